@@ -1,0 +1,108 @@
+#include "core/ui/UIServicesQt.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QThread>
+
+namespace kest {
+
+namespace {
+QString Q(const std::string& s) { return QString::fromUtf8(s.c_str(), static_cast<int>(s.size())); }
+
+QMessageBox::StandardButton ToQt(TMsgDlgBtn b) {
+  switch (b) {
+    case mbYes: return QMessageBox::Yes;
+    case mbNo: return QMessageBox::No;
+    case mbOK: return QMessageBox::Ok;
+    case mbCancel: return QMessageBox::Cancel;
+    case mbAbort: return QMessageBox::Abort;
+    case mbRetry: return QMessageBox::Retry;
+    case mbIgnore: return QMessageBox::Ignore;
+    case mbAll: return QMessageBox::YesToAll;
+    case mbNoToAll: return QMessageBox::NoToAll;
+    case mbYesToAll: return QMessageBox::YesToAll;
+    case mbHelp: return QMessageBox::Help;
+    case mbClose: return QMessageBox::Close;
+  }
+  return QMessageBox::NoButton;
+}
+
+QWidget* ActiveParent() { return QApplication::activeWindow(); }
+}  // namespace
+
+TQtUIServices::TQtUIServices() = default;
+
+void TQtUIServices::ShowMessage(const std::string& msg) {
+  QMessageBox::information(ActiveParent(), QApplication::applicationDisplayName(), Q(msg));
+}
+void TQtUIServices::ShowErrorMessage(const std::string& msg) {
+  QMessageBox::critical(ActiveParent(), QStringLiteral("Error"), Q(msg));
+}
+void TQtUIServices::ShowWarning(const std::string& msg) {
+  QMessageBox::warning(ActiveParent(), QStringLiteral("Warning"), Q(msg));
+}
+
+int TQtUIServices::MessageDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
+                              const TMsgDlgButtons& buttons, TMsgDlgBtn defaultButton, int) {
+  QMessageBox box(ActiveParent());
+  box.setWindowTitle(Q(caption));
+  box.setText(Q(msg));
+  switch (type) {
+    case mtWarning: box.setIcon(QMessageBox::Warning); break;
+    case mtError: box.setIcon(QMessageBox::Critical); break;
+    case mtInformation: box.setIcon(QMessageBox::Information); break;
+    case mtConfirmation: box.setIcon(QMessageBox::Question); break;
+    case mtCustom: break;
+  }
+  QMessageBox::StandardButtons set;
+  for (TMsgDlgBtn b : buttons) set |= ToQt(b);
+  box.setStandardButtons(set);
+  box.setDefaultButton(ToQt(defaultButton));
+  const int clicked = box.exec();
+  for (TMsgDlgBtn b : buttons)
+    if (clicked == ToQt(b)) return ModalResultOfButton(b);
+  return mrCancel;
+}
+
+int TQtUIServices::CustomMessageDlg(TCustomMsgRequest& r) {
+  QMessageBox box(ActiveParent());
+  box.setWindowTitle(Q(r.Caption));
+  box.setText(Q(" " + r.Message));
+  box.setIcon(r.OptionSwitch ? QMessageBox::Question : QMessageBox::Information);
+  auto* check = new QCheckBox(Q(r.CheckBoxCaption));
+  check->setChecked(r.Checked);
+  box.setCheckBox(check);
+  box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+  const int clicked = box.exec();
+  r.Checked = check->isChecked();
+  if (clicked == QMessageBox::Ok) return r.OptionSwitch ? mrYes : mrOk;
+  return r.OptionSwitch ? mrNo : mrAbort;
+}
+
+bool TQtUIServices::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
+  bool ok = false;
+  const QString v = QInputDialog::getText(ActiveParent(), Q(caption), Q(prompt), QLineEdit::Normal, Q(value), &ok);
+  if (ok) value = v.toStdString();
+  return ok;
+}
+
+void TQtUIServices::PleaseWaitBegin(const std::string&) {
+  if (FPleaseWaitDepth++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+void TQtUIServices::PleaseWaitEnd() {
+  if (FPleaseWaitDepth > 0 && --FPleaseWaitDepth == 0) QApplication::restoreOverrideCursor();
+}
+
+void TQtUIServices::RunOnGuiThread(std::function<void()> call, bool wait) {
+  if (IsGuiThread()) {
+    call();
+    return;
+  }
+  QMetaObject::invokeMethod(qApp, std::move(call), wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+}
+
+bool TQtUIServices::IsGuiThread() const { return qApp && QThread::currentThread() == qApp->thread(); }
+
+}  // namespace kest
