@@ -14,8 +14,8 @@ TKestForm::TKestForm(QWidget* parent) : QMainWindow(parent) {
   resize(900, 560);
   menuBar()->addMenu(QStringLiteral("&File"));
   menuBar()->addMenu(QStringLiteral("&Help"));
-  auto* label = new QLabel(QString::fromStdString(ProductNameWithVersion() + MinorVersionSuffix() + "  (build " +
-                                                  GetBuildString() + ")"),
+  auto* label = new QLabel(QString::fromStdString(ProductNameWithVersion() + MinorVersionSuffix() +
+                                                  "  (build " + GetBuildString() + ")"),
                            this);
   label->setAlignment(Qt::AlignCenter);
   setCentralWidget(label);

@@ -1,7 +1,7 @@
 #include "core/EmbeddedResources.h"
 
-#include <cstring>
 #include <strings.h>
+#include <cstring>
 
 namespace kest {
 

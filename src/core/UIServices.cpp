@@ -12,18 +12,30 @@ namespace kest {
 
 int ModalResultOfButton(TMsgDlgBtn b) {
   switch (b) {
-    case mbYes: return mrYes;
-    case mbNo: return mrNo;
-    case mbOK: return mrOk;
-    case mbCancel: return mrCancel;
-    case mbAbort: return mrAbort;
-    case mbRetry: return mrRetry;
-    case mbIgnore: return mrIgnore;
-    case mbAll: return mrAll;
-    case mbNoToAll: return mrNoToAll;
-    case mbYesToAll: return mrYesToAll;
-    case mbHelp: return mrHelp;
-    case mbClose: return mrClose;
+    case mbYes:
+      return mrYes;
+    case mbNo:
+      return mrNo;
+    case mbOK:
+      return mrOk;
+    case mbCancel:
+      return mrCancel;
+    case mbAbort:
+      return mrAbort;
+    case mbRetry:
+      return mrRetry;
+    case mbIgnore:
+      return mrIgnore;
+    case mbAll:
+      return mrAll;
+    case mbNoToAll:
+      return mrNoToAll;
+    case mbYesToAll:
+      return mrYesToAll;
+    case mbHelp:
+      return mrHelp;
+    case mbClose:
+      return mrClose;
   }
   return mrNone;
 }
@@ -97,11 +109,15 @@ bool TGuiCallQueue::ProcessUntil(const std::function<bool()>& done, int timeoutM
   }
 }
 
-void THeadlessUIServices::ShowMessage(const std::string& msg) { std::fprintf(stderr, "%s\n", msg.c_str()); }
+void THeadlessUIServices::ShowMessage(const std::string& msg) {
+  std::fprintf(stderr, "%s\n", msg.c_str());
+}
 void THeadlessUIServices::ShowErrorMessage(const std::string& msg) {
   std::fprintf(stderr, "error: %s\n", msg.c_str());
 }
-void THeadlessUIServices::ShowWarning(const std::string& msg) { std::fprintf(stderr, "warning: %s\n", msg.c_str()); }
+void THeadlessUIServices::ShowWarning(const std::string& msg) {
+  std::fprintf(stderr, "warning: %s\n", msg.c_str());
+}
 
 int THeadlessUIServices::MessageDlg(const std::string& caption, const std::string& msg, TMsgDlgType,
                                     const TMsgDlgButtons&, TMsgDlgBtn defaultButton, int) {
@@ -114,12 +130,20 @@ int THeadlessUIServices::CustomMessageDlg(TCustomMsgRequest& request) {
   return request.OptionSwitch ? mrYes : mrOk;
 }
 
-bool THeadlessUIServices::InputQuery(const std::string&, const std::string&, std::string&) { return false; }
+bool THeadlessUIServices::InputQuery(const std::string&, const std::string&, std::string&) {
+  return false;
+}
 void THeadlessUIServices::PleaseWaitBegin(const std::string&) {}
 void THeadlessUIServices::PleaseWaitEnd() {}
-void THeadlessUIServices::RunOnGuiThread(std::function<void()> call, bool wait) { FQueue.Run(std::move(call), wait); }
-bool THeadlessUIServices::IsGuiThread() const { return FQueue.IsGuiThread(); }
-int THeadlessUIServices::ProcessQueuedCalls() { return FQueue.ProcessPending(); }
+void THeadlessUIServices::RunOnGuiThread(std::function<void()> call, bool wait) {
+  FQueue.Run(std::move(call), wait);
+}
+bool THeadlessUIServices::IsGuiThread() const {
+  return FQueue.IsGuiThread();
+}
+int THeadlessUIServices::ProcessQueuedCalls() {
+  return FQueue.ProcessPending();
+}
 
 namespace {
 THeadlessUIServices& Headless() {
@@ -134,6 +158,8 @@ IUIServices& UI() {
   return s ? *s : Headless();
 }
 
-IUIServices* SetUIServices(IUIServices* services) { return gServices.exchange(services); }
+IUIServices* SetUIServices(IUIServices* services) {
+  return gServices.exchange(services);
+}
 
 }  // namespace kest

@@ -27,23 +27,39 @@ std::string GetBuildString() {
   return s;
 }
 
-std::string ProductNameWithVersion() { return "Kest " + std::to_string(kMajorVersion); }
-std::string MajorVersionStr() { return std::to_string(kMajorVersion); }
+std::string ProductNameWithVersion() {
+  return "Kest " + std::to_string(kMajorVersion);
+}
+std::string MajorVersionStr() {
+  return std::to_string(kMajorVersion);
+}
 std::string MinorVersionSuffix() {
   return "." + std::to_string(kMinorVersion) + "." + std::to_string(kReleaseVersion);
 }
-std::string VersionStrMinorRelease() { return MinorVersionSuffix(); }
-std::string VersionCaptionPrefix() { return "K" + std::to_string(kMajorVersion); }
-
-std::string VersionReport() {
-  return "Kest version " + MajorVersionStr() + MinorVersionSuffix() + "\r\n" + "For 64-bit Linux\r\n" + "Build " +
-         std::to_string(BuildNumberFromDate()) + "\r\n";
+std::string VersionStrMinorRelease() {
+  return MinorVersionSuffix();
+}
+std::string VersionCaptionPrefix() {
+  return "K" + std::to_string(kMajorVersion);
 }
 
-std::string PerBuildFolderName() { return "Kest" + MajorVersionStr() + "_" + GetBuildString() + "/"; }
-std::string PlatformName() { return kPlatformWord; }
-std::string UserInterfaceName() { return kUserInterfaceWord; }
-std::string ProductWebsiteUrl() { return SettingOr("KEST_WEBSITE_URL", "https://kest.example.org"); }
+std::string VersionReport() {
+  return "Kest version " + MajorVersionStr() + MinorVersionSuffix() + "\r\n" + "For 64-bit Linux\r\n" +
+         "Build " + std::to_string(BuildNumberFromDate()) + "\r\n";
+}
+
+std::string PerBuildFolderName() {
+  return "Kest" + MajorVersionStr() + "_" + GetBuildString() + "/";
+}
+std::string PlatformName() {
+  return kPlatformWord;
+}
+std::string UserInterfaceName() {
+  return kUserInterfaceWord;
+}
+std::string ProductWebsiteUrl() {
+  return SettingOr("KEST_WEBSITE_URL", "https://kest.example.org");
+}
 std::string ProductLongName() {
   return SettingOr("KEST_PRODUCT_LONG_NAME", "Kest: a workbench for molecular evolution and phylogenetics");
 }
@@ -52,19 +68,28 @@ int MajorVersionFromFileVersion(int kind, int code) {
   switch (kind) {
     case 0:
       switch (code) {
-        case 110: return 4;
-        case 111: return 5;
-        case 112: return 6;
-        case 1011: return 11;
-        case 1200: return 12;
+        case 110:
+          return 4;
+        case 111:
+          return 5;
+        case 112:
+          return 6;
+        case 1011:
+          return 11;
+        case 1200:
+          return 12;
       }
       return -1;
     case 1:
       switch (code) {
-        case 1: return 5;
-        case 2: return 6;
-        case 1013: return 11;
-        case 1200: return 12;
+        case 1:
+          return 5;
+        case 2:
+          return 6;
+        case 1013:
+          return 11;
+        case 1200:
+          return 12;
       }
       return -1;
     case 2:

@@ -27,9 +27,9 @@ TEST(VersionInfo, MajorVersionOfFileCodes) {
     int kind, code, major;
     const char* name;
   } cases[] = {
-      {2, 603, 6, "Kest 6"},     {2, 1000, 10, "Kest 10"}, {2, 850, -1, "Unknown"}, {0, 1200, 12, "Kest 12"},
-      {0, 1201, -1, "Unknown"},  {1, 1013, 11, "Kest 11"}, {2, 500, 4, "Kest 4"},   {2, 1299, 12, "Kest 12"},
-      {2, 1300, -1, "Unknown"},  {3, 1200, -1, "Unknown"}, {1, 3, -1, "Unknown"},   {2, 551, 5, "Kest 5"},
+      {2, 603, 6, "Kest 6"},    {2, 1000, 10, "Kest 10"}, {2, 850, -1, "Unknown"}, {0, 1200, 12, "Kest 12"},
+      {0, 1201, -1, "Unknown"}, {1, 1013, 11, "Kest 11"}, {2, 500, 4, "Kest 4"},   {2, 1299, 12, "Kest 12"},
+      {2, 1300, -1, "Unknown"}, {3, 1200, -1, "Unknown"}, {1, 3, -1, "Unknown"},   {2, 551, 5, "Kest 5"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MajorVersionFromFileVersion(c.kind, c.code), c.major) << c.kind << "/" << c.code;

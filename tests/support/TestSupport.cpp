@@ -1,24 +1,31 @@
 #include "support/TestSupport.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace kest::test {
 
 namespace fs = std::filesystem;
 
-void TRecordingUIServices::Record(const std::string& kind, const std::string& caption, const std::string& text) {
+void TRecordingUIServices::Record(const std::string& kind, const std::string& caption,
+                                  const std::string& text) {
   std::lock_guard<std::mutex> lock(FM);
   FLog.push_back({kind, caption, text});
 }
 
-void TRecordingUIServices::ShowMessage(const std::string& msg) { Record("message", "", msg); }
-void TRecordingUIServices::ShowErrorMessage(const std::string& msg) { Record("error", "", msg); }
-void TRecordingUIServices::ShowWarning(const std::string& msg) { Record("warning", "", msg); }
+void TRecordingUIServices::ShowMessage(const std::string& msg) {
+  Record("message", "", msg);
+}
+void TRecordingUIServices::ShowErrorMessage(const std::string& msg) {
+  Record("error", "", msg);
+}
+void TRecordingUIServices::ShowWarning(const std::string& msg) {
+  Record("warning", "", msg);
+}
 
 int TRecordingUIServices::MessageDlg(const std::string& caption, const std::string& msg, TMsgDlgType,
                                      const TMsgDlgButtons&, TMsgDlgBtn defaultButton, int) {
@@ -40,7 +47,8 @@ int TRecordingUIServices::CustomMessageDlg(TCustomMsgRequest& request) {
   return r;
 }
 
-bool TRecordingUIServices::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
+bool TRecordingUIServices::InputQuery(const std::string& caption, const std::string& prompt,
+                                      std::string& value) {
   Record("input", caption, prompt);
   std::lock_guard<std::mutex> lock(FM);
   if (FInputs.empty()) return false;
@@ -60,9 +68,15 @@ void TRecordingUIServices::PleaseWaitEnd() {
   if (FWaitDepth > 0) --FWaitDepth;
 }
 
-void TRecordingUIServices::RunOnGuiThread(std::function<void()> call, bool wait) { FQueue.Run(std::move(call), wait); }
-bool TRecordingUIServices::IsGuiThread() const { return FQueue.IsGuiThread(); }
-int TRecordingUIServices::ProcessQueuedCalls() { return FQueue.ProcessPending(); }
+void TRecordingUIServices::RunOnGuiThread(std::function<void()> call, bool wait) {
+  FQueue.Run(std::move(call), wait);
+}
+bool TRecordingUIServices::IsGuiThread() const {
+  return FQueue.IsGuiThread();
+}
+int TRecordingUIServices::ProcessQueuedCalls() {
+  return FQueue.ProcessPending();
+}
 
 void TRecordingUIServices::QueueAnswer(int modalResult) {
   std::lock_guard<std::mutex> lock(FM);
@@ -127,7 +141,9 @@ fs::path MakeTempDir(const std::string& hint) {
   return p;
 }
 
-fs::path DataPath(const std::string& relative) { return fs::path(KEST_TEST_DATA_DIR) / relative; }
+fs::path DataPath(const std::string& relative) {
+  return fs::path(KEST_TEST_DATA_DIR) / relative;
+}
 
 std::string ReadFileBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

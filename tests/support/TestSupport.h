@@ -36,7 +36,10 @@ class TRecordingUIServices : public IUIServices {
   void QueueAnswer(int modalResult);
   void QueueInput(const std::string& text, bool ok = true);
   // Sets the check-box state that the next custom dialogs report back.
-  void SetCustomCheckResult(bool checked) { FCustomCheck = checked; FHaveCustomCheck = true; }
+  void SetCustomCheckResult(bool checked) {
+    FCustomCheck = checked;
+    FHaveCustomCheck = true;
+  }
 
   std::vector<Shown> Log() const;
   void Clear();

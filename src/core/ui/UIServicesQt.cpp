@@ -9,27 +9,43 @@
 namespace kest {
 
 namespace {
-QString Q(const std::string& s) { return QString::fromUtf8(s.c_str(), static_cast<int>(s.size())); }
+QString Q(const std::string& s) {
+  return QString::fromUtf8(s.c_str(), static_cast<int>(s.size()));
+}
 
 QMessageBox::StandardButton ToQt(TMsgDlgBtn b) {
   switch (b) {
-    case mbYes: return QMessageBox::Yes;
-    case mbNo: return QMessageBox::No;
-    case mbOK: return QMessageBox::Ok;
-    case mbCancel: return QMessageBox::Cancel;
-    case mbAbort: return QMessageBox::Abort;
-    case mbRetry: return QMessageBox::Retry;
-    case mbIgnore: return QMessageBox::Ignore;
-    case mbAll: return QMessageBox::YesToAll;
-    case mbNoToAll: return QMessageBox::NoToAll;
-    case mbYesToAll: return QMessageBox::YesToAll;
-    case mbHelp: return QMessageBox::Help;
-    case mbClose: return QMessageBox::Close;
+    case mbYes:
+      return QMessageBox::Yes;
+    case mbNo:
+      return QMessageBox::No;
+    case mbOK:
+      return QMessageBox::Ok;
+    case mbCancel:
+      return QMessageBox::Cancel;
+    case mbAbort:
+      return QMessageBox::Abort;
+    case mbRetry:
+      return QMessageBox::Retry;
+    case mbIgnore:
+      return QMessageBox::Ignore;
+    case mbAll:
+      return QMessageBox::YesToAll;
+    case mbNoToAll:
+      return QMessageBox::NoToAll;
+    case mbYesToAll:
+      return QMessageBox::YesToAll;
+    case mbHelp:
+      return QMessageBox::Help;
+    case mbClose:
+      return QMessageBox::Close;
   }
   return QMessageBox::NoButton;
 }
 
-QWidget* ActiveParent() { return QApplication::activeWindow(); }
+QWidget* ActiveParent() {
+  return QApplication::activeWindow();
+}
 }  // namespace
 
 TQtUIServices::TQtUIServices() = default;
@@ -50,11 +66,20 @@ int TQtUIServices::MessageDlg(const std::string& caption, const std::string& msg
   box.setWindowTitle(Q(caption));
   box.setText(Q(msg));
   switch (type) {
-    case mtWarning: box.setIcon(QMessageBox::Warning); break;
-    case mtError: box.setIcon(QMessageBox::Critical); break;
-    case mtInformation: box.setIcon(QMessageBox::Information); break;
-    case mtConfirmation: box.setIcon(QMessageBox::Question); break;
-    case mtCustom: break;
+    case mtWarning:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case mtError:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case mtInformation:
+      box.setIcon(QMessageBox::Information);
+      break;
+    case mtConfirmation:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case mtCustom:
+      break;
   }
   QMessageBox::StandardButtons set;
   for (TMsgDlgBtn b : buttons) set |= ToQt(b);
@@ -83,7 +108,8 @@ int TQtUIServices::CustomMessageDlg(TCustomMsgRequest& r) {
 
 bool TQtUIServices::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
   bool ok = false;
-  const QString v = QInputDialog::getText(ActiveParent(), Q(caption), Q(prompt), QLineEdit::Normal, Q(value), &ok);
+  const QString v =
+      QInputDialog::getText(ActiveParent(), Q(caption), Q(prompt), QLineEdit::Normal, Q(value), &ok);
   if (ok) value = v.toStdString();
   return ok;
 }
@@ -100,9 +126,12 @@ void TQtUIServices::RunOnGuiThread(std::function<void()> call, bool wait) {
     call();
     return;
   }
-  QMetaObject::invokeMethod(qApp, std::move(call), wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+  QMetaObject::invokeMethod(qApp, std::move(call),
+                            wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
 }
 
-bool TQtUIServices::IsGuiThread() const { return qApp && QThread::currentThread() == qApp->thread(); }
+bool TQtUIServices::IsGuiThread() const {
+  return qApp && QThread::currentThread() == qApp->thread();
+}
 
 }  // namespace kest
