@@ -12,6 +12,6 @@ echo "installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}" || {
-  $sudo apt-get update -q && $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
-}
+# Wait for another installer's lock instead of failing.
+apt=(apt-get -o DPkg::Lock::Timeout=900 -y -q --no-install-recommends)
+$sudo "${apt[@]}" install "${missing[@]}" || { $sudo "${apt[@]}" update && $sudo "${apt[@]}" install "${missing[@]}"; }
