@@ -1,0 +1,47 @@
+#pragma once
+// Small decisions many analyses share: operation families, thread caps, data-type names, export kinds and
+// their file formats, stored session targets, the analysis-options file header and the front of the shared
+// custom message dialog.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kest {
+
+// Data-type codes.
+constexpr int kDataTypeNoncoding = 2;
+constexpr int kDataTypeCoding = 24;
+constexpr int kDataTypeAmino = 3;
+constexpr int kDataTypeDistance = 4;
+
+// Processors the platform reports; -1 when the query fails.
+int GetNumberOfCores();
+// Replaces the processor query (tests); an empty function restores the platform's.
+void SetNumberOfCoresQuery(std::function<int()> query);
+
+std::string DataTypeToDisplayString(int code);
+int StringToDataType(const std::string& text);
+
+// Export kinds (one byte) and the spreadsheet writer's format codes: 0 XLSX, 1 XLS, 2 ODS, 3 CSV, 4 text,
+// 5 native text, 6 FASTA, 7 and 8 none.
+int ExportTypeToSpreadsheetFormat(int kind);
+std::string ExportTypeExtension(int kind);
+std::string SpreadsheetFormatExtension(int format);
+bool IsDisplayExportType(int kind);
+bool IsSaveOnlyExportType(int kind);
+bool IsTextExportType(int kind);
+bool IsSpreadsheetFormat(int format);
+// The XLS kinds need a desktop spreadsheet application that this platform cannot be asked about.
+bool CanOfferXlsExport();
+
+// This build's session target code and the byte width of its reals.
+struct TSessionVersionPair {
+  int32_t Target;
+  int32_t FloatBytes;
+};
+TSessionVersionPair GetSessionVersionPair();
+bool TargetUsesExtendedFloats(int targetCode);
+
+int DensityKindToCalibrationType(int densityKind);
+
+}  // namespace kest

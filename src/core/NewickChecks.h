@@ -1,0 +1,20 @@
+#pragma once
+// Cheap syntactic checks of Newick text before it reaches the tree reader, and a helper that joins a tree
+// and one more taxon under a new root.
+#include <string>
+
+namespace kest {
+
+// The argument is a file name when such a file exists, else the Newick text itself. Asks whether to add
+// a missing ";" (false when declined), then runs NewickStructureCheck on the text without white space.
+bool CheckNewickSemicolon(const std::string& fileNameOrText);
+
+// Parentheses pair up, every group has a comma since its "(", and every ";" closes at least one group;
+// comments in square brackets and quoted labels are skipped. Deliberately coarse: "(A);" fails, finer
+// checks belong to the tree reader.
+bool NewickStructureCheck(const std::string& newick);
+
+// "(" + the tree up to its first ";" + "," + the name + ");".
+std::string AddTaxonToNewick(const std::string& tree, const std::string& taxonName);
+
+}  // namespace kest
