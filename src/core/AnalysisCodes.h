@@ -6,7 +6,19 @@
 #include <functional>
 #include <string>
 
+#include "analysis/DistTreeDlgOption.h"
+#include "analysis/ProcessPack.h"
+#include "core/StringList.h"
+
 namespace kest {
+
+// Operation families of the divergence-time methods.
+bool IsMLTimingOperation(TDistTreeDlgOption op);
+bool IsBlensOrLsOperation(TDistTreeDlgOption op);
+bool IsBlensOperation(TDistTreeDlgOption op);
+bool IsDeduRodaOperation(TDistTreeDlgOption op);
+bool IsRizIvozFamilyOperation(TDistTreeDlgOption op);
+bool IsRizIvozFamilyPack(const TProcessPack& pack);
 
 // Data-type codes.
 constexpr int kDataTypeNoncoding = 2;
@@ -18,6 +30,9 @@ constexpr int kDataTypeDistance = 4;
 int GetNumberOfCores();
 // Replaces the processor query (tests); an empty function restores the platform's.
 void SetNumberOfCoresQuery(std::function<int()> query);
+// The worker threads an operation may use: one fewer than the processors, capped by the operation, and
+// never fewer than one.
+int MaxThreadsForOperation(TDistTreeDlgOption op);
 
 std::string DataTypeToDisplayString(int code);
 int StringToDataType(const std::string& text);
@@ -43,5 +58,16 @@ TSessionVersionPair GetSessionVersionPair();
 bool TargetUsesExtendedFloats(int targetCode);
 
 int DensityKindToCalibrationType(int densityKind);
+
+// Formats one line of an analysis-options file from a key and a value.
+using TKaoKeyValueFormat = std::function<std::string(const std::string& key, const std::string& value)>;
+// Inserts the four header lines at the top of an analysis-options text.
+void WriteKaoHeader(TStringList& list, const TKaoKeyValueFormat& keyValueFormat);
+
+// Bit 0 of the option flags: OK answers Yes and Cancel No (else OK and Abort).
+constexpr int kCustomMsgOptionSwitch = 1;
+// Shows the shared custom message dialog; returns its modal result and writes the check box back.
+int ShowCustomMessageDlg(const std::string& message, const std::string& caption,
+                         const std::string& checkBoxCaption, bool& checked, int optionFlags, int helpContext);
 
 }  // namespace kest
