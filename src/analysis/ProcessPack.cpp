@@ -1,8 +1,15 @@
 #include "analysis/ProcessPack.h"
 
-#include "core/KestErrors.h"
-
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "analysis/MainFormFacts.h"
+#include "app/engine/AppFlags.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/UIServices.h"
+#include "core/VersionInfo.h"
 
 namespace kest {
 
@@ -196,8 +203,10 @@ bool TProcessTypeSet::Contains(TProcessType code) const {
   return code >= 0 && code < ProcessTypeCount && FBits.test(code);
 }
 
-// ppMLClockLocal and ppModelSelIQTree join the sequence-input set: their dispatch rows need sequence data.
+// ppMLClockLocal, ppModelSelIQTree and ppEstimateSelectionCodons join the sequence-input set: their
+// dispatch rows need sequence data, which the set gates.
 const TProcessTypeSet SequenceInputTypes = {ppInfer,
+                                            ppEstimateSelectionCodons,
                                             ppMLClockLocal,
                                             ppModelSelIQTree,
                                             ppMP,
@@ -331,7 +340,7 @@ std::string ProcessTypeToText(TProcessType code) {
   return FTexts[code];
 }
 
-TProcessPack::TProcessPack(std::initializer_list<TProcessType> codes) : TProcessPack() {
+TProcessPack::TProcessPack(std::initializer_list<TProcessType> codes) {
   for (TProcessType c : codes) AddProcessType(c);
 }
 
@@ -376,6 +385,467 @@ int TProcessPack::CodeCountBeforeNone() const {
 TProcessType TProcessPack::At(int index) const {
   if (index < 0 || index >= MaxProcessTypes) return ppNone;
   return ProcessTypes[index];
+}
+
+TProcessPack::~TProcessPack() {
+  Owner = nullptr;
+  if (OnFreed) {
+    auto notify = std::move(OnFreed);
+    OnFreed = nullptr;
+    notify(*this);
+  }
+}
+
+bool TProcessPack::HasSequenceData() const {
+  return ContainsAnyOf(SequenceInputTypes) && MainFormFacts().HasSequenceDataSet();
+}
+
+bool TProcessPack::HasDistanceData() const {
+  return MainFormFacts().HasDistanceDataSet();
+}
+
+bool TProcessPack::HasNucleotideData() const {
+  return HasSequenceData() && MainFormFacts().IsNucleotideData();
+}
+
+bool TProcessPack::HasCodingData() const {
+  return HasSequenceData() && MainFormFacts().IsNucleotideData() && MainFormFacts().IsCodingData();
+}
+
+bool TProcessPack::HasAminoOrCodingData() const {
+  if (!HasSequenceData()) return false;
+  const IMainFormFacts& f = MainFormFacts();
+  return f.IsAminoAcidData() || (f.IsNucleotideData() && f.IsCodingData());
+}
+
+void TProcessPack::RaiseNeedsDataError(const std::string& kind) {
+  throw EKestError("Kest needs " + kind + " data to perform this analysis");
+}
+
+bool TProcessPack::IsSettingsOnly() const {
+  return SettingsOnly && IsPrototyperMode();
+}
+
+void TProcessPack::SetSetting(const std::string& name, const std::string& value) {
+  int i = Settings.IndexOfName(name);
+  if (i < 0)
+    Settings.Add(name + "=" + value);
+  else
+    Settings.SetStrings(i, name + "=" + value);
+}
+
+std::string TProcessPack::ResultFileName(const std::string& suffix) const {
+  if (HasProcessType(ppZEZI)) return ProcessTypeToText(ppZEZI) + "_SNV";
+  if (HasProcessType(ppFindClones)) return ProcessTypeToText(ppFindClones) + "_SNV";
+  if (HasProcessType(ppEpML)) return ProcessTypeToText(ppEpML) + "_" + suffix;
+  std::string name;
+  const int n = CodeCountBeforeNone();
+  if (n == 0) {
+    name = "Kest_result";
+  } else {
+    for (int i = 0; i < n; ++i) {
+      if (i > 0) name += "_";
+      name += ProcessTypeToText(ProcessTypes[i]);
+    }
+  }
+  if (!Trim(suffix).empty())
+    name += "_" + suffix;
+  else if (MainFormFacts().HasActiveData())
+    name += "_" + MainFormFacts().DataKindWord();
+  for (char& c : name)
+    if (c == ' ') c = '_';
+  return name;
+}
+
+namespace {
+
+[[noreturn]] void RaiseMethodError(const std::string& lead, TProcessType second) {
+  throw EKestError(lead + ProcessTypeName(second));
+}
+
+const char* const KPerformA = "Unable to determine what Statistical Method to use to perform a ";
+const char* const KPerformAn = "Unable to determine what Statistical Method to use to perform an ";
+const char* const KScope = "Unable to determine what Scope to use to perform a ";
+const char* const KWhich = "Unable to determine which Statistical Method to use to ";
+
+// The scope of a ppDistEst request; false when the second code names none.
+bool DistEstOperation(TProcessType second, TDistTreeDlgOption& op) {
+  switch (second) {
+    case ppPairTaxa:
+      op = dtdoPairwiseDist;
+      return true;
+    case ppWithinGpAvg:
+      op = dtdoWithinGroupMean;
+      return true;
+    case ppBetweenGpAvg:
+      op = dtdoBetweenGroupMean;
+      return true;
+    case ppNetBetweenGpAvg:
+      op = dtdoNetGroupMean;
+      return true;
+    case ppOverallMean:
+      op = dtdoOverallMean;
+      return true;
+    case ppAvgInSubPops:
+      op = dtdoAvgDiversityWithinSubPops;
+      return true;
+    case ppAvgOverallPops:
+      op = dtdoAvgDiversityForEntirePop;
+      return true;
+    case ppInterPopDiversity:
+      op = dtdoInterPopDiversity;
+      return true;
+    case ppPorportionInterDiversity:
+      op = dtdoPropOfInterPopDiversity;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+TDistTreeDlgOption TProcessPack::GetOperation() const {
+  const TProcessType first = At(0), second = At(1), third = At(2);
+  switch (first) {
+    case ppInfer:
+      switch (second) {
+        case ppNJ:
+          return dtdoNJTree;
+        case ppME:
+          return dtdoMETree;
+        case ppUPGMA:
+          return dtdoUPGMATree;
+        case ppMP:
+          return dtdoMPTree;
+        case ppML:
+          return dtdoMLTree;
+        case ppMLIQTree:
+          return dtdoMLIQTree;
+        default:
+          RaiseMethodError(KPerformA, second);
+      }
+    case ppZtest:
+      return dtdoSelectionZTest;
+    case ppFisherExact:
+      return dtdoSelectionExactTest;
+    case ppTajimaNeutrality:
+      return dtdoTajimaNeutralityTest;
+    case ppEstimateSelectionCodons:
+      return dtdoMLCodonOmega;
+    case ppTajimaRelativeRate:
+      return dtdoTajimaClockTest;
+    case ppMLClock:
+      return dtdoMLClockTest;
+    case ppMLClockLocal:
+      return dtdoMLClockTestLocal;
+    case ppRizIvozML:
+      return dtdoRizIvozML;
+    case ppRizIvozBLens:
+      return dtdoRizIvozBLens;
+    case ppRizIvozLS:
+      return dtdoRizIvozLS;
+    case ppAncSeq:
+      if (second == ppMP) return third == ppPredictLivingSeq ? dtdoMPPredictLivingSeq : dtdoMPInferAncSeq;
+      if (second == ppML) {
+        if (third == ppPredictLivingSeq) return dtdoMLPredictLivingSeq;
+        if (third == ppEpML) return dtdoEpML;
+        return dtdoMLInferAncSeq;
+      }
+      RaiseMethodError(KPerformAn, second);
+    case ppModelSelML:
+      return dtdoMLModelTest;
+    case ppSubPatternEstML:
+      return dtdoMLComputePattern;
+    case ppTsTvML:
+      return dtdoMLTsTvBias;
+    case ppEstRateVarAmongSitesML:
+      return dtdoMLGammRates;
+    case ppSubPatternEstMCL:
+      return dtdoMCLComputePattern;
+    case ppTsTvMCL:
+      return dtdoMCLTsTvBias;
+    case ppEstRateBySite:
+      return dtdoMLInferSiteBySiteRates;
+    case ppDistTestPatternHomo:
+      return dtdoDisparityIndexTest;
+    case ppEstCompDist:
+      return dtdoCompositionDistance;
+    case ppEstDispIndex:
+      return dtdoDisparityIndex;
+    case ppDistEst: {
+      TDistTreeDlgOption op;
+      if (DistEstOperation(second, op)) return op;
+      RaiseMethodError(KScope, second);
+    }
+    case ppAnalyzeUserTree:
+      switch (second) {
+        case ppMP:
+          return dtdoMPComputeUserTreeBLens;
+        case ppML:
+          return dtdoMLComputeUserTreeBLens;
+        case ppMLIQTree:
+          return dtdoMLComputeUserTreeBLens;
+        case ppLeastSquares:
+        case ppMuscle:
+          return third == ppPhyloQ ? dtdoPhyloQ : dtdoOLSComputeUserTreeBLens;
+        case ppLbsAnalyzeTree:
+          return dtdoLbsAnalyzeTree;
+        default:
+          if (third == ppPhyloQ) return dtdoPhyloQ;
+          RaiseMethodError(KWhich, second);
+      }
+    case ppOLSInteriorBranchTest:
+      return dtdoOLSInteriorBranchTest;
+    case ppAlign:
+    case ppMuscle:
+      return dtdoAlign;
+    case ppDeduRodaBlens:
+      return dtdoDeduRodaBlens;
+    case ppDeduRodaML:
+      return dtdoDeduRodaML;
+    case ppRidtMl:
+      return dtdoRidtML;
+    case ppRidtLs:
+      return dtdoRidtLS;
+    case ppRidtBlens:
+      return dtdoRidtBlens;
+    case ppZEZI:
+      return dtdoZEZI;
+    case ppSiteCoverage:
+      return dtdoSiteCoverage;
+    case ppModelSelIQTree:
+      return dtdoMLModelTestIQTree;
+    case ppDorirOzoduML:
+      return dtdoMLDorirOzodu;
+    case ppLbsInference:
+      return dtdoLbsInference;
+    case ppLbsAnalyzeTree:
+      return dtdoLbsAnalyzeTree;
+    case ppLbsTiming:
+      return dtdoLbsTiming;
+    default:
+      throw EKestError(
+          "Unable to recognize type of Analysis.  Please check that your Analysis Preferences has not been "
+          "corrupted");
+  }
+}
+
+bool TProcessPack::RequiresTree() const {
+  switch (GetOperation()) {
+    case dtdoMLClockTest:
+    case dtdoOLSInteriorBranchTest:
+    case dtdoMPInferAncSeq:
+    case dtdoMLInferAncSeq:
+    case dtdoMLPredictLivingSeq:
+    case dtdoMPComputeUserTreeBLens:
+    case dtdoOLSComputeUserTreeBLens:
+    case dtdoMLComputeUserTreeBLens:
+    case dtdoRizIvozML:
+    case dtdoRizIvozBLens:
+    case dtdoRizIvozLS:
+    case dtdoPhyloQ:
+    case dtdoDeduRodaBlens:
+    case dtdoDeduRodaML:
+    case dtdoEpML:
+    case dtdoRidtML:
+    case dtdoRidtLS:
+    case dtdoRidtBlens:
+      return true;
+    default:
+      break;
+  }
+  for (const char* name : {"Tree to Use", "Initial Tree for ML"}) {
+    int i = Settings.IndexOfName(name);
+    if (i >= 0 && Settings.ValueFromIndex(i) == "Use tree from file") return true;
+  }
+  return false;
+}
+
+TDispatchRoute TProcessPack::ResolveDispatch() const {
+  const TProcessType first = At(0), second = At(1), third = At(2);
+  auto route = [](TAnalysisLauncherKind launcher, TDistTreeDlgOption op) {
+    TDispatchRoute r;
+    r.Launcher = launcher;
+    r.Operation = op;
+    return r;
+  };
+  const TDispatchRoute nothing;
+  // Rows whose only condition is sequence data (else the "Sequence" message).
+  auto needSeq = [&](TAnalysisLauncherKind launcher, TDistTreeDlgOption op) {
+    if (!HasSequenceData()) RaiseNeedsDataError("Sequence");
+    return route(launcher, op);
+  };
+  auto needKind = [&](bool has, const char* kind, TAnalysisLauncherKind launcher, TDistTreeDlgOption op) {
+    if (!has) RaiseNeedsDataError(kind);
+    return route(launcher, op);
+  };
+
+  switch (first) {
+    case ppInfer:
+      if (second == ppNJ || second == ppME || second == ppUPGMA) {
+        const TDistTreeDlgOption op =
+            second == ppNJ ? dtdoNJTree : (second == ppME ? dtdoMETree : dtdoUPGMATree);
+        if (HasSequenceData()) return route(lkDistanceTree, op);
+        if (HasDistanceData()) return route(lkDistMatrixTree, op);
+        return nothing;
+      }
+      if (second == ppMP && HasProcessType(ppFindClones)) return route(lkTumourClones, dtdoFindClones);
+      if (second == ppMP) return HasSequenceData() ? route(lkMP, dtdoMPTree) : nothing;
+      if (second == ppML) return route(lkML, dtdoMLTree);
+      if (second == ppMLIQTree) return route(lkML, dtdoMLIQTree);
+      RaiseMethodError(KPerformA, second);
+    case ppZtest:
+      return needKind(HasCodingData(), "Coding", lkDistanceCommand, dtdoSelectionZTest);
+    case ppFisherExact:
+      return needKind(HasCodingData(), "Coding", lkDistanceCommand, dtdoSelectionExactTest);
+    case ppTajimaNeutrality:
+      return needSeq(lkTajimaNeutralityTest, dtdoTajimaNeutralityTest);
+    case ppEstimateSelectionCodons:
+      return needKind(HasCodingData(), "Coding", lkCodonSelection, dtdoMLCodonOmega);
+    case ppTajimaRelativeRate:
+      return needSeq(lkTajimaClockTest, dtdoTajimaClockTest);
+    case ppMLClock:
+      return needSeq(lkML, dtdoMLClockTest);
+    case ppMLClockLocal:
+      return needSeq(lkML, dtdoMLClockTestLocal);
+    case ppRizIvozML:
+      return needSeq(lkRizIvozML, dtdoRizIvozML);
+    case ppRizIvozBLens:
+      return route(lkRizIvozBLens, dtdoRizIvozBLens);
+    case ppRizIvozLS:
+    case ppRidtLs: {
+      const TDistTreeDlgOption op = first == ppRizIvozLS ? dtdoRizIvozLS : dtdoRidtLS;
+      if (HasSequenceData()) return route(lkRizIvozLS, op);
+      if (HasDistanceData()) return route(lkDistMatrixTree, op);
+      RaiseNeedsDataError("Sequence");
+    }
+    case ppAncSeq:
+      if (second == ppMP) {
+        if (!HasSequenceData()) RaiseNeedsDataError("Sequence");
+        if (third == ppPredictLivingSeq) return route(lkMP, dtdoMPPredictLivingSeq);
+        if (HasProcessType(ppVorelAncestInfer)) return route(lkMP, dtdoMPInferAncSeqVorel);
+        return route(lkMP, dtdoMPInferAncSeq);
+      }
+      if (second == ppML) {
+        if (!HasSequenceData()) RaiseNeedsDataError("Sequence");
+        if (third == ppPredictLivingSeq) return route(lkML, dtdoMLPredictLivingSeq);
+        if (third == ppEpML) return route(lkML, dtdoEpML);
+        if (HasProcessType(ppVorelAncestInfer)) return route(lkML, dtdoMLInferAncSeqVorel);
+        return route(lkML, dtdoMLInferAncSeq);
+      }
+      RaiseMethodError(KPerformAn, second);
+    case ppModelSelML:
+      return needSeq(lkML, dtdoMLModelTest);
+    case ppSubPatternEstML:
+      return needSeq(lkML, dtdoMLComputePattern);
+    case ppTsTvML:
+      return needKind(HasNucleotideData(), "Nucleotide", lkML, dtdoMLTsTvBias);
+    case ppEstRateVarAmongSitesML:
+      return (HasNucleotideData() || HasAminoOrCodingData()) ? route(lkML, dtdoMLGammRates) : nothing;
+    case ppSubPatternEstMCL:
+      return needKind(HasNucleotideData(), "Nucleotide", lkMCLCommand, dtdoMCLComputePattern);
+    case ppTsTvMCL:
+      return needKind(HasNucleotideData(), "Nucleotide", lkMCLCommand, dtdoMCLTsTvBias);
+    case ppEstRateBySite:
+      return needSeq(lkML, dtdoMLInferSiteBySiteRates);
+    case ppDistTestPatternHomo:
+      return needSeq(lkDistTestCommand, dtdoDisparityIndexTest);
+    case ppEstCompDist:
+      return needSeq(lkDistTestCommand, dtdoCompositionDistance);
+    case ppEstDispIndex:
+      return needSeq(lkDistTestCommand, dtdoDisparityIndex);
+    case ppDistEst: {
+      TDistTreeDlgOption op;
+      if (!DistEstOperation(second, op)) RaiseMethodError(KScope, second);
+      switch (second) {
+        case ppWithinGpAvg:
+        case ppBetweenGpAvg:
+        case ppNetBetweenGpAvg:
+          if (HasSequenceData()) return route(lkDistanceCommand, op);
+          if (HasDistanceData()) return route(lkDistDataGroupMeans, op);
+          return nothing;
+        case ppOverallMean:
+          if (HasSequenceData()) return route(lkDistanceCommand, op);
+          if (HasDistanceData()) return route(lkDistDataOverallMean, op);
+          return nothing;
+        default:
+          return needSeq(lkDistanceCommand, op);
+      }
+    }
+    case ppAnalyzeUserTree:
+      switch (second) {
+        case ppMP: {
+          TDispatchRoute r = route(lkMP, dtdoMPComputeUserTreeBLens);
+          r.AppendCalcBlens = true;
+          return r;
+        }
+        case ppML:
+          return needSeq(lkML, dtdoMLComputeUserTreeBLens);
+        case ppMLIQTree:
+          return needSeq(lkIQTreeUserTree, dtdoMLIQTree);
+        case ppLeastSquares:
+          if (HasSequenceData()) return route(lkDistanceTree, dtdoOLSComputeUserTreeBLens);
+          if (HasDistanceData()) return route(lkDistMatrixTree, dtdoOLSComputeUserTreeBLens);
+          return nothing;
+        case ppLbsAnalyzeTree:
+          return needSeq(lkML, dtdoLbsAnalyzeTree);
+        default:
+          if (third == ppPhyloQ) {
+            if (!HasSequenceData()) throw EKestError("PhyloQ analysis requires sequence data.");
+            TDispatchRoute r = route(lkPhyloQ, dtdoPhyloQ);
+            r.PhyloQPlacement = true;
+            return r;
+          }
+          RaiseMethodError(KWhich, second);
+      }
+    case ppOLSInteriorBranchTest:
+      return needSeq(lkDistanceTree, dtdoOLSInteriorBranchTest);
+    case ppAlign:
+      return route(lkBatchAlignment, dtdoAlign);
+    case ppDeduRodaBlens:
+      return route(lkRizIvozBLens, dtdoDeduRodaBlens);
+    case ppDeduRodaML:
+      return needSeq(lkRizIvozML, dtdoDeduRodaML);
+    case ppRidtMl:
+      return needSeq(lkRizIvozML, dtdoRidtML);
+    case ppRidtBlens:
+      return route(lkRizIvozBLens, dtdoRidtBlens);
+    case ppZEZI:
+      return route(lkZezi, dtdoZEZI);
+    case ppSiteCoverage:
+      return needSeq(lkSiteCoverage, dtdoSiteCoverage);
+    case ppModelSelIQTree:
+      return needSeq(lkML, dtdoMLModelTestIQTree);
+    case ppDorirOzoduML:
+      return needSeq(lkML, dtdoMLDorirOzodu);
+    default:
+      throw EKestError("Unable to recognize type of Analysis. Please report this bug at " +
+                       ProductWebsiteUrl());
+  }
+}
+
+void TProcessPack::Dispatch() {
+  try {
+    const TDispatchRoute r = ResolveDispatch();
+    if (r.Launcher == lkNone) return;
+    if (r.AppendCalcBlens) AddProcessType(ppCalcBlens);
+    if (r.PhyloQPlacement) PhyloQPlacement = true;
+    if (r.Launcher == lkDistDataOverallMean) {
+      UI().MessageDlg("Information",
+                      "The overall average is " + Format("%.10f", MainFormFacts().DistanceDataOverallMean()),
+                      mtInformation, {mbOK}, mbOK);
+      return;
+    }
+    CallAnalysisLauncher(r.Launcher, r.Operation, *this);
+  } catch (const std::exception& e) {
+    if (MainFormFacts().IsSessionTestMode()) {
+      std::printf("session test failed: %s\n", e.what());
+      std::fflush(stdout);
+      std::exit(500);
+    }
+    throw;
+  }
 }
 
 }  // namespace kest

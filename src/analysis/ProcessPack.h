@@ -3,10 +3,19 @@
 // of workflow-built requests, and the dispatch of the request to the launcher that owns its operation.
 #include <array>
 #include <bitset>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
+#include "analysis/AnalysisLaunchers.h"
+#include "analysis/DistTreeDlgOption.h"
+#include "core/StringList.h"
+
 namespace kest {
+
+class TAnalysisInfo;
+class TWorkflowElement;
+class IProgressReceiver;
 
 enum TProcessType {
   ppNone,
@@ -129,12 +138,23 @@ bool ProcessTypeFromName(const std::string& name, TProcessType& code);
 // The short text from which result and options file names are built; empty for codes without one.
 std::string ProcessTypeToText(TProcessType code);
 
+// Where the dispatcher sends a request: the launcher (lkNone: nothing to do) and its operation, with the
+// changes to the request that go with the row.
+struct TDispatchRoute {
+  TAnalysisLauncherKind Launcher = lkNone;
+  TDistTreeDlgOption Operation = dtdoUnknown;
+  bool AppendCalcBlens = false;  // the parsimony user-tree row asks for branch lengths
+  bool PhyloQPlacement = false;  // the placement row: the last taxon of the distances is the target
+};
+
 class TProcessPack {
  public:
   static constexpr int MaxProcessTypes = 21;
 
-  TProcessPack() { ProcessTypes.fill(ppNone); }
+  TProcessPack() = default;
   TProcessPack(std::initializer_list<TProcessType> codes);
+  // Clears Owner, then tells OnFreed.
+  ~TProcessPack();
   TProcessPack(const TProcessPack&) = delete;
   TProcessPack& operator=(const TProcessPack&) = delete;
 
@@ -153,8 +173,44 @@ class TProcessPack {
   // The code in slot index, ppNone beyond the slots.
   TProcessType At(int index) const;
 
+  // What the active data offer this request (read through MainFormFacts()).
+  bool HasSequenceData() const;
+  bool HasDistanceData() const;
+  bool HasNucleotideData() const;
+  bool HasCodingData() const;
+  bool HasAminoOrCodingData() const;
+  // Raises "Kest needs <kind> data to perform this analysis".
+  [[noreturn]] static void RaiseNeedsDataError(const std::string& kind);
+
+  void SetSettingsOnly(bool flag) { SettingsOnly = flag; }
+  // Settings-only and the program is in prototype mode.
+  bool IsSettingsOnly() const;
+  // Sets the line name=value of Settings, adding it when missing.
+  void SetSetting(const std::string& name, const std::string& value);
+
+  // The default base name of result and options files.
+  std::string ResultFileName(const std::string& suffix) const;
+  // The operation of the request without looking at the data; raises when the codes name none.
+  TDistTreeDlgOption GetOperation() const;
+  bool RequiresTree() const;
+
+  // The launcher and operation for the request given the active data; raises the messages of the table.
+  TDispatchRoute ResolveDispatch() const;
+  // Resolves the request and calls its launcher. Failures reach the caller; in session-test mode they end
+  // the program with exit code 500 after one line on standard output.
+  void Dispatch();
+
   std::array<TProcessType, MaxProcessTypes> ProcessTypes{};
   int Count = 0;
+  bool SettingsOnly = false;
+  TAnalysisInfo* PrototypeInfo = nullptr;  // left here by a prototype settings-only run; not owned
+  TWorkflowElement* Owner = nullptr;       // not owned
+  std::function<void(TProcessPack& sender)> OnFreed;
+  TStringList Settings;
+  IProgressReceiver* ProgressReceiver = nullptr;  // not owned
+  // Set by the dispatcher for a placement run and read by the distance-tree start; it lives and dies with
+  // the request instead of staying switched on for later analyses.
+  bool PhyloQPlacement = false;
 };
 
 }  // namespace kest

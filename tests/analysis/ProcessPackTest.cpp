@@ -99,9 +99,10 @@ TEST(ProcessPack, FullRequestRefusesAnotherCode) {
 }
 
 TEST(ProcessPack, ConstantSetSizes) {
-  EXPECT_EQ(SequenceInputTypes.Size(), 56);  // the two added codes included
+  EXPECT_EQ(SequenceInputTypes.Size(), 57);  // the three added codes included
   EXPECT_TRUE(SequenceInputTypes.Contains(ppMLClockLocal));
   EXPECT_TRUE(SequenceInputTypes.Contains(ppModelSelIQTree));
+  EXPECT_TRUE(SequenceInputTypes.Contains(ppEstimateSelectionCodons));
   EXPECT_EQ(TreeInputTypes.Size(), 19);
   EXPECT_EQ(GroupsInputTypes.Size(), 18);
   EXPECT_EQ(DistMatrixInputTypes.Size(), 4);
