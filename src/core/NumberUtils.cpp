@@ -1,0 +1,184 @@
+#include "core/NumberUtils.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <istream>
+
+#include "core/Extended80.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+
+namespace kest {
+
+namespace {
+
+constexpr double kTolerance = 1e-12;
+
+bool AtLeast(double v, double bound) {
+  return v > bound || std::fabs(v - bound) <= kTolerance;
+}
+
+// A parse with a decimal and a thousands separator; like the original, a text that holds the thousands
+// separator is refused.
+bool TryParseWith(const std::string& text, char decimal, char thousands, Extended& value) {
+  if (text.find(thousands) != std::string::npos) return false;
+  TFormatSettings fs;
+  fs.DecimalSeparator = decimal;
+  fs.ThousandSeparator = thousands;
+  return TryStrToFloat(text, value, fs);
+}
+
+std::string RemoveChar(const std::string& s, char c) {
+  std::string out;
+  for (char x : s)
+    if (x != c) out.push_back(x);
+  return out;
+}
+
+std::string PadLeft(const std::string& s, int width) {
+  return static_cast<int>(s.size()) < width ? std::string(width - s.size(), ' ') + s : s;
+}
+
+}  // namespace
+
+int32_t StrToIntWithDefault(const std::string& text, int32_t def) {
+  return StrToIntDef(text, def);
+}
+
+Extended StrToFloatWithDefault(const std::string& text, Extended def) {
+  return StrToFloatDef(text, def);
+}
+
+Extended StrToFloatAnySeparator(const std::string& text) {
+  Extended v = 0;
+  if (TryStrToFloat(text, v)) return v;
+  TFormatSettings fs = DefaultFormatSettings();
+  fs.DecimalSeparator = '.';
+  if (TryStrToFloat(text, v, fs)) return v;
+  fs.DecimalSeparator = ',';
+  return StrToFloat(text, fs);
+}
+
+void NormalizeFloatText(const std::string& text, std::string& result) {
+  Extended v = 0;
+  const bool ok = TryStrToFloat(text, v) || TryParseWith(text, '.', ',', v) ||
+                  TryParseWith(text, ',', '.', v) || TryStrToFloat(RemoveChar(text, ','), v) ||
+                  TryStrToFloat(RemoveChar(text, '.'), v);
+  if (!ok) throw EConvertError("Unable to interpret \"" + text + "\" as a floating-point number.");
+  result = FloatToStr(v);
+}
+
+void ReadSessionFloat(std::istream& in, Extended& value, bool extended) {
+  uint8_t bytes[kExtended80Bytes];
+  const std::streamsize n = extended ? kExtended80Bytes : 8;
+  if (!in.read(reinterpret_cast<char*>(bytes), n) || in.gcount() != n)
+    throw EKestError("Unexpected end of the session data while reading a real number");
+  if (extended) {
+    value = Extended80ToDouble(bytes);
+  } else {
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = (bits << 8) | bytes[i];
+    double d;
+    static_assert(sizeof d == sizeof bits);
+    std::memcpy(&d, &bits, sizeof d);
+    value = d;
+  }
+}
+
+std::string IntToStrWidth(int64_t value, int width) {
+  if (width > 4095) throw EKestError("IntToStrWidth asked to write too long a string.");
+  return PadLeft(IntToStr(value), width);
+}
+
+std::string FloatToStrWidth(Extended value, int width, int decimals) {
+  if (width >= 4096) throw EKestError("FloatToStrWidth asked to write too long a string.");
+  return PadLeft(FloatToStrF(value, ffFixed, width, decimals), width);
+}
+
+Extended RoundToDecimals(Extended value, int decimals) {
+  Extended back = 0;
+  return TryStrToFloat(FloatToStrF(value, ffFixed, 100, decimals), back) ? back : value;
+}
+
+std::string NumberFormatMask(int decimals) {
+  return decimals > 0 ? "0." + std::string(decimals, '0') : std::string("0");
+}
+
+int DecimalMagnitude(Extended value) {
+  if (!(value > 0)) return 0;
+  const int f = static_cast<int>(std::floor(std::log10(value)));
+  return value >= 1 ? f + 1 : f - 1;
+}
+
+Extended SpinIncrementForValue(Extended value) {
+  const float f = static_cast<float>(value);
+  if (AtLeast(f, 1000)) return 100;
+  if (AtLeast(f, 100)) return 10;
+  if (AtLeast(f, 50)) return 5;
+  if (AtLeast(f, 10)) return 2;
+  if (AtLeast(f, 1)) return 1;
+  if (f <= 0) return 0.1;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.20f", static_cast<double>(f));
+  const char* dot = std::strchr(buf, '.');
+  if (dot == nullptr || dot[1] == '\0') return 0.01;
+  int zeros = 0;
+  for (const char* p = dot + 1; *p == '0'; ++p) ++zeros;
+  return std::pow(10.0, -zeros);
+}
+
+int CountStepFine(int count) {
+  if (count <= 20) return 1;
+  if (count <= 50) return 2;
+  if (count <= 75) return 5;
+  if (count <= 100) return 10;
+  if (count <= 500) return 20;
+  if (count <= 1000) return 50;
+  if (count <= 2000) return 100;
+  if (count <= 4000) return 200;
+  return 250;
+}
+
+int CountStepCoarse(int count) {
+  if (count <= 10) return 2;
+  if (count <= 100) return 10;
+  if (count <= 500) return 20;
+  if (count <= 1000) return 50;
+  if (count <= 2000) return 100;
+  if (count <= 4000) return 200;
+  return 250;
+}
+
+TDateTime DecimalYearToDate(Extended decimalYear) {
+  if (decimalYear < kTolerance) return kNoDateMarker;
+  const Extended whole = std::trunc(decimalYear);
+  if (!(whole >= 1 && whole <= 9999)) throw EConvertError("Invalid argument to date encode");
+  const int year = static_cast<int>(whole);
+  const int days = DaysInAYear(year);
+  int64_t d = Round(Frac(decimalYear) * days);
+  if (d < 1) d = 1;
+  if (d > days) d = days;
+  return EncodeDate(year, 1, 1) + static_cast<double>(d - 1);
+}
+
+std::string DecimalYearToText(const std::string& dateFormat, Extended decimalYear) {
+  if (decimalYear < 1 + kTolerance) return IntToStr(Trunc(decimalYear));
+  return FormatDateTime(dateFormat, DecimalYearToDate(decimalYear));
+}
+
+int64_t DaysBetweenDecimalYears(Extended first, Extended second) {
+  try {
+    if (!std::isfinite(first) || !std::isfinite(second)) return -1;
+    if (first > -kTolerance && second > -kTolerance) {
+      const TDateTime a = DecimalYearToDate(first);
+      const TDateTime b = DecimalYearToDate(second);
+      return Trunc(std::fabs(b - a));
+    }
+    return Round(std::fabs(second - first) * 365.25);
+  } catch (...) {
+    return -1;
+  }
+}
+
+}  // namespace kest
