@@ -8,9 +8,9 @@
 #include <type_traits>
 #include <vector>
 
-namespace kest {
+#include "core/KestConsts.h"
 
-using Extended = double;
+namespace kest {
 
 // Number format settings: the C locale's by default.
 struct TFormatSettings {
