@@ -1,10 +1,10 @@
 #include "core/StringUtils.h"
 
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/SafeText.h"
 
 namespace kest {
 
@@ -12,11 +12,6 @@ namespace {
 
 bool IsWhiteChar(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// A JavaScript string literal of the text, so that no name can end the literal early.
-std::string JsString(const std::string& s) {
-  return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -231,7 +226,7 @@ std::string FloatToFixedWidthStr(Extended value, int decimals, int width, bool n
 std::string FontPickerScript(const std::string& elementId, const std::vector<std::string>& screenFonts) {
   const std::string crlf = "\r\n";
   std::string s;
-  s += "$(" + JsString("#" + elementId) + ").fontpicker({" + crlf;
+  s += "$(" + JsStringLiteral("#" + elementId) + ").fontpicker({" + crlf;
   s += "\tshowOn: 'all'," + crlf;
   s += "\tsettings: {" + crlf;
   s += "\t\t'character': [" + crlf;
@@ -243,8 +238,8 @@ std::string FontPickerScript(const std::string& elementId, const std::vector<std
   for (size_t i = 0; i < screenFonts.size(); ++i) {
     const std::string& name = screenFonts[i];
     if (name.empty() || name[0] == '@') continue;
-    s += "\t\t\t{  name: " + JsString(name) + "," + crlf;
-    s += "\t\t\t   faces: [" + JsString(name) + "]" + crlf;
+    s += "\t\t\t{  name: " + JsStringLiteral(name) + "," + crlf;
+    s += "\t\t\t   faces: [" + JsStringLiteral(name) + "]" + crlf;
     s += "\t\t\t}" + std::string(i + 1 < screenFonts.size() ? "," : "") + crlf;
   }
   s += "\t\t]" + crlf;
