@@ -1,0 +1,1001 @@
+#include "analysis/DistPack.h"
+
+#include <random>
+
+#include "analysis/MainFormFacts.h"
+#include "analysis/PackRecordIO.h"
+#include "app/engine/AppFlags.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/UIServices.h"
+
+namespace kest {
+
+namespace {
+
+int RandomBelow(int n) {
+  thread_local std::mt19937 gen{std::random_device{}()};
+  return std::uniform_int_distribution<int>(0, n - 1)(gen);
+}
+
+// An unknown code in a name or citation table: an error in developer mode, else a note to the user and an
+// empty text.
+std::string ReportUnknownCode(const std::string& prefix, const std::string& boxPrefix, TDistType code) {
+  const std::string tail = "\"" + DistTypeName(code) + "\" : TDistType was not found (missing case?)";
+  if (IsDeveloper()) throw EKestError(prefix + tail);
+  UI().MessageDlg("Information",
+                  "Kest has encountered an error in retrieving a citation for your caption.\r\n"
+                  "Please report this to the authors by the bug report form on our webpage.\r\n"
+                  "Technical Info: " +
+                      boxPrefix + tail,
+                  mtInformation, {mbOK}, mbOK);
+  return std::string();
+}
+
+bool SettingValue(const TStringList& settings, const char* name, std::string& value) {
+  const int i = settings.IndexOfName(name);
+  if (i < 0) return false;
+  value = settings.ValueFromIndex(i);
+  return true;
+}
+
+int IntOf(const std::string& s) {
+  return StrToIntDef(Trim(s), -1);
+}
+double FloatOf(const std::string& s) {
+  return StrToFloatDef(Trim(s), -1.0);
+}
+
+}  // namespace
+
+void TDistPack::Clear() {
+  Count = 0;
+  Codes.fill(gdNone);
+  GammaParameter = 0.0;
+  BootReps = 1000;
+}
+
+bool TDistPack::DoesContain(TDistType code) const {
+  for (TDistType c : Codes)
+    if (c == code) return true;
+  return false;
+}
+
+bool TDistPack::AddType(TDistType code) {
+  if (DoesContain(code)) return true;
+  if (Count >= MaxCodes)
+    throw EKestError("Application Error: a distance option pack holds at most " + std::to_string(MaxCodes) +
+                     " codes");
+  Codes[Count++] = code;
+  return true;
+}
+
+TDistType TDistPack::FirstHeld(std::initializer_list<TDistType> codes) const {
+  for (TDistType c : codes)
+    if (DoesContain(c)) return c;
+  return gdNone;
+}
+
+bool TDistPack::HoldsAny(std::initializer_list<TDistType> codes) const {
+  return FirstHeld(codes) != gdNone;
+}
+
+TDistPack::TKind TDistPack::Kind() const {
+  if (DoesContain(gdOneNuc)) return kNucleotide;
+  if (DoesContain(gdSynNonSyn)) return kSynNonsyn;
+  if (DoesContain(gdAmino)) return kAmino;
+  if (DoesContain(gdThreeNuc)) return kCodonAsNucleotide;
+  return kNone;
+}
+
+bool TDistPack::IsNucleotideKind() const {
+  const TKind k = Kind();
+  return k == kNucleotide || k == kCodonAsNucleotide;
+}
+
+bool TDistPack::IsCompositionAnalysis() const {
+  return HoldsAny({gdCompositionDistance, gdDisparityIndex, gdDisparityIndexTest});
+}
+
+bool TDistPack::AddTypeByName(const std::string& label, bool allowCodon) {
+  struct TEntry {
+    const char* Label;
+    TDistType Code;
+    TDistType Second;
+  };
+  // Kind, hypothesis and scope labels add their codes without counting as a match.
+  if (label == "Syn-Nonsynonymous" || (allowCodon && (label == "Amino acid" || label == "Codon")))
+    AddType(gdThreeNuc);
+  if (label == "Nucleotide" || label == "SNV") AddType(gdOneNuc);
+  if (label == "Syn-Nonsynonymous") AddType(gdSynNonSyn);
+  if (label == "Amino acid") AddType(gdAmino);
+  static const TEntry uncounted[] = {
+      {"Neutrality (HA: dN =/= dS)", gdNeutralEvolTest, gdNone},
+      {"Positive selection (HA: dN  > dS)", gdPosSelTest, gdNone},
+      {"Purifying selection (HA: dN < dS)", gdPurifySelTest, gdNone},
+      {"In Sequence Pairs", gdPairwise, gdNone},
+      {"Average within Groups", gdWithinGroupMean, gdNone},
+      {"Overall Average", gdOverallMean, gdNone},
+  };
+  for (const TEntry& e : uncounted)
+    if (label == e.Label) AddType(e.Code);
+
+  static const TEntry counted[] = {
+      // models
+      {"No. of differences", gdNoOfDiff, gdNone},
+      {"p-distance", gdPropDist, gdNone},
+      {"Jukes-Cantor model", gdJukesCantor, gdNone},
+      {"Kimura 2-parameter model", gdKimura2para, gdNone},
+      {"Tajima-Nei model", gdTajimaNei, gdNone},
+      {"Felsenstein 1981 model", gdFelsenstein81, gdNone},
+      {"Tamura 3-parameter model", gdTamura, gdNone},
+      {"Tamura-Nei model", gdTamuraNei, gdNone},
+      {"Hasegawa-Kishino-Yano model", gdHKY, gdNone},
+      {"Maximum Composite Likelihood", gdMCL, gdNone},
+      {"General Time Reversible model", gdREV, gdNone},
+      {"LogDet", gdLogDet, gdNone},
+      // methods
+      {"Nei-Gojobori method (No. of Differences)", gdNeiGojobori, gdNoOfDiff},
+      {"Nei-Gojobori method (Proportion)", gdNeiGojobori, gdPropDist},
+      {"Nei-Gojobori method (Jukes-Cantor)", gdNeiGojobori, gdJukesCantor},
+      {"Modified Nei-Gojobori method (Proportion)", gdIna, gdPropDist},
+      {"Modified Nei-Gojobori method (Jukes-Cantor)", gdIna, gdJukesCantor},
+      {"Li-Wu-Luo method (Kimura 2-para)", gdLWL, gdNone},
+      {"Pamilo-Bianchi-Li method (Kimura 2-para)", gdPBL, gdNone},
+      {"Modified Comeron method (Kimura 2-para)", gdModifiedComeron, gdNone},
+      // amino-acid models
+      {"Poisson model", gdPoisson, gdNone},
+      {"Equal input model", gdEqualInput, gdNone},
+      {"Dayhoff model", gdDayhoff, gdNone},
+      {"Dayhoff model with Freqs. (+F)", gdDayhoffPi, gdNone},
+      {"Jones-Taylor-Thornton (JTT) model", gdJones, gdNone},
+      {"JTT with Freqs. (+F) model", gdJonesPi, gdNone},
+      {"WAG model", gdWAG, gdNone},
+      {"WAG with Freqs. (+F) model", gdWAGPi, gdNone},
+      {"LG model", gdLG, gdNone},
+      {"LG with Freqs. (+F) model", gdLGPi, gdNone},
+      {"General Reversible Mitochondrial (mtREV)", gdMtRev24, gdNone},
+      {"mtREV with Freqs. (+F) model", gdMtRev24Pi, gdNone},
+      {"General Reversible Chloroplast (cpREV)", gdCpRev, gdNone},
+      {"cpREV with Freqs. (+F) model", gdCpRevPi, gdNone},
+      {"General Reverse Transcriptase model (rtREV)", gdRtRev, gdNone},
+      {"rtREV with Freqs. (+F) model", gdRtRevPi, gdNone},
+      // components
+      {"Allele Frequency Distance", gdAlleleFreqDist, gdNone},
+      {"L: No. of Valid Common Sites", gdCommonSites, gdNone},
+      {"All", gdAll, gdNone},
+      {"s: Transitions only", gdNucTsOnly, gdNone},
+      {"v: Transversions only", gdNucTvOnly, gdNone},
+      {"Use s and v separately", gdNucSeparateTsTv, gdNone},
+      {"R = s/v", gdNucRatioTsTv, gdNone},
+      {"s: Synonymous only", gdSynOnly, gdNone},
+      {"n: Nonsynonymous only", gdNonsynOnly, gdNone},
+      {"S: No. of synonymous sites", gdNoOfSynSites, gdNone},
+      {"N: No. of nonsynonymous sites", gdNoOfNonsynSites, gdNone},
+      {"Difference (s - n)", gdDiffSynNonsyn, gdNone},
+      {"Difference (n - s)", gdDiffNonsynSyn, gdNone},
+      {"At 4-fold degenerate sites only", gdSyn4Fold, gdNone},
+      {"At 0-fold degenerate sites only", gdNonsyn0Fold, gdNone},
+      {"No. of 4-fold degenerate sites", gdNoOf4FoldSites, gdNone},
+      {"No. of 0-fold degenerate sites", gdNoOf0FoldSites, gdNone},
+      // allele frequencies
+      {"Bhattacharya Angular (1946) Distance", gdBhattacharyaDist, gdNone},
+      {"Provosti (1975) Distance", gdProvostiDist, gdNone},
+      {"Rogers (1972) Distance", gdRogersDist, gdNone},
+      {"Nei (1983)", gdNei1983Dist, gdNone},
+      {"Count Composition (2001) Distance", gdCountCompositionDist, gdNone},
+      {"Count Composition (2001) Disparity Index", gdCountDisparityDist, gdNone},
+  };
+  for (const TEntry& e : counted)
+    if (label == e.Label) {
+      AddType(e.Code);
+      if (e.Second != gdNone) AddType(e.Second);
+      return true;
+    }
+  return false;
+}
+
+void TDistPack::LoadFromSettings(TDistTreeDlgOption operation, const TStringList& settings, bool allowCodon) {
+  Clear();
+  switch (operation) {
+    case dtdoOverallMean:
+      AddType(gdOverallMean);
+      break;
+    case dtdoWithinGroupMean:
+      AddType(gdWithinGroupMean);
+      break;
+    case dtdoBetweenGroupMean:
+      AddType(gdBetweenGroupMean);
+      break;
+    case dtdoNetGroupMean:
+      AddType(gdNetGroupMean);
+      break;
+    case dtdoAvgDiversityWithinSubPops:
+      AddType(gdAvgDiversityWithinSubPops);
+      break;
+    case dtdoAvgDiversityForEntirePop:
+      AddType(gdAvgDiversityForEntirePop);
+      break;
+    case dtdoInterPopDiversity:
+      AddType(gdInterPopDiversity);
+      break;
+    case dtdoPropOfInterPopDiversity:
+      AddType(gdPropOfInterPopDiversity);
+      break;
+    case dtdoSelectionExactTest:
+      AddType(gdExactTest);
+      break;
+    case dtdoSelectionZTest:
+      AddType(gdZSelectionTest);
+      break;
+    case dtdoTajimaNeutralityTest:
+      AddType(gdTajimaNeutralityTest);
+      break;
+    case dtdoTajimaClockTest:
+      AddType(gdTajimaClockTest);
+      break;
+    case dtdoCompositionDistance:
+      AddType(gdCompositionDistance);
+      break;
+    case dtdoDisparityIndex:
+      AddType(gdDisparityIndex);
+      break;
+    case dtdoDisparityIndexTest:
+      AddType(gdDisparityIndexTest);
+      break;
+    case dtdoMCLComputePattern:
+      AddType(gdMCLComputePattern);
+      break;
+    case dtdoMCLTsTvBias:
+      AddType(gdMCLTsTvBias);
+      break;
+    default:
+      AddType(gdPairwise);
+      break;
+  }
+  std::string v;
+  for (const char* name : {"Scope", "Test Hypothesis (HA: alternative)"})
+    if (SettingValue(settings, name, v)) AddTypeByName(v, allowCodon);
+  if (IsCompositionAnalysis()) AddType(gdNoOfDiff);
+  for (const char* name : {"Substitutions Type", "Model/Method", "Substitutions to Include"})
+    if (SettingValue(settings, name, v)) AddTypeByName(v, allowCodon);
+
+  if (DoesContain(gdIna) && SettingValue(settings, "Fixed Transition/Transversion Ratio", v))
+    InaRValue = FloatOf(v);
+  if (SettingValue(settings, "Rates among Sites", v)) {
+    const std::string rates = Trim(v);
+    const char* gammaInvar = "Gamma Distributed With Invariant Sites (G+I)";
+    if (rates == "Gamma Distributed (G)" || rates == gammaInvar) AddType(gdGamma);
+    if (rates == "Has Invariant Sites (I)" || rates == gammaInvar) AddType(gdInvar);
+    if (SettingValue(settings, "Gamma Parameter", v)) GammaParameter = FloatOf(v);
+    if (SettingValue(settings, "No of Discrete Gamma Categories", v)) NoOfGammaCats = IntOf(v);
+  }
+  if (SettingValue(settings, "Pattern among Lineages", v) && v == "Different (Heterogeneous)")
+    AddType(gdHetero);
+
+  if (SettingValue(settings, "Variance Estimation Method", v)) {
+    if (v == "Bootstrap method") {
+      AddType(gdBootstrapVar);
+      std::string reps;
+      BootReps = SettingValue(settings, "Bootstrap Replicates", reps) ? IntOf(reps) : -1;
+      RandSeed = RandomBelow(100);
+    } else if (v == "Analytical method") {
+      AddType(gdAnalyticalVar);
+    }
+  } else if (SettingValue(settings, "No. of Monte Carlo Replications", v)) {
+    AddType(gdMonteCarloTest);
+    BootReps = IntOf(v);
+    RandSeed = RandomBelow(1000);
+  }
+
+  if (SettingValue(settings, "Genetic Code Table", v) && v != "Not Applicable")
+    GeneticCodeName = v;
+  else
+    GeneticCodeName = MainFormFacts().GeneticCodeTableName();
+}
+
+void TDistPack::Assign(const TDistPack& source) {
+  Codes = source.Codes;
+  GammaParameter = source.GammaParameter;
+  NoOfGammaCats = source.NoOfGammaCats;
+  InaRValue = source.InaRValue;
+  BootReps = source.BootReps;
+  RandSeed = source.RandSeed;
+  Count = source.Count;
+  GeneticCodeName = source.GeneticCodeName;
+}
+
+void TDistPack::WriteToFile(std::ostream& out) const {
+  if (GeneticCodeName.size() > static_cast<size_t>(MaxGeneticCodeNameLength))
+    throw EKestError("Application Error: the genetic code name is too long to store");
+  TPackRecordWriter w(out);
+  w.WriteInt32(RecordVersion);
+  for (TDistType c : Codes) w.WriteByte(static_cast<uint8_t>(c));
+  w.WriteDouble(GammaParameter);
+  w.WriteDouble(InaRValue);
+  w.WriteInt32(BootReps);
+  w.WriteInt32(RandSeed);
+  w.WriteInt32(Count);
+  w.WriteInt32(static_cast<int32_t>(GeneticCodeName.size()));
+  w.WriteBytes(GeneticCodeName);
+}
+
+bool TDistPack::ReadFromFile(std::istream& in) {
+  try {
+    TPackRecordReader r(in);
+    const int32_t version = r.ReadInt32();
+    if (version != 1 && version != 2) return false;
+    std::array<TDistType, MaxCodes> codes{};
+    for (TDistType& c : codes) {
+      const uint8_t b = r.ReadByte();
+      if (b >= DistTypeCount) return false;
+      c = static_cast<TDistType>(b);
+    }
+    const double gamma = r.ReadDouble();
+    const double inaR = r.ReadDouble();
+    const int32_t reps = r.ReadInt32();
+    const int32_t seed = r.ReadInt32();
+    const int32_t count = r.ReadInt32();
+    if (count < 0 || count > MaxCodes) return false;
+    std::string codeName;
+    if (version >= 2) {
+      const int32_t len = r.ReadInt32();
+      if (len < 0 || len > MaxGeneticCodeNameLength) return false;
+      codeName = r.ReadBytes(len);
+    }
+    Codes = codes;
+    GammaParameter = gamma;
+    InaRValue = inaR;
+    BootReps = reps;
+    RandSeed = seed;
+    Count = count;
+    GeneticCodeName = codeName;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+TDistType TDistPack::BasicAnalysisType() const {
+  return FirstHeld({gdOneNuc, gdThreeNuc, gdAmino, gdSynNonSyn});
+}
+
+TDistType TDistPack::ComputationType() const {
+  return FirstHeld({gdPairwise, gdOverallMean, gdWithinGroupMean, gdBetweenGroupMean, gdNetGroupMean,
+                    gdAvgDiversityWithinSubPops, gdAvgDiversityForEntirePop, gdInterPopDiversity,
+                    gdPropOfInterPopDiversity});
+}
+
+TDistType TDistPack::DistModel() const {
+  if (IsNucleotideKind())
+    return FirstHeld({gdNoOfDiff, gdPropDist, gdTestRandom, gdJukesCantor, gdTajimaNei, gdKimura2para,
+                      gdTamura, gdTamuraNei, gdMCL, gdLogDet, gdGlobalPara, gdREV, gdHKY, gdEmbryoWhole,
+                      gdEmbryoExpression, gdEmbryoWtd, gdAlleleFreqDist});
+  if (Kind() == kSynNonsyn)
+    return FirstHeld(
+        {gdNeiGojobori, gdIna, gdLWL, gdPBL, gdModifiedComeron, gdTamuraNei, gdFelsenstein81, gdREV, gdHKY});
+  if (Kind() == kAmino)
+    return FirstHeld({gdNoOfDiff, gdPropDist, gdPoisson, gdEqualInput, gdTestRandom,
+                      gdJones,    gdJonesPi,  gdDayhoff, gdDayhoffPi,  gdWAG,
+                      gdWAGPi,    gdLG,       gdLGPi,    gdMtRev24,    gdMtRev24Pi,
+                      gdCpRev,    gdCpRevPi,  gdRtRev,   gdRtRevPi,    gdAlleleFreqDist});
+  return gdNone;
+}
+
+TDistType TDistPack::DistCorrection() const {
+  if (IsNucleotideKind() || Kind() == kAmino) return DistModel();
+  if (Kind() == kSynNonsyn) return FirstHeld({gdNoOfDiff, gdPropDist, gdJukesCantor, gdKimura2para});
+  return gdNone;
+}
+
+TDistType TDistPack::DistComponent() const {
+  if (DoesContain(gdAlleleFreqDist))
+    return FirstHeld({gdBhattacharyaDist, gdManhattanDist, gdProvostiDist, gdRogersDist, gdNei1983Dist,
+                      gdCountCompositionDist, gdCountDisparityDist});
+  if (IsNucleotideKind())
+    return FirstHeld({gdAll, gdNucTsOnly, gdNucTvOnly, gdNucRatioTsTv, gdNucSeparateTsTv, gdCommonSites});
+  if (Kind() == kSynNonsyn)
+    return FirstHeld({gdSynOnly, gdNonsynOnly, gdRatioSynNonsyn, gdRatioNonsynSyn, gdDiffSynNonsyn,
+                      gdDiffNonsynSyn, gdNonsyn0Fold, gdSyn4Fold, gdNoOfSynSites, gdNoOfNonsynSites,
+                      gdNoOf0FoldSites, gdNoOf4FoldSites, gdNeutralEvolTest, gdPosSelTest, gdPurifySelTest});
+  if (Kind() == kAmino) return DoesContain(gdCommonSites) ? gdCommonSites : gdAll;
+  return gdNone;
+}
+
+TDistType TDistPack::VarType() const {
+  return FirstHeld({gdBootstrapVar, gdAnalyticalVar, gdJacknifeVar, gdMonteCarloTest});
+}
+
+TDistType TDistPack::SelectionTestType() const {
+  if (Kind() != kSynNonsyn) return gdNone;
+  return FirstHeld({gdExactTest, gdZSelectionTest, gdMcdonaldKreitmanTest});
+}
+
+bool TDistPack::GammaApplicable() const {
+  if (IsNucleotideKind())
+    return HoldsAny({gdJukesCantor, gdKimura2para, gdTamura, gdHKY, gdTajimaNei, gdTamuraNei, gdMCL, gdREV});
+  if (Kind() == kAmino)
+    return HoldsAny({gdPoisson, gdEqualInput, gdJones, gdJonesPi, gdDayhoff, gdDayhoffPi, gdMtRev24,
+                     gdMtRev24Pi, gdCpRev, gdCpRevPi, gdRtRev, gdRtRevPi, gdWAG, gdWAGPi, gdLG, gdLGPi});
+  return false;
+}
+
+bool TDistPack::NoInvariantSitesOption() const {
+  if (IsNucleotideKind())
+    return HoldsAny({gdJukesCantor, gdKimura2para, gdTamura, gdTajimaNei, gdTamuraNei, gdMCL});
+  if (Kind() == kAmino) return HoldsAny({gdPoisson, gdDayhoff, gdJones, gdEqualInput});
+  return false;
+}
+
+bool TDistPack::HeterogeneityApplicable() const {
+  const bool nuc = IsNucleotideKind() && HoldsAny({gdTajimaNei, gdTamura, gdTamuraNei, gdMCL, gdLogDet}) &&
+                   !DoesContain(gdNucRatioTsTv);
+  const bool amino = Kind() == kAmino && DoesContain(gdEqualInput);
+  return (nuc || amino) && !DoesContain(gdCommonSites);
+}
+
+bool TDistPack::IsModelOtherThanTajimaNeiJCLogDet() const {
+  return !HoldsAny({gdTajimaNei, gdJukesCantor, gdLogDet});
+}
+
+bool TDistPack::IsNotLWLPBLComeron() const {
+  return !HoldsAny({gdLWL, gdPBL, gdModifiedComeron});
+}
+
+bool TDistPack::IsDistanceValue() const {
+  return !HoldsAny({gdCommonSites, gdNoOfSynSites, gdNoOfNonsynSites, gdNonsyn0Fold, gdSyn4Fold,
+                    gdNoOf0FoldSites, gdNoOf4FoldSites});
+}
+
+bool TDistPack::AnalyticalVarianceAvailable() const {
+  if (ComputationType() != gdPairwise) return false;
+  if (HoldsAny({gdCommonSites, gdHetero})) return false;
+  if (IsNucleotideKind())
+    return HoldsAny(
+        {gdNoOfDiff, gdPropDist, gdJukesCantor, gdTajimaNei, gdKimura2para, gdTamura, gdTamuraNei});
+  if (Kind() == kSynNonsyn)
+    return HoldsAny({gdNeiGojobori, gdIna, gdLWL, gdPBL, gdModifiedComeron}) &&
+           !HoldsAny({gdRatioSynNonsyn, gdRatioNonsynSyn, gdNoOfSynSites, gdNoOfNonsynSites, gdNoOf0FoldSites,
+                      gdNoOf4FoldSites});
+  if (Kind() == kAmino) return HoldsAny({gdNoOfDiff, gdPropDist, gdPoisson, gdEqualInput});
+  return false;
+}
+
+bool TDistPack::MayBeNegative() const {
+  return HoldsAny({gdDiffSynNonsyn, gdDiffNonsynSyn, gdZSelectionTest});
+}
+
+std::string TDistPack::Acronym() const {
+  if (DoesContain(gdTestRandom)) return "Test Random";
+  if (DoesContain(gdCompositionDistance)) return "Dc";
+  if (HoldsAny({gdDisparityIndex, gdDisparityIndexTest})) return "ID";
+  if (IsNucleotideKind()) {
+    if (DoesContain(gdNucRatioTsTv)) return "R";
+    if (DoesContain(gdCommonSites)) return "L";
+    return "d";
+  }
+  if (Kind() == kSynNonsyn) {
+    static const std::pair<TDistType, const char*> acronyms[] = {
+        {gdSynOnly, "dS"},           {gdNonsynOnly, "dN"},           {gdRatioSynNonsyn, "dS/dN"},
+        {gdRatioNonsynSyn, "dN/dS"}, {gdDiffSynNonsyn, "dS-dN"},     {gdDiffNonsynSyn, "dN-dS"},
+        {gdNoOfSynSites, "Lsyn"},    {gdNoOfNonsynSites, "Lnonsyn"}, {gdNonsyn0Fold, "d0f"},
+        {gdSyn4Fold, "d4f"},         {gdNoOf0FoldSites, "L0"},       {gdNoOf4FoldSites, "L4"}};
+    for (const auto& a : acronyms)
+      if (DoesContain(a.first)) return a.second;
+    return "d";
+  }
+  if (Kind() == kAmino) return DoesContain(gdCommonSites) ? "L" : "d";
+  return std::string();
+}
+
+std::string TDistPack::NameWithoutDistComponent() const {
+  if (DoesContain(gdCompositionDistance)) return "Composition Distance per site";
+  if (DoesContain(gdDisparityIndex)) return "Disparity Index per site";
+  if (DoesContain(gdDisparityIndexTest)) return "Disparity Index Test";
+  if (IsNucleotideKind() || Kind() == kAmino) {
+    std::string name = (Kind() == kAmino ? "Amino: " : "Nucleotide: ") + DistCorrectionName(DistCorrection());
+    const bool gamma = DoesContain(gdGamma), hetero = DoesContain(gdHetero);
+    if (gamma && hetero)
+      name += " (" + DistCorrectionName(gdGamma) + "," + DistCorrectionName(gdHetero) + ")";
+    else if (gamma)
+      name += " (" + DistCorrectionName(gdGamma) + ")";
+    else if (hetero)
+      name += " (" + DistCorrectionName(gdHetero) + ")";
+    return name;
+  }
+  if (Kind() == kSynNonsyn) {
+    std::string name = "Codon: " + DistModelShortName(DistModel());
+    const std::string correction = DistCorrectionName(DistCorrection());
+    if (!correction.empty()) name += " (" + correction + ")";
+    return name;
+  }
+  return std::string();
+}
+
+std::string TDistPack::Name() const {
+  std::string name = NameWithoutDistComponent();
+  if (IsNucleotideKind() || Kind() == kSynNonsyn) name += " " + ComponentText(DistComponent());
+  return name;
+}
+
+std::string TDistPack::SimpleName() const {
+  if (DoesContain(gdCompositionDistance)) return "Composition Distance per site";
+  if (DoesContain(gdDisparityIndex)) return "Disparity Index per site";
+  if (DoesContain(gdDisparityIndexTest)) return "Disparity Index Test";
+  if (DoesContain(gdREV)) return DistModelShortName(DistModel());
+  if (IsNucleotideKind() || Kind() == kAmino) return DistCorrectionName(DistCorrection());
+  if (Kind() == kSynNonsyn) return DistModelShortName(DistModel());
+  return std::string();
+}
+
+std::string TDistPack::FullDescription() const {
+  std::string s = Name();
+  if (DoesContain(gdCompositionDistance))
+    s += " [Pairwise Composition Distance per site]";
+  else if (DoesContain(gdDisparityIndex))
+    s += " [Pairwise Disparity Index per site]";
+  else if (DoesContain(gdDisparityIndexTest))
+    s += " [Pairwise Disparity Index Test]";
+  else
+    switch (ComputationType()) {
+      case gdPairwise:
+        s += " [Pairwise distances]";
+        break;
+      case gdOverallMean:
+        s += " [Overall average]";
+        break;
+      case gdWithinGroupMean:
+        s += " [Within group average]";
+        break;
+      case gdBetweenGroupMean:
+        s += " [Between group average]";
+        break;
+      case gdNetGroupMean:
+        s += " [Net between group average]";
+        break;
+      default:
+        break;
+    }
+  const std::string reps =
+      " (Replications = " + IntToStr(BootReps) + " and" + " random number seed = " + IntToStr(RandSeed) + ")";
+  if (DoesContain(gdBootstrapVar))
+    s += " Standard Error estimated by bootstrap method" + reps;
+  else if (DoesContain(gdMonteCarloTest))
+    s += " Monte Carlo Test " + reps;
+  return s;
+}
+
+std::string TDistPack::MethodCitation() const {
+  std::string s;
+  if (IsCompositionAnalysis()) {
+    s.clear();
+  } else {
+    switch (Kind()) {
+      case kNucleotide:
+        s = CorrectionCitation(DistCorrection());
+        break;
+      case kCodonAsNucleotide:
+        s = ModelCitation(DistModel());
+        break;
+      case kSynNonsyn: {
+        s = ModelCitation(DistModel());
+        const std::string correction = CorrectionCitation(DistCorrection());
+        if (!correction.empty()) s += " (" + correction + ")";
+        break;
+      }
+      case kAmino:
+        s = CorrectionCitation(DistCorrection());
+        break;
+      case kNone:
+        break;
+    }
+  }
+  return s.empty() ? "None" : s;
+}
+
+std::string TDistPack::PatternAssumption() const {
+  return DoesContain(gdHetero) ? "heterogeneous" : "homogeneous";
+}
+
+std::string DistCorrectionName(TDistType code) {
+  switch (code) {
+    case gdNone:
+      return "";
+    case gdLWL:
+      return "Li-Wu-Luo";
+    case gdPBL:
+      return "Pamilo-Bianchi-Li";
+    case gdModifiedComeron:
+      return "Modified Comeron";
+    case gdGamma:
+      return "Gamma";
+    case gdHetero:
+      return "Heterogeneous";
+    case gdNoOfDiff:
+      return "Number of differences";
+    case gdPropDist:
+      return "p-distance";
+    case gdJukesCantor:
+      return "Jukes-Cantor";
+    case gdTajimaNei:
+      return "Tajima-Nei";
+    case gdKimura2para:
+      return "Kimura 2-parameter";
+    case gdTamura:
+      return "Tamura 3-parameter";
+    case gdHKY:
+      return "Hasegawa-Kishino-Yano";
+    case gdREV:
+      return "Data specific";
+    case gdTamuraNei:
+      return "Tamura-Nei";
+    case gdLogDet:
+      return "LogDet";
+    case gdMCL:
+      return "Maximum Composite Likelihood";
+    case gdGlobalPara:
+      return "Global Parameters";
+    case gdPoisson:
+      return "Poisson correction";
+    case gdEqualInput:
+      return "Equal Input ";
+    case gdJones:
+      return "JTT matrix-based";
+    case gdJonesPi:
+      return "JTT matrix-based + Freq.";
+    case gdDayhoff:
+      return "Dayhoff Matrix";
+    case gdDayhoffPi:
+      return "Dayhoff + Freq.";
+    case gdMtRev24:
+      return "General Reversible Mitochondrial";
+    case gdMtRev24Pi:
+      return "General Reversible Mitochondrial + Freq.";
+    case gdCpRev:
+      return "General Reversible Chloroplast";
+    case gdCpRevPi:
+      return "General Reversible Chloroplast + Freq.";
+    case gdRtRev:
+      return "General Reverse Transcriptase";
+    case gdRtRevPi:
+      return "General Reverse Transcriptase + Freq.";
+    case gdWAG:
+      return "Whelan And Goldman";
+    case gdWAGPi:
+      return "Whelan And Goldman + Freq.";
+    case gdLG:
+      return "Le And Gascuel";
+    case gdLGPi:
+      return "Le And Gascuel + Freq.";
+    case gdTestRandom:
+      return "Test Randomness";
+    case gdAlleleFreqDist:
+      return "Allele Frequencies";
+    default: {
+      const char* prefix = "TDistPack.DistCorrectionName; The value ";
+      return ReportUnknownCode(prefix, prefix, code);
+    }
+  }
+}
+
+std::string DistModelShortName(TDistType code) {
+  switch (code) {
+    case gdNeiGojobori:
+      return "Nei-Gojobori";
+    case gdIna:
+      return "Modified Nei-Gojobori";
+    case gdLWL:
+      return "Li-Wu-Luo";
+    case gdPBL:
+      return "Pamilo-Bianchi-Li";
+    case gdModifiedComeron:
+      return "Modified Comeron";
+    case gdGamma:
+      return "Gamma";
+    case gdHetero:
+      return "Heterogeneous";
+    case gdFelsenstein81:
+      return "Felsenstein 1981";
+    case gdHKY:
+      return "Hasegawa-Kishino-Yano";
+    case gdREV:
+      return "General Time Reversible";
+    case gdTamuraNei:
+      return "Tamura-Nei";
+    default:
+      return "";
+  }
+}
+
+namespace {
+
+// The citation keys the model and correction tables share; false for codes neither table has in common.
+bool SharedCitation(TDistType code, std::string& key) {
+  switch (code) {
+    case gdNone:
+    case gdGamma:
+    case gdHetero:
+      key = "";
+      return true;
+    case gdLWL:
+      key = "Li_et_al_1985";
+      return true;
+    case gdPBL:
+      key = "Pamilo_and_Bianchi_1993";
+      return true;
+    case gdModifiedComeron:
+    case gdNoOfDiff:
+    case gdPropDist:
+    case gdREV:
+      key = "Nei_Textbook_2000";
+      return true;
+    case gdTajimaNei:
+    case gdEqualInput:
+      key = "Tajima_and_Nei_1984";
+      return true;
+    case gdFelsenstein81:
+      key = "Felsenstein_1981";
+      return true;
+    case gdHKY:
+      key = "Hasegawa_Kishino_Yano_1985";
+      return true;
+    case gdTamuraNei:
+      key = "Tamura_and_Nei_1993";
+      return true;
+    case gdPoisson:
+      key = "Zuckerkandl_and_Pauling_1965";
+      return true;
+    case gdJones:
+    case gdJonesPi:
+      key = "RH_Jones_et_al_1992";
+      return true;
+    case gdDayhoff:
+    case gdDayhoffPi:
+      key = "RH_Dayhoff_1979";
+      return true;
+    case gdMtRev24:
+    case gdMtRev24Pi:
+      key = "Adachi_Hasegawa_1996";
+      return true;
+    case gdCpRev:
+    case gdCpRevPi:
+      key = "Adachi_et_al_2000";
+      return true;
+    case gdRtRev:
+    case gdRtRevPi:
+      key = "Dimmic_et_al_2002";
+      return true;
+    case gdWAG:
+    case gdWAGPi:
+      key = "Whelan_Goldman_2001";
+      return true;
+    case gdLG:
+    case gdLGPi:
+      key = "Le_Gascuel_2008";
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::string ModelCitation(TDistType code) {
+  if (code == gdNeiGojobori) return "Nei_and_Gojobori_1986";
+  if (code == gdIna) return "Zhang_et_al_1998";
+  std::string key;
+  if (SharedCitation(code, key)) return key;
+  return ReportUnknownCode("TDistPack.GetMethodCitation.DistModelName; The value ",
+                           "DistModelName; The value ", code);
+}
+
+std::string CorrectionCitation(TDistType code) {
+  switch (code) {
+    case gdJukesCantor:
+      return "Jukes_and_Cantor_1969";
+    case gdKimura2para:
+      return "Kimura_1980";
+    case gdTamura:
+      return "Tamura_1992";
+    case gdLogDet:
+      return "Tamura_LogDet_2002";
+    case gdMCL:
+      return "Tamura_et_al_2004";
+    case gdGlobalPara:
+    case gdTestRandom:
+    case gdAlleleFreqDist:
+      return "";
+    default:
+      break;
+  }
+  std::string key;
+  if (SharedCitation(code, key)) return key;
+  const char* prefix = "TDistPack.GetMethodCitation.DistCorrectionName; The value ";
+  return ReportUnknownCode(prefix, prefix, code);
+}
+
+std::string ComponentText(TDistType code) {
+  switch (code) {
+    case gdNucTsOnly:
+      return "(transitional substitutions only)";
+    case gdNucTvOnly:
+      return "(transversional substitutions only)";
+    case gdNucRatioTsTv:
+      return "(transition/transversion)";
+    case gdCommonSites:
+      return "(Common valid pairwise sites)";
+    case gdSynOnly:
+      return "[synonymous substitutions]";
+    case gdNonsynOnly:
+      return "[nonsynonymous substitutions]";
+    case gdRatioSynNonsyn:
+      return "[syn/nonsyn ratio]";
+    case gdRatioNonsynSyn:
+      return "[nonsyn/syn ratio]";
+    case gdDiffSynNonsyn:
+      return "[syn-nonsyn difference]";
+    case gdDiffNonsynSyn:
+      return "[nonsyn-syn difference]";
+    case gdNonsyn0Fold:
+      return "(nonsynonymous subst. at 0-fold degenerate sites)";
+    case gdSyn4Fold:
+      return "(synonymous subst. at 4-fold degenerate sites)";
+    case gdNoOf0FoldSites:
+      return "(No. of 0-fold redundant sites)";
+    case gdNoOf4FoldSites:
+      return "(No. of 4-fold redundant sites)";
+    case gdExactTest:
+      return "(Exact test for positive selection)";
+    default:
+      return "";
+  }
+}
+
+std::string OperationTypeString(TDistTreeDlgOption operation) {
+  switch (operation) {
+    case dtdoPairwiseDist:
+    case dtdoOverallMean:
+    case dtdoWithinGroupMean:
+    case dtdoBetweenGroupMean:
+    case dtdoNetGroupMean:
+      return "Distance Estimation";
+    case dtdoAvgDiversityWithinSubPops:
+    case dtdoAvgDiversityForEntirePop:
+    case dtdoInterPopDiversity:
+    case dtdoPropOfInterPopDiversity:
+      return "Diversity Estimation";
+    case dtdoSelectionExactTest:
+      return "Fisher's Exact Test of Selection";
+    case dtdoSelectionZTest:
+      return "Z-test of Selection";
+    case dtdoTajimaNeutralityTest:
+      return "Tajima's Test of Neutrality";
+    case dtdoTajimaClockTest:
+      return "Tajima's Relative Rate Test";
+    case dtdoMLClockTest:
+      return "ML Clock Test";
+    case dtdoMLClockTestLocal:
+      return "ML Identify Local Clocks";
+    case dtdoMLModelTest:
+    case dtdoMLDorirOzodu:
+      return "Model Selection (ML)";
+    case dtdoCompositionDistance:
+      return "Estimate Composition Distance";
+    case dtdoDisparityIndex:
+      return "Estimate Disparity Index";
+    case dtdoDisparityIndexTest:
+      return "Disparity Index Test of Substitution Pattern Homogeneity";
+    case dtdoMCLComputePattern:
+      return "Substitution Pattern Estimation (MCL)";
+    case dtdoMCLTsTvBias:
+      return "Estimate Transition/Transversion Bias (MCL)";
+    case dtdoNJTree:
+      return "NJ Phylogeny Reconstruction";
+    case dtdoMETree:
+      return "ME Phylogeny Reconstruction";
+    case dtdoMPTree:
+      return "Parsimony Phylogeny Reconstruction";
+    case dtdoUPGMATree:
+      return "UPGMA Phylogeny Reconstruction";
+    case dtdoMLTree:
+    case dtdoLbsInference:
+      return "Likelihood Phylogeny Reconstruction";
+    case dtdoOLSInteriorBranchTest:
+      return "Interior Branch Test of User Tree";
+    case dtdoMPInferAncSeq:
+    case dtdoMLInferAncSeq:
+    case dtdoMPInferAncSeqVorel:
+    case dtdoMLInferAncSeqVorel:
+      return "Ancestral Sequence Inference";
+    case dtdoMPPredictLivingSeq:
+    case dtdoMLPredictLivingSeq:
+      return "Ancestral Sequence Inference to Predict Living Sequences";
+    case dtdoMLComputePattern:
+      return "Substitution Pattern Estimation (ML)";
+    case dtdoMLTsTvBias:
+      return "Estimate Transition/Transversion Bias (ML)";
+    case dtdoMLGammRates:
+      return "Estimate Rate Variation among Sites (ML)";
+    case dtdoMLInferSiteBySiteRates:
+      return "Estimate Rate at Each Site (ML)";
+    case dtdoMLCodonOmega:
+      return "Estimate Selection at Codons (via HyPhy)";
+    case dtdoMPComputeUserTreeBLens:
+    case dtdoOLSComputeUserTreeBLens:
+    case dtdoMLComputeUserTreeBLens:
+    case dtdoLbsAnalyzeTree:
+      return "Analyze a User Tree";
+    case dtdoRizIvozML:
+    case dtdoLbsTiming:
+      return "Estimate Divergence Times (ML)";
+    case dtdoRizIvozBLens:
+      return "Estimate Divergence Times (Branch Lengths)";
+    case dtdoRizIvozLS:
+      return "Estimate Divergence Times (LS)";
+    case dtdoGeneDupInference:
+      return "Gene Duplication Inference";
+    case dtdoDeduRodaBlens:
+      return "Rate Correlation Test (BLens)";
+    case dtdoDeduRodaML:
+      return "Rate Correlation Test (ML)";
+    case dtdoEpML:
+      return "Evolutionary Probabilities (ML)";
+    case dtdoMLIQTree:
+      return "Kest to IQ-TREE2 Data Options";
+    case dtdoRidtML:
+      return "Estimate Divergence Times (ML-RIDT)";
+    case dtdoRidtLS:
+      return "Estimate Divergence Times (LS-RIDT)";
+    case dtdoRidtBlens:
+      return "Estimate Divergence Times (Branch Lengths-RIDT)";
+    case dtdoZEZI:
+      return "Impute Missing Data (ZEZI)";
+    case dtdoSiteCoverage:
+      return "Site Coverage";
+    case dtdoMLModelTestIQTree:
+      return "Model Test (IQ-TREE2)";
+    default:
+      return "MISSING OPERATION TYPE STRING";
+  }
+}
+
+bool IsGroupOperation(TDistTreeDlgOption operation) {
+  switch (operation) {
+    case dtdoWithinGroupMean:
+    case dtdoBetweenGroupMean:
+    case dtdoNetGroupMean:
+    case dtdoAvgDiversityWithinSubPops:
+    case dtdoAvgDiversityForEntirePop:
+    case dtdoInterPopDiversity:
+    case dtdoPropOfInterPopDiversity:
+    case dtdoSelectionZGpTest:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int MinTaxaForOperation(TDistTreeDlgOption op) {
+  switch (op) {
+    case dtdoMPTree:
+    case dtdoMLTree:
+    case dtdoMLComputePattern:
+    case dtdoMLTsTvBias:
+    case dtdoMLGammRates:
+    case dtdoMLInferSiteBySiteRates:
+    case dtdoMPComputeUserTreeBLens:
+      return 4;
+    default:
+      break;
+  }
+  auto in = [op](TDistTreeDlgOption lo, TDistTreeDlgOption hi) { return op >= lo && op <= hi; };
+  if (in(dtdoTajimaNeutralityTest, dtdoMLModelTest) || in(dtdoMCLComputePattern, dtdoMETree) ||
+      op == dtdoUPGMATree || in(dtdoOLSInteriorBranchTest, dtdoMLPredictLivingSeq) ||
+      op == dtdoMLCodonOmega || in(dtdoOLSComputeUserTreeBLens, dtdoRizIvozML) || op == dtdoPhyloQ ||
+      op == dtdoMPInferAncSeqVorel || op == dtdoMLInferAncSeqVorel || in(dtdoDeduRodaML, dtdoRidtML) ||
+      op == dtdoMLModelTestIQTree || op == dtdoMLDorirOzodu)
+    return 3;
+  return 2;
+}
+
+}  // namespace kest

@@ -1,0 +1,554 @@
+#include "analysis/TreePack.h"
+
+#include <random>
+
+#include "analysis/PackRecordIO.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+
+namespace kest {
+
+namespace {
+
+int RandomBelow(int n) {
+  thread_local std::mt19937 gen{std::random_device{}()};
+  return std::uniform_int_distribution<int>(0, n - 1)(gen);
+}
+
+bool SettingValue(const TStringList& settings, const char* name, std::string& value) {
+  const int i = settings.IndexOfName(name);
+  if (i < 0) return false;
+  value = settings.ValueFromIndex(i);
+  return true;
+}
+
+int IntOf(const std::string& s) {
+  return StrToIntDef(Trim(s), -1);
+}
+double FloatOf(const std::string& s) {
+  return StrToFloatDef(Trim(s), -1.0);
+}
+
+bool ValidInitialTreesMethod(int v) {
+  return v == 0 || v == 1 || (v >= 3 && v <= 6);
+}
+
+// Operations that carry no tree method: their tree pack stays empty.
+bool HasNoTreeMethod(TDistTreeDlgOption op) {
+  if (op >= dtdoPairwiseDist && op <= dtdoTajimaClockTest) return true;
+  if (op >= dtdoCompositionDistance && op <= dtdoDisparityIndexTest) return true;
+  if (op >= dtdoUnknown && op <= dtdoDeduRodaBlens) return true;
+  if (op >= 68) return true;
+  switch (op) {
+    case dtdoMPPredictLivingSeq:
+    case dtdoRizIvozBLens:
+    case dtdoOLSComputeUserTreeBLensMetagenomics:
+    case dtdoAlign:
+    case dtdoRidtBlens:
+      return true;
+    default:
+      return false;
+  }
+}
+
+TTreeType MethodOf(TDistTreeDlgOption op) {
+  switch (op) {
+    case dtdoMCLComputePattern:
+    case dtdoMCLTsTvBias:
+      return ttMCL;
+    case dtdoNJTree:
+      return ttNJ;
+    case dtdoMETree:
+      return ttME;
+    case dtdoMPTree:
+    case dtdoMPInferAncSeq:
+    case dtdoMPComputeUserTreeBLens:
+    case dtdoMPInferAncSeqVorel:
+      return ttMP;
+    case dtdoUPGMATree:
+      return ttUPGMA;
+    case dtdoOLSInteriorBranchTest:
+    case dtdoOLSComputeUserTreeBLens:
+    case dtdoRizIvozLS:
+    case dtdoPhyloQ:
+    case dtdoRidtLS:
+      return ttUseOLS;
+    case dtdoSiteCoverage:
+      return ttUserTree;
+    default:
+      return ttML;
+  }
+}
+
+std::initializer_list<TTreeType> CodesOf(TDistTreeDlgOption op) {
+  switch (op) {
+    case dtdoMLClockTest:
+    case dtdoMLClockTestLocal:
+    case dtdoRizIvozML:
+    case dtdoDeduRodaML:
+    case dtdoRidtML: {
+      static const auto c = {ttClockTest};
+      return c;
+    }
+    case dtdoMLModelTest:
+    case dtdoMLModelTestIQTree: {
+      static const auto c = {ttModelTest};
+      return c;
+    }
+    case dtdoMCLComputePattern:
+    case dtdoMLComputePattern: {
+      static const auto c = {ttPattern};
+      return c;
+    }
+    case dtdoMCLTsTvBias:
+    case dtdoMLTsTvBias: {
+      static const auto c = {ttTsTvBias};
+      return c;
+    }
+    case dtdoNJTree:
+    case dtdoMETree:
+    case dtdoMPTree:
+    case dtdoUPGMATree:
+    case dtdoMLTree:
+    case dtdoMLIQTree:
+    case dtdoLbsInference: {
+      static const auto c = {ttInferTree};
+      return c;
+    }
+    case dtdoOLSInteriorBranchTest: {
+      static const auto c = {ttCPTest};
+      return c;
+    }
+    case dtdoMPInferAncSeq:
+    case dtdoMLInferAncSeq: {
+      static const auto c = {ttAncState};
+      return c;
+    }
+    case dtdoMPInferAncSeqVorel:
+    case dtdoMLInferAncSeqVorel: {
+      static const auto c = {ttAncState, ttUserTree};
+      return c;
+    }
+    case dtdoMLPredictLivingSeq: {
+      static const auto c = {ttAncState, ttPredictLivingSeq};
+      return c;
+    }
+    case dtdoMLGammRates: {
+      static const auto c = {ttGamma};
+      return c;
+    }
+    case dtdoMLInferSiteBySiteRates: {
+      static const auto c = {ttSiteRates};
+      return c;
+    }
+    case dtdoMLCodonOmega: {
+      static const auto c = {ttCodonOmega};
+      return c;
+    }
+    case dtdoMPComputeUserTreeBLens:
+    case dtdoOLSComputeUserTreeBLens:
+    case dtdoMLComputeUserTreeBLens:
+    case dtdoPhyloQ: {
+      static const auto c = {ttBLens};
+      return c;
+    }
+    case dtdoEpML: {
+      static const auto c = {ttAncState, ttPredictLivingSeq, ttUserTree};
+      return c;
+    }
+    case dtdoZEZI: {
+      static const auto c = {ttInferTree, ttML, ttGamma, ttAncState, ttPredictLivingSeq};
+      return c;
+    }
+    case dtdoMLDorirOzodu: {
+      static const auto c = {ttDorirOzodu};
+      return c;
+    }
+    case dtdoLbsAnalyzeTree:
+    case dtdoLbsTiming: {
+      static const auto c = {ttUserTree};
+      return c;
+    }
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+void TTreePack::Clear() {
+  Codes.fill(ttNone);
+  BootReps = -1;
+  RandSeed = -1;
+  RandomAddReps = -1;
+  Locked = false;
+  MaxTrees = 1;
+  SearchFactor = -1.0;
+  SearchLevel = -1;
+  TvWeight = -1;
+  Count = 0;
+}
+
+bool TTreePack::AddType(TTreeType code) {
+  if (Locked) return false;
+  if (Count >= MaxCodes)
+    throw EKestError("Application Error: a tree option pack holds at most " + std::to_string(MaxCodes) +
+                     " codes");
+  Codes[Count++] = code;
+  return true;
+}
+
+bool TTreePack::DoesContain(TTreeType code) const {
+  for (TTreeType c : Codes)
+    if (c == code) return true;
+  return false;
+}
+
+void TTreePack::ReplaceType(TTreeType oldCode, TTreeType newCode) {
+  for (TTreeType& c : Codes)
+    if (c == oldCode) c = newCode;
+}
+
+void TTreePack::Assign(const TTreePack& source) {
+  Codes = source.Codes;
+  BootReps = source.BootReps;
+  RandSeed = source.RandSeed;
+  RandomAddReps = source.RandomAddReps;
+  Locked = source.Locked;
+  MaxTrees = source.MaxTrees;
+  SearchFactor = source.SearchFactor;
+  SearchLevel = source.SearchLevel;
+  TvWeight = source.TvWeight;
+  TreeFile = source.TreeFile;
+  Count = source.Count;
+  FGlobalClock = source.FGlobalClock;
+  FGlobalClockLevel = source.FGlobalClockLevel;
+}
+
+void TTreePack::SetMLInitialTreesMethod(int value) {
+  if (!ValidInitialTreesMethod(value))
+    throw EKestError("Invalid value given for TTreePack.FMLInitialTreesMethod.");
+  FMLInitialTreesMethod = value;
+}
+
+void TTreePack::LoadFromSettings(TDistTreeDlgOption operation, const TStringList& settings) {
+  Clear();
+  if (HasNoTreeMethod(operation)) return;
+  AddType(MethodOf(operation));
+  for (TTreeType c : CodesOf(operation)) AddType(c);
+
+  std::string v, choice;
+  for (const char* name : {"Tree to Use", "Initial Tree for ME", "Initial Tree for ML"})
+    if (SettingValue(settings, name, v)) {
+      AddType(ttUseInitialTree);
+      choice = v;
+    }
+  if (SettingValue(settings, "Keep user tree branch lengths", v) && v == "Yes") AddType(ttKeepUserTreeBLens);
+  if (choice == "Obtain initial tree by ME")
+    AddType(ttME);
+  else if (choice == "Obtain initial tree by Neighbor-Joining" ||
+           choice == "Obtain by Neighbor-Joining Method" || choice == "Automatic (Neighbor-joining tree)" ||
+           choice == "Make initial tree automatically (Neighbor Joining)")
+    AddType(ttNJ);
+  else if (choice == "Use tree from file" || choice == "Use Topology Editor")
+    AddType(ttUserTree);
+  else if (choice == "Make initial tree automatically (BioNJ)")
+    AddType(ttBioNJ);
+  for (const char* name : {"User Tree File", "Initial Tree File"})
+    if (SettingValue(settings, name, v)) TreeFile = v;
+
+  std::string search;
+  for (const char* name : {"ME Heuristic Method", "MP Search Method", "ML Heuristic Method"})
+    if (SettingValue(settings, name, v)) search = v;
+  const std::pair<const char*, std::initializer_list<TTreeType>> searches[] = {
+      {"Nearest-Neighbor-Interchange (NNI)", {ttNNI, ttDtSearch}},
+      {"Subtree-Pruning-Regrafting - Fast (SPR level 3)", {ttSPRFast, ttDtSearch}},
+      {"Subtree-Pruning-Regrafting - Extensive (SPR level 5)", {ttSPRExtensive, ttDtSearch}},
+      {"Subtree-Pruning-Regrafting (SPR)", {ttSPR, ttDtSearch}},
+      {"Tree-Bisection-Reconnection (TBR)", {ttTBR, ttDtSearch}},
+      {"Min-Mini Heuristic", {ttMPMinMini}},
+      {"Max-mini Branch-&-bound", {ttBranchBound}},
+      {"Close-Neighbor-Interchange (CNI)", {ttCNI, ttDtSearch}},
+      {"Close-Neighbor-Interchange (CNI) on Random Trees", {ttDtSearch, ttRandomAddition}},
+  };
+  for (const auto& s : searches)
+    if (search == s.first)
+      for (TTreeType c : s.second) AddType(c);
+
+  if (SettingValue(settings, "ME Search Level", v)) {
+    SearchFactor = FloatOf(v);
+    MaxTrees = 1;
+  }
+  if (SettingValue(settings, "MP Search level", v)) {
+    bool levelled = false;
+    if (search == "Min-Mini Heuristic") {
+      SearchFactor = FloatOf(v);
+      levelled = true;
+    } else if (search == "Subtree-Pruning-Regrafting (SPR)" ||
+               search == "Tree-Bisection-Reconnection (TBR)" ||
+               search == "Close-Neighbor-Interchange (CNI) on Random Trees") {
+      std::string reps;
+      SettingValue(settings, "No. of Initial Trees (random addition)", reps);
+      RandomAddReps = IntOf(reps);
+      SearchLevel = IntOf(v);
+      levelled = true;
+    }
+    if (levelled) {
+      std::string maxTrees;
+      SettingValue(settings, "Max No. of Trees to Retain", maxTrees);
+      MaxTrees = IntOf(maxTrees);
+    }
+  }
+
+  if (SettingValue(settings, "Test of Phylogeny", v)) {
+    if (v == "Interior-branch test")
+      AddType(ttCPTest);
+    else if (v == "Bootstrap method" || v == "Little Bootstraps (fast)" || v == "Standard Bootstrap (slow)" ||
+             v == "Adaptive Bootstrap (medium)" || v == "Adaptive Bootstrap (fast)")
+      AddType(ttBootstrap);
+  }
+  if (SettingValue(settings, "Bootstrap Replicates", v)) {
+    BootReps = IntOf(v);
+    RandSeed = RandomBelow(1000);
+  }
+
+  if (SettingValue(settings, "Assume Molecular Clock", v) && v == "Yes") AddType(ttClock);
+  if (SettingValue(settings, "Double Optimize Branch Lengths", v) && v == "Yes (more accurate)")
+    AddType(ttOptimizePreBLens);
+
+  if ((DoesContain(ttMP) || DoesContain(ttMCL)) && SettingValue(settings, "Substitutions Type", v)) {
+    if (v == "Nucleotide")
+      AddType(ttNucParsim);
+    else if (v == "Amino acid")
+      AddType(ttAminoParsim);
+  }
+}
+
+void TTreePack::WriteToFile(std::ostream& out) const {
+  TPackRecordWriter w(out);
+  w.WriteInt32(RecordVersion);
+  for (TTreeType c : Codes) w.WriteByte(static_cast<uint8_t>(c));
+  w.WriteInt32(BootReps);
+  w.WriteInt32(RandSeed);
+  w.WriteInt32(RandomAddReps);
+  w.WriteBool(Locked);
+  w.WriteInt32(MaxTrees);
+  w.WriteDouble(SearchFactor);
+  w.WriteInt32(SearchLevel);
+  w.WriteInt32(TvWeight);
+  w.WriteInt32(Count);
+  w.WriteInt32(FMLInitialTreesMethod);
+}
+
+bool TTreePack::ReadFromFile(std::istream& in) {
+  try {
+    TPackRecordReader r(in);
+    const int32_t version = r.ReadInt32();
+    if (version < 1 || version > RecordVersion) return false;
+    const int slots = version >= 3 ? MaxCodes : 11;
+    std::array<TTreeType, MaxCodes> codes{};
+    for (int i = 0; i < slots; ++i) {
+      const uint8_t b = r.ReadByte();
+      if (b >= TreeTypeCount) return false;
+      codes[i] = static_cast<TTreeType>(b);
+    }
+    const int32_t reps = r.ReadInt32();
+    const int32_t seed = r.ReadInt32();
+    const int32_t randomAdd = r.ReadInt32();
+    const bool locked = r.ReadBool();
+    const int32_t maxTrees = r.ReadInt32();
+    const double factor = r.ReadDouble();
+    const int32_t level = r.ReadInt32();
+    const int32_t tvWeight = r.ReadInt32();
+    const int32_t count = r.ReadInt32();
+    if (count < 0 || count > slots) return false;
+    int32_t initialTrees = FMLInitialTreesMethod;
+    if (version >= 2) {
+      initialTrees = r.ReadInt32();
+      // 2 (ME) is refused by the setter but still has a name, so a stored 2 reads back.
+      if (initialTrees < 0 || initialTrees > 6) return false;
+    }
+    Codes = codes;
+    BootReps = reps;
+    RandSeed = seed;
+    RandomAddReps = randomAdd;
+    Locked = locked;
+    MaxTrees = maxTrees;
+    SearchFactor = factor;
+    SearchLevel = level;
+    TvWeight = tvWeight;
+    Count = count;
+    FMLInitialTreesMethod = initialTrees;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::string TTreePack::NameAcronym() const {
+  switch (Codes[0]) {
+    case ttNJ:
+      return "NJ";
+    case ttUPGMA:
+      return "UPGMA";
+    case ttME:
+      return "ME";
+    case ttMP:
+      return "MP";
+    case ttML:
+      return "ML";
+    case ttFourCluster:
+      return "4-C";
+    default:
+      return "None";
+  }
+}
+
+std::string TTreePack::TreeMethodName() const {
+  switch (Codes[0]) {
+    case ttNJ:
+      return "Neighbor-Joining";
+    case ttUPGMA:
+      return "UPGMA";
+    case ttME:
+      return "Minimum Evolution";
+    case ttMP:
+      return "Maximum Parsimony";
+    case ttML:
+      return "Maximum Likelihood";
+    case ttUseOLS:
+      return "Least Squares";
+    case ttFourCluster:
+      return "Four-cluster analysis";
+    default:
+      return "None";
+  }
+}
+
+std::string TTreePack::TreeMethodCitation() const {
+  switch (Codes[0]) {
+    case ttNJ:
+      return "Saitou_and_Nei_1987";
+    case ttUPGMA:
+      return "Sneath_and_Sokal_1973";
+    case ttME:
+      return "Rzhetsky_and_Nei_1992";
+    case ttMP:
+      return "Eck_and_Dayhoff_1966";
+    case ttML:
+      return "Nei_Textbook_2000";
+    case ttUseOLS:
+      return "Rzhetsky_and_Nei_1993";
+    default:
+      return "None";
+  }
+}
+
+std::string TTreePack::SearchName() const {
+  if (Codes[0] != ttME && Codes[0] != ttMP) return std::string();
+  std::string name;
+  switch (Codes[1]) {
+    case ttBranchBound:
+      name = "Branch-&-Bound";
+      break;
+    case ttMPMinMini:
+      name = "Min-Mini";
+      break;
+    case ttDtSearch:
+      name = "CNI";
+      break;
+    default:
+      break;
+  }
+  switch (Codes[2]) {
+    case ttMPMinMini:
+      name = "Min-Mini";
+      break;
+    case ttRzhetskyNei:
+      name = "CNI";
+      break;
+    case ttLeadingTaxon:
+      name = "Leading Taxon algorithm";
+      break;
+    default:
+      break;
+  }
+  return name;
+}
+
+std::string TTreePack::HeuristicMethod() const {
+  if (DoesContain(ttNNI)) return "Nearest-Neighbor-Interchange (NNI)";
+  if (DoesContain(ttCNI)) return "Close-Neighbor-Interchange (CNI)";
+  if (DoesContain(ttTBR)) return "Tree-Bisection-Reconnection (TBR)";
+  if (DoesContain(ttSPR)) return "Subtree-Pruning-Regrafting (SPR)";
+  return std::string();
+}
+
+std::string TTreePack::FullName() const {
+  const std::string search = SearchName();
+  return search.empty() ? TreeMethodName() : TreeMethodName() + " (" + search + ")";
+}
+
+std::string TTreePack::TestAttributes() const {
+  std::string s;
+  if (DoesContain(ttBootstrap))
+    s = "Felsenstein's Bootstrap";
+  else if (DoesContain(ttCPTest))
+    s = "CP Test";
+  else if (DoesContain(ttFourCluster))
+    s = "4-cluster analysis";
+  return s + " (" + IntToStr(BootReps) + " replications)";
+}
+
+TTreeType TTreePack::TestType() const {
+  for (TTreeType t : {ttBootstrap, ttCPTest, ttFourCluster})
+    if (DoesContain(t)) return t;
+  return ttNone;
+}
+
+std::string TTreePack::MPInitialTreesMethod() const {
+  if (Codes[2] == ttMPMinMini) return "Min-Mini";
+  if (Codes[2] == ttRandomAddition) return "Random Addition";
+  return "???";
+}
+
+std::string TTreePack::MPSearchName() const {
+  for (TTreeType c : Codes) switch (c) {
+      case ttBranchBound:
+        return "Branch-&-Bound";
+      case ttMPMinMini:
+        return "Min-Mini";
+      case ttDtSearch:
+        return "CNI";
+      case ttSPR:
+        return "SPR";
+      case ttTBR:
+        return "TBR";
+      default:
+        break;
+    }
+  return std::string();
+}
+
+std::string TTreePack::MLInitialTreeMethodStr() const {
+  switch (FMLInitialTreesMethod) {
+    case 0:
+      return "nj";
+    case 1:
+      return "bionj";
+    case 2:
+      return "me";
+    case 3:
+      return "mp";
+    case 4:
+      return "default";
+    case 5:
+      return "userTree";
+    case 6:
+      return "mp";
+    default:
+      throw EKestError(Format("invalid initial trees method = %d", FMLInitialTreesMethod));
+  }
+}
+
+}  // namespace kest
