@@ -260,20 +260,26 @@ void TTreePack::LoadFromSettings(TDistTreeDlgOption operation, const TStringList
   std::string search;
   for (const char* name : {"ME Heuristic Method", "MP Search Method", "ML Heuristic Method"})
     if (SettingValue(settings, name, v)) search = v;
-  const std::pair<const char*, std::initializer_list<TTreeType>> searches[] = {
-      {"Nearest-Neighbor-Interchange (NNI)", {ttNNI, ttDtSearch}},
-      {"Subtree-Pruning-Regrafting - Fast (SPR level 3)", {ttSPRFast, ttDtSearch}},
-      {"Subtree-Pruning-Regrafting - Extensive (SPR level 5)", {ttSPRExtensive, ttDtSearch}},
-      {"Subtree-Pruning-Regrafting (SPR)", {ttSPR, ttDtSearch}},
-      {"Tree-Bisection-Reconnection (TBR)", {ttTBR, ttDtSearch}},
-      {"Min-Mini Heuristic", {ttMPMinMini}},
-      {"Max-mini Branch-&-bound", {ttBranchBound}},
-      {"Close-Neighbor-Interchange (CNI)", {ttCNI, ttDtSearch}},
-      {"Close-Neighbor-Interchange (CNI) on Random Trees", {ttDtSearch, ttRandomAddition}},
+  struct TSearch {
+    const char* Label;
+    TTreeType First, Second;
   };
-  for (const auto& s : searches)
-    if (search == s.first)
-      for (TTreeType c : s.second) AddType(c);
+  static const TSearch searches[] = {
+      {"Nearest-Neighbor-Interchange (NNI)", ttNNI, ttDtSearch},
+      {"Subtree-Pruning-Regrafting - Fast (SPR level 3)", ttSPRFast, ttDtSearch},
+      {"Subtree-Pruning-Regrafting - Extensive (SPR level 5)", ttSPRExtensive, ttDtSearch},
+      {"Subtree-Pruning-Regrafting (SPR)", ttSPR, ttDtSearch},
+      {"Tree-Bisection-Reconnection (TBR)", ttTBR, ttDtSearch},
+      {"Min-Mini Heuristic", ttMPMinMini, ttNone},
+      {"Max-mini Branch-&-bound", ttBranchBound, ttNone},
+      {"Close-Neighbor-Interchange (CNI)", ttCNI, ttDtSearch},
+      {"Close-Neighbor-Interchange (CNI) on Random Trees", ttDtSearch, ttRandomAddition},
+  };
+  for (const TSearch& s : searches)
+    if (search == s.Label) {
+      AddType(s.First);
+      if (s.Second != ttNone) AddType(s.Second);
+    }
 
   if (SettingValue(settings, "ME Search Level", v)) {
     SearchFactor = FloatOf(v);
