@@ -80,6 +80,8 @@ bool TDistPack::HoldsAny(std::initializer_list<TDistType> codes) const {
   return FirstHeld(codes) != gdNone;
 }
 
+// Codon data analysed by synonymous/nonsynonymous methods or translated to amino acids also hold gdThreeNuc,
+// so the specific kind codes decide before it; gdThreeNuc alone means codons analysed as nucleotides.
 TDistPack::TKind TDistPack::Kind() const {
   if (DoesContain(gdOneNuc)) return kNucleotide;
   if (DoesContain(gdSynNonSyn)) return kSynNonsyn;
