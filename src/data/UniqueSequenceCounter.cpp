@@ -8,15 +8,46 @@
 
 namespace kest {
 
+namespace {
+
+constexpr uint64_t kFnvOffset = 14695981039346656037ULL;
+constexpr uint64_t kFnvPrime = 1099511628211ULL;
+
+}  // namespace
+
 uint64_t Fnv1aHash64(const void* data, std::size_t length) {
   const auto* bytes = static_cast<const unsigned char*>(data);
-  uint64_t h = 14695981039346656037ULL;
+  uint64_t h = kFnvOffset;
   for (std::size_t i = 0; i < length; ++i) {
     h ^= bytes[i];
-    h *= 1099511628211ULL;
+    h *= kFnvPrime;
   }
   return h;
 }
+
+namespace {
+
+// FNV-1a of four sequences at once: each hash is a serial chain of multiplies, and four independent chains
+// keep the multiplier busy.
+void Fnv1aHash64x4(const char* const* seqs, std::size_t length, uint64_t* out) {
+  uint64_t h0 = kFnvOffset, h1 = kFnvOffset, h2 = kFnvOffset, h3 = kFnvOffset;
+  const auto* p0 = reinterpret_cast<const unsigned char*>(seqs[0]);
+  const auto* p1 = reinterpret_cast<const unsigned char*>(seqs[1]);
+  const auto* p2 = reinterpret_cast<const unsigned char*>(seqs[2]);
+  const auto* p3 = reinterpret_cast<const unsigned char*>(seqs[3]);
+  for (std::size_t i = 0; i < length; ++i) {
+    h0 = (h0 ^ p0[i]) * kFnvPrime;
+    h1 = (h1 ^ p1[i]) * kFnvPrime;
+    h2 = (h2 ^ p2[i]) * kFnvPrime;
+    h3 = (h3 ^ p3[i]) * kFnvPrime;
+  }
+  out[0] = h0;
+  out[1] = h1;
+  out[2] = h2;
+  out[3] = h3;
+}
+
+}  // namespace
 
 bool TSequenceData::Equals(const char* other) const {
   return other == Data || std::memcmp(other, Data, static_cast<std::size_t>(SiteCount)) == 0;
@@ -56,9 +87,14 @@ void TUniqueSequenceCounter::Initialize(const std::vector<int32_t>& groupIds) {
   FGroupIds = groupIds;
   FGroups.clear();
   const auto length = static_cast<std::size_t>(FSiteCount);
-  for (std::size_t i = 0; i < FSequenceList.size(); ++i) {
+  const std::size_t count = FSequenceList.size();
+  std::vector<uint64_t> hashes(count);
+  std::size_t i = 0;
+  for (; i + 4 <= count; i += 4) Fnv1aHash64x4(FSequenceList.data() + i, length, hashes.data() + i);
+  for (; i < count; ++i) hashes[i] = Fnv1aHash64(FSequenceList[i], length);
+  for (i = 0; i < count; ++i) {
     const char* seq = FSequenceList[i];
-    std::vector<TSequenceData>& bucket = FGroups[FGroupIds[i]][Fnv1aHash64(seq, length)];
+    std::vector<TSequenceData>& bucket = FGroups[FGroupIds[i]][hashes[i]];
     bool found = false;
     for (const TSequenceData& d : bucket) {
       if (d.Equals(seq)) {

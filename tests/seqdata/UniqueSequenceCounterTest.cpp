@@ -55,7 +55,7 @@ TEST(UniqueSequenceCounter, AgreesWithAHashSetOnGeneratedData) {
       for (char& ch : h) ch = "ACGT"[rng() % 4];
     std::vector<std::string> seqs;
     std::vector<int32_t> groups;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 403; ++i) {  // not a multiple of four: the hashing tail runs too
       std::string s = haplotypes[rng() % haplotypes.size()];
       if (rng() % 5 == 0) s[rng() % sites] = "ACGT"[rng() % 4];
       s += std::string(3, "XYZ"[rng() % 3]);  // bytes past the compared sites never matter
