@@ -1,0 +1,30 @@
+#pragma once
+// The example data files the program carries, copied into the user's Documents folder where they may be
+// opened and changed; files already there are never overwritten.
+#include <string>
+
+#include "core/StringList.h"
+
+namespace kest {
+
+// ~/Documents/Kest_12/Examples (no trailing separator).
+std::string GetExamplesFolder();
+
+class TExampleFiles {
+ public:
+  TExampleFiles();
+
+  std::string GetExamplesFolder() const { return kest::GetExamplesFolder(); }
+  // The example folder + "/" + BookFolderName.
+  std::string GetBookFolder() const;
+  bool EnsureBookFolder() const;
+  // Copies every missing file from the resources; true when all files are present afterwards. A failure on
+  // the way is shown once ("Failed to copy example files: ...") and gives false.
+  bool CopyExampleFiles();
+
+  std::string BookFolderName = "Ferravel";
+  TStringList ExampleFileNames;
+  TStringList BookFileNames;
+};
+
+}  // namespace kest

@@ -1,0 +1,24 @@
+#pragma once
+// The list of genetic codes: kept in the program file Private/Ini/KCodetables.ini (one "name=table" line per
+// code, 64 letters for the codons TTT, TTC, TTA, TTG, TCT ... GGG), read afresh on every call, with the same
+// 24 codes built in for when the file cannot be used.
+#include <string>
+
+namespace kest {
+
+constexpr const char* kCodeTablesFile = "Private/Ini/KCodetables.ini";
+
+std::string StandardCodeTable();
+// The number of codes in the file; the built-in count (24) on any failure.
+int CodeTableCount();
+// The name of the code at a 0-based index; the built-in name on any failure, empty outside both lists.
+std::string CodeTableNameAt(int index);
+// The table of the first line that carries the name of the line at index; the built-in table on failure.
+std::string CodeTableAt(int index);
+
+// The built-in codes, in the order of the shipped file.
+int BuiltInCodeTableCount();
+std::string BuiltInCodeTableNameAt(int index);
+std::string BuiltInCodeTableAt(int index);
+
+}  // namespace kest
