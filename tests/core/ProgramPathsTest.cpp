@@ -39,7 +39,7 @@ TEST(ProgramPaths, NextAvailableFileSuffixCountsFilesOnly) {
 TEST(ProgramPaths, FreeNamesNeedAnExistingFolder) {
   const std::string message =
       "Invalid file path provided to NextAvailableFileName().  Filename provided was: ";
-  for (const std::string name :
+  for (const std::string& name :
        {std::string("tree.nwk"), (test::MakeTempDir("x") / "no/tree.nwk").string()}) {
     for (auto f : {&NextAvailableFileName, &NextAvailableFileSuffix}) {
       try {
