@@ -1,5 +1,7 @@
 #include "core/UIServices.h"
 
+#include "core/RuntimeProgressView.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -38,6 +40,10 @@ int ModalResultOfButton(TMsgDlgBtn b) {
       return mrClose;
   }
   return mrNone;
+}
+
+std::unique_ptr<IRuntimeProgressView> IUIServices::CreateRuntimeProgressView(TRuntimeProgress&) {
+  return std::make_unique<TNullRuntimeProgressView>();
 }
 
 struct TGuiCallQueue::Impl {

@@ -9,6 +9,9 @@
 
 namespace kest {
 
+class IRuntimeProgressView;
+class TRuntimeProgress;
+
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
 enum TMsgDlgBtn {
@@ -88,6 +91,9 @@ class IUIServices {
   // Runs the queued calls (the headless and recording implementations have no event loop of their own).
   // Returns the number of calls run.
   virtual int ProcessQueuedCalls() { return 0; }
+
+  // The window of a run-time progress object, created hidden on the GUI thread; the default shows nothing.
+  virtual std::unique_ptr<IRuntimeProgressView> CreateRuntimeProgressView(TRuntimeProgress& owner);
 };
 
 // The installed services; never null.

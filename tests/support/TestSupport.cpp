@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 void TRecordingUIServices::Record(const std::string& kind, const std::string& caption,
                                   const std::string& text) {
   std::lock_guard<std::mutex> lock(FM);
-  FLog.push_back({kind, caption, text});
+  FLog.push_back({kind, caption, text, {}, 0});
 }
 
 void TRecordingUIServices::ShowMessage(const std::string& msg) {
@@ -28,9 +29,10 @@ void TRecordingUIServices::ShowWarning(const std::string& msg) {
 }
 
 int TRecordingUIServices::MessageDlg(const std::string& caption, const std::string& msg, TMsgDlgType,
-                                     const TMsgDlgButtons&, TMsgDlgBtn defaultButton, int) {
-  Record("dialog", caption, msg);
+                                     const TMsgDlgButtons& buttons, TMsgDlgBtn defaultButton,
+                                     int helpContext) {
   std::lock_guard<std::mutex> lock(FM);
+  FLog.push_back({"dialog", caption, msg, buttons, helpContext});
   if (FAnswers.empty()) return ModalResultOfButton(defaultButton);
   int r = FAnswers.front();
   FAnswers.pop_front();
@@ -99,11 +101,153 @@ void TRecordingUIServices::Clear() {
   FInputs.clear();
   FHaveCustomCheck = false;
   FWaitDepth = 0;
+  FLastProgressView.reset();
 }
 
 std::string TRecordingUIServices::LastText() const {
   std::lock_guard<std::mutex> lock(FM);
   return FLog.empty() ? std::string() : FLog.back().Text;
+}
+
+std::vector<std::string> TRecordedProgressView::Calls() const {
+  std::lock_guard<std::mutex> lock(FM);
+  return FCalls;
+}
+
+bool TRecordedProgressView::Called(const std::string& call) const {
+  std::lock_guard<std::mutex> lock(FM);
+  return std::find(FCalls.begin(), FCalls.end(), call) != FCalls.end();
+}
+
+std::vector<int> TRecordedProgressView::Gauges() const {
+  std::lock_guard<std::mutex> lock(FM);
+  return FGauges;
+}
+
+std::vector<std::string> TRecordedProgressView::Rows() const {
+  std::lock_guard<std::mutex> lock(FM);
+  return FRows;
+}
+
+std::vector<std::string> TRecordedProgressView::Options() const {
+  std::lock_guard<std::mutex> lock(FM);
+  return FOptions;
+}
+
+int TRecordedProgressView::CallsOffGuiThread() const {
+  std::lock_guard<std::mutex> lock(FM);
+  return FCallsOffGuiThread;
+}
+
+bool TRecordedProgressView::Visible() const {
+  std::lock_guard<std::mutex> lock(FM);
+  return FVisible;
+}
+
+void TRecordedProgressView::Clear() {
+  std::lock_guard<std::mutex> lock(FM);
+  FCalls.clear();
+  FGauges.clear();
+}
+
+// The recording window: logs every call into its shared record.
+class TRecordingProgressView : public IRuntimeProgressView {
+ public:
+  explicit TRecordingProgressView(std::shared_ptr<TRecordedProgressView> r) : R(std::move(r)) {}
+
+  void Show() override { Visible(true, "show"); }
+  void MakeVisible() override { Visible(true, "make-visible"); }
+  void Hide() override { Visible(false, "hide"); }
+  void Close() override { Visible(false, "close"); }
+  bool Visible() const override {
+    std::lock_guard<std::mutex> lock(R->FM);
+    return R->FVisible;
+  }
+  void Repaint() override { Log("repaint"); }
+  void ProcessMessages() override { Log("process-messages"); }
+  void SetGaugePosition(int percent) override {
+    auto lock = Locked();
+    R->FGauges.push_back(percent);
+    R->FCalls.push_back("gauge " + std::to_string(percent));
+  }
+  void UpdateStatusRow(int row, const std::string& name, const std::string& value) override {
+    auto lock = Locked();
+    if (row >= static_cast<int>(R->FRows.size())) R->FRows.resize(row + 1);
+    R->FRows[row] = name + "=" + value;
+    R->FCalls.push_back("row " + std::to_string(row) + " " + name + "=" + value);
+  }
+  void ClearStatusGrid() override {
+    auto lock = Locked();
+    R->FRows.clear();
+    R->FCalls.push_back("clear-status");
+  }
+  void ShrinkStatusGrid(int rows) override {
+    auto lock = Locked();
+    R->FRows.resize(std::max(0, static_cast<int>(R->FRows.size()) - rows));
+    R->FCalls.push_back("shrink-status " + std::to_string(rows));
+  }
+  void SetAnalysisOptions(const std::vector<std::string>& lines) override {
+    auto lock = Locked();
+    R->FOptions = lines;
+    R->FCalls.push_back("options " + std::to_string(lines.size()));
+  }
+  void CollapseDetails() override { Log("collapse"); }
+  void ExpandDetails() override { Log("expand"); }
+  void UpdateDataCounts(int taxa, int sites, int threads, int groups) override {
+    Log("counts " + std::to_string(taxa) + " " + std::to_string(sites) + " " + std::to_string(threads) + " " +
+        std::to_string(groups));
+  }
+  void SetKeepOnTop(bool on) override { Log("keep-on-top " + std::to_string(on)); }
+  void SetStatusUpdateTimerEnabled(bool on) override { Log("status-timer " + std::to_string(on)); }
+  void SetStatusUpdateInterval(int ms) override { Log("status-interval " + std::to_string(ms)); }
+  void SetMarqueeMode(bool on) override { Log("marquee " + std::to_string(on)); }
+  void ShowCommandLinePage() override { Log("command-line-page"); }
+  void AddCommandLineOutput(const std::string& line) override { Log("output " + line); }
+  void SetStdOutText(const std::string& text) override { Log("stdout-label " + text); }
+  void SetRunningActivity(const std::string& text) override { Log("activity " + text); }
+  void SetExternalProcessMode(bool on) override { Log("external " + std::to_string(on)); }
+  void SetShowInTray(bool on) override { Log("tray " + std::to_string(on)); }
+  void SetDialogCaption(const std::string& text) override { Log("caption " + text); }
+  void SetDataFileName(const std::string& text) override { Log("data-file " + text); }
+  void SetDataTitle(const std::string& text) override { Log("data-title " + text); }
+  int GetWidth() const override { return 410; }
+  int GetHeight() const override { return 413; }
+  void SetWidth(int w) override { Log("width " + std::to_string(w)); }
+  void SetHeight(int h) override { Log("height " + std::to_string(h)); }
+  void SetStatusBarText(const std::string& text) override { Log("status-bar " + text); }
+  void SetStopEnabled(bool on) override { Log("stop-enabled " + std::to_string(on)); }
+  void StopProgressPanels() override { Log("panels-stopped"); }
+
+ private:
+  std::unique_lock<std::mutex> Locked() {
+    std::unique_lock<std::mutex> lock(R->FM);
+    if (!UI().IsGuiThread()) ++R->FCallsOffGuiThread;
+    return lock;
+  }
+  void Log(const std::string& call) {
+    auto lock = Locked();
+    R->FCalls.push_back(call);
+  }
+  void Visible(bool on, const std::string& call) {
+    auto lock = Locked();
+    R->FVisible = on;
+    R->FCalls.push_back(call);
+  }
+  std::shared_ptr<TRecordedProgressView> R;
+};
+
+std::unique_ptr<IRuntimeProgressView> TRecordingUIServices::CreateRuntimeProgressView(TRuntimeProgress&) {
+  auto record = std::make_shared<TRecordedProgressView>();
+  {
+    std::lock_guard<std::mutex> lock(FM);
+    FLastProgressView = record;
+  }
+  return std::make_unique<TRecordingProgressView>(record);
+}
+
+std::shared_ptr<TRecordedProgressView> TRecordingUIServices::LastProgressView() const {
+  std::lock_guard<std::mutex> lock(FM);
+  return FLastProgressView;
 }
 
 TRecordingUIServices& RecordingUI() {

@@ -2,13 +2,41 @@
 // Helpers shared by every test program: a recording UI, temporary folders and fixture paths.
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "core/RuntimeProgressView.h"
 #include "core/UIServices.h"
 
 namespace kest::test {
+
+// What one run-time progress window was told, kept after the window is gone. Calls are logged as short
+// texts ("show", "gauge 10", "row 1 Status=Running", "counts 12 300 -1 -1", "stop-enabled 0" ...).
+class TRecordedProgressView {
+ public:
+  std::vector<std::string> Calls() const;
+  bool Called(const std::string& call) const;
+  std::vector<int> Gauges() const;
+  // The status grid as written: name=value per row.
+  std::vector<std::string> Rows() const;
+  std::vector<std::string> Options() const;
+  bool Visible() const;
+  // Calls that did not come on the GUI thread (a window may only be touched there).
+  int CallsOffGuiThread() const;
+  void Clear();
+
+ private:
+  friend class TRecordingProgressView;
+  mutable std::mutex FM;
+  std::vector<std::string> FCalls;
+  std::vector<int> FGauges;
+  std::vector<std::string> FRows;
+  std::vector<std::string> FOptions;
+  bool FVisible = false;
+  int FCallsOffGuiThread = 0;
+};
 
 // Records what engine code shows and answers prompts from a script (default button when the script is empty).
 class TRecordingUIServices : public IUIServices {
@@ -17,6 +45,8 @@ class TRecordingUIServices : public IUIServices {
     std::string Kind;  // "message", "error", "warning", "dialog", "custom", "input", "wait"
     std::string Caption;
     std::string Text;
+    TMsgDlgButtons Buttons;  // of dialogs
+    int HelpContext = 0;     // of dialogs
   };
 
   void ShowMessage(const std::string& msg) override;
@@ -48,6 +78,10 @@ class TRecordingUIServices : public IUIServices {
   // The last text shown, of any kind; empty when nothing was shown.
   std::string LastText() const;
 
+  std::unique_ptr<IRuntimeProgressView> CreateRuntimeProgressView(TRuntimeProgress& owner) override;
+  // The record of the progress window created last; null when none was created since Clear.
+  std::shared_ptr<TRecordedProgressView> LastProgressView() const;
+
  private:
   void Record(const std::string& kind, const std::string& caption, const std::string& text);
   mutable std::mutex FM;
@@ -57,6 +91,7 @@ class TRecordingUIServices : public IUIServices {
   bool FCustomCheck = false;
   bool FHaveCustomCheck = false;
   int FWaitDepth = 0;
+  std::shared_ptr<TRecordedProgressView> FLastProgressView;
   TGuiCallQueue FQueue;
 };
 
