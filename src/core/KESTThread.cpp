@@ -1,0 +1,282 @@
+#include "core/KESTThread.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <system_error>
+
+#include "analysis/AnalysisInfo.h"
+#include "core/DateTime.h"
+#include "core/ErrorReporting.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/StringUtils.h"
+#include "core/UIServices.h"
+#include "results/AnalysisSummary.h"
+
+namespace kest {
+
+namespace {
+
+// Threads that nobody keeps, each freed on the GUI thread after its termination handler.
+struct TRunningThreads {
+  std::mutex Lock;
+  std::vector<std::unique_ptr<TKESTThread>> Items;
+};
+
+TRunningThreads& Running() {
+  // Never freed: a thread still running at exit must not be joined by a static destructor.
+  static auto* running = new TRunningThreads;
+  return *running;
+}
+
+void ReleaseRunning(TKESTThread* thread) {
+  std::unique_ptr<TKESTThread> released;
+  {
+    std::lock_guard<std::mutex> lock(Running().Lock);
+    auto& items = Running().Items;
+    auto it = std::find_if(items.begin(), items.end(), [&](const auto& p) { return p.get() == thread; });
+    if (it == items.end()) return;
+    released = std::move(*it);
+    items.erase(it);
+  }
+}
+
+// The local date and time as the statistics rows show them.
+std::string DateTimeText(double t) {
+  return DateToStr(t) + " " + FormatDateTime("hh:nn:ss", t);
+}
+
+}  // namespace
+
+double MemoryInUseMB() {
+  std::ifstream statm("/proc/self/statm");
+  long long size = 0, resident = 0;
+  if (!(statm >> size >> resident)) return 0;
+  const long page = sysconf(_SC_PAGESIZE);
+  if (page <= 0) return 0;
+  return static_cast<double>(resident) * static_cast<double>(page) / 1024.0 / 1024.0;
+}
+
+void ReportThreadCreationFailure(const std::string& reason) {
+  const std::string msg = "Oh no! An error has occurred: " + reason;
+  if (UI().IsGuiThread())
+    UI().ShowErrorMessage(msg);
+  else
+    UI().RunOnGuiThread([msg] { UI().ShowErrorMessage(msg); }, false);
+}
+
+TKESTThread::TKESTThread() = default;
+
+TKESTThread::~TKESTThread() {
+  if (!FStarted.load()) return;
+  if (std::this_thread::get_id() == FThread.get_id()) {
+    FThread.detach();
+    return;
+  }
+  if (!FFinished.load()) Terminate();
+  WaitFor();
+}
+
+bool TKESTThread::Start() {
+  if (FStarted.exchange(true)) return false;
+  try {
+    FThread = std::thread([this] { ThreadProc(); });
+    return true;
+  } catch (const std::system_error& e) {
+    FSuccess = false;
+    FMessages.push_back(std::string("Oh no! An error has occurred: ") + e.what());
+    Finish();
+    return false;
+  }
+}
+
+bool TKESTThread::StartFreeOnTerminate(std::unique_ptr<TKESTThread> thread) {
+  TKESTThread* t = thread.get();
+  if (!t) return false;
+  t->FFreeOnTerminate = true;
+  {
+    std::lock_guard<std::mutex> lock(Running().Lock);
+    Running().Items.push_back(std::move(thread));
+  }
+  return t->Start();
+}
+
+void TKESTThread::ThreadProc() {
+  try {
+    Execute();
+  } catch (const std::exception& e) {
+    RecordFailure(e);
+  } catch (...) {
+    FSuccess = false;
+    FMessages.push_back("Application Error: an unknown failure ended the thread");
+  }
+  Finish();
+}
+
+void TKESTThread::Finish() {
+  const bool freeOnTerminate = FFreeOnTerminate;
+  if (OnTerminate) {
+    UI().RunOnGuiThread(
+        [this] {
+          try {
+            OnTerminate(*this);
+          } catch (const std::exception& e) {
+            ShowExceptionMessage(e);
+          } catch (...) {
+          }
+        },
+        true);
+  }
+  {
+    std::lock_guard<std::mutex> lock(FLock);
+    FFinished = true;
+    FChanged.notify_all();
+  }
+  if (freeOnTerminate) UI().RunOnGuiThread([this] { ReleaseRunning(this); }, false);
+}
+
+void TKESTThread::Terminate() {
+  {
+    std::lock_guard<std::mutex> lock(FLock);
+    FTerminated = true;
+    FChanged.notify_all();
+  }
+  TerminatedSet();
+}
+
+void TKESTThread::WaitFor() {
+  if (!FStarted.load()) return;
+  if (std::this_thread::get_id() == FThread.get_id()) return;
+  const bool gui = UI().IsGuiThread();
+  {
+    std::unique_lock<std::mutex> lock(FLock);
+    while (!FFinished.load()) {
+      if (gui) {
+        lock.unlock();
+        UI().ProcessQueuedCalls();
+        lock.lock();
+        FChanged.wait_for(lock, std::chrono::milliseconds(2), [&] { return FFinished.load(); });
+      } else {
+        FChanged.wait(lock, [&] { return FFinished.load(); });
+      }
+    }
+  }
+  if (FThread.joinable()) FThread.join();
+  // Calls the thread queued before it ended still refer to it.
+  if (gui) UI().ProcessQueuedCalls();
+}
+
+void TKESTThread::RequestStop() {
+  FStoppedByUser = true;
+  Resume();
+  Terminate();
+}
+
+void TKESTThread::Suspend() {
+  FPauseRequested = true;
+}
+
+void TKESTThread::Resume() {
+  std::lock_guard<std::mutex> lock(FLock);
+  FPauseRequested = false;
+  FChanged.notify_all();
+}
+
+bool TKESTThread::PausePoint() {
+  if (!FPauseRequested.load() || UI().IsGuiThread()) return Terminated();
+  std::unique_lock<std::mutex> lock(FLock);
+  FWaitingAtPause = true;
+  FChanged.wait(lock, [&] { return !FPauseRequested.load() || FTerminated.load(); });
+  FWaitingAtPause = false;
+  return Terminated();
+}
+
+void TKESTThread::Synchronize(std::function<void()> call) {
+  std::exception_ptr failure;
+  UI().RunOnGuiThread(
+      [&] {
+        try {
+          call();
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      },
+      true);
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TKESTThread::Queue(std::function<void()> call) {
+  UI().RunOnGuiThread(
+      [call = std::move(call)] {
+        try {
+          call();
+        } catch (const std::exception& e) {
+          ShowExceptionMessage(e);
+        } catch (...) {
+        }
+      },
+      false);
+}
+
+std::string TKESTThread::GetMessagesText() const {
+  std::string text;
+  for (size_t i = 0; i < FMessages.size(); ++i) {
+    if (i > 0) text += '\n';
+    text += FMessages[i];
+  }
+  return text;
+}
+
+void TKESTThread::MarkStartTime() {
+  if (FStartTime != kStartTimeNotMarked) return;
+  FStartTime = Now();
+  FStartMemory = MemoryInUseMB();
+}
+
+void TKESTThread::MarkEndTime() {
+  FEndTime = Now();
+  FEndMemory = MemoryInUseMB();
+}
+
+std::string TKESTThread::GetThreadName() const {
+  return "Kest Thread";
+}
+
+void TKESTThread::AddRunStatistics() {
+  if (FSkipRunStatistics) return;
+  if (!FAnalysisInfo || !FAnalysisInfo->AnalysisSummary) return;
+  TAnalysisSummary& summary = *FAnalysisInfo->AnalysisSummary;
+  const std::string name = GetThreadName();
+  summary.AddCalculatedValue(name + " Start Time", DateTimeText(FStartTime));
+  summary.AddCalculatedValue(name + " End Time", DateTimeText(FEndTime));
+  const double seconds = std::abs(FEndTime - FStartTime) * 86400.0;
+  summary.AddCalculatedValue(name + " Execution Time", FloatToFixedWidthStr(seconds, 3, 8) + " (seconds)");
+  if (FStartMemory > 0 && FEndMemory > 0) {
+    const double used = FEndMemory - FStartMemory;
+    summary.AddCalculatedValue(name + " Memory Used", used > 1e-12
+                                                          ? FloatToFixedWidthStr(used, 3, 8) + " (MB)"
+                                                          : std::string("N/A"));
+  }
+}
+
+bool TKESTThread::Cancelled() const {
+  return FStoppedByUser.load() || FTerminated.load() || FAborted.load();
+}
+
+void TKESTThread::RaiseIfFailed() const {
+  if (FSuccess) return;
+  if (Cancelled()) throw EAbort(GetMessagesText());
+  throw EKestError(GetMessagesText());
+}
+
+void TKESTThread::RecordFailure(const std::exception& e) {
+  FSuccess = false;
+  FMessages.push_back(e.what());
+  if (IsQuietStop(e)) FAborted = true;
+}
+
+}  // namespace kest

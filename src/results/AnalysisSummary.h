@@ -1,0 +1,22 @@
+#pragma once
+// The summary of one analysis: the calculated values (and, later, the rest) printed with its results.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kest {
+
+class TAnalysisSummary {
+ public:
+  // Records "name" (comparison words rewritten, padded to 40) "= value"; a name given before, compared
+  // ignoring case, has its line replaced in place.
+  void AddCalculatedValue(const std::string& name, const std::string& value);
+  // The lines of the calculated values, in order; empty before the first value.
+  std::vector<std::string> CalculatedValues() const;
+
+ private:
+  std::unique_ptr<std::vector<std::string>> FCalculatedValueNames;
+  std::unique_ptr<std::vector<std::string>> FCalculatedValues;
+};
+
+}  // namespace kest
