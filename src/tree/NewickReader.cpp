@@ -1,0 +1,733 @@
+// Reading Newick text into a tree list: repairs, support detection, the grammar and the post-processing
+// of values that may be supports rather than lengths.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <unordered_set>
+
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/TextRoutines.h"
+#include "core/UIServices.h"
+#include "tree/TreeList.h"
+
+namespace kest {
+
+namespace {
+
+constexpr char kTab = '\t';
+// Internal marks standing for "[GeneDuplication]" and "[Speciation]" once comments are gone.
+constexpr char kGeneDupMark = '\x01';
+constexpr char kSpeciationMark = '\x02';
+const std::string kGeneDupText = "[GeneDuplication]";
+const std::string kSpeciationText = "[Speciation]";
+
+enum TCharKind : char { ckPlain = 0, ckQuoted = 1, ckComment = 2 };
+
+// Which characters lie inside single-quoted names (quotes included, doubled quotes inside) and which inside
+// square-bracket comments; a quote inside a comment and a bracket inside a name are plain text of them.
+std::vector<char> ScanKinds(const std::string& s) {
+  std::vector<char> k(s.size(), ckPlain);
+  size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] == '\'') {
+      k[i++] = ckQuoted;
+      while (i < s.size()) {
+        k[i] = ckQuoted;
+        if (s[i] == '\'') {
+          if (i + 1 < s.size() && s[i + 1] == '\'') {
+            k[i + 1] = ckQuoted;
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        ++i;
+      }
+    } else if (s[i] == '[') {
+      while (i < s.size() && s[i] != ']') k[i++] = ckComment;
+      if (i < s.size()) k[i++] = ckComment;
+    } else {
+      ++i;
+    }
+  }
+  return k;
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Reads a single-quoted text starting at the opening quote; doubled quotes stand for one.
+std::string ReadQuoted(const std::string& t, size_t& p) {
+  std::string out;
+  ++p;
+  while (p < t.size()) {
+    if (t[p] == '\'') {
+      if (p + 1 < t.size() && t[p + 1] == '\'') {
+        out += '\'';
+        p += 2;
+        continue;
+      }
+      ++p;
+      return out;
+    }
+    out += t[p++];
+  }
+  throw EKestError("a quoted name is not closed");
+}
+
+class EParseFailure : public EKestError {
+ public:
+  using EKestError::EKestError;
+};
+
+}  // namespace
+
+// The grammar of one tree's text after preprocessing.
+class TNewickParser {
+ public:
+  TNewickParser(TTreeList& list, TTreeData& tree, const std::string& text, const TStringList* otuNames,
+                bool firstTree)
+      : FList(list),
+        FTree(tree),
+        FText(text),
+        FOtuNames(otuNames),
+        FFirstTree(firstTree),
+        FN(tree.NoOfOTUs()) {}
+
+  // Parses the root group; returns the position after it.
+  size_t ParseRoot(size_t p) {
+    FPos = p;
+    const int32_t root = ParseGroup();
+    FRoot = root;
+    return FPos;
+  }
+  int32_t Root() const { return FRoot; }
+
+  void ParseBranchInfo(int32_t node) {
+    while (FPos < FText.size() && FText[FPos] != ')' && FText[FPos] != ',') {
+      const char c = FText[FPos];
+      if (c == '\'') {
+        const std::string label = ReadQuoted(FText, FPos);
+        if (node < FN) throw EParseFailure("a label cannot stand on a taxon");
+        FTree.SetInternalNodeLbl(node - FN, label);
+      } else if (c == ':') {
+        const size_t start = ++FPos;
+        while (FPos < FText.size() && !IsBranchEnd(FText[FPos]) && FText[FPos] != kTab) ++FPos;
+        const std::string value = FText.substr(start, FPos - start);
+        double v;
+        if (!TryStrToFloat(Trim(value), v)) throw EParseFailure("not a branch length: " + value);
+        if (FTree.isBLen()) FTree.SetBLen(node, v);
+      } else if (c == kTab) {
+        const size_t start = ++FPos;
+        while (FPos < FText.size() && !IsBranchEnd(FText[FPos]) && FText[FPos] != ':') ++FPos;
+        StoreSupport(node, FText.substr(start, FPos - start));
+      } else if (ReadMark(node)) {
+      } else {
+        ++FPos;
+      }
+    }
+  }
+
+  // Gene-duplication and speciation marks at the current position, as internal marks or bracketed texts.
+  bool ReadMark(int32_t node) {
+    const char c = FText[FPos];
+    if (c == kGeneDupMark || FText.compare(FPos, kGeneDupText.size(), kGeneDupText) == 0) {
+      FTree.SetIsGeneDupEvent(node, true);
+      FPos += c == kGeneDupMark ? 1 : kGeneDupText.size();
+      return true;
+    }
+    if (c == kSpeciationMark || FText.compare(FPos, kSpeciationText.size(), kSpeciationText) == 0) {
+      FTree.SetIsSpeciationEvent(node, true);
+      FPos += c == kSpeciationMark ? 1 : kSpeciationText.size();
+      return true;
+    }
+    return false;
+  }
+
+  size_t Pos() const { return FPos; }
+  void SetPos(size_t p) { FPos = p; }
+
+ private:
+  TTreeList& FList;
+  TTreeData& FTree;
+  const std::string& FText;
+  const TStringList* FOtuNames;
+  bool FFirstTree;
+  int32_t FN;
+  size_t FPos = 0;
+  int32_t FNextTaxon = 0;
+  int32_t FNextNode = 0;
+  int32_t FRoot = -1;
+
+  static bool IsBranchEnd(char c) { return c == ')' || c == ','; }
+
+  int32_t ParseChild() {
+    if (FPos >= FText.size() || FText[FPos] == ';') throw EParseFailure("the text ends inside a group");
+    if (FText[FPos] == '(') {
+      const int32_t node = ParseGroup();
+      return node;
+    }
+    return ParseLeaf();
+  }
+
+  int32_t MakeNode(int32_t des1, int32_t des2) {
+    if (FNextNode > FN - 2) throw EParseFailure("the tree has more internal nodes than its taxa allow");
+    FTree.SetNode(FNextNode, des1, des2);
+    return FN + FNextNode++;
+  }
+
+  int32_t ParseGroup() {
+    ++FPos;  // "("
+    const int32_t c1 = ParseChild();
+    ParseBranchInfo(c1);
+    if (FPos >= FText.size() || FText[FPos] != ',') throw EParseFailure("a group needs two members");
+    ++FPos;
+    const int32_t c2 = ParseChild();
+    ParseBranchInfo(c2);
+    int32_t node = MakeNode(c1, c2);
+    FList.isRooted = true;
+    while (FPos < FText.size() && FText[FPos] == ',') {
+      ++FPos;
+      const int32_t c = ParseChild();
+      ParseBranchInfo(c);
+      node = MakeNode(node, c);
+      FList.isRooted = false;
+    }
+    if (FPos >= FText.size() || FText[FPos] != ')') throw EParseFailure("a group is not closed");
+    ++FPos;
+    return node;
+  }
+
+  int32_t ParseLeaf() {
+    std::string name;
+    if (FText[FPos] == '\'') {
+      name = ReadQuoted(FText, FPos);
+    } else {
+      const size_t start = FPos;
+      while (FPos < FText.size() && FText[FPos] != kTab && FText[FPos] != ')' && FText[FPos] != ',' &&
+             FText[FPos] != ':' && FText[FPos] != ';')
+        ++FPos;
+      name = FText.substr(start, FPos - start);
+      CleanTaxonName(name);
+    }
+    int32_t index = -1;
+    if (FOtuNames) {
+      for (int i = 0; i < FOtuNames->Count() && index < 0; ++i)
+        if ((*FOtuNames)[i] == name) index = i;
+      if (index < 0) {
+        std::string cleaned = name;
+        CleanTaxonName(cleaned);
+        for (int i = 0; i < FOtuNames->Count() && index < 0; ++i)
+          if ((*FOtuNames)[i] == cleaned) index = i;
+      }
+      if (index < 0) throw EParseFailure("taxon " + name + " is not among the given names");
+      if (index < FN) FList.SetOTUName(index, (*FOtuNames)[index]);
+    } else if (FFirstTree) {
+      index = FNextTaxon++;
+      if (index < FN) FList.SetOTUName(index, name);
+    } else {
+      for (int i = 0; i < FList.OTUNames.Count() && index < 0; ++i)
+        if (FList.OTUNames[i] == name) index = i;
+      if (index < 0) throw EParseFailure("taxon " + name + " is not in the first tree");
+    }
+    if (index > FN - 1) throw EParseFailure("the tree has more taxa than the first tree");
+    return index;
+  }
+
+  void StoreSupport(int32_t node, const std::string& text) {
+    double support = 0;
+    if (text.find("[stddev=") != std::string::npos) {
+      double sd;
+      if (!TTreeList::ParseStdDevSupport(text, support, sd))
+        throw EParseFailure(Format("failed to parse bootstrap std dev from %s", text));
+      if (!FTree.HasStdDev()) FTree.SetHasStdDev(true);
+      FTree.SetStdDev(node, sd);
+    } else if (!TryStrToFloat(Trim(text), support)) {
+      throw EParseFailure("not a support value: " + text);
+    }
+    FTree.SetStats(node, support);
+    if (text.find('.') != std::string::npos && support > FList.MaxStats) {
+      if (support < 1)
+        FList.MaxStats = 1;
+      else
+        FList.MaxStats = std::pow(10.0, std::ceil(std::log10(support)));
+    }
+  }
+};
+
+bool HasGeneDupMarks(const std::string& text) {
+  return text.find(kGeneDupText) != std::string::npos || text.find(kSpeciationText) != std::string::npos;
+}
+
+bool TTreeList::ParseStdDevSupport(const std::string& text, double& support, double& stdDev) {
+  const size_t at = text.find("[stddev=");
+  if (at == std::string::npos) return false;
+  const size_t eq = text.find('=');
+  const size_t close = text.find(']');
+  if (close == std::string::npos || close < eq) return false;
+  return TryStrToFloat(Trim(text.substr(0, at)), support) &&
+         TryStrToFloat(Trim(text.substr(eq + 1, close - eq - 1)), stdDev);
+}
+
+std::string TTreeList::RepairParentheses(const std::string& text) {
+  try {
+    std::string work = Trim(text);
+    auto protect = [&]() {
+      std::vector<char> prot(work.size(), 0);
+      for (char q : {'"', '\''}) {
+        size_t i = 0;
+        while (i < work.size()) {
+          if (!prot[i] && work[i] == q) {
+            size_t j = i;
+            prot[j++] = 1;
+            while (j < work.size() && work[j] != q) prot[j++] = 1;
+            i = j + 1;
+          } else {
+            ++i;
+          }
+        }
+      }
+      return prot;
+    };
+    std::vector<char> prot = protect();
+    auto count = [&](char c) {
+      int k = 0;
+      for (size_t i = 0; i < work.size(); ++i)
+        if (!prot[i] && work[i] == c) ++k;
+      return k;
+    };
+    int opens = count('('), closes = count(')');
+    if (closes > opens) {
+      while (closes > opens) {
+        for (size_t i = work.size(); i-- > 1;)
+          if (!prot[i] && work[i] == ')') {
+            work.erase(i, 1);
+            prot.erase(prot.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+          }
+        --closes;
+      }
+      Warnings.Add(
+          "Extra closing parenthesis characters - \")\" - were found in the Newick string and were removed");
+    } else if (opens > closes) {
+      while (opens > closes) {
+        for (size_t i = 0; i < work.size(); ++i)
+          if (!prot[i] && work[i] == '(') {
+            work.erase(i, 1);
+            prot.erase(prot.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+          }
+        --opens;
+      }
+      Warnings.Add(
+          "Extra open parenthesis characters - \"(\" - were found in the Newick string and were removed");
+    }
+    prot = protect();
+
+    enum : char { kFree = 0, kUsed = 1, kRemove = 2 };
+    std::vector<char> mark(work.size(), kFree);
+    for (size_t c = 0; c < work.size(); ++c) {
+      if (prot[c] || work[c] != ')' || mark[c] != kFree) continue;
+      size_t o = c;
+      bool found = false;
+      while (o-- > 0)
+        if (!prot[o] && work[o] == '(' && mark[o] == kFree) {
+          found = true;
+          break;
+        }
+      if (!found) return text;
+      bool anyComma = false;
+      for (size_t i = o + 1; i < c; ++i)
+        if (!prot[i] && work[i] == ',' && mark[i] == kFree) {
+          mark[i] = kUsed;
+          anyComma = true;
+        }
+      if (anyComma) {
+        mark[o] = mark[c] = kUsed;
+      } else {
+        mark[o] = mark[c] = kRemove;
+        for (size_t i = c + 1;
+             i < work.size() && !prot[i] && (work[i] == '.' || work[i] == ':' || IsDigit(work[i])); ++i)
+          mark[i] = kRemove;
+      }
+    }
+    std::string repaired;
+    repaired.reserve(work.size());
+    for (size_t i = 0; i < work.size(); ++i) {
+      if (mark[i] == kRemove)
+        Warnings.Add(
+            Format("When removing extra parentheses, Kest removed the character \"%s\" at column %.0n",
+                   std::string(1, work[i]), static_cast<double>(i + 1)));
+      else
+        repaired += work[i];
+    }
+    return repaired;
+  } catch (const std::exception&) {
+    return text;
+  }
+}
+
+void TTreeList::CheckDuplicateOtuNames() {
+  std::unordered_set<std::string> seen;
+  std::set<std::string> duplicates;
+  for (const std::string& name : OTUNames) {
+    const std::string key = name.substr(0, 255);
+    if (!seen.insert(key).second) duplicates.insert(name);
+  }
+  for (const std::string& d : duplicates) Warnings.Add("duplicate name found: " + d);
+}
+
+namespace {
+
+// Lengths that every tip shares and internal values within the range of supports, not all equal to the
+// tip length: the shape of a file that wrote its supports as branch lengths.
+bool InternalValuesLookLikeSupports(const TTreeData& t, double tipLength) {
+  const int32_t n = t.NoOfOTUs();
+  bool anyPositive = false, allUnit = true, allWhole = true, allTip = true;
+  for (int32_t j = n; j <= 2 * n - 3; ++j) {
+    const double v = t.GetBLen(j);
+    if (v < 0 || v > 100) return false;
+    if (v > 0) anyPositive = true;
+    if (v > 1) allUnit = false;
+    if (std::fabs(v - std::round(v)) > 1e-12) allWhole = false;
+    if (std::fabs(v - tipLength) > 1e-14) allTip = false;
+  }
+  return anyPositive && (allUnit || allWhole) && !allTip;
+}
+
+}  // namespace
+
+bool TTreeList::ImportFromNewick(const std::string& text, const TStringList* otuNames, bool showProgress) {
+  if (text.empty())
+    throw EKestError(
+        "The newick tree file you specified was empty.  Please check that your tree file is valid.");
+  const bool hasStdDev = text.find("[stddev=") != std::string::npos;
+  std::string s;
+  s.reserve(text.size());
+  for (char c : text)
+    if (c != '\n' && c != '\r') s += c;
+  s = RepairParentheses(s);
+
+  if (s.find(';') == std::string::npos) {
+    const int answer = UI().MessageDlg(
+        "Semicolon Missing",
+        "While reading in your newick tree file we noticed it did not terminate with a semicolon as the "
+        "newick "
+        "standard requires.\r\nThis could indicate a corrupted file, would you like to continue?",
+        mtWarning, {mbYes, mbNo}, mbYes);
+    if (answer != mrYes) return false;
+    s += ';';
+  }
+
+  Clear();
+  LastNewickError.clear();
+  struct TWaitScope {
+    bool On;
+    explicit TWaitScope(bool on) : On(on) {
+      if (On) UI().PleaseWaitBegin("Reading the Newick tree...");
+    }
+    ~TWaitScope() {
+      if (On) UI().PleaseWaitEnd();
+    }
+  } wait(showProgress);
+
+  auto fail = [&](const std::string& why) {
+    Clear();
+    LastNewickError = why;
+    return false;
+  };
+
+  try {
+    // Tabs and blanks outside quoted names go.
+    {
+      const std::vector<char> k = ScanKinds(s);
+      std::string r;
+      r.reserve(s.size());
+      for (size_t i = 0; i < s.size(); ++i)
+        if (k[i] == ckQuoted || (s[i] != ' ' && s[i] != kTab)) r += s[i];
+      s.swap(r);
+    }
+
+    // Syntax check.
+    {
+      const std::vector<char> k = ScanKinds(s);
+      int opens = 0, closes = 0;
+      bool commaSinceOpen = false;
+      for (size_t i = 0; i + 1 < s.size(); ++i) {
+        if (k[i] != ckPlain) continue;
+        const char c = s[i];
+        if (c == ';') {
+          if (opens == 0) return fail("no left parentheses were found in the input Newick file.");
+          if (opens != closes)
+            return fail(
+                Format("the tree has %.0n left parentheses and %.0n right parentheses but their number "
+                       "must be equal.",
+                       static_cast<double>(opens), static_cast<double>(closes)));
+          opens = closes = 0;
+        } else if (c == '(') {
+          ++opens;
+          commaSinceOpen = false;
+        } else if (c == ',') {
+          commaSinceOpen = true;
+        } else if (c == ')') {
+          if (!commaSinceOpen)
+            return fail(
+                Format("missing required comma inside of parenthesis near column %.0n in the Newick file.",
+                       static_cast<double>(i + 1)));
+          ++closes;
+        }
+      }
+      if (opens != closes)
+        return fail(
+            Format("the tree has %.0n left parentheses and %.0n right parentheses but their number must be "
+                   "equal.",
+                   static_cast<double>(opens), static_cast<double>(closes)));
+    }
+
+    // Where support values stand.
+    MaxStats = 0;
+    auto numberFormHolds = [&](const std::vector<char>& k) {
+      for (size_t i = 0; i + 1 < s.size(); ++i) {
+        if (k[i] != ckPlain || s[i] != ')') continue;
+        if (IsDigit(s[i + 1])) return true;
+        if (s[i + 1] != ':') return false;
+      }
+      return false;
+    };
+    auto insertNumberForm = [&](const std::vector<char>& k) {
+      std::string r;
+      r.reserve(s.size() + s.size() / 8);
+      for (size_t i = 0; i < s.size(); ++i) {
+        r += s[i];
+        if (k[i] == ckPlain && s[i] == ')' && i + 1 < s.size() &&
+            (IsDigit(s[i + 1]) || (s[i + 1] == '-' && i + 2 < s.size() && IsDigit(s[i + 2]))))
+          r += kTab;
+      }
+      s.swap(r);
+      StatsName = "Unknown";
+    };
+    {
+      const std::vector<char> k = ScanKinds(s);
+      if (!HasGeneDupMarks(s) && !hasStdDev) {
+        bool closeColon = false, otherColon = false;
+        for (size_t i = 1; i < s.size(); ++i)
+          if (k[i] == ckPlain && s[i] == ':')
+            (s[i - 1] == ')' && k[i - 1] == ckPlain ? closeColon : otherColon) = true;
+        bool bracketForm = false;
+        for (size_t i = 0; i < s.size() && !bracketForm; ++i) {
+          if (k[i] != ckPlain || s[i] != ')') continue;
+          for (size_t j = i + 1; j < s.size(); ++j) {
+            if (k[j] == ckPlain && (s[j] == ',' || s[j] == ')')) break;
+            if (k[j] == ckComment && s[j] == '[') {
+              bracketForm = true;
+              break;
+            }
+          }
+        }
+        if (closeColon && !otherColon) {
+          for (size_t i = 0; i < s.size(); ++i)
+            if (k[i] == ckPlain && s[i] == ':') s[i] = kTab;
+          StatsName = "Unknown";
+        } else if (bracketForm) {
+          std::string r;
+          r.reserve(s.size());
+          for (size_t i = 0; i < s.size(); ++i) {
+            r += s[i];
+            if (k[i] != ckPlain || s[i] != ')') continue;
+            size_t j = i + 1;
+            bool open = false, closed = false;
+            for (; j < s.size(); ++j) {
+              if (k[j] == ckPlain && (s[j] == ',' || s[j] == ')')) break;
+              if (!open && s[j] == '[' && k[j] == ckComment) {
+                r += kTab;
+                open = true;
+              } else if (open && !closed && s[j] == ']') {
+                closed = true;
+              } else {
+                r += s[j];
+              }
+            }
+            i = j - 1;
+          }
+          s.swap(r);
+          StatsName = "Unknown";
+        } else if (numberFormHolds(k)) {
+          insertNumberForm(k);
+        }
+      } else if (hasStdDev && numberFormHolds(k)) {
+        insertNumberForm(k);
+      }
+    }
+
+    // Comments go, except the duplication and speciation marks, which become internal marks.
+    if (!hasStdDev) {
+      const std::vector<char> k = ScanKinds(s);
+      std::string r;
+      r.reserve(s.size());
+      for (size_t i = 0; i < s.size();) {
+        if (k[i] == ckComment) {
+          if (s.compare(i, kGeneDupText.size(), kGeneDupText) == 0) r += kGeneDupMark;
+          if (s.compare(i, kSpeciationText.size(), kSpeciationText) == 0) r += kSpeciationMark;
+          const bool closed = std::find(s.begin() + static_cast<std::ptrdiff_t>(i), s.end(), ']') != s.end();
+          if (!closed) return fail("a comment is not closed");
+          while (i < s.size() && s[i] != ']') ++i;
+          ++i;
+          continue;
+        }
+        if (k[i] == ckPlain && s[i] == ']') return fail("a closing bracket without its opening bracket");
+        r += s[i++];
+      }
+      s.swap(r);
+    }
+
+    const std::vector<char> kinds = ScanKinds(s);
+    auto plainCount = [&](char c) {
+      size_t m = 0;
+      for (size_t i = 0; i < s.size(); ++i)
+        if (kinds[i] == ckPlain && s[i] == c) ++m;
+      return m;
+    };
+    if (plainCount(';') == 0) return fail("no tree ends with a semicolon");
+    const bool hasBLen = plainCount(':') > 0;
+    if (MaxStats < 1e-11) MaxStats = plainCount(kTab) > 0 || hasStdDev ? 0 : -1;
+
+    auto treeEnd = [&](size_t from) {
+      for (size_t i = from; i < s.size(); ++i)
+        if (kinds[i] == ckPlain && s[i] == ';') return i;
+      return std::string::npos;
+    };
+    int32_t n = 0;
+    {
+      const size_t end = treeEnd(0);
+      for (size_t i = 0; i < end; ++i)
+        if (kinds[i] == ckPlain && (s[i] == '(' || s[i] == ',') && !(i + 1 < s.size() && s[i + 1] == '('))
+          ++n;
+    }
+    if (n < 2) return fail("the tree has fewer than two taxa");
+
+    size_t from = 0;
+    for (int t = 0;; ++t) {
+      const size_t end = treeEnd(from);
+      if (end == std::string::npos) break;
+      size_t open = from;
+      while (open < end && !(kinds[open] == ckPlain && s[open] == '(')) ++open;
+      if (open >= end) return fail("a tree without parentheses");
+      const std::string treeText = s.substr(open, end + 1 - open);
+      auto tree = std::make_unique<TTreeData>(n, hasBLen, false, true);
+      tree->SetFreq(1.0);
+      TTreeData& tr = *tree;
+      FTrees.push_back(std::move(tree));
+      TNewickParser parser(*this, tr, treeText, otuNames, t == 0);
+      size_t after = parser.ParseRoot(0);
+      std::vector<int> seen(static_cast<size_t>(n), 0);
+      for (int32_t k = 0; k < n - 1; ++k)
+        for (int32_t d : {tr.GetNode(k).des1, tr.GetNode(k).des2})
+          if (d >= 0 && d < n) ++seen[static_cast<size_t>(d)];
+      for (int32_t i = 0; i < n; ++i)
+        if (seen[static_cast<size_t>(i)] != 1) return fail("a taxon is missing or repeated in a tree");
+      CheckDuplicateOtuNames();
+      if (after < treeText.size() && treeText[after] == '\'') {
+        const std::string label = ReadQuoted(treeText, after);
+        tr.SetInternalNodeLbl(n - 2, label);
+      }
+      parser.SetPos(after);
+      while (parser.Pos() < treeText.size() && parser.ReadMark(parser.Root())) {
+      }
+      after = parser.Pos();
+      for (size_t i = after; i < treeText.size(); ++i) {
+        const char c = treeText[i];
+        if (!(c == kTab || c == '.' || IsDigit(c) || c == ':' || c == ';')) {
+          if (treeEnd(end + 1) == std::string::npos)
+            return fail(
+                Format("Bad Newick string. Processing terminated early at character %.0n of %.0n in the "
+                       "Newick string",
+                       static_cast<double>(i + 1), static_cast<double>(treeText.size())));
+          break;
+        }
+      }
+      from = end + 1;
+    }
+
+    if (hasBLen && !FTrees.empty()) {
+      TTreeData& first = *FTrees.front();
+      const int32_t m = first.NoOfOTUs();
+      auto dropLengths = [&]() {
+        for (auto& tr : FTrees) tr->SetIsBLen(false);
+      };
+      if (first.SBL() < 1e-13) {
+        dropLengths();
+      } else {
+        bool supportsEqualLengths = true, anySupport = false;
+        for (int32_t j = m; j <= 2 * m - 3; ++j) {
+          if (std::fabs(first.GetStats(j) - first.GetBLen(j)) > 1e-13) supportsEqualLengths = false;
+          if (std::fabs(first.GetStats(j)) > 1e-13) anySupport = true;
+        }
+        bool equalTips = true;
+        for (int32_t j = 1; j < m; ++j)
+          if (std::fabs(first.GetBLen(j) - first.GetBLen(0)) > 1e-14) equalTips = false;
+        if (supportsEqualLengths && anySupport && MaxStats > -1e-9) {
+          if (first.GetBLen(0) > 1e-11) MaxStats = first.GetBLen(0);
+          dropLengths();
+        } else if (equalTips && InternalValuesLookLikeSupports(first, first.GetBLen(0)) &&
+                   UI().MessageDlg(
+                       "Support Values or Branch Lengths",
+                       "Every tip branch of the tree has the same length, and the internal branch values "
+                       "look like support values.\r\nRead the internal values as support values "
+                       "instead of branch lengths?",
+                       mtConfirmation, {mbYes, mbNo}, mbNo) == mrYes) {
+          double largest = 0;
+          for (auto& tr : FTrees)
+            for (int32_t j = 0; j <= 2 * m - 3; ++j)
+              if (tr->GetStats(j) > -1e-13) {
+                tr->SetStats(j, tr->GetBLen(j));
+                largest = std::max(largest, tr->GetBLen(j));
+              }
+          if (first.GetBLen(0) > 1e-11)
+            MaxStats = first.GetBLen(0);
+          else if (largest < 1.00000000001)
+            MaxStats = 1;
+          else if (largest < 100.00000000001)
+            MaxStats = 100;
+          else
+            MaxStats = 0;
+          StatsName.clear();
+          dropLengths();
+        }
+      }
+    }
+    if (MaxStats > 1e-12) StatsName = "Branch Support";
+    return !FTrees.empty();
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+}
+
+bool TTreeList::ImportFromNewickFile(const std::filesystem::path& fileName, const TStringList* otuNames,
+                                     bool showProgress) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(fileName, ec)) return false;
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) return false;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }),
+             text.end());
+  return ImportFromNewick(text, otuNames, showProgress);
+}
+
+bool IsRootedNewickTree(const std::string& text, const TStringList* otuNames) {
+  TTreeList list;
+  try {
+    if (!list.ImportFromNewick(text, otuNames, false)) return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+  return list.isRooted;
+}
+
+}  // namespace kest

@@ -1,0 +1,272 @@
+// Writing the trees of a tree list as Newick text and files.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "analysis/TreeExportSblMode.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/TextRoutines.h"
+#include "tree/TreeList.h"
+
+namespace kest {
+
+namespace {
+
+std::string DoubleQuotes(const std::string& s) {
+  return StringReplace(s, "'", "''", rfReplaceAll);
+}
+
+bool NeedsQuotes(const std::string& name) {
+  if (name.empty()) return true;
+  for (char c : name)
+    if (c == ',' || c == '[' || c == ']' || c == '(' || c == ')' || c == ':' || c == ';' || c == '\'' ||
+        c == '\t')
+      return true;
+  // Unquoted names are cleaned when read: quote any name that would not read back as itself.
+  std::string readBack = SpacesToUnderscores(name);
+  CleanTaxonName(readBack);
+  return readBack != name;
+}
+
+// A companion written before holds one number per line; anything else belongs to someone else.
+bool IsSblCompanion(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::string line;
+  int lines = 0;
+  while (std::getline(in, line)) {
+    line = Trim(StringReplace(line, ",", "", rfReplaceAll));
+    if (line.empty()) continue;
+    double v;
+    if (!TryStrToFloat(line, v)) return false;
+    if (++lines > 1000000) return false;
+  }
+  return true;
+}
+
+std::filesystem::path SblCompanionFor(const std::filesystem::path& treeFile) {
+  std::filesystem::path base = treeFile;
+  if (LowerCase(treeFile.extension().string()) == ".nwk")
+    base.replace_extension(".txt");
+  else
+    base += ".txt";
+  std::error_code ec;
+  if (!std::filesystem::exists(base, ec) || IsSblCompanion(base)) return base;
+  for (int i = 2; i < 1000; ++i) {
+    std::filesystem::path alt = base;
+    alt.replace_filename(base.stem().string() + "_" + std::to_string(i) + base.extension().string());
+    if (!std::filesystem::exists(alt, ec) || IsSblCompanion(alt)) return alt;
+  }
+  throw EKestError("No free file name for the branch-length sums beside " + treeFile.string());
+}
+
+}  // namespace
+
+std::string QuoteNewickName(const std::string& name) {
+  const std::string t = Trim(name);
+  if (!NeedsQuotes(t)) return SpacesToUnderscores(t);
+  return "'" + DoubleQuotes(t) + "'";
+}
+
+std::string FormatNewickBranchLength(double x) {
+  const float frac = static_cast<float>(Frac(x));
+  if (std::fabs(frac) < 1e-12) return ":" + FloatToStrF(x, ffFixed, 15, 1);
+  return ":" + FloatToStrF(x, ffGeneral, 15, 0);
+}
+
+std::string TTreeList::SupportText(const TTreeData& tree, int32_t node, bool rootForm) const {
+  const double s = tree.GetStats(node);
+  if (std::fabs(MaxStats) < 1e-12) return IntToStr(Trunc(s + (rootForm ? 1e-12 : 1e-13)));
+  return FloatToStrF(s / MaxStats, ffFixed, 8, 4);
+}
+
+std::string TTreeList::WriteNewickNode(const TTreeData& tree, int32_t k, double cutOff, bool showBLen,
+                                       bool showStats, int depth) {
+  const int32_t n = tree.NoOfOTUs();
+  if (k < 0 || k > n - 2 || depth > n)
+    throw EKestError("Invalid internal tree structure. Bad node " + std::to_string(k));
+  const TNodeInfo pair = tree.GetNode(k);
+  std::string out;
+  for (int side = 0; side < 2; ++side) {
+    const int32_t d = side == 0 ? pair.des1 : pair.des2;
+    if (side == 1) out += ",";
+    const bool shown = tree.GetStats(d) + 1e-12 >= cutOff || tree.HasMeanBcl();
+    if (d < n) {
+      out += QuoteNewickName(GetOTUName(d));
+    } else if (shown) {
+      out += "(" + WriteNewickNode(tree, d - n, cutOff, showBLen, showStats, depth + 1) + ")";
+      const std::string label = tree.GetInternalNodeLbl(d - n);
+      if (NewickOptions.WithNodeLabels && !Trim(label).empty()) {
+        if (NewickOptions.QuoteNodeLabels)
+          out += "'" + DoubleQuotes(label) + "'";
+        else {
+          std::string clean = label;
+          CleanTaxonName(clean);
+          out += clean;
+        }
+      }
+      if (NewickOptions.WithGeneDups && tree.GetIsGeneDupEvent(d))
+        out += "[GeneDuplication]";
+      else if (NewickOptions.WithSpeciations && tree.GetIsSpeciationEvent(d))
+        out += "[Speciation]";
+    } else {
+      out += WriteNewickNode(tree, d - n, cutOff, showBLen, showStats, depth + 1);
+      continue;
+    }
+    if (d >= n && showStats) out += SupportText(tree, d, false);
+    if (d >= n && NewickOptions.WithStdDev && tree.HasStdDev())
+      out += Format("[stddev=%.8f]", tree.GetStdDev(d));
+    if (showBLen) out += FormatNewickBranchLength(tree.GetBLen(d));
+  }
+  return out;
+}
+
+void TTreeList::OutputNewickTree(int index, bool withBLen, bool withStats, double cutOff, std::string& text) {
+  text.clear();
+  try {
+    const TTreeData& tree = *FTrees.at(static_cast<size_t>(index));
+    if (!tree.HasInternalNodeLbls()) NewickOptions.WithNodeLabels = false;
+    if (!tree.HasStdDev()) NewickOptions.WithStdDev = false;
+    const bool showBLen = withBLen && GetIsBLen() && tree.SBL() > 1e-13;
+    const bool showStats = withStats && GetIsStats();
+    const int32_t n = tree.NoOfOTUs();
+    const int32_t root = tree.FindRoot();
+    if (root < 0) throw EKestError("Invalid internal tree structure. The tree has no root");
+    const int32_t r = root - n;
+    std::string out = "(";
+    if (isRooted) {
+      out += WriteNewickNode(tree, r, cutOff, showBLen, showStats, 0);
+    } else {
+      const TNodeInfo p = tree.GetNode(r);
+      const int32_t d1 = p.des1, d2 = p.des2;
+      const std::string joined =
+          showBLen ? FormatNewickBranchLength(tree.GetBLen(d1) + tree.GetBLen(d2)) : "";
+      if (d1 < n && d2 < n) {
+        out += QuoteNewickName(GetOTUName(d1)) + joined + "," + QuoteNewickName(GetOTUName(d2));
+      } else if (d1 < n) {
+        out += QuoteNewickName(GetOTUName(d1)) + joined + "," +
+               WriteNewickNode(tree, d2 - n, cutOff, showBLen, showStats, 0);
+      } else if (d2 < n) {
+        out += WriteNewickNode(tree, d1 - n, cutOff, showBLen, showStats, 0) + "," +
+               QuoteNewickName(GetOTUName(d2)) + joined;
+      } else {
+        out += WriteNewickNode(tree, d1 - n, cutOff, showBLen, showStats, 0);
+        if (tree.GetStats(d2) + 1e-12 >= cutOff) {
+          out += ",(" + WriteNewickNode(tree, d2 - n, cutOff, showBLen, showStats, 0) + ")";
+          // The label of the joined branch survives too.
+          const std::string label = tree.GetInternalNodeLbl(d2 - n);
+          if (NewickOptions.WithNodeLabels && !Trim(label).empty()) {
+            if (NewickOptions.QuoteNodeLabels) {
+              out += "'" + DoubleQuotes(label) + "'";
+            } else {
+              std::string clean = label;
+              CleanTaxonName(clean);
+              out += clean;
+            }
+          }
+          if (NewickOptions.WithGeneDups && tree.GetIsGeneDupEvent(d2))
+            out += "[GeneDuplication]";
+          else if (NewickOptions.WithSpeciations && tree.GetIsSpeciationEvent(d2))
+            out += "[Speciation]";
+          if (showStats) out += SupportText(tree, d2, true);
+          if (NewickOptions.WithStdDev && tree.HasStdDev()) out += Format("[stddev=%f]", tree.GetStdDev(d2));
+          out += joined;
+        } else {
+          out += "," + WriteNewickNode(tree, d2 - n, cutOff, showBLen, showStats, 0);
+        }
+      }
+    }
+    out += ")";
+    if (NewickOptions.WithGeneDups && tree.GetIsGeneDupEvent(root))
+      out += "[GeneDuplication]";
+    else if (NewickOptions.WithSpeciations && tree.GetIsSpeciationEvent(root))
+      out += "[Speciation]";
+    out += ";";
+    text = out;
+  } catch (const std::exception&) {
+    text.clear();
+  }
+}
+
+void TTreeList::OutputNewickTreeEx(int index, const TNewickExportOptions& options, double cutOff,
+                                   std::string& text) {
+  NewickOptions = options;
+  OutputNewickTree(index, options.WithBLen, options.WithStats, cutOff, text);
+}
+
+TStringList TTreeList::GetNewickStrings(const TNewickExportOptions& options, int flags, double cutOff) {
+  TStringList lines;
+  for (int i = 0; i < GetCount(); ++i) {
+    std::string prefix;
+    const TTreeData& t = *FTrees[static_cast<size_t>(i)];
+    if (flags & (1 | 8)) prefix += Format(" %.8f", t.Value());
+    if (flags & (2 | 32)) prefix += Format(" %.8f", t.Value2());
+    if (flags & (4 | 16)) prefix += Format(" %.8f", t.Value3());
+    if (!prefix.empty()) prefix = "[" + prefix + "]";
+    std::string text;
+    OutputNewickTreeEx(i, options, cutOff, text);
+    lines.Add(prefix + text);
+  }
+  return lines;
+}
+
+bool TTreeList::WriteNewickLine(int index, std::ostream& textFile, double cutOff, bool withStats,
+                                bool withBLen) {
+  std::string text;
+  OutputNewickTree(index, withBLen, withStats, cutOff, text);
+  if (text.empty()) return false;
+  textFile << text << '\n';
+  return static_cast<bool>(textFile);
+}
+
+bool TTreeList::ExportToNewickFile(int index, const std::filesystem::path& fileName,
+                                   const std::string& header, double cutOff, bool withStats, bool withBLen) {
+  try {
+    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    if (!header.empty()) out << header << '\n';
+    return WriteNewickLine(index, out, cutOff, withStats, withBLen) && static_cast<bool>(out.flush());
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TTreeList::ExportTreesToNewickFile(const std::filesystem::path& fileName, bool withBLen, int count,
+                                        double cutOff, bool withStats) {
+  SblFileName.clear();
+  try {
+    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    if (!TreeExportSblMode()) {
+      for (int i = 0; i < GetCount(); ++i)
+        if (!WriteNewickLine(i, out, cutOff, withStats, withBLen)) return false;
+      return static_cast<bool>(out.flush());
+    }
+    const std::filesystem::path companion = SblCompanionFor(fileName);
+    std::ofstream sbl(companion, std::ios::binary | std::ios::trunc);
+    if (!sbl) return false;
+    SblFileName = companion;
+    const int last = count > 0 && count < GetCount() ? count : GetCount();
+    for (int i = 0; i < last; ++i) {
+      sbl << FloatToStrF(FTrees[static_cast<size_t>(i)]->SBL(), ffNumber, 18, 12) << '\n';
+      if (!WriteNewickLine(i, out, cutOff, withStats, withBLen)) return false;
+    }
+    return static_cast<bool>(out.flush()) && static_cast<bool>(sbl.flush());
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void TTreeList::TreeDataToNewick(std::unique_ptr<TTreeData>& tree, const TStringList& names,
+                                 std::string& text) {
+  Clear();
+  OTUNames = names;
+  text.clear();
+  const bool blen = tree->isBLen(), stats = tree->isStats();
+  if (!Add(std::move(tree))) return;
+  OutputNewickTree(0, blen, stats, 0, text);
+  tree = ExtractTree(0);
+}
+
+}  // namespace kest

@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include "core/KestErrors.h"
+#include "support/TestSupport.h"
+#include "tree/TreeList.h"
+#include "tree/TreeTestUtil.h"
+
+namespace kest {
+namespace {
+
+using test::ReadNewick;
+using test::RecordingUI;
+using test::SplitKeys;
+using test::SplitLengths;
+
+// The worked texts: what each reads into.
+struct TReadCase {
+  const char* text;
+  int taxa;  // 0: the read fails
+  bool rooted;
+  bool blen;
+  double maxStats;
+  const char* statsName;
+  int warnings;
+  const char* splits;  // the clades of the tree, "A|B;C|D" (rooted reading, keepZero)
+};
+
+class NewickReadTable : public ::testing::TestWithParam<TReadCase> {};
+
+std::string Clades(const TTreeList& list) {
+  auto clades = test::Clades(list, 0);
+  std::set<std::string> keys;
+  const int n = list.GetNoOfOTUs();
+  for (int v = n; v < 2 * n - 2; ++v) {
+    std::string key;
+    for (const auto& s : clades[v]) key += (key.empty() ? "" : "|") + s;
+    keys.insert(key);
+  }
+  std::string out;
+  for (const auto& k : keys) out += (out.empty() ? "" : ";") + k;
+  return out;
+}
+
+TEST_P(NewickReadTable, ReadsAsTheWorkedExampleSays) {
+  const TReadCase& c = GetParam();
+  RecordingUI().Clear();
+  TTreeList list;
+  const bool ok = list.ImportFromNewick(c.text, nullptr, false);
+  ASSERT_EQ(ok, c.taxa > 0) << c.text << " " << list.LastNewickError;
+  if (!ok) {
+    EXPECT_EQ(list.GetCount(), 0);
+    return;
+  }
+  EXPECT_EQ(list.GetNoOfOTUs(), c.taxa);
+  EXPECT_EQ(list.isRooted, c.rooted);
+  EXPECT_EQ(list.GetIsBLen(), c.blen);
+  EXPECT_DOUBLE_EQ(list.MaxStats, c.maxStats);
+  EXPECT_EQ(list.StatsName, c.statsName);
+  EXPECT_EQ(list.Warnings.Count(), c.warnings) << list.Warnings.Text();
+  EXPECT_EQ(Clades(list), c.splits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Worked, NewickReadTable,
+    ::testing::Values(TReadCase{"(A,B,(C,D));", 4, false, false, -1, "", 0, "A|B;C|D"},
+                      TReadCase{"((A,B),(C,D));", 4, true, false, -1, "", 0, "A|B;C|D"},
+                      TReadCase{"((A,B),C));", 3, true, false, -1, "", 1, "A|B"},
+                      TReadCase{"(((A,B),C);", 3, true, false, -1, "", 1, "A|B"},
+                      // The group around C goes with its length: one warning per removed character.
+                      TReadCase{"((A,B),(C):0.2);", 3, true, false, -1, "", 6, "A|B"},
+                      TReadCase{"(((A,B)),C);", 3, true, false, -1, "", 2, "A|B"},
+                      TReadCase{"((A:0.1,B:0.2)95:0.3,C:0.4);", 3, true, true, 0, "Unknown", 0, "A|B"},
+                      TReadCase{"((A,B):0.95,C);", 3, true, false, 1, "Branch Support", 0, "A|B"},
+                      TReadCase{"((A,B)[95],C);", 3, true, false, 0, "Unknown", 0, "A|B"},
+                      TReadCase{"((A:0.1,B:0.2)87.5:0.3,C:0.4);", 3, true, true, 100, "Branch Support", 0,
+                                "A|B"},
+                      TReadCase{"[&R] ((A:0.1,B:0.2):0.3,C:0.4);", 3, true, true, -1, "", 0, "A|B"},
+                      TReadCase{"tree one = ((A,B),C);", 3, true, false, -1, "", 0, "A|B"},
+                      TReadCase{"((A, B) , C) ;", 3, true, false, -1, "", 0, "A|B"},
+                      TReadCase{"((A,B),C)x;", 0, false, false, 0, "", 0, ""},
+                      TReadCase{"(A);", 0, false, false, 0, "", 0, ""},
+                      TReadCase{"((A,B),C)];", 0, false, false, 0, "", 0, ""},
+                      TReadCase{"((A:x,B),C);", 0, false, false, 0, "", 0, ""}));
+
+TEST(NewickReader, EmptyTextIsTheOnlyRaisedError) {
+  TTreeList list;
+  EXPECT_THROW(list.ImportFromNewick("", nullptr), EKestError);
+}
+
+TEST(NewickReader, MissingSemicolonAsksAndYesReads) {
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrYes);
+  TTreeList list;
+  ASSERT_TRUE(list.ImportFromNewick("(A,B,C)", nullptr));
+  EXPECT_EQ(list.GetNoOfOTUs(), 3);
+  ASSERT_FALSE(RecordingUI().Log().empty());
+  EXPECT_EQ(RecordingUI().Log().back().Caption, "Semicolon Missing");
+
+  // No leaves the list as it was.
+  RecordingUI().QueueAnswer(mrNo);
+  EXPECT_FALSE(list.ImportFromNewick("(D,E,F,G)", nullptr));
+  EXPECT_EQ(list.GetNoOfOTUs(), 3);
+  EXPECT_EQ(list.GetOTUName(0), "A");
+}
+
+TEST(NewickReader, EqualTipLengthsAreKeptUnlessTheUserSaysTheyAreSupports) {
+  // A clock tree: every value equal, nothing to ask.
+  RecordingUI().Clear();
+  auto clock = ReadNewick("((A:1,B:1):1,(C:1,D:1):1);");
+  ASSERT_TRUE(clock);
+  EXPECT_TRUE(clock->GetIsBLen());
+  EXPECT_DOUBLE_EQ((*clock)[0].GetBLen(4), 1.0);
+  EXPECT_TRUE(RecordingUI().Log().empty());
+
+  // Internal values that look like supports: asked, and the default keeps the lengths.
+  RecordingUI().Clear();
+  auto kept = ReadNewick("((A:1,B:1):0.8,C:1);");
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(kept->GetIsBLen());
+  EXPECT_DOUBLE_EQ((*kept)[0].GetBLen(3), 0.8);
+  EXPECT_EQ(RecordingUI().Log().size(), 1u);
+
+  // Yes reads them as supports, as the file meant.
+  RecordingUI().QueueAnswer(mrYes);
+  auto converted = ReadNewick("((A:1,B:1):0.8,C:1);");
+  ASSERT_TRUE(converted);
+  EXPECT_FALSE(converted->GetIsBLen());
+  EXPECT_DOUBLE_EQ((*converted)[0].GetStats(3), 0.8);
+  EXPECT_DOUBLE_EQ(converted->MaxStats, 1.0);
+}
+
+TEST(NewickReader, ZeroInternalLengthsAreNotTakenForSupports) {
+  // The unrooted root of three taxa resolves into a node of length and support 0: lengths stay.
+  auto three = ReadNewick("(A:0.1,B:0.2,C:0.3);");
+  ASSERT_TRUE(three);
+  EXPECT_TRUE(three->GetIsBLen());
+  EXPECT_DOUBLE_EQ((*three)[0].GetBLen(2), 0.3);
+  auto two = ReadNewick("(A:0.1,B:0.2);");
+  ASSERT_TRUE(two);
+  EXPECT_TRUE(two->GetIsBLen());
+}
+
+TEST(NewickReader, UnderscoresAndQuotes) {
+  auto list = ReadNewick("((Homo_sapiens,'Pan_troglodytes'),('O''Brien','a (b): c'));");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->GetOTUName(0), "Homo sapiens");
+  EXPECT_EQ(list->GetOTUName(1), "Pan_troglodytes");
+  EXPECT_EQ(list->GetOTUName(2), "O'Brien");
+  EXPECT_EQ(list->GetOTUName(3), "a (b): c");
+  EXPECT_FALSE(list->GetIsBLen());  // a colon inside a name is no branch length
+}
+
+TEST(NewickReader, QuotedTextIsKeptWhole) {
+  // Tabs, brackets and blanks inside quotes survive; the quoted root label keeps its doubled quote once.
+  auto list = ReadNewick("(('a\tb','[c] d'),'e,f')'it''s';");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->GetOTUName(0), "a\tb");
+  EXPECT_EQ(list->GetOTUName(1), "[c] d");
+  EXPECT_EQ(list->GetOTUName(2), "e,f");
+  EXPECT_EQ((*list)[0].GetInternalNodeLbl(1), "it's");
+}
+
+TEST(NewickReader, SeveralTreesShareOneNumbering) {
+  auto list = ReadNewick("((A,B),(C,D));((D,C),(B,A));((A,C),(B,D));");
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->GetCount(), 3);
+  EXPECT_EQ(SplitKeys(*list, 0), SplitKeys(*list, 1));
+  EXPECT_NE(SplitKeys(*list, 0), SplitKeys(*list, 2));
+  EXPECT_FALSE(ReadNewick("((A,B),(C,D));((A,B),(C,E));"));
+}
+
+TEST(NewickReader, GivenNamesFixTheNumbering) {
+  TStringList names{"D", "C", "B", "A"};
+  auto list = ReadNewick("((A,B),(C,D));", &names);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->GetOTUName(0), "D");
+  EXPECT_EQ((*list)[0].GetNode(0).des1, 3);  // A
+  EXPECT_FALSE(ReadNewick("((A,B),(C,E));", &names));
+}
+
+TEST(NewickReader, StdDevSupportAndDuplicationMarks) {
+  auto list = ReadNewick("((A:0.1,B:0.2)95[stddev=2.5]:0.3,C:0.4);");
+  ASSERT_TRUE(list);
+  EXPECT_TRUE((*list)[0].HasStdDev());
+  EXPECT_DOUBLE_EQ((*list)[0].GetStats(3), 95);
+  EXPECT_DOUBLE_EQ((*list)[0].GetStdDev(3), 2.5);
+  EXPECT_FALSE(ReadNewick("((A:0.1,B:0.2)95[stddev=x]:0.3,C:0.4);"));
+
+  auto dups = ReadNewick("((A,B)[GeneDuplication],(C,D)[Speciation])[Speciation];");
+  ASSERT_TRUE(dups);
+  EXPECT_TRUE((*dups)[0].GetIsGeneDupEvent(4));
+  EXPECT_TRUE((*dups)[0].GetIsSpeciationEvent(5));
+  EXPECT_TRUE((*dups)[0].GetIsSpeciationEvent(6));
+  EXPECT_TRUE(HasGeneDupMarks("x[Speciation]"));
+}
+
+TEST(NewickReader, DuplicateNamesAreWarned) {
+  auto list = ReadNewick("((A,B),(A,C));");
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->Warnings.Count(), 1);
+  EXPECT_EQ(list->Warnings[0], "duplicate name found: A");
+  // A later tree cannot tell the two apart.
+  EXPECT_FALSE(ReadNewick("((A,B),(A,C));((A,B),(A,C));"));
+}
+
+TEST(NewickReader, RootedTest) {
+  EXPECT_TRUE(IsRootedNewickTree("((A,B),(C,D));", nullptr));
+  EXPECT_FALSE(IsRootedNewickTree("(A,B,(C,D));", nullptr));
+  EXPECT_FALSE(IsRootedNewickTree("", nullptr));
+}
+
+TEST(NewickReader, FileJoinsLines) {
+  const auto dir = test::MakeTempDir("nwk");
+  test::WriteFileBytes(dir / "t.nwk", "((A:0.1,\r\nB:0.2):0.3,\nC:0.4);\n");
+  TTreeList list;
+  EXPECT_TRUE(list.ImportFromNewickFile(dir / "t.nwk", nullptr));
+  EXPECT_EQ(list.GetNoOfOTUs(), 3);
+  EXPECT_FALSE(list.ImportFromNewickFile(dir / "missing.nwk", nullptr));
+}
+
+// Writer ------------------------------------------------------------------------------------------
+
+std::unique_ptr<TTreeList> ThreeTaxa(bool rooted) {
+  auto list = std::make_unique<TTreeList>();
+  for (const char* s : {"A", "B", "C"}) list->OTUNames.Add(s);
+  auto t = std::make_unique<TTreeData>(3, true, false, true);
+  t->SetNode(0, 0, 1);
+  t->SetNode(1, 3, 2);
+  t->SetBLen(0, 0.1);
+  t->SetBLen(1, 0.2);
+  t->SetBLen(2, 0.3);
+  t->SetBLen(3, 0.4);
+  list->Add(std::move(t));
+  list->isRooted = rooted;
+  return list;
+}
+
+TEST(NewickWriter, RootForms) {
+  std::string text;
+  ThreeTaxa(false)->OutputNewickTree(0, true, false, 0, text);
+  EXPECT_EQ(text, "(A:0.1,B:0.2,C:0.7);");
+  ThreeTaxa(true)->OutputNewickTree(0, true, false, 0, text);
+  EXPECT_EQ(text, "((A:0.1,B:0.2):0.4,C:0.3);");
+  ThreeTaxa(true)->OutputNewickTree(0, false, false, 0, text);
+  EXPECT_EQ(text, "((A,B),C);");
+}
+
+TEST(NewickWriter, NumberForms) {
+  EXPECT_EQ(FormatNewickBranchLength(2), ":2.0");
+  EXPECT_EQ(FormatNewickBranchLength(0.125), ":0.125");
+  EXPECT_EQ(FormatNewickBranchLength(0.1 + 0.2), ":0.3");
+
+  auto list = ThreeTaxa(true);
+  list->GetItems(0)->SetStats(3, 95);
+  list->MaxStats = 100;
+  std::string text;
+  list->OutputNewickTree(0, false, true, 0, text);
+  EXPECT_EQ(text, "((A,B)0.9500,C);");
+  list->MaxStats = 0;
+  list->GetItems(0)->SetStats(3, 94.99999);
+  list->OutputNewickTree(0, false, true, 0, text);
+  EXPECT_EQ(text, "((A,B)94,C);");
+}
+
+TEST(NewickWriter, CutOffCollapsesWeakClades) {
+  auto list = ReadNewick("(((A,B)30,C)80,(D,E)90);");
+  ASSERT_TRUE(list);
+  std::string text;
+  list->OutputNewickTree(0, false, true, 50, text);
+  EXPECT_EQ(text, "((A,B,C)80,(D,E)90);");
+}
+
+TEST(NewickWriter, NamesAreQuotedWhereNeeded) {
+  EXPECT_EQ(QuoteNewickName("Homo sapiens"), "Homo_sapiens");
+  EXPECT_EQ(QuoteNewickName("Homo (sapiens)"), "'Homo (sapiens)'");
+  EXPECT_EQ(QuoteNewickName("O'Brien"), "'O''Brien'");
+  for (const char* s : {"a,b", "a[b]", "a:b", "a;b", "a\tb", "a_b", "a  b", "#1"})
+    EXPECT_EQ(QuoteNewickName(s).front(), '\'') << s;
+}
+
+TEST(NewickWriter, LabelsAndOptionChanges) {
+  auto list = ReadNewick("(((A,B)'it''s',C),(D,E));(((A,B),C),(D,E));");
+  ASSERT_TRUE(list);
+  std::string text;
+  list->OutputNewickTree(0, false, false, 0, text);
+  EXPECT_EQ(text, "(((A,B)'it''s',C),(D,E));");
+  list->OutputNewickTree(1, false, false, 0, text);
+  EXPECT_FALSE(list->NewickOptions.WithNodeLabels);
+  list->OutputNewickTree(0, false, false, 0, text);
+  EXPECT_EQ(text, "(((A,B),C),(D,E));");
+}
+
+TEST(NewickWriter, ValuePrefix) {
+  auto list = ThreeTaxa(true);
+  list->GetItems(0)->SetValue(12.5);
+  TStringList lines = list->GetNewickStrings(TNewickExportOptions{}, 1, 0);
+  ASSERT_EQ(lines.Count(), 1);
+  EXPECT_EQ(lines[0], "[ 12.50000000]((A:0.1,B:0.2):0.4,C:0.3);");
+}
+
+TEST(NewickWriter, RoundTripsKeepNamesLabelsLengthsAndSupports) {
+  const char* texts[] = {
+      "((Homo_sapiens:0.1,'O''Brien':0.2)0.95:0.3,('a,b':1e-06,'x_y':2.5)0.5:0.05,'c (d)':0.4);",
+      "((A:0.1,B:0.2)'lab''el':0.3,(C:0.1,D:0.2):0.4);",
+      "((A,B)[GeneDuplication],(C,D)[Speciation]);",
+  };
+  for (const char* t : texts) {
+    auto a = ReadNewick(t);
+    ASSERT_TRUE(a) << t;
+    TNewickExportOptions o;
+    o.WithStats = a->GetIsStats();
+    o.WithGeneDups = o.WithSpeciations = true;
+    std::string written;
+    a->OutputNewickTreeEx(0, o, 0, written);
+    auto b = ReadNewick(written);
+    ASSERT_TRUE(b) << written;
+    EXPECT_EQ(a->OTUNames.ToVector(), b->OTUNames.ToVector()) << written;
+    auto la = SplitLengths(*a, 0), lb = SplitLengths(*b, 0);
+    ASSERT_EQ(la.size(), lb.size()) << written;
+    for (const auto& [k, v] : la) EXPECT_NEAR(lb[k], v, 1e-12) << k << " in " << written;
+    for (int v = a->GetNoOfOTUs(); v < 2 * a->GetNoOfOTUs() - 1; ++v) {
+      EXPECT_EQ((*a)[0].GetIsGeneDupEvent(v), (*b)[0].GetIsGeneDupEvent(v));
+      EXPECT_EQ((*a)[0].GetIsSpeciationEvent(v), (*b)[0].GetIsSpeciationEvent(v));
+    }
+    for (int k = 0; k < a->GetNoOfOTUs() - 1; ++k)
+      EXPECT_EQ((*a)[0].GetInternalNodeLbl(k), (*b)[0].GetInternalNodeLbl(k));
+  }
+}
+
+}  // namespace
+}  // namespace kest
