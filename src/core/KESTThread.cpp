@@ -1,5 +1,6 @@
 #include "core/KESTThread.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,6 +46,23 @@ void ReleaseRunning(TKESTThread* thread) {
   }
 }
 
+// Worker threads get stacks of at least 4 MiB (deep recursions over large trees). std::thread takes the
+// process's default thread attributes, so the default is raised once where it is smaller.
+constexpr size_t kWorkerStackBytes = 4194304;
+
+void EnsureWorkerStackSize() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    pthread_attr_t attr;
+    if (pthread_getattr_default_np(&attr) != 0) return;
+    size_t size = 0;
+    if (pthread_attr_getstacksize(&attr, &size) == 0 && size < kWorkerStackBytes &&
+        pthread_attr_setstacksize(&attr, kWorkerStackBytes) == 0)
+      pthread_setattr_default_np(&attr);
+    pthread_attr_destroy(&attr);
+  });
+}
+
 // The local date and time as the statistics rows show them.
 std::string DateTimeText(double t) {
   return DateToStr(t) + " " + FormatDateTime("hh:nn:ss", t);
@@ -83,6 +101,7 @@ TKESTThread::~TKESTThread() {
 
 bool TKESTThread::Start() {
   if (FStarted.exchange(true)) return false;
+  EnsureWorkerStackSize();
   try {
     FThread = std::thread([this] { ThreadProc(); });
     return true;

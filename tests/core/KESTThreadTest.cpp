@@ -1,6 +1,7 @@
 #include "core/KESTThread.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <chrono>
@@ -405,6 +406,25 @@ TEST_F(KESTThread, SynchronizedCallsRunOnTheGuiThreadAndPassTheirFailureBack) {
   EXPECT_TRUE(t.SyncOnGui);
   EXPECT_FALSE(t.Success());
   EXPECT_EQ(t.Messages(), (std::vector<std::string>{"Oh no! The window could not take the result"}));
+}
+
+TEST_F(KESTThread, WorkersRunOnStacksOfAtLeastFourMiB) {
+  class TStackThread : public TKESTThread {
+   public:
+    size_t Stack = 0;
+
+   protected:
+    void Execute() override {
+      pthread_attr_t attr;
+      ASSERT_EQ(pthread_getattr_np(pthread_self(), &attr), 0);
+      pthread_attr_getstacksize(&attr, &Stack);
+      pthread_attr_destroy(&attr);
+    }
+  };
+  TStackThread t;
+  ASSERT_TRUE(t.Start());
+  t.WaitFor();
+  EXPECT_GE(t.Stack, 4194304u);
 }
 
 }  // namespace kest
