@@ -34,6 +34,7 @@ class TExtendedList {
   Extended MedianOfValuesAtLeast(const TArrayOfExt& values, Extended threshold);
   // Removes the entries below the threshold (by more than 1e-12) and gives the median of the rest.
   Extended MedianAbove(Extended threshold);
+  Extended MedianAtLeast(Extended threshold) { return MedianAbove(threshold); }
   // Hyndman-Fan type 6 sample quantile for 0 < q < 1, the position clamped into the data; sorts in place.
   Extended Quantile(double q);
   // Each value formatted with fmt and followed by ",".

@@ -23,9 +23,11 @@ class TLongintList {
   int32_t FindValue(int32_t value) const;
   // Sorts unless already sorted, then binary search: the index of one entry with the value, or -1.
   int32_t Find(int32_t value);
+  int32_t SortedIndexOf(int32_t value) { return Find(value); }
   bool HasValue(int32_t value) { return Find(value) >= 0; }
   // True when the counts are equal and every value of other occurs here; sorts this list.
   bool SameValues(const TLongintList& other);
+  bool SameMembers(const TLongintList& other) { return SameValues(other); }
   void Sort();
   // Fisher-Yates with the caller's generator.
   void Shuffle(TRandomEngine& engine);
