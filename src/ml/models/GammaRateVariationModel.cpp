@@ -1,0 +1,304 @@
+#include "ml/models/GammaRateVariationModel.h"
+
+#include <cmath>
+#include <istream>
+#include <ostream>
+
+#include "core/AnalysisCodes.h"
+#include "core/KestErrors.h"
+#include "gamma/GammaFuncs.h"
+#include "ml/models/ModelInfo.h"
+#include "ml/models/ModelStream.h"
+#include "ml/tree/MLTree.h"
+
+namespace kest {
+
+TGammaRateVariationModel::TGammaRateVariationModel(bool UseInvar_, Extended Gamma_, int32_t NoOfRates_)
+    : TSubstitutionModel(UseInvar_, NoOfRates_), FixedGamma(Gamma_ > 1e-12), Gamma(Gamma_) {}
+
+TGammaRateVariationModel::TGammaRateVariationModel(bool UseInvar_, Extended Gamma_, int32_t NoOfRates_,
+                                                   int32_t NoOfThreads_)
+    : TGammaRateVariationModel(UseInvar_, Gamma_, NoOfRates_) {
+  const int cores = GetNumberOfCores();
+  if (cores > 0 && cores <= NoOfThreads_)
+    NoOfThreads = cores;
+  else
+    NoOfThreads = NoOfThreads_ < 1 ? 1 : NoOfThreads_;
+}
+
+Extended TGammaRateVariationModel::ClampGamma(Extended g) {
+  if (!(g >= kMinGamma)) return kMinGamma;
+  return g > kMaxGamma ? kMaxGamma : g;
+}
+
+void TGammaRateVariationModel::SetGamma(Extended Value) {
+  if (NoOfRates == 1) return;
+  Gamma = Value;
+  ComputeRates();
+  if (Value < kMinGamma || Value > kMaxGamma) FixedGamma = false;
+}
+
+void TGammaRateVariationModel::ComputeRates() {
+  Rate.resize(static_cast<size_t>(NoOfRates));
+  ComputeGammaCategoryRates(NoOfRates, Rate.data(), NoOfRates - 1, Gamma);
+}
+
+Extended TGammaRateVariationModel::LogLikelihoodAtRates(TMLTree& Tree) {
+  Tree.ComputeAllProb();
+  return Tree.ComputeLogLikelihood();
+}
+
+void TGammaRateVariationModel::OptimizeGamma(TMLTree& Tree) {
+  if (NoOfRates == 1 || FixedGamma) return;
+  const Extended L0 = Tree.LogLikelihood;
+  const Extended g0 = Gamma;
+  const Extended h = g0 / 1000.0;
+
+  Rate.resize(static_cast<size_t>(NoOfRates));
+  ComputeGammaCategoryRates(NoOfRates, Rate.data(), NoOfRates - 1, g0 + h);
+  const Extended Lplus = LogLikelihoodAtRates(Tree);
+  ComputeGammaCategoryRates(NoOfRates, Rate.data(), NoOfRates - 1, g0 - h);
+  const Extended Lminus = LogLikelihoodAtRates(Tree);
+
+  const Extended D1 = (Lplus - Lminus) / h * 0.5;
+  const Extended D2 = ((Lplus - L0) - (L0 - Lminus)) / h / h;
+  Extended step = 0, se = 0;
+  if (std::fabs(D2) >= 1e-12) {
+    step = -D1 / D2;
+    se = std::sqrt(std::fabs(1.0 / D2));
+  }
+  if (Lplus > L0 && step < 0)
+    step = g0 / 100.0;
+  else if (Lminus > L0 && step > 0)
+    step = -g0 / 100.0;
+  if (step > 3.0 * se) step = 3.0 * se;
+  if (step < -se) step = -se;
+
+  Gamma = ClampGamma(g0 + step);
+  ComputeRates();
+  Tree.ComputeAllProb();
+  Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
+  if (Tree.LogLikelihood < L0) {
+    Gamma = g0;
+    ComputeRates();
+    Tree.ComputeAllProb();
+    Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
+  }
+}
+
+void TGammaRateVariationModel::OptimizeInvar(TMLTree& Tree) {
+  if (!UseInvar || NoOfInvarSites == 0) return;
+  Extended L0 = Tree.LogLikelihood;
+  if (Invar < 1e-9) {
+    Invar = 1e-9;
+    L0 = LogLikelihoodAtRates(Tree);
+  }
+  const Extended p0 = Invar;
+  const Extended h = p0 / 1000.0;
+  Invar = p0 + h;
+  const Extended Lplus = LogLikelihoodAtRates(Tree);
+  Invar = p0 - h;
+  const Extended Lminus = LogLikelihoodAtRates(Tree);
+
+  const Extended D1 = (Lplus - Lminus) / h * 0.5;
+  const Extended D2 = ((Lplus - L0) - (L0 - Lminus)) / h / h;
+  Invar = std::fabs(D2) > 0 ? p0 - D1 / D2 : p0;
+  const Extended f = NoOfSites > 0 ? static_cast<Extended>(NoOfInvarSites) / NoOfSites : 0.0;
+  if (!(Invar >= 0)) Invar = 0;
+  if (Invar > f) Invar = f;
+
+  Tree.ComputeAllProb();
+  Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
+  if (Tree.LogLikelihood < L0) {
+    Invar = p0;
+    Tree.ComputeAllProb();
+    Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
+  }
+}
+
+void TGammaRateVariationModel::OptimizeParameters(TMLTree& Tree, const TModelProgressEvent& Progress) {
+  for (int i = 0; i < MaxIter; ++i) {
+    if (Progress)
+      Progress(static_cast<int32_t>(static_cast<Extended>(i) / MaxIter * 100), "Optimizing rate parameters");
+    const Extended L = Tree.LogLikelihood;
+    OptimizeGamma(Tree);
+    OptimizeInvar(Tree);
+    if (std::fabs(Tree.LogLikelihood - L) < Delta) break;
+  }
+  ParamsReady = true;
+}
+
+void TGammaRateVariationModel::EstimateGammaFromMoments(int32_t UsedSites, int32_t /*UnchangedSites*/,
+                                                        double RateSum, double RateSqSum) {
+  if (NoOfRates == 1) return;
+  // Without a used site the sites tell nothing about rate variation: the upper shape, as for equal rates.
+  auto shape = [](Extended g, Extended h) { return ClampGamma(h > g ? g * g / (h - g) : kMaxGamma); };
+  if (UsedSites <= 0) {
+    Gamma = GammaNoInvar = kMaxGamma;
+    ComputeRates();
+    return;
+  }
+  const Extended n = UsedSites;
+  const Extended m = RateSum / n;
+  const Extended s2 = RateSqSum / n;
+  const Extended v = s2 - m * m;
+  Extended g = m, h = v;
+  if (UseInvar && Invar < 1.0) {
+    g = m / (1.0 - Invar);
+    h = s2 / (1.0 - Invar) - g * g;
+  }
+  Gamma = shape(g, h);
+  ComputeRates();
+  GammaNoInvar = shape(m, v);
+}
+
+void TGammaRateVariationModel::InitParamsFromSeqs(const TStringList& Seqs) {
+  int32_t used, unchanged;
+  Extended sum, sqSum;
+  SummarizeSeqs(Seqs, nullptr, used, unchanged, sum, sqSum);
+  EstimateGammaFromMoments(used, unchanged, static_cast<double>(sum), static_cast<double>(sqSum));
+  ParamsReady = true;
+}
+
+void TGammaRateVariationModel::Assign(const TGammaRateVariationModel& Source) {
+  Delta = Source.Delta;
+  MaxIter = Source.MaxIter;
+  SeqDataType = Source.SeqDataType;
+  NoOfStates = Source.NoOfStates;
+  Freq = Source.Freq;
+  Freq.resize(static_cast<size_t>(NoOfStates), 0.0);
+  NoOfRates = Source.NoOfRates;
+  Rate = Source.Rate;
+  Rate.resize(static_cast<size_t>(NoOfRates), 1.0);
+  UseInvar = Source.UseInvar;
+  Invar = Source.Invar;
+  BootTable = Source.BootTable;
+  NoOfSites = Source.NoOfSites;
+  TotalNoOfSites = Source.TotalNoOfSites;
+  NoOfCountedStates = Source.NoOfCountedStates;
+  SiteCoverage = Source.SiteCoverage;
+  NoOfCommonSites = Source.NoOfCommonSites;
+  NoOfInvarSites = Source.NoOfInvarSites;
+  NoOfGapSites = Source.NoOfGapSites;
+  Coverage = Source.Coverage;
+  FixedGamma = Source.FixedGamma;
+  Gamma = Source.Gamma;
+  NoOfThreads = Source.NoOfThreads;
+  SiteStates = Source.SiteStates;
+  SiteStates.resize(static_cast<size_t>(NoOfSites + 1), 0);
+  ParamsReady = Source.ParamsReady;
+}
+
+void TGammaRateVariationModel::GetInfo(TModelInfo* Info) {
+  if (!Info) return;
+  Info->Rate.fill(0);
+  Info->Freq.fill(0);
+  for (auto& row : Info->Matrix) row.fill(0);
+  Info->DataType.clear();
+  Info->LnL = 0;
+  Info->NoOfParams = 0;
+
+  // The record holds 20 categories.
+  Info->NoOfRates = NoOfRates < TModelInfo::kMaxRates ? NoOfRates : TModelInfo::kMaxRates;
+  Info->Gamma = Gamma;
+  Info->PropOfInvar = Invar;
+  Info->UseInvar = UseInvar;
+  Info->NoOfCommonSites = static_cast<int32_t>(NoOfCommonSites);
+  Info->NoOfGapSites = NoOfGapSites;
+  Info->NoOfInvarSites = NoOfInvarSites;
+  Info->NoOfSites = static_cast<int32_t>(NoOfSites);
+  Info->SiteCoverage = SiteCoverage;
+  Info->NoOfCountedStates = NoOfCountedStates;
+  for (int c = 0; c < Info->NoOfRates; ++c) Info->Rate[static_cast<size_t>(c)] = GetRate(c);
+
+  if (NoOfRates > 1 && UseInvar) {
+    Info->ModelName = "+G+I";
+    Info->FullName = " (+G+I)";
+  } else if (NoOfRates > 1) {
+    Info->ModelName = "+G";
+    Info->FullName = " (+G)";
+  } else if (UseInvar) {
+    Info->ModelName = "+I";
+    Info->FullName = " (+I)";
+  } else {
+    Info->ModelName.clear();
+    Info->FullName.clear();
+  }
+}
+
+std::string TGammaRateVariationModel::GetName() const {
+  return "Gamma Rate Variation Model";
+}
+
+std::string TGammaRateVariationModel::GetFullName() const {
+  std::string s = GetName();
+  if (NoOfRates > 1) s += " + G";
+  if (UseInvar) s += " + I";
+  return s;
+}
+
+void TGammaRateVariationModel::WriteToFile(std::ostream& F) const {
+  TModelStreamWriter w(F);
+  w.WriteInt32(kBlockVersion);
+  w.WriteExtended(Delta);
+  w.WriteInt32(MaxIter);
+  w.WriteByte(SeqDataType);
+  w.WriteInt32(NoOfRates);
+  for (int c = 0; c < NoOfRates; ++c) w.WriteExtended(Rate[static_cast<size_t>(c)]);
+  w.WriteInt32(NoOfStates);
+  for (int i = 0; i < NoOfStates; ++i) w.WriteExtended(Freq[static_cast<size_t>(i)]);
+  w.WriteBool(UseInvar);
+  w.WriteExtended(Invar);
+  w.WriteBool(FixedGamma);
+  w.WriteExtended(Gamma);
+  w.WriteInt32(NoOfInvarSites);
+  w.WriteInt64(NoOfCountedStates);
+  w.WriteInt64(NoOfCommonSites);
+}
+
+bool TGammaRateVariationModel::ReadFromFile(std::istream& F, bool ExtendedFloats) {
+  // Read whole before anything is taken over, so that a damaged block leaves the model as it was.
+  try {
+    TModelStreamReader r(F);
+    const int realBytes = ExtendedFloats ? 10 : 8;
+    const int32_t version = r.ReadInt32();
+    const Extended delta = r.ReadReal(ExtendedFloats);
+    const int32_t maxIter = r.ReadInt32();
+    const uint8_t dataType = r.ReadByte();
+    const int32_t rates = r.ReadInt32();
+    if (rates < 1 || rates > TModelInfo::kMaxRates || !r.Has(static_cast<int64_t>(rates) * realBytes))
+      return false;
+    std::vector<Extended> rate(static_cast<size_t>(rates));
+    for (Extended& x : rate) x = r.ReadReal(ExtendedFloats);
+    const int32_t states = r.ReadInt32();
+    if (states != NoOfStates || static_cast<int32_t>(Freq.size()) != NoOfStates) return false;
+    std::vector<Extended> freq(static_cast<size_t>(states));
+    for (Extended& x : freq) x = r.ReadReal(ExtendedFloats);
+    const bool useInvar = r.ReadBool();
+    const Extended invar = r.ReadReal(ExtendedFloats);
+    const bool fixedGamma = r.ReadBool();
+    const Extended gamma = r.ReadReal(ExtendedFloats);
+    const int32_t invarSites = r.ReadInt32();
+    const int64_t countedStates = version <= 1 ? r.ReadInt32() : r.ReadInt64();
+    const int64_t commonSites = version <= 1 ? r.ReadInt32() : r.ReadInt64();
+
+    Delta = delta;
+    MaxIter = maxIter;
+    SeqDataType = dataType;
+    NoOfRates = rates;
+    Rate = std::move(rate);
+    Freq = std::move(freq);
+    UseInvar = useInvar;
+    Invar = invar;
+    FixedGamma = fixedGamma;
+    Gamma = gamma;
+    NoOfInvarSites = invarSites;
+    NoOfCountedStates = countedStates;
+    NoOfCommonSites = commonSites;
+    return true;
+  } catch (const EKestError&) {
+    return false;
+  }
+}
+
+}  // namespace kest

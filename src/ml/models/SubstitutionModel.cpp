@@ -1,0 +1,314 @@
+#include "ml/models/SubstitutionModel.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "ml/tree/MLTree.h"
+
+namespace kest {
+
+namespace {
+constexpr const char* kAminoLetters = "ARNDCQEGHILKMFPSTWYV";
+
+char Upper(char c) {
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+int64_t SeqLength(const TStringList& Seqs) {
+  return Seqs.Count() > 0 ? static_cast<int64_t>(Seqs[0].size()) : 0;
+}
+
+// Character s (1-based) of a sequence; a sequence shorter than the first reads as unknown there.
+char CharAt(const std::string& seq, int64_t s) {
+  return s - 1 < static_cast<int64_t>(seq.size()) ? seq[static_cast<size_t>(s - 1)] : '?';
+}
+}  // namespace
+
+void AllocPairCounts(TPairCounts& A, int32_t Count, int32_t N) {
+  A.Count = Count;
+  A.N = N;
+  A.Data.assign(static_cast<size_t>(Count) * N * N, 0);
+}
+
+void FreePairCounts(TPairCounts& A, int32_t /*Count*/, int32_t /*N*/) {
+  A.Count = A.N = 0;
+  A.Data.clear();
+  A.Data.shrink_to_fit();
+}
+
+TSubstitutionModel::TSubstitutionModel(bool UseInvar_, int32_t NoOfRates_)
+    : NoOfRates(NoOfRates_ < 1 ? 1 : NoOfRates_), UseInvar(UseInvar_) {
+  Rate.assign(static_cast<size_t>(NoOfRates), 1.0);
+}
+
+void TSubstitutionModel::CheckCancel() const {
+  if (Cancelled) throw EAbort("Operation aborted");
+}
+
+Extended TSubstitutionModel::GetRate(int i) const {
+  if (i < 0 || i >= NoOfRates || i >= static_cast<int>(Rate.size())) return 0.0;
+  return Rate[static_cast<size_t>(i)];
+}
+
+void TSubstitutionModel::SetParamsFromSeqs(const TStringList& Seqs) {
+  int32_t used, unchanged;
+  Extended sum, sqSum;
+  SummarizeSeqs(Seqs, nullptr, used, unchanged, sum, sqSum);
+}
+
+void TSubstitutionModel::ComputeNodeProbOfChange(TMLTreeNode& Node, Extended b) {
+  // With every site invariant the variable class has no weight; the plain length keeps its matrices finite.
+  const Extended scale = Invar < 1.0 ? 1.0 / (1.0 - Invar) : 1.0;
+  for (int c = 0; c < NoOfRates; ++c)
+    ComputeProbOfChange(Node.Prob[static_cast<size_t>(c)], b * Rate[c] * scale);
+}
+
+int32_t TSubstitutionModel::StateCode(char c) const {
+  const char u = Upper(c);
+  if (u == '-') return kSiteGap;
+  if (SeqDataType == 1) {
+    const char* at = u ? std::strchr(kAminoLetters, u) : nullptr;
+    return at ? static_cast<int32_t>(at - kAminoLetters) : kSiteOther;
+  }
+  switch (u) {
+    case 'A':
+      return 0;
+    case 'T':
+    case 'U':
+      return 1;
+    case 'C':
+      return 2;
+    case 'G':
+      return 3;
+    default:
+      return kSiteOther;
+  }
+}
+
+bool TSubstitutionModel::IsValidLetter(char c) const {
+  const char u = Upper(c);
+  if (SeqDataType == 1) return u && std::strchr(kAminoLetters, u) != nullptr;
+  return u == 'A' || u == 'C' || u == 'G' || u == 'T' || u == 'U';
+}
+
+int32_t TSubstitutionModel::SiteWeight(int64_t s) const {
+  if (!BootTable) return 1;
+  if (s >= static_cast<int64_t>(BootTable->size()))
+    throw EKestError("APPLICATION ERROR: the site weight table is shorter than the sequences");
+  return (*BootTable)[static_cast<size_t>(s)];
+}
+
+void TSubstitutionModel::SetSiteCoverage(const TStringList& Seqs) {
+  DoProgress(1, "Setting site coverage");
+  const int64_t len = SeqLength(Seqs);
+  const int n = Seqs.Count();
+  Coverage.assign(static_cast<size_t>(len + 1), 0);
+  for (int i = 0; i < n; ++i) {
+    if (OnProgress)
+      DoProgress(n > 1 ? static_cast<int32_t>(Round(100.0 * i / (n - 1))) : 100, "Setting site coverage");
+    const std::string& seq = Seqs[i];
+    for (int64_t s = 1; s <= len; ++s)
+      if (IsValidLetter(CharAt(seq, s))) ++Coverage[static_cast<size_t>(s)];
+  }
+  DoProgress(100, "Setting site coverage");
+}
+
+int32_t TSubstitutionModel::ComputeSiteCoverage(const TStringList& Seqs) {
+  SetSiteCoverage(Seqs);
+  const int64_t len = SeqLength(Seqs);
+  const int n = Seqs.Count();
+  std::vector<int64_t> atLeast(static_cast<size_t>(n + 2), 0);
+  for (int64_t s = 1; s <= len; ++s) ++atLeast[static_cast<size_t>(Coverage[static_cast<size_t>(s)])];
+  for (int c = n - 1; c >= 0; --c) atLeast[static_cast<size_t>(c)] += atLeast[static_cast<size_t>(c + 1)];
+  int64_t best = 0;
+  int32_t result = 0;
+  for (int c = 1; c <= n; ++c) {
+    const int64_t g = atLeast[static_cast<size_t>(c)];
+    if (2 * g < len) break;
+    if (c * g >= best) {
+      best = c * g;
+      result = c;
+    }
+  }
+  return result;
+}
+
+int32_t TSubstitutionModel::GetNoOfCoveredSites(const TStringList& Seqs) {
+  SetSiteCoverage(Seqs);
+  int32_t count = 0;
+  for (size_t s = 1; s < Coverage.size(); ++s)
+    if (Coverage[s] >= SiteCoverage) ++count;
+  return count;
+}
+
+Extended TSubstitutionModel::GetAverageCoverage(const TStringList& Seqs) {
+  SetSiteCoverage(Seqs);
+  int64_t sum = 0, kept = 0;
+  for (size_t s = 1; s < Coverage.size(); ++s)
+    if (Coverage[s] >= SiteCoverage) {
+      sum += Coverage[s];
+      ++kept;
+    }
+  if (kept == 0 || Seqs.Count() == 0) return 0.0;
+  return static_cast<Extended>(sum) / kept / Seqs.Count();
+}
+
+bool TSubstitutionModel::ComputePDistMatrix(const TStringList& Seqs, PDistanceMatrix D) {
+  const int n = Seqs.Count();
+  const double total = n * (n - 1) / 2.0;
+  DoProgress(0, "Computing distance matrix");
+  SetSiteCoverage(Seqs);
+  const int64_t len = SeqLength(Seqs);
+  bool result = true;
+  for (int i = 1; i < n; ++i) {
+    if (OnProgress)
+      DoProgress(static_cast<int32_t>(Round((i - 1) * i / 2.0 / total * 100)), "Computing distance matrix");
+    for (int j = 0; j < i; ++j) {
+      int64_t compared = 0, diff = 0;
+      for (int64_t s = 1; s <= len; ++s) {
+        const int32_t w = SiteWeight(s);
+        if (w == 0 || Coverage[static_cast<size_t>(s)] < SiteCoverage) continue;
+        const char a = CharAt(Seqs[i], s), b = CharAt(Seqs[j], s);
+        if (!IsValidLetter(a) || !IsValidLetter(b)) continue;
+        compared += w;
+        if (StateCode(a) != StateCode(b)) diff += w;
+      }
+      D[i][j] = compared > 0 ? static_cast<double>(diff) / compared : -1.0;
+      D[j][i] = D[i][j];
+      result = result && compared >= 10;
+    }
+  }
+  return result;
+}
+
+void TSubstitutionModel::OrderSeqsBySimilarity(const TStringList& Seqs, std::vector<int>& Order) const {
+  const int n = Seqs.Count();
+  const int64_t len = SeqLength(Seqs);
+  Order.resize(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) Order[static_cast<size_t>(i)] = i;
+  auto differences = [&](int a, int b) {
+    int64_t d = 0;
+    for (int64_t s = 1; s <= len; ++s) {
+      const char x = CharAt(Seqs[a], s), y = CharAt(Seqs[b], s);
+      if (x == '-' || x == '?' || y == '-' || y == '?') continue;
+      if (Upper(x) != Upper(y)) ++d;
+    }
+    return d;
+  };
+  for (int i = 0; i + 1 < n; ++i) {
+    int best = i + 1;
+    int64_t fewest = differences(Order[static_cast<size_t>(i)], Order[static_cast<size_t>(best)]);
+    for (int j = i + 2; j < n; ++j) {
+      const int64_t d = differences(Order[static_cast<size_t>(i)], Order[static_cast<size_t>(j)]);
+      if (d < fewest) {
+        fewest = d;
+        best = j;
+      }
+    }
+    std::swap(Order[static_cast<size_t>(i + 1)], Order[static_cast<size_t>(best)]);
+  }
+}
+
+void TSubstitutionModel::SummarizeSeqs(const TStringList& Seqs, TPairCounts* PairCounts, int32_t& UsedSites,
+                                       int32_t& UnchangedSites, Extended& RateSum, Extended& RateSqSum) {
+  SiteCoverage = ComputeSiteCoverage(Seqs);
+  const int n = Seqs.Count();
+  NoOfSites = SeqLength(Seqs);
+  SiteStates.assign(static_cast<size_t>(NoOfSites + 1), 0);
+  if (TotalNoOfSites == 0) TotalNoOfSites = NoOfSites;
+  if (SeqDataType == 0)
+    NoOfStates = 4;
+  else if (SeqDataType == 1)
+    NoOfStates = 20;
+  Freq.assign(static_cast<size_t>(NoOfStates), 0.0);
+
+  std::vector<int> order;
+  OrderSeqsBySimilarity(Seqs, order);
+
+  NoOfCountedStates = NoOfCommonSites = 0;
+  NoOfInvarSites = NoOfGapSites = 0;
+  DoProgress(0, "Setting model parameters");
+  UsedSites = UnchangedSites = 0;
+  RateSum = RateSqSum = 0;
+  Extended expectedConstant = 0;
+
+  std::vector<int32_t> codes(static_cast<size_t>(n));
+  for (int64_t s = 1; s <= NoOfSites; ++s) {
+    // Sites left out of the counts still get their own code: the likelihood reads it for every site.
+    const bool counted = Coverage[static_cast<size_t>(s)] >= SiteCoverage && SiteWeight(s) != 0;
+    const int32_t w = counted ? SiteWeight(s) : 0;
+    CheckCancel();
+    int32_t site = kSiteOther;
+    int comparisons = 0, changes = 0;
+    bool complete = true;
+    for (int i = 0; i < n; ++i)
+      codes[static_cast<size_t>(i)] = StateCode(CharAt(Seqs[order[static_cast<size_t>(i)]], s));
+
+    for (int i = 0; i < n; ++i) {
+      const int32_t x = codes[static_cast<size_t>(i)];
+      if (x == kSiteOther) complete = false;
+      if (x != site) {
+        if (site == kSiteGap || site == kSiteOther)
+          site = x;
+        else if (site >= 0 && x >= 0)
+          site = kSiteVariable;
+      }
+      if (x < 0 || !counted) continue;
+      NoOfCountedStates += w;
+      Freq[static_cast<size_t>(x)] += w;
+      int partner = -1;
+      for (int j = (i == n - 1 ? 0 : i + 1); j < n; ++j)
+        if (codes[static_cast<size_t>(j)] >= 0) {
+          partner = j;
+          break;
+        }
+      if (partner < 0) continue;
+      const int32_t y = codes[static_cast<size_t>(partner)];
+      if (y != x) ++changes;
+      ++comparisons;
+      if (PairCounts) PairCounts->At(i, x, y) += w;
+    }
+    SiteStates[static_cast<size_t>(s)] = site;
+    if (!counted) continue;
+
+    if (complete) NoOfCommonSites += w;
+    if (site >= 0)
+      NoOfInvarSites += w;
+    else if (site == kSiteGap)
+      NoOfGapSites += 1;
+
+    if (comparisons >= 3) UsedSites += w;
+    if (changes < 1e-11) {
+      UnchangedSites += w;
+    } else {
+      const Extended c = comparisons;
+      const Extended p = changes / c;
+      Extended b = SeqDataType == 1 ? p * 20.0 / 19.0 : p * 4.0 / 3.0;
+      if (b >= 1.0) b = (c - 1.0) / c;
+      const Extended r = -std::log(1.0 - b);
+      expectedConstant += w * std::exp(-c * r);
+      RateSum += w * c * r;
+      RateSqSum += w * (c * r) * (c * r);
+    }
+  }
+
+  Extended freqSum = 0;
+  for (Extended f : Freq) freqSum += f;
+  for (Extended& f : Freq) f = freqSum > 0 ? f / freqSum : 1.0 / NoOfStates;
+
+  if (!UseInvar) {
+    Invar = 0;
+  } else {
+    const Extended f = NoOfSites > 0 ? static_cast<Extended>(NoOfInvarSites) / NoOfSites : 0.0;
+    const int64_t variable = static_cast<int64_t>(UsedSites) - UnchangedSites;
+    // Without a used variable site there is nothing to tell invariant sites from slow ones.
+    Invar = variable > 0 ? f - expectedConstant / variable : 0.0;
+    if (Invar < 0) Invar = 0;
+    if (Invar > f) Invar = f;
+  }
+}
+
+}  // namespace kest

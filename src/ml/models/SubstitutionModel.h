@@ -1,0 +1,113 @@
+#pragma once
+// TSubstitutionModel: the abstract base of every substitution model of the likelihood engine. It holds the
+// state space, equilibrium frequencies, rate categories, invariant proportion and site weights, and
+// summarises the aligned sequences: a code per site, per-site coverage, counts, and start values for rate
+// variation.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "analysis/Cancellable.h"
+#include "core/DistanceMatrix.h"
+#include "core/KestConsts.h"
+#include "core/StringList.h"
+#include "ml/matrix/ExtMatrix.h"
+
+namespace kest {
+
+class TMLTree;
+class TMLTreeNode;
+
+// Site codes: 0 or more an unambiguous state; these for the rest.
+constexpr int32_t kSiteVariable = -1;
+constexpr int32_t kSiteGap = -2;
+constexpr int32_t kSiteOther = -3;
+
+// Per-sequence pair counts, Count x N x N, zero-filled: [i][x][y] counts the sites where the sequence at
+// position i of the similarity order has state x and its partner state y.
+struct TPairCounts {
+  int32_t Count = 0;
+  int32_t N = 0;
+  std::vector<int32_t> Data;
+  int32_t& At(int i, int x, int y) { return Data[(static_cast<size_t>(i) * N + x) * N + y]; }
+  int32_t At(int i, int x, int y) const { return Data[(static_cast<size_t>(i) * N + x) * N + y]; }
+};
+void AllocPairCounts(TPairCounts& A, int32_t Count, int32_t N);
+void FreePairCounts(TPairCounts& A, int32_t Count, int32_t N);
+
+using TModelProgressEvent = std::function<void(int32_t Progress, const std::string& Status)>;
+
+class TSubstitutionModel : public TCancellable {
+ public:
+  TSubstitutionModel(bool UseInvar, int32_t NoOfRates);
+  ~TSubstitutionModel() override = default;
+
+  Extended Delta = 1e-5;
+  int32_t MaxIter = 20;
+  // Index 1..NoOfSites; entry 0 is not used.
+  std::vector<int32_t> SiteStates;
+  std::atomic<bool> Cancelled{false};
+  int64_t TotalNoOfSites = 0;
+  // Index 1..NoOfSites: sequences with an unambiguous state at the site.
+  std::vector<int32_t> Coverage;
+  int32_t NoOfRates = 1;
+  int32_t NoOfStates = 0;
+  std::vector<Extended> Rate;
+  std::vector<Extended> Freq;
+  uint8_t SeqDataType = 0;  // 0 nucleotide, 1 amino acid
+  bool UseInvar = false;
+  Extended Invar = 0;
+  int32_t NoOfInvarSites = 0;
+  int32_t SiteCoverage = 0;
+  int32_t NoOfGapSites = 0;
+  // Weight of site s at index s (1..NoOfSites); not owned; nullptr is weight 1 everywhere.
+  const std::vector<int32_t>* BootTable = nullptr;
+  int64_t NoOfSites = 0;
+  int64_t NoOfCountedStates = 0;
+  int64_t NoOfCommonSites = 0;
+  bool ParamsReady = false;
+  TModelProgressEvent OnProgress;
+
+  void SetCancelled(bool Value) override { Cancelled = Value; }
+  // Raises EAbort "Operation aborted" when a cancel was requested.
+  void CheckCancel() const;
+  void SetBootTable(const std::vector<int32_t>* Table) { BootTable = Table; }
+  Extended GetFreq(int i) const { return Freq[static_cast<size_t>(i)]; }
+  Extended GetRate(int i) const;
+
+  virtual void SetParamsFromSeqs(const TStringList& Seqs);
+  virtual void OptimizeParameters(TMLTree& Tree, const TModelProgressEvent& Progress) = 0;
+  // P[i][j] := probability of state j after d expected substitutions per site from state i.
+  virtual void ComputeProbOfChange(TExtMatrix& P, Extended d) = 0;
+
+  // The node's matrix of every rate category for branch length b.
+  void ComputeNodeProbOfChange(TMLTreeNode& Node, Extended b);
+
+  // The sequence summary; PairCounts may be null.
+  void SummarizeSeqs(const TStringList& Seqs, TPairCounts* PairCounts, int32_t& UsedSites,
+                     int32_t& UnchangedSites, Extended& RateSum, Extended& RateSqSum);
+  // Order[0..n-1]: a chain in which each sequence is followed by the most similar of those after it.
+  void OrderSeqsBySimilarity(const TStringList& Seqs, std::vector<int>& Order) const;
+  void SetSiteCoverage(const TStringList& Seqs);
+  // The coverage cut-off that keeps the most covered characters while keeping at least half the sites.
+  int32_t ComputeSiteCoverage(const TStringList& Seqs);
+  int32_t GetNoOfCoveredSites(const TStringList& Seqs);
+  Extended GetAverageCoverage(const TStringList& Seqs);
+  // Weighted p-distances into the full square D (diagonal untouched; -1 for a pair without a comparable
+  // site); false when any pair was compared at fewer than 10 sites.
+  bool ComputePDistMatrix(const TStringList& Seqs, PDistanceMatrix D);
+
+  // The state code of a character under this model's data type.
+  int32_t StateCode(char c) const;
+
+ protected:
+  void DoProgress(int32_t Progress, const std::string& Status) const {
+    if (OnProgress) OnProgress(Progress, Status);
+  }
+  int32_t SiteWeight(int64_t s) const;
+  bool IsValidLetter(char c) const;
+};
+
+}  // namespace kest
