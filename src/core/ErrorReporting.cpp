@@ -18,6 +18,15 @@ THelpContextOpener& Opener() {
   static THelpContextOpener opener;
   return opener;
 }
+
+// Message boxes belong to the GUI thread: a report from a worker waits there for the user's answer.
+int MessageDlgOnGui(const std::string& caption, const std::string& msg, TMsgDlgType type,
+                    const TMsgDlgButtons& buttons, int helpContext) {
+  int result = mrNone;
+  UI().RunOnGuiThread([&] { result = UI().MessageDlg(caption, msg, type, buttons, mbOK, helpContext); },
+                      true);
+  return result;
+}
 }  // namespace
 
 TKestErrorHandler& GetErrorHandler() {
@@ -49,7 +58,7 @@ void RaiseErrorMessageQuietly(const std::string& message) {
 void ShowErrorMessage(const std::string& message, int helpContext) {
   const TMsgDlgButtons buttons =
       helpContext == kHelpContextNone ? TMsgDlgButtons{mbOK} : TMsgDlgButtons{mbOK, mbHelp};
-  const int result = UI().MessageDlg("Warning", message, mtWarning, buttons, mbOK, helpContext);
+  const int result = MessageDlgOnGui("Warning", message, mtWarning, buttons, helpContext);
   if (helpContext != kHelpContextNone && result != mrOk) ShowHelpForContext(helpContext);
 }
 
@@ -58,8 +67,7 @@ void ShowExceptionMessage(const std::exception& e) {
   int helpContext = -1;
   if (auto* k = dynamic_cast<const EKestError*>(&e)) helpContext = k->HelpContext();
   const TMsgDlgButtons buttons = helpContext > 0 ? TMsgDlgButtons{mbOK, mbHelp} : TMsgDlgButtons{mbOK};
-  const int result =
-      UI().MessageDlg("Error", e.what(), mtError, buttons, mbOK, helpContext > 0 ? helpContext : 0);
+  const int result = MessageDlgOnGui("Error", e.what(), mtError, buttons, helpContext > 0 ? helpContext : 0);
   if (helpContext > 0 && result == mrHelp) ShowHelpForContext(helpContext);
 }
 
@@ -77,8 +85,8 @@ std::string ErrorReportText(const std::string& className, const std::string& mes
 }
 
 void ShowErrorReport(const std::string& className, const std::string& message) {
-  UI().MessageDlg("Oh no! KEST encountered an error!", ErrorReportText(className, message), mtInformation,
-                  {mbOK}, mbOK);
+  MessageDlgOnGui("Oh no! KEST encountered an error!", ErrorReportText(className, message), mtInformation,
+                  {mbOK}, 0);
 }
 
 THelpContextOpener SetHelpContextOpener(THelpContextOpener opener) {
@@ -93,7 +101,7 @@ void ShowHelpForContext(int helpContext) {
     std::lock_guard<std::mutex> lock(OpenerLock());
     opener = Opener();
   }
-  if (opener) opener(helpContext);
+  if (opener) UI().RunOnGuiThread([&] { opener(helpContext); }, true);
 }
 
 }  // namespace kest

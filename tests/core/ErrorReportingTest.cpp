@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "analysis/KestErrorHandler.h"
@@ -31,10 +33,14 @@ class ErrorReporting : public ::testing::Test {
   void SetUp() override {
     test::RecordingUI().Clear();
     GetErrorHandler().Clear();
-    FPrevious = SetHelpContextOpener([this](int h) { Opened.push_back(h); });
+    FPrevious = SetHelpContextOpener([this](int h) {
+      Opened.push_back(h);
+      OpenedOnGui = OpenedOnGui && UI().IsGuiThread();
+    });
   }
   void TearDown() override { SetHelpContextOpener(FPrevious); }
   std::vector<int> Opened;
+  bool OpenedOnGui = true;
 
  private:
   THelpContextOpener FPrevious;
@@ -111,6 +117,27 @@ TEST_F(ErrorReporting, ExceptionMessagesAreShownUnlessQuiet) {
   EXPECT_EQ(log[1].Text, "plain");
   EXPECT_EQ(log[1].Buttons, (TMsgDlgButtons{mbOK}));
   EXPECT_EQ(Opened, (std::vector<int>{3031}));
+}
+
+TEST_F(ErrorReporting, AReportFromAWorkerIsShownOnTheGuiThread) {
+  test::RecordingUI().QueueAnswer(mrHelp);
+  std::atomic<bool> done{false};
+  std::string raised = "none";
+  std::thread worker([&] {
+    try {
+      RaiseErrorMessage(3067, "Oh no! from a worker", false);
+    } catch (const EKestError& e) {
+      raised = e.what();
+    }
+    done = true;
+  });
+  ASSERT_TRUE(test::RecordingUI().Queue().ProcessUntil([&] { return done.load(); }, 5000));
+  worker.join();
+  EXPECT_EQ(raised, "");
+  ASSERT_EQ(test::RecordingUI().Log().size(), 1u);
+  EXPECT_EQ(test::RecordingUI().Log()[0].Text, "Oh no! from a worker");
+  EXPECT_EQ(Opened, (std::vector<int>{3067}));
+  EXPECT_TRUE(OpenedOnGui);
 }
 
 TEST_F(ErrorReporting, ErrorReportNamesTheFaultOrExplainsMemory) {
