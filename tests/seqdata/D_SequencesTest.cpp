@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "core/GeneticCodeTables.h"
 #include "core/KestErrors.h"
+#include "core/StringUtils.h"
+#include "data/Codons.h"
 #include "data/D_Sequences.h"
 #include "data/KestStringBuilder.h"
+#include "support/TestSupport.h"
 
 namespace kest {
 
@@ -47,6 +53,33 @@ TEST(Sequence, TranslatesCodonsAndLeavesIncompleteOnes) {
   }
   TSequence noTable = Seq("x", "ATG");
   EXPECT_EQ(noTable.TranslateCodon('A', 'T', 'G'), '?') << "a missing table translates nothing";
+}
+
+// Biopython's translations of random unambiguous coding sequences under the NCBI table each code equals
+// (tests/data/seqs/make_fixture.py).
+TEST(Sequence, TranslationsOfAllCodesMatchTheFixture) {
+  std::ifstream in(test::DataPath("seqs/translations.tsv"));
+  ASSERT_TRUE(in.good());
+  std::string line;
+  int rows = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const TStringList f = SplitOnChar(line, '\t', false);
+    ASSERT_EQ(f.Count(), 4);
+    const int index = std::stoi(f[0]);
+    TSequence s = Seq("x", f[2]);
+    s.CodeTable = CodeTableAt(index);
+    ASSERT_EQ(s.CodeTable.size(), 64u);
+    s.Translate();
+    EXPECT_EQ(s.TranslatedSeq, f[3]) << "code " << index << " " << CodeTableNameAt(index) << " = NCBI "
+                                     << f[1];
+    TCodons codons;
+    codons.SetCodeTable(s.CodeTable);
+    for (std::size_t k = 0; k + 2 < f[2].size(); k += 3)
+      ASSERT_EQ(codons.GetAminoAcid(TCodons::EncodeCodon(f[2][k], f[2][k + 1], f[2][k + 2])), f[3][k / 3]);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 24);
 }
 
 TEST(Sequence, UnTranslateFollowsTheEditsOfTheAminoAcidView) {

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+
 #include "core/KestErrors.h"
+#include "core/StringUtils.h"
 #include "data/D_Sequences.h"
 #include "data/SequenceFactory.h"
+#include "support/TestSupport.h"
 
 namespace kest {
 
@@ -273,6 +278,63 @@ TEST(SequenceFactory, GuessesTheDataType) {
   EXPECT_EQ(f.GuessSeqDataType("MKVLAAGIV"), snProtein);
   EXPECT_EQ(f.GuessSeqDataType(std::string(500, 'M') + std::string(5000, 'A')), snProtein)
       << "only the first 500 characters count";
+}
+
+}  // namespace kest
+
+namespace kest {
+
+// GenBank records written by Biopython and its feature.extract() of every coding region
+// (tests/data/seqs/make_fixture.py).
+TEST(SequenceFactory, CodingRegionsMatchTheFixture) {
+  std::map<std::pair<std::string, std::string>, std::string> expected;
+  {
+    std::ifstream in(test::DataPath("seqs/cds_expected.tsv"));
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      const TStringList f = SplitOnChar(line, '\t', false);
+      expected[{f[0], f[1]}] = f[2];
+    }
+  }
+  ASSERT_EQ(expected.size(), 19u);
+
+  TStringList all;
+  all.LoadFromFile(test::DataPath("seqs/cds.gb").string());
+  std::vector<TStringList> records(1);
+  for (const std::string& line : all) {
+    records.back().Add(line);
+    if (line.compare(0, 2, "//") == 0) records.emplace_back();
+  }
+  records.pop_back();
+  ASSERT_EQ(records.size(), 3u);
+
+  int checked = 0;
+  for (const TStringList& record : records) {
+    TSequenceFactory f;
+    ASSERT_TRUE(f.IsCompleteRecord(record));
+    const std::string accession = f.GetAccession(record);
+    TCDSArray list;
+    f.GetCDSList(record, list);
+    for (const TCDS& cds : list) {
+      const auto want = expected.find({accession, cds.GeneName});
+      ASSERT_NE(want, expected.end()) << accession << " " << cds.GeneName;
+      TSequence s;
+      ASSERT_TRUE(f.ParseRecordWithCDS(record, {cds}, s));
+      EXPECT_EQ(s.SeqData, want->second) << accession << " " << cds.GeneName;
+      EXPECT_EQ(s.Gene, cds.GeneName);
+      EXPECT_EQ(s.Accession, accession);
+      EXPECT_EQ(s.Species, "Falco tinnunculus");
+      ++checked;
+    }
+    ASSERT_GE(list.size(), 2u);
+    TSequence both;
+    ASSERT_TRUE(f.ParseRecordWithCDS(record, {list[0], list[1]}, both));
+    const std::string first = expected[{accession, list[0].GeneName}];
+    const std::string second = expected[{accession, list[1].GeneName}];
+    EXPECT_EQ(both.SeqData, first + "---" + second);
+  }
+  EXPECT_EQ(checked, 19);
 }
 
 }  // namespace kest
