@@ -308,6 +308,8 @@ def taxon(name, meta=None):
 
 
 def header(title, fmt, description=None):
+    for text in [title] + (description or []):
+        assert "#" not in text and "!" not in text and ";" not in text, text
     lines = ["#kest", "!Title %s;" % title, "!Format %s;" % fmt]
     if description:
         lines.append("!Description")
@@ -438,7 +440,7 @@ def abif_file(path, sample_name, bases, rng):
 
 # The data sets -----------------------------------------------------------------------------------------
 
-SIMULATED = ["Simulated data made for the Kest examples; the names are labels only."]
+SIMULATED = ["Simulated data made for the Kest examples. The names are labels only."]
 
 
 def example_files():
@@ -628,8 +630,8 @@ def example_files():
     coding2 = evolve_codons(tree, 10, rng)
     lines = header("Command statements of the native format",
                    "DataType=Nucleotide DataFormat=Interleaved NSeqs=6 NSites=120 Identical=. Missing=? Indel=-",
-                   ["Taxa carry groups and other details in braces; !Gene and !Domain commands mark the",
-                    "genes and domains; a !Label command after a block gives one mark per site."])
+                   ["Taxa carry groups and other details in braces. Gene and Domain commands mark the",
+                    "genes and domains, and a Label command after a block gives one mark per site."])
     lines += ["", "[ Comments stand in square brackets and may appear between statements. ]",
               "!Gene=gene_A Domain=exon_1 Property=Coding CodonStart=1;"]
     width = max(len(taxon(n, meta[n])) for n in names) + 2
@@ -649,7 +651,7 @@ def example_files():
     names_d, d = distances_of(evolve_nucleotides(tree, 500, rng))
     lines = header("Command statements of the native format for distances",
                    "DataType=Distance DataFormat=LowerLeft NTaxa=6",
-                   ["Taxa carry groups in braces; the matrix is its lower-left triangle."])
+                   ["Taxa carry groups in braces. The matrix is given as its lower-left triangle."])
     lines += ["", "[ Taxon statements first, then the distances row by row. ]"]
     lines += [taxon(n, {"group": meta[n]["group"]}) for n in names_d]
     lines.append("")

@@ -220,6 +220,10 @@ void ShowHelpPage(const std::string& topic) {
   OpenHelpBrowser(HelpPageAddress(topic));
 }
 
+void ShowHelpPageForContext(int helpContext) {
+  ShowHelpPage(HelpTopicForContext(helpContext));
+}
+
 THelpFilesManager::THelpFilesManager() : FUnzipper(std::make_unique<TZipReader>()) {}
 
 std::string THelpFilesManager::GetHelpArchiveFile() {

@@ -27,6 +27,8 @@ std::vector<THelpTopicRow> HelpTopicTable();
 std::string HelpPageAddress(const std::string& topic);
 // Hands the topic's address to the help browser; nothing is checked or extracted.
 void ShowHelpPage(const std::string& topic);
+// The page of a help context; the shell installs it as the error boxes' help opener.
+void ShowHelpPageForContext(int helpContext);
 
 class THelpFilesManager {
  public:

@@ -181,8 +181,10 @@ TEST(HelpFiles, ShowHelpPageOpensTheIndexPageWithTheTopic) {
   std::string opened;
   THelpBrowserOpener previous = SetHelpBrowserOpener([&](const std::string& path) { opened = path; });
   ShowHelpPage("Open_Data.htm");
-  SetHelpBrowserOpener(previous);
   EXPECT_EQ(opened, GetPrivateFilePath(kHelpIndexFile) + "#t=Open_Data.htm");
+  ShowHelpPageForContext(5500);
+  EXPECT_EQ(opened, GetPrivateFilePath(kHelpIndexFile) + "#t=TreeExplorer_HC_files%2FTree_Explorer.htm");
+  SetHelpBrowserOpener(previous);
 }
 
 }  // namespace kest
