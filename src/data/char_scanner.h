@@ -1,0 +1,46 @@
+#pragma once
+// Hands out the bytes of a file one at a time from a large buffer, for parsers of big text files.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace kest {
+
+class TCharScanner {
+ public:
+  static constexpr int32_t kBufferSize = 2000000;
+
+  // A file that cannot be opened raises EKestError naming it.
+  explicit TCharScanner(const std::string& fileName);
+  ~TCharScanner();
+  TCharScanner(const TCharScanner&) = delete;
+  TCharScanner& operator=(const TCharScanner&) = delete;
+
+  // False, with c unchanged, once the file is used up or cannot be read further.
+  bool NextChar(char& c) {
+    if (FReadIndex > FLastIndex && !Fill()) return false;
+    c = FBuffer[static_cast<std::size_t>(FReadIndex++)];
+    return true;
+  }
+  // The next byte without taking it.
+  bool PeekChar(char& c) {
+    if (FReadIndex > FLastIndex && !Fill()) return false;
+    c = FBuffer[static_cast<std::size_t>(FReadIndex)];
+    return true;
+  }
+  bool HasMore() const { return FHasMore; }
+  const std::string& FileName() const { return FFileName; }
+
+ private:
+  bool Fill();
+
+  std::FILE* FStream = nullptr;
+  std::string FFileName;
+  std::vector<char> FBuffer;
+  int32_t FReadIndex = 0;
+  int32_t FLastIndex = -1;
+  bool FHasMore = true;
+};
+
+}  // namespace kest

@@ -1,0 +1,327 @@
+#include "data/raw_fasta_loader.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/RuntimeProgress.h"
+#include "core/TextRoutines.h"
+#include "data/char_scanner.h"
+
+namespace kest {
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+bool ElapsedMoreThan(TClock::time_point since, int milliseconds) {
+  return TClock::now() - since > std::chrono::milliseconds(milliseconds);
+}
+
+bool IsBlankText(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+bool IsLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool IsValidFirstNameChar(char c) {
+  return c == '+' || c == '-' || c == '.' || IsDigit(c) || IsLetter(c);
+}
+
+bool IsValidLaterNameChar(char c) {
+  switch (c) {
+    case ' ':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case '-':
+    case '.':
+    case '/':
+    case ':':
+    case '=':
+    case '\\':
+    case '_':
+    case '|':
+      return true;
+    default:
+      return IsDigit(c) || IsLetter(c);
+  }
+}
+
+}  // namespace
+
+TRawFastaLoader::TRawFastaLoader(const std::string& fileName, char gapSymbol, char identicalSymbol,
+                                 char missingSymbol)
+    : FFileName(fileName),
+      FGapSymbol(gapSymbol),
+      FIdenticalSymbol(identicalSymbol),
+      FMissingSymbol(missingSymbol) {}
+
+TRawFastaLoader::~TRawFastaLoader() = default;
+
+bool TRawFastaLoader::Load() {
+  try {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(FFileName, ec)) throw EKestError("input fasta file not found");
+    FScanner = std::make_unique<TCharScanner>(FFileName);
+    FNames.reserve(4096);
+    FDescriptions.reserve(4096);
+    FResidues.reserve(4096);
+    ReadRecords();
+
+    FSequences = std::make_unique<TSequenceList>();
+    for (int32_t i = 0; i < FCount; ++i) {
+      auto s = std::make_unique<TSequence>();
+      s->SourceFile = FFileName;
+      s->SeqName = std::move(FNames[static_cast<std::size_t>(i)]);
+      s->SetSeqData(std::move(FResidues[static_cast<std::size_t>(i)]));
+      if (!FDescriptions[static_cast<std::size_t>(i)].empty())
+        s->Description = std::move(FDescriptions[static_cast<std::size_t>(i)]);
+      FSequences->Add(std::move(s));
+    }
+    FNames.clear();
+    FDescriptions.clear();
+    FResidues.clear();
+    IsNucleotide = FSequences->IsNucleotideData();
+    return FSequences->Count() > 0;
+  } catch (const std::exception& e) {
+    Messages.Add(e.what());
+    return false;
+  }
+}
+
+void TRawFastaLoader::ReadRecords() {
+  char c = '\0';
+  FScanner->NextChar(c);
+  if (c != '>') {
+    // A NUL (an empty file) would cut the message short.
+    const std::string found = c == '\0' ? std::string() : std::string(1, c);
+    throw EKestError("Fasta parse error.  Expected '>', but found " + found +
+                     ". Please make sure that your FASTA file is formatted correctly.");
+  }
+  TClock::time_point last = TClock::now();
+  do {
+    if (ElapsedMoreThan(last, 200)) {
+      if (CancelCheck && CancelCheck()) throw EAbort();
+      if (StatusUpdate) StatusUpdate("Status", Format("Found %.0n sequences", static_cast<double>(FCount)));
+      last = TClock::now();
+    }
+    ReadHeader();
+    ReadResidues();
+  } while (FNextRecordSeen);
+}
+
+void TRawFastaLoader::ReadHeader() {
+  ++FCount;
+  std::string line;
+  char c;
+  while (FScanner->NextChar(c)) {
+    if (c == '\n') break;
+    if (c == '\r') {
+      // Only the line feed of a CR LF pair belongs to the line end: a file with CR alone keeps its residues.
+      char next;
+      if (FScanner->PeekChar(next) && next == '\n') FScanner->NextChar(next);
+      break;
+    }
+    line += c;
+  }
+  const std::size_t space = line.find(' ');
+  std::string name = line.substr(0, space);
+  std::string description = space == std::string::npos ? std::string() : Trim(line.substr(space));
+  CleanTaxonName(name);
+  if (name.empty()) throw EKestError("Fasta parse error.  Expected a aName to follow '>', but none found");
+  FNames.push_back(std::move(name));
+  FDescriptions.push_back(std::move(description));
+}
+
+void TRawFastaLoader::ReadResidues() {
+  FNextRecordSeen = false;
+  const bool isFirst = FCount == 1;
+  const std::string* first = isFirst ? nullptr : &FResidues.front();
+  std::string text;
+  if (first) text.reserve(first->size());
+  int64_t site = 0;
+  char c;
+  while (FScanner->NextChar(c)) {
+    if (c == '>') {
+      FNextRecordSeen = true;
+      break;
+    }
+    if (c == '\n' || c == '\r' || c == ' ') continue;
+    ++site;
+    if (c == FIdenticalSymbol) {
+      if (isFirst)
+        throw EKestError("Fasta parse error.  An identical symbol was found in the first sequence.");
+      if (site > static_cast<int64_t>(first->size()))
+        throw EKestError(
+            Format("Identical base symbol found at site %d  for sequence %d but that sequence is longer than "
+                   "the first sequence",
+                   site, FCount));
+      c = (*first)[static_cast<std::size_t>(site - 1)];
+    }
+    text.push_back(c);
+  }
+  if (IsBlankText(text)) throw EKestError("Fasta data parsing error.  Expected a sequence, but none found.");
+  if (isFirst) FirstLength = static_cast<int64_t>(text.size());
+  FResidues.push_back(std::move(text));
+}
+
+void TRawFastaLoader::TakeSequences(TSequenceList& destination) {
+  if (!FSequences) return;
+  for (auto& s : FSequences->ReleaseAll()) destination.Add(std::move(s));
+}
+
+void TRawFastaLoader::CheckNames() {
+  if (!FSequences) return;
+  try {
+    TSequenceNameFilter filter(*FSequences, 1024);
+    TClock::time_point last = TClock::now();
+    for (int32_t i = 0; i + 1 < FSequences->Count(); ++i) {
+      if (StatusUpdate && ElapsedMoreThan(last, 500)) {
+        StatusUpdate("Status", Format("checking sequence names %.0n", static_cast<double>(i)));
+        if (CancelCheck && CancelCheck()) throw EAbort();
+        last = TClock::now();
+      }
+      filter.FilterName(*FSequences->GetItems(i), i);
+    }
+  } catch (const std::exception& e) {
+    Messages.Add(e.what());
+  }
+}
+
+TSequenceNameFilter::TSequenceNameFilter(TSequenceList& sequences, int32_t maxLength)
+    : FMaxLength(maxLength), FSequenceCount(sequences.Count()), FSequences(sequences) {
+  for (int32_t i = 0; i < sequences.Count(); ++i) FPositions[sequences.GetItems(i)->SeqName].insert(i);
+}
+
+int32_t TSequenceNameFilter::FindName(const std::string& name, int32_t start) const {
+  const auto it = FPositions.find(name);
+  if (it == FPositions.end()) return -1;
+  const auto at = it->second.lower_bound(start);
+  return at == it->second.end() ? -1 : *at;
+}
+
+int32_t TSequenceNameFilter::InvalidCharPosition(const std::string& name) const {
+  if (name.empty()) return 0;
+  if (!IsValidFirstNameChar(name[0])) return 1;
+  for (std::size_t i = 1; i < name.size(); ++i)
+    if (!IsValidLaterNameChar(name[i])) return static_cast<int32_t>(i) + 1;
+  return static_cast<int32_t>(name.size()) > FMaxLength ? FMaxLength : 0;
+}
+
+void TSequenceNameFilter::Rename(TSequence& sequence, int32_t index, const std::string& name) {
+  const auto old = FPositions.find(sequence.SeqName);
+  if (old != FPositions.end()) {
+    old->second.erase(index);
+    if (old->second.empty()) FPositions.erase(old);
+  }
+  sequence.SeqName = name;
+  FPositions[name].insert(index);
+}
+
+void TSequenceNameFilter::FilterName(TSequence& sequence, int32_t index) {
+  std::string name = sequence.SeqName;
+  const auto m = static_cast<std::size_t>(std::max(FMaxLength, 0));
+  for (int32_t p; (p = InvalidCharPosition(name)) > 0;) {
+    const auto pos = static_cast<std::size_t>(p);
+    if (pos == m + 1) {
+      name = name.substr(0, m >= 3 ? m - 3 : 0) + "...";
+    } else if (pos == m && name.size() > m && IsValidLaterNameChar(name[m - 1])) {
+      // Deleting the character at the limit until the name fits leaves the first m-1 and the last.
+      name = name.substr(0, m - 1) + name.back();
+    } else {
+      name.erase(pos - 1, 1);
+    }
+  }
+  if (name != sequence.SeqName) Rename(sequence, index, name);
+  if (FindName(name, index + 1) < 0) return;
+  for (int32_t k = 2;; ++k) {
+    const std::string suffix = "(" + IntToStr(k) + ")";
+    const std::size_t keep = m > suffix.size() ? m - suffix.size() : 0;
+    const std::string candidate = name.substr(0, keep) + suffix;
+    const auto it = FPositions.find(candidate);
+    const bool borneByOther = it != FPositions.end() && (it->second.size() > 1 || !it->second.count(index));
+    if (!borneByOther) {
+      Rename(sequence, index, candidate);
+      return;
+    }
+  }
+}
+
+TRawFastaLoaderThread::TRawFastaLoaderThread(const std::string& fileName, TRuntimeProgress* progress,
+                                             bool asNewData, char gapSymbol, char identicalSymbol,
+                                             char missingSymbol)
+    : FFileName(fileName),
+      FProgress(progress),
+      FAsNewData(asNewData),
+      FGapSymbol(gapSymbol),
+      FIdenticalSymbol(identicalSymbol),
+      FMissingSymbol(missingSymbol) {}
+
+TRawFastaLoaderThread::~TRawFastaLoaderThread() {
+  FProgress = nullptr;
+}
+
+bool TRawFastaLoaderThread::StopQuery() {
+  if (FProgress) Synchronize([this] { FCancelled = FCancelled || FProgress->StopRequested(); });
+  return FCancelled || Terminated() || StoppedByUser();
+}
+
+void TRawFastaLoaderThread::DoStatusUpdate(const std::string& name, const std::string& value) {
+  FStatusName = name;
+  FStatusValue = value;
+  if (FProgress) Synchronize([this] { FProgress->UpdateRunStatusInfo(FStatusName, FStatusValue); });
+}
+
+void TRawFastaLoaderThread::Execute() {
+  try {
+    FLoadedSequences = std::make_unique<TSequenceList>();
+    auto loader = std::make_unique<TRawFastaLoader>(FFileName, FGapSymbol, FIdenticalSymbol, FMissingSymbol);
+    loader->CancelCheck = [this] { return StopQuery(); };
+    loader->StatusUpdate = [this](const std::string& n, const std::string& v) { DoStatusUpdate(n, v); };
+    FLoadSuccess = loader->Load();
+    if (FLoadSuccess) loader->CheckNames();
+    DoStatusUpdate("Status", "Initializing Alignment Explorer...");
+    ThreadMessages.AddStrings(loader->Messages);
+    if (FLoadSuccess) loader->TakeSequences(*FLoadedSequences);
+    FIsNucleotide = loader->IsNucleotide;
+    loader.reset();
+
+    bool result = FLoadSuccess;
+    if (FLoadSuccess) {
+      const auto longest = static_cast<std::size_t>(FLoadedSequences->MaxCurrentLength());
+      FHeaderString.assign(longest, ' ');
+      if (SiteHeaderComputation) {
+        const TSiteHeaderResult r = SiteHeaderComputation(
+            *FLoadedSequences, FHeaderString,
+            [this](const std::string& n, const std::string& v) { DoStatusUpdate(n, v); },
+            [this] { return StopQuery(); });
+        if (r.Completed && !r.Cancelled) FHeaderString = r.Header;
+      }
+      result = FHeaderString.size() == longest;
+    }
+    SetSuccess(result);
+  } catch (const EAbort& e) {
+    FCancelled = true;
+    SetSuccess(false);
+    ThreadMessages.Add(e.what());
+  } catch (const std::exception& e) {
+    SetSuccess(false);
+    ThreadMessages.Add(e.what());
+  }
+}
+
+std::unique_ptr<TSequenceList> TRawFastaLoaderThread::TakeLoadedSequences() {
+  if (!Success() || Cancelled()) return nullptr;
+  return std::move(FLoadedSequences);
+}
+
+}  // namespace kest

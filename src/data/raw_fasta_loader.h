@@ -1,0 +1,152 @@
+#pragma once
+// Loads large FASTA files: records are parsed into plain texts while the file is read and become
+// sequences once at the end; the name filter then makes the names fit for the alignment grid and unique;
+// the loader thread runs both and prepares the grid's site header in the background.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/KESTThread.h"
+#include "core/StringList.h"
+#include "data/D_Sequences.h"
+
+namespace kest {
+
+class TCharScanner;
+class TRuntimeProgress;
+
+// True asks the work to stop.
+using TCancelCheck = std::function<bool()>;
+using TStatusUpdate = std::function<void(const std::string& name, const std::string& value)>;
+
+class TRawFastaLoader {
+ public:
+  TRawFastaLoader(const std::string& fileName, char gapSymbol, char identicalSymbol, char missingSymbol);
+  ~TRawFastaLoader();
+  TRawFastaLoader(const TRawFastaLoader&) = delete;
+  TRawFastaLoader& operator=(const TRawFastaLoader&) = delete;
+
+  // False when the file could not be loaded; the reasons are in Messages.
+  bool Load();
+  // Cleans the names and makes them unique; failures go to Messages.
+  void CheckNames();
+  std::string GetMessagesText() const { return Messages.Text(); }
+  // Hands every loaded sequence over to the destination.
+  void TakeSequences(TSequenceList& destination);
+
+  TCancelCheck CancelCheck;
+  TStatusUpdate StatusUpdate;
+
+  bool IsNucleotide = false;
+  TStringList Messages;
+  int64_t FirstLength = 0;
+  int32_t Count() const { return FCount; }
+  TSequenceList* Sequences() const { return FSequences.get(); }
+
+ private:
+  void ReadRecords();
+  void ReadHeader();
+  void ReadResidues();
+
+  std::string FFileName;
+  std::unique_ptr<TCharScanner> FScanner;
+  std::unique_ptr<TSequenceList> FSequences;
+  std::vector<std::string> FNames;
+  std::vector<std::string> FDescriptions;
+  std::vector<std::string> FResidues;
+  int32_t FCount = 0;
+  char FGapSymbol;
+  char FIdenticalSymbol;
+  char FMissingSymbol;
+  bool FNextRecordSeen = false;
+};
+
+// Makes sequence names valid for the alignment grid and unique within their list.
+class TSequenceNameFilter {
+ public:
+  TSequenceNameFilter(TSequenceList& sequences, int32_t maxLength);
+
+  // The first sequence at or after start that bears the name (with case); -1 when none.
+  int32_t FindName(const std::string& name, int32_t start) const;
+  // 1-based position of the first character the grid does not take; MaxLength for an over-long name;
+  // 0 when the name is fine.
+  int32_t InvalidCharPosition(const std::string& name) const;
+  // Cleans the name of the sequence at index; an earlier occurrence of a repeated name gets a suffix
+  // "(2)", "(3)" ... that no other sequence bears.
+  void FilterName(TSequence& sequence, int32_t index);
+
+  int32_t MaxLength() const { return FMaxLength; }
+  int32_t SequenceCount() const { return FSequenceCount; }
+
+ private:
+  void Rename(TSequence& sequence, int32_t index, const std::string& name);
+
+  int32_t FMaxLength;
+  int32_t FSequenceCount;
+  TSequenceList& FSequences;
+  // Where every name is borne, so that look-ups stay fast on lists of millions of sequences.
+  std::unordered_map<std::string, std::set<int32_t>> FPositions;
+};
+
+// The alignment grid's site-conservation header over the loaded sequences, computed by the alignment
+// editor: given a header of the right length, the status and stop callbacks, it answers whether it
+// completed, whether it was stopped, and the header.
+struct TSiteHeaderResult {
+  bool Completed = false;
+  bool Cancelled = false;
+  std::string Header;
+};
+using TSiteHeaderComputation =
+    std::function<TSiteHeaderResult(const TSequenceList& sequences, const std::string& initialHeader,
+                                    const TStatusUpdate& status, const TCancelCheck& stop)>;
+
+// Loads a FASTA file in the background for the alignment explorer.
+class TRawFastaLoaderThread : public TKESTThread {
+ public:
+  TRawFastaLoaderThread(const std::string& fileName, TRuntimeProgress* progress, bool asNewData,
+                        char gapSymbol, char identicalSymbol, char missingSymbol);
+  ~TRawFastaLoaderThread() override;
+
+  // Without one the header stays blank (of the right length).
+  TSiteHeaderComputation SiteHeaderComputation;
+
+  bool IsNucleotide() const { return FIsNucleotide; }
+  bool LoadSucceeded() const { return FLoadSuccess; }
+  bool AsNewData() const { return FAsNewData; }
+  // A stop reported by the progress object, or any stop of the thread.
+  bool Cancelled() const { return FCancelled || TKESTThread::Cancelled(); }
+  const std::string& HeaderString() const { return FHeaderString; }
+  std::string GetMessagesText() const { return ThreadMessages.Text(); }
+  TSequenceList* LoadedSequences() const { return FLoadedSequences.get(); }
+  // The sequences of a successful, uncancelled load for the creator to keep; null otherwise.
+  std::unique_ptr<TSequenceList> TakeLoadedSequences();
+
+  TStringList ThreadMessages;
+
+ protected:
+  void Execute() override;
+
+ private:
+  bool StopQuery();
+  void DoStatusUpdate(const std::string& name, const std::string& value);
+
+  std::string FFileName;
+  TRuntimeProgress* FProgress;
+  bool FAsNewData;
+  char FGapSymbol;
+  char FIdenticalSymbol;
+  char FMissingSymbol;
+  bool FIsNucleotide = false;
+  bool FLoadSuccess = false;
+  bool FCancelled = false;
+  std::string FStatusName;
+  std::string FStatusValue;
+  std::string FHeaderString;
+  std::unique_ptr<TSequenceList> FLoadedSequences;
+};
+
+}  // namespace kest

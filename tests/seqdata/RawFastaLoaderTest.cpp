@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/RuntimeProgress.h"
+#include "core/StringUtils.h"
+#include "data/char_scanner.h"
+#include "data/raw_fasta_loader.h"
+#include "support/TestSupport.h"
+
+namespace kest {
+
+namespace {
+
+std::string WriteFasta(const std::string& bytes) {
+  static int n = 0;
+  const auto path = test::MakeTempDir("fasta") / ("in" + std::to_string(++n) + ".fas");
+  test::WriteFileBytes(path, bytes);
+  return path.string();
+}
+
+struct TLoaded {
+  bool ok = false;
+  std::string messages;
+  std::vector<std::string> names;
+  std::vector<std::string> data;
+  std::vector<std::string> descriptions;
+};
+
+TLoaded LoadText(const std::string& bytes, bool checkNames = true) {
+  TRawFastaLoader loader(WriteFasta(bytes), '-', '.', '?');
+  TLoaded r;
+  r.ok = loader.Load();
+  if (r.ok && checkNames) loader.CheckNames();
+  r.messages = Trim(loader.GetMessagesText());
+  TSequenceList list;
+  loader.TakeSequences(list);
+  for (int i = 0; i < list.Count(); ++i) {
+    r.names.push_back(list.GetItems(i)->SeqName);
+    r.data.push_back(list.GetItems(i)->SeqData);
+    r.descriptions.push_back(list.GetItems(i)->Description);
+  }
+  return r;
+}
+
+}  // namespace
+
+TEST(CharScanner, HandsOutEveryByteAcrossBufferRefills) {
+  std::string bytes(TCharScanner::kBufferSize + 10, 'a');
+  bytes[TCharScanner::kBufferSize - 1] = 'x';
+  bytes[TCharScanner::kBufferSize] = 'y';
+  bytes.back() = 'z';
+  const auto path = test::MakeTempDir("scan") / "f";
+  test::WriteFileBytes(path, bytes);
+  TCharScanner s(path.string());
+  std::string got;
+  char c = '#';
+  while (s.NextChar(c)) got += c;
+  EXPECT_EQ(got, bytes);
+  EXPECT_FALSE(s.HasMore());
+  EXPECT_EQ(c, 'z') << "unchanged by the failed read";
+  EXPECT_THROW(TCharScanner((test::MakeTempDir("scan") / "missing").string()), EKestError);
+}
+
+// SeqIO.parse of a generated file (tests/data/seqs/make_fixture.py): same names, descriptions and residues.
+TEST(RawFastaLoader, AgreesWithBiopythonOnAGeneratedFile) {
+  TRawFastaLoader loader(test::DataPath("seqs/loader.fasta").string(), '-', '.', '?');
+  ASSERT_TRUE(loader.Load()) << loader.GetMessagesText();
+  loader.CheckNames();
+  TSequenceList list;
+  loader.TakeSequences(list);
+  EXPECT_EQ(loader.Sequences()->Count(), 0);
+  EXPECT_TRUE(loader.IsNucleotide);
+
+  std::ifstream in(test::DataPath("seqs/loader_expected.tsv"));
+  std::string line;
+  int i = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const TStringList f = SplitOnChar(line, '\t', false);
+    ASSERT_EQ(f.Count(), 3);
+    ASSERT_LT(i, list.Count());
+    const TSequence& s = *list.GetItems(i);
+    EXPECT_EQ(s.SeqName, f[0]) << i;
+    EXPECT_EQ(s.Description, f[1]) << i;
+    EXPECT_EQ(s.SeqData, f[2]) << i;
+    EXPECT_EQ(s.SourceFile, test::DataPath("seqs/loader.fasta").string());
+    if (i == 0) EXPECT_EQ(loader.FirstLength, static_cast<int64_t>(f[2].size()));
+    ++i;
+  }
+  EXPECT_EQ(i, 300);
+  EXPECT_EQ(list.Count(), 300);
+}
+
+TEST(RawFastaLoader, RecordsAndTheirTexts) {
+  TLoaded r = LoadText(">seq1 first sample \r\nAC GT\r\n\r\nTT\r\n>seq2\nA\tC1\n");
+  ASSERT_TRUE(r.ok) << r.messages;
+  EXPECT_EQ(r.names, (std::vector<std::string>{"seq1", "seq2"}));
+  EXPECT_EQ(r.descriptions, (std::vector<std::string>{"first sample", ""}));
+  EXPECT_EQ(r.data, (std::vector<std::string>{"ACGTTT", "A\tC1"})) << "tabs and digits stay";
+
+  r = LoadText(">a\rACGT\r>b\rTTTT\r");
+  ASSERT_TRUE(r.ok) << r.messages;
+  EXPECT_EQ(r.data, (std::vector<std::string>{"ACGT", "TTTT"})) << "CR line ends lose no residue";
+
+  r = LoadText(">ab (x)\nAC\n");
+  EXPECT_EQ(r.names, (std::vector<std::string>{"ab"})) << "the name ends at the first blank";
+  EXPECT_EQ(r.descriptions, (std::vector<std::string>{"(x)"}));
+  r = LoadText(">a_b\nAC\n");
+  EXPECT_EQ(r.names, (std::vector<std::string>{"a b"})) << "cleaned like every taxon name";
+
+  r = LoadText(">a\nACGT\n>b\n.C.A\n");
+  ASSERT_TRUE(r.ok) << r.messages;
+  EXPECT_EQ(r.data[1], "ACGA");
+}
+
+TEST(RawFastaLoader, FailuresEndAsMessages) {
+  const std::string expectedGt = "Please make sure that your FASTA file is formatted correctly.";
+  const struct {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"\n>a\nAC\n", "Fasta parse error.  Expected '>', but found \n. " + expectedGt},
+      {"ACGT\n", "Fasta parse error.  Expected '>', but found A. " + expectedGt},
+      {"", "Fasta parse error.  Expected '>', but found . " + expectedGt},
+      {">  \nACGT\n", "Fasta parse error.  Expected a aName to follow '>', but none found"},
+      {">a\n\n\n>b\nAC\n", "Fasta data parsing error.  Expected a sequence, but none found."},
+      {">a\nAC\n>b\n", "Fasta data parsing error.  Expected a sequence, but none found."},
+      {">a\nA.GT\n", "Fasta parse error.  An identical symbol was found in the first sequence."},
+      {">a\nACGT\n>b\nACGT.\n",
+       "Identical base symbol found at site 5  for sequence 2 but that sequence is longer than the first "
+       "sequence"},
+  };
+  for (const auto& c : cases) {
+    const TLoaded r = LoadText(c.text);
+    EXPECT_FALSE(r.ok) << c.text;
+    EXPECT_EQ(r.messages, c.message) << c.text;
+    EXPECT_TRUE(r.names.empty());
+  }
+  TRawFastaLoader missing((test::MakeTempDir("fasta") / "none.fas").string(), '-', '.', '?');
+  EXPECT_FALSE(missing.Load());
+  EXPECT_EQ(Trim(missing.GetMessagesText()), "input fasta file not found");
+}
+
+TEST(RawFastaLoader, RepeatedNamesBecomeUnique) {
+  TLoaded r = LoadText(">A\nAC\n>A\nAC\n>B\nGG\n>A\nAC\n");
+  ASSERT_TRUE(r.ok) << r.messages;
+  EXPECT_EQ(r.names, (std::vector<std::string>{"A(2)", "A(3)", "B", "A"}));
+  r = LoadText(">A\nAC\n>A(2)\nAC\n>A\nAC\n");
+  EXPECT_EQ(r.names, (std::vector<std::string>{"A(3)", "A(2)", "A"})) << "a suffix nobody bears";
+}
+
+TEST(RawFastaLoader, ManyRecordsGrowTheArraysWithoutLoss) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += ">s" + std::to_string(i) + "\nACGT\n";
+  TRawFastaLoader loader(WriteFasta(text), '-', '.', '?');
+  ASSERT_TRUE(loader.Load());
+  EXPECT_EQ(loader.Count(), 5000);
+  ASSERT_EQ(loader.Sequences()->Count(), 5000);
+  EXPECT_EQ(loader.Sequences()->GetItems(4096)->SeqName, "s4096");
+  EXPECT_EQ(loader.Sequences()->GetItems(4999)->SeqName, "s4999");
+}
+
+TEST(SequenceNameFilter, InvalidCharactersAndLength) {
+  TSequenceList list;
+  TSequenceNameFilter f(list, 10);
+  const struct {
+    const char* name;
+    int32_t position;
+  } cases[] = {{"", 0},     {"abc", 0},          {"_abc", 1},       {"a_b c(1)|x", 0}, {"ab#c", 3},
+               {"-x.y", 0}, {"abcdefghijk", 10}, {"abcdefghij", 0}, {"a\tb", 2},       {"abcdefghij#", 11}};
+  for (const auto& c : cases) EXPECT_EQ(f.InvalidCharPosition(c.name), c.position) << c.name;
+
+  const struct {
+    const char* name;
+    const char* filtered;
+  } names[] = {{"#a#b", "ab"}, {"abcdefghijklm", "abcdefghim"}, {"abcdefghij#x", "abcdefg..."}, {"ok", "ok"}};
+  for (const auto& c : names) {
+    TSequenceList one;
+    TSequence s;
+    s.SeqName = c.name;
+    one.AddSequence(s, '-', 0);
+    TSequenceNameFilter filter(one, 10);
+    filter.FilterName(*one.GetItems(0), 0);
+    EXPECT_EQ(one.GetItems(0)->SeqName, c.filtered) << c.name;
+  }
+}
+
+TEST(SequenceNameFilter, SuffixesFitTheMaximumLength) {
+  TSequenceList list;
+  for (const char* n : {"abcdefghij", "abcdefghij", "x", "x", "x"}) {
+    TSequence s;
+    s.SeqName = n;
+    list.AddSequence(s, '-', 0);
+  }
+  TSequenceNameFilter f(list, 10);
+  EXPECT_EQ(f.SequenceCount(), 5);
+  EXPECT_EQ(f.FindName("x", 0), 2);
+  EXPECT_EQ(f.FindName("x", 3), 3);
+  EXPECT_EQ(f.FindName("y", 0), -1);
+  for (int i = 0; i + 1 < list.Count(); ++i) f.FilterName(*list.GetItems(i), i);
+  EXPECT_EQ(list.GetItems(0)->SeqName, "abcdefg(2)");
+  EXPECT_EQ(list.GetItems(1)->SeqName, "abcdefghij");
+  EXPECT_EQ(list.GetItems(2)->SeqName, "x(2)");
+  EXPECT_EQ(list.GetItems(3)->SeqName, "x(3)");
+  EXPECT_EQ(list.GetItems(4)->SeqName, "x");
+  EXPECT_EQ(f.FindName("x(3)", 0), 3);
+}
+
+TEST(RawFastaLoaderThread, LoadsNamesAndHeaderInTheBackground) {
+  TRuntimeProgress progress;
+  TRawFastaLoaderThread t(WriteFasta(">a\nACGTAC\n>a\nAC\n"), &progress, true, '-', '.', '?');
+  std::string headerGiven;
+  t.SiteHeaderComputation = [&](const TSequenceList& seqs, const std::string& initial,
+                                const TStatusUpdate& status, const TCancelCheck& stop) {
+    headerGiven = initial;
+    status("Status", "header");
+    EXPECT_FALSE(stop());
+    TSiteHeaderResult r;
+    r.Completed = true;
+    r.Header = std::string(static_cast<std::size_t>(seqs.MaxCurrentLength()), '*');
+    return r;
+  };
+  ASSERT_TRUE(t.Start());
+  t.WaitFor();
+  EXPECT_TRUE(t.Success()) << t.GetMessagesText();
+  EXPECT_FALSE(t.Cancelled());
+  EXPECT_TRUE(t.AsNewData());
+  EXPECT_TRUE(t.IsNucleotide());
+  EXPECT_EQ(headerGiven, std::string(6, ' '));
+  EXPECT_EQ(t.HeaderString(), "******");
+  auto seqs = t.TakeLoadedSequences();
+  ASSERT_TRUE(seqs);
+  ASSERT_EQ(seqs->Count(), 2);
+  EXPECT_EQ(seqs->GetItems(0)->SeqName, "a(2)");
+  EXPECT_EQ(progress.RunStatus().Values("Status"), "header") << "the header computation reports last";
+}
+
+TEST(RawFastaLoaderThread, FailuresAndStopsKeepNoSequences) {
+  TRawFastaLoaderThread bad(WriteFasta("ACGT\n"), nullptr, false, '-', '.', '?');
+  ASSERT_TRUE(bad.Start());
+  bad.WaitFor();
+  EXPECT_FALSE(bad.Success());
+  EXPECT_NE(bad.GetMessagesText().find("Expected '>'"), std::string::npos);
+  EXPECT_EQ(bad.TakeLoadedSequences(), nullptr);
+
+  TRuntimeProgress progress;
+  progress.SetStopRequested(true);
+  TRawFastaLoaderThread stopped(WriteFasta(">a\nAC\n"), &progress, false, '-', '.', '?');
+  stopped.SiteHeaderComputation = [](const TSequenceList&, const std::string& initial, const TStatusUpdate&,
+                                     const TCancelCheck& stop) {
+    TSiteHeaderResult r;
+    r.Cancelled = stop();
+    r.Header = initial;
+    return r;
+  };
+  ASSERT_TRUE(stopped.Start());
+  stopped.WaitFor();
+  EXPECT_TRUE(stopped.Cancelled());
+  EXPECT_EQ(stopped.TakeLoadedSequences(), nullptr);
+}
+
+}  // namespace kest
