@@ -87,6 +87,13 @@ bool TExcelWrite::Add(const TCellValue& value, TColor fillColor, TColor fontColo
   return true;
 }
 
+bool TExcelWrite::Add(const TCellValue& value, TColor fillColor, const std::string& numberFormat) {
+  if (!FIsSpreadsheet) return true;
+  Add(value, fillColor);
+  FPending.back().Format = numberFormat;
+  return true;
+}
+
 bool TExcelWrite::AddWithPrecision(double value, int decimals, TColor fillColor, TColor fontColor) {
   if (!FIsSpreadsheet) return true;
   TPendingCell c;
@@ -172,6 +179,10 @@ void TExcelWrite::WriteLine(int sheet, const std::string& startColumn, const std
         format = FWorkbook->InternNumberFormat(DecimalsMask(p.Decimals));
         setFormat = true;
         width = p.Decimals + 2;
+      } else if (!p.Format.empty()) {
+        format = FWorkbook->InternNumberFormat(p.Format);
+        setFormat = true;
+        width = Utf8Length(FormatCellNumber(v, p.Format));
       } else {
         width =
             p.Value.IsDouble() ? NumberTextLength(v, 4) + 1 : int(std::to_string(p.Value.AsInteger()).size());

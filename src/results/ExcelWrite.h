@@ -84,6 +84,8 @@ class TExcelWrite {
   // Filling the pending row; the row grows with the cells added. An empty text is an empty cell.
   bool Add(const TCellValue& value, TColor fillColor = clNoColor, TColor fontColor = clNoColor,
            uint8_t rotation = 0);
+  // A cell shown with its own number format unless the row is written with one.
+  bool Add(const TCellValue& value, TColor fillColor, const std::string& numberFormat);
   bool AddWithPrecision(double value, int decimals, TColor fillColor = clNoColor,
                         TColor fontColor = clNoColor);
   bool AddBlank(TColor fillColor = clNoColor);
@@ -99,6 +101,7 @@ class TExcelWrite {
   int GetNextRow(int sheet) const;
   void SkipRow(int sheet);
   void ClearPendingRow() { FPending.clear(); }
+  void ClearRow() { ClearPendingRow(); }
   TRect LastCellRect(int sheet) const;
 
   // Sheets.
@@ -146,7 +149,8 @@ class TExcelWrite {
     TColor Fill = clNoColor;
     TColor Font = clNoColor;
     uint8_t Rotation = 0;
-    int Decimals = -1;  // AddWithPrecision: shown with these decimals
+    int Decimals = -1;   // AddWithPrecision: shown with these decimals
+    std::string Format;  // shown with this number format
   };
   void EnsureSheet(int sheet);
   void RaiseTracker(int col, int width);

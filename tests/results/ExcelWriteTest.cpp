@@ -156,6 +156,9 @@ TEST(ExcelWrite, NumberFormatsOfRowsAndValues) {
   w->WriteLine(0, "A", "0.000");
   w->AddWithPrecision(2.0 / 3.0, 4);
   w->WriteLine();
+  w->Add(0.5, clNoColor, "0.00");
+  w->Add(0.5, 0x00FF00, "#,##0.0");
+  w->WriteLine();
   w->WriteValueLine(1.25, 0, "0.00");
   w->WriteValueLine(5, 0, "0.00");
   w->WriteValueLine(5.5, 0, "?");
@@ -164,9 +167,12 @@ TEST(ExcelWrite, NumberFormatsOfRowsAndValues) {
   EXPECT_EQ(wb.DisplayText(*CellAt(*w, 0, 0, 1)), "12.000");
   EXPECT_EQ(wb.DisplayText(*CellAt(*w, 0, 1, 0)), "0.6667");
   EXPECT_DOUBLE_EQ(CellAt(*w, 0, 1, 0)->Num, 2.0 / 3.0);  // the value is kept whole
-  EXPECT_EQ(wb.DisplayText(*CellAt(*w, 0, 2, 0)), "1.25");
-  EXPECT_EQ(wb.DisplayText(*CellAt(*w, 0, 3, 0)), "5");
-  EXPECT_EQ(wb.DisplayText(*CellAt(*w, 0, 4, 0)), "5.5");
+  EXPECT_EQ(wb.DisplayText(*CellAt(*w, 0, 2, 0)), "0.50");
+  EXPECT_EQ(wb.DisplayText(*CellAt(*w, 0, 2, 1)), "0.5");
+  EXPECT_EQ(StyleAt(*w, 0, 2, 1).Fill, 0x00FF00u);
+  EXPECT_EQ(wb.DisplayText(*CellAt(*w, 0, 3, 0)), "1.25");
+  EXPECT_EQ(wb.DisplayText(*CellAt(*w, 0, 4, 0)), "5");
+  EXPECT_EQ(wb.DisplayText(*CellAt(*w, 0, 5, 0)), "5.5");
 }
 
 TEST(ExcelWrite, FormatCellNumber) {
