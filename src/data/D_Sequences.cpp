@@ -350,40 +350,33 @@ void TSequenceList::UnTranslate() {
   IsDNA = true;
 }
 
+namespace {
+
+// 1: a letter only nucleotide data use; 2: a letter only protein data use; N, X, gaps and the rest tell
+// nothing.
+struct TEvidenceTable {
+  uint8_t Kind[256] = {};
+  TEvidenceTable() {
+    for (const char* c = "ABCDGHKMRSTUVWY"; *c; ++c) Mark(*c, 1);
+    for (const char* c = "EFILPQ"; *c; ++c) Mark(*c, 2);
+  }
+  void Mark(char c, uint8_t kind) {
+    Kind[static_cast<unsigned char>(c)] = kind;
+    Kind[static_cast<unsigned char>(c - 'A' + 'a')] = kind;
+  }
+};
+
+}  // namespace
+
 bool TSequenceList::IsNucleotideData() const {
+  static const TEvidenceTable table;
   int64_t nucleotide = 0;
   int64_t protein = 0;
   for (const auto& s : FItems) {
     for (const char ch : s->SeqData) {
-      switch (Up(ch)) {
-        case 'A':
-        case 'B':
-        case 'C':
-        case 'D':
-        case 'G':
-        case 'H':
-        case 'K':
-        case 'M':
-        case 'R':
-        case 'S':
-        case 'T':
-        case 'U':
-        case 'V':
-        case 'W':
-        case 'Y':
-          ++nucleotide;
-          break;
-        case 'E':
-        case 'F':
-        case 'I':
-        case 'L':
-        case 'P':
-        case 'Q':
-          ++protein;
-          break;
-        default:
-          break;
-      }
+      const uint8_t kind = table.Kind[static_cast<unsigned char>(ch)];
+      nucleotide += kind == 1;
+      protein += kind == 2;
     }
   }
   return protein == 0 || 27 * protein < nucleotide;

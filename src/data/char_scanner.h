@@ -29,6 +29,15 @@ class TCharScanner {
     c = FBuffer[static_cast<std::size_t>(FReadIndex)];
     return true;
   }
+  // The bytes not handed out yet of the current buffer, refilled when used up; false at the end of the file.
+  bool Span(const char*& begin, const char*& end) {
+    if (FReadIndex > FLastIndex && !Fill()) return false;
+    begin = FBuffer.data() + FReadIndex;
+    end = FBuffer.data() + FLastIndex + 1;
+    return true;
+  }
+  // Marks the bytes of the span before next as handed out.
+  void Consume(const char* next) { FReadIndex = static_cast<int32_t>(next - FBuffer.data()); }
   bool HasMore() const { return FHasMore; }
   const std::string& FileName() const { return FFileName; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 
 #include "core/KestErrors.h"
@@ -146,29 +147,49 @@ void TRawFastaLoader::ReadResidues() {
   FNextRecordSeen = false;
   const bool isFirst = FCount == 1;
   const std::string* first = isFirst ? nullptr : &FResidues.front();
-  std::string text;
-  if (first) text.reserve(first->size());
-  int64_t site = 0;
-  char c;
-  while (FScanner->NextChar(c)) {
-    if (c == '>') {
-      FNextRecordSeen = true;
-      break;
-    }
-    if (c == '\n' || c == '\r' || c == ' ') continue;
-    ++site;
-    if (c == FIdenticalSymbol) {
+  // Characters that need more than a copy: line ends and blanks are dropped, the identical symbol expanded.
+  bool special[256] = {};
+  special[static_cast<unsigned char>('\n')] = special[static_cast<unsigned char>('\r')] = true;
+  special[static_cast<unsigned char>(' ')] = special[static_cast<unsigned char>(FIdenticalSymbol)] = true;
+  // Residues collect in a scratch buffer reused by every record, so that the text is written once and the
+  // record keeps an exact copy.
+  std::size_t used = 0;
+  const char* begin;
+  const char* end;
+  // The buffer is scanned in place a span at a time: this loop is what bounds the loader's speed.
+  while (FScanner->Span(begin, end)) {
+    const char* gt = static_cast<const char*>(std::memchr(begin, '>', static_cast<std::size_t>(end - begin)));
+    const char* stop = gt ? gt : end;
+    const std::size_t need = used + static_cast<std::size_t>(stop - begin);
+    if (need > FScratch.size()) FScratch.resize(std::max(need, 2 * FScratch.size()));
+    char* const base = FScratch.data();
+    char* out = base + used;
+    for (const char* p = begin; p < stop; ++p) {
+      const char c = *p;
+      if (!special[static_cast<unsigned char>(c)]) {
+        *out++ = c;
+        continue;
+      }
+      if (c != FIdenticalSymbol) continue;
+      const int64_t site = (out - base) + 1;
       if (isFirst)
         throw EKestError("Fasta parse error.  An identical symbol was found in the first sequence.");
       if (site > static_cast<int64_t>(first->size()))
         throw EKestError(
             Format("Identical base symbol found at site %d  for sequence %d but that sequence is longer than "
-                   "the first sequence",
+                   "the first "
+                   "sequence",
                    site, FCount));
-      c = (*first)[static_cast<std::size_t>(site - 1)];
+      *out++ = (*first)[static_cast<std::size_t>(site - 1)];
     }
-    text.push_back(c);
+    used = static_cast<std::size_t>(out - base);
+    FScanner->Consume(gt ? gt + 1 : end);
+    if (gt) {
+      FNextRecordSeen = true;
+      break;
+    }
   }
+  std::string text(FScratch.data(), used);
   if (IsBlankText(text)) throw EKestError("Fasta data parsing error.  Expected a sequence, but none found.");
   if (isFirst) FirstLength = static_cast<int64_t>(text.size());
   FResidues.push_back(std::move(text));

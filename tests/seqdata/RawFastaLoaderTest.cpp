@@ -87,7 +87,9 @@ TEST(RawFastaLoader, AgreesWithBiopythonOnAGeneratedFile) {
     EXPECT_EQ(s.Description, f[1]) << i;
     EXPECT_EQ(s.SeqData, f[2]) << i;
     EXPECT_EQ(s.SourceFile, test::DataPath("seqs/loader.fasta").string());
-    if (i == 0) EXPECT_EQ(loader.FirstLength, static_cast<int64_t>(f[2].size()));
+    if (i == 0) {
+      EXPECT_EQ(loader.FirstLength, static_cast<int64_t>(f[2].size()));
+    }
     ++i;
   }
   EXPECT_EQ(i, 300);
