@@ -486,6 +486,16 @@ void TTreeList::ReadFromFile(TBinaryReader& file, int32_t version) {
   }
 }
 
+void TTreeList::WriteToFile(std::ostream& file) const {
+  TBinaryWriter w(file);
+  WriteToFile(w);
+}
+
+void TTreeList::ReadFromFile(std::istream& file, int32_t version) {
+  TBinaryReader r(file);
+  ReadFromFile(r, version);
+}
+
 void TTreeList::WriteSpeciesNames(TBinaryWriter& file) const {
   const int32_t s = SpeciesNames ? SpeciesNames->Count() : 0;
   file.WriteInt32(s);

@@ -149,9 +149,12 @@ class TTreeList {
   bool WriteNewickLine(int index, std::ostream& textFile, double cutOff, bool withStats, bool withBLen);
   void TreeDataToNewick(std::unique_ptr<TTreeData>& tree, const TStringList& names, std::string& text);
 
-  // Session records.
+  // Session records. version is the session version of the enclosing file; a damaged record raises
+  // EKestError and leaves the list empty.
   void WriteToFile(TBinaryWriter& file) const;
   void ReadFromFile(TBinaryReader& file, int32_t version);
+  void WriteToFile(std::ostream& file) const;
+  void ReadFromFile(std::istream& file, int32_t version);
   void WriteSpeciesNames(TBinaryWriter& file) const;
   void ReadSpeciesNames(TBinaryReader& file);
 
