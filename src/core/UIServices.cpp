@@ -93,13 +93,20 @@ int TGuiCallQueue::ProcessPending() {
       item = std::move(FImpl->Items.front());
       FImpl->Items.pop_front();
     }
-    item.Call();
-    {
-      std::lock_guard<std::mutex> lock(FImpl->M);
-      item.Done->store(true);
-    }
-    FImpl->Finished.notify_all();
+    // A waiting worker is released even when the call throws; the exception goes on to the caller.
+    struct Release {
+      Impl& I;
+      std::shared_ptr<std::atomic<bool>> Done;
+      ~Release() {
+        {
+          std::lock_guard<std::mutex> lock(I.M);
+          Done->store(true);
+        }
+        I.Finished.notify_all();
+      }
+    } release{*FImpl, item.Done};
     ++n;
+    item.Call();
   }
   return n;
 }

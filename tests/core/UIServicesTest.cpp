@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include "core/UIServices.h"
@@ -37,6 +39,27 @@ TEST(GuiCallQueue, WorkerCallsRunOnTheGuiThreadInOrder) {
   int direct = 0;
   q.Run([&] { direct = 7; }, true);  // on the GUI thread: runs at once
   EXPECT_EQ(direct, 7);
+}
+
+TEST(GuiCallQueue, AThrowingCallStillReleasesItsWaitingWorker) {
+  TGuiCallQueue q;
+  std::atomic<bool> returned{false};
+  std::thread worker([&] {
+    q.Run([] { throw std::runtime_error("boom"); }, true);
+    returned = true;
+  });
+  bool threw = false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!threw && std::chrono::steady_clock::now() < deadline) {
+    try {
+      q.ProcessPending();
+    } catch (const std::runtime_error&) {
+      threw = true;
+    }
+  }
+  worker.join();
+  EXPECT_TRUE(threw);
+  EXPECT_TRUE(returned);
 }
 
 TEST(RecordingUI, AnswersFromItsScriptThenWithTheDefault) {
