@@ -1,0 +1,31 @@
+#pragma once
+// The distance computer of aligned nucleotide sequences: counts the state pairs of a pair of sequences and
+// applies the chosen model.
+#include <memory>
+
+#include "distance/NucModelFormulas.h"
+#include "distance/NucPairCounts.h"
+#include "distance/SeqDistBase.h"
+
+namespace kest {
+
+class TNucDist : public TSeqDistBase {
+ public:
+  TNucDist();
+  void ComputePairDistance(int i, int j) override;
+  std::unique_ptr<TSeqDistBase> Clone() const override;
+
+  // The last pair's table (rows: the first sequence) and, for gdTestRandom, its base occurrences.
+  TNucPairTable PairCounts{};
+  int64_t BaseCounts[4] = {};
+
+ protected:
+  void BeginComputation() override;
+  void BeginPairLoop() override;
+
+ private:
+  // Bit planes of the sequences for passes without site weights; shared by the loop's clones.
+  std::shared_ptr<const TNucBitPlanes> FPlanes;
+};
+
+}  // namespace kest
