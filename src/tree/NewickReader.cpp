@@ -19,6 +19,7 @@ namespace kest {
 namespace {
 
 constexpr char kTab = '\t';
+constexpr int kMaxNewickDepth = 20000;
 // Internal marks standing for "[GeneDuplication]" and "[Speciation]" once comments are gone.
 constexpr char kGeneDupMark = '\x01';
 constexpr char kSpeciationMark = '\x02';
@@ -86,19 +87,30 @@ class EParseFailure : public EKestError {
   using EKestError::EKestError;
 };
 
+// Names to the index of their first occurrence, so that a leaf is found without scanning every name.
+using TNameIndex = std::unordered_map<std::string, int32_t>;
+
+TNameIndex IndexNames(const TStringList& names) {
+  TNameIndex index;
+  for (int i = 0; i < names.Count(); ++i) index.emplace(names[i], i);
+  return index;
+}
+
+int32_t Lookup(const TNameIndex& index, const std::string& name) {
+  auto it = index.find(name);
+  return it == index.end() ? -1 : it->second;
+}
+
 }  // namespace
 
 // The grammar of one tree's text after preprocessing.
 class TNewickParser {
  public:
+  // names: the index of the given names, or of the first tree's names for later trees (null while the
+  // first tree numbers its taxa in order of appearance).
   TNewickParser(TTreeList& list, TTreeData& tree, const std::string& text, const TStringList* otuNames,
-                bool firstTree)
-      : FList(list),
-        FTree(tree),
-        FText(text),
-        FOtuNames(otuNames),
-        FFirstTree(firstTree),
-        FN(tree.NoOfOTUs()) {}
+                const TNameIndex* names)
+      : FList(list), FTree(tree), FText(text), FOtuNames(otuNames), FNames(names), FN(tree.NoOfOTUs()) {}
 
   // Parses the root group; returns the position after it.
   size_t ParseRoot(size_t p) {
@@ -158,12 +170,13 @@ class TNewickParser {
   TTreeData& FTree;
   const std::string& FText;
   const TStringList* FOtuNames;
-  bool FFirstTree;
+  const TNameIndex* FNames;
   int32_t FN;
   size_t FPos = 0;
   int32_t FNextTaxon = 0;
   int32_t FNextNode = 0;
   int32_t FRoot = -1;
+  int FDepth = 0;
 
   static bool IsBranchEnd(char c) { return c == ')' || c == ','; }
 
@@ -183,6 +196,8 @@ class TNewickParser {
   }
 
   int32_t ParseGroup() {
+    // Groups are parsed recursively: a bound on the nesting keeps a hostile text from exhausting the stack.
+    if (++FDepth > kMaxNewickDepth) throw EParseFailure("the tree nests its groups too deeply");
     ++FPos;  // "("
     const int32_t c1 = ParseChild();
     ParseBranchInfo(c1);
@@ -201,6 +216,7 @@ class TNewickParser {
     }
     if (FPos >= FText.size() || FText[FPos] != ')') throw EParseFailure("a group is not closed");
     ++FPos;
+    --FDepth;
     return node;
   }
 
@@ -218,22 +234,19 @@ class TNewickParser {
     }
     int32_t index = -1;
     if (FOtuNames) {
-      for (int i = 0; i < FOtuNames->Count() && index < 0; ++i)
-        if ((*FOtuNames)[i] == name) index = i;
+      index = Lookup(*FNames, name);
       if (index < 0) {
         std::string cleaned = name;
         CleanTaxonName(cleaned);
-        for (int i = 0; i < FOtuNames->Count() && index < 0; ++i)
-          if ((*FOtuNames)[i] == cleaned) index = i;
+        index = Lookup(*FNames, cleaned);
       }
       if (index < 0) throw EParseFailure("taxon " + name + " is not among the given names");
       if (index < FN) FList.SetOTUName(index, (*FOtuNames)[index]);
-    } else if (FFirstTree) {
+    } else if (!FNames) {
       index = FNextTaxon++;
       if (index < FN) FList.SetOTUName(index, name);
     } else {
-      for (int i = 0; i < FList.OTUNames.Count() && index < 0; ++i)
-        if (FList.OTUNames[i] == name) index = i;
+      index = Lookup(*FNames, name);
       if (index < 0) throw EParseFailure("taxon " + name + " is not in the first tree");
     }
     if (index > FN - 1) throw EParseFailure("the tree has more taxa than the first tree");
@@ -330,37 +343,31 @@ std::string TTreeList::RepairParentheses(const std::string& text) {
     }
     prot = protect();
 
-    enum : char { kFree = 0, kUsed = 1, kRemove = 2 };
-    std::vector<char> mark(work.size(), kFree);
+    // Each ")" closes the nearest open "("; a comma belongs to the innermost pair open around it. A pair
+    // without a comma of its own is redundant and goes, with the support or length that follows it.
+    std::vector<char> remove(work.size(), 0);
+    std::vector<std::pair<size_t, bool>> open;  // position, has a comma of its own
     for (size_t c = 0; c < work.size(); ++c) {
-      if (prot[c] || work[c] != ')' || mark[c] != kFree) continue;
-      size_t o = c;
-      bool found = false;
-      while (o-- > 0)
-        if (!prot[o] && work[o] == '(' && mark[o] == kFree) {
-          found = true;
-          break;
-        }
-      if (!found) return text;
-      bool anyComma = false;
-      for (size_t i = o + 1; i < c; ++i)
-        if (!prot[i] && work[i] == ',' && mark[i] == kFree) {
-          mark[i] = kUsed;
-          anyComma = true;
-        }
-      if (anyComma) {
-        mark[o] = mark[c] = kUsed;
-      } else {
-        mark[o] = mark[c] = kRemove;
+      if (prot[c]) continue;
+      if (work[c] == '(') {
+        open.emplace_back(c, false);
+      } else if (work[c] == ',') {
+        if (!open.empty()) open.back().second = true;
+      } else if (work[c] == ')') {
+        if (open.empty()) return text;
+        const auto [o, kept] = open.back();
+        open.pop_back();
+        if (kept) continue;
+        remove[o] = remove[c] = 1;
         for (size_t i = c + 1;
              i < work.size() && !prot[i] && (work[i] == '.' || work[i] == ':' || IsDigit(work[i])); ++i)
-          mark[i] = kRemove;
+          remove[i] = 1;
       }
     }
     std::string repaired;
     repaired.reserve(work.size());
     for (size_t i = 0; i < work.size(); ++i) {
-      if (mark[i] == kRemove)
+      if (remove[i])
         Warnings.Add(
             Format("When removing extra parentheses, Kest removed the character \"%s\" at column %.0n",
                    std::string(1, work[i]), static_cast<double>(i + 1)));
@@ -612,6 +619,8 @@ bool TTreeList::ImportFromNewick(const std::string& text, const TStringList* otu
     if (n < 2) return fail("the tree has fewer than two taxa");
 
     size_t from = 0;
+    TNameIndex names;
+    if (otuNames) names = IndexNames(*otuNames);
     for (int t = 0;; ++t) {
       const size_t end = treeEnd(from);
       if (end == std::string::npos) break;
@@ -623,7 +632,8 @@ bool TTreeList::ImportFromNewick(const std::string& text, const TStringList* otu
       tree->SetFreq(1.0);
       TTreeData& tr = *tree;
       FTrees.push_back(std::move(tree));
-      TNewickParser parser(*this, tr, treeText, otuNames, t == 0);
+      if (t == 1 && !otuNames) names = IndexNames(OTUNames);
+      TNewickParser parser(*this, tr, treeText, otuNames, otuNames || t > 0 ? &names : nullptr);
       size_t after = parser.ParseRoot(0);
       std::vector<int> seen(static_cast<size_t>(n), 0);
       for (int32_t k = 0; k < n - 1; ++k)

@@ -84,7 +84,7 @@ std::string TTreeList::SupportText(const TTreeData& tree, int32_t node, bool roo
 std::string TTreeList::WriteNewickNode(const TTreeData& tree, int32_t k, double cutOff, bool showBLen,
                                        bool showStats, int depth) {
   const int32_t n = tree.NoOfOTUs();
-  if (k < 0 || k > n - 2 || depth > n)
+  if (k < 0 || k > n - 2 || depth > n || depth > 20000)
     throw EKestError("Invalid internal tree structure. Bad node " + std::to_string(k));
   const TNodeInfo pair = tree.GetNode(k);
   std::string out;

@@ -203,6 +203,16 @@ TEST(NewickReader, DuplicateNamesAreWarned) {
   EXPECT_FALSE(ReadNewick("((A,B),(A,C));((A,B),(A,C));"));
 }
 
+TEST(NewickReader, DeepNestingFailsInsteadOfExhaustingTheStack) {
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "(";
+  deep += "A,B";
+  for (int i = 0; i < 100000; ++i) deep += ",T" + std::to_string(i) + ")";
+  TTreeList list;
+  EXPECT_FALSE(list.ImportFromNewick(deep + ";", nullptr));
+  EXPECT_EQ(list.GetCount(), 0);
+}
+
 TEST(NewickReader, RootedTest) {
   EXPECT_TRUE(IsRootedNewickTree("((A,B),(C,D));", nullptr));
   EXPECT_FALSE(IsRootedNewickTree("(A,B,(C,D));", nullptr));
