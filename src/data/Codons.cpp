@@ -5,6 +5,7 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/SequenceCharCodes.h"
+#include "results/ExcelWrite.h"
 
 namespace kest {
 
@@ -365,6 +366,55 @@ void TCodonInfo::WriteSynSiteTable(TStringList& lines, bool siteTable, bool chan
             line += (sum < 10 ? " " : "") + IntToStr(sum) + "  ";
         }
         lines.Add(line);
+      }
+    }
+  }
+}
+
+void TCodonInfo::WriteSynSiteTableToSpreadsheet(TExcelWrite& xls, bool siteTable, bool changeTable) {
+  if (!siteTable && !changeTable) return;
+  if (!FIsCodeTableSet) throw EKestError("");
+  if (siteTable) {
+    xls.Add("S = No. of synonymous sites");
+    xls.WriteLine(0, "A", "", true);
+    xls.Add("N = No. of nonsynonymous sites");
+    xls.WriteLine(0, "A", "", true);
+    xls.SkipRow(0);
+    xls.AddBlank();
+    xls.Add("No. Sites for codon");
+    xls.AddBlank();
+    xls.Add("Redundancy");
+    xls.WriteLine(0);
+    for (const char* title : {"Codon", "S", "N", "Pos 1st", "Pos 2nd", "Pos 3rd"}) xls.Add(title);
+    xls.WriteLine(0);
+    for (int32_t c = 0; c < 64; ++c) {
+      xls.Add(CodonLabel(c));
+      xls.Add(GetSynSites(c));
+      xls.Add(GetNonSynSites(c));
+      for (int32_t p = 0; p < 3; ++p) xls.Add(StoredRedundancy(c, p));
+      xls.WriteLine(0);
+    }
+  }
+  if (changeTable) {
+    xls.WriteValueLine("Number of syn (lower) and nonsyn (upper) changes between codons");
+    xls.WriteValueLine("Note: All pathways going through a stop codon are discarded");
+    for (int32_t block = 0; block < 2; ++block) {
+      if (block == 1) xls.WriteValueLine("");
+      xls.AddBlank();
+      for (int32_t col = 32 * block; col < 32 * block + 32; ++col) xls.Add(DecodeCodon(col));
+      xls.WriteLine(0);
+      for (int32_t row = 0; row < 64; ++row) {
+        xls.Add(CodonLabel(row) + "  ");
+        for (int32_t col = 32 * block; col < 32 * block + 32; ++col) {
+          const int32_t sum = FTs[row][col] + FTv[row][col];
+          if (row == col)
+            xls.AddBlank();
+          else if (sum < 0)
+            xls.Add("-");
+          else
+            xls.Add(sum);
+        }
+        xls.WriteLine(0);
       }
     }
   }

@@ -9,6 +9,8 @@
 
 namespace kest {
 
+class TExcelWrite;
+
 // Codon code = 16 x first + 4 x second + third base, with T/U 0, C 1, A 2, G 3; 64 or more is no codon.
 class TCodons {
  public:
@@ -92,6 +94,8 @@ class TCodonInfo : public TCodons {
   int32_t TransversionCount(int32_t row, int32_t col) const { return FTv[row][col]; }
 
   void WriteSynSiteTable(TStringList& lines, bool siteTable, bool changeTable);
+  // The same tables as rows of the first sheet.
+  void WriteSynSiteTableToSpreadsheet(TExcelWrite& xls, bool siteTable, bool changeTable);
 
   double TransitionWeight = 1.0;
 

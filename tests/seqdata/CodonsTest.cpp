@@ -4,7 +4,9 @@
 #include <functional>
 
 #include "core/KestErrors.h"
+#include "core/StringUtils.h"
 #include "data/Codons.h"
+#include "results/ExcelWrite.h"
 
 namespace kest {
 
@@ -211,6 +213,34 @@ TEST(Codons, WrittenTables) {
   fresh.GenerateSynSiteTable();
   fresh.WriteSynSiteTable(lines, false, true);
   EXPECT_EQ(lines[3].substr(0, 17), "UUU (F)       -  ") << "cells not computed show a dash";
+}
+
+TEST(Codons, SpreadsheetTablesHoldTheSameValues) {
+  TCodonInfo& info = StandardInfo();
+  TExcelWrite none("t");
+  info.WriteSynSiteTableToSpreadsheet(none, false, false);
+  EXPECT_EQ(none.GetCsvList()->Count(), 0);
+
+  TExcelWrite xls("t");
+  xls.SetIsSpreadsheet(true);
+  info.WriteSynSiteTableToSpreadsheet(xls, true, true);
+  const auto rows = xls.GetCsvList('\t');
+  // 2 titles, a blank row, 2 headings, 64 codons; 2 titles, 2 blocks of 65 rows and the row between them.
+  ASSERT_EQ(rows->Count(), 5 + 64 + 2 + 65 + 1 + 65);
+  EXPECT_EQ(SplitOnChar((*rows)[0], '\t', false)[0], "S = No. of synonymous sites");
+  EXPECT_EQ((*rows)[4].substr(0, 34), "Codon\tS\tN\tPos 1st\tPos 2nd\tPos 3rd\t");
+  const TStringList auu = SplitOnChar((*rows)[5 + C("AUU")], '\t', false);
+  ASSERT_GE(auu.Count(), 6);
+  EXPECT_EQ(auu[0], "AUU (I)");
+  EXPECT_NEAR(std::stod(auu[1]), 2.0 / 3, 1e-9);
+  EXPECT_EQ(auu[5], "3");
+  const TStringList uuc = SplitOnChar((*rows)[69 + 2 + 1 + 1], '\t', false);
+  EXPECT_EQ(uuc[0], "UUC (F)  ");
+  EXPECT_EQ(uuc[1], "1") << "UUC-UUU: one synonymous change";
+  EXPECT_EQ(uuc[2], "") << "the diagonal is empty";
+
+  TCodonInfo unset;
+  EXPECT_EQ(ErrorOf([&] { unset.WriteSynSiteTableToSpreadsheet(xls, true, false); }), "raised:");
 }
 
 }  // namespace kest
