@@ -100,6 +100,25 @@ TEST(TreeData, PruningMovesLengthsAndWarnsOfLabels) {
   EXPECT_EQ(three->OTUNames.Count(), 2);
 }
 
+TEST(TreeList, RemovingATaxonWarnsOncePerTree) {
+  auto list = ReadNewick("(((A,B)'x',C),(D,E));(((A,B)'y',D),(C,E));");
+  std::string warnings;
+  ASSERT_TRUE(list->RemoveOtu("a", true, warnings));
+  EXPECT_EQ(warnings,
+            "\r\nInternal node label \"x\" was removed when the taxon labelled \"a\" was removed\r\n"
+            "\r\nInternal node label \"y\" was removed when the taxon labelled \"a\" was removed\r\n");
+  EXPECT_EQ(list->GetCount(), 2);
+  EXPECT_EQ((*list)[1].NoOfOTUs(), 4);
+  EXPECT_FALSE(list->RemoveOtu("nobody", true, warnings));
+  TOutgroupNameValuePairArray pairs;
+  list->MarkOutgroupOtu("E");
+  list->GetOutgroupNameValuePairs(1, pairs);
+  ASSERT_EQ(pairs.size(), 4u);
+  EXPECT_EQ(pairs[3].TaxonName, "E");
+  EXPECT_TRUE(pairs[3].IsOutgroupMember);
+  EXPECT_FALSE(pairs[0].IsOutgroupMember);
+}
+
 TEST(TreeData, OutgroupKeptOrRemoved) {
   auto list = ReadNewick("((A,B),(C,(D,E)));");
   list->MarkOutgroupOtu("D");
