@@ -189,6 +189,9 @@ void TExcelWrite::WriteLine(int sheet, const std::string& startColumn, const std
       }
       if (p.Value.IsDouble() && p.Decimals < 0)
         width = std::max(width, Utf8Length(FloatToStr(static_cast<float>(v))));
+      // Never narrower than the number as its format shows it, or the viewer shows "###".
+      if (setFormat && (p.Value.IsInteger() || std::fabs(v) >= 10))
+        width = std::max(width, Utf8Length(FWorkbook->DisplayText(v, format)) + 1);
     } else if (p.Value.IsText()) {
       const std::string t = p.Value.AsText();
       FWorkbook->SetText(sheet, r, c, t);

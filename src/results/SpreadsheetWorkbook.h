@@ -96,6 +96,8 @@ class TWorksheet {
   std::vector<TMergedRange> ResolvedMerges(int columnLimit) const;
 };
 
+std::string FormatCellNumber(double v, const std::string& pattern);
+
 class TSpreadsheetWorkbook {
  public:
   TSpreadsheetWorkbook();
@@ -130,6 +132,9 @@ class TSpreadsheetWorkbook {
 
   // The cell as a viewer shows it: text as it is, numbers through their number format, empty for none.
   std::string DisplayText(const TCell& c) const;
+  std::string DisplayText(double v, uint16_t numberFormat) const {
+    return FormatCellNumber(v, FNumberFormats[numberFormat]);
+  }
 
  private:
   struct StyleHash {

@@ -376,7 +376,8 @@ std::string BuildBiff8Workbook(const TSpreadsheetWorkbook& wb) {
       TBytes b;
       b.U16(static_cast<uint16_t>(c));
       b.U16(static_cast<uint16_t>(c));
-      b.U16(static_cast<uint16_t>(std::min(ws.ColumnWidths[c], 255.0) * 256));
+      // Widths count characters of the default font; the stored width includes the cell's padding.
+      b.U16(static_cast<uint16_t>((std::min(ws.ColumnWidths[c], 254.0) * 7 + 5) / 7 * 256));
       b.U16(kFirstCellXf);
       b.U16(0);
       b.U16(0);
