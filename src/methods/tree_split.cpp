@@ -8,7 +8,9 @@ namespace kest {
 
 namespace {
 
+// As the integer list's set comparison: comparing against an empty list is refused.
 bool SameMembers(std::vector<int32_t> a, std::vector<int32_t> b) {
+  if (b.empty()) throw EKestError("Application Error: comparing empty list");
   if (a.size() != b.size()) return false;
   std::sort(a.begin(), a.end());
   std::sort(b.begin(), b.end());
