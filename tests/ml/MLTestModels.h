@@ -64,9 +64,11 @@ class TScriptedTree : public TMLTree {
 class TPairTree : public TMLTree {
  public:
   TPairTree(TGammaRateVariationModel& model, std::string a, std::string b, Extended d)
-      : FModel(model), FA(std::move(a)), FB(std::move(b)), FD(d) {
-    FNode.Prob.assign(static_cast<size_t>(model.NoOfRates), TExtMatrix(4));
-  }
+      : FModel(model),
+        FA(std::move(a)),
+        FB(std::move(b)),
+        FD(d),
+        FNode(0, true, 2, 0, model.NoOfRates, 4, 0) {}
   void SetCancelled(bool) override {}
   void ComputeAllProb() override { FModel.ComputeNodeProbOfChange(FNode, FD); }
   Extended ComputeLogLikelihood() override {

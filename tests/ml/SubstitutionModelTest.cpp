@@ -258,8 +258,7 @@ TEST(SubstitutionModel, NodeMatricesScaleByRateAndInvariantClass) {
   TJCTestModel m(true, 0, 2);
   m.Rate = {0.5, 1.5};
   m.Invar = 0.2;
-  TMLTreeNode node;
-  node.Prob.assign(2, TExtMatrix(4));
+  TMLTreeNode node(0, true, 2, 0, 2, 4, 0);
   m.ComputeNodeProbOfChange(node, 0.3);
   TExtMatrix p(4);
   for (int c = 0; c < 2; ++c) {

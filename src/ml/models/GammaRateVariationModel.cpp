@@ -160,6 +160,27 @@ void TGammaRateVariationModel::InitParamsFromSeqs(const TStringList& Seqs) {
   ParamsReady = true;
 }
 
+Extended TGammaRateVariationModel::PairLogLikelihood(const TExtMatrix& F, bool UseGamma, Extended d) {
+  TExtMatrix P(NoOfStates);
+  const Extended v = 1.0 - Invar;
+  if (UseGamma && Gamma > 0.001)
+    ComputeProbOfChangeWithGamma(P, d / v);
+  else
+    ComputeProbOfChange(P, d / v);
+  Extended L = 0;
+  for (int x = 0; x < NoOfStates; ++x)
+    if (Freq[static_cast<size_t>(x)] * P[x][x] > 0 && F[x][x] > 0)
+      L += F[x][x] * std::log(Freq[static_cast<size_t>(x)] * (v * P[x][x] + Invar));
+  for (int x = 1; x < NoOfStates; ++x)
+    for (int y = 0; y < x; ++y) {
+      const Extended q =
+          (Freq[static_cast<size_t>(x)] * P[x][y] + Freq[static_cast<size_t>(y)] * P[y][x]) * v;
+      const Extended c = F[x][y] + F[y][x];
+      if (q > 0 && c > 0) L += c * std::log(q);
+    }
+  return L;
+}
+
 void TGammaRateVariationModel::Assign(const TGammaRateVariationModel& Source) {
   Delta = Source.Delta;
   MaxIter = Source.MaxIter;

@@ -36,6 +36,9 @@ class TGammaRateVariationModel : public TSubstitutionModel {
 
   // P := transition probabilities at distance d averaged over a continuous gamma of shape Gamma and mean 1.
   virtual void ComputeProbOfChangeWithGamma(TExtMatrix& P, Extended d) = 0;
+  // Log likelihood of the pair counts F ([x][y]: sites with state x in one sequence and y in the other) at
+  // distance d; each unordered pair of states is one outcome.
+  virtual Extended PairLogLikelihood(const TExtMatrix& F, bool UseGamma, Extended d);
   virtual void Assign(const TGammaRateVariationModel& Source);
   virtual void GetInfo(TModelInfo* Info);
   virtual void InitParamsFromSeqs(const TStringList& Seqs);

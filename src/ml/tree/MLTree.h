@@ -1,33 +1,245 @@
 #pragma once
-// The likelihood tree as far as the substitution models drive it: per-branch transition matrices and the log
-// likelihood that their parameter steps read and store. The tree itself completes this.
+// TMLTree: the rooted binary tree over the aligned sequences on which every maximum-likelihood computation
+// runs, with the per-branch transition matrices and the partial likelihoods of every node. Sites that agree
+// on the leaves below a node (or outside it) share one partial vector there, so buffers grow with the number
+// of such site configurations rather than with the number of sites.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "analysis/Cancellable.h"
 #include "core/KestConsts.h"
+#include "core/StringList.h"
+#include "ml/kernels/LikelihoodKernels.h"
 #include "ml/matrix/ExtMatrix.h"
 
 namespace kest {
 
-// One node of the likelihood tree: here only its transition matrices, one per rate category.
+class TTreeData;
+class TRizivozComputer;
+class TSubstitutionModel;
+class TGammaRateVariationModel;
+class TComputeL0L1Thread;
+
+// The partial-likelihood vectors of one node: for configurations 0..Count and every rate category one vector
+// of NoOfStates values, with a binary scale count per configuration (see LikelihoodKernels.h). A leaf's code
+// vectors are shared by all categories.
+class TPartialLikelihoods {
+ public:
+  void Alloc(int32_t Count, int32_t NoOfRates, int32_t NoOfStates, bool SharedByRates);
+  void Free();
+  bool IsNil() const { return FData.empty(); }
+  int32_t Count() const { return FCount; }
+  bool SharedByRates() const { return FRateStride == 0; }
+
+  double* At(int32_t r, int32_t c) { return FData.data() + c * FConfigStride + r * FRateStride; }
+  const double* At(int32_t r, int32_t c) const { return FData.data() + c * FConfigStride + r * FRateStride; }
+  int32_t* Scale() { return FScale.data(); }
+  const int32_t* Scale() const { return FScale.data(); }
+  int64_t ConfigStride() const { return FConfigStride; }
+  int64_t RateStride() const { return FRateStride; }
+  void CopyFrom(const TPartialLikelihoods& Source);
+
+ private:
+  std::vector<double> FData;
+  std::vector<int32_t> FScale;
+  int32_t FCount = -1;
+  int64_t FConfigStride = 0;
+  int64_t FRateStride = 0;
+};
+
+// One node of the likelihood tree with the branch to its parent.
 class TMLTreeNode {
  public:
-  // Prob[r][i][j]: probability of state j at the node given state i at its parent, in rate category r.
+  TMLTreeNode(int32_t Index, bool IsLeaf, int32_t NoOfSeqs, int32_t NoOfSites, int32_t NoOfRates,
+              int32_t NoOfStates, int32_t TotalNoOfSites);
+  TMLTreeNode(const TMLTreeNode&) = delete;
+  TMLTreeNode& operator=(const TMLTreeNode&) = delete;
+
+  int32_t Index = 0;
+  TMLTreeNode* Anc = nullptr;
+  TMLTreeNode* Des1 = nullptr;
+  TMLTreeNode* Des2 = nullptr;
+  Extended BLen = 0;
+  Extended BLenVar = 0;
+  Extended ClockHeight = 0;
+  int32_t Height = 0;
+  int32_t Size = 0;
+  bool Flag = false;
+  bool SearchDone = false;
+  bool FixedBLen = false;
+  double Stats = 0;
+  double DataCoverage = 0;
+  int32_t NoOfSeqs = 0;
+  int32_t NoOfSites = 0;
+  int32_t TotalNoOfSites = 0;
+  int32_t NoOfStates = 0;
+  int32_t NoOfRates = 0;
+  int32_t NoOfL0Configs = 0;
+  int32_t NoOfL1Configs = 0;
+  // Prob[r][i][j]: probability of state j at the node given state i at Anc over the branch in category r.
   std::vector<TExtMatrix> Prob;
+  // Partial likelihoods of the leaves outside the subtree (L0) and inside it (L1), given the node's state.
+  TPartialLikelihoods L0, L1;
+  // Configuration of each site 0..NoOfSites (one array at a leaf: the character codes).
+  int32_t* L0Config = nullptr;
+  int32_t* L1Config = nullptr;
+  // Gap sets per site (1 data, 2 gap, 3 both, 0 none) of the subtree and of the two sides (one array at a
+  // leaf).
+  uint8_t* SubtreeGaps = nullptr;
+  uint8_t* Des1SideGaps = nullptr;
+  uint8_t* Des2SideGaps = nullptr;
+  // First site of each configuration, 0..count.
+  std::vector<int32_t> L0Site, L1Site;
+  bool IsOutgroupMember = false;
+  // One-site work vectors per category.
+  std::vector<std::vector<Extended>> SiteL0, SiteL1;
+
+  bool IsOTU() const { return Des1 == nullptr || Des2 == nullptr; }
+  Extended GetSE() const;
+  void SetSE(Extended Value);
+  void AllocL0();
+  void AllocL1();
+  void FreeL0();
+  void FreeL1();
+  // A leaf's code vectors: 16 codes for nucleotides, 22 for amino acids, all zero until filled.
+  void InitLeafL1();
+  // Copies another node of a tree over the same sites; nothing when the site counts differ. Links are
+  // copied as they are (they point into the source's tree).
+  void Assign(const TMLTreeNode& Source);
+  int64_t MemorySize() const;
+
+ private:
+  // Gives the node the per-site arrays of a leaf (shared) or of an internal node (separate).
+  void ShapeSiteArrays(bool Leaf);
+  bool FLeafShape = false;
+  std::vector<int32_t> FL1ConfigStore, FL0ConfigStore;
+  std::vector<uint8_t> FSubtreeGapsStore, FDes1SideGapsStore, FDes2SideGapsStore;
 };
 
-// The likelihood tree on which every maximum-likelihood computation runs.
+// Progress: true asks the computation to stop.
+using TMLTreeProgressEvent = std::function<bool(int32_t Progress, const std::string& Status)>;
+
+// The 2n-1 nodes: leaves 0..n-1 in the order of the sequences, internal node n+i for node pair i.
 class TMLTree : public TCancellable {
  public:
+  // The tree over Seqs (one aligned sequence per leaf, not owned) under Model (not owned).
+  TMLTree(const TStringList& Seqs, const TTreeData& Tree, TGammaRateVariationModel& Model, bool UseOutgroup);
+  // The same over compressed site patterns that stand for TotalNoOfSites sites.
+  TMLTree(int32_t TotalNoOfSites, const TStringList& Seqs, const TTreeData& Tree,
+          TGammaRateVariationModel& Model, bool UseOutgroup);
+  ~TMLTree() override;
+  TMLTree(const TMLTree&) = delete;
+  TMLTree& operator=(const TMLTree&) = delete;
+
+  const TStringList* Seqs = nullptr;
+  TGammaRateVariationModel* Model = nullptr;
+  std::unique_ptr<TRizivozComputer> RizivozComputer;
+  int32_t NoOfSeqs = 0;
+  int32_t NoOfSites = 0;
+  int32_t TotalNoOfSites = 0;
   // The last computed log likelihood.
   Extended LogLikelihood = 0.0;
+  int32_t NoOfThreads = 1;
+  int32_t MaxIter = 5;
+  int32_t Precision = 0;
+  Extended Delta = 1e-4;
+  std::array<Extended, 20> StateProbs{};
+  bool UseOutgroup = false;
+  bool Initialized = false;
+  std::atomic<bool> Cancelled{false};
+  bool NoProgress = false;
+  std::vector<int32_t> PatternCount, PatternWeight;
+  std::unique_ptr<TComputeL0L1Thread> L0L1Thread;
+  int32_t OrgDes1 = -1;
+  int32_t OrgDes2 = -1;
+  TStringList* RizivozStrings = nullptr;
+  TMLTreeProgressEvent OnProgress;
+  TMLTreeNode* Root = nullptr;
+  std::vector<std::unique_ptr<TMLTreeNode>> Node;
+  // The kernels that compute partial vectors (the processor's fastest unless a caller picks others).
+  const TLikelihoodKernels* Kernels = &ActiveLikelihoodKernels();
 
-  // Every node's transition matrices from the model's current parameters.
-  virtual void ComputeAllProb() = 0;
-  // The log likelihood at the current matrices, without storing it.
-  virtual Extended ComputeLogLikelihood() = 0;
+  // Tree structure.
+  void SetTreeData(const TTreeData& Tree);
+  void SetBLens(const TTreeData& Tree);
+  bool GetTreeData(TTreeData& Tree) const;
+  void LoadDataCoverage(const TTreeData& Tree);
+  void ComputeNodeHeights();
+  // Re-roots on the branch above p.
+  void MoveRoot(TMLTreeNode* p);
   // Stores the log likelihood; raises "log likelihood cannot be a positive value but got %.3e" for Value > 0.
   void SetLogLikelihood(Extended Value);
+  int32_t GetNoOfThreads() const { return NoOfThreads; }
+  // At least 1.
+  void SetNoOfThreads(int32_t Value);
+  int32_t GetNoOfPatterns() const;
+  void SetCancelled(bool Value) override { Cancelled = Value; }
+  void DoProgress(int32_t Progress, const std::string& Status);
+  // Raises EAbort "Operation aborted" when a cancel was requested.
+  void CheckAbort() const;
+  int64_t MemorySize() const;
+  // Raises EKestError when the estimate exceeds the memory the system has available.
+  void CheckMemory() const;
+
+  // Site configurations.
+  void InitLeafConfigs();
+  void ComputeL1Config(TMLTreeNode* Node, bool AllocL1);
+  void ComputeL0Config(TMLTreeNode* Node);
+  void ResetSiteConfig();
+  void InitSiteConfig();
+
+  // Likelihoods.
+  void ComputeNodeProb(TMLTreeNode* Node);
+  virtual void ComputeAllProb();
+  bool ComputeL1Range(TMLTreeNode* Node, int32_t First, int32_t Last);
+  void ComputeL0Range(TMLTreeNode* Node, int32_t First, int32_t Last);
+  bool ComputeL1(TMLTreeNode* Node);
+  void ComputeL0(TMLTreeNode* Node);
+  void ComputeAllL1(TMLTreeNode* Node);
+  void ComputeAllL0();
+  Extended RootLogLikelihood();
+  Extended NodeLogLikelihood(TMLTreeNode* Node, TSubstitutionModel& Model);
+  // The log likelihood at the current matrices, without storing it.
+  virtual Extended ComputeLogLikelihood();
+  void Initialize(bool InitParams, bool ResetConfig);
+  // The worker pool for partial vectors (when NoOfThreads > 1), kept across the many evaluations of an
+  // optimisation; stopping raises a failure of its workers.
+  void StartL0L1Thread();
+  void StopL0L1Thread(bool RaiseFailure);
+
+  // Branch and tree-length steps.
+  Extended OptimizeBLen(TMLTreeNode* Node, Extended a, Extended Y);
+  Extended OptimizeBLenForSearch(TMLTreeNode* Node, TSubstitutionModel& Model, Extended a, Extended Y);
+  Extended OptimizeTreeLengthStep();
+  void OptimizeTreeLength();
+  void TryInitialRateParams();
+  void OptimizeModelParams();
+  // 1 / (TotalNoOfSites x (2 NoOfSeqs - 3)): about one substitution over the whole tree.
+  Extended MinBLen() const;
+
+ protected:
+  // A tree without nodes, for stand-ins that replace the likelihood computation.
+  TMLTree();
+
+ private:
+  void InitCommon(int32_t TotalNoOfSites, const TStringList& Seqs, const TTreeData& Tree,
+                  TGammaRateVariationModel& Model, bool UseOutgroup);
+  // The local log likelihood after a change of Node's branch: its matrices, L1 of its parent, evaluated
+  // there.
+  Extended LocalLogLikelihood(TMLTreeNode* Node, TSubstitutionModel& Model, bool* Underflow = nullptr);
+  void ScaleAllBLens(Extended Factor);
+  // ln of the likelihood of a pattern from its (scaled) variable-site part.
+  Extended PatternLogLikelihood(int32_t Pattern, Extended Scaled, int32_t Scale,
+                                TSubstitutionModel& Model) const;
 };
+
+// Memory that a model needs over the given sites and rate categories, in bytes.
+int64_t EstimateDNAModelMemory(int32_t NoOfSites, int32_t NoOfRates);
+int64_t EstimateProteinModelMemory(int32_t NoOfSites, int32_t NoOfRates);
 
 }  // namespace kest

@@ -1,0 +1,90 @@
+#pragma once
+// The hot loops of the likelihood tree: the partial likelihoods of one node for a range of its site
+// configurations, from its children (L1, towards the leaves) or from its parent and sibling (L0, towards the
+// root). A plain scalar version is the reference; a vectorised one is chosen at run time where the processor
+// has it, and both give the same numbers to rounding.
+//
+// Partial vectors are kept in a binary scale: the stored vector of a configuration times
+// 2^(-kScaleExponent x its scale count) is the true one. A configuration whose largest entry falls below
+// kScaleThreshold is multiplied up, so deep trees never underflow.
+#include <cstdint>
+
+namespace kest {
+
+constexpr int kScaleExponent = 256;
+constexpr double kScaleThreshold = 0x1p-256;
+constexpr double kScaleFactor = 0x1p256;
+// A configuration whose vector sums below this in a category counts as underflowing.
+constexpr double kUnderflowSum = 2.5e-307;
+
+// One neighbour's side of a node's computation: its transition matrices and partial vectors.
+struct TKernelSide {
+  // NoOfRates matrices of S x S, [r][i][j] row-major, contiguous.
+  const double* P = nullptr;
+  // The partial vector of configuration c in category r starts at Vectors + c x ConfigStride + r x RateStride
+  // (RateStride 0 where all categories share one vector: the code vectors of a leaf).
+  const double* Vectors = nullptr;
+  int64_t ConfigStride = 0;
+  int64_t RateStride = 0;
+  // Highest configuration number (vectors 0..Count exist).
+  int32_t Count = 0;
+  // Scale count per configuration; null when all are 0.
+  const int32_t* Scale = nullptr;
+  // Configuration number of each site (index 1..sites).
+  const int32_t* Config = nullptr;
+};
+
+// The output vectors of a node for configurations First..Last, laid out [config][rate][state].
+struct TKernelOut {
+  double* Vectors = nullptr;
+  int32_t* Scale = nullptr;
+};
+
+// L1 of an internal node: Out(c, r)[k] = (P1[r] x V1(c1, r))[k] x (P2[r] x V2(c2, r))[k], where s is the
+// first site of configuration c and c1, c2 the children's configurations at s.
+struct TL1Task {
+  int32_t S = 4;
+  int32_t R = 1;
+  int32_t First = 1;
+  int32_t Last = 0;
+  // First site of each configuration of the node.
+  const int32_t* Site = nullptr;
+  TKernelSide D1, D2;
+  TKernelOut Out;
+  // With one site in the data an underflowing vector takes the sums of the two sides instead.
+  bool SingleSite = false;
+};
+
+// L0 of a node v with parent a and sibling w: Out(c, r)[e] = sum over u of Pv[r][e][u] x L0a(p, r)[u] x
+// (Pw[r] x L1w(q, r))[u], where p is the parent's L0 and q the sibling's L1 configuration at the first site.
+struct TL0Task {
+  int32_t S = 4;
+  int32_t R = 1;
+  int32_t First = 1;
+  int32_t Last = 0;
+  const int32_t* Site = nullptr;
+  // The node's own matrices.
+  const double* Pv = nullptr;
+  // The parent's L0 vectors (its P unused) and the sibling's L1 side.
+  TKernelSide Parent, Sibling;
+  TKernelOut Out;
+  bool SingleSite = false;
+};
+
+// Returns false when some configuration's vector sums below kUnderflowSum in some category.
+using TL1Kernel = bool (*)(const TL1Task& Task);
+using TL0Kernel = void (*)(const TL0Task& Task);
+
+struct TLikelihoodKernels {
+  const char* Name;
+  TL1Kernel L1;
+  TL0Kernel L0;
+};
+
+const TLikelihoodKernels& ScalarLikelihoodKernels();
+// The AVX2/FMA kernels, or null when the processor lacks them.
+const TLikelihoodKernels* Avx2LikelihoodKernels();
+// The fastest kernels this processor runs, chosen once.
+const TLikelihoodKernels& ActiveLikelihoodKernels();
+
+}  // namespace kest

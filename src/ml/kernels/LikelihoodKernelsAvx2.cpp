@@ -1,0 +1,190 @@
+// The AVX2/FMA kernels: one partial vector of four states is one register. Matrices are transposed so that
+// a matrix-vector product is four multiply-adds of matrix columns by broadcast entries; a leaf's code
+// vectors are multiplied out once per call (a table per code and category), so leaves cost one load.
+#include <immintrin.h>
+
+#include <vector>
+
+#include "ml/kernels/LikelihoodKernels.h"
+#include "ml/kernels/LikelihoodKernelsCommon.h"
+
+#define KEST_AVX2 __attribute__((target("avx2,fma")))
+
+namespace kest {
+
+namespace {
+
+using namespace kernels;
+
+// T[r][l][k] := P[r][k][l].
+void Transpose(const double* P, int32_t R, int32_t S, std::vector<double>& T) {
+  T.resize(static_cast<size_t>(R * S * S));
+  for (int32_t r = 0; r < R; ++r)
+    for (int32_t k = 0; k < S; ++k)
+      for (int32_t l = 0; l < S; ++l) T[static_cast<size_t>((r * S + l) * S + k)] = P[(r * S + k) * S + l];
+}
+
+// For a side whose vectors all categories share (a leaf's codes): Tab[(c R + r) S + k] := (P[r] V(c))[k].
+bool MakeCodeTable(const TKernelSide& side, int32_t R, int32_t S, std::vector<double>& Tab) {
+  if (side.RateStride != 0 || side.Count > 64) return false;
+  Tab.resize(static_cast<size_t>((side.Count + 1) * R * S));
+  for (int32_t c = 0; c <= side.Count; ++c)
+    for (int32_t r = 0; r < R; ++r)
+      MatVec(side.P + r * S * S, SideVector(side, c, r), S, &Tab[static_cast<size_t>((c * R + r) * S)]);
+  return true;
+}
+
+KEST_AVX2 inline __m256d MatVec4(const double* PT, const double* x) {
+  __m256d y = _mm256_mul_pd(_mm256_loadu_pd(PT), _mm256_broadcast_sd(x));
+  y = _mm256_fmadd_pd(_mm256_loadu_pd(PT + 4), _mm256_broadcast_sd(x + 1), y);
+  y = _mm256_fmadd_pd(_mm256_loadu_pd(PT + 8), _mm256_broadcast_sd(x + 2), y);
+  return _mm256_fmadd_pd(_mm256_loadu_pd(PT + 12), _mm256_broadcast_sd(x + 3), y);
+}
+
+// y := P x with the transposed P, S a multiple of 4.
+KEST_AVX2 inline void MatVecN(const double* PT, const double* x, int32_t S, double* y) {
+  for (int32_t kb = 0; kb < S; kb += 4) {
+    __m256d acc = _mm256_mul_pd(_mm256_loadu_pd(PT + kb), _mm256_broadcast_sd(x));
+    for (int32_t l = 1; l < S; ++l)
+      acc = _mm256_fmadd_pd(_mm256_loadu_pd(PT + l * S + kb), _mm256_broadcast_sd(x + l), acc);
+    _mm256_storeu_pd(y + kb, acc);
+  }
+}
+
+KEST_AVX2 inline double HMax(__m256d v) {
+  __m128d lo = _mm_max_pd(_mm256_castpd256_pd128(v), _mm256_extractf128_pd(v, 1));
+  return _mm_cvtsd_f64(_mm_max_sd(lo, _mm_unpackhi_pd(lo, lo)));
+}
+
+// True when every one of the S values is below the underflow sum, so that their sum must be looked at.
+KEST_AVX2 inline bool AllBelowUnderflow(const double* v, int32_t S) {
+  const __m256d t = _mm256_set1_pd(kUnderflowSum);
+  for (int32_t kb = 0; kb < S; kb += 4)
+    if (_mm256_movemask_pd(_mm256_cmp_pd(_mm256_loadu_pd(v + kb), t, _CMP_GE_OQ)) != 0) return false;
+  return true;
+}
+
+// One side of an L1 or L0 computation: its vector times its matrix, from the code table where it has one.
+struct TSideProduct {
+  const TKernelSide& Side;
+  std::vector<double> PT, Codes;
+  bool HasCodes;
+  TSideProduct(const TKernelSide& side, int32_t R, int32_t S) : Side(side) {
+    Transpose(side.P, R, S, PT);
+    HasCodes = MakeCodeTable(side, R, S, Codes);
+  }
+};
+
+KEST_AVX2 inline __m256d Product4(const TSideProduct& p, int32_t c, int32_t r, int32_t R) {
+  if (p.HasCodes) return _mm256_loadu_pd(&p.Codes[static_cast<size_t>((c * R + r) * 4)]);
+  return MatVec4(&p.PT[static_cast<size_t>(r * 16)], SideVector(p.Side, c, r));
+}
+
+KEST_AVX2 inline void ProductN(const TSideProduct& p, int32_t c, int32_t r, int32_t R, int32_t S, double* y) {
+  if (p.HasCodes) {
+    const double* src = &p.Codes[static_cast<size_t>((c * R + r) * S)];
+    for (int32_t k = 0; k < S; ++k) y[k] = src[k];
+  } else {
+    MatVecN(&p.PT[static_cast<size_t>(r * S * S)], SideVector(p.Side, c, r), S, y);
+  }
+}
+
+KEST_AVX2 bool Avx2L1(const TL1Task& t) {
+  const int32_t S = t.S, R = t.R;
+  if (S % 4 != 0) return ScalarLikelihoodKernels().L1(t);
+  const TSideProduct p1(t.D1, R, S), p2(t.D2, R, S);
+  std::vector<double> a(static_cast<size_t>(R * S)), b(static_cast<size_t>(R * S));
+  bool ok = true;
+  for (int32_t j = t.First; j <= t.Last; ++j) {
+    const int32_t s = t.Site[j];
+    const int32_t c1 = t.D1.Config[s], c2 = t.D2.Config[s];
+    double* out = t.Out.Vectors + static_cast<int64_t>(j) * R * S;
+    __m256d vmax = _mm256_setzero_pd();
+    if (S == 4) {
+      for (int32_t r = 0; r < R; ++r) {
+        const __m256d av = Product4(p1, c1, r, R), bv = Product4(p2, c2, r, R);
+        const __m256d o = _mm256_mul_pd(av, bv);
+        _mm256_storeu_pd(out + r * 4, o);
+        vmax = _mm256_max_pd(vmax, o);
+        if (t.SingleSite) {
+          _mm256_storeu_pd(&a[static_cast<size_t>(r * 4)], av);
+          _mm256_storeu_pd(&b[static_cast<size_t>(r * 4)], bv);
+        }
+      }
+    } else {
+      for (int32_t r = 0; r < R; ++r) {
+        double* ar = &a[static_cast<size_t>(r * S)];
+        double* br = &b[static_cast<size_t>(r * S)];
+        ProductN(p1, c1, r, R, S, ar);
+        ProductN(p2, c2, r, R, S, br);
+        for (int32_t kb = 0; kb < S; kb += 4) {
+          const __m256d o = _mm256_mul_pd(_mm256_loadu_pd(ar + kb), _mm256_loadu_pd(br + kb));
+          _mm256_storeu_pd(out + r * S + kb, o);
+          vmax = _mm256_max_pd(vmax, o);
+        }
+      }
+    }
+    int32_t scale = SideScale(t.D1, c1) + SideScale(t.D2, c2);
+    if (HMax(vmax) < kScaleThreshold) scale += Rescale(out, R * S);
+    for (int32_t r = 0; r < R; ++r) {
+      if (!AllBelowUnderflow(out + r * S, S) || Sum(out + r * S, S) >= kUnderflowSum) continue;
+      ok = false;
+      if (t.SingleSite)
+        for (int32_t k = 0; k < S; ++k)
+          out[r * S + k] = a[static_cast<size_t>(r * S + k)] + b[static_cast<size_t>(r * S + k)];
+    }
+    t.Out.Scale[j] = scale;
+  }
+  return ok;
+}
+
+KEST_AVX2 void Avx2L0(const TL0Task& t) {
+  const int32_t S = t.S, R = t.R;
+  if (S % 4 != 0) return ScalarLikelihoodKernels().L0(t);
+  const TSideProduct sib(t.Sibling, R, S);
+  std::vector<double> PvT;
+  Transpose(t.Pv, R, S, PvT);
+  std::vector<double> w(static_cast<size_t>(S)), z(static_cast<size_t>(S));
+  for (int32_t c = t.First; c <= t.Last; ++c) {
+    const int32_t s = t.Site[c];
+    const int32_t p = t.Parent.Config[s], q = t.Sibling.Config[s];
+    double* out = t.Out.Vectors + static_cast<int64_t>(c) * R * S;
+    __m256d vmax = _mm256_setzero_pd();
+    for (int32_t r = 0; r < R; ++r) {
+      const double* up = SideVector(t.Parent, p, r);
+      if (S == 4) {
+        const __m256d zv = _mm256_mul_pd(_mm256_loadu_pd(up), Product4(sib, q, r, R));
+        _mm256_storeu_pd(z.data(), zv);
+        const __m256d o = MatVec4(&PvT[static_cast<size_t>(r * 16)], z.data());
+        _mm256_storeu_pd(out + r * 4, o);
+        vmax = _mm256_max_pd(vmax, o);
+      } else {
+        ProductN(sib, q, r, R, S, w.data());
+        for (int32_t kb = 0; kb < S; kb += 4)
+          _mm256_storeu_pd(z.data() + kb,
+                           _mm256_mul_pd(_mm256_loadu_pd(up + kb), _mm256_loadu_pd(w.data() + kb)));
+        MatVecN(&PvT[static_cast<size_t>(r * S * S)], z.data(), S, out + r * S);
+        for (int32_t kb = 0; kb < S; kb += 4) vmax = _mm256_max_pd(vmax, _mm256_loadu_pd(out + r * S + kb));
+      }
+    }
+    int32_t scale = SideScale(t.Parent, p) + SideScale(t.Sibling, q);
+    if (HMax(vmax) < kScaleThreshold) scale += Rescale(out, R * S);
+    if (t.SingleSite)
+      for (int32_t r = 0; r < R; ++r) {
+        if (!AllBelowUnderflow(out + r * S, S) || Sum(out + r * S, S) >= kUnderflowSum) continue;
+        MatVec(t.Sibling.P + r * S * S, SideVector(t.Sibling, q, r), S, w.data());
+        SingleSiteL0(t.Pv + r * S * S, SideVector(t.Parent, p, r), w.data(), S, out + r * S);
+      }
+    t.Out.Scale[c] = scale;
+  }
+}
+
+}  // namespace
+
+const TLikelihoodKernels* Avx2LikelihoodKernels() {
+  static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  static const TLikelihoodKernels kernels{"avx2", Avx2L1, Avx2L0};
+  return supported ? &kernels : nullptr;
+}
+
+}  // namespace kest

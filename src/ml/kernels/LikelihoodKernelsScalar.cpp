@@ -1,0 +1,80 @@
+// The reference kernels: plain loops in the order of the formulas.
+#include <vector>
+
+#include "ml/kernels/LikelihoodKernels.h"
+#include "ml/kernels/LikelihoodKernelsCommon.h"
+
+namespace kest {
+
+namespace {
+
+using namespace kernels;
+
+bool ScalarL1(const TL1Task& t) {
+  const int32_t S = t.S, R = t.R;
+  std::vector<double> a(static_cast<size_t>(R * S)), b(static_cast<size_t>(R * S));
+  bool ok = true;
+  for (int32_t j = t.First; j <= t.Last; ++j) {
+    const int32_t s = t.Site[j];
+    const int32_t c1 = t.D1.Config[s], c2 = t.D2.Config[s];
+    double* out = t.Out.Vectors + static_cast<int64_t>(j) * R * S;
+    for (int32_t r = 0; r < R; ++r) {
+      MatVec(t.D1.P + r * S * S, SideVector(t.D1, c1, r), S, &a[static_cast<size_t>(r * S)]);
+      MatVec(t.D2.P + r * S * S, SideVector(t.D2, c2, r), S, &b[static_cast<size_t>(r * S)]);
+      for (int32_t k = 0; k < S; ++k)
+        out[r * S + k] = a[static_cast<size_t>(r * S + k)] * b[static_cast<size_t>(r * S + k)];
+    }
+    const int32_t scale = SideScale(t.D1, c1) + SideScale(t.D2, c2) + Rescale(out, R * S);
+    for (int32_t r = 0; r < R; ++r) {
+      if (Sum(out + r * S, S) >= kUnderflowSum) continue;
+      ok = false;
+      if (t.SingleSite)
+        for (int32_t k = 0; k < S; ++k)
+          out[r * S + k] = a[static_cast<size_t>(r * S + k)] + b[static_cast<size_t>(r * S + k)];
+    }
+    t.Out.Scale[j] = scale;
+  }
+  return ok;
+}
+
+void ScalarL0(const TL0Task& t) {
+  const int32_t S = t.S, R = t.R;
+  std::vector<double> w(static_cast<size_t>(S)), z(static_cast<size_t>(S));
+  for (int32_t c = t.First; c <= t.Last; ++c) {
+    const int32_t s = t.Site[c];
+    const int32_t p = t.Parent.Config[s], q = t.Sibling.Config[s];
+    double* out = t.Out.Vectors + static_cast<int64_t>(c) * R * S;
+    for (int32_t r = 0; r < R; ++r) {
+      const double* up = SideVector(t.Parent, p, r);
+      MatVec(t.Sibling.P + r * S * S, SideVector(t.Sibling, q, r), S, w.data());
+      for (int32_t u = 0; u < S; ++u) z[static_cast<size_t>(u)] = up[u] * w[static_cast<size_t>(u)];
+      MatVec(t.Pv + r * S * S, z.data(), S, out + r * S);
+    }
+    const int32_t scale = SideScale(t.Parent, p) + SideScale(t.Sibling, q) + Rescale(out, R * S);
+    if (t.SingleSite)
+      for (int32_t r = 0; r < R; ++r) {
+        if (Sum(out + r * S, S) >= kUnderflowSum) continue;
+        const double* up = SideVector(t.Parent, p, r);
+        MatVec(t.Sibling.P + r * S * S, SideVector(t.Sibling, q, r), S, w.data());
+        SingleSiteL0(t.Pv + r * S * S, up, w.data(), S, out + r * S);
+      }
+    t.Out.Scale[c] = scale;
+  }
+}
+
+}  // namespace
+
+const TLikelihoodKernels& ScalarLikelihoodKernels() {
+  static const TLikelihoodKernels kernels{"scalar", ScalarL1, ScalarL0};
+  return kernels;
+}
+
+const TLikelihoodKernels& ActiveLikelihoodKernels() {
+  static const TLikelihoodKernels* const active = [] {
+    const TLikelihoodKernels* avx2 = Avx2LikelihoodKernels();
+    return avx2 ? avx2 : &ScalarLikelihoodKernels();
+  }();
+  return *active;
+}
+
+}  // namespace kest

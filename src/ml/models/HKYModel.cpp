@@ -1,0 +1,285 @@
+#include "ml/models/HKYModel.h"
+
+#include <cctype>
+#include <cmath>
+#include <istream>
+#include <ostream>
+
+#include "core/KestErrors.h"
+#include "ml/models/ModelInfo.h"
+#include "ml/models/ModelStream.h"
+#include "ml/tree/MLTree.h"
+
+namespace kest {
+
+namespace {
+// State order A, T, C, G: purines 0 and 3, pyrimidines 1 and 2.
+constexpr int A = 0, T = 1, C = 2, G = 3;
+
+bool IsPurine(int i) {
+  return i == A || i == G;
+}
+}  // namespace
+
+THKYModel::THKYModel(bool UseInvar_, Extended Gamma_, int32_t NoOfRates_)
+    : TGammaRateVariationModel(UseInvar_, Gamma_, NoOfRates_) {
+  NoOfStates = 4;
+  Freq.assign(4, 0.25);
+}
+
+void THKYModel::SetFreqs(Extended a, Extended t, Extended c, Extended g) {
+  FreqA = a;
+  FreqT = t;
+  FreqC = c;
+  FreqG = g;
+  FreqR = a + g;
+  FreqY = t + c;
+  Freq = {a, t, c, g};
+}
+
+template <class TExp>
+void THKYModel::FillProbOfChange(TExtMatrix& P, Extended d, Extended k, TExp E) const {
+  const Extended pi[4] = {FreqA, FreqT, FreqC, FreqG};
+  const Extended S = k * (FreqA * FreqG + FreqT * FreqC) + FreqR * FreqY;
+  if (!(S > 0)) {
+    // At most one base has weight (or one class without transitions): nothing can change.
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) P[i][j] = i == j ? 1.0 : 0.0;
+    return;
+  }
+  const Extended x = 2.0 * d / (4.0 * S);
+  const Extended e = E(x);
+  const Extended eR = E(x * (k * FreqR + FreqY));
+  const Extended eY = E(x * (k * FreqY + FreqR));
+  for (int i = 0; i < 4; ++i) {
+    Extended rest = 1.0;
+    for (int j = 0; j < 4; ++j) {
+      if (j == i) continue;
+      Extended p;
+      if (IsPurine(i) != IsPurine(j))
+        p = pi[j] * (1.0 - e);
+      else if (IsPurine(i))
+        p = FreqR > 0 ? pi[j] / FreqR * (FreqR + FreqY * e - eR) : 0.0;
+      else
+        p = FreqY > 0 ? pi[j] / FreqY * (FreqY + FreqR * e - eY) : 0.0;
+      P[i][j] = p;
+      rest -= p;
+    }
+    P[i][i] = rest;
+  }
+}
+
+void THKYModel::ComputeProbOfChange(TExtMatrix& P, Extended d) {
+  FillProbOfChange(P, d, Kappa, [](Extended y) { return std::exp(-y); });
+}
+
+void THKYModel::ComputeProbOfChangeWithGamma(TExtMatrix& P, Extended d) {
+  const Extended a = Gamma;
+  FillProbOfChange(P, d, Kappa, [a](Extended y) { return std::exp(a * std::log(a / (a + y))); });
+}
+
+void THKYModel::ComputeNodeProbOfChangeAtKappa(TMLTreeNode& Node, Extended b, Extended k) const {
+  const Extended scale = Invar < 1.0 ? 1.0 / (1.0 - Invar) : 1.0;
+  for (int c = 0; c < NoOfRates; ++c) {
+    TExtMatrix& P = Node.Prob[static_cast<size_t>(c)];
+    if (Rate[static_cast<size_t>(c)] < 1e-12) {
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) P[i][j] = i == j ? 1.0 : 0.0;
+    } else {
+      FillProbOfChange(P, b * Rate[static_cast<size_t>(c)] * scale, k,
+                       [](Extended y) { return std::exp(-y); });
+    }
+  }
+}
+
+Extended THKYModel::PairLogLikelihood(const TExtMatrix& F, bool UseGamma, Extended d) {
+  TExtMatrix P(4);
+  const Extended v = 1.0 - Invar;
+  if (UseGamma && Gamma > 0.001)
+    ComputeProbOfChangeWithGamma(P, d / v);
+  else
+    ComputeProbOfChange(P, d / v);
+  const Extended f[4] = {GetFreq(A), GetFreq(T), GetFreq(C), GetFreq(G)};
+  const Extended pTs = v * (f[A] * P[A][G] + f[G] * P[G][A] + f[T] * P[T][C] + f[C] * P[C][T]);
+  const Extended nTs = F[A][G] + F[G][A] + F[T][C] + F[C][T];
+  Extended pTv = 0, nTv = 0, pId = 0, nId = 0;
+  for (int i = 0; i < 4; ++i) {
+    pId += f[i] * P[i][i];
+    nId += F[i][i];
+    for (int j = 0; j < 4; ++j)
+      if (IsPurine(i) != IsPurine(j)) {
+        pTv += f[i] * P[i][j];
+        nTv += F[i][j];
+      }
+  }
+  pTv *= v;
+  pId = v * pId + Invar;
+  Extended L = 0;
+  if (pTs > 0 && nTs > 0) L += nTs * std::log(pTs);
+  if (pTv > 0 && nTv > 0) L += nTv * std::log(pTv);
+  if (pId > 0 && nId > 0) L += nId * std::log(pId);
+  return L;
+}
+
+Extended TJCModel::PairLogLikelihood(const TExtMatrix& F, bool UseGamma, Extended d) {
+  TExtMatrix P(4);
+  const Extended v = 1.0 - Invar;
+  if (UseGamma && Gamma > 0.001)
+    ComputeProbOfChangeWithGamma(P, d / v);
+  else
+    ComputeProbOfChange(P, d / v);
+  Extended pId = 0, nId = 0, pDiff = 0, nDiff = 0;
+  for (int i = 0; i < 4; ++i) {
+    pId += GetFreq(i) * P[i][i];
+    nId += F[i][i];
+    Extended off = 0;
+    for (int j = 0; j < 4; ++j)
+      if (j != i) {
+        off += P[i][j];
+        nDiff += F[i][j];
+      }
+    pDiff += GetFreq(i) * off;
+  }
+  pId = v * pId + Invar;
+  pDiff *= v;
+  Extended L = 0;
+  if (pId > 0 && nId > 0) L += nId * std::log(pId);
+  if (pDiff > 0 && nDiff > 0) L += nDiff * std::log(pDiff);
+  return L;
+}
+
+void THKYModel::Assign(const TGammaRateVariationModel& Source) {
+  TGammaRateVariationModel::Assign(Source);
+  if (const auto* hky = dynamic_cast<const THKYModel*>(&Source)) {
+    FreqA = hky->FreqA;
+    FreqT = hky->FreqT;
+    FreqC = hky->FreqC;
+    FreqG = hky->FreqG;
+    FreqR = hky->FreqR;
+    FreqY = hky->FreqY;
+    Kappa = hky->Kappa;
+  }
+}
+
+void THKYModel::InitParamsFromSeqs(const TStringList& Seqs) {
+  TGammaRateVariationModel::InitParamsFromSeqs(Seqs);
+  SetFreqs(Freq[A], Freq[T], Freq[C], Freq[G]);
+}
+
+void THKYModel::SetFreqsFromSeqs(const TStringList& Seqs) {
+  Extended count[4] = {0, 0, 0, 0};
+  const int64_t len = Seqs.Count() > 0 ? static_cast<int64_t>(Seqs[0].size()) : 0;
+  for (int64_t s = 1; s <= len; ++s) {
+    const int32_t w = SiteWeight(s);
+    if (w == 0) continue;
+    for (int i = 0; i < Seqs.Count(); ++i) {
+      const std::string& seq = Seqs[i];
+      if (s > static_cast<int64_t>(seq.size())) continue;
+      switch (std::toupper(static_cast<unsigned char>(seq[static_cast<size_t>(s - 1)]))) {
+        case 'A':
+          count[A] += w;
+          break;
+        case 'T':
+        case 'U':
+          count[T] += w;
+          break;
+        case 'C':
+          count[C] += w;
+          break;
+        case 'G':
+          count[G] += w;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  const Extended sum = count[A] + count[T] + count[C] + count[G];
+  // Without a single counted base there is nothing to prefer one base over another.
+  if (!(sum > 0)) {
+    SetFreqs(0.25, 0.25, 0.25, 0.25);
+    return;
+  }
+  SetFreqs(count[A] / sum, count[T] / sum, count[C] / sum, count[G] / sum);
+}
+
+void THKYModel::GetInfo(TModelInfo* Info) {
+  if (!Info) return;
+  TGammaRateVariationModel::GetInfo(Info);
+  for (int i = 0; i < 4; ++i) Info->Freq[static_cast<size_t>(i)] = static_cast<double>(GetFreq(i));
+  Info->DataType = "DNA";
+  Info->ModelName = "HKY" + Info->ModelName;
+  Info->FullName = "Hasegawa-Kishino-Yano (1985) model" + Info->FullName;
+  Info->NoOfParams = 4;
+  Info->NoOfCountedStates = NoOfCountedStates;
+  const Extended pi[4] = {FreqA, FreqT, FreqC, FreqG};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      if (i != j)
+        Info->Matrix[static_cast<size_t>(i)][static_cast<size_t>(j)] =
+            static_cast<double>(IsPurine(i) == IsPurine(j) ? Kappa * pi[j] : pi[j]);
+  const Extended denom = (FreqA + FreqG) * (FreqT + FreqC);
+  Info->SVR = denom > 0 ? static_cast<double>(Kappa * (FreqA * FreqG + FreqT * FreqC) / denom) : 0.0;
+}
+
+void THKYModel::RenameInfo(TModelInfo* Info, const char* Name, const char* FullName, int32_t NoOfParams) {
+  Info->NoOfParams = NoOfParams;
+  Info->ModelName = Name + Info->ModelName.substr(3);
+  Info->FullName = FullName + Info->FullName.substr(28);
+}
+
+std::string THKYModel::GetName() const {
+  return "HKY";
+}
+
+void THKYModel::WriteToFile(std::ostream& F) const {
+  TGammaRateVariationModel::WriteToFile(F);
+  TModelStreamWriter w(F);
+  w.WriteInt32(kSectionVersion);
+  w.WriteExtended(Kappa);
+}
+
+bool THKYModel::ReadFromFile(std::istream& F, bool ExtendedFloats) {
+  if (!TGammaRateVariationModel::ReadFromFile(F, ExtendedFloats)) return false;
+  try {
+    TModelStreamReader r(F);
+    r.ReadInt32();
+    Kappa = r.ReadReal(ExtendedFloats);
+  } catch (const EKestError&) {
+    return false;
+  }
+  SetFreqs(Freq[A], Freq[T], Freq[C], Freq[G]);
+  return true;
+}
+
+void TT3Model::GetInfo(TModelInfo* Info) {
+  if (!Info) return;
+  THKYModel::GetInfo(Info);
+  RenameInfo(Info, "T92", "Tamura (1992)", 2);
+}
+
+std::string TT3Model::GetName() const {
+  return "T92";
+}
+
+void TK2Model::GetInfo(TModelInfo* Info) {
+  if (!Info) return;
+  THKYModel::GetInfo(Info);
+  RenameInfo(Info, "K2", "Kimura (1980) 2-parameter", 1);
+}
+
+std::string TK2Model::GetName() const {
+  return "K2";
+}
+
+void TJCModel::GetInfo(TModelInfo* Info) {
+  if (!Info) return;
+  THKYModel::GetInfo(Info);
+  RenameInfo(Info, "JC", "Jukes-Cantor (1969)", 0);
+}
+
+std::string TJCModel::GetName() const {
+  return "JC";
+}
+
+}  // namespace kest

@@ -1,0 +1,76 @@
+#pragma once
+// The nucleotide models with closed-form transition probabilities: HKY (unequal frequencies, one
+// transition/transversion ratio) and its restrictions T92 (frequencies from the G+C content), K2 (equal
+// frequencies) and JC (equal frequencies and rates). THKYModel holds the formulas; the three subclasses
+// differ in their names, parameter counts and, later, in how their parameters are estimated.
+#include <iosfwd>
+#include <string>
+
+#include "ml/models/GammaRateVariationModel.h"
+
+namespace kest {
+
+class THKYModel : public TGammaRateVariationModel {
+ public:
+  static constexpr int32_t kSectionVersion = 1;
+
+  THKYModel(bool UseInvar, Extended Gamma, int32_t NoOfRates);
+
+  Extended FreqA = 0.25;
+  Extended FreqT = 0.25;
+  Extended FreqC = 0.25;
+  Extended FreqG = 0.25;
+  Extended Kappa = 1.0;
+  Extended FreqR = 0.5;
+  Extended FreqY = 0.5;
+
+  void ComputeProbOfChange(TExtMatrix& P, Extended d) override;
+  void ComputeProbOfChangeWithGamma(TExtMatrix& P, Extended d) override;
+  // The node's matrix of every rate category for branch length b, with k in place of Kappa.
+  void ComputeNodeProbOfChangeAtKappa(TMLTreeNode& Node, Extended b, Extended k) const;
+  Extended PairLogLikelihood(const TExtMatrix& F, bool UseGamma, Extended d) override;
+  void Assign(const TGammaRateVariationModel& Source) override;
+  void GetInfo(TModelInfo* Info) override;
+  // Until the family's own estimation lands: the base estimate, with the closed forms' frequencies kept
+  // equal to Freq.
+  void InitParamsFromSeqs(const TStringList& Seqs) override;
+  std::string GetName() const override;
+  bool ReadFromFile(std::istream& F, bool ExtendedFloats) override;
+  void WriteToFile(std::ostream& F) const override;
+  // The four frequencies counted from the sequences (weighted by the site weights).
+  virtual void SetFreqsFromSeqs(const TStringList& Seqs);
+
+  // Sets the four frequency fields (order A, T, C, G), FreqR, FreqY and Freq.
+  void SetFreqs(Extended A, Extended T, Extended C, Extended G);
+
+ protected:
+  // The closed form with kappa k; E maps y to the expectation of exp(-r y) over the site rates r.
+  template <class TExp>
+  void FillProbOfChange(TExtMatrix& P, Extended d, Extended k, TExp E) const;
+  // Moves ModelName and FullName of a filled record from HKY to another family member.
+  static void RenameInfo(TModelInfo* Info, const char* Name, const char* FullName, int32_t NoOfParams);
+};
+
+class TT3Model : public THKYModel {
+ public:
+  using THKYModel::THKYModel;
+  void GetInfo(TModelInfo* Info) override;
+  std::string GetName() const override;
+};
+
+class TK2Model : public THKYModel {
+ public:
+  using THKYModel::THKYModel;
+  void GetInfo(TModelInfo* Info) override;
+  std::string GetName() const override;
+};
+
+class TJCModel : public THKYModel {
+ public:
+  using THKYModel::THKYModel;
+  Extended PairLogLikelihood(const TExtMatrix& F, bool UseGamma, Extended d) override;
+  void GetInfo(TModelInfo* Info) override;
+  std::string GetName() const override;
+};
+
+}  // namespace kest

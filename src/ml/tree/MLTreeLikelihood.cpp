@@ -1,0 +1,265 @@
+// Partial likelihoods and log likelihoods of the likelihood tree.
+#include <cmath>
+
+#include "core/KestErrors.h"
+#include "ml/models/GammaRateVariationModel.h"
+#include "ml/tree/ComputeL0L1Thread.h"
+#include "ml/tree/MLTree.h"
+
+namespace kest {
+
+namespace {
+
+constexpr Extended kLn2 = 0.69314718055994530941723212145818;
+// The contribution per site of a pattern whose likelihood is not positive.
+constexpr Extended kZeroLikelihoodPenalty = 706.0;
+
+// The node's matrices as one block [r][i][j].
+void PackProb(const TMLTreeNode& v, std::vector<double>& P) {
+  const int32_t S = v.NoOfStates;
+  P.resize(static_cast<size_t>(v.NoOfRates) * S * S);
+  for (int32_t r = 0; r < v.NoOfRates; ++r) {
+    const TExtMatrix& m = v.Prob[static_cast<size_t>(r)];
+    for (int32_t i = 0; i < S; ++i)
+      for (int32_t j = 0; j < S; ++j) P[static_cast<size_t>((r * S + i) * S + j)] = m[i][j];
+  }
+}
+
+TKernelSide Side(const TPartialLikelihoods& V, const int32_t* Config, const double* P) {
+  if (V.IsNil()) throw EKestError("APPLICATION ERROR: partial likelihoods used before they were computed");
+  TKernelSide s;
+  s.P = P;
+  s.Vectors = V.At(0, 0);
+  s.ConfigStride = V.ConfigStride();
+  s.RateStride = V.RateStride();
+  s.Count = V.Count();
+  s.Scale = V.Scale();
+  s.Config = Config;
+  return s;
+}
+
+// Internal nodes of the subtree of v, parents before children.
+std::vector<TMLTreeNode*> PreOrderInternal(TMLTreeNode* v) {
+  std::vector<TMLTreeNode*> order, stack;
+  if (v && !v->IsOTU()) stack.push_back(v);
+  while (!stack.empty()) {
+    TMLTreeNode* x = stack.back();
+    stack.pop_back();
+    order.push_back(x);
+    if (!x->Des2->IsOTU()) stack.push_back(x->Des2);
+    if (!x->Des1->IsOTU()) stack.push_back(x->Des1);
+  }
+  return order;
+}
+
+}  // namespace
+
+void TMLTree::ComputeNodeProb(TMLTreeNode* v) {
+  if (v->Anc) Model->ComputeNodeProbOfChange(*v, v->BLen);
+}
+
+void TMLTree::ComputeAllProb() {
+  for (int32_t i = 0; i <= 2 * NoOfSeqs - 2; ++i) ComputeNodeProb(Node[static_cast<size_t>(i)].get());
+}
+
+bool TMLTree::ComputeL1Range(TMLTreeNode* v, int32_t First, int32_t Last) {
+  if (v->IsOTU() || First > Last) return true;
+  std::vector<double> p1, p2;
+  PackProb(*v->Des1, p1);
+  PackProb(*v->Des2, p2);
+  TL1Task t;
+  t.S = v->NoOfStates;
+  t.R = v->NoOfRates;
+  t.First = First;
+  t.Last = Last;
+  t.Site = v->L1Site.data();
+  t.D1 = Side(v->Des1->L1, v->Des1->L1Config, p1.data());
+  t.D2 = Side(v->Des2->L1, v->Des2->L1Config, p2.data());
+  t.Out.Vectors = v->L1.At(0, 0);
+  t.Out.Scale = v->L1.Scale();
+  t.SingleSite = v->NoOfSites == 1;
+  return Kernels->L1(t);
+}
+
+void TMLTree::ComputeL0Range(TMLTreeNode* v, int32_t First, int32_t Last) {
+  if (v->IsOTU() || First > Last) return;
+  if (v == Root) {
+    for (int32_t c = First; c <= Last; ++c) {
+      for (int32_t r = 0; r < v->NoOfRates; ++r) {
+        double* x = v->L0.At(r, c);
+        for (int32_t k = 0; k < v->NoOfStates; ++k) x[k] = 1.0;
+      }
+      v->L0.Scale()[c] = 0;
+    }
+    return;
+  }
+  TMLTreeNode* a = v->Anc;
+  TMLTreeNode* w = a->Des1 == v ? a->Des2 : a->Des1;
+  std::vector<double> pv, pw;
+  PackProb(*v, pv);
+  PackProb(*w, pw);
+  TL0Task t;
+  t.S = v->NoOfStates;
+  t.R = v->NoOfRates;
+  t.First = First;
+  t.Last = Last;
+  t.Site = v->L0Site.data();
+  t.Pv = pv.data();
+  t.Parent = Side(a->L0, a->L0Config, nullptr);
+  t.Sibling = Side(w->L1, w->L1Config, pw.data());
+  t.Out.Vectors = v->L0.At(0, 0);
+  t.Out.Scale = v->L0.Scale();
+  t.SingleSite = v->NoOfSites == 1;
+  Kernels->L0(t);
+}
+
+bool TMLTree::ComputeL1(TMLTreeNode* v) {
+  if (v->L1.IsNil() || v->L1.Count() != v->NoOfL1Configs) v->AllocL1();
+  if (L0L1Thread) {
+    const bool result = L0L1Thread->Compute(v, false);
+    if (L0L1Thread->Failed()) L0L1Thread->RaiseFailure();
+    return result;
+  }
+  return ComputeL1Range(v, 1, v->NoOfL1Configs);
+}
+
+void TMLTree::ComputeL0(TMLTreeNode* v) {
+  if (v->L0.IsNil() || v->L0.Count() != v->NoOfL0Configs) v->AllocL0();
+  if (L0L1Thread) {
+    L0L1Thread->Compute(v, true);
+    if (L0L1Thread->Failed()) L0L1Thread->RaiseFailure();
+    return;
+  }
+  ComputeL0Range(v, 1, v->NoOfL0Configs);
+}
+
+void TMLTree::ComputeAllL1(TMLTreeNode* v) {
+  const std::vector<TMLTreeNode*> order = PreOrderInternal(v);
+  const Extended rescue = 0.5 / (TotalNoOfSites > 0 ? TotalNoOfSites : 1);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    TMLTreeNode* x = *it;
+    if (ComputeL1(x)) continue;
+    // Two zero-length branches to different characters: the data say the branches are not empty.
+    if (x->Des1->BLen < 1e-12 && x->Des2->BLen < 1e-12) {
+      x->Des1->BLen = rescue;
+      x->Des2->BLen = rescue;
+      ComputeNodeProb(x->Des1);
+      ComputeNodeProb(x->Des2);
+      ComputeL1(x);
+    }
+  }
+}
+
+void TMLTree::ComputeAllL0() {
+  for (TMLTreeNode* child : {Root->Des1, Root->Des2})
+    for (TMLTreeNode* x : PreOrderInternal(child)) ComputeL0(x);
+}
+
+Extended TMLTree::PatternLogLikelihood(int32_t i, Extended Scaled, int32_t Scale,
+                                       TSubstitutionModel& m) const {
+  const bool weighted = m.BootTable != nullptr;
+  const Extended weight =
+      weighted ? PatternWeight[static_cast<size_t>(i)] : PatternCount[static_cast<size_t>(i)];
+  Extended invariant = 0;
+  if (m.UseInvar && m.NoOfInvarSites > 0) {
+    const int32_t s = Root->L1Site[static_cast<size_t>(i)];
+    if (s >= 0 && s < static_cast<int32_t>(m.SiteStates.size())) {
+      const int32_t x = m.SiteStates[static_cast<size_t>(s)];
+      if (x >= 0 && x < m.NoOfStates) invariant = m.Freq[static_cast<size_t>(x)] * m.Invar;
+    }
+  }
+  if (Scale == 0 || !(Scaled > 0)) {
+    const Extended L = (Scale == 0 ? Scaled : 0.0) + invariant;
+    if (L > 0) return std::log(L) * weight;
+    return -kZeroLikelihoodPenalty * weight;
+  }
+  const Extended lnVariable = std::log(Scaled) - Scale * kScaleExponent * kLn2;
+  if (!(invariant > 0)) return lnVariable * weight;
+  const Extended lnInvariant = std::log(invariant);
+  const Extended hi = std::max(lnVariable, lnInvariant), lo = std::min(lnVariable, lnInvariant);
+  return (hi + std::log1p(std::exp(lo - hi))) * weight;
+}
+
+Extended TMLTree::RootLogLikelihood() {
+  TGammaRateVariationModel& m = *Model;
+  const int32_t R = Root->NoOfRates, S = Root->NoOfStates;
+  const int32_t patterns = GetNoOfPatterns();
+  const Extended variable = (1.0 - m.Invar) / R;
+  Extended total = 0;
+  for (int32_t i = 1; i <= patterns; ++i) {
+    CheckAbort();
+    Extended sum = 0;
+    for (int32_t r = 0; r < R; ++r) {
+      const double* x = Root->L1.At(r, i);
+      for (int32_t k = 0; k < S; ++k) sum += m.Freq[static_cast<size_t>(k)] * x[k];
+    }
+    total += PatternLogLikelihood(i, sum * variable, Root->L1.Scale()[i], m);
+  }
+  return total;
+}
+
+Extended TMLTree::NodeLogLikelihood(TMLTreeNode* v, TSubstitutionModel& m) {
+  if (v->L0.IsNil()) return 0;
+  const int32_t R = v->NoOfRates, S = v->NoOfStates;
+  const int32_t patterns = GetNoOfPatterns();
+  const Extended variable = (1.0 - m.Invar) / R;
+  const bool alone = v == Root || v->IsOTU();
+  Extended total = 0;
+  for (int32_t i = 1; i <= patterns; ++i) {
+    CheckAbort();
+    const int32_t s = Root->L1Site[static_cast<size_t>(i)];
+    const int32_t c1 = v->L1Config[s], c0 = v->L0Config[s];
+    Extended sum = 0;
+    int32_t scale = v->L1.Scale()[c1];
+    if (alone) {
+      for (int32_t r = 0; r < R; ++r) {
+        const double* x = v->L1.At(r, c1);
+        for (int32_t k = 0; k < S; ++k) sum += m.Freq[static_cast<size_t>(k)] * x[k];
+      }
+    } else {
+      scale += v->L0.Scale()[c0];
+      for (int32_t r = 0; r < R; ++r) {
+        const double* x = v->L1.At(r, c1);
+        const double* y = v->L0.At(r, c0);
+        for (int32_t k = 0; k < S; ++k) sum += m.Freq[static_cast<size_t>(k)] * y[k] * x[k];
+      }
+    }
+    total += PatternLogLikelihood(i, sum * variable, scale, m);
+  }
+  return total;
+}
+
+Extended TMLTree::ComputeLogLikelihood() {
+  ComputeAllL1(Root);
+  CheckAbort();
+  const Extended result = RootLogLikelihood();
+  CheckAbort();
+  return result;
+}
+
+void TMLTree::Initialize(bool InitParams, bool ResetConfig) {
+  if (ResetConfig) {
+    InitSiteConfig();
+    CheckMemory();
+  }
+  if (InitParams && !Model->ParamsReady) Model->InitParamsFromSeqs(*Seqs);
+  ComputeAllProb();
+  LogLikelihood = ComputeLogLikelihood();
+  Initialized = true;
+}
+
+void TMLTree::StartL0L1Thread() {
+  if (NoOfThreads <= 1 || L0L1Thread) return;
+  L0L1Thread = std::make_unique<TComputeL0L1Thread>(this);
+  L0L1Thread->Start();
+}
+
+void TMLTree::StopL0L1Thread(bool RaiseFailure) {
+  if (!L0L1Thread) return;
+  std::unique_ptr<TComputeL0L1Thread> pool = std::move(L0L1Thread);
+  pool->Terminate();
+  pool->WaitFor();
+  if (RaiseFailure) pool->RaiseFailure();
+}
+
+}  // namespace kest

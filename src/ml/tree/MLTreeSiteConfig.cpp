@@ -1,0 +1,278 @@
+// Site configurations of the likelihood tree: the leaves' character codes, the classes of sites that agree
+// below (L1) and outside (L0) every internal node, and the site patterns at the root.
+#include <cctype>
+#include <cstring>
+
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "ml/models/GammaRateVariationModel.h"
+#include "ml/tree/InitSiteConfigThread.h"
+#include "ml/tree/MLTree.h"
+
+namespace kest {
+
+namespace {
+
+constexpr int32_t kNucGapCode = 15;
+constexpr int32_t kNucOtherCode = 16;
+constexpr int32_t kAminoGapCode = 21;
+constexpr int32_t kAminoOtherCode = 22;
+constexpr const char* kAminoLetters = "ARNDCQEGHILKMFPSTWYV";
+
+// States (A, T, C, G) of nucleotide codes 1..16.
+constexpr uint8_t kNucStates[17][4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1},
+                                       {1, 0, 0, 1}, {0, 1, 1, 0}, {1, 0, 1, 0}, {0, 1, 0, 1}, {1, 1, 0, 0},
+                                       {0, 0, 1, 1}, {0, 1, 1, 1}, {1, 0, 1, 1}, {1, 1, 0, 1}, {1, 1, 1, 0},
+                                       {1, 1, 1, 1}, {1, 1, 1, 1}};
+
+int32_t NucCode(char ch) {
+  switch (std::toupper(static_cast<unsigned char>(ch))) {
+    case 'A':
+      return 1;
+    case 'T':
+    case 'U':
+      return 2;
+    case 'C':
+      return 3;
+    case 'G':
+      return 4;
+    case 'R':
+      return 5;
+    case 'Y':
+      return 6;
+    case 'M':
+      return 7;
+    case 'K':
+      return 8;
+    case 'W':
+      return 9;
+    case 'S':
+      return 10;
+    case 'B':
+      return 11;
+    case 'V':
+      return 12;
+    case 'D':
+      return 13;
+    case 'H':
+      return 14;
+    case '-':
+      return kNucGapCode;
+    default:
+      return kNucOtherCode;
+  }
+}
+
+int32_t AminoCode(char ch) {
+  const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  if (u == '-') return kAminoGapCode;
+  const char* at = u ? std::strchr(kAminoLetters, u) : nullptr;
+  return at ? static_cast<int32_t>(at - kAminoLetters) + 1 : kAminoOtherCode;
+}
+
+// The combined gap set: the common part when there is one, else both.
+inline uint8_t CombineGaps(uint8_t x, uint8_t y) {
+  const uint8_t both = x & y;
+  return both != 0 ? both : static_cast<uint8_t>(x | y);
+}
+
+// Numbers pairs of configuration numbers in order of first appearance: a direct table while the pairs are
+// few, an open-addressing hash table otherwise.
+class TPairNumbering {
+ public:
+  TPairNumbering(int32_t Range1, int32_t Range2, int32_t Sites) : FRange2(Range2 + 1) {
+    const int64_t pairs = (static_cast<int64_t>(Range1) + 1) * FRange2;
+    if (pairs <= std::max<int64_t>(4096, 2 * static_cast<int64_t>(Sites))) {
+      FDirect.assign(static_cast<size_t>(pairs), 0);
+    } else {
+      size_t cap = 16;
+      FShift = 60;
+      while (cap < 2 * static_cast<size_t>(Sites) + 2) {
+        cap <<= 1;
+        --FShift;
+      }
+      FKeys.assign(cap, 0);
+      FValues.assign(cap, 0);
+      FMask = cap - 1;
+    }
+  }
+
+  // The number of (a, b); Next is given to an unseen pair and then advanced.
+  int32_t Number(int32_t a, int32_t b, int32_t& Next) {
+    if (!FDirect.empty()) {
+      int32_t& slot = FDirect[static_cast<size_t>(static_cast<int64_t>(a) * FRange2 + b)];
+      if (slot == 0) slot = Next++;
+      return slot;
+    }
+    const uint64_t key =
+        ((static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b)) + 1;
+    size_t h = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> FShift);
+    while (FKeys[h] != 0) {
+      if (FKeys[h] == key) return FValues[h];
+      h = (h + 1) & FMask;
+    }
+    FKeys[h] = key;
+    FValues[h] = Next++;
+    return FValues[h];
+  }
+
+ private:
+  int64_t FRange2;
+  std::vector<int32_t> FDirect;
+  std::vector<uint64_t> FKeys;
+  std::vector<int32_t> FValues;
+  size_t FMask = 0;
+  int FShift = 60;
+};
+
+}  // namespace
+
+void TMLTree::InitLeafConfigs() {
+  const int32_t n = NoOfSeqs;
+  const uint8_t dataType = Model->SeqDataType;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t p = static_cast<int32_t>(Round(static_cast<Extended>(i) / n * 100.0));
+    if (p % 10 == 0) DoProgress(p, "Initializing site configuration");
+    TMLTreeNode& leaf = *Node[static_cast<size_t>(i)];
+    leaf.InitLeafL1();
+    leaf.L1Config[0] = 0;
+    const std::string& seq = (*Seqs)[i];
+    if (dataType == 0 || dataType == 1) {
+      const int32_t gap = dataType == 0 ? kNucGapCode : kAminoGapCode;
+      for (int32_t s = NoOfSites; s >= 1; --s) {
+        const char ch = seq[static_cast<size_t>(s - 1)];
+        const int32_t code = dataType == 0 ? NucCode(ch) : AminoCode(ch);
+        leaf.L1Config[s] = code;
+        leaf.L1Site[static_cast<size_t>(code)] = s;
+        leaf.SubtreeGaps[s] = code == gap ? 2 : 1;
+      }
+    }
+    const int32_t S = leaf.NoOfStates;
+    for (int32_t code = 1; code <= leaf.NoOfL1Configs; ++code) {
+      double* v = leaf.L1.At(0, code);
+      for (int32_t k = 0; k < S; ++k) {
+        if (S == 4)
+          v[k] = kNucStates[code][k];
+        else
+          v[k] = code >= kAminoGapCode || code == k + 1 ? 1.0 : 0.0;
+      }
+    }
+  }
+  DoProgress(100, "Initializing site configuration");
+}
+
+void TMLTree::ComputeL1Config(TMLTreeNode* v, bool AllocL1) {
+  CheckAbort();
+  if (v->IsOTU()) return;
+  const TMLTreeNode& d1 = *v->Des1;
+  const TMLTreeNode& d2 = *v->Des2;
+  TPairNumbering numbers(d1.NoOfL1Configs, d2.NoOfL1Configs, NoOfSites);
+  std::vector<int32_t> firstSite{0};
+  int32_t next = 1;
+  for (int32_t s = 1; s <= NoOfSites; ++s) {
+    const int32_t before = next;
+    const int32_t k = numbers.Number(d1.L1Config[s], d2.L1Config[s], next);
+    if (next != before) firstSite.push_back(s);
+    v->L1Config[s] = k;
+    v->SubtreeGaps[s] = CombineGaps(d1.SubtreeGaps[s], d2.SubtreeGaps[s]);
+  }
+  const int32_t count = next - 1;
+  if (v->NoOfL1Configs >= 1) v->FreeL1();
+  v->NoOfL1Configs = count;
+  v->L1Site = std::move(firstSite);
+  if (count >= 1 && AllocL1) v->AllocL1();
+  CheckAbort();
+}
+
+void TMLTree::ComputeL0Config(TMLTreeNode* v) {
+  CheckAbort();
+  if (v->IsOTU()) return;
+  const size_t sites = static_cast<size_t>(NoOfSites) + 1;
+  TMLTreeNode* a = v->Anc;
+  int32_t count = 0;
+  std::vector<int32_t> firstSite;
+  if (v == Root) {
+    count = v->NoOfL1Configs;
+    firstSite = v->L1Site;
+    std::memcpy(v->L0Config, v->L1Config, sites * sizeof(int32_t));
+  } else {
+    const TMLTreeNode* w = a->Des1 == v ? a->Des2 : a->Des1;
+    if (a == Root) {
+      count = w->NoOfL1Configs;
+      firstSite = w->L1Site;
+      std::memcpy(v->L0Config, w->L1Config, sites * sizeof(int32_t));
+    } else {
+      TPairNumbering numbers(a->NoOfL0Configs, w->NoOfL1Configs, NoOfSites);
+      firstSite.push_back(0);
+      int32_t next = 1;
+      for (int32_t s = 1; s <= NoOfSites; ++s) {
+        const int32_t before = next;
+        v->L0Config[s] = numbers.Number(a->L0Config[s], w->L1Config[s], next);
+        if (next != before) firstSite.push_back(s);
+      }
+      count = next - 1;
+    }
+  }
+  v->FreeL0();
+  v->L0Site = std::move(firstSite);
+  v->L0Site.resize(static_cast<size_t>(count) + 1, 0);
+  v->NoOfL0Configs = count;
+  if (v == Root) {
+    v->AllocL0();
+    for (int32_t c = 0; c <= count; ++c)
+      for (int32_t r = 0; r < v->NoOfRates; ++r) {
+        double* x = v->L0.At(r, c);
+        for (int32_t k = 0; k < v->NoOfStates; ++k) x[k] = 1.0;
+      }
+  }
+  CheckAbort();
+  if (v == Root) {
+    std::memcpy(v->Des1SideGaps, v->Des1->SubtreeGaps, sites);
+    std::memcpy(v->Des2SideGaps, v->Des2->SubtreeGaps, sites);
+  } else {
+    const uint8_t* outside = a->Des1 == v ? a->Des2SideGaps : a->Des1SideGaps;
+    for (int32_t s = 1; s <= NoOfSites; ++s) {
+      v->Des1SideGaps[s] = CombineGaps(v->Des1->SubtreeGaps[s], outside[s]);
+      v->Des2SideGaps[s] = CombineGaps(v->Des2->SubtreeGaps[s], outside[s]);
+    }
+  }
+  CheckAbort();
+}
+
+void TMLTree::ResetSiteConfig() {
+  {
+    TInitSiteConfigThread pass(this);
+    pass.Start();
+    pass.WaitFor();
+    if (!pass.Success) {
+      // A stop during the pass is the user's, not a failure.
+      if (pass.Aborted) throw EAbort("Operation aborted");
+      throw EKestError("Error in TMLTree.ResetSiteConfig: " + pass.Message);
+    }
+  }
+  const int32_t patterns = GetNoOfPatterns();
+  PatternCount.assign(static_cast<size_t>(patterns) + 1, 0);
+  PatternWeight.assign(static_cast<size_t>(patterns) + 1, 0);
+  const std::vector<int32_t>* weights = Model->BootTable;
+  if (weights && static_cast<int64_t>(weights->size()) <= NoOfSites)
+    throw EKestError("APPLICATION ERROR: the site weight table is shorter than the sequences");
+  for (int32_t s = 1; s <= NoOfSites; ++s) {
+    const int32_t p = Root->L1Config[s];
+    ++PatternCount[static_cast<size_t>(p)];
+    if (weights) PatternWeight[static_cast<size_t>(p)] += (*weights)[static_cast<size_t>(s)];
+  }
+  DoProgress(100, "Iterating site configuration");
+}
+
+void TMLTree::InitSiteConfig() {
+  const size_t sites = static_cast<size_t>(NoOfSites) + 1;
+  for (int32_t i = NoOfSeqs; i <= 2 * NoOfSeqs - 2; ++i) {
+    TMLTreeNode& v = *Node[static_cast<size_t>(i)];
+    v.Flag = false;
+    std::memset(v.L0Config, 0, sites * sizeof(int32_t));
+    std::memset(v.L1Config, 0, sites * sizeof(int32_t));
+  }
+  ResetSiteConfig();
+}
+
+}  // namespace kest

@@ -1,0 +1,183 @@
+// Local steps of the likelihood tree's optimisation: a Newton step on one branch, on a common factor of all
+// branches, a retry of the rate parameters and the model's own optimisation with the worker pool.
+#include <algorithm>
+#include <cmath>
+
+#include "core/KestErrors.h"
+#include "ml/models/GammaRateVariationModel.h"
+#include "ml/tree/ComputeL0L1Thread.h"
+#include "ml/tree/MLTree.h"
+
+namespace kest {
+
+Extended TMLTree::LocalLogLikelihood(TMLTreeNode* v, TSubstitutionModel& m, bool* Underflow) {
+  m.ComputeNodeProbOfChange(*v, v->BLen);
+  TMLTreeNode* p = v->Anc;
+  const bool ok = ComputeL1(p);
+  if (Underflow) *Underflow = !ok;
+  return NodeLogLikelihood(p, m);
+}
+
+Extended TMLTree::OptimizeBLen(TMLTreeNode* v, Extended a, Extended Y) {
+  if (v->FixedBLen || !v->Anc) return Y;
+  TSubstitutionModel& m = *Model;
+  const Extended x0 = v->BLen, var0 = v->BLenVar;
+  const Extended Y0 = LocalLogLikelihood(v, m);
+  Extended h = a * std::max(x0, MinBLen());
+  if (!(h > 1e-8)) h = 1e-8;
+  v->BLen = x0 + h;
+  const Extended Y2 = LocalLogLikelihood(v, m);
+  CheckAbort();
+  v->BLen = x0 + h / 2;
+  const Extended Y1 = LocalLogLikelihood(v, m);
+  CheckAbort();
+  const Extended C = Y2 - Y1 - (Y1 - Y0);
+  Extended x = x0;
+  if (C != 0) {
+    const Extended D = h * (Y2 - Y0) * 0.25 / C;
+    if (D <= x0) {
+      if (D > x0 / 2) {
+        x = x0 / 2;
+      } else {
+        x = x0 - D;
+        if (a > 5e-5 && C < 0) v->BLenVar = -h * h / C;
+      }
+    } else {
+      x = Y2 > Y0 ? x0 + h : (Y1 > Y0 ? x0 + h / 2 : 0.0);
+    }
+  }
+  v->BLen = x;
+  Extended Y1new = LocalLogLikelihood(v, m);
+  CheckAbort();
+  if (Y1new < Y0) {
+    v->BLen = x0;
+    v->BLenVar = var0;
+    Y1new = LocalLogLikelihood(v, m);
+    CheckAbort();
+  }
+  return Y1new;
+}
+
+Extended TMLTree::OptimizeBLenForSearch(TMLTreeNode* v, TSubstitutionModel& m, Extended a, Extended Y) {
+  if (v->FixedBLen || !v->Anc) return Y;
+  const Extended x0 = v->BLen, var0 = v->BLenVar;
+  const Extended Y0 = Y;
+  Extended h = a * std::max(x0, MinBLen());
+  if (!(h > 1e-8)) h = 1e-8;
+  v->BLen = x0 + h;
+  const Extended Y2 = LocalLogLikelihood(v, m);
+  CheckAbort();
+  v->BLen = x0 + h / 2;
+  const Extended Y1 = LocalLogLikelihood(v, m);
+  CheckAbort();
+  const Extended C = Y2 - Y1 - (Y1 - Y0);
+  Extended x = x0;
+  if (C != 0) {
+    const Extended D = h * (Y2 - Y0) * 0.25 / C;
+    if (D <= x0) {
+      x = x0 - D;
+      if (a > 5e-5 && C < 0) v->BLenVar = -h * h / C;
+    } else {
+      x = Y2 > Y0 ? x0 + h : (Y1 > Y0 ? x0 + h / 2 : 0.0);
+    }
+  }
+  v->BLen = x;
+  bool underflow = false;
+  Extended Ynew = LocalLogLikelihood(v, m, &underflow);
+  const Extended minimum = MinBLen();
+  if (underflow && x < minimum) {
+    v->BLen = minimum;
+    v->BLenVar = 0;
+    Ynew = LocalLogLikelihood(v, m);
+  }
+  if (Y0 > Ynew) {
+    v->BLen = x0;
+    v->BLenVar = var0;
+    Ynew = LocalLogLikelihood(v, m);
+  }
+  CheckAbort();
+  return Ynew;
+}
+
+void TMLTree::ScaleAllBLens(Extended Factor) {
+  for (int32_t i = 0; i <= 2 * NoOfSeqs - 2; ++i) Node[static_cast<size_t>(i)]->BLen *= Factor;
+}
+
+Extended TMLTree::OptimizeTreeLengthStep() {
+  const Extended b = Delta;
+  const Extended Y0 = LogLikelihood;
+  // A relative step outside (0, 1) would scale by zero or a negative number.
+  if (!(b > 0 && b < 1)) return 1.0;
+  ScaleAllBLens(1 + b);
+  ComputeAllProb();
+  const Extended Yplus = ComputeLogLikelihood();
+  ScaleAllBLens((1 - b) / (1 + b));
+  ComputeAllProb();
+  const Extended Yminus = ComputeLogLikelihood();
+  const Extended g = (Yplus - Y0 - (Y0 - Yminus)) / b / b;
+  const Extended f = g == 0 ? 1.0 : 1 - ((Yplus - Yminus) / b * 0.5) / g;
+  if (!(f > 0) || !std::isfinite(f)) {
+    // A factor that is not positive is refused before anything is scaled by it.
+    ScaleAllBLens(1 / (1 - b));
+    ComputeAllProb();
+    SetLogLikelihood(ComputeLogLikelihood());
+    return 1.0;
+  }
+  ScaleAllBLens(f / (1 - b));
+  ComputeAllProb();
+  SetLogLikelihood(ComputeLogLikelihood());
+  if (LogLikelihood < Y0) {
+    ScaleAllBLens(1 / f);
+    ComputeAllProb();
+    SetLogLikelihood(ComputeLogLikelihood());
+    return 1.0;
+  }
+  return f;
+}
+
+void TMLTree::OptimizeTreeLength() {
+  Extended total = 1;
+  int32_t steps = 0;
+  Extended before;
+  do {
+    before = LogLikelihood;
+    total *= OptimizeTreeLengthStep();
+    CheckAbort();
+    ++steps;
+  } while (!(std::fabs(LogLikelihood - before) < Delta) && steps < MaxIter);
+  for (int32_t i = 0; i <= 2 * NoOfSeqs - 2; ++i) Node[static_cast<size_t>(i)]->BLenVar *= total * total;
+}
+
+void TMLTree::TryInitialRateParams() {
+  TGammaRateVariationModel& m = *Model;
+  // Without a moment estimate there is nothing to try.
+  if (m.NoOfRates <= 1 || !m.UseInvar || !(m.GammaNoInvar > 0)) return;
+  const Extended gamma0 = m.Gamma, invar0 = m.Invar;
+  m.SetGamma(m.GammaNoInvar);
+  m.Invar = 0;
+  ComputeAllProb();
+  const Extended Y = ComputeLogLikelihood();
+  if (Y < LogLikelihood) {
+    m.SetGamma(gamma0);
+    m.Invar = invar0;
+    ComputeAllProb();
+    LogLikelihood = ComputeLogLikelihood();
+  } else {
+    LogLikelihood = Y;
+  }
+}
+
+void TMLTree::OptimizeModelParams() {
+  if (NoOfThreads > 1 && !L0L1Thread) StartL0L1Thread();
+  try {
+    TModelProgressEvent progress;
+    if (OnProgress && !NoProgress) progress = [this](int32_t p, const std::string& s) { DoProgress(p, s); };
+    Model->OptimizeParameters(*this, progress);
+  } catch (...) {
+    StopL0L1Thread(false);
+    throw;
+  }
+  StopL0L1Thread(true);
+}
+
+}  // namespace kest

@@ -1,0 +1,443 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+
+#include "core/KestErrors.h"
+#include "gamma/GammaExact.h"
+#include "gamma/GammaFuncs.h"
+#include "ml/MLTreeTestData.h"
+#include "ml/models/HKYModel.h"
+#include "ml/tree/MLTree.h"
+#include "tree/TreeData.h"
+
+namespace kest {
+namespace {
+
+using test::ReadNewick;
+using test::ReadPhylip;
+using test::TreeFromNewick;
+
+// Parameters of the fixtures (tests/data/ml/make_fixture.py).
+constexpr Extended kKappa = 3.2, kAlpha = 0.65, kPinv = 0.18;
+constexpr Extended kFreqA = 0.31, kFreqC = 0.19, kFreqG = 0.22, kFreqT = 0.28;
+
+struct TPeerRow {
+  std::string Alignment, Model, Peer;
+  double LnL;
+};
+
+std::vector<TPeerRow> PeerRows() {
+  std::ifstream in(test::DataPath("ml/peers.tsv"));
+  std::vector<TPeerRow> rows;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#' || line.rfind("alignment", 0) == 0) continue;
+    std::istringstream f(line);
+    TPeerRow r;
+    std::getline(f, r.Alignment, '\t');
+    std::getline(f, r.Model, '\t');
+    std::getline(f, r.Peer, '\t');
+    std::string v;
+    std::getline(f, v, '\t');
+    r.LnL = std::stod(v);
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+// Uses the exact category means while alive (the rates the peers use).
+struct TExactGammaRates {
+  TGammaCategoryRatesSource Previous;
+  TExactGammaRates() : Previous(SetGammaCategoryRatesSource(ExactGammaCategoryRates)) {}
+  ~TExactGammaRates() { SetGammaCategoryRatesSource(Previous); }
+};
+
+// A model of the family named like the fixture rows ("HKY+I+G") with the fixture's parameters; observed
+// frequencies for HKY when asked. Only models with invariant sites need the summary of the data (the constant
+// sites).
+std::unique_ptr<THKYModel> MakeModel(const std::string& name, const TStringList& seqs, bool observedFreqs) {
+  const bool gamma = name.find("+G") != std::string::npos;
+  const bool invar = name.find("+I") != std::string::npos;
+  const std::string base = name.substr(0, name.find('+'));
+  std::unique_ptr<THKYModel> m;
+  if (base == "JC")
+    m = std::make_unique<TJCModel>(invar, 0, gamma ? 4 : 1);
+  else if (base == "K2")
+    m = std::make_unique<TK2Model>(invar, 0, gamma ? 4 : 1);
+  else
+    m = std::make_unique<THKYModel>(invar, 0, gamma ? 4 : 1);
+  if (invar) m->InitParamsFromSeqs(seqs);
+  if (base == "HKY") {
+    m->Kappa = kKappa;
+    if (observedFreqs)
+      m->SetFreqsFromSeqs(seqs);
+    else
+      m->SetFreqs(kFreqA, kFreqT, kFreqC, kFreqG);
+  } else {
+    m->Kappa = base == "K2" ? kKappa : 1.0;
+    m->SetFreqs(0.25, 0.25, 0.25, 0.25);
+  }
+  if (gamma) m->SetGamma(kAlpha);
+  m->Invar = invar ? kPinv : 0.0;
+  m->ParamsReady = true;
+  return m;
+}
+
+Extended TreeLogLikelihood(const TMLSeqData& data, const std::string& newick, TGammaRateVariationModel& model,
+                           int threads = 1) {
+  auto td = TreeFromNewick(newick, data.Names);
+  TMLTree tree(data.Seqs, *td, model, false);
+  tree.SetNoOfThreads(threads);
+  tree.Initialize(false, true);
+  return tree.LogLikelihood;
+}
+
+TEST(MLTreeLikelihood, EqualsThePeersOnFixedTrees) {
+  TExactGammaRates exact;
+  int compared = 0;
+  for (const TPeerRow& row : PeerRows()) {
+    const TMLSeqData data = ReadPhylip(row.Alignment);
+    const std::string newick =
+        ReadNewick(row.Alignment.rfind("sim1000", 0) == 0 ? "sim1000.nwk" : "sim12.nwk");
+    auto model = MakeModel(row.Model, data.Seqs, row.Peer != "iqtree2");
+    const Extended lnL = TreeLogLikelihood(data, newick, *model);
+    EXPECT_NEAR(lnL, row.LnL, 1e-6 * std::fabs(row.LnL))
+        << row.Alignment << " " << row.Model << " " << row.Peer;
+    // The peers print four or six decimals.
+    EXPECT_NEAR(lnL, row.LnL, 1e-3) << row.Alignment << " " << row.Model << " " << row.Peer;
+    ++compared;
+  }
+  EXPECT_EQ(compared, 21);
+}
+
+TEST(MLTreeLikelihood, TableRatesAgainstExactMeans) {
+  const TMLSeqData data = ReadPhylip("sim12.phy");
+  const std::string newick = ReadNewick("sim12.nwk");
+  auto table = MakeModel("HKY+G", data.Seqs, false);
+  const Extended withTable = TreeLogLikelihood(data, newick, *table);
+  Extended withExact;
+  {
+    TExactGammaRates exact;
+    auto m = MakeModel("HKY+G", data.Seqs, false);
+    withExact = TreeLogLikelihood(data, newick, *m);
+  }
+  // Recorded in tests/data/ml/README.md: the tabulated rates move this log likelihood by about 0.012.
+  EXPECT_NE(withTable, withExact);
+  EXPECT_NEAR(withTable, withExact, 0.02);
+}
+
+TEST(MLTreeLikelihood, ThousandTaxaNeedScaling) {
+  TExactGammaRates exact;
+  const TMLSeqData data = ReadPhylip("sim1000.phy");
+  auto model = MakeModel("HKY+G", data.Seqs, false);
+  auto td = TreeFromNewick(ReadNewick("sim1000.nwk"), data.Names);
+  TMLTree tree(data.Seqs, *td, *model, false);
+  tree.Initialize(false, true);
+  // Most sites lie far below the 1e-300 at which unscaled vectors would be floored (the peers' figure for
+  // this tree is checked above).
+  int below = 0;
+  for (int p = 1; p <= tree.GetNoOfPatterns(); ++p) {
+    const int32_t scale = tree.Root->L1.Scale()[p];
+    Extended sum = 0;
+    for (int r = 0; r < 4; ++r)
+      for (int k = 0; k < 4; ++k) sum += model->Freq[static_cast<size_t>(k)] * tree.Root->L1.At(r, p)[k];
+    below += std::log(sum / 4) - scale * kScaleExponent * std::log(2.0) < std::log(1e-300);
+  }
+  EXPECT_GT(below, tree.GetNoOfPatterns() / 2);
+  EXPECT_TRUE(std::isfinite(tree.LogLikelihood));
+}
+
+TEST(MLTreeLikelihood, RootPositionDoesNotMatter) {
+  const TMLSeqData data = ReadPhylip("sim12amb.phy");
+  auto model = MakeModel("HKY+I+G", data.Seqs, false);
+  auto td = TreeFromNewick(ReadNewick("sim12.nwk"), data.Names);
+  TMLTree tree(data.Seqs, *td, *model, false);
+  tree.Initialize(false, true);
+  const Extended lnL = tree.LogLikelihood;
+  // Along the root branch.
+  const Extended total = tree.Root->Des1->BLen + tree.Root->Des2->BLen;
+  for (Extended share : {0.0, 0.3, 0.5, 1.0}) {
+    tree.Root->Des1->BLen = total * share;
+    tree.Root->Des2->BLen = total * (1 - share);
+    tree.ComputeAllProb();
+    EXPECT_NEAR(tree.ComputeLogLikelihood(), lnL, 1e-9 * std::fabs(lnL)) << share;
+  }
+  // On other branches, leaves and internal ones.
+  for (int v : {3, 7, 14, 18, 20}) {
+    tree.MoveRoot(tree.Node[static_cast<size_t>(v)].get());
+    EXPECT_FALSE(tree.Initialized);
+    tree.Initialize(false, true);
+    EXPECT_NEAR(tree.LogLikelihood, lnL, 1e-9 * std::fabs(lnL)) << "root above node " << v;
+  }
+}
+
+TEST(MLTreeLikelihood, EveryNodeSeesTheSameLikelihood) {
+  const TMLSeqData data = ReadPhylip("sim12amb.phy");
+  auto model = MakeModel("HKY+I+G", data.Seqs, false);
+  auto td = TreeFromNewick(ReadNewick("sim12.nwk"), data.Names);
+  TMLTree tree(data.Seqs, *td, *model, false);
+  tree.Initialize(false, true);
+  tree.ComputeAllL0();
+  for (int v = 12; v <= 22; ++v)
+    EXPECT_NEAR(tree.NodeLogLikelihood(tree.Node[static_cast<size_t>(v)].get(), *model), tree.LogLikelihood,
+                1e-9 * std::fabs(tree.LogLikelihood))
+        << "node " << v;
+  EXPECT_EQ(tree.NodeLogLikelihood(tree.Node[0].get(), *model), 0.0) << "leaves have no L0";
+}
+
+TEST(MLTreeLikelihood, PoolAndSingleThreadAgreeExactly) {
+  const TMLSeqData data = ReadPhylip("sim12amb.phy");
+  auto model = MakeModel("HKY+G", data.Seqs, false);
+  auto td = TreeFromNewick(ReadNewick("sim12.nwk"), data.Names);
+  TMLTree one(data.Seqs, *td, *model, false), four(data.Seqs, *td, *model, false);
+  one.SetNoOfThreads(1);
+  four.SetNoOfThreads(4);
+  one.Initialize(false, true);
+  four.Initialize(false, true);
+  four.StartL0L1Thread();
+  one.StartL0L1Thread();
+  EXPECT_EQ(one.L0L1Thread, nullptr) << "no pool for one thread";
+  ASSERT_NE(four.L0L1Thread, nullptr);
+  for (Extended scale : {1.0, 1.7, 0.4}) {
+    for (auto* t : {&one, &four}) {
+      for (int i = 0; i < 22; ++i) t->Node[static_cast<size_t>(i)]->BLen *= scale;
+      t->ComputeAllProb();
+      t->LogLikelihood = t->ComputeLogLikelihood();
+      t->ComputeAllL0();
+    }
+    EXPECT_EQ(one.LogLikelihood, four.LogLikelihood);
+    for (int v = 12; v <= 22; ++v) {
+      const TMLTreeNode &a = *one.Node[static_cast<size_t>(v)], &b = *four.Node[static_cast<size_t>(v)];
+      for (int c = 1; c <= a.NoOfL0Configs; ++c)
+        for (int r = 0; r < 4; ++r)
+          for (int k = 0; k < 4; ++k) ASSERT_EQ(a.L0.At(r, c)[k], b.L0.At(r, c)[k]);
+    }
+  }
+  four.StopL0L1Thread(true);
+  EXPECT_EQ(four.L0L1Thread, nullptr);
+}
+
+// Log10 of a stored partial value in true units.
+double TrueLog(const TPartialLikelihoods& v, int r, int c, int k) {
+  return std::log(v.At(r, c)[k]) - v.Scale()[c] * kScaleExponent * std::log(2.0);
+}
+
+void ExpectKernelsAgree(const TMLSeqData& data, const std::string& newick, TGammaRateVariationModel& model) {
+  const TLikelihoodKernels* avx2 = Avx2LikelihoodKernels();
+  if (!avx2) GTEST_SKIP() << "no AVX2 on this processor";
+  auto td = TreeFromNewick(newick, data.Names);
+  TMLTree plain(data.Seqs, *td, model, false), fast(data.Seqs, *td, model, false);
+  plain.Kernels = &ScalarLikelihoodKernels();
+  fast.Kernels = avx2;
+  plain.Initialize(false, true);
+  fast.Initialize(false, true);
+  plain.ComputeAllL0();
+  fast.ComputeAllL0();
+  EXPECT_NEAR(plain.LogLikelihood, fast.LogLikelihood, 1e-12 * std::fabs(plain.LogLikelihood));
+  const int n = data.NoOfSeqs();
+  for (int v = n; v <= 2 * n - 2; ++v) {
+    const TMLTreeNode &a = *plain.Node[static_cast<size_t>(v)], &b = *fast.Node[static_cast<size_t>(v)];
+    for (const auto& [x, y] : {std::pair{&a.L1, &b.L1}, std::pair{&a.L0, &b.L0}}) {
+      if (x->IsNil()) continue;
+      for (int c = 1; c <= x->Count(); ++c)
+        for (int r = 0; r < a.NoOfRates; ++r)
+          for (int k = 0; k < a.NoOfStates; ++k) {
+            const double p = x->At(r, c)[k], q = y->At(r, c)[k];
+            if (p == 0 || q == 0) {
+              ASSERT_EQ(p, q);
+              continue;
+            }
+            ASSERT_NEAR(TrueLog(*x, r, c, k), TrueLog(*y, r, c, k),
+                        1e-12 * std::max(1.0, std::fabs(TrueLog(*x, r, c, k))))
+                << "node " << v << " config " << c;
+          }
+    }
+  }
+}
+
+TEST(MLTreeLikelihood, VectorisedKernelsGiveTheReferenceNumbers) {
+  const TMLSeqData data = ReadPhylip("sim12amb.phy");
+  auto model = MakeModel("HKY+G", data.Seqs, false);
+  ExpectKernelsAgree(data, ReadNewick("sim12.nwk"), *model);
+
+  const TMLSeqData big = ReadPhylip("sim1000.phy");
+  auto deep = MakeModel("HKY+G", big.Seqs, false);
+  ExpectKernelsAgree(big, ReadNewick("sim1000.nwk"), *deep);
+
+  TMLSeqData protein;
+  std::mt19937_64 rng(3);
+  const std::string letters = "ARNDCQEGHILKMFPSTWYV";
+  std::string root;
+  for (int s = 0; s < 150; ++s) root += letters[rng() % 20];
+  for (int i = 0; i < 6; ++i) {
+    std::string seq = root;
+    for (char& ch : seq)
+      if (rng() % 4 == 0) ch = (rng() % 15 == 0) ? 'X' : letters[rng() % 20];
+    protein.Names.Add("p" + std::to_string(i));
+    protein.Seqs.Add(seq);
+  }
+  test::TPoissonTestModel poisson(false, 0.8, 4);
+  poisson.SetGamma(0.8);
+  poisson.ParamsReady = true;
+  ExpectKernelsAgree(protein, "(((p0:0.1,p1:0.2):0.05,p2:0.3):0.1,((p3:0.1,p4:0.02):0.2,p5:0.4):0.1);",
+                     poisson);
+}
+
+// A kernel task over hand-made vectors, some tiny enough to be scaled, some zero.
+struct TKernelFixture {
+  int S, R, C;
+  std::vector<double> P1, P2, V1, V2, Out;
+  std::vector<int32_t> Scale1, Scale2, OutScale, Site, Config1, Config2;
+  TL1Task Task;
+
+  TKernelFixture(int s, int r, int c, uint64_t seed) : S(s), R(r), C(c) {
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> u(0, 1);
+    auto fillP = [&](std::vector<double>& P) {
+      P.resize(static_cast<size_t>(R * S * S));
+      for (double& x : P) x = u(rng);
+    };
+    fillP(P1);
+    fillP(P2);
+    auto fillV = [&](std::vector<double>& V, std::vector<int32_t>& sc, bool zeros) {
+      V.resize(static_cast<size_t>((C + 1) * R * S));
+      sc.assign(static_cast<size_t>(C + 1), 0);
+      for (int c = 1; c <= C; ++c) {
+        const int kind = static_cast<int>(rng() % 4);
+        for (int k = 0; k < R * S; ++k) {
+          double x = u(rng);
+          if (kind == 1) x *= 1e-150;  // the product needs scaling
+          if (kind == 2 && k % S != 0) x = 0;
+          V[static_cast<size_t>(c * R * S + k)] = zeros && kind == 3 && c % 7 == 0 ? 0.0 : x;
+        }
+        sc[static_cast<size_t>(c)] = static_cast<int32_t>(rng() % 3);
+      }
+    };
+    fillV(V1, Scale1, true);
+    fillV(V2, Scale2, false);
+    Out.assign(static_cast<size_t>((C + 1) * R * S), -1);
+    OutScale.assign(static_cast<size_t>(C + 1), -1);
+    Site.resize(static_cast<size_t>(C + 1));
+    Config1.resize(static_cast<size_t>(C + 1));
+    Config2.resize(static_cast<size_t>(C + 1));
+    for (int c = 1; c <= C; ++c) {
+      Site[static_cast<size_t>(c)] = c;
+      Config1[static_cast<size_t>(c)] = 1 + static_cast<int32_t>(rng() % C);
+      Config2[static_cast<size_t>(c)] = 1 + static_cast<int32_t>(rng() % C);
+    }
+    Task.S = S;
+    Task.R = R;
+    Task.First = 1;
+    Task.Last = C;
+    Task.Site = Site.data();
+    Task.D1 = {P1.data(), V1.data(), R * S, S, C, Scale1.data(), Config1.data()};
+    Task.D2 = {P2.data(), V2.data(), R * S, S, C, Scale2.data(), Config2.data()};
+    Task.Out = {Out.data(), OutScale.data()};
+  }
+};
+
+TEST(LikelihoodKernels, ScalingUnderflowAndSingleSites) {
+  const TLikelihoodKernels* avx2 = Avx2LikelihoodKernels();
+  for (int S : {4, 20, 5})
+    for (bool single : {false, true}) {
+      TKernelFixture ref(S, 3, 60, 11), fast(S, 3, 60, 11);
+      ref.Task.SingleSite = fast.Task.SingleSite = single;
+      const bool okRef = ScalarLikelihoodKernels().L1(ref.Task);
+      EXPECT_FALSE(okRef) << "some products are zero";
+      int scaled = 0;
+      for (int c = 1; c <= 60; ++c)
+        scaled += ref.OutScale[static_cast<size_t>(c)] >
+                  ref.Scale1[static_cast<size_t>(ref.Config1[static_cast<size_t>(c)])] +
+                      ref.Scale2[static_cast<size_t>(ref.Config2[static_cast<size_t>(c)])];
+      EXPECT_GT(scaled, 0);
+      for (int c = 1; c <= 60 && !single; ++c) {
+        double m = 0;
+        for (int k = 0; k < 3 * S; ++k) m = std::max(m, ref.Out[static_cast<size_t>(c * 3 * S + k)]);
+        EXPECT_TRUE(m == 0 || m >= kScaleThreshold) << "scaled up";
+      }
+      if (single)
+        for (int c = 1; c <= 60; ++c)
+          for (int r = 0; r < 3; ++r) {
+            double sum = 0;
+            for (int k = 0; k < S; ++k) sum += ref.Out[static_cast<size_t>((c * 3 + r) * S + k)];
+            EXPECT_GT(sum, 0) << "one site never gets an all-zero vector";
+          }
+      if (!avx2) continue;
+      EXPECT_EQ(avx2->L1(fast.Task), okRef);
+      EXPECT_EQ(fast.OutScale, ref.OutScale);
+      for (size_t i = 0; i < ref.Out.size(); ++i)
+        ASSERT_NEAR(fast.Out[i], ref.Out[i], 1e-12 * std::fabs(ref.Out[i])) << "S " << S << " entry " << i;
+    }
+}
+
+// Three sequences; the sites in which every sequence has a G get likelihood 0 when G has frequency 0.
+TEST(MLTreeLikelihood, ZeroLikelihoodPatternsArePenalisedByTheirWeight) {
+  TStringList plain{"ACTTA", "ACTAA", "TCTAC"}, withG{"ACTTAGGG", "ACTAAGGG", "TCTACGGG"};
+  TStringList names{"a", "b", "c"};
+  const std::string newick = "((a:0.1,b:0.2):0.1,c:0.3);";
+  auto run = [&](const TStringList& seqs, const std::vector<int32_t>* weights) {
+    THKYModel m(false, 0, 1);
+    m.Kappa = 2;
+    m.SetFreqs(0.4, 0.3, 0.3, 0.0);
+    m.SetBootTable(weights);
+    m.ParamsReady = true;
+    auto td = TreeFromNewick(newick, names);
+    TMLTree tree(seqs, *td, m, false);
+    tree.Initialize(false, true);
+    return tree.LogLikelihood;
+  };
+  const Extended base = run(plain, nullptr);
+  EXPECT_NEAR(run(withG, nullptr) - base, -706.0 * 3, 1e-9);
+  const std::vector<int32_t> weights{0, 1, 1, 1, 1, 1, 2, 2, 1}, baseWeights{0, 1, 1, 1, 1, 1};
+  EXPECT_NEAR(run(withG, &weights) - run(plain, &baseWeights), -706.0 * 5, 1e-9)
+      << "the weights, not the count";
+  const std::vector<int32_t> dropped{0, 1, 0, 1, 1, 1, 0, 0, 0}, droppedBase{0, 1, 0, 1, 1, 1};
+  EXPECT_NEAR(run(withG, &dropped), run(plain, &droppedBase), 1e-9) << "weight 0 adds nothing";
+}
+
+TEST(MLTreeLikelihood, ConstantSitesGainTheInvariantClass) {
+  TStringList seqs{"AAC", "AAT", "AAC"};
+  TStringList names{"a", "b", "c"};
+  auto td = TreeFromNewick("((a:0.1,b:0.2):0.1,c:0.3);", names);
+  auto lnL = [&](Extended invar, int32_t site) {
+    THKYModel m(true, 0, 1);
+    m.InitParamsFromSeqs(seqs);
+    m.SetFreqs(0.3, 0.2, 0.2, 0.3);
+    m.Invar = invar;
+    m.ParamsReady = true;
+    TMLTree tree(seqs, *td, m, false);
+    tree.Initialize(false, true);
+    const int32_t p = tree.Root->L1Config[site];
+    Extended sum = 0;
+    for (int k = 0; k < 4; ++k) sum += m.Freq[static_cast<size_t>(k)] * tree.Root->L1.At(0, p)[k];
+    return std::pair{tree.LogLikelihood, sum};
+  };
+  const auto [l0, a0] = lnL(0.0, 1);
+  const auto [l1, a1] = lnL(0.25, 1);
+  const auto [l2, c1] = lnL(0.25, 3);
+  // Sites 1 and 2 (all A) get 0.75 L + 0.3 x 0.25 each; site 3 (variable) only 0.75 L.
+  EXPECT_NEAR(l0, 2 * std::log(a0) + std::log(lnL(0.0, 3).second), 1e-12);
+  EXPECT_NEAR(l1, 2 * std::log(0.75 * a1 + 0.3 * 0.25) + std::log(0.75 * c1), 1e-12);
+  EXPECT_NE(l0, l1);
+}
+
+TEST(MLTreeLikelihood, TwoEmptySiblingBranchesAreRescued) {
+  TStringList seqs{"ACGTA", "CCGTA", "ACGAA"};
+  TStringList names{"a", "b", "c"};
+  THKYModel m(false, 0, 1);
+  m.ParamsReady = true;
+  auto td = TreeFromNewick("((a:0,b:0):0.1,c:0.3);", names);
+  TMLTree tree(seqs, *td, m, false);
+  tree.Initialize(false, true);
+  EXPECT_DOUBLE_EQ(tree.Node[0]->BLen, 0.5 / 5);
+  EXPECT_DOUBLE_EQ(tree.Node[1]->BLen, 0.5 / 5);
+  EXPECT_TRUE(std::isfinite(tree.LogLikelihood));
+  EXPECT_GT(tree.LogLikelihood, -706.0);
+}
+
+}  // namespace
+}  // namespace kest

@@ -1,0 +1,399 @@
+#include "ml/tree/MLTree.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <map>
+#include <random>
+#include <set>
+
+#include "core/KestErrors.h"
+#include "core/SystemMemory.h"
+#include "ml/MLTreeTestData.h"
+#include "ml/models/HKYModel.h"
+#include "ml/tree/ComputeL0L1Thread.h"
+#include "tree/TreeData.h"
+
+namespace kest {
+namespace {
+
+using test::TreeFromNewick;
+
+TStringList Names(int n) {
+  TStringList names;
+  for (int i = 0; i < n; ++i) names.Add(std::string(1, static_cast<char>('a' + i)));
+  return names;
+}
+
+// A JC model whose parameters count as ready, so that building a tree leaves them alone.
+struct TReadyJC : THKYModel {
+  TReadyJC() : THKYModel(false, 0, 1) { ParamsReady = true; }
+};
+
+TEST(MLTree, TwoSequencesMakeThreeNodes) {
+  TStringList seqs{"ACGTA", "ACGAA"};
+  TReadyJC model;
+  auto td = TreeFromNewick("(a:0.1,b:0.2);", Names(2));
+  TMLTree tree(seqs, *td, model, false);
+  ASSERT_EQ(tree.Node.size(), 4u);
+  EXPECT_EQ(tree.Node[3], nullptr);
+  EXPECT_EQ(tree.Root, tree.Node[2].get());
+  EXPECT_EQ(tree.Root->Des1, tree.Node[1].get()) << "the longer leaf branch carries the root branch";
+  EXPECT_DOUBLE_EQ(tree.Root->Des1->BLen, 0.3);
+  EXPECT_EQ(tree.Root->Des2->BLen, 0.0);
+  EXPECT_TRUE(tree.Root->Des2->FixedBLen);
+  EXPECT_FALSE(tree.Initialized);
+  EXPECT_EQ(tree.LogLikelihood, 0.0);
+  EXPECT_EQ(tree.Precision, 8);
+
+  tree.Initialize(false, true);
+  EXPECT_TRUE(tree.Initialized);
+  // Distinct code pairs: (A,A), (C,C), (G,G), (T,A).
+  EXPECT_EQ(tree.GetNoOfPatterns(), 4);
+  EXPECT_EQ(tree.Root->NoOfL0Configs, 4);
+  EXPECT_EQ(tree.PatternCount, (std::vector<int32_t>{0, 2, 1, 1, 1}));
+  const Extended e = std::exp(-4.0 * 0.3 / 3.0);
+  const Extended same = 0.25 * (0.25 + 0.75 * e), diff = 0.25 * (0.25 - 0.25 * e);
+  EXPECT_NEAR(tree.LogLikelihood, 4 * std::log(same) + std::log(diff), 1e-12);
+}
+
+TEST(MLTree, LoadingReRootsOnTheLongestLeafBranch) {
+  TStringList seqs{"ACGT", "ACGA", "ACTT", "AGGT"};
+  TReadyJC model;
+  {
+    auto td = TreeFromNewick("((a,b),(c,d));", Names(4));
+    TMLTree tree(seqs, *td, model, false);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(tree.Node[static_cast<size_t>(i)]->BLen, 0.0);
+    EXPECT_TRUE(tree.Node[0]->Flag) << "leaf 0 wins when every leaf branch is 0";
+    EXPECT_EQ(tree.Root->Des1, tree.Node[0].get());
+  }
+  {
+    auto td = TreeFromNewick("((a:0.1,b:0.3):0.9,(c:0.2,d:0.25):0.1);", Names(4));
+    TMLTree tree(seqs, *td, model, false);
+    EXPECT_EQ(tree.Root->Des1, tree.Node[1].get()) << "a leaf branch, never the longer internal one";
+    EXPECT_DOUBLE_EQ(tree.Root->Des1->BLen, 0.3);
+    EXPECT_EQ(tree.Root->Des2->BLen, 0.0);
+    TMLTreeNode* ab = tree.Root->Des2;
+    EXPECT_EQ(ab->Size, 3);
+    EXPECT_EQ(tree.Root->Size, 4);
+    EXPECT_EQ(tree.Root->Height, 3);
+    // The old root branch (0.9 + 0.1) now hangs below the former parent of b.
+    TMLTreeNode* cd = ab->Des1 == tree.Node[0].get() ? ab->Des2 : ab->Des1;
+    EXPECT_DOUBLE_EQ(cd->BLen, 1.0);
+    EXPECT_EQ(tree.OrgDes1, 4);
+    EXPECT_EQ(tree.OrgDes2, 5);
+  }
+}
+
+TEST(MLTree, NegativeLengthsStandardErrorsAndTheWayBack) {
+  TStringList seqs{"ACGTTA", "ACGATA", "ACTTTA", "AGGTCA"};
+  TReadyJC model;
+  TTreeData td(4, true, false, false);
+  td.SetNode(0, 0, 1);
+  td.SetNode(1, 2, 3);
+  td.SetNode(2, 4, 5);
+  const double lens[6] = {0.1, -0.2, 0.05, 0.3, 0.02, 0.04};
+  for (int i = 0; i < 6; ++i) td.SetBLen(i, lens[i]);
+  TMLTree tree(seqs, td, model, false);
+  EXPECT_EQ(tree.Node[1]->BLen, 0.0) << "a negative length reads as 0";
+  for (int i = 0; i < 7; ++i)
+    EXPECT_EQ(tree.Node[static_cast<size_t>(i)]->BLenVar, 0.0) << "no standard errors";
+
+  td.SetIsSE(true);
+  td.SetSE(0, 0.01);
+  td.SetSE(3, 0.03);
+  tree.SetTreeData(td);
+  EXPECT_DOUBLE_EQ(tree.Node[0]->GetSE(), 0.01);
+  tree.Initialize(false, true);
+  const Extended lnL = tree.LogLikelihood;
+
+  TTreeData back(4, false, false, false);
+  ASSERT_TRUE(tree.GetTreeData(back));
+  EXPECT_TRUE(back.isBLen());
+  EXPECT_TRUE(back.isSE());
+  EXPECT_EQ(back.Value(), static_cast<double>(lnL));
+  EXPECT_EQ(back.FindRoot(), 6);
+  TMLTree again(seqs, back, model, false);
+  again.Initialize(false, true);
+  EXPECT_NEAR(again.LogLikelihood, lnL, 1e-12);
+
+  // The same topology and numbering: lengths only, the root's two branches merged into Des2.
+  tree.SetBLens(back);
+  EXPECT_EQ(tree.Root->Des1->BLen, 0.0);
+  EXPECT_EQ(tree.Root->Des1->GetSE(), 0.0);
+  EXPECT_NEAR(tree.LogLikelihood, lnL, 1e-12);
+}
+
+TEST(MLTree, RefusesDataItCannotHold) {
+  TReadyJC model;
+  auto td = TreeFromNewick("((a:0.1,b:0.2):0.1,c:0.1);", Names(3));
+  TStringList ragged{"ACGT", "ACG", "ACGT"};
+  EXPECT_THROW(TMLTree(ragged, *td, model, false), EKestError);
+  TStringList four{"ACGT", "ACGT", "ACGT", "ACGT"};
+  EXPECT_THROW(TMLTree(four, *td, model, false), EKestError) << "taxa of the tree and the sequences differ";
+  TTreeData loop(3, true, false, false);
+  loop.SetNode(0, 0, 1);
+  loop.SetNode(1, 1, 2);
+  TStringList three{"ACGT", "ACGT", "ACGT"};
+  EXPECT_THROW(TMLTree(three, loop, model, false), EKestError) << "node 1 named twice";
+}
+
+TEST(MLTree, LogLikelihoodCheckPatternConstructorAndCancel) {
+  TStringList seqs{"ACGT", "ACGA", "TCGA"};
+  TReadyJC model;
+  auto td = TreeFromNewick("((a:0.1,b:0.2):0.1,c:0.1);", Names(3));
+  TMLTree tree(100, seqs, *td, model, false);
+  EXPECT_EQ(tree.Precision, 0);
+  EXPECT_EQ(tree.TotalNoOfSites, 100);
+  tree.SetLogLikelihood(0);
+  EXPECT_THROW(tree.SetLogLikelihood(1e-300), EKestError);
+  EXPECT_EQ(tree.LogLikelihood, 0.0);
+  tree.SetNoOfThreads(0);
+  EXPECT_EQ(tree.NoOfThreads, 1) << "at least the coordinator";
+
+  int calls = 0;
+  tree.OnProgress = [&](int32_t, const std::string&) { return ++calls >= 2; };
+  tree.DoProgress(10, "x");
+  EXPECT_THROW(tree.DoProgress(20, "x"), EAbort);
+  tree.NoProgress = true;
+  EXPECT_THROW(tree.DoProgress(30, "x"), EAbort) << "a stop once asked for is not taken back";
+  tree.Cancelled = false;
+  tree.DoProgress(30, "x");
+  EXPECT_EQ(calls, 2) << "no events while NoProgress is set";
+}
+
+TEST(MLTree, MemoryEstimates) {
+  EXPECT_EQ(EstimateDNAModelMemory(1000, 4), 19928);
+  EXPECT_EQ(EstimateProteinModelMemory(1000, 4), 68174);
+  EXPECT_EQ(EstimateDNAModelMemory(2000000000, 4), 2 * (8 * 2000000000LL + 56 + 1908)) << "64-bit arithmetic";
+
+  TStringList seqs{"ACGTACGTAA", "ACGAACGTAA", "TCGAACCTAA", "TCGAACCTGA"};
+  THKYModel model(false, 0.5, 4);
+  model.ParamsReady = true;
+  auto td = TreeFromNewick("((a:0.1,b:0.2):0.1,(c:0.1,d:0.3):0.1);", Names(4));
+  TMLTree tree(seqs, *td, model, false);
+  tree.Initialize(false, true);
+  const int64_t node = sizeof(TMLTreeNode) + 4 * 4 + 4 * 4 * 4 + 8 * 16;
+  const TMLTreeNode& leaf = *tree.Node[0];
+  EXPECT_EQ(leaf.MemorySize(), node + (8 * 4 + 4) * 17 + 4 * 11 + 11);
+  const TMLTreeNode& inner = *tree.Root;
+  EXPECT_EQ(inner.MemorySize(), node + (8 * 4 + 4) * (tree.GetNoOfPatterns() + 1) * 4 + 8 * 11 + 3 * 11);
+  int64_t sum = 0;
+  for (int i = 0; i < 7; ++i) sum += tree.Node[static_cast<size_t>(i)]->MemorySize();
+  EXPECT_EQ(tree.MemorySize(), sum + 4 * 10 + 205 + EstimateDNAModelMemory(10, 4));
+
+  // Refused before the partial vectors are allocated.
+  TMLTree big(seqs, *td, model, false);
+  SetAvailablePhysicalMemoryQuery([] { return int64_t{1000}; });
+  try {
+    big.Initialize(false, true);
+    ADD_FAILURE() << "no error";
+  } catch (const EKestError& e) {
+    EXPECT_NE(std::string(e.what()).find("needs about"), std::string::npos) << e.what();
+  }
+  SetAvailablePhysicalMemoryQuery(nullptr);
+  for (int i = 4; i < 7; ++i) EXPECT_TRUE(big.Node[static_cast<size_t>(i)]->L1.IsNil());
+}
+
+TEST(MLTree, NodeAssign) {
+  TStringList seqs{"ACGTACGTAA", "ACGAACGTAA", "TCGAACCTAA", "TCGAACCTGA"};
+  THKYModel model(false, 0.5, 2);
+  model.ParamsReady = true;
+  auto td = TreeFromNewick("((a:0.1,b:0.2):0.1,(c:0.1,d:0.3):0.1);", Names(4));
+  TMLTree tree(seqs, *td, model, false);
+  tree.Initialize(false, true);
+  const TMLTreeNode& src = *tree.Root->Des2;
+  TMLTreeNode copy(9, true, 4, 10, 2, 4, 10);
+  copy.Assign(src);
+  EXPECT_EQ(copy.Index, src.Index);
+  EXPECT_FALSE(copy.IsOTU());
+  EXPECT_NE(copy.L0Config, copy.L1Config) << "an internal node gets separate per-site arrays";
+  for (int s = 0; s <= 10; ++s) EXPECT_EQ(copy.L1Config[s], src.L1Config[s]);
+  EXPECT_EQ(copy.L1Site, src.L1Site);
+  EXPECT_EQ(copy.L1.At(1, 1)[2], src.L1.At(1, 1)[2]);
+  EXPECT_EQ(copy.Prob[1][0][3], src.Prob[1][0][3]);
+
+  TMLTreeNode other(3, true, 4, 11, 2, 4, 11);
+  other.Assign(src);
+  EXPECT_EQ(other.Index, 3) << "nodes over other sites are not copied";
+  EXPECT_TRUE(other.L1.IsNil());
+}
+
+// The code of each character as the tree codes it: upper case, U as T, everything unknown as "?".
+std::string CodedColumn(const TStringList& seqs, int s) {
+  std::string col;
+  for (int i = 0; i < seqs.Count(); ++i) {
+    char c = static_cast<char>(std::toupper(static_cast<unsigned char>(seqs[i][static_cast<size_t>(s)])));
+    if (c == 'U') c = 'T';
+    if (std::string("ATCGRYMKWSBVDH-").find(c) == std::string::npos) c = '?';
+    col += c;
+  }
+  return col;
+}
+
+TEST(MLTreeSiteConfig, PatternsAreTheDistinctCodedColumns) {
+  std::mt19937_64 rng(7);
+  const std::string alphabet = "AAAACCCGGGTTTacgtuNRY-?.X";
+  TStringList seqs;
+  for (int i = 0; i < 8; ++i) {
+    std::string s;
+    // Few distinct characters per column so that columns repeat.
+    for (int k = 0; k < 400; ++k) s += alphabet[(rng() % 3 == 0 ? rng() : k * 7 + (k % 5)) % alphabet.size()];
+    seqs.Add(s);
+  }
+  TReadyJC model;
+  auto td = TreeFromNewick(
+      "(((a:0.1,b:0.1):0.1,(c:0.1,d:0.1):0.1):0.1,((e:0.1,f:0.1):0.1,(g:0.1,h:0.1):0.1):0.1);", Names(8));
+  std::map<std::string, int> columns;
+  for (int s = 0; s < 400; ++s) ++columns[CodedColumn(seqs, s)];
+  for (int threads : {1, 4}) {
+    TMLTree tree(seqs, *td, model, false);
+    tree.SetNoOfThreads(threads);
+    tree.Initialize(false, true);
+    ASSERT_EQ(tree.GetNoOfPatterns(), static_cast<int>(columns.size())) << threads << " threads";
+    int total = 0;
+    for (int p = 1; p <= tree.GetNoOfPatterns(); ++p) {
+      const int first = tree.Root->L1Site[static_cast<size_t>(p)];
+      EXPECT_EQ(tree.PatternCount[static_cast<size_t>(p)], columns[CodedColumn(seqs, first - 1)]);
+      total += tree.PatternCount[static_cast<size_t>(p)];
+    }
+    EXPECT_EQ(total, 400);
+    EXPECT_EQ(tree.PatternWeight, std::vector<int32_t>(tree.PatternCount.size(), 0)) << "no weight table";
+  }
+}
+
+TEST(MLTreeSiteConfig, OneAndFourWorkersBuildTheSameConfigurations) {
+  const TMLSeqData data = test::ReadPhylip("sim12.phy");
+  TReadyJC model;
+  auto td = TreeFromNewick(test::ReadNewick("sim12.nwk"), data.Names);
+  TMLTree one(data.Seqs, *td, model, false), four(data.Seqs, *td, model, false);
+  one.SetNoOfThreads(1);
+  four.SetNoOfThreads(4);
+  one.Initialize(false, true);
+  four.Initialize(false, true);
+  for (int i = 0; i < 23; ++i) {
+    const TMLTreeNode &a = *one.Node[static_cast<size_t>(i)], &b = *four.Node[static_cast<size_t>(i)];
+    ASSERT_EQ(a.NoOfL1Configs, b.NoOfL1Configs);
+    ASSERT_EQ(a.NoOfL0Configs, b.NoOfL0Configs);
+    for (int s = 0; s <= 600; ++s) {
+      ASSERT_EQ(a.L1Config[s], b.L1Config[s]);
+      ASSERT_EQ(a.L0Config[s], b.L0Config[s]);
+      ASSERT_EQ(a.Des1SideGaps[s], b.Des1SideGaps[s]);
+    }
+  }
+  EXPECT_EQ(one.LogLikelihood, four.LogLikelihood);
+}
+
+TEST(MLTreeSiteConfig, CodesGapsAndTheRootsNeighbours) {
+  TStringList seqs{"Aa-NUtC", "AAnN?TC", "ACGT-TC", "GCGTATC"};
+  TReadyJC model;
+  auto td = TreeFromNewick("((a:0.1,b:0.2):0.1,(c:0.1,d:0.3):0.1);", Names(4));
+  TMLTree tree(seqs, *td, model, false);
+  tree.Initialize(false, true);
+  const TMLTreeNode& a = *tree.Node[0];
+  EXPECT_EQ(a.L1Config[1], a.L1Config[2]) << "lower case codes as upper case";
+  EXPECT_EQ(a.L1Config[5], 2) << "U is T";
+  EXPECT_EQ(a.L1Config[3], 15);
+  EXPECT_EQ(a.L1Config[4], 16);
+  EXPECT_EQ(a.L0Config, a.L1Config) << "a leaf has one array";
+  EXPECT_EQ(a.L1Site[1], 1);
+  EXPECT_EQ(a.L1Site[16], 4);
+  EXPECT_EQ(a.L1Site[4], 0) << "no G in a";
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(a.L1.At(3, 15)[k], a.L1.At(0, 16)[k]) << "gap and N: equal vectors";
+  EXPECT_EQ(a.SubtreeGaps[3], 2);
+  EXPECT_EQ(a.SubtreeGaps[4], 1) << "N is data";
+
+  const TMLTreeNode& b = *tree.Node[1];
+  // Sites 3 (gap / N) and 4 (N / N) of a and b differ only in a's gap: different configurations.
+  const TMLTreeNode* ab = b.Anc;
+  EXPECT_NE(ab->L1Config[3], ab->L1Config[4]);
+  EXPECT_EQ(ab->SubtreeGaps[3], 3) << "a gap and data below";
+  EXPECT_EQ(ab->SubtreeGaps[4], 1);
+
+  // The root's other child sees the subtree of its sibling as its outside.
+  TMLTreeNode* child = tree.Root->Des2;
+  TMLTreeNode* sibling = tree.Root->Des1;
+  if (!child->IsOTU()) {
+    EXPECT_EQ(child->NoOfL0Configs, sibling->NoOfL1Configs);
+    for (int s = 1; s <= 7; ++s) EXPECT_EQ(child->L0Config[s], sibling->L1Config[s]);
+  }
+}
+
+TEST(MLTreeSiteConfig, AminoAcidCodes) {
+  test::TPoissonTestModel model(false, 0, 1);
+  model.ParamsReady = true;
+  TStringList seqs{"ARNDCQEGHILKMFPSTWYV-UBX", "arndcqeghilkmfpstwyv?ZJO"};
+  auto td = TreeFromNewick("(a:0.1,b:0.2);", Names(2));
+  TMLTree tree(seqs, *td, model, false);
+  const TMLTreeNode& a = *tree.Node[0];
+  const TMLTreeNode& b = *tree.Node[1];
+  for (int s = 1; s <= 20; ++s) {
+    EXPECT_EQ(a.L1Config[s], s);
+    EXPECT_EQ(b.L1Config[s], s);
+  }
+  EXPECT_EQ(a.L1Config[21], 21);
+  EXPECT_EQ(a.L1Config[22], 22) << "U is no amino acid";
+  EXPECT_EQ(a.NoOfL1Configs, 22);
+  EXPECT_EQ(a.L1.At(0, 3)[2], 1.0);
+  EXPECT_EQ(a.L1.At(0, 3)[1], 0.0);
+  EXPECT_EQ(a.L1.At(0, 22)[19], 1.0);
+}
+
+TEST(MLTreeSiteConfig, WeightsAndAQuietCancel) {
+  TStringList seqs{"AACGT", "AACGA", "AACTT"};
+  THKYModel model(false, 0, 1);
+  model.ParamsReady = true;
+  const std::vector<int32_t> weights{0, 2, 3, 0, 1, 5};
+  model.SetBootTable(&weights);
+  auto td = TreeFromNewick("((a:0.1,b:0.2):0.1,c:0.1);", Names(3));
+  TMLTree tree(seqs, *td, model, false);
+  tree.Initialize(false, true);
+  EXPECT_EQ(tree.GetNoOfPatterns(), 4);
+  EXPECT_EQ(tree.PatternCount, (std::vector<int32_t>{0, 2, 1, 1, 1}));
+  EXPECT_EQ(tree.PatternWeight, (std::vector<int32_t>{0, 5, 0, 1, 5}));
+
+  const std::vector<int32_t> shortTable{0, 1};
+  model.SetBootTable(&shortTable);
+  EXPECT_THROW(tree.Initialize(false, true), EKestError);
+  model.SetBootTable(nullptr);
+
+  for (int threads : {1, 3}) {
+    tree.SetNoOfThreads(threads);
+    tree.SetCancelled(true);
+    try {
+      tree.InitSiteConfig();
+      ADD_FAILURE() << "no stop";
+    } catch (const EAbort& e) {
+      EXPECT_STREQ(e.what(), "Operation aborted") << "a stop, not an error of the configuration pass";
+    }
+    tree.SetCancelled(false);
+  }
+}
+
+TEST(MLTreePool, RangesOfOneTask) {
+  // Five configurations in five categories over eight threads: workers 1..4 and the coordinator one each.
+  const int k = TComputeL0L1Thread::NumberOfParts(5, 5, true, 8);
+  EXPECT_EQ(k, 5);
+  for (int p = 0; p < k; ++p) {
+    int32_t first, last;
+    TComputeL0L1Thread::PartRange(5, k, p, first, last);
+    EXPECT_EQ(first, p + 1);
+    EXPECT_EQ(last, p + 1);
+  }
+  EXPECT_EQ(TComputeL0L1Thread::NumberOfParts(4, 20, false, 8), 8);
+  EXPECT_EQ(TComputeL0L1Thread::NumberOfParts(1, 15, false, 8), 2)
+      << "one part per ten category-configurations";
+  EXPECT_EQ(TComputeL0L1Thread::NumberOfParts(1, 0, false, 8), 1);
+  int32_t covered = 0;
+  for (int p = 0; p < 7; ++p) {
+    int32_t first, last;
+    TComputeL0L1Thread::PartRange(1000, 7, p, first, last);
+    EXPECT_EQ(first, covered + 1);
+    EXPECT_GE(last - first + 1, 142);
+    covered = last;
+  }
+  EXPECT_EQ(covered, 1000);
+}
+
+}  // namespace
+}  // namespace kest
