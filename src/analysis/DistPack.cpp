@@ -3,8 +3,8 @@
 #include <random>
 
 #include "analysis/MainFormFacts.h"
-#include "analysis/PackRecordIO.h"
 #include "app/engine/AppFlags.h"
+#include "core/BinaryStream.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
@@ -310,7 +310,7 @@ void TDistPack::Assign(const TDistPack& source) {
 void TDistPack::WriteToFile(std::ostream& out) const {
   if (GeneticCodeName.size() > static_cast<size_t>(MaxGeneticCodeNameLength))
     throw EKestError("Application Error: the genetic code name is too long to store");
-  TPackRecordWriter w(out);
+  TBinaryWriter w(out);
   w.WriteInt32(RecordVersion);
   for (TDistType c : Codes) w.WriteByte(static_cast<uint8_t>(c));
   w.WriteDouble(GammaParameter);
@@ -318,13 +318,12 @@ void TDistPack::WriteToFile(std::ostream& out) const {
   w.WriteInt32(BootReps);
   w.WriteInt32(RandSeed);
   w.WriteInt32(Count);
-  w.WriteInt32(static_cast<int32_t>(GeneticCodeName.size()));
-  w.WriteBytes(GeneticCodeName);
+  w.WriteString(GeneticCodeName);
 }
 
 bool TDistPack::ReadFromFile(std::istream& in) {
   try {
-    TPackRecordReader r(in);
+    TBinaryReader r(in);
     const int32_t version = r.ReadInt32();
     if (version != 1 && version != 2) return false;
     std::array<TDistType, MaxCodes> codes{};
@@ -340,11 +339,7 @@ bool TDistPack::ReadFromFile(std::istream& in) {
     const int32_t count = r.ReadInt32();
     if (count < 0 || count > MaxCodes) return false;
     std::string codeName;
-    if (version >= 2) {
-      const int32_t len = r.ReadInt32();
-      if (len < 0 || len > MaxGeneticCodeNameLength) return false;
-      codeName = r.ReadBytes(len);
-    }
+    if (version >= 2) codeName = r.ReadString(MaxGeneticCodeNameLength);
     Codes = codes;
     GammaParameter = gamma;
     InaRValue = inaR;

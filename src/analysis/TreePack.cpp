@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "analysis/PackRecordIO.h"
+#include "core/BinaryStream.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 
@@ -331,7 +331,7 @@ void TTreePack::LoadFromSettings(TDistTreeDlgOption operation, const TStringList
 }
 
 void TTreePack::WriteToFile(std::ostream& out) const {
-  TPackRecordWriter w(out);
+  TBinaryWriter w(out);
   w.WriteInt32(RecordVersion);
   for (TTreeType c : Codes) w.WriteByte(static_cast<uint8_t>(c));
   w.WriteInt32(BootReps);
@@ -348,7 +348,7 @@ void TTreePack::WriteToFile(std::ostream& out) const {
 
 bool TTreePack::ReadFromFile(std::istream& in) {
   try {
-    TPackRecordReader r(in);
+    TBinaryReader r(in);
     const int32_t version = r.ReadInt32();
     if (version < 1 || version > RecordVersion) return false;
     const int slots = version >= 3 ? MaxCodes : 11;

@@ -1,10 +1,27 @@
 #include "core/BinaryStream.h"
 
 #include <cstring>
+#include <type_traits>
 
+#include "core/Extended80.h"
 #include "core/KestErrors.h"
 
 namespace kest {
+
+namespace {
+template <class T>
+void ToLittleEndian(T v, uint8_t* out) {
+  const auto u = static_cast<std::make_unsigned_t<T>>(v);
+  for (size_t i = 0; i < sizeof(T); ++i) out[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+template <class T>
+T FromLittleEndian(const uint8_t* in) {
+  std::make_unsigned_t<T> u = 0;
+  for (size_t i = 0; i < sizeof(T); ++i) u |= static_cast<std::make_unsigned_t<T>>(in[i]) << (8 * i);
+  return static_cast<T>(u);
+}
+}  // namespace
 
 void TBinaryWriter::WriteBytes(const void* data, size_t count) {
   FOut.write(static_cast<const char*>(data), static_cast<std::streamsize>(count));
@@ -16,18 +33,29 @@ void TBinaryWriter::WriteByte(uint8_t v) {
 }
 
 void TBinaryWriter::WriteInt32(int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  const uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
-                        static_cast<uint8_t>(u >> 24)};
+  uint8_t b[4];
+  ToLittleEndian(v, b);
   WriteBytes(b, 4);
+}
+
+void TBinaryWriter::WriteInt64(int64_t v) {
+  uint8_t b[8];
+  ToLittleEndian(v, b);
+  WriteBytes(b, 8);
 }
 
 void TBinaryWriter::WriteDouble(double v) {
   uint64_t u;
   std::memcpy(&u, &v, 8);
   uint8_t b[8];
-  for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(u >> (8 * i));
+  ToLittleEndian(u, b);
   WriteBytes(b, 8);
+}
+
+void TBinaryWriter::WriteExtended(double v) {
+  uint8_t b[kExtended80Bytes];
+  DoubleToExtended80(v, b);
+  WriteBytes(b, kExtended80Bytes);
 }
 
 void TBinaryWriter::WriteString(const std::string& s) {
@@ -63,18 +91,28 @@ uint8_t TBinaryReader::ReadByte() {
 int32_t TBinaryReader::ReadInt32() {
   uint8_t b[4];
   ReadBytes(b, 4);
-  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-                              (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
+  return FromLittleEndian<int32_t>(b);
+}
+
+int64_t TBinaryReader::ReadInt64() {
+  uint8_t b[8];
+  ReadBytes(b, 8);
+  return FromLittleEndian<int64_t>(b);
 }
 
 double TBinaryReader::ReadDouble() {
   uint8_t b[8];
   ReadBytes(b, 8);
-  uint64_t u = 0;
-  for (int i = 0; i < 8; ++i) u |= static_cast<uint64_t>(b[i]) << (8 * i);
+  const auto u = FromLittleEndian<uint64_t>(b);
   double v;
   std::memcpy(&v, &u, 8);
   return v;
+}
+
+double TBinaryReader::ReadExtended() {
+  uint8_t b[kExtended80Bytes];
+  ReadBytes(b, kExtended80Bytes);
+  return Extended80ToDouble(b);
 }
 
 std::string TBinaryReader::ReadString(int64_t maxLength) {
@@ -85,6 +123,16 @@ std::string TBinaryReader::ReadString(int64_t maxLength) {
   std::string s(static_cast<size_t>(len), '\0');
   if (len > 0) ReadBytes(s.data(), s.size());
   return s;
+}
+
+bool TBinaryReader::ReadNonEmptyString(std::string& value) {
+  const int32_t len = ReadInt32();
+  if (len <= 0) return false;
+  CheckCount(len, 1, "text length");
+  std::string s(static_cast<size_t>(len), '\0');
+  ReadBytes(s.data(), s.size());
+  value = std::move(s);
+  return true;
 }
 
 void TBinaryReader::CheckCount(int64_t count, int64_t elementSize, const char* what) const {

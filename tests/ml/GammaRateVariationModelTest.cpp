@@ -7,11 +7,11 @@
 #include <sstream>
 
 #include "core/AnalysisCodes.h"
+#include "core/BinaryStream.h"
 #include "core/Extended80.h"
 #include "gamma/GammaFuncs.h"
 #include "ml/MLTestModels.h"
 #include "ml/models/ModelInfo.h"
-#include "ml/models/ModelStream.h"
 
 namespace kest {
 namespace {
@@ -353,7 +353,7 @@ TEST(GammaRateVariationModel, BlockRoundTrip) {
 // Blocks written by older builds: doubles in place of extended reals, and 4-byte counts in version 1.
 TEST(GammaRateVariationModel, OlderBlocks) {
   std::ostringstream out;
-  TModelStreamWriter w(out);
+  TBinaryWriter w(out);
   w.WriteInt32(1);
   w.WriteDouble(1e-5);
   w.WriteInt32(20);

@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "core/KestErrors.h"
-#include "ml/models/ModelStream.h"
 
 namespace kest {
 namespace {

@@ -5,10 +5,10 @@
 #include <ostream>
 
 #include "core/AnalysisCodes.h"
+#include "core/BinaryStream.h"
 #include "core/KestErrors.h"
 #include "gamma/GammaFuncs.h"
 #include "ml/models/ModelInfo.h"
-#include "ml/models/ModelStream.h"
 #include "ml/tree/MLTree.h"
 
 namespace kest {
@@ -259,7 +259,7 @@ std::string TGammaRateVariationModel::GetFullName() const {
 }
 
 void TGammaRateVariationModel::WriteToFile(std::ostream& F) const {
-  TModelStreamWriter w(F);
+  TBinaryWriter w(F);
   w.WriteInt32(kBlockVersion);
   w.WriteExtended(Delta);
   w.WriteInt32(MaxIter);
@@ -280,7 +280,7 @@ void TGammaRateVariationModel::WriteToFile(std::ostream& F) const {
 bool TGammaRateVariationModel::ReadFromFile(std::istream& F, bool ExtendedFloats) {
   // Read whole before anything is taken over, so that a damaged block leaves the model as it was.
   try {
-    TModelStreamReader r(F);
+    TBinaryReader r(F);
     const int realBytes = ExtendedFloats ? 10 : 8;
     const int32_t version = r.ReadInt32();
     const Extended delta = r.ReadReal(ExtendedFloats);

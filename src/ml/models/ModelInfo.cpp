@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "core/BinaryStream.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/StringUtils.h"
 #include "core/TextRoutines.h"
 #include "data/KestStringBuilder.h"
-#include "ml/models/ModelStream.h"
 
 namespace kest {
 
@@ -51,7 +51,7 @@ void TModelInfo::Assign(const TModelInfo& Source) {
 }
 
 void TModelInfo::WriteToFile(std::ostream& F) const {
-  TModelStreamWriter w(F);
+  TBinaryWriter w(F);
   w.WriteString(ModelName);
   w.WriteString(FullName);
   w.WriteString(DataType);
@@ -77,10 +77,10 @@ void TModelInfo::WriteToFile(std::ostream& F) const {
 }
 
 bool TModelInfo::ReadFromFile(std::istream& F) {
-  TModelStreamReader r(F);
-  r.ReadString(ModelName);
-  r.ReadString(FullName);
-  r.ReadString(DataType);
+  TBinaryReader r(F);
+  r.ReadNonEmptyString(ModelName);
+  r.ReadNonEmptyString(FullName);
+  r.ReadNonEmptyString(DataType);
   NoOfParams = r.ReadInt32();
   NoOfCountedStates = r.ReadInt64();
   LnL = r.ReadDouble();
