@@ -6,9 +6,9 @@
 #include <memory>
 #include <sstream>
 
+#include "core/BinaryStream.h"
 #include "ml/MLTestModels.h"
 #include "ml/models/ModelInfo.h"
-#include "ml/models/ModelStream.h"
 #include "ml/tree/MLTree.h"
 
 namespace kest {
@@ -268,7 +268,7 @@ TEST(HKYModel, StreamRoundTripAndAssign) {
 
   // The 8-byte form of the whole block, written by hand: base block version 2, then the trailer.
   std::ostringstream b8;
-  TModelStreamWriter w(b8);
+  TBinaryWriter w(b8);
   w.WriteInt32(2);
   w.WriteDouble(1e-5);
   w.WriteInt32(20);

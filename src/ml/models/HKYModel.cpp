@@ -5,9 +5,9 @@
 #include <istream>
 #include <ostream>
 
+#include "core/BinaryStream.h"
 #include "core/KestErrors.h"
 #include "ml/models/ModelInfo.h"
-#include "ml/models/ModelStream.h"
 #include "ml/tree/MLTree.h"
 
 namespace kest {
@@ -234,7 +234,7 @@ std::string THKYModel::GetName() const {
 
 void THKYModel::WriteToFile(std::ostream& F) const {
   TGammaRateVariationModel::WriteToFile(F);
-  TModelStreamWriter w(F);
+  TBinaryWriter w(F);
   w.WriteInt32(kSectionVersion);
   w.WriteExtended(Kappa);
 }
@@ -242,7 +242,7 @@ void THKYModel::WriteToFile(std::ostream& F) const {
 bool THKYModel::ReadFromFile(std::istream& F, bool ExtendedFloats) {
   if (!TGammaRateVariationModel::ReadFromFile(F, ExtendedFloats)) return false;
   try {
-    TModelStreamReader r(F);
+    TBinaryReader r(F);
     r.ReadInt32();
     Kappa = r.ReadReal(ExtendedFloats);
   } catch (const EKestError&) {
