@@ -55,6 +55,7 @@ bool Compatible(const TPartition& a, const TPartition& b, int32_t n) {
     if (x[k] & ~y[k]) aInB = false;
     if (y[k] & ~x[k]) bInA = false;
     if (~(x[k] | y[k]) & mask) cover = false;
+    if (!disjoint && !aInB && !bInA && !cover) return false;
   }
   return disjoint || aInB || bInA || cover;
 }
