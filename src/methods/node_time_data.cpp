@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/BinaryStream.h"
-#include "core/Extended80.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 
@@ -93,19 +92,6 @@ Extended LowerOf(Extended time, const TBound& b) {
   if (b.ZeroWidth) return time;
   const Extended lower = time - b.Offset;
   return lower < 0 ? 0 : lower;
-}
-
-Extended ReadReal(TBinaryReader& file, bool extendedReals) {
-  if (!extendedReals) return file.ReadDouble();
-  uint8_t bytes[kExtended80Bytes];
-  file.ReadBytes(bytes, kExtended80Bytes);
-  return Extended80ToDouble(bytes);
-}
-
-void WriteReal(TBinaryWriter& file, Extended v) {
-  uint8_t bytes[kExtended80Bytes];
-  DoubleToExtended80(v, bytes);
-  file.WriteBytes(bytes, kExtended80Bytes);
 }
 
 }  // namespace
@@ -215,7 +201,7 @@ void TMultiSampleNodeTimeData::WriteToSession(TBinaryWriter& file) const {
     throw EKestError("trying to save session for TMultiTreeNodeTimeData which has not been finalized");
   file.WriteBool(HasDivTimes);
   for (const Extended v : {Rizivoz, DivTime, RizivozUpper, RizivozLower, DivTimeUpper, DivTimeLower, StdErr})
-    WriteReal(file, v);
+    file.WriteExtended(v);
   file.WriteBool(IsFinalized);
   file.WriteInt32(NodeId);
   file.WriteInt32(NumSamples);
@@ -232,7 +218,7 @@ void TMultiSampleNodeTimeData::ReadFromSession(TBinaryReader& file, bool extende
   HasDivTimes = file.ReadBool();
   Extended* fields[] = {&Rizivoz,      &DivTime,      &RizivozUpper, &RizivozLower,
                         &DivTimeUpper, &DivTimeLower, &StdErr};
-  for (Extended* f : fields) *f = ReadReal(file, extendedReals);
+  for (Extended* f : fields) *f = file.ReadReal(extendedReals);
   IsFinalized = file.ReadBool();
   NodeId = file.ReadInt32();
   NumSamples = file.ReadInt32();

@@ -206,6 +206,20 @@ TEST(SimpleTreeDataAdapter, DefaultOutgroupIsTheSmallerRootClade) {
   }
 }
 
+TEST(SimpleTreeDataAdapter, OutgroupBecomesOneWholeClade) {
+  auto list = Read("((A,B),((C,D),(E,F)));");
+  TTreeData& tree = (*list)[0];
+  tree.SetIsOutgroupMember(2, true);
+  tree.SetIsOutgroupMember(3, true);
+  TSimpleTreeDataAdapter adapter;
+  adapter.SetTreeData(tree, true, false);
+  adapter.MarkOutgroupClade();
+  EXPECT_TRUE(adapter.Nodes[2]->SavedOutgroup);
+  EXPECT_TRUE(adapter.Nodes[2]->Ancestor->IsOutgroup);
+  EXPECT_FALSE(adapter.Nodes[4]->Ancestor->IsOutgroup);
+  EXPECT_FALSE(adapter.Nodes[0]->IsOutgroup);
+}
+
 TEST(SimpleTreeDataAdapter, ClusterStringsAndSetMrca) {
   auto list = Read("((A,B),(C,D));", TStringList{"A", "B", "C", "D"});
   TStringList labels;
