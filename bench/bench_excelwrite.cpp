@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/PrivateFolder.h"
 #include "results/ExcelWrite.h"
 
 namespace {
@@ -31,7 +32,7 @@ std::vector<double> Distances(int n) {
 }
 
 fs::path OutFile(const char* name) {
-  return fs::path(kest::ResultsTempDirectory()) / name;
+  return fs::path(kest::GetTempDirectory()) / name;
 }
 
 void BM_DistanceMatrixXlsx(benchmark::State& state) {

@@ -1,18 +1,15 @@
 #include "results/ExcelWrite.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <mutex>
 
 #include "core/AnalysisCodes.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/PrivateFolder.h"
 #include "core/UIServices.h"
 #include "results/SpreadsheetCsv.h"
 #include "results/SpreadsheetOds.h"
@@ -527,24 +524,10 @@ bool CanOpenFileType(const std::string&) {
   return true;
 }
 
-std::string ResultsTempDirectory() {
-  static std::mutex m;
-  static std::string dir;
-  std::lock_guard<std::mutex> lock(m);
-  if (!dir.empty() && std::filesystem::is_directory(dir)) return dir;
-  std::error_code ec;
-  std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-  if (ec) base = "/tmp";
-  std::string pattern = (base / "kest-results-XXXXXX").string();
-  if (!mkdtemp(pattern.data()))
-    throw EKestError("Cannot create a temporary folder in " + base.string() + ": " + std::strerror(errno));
-  dir = pattern + "/";
-  return dir;
-}
-
 std::string GetExportFileName(TExportType kind) {
   const std::string ext = ExportTypeExtension(kind);
-  const std::string folder = ResultsTempDirectory();
+  const std::string folder = GetTempDirectory();
+  if (folder.empty()) throw EKestError("Cannot create a temporary folder for the results");
   for (int n = 0;; ++n) {
     std::string candidate = folder + "Kest-result" + std::to_string(n) + ext;
     std::error_code ec;

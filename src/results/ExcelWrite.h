@@ -186,8 +186,4 @@ using TOpenFileHook = std::function<bool(const std::string& fileName, std::strin
 void SetOpenFileWithDefaultAppHook(TOpenFileHook hook);
 void OpenFileWithDefaultApp(const std::string& fileName);
 
-// The private temporary folder of this process (created on first use with mode 0700), with a trailing
-// separator; results that are only shown are written there.
-std::string ResultsTempDirectory();
-
 }  // namespace kest

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/KestErrors.h"
+#include "core/PrivateFolder.h"
 #include "results/ExcelWrite.h"
 #include "results/SpreadsheetWorkbook.h"
 #include "support/TestSupport.h"
@@ -368,7 +369,7 @@ TEST(ExcelWrite, FileTypeFromExtension) {
 }
 
 TEST(ExcelWrite, ExportFileNamesTakeTheFirstFreeNumberInAPrivateFolder) {
-  const std::string dir = ResultsTempDirectory();
+  const std::string dir = GetTempDirectory();
   struct stat st {};
   ASSERT_EQ(stat(dir.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
