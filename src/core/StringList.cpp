@@ -203,7 +203,7 @@ void TStringList::SetText(std::string_view text) {
 }
 
 std::string TStringList::QuotedItem(const std::string& s, char delimiter) const {
-  bool quote = s.empty() && false;
+  bool quote = false;
   for (char c : s)
     if ((!StrictDelimiter && static_cast<unsigned char>(c) <= ' ') || c == delimiter || c == QuoteChar)
       quote = true;
@@ -211,6 +211,8 @@ std::string TStringList::QuotedItem(const std::string& s, char delimiter) const 
 }
 
 std::string TStringList::CommaText() const {
+  // Two quotes, so that the text reads back as one empty line rather than none.
+  if (Count() == 1 && FLines[0].empty()) return std::string(2, QuoteChar);
   std::string r;
   for (int i = 0; i < Count(); ++i) {
     if (i) r += ',';
@@ -220,6 +222,7 @@ std::string TStringList::CommaText() const {
 }
 
 std::string TStringList::DelimitedText() const {
+  if (Count() == 1 && FLines[0].empty()) return std::string(2, QuoteChar);
   std::string r;
   for (int i = 0; i < Count(); ++i) {
     if (i) r += Delimiter;

@@ -425,8 +425,7 @@ void TTreeList::WriteToFile(TBinaryWriter& file) const {
                             OTUNames.Count(), n));
   file.WriteInt32(0);
   file.WriteInt32(0);
-  // A single empty line still has to read back as one line.
-  file.WriteString(Information.Count() == 1 && Information[0].empty() ? "\"\"" : Information.CommaText());
+  file.WriteString(Information.CommaText());
   for (int i = 0; i < 4; ++i) file.WriteInt32(0);
   file.WriteString(FreqName);
   file.WriteString(ValueName);

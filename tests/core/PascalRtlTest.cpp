@@ -188,6 +188,12 @@ TEST(StringList, SortedModeAndDelimitedText) {
   back.Delimiter = ';';
   back.SetDelimitedText("x y;z;");
   EXPECT_EQ(back.ToVector(), (std::vector<std::string>{"x y", "z", ""}));
+  TStringList oneEmpty;
+  oneEmpty.Add("");
+  EXPECT_EQ(oneEmpty.CommaText(), "\"\"");
+  EXPECT_EQ(oneEmpty.DelimitedText(), "\"\"");
+  back.SetCommaText(oneEmpty.CommaText());
+  EXPECT_EQ(back.ToVector(), oneEmpty.ToVector()) << "one empty line reads back as one line";
 
   TStringList n;
   n.SetText("b10\na2\nc1");
