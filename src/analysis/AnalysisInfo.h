@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "analysis/TreePack.h"
 #include "results/AnalysisSummary.h"
 
 namespace kest {
@@ -21,6 +22,9 @@ class TAnalysisInfo {
   int32_t NumberOfThreads = 0;
   // Owned; may be null.
   std::unique_ptr<TAnalysisSummary> AnalysisSummary;
+  // Owned; may be null. Stopping a bootstrap search that keeps its completed replicates writes their
+  // number into BootReps.
+  std::unique_ptr<TTreePack> MyTreePack;
 };
 
 }  // namespace kest
