@@ -1,5 +1,6 @@
 #include "core/UIServices.h"
 
+#include "core/PleaseWait.h"
 #include "core/RuntimeProgressView.h"
 
 #include <atomic>
@@ -44,6 +45,10 @@ int ModalResultOfButton(TMsgDlgBtn b) {
 
 std::unique_ptr<IRuntimeProgressView> IUIServices::CreateRuntimeProgressView(TRuntimeProgress&) {
   return std::make_unique<TNullRuntimeProgressView>();
+}
+
+std::unique_ptr<IPleaseWaitView> IUIServices::CreatePleaseWaitView() {
+  return nullptr;
 }
 
 struct TGuiCallQueue::Impl {

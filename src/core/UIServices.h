@@ -9,6 +9,7 @@
 
 namespace kest {
 
+class IPleaseWaitView;
 class IRuntimeProgressView;
 class TRuntimeProgress;
 
@@ -94,6 +95,8 @@ class IUIServices {
 
   // The window of a run-time progress object, created hidden on the GUI thread; the default shows nothing.
   virtual std::unique_ptr<IRuntimeProgressView> CreateRuntimeProgressView(TRuntimeProgress& owner);
+  // The window of a please-wait object, created hidden on the GUI thread; null (the default) for none.
+  virtual std::unique_ptr<IPleaseWaitView> CreatePleaseWaitView();
 };
 
 // The installed services; never null.
