@@ -50,9 +50,10 @@ int TCancellableRegistry::Count() const {
 }
 
 TRuntimeProgress::TRuntimeProgress(TMillisecondClock clock)
-    : FWindow(UI().CreateRuntimeProgressView(*this)),
+    : FClock(std::move(clock)),
+      FWindow(UI().CreateRuntimeProgressView(*this)),
       FAlive(std::make_shared<char>(0)),
-      FThrottle(std::move(clock)) {
+      FThrottle(FClock) {
   if (!FWindow) FWindow = std::make_unique<TNullRuntimeProgressView>();
   FAnalysisOptions.Add("Using the following analysis options:");
   const TDateTime now = Now();
@@ -295,11 +296,16 @@ bool TRuntimeProgress::ConfirmStop() {
         IntToStr(reps) + " reps completed. Use only completed reps for bootstrap tree construction?",
         mtConfirmation, {mbYes, mbNo, mbCancel}, mbYes);
     if (answer != mrYes && answer != mrNo) return keepRunning();
-    if (answer == mrYes) t->SetUseCompletedReplicates(true);
+    if (answer == mrYes) {
+      t->SetUseCompletedReplicates(true);
+      TAnalysisInfo* info = FAnalysisInfo ? FAnalysisInfo : t->AnalysisInfo();
+      if (info && info->MyTreePack) info->MyTreePack->BootReps = reps;
+    }
   } else if (!AskYesNo("Confirm", "Do you want to abort the process?")) {
     return keepRunning();
   }
   t->RequestStop();
+  for (auto& panel : FPanels) panel->SetStopped(true);
   FWindow->StopProgressPanels();
   FCancellables.CancelAll();
   FWindow->Hide();
@@ -426,6 +432,15 @@ void TRuntimeProgress::SetWidth(int w) {
 }
 void TRuntimeProgress::SetHeight(int h) {
   FWindow->SetHeight(h);
+}
+
+IProgressGauge* TRuntimeProgress::GetPercentGauge() {
+  return FWindow->GetPercentGauge();
+}
+
+TProgressPanel* TRuntimeProgress::AddProgressPanel(const std::string& caption, int position) {
+  FPanels.push_back(std::make_unique<TProgressPanel>(FWindow->AddProgressPanel(caption, position), FClock));
+  return FPanels.back().get();
 }
 
 void NoteRunStatus(const std::string&, const std::string&) {}

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ProgressPanel.h"
 #include "core/ProgressThrottle.h"
 #include "core/StringList.h"
 
@@ -22,6 +23,7 @@ namespace kest {
 class TAnalysisInfo;
 class TCancellable;
 class TKESTThread;
+class IProgressGauge;
 class IRuntimeProgressView;
 
 // Callbacks handed to workers: they report progress and answer whether to stop (true: stop).
@@ -47,6 +49,18 @@ class TCancellableRegistry {
   std::vector<TCancellable*> FItems;
 };
 
+// The hidden stop button handed to readers that poll the stop request themselves: its pressed state is
+// the progress object's stop request.
+class TStopButton {
+ public:
+  explicit TStopButton(std::atomic<bool>& down) : FDown(down) {}
+  bool Down() const { return FDown.load(); }
+  void SetDown(bool on) { FDown = on; }
+
+ private:
+  std::atomic<bool>& FDown;
+};
+
 class TRuntimeProgress {
  public:
   explicit TRuntimeProgress(TMillisecondClock clock = SteadyMilliseconds);
@@ -70,6 +84,7 @@ class TRuntimeProgress {
   // The stop request of work without a thread (the window's hidden stop button).
   bool StopRequested() const { return FStopRequested.load(); }
   void SetStopRequested(bool on) { FStopRequested = on; }
+  TStopButton& GetStopButton() { return FStopButton; }
   // The callbacks answer true when a stop was requested here or the attached thread was asked to end.
   bool ProgressCheckCancel(int percent);
   bool ProgressAndStatusCheckCancel(int percent, const std::string& name, const std::string& value);
@@ -134,6 +149,12 @@ class TRuntimeProgress {
   void SetWidth(int w);
   void SetHeight(int h);
   IRuntimeProgressView& Window() { return *FWindow; }
+  // The window's gauge; null when it has none (GUI thread).
+  IProgressGauge* GetPercentGauge();
+  // A labelled extra progress bar; the panel lives as long as this object (GUI thread).
+  TProgressPanel* AddProgressPanel(const std::string& caption, int position = 0);
+  // The clock of the throttle, also the window's run-time clock.
+  const TMillisecondClock& Clock() const { return FClock; }
 
   // Counts that come from the analysis info instead of status rows.
   static bool IsIgnoredStatus(const std::string& name, const std::string& value);
@@ -149,6 +170,7 @@ class TRuntimeProgress {
   bool StopState() const;
   void PauseIfAsked();
 
+  TMillisecondClock FClock;
   std::unique_ptr<IRuntimeProgressView> FWindow;
   std::shared_ptr<char> FAlive;
   mutable std::mutex FLock;  // the lists and the throttle
@@ -157,6 +179,8 @@ class TRuntimeProgress {
   TStringList FAnalysisOptions;
   std::atomic<TKESTThread*> FThread{nullptr};
   std::atomic<bool> FStopRequested{false};
+  TStopButton FStopButton{FStopRequested};
+  std::vector<std::unique_ptr<TProgressPanel>> FPanels;
   TAnalysisInfo* FAnalysisInfo = nullptr;
   TCancellableRegistry FCancellables;
   std::string FDataFileName;

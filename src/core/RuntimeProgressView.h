@@ -1,10 +1,24 @@
 #pragma once
 // What a run-time progress object asks of its window. The window is a ui/ class created through the UI
 // services; every call comes on the GUI thread.
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/ProgressPanel.h"
+
 namespace kest {
+
+// The window's percent gauge, driven directly by readers that report from loops on the GUI thread.
+class IProgressGauge {
+ public:
+  virtual ~IProgressGauge() = default;
+  virtual void SetRange(int min, int max) = 0;
+  virtual int Min() const = 0;
+  virtual int Max() const = 0;
+  virtual void SetPosition(int position) = 0;
+  virtual int Position() const = 0;
+};
 
 class IRuntimeProgressView {
  public:
@@ -54,6 +68,15 @@ class IRuntimeProgressView {
   virtual void SetStatusBarText(const std::string& text) = 0;
   virtual void SetStopEnabled(bool on) = 0;
   virtual void StopProgressPanels() = 0;
+
+  // The bar and label of a new extra progress bar (the progress object keeps the panel); null for a
+  // window without extra bars.
+  virtual std::unique_ptr<IProgressPanelView> AddProgressPanel(const std::string& /*caption*/,
+                                                               int /*position*/) {
+    return nullptr;
+  }
+  // The gauge (owned by the window); null for a window without one.
+  virtual IProgressGauge* GetPercentGauge() { return nullptr; }
 };
 
 // The view of runs without a window: accepts every call and shows nothing.
