@@ -6,6 +6,11 @@
 #include <QMessageBox>
 #include <QThread>
 
+#include "app/engine/AppFlags.h"
+#include "core/RuntimeProgress.h"
+#include "core/ui/PleaseWaitDlg.h"
+#include "core/ui/RuntimeProgressDlg.h"
+
 namespace kest {
 
 namespace {
@@ -49,6 +54,7 @@ QWidget* ActiveParent() {
 }  // namespace
 
 TQtUIServices::TQtUIServices() = default;
+TQtUIServices::~TQtUIServices() = default;
 
 void TQtUIServices::ShowMessage(const std::string& msg) {
   QMessageBox::information(ActiveParent(), QApplication::applicationDisplayName(), Q(msg));
@@ -114,11 +120,32 @@ bool TQtUIServices::InputQuery(const std::string& caption, const std::string& pr
   return ok;
 }
 
-void TQtUIServices::PleaseWaitBegin(const std::string&) {
-  if (FPleaseWaitDepth++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+void TQtUIServices::PleaseWaitBegin(const std::string& msg) {
+  if (!IsGuiThread()) {
+    RunOnGuiThread([this, msg] { PleaseWaitBegin(msg); }, false);
+    return;
+  }
+  if (FPleaseWaitDepth++ == 0) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FPleaseWait = std::make_unique<TPleaseWaitDlg>();
+    FPleaseWait->SetCaption("Please Wait...");
+    FPleaseWait->SetShowCancel(false);
+    FPleaseWait->SetPosition(poMainFormCenter);
+  }
+  FPleaseWait->SetAction(msg);
+  if (!IsPrototyperMode() && !FPleaseWait->isVisible()) FPleaseWait->Show();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
+
 void TQtUIServices::PleaseWaitEnd() {
-  if (FPleaseWaitDepth > 0 && --FPleaseWaitDepth == 0) QApplication::restoreOverrideCursor();
+  if (!IsGuiThread()) {
+    RunOnGuiThread([this] { PleaseWaitEnd(); }, false);
+    return;
+  }
+  if (FPleaseWaitDepth == 0 || --FPleaseWaitDepth > 0) return;
+  if (FPleaseWait) FPleaseWait->Close();
+  FPleaseWait.reset();
+  QApplication::restoreOverrideCursor();
 }
 
 void TQtUIServices::RunOnGuiThread(std::function<void()> call, bool wait) {
@@ -126,8 +153,34 @@ void TQtUIServices::RunOnGuiThread(std::function<void()> call, bool wait) {
     call();
     return;
   }
-  QMetaObject::invokeMethod(qApp, std::move(call),
-                            wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      qApp,
+      [counter = FCallsRun, call = std::move(call)] {
+        ++*counter;
+        call();
+      },
+      wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+}
+
+int TQtUIServices::ProcessQueuedCalls() {
+  if (!IsGuiThread()) return 0;
+  const int before = FCallsRun->load();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  return FCallsRun->load() - before;
+}
+
+std::unique_ptr<IRuntimeProgressView> TQtUIServices::CreateRuntimeProgressView(TRuntimeProgress& owner) {
+  std::unique_ptr<IRuntimeProgressView> view;
+  RunOnGuiThread([&] { view = std::make_unique<TRuntimeProgressDlg>(owner); }, true);
+  return view;
+}
+
+std::unique_ptr<IPleaseWaitView> TQtUIServices::CreatePleaseWaitView() {
+  std::unique_ptr<IPleaseWaitView> view;
+  // Without a parent: the object that asked for the window is its one owner.
+  RunOnGuiThread([&] { view = std::make_unique<TPleaseWaitDlg>(); }, true);
+  return view;
 }
 
 bool TQtUIServices::IsGuiThread() const {

@@ -1,6 +1,8 @@
 #pragma once
 // The Qt implementation of the UI services: message boxes, prompts and calls run on the GUI thread.
 #include <QObject>
+#include <atomic>
+#include <memory>
 
 #include "core/UIServices.h"
 
@@ -8,9 +10,12 @@ class QWidget;
 
 namespace kest {
 
+class TPleaseWaitDlg;
+
 class TQtUIServices : public IUIServices {
  public:
   TQtUIServices();
+  ~TQtUIServices() override;
   void ShowMessage(const std::string& msg) override;
   void ShowErrorMessage(const std::string& msg) override;
   void ShowWarning(const std::string& msg) override;
@@ -22,9 +27,19 @@ class TQtUIServices : public IUIServices {
   void PleaseWaitEnd() override;
   void RunOnGuiThread(std::function<void()> call, bool wait) override;
   bool IsGuiThread() const override;
+  // Runs the posted calls and the other pending events of the GUI thread (a GUI thread that waits for a
+  // worker must let the worker's synchronised calls run); 0 elsewhere.
+  int ProcessQueuedCalls() override;
+  std::unique_ptr<IRuntimeProgressView> CreateRuntimeProgressView(TRuntimeProgress& owner) override;
+  std::unique_ptr<IPleaseWaitView> CreatePleaseWaitView() override;
+  // The window of PleaseWaitBegin, while one is open.
+  TPleaseWaitDlg* PleaseWaitWindow() const { return FPleaseWait.get(); }
 
  private:
   int FPleaseWaitDepth = 0;
+  std::unique_ptr<TPleaseWaitDlg> FPleaseWait;
+  // Shared with the calls in flight, which may run after these services are gone.
+  std::shared_ptr<std::atomic<int>> FCallsRun = std::make_shared<std::atomic<int>>(0);
 };
 
 }  // namespace kest
