@@ -1,0 +1,70 @@
+#include "core/ui/KestWindowInfo.h"
+
+#include <mutex>
+#include <utility>
+
+namespace kest {
+
+namespace {
+
+std::mutex& HookLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+TWindowNoticeHook& Hook() {
+  static TWindowNoticeHook hook;
+  return hook;
+}
+
+void Notify(QWidget* form, bool opened) {
+  TWindowNoticeHook hook;
+  {
+    std::lock_guard<std::mutex> lock(HookLock());
+    hook = Hook();
+  }
+  if (!hook) return;
+  TKestTrayItem item;
+  item.Opened = opened;
+  item.Window = form;
+  bool handled = false;
+  hook(item, handled);
+}
+
+class TNoWindowTray : public IKestWindowTray {
+ public:
+  void AddWindowToTray(QWidget*, bool) override {}
+  void RemoveWindowFromTray(QWidget*) override {}
+};
+
+TNoWindowTray& NoTray() {
+  static TNoWindowTray tray;
+  return tray;
+}
+
+IKestWindowTray* gTray = nullptr;
+
+}  // namespace
+
+TWindowNoticeHook SetWindowNoticeHook(TWindowNoticeHook hook) {
+  std::lock_guard<std::mutex> lock(HookLock());
+  return std::exchange(Hook(), std::move(hook));
+}
+
+void NotifyWindowOpened(QWidget* form) {
+  Notify(form, true);
+}
+
+void NotifyWindowClosed(QWidget* form) {
+  Notify(form, false);
+}
+
+IKestWindowTray& WindowTray() {
+  return gTray ? *gTray : NoTray();
+}
+
+IKestWindowTray* SetWindowTray(IKestWindowTray* tray) {
+  return std::exchange(gTray, tray);
+}
+
+}  // namespace kest

@@ -1,0 +1,50 @@
+#pragma once
+// Open-window notices and the main window's tray of open windows, as windows outside the shell reach them.
+// The main window installs the notice hook and the tray at start-up; until then, and after it removed
+// them, notices are dropped and tray calls do nothing. The residue colours live in core/ResidueColors.h.
+#include <functional>
+#include <string>
+
+#include "core/ResidueColors.h"
+
+class QWidget;
+
+namespace kest {
+
+// The notice of one window opening or closing.
+struct TKestTrayItem {
+  bool Opened = false;
+  QWidget* Window = nullptr;  // not owned
+};
+
+// The receiver sets handled when it took the notice.
+using TWindowNoticeHook = std::function<void(TKestTrayItem& item, bool& handled)>;
+// Installs the hook (an empty one removes it); returns the previous one.
+TWindowNoticeHook SetWindowNoticeHook(TWindowNoticeHook hook);
+
+void NotifyWindowOpened(QWidget* form);
+void NotifyWindowClosed(QWidget* form);
+
+// The tray of open windows of the main window. A window may offer its own button caption by implementing
+// ITrayCaption; the tray uses the window title otherwise.
+class IKestWindowTray {
+ public:
+  virtual ~IKestWindowTray() = default;
+  // Adds a button for the window, or refreshes its caption when it has one.
+  virtual void AddWindowToTray(QWidget* window, bool activate) = 0;
+  // Removes the window's button; a window without one, or null, leaves the tray unchanged.
+  virtual void RemoveWindowFromTray(QWidget* window) = 0;
+};
+
+class ITrayCaption {
+ public:
+  virtual ~ITrayCaption() = default;
+  virtual std::string GetTrayCaption() const = 0;
+};
+
+// The installed tray; never null (a tray that does nothing until the main window installs its own).
+IKestWindowTray& WindowTray();
+// Installs a tray (not owned; nullptr restores the one that does nothing); returns the previous one.
+IKestWindowTray* SetWindowTray(IKestWindowTray* tray);
+
+}  // namespace kest

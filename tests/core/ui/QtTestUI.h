@@ -1,0 +1,49 @@
+#pragma once
+// The Qt services with scripted dialogs: windows and the GUI thread's event loop are real; messages and
+// questions go to the recording services, which record them and answer from their script. Installed for
+// the life of the object.
+#include <QCoreApplication>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "core/ui/UIServicesQt.h"
+#include "support/TestSupport.h"
+
+namespace kest::test {
+
+class TScriptedQtUI : public TQtUIServices {
+ public:
+  TScriptedQtUI() : FPrevious(SetUIServices(this)) {}
+  ~TScriptedQtUI() override { SetUIServices(FPrevious); }
+  void ShowMessage(const std::string& msg) override { RecordingUI().ShowMessage(msg); }
+  void ShowErrorMessage(const std::string& msg) override { RecordingUI().ShowErrorMessage(msg); }
+  void ShowWarning(const std::string& msg) override { RecordingUI().ShowWarning(msg); }
+  int MessageDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
+                 const TMsgDlgButtons& buttons, TMsgDlgBtn defaultButton, int helpContext = 0) override {
+    return RecordingUI().MessageDlg(caption, msg, type, buttons, defaultButton, helpContext);
+  }
+  int CustomMessageDlg(TCustomMsgRequest& request) override {
+    return RecordingUI().CustomMessageDlg(request);
+  }
+  bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override {
+    return RecordingUI().InputQuery(caption, prompt, value);
+  }
+
+ private:
+  IUIServices* FPrevious;
+};
+
+// Runs the GUI thread's events until the predicate holds or the time is up; returns the predicate.
+inline bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+}  // namespace kest::test
