@@ -166,7 +166,8 @@ int TQtUIServices::ProcessQueuedCalls() {
   if (!IsGuiThread()) return 0;
   const int before = FCallsRun->load();
   QCoreApplication::sendPostedEvents();
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  // No clicks or keys meanwhile: a GUI thread waiting for a worker must not start other work.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   return FCallsRun->load() - before;
 }
 

@@ -27,8 +27,8 @@ class TQtUIServices : public IUIServices {
   void PleaseWaitEnd() override;
   void RunOnGuiThread(std::function<void()> call, bool wait) override;
   bool IsGuiThread() const override;
-  // Runs the posted calls and the other pending events of the GUI thread (a GUI thread that waits for a
-  // worker must let the worker's synchronised calls run); 0 elsewhere.
+  // Runs the posted calls and the pending events of the GUI thread other than user input (a GUI thread
+  // that waits for a worker must let the worker's synchronised calls run); 0 elsewhere.
   int ProcessQueuedCalls() override;
   std::unique_ptr<IRuntimeProgressView> CreateRuntimeProgressView(TRuntimeProgress& owner) override;
   std::unique_ptr<IPleaseWaitView> CreatePleaseWaitView() override;
