@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+#include "SeqDataBuilder.h"
+#include "data/D_InputSeqData.h"
+#include "support/TestSupport.h"
+
+namespace kest {
+
+using test::BuildSeqData;
+using test::TDomainSpec;
+using test::TScopedSeqExplorerState;
+using test::TTaxonSpec;
+
+namespace {
+
+// Taxa whose sequences are the columns given, one string per site.
+std::vector<TTaxonSpec> FromColumns(const std::vector<std::string>& columns,
+                                    const std::vector<bool>& used = {}) {
+  std::vector<TTaxonSpec> taxa(columns.at(0).size());
+  for (std::size_t t = 0; t < taxa.size(); ++t) {
+    taxa[t].Name = "t" + std::to_string(t);
+    taxa[t].Used = used.empty() || used[t];
+    for (const std::string& col : columns) taxa[t].Seq += col[t];
+  }
+  return taxa;
+}
+
+std::vector<int32_t> AttrsOf(const TD_InputSeqData& d, int32_t site, int32_t from, int32_t to) {
+  std::vector<int32_t> out;
+  for (int32_t a = from; a <= to; ++a)
+    if (d.SiteHasAttr(site, a)) out.push_back(a);
+  return out;
+}
+
+using V = std::vector<int32_t>;
+
+}  // namespace
+
+TEST(SeqDataSiteAttrs, NucleotideSiteClasses) {
+  auto d = BuildSeqData(FromColumns({"AAAG", "AAGG", "AAAA", "ACGT", "AA-G", "ANAG", "AAGC"}), true, false);
+  d->UpdateSiteAttributes();
+  EXPECT_EQ(AttrsOf(*d, 0, 25, 30), (V{28, 30}));
+  EXPECT_EQ(AttrsOf(*d, 1, 25, 30), (V{28, 29}));
+  EXPECT_EQ(AttrsOf(*d, 2, 25, 30), (V{25}));
+  EXPECT_EQ(AttrsOf(*d, 3, 25, 30), (V{28, 30}));  // four letters once each
+  EXPECT_EQ(AttrsOf(*d, 4, 25, 30), (V{26, 28, 30}));
+  EXPECT_EQ(AttrsOf(*d, 5, 25, 30), (V{27, 28, 30}));
+  EXPECT_EQ(AttrsOf(*d, 6, 25, 30), (V{28, 30}));
+  EXPECT_FALSE(d->IsPending(puNucSiteAttrs));
+}
+
+TEST(SeqDataSiteAttrs, OnlyUsedTaxaCount) {
+  // One used taxon; the gap of an unused taxon is ignored.
+  auto single = BuildSeqData(FromColumns({"AG-", "A-G"}, {true, false, false}), true, false);
+  single->UpdateSiteAttributes();
+  EXPECT_EQ(AttrsOf(*single, 0, 25, 30), V{});
+  EXPECT_EQ(AttrsOf(*single, 1, 25, 30), V{});
+  auto gapped = BuildSeqData(FromColumns({"AA-A", "AAA-"}, {true, true, true, false}), true, false);
+  gapped->UpdateSiteAttributes();
+  EXPECT_EQ(AttrsOf(*gapped, 0, 25, 30), (V{25, 26}));
+  EXPECT_EQ(AttrsOf(*gapped, 1, 25, 30), (V{25}));
+}
+
+TEST(SeqDataSiteAttrs, HighlightCountsOverSitesInUse) {
+  TScopedSeqExplorerState vs;
+  auto d = BuildSeqData(FromColumns({"AAGG", "AAGG", "AAAG", "AAAA", "AA-A"}), true, false,
+                        {{"on", "", 0, 2, false}, {"off", "", 3, 4, false}});
+  d->AllDomainInfo->GetItem(1)->IsUsed = false;
+  d->RefreshSiteAttributes(true);
+  EXPECT_EQ(d->NoOfUsedSites, 3);
+  EXPECT_EQ(d->NoOfSitesOfAttr[saParsimInfo], 2);
+  EXPECT_EQ(d->NoOfSitesOfAttr[saSingleton], 1);
+  EXPECT_EQ(d->NoOfSitesOfAttr[saVariable], 3);
+  EXPECT_EQ(d->NoOfSitesOfAttr[saConserved], 0);
+  EXPECT_EQ(d->NoOfSitesOfAttr[saGap], 0);
+  EXPECT_TRUE(d->SiteHasAttr(3, saNucConstant));
+  EXPECT_FALSE(d->SiteHasAttr(3, saConserved));
+  EXPECT_TRUE(d->CountedAttrs.test(saParsimInfo));
+}
+
+// The counts of a simulated alignment without gaps or ambiguity letters against IQ-TREE 2's summary of the
+// same file (tests/data/dataset/make_fixture.sh).
+TEST(SeqDataSiteAttrs, ConservedInformativeAndSingletonCountsMatchIqTree) {
+  std::ifstream fas(test::DataPath("dataset/site_counts.fas"));
+  std::vector<TTaxonSpec> taxa;
+  for (std::string line; std::getline(fas, line);) {
+    if (line.empty()) continue;
+    if (line[0] == '>')
+      taxa.push_back({line.substr(1), ""});
+    else
+      taxa.back().Seq += line;
+  }
+  ASSERT_EQ(taxa.size(), 12u);
+  std::ifstream summary(test::DataPath("dataset/site_counts_iqtree.txt"));
+  const std::string text((std::istreambuf_iterator<char>(summary)), std::istreambuf_iterator<char>());
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(
+      text, m, std::regex(R"((\d+) parsimony-informative, (\d+) singleton sites, (\d+) constant sites)")));
+  TScopedSeqExplorerState vs;
+  auto d = BuildSeqData(taxa, true, false);
+  d->RefreshSiteAttributes(true);
+  EXPECT_EQ(d->NoOfSitesOfAttr[saParsimInfo], std::stoi(m[1]));
+  EXPECT_EQ(d->NoOfSitesOfAttr[saSingleton], std::stoi(m[2]));
+  EXPECT_EQ(d->NoOfSitesOfAttr[saConserved], std::stoi(m[3]));
+  EXPECT_EQ(d->NoOfSitesOfAttr[saVariable], std::stoi(m[1]) + std::stoi(m[2]));
+}
+
+TEST(SeqDataSiteAttrs, AminoAcidSiteClasses) {
+  TScopedSeqExplorerState vs;
+  auto d = BuildSeqData(FromColumns({"MMMK", "MMKK", "LLLL", "M-MX"}), false, false);
+  d->RefreshSiteAttributes(true);
+  EXPECT_EQ(AttrsOf(*d, 0, 18, 24), (V{19, 21}));
+  EXPECT_EQ(AttrsOf(*d, 1, 18, 24), (V{19, 20}));
+  EXPECT_EQ(AttrsOf(*d, 2, 18, 24), (V{18}));
+  EXPECT_EQ(AttrsOf(*d, 3, 18, 24), (V{18, 23, 24}));
+  EXPECT_EQ(d->NoOfSitesOfAttr[saConserved], 2);
+  EXPECT_EQ(d->NoOfSitesOfAttr[saSingleton], 1);
+  EXPECT_EQ(d->NoOfSitesOfAttr[saParsimInfo], 1);
+  EXPECT_TRUE(d->SiteHasAttr(3, saGap));
+  EXPECT_TRUE(d->SiteHasAttr(3, saMissing));
+}
+
+TEST(SeqDataSiteAttrs, CodonDegeneracyTakesOnlyClassesAllTaxaAgreeOn) {
+  TScopedSeqExplorerState vs;
+  // Codon 0: TTT and TTC (third position two-fold in both). Codon 1: ATG and GTG (first position zero-fold in
+  // both, third zero-fold for ATG but four-fold for GTG). A taxon with a gap or N contributes nothing.
+  auto d = BuildSeqData({{"a", "TTTATG"}, {"b", "TTCGTG"}, {"c", "T-TANG"}}, true, true, {{"g", "", 0, 5}});
+  d->UpdateCodonDegeneracy();
+  EXPECT_EQ(AttrsOf(*d, 2, 32, 34), (V{33}));
+  EXPECT_EQ(AttrsOf(*d, 3, 32, 34), (V{32}));
+  EXPECT_EQ(AttrsOf(*d, 5, 32, 34), V{});
+  EXPECT_TRUE(d->IsPending(puRecount));
+  d->RefreshSiteAttributes(true);
+  EXPECT_TRUE(d->SiteHasAttr(2, saTwoFold));
+  EXPECT_TRUE(d->SiteHasAttr(3, saZeroFold));
+  EXPECT_EQ(d->NoOfSitesOfAttr[saTwoFold], 1);
+  EXPECT_EQ(d->NoOfSitesOfAttr[saFourFold], 0);
+  EXPECT_EQ(d->NoOfUsedCodingSites, 6);
+}
+
+TEST(SeqDataSiteAttrs, SiteCoverageCutoffWithTenTaxa) {
+  TScopedSeqExplorerState vs;
+  vs.State.CurAttrDisp = saSiteCoverage;
+  vs.State.SiteCoverage = 80;
+  auto d = BuildSeqData(FromColumns({"AAAAAAAA??", "AAAAAAA---", "AAAAAAAAAA", "AAAAAAAANN"}), true, false);
+  d->RefreshSiteAttributes(false);
+  EXPECT_EQ(AttrsOf(*d, 0, 16, 16), V{16});  // 2 of 10 taxa lack data
+  EXPECT_EQ(AttrsOf(*d, 1, 16, 16), V{});    // 3 of 10
+  EXPECT_EQ(AttrsOf(*d, 3, 16, 16), V{16});
+  EXPECT_EQ(d->NoOfSitesOfAttr[saSiteCoverage], 3);
+  vs.State.SiteCoverage = 0;  // read as 100
+  d->SetPending(puCoverageAttrs);
+  d->ClearCountedAttrs();
+  d->RefreshSiteAttributes(false);
+  EXPECT_EQ(vs.State.SiteCoverage, 100);
+  EXPECT_EQ(d->NoOfSitesOfAttr[saSiteCoverage], 1);
+}
+
+TEST(SeqDataSiteAttrs, CpGMarksBothBasesAndSkipsTheSecondAsAFirst) {
+  TScopedSeqExplorerState vs;
+  vs.State.CurAttrDisp = saCpG;
+  vs.State.SiteCoverage = 50;
+  // Taxa 1 and 2 hold C at 5 and G at 6; taxa 3 and 4 hold C at 6 and A at 7, a pair that site 6 would make
+  // as a first base.
+  auto d = BuildSeqData({{"t1", "TTTTTCGTT"}, {"t2", "TTTTTCGTT"}, {"t3", "TTTTTACAT"}, {"t4", "TTTTTACAT"}},
+                        true, false);
+  d->RefreshSiteAttributes(false);
+  std::vector<int32_t> marked;
+  for (int32_t s = 0; s < d->NoOfSites; ++s)
+    if (d->SiteHasAttr(s, saCpG)) marked.push_back(s);
+  EXPECT_EQ(marked, (V{5, 6}));
+  EXPECT_EQ(d->NoOfSitesOfAttr[saCpG], 2);
+}
+
+TEST(SeqDataSiteAttrs, FirstSiteIsNeverTheSecondBaseOfAPair) {
+  TScopedSeqExplorerState vs;
+  vs.State.CurAttrDisp = saCpG;
+  vs.State.SiteCoverage = 50;
+  auto d = BuildSeqData({{"t1", "GACG"}, {"t2", "GACG"}}, true, false);
+  d->RefreshSiteAttributes(false);
+  EXPECT_FALSE(d->SiteHasAttr(0, saCpG));
+  EXPECT_TRUE(d->SiteHasAttr(2, saCpG));
+  EXPECT_TRUE(d->SiteHasAttr(3, saCpG));
+}
+
+TEST(SeqDataSiteAttrs, LabelledHighlightRecountsLabelsOnly) {
+  TScopedSeqExplorerState vs;
+  vs.State.CurAttrDisp = saLabelled;
+  auto d = BuildSeqData(FromColumns({"AAGG", "AAAA", "ACAC"}), true, false);
+  d->DomainMarks->SetSiteLabel(1, 'x');
+  std::string errors;
+  ASSERT_TRUE(d->DomainMarks->ParseSiteLabels('y', "3", errors));
+  const auto pending = d->PendingUpdates;
+  d->RefreshSiteAttributes(false);
+  EXPECT_EQ(d->NoOfSitesOfAttr[saLabelled], 2);
+  EXPECT_EQ(AttrsOf(*d, 1, 6, 34), (V{12, 31}));
+  EXPECT_EQ(AttrsOf(*d, 0, 6, 34), V{});
+  EXPECT_EQ(d->PendingUpdates, pending);
+  EXPECT_TRUE(d->CountedAttrs.none());
+}
+
+TEST(SeqDataSiteAttrs, APickedHighlightGetsItsCountAfterTheRecount) {
+  TScopedSeqExplorerState vs;
+  vs.State.CurAttrDisp = saConserved;
+  auto d = BuildSeqData(FromColumns({"AAGG", "AAAA", "ACAA"}), true, false);
+  d->RefreshSiteAttributes(false);
+  EXPECT_EQ(d->NoOfSitesOfAttr[saConserved], 1);
+  vs.State.CurAttrDisp = saSingleton;
+  d->RefreshSiteAttributes(false);
+  EXPECT_EQ(d->NoOfSitesOfAttr[saSingleton], 1);
+  EXPECT_TRUE(d->CountedAttrs.test(saConserved));
+  EXPECT_TRUE(d->CountedAttrs.test(saSingleton));
+}
+
+TEST(SeqDataSiteAttrs, AttributeSetsHoldNumbersPastThirtyTwo) {
+  auto d = BuildSeqData({{"a", "ATG"}, {"b", "ATG"}}, true, true, {{"g", "", 0, 2}});
+  d->UpdateCodonDegeneracy();
+  EXPECT_TRUE(d->SiteHasAttr(0, saZeroFoldPos));
+  EXPECT_EQ(d->CountSitesWithAttr(saZeroFoldPos), 3);
+  EXPECT_FALSE(d->SiteHasAttr(-1, saZeroFoldPos));
+  EXPECT_FALSE(d->SiteHasAttr(3, saZeroFoldPos));
+}
+
+}  // namespace kest
