@@ -92,22 +92,6 @@ int CompareGroupCounts(const TGroupCount& a, const TGroupCount& b) {
   return CompareText(b.GroupName, a.GroupName);
 }
 
-TSeqDataPleaseWait::~TSeqDataPleaseWait() {
-  Hide();
-}
-
-void TSeqDataPleaseWait::Show() {
-  if (FVisible) return;
-  FVisible = true;
-  if (FHasWindow) UI().PleaseWaitBegin(FAction);
-}
-
-void TSeqDataPleaseWait::Hide() {
-  if (!FVisible) return;
-  FVisible = false;
-  if (FHasWindow) UI().PleaseWaitEnd();
-}
-
 TD_InputSeqData::TD_InputSeqData() {
   Construct();
 }
@@ -124,7 +108,7 @@ std::unique_ptr<TD_InputSeqData> TD_InputSeqData::CreateWithoutWindow() {
 void TD_InputSeqData::Construct() {
   StopCodonSites = std::make_unique<TLongintList>();
   TextBuilder = std::make_unique<TKestStringBuilder>();
-  PleaseWait = std::make_unique<TSeqDataPleaseWait>(!NoPleaseWaitWindow);
+  PleaseWait = NoPleaseWaitWindow ? TPleaseWait::CreateWithoutWindow() : std::make_unique<TPleaseWait>();
 }
 
 TD_InputSeqData::~TD_InputSeqData() {

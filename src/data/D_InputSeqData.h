@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/KestConsts.h"
+#include "core/PleaseWait.h"
 #include "data/AlleleFrequency.h"
 #include "data/Codons.h"
 #include "data/DomainInfo.h"
@@ -60,29 +61,6 @@ using TNexusFileOwner = std::unique_ptr<TNexusFile, void (*)(TNexusFile*)>;
 
 // Progress hook of a worker thread: (percent, text) -> true to cancel.
 using TSeqDataProgressEvent = std::function<bool(int percent, const std::string& text)>;
-
-// The data set's please-wait window, shown through the UI services.
-class TSeqDataPleaseWait {
- public:
-  explicit TSeqDataPleaseWait(bool hasWindow) : FHasWindow(hasWindow) {}
-  ~TSeqDataPleaseWait();
-  TSeqDataPleaseWait(const TSeqDataPleaseWait&) = delete;
-  TSeqDataPleaseWait& operator=(const TSeqDataPleaseWait&) = delete;
-  void SetAction(const std::string& text) { FAction = text; }
-  void SetPercentDone(int percent) { FPercent = percent; }
-  void Show();
-  void Hide();
-  bool Visible() const { return FVisible; }
-  bool HasWindow() const { return FHasWindow; }
-  const std::string& Action() const { return FAction; }
-  int PercentDone() const { return FPercent; }
-
- private:
-  bool FHasWindow;
-  bool FVisible = false;
-  std::string FAction;
-  int FPercent = 0;
-};
 
 class TD_InputSeqData {
  public:
@@ -165,7 +143,7 @@ class TD_InputSeqData {
   std::unique_ptr<std::vector<std::unique_ptr<TShannonEntropy>>> SiteEntropies;
   bool RefreshAll = false;
   std::bitset<256> CountedAttrs;
-  std::unique_ptr<TSeqDataPleaseWait> PleaseWait;
+  std::unique_ptr<TPleaseWait> PleaseWait;
   std::string DataFileName;
   TSeqDataProgressEvent OnProgress;
   std::vector<int32_t> IncludedSites;

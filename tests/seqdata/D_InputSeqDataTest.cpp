@@ -5,6 +5,7 @@
 #include "app/engine/AppFlags.h"
 #include "core/GeneticCodeTables.h"
 #include "core/KestErrors.h"
+#include "core/PleaseWait.h"
 #include "core/RuntimeProgress.h"
 #include "core/StringList.h"
 #include "data/ActiveDataType.h"
@@ -58,9 +59,45 @@ bool StatsRunningAfterInitialize(int32_t taxa, int32_t sites, bool developer) {
   return shell.Shell.Running;
 }
 
+class TFakePleaseWaitView : public IPleaseWaitView {
+ public:
+  void Show() override { FVisible = true; }
+  void Hide() override { FVisible = false; }
+  void Close() override { FVisible = false; }
+  void SetVisible(bool on) override { FVisible = on; }
+  bool Visible() const override { return FVisible; }
+  void SetCaption(const std::string&) override {}
+  void SetAction(const std::string&) override {}
+  void SetBarPosition(int) override {}
+  void SetShowCancel(bool) override {}
+  bool CancelButtonShown() const override { return false; }
+  bool CancelPressed() const override { return false; }
+  void SetMarquee() override {}
+  void SetTimerEnabled(bool) override {}
+  void SetPosition(TPosition) override {}
+  void ProcessMessages() override {}
+
+ private:
+  bool FVisible = false;
+};
+
+// Recording services whose please-wait objects get a window.
+class TUIWithPleaseWaitWindows : public test::TRecordingUIServices {
+ public:
+  TUIWithPleaseWaitWindows() : FPrevious(SetUIServices(this)) {}
+  ~TUIWithPleaseWaitWindows() override { SetUIServices(FPrevious); }
+  std::unique_ptr<IPleaseWaitView> CreatePleaseWaitView() override {
+    return std::make_unique<TFakePleaseWaitView>();
+  }
+
+ private:
+  IUIServices* FPrevious;
+};
+
 }  // namespace
 
 TEST(SeqDataLifecycle, CreatedAndDestroyedWithoutInitializeKeepsDefaults) {
+  TUIWithPleaseWaitWindows ui;
   auto d = std::make_unique<TD_InputSeqData>();
   EXPECT_EQ(d->NoOfTaxa, -1);
   EXPECT_EQ(d->NoOfSites, -1);
@@ -74,9 +111,8 @@ TEST(SeqDataLifecycle, CreatedAndDestroyedWithoutInitializeKeepsDefaults) {
   ASSERT_NE(d->PleaseWait, nullptr);
   EXPECT_TRUE(d->PleaseWait->HasWindow());
   EXPECT_FALSE(TD_InputSeqData::CreateWithoutWindow()->PleaseWait->HasWindow());
-  test::RecordingUI().Clear();
   d.reset();
-  EXPECT_TRUE(test::RecordingUI().Log().empty());
+  EXPECT_TRUE(ui.Log().empty());
 }
 
 TEST(SeqDataLifecycle, CompositionStatisticsOffAboveTwoBillionCellsOutsideDeveloperMode) {
@@ -154,19 +190,18 @@ TEST(SeqDataLifecycle, SequenceListCopiesTheDataWithTheActiveTitle) {
 }
 
 TEST(SeqDataLifecycle, ProgressWithoutHooksShowsThePleaseWaitWindowAndNeverCancels) {
-  test::RecordingUI().Clear();
+  TUIWithPleaseWaitWindows ui;
   auto d = std::make_unique<TD_InputSeqData>();
   EXPECT_FALSE(d->UpdateProgress(40, "Working"));
   EXPECT_TRUE(d->PleaseWait->Visible());
   EXPECT_EQ(d->PleaseWait->Action(), "Working");
   EXPECT_EQ(d->PleaseWait->PercentDone(), 40);
-  EXPECT_EQ(test::RecordingUI().PleaseWaitDepth(), 1);
   d->ProgressFromThread = true;
   d->HidePleaseWait();
   EXPECT_TRUE(d->PleaseWait->Visible());
   d->ProgressFromThread = false;
   d->HidePleaseWait();
-  EXPECT_EQ(test::RecordingUI().PleaseWaitDepth(), 0);
+  EXPECT_FALSE(d->PleaseWait->Visible());
 }
 
 TEST(SeqDataLifecycle, ProgressGoesToTheThreadHookFirstThenTheRuntimeProgress) {
