@@ -771,6 +771,7 @@ void TD_InputSeqData::RefreshSiteAttributes(bool all) {
   const bool translated = IsNuc && IsTranslatedDisplay();
   const bool aminoView = IsAmino || (IsCoding && translated);
   const auto count = [this](int32_t entry, int32_t attr) {
+    if (entry < 0 || entry >= static_cast<int32_t>(NoOfSitesOfAttr.size())) return;
     NoOfSitesOfAttr[static_cast<std::size_t>(entry)] = CountSitesWithAttr(attr);
   };
   if (highlight == saLabelled) UpdateSiteLabelAttrs();

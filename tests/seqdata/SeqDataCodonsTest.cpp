@@ -115,6 +115,11 @@ TEST(SeqDataCodons, TranslatedDisplayAndBack) {
   EXPECT_EQ(d->GetDomainMark(3), nullptr);
   EXPECT_EQ(d->GetSiteLabel(2), '_');  // labels a, a, b
   EXPECT_EQ(d->GetSiteLabel(1), 'x');
+  // Labelled codons are those whose three positions share a label.
+  vs.State.CurAttrDisp = saLabelled;
+  d->RefreshSiteAttributes(false);
+  EXPECT_EQ(d->NoOfSitesOfAttr[saLabelled], 1);
+  EXPECT_TRUE(d->SiteHasAttr(1, saAminoLabelled));
   d->ShowNucleotides();
   EXPECT_FALSE(vs.State.DispTranslated);
   EXPECT_EQ(d->NoOfSites, 9);
