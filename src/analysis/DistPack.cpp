@@ -1,8 +1,7 @@
 #include "analysis/DistPack.h"
 
-#include <random>
-
 #include "analysis/MainFormFacts.h"
+#include "analysis/PackSettings.h"
 #include "app/engine/AppFlags.h"
 #include "core/BinaryStream.h"
 #include "core/KestErrors.h"
@@ -12,11 +11,6 @@
 namespace kest {
 
 namespace {
-
-int RandomBelow(int n) {
-  thread_local std::mt19937 gen{std::random_device{}()};
-  return std::uniform_int_distribution<int>(0, n - 1)(gen);
-}
 
 // An unknown code in a name or citation table: an error in developer mode, else a note to the user and an
 // empty text.
@@ -32,18 +26,33 @@ std::string ReportUnknownCode(const std::string& prefix, const std::string& boxP
   return std::string();
 }
 
-bool SettingValue(const TStringList& settings, const char* name, std::string& value) {
-  const int i = settings.IndexOfName(name);
-  if (i < 0) return false;
-  value = settings.ValueFromIndex(i);
-  return true;
-}
-
-int IntOf(const std::string& s) {
-  return StrToIntDef(Trim(s), -1);
-}
-double FloatOf(const std::string& s) {
-  return StrToFloatDef(Trim(s), -1.0);
+// The names that the correction and model tables spell alike; false for a code that only one of them has.
+bool SharedMethodName(TDistType code, std::string& name) {
+  switch (code) {
+    case gdLWL:
+      name = "Li-Wu-Luo";
+      return true;
+    case gdPBL:
+      name = "Pamilo-Bianchi-Li";
+      return true;
+    case gdModifiedComeron:
+      name = "Modified Comeron";
+      return true;
+    case gdGamma:
+      name = "Gamma";
+      return true;
+    case gdHetero:
+      name = "Heterogeneous";
+      return true;
+    case gdHKY:
+      name = "Hasegawa-Kishino-Yano";
+      return true;
+    case gdTamuraNei:
+      name = "Tamura-Nei";
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -263,14 +272,14 @@ void TDistPack::LoadFromSettings(TDistTreeDlgOption operation, const TStringList
     if (SettingValue(settings, name, v)) AddTypeByName(v, allowCodon);
 
   if (DoesContain(gdIna) && SettingValue(settings, "Fixed Transition/Transversion Ratio", v))
-    InaRValue = FloatOf(v);
+    InaRValue = SettingFloat(v);
   if (SettingValue(settings, "Rates among Sites", v)) {
     const std::string rates = Trim(v);
     const char* gammaInvar = "Gamma Distributed With Invariant Sites (G+I)";
     if (rates == "Gamma Distributed (G)" || rates == gammaInvar) AddType(gdGamma);
     if (rates == "Has Invariant Sites (I)" || rates == gammaInvar) AddType(gdInvar);
-    if (SettingValue(settings, "Gamma Parameter", v)) GammaParameter = FloatOf(v);
-    if (SettingValue(settings, "No of Discrete Gamma Categories", v)) NoOfGammaCats = IntOf(v);
+    if (SettingValue(settings, "Gamma Parameter", v)) GammaParameter = SettingFloat(v);
+    if (SettingValue(settings, "No of Discrete Gamma Categories", v)) NoOfGammaCats = SettingInt(v);
   }
   if (SettingValue(settings, "Pattern among Lineages", v) && v == "Different (Heterogeneous)")
     AddType(gdHetero);
@@ -279,15 +288,15 @@ void TDistPack::LoadFromSettings(TDistTreeDlgOption operation, const TStringList
     if (v == "Bootstrap method") {
       AddType(gdBootstrapVar);
       std::string reps;
-      BootReps = SettingValue(settings, "Bootstrap Replicates", reps) ? IntOf(reps) : -1;
-      RandSeed = RandomBelow(100);
+      BootReps = SettingValue(settings, "Bootstrap Replicates", reps) ? SettingInt(reps) : -1;
+      RandSeed = RandomSeedBelow(100);
     } else if (v == "Analytical method") {
       AddType(gdAnalyticalVar);
     }
   } else if (SettingValue(settings, "No. of Monte Carlo Replications", v)) {
     AddType(gdMonteCarloTest);
-    BootReps = IntOf(v);
-    RandSeed = RandomBelow(1000);
+    BootReps = SettingInt(v);
+    RandSeed = RandomSeedBelow(1000);
   }
 
   if (SettingValue(settings, "Genetic Code Table", v) && v != "Not Applicable")
@@ -595,19 +604,11 @@ std::string TDistPack::PatternAssumption() const {
 }
 
 std::string DistCorrectionName(TDistType code) {
+  std::string name;
+  if (SharedMethodName(code, name)) return name;
   switch (code) {
     case gdNone:
       return "";
-    case gdLWL:
-      return "Li-Wu-Luo";
-    case gdPBL:
-      return "Pamilo-Bianchi-Li";
-    case gdModifiedComeron:
-      return "Modified Comeron";
-    case gdGamma:
-      return "Gamma";
-    case gdHetero:
-      return "Heterogeneous";
     case gdNoOfDiff:
       return "Number of differences";
     case gdPropDist:
@@ -620,12 +621,8 @@ std::string DistCorrectionName(TDistType code) {
       return "Kimura 2-parameter";
     case gdTamura:
       return "Tamura 3-parameter";
-    case gdHKY:
-      return "Hasegawa-Kishino-Yano";
     case gdREV:
       return "Data specific";
-    case gdTamuraNei:
-      return "Tamura-Nei";
     case gdLogDet:
       return "LogDet";
     case gdMCL:
@@ -676,29 +673,17 @@ std::string DistCorrectionName(TDistType code) {
 }
 
 std::string DistModelShortName(TDistType code) {
+  std::string name;
+  if (SharedMethodName(code, name)) return name;
   switch (code) {
     case gdNeiGojobori:
       return "Nei-Gojobori";
     case gdIna:
       return "Modified Nei-Gojobori";
-    case gdLWL:
-      return "Li-Wu-Luo";
-    case gdPBL:
-      return "Pamilo-Bianchi-Li";
-    case gdModifiedComeron:
-      return "Modified Comeron";
-    case gdGamma:
-      return "Gamma";
-    case gdHetero:
-      return "Heterogeneous";
     case gdFelsenstein81:
       return "Felsenstein 1981";
-    case gdHKY:
-      return "Hasegawa-Kishino-Yano";
     case gdREV:
       return "General Time Reversible";
-    case gdTamuraNei:
-      return "Tamura-Nei";
     default:
       return "";
   }

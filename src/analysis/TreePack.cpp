@@ -1,7 +1,6 @@
 #include "analysis/TreePack.h"
 
-#include <random>
-
+#include "analysis/PackSettings.h"
 #include "core/BinaryStream.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -9,25 +8,6 @@
 namespace kest {
 
 namespace {
-
-int RandomBelow(int n) {
-  thread_local std::mt19937 gen{std::random_device{}()};
-  return std::uniform_int_distribution<int>(0, n - 1)(gen);
-}
-
-bool SettingValue(const TStringList& settings, const char* name, std::string& value) {
-  const int i = settings.IndexOfName(name);
-  if (i < 0) return false;
-  value = settings.ValueFromIndex(i);
-  return true;
-}
-
-int IntOf(const std::string& s) {
-  return StrToIntDef(Trim(s), -1);
-}
-double FloatOf(const std::string& s) {
-  return StrToFloatDef(Trim(s), -1.0);
-}
 
 bool ValidInitialTreesMethod(int v) {
   return v == 0 || v == 1 || (v >= 3 && v <= 6);
@@ -282,27 +262,27 @@ void TTreePack::LoadFromSettings(TDistTreeDlgOption operation, const TStringList
     }
 
   if (SettingValue(settings, "ME Search Level", v)) {
-    SearchFactor = FloatOf(v);
+    SearchFactor = SettingFloat(v);
     MaxTrees = 1;
   }
   if (SettingValue(settings, "MP Search level", v)) {
     bool levelled = false;
     if (search == "Min-Mini Heuristic") {
-      SearchFactor = FloatOf(v);
+      SearchFactor = SettingFloat(v);
       levelled = true;
     } else if (search == "Subtree-Pruning-Regrafting (SPR)" ||
                search == "Tree-Bisection-Reconnection (TBR)" ||
                search == "Close-Neighbor-Interchange (CNI) on Random Trees") {
       std::string reps;
       SettingValue(settings, "No. of Initial Trees (random addition)", reps);
-      RandomAddReps = IntOf(reps);
-      SearchLevel = IntOf(v);
+      RandomAddReps = SettingInt(reps);
+      SearchLevel = SettingInt(v);
       levelled = true;
     }
     if (levelled) {
       std::string maxTrees;
       SettingValue(settings, "Max No. of Trees to Retain", maxTrees);
-      MaxTrees = IntOf(maxTrees);
+      MaxTrees = SettingInt(maxTrees);
     }
   }
 
@@ -314,8 +294,8 @@ void TTreePack::LoadFromSettings(TDistTreeDlgOption operation, const TStringList
       AddType(ttBootstrap);
   }
   if (SettingValue(settings, "Bootstrap Replicates", v)) {
-    BootReps = IntOf(v);
-    RandSeed = RandomBelow(1000);
+    BootReps = SettingInt(v);
+    RandSeed = RandomSeedBelow(1000);
   }
 
   if (SettingValue(settings, "Assume Molecular Clock", v) && v == "Yes") AddType(ttClock);
