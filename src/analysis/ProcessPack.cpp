@@ -1,6 +1,5 @@
 #include "analysis/ProcessPack.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -185,14 +184,6 @@ const char* const FTexts[ProcessTypeCount] = {"none",
                                               "lbs_analyze_tree",
                                               ""};
 
-bool SameTextAscii(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return i == a.size() && b[i] == '\0';
-}
-
 }  // namespace
 
 TProcessTypeSet::TProcessTypeSet(std::initializer_list<TProcessType> members) {
@@ -328,7 +319,7 @@ std::string ProcessTypeName(int code) {
 
 bool ProcessTypeFromName(const std::string& name, TProcessType& code) {
   for (int i = 0; i < ProcessTypeCount; ++i)
-    if (SameTextAscii(name, FNames[i])) {
+    if (SameText(name, FNames[i])) {
       code = static_cast<TProcessType>(i);
       return true;
     }

@@ -1,6 +1,6 @@
 #include "core/SnTokenCode.h"
 
-#include <cctype>
+#include "core/PascalRtl.h"
 
 namespace kest {
 
@@ -119,14 +119,6 @@ const char* const kNames[] = {"snNoToken",
                               "snBoolean"};
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == kSnTokenCodeCount);
 
-bool SameAscii(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return i == a.size() && b[i] == '\0';
-}
-
 }  // namespace
 
 std::string TokenCodeToString(TSnTokenCode code) {
@@ -137,7 +129,7 @@ std::string TokenCodeToString(TSnTokenCode code) {
 TSnTokenCode StringToTokenCode(const std::string& name) {
   if (name.empty()) return snNoToken;
   for (int i = 0; i < kSnTokenCodeCount; ++i)
-    if (SameAscii(name, kNames[i])) return static_cast<TSnTokenCode>(i);
+    if (SameText(name, kNames[i])) return static_cast<TSnTokenCode>(i);
   return snNoToken;
 }
 
