@@ -53,7 +53,7 @@ Extended TExtendedList::Mean() const {
   return sum / static_cast<Extended>(FValues.size());
 }
 
-bool TExtendedList::MeanAndVariance(Extended& mean, Extended& variance) const {
+bool TExtendedList::MeanAndVarianceOver(Extended& mean, Extended& variance, bool sample) const {
   const std::size_t n = FValues.size();
   if (n <= 1) {
     mean = n == 0 ? 0 : FValues[0];
@@ -65,12 +65,16 @@ bool TExtendedList::MeanAndVariance(Extended& mean, Extended& variance) const {
   if (HasVariation()) {
     Extended ss = 0;
     for (Extended x : FValues) ss += (x - m) * (x - m);
-    v = ss / static_cast<Extended>(n - 1);
+    v = ss / static_cast<Extended>(sample ? n - 1 : n);
   }
   if (!std::isfinite(m) || !std::isfinite(v)) return false;
   mean = m;
   variance = v;
   return true;
+}
+
+bool TExtendedList::MeanAndVariance(Extended& mean, Extended& variance) const {
+  return MeanAndVarianceOver(mean, variance, true);
 }
 
 Extended TExtendedList::Variance() const {
@@ -79,23 +83,7 @@ Extended TExtendedList::Variance() const {
 }
 
 bool TExtendedList::MeanAndPopulationVariance(Extended& mean, Extended& variance) const {
-  const std::size_t n = FValues.size();
-  if (n <= 1) {
-    mean = n == 0 ? 0 : FValues[0];
-    variance = 0;
-    return true;
-  }
-  const Extended m = Mean();
-  Extended v = 0;
-  if (HasVariation()) {
-    Extended ss = 0;
-    for (Extended x : FValues) ss += (x - m) * (x - m);
-    v = ss / static_cast<Extended>(n);
-  }
-  if (!std::isfinite(m) || !std::isfinite(v)) return false;
-  mean = m;
-  variance = v;
-  return true;
+  return MeanAndVarianceOver(mean, variance, false);
 }
 
 bool TExtendedList::PopulationVariance(Extended& variance) const {

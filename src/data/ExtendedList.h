@@ -41,6 +41,8 @@ class TExtendedList {
   std::string FormatValues(const std::string& fmt) const;
 
  private:
+  // The divisor is n - 1 for a sample, else n.
+  bool MeanAndVarianceOver(Extended& mean, Extended& variance, bool sample) const;
   void SortValues();
   Extended MedianOfSorted() const;
   std::vector<Extended> FValues;
