@@ -31,11 +31,7 @@ std::string Clades(const TTreeList& list) {
   auto clades = test::Clades(list, 0);
   std::set<std::string> keys;
   const int n = list.GetNoOfOTUs();
-  for (int v = n; v < 2 * n - 2; ++v) {
-    std::string key;
-    for (const auto& s : clades[v]) key += (key.empty() ? "" : "|") + s;
-    keys.insert(key);
-  }
+  for (int v = n; v < 2 * n - 2; ++v) keys.insert(test::CladeKey(clades[v]));
   std::string out;
   for (const auto& k : keys) out += (out.empty() ? "" : ";") + k;
   return out;

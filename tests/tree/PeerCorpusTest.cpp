@@ -57,15 +57,7 @@ std::map<std::string, double> SplitSupports(const TTreeList& list, int t) {
   const std::string ref = *all.begin();
   std::map<std::string, double> out;
   for (int v = n; v <= 2 * n - 3; ++v) {
-    std::set<std::string> side = clades[v];
-    if (side.count(ref)) {
-      std::set<std::string> other;
-      for (const auto& s : all)
-        if (!side.count(s)) other.insert(s);
-      side = other;
-    }
-    std::string key;
-    for (const auto& s : side) key += (key.empty() ? "" : "|") + s;
+    const std::string key = test::SplitKey(clades[v], all, ref);
     out[key] = std::max(out[key], tree.GetStats(v));
   }
   return out;

@@ -23,10 +23,7 @@ std::set<std::string> RootedClades(const TTreeList& list, int t) {
   const int root = list[t].FindRoot();
   std::set<std::string> out;
   for (int v = 0; v < static_cast<int>(clades.size()); ++v) {
-    if (v == root) continue;
-    std::string key;
-    for (const auto& s : clades[static_cast<size_t>(v)]) key += (key.empty() ? "" : "|") + s;
-    out.insert(key);
+    if (v != root) out.insert(test::CladeKey(clades[static_cast<size_t>(v)]));
   }
   return out;
 }

@@ -33,6 +33,23 @@ inline std::vector<std::set<std::string>> Clades(const TTreeList& list, int t) {
   return clade;
 }
 
+// Sorted names joined by "|".
+inline std::string CladeKey(const std::set<std::string>& names) {
+  std::string key;
+  for (const auto& s : names) key += (key.empty() ? "" : "|") + s;
+  return key;
+}
+
+// The key of an unrooted split: its side without ref, one of all the taxa.
+inline std::string SplitKey(const std::set<std::string>& side, const std::set<std::string>& all,
+                            const std::string& ref) {
+  if (!side.count(ref)) return CladeKey(side);
+  std::set<std::string> other;
+  for (const auto& s : all)
+    if (!side.count(s)) other.insert(s);
+  return CladeKey(other);
+}
+
 // The unrooted splits of a tree with their lengths: key is the side without the smallest name, joined by
 // "|"; the two root branches add up to one split; zero-length internal splits (the reader's resolution of
 // multifurcations) are left out.
@@ -46,16 +63,7 @@ inline std::map<std::string, double> SplitLengths(const TTreeList& list, int t, 
   const int root = tree.FindRoot();
   for (int v = 0; v <= 2 * n - 2; ++v) {
     if (v == root) continue;
-    std::set<std::string> side = clades[v];
-    if (side.count(ref)) {
-      std::set<std::string> other;
-      for (const auto& s : all)
-        if (!side.count(s)) other.insert(s);
-      side = other;
-    }
-    std::string key;
-    for (const auto& s : side) key += (key.empty() ? "" : "|") + s;
-    out[key] += tree.isBLen() ? tree.GetBLen(v) : 0.0;
+    out[SplitKey(clades[v], all, ref)] += tree.isBLen() ? tree.GetBLen(v) : 0.0;
   }
   if (!keepZero)
     for (auto it = out.begin(); it != out.end();) {
