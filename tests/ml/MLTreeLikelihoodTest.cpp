@@ -217,6 +217,13 @@ TEST(MLTreeLikelihood, PoolAndSingleThreadAgreeExactly) {
           for (int k = 0; k < 4; ++k) ASSERT_EQ(a.L0.At(r, c)[k], b.L0.At(r, c)[k]);
     }
   }
+  // Single nodes through the pool: a branch step.
+  TMLTreeNode* v1 = one.Node[14].get();
+  TMLTreeNode* v4 = four.Node[14].get();
+  const Extended y1 = one.OptimizeBLen(v1, 0.001, one.LogLikelihood);
+  const Extended y4 = four.OptimizeBLen(v4, 0.001, four.LogLikelihood);
+  EXPECT_EQ(y1, y4);
+  EXPECT_EQ(v1->BLen, v4->BLen);
   four.StopL0L1Thread(true);
   EXPECT_EQ(four.L0L1Thread, nullptr);
 }

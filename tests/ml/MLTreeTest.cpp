@@ -371,18 +371,12 @@ TEST(MLTreeSiteConfig, WeightsAndAQuietCancel) {
 }
 
 TEST(MLTreePool, RangesOfOneTask) {
-  // Five configurations in five categories over eight threads: workers 1..4 and the coordinator one each.
-  const int k = TComputeL0L1Thread::NumberOfParts(5, 5, true, 8);
-  EXPECT_EQ(k, 5);
-  for (int p = 0; p < k; ++p) {
-    int32_t first, last;
-    TComputeL0L1Thread::PartRange(5, k, p, first, last);
-    EXPECT_EQ(first, p + 1);
-    EXPECT_EQ(last, p + 1);
-  }
-  EXPECT_EQ(TComputeL0L1Thread::NumberOfParts(4, 20, false, 8), 8);
-  EXPECT_EQ(TComputeL0L1Thread::NumberOfParts(1, 15, false, 8), 2)
-      << "one part per ten category-configurations";
+  // A part carries enough category-configurations to be worth a hand-over, and there are never more parts
+  // than threads.
+  EXPECT_EQ(TComputeL0L1Thread::NumberOfParts(5, 5, true, 8), 1);
+  EXPECT_EQ(TComputeL0L1Thread::NumberOfParts(4, 20000, false, 8), 8);
+  EXPECT_EQ(TComputeL0L1Thread::NumberOfParts(1, 600, false, 8), 2);
+  EXPECT_EQ(TComputeL0L1Thread::NumberOfParts(1, 600, true, 8), 3);
   EXPECT_EQ(TComputeL0L1Thread::NumberOfParts(1, 0, false, 8), 1);
   int32_t covered = 0;
   for (int p = 0; p < 7; ++p) {

@@ -31,22 +31,31 @@ void TComputeL0L1ChildThread::WaitFor() {
   if (FThread.joinable()) FThread.join();
 }
 
-void TComputeL0L1ChildThread::RunRange(TMLTreeNode* Node) {
-  try {
-    if (Mode) {
-      Tree->ComputeL0Range(Node, FirstConfig, LastConfig);
-      Result = true;
-    } else {
-      Result = Tree->ComputeL1Range(Node, FirstConfig, LastConfig);
-    }
-  } catch (const EAbort&) {
+void TComputeL0L1ChildThread::RecordFailure(const std::exception& e) {
+  if (dynamic_cast<const EAbort*>(&e)) {
     Message = "user cancelled";
     Cancelled = true;
-    Success = false;
-  } catch (const std::exception& e) {
+  } else {
     Message = e.what();
-    Success = false;
   }
+  Success = false;
+}
+
+bool TComputeL0L1ChildThread::ComputeRange(TMLTreeNode* Node, bool L0, int32_t First, int32_t Last) {
+  try {
+    if (L0) {
+      Tree->ComputeL0Range(Node, First, Last);
+      return true;
+    }
+    return Tree->ComputeL1Range(Node, First, Last);
+  } catch (const std::exception& e) {
+    RecordFailure(e);
+  }
+  return true;
+}
+
+void TComputeL0L1ChildThread::RunRange(TMLTreeNode* Node) {
+  Result = ComputeRange(Node, Mode, FirstConfig, LastConfig);
 }
 
 void TComputeL0L1ChildThread::Execute() {
@@ -54,9 +63,15 @@ void TComputeL0L1ChildThread::Execute() {
     WaitUntil(Wake, [this] { return Task.load() != nullptr || Terminated(); });
     TMLTreeNode* v = Task.load();
     if (!v) break;
-    RunRange(v);
-    Task.store(nullptr);
-    Signal(Coordinator->Wake);
+    if (Wave) {
+      Coordinator->WorkOnWave(*this);
+      Task.store(nullptr);
+      Coordinator->SignalWave();
+    } else {
+      RunRange(v);
+      Task.store(nullptr);
+      Signal(Coordinator->Wake);
+    }
   }
 }
 
@@ -71,7 +86,7 @@ TComputeL0L1Thread::~TComputeL0L1Thread() {
 
 int32_t TComputeL0L1Thread::NumberOfParts(int32_t NoOfRates, int32_t Count, bool L0, int32_t Threads) {
   const int64_t work = static_cast<int64_t>(NoOfRates) * Count;
-  const int64_t per = L0 ? 5 : 10;
+  const int64_t per = L0 ? kL0Grain : kL1Grain;
   int64_t k = (work + per - 1) / per;
   if (k > Threads) k = Threads;
   return k < 1 ? 1 : static_cast<int32_t>(k);
@@ -83,12 +98,29 @@ void TComputeL0L1Thread::PartRange(int32_t Count, int32_t Parts, int32_t p, int3
 }
 
 bool TComputeL0L1Thread::Compute(TMLTreeNode* Node, bool L0) {
+  Wave = false;
   Mode = L0;
   Task.store(Node);
   Signal(Wake);
   WaitUntil(Done, [this] { return Task.load() == nullptr; });
   Mode = false;
   return Result;
+}
+
+void TComputeL0L1Thread::ComputeWave(const std::vector<TMLTreeNode*>& Nodes, bool L0,
+                                     std::vector<uint8_t>& Ok) {
+  Ok.assign(Nodes.size(), 1);
+  if (Nodes.empty()) return;
+  // The caller takes the coordinator's part itself (the coordinator thread stays idle meanwhile), so that a
+  // wave hands over twice in all and no thread only waits.
+  WaitUntil(Done, [this] { return FWorkersReady.load(); });
+  FWaveNodes = &Nodes;
+  FWaveOk = &Ok;
+  Mode = L0;
+  RunWave();
+  Mode = false;
+  FWaveNodes = nullptr;
+  FWaveOk = nullptr;
 }
 
 bool TComputeL0L1Thread::Failed() const {
@@ -102,6 +134,112 @@ void TComputeL0L1Thread::RaiseFailure() const {
     if (w && w->Cancelled) throw EAbort(w->Message);
   for (const TComputeL0L1ChildThread* w : Workers)
     if (w && !w->Success) throw EKestError(w->Message);
+}
+
+void TComputeL0L1Thread::QueueNode(int32_t i) {
+  const TMLTreeNode* v = (*FWaveNodes)[static_cast<size_t>(i)];
+  const int32_t parts = FPartsLeft[static_cast<size_t>(i)];
+  const int32_t count = Mode ? v->NoOfL0Configs : v->NoOfL1Configs;
+  for (int32_t p = 0; p < parts; ++p) {
+    TPart part{i, 0, 0};
+    PartRange(count, parts, p, part.First, part.Last);
+    FReady.push_back(part);
+  }
+  if (parts > 0) return;
+  // A node without configurations is done at once; so may be the nodes that wait for it.
+  --FNodesLeft;
+  for (int32_t d : FDependents[static_cast<size_t>(i)])
+    if (d >= 0 && --FWaitingFor[static_cast<size_t>(d)] == 0) QueueNode(d);
+}
+
+void TComputeL0L1Thread::WorkOnWave(TComputeL0L1ChildThread& Worker) {
+  const bool l0 = Mode;
+  for (;;) {
+    WaitUntil(FWaveEpoch, [this] { return FReadyCount.load() > 0 || FNodesLeft.load() == 0; });
+    TPart part{};
+    {
+      std::lock_guard<std::mutex> g(FWaveLock);
+      if (FReady.empty()) {
+        if (FNodesLeft.load() == 0) return;
+        continue;
+      }
+      part = FReady.front();
+      FReady.pop_front();
+      FReadyCount = static_cast<int32_t>(FReady.size());
+    }
+    TMLTreeNode* v = (*FWaveNodes)[static_cast<size_t>(part.Node)];
+    // After a failure the remaining parts are only counted off, so that the wave still ends.
+    const bool ok = Worker.Success ? Worker.ComputeRange(v, l0, part.First, part.Last) : true;
+    bool changed = false;
+    {
+      std::lock_guard<std::mutex> g(FWaveLock);
+      if (!ok) (*FWaveOk)[static_cast<size_t>(part.Node)] = 0;
+      if (--FPartsLeft[static_cast<size_t>(part.Node)] == 0) {
+        --FNodesLeft;
+        for (int32_t d : FDependents[static_cast<size_t>(part.Node)])
+          if (d >= 0 && --FWaitingFor[static_cast<size_t>(d)] == 0) QueueNode(d);
+        changed = true;
+      }
+      FReadyCount = static_cast<int32_t>(FReady.size());
+    }
+    if (changed) Signal(FWaveEpoch);
+  }
+}
+
+void TComputeL0L1Thread::RunWave() {
+  const std::vector<TMLTreeNode*>& nodes = *FWaveNodes;
+  const bool l0 = Mode;
+  const int32_t n = static_cast<int32_t>(nodes.size());
+  std::vector<int32_t> position(Tree->Node.size(), -1);
+  for (int32_t i = 0; i < n; ++i) position[static_cast<size_t>(nodes[static_cast<size_t>(i)]->Index)] = i;
+  {
+    std::lock_guard<std::mutex> g(FWaveLock);
+    FPartsLeft.assign(static_cast<size_t>(n), 0);
+    FWaitingFor.assign(static_cast<size_t>(n), 0);
+    FDependents.assign(static_cast<size_t>(n), {-1, -1});
+    for (int32_t i = 0; i < n; ++i) {
+      const TMLTreeNode* v = nodes[static_cast<size_t>(i)];
+      const int64_t work = static_cast<int64_t>(v->NoOfRates) * (l0 ? v->NoOfL0Configs : v->NoOfL1Configs);
+      const int32_t count = l0 ? v->NoOfL0Configs : v->NoOfL1Configs;
+      const int64_t parts = (work + kWaveGrain - 1) / kWaveGrain;
+      FPartsLeft[static_cast<size_t>(i)] = static_cast<int32_t>(parts < count ? parts : count);
+      // L1 waits for the internal children, L0 for the parent.
+      const int32_t parent = v->Anc ? position[static_cast<size_t>(v->Anc->Index)] : -1;
+      if (parent < 0) continue;
+      if (l0) {
+        ++FWaitingFor[static_cast<size_t>(i)];
+        auto& dep = FDependents[static_cast<size_t>(parent)];
+        (dep[0] < 0 ? dep[0] : dep[1]) = i;
+      } else {
+        ++FWaitingFor[static_cast<size_t>(parent)];
+        FDependents[static_cast<size_t>(i)][0] = parent;
+      }
+    }
+    FReady.clear();
+    FNodesLeft = n;
+    for (int32_t i = 0; i < n; ++i)
+      if (FWaitingFor[static_cast<size_t>(i)] == 0) QueueNode(i);
+    FReadyCount = static_cast<int32_t>(FReady.size());
+  }
+  Signal(FWaveEpoch);
+  for (int32_t i = 1; i < NoOfThreads; ++i) {
+    TComputeL0L1ChildThread* w = Workers[static_cast<size_t>(i)];
+    w->Mode = l0;
+    w->Wave = true;
+    w->Task.store(nodes[0]);
+    Signal(w->Wake);
+  }
+  WorkOnWave(*this);
+  WaitUntil(FWaveEpoch, [this] {
+    for (int32_t i = 1; i < NoOfThreads; ++i)
+      if (Workers[static_cast<size_t>(i)]->Task.load() != nullptr) return false;
+    return true;
+  });
+  for (int32_t i = 1; i < NoOfThreads; ++i) Workers[static_cast<size_t>(i)]->Wave = false;
+}
+
+void TComputeL0L1Thread::SignalWave() {
+  Signal(FWaveEpoch);
 }
 
 void TComputeL0L1Thread::Execute() {
@@ -118,6 +256,8 @@ void TComputeL0L1Thread::Execute() {
     NoOfThreads = static_cast<int32_t>(FOwnedWorkers.size()) + 1;
     Workers.resize(static_cast<size_t>(NoOfThreads));
   }
+  FWorkersReady = true;
+  Signal(Done);
 
   for (;;) {
     WaitUntil(Wake, [this] { return Task.load() != nullptr || Terminated(); });
@@ -132,6 +272,7 @@ void TComputeL0L1Thread::Execute() {
       PartRange(count, k, i - 1, w->FirstConfig, w->LastConfig);
       if (w->FirstConfig > w->LastConfig) continue;
       w->Mode = l0;
+      w->Wave = false;
       w->Task.store(v);
       Signal(w->Wake);
     }

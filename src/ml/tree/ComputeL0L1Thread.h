@@ -1,10 +1,16 @@
 #pragma once
-// The worker pool of a likelihood tree during an optimisation: one node's partial vectors at a time, its
-// configurations split over the workers in disjoint ranges. The coordinator is worker 0; it takes each node
-// from the caller, hands out the ranges, computes its own and releases the caller when all are done.
+// The worker pool of a likelihood tree during an optimisation. A single node's partial vectors are split
+// over the workers in disjoint ranges of its configurations: the coordinator (worker 0) takes the node from
+// the caller, hands out the ranges, computes its own and releases the caller when all are done. A whole pass
+// (every L1 vector below a node, or every L0 vector) runs as one wave: the nodes' ranges become ready as the
+// nodes they depend on are finished, and the workers take them from a common queue, so that the pass costs
+// one hand-over instead of one per node.
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +35,8 @@ class TComputeL0L1ChildThread {
   TComputeL0L1Thread* Coordinator = nullptr;
   // true: L0, false: L1.
   std::atomic<bool> Mode{false};
+  // The task is a whole pass (a wave) rather than one range.
+  std::atomic<bool> Wave{false};
   TMLTree* Tree = nullptr;
   // The node to compute; null when idle. Set last by whoever hands out the work, cleared by the worker.
   std::atomic<TMLTreeNode*> Task{nullptr};
@@ -42,11 +50,14 @@ class TComputeL0L1ChildThread {
   void Terminate();
   bool Terminated() const { return FTerminated.load(); }
   void WaitFor();
+  // First..Last of the node's L0 or L1 vectors; the L1 underflow result. A failure is recorded, never thrown.
+  bool ComputeRange(TMLTreeNode* Node, bool L0, int32_t First, int32_t Last);
 
  protected:
   virtual void Execute();
-  // FirstConfig..LastConfig of the node in the current mode; a failure is recorded, never thrown.
+  // FirstConfig..LastConfig of the node in the current mode.
   void RunRange(TMLTreeNode* Node);
+  void RecordFailure(const std::exception& e);
 
  private:
   std::thread FThread;
@@ -66,20 +77,54 @@ class TComputeL0L1Thread : public TComputeL0L1ChildThread {
 
   // The caller's side: the node's L0 (or L1) vectors through the pool; the L1 underflow result.
   bool Compute(TMLTreeNode* Node, bool L0);
+  // The caller's side of a wave over Nodes (internal nodes, every parent before its children): L1 vectors
+  // bottom-up or L0 vectors top-down, each node's storage already allocated. Ok[i] receives the L1 underflow
+  // result of Nodes[i].
+  void ComputeWave(const std::vector<TMLTreeNode*>& Nodes, bool L0, std::vector<uint8_t>& Ok);
   // Raises a recorded failure of any worker: EAbort for a cancel, EKestError with the message otherwise.
   void RaiseFailure() const;
   bool Failed() const;
 
+  // Category-configurations per part: a part must outweigh the cost of handing it to another thread.
+  static constexpr int64_t kL1Grain = 512;
+  static constexpr int64_t kL0Grain = 256;
+  // Within a wave, parts are queued rather than handed over, and may be larger.
+  static constexpr int64_t kWaveGrain = 2048;
   // The ranges of one task: k parts of count configurations, as even as possible; part p is
   // First[p]..Last[p] (empty when First > Last).
   static int32_t NumberOfParts(int32_t NoOfRates, int32_t Count, bool L0, int32_t NoOfThreads);
   static void PartRange(int32_t Count, int32_t Parts, int32_t p, int32_t& First, int32_t& Last);
 
+  // Worker side of a wave: takes ready parts until the wave is complete.
+  void WorkOnWave(TComputeL0L1ChildThread& Worker);
+  void SignalWave();
+
  protected:
   void Execute() override;
 
  private:
+  struct TPart {
+    int32_t Node;  // position in FWaveNodes
+    int32_t First, Last;
+  };
+  void RunWave();
+  // Queues the parts of a node whose prerequisites are done (under FWaveLock).
+  void QueueNode(int32_t i);
+
   std::vector<std::unique_ptr<TComputeL0L1ChildThread>> FOwnedWorkers;
+  // The caller's wave.
+  const std::vector<TMLTreeNode*>* FWaveNodes = nullptr;
+  std::vector<uint8_t>* FWaveOk = nullptr;
+  std::mutex FWaveLock;
+  std::deque<TPart> FReady;
+  std::vector<int32_t> FPartsLeft, FWaitingFor;
+  // The nodes that wait for each node: its parent (L1) or its children (L0).
+  std::vector<std::array<int32_t, 2>> FDependents;
+  std::atomic<int32_t> FNodesLeft{0};
+  std::atomic<int32_t> FReadyCount{0};
+  std::atomic<uint32_t> FWaveEpoch{0};
+  // Workers is complete (the coordinator's thread builds it).
+  std::atomic<bool> FWorkersReady{false};
 };
 
 }  // namespace kest

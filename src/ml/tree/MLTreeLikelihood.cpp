@@ -135,6 +135,19 @@ void TMLTree::ComputeL0(TMLTreeNode* v) {
 
 void TMLTree::ComputeAllL1(TMLTreeNode* v) {
   const std::vector<TMLTreeNode*> order = PreOrderInternal(v);
+  if (L0L1Thread && order.size() > 1) {
+    // One wave over the whole subtree; it stands when no node needs the rescue below, which then runs as a
+    // pass of its own from the bottom.
+    for (TMLTreeNode* x : order)
+      if (x->L1.IsNil() || x->L1.Count() != x->NoOfL1Configs) x->AllocL1();
+    std::vector<uint8_t> ok;
+    L0L1Thread->ComputeWave(order, false, ok);
+    if (L0L1Thread->Failed()) L0L1Thread->RaiseFailure();
+    bool rescue = false;
+    for (size_t i = 0; i < order.size() && !rescue; ++i)
+      rescue = !ok[i] && order[i]->Des1->BLen < 1e-12 && order[i]->Des2->BLen < 1e-12;
+    if (!rescue) return;
+  }
   const Extended rescue = 0.5 / (TotalNoOfSites > 0 ? TotalNoOfSites : 1);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     TMLTreeNode* x = *it;
@@ -151,8 +164,18 @@ void TMLTree::ComputeAllL1(TMLTreeNode* v) {
 }
 
 void TMLTree::ComputeAllL0() {
+  std::vector<TMLTreeNode*> order;
   for (TMLTreeNode* child : {Root->Des1, Root->Des2})
-    for (TMLTreeNode* x : PreOrderInternal(child)) ComputeL0(x);
+    for (TMLTreeNode* x : PreOrderInternal(child)) order.push_back(x);
+  if (L0L1Thread && order.size() > 1) {
+    for (TMLTreeNode* x : order)
+      if (x->L0.IsNil() || x->L0.Count() != x->NoOfL0Configs) x->AllocL0();
+    std::vector<uint8_t> ok;
+    L0L1Thread->ComputeWave(order, true, ok);
+    if (L0L1Thread->Failed()) L0L1Thread->RaiseFailure();
+    return;
+  }
+  for (TMLTreeNode* x : order) ComputeL0(x);
 }
 
 Extended TMLTree::PatternLogLikelihood(int32_t i, Extended Scaled, int32_t Scale,

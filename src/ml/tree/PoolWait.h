@@ -1,13 +1,17 @@
 #pragma once
-// Hand-over between the likelihood tree's worker threads: a waiting thread polls with processor yields for a
-// short while (hand-overs follow each other closely during a computation), then sleeps until signalled.
+// Hand-over between the likelihood tree's worker threads. A waiting thread first spins on the processor
+// (hand-overs within a computation follow each other within microseconds, and giving up the processor on a
+// busy machine costs a whole time slice), then sleeps until signalled.
+#include <immintrin.h>
+
 #include <atomic>
 #include <cstdint>
 #include <thread>
 
 namespace kest::pool {
 
-constexpr int kSpinYields = 4000;
+constexpr int kSpinPauses = 20000;
+constexpr int kSpinYields = 50;
 
 // Each change that a waiter may be waiting for is followed by a Signal on the waiter's epoch.
 inline void Signal(std::atomic<uint32_t>& Epoch) {
@@ -17,6 +21,10 @@ inline void Signal(std::atomic<uint32_t>& Epoch) {
 
 template <class TReady>
 void WaitUntil(std::atomic<uint32_t>& Epoch, TReady Ready) {
+  for (int i = 0; i < kSpinPauses; ++i) {
+    if (Ready()) return;
+    _mm_pause();
+  }
   for (int i = 0; i < kSpinYields; ++i) {
     if (Ready()) return;
     std::this_thread::yield();
