@@ -1,0 +1,8 @@
+#pragma once
+// The main window's note that a multithreaded calculation runs: only one may run at a time.
+namespace kest {
+
+bool MultithreadedCalcIsRunning();
+void SetMultithreadedCalcIsRunning(bool on);
+
+}  // namespace kest
