@@ -953,7 +953,16 @@ void TSeqDistBase::DisparityIndexTest(double nd, double n, int noOfStates, Exten
   for (int rep = 0; rep < reps; ++rep) {
     for (int s = 0; s < sites; ++s) c[s] = e[s] = draw();
     int k = 0;
+    // Random writes settle where a share 1 - Σπ² of positions differ; more differences than that are
+    // practically never reached, so the simulation gives up instead of running for ever.
+    int64_t budget = 50 * static_cast<int64_t>(sites) + 1000;
     while (k < differences) {
+      if (--budget < 0) {
+        LastErrorCode = DistErrInternal;
+        LastErrorMsg = "Disparity Index Test cannot simulate as many differences as the pair has.";
+        PairDistance = InvalidDistValue;
+        return;
+      }
       const uint8_t state = draw();
       const int pos = FRan1.RandomInt(sites);
       const bool wasEqual = c[pos] == e[pos];
