@@ -43,6 +43,12 @@ int ModalResultOfButton(TMsgDlgBtn b) {
   return mrNone;
 }
 
+int IUIServices::QuestionDlg(const std::string& caption, const std::string& msg, TMsgDlgType,
+                             const std::vector<TQuestionButton>&, int defaultResult, int) {
+  std::fprintf(stderr, "%s: %s\n", caption.c_str(), msg.c_str());
+  return defaultResult;
+}
+
 std::unique_ptr<IRuntimeProgressView> IUIServices::CreateRuntimeProgressView(TRuntimeProgress&) {
   return std::make_unique<TNullRuntimeProgressView>();
 }

@@ -60,7 +60,14 @@ struct TCustomMsgRequest {
   bool Checked = false;
   bool OptionSwitch = false;   // OK gives Yes and Cancel No while on; OK and Abort while off
   bool CloseQuestion = false;  // only picks images
+  bool WithCancel = false;     // while OptionSwitch is on: a third button, Cancel, gives Cancel
   int HelpContext = 0;
+};
+
+// A button of a question whose captions the caller gives; choosing it returns ModalResult.
+struct TQuestionButton {
+  int ModalResult;
+  std::string Caption;
 };
 
 class IUIServices {
@@ -74,6 +81,12 @@ class IUIServices {
   // A message box with the given buttons; returns the modal result of the button chosen.
   virtual int MessageDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
                          const TMsgDlgButtons& buttons, TMsgDlgBtn defaultButton, int helpContext = 0) = 0;
+
+  // A question with buttons of the caller's captions ("Align", "Analyze" ...); returns the modal result of
+  // the button chosen. The default shows nothing and answers with defaultResult.
+  virtual int QuestionDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
+                          const std::vector<TQuestionButton>& buttons, int defaultResult,
+                          int helpContext = 0);
 
   // The shared custom message dialog; writes the final check-box state back into the request.
   virtual int CustomMessageDlg(TCustomMsgRequest& request) = 0;

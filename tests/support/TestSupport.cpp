@@ -39,6 +39,19 @@ int TRecordingUIServices::MessageDlg(const std::string& caption, const std::stri
   return r;
 }
 
+int TRecordingUIServices::QuestionDlg(const std::string& caption, const std::string& msg, TMsgDlgType,
+                                      const std::vector<TQuestionButton>& buttons, int defaultResult,
+                                      int helpContext) {
+  std::lock_guard<std::mutex> lock(FM);
+  Shown shown{"question", caption, msg, {}, helpContext, {}};
+  for (const auto& b : buttons) shown.ButtonCaptions.push_back(b.Caption);
+  FLog.push_back(std::move(shown));
+  if (FAnswers.empty()) return defaultResult;
+  int r = FAnswers.front();
+  FAnswers.pop_front();
+  return r;
+}
+
 int TRecordingUIServices::CustomMessageDlg(TCustomMsgRequest& request) {
   Record("custom", request.Caption, request.Message);
   std::lock_guard<std::mutex> lock(FM);
@@ -270,6 +283,10 @@ void IsolateUserFolders() {
   setenv("HOME", (Root() / "home").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (Root() / "home/.config").c_str(), 1);
   setenv("XDG_DATA_HOME", (Root() / "home/.local/share").c_str(), 1);
+  // Sockets and other runtime files of the program under test stay apart from a running program's.
+  fs::create_directories(Root() / "run");
+  fs::permissions(Root() / "run", fs::perms::owner_all, fs::perm_options::replace);
+  setenv("XDG_RUNTIME_DIR", (Root() / "run").c_str(), 1);
   setenv("XDG_CACHE_HOME", (Root() / "home/.cache").c_str(), 1);
   setenv("TMPDIR", Root().c_str(), 1);
   std::atexit([] {

@@ -42,11 +42,12 @@ class TRecordedProgressView {
 class TRecordingUIServices : public IUIServices {
  public:
   struct Shown {
-    std::string Kind;  // "message", "error", "warning", "dialog", "custom", "input", "wait"
+    std::string Kind;  // "message", "error", "warning", "dialog", "question", "custom", "input", "wait"
     std::string Caption;
     std::string Text;
-    TMsgDlgButtons Buttons;  // of dialogs
-    int HelpContext = 0;     // of dialogs
+    TMsgDlgButtons Buttons;                   // of dialogs
+    int HelpContext = 0;                      // of dialogs
+    std::vector<std::string> ButtonCaptions;  // of questions with the caller's captions
   };
 
   void ShowMessage(const std::string& msg) override;
@@ -54,6 +55,9 @@ class TRecordingUIServices : public IUIServices {
   void ShowWarning(const std::string& msg) override;
   int MessageDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
                  const TMsgDlgButtons& buttons, TMsgDlgBtn defaultButton, int helpContext = 0) override;
+  int QuestionDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
+                  const std::vector<TQuestionButton>& buttons, int defaultResult,
+                  int helpContext = 0) override;
   int CustomMessageDlg(TCustomMsgRequest& request) override;
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
   void PleaseWaitBegin(const std::string& msg) override;

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 
 #include "app/engine/AppFlags.h"
@@ -97,6 +98,29 @@ int TQtUIServices::MessageDlg(const std::string& caption, const std::string& msg
   return mrCancel;
 }
 
+int TQtUIServices::QuestionDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
+                               const std::vector<TQuestionButton>& buttons, int defaultResult, int) {
+  QMessageBox box(ActiveParent());
+  box.setWindowTitle(Q(caption));
+  box.setText(Q(msg));
+  box.setIcon(type == mtWarning        ? QMessageBox::Warning
+              : type == mtError        ? QMessageBox::Critical
+              : type == mtInformation  ? QMessageBox::Information
+              : type == mtConfirmation ? QMessageBox::Question
+                                       : QMessageBox::NoIcon);
+  std::vector<std::pair<QAbstractButton*, int>> made;
+  for (const auto& b : buttons) {
+    const auto role = b.ModalResult == mrCancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
+    QPushButton* button = box.addButton(Q(b.Caption), role);
+    if (b.ModalResult == defaultResult) box.setDefaultButton(button);
+    made.emplace_back(button, b.ModalResult);
+  }
+  box.exec();
+  for (const auto& [button, result] : made)
+    if (box.clickedButton() == button) return result;
+  return mrCancel;
+}
+
 int TQtUIServices::CustomMessageDlg(TCustomMsgRequest& r) {
   QMessageBox box(ActiveParent());
   box.setWindowTitle(Q(r.Caption));
@@ -105,9 +129,14 @@ int TQtUIServices::CustomMessageDlg(TCustomMsgRequest& r) {
   auto* check = new QCheckBox(Q(r.CheckBoxCaption));
   check->setChecked(r.Checked);
   box.setCheckBox(check);
-  box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+  const bool withCancel = r.OptionSwitch && r.WithCancel;
+  if (withCancel)
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  else
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
   const int clicked = box.exec();
   r.Checked = check->isChecked();
+  if (withCancel) return clicked == QMessageBox::Yes ? mrYes : clicked == QMessageBox::No ? mrNo : mrCancel;
   if (clicked == QMessageBox::Ok) return r.OptionSwitch ? mrYes : mrOk;
   return r.OptionSwitch ? mrNo : mrAbort;
 }

@@ -21,6 +21,9 @@ class TQtUIServices : public IUIServices {
   void ShowWarning(const std::string& msg) override;
   int MessageDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
                  const TMsgDlgButtons& buttons, TMsgDlgBtn defaultButton, int helpContext = 0) override;
+  int QuestionDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
+                  const std::vector<TQuestionButton>& buttons, int defaultResult,
+                  int helpContext = 0) override;
   int CustomMessageDlg(TCustomMsgRequest& request) override;
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
   void PleaseWaitBegin(const std::string& msg) override;
