@@ -1,0 +1,47 @@
+#pragma once
+// The windows the shell opens but other parts of the program build: each registers its factory when it is
+// linked in. A window whose factory is missing is not there: the shell says so instead of opening it.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kest {
+
+// Windows that open a file.
+enum TFileWindowKind {
+  fwNewickTree,        // LoadNewickTree: a Newick file read in the background into a tree explorer
+  fwTreeSession,       // OpenTreeFileInExplorer: a tree session in a new tree explorer
+  fwAlignmentSession,  // OpenAlignmentFile: an alignment session in the alignment editor
+  fwAlignmentEditor,   // OpenAlignmentFile: a sequence file (FASTA) in the alignment editor
+  fwTextEditor,        // OpenFileInEditor: any text file in the text editor
+  fwTraceEditor,       // a chromatogram in the trace editor
+  fwFileWindowKindCount
+};
+
+// True when the window was created (the tree explorer of a Newick file opens later, when loading ends).
+using TFileWindowFactory = std::function<bool(const std::string& fileName)>;
+
+// Registers (an empty factory removes it); returns the one it replaces.
+TFileWindowFactory RegisterFileWindowFactory(TFileWindowKind kind, TFileWindowFactory factory);
+bool HasFileWindowFactory(TFileWindowKind kind);
+// The name of the window for messages ("tree explorer", "text editor" ...).
+std::string FileWindowName(TFileWindowKind kind);
+// Runs the factory; without one shows "The <window> is not available in this build, so <file> cannot be
+// opened." and returns false.
+bool OpenInFileWindow(TFileWindowKind kind, const std::string& fileName);
+
+// The long-lived windows created once at start-up after the main window, in this order.
+constexpr const char* kSharedWindowNames[] = {
+    "TImageForm",        "TAnalysisPrefDlg",      "TUpdatesDlg",
+    "TWelcomeForm",      "TAlignmentDataTypeDlg", "TSubtreeDlg",
+    "TWriteOutputDlg",   "THtmlOptionsDialog",    "TSelectOutgroupTaxaDlg",
+    "TProtoDataTypeDlg", "TDisplaySettingsForm"};
+
+// Creates one shared window and keeps it for the rest of the run.
+using TSharedWindowFactory = std::function<void()>;
+// Raises for a name that is not one of kSharedWindowNames.
+void RegisterSharedWindowFactory(const std::string& windowClass, TSharedWindowFactory factory);
+// Runs the registered factories in the order of kSharedWindowNames; returns the names created.
+std::vector<std::string> CreateSharedWindows();
+
+}  // namespace kest
