@@ -1,25 +1,1228 @@
 #include "app/KestMainForm.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <clocale>
+#include <filesystem>
 
+#include "analysis/MainFormFacts.h"
+#include "app/HelpBrowserForm.h"
+#include "app/ImageForm.h"
+#include "app/SingleInstance.h"
+#include "app/engine/AppFlags.h"
+#include "app/engine/CommandLine.h"
+#include "app/engine/GlobalLocks.h"
+#include "app/engine/GlobalPreferences.h"
+#include "app/engine/HelpBrowser.h"
+#include "app/engine/SessionTest.h"
+#include "app/engine/WindowFactories.h"
+#include "core/ErrorReporting.h"
+#include "core/ExampleFiles.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/PrivateFolder.h"
+#include "core/UIServices.h"
 #include "core/VersionInfo.h"
+#include "core/custominifile.h"
+#include "core/helpfiles.h"
+#include "core/recentlyusedfiles.h"
+#include "core/webdialogfiles.h"
+#include "formats/DataFileFormats.h"
+#include "formats/OpenDataFile.h"
 
 namespace kest {
 
-TKestForm::TKestForm(QWidget* parent) : QMainWindow(parent) {
-  setObjectName(QStringLiteral("KestForm"));
-  setWindowTitle(QStringLiteral("Kest12"));
-  resize(900, 560);
-  menuBar()->addMenu(QStringLiteral("&File"));
-  menuBar()->addMenu(QStringLiteral("&Help"));
-  auto* label = new QLabel(QString::fromStdString(ProductNameWithVersion() + MinorVersionSuffix() +
-                                                  "  (build " + GetBuildString() + ")"),
-                           this);
-  label->setAlignment(Qt::AlignCenter);
-  setCentralWidget(label);
-  statusBar()->showMessage(QStringLiteral("Ready"));
+namespace {
+
+TKestForm* FKestForm = nullptr;
+
+constexpr const char* kSessionIniFile = "Private/Ini/KestSessionFile.ini";
+constexpr int kFirstStatusPanelWidth = 275;
+constexpr int kFormHelpContext = 3000;
+constexpr const char* kNotAvailable = "Not available in this build";
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+std::string S(const QString& s) {
+  return s.toStdString();
+}
+
+void ShowFailure(const std::string& prefix, const std::exception& e) {
+  if (!IsQuietStop(e)) UI().ShowErrorMessage(prefix + e.what());
+}
+
+// An entry of a menu: an action's name, or a separator, or a submenu of its own entries.
+struct TMenuEntry {
+  const char* Action = nullptr;
+  const char* Submenu = nullptr;
+  std::vector<TMenuEntry> Entries;
+};
+TMenuEntry Sep() {
+  return {};
+}
+TMenuEntry Act(const char* name) {
+  return {name, nullptr, {}};
+}
+TMenuEntry Sub(const char* caption, std::vector<TMenuEntry> entries) {
+  return {nullptr, caption, std::move(entries)};
+}
+
+// The analysis commands: their runs are built with the analyses, so here they are present but not yet usable.
+struct TCommandRow {
+  const char* Name;
+  const char* Caption;
+  int Image;
+};
+const TCommandRow kAnalysisCommands[] = {
+    {"FindBestDNAAction", "Find Best DNA/Protein Models (ML)...", diModels},
+    {"DisparityIndexAction", "Disparity Index Test of Pattern Heterogeneity", diModels},
+    {"SubstitutionMatrixAction", "Estimate Substitution Matrix (ML)...", diModels},
+    {"TransitionBiasAction", "Estimate Transition/Transversion Bias (ML)...", diModels},
+    {"MCLMatrixAction", "Compute MCL Substitution Matrix", diModels},
+    {"MCLBiasAction", "Compute MCL Transition/Transversion Bias", diModels},
+    {"PatternDisparityAction", "Compute Pattern Disparity Index", diModels},
+    {"CompositionDistanceAction", "Compute Composition Distances", diModels},
+    {"NucleotideCompAction", "Nucleotide Composition", diModels},
+    {"AminoAcidCompAction", "Amino Acid Composition", diModels},
+    {"CodonUsageAction", "Codon Usage", diModels},
+    {"PairwiseDistanceAction", "Compute Pairwise Distances...", diDistance},
+    {"OverallMeanDistanceAction", "Compute Overall Mean Distance...", diDistance},
+    {"WithinMeanDistanceAction", "Compute Within Group Mean Distance", diDistance},
+    {"BetweenMeanAction", "Compute Between Group Mean Distance...", diDistance},
+    {"NetMeanAction", "Compute Net Between Group Mean Distances", diDistance},
+    {"MeanDiversityWithinAction", "Compute Mean Diversity Within Subpopulations", diDiversity},
+    {"MeanDiversityEntireAction", "Compute Mean Diversity in Entire Population", diDiversity},
+    {"MeanDiversityInterPopAction", "Compute Mean Interpopulation Diversity", diDiversity},
+    {"CoefficientOfDifferentiationAction", "Compute Coefficient of Differentiation", diDiversity},
+    {"ConstructMLTreeAction", "Construct/Test Maximum Likelihood Tree...", diPhylogeny},
+    {"ConstructNJTreeAction", "Construct/Test Neighbor-Joining Tree...", diPhylogeny},
+    {"ConstructMETreeAction", "Construct/Test Minimum-Evolution Tree...", diPhylogeny},
+    {"ConstructUPGMATreeAction", "Construct/Test UPGMA Tree...", diPhylogeny},
+    {"ConstructMPTreeAction", "Construct/Test Maximum Parsimony Tree(s)", diPhylogeny},
+    {"OpenTreeSessionAction", "Open Tree Session", diOpen},
+    {"AnalyzeTreeMLAction", "Analyze User Tree by Maximum Likelihood", diUserTree},
+    {"AnalyzeTreeMPAction", "Analyze User Tree by Parsimony", diUserTree},
+    {"AnalyzeTreeLSAction", "Analyze User Tree by Least Squares", diUserTree},
+    {"GeneDupsAction", "Find Gene Duplications", diUserTree},
+    {"SiteCoverageAction", "Compute Site Coverage", diUserTree},
+    {"EditTreeAction", "Edit/Draw Tree (Manually)", diUserTree},
+    {"DisplayNewickTreeAction", "Display Newick Trees", diUserTree},
+    {"AncestralSeqsMLAction", "Infer Ancestral Sequences (ML)...", diAncestors},
+    {"AncestralSeqsMPAction", "Infer Ancestral Sequences (Parsimony)", diAncestors},
+    {"PredictLivingSequenceAction", "&Predict Living Sequence", diAncestors},
+    {"EvolutionaryProbsAction", "Evolutionary Probabilities", diAncestors},
+    {"CodonZTestAction", "Codon-based Z-test of Selection", diSelection},
+    {"CodonFisherTestAction", "Codon-based Fisher's Exact Test of Selection", diSelection},
+    {"TajimaNeutralityTestAction", "Tajima's Test of Neutrality", diSelection},
+    {"GammaParameterMLAction", "Estimate Gamma Parameter for Site Rates (ML)...", diRates},
+    {"PositionByPositionRatesMLAction", "Estimate Position-by-Position Rates (ML)...", diRates},
+    {"ComputeVaduzazeMLAction", "RizIvoz-&ML", diClocks},
+    {"ComputeVaduzazeLSAction", "RizIvoz-&OLS", diClocks},
+    {"RizivozBlensAction", "RizIvoz-&Branch Lengths", diClocks},
+    {"MolecularClockTestAction", "Test Molecular - Clock ML", diClocks},
+    {"TajimaRateTestAction", "&Tajima's Relative Rate Test", diClocks},
+    {"DeduRodaMLAction", "DeduRoda (ML)", diClocks},
+    {"DeduRodaBlensAction", "DeduRoda (Branch Lengths)", diClocks},
+    {"DiagnoseMutationAction", "Diagnose Mutation", diDiagnose},
+    {"ZeziAction", "ZEZI", diDiagnose},
+    {"TobrelAction", "Evolutionary Sparse Learning", diDiagnose},
+    {"BuildAlignmentAction", "Edit/&Build Alignment", diAlign},
+    {"EditSequencerAction", "Edit/&View Sequencer Files (Trace)...", diAlign},
+    {"OpenAlignmentAction", "&Open Saved Alignment Session...", diAlign},
+    {"QueryDatabankAction", "&Query Databanks", diAlign},
+    {"BLASTAction", "Do &BLAST Search", diAlign},
+    {"ShowWebBrowserAction", "Show &Web Browser", diLinks},
+    {"ConcatenateFilesAction", "Open Multiple Files (&concatenate)...", diData},
+    {"ExploreDataAction", "Explore Active Data", diExplore},
+    {"ExportDataAction", "Export Data...", diSave},
+    {"SaveDataAction", "Save Data Session to File...", diSave},
+    {"SelectGeneticCodeAction", "Select Genetic Code Table...", diData},
+    {"SelectGeneDomainAction", "Select Genes and Domains...", diData},
+    {"SelectTaxaGroupAction", "Select Taxa and Groups...", diData},
+    {"WorkflowToolsAction", "Open Workflow Tools...", diData},
+    {"OpenTextEditorAction", "&Edit a Text File", diExamples},
+    {"ConvertToKestFormatAction", "&Convert File Format to Kest", diExamples},
+    {"DataPrinterSetupAction", "&Printer Setup...", diPreferences},
+    {"DisplaySettingsAction", "&Display Settings", diPreferences},
+    {"CitationAction", "Cite Kest", diCitation},
+    {"UpdatesAction", "Check for Updates", diUpdates},
+};
+
+const std::vector<TMenuEntry> kModels = {Act("FindBestDNAAction"),
+                                         Act("DisparityIndexAction"),
+                                         Sep(),
+                                         Act("SubstitutionMatrixAction"),
+                                         Act("TransitionBiasAction"),
+                                         Sep(),
+                                         Act("MCLMatrixAction"),
+                                         Act("MCLBiasAction"),
+                                         Sep(),
+                                         Act("PatternDisparityAction"),
+                                         Act("CompositionDistanceAction"),
+                                         Sep(),
+                                         Act("NucleotideCompAction"),
+                                         Act("AminoAcidCompAction"),
+                                         Act("CodonUsageAction")};
+const std::vector<TMenuEntry> kDistance = {
+    Act("PairwiseDistanceAction"),   Act("OverallMeanDistanceAction"), Sep(),
+    Act("WithinMeanDistanceAction"), Act("BetweenMeanAction"),         Act("NetMeanAction")};
+const std::vector<TMenuEntry> kDiversity = {
+    Act("MeanDiversityWithinAction"), Act("MeanDiversityEntireAction"), Act("MeanDiversityInterPopAction"),
+    Act("CoefficientOfDifferentiationAction")};
+const std::vector<TMenuEntry> kPhylogeny = {Act("ConstructMLTreeAction"),
+                                            Act("ConstructNJTreeAction"),
+                                            Act("ConstructMETreeAction"),
+                                            Sep(),
+                                            Act("ConstructUPGMATreeAction"),
+                                            Act("ConstructMPTreeAction"),
+                                            Sep(),
+                                            Act("OpenTreeSessionAction")};
+const std::vector<TMenuEntry> kUserTree = {Act("AnalyzeTreeMLAction"), Act("AnalyzeTreeMPAction"),
+                                           Act("AnalyzeTreeLSAction"), Act("GeneDupsAction"),
+                                           Act("SiteCoverageAction"),  Sep(),
+                                           Act("EditTreeAction"),      Act("DisplayNewickTreeAction")};
+const std::vector<TMenuEntry> kAncestors = {Act("AncestralSeqsMLAction"), Act("AncestralSeqsMPAction")};
+const std::vector<TMenuEntry> kSelection = {Act("CodonZTestAction"),
+                                            Act("CodonFisherTestAction"),
+                                            Sep(),
+                                            Act("TajimaNeutralityTestAction"),
+                                            Sep(),
+                                            Act("EvolutionaryProbsAction")};
+const std::vector<TMenuEntry> kRates = {Act("GammaParameterMLAction"),
+                                        Act("PositionByPositionRatesMLAction")};
+const std::vector<TMenuEntry> kClocks = {
+    Sub("Compute &Vaduzaze",
+        {Act("ComputeVaduzazeMLAction"), Act("ComputeVaduzazeLSAction"), Act("RizivozBlensAction")}),
+    Act("MolecularClockTestAction"), Act("TajimaRateTestAction"),
+    Sub("&Rate Correlation Test", {Act("DeduRodaMLAction"), Act("DeduRodaBlensAction")})};
+const std::vector<TMenuEntry> kAlign = {Act("BuildAlignmentAction"),
+                                        Act("EditSequencerAction"),
+                                        Sep(),
+                                        Act("OpenAlignmentAction"),
+                                        Sep(),
+                                        Act("QueryDatabankAction"),
+                                        Act("BLASTAction"),
+                                        Act("ShowWebBrowserAction")};
+const std::vector<TMenuEntry> kData = {Act("OpenFileAction"),
+                                       Act("ConcatenateFilesAction"),
+                                       Sep(),
+                                       Act("ExploreDataAction"),
+                                       Act("ExportDataAction"),
+                                       Act("SaveDataAction"),
+                                       Sep(),
+                                       Act("SelectGeneticCodeAction"),
+                                       Act("SelectGeneDomainAction"),
+                                       Act("SelectTaxaGroupAction"),
+                                       Sep(),
+                                       Act("CloseDataAction"),
+                                       Sep(),
+                                       Act("WorkflowToolsAction")};
+const std::vector<TMenuEntry> kDiagnose = {Act("DiagnoseMutationAction"), Act("ZeziAction")};
+
+}  // namespace
+
+TKestForm* KestForm() {
+  return FKestForm;
+}
+
+TKestForm::TKestForm(QWidget* parent) : TKestForm(QCoreApplication::arguments(), parent) {}
+
+TKestForm::TKestForm(QStringList arguments, QWidget* parent)
+    : QMainWindow(parent), FArguments(std::move(arguments)) {
+  FKestForm = this;
+  FormCreate();
+}
+
+TKestForm::~TKestForm() {
+  FormDestroy();
+  if (FKestForm == this) FKestForm = nullptr;
+}
+
+QAction* TKestForm::MakeAction(const char* name, const char* caption, int imageIndex,
+                               std::function<void()> handler) {
+  auto* action = new QAction(QString::fromUtf8(caption), this);
+  action->setObjectName(QString::fromLatin1(name));
+  action->setProperty("imageIndex", imageIndex);
+  if (handler) {
+    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+  } else {
+    action->setEnabled(false);
+    action->setProperty("notBuilt", true);
+    action->setStatusTip(QString::fromLatin1(kNotAvailable));
+    action->setToolTip(QString::fromUtf8(caption) + " (" + kNotAvailable + ")");
+  }
+  return action;
+}
+
+QAction* TKestForm::Action(const QString& name) const {
+  return findChild<QAction*>(name);
+}
+
+void TKestForm::BuildActions() {
+  MakeAction("OpenFileAction", "Open a File/Session...", diOpen, [this] { OpenFileActionExecute(); });
+  MakeAction("DataOpenAFileAction", "&Open A File/Session ...", diOpen,
+             [this] { DataOpenAFileActionExecute(); });
+  MakeAction("CloseDataAction", "Close Data", diClose, [this] { CloseDataActionExecute(); });
+  MakeAction("DataExitAction", "&Quit Kest", diExit, [this] { close(); });
+  MakeAction("DevSettingsAction", "&Developer Settings...", diPreferences, nullptr)->setVisible(false);
+  MakeAction("ExampleFilesAction", "E&xamples", diExamples, [this] { ExampleFilesActionExecute(false); });
+  MakeAction("DisplayHelpContentsAction", "&Contents", diHelp,
+             [this] { DisplayHelpContentsActionExecute(); });
+  MakeAction("TutorialAction", "&Tutorial...", diHelp, [] { ShowHelpPage(HelpTopicForContext(6000)); });
+  MakeAction("FirstTimeUserAction", "&First Time User...", diHelp,
+             [] { ShowHelpPage(HelpTopicForContext(6013)); });
+  MakeAction("AboutWindowAction", "&About", diAbout, [this] { AboutWindowActionExecute(); });
+  MakeAction("OnlineManualAction", "Kest-&GUI Online Manual", diHelp,
+             [this] { OpenWebAddress(ProductWebsiteUrl() + "/web_help_10/index.htm", "failed to open "); });
+  MakeAction("KESTWebsiteAction", "Kest website", diLinks,
+             [this] { OpenWebAddress(ProductWebsiteUrl(), "failed to open url: "); });
+  MakeAction("BugReportAction", "Report a Bug", diBug,
+             [this] { OpenWebAddress(ProductWebsiteUrl() + "/bugs", "failed to open url: "); });
+  MakeAction("AskKestAssistantAction", "Ask &Kest Assistant", diHelp, nullptr);
+  for (const auto& c : kAnalysisCommands) MakeAction(c.Name, c.Caption, c.Image, nullptr);
+}
+
+void TKestForm::BuildMenus() {
+  std::function<void(QMenu*, const std::vector<TMenuEntry>&)> fill =
+      [&](QMenu* menu, const std::vector<TMenuEntry>& entries) {
+        for (const auto& e : entries) {
+          if (e.Submenu) {
+            fill(menu->addMenu(QString::fromUtf8(e.Submenu)), e.Entries);
+          } else if (e.Action) {
+            if (QAction* a = Action(QString::fromLatin1(e.Action))) menu->addAction(a);
+          } else {
+            menu->addSeparator();
+          }
+        }
+      };
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  file->setObjectName(QStringLiteral("FileMenu"));
+  file->addAction(Action("DataOpenAFileAction"));
+  FRecentFilesMenu = file->addMenu(QStringLiteral("Open a &Recently Used File"));
+  FRecentFilesMenu->setObjectName(QStringLiteral("DataRecentlyUsedFilesSessionsItem"));
+  FRecentFilesMenuAction = FRecentFilesMenu->menuAction();
+  fill(file, {Sep(), Act("OpenTextEditorAction"), Act("ConvertToKestFormatAction"), Sep(),
+              Act("DataPrinterSetupAction"), Act("DisplaySettingsAction"), Act("DevSettingsAction"), Sep(),
+              Act("DataExitAction")});
+  QMenu* analysis = menuBar()->addMenu(QStringLiteral("Anal&ysis"));
+  analysis->setObjectName(QStringLiteral("AnalysisMenu"));
+  fill(analysis, {Sub("&Models", kModels), Sub("&Distance", kDistance), Sub("Di&versity", kDiversity),
+                  Sub("&Phylogeny", kPhylogeny), Sub("&User Tree", kUserTree), Sub("&Ancestors", kAncestors),
+                  Sub("&Selection", kSelection), Sub("&Rates", kRates), Sub("&Clocks", kClocks),
+                  Act("DiagnoseMutationAction"), Act("ZeziAction"), Act("TobrelAction")});
+  FWindowsMenu = menuBar()->addMenu(QStringLiteral("&Windows"));
+  FWindowsMenu->setObjectName(QStringLiteral("WindowsMenu"));
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help "));
+  help->setObjectName(QStringLiteral("HelpMenu"));
+  fill(help, {Act("DisplayHelpContentsAction"), Act("AboutWindowAction"), Act("FirstTimeUserAction"),
+              Act("TutorialAction"), Act("AskKestAssistantAction")});
+}
+
+void TKestForm::BuildToolbars() {
+  FToolBar1 = addToolBar(QStringLiteral("Analyses"));
+  FToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+  FToolBar1->setMovable(false);
+  FToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  FToolBar1->setIconSize(QSize(32, 32));
+  const struct {
+    const char* Name;
+    const char* Caption;
+    int Image;
+    const std::vector<TMenuEntry>* Entries;
+  } buttons[] = {
+      {"AlignBtn", "Align", diAlign, &kAlign},
+      {"DataBtn", "Data", diData, &kData},
+      {"ModelsBtn", "Models", diModels, &kModels},
+      {"DistanceBtn", "Distance", diDistance, &kDistance},
+      {"DiversityBtn", "Diversity", diDiversity, &kDiversity},
+      {"PhylogenyBtn", "Phylogeny", diPhylogeny, &kPhylogeny},
+      {"UserTreeBtn", "User Tree", diUserTree, &kUserTree},
+      {"AncestorsBtn", "Ancestors", diAncestors, &kAncestors},
+      {"SelectionBtn", "Selection", diSelection, &kSelection},
+      {"RatesBtn", "Rates", diRates, &kRates},
+      {"ClocksBtn", "Clocks", diClocks, &kClocks},
+      {"DiagnoseBtn", "Diagnose", diDiagnose, &kDiagnose},
+  };
+  FToolbarPopupMenu = new QMenu(this);
+  FToolbarPopupMenu->setObjectName(QStringLiteral("ToolbarPopupMenu"));
+  for (const auto& b : buttons) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QString::fromLatin1(b.Name).replace("Btn", "PopupMenu"));
+    std::function<void(QMenu*, const std::vector<TMenuEntry>&)> fill =
+        [&](QMenu* m, const std::vector<TMenuEntry>& es) {
+          for (const auto& e : es) {
+            if (e.Submenu)
+              fill(m->addMenu(QString::fromUtf8(e.Submenu)), e.Entries);
+            else if (e.Action)
+              m->addAction(Action(QString::fromLatin1(e.Action)));
+            else
+              m->addSeparator();
+          }
+        };
+    fill(menu, *b.Entries);
+    auto* button = new QToolButton(FToolBar1);
+    button->setObjectName(QString::fromLatin1(b.Name));
+    button->setText(QString::fromLatin1(b.Caption));
+    button->setIcon(ImageForm().DefaultIcon(b.Image));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setMenu(menu);
+    FToolBar1->addWidget(button);
+    FTopButtons.push_back(button);
+    QAction* item = FToolbarPopupMenu->addAction(QString::fromLatin1(b.Caption));
+    item->setCheckable(true);
+    item->setChecked(true);
+    item->setData(static_cast<int>(FTopButtons.size() - 1));
+  }
+  connect(FToolbarPopupMenu, &QMenu::triggered, this, &TKestForm::ToolbarItemClick);
+
+  FBottomToolbar = new QToolBar(QStringLiteral("Help and settings"), this);
+  FBottomToolbar->setObjectName(QStringLiteral("BottomToolbar"));
+  FBottomToolbar->setMovable(false);
+  FBottomToolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  addToolBar(Qt::BottomToolBarArea, FBottomToolbar);
+  auto addButton = [this](const char* name, const char* caption, int image, QMenu* menu,
+                          std::function<void()> click) {
+    auto* button = new QToolButton(FBottomToolbar);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(QString::fromLatin1(caption));
+    button->setIcon(ImageForm().DefaultIcon(image));
+    button->setIconSize(QSize(24, 24));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    if (menu) {
+      button->setMenu(menu);
+      button->setPopupMode(QToolButton::InstantPopup);
+    }
+    const bool usable = menu || click;
+    if (click) connect(button, &QToolButton::clicked, this, [click = std::move(click)] { click(); });
+    if (!usable) {
+      button->setEnabled(false);
+      button->setToolTip(QString::fromLatin1(caption) + " (" + kNotAvailable + ")");
+    }
+    FBottomToolbar->addWidget(button);
+    return button;
+  };
+  auto* helpDocs = new QMenu(this);
+  helpDocs->setObjectName(QStringLiteral("HelpDocsPopupMenu"));
+  helpDocs->addAction(Action("DisplayHelpContentsAction"));
+  helpDocs->addAction(Action("FirstTimeUserAction"));
+  helpDocs->addAction(Action("OnlineManualAction"));
+  helpDocs->addAction(Action("AskKestAssistantAction"));
+  auto* links = new QMenu(this);
+  links->setObjectName(QStringLiteral("LinksPopupMenu"));
+  links->addAction(Action("KESTWebsiteAction"));
+  links->addAction(Action("ShowWebBrowserAction"));
+  FPreferencesPopupMenu = new QMenu(this);
+  FPreferencesPopupMenu->setObjectName(QStringLiteral("PreferencesPopupMenu"));
+  addButton("HelpBtn", "Help", diHelp, helpDocs, nullptr);
+  addButton("ExamplesBtn", "Examples", diExamples, nullptr, [this] { ExampleFilesActionExecute(true); });
+  addButton("CitationBtn", "Citation", diCitation, nullptr, nullptr);
+  addButton("BugReportBtn", "Report Bug", diBug, nullptr, [this] { Action("BugReportAction")->trigger(); });
+  addButton("UpdatesBtn", "Updates", diUpdates, nullptr, nullptr);
+  addButton("LinksBtn", "Links", diLinks, links, nullptr);
+  addButton("ToolbarBtn", "Toolbar", diToolbar, FToolbarPopupMenu, nullptr);
+  addButton("PreferencesBtn", "Preferences", diPreferences, FPreferencesPopupMenu, nullptr);
+}
+
+void TKestForm::ToolbarItemClick(QAction* item) {
+  const int index = item->data().toInt();
+  if (index >= 0 && index < static_cast<int>(FTopButtons.size()))
+    FTopButtons[index]->setVisible(item->isChecked());
+}
+
+void TKestForm::BuildCentralPanel() {
+  auto* panel = new QWidget(this);
+  panel->setObjectName(QStringLiteral("CentrePanel"));
+  auto* layout = new QVBoxLayout(panel);
+  layout->addStretch(1);
+  auto* logo = new QLabel(panel);
+  logo->setObjectName(QStringLiteral("KestLogoImg"));
+  logo->setPixmap(ImageForm().GetLogoImages().Image(0));
+  logo->setAlignment(Qt::AlignCenter);
+  layout->addWidget(logo);
+  auto* title = new QLabel(Q(ProductNameWithVersion()), panel);
+  title->setObjectName(QStringLiteral("TitleLabel"));
+  QFont big = title->font();
+  big.setPointSize(20);
+  big.setBold(true);
+  title->setFont(big);
+  title->setAlignment(Qt::AlignCenter);
+  layout->addWidget(title);
+  FVersionLabel = new QLabel(panel);
+  FVersionLabel->setObjectName(QStringLiteral("VersionLabel"));
+  FVersionLabel->setAlignment(Qt::AlignCenter);
+  layout->addWidget(FVersionLabel);
+  FDeveloperLabel = new QLabel(panel);
+  FDeveloperLabel->setObjectName(QStringLiteral("DeveloperLabel"));
+  FDeveloperLabel->setAlignment(Qt::AlignCenter);
+  FDeveloperLabel->setStyleSheet(QStringLiteral("color: #800000;"));
+  layout->addWidget(FDeveloperLabel);
+  FModeLabel = new QLabel(panel);
+  FModeLabel->setObjectName(QStringLiteral("ModeLabel"));
+  FModeLabel->setAlignment(Qt::AlignCenter);
+  layout->addWidget(FModeLabel);
+  auto* modes = new QHBoxLayout;
+  modes->addStretch(1);
+  FPrototypeBtn = new QPushButton(QIcon(RenderResourceImage("icon_prototype", QSize(32, 32))),
+                                  QStringLiteral("Prototype"), panel);
+  FPrototypeBtn->setObjectName(QStringLiteral("PrototypeBtn"));
+  FPrototypeBtn->setIconSize(QSize(32, 32));
+  FPrototypeBtn->setCheckable(true);
+  FAnalyzeBtn = new QPushButton(QIcon(RenderResourceImage("icon_analyze", QSize(32, 32))),
+                                QStringLiteral("Analyze"), panel);
+  FAnalyzeBtn->setObjectName(QStringLiteral("AnalyzeBtn"));
+  FAnalyzeBtn->setIconSize(QSize(32, 32));
+  FAnalyzeBtn->setCheckable(true);
+  connect(FPrototypeBtn, &QPushButton::clicked, this, [this] { PrototypeBtnClick(); });
+  connect(FAnalyzeBtn, &QPushButton::clicked, this, [this] { AnalyzeBtnClick(); });
+  modes->addWidget(FPrototypeBtn);
+  modes->addWidget(FAnalyzeBtn);
+  modes->addStretch(1);
+  layout->addLayout(modes);
+  layout->addStretch(2);
+  auto* tray = new QToolBar(panel);
+  tray->setObjectName(QStringLiteral("TrayToolbar2"));
+  auto* pinups = new QToolBar(panel);
+  pinups->setObjectName(QStringLiteral("PinupsToolbar"));
+  layout->addWidget(pinups);
+  layout->addWidget(tray);
+  setCentralWidget(panel);
+}
+
+void TKestForm::BuildStatusBar() {
+  for (int i = 0; i < 2; ++i) {
+    FStatusPanels[i] = new QLabel(this);
+    FStatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+    statusBar()->addWidget(FStatusPanels[i], i);
+  }
+  FStatusPanels[0]->setFixedWidth(kFirstStatusPanelWidth);
+}
+
+QString TKestForm::StatusPanelText(int panel) const {
+  return panel >= 0 && panel < 2 ? FStatusPanels[panel]->text() : QString();
+}
+
+void TKestForm::RebuildPreferencesMenu() {
+  if (!FPreferencesPopupMenu) return;
+  FPreferencesPopupMenu->clear();
+  const TPreferencesMenu& items = PreferencesMenu();
+  for (int i = 0; i < items.Count(); ++i) {
+    const TPreferenceItem& item = items.Item(i);
+    QAction* a = FPreferencesPopupMenu->addAction(Q(item.Caption));
+    a->setCheckable(true);
+    a->setChecked(item.Checked);
+    a->setEnabled(item.Enabled);
+    // The engine's items flip their own marks: the menu only passes the click on.
+    connect(a, &QAction::triggered, this,
+            [i] { QTimer::singleShot(0, [i] { PreferencesMenu().Click(i); }); });
+  }
+}
+
+void TKestForm::FormCreate() {
+  setObjectName(QStringLiteral("TKestForm"));
+  setWindowTitle(Q(ProductLongName()));
+  setAcceptDrops(true);
+  resize(1000, 640);
+  // Numbers in files and reports are written with "." whatever the user's locale.
+  std::setlocale(LC_NUMERIC, "C");
+
+  BuildActions();
+  BuildMenus();
+  BuildToolbars();
+  BuildCentralPanel();
+  BuildStatusBar();
+
+  ActiveData().SetHost(this);
+  SetMainFormFacts(&ActiveDataFacts());
+  SetHelpBrowserOpener([this](const std::string& path) {
+    if (THelpBrowserForm* browser = HelpBrowser()) browser->OpenHelpFile(path);
+  });
+  SetHelpContextOpener(ShowHelpPageForContext);
+
+  FRunMode = 0;
+  FCommandLineHandled = false;
+  FSingleInstance = new TKestSingleInstance(this);
+  connect(FSingleInstance, &TKestSingleInstance::OtherInstance, this, &TKestForm::OnOtherInstance);
+  FSingleInstance->Enable();
+
+  PreferencesMenu().SetOnChanged([this] { RebuildPreferencesMenu(); });
+  PreferencesMenu().Clear();
+  try {
+    LoadPreferencesFromPrivateFolder();
+  } catch (const std::exception& e) {
+    ShowFailure("Application Error when loading preferences: ", e);
+  }
+  const bool noNotice = GetPrototyperNoticePreference();
+  SetGlobalPreference(kPrefPrototyperNotice, noNotice, BoolToStr(noNotice, true));
+
+  FVersionLabel->setText(Q(ProductNameWithVersion() + MinorVersionSuffix() + "  " + PlatformName() +
+                           "  build " + GetBuildString()));
+  FDeveloperLabel->setText(
+      QStringLiteral("NOTICE: This developer version is for in-house use only! Dev mode ON"));
+  FDeveloperLabel->setVisible(IsDeveloper());
+  FStatusPanels[0]->setText(Q("Build #" + GetBuildString() + " " + PlatformName()));
+  FStatusPanels[1]->clear();
+  try {
+    TExampleFiles examples;
+    examples.CopyExampleFiles();
+  } catch (const std::exception&) {
+  }
+
+  LoadRecentFiles();
+
+  std::vector<std::string> args;
+  for (const QString& a : FArguments) args.push_back(S(a));
+  if (IsSessionTestCommandLine(args)) SetSessionTestMode(true);
+  if (!SessionTestMode()) StartBackgroundChecks();
+
+  auto* help = new QShortcut(QKeySequence::HelpContents, this);
+  connect(help, &QShortcut::activated, this, [] { ShowHelpPage(HelpTopicForContext(kFormHelpContext)); });
+  FVersionLabel->hide();
+  ShowPrototypeNotice();
+
+  try {
+    TKestIniFile ini(GetPrivateFile(kSessionIniFile, true));
+    const int w = ini.ReadInteger("TKestForm", "Width", 0);
+    const int h = ini.ReadInteger("TKestForm", "Height", 0);
+    if (w >= 400 && h >= 300) resize(w, h);
+  } catch (const std::exception&) {
+  }
+}
+
+void TKestForm::StartBackgroundChecks() {
+  const std::string build = GetBuildString();
+  auto help = std::make_unique<TCheckHelpFilesThread>();
+  help->OnTerminate = [build](bool success, const std::string& message) {
+    if (!success)
+      UI().ShowErrorMessage(
+          Format("Application (build %s) error: failed to initialize the help system: %s", build, message));
+  };
+  auto dialogs = std::make_unique<TWebDialogFilesThread>();
+  dialogs->OnTerminate = [build](bool success, const std::string& message) {
+    if (!success)
+      UI().ShowErrorMessage(
+          Format("Application (build %s) error. Failed to initialize files for web options dialogs: %s",
+                 build, message));
+  };
+  help->Start();
+  dialogs->Start();
+  FBackgroundChecks.push_back(std::move(help));
+  FBackgroundChecks.push_back(std::move(dialogs));
+}
+
+void TKestForm::LoadRecentFiles() {
+  FRecentFiles = std::make_unique<TRecentlyUsedFilesList>(
+      GetPrivateFilePath(kMainMruFile), [this](TRecentlyUsedItem& item) {
+        QAction* a = FRecentFilesMenu->addAction(Q(item.FileName));
+        a->setToolTip(Q(item.FileName));
+        connect(a, &QAction::triggered, this, [this, a] { RecentFileClick(a); });
+        item.MenuItem = a;
+      });
+}
+
+void TKestForm::AddRecentFile(const std::string& fileName) {
+  if (FRecentFiles && !FRecentFiles->Contains(fileName)) FRecentFiles->Add(fileName);
+}
+
+void TKestForm::RecentFileClick(QAction* item) {
+  if (!item) {
+    UI().ShowErrorMessage("Application Error: Invalid event sender for recently used file list");
+    return;
+  }
+  const std::string fileName = S(item->text());
+  try {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(fileName, ec)) {
+      if (DataFileFormatOfFile(fileName) == dffTreeSession)
+        OpenInFileWindow(fwTreeSession, fileName);
+      else if (ActiveData().AskToCloseActiveData(true))
+        DoOpenDataFile(fileName, true);
+      return;
+    }
+    UI().ShowMessage("Uh oh! Cannot find the file specified: " + fileName);
+    if (FRecentFiles) FRecentFiles->RemoveByMenuItem(item);
+    FRecentFilesMenu->removeAction(item);
+    item->deleteLater();
+  } catch (const std::exception& e) {
+    ShowFailure("Oh no! An error has occurred: ", e);
+  }
+}
+
+void TKestForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!FCommandLineHandled) HandleCommandLine();
+  ImageForm().ApplyImagesToForm(this);
+  ApplyScreenScale();
+}
+
+void TKestForm::ApplyScreenScale() {
+  ImageForm().UseLargeIconSize = ScaleAbove125(ScreenScaleFactor());
+  const int top = ImageForm().UseLargeIconSize ? 48 : 32;
+  FToolBar1->setIconSize(QSize(top, top));
+  FBottomToolbar->setIconSize(QSize(top * 3 / 4, top * 3 / 4));
+}
+
+bool TKestForm::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) FormActivate();
+  return QMainWindow::event(event);
+}
+
+void TKestForm::FormActivate() {
+  if (GetConsentAsked()) return;
+  GetUserType();
+  CheckDataCollectionConsent();
+}
+
+void TKestForm::HandleCommandLine() {
+  FCommandLineHandled = true;
+  std::vector<std::string> args;
+  for (const QString& a : FArguments) args.push_back(S(a));
+  const TCommandLineRequest request = ParseCommandLine(args);
+  try {
+    switch (request.Kind) {
+      case clNone:
+        return;
+      case clVersionInfo:
+        if (!WriteVersionInfo(request.FileName)) {
+          UI().ShowErrorMessage("Failed to write version info to file");
+          Halt(1);
+        } else {
+          Halt(0);
+        }
+        return;
+      case clNewSessionTests:
+        if (IsPrototyperMode()) SetRunMode(0);
+        RunNewSessionTests();
+        return;
+      case clOpenFile: {
+        if (request.OldSessionTest) {
+          SetSessionTestMode(true);
+          SetOldSessionTestMode(true);
+          if (IsPrototyperMode()) SetRunMode(0);
+        }
+        const bool opened = ActiveData().OpenFileByExtension(request.FileName);
+        if (SessionTestMode()) {
+          AppendSessionTestLog(OldSessionTestLine(SessionTestTimeStamp(), request.FileName, opened));
+          Halt(0);
+        }
+        return;
+      }
+    }
+  } catch (const std::exception& e) {
+    if (SessionTestMode()) {
+      AppendSessionTestLog(SessionTestFailureLine(SessionTestTimeStamp(), request.FileName, e.what()));
+      Halt(500);
+    } else {
+      UI().ShowErrorMessage(std::string("An error occurred when processing command line parameters: ") +
+                            e.what());
+    }
+  }
+}
+
+void TKestForm::RunNewSessionTests() {
+  SetSessionTestMode(true);
+  SetOldSessionTestMode(false);
+  FNewSessionTestsRun = true;
+  const std::string start = SessionTestTimeStamp();
+  const std::string input = GetExamplesFolder() + "/Drosophila_Adh.kst";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(input, ec))
+    throw EKestError("session test failed - input data file not found");
+  // Each test round-trips a session through a window that other parts of the program build.
+  for (TFileWindowKind needed : {fwAlignmentEditor, fwTreeSession})
+    if (!HasFileWindowFactory(needed))
+      throw EKestError("session test failed - the " + FileWindowName(needed) +
+                       " is not available in this build");
+  if (!HasDataFileOpener())
+    throw EKestError("session test failed - data files cannot be opened in this build");
+  {
+    std::lock_guard<std::mutex> lock(SessionTestLock());
+    FPendingSessionTests = 3;
+  }
+  if (!ActiveData().OpenFileByExtension(input)) throw EKestError("session test failed for " + input);
+  AppendSessionTestLog(start + " Successful test for new session files");
+}
+
+void TKestForm::SessionTestDone() {
+  if (OldSessionTestMode()) return;
+  std::lock_guard<std::mutex> lock(SessionTestLock());
+  if (--FPendingSessionTests == 0) {
+    AppendSessionTestLog("all session tests completed");
+    Halt(0);
+  }
+}
+
+void TKestForm::Halt(int exitCode) {
+  // Runs once the event loop runs, so that a halt during the first show ends the loop it is about to enter.
+  QTimer::singleShot(0, qApp, [exitCode] { QCoreApplication::exit(exitCode); });
+}
+
+void TKestForm::OnOtherInstance(const QStringList& parameters) {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  if (parameters.isEmpty()) return;
+  const std::string fileName = S(parameters.first());
+  if (!IsHandOverFile(fileName)) return;
+  try {
+    ActiveData().OpenFileByExtension(fileName);
+  } catch (const std::exception& e) {
+    ShowFailure("Oh no! An error has occurred: ", e);
+  }
+}
+
+void TKestForm::ShowPrototypeNotice() {
+  FRunMode = 1;
+  SetIsPrototyperMode(true);
+  HideRecentFilesMenu(true);
+  ApplyPrototyperDataType(0);
+  ShowRunModeButtons();
+  if (GetPrototyperNoticePreference()) return;
+  if (!FPrototypeNotice) {
+    FPrototypeNotice = new QFrame(this);
+    FPrototypeNotice->setObjectName(QStringLiteral("PrototypeNotice"));
+    auto* frame = static_cast<QFrame*>(FPrototypeNotice);
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setAutoFillBackground(true);
+    auto* layout = new QHBoxLayout(frame);
+    auto* text =
+        new QLabel(QStringLiteral("Running in Prototype mode\nClick the \"Analyze\" button to unlock\nall "
+                                  "Kest GUI features"),
+                   frame);
+    layout->addWidget(text);
+    auto* closeButton = new QToolButton(frame);
+    closeButton->setText(QStringLiteral("x"));
+    closeButton->setObjectName(QStringLiteral("PrototypeNoticeClose"));
+    layout->addWidget(closeButton, 0, Qt::AlignTop);
+    connect(closeButton, &QToolButton::clicked, this, [this] { PopupNotifierClosed(); });
+    FPrototypeNoticeTimer = new QTimer(this);
+    FPrototypeNoticeTimer->setInterval(15000);
+    connect(FPrototypeNoticeTimer, &QTimer::timeout, this, [this] { FPrototypeNoticeTimer->stop(); });
+  }
+  FPrototypeNotice->adjustSize();
+  FPrototypeNotice->move(width() - FPrototypeNotice->width() - 10,
+                         height() - FPrototypeNotice->height() - statusBar()->height() - 40);
+  FPrototypeNotice->show();
+  FPrototypeNotice->raise();
+  FPrototypeNoticeTimer->start();
+}
+
+void TKestForm::HidePrototypeNotice() {
+  if (FPrototypeNoticeTimer) FPrototypeNoticeTimer->stop();
+  if (FPrototypeNotice) FPrototypeNotice->hide();
+}
+
+void TKestForm::PopupNotifierClosed() {
+  HidePrototypeNotice();
+  const bool again = AskYesNo("", "Would you like to see the Protoyper mode notification again?");
+  SetGlobalPreference(kPrefPrototyperNotice, !again, again ? "False" : "True");
+  try {
+    SaveSettingsToIni();
+  } catch (const std::exception& e) {
+    ShowFailure("Error when saving preferences: ", e);
+  }
+}
+
+void TKestForm::HideRecentFilesMenu(bool hide) {
+  if (FRecentFilesMenuAction) FRecentFilesMenuAction->setVisible(!hide);
+}
+
+void TKestForm::ShowRunModeButtons() {
+  const bool prototyper = IsPrototyperMode();
+  FPrototypeBtn->setChecked(prototyper);
+  FAnalyzeBtn->setChecked(!prototyper);
+  FModeLabel->setText(prototyper ? QStringLiteral("Prototype mode: analyses save their options for Kest-CC")
+                                 : QStringLiteral("Analyze mode"));
+}
+
+void TKestForm::SetRunMode(int mode) {
+  if (FRunMode == 0 && mode == 1 && ActiveData().HasActiveData()) {
+    const int answer =
+        UI().MessageDlg("",
+                        "Switching to prototyper mode will require that the active data file be "
+                        "closed. Close the current active data file?",
+                        mtConfirmation, {mbYes, mbCancel}, mbYes);
+    if (answer != mrYes) {
+      ShowRunModeButtons();
+      return;
+    }
+    if (!ActiveData().CloseDataCommand()) {
+      ShowRunModeButtons();
+      return;
+    }
+  }
+  if (mode <= 2) FRunMode = mode;
+  if (mode == 0) {
+    if (IsPrototyperMode() && ActiveData().HasActiveData()) ActiveData().CloseActiveData();
+    SetIsPrototyperMode(false);
+    HideRecentFilesMenu(false);
+  } else if (mode == 1 || mode == 2) {
+    // Without the data-type prompt the prototyper works on nucleotide data, as at every start.
+    if (ActiveData().DataType() == snTree) ActiveData().SetDataType(snNoToken);
+    HideRecentFilesMenu(true);
+    SetIsPrototyperMode(true);
+    ApplyPrototyperDataType(0);
+  }
+  ShowRunModeButtons();
+  UpdateActionsForDataKind();
+}
+
+void TKestForm::ApplyPrototyperDataType(int choice) {
+  const struct {
+    const char* File;
+    TSnTokenCode Kind;
+    const char* Text;
+  } rows[] = {
+      {"Private/prototyper/nuc.kst", snNucleotide, "Nucleotide (Non-coding) data specified"},
+      {"Private/prototyper/cnuc.kst", snNucleotide, "Nucleotide (coding) data specified"},
+      {"Private/prototyper/prot.kst", snProtein, "Protein (amino acid) data specified"},
+      {"Private/prototyper/dist.kst", snDistance, "Distance matrix (Kest format) specified"},
+      {nullptr, snTree, "Newick Tree (with branch lengths) specified"},
+  };
+  if (choice < 0 || choice > 4) {
+    UpdateActionsForDataKind();
+    return;
+  }
+  const auto& row = rows[choice];
+  if (row.File && HasDataFileOpener()) {
+    try {
+      ActiveData().OpenDataFileWithPrompt(GetPrivateFile(row.File, true), ".kst", 2);
+    } catch (const std::exception& e) {
+      ShowFailure("Oh no! An error has occurred: ", e);
+    }
+  }
+  ActiveData().SetDataType(row.Kind);
+  if (choice == 0) FPrototyperCodingData = false;
+  if (choice == 1) FPrototyperCodingData = true;
+  FStatusPanels[1]->setText(QString::fromLatin1(row.Text));
+  UpdateActionsForDataKind();
+}
+
+void TKestForm::UpdateActionsForDataKind() {
+  const bool prototyper = IsPrototyperMode();
+  for (const char* name : {"CloseDataAction", "DataOpenAFileAction"})
+    if (QAction* a = Action(name)) a->setEnabled(!prototyper);
+  if (QAction* a = Action("CloseDataAction")) a->setEnabled(!prototyper && ActiveData().HasActiveData());
+}
+
+void TKestForm::AnalyzeBtnClick() {
+  if (IsPrototyperMode()) {
+    HidePrototypeNotice();
+    ActiveData().CloseActiveData();
+  }
+  SetRunMode(0);
+}
+
+void TKestForm::PrototypeBtnClick() {
+  SetRunMode(1);
+}
+
+void TKestForm::OpenFileActionExecute() {
+  if (IsPrototyperMode()) return;
+  PostCall([this] {
+    try {
+      const QString file = QFileDialog::getOpenFileName(
+          this, QStringLiteral("Open a File"), QString(),
+          QStringLiteral("All Files (*);;Kest Files (*.kst *.kdsx *.ktsx *.kasx)"));
+      if (file.isEmpty()) return;
+      ActiveData().OpenDataFileWithPrompt(S(file), LowerCase(ExtractFileExt(S(file))), 2);
+    } catch (const std::exception& e) {
+      ShowFailure("An application error occurred when opening the data file: ", e);
+    }
+  });
+}
+
+void TKestForm::DataOpenAFileActionExecute() {
+  try {
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open a File"), QString(),
+                                                      QStringLiteral("All Files (*);;Kest Files (*.kst)"));
+    if (file.isEmpty()) return;
+    ActiveData().OpenDataFileWithPrompt(S(file), LowerCase(ExtractFileExt(S(file))), 2);
+  } catch (const std::exception& e) {
+    ShowFailure("On no! An error occurred when opening a file: ", e);
+  }
+}
+
+void TKestForm::CloseDataActionExecute() {
+  try {
+    ActiveData().CloseDataCommand();
+  } catch (const std::exception& e) {
+    ShowFailure("An application error has occurred: ", e);
+  }
+}
+
+void TKestForm::ExampleFilesActionExecute(bool fromButton) {
+  try {
+    if (!fromButton && IsPrototyperMode()) {
+      UI().ShowMessage(
+          "Cannot open example files in PROTOTYPE mode. Click the ANALYZE button to unlock this feature");
+      return;
+    }
+    TExampleFiles examples;
+    if (!examples.CopyExampleFiles())
+      UI().ShowMessage(
+          "Some or all example files may be missing. Please make sure that you have permission to copy files "
+          "to the "
+          "Documents directory");
+    const std::string folder = GetExamplesFolder();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+      UI().ShowMessage("Oh no! The example files directory (" + folder +
+                       ") does not exist. Please ensure that you have permission to write to this directory");
+      return;
+    }
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open a File"), Q(folder),
+                                                      QStringLiteral("All Files (*);;Kest Files (*.kst)"));
+    if (file.isEmpty()) return;
+    ActiveData().OpenDataFileWithPrompt(S(file), LowerCase(ExtractFileExt(S(file))), 2);
+  } catch (const std::exception& e) {
+    ShowFailure(fromButton ? "Oh no! An error has occurred: " : "On no! An error has occurred: ", e);
+  }
+}
+
+void TKestForm::DisplayHelpContentsActionExecute() {
+  try {
+    const std::string index = GetPrivateFilePath(kHelpIndexFile);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(index, ec)) {
+      UI().ShowMessage(
+          "Oh no! The help files are missing on your system. To view the Kest help, please go to " +
+          ProductWebsiteUrl());
+      return;
+    }
+    if (THelpBrowserForm* browser = HelpBrowser()) browser->OpenHelpFile(index);
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("An error occurred when opening the help files: ") + e.what() +
+                          ". Please go to " + ProductWebsiteUrl() + " to view the help documentation");
+  }
+}
+
+void TKestForm::AboutWindowActionExecute() {
+  QMessageBox::about(this, QStringLiteral("About Kest"),
+                     Q(ProductLongName() + "\n\n" + ProductNameWithVersion() + MinorVersionSuffix() +
+                       "  build " + GetBuildString() + "\n" + ProductWebsiteUrl()));
+}
+
+void TKestForm::OpenWebAddress(const std::string& address, const std::string& failure) {
+  if (!QDesktopServices::openUrl(QUrl(Q(address)))) UI().ShowErrorMessage(failure + address);
+}
+
+THelpBrowserForm* TKestForm::HelpBrowser() {
+  if (!FHelpBrowser) FHelpBrowser = new THelpBrowserForm(this);
+  return FHelpBrowser;
+}
+
+bool TKestForm::FormCloseQuery() {
+  if (IsPrototyperMode()) {
+    HidePrototypeNotice();
+    try {
+      SaveSettingsToIni();
+    } catch (const std::exception& e) {
+      ShowFailure("Error when saving preferences: ", e);
+    }
+    return true;
+  }
+  if (RunningProgressCount >= 1 && !FCloseWithCalculationsConfirmed) {
+    PostCall([this] { AskCloseWithCalculations(); });
+    return false;
+  }
+  if (ActiveData().HasActiveData()) {
+    bool dontAsk = false;
+    std::string value = "False";
+    const bool known = GetGlobalPreference(kPrefDontAskToExit, dontAsk, value);
+    if (known && dontAsk) {
+      SetGlobalPreference(kPrefDontAskToExit, dontAsk, value);
+    } else if (!FExitConfirmed) {
+      PostCall([this, dontAsk] { AskExitQuestion(dontAsk); });
+      return false;
+    }
+  }
+  try {
+    const auto windows = QApplication::topLevelWidgets();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+      QWidget* w = *it;
+      if (w != this && w->isVisible() && !w->isAncestorOf(this)) w->close();
+    }
+  } catch (const std::exception&) {
+  }
+  try {
+    SaveSettingsToIni();
+  } catch (const std::exception& e) {
+    ShowFailure("Application Error when saving preferences: ", e);
+  }
+  if (ActiveData().HasActiveData()) {
+    FClosing = true;
+    if (!FDataSessionHandled) {
+      // The save question is asked, and answered, before the data close; without one, closing goes on.
+      PostCall([this] { CheckSaveDataSession(); });
+      return false;
+    }
+    ActiveData().CloseActiveData();
+  }
+  return true;
+}
+
+void TKestForm::CheckSaveDataSession() {
+  if (!ActiveData().AskToSaveDataSession()) {
+    FExitConfirmed = false;
+    FDataSessionHandled = false;
+    FClosing = false;
+    return;
+  }
+  ActiveData().CloseActiveData();
+  FDataSessionHandled = true;
+  if (FClosing) close();
+}
+
+void TKestForm::AskExitQuestion(bool dontAsk) {
+  TCustomMsgRequest question;
+  question.Caption = "Closing Kest";
+  question.Message = "Are you sure you want to close Kest?                ";
+  question.CheckBoxCaption = "Do not ask me when closing Kest again.";
+  question.Checked = dontAsk;
+  question.OptionSwitch = true;
+  question.CloseQuestion = true;
+  if (UI().CustomMessageDlg(question) == mrYes) {
+    SetGlobalPreference(kPrefDontAskToExit, question.Checked, "True");
+    FExitConfirmed = true;
+    close();
+  } else {
+    SetGlobalPreference(kPrefDontAskToExit, question.Checked, "False");
+    FExitConfirmed = false;
+  }
+}
+
+void TKestForm::AskCloseWithCalculations() {
+  FCloseWithCalculationsConfirmed = true;
+  if (AskYesNo("Confirm cancel calculation",
+               "At least one calculation is currently running in Kest. Are you sure you want to close Kest?"))
+    close();
+}
+
+void TKestForm::closeEvent(QCloseEvent* event) {
+  if (!FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  try {
+    TKestIniFile ini(GetPrivateFile(kSessionIniFile, true));
+    ini.WriteInteger("TKestForm", "Width", width());
+    ini.WriteInteger("TKestForm", "Height", height());
+  } catch (const std::exception&) {
+  }
+  event->accept();
+}
+
+void TKestForm::FormDestroy() {
+  FClosing = true;
+  {
+    std::lock_guard<std::mutex> lock(RecoveryFileLock());
+    std::error_code ec;
+    std::filesystem::remove(GetPrivateFilePath("Private/TreeEditor/recoveryFile.nwk"), ec);
+  }
+  PreferencesMenu().SetOnChanged({});
+  ClosePreferences();
+  FBackgroundChecks.clear();
+  FRecentFiles.reset();
+  if (ActiveData().Host() == this) ActiveData().SetHost(nullptr);
+  if (&MainFormFacts() == &ActiveDataFacts()) SetMainFormFacts(nullptr);
+  SetHelpBrowserOpener({});
+  SetHelpContextOpener({});
+}
+
+void TKestForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TKestForm::dropEvent(QDropEvent* event) {
+  QStringList files;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) files << url.toLocalFile();
+  FormDropFiles(files);
+}
+
+void TKestForm::FormDropFiles(const QStringList& files) {
+  if (files.isEmpty()) return;
+  const std::string fileName = S(files.first());
+  try {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(fileName, ec)) return;
+    if (DataFileFormatOfFile(fileName) == dffFasta)
+      PostCall([fileName] { ActiveData().AskFastaOpenMode(fileName); });
+    else
+      ActiveData().OpenDataFileWithPrompt(fileName, ExtractFileExt(fileName), 2);
+  } catch (const std::exception& e) {
+    ShowFailure("An application error has occurred: ", e);
+  }
+}
+
+void TKestForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (FPrototypeNotice && FPrototypeNotice->isVisible())
+    FPrototypeNotice->move(width() - FPrototypeNotice->width() - 10,
+                           height() - FPrototypeNotice->height() - statusBar()->height() - 40);
+}
+
+bool TKestForm::ExecuteOpenDataDialog(TOpenDataDialogRequest& request) {
+  QStringList filters;
+  const QStringList parts = Q(request.Filter).split('|');
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(';', ' ');
+    filters << parts[i] + " (" + patterns.simplified() + ")";
+  }
+  QFileDialog dialog(this, Q(request.Title), Q(request.InitialDir));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters(filters);
+  if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
+    dialog.selectNameFilter(filters[request.FilterIndex - 1]);
+  dialog.setDefaultSuffix(Q(request.DefaultExt));
+  if (!request.FileName.empty()) dialog.selectFile(Q(request.FileName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  request.FileName = S(dialog.selectedFiles().first());
+  return true;
+}
+
+void TKestForm::PostCall(std::function<void()> call) {
+  QTimer::singleShot(0, this, std::move(call));
+}
+
+void TKestForm::ProcessPendingMessages() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TKestForm::ShowInStatusBar(const std::string& text) {
+  FStatusPanels[1]->setText(Q(text));
+}
+
+void TKestForm::ActiveDataClosing() {
+  FDataSessionHandled = false;
+}
+
+void TKestForm::ActiveDataChanged() {
+  UpdateActionsForDataKind();
 }
 
 }  // namespace kest

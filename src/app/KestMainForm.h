@@ -1,13 +1,158 @@
 #pragma once
-// The main window of the workbench.
+// The main window of the workbench: the program's session state, its commands, the single running
+// instance, the preferences menu and the gate to the active data.
 #include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/engine/ActiveData.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QToolBar;
+class QToolButton;
 
 namespace kest {
 
-class TKestForm : public QMainWindow {
+class TArchiveCheckThread;
+class THelpBrowserForm;
+class TKestSingleInstance;
+class TRecentlyUsedFilesList;
+
+class TKestForm : public QMainWindow, public IActiveDataHost {
   Q_OBJECT
  public:
+  // arguments: the command line with the program's name first.
+  explicit TKestForm(QStringList arguments, QWidget* parent = nullptr);
   explicit TKestForm(QWidget* parent = nullptr);
+  ~TKestForm() override;
+
+  // The first show handles the command line once.
+  void HandleCommandLine();
+  // A second start of the program handed over its arguments: the first, when it names an existing regular
+  // file, is opened by its extension.
+  void OnOtherInstance(const QStringList& parameters);
+  // Closing: false refuses it (a question may have been posted that closes again).
+  bool FormCloseQuery();
+  void SessionTestDone();
+
+  // Run modes: 0 analyze, 1 prototype, 2 prototype for a workflow.
+  void ShowPrototypeNotice();
+  void SetRunMode(int mode);
+  int RunMode() const { return FRunMode; }
+  void ApplyPrototyperDataType(int choice) override;
+  void UpdateActionsForDataKind();
+  void AnalyzeBtnClick();
+  void PrototypeBtnClick();
+
+  // Questions the life cycle posts to itself.
+  void AskExitQuestion(bool dontAsk);
+  void AskCloseWithCalculations();
+  void CheckSaveDataSession();
+
+  void AddRecentFile(const std::string& fileName) override;
+  void RecentFileClick(QAction* item);
+  void FormDropFiles(const QStringList& files);
+
+  // Calculations shown in the window tray; more than 0 means one runs.
+  int RunningProgressCount = 0;
+  bool Closing() const { return FClosing; }
+  bool ExitConfirmed() const { return FExitConfirmed; }
+  QMenu* PreferencesPopupMenu() const { return FPreferencesPopupMenu; }
+  QMenu* RecentFilesMenu() const { return FRecentFilesMenu; }
+  QAction* Action(const QString& name) const;
+  TKestSingleInstance* SingleInstance() const { return FSingleInstance; }
+  THelpBrowserForm* HelpBrowser();
+  QString StatusPanelText(int panel) const;
+
+  // IActiveDataHost
+  bool ExecuteOpenDataDialog(TOpenDataDialogRequest& request) override;
+  void PostCall(std::function<void()> call) override;
+  void ProcessPendingMessages() override;
+  void ShowInStatusBar(const std::string& text) override;
+  void ActiveDataClosing() override;
+  void ActiveDataChanged() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void FormCreate();
+  void FormActivate();
+  void ApplyScreenScale();
+  void FormDestroy();
+  void BuildActions();
+  void BuildMenus();
+  void BuildToolbars();
+  void BuildCentralPanel();
+  void BuildStatusBar();
+  void RebuildPreferencesMenu();
+  void LoadRecentFiles();
+  void StartBackgroundChecks();
+  void RunNewSessionTests();
+  void Halt(int exitCode);
+  void HideRecentFilesMenu(bool hide);
+  void ShowRunModeButtons();
+  void HidePrototypeNotice();
+  void PopupNotifierClosed();
+  // Commands of the window.
+  void OpenFileActionExecute();
+  void DataOpenAFileActionExecute();
+  void CloseDataActionExecute();
+  void ExampleFilesActionExecute(bool fromButton);
+  void DisplayHelpContentsActionExecute();
+  void AboutWindowActionExecute();
+  void OpenWebAddress(const std::string& address, const std::string& failure);
+  void ToolbarItemClick(QAction* item);
+  QAction* MakeAction(const char* name, const char* caption, int imageIndex, std::function<void()> handler);
+
+  QStringList FArguments;
+  int FRunMode = 0;
+  bool FPrototyperCodingData = false;
+  bool FClosing = false;
+  bool FCommandLineHandled = false;
+  bool FDataSessionHandled = false;
+  bool FCloseWithCalculationsConfirmed = false;
+  bool FExitConfirmed = false;
+  bool FDataTooLargeToDisplay = false;
+  int FPendingSessionTests = 0;
+  bool FNewSessionTestsRun = false;
+
+  TKestSingleInstance* FSingleInstance = nullptr;
+  std::unique_ptr<TRecentlyUsedFilesList> FRecentFiles;
+  std::vector<std::unique_ptr<TArchiveCheckThread>> FBackgroundChecks;
+  QPointer<THelpBrowserForm> FHelpBrowser;
+
+  QMenu* FPreferencesPopupMenu = nullptr;
+  QMenu* FRecentFilesMenu = nullptr;
+  QAction* FRecentFilesMenuAction = nullptr;
+  QMenu* FWindowsMenu = nullptr;
+  QMenu* FToolbarPopupMenu = nullptr;
+  QToolBar* FToolBar1 = nullptr;
+  QToolBar* FBottomToolbar = nullptr;
+  QPushButton* FPrototypeBtn = nullptr;
+  QPushButton* FAnalyzeBtn = nullptr;
+  QLabel* FModeLabel = nullptr;
+  QLabel* FVersionLabel = nullptr;
+  QLabel* FDeveloperLabel = nullptr;
+  QLabel* FStatusPanels[2] = {nullptr, nullptr};
+  QWidget* FPrototypeNotice = nullptr;
+  QTimer* FPrototypeNoticeTimer = nullptr;
+  std::vector<QToolButton*> FTopButtons;
 };
+
+// The main window while it exists (nullptr before and after).
+TKestForm* KestForm();
 
 }  // namespace kest

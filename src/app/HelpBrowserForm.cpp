@@ -1,0 +1,49 @@
+#include "app/HelpBrowserForm.h"
+
+#include <QTextBrowser>
+#include <QUrl>
+#include <filesystem>
+
+#include "core/SafeText.h"
+#include "core/VersionInfo.h"
+
+namespace kest {
+
+std::string HelpFileOfAddress(const std::string& filePath) {
+  const auto mark = filePath.find("#t=");
+  if (mark == std::string::npos) return filePath;
+  const std::string index = filePath.substr(0, mark);
+  const std::string topic =
+      QUrl::fromPercentEncoding(QByteArray::fromStdString(filePath.substr(mark + 3))).toStdString();
+  const std::filesystem::path folder = std::filesystem::path(index).parent_path();
+  std::error_code ec;
+  try {
+    const std::filesystem::path page = SafeChildPath(folder, topic);
+    if (std::filesystem::is_regular_file(page, ec)) return page.string();
+  } catch (const std::exception&) {
+  }
+  return index;
+}
+
+THelpBrowserForm::THelpBrowserForm(QWidget* parent)
+    : QMainWindow(parent, Qt::Window), FBrowser(new QTextBrowser(this)) {
+  setObjectName(QStringLiteral("THelpBrowserForm"));
+  setWindowTitle(QString::fromStdString(VersionCaptionPrefix() + ": Help"));
+  FBrowser->setOpenLinks(true);
+  FBrowser->setOpenExternalLinks(true);
+  setCentralWidget(FBrowser);
+  resize(900, 650);
+}
+
+void THelpBrowserForm::OpenHelpFile(const std::string& filePath) {
+  FBrowser->setSource(QUrl::fromLocalFile(QString::fromStdString(HelpFileOfAddress(filePath))));
+  show();
+  raise();
+  activateWindow();
+}
+
+QString THelpBrowserForm::ShownFile() const {
+  return FBrowser->source().toLocalFile();
+}
+
+}  // namespace kest

@@ -1,0 +1,114 @@
+#include "app/ProgramMain.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QMessageBox>
+#include <QToolTip>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ImageForm.h"
+#include "app/KestMainForm.h"
+#include "app/SingleInstance.h"
+#include "app/engine/BrowserRuntime.h"
+#include "app/engine/CommandLine.h"
+#include "app/engine/SessionTest.h"
+#include "app/engine/WindowFactories.h"
+#include "core/ProgramResources.h"
+#include "core/UIServices.h"
+#include "core/ui/UIServicesQt.h"
+
+namespace kest {
+
+namespace {
+
+const QColor kTextColour(0x33, 0x33, 0x33);
+
+void ShowApplicationError(const std::string& message) {
+  const std::string text = "Kest application error: " + message;
+  if (qApp)
+    QMessageBox::critical(nullptr, QStringLiteral("Kest12"), QString::fromStdString(text));
+  else
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+}  // namespace
+
+void ApplyDefaultFonts() {
+  const bool openSans = QFontDatabase::families().contains(QStringLiteral("Open Sans"));
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    QFont font = w->font();
+    if (openSans) font.setFamily(QStringLiteral("Open Sans"));
+    font.setPointSize(9);
+    w->setFont(font);
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::WindowText, kTextColour);
+    palette.setColor(QPalette::Text, kTextColour);
+    palette.setColor(QPalette::ButtonText, kTextColour);
+    w->setPalette(palette);
+  }
+  QFont menu = QApplication::font("QMenu");
+  if (openSans) menu.setFamily(QStringLiteral("Open Sans"));
+  menu.setPointSize(10);
+  menu.setBold(true);
+  QApplication::setFont(menu, "QMenu");
+  QApplication::setFont(menu, "QMenuBar");
+  QToolTip::setFont(menu);
+  QPalette tips = QToolTip::palette();
+  tips.setColor(QPalette::ToolTipText, kTextColour);
+  QToolTip::setPalette(tips);
+}
+
+void ReleaseGlobalObjects() {
+  ShutdownBrowserRuntime();
+}
+
+int ProgramMain(int argc, char* argv[]) {
+  RegisterEmbeddedResources();
+  // The browser's own sub-processes run this executable too: they end here.
+  if (!StartBrowserRuntime(argc > 0 ? argv[0] : "")) return 0;
+  std::vector<std::string> args(argv, argv + argc);
+  const TCommandLineRequest request = ParseCommandLine(args);
+  // The version request needs no window and no display.
+  if (request.Kind == clVersionInfo) {
+    const bool written = WriteVersionInfo(request.FileName);
+    if (!written) std::fprintf(stderr, "Failed to write version info to file\n");
+    ReleaseGlobalObjects();
+    return written ? 0 : 1;
+  }
+  int exitCode = 0;
+  std::unique_ptr<QApplication> app;
+  TQtUIServices services;
+  try {
+    app = std::make_unique<QApplication>(argc, argv);
+    if (BrowserRuntimeReady()) {
+      QApplication::setApplicationName(QStringLiteral("Kest12"));
+      QApplication::setApplicationDisplayName(QStringLiteral("Kest12"));
+      QStringList arguments = QApplication::arguments();
+      // A second start of the same user hands its arguments to the running program and ends; a self-test
+      // runs on its own.
+      if (!IsSessionTestCommandLine(args) &&
+          TKestSingleInstance::HandOverToRunningInstance(arguments.mid(1))) {
+        ReleaseGlobalObjects();
+        return 0;
+      }
+      SetUIServices(&services);
+      TKestForm form(arguments);
+      RegisterSharedWindowFactory("TImageForm", [] { ImageForm(); });
+      CreateSharedWindows();
+      ApplyDefaultFonts();
+      form.show();
+      exitCode = QApplication::exec();
+    }
+  } catch (const std::exception& e) {
+    ShowApplicationError(e.what());
+    exitCode = 1;
+  }
+  SetUIServices(nullptr);
+  ReleaseGlobalObjects();
+  return exitCode;
+}
+
+}  // namespace kest

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <filesystem>
+#include <functional>
+
+#include "app/KestMainForm.h"
+#include "app/ProgramMain.h"
+#include "app/engine/ActiveData.h"
+#include "app/engine/AppFlags.h"
+#include "app/engine/GlobalPreferences.h"
+#include "core/PrivateFolder.h"
+#include "core/VersionInfo.h"
+#include "formats/OpenDataFile.h"
+#include "support/TestSupport.h"
+
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RecordingUI;
+
+std::vector<std::string> ShownTexts() {
+  std::vector<std::string> texts;
+  for (const auto& s : RecordingUI().Log())
+    if (s.Kind != "wait") texts.push_back(s.Kind + ": " + s.Caption);
+  return texts;
+}
+
+// Data files open as a tiny stand-in data set.
+class TFakeOpener {
+ public:
+  TFakeOpener()
+      : FPrevious(SetDataFileOpener([this](const std::string& name, bool, const TDataFileInfoEvent&) {
+          Opened.push_back(name);
+          ActiveData().CloseActiveData();
+          ActiveData().SetObject(adoSeqData, MakeActiveDataObject(std::make_unique<int>(1)));
+          ActiveData().SetActiveDataInfo(name, "title", "", snNucleotide);
+          return true;
+        })) {}
+  ~TFakeOpener() { SetDataFileOpener(FPrevious); }
+  std::vector<std::string> Opened;
+
+ private:
+  TDataFileOpener FPrevious;
+};
+
+void ProcessUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 200 && !done(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+std::filesystem::path DataFile(const char* hint) {
+  const auto file = test::MakeTempDir(hint) / "data.kst";
+  test::WriteFileBytes(file, "#kest\n");
+  return file;
+}
+
+TEST(MainForm, FirstStartCreatesTheSettingsAndListsThePreferences) {
+  std::error_code ec;
+  fs::remove(GetPrivateFilePath("Private/Ini/Settings.ini"), ec);
+  TKestForm form(QStringList{"kest"});
+  EXPECT_TRUE(fs::exists(GetPrivateFilePath("Private/Ini/Settings.ini")));
+  QStringList captions;
+  for (QAction* a : form.PreferencesPopupMenu()->actions()) {
+    EXPECT_TRUE(a->isCheckable());
+    captions << a->text();
+  }
+  const QStringList want = {
+      "Main Form: Don't ask for confirmation that I want to exit.",
+      "Main Form: Remember to reuse currently active data.",
+      "Protoyper: Do not display a warning when using Kest Protoyper.",
+      "Alignment Explorer: Do not prompt to use currently selected genetic code.",
+      "Text Editor: Do not display a warning when closing the text editor with open files.",
+      "Tree Explorer: Do not prompt to compute MP branch lengths.",
+      "Global: Allow Kest to collect anonymous usage data.",
+      "Protoyper: Do not display a Protoyper mode notification again.",
+  };
+  EXPECT_EQ(captions, want);
+  QStringList menus;
+  for (QAction* a : form.menuBar()->actions()) menus << a->text();
+  EXPECT_EQ(menus, (QStringList{"&File", "Anal&ysis", "&Windows", "&Help "}));
+  EXPECT_EQ(form.windowTitle(), QString::fromStdString(ProductLongName()));
+  EXPECT_TRUE(form.StatusPanelText(0).startsWith("Build #" + QString::fromStdString(GetBuildString())));
+  // It starts in prototyper mode on the nucleotide placeholder data, without the recent-files menu.
+  EXPECT_TRUE(IsPrototyperMode());
+  EXPECT_EQ(ActiveData().DataType(), snNucleotide);
+  EXPECT_EQ(form.StatusPanelText(1), "Nucleotide (Non-coding) data specified");
+  EXPECT_FALSE(form.RecentFilesMenu()->menuAction()->isVisible());
+  // Analysis commands are present but cannot run yet.
+  ASSERT_NE(form.Action("PairwiseDistanceAction"), nullptr);
+  EXPECT_FALSE(form.Action("PairwiseDistanceAction")->isEnabled());
+  EXPECT_EQ(form.Action("PairwiseDistanceAction")->text(), "Compute Pairwise Distances...");
+}
+
+TEST(MainForm, ClickingAPreferenceFlipsIt) {
+  TKestForm form(QStringList{"kest"});
+  QAction* remember = form.PreferencesPopupMenu()->actions().at(1);
+  ASSERT_EQ(remember->text(), kPrefRememberReuseData);
+  ASSERT_FALSE(PreferencesMenu().Item(1).Checked);
+  remember->trigger();
+  ProcessUntil([] { return PreferencesMenu().Item(1).Checked; });
+  EXPECT_TRUE(PreferencesMenu().Item(1).Checked);
+  EXPECT_TRUE(form.PreferencesPopupMenu()->actions().at(1)->isChecked());
+  SetGlobalPreference(kPrefRememberReuseData, false, "False");
+}
+
+TEST(MainForm, ClosingInPrototyperModeAsksNothing) {
+  TKestForm form(QStringList{"kest"});
+  form.show();
+  RecordingUI().Clear();
+  EXPECT_TRUE(form.close());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(ShownTexts().empty());
+}
+
+TEST(MainForm, AnalyzeModeWithDataAsksBeforeClosing) {
+  TKestForm form(QStringList{"kest"});
+  form.show();
+  form.AnalyzeBtnClick();
+  EXPECT_FALSE(IsPrototyperMode());
+  EXPECT_FALSE(ActiveData().HasActiveData());
+  EXPECT_TRUE(form.RecentFilesMenu()->menuAction()->isVisible());
+  TFakeOpener opener;
+  ASSERT_TRUE(ActiveData().OpenFileByExtension(DataFile("close").string()));
+  ASSERT_TRUE(ActiveData().HasActiveData());
+
+  // No: the program stays, with its data.
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrNo);
+  EXPECT_FALSE(form.close());
+  ProcessUntil([] { return !RecordingUI().Log().empty(); });
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"custom: Closing Kest"});
+  EXPECT_TRUE(ActiveData().HasActiveData());
+
+  // Yes: the data close and so does the window.
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrYes);
+  EXPECT_FALSE(form.close());
+  ProcessUntil([&form] { return !form.isVisible(); });
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"custom: Closing Kest"});
+  EXPECT_FALSE(ActiveData().HasActiveData());
+}
+
+TEST(MainForm, RememberedExitAnswerClosesWithoutAsking) {
+  TKestForm form(QStringList{"kest"});
+  form.show();
+  form.AnalyzeBtnClick();
+  TFakeOpener opener;
+  ASSERT_TRUE(ActiveData().OpenFileByExtension(DataFile("close2").string()));
+  SetGlobalPreference(kPrefDontAskToExit, true, "True");
+  RecordingUI().Clear();
+  form.close();
+  ProcessUntil([&form] { return !form.isVisible(); });
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_TRUE(ShownTexts().empty());
+  SetGlobalPreference(kPrefDontAskToExit, false, "False");
+}
+
+TEST(MainForm, CloseIsRefusedWhileACalculationRuns) {
+  TKestForm form(QStringList{"kest"});
+  form.show();
+  form.AnalyzeBtnClick();
+  form.RunningProgressCount = 1;
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrNo);
+  EXPECT_FALSE(form.close());
+  ProcessUntil([] { return !RecordingUI().Log().empty(); });
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"dialog: Confirm cancel calculation"});
+  // Asked once: the next close goes through.
+  EXPECT_TRUE(form.close());
+}
+
+TEST(MainForm, DroppedFilesOpenOnlyTheFirst) {
+  TKestForm form(QStringList{"kest"});
+  form.AnalyzeBtnClick();
+  TFakeOpener opener;
+  const auto dir = test::MakeTempDir("drop");
+  test::WriteFileBytes(dir / "a.kst", "#kest\n");
+  test::WriteFileBytes(dir / "b.kst", "#kest\n");
+  form.FormDropFiles(
+      {QString::fromStdString((dir / "a.kst").string()), QString::fromStdString((dir / "b.kst").string())});
+  EXPECT_EQ(opener.Opened, std::vector<std::string>{(dir / "a.kst").string()});
+  // The opened file is remembered in the recent files menu.
+  ASSERT_EQ(form.RecentFilesMenu()->actions().size(), 1);
+  EXPECT_EQ(form.RecentFilesMenu()->actions().at(0)->text().toStdString(), (dir / "a.kst").string());
+  form.FormDropFiles({QString::fromStdString((dir / "missing.kst").string())});
+  EXPECT_EQ(opener.Opened.size(), 1u);
+}
+
+TEST(MainForm, DefaultFonts) {
+  QWidget window;
+  window.show();
+  ApplyDefaultFonts();
+  EXPECT_EQ(window.font().pointSize(), 9);
+  EXPECT_EQ(window.palette().color(QPalette::WindowText), QColor(0x33, 0x33, 0x33));
+  const QFont menu = QApplication::font("QMenu");
+  EXPECT_EQ(menu.pointSize(), 10);
+  EXPECT_TRUE(menu.bold());
+}
+
+}  // namespace
+}  // namespace kest
