@@ -502,12 +502,19 @@ void TKestForm::BuildCentralPanel() {
   modes->addStretch(1);
   layout->addLayout(modes);
   layout->addStretch(2);
-  auto* tray = new QToolBar(panel);
-  tray->setObjectName(QStringLiteral("TrayToolbar2"));
-  auto* pinups = new QToolBar(panel);
-  pinups->setObjectName(QStringLiteral("PinupsToolbar"));
-  layout->addWidget(pinups);
-  layout->addWidget(tray);
+  FPinupsToolbar = new QToolBar(panel);
+  FPinupsToolbar->setObjectName(QStringLiteral("PinupsToolbar"));
+  FPinupsToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  FTrayToolbar = new QToolBar(panel);
+  FTrayToolbar->setObjectName(QStringLiteral("TrayToolbar2"));
+  FTrayToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  FCloseDataButton = FTrayToolbar->addAction(ImageForm().DefaultIcon(diClose), QStringLiteral("Close Data"));
+  FCloseDataButton->setObjectName(QStringLiteral("CloseDataBtn"));
+  FCloseDataButton->setToolTip(QStringLiteral("Close the currently active data file"));
+  FCloseDataButton->setVisible(false);
+  connect(FCloseDataButton, &QAction::triggered, this, [this] { CloseDataActionExecute(); });
+  layout->addWidget(FPinupsToolbar);
+  layout->addWidget(FTrayToolbar);
   setCentralWidget(panel);
 }
 
@@ -560,6 +567,11 @@ void TKestForm::FormCreate() {
     if (THelpBrowserForm* browser = HelpBrowser()) browser->OpenHelpFile(path);
   });
   SetHelpContextOpener(ShowHelpPageForContext);
+  SetWindowTray(this);
+  SetWindowNoticeHook([this](TKestTrayItem& item, bool& handled) {
+    MainIdleHandler(item);
+    handled = true;
+  });
 
   FRunMode = 0;
   FCommandLineHandled = false;
@@ -690,6 +702,7 @@ bool TKestForm::event(QEvent* event) {
 }
 
 void TKestForm::FormActivate() {
+  UpdateWindowsMenu(FWindowsMenu, this);
   if (GetConsentAsked()) return;
   GetUserType();
   CheckDataCollectionConsent();
@@ -1030,8 +1043,147 @@ void TKestForm::OpenWebAddress(const std::string& address, const std::string& fa
 }
 
 THelpBrowserForm* TKestForm::HelpBrowser() {
-  if (!FHelpBrowser) FHelpBrowser = new THelpBrowserForm(this);
+  if (!FHelpBrowser) {
+    FHelpBrowser = new THelpBrowserForm(this);
+    FHelpBrowser->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  AddWindowToTray(FHelpBrowser, false);
   return FHelpBrowser;
+}
+
+namespace {
+
+QString ClassNameOf(const QWidget* window) {
+  QString name = QString::fromLatin1(window->metaObject()->className());
+  const int colons = name.lastIndexOf("::");
+  return colons >= 0 ? name.mid(colons + 2) : name;
+}
+
+}  // namespace
+
+bool TKestForm::IsTrayWindow(const QWidget* window) {
+  static const QStringList trayClasses = {"TV_SeqDataExplorer",  "TTreeInputForm",      "TCalibrationDlg",
+                                          "TAnalysisWizardForm", "TVaduZazeWizardForm", "TKestInfoForm",
+                                          "TRuntimeProgressDlg", "TV_DistDataExplorer", "THelpBrowserForm"};
+  return window && trayClasses.contains(ClassNameOf(window));
+}
+
+bool TKestForm::GetWindowTrayInfo(const QWidget* window, QString& text) {
+  if (!window) return false;
+  if (const auto* caption = dynamic_cast<const ITrayCaption*>(window)) {
+    text = Q(caption->GetTrayCaption());
+  } else {
+    const QString cls = ClassNameOf(window);
+    if (cls == "TRuntimeProgressDlg")
+      text = QStringLiteral("Progress");
+    else if (cls == "THelpBrowserForm")
+      text = QStringLiteral("Help Browser");
+    else
+      text = window->windowTitle();
+  }
+  return !text.trimmed().isEmpty();
+}
+
+QToolButton* TKestForm::FindTrayButton(QWidget* window) const {
+  for (const auto& entry : FTrayEntries)
+    if (entry.Window == window) return entry.Button;
+  return nullptr;
+}
+
+void TKestForm::AddWindowToTray(QWidget* window, bool activate) {
+  if (!window || window == this) return;
+  QString text;
+  const bool described = GetWindowTrayInfo(window, text);
+  if (QToolButton* existing = FindTrayButton(window)) {
+    if (described) existing->setText(text);
+    return;
+  }
+  if (!described) return;
+  const bool tray = IsTrayWindow(window);
+  const bool progress = ClassNameOf(window) == "TRuntimeProgressDlg";
+  QToolBar* bar = tray ? FTrayToolbar : FPinupsToolbar;
+  auto* button = new QToolButton(bar);
+  button->setObjectName(QStringLiteral("TrayButton"));
+  button->setText(text);
+  button->setToolTip(text);
+  button->setIcon(ImageForm().DefaultIcon(progress ? diClocks : tray ? diData : diExplore));
+  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  bar->addWidget(button);
+  QPointer<QWidget> target(window);
+  connect(button, &QToolButton::clicked, this, [this, target] { RestoreWindowClick(target); });
+  // The button goes with its window.
+  connect(window, &QObject::destroyed, this, [this, button] {
+    for (std::size_t i = 0; i < FTrayEntries.size(); ++i)
+      if (FTrayEntries[i].Button == button) ForgetTrayEntry(i);
+    UpdateWindowsMenu(FWindowsMenu, this);
+  });
+  FTrayEntries.push_back({target, button, tray, progress});
+  if (progress) ++RunningProgressCount;
+  if (tray && activate && ClassNameOf(window) != "TRuntimeProgressDlg") FCloseDataButton->setVisible(true);
+  UpdateWindowsMenu(FWindowsMenu, this);
+}
+
+void TKestForm::ForgetTrayEntry(std::size_t index) {
+  TTrayEntry entry = FTrayEntries.at(index);
+  FTrayEntries.erase(FTrayEntries.begin() + static_cast<std::ptrdiff_t>(index));
+  if (entry.Progress && RunningProgressCount > 0) --RunningProgressCount;
+  if (entry.Button) entry.Button->deleteLater();
+}
+
+void TKestForm::RemoveWindowFromTray(QWidget* window) {
+  if (!window) return;
+  for (std::size_t i = 0; i < FTrayEntries.size(); ++i) {
+    if (FTrayEntries[i].Window != window) continue;
+    const QString cls = ClassNameOf(window);
+    if (cls == "TV_SeqDataExplorer" || cls == "TV_DistDataExplorer" || cls == "TKestInfoForm")
+      FCloseDataButton->setVisible(false);
+    ForgetTrayEntry(i);
+    break;
+  }
+  UpdateWindowsMenu(FWindowsMenu, this);
+}
+
+void TKestForm::UpdateWindowsMenu(QMenu* menu, QWidget* leaveOut) {
+  if (!menu) return;
+  menu->clear();
+  if (leaveOut != this) {
+    QAction* main = menu->addAction(QStringLiteral("&Main Form"));
+    main->setStatusTip(QStringLiteral("Display the Kest main form"));
+    connect(main, &QAction::triggered, this, [this] { RestoreWindowClick(this); });
+  }
+  for (bool tray : {false, true}) {
+    for (auto& entry : FTrayEntries) {
+      if (entry.Tray != tray || !entry.Window || !entry.Button || entry.Window == leaveOut) continue;
+      QString text;
+      if (GetWindowTrayInfo(entry.Window, text)) entry.Button->setText(text);
+      QAction* item = menu->addAction(entry.Button->text().left(60));
+      QPointer<QWidget> target = entry.Window;
+      connect(item, &QAction::triggered, this, [this, target] { RestoreWindowClick(target); });
+    }
+  }
+}
+
+void TKestForm::RestoreWindowClick(QWidget* window) {
+  try {
+    if (!window) throw EKestError("Expecting the owner of this button to NOT be nil.");
+    if (window->isMinimized()) window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+  } catch (const std::exception&) {
+    UI().ShowErrorMessage("Kest has encountered an error in retrieving the window you requested.");
+  }
+}
+
+void TKestForm::MainIdleHandler(TKestTrayItem& item) {
+  try {
+    if (item.Opened)
+      AddWindowToTray(item.Window, true);
+    else
+      RemoveWindowFromTray(item.Window);
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Application error in the OnIdle function: ") + e.what());
+  }
 }
 
 bool TKestForm::FormCloseQuery() {
@@ -1150,6 +1302,13 @@ void TKestForm::FormDestroy() {
   if (&MainFormFacts() == &ActiveDataFacts()) SetMainFormFacts(nullptr);
   SetHelpBrowserOpener({});
   SetHelpContextOpener({});
+  SetWindowNoticeHook({});
+  if (&WindowTray() == this) SetWindowTray(nullptr);
+  // Windows still open are freed after this object's members: their notices must not reach it.
+  for (auto& entry : FTrayEntries)
+    if (entry.Window) disconnect(entry.Window, nullptr, this, nullptr);
+  if (FHelpBrowser) disconnect(FHelpBrowser, nullptr, this, nullptr);
+  FTrayEntries.clear();
 }
 
 void TKestForm::dragEnterEvent(QDragEnterEvent* event) {

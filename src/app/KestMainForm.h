@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/engine/ActiveData.h"
+#include "core/ui/KestWindowInfo.h"
 
 class QAction;
 class QLabel;
@@ -25,7 +26,7 @@ class THelpBrowserForm;
 class TKestSingleInstance;
 class TRecentlyUsedFilesList;
 
-class TKestForm : public QMainWindow, public IActiveDataHost {
+class TKestForm : public QMainWindow, public IActiveDataHost, public IKestWindowTray {
   Q_OBJECT
  public:
   // arguments: the command line with the program's name first.
@@ -55,6 +56,21 @@ class TKestForm : public QMainWindow, public IActiveDataHost {
   void AskExitQuestion(bool dontAsk);
   void AskCloseWithCalculations();
   void CheckSaveDataSession();
+
+  // The tray of open windows: windows of the active data and running jobs beside the close-data button,
+  // every other window among the pinned ones; the windows menu lists them all.
+  void AddWindowToTray(QWidget* window, bool activate) override;
+  void RemoveWindowFromTray(QWidget* window) override;
+  QToolButton* FindTrayButton(QWidget* window) const;
+  static bool IsTrayWindow(const QWidget* window);
+  static bool GetWindowTrayInfo(const QWidget* window, QString& text);
+  void UpdateWindowsMenu(QMenu* menu, QWidget* leaveOut);
+  void RestoreWindowClick(QWidget* window);
+  // Window notices: an opened window joins the tray, a closed one leaves it.
+  void MainIdleHandler(TKestTrayItem& item);
+  QMenu* WindowsMenu() const { return FWindowsMenu; }
+  QToolBar* TrayToolbar() const { return FTrayToolbar; }
+  QToolBar* PinupsToolbar() const { return FPinupsToolbar; }
 
   void AddRecentFile(const std::string& fileName) override;
   void RecentFileClick(QAction* item);
@@ -141,6 +157,18 @@ class TKestForm : public QMainWindow, public IActiveDataHost {
   QMenu* FToolbarPopupMenu = nullptr;
   QToolBar* FToolBar1 = nullptr;
   QToolBar* FBottomToolbar = nullptr;
+  QToolBar* FTrayToolbar = nullptr;
+  QToolBar* FPinupsToolbar = nullptr;
+  QAction* FCloseDataButton = nullptr;
+  // The tray button of each window, and whether it counts as a running calculation.
+  struct TTrayEntry {
+    QPointer<QWidget> Window;
+    QPointer<QToolButton> Button;
+    bool Tray = false;
+    bool Progress = false;
+  };
+  std::vector<TTrayEntry> FTrayEntries;
+  void ForgetTrayEntry(std::size_t index);
   QPushButton* FPrototypeBtn = nullptr;
   QPushButton* FAnalyzeBtn = nullptr;
   QLabel* FModeLabel = nullptr;

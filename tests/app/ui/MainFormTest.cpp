@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <filesystem>
 #include <functional>
 
@@ -13,7 +15,10 @@
 #include "app/engine/AppFlags.h"
 #include "app/engine/GlobalPreferences.h"
 #include "core/PrivateFolder.h"
+#include "core/RuntimeProgress.h"
 #include "core/VersionInfo.h"
+#include "core/ui/KestWindowInfo.h"
+#include "core/ui/RuntimeProgressDlg.h"
 #include "formats/OpenDataFile.h"
 #include "support/TestSupport.h"
 
@@ -203,6 +208,56 @@ TEST(MainForm, DefaultFonts) {
   const QFont menu = QApplication::font("QMenu");
   EXPECT_EQ(menu.pointSize(), 10);
   EXPECT_TRUE(menu.bold());
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST(MainFormTray, WindowsJoinAndLeaveTheTrayAndTheWindowsMenu) {
+  TKestForm form(QStringList{"kest"});
+  auto result = std::make_unique<QWidget>();
+  result->setWindowTitle("Results of a run");
+  NotifyWindowOpened(result.get());
+  ASSERT_NE(form.FindTrayButton(result.get()), nullptr);
+  EXPECT_EQ(form.FindTrayButton(result.get())->parentWidget(), static_cast<QWidget*>(form.PinupsToolbar()));
+  QStringList items;
+  for (QAction* a : form.WindowsMenu()->actions()) items << a->text();
+  EXPECT_EQ(items, QStringList{"Results of a run"});
+  // A second notice only refreshes the text.
+  result->setWindowTitle("Results, renamed");
+  NotifyWindowOpened(result.get());
+  EXPECT_EQ(form.FindTrayButton(result.get())->text(), "Results, renamed");
+  NotifyWindowClosed(result.get());
+  EXPECT_EQ(form.FindTrayButton(result.get()), nullptr);
+  EXPECT_TRUE(form.WindowsMenu()->actions().isEmpty());
+  // A window without a title gets no button; a destroyed window loses its own.
+  QWidget untitled;
+  NotifyWindowOpened(&untitled);
+  EXPECT_EQ(form.FindTrayButton(&untitled), nullptr);
+  NotifyWindowOpened(result.get());
+  result.reset();
+  EXPECT_TRUE(form.WindowsMenu()->actions().isEmpty());
+}
+
+TEST(MainFormTray, ProgressWindowsCountAsRunningCalculations) {
+  TKestForm form(QStringList{"kest"});
+  TRuntimeProgress first, second;
+  auto a = std::make_unique<TRuntimeProgressDlg>(first);
+  auto b = std::make_unique<TRuntimeProgressDlg>(second);
+  WindowTray().AddWindowToTray(a.get(), false);
+  WindowTray().AddWindowToTray(b.get(), false);
+  EXPECT_EQ(form.RunningProgressCount, 2);
+  EXPECT_EQ(form.FindTrayButton(a.get())->parentWidget(), static_cast<QWidget*>(form.TrayToolbar()));
+  WindowTray().RemoveWindowFromTray(a.get());
+  EXPECT_EQ(form.RunningProgressCount, 1);
+  // Removing it again changes nothing; a window that goes without notice still stops counting.
+  WindowTray().RemoveWindowFromTray(a.get());
+  EXPECT_EQ(form.RunningProgressCount, 1);
+  b.reset();
+  EXPECT_EQ(form.RunningProgressCount, 0);
 }
 
 }  // namespace
