@@ -98,6 +98,9 @@ void TComputeL0L1Thread::PartRange(int32_t Count, int32_t Parts, int32_t p, int3
 }
 
 bool TComputeL0L1Thread::Compute(TMLTreeNode* Node, bool L0) {
+  // A node too small to split is computed where it is asked for: handing it over would only add latency.
+  const int32_t count = L0 ? Node->NoOfL0Configs : Node->NoOfL1Configs;
+  if (NumberOfParts(Node->NoOfRates, count, L0, NoOfThreads) == 1) return ComputeRange(Node, L0, 1, count);
   Wave = false;
   Mode = L0;
   Task.store(Node);
