@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "analysis/DistPack.h"
+#include "core/RuntimeProgress.h"
 #include "data/UniqueSequenceCounter.h"
 
 namespace kest {
@@ -136,12 +137,19 @@ void TSeqDistBase::SetSequences(const TDistSeqList* seqs, int noOfSites) {
   NoOfSites = noOfSites;
 }
 
+void TSeqDistBase::SetRuntimeProgress(TRuntimeProgress* progress) {
+  RuntimeProgress = progress;
+  if (RuntimeProgress) RuntimeProgress->UpdatePercentProgress(0);
+}
+
 void TSeqDistBase::UpdateProgress(int percent) {
   if (!ReportProgress) return;
   FLastReportMs = SteadyMs();
   if (OnProgress) {
     Aborted = OnProgress(percent, std::string());
     if (Aborted) throw EAbort("distance calculation aborted");
+  } else if (RuntimeProgress) {
+    RuntimeProgress->UpdatePercentProgress(percent);
   }
 }
 
@@ -151,8 +159,10 @@ void TSeqDistBase::UpdateProgressAndStatus(int percent, const std::string& name,
   if (OnProgress) {
     Aborted = OnProgress(percent, value);
     if (Aborted) throw EAbort("distance calculation aborted");
+  } else if (RuntimeProgress) {
+    RuntimeProgress->UpdatePercentProgress(percent);
+    RuntimeProgress->AddRunStatusInfo(name, value);
   }
-  (void)name;
 }
 
 void TSeqDistBase::UpdateStatus(const std::string& name, const std::string& value) {

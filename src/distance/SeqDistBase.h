@@ -21,6 +21,7 @@
 namespace kest {
 
 class TDistPack;
+class TRuntimeProgress;
 
 // Codes of EDistComputationError (also the help contexts of the messages).
 constexpr int DistErrInvalidState = 1;
@@ -89,6 +90,8 @@ class TSeqDistBase {
   virtual std::unique_ptr<TSeqDistBase> Clone() const = 0;
 
   void Assign(const TSeqDistBase& source);
+  // Progress goes here when no progress callback is set (not owned); reports 0 %.
+  void SetRuntimeProgress(TRuntimeProgress* progress);
   // Stores the pack (not owned) and takes the options from it.
   void SetDistPack(const TDistPack* pack);
   // Stores the sequences (not owned), their count and length.
@@ -176,6 +179,7 @@ class TSeqDistBase {
   std::string LastErrorMsg;
   int FailedPairI = -1;
   int FailedPairJ = -1;
+  TRuntimeProgress* RuntimeProgress = nullptr;
   TProgressFunc OnProgress;
   TCheckCancelFunc CheckCancel;
   TStatusFunc OnStatus;

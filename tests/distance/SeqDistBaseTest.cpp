@@ -7,6 +7,7 @@
 
 #include "DistTestSupport.h"
 #include "core/RandomNumbers.h"
+#include "core/RuntimeProgress.h"
 
 namespace kest::test {
 namespace {
@@ -197,6 +198,15 @@ TEST(SeqDistBase, ProgressStopRaisesTheAbort) {
   EXPECT_THROW(run.Run(), EAbort);
   EXPECT_EQ(percents, std::vector<int>{0});
   EXPECT_TRUE(run.Dist.Aborted);
+}
+
+// Without a progress callback the run's status goes to its progress object.
+TEST(SeqDistBase, StatusGoesToTheRuntimeProgress) {
+  TRuntimeProgress progress;
+  TNucRun run({gdPairwise, gdPropDist}, {"ACGT", "ACGA"});
+  run.Dist.SetRuntimeProgress(&progress);
+  ASSERT_TRUE(run.Run());
+  EXPECT_EQ(progress.RunStatus().Values("Status"), "Computing distances");
 }
 
 // The bootstrap variance of a pair comes from its valid replicates only: mean and unbiased variance over the
