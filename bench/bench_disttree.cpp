@@ -1,0 +1,106 @@
+// Neighbour joining on random matrices and a 500-replicate NJ bootstrap on 1, 2 and 4 workers; see
+// bench/README.md. "bench_disttree phylip N FILE" writes the seeded N-taxon matrix for the peer runs.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "analysis/DistPack.h"
+#include "core/DistanceMatrix.h"
+#include "distance/DistSequences.h"
+#include "distance/NucDist.h"
+#include "tree/TreeData.h"
+#include "treebuild/DistBootstrapThreads.h"
+#include "treebuild/TreeComputer.h"
+
+namespace {
+
+using namespace kest;
+
+void FillRandom(PDistanceMatrix m, int n) {
+  std::mt19937_64 e(static_cast<uint64_t>(n));
+  std::uniform_real_distribution<double> u(0.05, 1.0);
+  for (int i = 0; i < n; ++i) {
+    m[i][i] = 0;
+    for (int j = 0; j < i; ++j) m[i][j] = m[j][i] = u(e);
+  }
+}
+
+void BM_NJ(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  TDistMatrixGuard m(n, true);
+  FillRandom(m.Get(), n);
+  for (auto _ : state) {
+    TTreeData tree(n, true, false, false);
+    TNJTreeComputer nj(&tree, m.Get());
+    nj.Compute();
+    benchmark::DoNotOptimize(tree.GetBLen(0));
+  }
+}
+BENCHMARK(BM_NJ)->Arg(1000)->Arg(5000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_NJBootstrap500(benchmark::State& state) {
+  const int workers = static_cast<int>(state.range(0));
+  const int n = 100, sites = 1000;
+  std::mt19937_64 e(7);
+  std::vector<std::string> texts(n, std::string(sites, 'A'));
+  const char* bases = "ACGT";
+  for (int s = 0; s < sites; ++s) texts[0][s] = bases[e() % 4];
+  for (int i = 1; i < n; ++i) {
+    texts[i] = texts[e() % i];
+    for (char& c : texts[i])
+      if (e() % 100 < 4) c = bases[e() % 4];
+  }
+  TDistPack pack;
+  pack.Clear();
+  pack.AddType(gdOneNuc);
+  pack.AddType(gdJukesCantor);
+  TDistSeqList seqs;
+  for (const auto& t : texts) seqs.push_back(EncodeNucleotides(t));
+  TNucDist dist;
+  dist.SetDistPack(&pack);
+  dist.SetSequences(&seqs, sites);
+  TDistMatrixGuard lower(n, false), full(n, true);
+  dist.D = lower.Get();
+  dist.ComputeDistances();
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < i; ++j) full[i][j] = full[j][i] = lower[i][j];
+  for (auto _ : state) {
+    TTreeData tree(n, true, false, false);
+    TBootstrapNJThread boot(&tree, full.Get());
+    boot.SetDistEstimator(dist, false);
+    boot.SetNumThreads(workers);
+    boot.NoOfReplicates = 500;
+    boot.MasterSeed = 1;
+    boot.Start();
+    boot.WaitFor();
+    benchmark::DoNotOptimize(boot.ReplicatesDone);
+  }
+}
+BENCHMARK(BM_NJBootstrap500)->Arg(1)->Arg(2)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "phylip") == 0) {
+    const int n = std::stoi(argv[2]);
+    TDistMatrixGuard m(n, true);
+    FillRandom(m.Get(), n);
+    std::FILE* f = std::fopen(argv[3], "w");
+    if (!f) return 1;
+    std::fprintf(f, "%d\n", n);
+    for (int i = 0; i < n; ++i) {
+      std::fprintf(f, "t%d", i);
+      for (int j = 0; j < n; ++j) std::fprintf(f, " %.10f", m[i][j]);
+      std::fprintf(f, "\n");
+    }
+    std::fclose(f);
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}
