@@ -407,7 +407,7 @@ void MarkRootSides(TNode* first, TNode* second) {
   for (TNode* v : PreOrder(second)) v->marked = false;
 }
 
-bool GetTipDateRange(TNode* root, std::string& earliest, std::string& latest, const TTipDate& dateOf) {
+bool GetTipDateRange(TNode* root, std::string& earliest, std::string& latest, const TTipDateOf& dateOf) {
   bool any = false;
   TDateTime lo = 0, hi = 0;
   for (TNode* v : PreOrder(root)) {

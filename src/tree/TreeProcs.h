@@ -34,13 +34,13 @@ void SortChildrenByMinOTU(TNode* node);
 using TTipTextKey = std::function<std::string(const TNode&)>;
 using TTipIntegerKey = std::function<int32_t(const TNode&)>;
 // A tip's complete sampling date, false when it has none.
-using TTipDate = std::function<bool(const TNode&, TDateTime&)>;
+using TTipDateOf = std::function<bool(const TNode&, TDateTime&)>;
 void SortByNameKey(TNode* root, const TTipTextKey& key);
 void SortBySecondNameKey(TNode* root, const TTipTextKey& key);
 void SortByIntegerKey(TNode* root, const TTipIntegerKey& key);
 
 void MarkRootSides(TNode* first, TNode* second);
-bool GetTipDateRange(TNode* root, std::string& earliest, std::string& latest, const TTipDate& dateOf);
+bool GetTipDateRange(TNode* root, std::string& earliest, std::string& latest, const TTipDateOf& dateOf);
 void CollectTipsWithRootDistance(TNode* root, std::vector<TNode*>& list);
 // Topology only.
 void ReRootSimpleTree(TSimpleTreeNode* root, TSimpleTreeNode* node);

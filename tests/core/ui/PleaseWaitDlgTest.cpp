@@ -32,6 +32,8 @@ TEST_F(PleaseWaitDlg, TheObjectDrivesItsWindow) {
   for (QWidget* w : widgets)
     if (auto* d = qobject_cast<TPleaseWaitDlg*>(w); d && !d->isVisible() && d->Timer1()->isActive()) dlg = d;
   ASSERT_NE(dlg, nullptr);
+  // The crawl timer would move the bar under the assertions below on a slow machine.
+  dlg->SetTimerEnabled(false);
   EXPECT_EQ(dlg->windowTitle().toStdString(), "PROGRESS");
   EXPECT_EQ(dlg->StringDispPanel()->text().toStdString(), "PLEASE WAIT...");
   EXPECT_TRUE(dlg->StringDispPanel()->font().italic());
