@@ -290,22 +290,21 @@ void TSeqDistBase::AllocateWorkSpace() {
   AvgBootCount = 0;
 }
 
-void TSeqDistBase::ClearValueTargets() {
-  if (ComputationType == gdPairwise && D)
-    for (int i = 0; i < NoOfSeqs; ++i) std::fill(D[i], D[i] + i + 1, 0.0);
-  if (IsBetweenKind(ComputationType) && GpD)
-    for (int g = 0; g < NoOfGps; ++g) std::fill(GpD[g], GpD[g] + g + 1, 0.0);
-  if (IsWithinKind(ComputationType) && WithinGpD) std::fill(WithinGpD, WithinGpD + NoOfGps, 0.0);
-  if (IsOverallKind(ComputationType) && AvgD) *AvgD = 0.0;
+void TSeqDistBase::ClearTargets(PDistanceMatrix pair, PDistanceMatrix groups, double* within,
+                                double* overall) {
+  if (ComputationType == gdPairwise && pair)
+    for (int i = 0; i < NoOfSeqs; ++i) std::fill(pair[i], pair[i] + i + 1, 0.0);
+  if (IsBetweenKind(ComputationType) && groups)
+    for (int g = 0; g < NoOfGps; ++g) std::fill(groups[g], groups[g] + g + 1, 0.0);
+  if (IsWithinKind(ComputationType) && within) std::fill(within, within + NoOfGps, 0.0);
+  if (IsOverallKind(ComputationType) && overall) *overall = 0.0;
 }
 
+void TSeqDistBase::ClearValueTargets() {
+  ClearTargets(D, GpD, WithinGpD, AvgD);
+}
 void TSeqDistBase::ClearVarianceTargets() {
-  if (ComputationType == gdPairwise && V)
-    for (int i = 0; i < NoOfSeqs; ++i) std::fill(V[i], V[i] + i + 1, 0.0);
-  if (IsBetweenKind(ComputationType) && GpV)
-    for (int g = 0; g < NoOfGps; ++g) std::fill(GpV[g], GpV[g] + g + 1, 0.0);
-  if (IsWithinKind(ComputationType) && WithinGpV) std::fill(WithinGpV, WithinGpV + NoOfGps, 0.0);
-  if (IsOverallKind(ComputationType) && AvgV) *AvgV = 0.0;
+  ClearTargets(V, GpV, WithinGpV, AvgV);
 }
 
 // ---- the two routes ----

@@ -217,6 +217,7 @@ class TSeqDistBase {
   struct TLoopFailure;
   void Validate();
   void AllocateWorkSpace();
+  void ClearTargets(PDistanceMatrix pair, PDistanceMatrix groups, double* within, double* overall);
   void ClearValueTargets();
   void ClearVarianceTargets();
   void RunBootstrap(bool simultaneous);

@@ -215,6 +215,7 @@ class TMLTree : public TCancellable {
   // Branch and tree-length steps.
   Extended OptimizeBLen(TMLTreeNode* Node, Extended a, Extended Y);
   Extended OptimizeBLenForSearch(TMLTreeNode* Node, TSubstitutionModel& Model, Extended a, Extended Y);
+  Extended ProbeBLenStep(TMLTreeNode* Node, TSubstitutionModel& Model, Extended a, Extended Y0, bool halveLargeSteps);
   Extended OptimizeTreeLengthStep();
   void OptimizeTreeLength();
   void TryInitialRateParams();

@@ -18,11 +18,11 @@ Extended TMLTree::LocalLogLikelihood(TMLTreeNode* v, TSubstitutionModel& m, bool
   return NodeLogLikelihood(p, m);
 }
 
-Extended TMLTree::OptimizeBLen(TMLTreeNode* v, Extended a, Extended Y) {
-  if (v->FixedBLen || !v->Anc) return Y;
-  TSubstitutionModel& m = *Model;
-  const Extended x0 = v->BLen, var0 = v->BLenVar;
-  const Extended Y0 = LocalLogLikelihood(v, m);
+// The Newton step of one branch from probes at x0 + h and x0 + h/2; records the length's variance when the
+// curvature allows. With halveLargeSteps a step of more than half the length goes only halfway to zero.
+Extended TMLTree::ProbeBLenStep(TMLTreeNode* v, TSubstitutionModel& m, Extended a, Extended Y0,
+                                bool halveLargeSteps) {
+  const Extended x0 = v->BLen;
   Extended h = a * std::max(x0, MinBLen());
   if (!(h > 1e-8)) h = 1e-8;
   v->BLen = x0 + h;
@@ -31,22 +31,22 @@ Extended TMLTree::OptimizeBLen(TMLTreeNode* v, Extended a, Extended Y) {
   v->BLen = x0 + h / 2;
   const Extended Y1 = LocalLogLikelihood(v, m);
   CheckAbort();
+  v->BLen = x0;
   const Extended C = Y2 - Y1 - (Y1 - Y0);
-  Extended x = x0;
-  if (C != 0) {
-    const Extended D = h * (Y2 - Y0) * 0.25 / C;
-    if (D <= x0) {
-      if (D > x0 / 2) {
-        x = x0 / 2;
-      } else {
-        x = x0 - D;
-        if (a > 5e-5 && C < 0) v->BLenVar = -h * h / C;
-      }
-    } else {
-      x = Y2 > Y0 ? x0 + h : (Y1 > Y0 ? x0 + h / 2 : 0.0);
-    }
-  }
-  v->BLen = x;
+  if (C == 0) return x0;
+  const Extended D = h * (Y2 - Y0) * 0.25 / C;
+  if (D > x0) return Y2 > Y0 ? x0 + h : (Y1 > Y0 ? x0 + h / 2 : 0.0);
+  if (halveLargeSteps && D > x0 / 2) return x0 / 2;
+  if (a > 5e-5 && C < 0) v->BLenVar = -h * h / C;
+  return x0 - D;
+}
+
+Extended TMLTree::OptimizeBLen(TMLTreeNode* v, Extended a, Extended Y) {
+  if (v->FixedBLen || !v->Anc) return Y;
+  TSubstitutionModel& m = *Model;
+  const Extended x0 = v->BLen, var0 = v->BLenVar;
+  const Extended Y0 = LocalLogLikelihood(v, m);
+  v->BLen = ProbeBLenStep(v, m, a, Y0, true);
   Extended Y1new = LocalLogLikelihood(v, m);
   CheckAbort();
   if (Y1new < Y0) {
@@ -62,25 +62,7 @@ Extended TMLTree::OptimizeBLenForSearch(TMLTreeNode* v, TSubstitutionModel& m, E
   if (v->FixedBLen || !v->Anc) return Y;
   const Extended x0 = v->BLen, var0 = v->BLenVar;
   const Extended Y0 = Y;
-  Extended h = a * std::max(x0, MinBLen());
-  if (!(h > 1e-8)) h = 1e-8;
-  v->BLen = x0 + h;
-  const Extended Y2 = LocalLogLikelihood(v, m);
-  CheckAbort();
-  v->BLen = x0 + h / 2;
-  const Extended Y1 = LocalLogLikelihood(v, m);
-  CheckAbort();
-  const Extended C = Y2 - Y1 - (Y1 - Y0);
-  Extended x = x0;
-  if (C != 0) {
-    const Extended D = h * (Y2 - Y0) * 0.25 / C;
-    if (D <= x0) {
-      x = x0 - D;
-      if (a > 5e-5 && C < 0) v->BLenVar = -h * h / C;
-    } else {
-      x = Y2 > Y0 ? x0 + h : (Y1 > Y0 ? x0 + h / 2 : 0.0);
-    }
-  }
+  const Extended x = ProbeBLenStep(v, m, a, Y0, false);
   v->BLen = x;
   bool underflow = false;
   Extended Ynew = LocalLogLikelihood(v, m, &underflow);
