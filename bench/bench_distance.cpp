@@ -15,6 +15,8 @@
 #include "core/DistanceMatrix.h"
 #include "distance/DistSequences.h"
 #include "distance/NucDist.h"
+#include "tree/TreeData.h"
+#include "treebuild/TreeComputer.h"
 
 namespace {
 
@@ -114,6 +116,41 @@ BENCHMARK(BM_Kimura2Para)
     ->UseRealTime()
     ->Iterations(1)
     ->ComputeStatistics("min", Min);
+
+// Jukes-Cantor distances with pairwise deletion and a neighbour-joining tree from them, the job of FastTree's
+// fastest distance tree (-noml -nome); range(0): threads for the distances (0: every core).
+void BM_JukesCantorNJ(benchmark::State& state) {
+  const int taxa = 1000, sites = 10000;
+  const int threads = state.range(0) ? static_cast<int>(state.range(0))
+                                     : static_cast<int>(std::thread::hardware_concurrency());
+  const TData& data = Data(taxa, sites);
+  kest::TDistPack pack;
+  pack.Clear();
+  for (kest::TDistType c : {kest::gdOneNuc, kest::gdPairwise, kest::gdJukesCantor}) pack.AddType(c);
+  kest::TDistMatrixGuard lower(taxa, false), full(taxa, true);
+  for (auto _ : state) {
+    kest::TNucDist dist;
+    dist.SetDistPack(&pack);
+    dist.SetSequences(&data.Seqs, sites);
+    dist.NumThreads = threads;
+    dist.D = lower.Get();
+    if (!dist.ComputeDistances()) state.SkipWithError("cancelled");
+    for (int i = 0; i < taxa; ++i)
+      for (int j = 0; j < i; ++j) full[i][j] = full[j][i] = lower[i][j];
+    kest::TTreeData tree(taxa, true, false, false);
+    kest::TNJTreeComputer nj(&tree, full.Get());
+    nj.Compute();
+    benchmark::DoNotOptimize(tree.GetBLen(0));
+  }
+  state.counters["threads"] = threads;
+}
+BENCHMARK(BM_JukesCantorNJ)
+    ->ArgNames({"threads"})
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 

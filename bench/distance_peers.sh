@@ -18,3 +18,8 @@ for aln in aln_1000x10000 aln_5000x1000; do
   end=$(date +%s.%N)
   echo "$aln fasttree -makematrix $(echo "$end - $start" | bc) s"
 done
+# FastTree's fastest distance tree on the 1,000-taxon alignment, beside bench_distance's BM_JukesCantorNJ.
+start=$(date +%s.%N)
+fasttree -nt -noml -nome "$work/aln_1000x10000.fasta" > "$work/aln_1000x10000.nwk" 2> /dev/null
+end=$(date +%s.%N)
+echo "aln_1000x10000 fasttree -noml -nome $(echo "$end - $start" | bc) s"

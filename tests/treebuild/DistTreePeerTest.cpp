@@ -133,4 +133,30 @@ TEST(DistTreePeerTest, MinimumEvolutionNeverBeatsTheBestTopologyAndMostlyReaches
   EXPECT_GE(reached * 10, cases * 8) << reached << "/" << cases;
 }
 
+// On 50 to 200 taxa the search is reported beside the OLS length of the peer's balanced minimum-evolution
+// tree with NNI; on these nearly tree-like matrices it reaches that length or a shorter one.
+TEST(DistTreePeerTest, MinimumEvolutionBesideThePeerOnLargerMatrices) {
+  std::ifstream in(Fixture("me_fastme.txt"));
+  ASSERT_TRUE(in.good());
+  std::string line;
+  std::getline(in, line);
+  int cases = 0;
+  for (int n; in >> n;) {
+    double peer = 0;
+    std::string file;
+    in >> peer >> file;
+    TMatrix m = test::ReadMatrixFile(Fixture(file));
+    ASSERT_EQ(m.N, n);
+    TTreeList list;
+    list.Add(std::make_unique<TTreeData>(n, true, false, false));
+    TMETreeComputer me(&list, m.Get());
+    me.Compute();
+    const double length = list[0].Value();
+    std::printf("ME n=%d: %.9f, peer %.9f, ratio %.6f\n", n, length, peer, length / peer);
+    EXPECT_LE(length, peer * (1 + 1e-9)) << file;
+    ++cases;
+  }
+  EXPECT_EQ(cases, 3);
+}
+
 }  // namespace kest
