@@ -1,0 +1,540 @@
+#include "formats/Tokenizer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "core/PascalRtl.h"
+#include "core/PrivateFolder.h"
+#include "core/TextRoutines.h"
+#include "data/GeographicalInfo.h"
+
+namespace kest {
+
+namespace {
+
+bool IsLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsPunctuation(char c) {
+  return std::strchr("!\"#;=[]{}", c) != nullptr && c != '\0';
+}
+bool IsGeneralWordChar(char c) {
+  return c == '-' || c == '.' || IsDigit(c) || IsLetter(c);
+}
+bool IsTaxonChar(char c) {
+  return IsLetter(c) || IsDigit(c) || (c != '\0' && std::strchr("()*+-./:=\\_{|}", c) != nullptr);
+}
+bool IsBlank(char c) {
+  return c != '\0' && static_cast<unsigned char>(c) <= 32;
+}
+
+std::string TrimControls(const std::string& s) {
+  std::size_t a = 0;
+  std::size_t b = s.size();
+  while (a < b && static_cast<unsigned char>(s[a]) <= 32) ++a;
+  while (b > a && static_cast<unsigned char>(s[b - 1]) <= 32) --b;
+  return s.substr(a, b - a);
+}
+
+// The text after key + "=" in the lower-cased metadata up to the next "|", as written.
+std::string GetMetadataValue(const std::string& key, const std::string& text, const std::string& lowered) {
+  const std::string needle = key + "=";
+  const auto p = lowered.find(needle);
+  if (p == std::string::npos) return {};
+  const auto from = p + needle.size();
+  const auto bar = text.find('|', from);
+  return text.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
+}
+
+}  // namespace
+
+TOtuMetadata ParseTaxonText(const std::string& token) {
+  TOtuMetadata result;
+  const auto open = token.find('{');
+  const auto close = token.find('}');
+  if (open == std::string::npos) {
+    result.Name = Trim(token);
+  } else {
+    const bool keyForm = token.find('=', open) != std::string::npos;
+    if (close == std::string::npos)
+      throw EKestError(keyForm ? "Incomplete OTU command statement" : "Incomplete group Definition");
+    if (close < open)
+      throw EKestError(keyForm ? "Invalid OTU command statement" : "Invalid group definition");
+    const std::string metadata = Trim(token.substr(open + 1, close - open - 1));
+    if (metadata.empty()) {
+      result.Name = Trim(token);
+    } else {
+      result.Name = Trim(token.substr(0, open));
+      if (metadata.find('=') != std::string::npos) {
+        const std::string lowered = LowerCase(metadata);
+        for (std::size_t k = 0; k < result.Values.size(); ++k)
+          result.Values[k] = GetMetadataValue(MetadataKeys[k], metadata, lowered);
+      } else {
+        TStringList parts;
+        SplitTextToStrings(metadata, "|", parts, false);
+        if (parts.Count() > 0) result.Values[0] = Trim(parts[0]);
+        if (parts.Count() > 1) result.Values[1] = Trim(parts[1]);
+        if (parts.Count() > 2) result.Values[2] = Trim(parts[2]);
+      }
+    }
+  }
+  result.IsOutgroup = SameText(Trim(result.Values[0]), "outgroup");
+  CleanTaxonName(result.Name);
+  for (std::size_t k = 0; k < 6; ++k)
+    if (!result.Values[k].empty()) CleanTaxonName(result.Values[k]);
+  return result;
+}
+
+TTokenizer::TTokenizer() = default;
+TTokenizer::~TTokenizer() = default;
+
+void TTokenizer::SetKeywordFile(const std::string& fileName) {
+  FKeywords.Clear();
+  FKeywords.LoadFromFile(fileName);
+  FKeywordsLoaded = true;
+  Information.Add("Keywords=" + fileName);
+}
+
+void TTokenizer::SetDefaultKeywordFile() {
+  SetKeywordFile(GetPrivateFile("Private/Ini/Keywords.ini", true));
+}
+
+void TTokenizer::OpenFile(const std::string& fileName) {
+  auto stream = std::make_unique<std::ifstream>(fileName, std::ios::binary);
+  if (!stream->is_open()) throw EKestError("Unable to open the file " + fileName);
+  stream->seekg(0, std::ios::end);
+  const int64_t size = static_cast<int64_t>(stream->tellg());
+  stream->seekg(0, std::ios::beg);
+  OpenStream(std::move(stream), fileName, size < 0 ? 0 : size);
+}
+
+void TTokenizer::OpenLines(const TStringList& lines) {
+  OpenText(lines.Text());
+}
+
+void TTokenizer::OpenText(const std::string& text) {
+  OpenStream(std::make_unique<std::istringstream>(text, std::ios::binary), "",
+             static_cast<int64_t>(text.size()));
+}
+
+void TTokenizer::OpenStream(std::unique_ptr<std::istream> stream, const std::string& fileName, int64_t size) {
+  FStream = std::move(stream);
+  FileName = fileName;
+  FStreamSize = size;
+  FCharsPerStep = size / 100 + 1;
+  Information.Clear();
+  Information.Add("Filename=" + (fileName.empty() ? std::string("none") : fileName));
+  Reset();
+}
+
+void TTokenizer::Reset() {
+  if (FBuffer.empty()) FBuffer.assign(kBufferSize + 1, '\0');
+  if (FStream) {
+    FStream->clear();
+    FStream->seekg(0, std::ios::beg);
+  }
+  FStreamEnded = FStream == nullptr;
+  FDataEnd = FSentinel = FPos = FLineStart = 0;
+  FBuffer[0] = '\0';
+  FSaved = '\0';
+  FConsumedBefore = 0;
+  FLine = 1;
+  FAfterCR = false;
+  FStepCount = 0;
+  FTokenKind = tkEnd;
+  FTokenText.clear();
+  PushedBack = false;
+  if (FStream) FillBuffer();
+}
+
+// Refills happen only behind a line break, so no token ever spans two fills.
+void TTokenizer::FillBuffer() {
+  FConsumedBefore += FPos;
+  FBuffer[FSentinel] = FSaved;
+  const int32_t unread = FDataEnd - FPos;
+  if (unread > 0 && FPos > 0) std::memmove(FBuffer.data(), FBuffer.data() + FPos, unread);
+  FLineStart -= FPos;
+  FPos = 0;
+  int32_t got = 0;
+  if (FStream && !FStreamEnded) {
+    FStream->read(FBuffer.data() + unread, kBufferSize - unread);
+    got = static_cast<int32_t>(FStream->gcount());
+    if (!*FStream) FStreamEnded = true;
+  }
+  // A NUL byte in the data would read as the end of the buffer.
+  std::replace(FBuffer.begin() + unread, FBuffer.begin() + unread + got, '\0', ' ');
+  FDataEnd = unread + got;
+  FSentinel = FDataEnd;
+  if (FDataEnd == kBufferSize && !FStreamEnded) {
+    int32_t k = FDataEnd - 1;
+    while (k >= 0 && FBuffer[k] != '\n' && FBuffer[k] != '\r') --k;
+    if (k < 0) {
+      FSaved = FBuffer[FSentinel];
+      FBuffer[FSentinel] = '\0';
+      Error("Line Too Long");
+    }
+    FSentinel = k + 1;
+  }
+  FSaved = FBuffer[FSentinel];
+  FBuffer[FSentinel] = '\0';
+}
+
+bool TTokenizer::AtInputEnd() const {
+  return FBuffer.empty() || (FBuffer[FPos] == '\0' && FSentinel == FDataEnd && FStreamEnded);
+}
+
+void TTokenizer::Consume() {
+  const char c = FBuffer[FPos++];
+  if (c == '\r') {
+    ++FLine;
+    FLineStart = FPos;
+    FAfterCR = true;
+  } else {
+    if (c == '\n') {
+      if (!FAfterCR) ++FLine;
+      FLineStart = FPos;
+    }
+    FAfterCR = false;
+  }
+  if (FProgress && ++FStepCount > FCharsPerStep) {
+    FStepCount = 0;
+    Progress();
+  }
+}
+
+void TTokenizer::Progress() {
+  const int64_t done = FConsumedBefore + FPos;
+  const int percent =
+      FStreamSize > 0 ? static_cast<int>(std::min<int64_t>(100, done * 100 / FStreamSize)) : 100;
+  if (FProgress(percent)) throw EAbort("User aborted process...");
+}
+
+uint8_t TTokenizer::NextToken() {
+  if (PushedBack) {
+    PushedBack = false;
+    return FTokenKind;
+  }
+  FTokenText.clear();
+  if (FBuffer.empty()) return FTokenKind = tkEnd;
+  for (;;) {
+    const char c = FBuffer[FPos];
+    if (c == '\0') {
+      if (AtInputEnd()) return FTokenKind = tkEnd;
+      FillBuffer();
+      continue;
+    }
+    if (!IsBlank(c)) break;
+    Consume();
+  }
+  const int32_t start = FPos;
+  const char c = FBuffer[FPos];
+  Consume();
+  const bool limited = SingleCharLimit && LimitLength == 1;
+  const auto extend = [&](auto inSet) {
+    while (inSet(FBuffer[FPos])) Consume();
+  };
+  uint8_t kind = tkWord;
+  if (IsPunctuation(c)) {
+    kind = static_cast<uint8_t>(c);
+  } else {
+    switch (TokenMode) {
+      case tmGeneral:
+        if (IsGeneralWordChar(c) && !limited) extend(IsGeneralWordChar);
+        break;
+      case tmIdentifier:
+        if (IsLetter(c)) {
+          if (!limited) extend([](char x) { return IsLetter(x) || IsDigit(x); });
+        } else {
+          kind = tkEnd;
+        }
+        break;
+      case tmNumeric:
+        if (c == '+' || c == '-' || c == '.' || IsDigit(c))
+          extend([](char x) { return x == '.' || IsDigit(x); });
+        else if (c != '?')
+          kind = tkEnd;
+        break;
+      case tmCharacter:
+        break;
+      default:
+        if (c == '+' || c == '-' || c == '.' || IsDigit(c) || IsLetter(c)) extend(IsTaxonChar);
+        break;
+    }
+  }
+  FTokenText.assign(FBuffer.data() + start, FPos - start);
+  return FTokenKind = kind;
+}
+
+bool TTokenizer::IsToken(const std::string& text) const {
+  return SameText(FTokenText, text);
+}
+
+void TTokenizer::CheckToken(const std::string& text) {
+  if (!IsToken(text)) Error("Symbol Expected");
+}
+
+bool TTokenizer::IsNumericText(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == '-' || c == '.' || IsDigit(c); });
+}
+
+double TTokenizer::TokenAsFloat() const {
+  return StrToFloat(FTokenText);
+}
+
+void TTokenizer::ReadUntil(char terminator) {
+  std::string text;
+  int depth = 0;
+  for (;;) {
+    const char c = FBuffer.empty() ? '\0' : FBuffer[FPos];
+    if (c == '\0') {
+      if (AtInputEnd()) Error(std::string("Unable to find the command terminator '") + terminator + "'");
+      FillBuffer();
+      continue;
+    }
+    Consume();
+    if (terminator == ']' && c == '[') {
+      ++depth;
+    } else if (c == terminator) {
+      if (depth == 0) break;
+      --depth;
+    } else if (terminator == ';' && (c == '!' || c == '#')) {
+      Error("Do not use # or ! in the Description because they are reserved characters.");
+    }
+    text += c;
+  }
+  StatementText = TrimControls(text);
+  FTokenKind = static_cast<uint8_t>(terminator);
+  FTokenText.assign(1, terminator);
+}
+
+void TTokenizer::ReadRestOfLine() {
+  std::string text;
+  for (;;) {
+    const char c = FBuffer.empty() ? '\0' : FBuffer[FPos];
+    if (c == '\0') {
+      if (AtInputEnd()) break;
+      FillBuffer();
+      continue;
+    }
+    if (c == '\r' || c == '\n') break;
+    Consume();
+    text += c;
+  }
+  StatementText = TrimControls(text);
+}
+
+void TTokenizer::SkipTo(char c) {
+  for (;;) {
+    const char x = FBuffer.empty() ? '\0' : FBuffer[FPos];
+    if (x == '\0') {
+      if (AtInputEnd()) return;
+      FillBuffer();
+      continue;
+    }
+    if (x == c) return;
+    Consume();
+  }
+}
+
+void TTokenizer::SkipCommentsAndQuotes() {
+  for (;;) {
+    const uint8_t kind = NextToken();
+    if (kind == '[')
+      ReadUntil(']');
+    else if (kind == '"')
+      ReadUntil('"');
+    else
+      return;
+  }
+}
+
+void TTokenizer::ReadFormat() {
+  NextToken();
+  if (!IsToken("Format")) ErrorNoLine("Invalid call to read format");
+  if (!FKeywordsLoaded) SetDefaultKeywordFile();
+  for (;;) {
+    const uint8_t kind = NextToken();
+    if (kind == ';') break;
+    if (kind == '#') Error("Unexpected end of Format statement or invalid # sign.");
+    std::string name;
+    std::string value;
+    ReadVariable(name, value);
+    if (OnFormatVariable) OnFormatVariable(name, value);
+  }
+  if (OnFormatEnd) OnFormatEnd();
+}
+
+std::string TTokenizer::KeywordType(const std::string& name) const {
+  const int i = FKeywords.IndexOfName(Trim(name));
+  return i < 0 ? std::string() : Trim(FKeywords.ValueFromIndex(i));
+}
+
+bool TTokenizer::IsValidVariable(const std::string& name) const {
+  return !name.empty() && FKeywords.IndexOfName(name) >= 0;
+}
+
+bool TTokenizer::IsValidOption(const std::string& name, const std::string& value) const {
+  const std::string type = LowerCase(KeywordType(name));
+  if (type == "int") {
+    StrToInt(value);
+    return true;
+  }
+  if (type == "char") return value.size() == 1;
+  if (type == "name") return !value.empty();
+  if (type == "bool") return SameText(value, "yes") || SameText(value, "no");
+  return Pos("," + LowerCase(value) + ",", "," + type) > 0;
+}
+
+void TTokenizer::ReadVariable(std::string& name, std::string& value) {
+  if (!FKeywordsLoaded) SetDefaultKeywordFile();
+  if (FTokenKind != tkWord) Error("Symbol Expected");
+  name = FTokenText;
+  if (!IsValidVariable(name)) Error("Error while parsing data or file");
+  SkipCommentsAndQuotes();
+  if (FTokenKind != '=') Error("Error while parsing data or file");
+  const std::string type = LowerCase(KeywordType(name));
+  if (type == "int")
+    TokenMode = tmNumeric;
+  else if (type == "char")
+    TokenMode = tmCharacter;
+  else if (type == "name")
+    TokenMode = tmTaxonName;
+  else
+    TokenMode = tmIdentifier;
+  try {
+    SkipCommentsAndQuotes();
+  } catch (...) {
+    TokenMode = tmGeneral;
+    throw;
+  }
+  TokenMode = tmGeneral;
+  if (FTokenKind != tkWord) Error("Symbol Expected");
+  value = FTokenText;
+  bool valid = false;
+  try {
+    valid = IsValidOption(name, value);
+  } catch (const EConvertError& e) {
+    Error(e.what());
+  }
+  if (!valid) Error("Error while parsing data or file");
+}
+
+void TTokenizer::ReadTaxonName() {
+  TokenMode = tmTaxonName;
+  try {
+    uint8_t kind = NextToken();
+    if (kind == '!') Error("Two consecutive Command statements are not allowed");
+    if (kind == '#') kind = NextToken();
+    while (kind == '[' || kind == '"') {
+      ReadUntil(kind == '[' ? ']' : '"');
+      kind = NextToken();
+    }
+    TaxonToken = FTokenText;
+    try {
+      CurrentTaxon = ParseTaxonText(TaxonToken);
+    } catch (const EParserError&) {
+      throw;
+    } catch (const EKestError& e) {
+      Error(e.what());
+    }
+    IsOutgroup = CurrentTaxon.IsOutgroup;
+  } catch (...) {
+    TokenMode = tmGeneral;
+    throw;
+  }
+  TokenMode = tmGeneral;
+}
+
+void TTokenizer::AddCurrentTaxon() {
+  const auto& v = CurrentTaxon.Values;
+  auto info = std::make_unique<TGeographicalInfo>();
+  std::string reason;
+  if (!info->SetFromTexts(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], reason))
+    Error(Format("Failed to parse otu name command statement(%s) - %s", TaxonToken, reason));
+  FTaxonNames.Add(CurrentTaxon.Name);
+  FGroupNames.Add(v[0]);
+  FSpeciesNames.Add(v[1]);
+  FPopulationNames.Add(v[2]);
+  FOutgroupFlags.push_back(CurrentTaxon.IsOutgroup);
+  FGeoInfos.push_back(std::move(info));
+}
+
+void TTokenizer::SwapTaxa(int32_t a, int32_t b) {
+  if (a == b) return;
+  for (TStringList* list : {&FTaxonNames, &FGroupNames, &FSpeciesNames, &FPopulationNames})
+    if (a < list->Count() && b < list->Count()) list->Exchange(a, b);
+  if (static_cast<std::size_t>(std::max(a, b)) < FOutgroupFlags.size()) {
+    const bool t = FOutgroupFlags[a];
+    FOutgroupFlags[a] = FOutgroupFlags[b];
+    FOutgroupFlags[b] = t;
+  }
+  if (static_cast<std::size_t>(std::max(a, b)) < FGeoInfos.size()) std::swap(FGeoInfos[a], FGeoInfos[b]);
+}
+
+void TTokenizer::SetGroupName(int32_t i, const std::string& group) {
+  FGroupNames.SetStrings(i, group);
+  if (i < static_cast<int32_t>(FGeoInfos.size()) && FGeoInfos[i]) FGeoInfos[i]->Group = group;
+}
+
+void TTokenizer::CheckIndex(int32_t i) const {
+  if (i < 0 || i >= FTaxonNames.Count()) throw EKestError("List Index Error");
+}
+
+std::string TTokenizer::GetOtuName(int32_t i) const {
+  if (FTaxonNames.IsEmpty()) return {};
+  CheckIndex(i);
+  return FTaxonNames[i];
+}
+
+std::string TTokenizer::GetGroupName(int32_t i) const {
+  if (FGroupNames.IsEmpty()) return {};
+  CheckIndex(i);
+  return FGroupNames[i];
+}
+
+std::string TTokenizer::GetSpeciesName(int32_t i) const {
+  if (FSpeciesNames.IsEmpty()) return {};
+  CheckIndex(i);
+  return FSpeciesNames[i];
+}
+
+std::string TTokenizer::GetPopulationName(int32_t i) const {
+  if (FPopulationNames.IsEmpty()) return {};
+  CheckIndex(i);
+  return FPopulationNames[i];
+}
+
+bool TTokenizer::IsOutgroupTaxon(int32_t i) const {
+  return i >= 0 && static_cast<std::size_t>(i) < FOutgroupFlags.size() && FOutgroupFlags[i];
+}
+
+TGeographicalInfo* TTokenizer::GetGeographicalInfo(int32_t i) const {
+  if (i < 0 || static_cast<std::size_t>(i) >= FGeoInfos.size()) return nullptr;
+  return FGeoInfos[i].get();
+}
+
+std::vector<std::unique_ptr<TGeographicalInfo>> TTokenizer::TakeGeographicalInfos() {
+  std::vector<std::unique_ptr<TGeographicalInfo>> result = std::move(FGeoInfos);
+  FGeoInfos.clear();
+  FGeoInfos.resize(result.size());
+  return result;
+}
+
+void TTokenizer::Error(const std::string& message) const {
+  ErrorInLine(message, FLine);
+}
+
+void TTokenizer::ErrorInLine(const std::string& message, int32_t line) const {
+  throw EParserError(Format("%s (in line %d)", message, line));
+}
+
+void TTokenizer::ErrorNoLine(const std::string& message) const {
+  throw EKestError(message);
+}
+
+}  // namespace kest

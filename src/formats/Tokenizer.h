@@ -1,0 +1,197 @@
+#pragma once
+// The lexer of the native text data format, under the sequence and distance readers: a fixed read buffer
+// over a file or text, token modes, raw command text, Format assignments checked against the keyword
+// list, taxon statements with their metadata, and errors that name the line.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/KestErrors.h"
+#include "core/SnTokenCode.h"
+#include "core/StringList.h"
+
+namespace kest {
+
+class TGeographicalInfo;
+
+// A lexical or grammar failure of a data file reader.
+class EParserError : public EKestError {
+ public:
+  explicit EParserError(const std::string& msg, int helpContext = kHelpContext)
+      : EKestError(msg, helpContext) {}
+  static constexpr int kHelpContext = 4525;
+};
+
+// Token kinds: end of input, a word, or the punctuation character itself.
+constexpr uint8_t tkEnd = 0;
+constexpr uint8_t tkWord = 1;
+
+// Token modes.
+constexpr uint8_t tmGeneral = 0;
+constexpr uint8_t tmIdentifier = 1;
+constexpr uint8_t tmNumeric = '0';
+constexpr uint8_t tmCharacter = 'c';
+constexpr uint8_t tmTaxonName = 'o';
+
+// What a taxon label such as "Homo sapiens_{group=A|year=2003}" holds, cleaned as the readers store it.
+struct TOtuMetadata {
+  std::string Name;
+  // Values of the keys "group", "species", "population", "continent", "country", "city", "year",
+  // "month", "day" and "time", in this order; empty when absent.
+  std::array<std::string, 10> Values;
+  bool IsOutgroup = false;
+};
+
+// Splits a taxon token into its name and metadata (key form {group=A|year=2003} or positional form
+// {group|species|population}); raises EKestError for unbalanced braces.
+TOtuMetadata ParseTaxonText(const std::string& token);
+
+// Answers whether to stop (true) and learns the percent read.
+using TReadProgressFunc = std::function<bool(int percent)>;
+
+class TTokenizer {
+ public:
+  // Room for one line of 99,999 characters and its line break.
+  static constexpr int kBufferSize = 100000;
+  static constexpr int kMaxLineLength = kBufferSize - 1;
+
+  TTokenizer();
+  virtual ~TTokenizer();
+  TTokenizer(const TTokenizer&) = delete;
+  TTokenizer& operator=(const TTokenizer&) = delete;
+
+  // The keyword list; without one, the first Format statement loads "Private/Ini/Keywords.ini".
+  void SetKeywordFile(const std::string& fileName);
+  void SetDefaultKeywordFile();
+  const TStringList& Keywords() const { return FKeywords; }
+
+  // Opening raises EKestError naming a file that cannot be read.
+  void OpenFile(const std::string& fileName);
+  void OpenLines(const TStringList& lines);
+  void OpenText(const std::string& text);
+  // Called about a hundred times per input from the reading thread; answering true stops the reading with
+  // EAbort "User aborted process...".
+  void SetProgressCallback(TReadProgressFunc callback) { FProgress = std::move(callback); }
+
+  void Reset();
+  uint8_t NextToken();
+  const std::string& TokenText() const { return FTokenText; }
+  uint8_t TokenKind() const { return FTokenKind; }
+  bool IsToken(const std::string& text) const;
+  // "Symbol Expected" unless IsToken.
+  void CheckToken(const std::string& text);
+  static bool IsNumericText(const std::string& text);
+  double TokenAsFloat() const;
+
+  // Raw text after the current token up to the terminator (consumed, not kept) into StatementText; "]"
+  // nests over "[".
+  void ReadUntil(char terminator);
+  // The rest of the current line (any of the three line ends, or the end of input) into StatementText.
+  void ReadRestOfLine();
+  void SkipTo(char c);
+
+  void ReadFormat();
+  void ReadVariable(std::string& name, std::string& value);
+  bool IsValidVariable(const std::string& name) const;
+  bool IsValidOption(const std::string& name, const std::string& value) const;
+  // The keyword's type text; empty when it is not listed.
+  std::string KeywordType(const std::string& name) const;
+
+  // Reads "#" (when it is the next token) and a taxon token into the current-taxon fields.
+  void ReadTaxonName();
+
+  int32_t NoOfOtus() const { return FTaxonNames.Count(); }
+  std::string GetOtuName(int32_t i) const;
+  std::string GetGroupName(int32_t i) const;
+  std::string GetSpeciesName(int32_t i) const;
+  std::string GetPopulationName(int32_t i) const;
+  bool IsOutgroupTaxon(int32_t i) const;
+  TGeographicalInfo* GetGeographicalInfo(int32_t i) const;
+  const TStringList& TaxonNames() const { return FTaxonNames; }
+  const TStringList& GroupNames() const { return FGroupNames; }
+  const TStringList& SpeciesNames() const { return FSpeciesNames; }
+  const TStringList& PopulationNames() const { return FPopulationNames; }
+  // Hands the geographical records over; the tokenizer keeps empty places.
+  std::vector<std::unique_ptr<TGeographicalInfo>> TakeGeographicalInfos();
+
+  int32_t Line() const { return FLine; }
+  int32_t CurrentColumn() const { return FPos - FLineStart; }
+  // EParserError "%s (in line %d)" with the current line, help context 4525.
+  [[noreturn]] void Error(const std::string& message) const;
+  [[noreturn]] void ErrorInLine(const std::string& message, int32_t line) const;
+  [[noreturn]] void ErrorNoLine(const std::string& message) const;
+
+  std::function<void(const std::string& name, const std::string& value)> OnFormatVariable;
+  std::function<void()> OnFormatEnd;
+
+  uint8_t TokenMode = tmGeneral;
+  bool SingleCharLimit = false;
+  int32_t LimitLength = -1;
+  bool PushedBack = false;
+  std::string FileName;
+  std::string Title = "Untitled";
+  std::string Description;
+  char MissingSym = '?';
+  char IdenticalSym = '\0';
+  char GapSym = '\0';
+  TSnTokenCode DataType = snNoToken;
+  TSnTokenCode DataFormat = snNoToken;
+  bool FormatSeen = false;
+  int32_t NoOfTaxa = 0;
+  TStringList Information;
+  std::string StatementText;
+
+  // The current taxon statement.
+  bool IsOutgroup = false;
+  std::string TaxonToken;
+  TOtuMetadata CurrentTaxon;
+
+ protected:
+  // Appends the current taxon to every per-taxon list; its geographical record must accept the metadata.
+  void AddCurrentTaxon();
+  // Exchanges two taxa in every per-taxon list.
+  void SwapTaxa(int32_t a, int32_t b);
+  void SetGroupName(int32_t i, const std::string& group);
+  void SkipCommentsAndQuotes();
+
+  TStringList FTaxonNames;
+  TStringList FGroupNames;
+  TStringList FSpeciesNames;
+  TStringList FPopulationNames;
+  std::vector<bool> FOutgroupFlags;
+  std::vector<std::unique_ptr<TGeographicalInfo>> FGeoInfos;
+
+ private:
+  void OpenStream(std::unique_ptr<std::istream> stream, const std::string& fileName, int64_t size);
+  void FillBuffer();
+  bool AtInputEnd() const;
+  void Consume();
+  void Progress();
+  void CheckIndex(int32_t i) const;
+
+  std::unique_ptr<std::istream> FStream;
+  std::vector<char> FBuffer;
+  int32_t FDataEnd = 0;
+  int32_t FSentinel = 0;
+  char FSaved = '\0';
+  int32_t FPos = 0;
+  int64_t FConsumedBefore = 0;
+  int32_t FLineStart = 0;
+  int32_t FLine = 1;
+  bool FAfterCR = false;
+  bool FStreamEnded = true;
+  uint8_t FTokenKind = tkEnd;
+  std::string FTokenText;
+  TStringList FKeywords;
+  bool FKeywordsLoaded = false;
+  TReadProgressFunc FProgress;
+  int64_t FStreamSize = 0;
+  int64_t FCharsPerStep = 1;
+  int64_t FStepCount = 0;
+};
+
+}  // namespace kest
