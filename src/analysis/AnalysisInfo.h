@@ -1,18 +1,23 @@
 #pragma once
-// One analysis from its options to its results. Declared here with the members that worker threads and
-// the run-time progress read; the analysis set-up completes it.
+// One analysis from its options to its results. Declared here with the members that worker threads, the
+// run-time progress and the data preparation read; the analysis set-up completes it.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "analysis/DistPack.h"
+#include "analysis/DistTreeDlgOption.h"
 #include "analysis/TreePack.h"
 #include "core/StringList.h"
+#include "data/DataSubsetOptions.h"
 #include "results/AnalysisSummary.h"
+#include "tree/TreeList.h"
 
 namespace kest {
 
 class TOtuInfo;
+class TRuntimeProgress;
 
 class TAnalysisInfo {
  public:
@@ -45,6 +50,48 @@ class TAnalysisInfo {
       return static_cast<int32_t>((*MyOriSeqStrings)[0].size());
     if (MySeqStrings && MySeqStrings->Count() > 0) return static_cast<int32_t>((*MySeqStrings)[0].size());
     return 0;
+  }
+
+  // Which sites and unit of data the analysis takes.
+  TDataSubsetOptions MySubsetOpt = 0;
+  // The chosen site-label symbols, one per entry; null when labels are not filtered by symbol.
+  std::unique_ptr<TStringList> MyLabelsUsed;
+  // Empty for no recoding.
+  std::string RecodeScheme;
+  // Cutoff percentage of partial deletion; -1 while partial deletion is off.
+  int32_t SiteCoverage = -1;
+  int32_t NoOfInfoSites = 0;
+  // Changes that the uninformative sites add to every parsimony tree.
+  int32_t ConstContribute = 0;
+  TDistTreeDlgOption InitialUsrOperation = dtdoPairwiseDist;
+  bool TransposeData = false;
+  // The loaded user trees; null when none.
+  std::unique_ptr<TTreeList> MyOriTreeList;
+  // The user tree the analysis reads; empty when none.
+  std::string MyUserNewickTree;
+  // The texts that the data preparation makes, one per taxon (MySeqStrings then points here), and the
+  // taxa names in the same order.
+  TStringList MyPreparedSeqStrings;
+  TStringList MyOtuNames;
+  TRuntimeProgress* ARP = nullptr;  // not owned
+  bool DataWasRemoved = false;
+
+  bool IsCompleteDeletion() const { return HasOption(MySubsetOpt, dsoCompleteDeletion); }
+  bool IsPairwiseDeletion() const { return HasOption(MySubsetOpt, dsoPairwiseDeletion); }
+  bool IsPartialDeletion() const { return HasOption(MySubsetOpt, dsoPartialDeletion); }
+  // The cutoff while partial deletion is on, else -1.
+  int32_t GetSiteCoverage() const { return IsPartialDeletion() ? SiteCoverage : -1; }
+  // The chosen codon positions: "1st", "2nd", "3rd", "non-coding", joined by ", ".
+  std::string CodonPositions() const {
+    std::string text;
+    const std::pair<TDataSubsetOption, const char*> positions[] = {
+        {dsoFirstPos, "1st"}, {dsoSecondPos, "2nd"}, {dsoThirdPos, "3rd"}, {dsoNonCoding, "non-coding"}};
+    for (const auto& [member, name] : positions) {
+      if (!HasOption(MySubsetOpt, member)) continue;
+      if (!text.empty()) text += ", ";
+      text += name;
+    }
+    return text;
   }
 };
 
