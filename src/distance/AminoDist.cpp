@@ -1,0 +1,254 @@
+#include "distance/AminoDist.h"
+
+#include <cmath>
+#include <string>
+
+#include "analysis/DistPack.h"
+#include "distance/AminoModelTables.h"
+
+namespace kest {
+
+namespace {
+
+constexpr int kModelIndex[20] = {0, 4, 3, 6, 13, 7, 8, 9, 11, 10, 12, 2, 14, 5, 1, 15, 16, 19, 17, 18};
+
+std::string NoCommonSitesMessage(int i, int j) {
+  return "No common sites were found for the sequence pair (" + std::to_string(i + 1) + ", " +
+         std::to_string(j + 1) + ")." +
+         " If you selected the complete deletion option then you might achieve better results using the "
+         "pairwise deletion option, as complete deletion removes all sites containing a gap in any part of "
+         "the alignment. If you selected the pairwise deletion option then Kest was unable to calculate the "
+         "distance between one and several of the sequence pairs in the alignment. To identify such pairs "
+         "compute a pairwise distance matrix using the p-distance method and look for the word \"n/c\" in "
+         "place of the pairwise distance value.";
+}
+
+std::string IncalculableMessage(int i, int j) {
+  return "Some pairwise distances could not be estimated. For example, between sequences " +
+         std::to_string(i + 1) + " and " + std::to_string(j + 1) + ".";
+}
+
+}  // namespace
+
+uint8_t AminoStateCode(char letter) {
+  static const char* order = "ACDEFGHIKLMNPQRSTVWY";
+  const char up = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
+  for (uint8_t k = 0; k < 20; ++k)
+    if (order[k] == up) return k;
+  return AminoStateMissing;
+}
+
+std::string EncodeAminoAcids(const std::string& text) {
+  std::string out(text.size(), '\0');
+  for (std::size_t k = 0; k < text.size(); ++k) out[k] = static_cast<char>(AminoStateCode(text[k]));
+  return out;
+}
+
+int AminoModelIndex(int residueCode) {
+  return kModelIndex[residueCode];
+}
+
+double EmpiricalAminoDistance(const double* eigenValues, const double (*eigenVectors)[20],
+                              const std::array<std::array<int64_t, 20>, 20>& pairs, double gammaShape) {
+  const bool gamma = gammaShape > 0;
+  const double a = gammaShape;
+  double t = 10.0, previous = 10.0, step = 5.0;
+  bool saturated = false;
+  bool ended = false;
+  double s2 = 0;
+  for (int passes = 0; passes < 20 && !ended;) {
+    double s3 = 0;
+    s2 = 0;
+    bool bad = false;
+    for (int x = 0; x < 20; ++x)
+      for (int y = 0; y < 20; ++y) {
+        const int64_t n = pairs[x][y];
+        if (n == 0) continue;
+        double f = 0, f1 = 0, f2 = 0;
+        for (int k = 0; k < 20; ++k) {
+          const double u = eigenVectors[k][x] * eigenVectors[k][y];
+          const double lam = eigenValues[k];
+          if (gamma) {
+            const double c = 1.0 - lam * t / a;
+            const double g = std::exp(-a * std::log(c));
+            f += u * g;
+            f1 += u * g * lam / c;
+            f2 += u * g * lam * lam * (1.0 / a + 1.0) / (c * c);
+          } else {
+            const double g = std::exp(lam * t);
+            f += u * g;
+            f1 += u * g * lam;
+            f2 += u * g * lam * lam;
+          }
+        }
+        if (!(f > 0)) {
+          bad = true;
+          continue;
+        }
+        const double w = static_cast<double>(n);
+        s2 += w * f1 / f;
+        s3 += w * (f2 / f - (f1 / f) * (f1 / f));
+      }
+    ++passes;
+    if (bad) {
+      step = -0.5 * step;
+      t += step;
+    } else if (s3 < 0) {
+      t -= s2 / s3;
+      if (t > 10000) {
+        t = -1.0 / AminoModelTimeUnit;
+        saturated = true;
+        ended = true;
+      } else if (std::fabs(t - previous) < AminoModelTimeUnit * AminoModelMinTime) {
+        ended = true;
+      }
+    } else {
+      if ((s2 > 0 && step < 0) || (s2 < 0 && step > 0)) step = -0.5 * step;
+      t += step;
+    }
+    if (t < AminoModelMinTime && !saturated) t = AminoModelMinTime;
+    previous = t;
+  }
+  // Twenty passes that still climb towards longer times have not found a finite estimate: the pair is as
+  // saturated as one whose Newton step left the range.
+  if (!ended && s2 > 0) return -1.0;
+  return t * AminoModelTimeUnit;
+}
+
+TAminoDist::TAminoDist() = default;
+
+std::unique_ptr<TSeqDistBase> TAminoDist::Clone() const {
+  auto c = std::make_unique<TAminoDist>();
+  c->Assign(*this);
+  return c;
+}
+
+void TAminoDist::DoSimultaneousAnalysis(PDistanceMatrix, bool) {
+  throw EKestError("DoSimultaneousAnalysis only implemented for TNucDist");
+}
+
+void TAminoDist::ComputePairDistance(int i, int j) {
+  LastErrorCode = 0;
+  LastErrorMsg.clear();
+  PairDistance = InvalidDistValue;
+  PairVariance = InvalidDistValue;
+  const auto* a = reinterpret_cast<const uint8_t*>((*Sequences)[i].data());
+  const auto* b = reinterpret_cast<const uint8_t*>((*Sequences)[j].data());
+  const int32_t* weights = SiteWeights();
+  SitesToScan = weights ? FreqTableLength : NoOfSites;
+
+  const bool empirical = DistModel == gdDayhoff || DistModel == gdJones;
+  const bool pairTable = empirical || DistModel == gdEqualInput;
+  const bool testRandom = DistModel == gdTestRandom;
+  int64_t L = 0, nd = 0;
+  ResidueCount.fill(0);
+  if (pairTable) {
+    ResidueCountI.fill(0);
+    ResidueCountJ.fill(0);
+    for (auto& row : PairTable) row.fill(0);
+  }
+  for (int s = 0; s < SitesToScan; ++s) {
+    const uint8_t x = a[s], y = b[s];
+    if (x > 19 || y > 19) continue;
+    const int64_t w = weights ? weights[s] : 1;
+    L += w;
+    if (x != y) nd += w;
+    if (testRandom) {
+      ++ResidueCount[x];
+      ++ResidueCount[y];
+    }
+    if (pairTable && w != 0) {
+      PairTable[kModelIndex[x]][kModelIndex[y]] += w;
+      ResidueCountI[x] += w;
+      ResidueCountJ[y] += w;
+    }
+  }
+  if (DistComponent == gdCommonSites) {
+    PairDistance = static_cast<double>(L);
+    return;
+  }
+  if (L < 1) RaiseDistError(DistErrTooFewSites, NoCommonSitesMessage(i, j));
+
+  const double dL = static_cast<double>(L);
+  const double p = static_cast<double>(nd) / dL;
+  const auto holds = [&](TDistType t) { return DistPack != nullptr && DistPack->DoesContain(t); };
+  if (holds(gdDisparityIndexTest) || holds(gdDisparityIndex) || holds(gdCompositionDistance) ||
+      holds(gdAlleleFreqDist)) {
+    ComputeCompositionPairStatistic(static_cast<double>(nd), dL, 20, AminoStateMissing, a, b);
+    if (LastErrorCode > 0) RaiseDistError(LastErrorCode, LastErrorMsg);
+    return;
+  }
+
+  const bool wantVar = VarType == gdAnalyticalVar;
+  const double alpha = GammaPara;
+  int failCode = 0;
+  switch (DistModel) {
+    case gdNoOfDiff:
+      PairDistance = dL * p;
+      if (wantVar) PairVariance = dL * p * (1 - p);
+      break;
+    case gdPropDist:
+      PairDistance = p;
+      if (wantVar) PairVariance = p * (1 - p) / dL;
+      break;
+    case gdPoisson:
+      if (1 - p <= 0.01) {
+        failCode = IsGamma ? DistErrAminoGamma : DistErrPoisson;
+        break;
+      }
+      if (IsGamma) {
+        PairDistance = alpha * (std::pow(1 - p, -1.0 / alpha) - 1);
+        if (wantVar) PairVariance = p * std::pow(1 - p, -2.0 / alpha - 1) / dL;
+      } else {
+        PairDistance = -std::log(1 - p);
+        if (wantVar) PairVariance = p / ((1 - p) * dL);
+      }
+      break;
+    case gdEqualInput: {
+      double sumSq = 0, cross = 0;
+      for (int k = 0; k < 20; ++k) {
+        const double g = static_cast<double>(ResidueCountI[k] + ResidueCountJ[k]) / dL;
+        sumSq += g * g;
+        cross += static_cast<double>(ResidueCountI[k]) * static_cast<double>(ResidueCountJ[k]);
+      }
+      const double bb = 1 - 0.25 * sumSq;
+      const double h = IsHetero ? 1 - cross / (dL * dL) : bb;
+      if (h <= 0 || 1 - p / h <= 0.01) {
+        failCode = DistErrEqualInput;
+        break;
+      }
+      PairDistance =
+          IsGamma ? bb * alpha * (std::pow(1 - p / h, -1.0 / alpha) - 1) : bb * -std::log(1 - p / h);
+      break;
+    }
+    case gdDayhoff:
+    case gdJones: {
+      ModelEigenValues = DistModel == gdDayhoff ? DayhoffEigenValues : JttEigenValues;
+      ModelEigenVectors = DistModel == gdDayhoff ? DayhoffEigenVectors : JttEigenVectors;
+      const double d =
+          EmpiricalAminoDistance(ModelEigenValues, ModelEigenVectors, PairTable, IsGamma ? alpha : 0);
+      // A pair too distant for the model must not pass as a distance of -1.
+      if (d < 0)
+        failCode = IsGamma ? DistErrAminoGamma : DistErrPoisson;
+      else
+        PairDistance = d;
+      break;
+    }
+    case gdTestRandom: {
+      double n = 0, sum = 0;
+      for (int64_t c : ResidueCount) n += static_cast<double>(c);
+      for (int64_t c : ResidueCount) sum += (c / n) * (c / n);
+      PairDistance = (1 - p) - sum;
+      break;
+    }
+    default:
+      RaiseDistError(DistErrInternal, "Unsupported distance model for amino-acid sequences.");
+  }
+  if (failCode != 0) {
+    PairDistance = InvalidDistValue;
+    PairVariance = InvalidDistValue;
+    RaiseDistError(failCode, IncalculableMessage(i, j));
+  }
+}
+
+}  // namespace kest
