@@ -1,0 +1,566 @@
+#include "formats/FormatConvertToKest.h"
+
+#include <cctype>
+
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/TextRoutines.h"
+#include "core/UIServices.h"
+#include "formats/DataFileFormats.h"
+
+namespace kest {
+
+const std::array<const char*, 11> ImportFormatCaptions = {"NONE",
+                                                          ".aln      (CLUSTAL)",
+                                                          ".nexus    (PAUP, MacClade)",
+                                                          ".phylip   (PHYLIP)",
+                                                          ".gcg      (GCG format)",
+                                                          ".fasta    (FASTA format)",
+                                                          ".pir      (PIR format)",
+                                                          ".nbrf     (NBRF format)",
+                                                          ".msf      (MSF format)",
+                                                          ".ig       (IG format)",
+                                                          ".xml      (Internet XML format)"};
+
+const std::array<const char*, 11> ImportFormatExtensions = {
+    "NONE", ".aln",  ".nexus,.nex", ".phylip", ".gcg", ".fasta,.fas,.fst,.fsta,.fsa,.fta,.fa",
+    ".pir", ".nbrf", ".msf",        ".ig",     ".xml"};
+
+TImportFormatType ImportFormatFromExtension(const std::string& fileName) {
+  switch (DataFileFormatOfFile(fileName)) {
+    case dffClustal:
+      return gm_ALN;
+    case dffNexus:
+      return gm_NEXUS;
+    case dffPhylip:
+      return gm_PHYLIP;
+    case dffGcg:
+      return gm_GCG;
+    case dffFasta:
+      return gm_FASTA;
+    case dffPir:
+      return gm_PIR;
+    case dffNbrf:
+      return gm_NBRF;
+    case dffMsf:
+      return gm_MSF;
+    case dffIg:
+      return gm_IG;
+    case dffXml:
+      return gm_XML;
+    default:
+      return gm_NONE;
+  }
+}
+
+TImportFormatType ImportFormatFromCaption(const std::string& fileName) {
+  const std::string ext = LowerCase(ExtractFileExt(fileName));
+  if (ext.empty()) return gm_NONE;
+  for (size_t i = 1; i < ImportFormatCaptions.size(); ++i)
+    if (std::string(ImportFormatCaptions[i]).rfind(ext, 0) == 0) return static_cast<TImportFormatType>(i);
+  return gm_NONE;
+}
+
+void WrapSequenceLines(const std::string& sequence, TStringList& lines) {
+  std::string line;
+  int inLine = 0;
+  for (char c : sequence) {
+    line += c;
+    ++inLine;
+    if (inLine % 10 == 0) line += ' ';
+    if (inLine == 80) {
+      lines.Add(line);
+      line.clear();
+      inLine = 0;
+    }
+  }
+  if (!line.empty()) lines.Add(line);
+}
+
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// The trimmed text before the first blank.
+std::string FirstWord(const std::string& line) {
+  const std::string t = Trim(line);
+  size_t i = 0;
+  while (i < t.size() && !IsBlank(t[i])) ++i;
+  return t.substr(0, i);
+}
+
+// The trimmed text after the first word.
+std::string AfterFirstWord(const std::string& line) {
+  const std::string t = Trim(line);
+  size_t i = 0;
+  while (i < t.size() && !IsBlank(t[i])) ++i;
+  return Trim(t.substr(i));
+}
+
+bool HasNonNucleotideChar(const std::string& s) {
+  for (char c : s) {
+    switch (std::toupper(static_cast<unsigned char>(c))) {
+      case ' ':
+      case '-':
+      case '.':
+      case '?':
+      case 'A':
+      case 'C':
+      case 'G':
+      case 'T':
+      case 'U':
+        break;
+      default:
+        return true;
+    }
+  }
+  return false;
+}
+
+std::string WithoutBlanks(const std::string& s) {
+  std::string r;
+  r.reserve(s.size());
+  for (char c : s)
+    if (static_cast<unsigned char>(c) > ' ') r += c;
+  return r;
+}
+
+// The row text of a CLUSTAL line without the residue count that some writers put at its end.
+std::string StripResidueCount(const std::string& rest) {
+  size_t end = rest.size();
+  while (end > 0 && IsBlank(rest[end - 1])) --end;
+  size_t start = end;
+  while (start > 0 && std::isdigit(static_cast<unsigned char>(rest[start - 1]))) --start;
+  if (start < end && start > 0 && IsBlank(rest[start - 1])) return Trim(rest.substr(0, start));
+  return Trim(rest.substr(0, end));
+}
+
+std::string CleanFastaName(std::string name) {
+  CleanTaxonName(name);
+  for (char& c : name) {
+    if (c == '#')
+      c = '*';
+    else if (c == ' ' || c == '\t' || c == '=')
+      c = '_';
+  }
+  return name;
+}
+
+void AppendEntry(TStringList& list, const std::string& name, const std::string& piece) {
+  for (int i = list.Count() - 1; i >= 0; --i)
+    if (list.Names(i) == name) {
+      list[i] += piece;
+      return;
+    }
+  list.Add(name + "=" + piece);
+}
+
+}  // namespace
+
+TFormatConvertToKest::TFormatConvertToKest(const std::string& fileName) : FileName(fileName) {}
+
+std::unique_ptr<TFormatConvertToKest> TFormatConvertToKest::CreateFromLines(const TStringList& lines,
+                                                                            TImportFormatType format) {
+  auto c = std::make_unique<TFormatConvertToKest>("");
+  c->InputLines = lines;
+  c->ImportFormat = format;
+  return c;
+}
+
+void TFormatConvertToKest::DetectFormat(bool load) {
+  ImportFormat = ImportFormatFromExtension(FileName);
+  if (load) LoadIfEmpty();
+}
+
+void TFormatConvertToKest::LoadIfEmpty() {
+  if (InputLines.IsEmpty()) InputLines.LoadFromFile(FileName);
+}
+
+TStringList* TFormatConvertToKest::Convert() {
+  if (InputLines.IsEmpty()) return nullptr;
+  try {
+    return &ConvertOrRaise();
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Conversion failed: ") + e.what());
+  }
+  return nullptr;
+}
+
+TStringList& TFormatConvertToKest::ConvertOrRaise() {
+  OutputLines.Clear();
+  Sequences.Clear();
+  LinesProcessed = 0;
+  FInterleavedAnswer = -1;
+  OutputLines.Add("#Kest");
+  OutputLines.Add("!Title " + ExtractFileName(FileName) + ";");
+  OutputLines.Add("");
+  switch (ImportFormat) {
+    case gm_ALN:
+      ConvertClustal();
+      break;
+    case gm_PHYLIP:
+      ConvertPhylip();
+      break;
+    case gm_GCG:
+      ConvertGcg();
+      break;
+    case gm_FASTA:
+      ConvertFasta();
+      break;
+    case gm_PIR:
+    case gm_NBRF:
+      ConvertPir();
+      break;
+    case gm_MSF:
+      ConvertMsf();
+      break;
+    case gm_IG:
+      ConvertIg();
+      break;
+    case gm_XML:
+      ConvertXml();
+      break;
+    default:
+      throw EKestError(
+          "Unknown data file format. Please use one of the prespecified filename extensions so that Kest can "
+          "infer the file format.");
+  }
+  return OutputLines;
+}
+
+void TFormatConvertToKest::ConvertFasta() {
+  std::string name;
+  std::string sequence;
+  auto close = [&]() {
+    if (!name.empty() && !sequence.empty()) Sequences.Add(name + "=" + sequence);
+    name.clear();
+    sequence.clear();
+  };
+  for (const std::string& raw : InputLines) {
+    ++LinesProcessed;
+    const std::string line = Trim(raw);
+    if (line.empty()) continue;
+    if (line[0] == '>') {
+      close();
+      name = CleanFastaName(line.substr(1));
+      OutputLines.Add("#" + name);
+      continue;
+    }
+    OutputLines.Add(line);
+    if (!name.empty()) sequence += line;
+  }
+  close();
+}
+
+// A PIR or NBRF entry is a header (">" code ";" name), a title line and residues ended by "*". The title
+// is text about the sequence, never residues, even when it is empty.
+void TFormatConvertToKest::ConvertPir() {
+  TStringList rewritten;
+  bool titleNext = false;
+  for (const std::string& raw : InputLines) {
+    if (titleNext) {
+      titleNext = false;
+      continue;
+    }
+    std::string line = raw;
+    const size_t semi = line.find(';');
+    if (semi != std::string::npos) {
+      line = ">" + line.substr(semi + 1);
+      titleNext = true;
+    } else {
+      const size_t star = line.find('*');
+      if (star != std::string::npos) line.erase(star, 1);
+    }
+    rewritten.Add(line);
+  }
+  InputLines = rewritten;
+  ConvertFasta();
+}
+
+void TFormatConvertToKest::ConvertClustal() {
+  const int n = InputLines.Count();
+  int i = 1;
+  while (i < n && Trim(InputLines[i]).empty()) ++i;
+  std::vector<std::string> names;
+  for (; i < n && !InputLines[i].empty(); ++i) {
+    const std::string& line = InputLines[i];
+    // Conservation lines start with a blank or a conservation mark and never name a taxon.
+    const char c0 = line[0];
+    if (IsBlank(c0) || c0 == '*' || c0 == ':' || c0 == '.') continue;
+    const std::string word = FirstWord(line);
+    if (!word.empty() && HasNonNucleotideChar(word)) names.push_back(word);
+  }
+  for (const std::string& name : names) {
+    OutputLines.Add("#" + name);
+    for (int k = 1; k < n; ++k) {
+      const std::string& line = InputLines[k];
+      if (line.empty() || IsBlank(line[0]) || FirstWord(line) != name) continue;
+      const std::string rest = StripResidueCount(AfterFirstWord(line));
+      if (rest.empty()) continue;
+      OutputLines.Add(rest);
+      AppendEntry(Sequences, name, WithoutBlanks(rest));
+    }
+    OutputLines.Add("");
+  }
+}
+
+// MSF marks gaps with "." or "~"; in native text "." is the identical symbol, so they become "-".
+void TFormatConvertToKest::ConvertMsf() {
+  int slashes = -1;
+  for (int i = 0; i < InputLines.Count(); ++i)
+    if (Trim(InputLines[i]) == "//") {
+      slashes = i;
+      break;
+    }
+  if (slashes < 0) throw EKestError("the MSF alignment has no \"//\" line ending its header");
+  std::vector<std::string> names;
+  for (int i = 0; i < slashes; ++i)
+    if (FirstWord(InputLines[i]) == "Name:") {
+      const std::string name = FirstWord(AfterFirstWord(InputLines[i]));
+      if (!name.empty()) names.push_back(name);
+    }
+  for (const std::string& name : names) {
+    OutputLines.Add("#" + name);
+    for (int k = slashes + 1; k < InputLines.Count(); ++k) {
+      if (FirstWord(InputLines[k]) != name) continue;
+      std::string rest = AfterFirstWord(InputLines[k]);
+      for (char& c : rest)
+        if (c == '.' || c == '~') c = '-';
+      if (rest.empty()) continue;
+      OutputLines.Add(rest);
+      AppendEntry(Sequences, name, WithoutBlanks(rest));
+    }
+    OutputLines.Add("");
+  }
+}
+
+bool TFormatConvertToKest::IsInterleaved() {
+  if (FInterleavedAnswer < 0) FInterleavedAnswer = AskYesNo("Confirm", "Is this file interleaved?") ? 1 : 0;
+  return FInterleavedAnswer == 1;
+}
+
+void TFormatConvertToKest::ConvertPhylip() {
+  const int count = InputLines.Count();
+  const std::string first = Trim(InputLines[0]);
+  size_t blank = 0;
+  while (blank < first.size() && !IsBlank(first[blank])) ++blank;
+  int numSeqs = 0;
+  if (!TryStrToInt(first.substr(0, blank), numSeqs) || numSeqs < 1)
+    throw EKestError("Expected number of sequences, no number found.");
+  const std::string rest = Trim(first.substr(blank));
+  const std::string sitesText = FirstWord(rest);
+  int numSites = 0;
+  if (sitesText.empty() || !TryStrToInt(sitesText, numSites) || numSites < 1)
+    throw EKestError("Expected number of sites, no number found.");
+  if (!AfterFirstWord(rest).empty())
+    throw EKestError(
+        "The first line should ONLY contain the number of sequences, and the number of sites.  eg. 2 150 "
+        "would "
+        "mean 2 sequences, 150 sites.");
+
+  int idx = 1;
+  while (idx < count && Trim(InputLines[idx]).empty()) ++idx;
+  if (idx >= count) throw EKestError("Number of taxa specified does not match the data found in this file.");
+  const size_t firstLen = Trim(InputLines[idx]).size();
+  const bool ownLine = firstLen >= 1 && firstLen <= 10;
+  bool relaxed = false;
+  std::vector<std::string> names(static_cast<size_t>(numSeqs));
+  std::vector<std::string> seqs(static_cast<size_t>(numSeqs));
+
+  auto checkLengths = [&]() {
+    for (int s = 0; s < numSeqs; ++s)
+      if (static_cast<int>(seqs[s].size()) != numSites)
+        throw EKestError("A sequence with an incorrect number of sites was encountered. " +
+                         IntToStr(numSites) + " sites were expected but " +
+                         IntToStr(static_cast<int>(seqs[s].size())) + " were found for sequence #" +
+                         IntToStr(s + 1) + ". Please validate your Phylip file.");
+  };
+
+  int entry = 0;
+  bool done = false;
+  while (!done) {
+    while (idx < count && Trim(InputLines[idx]).empty()) ++idx;
+    if (idx >= count) break;
+    const int lineNo = idx + 1;
+    std::string line = Trim(InputLines[idx]);
+    std::string data;
+    const int k = entry % numSeqs;
+    if (entry < numSeqs) {
+      std::string name;
+      if (ownLine) {
+        name = line;
+        ++idx;
+        data = idx < count ? InputLines[idx] : std::string();
+      } else if (!relaxed && static_cast<int>(line.size()) == numSites + 10) {
+        name = Trim(line.substr(0, 10));
+        data = line.substr(10);
+      } else {
+        if (!relaxed) {
+          relaxed = true;
+          UI().ShowWarning("Please check your results carefully");
+        }
+        size_t p = 0;
+        if (line[0] == '\'' || line[0] == '"') {
+          const size_t close = line.find(line[0], 1);
+          if (close == std::string::npos) throw EKestError("Invalid name found at line " + IntToStr(lineNo));
+          name = line.substr(1, close - 1);
+          for (char& c : name)
+            if (IsBlank(c)) c = '_';
+          p = close + 1;
+        } else {
+          while (p < line.size() && !IsBlank(line[p])) ++p;
+          name = line.substr(0, p);
+        }
+        data = line.substr(p);
+      }
+      names[k] = name;
+      data = WithoutBlanks(data);
+      ++idx;
+      if (static_cast<int>(data.size()) < numSites && !IsInterleaved()) {
+        while (static_cast<int>(data.size()) < numSites && idx < count)
+          data += WithoutBlanks(InputLines[idx++]);
+      }
+      seqs[k] = data;
+    } else {
+      if (!IsInterleaved())
+        throw EKestError(
+            "Number of taxa specified does not match the data found in this file. Maybe it is interleaved?");
+      // Later blocks may repeat the names or, as most writers do, carry residues only.
+      std::string word = FirstWord(line);
+      if (ownLine && SameText(line, names[k])) {
+        ++idx;
+        data = idx < count ? InputLines[idx] : std::string();
+      } else if (!word.empty() && (word[0] == '\'' || word[0] == '"')) {
+        const size_t close = line.find(line[0], 1);
+        std::string quoted = close == std::string::npos ? std::string() : line.substr(1, close - 1);
+        for (char& c : quoted)
+          if (IsBlank(c)) c = '_';
+        if (!SameText(quoted, names[k])) throw EKestError("Invalid name found at line " + IntToStr(lineNo));
+        data = line.substr(close + 1);
+      } else if (SameText(word, names[k]) && !AfterFirstWord(line).empty()) {
+        data = AfterFirstWord(line);
+      } else {
+        data = line;
+      }
+      ++idx;
+      seqs[k] += WithoutBlanks(data);
+    }
+    ++entry;
+    if (entry % numSeqs == 0 && static_cast<int>(seqs[numSeqs - 1].size()) >= numSites) done = true;
+  }
+  if (entry < numSeqs)
+    throw EKestError("Number of taxa specified does not match the data found in this file.");
+  // Rows beyond the declared taxa are not passed over silently.
+  while (idx < count && Trim(InputLines[idx]).empty()) ++idx;
+  if (idx < count)
+    throw EKestError(
+        "Number of taxa specified does not match the data found in this file. Maybe it is interleaved?");
+  checkLengths();
+  for (int s = 0; s < numSeqs; ++s) {
+    OutputLines.Add("#" + names[s]);
+    WrapSequenceLines(seqs[s], OutputLines);
+    OutputLines.Add("");
+    Sequences.Add(names[s] + "=" + seqs[s]);
+  }
+}
+
+void TFormatConvertToKest::ConvertGcg() {
+  // Most GCG alignments are MSF files (a "Name:" list ended by "//"); they convert as MSF.
+  for (int i = 0; i < InputLines.Count(); ++i) {
+    if (Trim(InputLines[i]) == "//") {
+      for (int k = 0; k < i; ++k)
+        if (FirstWord(InputLines[k]) == "Name:") {
+          ConvertMsf();
+          return;
+        }
+      break;
+    }
+  }
+  const int start = OutputLines.Count();
+  for (const std::string& line : InputLines) OutputLines.Add(line);
+  for (int i = start; i < OutputLines.Count(); ++i) {
+    const std::string t = Trim(OutputLines[i]);
+    const std::string tail = t.size() > 12 ? t.substr(t.size() - 12) : t;
+    if (tail.size() >= 5 && SameText(tail.substr(0, 5), "CHECK") && i > start) {
+      OutputLines[i - 1] = "#" + Trim(OutputLines[i - 1]);
+      OutputLines.Delete(i);
+      OutputLines.Add("");
+      --i;
+    }
+  }
+  for (int i = start; i < OutputLines.Count(); ++i) {
+    const std::string t = Trim(OutputLines[i]);
+    if (!t.empty() && std::isdigit(static_cast<unsigned char>(t[0]))) {
+      const size_t b = t.find(' ');
+      OutputLines[i] = b == std::string::npos ? std::string() : t.substr(b + 1);
+    }
+  }
+}
+
+// IG entries: ";" comment lines, a name line, residue lines, the last ended by the terminator "1".
+void TFormatConvertToKest::ConvertIg() {
+  std::vector<std::string> names;
+  TStringList kept;
+  bool nameNext = false;
+  for (const std::string& raw : InputLines) {
+    const std::string t = Trim(raw);
+    if (!t.empty() && t[0] == ';') {
+      nameNext = true;
+      continue;
+    }
+    if (nameNext) {
+      names.push_back(t);
+      nameNext = false;
+    }
+    kept.Add(raw);
+  }
+  for (const std::string& raw : kept) {
+    std::string t = Trim(raw);
+    if (t.empty()) continue;
+    bool isName = false;
+    for (const std::string& n : names)
+      if (n == t) isName = true;
+    if (isName) {
+      OutputLines.Add("#" + t);
+      continue;
+    }
+    if (t.back() == '1') t = Trim(t.substr(0, t.size() - 1));
+    if (!t.empty()) OutputLines.Add(t);
+  }
+}
+
+void TFormatConvertToKest::ConvertXml() {
+  std::string tag;
+  for (const std::string& raw : InputLines) {
+    const std::string line = Trim(raw);
+    const size_t gt = line.find('>');
+    if (gt != std::string::npos) {
+      std::string head = line.substr(0, gt);
+      const size_t lt = head.find('<');
+      if (lt != std::string::npos) head = head.substr(lt + 1);
+      tag = Trim(head);
+    }
+    std::string out;
+    if (tag == "name") {
+      if (gt == std::string::npos) {
+        out = line;
+      } else {
+        const size_t lt = line.find('<', gt + 1);
+        out = lt == std::string::npos ? line.substr(gt + 1) : "#" + line.substr(gt + 1, lt - gt - 1);
+      }
+    } else if (tag == "seq-data") {
+      out = gt == std::string::npos ? line : line.substr(gt + 1);
+      const size_t lt = out.find('<');
+      if (lt != std::string::npos) out = out.substr(0, lt);
+    } else {
+      if (HasNonNucleotideChar(line)) continue;
+      out = line;
+    }
+    out = Trim(out);
+    if (!out.empty()) OutputLines.Add(out);
+  }
+}
+
+}  // namespace kest

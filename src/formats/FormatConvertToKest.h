@@ -1,0 +1,74 @@
+#pragma once
+// Turns alignment text of the foreign formats into native-format text: one "#" line per taxon followed by
+// its sequence lines, plus, for the formats whose rows it recognises, a list of name=sequence entries.
+#include <array>
+#include <memory>
+#include <string>
+
+#include "core/StringList.h"
+
+namespace kest {
+
+enum TImportFormatType {
+  gm_NONE = 0,
+  gm_ALN = 1,
+  gm_NEXUS = 2,
+  gm_PHYLIP = 3,
+  gm_GCG = 4,
+  gm_FASTA = 5,
+  gm_PIR = 6,
+  gm_NBRF = 7,
+  gm_MSF = 8,
+  gm_IG = 9,
+  gm_XML = 10
+};
+
+extern const std::array<const char*, 11> ImportFormatCaptions;
+extern const std::array<const char*, 11> ImportFormatExtensions;
+
+// The format of a file by its extension, decided by the program's one table of file kinds; gm_NONE for
+// kinds that are no foreign alignment format.
+TImportFormatType ImportFormatFromExtension(const std::string& fileName);
+// The first format whose caption begins with the lower-case extension (".nex", ".fa", ".phy"); gm_NONE
+// otherwise. For a format the user names in the conversion dialog, not for a file's kind.
+TImportFormatType ImportFormatFromCaption(const std::string& fileName);
+
+// Residues in lines of at most 80 with a blank after every tenth residue of a line.
+void WrapSequenceLines(const std::string& sequence, TStringList& lines);
+
+class TFormatConvertToKest {
+ public:
+  explicit TFormatConvertToKest(const std::string& fileName);
+  static std::unique_ptr<TFormatConvertToKest> CreateFromLines(const TStringList& lines,
+                                                               TImportFormatType format);
+
+  void DetectFormat(bool load);
+  void LoadIfEmpty();
+  // The native-format lines, or null when the input is empty or the conversion failed (the failure has
+  // been shown as "Conversion failed: " and its message). The list stays owned by the converter.
+  TStringList* Convert();
+  // As Convert, but a failure raises EKestError with its message instead of being shown.
+  TStringList& ConvertOrRaise();
+
+  TImportFormatType ImportFormat = gm_NONE;
+  TStringList InputLines;
+  TStringList OutputLines;
+  int LinesProcessed = 0;
+  std::string FileName;
+  TStringList Sequences;
+
+ private:
+  void ConvertFasta();
+  void ConvertPir();
+  void ConvertClustal();
+  void ConvertMsf();
+  void ConvertPhylip();
+  void ConvertGcg();
+  void ConvertIg();
+  void ConvertXml();
+  bool IsInterleaved();
+
+  int FInterleavedAnswer = -1;  // -1 not asked yet, 0 no, 1 yes
+};
+
+}  // namespace kest

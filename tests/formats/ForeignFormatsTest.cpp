@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include "core/KestErrors.h"
+#include "formats/FormatConvertToKest.h"
+#include "formats/NativeTextResidues.h"
+#include "support/TestSupport.h"
+
+namespace kest {
+namespace {
+
+using test::RecordingUI;
+
+TStringList Lines(std::initializer_list<std::string> lines) {
+  return TStringList(lines);
+}
+
+struct TPeerFile {
+  const char* Fixture;
+  TImportFormatType Format;
+};
+
+// Every file the peers wrote converts to the residues Biopython's AlignIO reads from it.
+TEST(ForeignFormatsTest, PeerWrittenFilesConvertToThePeersResidues) {
+  const TPeerFile files[] = {
+      {"foreign/clustalw.aln", gm_ALN},
+      {"foreign/mafft.aln", gm_ALN},
+      {"foreign/clustalw.gcg", gm_GCG},
+      {"foreign/clustalw.phylip", gm_PHYLIP},
+      {"foreign/mafft.phylip", gm_PHYLIP},
+      {"foreign/muscle.fasta", gm_FASTA},
+      {"foreign/clustalw.pir", gm_PIR},
+      {"foreign/biopython.phy", gm_PHYLIP},
+      {"foreign/biopython_strict.phy", gm_PHYLIP},
+  };
+  for (const TPeerFile& f : files) {
+    SCOPED_TRACE(f.Fixture);
+    RecordingUI().Clear();
+    RecordingUI().QueueAnswer(mrYes);  // interleaved, when asked
+    TFormatConvertToKest converter(test::DataPath(f.Fixture).string());
+    converter.LoadIfEmpty();
+    converter.ImportFormat = f.Format;
+    TStringList* out = converter.Convert();
+    ASSERT_NE(out, nullptr) << RecordingUI().LastText();
+    EXPECT_EQ((*out)[0], "#Kest");
+    EXPECT_EQ(test::NativeTextRows(*out), test::ExpectedRows(std::string(f.Fixture) + ".expected"));
+    RecordingUI().Clear();
+  }
+}
+
+TEST(ForeignFormatsTest, FormatsFollowTheOneExtensionTable) {
+  const std::pair<const char*, TImportFormatType> cases[] = {
+      {"x.fa", gm_FASTA},
+      {"x.FASTA", gm_FASTA},
+      {"x.aln", gm_ALN},
+      {"x.nex", gm_NEXUS},
+      {"x.phylip", gm_PHYLIP},
+      {"x.gcg", gm_GCG},
+      {"x.msf", gm_MSF},
+      {"x.nbrf", gm_NBRF},
+      {"x.pir", gm_PIR},
+      {"x.ig", gm_IG},
+      {"x.xml", gm_XML},
+      // ".phy" is a tree file in the table; prefixes of an extension name nothing.
+      {"x.phy", gm_NONE},
+      {"x.p", gm_NONE},
+      {"x.txt", gm_NONE},
+      {"x", gm_NONE}};
+  for (const auto& [name, format] : cases) EXPECT_EQ(ImportFormatFromExtension(name), format) << name;
+  EXPECT_EQ(ImportFormatFromCaption("x.phy"), gm_PHYLIP);
+  EXPECT_EQ(ImportFormatFromCaption("x.nex"), gm_NEXUS);
+  EXPECT_EQ(ImportFormatFromCaption("x.fa"), gm_FASTA);
+  EXPECT_EQ(ImportFormatFromCaption("x.zzz"), gm_NONE);
+}
+
+TEST(ForeignFormatsTest, UnknownFormatIsShownAsAConversionFailure) {
+  RecordingUI().Clear();
+  TFormatConvertToKest converter("x.txt");
+  converter.InputLines = Lines({"ACGT"});
+  converter.DetectFormat(false);
+  EXPECT_EQ(converter.Convert(), nullptr);
+  EXPECT_EQ(
+      RecordingUI().LastText(),
+      "Conversion failed: Unknown data file format. Please use one of the prespecified filename extensions "
+      "so that Kest can infer the file format.");
+  EXPECT_EQ(TFormatConvertToKest("x.fa").Convert(), nullptr);  // empty input
+}
+
+TEST(ForeignFormatsTest, FastaNamesAndEntries) {
+  auto c = TFormatConvertToKest::CreateFromLines(
+      Lines({">seq one=a", "ACGT", "AC", "", ">seq one=a", "TTTT", "TT"}), gm_FASTA);
+  const TStringList& out = c->ConvertOrRaise();
+  EXPECT_EQ(out[3], "#seq_one_a");
+  EXPECT_EQ(c->Sequences.Count(), 2);
+  EXPECT_EQ(c->Sequences[0], "seq_one_a=ACGTAC");
+  EXPECT_EQ(c->Sequences[1], "seq_one_a=TTTTTT");
+  EXPECT_EQ(c->LinesProcessed, 7);
+}
+
+// The line after a PIR header is the title, never residues, even when it is empty.
+TEST(ForeignFormatsTest, PirTitleIsNeverSequenceData) {
+  for (const std::string title : {"Human globin, partial", ""}) {
+    auto c = TFormatConvertToKest::CreateFromLines(Lines({">P1;HBA_HUMAN", title, "MVLSPADKTN", "VKAAW*",
+                                                          ">P1;HBA_MOUSE", title, "MVLSGEDKSN", "IKAAW*"}),
+                                                   gm_PIR);
+    const test::TNamedRows rows = test::NativeTextRows(c->ConvertOrRaise());
+    const test::TNamedRows expected = {{"HBA_HUMAN", "MVLSPADKTNVKAAW"}, {"HBA_MOUSE", "MVLSGEDKSNIKAAW"}};
+    EXPECT_EQ(rows, expected) << title;
+  }
+}
+
+TEST(ForeignFormatsTest, ClustalCountsAreStrippedAndConservationLinesNeverNameTaxa) {
+  auto c = TFormatConvertToKest::CreateFromLines(
+      Lines({"CLUSTAL W (1.83) multiple sequence alignment", "", "", "seqA      ACGT-ACGTA 9",
+             "seqB      ACGTTACGTA 10", "          **** ***** ", "*:.       ", "", "seqA      CC 11",
+             "seqB      C- 11", "  ..", ""}),
+      gm_ALN);
+  const test::TNamedRows expected = {{"seqA", "ACGT-ACGTACC"}, {"seqB", "ACGTTACGTAC-"}};
+  EXPECT_EQ(test::NativeTextRows(c->ConvertOrRaise()), expected);
+  EXPECT_EQ(c->Sequences[0], "seqA=ACGT-ACGTACC");
+}
+
+TEST(ForeignFormatsTest, PhylipLayoutsQuestionsAndWarnings) {
+  // Names of exactly ten characters: no question, no warning.
+  RecordingUI().Clear();
+  auto strict = TFormatConvertToKest::CreateFromLines(
+      Lines({"2 10", "Alpha_____ACGTACGTAC", "Beta______ACGTACGTAA"}), gm_PHYLIP);
+  test::TNamedRows expected = {{"Alpha_____", "ACGTACGTAC"}, {"Beta______", "ACGTACGTAA"}};
+  EXPECT_EQ(test::NativeTextRows(strict->ConvertOrRaise()), expected);
+  EXPECT_TRUE(RecordingUI().Log().empty());
+
+  // Shorter names: the warning once; a sequential row continued on the next line asks once.
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrNo);
+  auto relaxed = TFormatConvertToKest::CreateFromLines(
+      Lines({" 2 12", "'A b' ACGTAC", "GTAC GT", "B ACGTACGTACGT"}), gm_PHYLIP);
+  expected = {{"A_b", "ACGTACGTACGT"}, {"B", "ACGTACGTACGT"}};
+  EXPECT_EQ(test::NativeTextRows(relaxed->ConvertOrRaise()), expected);
+  int warnings = 0, questions = 0;
+  for (const auto& shown : RecordingUI().Log()) {
+    warnings += shown.Kind == "warning" && shown.Text == "Please check your results carefully";
+    questions += shown.Text == "Is this file interleaved?";
+  }
+  EXPECT_EQ(warnings, 1);
+  EXPECT_EQ(questions, 1);
+
+  // Interleaved blocks after the first, with or without names.
+  for (const bool namedBlocks : {true, false}) {
+    RecordingUI().Clear();
+    RecordingUI().QueueAnswer(mrYes);
+    auto inter = TFormatConvertToKest::CreateFromLines(
+        Lines({"2 24", "one  ACGTACGTAC GT", "two  TTTTACGTAC GT", "",
+               namedBlocks ? "ONE  AAAAACCCCC" : "     AAAAACCCCC",
+               namedBlocks ? "two  CCCCCAAAAA" : "     CCCCCAAAAA", "", "     GG", "     -?"}),
+        gm_PHYLIP);
+    expected = {{"one", "ACGTACGTACGTAAAAACCCCCGG"}, {"two", "TTTTACGTACGTCCCCCAAAAA-?"}};
+    EXPECT_EQ(test::NativeTextRows(inter->ConvertOrRaise()), expected) << namedBlocks;
+  }
+  RecordingUI().Clear();
+}
+
+TEST(ForeignFormatsTest, PhylipFailures) {
+  const std::pair<TStringList, std::string> cases[] = {
+      {Lines({"x 10", "a ACGT"}), "Expected number of sequences, no number found."},
+      {Lines({"2", "a ACGT"}), "Expected number of sites, no number found."},
+      {Lines({"2 10 x", "a ACGT"}),
+       "The first line should ONLY contain the number of sequences, and the number of sites.  eg. 2 150 "
+       "would mean "
+       "2 sequences, 150 sites."},
+      {Lines({"2 12", "a1 ACGTACGTACGT", "b1 ACGTACGTACG"}),
+       "A sequence with an incorrect number of sites was encountered. 12 sites were expected but 11 were "
+       "found for "
+       "sequence #2. Please validate your Phylip file."},
+      {Lines({"1 12", "a1 ACGTACGTACGT", "b1 ACGTACGTACGT"}),
+       "Number of taxa specified does not match the data found in this file. Maybe it is interleaved?"},
+  };
+  for (const auto& [lines, message] : cases) {
+    RecordingUI().Clear();
+    RecordingUI().QueueAnswer(mrNo);
+    auto c = TFormatConvertToKest::CreateFromLines(lines, gm_PHYLIP);
+    EXPECT_EQ(c->Convert(), nullptr);
+    EXPECT_EQ(RecordingUI().LastText(), "Conversion failed: " + message);
+  }
+  RecordingUI().Clear();
+}
+
+TEST(ForeignFormatsTest, GcgMsfIgAndXml) {
+  // A plain GCG file: the line before a CHECK line names the taxon; position numbers are dropped.
+  auto gcg = TFormatConvertToKest::CreateFromLines(
+      Lines({"seqA", "  Length: 12  Check: 12345", "1 ACGTACGTAC GT", "seqB", "  Length: 12  Check: 99999",
+             "1 TTTTACGTAC GA", "x CHECK is far from the end of this line"}),
+      gm_GCG);
+  const TStringList& g = gcg->ConvertOrRaise();
+  EXPECT_EQ(
+      test::NativeTextRows(g),
+      (test::TNamedRows{{"seqA", "ACGTACGTACGT"}, {"seqB", "TTTTACGTACGAxCHECKisfarfromtheendofthisline"}}));
+
+  auto msf =
+      TFormatConvertToKest::CreateFromLines(Lines({"x.msf MSF: 4 Type: N Check: 1 ..", " Name: a Len: 4",
+                                                   " Name: b Len: 4", "//", "a AC.G", "b A~~G"}),
+                                            gm_MSF);
+  EXPECT_EQ(test::NativeTextRows(msf->ConvertOrRaise()), (test::TNamedRows{{"a", "AC-G"}, {"b", "A--G"}}));
+  RecordingUI().Clear();
+  auto broken = TFormatConvertToKest::CreateFromLines(Lines({" Name: a Len: 4", "a ACGT"}), gm_MSF);
+  EXPECT_EQ(broken->Convert(), nullptr);
+  EXPECT_NE(RecordingUI().LastText().find("Conversion failed: "), std::string::npos);
+
+  auto ig = TFormatConvertToKest::CreateFromLines(
+      Lines({"; comment", "Human1", "ACGTACGT", "ACGT1", "; other", "Mouse", "TTTTACGTAAAA1"}), gm_IG);
+  EXPECT_EQ(test::NativeTextRows(ig->ConvertOrRaise()),
+            (test::TNamedRows{{"Human1", "ACGTACGTACGT"}, {"Mouse", "TTTTACGTAAAA"}}));
+
+  auto xml =
+      TFormatConvertToKest::CreateFromLines(Lines({"<seq>", "<name>alpha</name>", "<seq-data>ACGT</seq-data>",
+                                                   "<name>beta</name>", "<seq-data>", "TTGA", "</seq-data>"}),
+                                            gm_XML);
+  EXPECT_EQ(test::NativeTextRows(xml->ConvertOrRaise()),
+            (test::TNamedRows{{"alpha", "ACGT"}, {"beta", "TTGA"}}));
+  RecordingUI().Clear();
+}
+
+TEST(ForeignFormatsTest, WrappedLinesHoldEightyResidues) {
+  TStringList lines;
+  WrapSequenceLines(std::string(85, 'A'), lines);
+  ASSERT_EQ(lines.Count(), 2);
+  EXPECT_EQ(lines[0].size(), 88u);
+  EXPECT_EQ(lines[0].back(), ' ');
+  EXPECT_EQ(lines[1], "AAAAA");
+}
+
+}  // namespace
+}  // namespace kest

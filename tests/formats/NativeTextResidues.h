@@ -1,0 +1,47 @@
+#pragma once
+// Reads taxon names and residues back from native-format text in tests, and the peer's expected residues.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/StringList.h"
+#include "support/TestSupport.h"
+
+namespace kest::test {
+
+using TNamedRows = std::vector<std::pair<std::string, std::string>>;
+
+// "#name" starts a taxon; "!" commands and the "#kest" tag are skipped; blanks between residues dropped.
+inline TNamedRows NativeTextRows(const TStringList& lines) {
+  TNamedRows rows;
+  bool header = true;
+  for (const std::string& line : lines) {
+    if (header) {
+      header = false;
+      continue;
+    }
+    if (line.empty() || line[0] == '!') continue;
+    if (line[0] == '#') {
+      rows.emplace_back(line.substr(1), "");
+      continue;
+    }
+    if (rows.empty()) continue;
+    for (char c : line)
+      if (static_cast<unsigned char>(c) > ' ') rows.back().second += c;
+  }
+  return rows;
+}
+
+// A ".expected" fixture: one "name TAB residues" line per taxon.
+inline TNamedRows ExpectedRows(const std::string& fixture) {
+  TStringList lines;
+  lines.LoadFromFile(DataPath(fixture).string());
+  TNamedRows rows;
+  for (const std::string& line : lines) {
+    const size_t tab = line.find('\t');
+    if (tab != std::string::npos) rows.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+  }
+  return rows;
+}
+
+}  // namespace kest::test
