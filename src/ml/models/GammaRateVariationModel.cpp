@@ -8,6 +8,7 @@
 #include "core/BinaryStream.h"
 #include "core/KestErrors.h"
 #include "gamma/GammaFuncs.h"
+#include "ml/models/ComputeDistMatrixThread.h"
 #include "ml/models/ModelInfo.h"
 #include "ml/tree/MLTree.h"
 
@@ -160,6 +161,32 @@ void TGammaRateVariationModel::InitParamsFromSeqs(const TStringList& Seqs) {
   ParamsReady = true;
 }
 
+void TGammaRateVariationModel::SummarizeIntoPairMatrices(const TStringList& Seqs,
+                                                         std::vector<TExtMatrix>& M) {
+  const int n = Seqs.Count();
+  TPairCounts counts;
+  AllocPairCounts(counts, n, NoOfStates);
+  int32_t used, unchanged;
+  Extended sum, sqSum;
+  SummarizeSeqs(Seqs, &counts, used, unchanged, sum, sqSum);
+  EstimateGammaFromMoments(used, unchanged, static_cast<double>(sum), static_cast<double>(sqSum));
+  M.assign(static_cast<size_t>(n), TExtMatrix());
+  for (int i = 0; i < n; ++i) {
+    TExtMatrix& m = M[static_cast<size_t>(i)];
+    m.Resize(NoOfStates);
+    for (int x = 0; x < NoOfStates; ++x)
+      for (int y = 0; y < NoOfStates; ++y) m[x][y] = counts.At(i, x, y);
+  }
+  FreePairCounts(counts, n, NoOfStates);
+}
+
+Extended TGammaRateVariationModel::SumPairLogLikelihood(const std::vector<TExtMatrix>& M,
+                                                        const std::vector<Extended>& d) {
+  Extended L = 0;
+  for (size_t i = 0; i < M.size(); ++i) L += PairLogLikelihood(M[i], true, d[i]);
+  return L;
+}
+
 Extended TGammaRateVariationModel::PairLogLikelihood(const TExtMatrix& F, bool UseGamma, Extended d) {
   TExtMatrix P(NoOfStates);
   const Extended v = 1.0 - Invar;
@@ -179,6 +206,106 @@ Extended TGammaRateVariationModel::PairLogLikelihood(const TExtMatrix& F, bool U
       if (q > 0 && c > 0) L += c * std::log(q);
     }
   return L;
+}
+
+Extended TGammaRateVariationModel::ComputePairDistance(const TExtMatrix& F, bool UseGamma) {
+  Extended N = 0, same = 0;
+  for (int x = 0; x < NoOfStates; ++x) {
+    same += F[x][x];
+    for (int y = 0; y < NoOfStates; ++y) N += F[x][y];
+  }
+  if (N < 10) return 0;
+  Extended p = (N - same) / N;
+  if (p < 1e-12) return 0;
+  Extended B = 1;
+  for (int x = 0; x < NoOfStates; ++x) B -= Freq[static_cast<size_t>(x)] * Freq[static_cast<size_t>(x)];
+  if (p > B * (N - 1) / N) p = B * (N - 1) / N;
+  Extended x = -B * std::log(1 - p / B);
+  if (x > 2) x = 2;
+  Extended L = PairLogLikelihood(F, UseGamma, x);
+  Extended h = x / 1000;
+  for (int it = 0; it < MaxIter; ++it) {
+    const Extended x0 = x, L0 = L;
+    const Extended Lp = PairLogLikelihood(F, UseGamma, x + h);
+    const Extended Lm = PairLogLikelihood(F, UseGamma, x - h);
+    const Extended D2 = (Lp - L0) - (L0 - Lm);
+    if (D2 != 0) {
+      const Extended step = (Lp - Lm) * h * 0.5 / D2;
+      const Extended SE = std::sqrt(std::fabs(h * h / D2));
+      x = step > x ? 0 : x - step;
+      L = PairLogLikelihood(F, UseGamma, x);
+      if (std::fabs(step) / 10 < h) h = std::fabs(step) / 10;
+      if (L < L0) {
+        x = x0;
+        L = L0;
+      } else if (x > 1) {
+        const Extended Lp2 = PairLogLikelihood(F, UseGamma, x + h);
+        const Extended Lm2 = PairLogLikelihood(F, UseGamma, x - h);
+        const Extended D2b = (Lp2 - L) - (L - Lm2);
+        if (D2b == 0 || std::fabs(step) < std::sqrt(std::fabs(h * h / D2b)) - SE) {
+          x = x0;
+          L = L0;
+        }
+      }
+    }
+    if (std::fabs(L - L0) < Delta) break;
+  }
+  return x;
+}
+
+bool TGammaRateVariationModel::CountPairFreqs(const TStringList& Seqs, int i, int j, TExtMatrix& F) const {
+  for (int x = 0; x < NoOfStates; ++x)
+    for (int y = 0; y < NoOfStates; ++y) F[x][y] = 0;
+  const std::string& a = Seqs[i];
+  const std::string& b = Seqs[j];
+  const int64_t len = static_cast<int64_t>(Seqs[0].size());
+  Extended total = 0;
+  for (int64_t s = 1; s <= len; ++s) {
+    const int32_t w = SiteWeight(s);
+    if (w == 0) continue;
+    if (s < static_cast<int64_t>(Coverage.size()) && Coverage[static_cast<size_t>(s)] < SiteCoverage)
+      continue;
+    if (s > static_cast<int64_t>(a.size()) || s > static_cast<int64_t>(b.size())) continue;
+    const int32_t x = StateCode(a[static_cast<size_t>(s - 1)]);
+    const int32_t y = StateCode(b[static_cast<size_t>(s - 1)]);
+    if (x < 0 || y < 0) continue;
+    F[x][y] += w;
+    total += w;
+  }
+  return total >= 10;
+}
+
+bool TGammaRateVariationModel::ComputeDistancesInRange(const TStringList& Seqs, PDistanceMatrix D,
+                                                       bool UseGamma, int32_t Start, int32_t End) {
+  SetSiteCoverage(Seqs);
+  TExtMatrix F(NoOfStates);
+  const int n = Seqs.Count();
+  int32_t k = 0;
+  bool result = true;
+  for (int i = 1; i < n && k <= End; ++i)
+    for (int j = 0; j < i; ++j) {
+      if (k >= Start) {
+        CheckCancel();
+        if (CountPairFreqs(Seqs, i, j, F)) {
+          D[i][j] = static_cast<double>(ComputePairDistance(F, UseGamma));
+        } else {
+          D[i][j] = -1.0;
+          result = false;
+        }
+        D[j][i] = D[i][j];
+      }
+      if (++k > End) break;
+    }
+  return result;
+}
+
+bool TGammaRateVariationModel::ComputeDistMatrix(const TStringList& Seqs, PDistanceMatrix D, bool UseGamma) {
+  SetSiteCoverage(Seqs);
+  TComputeDistMatrixThread thread(Seqs, *this, D, UseGamma);
+  thread.NoOfThreads = NoOfThreads;
+  thread.Run();
+  if (thread.Cancelled) throw EAbort("user cancelled");
+  return thread.ReturnValue == 0;
 }
 
 void TGammaRateVariationModel::Assign(const TGammaRateVariationModel& Source) {

@@ -39,6 +39,16 @@ class TGammaRateVariationModel : public TSubstitutionModel {
   // Log likelihood of the pair counts F ([x][y]: sites with state x in one sequence and y in the other) at
   // distance d; each unordered pair of states is one outcome.
   virtual Extended PairLogLikelihood(const TExtMatrix& F, bool UseGamma, Extended d);
+  // The distance that maximises PairLogLikelihood of F; 0 for fewer than 10 counted sites or no difference.
+  virtual Extended ComputePairDistance(const TExtMatrix& F, bool UseGamma);
+  // Every pair into the full square D (diagonal untouched) on NoOfThreads threads; a pair compared at fewer
+  // than 10 weighted sites gets -1 and makes the result false. A cancel raises EAbort "user cancelled".
+  virtual bool ComputeDistMatrix(const TStringList& Seqs, PDistanceMatrix D, bool UseGamma);
+  // The pairs numbered Start..End (row by row over i > j); false when one of them had too few sites.
+  bool ComputeDistancesInRange(const TStringList& Seqs, PDistanceMatrix D, bool UseGamma, int32_t Start,
+                               int32_t End);
+  // F := the weighted pair counts of sequences i and j over the covered sites; true when they reach 10.
+  bool CountPairFreqs(const TStringList& Seqs, int i, int j, TExtMatrix& F) const;
   virtual void Assign(const TGammaRateVariationModel& Source);
   virtual void GetInfo(TModelInfo* Info);
   virtual void InitParamsFromSeqs(const TStringList& Seqs);
@@ -47,6 +57,13 @@ class TGammaRateVariationModel : public TSubstitutionModel {
   // The model block, version 2, reals as 10-byte extended values.
   virtual bool ReadFromFile(std::istream& F, bool ExtendedFloats);
   virtual void WriteToFile(std::ostream& F) const;
+
+ protected:
+  // The common start of the nucleotide estimates: the sequence summary (frequencies, invariant share), the
+  // moment estimate of the gamma shape, and each sequence's pair counts with its partner as a matrix.
+  void SummarizeIntoPairMatrices(const TStringList& Seqs, std::vector<TExtMatrix>& M);
+  // The sum over the matrices of PairLogLikelihood with gamma at the fixed distances d.
+  Extended SumPairLogLikelihood(const std::vector<TExtMatrix>& M, const std::vector<Extended>& d);
 
  private:
   static Extended ClampGamma(Extended g);

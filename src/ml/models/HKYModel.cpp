@@ -7,6 +7,7 @@
 
 #include "core/BinaryStream.h"
 #include "core/KestErrors.h"
+#include "core/PascalRtl.h"
 #include "ml/models/ModelInfo.h"
 #include "ml/tree/MLTree.h"
 
@@ -161,9 +162,191 @@ void THKYModel::Assign(const TGammaRateVariationModel& Source) {
   }
 }
 
+namespace {
+struct TPairProportions {
+  Extended P1 = 0, P2 = 0, Q = 0;
+};
+
+// Purine and pyrimidine transitions and transversions of a count matrix as shares; false for an empty one.
+bool PairProportions(const TExtMatrix& M, TPairProportions& p) {
+  Extended tot = 0, tv = 0;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      tot += M[i][j];
+      if (IsPurine(i) != IsPurine(j)) tv += M[i][j];
+    }
+  if (!(tot > 0)) return false;
+  p.P1 = (M[A][G] + M[G][A]) / tot;
+  p.P2 = (M[T][C] + M[C][T]) / tot;
+  p.Q = tv / tot;
+  return true;
+}
+}  // namespace
+
 void THKYModel::InitParamsFromSeqs(const TStringList& Seqs) {
-  TGammaRateVariationModel::InitParamsFromSeqs(Seqs);
+  std::vector<TExtMatrix> M;
+  SummarizeIntoPairMatrices(Seqs, M);
   SetFreqs(Freq[A], Freq[T], Freq[C], Freq[G]);
+  Extended sum = 0, B = 0;
+  for (const TExtMatrix& m : M) {
+    TPairProportions p;
+    if (!PairProportions(m, p) || FreqA * FreqG <= 0 || FreqT * FreqC <= 0) continue;
+    const Extended w1 = 1 - FreqR * p.P1 / (2 * FreqA * FreqG) - p.Q / (2 * FreqR);
+    const Extended w2 = 1 - FreqY * p.P2 / (2 * FreqT * FreqC) - p.Q / (2 * FreqY);
+    const Extended w3 = 1 - p.Q / (2 * FreqR * FreqY);
+    if (!(w1 > 0 && w2 > 0 && w3 > 0)) continue;
+    const Extended aR = (FreqY * std::log(w3) - std::log(w1)) / (2 * FreqR);
+    const Extended aY = (FreqR * std::log(w3) - std::log(w2)) / (2 * FreqY);
+    if (aR > 0) sum += aR;
+    if (aY > 0) sum += aY;
+    B -= std::log(w3);
+  }
+  Kappa = KappaFromTerms(sum, B);
+  RefineKappa(M);
+}
+
+void TT3Model::InitParamsFromSeqs(const TStringList& Seqs) {
+  std::vector<TExtMatrix> M;
+  SummarizeIntoPairMatrices(Seqs, M);
+  const Extended theta = Freq[G] + Freq[C];
+  SetFreqs((1 - theta) / 2, (1 - theta) / 2, theta / 2, theta / 2);
+  Extended sum = 0, B = 0;
+  for (const TExtMatrix& m : M) {
+    TPairProportions p;
+    if (!PairProportions(m, p) || !(theta > 0 && theta < 1)) continue;
+    const Extended P = p.P1 + p.P2, h = 2 * theta * (1 - theta);
+    if (!(P / h + p.Q < 1) || !(2 * p.Q < 1)) continue;
+    const Extended a = -0.5 * std::log(1 - P / h - p.Q) + 0.25 * std::log(1 - 2 * p.Q);
+    if (a > 0) sum += a;
+    B -= 0.25 * std::log(1 - 2 * p.Q);
+  }
+  Kappa = KappaFromTerms(sum, B);
+  RefineKappa(M);
+}
+
+void TK2Model::InitParamsFromSeqs(const TStringList& Seqs) {
+  std::vector<TExtMatrix> M;
+  SummarizeIntoPairMatrices(Seqs, M);
+  SetFreqs(0.25, 0.25, 0.25, 0.25);
+  Extended sum = 0, B = 0;
+  for (const TExtMatrix& m : M) {
+    TPairProportions p;
+    if (!PairProportions(m, p)) continue;
+    const Extended P = p.P1 + p.P2;
+    if (!(2 * P + p.Q < 1) || !(2 * p.Q < 1)) continue;
+    const Extended a = -0.5 * std::log(1 - 2 * P - p.Q) + 0.25 * std::log(1 - 2 * p.Q);
+    if (a > 0) sum += a;
+    B -= 0.25 * std::log(1 - 2 * p.Q);
+  }
+  Kappa = KappaFromTerms(sum, B);
+  RefineKappa(M);
+}
+
+void TJCModel::InitParamsFromSeqs(const TStringList& Seqs) {
+  std::vector<TExtMatrix> M;
+  SummarizeIntoPairMatrices(Seqs, M);
+  Kappa = 1;
+  SetFreqs(0.25, 0.25, 0.25, 0.25);
+  ParamsReady = true;
+}
+
+void THKYModel::RefineKappa(const std::vector<TExtMatrix>& M) {
+  std::vector<Extended> d(M.size());
+  for (size_t i = 0; i < M.size(); ++i) d[i] = ComputePairDistance(M[i], true);
+  Extended L = SumPairLogLikelihood(M, d);
+  if (Kappa > 1e-12)
+    for (int it = 0; it < MaxIter; ++it) {
+      const Extended L0 = L, k0 = Kappa, delta = k0 / 1000;
+      Kappa = k0 + delta;
+      const Extended Lp = SumPairLogLikelihood(M, d);
+      Kappa = k0 - delta;
+      const Extended Lm = SumPairLogLikelihood(M, d);
+      const Extended D1 = (Lp - Lm) / (2 * delta);
+      const Extended D2 = (Lp - 2 * L0 + Lm) / (delta * delta);
+      Kappa = k0;
+      if (D2 != 0) {
+        const Extended step = D1 / D2;
+        if (step > k0 / 2)
+          Kappa = k0 / 2;
+        else if (step < -k0)
+          Kappa = 2 * k0;
+        else
+          Kappa = k0 - step;
+      }
+      L = SumPairLogLikelihood(M, d);
+      if (L < L0) {
+        Kappa = k0;
+        L = L0;
+      }
+      if (std::fabs(L - L0) < Delta) break;
+    }
+  ParamsReady = true;
+}
+
+namespace {
+void SetTreeMatricesAtKappa(const THKYModel& model, TMLTree& Tree, Extended k) {
+  for (int32_t i = 0; i <= 2 * Tree.NoOfSeqs - 2; ++i) {
+    TMLTreeNode* node = Tree.Node[static_cast<size_t>(i)].get();
+    if (node != Tree.Root) model.ComputeNodeProbOfChangeAtKappa(*node, node->BLen, k);
+  }
+}
+
+int32_t IterationPercent(int i, int maxIter) {
+  return static_cast<int32_t>(Round(static_cast<Extended>(i) / maxIter * 100));
+}
+}  // namespace
+
+void THKYModel::OptimizeParameters(TMLTree& Tree, const TModelProgressEvent& Progress) {
+  Extended delta = Kappa / 1000;
+  if (Kappa > 1e-12) {
+    for (int i = 1;; ++i) {
+      const Extended L0 = Tree.LogLikelihood, k0 = Kappa;
+      SetTreeMatricesAtKappa(*this, Tree, k0 + delta);
+      const Extended Lp = Tree.ComputeLogLikelihood();
+      SetTreeMatricesAtKappa(*this, Tree, k0 - delta);
+      const Extended Lm = Tree.ComputeLogLikelihood();
+      const Extended D1 = (Lp - Lm) / (2 * delta);
+      const Extended D2 = (Lp - 2 * L0 + Lm) / (delta * delta);
+      Extended step = 0, se = 0;
+      if (D2 != 0) {
+        step = D1 / D2;
+        se = std::sqrt(std::fabs(1 / D2));
+      }
+      if (3 * se > std::fabs(step)) {
+        if (step > k0 / 2)
+          Kappa = k0 / 2;
+        else if (step < -k0)
+          Kappa = 2 * k0;
+        else
+          Kappa = k0 - step;
+      }
+      SetTreeMatricesAtKappa(*this, Tree, Kappa);
+      Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
+      if (Tree.LogLikelihood < L0) {
+        Kappa = k0;
+        SetTreeMatricesAtKappa(*this, Tree, Kappa);
+        Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
+      } else if (std::fabs(step) > 0 && delta > std::fabs(step) / 2) {
+        delta = std::fabs(step) / 2;
+      }
+      if (Progress) Progress(IterationPercent(i, MaxIter), "Optimizing parameters");
+      if (std::fabs(Tree.LogLikelihood - L0) < Delta || i >= MaxIter) break;
+    }
+    if (Progress) Progress(100, "Optimizing parameters");
+  }
+  TGammaRateVariationModel::OptimizeParameters(Tree, Progress);
+}
+
+void TJCModel::OptimizeParameters(TMLTree& Tree, const TModelProgressEvent& Progress) {
+  for (int i = 1;; ++i) {
+    const Extended L0 = Tree.LogLikelihood;
+    OptimizeGamma(Tree);
+    OptimizeInvar(Tree);
+    if (Progress) Progress(IterationPercent(i, MaxIter), "Optimizing JC parameters");
+    if (std::fabs(Tree.LogLikelihood - L0) < Delta || i >= MaxIter) break;
+  }
+  ParamsReady = true;
+  if (Progress) Progress(100, "Optimizing JC parameters");
 }
 
 void THKYModel::SetFreqsFromSeqs(const TStringList& Seqs) {

@@ -2,7 +2,7 @@
 // The nucleotide models with closed-form transition probabilities: HKY (unequal frequencies, one
 // transition/transversion ratio) and its restrictions T92 (frequencies from the G+C content), K2 (equal
 // frequencies) and JC (equal frequencies and rates). THKYModel holds the formulas; the three subclasses
-// differ in their names, parameter counts and, later, in how their parameters are estimated.
+// differ in their names, parameter counts and in how their frequencies and start values are estimated.
 #include <iosfwd>
 #include <string>
 
@@ -31,9 +31,11 @@ class THKYModel : public TGammaRateVariationModel {
   Extended PairLogLikelihood(const TExtMatrix& F, bool UseGamma, Extended d) override;
   void Assign(const TGammaRateVariationModel& Source) override;
   void GetInfo(TModelInfo* Info) override;
-  // Until the family's own estimation lands: the base estimate, with the closed forms' frequencies kept
-  // equal to Freq.
+  // Frequencies counted in the data, and Kappa from a pairwise closed form refined on the summed pair
+  // likelihoods (with the gamma and invariant start values of the base).
   void InitParamsFromSeqs(const TStringList& Seqs) override;
+  // Newton steps on Kappa over the tree's likelihood, then the base's gamma and invariant steps.
+  void OptimizeParameters(TMLTree& Tree, const TModelProgressEvent& Progress) override;
   std::string GetName() const override;
   bool ReadFromFile(std::istream& F, bool ExtendedFloats) override;
   void WriteToFile(std::ostream& F) const override;
@@ -44,6 +46,10 @@ class THKYModel : public TGammaRateVariationModel {
   void SetFreqs(Extended A, Extended T, Extended C, Extended G);
 
  protected:
+  // Newton steps on Kappa over the summed pair likelihoods of the count matrices at their fixed distances.
+  void RefineKappa(const std::vector<TExtMatrix>& M);
+  // Kappa := (sum of the positive transition terms) / (sum of the transversion terms), 1 without any.
+  static Extended KappaFromTerms(Extended Sum, Extended B) { return B > 0 ? Sum / B : 1.0; }
   // The closed form with kappa k; E maps y to the expectation of exp(-r y) over the site rates r.
   template <class TExp>
   void FillProbOfChange(TExtMatrix& P, Extended d, Extended k, TExp E) const;
@@ -54,6 +60,8 @@ class THKYModel : public TGammaRateVariationModel {
 class TT3Model : public THKYModel {
  public:
   using THKYModel::THKYModel;
+  // Frequencies tied to the counted G+C content.
+  void InitParamsFromSeqs(const TStringList& Seqs) override;
   void GetInfo(TModelInfo* Info) override;
   std::string GetName() const override;
 };
@@ -61,6 +69,7 @@ class TT3Model : public THKYModel {
 class TK2Model : public THKYModel {
  public:
   using THKYModel::THKYModel;
+  void InitParamsFromSeqs(const TStringList& Seqs) override;
   void GetInfo(TModelInfo* Info) override;
   std::string GetName() const override;
 };
@@ -68,6 +77,10 @@ class TK2Model : public THKYModel {
 class TJCModel : public THKYModel {
  public:
   using THKYModel::THKYModel;
+  // Equal frequencies and Kappa 1 whatever the data; only the rate-variation start values are estimated.
+  void InitParamsFromSeqs(const TStringList& Seqs) override;
+  // The gamma and invariant steps only.
+  void OptimizeParameters(TMLTree& Tree, const TModelProgressEvent& Progress) override;
   Extended PairLogLikelihood(const TExtMatrix& F, bool UseGamma, Extended d) override;
   void GetInfo(TModelInfo* Info) override;
   std::string GetName() const override;

@@ -1,0 +1,315 @@
+#include "ml/models/TN93Model.h"
+
+#include <cmath>
+#include <istream>
+#include <ostream>
+
+#include "core/BinaryStream.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "ml/models/ModelInfo.h"
+#include "ml/tree/MLTree.h"
+
+namespace kest {
+
+namespace {
+constexpr int A = 0, T = 1, C = 2, G = 3;
+
+bool IsPurine(int i) {
+  return i == A || i == G;
+}
+}  // namespace
+
+TTN93Model::TTN93Model(bool UseInvar_, Extended Gamma_, int32_t NoOfRates_)
+    : TGammaRateVariationModel(UseInvar_, Gamma_, NoOfRates_) {
+  NoOfStates = 4;
+  Freq.assign(4, 0.25);
+}
+
+void TTN93Model::SetFreqs(Extended a, Extended t, Extended c, Extended g) {
+  FreqA = a;
+  FreqT = t;
+  FreqC = c;
+  FreqG = g;
+  FreqR = a + g;
+  FreqY = t + c;
+  Freq = {a, t, c, g};
+}
+
+template <class TExp>
+void TTN93Model::FillProbOfChange(TExtMatrix& P, Extended d, Extended k1, Extended k2, TExp E) const {
+  const Extended pi[4] = {FreqA, FreqT, FreqC, FreqG};
+  const Extended s = 2 * (FreqA * FreqG * k1 + FreqT * FreqC * k2 + FreqR * FreqY);
+  // With a single base (or no change possible) nothing moves.
+  const Extended x = s > 0 ? d / s : 0;
+  const Extended e = E(x);
+  const Extended v = 1 - e;
+  const Extended r = FreqR > 0 ? (FreqR + FreqY * e - E((k1 * FreqR + FreqY) * x)) / FreqR : 0;
+  const Extended y = FreqY > 0 ? (FreqY + FreqR * e - E((k2 * FreqY + FreqR) * x)) / FreqY : 0;
+  for (int i = 0; i < 4; ++i) {
+    Extended rest = 1;
+    for (int j = 0; j < 4; ++j) {
+      if (i == j) continue;
+      Extended p;
+      if (IsPurine(i) != IsPurine(j))
+        p = pi[j] * v;
+      else
+        p = pi[j] * (IsPurine(i) ? r : y);
+      P[i][j] = p;
+      rest -= p;
+    }
+    P[i][i] = rest;
+  }
+}
+
+void TTN93Model::ComputeProbOfChange(TExtMatrix& P, Extended d) {
+  FillProbOfChange(P, d, Kappa1, Kappa2, [](Extended y) { return std::exp(-y); });
+}
+
+void TTN93Model::ComputeProbOfChangeWithGamma(TExtMatrix& P, Extended d) {
+  const Extended a = Gamma;
+  FillProbOfChange(P, d, Kappa1, Kappa2, [a](Extended y) { return std::exp(a * std::log(a / (y + a))); });
+}
+
+void TTN93Model::ComputeNodeProbOfChangeAtKappas(TMLTreeNode& Node, Extended k2, Extended k1,
+                                                 Extended BLen) const {
+  const Extended scale = Invar < 1.0 ? 1.0 / (1.0 - Invar) : 1.0;
+  for (int c = 0; c < NoOfRates; ++c) {
+    TExtMatrix& P = Node.Prob[static_cast<size_t>(c)];
+    if (Rate[static_cast<size_t>(c)] < 1e-12) {
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) P[i][j] = i == j ? 1.0 : 0.0;
+    } else {
+      FillProbOfChange(P, BLen * Rate[static_cast<size_t>(c)] * scale, k1, k2,
+                       [](Extended y) { return std::exp(-y); });
+    }
+  }
+}
+
+Extended TTN93Model::PairLogLikelihood(const TExtMatrix& F, bool UseGamma, Extended d) {
+  TExtMatrix P(4);
+  const Extended v = 1 - Invar;
+  if (UseGamma && Gamma > 0.001)
+    ComputeProbOfChangeWithGamma(P, d / v);
+  else
+    ComputeProbOfChange(P, d / v);
+  const Extended p[4] = {GetFreq(A), GetFreq(T), GetFreq(C), GetFreq(G)};
+  Extended q[4], n[4];
+  q[0] = (p[A] * P[A][G] + p[G] * P[G][A]) * v;
+  n[0] = F[A][G] + F[G][A];
+  q[1] = (p[T] * P[T][C] + p[C] * P[C][T]) * v;
+  n[1] = F[T][C] + F[C][T];
+  q[2] = n[2] = q[3] = n[3] = 0;
+  for (int i = 0; i < 4; ++i) {
+    q[3] += p[i] * P[i][i];
+    n[3] += F[i][i];
+    for (int j = 0; j < 4; ++j)
+      if (IsPurine(i) != IsPurine(j)) {
+        q[2] += p[i] * P[i][j];
+        n[2] += F[i][j];
+      }
+  }
+  q[2] *= v;
+  q[3] = q[3] * v + Invar;
+  Extended L = 0;
+  for (int k = 0; k < 4; ++k)
+    if (q[k] > 0 && n[k] > 0) L += n[k] * std::log(q[k]);
+  return L;
+}
+
+void TTN93Model::Assign(const TGammaRateVariationModel& Source) {
+  TGammaRateVariationModel::Assign(Source);
+  if (const auto* tn = dynamic_cast<const TTN93Model*>(&Source)) {
+    FreqA = tn->FreqA;
+    FreqT = tn->FreqT;
+    FreqC = tn->FreqC;
+    FreqG = tn->FreqG;
+    FreqR = tn->FreqR;
+    FreqY = tn->FreqY;
+    Kappa1 = tn->Kappa1;
+    Kappa2 = tn->Kappa2;
+  }
+}
+
+void TTN93Model::GetInfo(TModelInfo* Info) {
+  if (!Info) return;
+  TGammaRateVariationModel::GetInfo(Info);
+  for (int i = 0; i < 4; ++i) Info->Freq[static_cast<size_t>(i)] = static_cast<double>(GetFreq(i));
+  Info->DataType = "DNA";
+  Info->ModelName = "TN93" + Info->ModelName;
+  Info->FullName = "Tamura-Nei (1993) model" + Info->FullName;
+  Info->NoOfParams = 5;
+  Info->NoOfCountedStates = NoOfCountedStates;
+  const Extended pi[4] = {FreqA, FreqT, FreqC, FreqG};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      if (i == j) continue;
+      Extended m = pi[j];
+      if (IsPurine(i) && IsPurine(j)) m *= Kappa1;
+      if (!IsPurine(i) && !IsPurine(j)) m *= Kappa2;
+      Info->Matrix[static_cast<size_t>(i)][static_cast<size_t>(j)] = static_cast<double>(m);
+    }
+  const Extended tv = FreqA * FreqT + FreqA * FreqC + FreqG * FreqT + FreqG * FreqC;
+  Info->SVR = tv > 0 ? static_cast<double>((FreqA * FreqG * Kappa1 + FreqT * FreqC * Kappa2) / tv) : 0.0;
+}
+
+void TTN93Model::RefineRatio(int which, const std::vector<TExtMatrix>& M, const std::vector<Extended>& d,
+                             Extended& L) {
+  Extended& k = which == 1 ? Kappa1 : Kappa2;
+  const Extended k0 = k, delta = k0 / 1000;
+  k = k0 + delta;
+  const Extended Lp = SumPairLogLikelihood(M, d);
+  k = k0 - delta;
+  const Extended Lm = SumPairLogLikelihood(M, d);
+  const Extended g = 0.5 * (Lp - Lm) / delta;
+  const Extended h = (Lp + Lm - 2 * L) / delta / delta;
+  k = k0;
+  if (std::fabs(h) > 0) {
+    const Extended step = g / h;
+    if (step > k0 / 2)
+      k = k0 / 2;
+    else if (step < -k0)
+      k = 2 * k0;
+    else
+      k = k0 - step;
+  }
+  const Extended L1 = SumPairLogLikelihood(M, d);
+  if (L1 < L)
+    k = k0;
+  else
+    L = L1;
+}
+
+void TTN93Model::InitParamsFromSeqs(const TStringList& Seqs) {
+  std::vector<TExtMatrix> M;
+  SummarizeIntoPairMatrices(Seqs, M);
+  SetFreqs(Freq[A], Freq[T], Freq[C], Freq[G]);
+  Kappa1 = Kappa2 = 0;
+  Extended S = 0;
+  for (const TExtMatrix& m : M) {
+    Extended P1 = m[A][G] + m[G][A], P2 = m[T][C] + m[C][T], Q = 0, diag = 0;
+    for (int i = 0; i < 4; ++i) {
+      diag += m[i][i];
+      for (int j = 0; j < 4; ++j)
+        if (IsPurine(i) != IsPurine(j)) Q += m[i][j];
+    }
+    const Extended total = P1 + P2 + Q + diag;
+    if (total < 1e-12) continue;
+    P1 /= total;
+    P2 /= total;
+    Q /= total;
+    if (!(FreqA * FreqG > 0 && FreqT * FreqC > 0)) continue;
+    const Extended w1 = 1 - 0.5 * P1 * FreqR / (FreqA * FreqG) - 0.5 * Q / FreqR;
+    const Extended w2 = 1 - 0.5 * P2 * FreqY / (FreqT * FreqC) - 0.5 * Q / FreqY;
+    const Extended w3 = 1 - 0.5 * Q / (FreqR * FreqY);
+    if (!(w1 > 0 && w2 > 0 && w3 > 0)) continue;
+    const Extended aR = -(std::log(w1) - FreqY * std::log(w3)) / FreqR;
+    const Extended aY = -(std::log(w2) - FreqR * std::log(w3)) / FreqY;
+    if (aR > 0) Kappa1 += aR;
+    if (aY > 0) Kappa2 += aY;
+    S -= std::log(w3);
+  }
+  if (S <= 0) {
+    Kappa1 = Kappa2 = 1;
+  } else {
+    Kappa1 /= S;
+    Kappa2 /= S;
+  }
+  std::vector<Extended> d(M.size());
+  for (size_t i = 0; i < M.size(); ++i) d[i] = ComputePairDistance(M[i], true);
+  Extended L = SumPairLogLikelihood(M, d);
+  for (int cycle = 0; cycle < MaxIter; ++cycle) {
+    const Extended Lcycle = L;
+    if (FreqA * FreqG > 0 && Kappa1 > 1e-12) RefineRatio(1, M, d, L);
+    if (FreqT * FreqC > 0 && Kappa2 > 1e-12) RefineRatio(2, M, d, L);
+    if (std::fabs(L - Lcycle) < Delta) break;
+  }
+  ParamsReady = true;
+}
+
+void TTN93Model::SetTreeMatrices(TMLTree& Tree, Extended k1, Extended k2) const {
+  for (int32_t i = 0; i <= 2 * Tree.NoOfSeqs - 2; ++i) {
+    TMLTreeNode* node = Tree.Node[static_cast<size_t>(i)].get();
+    if (node != Tree.Root) ComputeNodeProbOfChangeAtKappas(*node, k2, k1, node->BLen);
+  }
+}
+
+void TTN93Model::OptimizeRatio(int which, TMLTree& Tree, Extended L0, Extended& delta) {
+  Extended& k = which == 1 ? Kappa1 : Kappa2;
+  const Extended k0 = k;
+  auto trial = [&](Extended value) {
+    SetTreeMatrices(Tree, which == 1 ? value : Kappa1, which == 2 ? value : Kappa2);
+    return Tree.ComputeLogLikelihood();
+  };
+  const Extended Lp = trial(k0 + delta);
+  const Extended Lm = trial(k0 - delta);
+  const Extended h = (Lp + Lm - 2 * L0) / (delta * delta);
+  Extended se = 0, step = 0;
+  if (std::fabs(h) > 0) {
+    se = std::sqrt(std::fabs(1 / h));
+    step = 0.5 * (Lp - Lm) / delta / h;
+  }
+  if (3 * se > std::fabs(step)) {
+    if (step > k0 / 2)
+      k = k0 / 2;
+    else if (step < -k0)
+      k = 2 * k0;
+    else
+      k = k0 - step;
+  }
+  SetTreeMatrices(Tree, Kappa1, Kappa2);
+  Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
+  if (Tree.LogLikelihood >= L0) {
+    if (std::fabs(step) > 0 && delta > std::fabs(step) / 2) delta = std::fabs(step) / 2;
+  } else {
+    k = k0;
+    SetTreeMatrices(Tree, Kappa1, Kappa2);
+    Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
+  }
+}
+
+void TTN93Model::OptimizeParameters(TMLTree& Tree, const TModelProgressEvent& Progress) {
+  Extended delta1 = Kappa1 / 1000, delta2 = Kappa2 / 1000;
+  for (int i = 0;;) {
+    const Extended Lcycle = Tree.LogLikelihood;
+    if (FreqA * FreqG > 0 && Kappa1 > 1e-12) OptimizeRatio(1, Tree, Lcycle, delta1);
+    if (FreqT * FreqC > 0 && Kappa2 > 1e-12) OptimizeRatio(2, Tree, Tree.LogLikelihood, delta2);
+    ++i;
+    if (Progress)
+      Progress(static_cast<int32_t>(Round(static_cast<Extended>(i) / MaxIter * 100)),
+               "Optimizing parameters");
+    if (std::fabs(Tree.LogLikelihood - Lcycle) < Delta || i >= MaxIter) break;
+  }
+  if (Progress) Progress(100, "Optimizing parameters");
+  TGammaRateVariationModel::OptimizeParameters(Tree, Progress);
+}
+
+std::string TTN93Model::GetName() const {
+  return "TN93";
+}
+
+void TTN93Model::WriteToFile(std::ostream& F) const {
+  TGammaRateVariationModel::WriteToFile(F);
+  TBinaryWriter w(F);
+  w.WriteInt32(kSectionVersion);
+  w.WriteExtended(Kappa1);
+  w.WriteExtended(Kappa2);
+}
+
+bool TTN93Model::ReadFromFile(std::istream& F, bool ExtendedFloats) {
+  if (!TGammaRateVariationModel::ReadFromFile(F, ExtendedFloats)) return false;
+  try {
+    TBinaryReader r(F);
+    r.ReadInt32();
+    const Extended k1 = r.ReadReal(ExtendedFloats);
+    const Extended k2 = r.ReadReal(ExtendedFloats);
+    Kappa1 = k1;
+    Kappa2 = k2;
+  } catch (const EKestError&) {
+    return false;
+  }
+  SetFreqs(Freq[A], Freq[T], Freq[C], Freq[G]);
+  return true;
+}
+
+}  // namespace kest
