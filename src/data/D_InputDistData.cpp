@@ -7,6 +7,7 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/VersionInfo.h"
+#include "data/DistExportOptions.h"
 #include "explorers/VS_DistDataExplorer.h"
 
 namespace kest {
@@ -213,6 +214,21 @@ std::unique_ptr<TResultsWindowSetupOptions> TD_InputDistdata::ComputeGroupAverag
                                                   : ": Avg. net distance between groups";
   result->Caption = VersionCaptionPrefix() + what;
   return result;
+}
+
+std::unique_ptr<TStringList> TD_InputDistdata::ExportDistances(const TDistExportOptions& options) const {
+  std::vector<TOtuInfo*> used;
+  if (OtuInfos) OtuInfos->GetSelOtus(used, false);
+  std::vector<std::string> names;
+  names.reserve(used.size());
+  for (const TOtuInfo* o : used)
+    names.push_back(o->GeoInfo->HasInfoToWrite() ? o->Name + o->GeoInfo->ToCommandString() : o->Name);
+  const auto n = static_cast<int>(used.size());
+  TDistMatrixGuard matrix(std::max(n, 1), false);
+  for (int i = 1; i < n; ++i)
+    for (int j = 0; j < i; ++j)
+      matrix[i][j] = used[static_cast<std::size_t>(i)]->Distances()[used[static_cast<std::size_t>(j)]->Id];
+  return FormatDistanceExport(options, matrix.Get(), &names);
 }
 
 TD_InputDistdata* D_InputDistData() {

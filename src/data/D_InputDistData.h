@@ -14,6 +14,8 @@
 
 namespace kest {
 
+class TDistExportOptions;
+
 // A missing distance; every negative distance counts as missing.
 constexpr double MissingDistance = -214748364.0;
 
@@ -58,6 +60,8 @@ class TD_InputDistdata {
   void CopyDistances(PDistanceMatrix matrix, const std::vector<TOtuInfo*>& taxa, int32_t n) const;
   // kind: gdWithinGroupMean, gdBetweenGroupMean or gdNetGroupMean.
   std::unique_ptr<TResultsWindowSetupOptions> ComputeGroupAverages(TDistType kind) const;
+  // The used taxa (with their metadata) and their distances, in collection order.
+  std::unique_ptr<TStringList> ExportDistances(const TDistExportOptions& options) const;
 
   std::unique_ptr<TLongintList> DispTaxaList;
   int32_t NoOfTaxa = -1;

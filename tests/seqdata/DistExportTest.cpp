@@ -1,0 +1,139 @@
+#include "data/DistExportOptions.h"
+
+#include <gtest/gtest.h>
+
+#include "DistDataBuilder.h"
+#include "core/KestErrors.h"
+#include "data/D_InputDistData.h"
+#include "support/TestSupport.h"
+
+namespace kest {
+namespace {
+
+using test::BuildDistData;
+
+std::vector<std::string> Lines(const TStringList& list) {
+  return list.ToVector();
+}
+
+TDistExportOptions TextOptions() {
+  TDistExportOptions o;
+  o.ExportFormat = defText;
+  o.Precision = 4;
+  return o;
+}
+
+TEST(DistExportTest, TwoTaxaLowerLeftText) {
+  auto d = BuildDistData({{"A"}, {"B"}}, {{0, 0.25}, {0.25, 0}});
+  TDistExportOptions o = TextOptions();
+  o.ShowNegative = false;
+  const std::vector<std::string> expected = {
+      "", "[1] #A", "[2] #B", "", "[        1      2 ]", "[1]         ", "[2]  0.2500        ", ""};
+  EXPECT_EQ(Lines(*d->ExportDistances(o)), expected);
+}
+
+TEST(DistExportTest, MissingNegativeAndUpperRight) {
+  auto d = BuildDistData({{"A"}, {"B"}, {"C"}}, {{0, -1, 0.5}, {-1, 0, 12.5}, {0.5, 12.5, 0}});
+  // -1 is stored as missing; give one real negative value.
+  d->OtuInfos->GetInfo(2)->Distances()[0] = -0.5;
+  d->OtuInfos->GetInfo(0)->Distances()[2] = -0.5;
+  TDistExportOptions o = TextOptions();
+  o.Precision = 2;
+  o.ShowNegative = true;  // room for a sign: width 2 + (2 + 1) + 1 = 6
+  const std::vector<std::string> lower = {"",
+                                          "[1] #A",
+                                          "[2] #B",
+                                          "[3] #C",
+                                          "",
+                                          "[        1      2      3 ]",
+                                          "[1]         ",
+                                          "[2]  ?             ",
+                                          "[3]   -0.50  12.50        ",
+                                          ""};
+  EXPECT_EQ(Lines(*d->ExportDistances(o)), lower);
+
+  o.IsLowerLeft = false;
+  o.ShowNegative = false;  // now the negative value is missing too: width 2 + 2 + 1 = 5
+  const std::vector<std::string> upper = {"",
+                                          "[1] #A",
+                                          "[2] #B",
+                                          "[3] #C",
+                                          "",
+                                          "[       1     2     3 ]",
+                                          "[1]        ?     ?     ",
+                                          "[2]              12.50 ",
+                                          "[3]                    ",
+                                          ""};
+  EXPECT_EQ(Lines(*d->ExportDistances(o)), upper);
+}
+
+TEST(DistExportTest, ColumnBlocksSkipRowsOutsideTheTriangle) {
+  auto d = BuildDistData({{"A"}, {"B"}, {"C"}}, {{0, 0.1, 0.2}, {0.1, 0, 0.3}, {0.2, 0.3, 0}});
+  TDistExportOptions o = TextOptions();
+  o.Precision = 1;
+  o.ShowNegative = false;
+  o.ColumnsPerBlock = 2;
+  const std::vector<std::string> expected = {
+      "",          "[1] #A",        "[2] #B",        "[3] #C", "",          "[     1   2 ]",
+      "[1]      ", "[2]  0.1     ", "[3]  0.2 0.3 ", "",       "[     3 ]", "[3]      ",
+      ""};
+  EXPECT_EQ(Lines(*d->ExportDistances(o)), expected);
+}
+
+TEST(DistExportTest, NativeHeadAndSingleTaxonAndMetadataNames) {
+  auto d = BuildDistData({{"A b"}, {"B", "", false}}, {{0, 1}, {1, 0}});
+  d->OtuInfos->GetInfo(0)->GeoInfo->City = "New York";
+  TDistExportOptions o = TextOptions();
+  o.ExportFormat = defKest;
+  o.Title = "T";
+  const std::vector<std::string> expected = {"#kest",
+                                             "!Title: T;",
+                                             "!Format DataType=Distance DataFormat=LowerLeft NTaxa=1;",
+                                             "",
+                                             "[1] #A_b_{city=New_York}",
+                                             ""};
+  EXPECT_EQ(Lines(*d->ExportDistances(o)), expected);
+}
+
+TEST(DistExportTest, PairsAsTextAndCsv) {
+  auto d = BuildDistData({{"A"}, {"Bee"}, {"C"}}, {{0, 0.25, -1}, {0.25, 0, 1.5}, {-1, 1.5, 0}});
+  TDistExportOptions o = TextOptions();
+  o.AsColumn = true;
+  o.Title = "Pairs";
+  const std::vector<std::string> text = {"Title: Pairs",   "",          "Species 1Species 2Distance",
+                                         "A   Bee 0.2500", "A   C   ?", "Bee C   1.5000"};
+  EXPECT_EQ(Lines(*d->ExportDistances(o)), text);
+
+  o.ExportFormat = defCsv;
+  const std::vector<std::string> csv = {"Species 1,Species 2,Dist", "A,Bee,0.2500", "A,C,n/c",
+                                        "Bee,C,1.5000"};
+  EXPECT_EQ(Lines(*d->ExportDistances(o)), csv);
+}
+
+TEST(DistExportTest, MatrixAsCsvAndWorkbook) {
+  auto d = BuildDistData({{"A x"}, {"B"}}, {{0, 0.25}, {0.25, 0}});
+  TDistExportOptions o = TextOptions();
+  o.ExportFormat = defCsv;
+  const std::vector<std::string> csv = {"A_x,", "B,0.2500"};
+  EXPECT_EQ(Lines(*d->ExportDistances(o)), csv);
+
+  const auto dir = test::MakeTempDir();
+  o.ExportFormat = defXlsx;
+  o.FileName = (dir / "d.xlsx").string();
+  EXPECT_TRUE(d->ExportDistances(o)->Count() == 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "d.xlsx"));
+}
+
+TEST(DistExportTest, MissingInputsAreReported) {
+  TDistExportOptions o = TextOptions();
+  std::vector<std::string> names = {"A"};
+  test::RecordingUI().Clear();
+  EXPECT_THROW(FormatDistanceExport(o, nullptr, &names), EKestError);
+  EXPECT_EQ(test::RecordingUI().Log().back().Text, "No Distance Data Given, unable to export");
+  TDistMatrixGuard m(1, false);
+  EXPECT_THROW(FormatDistanceExport(o, m.Get(), nullptr), EKestError);
+  EXPECT_EQ(test::RecordingUI().Log().back().Text, "Names not provided, unable to export");
+}
+
+}  // namespace
+}  // namespace kest
