@@ -15,6 +15,7 @@
 #include "core/PleaseWait.h"
 #include "data/AlleleFrequency.h"
 #include "data/Codons.h"
+#include "data/DataSubsetOptions.h"
 #include "data/DomainInfo.h"
 #include "data/KestStringBuilder.h"
 #include "data/LongintList.h"
@@ -24,6 +25,7 @@
 
 namespace kest {
 
+class TAnalysisInfo;
 class TNexusFile;
 class TRuntimeProgress;
 class TSequenceList;
@@ -109,6 +111,31 @@ class TD_InputSeqData {
   char CodonToAminoAcid(char b1, char b2, char b3) const;
   std::string GetCodonText(int32_t row, int32_t site);
   int32_t NoOfCodons() const { return CodonSites1 ? CodonSites1->Count() : 0; }
+
+  // Data subsets of analyses (sites 0-based; site numbers handed out 1-based). Label symbols may be null.
+  void PrepareSequencesForAnalysis(TDataSubsetOptions options, TSeqBlockList& seqs,
+                                   const std::vector<TOtuInfo*>& taxa, int32_t& nTaxa, int32_t& nSites,
+                                   const TStringList* labels, const std::string& scheme, int32_t coverage,
+                                   std::vector<int32_t>& siteNumbers);
+  bool IsSiteIncluded(TDataSubsetOptions options, const TStringList* labels, int32_t site, int32_t second,
+                      int32_t third) const;
+  int32_t CountIncludedSites(TDataSubsetOptions options, const TStringList* labels) const;
+  int32_t MaxMissingTaxaPerSite(TDataSubsetOptions options, int32_t n, int32_t coverage) const;
+  void PrepareDataForParsimAnalysis(TDataSubsetOptions options, TParsimRows& rows,
+                                    const std::vector<TOtuInfo*>& taxa, int32_t& nTaxa, int32_t& nSites,
+                                    int32_t& nInfoSites, int32_t& constContribute, const TStringList* labels,
+                                    const std::string& scheme, int32_t coverage,
+                                    std::vector<int32_t>& siteNumbers);
+  void PrepareDataForMLAnalysis(TAnalysisInfo* info, std::vector<int32_t>& siteNumbers);
+  void PrepareDataForMLAnalysisEx(TAnalysisInfo* info, bool countGaps, std::vector<int32_t>& siteNumbers);
+  static bool CheckMLDataSufficient(const TStringList& texts, std::string& message);
+  bool CheckFilterEmptySequences(TAnalysisInfo* info);
+  static void BuildEmptyTaxaMessage(const std::vector<int32_t>& indexes, const std::vector<TOtuInfo*>& taxa,
+                                    std::string& text);
+  void PrepareCodonSitesForExport(TDataSubsetOptions options, TSeqBlockList& seqs,
+                                  const std::vector<TOtuInfo*>& taxa, int32_t& nTaxa, int32_t& nSites,
+                                  const TStringList* labels, int32_t coverage,
+                                  std::vector<int32_t>& siteNumbers);
 
   // Site attributes and their counts.
   void RefreshSiteAttributes(bool all);

@@ -1,5 +1,7 @@
 #include "data/DataSubsetOptions.h"
 
+#include <algorithm>
+
 namespace kest {
 
 namespace {
@@ -67,6 +69,16 @@ int32_t SiteCoverageMinTaxa(int32_t coverage, int32_t taxa) {
     ceiling = static_cast<int64_t>(whole) + (fraction ? 1 : 0);
   }
   return ceiling < 1 ? 1 : static_cast<int32_t>(ceiling);
+}
+
+std::vector<std::string> BlocksAsTexts(const TSeqBlockList& blocks, int32_t sites) {
+  std::vector<std::string> texts;
+  texts.reserve(blocks.size());
+  for (const TSeqBlock& b : blocks) {
+    const auto n = std::min<std::size_t>(b.size(), static_cast<std::size_t>(std::max(sites, 0)));
+    texts.emplace_back(reinterpret_cast<const char*>(b.data()), n);
+  }
+  return texts;
 }
 
 }  // namespace kest

@@ -2,6 +2,8 @@
 // The options that say which sites and which unit of data an analysis takes from the active sequence data
 // set, carried as one 32-bit word, and the site-coverage rule of partial deletion.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace kest {
 
@@ -34,5 +36,20 @@ inline bool HasOption(TDataSubsetOptions options, TDataSubsetOption member) {
 // exactly in integers, so every host gives the same counts (15 % of 100 taxa requires 16, 7 % of 100
 // requires 7).
 int32_t SiteCoverageMinTaxa(int32_t coverage, int32_t taxa);
+
+// One chosen taxon's prepared values: one per included site and one spare at the end.
+using TSeqBlock = std::vector<uint8_t>;
+using TSeqBlockList = std::vector<TSeqBlock>;
+
+// One taxon's parsimony columns: bytes, or 32-bit words when amino acids are stored as bit codes.
+struct TParsimRow {
+  std::vector<uint8_t> Bytes;
+  std::vector<uint32_t> Words;
+  bool IsWords() const { return !Words.empty(); }
+};
+using TParsimRows = std::vector<TParsimRow>;
+
+// The first sites values of each block as a text (index-coded nucleotides give the distance state codes).
+std::vector<std::string> BlocksAsTexts(const TSeqBlockList& blocks, int32_t sites);
 
 }  // namespace kest
