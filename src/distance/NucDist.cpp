@@ -3,6 +3,7 @@
 #include <string>
 
 #include "analysis/DistPack.h"
+#include "distance/NucSimultaneousTN.h"
 
 namespace kest {
 
@@ -159,6 +160,25 @@ void TNucDist::ComputePairDistance(int i, int j) {
     PairDistance = InvalidDistValue;
     RaiseDistError(LastErrorCode, LastErrorMsg);
   }
+}
+
+void TNucDist::DoSimultaneousAnalysis(PDistanceMatrix target, bool) {
+  std::shared_ptr<const TNucBitPlanes> planes = FPlanes;
+  if (!HasSiteWeights() && !planes) {
+    auto built = std::make_shared<TNucBitPlanes>();
+    built->Build(*Sequences, NoOfSeqs, NoOfSites);
+    planes = std::move(built);
+  }
+  TSimultaneousTN estimator(*this, SiteWeights(), HasSiteWeights() ? nullptr : planes.get());
+  try {
+    estimator.Run(target);
+  } catch (const EDistComputationError&) {
+    PairDistance = InvalidDistValue;
+    throw;
+  }
+  SimultaneousStartLnL = estimator.StartLogLikelihood;
+  SimultaneousFinalLnL = estimator.FinalLogLikelihood;
+  SimultaneousRounds = estimator.Rounds;
 }
 
 }  // namespace kest

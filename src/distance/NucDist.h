@@ -13,11 +13,18 @@ class TNucDist : public TSeqDistBase {
  public:
   TNucDist();
   void ComputePairDistance(int i, int j) override;
+  // The composite-likelihood Tamura-Nei estimate of every pair at once (models gdTamuraNei and gdMCL).
+  void DoSimultaneousAnalysis(PDistanceMatrix target, bool final) override;
   std::unique_ptr<TSeqDistBase> Clone() const override;
 
   // The last pair's table (rows: the first sequence) and, for gdTestRandom, its base occurrences.
   TNucPairTable PairCounts{};
   int64_t BaseCounts[4] = {};
+  // Composite log likelihood of the last simultaneous estimate at its starting values and at its end,
+  // and its rounds.
+  double SimultaneousStartLnL = 0;
+  double SimultaneousFinalLnL = 0;
+  int SimultaneousRounds = 0;
 
  protected:
   void BeginComputation() override;
