@@ -7,6 +7,7 @@
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "formats/DataFileFormats.h"
+#include "formats/NexusCharactersBlock.h"
 
 namespace kest {
 
@@ -200,6 +201,9 @@ TStringList& TFormatConvertToKest::ConvertOrRaise() {
     case gm_ALN:
       ConvertClustal();
       break;
+    case gm_NEXUS:
+      ConvertNexus();
+      break;
     case gm_PHYLIP:
       ConvertPhylip();
       break;
@@ -334,6 +338,13 @@ void TFormatConvertToKest::ConvertMsf() {
     }
     OutputLines.Add("");
   }
+}
+
+void TFormatConvertToKest::ConvertNexus() {
+  TNexusAlignmentConverter converter;
+  TStringList lines;
+  if (!converter.Convert(FileName, lines)) throw EKestError(Trim(converter.Messages.Text()));
+  OutputLines = lines;
 }
 
 bool TFormatConvertToKest::IsInterleaved() {

@@ -62,6 +62,7 @@ class TFormatConvertToKest {
   void ConvertPir();
   void ConvertClustal();
   void ConvertMsf();
+  void ConvertNexus();
   void ConvertPhylip();
   void ConvertGcg();
   void ConvertIg();

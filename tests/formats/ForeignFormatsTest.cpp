@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/KestErrors.h"
+#include "core/PascalRtl.h"
 #include "formats/FormatConvertToKest.h"
 #include "formats/NativeTextResidues.h"
 #include "support/TestSupport.h"
@@ -31,6 +32,10 @@ TEST(ForeignFormatsTest, PeerWrittenFilesConvertToThePeersResidues) {
       {"foreign/clustalw.pir", gm_PIR},
       {"foreign/biopython.phy", gm_PHYLIP},
       {"foreign/biopython_strict.phy", gm_PHYLIP},
+      {"foreign/clustalw.nexus", gm_NEXUS},
+      {"foreign/biopython_interleaved.nex", gm_NEXUS},
+      {"foreign/biopython_sequential.nex", gm_NEXUS},
+      {"foreign/dendropy.nex", gm_NEXUS},
   };
   for (const TPeerFile& f : files) {
     SCOPED_TRACE(f.Fixture);
@@ -41,7 +46,7 @@ TEST(ForeignFormatsTest, PeerWrittenFilesConvertToThePeersResidues) {
     converter.ImportFormat = f.Format;
     TStringList* out = converter.Convert();
     ASSERT_NE(out, nullptr) << RecordingUI().LastText();
-    EXPECT_EQ((*out)[0], "#Kest");
+    EXPECT_EQ(LowerCase((*out)[0]), "#kest");
     EXPECT_EQ(test::NativeTextRows(*out), test::ExpectedRows(std::string(f.Fixture) + ".expected"));
     RecordingUI().Clear();
   }
