@@ -215,13 +215,31 @@ class TMLTree : public TCancellable {
   // Branch and tree-length steps.
   Extended OptimizeBLen(TMLTreeNode* Node, Extended a, Extended Y);
   Extended OptimizeBLenForSearch(TMLTreeNode* Node, TSubstitutionModel& Model, Extended a, Extended Y);
-  Extended ProbeBLenStep(TMLTreeNode* Node, TSubstitutionModel& Model, Extended a, Extended Y0, bool halveLargeSteps);
+  Extended ProbeBLenStep(TMLTreeNode* Node, TSubstitutionModel& Model, Extended a, Extended Y0,
+                         bool halveLargeSteps);
   Extended OptimizeTreeLengthStep();
   void OptimizeTreeLength();
   void TryInitialRateParams();
   void OptimizeModelParams();
   // 1 / (TotalNoOfSites x (2 NoOfSeqs - 3)): about one substitution over the whole tree.
   Extended MinBLen() const;
+
+  // Optimisation and root placement. A check-cancel callback (may be empty) answers true to stop.
+  // Branch lengths and model parameters to convergence; false when the callback stopped it. KeepRoot puts
+  // the root back on the branch it was loaded on; otherwise the larger clade becomes the root's Des1.
+  bool Optimize(const TMLTreeProgressEvent& CheckCancel, const std::string& Status, bool KeepRoot);
+  void OptimizeBLens(const TMLTreeProgressEvent& CheckCancel, int32_t ProgressValue,
+                     const std::string& Status);
+  bool OptimizeAllBLens(const TMLTreeProgressEvent& CheckCancel, int32_t ProgressValue,
+                        const std::string& Status);
+  // Standard errors below Node are limited to half their branch length.
+  void AdjustBLenVar(TMLTreeNode* Node);
+  void MoveRootBalanced(TMLTreeNode* p);
+  void MakeRootByOutgroup();
+  // Flags outgroup leaves and their ancestors; returns the number of outgroup leaves.
+  int32_t MarkOutgroupClade();
+  // The convergence tolerance: -LogLikelihood / 10^Precision within [0.0001, 1].
+  static Extended ToleranceFromPrecision(Extended LogLikelihood, int32_t Precision);
 
  protected:
   // A tree without nodes, for stand-ins that replace the likelihood computation.
@@ -234,6 +252,10 @@ class TMLTree : public TCancellable {
   // there.
   Extended LocalLogLikelihood(TMLTreeNode* Node, TSubstitutionModel& Model, bool* Underflow = nullptr);
   void ScaleAllBLens(Extended Factor);
+  // One branch-length sweep: children before the node (up) or the node before its children (down), the
+  // child with the longer branch first.
+  void SweepUp(TMLTreeNode* p);
+  void SweepDown(TMLTreeNode* p);
   // ln of the likelihood of a pattern from its (scaled) variable-site part.
   Extended PatternLogLikelihood(int32_t Pattern, Extended Scaled, int32_t Scale,
                                 TSubstitutionModel& Model) const;

@@ -49,6 +49,13 @@ Extended TMLTree::OptimizeBLen(TMLTreeNode* v, Extended a, Extended Y) {
   v->BLen = ProbeBLenStep(v, m, a, Y0, true);
   Extended Y1new = LocalLogLikelihood(v, m);
   CheckAbort();
+  // A Newton step past zero on a curve that flattens below x0 ends at zero; when zero is worse the branch
+  // would stay where it is for good, so the damped half step is tried before giving up.
+  if (Y1new < Y0 && v->BLen == 0 && x0 > 0) {
+    v->BLen = x0 / 2;
+    Y1new = LocalLogLikelihood(v, m);
+    CheckAbort();
+  }
   if (Y1new < Y0) {
     v->BLen = x0;
     v->BLenVar = var0;

@@ -1,0 +1,273 @@
+// Bringing a likelihood tree to its maximum: the outer loop of branch-length passes and model parameters,
+// the clean-up of branch-length variances and the operations that place the root afterwards.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/KestErrors.h"
+#include "ml/models/GammaRateVariationModel.h"
+#include "ml/tree/ComputeL0L1Thread.h"
+#include "ml/tree/MLTree.h"
+
+namespace kest {
+
+namespace {
+
+int32_t Percent(double Value) {
+  return static_cast<int32_t>(std::lround(Value));
+}
+
+bool AsksToStop(const TMLTreeProgressEvent& CheckCancel, double Progress, const std::string& Status) {
+  return CheckCancel && CheckCancel(Percent(Progress), Status);
+}
+
+// Height of a side of the root: the longest path from the node's parent down to a leaf.
+Extended SideHeight(const TMLTreeNode* v) {
+  if (v->IsOTU()) return v->BLen;
+  return std::max(SideHeight(v->Des1), SideHeight(v->Des2)) + v->BLen;
+}
+
+}  // namespace
+
+Extended TMLTree::ToleranceFromPrecision(Extended LogLikelihood, int32_t Precision) {
+  Extended d = -LogLikelihood / std::pow(10.0L, Precision);
+  if (d > 1) d = 1;
+  if (!(d >= 0.0001)) d = 0.0001;
+  return d;
+}
+
+bool TMLTree::Optimize(const TMLTreeProgressEvent& CheckCancel, const std::string& Status, bool KeepRoot) {
+  if (AsksToStop(CheckCancel, 0, Status)) return false;
+  const int32_t total = 2 * NoOfSeqs - 1;
+  for (int32_t i = 0; i < total; ++i) Node[static_cast<size_t>(i)]->FixedBLen = false;
+  if (Root->Des1->BLen <= Root->Des2->BLen)
+    Root->Des1->FixedBLen = true;
+  else
+    Root->Des2->FixedBLen = true;
+  if (AsksToStop(CheckCancel, 2, Status)) return false;
+  bool result = true;
+  CheckAbort();
+  Delta = ToleranceFromPrecision(LogLikelihood, Precision);
+  TryInitialRateParams();
+
+  const int32_t first = 2 * MaxIter;
+  int32_t limit = first;
+  Extended previousGain = 0;
+  double progress = 2;
+  auto stopped = [&](double p) {
+    progress = p;
+    if (!AsksToStop(CheckCancel, p, Status)) return false;
+    CheckCancel(Percent(p), "Canceling tree optimization");
+    return true;
+  };
+  for (int32_t k = 0;;) {
+    const Extended start = LogLikelihood;
+    DoProgress(Percent(100.0 * k / limit), "Optimizing branch lengths");
+    OptimizeBLens(CheckCancel, Percent(progress), Status);
+    if (CheckCancel && stopped((k + 0.5) * 100.0 / limit)) {
+      result = false;
+      break;
+    }
+    DoProgress(0, "Optimizing parameters");
+    OptimizeModelParams();
+    if (CheckCancel && stopped((k + 1) * 100.0 / limit)) {
+      result = false;
+      break;
+    }
+    ++k;
+    const Extended gain = LogLikelihood - start;
+    if (k == first - 1) previousGain = gain;
+    if (k >= first) {
+      // Equal successive gains give no estimate of the cycles still needed: stop there.
+      if (gain == previousGain) break;
+      const double extra =
+          std::clamp(std::ceil(static_cast<double>(gain / (previousGain - gain))), -1e6, 1e6);
+      limit = k + static_cast<int32_t>(extra);
+      previousGain = gain;
+    }
+    if (2 * Delta > std::fabs(LogLikelihood - start) || limit <= k) break;
+  }
+  AdjustBLenVar(Root);
+  CheckAbort();
+
+  if (KeepRoot) {
+    TMLTreeNode* r = nullptr;
+    if (OrgDes1 >= 0 && OrgDes2 >= 0) {
+      TMLTreeNode* a = Node[static_cast<size_t>(OrgDes1)].get();
+      TMLTreeNode* b = Node[static_cast<size_t>(OrgDes2)].get();
+      if (Root->Des1->Index == OrgDes1)
+        r = a;
+      else if (Root->Des1->Index == OrgDes2)
+        r = b;
+      else if (a->Anc && a->Anc->Index == OrgDes2)
+        r = a;
+      else if (b->Anc && b->Anc->Index == OrgDes1)
+        r = b;
+    }
+    if (r) {
+      MoveRootBalanced(r);
+      if (!Initialized) Initialize(false, true);
+    }
+  } else if (Root->Des1->Size < NoOfSeqs / 2.0) {
+    std::swap(Root->Des1, Root->Des2);
+  }
+  DoProgress(0, "Preparing tree display");
+  return result;
+}
+
+void TMLTree::OptimizeBLens(const TMLTreeProgressEvent& CheckCancel, int32_t ProgressValue,
+                            const std::string& Status) {
+  if (NoOfThreads > 1 && !L0L1Thread) StartL0L1Thread();
+  try {
+    DoProgress(0, "Optimizing branch lengths");
+    if (!AsksToStop(CheckCancel, ProgressValue, Status)) OptimizeAllBLens(CheckCancel, ProgressValue, Status);
+    DoProgress(100, "Optimizing branch lengths");
+  } catch (...) {
+    StopL0L1Thread(false);
+    throw;
+  }
+  StopL0L1Thread(true);
+}
+
+void TMLTree::SweepUp(TMLTreeNode* p) {
+  if (!p->IsOTU()) {
+    ComputeL0(p);
+    const bool des1First = p->Des1->BLen > p->Des2->BLen;
+    SweepUp(des1First ? p->Des1 : p->Des2);
+    SweepUp(des1First ? p->Des2 : p->Des1);
+  }
+  if (!p->FixedBLen) LogLikelihood = OptimizeBLen(p, 0.001, LogLikelihood);
+  if (!p->IsOTU()) p->FreeL0();
+}
+
+void TMLTree::SweepDown(TMLTreeNode* p) {
+  if (!p->FixedBLen) LogLikelihood = OptimizeBLen(p, 0.001, LogLikelihood);
+  if (p->IsOTU()) return;
+  ComputeL0(p);
+  const bool des1First = p->Des1->BLen > p->Des2->BLen;
+  SweepDown(des1First ? p->Des1 : p->Des2);
+  SweepDown(des1First ? p->Des2 : p->Des1);
+  p->FreeL0();
+}
+
+bool TMLTree::OptimizeAllBLens(const TMLTreeProgressEvent& CheckCancel, int32_t ProgressValue,
+                               const std::string& Status) {
+  const size_t total = static_cast<size_t>(2 * NoOfSeqs - 1);
+  std::vector<Extended> blen(total), blenVar(total);
+  bool result = true;
+  for (int32_t i = 0;;) {
+    if (AsksToStop(CheckCancel, ProgressValue, Status)) break;
+    DoProgress(Percent(100.0 * i / MaxIter), "Optimizing branch lengths");
+    for (size_t v = 0; v < total; ++v) {
+      blen[v] = Node[v]->BLen;
+      blenVar[v] = Node[v]->BLenVar;
+    }
+    const Extended start = LogLikelihood;
+    SweepUp(Root->Des1);
+    CheckAbort();
+    SweepUp(Root->Des2);
+    CheckAbort();
+    SweepDown(Root->Des1);
+    CheckAbort();
+    SweepDown(Root->Des2);
+    CheckAbort();
+    Extended change;
+    if (LogLikelihood < start) {
+      for (size_t v = 0; v < total; ++v) {
+        Node[v]->BLen = blen[v];
+        Node[v]->BLenVar = blenVar[v];
+      }
+      ComputeAllProb();
+      LogLikelihood = ComputeLogLikelihood();
+      change = 0;
+    } else {
+      change = std::fabs(LogLikelihood - start);
+    }
+    ++i;
+    if (AsksToStop(CheckCancel, ProgressValue, Status)) {
+      result = false;
+      break;
+    }
+    if (change < Delta || i >= MaxIter) break;
+  }
+  DoProgress(100, "Optimizing branch lengths");
+  return result;
+}
+
+void TMLTree::AdjustBLenVar(TMLTreeNode* p) {
+  if (!p) return;
+  if (!p->IsOTU()) {
+    AdjustBLenVar(p->Des1);
+    AdjustBLenVar(p->Des2);
+  }
+  if (p == Root || p->Anc == Root) return;
+  if (p->BLenVar < 0 || p->BLen < 2 * std::sqrt(p->BLenVar)) p->BLenVar = p->BLen * p->BLen / 4;
+}
+
+void TMLTree::MoveRootBalanced(TMLTreeNode* p) {
+  if (!p || p == Root) return;
+  if (p->Anc != Root) MoveRoot(p);
+  TMLTreeNode* a = Root->Des1;
+  TMLTreeNode* b = Root->Des2;
+  // The root goes to the point of the root branch where both sides reach equally far, or to the end of
+  // the branch nearer to that point; the branch keeps its whole length.
+  const Extended total = a->BLen + b->BLen;
+  const Extended belowA = SideHeight(a) - a->BLen, belowB = SideHeight(b) - b->BLen;
+  const Extended x = std::clamp((belowB - belowA + total) / 2, Extended(0), total);
+  a->BLen = x;
+  b->BLen = total - x;
+}
+
+int32_t TMLTree::MarkOutgroupClade() {
+  const int32_t total = 2 * NoOfSeqs - 1;
+  for (int32_t i = 0; i < total; ++i) Node[static_cast<size_t>(i)]->Flag = false;
+  int32_t count = 0;
+  for (int32_t i = 0; i < NoOfSeqs; ++i) {
+    TMLTreeNode* v = Node[static_cast<size_t>(i)].get();
+    if (!v->IsOutgroupMember) continue;
+    ++count;
+    for (; v && !v->Flag; v = v->Anc) v->Flag = true;
+  }
+  return count;
+}
+
+namespace {
+
+// The highest node all of whose flagged leaves lie below it, searched inside a flagged subtree.
+TMLTreeNode* OutgroupAncestor(TMLTreeNode* p) {
+  if (p->IsOTU()) return p;
+  if (p->Des1->Flag && p->Des2->Flag) return p;
+  return OutgroupAncestor(p->Des1->Flag ? p->Des1 : p->Des2);
+}
+
+// The largest clade without outgroup leaves when the outgroup straddles the root.
+void LargestIngroupClade(TMLTreeNode* p, TMLTreeNode*& best) {
+  if (!p->Flag) {
+    // An internal candidate is at least two leaves, so it always beats a leaf.
+    if (!best || (!p->IsOTU() && p->Size > best->Size)) best = p;
+    return;
+  }
+  if (p->IsOTU()) return;
+  LargestIngroupClade(p->Des1, best);
+  LargestIngroupClade(p->Des2, best);
+}
+
+}  // namespace
+
+void TMLTree::MakeRootByOutgroup() {
+  MarkOutgroupClade();
+  TMLTreeNode* r = Root;
+  if (Root->Flag) {
+    if (Root->Des1->Flag != Root->Des2->Flag) {
+      r = OutgroupAncestor(Root->Des1->Flag ? Root->Des1 : Root->Des2);
+    } else {
+      r = nullptr;
+      LargestIngroupClade(Root->Des1, r);
+      LargestIngroupClade(Root->Des2, r);
+      if (!r) r = Root;
+    }
+  }
+  MoveRoot(r);
+}
+
+}  // namespace kest
