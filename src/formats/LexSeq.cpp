@@ -1,1 +1,484 @@
 #include "formats/LexSeq.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/PascalRtl.h"
+#include "core/UIServices.h"
+
+namespace kest {
+
+namespace {
+
+bool IsSiteLabelChar(char c) {
+  return c == '*' || c == '+' || c == '-' || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+         (c >= 'a' && c <= 'z');
+}
+
+bool AskToGoOn(const std::string& sentence, const std::string& question) {
+  bool yes = false;
+  UI().RunOnGuiThread([&] { yes = AskYesNo("Warning", sentence + question, mbYes); }, true);
+  return yes;
+}
+
+}  // namespace
+
+TLexSeq::TLexSeq() : AllDomainInfo(std::make_unique<TAllDomainInfo>()) {
+  IdenticalSym = '.';
+  GapSym = '-';
+  MissingSym = '?';
+  OnFormatVariable = [this](const std::string& n, const std::string& v) { FormatVariable(n, v); };
+  OnFormatEnd = [this] { FormatEnd(); };
+  OnCountMismatch = AskToGoOn;
+}
+
+TLexSeq::~TLexSeq() = default;
+
+void TLexSeq::ReadHeader() {
+  Reset();
+  HeaderEndedOnCommand = false;
+  SingleCharLimit = false;
+  NextToken();
+  CheckToken("#");
+  NextToken();
+  CheckToken("kest");
+  bool commandRead = false;
+  for (;;) {
+    const uint8_t kind = NextToken();
+    if (kind == '[') {
+      ReadUntil(']');
+      continue;
+    }
+    if (kind == '"') {
+      ReadUntil('"');
+      continue;
+    }
+    if (kind != '!') {
+      if (commandRead) {
+        PushedBack = true;
+        return;
+      }
+      if (kind == tkWord && IsToken("Title")) {
+        ReadRestOfLine();
+        std::string title = Trim(StatementText);
+        if (!title.empty() && title.back() == ';') title.back() = ' ';
+        Title = Trim(title);
+        Information.Add("Title=" + Title);
+        SkipTo('#');
+        return;
+      }
+      Error("The data file must contain a Title command following the #kest");
+    }
+    SkipCommentsAndQuotes();
+    if (IsToken("Title")) {
+      if (Information.IndexOfName("Title") >= 0) Error("Duplicate Title found");
+      ReadUntil(';');
+      Title = StatementText;
+      Information.Add("Title=" + Title);
+    } else if (IsToken("Description")) {
+      if (Information.IndexOfName("Description") >= 0) Error("Duplicate Descripton found");
+      ReadUntil(';');
+      Description = StatementText;
+      Information.Add("Description=" + Description);
+    } else if (IsToken("Format")) {
+      if (FormatSeen) Error("Duplicate Format command found");
+      PushedBack = true;
+      ReadFormat();
+      FormatSeen = true;
+      FFormatLine = Line();
+    } else {
+      HeaderEndedOnCommand = true;
+      PushedBack = true;
+      return;
+    }
+    commandRead = true;
+  }
+}
+
+bool TLexSeq::Read() {
+  CheckSymbolsDiffer();
+  FormatEnd();
+  ReadData();
+  return true;
+}
+
+char TLexSeq::CheckedSymbol(const std::string& value) const {
+  const char c = value.empty() ? '\0' : value[0];
+  const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  bool ok = true;
+  if (DataType == snNucleotide)
+    ok = u == '-' || u == '.' || u == '?' ||
+         (u >= 'A' && u <= 'Z' && std::strchr("ABCDGHKMRSTUVWY", u) == nullptr);
+  else if (DataType == snProtein)
+    ok = u != '\0' && std::strchr("-.?JOUX", u) != nullptr;
+  if (!ok) Error("Invalid Property");
+  return c;
+}
+
+void TLexSeq::FormatVariable(const std::string& name, const std::string& value) {
+  Information.Add(name + "=" + value);
+  const std::string n = LowerCase(name);
+  const std::string v = LowerCase(value);
+  if (n == "datatype") {
+    if (v == "dna" || v == "rna" || v == "nucleotide")
+      DataType = snNucleotide;
+    else if (v == "protein")
+      DataType = snProtein;
+    else
+      Error("Invalid Property");
+  } else if (n == "ntaxa" || n == "nseqs") {
+    NoOfTaxa = StrToInt(v);
+  } else if (n == "nsites") {
+    NoOfSites = StrToInt(v);
+  } else if (n == "dataformat") {
+    if (v == "continuous" || v == "noninterleaved")
+      DataFormat = snContinuous;
+    else if (v == "blockwise" || v == "interleaved")
+      DataFormat = snBlockwise;
+    else
+      Error("Invalid Property");
+  } else if (n == "indel") {
+    GapSym = CheckedSymbol(v);
+  } else if (n == "missing") {
+    MissingSym = CheckedSymbol(v);
+  } else if (n == "identical" || n == "matchchar") {
+    IdenticalSym = CheckedSymbol(v);
+  } else if (n == "codetable") {
+    CodeTableName = value;
+  } else if (n == "codonstart") {
+    // Codon positions are 1 to 3; anything else would make every coding site wrong.
+    const int32_t start = StrToInt(v);
+    if (start < 1 || start > 3) Error("Invalid Property");
+    CodonStart = start - 1;
+  } else if (n == "domain") {
+    DomainName = value;
+  } else if (n == "gene") {
+    GeneName = value;
+  } else if (n == "property") {
+    if (v == "exon")
+      DomainProperty = snExon;
+    else if (v == "coding")
+      DomainProperty = snCoding;
+    else if (v == "intron")
+      DomainProperty = snIntron;
+    else if (v == "noncoding")
+      DomainProperty = snNoncoding;
+    else if (v == "domainend")
+      DomainProperty = snDomainEnd;
+    else
+      Error("Invalid Property");
+  } else {
+    Error("Invalid statement in the Format command.");
+  }
+}
+
+void TLexSeq::FormatEnd() {
+  if (DataFormat == snNoToken) DataFormat = snBlockwise;
+}
+
+void TLexSeq::CheckSymbolsDiffer() const {
+  // The symbols come from the Format statement when there is one: its line is the one to fix.
+  if (GapSym == MissingSym || GapSym == IdenticalSym || MissingSym == IdenticalSym)
+    ErrorInLine("Gap, missing, and Identical site symbols must be different.",
+                FormatSeen ? FFormatLine : Line());
+}
+
+bool TLexSeq::IsValidSequenceChar(char c) const {
+  if (c == MissingSym || c == GapSym || c == IdenticalSym) return true;
+  const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (DataType == snNucleotide) return u != '\0' && std::strchr("ABCDGHKMNRSTUVWY", u) != nullptr;
+  if (DataType == snProtein) return u == '*' || (u >= 'A' && u <= 'Z' && u != 'J' && u != 'O' && u != 'U');
+  return false;
+}
+
+int32_t TLexSeq::OtuNameExists(const std::string& name) const {
+  const auto it = FNameIndex.find(LowerCase(name));
+  return it == FNameIndex.end() ? -1 : it->second;
+}
+
+void TLexSeq::ReadData() {
+  SingleCharLimit = false;
+  SiteCount = BlockStart = BlockEnd = BlockCount = SeqsPerBlock = 0;
+  CurBlockWidth = CurSeqInBlock = 0;
+  InFirstBlock = true;
+  if (HeaderEndedOnCommand) {
+    PushedBack = false;
+    ReadCommand();
+  }
+  for (;;) {
+    const uint8_t kind = NextToken();
+    if (kind == tkEnd) break;
+    if (kind == '!') {
+      SkipCommentsAndQuotes();
+      ReadCommand();
+    } else if (kind == '"') {
+      ReadUntil('"');
+    } else if (kind == '[') {
+      ReadUntil(']');
+    } else if (kind == '#') {
+      PushedBack = true;
+      if (!InFirstBlock && CurSeqInBlock == SeqsPerBlock) {
+        SiteCount += CurBlockWidth;
+        CurBlockWidth = 0;
+        CurSeqInBlock = 0;
+      }
+      ReadSequence();
+    } else {
+      Error("Unexpected symbol : " + TokenText());
+    }
+  }
+  if (DomainPending) ProcessGeneDomain(SiteCount + CurBlockWidth, false);
+  SiteCount += CurBlockWidth;
+  CurBlockWidth = 0;
+
+  CheckCount("sites", NoOfSites, SiteCount);
+  NoOfSites = SiteCount;
+  if (SeqsPerBlock == 0) SeqsPerBlock = CurSeqInBlock;
+  if (CurSeqInBlock != 0 && CurSeqInBlock != SeqsPerBlock)
+    Error(Format("Expecting : %d, but found only : %d sequences in the last block.", SeqsPerBlock,
+                 CurSeqInBlock));
+  CheckCount("sequences", NoOfTaxa, SeqsPerBlock);
+  NoOfTaxa = SeqsPerBlock;
+  if (NoOfTaxa == 0) Error("No sequences found");
+  if (NoOfSites == 0) Error("All Sequences are of length zero");
+}
+
+void TLexSeq::CheckCount(const char* what, int32_t declared, int32_t read) {
+  if (declared <= 0 || declared == read) return;
+  const std::string sentence = Format(
+      "The specified number of %s in the format statement (%d) does not match the number of %s found by Kest "
+      "(%d).  ",
+      what, declared, what, read);
+  if (!OnCountMismatch ||
+      !OnCountMismatch(sentence, "Ignore the difference and proceed with what Kest read?"))
+    ErrorNoLine(Trim(sentence));
+}
+
+void TLexSeq::ReadCommand() {
+  const bool isLabel = IsToken("label");
+  if (!isLabel && !IsToken("gene") && !IsToken("domain"))
+    Error("All command statements in sequence data files must begin with gene, domain or mark keywords.");
+  BlockEnd = BlockStart + CurBlockWidth - 1;
+  if (isLabel) {
+    if (InFirstBlock) {
+      SeqsPerBlock = CurSeqInBlock;
+      CurSeqInBlock = 0;
+    }
+    SiteCount += CurBlockWidth;
+    if (CurBlockWidth < 1) Error("No sequence data in the current block, so Mark statement is invalid.");
+    ReadSiteLabels(BlockStart, BlockEnd);
+    CurBlockWidth = 0;
+    return;
+  }
+  if (!InFirstBlock && CurSeqInBlock != SeqsPerBlock)
+    Error("Previous block did not contain enough sequences.");
+  if (CurSeqInBlock > 0 && (InFirstBlock || CurSeqInBlock == SeqsPerBlock)) SiteCount += CurBlockWidth;
+  ProcessGeneDomain(SiteCount, true);
+  CurBlockWidth = 0;
+  CurSeqInBlock = 0;
+}
+
+void TLexSeq::ReadSequence() {
+  ReadTaxonName();
+  const std::string name = CurrentTaxon.Name;
+  if (InFirstBlock) {
+    if (OtuNameExists(name) >= 0) {
+      if (!SameText(name, FTaxonNames[0]))
+        Error(
+            "Kest has detected two sequences with the same name, but the data does not appear to be in "
+            "proper "
+            "interleaved format.  Check for duplicate names.");
+      InFirstBlock = false;
+      ++BlockCount;
+      if (SeqsPerBlock == 0)
+        SeqsPerBlock = CurSeqInBlock;
+      else if (CurSeqInBlock != 0 && CurSeqInBlock != SeqsPerBlock)
+        Error("Different blocks appear to have different number of sequences");
+      CurSeqInBlock = 0;
+      SiteCount += CurBlockWidth;
+      CurBlockWidth = 0;
+    } else {
+      FNameIndex.emplace(LowerCase(name), FTaxonNames.Count());
+      AddCurrentTaxon();
+      if (CurrentTaxon.IsOutgroup) SetGroupName(FTaxonNames.Count() - 1, "outgroup");
+    }
+  }
+  if (!InFirstBlock) {
+    if (CurSeqInBlock == SeqsPerBlock) {
+      CurSeqInBlock = 0;
+      CurBlockWidth = 0;
+    }
+    if (CurSeqInBlock == 0) BlockStart = SiteCount;
+    const std::string expected = FTaxonNames[CurSeqInBlock];
+    if (!SameText(name, expected)) Error("Expecting Sequence " + expected + ", but found " + name + ".");
+    const std::string& group = CurrentTaxon.Values[0];
+    if (!group.empty() && !SameText(group, FGroupNames[CurSeqInBlock]))
+      Error("Conflicting Group designations [" + FGroupNames[CurSeqInBlock] + "," + group + " for Sequence " +
+            name + ".");
+  }
+
+  FSequenceBuffer.clear();
+  int32_t lastLine = Line();
+  SingleCharLimit = true;
+  LimitLength = 1;
+  TokenMode = tmCharacter;
+  for (;;) {
+    const uint8_t kind = NextToken();
+    if (kind == '[') {
+      ReadUntil(']');
+      continue;
+    }
+    if (kind == '"') {
+      ReadUntil('"');
+      continue;
+    }
+    if (kind != tkWord) {
+      PushedBack = true;
+      break;
+    }
+    const char c = TokenText()[0];
+    if (!IsValidSequenceChar(c)) Error(std::string("Invalid base found: ") + c);
+    if (c == IdenticalSym && CurSeqInBlock == 0) Error("Cannot use identical symbol in the first sequence");
+    FSequenceBuffer += c;
+    lastLine = Line();
+  }
+  SingleCharLimit = false;
+  LimitLength = -1;
+  TokenMode = tmGeneral;
+
+  const auto length = static_cast<int32_t>(FSequenceBuffer.size());
+  CurBlockWidth = std::max(CurBlockWidth, length);
+  if (CurSeqInBlock == 0)
+    FirstSeqLength = length;
+  else if (length != FirstSeqLength)
+    ErrorInLine("Aligned sequences must be equal lengths.", lastLine);
+  SequenceList.push_back(FSequenceBuffer);
+  ++CurSeqInBlock;
+}
+
+void TLexSeq::ProcessGeneDomain(int32_t site, bool withStatement) {
+  if (DomainPending) {
+    auto d = std::make_unique<TDomainInfo>();
+    d->Name = DomainName;
+    if (!GeneName.empty()) d->GeneName = GeneName;
+    d->FromSite = DomainStart;
+    d->ToSite = site - 1;
+    d->IsCoding = false;
+    if (DataType == snNucleotide && (DomainProperty == snExon || DomainProperty == snCoding)) {
+      d->IsCoding = true;
+      d->CodonStart = CodonStart;
+    }
+    AllDomainInfo->Add(std::move(d));
+    DomainName.clear();
+    GeneName.clear();
+    DomainPending = false;
+  }
+  DomainProperty = snNoncoding;
+  if (CurSeqInBlock > 0 && SeqsPerBlock == 0) SeqsPerBlock = CurSeqInBlock;
+  if (!withStatement) return;
+
+  PushedBack = false;
+  for (uint8_t kind = TokenKind(); kind != ';'; kind = NextToken()) {
+    if (kind == '#' || kind == '!') Error("Error while parsing data or file");
+    if (kind == '[') {
+      ReadUntil(']');
+      continue;
+    }
+    if (kind == '"') {
+      ReadUntil('"');
+      continue;
+    }
+    std::string name;
+    std::string value;
+    ReadVariable(name, value);
+    FormatVariable(name, value);
+  }
+  if (DomainProperty == snDomainEnd) {
+    // The names of a closing command name no region; they must not pass to the next one.
+    DomainName.clear();
+    GeneName.clear();
+    return;
+  }
+  DomainStart = site < 1 ? 0 : site;
+  if (DomainName.empty()) {
+    if (GeneName.empty()) Error("No Gene/Domain name given.");
+    DomainName = GeneName + " data";
+  }
+  DomainPending = true;
+}
+
+void TLexSeq::ReadSiteLabels(int32_t firstSite, int32_t lastSite) {
+  SingleCharLimit = true;
+  LimitLength = 1;
+  struct TRestore {
+    TLexSeq& R;
+    ~TRestore() {
+      R.SingleCharLimit = false;
+      R.LimitLength = -1;
+    }
+  } restore{*this};
+  int32_t site = firstSite;
+  for (;;) {
+    const uint8_t kind = NextToken();
+    if (kind == ';') break;
+    if (kind == '#' || kind == '!' || kind == tkEnd) Error("All mark statements must end with a semicolon");
+    if (kind == '[') {
+      ReadUntil(']');
+      continue;
+    }
+    if (kind == '"') {
+      ReadUntil('"');
+      continue;
+    }
+    if (site > lastSite) Error("Mark statements contains too many labels");
+    const char c = TokenText()[0];
+    if (!IsSiteLabelChar(c)) Error("Invalid site mark found.");
+    if (c != '_') {
+      LabelSites.Add(site);
+      LabelChars.push_back(c);
+    }
+    ++site;
+  }
+}
+
+std::string TLexSeq::GetSequence(int32_t i) const {
+  if (i < 0 || i >= NoOfTaxa) throw EKestError("Index overrun in TLexSeq.");
+  const auto resolve = [this](std::string text, const std::string& first) {
+    for (std::size_t k = 0; k < text.size(); ++k)
+      if (text[k] == IdenticalSym && k < first.size()) text[k] = first[k];
+    return text;
+  };
+  const auto n = static_cast<std::size_t>(NoOfTaxa);
+  if (SequenceList.size() == n) return resolve(SequenceList[i], SequenceList[0]);
+  std::string result;
+  result.reserve(NoOfSites);
+  for (std::size_t b = 0; b * n < SequenceList.size(); ++b) {
+    if (b * n + i >= SequenceList.size()) break;
+    result += resolve(SequenceList[b * n + i], SequenceList[b * n]);
+  }
+  if (static_cast<int32_t>(result.size()) != NoOfSites) throw EKestError("Site count mismatch in TLexSeq.");
+  return result;
+}
+
+void TLexSeq::BuildSiteDomainMarks() {
+  if (SiteDomainMarks) return;
+  SiteDomainMarks = std::make_unique<TAllSiteDomainMark>();
+  SiteDomainMarks->SetNoOfSites(NoOfSites);
+  if (!AllDomainInfo) AllDomainInfo = std::make_unique<TAllDomainInfo>();
+  if (AllDomainInfo->NoOfDomains() == 0) {
+    auto d = std::make_unique<TDomainInfo>();
+    d->Name = "Data";
+    d->FromSite = 0;
+    d->ToSite = NoOfSites - 1;
+    AllDomainInfo->Add(std::move(d));
+  }
+  for (int32_t k = 0; k < AllDomainInfo->NoOfDomains(); ++k) {
+    TDomainInfo* d = AllDomainInfo->GetItem(k);
+    if (d->IsGene || d->FromSite < 0) continue;
+    for (int32_t s = d->FromSite; s <= d->ToSite && s < NoOfSites; ++s) SiteDomainMarks->SetDomainMark(s, d);
+  }
+  for (int32_t k = 0; k < LabelSites.Count(); ++k)
+    SiteDomainMarks->SetSiteLabel(LabelSites[k], LabelChars[k]);
+}
+
+}  // namespace kest

@@ -1,17 +1,93 @@
 #pragma once
-// The reader of the native sequence format.
+// The reader of native-format sequence files: the header, Format and gene/domain assignments, sequential
+// and interleaved blocks, genes, domains and site labels.
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "data/DomainInfo.h"
+#include "data/LongintList.h"
 #include "formats/Tokenizer.h"
 
 namespace kest {
 
-class TLexSeq {
+class TLexSeq : public TTokenizer {
  public:
-  TLexSeq() = default;
+  TLexSeq();
+  ~TLexSeq() override;
+
   // Raises EKestError "Incomplete OTU command statement" (no "}") or "Invalid OTU command statement"
   // ("}" before "{").
   TOtuMetadata ParseOtuMetadata(const std::string& label) const { return ParseTaxonText(label); }
+
+  void ReadHeader();
+  // Reads the data part; true or raises.
+  bool Read();
+
+  void FormatVariable(const std::string& name, const std::string& value);
+  void FormatEnd();
+  void CheckSymbolsDiffer() const;
+  bool IsValidSequenceChar(char c) const;
+
+  // The whole sequence of taxon i, identical symbols resolved.
+  std::string GetSequence(int32_t i) const;
+  int32_t NoOfDomains() const { return AllDomainInfo ? AllDomainInfo->NoOfDomains() : 0; }
+  // Once, after reading: the per-site domains and labels; without any gene or domain the data become one
+  // domain "Data".
+  void BuildSiteDomainMarks();
+  int32_t LabelCount() const { return LabelSites.Count(); }
+  char LabelChar(int32_t i) const { return LabelChars.at(i); }
+  int32_t LabelSite(int32_t i) const { return LabelSites[i]; }
+  // Hands the genes and domains and the site table to the data set built from them.
+  std::unique_ptr<TAllDomainInfo> TakeAllDomainInfo() { return std::move(AllDomainInfo); }
+  std::unique_ptr<TAllSiteDomainMark> TakeSiteDomainMarks() { return std::move(SiteDomainMarks); }
+
+  // Asks whether to go on when a declared count differs from the one read (the sentence, then the
+  // question); the default asks the user on the GUI thread. False fails the read with the sentence.
+  std::function<bool(const std::string& sentence, const std::string& question)> OnCountMismatch;
+
+  int32_t NoOfSites = 0;
+  std::string CodeTableName;
+  std::vector<std::string> SequenceList;
+  std::unique_ptr<TAllDomainInfo> AllDomainInfo;
+  std::unique_ptr<TAllSiteDomainMark> SiteDomainMarks;
+  TLongintList LabelSites;
+  std::vector<char> LabelChars;
+  bool DomainPending = false;
+  int32_t DomainStart = -1;
+  int32_t CodonStart = 0;
+  std::string DomainName;
+  std::string GeneName;
+  TSnTokenCode DomainProperty = snNoncoding;
+  bool HeaderEndedOnCommand = false;
+  bool InFirstBlock = true;
+  int32_t SiteCount = 0;
+  int32_t SeqsPerBlock = 0;
+  int32_t BlockCount = 0;
+  int32_t CurBlockWidth = 0;
+  int32_t CurSeqInBlock = 0;
+  int32_t BlockStart = 0;
+  int32_t BlockEnd = 0;
+  int32_t FirstSeqLength = 0;
+  bool IsAligned = true;
+
+ private:
+  void ReadData();
+  // The command whose name is the current token.
+  void ReadCommand();
+  void ReadSequence();
+  void ProcessGeneDomain(int32_t site, bool withStatement);
+  void ReadSiteLabels(int32_t firstSite, int32_t lastSite);
+  char CheckedSymbol(const std::string& value) const;
+  void CheckCount(const char* what, int32_t declared, int32_t read);
+  int32_t OtuNameExists(const std::string& name) const;
+
+  std::unordered_map<std::string, int32_t> FNameIndex;
+  std::string FSequenceBuffer;
+  int32_t FFormatLine = 0;
 };
 
 }  // namespace kest

@@ -1,0 +1,227 @@
+#include "formats/LexDist.h"
+
+#include <algorithm>
+
+#include "core/PascalRtl.h"
+#include "data/D_InputDistData.h"
+#include "data/GeographicalInfo.h"
+#include "data/OtuInfo.h"
+
+namespace kest {
+
+TLexDist::TLexDist() {
+  OnFormatVariable = [this](const std::string& n, const std::string& v) { FormatVariable(n, v); };
+  OnFormatEnd = [this] { FormatEnd(); };
+}
+
+TLexDist::~TLexDist() {
+  FreeDistMatrix(FDistMat, FMatrixRows);
+}
+
+void TLexDist::ReadHeader() {
+  Reset();
+  FHeaderEndedOnCommand = false;
+  SingleCharLimit = false;
+  NextToken();
+  CheckToken("#");
+  NextToken();
+  CheckToken("kest");
+  bool commandRead = false;
+  for (;;) {
+    const uint8_t kind = NextToken();
+    if (kind == '[') {
+      ReadUntil(']');
+      continue;
+    }
+    if (kind == '"') {
+      ReadUntil('"');
+      continue;
+    }
+    if (kind != '!') {
+      if (commandRead) {
+        PushedBack = true;
+        return;
+      }
+      if (kind == tkWord && IsToken("Title")) {
+        ReadRestOfLine();
+        std::string title = Trim(StatementText);
+        if (!title.empty() && title.back() == ';') title.back() = ' ';
+        Title = Trim(title);
+        Information.Add("Title=" + Title);
+        SkipTo('#');
+        return;
+      }
+      Error("The data file must contain a Title command following the #kest");
+    }
+    SkipCommentsAndQuotes();
+    if (IsToken("Title")) {
+      if (Information.IndexOfName("Title") >= 0) Error("Duplicate Title found");
+      ReadUntil(';');
+      Title = StatementText;
+      Information.Add("Title=" + Title);
+    } else if (IsToken("Description")) {
+      if (Information.IndexOfName("Description") >= 0) Error("Duplicate Descripton found");
+      ReadUntil(';');
+      Description = StatementText;
+      Information.Add("Description=" + Description);
+    } else if (IsToken("Format")) {
+      if (FormatSeen) Error("Duplicate Format command found");
+      PushedBack = true;
+      ReadFormat();
+      FormatSeen = true;
+    } else {
+      FHeaderEndedOnCommand = true;
+      PushedBack = true;
+      return;
+    }
+    commandRead = true;
+  }
+}
+
+void TLexDist::FormatVariable(const std::string& name, const std::string& value) {
+  Information.Add(name + "=" + value);
+  const std::string n = LowerCase(name);
+  const std::string v = LowerCase(value);
+  if (n == "datatype") {
+    if (v != "distance") Error("Invalid Property");
+    DataType = snDistance;
+  } else if (n == "ntaxa") {
+    NoOfTaxa = StrToInt(v);
+  } else if (n == "dataformat") {
+    if (v == "lowerleft")
+      DataFormat = snLowerMatrix;
+    else if (v == "upperright")
+      DataFormat = snUpperMatrix;
+    else if (v == "column")
+      DataFormat = snColumn;
+    else
+      Error("Invalid Property");
+  } else {
+    Error("Invalid statement in format");
+  }
+}
+
+void TLexDist::FormatEnd() {
+  if (DataFormat == snNoToken) DataFormat = snLowerMatrix;
+}
+
+bool TLexDist::Read(bool swapFirstAndLast) {
+  FormatEnd();
+  ReadData();
+  if (swapFirstAndLast && NoOfTaxa > 1) {
+    SwapTaxaLower(FDistMat, NoOfTaxa, 0, NoOfTaxa - 1);
+    SwapTaxa(0, NoOfTaxa - 1);
+  }
+  return true;
+}
+
+void TLexDist::ReadData() {
+  if (FHeaderEndedOnCommand) Error("Command statements are not allowed in the distance data files.");
+  uint8_t kind = NextToken();
+  int32_t count = 0;
+  for (;; kind = NextToken()) {
+    if (kind == '!') Error("Command statements are not allowed in the distance data files.");
+    if (kind == '"') {
+      ReadUntil('"');
+      continue;
+    }
+    if (kind == '[') {
+      ReadUntil(']');
+      continue;
+    }
+    if (kind == tkEnd) Error("Unexpected end of file while reading taxa names.");
+    if (kind != '#') break;
+    ReadTaxonName();
+    if (FTaxonNames.IndexOf(CurrentTaxon.Name) >= 0) Error("Kest has detected duplicate taxa labels.");
+    AddCurrentTaxon();
+    ++count;
+  }
+  if (NoOfTaxa > 0 && NoOfTaxa != count)
+    Error(Format(
+        "Number of declared taxa (%d in !Format section) doens't match the number Kest read (%d).  Check for "
+        "invalid characters in taxa names; Taxa which are missing or added but not declared in the !Format "
+        "section.",
+        NoOfTaxa, count));
+  if (count < 3) ErrorNoLine("Pairwise distance for at least 3 taxa should be included in the file.");
+  // No reading of the column layout is defined: zeros in its place would pass for distances.
+  if (DataFormat == snColumn)
+    Error("Distances in the column layout cannot be read; write them lower-left or upper-right.");
+  FreeDistMatrix(FDistMat, FMatrixRows);
+  FDistMat = NewDistMatrix(count, false);
+  FMatrixRows = count;
+
+  const int32_t n = count;
+  const bool upper = DataFormat == snUpperMatrix;
+  // The cells in reading order.
+  std::vector<std::pair<int32_t, int32_t>> cells;
+  if (DataFormat == snLowerMatrix) {
+    for (int32_t row = 1; row < n; ++row)
+      for (int32_t col = 0; col < row; ++col) cells.emplace_back(row, col);
+  } else if (upper) {
+    for (int32_t row = 0; row < n - 1; ++row)
+      for (int32_t col = row + 1; col < n; ++col) cells.emplace_back(row, col);
+  }
+  // The token that ended the taxon list is the first value.
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    const auto [row, col] = cells[k];
+    double value = MissingDistance;
+    if (TokenKind() == tkWord) {
+      const std::string& w = TokenText();
+      if (w == "?") {
+        value = MissingDistance;
+      } else if (IsNumericText(w) && TryStrToFloat(w, value)) {
+        if (value < 0) value = MissingDistance;
+      } else {
+        Error("Expecting a distance value, but found :" + w);
+      }
+    }
+    if (upper)
+      FDistMat[col][row] = value;
+    else
+      FDistMat[row][col] = value;
+    if (k + 1 == cells.size()) break;
+    uint8_t next = NextToken();
+    while (next == '[' || next == '"') {
+      ReadUntil(next == '[' ? ']' : '"');
+      next = NextToken();
+    }
+    if (next == tkEnd) {
+      const auto [nextRow, nextCol] = cells[k + 1];
+      if (nextRow == row)
+        Error(Format("End of file seen prematurely while reading the distance pair %d,%d", row + 1,
+                     nextCol + 1));
+      Error(Format("End of file seen prematurely at the distance pair %d,%d", nextRow + 1, col + 2));
+    }
+  }
+  NoOfTaxa = count;
+}
+
+double TLexDist::GetDistance(int32_t i, int32_t j) const {
+  if (i == j) return 0.0;
+  if (!FDistMat || i < 0 || j < 0 || i >= FMatrixRows || j >= FMatrixRows)
+    throw EKestError("Index overrun in TLexDist.");
+  return FDistMat[std::max(i, j)][std::min(i, j)];
+}
+
+std::unique_ptr<TD_InputDistdata> TLexDist::BuildDistData() const {
+  auto d = std::make_unique<TD_InputDistdata>();
+  d->NoOfTaxa = NoOfTaxa;
+  d->OtuInfos = std::make_unique<TAllOtuInfo>();
+  d->OtuInfos->SetNoOfOtus(NoOfTaxa);
+  for (int32_t i = 0; i < NoOfTaxa; ++i) {
+    auto o = std::make_unique<TOtuInfo>();
+    o->Id = i;
+    o->Name = GetOtuName(i);
+    if (const TGeographicalInfo* g = GetGeographicalInfo(i)) o->AssignGeographicalInfo(*g);
+    o->GeoInfo->Group = GetGroupName(i);
+    o->IsOutgroup = IsOutgroupTaxon(i);
+    std::vector<double> row(static_cast<std::size_t>(NoOfTaxa), 0.0);
+    for (int32_t j = 0; j < NoOfTaxa; ++j) row[static_cast<std::size_t>(j)] = GetDistance(i, j);
+    o->SetDistanceRow(std::move(row));
+    d->OtuInfos->SetInfo(i, std::move(o));
+  }
+  d->Initialize();
+  return d;
+}
+
+}  // namespace kest

@@ -1,0 +1,42 @@
+#pragma once
+// The reader of native-format distance files: a taxon list, then the lower-left or upper-right triangle of
+// the pairwise distances.
+#include <cstdint>
+#include <memory>
+
+#include "core/DistanceMatrix.h"
+#include "formats/Tokenizer.h"
+
+namespace kest {
+
+class TD_InputDistdata;
+
+class TLexDist : public TTokenizer {
+ public:
+  TLexDist();
+  ~TLexDist() override;
+
+  void ReadHeader();
+  // Reads the data part; true or raises. With swapFirstAndLast (the placement of a target taxon on a
+  // tree) the first and last taxa change places in the matrix and in every per-taxon list.
+  bool Read(bool swapFirstAndLast = false);
+
+  void FormatVariable(const std::string& name, const std::string& value);
+  void FormatEnd();
+
+  // 0 on the diagonal; MissingDistance for a missing value.
+  double GetDistance(int32_t i, int32_t j) const;
+  // Lower triangle with diagonal: row i holds i + 1 values; null before reading.
+  PDistanceMatrix DistMat() const { return FDistMat; }
+  // The distance data set of what was read: names, groups and sampling data, and the full square.
+  std::unique_ptr<TD_InputDistdata> BuildDistData() const;
+
+ private:
+  void ReadData();
+
+  PDistanceMatrix FDistMat = nullptr;
+  int32_t FMatrixRows = 0;
+  bool FHeaderEndedOnCommand = false;
+};
+
+}  // namespace kest

@@ -1,0 +1,103 @@
+#include "formats/LexDist.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data/D_InputDistData.h"
+#include "data/GeographicalInfo.h"
+#include "data/OtuInfo.h"
+
+namespace kest {
+namespace {
+
+std::unique_ptr<TLexDist> ReadText(const std::string& text, bool swap = false) {
+  auto r = std::make_unique<TLexDist>();
+  r->OpenText(text);
+  r->ReadHeader();
+  r->Read(swap);
+  return r;
+}
+
+TEST(LexDist, LowerLeftAndUpperRightGiveTheSameMatrix) {
+  auto lower = ReadText("#kest\n!Title d;\n!Format DataType=Distance;\n#a\n#b\n#c\n0.1\n0.2 0.3\n");
+  auto upper = ReadText(
+      "#kest\n!Format DataType=Distance DataFormat=UpperRight NTaxa=3;\n#a #b [c] #c\n0.1 0.2\n0.3\n");
+  for (auto* r : {lower.get(), upper.get()}) {
+    ASSERT_EQ(r->NoOfTaxa, 3);
+    EXPECT_EQ(r->DataType, snDistance);
+    EXPECT_DOUBLE_EQ(r->GetDistance(1, 0), 0.1);
+    EXPECT_DOUBLE_EQ(r->GetDistance(2, 0), 0.2);
+    EXPECT_DOUBLE_EQ(r->GetDistance(0, 2), 0.2);
+    EXPECT_DOUBLE_EQ(r->GetDistance(2, 1), 0.3);
+    EXPECT_EQ(r->GetDistance(1, 1), 0.0);
+  }
+  EXPECT_EQ(lower->DataFormat, snLowerMatrix);
+  EXPECT_EQ(upper->DataFormat, snUpperMatrix);
+}
+
+TEST(LexDist, MissingAndNegativeValuesAreMissing) {
+  auto r = ReadText("#kest\n!Format DataType=Distance;\n#a\n#b\n#c\n#d\n?\n-1 [x] 0.5\n-0.5 \"q\" 0.25 2\n");
+  EXPECT_EQ(r->GetDistance(1, 0), MissingDistance);
+  EXPECT_EQ(r->GetDistance(2, 0), MissingDistance);
+  EXPECT_DOUBLE_EQ(r->GetDistance(2, 1), 0.5);
+  EXPECT_EQ(r->GetDistance(3, 0), MissingDistance);
+  EXPECT_DOUBLE_EQ(r->GetDistance(3, 2), 2.0);
+}
+
+TEST(LexDist, SwapExchangesFirstAndLastTaxaInEveryList) {
+  const std::string text =
+      "#kest\n!Format "
+      "DataType=Distance;\n#target{G1|sp1|pop1}\n#b{G2}\n#last{group=outgroup|country=Chile|year=1990}"
+      "\n0.1\n0.2 0.3\n";
+  auto plain = ReadText(text);
+  auto r = ReadText(text, true);
+  EXPECT_EQ(r->GetOtuName(0), "last");
+  EXPECT_EQ(r->GetOtuName(2), "target");
+  EXPECT_EQ(r->GetGroupName(0), "outgroup");
+  EXPECT_EQ(r->GetGroupName(2), "G1");
+  EXPECT_EQ(r->GetSpeciesName(2), "sp1");
+  EXPECT_EQ(r->GetPopulationName(2), "pop1");
+  EXPECT_TRUE(r->IsOutgroupTaxon(0));
+  EXPECT_FALSE(r->IsOutgroupTaxon(2));
+  EXPECT_EQ(r->GetGeographicalInfo(0)->Country, "Chile");
+  EXPECT_EQ(r->GetGeographicalInfo(2)->Country, "");
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const auto map = [](int k) { return k == 0 ? 2 : (k == 2 ? 0 : k); };
+      EXPECT_DOUBLE_EQ(r->GetDistance(i, j), plain->GetDistance(map(i), map(j))) << i << "," << j;
+    }
+}
+
+TEST(LexDist, BuildsTheDistanceDataSet) {
+  auto r =
+      ReadText("#kest\n!Format DataType=Distance;\n#a{G1}\n#b{group=outgroup|year=2001}\n#c\n0.1\n? 0.3\n");
+  auto d = r->BuildDistData();
+  ASSERT_EQ(d->NoOfTaxa, 3);
+  EXPECT_EQ(d->OtuInfos->GetInfo(0)->Name, "a");
+  EXPECT_EQ(d->OtuInfos->GetInfo(0)->GetGpName(), "G1");
+  EXPECT_TRUE(d->OtuInfos->GetInfo(1)->IsOutgroup);
+  EXPECT_EQ(d->OtuInfos->GetInfo(1)->GetYear(), 2001);
+  EXPECT_DOUBLE_EQ(d->GetDistance(0, 1), 0.1);
+  EXPECT_DOUBLE_EQ(d->GetDistance(1, 2), 0.3);
+  EXPECT_EQ(d->GetDistance(2, 0), MissingDistance);
+  EXPECT_DOUBLE_EQ(d->MaxD, 0.3);
+}
+
+TEST(LexDist, OldTitleHeaderAndColumnLayout) {
+  auto r = ReadText("#kest Title Old one\r\n#a #b #c 0.1 0.2 0.3");
+  EXPECT_EQ(r->Title, "Old one");
+  EXPECT_DOUBLE_EQ(r->GetDistance(2, 1), 0.3);
+  // The column layout is accepted by the Format statement, but its values cannot be read.
+  try {
+    ReadText("#kest\n!Format DataType=Distance DataFormat=Column;\n#a\n#b\n#c\n0.1\n");
+    FAIL();
+  } catch (const EKestError& e) {
+    EXPECT_STREQ(
+        e.what(),
+        "Distances in the column layout cannot be read; write them lower-left or upper-right. (in line 6)");
+  }
+}
+
+}  // namespace
+}  // namespace kest

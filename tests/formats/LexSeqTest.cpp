@@ -1,0 +1,246 @@
+#include "formats/LexSeq.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/UIServices.h"
+#include "data/GeographicalInfo.h"
+#include "support/TestSupport.h"
+
+namespace kest {
+namespace {
+
+std::unique_ptr<TLexSeq> ReadText(const std::string& text) {
+  auto r = std::make_unique<TLexSeq>();
+  r->OpenText(text);
+  r->ReadHeader();
+  r->Read();
+  return r;
+}
+
+std::unique_ptr<TLexSeq> ReadFixture(const std::string& name) {
+  auto r = std::make_unique<TLexSeq>();
+  r->OpenFile(test::DataPath("formats/native/" + name).string());
+  r->ReadHeader();
+  r->Read();
+  return r;
+}
+
+std::string ErrorOf(const std::string& text) {
+  try {
+    ReadText(text);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(read)";
+}
+
+const std::string kHead = "#kest\n!Title t;\n!Format DataType=Nucleotide;\n";
+
+TEST(LexSeq, ExampleFileReadsAsThreeTaxaOfTwelveSitesInOneCodingDomain) {
+  auto r = ReadFixture("example.kst");
+  EXPECT_EQ(r->Title, "Two genes");
+  EXPECT_EQ(r->DataType, snNucleotide);
+  ASSERT_EQ(r->NoOfTaxa, 3);
+  ASSERT_EQ(r->NoOfSites, 12);
+  EXPECT_EQ(r->BlockCount, 1);
+  EXPECT_EQ(r->GetOtuName(0), "Human");
+  EXPECT_EQ(r->GetOtuName(2), "Mouse");
+  EXPECT_EQ(r->GetSequence(0), "ATGGCCTTAGGA");
+  EXPECT_EQ(r->GetSequence(1), "ATGACCTCAGGA");
+  EXPECT_EQ(r->GetSequence(2), "ATG-CATTA??A");
+  EXPECT_EQ(r->GetGroupName(0), "G1");
+  EXPECT_FALSE(r->IsOutgroupTaxon(0));
+  EXPECT_TRUE(r->IsOutgroupTaxon(2));
+  EXPECT_EQ(r->GetGroupName(2), "outgroup");
+  ASSERT_EQ(r->NoOfDomains(), 1);
+  const TDomainInfo* d = r->AllDomainInfo->GetItem(0);
+  EXPECT_EQ(d->Name, "Data");
+  EXPECT_TRUE(d->IsCoding);
+  EXPECT_EQ(d->CodonStart, 0);
+  EXPECT_EQ(d->FromSite, 0);
+  EXPECT_EQ(d->ToSite, 11);
+  r->BuildSiteDomainMarks();
+  EXPECT_EQ(r->SiteDomainMarks->GetDomainMark(0), d);
+  EXPECT_EQ(r->SiteDomainMarks->GetDomainMark(11), d);
+  EXPECT_EQ(r->Information.Values("NSites"), "12");
+}
+
+TEST(LexSeq, SequentialAndInterleavedLayouts) {
+  auto seq = ReadText(kHead + "#a ACGTA\nCGTAC\n#b ACGTACGTAC\n#c AC-TA[x]CGT?C\n");
+  EXPECT_EQ(seq->NoOfTaxa, 3);
+  EXPECT_EQ(seq->NoOfSites, 10);
+  EXPECT_EQ(seq->SequenceList.size(), 3u);
+  EXPECT_EQ(seq->GetSequence(2), "AC-TACGT?C");
+
+  auto inter = ReadText(kHead + "#a ACGTAC\n#b ACG.AC\n#c ......\n\n#A GTAC\n#b G.AC\n#c ....\n");
+  EXPECT_EQ(inter->NoOfSites, 10);
+  EXPECT_EQ(inter->BlockCount, 1);
+  EXPECT_EQ(inter->GetSequence(1), "ACGTACGTAC");
+  EXPECT_EQ(inter->GetSequence(2), "ACGTACGTAC");
+  EXPECT_THROW(inter->GetSequence(3), EKestError);
+}
+
+TEST(LexSeq, GenesDomainsAndLabels) {
+  auto r = ReadText(kHead +
+                    "#a ACGTAC\n#b ACGTAC\n!Label ++_*;\n"
+                    "!Gene=g1;\n#a ACGT\n#b ACGT\n!Label *;\n"
+                    "!Domain=d1 Property=DomainEnd;\n#a AAA\n#b AAA\n"
+                    "!Gene=cytb Domain=cytb_first Property=Exon CodonStart=2;\n#a CC\n#b CC\n");
+  EXPECT_EQ(r->NoOfSites, 15);
+  ASSERT_EQ(r->NoOfDomains(), 2);
+  const TDomainInfo* g1 = r->AllDomainInfo->GetItem(0);
+  EXPECT_EQ(g1->Name, "g1 data");
+  EXPECT_EQ(g1->GeneName, "g1");
+  EXPECT_EQ(g1->FromSite, 6);
+  EXPECT_EQ(g1->ToSite, 9);
+  EXPECT_FALSE(g1->IsCoding);
+  const TDomainInfo* c = r->AllDomainInfo->GetItem(1);
+  EXPECT_EQ(c->Name, "cytb_first");
+  EXPECT_EQ(c->GeneName, "cytb");
+  EXPECT_EQ(c->FromSite, 13);
+  EXPECT_EQ(c->ToSite, 14);
+  EXPECT_TRUE(c->IsCoding);
+  EXPECT_EQ(c->CodonStart, 1);
+  ASSERT_EQ(r->LabelCount(), 4);
+  EXPECT_EQ(r->LabelSite(0), 0);
+  EXPECT_EQ(r->LabelChar(0), '+');
+  EXPECT_EQ(r->LabelSite(2), 3);
+  EXPECT_EQ(r->LabelChar(2), '*');
+  EXPECT_EQ(r->LabelSite(3), 6);
+  r->BuildSiteDomainMarks();
+  EXPECT_EQ(r->SiteDomainMarks->GetDomainMark(5), nullptr);
+  EXPECT_EQ(r->SiteDomainMarks->GetDomainMark(6), g1);
+  EXPECT_EQ(r->SiteDomainMarks->GetDomainMark(10), nullptr);
+  EXPECT_EQ(r->SiteDomainMarks->GetDomainMark(14), c);
+  EXPECT_EQ(r->SiteDomainMarks->GetLabel(1), '+');
+  EXPECT_EQ(r->SiteDomainMarks->GetLabel(2), ' ');
+
+  // The names of a closing command do not name the next region.
+  auto e =
+      ReadText(kHead + "!Gene=g1;\n#a AC\n!Gene=g2 Domain=d2 Property=DomainEnd;\n#a AC\n!Gene=g3;\n#a A\n");
+  ASSERT_EQ(e->NoOfDomains(), 2);
+  EXPECT_EQ(e->AllDomainInfo->GetItem(1)->Name, "g3 data");
+  EXPECT_EQ(e->AllDomainInfo->GetItem(1)->FromSite, 4);
+
+  EXPECT_EQ(ErrorOf(kHead + "!Gene=g1 CodonStart=4;\n#a ACGT\n"), "Invalid Property (in line 4)");
+}
+
+TEST(LexSeq, FormatSymbolsAndDataTypes) {
+  // The missing symbol is kept in lower case: an upper-case X is then no valid base.
+  EXPECT_EQ(ErrorOf("#kest\n!Format DataType=Nucleotide Missing=X;\n#a ACxT\n#b ACXT\n"),
+            "Invalid base found: X (in line 4)");
+  EXPECT_EQ(ErrorOf("#kest\n!Format DataType=Nucleotide Missing=N;\n#a ACnT\n"), "(read)");
+  EXPECT_EQ(ErrorOf("#kest\n!Format DataType=Protein Missing=B;\n"), "Invalid Property (in line 2)");
+  auto p = ReadText("#kest\n!Format DataType=Protein Indel=- Missing=X;\n#a MKV*x-\n#b MKWAYL\n");
+  EXPECT_EQ(p->DataType, snProtein);
+  EXPECT_EQ(p->GetSequence(0), "MKV*x-");
+  EXPECT_EQ(ErrorOf("#kest\n!Format DataType=Protein;\n#a MKJ\n"), "Invalid base found: J (in line 3)");
+  EXPECT_EQ(ErrorOf("#KEST\n!Format DataType=RNA Identical=I Indel=Z;\n#a ACGU\n#b iizU\n"), "(read)");
+  EXPECT_EQ(ErrorOf("# kest\n!Title abc [x];\n!Format DataType=DNA;\n#a ????\n"), "(read)");
+  auto t = ReadText("# kest\n!Title abc [x];\n!Description  about it ;\n!Format DataType=DNA;\n#a A\n");
+  EXPECT_EQ(t->Title, "abc [x]");
+  EXPECT_EQ(t->Description, "about it");
+}
+
+TEST(LexSeq, OldTitleHeaderWithAnyLineEnd) {
+  for (const char* eol : {"\n", "\r\n", "\r"}) {
+    const std::string e = eol;
+    TLexSeq r;
+    r.OpenText("#kest Title  An old file;" + e + "anything" + e + "#a ACGT" + e + "#b ACGA" + e);
+    r.ReadHeader();
+    EXPECT_EQ(r.Title, "An old file");
+    r.DataType = snNucleotide;
+    r.Read();
+    EXPECT_EQ(r.NoOfTaxa, 2);
+    EXPECT_EQ(r.GetSequence(1), "ACGA");
+  }
+}
+
+TEST(LexSeq, DeclaredCountsAreAskedAbout) {
+  test::RecordingUI().Clear();
+  test::RecordingUI().QueueAnswer(mrYes);
+  auto r = ReadText("#kest\n!Format DataType=Nucleotide NSites=100;\n#a ACGT\n#b ACGT\n");
+  EXPECT_EQ(r->NoOfSites, 4);
+  EXPECT_NE(
+      test::RecordingUI().LastText().find(
+          "The specified number of sites in the format statement (100) does not match the number of sites "
+          "found by Kest (4).  Ignore the difference and proceed with what Kest read?"),
+      std::string::npos);
+}
+
+TEST(LexSeq, FileFarLargerThanTheBufferReadsAsTheSmallOne) {
+  // The same alignment once as a small interleaved file and once sequential with short lines, its size
+  // several times the read buffer.
+  const int taxa = 12;
+  const int sites = 30000;
+  std::vector<std::string> seqs(taxa);
+  uint32_t x = 12345;
+  for (auto& s : seqs)
+    for (int i = 0; i < sites; ++i) {
+      x = x * 1103515245u + 12345u;
+      s += "ACGT-?"[(x >> 16) % 6];
+    }
+  std::string big = kHead;
+  for (int t = 0; t < taxa; ++t) {
+    big += "#taxon_" + std::to_string(t) + "\r\n";
+    for (int i = 0; i < sites; i += 70) big += seqs[t].substr(i, 70) + "\r\n";
+  }
+  ASSERT_GT(big.size(), 3u * TTokenizer::kBufferSize);
+  std::string small = kHead;
+  for (int t = 0; t < taxa; ++t) small += "#taxon_" + std::to_string(t) + " " + seqs[t] + "\n";
+  ASSERT_LT(seqs[0].size(), static_cast<std::size_t>(TTokenizer::kMaxLineLength));
+
+  auto a = ReadText(big);
+  auto b = ReadText(small);
+  ASSERT_EQ(a->NoOfTaxa, taxa);
+  ASSERT_EQ(a->NoOfSites, sites);
+  ASSERT_EQ(b->NoOfSites, sites);
+  for (int t = 0; t < taxa; ++t) {
+    EXPECT_EQ(a->GetSequence(t), seqs[t]);
+    EXPECT_EQ(b->GetSequence(t), seqs[t]);
+  }
+}
+
+TEST(LexSeq, OverLongLineFails) {
+  const std::string longLine = "#a " + std::string(TTokenizer::kMaxLineLength, 'A');
+  EXPECT_EQ(ErrorOf(kHead + "#b ACGT\n" + longLine + "\n"), "Line Too Long (in line 5)");
+}
+
+std::vector<std::pair<std::string, std::string>> ReadFasta(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::pair<std::string, std::string>> result;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if (line[0] == '>')
+      result.emplace_back(line.substr(1), "");
+    else
+      result.back().second += line;
+  }
+  return result;
+}
+
+TEST(LexSeq, AlignmentWrittenByBiopythonReadsTheSameSequentialAndInterleaved) {
+  const auto fasta = ReadFasta(test::DataPath("formats/native/biopython.fasta").string());
+  ASSERT_EQ(fasta.size(), 7u);
+  for (const char* file : {"biopython-sequential.kst", "biopython-interleaved.kst"}) {
+    auto r = ReadFixture(file);
+    ASSERT_EQ(r->NoOfTaxa, 7) << file;
+    ASSERT_EQ(r->NoOfSites, static_cast<int32_t>(fasta[0].second.size())) << file;
+    for (int t = 0; t < 7; ++t) {
+      std::string name = fasta[t].first;
+      for (char& c : name)
+        if (c == '_') c = ' ';
+      EXPECT_EQ(r->GetOtuName(t), name) << file;
+      EXPECT_EQ(r->GetSequence(t), fasta[t].second) << file << " " << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kest
