@@ -28,21 +28,29 @@ struct TMclRun : TNucRun {
 TEST(NucSimultaneousTN, TwoSequencesGiveTheClosedFormDistance) {
   const auto texts = Mcl30();
   double worst = 0;
-  for (auto [a, b] : {std::pair{0, 1}, std::pair{3, 17}, std::pair{12, 29}}) {
-    const std::vector<std::string> pair = {texts[a], texts[b]};
-    for (TDistType component : {gdNone, gdNucTsOnly, gdNucTvOnly}) {
-      TNucRun closed({gdPairwise, gdTamuraNei, component}, pair);
-      closed.Run();
-      TMclRun mcl({gdPairwise, gdMCL, component}, pair);
-      ASSERT_TRUE(mcl.RunSimultaneous());
-      // Both are the maximum-likelihood estimate of the same multinomial; the estimator stops once a
-      // round gains less than 1e-8 of the log likelihood's order of magnitude, which leaves up to 4e-5 on
-      // these pairs (a tolerance of 1e-14 brings it below 1e-7).
-      const double diff = std::fabs((*mcl.D)[1][0] - (*closed.D)[1][0]);
-      worst = std::max(worst, diff);
-      EXPECT_LT(diff, 1e-4) << a << " " << b << " component " << component;
-    }
-  }
+  for (auto [a, b] : {std::pair{0, 1}, std::pair{3, 17}, std::pair{12, 29}})
+    for (double gamma : {0.0, 0.7})
+      for (TDistType component : {gdNone, gdNucTsOnly, gdNucTvOnly}) {
+        const std::vector<std::string> pair = {texts[a], texts[b]};
+        TNucRun closed({gdPairwise, gdTamuraNei, component}, pair, gamma);
+        TMclRun mcl({gdPairwise, gdMCL, component}, pair, gamma);
+        if (gamma > 0) {
+          closed.Pack.AddType(gdGamma);
+          mcl.Pack.AddType(gdGamma);
+          closed.Dist.SetDistPack(&closed.Pack);
+          mcl.Dist.SetDistPack(&mcl.Pack);
+        }
+        closed.Run();
+        ASSERT_TRUE(mcl.RunSimultaneous());
+        // Both are the maximum-likelihood estimate of the same multinomial; the estimator stops once a
+        // round gains less than 1e-8 of the log likelihood's order of magnitude, which leaves up to 4e-5
+        // on these pairs with uniform rates and 8e-4 with gamma rates, whose likelihood is flatter (a
+        // tolerance of 1e-14 brings both below 1e-6).
+        const double diff = std::fabs((*mcl.D)[1][0] - (*closed.D)[1][0]);
+        worst = std::max(worst, diff);
+        EXPECT_LT(diff, gamma > 0 ? 2e-3 : 1e-4)
+            << a << " " << b << " gamma " << gamma << " component " << component;
+      }
   std::printf("largest difference from the closed form: %.3g\n", worst);
 }
 
