@@ -8,6 +8,7 @@
 #include "analysis/DistPack.h"
 #include "core/GeneticCodeTables.h"
 #include "core/SpecialFunctions.h"
+#include "data/D_InputSeqData.h"
 
 namespace kest {
 
@@ -73,7 +74,12 @@ void TSynNonsynDist::SetCodeTable(const std::string& table) {
 }
 
 void TSynNonsynDist::PrepareTables() {
-  if (!FTables) SetCodeTable(StandardCodeTable());
+  if (!FTables) {
+    // The caller installs the code on its own thread; the active data set's code only stands in for it.
+    const TD_InputSeqData* data = D_InputSeqData();
+    const std::string table = data ? data->GetCodeTable() : std::string();
+    SetCodeTable(table.empty() ? StandardCodeTable() : table);
+  }
   TCodonInfo& info = *FTables->Info;
   double ratio = -1;
   if (DistModel == gdNeiGojobori) ratio = 1.0;

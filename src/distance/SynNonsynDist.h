@@ -19,7 +19,8 @@ class TSynNonsynDist : public TSeqDistBase {
   TSynNonsynDist();
   // Installs a 64-letter genetic code; raises when it is not one.
   void SetCodeTable(const std::string& table);
-  // Builds the codon tables the method needs (the standard code when none was set), then the base's loop.
+  // Builds the codon tables the method needs (when no code was installed: the active data set's, else the
+  // standard code), then the base's loop.
   bool ComputeDistances() override;
   void ComputePairDistance(int i, int j) override;
   void DoSimultaneousAnalysis(PDistanceMatrix, bool) override {}

@@ -11,6 +11,7 @@
 #include "DistTestSupport.h"
 #include "core/GeneticCodeTables.h"
 #include "core/SpecialFunctions.h"
+#include "data/D_InputSeqData.h"
 
 namespace kest::test {
 namespace {
@@ -248,6 +249,21 @@ TEST(SynNonsynDist, LimitCases) {
     EXPECT_EQ(k2.Dist.CodonInfo()->TransitionWeight, 4.0);
   }
   EXPECT_THROW(TSynNonsynDist().SetCodeTable("FFLL"), EKestError);
+  {
+    // Without an installed code the active data set's stands in: under the vertebrate mitochondrial code
+    // AGA is a stop, so an AGA codon no longer counts as a site.
+    TD_InputSeqData data;
+    std::string mito = StandardCodeTable();
+    mito[static_cast<std::size_t>(TCodons::EncodeCodon('A', 'G', 'A'))] = '*';
+    data.CodeTable = mito;
+    TD_InputSeqData* previous = SetD_InputSeqData(&data);
+    TCodonRun run({gdNeiGojobori, gdNoOfSynSites}, {"AGAGCT", "AGAGCC"});
+    const double sites = run.Run();
+    SetD_InputSeqData(previous);
+    TCodonRun standard({gdNeiGojobori, gdNoOfSynSites}, {"AGAGCT", "AGAGCC"});
+    EXPECT_LT(sites, standard.Run());
+    EXPECT_EQ(run.Dist.CodonInfo()->GetAminoAcid(TCodons::EncodeCodon('A', 'G', 'A')), '*');
+  }
   TCodonRun noRatio({gdIna, gdPropDist, gdSynOnly}, same);
   noRatio.Pack.InaRValue = -1;
   EXPECT_THROW(noRatio.Run(), EDistComputationError);
