@@ -145,6 +145,67 @@ TEST(SynNonsynDistPeer, DegeneracyMethodsAgreeWithYn00) {
   }
 }
 
+TEST(SynNonsynDist, ModifiedComeronEqualsPamiloBianchiLiWithoutSpecialClasses) {
+  // Codons of Ala, Lys, Glu, Gly, Pro, Thr, Val, Phe, His, Asp and Gln have no position of class 1 or 3;
+  // without such sites the two methods split the sites and changes alike.
+  const std::string base = "GCTAAAGAAGGTCCTACTGTTTTTCATGATCAAGCCGGAACAGTAAAGGACCCC";
+  const std::string alt[2] = {"GCCAAGGAGGGACCAACAGTCTTCCACGACCAGGCTGGGACGGTGAAAGATCCG",
+                              "GCAAAAGATGGCCCGACCGTATTTCAGGAACAAACCGGTGCAATAAAGCACCCT"};
+  std::vector<std::string> seqs(3);
+  for (int k = 0; k < 90; ++k) {
+    const std::size_t c = static_cast<std::size_t>(k % 18) * 3;
+    seqs[0] += base.substr(c, 3);
+    seqs[1] += (k % 4 == 0 ? alt[0] : base).substr(c, 3);
+    seqs[2] += (k % 3 == 1 ? alt[1] : base).substr(c, 3);
+  }
+  for (TDistType component : {gdSynOnly, gdNonsynOnly}) {
+    TCodonRun pbl({gdPBL, component, gdAnalyticalVar}, seqs);
+    TCodonRun mc({gdModifiedComeron, component, gdAnalyticalVar}, seqs);
+    pbl.Run();
+    mc.Run();
+    EXPECT_GT((*pbl.D)[2][0], 0.0);
+    for (int i = 1; i < 3; ++i)
+      for (int j = 0; j < i; ++j) {
+        EXPECT_NEAR((*mc.D)[i][j], (*pbl.D)[i][j], 1e-12);
+        EXPECT_NEAR((*mc.V)[i][j], (*pbl.V)[i][j], 1e-12);
+      }
+  }
+}
+
+TEST(SynNonsynDist, PathwaysThroughAStopAreDropped) {
+  // TTT (classes 0 0 2) against CGA (1 0 4), beside 20 GCT and 20 AAA in both. Of the six orders of the
+  // three changes, the two through TGA are dropped; at the first position (class 1 in CGA) the four left
+  // take TTT>CTT twice, TGT>CGT (all replacements) and TTA>CTA (silent), a quarter of the site each. TTT's
+  // class 0 takes them all as transitions: Ts0 = 1; CGA's class 1 sorts them: Ts1 = 3/4, Ts3 = 1/4. The
+  // transversions at the second position give Tv0 = 2, those at the third Tv2 = Tv4 = 1.
+  // Sites: L0 = 81.5, L2 + L3 = 21, L4 = 20.5.
+  const std::string filler = [] {
+    std::string f;
+    for (int k = 0; k < 20; ++k) f += "GCT";
+    for (int k = 0; k < 20; ++k) f += "AAA";
+    return f;
+  }();
+  const std::vector<std::string> seqs = {"TTT" + filler, "CGA" + filler};
+  struct TK {
+    double A, B, K;
+  };
+  const auto k2p = [](double P, double Q) {
+    const double a = 1 / (1 - 2 * P - Q), b = 1 / (1 - 2 * Q);
+    return TK{0.5 * std::log(a) - 0.25 * std::log(b), 0.5 * std::log(b),
+              0.5 * std::log(a) + 0.25 * std::log(b)};
+  };
+  const double L0 = 81.5, L2 = 21, L4 = 20.5;
+  const TK k0 = k2p(1 / 163.0, 2 / 163.0), k2 = k2p(0.25 / 42, 1.75 / 42), k4 = k2p(0, 1 / 41.0);
+  TCodonRun l0({gdLWL, gdNoOf0FoldSites}, seqs);
+  EXPECT_DOUBLE_EQ(l0.Run(), L0);
+  TCodonRun ks({gdLWL, gdSynOnly}, seqs);
+  EXPECT_NEAR(ks.Run(), 3 * (L2 * k2.A + L4 * k4.K) / (L2 + 3 * L4), 1e-12);
+  TCodonRun ka({gdLWL, gdNonsynOnly}, seqs);
+  EXPECT_NEAR(ka.Run(), 3 * (L2 * k2.B + L0 * k0.K) / (2 * L2 + 3 * L0), 1e-12);
+  TCodonRun pbl({gdPBL, gdNonsynOnly}, seqs);
+  EXPECT_NEAR(pbl.Run(), k0.A + (L0 * k0.B + L2 * k2.B) / (L0 + L2), 1e-12);
+}
+
 TEST(SynNonsynDist, FisherExactValuesAgreeWithR) {
   for (const auto& row : ReadTable(DataPath("protdist/fisher_one_tailed.txt").string())) {
     const double p =
