@@ -1,5 +1,7 @@
 #include "results/AnalysisSummary.h"
 
+#include <algorithm>
+
 #include "core/PascalRtl.h"
 #include "core/StringUtils.h"
 
@@ -25,6 +27,11 @@ void TAnalysisSummary::AddCalculatedValue(const std::string& name, const std::st
 
 std::vector<std::string> TAnalysisSummary::CalculatedValues() const {
   return FCalculatedValues ? *FCalculatedValues : std::vector<std::string>{};
+}
+
+void TAnalysisSummary::AddImportantMessage(const std::string& text) {
+  if (std::find(FImportantMessages.begin(), FImportantMessages.end(), text) == FImportantMessages.end())
+    FImportantMessages.push_back(text);
 }
 
 }  // namespace kest

@@ -13,10 +13,14 @@ class TAnalysisSummary {
   void AddCalculatedValue(const std::string& name, const std::string& value);
   // The lines of the calculated values, in order; empty before the first value.
   std::vector<std::string> CalculatedValues() const;
+  // Adds the message once to those printed at the end of the summary.
+  void AddImportantMessage(const std::string& text);
+  const std::vector<std::string>& ImportantMessages() const { return FImportantMessages; }
 
  private:
   std::unique_ptr<std::vector<std::string>> FCalculatedValueNames;
   std::unique_ptr<std::vector<std::string>> FCalculatedValues;
+  std::vector<std::string> FImportantMessages;
 };
 
 }  // namespace kest
