@@ -304,4 +304,227 @@ void TD_InputSeqData::PrepareSequencesForAnalysis(TDataSubsetOptions options, TS
   }
 }
 
+void TD_InputSeqData::PrepareDataForParsimAnalysis(TDataSubsetOptions options, TParsimRows& rows,
+                                                   const std::vector<TOtuInfo*>& taxa, int32_t& nTaxa,
+                                                   int32_t& nSites, int32_t& nInfoSites,
+                                                   int32_t& constContribute, const TStringList* labels,
+                                                   const std::string& scheme, int32_t coverage,
+                                                   std::vector<int32_t>& siteNumbers) {
+  constContribute = 0;
+  nInfoSites = 0;
+  rows.clear();
+  // The subset's own pass detaches the progress target; this pass reports to the same one.
+  TRuntimeProgress* progressTarget = RuntimeProgress;
+  TSeqBlockList prepared;
+  PrepareSequencesForAnalysis(options, prepared, taxa, nTaxa, nSites, labels, scheme, coverage, siteNumbers);
+  RuntimeProgress = progressTarget;
+  TPreparationEnd end(*this);
+  try {
+    const bool nuc = HasOption(options, dsoUseNuc);
+    const bool amino = HasOption(options, dsoUseAmino);
+    const bool bits = HasOption(options, dsoParsimBitCodes);
+    const bool words = amino && bits;
+    const auto m = static_cast<std::size_t>(nSites);
+    rows.resize(prepared.size());
+    for (TParsimRow& r : rows) {
+      if (words)
+        r.Words.assign(m + 1, 0);
+      else
+        r.Bytes.assign(m + 1, 0);
+    }
+    std::vector<char> column(prepared.size());
+    TPassProgress progress(*this, nSites, "Preparing parsimony sites");
+    for (std::size_t s = 0; s < m; ++s) {
+      progress.At(static_cast<int64_t>(s));
+      for (std::size_t t = 0; t < prepared.size(); ++t) column[t] = Up(static_cast<char>(prepared[t][s]));
+      int32_t changes = 0;
+      const auto count = static_cast<int32_t>(column.size());
+      bool informative = false;
+      if (nuc)
+        informative = IsInformativeNucSite(column.data(), count, changes);
+      else if (amino)
+        informative = IsInformativeAminoSite(column.data(), count, changes);
+      if (informative)
+        ++nInfoSites;
+      else
+        constContribute += changes;
+      for (std::size_t t = 0; t < prepared.size(); ++t) {
+        const char c = column[t];
+        if (words)
+          rows[t].Words[s] = AminoCharToResidueBits(c);
+        else if (bits && nuc)
+          rows[t].Bytes[s] = IupacCharToNucBits(c);
+        else
+          rows[t].Bytes[s] = static_cast<uint8_t>(c);
+      }
+    }
+  } catch (...) {
+    rows.clear();
+    siteNumbers.clear();
+    nTaxa = nSites = nInfoSites = constContribute = 0;
+    throw;
+  }
+}
+
+void TD_InputSeqData::PrepareDataForMLAnalysisEx(TAnalysisInfo* info, bool countGaps,
+                                                 std::vector<int32_t>& siteNumbers) {
+  CountTaxaGaps = countGaps;
+  if (countGaps) TaxaGapCounts.assign(static_cast<std::size_t>(std::max(NoOfTaxa, 0)), 0);
+  PrepareDataForMLAnalysis(info, siteNumbers);
+}
+
+void TD_InputSeqData::PrepareDataForMLAnalysis(TAnalysisInfo* info, std::vector<int32_t>& siteNumbers) {
+  if (!info)
+    throw EKestError("Application error: Invalid call to PrepareDataForMLAnalysis. Requires TAnalysisInfo");
+  struct TEnd {
+    TD_InputSeqData& D;
+    ~TEnd() { D.StopCodonsAsMissing = false; }
+  } end{*this};
+  info->MyPreparedSeqStrings.Clear();
+  info->MySeqStrings = &info->MyPreparedSeqStrings;
+  static const std::vector<TOtuInfo*> kNoTaxa;
+  const std::vector<TOtuInfo*>& taxa = info->MyUsedOtuInfos ? *info->MyUsedOtuInfos : kNoTaxa;
+  if (info->MyOtuNames.Count() != static_cast<int>(taxa.size())) {
+    info->MyOtuNames.Clear();
+    for (const TOtuInfo* o : taxa) info->MyOtuNames.Add(o ? o->Name : std::string());
+  }
+  if (info->InitialUsrOperation == dtdoEpML) StopCodonsAsMissing = true;
+  if (!RuntimeProgress) RuntimeProgress = info->ARP;
+  TSeqBlockList prepared;
+  PrepareSequencesForAnalysis(info->MySubsetOpt, prepared, taxa, info->NoOfSeqs, info->NoOfSites,
+                              info->MyLabelsUsed.get(), info->RecodeScheme, info->SiteCoverage, siteNumbers);
+  const auto sites = static_cast<std::size_t>(info->NoOfSites);
+  for (const TSeqBlock& b : prepared)
+    info->MyPreparedSeqStrings.Add(std::string(reinterpret_cast<const char*>(b.data()), sites));
+  if (!CheckFilterEmptySequences(info)) throw EAbort("User aborted the analysis");
+  std::string message;
+  if (!CheckMLDataSufficient(info->MyPreparedSeqStrings, message)) throw EKestError(message);
+  if (info->TransposeData) {
+    TStringList siteTexts;
+    const int32_t seqs = info->MyPreparedSeqStrings.Count();
+    for (std::size_t s = 0; s < sites; ++s) {
+      std::string text(static_cast<std::size_t>(seqs), ' ');
+      for (int32_t i = 0; i < seqs; ++i) text[static_cast<std::size_t>(i)] = info->MyPreparedSeqStrings[i][s];
+      siteTexts.Add(text);
+    }
+    info->NoOfSites = seqs;
+    info->NoOfSeqs = siteTexts.Count();
+    info->MyOtuNames.Clear();
+    for (int32_t s = 1; s <= siteTexts.Count(); ++s) info->MyOtuNames.Add(Format("site-%d", s));
+    info->MyPreparedSeqStrings = siteTexts;
+  }
+  if (CountTaxaGaps) {
+    TaxaGapCounts.assign(prepared.size(), 0);
+    for (std::size_t t = 0; t < prepared.size(); ++t)
+      TaxaGapCounts[t] = static_cast<int32_t>(
+          std::count(prepared[t].begin(), prepared[t].begin() + static_cast<std::ptrdiff_t>(sites), '-'));
+  }
+}
+
+bool TD_InputSeqData::CheckMLDataSufficient(const TStringList& texts, std::string& message) {
+  if (texts.Count() < 3) {
+    message = "at least 3 sequences are needed for ML analysis";
+    return false;
+  }
+  const char* insufficient =
+      "insufficient data available for ML analysis. Please validate your sequence data";
+  std::vector<std::string> trimmed;
+  std::size_t length = 0;
+  for (const std::string& t : texts) {
+    trimmed.push_back(Trim(t));
+    length = std::max(length, trimmed.back().size());
+  }
+  message = insufficient;
+  for (std::size_t p = 0; p < length; ++p) {
+    int32_t count = 0;
+    for (const std::string& t : trimmed) {
+      if (t.empty()) return false;
+      if (p < t.size() && t[p] != '-' && t[p] != '?' && ++count >= 3) {
+        message.clear();
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void TD_InputSeqData::BuildEmptyTaxaMessage(const std::vector<int32_t>& indexes,
+                                            const std::vector<TOtuInfo*>& taxa, std::string& text) {
+  text = "The following taxa have no data available for the selected analysis:\n";
+  for (std::size_t i = 0; i < indexes.size() && i < 9; ++i) {
+    const auto index = static_cast<std::size_t>(indexes[i]);
+    text += "\t\t" + (index < taxa.size() && taxa[index] ? taxa[index]->Name : std::string()) + "\n";
+  }
+  if (indexes.size() >= 10)
+    text += Format("%s%s+%d more", "\t", "\t", static_cast<int>(indexes.size()) - 9) + "\n";
+  text += "Remove these taxa to allow the analysis to continue?";
+}
+
+namespace {
+
+// Prunes the named taxa, last first, from a tree list, noting each removal in the analysis summary.
+void RemoveTaxaFromTrees(TTreeList& trees, const std::vector<std::string>& names, TAnalysisSummary* summary) {
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    std::string warning;
+    if (!trees.RemoveOtu(*it, true, warning)) continue;
+    if (!summary) continue;
+    summary->AddImportantMessage(Format(
+        "Warning: \"%s\" was removed from the input tree because sequence data is missing for that taxon",
+        it->c_str()));
+    warning = Trim(warning);
+    if (!warning.empty()) summary->AddImportantMessage("Warning: " + warning);
+  }
+}
+
+std::string FirstTreeNewick(TTreeList& trees) {
+  std::string text;
+  if (trees.Count() > 0) trees.OutputNewickTree(0, trees.GetIsBLen(), trees.GetIsStats(), 0.0, text);
+  return text;
+}
+
+}  // namespace
+
+bool TD_InputSeqData::CheckFilterEmptySequences(TAnalysisInfo* info) {
+  if (!info) throw EKestError("Application error: CheckFilterEmptySequences requires TAnalysisInfo");
+  if (!info->MyUsedOtuInfos || info->MyUsedOtuInfos->empty()) return true;
+  TStringList& texts = info->MyPreparedSeqStrings;
+  std::vector<int32_t> empty;
+  for (int32_t i = 0; i < texts.Count(); ++i)
+    if (texts[i].find_first_not_of('-') == std::string::npos) empty.push_back(i);
+  if (empty.empty()) return true;
+  std::string message;
+  BuildEmptyTaxaMessage(empty, *info->MyUsedOtuInfos, message);
+  TRuntimeProgress* progress = info->ARP;
+  const bool shown = progress && progress->Visible();
+  if (shown) progress->Hide();
+  const int answer =
+      UI().MessageDlg("Disable unusable sequences?", message, mtConfirmation, {mbYes, mbNo}, mbYes);
+  if (shown) progress->Show();
+  if (answer != mrYes) return false;
+  info->DataWasRemoved = true;
+  std::vector<std::string> names;
+  for (int32_t i : empty) names.push_back(i < info->MyOtuNames.Count() ? info->MyOtuNames[i] : std::string());
+  if (info->MyOriTreeList) {
+    RemoveTaxaFromTrees(*info->MyOriTreeList, names, info->AnalysisSummary.get());
+    info->MyUserNewickTree = FirstTreeNewick(*info->MyOriTreeList);
+  } else if (!info->MyUserNewickTree.empty()) {
+    TTreeList trees;
+    trees.ImportFromNewick(info->MyUserNewickTree, &info->MyOtuNames, true);
+    RemoveTaxaFromTrees(trees, names, info->AnalysisSummary.get());
+    info->MyUserNewickTree = FirstTreeNewick(trees);
+  }
+  auto& used = *info->MyUsedOtuInfos;
+  for (auto it = empty.rbegin(); it != empty.rend(); ++it) {
+    const int32_t i = *it;
+    texts.Delete(i);
+    if (static_cast<std::size_t>(i) < used.size()) {
+      if (used[static_cast<std::size_t>(i)]) used[static_cast<std::size_t>(i)]->IsUsed = false;
+      used.erase(used.begin() + i);
+    }
+    if (i < info->MyOtuNames.Count()) info->MyOtuNames.Delete(i);
+  }
+  info->NoOfSeqs = texts.Count();
+  return true;
+}
+
 }  // namespace kest
