@@ -62,6 +62,8 @@ class TD_InputDistdata {
   std::unique_ptr<TResultsWindowSetupOptions> ComputeGroupAverages(TDistType kind) const;
   // The used taxa (with their metadata) and their distances, in collection order.
   std::unique_ptr<TStringList> ExportDistances(const TDistExportOptions& options) const;
+  // Writes a distance data session; false (shown) when nothing was saved.
+  bool SaveSession(const std::string& fileName) const;
 
   std::unique_ptr<TLongintList> DispTaxaList;
   int32_t NoOfTaxa = -1;

@@ -103,6 +103,8 @@ class TD_InputSeqData {
   void HidePleaseWait();
   // The NEXUS reader that the data came from; the data set owns it from now on.
   void SetNexusFile(TNexusFileOwner file);
+  // Writes a data session of these data and the explorer's view state; false (shown) when nothing was saved.
+  bool SaveSession(const std::string& fileName);
 
   // Codons and translation.
   void UpdateSitePositionTypes();
