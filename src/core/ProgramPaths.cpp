@@ -8,6 +8,7 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
+#include "formats/DataFileFormats.h"
 
 namespace kest {
 
@@ -110,9 +111,7 @@ std::string IQTreeResultBasePath() {
 }
 
 bool IsFastaFileName(const std::string& fileName) {
-  std::string ext = ExtractFileExt(fileName);
-  return !ext.empty() &&
-         std::string("*.fas;*.fst;*.fta;*.fsa;*.fasta;*.fsta;*.faa").find(ext) != std::string::npos;
+  return DataFileFormatOfFile(fileName) == dffFasta;
 }
 
 std::string NextAvailableFileName(const std::string& fileName) {

@@ -34,7 +34,7 @@ constexpr const char* DataSessionFileFilter = "Kest Session file|*.kdsx; *.kst";
 constexpr const char* FastaFileFilter = "Fasta file|*.fasta; *.fas";
 constexpr const char* AllFilesFilter = "All files|*.*";
 
-// True when the extension, dot included, occurs in "*.fas;*.fst;*.fta;*.fsa;*.fasta;*.fsta;*.faa".
+// True when the extension names FASTA in the one extension table (whole extension, case ignored).
 bool IsFastaFileName(const std::string& fileName);
 // The name itself when nothing exists there, else folder + base + "-" + i + extension for the first free i.
 // Raises "Invalid file path provided to NextAvailableFileName()..." when the folder does not exist.

@@ -78,8 +78,9 @@ TEST(ProgramPaths, FastaNames) {
   struct Case {
     const char* name;
     bool fasta;
-  } cases[] = {{"genes.fasta", true},  {"x.fa", true},   {"a.fas", true}, {"GENES.FAS", false},
-               {"noextension", false}, {"x.kst", false}, {"x.f", true}};
+  } cases[] = {{"genes.fasta", true}, {"x.fa", true},         {"a.fas", true},
+               {"GENES.FAS", true},   {"noextension", false}, {"x.kst", false},
+               {"x.f", false},        {"x.fast", false},      {"x.Fsta", true}};
   for (const auto& c : cases) EXPECT_EQ(IsFastaFileName(c.name), c.fasta) << c.name;
 }
 
