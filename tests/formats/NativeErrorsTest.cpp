@@ -103,6 +103,7 @@ TEST(NativeFormatErrors, EverySequenceFileMessageWithItsLine) {
     test::RecordingUI().QueueAnswer(mrNo);
     EXPECT_EQ(SeqError(r.File), r.Message) << r.File;
   }
+  test::RecordingUI().Clear();
 }
 
 TEST(NativeFormatErrors, EveryDistanceFileMessageWithItsLine) {
