@@ -1,0 +1,899 @@
+#include "treebuild/MPTree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "tree/PartitionList.h"
+#include "tree/TreeData.h"
+#include "tree/TreeList.h"
+#include "treebuild/ParsimonyKernels.h"
+
+namespace kest {
+
+namespace {
+
+constexpr uint32_t kAminoAll = 0x0FFFFFFF;
+
+uint32_t TextNucCode(char c) {
+  switch (c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) {
+    case 'A':
+      return 1;
+    case 'T':
+    case 'U':
+      return 2;
+    case 'W':
+      return 3;
+    case 'C':
+      return 4;
+    case 'M':
+      return 5;
+    case 'Y':
+      return 6;
+    case 'H':
+      return 7;
+    case 'G':
+      return 8;
+    case 'R':
+      return 9;
+    case 'K':
+      return 10;
+    case 'D':
+      return 11;
+    case 'S':
+      return 12;
+    case 'V':
+      return 13;
+    case 'B':
+      return 14;
+    default:
+      return 15;
+  }
+}
+
+int32_t AminoLetterIndex(char c) {
+  static const char* order = "ACDEFGHIKLMNPQRSTVWY";
+  const char u = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+  const char* p = u ? std::strchr(order, u) : nullptr;
+  return p ? static_cast<int32_t>(p - order) : -1;
+}
+
+}  // namespace
+
+// A rearrangement worth applying: B (the subtree below `moved`) regrafted on the branch above `target`,
+// re-rooted first on the branch above `reroot` (TBR) when that is not -1.
+struct TMPTree::TMove {
+  int64_t Cost = 0;
+  int32_t Moved = -1;
+  int32_t Target = -1;
+  int32_t Reroot = -1;
+  bool Found = false;
+};
+
+TMPTree::TMPTree(const std::vector<std::string>& sequences, int32_t bitsPerState) {
+  FBitsPerState = bitsPerState;
+  const bool amino = bitsPerState > 8;
+  FNoOfSites = sequences.empty() ? 0 : static_cast<int32_t>(sequences[0].size());
+  std::vector<std::vector<uint32_t>> codes(sequences.size());
+  std::vector<std::vector<char>> counted(sequences.size());
+  for (size_t t = 0; t < sequences.size(); ++t) {
+    if (static_cast<int32_t>(sequences[t].size()) < FNoOfSites)
+      throw EKestError("Every sequence of a parsimony analysis must be as long as the first");
+    codes[t].resize(static_cast<size_t>(FNoOfSites));
+    counted[t].resize(static_cast<size_t>(FNoOfSites));
+    for (int32_t s = 0; s < FNoOfSites; ++s) {
+      const char c = sequences[t][static_cast<size_t>(s)];
+      if (amino) {
+        const int32_t k = AminoLetterIndex(c);
+        codes[t][static_cast<size_t>(s)] = k >= 0 ? (1u << k) : kAminoAll;
+        counted[t][static_cast<size_t>(s)] = k >= 0;
+      } else {
+        const uint32_t code = TextNucCode(c);
+        codes[t][static_cast<size_t>(s)] = code;
+        const char u = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+        counted[t][static_cast<size_t>(s)] = u == 'A' || u == 'C' || u == 'G' || u == 'T' || u == 'U';
+      }
+    }
+  }
+  PrepareSites(codes, counted);
+}
+
+std::unique_ptr<TMPTree> TMPTree::CreateFromCodes(const TParsimRows& rows, int32_t noOfSites,
+                                                  int32_t bitsPerState) {
+  std::unique_ptr<TMPTree> tree(new TMPTree());
+  tree->FBitsPerState = bitsPerState;
+  tree->FNoOfSites = noOfSites;
+  const bool bytes = bitsPerState == 8;
+  const size_t need = static_cast<size_t>(noOfSites) * (bytes ? 1 : 4);
+  std::vector<std::vector<uint32_t>> codes(rows.size());
+  std::vector<std::vector<char>> counted(rows.size());
+  for (size_t t = 0; t < rows.size(); ++t) {
+    if (rows[t].size() < need) throw EKestError("A coded parsimony row is shorter than the number of sites");
+    codes[t].resize(static_cast<size_t>(noOfSites));
+    counted[t].resize(static_cast<size_t>(noOfSites));
+    for (int32_t s = 0; s < noOfSites; ++s) {
+      uint32_t code;
+      if (bytes) {
+        code = rows[t][static_cast<size_t>(s)];
+        counted[t][static_cast<size_t>(s)] = code == 1 || code == 2 || code == 4 || code == 8;
+      } else {
+        std::memcpy(&code, &rows[t][static_cast<size_t>(s) * 4], 4);
+        counted[t][static_cast<size_t>(s)] = code != kAminoAll;
+      }
+      codes[t][static_cast<size_t>(s)] = code;
+    }
+  }
+  tree->PrepareSites(codes, counted);
+  return tree;
+}
+
+TMPTree::~TMPTree() = default;
+
+void TMPTree::PrepareSites(const std::vector<std::vector<uint32_t>>& codes,
+                           const std::vector<std::vector<char>>& counted) {
+  const int32_t n = static_cast<int32_t>(codes.size());
+  if (n < 3) throw EKestError("A parsimony analysis needs at least three sequences");
+  FNoOfOTUs = n;
+  FPlanes = FBitsPerState == 8 ? 4 : 20;
+  FIsInfoSite.assign(static_cast<size_t>(FNoOfSites), 0);
+  FUniqueStateCount.assign(static_cast<size_t>(n), 0);
+  FLeafCodes.assign(static_cast<size_t>(n), {});
+  FUninformativeChanges = 0;
+  FNoOfInfoSites = 0;
+  struct TTally {
+    uint32_t Code;
+    int32_t Count;
+    int32_t First;
+  };
+  std::vector<TTally> tally;
+  for (int32_t s = 0; s < FNoOfSites; ++s) {
+    tally.clear();
+    for (int32_t t = 0; t < n; ++t) {
+      if (!counted[static_cast<size_t>(t)][static_cast<size_t>(s)]) continue;
+      const uint32_t c = codes[static_cast<size_t>(t)][static_cast<size_t>(s)];
+      auto it = std::find_if(tally.begin(), tally.end(), [c](const TTally& e) { return e.Code == c; });
+      if (it == tally.end())
+        tally.push_back({c, 1, t});
+      else
+        ++it->Count;
+    }
+    if (tally.size() < 2) continue;
+    int32_t singles = 0, multiples = 0;
+    for (const TTally& e : tally) {
+      if (e.Count == 1) {
+        ++singles;
+        ++FUniqueStateCount[static_cast<size_t>(e.First)];
+      } else {
+        ++multiples;
+      }
+    }
+    if (multiples < 2) {
+      FUninformativeChanges += multiples == 0 ? singles - 1 : singles;
+      continue;
+    }
+    FIsInfoSite[static_cast<size_t>(s)] = 1;
+    ++FNoOfInfoSites;
+    for (int32_t t = 0; t < n; ++t) {
+      uint32_t c = codes[static_cast<size_t>(t)][static_cast<size_t>(s)];
+      if (FPlanes == 4) {
+        c &= 0xF;
+        if (c == 0) c = 0xF;
+      } else {
+        c &= 0xFFFFF;
+        if (c == 0) c = 0xFFFFF;
+      }
+      FLeafCodes[static_cast<size_t>(t)].push_back(c);
+    }
+  }
+  const int32_t nodes = 2 * n - 1;
+  FAnc.assign(static_cast<size_t>(nodes), -1);
+  FDes1.assign(static_cast<size_t>(nodes), -1);
+  FDes2.assign(static_cast<size_t>(nodes), -1);
+  FSettled.assign(static_cast<size_t>(nodes), 0);
+  FLenDown.assign(static_cast<size_t>(nodes), 0);
+  FLenUp.assign(static_cast<size_t>(nodes), 0);
+  FBestTrees = std::make_unique<TPartitionList>(n, FMaxNoOfTrees, false);
+  FInitialTrees = std::make_unique<TTreeList>();
+  RandomGenerator.seed(1);
+  PackSites();
+}
+
+void TMPTree::SetVectorised(bool on) {
+  FVectorised = on;
+  FKernels = &GetParsimKernels(FPlanes, FVectorised);
+}
+
+void TMPTree::PackSites() {
+  const int32_t n = FNoOfOTUs;
+  const bool weighted = !SiteWeights.empty();
+  if (weighted && static_cast<int32_t>(SiteWeights.size()) < FNoOfInfoSites)
+    throw EKestError("Application Error: fewer site weights than informative sites");
+  // Sites of one weight share words, so that a word's cost is its popcount times one weight.
+  std::map<int32_t, std::vector<int32_t>> classes;
+  for (int32_t k = 0; k < FNoOfInfoSites; ++k) {
+    const int32_t w = weighted ? SiteWeights[static_cast<size_t>(k)] : 1;
+    if (w > 0) classes[w].push_back(k);
+  }
+  FSiteWord.assign(static_cast<size_t>(FNoOfInfoSites), -1);
+  FSiteBit.assign(static_cast<size_t>(FNoOfInfoSites), 0);
+  FWordWeights.clear();
+  FWeightTotal = 0;
+  for (const auto& [w, sites] : classes) {
+    for (size_t i = 0; i < sites.size(); ++i) {
+      if (i % 64 == 0) FWordWeights.push_back(w);
+      FSiteWord[static_cast<size_t>(sites[i])] = static_cast<int32_t>(FWordWeights.size()) - 1;
+      FSiteBit[static_cast<size_t>(sites[i])] = static_cast<int32_t>(i % 64);
+    }
+    FWeightTotal += static_cast<int64_t>(w) * static_cast<int64_t>(sites.size());
+  }
+  FWords = std::max<int32_t>(1, static_cast<int32_t>(FWordWeights.size()));
+  if (FWordWeights.empty()) FWordWeights.push_back(0);
+  FStride = static_cast<size_t>(FWords) * static_cast<size_t>(FPlanes);
+  const size_t nodes = static_cast<size_t>(2 * n - 1);
+  FDown.assign(nodes * FStride, 0);
+  FUp.assign(nodes * FStride, 0);
+  for (int32_t t = 0; t < n; ++t) {
+    uint64_t* d = Down(t);
+    // Unused bits hold every state and so never cost a change.
+    std::fill(d, d + FStride, ~uint64_t{0});
+    for (int32_t k = 0; k < FNoOfInfoSites; ++k) {
+      const int32_t w = FSiteWord[static_cast<size_t>(k)];
+      if (w < 0) continue;
+      const uint64_t bit = uint64_t{1} << FSiteBit[static_cast<size_t>(k)];
+      const uint32_t code = FLeafCodes[static_cast<size_t>(t)][static_cast<size_t>(k)];
+      for (int32_t s = 0; s < FPlanes; ++s)
+        if (!(code & (1u << s))) d[static_cast<size_t>(s) * FWords + w] &= ~bit;
+    }
+  }
+  FKernels = &GetParsimKernels(FPlanes, FVectorised);
+}
+
+int64_t TMPTree::Fitch(uint64_t* dest, const uint64_t* a, const uint64_t* b) const {
+  return FKernels->FitchSets(dest, a, b, FWords, FWordWeights.data());
+}
+
+int64_t TMPTree::Cost(const uint64_t* a, const uint64_t* b, int64_t bound) const {
+  return FKernels->FitchCost(a, b, FWords, FWordWeights.data(), bound);
+}
+
+int64_t TMPTree::Cost3(const uint64_t* b, const uint64_t* x, const uint64_t* y, int64_t bound) const {
+  return FKernels->FitchCost3(b, x, y, FWords, FWordWeights.data(), bound);
+}
+
+void TMPTree::SetMaxNoOfTrees(int32_t value) {
+  if (value == 0) return;
+  FMaxNoOfTrees = value;
+  if (FBestTrees) FBestTrees->SetMaxNoOfTrees(value);
+}
+
+void TMPTree::SetNoOfInitialTrees(int32_t value) {
+  if (value == 0) return;
+  FNoOfInitialTrees = value;
+}
+
+int32_t TMPTree::NoOfTrees() const {
+  return FBestTrees ? FBestTrees->GetNoOfTrees() : 0;
+}
+
+int32_t TMPTree::GetTreeLength() const {
+  if (NoOfTrees() == 0)
+    return static_cast<int32_t>(FLenDown[static_cast<size_t>(Root())]) + FUninformativeChanges;
+  return static_cast<int32_t>(Round(FBestTrees->GetTreeValue(0)));
+}
+
+int32_t TMPTree::GetNoOfInfoSites() const {
+  if (SiteWeights.empty()) return FNoOfInfoSites;
+  int64_t sum = 0;
+  for (int32_t k = 0; k < FNoOfInfoSites && k < static_cast<int32_t>(SiteWeights.size()); ++k)
+    sum += SiteWeights[static_cast<size_t>(k)];
+  return static_cast<int32_t>(sum);
+}
+
+std::vector<int32_t> TMPTree::AdditionOrder(int32_t n, int32_t offset, int32_t stride) {
+  std::vector<int32_t> order;
+  order.reserve(static_cast<size_t>(n));
+  for (int32_t k = 0; k < stride && static_cast<int32_t>(order.size()) < n; ++k) {
+    const int32_t s = (offset + k) % stride;
+    for (int32_t i = s; i < n; i += stride) order.push_back(i);
+  }
+  return order;
+}
+
+int32_t TMPTree::Sibling(int32_t v) const {
+  const int32_t a = FAnc[static_cast<size_t>(v)];
+  return FDes1[static_cast<size_t>(a)] == v ? FDes2[static_cast<size_t>(a)] : FDes1[static_cast<size_t>(a)];
+}
+
+void TMPTree::ReplaceChild(int32_t parent, int32_t oldChild, int32_t newChild) {
+  if (FDes1[static_cast<size_t>(parent)] == oldChild)
+    FDes1[static_cast<size_t>(parent)] = newChild;
+  else
+    FDes2[static_cast<size_t>(parent)] = newChild;
+  FAnc[static_cast<size_t>(newChild)] = parent;
+}
+
+void TMPTree::DownPass(int32_t v) {
+  // Post-order without recursion: deep trees of many taxa must not exhaust the stack.
+  std::vector<std::pair<int32_t, bool>> stack{{v, false}};
+  while (!stack.empty()) {
+    auto [u, expanded] = stack.back();
+    stack.pop_back();
+    const int32_t d1 = FDes1[static_cast<size_t>(u)], d2 = FDes2[static_cast<size_t>(u)];
+    if (d1 < 0) {
+      FLenDown[static_cast<size_t>(u)] = 0;
+      continue;
+    }
+    if (!expanded) {
+      stack.push_back({u, true});
+      stack.push_back({d2, false});
+      stack.push_back({d1, false});
+      continue;
+    }
+    FLenDown[static_cast<size_t>(u)] = FLenDown[static_cast<size_t>(d1)] + FLenDown[static_cast<size_t>(d2)] +
+                                       Fitch(Down(u), Down(d1), Down(d2));
+  }
+}
+
+int64_t TMPTree::ComputeAllSets() {
+  const int32_t root = Root();
+  DownPass(root);
+  const int32_t r1 = FDes1[static_cast<size_t>(root)], r2 = FDes2[static_cast<size_t>(root)];
+  std::copy(Down(r2), Down(r2) + FStride, Up(r1));
+  std::copy(Down(r1), Down(r1) + FStride, Up(r2));
+  FLenUp[static_cast<size_t>(r1)] = FLenDown[static_cast<size_t>(r2)];
+  FLenUp[static_cast<size_t>(r2)] = FLenDown[static_cast<size_t>(r1)];
+  std::vector<int32_t> stack{r1, r2};
+  while (!stack.empty()) {
+    const int32_t p = stack.back();
+    stack.pop_back();
+    const int32_t c1 = FDes1[static_cast<size_t>(p)], c2 = FDes2[static_cast<size_t>(p)];
+    if (c1 < 0) continue;
+    FLenUp[static_cast<size_t>(c1)] =
+        FLenUp[static_cast<size_t>(p)] + FLenDown[static_cast<size_t>(c2)] + Fitch(Up(c1), Up(p), Down(c2));
+    FLenUp[static_cast<size_t>(c2)] =
+        FLenUp[static_cast<size_t>(p)] + FLenDown[static_cast<size_t>(c1)] + Fitch(Up(c2), Up(p), Down(c1));
+    stack.push_back(c1);
+    stack.push_back(c2);
+  }
+  return FLenDown[static_cast<size_t>(root)];
+}
+
+void TMPTree::OrientFrom(const std::vector<std::vector<int32_t>>& adjacency) {
+  const int32_t root = Root();
+  std::fill(FAnc.begin(), FAnc.end(), -1);
+  std::fill(FDes1.begin(), FDes1.end(), -1);
+  std::fill(FDes2.begin(), FDes2.end(), -1);
+  const int32_t x = adjacency[0].at(0);
+  FDes1[static_cast<size_t>(root)] = 0;
+  FDes2[static_cast<size_t>(root)] = x;
+  FAnc[0] = root;
+  FAnc[static_cast<size_t>(x)] = root;
+  std::vector<std::pair<int32_t, int32_t>> stack{{x, 0}};
+  while (!stack.empty()) {
+    const auto [v, from] = stack.back();
+    stack.pop_back();
+    int32_t slot = 0;
+    for (const int32_t w : adjacency[static_cast<size_t>(v)]) {
+      if (w == from) continue;
+      if (slot >= 2)
+        throw EKestError("Application Error: a parsimony tree node has more than three branches");
+      (slot == 0 ? FDes1 : FDes2)[static_cast<size_t>(v)] = w;
+      FAnc[static_cast<size_t>(w)] = v;
+      ++slot;
+      stack.push_back({w, v});
+    }
+  }
+}
+
+void TMPTree::LoadTopology(const TTreeData& tree, bool asGiven) {
+  const int32_t n = FNoOfOTUs;
+  if (tree.NoOfOTUs() != n) throw EKestError("Application Error: the tree has another number of taxa");
+  const int32_t treeRoot = tree.FindRoot();
+  // Node numbers of the tree mapped so that its root becomes node 2n-2.
+  auto map = [&](int32_t v) {
+    if (v == treeRoot) return Root();
+    if (v == Root()) return treeRoot;
+    return v;
+  };
+  std::vector<std::vector<int32_t>> adjacency(static_cast<size_t>(2 * n - 1));
+  for (int32_t k = 0; k < n - 1; ++k) {
+    const TNodeInfo node = tree.GetNode(k);
+    const int32_t v = map(n + k);
+    for (const int32_t raw : {node.des1, node.des2}) {
+      const int32_t c = map(raw);
+      if (c < 0 || c >= 2 * n - 1) throw EKestError("Application Error: the tree names an unknown node");
+      adjacency[static_cast<size_t>(v)].push_back(c);
+      adjacency[static_cast<size_t>(c)].push_back(v);
+    }
+  }
+  if (asGiven) {
+    std::fill(FAnc.begin(), FAnc.end(), -1);
+    for (int32_t k = 0; k < n - 1; ++k) {
+      const TNodeInfo node = tree.GetNode(k);
+      const int32_t v = map(n + k);
+      FDes1[static_cast<size_t>(v)] = map(node.des1);
+      FDes2[static_cast<size_t>(v)] = map(node.des2);
+      FAnc[static_cast<size_t>(map(node.des1))] = v;
+      FAnc[static_cast<size_t>(map(node.des2))] = v;
+    }
+    for (int32_t t = 0; t < n; ++t) FDes1[static_cast<size_t>(t)] = FDes2[static_cast<size_t>(t)] = -1;
+    return;
+  }
+  // Unrooted: the root's two neighbours are joined, then the root is put back on the branch of leaf 0.
+  const int32_t root = Root();
+  const std::vector<int32_t> top = adjacency[static_cast<size_t>(root)];
+  if (top.size() != 2) throw EKestError("Application Error: the tree's root is not binary");
+  adjacency[static_cast<size_t>(root)].clear();
+  for (int32_t i = 0; i < 2; ++i) {
+    auto& list = adjacency[static_cast<size_t>(top[static_cast<size_t>(i)])];
+    std::replace(list.begin(), list.end(), root, top[static_cast<size_t>(1 - i)]);
+  }
+  OrientFrom(adjacency);
+}
+
+std::unique_ptr<TTreeData> TMPTree::MakeTreeData() const {
+  const int32_t n = FNoOfOTUs;
+  auto tree = std::make_unique<TTreeData>(n, false, false, false);
+  // Internal nodes renumbered in post-order, so that every pair names smaller numbers and the root is
+  // 2n-2.
+  std::vector<int32_t> number(static_cast<size_t>(2 * n - 1), -1);
+  for (int32_t t = 0; t < n; ++t) number[static_cast<size_t>(t)] = t;
+  int32_t next = n;
+  std::vector<std::pair<int32_t, bool>> stack{{Root(), false}};
+  while (!stack.empty()) {
+    auto [u, expanded] = stack.back();
+    stack.pop_back();
+    if (FDes1[static_cast<size_t>(u)] < 0) continue;
+    if (!expanded) {
+      stack.push_back({u, true});
+      stack.push_back({FDes2[static_cast<size_t>(u)], false});
+      stack.push_back({FDes1[static_cast<size_t>(u)], false});
+      continue;
+    }
+    const int32_t k = next++;
+    number[static_cast<size_t>(u)] = k;
+    tree->SetNode(k - n, number[static_cast<size_t>(FDes1[static_cast<size_t>(u)])],
+                  number[static_cast<size_t>(FDes2[static_cast<size_t>(u)])]);
+  }
+  tree->SetFreq(1.0);
+  tree->SetValue(static_cast<double>(FLenDown[static_cast<size_t>(Root())] + FUninformativeChanges));
+  return tree;
+}
+
+void TMPTree::OfferTree(const TTreeData& tree) {
+  const double v = tree.Value();
+  if (NoOfTrees() > 0 && v < GetTreeLength()) FBestTrees->Clear();
+  if (NoOfTrees() > 0 && (NoOfTrees() >= FMaxNoOfTrees || v > GetTreeLength())) return;
+  FBestTrees->AddTreeData(tree, false);
+}
+
+void TMPTree::RecordCurrentTree() {
+  ++NoOfTreesSearched;
+  const auto v = static_cast<double>(FLenDown[static_cast<size_t>(Root())] + FUninformativeChanges);
+  if (NoOfTrees() > 0) {
+    if (v > GetTreeLength()) return;
+    if (v == GetTreeLength() && NoOfTrees() >= FMaxNoOfTrees) return;
+  }
+  auto tree = MakeTreeData();
+  if (NoOfTrees() > 0 && v < GetTreeLength()) FBestTrees->Clear();
+  FBestTrees->AddTreeData(*tree, false);
+}
+
+bool TMPTree::Report(int32_t percent) {
+  return ProgressCallback && ProgressCallback(percent, Status);
+}
+
+void TMPTree::BuildByStepwiseAddition(const std::vector<int32_t>& order) {
+  const int32_t n = FNoOfOTUs;
+  const int32_t root = Root();
+  std::fill(FAnc.begin(), FAnc.end(), -1);
+  std::fill(FDes1.begin(), FDes1.end(), -1);
+  std::fill(FDes2.begin(), FDes2.end(), -1);
+  auto link = [&](int32_t parent, int32_t a, int32_t b) {
+    FDes1[static_cast<size_t>(parent)] = a;
+    FDes2[static_cast<size_t>(parent)] = b;
+    FAnc[static_cast<size_t>(a)] = parent;
+    FAnc[static_cast<size_t>(b)] = parent;
+  };
+  link(n, order[1], order[2]);
+  link(root, order[0], n);
+  for (int32_t i = 2; i <= n - 2; ++i) {
+    const int32_t x = order[static_cast<size_t>(i + 1)];
+    ComputeAllSets();
+    // The first branch of the least cost; a branch that costs nothing ends the search at once.
+    int64_t best = static_cast<int64_t>(n) * std::max<int64_t>(FWeightTotal, 1) + 1;
+    int32_t bestTarget = -1;
+    auto tryBranch = [&](int32_t target) {
+      const int64_t c = Cost3(Down(x), Down(target), Up(target), best);
+      if (c < best) {
+        best = c;
+        bestTarget = target;
+      }
+      return c == 0;
+    };
+    bool done = false;
+    for (int32_t k = 1; k <= i && !done; ++k) done = tryBranch(order[static_cast<size_t>(k)]);
+    for (int32_t j = n; j <= n + i - 2 && !done; ++j) done = tryBranch(j);
+    const int32_t joint = n + i - 1;
+    const int32_t parent = FAnc[static_cast<size_t>(bestTarget)];
+    ReplaceChild(parent, bestTarget, joint);
+    link(joint, x, bestTarget);
+  }
+  ComputeAllSets();
+}
+
+void TMPTree::MakeInitialTrees() {
+  const int32_t n = FNoOfOTUs;
+  const int64_t pairs = static_cast<int64_t>(n) * (n - 1) / 2;
+  if (FNoOfInitialTrees > pairs) FNoOfInitialTrees = static_cast<int32_t>(pairs);
+  FInitialTrees->DeleteAll();
+  std::vector<std::unique_ptr<TTreeData>> all;
+  int32_t built = 0;
+  for (int32_t stride = 1; built < FNoOfInitialTrees; ++stride) {
+    for (int32_t offset = 0; offset < stride && built < FNoOfInitialTrees; ++offset) {
+      std::vector<int32_t> order;
+      if (RandomAddition) {
+        order.resize(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+        for (int32_t c = n; c >= 2; --c)
+          std::swap(order[static_cast<size_t>(c - 1)],
+                    order[static_cast<size_t>(RandomIntBelow(RandomGenerator, static_cast<uint64_t>(c)))]);
+      } else {
+        order = AdditionOrder(n, offset, stride);
+      }
+      BuildByStepwiseAddition(order);
+      auto tree = MakeTreeData();
+      OfferTree(*tree);
+      all.push_back(std::move(tree));
+      ++built;
+      Report(static_cast<int32_t>(Round(static_cast<double>(built) / FNoOfInitialTrees * 10)));
+    }
+  }
+  TPartitionList seen(n, 10 * FNoOfInitialTrees, false);
+  for (auto& tree : all) {
+    if (FInitialTrees->Count() >= FNoOfInitialTrees) break;
+    if (seen.AddTreeData(*tree, false)) FInitialTrees->Add(std::move(tree));
+  }
+}
+
+void TMPTree::ScoreEdge(int32_t lower, const uint64_t* downSide, const uint64_t* upSide, TMove& best) {
+  for (size_t r = 0; r < FBRoots.size(); ++r) {
+    const int64_t c = Cost3(&FBSets[r * FStride], downSide, upSide, best.Cost);
+    if (c < best.Cost) {
+      best.Cost = c;
+      best.Target = lower;
+      best.Reroot = FBRoots[r];
+      best.Found = true;
+    }
+  }
+}
+
+void TMPTree::ScoreDown(int32_t v, const uint64_t* upOfV, int32_t level, TMove& best) {
+  const int32_t d1 = FDes1[static_cast<size_t>(v)], d2 = FDes2[static_cast<size_t>(v)];
+  if (d1 < 0) return;
+  uint64_t* up = &FScratch[static_cast<size_t>(level) * FStride];
+  for (const auto& [c, sib] : {std::pair{d1, d2}, std::pair{d2, d1}}) {
+    Fitch(up, Down(sib), upOfV);
+    ScoreEdge(c, Down(c), up, best);
+    if (level < FRadius) ScoreDown(c, up, level + 1, best);
+  }
+}
+
+void TMPTree::CollectRootings(int32_t b) {
+  FBRoots.assign(1, -1);
+  FBSets.assign(Down(b), Down(b) + FStride);
+  const int32_t c1 = FDes1[static_cast<size_t>(b)], c2 = FDes2[static_cast<size_t>(b)];
+  if (!UseTBR || c1 < 0 || (FDes1[static_cast<size_t>(c1)] < 0 && FDes1[static_cast<size_t>(c2)] < 0)) return;
+  // Sets of B without the subtree below each node, one buffer per depth.
+  std::vector<uint64_t> ub(static_cast<size_t>(FRadius + 2) * FStride);
+  std::vector<uint64_t> rooted(FStride);
+  auto descend = [&](auto&& self, int32_t v, const uint64_t* upOfV, int32_t depth) -> void {
+    const int32_t d1 = FDes1[static_cast<size_t>(v)], d2 = FDes2[static_cast<size_t>(v)];
+    if (d1 < 0 || depth > FRadius) return;
+    uint64_t* up = &ub[static_cast<size_t>(depth) * FStride];
+    for (const auto& [y, sib] : {std::pair{d1, d2}, std::pair{d2, d1}}) {
+      Fitch(up, Down(sib), upOfV);
+      Fitch(rooted.data(), Down(y), up);
+      FBRoots.push_back(y);
+      FBSets.insert(FBSets.end(), rooted.begin(), rooted.end());
+      self(self, y, up, depth + 1);
+    }
+  };
+  descend(descend, c1, Down(c2), 1);
+  descend(descend, c2, Down(c1), 1);
+}
+
+void TMPTree::SearchFrom(int32_t p, TMove& best) {
+  const int32_t root = Root();
+  const int32_t a = FAnc[static_cast<size_t>(p)];
+  const int32_t g = FAnc[static_cast<size_t>(a)];
+  const int32_t b = Sibling(p);
+  FRadius = std::max(1, SearchLevel);
+  if (FScratch.size() < static_cast<size_t>(FRadius + 4) * FStride)
+    FScratch.assign(static_cast<size_t>(FRadius + 4) * FStride, 0);
+  const int64_t lengthB = FLenDown[static_cast<size_t>(b)];
+  const int64_t rest =
+      FLenDown[static_cast<size_t>(p)] + FLenUp[static_cast<size_t>(a)] + Cost(Down(p), Up(a), INT64_MAX);
+  best = TMove();
+  best.Moved = b;
+  best.Cost = FLenDown[static_cast<size_t>(root)] - rest - lengthB;
+  if (best.Cost <= 0) return;
+  CollectRootings(b);
+  ScoreDown(p, Up(a), 1, best);
+  if (g == root) return;
+  uint64_t* upBuf = &FScratch[static_cast<size_t>(FRadius + 1) * FStride];
+  uint64_t* cur = &FScratch[static_cast<size_t>(FRadius + 2) * FStride];
+  uint64_t* next = &FScratch[static_cast<size_t>(FRadius + 3) * FStride];
+  // The uncle's side and the branch above the grandparent, then further up while the radius allows.
+  const int32_t u = Sibling(a);
+  Fitch(cur, Down(p), Down(u));
+  Fitch(upBuf, Down(p), Up(g));
+  ScoreEdge(u, Down(u), upBuf, best);
+  if (FRadius > 1) ScoreDown(u, upBuf, 2, best);
+  ScoreEdge(g, cur, Up(g), best);
+  int32_t top = g;
+  for (int32_t level = 1; level < FRadius && FAnc[static_cast<size_t>(top)] != root; ++level) {
+    const int32_t par = FAnc[static_cast<size_t>(top)];
+    const int32_t s = Sibling(top);
+    Fitch(upBuf, cur, Up(par));
+    ScoreEdge(s, Down(s), upBuf, best);
+    if (level + 1 < FRadius) ScoreDown(s, upBuf, level + 2, best);
+    Fitch(next, cur, Down(s));
+    ScoreEdge(par, next, Up(par), best);
+    std::swap(cur, next);
+    top = par;
+  }
+}
+
+void TMPTree::ApplyMove(const TMove& move) {
+  const int32_t root = Root();
+  const size_t nodes = static_cast<size_t>(2 * FNoOfOTUs - 1);
+  std::vector<std::vector<int32_t>> adj(nodes);
+  const int32_t r1 = FDes1[static_cast<size_t>(root)], r2 = FDes2[static_cast<size_t>(root)];
+  auto addEdge = [&](int32_t x, int32_t y) {
+    adj[static_cast<size_t>(x)].push_back(y);
+    adj[static_cast<size_t>(y)].push_back(x);
+  };
+  auto removeEdge = [&](int32_t x, int32_t y) {
+    auto& lx = adj[static_cast<size_t>(x)];
+    lx.erase(std::find(lx.begin(), lx.end(), y));
+    auto& ly = adj[static_cast<size_t>(y)];
+    ly.erase(std::find(ly.begin(), ly.end(), x));
+  };
+  // The neighbour above v in the unrooted tree (the root itself is no node there).
+  auto above = [&](int32_t v) {
+    const int32_t q = FAnc[static_cast<size_t>(v)];
+    return q == root ? (v == r1 ? r2 : r1) : q;
+  };
+  for (size_t v = 0; v < nodes; ++v) {
+    const auto vi = static_cast<int32_t>(v);
+    if (vi == root || vi == r2) continue;
+    addEdge(vi, above(vi));
+  }
+  const int32_t b = move.Moved;
+  const int32_t a = FAnc[static_cast<size_t>(b)];
+  const int32_t p = Sibling(b);
+  const int32_t g = above(a);
+  const int32_t t = move.Target;
+  const int32_t tUp = above(t) == a ? g : above(t);
+  removeEdge(a, p);
+  removeEdge(a, g);
+  addEdge(p, g);
+  removeEdge(t, tUp);
+  addEdge(a, t);
+  addEdge(a, tUp);
+  if (move.Reroot >= 0) {
+    const int32_t c1 = FDes1[static_cast<size_t>(b)], c2 = FDes2[static_cast<size_t>(b)];
+    const int32_t y = move.Reroot, py = FAnc[static_cast<size_t>(y)];
+    removeEdge(b, c1);
+    removeEdge(b, c2);
+    addEdge(c1, c2);
+    removeEdge(y, py);
+    addEdge(b, y);
+    addEdge(b, py);
+  }
+  OrientFrom(adj);
+  ComputeAllSets();
+}
+
+bool TMPTree::ImproveCurrentTree(int32_t treeIndex) {
+  const int32_t n = FNoOfOTUs;
+  const int32_t root = Root();
+  std::fill(FSettled.begin(), FSettled.end(), 0);
+  int32_t settled = 0, maxSettled = 0;
+  bool improved = true;
+  while (improved) {
+    improved = false;
+    for (int32_t p = 0; p <= 2 * n - 3; ++p) {
+      if (FAnc[static_cast<size_t>(p)] == root) continue;
+      TMove move;
+      SearchFrom(p, move);
+      if (move.Found) {
+        ApplyMove(move);
+        RecordCurrentTree();
+        improved = true;
+        std::fill(FSettled.begin(), FSettled.end(), 0);
+        settled = 0;
+      } else if (!FSettled[static_cast<size_t>(p)]) {
+        FSettled[static_cast<size_t>(p)] = 1;
+        maxSettled = std::max(maxSettled, ++settled);
+      }
+      const double share = (static_cast<double>(maxSettled) / (2 * n - 3) + treeIndex) / FNoOfInitialTrees;
+      if (Report(10 + static_cast<int32_t>(Round(share * 90)))) return false;
+    }
+  }
+  return true;
+}
+
+bool TMPTree::Search() {
+  FBestTrees->Clear();
+  FBestTrees->SetMaxNoOfTrees(FMaxNoOfTrees);
+  PackSites();
+  MakeInitialTrees();
+  bool completed = true;
+  for (int32_t i = 0; i < FInitialTrees->Count() && completed; ++i) {
+    LoadTopology(*FInitialTrees->GetItems(i), false);
+    ComputeAllSets();
+    RecordCurrentTree();
+    completed = ImproveCurrentTree(i);
+  }
+  FBestTrees->BuildPartitionFrequencyList(1, 0.5);
+  FScratch.clear();
+  FScratch.shrink_to_fit();
+  return completed;
+}
+
+void TMPTree::GetTreeList(TTreeList& list, bool checkSameLength) {
+  list.DeleteAll();
+  FBestTrees->FillTreeList(list);
+  if (checkSameLength && !list.IsSameTreeLength())
+    throw EKestError("TTreeList contains parsimony trees with different tree lengths");
+}
+
+void TMPTree::GetTreeData(int32_t index, TTreeData& tree) {
+  if (index < 0 || index >= NoOfTrees()) return;
+  auto fresh = FBestTrees->GetTreeData(index);
+  if (tree.isBLen()) ComputeMPBLens(*fresh);
+  tree.Assign(*fresh);
+}
+
+int32_t TMPTree::GetTreeLengthOf(const TTreeData& tree) {
+  PackSites();
+  LoadTopology(tree, true);
+  return static_cast<int32_t>(ComputeAllSets()) + FUninformativeChanges;
+}
+
+double TMPTree::ComputeMPBLens(TTreeData& tree) {
+  const int32_t n = FNoOfOTUs;
+  if (tree.NoOfOTUs() != n) return 0;
+  tree.SetIsBLen(true);
+  PackSites();
+  LoadTopology(tree, true);
+  tree.SetValue(static_cast<double>(ComputeAllSets()));
+  const int32_t root = Root();
+  const int32_t treeRoot = tree.FindRoot();
+  auto treeNode = [&](int32_t v) { return v == root ? treeRoot : (v == treeRoot ? root : v); };
+  const size_t nodes = static_cast<size_t>(2 * n - 1);
+  // The state set of every node from its three sides.
+  std::vector<uint64_t> sets(nodes * FStride), e1(FStride), e2(FStride), both(FStride);
+  for (size_t v = 0; v < nodes; ++v) {
+    uint64_t* s = &sets[v * FStride];
+    const int32_t d1 = FDes1[v], d2 = FDes2[v];
+    if (d1 < 0) {
+      std::copy(Down(static_cast<int32_t>(v)), Down(static_cast<int32_t>(v)) + FStride, s);
+      continue;
+    }
+    if (static_cast<int32_t>(v) == root) {
+      std::copy(Down(d1), Down(d1) + FStride, e2.begin());
+      std::copy(Down(d2), Down(d2) + FStride, e1.begin());
+    } else {
+      Fitch(e2.data(), Up(static_cast<int32_t>(v)), Down(d1));
+      Fitch(e1.data(), Up(static_cast<int32_t>(v)), Down(d2));
+    }
+    Fitch(both.data(), e2.data(), e1.data());
+    Fitch(s, both.data(), Down(static_cast<int32_t>(v)));
+  }
+  std::vector<double> changes(nodes, 0.0);
+  const int32_t r1 = FDes1[static_cast<size_t>(root)], r2 = FDes2[static_cast<size_t>(root)];
+  for (size_t v = 0; v < nodes; ++v) {
+    const auto vi = static_cast<int32_t>(v);
+    if (vi == root || FAnc[v] == root) continue;
+    changes[v] = static_cast<double>(
+        Cost(&sets[v * FStride], &sets[static_cast<size_t>(FAnc[v]) * FStride], INT64_MAX));
+  }
+  changes[static_cast<size_t>(r1)] = static_cast<double>(
+      Cost(&sets[static_cast<size_t>(r1) * FStride], &sets[static_cast<size_t>(r2) * FStride], INT64_MAX));
+  for (int32_t t = 0; t < n; ++t)
+    changes[static_cast<size_t>(t)] += FUniqueStateCount[static_cast<size_t>(t)];
+  double sum = 0;
+  for (size_t v = 0; v < nodes; ++v) {
+    if (static_cast<int32_t>(v) == root) continue;
+    const double len = FNoOfSites > 0 ? changes[v] / FNoOfSites : 0.0;
+    tree.SetBLen(treeNode(static_cast<int32_t>(v)), len);
+    sum += len;
+  }
+  return sum;
+}
+
+double TMPTree::ComputeConsistency(TTreeData& tree) {
+  const int32_t n = FNoOfOTUs;
+  if (tree.NoOfOTUs() != n) return 0;
+  tree.SetIsStats(true);
+  for (int32_t j = 0; j <= 2 * n - 3; ++j) tree.SetStats(j, 0);
+  if (n == 3) throw EKestError("division by zero in TMPTree.ComputeConsistency");
+  PackSites();
+  LoadTopology(tree, true);
+  const int32_t root = Root();
+  const int32_t treeRoot = tree.FindRoot();
+  auto treeNode = [&](int32_t v) { return v == root ? treeRoot : (v == treeRoot ? root : v); };
+  const size_t nodes = static_cast<size_t>(2 * n - 1);
+  // In: the states observed inside a clade; Out: those outside it.
+  std::vector<uint64_t> in(nodes * FStride), out(nodes * FStride);
+  std::vector<int32_t> post;
+  std::vector<std::pair<int32_t, bool>> stack{{root, false}};
+  while (!stack.empty()) {
+    auto [u, expanded] = stack.back();
+    stack.pop_back();
+    const int32_t d1 = FDes1[static_cast<size_t>(u)], d2 = FDes2[static_cast<size_t>(u)];
+    if (d1 >= 0 && !expanded) {
+      stack.push_back({u, true});
+      stack.push_back({d2, false});
+      stack.push_back({d1, false});
+      continue;
+    }
+    post.push_back(u);
+  }
+  for (const int32_t v : post) {
+    uint64_t* s = &in[static_cast<size_t>(v) * FStride];
+    const int32_t d1 = FDes1[static_cast<size_t>(v)], d2 = FDes2[static_cast<size_t>(v)];
+    if (d1 < 0) {
+      std::copy(Down(v), Down(v) + FStride, s);
+      continue;
+    }
+    const uint64_t* x = &in[static_cast<size_t>(d1) * FStride];
+    const uint64_t* y = &in[static_cast<size_t>(d2) * FStride];
+    for (size_t k = 0; k < FStride; ++k) s[k] = x[k] | y[k];
+  }
+  for (auto it = post.rbegin(); it != post.rend(); ++it) {
+    const int32_t v = *it;
+    const int32_t d1 = FDes1[static_cast<size_t>(v)], d2 = FDes2[static_cast<size_t>(v)];
+    if (d1 < 0) continue;
+    for (const auto& [c, sib] : {std::pair{d1, d2}, std::pair{d2, d1}}) {
+      uint64_t* o = &out[static_cast<size_t>(c) * FStride];
+      const uint64_t* other = &in[static_cast<size_t>(sib) * FStride];
+      if (v == root) {
+        std::copy(other, other + FStride, o);
+      } else {
+        const uint64_t* ov = &out[static_cast<size_t>(v) * FStride];
+        for (size_t k = 0; k < FStride; ++k) o[k] = ov[k] | other[k];
+      }
+    }
+  }
+  const int64_t c = GetNoOfInfoSites();
+  double sum = 0;
+  for (int32_t k = n; k < 2 * n - 1; ++k) {
+    if (k == root) continue;
+    const uint64_t* x = &in[static_cast<size_t>(k) * FStride];
+    const uint64_t* y = &out[static_cast<size_t>(k) * FStride];
+    int64_t j = 0;
+    for (int32_t w = 0; w < FWords; ++w) {
+      uint64_t one = 0, two = 0;
+      for (int32_t s = 0; s < FPlanes; ++s) {
+        const uint64_t shared =
+            x[static_cast<size_t>(s) * FWords + w] & y[static_cast<size_t>(s) * FWords + w];
+        two |= one & shared;
+        one |= shared;
+      }
+      j += static_cast<int64_t>(__builtin_popcountll(~two)) * FWordWeights[static_cast<size_t>(w)];
+    }
+    const double value = c >= 1 && j >= 1 ? static_cast<double>(j) / static_cast<double>(c) : 0.0;
+    tree.SetStats(treeNode(k) - n, value);
+    sum += value;
+  }
+  return sum / (n - 3);
+}
+
+}  // namespace kest
