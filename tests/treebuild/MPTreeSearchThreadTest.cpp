@@ -1,0 +1,198 @@
+#include "treebuild/MPTreeSearchThread.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <new>
+#include <thread>
+
+#include "analysis/AnalysisInfo.h"
+#include "app/engine/MultithreadedCalc.h"
+#include "core/KestErrors.h"
+#include "core/RuntimeProgress.h"
+#include "tree/PartitionList.h"
+#include "tree/TreeData.h"
+#include "tree/TreeList.h"
+#include "treebuild/ParsimonyTestUtil.h"
+#include "treebuild/TreeBuildTestUtil.h"
+
+namespace kest::test {
+namespace {
+
+struct TData {
+  explicit TData(const std::string& name) : A(ReadPhylip(name + ".phy")), Rows(NucRows(A.Seqs)) {
+    Sites = static_cast<int32_t>(A.Seqs[0].size());
+    Steps = static_cast<int32_t>(std::stod(ReadPeerValues(name + ".dnapars.txt").at("steps")));
+  }
+  TAlignment A;
+  TParsimRows Rows;
+  int32_t Sites = 0;
+  int32_t Steps = 0;
+};
+
+TEST(MPTreeSearchThread, SearchFillsTheTreeListAndReportsRows) {
+  TData d("s20");
+  TTreeList list;
+  TRuntimeProgress progress;
+  TMPTreeSearchThread thread(&list, d.Rows, d.Sites, 8);
+  thread.SetProgressDlg(&progress);
+  thread.SetNoOfInitialTrees(5);
+  thread.SetMaxNoOfTrees(10);
+  thread.SetSearchLevel(3);
+  thread.SetUseTBR(true);
+  thread.Start();
+  thread.WaitFor();
+  ASSERT_TRUE(thread.Success()) << thread.GetMessagesText();
+  EXPECT_FALSE(thread.IsCancelled());
+  ASSERT_GE(list.Count(), 1);
+  EXPECT_EQ(thread.GetTreeLength(), d.Steps);
+  EXPECT_EQ(static_cast<int32_t>(list.GetItems(0)->Value()), d.Steps);
+  EXPECT_GT(thread.GetNoOfTreesSearched(), 0);
+  EXPECT_EQ(thread.GetNoOfSites(), 600);
+  EXPECT_EQ(thread.ExceptionName, "none");
+  const TStringList rows = progress.RunStatus();
+  EXPECT_GE(rows.IndexOfName("Tree Length"), 0);
+  EXPECT_GE(rows.IndexOfName("Parsimony Trees"), 0);
+}
+
+TEST(MPTreeSearchThread, CancelledSearchLeavesTheListUnfilled) {
+  TData d("s40");
+  TTreeList list;
+  TMPTreeSearchThread thread(&list, d.Rows, d.Sites, 8);
+  // Stop at the first progress report.
+  thread.MPTree->ProgressCallback = [&](int32_t, const std::string&) {
+    thread.Terminate();
+    return true;
+  };
+  thread.Start();
+  thread.WaitFor();
+  EXPECT_TRUE(thread.IsCancelled());
+  EXPECT_EQ(list.Count(), 0);
+}
+
+class TOutOfMemoryCoverage : public TMPTreeSearchThread {
+ public:
+  using TMPTreeSearchThread::TMPTreeSearchThread;
+  bool Throw = true;
+
+ protected:
+  void ComputeResultSiteCoverage() override {
+    if (Throw) throw std::bad_alloc();
+    throw EKestError("coverage failed");
+  }
+};
+
+TEST(MPTreeSearchThread, SiteCoverageFailuresAreRecorded) {
+  TData d("small");
+  TAnalysisInfo info;
+  {
+    TTreeList list;
+    TOutOfMemoryCoverage thread(&list, d.Rows, d.Sites, 8);
+    thread.SetAnalysisInfo(&info);
+    thread.Start();
+    thread.WaitFor();
+    EXPECT_TRUE(thread.Success());
+    EXPECT_EQ(thread.ExceptionName, "EOutOfMemory");
+    EXPECT_EQ(list.Count(), 1);
+  }
+  {
+    TTreeList list;
+    TOutOfMemoryCoverage thread(&list, d.Rows, d.Sites, 8);
+    thread.Throw = false;
+    thread.SetAnalysisInfo(&info);
+    thread.Start();
+    thread.WaitFor();
+    EXPECT_FALSE(thread.Success());
+    EXPECT_EQ(thread.ExceptionName, "HandledException");
+    EXPECT_EQ(thread.ExceptionMessage, "Already taken care of.");
+    EXPECT_NE(thread.GetMessagesText().find("coverage failed"), std::string::npos);
+  }
+}
+
+struct TBootResult {
+  std::vector<double> Support;
+  int32_t Completed = 0;
+  int32_t Counter = 0;
+  std::string Summary;
+};
+
+TBootResult RunBootstrap(const TData& d, int32_t threads, int32_t replicates, bool tbr) {
+  TTreeList list;
+  TPartitionList splits(static_cast<int32_t>(d.A.Seqs.size()), 1000, false);
+  TBootstrapMPTreeSearchThread thread(&list, d.Rows, d.Sites, 8, threads, 50);
+  thread.MasterSeed = 42;
+  thread.BootPartitions = &splits;
+  thread.NoOfReplicates = replicates;
+  thread.SetUseTBR(tbr);
+  thread.SetNoOfInitialTrees(3);
+  thread.SetMaxNoOfTrees(5);
+  EXPECT_EQ(thread.NoOfThreads, threads);
+  thread.Start();
+  thread.WaitFor();
+  EXPECT_TRUE(thread.Success()) << thread.GetMessagesText();
+  TBootResult r;
+  EXPECT_GE(list.Count(), 1);
+  if (list.Count() == 0) return r;
+  const TTreeData& tree = *list.GetItems(0);
+  EXPECT_TRUE(tree.isStats());
+  for (int32_t i = tree.NoOfOTUs(); i <= 2 * tree.NoOfOTUs() - 3; ++i) r.Support.push_back(tree.GetStats(i));
+  r.Completed = thread.CompletedReplicates();
+  r.Counter = thread.GetReplicateCounter();
+  r.Summary = splits.Summary.Text();
+  // The user's settings come back after the replicates.
+  EXPECT_EQ(thread.MPTree->NoOfInitialTrees(), 3);
+  EXPECT_EQ(thread.MPTree->MaxNoOfTrees(), 5);
+  EXPECT_FALSE(thread.MPTree->RandomAddition);
+  return r;
+}
+
+// Each replicate comes from its own stream, so support does not depend on how many workers share them.
+TEST(BootstrapMPTreeSearchThread, SupportDoesNotDependOnTheThreadCount) {
+  TData d("s20");
+  const TBootResult one = RunBootstrap(d, 1, 24, false);
+  EXPECT_FALSE(MultithreadedCalcIsRunning());
+  const TBootResult three = RunBootstrap(d, 3, 24, false);
+  EXPECT_FALSE(MultithreadedCalcIsRunning());
+  EXPECT_EQ(one.Completed, 24);
+  EXPECT_EQ(three.Completed, 24);
+  // Every worker's last request counts too.
+  EXPECT_GT(one.Counter, 24);
+  EXPECT_GE(three.Counter, 24 + 3);
+  ASSERT_EQ(one.Support.size(), 18u);
+  EXPECT_EQ(one.Support, three.Support);
+  EXPECT_EQ(one.Summary, three.Summary);
+  for (double s : one.Support) {
+    EXPECT_GE(s, 0);
+    EXPECT_LE(s, 24);
+  }
+  // The simulated tree is well resolved: most branches are found in most replicates.
+  int strong = 0;
+  for (double s : one.Support) strong += s >= 18;
+  EXPECT_GE(strong, 10);
+}
+
+TEST(BootstrapMPTreeSearchThread, StopKeepsTheMergedReplicates) {
+  TData d("s40");
+  TTreeList list;
+  TPartitionList splits(40, 1000, false);
+  TBootstrapMPTreeSearchThread thread(&list, d.Rows, d.Sites, 8, 2, 50);
+  thread.MasterSeed = 7;
+  thread.BootPartitions = &splits;
+  thread.NoOfReplicates = 100000;
+  thread.Start();
+  while (thread.CompletedReplicates() < 4) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  thread.Terminate();
+  thread.WaitFor();
+  EXPECT_TRUE(thread.IsCancelled());
+  const int32_t merged = thread.CompletedReplicates();
+  EXPECT_GE(merged, 4);
+  EXPECT_LT(merged, 100000);
+  ASSERT_EQ(list.Count(), 1);
+  const TTreeData& tree = *list.GetItems(0);
+  ASSERT_TRUE(tree.isStats());
+  for (int32_t i = 40; i <= 77; ++i) EXPECT_LE(tree.GetStats(i), merged);
+  EXPECT_FALSE(MultithreadedCalcIsRunning());
+}
+
+}  // namespace
+}  // namespace kest::test
