@@ -107,13 +107,8 @@ void TComputeParsimInfo::SetSite(int32_t site) {
   uint32_t all = 0, common = ~0u;
   for (int32_t t = 0; t < FNoOfOTUs; ++t) {
     const auto& row = FSeqs.at(static_cast<size_t>(t));
-    uint32_t code;
-    if (FNoOfStates == 4) {
-      code = row.at(static_cast<size_t>(site));
-    } else {
-      if (row.size() < static_cast<size_t>(site + 1) * 4) throw EKestError("A coded row is too short");
-      std::memcpy(&code, &row[static_cast<size_t>(site) * 4], 4);
-    }
+    const auto k = static_cast<size_t>(site);
+    const uint32_t code = FNoOfStates == 4 ? row.Bytes.at(k) : row.Words.at(k);
     FSiteStates[static_cast<size_t>(t)] = code;
     all |= code;
     common &= code;

@@ -107,20 +107,21 @@ std::unique_ptr<TMPTree> TMPTree::CreateFromCodes(const TParsimRows& rows, int32
   tree->FBitsPerState = bitsPerState;
   tree->FNoOfSites = noOfSites;
   const bool bytes = bitsPerState == 8;
-  const size_t need = static_cast<size_t>(noOfSites) * (bytes ? 1 : 4);
+  const auto need = static_cast<size_t>(noOfSites);
   std::vector<std::vector<uint32_t>> codes(rows.size());
   std::vector<std::vector<char>> counted(rows.size());
   for (size_t t = 0; t < rows.size(); ++t) {
-    if (rows[t].size() < need) throw EKestError("A coded parsimony row is shorter than the number of sites");
+    if ((bytes ? rows[t].Bytes.size() : rows[t].Words.size()) < need)
+      throw EKestError("A coded parsimony row is shorter than the number of sites");
     codes[t].resize(static_cast<size_t>(noOfSites));
     counted[t].resize(static_cast<size_t>(noOfSites));
     for (int32_t s = 0; s < noOfSites; ++s) {
       uint32_t code;
       if (bytes) {
-        code = rows[t][static_cast<size_t>(s)];
+        code = rows[t].Bytes[static_cast<size_t>(s)];
         counted[t][static_cast<size_t>(s)] = code == 1 || code == 2 || code == 4 || code == 8;
       } else {
-        std::memcpy(&code, &rows[t][static_cast<size_t>(s) * 4], 4);
+        code = rows[t].Words[static_cast<size_t>(s)];
         counted[t][static_cast<size_t>(s)] = code != kAminoAll;
       }
       codes[t][static_cast<size_t>(s)] = code;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/RandomNumbers.h"
+#include "data/DataSubsetOptions.h"
 
 namespace kest {
 
@@ -16,11 +17,6 @@ class TPartitionList;
 class TTreeData;
 class TTreeList;
 struct TParsimKernels;
-
-// Coded rows of a parsimony analysis, one block per taxon: one byte per site for nucleotide bit codes, or
-// one native 32-bit word (four bytes) per site for amino-acid bit codes. A block may be longer than the
-// sites used.
-using TParsimRows = std::vector<std::vector<uint8_t>>;
 
 // Percent and status; true asks the search to stop.
 using TMPProgressCallback = std::function<bool(int32_t percent, const std::string& status)>;

@@ -10,6 +10,7 @@ namespace parsim_scalar {
 
 #pragma GCC push_options
 #pragma GCC target("avx2,popcnt")
+#pragma GCC optimize("O3")
 namespace parsim_avx2 {
 #include "treebuild/ParsimonyKernels.inc"
 }  // namespace parsim_avx2

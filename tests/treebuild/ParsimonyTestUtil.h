@@ -47,23 +47,21 @@ inline TAlignment ReadPhylip(const std::string& file) {
 inline TParsimRows NucRows(const std::vector<std::string>& seqs) {
   TParsimRows rows;
   for (const auto& s : seqs) {
-    std::vector<uint8_t> row;
-    for (char c : s) row.push_back(IupacCharToNucBits(c));
-    row.push_back(0);
+    TParsimRow row;
+    for (char c : s) row.Bytes.push_back(IupacCharToNucBits(c));
+    row.Bytes.push_back(0);
     rows.push_back(row);
   }
   return rows;
 }
 
-// Amino-acid bit codes as native 32-bit words.
+// Amino-acid bit codes, one 32-bit word per site and taxon.
 inline TParsimRows AminoRows(const std::vector<std::string>& seqs) {
   TParsimRows rows;
   for (const auto& s : seqs) {
-    std::vector<uint8_t> row(4 * (s.size() + 1), 0);
-    for (size_t k = 0; k < s.size(); ++k) {
-      const uint32_t code = AminoCharToResidueBits(s[k]);
-      std::memcpy(&row[4 * k], &code, 4);
-    }
+    TParsimRow row;
+    for (char c : s) row.Words.push_back(AminoCharToResidueBits(c));
+    row.Words.push_back(0);
     rows.push_back(row);
   }
   return rows;
