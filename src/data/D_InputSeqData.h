@@ -5,6 +5,7 @@
 // group counts and name searches.
 #include <bitset>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -138,6 +139,12 @@ class TD_InputSeqData {
                                   const std::vector<TOtuInfo*>& taxa, int32_t& nTaxa, int32_t& nSites,
                                   const TStringList* labels, int32_t coverage,
                                   std::vector<int32_t>& siteNumbers);
+  // NEXUS for external tools. Names holding control characters and sequences shorter than the sites
+  // written are refused; file sequences must all be as long as the last.
+  void WriteNexusToStrings(TStringList& out, const std::vector<const char*>& seqs, int32_t nSites,
+                           const std::string& dataType);
+  void WriteNexusFile(const std::filesystem::path& fileName, const TStringList& names,
+                      const TStringList& seqs, bool isAmino);
 
   // Site attributes and their counts.
   void RefreshSiteAttributes(bool all);

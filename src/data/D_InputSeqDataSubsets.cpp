@@ -527,4 +527,90 @@ bool TD_InputSeqData::CheckFilterEmptySequences(TAnalysisInfo* info) {
   return true;
 }
 
+void TD_InputSeqData::PrepareCodonSitesForExport(TDataSubsetOptions options, TSeqBlockList& seqs,
+                                                 const std::vector<TOtuInfo*>& taxa, int32_t& nTaxa,
+                                                 int32_t& nSites, const TStringList* labels, int32_t coverage,
+                                                 std::vector<int32_t>& siteNumbers) {
+  TPreparationEnd end(*this);
+  nTaxa = 0;
+  nSites = 0;
+  seqs.clear();
+  if (IsPending(puIdentifyCodons)) IdentifyCodons();
+  siteNumbers.clear();
+  const auto n = static_cast<int32_t>(taxa.size());
+  std::vector<const char*> rows;
+  for (const TOtuInfo* o : taxa) rows.push_back(SequenceOf(o));
+  std::array<std::vector<char>, 3> letters;
+  for (auto& l : letters) l.assign(taxa.size(), '\0');
+  std::vector<uint8_t> codes(taxa.size());
+  if (DomainMarks) DomainMarks->SetUsedLabelSymbols(labels);
+  const auto usable = [&](int32_t site) {
+    if (!DomainMarks) return true;
+    if (HasOption(options, dsoLabelledSites))
+      return DomainMarks->IsSiteUsedWithSymbol(site, labels != nullptr);
+    if (HasOption(options, dsoUnlabelledSites)) return DomainMarks->IsSiteUsedAndUnlabelled(site);
+    return DomainMarks->IsSiteUsed(site);
+  };
+  const int32_t codons = NoOfCodons();
+  std::vector<uint8_t> isUsable(static_cast<std::size_t>(std::max(codons, 0)));
+  int32_t total = 0;
+  for (int32_t k = 0; k < codons; ++k) {
+    const bool ok = usable(CodonSites1->GetValue(k)) && usable(CodonSites2->GetValue(k)) &&
+                    usable(CodonSites3->GetValue(k));
+    isUsable[static_cast<std::size_t>(k)] = ok ? 1 : 0;
+    if (ok) total += 3;
+  }
+  if (total == 0) return;
+  int32_t maxMissing = n + 1;
+  if (HasOption(options, dsoCompleteDeletion))
+    maxMissing = 0;
+  else if (HasOption(options, dsoPartialDeletion))
+    maxMissing = n - SiteCoverageMinTaxa(coverage, n);
+  try {
+    seqs.assign(taxa.size(), TSeqBlock(static_cast<std::size_t>(total) + 1, 0));
+    TPassProgress progress(*this, codons, "Preparing codons");
+    int32_t out = 0;
+    for (int32_t k = 0; k < codons; ++k) {
+      if (isUsable[static_cast<std::size_t>(k)] == 0) continue;
+      progress.At(k);
+      const std::array<int32_t, 3> at = {CodonSites1->GetValue(k), CodonSites2->GetValue(k),
+                                         CodonSites3->GetValue(k)};
+      bool allGaps = true;
+      for (int32_t t = 0; t < n; ++t) {
+        const char* r = rows[static_cast<std::size_t>(t)];
+        for (std::size_t j = 0; j < 3; ++j) {
+          const char c = Up(r[at[j]]);
+          letters[j][static_cast<std::size_t>(t)] = c;
+          if (c != GapSym) allGaps = false;
+        }
+        codes[static_cast<std::size_t>(t)] = TCodons::EncodeCodon(letters[0][static_cast<std::size_t>(t)],
+                                                                  letters[1][static_cast<std::size_t>(t)],
+                                                                  letters[2][static_cast<std::size_t>(t)]);
+      }
+      if (std::any_of(letters.begin(), letters.end(), [&](const std::vector<char>& l) {
+            return CountInvalidNucChars(l.data(), n) > maxMissing;
+          }))
+        continue;
+      if (!StopCodonsAsMissing && HasStopCodon(codes.data(), n, CodeTable)) continue;
+      if (allGaps) continue;
+      siteNumbers.push_back(3 * k + 1);
+      for (int32_t t = 0; t < n; ++t)
+        for (std::size_t j = 0; j < 3; ++j)
+          seqs[static_cast<std::size_t>(t)][static_cast<std::size_t>(out) + j] =
+              static_cast<uint8_t>(letters[j][static_cast<std::size_t>(t)]);
+      out += 3;
+    }
+    nSites = out;
+    nTaxa = n;
+  } catch (const EAbort&) {
+    seqs.clear();
+    siteNumbers.clear();
+    throw;
+  } catch (...) {
+    seqs.clear();
+    siteNumbers.clear();
+    throw EKestError("Failed to prepare data for codon based test of selection.");
+  }
+}
+
 }  // namespace kest
