@@ -2,6 +2,7 @@
 // among threads, and the matrix on one and several threads.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -115,6 +116,22 @@ TEST(MLPairDistance, OneAndSeveralThreadsGiveTheSameMatrix) {
       for (int j = 0; j < n; ++j)
         if (i != j) EXPECT_EQ(A[i][j], B[i][j]) << threads << " threads, pair " << i << " " << j;
   }
+}
+
+TEST(MLPairDistance, PoissonDistancesAreThePoissonCorrection) {
+  const TStringList seqs = ProteinSeqs();
+  const int n = seqs.Count();
+  TPoissonModel model(false, 0, false, 1);
+  TDistMatrixGuard D(n, true);
+  ASSERT_TRUE(model.ComputeDistMatrix(seqs, D.Get(), false));
+  for (int i = 1; i < n; ++i)
+    for (int j = 0; j < i; ++j) {
+      int diff = 0;
+      for (size_t s = 0; s < seqs[i].size(); ++s) diff += seqs[i][s] != seqs[j][s];
+      const double p = static_cast<double>(diff) / seqs[i].size();
+      const double d = -19.0 / 20 * std::log(1 - 20 * p / 19);
+      EXPECT_NEAR(D[i][j], d, 1e-6 * d) << i << " " << j;
+    }
 }
 
 TEST(MLPairDistance, ACancelSurfacesAsTheQuietStop) {

@@ -127,12 +127,14 @@ TEST(SubstitutionModelFactory, SiteWeightsAndTheProgressEventDuringTheEstimateOn
   TStringList original = NucSeqs();
   original[0] += "ACGT";  // a longer full set
   info.MyOriSeqStrings = &original;
+  info.NumberOfThreads = 0;
   int reports = 0;
   auto model = CreateSubstitutionModel(info, [&](int32_t, const std::string&) { ++reports; });
   EXPECT_GT(reports, 0);
   EXPECT_FALSE(model->OnProgress);
   EXPECT_EQ(model->BootTable, &info.MySiteWeights);
   EXPECT_EQ(model->TotalNoOfSites, 604);
+  EXPECT_EQ(model->NoOfThreads, 1);
 }
 
 TEST(SubstitutionModelFactory, CopiesKeepTheClassAndTheParameters) {

@@ -124,7 +124,8 @@ std::unique_ptr<TGammaRateVariationModel> CreateSubstitutionModel(TAnalysisInfo&
   }
   model->InitParamsFromSeqs(seqs);
   if (OnProgress) model->OnProgress = kept;
-  model->NoOfThreads = Info.NumberOfThreads;
+  // An analysis that has not chosen a thread count still computes on one.
+  model->NoOfThreads = Info.NumberOfThreads > 0 ? Info.NumberOfThreads : 1;
   return model;
 }
 
