@@ -19,63 +19,7 @@ TLexDist::~TLexDist() {
 }
 
 void TLexDist::ReadHeader() {
-  Reset();
-  FHeaderEndedOnCommand = false;
-  SingleCharLimit = false;
-  NextToken();
-  CheckToken("#");
-  NextToken();
-  CheckToken("kest");
-  bool commandRead = false;
-  for (;;) {
-    const uint8_t kind = NextToken();
-    if (kind == '[') {
-      ReadUntil(']');
-      continue;
-    }
-    if (kind == '"') {
-      ReadUntil('"');
-      continue;
-    }
-    if (kind != '!') {
-      if (commandRead) {
-        PushedBack = true;
-        return;
-      }
-      if (kind == tkWord && IsToken("Title")) {
-        ReadRestOfLine();
-        std::string title = Trim(StatementText);
-        if (!title.empty() && title.back() == ';') title.back() = ' ';
-        Title = Trim(title);
-        Information.Add("Title=" + Title);
-        SkipTo('#');
-        return;
-      }
-      Error("The data file must contain a Title command following the #kest");
-    }
-    SkipCommentsAndQuotes();
-    if (IsToken("Title")) {
-      if (Information.IndexOfName("Title") >= 0) Error("Duplicate Title found");
-      ReadUntil(';');
-      Title = StatementText;
-      Information.Add("Title=" + Title);
-    } else if (IsToken("Description")) {
-      if (Information.IndexOfName("Description") >= 0) Error("Duplicate Descripton found");
-      ReadUntil(';');
-      Description = StatementText;
-      Information.Add("Description=" + Description);
-    } else if (IsToken("Format")) {
-      if (FormatSeen) Error("Duplicate Format command found");
-      PushedBack = true;
-      ReadFormat();
-      FormatSeen = true;
-    } else {
-      FHeaderEndedOnCommand = true;
-      PushedBack = true;
-      return;
-    }
-    commandRead = true;
-  }
+  FHeaderEndedOnCommand = ReadHeaderCommands();
 }
 
 void TLexDist::FormatVariable(const std::string& name, const std::string& value) {

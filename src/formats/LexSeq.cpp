@@ -35,64 +35,7 @@ TLexSeq::TLexSeq() : AllDomainInfo(std::make_unique<TAllDomainInfo>()) {
 TLexSeq::~TLexSeq() = default;
 
 void TLexSeq::ReadHeader() {
-  Reset();
-  HeaderEndedOnCommand = false;
-  SingleCharLimit = false;
-  NextToken();
-  CheckToken("#");
-  NextToken();
-  CheckToken("kest");
-  bool commandRead = false;
-  for (;;) {
-    const uint8_t kind = NextToken();
-    if (kind == '[') {
-      ReadUntil(']');
-      continue;
-    }
-    if (kind == '"') {
-      ReadUntil('"');
-      continue;
-    }
-    if (kind != '!') {
-      if (commandRead) {
-        PushedBack = true;
-        return;
-      }
-      if (kind == tkWord && IsToken("Title")) {
-        ReadRestOfLine();
-        std::string title = Trim(StatementText);
-        if (!title.empty() && title.back() == ';') title.back() = ' ';
-        Title = Trim(title);
-        Information.Add("Title=" + Title);
-        SkipTo('#');
-        return;
-      }
-      Error("The data file must contain a Title command following the #kest");
-    }
-    SkipCommentsAndQuotes();
-    if (IsToken("Title")) {
-      if (Information.IndexOfName("Title") >= 0) Error("Duplicate Title found");
-      ReadUntil(';');
-      Title = StatementText;
-      Information.Add("Title=" + Title);
-    } else if (IsToken("Description")) {
-      if (Information.IndexOfName("Description") >= 0) Error("Duplicate Descripton found");
-      ReadUntil(';');
-      Description = StatementText;
-      Information.Add("Description=" + Description);
-    } else if (IsToken("Format")) {
-      if (FormatSeen) Error("Duplicate Format command found");
-      PushedBack = true;
-      ReadFormat();
-      FormatSeen = true;
-      FFormatLine = Line();
-    } else {
-      HeaderEndedOnCommand = true;
-      PushedBack = true;
-      return;
-    }
-    commandRead = true;
-  }
+  HeaderEndedOnCommand = ReadHeaderCommands();
 }
 
 bool TLexSeq::Read() {

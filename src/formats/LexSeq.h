@@ -87,7 +87,6 @@ class TLexSeq : public TTokenizer {
 
   std::unordered_map<std::string, int32_t> FNameIndex;
   std::string FSequenceBuffer;
-  int32_t FFormatLine = 0;
 };
 
 }  // namespace kest

@@ -450,6 +450,65 @@ void TTokenizer::ReadTaxonName() {
   TokenMode = tmGeneral;
 }
 
+bool TTokenizer::ReadHeaderCommands() {
+  Reset();
+  SingleCharLimit = false;
+  NextToken();
+  CheckToken("#");
+  NextToken();
+  CheckToken("kest");
+  bool commandRead = false;
+  for (;;) {
+    const uint8_t kind = NextToken();
+    if (kind == '[') {
+      ReadUntil(']');
+      continue;
+    }
+    if (kind == '"') {
+      ReadUntil('"');
+      continue;
+    }
+    if (kind != '!') {
+      if (commandRead) {
+        PushedBack = true;
+        return false;
+      }
+      if (kind == tkWord && IsToken("Title")) {
+        ReadRestOfLine();
+        std::string title = Trim(StatementText);
+        if (!title.empty() && title.back() == ';') title.back() = ' ';
+        Title = Trim(title);
+        Information.Add("Title=" + Title);
+        SkipTo('#');
+        return false;
+      }
+      Error("The data file must contain a Title command following the #kest");
+    }
+    SkipCommentsAndQuotes();
+    if (IsToken("Title")) {
+      if (Information.IndexOfName("Title") >= 0) Error("Duplicate Title found");
+      ReadUntil(';');
+      Title = StatementText;
+      Information.Add("Title=" + Title);
+    } else if (IsToken("Description")) {
+      if (Information.IndexOfName("Description") >= 0) Error("Duplicate Descripton found");
+      ReadUntil(';');
+      Description = StatementText;
+      Information.Add("Description=" + Description);
+    } else if (IsToken("Format")) {
+      if (FormatSeen) Error("Duplicate Format command found");
+      PushedBack = true;
+      ReadFormat();
+      FormatSeen = true;
+      FFormatLine = Line();
+    } else {
+      PushedBack = true;
+      return true;
+    }
+    commandRead = true;
+  }
+}
+
 void TTokenizer::AddCurrentTaxon() {
   const auto& v = CurrentTaxon.Values;
   auto info = std::make_unique<TGeographicalInfo>();

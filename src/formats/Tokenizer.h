@@ -151,6 +151,9 @@ class TTokenizer {
   TOtuMetadata CurrentTaxon;
 
  protected:
+  // "#kest" and the header commands (title, description, Format, or an old title line); true when the header
+  // ended at another "!" command, whose name is then pushed back.
+  bool ReadHeaderCommands();
   // Appends the current taxon to every per-taxon list; its geographical record must accept the metadata.
   void AddCurrentTaxon();
   // Exchanges two taxa in every per-taxon list.
@@ -164,6 +167,8 @@ class TTokenizer {
   TStringList FPopulationNames;
   std::vector<bool> FOutgroupFlags;
   std::vector<std::unique_ptr<TGeographicalInfo>> FGeoInfos;
+  // Where the Format statement ended.
+  int32_t FFormatLine = 0;
 
  private:
   void OpenStream(std::unique_ptr<std::istream> stream, const std::string& fileName, int64_t size);
