@@ -1,5 +1,7 @@
 #include "formats/NexusCharactersBlock.h"
 
+#include <unordered_map>
+
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "formats/FormatConvertToKest.h"
@@ -161,6 +163,7 @@ void TCharactersBlock::ReadMatrix() {
   if (semi < 0) throw EKestError("failed to parse the MATRIX command, missing semicolon not found");
   TStringList names;
   TStringList rows;
+  std::unordered_map<std::string, int32_t> index;  // upper-case label -> row
   int32_t labels = 0;
   int32_t rowCount = 0;
   int32_t i = mtx + 1;
@@ -193,13 +196,11 @@ void TCharactersBlock::ReadMatrix() {
         row = first->Pattern;
         ++i;
       }
-      int32_t known = -1;
-      for (int k = 0; k < names.Count(); ++k)
-        if (SameText(names[k], label)) {
-          known = k;
-          break;
-        }
+      const std::string key = UpperCase(label);
+      const auto found = index.find(key);
+      const int32_t known = found == index.end() ? -1 : found->second;
       if (known < 0) {
+        index.emplace(key, names.Count());
         names.Add(label);
         rows.Add(row);
       } else {
