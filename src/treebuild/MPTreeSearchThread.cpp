@@ -216,7 +216,7 @@ bool TBootstrapMPTreeSearchThread::AllChildrenDone() const {
 }
 
 bool TBootstrapMPTreeSearchThread::CheckCancel(int32_t progress, const std::string& status) {
-  if (ReplicateCounter == 0) return TMPTreeSearchThread::CheckCancel(progress, status);
+  if (!FReplicating) return TMPTreeSearchThread::CheckCancel(progress, status);
   SearchStatus = "Bootstrapping MP Trees";
   const int32_t done = FMerged.load();
   OnProgress(NoOfReplicates > 0 ? static_cast<int32_t>(Round(100.0 * done / NoOfReplicates)) : 0);
@@ -224,7 +224,7 @@ bool TBootstrapMPTreeSearchThread::CheckCancel(int32_t progress, const std::stri
 }
 
 void TBootstrapMPTreeSearchThread::DoOnProgress() {
-  if (ReplicateCounter == 0) {
+  if (!FReplicating) {
     TMPTreeSearchThread::DoOnProgress();
     return;
   }
@@ -295,6 +295,7 @@ void TBootstrapMPTreeSearchThread::Search() {
     }
   } finish{*this, multithreaded};
   MarkStartTime();
+  FReplicating = true;
   for (auto& child : FChildren) child->Start();
   TMPTreeSearchChildThread::Search();
   for (auto& child : FChildren) child->WaitFor();
@@ -305,6 +306,7 @@ void TBootstrapMPTreeSearchThread::Search() {
 void TBootstrapMPTreeSearchThread::SummarizeReplicates() {
   TimeRemaining = "00:00:00";
   SearchStatus = "Finalizing...";
+  FReplicating = true;
   ProgressPercent = 99;
   DoOnProgress();
   MPTree->SetMaxNoOfTrees(FUserMaxTrees);

@@ -112,6 +112,8 @@ class TBootstrapMPTreeSearchThread : public TMPTreeSearchChildThread {
   void SummarizeReplicates();
   std::mutex FLock;
   std::atomic<int32_t> FMerged{0};
+  // Set while the replicates run: progress then counts replicates.
+  std::atomic<bool> FReplicating{false};
   std::vector<std::unique_ptr<TMPTreeSearchChildThread>> FChildren;
   int32_t FUserInitialTrees = 1;
   int32_t FUserMaxTrees = 1;
