@@ -1,0 +1,177 @@
+#pragma once
+// TMLTreeAnalyzer: the driver of one maximum-likelihood analysis. It owns the sequences, the substitution
+// model and the initial tree, builds the likelihood tree on demand and offers its optimisations, the
+// fitted-model summary and the initial trees.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "analysis/Cancellable.h"
+#include "core/DateTime.h"
+#include "core/DistanceMatrix.h"
+#include "core/KestConsts.h"
+#include "core/RandomNumbers.h"
+#include "core/StringList.h"
+#include "methods/ModelInfoList.h"
+#include "ml/models/GammaRateVariationModel.h"
+#include "ml/tree/MLTree.h"
+#include "tree/PartitionList.h"
+#include "tree/TreeData.h"
+
+namespace kest {
+
+class TRuntimeProgress;
+class TTreeList;
+
+// Progress: true asks the computation to stop; progress -999 is a pure cancel query.
+using TMLProgressEvent = std::function<bool(int32_t Progress, const std::string& Status)>;
+
+class TMLTreeAnalyzer : public TCancellable {
+ public:
+  // Takes ownership of all three; InitTree may be null.
+  TMLTreeAnalyzer(std::unique_ptr<TStringList> Seqs, std::unique_ptr<TTreeData> InitTree,
+                  std::unique_ptr<TGammaRateVariationModel> Model);
+  ~TMLTreeAnalyzer() override;
+  TMLTreeAnalyzer(const TMLTreeAnalyzer&) = delete;
+  TMLTreeAnalyzer& operator=(const TMLTreeAnalyzer&) = delete;
+
+  const TStringList* OtuNames = nullptr;
+  std::string StatusText = "Optimizing tree";
+  TMLProgressEvent OnProgress;
+  TMLProgressEvent CheckCancelEvent;
+  std::function<void(const std::string& Name)> OnRemoveRunStatus;
+  std::function<void(const std::string& Name, const std::string& Value)> OnUpdateRunStatus;
+  TRuntimeProgress* RuntimeProgress = nullptr;
+  std::unique_ptr<TTreeData> InitTree;
+  std::unique_ptr<TMLTree> MLTree;
+  std::unique_ptr<TStringList> Seqs;
+  TModelInfoList ModelInfoList;
+  std::unique_ptr<TTreeData> SavedTree;
+  std::unique_ptr<TGammaRateVariationModel> SavedModel;
+  Extended MLSearchFilter = 1.000000000001;
+  int32_t InitialTreeMethod = 4;
+  std::vector<Extended> SampleTimes;
+  int32_t DataVersion = 4;
+  bool OptimizeAll = true;
+  bool UseBootTable = false;
+  std::unique_ptr<TGammaRateVariationModel> Model;
+  bool IsRooted = false;
+  bool KeepRoot = false;
+  int32_t NoOfThreads = 1;
+  int32_t NoOfGammaCats = 5;
+  int32_t TotalNoOfSites = 0;
+  int32_t SearchLevel = 2;
+  bool OptimizeClockTree = false;
+  int32_t RizIvozReserved = 2;
+  int32_t RizIvozResult = 0;
+  bool IsUserTree = false;
+  bool Cancelled = false;
+  std::vector<Extended> NodeHeights;
+  bool UseSiteCount = false;
+  int64_t SiteCount = 0;
+  uint32_t RandSeed = 7777;
+  int32_t InitialBLensMethod = 0;
+  const std::vector<int32_t>* BootTable = nullptr;
+  TDateTime StartTime = 0, LastUpdateTime = 0;
+
+  void SetNoOfThreads(int32_t n);
+  int32_t GetNoOfThreads() const { return NoOfThreads; }
+  void SetMaxIter(int32_t n);
+  void SetCancelled(bool Value) override;
+  bool HasInitialTree() const { return InitTree != nullptr; }
+  bool GetIsUserTree() const { return IsUserTree; }
+  const TStringList& GetSeqs() const { return *Seqs; }
+  TGammaRateVariationModel* GetModel() const { return Model.get(); }
+  int32_t NoOfSeqs() const { return Seqs->Count(); }
+  int32_t NoOfSites() const;
+  void SetOptimizeAll(bool Value) { OptimizeAll = Value; }
+  void SetIsRooted(bool Value) { IsRooted = Value; }
+  void SetTotalNoOfSites(bool Use, int64_t Count);
+  Extended GetLogLikelihood() const;
+  void GetTreeData(TTreeData& Tree) const;
+  // The fitted model with its parameter count, AICc and BIC over the model's sites and the normalised rate
+  // matrix. AICc is not a number (shown as not applicable) when the sites do not exceed the parameters + 1.
+  void GetModelInfo(TModelInfo& Info) const;
+  void Initialize();
+  void Optimize();
+  void OptimizeBLens();
+  void OptimizeParams();
+  // Raises the quiet abort "Operation aborted" once a stop was requested.
+  void CheckCancel();
+  void RebuildMLTree();
+  // Deep copy; the models keep their own classes.
+  void Assign(const TMLTreeAnalyzer& Source);
+
+  // Initial trees.
+  void SetInitialTree(std::unique_ptr<TTreeData>& Tree);
+  // 1: parsimony branch lengths, 2: least squares on distances; then the likelihood tree is (re)built.
+  void ComputeInitialBLens(int32_t Method);
+  void ResetBLens(int32_t Method);
+  // 0 neighbour joining, 3 parsimony, 4 the better of both by log likelihood.
+  void MakeInitialTree(int32_t Method);
+  void MakeParsimonyTrees(int32_t NoOfTrees, TTreeList& Trees, TStringList& Log, std::string& Summary);
+  bool PrepareInitialTree(bool MakeNewTree);
+  void UpdateNodeConsistency();
+
+  // The ML tree search and the dating entry points belong to the search thread and the dating hand-over,
+  // which are built with their own units.
+  bool SearchMLTree(bool FreeInitTree, bool IsReplicate, TRuntimeProgress* ProgressDlg);
+
+ private:
+  std::unique_ptr<TMLTree> NewMLTree(TGammaRateVariationModel& UseModel) const;
+  void ComputeParsimonyBLens(TTreeData& Tree);
+  void ComputeBLensOf(TTreeData& Tree, int32_t Method);
+  int32_t BitsPerState() const;
+  bool IsDuplicateTree(const TTreeData& Candidate, const TTreeList& Trees, int32_t Capacity);
+  bool HasRFCoalesced(const TTreeList& Trees, TStringList& Log);
+  std::unique_ptr<TPartitionList> FTopologies;
+  std::vector<double> FMeanRFHistory;
+  // The analyzer's own generator, seeded with RandSeed where random orders are drawn.
+  TRandomEngine FRandom;
+};
+
+// Parsimony searches from several random addition orders at once, one thread each; the topologies found
+// are collected in a partition list (one entry per distinct topology).
+class TInitMPTreeSearchThread {
+ public:
+  TInitMPTreeSearchThread(TPartitionList& PartitionList, const TStringList& Seqs, int32_t BitsPerState,
+                          int32_t NoOfThreads);
+  // One search per seed, all at once; Success and Message tell how it went.
+  void Run(const std::vector<uint64_t>& Seeds);
+  void AddTrees(const TTreeData& Tree);
+
+  std::string Message;
+  bool Success = true;
+  int32_t NoOfSearchesDone = 0;
+  TMLProgressEvent OnProgress;
+
+ private:
+  void Search(uint64_t Seed);
+  TPartitionList& PartitionList;
+  std::vector<std::string> Seqs;
+  int32_t BitsPerState;
+  int32_t NoOfThreads;
+  std::mutex Lock;
+};
+
+class TAnalysisInfo;
+class TSequence;
+class TSequenceList;
+
+// Placement of one target among references. Pairs holds the pairs one after the other (0 and 1, 2 and 3,
+// ...; an odd last sequence is ignored); one distance per pair, by the nucleotide or amino-acid computer that
+// the analysis's distance options name, each pair on the sites it shares.
+void ComputeTargetDistances(const TSequenceList& Pairs, TAnalysisInfo& Info, std::vector<double>& Distances);
+// The residues of a pair as the distance computers read them; with the complete or pairwise deletion flag
+// (8 or 16) only the sites where both hold a nucleotide letter are kept.
+std::array<std::string, 2> MakeSeqPairBits(const TSequence& Seq1, const TSequence& Seq2, int32_t Flags,
+                                           int32_t& NoOfSites, bool Amino = false);
+bool IsNucleotideLetter(char Ch);
+// The references' n x n matrix grown by the target as row and column 0; D is not changed.
+std::unique_ptr<TDistMatrixGuard> AddTargetToDistMatrix(PDistanceMatrix D, const std::vector<double>& Target);
+
+}  // namespace kest

@@ -1,0 +1,335 @@
+// The analyzer's parsimony-based initial trees: parsimony branch lengths and consistency, the initial tree
+// by parsimony searches from random addition orders (alone or against neighbour joining), the set of
+// distinct random-order start trees with its stop rules, and the first likelihood tree of a search.
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+#include "core/DateTime.h"
+#include "core/DistanceMatrix.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "methods/robinson_foulds_metric.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "ml/models/SubstitutionModelFactory.h"
+#include "tree/TreeList.h"
+#include "treebuild/MPTree.h"
+#include "treebuild/TreeComputer.h"
+
+namespace kest {
+
+namespace {
+
+std::vector<std::string> SeqVector(const TStringList& Seqs) {
+  std::vector<std::string> v;
+  v.reserve(static_cast<size_t>(Seqs.Count()));
+  for (int i = 0; i < Seqs.Count(); ++i) v.push_back(Seqs[i]);
+  return v;
+}
+
+void LogLine(TStringList& Log, const std::string& Message) {
+  Log.Add(Format("%-20s %s", {FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", Now()), Message}));
+}
+
+}  // namespace
+
+TInitMPTreeSearchThread::TInitMPTreeSearchThread(TPartitionList& APartitionList, const TStringList& ASeqs,
+                                                 int32_t ABitsPerState, int32_t ANoOfThreads)
+    : PartitionList(APartitionList),
+      Seqs(SeqVector(ASeqs)),
+      BitsPerState(ABitsPerState),
+      NoOfThreads(std::max(1, ANoOfThreads)) {}
+
+void TInitMPTreeSearchThread::Search(uint64_t Seed) {
+  TMPTree mp(Seqs, BitsPerState);
+  mp.SetNoOfInitialTrees(1);
+  mp.SetMaxNoOfTrees(1);
+  mp.SearchLevel = 5;
+  mp.RandomAddition = true;
+  mp.RandomGenerator.seed(Seed);
+  mp.Search();
+  TTreeData tree(static_cast<int32_t>(Seqs.size()), false, false, false);
+  mp.GetTreeData(0, tree);
+  AddTrees(tree);
+}
+
+void TInitMPTreeSearchThread::AddTrees(const TTreeData& Tree) {
+  int32_t done;
+  {
+    std::lock_guard<std::mutex> hold(Lock);
+    PartitionList.AddTreeData(Tree, false);
+    done = ++NoOfSearchesDone;
+  }
+  if (OnProgress) OnProgress(done * 10, "Making MP trees...");
+}
+
+void TInitMPTreeSearchThread::Run(const std::vector<uint64_t>& Seeds) {
+  Success = true;
+  Message.clear();
+  std::vector<std::string> messages(Seeds.size());
+  auto one = [&](size_t i) {
+    try {
+      Search(Seeds[i]);
+    } catch (const std::exception& e) {
+      messages[i] = e.what();
+    }
+  };
+  std::vector<std::thread> children;
+  for (size_t i = 1; i < Seeds.size(); ++i) children.emplace_back(one, i);
+  if (!Seeds.empty()) one(0);
+  for (auto& t : children) t.join();
+  for (const auto& m : messages)
+    if (!m.empty()) {
+      Success = false;
+      Message = m;
+      break;
+    }
+}
+
+void TMLTreeAnalyzer::ComputeParsimonyBLens(TTreeData& Tree) {
+  TMPTree mp(SeqVector(*Seqs), BitsPerState());
+  mp.ComputeMPBLens(Tree);
+}
+
+void TMLTreeAnalyzer::MakeInitialTree(int32_t Method) {
+  if (Method == 5)
+    throw EKestError(
+        "Developer error: should not generate an initial tree when the user has already provided one");
+  if (Method == 6)
+    throw EKestError(
+        "Developer error: call to wrong initial trees procedure - use the MakeParsimonyTrees function "
+        "instead");
+  const int32_t n = NoOfSeqs();
+  if (OnProgress) OnProgress(0, "Preparing initial tree");
+  if (!InitTree) InitTree = std::make_unique<TTreeData>(n, true, false, false);
+  TMPTree scorer(SeqVector(*Seqs), BitsPerState());
+  std::unique_ptr<TTreeData> mpTree;
+  if (Method == 3 || Method == 4) {
+    if (OnProgress) OnProgress(0, "Making initial MP trees");
+    TPartitionList topologies(n, 10, false);
+    FRandom.seed(RandSeed);
+    std::vector<uint64_t> seeds(10);
+    for (auto& s : seeds) s = FRandom();
+    TInitMPTreeSearchThread search(topologies, *Seqs, BitsPerState(), 10);
+    search.OnProgress = CheckCancelEvent;
+    search.Run(seeds);
+    if (!search.Success) throw EKestError(search.Message);
+    mpTree = topologies.GetTreeData(0);
+    mpTree->SetIsBLen(true);
+    double best = scorer.ComputeMPBLens(*mpTree);
+    for (int32_t i = 1; i < topologies.GetNoOfTrees(); ++i) {
+      auto candidate = topologies.GetTreeData(i);
+      candidate->SetIsBLen(true);
+      const double score = scorer.ComputeMPBLens(*candidate);
+      if (score < best) {
+        best = score;
+        mpTree = std::move(candidate);
+      }
+    }
+    InitialBLensMethod = 1;
+    if (Method == 3) {
+      InitTree->Assign(*mpTree);
+      if (CheckCancelEvent) CheckCancelEvent(0, "Optimizing...");
+      return;
+    }
+  }
+  if (OnProgress) OnProgress(Method == 4 ? 10 : 0, "Making initial NJ tree");
+  if (CheckCancelEvent) CheckCancelEvent(0, "Making NJ tree...");
+  auto copy = CopySubstitutionModel(Model.get());
+  copy->NoOfThreads = std::max(1, NoOfThreads);
+  copy->SetBootTable(Model->BootTable);
+  TDistMatrixGuard D(n, true);
+  for (int32_t i = 0; i < n; ++i) D[i][i] = 0;
+  copy->ComputePDistMatrix(*Seqs, D.Get());
+  bool missing = false;
+  for (int32_t i = 1; i < n; ++i)
+    for (int32_t j = 0; j < i; ++j) missing |= D[i][j] < 0;
+  if (missing) EstimateMissingDistances(D.Get(), n);
+  auto njTree = std::make_unique<TTreeData>(n, true, false, false);
+  MakeNJTree(*njTree, D.Get(), Model->BootTable != nullptr, &FRandom);
+  InitialBLensMethod = 2;
+  if (CheckCancelEvent) CheckCancelEvent(0, "Optimizing...");
+  if (Method == 0) {
+    InitTree->Assign(*njTree);
+    if (OnProgress) OnProgress(10, "Making initial NJ tree");
+    return;
+  }
+  if (OnProgress) OnProgress(10, "Comparing NJ and MP for initial tree");
+  TMLTree t(*Seqs, *mpTree, *copy, IsRooted);
+  t.SetNoOfThreads(std::max(1, NoOfThreads));
+  t.Precision = 7;
+  t.MaxIter = 5;
+  t.Initialize(false, true);
+  t.OptimizeBLens(nullptr, 0, "Optimizing initial tree");
+  const Extended mpLnL = t.LogLikelihood;
+  t.GetTreeData(*mpTree);
+  if (OnProgress) OnProgress(15, "Comparing NJ and MP for initial tree");
+  t.SetTreeData(*njTree);
+  t.Initialize(false, true);
+  t.OptimizeBLens(nullptr, 0, "Optimizing initial tree");
+  const Extended njLnL = t.LogLikelihood;
+  t.GetTreeData(*njTree);
+  if (njLnL < mpLnL) {
+    InitTree->Assign(*mpTree);
+    InitialBLensMethod = 1;
+  } else {
+    InitTree->Assign(*njTree);
+    InitialBLensMethod = 2;
+  }
+  if (OnProgress) OnProgress(20, "Comparing NJ and MP for initial tree");
+}
+
+bool TMLTreeAnalyzer::IsDuplicateTree(const TTreeData& Candidate, const TTreeList& Trees, int32_t Capacity) {
+  if (Trees.Count() == 0) return false;
+  if (!FTopologies) {
+    FTopologies = std::make_unique<TPartitionList>(Candidate.NoOfOTUs(), Capacity + 1, false);
+    // The first kept tree is known too, so that a candidate equal to it counts as a duplicate.
+    FTopologies->AddTreeData(Trees[0], false);
+  }
+  return !FTopologies->AddTreeData(Candidate, false);
+}
+
+bool TMLTreeAnalyzer::HasRFCoalesced(const TTreeList& Trees, TStringList& Log) {
+  if (Trees.Count() < 2) return false;
+  TRobinsonFouldsMetric rf;
+  double sum = 0;
+  int pairs = 0;
+  for (int i = 0; i < Trees.Count(); ++i)
+    for (int j = i + 1; j < Trees.Count(); ++j) {
+      sum += rf.ComputeDistance(Trees[i], Trees[j]);
+      ++pairs;
+    }
+  FMeanRFHistory.push_back(sum / pairs);
+  const size_t h = FMeanRFHistory.size();
+  if (h < 3 || std::fabs(FMeanRFHistory[h - 1] - FMeanRFHistory[h - 2]) > 1e-12) return false;
+  LogLine(Log, Format("avg Robinson-Foulds distance between %d MP trees has coalesced", {Trees.Count()}));
+  return true;
+}
+
+void TMLTreeAnalyzer::MakeParsimonyTrees(int32_t N, TTreeList& Trees, TStringList& Log,
+                                         std::string& Summary) {
+  Summary.clear();
+  if (Model->BootTable)
+    throw EKestError(
+        "developer error: TMLTreeAnalyzer.MakeParsimonyTrees is not intended for bootstrap analyses");
+  if (OnProgress) OnProgress(0, "Making Initial Parsimony Trees");
+  FMeanRFHistory.clear();
+  FTopologies.reset();
+  Trees.SetIsBLen(true);
+  const int32_t maxSearches = std::max(2 * N, 100);
+  LogLine(Log, Format("attempting to find %d MP start trees", {N}));
+  LogLine(Log, Format("maximum number of MP searches to try is %d", {maxSearches}));
+  const int32_t n = NoOfSeqs();
+  const std::vector<std::string> seqs = SeqVector(*Seqs);
+  int32_t searches = 0, duplicates = 0;
+  bool coalesced = false;
+  FRandom.seed(RandSeed);
+  while (!coalesced && Trees.Count() < N && searches < maxSearches && duplicates < N) {
+    ++searches;
+    TMPTree mp(seqs, BitsPerState());
+    mp.SetNoOfInitialTrees(10);
+    mp.SetMaxNoOfTrees(10);
+    mp.SearchLevel = 5;
+    mp.RandomAddition = true;
+    mp.RandomGenerator.seed(FRandom());
+    mp.Status = "Searching for initial MP trees";
+    mp.Search();
+    auto candidate = std::make_unique<TMPMLTreeData>(n);
+    candidate->SetIsBLen(true);
+    if (mp.NoOfTrees() == 1) {
+      mp.GetTreeData(0, *candidate);
+    } else {
+      LogLine(Log, Format("MP search found %d trees. Selecting one tree at random", {mp.NoOfTrees()}));
+      mp.GetTreeData(static_cast<int32_t>(RandomIntBelow(FRandom, static_cast<uint64_t>(mp.NoOfTrees()))),
+                     *candidate);
+    }
+    if (IsDuplicateTree(*candidate, Trees, maxSearches)) {
+      LogLine(Log, "skipping duplicate tree");
+      ++duplicates;
+    } else {
+      candidate->SetSumOfBranchLengths(mp.ComputeMPBLens(*candidate));
+      candidate->SetTreeLength(mp.GetTreeLength());
+      Trees.Add(std::move(candidate));
+      LogLine(Log, Format("adding MP tree #%d", {Trees.Count()}));
+      coalesced = HasRFCoalesced(Trees, Log);
+    }
+    if (OnUpdateRunStatus)
+      OnUpdateRunStatus("Initial Trees",
+                        Format("%d trees found and %d duplicates discarded", {Trees.Count(), duplicates}));
+    if (CheckCancelEvent &&
+        CheckCancelEvent(static_cast<int32_t>(Round(static_cast<double>(Trees.Count()) / N * 100)),
+                         "Making Initial Parsimony Trees"))
+      throw EAbort("user cancelled");
+  }
+  if (coalesced)
+    LogLine(Log, "terminating generation of MP trees because avg RF distance has coalesced");
+  else if (Trees.Count() == N)
+    LogLine(Log, Format("completed generation of %d MP trees", {N}));
+  else if (searches == maxSearches)
+    LogLine(Log,
+            Format("terminating generation of MP trees because the max(%d) number of attemps have been made",
+                   {maxSearches}));
+  else if (duplicates == N)
+    LogLine(Log, Format("terminating generation of MP trees because %d searches produced identical trees",
+                        {duplicates}));
+  if (duplicates >= 1) LogLine(Log, Format("%d non-unique parsimony tree(s) were discarded", {duplicates}));
+  if (Trees.Count() > 0) {
+    TMLTree t(*Seqs, Trees[0], *Model, false);
+    t.SetNoOfThreads(std::max(1, NoOfThreads));
+    for (int32_t i = 0; i < Trees.Count(); ++i) {
+      if (OnUpdateRunStatus)
+        OnUpdateRunStatus("Initial Trees", Format("Analyzing Initial Parsimony Trees (%d/%d)", {i + 1, N}));
+      t.SetTreeData(Trees[i]);
+      t.Initialize(false, true);
+      t.OptimizeBLens(nullptr, 0, "");
+      if (auto* scored = dynamic_cast<TMPMLTreeData*>(&Trees[i])) scored->SetLogLikelihood(t.LogLikelihood);
+      if (CheckCancelEvent &&
+          CheckCancelEvent(static_cast<int32_t>(Round(static_cast<double>(i + 1) / Trees.Count() * 100)),
+                           "Analyzing Initial Parsimony Trees"))
+        throw EAbort("user cancelled");
+    }
+  }
+  Summary = Format("%d random order MP trees were generated.", {Trees.Count()});
+  if (OnRemoveRunStatus) OnRemoveRunStatus("Initial Trees");
+  FTopologies.reset();
+}
+
+void TMLTreeAnalyzer::UpdateNodeConsistency() {
+  if (!MLTree) return;
+  const int32_t n = NoOfSeqs();
+  TTreeData tree(n, true, false, true);
+  MLTree->GetTreeData(tree);
+  TMPTree mp(SeqVector(*Seqs), BitsPerState());
+  mp.ComputeConsistency(tree);
+  for (int32_t v = n; v <= 2 * n - 2; ++v) MLTree->Node[static_cast<size_t>(v)]->Stats = tree.GetStats(v);
+}
+
+bool TMLTreeAnalyzer::PrepareInitialTree(bool MakeNewTree) {
+  if (MakeNewTree || !InitTree) {
+    if (OnProgress && OnProgress(0, "Making initial tree")) return false;
+    MakeInitialTree(InitialTreeMethod);
+  } else {
+    ComputeInitialBLens(2);
+  }
+  if (MLTree)
+    MLTree->SetTreeData(*InitTree);
+  else
+    MLTree = NewMLTree(*Model);
+  const int32_t p = InitialTreeMethod == 4 ? 20 : 10;
+  if (OnProgress && OnProgress(p, "Optimizing initial tree")) return false;
+  UpdateNodeConsistency();
+  TMLTreeNode* longest = MLTree->Node[0].get();
+  for (int32_t i = 1; i < NoOfSeqs(); ++i)
+    if (MLTree->Node[static_cast<size_t>(i)]->BLen > longest->BLen)
+      longest = MLTree->Node[static_cast<size_t>(i)].get();
+  longest->SearchDone = false;
+  MLTree->MoveRoot(longest);
+  MLTree->Initialize(true, true);
+  MLTree->SetNoOfThreads(std::max(1, NoOfThreads));
+  MLTree->OnProgress = CheckCancelEvent;
+  if (OnProgress && OnProgress(p, "Optimizing initial tree")) return false;
+  return MLTree->Optimize(OnProgress, "Optimizing initial tree", false);
+}
+
+}  // namespace kest

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "core/AnalysisCodes.h"
+#include "core/KestErrors.h"
+#include "gamma/GammaExact.h"
+#include "gamma/GammaFuncs.h"
+#include "ml/MLTreeTestData.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "ml/models/GTRModel.h"
+#include "ml/models/HKYModel.h"
+#include "ml/models/ModelInfo.h"
+#include "ml/models/ProteinMatrixModel.h"
+#include "tree/TreeList.h"
+
+namespace kest {
+namespace {
+
+using test::ReadNewick;
+using test::ReadPhylip;
+using test::TreeFromNewick;
+
+struct TFit {
+  double LnL = 0, Alpha = 0, PInv = 0, AICc = 0, BIC = 0;
+  int K = 0;
+};
+
+// peer -> model -> fit, from tests/data/mlanalyzer/fits.tsv.
+std::map<std::string, std::map<std::string, TFit>> Fits() {
+  std::ifstream in(test::DataPath("mlanalyzer/fits.tsv"));
+  std::map<std::string, std::map<std::string, TFit>> fits;
+  std::string line;
+  std::getline(in, line);
+  auto num = [](const std::string& s) { return s == "NA" ? 0.0 : std::stod(s); };
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string f[8];
+    for (auto& x : f) std::getline(s, x, '\t');
+    fits[f[0]][f[1]] = {num(f[2]), num(f[3]), num(f[4]), num(f[6]), num(f[7]), static_cast<int>(num(f[5]))};
+  }
+  return fits;
+}
+
+struct TExactGammaRates {
+  TExactGammaRates() : Saved(SetGammaCategoryRatesSource(ExactGammaCategoryRates)) {}
+  ~TExactGammaRates() { SetGammaCategoryRatesSource(Saved); }
+  TGammaCategoryRatesSource Saved;
+};
+
+std::unique_ptr<TGammaRateVariationModel> MakeModel(const std::string& name) {
+  if (name == "HKY+I+G") return std::make_unique<THKYModel>(true, 0, 4);
+  if (name == "GTR+G") return std::make_unique<TGTRModel>(false, 0, 4);
+  return std::make_unique<TLGModel>(false, 0, false, 4);
+}
+
+std::unique_ptr<TMLTreeAnalyzer> MakeAnalyzer(const std::string& model) {
+  const bool protein = model == "LG+G";
+  TMLSeqData data = ReadPhylip(protein ? "../mlmodels/prot10.phy" : "sim12.phy");
+  auto tree = TreeFromNewick(ReadNewick(protein ? "../mlmodels/prot10.nwk" : "sim12.nwk"), data.Names);
+  auto seqs = std::make_unique<TStringList>(data.Seqs);
+  auto a = std::make_unique<TMLTreeAnalyzer>(std::move(seqs), std::move(tree), MakeModel(model));
+  a->SetNoOfThreads(1);
+  return a;
+}
+
+TEST(MLTreeAnalyzer, FixedTopologyFitsAgreeWithThePeers) {
+  TExactGammaRates exact;
+  const auto fits = Fits();
+  for (const char* name : {"HKY+I+G", "GTR+G", "LG+G"}) {
+    SCOPED_TRACE(name);
+    const TFit& iq = fits.at("iqtree2").at(name);
+    const TFit& ph = fits.at("phangorn").at(name);
+    auto a = MakeAnalyzer(name);
+    a->Optimize();
+    const double lnL = static_cast<double>(a->GetLogLikelihood());
+    std::printf("%s: Kest %.4f, IQ-TREE %.4f, phangorn %.4f; alpha %.4f (%.4f, %.4f)\n", name, lnL, iq.LnL,
+                ph.LnL, static_cast<double>(a->GetModel()->Gamma), iq.Alpha, ph.Alpha);
+    // The fits may end a little apart: no peer's maximum may beat ours by more than 0.05.
+    EXPECT_GE(lnL, iq.LnL - 0.05);
+    EXPECT_GE(lnL, ph.LnL - 0.05);
+    EXPECT_NEAR(static_cast<double>(a->GetModel()->Gamma), iq.Alpha, 0.03 * iq.Alpha);
+    TModelInfo info;
+    a->GetModelInfo(info);
+    EXPECT_EQ(info.NoOfParams, iq.K) << "the peer counts the same free parameters";
+    // With the same k and n the criteria differ from the peer's by twice the log-likelihood difference.
+    EXPECT_NEAR(info.AICc - iq.AICc, -2 * (lnL - iq.LnL), 0.01);
+    EXPECT_NEAR(info.BIC - iq.BIC, -2 * (lnL - iq.LnL), 0.01);
+  }
+}
+
+TEST(MLTreeAnalyzer, WithoutATreeNothingHappens) {
+  TMLSeqData data = ReadPhylip("sim12.phy");
+  TMLTreeAnalyzer a(std::make_unique<TStringList>(data.Seqs), nullptr,
+                    std::make_unique<TJCModel>(false, 0, 1));
+  EXPECT_FALSE(a.HasInitialTree());
+  EXPECT_FALSE(a.GetIsUserTree());
+  a.Initialize();
+  a.Optimize();
+  a.OptimizeBLens();
+  a.OptimizeParams();
+  EXPECT_EQ(a.GetLogLikelihood(), 0);
+  EXPECT_EQ(a.MLTree, nullptr);
+  EXPECT_EQ(a.NoOfSites(), 600);
+  a.SetTotalNoOfSites(true, 5000);
+  EXPECT_EQ(a.NoOfSites(), 5000);
+}
+
+TEST(MLTreeAnalyzer, ThreadCountIsCappedByTheProcessors) {
+  SetNumberOfCoresQuery([] { return 4; });
+  TMLSeqData data = ReadPhylip("sim12.phy");
+  TMLTreeAnalyzer a(std::make_unique<TStringList>(data.Seqs), nullptr,
+                    std::make_unique<TJCModel>(false, 0, 1));
+  EXPECT_EQ(a.GetNoOfThreads(), 4);
+  a.SetNoOfThreads(64);
+  EXPECT_EQ(a.GetNoOfThreads(), 4);
+  a.SetNoOfThreads(2);
+  EXPECT_EQ(a.GetNoOfThreads(), 2);
+  SetNumberOfCoresQuery(nullptr);
+}
+
+TEST(MLTreeAnalyzer, ModelSummaryCountsParametersAndNormalisesTheMatrix) {
+  auto a = MakeAnalyzer("HKY+I+G");
+  a->Initialize();
+  TModelInfo info;
+  a->GetModelInfo(info);
+  TModelInfo own;
+  a->GetModel()->GetInfo(&own);
+  EXPECT_EQ(info.NoOfParams, 2 * 12 - 3 + own.NoOfParams + 2);
+  double off = 0;
+  for (int i = 0; i < 4; ++i) {
+    double row = 0;
+    for (int j = 0; j < 4; ++j) {
+      row += info.Matrix[i][j];
+      if (i != j) off += info.Matrix[i][j];
+    }
+    EXPECT_NEAR(row, 0, 1e-12);
+  }
+  EXPECT_NEAR(off, 1, 1e-12);
+
+  // A +F protein model has 19 frequencies more to count; AICc is not applicable without enough sites.
+  TMLSeqData few;
+  for (int i = 0; i < 4; ++i) {
+    few.Names.Add("t" + std::to_string(i));
+    few.Seqs.Add(std::string("ARNDCQEGHILK").substr(static_cast<size_t>(i), 6));
+  }
+  auto tree = TreeFromNewick("((t0,t1),(t2,t3));", few.Names);
+  TMLTreeAnalyzer p(std::make_unique<TStringList>(few.Seqs), std::move(tree),
+                    std::make_unique<TLGModel>(false, 0, true, 1));
+  p.SetNoOfThreads(1);
+  p.Initialize();
+  TModelInfo pinfo, pown;
+  p.GetModel()->GetInfo(&pown);
+  p.GetModelInfo(pinfo);
+  EXPECT_EQ(pinfo.NoOfParams, 2 * 4 - 3 + pown.NoOfParams + 19);
+  EXPECT_TRUE(std::isnan(pinfo.AICc));
+}
+
+TEST(MLTreeAnalyzer, CopyKeepsTheModelsClassAndComputesAgain) {
+  auto a = MakeAnalyzer("GTR+G");
+  a->Optimize();
+  TMLSeqData data = ReadPhylip("sim12.phy");
+  TMLTreeAnalyzer copy(std::make_unique<TStringList>(), nullptr, std::make_unique<TJCModel>(false, 0, 1));
+  copy.Assign(*a);
+  ASSERT_NE(dynamic_cast<TGTRModel*>(copy.GetModel()), nullptr);
+  EXPECT_NEAR(copy.GetLogLikelihood(), a->GetLogLikelihood(), 1e-6);
+  copy.OptimizeBLens();
+  EXPECT_GE(copy.GetLogLikelihood(), a->GetLogLikelihood() - 1e-6);
+}
+
+TEST(MLTreeAnalyzer, StopRequestRaisesTheQuietAbort) {
+  auto a = MakeAnalyzer("HKY+I+G");
+  a->CheckCancelEvent = [](int32_t p, const std::string&) { return p == -999; };
+  EXPECT_THROW(a->Optimize(), EAbort);
+  EXPECT_TRUE(a->Cancelled);
+  a->CheckCancelEvent = nullptr;
+  EXPECT_THROW(a->CheckCancel(), EAbort) << "a stop stays set";
+}
+
+TEST(MLTreeAnalyzer, InitialTrees) {
+  auto a = MakeAnalyzer("HKY+I+G");
+  EXPECT_THROW(a->MakeInitialTree(5), EKestError);
+  EXPECT_THROW(a->MakeInitialTree(6), EKestError);
+  a->ResetBLens(0);
+  EXPECT_EQ(a->InitialBLensMethod, 0) << "nothing to reset before any initial lengths";
+
+  // Least squares never leaves a negative branch.
+  a->ComputeInitialBLens(2);
+  EXPECT_EQ(a->InitialBLensMethod, 2);
+  for (int j = 0; j <= 2 * 12 - 3; ++j) EXPECT_GE(a->InitTree->GetBLen(j), 0);
+
+  // The better of NJ and MP is a complete tree; the same seed gives the same tree.
+  std::string first, second;
+  for (std::string* text : {&first, &second}) {
+    auto b = MakeAnalyzer("HKY+I+G");
+    b->MakeInitialTree(4);
+    ASSERT_TRUE(b->InitTree);
+    TTreeList list;
+    list.OTUNames = ReadPhylip("sim12.phy").Names;
+    list.Add(b->InitTree->Clone());
+    list.OutputNewickTree(0, false, false, 0, *text);
+  }
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(first, second);
+
+  auto c = MakeAnalyzer("HKY+I+G");
+  EXPECT_TRUE(c->PrepareInitialTree(true));
+  EXPECT_LT(c->GetLogLikelihood(), 0);
+}
+
+TEST(MLTreeAnalyzer, ParsimonyStartTreesStopForTheirReasons) {
+  // Four taxa with one informative site pattern: every search finds the same topology.
+  TMLSeqData data;
+  const char* rows[] = {"AAAAAAAAAACCCCC", "AAAAAAAAAACCCCT", "GGGGGAAAAACCCCC", "GGGGGAAAAACCCCT"};
+  for (int i = 0; i < 4; ++i) {
+    data.Names.Add("t" + std::to_string(i));
+    data.Seqs.Add(rows[i]);
+  }
+  auto tree = TreeFromNewick("((t0,t1),(t2,t3));", data.Names);
+  TMLTreeAnalyzer a(std::make_unique<TStringList>(data.Seqs), std::move(tree),
+                    std::make_unique<TJCModel>(false, 0, 1));
+  a.SetNoOfThreads(1);
+  TTreeList trees;
+  TStringList log;
+  std::string summary;
+  a.MakeParsimonyTrees(5, trees, log, summary);
+  EXPECT_EQ(trees.Count(), 1);
+  EXPECT_NE(log.Text().find("skipping duplicate tree"), std::string::npos)
+      << "a candidate equal to the first kept tree is a duplicate";
+  EXPECT_NE(log.Text().find("5 searches produced identical trees"), std::string::npos) << log.Text();
+  EXPECT_EQ(summary, "1 random order MP trees were generated.");
+}
+
+}  // namespace
+}  // namespace kest
