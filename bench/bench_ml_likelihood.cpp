@@ -16,6 +16,8 @@
 
 #include "gamma/GammaFuncs.h"
 #include "ml/MLSeqData.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "ml/models/GTRModel.h"
 #include "ml/models/HKYModel.h"
 #include "ml/tree/MLTree.h"
 #include "tree/TreeData.h"
@@ -209,6 +211,34 @@ BENCHMARK(BM_LogLikelihoodScalar)
     ->Args({1000, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Full optimisation of the simulation tree's topology under GTR+G4 (branch lengths, rates, shape), starting
+// from least-squares branch lengths, as an analysis of a given tree does; bench/ml_optimize_vs_iqtree.sh
+// times IQ-TREE 2 on the same job (-te).
+void BM_OptimizeFixedTopologyGTRG(benchmark::State& state) {
+  const int taxa = static_cast<int>(state.range(0));
+  const int threads = static_cast<int>(state.range(1));
+  const TBenchData& data = Data(taxa);
+  Extended lnL = 0;
+  for (auto _ : state) {
+    TTreeList list;
+    list.ImportFromNewick(data.Newick, &data.Seqs.Names);
+    TMLTreeAnalyzer analyzer(std::make_unique<TStringList>(data.Seqs.Seqs), list[0].Clone(),
+                             std::make_unique<TGTRModel>(false, 0, 4));
+    analyzer.SetNoOfThreads(threads);
+    analyzer.Optimize();
+    lnL = analyzer.GetLogLikelihood();
+  }
+  state.counters["lnL"] = static_cast<double>(lnL);
+}
+BENCHMARK(BM_OptimizeFixedTopologyGTRG)
+    ->Args({100, 1})
+    ->Args({100, kAllCores})
+    ->Args({1000, 1})
+    ->Args({1000, kAllCores})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void Export(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir);

@@ -81,9 +81,8 @@ TEST(MLTreeAnalyzer, FixedTopologyFitsAgreeWithThePeers) {
     const double lnL = static_cast<double>(a->GetLogLikelihood());
     std::printf("%s: Kest %.4f, IQ-TREE %.4f, phangorn %.4f; alpha %.4f (%.4f, %.4f)\n", name, lnL, iq.LnL,
                 ph.LnL, static_cast<double>(a->GetModel()->Gamma), iq.Alpha, ph.Alpha);
-    // The fits may end a little apart: no peer's maximum may beat ours by more than 0.05.
-    EXPECT_GE(lnL, iq.LnL - 0.05);
-    EXPECT_GE(lnL, ph.LnL - 0.05);
+    EXPECT_NEAR(lnL, iq.LnL, 0.05);
+    EXPECT_NEAR(lnL, ph.LnL, 0.05);
     EXPECT_NEAR(static_cast<double>(a->GetModel()->Gamma), iq.Alpha, 0.03 * iq.Alpha);
     TModelInfo info;
     a->GetModelInfo(info);
@@ -159,6 +158,7 @@ TEST(MLTreeAnalyzer, ModelSummaryCountsParametersAndNormalisesTheMatrix) {
   p.GetModelInfo(pinfo);
   EXPECT_EQ(pinfo.NoOfParams, 2 * 4 - 3 + pown.NoOfParams + 19);
   EXPECT_TRUE(std::isnan(pinfo.AICc));
+  EXPECT_NE(pinfo.ToStringList().Text().find("n/a"), std::string::npos);
 }
 
 TEST(MLTreeAnalyzer, CopyKeepsTheModelsClassAndComputesAgain) {

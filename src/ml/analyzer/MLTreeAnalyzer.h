@@ -140,7 +140,8 @@ class TInitMPTreeSearchThread {
  public:
   TInitMPTreeSearchThread(TPartitionList& PartitionList, const TStringList& Seqs, int32_t BitsPerState,
                           int32_t NoOfThreads);
-  // One search per seed, all at once; Success and Message tell how it went.
+  // One search per seed, all at once; the trees found go into the list in the order of the seeds. Success
+  // and Message tell how it went.
   void Run(const std::vector<uint64_t>& Seeds);
   void AddTrees(const TTreeData& Tree);
 
@@ -150,7 +151,7 @@ class TInitMPTreeSearchThread {
   TMLProgressEvent OnProgress;
 
  private:
-  void Search(uint64_t Seed);
+  std::unique_ptr<TTreeData> Search(uint64_t Seed);
   TPartitionList& PartitionList;
   std::vector<std::string> Seqs;
   int32_t BitsPerState;

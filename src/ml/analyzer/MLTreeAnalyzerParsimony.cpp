@@ -29,7 +29,7 @@ std::vector<std::string> SeqVector(const TStringList& Seqs) {
 }
 
 void LogLine(TStringList& Log, const std::string& Message) {
-  Log.Add(Format("%-20s %s", {FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", Now()), Message}));
+  Log.Add(Format("%-20s %s", FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", Now()), Message));
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ TInitMPTreeSearchThread::TInitMPTreeSearchThread(TPartitionList& APartitionList,
       BitsPerState(ABitsPerState),
       NoOfThreads(std::max(1, ANoOfThreads)) {}
 
-void TInitMPTreeSearchThread::Search(uint64_t Seed) {
+std::unique_ptr<TTreeData> TInitMPTreeSearchThread::Search(uint64_t Seed) {
   TMPTree mp(Seqs, BitsPerState);
   mp.SetNoOfInitialTrees(1);
   mp.SetMaxNoOfTrees(1);
@@ -49,28 +49,30 @@ void TInitMPTreeSearchThread::Search(uint64_t Seed) {
   mp.RandomAddition = true;
   mp.RandomGenerator.seed(Seed);
   mp.Search();
-  TTreeData tree(static_cast<int32_t>(Seqs.size()), false, false, false);
-  mp.GetTreeData(0, tree);
-  AddTrees(tree);
-}
-
-void TInitMPTreeSearchThread::AddTrees(const TTreeData& Tree) {
+  auto tree = std::make_unique<TTreeData>(static_cast<int32_t>(Seqs.size()), false, false, false);
+  mp.GetTreeData(0, *tree);
   int32_t done;
   {
     std::lock_guard<std::mutex> hold(Lock);
-    PartitionList.AddTreeData(Tree, false);
     done = ++NoOfSearchesDone;
   }
   if (OnProgress) OnProgress(done * 10, "Making MP trees...");
+  return tree;
+}
+
+void TInitMPTreeSearchThread::AddTrees(const TTreeData& Tree) {
+  std::lock_guard<std::mutex> hold(Lock);
+  PartitionList.AddTreeData(Tree, false);
 }
 
 void TInitMPTreeSearchThread::Run(const std::vector<uint64_t>& Seeds) {
   Success = true;
   Message.clear();
   std::vector<std::string> messages(Seeds.size());
+  std::vector<std::unique_ptr<TTreeData>> found(Seeds.size());
   auto one = [&](size_t i) {
     try {
-      Search(Seeds[i]);
+      found[i] = Search(Seeds[i]);
     } catch (const std::exception& e) {
       messages[i] = e.what();
     }
@@ -83,8 +85,10 @@ void TInitMPTreeSearchThread::Run(const std::vector<uint64_t>& Seeds) {
     if (!m.empty()) {
       Success = false;
       Message = m;
-      break;
+      return;
     }
+  // In the order of the searches, not of their ends, so that the first topology does not depend on timing.
+  for (const auto& tree : found) AddTrees(*tree);
 }
 
 void TMLTreeAnalyzer::ComputeParsimonyBLens(TTreeData& Tree) {
@@ -203,7 +207,7 @@ bool TMLTreeAnalyzer::HasRFCoalesced(const TTreeList& Trees, TStringList& Log) {
   FMeanRFHistory.push_back(sum / pairs);
   const size_t h = FMeanRFHistory.size();
   if (h < 3 || std::fabs(FMeanRFHistory[h - 1] - FMeanRFHistory[h - 2]) > 1e-12) return false;
-  LogLine(Log, Format("avg Robinson-Foulds distance between %d MP trees has coalesced", {Trees.Count()}));
+  LogLine(Log, Format("avg Robinson-Foulds distance between %d MP trees has coalesced", Trees.Count()));
   return true;
 }
 
@@ -218,8 +222,8 @@ void TMLTreeAnalyzer::MakeParsimonyTrees(int32_t N, TTreeList& Trees, TStringLis
   FTopologies.reset();
   Trees.SetIsBLen(true);
   const int32_t maxSearches = std::max(2 * N, 100);
-  LogLine(Log, Format("attempting to find %d MP start trees", {N}));
-  LogLine(Log, Format("maximum number of MP searches to try is %d", {maxSearches}));
+  LogLine(Log, Format("attempting to find %d MP start trees", N));
+  LogLine(Log, Format("maximum number of MP searches to try is %d", maxSearches));
   const int32_t n = NoOfSeqs();
   const std::vector<std::string> seqs = SeqVector(*Seqs);
   int32_t searches = 0, duplicates = 0;
@@ -240,7 +244,7 @@ void TMLTreeAnalyzer::MakeParsimonyTrees(int32_t N, TTreeList& Trees, TStringLis
     if (mp.NoOfTrees() == 1) {
       mp.GetTreeData(0, *candidate);
     } else {
-      LogLine(Log, Format("MP search found %d trees. Selecting one tree at random", {mp.NoOfTrees()}));
+      LogLine(Log, Format("MP search found %d trees. Selecting one tree at random", mp.NoOfTrees()));
       mp.GetTreeData(static_cast<int32_t>(RandomIntBelow(FRandom, static_cast<uint64_t>(mp.NoOfTrees()))),
                      *candidate);
     }
@@ -251,12 +255,12 @@ void TMLTreeAnalyzer::MakeParsimonyTrees(int32_t N, TTreeList& Trees, TStringLis
       candidate->SetSumOfBranchLengths(mp.ComputeMPBLens(*candidate));
       candidate->SetTreeLength(mp.GetTreeLength());
       Trees.Add(std::move(candidate));
-      LogLine(Log, Format("adding MP tree #%d", {Trees.Count()}));
+      LogLine(Log, Format("adding MP tree #%d", Trees.Count()));
       coalesced = HasRFCoalesced(Trees, Log);
     }
     if (OnUpdateRunStatus)
       OnUpdateRunStatus("Initial Trees",
-                        Format("%d trees found and %d duplicates discarded", {Trees.Count(), duplicates}));
+                        Format("%d trees found and %d duplicates discarded", Trees.Count(), duplicates));
     if (CheckCancelEvent &&
         CheckCancelEvent(static_cast<int32_t>(Round(static_cast<double>(Trees.Count()) / N * 100)),
                          "Making Initial Parsimony Trees"))
@@ -265,21 +269,21 @@ void TMLTreeAnalyzer::MakeParsimonyTrees(int32_t N, TTreeList& Trees, TStringLis
   if (coalesced)
     LogLine(Log, "terminating generation of MP trees because avg RF distance has coalesced");
   else if (Trees.Count() == N)
-    LogLine(Log, Format("completed generation of %d MP trees", {N}));
+    LogLine(Log, Format("completed generation of %d MP trees", N));
   else if (searches == maxSearches)
     LogLine(Log,
             Format("terminating generation of MP trees because the max(%d) number of attemps have been made",
-                   {maxSearches}));
+                   maxSearches));
   else if (duplicates == N)
     LogLine(Log, Format("terminating generation of MP trees because %d searches produced identical trees",
-                        {duplicates}));
-  if (duplicates >= 1) LogLine(Log, Format("%d non-unique parsimony tree(s) were discarded", {duplicates}));
+                        duplicates));
+  if (duplicates >= 1) LogLine(Log, Format("%d non-unique parsimony tree(s) were discarded", duplicates));
   if (Trees.Count() > 0) {
     TMLTree t(*Seqs, Trees[0], *Model, false);
     t.SetNoOfThreads(std::max(1, NoOfThreads));
     for (int32_t i = 0; i < Trees.Count(); ++i) {
       if (OnUpdateRunStatus)
-        OnUpdateRunStatus("Initial Trees", Format("Analyzing Initial Parsimony Trees (%d/%d)", {i + 1, N}));
+        OnUpdateRunStatus("Initial Trees", Format("Analyzing Initial Parsimony Trees (%d/%d)", i + 1, N));
       t.SetTreeData(Trees[i]);
       t.Initialize(false, true);
       t.OptimizeBLens(nullptr, 0, "");
@@ -290,7 +294,7 @@ void TMLTreeAnalyzer::MakeParsimonyTrees(int32_t N, TTreeList& Trees, TStringLis
         throw EAbort("user cancelled");
     }
   }
-  Summary = Format("%d random order MP trees were generated.", {Trees.Count()});
+  Summary = Format("%d random order MP trees were generated.", Trees.Count());
   if (OnRemoveRunStatus) OnRemoveRunStatus("Initial Trees");
   FTopologies.reset();
 }

@@ -118,7 +118,8 @@ TStringList TModelInfo::ToStringList(int ExcludeParams) const {
   s.Add(Line("Model", FullName));
   s.Add(Line("No. of params", Format("%8d", NoOfParams - ExcludeParams)));
   s.Add(Line("No. of rates", Format("%8d", NoOfRates)));
-  s.Add(Line("AICc", FloatToFixedWidthStr(AICc, 3, 8, false)));
+  // Too few sites for the parameters leave AICc undefined.
+  s.Add(Line("AICc", std::isnan(AICc) ? std::string("n/a") : FloatToFixedWidthStr(AICc, 3, 8, false)));
   s.Add(Line("BIC", FloatToFixedWidthStr(BIC, 3, 8, false)));
   s.Add(Line("LnL", FloatToFixedWidthStr(LnL, 3, 8, false)));
   if (NoOfSites > 0) {

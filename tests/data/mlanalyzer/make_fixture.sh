@@ -31,17 +31,22 @@ iq LG+G prot10.phy prot10.nwk LG+G4
 cd "$work"
 Rscript -e '
 suppressMessages(library(phangorn))
-fit <- function(name, aln, tree, type, model, inv, optInv, optBf) {
+fit <- function(name, aln, tree, type, model, inv, optInv, subs) {
   d <- read.phyDat(aln, format = "phylip", type = type)
   t <- read.tree(tree)
   bf <- if (type == "DNA") baseFreq(d) else NULL
   f <- pml(t, d, k = 4, inv = inv, bf = bf, model = if (type == "AA") model else NULL)
-  f <- optim.pml(f, optNni = FALSE, optBf = optBf, optQ = (model == "GTR"), optInv = optInv, optGamma = TRUE,
-                 model = if (type == "DNA") model else NULL, control = pml.control(trace = 0, epsilon = 1e-10))
-  cat(sprintf("phangorn\t%s\t%.6f\t%.6f\t%.6f\tNA\tNA\tNA\toptim.pml(pml(%s, %s, k = 4), model = %s)\n",
+  # optim.pml`s model argument would also estimate the frequencies: the DNA models are given by their rate
+  # classes instead (order AC, AG, AT, CG, CT, GT), the frequencies stay the counted ones.
+  f <- if (type == "DNA")
+    optim.pml(f, optNni = FALSE, optBf = FALSE, optQ = TRUE, subs = subs, optInv = optInv, optGamma = TRUE,
+              control = pml.control(trace = 0, epsilon = 1e-10))
+  else
+    optim.pml(f, optNni = FALSE, optInv = optInv, optGamma = TRUE, control = pml.control(trace = 0, epsilon = 1e-10))
+  cat(sprintf("phangorn\t%s\t%.6f\t%.6f\t%.6f\tNA\tNA\tNA\toptim.pml(pml(%s, %s, k = 4), %s)\n",
               name, f$logLik, f$shape, f$inv, tree, aln, model))
 }
-fit("HKY+I+G", "sim12.phy", "sim12.nwk", "DNA", "HKY", 0.2, TRUE, FALSE)
-fit("GTR+G", "sim12.phy", "sim12.nwk", "DNA", "GTR", 0, FALSE, FALSE)
-fit("LG+G", "prot10.phy", "prot10.nwk", "AA", "LG", 0, FALSE, FALSE)
+fit("HKY+I+G", "sim12.phy", "sim12.nwk", "DNA", "HKY", 0.2, TRUE, c(0, 1, 0, 0, 1, 0))
+fit("GTR+G", "sim12.phy", "sim12.nwk", "DNA", "GTR", 0, FALSE, c(0, 1, 2, 3, 4, 5))
+fit("LG+G", "prot10.phy", "prot10.nwk", "AA", "LG", 0, FALSE, NULL)
 ' >> "$out"
