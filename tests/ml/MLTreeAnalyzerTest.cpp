@@ -213,6 +213,20 @@ TEST(MLTreeAnalyzer, InitialTrees) {
   EXPECT_LT(c->GetLogLikelihood(), 0);
 }
 
+TEST(MLTreeAnalyzer, BetterOfBothKeepsNeighbourJoiningOnATie) {
+  // Identical sequences: every topology has zero length and the same log likelihood.
+  TMLSeqData data;
+  for (int i = 0; i < 5; ++i) {
+    data.Names.Add("t" + std::to_string(i));
+    data.Seqs.Add("ACGTTGCAACGTACGTAGCT");
+  }
+  TMLTreeAnalyzer a(std::make_unique<TStringList>(data.Seqs), nullptr, std::make_unique<TJCModel>(false, 0, 1));
+  a.SetNoOfThreads(1);
+  a.MakeInitialTree(4);
+  ASSERT_TRUE(a.InitTree);
+  EXPECT_EQ(a.InitialBLensMethod, 2) << "the neighbour-joining tree is kept";
+}
+
 TEST(MLTreeAnalyzer, ParsimonyStartTreesStopForTheirReasons) {
   // Four taxa with one informative site pattern: every search finds the same topology.
   TMLSeqData data;
