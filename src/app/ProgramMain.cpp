@@ -19,6 +19,7 @@
 #include "core/ProgramResources.h"
 #include "core/UIServices.h"
 #include "core/ui/UIServicesQt.h"
+#include "treebuild/ui/ParsimonyEvoPathsDlg.h"
 
 namespace kest {
 
@@ -97,6 +98,7 @@ int ProgramMain(int argc, char* argv[]) {
       SetUIServices(&services);
       TKestForm form(arguments);
       RegisterSharedWindowFactory("TImageForm", [] { ImageForm(); });
+      RegisterEvoPathsDlg();
       CreateSharedWindows();
       ApplyDefaultFonts();
       form.show();
