@@ -10,6 +10,7 @@
 #include "analysis/DistTreeDlgOption.h"
 #include "analysis/TreePack.h"
 #include "core/StringList.h"
+#include "data/AList.h"
 #include "data/DataSubsetOptions.h"
 #include "results/AnalysisSummary.h"
 #include "tree/TreeList.h"
@@ -75,6 +76,8 @@ class TAnalysisInfo {
   TStringList MyOtuNames;
   TRuntimeProgress* ARP = nullptr;  // not owned
   bool DataWasRemoved = false;
+  // The analysis's partitions, each a list of texts; empty when the analysis is set up.
+  std::unique_ptr<TPartitionTextList> MyPartitionList = std::make_unique<TPartitionTextList>();
 
   bool IsCompleteDeletion() const { return HasOption(MySubsetOpt, dsoCompleteDeletion); }
   bool IsPairwiseDeletion() const { return HasOption(MySubsetOpt, dsoPairwiseDeletion); }

@@ -26,6 +26,7 @@ struct TColumnCoding {
   std::array<char, 256> Char{};
   std::array<bool, 256> Valid{};
   std::array<uint8_t, 256> Stored{};
+  std::array<int32_t, 256> Invalid{};  // 1 where Valid is false
 };
 
 TColumnCoding MakeColumnCoding(TDataSubsetOptions options, const std::string& scheme) {
@@ -40,6 +41,7 @@ TColumnCoding MakeColumnCoding(TDataSubsetOptions options, const std::string& sc
     if (recoding) c = RecodeChar(c, recode);
     coding.Char[static_cast<std::size_t>(b)] = c;
     coding.Valid[static_cast<std::size_t>(b)] = amino ? IsAminoAcidChar(c) : IsNucleotideChar(c);
+    coding.Invalid[static_cast<std::size_t>(b)] = coding.Valid[static_cast<std::size_t>(b)] ? 0 : 1;
     uint8_t stored = static_cast<uint8_t>(c);
     if (index) stored = static_cast<uint8_t>(amino ? AminoCharToBits(c) : NucCharToBits(c));
     coding.Stored[static_cast<std::size_t>(b)] = stored;
@@ -84,6 +86,13 @@ class TPassProgress {
   int64_t FStep = 1;
   bool FActive = false;
 };
+
+// Each block on its own: copying one zeroed block into every place reads as much memory again.
+void AllocateBlocks(TSeqBlockList& seqs, std::size_t count, int32_t total) {
+  seqs.clear();
+  seqs.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) seqs.emplace_back(static_cast<std::size_t>(total) + 1);
+}
 
 const char* SequenceOf(const TOtuInfo* o) {
   if (!o || !o->Sequence()) throw EKestError("Application Error: a chosen taxon has no sequence data");
@@ -166,7 +175,7 @@ void TD_InputSeqData::PrepareSequencesForAnalysis(TDataSubsetOptions options, TS
     const int32_t total = CountIncludedSites(options, labels);
     if (total == 0) return;
     const int32_t maxMissing = MaxMissingTaxaPerSite(options, n, coverage);
-    seqs.assign(taxa.size(), TSeqBlock(static_cast<std::size_t>(total) + 1, 0));
+    AllocateBlocks(seqs, taxa.size(), total);
     siteNumbers.reserve(static_cast<std::size_t>(total));
     const TColumnCoding coding = MakeColumnCoding(options, scheme);
     const bool amino = HasOption(options, dsoUseAmino);
@@ -236,7 +245,9 @@ void TD_InputSeqData::PrepareSequencesForAnalysis(TDataSubsetOptions options, TS
       std::vector<int32_t> tile;
       std::vector<int32_t> lacking;
       std::vector<uint8_t> stops;
+      std::vector<int32_t> kept;
       tile.reserve(kTile);
+      kept.reserve(kTile);
       TPassProgress progress(*this, m, "Preparing sites");
       int32_t s = 0;
       while (s < m) {
@@ -257,40 +268,55 @@ void TD_InputSeqData::PrepareSequencesForAnalysis(TDataSubsetOptions options, TS
         }
         lacking.assign(w, 0);
         stops.assign(w, 0);
-        for (const char* r : rows)
-          for (std::size_t j = 0; j < w; ++j) {
-            const auto b = static_cast<unsigned char>(r[tile[j]]);
-            if (!coding.Valid[b]) ++lacking[j];
-            if (aminoUnit && coding.Char[b] == '*') stops[j] = 1;
+        const bool contiguous = tile.back() - tile.front() + 1 == static_cast<int32_t>(w);
+        for (const char* r : rows) {
+          const auto* row = reinterpret_cast<const unsigned char*>(r);
+          if (contiguous) {
+            const unsigned char* p = row + tile.front();
+            for (std::size_t j = 0; j < w; ++j) lacking[j] += coding.Invalid[p[j]];
+          } else {
+            for (std::size_t j = 0; j < w; ++j) lacking[j] += coding.Invalid[row[tile[j]]];
           }
-        // Which tile entries are kept, and whether their stops become "?".
-        std::vector<int32_t> kept;
-        kept.reserve(w);
+          if (aminoUnit)
+            for (std::size_t j = 0; j < w; ++j)
+              if (coding.Char[row[tile[j]]] == '*') stops[j] = 1;
+        }
+        // The sites kept from the tile, and whether any stop becomes "?".
+        kept.clear();
+        bool anyStop = false;
         for (std::size_t j = 0; j < w; ++j) {
           if (lacking[j] > maxMissing) continue;
           if (stops[j] != 0) {
             if (!StopCodonsAsMissing) continue;
             StopCodonSites->Add(tile[j] + 1);
+            anyStop = true;
           }
-          kept.push_back(static_cast<int32_t>(j));
+          kept.push_back(tile[j]);
         }
         const uint8_t stopStored =
             HasOption(options, dsoIndexCodes) ? static_cast<uint8_t>(kAminoAny) : static_cast<uint8_t>('?');
-        for (int32_t t = 0; t < n; ++t) {
-          const char* r = rows[static_cast<std::size_t>(t)];
+        const std::size_t k = kept.size();
+        const bool keptContiguous = k > 0 && kept.back() - kept.front() + 1 == static_cast<int32_t>(k);
+        for (int32_t t = 0; t < n && k > 0; ++t) {
+          const auto* row = reinterpret_cast<const unsigned char*>(rows[static_cast<std::size_t>(t)]);
           uint8_t* out = seqs[static_cast<std::size_t>(t)].data() + nSites;
-          for (std::size_t i = 0; i < kept.size(); ++i) {
-            const auto j = static_cast<std::size_t>(kept[i]);
-            const auto b = static_cast<unsigned char>(r[tile[j]]);
-            out[i] = (stops[j] != 0 && coding.Char[b] == '*') ? stopStored : coding.Stored[b];
+          if (anyStop) {
+            for (std::size_t i = 0; i < k; ++i) {
+              const unsigned char b = row[kept[i]];
+              out[i] = coding.Char[b] == '*' ? stopStored : coding.Stored[b];
+            }
+          } else if (keptContiguous) {
+            const unsigned char* p = row + kept.front();
+            for (std::size_t i = 0; i < k; ++i) out[i] = coding.Stored[p[i]];
+          } else {
+            for (std::size_t i = 0; i < k; ++i) out[i] = coding.Stored[row[kept[i]]];
           }
         }
-        for (int32_t j : kept) {
-          const int32_t site = tile[static_cast<std::size_t>(j)];
+        for (int32_t site : kept) {
           IncludedSites.push_back(site + 1);
           siteNumbers.push_back(site + 1);
         }
-        nSites += static_cast<int32_t>(kept.size());
+        nSites += static_cast<int32_t>(k);
       }
     }
     nTaxa = n;
@@ -567,7 +593,7 @@ void TD_InputSeqData::PrepareCodonSitesForExport(TDataSubsetOptions options, TSe
   else if (HasOption(options, dsoPartialDeletion))
     maxMissing = n - SiteCoverageMinTaxa(coverage, n);
   try {
-    seqs.assign(taxa.size(), TSeqBlock(static_cast<std::size_t>(total) + 1, 0));
+    AllocateBlocks(seqs, taxa.size(), total);
     TPassProgress progress(*this, codons, "Preparing codons");
     int32_t out = 0;
     for (int32_t k = 0; k < codons; ++k) {
