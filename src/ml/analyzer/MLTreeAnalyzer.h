@@ -120,6 +120,11 @@ class TMLTreeAnalyzer : public TCancellable {
   // The ML tree search and the dating entry points belong to the search thread and the dating hand-over,
   // which are built with their own units.
   bool SearchMLTree(bool FreeInitTree, bool IsReplicate, TRuntimeProgress* ProgressDlg);
+  void ComputeRizIvozs(TTreeData& Tree, const TStringList& Names, Extended MaxRateRatio);
+  void ComputeRizIvozsAndExport(TTreeData& Tree, TStringList& Results, const TStringList& Names,
+                                const TStringList& Exports, Extended MaxRateRatio);
+  void GetNodeHeights(std::vector<Extended>& Values) const;
+  std::string GenerateRizIvozNexus(const TStringList& Names, bool WithCalibrations);
 
  private:
   std::unique_ptr<TMLTree> NewMLTree(TGammaRateVariationModel& UseModel) const;
