@@ -31,6 +31,7 @@ class TNexusFile;
 class TRuntimeProgress;
 class TSequenceList;
 class TStringList;
+enum TExportType : uint8_t;
 
 // One group's name and its number of taxa.
 class TGroupCount {
@@ -164,6 +165,47 @@ class TD_InputSeqData {
   int32_t FindTaxonNameBackward(const std::string& query, int32_t startRow, TRuntimeProgress* progress);
   int32_t FindGroupName(const std::string& query, int32_t startRow, TRuntimeProgress* progress);
   int32_t FindGroupNameBackward(const std::string& query, int32_t startRow, TRuntimeProgress* progress);
+
+  // Motif search over display rows; sites 0-based.
+  bool SearchForMotif(const std::string& motif, int32_t row, bool record, int32_t maxMismatches,
+                      int32_t startSite);
+  bool MotifCharMatches(char motifChar, char seqChar) const;
+  void AddSearchResult(std::unique_ptr<TSearchResult> result);
+  int32_t NoOfSearchResults() const { return static_cast<int32_t>(SearchResults.size()); }
+  TSearchResult* GetSearchResult(int32_t index) const;
+  // Rows 1-based.
+  void MoveSearchResultRows(int32_t oldRow, int32_t newRow);
+  // By taxon, then start site; the data set keeps owning the results.
+  std::vector<TSearchResult*> SortedSearchResults() const;
+  void ExportSearchResults(TStringList& lines, const std::string& fileName, TExportType kind);
+  int64_t NoOfCells() const;
+
+  // Minor-allele sites and identical sequences (frequencies as fractions). The forms with a result leave
+  // the data set as it is, for worker threads; ApplyAlleleFreqSearch installs their result on the window
+  // thread. The others compute and install at once.
+  int32_t ComputeAlleleFreqs(bool useReference, bool includeReference, double minimum, double maximum);
+  void ComputeAlleleFreqs(bool useReference, bool includeReference, double minimum, double maximum,
+                          TAlleleFreqSearchResult& result, const TSeqDataProgressEvent& progress) const;
+  std::unique_ptr<TStringList> WriteAlleleFreqReport(bool useReference, bool includeReference, double minimum,
+                                                     double maximum);
+  std::unique_ptr<TStringList> AlleleFreqReportLines(const TAlleleFreqSearchResult& result, bool useReference,
+                                                     double minimum, double maximum) const;
+  int32_t NoOfAlleleFreqSites() const { return static_cast<int32_t>(AlleleFreqSites.size()); }
+  int32_t GroupIdenticalSequences(double minimum, double maximum);
+  // Groups over result.Sites, numbered by their first member in data order.
+  void FindIdenticalSequences(double minimum, double maximum, TAlleleFreqSearchResult& result,
+                              const TSeqDataProgressEvent& progress) const;
+  void ApplyAlleleFreqSearch(TAlleleFreqSearchResult& result);
+  void ComputeSequenceEntropies();
+  bool SequencesIdentical(int32_t a, int32_t b) const;
+  void LabelAlleleFreqSites(char label);
+  void AddDomainsForAlleleFreqSites();
+  void AutoLabelSites(int32_t attr);
+  void FreeAlleleFreqs();
+  void FreeSiteEntropies();
+  void MarkAllTaxaUsed();
+  int32_t NoOfDomains() const { return AllDomainInfo ? AllDomainInfo->NoOfDomains() : 0; }
+  void SetAllDomainInfo(std::unique_ptr<TAllDomainInfo> info) { AllDomainInfo = std::move(info); }
 
   bool IsPending(TSeqDataPendingUpdate flag) const {
     return PendingUpdates.test(static_cast<std::size_t>(flag));
