@@ -2,6 +2,7 @@
 // tests/data/exactpars (one thread, every most parsimonious tree kept). See bench/README.md.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,7 +19,10 @@ struct TData {
 };
 
 TData Load(const std::string& name) {
-  const auto dir = std::filesystem::path(__FILE__).parent_path().parent_path() / "tests/data/exactpars";
+  // The script passes the folder; __FILE__ may be relative to the build folder.
+  const char* env = std::getenv("KEST_EXACTPARS_DATA");
+  const auto dir = env ? std::filesystem::path(env)
+                       : std::filesystem::path(__FILE__).parent_path().parent_path() / "tests/data/exactpars";
   std::ifstream in(dir / (name + ".phy"));
   int n = 0, m = 0;
   in >> n >> m;
@@ -36,6 +40,10 @@ TData Load(const std::string& name) {
 
 void BM_BranchBound(benchmark::State& state) {
   const TData d = Load("bb" + std::to_string(state.range(0)));
+  if (d.Rows.size() < 4) {
+    state.SkipWithError("alignment not found: set KEST_EXACTPARS_DATA");
+    return;
+  }
   int32_t length = 0, trees = 0;
   for (auto _ : state) {
     kest::TTreeList list;

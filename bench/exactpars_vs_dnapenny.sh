@@ -15,4 +15,4 @@ for n in 12 14 16; do
 done
 (cd "$work" && Rscript "$data/run_bab.R" bb12 bb14 bb16 && for n in 12 14 16; do
   echo "bb$n bab: $(grep -E 'steps|trees|seconds' bb$n.bab.txt | tr '\n' ' ')"; done)
-"$root/build/bin/bench_exactpars" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+KEST_EXACTPARS_DATA="$data" "$root/build/bin/bench_exactpars" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
