@@ -502,6 +502,57 @@ TEST(ParsimBootstrap, SupportAfterACancelCountsTheFinishedReplicates) {
   for (int32_t j = 5; j <= 7; ++j) EXPECT_NEAR(result[0].GetStats(j), 2.0, 1e-9);
 }
 
+// Asks itself to stop at its third progress report.
+class TStoppingBranchBound : public TBranchBoundSearchThread {
+ public:
+  using TBranchBoundSearchThread::TBranchBoundSearchThread;
+  void OnProgress(int32_t percent) override {
+    if (++Calls == 3) RequestStop();
+    TBranchBoundSearchThread::OnProgress(percent);
+  }
+  int Calls = 0;
+};
+
+TEST(BranchBoundSearch, CancelKeepsTheTreesFoundSoFar) {
+  TData d("bb12");
+  TTreeList list;
+  TStoppingBranchBound bb(&list, &d.Rows, d.Sites, 8);
+  bb.Start();
+  bb.WaitFor();
+  EXPECT_TRUE(bb.IsCancelled());
+  EXPECT_GT(list.Count(), 0);
+}
+
+// Stops once a number of replicates is merged.
+class TStoppingBootstrap : public TBootstrapBranchBoundSearchThread {
+ public:
+  using TBootstrapBranchBoundSearchThread::TBootstrapBranchBoundSearchThread;
+  void OnProgress(int32_t percent) override {
+    if (State.ReplicatesFinished() >= 3) RequestStop();
+    TBootstrapBranchBoundSearchThread::OnProgress(percent);
+  }
+};
+
+TEST(ParsimBootstrap, CancelledBootstrapKeepsTheResultTreesWithTheFinishedSupport) {
+  TData d("bb10");
+  const auto n = static_cast<int32_t>(d.A.Seqs.size());
+  TTreeList list;
+  TPartitionList splits(n, 1000, false);
+  TStoppingBootstrap t(&list, &d.Rows, d.Sites, 8, 50, 50);
+  t.State.BootPartitions = &splits;
+  t.State.MasterSeed = 3;
+  t.NoOfThreads = 1;
+  t.Start();
+  t.WaitFor();
+  EXPECT_TRUE(t.IsCancelled());
+  const int32_t finished = t.CompletedReplicates();
+  EXPECT_GE(finished, 3);
+  EXPECT_LT(finished, 50);
+  ASSERT_GT(list.Count(), 0);
+  for (int i = 0; i < list.Count(); ++i)
+    for (int32_t j = n; j <= 2 * n - 3; ++j) EXPECT_LE(list[i].GetStats(j), finished + 1e-9);
+}
+
 TEST(ParsimBootstrap, ThreadCountFollowsProcessorsAndMemory) {
   EXPECT_EQ(ParsimBootstrapThreadCount(1, int64_t{1} << 34, 50, 100000), 1);
   EXPECT_EQ(ParsimBootstrapThreadCount(8, int64_t{1} << 34, 50, 100000), 7);
