@@ -1,0 +1,444 @@
+#include "formats/DataFileOpening.h"
+
+#include <fstream>
+#include <utility>
+
+#include "app/engine/ActiveData.h"
+#include "app/engine/AppFlags.h"
+#include "app/engine/WindowFactories.h"
+#include "core/PascalRtl.h"
+#include "core/RuntimeProgress.h"
+#include "core/StringList.h"
+#include "core/UIServices.h"
+#include "core/VersionInfo.h"
+#include "data/GeographicalInfo.h"
+#include "formats/DataActivation.h"
+#include "formats/DataSessionOpening.h"
+#include "formats/FastaDataFile.h"
+#include "formats/GTokenizer.h"
+#include "formats/InputDataPrompts.h"
+#include "formats/LexDist.h"
+#include "formats/LexSeq.h"
+#include "formats/NexusDataFile.h"
+
+namespace kest {
+
+namespace {
+
+constexpr int kNotActivatedHelpContext = 4514;
+
+// Feeds the scan one line at a time; false from the sink stops it.
+class TFormatScanner {
+ public:
+  // False when scanning should stop.
+  bool Line(const std::string& line) {
+    const std::string trimmed = Trim(line);
+    if (!FInStatement) {
+      if (LowerCase(trimmed).rfind("!format", 0) != 0) return true;
+      FInStatement = true;
+    }
+    std::string word;
+    auto takeWord = [&] {
+      const auto eq = word.find('=');
+      if (eq != std::string::npos) {
+        const std::string name = LowerCase(word.substr(0, eq));
+        std::string value = word.substr(eq + 1);
+        const auto semi = value.find(';');
+        if (semi != std::string::npos) value.erase(semi);
+        if (!value.empty()) {
+          if (name == "indel")
+            Result.Gap = value[0];
+          else if (name == "missing")
+            Result.Missing = value[0];
+          else if (name == "identical" || name == "matchchar")
+            Result.Identical = value[0];
+        }
+        if (name == "datatype") Result.DataTypeText = value;
+      }
+      word.clear();
+    };
+    for (char c : line) {
+      if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+        takeWord();
+      else
+        word += c;
+    }
+    takeWord();
+    if (!trimmed.empty() && trimmed.back() == ';') {
+      FInStatement = false;
+      if (Result.DataTypeText != "nil") {
+        Result.Found = true;
+        return false;
+      }
+    }
+    return true;
+  }
+
+  TFormatStatementScan Result;
+
+ private:
+  bool FInStatement = false;
+};
+
+bool IsNotActivatedKind(TSnTokenCode t) {
+  return t == snGenotypeFreq || t == snMicrosatellites || t == snAlleleFreq || t == snRestrictionSite ||
+         t == snRFLP || t == snRAPD;
+}
+
+[[noreturn]] void RaiseUndeterminedDataType() {
+  throw EKestError(
+      "Kest failed to parse the input data file because it did not determine the data type correctly");
+}
+
+void FillInfoFromScan(TDataFileInfo& info, const TFormatStatementScan& scan) {
+  info.SetDataType(DataTypeOfText(scan.DataTypeText));
+  info.SetMissingSym(scan.Missing);
+  info.SetIdenticalSym(scan.Identical);
+  info.SetGapSym(scan.Gap);
+  info.SetFromUser(false);
+}
+
+void Status(TRuntimeProgress& progress, const std::string& text) {
+  progress.UpdateRunStatusInfo("Status", text);
+}
+
+void ShowOpeningError(const std::exception& e) {
+  if (IsQuietStop(e)) return;
+  const auto* k = dynamic_cast<const EKestError*>(&e);
+  const int help = k ? k->HelpContext() : 0;
+  if (help > 0)
+    UI().MessageDlg("Error", e.what(), mtError, {mbOK, mbHelp}, mbOK, help);
+  else
+    UI().ShowErrorMessage(e.what());
+}
+
+}  // namespace
+
+void InstallDataFileOpener() {
+  SetDataFileOpener([](const std::string& fileName, bool showExplorer, const TDataFileInfoEvent& event) {
+    return OpenDataFileByKind(fileName, showExplorer, event);
+  });
+}
+
+TSnTokenCode DataTypeOfText(const std::string& text) {
+  const std::string t = LowerCase(Trim(text));
+  if (t == "dna" || t == "rna" || t == "nucleotide") return snNucleotide;
+  if (t == "protein") return snProtein;
+  if (t == "distance") return snDistance;
+  if (t == "genotypefreq") return snGenotypeFreq;
+  if (t == "microsatellites") return snMicrosatellites;
+  if (t == "allelefreq") return snAlleleFreq;
+  if (t == "restrictionsite") return snRestrictionSite;
+  if (t == "rflp") return snRFLP;
+  if (t == "rapd") return snRAPD;
+  return snNoToken;
+}
+
+TFormatStatementScan ScanFormatStatement(const std::string& fileName) {
+  TFormatScanner scanner;
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) return scanner.Result;
+  std::string line;
+  // Lines end at CR, LF or CR LF.
+  char c;
+  bool go = true;
+  while (go && in.get(c)) {
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && in.peek() == '\n') in.get(c);
+      go = scanner.Line(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  if (go && !line.empty()) scanner.Line(line);
+  return scanner.Result;
+}
+
+TFormatStatementScan ScanFormatStatementInLines(const TStringList& lines) {
+  TFormatScanner scanner;
+  for (int i = 0; i < lines.Count(); ++i)
+    if (!scanner.Line(lines[i])) break;
+  return scanner.Result;
+}
+
+bool PromptForDataType(TDataFileInfo& info, bool) {
+  TInputDataChoice choice;
+  if (!AskInputDataOptions(choice)) return false;
+  info.SetDataType(choice.DataType);
+  info.SetMissingSym(choice.MissingSym);
+  info.SetIdenticalSym(choice.IdenticalSym);
+  info.SetGapSym(choice.GapSym);
+  info.SetFromUser(true);
+  return true;
+}
+
+std::unique_ptr<TDataFileInfo> GetDataFileInfo(const std::string& fileName, bool ask,
+                                               const TDataFileInfoEvent& event) {
+  auto info = std::make_unique<TDataFileInfo>(fileName);
+  info->OnInfo = event;
+  switch (info->GetFileFormat()) {
+    case dffKest: {
+      const TFormatStatementScan scan = ScanFormatStatement(fileName);
+      if (scan.Found)
+        FillInfoFromScan(*info, scan);
+      else if (!ask || !PromptForDataType(*info, false))
+        throw EAbort("Aborting normal process execution in order to prompt user for needed information");
+      break;
+    }
+    case dffFasta:
+      if (!ask || !PromptForDataType(*info, false))
+        throw EAbort("Aborting normal process execution in order to prompt user for needed information");
+      break;
+    case dffNexus:
+      break;
+    default:
+      // Files of no known kind are read as native text, as the opener routes them.
+      if (info->GetFileFormat() == dffUnknown) {
+        const TFormatStatementScan scan = ScanFormatStatement(fileName);
+        if (scan.Found)
+          FillInfoFromScan(*info, scan);
+        else if (!ask || !PromptForDataType(*info, false))
+          throw EAbort("Aborting normal process execution in order to prompt user for needed information");
+        break;
+      }
+      throw EInvalidArgument("Invalid data file format specified");
+  }
+  return info;
+}
+
+std::unique_ptr<TDataFileInfo> GetDataFileInfoForLines(const TStringList& lines,
+                                                       const std::string& fileName) {
+  auto info = std::make_unique<TDataFileInfo>(fileName.empty() ? GetActiveDataFileName() : fileName);
+  const TFormatStatementScan scan = ScanFormatStatementInLines(lines);
+  if (scan.Found)
+    FillInfoFromScan(*info, scan);
+  else if (!PromptForDataType(*info, false))
+    throw EAbort("User aborted processing of input data");
+  return info;
+}
+
+std::unique_ptr<TRuntimeProgress> CreateReadingProgress(const std::string& caption,
+                                                        const std::string& fileRow,
+                                                        const std::string& fileName) {
+  auto progress = std::make_unique<TRuntimeProgress>();
+  progress->SetDialogCaption(VersionCaptionPrefix() + caption);
+  if (!fileName.empty()) progress->AddRunStatusInfo(fileRow, fileName);
+  progress->AddRunStatusInfo("Status", "Reading header");
+  progress->CollapseDetails();
+  if (!IsPrototyperMode()) progress->Show();
+  return progress;
+}
+
+void ConnectReaderProgress(TTokenizer& reader, TRuntimeProgress& progress) {
+  reader.SetProgressCallback([&progress](int percent) {
+    progress.UpdatePercentProgress(percent);
+    return progress.StopRequested();
+  });
+}
+
+bool OpenDataFileByKind(const std::string& fileName, bool showExplorer, const TDataFileInfoEvent& event) {
+  bool opened = false;
+  bool dataOpened = true;
+  switch (DataFileFormatOfFile(fileName)) {
+    case dffDataSession:
+      opened = OpenDataSession(fileName);
+      break;
+    case dffTreeSession:
+      opened = OpenInFileWindow(fwTreeSession, fileName);
+      dataOpened = false;
+      break;
+    case dffAlignmentSession:
+      // The alignment editor opens the session and makes its alignment the active data itself.
+      opened = OpenInFileWindow(fwAlignmentSession, fileName);
+      dataOpened = false;
+      break;
+    case dffFasta:
+      opened = OpenFastaDataFile(fileName, showExplorer, event);
+      break;
+    case dffNexus:
+      opened = OpenNexusDataFile(fileName, showExplorer, event);
+      break;
+    default:
+      opened = OpenNativeDataFile(fileName, showExplorer, event);
+      break;
+  }
+  if (!opened) return false;
+  if (!IsPrototyperMode()) RememberFileFolder(fileName);
+  if (dataOpened) SetActiveDataFileNameOfMainForm(fileName);
+  return true;
+}
+
+bool OpenNativeDataFile(const std::string& fileName, bool showExplorer, const TDataFileInfoEvent& event) {
+  std::unique_ptr<TDataFileInfo> info;
+  try {
+    info = GetDataFileInfo(fileName, true, event);
+  } catch (const EAbort&) {
+    return false;
+  } catch (const EInvalidArgument&) {
+    return false;
+  } catch (const std::exception& e) {
+    ShowOpeningError(e);
+    return false;
+  }
+  const TSnTokenCode type = info->GetDataType();
+  if (type == snNucleotide || type == snProtein)
+    return ReadSequenceDataFile(fileName, true, type, showExplorer, info->GetGapSym(),
+                                info->GetIdenticalSym(), info->GetMissingSym(), info->GetDataFormat());
+  if (type == snDistance) return ReadDistanceDataFile(fileName, true, type, info->GetDataFormat());
+  if (IsNotActivatedKind(type))
+    throw EKestError("Selected option is not yet activated.", kNotActivatedHelpContext);
+  RaiseUndeterminedDataType();
+}
+
+bool ReadDataFromLines(const TStringList& lines, bool showExplorer, const std::string& fileName) {
+  std::unique_ptr<TDataFileInfo> info;
+  try {
+    info = GetDataFileInfoForLines(lines, fileName);
+  } catch (const EAbort&) {
+    return false;
+  } catch (const EInvalidArgument&) {
+    return false;
+  } catch (const std::exception& e) {
+    ShowOpeningError(e);
+    return false;
+  }
+  const TSnTokenCode type = info->GetDataType();
+  if (type == snNucleotide || type == snProtein)
+    return ReadSequenceDataLines(lines, info->GetFileName(), true, type, showExplorer, info->GetGapSym(),
+                                 info->GetIdenticalSym(), info->GetMissingSym(), info->GetDataFormat());
+  if (type == snDistance || IsNotActivatedKind(type))
+    throw EKestError("Selected option is not yet activated.", kNotActivatedHelpContext);
+  RaiseUndeterminedDataType();
+}
+
+bool ReadSequenceDataFile(const std::string& fileName, bool useDefaults, TSnTokenCode dataType,
+                          bool showExplorer, char gap, char identical, char missing,
+                          TSnTokenCode dataFormat) {
+  auto progress = CreateReadingProgress(": Reading Input Data File", "Data file", fileName);
+  TLexSeq reader;
+  reader.OpenFile(fileName);
+  ConnectReaderProgress(reader, *progress);
+  return ReadSequenceData(reader, *progress, useDefaults, showExplorer, gap, identical, missing, dataFormat,
+                          dataType);
+}
+
+bool ReadSequenceDataLines(const TStringList& lines, const std::string& fileName, bool useDefaults,
+                           TSnTokenCode dataType, bool showExplorer, char gap, char identical, char missing,
+                           TSnTokenCode dataFormat) {
+  auto progress = CreateReadingProgress(": Reading Input Data File", "Data file", fileName);
+  TLexSeq reader;
+  reader.OpenLines(lines);
+  reader.FileName = fileName;
+  ConnectReaderProgress(reader, *progress);
+  return ReadSequenceData(reader, *progress, useDefaults, showExplorer, gap, identical, missing, dataFormat,
+                          dataType);
+}
+
+bool ReadSequenceData(TLexSeq& reader, TRuntimeProgress& progress, bool useDefaults, bool showExplorer,
+                      char gap, char identical, char missing, TSnTokenCode dataFormat,
+                      TSnTokenCode dataType) {
+  reader.ReadHeader();
+  if (!reader.FormatSeen && useDefaults) {
+    reader.DataType = dataType;
+    reader.DataFormat = dataFormat;
+    if (identical != '\0') reader.IdenticalSym = identical;
+    if (gap != '\0') reader.GapSym = gap;
+    if (missing != '\0') reader.MissingSym = missing;
+  }
+  Status(progress, "Reading sequence data");
+  reader.Read();
+  Status(progress, "Storing information");
+  const bool activated = ActivateSequenceData(reader, &progress, showExplorer);
+  progress.Hide();
+  return activated;
+}
+
+bool ActivateSequenceData(TLexSeq& reader, TRuntimeProgress* progress, bool) {
+  try {
+    TSequenceSource source;
+    source.DataFileName = reader.FileName;
+    source.RegisteredName = reader.FileName;
+    source.Title = reader.Title;
+    source.Description = reader.Description;
+    source.DataType = reader.DataType;
+    source.GapSym = reader.GapSym;
+    source.MissingSym = reader.MissingSym;
+    source.IdenticalSym = reader.IdenticalSym;
+    source.AskCodingQuestion = !reader.FormatSeen;
+    source.HadFormatStatement = reader.FormatSeen;
+    source.CodeTableName = reader.CodeTableName;
+    source.NoOfSites = reader.NoOfSites;
+    const int32_t n = reader.NoOfTaxa;
+    source.Taxa.resize(static_cast<std::size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+      TSequenceTaxon& t = source.Taxa[static_cast<std::size_t>(i)];
+      t.Name = reader.GetOtuName(i);
+      t.Group = reader.GetGroupName(i);
+      t.Species = reader.GetSpeciesName(i);
+      t.Population = reader.GetPopulationName(i);
+      t.IsOutgroup = reader.IsOutgroupTaxon(i);
+      t.Sequence = reader.GetSequence(i);
+      if (const TGeographicalInfo* g = reader.GetGeographicalInfo(i))
+        t.GeoInfo = std::make_unique<TGeographicalInfo>(*g);
+    }
+    reader.BuildSiteDomainMarks();
+    source.Domains = reader.TakeAllDomainInfo();
+    source.SiteMarks = reader.TakeSiteDomainMarks();
+    TNewSequenceData data = BuildSequenceData(source, progress);
+    ActivateNewSequenceData(std::move(data));
+    if (progress) progress->UpdatePercentProgress(100);
+    return true;
+  } catch (const std::exception& e) {
+    ShowOpeningError(e);
+    return false;
+  }
+}
+
+bool ReadDistanceDataFile(const std::string& fileName, bool useDefaults, TSnTokenCode dataType,
+                          TSnTokenCode dataFormat) {
+  auto progress = CreateReadingProgress(": Reading Input Data File", "Data file", fileName);
+  TLexDist reader;
+  reader.OpenFile(fileName);
+  return ReadDistanceData(reader, *progress, useDefaults, dataFormat, dataType);
+}
+
+bool ReadDistanceDataLines(const TStringList& lines, const std::string& fileName, bool useDefaults,
+                           TSnTokenCode dataType, TSnTokenCode dataFormat) {
+  auto progress = CreateReadingProgress(": Reading Input Data File", "Data file", fileName);
+  TLexDist reader;
+  reader.OpenLines(lines);
+  reader.FileName = fileName;
+  return ReadDistanceData(reader, *progress, useDefaults, dataFormat, dataType);
+}
+
+bool ReadDistanceData(TLexDist& reader, TRuntimeProgress& progress, bool useDefaults, TSnTokenCode dataFormat,
+                      TSnTokenCode dataType) {
+  ConnectReaderProgress(reader, progress);
+  reader.ReadHeader();
+  if (!reader.FormatSeen && useDefaults) {
+    reader.DataType = dataType;
+    reader.DataFormat = dataFormat;
+  }
+  Status(progress, "Reading distance matrix");
+  reader.Read();
+  Status(progress, "Data read");
+  Status(progress, "Storing information");
+  ActivateDistanceData(reader, &progress);
+  progress.Hide();
+  return true;
+}
+
+void ActivateDistanceData(TLexDist& reader, TRuntimeProgress* progress) {
+  if (progress) progress->UpdateRunStatusInfo("Status", "Setting up taxa/group names");
+  TNewDistanceData data;
+  data.Data = reader.BuildDistData();
+  data.View = std::make_unique<TVS_DistDataExplorer>();
+  data.RegisteredName = reader.FileName;
+  data.Title = reader.Title;
+  data.Description = reader.Description;
+  if (data.Data->OtuInfos) data.Data->OtuInfos->IsDirty = false;
+  ActivateNewDistanceData(std::move(data));
+}
+
+}  // namespace kest

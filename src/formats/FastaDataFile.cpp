@@ -1,0 +1,170 @@
+#include "formats/FastaDataFile.h"
+
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <utility>
+
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/RuntimeProgress.h"
+#include "core/TextRoutines.h"
+#include "core/UIServices.h"
+#include "data/char_scanner.h"
+#include "formats/DataActivation.h"
+#include "formats/DataFileOpening.h"
+
+namespace kest {
+
+namespace {
+
+constexpr std::size_t kGrowStep = 4096;
+
+bool IsValidResidue(char c, const TDataFileInfo& info) {
+  if (c == info.GetMissingSym() || c == info.GetIdenticalSym() || c == info.GetGapSym()) return true;
+  const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (info.GetDataType() == snNucleotide) return std::strchr("ABCDGHKMNRSTUVWY", up) != nullptr && up != '\0';
+  if (up == '*') return true;
+  return std::isalpha(static_cast<unsigned char>(up)) && up != 'J' && up != 'O' && up != 'U';
+}
+
+std::string InvalidResidueMessage(char c, const TDataFileInfo& info) {
+  if (info.GetDataType() == snNucleotide)
+    return std::string("Invalid base found.  Expecting a nucleotide base, but found '") + c + "' ";
+  return std::string("Invalid Amino found.  Expecting an amino acid, but found '") + c + "' ";
+}
+
+bool IsSkipped(char c) {
+  return c == '\n' || c == '\r' || c == ' ' || c == '\t';
+}
+
+}  // namespace
+
+TFastaRead ReadFastaFile(const TDataFileInfo& info, TRuntimeProgress* progress) {
+  TCharScanner scanner(info.GetFileName());
+  TFastaRead result;
+  if (progress) progress->SetMarqueeMode(true);
+  auto lastReport = std::chrono::steady_clock::now();
+  const char identical = info.GetIdenticalSym();
+  char c = '\0';
+  if (!scanner.NextChar(c))
+    throw EKestError("FastA data parsing error.  Expected a sequence, but none found.");
+  if (c != '>')
+    throw EKestError(
+        std::string("Fasta parse error.  Expected '>', but found ") + c +
+        ".  Make sure your file is aligned before analysis, all sequences must be the same length.");
+  bool atEnd = false;
+  while (!atEnd) {
+    // c is the '>' of the next sequence.
+    std::string name;
+    while (scanner.NextChar(c) && c != '\r' && c != '\n') name += c;
+    if (c == '\r') {
+      char next;
+      if (scanner.PeekChar(next) && next == '\n') scanner.NextChar(next);
+    }
+    CleanTaxonName(name);
+    if (Trim(name).empty())
+      throw EKestError("Fasta parse error.  Expected a name to follow '>', but none found");
+    if (result.Names.size() == result.Names.capacity()) {
+      result.Names.reserve(result.Names.size() + kGrowStep);
+      result.Sequences.reserve(result.Names.size() + kGrowStep);
+    }
+    result.Names.push_back(name);
+
+    const bool first = result.Sequences.empty();
+    const std::string* firstSeq = first ? nullptr : &result.Sequences.front();
+    const std::size_t width = first ? 0 : firstSeq->size();
+    std::string seq;
+    if (!first) seq.reserve(width);
+    atEnd = true;
+    while (scanner.NextChar(c)) {
+      if (c == '>') {
+        atEnd = false;
+        break;
+      }
+      if (IsSkipped(c)) continue;
+      if (!first && seq.size() == width)
+        throw EKestError(
+            std::string("Fasta parse error.  Expected '>', but found ") + c +
+            ".  Sequences are different lengths, check that they have been aligned BEFORE analysis.");
+      if (c == identical) {
+        if (first)
+          throw EKestError("Fasta parse error.  An identical symbol was found in the first sequence.");
+        c = (*firstSeq)[seq.size()];
+      }
+      if (!IsValidResidue(c, info)) throw EKestError(InvalidResidueMessage(c, info));
+      seq += c;
+    }
+    if (Trim(seq).empty())
+      throw EKestError("FastA data parsing error.  Expected a sequence, but none found.");
+    if (!first && seq.size() < width) {
+      if (!atEnd)
+        throw EKestError(
+            "Fasta parse error.  Expected sequence character, but found '>'.  Sequences are different "
+            "lengths.");
+      throw EKestError(
+          "Fasta parse error.  The last sequence, " + name + ", has " +
+          IntToStr(static_cast<int64_t>(seq.size())) + " sites, but the first sequence has " +
+          IntToStr(static_cast<int64_t>(width)) +
+          ".  Sequences are different lengths, check that they have been aligned BEFORE analysis.");
+    }
+    result.Sequences.push_back(std::move(seq));
+    const auto now = std::chrono::steady_clock::now();
+    if (progress && now - lastReport >= std::chrono::milliseconds(200)) {
+      lastReport = now;
+      progress->UpdateRunStatusInfo(
+          "Status", Format("Found %.0n sequences", static_cast<double>(result.Sequences.size())));
+      if (progress->StopRequested()) throw EAbort("User aborted process...");
+    }
+  }
+  if (progress) progress->SetMarqueeMode(false);
+  result.NoOfSites = static_cast<int32_t>(result.Sequences.front().size());
+  return result;
+}
+
+bool ReadFastaDataFile(const TDataFileInfo& info, bool showExplorer) {
+  auto progress = CreateReadingProgress(": Reading Input Data File", "Data file", info.GetFileName());
+  progress->UpdateRunStatusInfo("Status", "Reading sequence data");
+  TFastaRead read = ReadFastaFile(info, progress.get());
+  const bool activated = ActivateFastaData(read, info, progress.get(), showExplorer);
+  progress->Hide();
+  return activated;
+}
+
+bool OpenFastaDataFile(const std::string& fileName, bool showExplorer, const TDataFileInfoEvent& event) {
+  std::unique_ptr<TDataFileInfo> info;
+  try {
+    info = GetDataFileInfo(fileName, true, event);
+  } catch (const EAbort&) {
+    return false;
+  }
+  return ReadFastaDataFile(*info, showExplorer);
+}
+
+bool ActivateFastaData(TFastaRead& read, const TDataFileInfo& info, TRuntimeProgress* progress, bool) {
+  try {
+    TSequenceSource source;
+    source.DataFileName = info.GetFileName();
+    source.RegisteredName = info.GetFileName();
+    source.Title = "fasta file";
+    source.DataType = info.GetDataType();
+    source.GapSym = info.GetGapSym();
+    source.MissingSym = info.GetMissingSym();
+    source.IdenticalSym = info.GetIdenticalSym();
+    source.AskCodingQuestion = true;
+    source.NoOfSites = read.NoOfSites;
+    source.Taxa.resize(read.Names.size());
+    for (std::size_t i = 0; i < read.Names.size(); ++i) {
+      source.Taxa[i].Name = std::move(read.Names[i]);
+      source.Taxa[i].Sequence = std::move(read.Sequences[i]);
+    }
+    read = TFastaRead();
+    ActivateNewSequenceData(BuildSequenceData(source, progress));
+    return true;
+  } catch (const std::exception& e) {
+    if (!IsQuietStop(e)) UI().ShowErrorMessage(e.what());
+    return false;
+  }
+}
+
+}  // namespace kest

@@ -1,0 +1,141 @@
+#include "formats/InputDataPrompts.h"
+
+#include <cctype>
+#include <mutex>
+
+#include "core/GeneticCodeTables.h"
+#include "core/PascalRtl.h"
+#include "core/UIServices.h"
+#include "core/VersionInfo.h"
+
+namespace kest {
+
+namespace {
+
+constexpr int kNucleotideAnswer = mrYes;
+constexpr int kProteinAnswer = mrNo;
+
+std::mutex FPromptMutex;
+TDataTypePrompt FDataTypePrompt;
+TGeneticCodePrompt FGeneticCodePrompt;
+
+bool DefaultDataTypePrompt(TInputDataChoice& choice) {
+  const int answer = UI().QuestionDlg(
+      VersionCaptionPrefix() + ": Input Data",
+      "The data file does not state its data type. Which kind of sequences does it hold?", mtConfirmation,
+      {{kNucleotideAnswer, "Nucleotide Sequences"},
+       {kProteinAnswer, "Protein Sequences"},
+       {mrCancel, "Cancel"}},
+      kNucleotideAnswer, 3058);
+  if (answer == kNucleotideAnswer)
+    choice.DataType = snNucleotide;
+  else if (answer == kProteinAnswer)
+    choice.DataType = snProtein;
+  else
+    return false;
+  choice.MissingSym = '?';
+  choice.GapSym = '-';
+  choice.IdenticalSym = '.';
+  return true;
+}
+
+bool DefaultGeneticCodePrompt(TGeneticCodeChoice& choice) {
+  int index = FindGeneticCode(choice.Name);
+  if (index < 0) index = 0;
+  const std::string name = CodeTableNameAt(index);
+  const int answer = UI().QuestionDlg(
+      "Select Genetic Code", "The data hold protein-coding regions. Use the genetic code \"" + name + "\"?",
+      mtConfirmation, {{mrOk, "OK"}, {mrCancel, "Cancel"}}, mrOk);
+  if (answer != mrOk) return false;
+  choice.Name = name;
+  choice.Table = CodeTableAt(index);
+  return true;
+}
+
+}  // namespace
+
+TDataTypePrompt SetDataTypePrompt(TDataTypePrompt prompt) {
+  std::lock_guard<std::mutex> lock(FPromptMutex);
+  std::swap(FDataTypePrompt, prompt);
+  return prompt;
+}
+
+TGeneticCodePrompt SetGeneticCodePrompt(TGeneticCodePrompt prompt) {
+  std::lock_guard<std::mutex> lock(FPromptMutex);
+  std::swap(FGeneticCodePrompt, prompt);
+  return prompt;
+}
+
+bool AskInputDataOptions(TInputDataChoice& choice) {
+  TDataTypePrompt prompt;
+  {
+    std::lock_guard<std::mutex> lock(FPromptMutex);
+    prompt = FDataTypePrompt;
+  }
+  return prompt ? prompt(choice) : DefaultDataTypePrompt(choice);
+}
+
+bool AskGeneticCode(TGeneticCodeChoice& choice) {
+  TGeneticCodePrompt prompt;
+  {
+    std::lock_guard<std::mutex> lock(FPromptMutex);
+    prompt = FGeneticCodePrompt;
+  }
+  return prompt ? prompt(choice) : DefaultGeneticCodePrompt(choice);
+}
+
+int FindGeneticCode(const std::string& name) {
+  const std::string wanted = Trim(name);
+  if (wanted.empty()) return -1;
+  const int n = CodeTableCount();
+  for (int i = 0; i < n; ++i)
+    if (SameText(Trim(CodeTableNameAt(i)), wanted)) return i;
+  return -1;
+}
+
+bool IsValidInputSymbol(char c) {
+  if (c == '-' || c == '.' || c == '?') return true;
+  if (!std::isalpha(static_cast<unsigned char>(c))) return false;
+  const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return std::string("ABCDGHKMRSTUVWY").find(up) == std::string::npos;
+}
+
+std::string CheckInputSymbols(const std::string& gapText, const std::string& missingText,
+                              const std::string& identicalText, int& focusBox) {
+  const std::string gap = Trim(gapText);
+  const std::string missing = Trim(missingText);
+  const std::string identical = Trim(identicalText);
+  if (gap.empty()) {
+    focusBox = 0;
+    return "Please provide a gap symbol";
+  }
+  if (missing.empty()) {
+    focusBox = 1;
+    return "Please provide a missing data symbol";
+  }
+  if (identical.empty()) {
+    focusBox = 2;
+    return "Please provide an identical data symbol";
+  }
+  // Every check runs; the last one that fails speaks.
+  std::string message;
+  if (!IsValidInputSymbol(gap[0])) {
+    message = "Invalid alignment gap symbol: " + gapText;
+    focusBox = 0;
+  }
+  if (!IsValidInputSymbol(missing[0])) {
+    message = "Invalid Missing data symbol: " + missingText;
+    focusBox = 1;
+  }
+  if (!IsValidInputSymbol(identical[0])) {
+    message = "Invalid identical symbol: " + identicalText;
+    focusBox = 2;
+  }
+  if (gap[0] == missing[0] || gap[0] == identical[0] || missing[0] == identical[0]) {
+    message = "Three symbols must be different: " + gapText + "," + missingText + "," + identicalText;
+    focusBox = -1;
+  }
+  return message;
+}
+
+}  // namespace kest

@@ -1,0 +1,144 @@
+#include "formats/FastaDataFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/engine/ActiveData.h"
+#include "core/UIServices.h"
+#include "data/D_InputSeqData.h"
+#include "formats/DataFileOpening.h"
+#include "support/TestSupport.h"
+
+namespace kest {
+namespace {
+
+using test::RecordingUI;
+
+TDataFileInfo InfoFor(const std::string& text, TSnTokenCode type, const std::string& ext = ".fas") {
+  const auto dir = test::MakeTempDir("fasta");
+  const auto path = dir / ("f" + ext);
+  test::WriteFileBytes(path, text);
+  TDataFileInfo info(path.string());
+  info.SetDataType(type);
+  info.SetMissingSym('?');
+  info.SetGapSym('-');
+  info.SetIdenticalSym('.');
+  return info;
+}
+
+std::string ErrorOf(const std::string& text, TSnTokenCode type = snNucleotide) {
+  try {
+    ReadFastaFile(InfoFor(text, type), nullptr);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(read)";
+}
+
+TEST(FastaDataFile, ReadsAlignedSequencesOverSeveralLines) {
+  TFastaRead r =
+      ReadFastaFile(InfoFor(">a one\r\nAC GT\r\nAC\r\n>b\nACGTA.\n>c\n??-TAC", snNucleotide), nullptr);
+  ASSERT_EQ(r.Names.size(), 3u);
+  EXPECT_EQ(r.Names[0], "a one");
+  EXPECT_EQ(r.NoOfSites, 6);
+  EXPECT_EQ(r.Sequences[0], "ACGTAC");
+  EXPECT_EQ(r.Sequences[1], "ACGTAC");  // "." is the first sequence's character
+  EXPECT_EQ(r.Sequences[2], "??-TAC");
+}
+
+TEST(FastaDataFile, MessagesOfBadFiles) {
+  struct Row {
+    const char* Text;
+    TSnTokenCode Type;
+    const char* Message;
+  };
+  const Row rows[] = {
+      {">a\nACGT\n>b\nACG\n>c\nACGT\n", snNucleotide,
+       "Fasta parse error.  Expected sequence character, but found '>'.  Sequences are different lengths."},
+      {">a\nACGT\n>b\nACGTA\n", snNucleotide,
+       "Fasta parse error.  Expected '>', but found A.  Sequences are different lengths, check that they "
+       "have "
+       "been aligned BEFORE analysis."},
+      // The last sequence is checked too, and the message names it.
+      {">a\nACGT\n>b\nACGT\n>tail seq\nAC\n", snNucleotide,
+       "Fasta parse error.  The last sequence, tail seq, has 2 sites, but the first sequence has 4.  "
+       "Sequences "
+       "are different lengths, check that they have been aligned BEFORE analysis."},
+      {">a\nAC.T\n>b\nACGT\n", snNucleotide,
+       "Fasta parse error.  An identical symbol was found in the first sequence."},
+      {"\n>a\nACGT\n", snNucleotide,
+       "Fasta parse error.  Expected '>', but found \n.  Make sure your file is aligned before analysis, all "
+       "sequences must be the same length."},
+      {">\nACGT\n", snNucleotide, "Fasta parse error.  Expected a name to follow '>', but none found"},
+      {">a\n\n>b\nACGT\n", snNucleotide, "FastA data parsing error.  Expected a sequence, but none found."},
+      {"", snNucleotide, "FastA data parsing error.  Expected a sequence, but none found."},
+      {">a\nACXT\n", snNucleotide, "Invalid base found.  Expecting a nucleotide base, but found 'X' "},
+      {">a\nMKJL\n", snProtein, "Invalid Amino found.  Expecting an amino acid, but found 'J' "},
+  };
+  for (const Row& r : rows) EXPECT_EQ(ErrorOf(r.Text, r.Type), r.Message) << r.Text;
+  EXPECT_EQ(ErrorOf(">a\nMKX*-\n>b\nmkvl.\n", snProtein), "(read)");
+}
+
+class FastaOpening : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallDataFileOpener();
+    ActiveData().CloseActiveData();
+    RecordingUI().Clear();
+  }
+  void TearDown() override {
+    ActiveData().CloseActiveData();
+    RecordingUI().Clear();
+  }
+};
+
+TEST_F(FastaOpening, FastaFileBecomesActiveWithOneDataDomain) {
+  RecordingUI().QueueAnswer(mrYes);  // nucleotide
+  RecordingUI().QueueAnswer(mrNo);   // not coding
+  const std::string file = test::DataPath("opening/aligned.fas").string();
+  ASSERT_TRUE(DoOpenDataFile(file, true));
+  EXPECT_EQ(ActiveData().DataTitle(), "fasta file");
+  EXPECT_EQ(ActiveData().DataType(), snNucleotide);
+  EXPECT_FALSE(ActiveData().IsCodingNucleotideData());
+  TD_InputSeqData* d = D_InputSeqData();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->NoOfTaxa, 3);
+  EXPECT_EQ(d->NoOfSites, 10);
+  EXPECT_EQ(d->OtuInfos->GetInfo(0)->Name, "first one");
+  ASSERT_EQ(d->AllDomainInfo->NoOfDomains(), 1);
+  EXPECT_EQ(d->AllDomainInfo->GetItem(0)->Name, "Data");
+  EXPECT_EQ(d->GetDomainMark(9), d->AllDomainInfo->GetItem(0));
+}
+
+TEST_F(FastaOpening, UpperCaseExtensionIsFastaByTheOneTable) {
+  const auto dir = test::MakeTempDir("upper");
+  test::WriteFileBytes(dir / "x.FAS", ">a\nMKV\n>b\nMKL\n");
+  RecordingUI().QueueAnswer(mrNo);  // protein
+  ASSERT_TRUE(DoOpenDataFile((dir / "x.FAS").string(), true));
+  EXPECT_EQ(ActiveData().DataType(), snProtein);
+  EXPECT_EQ(ActiveData().DataTitle(), "fasta file");
+}
+
+TEST_F(FastaOpening, RaggedFileLeavesThePreviousDataActive) {
+  RecordingUI().QueueAnswer(mrYes);
+  RecordingUI().QueueAnswer(mrNo);
+  ASSERT_TRUE(DoOpenDataFile(test::DataPath("opening/aligned.fas").string(), true));
+  TD_InputSeqData* before = D_InputSeqData();
+  const auto dir = test::MakeTempDir("ragged");
+  test::WriteFileBytes(dir / "r.fasta", ">a\nACGT\n>b\nAC\n");
+  RecordingUI().QueueAnswer(mrYes);
+  EXPECT_THROW(DoOpenDataFile((dir / "r.fasta").string(), true), EKestError);
+  EXPECT_EQ(D_InputSeqData(), before);
+  EXPECT_EQ(ActiveData().DataTitle(), "fasta file");
+  EXPECT_EQ(D_InputSeqData()->NoOfSites, 10);
+}
+
+TEST_F(FastaOpening, CancelledDataTypeQuestionOpensNothing) {
+  RecordingUI().QueueAnswer(mrCancel);
+  EXPECT_FALSE(DoOpenDataFile(test::DataPath("opening/aligned.fas").string(), true));
+  EXPECT_FALSE(ActiveData().HasActiveData());
+}
+
+}  // namespace
+}  // namespace kest
