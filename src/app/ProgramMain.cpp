@@ -19,6 +19,8 @@
 #include "core/ProgramResources.h"
 #include "core/UIServices.h"
 #include "core/ui/UIServicesQt.h"
+#include "formats/DataFileOpening.h"
+#include "formats/ui/InputDataOptionsDlg.h"
 #include "treebuild/ui/ParsimonyEvoPathsDlg.h"
 
 namespace kest {
@@ -96,6 +98,8 @@ int ProgramMain(int argc, char* argv[]) {
         return 0;
       }
       SetUIServices(&services);
+      InstallDataFileOpener();
+      InstallInputDataOptionsPrompt();
       TKestForm form(arguments);
       RegisterSharedWindowFactory("TImageForm", [] { ImageForm(); });
       RegisterEvoPathsDlg();
