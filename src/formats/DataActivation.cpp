@@ -110,6 +110,12 @@ bool ChooseGeneticCode(const std::string& fileCodeName, TGeneticCodeChoice& chos
   return AskGeneticCode(chosen) && chosen.Table.size() == 64;
 }
 
+// Without the explorer's save dialog a session is only written back over the session it came from.
+void CheckDirectSessionSave(bool throughExplorer, const std::string& fileName) {
+  if (throughExplorer || !SameText(ExtractFileExt(fileName), ".kdsx"))
+    throw EKestError("Saving a data session needs the data explorer, which is not available in this build.");
+}
+
 }  // namespace
 
 bool ExplorerCapacityExceeded(int64_t taxa, int64_t sites, bool prototyperMode, bool developerMode) {
@@ -274,6 +280,10 @@ void ActivateNewSequenceData(TNewSequenceData d) {
   active.Hooks.HasCodingRegions = [data] { return data->DomainMarks && data->DomainMarks->HasCodingSites(); };
   active.Hooks.DataCodeTable = [data] { return std::make_pair(data->CodeTableName, data->CodeTable); };
   active.Hooks.ToggleTranslation = [data] { data->Translate(); };
+  active.Hooks.SaveSession = [data](bool throughExplorer, const std::string& fileName) {
+    CheckDirectSessionSave(throughExplorer, fileName);
+    return data->SaveSession(fileName);
+  };
   active.SetActiveDataInfo(d.RegisteredName, d.Title, d.Description, d.Kind);
   // Closing the previous data cleared the flag that completing these data set.
   FExplorerDisabled = d.ExplorerDisabled;
@@ -293,6 +303,10 @@ void ActivateNewDistanceData(TNewDistanceData d) {
   SetD_InputDistData(data);
   active.Hooks.SelectedTaxonNames = [data] { return SelectedNames(data->OtuInfos.get()); };
   active.Hooks.DistanceOverallMean = [data] { return data->AverageDistance(); };
+  active.Hooks.SaveSession = [data](bool throughExplorer, const std::string& fileName) {
+    CheckDirectSessionSave(throughExplorer, fileName);
+    return data->SaveSession(fileName);
+  };
   active.SetActiveDataInfo(d.RegisteredName, d.Title, d.Description, snDistance);
   FExplorerDisabled = false;
 }

@@ -1,9 +1,11 @@
 #include "formats/DataFileOpening.h"
 
+#include <atomic>
 #include <fstream>
 #include <utility>
 
 #include "app/engine/ActiveData.h"
+#include "app/engine/ActiveDataShell.h"
 #include "app/engine/AppFlags.h"
 #include "app/engine/WindowFactories.h"
 #include "core/PascalRtl.h"
@@ -112,9 +114,28 @@ void ShowOpeningError(const std::exception& e) {
     UI().ShowErrorMessage(e.what());
 }
 
+// The data sets read the active data's file name, title and description through the shell: they are
+// those that the opening routines registered.
+class TOpenedDataShell : public IActiveDataShell {
+ public:
+  std::string GetActiveDataFileName() const override { return ActiveData().DataFileName(); }
+  std::string GetActiveDataTitle() const override { return ActiveData().DataTitle(); }
+  std::string GetActiveDataDescription() const override { return ActiveData().DataDescription(); }
+  void SetCompositionStatsRunning(bool running) override { FRunning = running; }
+  bool CompositionStatsRunning() const override { return FRunning; }
+
+ private:
+  std::atomic<bool> FRunning{false};
+};
+
 }  // namespace
 
 void InstallDataFileOpener() {
+  static TOpenedDataShell shell;
+  if (&ActiveDataShell() != &shell) {
+    shell.SetCompositionStatsRunning(ActiveDataShell().CompositionStatsRunning());
+    SetActiveDataShell(&shell);
+  }
   SetDataFileOpener([](const std::string& fileName, bool showExplorer, const TDataFileInfoEvent& event) {
     return OpenDataFileByKind(fileName, showExplorer, event);
   });

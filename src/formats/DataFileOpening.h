@@ -24,7 +24,8 @@ class EInvalidArgument : public EKestError {
   using EKestError::EKestError;
 };
 
-// Makes these routines the program's data-file opener (DoOpenDataFile).
+// Makes these routines the program's data-file opener (DoOpenDataFile), and the active data's file name,
+// title and description what the data sets read of the main window.
 void InstallDataFileOpener();
 
 // What DoOpenDataFile runs: true when data were opened.
