@@ -199,7 +199,8 @@ TNewSequenceData BuildSequenceData(TSequenceSource& source, TRuntimeProgress* pr
   CheckDomains(source);
   TAllSiteDomainMark& marks = *source.SiteMarks;
 
-  if (source.DataType == snNucleotide && source.AskCodingQuestion && source.Domains->NoOfDomains() < 2) {
+  if (source.DataType == snNucleotide && source.AskCodingQuestion &&
+      (source.Domains->NoOfDomains() < 2 || source.CodingAnswerForAllDomains)) {
     if (progress) progress->Hide();
     if (AskYesNo("", "Protein-coding nucleotide sequence data?")) {
       if (source.CodingAnswerForAllDomains) {

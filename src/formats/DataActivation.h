@@ -44,7 +44,8 @@ struct TSequenceSource {
   char IdenticalSym = '.';
   // Nucleotide data with fewer than two domains are asked "Protein-coding nucleotide sequence data?".
   bool AskCodingQuestion = false;
-  // Yes to the coding question makes every domain coding (else only the domain of the first site).
+  // The question is asked whatever the domains, and Yes makes every domain coding (else only the domain of
+  // the first site).
   bool CodingAnswerForAllDomains = false;
   // The file stated its data type: declining the genetic code keeps the coding regions (with the standard
   // code).

@@ -1,0 +1,86 @@
+#include "formats/ConcatenatedAlignment.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/RuntimeProgress.h"
+#include "core/UIServices.h"
+#include "data/D_Sequences.h"
+#include "data/DomainInfo.h"
+#include "formats/DataActivation.h"
+#include "formats/DataFileFormats.h"
+#include "formats/DataFileOpening.h"
+
+namespace kest {
+
+std::unique_ptr<TDataFileInfo> GetFolderDataFileInfo(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    const TDataFileFormat kind = DataFileFormatOfFile(e.path().filename().string());
+    if (e.is_regular_file(ec) && (kind == dffKest || kind == dffFasta)) files.push_back(e.path().string());
+  }
+  if (files.empty())
+    throw EKestError(
+        "no sequence alignment files found. Valid file extensions are .kst, .fas, .fasta, .fst, or .fsta");
+  std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
+    return CompareText(ExtractFileName(a), ExtractFileName(b)) < 0;
+  });
+  std::unique_ptr<TDataFileInfo> info;
+  try {
+    info = GetDataFileInfo(files.front(), true);
+  } catch (const EAbort&) {
+    throw EAbort("user cancelled operation");
+  }
+  if (info->GetDataType() != snNucleotide && info->GetDataType() != snProtein)
+    throw EKestError("alignment concatenation utility is only available for sequence alignment data");
+  return info;
+}
+
+bool ActivateConcatenatedAlignment(TSequenceList& sequences, std::unique_ptr<TAllDomainInfo> domains,
+                                   const TDataFileInfo& info, TRuntimeProgress* progress, bool) {
+  try {
+    TSequenceSource source;
+    source.DataFileName = "Concatenated Sequences";
+    source.RegisteredName = "Concatenated alignments";
+    source.Title = "Concatenated alignments";
+    const bool nucleotide = info.GetDataType() == snNucleotide;
+    source.DataType = nucleotide ? snNucleotide : snProtein;
+    source.Description = nucleotide ? "Concatenated DNA alignments" : "Concatenated protein alignments";
+    source.GapSym = info.GetGapSym();
+    source.MissingSym = info.GetMissingSym();
+    source.IdenticalSym = info.GetIdenticalSym();
+    source.AskCodingQuestion = true;
+    source.CodingAnswerForAllDomains = true;
+    if (progress) progress->UpdateRunStatusInfo("Status", "Setting up Sequence names");
+    source.Taxa.resize(static_cast<std::size_t>(sequences.Count()));
+    for (int32_t i = 0; i < sequences.Count(); ++i) {
+      const TSequence* s = sequences.GetItems(i);
+      source.Taxa[static_cast<std::size_t>(i)].Name = s->SeqName;
+      source.Taxa[static_cast<std::size_t>(i)].Group = s->GroupName;
+      source.Taxa[static_cast<std::size_t>(i)].Sequence = s->GetSeqData();
+    }
+    source.NoOfSites = sequences.Count() > 0 ? sequences.GetItems(0)->GetSeqLength() : 0;
+    if (domains && domains->NoOfDomains() > 0) {
+      source.SiteMarks = std::make_unique<TAllSiteDomainMark>();
+      source.SiteMarks->SetNoOfSites(source.NoOfSites);
+      for (const auto& d : domains->Items) {
+        if (!d || d->FromSite < 0 || d->ToSite >= source.NoOfSites || d->FromSite > d->ToSite)
+          throw EKestError("Application Error: a source file's domain does not fit the joined alignment");
+        for (int32_t s = d->FromSite; s <= d->ToSite; ++s) source.SiteMarks->SetDomainMark(s, d.get());
+      }
+      source.Domains = std::move(domains);
+    }
+    ActivateNewSequenceData(BuildSequenceData(source, progress));
+    return true;
+  } catch (const std::exception& e) {
+    if (!IsQuietStop(e)) UI().ShowErrorMessage(e.what());
+    return false;
+  }
+}
+
+}  // namespace kest
