@@ -13,11 +13,12 @@ from Bio import AlignIO
 for name, fmt in (("big.fasta", "fasta"), ("big.nex", "nexus")):
     path = os.path.join(sys.argv[1], name)
     best = None
-    for _ in range(3):
+    runs = 3 if fmt == "fasta" else 1  # Biopython's NEXUS reader takes minutes on this file
+    for _ in range(runs):
         t = time.perf_counter()
         aln = AlignIO.read(path, fmt)
         best = min(best or 1e9, time.perf_counter() - t)
     mb = os.path.getsize(path) / 1e6
-    print("Biopython AlignIO %s: %d x %d, best of 3: %.0f ms, %.1f MB/s" %
-          (fmt, len(aln), aln.get_alignment_length(), best * 1000, mb / best))
+    print("Biopython AlignIO %s: %d x %d, best of %d: %.0f ms, %.1f MB/s" %
+          (fmt, len(aln), aln.get_alignment_length(), runs, best * 1000, mb / best))
 PY

@@ -1,8 +1,12 @@
 #include "formats/FastaParser.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -10,6 +14,40 @@
 #include "formats/DataFileInfo.h"
 
 namespace kest {
+
+namespace {
+
+// A read-only mapping of a whole file, unmapped when it goes out of scope.
+class TMappedFile {
+ public:
+  explicit TMappedFile(const std::string& fileName) {
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw EKestError("Input data file not found: " + fileName);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+      void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (p != MAP_FAILED) {
+        FData = static_cast<const char*>(p);
+        FSize = static_cast<size_t>(st.st_size);
+        ::madvise(p, FSize, MADV_SEQUENTIAL);
+      }
+    }
+    ::close(fd);
+    if (!FData && st.st_size > 0) throw EKestError("Unable to read the file " + fileName);
+  }
+  ~TMappedFile() {
+    if (FData) ::munmap(const_cast<char*>(FData), FSize);
+  }
+  TMappedFile(const TMappedFile&) = delete;
+  TMappedFile& operator=(const TMappedFile&) = delete;
+  std::string_view View() const { return {FData ? FData : "", FSize}; }
+
+ private:
+  const char* FData = nullptr;
+  size_t FSize = 0;
+};
+
+}  // namespace
 
 TFastaParser::TFastaParser(const std::string& fileName, const TDataFileInfo& info)
     : FFileName(fileName), FInfo(info), FSequences(std::make_unique<TSequenceList>()) {
@@ -36,13 +74,9 @@ bool TFastaParser::Parse() {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(FFileName, ec))
     throw EKestError("Input data file not found: " + FFileName);
-  {
-    std::ifstream in(FFileName, std::ios::binary);
-    if (!in) throw EKestError("Input data file not found: " + FFileName);
-    std::ostringstream all;
-    all << in.rdbuf();
-    FText = all.str();
-  }
+  // The file is mapped rather than copied: a large alignment is read without a second copy in memory.
+  TMappedFile mapped(FFileName);
+  FText = mapped.View();
   FPos = 0;
   try {
     if (FText.empty() || FText[0] != '>')
@@ -54,18 +88,17 @@ bool TFastaParser::Parse() {
       ReadSequence();
     }
   } catch (const std::exception& e) {
-    FText.clear();
+    FText = {};
     throw EKestError(std::string(e.what()) + " On line: " + IntToStr(LineNumber));
   }
-  FText.clear();
-  FText.shrink_to_fit();
+  FText = {};
   return FSequences->Count() > 0;
 }
 
 void TFastaParser::ReadName() {
   const size_t start = FPos;
   while (FPos < FText.size() && FText[FPos] != '\r' && FText[FPos] != '\n') ++FPos;
-  const std::string header = FText.substr(start, FPos - start);
+  const std::string header(FText.substr(start, FPos - start));
   if (FPos < FText.size()) {
     if (FText[FPos] == '\r' && FPos + 1 < FText.size() && FText[FPos + 1] == '\n') ++FPos;
     ++FPos;
@@ -88,37 +121,36 @@ void TFastaParser::ReadSequence() {
   const TSequence* first = FFirstSequence ? nullptr : FSequences->GetItems(0);
   const char identical = FInfo.GetIdenticalSym();
   const bool nucleotide = FInfo.GetDataType() == snNucleotide;
-  std::string residues;
-  if (!FFirstSequence) residues.reserve(static_cast<size_t>(FExpectedLength));
-  bool sawHeader = false;
-  while (FPos < FText.size()) {
-    char c = FText[FPos++];
+  // The record runs to the next ">" or the end of the text.
+  const char* text = FText.data();
+  const size_t size = FText.size();
+  const void* next = std::memchr(text + FPos, '>', size - FPos);
+  const size_t end = next ? static_cast<size_t>(static_cast<const char*>(next) - text) : size;
+  const bool sawHeader = next != nullptr;
+  std::string residues(end - FPos, '\0');
+  char* out = residues.data();
+  size_t count = 0;
+  const size_t expected = static_cast<size_t>(FExpectedLength);
+  for (size_t p = FPos; p < end; ++p) {
+    char c = text[p];
     if (c == '\n') {
       ++LineNumber;
       continue;
     }
     if (c == '\r') {
       // A lone CR ends a line too; the LF of a CR LF pair is counted on its own.
-      if (FPos >= FText.size() || FText[FPos] != '\n') ++LineNumber;
+      if (p + 1 >= size || text[p + 1] != '\n') ++LineNumber;
       continue;
     }
     if (c == ' ') continue;
-    if (c == '>') {
-      sawHeader = true;
-      if (!FFirstSequence && static_cast<int32_t>(residues.size()) < FExpectedLength && !residues.empty())
-        throw EKestError(
-            "Fasta parse error.  Expected sequence character, but found '>'.  Sequences are different "
-            "lengths.");
-      break;
-    }
-    if (!FFirstSequence && static_cast<int32_t>(residues.size()) >= FExpectedLength)
+    if (!FFirstSequence && count >= expected)
       throw EKestError(
           std::string("Fasta parse error.  Expected '>', but found ") + c +
           ".  Sequences are different lengths, check that they have been aligned BEFORE analysis.");
-    if (identical != '\0' && c == identical) {
+    if (c == identical && identical != '\0') {
       if (FFirstSequence)
         throw EKestError("Fasta parse error.  An identical symbol was found in the first sequence.");
-      c = first->SeqData[residues.size()];
+      c = first->SeqData[count];
     }
     if (!FValid[static_cast<unsigned char>(c)]) {
       if (nucleotide)
@@ -126,8 +158,13 @@ void TFastaParser::ReadSequence() {
                          "' ");
       throw EKestError(std::string("Invalid Amino found.  Expecting an amino acid, but found '") + c + "' ");
     }
-    residues += c;
+    out[count++] = c;
   }
+  residues.resize(count);
+  FPos = sawHeader ? end + 1 : end;
+  if (sawHeader && !FFirstSequence && count < expected && count > 0)
+    throw EKestError(
+        "Fasta parse error.  Expected sequence character, but found '>'.  Sequences are different lengths.");
   if (Trim(residues).empty())
     throw EKestError("FastA data parsing error.  Expected a sequence, but none found.");
   // The last sequence is checked like every other one.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "data/D_Sequences.h"
 
@@ -35,7 +36,7 @@ class TFastaParser {
   std::unique_ptr<TSequenceList> FSequences;
   int32_t FExpectedLength = 0;
   bool FFirstSequence = true;
-  std::string FText;
+  std::string_view FText;  // the mapped file while parsing
   size_t FPos = 0;
   bool FValid[256] = {};
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "formats/FormatConvertToKest.h"
@@ -47,7 +49,10 @@ TEST(ForeignFormatsTest, PeerWrittenFilesConvertToThePeersResidues) {
     TStringList* out = converter.Convert();
     ASSERT_NE(out, nullptr) << RecordingUI().LastText();
     EXPECT_EQ(LowerCase((*out)[0]), "#kest");
-    EXPECT_EQ(test::NativeTextRows(*out), test::ExpectedRows(std::string(f.Fixture) + ".expected"));
+    test::TNamedRows expected = test::ExpectedRows(std::string(f.Fixture) + ".expected");
+    EXPECT_EQ(test::NativeTextRows(*out), expected);
+    for (auto& row : expected) std::replace(row.first.begin(), row.first.end(), '_', ' ');
+    EXPECT_EQ(test::NativeReaderRows(*out), expected);
     RecordingUI().Clear();
   }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/StringList.h"
+#include "formats/LexSeq.h"
 #include "support/TestSupport.h"
 
 namespace kest::test {
@@ -29,6 +30,24 @@ inline TNamedRows NativeTextRows(const TStringList& lines) {
     for (char c : line)
       if (static_cast<unsigned char>(c) > ' ') rows.back().second += c;
   }
+  return rows;
+}
+
+// The taxa and sequences the native reader reads from the text; a text without a Format command is read
+// as nucleotides with "-", "." and "?". Names show underscores as blanks, as the reader gives them.
+inline TNamedRows NativeReaderRows(const TStringList& lines) {
+  TLexSeq lexer;
+  lexer.OpenLines(lines);
+  lexer.ReadHeader();
+  if (!lexer.FormatSeen) {
+    lexer.DataType = snNucleotide;
+    lexer.GapSym = '-';
+    lexer.IdenticalSym = '.';
+    lexer.MissingSym = '?';
+  }
+  lexer.Read();
+  TNamedRows rows;
+  for (int32_t i = 0; i < lexer.NoOfOtus(); ++i) rows.emplace_back(lexer.GetOtuName(i), lexer.GetSequence(i));
   return rows;
 }
 
