@@ -1036,14 +1036,14 @@ void TParsimBootstrapState::WriteSupport(TTreeList& results) {
 namespace {
 
 // Replicate r's weights and random stream depend on the master seed and r only, so any number of workers
-// gives the same replicates.
+// gives the same replicates. False when the replicate drew no informative site.
 template <class TThread>
 bool PrepareReplicate(TThread& t, TParsimBootstrapState& boot, int32_t r) {
   TRandomEngine stream(ReplicateSeed(boot.MasterSeed, r));
   ResampleSiteWeights(t.SiteWeights, t.NoOfInfoSites, t.NoOfSites, stream);
   t.RandomGenerator.seed(stream());
   t.ApplySiteWeights();
-  return true;
+  return std::any_of(t.SiteWeights.begin(), t.SiteWeights.end(), [](int32_t w) { return w > 0; });
 }
 
 template <class TThread>
@@ -1052,7 +1052,12 @@ void ReplicateLoop(TThread& t, TParsimBootstrapState& boot, const std::function<
     const int32_t r = boot.GetNextReplicate(t.StopRequested());
     if (r < 0) break;
     if (onReplicate) onReplicate();
-    PrepareReplicate(t, boot, r);
+    if (!PrepareReplicate(t, boot, r)) {
+      // Every tree would tie: the replicate counts and supports no split.
+      t.TreeList->DeleteAll();
+      boot.AddReplicateTrees(*t.TreeList);
+      continue;
+    }
     t.SearchOneReplicate();
     // An interrupted replicate is incomplete and never counts.
     if (t.StopRequested()) break;
@@ -1326,9 +1331,11 @@ void TBootstrapRBA_CNISearchThread::Search() {
   MoveTrees(*TreeList, results);
   State.Reset();
   for (int32_t i = 0; i < State.NoOfBootReps; ++i) {
-    PrepareReplicate(*this, State, i + 1);
-    TRBA_CNISearchThread::Search();
-    if (StopRequested()) break;
+    TreeList->DeleteAll();
+    if (PrepareReplicate(*this, State, i + 1)) {
+      TRBA_CNISearchThread::Search();
+      if (StopRequested()) break;
+    }
     State.AddReplicateTrees(*TreeList);
     TreeList->DeleteAll();
     ProgressPercent = i + 1;

@@ -553,6 +553,44 @@ TEST(ParsimBootstrap, CancelledBootstrapKeepsTheResultTreesWithTheFinishedSuppor
     for (int32_t j = n; j <= 2 * n - 3; ++j) EXPECT_LE(list[i].GetStats(j), finished + 1e-9);
 }
 
+TEST(ParsimBootstrap, AReplicateWithoutInformativeSitesCountsWithoutSplits) {
+  // One informative site among 300 constant ones: about a third of the replicates draw none of it.
+  std::vector<std::string> seqs(6, std::string(300, 'C'));
+  const char site[] = "AAGGGG";
+  for (int t = 0; t < 6; ++t) seqs[static_cast<size_t>(t)] += site[t];
+  TParsimRows rows = NucRows(seqs);
+  TTreeList list;
+  TPartitionList splits(6, 1000, false);
+  TBootstrapBranchBoundSearchThread t(&list, &rows, 301, 8, 30, 50);
+  t.State.BootPartitions = &splits;
+  t.State.MasterSeed = 11;
+  t.NoOfThreads = 2;
+  RunSearch(t);
+  EXPECT_EQ(t.CompletedReplicates(), 30);
+  ASSERT_GT(list.Count(), 0);
+  // The branch of the split {0, 1} (on either side of it) carries the support of every informative
+  // replicate in full, and nothing from the others.
+  const TTreeData& tree = list[0];
+  std::vector<uint32_t> below(11, 0);
+  for (int32_t v = 0; v < 6; ++v) below[static_cast<size_t>(v)] = 1u << v;
+  bool found = false;
+  for (int32_t pass = 0; pass < 5; ++pass)
+    for (int32_t j = 6; j <= 10; ++j) {
+      const TNodeInfo node = tree.GetNode(j - 6);
+      below[static_cast<size_t>(j)] =
+          below[static_cast<size_t>(node.des1)] | below[static_cast<size_t>(node.des2)];
+    }
+  for (int32_t j = 6; j <= 9; ++j) {
+    if (below[static_cast<size_t>(j)] != 0x03u && below[static_cast<size_t>(j)] != 0x3Cu) continue;
+    found = true;
+    const double s = tree.GetStats(j);
+    EXPECT_NEAR(s, std::round(s), 1e-9);
+    EXPECT_GT(s, 0);
+    EXPECT_LT(s, 30);
+  }
+  EXPECT_TRUE(found);
+}
+
 TEST(ParsimBootstrap, ThreadCountFollowsProcessorsAndMemory) {
   EXPECT_EQ(ParsimBootstrapThreadCount(1, int64_t{1} << 34, 50, 100000), 1);
   EXPECT_EQ(ParsimBootstrapThreadCount(8, int64_t{1} << 34, 50, 100000), 7);
