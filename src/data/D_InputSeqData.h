@@ -27,6 +27,7 @@
 namespace kest {
 
 class TAnalysisInfo;
+class TExcelWrite;
 class TNexusFile;
 class TRuntimeProgress;
 class TSequenceList;
@@ -206,6 +207,18 @@ class TD_InputSeqData {
   void MarkAllTaxaUsed();
   int32_t NoOfDomains() const { return AllDomainInfo ? AllDomainInfo->NoOfDomains() : 0; }
   void SetAllDomainInfo(std::unique_ptr<TAllDomainInfo> info) { AllDomainInfo = std::move(info); }
+
+  // Statistics reports: text lines and spreadsheet rows in one pass, used taxa in data order.
+  void UpdateMaxNameLength();
+  void WriteNucFreqsReport(TStringList& lines, TExcelWrite& sheet);
+  void WritePairFreqsReport(TStringList& lines, TExcelWrite& sheet, bool directional);
+  // The writer is new, with the sheets "Codon Usage" and "Info".
+  void WriteCodonUsageReport(TStringList& lines, std::unique_ptr<TExcelWrite>& sheet);
+  // Codons in code order; -1 never remains.
+  void ComputeRscu(const std::array<double, 64>& averages, std::array<double, 64>& rscu) const;
+  void WriteCodonUsageTable(const std::array<double, 64>& averages, TStringList& lines, TExcelWrite& sheet,
+                            int width) const;
+  void WriteAminoAcidCompositionByDomain(TStringList& lines, TExcelWrite& sheet);
 
   bool IsPending(TSeqDataPendingUpdate flag) const {
     return PendingUpdates.test(static_cast<std::size_t>(flag));
