@@ -29,6 +29,7 @@ namespace kest {
 class TAnalysisInfo;
 class TExcelWrite;
 class TNexusFile;
+class TSeqExportOptions;
 class TRuntimeProgress;
 class TSequenceList;
 class TStringList;
@@ -108,6 +109,10 @@ class TD_InputSeqData {
   void SetNexusFile(TNexusFileOwner file);
   // Writes a data session of these data and the explorer's view state; false (shown) when nothing was saved.
   bool SaveSession(const std::string& fileName);
+  // Writes the data as the explorer shows them in the options' format (list is cleared). True when written
+  // (a spreadsheet: when saved, or when the options leave saving to the caller); false when cancelled.
+  bool WriteExportToFile(const TSeqExportOptions& options, const std::string& fileName, TExcelWrite* workbook,
+                         TStringList* list);
 
   // Codons and translation.
   void UpdateSitePositionTypes();

@@ -1,0 +1,246 @@
+#include "data/SeqDataExport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "SeqDataBuilder.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/StringList.h"
+#include "formats/SeqExportOptions.h"
+#include "results/ExcelWrite.h"
+#include "support/TestSupport.h"
+
+namespace kest {
+namespace {
+
+using test::TTaxonSpec;
+
+const std::vector<TTaxonSpec> kTaxa = {
+    {"alpha", "ACGTACGTAC-TGCANNACGTACGTA", "g1", true},
+    {"beta beta", "ACGTTCGTACGTGCAAGACGTACCTA", "g1", true},
+    {"longtaxonname1", "ACCTACGTAC-TGCATGACGTACGAA", "g2", true},
+    {"unused", "AAAAAAAAAAAAAAAAAAAAAAAAAA", "", false},
+    {"gamma", "ACGTACGAACGTGCATGACGTTCGTA", "", true},
+};
+
+TSeqExportOptions Options(uint8_t format, int sitesPerLine, bool interleaved) {
+  TSeqExportOptions o;
+  o.SetFormat(format);
+  o.IsNucData = true;
+  o.SitesPerLine = sitesPerLine;
+  o.Interleaved = interleaved;
+  o.Title = "Export test";
+  return o;
+}
+
+std::string Export(TD_InputSeqData& d, const TSeqExportOptions& o, const std::string& name) {
+  const auto dir = test::MakeTempDir();
+  const std::string file = (dir / name).string();
+  TStringList list;
+  list.Add("stale");
+  EXPECT_TRUE(d.WriteExportToFile(o, file, nullptr, &list));
+  EXPECT_EQ(list.Count(), 0);
+  return test::ReadFileBytes(file);
+}
+
+struct TExportCase {
+  const char* File;
+  uint8_t Format;
+  int SitesPerLine;
+  bool Interleaved;
+};
+const TExportCase kPeerCases[] = {
+    {"export_paup4.nex", sefNexusPaup4, 10, true},
+    {"export_paup3.nex", sefNexusPaup3, 10, false},
+    {"export_interleaved.phy", sefPhylip, 10, true},
+    {"export_sequential.phy", sefPhylip, 10, false},
+    {"export.fas", sefFasta, 10, false},
+    {"export.kest", sefKest, 10, true},
+};
+
+// The exports match the stored files that make_export_readback.sh read with Biopython's AlignIO and ape's
+// read.dna; what the peers read holds the residues of the used taxa. Set KEST_EXPORT_FIXTURE_DIR to write
+// the files afresh.
+TEST(SeqDataExportTest, ExportsReadBackByPeersGiveTheSameResidues) {
+  test::TScopedSeqExplorerState vs;
+  auto d = test::BuildSeqData(kTaxa, true, false);
+  const char* out = std::getenv("KEST_EXPORT_FIXTURE_DIR");
+  for (const TExportCase& c : kPeerCases) {
+    SCOPED_TRACE(c.File);
+    const std::string bytes = Export(*d, Options(c.Format, c.SitesPerLine, c.Interleaved), c.File);
+    if (out)
+      test::WriteFileBytes(std::filesystem::path(out) / c.File, bytes);
+    else
+      EXPECT_EQ(bytes, test::ReadFileBytes(test::DataPath(std::string("distdata/") + c.File)));
+  }
+  std::ifstream in(test::DataPath("distdata/export_readback.txt"));
+  std::map<std::string, int> readers;
+  std::string line;
+  const std::map<std::string, std::string> residues = {{"alpha", kTaxa[0].Seq},
+                                                       {"beta_beta", kTaxa[1].Seq},
+                                                       {"longtaxonname1", kTaxa[2].Seq},
+                                                       {"longtaxonn", kTaxa[2].Seq},
+                                                       {"gamma", kTaxa[4].Seq}};
+  while (std::getline(in, line)) {
+    std::istringstream ls(line);
+    std::string reader, file, name, seq;
+    ls >> reader >> file >> name >> seq;
+    ASSERT_TRUE(residues.count(name)) << line;
+    EXPECT_EQ(UpperCase(seq), residues.at(name)) << line;
+    ++readers[reader + " " + file];
+  }
+  for (const char* key :
+       {"biopython export_paup4.nex", "biopython export_paup3.nex", "biopython export_interleaved.phy",
+        "biopython export_sequential.phy", "biopython export.fas", "ape export_interleaved.phy",
+        "ape export_sequential.phy", "ape export.fas"})
+    EXPECT_EQ(readers[key], 4) << key;
+}
+
+TEST(SeqDataExportTest, NativeFormatWithDomainsLabelsAndNumbers) {
+  test::TScopedSeqExplorerState vs;
+  auto d = test::BuildSeqData({{"a", "ATGAAACCCGGG", "", true}, {"b b", "ATGAAGCCCGGA", "x", true}}, true,
+                              true, {{"gene", "G1", 0, 5}, {"other", "", 6, 11, false}});
+  d->OtuInfos->GetInfo(1)->GeoInfo->City = "Lima";
+  d->DomainMarks->SetSiteLabel(1, 'z');
+  TSeqExportOptions o = Options(sefKest, 6, false);
+  o.WholeCodons = true;
+  o.SiteNumbersAtLineEnd = true;
+  d->CodeTableName = "Standard Code";
+  const std::string expected =
+      "#KEST\n"
+      "!Title Export test;\n"
+      "!Format\n"
+      "   DataType=Nucleotide CodeTable=Standard_Code\n"
+      "   NSeqs=2 NSites=12\n"
+      "   Identical=. Missing=? Indel=-;\n"
+      "\n"
+      "!Domain=gene Gene=G1 property=Coding CodonStart=1;\n"
+      "\n"
+      "#a                       ATG AAA [ 6]\n"
+      "#b_b_{group=x|city=Lima} ATG AAG [ 6]\n"
+      "!Label                   _z_ ___;\n"
+      "!Domain=other;\n"
+      "\n"
+      "#a                       CCCGGG [12]\n"
+      "#b_b_{group=x|city=Lima} CCCGGA [12]\n"
+      "!Label                   ______;\n";
+  EXPECT_EQ(Export(*d, o, "x.meg"), expected);
+}
+
+TEST(SeqDataExportTest, SiteChoices) {
+  test::TScopedSeqExplorerState vs;
+  //                 positions: 123 123 nc
+  auto d = test::BuildSeqData({{"a", "ATG-AA?CG", "", true}, {"b", "ATGCAATCG", "", true}}, true, true,
+                              {{"g", "", 0, 5}, {"n", "", 6, 8, false}});
+  struct TCase {
+    const char* What;
+    std::function<void(TSeqExportOptions&)> Set;
+    std::string A, B;
+  };
+  const std::vector<TCase> cases = {
+      {"all", [](TSeqExportOptions&) {}, "ATG-AA?CG", "ATGCAATCG"},
+      {"no gaps", [](TSeqExportOptions& o) { o.ExcludeGaps = true; }, "ATGAA?CG", "ATGAATCG"},
+      {"no missing", [](TSeqExportOptions& o) { o.ExcludeMissingData = true; }, "ATG-AACG", "ATGCAACG"},
+      {"no 3rd, no noncoding",
+       [](TSeqExportOptions& o) {
+         o.IsCodingOptions = true;
+         o.ExcludeCodonPos3 = true;
+         o.ExcludeNoncoding = true;
+       },
+       "AT-A", "ATCA"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TSeqExportOptions o = Options(sefFasta, 80, false);
+    c.Set(o);
+    EXPECT_EQ(Export(*d, o, "x.fas"), ">a\n" + c.A + "\n>b\n" + c.B + "\n");
+  }
+
+  // Only highlighted sites, whole codons kept: one highlighted site brings its codon; non-coding sites go.
+  vs.State.CurAttrDisp = saConserved;
+  d->SiteAttrs[4] |= SiteAttrBit(saConserved);
+  d->SiteAttrs[7] |= SiteAttrBit(saConserved);
+  TSeqExportOptions o = Options(sefFasta, 80, false);
+  o.IsCodingOptions = true;
+  o.KeepFullCodons = true;
+  o.IncludeHighlighted = true;
+  EXPECT_EQ(Export(*d, o, "x.fas"), ">a\n-AA\n>b\nCAA\n");
+  o.KeepFullCodons = false;
+  EXPECT_EQ(Export(*d, o, "x.fas"), ">a\nAC\n>b\nAC\n");
+  o.IncludeHighlighted = false;
+  o.IncludeUnhighlighted = true;
+  EXPECT_EQ(Export(*d, o, "x.fas"), ">a\nATG-A?G\n>b\nATGCATG\n");
+
+  // Nothing left: refused before any file is made.
+  TSeqExportOptions none = Options(sefFasta, 80, false);
+  none.ExcludeGaps = true;
+  none.ExcludeMissingData = true;
+  auto bare = test::BuildSeqData({{"a", "-?", "", true}, {"b", "AC", "", true}}, true, false);
+  const auto dir = test::MakeTempDir();
+  try {
+    bare->WriteExportToFile(none, (dir / "n.fas").string(), nullptr, nullptr);
+    ADD_FAILURE();
+  } catch (const EKestError& e) {
+    EXPECT_STREQ(e.what(), kNoSitesToExportMessage);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "n.fas"));
+}
+
+TEST(SeqDataExportTest, PhylipNamesIdenticalSymbolAndNumbers) {
+  test::TScopedSeqExplorerState vs;
+  vs.State.ShowIdenticalSymbol = true;
+  auto d = test::BuildSeqData({{"tenchars10", "A-CGT", "", true}, {"elevenchars", "A-CGA", "", true}}, true,
+                              false);
+  EXPECT_EQ(Export(*d, Options(sefPhylip, 80, false), "x.phy"),
+            "2 5\ntenchars10\nA-CGT\nelevenchar \n.-..A\n");
+  TSeqExportOptions o = Options(sefNexusPaup3, 3, true);
+  o.SiteNumbersForEachSite = true;
+  o.SiteNumbersAtLineEnd = true;
+  EXPECT_EQ(Export(*d, o, "x.nex"),
+            "#NEXUS\n[ Title Export test]\nbegin data;\n   dimensions ntax=2 nchar=5;\n"
+            "   format missing=? gap=- matchchar=. datatype=nucleotide interleave=yes;\n   matrix\n\n"
+            "[           123]\n"
+            "tenchars10  A-C [3]\n"
+            "elevenchars .-. [3]\n"
+            "\n"
+            "[           45]\n"
+            "tenchars10  GT [5]\n"
+            "elevenchars .A [5]\n"
+            ";\nend;\n");
+}
+
+TEST(SeqDataExportTest, SpreadsheetsAndCancel) {
+  test::TScopedSeqExplorerState vs;
+  auto d = test::BuildSeqData(kTaxa, true, false);
+  const auto dir = test::MakeTempDir();
+  TSeqExportOptions o = Options(sefXls, 80, false);
+  EXPECT_TRUE(d->WriteExportToFile(o, (dir / "s.xlsx").string(), nullptr, nullptr));
+  EXPECT_TRUE(std::filesystem::exists(dir / "s.xls"));
+
+  o.SetFormat(sefCsv);
+  o.SaveWorkbook = false;
+  TExcelWrite book("Sequence Data");
+  EXPECT_TRUE(d->WriteExportToFile(o, (dir / "s.csv").string(), &book, nullptr));
+  EXPECT_FALSE(std::filesystem::exists(dir / "s.csv"));
+  auto csv = book.GetCsvList();
+  ASSERT_GE(csv->Count(), 2);
+  EXPECT_EQ((*csv)[1].substr(0, 23), "alpha_{group=g1},A,C,G,");
+
+  int calls = 0;
+  d->OnProgress = [&](int, const std::string& text) {
+    EXPECT_EQ(text, "Exporting...");
+    return ++calls == 2;
+  };
+  EXPECT_FALSE(
+      d->WriteExportToFile(Options(sefFasta, 80, false), (dir / "c.fas").string(), nullptr, nullptr));
+  EXPECT_EQ(calls, 2);
+  EXPECT_FALSE(std::filesystem::exists(dir / "c.fas"));
+}
+
+}  // namespace
+}  // namespace kest
