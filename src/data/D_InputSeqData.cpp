@@ -72,6 +72,13 @@ std::string GroupKey(const std::string& name) {
   return name.substr(0, 255);
 }
 
+// Group names that differ only in letter case are one group (as in the group averages), kept under the
+// first spelling met.
+std::string GroupKey(const std::string& name, std::unordered_map<std::string, std::string>& firstSpelling) {
+  const std::string key = GroupKey(name);
+  return firstSpelling.emplace(UpperCase(key), key).first->second;
+}
+
 // Counts of the letters of one site and what it is made of.
 struct TSiteLetterCounts {
   std::array<int32_t, 26> Counts{};
@@ -857,9 +864,10 @@ void TD_InputSeqData::RefreshSiteAttributes(bool all) {
 std::unique_ptr<TGroupCountMap> TD_InputSeqData::CountGroups() const {
   auto map = std::make_unique<TGroupCountMap>();
   if (!OtuInfos) return map;
+  std::unordered_map<std::string, std::string> spelling;
   for (const auto& o : OtuInfos->OtuList) {
     if (!o || o->GetGpName().empty()) continue;
-    const std::string key = GroupKey(o->GetGpName());
+    const std::string key = GroupKey(o->GetGpName(), spelling);
     auto& slot = (*map)[key];
     if (!slot) slot = std::make_unique<TGroupCount>(key);
     slot->Increment();
@@ -884,8 +892,9 @@ std::unique_ptr<TGroupCountMap> TD_InputSeqData::GetLargestGroups(int32_t n) con
 std::unique_ptr<TGroupMembersMap> TD_InputSeqData::GetGroupMembers() const {
   auto map = std::make_unique<TGroupMembersMap>();
   if (!OtuInfos) return map;
+  std::unordered_map<std::string, std::string> spelling;
   for (const auto& o : OtuInfos->OtuList)
-    if (o && !o->GetGpName().empty()) (*map)[GroupKey(o->GetGpName())].push_back(o.get());
+    if (o && !o->GetGpName().empty()) (*map)[GroupKey(o->GetGpName(), spelling)].push_back(o.get());
   for (auto& [name, members] : *map)
     std::stable_sort(members.begin(), members.end(),
                      [](const TOtuInfo* a, const TOtuInfo* b) { return CompareOtuByDate(a, b) < 0; });

@@ -41,6 +41,13 @@ TEST(SeqDataGroups, CountsAndLargestGroups) {
   EXPECT_EQ(Names(*tied->GetLargestGroups(1)), (S{"d=2"}));
 }
 
+TEST(SeqDataGroups, GroupNamesDifferingInCaseAreOneGroup) {
+  auto d = BuildSeqData(Grouped({"Ab", "aB", "c", "AB"}), true, false);
+  EXPECT_EQ(Names(*d->CountGroups()), (S{"Ab=3", "c=1"}));
+  EXPECT_EQ(d->GetGroupMembers()->at("Ab").size(), 3u);
+  EXPECT_EQ(CountGroups({d->OtuInfos->GetInfo(0), d->OtuInfos->GetInfo(1), d->OtuInfos->GetInfo(2)}), 2);
+}
+
 TEST(SeqDataGroups, GroupCountOrder) {
   const TGroupCount zeta("zeta"), alpha("Alpha"), big("m");
   TGroupCount bigger("m");
