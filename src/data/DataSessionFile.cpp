@@ -104,7 +104,8 @@ void WriteFont(TBinaryWriter& out, const TVS_Font& f, bool full) {
 }
 
 // One record per run of sites with the same mark; each record carries its run's bounds, so that a domain
-// split into runs does not cover the sites between them when it is read back.
+// split into runs does not cover the sites between them when it is read back, and a codon start that
+// keeps the run's reading frame.
 void WriteDomainBlock(TBinaryWriter& out, const TAllSiteDomainMark* marks, int32_t sites) {
   struct TRun {
     const TDomainInfo* D;
@@ -124,7 +125,8 @@ void WriteDomainBlock(TBinaryWriter& out, const TAllSiteDomainMark* marks, int32
     out.WriteString(r.D->GeneName);
     out.WriteBool(r.D->IsGene);
     out.WriteBool(r.D->IsCoding);
-    out.WriteInt32(r.D->CodonStart);
+    const int32_t shift = r.D->FromSite >= 0 ? (r.From - r.D->FromSite) % 3 : 0;
+    out.WriteInt32(((r.D->CodonStart - shift) % 3 + 3) % 3);
     out.WriteInt32(r.From);
     out.WriteInt32(r.To);
     out.WriteBool(r.D->IsUsed);
@@ -538,6 +540,7 @@ void RestoreSequenceSession(TBinaryReader& in, int32_t version, TDataSessionCont
     d->FromSite = in.ReadInt32();
     d->ToSite = in.ReadInt32();
     d->IsUsed = ReadFlag(in);
+    if (d->CodonStart < 0 || d->CodonStart > 2) Damaged("a codon start other than 0, 1 or 2");
     if (d->ToSite >= d->FromSite && (d->FromSite < 0 || d->ToSite >= sites))
       Damaged("a gene or domain outside the sites");
     for (int32_t s = d->FromSite; s <= d->ToSite; ++s) data->DomainMarks->SetDomainMark(s, d.get());
@@ -639,7 +642,6 @@ void RestoreSequenceSession(TBinaryReader& in, int32_t version, TDataSessionCont
     }
     SetVS_SeqDataExplorer(previous);
   }
-  data->NoOfSites = h.NoOfSites;
   data->NoOfUsedSites = h.NoOfUsedSites;
   data->NoOfUsedCodingSites = usedCodingSites;
   data->NoOfSitesOfAttr = h.SiteKinds;

@@ -22,11 +22,13 @@ std::unique_ptr<TD_InputSeqData> CodingData() {
                                {"beta ", "ATGAAGCCCGGATTTAAG", "outGroup"},
                                {"gamma", "ATGAAACCAGGGTTCAAA", ""},
                                {"delta", "ATGTAACCCGGGTTTAAA", "g1", false}},
-                              true, true, {{"gene1", "G", 0, 5}, {"nc", "", 6, 8, false}});
-  // The gene also covers sites 9..17 (a second run of the same record).
+                              true, true, {{"gene1", "G", 0, 5}, {"nc", "", 6, 9, false}});
+  // The gene also covers sites 10..17 (a second run of the same record, starting at a second position).
   TDomainInfo* gene = d->DomainMarks->GetDomainMark(0);
-  for (int32_t s = 9; s < 18; ++s) d->DomainMarks->SetDomainMark(s, gene);
+  for (int32_t s = 10; s < 18; ++s) d->DomainMarks->SetDomainMark(s, gene);
   gene->ToSite = 17;
+  d->SetPending(puSitePositionTypes);
+  d->UpdateSitePositionTypes();
   d->OtuInfos->GetInfo(0)->GeoInfo->City = "New York";
   d->OtuInfos->GetInfo(0)->GeoInfo->Year = 2003;
   d->OtuInfos->GetInfo(2)->IsHidden = true;
@@ -106,6 +108,7 @@ TEST(DataSessionFileTest, SequenceSessionSaveReadSaveIsByteIdentical) {
     EXPECT_EQ(r.CurDomain, r.DomainMarks->GetDomainMark(6));
     EXPECT_EQ(r.CodeTable, d->CodeTable);
     EXPECT_EQ(r.CodonSites3->Count(), d->CodonSites3->Count());
+    EXPECT_TRUE(r.SiteHasAttr(10, saSecondPos));
     ASSERT_EQ(r.SearchResults.size(), 1u);
     EXPECT_EQ(r.SearchResults[0]->SearchedMotif, "AA?");
     EXPECT_EQ(c.SeqView->HighlightColor, 0x123456u);
