@@ -7,6 +7,7 @@
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/SequenceCharCodes.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
@@ -17,42 +18,6 @@ namespace kest {
 namespace {
 
 constexpr uint32_t kAminoAll = 0x0FFFFFFF;
-
-uint32_t TextNucCode(char c) {
-  switch (c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) {
-    case 'A':
-      return 1;
-    case 'T':
-    case 'U':
-      return 2;
-    case 'W':
-      return 3;
-    case 'C':
-      return 4;
-    case 'M':
-      return 5;
-    case 'Y':
-      return 6;
-    case 'H':
-      return 7;
-    case 'G':
-      return 8;
-    case 'R':
-      return 9;
-    case 'K':
-      return 10;
-    case 'D':
-      return 11;
-    case 'S':
-      return 12;
-    case 'V':
-      return 13;
-    case 'B':
-      return 14;
-    default:
-      return 15;
-  }
-}
 
 int32_t AminoLetterIndex(char c) {
   static const char* order = "ACDEFGHIKLMNPQRSTVWY";
@@ -91,7 +56,8 @@ TMPTree::TMPTree(const std::vector<std::string>& sequences, int32_t bitsPerState
         codes[t][static_cast<size_t>(s)] = k >= 0 ? (1u << k) : kAminoAll;
         counted[t][static_cast<size_t>(s)] = k >= 0;
       } else {
-        const uint32_t code = TextNucCode(c);
+        // The four nucleotide planes; anything that is not an IUPAC code is all four.
+        const uint32_t code = IupacCharToNucBits(c) & 15u;
         codes[t][static_cast<size_t>(s)] = code;
         const char u = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
         counted[t][static_cast<size_t>(s)] = u == 'A' || u == 'C' || u == 'G' || u == 'T' || u == 'U';
