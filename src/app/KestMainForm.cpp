@@ -252,12 +252,16 @@ TKestForm::TKestForm(QWidget* parent) : TKestForm(QCoreApplication::arguments(),
 TKestForm::TKestForm(QStringList arguments, QWidget* parent)
     : QMainWindow(parent), FArguments(std::move(arguments)) {
   FKestForm = this;
+  SetSessionTestDoneHandler([this] { SessionTestDone(); });
   FormCreate();
 }
 
 TKestForm::~TKestForm() {
   FormDestroy();
-  if (FKestForm == this) FKestForm = nullptr;
+  if (FKestForm == this) {
+    FKestForm = nullptr;
+    SetSessionTestDoneHandler(nullptr);
+  }
 }
 
 QAction* TKestForm::MakeAction(const char* name, const char* caption, int imageIndex,

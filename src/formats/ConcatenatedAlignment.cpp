@@ -10,6 +10,7 @@
 #include "core/UIServices.h"
 #include "data/D_Sequences.h"
 #include "data/DomainInfo.h"
+#include "formats/AlignConcatThread.h"
 #include "formats/DataActivation.h"
 #include "formats/DataFileFormats.h"
 #include "formats/DataFileOpening.h"
@@ -81,6 +82,47 @@ bool ActivateConcatenatedAlignment(TSequenceList& sequences, std::unique_ptr<TAl
     if (!IsQuietStop(e)) UI().ShowErrorMessage(e.what());
     return false;
   }
+}
+
+bool LaunchAlignmentConcatenation(const std::string& folder, TRuntimeProgress* progress,
+                                  std::function<void(TAlignConcatThread&, const TDataFileInfo&)> OnDone) {
+  std::shared_ptr<TDataFileInfo> info = GetFolderDataFileInfo(folder);
+  try {
+    auto thread = std::make_unique<TAlignConcatThread>(folder, *info);
+    if (progress) {
+      thread->OnProgress = [progress](int percent, const std::string& status) {
+        return progress->StatusCheckCancel(percent, status);
+      };
+      thread->OnStatus = [progress](const std::string& key, const std::string& value) {
+        progress->SetRunStatus(key, value);
+      };
+    }
+    thread->OnTerminate = [info, progress, OnDone](TKESTThread& t) {
+      auto& c = static_cast<TAlignConcatThread&>(t);
+      if (OnDone)
+        OnDone(c, *info);
+      else
+        ConcatenationDone(c, *info, progress);
+    };
+    if (progress) progress->Show();
+    return TKESTThread::StartFreeOnTerminate(std::move(thread));
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(e.what());
+    return false;
+  }
+}
+
+void ConcatenationDone(TAlignConcatThread& thread, const TDataFileInfo& info, TRuntimeProgress* progress) {
+  if (progress) progress->Hide();
+  if (thread.IsCancelled()) return;
+  if (!thread.IsSuccess()) {
+    const std::string log = thread.GetLogText();
+    UI().ShowErrorMessage(log.empty() ? thread.GetMessagesText() : log);
+    return;
+  }
+  std::unique_ptr<TFastSequenceList> alignment = thread.TakeAlignment();
+  if (!alignment) return;
+  ActivateConcatenatedAlignment(*alignment, thread.TakeDomains(), info, progress, true);
 }
 
 }  // namespace kest

@@ -14,6 +14,12 @@
 namespace kest {
 
 bool OpenDataSession(const std::string& fileName) {
+  // In the session self-test the main window learns that this test ended, however it ended.
+  struct TTestDone {
+    ~TTestDone() {
+      if (SessionTestMode()) NotifySessionTestDone();
+    }
+  } testDone;
   auto progress = CreateReadingProgress(": Reading Saved Session File", "Session File", fileName);
   progress->UpdateRunStatusInfo("Status", "Reading data from saved session");
   TDataSessionContent session = ReadDataSessionFile(fileName, SessionTestMode());

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "app/engine/ActiveData.h"
+#include "core/KestErrors.h"
 #include "core/UIServices.h"
 #include "data/D_InputSeqData.h"
+#include "formats/AlignConcatThread.h"
 #include "formats/AlignmentConcatenator.h"
 #include "formats/DataFileOpening.h"
 #include "support/TestSupport.h"
@@ -83,6 +89,48 @@ TEST_F(ConcatenatedAlignment, FolderWithoutAlignmentsIsRefused) {
   } catch (const EAbort& e) {
     EXPECT_STREQ(e.what(), "user cancelled operation");
   }
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+using test::RecordingUI;
+
+// Runs the window thread's queued calls until the launched worker's end has been handled.
+void PumpUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 2000 && !done(); ++i) {
+    UI().ProcessQueuedCalls();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+TEST_F(ConcatenatedAlignment, LaunchedJoiningBecomesTheActiveDataOnTheWindowThread) {
+  const auto dir = test::MakeTempDir("concat-launch");
+  test::WriteFileBytes(dir / "a.fasta", ">X\nACGTACGTAC\n>Y\nTTGTACGTAC\n");
+  test::WriteFileBytes(dir / "b.fas", ">X\nACGTA\n>Y\nACGTT\n");
+  RecordingUI().QueueAnswer(mrYes);  // nucleotide
+  RecordingUI().QueueAnswer(mrYes);  // coding
+  RecordingUI().QueueAnswer(mrOk);   // the standard code
+  bool handled = false, onGui = false;
+  ASSERT_TRUE(LaunchAlignmentConcatenation(dir.string(), nullptr,
+                                           [&](TAlignConcatThread& t, const TDataFileInfo& info) {
+                                             onGui = UI().IsGuiThread();
+                                             ConcatenationDone(t, info, nullptr);
+                                             handled = true;
+                                           }));
+  PumpUntil([&] { return handled; });
+  ASSERT_TRUE(handled);
+  EXPECT_TRUE(onGui);
+  EXPECT_EQ(ActiveData().DataTitle(), "Concatenated alignments");
+  ASSERT_NE(D_InputSeqData(), nullptr);
+  EXPECT_EQ(D_InputSeqData()->NoOfSites, 15);
+
+  // A folder without alignments raises before any worker starts.
+  const auto empty = test::MakeTempDir("concat-empty");
+  EXPECT_THROW(LaunchAlignmentConcatenation(empty.string(), nullptr), EKestError);
 }
 
 }  // namespace

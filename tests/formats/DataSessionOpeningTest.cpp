@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/engine/ActiveData.h"
+#include "app/engine/SessionTest.h"
 #include "core/UIServices.h"
 #include "data/D_InputDistData.h"
 #include "data/D_InputSeqData.h"
@@ -194,6 +195,24 @@ TEST_F(DataSessionOpening, DamagedSessionsAreRefusedAndTheEarlierDataStay) {
     EXPECT_FALSE(refused(bytes.substr(0, n)).empty()) << "cut at " << n;
   }
   EXPECT_FALSE(refused("").empty());
+}
+
+TEST_F(DataSessionOpening, SelfTestIsToldOfEverySessionThatEnded) {
+  OpenExample();
+  const auto dir = test::MakeTempDir("selftest");
+  const std::string good = (dir / "good.kdsx").string();
+  ASSERT_TRUE(D_InputSeqData()->SaveSession(good));
+  const std::string bad = (dir / "bad.kdsx").string();
+  test::WriteFileBytes(bad, "#BAD");
+  int done = 0;
+  SetSessionTestDoneHandler([&] { ++done; });
+  SetSessionTestMode(true);
+  EXPECT_TRUE(OpenDataSession(good));
+  EXPECT_THROW(OpenDataSession(bad), EKestError);
+  SetSessionTestMode(false);
+  EXPECT_TRUE(OpenDataSession(good));
+  SetSessionTestDoneHandler(nullptr);
+  EXPECT_EQ(done, 2) << "once per session read in the self-test, failed or not";
 }
 
 }  // namespace

@@ -13,6 +13,21 @@ std::atomic<bool> FSessionTestMode{false};
 std::atomic<bool> FOldSessionTestMode{false};
 }  // namespace
 
+namespace {
+std::function<void()>& SessionTestDoneHandler() {
+  static std::function<void()> handler;
+  return handler;
+}
+}  // namespace
+
+void SetSessionTestDoneHandler(std::function<void()> handler) {
+  SessionTestDoneHandler() = std::move(handler);
+}
+
+void NotifySessionTestDone() {
+  if (SessionTestDoneHandler()) SessionTestDoneHandler()();
+}
+
 bool SessionTestMode() {
   return FSessionTestMode.load();
 }

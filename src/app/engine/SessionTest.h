@@ -1,6 +1,7 @@
 #pragma once
 // The session self-test switches and its log: a start with "session_test" opens, saves and reopens session
 // files and writes one line per test into "session_test.log" in the private folder.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ void SetSessionTestMode(bool on);
 // The self-test of one session file given on the command line.
 bool OldSessionTestMode();
 void SetOldSessionTestMode(bool on);
+// The main window counts the session tests that have ended; openers that take part tell it here (nothing
+// when no window listens).
+void SetSessionTestDoneHandler(std::function<void()> handler);
+void NotifySessionTestDone();
 
 // "session_test" as the first of at least two arguments or the second of at least three (the program's name
 // counts as argument 0).
