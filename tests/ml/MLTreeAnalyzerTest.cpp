@@ -9,6 +9,7 @@
 
 #include "core/AnalysisCodes.h"
 #include "core/KestErrors.h"
+#include "core/RuntimeProgress.h"
 #include "gamma/GammaExact.h"
 #include "gamma/GammaFuncs.h"
 #include "ml/MLTreeTestData.h"
@@ -173,6 +174,17 @@ TEST(MLTreeAnalyzer, CopyKeepsTheModelsClassAndComputesAgain) {
   EXPECT_GE(copy.GetLogLikelihood(), a->GetLogLikelihood() - 1e-6);
 }
 
+TEST(MLTreeAnalyzer, ProgressWindowReachesTheModelOnlyWhileTheAnalyzerLives) {
+  TRuntimeProgress progress;
+  {
+    auto a = MakeAnalyzer("HKY+I+G");
+    a->RuntimeProgress = &progress;
+    a->Initialize();
+    EXPECT_EQ(progress.Cancellables().Count(), 1);
+  }
+  EXPECT_EQ(progress.Cancellables().Count(), 0) << "a stop must not reach a freed model";
+}
+
 TEST(MLTreeAnalyzer, StopRequestRaisesTheQuietAbort) {
   auto a = MakeAnalyzer("HKY+I+G");
   a->CheckCancelEvent = [](int32_t p, const std::string&) { return p == -999; };
@@ -220,7 +232,8 @@ TEST(MLTreeAnalyzer, BetterOfBothKeepsNeighbourJoiningOnATie) {
     data.Names.Add("t" + std::to_string(i));
     data.Seqs.Add("ACGTTGCAACGTACGTAGCT");
   }
-  TMLTreeAnalyzer a(std::make_unique<TStringList>(data.Seqs), nullptr, std::make_unique<TJCModel>(false, 0, 1));
+  TMLTreeAnalyzer a(std::make_unique<TStringList>(data.Seqs), nullptr,
+                    std::make_unique<TJCModel>(false, 0, 1));
   a.SetNoOfThreads(1);
   a.MakeInitialTree(4);
   ASSERT_TRUE(a.InitTree);

@@ -34,6 +34,8 @@ TMLTreeAnalyzer::TMLTreeAnalyzer(std::unique_ptr<TStringList> ASeqs, std::unique
 }
 
 TMLTreeAnalyzer::~TMLTreeAnalyzer() {
+  // The progress window must not stop a model that is gone.
+  if (RuntimeProgress && Model) RuntimeProgress->UnregisterCancellable(Model.get());
   // The tree borrows the model and the sequences: it goes first.
   MLTree.reset();
 }
@@ -176,6 +178,7 @@ void TMLTreeAnalyzer::Assign(const TMLTreeAnalyzer& Source) {
   Seqs = std::make_unique<TStringList>();
   Seqs->Assign(*Source.Seqs);
   // The factory's copy keeps the model's class: a plain base-class copy could not compute probabilities.
+  if (RuntimeProgress && Model) RuntimeProgress->UnregisterCancellable(Model.get());
   Model = CopySubstitutionModel(Source.Model.get());
   if (Source.MLTree && InitTree && Model) {
     TTreeData current(Source.NoOfSeqs(), true, false, false);
