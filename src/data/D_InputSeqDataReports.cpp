@@ -80,6 +80,20 @@ T& BlockOf(std::vector<TBlock<T>>& blocks, const TDomainInfo* d, const T& fresh)
   return blocks.back().Data;
 }
 
+// The codon position (0-2; 0 outside coding domains) under which a site counts in the composition and pair
+// reports, or -1 when it does not count: its domain is unused, it lacks the highlight the scope asks for, or
+// it is a coding site without a position.
+int ReportedCodonPosition(const TD_InputSeqData& data, int32_t s, const TDomainInfo* d, bool overHighlight,
+                          int32_t highlight) {
+  if (d && !d->IsUsed) return -1;
+  if (overHighlight && !data.SiteHasAttr(s, highlight)) return -1;
+  if (!d || !d->IsCoding) return 0;
+  if (data.SiteHasAttr(s, saFirstPos)) return 0;
+  if (data.SiteHasAttr(s, saSecondPos)) return 1;
+  if (data.SiteHasAttr(s, saThirdPos)) return 2;
+  return -1;
+}
+
 }  // namespace
 
 void TD_InputSeqData::UpdateMaxNameLength() {
@@ -137,19 +151,8 @@ void TD_InputSeqData::WriteNucFreqsReport(TStringList& lines, TExcelWrite& sheet
   const int32_t sites = std::max(NoOfSites, 0);
   for (int32_t s = 0; s < sites; ++s) {
     const TDomainInfo* d = GetDomainMark(s);
-    if (d && !d->IsUsed) continue;
-    if (overHighlight && !SiteHasAttr(s, highlight)) continue;
-    int pos = 0;
-    if (d && d->IsCoding) {
-      if (SiteHasAttr(s, saFirstPos))
-        pos = 0;
-      else if (SiteHasAttr(s, saSecondPos))
-        pos = 1;
-      else if (SiteHasAttr(s, saThirdPos))
-        pos = 2;
-      else
-        continue;
-    }
+    const int pos = ReportedCodonPosition(*this, s, d, overHighlight, highlight);
+    if (pos < 0) continue;
     TCounts& c = BlockOf(blocks, d, fresh);
     for (int32_t t = 0; t < m; ++t) {
       const int b = NucIndex(used[static_cast<std::size_t>(t)]->Sequence()[s]);
@@ -256,19 +259,8 @@ void TD_InputSeqData::WritePairFreqsReport(TStringList& lines, TExcelWrite& shee
   std::vector<int> bases(static_cast<std::size_t>(n));
   for (int32_t s = 0; s < sites; ++s) {
     const TDomainInfo* d = GetDomainMark(s);
-    if (d && !d->IsUsed) continue;
-    if (overHighlight && !SiteHasAttr(s, highlight)) continue;
-    int pos = 0;
-    if (d && d->IsCoding) {
-      if (SiteHasAttr(s, saFirstPos))
-        pos = 0;
-      else if (SiteHasAttr(s, saSecondPos))
-        pos = 1;
-      else if (SiteHasAttr(s, saThirdPos))
-        pos = 2;
-      else
-        continue;
-    }
+    const int pos = ReportedCodonPosition(*this, s, d, overHighlight, highlight);
+    if (pos < 0) continue;
     TPairs& c = BlockOf(blocks, d, TPairs{});
     for (int32_t t = 0; t < n; ++t)
       bases[static_cast<std::size_t>(t)] = NucIndex(used[static_cast<std::size_t>(t)]->Sequence()[s]);

@@ -129,7 +129,7 @@ TEST(SeqDataExportTest, NativeFormatWithDomainsLabelsAndNumbers) {
       "#a                       CCCGGG [12]\n"
       "#b_b_{group=x|city=Lima} CCCGGA [12]\n"
       "!Label                   ______;\n";
-  EXPECT_EQ(Export(*d, o, "x.meg"), expected);
+  EXPECT_EQ(Export(*d, o, "x.kst"), expected);
 }
 
 TEST(SeqDataExportTest, SiteChoices) {

@@ -130,6 +130,8 @@ class TMLTreeAnalyzer : public TCancellable {
   std::unique_ptr<TMLTree> NewMLTree(TGammaRateVariationModel& UseModel) const;
   void ComputeParsimonyBLens(TTreeData& Tree);
   void ComputeBLensOf(TTreeData& Tree, int32_t Method);
+  // The model's p-distances of the sequences into the full square D, missing ones estimated.
+  void FillPDistances(TGammaRateVariationModel& UseModel, PDistanceMatrix D) const;
   int32_t BitsPerState() const;
   bool IsDuplicateTree(const TTreeData& Candidate, const TTreeList& Trees, int32_t Capacity);
   bool HasRFCoalesced(const TTreeList& Trees, TStringList& Log);

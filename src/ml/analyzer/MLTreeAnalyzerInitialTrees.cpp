@@ -19,6 +19,16 @@ void TMLTreeAnalyzer::SetInitialTree(std::unique_ptr<TTreeData>& Tree) {
   ComputeInitialBLens(2);
 }
 
+void TMLTreeAnalyzer::FillPDistances(TGammaRateVariationModel& UseModel, PDistanceMatrix D) const {
+  const int32_t n = NoOfSeqs();
+  for (int32_t i = 0; i < n; ++i) D[i][i] = 0;
+  UseModel.ComputePDistMatrix(*Seqs, D);
+  bool missing = false;
+  for (int32_t i = 1; i < n && !missing; ++i)
+    for (int32_t j = 0; j < i && !missing; ++j) missing = D[i][j] < 0;
+  if (missing) EstimateMissingDistances(D, n);
+}
+
 int32_t TMLTreeAnalyzer::BitsPerState() const {
   return Model && Model->NoOfStates == 20 ? 32 : 8;
 }
@@ -32,16 +42,7 @@ void TMLTreeAnalyzer::ComputeBLensOf(TTreeData& Tree, int32_t Method) {
     if (!Model->ParamsReady) Model->InitParamsFromSeqs(*Seqs);
     const int32_t n = NoOfSeqs();
     TDistMatrixGuard D(n, true);
-    for (int32_t i = 0; i < n; ++i) D[i][i] = 0;
-    Model->ComputePDistMatrix(*Seqs, D.Get());
-    bool missing = false;
-    for (int32_t i = 1; i < n && !missing; ++i)
-      for (int32_t j = 0; j < i; ++j)
-        if (D[i][j] < 0) {
-          missing = true;
-          break;
-        }
-    if (missing) EstimateMissingDistances(D.Get(), n);
+    FillPDistances(*Model, D.Get());
     CheckCancel();
     Tree.SetIsBLen(true);
     ComputeOLSBLens(Tree, D.Get());

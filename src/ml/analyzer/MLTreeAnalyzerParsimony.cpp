@@ -144,12 +144,7 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Method) {
   copy->NoOfThreads = std::max(1, NoOfThreads);
   copy->SetBootTable(Model->BootTable);
   TDistMatrixGuard D(n, true);
-  for (int32_t i = 0; i < n; ++i) D[i][i] = 0;
-  copy->ComputePDistMatrix(*Seqs, D.Get());
-  bool missing = false;
-  for (int32_t i = 1; i < n; ++i)
-    for (int32_t j = 0; j < i; ++j) missing |= D[i][j] < 0;
-  if (missing) EstimateMissingDistances(D.Get(), n);
+  FillPDistances(*copy, D.Get());
   auto njTree = std::make_unique<TTreeData>(n, true, false, false);
   MakeNJTree(*njTree, D.Get(), Model->BootTable != nullptr, &FRandom);
   InitialBLensMethod = 2;
