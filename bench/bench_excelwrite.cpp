@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ExcelWrite.h"
 #include "core/PrivateFolder.h"
-#include "results/ExcelWrite.h"
 
 namespace {
 

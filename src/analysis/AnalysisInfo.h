@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AnalysisSummary.h"
+#include "analysis/DataSubsetOptions.h"
 #include "analysis/DistPack.h"
-#include "analysis/DistTreeDlgOption.h"
 #include "analysis/TreePack.h"
+#include "core/AList.h"
+#include "core/AnalysisRunRecord.h"
+#include "core/DistTreeDlgOption.h"
 #include "core/StringList.h"
-#include "data/AList.h"
-#include "data/DataSubsetOptions.h"
-#include "results/AnalysisSummary.h"
 #include "tree/TreeList.h"
 
 namespace kest {
@@ -20,8 +21,22 @@ namespace kest {
 class TOtuInfo;
 class TRuntimeProgress;
 
-class TAnalysisInfo {
+class TAnalysisInfo : public IAnalysisRunRecord {
  public:
+  void RunDataCounts(int& taxa, int& sites, int& threads, int& groups) const override {
+    auto positive = [](int64_t n) { return n > 0 ? static_cast<int>(n) : -1; };
+    taxa = MyUsedOtuInfos ? positive(static_cast<int64_t>(MyUsedOtuInfos->size())) : -1;
+    sites = positive(NoOfSites);
+    threads = positive(NumberOfThreads);
+    groups = positive(NoOfGps);
+  }
+  void SetCompletedBootReps(int32_t reps) override {
+    if (MyTreePack) MyTreePack->BootReps = reps;
+  }
+  void AddRunStatistic(const std::string& name, const std::string& value) override {
+    if (AnalysisSummary) AnalysisSummary->AddCalculatedValue(name, value);
+  }
+
   // The chosen taxa in analysis order (borrowed records); null when not prepared.
   std::unique_ptr<std::vector<TOtuInfo*>> MyUsedOtuInfos;
   int32_t NoOfSeqs = 0;

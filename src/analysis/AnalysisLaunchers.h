@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "analysis/DistTreeDlgOption.h"
 #include "analysis/DistType.h"
+#include "core/DistTreeDlgOption.h"
 
 namespace kest {
 

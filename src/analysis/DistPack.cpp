@@ -1,12 +1,12 @@
 #include "analysis/DistPack.h"
 
-#include "analysis/MainFormFacts.h"
 #include "analysis/PackSettings.h"
-#include "app/engine/AppFlags.h"
+#include "core/AppFlags.h"
 #include "core/BinaryStream.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
+#include "shell/MainFormFacts.h"
 
 namespace kest {
 

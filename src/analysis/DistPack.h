@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
-#include "analysis/DistTreeDlgOption.h"
 #include "analysis/DistType.h"
+#include "core/DistTreeDlgOption.h"
 #include "core/StringList.h"
 
 namespace kest {

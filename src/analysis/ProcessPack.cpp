@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "analysis/MainFormFacts.h"
-#include "app/engine/AppFlags.h"
+#include "core/AppFlags.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
+#include "shell/MainFormFacts.h"
 
 namespace kest {
 
@@ -837,6 +837,13 @@ void TProcessPack::Dispatch() {
     }
     throw;
   }
+}
+
+bool IsRizIvozFamilyPack(const TProcessPack& pack) {
+  for (TProcessType t : {ppRizIvozML, ppRizIvozBLens, ppRizIvozLS, ppRidtMl, ppRidtBlens, ppRidtLs,
+                         ppLbsTiming, ppDeduRodaML, ppDeduRodaBlens})
+    if (pack.ContainsProcessType(t)) return true;
+  return false;
 }
 
 }  // namespace kest

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "analysis/AnalysisLaunchers.h"
-#include "analysis/DistTreeDlgOption.h"
+#include "core/DistTreeDlgOption.h"
 #include "core/StringList.h"
 
 namespace kest {
@@ -212,5 +212,8 @@ class TProcessPack {
   // the request instead of staying switched on for later analyses.
   bool PhyloQPlacement = false;
 };
+
+// The request holds one of the divergence-time operations of the RizIvoz family.
+bool IsRizIvozFamilyPack(const TProcessPack& pack);
 
 }  // namespace kest

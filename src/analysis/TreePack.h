@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "analysis/DistTreeDlgOption.h"
 #include "analysis/TreeType.h"
+#include "core/DistTreeDlgOption.h"
 #include "core/StringList.h"
 
 namespace kest {

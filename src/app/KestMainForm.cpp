@@ -25,19 +25,14 @@
 #include <clocale>
 #include <filesystem>
 
-#include "analysis/MainFormFacts.h"
 #include "app/HelpBrowserForm.h"
 #include "app/ImageForm.h"
 #include "app/SingleInstance.h"
-#include "app/engine/AppFlags.h"
-#include "app/engine/CommandLine.h"
-#include "app/engine/GlobalLocks.h"
-#include "app/engine/GlobalPreferences.h"
-#include "app/engine/HelpBrowser.h"
-#include "app/engine/SessionTest.h"
-#include "app/engine/WindowFactories.h"
+#include "core/AppFlags.h"
+#include "core/DataFileFormats.h"
 #include "core/ErrorReporting.h"
 #include "core/ExampleFiles.h"
+#include "core/HelpBrowser.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
@@ -47,8 +42,13 @@
 #include "core/helpfiles.h"
 #include "core/recentlyusedfiles.h"
 #include "core/webdialogfiles.h"
-#include "formats/DataFileFormats.h"
-#include "formats/OpenDataFile.h"
+#include "shell/CommandLine.h"
+#include "shell/GlobalLocks.h"
+#include "shell/GlobalPreferences.h"
+#include "shell/MainFormFacts.h"
+#include "shell/OpenDataFile.h"
+#include "shell/SessionTest.h"
+#include "shell/WindowFactories.h"
 
 namespace kest {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/engine/ActiveData.h"
 #include "core/ui/KestWindowInfo.h"
+#include "shell/ActiveData.h"
 
 class QAction;
 class QLabel;

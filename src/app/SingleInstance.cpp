@@ -6,7 +6,7 @@
 #include <QLocalSocket>
 #include <memory>
 
-#include "app/engine/CommandLine.h"
+#include "shell/CommandLine.h"
 
 namespace kest {
 

@@ -5,9 +5,9 @@
 #include <mutex>
 #include <thread>
 
+#include "core/ActiveDataType.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
-#include "data/ActiveDataType.h"
 
 namespace kest {
 
@@ -57,13 +57,6 @@ bool IsDeduRodaOperation(TDistTreeDlgOption op) {
 
 bool IsRizIvozFamilyOperation(TDistTreeDlgOption op) {
   return IsMLTimingOperation(op) || IsBlensOrLsOperation(op);
-}
-
-bool IsRizIvozFamilyPack(const TProcessPack& pack) {
-  for (TProcessType t : {ppRizIvozML, ppRizIvozBLens, ppRizIvozLS, ppRidtMl, ppRidtBlens, ppRidtLs,
-                         ppLbsTiming, ppDeduRodaML, ppDeduRodaBlens})
-    if (pack.ContainsProcessType(t)) return true;
-  return false;
 }
 
 int MaxThreadsForOperation(TDistTreeDlgOption op) {

@@ -6,8 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "analysis/DistTreeDlgOption.h"
-#include "analysis/ProcessPack.h"
+#include "core/DistTreeDlgOption.h"
 #include "core/StringList.h"
 
 namespace kest {
@@ -18,7 +17,6 @@ bool IsBlensOrLsOperation(TDistTreeDlgOption op);
 bool IsBlensOperation(TDistTreeDlgOption op);
 bool IsDeduRodaOperation(TDistTreeDlgOption op);
 bool IsRizIvozFamilyOperation(TDistTreeDlgOption op);
-bool IsRizIvozFamilyPack(const TProcessPack& pack);
 
 // Data-type codes.
 constexpr int kDataTypeNoncoding = 2;

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "analysis/KestErrorHandler.h"
+#include "core/KestErrorHandler.h"
 #include "core/KestErrors.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"

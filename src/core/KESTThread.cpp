@@ -9,14 +9,13 @@
 #include <fstream>
 #include <system_error>
 
-#include "analysis/AnalysisInfo.h"
+#include "core/AnalysisRunRecord.h"
 #include "core/DateTime.h"
 #include "core/ErrorReporting.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/StringUtils.h"
 #include "core/UIServices.h"
-#include "results/AnalysisSummary.h"
 
 namespace kest {
 
@@ -267,18 +266,17 @@ std::string TKESTThread::GetThreadName() const {
 
 void TKESTThread::AddRunStatistics() {
   if (FSkipRunStatistics) return;
-  if (!FAnalysisInfo || !FAnalysisInfo->AnalysisSummary) return;
-  TAnalysisSummary& summary = *FAnalysisInfo->AnalysisSummary;
+  if (!FAnalysisInfo) return;
+  IAnalysisRunRecord& summary = *FAnalysisInfo;
   const std::string name = GetThreadName();
-  summary.AddCalculatedValue(name + " Start Time", DateTimeText(FStartTime));
-  summary.AddCalculatedValue(name + " End Time", DateTimeText(FEndTime));
+  summary.AddRunStatistic(name + " Start Time", DateTimeText(FStartTime));
+  summary.AddRunStatistic(name + " End Time", DateTimeText(FEndTime));
   const double seconds = std::abs(FEndTime - FStartTime) * 86400.0;
-  summary.AddCalculatedValue(name + " Execution Time", FloatToFixedWidthStr(seconds, 3, 8) + " (seconds)");
+  summary.AddRunStatistic(name + " Execution Time", FloatToFixedWidthStr(seconds, 3, 8) + " (seconds)");
   if (FStartMemory > 0 && FEndMemory > 0) {
     const double used = FEndMemory - FStartMemory;
-    summary.AddCalculatedValue(name + " Memory Used", used > 1e-12
-                                                          ? FloatToFixedWidthStr(used, 3, 8) + " (MB)"
-                                                          : std::string("N/A"));
+    summary.AddRunStatistic(name + " Memory Used",
+                            used > 1e-12 ? FloatToFixedWidthStr(used, 3, 8) + " (MB)" : std::string("N/A"));
   }
 }
 

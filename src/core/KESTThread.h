@@ -16,7 +16,7 @@
 
 namespace kest {
 
-class TAnalysisInfo;
+class IAnalysisRunRecord;
 
 // The start time of a thread that has not marked it yet (the earliest date the date type represents).
 constexpr double kStartTimeNotMarked = -693593.99999999;
@@ -79,8 +79,8 @@ class TKESTThread {
   // user's stop).
   TNotifyEvent OnTerminate;
 
-  TAnalysisInfo* AnalysisInfo() const { return FAnalysisInfo; }
-  void SetAnalysisInfo(TAnalysisInfo* info) { FAnalysisInfo = info; }
+  IAnalysisRunRecord* AnalysisInfo() const { return FAnalysisInfo; }
+  void SetAnalysisInfo(IAnalysisRunRecord* info) { FAnalysisInfo = info; }
   bool Success() const { return FSuccess; }
   const std::vector<std::string>& Messages() const { return FMessages; }
   std::string GetMessagesText() const;
@@ -112,7 +112,7 @@ class TKESTThread {
   void AddMessage(const std::string& msg) { FMessages.push_back(msg); }
   void SetSuccess(bool ok) { FSuccess = ok; }
 
-  TAnalysisInfo* FAnalysisInfo = nullptr;
+  IAnalysisRunRecord* FAnalysisInfo = nullptr;
   double FStartTime = kStartTimeNotMarked;
   double FEndTime = 0;
   double FStartMemory = -1.0;

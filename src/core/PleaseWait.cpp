@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/engine/AppFlags.h"
+#include "core/AppFlags.h"
 #include "core/UIServices.h"
 
 namespace kest {

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/DataFileFormats.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
-#include "formats/DataFileFormats.h"
 
 namespace kest {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "analysis/AnalysisInfo.h"
-#include "analysis/Cancellable.h"
+#include "core/AnalysisRunRecord.h"
+#include "core/Cancellable.h"
 #include "core/DateTime.h"
 #include "core/KESTThread.h"
 #include "core/PascalRtl.h"
@@ -101,10 +101,9 @@ void TRuntimeProgress::RewriteStatusGrid(int removedRows) {
 void TRuntimeProgress::UpdateDataCounts() {
   OnGui([this](IRuntimeProgressView& w) {
     if (!FAnalysisInfo) return;
-    auto positive = [](int64_t n) { return n > 0 ? static_cast<int>(n) : -1; };
-    const int taxa = FAnalysisInfo->MyUsedOtuInfos ? positive(FAnalysisInfo->MyUsedOtuInfos->size()) : -1;
-    w.UpdateDataCounts(taxa, positive(FAnalysisInfo->NoOfSites), positive(FAnalysisInfo->NumberOfThreads),
-                       positive(FAnalysisInfo->NoOfGps));
+    int taxa = -1, sites = -1, threads = -1, groups = -1;
+    FAnalysisInfo->RunDataCounts(taxa, sites, threads, groups);
+    w.UpdateDataCounts(taxa, sites, threads, groups);
   });
 }
 
@@ -298,8 +297,8 @@ bool TRuntimeProgress::ConfirmStop() {
     if (answer != mrYes && answer != mrNo) return keepRunning();
     if (answer == mrYes) {
       t->SetUseCompletedReplicates(true);
-      TAnalysisInfo* info = FAnalysisInfo ? FAnalysisInfo : t->AnalysisInfo();
-      if (info && info->MyTreePack) info->MyTreePack->BootReps = reps;
+      IAnalysisRunRecord* info = FAnalysisInfo ? FAnalysisInfo : t->AnalysisInfo();
+      if (info) info->SetCompletedBootReps(reps);
     }
   } else if (!AskYesNo("Confirm", "Do you want to abort the process?")) {
     return keepRunning();

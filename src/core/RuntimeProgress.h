@@ -20,7 +20,7 @@
 
 namespace kest {
 
-class TAnalysisInfo;
+class IAnalysisRunRecord;
 class TCancellable;
 class TKESTThread;
 class IProgressGauge;
@@ -111,8 +111,8 @@ class TRuntimeProgress {
   bool ConfirmStop();
 
   // The analysis whose data counts the window shows (not owned; GUI thread).
-  void SetAnalysisInfo(TAnalysisInfo* info) { FAnalysisInfo = info; }
-  TAnalysisInfo* AnalysisInfo() const { return FAnalysisInfo; }
+  void SetAnalysisInfo(IAnalysisRunRecord* info) { FAnalysisInfo = info; }
+  IAnalysisRunRecord* AnalysisInfo() const { return FAnalysisInfo; }
 
   // Analysis options (GUI thread).
   void AddAnalysisOptions(const std::vector<std::string>& lines, bool expand = false);
@@ -181,7 +181,7 @@ class TRuntimeProgress {
   std::atomic<bool> FStopRequested{false};
   TStopButton FStopButton{FStopRequested};
   std::vector<std::unique_ptr<TProgressPanel>> FPanels;
-  TAnalysisInfo* FAnalysisInfo = nullptr;
+  IAnalysisRunRecord* FAnalysisInfo = nullptr;
   TCancellableRegistry FCancellables;
   std::string FDataFileName;
   std::string FDataTitle;

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "data/D_Sequences.h"
-
 namespace kest {
 
 namespace {
@@ -325,22 +323,6 @@ bool IsInformativeNucSite(const char* site, int32_t count, int32_t& changes) {
 
 bool IsInformativeAminoSite(const char* site, int32_t count, int32_t& changes) {
   return InformativeSite(site, count, changes, IsAminoAcidChar);
-}
-
-bool FindFirstStopSymbol(const TSequenceList& list, int32_t& seqNo, int32_t& site) {
-  for (int32_t s = 0; s < list.Count(); ++s) {
-    const std::string& data = list.GetItems(s)->GetSeqData();
-    const std::size_t searched = data.size() > 2 ? data.size() - 2 : 0;
-    const std::size_t at = data.find('*');
-    if (at != std::string::npos && at < searched) {
-      seqNo = s + 1;
-      site = static_cast<int32_t>(at) + 1;
-      return true;
-    }
-  }
-  seqNo = -1;
-  site = -1;
-  return false;
 }
 
 void ParseRecodingScheme(const std::string& scheme, TRecodingTable& table, char fill) {

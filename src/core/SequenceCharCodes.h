@@ -7,8 +7,6 @@
 
 namespace kest {
 
-class TSequenceList;
-
 // Nucleotide index codes.
 constexpr int32_t kNucA = 0;
 constexpr int32_t kNucT = 1;
@@ -67,9 +65,6 @@ bool ReplaceStopCodons(uint8_t* codons, int32_t length, const std::string& codeT
 // changes is the minimum number of changes of an uninformative site, 0 for an informative one.
 bool IsInformativeNucSite(const char* site, int32_t count, int32_t& changes);
 bool IsInformativeAminoSite(const char* site, int32_t count, int32_t& changes);
-// The first "*" before the last two characters of a sequence, by sequence then site, both 1-based;
-// -1 and -1 when there is none.
-bool FindFirstStopSymbol(const TSequenceList& list, int32_t& seqNo, int32_t& site);
 
 // One entry per letter A..Z: the letter that stands for its group.
 using TRecodingTable = std::array<char, 26>;

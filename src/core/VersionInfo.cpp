@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/engine/AppFlags.h"
+#include "core/AppFlags.h"
 
 namespace kest {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/engine/HelpBrowser.h"
+#include "core/HelpBrowser.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"

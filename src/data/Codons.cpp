@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/SequenceCharCodes.h"
-#include "results/ExcelWrite.h"
 
 namespace kest {
 

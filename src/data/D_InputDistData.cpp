@@ -8,7 +8,7 @@
 #include "core/PascalRtl.h"
 #include "core/VersionInfo.h"
 #include "data/DistExportOptions.h"
-#include "explorers/VS_DistDataExplorer.h"
+#include "data/VS_DistDataExplorer.h"
 
 namespace kest {
 

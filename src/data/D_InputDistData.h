@@ -8,8 +8,8 @@
 
 #include "analysis/DistType.h"
 #include "core/DistanceMatrix.h"
+#include "core/LongintList.h"
 #include "core/StringList.h"
-#include "data/LongintList.h"
 #include "data/OtuInfo.h"
 
 namespace kest {

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <chrono>
 
-#include "app/engine/ActiveDataShell.h"
-#include "app/engine/AppFlags.h"
+#include "core/ActiveDataType.h"
+#include "core/AppFlags.h"
 #include "core/GeneticCodeTables.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -13,9 +13,9 @@
 #include "core/SequenceCharCodes.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
-#include "data/ActiveDataType.h"
 #include "data/D_Sequences.h"
-#include "explorers/VS_SeqDataExplorer.h"
+#include "data/VS_SeqDataExplorer.h"
+#include "shell/ActiveDataShell.h"
 
 namespace kest {
 

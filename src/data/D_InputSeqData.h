@@ -12,14 +12,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "analysis/DataSubsetOptions.h"
 #include "core/KestConsts.h"
+#include "core/LongintList.h"
 #include "core/PleaseWait.h"
 #include "data/AlleleFrequency.h"
 #include "data/Codons.h"
-#include "data/DataSubsetOptions.h"
 #include "data/DomainInfo.h"
 #include "data/KestStringBuilder.h"
-#include "data/LongintList.h"
 #include "data/OtuInfo.h"
 #include "data/ShannonEntropy.h"
 #include "data/SiteAttributes.h"

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "app/engine/ActiveDataShell.h"
+#include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
 #include "core/NumberUtils.h"
 #include "core/PascalRtl.h"
@@ -13,8 +13,8 @@
 #include "core/StringList.h"
 #include "data/Codons.h"
 #include "data/D_InputSeqData.h"
-#include "explorers/VS_SeqDataExplorer.h"
-#include "results/ExcelWrite.h"
+#include "data/VS_SeqDataExplorer.h"
+#include "shell/ActiveDataShell.h"
 
 namespace kest {
 

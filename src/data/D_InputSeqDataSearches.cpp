@@ -6,13 +6,13 @@
 #include <unordered_set>
 
 #include "core/AnalysisCodes.h"
+#include "core/ExcelWrite.h"
+#include "core/ExportType.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/SpecialFunctions.h"
 #include "core/StringList.h"
 #include "data/D_InputSeqData.h"
-#include "results/ExcelWrite.h"
-#include "results/ExportType.h"
 
 namespace kest {
 

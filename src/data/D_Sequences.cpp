@@ -483,4 +483,20 @@ int64_t TFastSequenceList::PendingSize(int32_t index) const {
   return FPendingSizes[static_cast<std::size_t>(index)];
 }
 
+bool FindFirstStopSymbol(const TSequenceList& list, int32_t& seqNo, int32_t& site) {
+  for (int32_t s = 0; s < list.Count(); ++s) {
+    const std::string& data = list.GetItems(s)->GetSeqData();
+    const std::size_t searched = data.size() > 2 ? data.size() - 2 : 0;
+    const std::size_t at = data.find('*');
+    if (at != std::string::npos && at < searched) {
+      seqNo = s + 1;
+      site = static_cast<int32_t>(at) + 1;
+      return true;
+    }
+  }
+  seqNo = -1;
+  site = -1;
+  return false;
+}
+
 }  // namespace kest

@@ -145,4 +145,8 @@ class TFastSequenceList : public TSequenceList {
   int64_t FCurrentLength = 0;
 };
 
+// The first "*" before the last two characters of a sequence, by sequence then site, both 1-based;
+// -1 and -1 when there is none.
+bool FindFirstStopSymbol(const TSequenceList& list, int32_t& seqNo, int32_t& site);
+
 }  // namespace kest

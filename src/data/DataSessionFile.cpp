@@ -5,7 +5,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/engine/ActiveDataShell.h"
 #include "core/AnalysisCodes.h"
 #include "core/AtomicFile.h"
 #include "core/BinaryStream.h"
@@ -15,6 +14,7 @@
 #include "core/StringList.h"
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
+#include "shell/ActiveDataShell.h"
 
 namespace kest {
 

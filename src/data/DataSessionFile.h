@@ -7,8 +7,8 @@
 
 #include "data/D_InputDistData.h"
 #include "data/D_InputSeqData.h"
-#include "explorers/VS_DistDataExplorer.h"
-#include "explorers/VS_SeqDataExplorer.h"
+#include "data/VS_DistDataExplorer.h"
+#include "data/VS_SeqDataExplorer.h"
 
 namespace kest {
 

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "core/ErrorReporting.h"
+#include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
 #include "core/NumberUtils.h"
 #include "core/PascalRtl.h"
 #include "core/PleaseWait.h"
 #include "core/TextRoutines.h"
 #include "data/D_InputDistData.h"
-#include "results/ExcelWrite.h"
 
 namespace kest {
 

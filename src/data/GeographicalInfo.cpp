@@ -5,7 +5,8 @@
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
-#include "formats/LexSeq.h"
+#include "core/StringList.h"
+#include "core/TextRoutines.h"
 
 namespace kest {
 
@@ -13,6 +14,16 @@ const char* const MetadataKeys[10] = {"group", "species", "population", "contine
                                       "city",  "year",    "month",      "day",       "time"};
 
 namespace {
+
+// The text after key + "=" in the lower-cased metadata up to the next "|", as written.
+std::string GetMetadataValue(const std::string& key, const std::string& text, const std::string& lowered) {
+  const std::string needle = key + "=";
+  const auto p = lowered.find(needle);
+  if (p == std::string::npos) return {};
+  const auto from = p + needle.size();
+  const auto bar = text.find('|', from);
+  return text.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
+}
 
 const std::array<const char*, 12> kMonthNames = {"January",   "February", "March",    "April",
                                                  "May",       "June",     "July",     "August",
@@ -166,8 +177,7 @@ bool TGeographicalInfo::SetFromTexts(const std::string& group, const std::string
 }
 
 bool TGeographicalInfo::ParseFromCommand(const std::string& command) {
-  const TLexSeq reader;
-  const TOtuMetadata m = reader.ParseOtuMetadata(command);
+  const TOtuMetadata m = ParseTaxonText(command);
   const auto& v = m.Values;
   std::string ignored;
   return SetFromTexts(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], ignored);
@@ -204,6 +214,43 @@ bool TGeographicalInfo::HasAnyInfo() const {
   return !Group.empty() || !Species.empty() || !Population.empty() || !Continent.empty() ||
          !Country.empty() || !City.empty() || Year != -1 || Month != 0 || Day != 0 ||
          std::fabs(SamplingTime) > 1e-12;
+}
+
+TOtuMetadata ParseTaxonText(const std::string& token) {
+  TOtuMetadata result;
+  const auto open = token.find('{');
+  const auto close = token.find('}');
+  if (open == std::string::npos) {
+    result.Name = Trim(token);
+  } else {
+    const bool keyForm = token.find('=', open) != std::string::npos;
+    if (close == std::string::npos)
+      throw EKestError(keyForm ? "Incomplete OTU command statement" : "Incomplete group Definition");
+    if (close < open)
+      throw EKestError(keyForm ? "Invalid OTU command statement" : "Invalid group definition");
+    const std::string metadata = Trim(token.substr(open + 1, close - open - 1));
+    if (metadata.empty()) {
+      result.Name = Trim(token);
+    } else {
+      result.Name = Trim(token.substr(0, open));
+      if (metadata.find('=') != std::string::npos) {
+        const std::string lowered = LowerCase(metadata);
+        for (std::size_t k = 0; k < result.Values.size(); ++k)
+          result.Values[k] = GetMetadataValue(MetadataKeys[k], metadata, lowered);
+      } else {
+        TStringList parts;
+        SplitTextToStrings(metadata, "|", parts, false);
+        if (parts.Count() > 0) result.Values[0] = Trim(parts[0]);
+        if (parts.Count() > 1) result.Values[1] = Trim(parts[1]);
+        if (parts.Count() > 2) result.Values[2] = Trim(parts[2]);
+      }
+    }
+  }
+  result.IsOutgroup = SameText(Trim(result.Values[0]), "outgroup");
+  CleanTaxonName(result.Name);
+  for (std::size_t k = 0; k < 6; ++k)
+    if (!result.Values[k].empty()) CleanTaxonName(result.Values[k]);
+  return result;
 }
 
 }  // namespace kest

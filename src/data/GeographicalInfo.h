@@ -1,5 +1,6 @@
 #pragma once
 // Group, species, population, place and date of sampling of one taxon, with its "_{key=value|...}" form.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -54,5 +55,18 @@ bool TextMatchesMonth(const std::string& text, int month);
 int MonthFromNumber(int n);
 // "hh:mm:ss" of a fraction of a day, rounded to the second.
 std::string SamplingTimeText(double time);
+
+// What a taxon label such as "Homo sapiens_{group=A|year=2003}" holds, cleaned as the readers store it.
+struct TOtuMetadata {
+  std::string Name;
+  // Values of the keys "group", "species", "population", "continent", "country", "city", "year",
+  // "month", "day" and "time", in this order; empty when absent.
+  std::array<std::string, 10> Values;
+  bool IsOutgroup = false;
+};
+
+// Splits a taxon token into its name and metadata (key form {group=A|year=2003} or positional form
+// {group|species|population}); raises EKestError for unbalanced braces.
+TOtuMetadata ParseTaxonText(const std::string& token);
 
 }  // namespace kest

@@ -8,14 +8,14 @@
 #include "core/BinaryStream.h"
 #include "core/ErrorReporting.h"
 #include "core/KestErrors.h"
+#include "core/LongintList.h"
 #include "core/PascalRtl.h"
 #include "core/StringList.h"
 #include "core/TextRoutines.h"
 #include "data/D_InputSeqData.h"
-#include "data/LongintList.h"
-#include "divtime/tipdatesfinder.h"
-#include "explorers/VS_DistDataExplorer.h"
-#include "explorers/VS_SeqDataExplorer.h"
+#include "data/VS_DistDataExplorer.h"
+#include "data/VS_SeqDataExplorer.h"
+#include "data/tipdatesfinder.h"
 
 namespace kest {
 

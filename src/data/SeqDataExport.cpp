@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/AtomicFile.h"
+#include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
 #include "core/NumberUtils.h"
 #include "core/PascalRtl.h"
@@ -14,9 +15,8 @@
 #include "core/StringList.h"
 #include "core/TextRoutines.h"
 #include "data/D_InputSeqData.h"
-#include "explorers/VS_SeqDataExplorer.h"
-#include "formats/SeqExportOptions.h"
-#include "results/ExcelWrite.h"
+#include "data/SeqExportOptions.h"
+#include "data/VS_SeqDataExplorer.h"
 
 namespace kest {
 

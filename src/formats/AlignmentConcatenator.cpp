@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "alignment/alignmentfileloader.h"
-#include "alignment/kestalignmentfileloader.h"
+#include "core/DataFileFormats.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
-#include "formats/DataFileFormats.h"
 #include "formats/DataFileInfo.h"
 #include "formats/FastaAlignmentLoader.h"
+#include "formats/alignmentfileloader.h"
+#include "formats/kestalignmentfileloader.h"
 
 namespace kest {
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/DataFileFormats.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
@@ -12,7 +13,6 @@
 #include "data/DomainInfo.h"
 #include "formats/AlignConcatThread.h"
 #include "formats/DataActivation.h"
-#include "formats/DataFileFormats.h"
 #include "formats/DataFileOpening.h"
 
 namespace kest {

@@ -2,16 +2,16 @@
 
 #include <utility>
 
-#include "app/engine/ActiveData.h"
-#include "app/engine/ActiveDataShell.h"
-#include "app/engine/AppFlags.h"
 #include "core/AnalysisCodes.h"
+#include "core/AppFlags.h"
 #include "core/GeneticCodeTables.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
 #include "formats/InputDataPrompts.h"
+#include "shell/ActiveData.h"
+#include "shell/ActiveDataShell.h"
 
 namespace kest {
 

@@ -14,8 +14,8 @@
 #include "data/D_InputSeqData.h"
 #include "data/DomainInfo.h"
 #include "data/GeographicalInfo.h"
-#include "explorers/VS_DistDataExplorer.h"
-#include "explorers/VS_SeqDataExplorer.h"
+#include "data/VS_DistDataExplorer.h"
+#include "data/VS_SeqDataExplorer.h"
 
 namespace kest {
 

@@ -3,9 +3,9 @@
 // format, and the missing, identical and gap symbols the reader starts from.
 #include <string>
 
+#include "core/DataFileFormats.h"
 #include "core/SnTokenCode.h"
-#include "formats/DataFileFormats.h"
-#include "formats/OpenDataFile.h"
+#include "shell/OpenDataFile.h"
 
 namespace kest {
 

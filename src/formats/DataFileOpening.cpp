@@ -4,10 +4,7 @@
 #include <fstream>
 #include <utility>
 
-#include "app/engine/ActiveData.h"
-#include "app/engine/ActiveDataShell.h"
-#include "app/engine/AppFlags.h"
-#include "app/engine/WindowFactories.h"
+#include "core/AppFlags.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
 #include "core/StringList.h"
@@ -22,6 +19,9 @@
 #include "formats/LexDist.h"
 #include "formats/LexSeq.h"
 #include "formats/NexusDataFile.h"
+#include "shell/ActiveData.h"
+#include "shell/ActiveDataShell.h"
+#include "shell/WindowFactories.h"
 
 namespace kest {
 

@@ -8,7 +8,7 @@
 #include "core/KestErrors.h"
 #include "core/SnTokenCode.h"
 #include "formats/DataFileInfo.h"
-#include "formats/OpenDataFile.h"
+#include "shell/OpenDataFile.h"
 
 namespace kest {
 

@@ -2,14 +2,14 @@
 
 #include <utility>
 
-#include "app/engine/ActiveData.h"
-#include "app/engine/AppFlags.h"
-#include "app/engine/SessionTest.h"
+#include "core/AppFlags.h"
 #include "core/KestErrors.h"
 #include "core/RuntimeProgress.h"
 #include "data/DataSessionFile.h"
 #include "formats/DataActivation.h"
 #include "formats/DataFileOpening.h"
+#include "shell/ActiveData.h"
+#include "shell/SessionTest.h"
 
 namespace kest {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "alignment/alignmentfileloader.h"
+#include "formats/alignmentfileloader.h"
 
 namespace kest {
 

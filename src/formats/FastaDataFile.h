@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "formats/DataFileInfo.h"
-#include "formats/OpenDataFile.h"
+#include "shell/OpenDataFile.h"
 
 namespace kest {
 

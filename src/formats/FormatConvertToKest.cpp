@@ -2,11 +2,11 @@
 
 #include <cctype>
 
+#include "core/DataFileFormats.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
-#include "formats/DataFileFormats.h"
 #include "formats/NexusCharactersBlock.h"
 
 namespace kest {

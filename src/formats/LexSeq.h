@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/LongintList.h"
 #include "data/DomainInfo.h"
-#include "data/LongintList.h"
 #include "formats/Tokenizer.h"
 
 namespace kest {

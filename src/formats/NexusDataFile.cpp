@@ -3,7 +3,6 @@
 #include <memory>
 #include <utility>
 
-#include "app/engine/WindowFactories.h"
 #include "core/KestErrors.h"
 #include "core/RuntimeProgress.h"
 #include "core/TextRoutines.h"
@@ -12,6 +11,7 @@
 #include "formats/DataFileOpening.h"
 #include "formats/NexusCharactersBlock.h"
 #include "formats/NexusFile.h"
+#include "shell/WindowFactories.h"
 
 namespace kest {
 

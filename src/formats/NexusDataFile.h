@@ -4,7 +4,7 @@
 #include <string>
 
 #include "formats/DataFileInfo.h"
-#include "formats/OpenDataFile.h"
+#include "shell/OpenDataFile.h"
 
 namespace kest {
 

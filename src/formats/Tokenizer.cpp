@@ -41,54 +41,7 @@ std::string TrimControls(const std::string& s) {
   return s.substr(a, b - a);
 }
 
-// The text after key + "=" in the lower-cased metadata up to the next "|", as written.
-std::string GetMetadataValue(const std::string& key, const std::string& text, const std::string& lowered) {
-  const std::string needle = key + "=";
-  const auto p = lowered.find(needle);
-  if (p == std::string::npos) return {};
-  const auto from = p + needle.size();
-  const auto bar = text.find('|', from);
-  return text.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
-}
-
 }  // namespace
-
-TOtuMetadata ParseTaxonText(const std::string& token) {
-  TOtuMetadata result;
-  const auto open = token.find('{');
-  const auto close = token.find('}');
-  if (open == std::string::npos) {
-    result.Name = Trim(token);
-  } else {
-    const bool keyForm = token.find('=', open) != std::string::npos;
-    if (close == std::string::npos)
-      throw EKestError(keyForm ? "Incomplete OTU command statement" : "Incomplete group Definition");
-    if (close < open)
-      throw EKestError(keyForm ? "Invalid OTU command statement" : "Invalid group definition");
-    const std::string metadata = Trim(token.substr(open + 1, close - open - 1));
-    if (metadata.empty()) {
-      result.Name = Trim(token);
-    } else {
-      result.Name = Trim(token.substr(0, open));
-      if (metadata.find('=') != std::string::npos) {
-        const std::string lowered = LowerCase(metadata);
-        for (std::size_t k = 0; k < result.Values.size(); ++k)
-          result.Values[k] = GetMetadataValue(MetadataKeys[k], metadata, lowered);
-      } else {
-        TStringList parts;
-        SplitTextToStrings(metadata, "|", parts, false);
-        if (parts.Count() > 0) result.Values[0] = Trim(parts[0]);
-        if (parts.Count() > 1) result.Values[1] = Trim(parts[1]);
-        if (parts.Count() > 2) result.Values[2] = Trim(parts[2]);
-      }
-    }
-  }
-  result.IsOutgroup = SameText(Trim(result.Values[0]), "outgroup");
-  CleanTaxonName(result.Name);
-  for (std::size_t k = 0; k < 6; ++k)
-    if (!result.Values[k].empty()) CleanTaxonName(result.Values[k]);
-  return result;
-}
 
 TTokenizer::TTokenizer() = default;
 TTokenizer::~TTokenizer() = default;

@@ -13,6 +13,7 @@
 #include "core/KestErrors.h"
 #include "core/SnTokenCode.h"
 #include "core/StringList.h"
+#include "data/GeographicalInfo.h"
 
 namespace kest {
 
@@ -36,19 +37,6 @@ constexpr uint8_t tmIdentifier = 1;
 constexpr uint8_t tmNumeric = '0';
 constexpr uint8_t tmCharacter = 'c';
 constexpr uint8_t tmTaxonName = 'o';
-
-// What a taxon label such as "Homo sapiens_{group=A|year=2003}" holds, cleaned as the readers store it.
-struct TOtuMetadata {
-  std::string Name;
-  // Values of the keys "group", "species", "population", "continent", "country", "city", "year",
-  // "month", "day" and "time", in this order; empty when absent.
-  std::array<std::string, 10> Values;
-  bool IsOutgroup = false;
-};
-
-// Splits a taxon token into its name and metadata (key form {group=A|year=2003} or positional form
-// {group|species|population}); raises EKestError for unbalanced braces.
-TOtuMetadata ParseTaxonText(const std::string& token);
 
 // Answers whether to stop (true) and learns the percent read.
 using TReadProgressFunc = std::function<bool(int percent)>;

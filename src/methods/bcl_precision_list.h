@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "data/ExtendedList.h"
+#include "core/ExtendedList.h"
 
 namespace kest {
 

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "data/ExtendedList.h"
+#include "core/ExtendedList.h"
 #include "tree/PartitionList.h"
 
 namespace kest {

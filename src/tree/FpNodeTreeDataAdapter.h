@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "treedraw/Node.h"
+#include "tree/Node.h"
 
 namespace kest {
 

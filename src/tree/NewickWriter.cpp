@@ -4,10 +4,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "analysis/TreeExportSblMode.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/TextRoutines.h"
+#include "tree/TreeExportSblMode.h"
 #include "tree/TreeList.h"
 
 namespace kest {

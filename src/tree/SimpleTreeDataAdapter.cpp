@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "core/KestErrors.h"
+#include "core/LongintList.h"
 #include "core/PascalRtl.h"
-#include "data/LongintList.h"
-#include "methods/node_time_data.h"
 #include "tree/TreeList.h"
 #include "tree/TreeProcs.h"
+#include "tree/node_time_data.h"
 
 namespace kest {
 

@@ -2,7 +2,7 @@
 
 #include "core/BinaryStream.h"
 #include "core/KestErrors.h"
-#include "treeexplorer/PatristicDistances.h"
+#include "tree/PatristicDistances.h"
 
 namespace kest {
 

@@ -6,8 +6,8 @@
 #include "core/BinaryStream.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
-#include "divtime/Calibrations.h"
-#include "methods/tree_split.h"
+#include "tree/Calibrations.h"
+#include "tree/tree_split.h"
 
 namespace kest {
 

@@ -7,7 +7,7 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/TextRoutines.h"
-#include "divtime/Calibrations.h"
+#include "tree/Calibrations.h"
 #include "tree/FpNodeTreeDataAdapter.h"
 
 namespace kest {

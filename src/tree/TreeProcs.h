@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/DateTime.h"
+#include "tree/Node.h"
 #include "tree/SimpleTreeNode.h"
-#include "treedraw/Node.h"
 
 namespace kest {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/engine/MultithreadedCalc.h"
+#include "analysis/SiteCoverage.h"
 #include "core/AnalysisCodes.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -13,7 +13,7 @@
 #include "core/RuntimeProgress.h"
 #include "core/SpecialFunctions.h"
 #include "distance/SeqDistBase.h"
-#include "divtime/SiteCoverage.h"
+#include "shell/MultithreadedCalc.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"

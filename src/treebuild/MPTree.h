@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/DataSubsetOptions.h"
 #include "core/RandomNumbers.h"
-#include "data/DataSubsetOptions.h"
 
 namespace kest {
 

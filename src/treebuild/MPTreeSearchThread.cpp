@@ -4,12 +4,12 @@
 #include <cmath>
 #include <new>
 
-#include "app/engine/MultithreadedCalc.h"
+#include "analysis/SiteCoverage.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
 #include "core/SpecialFunctions.h"
-#include "divtime/SiteCoverage.h"
+#include "shell/MultithreadedCalc.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"

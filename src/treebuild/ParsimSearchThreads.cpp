@@ -9,12 +9,12 @@
 #include <new>
 #include <thread>
 
-#include "app/engine/MultithreadedCalc.h"
+#include "analysis/SiteCoverage.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
 #include "core/SystemMemory.h"
-#include "divtime/SiteCoverage.h"
+#include "shell/MultithreadedCalc.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"

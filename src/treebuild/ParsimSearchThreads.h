@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/DataSubsetOptions.h"
 #include "core/RandomNumbers.h"
-#include "data/DataSubsetOptions.h"
 #include "treebuild/TreeSearchThread.h"
 
 namespace kest {

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "analysis/SiteCoverage.h"
 #include "core/DateTime.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
-#include "divtime/SiteCoverage.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
 #include "treebuild/METreeComputer.h"

@@ -2,10 +2,10 @@
 
 #include <cctype>
 
-#include "alignment/kestalignmentfileloader.h"
 #include "data/D_InputSeqData.h"
 #include "data/D_Sequences.h"
 #include "formats/DataFileInfo.h"
+#include "formats/kestalignmentfileloader.h"
 #include "support/TestSupport.h"
 
 namespace kest {

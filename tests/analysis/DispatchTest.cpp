@@ -4,7 +4,7 @@
 
 #include "analysis/AnalysisLaunchers.h"
 #include "analysis/ProcessPack.h"
-#include "app/engine/AppFlags.h"
+#include "core/AppFlags.h"
 #include "core/VersionInfo.h"
 #include "support/FakeMainFormFacts.h"
 #include "support/TestSupport.h"

@@ -4,7 +4,7 @@
 
 #include "analysis/DistPack.h"
 #include "analysis/PackTestSupport.h"
-#include "app/engine/AppFlags.h"
+#include "core/AppFlags.h"
 #include "core/KestErrors.h"
 #include "support/FakeMainFormFacts.h"
 #include "support/TestSupport.h"

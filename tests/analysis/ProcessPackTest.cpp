@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "analysis/DistTreeDlgOption.h"
 #include "analysis/DistType.h"
 #include "analysis/ProcessPack.h"
 #include "analysis/TreeType.h"
+#include "core/DistTreeDlgOption.h"
 #include "core/KestErrors.h"
 
 namespace kest {

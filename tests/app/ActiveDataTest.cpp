@@ -5,16 +5,16 @@
 #include <memory>
 #include <optional>
 
-#include "analysis/MainFormFacts.h"
-#include "app/engine/ActiveData.h"
-#include "app/engine/AppFlags.h"
-#include "app/engine/GlobalPreferences.h"
-#include "app/engine/SessionTest.h"
-#include "app/engine/WindowFactories.h"
+#include "core/AppFlags.h"
 #include "core/KestErrors.h"
 #include "core/PrivateFolder.h"
 #include "core/StringList.h"
-#include "formats/OpenDataFile.h"
+#include "shell/ActiveData.h"
+#include "shell/GlobalPreferences.h"
+#include "shell/MainFormFacts.h"
+#include "shell/OpenDataFile.h"
+#include "shell/SessionTest.h"
+#include "shell/WindowFactories.h"
 #include "support/TestSupport.h"
 
 namespace kest {

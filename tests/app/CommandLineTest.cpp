@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "app/engine/CommandLine.h"
-#include "app/engine/SessionTest.h"
 #include "core/VersionInfo.h"
+#include "shell/CommandLine.h"
+#include "shell/SessionTest.h"
 #include "support/TestSupport.h"
 
 namespace kest {

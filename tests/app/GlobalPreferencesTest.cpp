@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "app/engine/GlobalPreferences.h"
 #include "core/KestErrors.h"
 #include "core/PrivateFolder.h"
 #include "core/custominifile.h"
+#include "shell/GlobalPreferences.h"
 #include "support/TestSupport.h"
 
 namespace kest {

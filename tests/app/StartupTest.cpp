@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "app/engine/BrowserRuntime.h"
-#include "app/engine/WindowFactories.h"
 #include "core/KestErrors.h"
+#include "shell/BrowserRuntime.h"
+#include "shell/WindowFactories.h"
 #include "support/TestSupport.h"
 
 namespace kest {

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "analysis/ProcessPack.h"
+#include "core/ActiveDataType.h"
 #include "core/AnalysisCodes.h"
 #include "core/VersionInfo.h"
-#include "data/ActiveDataType.h"
 #include "support/TestSupport.h"
 
 namespace kest {

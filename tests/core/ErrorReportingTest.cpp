@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "analysis/KestErrorHandler.h"
+#include "core/KestErrorHandler.h"
 #include "core/KestErrors.h"
 #include "support/TestSupport.h"
 

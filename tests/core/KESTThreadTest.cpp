@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "analysis/AnalysisInfo.h"
-#include "analysis/Cancellable.h"
+#include "core/Cancellable.h"
 #include "core/DateTime.h"
 #include "core/KestErrors.h"
 #include "core/RuntimeProgress.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/engine/AppFlags.h"
+#include "core/AppFlags.h"
 #include "core/VersionInfo.h"
 
 namespace kest {

@@ -6,13 +6,13 @@
 #include <functional>
 #include <thread>
 
-#include "app/engine/ActiveData.h"
 #include "core/KestErrors.h"
 #include "core/UIServices.h"
 #include "data/D_InputSeqData.h"
 #include "formats/AlignConcatThread.h"
 #include "formats/AlignmentConcatenator.h"
 #include "formats/DataFileOpening.h"
+#include "shell/ActiveData.h"
 #include "support/TestSupport.h"
 
 namespace kest {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "formats/DataFileFormats.h"
+#include "core/DataFileFormats.h"
 
 namespace kest {
 namespace {

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "app/engine/ActiveData.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
 #include "data/D_InputDistData.h"
 #include "data/D_InputSeqData.h"
 #include "formats/DataActivation.h"
+#include "shell/ActiveData.h"
 #include "support/TestSupport.h"
 
 namespace kest {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/engine/ActiveData.h"
-#include "app/engine/SessionTest.h"
 #include "core/UIServices.h"
 #include "data/D_InputDistData.h"
 #include "data/D_InputSeqData.h"
 #include "formats/DataFileOpening.h"
+#include "shell/ActiveData.h"
+#include "shell/SessionTest.h"
 #include "support/TestSupport.h"
 
 namespace kest {

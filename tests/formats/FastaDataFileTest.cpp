@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "app/engine/ActiveData.h"
 #include "core/UIServices.h"
 #include "data/D_InputSeqData.h"
 #include "formats/DataFileOpening.h"
+#include "shell/ActiveData.h"
 #include "support/TestSupport.h"
 
 namespace kest {

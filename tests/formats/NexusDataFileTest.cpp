@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/engine/ActiveData.h"
 #include "core/UIServices.h"
 #include "data/D_InputSeqData.h"
 #include "formats/DataFileOpening.h"
+#include "shell/ActiveData.h"
 #include "support/TestSupport.h"
 
 namespace kest {

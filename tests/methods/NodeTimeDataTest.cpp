@@ -5,7 +5,7 @@
 
 #include "core/BinaryStream.h"
 #include "core/KestErrors.h"
-#include "methods/node_time_data.h"
+#include "tree/node_time_data.h"
 
 namespace kest {
 namespace {

@@ -6,10 +6,10 @@
 #include "core/KestErrors.h"
 #include "methods/bcl_precision_list.h"
 #include "methods/nbs_partition_list.h"
-#include "methods/partitions_blens_list.h"
-#include "methods/robinson_foulds_metric.h"
-#include "methods/tree_split.h"
 #include "tree/TreeTestUtil.h"
+#include "tree/partitions_blens_list.h"
+#include "tree/robinson_foulds_metric.h"
+#include "tree/tree_split.h"
 
 namespace kest {
 namespace {

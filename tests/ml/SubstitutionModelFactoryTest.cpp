@@ -7,8 +7,8 @@
 #include <typeinfo>
 
 #include "analysis/AnalysisInfo.h"
-#include "analysis/KestErrorHandler.h"
 #include "core/ErrorReporting.h"
+#include "core/KestErrorHandler.h"
 #include "core/KestErrors.h"
 #include "ml/MLTreeTestData.h"
 #include "ml/models/GTRModel.h"

@@ -1,4 +1,4 @@
-#include "results/AnalysisSummary.h"
+#include "analysis/AnalysisSummary.h"
 
 #include <gtest/gtest.h>
 

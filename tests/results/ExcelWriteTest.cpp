@@ -4,10 +4,10 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
 #include "core/PrivateFolder.h"
-#include "results/ExcelWrite.h"
-#include "results/SpreadsheetWorkbook.h"
+#include "core/SpreadsheetWorkbook.h"
 #include "support/TestSupport.h"
 
 namespace kest {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/AnalysisCodes.h"
+#include "core/ExportType.h"
 #include "core/KestErrors.h"
-#include "results/ExportType.h"
 
 namespace kest {
 

@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
-#include "results/ExcelWrite.h"
-#include "results/SpreadsheetXls.h"
+#include "core/ExcelWrite.h"
+#include "core/SpreadsheetXls.h"
 #include "support/TestSupport.h"
 
 namespace kest {

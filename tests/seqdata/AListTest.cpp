@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/AnalysisInfo.h"
-#include "data/AList.h"
+#include "core/AList.h"
 
 namespace kest {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <functional>
 
+#include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
 #include "core/StringUtils.h"
 #include "data/Codons.h"
-#include "results/ExcelWrite.h"
 
 namespace kest {
 

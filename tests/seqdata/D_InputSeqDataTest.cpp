@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "SeqDataBuilder.h"
-#include "app/engine/ActiveDataShell.h"
-#include "app/engine/AppFlags.h"
+#include "core/ActiveDataType.h"
+#include "core/AppFlags.h"
 #include "core/GeneticCodeTables.h"
 #include "core/KestErrors.h"
 #include "core/PleaseWait.h"
 #include "core/RuntimeProgress.h"
 #include "core/StringList.h"
-#include "data/ActiveDataType.h"
 #include "data/D_InputSeqData.h"
 #include "data/D_Sequences.h"
+#include "shell/ActiveDataShell.h"
 #include "support/TestSupport.h"
 
 namespace kest {

@@ -8,7 +8,7 @@
 
 #include "core/PascalRtl.h"
 #include "data/D_InputDistData.h"
-#include "explorers/VS_DistDataExplorer.h"
+#include "data/VS_DistDataExplorer.h"
 
 namespace kest::test {
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <sstream>
 
+#include "core/ExtendedList.h"
 #include "core/KestErrors.h"
-#include "data/ExtendedList.h"
 #include "support/TestSupport.h"
 
 namespace kest {

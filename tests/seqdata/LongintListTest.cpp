@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/KestErrors.h"
-#include "data/LongintList.h"
+#include "core/LongintList.h"
 
 namespace kest {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "data/D_InputSeqData.h"
-#include "explorers/VS_SeqDataExplorer.h"
+#include "data/VS_SeqDataExplorer.h"
 
 namespace kest::test {
 

@@ -8,11 +8,11 @@
 #include <sstream>
 
 #include "SeqDataBuilder.h"
+#include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/StringList.h"
-#include "formats/SeqExportOptions.h"
-#include "results/ExcelWrite.h"
+#include "data/SeqExportOptions.h"
 #include "support/TestSupport.h"
 
 namespace kest {

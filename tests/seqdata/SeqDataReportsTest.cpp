@@ -7,12 +7,12 @@
 #include <sstream>
 
 #include "SeqDataBuilder.h"
+#include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
 #include "core/NumberUtils.h"
 #include "core/PascalRtl.h"
 #include "core/StringList.h"
 #include "data/D_InputSeqData.h"
-#include "results/ExcelWrite.h"
 #include "support/TestSupport.h"
 
 namespace kest {

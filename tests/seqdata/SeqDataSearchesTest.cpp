@@ -4,10 +4,10 @@
 #include <sstream>
 
 #include "SeqDataBuilder.h"
+#include "core/ExportType.h"
 #include "core/KestErrors.h"
 #include "core/StringList.h"
 #include "data/D_InputSeqData.h"
-#include "results/ExportType.h"
 #include "support/TestSupport.h"
 
 namespace kest {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "analysis/AnalysisInfo.h"
-#include "data/DataSubsetOptions.h"
+#include "analysis/DataSubsetOptions.h"
 
 namespace kest {
 

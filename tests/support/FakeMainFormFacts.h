@@ -2,7 +2,7 @@
 // A main window whose active data a test sets; installed for the life of the object.
 #include <string>
 
-#include "analysis/MainFormFacts.h"
+#include "shell/MainFormFacts.h"
 
 namespace kest::test {
 

@@ -2,13 +2,13 @@
 
 #include <sstream>
 
-#include "analysis/TreeExportSblMode.h"
 #include "core/BinaryStream.h"
 #include "support/TestSupport.h"
+#include "tree/PatristicDistances.h"
 #include "tree/SimpleTreeNode.h"
+#include "tree/TreeExportSblMode.h"
 #include "tree/TreeList.h"
 #include "tree/TreeTestUtil.h"
-#include "treeexplorer/PatristicDistances.h"
 
 namespace kest {
 namespace {

@@ -3,10 +3,10 @@
 #include <map>
 
 #include "core/KestErrors.h"
-#include "methods/partitions_blens_list.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeList.h"
 #include "tree/TreeTestUtil.h"
+#include "tree/partitions_blens_list.h"
 
 namespace kest {
 namespace {

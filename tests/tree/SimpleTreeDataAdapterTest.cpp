@@ -6,12 +6,12 @@
 #include <sstream>
 
 #include "core/KestErrors.h"
-#include "data/LongintList.h"
-#include "methods/node_time_data.h"
+#include "core/LongintList.h"
 #include "support/TestSupport.h"
 #include "tree/SimpleTreeDataAdapter.h"
 #include "tree/TreeList.h"
 #include "tree/TreeTestUtil.h"
+#include "tree/node_time_data.h"
 
 namespace kest {
 namespace {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "core/KestErrors.h"
-#include "divtime/Calibrations.h"
-#include "methods/tree_split.h"
 #include "support/TestSupport.h"
+#include "tree/Calibrations.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
 #include "tree/TreeTestUtil.h"
+#include "tree/tree_split.h"
 
 namespace kest {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/engine/MultithreadedCalc.h"
 #include "distance/DistTestSupport.h"
+#include "shell/MultithreadedCalc.h"
 #include "tree/PartitionList.h"
 #include "treebuild/OLSBranchLengths.h"
 #include "treebuild/TreeBuildTestUtil.h"

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "analysis/AnalysisInfo.h"
-#include "app/engine/MultithreadedCalc.h"
 #include "core/KestErrors.h"
 #include "core/RuntimeProgress.h"
+#include "shell/MultithreadedCalc.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"

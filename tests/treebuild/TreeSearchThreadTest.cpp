@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "analysis/AnalysisInfo.h"
+#include "analysis/SiteCoverage.h"
 #include "core/KestErrors.h"
 #include "core/RuntimeProgress.h"
-#include "divtime/SiteCoverage.h"
 #include "treebuild/METreeComputer.h"
 #include "treebuild/OLSBranchLengths.h"
 #include "treebuild/TreeBuildTestUtil.h"

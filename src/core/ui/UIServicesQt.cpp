@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QThread>
 
-#include "app/engine/AppFlags.h"
+#include "core/AppFlags.h"
 #include "core/RuntimeProgress.h"
 #include "core/ui/PleaseWaitDlg.h"
 #include "core/ui/RuntimeProgressDlg.h"

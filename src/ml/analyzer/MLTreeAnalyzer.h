@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "analysis/Cancellable.h"
+#include "core/Cancellable.h"
 #include "core/DateTime.h"
 #include "core/DistanceMatrix.h"
 #include "core/KestConsts.h"
 #include "core/RandomNumbers.h"
 #include "core/StringList.h"
-#include "methods/ModelInfoList.h"
 #include "ml/models/GammaRateVariationModel.h"
+#include "ml/models/ModelInfoList.h"
 #include "ml/tree/MLTree.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeData.h"

@@ -10,10 +10,10 @@
 #include "core/DistanceMatrix.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
-#include "methods/robinson_foulds_metric.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/SubstitutionModelFactory.h"
 #include "tree/TreeList.h"
+#include "tree/robinson_foulds_metric.h"
 #include "treebuild/MPTree.h"
 #include "treebuild/TreeComputer.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/Cancellable.h"
+#include "core/Cancellable.h"
 #include "core/DistanceMatrix.h"
 #include "core/KestConsts.h"
 #include "core/StringList.h"

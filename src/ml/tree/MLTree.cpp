@@ -7,9 +7,9 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/SystemMemory.h"
-#include "divtime/RizivozComputer.h"
 #include "ml/models/GammaRateVariationModel.h"
 #include "ml/tree/ComputeL0L1Thread.h"
+#include "ml/tree/RizivozComputer.h"
 #include "tree/TreeData.h"
 
 namespace kest {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/Cancellable.h"
+#include "core/Cancellable.h"
 #include "core/KestConsts.h"
 #include "core/StringList.h"
 #include "ml/kernels/LikelihoodKernels.h"

@@ -11,15 +11,15 @@
 
 #include "app/KestMainForm.h"
 #include "app/ProgramMain.h"
-#include "app/engine/ActiveData.h"
-#include "app/engine/AppFlags.h"
-#include "app/engine/GlobalPreferences.h"
+#include "core/AppFlags.h"
 #include "core/PrivateFolder.h"
 #include "core/RuntimeProgress.h"
 #include "core/VersionInfo.h"
 #include "core/ui/KestWindowInfo.h"
 #include "core/ui/RuntimeProgressDlg.h"
-#include "formats/OpenDataFile.h"
+#include "shell/ActiveData.h"
+#include "shell/GlobalPreferences.h"
+#include "shell/OpenDataFile.h"
 #include "support/TestSupport.h"
 
 namespace kest {

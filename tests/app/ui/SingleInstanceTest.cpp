@@ -10,8 +10,8 @@
 
 #include "app/KestMainForm.h"
 #include "app/SingleInstance.h"
-#include "app/engine/ActiveData.h"
-#include "formats/OpenDataFile.h"
+#include "shell/ActiveData.h"
+#include "shell/OpenDataFile.h"
 #include "support/TestSupport.h"
 
 namespace kest {

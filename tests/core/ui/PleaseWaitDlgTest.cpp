@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/engine/AppFlags.h"
+#include "core/AppFlags.h"
 #include "core/PleaseWait.h"
 #include "core/ui/QtTestUI.h"
 
