@@ -1089,31 +1089,17 @@ uint64_t ClockSeed() {
 
 // ---------------------------------------------------------------------------------------------------------
 
-TBranchBoundChildSearchThread::TBranchBoundChildSearchThread(TTreeList* treeList, const TParsimRows* seqs,
-                                                             int32_t noOfSites, int32_t bitsPerState)
-    : TBranchBoundSearchThread(treeList, seqs, noOfSites, bitsPerState) {
-  DoSiteCoverage = false;
-  ShowProgress = false;
-  SetSkipRunStatistics(true);
-}
-
-bool TBranchBoundChildSearchThread::StopRequested() const {
-  return Terminated() || (ParentThread && ParentThread->Terminated());
-}
-
-void TBranchBoundChildSearchThread::SearchOneReplicate() {
-  TBranchBoundSearchThread::Search();
-}
-
-void TBranchBoundChildSearchThread::Search() {
+template <class TSearch>
+void TParsimBootstrapWorker<TSearch>::Search() {
   ReplicateLoop(*this, *Boot, nullptr);
   Done = true;
 }
 
-void TBranchBoundChildSearchThread::Execute() {
+template <class TSearch>
+void TParsimBootstrapWorker<TSearch>::Execute() {
   Done = false;
   try {
-    TBranchBoundSearchThread::Execute();
+    TSearch::Execute();
   } catch (...) {
     Done = true;
     throw;
@@ -1121,9 +1107,8 @@ void TBranchBoundChildSearchThread::Execute() {
   Done = true;
 }
 
-}  // namespace kest
-
-namespace kest {
+template class TParsimBootstrapWorker<TBranchBoundSearchThread>;
+template class TParsimBootstrapWorker<TMiniMini_CNISearchThread>;
 
 namespace {
 
@@ -1190,111 +1175,58 @@ void RunThreadedBootstrap(TParent& parent, std::vector<std::unique_ptr<TChild>>&
 
 }  // namespace
 
-TBootstrapBranchBoundSearchThread::TBootstrapBranchBoundSearchThread(TTreeList* treeList,
-                                                                     const TParsimRows* seqs,
-                                                                     int32_t noOfSites, int32_t bitsPerState,
-                                                                     int32_t noOfBootReps,
-                                                                     int32_t memoryPercent)
-    : TBranchBoundChildSearchThread(treeList, seqs, noOfSites, bitsPerState), FRows(seqs) {
-  SetSkipRunStatistics(false);
-  ShowProgress = true;
-  DoSiteCoverage = true;
+template <class TWorker>
+TParsimThreadedBootstrap<TWorker>::~TParsimThreadedBootstrap() {
+  for (auto& child : ChildThreads) {
+    child->Terminate();
+    child->WaitFor();
+  }
+}
+
+template <class TWorker>
+void TParsimThreadedBootstrap<TWorker>::InitBootstrap(int32_t noOfBootReps, int32_t memoryPercent) {
+  this->SetSkipRunStatistics(false);
+  this->ShowProgress = true;
+  this->DoSiteCoverage = true;
   State.NoOfBootReps = noOfBootReps;
   State.MasterSeed = ClockSeed();
   NoOfThreads = ParsimBootstrapThreadCount(static_cast<int32_t>(std::thread::hardware_concurrency()),
                                            GetAvailablePhysicalMemory(), memoryPercent, MemPerThread);
 }
 
-TBootstrapBranchBoundSearchThread::~TBootstrapBranchBoundSearchThread() {
-  for (auto& child : ChildThreads) {
-    child->Terminate();
-    child->WaitFor();
-  }
+template <class TWorker>
+void TParsimThreadedBootstrap<TWorker>::Search() {
+  RunThreadedBootstrap<TParsimThreadedBootstrap<TWorker>, TWorker>(*this, ChildThreads, FMakeWorker);
+}
+
+template class TParsimThreadedBootstrap<TBranchBoundChildSearchThread>;
+template class TParsimThreadedBootstrap<TBootstrapMiniMini_CNIChildSearchThread>;
+
+TBootstrapBranchBoundSearchThread::TBootstrapBranchBoundSearchThread(TTreeList* treeList,
+                                                                     const TParsimRows* seqs,
+                                                                     int32_t noOfSites, int32_t bitsPerState,
+                                                                     int32_t noOfBootReps,
+                                                                     int32_t memoryPercent)
+    : TParsimThreadedBootstrap(treeList, seqs, noOfSites, bitsPerState) {
+  InitBootstrap(noOfBootReps, memoryPercent);
+  FMakeWorker = [seqs, noOfSites, bitsPerState] {
+    return std::make_unique<TBranchBoundChildSearchThread>(nullptr, seqs, noOfSites, bitsPerState);
+  };
 }
 
 void TBootstrapBranchBoundSearchThread::DoOnProgress() {
   TParsimSearchThread::DoOnProgress();
 }
 
-void TBootstrapBranchBoundSearchThread::Search() {
-  const TParsimRows* rows = FRows;
-  const int32_t sites = NoOfSites, bits = BitsPerState;
-  RunThreadedBootstrap<TBootstrapBranchBoundSearchThread, TBranchBoundChildSearchThread>(
-      *this, ChildThreads, [rows, sites, bits] {
-        return std::make_unique<TBranchBoundChildSearchThread>(nullptr, rows, sites, bits);
-      });
-}
-
-// ---------------------------------------------------------------------------------------------------------
-
-TBootstrapMiniMini_CNIChildSearchThread::TBootstrapMiniMini_CNIChildSearchThread(
-    TTreeList* treeList, const TParsimRows* seqs, int32_t noOfSites, int32_t bitsPerState,
-    int32_t searchLevel, int32_t searchFactor)
-    : TMiniMini_CNISearchThread(treeList, seqs, noOfSites, bitsPerState, searchLevel, searchFactor) {
-  DoSiteCoverage = false;
-  ShowProgress = false;
-  SetSkipRunStatistics(true);
-}
-
-bool TBootstrapMiniMini_CNIChildSearchThread::StopRequested() const {
-  return Terminated() || (ParentThread && ParentThread->Terminated());
-}
-
-void TBootstrapMiniMini_CNIChildSearchThread::SearchOneReplicate() {
-  TMiniMini_CNISearchThread::Search();
-}
-
-void TBootstrapMiniMini_CNIChildSearchThread::Search() {
-  ReplicateLoop(*this, *Boot, nullptr);
-  Done = true;
-}
-
-void TBootstrapMiniMini_CNIChildSearchThread::Execute() {
-  Done = false;
-  try {
-    TMiniMini_CNISearchThread::Execute();
-  } catch (...) {
-    Done = true;
-    throw;
-  }
-  Done = true;
-}
-
 TBootstrapMiniMini_CNISearchThread::TBootstrapMiniMini_CNISearchThread(
     TTreeList* treeList, const TParsimRows* seqs, int32_t noOfSites, int32_t bitsPerState,
     int32_t searchLevel, int32_t searchFactor, int32_t noOfBootReps, int32_t memoryPercent)
-    : TBootstrapMiniMini_CNIChildSearchThread(treeList, seqs, noOfSites, bitsPerState, searchLevel,
-                                              searchFactor),
-      FRows(seqs),
-      FSearchLevel(searchLevel) {
-  SetSkipRunStatistics(false);
-  ShowProgress = true;
-  DoSiteCoverage = true;
-  State.NoOfBootReps = noOfBootReps;
-  State.MasterSeed = ClockSeed();
-  NoOfThreads = ParsimBootstrapThreadCount(static_cast<int32_t>(std::thread::hardware_concurrency()),
-                                           GetAvailablePhysicalMemory(), memoryPercent, MemPerThread);
-}
-
-TBootstrapMiniMini_CNISearchThread::~TBootstrapMiniMini_CNISearchThread() {
-  for (auto& child : ChildThreads) {
-    child->Terminate();
-    child->WaitFor();
-  }
-}
-
-void TBootstrapMiniMini_CNISearchThread::DoOnProgress() {
-  TMiniMini_CNISearchThread::DoOnProgress();
-}
-
-void TBootstrapMiniMini_CNISearchThread::Search() {
-  const TParsimRows* rows = FRows;
-  const int32_t sites = NoOfSites, bits = BitsPerState, level = FSearchLevel, factor = SearchFactor;
-  RunThreadedBootstrap<TBootstrapMiniMini_CNISearchThread, TBootstrapMiniMini_CNIChildSearchThread>(
-      *this, ChildThreads, [rows, sites, bits, level, factor] {
-        return std::make_unique<TBootstrapMiniMini_CNIChildSearchThread>(nullptr, rows, sites, bits, level,
-                                                                         factor);
-      });
+    : TParsimThreadedBootstrap(treeList, seqs, noOfSites, bitsPerState, searchLevel, searchFactor) {
+  InitBootstrap(noOfBootReps, memoryPercent);
+  FMakeWorker = [seqs, noOfSites, bitsPerState, searchLevel, searchFactor] {
+    return std::make_unique<TBootstrapMiniMini_CNIChildSearchThread>(nullptr, seqs, noOfSites, bitsPerState,
+                                                                     searchLevel, searchFactor);
+  };
 }
 
 // ---------------------------------------------------------------------------------------------------------

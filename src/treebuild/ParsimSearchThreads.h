@@ -4,6 +4,7 @@
 // structure whose Fitch sets are bit planes scored by the shared parsimony kernels.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -205,81 +206,84 @@ class TParsimBootstrapState {
   std::atomic<int32_t> FFinished{0};
 };
 
-class TBootstrapBranchBoundSearchThread;
-class TBootstrapMiniMini_CNISearchThread;
-
-class TBranchBoundChildSearchThread : public TBranchBoundSearchThread {
+// A worker of a threaded bootstrap: it searches replicates with TSearch while the shared counter hands them
+// out. The bootstrap thread is one too, and first searches the real data.
+template <class TSearch>
+class TParsimBootstrapWorker : public TSearch {
  public:
-  TBranchBoundChildSearchThread(TTreeList* treeList, const TParsimRows* seqs, int32_t noOfSites,
-                                int32_t bitsPerState);
+  template <class... TArgs>
+  explicit TParsimBootstrapWorker(TArgs... args) : TSearch(args...) {
+    this->DoSiteCoverage = false;
+    this->ShowProgress = false;
+    this->SetSkipRunStatistics(true);
+  }
   int32_t ThreadIndex = 0;
   TParsimBootstrapState* Boot = nullptr;
   TKESTThread* ParentThread = nullptr;
   std::atomic<bool> Done{false};
-  virtual void SearchOneReplicate();
+  virtual void SearchOneReplicate() { TSearch::Search(); }
   // The replicate loop.
   void Search() override;
-  bool StopRequested() const override;
+  bool StopRequested() const override {
+    return this->Terminated() || (ParentThread && ParentThread->Terminated());
+  }
 
  protected:
   void Execute() override;
 };
 
-class TBootstrapBranchBoundSearchThread : public TBranchBoundChildSearchThread {
+// A bootstrap whose replicates run on this thread and on workers of the same search.
+template <class TWorker>
+class TParsimThreadedBootstrap : public TWorker {
  public:
-  TBootstrapBranchBoundSearchThread(TTreeList* treeList, const TParsimRows* seqs, int32_t noOfSites,
-                                    int32_t bitsPerState, int32_t noOfBootReps, int32_t memoryPercent);
-  ~TBootstrapBranchBoundSearchThread() override;
-  std::vector<std::unique_ptr<TBranchBoundChildSearchThread>> ChildThreads;
+  using TWorker::TWorker;
+  ~TParsimThreadedBootstrap() override;
+  std::vector<std::unique_ptr<TWorker>> ChildThreads;
   int32_t NoOfThreads = 1;
   int64_t MemPerThread = 100000;
   TParsimBootstrapState State;
 
-  std::string GetThreadName() const override { return "Branch-and-Bound Search with Bootstrap"; }
   int32_t CompletedReplicates() const override { return State.ReplicatesFinished(); }
   void Search() override;
-  void DoOnProgress() override;
-
- private:
-  const TParsimRows* FRows;
-};
-
-class TBootstrapMiniMini_CNIChildSearchThread : public TMiniMini_CNISearchThread {
- public:
-  TBootstrapMiniMini_CNIChildSearchThread(TTreeList* treeList, const TParsimRows* seqs, int32_t noOfSites,
-                                          int32_t bitsPerState, int32_t searchLevel, int32_t searchFactor);
-  int32_t ThreadIndex = 0;
-  TParsimBootstrapState* Boot = nullptr;
-  TKESTThread* ParentThread = nullptr;
-  std::atomic<bool> Done{false};
-  virtual void SearchOneReplicate();
-  void Search() override;
-  bool StopRequested() const override;
 
  protected:
-  void Execute() override;
+  // Called by the constructors of the bootstraps: progress, statistics and site coverage on, a fresh seed,
+  // and as many workers as memory allows.
+  void InitBootstrap(int32_t noOfBootReps, int32_t memoryPercent);
+  std::function<std::unique_ptr<TWorker>()> FMakeWorker;
 };
 
-class TBootstrapMiniMini_CNISearchThread : public TBootstrapMiniMini_CNIChildSearchThread {
+class TBranchBoundChildSearchThread : public TParsimBootstrapWorker<TBranchBoundSearchThread> {
+ public:
+  using TParsimBootstrapWorker::TParsimBootstrapWorker;
+};
+
+class TBootstrapBranchBoundSearchThread : public TParsimThreadedBootstrap<TBranchBoundChildSearchThread> {
+ public:
+  TBootstrapBranchBoundSearchThread(TTreeList* treeList, const TParsimRows* seqs, int32_t noOfSites,
+                                    int32_t bitsPerState, int32_t noOfBootReps, int32_t memoryPercent);
+  std::string GetThreadName() const override { return "Branch-and-Bound Search with Bootstrap"; }
+  void DoOnProgress() override;
+};
+
+class TBootstrapMiniMini_CNIChildSearchThread : public TParsimBootstrapWorker<TMiniMini_CNISearchThread> {
+ public:
+  using TParsimBootstrapWorker::TParsimBootstrapWorker;
+};
+
+class TBootstrapMiniMini_CNISearchThread
+    : public TParsimThreadedBootstrap<TBootstrapMiniMini_CNIChildSearchThread> {
  public:
   TBootstrapMiniMini_CNISearchThread(TTreeList* treeList, const TParsimRows* seqs, int32_t noOfSites,
                                      int32_t bitsPerState, int32_t searchLevel, int32_t searchFactor,
                                      int32_t noOfBootReps, int32_t memoryPercent);
-  ~TBootstrapMiniMini_CNISearchThread() override;
-  std::vector<std::unique_ptr<TBootstrapMiniMini_CNIChildSearchThread>> ChildThreads;
-  int32_t NoOfThreads = 1;
-  int64_t MemPerThread = 100000;
-  TParsimBootstrapState State;
-
   std::string GetThreadName() const override { return "Min-Mini Search with Bootstrap"; }
-  int32_t CompletedReplicates() const override { return State.ReplicatesFinished(); }
-  void Search() override;
-  void DoOnProgress() override;
-
- private:
-  const TParsimRows* FRows;
-  int32_t FSearchLevel;
 };
+
+extern template class TParsimBootstrapWorker<TBranchBoundSearchThread>;
+extern template class TParsimBootstrapWorker<TMiniMini_CNISearchThread>;
+extern template class TParsimThreadedBootstrap<TBranchBoundChildSearchThread>;
+extern template class TParsimThreadedBootstrap<TBootstrapMiniMini_CNIChildSearchThread>;
 
 class TBootstrapRBA_CNISearchThread : public TRBA_CNISearchThread {
  public:
