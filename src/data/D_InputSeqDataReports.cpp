@@ -94,6 +94,34 @@ int ReportedCodonPosition(const TD_InputSeqData& data, int32_t s, const TDomainI
   return -1;
 }
 
+// The used taxa that carry a sequence, in data order.
+std::vector<const TOtuInfo*> UsedTaxaWithSequences(const TAllOtuInfo* otus) {
+  std::vector<const TOtuInfo*> used;
+  if (otus)
+    for (const auto& o : otus->OtuList)
+      if (o && o->IsUsed && o->Sequence()) used.push_back(o.get());
+  return used;
+}
+
+// One pass over the sites that the reports count: count(block data, codon position, site) for each, blocks
+// by gene/domain in order of first appearance; progress (and a stop) through cancel(percent, caption).
+template <class T, class TCancel, class TCount>
+std::vector<TBlock<T>> CountSiteBlocks(const TD_InputSeqData& data, bool overHighlight, int32_t highlight,
+                                       const T& fresh, const char* caption, TCancel&& cancel,
+                                       TCount&& count) {
+  std::vector<TBlock<T>> blocks;
+  cancel(0, caption);
+  const int32_t sites = std::max(data.NoOfSites, 0);
+  for (int32_t s = 0; s < sites; ++s) {
+    const TDomainInfo* d = data.GetDomainMark(s);
+    const int pos = ReportedCodonPosition(data, s, d, overHighlight, highlight);
+    if (pos < 0) continue;
+    count(BlockOf(blocks, d, fresh), pos, s);
+    if ((s & 0x3FF) == 0) cancel(static_cast<int>(static_cast<int64_t>(s) * 100 / sites), caption);
+  }
+  return blocks;
+}
+
 }  // namespace
 
 void TD_InputSeqData::UpdateMaxNameLength() {
@@ -137,29 +165,21 @@ void TD_InputSeqData::WriteNucFreqsReport(TStringList& lines, TExcelWrite& sheet
   UpdateMaxNameLength();
   const int32_t highlight = CurrentHighlight();
   const bool overHighlight = StatsOverHighlight(highlight);
-  std::vector<const TOtuInfo*> used;
-  if (OtuInfos)
-    for (const auto& o : OtuInfos->OtuList)
-      if (o && o->IsUsed && o->Sequence()) used.push_back(o.get());
+  const std::vector<const TOtuInfo*> used = UsedTaxaWithSequences(OtuInfos.get());
   const auto m = static_cast<int32_t>(used.size());
+  const auto cancel = [this](int percent, const char* text) { CheckCancel(percent, text); };
   // Per block: per used taxon 12 counts, 4 per codon position (non-coding sites count as position 1).
   using TCounts = std::vector<std::array<double, 12>>;
-  std::vector<TBlock<TCounts>> blocks;
   const TCounts fresh(static_cast<std::size_t>(m), std::array<double, 12>{});
-  const char* counting = "Computing Base Frequencies...";
-  CheckCancel(0, counting);
-  const int32_t sites = std::max(NoOfSites, 0);
-  for (int32_t s = 0; s < sites; ++s) {
-    const TDomainInfo* d = GetDomainMark(s);
-    const int pos = ReportedCodonPosition(*this, s, d, overHighlight, highlight);
-    if (pos < 0) continue;
-    TCounts& c = BlockOf(blocks, d, fresh);
-    for (int32_t t = 0; t < m; ++t) {
-      const int b = NucIndex(used[static_cast<std::size_t>(t)]->Sequence()[s]);
-      if (b >= 0) c[static_cast<std::size_t>(t)][static_cast<std::size_t>(pos * 4 + b)] += 1;
-    }
-    if ((s & 0x3FF) == 0) CheckCancel(static_cast<int>(static_cast<int64_t>(s) * 100 / sites), counting);
-  }
+  const auto blocks =
+      CountSiteBlocks(*this, overHighlight, highlight, fresh, "Computing Base Frequencies...", cancel,
+                      [&](TCounts& c, int pos, int32_t s) {
+                        for (int32_t t = 0; t < m; ++t) {
+                          const int b = NucIndex(used[static_cast<std::size_t>(t)]->Sequence()[s]);
+                          if (b >= 0)
+                            c[static_cast<std::size_t>(t)][static_cast<std::size_t>(pos * 4 + b)] += 1;
+                        }
+                      });
   CheckCancel(100, "Preparing Output...");
   const std::size_t nameW = static_cast<std::size_t>(std::max(MaxTaxonNameLen, 7));
   const int digitsW = std::max(DigitsOf(NoOfSites) + 1, 5);
@@ -245,35 +265,26 @@ void TD_InputSeqData::WritePairFreqsReport(TStringList& lines, TExcelWrite& shee
   UpdateMaxNameLength();
   const int32_t highlight = CurrentHighlight();
   const bool overHighlight = StatsOverHighlight(highlight);
-  std::vector<const TOtuInfo*> used;
-  if (OtuInfos)
-    for (const auto& o : OtuInfos->OtuList)
-      if (o && o->IsUsed && o->Sequence()) used.push_back(o.get());
+  const std::vector<const TOtuInfo*> used = UsedTaxaWithSequences(OtuInfos.get());
   const auto n = static_cast<int32_t>(used.size());
   if (n < 2) throw EKestError("You need to select at least two sequences.");
+  const auto cancel = [this](int percent, const char* text) { CheckCancel(percent, text); };
   using TPairs = std::array<double, 48>;  // [position][first][second]
-  std::vector<TBlock<TPairs>> blocks;
-  const char* counting = "Computing nucleotide pair frequencies...";
-  CheckCancel(0, counting);
-  const int32_t sites = std::max(NoOfSites, 0);
   std::vector<int> bases(static_cast<std::size_t>(n));
-  for (int32_t s = 0; s < sites; ++s) {
-    const TDomainInfo* d = GetDomainMark(s);
-    const int pos = ReportedCodonPosition(*this, s, d, overHighlight, highlight);
-    if (pos < 0) continue;
-    TPairs& c = BlockOf(blocks, d, TPairs{});
-    for (int32_t t = 0; t < n; ++t)
-      bases[static_cast<std::size_t>(t)] = NucIndex(used[static_cast<std::size_t>(t)]->Sequence()[s]);
-    for (int32_t j = 1; j < n; ++j) {
-      const int bj = bases[static_cast<std::size_t>(j)];
-      if (bj < 0) continue;
-      for (int32_t i = 0; i < j; ++i) {
-        const int bi = bases[static_cast<std::size_t>(i)];
-        if (bi >= 0) c[static_cast<std::size_t>(pos * 16 + bj * 4 + bi)] += 1;
-      }
-    }
-    if ((s & 0x3FF) == 0) CheckCancel(static_cast<int>(static_cast<int64_t>(s) * 100 / sites), counting);
-  }
+  const auto blocks = CountSiteBlocks(
+      *this, overHighlight, highlight, TPairs{}, "Computing nucleotide pair frequencies...", cancel,
+      [&](TPairs& c, int pos, int32_t s) {
+        for (int32_t t = 0; t < n; ++t)
+          bases[static_cast<std::size_t>(t)] = NucIndex(used[static_cast<std::size_t>(t)]->Sequence()[s]);
+        for (int32_t j = 1; j < n; ++j) {
+          const int bj = bases[static_cast<std::size_t>(j)];
+          if (bj < 0) continue;
+          for (int32_t i = 0; i < j; ++i) {
+            const int bi = bases[static_cast<std::size_t>(i)];
+            if (bi >= 0) c[static_cast<std::size_t>(pos * 16 + bj * 4 + bi)] += 1;
+          }
+        }
+      });
   CheckCancel(100, "Preparing to display results");
   const int digitsW = std::max(DigitsOf(NoOfSites) + 1, 5);
   const std::string gap(static_cast<std::size_t>(digitsW - 2), ' ');
@@ -440,10 +451,7 @@ void TD_InputSeqData::WriteCodonUsageReport(TStringList& lines, std::unique_ptr<
   const TVS_SeqDataExplorer* vs = VS_SeqDataExplorer();
   if (vs && (vs->OutputXlsx || vs->OutputXls || vs->OutputOds)) sheet->SetIsSpreadsheet(true);
   const int info = sheet->AddWorksheet("Info");
-  std::vector<const TOtuInfo*> used;
-  if (OtuInfos)
-    for (const auto& o : OtuInfos->OtuList)
-      if (o && o->IsUsed && o->Sequence()) used.push_back(o.get());
+  const std::vector<const TOtuInfo*> used = UsedTaxaWithSequences(OtuInfos.get());
   const auto n = static_cast<int32_t>(used.size());
   const int32_t codons = NoOfCodons();
   const int width = DigitsOf(codons) + 1;
