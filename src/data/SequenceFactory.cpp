@@ -34,40 +34,39 @@ std::string QualifierValue(const std::string& line, const std::string& qualifier
   return value;
 }
 
-// Leading digits of the text as a number (0 when there are none).
-int32_t LeadingNumber(const std::string& s, std::size_t& digits) {
+// Leading digits of the text from position at, as a number (0 when there are none).
+int32_t NumberAt(const std::string& s, std::size_t at, std::size_t& digits) {
   digits = 0;
   int64_t n = 0;
-  while (digits < s.size() && IsDigit(s[digits])) {
-    n = std::min<int64_t>(n * 10 + (s[digits] - '0'), INT32_MAX);
+  while (at + digits < s.size() && IsDigit(s[at + digits])) {
+    n = std::min<int64_t>(n * 10 + (s[at + digits] - '0'), INT32_MAX);
     ++digits;
   }
   return static_cast<int32_t>(n);
 }
 
-void DeleteUpToDigit(std::string& s) {
-  std::size_t k = 0;
-  while (k < s.size() && !IsDigit(s[k])) ++k;
-  s.erase(0, k);
+std::size_t SkipToDigit(const std::string& s, std::size_t at) {
+  while (at < s.size() && !IsDigit(s[at])) ++at;
+  return at;
 }
 
-// The ranges of a location text that starts at the first number of its first range.
-std::vector<TCDSRange> ScanRanges(std::string text) {
+// The ranges of a location text that starts at the first number of its first range. One pass: a join of
+// many ranges must not cost the square of its length.
+std::vector<TCDSRange> ScanRanges(const std::string& text) {
   std::vector<TCDSRange> ranges;
+  std::size_t from = 0;
   std::size_t dots;
-  while ((dots = text.find("..")) != std::string::npos) {
+  while ((dots = text.find("..", from)) != std::string::npos) {
     TCDSRange r;
     std::size_t b = dots;
-    while (b > 0 && IsDigit(text[b - 1])) --b;
+    while (b > from && IsDigit(text[b - 1])) --b;
     std::size_t digits;
     // The number just before "..", even when the text does not begin with it.
-    r.Start = b < dots ? LeadingNumber(text.substr(b), digits) : 1;
-    text.erase(0, dots + 2);
-    DeleteUpToDigit(text);
-    r.End = LeadingNumber(text, digits);
-    if (digits == 0) r.End = static_cast<int32_t>(text.size());
-    text.erase(0, std::min(text.size(), digits + 1));
-    DeleteUpToDigit(text);
+    r.Start = b < dots ? NumberAt(text, b, digits) : 1;
+    from = SkipToDigit(text, dots + 2);
+    r.End = NumberAt(text, from, digits);
+    if (digits == 0) r.End = static_cast<int32_t>(text.size() - from);
+    from = SkipToDigit(text, std::min(text.size(), from + digits + 1));
     ranges.push_back(r);
   }
   return ranges;
@@ -146,7 +145,7 @@ class TLocationShape {
 
   bool Range(std::size_t& p, bool minus) {
     // An accession before ":" names another record.
-    const std::size_t colon = FText.find(':', p);
+    const std::size_t colon = NextColon(p);
     const std::size_t end = FText.find_first_of(",()", p);
     if (colon != std::string::npos && (end == std::string::npos || colon < end)) {
       FRemote = true;
@@ -169,6 +168,13 @@ class TLocationShape {
     return true;
   }
 
+  // The first ":" at or after p; positions only grow, so the search runs once over the text.
+  std::size_t NextColon(std::size_t p) {
+    if (FColonAt == kUnknown || (FColonAt != std::string::npos && FColonAt < p))
+      FColonAt = FText.find(':', p);
+    return FColonAt;
+  }
+
   bool Digits(std::size_t& p) const {
     const std::size_t from = p;
     while (p < FText.size() && IsDigit(FText[p])) ++p;
@@ -184,6 +190,8 @@ class TLocationShape {
   bool FOuterComplement = false;
   bool FEachRange = false;
   int FComplementedRanges = 0;
+  static constexpr std::size_t kUnknown = std::string::npos - 1;
+  std::size_t FColonAt = kUnknown;
 };
 
 const char* const kIdTags[] = {"gb",  "emb", "pir", "sp", "ref", "dbj", "prf",
@@ -305,6 +313,7 @@ bool TSequenceFactory::ParseFeatures(TSequence& sequence) {
   while (i < LineCount()) {
     const std::string& line = Line(i);
     if (StartsWithText(line, "ORIGIN")) break;
+    const int from = i;
     if (Contains(line, "source"))
       i = SourceBlock(i, sequence);
     else if (Contains(line, "gene"))
@@ -313,6 +322,9 @@ bool TSequenceFactory::ParseFeatures(TSequence& sequence) {
       i = CdsBlock(i);
     else
       ++i;
+    // A line that two blocks hand to each other (a qualifier holding both "gene" and "CDS") must not stop
+    // the scan.
+    if (i <= from) i = from + 1;
   }
   return true;
 }

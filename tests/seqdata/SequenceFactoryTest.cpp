@@ -227,6 +227,31 @@ TEST(SequenceFactory, EachRangeComplementedReadsRangesInWrittenOrder) {
   EXPECT_EQ(s.SeqData, "AAAGTT");
 }
 
+TEST(SequenceFactory, HostileFeatureTablesEndAndReadEveryRange) {
+  const std::string head = "DEFINITION  x\nACCESSION   A1\nFEATURES             Location/Qualifiers\n";
+  const std::string tail = "ORIGIN\n        1 acgt\n//\n";
+  TSequenceFactory f;
+  TSequence s;
+  // A qualifier naming both "gene" and "CDS" is handed back and forth by the source and gene blocks.
+  ASSERT_TRUE(f.ParseRecord(
+      Lines(head + "     source   1..4\n  /note=\"gene CDS\"\n     CDS      1..3\n  /gene=\"g\"\n" + tail),
+      s));
+  ASSERT_EQ(f.CdsCount(), 1);
+  EXPECT_EQ(f.Cds()[0].GeneName, "g");
+  // One join of 100,000 ranges on one line: every range read, in order.
+  std::string join = "     CDS      join(";
+  for (int k = 0; k < 100000; ++k)
+    join += (k ? "," : "") + std::to_string(10 * k + 1) + ".." + std::to_string(10 * k + 3);
+  s = TSequence();
+  ASSERT_TRUE(f.ParseRecord(Lines(head + join + ")\n  /gene=\"j\"\n" + tail), s));
+  ASSERT_EQ(f.CdsCount(), 1);
+  const TCDS& cds = f.Cds()[0];
+  ASSERT_EQ(cds.NumRanges, 100000);
+  EXPECT_EQ(cds.Ranges.front(), (TCDSRange{1, 3}));
+  EXPECT_EQ(cds.Ranges.back(), (TCDSRange{999991, 999993}));
+  EXPECT_EQ(cds.Unsupported, "");
+}
+
 TEST(SequenceFactory, ReverseComplementUsesTheWholeIupacTable) {
   EXPECT_EQ(TSequenceFactory::ReverseComplement("acgtUBDHVKMRYSWN-"), "-NWSRYKMBDHVAACGT");
 }
