@@ -81,43 +81,68 @@ std::string TTreeList::SupportText(const TTreeData& tree, int32_t node, bool roo
   return FloatToStrF(s / MaxStats, ffFixed, 8, 4);
 }
 
+// The clade below internal node k, without its own parentheses. Iterative and appending to one text, so that
+// a caterpillar or a resolved star of any size neither deepens the stack nor copies its text per level.
 std::string TTreeList::WriteNewickNode(const TTreeData& tree, int32_t k, double cutOff, bool showBLen,
-                                       bool showStats, int depth) {
+                                       bool showStats) {
   const int32_t n = tree.NoOfOTUs();
-  if (k < 0 || k > n - 2 || depth > n || depth > 20000)
-    throw EKestError("Invalid internal tree structure. Bad node " + std::to_string(k));
-  const TNodeInfo pair = tree.GetNode(k);
+  // What is still to write, last first: a text, or (node >= 0) the clade of an internal node.
+  struct TPiece {
+    int32_t Node;
+    std::string Text;
+  };
+  std::vector<TPiece> todo{{k, {}}};
   std::string out;
-  for (int side = 0; side < 2; ++side) {
-    const int32_t d = side == 0 ? pair.des1 : pair.des2;
-    if (side == 1) out += ",";
-    const bool shown = tree.GetStats(d) + 1e-12 >= cutOff || tree.HasMeanBcl();
-    if (d < n) {
-      out += QuoteNewickName(GetOTUName(d));
-    } else if (shown) {
-      out += "(" + WriteNewickNode(tree, d - n, cutOff, showBLen, showStats, depth + 1) + ")";
-      const std::string label = tree.GetInternalNodeLbl(d - n);
-      if (NewickOptions.WithNodeLabels && !Trim(label).empty()) {
-        if (NewickOptions.QuoteNodeLabels)
-          out += "'" + DoubleQuotes(label) + "'";
-        else {
-          std::string clean = label;
-          CleanTaxonName(clean);
-          out += clean;
-        }
-      }
-      if (NewickOptions.WithGeneDups && tree.GetIsGeneDupEvent(d))
-        out += "[GeneDuplication]";
-      else if (NewickOptions.WithSpeciations && tree.GetIsSpeciationEvent(d))
-        out += "[Speciation]";
-    } else {
-      out += WriteNewickNode(tree, d - n, cutOff, showBLen, showStats, depth + 1);
+  int32_t expanded = 0;
+  while (!todo.empty()) {
+    TPiece piece = std::move(todo.back());
+    todo.pop_back();
+    if (piece.Node < 0) {
+      out += piece.Text;
       continue;
     }
-    if (d >= n && showStats) out += SupportText(tree, d, false);
-    if (d >= n && NewickOptions.WithStdDev && tree.HasStdDev())
-      out += Format("[stddev=%.8f]", tree.GetStdDev(d));
-    if (showBLen) out += FormatNewickBranchLength(tree.GetBLen(d));
+    const int32_t node = piece.Node;
+    // Every internal node is written once; more means the links run in a circle.
+    if (node < 0 || node > n - 2 || ++expanded > n - 1)
+      throw EKestError("Invalid internal tree structure. Bad node " + std::to_string(node));
+    const TNodeInfo pair = tree.GetNode(node);
+    std::vector<TPiece> parts;
+    for (int side = 0; side < 2; ++side) {
+      const int32_t d = side == 0 ? pair.des1 : pair.des2;
+      if (side == 1) parts.push_back({-1, ","});
+      const bool shown = tree.GetStats(d) + 1e-12 >= cutOff || tree.HasMeanBcl();
+      std::string after;
+      if (d < n) {
+        parts.push_back({-1, QuoteNewickName(GetOTUName(d))});
+      } else if (shown) {
+        parts.push_back({-1, "("});
+        parts.push_back({d - n, {}});
+        after = ")";
+        const std::string label = tree.GetInternalNodeLbl(d - n);
+        if (NewickOptions.WithNodeLabels && !Trim(label).empty()) {
+          if (NewickOptions.QuoteNodeLabels)
+            after += "'" + DoubleQuotes(label) + "'";
+          else {
+            std::string clean = label;
+            CleanTaxonName(clean);
+            after += clean;
+          }
+        }
+        if (NewickOptions.WithGeneDups && tree.GetIsGeneDupEvent(d))
+          after += "[GeneDuplication]";
+        else if (NewickOptions.WithSpeciations && tree.GetIsSpeciationEvent(d))
+          after += "[Speciation]";
+      } else {
+        parts.push_back({d - n, {}});
+        continue;
+      }
+      if (d >= n && showStats) after += SupportText(tree, d, false);
+      if (d >= n && NewickOptions.WithStdDev && tree.HasStdDev())
+        after += Format("[stddev=%.8f]", tree.GetStdDev(d));
+      if (showBLen) after += FormatNewickBranchLength(tree.GetBLen(d));
+      parts.push_back({-1, std::move(after)});
+    }
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) todo.push_back(std::move(*it));
   }
   return out;
 }
@@ -136,7 +161,7 @@ void TTreeList::OutputNewickTree(int index, bool withBLen, bool withStats, doubl
     const int32_t r = root - n;
     std::string out = "(";
     if (isRooted) {
-      out += WriteNewickNode(tree, r, cutOff, showBLen, showStats, 0);
+      out += WriteNewickNode(tree, r, cutOff, showBLen, showStats);
     } else {
       const TNodeInfo p = tree.GetNode(r);
       const int32_t d1 = p.des1, d2 = p.des2;
@@ -146,14 +171,14 @@ void TTreeList::OutputNewickTree(int index, bool withBLen, bool withStats, doubl
         out += QuoteNewickName(GetOTUName(d1)) + joined + "," + QuoteNewickName(GetOTUName(d2));
       } else if (d1 < n) {
         out += QuoteNewickName(GetOTUName(d1)) + joined + "," +
-               WriteNewickNode(tree, d2 - n, cutOff, showBLen, showStats, 0);
+               WriteNewickNode(tree, d2 - n, cutOff, showBLen, showStats);
       } else if (d2 < n) {
-        out += WriteNewickNode(tree, d1 - n, cutOff, showBLen, showStats, 0) + "," +
+        out += WriteNewickNode(tree, d1 - n, cutOff, showBLen, showStats) + "," +
                QuoteNewickName(GetOTUName(d2)) + joined;
       } else {
-        out += WriteNewickNode(tree, d1 - n, cutOff, showBLen, showStats, 0);
+        out += WriteNewickNode(tree, d1 - n, cutOff, showBLen, showStats);
         if (tree.GetStats(d2) + 1e-12 >= cutOff) {
-          out += ",(" + WriteNewickNode(tree, d2 - n, cutOff, showBLen, showStats, 0) + ")";
+          out += ",(" + WriteNewickNode(tree, d2 - n, cutOff, showBLen, showStats) + ")";
           // The label of the joined branch survives too.
           const std::string label = tree.GetInternalNodeLbl(d2 - n);
           if (NewickOptions.WithNodeLabels && !Trim(label).empty()) {
@@ -173,7 +198,7 @@ void TTreeList::OutputNewickTree(int index, bool withBLen, bool withStats, doubl
           if (NewickOptions.WithStdDev && tree.HasStdDev()) out += Format("[stddev=%f]", tree.GetStdDev(d2));
           out += joined;
         } else {
-          out += "," + WriteNewickNode(tree, d2 - n, cutOff, showBLen, showStats, 0);
+          out += "," + WriteNewickNode(tree, d2 - n, cutOff, showBLen, showStats);
         }
       }
     }

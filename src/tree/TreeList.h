@@ -163,8 +163,7 @@ class TTreeList {
 
   void ResolveGroupCalibration(TCalibrationTime& calibration);
   void ResolveNodeCalibration(TCalibrationTime& calibration);
-  std::string WriteNewickNode(const TTreeData& tree, int32_t k, double cutOff, bool showBLen, bool showStats,
-                              int depth);
+  std::string WriteNewickNode(const TTreeData& tree, int32_t k, double cutOff, bool showBLen, bool showStats);
   std::string SupportText(const TTreeData& tree, int32_t node, bool rootForm) const;
   friend class TNewickParser;
 };

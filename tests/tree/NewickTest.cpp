@@ -268,6 +268,32 @@ TEST(NewickWriter, NumberForms) {
   EXPECT_EQ(text, "((A,B)94,C);");
 }
 
+TEST(NewickWriter, DeepAndWideTreesWriteBackAsRead) {
+  // A star of 5,000 taxa (held as a chain of unsupported clades) and a caterpillar of 20,000: both write
+  // back to a text that reads into the same tree, with no recursion per level.
+  std::string star = "(";
+  for (int k = 0; k < 5000; ++k) star += (k ? ",T" : "T") + std::to_string(k);
+  star += ");";
+  std::string caterpillar;
+  for (int k = 0; k < 19999; ++k) caterpillar += "(";
+  caterpillar += "T0";
+  for (int k = 1; k < 20000; ++k) caterpillar += ",T" + std::to_string(k) + ")";
+  caterpillar += ";";
+  for (const std::string& text : {star, caterpillar}) {
+    auto list = ReadNewick(text);
+    ASSERT_TRUE(list);
+    std::string written;
+    list->OutputNewickTree(0, false, false, 0, written);
+    ASSERT_FALSE(written.empty());
+    auto again = ReadNewick(written);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->GetNoOfOTUs(), list->GetNoOfOTUs());
+    std::string rewritten;
+    again->OutputNewickTree(0, false, false, 0, rewritten);
+    EXPECT_EQ(rewritten, written) << text.substr(0, 40);
+  }
+}
+
 TEST(NewickWriter, CutOffCollapsesWeakClades) {
   auto list = ReadNewick("(((A,B)30,C)80,(D,E)90);");
   ASSERT_TRUE(list);
