@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/AtomicFile.h"
 #include "core/KestErrors.h"
 
 namespace kest {

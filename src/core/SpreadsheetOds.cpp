@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 
+#include "core/AtomicFile.h"
 #include "core/KestErrors.h"
 
 namespace kest {

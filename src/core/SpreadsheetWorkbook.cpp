@@ -277,42 +277,4 @@ int Utf8Length(const std::string& s) {
   return n;
 }
 
-namespace {
-
-mode_t NewFileMode() {
-  mode_t mask = 022;
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("Umask:", 0) == 0) {
-      mask = static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-      break;
-    }
-  return 0666 & ~mask;
-}
-
-}  // namespace
-
-void SaveReplacing(const std::filesystem::path& target,
-                   const std::function<void(const std::filesystem::path&)>& write) {
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) throw EKestError("Cannot create " + target.string() + ": " + std::strerror(errno));
-  struct stat st {};
-  fchmod(fd, stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode());
-  close(fd);
-  const std::filesystem::path tmp = pattern;
-  try {
-    write(tmp);
-    std::error_code ec;
-    std::filesystem::rename(tmp, target, ec);
-    if (ec) throw EKestError("Cannot replace " + target.string() + ": " + ec.message());
-  } catch (...) {
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
-    throw;
-  }
-}
-
 }  // namespace kest

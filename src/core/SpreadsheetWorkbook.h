@@ -165,10 +165,5 @@ std::u16string Utf8ToUtf16(const std::string& s);
 // Number of characters (code points) of a UTF-8 text.
 int Utf8Length(const std::string& s);
 
-// Writes through a temporary file beside the target and renames it over the target on success, so that a
-// failed save never leaves a half-written file where a good one was. write receives the temporary path and
-// throws on failure; the failure is raised again with the target's name where the file system gave one.
-void SaveReplacing(const std::filesystem::path& target,
-                   const std::function<void(const std::filesystem::path&)>& write);
 
 }  // namespace kest

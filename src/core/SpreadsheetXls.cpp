@@ -10,6 +10,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "core/AtomicFile.h"
 #include "core/KestErrors.h"
 #include "core/SpreadsheetXlsx.h"
 

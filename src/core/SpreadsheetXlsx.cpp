@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/AtomicFile.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 
