@@ -1892,6 +1892,12 @@ void TAnalysisPrefModel::AddDataSubsetRows() {
   const TDistTreeDlgOption op = Operation;
   if (IsBlensOnly(op)) return;
   const bool coding = IsNucData && IsCodingData;
+  // Operations that no section names get no header either.
+  const bool handled = op == dtdoSiteCoverage || IsDistanceOperation(op) || IsDistanceTreeOperation(op) ||
+                       op == dtdoMCLComputePattern || op == dtdoMCLTsTvBias || IsSelectionTestOperation(op) ||
+                       op == dtdoTajimaNeutralityTest || op == dtdoTajimaClockTest || IsMLOperation(op) ||
+                       op == dtdoMLCodonOmega || IsParsimonyOperation(op) || IsCompositionOperation(op);
+  if (!handled) return;
   AddHeaderRow("Data Subset to Use");
   if (op == dtdoSiteCoverage) {
     AddStringRow("Gaps/Missing Data", "Use all sites");
