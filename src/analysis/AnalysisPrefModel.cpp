@@ -48,18 +48,17 @@ const TItems kDistNuc = {"No. of differences",
                          "LogDet"};
 const TItems kDistAmino = {"No. of differences", "p-distance",    "Poisson model",
                            "Equal input model",  "Dayhoff model", "Jones-Taylor-Thornton (JTT) model"};
-const TItems kDistSynNonsyn = {"Nei-Gojobori method (No. of Differences)",
-                               "Nei-Gojobori method (Proportion)",
-                               "Nei-Gojobori method (Jukes-Cantor)",
-                               "Modified Nei-Gojobori method (Proportion)",
-                               "Modified Nei-Gojobori method (Jukes-Cantor)",
-                               "Li-Wu-Luo method (Kimura 2-para)",
-                               "Pamilo-Bianchi-Li method (Kimura 2-para)",
-                               "Modified Comeron method (Kimura 2-para)"};
-const TItems kFisherSelTest = {"Nei-Gojobori method (Proportion)", "Modified Nei-Gojobori method (Proportion)"};
+const TItems kDistSynNonsyn = {
+    "Nei-Gojobori method (No. of Differences)",    "Nei-Gojobori method (Proportion)",
+    "Nei-Gojobori method (Jukes-Cantor)",          "Modified Nei-Gojobori method (Proportion)",
+    "Modified Nei-Gojobori method (Jukes-Cantor)", "Li-Wu-Luo method (Kimura 2-para)",
+    "Pamilo-Bianchi-Li method (Kimura 2-para)",    "Modified Comeron method (Kimura 2-para)"};
+const TItems kFisherSelTest = {"Nei-Gojobori method (Proportion)",
+                               "Modified Nei-Gojobori method (Proportion)"};
 const TItems kZSelTest(kDistSynNonsyn.begin() + 1, kDistSynNonsyn.end());
-const TItems kMLNuc = {"Jukes-Cantor model",          "Kimura 2-parameter model", "Tamura 3-parameter model",
-                       "Hasegawa-Kishino-Yano model", "Tamura-Nei model",         "General Time Reversible model"};
+const TItems kMLNuc = {"Jukes-Cantor model",       "Kimura 2-parameter model",
+                       "Tamura 3-parameter model", "Hasegawa-Kishino-Yano model",
+                       "Tamura-Nei model",         "General Time Reversible model"};
 const TItems kMLNucTsTv(kMLNuc.begin() + 1, kMLNuc.end());
 const TItems kMLAmino = {"Poisson model",
                          "Equal input model",
@@ -121,11 +120,14 @@ const TItems kRatesUniformOnly = {"Uniform Rates"};
 const TItems kPatterns = {"Same (Homogeneous)", "Different (Heterogeneous)"};
 const TItems kPatternsHomo = {"Same (Homogeneous)"};
 const TItems kAllSubst = {"All"};
-const TItems kTajimaClockTsTv = {"All", "s: Transitions only", "v: Transversions only", "Use s and v separately"};
-const TItems kTsTv = {"d: Transitions + Transversions", "s: Transitions only", "v: Transversions only", "R = s/v"};
+const TItems kTajimaClockTsTv = {"All", "s: Transitions only", "v: Transversions only",
+                                 "Use s and v separately"};
+const TItems kTsTv = {"d: Transitions + Transversions", "s: Transitions only", "v: Transversions only",
+                      "R = s/v"};
 const TItems kTsTvTree(kTsTv.begin(), kTsTv.begin() + 3);
 const TItems kNGNoOfDiff = {"s: Synonymous only", "n: Nonsynonymous only"};
-const TItems kNG = {"s: Synonymous only", "n: Nonsynonymous only", "Difference (s - n)", "Difference (n - s)"};
+const TItems kNG = {"s: Synonymous only", "n: Nonsynonymous only", "Difference (s - n)",
+                    "Difference (n - s)"};
 const TItems kLwl = {"s: Synonymous only",
                      "n: Nonsynonymous only",
                      "At 4-fold degenerate sites only",
@@ -142,22 +144,28 @@ const TItems kMolClock = {"No", "Yes"};
 const TItems kYesNo = {"No", "Yes"};
 const TItems kMPSearch = {"Subtree-Pruning-Regrafting (SPR)", "Tree-Bisection-Reconnection (TBR)",
                           "Min-Mini Heuristic", "Max-mini Branch-&-bound"};
-const TItems kMLSearch = {"Nearest-Neighbor-Interchange (NNI)", "Subtree-Pruning-Regrafting - Fast (SPR level 3)",
+const TItems kMLSearch = {"Nearest-Neighbor-Interchange (NNI)",
+                          "Subtree-Pruning-Regrafting - Fast (SPR level 3)",
                           "Subtree-Pruning-Regrafting - Extensive (SPR level 5)"};
 const TItems kSearchFilter = {"None", "Weak", "Moderate", "Strong"};
 
 const char* const kSampleSizeFactorHint =
-    "Specifies sub-sample size as a fractional power of the total number of sites. Must be a value between 0.5 "
-    "and 1.0 (inclusive). Using this option, sub-sample size is calculated as ceiling(alignment_length^Sample "
+    "Specifies sub-sample size as a fractional power of the total number of sites. Must be a value between "
+    "0.5 "
+    "and 1.0 (inclusive). Using this option, sub-sample size is calculated as "
+    "ceiling(alignment_length^Sample "
     "Size Factor).";
 const char* const kTargetPrecisionHint =
-    "Little Bootstraps will check if the standard deviation of computed precision is greater than 2 times the "
+    "Little Bootstraps will check if the standard deviation of computed precision is greater than 2 times "
+    "the "
     "value specified and increase the number of replicates per sub-sample if so";
 const char* const kSkipReplicateCheckHint =
-    "Speed up the calculation by skipping the step to compare replicate trees within a sub-sample for best fit "
+    "Speed up the calculation by skipping the step to compare replicate trees within a sub-sample for best "
+    "fit "
     "to data";
 const char* const kMaxSitesDynamicHint =
-    "Defines the maximum number of sites to sample (without replacement) for each sub-sample as the number of "
+    "Defines the maximum number of sites to sample (without replacement) for each sub-sample as the number "
+    "of "
     "sites is increased dynamically";
 const char* const kThreadCapHint = "For this analysis, the maximum number of threads that can be used is 8.";
 
@@ -186,8 +194,8 @@ bool IsUserTreeOperation(TDistTreeDlgOption op) {
 }
 
 bool IsAutomaticTreeOperation(TDistTreeDlgOption op) {
-  return In(op, {dtdoMLModelTest, dtdoMLComputePattern, dtdoMLTsTvBias, dtdoMLGammRates, dtdoMLInferSiteBySiteRates,
-                 dtdoMLDorirOzodu});
+  return In(op, {dtdoMLModelTest, dtdoMLComputePattern, dtdoMLTsTvBias, dtdoMLGammRates,
+                 dtdoMLInferSiteBySiteRates, dtdoMLDorirOzodu});
 }
 
 bool IsBlensOnly(TDistTreeDlgOption op) {
@@ -215,8 +223,8 @@ bool IsDistanceOperation(TDistTreeDlgOption op) {
 }
 
 bool IsDistanceTreeOperation(TDistTreeDlgOption op) {
-  return In(op, {dtdoNJTree, dtdoMETree, dtdoUPGMATree, dtdoOLSInteriorBranchTest, dtdoOLSComputeUserTreeBLens,
-                 dtdoRizIvozLS, dtdoRidtLS});
+  return In(op, {dtdoNJTree, dtdoMETree, dtdoUPGMATree, dtdoOLSInteriorBranchTest,
+                 dtdoOLSComputeUserTreeBLens, dtdoRizIvozLS, dtdoRidtLS});
 }
 
 bool IsSelectionTestOperation(TDistTreeDlgOption op) {
@@ -272,15 +280,10 @@ int IndentLevelOf(const std::string& caption) {
                                 "Scope",
                                 "Advanced Settings",
                                 "System Resource Usage"};
-  static const TItems level2 = {"Genetic Code Table",
-                                "Bootstrap Replicates",
-                                "No of Discrete Gamma Categories",
-                                "Site Coverage Cutoff (%)",
-                                "Initial Tree File",
-                                "Gamma Parameter",
-                                "Labels to Include",
-                                "Max Relative Rate Ratio",
-                                "User Tree File"};
+  static const TItems level2 = {
+      "Genetic Code Table",       "Bootstrap Replicates",    "No of Discrete Gamma Categories",
+      "Site Coverage Cutoff (%)", "Initial Tree File",       "Gamma Parameter",
+      "Labels to Include",        "Max Relative Rate Ratio", "User Tree File"};
   if (Contains(level0, caption)) return 0;
   if (Contains(level2, caption)) return 2;
   return 1;
@@ -289,9 +292,10 @@ int IndentLevelOf(const std::string& caption) {
 // ---- model
 
 TAnalysisPrefModel::TAnalysisPrefModel() {
-  const char* captions[RowPanelCount] = {"Select Codon Positions", "Labels to Include", "Maximum Execution Time",
-                                         "Data Orientation",       "Subsamples",        "Replicates/subsample",
-                                         "Subsample size (%)"};
+  const char* captions[RowPanelCount] = {
+      "Select Codon Positions", "Labels to Include", "Maximum Execution Time",
+      "Data Orientation",       "Subsamples",        "Replicates/subsample",
+      "Subsample size (%)"};
   for (int i = 0; i < RowPanelCount; ++i) Panels[i].Caption = captions[i];
 }
 
@@ -394,7 +398,8 @@ bool TAnalysisPrefModel::RowApplicable(const std::string& name) const {
   return row && row->IsApplicable();
 }
 
-void TAnalysisPrefModel::SetRowValue(const std::string& name, const std::string& value, const std::string& items) {
+void TAnalysisPrefModel::SetRowValue(const std::string& name, const std::string& value,
+                                     const std::string& items) {
   TAnalysisSetting* row = FindRow(name);
   if (!row) return;
   RememberSetting(*row);
@@ -425,15 +430,16 @@ TAnalysisSetting* TAnalysisPrefModel::AddRow(std::unique_ptr<TAnalysisSetting> r
   return FAllSettings.back().get();
 }
 
-TAnalysisSetting* TAnalysisPrefModel::AddStringRow(const std::string& name, const std::string& value, bool readOnly,
-                                                   bool applicable, const std::string& hint) {
+TAnalysisSetting* TAnalysisPrefModel::AddStringRow(const std::string& name, const std::string& value,
+                                                   bool readOnly, bool applicable, const std::string& hint) {
   auto row = std::make_unique<TStringAnalysisSetting>(IndentLevelOf(name));
   row->InitStringSetting(name, value);
   row->SetReadOnlyAndApplicable(readOnly, applicable);
   const TAnalysisSetting* remembered = FindRememberedSetting(name, stString);
   if (remembered && !readOnly && name != "Statistical Method") {
     row->UpdateFrom(*remembered);
-    if (name == "User Tree File") row->SetValue(ToolWizardMode ? std::string(NotApplicableStr) : TreeFileEditText);
+    if (name == "User Tree File")
+      row->SetValue(ToolWizardMode ? std::string(NotApplicableStr) : TreeFileEditText);
   }
   row->FHint = hint;
   return AddRow(std::move(row));
@@ -443,15 +449,16 @@ void TAnalysisPrefModel::AddHeaderRow(const std::string& name) {
   AddStringRow(name, SectionHeaderValue, true, true);
 }
 
-TIntegerAnalysisSetting* TAnalysisPrefModel::AddIntegerRow(const std::string& name, bool readOnly, bool applicable,
-                                                           const std::string& hint) {
+TIntegerAnalysisSetting* TAnalysisPrefModel::AddIntegerRow(const std::string& name, bool readOnly,
+                                                           bool applicable, const std::string& hint) {
   auto row = std::make_unique<TIntegerAnalysisSetting>(IndentLevelOf(name));
   row->SetName(name);
   row->SetReadOnlyAndApplicable(readOnly, applicable);
   row->FMin = static_cast<int>(std::lround(GetSettingMin(name)));
   row->FMax = static_cast<int>(std::lround(std::min(GetSettingMax(name), static_cast<double>(INT_MAX))));
   row->FIncrement = static_cast<int>(std::lround(GetSettingIncrement(name)));
-  if (const auto* remembered = dynamic_cast<const TIntegerAnalysisSetting*>(FindRememberedSetting(name, stInteger)))
+  if (const auto* remembered =
+          dynamic_cast<const TIntegerAnalysisSetting*>(FindRememberedSetting(name, stInteger)))
     row->UpdateValueFrom(*remembered);
   else if (HasSettingDefault(name, std::string()))
     row->SetStringValue(GetSettingDefault(name, std::string()));
@@ -462,8 +469,8 @@ TIntegerAnalysisSetting* TAnalysisPrefModel::AddIntegerRow(const std::string& na
   return added;
 }
 
-TFloatAnalysisSetting* TAnalysisPrefModel::AddFloatRow(const std::string& name, bool readOnly, bool applicable,
-                                                       const std::string& hint) {
+TFloatAnalysisSetting* TAnalysisPrefModel::AddFloatRow(const std::string& name, bool readOnly,
+                                                       bool applicable, const std::string& hint) {
   auto row = std::make_unique<TFloatAnalysisSetting>(IndentLevelOf(name));
   row->SetName(name);
   if (HasSettingRange(name)) {
@@ -475,7 +482,8 @@ TFloatAnalysisSetting* TAnalysisPrefModel::AddFloatRow(const std::string& name, 
     else
       row->FValue = row->FMin;
   }
-  if (const auto* remembered = dynamic_cast<const TFloatAnalysisSetting*>(FindRememberedSetting(name, stFloat)))
+  if (const auto* remembered =
+          dynamic_cast<const TFloatAnalysisSetting*>(FindRememberedSetting(name, stFloat)))
     row->UpdateValueFrom(*remembered);
   // The state is set after the value: a default would otherwise switch a row on that was asked for off.
   row->SetReadOnlyAndApplicable(readOnly, applicable);
@@ -492,7 +500,8 @@ TPickListValueSetting* TAnalysisPrefModel::RememberedValueSetting(const std::str
   return nullptr;
 }
 
-TPickListValueSetting* TAnalysisPrefModel::EnsureRememberedValueSetting(const std::string& pickListName, int indent,
+TPickListValueSetting* TAnalysisPrefModel::EnsureRememberedValueSetting(const std::string& pickListName,
+                                                                        int indent,
                                                                         const std::string& value) {
   if (TPickListValueSetting* existing = RememberedValueSetting(pickListName)) {
     existing->SetValue(value);
@@ -506,8 +515,8 @@ TPickListValueSetting* TAnalysisPrefModel::EnsureRememberedValueSetting(const st
 }
 
 TPickListAnalysisSetting* TAnalysisPrefModel::AddPickListRow(const std::string& name, const TItems& items,
-                                                             const std::string& pickListName, const std::string& hint,
-                                                             bool wholeItems) {
+                                                             const std::string& pickListName,
+                                                             const std::string& hint, bool wholeItems) {
   int old = -1;
   if (FindRowIndex(name, old)) {
     DetachValueSetting(FAllSettings[static_cast<size_t>(old)].get());
@@ -524,7 +533,8 @@ TPickListAnalysisSetting* TAnalysisPrefModel::AddPickListRow(const std::string& 
   }
   if (!pickListName.empty() && !IsNotRemembered(name)) {
     TPickListValueSetting* valueSetting = RememberedValueSetting(pickListName);
-    if (!valueSetting) valueSetting = EnsureRememberedValueSetting(pickListName, indent, row->DefaultPickListItem());
+    if (!valueSetting)
+      valueSetting = EnsureRememberedValueSetting(pickListName, indent, row->DefaultPickListItem());
     row->SetValueSetting(valueSetting);
   }
   if (FindRememberedSetting(name, stNone)) ForgetRememberedSetting(name);
@@ -543,7 +553,8 @@ void TAnalysisPrefModel::ChangePickList(const std::string& name, const TItems& i
                                         const std::string& pickListName) {
   int index = -1;
   if (!FindRowIndex(name, index)) return;
-  TPickListAnalysisSetting* row = dynamic_cast<TPickListAnalysisSetting*>(FAllSettings[static_cast<size_t>(index)].get());
+  TPickListAnalysisSetting* row =
+      dynamic_cast<TPickListAnalysisSetting*>(FAllSettings[static_cast<size_t>(index)].get());
   // The last choice made from the new list, so that switching lists back and forth keeps it.
   const TPickListValueSetting* previous = RememberedValueSetting(pickListName);
   const std::string previousChoice = previous ? previous->FStringValue : std::string();
@@ -570,7 +581,8 @@ void TAnalysisPrefModel::ChangePickList(const std::string& name, const TItems& i
     ForgetRememberedSetting(name);
   }
   if (Contains(items, previousChoice)) row->SetValue(previousChoice);
-  TPickListValueSetting* valueSetting = EnsureRememberedValueSetting(pickListName, row->FIndentLevel, row->FValue);
+  TPickListValueSetting* valueSetting =
+      EnsureRememberedValueSetting(pickListName, row->FIndentLevel, row->FValue);
   row->SetValueSetting(valueSetting);
   RememberSetting(*row);
   if (auto* copy = dynamic_cast<TPickListAnalysisSetting*>(FindRememberedSetting(name, stPicklist)))
@@ -583,7 +595,8 @@ bool TAnalysisPrefModel::IsNotRemembered(const std::string& name) {
   return name == "Max No. of Sites Per Sample" || name == "Focal Sequence";
 }
 
-TAnalysisSetting* TAnalysisPrefModel::FindRememberedSetting(const std::string& name, TSettingType kind) const {
+TAnalysisSetting* TAnalysisPrefModel::FindRememberedSetting(const std::string& name,
+                                                            TSettingType kind) const {
   if (IsNotRemembered(name)) return nullptr;
   for (const auto& s : FRememberedSettings) {
     if (s->Name() != name || (kind != stNone && s->SettingType() != kind)) continue;
@@ -667,7 +680,8 @@ void TAnalysisPrefModel::SetRememberedValue(const std::string& name, const std::
 
 // ---- defaults and limits
 
-std::string TAnalysisPrefModel::GetSettingDefault(const std::string& name, const std::string& pickListName) const {
+std::string TAnalysisPrefModel::GetSettingDefault(const std::string& name,
+                                                  const std::string& pickListName) const {
   struct TDefault {
     const char* Name;
     const char* Value;
@@ -781,7 +795,8 @@ double TAnalysisPrefModel::GetSettingMin(const std::string& name) const {
 
 double TAnalysisPrefModel::GetSettingMax(const std::string& name) const {
   if (name == "MP Search level")
-    return RowValueIn("MP Search Method", {"Subtree-Pruning-Regrafting (SPR)", "Tree-Bisection-Reconnection (TBR)"})
+    return RowValueIn("MP Search Method",
+                      {"Subtree-Pruning-Regrafting (SPR)", "Tree-Bisection-Reconnection (TBR)"})
                ? 5
                : 3;
   if (name == "Max No. of Sites Per Sample") return IsPrototyperMode() ? 2147483647 : NoOfSites;
@@ -872,7 +887,8 @@ void TAnalysisPrefModel::BuildOptionRows() {
       UpdateVarianceRows();
     }
   } catch (const std::exception& e) {
-    UI().ShowErrorMessage(std::string("Oh no! An error  occurred when setting up the options dialog: ") + e.what());
+    UI().ShowErrorMessage(std::string("Oh no! An error  occurred when setting up the options dialog: ") +
+                          e.what());
   }
   FUpdateDepth = 0;
   RefreshShownRows();
@@ -916,9 +932,10 @@ void TAnalysisPrefModel::SetHelpContextForOperation() {
     FHelpContext = 2504;
   else if (In(op, {dtdoMPTree, dtdoMPInferAncSeq, dtdoMPComputeUserTreeBLens}))
     FHelpContext = 2501;
-  else if (In(op, {dtdoMLClockTest, dtdoMLModelTest, dtdoMLDorirOzodu, dtdoMLTree, dtdoMLIQTree, dtdoMLInferAncSeq,
-                   dtdoMLInferAncSeqVorel, dtdoMLTsTvBias, dtdoMLGammRates, dtdoMLInferSiteBySiteRates,
-                   dtdoMLComputeUserTreeBLens, dtdoRizIvozML, dtdoDeduRodaML, dtdoRidtML}))
+  else if (In(op, {dtdoMLClockTest, dtdoMLModelTest, dtdoMLDorirOzodu, dtdoMLTree, dtdoMLIQTree,
+                   dtdoMLInferAncSeq, dtdoMLInferAncSeqVorel, dtdoMLTsTvBias, dtdoMLGammRates,
+                   dtdoMLInferSiteBySiteRates, dtdoMLComputeUserTreeBLens, dtdoRizIvozML, dtdoDeduRodaML,
+                   dtdoRidtML}))
     FHelpContext = 2585;
   else if (op == dtdoMLCodonOmega)
     FHelpContext = 2588;
@@ -935,7 +952,8 @@ void TAnalysisPrefModel::OnOptionValueChanged(const std::string& caption) {
       SetRowState("Site Coverage Cutoff (%)", !partial, partial);
     } else if (caption == "Rates among Sites") {
       OnRatesAmongSitesChanged();
-    } else if (caption == "Test of Phylogeny" || caption == "Variance Estimation Method" || caption == "Approach") {
+    } else if (caption == "Test of Phylogeny" || caption == "Variance Estimation Method" ||
+               caption == "Approach") {
       OnTestOfPhylogenyChanged(caption);
     } else if (caption == "Substitutions Type") {
       UpdateDataSubsetRows();
@@ -943,7 +961,8 @@ void TAnalysisPrefModel::OnOptionValueChanged(const std::string& caption) {
       UpdateSubstitutionRows(caption);
     } else if (caption == "Model/Method" || caption == "Substitutions to Include") {
       UpdateSubstitutionRows(caption);
-    } else if (caption == "ME Heuristic Method" || caption == "MP Search Method" || caption == "ML Heuristic Method") {
+    } else if (caption == "ME Heuristic Method" || caption == "MP Search Method" ||
+               caption == "ML Heuristic Method") {
       UpdateTreeInferenceRows();
     } else if (caption == "Initial Tree for ML") {
       const bool fromFile = RowValueIs("Initial Tree for ML", "Use tree from file");
@@ -974,9 +993,9 @@ void TAnalysisPrefModel::OnOptionValueChanged(const std::string& caption) {
 void TAnalysisPrefModel::AddAnalysisRows() {
   FSummaryCaption = OperationTypeString(Operation);
   AddHeaderRow("Analysis");
-  if (In(Operation, {dtdoMLClockTest, dtdoMLModelTest, dtdoMLInferAncSeq, dtdoMLGammRates, dtdoMLInferSiteBySiteRates,
-                     dtdoMLComputeUserTreeBLens, dtdoRizIvozML, dtdoMLInferAncSeqVorel, dtdoDeduRodaML, dtdoEpML,
-                     dtdoRidtML}))
+  if (In(Operation, {dtdoMLClockTest, dtdoMLModelTest, dtdoMLInferAncSeq, dtdoMLGammRates,
+                     dtdoMLInferSiteBySiteRates, dtdoMLComputeUserTreeBLens, dtdoRizIvozML,
+                     dtdoMLInferAncSeqVorel, dtdoDeduRodaML, dtdoEpML, dtdoRidtML}))
     AddStringRow("Statistical Method", "Maximum Likelihood");
 }
 
@@ -1011,7 +1030,8 @@ void TAnalysisPrefModel::AddScopeRows() {
     }
   if (Operation == dtdoSelectionZTest) {
     if (HasSelectionGroups)
-      AddPickListRow("Scope", {"In Sequence Pairs", "Average within Groups", "Overall Average"}, "SelWithGpPickList");
+      AddPickListRow("Scope", {"In Sequence Pairs", "Average within Groups", "Overall Average"},
+                     "SelWithGpPickList");
     else
       AddPickListRow("Scope", {"In Sequence Pairs", "Overall Average"}, "SelWithNoGpPickList");
     AddPickListRow("Test Hypothesis (HA: alternative)",
@@ -1040,20 +1060,29 @@ void TAnalysisPrefModel::AddTaxonRows() {
     AddStringRow("Outgroup", "Outgroup - third sequence in data file");
     return;
   }
-  const char* const rows[3][2] = {
-      {"Taxon A", "TaxaNamesPickListA"}, {"Taxon B", "TaxaNamesPickListB"}, {"Outgroup", "TaxaNamesPickListC"}};
+  const char* const rows[3][2] = {{"Taxon A", "TaxaNamesPickListA"},
+                                  {"Taxon B", "TaxaNamesPickListB"},
+                                  {"Outgroup", "TaxaNamesPickListC"}};
   for (const auto& r : rows) KeepRememberedPickValue(r[0], FTaxaNames);
   for (int i = 0; i < 3; ++i) {
+    const bool hadChoice = RememberedValueSetting(rows[i][1]) != nullptr;
     TPickListAnalysisSetting* row = AddPickListRow(rows[i][0], FTaxaNames, rows[i][1], std::string(), true);
+    // The starting taxa become the remembered choices only when there were none; earlier choices stay for
+    // the taxa update that follows.
+    TPickListValueSetting* mirror = row->ValueSetting();
+    if (hadChoice) row->SetValueSetting(nullptr);
     if (i < static_cast<int>(FTaxaNames.size())) row->SetValue(FTaxaNames[static_cast<size_t>(i)]);
+    row->SetValueSetting(mirror);
   }
 }
 
 void TAnalysisPrefModel::AddAutomaticTreeRows() {
   if (IsPrototyperMode()) {
-    AddPickListRow("Tree to Use", {"Automatic (Neighbor-joining tree)", "Use tree from file"}, "TreeToUsePickList");
+    AddPickListRow("Tree to Use", {"Automatic (Neighbor-joining tree)", "Use tree from file"},
+                   "TreeToUsePickList");
   } else {
-    AddPickListRow("Tree to Use", {"Automatic (Neighbor-joining tree)", "Use tree from file", "Use Topology Editor"},
+    AddPickListRow("Tree to Use",
+                   {"Automatic (Neighbor-joining tree)", "Use tree from file", "Use Topology Editor"},
                    "TreeToUsePickList");
     if (Operation == dtdoMLInferSiteBySiteRates)
       AddPickListRow("Tree Contains Times", kYesNo, "YesNoPickList",
@@ -1075,19 +1104,21 @@ void TAnalysisPrefModel::AddUserTreeRows() {
     AddPickListRow("Keep user tree branch lengths", {"Yes", "No"}, "KeepUserTreeBLensPickList");
   if (Operation == dtdoEpML) {
     if (!UserTreeEdited)
-      AddPickListRow("Use times from tree file", kYesNo, "YesNoPickList",
-                     "If a rooted ultra-metric tree with times is provided, those times can be used for weighting "
-                     "mean posterior probabilities");
+      AddPickListRow(
+          "Use times from tree file", kYesNo, "YesNoPickList",
+          "If a rooted ultra-metric tree with times is provided, those times can be used for weighting "
+          "mean posterior probabilities");
     AddPickListRow("Focal Sequence", FTaxaNames, "FTaxaPickList",
-                   "The focal species or sequence for which evolutionary probabilities are to be computed", true);
+                   "The focal species or sequence for which evolutionary probabilities are to be computed",
+                   true);
   }
   AddRizIvozRows();
 }
 
 void TAnalysisPrefModel::AddRizIvozRows() {
   const TDistTreeDlgOption op = Operation;
-  if (In(op, {dtdoMLClockTest, dtdoMLClockTestLocal, dtdoRizIvozML, dtdoRizIvozBLens, dtdoRizIvozLS, dtdoDeduRodaBlens,
-              dtdoDeduRodaML, dtdoEpML, dtdoRidtML, dtdoRidtLS, dtdoRidtBlens}))
+  if (In(op, {dtdoMLClockTest, dtdoMLClockTestLocal, dtdoRizIvozML, dtdoRizIvozBLens, dtdoRizIvozLS,
+              dtdoDeduRodaBlens, dtdoDeduRodaML, dtdoEpML, dtdoRidtML, dtdoRidtLS, dtdoRidtBlens}))
     AddHeaderRow("Rizivoz Settings");
   if (op == dtdoMLClockTest) {
     AddStringRow("Clock Type", "Global clocks");
@@ -1112,25 +1143,29 @@ void TAnalysisPrefModel::AddRizIvozRows() {
 
 void TAnalysisPrefModel::AddRizIvozSubsamplingRows() {
   const bool prototype = IsPrototyperMode();
-  AddPickListRow("Variance Estimation Method", {"Analytical method", "Subsampling (fast)"}, "StdErrLbsAnalPickList",
-                 "Node height variance can be estimated using either the analytical method or using the Little "
-                 "Bootstraps sub-sampling method");
-  AddIntegerRow("Subsamples", false, true,
-                "Defines the maximum number of sub-samples that will be used. The starting number of sub-samples is 5");
+  AddPickListRow(
+      "Variance Estimation Method", {"Analytical method", "Subsampling (fast)"}, "StdErrLbsAnalPickList",
+      "Node height variance can be estimated using either the analytical method or using the Little "
+      "Bootstraps sub-sampling method");
+  AddIntegerRow(
+      "Subsamples", false, true,
+      "Defines the maximum number of sub-samples that will be used. The starting number of sub-samples is 5");
   AddIntegerRow("Replicates/subsample", false, true,
                 "Defines the maximum number of replicates to use for each sub-sample. The starting number of "
                 "replicates is 10");
-  AddFloatRow("Subsample size (%)", prototype, !prototype,
-              "Defines the percentage of sites to sample (without replacement) for each sub-sample. Alternatively, "
-              "you can use \"Sample Size Factor\" instead");
+  AddFloatRow(
+      "Subsample size (%)", prototype, !prototype,
+      "Defines the percentage of sites to sample (without replacement) for each sub-sample. Alternatively, "
+      "you can use \"Sample Size Factor\" instead");
   if (IsDeveloper()) {
     AddIntegerRow("Max No. of Sites Per Sample", prototype, !prototype, kMaxSitesDynamicHint);
     AddFloatRow("Sample Size Factor", false, true, kSampleSizeFactorHint);
     AddPickListRow("Target Precision", {"1", "2.5"}, "TargetPrecStdDevPickList", kTargetPrecisionHint);
     AddPickListRow("Skip Optimal Replicate Check", kYesNo, "YesNoPickList", kSkipReplicateCheckHint);
   }
-  AddPickListRow("Verify Result", {"No (faster)", "Yes (more accurate)"}, "YesNoFastSlowPickList",
-                 "After the calculation is complete, double the number of sites used and recalculate results");
+  AddPickListRow(
+      "Verify Result", {"No (faster)", "Yes (more accurate)"}, "YesNoFastSlowPickList",
+      "After the calculation is complete, double the number of sites used and recalculate results");
   if (IsDeveloper()) SyncSubsampleSizeFromFactor();
 }
 
@@ -1145,9 +1180,9 @@ void TAnalysisPrefModel::UpdateScopeRows() {
   } else if (op == dtdoTajimaClockTest) {
     UpdateTajimaTaxa();
   } else if (IsUserTreeOperation(op) || op == dtdoSiteCoverage) {
-    const bool fixedFile = In(op, {dtdoRizIvozML, dtdoRizIvozBLens, dtdoRizIvozLS, dtdoDeduRodaBlens, dtdoDeduRodaML,
-                                   dtdoRidtML, dtdoRidtLS, dtdoRidtBlens, dtdoLbsTiming, dtdoEpML, dtdoSiteCoverage,
-                                   dtdoLbsAnalyzeTree});
+    const bool fixedFile =
+        In(op, {dtdoRizIvozML, dtdoRizIvozBLens, dtdoRizIvozLS, dtdoDeduRodaBlens, dtdoDeduRodaML, dtdoRidtML,
+                dtdoRidtLS, dtdoRidtBlens, dtdoLbsTiming, dtdoEpML, dtdoSiteCoverage, dtdoLbsAnalyzeTree});
     if (fixedFile && !prototype && !UserTreeEdited) {
       SetRowValue("User Tree File", UserTreeFile);
     } else if (RowValueIs("Tree to Use", "Use tree from file") && !prototype) {
@@ -1217,7 +1252,8 @@ void TAnalysisPrefModel::UpdateTajimaTaxa() {
 }
 
 void TAnalysisPrefModel::UpdateClockRows() {
-  if (HasRow("Clock Stringency Type")) SetRowState("Clock Stringency Type", true, !RowValueIs("Assume Molecular Clock", "No"));
+  if (HasRow("Clock Stringency Type"))
+    SetRowState("Clock Stringency Type", true, !RowValueIs("Assume Molecular Clock", "No"));
   if (In(Operation, {dtdoRizIvozML, dtdoDeduRodaML, dtdoRidtML}) && HasRow("Variance Estimation Method")) {
     RestoreRow("Variance Estimation Method");
     if (RowValueIs("Variance Estimation Method", "Bootstrap method") && HasRow("Bootstrap Replicates")) {
@@ -1306,58 +1342,68 @@ void TAnalysisPrefModel::AddPhylogenyTestRows() {
 void TAnalysisPrefModel::AddMLTestRows() {
   const bool prototype = IsPrototyperMode();
   if (IsSubsamplingEnabled()) {
-    AddPickListRow("Test of Phylogeny",
-                   {"None", "Standard Bootstrap (slow)", "Adaptive Bootstrap (medium)", "Little Bootstraps (fast)"},
-                   "LittleBootPickList");
+    AddPickListRow(
+        "Test of Phylogeny",
+        {"None", "Standard Bootstrap (slow)", "Adaptive Bootstrap (medium)", "Little Bootstraps (fast)"},
+        "LittleBootPickList");
     AddIntegerRow("Bootstrap Replicates", true, false);
-    AddIntegerRow("Subsamples", false, true,
-                  "Defines the maximum number of sub-samples that will be used (default is 10). The starting number "
-                  "of sub-samples is 3");
-    AddIntegerRow("Replicates/subsample", false, true,
-                  "Defines the maximum number of replicates to use for each sub-sample (default is 10). The starting "
-                  "number of replicates is 3");
+    AddIntegerRow(
+        "Subsamples", false, true,
+        "Defines the maximum number of sub-samples that will be used (default is 10). The starting number "
+        "of sub-samples is 3");
+    AddIntegerRow(
+        "Replicates/subsample", false, true,
+        "Defines the maximum number of replicates to use for each sub-sample (default is 10). The starting "
+        "number of replicates is 3");
     AddFloatRow("Subsample size (%)", prototype, !prototype,
                 "Defines the target percentage of site patterns to include in each sub-sample");
     if (IsDeveloper()) {
-      AddIntegerRow("Max No. of Sites Per Sample", prototype, !prototype,
-                    "Defines the maximum number of sites to sample (without replacement) for each sub-sample");
+      AddIntegerRow(
+          "Max No. of Sites Per Sample", prototype, !prototype,
+          "Defines the maximum number of sites to sample (without replacement) for each sub-sample");
       AddFloatRow("Sample Size Factor", true, false, kSampleSizeFactorHint);
       AddPickListRow("Target Precision", {"1", "2.5"}, "TargetPrecStdDevPickList", kTargetPrecisionHint);
       AddPickListRow("Skip Optimal Replicate Check", kYesNo, "YesNoPickList", kSkipReplicateCheckHint);
     }
-    AddPickListRow("Verify Result", {"No (faster)", "Yes (more accurate)"}, "YesNoFastSlowPickList",
-                   "After the calculation is complete, double the number of sites used and recalculate results to "
-                   "check the effect of increasing site coverage");
+    AddPickListRow(
+        "Verify Result", {"No (faster)", "Yes (more accurate)"}, "YesNoFastSlowPickList",
+        "After the calculation is complete, double the number of sites used and recalculate results to "
+        "check the effect of increasing site coverage");
     if (IsDeveloper()) SyncSubsampleSizeFromFactor();
   } else {
     AddPickListRow("Test of Phylogeny", {"None", "Standard Bootstrap (slow)", "Adaptive Bootstrap (fast)"},
                    "StdAdaptiveBootPickList");
     AddIntegerRow("Bootstrap Replicates", false, true);
   }
-  AddFloatRow("Threshold", false, true, "Target precision for all bootstrap values when using adaptive bootstrap");
+  AddFloatRow("Threshold", false, true,
+              "Target precision for all bootstrap values when using adaptive bootstrap");
 }
 
 void TAnalysisPrefModel::AddModelSelectionRows() {
   const bool prototype = IsPrototyperMode();
   AddHeaderRow("Scope");
   if (IsSubsamplingEnabled()) {
-    AddPickListRow("Approach", {"DorirOzodu (fast)", "Filtered (medium)", "Full (slow)"},
-                   "opsModelSelectionApproachPickList",
-                   "Use the full sequence alignment data or subsamples of the data (for alignments with large numbers "
-                   "of sites");
+    AddPickListRow(
+        "Approach", {"DorirOzodu (fast)", "Filtered (medium)", "Full (slow)"},
+        "opsModelSelectionApproachPickList",
+        "Use the full sequence alignment data or subsamples of the data (for alignments with large numbers "
+        "of sites");
     AddFloatRow("Subsample size (%)", prototype, !prototype,
                 "Defines the target percentage of site patterns to sample for each sub-sample");
-    AddPickListRow("Verify Result", {"No (faster)", "Yes (more accurate)"}, "YesNoFastSlowPickList",
-                   "Iteratively increase the number of site patterns used and redo model selection until results have "
-                   "coalesced");
+    AddPickListRow(
+        "Verify Result", {"No (faster)", "Yes (more accurate)"}, "YesNoFastSlowPickList",
+        "Iteratively increase the number of site patterns used and redo model selection until results have "
+        "coalesced");
   } else {
     AddPickListRow("Approach", {"Full (slow)", "Filtered (fast)"}, "opsModelSelectionApproachPickListKest12",
                    "Analyze all available models or adaptively filter sub-optimal derivative models.");
   }
-  AddIntegerRow("BIC Threshold", false, true,
-                "Models whose difference in BIC value from the best model is greater than this value are discarded");
-  AddIntegerRow("AICc Threshold", false, true,
-                "Models whose difference in AICc value from the best model is greater than this value are discarded");
+  AddIntegerRow(
+      "BIC Threshold", false, true,
+      "Models whose difference in BIC value from the best model is greater than this value are discarded");
+  AddIntegerRow(
+      "AICc Threshold", false, true,
+      "Models whose difference in AICc value from the best model is greater than this value are discarded");
 }
 
 void TAnalysisPrefModel::AddUserTreeSubsamplingRows() {
@@ -1365,14 +1411,16 @@ void TAnalysisPrefModel::AddUserTreeSubsamplingRows() {
   AddHeaderRow("Scope");
   AddPickListRow("Approach", {"Standard (slow)", "Subsampling (fast)"}, "LittleBootUserTreePickList");
   if (Operation == dtdoMLComputeUserTreeBLens) {
-    AddIntegerRow("Subsamples", false, true,
-                  Format("Defines the maximum number of sub-samples that will be used. The starting number of "
-                         "sub-samples is %d",
-                         3));
-    AddIntegerRow("Replicates/subsample", false, true,
-                  Format("Defines the maximum number of replicates to use for each sub-sample. The starting number of "
-                         "replicates is %d",
-                         5));
+    AddIntegerRow(
+        "Subsamples", false, true,
+        Format("Defines the maximum number of sub-samples that will be used. The starting number of "
+               "sub-samples is %d",
+               3));
+    AddIntegerRow(
+        "Replicates/subsample", false, true,
+        Format("Defines the maximum number of replicates to use for each sub-sample. The starting number of "
+               "replicates is %d",
+               5));
   }
   AddFloatRow("Subsample size (%)", prototype, !prototype,
               "Defines the percentage of sites to sample (without replacement) for each sub-sample.");
@@ -1404,9 +1452,11 @@ void TAnalysisPrefModel::UpdatePhylogenyTestRows() {
   if (In(op, {dtdoMLComputePattern, dtdoMLTsTvBias, dtdoMLGammRates})) {
     UpdateSubsamplingRows();
   } else if (HasRow("Test of Phylogeny")) {
-    if (RowValueIn("Test of Phylogeny", {"None", "Adaptive Bootstrap (medium)", "Adaptive Bootstrap (fast)"})) {
+    if (RowValueIn("Test of Phylogeny",
+                   {"None", "Adaptive Bootstrap (medium)", "Adaptive Bootstrap (fast)"})) {
       if (TAnalysisSetting* reps = FindRow("Bootstrap Replicates")) reps->FIsApplicable = false;
-    } else if (RowValueIn("Test of Phylogeny", {"Bootstrap method", "Interior-branch test", "Standard Bootstrap (slow)"})) {
+    } else if (RowValueIn("Test of Phylogeny",
+                          {"Bootstrap method", "Interior-branch test", "Standard Bootstrap (slow)"})) {
       SetRowOn("Bootstrap Replicates");
     }
     UpdateSubsamplingRows();
@@ -1442,13 +1492,15 @@ void TAnalysisPrefModel::OnTestOfPhylogenyChanged(const std::string& caption) {
   } else if (caption == "Approach" && In(Operation, {dtdoMLTsTvBias, dtdoMLGammRates})) {
     UpdateSubsamplingRows();
   }
-  if (RowValueIn("Variance Estimation Method", {"None", "Analytical method"}) && HasRow("Bootstrap Replicates"))
+  if (RowValueIn("Variance Estimation Method", {"None", "Analytical method"}) &&
+      HasRow("Bootstrap Replicates"))
     SetRowOff("Bootstrap Replicates");
 }
 
 bool TAnalysisPrefModel::IsLittleBootstrapsChosen() const {
   if (HasRow("Test of Phylogeny")) return RowValueIs("Test of Phylogeny", "Little Bootstraps (fast)");
-  if (HasRow("Variance Estimation Method")) return RowValueIs("Variance Estimation Method", "Subsampling (fast)");
+  if (HasRow("Variance Estimation Method"))
+    return RowValueIs("Variance Estimation Method", "Subsampling (fast)");
   if (HasRow("Approach")) return RowValueIs("Approach", "Subsampling (fast)");
   return false;
 }
@@ -1530,9 +1582,9 @@ void TAnalysisPrefModel::UpdateModelSelectionRows() {
     SetRowOff("Subsample size (%)");
     SetRowOff("Verify Result");
   } else {
-    throw EKestError(Format("Application error: unexpected value for %s setting. Got %s but expected %s or %s",
-                            std::string("Approach"), approach, std::string("Standard (slow)"),
-                            std::string("DorirOzodu (fast)")));
+    throw EKestError(Format(
+        "Application error: unexpected value for %s setting. Got %s but expected %s or %s",
+        std::string("Approach"), approach, std::string("Standard (slow)"), std::string("DorirOzodu (fast)")));
   }
   UpdateSubsamplePanel(rpPercentSites, "Subsample size (%)");
 }
@@ -1547,7 +1599,8 @@ void TAnalysisPrefModel::RestoreVarianceRows() {
 }
 
 void TAnalysisPrefModel::UpdateVarianceRows() {
-  if (!HasRow("Variance Estimation Method") || In(Operation, {dtdoRizIvozML, dtdoDeduRodaML, dtdoRidtML})) return;
+  if (!HasRow("Variance Estimation Method") || In(Operation, {dtdoRizIvozML, dtdoDeduRodaML, dtdoRidtML}))
+    return;
   if (!DistPack.IsDistanceValue()) {
     SetRowValue("Variance Estimation Method", NotApplicableStr);
     SetRowValue("Bootstrap Replicates", NotApplicableStr);
@@ -1730,11 +1783,13 @@ bool TAnalysisPrefModel::UpdateModelMethodRow() {
       AddStringRow("Model/Method", "Tamura-Nei model");
   } else if (op == dtdoZEZI) {
     if (!HasRow("Model/Method")) AddStringRow("Model/Method", "Jukes-Cantor model");
-  } else if (IsMLOperation(op) && !In(op, {dtdoMLModelTest, dtdoMLIQTree, dtdoMLModelTestIQTree, dtdoMLDorirOzodu})) {
+  } else if (IsMLOperation(op) &&
+             !In(op, {dtdoMLModelTest, dtdoMLIQTree, dtdoMLModelTestIQTree, dtdoMLDorirOzodu})) {
     if (type == "Amino acid")
       modelList(kMLAmino, "MLAminoPickList");
     else if (type == "Nucleotide")
-      modelList(op == dtdoMLTsTvBias ? kMLNucTsTv : kMLNuc, op == dtdoMLTsTvBias ? "MLNucTsTvPickList" : "MLNucPickList");
+      modelList(op == dtdoMLTsTvBias ? kMLNucTsTv : kMLNuc,
+                op == dtdoMLTsTvBias ? "MLNucTsTvPickList" : "MLNucPickList");
   }
   return true;
 }
@@ -1792,7 +1847,7 @@ void TAnalysisPrefModel::UpdateSubstitutionRows(const std::string& changed) {
   }
   if (changed == "Substitutions Type" || changed == "Model/Method") {
     const bool modified = RowValueIn("Model/Method", {"Modified Nei-Gojobori method (Proportion)",
-                                                       "Modified Nei-Gojobori method (Jukes-Cantor)"});
+                                                      "Modified Nei-Gojobori method (Jukes-Cantor)"});
     SetRowState("Fixed Transition/Transversion Ratio", !modified, modified);
   }
   RebuildSettingsText();
@@ -1811,7 +1866,8 @@ void TAnalysisPrefModel::UpdateRatesRows() {
   RestoreRow("Substitutions to Include");
   if (HasRow("Rates among Sites") && op != dtdoZEZI) {
     const bool noUniform = In(op, {dtdoMLGammRates, dtdoMLInferSiteBySiteRates});
-    if (IsMLOperation(op) && !In(op, {dtdoMLModelTestIQTree, dtdoLbsInference, dtdoLbsAnalyzeTree, dtdoLbsTiming}) &&
+    if (IsMLOperation(op) &&
+        !In(op, {dtdoMLModelTestIQTree, dtdoLbsInference, dtdoLbsAnalyzeTree, dtdoLbsTiming}) &&
         DistPack.GammaApplicable()) {
       ChangePickList("Rates among Sites", noUniform ? kRatesMLNoUniform : kRatesML,
                      noUniform ? "RateAmongSitesNoUniformPickList" : "RateAmongSitesGammaPickList");
@@ -1826,8 +1882,10 @@ void TAnalysisPrefModel::UpdateRatesRows() {
   if (HasRow("Gamma Parameter")) {
     const bool noGammaModel = RowValueIn("Model/Method", {"LogDet", "No. of differences", "p-distance"});
     const bool synNonsyn = RowValueIs("Substitutions Type", "Syn-Nonsynonymous");
-    if (noGammaModel || synNonsyn) ChangePickList("Rates among Sites", kRatesUniformOnly, "RateAmonSitesUniformOnlyPickList");
-    if (RowValueIn("Rates among Sites", {"Uniform Rates", "Has Invariant Sites (I)"}) || synNonsyn || noGammaModel) {
+    if (noGammaModel || synNonsyn)
+      ChangePickList("Rates among Sites", kRatesUniformOnly, "RateAmonSitesUniformOnlyPickList");
+    if (RowValueIn("Rates among Sites", {"Uniform Rates", "Has Invariant Sites (I)"}) || synNonsyn ||
+        noGammaModel) {
       SetRowValue("Gamma Parameter", NotApplicableStr);
     } else {
       SetRowState("Gamma Parameter", false, FindRow("Gamma Parameter")->FIsApplicable);
@@ -1987,7 +2045,8 @@ void TAnalysisPrefModel::AddTreeInferenceRows() {
     if (!IsPrototyperMode()) initial.push_back("Use Topology Editor");
     AddPickListRow("Initial Tree for ML", initial, "MLInitialTreesPickList");
     if (op == dtdoMLTree)
-      AddIntegerRow("No. of Initial Trees", true, true, "Number of random addition parsimony trees to search");
+      AddIntegerRow("No. of Initial Trees", true, true,
+                    "Number of random addition parsimony trees to search");
     if (!IsPrototyperMode()) AddStringRow("Initial Tree File", NotApplicableStr, true, false);
   }
   if (In(op, {dtdoMLModelTest, dtdoMLTree, dtdoMLComputePattern, dtdoMLTsTvBias, dtdoMLGammRates,
@@ -2007,7 +2066,8 @@ void TAnalysisPrefModel::UpdateTreeInferenceRows() {
     } else if (method == "Min-Mini Heuristic") {
       RestoreRow("MP Search level");
       SetRowValue("No. of Initial Trees (random addition)", NotApplicableStr);
-    } else if (method == "Subtree-Pruning-Regrafting (SPR)" || method == "Tree-Bisection-Reconnection (TBR)") {
+    } else if (method == "Subtree-Pruning-Regrafting (SPR)" ||
+               method == "Tree-Bisection-Reconnection (TBR)") {
       RestoreRow("MP Search level");
       RestoreRow("No. of Initial Trees (random addition)");
       SetRowOn("MP Search level");
@@ -2047,8 +2107,8 @@ void TAnalysisPrefModel::AddSimilarityCutoffRows() {
 void TAnalysisPrefModel::RestoreSimilarityCutoff() {
   if (Operation != dtdoZEZI) return;
   auto* row = dynamic_cast<TFloatAnalysisSetting*>(FindRow("% SNVs for Identical sequences"));
-  const auto* remembered =
-      dynamic_cast<const TFloatAnalysisSetting*>(FindRememberedSetting("% SNVs for Identical sequences", stFloat));
+  const auto* remembered = dynamic_cast<const TFloatAnalysisSetting*>(
+      FindRememberedSetting("% SNVs for Identical sequences", stFloat));
   if (row && remembered) row->FValue = remembered->FValue;
 }
 
@@ -2056,15 +2116,17 @@ void TAnalysisPrefModel::AddSystemResourceRows() {
   const TDistTreeDlgOption op = Operation;
   const int processors = GetNumberOfCores();
   const bool multiRunning = FRunning && FRunning->MultithreadedCalcRunning();
-  if (In(op, {dtdoMLClockTest, dtdoMLClockTestLocal, dtdoMLModelTest, dtdoMLTree, dtdoMLInferAncSeq, dtdoRizIvozML,
-              dtdoMLInferAncSeqVorel, dtdoDeduRodaML, dtdoEpML, dtdoRidtML, dtdoZEZI, dtdoMLComputeUserTreeBLens}) ||
-      InRange(op, dtdoMLComputePattern, dtdoMLInferSiteBySiteRates) || InRange(op, dtdoMLDorirOzodu, dtdoLbsTiming)) {
+  if (In(op, {dtdoMLClockTest, dtdoMLClockTestLocal, dtdoMLModelTest, dtdoMLTree, dtdoMLInferAncSeq,
+              dtdoRizIvozML, dtdoMLInferAncSeqVorel, dtdoDeduRodaML, dtdoEpML, dtdoRidtML, dtdoZEZI,
+              dtdoMLComputeUserTreeBLens}) ||
+      InRange(op, dtdoMLComputePattern, dtdoMLInferSiteBySiteRates) ||
+      InRange(op, dtdoMLDorirOzodu, dtdoLbsTiming)) {
     AddHeaderRow("System Resource Usage");
     AddIntegerRow("Number of Threads", processors < 2 || multiRunning, true);
   } else if (In(op, {dtdoNJTree, dtdoMETree, dtdoMPTree, dtdoUPGMATree})) {
     AddHeaderRow("System Resource Usage");
     if (RowApplicable("Bootstrap Replicates"))
-      AddIntegerRow("Number of Threads", processors < 2, processors > 1);
+      AddIntegerRow("Number of Threads", processors<2, processors> 1);
     else
       AddIntegerRow("Number of Threads", true, false);
   }
@@ -2079,15 +2141,17 @@ void TAnalysisPrefModel::UpdateThreadRows() {
   if (threads) {
     const int processors = GetNumberOfCores();
     if (processors != 1 || prototype) {
-      const bool restricted = (IsMLOperation(Operation) && FRunning && FRunning->NumSingleThreadMLRuns() > 0) ||
-                              (FRunning && FRunning->MultithreadedCalcRunning());
+      const bool restricted =
+          (IsMLOperation(Operation) && FRunning && FRunning->NumSingleThreadMLRuns() > 0) ||
+          (FRunning && FRunning->MultithreadedCalcRunning());
       if (restricted) {
         // Shown read-only with the reason, so it stays applicable (the text alone would hide the row).
         SetRowValue("Number of Threads", MultithreadRestrictedStr);
         threads->SetReadOnlyAndApplicable(true, true);
       } else {
         if (HasRow("Bootstrap Replicates")) {
-          if (RowApplicable("Bootstrap Replicates") || (IsMLOperation(Operation) && Operation != dtdoMLIQTree))
+          if (RowApplicable("Bootstrap Replicates") ||
+              (IsMLOperation(Operation) && Operation != dtdoMLIQTree))
             SetRowOn("Number of Threads");
           else
             threads->FIsReadOnly = true;
@@ -2118,14 +2182,16 @@ void TAnalysisPrefModel::OnIntegerEdited(const std::string& name, int value) {
   auto* row = dynamic_cast<TIntegerAnalysisSetting*>(FindRow(name));
   if (!row) return;
   row->FValue = value;
-  if (auto* copy = dynamic_cast<TIntegerAnalysisSetting*>(FindRememberedSetting(name, stInteger))) copy->FValue = value;
+  if (auto* copy = dynamic_cast<TIntegerAnalysisSetting*>(FindRememberedSetting(name, stInteger)))
+    copy->FValue = value;
 }
 
 void TAnalysisPrefModel::OnFloatEdited(const std::string& name, double value) {
   auto* row = dynamic_cast<TFloatAnalysisSetting*>(FindRow(name));
   if (!row) return;
   row->FValue = value;
-  if (auto* copy = dynamic_cast<TFloatAnalysisSetting*>(FindRememberedSetting(name, stFloat))) copy->FValue = value;
+  if (auto* copy = dynamic_cast<TFloatAnalysisSetting*>(FindRememberedSetting(name, stFloat)))
+    copy->FValue = value;
   if (name == "Sample Size Factor" && HasRow("Subsample size (%)")) SyncSubsampleSizeFromFactor();
 }
 
@@ -2144,7 +2210,8 @@ bool TAnalysisPrefModel::OnCodonPositionClicked(int position, bool checked) {
 bool TAnalysisPrefModel::OnLabelCheckClicked(int index, bool checked) {
   if (index < 0 || index >= static_cast<int>(LabelChecks.size())) return false;
   LabelChecks[static_cast<size_t>(index)].Checked = checked;
-  const bool any = std::any_of(LabelChecks.begin(), LabelChecks.end(), [](const TLabelCheck& c) { return c.Checked; });
+  const bool any =
+      std::any_of(LabelChecks.begin(), LabelChecks.end(), [](const TLabelCheck& c) { return c.Checked; });
   if (!any) {
     LabelChecks[static_cast<size_t>(index)].Checked = true;
     UI().ShowMessage(
@@ -2172,7 +2239,8 @@ void TAnalysisPrefModel::PanelValuesIntoRows() {
     row->FValue = static_cast<int>(std::lround(NumSamples.Value));
   if (auto* row = dynamic_cast<TIntegerAnalysisSetting*>(FindRow("Replicates/subsample")))
     row->FValue = static_cast<int>(std::lround(NumReplicates.Value));
-  if (auto* row = dynamic_cast<TFloatAnalysisSetting*>(FindRow("Subsample size (%)"))) row->FValue = PercentSites.Value;
+  if (auto* row = dynamic_cast<TFloatAnalysisSetting*>(FindRow("Subsample size (%)")))
+    row->FValue = PercentSites.Value;
 }
 
 }  // namespace kest

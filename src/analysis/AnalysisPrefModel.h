@@ -118,8 +118,10 @@ class TAnalysisPrefModel {
   std::string GetRowValue(const std::string& name) const;
   bool RowValueIs(const std::string& name, const std::string& text) const;
   bool RowValueIn(const std::string& name, std::initializer_list<const char*> texts) const;
-  void SetRowValue(const std::string& name, const std::string& value, const std::string& items = std::string());
-  void ChangePickList(const std::string& name, const std::vector<std::string>& items, const std::string& pickListName);
+  void SetRowValue(const std::string& name, const std::string& value,
+                   const std::string& items = std::string());
+  void ChangePickList(const std::string& name, const std::vector<std::string>& items,
+                      const std::string& pickListName);
 
   // Remembered settings.
   TAnalysisSetting* FindRememberedSetting(const std::string& name, TSettingType kind) const;
@@ -181,13 +183,13 @@ class TAnalysisPrefModel {
   TAnalysisSetting* AddStringRow(const std::string& name, const std::string& value, bool readOnly = true,
                                  bool applicable = true, const std::string& hint = std::string());
   void AddHeaderRow(const std::string& name);
-  TIntegerAnalysisSetting* AddIntegerRow(const std::string& name, bool readOnly = false, bool applicable = true,
-                                         const std::string& hint = std::string());
+  TIntegerAnalysisSetting* AddIntegerRow(const std::string& name, bool readOnly = false,
+                                         bool applicable = true, const std::string& hint = std::string());
   TFloatAnalysisSetting* AddFloatRow(const std::string& name, bool readOnly = false, bool applicable = true,
                                      const std::string& hint = std::string());
   TPickListAnalysisSetting* AddPickListRow(const std::string& name, const std::vector<std::string>& items,
-                                           const std::string& pickListName, const std::string& hint = std::string(),
-                                           bool wholeItems = false);
+                                           const std::string& pickListName,
+                                           const std::string& hint = std::string(), bool wholeItems = false);
   void SetRowOn(const std::string& name);
   void SetRowOff(const std::string& name);
   void SetRowState(const std::string& name, bool readOnly, bool applicable);

@@ -81,7 +81,8 @@ std::string WithoutQuotes(const std::string& text) {
 }
 
 void BaseLoadOrFail(TAnalysisSetting& setting, const std::string& json) {
-  if (!setting.TAnalysisSetting::LoadFromJson(json)) throw EKestError("failed to load JSON for TAnalysisSetting");
+  if (!setting.TAnalysisSetting::LoadFromJson(json))
+    throw EKestError("failed to load JSON for TAnalysisSetting");
 }
 
 // Known item lists whose default is not their first item.
@@ -92,14 +93,15 @@ struct TDefaultRule {
 
 const std::vector<TDefaultRule>& DefaultRules() {
   static const std::vector<TDefaultRule> rules = {
-      {{"No. of differences", "p-distance", "Jukes-Cantor model", "Kimura 2-parameter model", "Tajima-Nei model",
-        "Tamura 3-parameter model", "Tamura-Nei model", "Maximum Composite Likelihood", "LogDet"},
+      {{"No. of differences", "p-distance", "Jukes-Cantor model", "Kimura 2-parameter model",
+        "Tajima-Nei model", "Tamura 3-parameter model", "Tamura-Nei model", "Maximum Composite Likelihood",
+        "LogDet"},
        "Maximum Composite Likelihood"},
       {{"No. of differences", "p-distance", "Poisson model", "Equal input model", "Dayhoff model",
         "Jones-Taylor-Thornton (JTT) model"},
        "Poisson model"},
-      {{"Jukes-Cantor model", "Kimura 2-parameter model", "Tamura 3-parameter model", "Hasegawa-Kishino-Yano model",
-        "Tamura-Nei model", "General Time Reversible model"},
+      {{"Jukes-Cantor model", "Kimura 2-parameter model", "Tamura 3-parameter model",
+        "Hasegawa-Kishino-Yano model", "Tamura-Nei model", "General Time Reversible model"},
        "Tamura-Nei model"},
       {{"Nei-Gojobori method (No. of Differences)", "Nei-Gojobori method (Proportion)",
         "Nei-Gojobori method (Jukes-Cantor)", "Modified Nei-Gojobori method (Proportion)",
@@ -109,9 +111,10 @@ const std::vector<TDefaultRule>& DefaultRules() {
       {{"Nei-Gojobori method (Proportion)", "Modified Nei-Gojobori method (Proportion)"},
        "Nei-Gojobori method (Proportion)"},
       {{"Poisson model", "Equal input model", "Dayhoff model", "Dayhoff model with Freqs. (+F)",
-        "Jones-Taylor-Thornton (JTT) model", "JTT with Freqs. (+F) model", "WAG model", "WAG with Freqs. (+F) model",
-        "LG model", "LG with Freqs. (+F) model", "General Reversible Mitochondrial (mtREV)",
-        "mtREV with Freqs. (+F) model", "General Reversible Chloroplast (cpREV)", "cpREV with Freqs. (+F) model",
+        "Jones-Taylor-Thornton (JTT) model", "JTT with Freqs. (+F) model", "WAG model",
+        "WAG with Freqs. (+F) model", "LG model", "LG with Freqs. (+F) model",
+        "General Reversible Mitochondrial (mtREV)", "mtREV with Freqs. (+F) model",
+        "General Reversible Chloroplast (cpREV)", "cpREV with Freqs. (+F) model",
         "General Reverse Transcriptase model (rtREV)", "rtREV with Freqs. (+F) model"},
        "Jones-Taylor-Thornton (JTT) model"},
       {{"Complete deletion", "Pairwise deletion", "Partial deletion"}, "Pairwise deletion"},
@@ -140,7 +143,8 @@ bool SettingTypeFromName(const std::string& name, TSettingType& type) {
 
 TAnalysisSetting::TAnalysisSetting(int indentLevel) : TAnalysisSetting(indentLevel, stNone) {}
 
-TAnalysisSetting::TAnalysisSetting(int indentLevel, TSettingType type) : FIndentLevel(indentLevel), FSettingType(type) {}
+TAnalysisSetting::TAnalysisSetting(int indentLevel, TSettingType type)
+    : FIndentLevel(indentLevel), FSettingType(type) {}
 
 void TAnalysisSetting::SetName(const std::string& name) {
   if (name == FName) return;
@@ -255,7 +259,8 @@ ordered_json TStringAnalysisSetting::ToJson() const {
 
 bool TStringAnalysisSetting::LoadFromJson(const std::string& json) {
   BaseLoadOrFail(*this, json);
-  FStringValue = RequiredString(ParseObject(json, "failed to parse JSON data"), "FStringValue", "missing stringValue");
+  FStringValue =
+      RequiredString(ParseObject(json, "failed to parse JSON data"), "FStringValue", "missing stringValue");
   return true;
 }
 
@@ -487,7 +492,8 @@ bool TPickListAnalysisSetting::SetStringValue(const std::string& value) {
 void TPickListAnalysisSetting::SetItemIndex(int index) {
   RebuildItems();
   FItemIndex = index;
-  if (index >= 0 && index < static_cast<int>(FPickList.size())) SetValue(FPickList[static_cast<size_t>(index)]);
+  if (index >= 0 && index < static_cast<int>(FPickList.size()))
+    SetValue(FPickList[static_cast<size_t>(index)]);
 }
 
 std::string TPickListAnalysisSetting::GetStringValue() const {
@@ -646,7 +652,8 @@ bool TMultiPickListSetting::LoadFromJson(const std::string& json) {
 }
 
 bool TMultiPickListSetting::IsItemChecked(int index) const {
-  return index >= 0 && index < static_cast<int>(FCheckedItems.size()) && FCheckedItems[static_cast<size_t>(index)];
+  return index >= 0 && index < static_cast<int>(FCheckedItems.size()) &&
+         FCheckedItems[static_cast<size_t>(index)];
 }
 
 void TMultiPickListSetting::SetItemChecked(int index, bool checked) {

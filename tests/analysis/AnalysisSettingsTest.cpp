@@ -50,15 +50,18 @@ TEST(AnalysisSettingValues, TextRulesOfEveryKind) {
       {"integer in range", [] { return IntegerSetting(0, 100, 7); }, "100", true, "100"},
       {"integer above max", [] { return IntegerSetting(0, 100, 7); }, "101", false, "7"},
       {"integer not a number", [] { return IntegerSetting(0, 100, 7); }, "abc", false, "7"},
-      {"integer not applicable", [] { return IntegerSetting(0, 100, 7); }, "Not Applicable", true, "Not Applicable"},
-      {"integer restricted", [] { return IntegerSetting(0, 100, 7); }, "Multithreading restricted to single ML analysis",
-       true, "Multithreading restricted to single ML analysis"},
+      {"integer not applicable", [] { return IntegerSetting(0, 100, 7); }, "Not Applicable", true,
+       "Not Applicable"},
+      {"integer restricted", [] { return IntegerSetting(0, 100, 7); },
+       "Multithreading restricted to single ML analysis", true,
+       "Multithreading restricted to single ML analysis"},
       {"float precision 2", [] { return FloatSetting(0, 1, 0.1); }, "0.5", true, "0.50"},
       {"float precision 3", [] { return FloatSetting(0, 1, 0.1, 3); }, "0.25", true, "0.250"},
       {"float below min", [] { return FloatSetting(0.05, 999, 1); }, "0.01", false, "1.00"},
       {"float above max", [] { return FloatSetting(0.05, 999, 1); }, "1000", false, "1.00"},
       {"float not a number", [] { return FloatSetting(0.05, 999, 1); }, "x1", false, "1.00"},
-      {"float not applicable", [] { return FloatSetting(0.05, 999, 1); }, "Not Applicable", true, "Not Applicable"},
+      {"float not applicable", [] { return FloatSetting(0.05, 999, 1); }, "Not Applicable", true,
+       "Not Applicable"},
       {"string any text",
        [] {
          auto s = std::make_unique<TStringAnalysisSetting>(0);
@@ -274,7 +277,8 @@ TEST(AnalysisSettingJson, RoundTripOfEveryKind) {
     EXPECT_EQ(back->FHint, original->FHint) << label;
     EXPECT_EQ(back->GetShortCmdFlag(), original->GetShortCmdFlag()) << label;
     // A multi pick list's long flag names its checked items, and checks are not part of the form.
-    EXPECT_EQ(back->GetLongCmdFlag(), original->SettingType() == stMultiPickList ? "" : original->GetLongCmdFlag())
+    EXPECT_EQ(back->GetLongCmdFlag(),
+              original->SettingType() == stMultiPickList ? "" : original->GetLongCmdFlag())
         << label;
     EXPECT_EQ(back->GetRawValueString(), original->GetRawValueString()) << label;
     // The JSON form of the copy is the original's, except what reading leaves out on purpose.
@@ -349,7 +353,8 @@ TEST(AnalysisSettingJson, FailuresNameTheMissingPart) {
       {without("FMax"), "missing max value"},
       {badType.dump(), "missing FValue"},
   };
-  for (const TCase& c : cases) EXPECT_EQ(MessageOf([&] { CreateSettingFromJson(c.Json); }), c.Message) << c.Json;
+  for (const TCase& c : cases)
+    EXPECT_EQ(MessageOf([&] { CreateSettingFromJson(c.Json); }), c.Message) << c.Json;
 
   nlohmann::ordered_json none = j;
   none["FSettingType"] = "stNone";

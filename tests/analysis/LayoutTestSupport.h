@@ -79,8 +79,8 @@ class TLayoutMachine {
 // One row: name, shown value, read-only, applicable, indent, pick-list name.
 inline nlohmann::ordered_json RowOf(const TAnalysisSetting& s) {
   const auto* pick = dynamic_cast<const TPickListAnalysisSetting*>(&s);
-  return nlohmann::ordered_json::array(
-      {s.Name(), s.GetStringValue(), s.FIsReadOnly, s.IsApplicable(), s.FIndentLevel, pick ? pick->FPickListName : ""});
+  return nlohmann::ordered_json::array({s.Name(), s.GetStringValue(), s.FIsReadOnly, s.IsApplicable(),
+                                        s.FIndentLevel, pick ? pick->FPickListName : ""});
 }
 
 inline std::vector<std::string> RowLines(const TAnalysisPrefModel& model) {

@@ -116,7 +116,8 @@ TEST(OptionLayoutGolden, UnhandledOperationGetsOnlyTheHeader) {
     TAnalysisPrefModel model;
     machine.Prepare(model, op);
     model.BuildOptionRows();
-    EXPECT_EQ(test::RowLines(model), std::vector<std::string>{R"(["Analysis","====================",true,true,0,""])"})
+    EXPECT_EQ(test::RowLines(model),
+              std::vector<std::string>{R"(["Analysis","====================",true,true,0,""])"})
         << DistTreeDlgOptionName(op);
   }
 }
