@@ -108,6 +108,8 @@ class TAnalysisPrefModel {
   void RefreshShownRows();
   void PlaceEditorPanels();
   void SetHelpContextForOperation();
+  // True while a layout is built or updated: the window draws nothing meanwhile.
+  bool IsUpdating() const { return FUpdateDepth > 0; }
   int HelpContext() const { return FHelpContext; }
   const std::string& SummaryCaption() const { return FSummaryCaption; }
 

@@ -9,71 +9,12 @@ namespace {
 
 using test::TLayoutData;
 
-// Every operation that a section builder of the layouts names.
-const TDistTreeDlgOption kLayoutOperations[] = {dtdoPairwiseDist,
-                                                dtdoOverallMean,
-                                                dtdoWithinGroupMean,
-                                                dtdoBetweenGroupMean,
-                                                dtdoNetGroupMean,
-                                                dtdoAvgDiversityWithinSubPops,
-                                                dtdoAvgDiversityForEntirePop,
-                                                dtdoInterPopDiversity,
-                                                dtdoPropOfInterPopDiversity,
-                                                dtdoSelectionExactTest,
-                                                dtdoSelectionZTest,
-                                                dtdoTajimaNeutralityTest,
-                                                dtdoTajimaClockTest,
-                                                dtdoMLClockTest,
-                                                dtdoMLClockTestLocal,
-                                                dtdoMLModelTest,
-                                                dtdoCompositionDistance,
-                                                dtdoDisparityIndex,
-                                                dtdoDisparityIndexTest,
-                                                dtdoMCLComputePattern,
-                                                dtdoMCLTsTvBias,
-                                                dtdoNJTree,
-                                                dtdoMETree,
-                                                dtdoMPTree,
-                                                dtdoUPGMATree,
-                                                dtdoMLTree,
-                                                dtdoOLSInteriorBranchTest,
-                                                dtdoMPInferAncSeq,
-                                                dtdoMLInferAncSeq,
-                                                dtdoMPPredictLivingSeq,
-                                                dtdoMLPredictLivingSeq,
-                                                dtdoMLComputePattern,
-                                                dtdoMLTsTvBias,
-                                                dtdoMLGammRates,
-                                                dtdoMLInferSiteBySiteRates,
-                                                dtdoMLCodonOmega,
-                                                dtdoMPComputeUserTreeBLens,
-                                                dtdoOLSComputeUserTreeBLens,
-                                                dtdoMLComputeUserTreeBLens,
-                                                dtdoRizIvozML,
-                                                dtdoRizIvozBLens,
-                                                dtdoRizIvozLS,
-                                                dtdoMPInferAncSeqVorel,
-                                                dtdoMLInferAncSeqVorel,
-                                                dtdoDeduRodaBlens,
-                                                dtdoDeduRodaML,
-                                                dtdoEpML,
-                                                dtdoMLIQTree,
-                                                dtdoRidtML,
-                                                dtdoRidtLS,
-                                                dtdoRidtBlens,
-                                                dtdoZEZI,
-                                                dtdoSiteCoverage,
-                                                dtdoMLModelTestIQTree,
-                                                dtdoMLDorirOzodu,
-                                                dtdoLbsInference,
-                                                dtdoLbsAnalyzeTree,
-                                                dtdoLbsTiming};
-
-// Each golden file holds one mode over one kind of data: operation name -> rows.
+// Each golden file holds one mode over one kind of data: operation name -> rows, for every operation.
 std::string LayoutsText(const test::TLayoutMachine& machine) {
   std::string text = "{\n";
   bool firstOp = true;
-  for (TDistTreeDlgOption op : kLayoutOperations) {
+  for (int code = 0; code < DistTreeDlgOptionCount; ++code) {
+    const auto op = static_cast<TDistTreeDlgOption>(code);
     TAnalysisPrefModel model;
     machine.Prepare(model, op);
     model.BuildOptionRows();
