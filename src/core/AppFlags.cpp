@@ -4,6 +4,7 @@ namespace kest {
 namespace {
 std::atomic<bool> gDeveloper{false};
 std::atomic<bool> gPrototyper{false};
+std::atomic<bool> gSubsampling{false};
 }  // namespace
 
 bool IsDeveloper() {
@@ -17,6 +18,12 @@ bool IsPrototyperMode() {
 }
 void SetIsPrototyperMode(bool on) {
   gPrototyper.store(on);
+}
+bool IsSubsamplingEnabled() {
+  return gSubsampling.load();
+}
+void SetIsSubsamplingEnabled(bool on) {
+  gSubsampling.store(on);
 }
 
 }  // namespace kest

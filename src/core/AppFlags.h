@@ -12,4 +12,8 @@ void SetIsDeveloper(bool on);
 bool IsPrototyperMode();
 void SetIsPrototyperMode(bool on);
 
+// Subsampling: off at start; offers the little-bootstrap and subsampling options of likelihood analyses.
+bool IsSubsamplingEnabled();
+void SetIsSubsamplingEnabled(bool on);
+
 }  // namespace kest

@@ -1,0 +1,2246 @@
+#include "analysis/AnalysisPrefModel.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "core/AnalysisCodes.h"
+#include "core/AppFlags.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/UIServices.h"
+
+namespace kest {
+
+namespace {
+
+using TItems = std::vector<std::string>;
+
+bool In(TDistTreeDlgOption op, std::initializer_list<TDistTreeDlgOption> ops) {
+  return std::find(ops.begin(), ops.end(), op) != ops.end();
+}
+bool InRange(TDistTreeDlgOption op, TDistTreeDlgOption first, TDistTreeDlgOption last) {
+  return op >= first && op <= last;
+}
+
+std::string Join(const TItems& items) {
+  std::string out;
+  for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + items[i];
+  return out;
+}
+
+bool Contains(const TItems& items, const std::string& text) {
+  return std::find(items.begin(), items.end(), text) != items.end();
+}
+
+// Pick lists of the layouts.
+const TItems kSubstTypesCoding = {"Nucleotide", "Syn-Nonsynonymous", "Amino acid"};
+const TItems kSubstTypesML = {"Nucleotide", "Amino acid"};
+const TItems kSubstTypesCodon = {"Nucleotide", "Amino acid", "Codon"};
+const TItems kDistNuc = {"No. of differences",
+                         "p-distance",
+                         "Jukes-Cantor model",
+                         "Kimura 2-parameter model",
+                         "Tajima-Nei model",
+                         "Tamura 3-parameter model",
+                         "Tamura-Nei model",
+                         "Maximum Composite Likelihood",
+                         "LogDet"};
+const TItems kDistAmino = {"No. of differences", "p-distance",    "Poisson model",
+                           "Equal input model",  "Dayhoff model", "Jones-Taylor-Thornton (JTT) model"};
+const TItems kDistSynNonsyn = {
+    "Nei-Gojobori method (No. of Differences)",    "Nei-Gojobori method (Proportion)",
+    "Nei-Gojobori method (Jukes-Cantor)",          "Modified Nei-Gojobori method (Proportion)",
+    "Modified Nei-Gojobori method (Jukes-Cantor)", "Li-Wu-Luo method (Kimura 2-para)",
+    "Pamilo-Bianchi-Li method (Kimura 2-para)",    "Modified Comeron method (Kimura 2-para)"};
+const TItems kFisherSelTest = {"Nei-Gojobori method (Proportion)",
+                               "Modified Nei-Gojobori method (Proportion)"};
+const TItems kZSelTest(kDistSynNonsyn.begin() + 1, kDistSynNonsyn.end());
+const TItems kMLNuc = {"Jukes-Cantor model",       "Kimura 2-parameter model",
+                       "Tamura 3-parameter model", "Hasegawa-Kishino-Yano model",
+                       "Tamura-Nei model",         "General Time Reversible model"};
+const TItems kMLNucTsTv(kMLNuc.begin() + 1, kMLNuc.end());
+const TItems kMLAmino = {"Poisson model",
+                         "Equal input model",
+                         "Dayhoff model",
+                         "Dayhoff model with Freqs. (+F)",
+                         "Jones-Taylor-Thornton (JTT) model",
+                         "JTT with Freqs. (+F) model",
+                         "WAG model",
+                         "WAG with Freqs. (+F) model",
+                         "LG model",
+                         "LG with Freqs. (+F) model",
+                         "General Reversible Mitochondrial (mtREV)",
+                         "mtREV with Freqs. (+F) model",
+                         "General Reversible Chloroplast (cpREV)",
+                         "cpREV with Freqs. (+F) model",
+                         "General Reverse Transcriptase model (rtREV)",
+                         "rtREV with Freqs. (+F) model"};
+const TItems kGeneticCodes = {"Standard",
+                              "Vertebrate Mitochondrial",
+                              "Invertebrate Mitochondrial",
+                              "Yeast Mitochondrial",
+                              "Mold Mitochondrial",
+                              "Protozoan Mitochondrial",
+                              "Coelenterate Mitochondrial",
+                              "Mycoplasma",
+                              "Spiroplasma",
+                              "Ciliate Nuclear",
+                              "Dasycladacean Nuclear",
+                              "Hexamita Nuclear",
+                              "Echinoderm Mitochondrial",
+                              "Euplotid Nuclear",
+                              "Bacterial Plastid",
+                              "Plant Plastid",
+                              "Alternative Yeast Nuclear",
+                              "Ascidian Mitochondrial",
+                              "Flatworm Mitochondrial",
+                              "Blepharisma Macronuclear",
+                              "Chlorophycean Mitochondrial",
+                              "Trematode Mitochondrial",
+                              "Scenedesmus obliquus Mitochondrial",
+                              "Thraustochytrium Mitochondrial"};
+const TItems kGeneticCodesOmega = {"Universal code",
+                                   "Vertebrate mitochondrial DNA code",
+                                   "Invertebrate mitochondrial DNA code",
+                                   "Yeast mitochondrial DNA code",
+                                   "Mold, Protozoan and Coelenterate mt; Mycloplasma/Spiroplasma",
+                                   "Ciliate, Dasycladacean and Hexamita Nuclear code",
+                                   "Echinoderm mitochondrial DNA code",
+                                   "Euplotid Nuclear code",
+                                   "Alternative Yeast Nuclear code",
+                                   "Ascidian mitochondrial DNA code",
+                                   "Flatworm mitochondrial DNA code",
+                                   "Blepharisma Nuclear code"};
+const TItems kRatesDist = {"Uniform Rates", "Gamma Distributed (G)"};
+const TItems kRatesML = {"Uniform Rates", "Gamma Distributed (G)", "Has Invariant Sites (I)",
+                         "Gamma Distributed With Invariant Sites (G+I)"};
+const TItems kRatesMLNoUniform(kRatesML.begin() + 1, kRatesML.end());
+const TItems kRatesUniformOnly = {"Uniform Rates"};
+const TItems kPatterns = {"Same (Homogeneous)", "Different (Heterogeneous)"};
+const TItems kPatternsHomo = {"Same (Homogeneous)"};
+const TItems kAllSubst = {"All"};
+const TItems kTajimaClockTsTv = {"All", "s: Transitions only", "v: Transversions only",
+                                 "Use s and v separately"};
+const TItems kTsTv = {"d: Transitions + Transversions", "s: Transitions only", "v: Transversions only",
+                      "R = s/v"};
+const TItems kTsTvTree(kTsTv.begin(), kTsTv.begin() + 3);
+const TItems kNGNoOfDiff = {"s: Synonymous only", "n: Nonsynonymous only"};
+const TItems kNG = {"s: Synonymous only", "n: Nonsynonymous only", "Difference (s - n)",
+                    "Difference (n - s)"};
+const TItems kLwl = {"s: Synonymous only",
+                     "n: Nonsynonymous only",
+                     "At 4-fold degenerate sites only",
+                     "At 0-fold degenerate sites only",
+                     "Difference (s - n)",
+                     "Difference (n - s)"};
+const TItems kLwlTree(kLwl.begin(), kLwl.begin() + 4);
+const TItems kGapsPairwise = {"Complete deletion", "Pairwise deletion", "Partial deletion"};
+const TItems kGapsAllSites = {"Complete deletion", "Use all sites", "Partial deletion"};
+const TItems kGapsCompleteOnly = {"Complete deletion"};
+const TItems kGapsAllSitesOnly = {"Use all sites"};
+const TItems kLabelledSites = {"All Sites", "Sites with Selected Labels", "Unlabelled Sites"};
+const TItems kMolClock = {"No", "Yes"};
+const TItems kYesNo = {"No", "Yes"};
+const TItems kMPSearch = {"Subtree-Pruning-Regrafting (SPR)", "Tree-Bisection-Reconnection (TBR)",
+                          "Min-Mini Heuristic", "Max-mini Branch-&-bound"};
+const TItems kMLSearch = {"Nearest-Neighbor-Interchange (NNI)",
+                          "Subtree-Pruning-Regrafting - Fast (SPR level 3)",
+                          "Subtree-Pruning-Regrafting - Extensive (SPR level 5)"};
+const TItems kSearchFilter = {"None", "Weak", "Moderate", "Strong"};
+
+const char* const kSampleSizeFactorHint =
+    "Specifies sub-sample size as a fractional power of the total number of sites. Must be a value between "
+    "0.5 "
+    "and 1.0 (inclusive). Using this option, sub-sample size is calculated as "
+    "ceiling(alignment_length^Sample "
+    "Size Factor).";
+const char* const kTargetPrecisionHint =
+    "Little Bootstraps will check if the standard deviation of computed precision is greater than 2 times "
+    "the "
+    "value specified and increase the number of replicates per sub-sample if so";
+const char* const kSkipReplicateCheckHint =
+    "Speed up the calculation by skipping the step to compare replicate trees within a sub-sample for best "
+    "fit "
+    "to data";
+const char* const kMaxSitesDynamicHint =
+    "Defines the maximum number of sites to sample (without replacement) for each sub-sample as the number "
+    "of "
+    "sites is increased dynamically";
+const char* const kThreadCapHint = "For this analysis, the maximum number of threads that can be used is 8.";
+
+bool IsUserTreeOperation(TDistTreeDlgOption op) {
+  return In(op, {dtdoMLClockTest,
+                 dtdoMLClockTestLocal,
+                 dtdoOLSInteriorBranchTest,
+                 dtdoMPInferAncSeq,
+                 dtdoMLInferAncSeq,
+                 dtdoMPPredictLivingSeq,
+                 dtdoMLPredictLivingSeq,
+                 dtdoMPComputeUserTreeBLens,
+                 dtdoOLSComputeUserTreeBLens,
+                 dtdoMLComputeUserTreeBLens,
+                 dtdoRizIvozML,
+                 dtdoRizIvozBLens,
+                 dtdoRizIvozLS,
+                 dtdoDeduRodaBlens,
+                 dtdoDeduRodaML,
+                 dtdoEpML,
+                 dtdoRidtML,
+                 dtdoRidtLS,
+                 dtdoRidtBlens,
+                 dtdoLbsAnalyzeTree,
+                 dtdoLbsTiming});
+}
+
+bool IsAutomaticTreeOperation(TDistTreeDlgOption op) {
+  return In(op, {dtdoMLModelTest, dtdoMLComputePattern, dtdoMLTsTvBias, dtdoMLGammRates,
+                 dtdoMLInferSiteBySiteRates, dtdoMLDorirOzodu});
+}
+
+bool IsBlensOnly(TDistTreeDlgOption op) {
+  return In(op, {dtdoRizIvozBLens, dtdoDeduRodaBlens, dtdoRidtBlens});
+}
+
+// Operations whose thread count is capped at 8 on machines with more processors.
+bool HasEightThreadCap(TDistTreeDlgOption op) {
+  return In(op, {dtdoMLClockTest, dtdoMLClockTestLocal, dtdoMLInferAncSeq, dtdoMLPredictLivingSeq,
+                 dtdoMLComputePattern, dtdoMLTsTvBias, dtdoMLGammRates, dtdoMLInferSiteBySiteRates,
+                 dtdoMLComputeUserTreeBLens, dtdoRizIvozML, dtdoMLInferAncSeqVorel, dtdoEpML, dtdoRidtML});
+}
+
+int CeilPow(int n, double power) {
+  return static_cast<int>(std::ceil(std::pow(static_cast<double>(n), power)));
+}
+
+}  // namespace
+
+// ---- operation groups
+
+bool IsDistanceOperation(TDistTreeDlgOption op) {
+  return InRange(op, dtdoPairwiseDist, dtdoNetGroupMean) ||
+         InRange(op, dtdoAvgDiversityWithinSubPops, dtdoPropOfInterPopDiversity);
+}
+
+bool IsDistanceTreeOperation(TDistTreeDlgOption op) {
+  return In(op, {dtdoNJTree, dtdoMETree, dtdoUPGMATree, dtdoOLSInteriorBranchTest,
+                 dtdoOLSComputeUserTreeBLens, dtdoRizIvozLS, dtdoRidtLS});
+}
+
+bool IsSelectionTestOperation(TDistTreeDlgOption op) {
+  return op == dtdoSelectionExactTest || op == dtdoSelectionZTest;
+}
+
+bool IsMLOperation(TDistTreeDlgOption op) {
+  return In(op, {dtdoMLClockTest,
+                 dtdoMLClockTestLocal,
+                 dtdoMLModelTest,
+                 dtdoMLTree,
+                 dtdoMLInferAncSeq,
+                 dtdoMLPredictLivingSeq,
+                 dtdoMLComputePattern,
+                 dtdoMLTsTvBias,
+                 dtdoMLGammRates,
+                 dtdoMLInferSiteBySiteRates,
+                 dtdoMLComputeUserTreeBLens,
+                 dtdoRizIvozML,
+                 dtdoMLInferAncSeqVorel,
+                 dtdoDeduRodaML,
+                 dtdoEpML,
+                 dtdoMLIQTree,
+                 dtdoRidtML,
+                 dtdoZEZI,
+                 dtdoMLModelTestIQTree,
+                 dtdoMLDorirOzodu,
+                 dtdoLbsInference,
+                 dtdoLbsAnalyzeTree,
+                 dtdoLbsTiming});
+}
+
+bool IsCompositionOperation(TDistTreeDlgOption op) {
+  return In(op, {dtdoCompositionDistance, dtdoDisparityIndex, dtdoDisparityIndexTest});
+}
+
+bool IsParsimonyOperation(TDistTreeDlgOption op) {
+  return In(op, {dtdoMPTree, dtdoMPInferAncSeq, dtdoMPComputeUserTreeBLens, dtdoMPInferAncSeqVorel});
+}
+
+int IndentLevelOf(const std::string& caption) {
+  static const TItems level0 = {"Rizivoz Settings",
+                                "Choose Taxa Triplet",
+                                "Data Subset to Use",
+                                "Distance Estimation",
+                                "Estimate Variance",
+                                "Substitution Model",
+                                "Rates and Patterns",
+                                "Phylogeny Test",
+                                "Tree Inference Options",
+                                "Analysis",
+                                "Max Sequence Similarity Cutoff",
+                                "Scope",
+                                "Advanced Settings",
+                                "System Resource Usage"};
+  static const TItems level2 = {
+      "Genetic Code Table",       "Bootstrap Replicates",    "No of Discrete Gamma Categories",
+      "Site Coverage Cutoff (%)", "Initial Tree File",       "Gamma Parameter",
+      "Labels to Include",        "Max Relative Rate Ratio", "User Tree File"};
+  if (Contains(level0, caption)) return 0;
+  if (Contains(level2, caption)) return 2;
+  return 1;
+}
+
+// ---- model
+
+TAnalysisPrefModel::TAnalysisPrefModel() {
+  const char* captions[RowPanelCount] = {
+      "Select Codon Positions", "Labels to Include", "Maximum Execution Time",
+      "Data Orientation",       "Subsamples",        "Replicates/subsample",
+      "Subsample size (%)"};
+  for (int i = 0; i < RowPanelCount; ++i) Panels[i].Caption = captions[i];
+}
+
+TAnalysisPrefModel::~TAnalysisPrefModel() {
+  // Rows may refer to remembered value settings: let the rows go first.
+  FShownSettings.clear();
+  FAllSettings.clear();
+}
+
+void TAnalysisPrefModel::SetIsNucleotide(bool value) {
+  IsNucData = value;
+  IsAminoData = !value;
+}
+
+void TAnalysisPrefModel::SetIsAmino(bool value) {
+  IsAminoData = value;
+  IsNucData = !value;
+}
+
+void TAnalysisPrefModel::SetIsCoding(bool value) {
+  IsCodingData = value && IsNucData;
+}
+
+void TAnalysisPrefModel::SetIsDistanceData(bool value) {
+  IsDistData = value;
+  if (value) {
+    IsNucData = false;
+    IsAminoData = false;
+  }
+}
+
+void TAnalysisPrefModel::SetHasSiteLabels(bool value) {
+  FHasSiteLabels = value;
+  LabelChecks.clear();
+}
+
+void TAnalysisPrefModel::SetTaxaNames(const TStringList& taxa) {
+  FTaxaNames.clear();
+  for (int i = 0; i < taxa.Count(); ++i) {
+    const std::string& entry = taxa[i];
+    const size_t eq = entry.find('=');
+    if (IsPrototyperMode()) continue;
+    if (eq == std::string::npos || eq == 0) {
+      FTaxaNames.push_back(entry);
+      continue;
+    }
+    const std::string name = entry.substr(0, eq), group = entry.substr(eq + 1);
+    FTaxaNames.push_back(group.empty() ? name : name + " {" + group + "}");
+  }
+}
+
+void TAnalysisPrefModel::AddLabelCheckBox(char label) {
+  LabelChecks.push_back({label, true});
+}
+
+bool TAnalysisPrefModel::IsLabelChecked(char label) const {
+  for (const TLabelCheck& c : LabelChecks)
+    if (c.Label == label) return c.Checked;
+  return false;
+}
+
+// ---- rows
+
+TAnalysisSetting* TAnalysisPrefModel::FindRow(const std::string& name) const {
+  for (const auto& row : FAllSettings)
+    if (row->Name() == name) return row.get();
+  return nullptr;
+}
+
+bool TAnalysisPrefModel::FindRowIndex(const std::string& name, int& index) const {
+  for (size_t i = 0; i < FAllSettings.size(); ++i)
+    if (FAllSettings[i]->Name() == name) {
+      index = static_cast<int>(i);
+      return true;
+    }
+  return false;
+}
+
+std::string TAnalysisPrefModel::GetRowValue(const std::string& name) const {
+  const TAnalysisSetting* row = FindRow(name);
+  return row ? row->GetStringValue() : std::string();
+}
+
+bool TAnalysisPrefModel::RowValueIs(const std::string& name, const std::string& text) const {
+  const TAnalysisSetting* row = FindRow(name);
+  return row && row->GetStringValue() == text;
+}
+
+bool TAnalysisPrefModel::RowValueIn(const std::string& name, std::initializer_list<const char*> texts) const {
+  const TAnalysisSetting* row = FindRow(name);
+  if (!row) return false;
+  const std::string v = row->GetStringValue();
+  for (const char* t : texts)
+    if (v == t) return true;
+  return false;
+}
+
+bool TAnalysisPrefModel::RowApplicable(const std::string& name) const {
+  const TAnalysisSetting* row = FindRow(name);
+  return row && row->IsApplicable();
+}
+
+void TAnalysisPrefModel::SetRowValue(const std::string& name, const std::string& value,
+                                     const std::string& items) {
+  TAnalysisSetting* row = FindRow(name);
+  if (!row) return;
+  RememberSetting(*row);
+  if (!Trim(items).empty()) {
+    if (auto* pick = dynamic_cast<TPickListAnalysisSetting*>(row)) pick->SetPickListString(items);
+    return;
+  }
+  // A pick list keeps its choice when handed a text that is none of its items (an empty remembered value,
+  // or a choice of a list it no longer has): it could not show such a value.
+  if (auto* pick = dynamic_cast<TPickListAnalysisSetting*>(row))
+    if (value != NotApplicableStr && !pick->HasItem(value)) return;
+  row->SetStringValue(value);
+}
+
+void TAnalysisPrefModel::SetRowState(const std::string& name, bool readOnly, bool applicable) {
+  if (TAnalysisSetting* row = FindRow(name)) row->SetReadOnlyAndApplicable(readOnly, applicable);
+}
+void TAnalysisPrefModel::SetRowOn(const std::string& name) {
+  SetRowState(name, false, true);
+}
+void TAnalysisPrefModel::SetRowOff(const std::string& name) {
+  SetRowState(name, true, false);
+}
+
+TAnalysisSetting* TAnalysisPrefModel::AddRow(std::unique_ptr<TAnalysisSetting> row) {
+  RememberSetting(*row);
+  FAllSettings.push_back(std::move(row));
+  return FAllSettings.back().get();
+}
+
+TAnalysisSetting* TAnalysisPrefModel::AddStringRow(const std::string& name, const std::string& value,
+                                                   bool readOnly, bool applicable, const std::string& hint) {
+  auto row = std::make_unique<TStringAnalysisSetting>(IndentLevelOf(name));
+  row->InitStringSetting(name, value);
+  row->SetReadOnlyAndApplicable(readOnly, applicable);
+  const TAnalysisSetting* remembered = FindRememberedSetting(name, stString);
+  if (remembered && !readOnly && name != "Statistical Method") {
+    row->UpdateFrom(*remembered);
+    if (name == "User Tree File")
+      row->SetValue(ToolWizardMode ? std::string(NotApplicableStr) : TreeFileEditText);
+  }
+  row->FHint = hint;
+  return AddRow(std::move(row));
+}
+
+void TAnalysisPrefModel::AddHeaderRow(const std::string& name) {
+  AddStringRow(name, SectionHeaderValue, true, true);
+}
+
+TIntegerAnalysisSetting* TAnalysisPrefModel::AddIntegerRow(const std::string& name, bool readOnly,
+                                                           bool applicable, const std::string& hint) {
+  auto row = std::make_unique<TIntegerAnalysisSetting>(IndentLevelOf(name));
+  row->SetName(name);
+  row->SetReadOnlyAndApplicable(readOnly, applicable);
+  row->FMin = static_cast<int>(std::lround(GetSettingMin(name)));
+  row->FMax = static_cast<int>(std::lround(std::min(GetSettingMax(name), static_cast<double>(INT_MAX))));
+  row->FIncrement = static_cast<int>(std::lround(GetSettingIncrement(name)));
+  if (const auto* remembered =
+          dynamic_cast<const TIntegerAnalysisSetting*>(FindRememberedSetting(name, stInteger)))
+    row->UpdateValueFrom(*remembered);
+  else if (HasSettingDefault(name, std::string()))
+    row->SetStringValue(GetSettingDefault(name, std::string()));
+  row->FHint = hint;
+  auto* added = static_cast<TIntegerAnalysisSetting*>(AddRow(std::move(row)));
+  if (name == "Subsamples") NumSamples.Value = added->FValue;
+  if (name == "Replicates/subsample") NumReplicates.Value = added->FValue;
+  return added;
+}
+
+TFloatAnalysisSetting* TAnalysisPrefModel::AddFloatRow(const std::string& name, bool readOnly,
+                                                       bool applicable, const std::string& hint) {
+  auto row = std::make_unique<TFloatAnalysisSetting>(IndentLevelOf(name));
+  row->SetName(name);
+  if (HasSettingRange(name)) {
+    row->FMin = GetSettingMin(name);
+    row->FMax = GetSettingMax(name);
+    row->FIncrement = GetSettingIncrement(name);
+    if (HasSettingDefault(name, std::string()))
+      row->SetStringValue(GetSettingDefault(name, std::string()));
+    else
+      row->FValue = row->FMin;
+  }
+  if (const auto* remembered =
+          dynamic_cast<const TFloatAnalysisSetting*>(FindRememberedSetting(name, stFloat)))
+    row->UpdateValueFrom(*remembered);
+  // The state is set after the value: a default would otherwise switch a row on that was asked for off.
+  row->SetReadOnlyAndApplicable(readOnly, applicable);
+  row->FHint = hint;
+  auto* added = static_cast<TFloatAnalysisSetting*>(AddRow(std::move(row)));
+  if (name == "Subsample size (%)") PercentSites.Value = added->FValue;
+  return added;
+}
+
+TPickListValueSetting* TAnalysisPrefModel::RememberedValueSetting(const std::string& pickListName) const {
+  for (const auto& s : FRememberedSettings)
+    if (s->Name() == pickListName && s->SettingType() == stPickListValue)
+      return static_cast<TPickListValueSetting*>(s.get());
+  return nullptr;
+}
+
+TPickListValueSetting* TAnalysisPrefModel::EnsureRememberedValueSetting(const std::string& pickListName,
+                                                                        int indent,
+                                                                        const std::string& value) {
+  if (TPickListValueSetting* existing = RememberedValueSetting(pickListName)) {
+    existing->SetValue(value);
+    return existing;
+  }
+  ForgetRememberedSetting(pickListName);
+  auto setting = std::make_unique<TPickListValueSetting>(indent);
+  setting->InitStringSetting(pickListName, value);
+  FRememberedSettings.push_back(std::move(setting));
+  return static_cast<TPickListValueSetting*>(FRememberedSettings.back().get());
+}
+
+TPickListAnalysisSetting* TAnalysisPrefModel::AddPickListRow(const std::string& name, const TItems& items,
+                                                             const std::string& pickListName,
+                                                             const std::string& hint, bool wholeItems) {
+  int old = -1;
+  if (FindRowIndex(name, old)) {
+    DetachValueSetting(FAllSettings[static_cast<size_t>(old)].get());
+    FAllSettings.erase(FAllSettings.begin() + old);
+  }
+  const int indent = IndentLevelOf(name);
+  auto row = std::make_unique<TPickListAnalysisSetting>(indent, pickListName);
+  if (wholeItems) {
+    row->SetName(name);
+    row->SetPickListItems(items);
+    row->SetValue(row->DefaultPickListItem());
+  } else {
+    row->InitPickList(name, Join(items));
+  }
+  if (!pickListName.empty() && !IsNotRemembered(name)) {
+    TPickListValueSetting* valueSetting = RememberedValueSetting(pickListName);
+    if (!valueSetting)
+      valueSetting = EnsureRememberedValueSetting(pickListName, indent, row->DefaultPickListItem());
+    row->SetValueSetting(valueSetting);
+  }
+  if (FindRememberedSetting(name, stNone)) ForgetRememberedSetting(name);
+  const TPickListValueSetting* valueSetting = row->ValueSetting();
+  if (valueSetting && Contains(row->PickList(), valueSetting->FStringValue)) {
+    row->SetValue(valueSetting->FStringValue);
+  } else if (HasSettingDefault(name, pickListName)) {
+    const std::string def = GetSettingDefault(name, pickListName);
+    if (Contains(row->PickList(), def)) row->SetValue(def);
+  }
+  row->FHint = hint;
+  return static_cast<TPickListAnalysisSetting*>(AddRow(std::move(row)));
+}
+
+void TAnalysisPrefModel::ChangePickList(const std::string& name, const TItems& items,
+                                        const std::string& pickListName) {
+  int index = -1;
+  if (!FindRowIndex(name, index)) return;
+  TPickListAnalysisSetting* row =
+      dynamic_cast<TPickListAnalysisSetting*>(FAllSettings[static_cast<size_t>(index)].get());
+  // The last choice made from the new list, so that switching lists back and forth keeps it.
+  const TPickListValueSetting* previous = RememberedValueSetting(pickListName);
+  const std::string previousChoice = previous ? previous->FStringValue : std::string();
+  if (row) {
+    row->SetPickListString(Join(items));
+    row->FPickListName = pickListName;
+    const TAnalysisSetting* own = FindRememberedSetting(name, stNone);
+    if (own && own->SettingType() == stString) {
+      RememberSetting(*row);
+      ForgetRememberedSetting(name);
+      return;
+    }
+    ForgetRememberedSetting(name);
+    ForgetRememberedSetting(pickListName);
+  } else {
+    // A text row becomes a pick list of the new items; its text stays chosen when it is one of them.
+    const std::string oldValue = FAllSettings[static_cast<size_t>(index)]->GetStringValue();
+    auto created = std::make_unique<TPickListAnalysisSetting>(IndentLevelOf(name), pickListName);
+    created->InitPickList(name, Join(items));
+    if (Contains(items, oldValue)) created->SetValue(oldValue);
+    created->FHint = FAllSettings[static_cast<size_t>(index)]->FHint;
+    FAllSettings[static_cast<size_t>(index)] = std::move(created);
+    row = static_cast<TPickListAnalysisSetting*>(FAllSettings[static_cast<size_t>(index)].get());
+    ForgetRememberedSetting(name);
+  }
+  if (Contains(items, previousChoice)) row->SetValue(previousChoice);
+  TPickListValueSetting* valueSetting =
+      EnsureRememberedValueSetting(pickListName, row->FIndentLevel, row->FValue);
+  row->SetValueSetting(valueSetting);
+  RememberSetting(*row);
+  if (auto* copy = dynamic_cast<TPickListAnalysisSetting*>(FindRememberedSetting(name, stPicklist)))
+    copy->SetValueSetting(valueSetting);
+}
+
+// ---- remembered settings
+
+bool TAnalysisPrefModel::IsNotRemembered(const std::string& name) {
+  return name == "Max No. of Sites Per Sample" || name == "Focal Sequence";
+}
+
+TAnalysisSetting* TAnalysisPrefModel::FindRememberedSetting(const std::string& name,
+                                                            TSettingType kind) const {
+  if (IsNotRemembered(name)) return nullptr;
+  for (const auto& s : FRememberedSettings) {
+    if (s->Name() != name || (kind != stNone && s->SettingType() != kind)) continue;
+    if (auto* pick = dynamic_cast<TPickListAnalysisSetting*>(s.get())) {
+      const TPickListValueSetting* v = RememberedValueSetting(pick->FPickListName);
+      if (v && v->FStringValue == pick->FPickListName) pick->SetValue(v->FStringValue);
+    }
+    return s.get();
+  }
+  return nullptr;
+}
+
+void TAnalysisPrefModel::StorePickListChoice(const TPickListAnalysisSetting& row) {
+  if (row.FPickListName.empty()) return;
+  TPickListValueSetting* v = RememberedValueSetting(row.FPickListName);
+  if (v == row.ValueSetting() && v) return;  // attached: it follows the row already
+  EnsureRememberedValueSetting(row.FPickListName, row.FIndentLevel, row.FValue);
+}
+
+void TAnalysisPrefModel::RememberSetting(const TAnalysisSetting& row) {
+  for (auto it = FRememberedSettings.begin(); it != FRememberedSettings.end(); ++it) {
+    if ((*it)->Name() != row.Name()) continue;
+    if ((*it)->SettingType() == row.SettingType()) {
+      if (it->get() == &row) return;
+      (*it)->Assign(row);
+      if (auto* pick = dynamic_cast<const TPickListAnalysisSetting*>(&row)) StorePickListChoice(*pick);
+      return;
+    }
+    ForgetRememberedSetting(row.Name());
+    break;
+  }
+  FRememberedSettings.push_back(row.Clone());
+  if (auto* pick = dynamic_cast<const TPickListAnalysisSetting*>(&row)) StorePickListChoice(*pick);
+}
+
+void TAnalysisPrefModel::RememberAllSettings() {
+  for (const auto& row : FAllSettings) RememberSetting(*row);
+}
+
+void TAnalysisPrefModel::DetachValueSetting(const TAnalysisSetting* setting) {
+  for (TSettingList* list : {&FAllSettings, &FRememberedSettings})
+    for (const auto& s : *list)
+      if (auto* pick = dynamic_cast<TPickListAnalysisSetting*>(s.get()))
+        if (pick->ValueSetting() == setting) pick->SetValueSetting(nullptr);
+}
+
+void TAnalysisPrefModel::ForgetRememberedSetting(const std::string& name) {
+  for (auto it = FRememberedSettings.begin(); it != FRememberedSettings.end(); ++it)
+    if ((*it)->Name() == name) {
+      DetachValueSetting(it->get());
+      FRememberedSettings.erase(it);
+      return;
+    }
+}
+
+std::string TAnalysisPrefModel::GetRememberedValue(const std::string& name) {
+  TAnalysisSetting* copy = FindRememberedSetting(name, stNone);
+  if (!copy) return std::string();
+  if (auto* pick = dynamic_cast<TPickListAnalysisSetting*>(copy)) {
+    const TPickListValueSetting* v = RememberedValueSetting(pick->FPickListName);
+    if (!v || !pick->HasItem(v->FStringValue)) return std::string();
+    const std::string choice = v->FStringValue;
+    pick->SetValue(choice);
+    return choice;
+  }
+  return copy->GetRawValueString();
+}
+
+bool TAnalysisPrefModel::KeepRememberedPickValue(const std::string& name, const TItems& items) {
+  const TAnalysisSetting* copy = FindRememberedSetting(name, stNone);
+  if (!copy) return true;
+  if (copy->SettingType() == stPicklist && Contains(items, copy->GetRawValueString())) return true;
+  ForgetRememberedSetting(name);
+  return false;
+}
+
+void TAnalysisPrefModel::SetRememberedValue(const std::string& name, const std::string& value) {
+  TAnalysisSetting* copy = FindRememberedSetting(name, stNone);
+  if (copy && !copy->FIsReadOnly) copy->SetStringValue(value);
+}
+
+// ---- defaults and limits
+
+std::string TAnalysisPrefModel::GetSettingDefault(const std::string& name,
+                                                  const std::string& pickListName) const {
+  struct TDefault {
+    const char* Name;
+    const char* Value;
+  };
+  static const TDefault fixed[] = {{"Select Codon Positions", "True"},
+                                   {"Labels to Include", "True"},
+                                   {"Site Coverage Cutoff (%)", "95"},
+                                   {"Gamma Parameter", "1"},
+                                   {"No of Discrete Gamma Categories", "5"},
+                                   {"Bootstrap Replicates", "500"},
+                                   {"No. of Monte Carlo Replications", "500"},
+                                   {"Fixed Transition/Transversion Ratio", "2"},
+                                   {"Search Factor (Min-mini)", "0"},
+                                   {"ME Search Level", "1"},
+                                   {"MP Search level", "1"},
+                                   {"No. of Initial Trees (random addition)", "10"},
+                                   {"Max No. of Trees to Retain", "100"},
+                                   {"Tree to Use", "Click here to pick a tree file"},
+                                   {"Initial Tree File", "Click here to pick a tree file"},
+                                   {"Maximum Execution Time", "-1"},
+                                   {"Max Relative Rate Ratio", "20"},
+                                   {"Sample Size Factor", "0.9"},
+                                   {"Subsamples", "10"},
+                                   {"Replicates/subsample", "20"},
+                                   {"Target Precision", "2.5"},
+                                   {"Verify Result", "No (faster)"},
+                                   {"Skip Optimal Replicate Check", "No"},
+                                   {"% SNVs for Identical sequences", "2"},
+                                   {"No. of Initial Trees", "10"},
+                                   {"AICc Threshold", "5"},
+                                   {"BIC Threshold", "5"},
+                                   {"Threshold", "5"}};
+  for (const TDefault& d : fixed)
+    if (name == d.Name) return d.Value;
+  if (name == "Number of Threads") return std::to_string(MaxThreadsForOperation(Operation));
+  if (name == "Max No. of Sites Per Sample") return std::to_string(NoOfSites);
+  if (name == "Subsample size (%)") {
+    if (NoOfSites > 1000000) return "0.1";
+    if (NoOfSites > 100000) return "1.0";
+    if (NoOfSites > 10000) return "10.0";
+    if (NoOfSites > 5000) return "20.0";
+    return "50.0";
+  }
+  static const TDefault byList[] = {{"DistNucPickList", "Maximum Composite Likelihood"},
+                                    {"DistAminoPickList", "Poisson model"},
+                                    {"MLNucPickList", "Tamura-Nei model"},
+                                    {"DistSynNonsynPickList", "Nei-Gojobori method (Jukes-Cantor)"},
+                                    {"DistFisherSelTestModelPickList", "Nei-Gojobori method (Proportion)"},
+                                    {"MLAminoPickList", "Jones-Taylor-Thornton (JTT) model"}};
+  if (name == "Model/Method")
+    for (const TDefault& d : byList)
+      if (pickListName == d.Name) return d.Value;
+  if (name == "Gaps/Missing Data") {
+    if (pickListName == "CompPairwisePartialDelPickList") return "Pairwise deletion";
+    if (pickListName == "CompAllPartialDelPickList") return "Use all sites";
+  }
+  return std::string();
+}
+
+bool TAnalysisPrefModel::HasSettingDefault(const std::string& name, const std::string& pickListName) const {
+  return !GetSettingDefault(name, pickListName).empty();
+}
+
+namespace {
+
+struct TLimits {
+  const char* Name;
+  double Min, Max, Increment;
+};
+
+const TLimits kLimits[] = {{"Gamma Parameter", 0.05, 999, 0.1},
+                           {"No of Discrete Gamma Categories", 2, 16, 1},
+                           {"Fixed Transition/Transversion Ratio", 0.05, 100, 1},
+                           {"Site Coverage Cutoff (%)", 5, 100, 5},
+                           {"Bootstrap Replicates", 1, 10000, 100},
+                           {"No. of Monte Carlo Replications", 50, 10000, 100},
+                           {"Max No. of Trees to Retain", 1, 10000, 100},
+                           {"Search Factor (Min-mini)", 0, 100, 1},
+                           {"ME Search Level", 1, 2, 1},
+                           {"MP Search level", 1, 3, 1},
+                           {"No. of Initial Trees (random addition)", 1, 100000, 1},
+                           {"Maximum Execution Time", -1, 2147483647, 1},
+                           {"Number of Threads", 1, 0, 1},
+                           {"Max Relative Rate Ratio", 5, 100, 5},
+                           {"% SNVs for Identical sequences", 0, 100, 1},
+                           {"Max No. of Bootstrap Sample Sites", 1, 2147483647, 100},
+                           {"Replicates/subsample", 1, 2147483647, 1},
+                           {"Subsamples", 1, 2147483647, 1},
+                           {"Sample Size Factor", 0.5, 1, 0.1},
+                           {"Subsample size (%)", 0.1, 100, 0},
+                           {"Max No. of Sites Per Sample", 0, 0, 0},
+                           {"Target Precision", 0, 2147483647, 2.5},
+                           {"No. of Initial Trees", 1, 100, 10},
+                           {"BIC Threshold", 1, 2147483647, 1},
+                           {"AICc Threshold", 1, 2147483647, 1},
+                           {"Threshold", 0, 100, 0.5}};
+
+const TLimits* LimitsOf(const std::string& name) {
+  for (const TLimits& l : kLimits)
+    if (name == l.Name) return &l;
+  return nullptr;
+}
+
+}  // namespace
+
+double TAnalysisPrefModel::GetSettingMin(const std::string& name) const {
+  if (name == "Max No. of Sites Per Sample") return std::ceil(std::sqrt(static_cast<double>(NoOfSites)));
+  const TLimits* l = LimitsOf(name);
+  return l ? l->Min : -9999999;
+}
+
+double TAnalysisPrefModel::GetSettingMax(const std::string& name) const {
+  if (name == "MP Search level")
+    return RowValueIn("MP Search Method",
+                      {"Subtree-Pruning-Regrafting (SPR)", "Tree-Bisection-Reconnection (TBR)"})
+               ? 5
+               : 3;
+  if (name == "Max No. of Sites Per Sample") return IsPrototyperMode() ? 2147483647 : NoOfSites;
+  if (name == "Number of Threads") {
+    if (IsPrototyperMode()) return 1000000;
+    const int p = std::max(1, GetNumberOfCores());
+    return HasEightThreadCap(Operation) ? std::min(p, 8) : p;
+  }
+  const TLimits* l = LimitsOf(name);
+  return l ? l->Max : 2147483647;
+}
+
+double TAnalysisPrefModel::GetSettingIncrement(const std::string& name) const {
+  if (name == "Subsample size (%)" || name == "Max No. of Sites Per Sample") return CeilPow(NoOfSites, 0.9);
+  const TLimits* l = LimitsOf(name);
+  return l ? l->Increment : 1;
+}
+
+bool TAnalysisPrefModel::HasSettingRange(const std::string& name) {
+  return LimitsOf(name) && name != "Maximum Execution Time" && name != "Target Precision" &&
+         name != "No. of Initial Trees" && name != "Max No. of Bootstrap Sample Sites";
+}
+
+// ---- values read by the analysis info
+
+double TAnalysisPrefModel::GetMaxPercentSnvDiff() const {
+  Extended v = 0;
+  if (!TryStrToFloat(GetRowValue("% SNVs for Identical sequences"), v))
+    throw EKestError("failed to retrieve MaxPercentSnvDiffForIdentSeqs value");
+  return v;
+}
+
+double TAnalysisPrefModel::GetMaxRelativeRateRatio() const {
+  Extended v = 0;
+  if (!TryStrToFloat(GetRowValue("Max Relative Rate Ratio"), v))
+    throw EKestError("Invalid value for Max Relative Rate Ratio. Must be a numeric value");
+  return v;
+}
+
+void TAnalysisPrefModel::RebuildSettingsText() {
+  FSettingsText.Clear();
+  for (const auto& row : FAllSettings) FSettingsText.Add(row->GetNameValueText());
+}
+
+void TAnalysisPrefModel::UpdatePacksFromRows() {
+  RebuildSettingsText();
+  DistPack.LoadFromSettings(Operation, FSettingsText, IsCodingData);
+  TreePack.LoadFromSettings(Operation, FSettingsText);
+}
+
+// ---- building
+
+void TAnalysisPrefModel::BuildOptionRows() {
+  ++FUpdateDepth;
+  try {
+    FShownSettings.clear();
+    FAllSettings.clear();
+    DistPack.Clear();
+    Panels[rpCodonPositions].Enabled = true;
+    HasSeqData = IsNucData || IsAminoData;
+
+    AddAnalysisRows();
+    AddScopeRows();
+    AddPhylogenyTestRows();
+    AddVarianceRows();
+    AddSubstitutionModelRows();
+    if (HasSeqData) AddDataSubsetRows();
+    AddTreeInferenceRows();
+    AddSimilarityCutoffRows();
+    AddSystemResourceRows();
+
+    UpdateScopeRows();
+    UpdatePhylogenyTestRows();
+    RestoreVarianceRows();
+    UpdateDataSubsetRows();
+    UpdateSubstitutionRows("Substitutions Type");
+    UpdateTreeInferenceRows();
+    UpdateClockRows();
+    RestoreSimilarityCutoff();
+    UpdateThreadRows();
+    RefreshShownRows();
+    PlaceEditorPanels();
+    SetHelpContextForOperation();
+
+    if (Operation == dtdoSelectionZTest) {
+      RebuildSettingsText();
+      DistPack.LoadFromSettings(Operation, FSettingsText, IsCodingData);
+      UpdateVarianceRows();
+    }
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Oh no! An error  occurred when setting up the options dialog: ") +
+                          e.what());
+  }
+  FUpdateDepth = 0;
+  RefreshShownRows();
+  PlaceEditorPanels();
+}
+
+void TAnalysisPrefModel::RefreshShownRows() {
+  FShownSettings.clear();
+  for (const auto& row : FAllSettings)
+    if (row->FIsVisible && row->IsApplicable()) FShownSettings.push_back(row.get());
+}
+
+void TAnalysisPrefModel::PlaceEditorPanels() {
+  for (TRowPanel& panel : Panels) {
+    panel.ShownRow = -1;
+    for (size_t i = 0; i < FShownSettings.size(); ++i)
+      if (FShownSettings[i]->Name() == panel.Caption) panel.ShownRow = static_cast<int>(i);
+    panel.Visible = panel.ShownRow >= 0;
+  }
+}
+
+void TAnalysisPrefModel::SetHelpContextForOperation() {
+  const TDistTreeDlgOption op = Operation;
+  if (InRange(op, dtdoPairwiseDist, dtdoNetGroupMean) ||
+      InRange(op, dtdoAvgDiversityWithinSubPops, dtdoPropOfInterPopDiversity) ||
+      In(op, {dtdoMCLTsTvBias, dtdoOLSComputeUserTreeBLens, dtdoRizIvozLS, dtdoRidtLS}))
+    FHelpContext = 2502;
+  else if (op == dtdoSelectionExactTest)
+    FHelpContext = 2505;
+  else if (op == dtdoSelectionZTest)
+    FHelpContext = 2506;
+  else if (op == dtdoTajimaNeutralityTest)
+    FHelpContext = 3040;
+  else if (op == dtdoTajimaClockTest)
+    FHelpContext = 3038;
+  else if (IsCompositionOperation(op))
+    FHelpContext = 2507;
+  else if (op == dtdoNJTree || op == dtdoUPGMATree)
+    FHelpContext = 2503;
+  else if (op == dtdoMETree)
+    FHelpContext = 2504;
+  else if (In(op, {dtdoMPTree, dtdoMPInferAncSeq, dtdoMPComputeUserTreeBLens}))
+    FHelpContext = 2501;
+  else if (In(op, {dtdoMLClockTest, dtdoMLModelTest, dtdoMLDorirOzodu, dtdoMLTree, dtdoMLIQTree,
+                   dtdoMLInferAncSeq, dtdoMLInferAncSeqVorel, dtdoMLTsTvBias, dtdoMLGammRates,
+                   dtdoMLInferSiteBySiteRates, dtdoMLComputeUserTreeBLens, dtdoRizIvozML, dtdoDeduRodaML,
+                   dtdoRidtML}))
+    FHelpContext = 2585;
+  else if (op == dtdoMLCodonOmega)
+    FHelpContext = 2588;
+  else
+    FHelpContext = 6010;
+}
+
+void TAnalysisPrefModel::OnOptionValueChanged(const std::string& caption) {
+  if (FAllSettings.empty() || caption.empty() || !HasRow(caption)) return;
+  ++FUpdateDepth;
+  try {
+    if (caption == "Gaps/Missing Data") {
+      const bool partial = RowValueIs("Gaps/Missing Data", "Partial deletion");
+      SetRowState("Site Coverage Cutoff (%)", !partial, partial);
+    } else if (caption == "Rates among Sites") {
+      OnRatesAmongSitesChanged();
+    } else if (caption == "Test of Phylogeny" || caption == "Variance Estimation Method" ||
+               caption == "Approach") {
+      OnTestOfPhylogenyChanged(caption);
+    } else if (caption == "Substitutions Type") {
+      UpdateDataSubsetRows();
+      UpdateGeneticCodeRow();
+      UpdateSubstitutionRows(caption);
+    } else if (caption == "Model/Method" || caption == "Substitutions to Include") {
+      UpdateSubstitutionRows(caption);
+    } else if (caption == "ME Heuristic Method" || caption == "MP Search Method" ||
+               caption == "ML Heuristic Method") {
+      UpdateTreeInferenceRows();
+    } else if (caption == "Initial Tree for ML") {
+      const bool fromFile = RowValueIs("Initial Tree for ML", "Use tree from file");
+      SetRowState("Initial Tree File", !fromFile, fromFile);
+      UpdateInitialTreeRows();
+    } else if (caption == "Tree to Use") {
+      UpdateScopeRows();
+    } else if (caption == "Scope") {
+      RebuildSettingsText();
+      DistPack.LoadFromSettings(Operation, FSettingsText, IsCodingData);
+      UpdateVarianceRows();
+    } else if (caption == "Assume Molecular Clock") {
+      UpdateClockRows();
+    } else if (caption == "Labelled Sites") {
+      OnLabelledSitesChanged();
+    }
+    if (Operation == dtdoMLModelTest) UpdateModelSelectionRows();
+    RefreshShownRows();
+    PlaceEditorPanels();
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Oh no! An error occurred when updating settings: ") + e.what());
+  }
+  --FUpdateDepth;
+}
+
+// ---- analysis, scope, tree and RizIvoz rows
+
+void TAnalysisPrefModel::AddAnalysisRows() {
+  FSummaryCaption = OperationTypeString(Operation);
+  AddHeaderRow("Analysis");
+  if (In(Operation, {dtdoMLClockTest, dtdoMLModelTest, dtdoMLInferAncSeq, dtdoMLGammRates,
+                     dtdoMLInferSiteBySiteRates, dtdoMLComputeUserTreeBLens, dtdoRizIvozML,
+                     dtdoMLInferAncSeqVorel, dtdoDeduRodaML, dtdoEpML, dtdoRidtML}))
+    AddStringRow("Statistical Method", "Maximum Likelihood");
+}
+
+void TAnalysisPrefModel::AddScopeRows() {
+  struct TScope {
+    TDistTreeDlgOption Op;
+    const char* Scope;
+  };
+  static const TScope scopes[] = {{dtdoPairwiseDist, "Pairs of taxa"},
+                                  {dtdoOverallMean, "Overall Mean"},
+                                  {dtdoWithinGroupMean, "Within group average"},
+                                  {dtdoBetweenGroupMean, "Between group average"},
+                                  {dtdoNetGroupMean, "Net between group average"},
+                                  {dtdoAvgDiversityWithinSubPops, "Average within subpopulation"},
+                                  {dtdoAvgDiversityForEntirePop, "Average for overall population"},
+                                  {dtdoInterPopDiversity, "Interpopulation diversity"},
+                                  {dtdoPropOfInterPopDiversity, "Proportion of Interpopulation diversity"},
+                                  {dtdoSelectionExactTest, "In Sequence Pairs"},
+                                  {dtdoCompositionDistance, "In Sequence Pairs"},
+                                  {dtdoDisparityIndex, "In Sequence Pairs"},
+                                  {dtdoDisparityIndexTest, "In Sequence Pairs"},
+                                  {dtdoTajimaNeutralityTest, "All Selected Taxa"},
+                                  {dtdoMCLComputePattern, "All Selected Taxa"},
+                                  {dtdoMCLTsTvBias, "All Selected Taxa"},
+                                  {dtdoNJTree, "All Selected Taxa"},
+                                  {dtdoMETree, "All Selected Taxa"},
+                                  {dtdoUPGMATree, "All Selected Taxa"}};
+  for (const TScope& s : scopes)
+    if (s.Op == Operation) {
+      AddStringRow("Scope", s.Scope);
+      return;
+    }
+  if (Operation == dtdoSelectionZTest) {
+    if (HasSelectionGroups)
+      AddPickListRow("Scope", {"In Sequence Pairs", "Average within Groups", "Overall Average"},
+                     "SelWithGpPickList");
+    else
+      AddPickListRow("Scope", {"In Sequence Pairs", "Overall Average"}, "SelWithNoGpPickList");
+    AddPickListRow("Test Hypothesis (HA: alternative)",
+                   {"Neutrality (HA: dN =/= dS)", "Positive selection (HA: dN  > dS)",
+                    "Purifying selection (HA: dN < dS)"},
+                   "SelTestHypoPickList");
+  } else if (Operation == dtdoTajimaClockTest) {
+    AddStringRow("Scope", "For 3 chosen sequences");
+    AddHeaderRow("Choose Taxa Triplet");
+    AddTaxonRows();
+  } else if (Operation == dtdoSiteCoverage) {
+    AddStringRow("Scope", "All Selected Taxa");
+    AddStringRow("Tree to Use", "Use tree from file");
+    AddStringRow("User Tree File", UserTreeFile, false, true, UserTreeFile);
+  } else if (IsAutomaticTreeOperation(Operation)) {
+    AddAutomaticTreeRows();
+  } else if (IsUserTreeOperation(Operation)) {
+    AddUserTreeRows();
+  }
+}
+
+void TAnalysisPrefModel::AddTaxonRows() {
+  if (IsPrototyperMode()) {
+    AddStringRow("Taxon A", "Ingroup - first sequence in data file");
+    AddStringRow("Taxon B", "Ingroup - second sequence in data file");
+    AddStringRow("Outgroup", "Outgroup - third sequence in data file");
+    return;
+  }
+  const char* const rows[3][2] = {{"Taxon A", "TaxaNamesPickListA"},
+                                  {"Taxon B", "TaxaNamesPickListB"},
+                                  {"Outgroup", "TaxaNamesPickListC"}};
+  for (const auto& r : rows) KeepRememberedPickValue(r[0], FTaxaNames);
+  for (int i = 0; i < 3; ++i) {
+    const bool hadChoice = RememberedValueSetting(rows[i][1]) != nullptr;
+    TPickListAnalysisSetting* row = AddPickListRow(rows[i][0], FTaxaNames, rows[i][1], std::string(), true);
+    // The starting taxa become the remembered choices only when there were none; earlier choices stay for
+    // the taxa update that follows.
+    TPickListValueSetting* mirror = row->ValueSetting();
+    if (hadChoice) row->SetValueSetting(nullptr);
+    if (i < static_cast<int>(FTaxaNames.size())) row->SetValue(FTaxaNames[static_cast<size_t>(i)]);
+    row->SetValueSetting(mirror);
+  }
+}
+
+void TAnalysisPrefModel::AddAutomaticTreeRows() {
+  if (IsPrototyperMode()) {
+    AddPickListRow("Tree to Use", {"Automatic (Neighbor-joining tree)", "Use tree from file"},
+                   "TreeToUsePickList");
+  } else {
+    AddPickListRow("Tree to Use",
+                   {"Automatic (Neighbor-joining tree)", "Use tree from file", "Use Topology Editor"},
+                   "TreeToUsePickList");
+    if (Operation == dtdoMLInferSiteBySiteRates)
+      AddPickListRow("Tree Contains Times", kYesNo, "YesNoPickList",
+                     "If times are given, they will be used to calculate absolute site-by-site rates");
+  }
+  AddStringRow("User Tree File", NotApplicableStr, true, false);
+}
+
+void TAnalysisPrefModel::AddUserTreeRows() {
+  const bool prototype = IsPrototyperMode();
+  if (prototype)
+    AddStringRow("Tree to Use", "Use tree from file");
+  else if (In(Operation, {dtdoRizIvozML, dtdoRizIvozLS, dtdoDeduRodaML, dtdoEpML, dtdoRidtML, dtdoRidtLS}))
+    AddStringRow("Tree to Use", UserTreeEdited ? "Use Topology Editor" : "Use tree from file");
+  else
+    AddPickListRow("Tree to Use", {"Use tree from file", "Use Topology Editor"}, "Use tree from file");
+  if (!prototype) AddStringRow("User Tree File", NotApplicableStr, UserTreeEdited, !UserTreeEdited);
+  if (IsDeveloper() && Operation != dtdoEpML)
+    AddPickListRow("Keep user tree branch lengths", {"Yes", "No"}, "KeepUserTreeBLensPickList");
+  if (Operation == dtdoEpML) {
+    if (!UserTreeEdited)
+      AddPickListRow(
+          "Use times from tree file", kYesNo, "YesNoPickList",
+          "If a rooted ultra-metric tree with times is provided, those times can be used for weighting "
+          "mean posterior probabilities");
+    AddPickListRow("Focal Sequence", FTaxaNames, "FTaxaPickList",
+                   "The focal species or sequence for which evolutionary probabilities are to be computed",
+                   true);
+  }
+  AddRizIvozRows();
+}
+
+void TAnalysisPrefModel::AddRizIvozRows() {
+  const TDistTreeDlgOption op = Operation;
+  if (In(op, {dtdoMLClockTest, dtdoMLClockTestLocal, dtdoRizIvozML, dtdoRizIvozBLens, dtdoRizIvozLS,
+              dtdoDeduRodaBlens, dtdoDeduRodaML, dtdoEpML, dtdoRidtML, dtdoRidtLS, dtdoRidtBlens}))
+    AddHeaderRow("Rizivoz Settings");
+  if (op == dtdoMLClockTest) {
+    AddStringRow("Clock Type", "Global clocks");
+  } else if (op == dtdoRizIvozML) {
+    AddStringRow("Clock Type", "Relative Rates");
+    if (IsSubsamplingEnabled()) {
+      AddRizIvozSubsamplingRows();
+    } else {
+      AddStringRow("Variance Estimation Method", "Analytical method");
+      AddStringRow("Statistical Method", "Maximum Likelihood");
+    }
+  } else if (op == dtdoRizIvozLS || op == dtdoRidtLS) {
+    AddStringRow("Clock Type", "Relative Rates");
+  } else if (op == dtdoDeduRodaML) {
+    AddStringRow("Clock Type", "Relative Rate Framework");
+  } else if (op == dtdoRidtML) {
+    AddStringRow("Clock Type", "Relative Rates");
+    AddStringRow("Variance Estimation Method", "Analytical method");
+  }
+  if (IsDeveloper() || IsPrototyperMode()) AddIntegerRow("Max Relative Rate Ratio");
+}
+
+void TAnalysisPrefModel::AddRizIvozSubsamplingRows() {
+  const bool prototype = IsPrototyperMode();
+  AddPickListRow(
+      "Variance Estimation Method", {"Analytical method", "Subsampling (fast)"}, "StdErrLbsAnalPickList",
+      "Node height variance can be estimated using either the analytical method or using the Little "
+      "Bootstraps sub-sampling method");
+  AddIntegerRow(
+      "Subsamples", false, true,
+      "Defines the maximum number of sub-samples that will be used. The starting number of sub-samples is 5");
+  AddIntegerRow("Replicates/subsample", false, true,
+                "Defines the maximum number of replicates to use for each sub-sample. The starting number of "
+                "replicates is 10");
+  AddFloatRow(
+      "Subsample size (%)", prototype, !prototype,
+      "Defines the percentage of sites to sample (without replacement) for each sub-sample. Alternatively, "
+      "you can use \"Sample Size Factor\" instead");
+  if (IsDeveloper()) {
+    AddIntegerRow("Max No. of Sites Per Sample", prototype, !prototype, kMaxSitesDynamicHint);
+    AddFloatRow("Sample Size Factor", false, true, kSampleSizeFactorHint);
+    AddPickListRow("Target Precision", {"1", "2.5"}, "TargetPrecStdDevPickList", kTargetPrecisionHint);
+    AddPickListRow("Skip Optimal Replicate Check", kYesNo, "YesNoPickList", kSkipReplicateCheckHint);
+  }
+  AddPickListRow(
+      "Verify Result", {"No (faster)", "Yes (more accurate)"}, "YesNoFastSlowPickList",
+      "After the calculation is complete, double the number of sites used and recalculate results");
+  if (IsDeveloper()) SyncSubsampleSizeFromFactor();
+}
+
+void TAnalysisPrefModel::UpdateScopeRows() {
+  if (FScopeUpdates > 0) return;
+  ++FScopeUpdates;
+  const TDistTreeDlgOption op = Operation;
+  const bool prototype = IsPrototyperMode();
+  if (op == dtdoSelectionZTest) {
+    RestoreRow("Scope");
+    RestoreRow("Test Hypothesis (HA: alternative)");
+  } else if (op == dtdoTajimaClockTest) {
+    UpdateTajimaTaxa();
+  } else if (IsUserTreeOperation(op) || op == dtdoSiteCoverage) {
+    const bool fixedFile =
+        In(op, {dtdoRizIvozML, dtdoRizIvozBLens, dtdoRizIvozLS, dtdoDeduRodaBlens, dtdoDeduRodaML, dtdoRidtML,
+                dtdoRidtLS, dtdoRidtBlens, dtdoLbsTiming, dtdoEpML, dtdoSiteCoverage, dtdoLbsAnalyzeTree});
+    if (fixedFile && !prototype && !UserTreeEdited) {
+      SetRowValue("User Tree File", UserTreeFile);
+    } else if (RowValueIs("Tree to Use", "Use tree from file") && !prototype) {
+      const std::string remembered = GetRememberedValue("User Tree File");
+      SetRowValue("User Tree File", FileExists(remembered) ? remembered : std::string());
+      if (IsDeveloper() && op != dtdoEpML) RestoreRow("Keep user tree branch lengths");
+      if (op == dtdoEpML && !UserTreeEdited) RestoreRow("Use times from tree file");
+    } else if (!RowValueIs("Tree to Use", "Use tree from file")) {
+      SetRowValue("User Tree File", NotApplicableStr);
+      if (IsDeveloper() && op != dtdoEpML) SetRowValue("Keep user tree branch lengths", NotApplicableStr);
+    }
+  } else if (IsAutomaticTreeOperation(op)) {
+    if (RowValueIs("Tree to Use", "Use tree from file") || prototype) {
+      SetRowOn("Tree Contains Times");
+      if (!prototype) {
+        SetRowValue("User Tree File", FileExists(UserTreeFile) ? UserTreeFile : std::string());
+        SetRowOn("User Tree File");
+      }
+    } else {
+      SetRowValue("User Tree File", NotApplicableStr);
+      SetRowOff("User Tree File");
+      SetRowOff("Tree Contains Times");
+    }
+  } else if (In(op, {dtdoNJTree, dtdoMETree, dtdoUPGMATree})) {
+    RestoreRow("Scope");
+  }
+  --FScopeUpdates;
+}
+
+void TAnalysisPrefModel::UpdateTajimaTaxa() {
+  if (IsPrototyperMode()) {
+    SetRowValue("Taxon A", "Ingroup - first sequence in data file");
+    SetRowValue("Taxon B", "Ingroup - second sequence in data file");
+    SetRowValue("Outgroup", "Outgroup - third sequence in data file");
+    return;
+  }
+  auto indexOf = [this](const std::string& name) {
+    auto it = std::find(FTaxaNames.begin(), FTaxaNames.end(), name);
+    return name.empty() || it == FTaxaNames.end() ? -1 : static_cast<int>(it - FTaxaNames.begin());
+  };
+  int a = indexOf(GetRememberedValue("Taxon A"));
+  int b = indexOf(GetRememberedValue("Taxon B"));
+  int c = indexOf(GetRememberedValue("Outgroup"));
+  if (a == -1 && b == -1 && c == -1) {
+    a = 0;
+    b = 1;
+    c = 2;
+  }
+  if (a == b)
+    a = b = -1;
+  else if (b == c)
+    b = c = -1;
+  else if (a == c)
+    a = c = -1;
+  auto smallestNotIn = [](int x, int y) {
+    int i = 0;
+    while (i == x || i == y) ++i;
+    return i;
+  };
+  if (a == -1) a = smallestNotIn(b, c);
+  if (b == -1) b = smallestNotIn(a, c);
+  if (c == -1) c = smallestNotIn(a, b);
+  const int n = static_cast<int>(FTaxaNames.size());
+  if (a < n) SetRowValue("Taxon A", FTaxaNames[static_cast<size_t>(a)]);
+  if (b < n) SetRowValue("Taxon B", FTaxaNames[static_cast<size_t>(b)]);
+  if (c < n) SetRowValue("Outgroup", FTaxaNames[static_cast<size_t>(c)]);
+}
+
+void TAnalysisPrefModel::UpdateClockRows() {
+  if (HasRow("Clock Stringency Type"))
+    SetRowState("Clock Stringency Type", true, !RowValueIs("Assume Molecular Clock", "No"));
+  if (In(Operation, {dtdoRizIvozML, dtdoDeduRodaML, dtdoRidtML}) && HasRow("Variance Estimation Method")) {
+    RestoreRow("Variance Estimation Method");
+    if (RowValueIs("Variance Estimation Method", "Bootstrap method") && HasRow("Bootstrap Replicates")) {
+      SetRowValue("Variance Estimation Method", "Analytical method");
+      RestoreRow("Bootstrap Replicates");
+    }
+    if (Operation == dtdoRizIvozML) UpdateSubsamplingRows();
+  }
+  if (IsDeveloper() || IsPrototyperMode()) RestoreRow("Max Relative Rate Ratio");
+}
+
+// ---- phylogeny test, variance and subsampling rows
+
+void TAnalysisPrefModel::AddPhylogenyTestRows() {
+  const TDistTreeDlgOption op = Operation;
+  auto bootstrapRows = [this](const TItems& tests, const char* list) {
+    AddHeaderRow("Phylogeny Test");
+    AddPickListRow("Test of Phylogeny", tests, list);
+    AddIntegerRow("Bootstrap Replicates", true, false);
+  };
+  const TItems njTests = {"None", "Bootstrap method", "Interior-branch test"};
+  const TItems bootTests = {"None", "Bootstrap method"};
+  switch (op) {
+    case dtdoNJTree:
+    case dtdoMETree:
+      AddStringRow("Statistical Method", op == dtdoNJTree ? "Neighbor-joining" : "Minimum Evolution method");
+      if (HasSeqData) bootstrapRows(njTests, "TestBootIntBranchPickList");
+      break;
+    case dtdoUPGMATree:
+      AddStringRow("Statistical Method", "UPGMA");
+      if (HasSeqData) bootstrapRows(bootTests, "TestBootPickList");
+      break;
+    case dtdoMPTree:
+      AddStringRow("Statistical Method", "Maximum Parsimony");
+      bootstrapRows(bootTests, "TestBootPickList");
+      break;
+    case dtdoMPInferAncSeq:
+    case dtdoMPComputeUserTreeBLens:
+    case dtdoMPInferAncSeqVorel:
+      AddStringRow("Statistical Method", "Maximum Parsimony");
+      break;
+    case dtdoMLIQTree:
+      AddStringRow("Statistical Method", "Maximum Likelihood");
+      AddHeaderRow("Phylogeny Test");
+      break;
+    case dtdoMLTree:
+    case dtdoLbsInference:
+      AddStringRow("Statistical Method", "Maximum Likelihood");
+      AddHeaderRow("Phylogeny Test");
+      AddMLTestRows();
+      break;
+    case dtdoOLSInteriorBranchTest:
+      AddStringRow("Statistical Method", "Ordinary Least Squares");
+      AddHeaderRow("Phylogeny Test");
+      AddStringRow("Test of Phylogeny", "Interior-branch test", false, true);
+      AddIntegerRow("Bootstrap Replicates", true, true);
+      break;
+    case dtdoMCLComputePattern:
+    case dtdoMCLTsTvBias:
+      AddStringRow("Statistical Method", "Maximum Composite Likelihood");
+      break;
+    case dtdoOLSComputeUserTreeBLens:
+    case dtdoRizIvozLS:
+    case dtdoRidtLS:
+      AddStringRow("Statistical Method", "Ordinary Least Squares");
+      break;
+    case dtdoDeduRodaML:
+      AddStringRow("Statistical Method", "Deduroda (ML)");
+      break;
+    case dtdoEpML:
+      AddStringRow("Statistical Method", "Bayesian/Rizivoz");
+      break;
+    case dtdoMLModelTest:
+      AddModelSelectionRows();
+      break;
+    case dtdoMLTsTvBias:
+    case dtdoMLGammRates:
+    case dtdoMLComputeUserTreeBLens:
+      if (IsSubsamplingEnabled()) AddUserTreeSubsamplingRows();
+      break;
+    default:
+      break;
+  }
+}
+
+void TAnalysisPrefModel::AddMLTestRows() {
+  const bool prototype = IsPrototyperMode();
+  if (IsSubsamplingEnabled()) {
+    AddPickListRow(
+        "Test of Phylogeny",
+        {"None", "Standard Bootstrap (slow)", "Adaptive Bootstrap (medium)", "Little Bootstraps (fast)"},
+        "LittleBootPickList");
+    AddIntegerRow("Bootstrap Replicates", true, false);
+    AddIntegerRow(
+        "Subsamples", false, true,
+        "Defines the maximum number of sub-samples that will be used (default is 10). The starting number "
+        "of sub-samples is 3");
+    AddIntegerRow(
+        "Replicates/subsample", false, true,
+        "Defines the maximum number of replicates to use for each sub-sample (default is 10). The starting "
+        "number of replicates is 3");
+    AddFloatRow("Subsample size (%)", prototype, !prototype,
+                "Defines the target percentage of site patterns to include in each sub-sample");
+    if (IsDeveloper()) {
+      AddIntegerRow(
+          "Max No. of Sites Per Sample", prototype, !prototype,
+          "Defines the maximum number of sites to sample (without replacement) for each sub-sample");
+      AddFloatRow("Sample Size Factor", true, false, kSampleSizeFactorHint);
+      AddPickListRow("Target Precision", {"1", "2.5"}, "TargetPrecStdDevPickList", kTargetPrecisionHint);
+      AddPickListRow("Skip Optimal Replicate Check", kYesNo, "YesNoPickList", kSkipReplicateCheckHint);
+    }
+    AddPickListRow(
+        "Verify Result", {"No (faster)", "Yes (more accurate)"}, "YesNoFastSlowPickList",
+        "After the calculation is complete, double the number of sites used and recalculate results to "
+        "check the effect of increasing site coverage");
+    if (IsDeveloper()) SyncSubsampleSizeFromFactor();
+  } else {
+    AddPickListRow("Test of Phylogeny", {"None", "Standard Bootstrap (slow)", "Adaptive Bootstrap (fast)"},
+                   "StdAdaptiveBootPickList");
+    AddIntegerRow("Bootstrap Replicates", false, true);
+  }
+  AddFloatRow("Threshold", false, true,
+              "Target precision for all bootstrap values when using adaptive bootstrap");
+}
+
+void TAnalysisPrefModel::AddModelSelectionRows() {
+  const bool prototype = IsPrototyperMode();
+  AddHeaderRow("Scope");
+  if (IsSubsamplingEnabled()) {
+    AddPickListRow(
+        "Approach", {"DorirOzodu (fast)", "Filtered (medium)", "Full (slow)"},
+        "opsModelSelectionApproachPickList",
+        "Use the full sequence alignment data or subsamples of the data (for alignments with large numbers "
+        "of sites");
+    AddFloatRow("Subsample size (%)", prototype, !prototype,
+                "Defines the target percentage of site patterns to sample for each sub-sample");
+    AddPickListRow(
+        "Verify Result", {"No (faster)", "Yes (more accurate)"}, "YesNoFastSlowPickList",
+        "Iteratively increase the number of site patterns used and redo model selection until results have "
+        "coalesced");
+  } else {
+    AddPickListRow("Approach", {"Full (slow)", "Filtered (fast)"}, "opsModelSelectionApproachPickListKest12",
+                   "Analyze all available models or adaptively filter sub-optimal derivative models.");
+  }
+  AddIntegerRow(
+      "BIC Threshold", false, true,
+      "Models whose difference in BIC value from the best model is greater than this value are discarded");
+  AddIntegerRow(
+      "AICc Threshold", false, true,
+      "Models whose difference in AICc value from the best model is greater than this value are discarded");
+}
+
+void TAnalysisPrefModel::AddUserTreeSubsamplingRows() {
+  const bool prototype = IsPrototyperMode();
+  AddHeaderRow("Scope");
+  AddPickListRow("Approach", {"Standard (slow)", "Subsampling (fast)"}, "LittleBootUserTreePickList");
+  if (Operation == dtdoMLComputeUserTreeBLens) {
+    AddIntegerRow(
+        "Subsamples", false, true,
+        Format("Defines the maximum number of sub-samples that will be used. The starting number of "
+               "sub-samples is %d",
+               3));
+    AddIntegerRow(
+        "Replicates/subsample", false, true,
+        Format("Defines the maximum number of replicates to use for each sub-sample. The starting number of "
+               "replicates is %d",
+               5));
+  }
+  AddFloatRow("Subsample size (%)", prototype, !prototype,
+              "Defines the percentage of sites to sample (without replacement) for each sub-sample.");
+  if (IsDeveloper()) {
+    AddIntegerRow("Max No. of Sites Per Sample", prototype, !prototype, kMaxSitesDynamicHint);
+    AddFloatRow("Sample Size Factor", false, true, kSampleSizeFactorHint);
+    AddPickListRow("Target Precision", {"1", "2.5"}, "TargetPrecStdDevPickList", kTargetPrecisionHint);
+    AddPickListRow("Skip Optimal Replicate Check", kYesNo, "YesNoPickList", kSkipReplicateCheckHint);
+    SyncSubsampleSizeFromFactor();
+  }
+}
+
+void TAnalysisPrefModel::AddVarianceRows() {
+  if (IsDistanceOperation(Operation)) {
+    AddHeaderRow("Estimate Variance");
+    AddPickListRow("Variance Estimation Method", {"None", "Bootstrap method"}, "StdErrBootPickList");
+    AddIntegerRow("Bootstrap Replicates", true, true);
+  } else if (Operation == dtdoSelectionZTest) {
+    AddHeaderRow("Estimate Variance");
+    AddStringRow("Variance Estimation Method", "Analytical method");
+    AddIntegerRow("Bootstrap Replicates", true, false);
+  } else if (Operation == dtdoDisparityIndexTest) {
+    AddIntegerRow("No. of Monte Carlo Replications");
+  }
+}
+
+void TAnalysisPrefModel::UpdatePhylogenyTestRows() {
+  const TDistTreeDlgOption op = Operation;
+  if (In(op, {dtdoMLComputePattern, dtdoMLTsTvBias, dtdoMLGammRates})) {
+    UpdateSubsamplingRows();
+  } else if (HasRow("Test of Phylogeny")) {
+    if (RowValueIn("Test of Phylogeny",
+                   {"None", "Adaptive Bootstrap (medium)", "Adaptive Bootstrap (fast)"})) {
+      if (TAnalysisSetting* reps = FindRow("Bootstrap Replicates")) reps->FIsApplicable = false;
+    } else if (RowValueIn("Test of Phylogeny",
+                          {"Bootstrap method", "Interior-branch test", "Standard Bootstrap (slow)"})) {
+      SetRowOn("Bootstrap Replicates");
+    }
+    UpdateSubsamplingRows();
+  } else if (HasRow("Approach")) {
+    UpdateSubsamplingRows();
+  }
+  if (op == dtdoMLModelTest) UpdateModelSelectionRows();
+}
+
+void TAnalysisPrefModel::OnTestOfPhylogenyChanged(const std::string& caption) {
+  if (HasRow("Bootstrap Replicates") || HasRow("Subsamples")) {
+    if (RowValueIn("Test of Phylogeny", {"None", "Little Bootstraps (fast)"}) ||
+        RowValueIs("Variance Estimation Method", "None"))
+      SetRowOff("Bootstrap Replicates");
+    else if (RowValueIn("Test of Phylogeny", {"Adaptive Bootstrap (medium)", "Adaptive Bootstrap (fast)"}) ||
+             RowValueIs("Variance Estimation Method", "Analytical method"))
+      SetRowOff("Bootstrap Replicates");
+    else
+      SetRowOn("Bootstrap Replicates");
+    if (HasRow("Number of Threads")) {
+      if (RowValueIs("Test of Phylogeny", "None") && !IsMLOperation(Operation))
+        SetRowOff("Number of Threads");
+      else
+        SetRowOn("Number of Threads");
+      if (RowValueIs("Test of Phylogeny", "Little Bootstraps (fast)") ||
+          RowValueIs("Variance Estimation Method", "Little Bootstraps (fast)") || HasRow("Subsamples") ||
+          HasRow("Threshold"))
+        UpdateSubsamplingRows();
+      SetRowState("System Resource Usage", true, RowApplicable("Number of Threads"));
+    } else if (In(Operation, {dtdoMLComputePattern, dtdoMLTsTvBias, dtdoMLGammRates})) {
+      UpdateSubsamplingRows();
+    }
+  } else if (caption == "Approach" && In(Operation, {dtdoMLTsTvBias, dtdoMLGammRates})) {
+    UpdateSubsamplingRows();
+  }
+  if (RowValueIn("Variance Estimation Method", {"None", "Analytical method"}) &&
+      HasRow("Bootstrap Replicates"))
+    SetRowOff("Bootstrap Replicates");
+}
+
+bool TAnalysisPrefModel::IsLittleBootstrapsChosen() const {
+  if (HasRow("Test of Phylogeny")) return RowValueIs("Test of Phylogeny", "Little Bootstraps (fast)");
+  if (HasRow("Variance Estimation Method"))
+    return RowValueIs("Variance Estimation Method", "Subsampling (fast)");
+  if (HasRow("Approach")) return RowValueIs("Approach", "Subsampling (fast)");
+  return false;
+}
+
+TSubsampleChoice& TAnalysisPrefModel::ChoiceOf(TRowPanelKind panel) {
+  return panel == rpNumSamples ? NumSamples : panel == rpNumReplicates ? NumReplicates : PercentSites;
+}
+
+void TAnalysisPrefModel::UpdateSubsamplePanel(TRowPanelKind panel, const std::string& caption) {
+  TAnalysisSetting* row = FindRow(caption);
+  TSubsampleChoice& choice = ChoiceOf(panel);
+  Panels[panel].Visible = row && row->IsApplicable();
+  choice.SpinVisible = choice.ChoiceIndex != 0;
+  if (row) row->FIsAdaptive = !choice.SpinVisible;
+}
+
+void TAnalysisPrefModel::UpdateSubsamplingRows() {
+  const TDistTreeDlgOption op = Operation;
+  if (HasRow("Threshold")) {
+    const bool adaptive =
+        RowValueIn("Test of Phylogeny", {"Adaptive Bootstrap (medium)", "Adaptive Bootstrap (fast)"});
+    SetRowState("Threshold", !adaptive, adaptive);
+  }
+  if (!IsSubsamplingEnabled() ||
+      !In(op, {dtdoMLTree, dtdoMLTsTvBias, dtdoMLGammRates, dtdoMLComputeUserTreeBLens, dtdoRizIvozML}))
+    return;
+  const bool chosen = IsLittleBootstrapsChosen();
+  auto follow = [&](const char* caption) { SetRowState(caption, !chosen, chosen); };
+  follow("Subsamples");
+  if (!In(op, {dtdoMLTsTvBias, dtdoMLGammRates})) follow("Replicates/subsample");
+  follow("Subsample size (%)");
+  UpdateSubsamplePanel(rpNumSamples, "Subsamples");
+  UpdateSubsamplePanel(rpNumReplicates, "Replicates/subsample");
+  UpdateSubsamplePanel(rpPercentSites, "Subsample size (%)");
+  if (op == dtdoRizIvozML) {
+    const bool verify = RowValueIs("Variance Estimation Method", "Subsampling (fast)");
+    SetRowState("Verify Result", !verify, verify);
+  }
+  if (IsDeveloper()) {
+    if (IsPrototyperMode())
+      SetRowOff("Max No. of Sites Per Sample");
+    else
+      follow("Max No. of Sites Per Sample");
+    follow("Sample Size Factor");
+    follow("Target Precision");
+    follow("Skip Optimal Replicate Check");
+  }
+  if (op == dtdoMLTree) follow("Verify Result");
+}
+
+void TAnalysisPrefModel::SyncSubsampleSizeFromFactor() {
+  if (IsPrototyperMode() || NoOfSites <= 0) return;
+  const auto* factor = dynamic_cast<const TFloatAnalysisSetting*>(FindRow("Sample Size Factor"));
+  if (!factor) return;
+  const int k = CeilPow(NoOfSites, factor->FValue);
+  if (auto* size = dynamic_cast<TFloatAnalysisSetting*>(FindRow("Subsample size (%)"))) {
+    size->FValue = static_cast<double>(k) / NoOfSites * 100.0;
+    PercentSites.Value = size->FValue;
+  }
+  if (auto* maxSites = dynamic_cast<TIntegerAnalysisSetting*>(FindRow("Max No. of Sites Per Sample")))
+    if (k > maxSites->FValue) maxSites->FValue = k;
+}
+
+void TAnalysisPrefModel::UpdateModelSelectionRows() {
+  if (Operation != dtdoMLModelTest || !HasRow("Scope")) return;
+  const std::string approach = GetRowValue("Approach");
+  if (approach == "Filtered (medium)" || approach == "Filtered (fast)" || approach == "DorirOzodu (fast)") {
+    SetRowOn("BIC Threshold");
+    SetRowOn("AICc Threshold");
+  } else if (approach == "Full (slow)") {
+    SetRowOff("BIC Threshold");
+    SetRowOff("AICc Threshold");
+  }
+  if (!IsSubsamplingEnabled()) return;
+  if (approach == "DorirOzodu (fast)") {
+    SetRowOn("Subsample size (%)");
+    SetRowOn("Verify Result");
+  } else if (approach == "Full (slow)" || approach == "Filtered (medium)" || approach == "Filtered (fast)") {
+    SetRowOff("Subsample size (%)");
+    SetRowOff("Verify Result");
+  } else {
+    throw EKestError(Format(
+        "Application error: unexpected value for %s setting. Got %s but expected %s or %s",
+        std::string("Approach"), approach, std::string("Standard (slow)"), std::string("DorirOzodu (fast)")));
+  }
+  UpdateSubsamplePanel(rpPercentSites, "Subsample size (%)");
+}
+
+void TAnalysisPrefModel::RestoreVarianceRows() {
+  if (IsDistanceOperation(Operation) || Operation == dtdoSelectionZTest) {
+    RestoreRow("Variance Estimation Method");
+    RestoreRow("Bootstrap Replicates");
+  } else if (Operation == dtdoDisparityIndexTest) {
+    RestoreRow("No. of Monte Carlo Replications");
+  }
+}
+
+void TAnalysisPrefModel::UpdateVarianceRows() {
+  if (!HasRow("Variance Estimation Method") || In(Operation, {dtdoRizIvozML, dtdoDeduRodaML, dtdoRidtML}))
+    return;
+  if (!DistPack.IsDistanceValue()) {
+    SetRowValue("Variance Estimation Method", NotApplicableStr);
+    SetRowValue("Bootstrap Replicates", NotApplicableStr);
+    return;
+  }
+  if (Operation != dtdoSelectionZTest) {
+    if (Operation == dtdoPairwiseDist && DistPack.AnalyticalVarianceAvailable())
+      ChangePickList("Variance Estimation Method", {"None", "Bootstrap method", "Analytical method"},
+                     "StdErrBootAnalPickList");
+    else
+      ChangePickList("Variance Estimation Method", {"None", "Bootstrap method"}, "StdErrBootPickList");
+    RestoreRow("Variance Estimation Method");
+  } else if (DistPack.DoesContain(gdPairwise) && DistPack.AnalyticalVarianceAvailable()) {
+    SetRowValue("Variance Estimation Method", "Analytical method");
+    SetRowOff("Bootstrap Replicates");
+  } else {
+    SetRowValue("Variance Estimation Method", "Bootstrap method");
+    SetRowOn("Bootstrap Replicates");
+  }
+  if (RowValueIn("Variance Estimation Method", {"None", "Analytical method"}))
+    SetRowOff("Bootstrap Replicates");
+  else
+    SetRowOn("Bootstrap Replicates");
+}
+
+// ---- substitution model, rates and data subset rows
+
+void TAnalysisPrefModel::AddSubstitutionsTypeRow() {
+  const TAnalysisSetting* remembered = FindRememberedSetting("Substitutions Type", stNone);
+  if (remembered) {
+    const std::string v = remembered->GetRawValueString();
+    if ((IsNucData && !IsCodingData && v == "Amino acid") || (IsAminoData && v != "Amino acid"))
+      ForgetRememberedSetting("Substitutions Type");
+  }
+  if (IsNucData && IsCodingData) {
+    if (In(Operation, {dtdoMLIQTree, dtdoMLModelTestIQTree}))
+      AddPickListRow("Substitutions Type", kSubstTypesCodon, "NucAminoCodonPickList");
+    else
+      AddPickListRow("Substitutions Type", kSubstTypesML, "NucAminoPickList");
+  } else if (IsNucData) {
+    AddStringRow("Substitutions Type", "Nucleotide");
+  } else if (IsAminoData) {
+    AddStringRow("Substitutions Type", "Amino acid");
+  }
+}
+
+void TAnalysisPrefModel::AddGeneticCodeRow() {
+  if (!(IsNucData && IsCodingData)) return;
+  if (Operation == dtdoMLCodonOmega)
+    AddPickListRow("Genetic Code Table", kGeneticCodesOmega, "GeneticCodeTableCodonOmegaList");
+  else
+    AddPickListRow("Genetic Code Table", kGeneticCodes, "GeneticCodeTablePickList");
+  if (RowValueIs("Substitutions Type", "Nucleotide")) SetRowOff("Genetic Code Table");
+}
+
+void TAnalysisPrefModel::UpdateGeneticCodeRow() {
+  if (!HasRow("Substitutions Type") || !HasRow("Genetic Code Table")) return;
+  if (Operation == dtdoMLCodonOmega || RowValueIn("Substitutions Type", {"Amino acid", "Syn-Nonsynonymous"}))
+    SetRowOn("Genetic Code Table");
+  else
+    SetRowOff("Genetic Code Table");
+}
+
+void TAnalysisPrefModel::AddSubstitutionModelRows() {
+  if (IsDistData) return;
+  const TDistTreeDlgOption op = Operation;
+  const bool coding = IsNucData && IsCodingData;
+  auto rateRows = [this](const TItems& rates, const char* list) {
+    AddHeaderRow("Rates and Patterns");
+    AddPickListRow("Rates among Sites", rates, list);
+    AddIntegerRow("No of Discrete Gamma Categories", true, false);
+  };
+  if (IsDistanceOperation(op) || IsDistanceTreeOperation(op)) {
+    AddHeaderRow("Substitution Model");
+    if (coding) {
+      AddPickListRow("Substitutions Type", kSubstTypesCoding, "NucSynAminoPickList");
+      AddGeneticCodeRow();
+      UpdateModelMethodRow();
+      AddFloatRow("Fixed Transition/Transversion Ratio", true, true);
+      AddStringRow("Substitutions to Include", "", false, true);
+    } else if (IsNucData) {
+      AddStringRow("Substitutions Type", "Nucleotide");
+      UpdateModelMethodRow();
+      AddStringRow("Substitutions to Include", "", false, true);
+    } else if (IsAminoData) {
+      AddStringRow("Substitutions Type", "Amino acid");
+      UpdateModelMethodRow();
+    }
+    AddHeaderRow("Rates and Patterns");
+    AddPickListRow("Rates among Sites", kRatesDist, "RateAmongSitesPickList");
+    AddFloatRow("Gamma Parameter", true, false);
+    AddPickListRow("Pattern among Lineages", kPatterns, "PatternAmongLineagePickList");
+  } else if (op == dtdoMLCodonOmega) {
+    AddHeaderRow("Substitution Model");
+    AddStringRow("Substitutions Type", "Syn-Nonsynonymous");
+    AddGeneticCodeRow();
+  } else if (op == dtdoMLTsTvBias) {
+    AddHeaderRow("Substitution Model");
+    AddStringRow("Substitutions Type", "Nucleotide");
+    AddGeneticCodeRow();
+    UpdateModelMethodRow();
+    rateRows(kRatesML, "RateAmongSitesGammaPickList");
+  } else if (op == dtdoMLIQTree) {
+    AddSubstitutionsTypeRow();
+    AddGeneticCodeRow();
+  } else if (op == dtdoZEZI) {
+    AddHeaderRow("Substitution Model");
+    AddStringRow("Substitutions Type", "SNV");
+    AddHeaderRow("Rates and Patterns");
+    AddStringRow("Rates among Sites", "Gamma Distributed (G)");
+    AddIntegerRow("No of Discrete Gamma Categories");
+  } else if (IsMLOperation(op)) {
+    AddHeaderRow("Substitution Model");
+    AddSubstitutionsTypeRow();
+    AddGeneticCodeRow();
+    if (!In(op, {dtdoMLModelTest, dtdoMLModelTestIQTree, dtdoMLDorirOzodu})) {
+      UpdateModelMethodRow();
+      if (In(op, {dtdoMLGammRates, dtdoMLInferSiteBySiteRates}))
+        rateRows(kRatesMLNoUniform, "RateAmongSitesNoUniformPickList");
+      else
+        rateRows(kRatesML, "RateAmongSitesGammaPickList");
+      if (op == dtdoMLComputeUserTreeBLens) {
+        AddPickListRow("Assume Molecular Clock", kMolClock, "MolClockPickList");
+        AddStringRow("Clock Stringency Type", "Global clocks");
+      }
+    }
+  } else if (IsParsimonyOperation(op) || IsCompositionOperation(op) || op == dtdoSiteCoverage) {
+    AddHeaderRow("Substitution Model");
+    AddSubstitutionsTypeRow();
+    AddGeneticCodeRow();
+  } else if (IsSelectionTestOperation(op)) {
+    AddHeaderRow("Substitution Model");
+    AddStringRow("Substitutions Type", "Syn-Nonsynonymous");
+    UpdateModelMethodRow();
+    AddFloatRow("Fixed Transition/Transversion Ratio", true, true);
+  } else if (op == dtdoTajimaNeutralityTest) {
+    AddHeaderRow("Substitution Model");
+    AddSubstitutionsTypeRow();
+  } else if (op == dtdoTajimaClockTest) {
+    AddHeaderRow("Substitution Model");
+    AddSubstitutionsTypeRow();
+    AddGeneticCodeRow();
+    if (RowValueIs("Substitutions Type", "Nucleotide"))
+      AddPickListRow("Substitutions to Include", kTajimaClockTsTv, "TajimaClockTsTvPickList");
+    else
+      AddPickListRow("Substitutions to Include", kAllSubst, "AllStr");
+  } else if (op == dtdoMCLComputePattern || op == dtdoMCLTsTvBias) {
+    AddHeaderRow("Substitution Model");
+    AddStringRow("Substitutions Type", "Nucleotide");
+    AddGeneticCodeRow();
+    UpdateModelMethodRow();
+  }
+}
+
+bool TAnalysisPrefModel::UpdateModelMethodRow() {
+  if (!HasRow("Substitutions Type")) return false;
+  const TDistTreeDlgOption op = Operation;
+  const std::string type = GetRowValue("Substitutions Type");
+  auto modelList = [this](const TItems& items, const char* list) {
+    if (HasRow("Model/Method"))
+      ChangePickList("Model/Method", items, list);
+    else
+      AddPickListRow("Model/Method", items, list);
+  };
+  if (IsDistanceOperation(op) || IsDistanceTreeOperation(op)) {
+    if (type == "Nucleotide")
+      modelList(kDistNuc, "DistNucPickList");
+    else if (type == "Syn-Nonsynonymous")
+      modelList(kDistSynNonsyn, "DistSynNonsynPickList");
+    else if (type == "Amino acid")
+      modelList(kDistAmino, "DistAminoPickList");
+  } else if (op == dtdoSelectionExactTest) {
+    modelList(kFisherSelTest, "DistFisherSelTestModelPickList");
+  } else if (op == dtdoSelectionZTest) {
+    modelList(kZSelTest, "DistSelTestModelPickList");
+  } else if (op == dtdoMCLComputePattern || op == dtdoMCLTsTvBias) {
+    if (HasRow("Model/Method"))
+      SetRowValue("Model/Method", "Tamura-Nei model");
+    else
+      AddStringRow("Model/Method", "Tamura-Nei model");
+  } else if (op == dtdoZEZI) {
+    if (!HasRow("Model/Method")) AddStringRow("Model/Method", "Jukes-Cantor model");
+  } else if (IsMLOperation(op) &&
+             !In(op, {dtdoMLModelTest, dtdoMLIQTree, dtdoMLModelTestIQTree, dtdoMLDorirOzodu})) {
+    if (type == "Amino acid")
+      modelList(kMLAmino, "MLAminoPickList");
+    else if (type == "Nucleotide")
+      modelList(op == dtdoMLTsTvBias ? kMLNucTsTv : kMLNuc,
+                op == dtdoMLTsTvBias ? "MLNucTsTvPickList" : "MLNucPickList");
+  }
+  return true;
+}
+
+void TAnalysisPrefModel::UpdateSubstitutionsToIncludeRow() {
+  if (!HasRow("Substitutions to Include")) return;
+  const std::string type = GetRowValue("Substitutions Type");
+  if (type.empty()) return;
+  const TDistTreeDlgOption op = Operation;
+  if (op == dtdoTajimaClockTest) {
+    if (type == "Nucleotide")
+      ChangePickList("Substitutions to Include", kTajimaClockTsTv, "TajimaClockTsTvPickList");
+    else if (type == "Amino acid")
+      SetRowValue("Substitutions to Include", NotApplicableStr);
+  } else if (IsDistanceOperation(op)) {
+    if (type == "Syn-Nonsynonymous") {
+      if (DistPack.IsNotLWLPBLComeron())
+        ChangePickList("Substitutions to Include", DistPack.DoesContain(gdNoOfDiff) ? kNGNoOfDiff : kNG,
+                       DistPack.DoesContain(gdNoOfDiff) ? "NG_NoOfDiffPickList" : "NGPickList");
+      else
+        ChangePickList("Substitutions to Include", kLwl, "LwlPickList");
+    } else if (type == "Amino acid") {
+      ChangePickList("Substitutions to Include", kAllSubst, "AllStr");
+    } else if (type == "Nucleotide") {
+      if (DistPack.IsModelOtherThanTajimaNeiJCLogDet())
+        ChangePickList("Substitutions to Include", kTsTv, "TsTvPickList");
+      else
+        ChangePickList("Substitutions to Include", kAllSubst, "AllStr");
+    }
+  } else if (IsDistanceTreeOperation(op)) {
+    if (type == "Syn-Nonsynonymous") {
+      if (DistPack.IsNotLWLPBLComeron())
+        ChangePickList("Substitutions to Include", kNGNoOfDiff, "NGTreePickList");
+      else
+        ChangePickList("Substitutions to Include", kLwlTree, "LwlTreePickList");
+    } else if (type == "Amino acid") {
+      ChangePickList("Substitutions to Include", kAllSubst, "AllStr");
+    } else if (type == "Nucleotide") {
+      if (DistPack.IsModelOtherThanTajimaNeiJCLogDet())
+        ChangePickList("Substitutions to Include", kTsTvTree, "TsTvTreePickList");
+      else
+        ChangePickList("Substitutions to Include", kAllSubst, "AllStr");
+    }
+  }
+}
+
+void TAnalysisPrefModel::UpdateSubstitutionRows(const std::string& changed) {
+  RebuildSettingsText();
+  DistPack.LoadFromSettings(Operation, FSettingsText, IsCodingData);
+  if (!HasRow(changed) || GetRowValue(changed).empty()) return;
+  ++FUpdateDepth;
+  if (changed == "Substitutions Type") {
+    UpdateGeneticCodeRow();
+    UpdateModelMethodRow();
+  }
+  if (changed == "Substitutions Type" || changed == "Model/Method") {
+    const bool modified = RowValueIn("Model/Method", {"Modified Nei-Gojobori method (Proportion)",
+                                                      "Modified Nei-Gojobori method (Jukes-Cantor)"});
+    SetRowState("Fixed Transition/Transversion Ratio", !modified, modified);
+  }
+  RebuildSettingsText();
+  DistPack.LoadFromSettings(Operation, FSettingsText, IsCodingData);
+  UpdateSubstitutionsToIncludeRow();
+  UpdateRatesRows();
+  if (HasRow("Assume Molecular Clock")) {
+    RestoreRow("Assume Molecular Clock");
+    UpdateClockRows();
+  }
+  --FUpdateDepth;
+}
+
+void TAnalysisPrefModel::UpdateRatesRows() {
+  const TDistTreeDlgOption op = Operation;
+  RestoreRow("Substitutions to Include");
+  if (HasRow("Rates among Sites") && op != dtdoZEZI) {
+    const bool noUniform = In(op, {dtdoMLGammRates, dtdoMLInferSiteBySiteRates});
+    if (IsMLOperation(op) &&
+        !In(op, {dtdoMLModelTestIQTree, dtdoLbsInference, dtdoLbsAnalyzeTree, dtdoLbsTiming}) &&
+        DistPack.GammaApplicable()) {
+      ChangePickList("Rates among Sites", noUniform ? kRatesMLNoUniform : kRatesML,
+                     noUniform ? "RateAmongSitesNoUniformPickList" : "RateAmongSitesGammaPickList");
+      RestoreRow("Rates among Sites");
+    } else if (DistPack.NoInvariantSitesOption()) {
+      ChangePickList("Rates among Sites", kRatesDist, "RateAmongSitesPickList");
+      RestoreRow("Rates among Sites");
+    } else {
+      ChangePickList("Rates among Sites", kRatesML, "RateAmongSitesPickList1");
+    }
+  }
+  if (HasRow("Gamma Parameter")) {
+    const bool noGammaModel = RowValueIn("Model/Method", {"LogDet", "No. of differences", "p-distance"});
+    const bool synNonsyn = RowValueIs("Substitutions Type", "Syn-Nonsynonymous");
+    if (noGammaModel || synNonsyn)
+      ChangePickList("Rates among Sites", kRatesUniformOnly, "RateAmonSitesUniformOnlyPickList");
+    if (RowValueIn("Rates among Sites", {"Uniform Rates", "Has Invariant Sites (I)"}) || synNonsyn ||
+        noGammaModel) {
+      SetRowValue("Gamma Parameter", NotApplicableStr);
+    } else {
+      SetRowState("Gamma Parameter", false, FindRow("Gamma Parameter")->FIsApplicable);
+      RestoreRow("Gamma Parameter");
+    }
+  }
+  if (HasRow("No of Discrete Gamma Categories")) {
+    if (RowValueIn("Rates among Sites", {"Uniform Rates", "Has Invariant Sites (I)"})) {
+      SetRowValue("No of Discrete Gamma Categories", NotApplicableStr);
+    } else {
+      const std::string remembered = GetRememberedValue("No of Discrete Gamma Categories");
+      SetRowOn("No of Discrete Gamma Categories");
+      SetRowValue("No of Discrete Gamma Categories",
+                  remembered == NotApplicableStr || remembered.empty()
+                      ? GetSettingDefault("No of Discrete Gamma Categories", std::string())
+                      : remembered);
+    }
+  }
+  if (HasRow("Pattern among Lineages")) {
+    if (DistPack.HeterogeneityApplicable()) {
+      ChangePickList("Pattern among Lineages", kPatterns, "PatternAmongLineagePickList");
+      RestoreRow("Pattern among Lineages");
+    } else {
+      ChangePickList("Pattern among Lineages", kPatternsHomo, "HomoPatternPickStr");
+    }
+  }
+  if (HasRow("Fixed Transition/Transversion Ratio")) {
+    const bool fixed = DistPack.UsesFixedTsTvRatio();
+    SetRowState("Fixed Transition/Transversion Ratio", !fixed, fixed);
+  }
+  if (HasRow("Select Codon Positions")) {
+    if (RowValueIs("Substitutions Type", "Nucleotide")) {
+      SetRowOn("Select Codon Positions");
+      SetRowValue("Select Codon Positions", "1st,2nd,3rd,Non-Coding");
+    } else {
+      SetRowValue("Select Codon Positions", NotApplicableStr);
+      SetRowOff("Select Codon Positions");
+    }
+  }
+  UpdateVarianceRows();
+}
+
+void TAnalysisPrefModel::OnRatesAmongSitesChanged() {
+  const bool on = !RowValueIn("Rates among Sites", {"Uniform Rates", "Has Invariant Sites (I)"});
+  for (const char* caption : {"Gamma Parameter", "No of Discrete Gamma Categories"}) {
+    TAnalysisSetting* row = FindRow(caption);
+    if (!row) continue;
+    row->SetReadOnlyAndApplicable(!on, on);
+    if (!on) continue;
+    const std::string fallback = HasSettingDefault(caption, std::string())
+                                     ? GetSettingDefault(caption, std::string())
+                                     : FloatToStr(GetSettingMin(caption));
+    if (auto* f = dynamic_cast<TFloatAnalysisSetting*>(row)) {
+      if (!f->IsValidValue(f->FValue)) f->SetStringValue(fallback);
+    } else if (auto* i = dynamic_cast<TIntegerAnalysisSetting*>(row)) {
+      if (!i->IsValidValue(i->FValue)) i->SetStringValue(fallback);
+    }
+  }
+}
+
+void TAnalysisPrefModel::AddDataSubsetRows() {
+  const TDistTreeDlgOption op = Operation;
+  if (IsBlensOnly(op)) return;
+  const bool coding = IsNucData && IsCodingData;
+  // Operations that no section names get no header either.
+  const bool handled = op == dtdoSiteCoverage || IsDistanceOperation(op) || IsDistanceTreeOperation(op) ||
+                       op == dtdoMCLComputePattern || op == dtdoMCLTsTvBias || IsSelectionTestOperation(op) ||
+                       op == dtdoTajimaNeutralityTest || op == dtdoTajimaClockTest || IsMLOperation(op) ||
+                       op == dtdoMLCodonOmega || IsParsimonyOperation(op) || IsCompositionOperation(op);
+  if (!handled) return;
+  AddHeaderRow("Data Subset to Use");
+  if (op == dtdoSiteCoverage) {
+    AddStringRow("Gaps/Missing Data", "Use all sites");
+    if (coding) {
+      AddStringRow("Select Codon Positions", "1st,2nd,3rd,Non-Coding");
+      Panels[rpCodonPositions].Enabled = false;
+    }
+  } else if (IsDistanceOperation(op) || IsDistanceTreeOperation(op) || op == dtdoMCLComputePattern ||
+             op == dtdoMCLTsTvBias || IsSelectionTestOperation(op) || op == dtdoTajimaNeutralityTest) {
+    AddPickListRow("Gaps/Missing Data", kGapsPairwise, "CompPairwisePartialDelPickList");
+    AddIntegerRow("Site Coverage Cutoff (%)", true, false);
+    if (coding && !IsSelectionTestOperation(op)) {
+      if (op == dtdoTajimaNeutralityTest)
+        AddStringRow("Select Codon Positions", NotApplicableStr, true, false);
+      else
+        AddStringRow("Select Codon Positions", "", false, true);
+    }
+  } else if (op == dtdoTajimaClockTest) {
+    AddPickListRow("Gaps/Missing Data", kGapsCompleteOnly, "CompleteDeletionPickList");
+    if (coding) AddStringRow("Select Codon Positions", "", true, false);
+  } else if (op == dtdoMLCodonOmega) {
+    AddPickListRow("Gaps/Missing Data", kGapsAllSites, "CompAllPartialDelPickList");
+    AddIntegerRow("Site Coverage Cutoff (%)", true, true);
+  } else if (op == dtdoZEZI) {
+    AddStringRow("Gaps/Missing Data", "Use all sites");
+  } else if (IsMLOperation(op) || IsParsimonyOperation(op) || IsCompositionOperation(op)) {
+    if (op == dtdoMPInferAncSeqVorel || op == dtdoMLInferAncSeqVorel)
+      AddPickListRow("Gaps/Missing Data", kGapsAllSitesOnly, "UseAllSitesPickList");
+    else
+      AddPickListRow("Gaps/Missing Data", kGapsAllSites, "CompAllPartialDelPickList");
+    AddIntegerRow("Site Coverage Cutoff (%)", true, true);
+    if (coding) AddStringRow("Select Codon Positions", "", true, false);
+    if (IsDeveloper() && IsMLOperation(op) && !RowValueIs("Test of Phylogeny", "Little Bootstraps (fast)"))
+      AddStringRow("Data Orientation", "false", false, true);
+  }
+  if (FHasSiteLabels && !LabelChecks.empty()) {
+    AddPickListRow("Labelled Sites", kLabelledSites, "LabelledSitesPickList");
+    AddStringRow("Labels to Include", NotApplicableStr, true, false);
+  }
+}
+
+void TAnalysisPrefModel::UpdateDataSubsetRows() {
+  if (HasRow("Site Coverage Cutoff (%)") && HasRow("Gaps/Missing Data")) {
+    const bool partial = RowValueIs("Gaps/Missing Data", "Partial deletion");
+    SetRowState("Site Coverage Cutoff (%)", !partial, partial);
+  }
+  if (HasRow("Labelled Sites")) {
+    const bool selected = RowValueIs("Labelled Sites", "Sites with Selected Labels");
+    SetRowState("Labels to Include", !selected, true);
+    Panels[rpLabels].Enabled = selected;
+    if (selected)
+      SetRowValue("Labels to Include", "");
+    else
+      SetRowValue("Labels to Include", NotApplicableStr);
+  }
+}
+
+void TAnalysisPrefModel::OnLabelledSitesChanged() {
+  const bool selected = RowValueIs("Labelled Sites", "Sites with Selected Labels");
+  SetRowState("Labels to Include", !selected, true);
+  SetRowValue("Labels to Include", selected ? std::string() : std::string(NotApplicableStr));
+  Panels[rpLabels].Enabled = selected;
+}
+
+// ---- tree search, resource and similarity rows
+
+void TAnalysisPrefModel::AddTreeInferenceRows() {
+  const TDistTreeDlgOption op = Operation;
+  if (op == dtdoMETree) {
+    AddHeaderRow("Tree Inference Options");
+    AddStringRow("ME Heuristic Method", "Close-Neighbor-Interchange (CNI)");
+    AddStringRow("Initial Tree for ME", "Obtain initial tree by Neighbor-Joining");
+    AddIntegerRow("ME Search Level");
+  } else if (op == dtdoMPTree) {
+    AddHeaderRow("Tree Inference Options");
+    AddPickListRow("MP Search Method", kMPSearch, "MPSearchPickList");
+    AddIntegerRow("No. of Initial Trees (random addition)");
+    AddIntegerRow("MP Search level");
+    AddIntegerRow("Max No. of Trees to Retain");
+  } else if (op == dtdoMLTree || op == dtdoLbsInference) {
+    AddHeaderRow("Tree Inference Options");
+    AddPickListRow("ML Heuristic Method", kMLSearch, "MLSearchPickList");
+    TItems initial = {"Make initial tree automatically (Default - NJ/MP)",
+                      "Make initial tree automatically (Maximum Parsimony)",
+                      "Make multiple initial trees automatically (Maximum Parsimony)",
+                      "Make initial tree automatically (Neighbor Joining)", "Use tree from file"};
+    if (!IsPrototyperMode()) initial.push_back("Use Topology Editor");
+    AddPickListRow("Initial Tree for ML", initial, "MLInitialTreesPickList");
+    if (op == dtdoMLTree)
+      AddIntegerRow("No. of Initial Trees", true, true,
+                    "Number of random addition parsimony trees to search");
+    if (!IsPrototyperMode()) AddStringRow("Initial Tree File", NotApplicableStr, true, false);
+  }
+  if (In(op, {dtdoMLModelTest, dtdoMLTree, dtdoMLComputePattern, dtdoMLTsTvBias, dtdoMLGammRates,
+              dtdoMLInferSiteBySiteRates, dtdoMLDorirOzodu, dtdoLbsInference}))
+    AddPickListRow("Branch Swap Filter", kSearchFilter, "SearchFilterPickList");
+}
+
+void TAnalysisPrefModel::UpdateTreeInferenceRows() {
+  if (HasRow("ME Heuristic Method")) {
+    RestoreRow("ME Heuristic Method");
+    RestoreRow("ME Search Level");
+  } else if (HasRow("MP Search Method")) {
+    const std::string method = GetRowValue("MP Search Method");
+    if (method == "Max-mini Branch-&-bound") {
+      SetRowValue("MP Search level", NotApplicableStr);
+      SetRowValue("No. of Initial Trees (random addition)", NotApplicableStr);
+    } else if (method == "Min-Mini Heuristic") {
+      RestoreRow("MP Search level");
+      SetRowValue("No. of Initial Trees (random addition)", NotApplicableStr);
+    } else if (method == "Subtree-Pruning-Regrafting (SPR)" ||
+               method == "Tree-Bisection-Reconnection (TBR)") {
+      RestoreRow("MP Search level");
+      RestoreRow("No. of Initial Trees (random addition)");
+      SetRowOn("MP Search level");
+      SetRowOn("No. of Initial Trees (random addition)");
+    }
+    RestoreRow("Max No. of Trees to Retain");
+  } else if (HasRow("ML Heuristic Method")) {
+    RestoreRow("Initial Tree for ML");
+    UpdateInitialTreeRows();
+  }
+  if (HasRow("Branch Swap Filter")) RestoreRow("Branch Swap Filter");
+}
+
+void TAnalysisPrefModel::UpdateInitialTreeRows() {
+  const bool prototype = IsPrototyperMode();
+  const std::string initial = GetRowValue("Initial Tree for ML");
+  const char* multiple = "Make multiple initial trees automatically (Maximum Parsimony)";
+  if (initial != "Use tree from file") {
+    if (initial == multiple)
+      SetRowOn("No. of Initial Trees");
+    else if (!prototype)
+      SetRowValue("Initial Tree File", NotApplicableStr);
+  } else if (!prototype) {
+    const std::string remembered = GetRememberedValue("Initial Tree File");
+    SetRowValue("Initial Tree File", FileExists(remembered) ? remembered : std::string());
+    SetRowOn("Initial Tree File");
+  }
+  if (initial != multiple && HasRow("No. of Initial Trees")) SetRowOff("No. of Initial Trees");
+}
+
+void TAnalysisPrefModel::AddSimilarityCutoffRows() {
+  if (Operation != dtdoZEZI) return;
+  AddHeaderRow("Max Sequence Similarity Cutoff");
+  AddFloatRow("% SNVs for Identical sequences");
+}
+
+void TAnalysisPrefModel::RestoreSimilarityCutoff() {
+  if (Operation != dtdoZEZI) return;
+  auto* row = dynamic_cast<TFloatAnalysisSetting*>(FindRow("% SNVs for Identical sequences"));
+  const auto* remembered = dynamic_cast<const TFloatAnalysisSetting*>(
+      FindRememberedSetting("% SNVs for Identical sequences", stFloat));
+  if (row && remembered) row->FValue = remembered->FValue;
+}
+
+void TAnalysisPrefModel::AddSystemResourceRows() {
+  const TDistTreeDlgOption op = Operation;
+  const int processors = GetNumberOfCores();
+  const bool multiRunning = FRunning && FRunning->MultithreadedCalcRunning();
+  if (In(op, {dtdoMLClockTest, dtdoMLClockTestLocal, dtdoMLModelTest, dtdoMLTree, dtdoMLInferAncSeq,
+              dtdoRizIvozML, dtdoMLInferAncSeqVorel, dtdoDeduRodaML, dtdoEpML, dtdoRidtML, dtdoZEZI,
+              dtdoMLComputeUserTreeBLens}) ||
+      InRange(op, dtdoMLComputePattern, dtdoMLInferSiteBySiteRates) ||
+      InRange(op, dtdoMLDorirOzodu, dtdoLbsTiming)) {
+    AddHeaderRow("System Resource Usage");
+    AddIntegerRow("Number of Threads", processors < 2 || multiRunning, true);
+  } else if (In(op, {dtdoNJTree, dtdoMETree, dtdoMPTree, dtdoUPGMATree})) {
+    AddHeaderRow("System Resource Usage");
+    if (RowApplicable("Bootstrap Replicates"))
+      AddIntegerRow("Number of Threads", processors<2, processors> 1);
+    else
+      AddIntegerRow("Number of Threads", true, false);
+  }
+  if (TAnalysisSetting* threads = FindRow("Number of Threads"))
+    if (HasEightThreadCap(op) && !IsPrototyperMode()) threads->FHint = kThreadCapHint;
+  if (IsPrototyperMode() && op == dtdoMPTree) AddIntegerRow("Maximum Execution Time");
+}
+
+void TAnalysisPrefModel::UpdateThreadRows() {
+  TAnalysisSetting* threads = FindRow("Number of Threads");
+  const bool prototype = IsPrototyperMode();
+  if (threads) {
+    const int processors = GetNumberOfCores();
+    if (processors != 1 || prototype) {
+      const bool restricted =
+          (IsMLOperation(Operation) && FRunning && FRunning->NumSingleThreadMLRuns() > 0) ||
+          (FRunning && FRunning->MultithreadedCalcRunning());
+      if (restricted) {
+        // Shown read-only with the reason, so it stays applicable (the text alone would hide the row).
+        SetRowValue("Number of Threads", MultithreadRestrictedStr);
+        threads->SetReadOnlyAndApplicable(true, true);
+      } else {
+        if (HasRow("Bootstrap Replicates")) {
+          if (RowApplicable("Bootstrap Replicates") ||
+              (IsMLOperation(Operation) && Operation != dtdoMLIQTree))
+            SetRowOn("Number of Threads");
+          else
+            threads->FIsReadOnly = true;
+        }
+        if (threads->IsApplicable() && !threads->FIsReadOnly) RestoreRow("Number of Threads");
+      }
+    } else {
+      SetRowValue("Number of Threads", NotApplicableStr);
+      threads->FIsReadOnly = true;
+    }
+    SetRowState("System Resource Usage", true, threads->IsApplicable());
+  }
+  if (prototype && HasRow("Maximum Execution Time")) MaxExecutionTimeEnabled = GiveUpAfter;
+}
+
+// ---- edits forwarded by the window
+
+void TAnalysisPrefModel::OnPickListChosen(const std::string& name, int index) {
+  auto* row = dynamic_cast<TPickListAnalysisSetting*>(FindRow(name));
+  if (!row || index < 0) return;
+  row->SetItemIndex(index);
+  if (auto* copy = dynamic_cast<TPickListAnalysisSetting*>(FindRememberedSetting(name, stPicklist)))
+    copy->SetItemIndex(index);
+  OnOptionValueChanged(name);
+}
+
+void TAnalysisPrefModel::OnIntegerEdited(const std::string& name, int value) {
+  auto* row = dynamic_cast<TIntegerAnalysisSetting*>(FindRow(name));
+  if (!row) return;
+  row->FValue = value;
+  if (auto* copy = dynamic_cast<TIntegerAnalysisSetting*>(FindRememberedSetting(name, stInteger)))
+    copy->FValue = value;
+}
+
+void TAnalysisPrefModel::OnFloatEdited(const std::string& name, double value) {
+  auto* row = dynamic_cast<TFloatAnalysisSetting*>(FindRow(name));
+  if (!row) return;
+  row->FValue = value;
+  if (auto* copy = dynamic_cast<TFloatAnalysisSetting*>(FindRememberedSetting(name, stFloat)))
+    copy->FValue = value;
+  if (name == "Sample Size Factor" && HasRow("Subsample size (%)")) SyncSubsampleSizeFromFactor();
+}
+
+bool TAnalysisPrefModel::OnCodonPositionClicked(int position, bool checked) {
+  if (position < 0 || position > 3) return false;
+  CodonPositions[position] = checked;
+  if (!(CodonPositions[0] || CodonPositions[1] || CodonPositions[2] || CodonPositions[3])) {
+    CodonPositions[position] = true;
+    UI().ShowWarning("Please select at least one type of position.");
+    return false;
+  }
+  SetRememberedValue("Select Codon Positions", checked ? "True" : "False");
+  return true;
+}
+
+bool TAnalysisPrefModel::OnLabelCheckClicked(int index, bool checked) {
+  if (index < 0 || index >= static_cast<int>(LabelChecks.size())) return false;
+  LabelChecks[static_cast<size_t>(index)].Checked = checked;
+  const bool any =
+      std::any_of(LabelChecks.begin(), LabelChecks.end(), [](const TLabelCheck& c) { return c.Checked; });
+  if (!any) {
+    LabelChecks[static_cast<size_t>(index)].Checked = true;
+    UI().ShowMessage(
+        "Unchecking all Labels will result in an empty dataset. Please select at least one label");
+    return false;
+  }
+  SetRememberedValue("Labels to Include", checked ? "True" : "False");
+  return true;
+}
+
+void TAnalysisPrefModel::OnSubsampleChoiceChanged(TRowPanelKind panel, int choiceIndex) {
+  if (panel != rpNumSamples && panel != rpNumReplicates && panel != rpPercentSites) return;
+  ChoiceOf(panel).ChoiceIndex = choiceIndex;
+  UpdateSubsamplingRows();
+  if (panel == rpPercentSites && Operation == dtdoMLModelTest) UpdateModelSelectionRows();
+}
+
+void TAnalysisPrefModel::OnMaxRuntimeChecked(bool checked) {
+  GiveUpAfter = checked;
+  MaxExecutionTimeEnabled = checked;
+}
+
+void TAnalysisPrefModel::PanelValuesIntoRows() {
+  if (auto* row = dynamic_cast<TIntegerAnalysisSetting*>(FindRow("Subsamples")))
+    row->FValue = static_cast<int>(std::lround(NumSamples.Value));
+  if (auto* row = dynamic_cast<TIntegerAnalysisSetting*>(FindRow("Replicates/subsample")))
+    row->FValue = static_cast<int>(std::lround(NumReplicates.Value));
+  if (auto* row = dynamic_cast<TFloatAnalysisSetting*>(FindRow("Subsample size (%)")))
+    row->FValue = PercentSites.Value;
+}
+
+}  // namespace kest
