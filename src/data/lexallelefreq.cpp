@@ -129,6 +129,10 @@ bool TLexAlleleFreq::ReadData() {
       ReadPopulationLines(false);
     if (AtEndOfInput()) break;
   }
+  // A file that holds fewer loci than it declares was cut short.
+  if (NoOfLoci > 0 && static_cast<int32_t>(Loci.size()) < NoOfLoci)
+    RaiseParseError(Format("Expecting %d loci, but found %d loci.  The file may be incomplete.", NoOfLoci,
+                           static_cast<int32_t>(Loci.size())));
   if (NoOfLoci <= 0) NoOfLoci = static_cast<int32_t>(Loci.size());
   return true;
 }

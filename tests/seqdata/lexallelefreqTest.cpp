@@ -149,6 +149,12 @@ TEST(LexAlleleFreq, ExamplesAndErrors) {
        "No. of loci found exceed the number expected.  Change the format statment.",
        {},
        {}},
+      {"fewer loci than declared",
+       "#KEST\n#Title t\n#Format DataType=AlleleFreq NLoci=3;\n" + kL1 + "P NChr=2 1 1 #\n" + kL2 +
+           "P NChr=2 1 1",
+       "Expecting 3 loci, but found 2 loci.  The file may be incomplete.",
+       {},
+       {}},
       {"duplicate locus",
        kHead + kL1 + "P NChr=2 1 1 #\n" + kL1 + "P NChr=2 1 1",
        "Duplicate locus names are not allowed.",
