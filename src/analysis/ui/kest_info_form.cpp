@@ -19,7 +19,7 @@ constexpr int kPanelMargin = 20;
 
 TKestInfoForm::TKestInfoForm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("KestInfoForm"));
-  setMinimumHeight(100);
+  setMinimumHeight(60);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(kTextTop, kTextTop, kTextTop, 0);
   layout->setSpacing(kTextTop);
