@@ -28,8 +28,6 @@
 #include "app/HelpBrowserForm.h"
 #include "app/ImageForm.h"
 #include "app/SingleInstance.h"
-#include "core/ui/DlgToolbar.h"
-#include "core/ui/KestCustomMsgDlg.h"
 #include "core/AnalysisCodes.h"
 #include "core/AppFlags.h"
 #include "core/DataFileFormats.h"
@@ -44,6 +42,8 @@
 #include "core/custominifile.h"
 #include "core/helpfiles.h"
 #include "core/recentlyusedfiles.h"
+#include "core/ui/DlgToolbar.h"
+#include "core/ui/KestCustomMsgDlg.h"
 #include "core/webdialogfiles.h"
 #include "shell/CommandLine.h"
 #include "shell/GlobalLocks.h"
@@ -294,7 +294,8 @@ void TKestForm::BuildActions() {
              [this] { DataOpenAFileActionExecute(); });
   MakeAction("CloseDataAction", "Close Data", diClose, [this] { CloseDataActionExecute(); });
   MakeAction("DataExitAction", "&Quit Kest", diExit, [this] { close(); });
-  MakeAction("DevSettingsAction", "&Developer Settings...", diPreferences, [this] { DevSettingsActionExecute(); });
+  MakeAction("DevSettingsAction", "&Developer Settings...", diPreferences,
+             [this] { DevSettingsActionExecute(); });
   MakeAction("DisplaySettingsAction", "&Display Settings", diPreferences,
              [this] { DisplaySettingsActionExecute(); });
   MakeAction("ExampleFilesAction", "E&xamples", diExamples, [this] { ExampleFilesActionExecute(false); });
@@ -609,14 +610,7 @@ void TKestForm::FormCreate() {
     if (THelpBrowserForm* browser = HelpBrowser()) browser->OpenHelpFile(path);
   });
   SetHelpContextOpener(ShowHelpPageForContext);
-  SetDlgButtonPicturesSource([] {
-    TDlgButtonPictures pictures;
-    const TImageList& normal = ImageForm().GetDlgButtons();
-    const TImageList& hover = ImageForm().GetDlgButtonsHover();
-    for (int i = 0; i < normal.Count(); ++i) pictures.Normal << normal.Image(i);
-    for (int i = 0; i < hover.Count(); ++i) pictures.Hover << hover.Image(i);
-    return pictures;
-  });
+  SetDlgButtonPicturesSource(DlgButtonPicturesOfScreen);
   SetWindowTray(this);
   SetWindowNoticeHook([this](TKestTrayItem& item, bool& handled) {
     MainIdleHandler(item);
@@ -847,8 +841,9 @@ void TKestForm::DevSettingsActionExecute() {
 
 void TKestForm::SetIsDeveloperBtnClick() {
   SetIsDeveloper(!IsDeveloper());
-  FDeveloperLabel->setText(QStringLiteral("NOTICE: This developer version is for in-house use only! Dev mode ") +
-                           (IsDeveloper() ? "ON" : "OFF"));
+  FDeveloperLabel->setText(
+      QStringLiteral("NOTICE: This developer version is for in-house use only! Dev mode ") +
+      (IsDeveloper() ? "ON" : "OFF"));
 }
 
 void TKestForm::ShowDeveloperItems(bool on) {

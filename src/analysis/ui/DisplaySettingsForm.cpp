@@ -34,7 +34,8 @@ TDisplaySettingsForm::TDisplaySettingsForm(IDisplaySettingsHost& host, QWidget* 
   grid->addWidget(new QLabel(QStringLiteral("Other Images"), group), 2, 0);
   FScaledIconsCbox = new QCheckBox(QStringLiteral("Scaled"), group);
   FScaledIconsCbox->setObjectName(QStringLiteral("ScaledIconsCbox"));
-  FScaledIconsCbox->setToolTip(QStringLiteral("Scale the size of icons according to the current system resolution"));
+  FScaledIconsCbox->setToolTip(
+      QStringLiteral("Scale the size of icons according to the current system resolution"));
   FStretchedIconsCbox = new QCheckBox(QStringLiteral("Stretch To Full Size"), group);
   FStretchedIconsCbox->setObjectName(QStringLiteral("StretchedIconsCbox"));
   FStretchedIconsCbox->setToolTip(QStringLiteral("Stretch icons to the maximum size"));

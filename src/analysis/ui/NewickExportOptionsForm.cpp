@@ -103,12 +103,14 @@ TNewickExportOptionsForm::TNewickExportOptionsForm(QWidget* owner) : QDialog(own
   KeepToolbarCentred(FToolBar1, 10);
   layout->addWidget(panel7);
 
-  connect(FNodeLabelsCheckbox, &QCheckBox::toggled, this, &TNewickExportOptionsForm::NodeLabelsCheckboxChange);
+  connect(FNodeLabelsCheckbox, &QCheckBox::toggled, this,
+          &TNewickExportOptionsForm::NodeLabelsCheckboxChange);
   connect(FSaveAction, &QAction::triggered, this, &TNewickExportOptionsForm::SaveActionExecute);
   connect(FCancelAction, &QAction::triggered, this, &TNewickExportOptionsForm::CancelActionExecute);
 }
 
-QWidget* TNewickExportOptionsForm::MakeHeader(const char* name, const char* labelName, const QString& caption) {
+QWidget* TNewickExportOptionsForm::MakeHeader(const char* name, const char* labelName,
+                                              const QString& caption) {
   auto* header = new QWidget(this);
   header->setObjectName(QString::fromLatin1(name));
   header->setAutoFillBackground(true);

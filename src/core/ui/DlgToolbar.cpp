@@ -97,6 +97,7 @@ void CentreToolbar(QToolBar* toolbar) {
 
 void KeepToolbarCentred(QToolBar* toolbar, int margin) {
   if (!toolbar || !toolbar->parentWidget()) return;
+  toolbar->parentWidget()->setMinimumHeight(toolbar->sizeHint().height() + margin);
   auto* centrer = new TToolbarCentrer(toolbar, margin);
   toolbar->parentWidget()->installEventFilter(centrer);
   // New pictures change the toolbar's own size.

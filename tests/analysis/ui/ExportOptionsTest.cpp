@@ -15,6 +15,7 @@
 #include "analysis/ui/ImageExportForm.h"
 #include "analysis/ui/NewickExportOptionsForm.h"
 #include "core/KestErrors.h"
+#include "core/ui/DlgToolbar.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
 #include "tree/TreeList.h"
@@ -72,6 +73,11 @@ TEST_F(ImageExportFormTest, ListsTheSixFormatsAndChangesTheExtension) {
   EXPECT_STREQ(ImageExportFormat(4).Extension, ".tif");
 
   form.show();
+  // The toolbar shows the shared pictures: Cancel and Export.
+  EXPECT_EQ(DlgImageIndex(form.CancelAction()), kDlgImageCancel);
+  EXPECT_EQ(DlgImageIndex(form.SaveAction()), kDlgImageExport);
+  EXPECT_FALSE(form.SaveAction()->icon().isNull());
+  EXPECT_EQ(form.ToolBar1()->toolButtonStyle(), Qt::ToolButtonIconOnly);
   const std::string png = (FDir / "tree.png").string();
   TypeName(form, png);
   Choose(form.FormatListBox(), 3);
@@ -183,10 +189,10 @@ TEST(NewickExportOptionsForm, WhatAppliesIsOfferedAndHeadersGreyWithout) {
   } cases[] = {
       {"no times", Applies(true, true, false, true, false, false, false, false), false, false, false, teal,
        silver, silver},
-      {"relative times", Applies(true, false, false, false, false, false, true, false), true, false, false, teal,
-       teal, silver},
-      {"divergence times", Applies(true, false, false, false, false, false, true, true), true, true, true, teal,
-       teal, silver},
+      {"relative times", Applies(true, false, false, false, false, false, true, false), true, false, false,
+       teal, teal, silver},
+      {"divergence times", Applies(true, false, false, false, false, false, true, true), true, true, true,
+       teal, teal, silver},
       // The standard-deviation box alone does not keep the header coloured.
       {"gene tree", Applies(false, false, true, false, true, true, false, false), false, false, false, silver,
        silver, teal},
@@ -222,10 +228,12 @@ TEST(NewickExportOptionsForm, ChoicesComeBackAndTheButtonsEndIt) {
   TNewickExportOptionsForm form;
   form.SetOptions(Applies(true, true, true, true, false, false, true, true));
   form.show();
-  QTest::mouseClick(form.NodeLabelsCheckbox(), Qt::LeftButton, {}, QPoint(8, form.NodeLabelsCheckbox()->height() / 2));
+  QTest::mouseClick(form.NodeLabelsCheckbox(), Qt::LeftButton, {},
+                    QPoint(8, form.NodeLabelsCheckbox()->height() / 2));
   EXPECT_FALSE(form.NodeLabelsCheckbox()->isChecked());
   EXPECT_FALSE(form.QuotedNodeLabelsCheckbox()->isEnabled());
-  QTest::mouseClick(form.RelativeTimesBtn(), Qt::LeftButton, {}, QPoint(8, form.RelativeTimesBtn()->height() / 2));
+  QTest::mouseClick(form.RelativeTimesBtn(), Qt::LeftButton, {},
+                    QPoint(8, form.RelativeTimesBtn()->height() / 2));
   QTest::mouseClick(form.BootstrapStdDevCheckbox(), Qt::LeftButton, {},
                     QPoint(8, form.BootstrapStdDevCheckbox()->height() / 2));
   const TNewickExportOptions out = form.GetOptions();
@@ -246,7 +254,8 @@ TEST(NewickExportOptionsForm, ChoicesComeBackAndTheButtonsEndIt) {
 // What the dialog returns is what the Newick writer is given: labels off leaves them out of the file.
 TEST(NewickExportOptionsForm, TheChoiceShapesTheWrittenTree) {
   TTreeList trees;
-  ASSERT_TRUE(trees.ImportFromNewick("(((a:0.1,b:0.2)'node1':0.3,c:0.4):0.2,(d:0.5,e:0.1):0.3);", nullptr, false));
+  ASSERT_TRUE(
+      trees.ImportFromNewick("(((a:0.1,b:0.2)'node1':0.3,c:0.4):0.2,(d:0.5,e:0.1):0.3);", nullptr, false));
   TNewickExportOptionsForm form;
   form.SetOptions(Applies(true, false, false, true, false, false, false, false));
   std::string withLabels, without;

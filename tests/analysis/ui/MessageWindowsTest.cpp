@@ -13,14 +13,24 @@
 #include "analysis/ui/DeveloperConsole.h"
 #include "analysis/ui/kest_info_form.h"
 #include "analysis/ui/non_modal_message_dlg.h"
+#include "app/ImageForm.h"
 #include "core/AppFlags.h"
 #include "core/VersionInfo.h"
+#include "core/ui/DlgToolbar.h"
 #include "core/ui/KestWindowInfo.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
 
 namespace kest {
 namespace {
+
+// The toolbars take the program's dialog-button pictures, as under the main window.
+class TProgramPictures : public testing::Environment {
+ public:
+  void SetUp() override { SetDlgButtonPicturesSource(DlgButtonPicturesOfScreen); }
+  void TearDown() override { SetDlgButtonPicturesSource(nullptr); }
+};
+const auto* const kPictures = testing::AddGlobalTestEnvironment(new TProgramPictures);
 
 void DeleteLaterNow() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -128,8 +138,7 @@ TEST(DeveloperConsole, NumbersCountTheLinesBeforeAndABareLineBreakHasNone) {
   WriteToDevConsole("\r\n", true);
   WriteToDevConsole("plain", false);
   WriteToDevConsole("site 14", true);
-  EXPECT_EQ(console->Memo1()->toPlainText(),
-            "       0 site 12\n       1 site 13\n\nplain\n       4 site 14");
+  EXPECT_EQ(console->Memo1()->toPlainText(), "       0 site 12\n       1 site 13\n\nplain\n       4 site 14");
   // Thousands separators past 999.
   for (int i = console->LineCount(); i < 1000; ++i) WriteToDevConsole("x", false);
   WriteToDevConsole("far", true);

@@ -7,12 +7,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
-#include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <filesystem>
@@ -286,7 +286,9 @@ namespace {
 // The Qt services with the real custom question dialog; other messages are recorded.
 class TRealQuestionUI : public test::TScriptedQtUI {
  public:
-  int CustomMessageDlg(TCustomMsgRequest& request) override { return TQtUIServices::CustomMessageDlg(request); }
+  int CustomMessageDlg(TCustomMsgRequest& request) override {
+    return TQtUIServices::CustomMessageDlg(request);
+  }
 };
 
 // Once the dialog is up, looks at it and clicks the button of the action.
@@ -422,7 +424,8 @@ TEST(MainFormWindows, DisplaySettingsFromTheFileMenu) {
     QRadioButton* Button;
     bool Large;
     int Pinups, Tray, TopIcon;
-  } clicks[] = {{settings->LargeImagesBtn(), true, 120, 94, 48}, {settings->DefaultImagesBtn(), false, 60, 47, 32}};
+  } clicks[] = {{settings->LargeImagesBtn(), true, 120, 94, 48},
+                {settings->DefaultImagesBtn(), false, 60, 47, 32}};
   for (const auto& c : clicks) {
     SCOPED_TRACE(c.Button->text().toStdString());
     QTest::mouseClick(c.Button, Qt::LeftButton, {}, QPoint(8, c.Button->height() / 2));

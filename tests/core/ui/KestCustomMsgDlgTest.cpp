@@ -50,8 +50,9 @@ TEST(KestCustomMsgDlg, ModesGiveTheirResultsForEachWayOfClosing) {
     int Result;
     bool ByButton;
   } cases[] = {
-      {true, ClickOk, mrYes, true},      {true, ClickCancel, mrNo, true},    {true, CloseFrame, mrNo, false},
-      {true, PressEscape, mrNo, false},  {false, ClickOk, mrOk, true},       {false, ClickCancel, mrAbort, true},
+      {true, ClickOk, mrYes, true},        {true, ClickCancel, mrNo, true},
+      {true, CloseFrame, mrNo, false},     {true, PressEscape, mrNo, false},
+      {false, ClickOk, mrOk, true},        {false, ClickCancel, mrAbort, true},
       {false, CloseFrame, mrAbort, false}, {false, PressEscape, mrAbort, false},
   };
   TKestCustomMsgDlg dlg;
