@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QScopedValueRollback>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -99,11 +100,7 @@ void TDeveloperSettingsDlg::showEvent(QShowEvent* event) {
 }
 
 void TDeveloperSettingsDlg::FormActivate() {
-  struct TLoadingScope {
-    bool& Flag;
-    explicit TLoadingScope(bool& flag) : Flag(flag) { Flag = true; }
-    ~TLoadingScope() { Flag = false; }
-  } loading(FLoading);
+  const QScopedValueRollback<bool> loading(FLoading, true);
   FIsDeveloperComboBx->setCurrentIndex(IsDeveloper() ? 1 : 0);
   FAltDevModeComboBx->setCurrentIndex(IsAltDeveloper() ? 1 : 0);
   FDisplayLogsComboBx->setCurrentIndex(DisplayLogs() ? 1 : 0);

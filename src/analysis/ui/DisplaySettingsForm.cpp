@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -75,9 +76,10 @@ TDisplaySettingsForm::TDisplaySettingsForm(IDisplaySettingsHost& host, QWidget* 
 
 void TDisplaySettingsForm::showEvent(QShowEvent* event) {
   // The main window may have changed its display on its own (a large screen) since the last showing.
-  FUpdating = true;
-  LoadFromHost();
-  FUpdating = false;
+  {
+    const QScopedValueRollback<bool> updating(FUpdating, true);
+    LoadFromHost();
+  }
   QDialog::showEvent(event);
 }
 
@@ -94,11 +96,7 @@ void TDisplaySettingsForm::LoadFromHost() {
 template <typename F>
 void TDisplaySettingsForm::Update(F&& setter) {
   if (FUpdating) return;
-  struct TScope {
-    bool& Flag;
-    explicit TScope(bool& flag) : Flag(flag) { Flag = true; }
-    ~TScope() { Flag = false; }
-  } scope(FUpdating);
+  const QScopedValueRollback<bool> updating(FUpdating, true);
   setter();
 }
 

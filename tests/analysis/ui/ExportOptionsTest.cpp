@@ -16,6 +16,7 @@
 #include "analysis/ui/NewickExportOptionsForm.h"
 #include "core/KestErrors.h"
 #include "core/ui/DlgToolbar.h"
+#include "core/ui/QtTestUI.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
 #include "tree/TreeList.h"
@@ -26,11 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::RecordingUI;
 
-void Choose(QComboBox* box, int target) {
-  box->setFocus();
-  while (box->currentIndex() < target) QTest::keyClick(box, Qt::Key_Down);
-  while (box->currentIndex() > target) QTest::keyClick(box, Qt::Key_Up);
-}
+using test::ChooseWithKeys;
+using test::ClickMark;
 
 void TypeName(TImageExportForm& form, const std::string& name) {
   form.FilenameEdit()->clear();
@@ -80,16 +78,16 @@ TEST_F(ImageExportFormTest, ListsTheSixFormatsAndChangesTheExtension) {
   EXPECT_EQ(form.ToolBar1()->toolButtonStyle(), Qt::ToolButtonIconOnly);
   const std::string png = (FDir / "tree.png").string();
   TypeName(form, png);
-  Choose(form.FormatListBox(), 3);
+  ChooseWithKeys(form.FormatListBox(), 3);
   EXPECT_EQ(form.FileName(), (FDir / "tree.svg").string());
-  Choose(form.FormatListBox(), 5);
+  ChooseWithKeys(form.FormatListBox(), 5);
   EXPECT_EQ(form.FileName(), (FDir / "tree.emf").string());
   // A blank name stays as it is.
   TypeName(form, "   ");
-  Choose(form.FormatListBox(), 2);
+  ChooseWithKeys(form.FormatListBox(), 2);
   EXPECT_EQ(form.FileName(), "   ");
   TypeName(form, (FDir / "tree").string());
-  Choose(form.FormatListBox(), 0);
+  ChooseWithKeys(form.FormatListBox(), 0);
   EXPECT_EQ(form.FileName(), (FDir / "tree.bmp").string());
   form.FormatListBox()->setCurrentIndex(3);
   test::SaveScreenshot(&form, "image_export");
@@ -142,7 +140,7 @@ TEST_F(ImageExportFormTest, ANewDialogShowsTheLastNameAndFormat) {
     TImageExportForm form;
     form.show();
     TypeName(form, (FDir / "last.png").string());
-    Choose(form.FormatListBox(), 4);
+    ChooseWithKeys(form.FormatListBox(), 4);
     ASSERT_EQ(form.FileName(), name);
     EXPECT_EQ(ClickAndRun(form, form.ToolBar1(), form.CancelAction()), mrCancel);
   }
@@ -228,14 +226,11 @@ TEST(NewickExportOptionsForm, ChoicesComeBackAndTheButtonsEndIt) {
   TNewickExportOptionsForm form;
   form.SetOptions(Applies(true, true, true, true, false, false, true, true));
   form.show();
-  QTest::mouseClick(form.NodeLabelsCheckbox(), Qt::LeftButton, {},
-                    QPoint(8, form.NodeLabelsCheckbox()->height() / 2));
+  ClickMark(form.NodeLabelsCheckbox());
   EXPECT_FALSE(form.NodeLabelsCheckbox()->isChecked());
   EXPECT_FALSE(form.QuotedNodeLabelsCheckbox()->isEnabled());
-  QTest::mouseClick(form.RelativeTimesBtn(), Qt::LeftButton, {},
-                    QPoint(8, form.RelativeTimesBtn()->height() / 2));
-  QTest::mouseClick(form.BootstrapStdDevCheckbox(), Qt::LeftButton, {},
-                    QPoint(8, form.BootstrapStdDevCheckbox()->height() / 2));
+  ClickMark(form.RelativeTimesBtn());
+  ClickMark(form.BootstrapStdDevCheckbox());
   const TNewickExportOptions out = form.GetOptions();
   EXPECT_TRUE(out.WithBLen);
   EXPECT_TRUE(out.WithStats);

@@ -18,6 +18,7 @@
 #include "core/VersionInfo.h"
 #include "core/ui/DlgToolbar.h"
 #include "core/ui/KestWindowInfo.h"
+#include "core/ui/QtTestUI.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
 
@@ -144,7 +145,7 @@ TEST(DeveloperConsole, NumbersCountTheLinesBeforeAndABareLineBreakHasNone) {
   WriteToDevConsole("far", true);
   EXPECT_TRUE(console->Memo1()->toPlainText().endsWith("\n   1,000 far"));
 
-  QTest::mouseClick(console->CheckBox1(), Qt::LeftButton, {}, QPoint(8, console->CheckBox1()->height() / 2));
+  test::ClickMark(console->CheckBox1());
   EXPECT_TRUE(console->windowFlags() & Qt::WindowStaysOnTopHint);
   test::SaveScreenshot(console, "developer_console");
   QTest::mouseClick(console->Button1(), Qt::LeftButton);

@@ -16,6 +16,7 @@
 #include "analysis/ui/DisplaySettingsForm.h"
 #include "core/AppFlags.h"
 #include "core/VersionInfo.h"
+#include "core/ui/QtTestUI.h"
 #include "support/Screenshot.h"
 
 namespace kest {
@@ -46,17 +47,8 @@ class TRecordingHost : public IDeveloperSettingsHost, public IDisplaySettingsHos
   bool FLarge = false;
 };
 
-// Picks an entry of a drop-down list with the keyboard, as a user would.
-void Choose(QComboBox* box, const QString& text) {
-  box->setFocus();
-  const int target = box->findText(text);
-  while (box->currentIndex() < target) QTest::keyClick(box, Qt::Key_Down);
-  while (box->currentIndex() > target) QTest::keyClick(box, Qt::Key_Up);
-}
-
-void ClickBox(QAbstractButton* box) {
-  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
-}
+using test::ChooseWithKeys;
+using test::ClickMark;
 
 class DeveloperSettingsDlgTest : public testing::Test {
  protected:
@@ -108,31 +100,31 @@ TEST_F(DeveloperSettingsDlgTest, EachControlSetsItsSwitch) {
   TDeveloperSettingsDlg dlg(FHost, nullptr);
   dlg.show();
   EXPECT_EQ(dlg.EnableSubsamplingComboBx()->itemText(0), "True");
-  Choose(dlg.EnableSubsamplingComboBx(), "True");
+  ChooseWithKeys(dlg.EnableSubsamplingComboBx(), "True");
   EXPECT_EQ(dlg.EnableSubsamplingComboBx()->currentIndex(), 0);
   EXPECT_TRUE(IsSubsamplingEnabled());
-  Choose(dlg.EnableSubsamplingComboBx(), "False");
+  ChooseWithKeys(dlg.EnableSubsamplingComboBx(), "False");
   EXPECT_FALSE(IsSubsamplingEnabled());
-  Choose(dlg.AltDevModeComboBx(), "True");
+  ChooseWithKeys(dlg.AltDevModeComboBx(), "True");
   EXPECT_TRUE(IsAltDeveloper());
-  Choose(dlg.DisplayLogsComboBx(), "True");
+  ChooseWithKeys(dlg.DisplayLogsComboBx(), "True");
   EXPECT_TRUE(DisplayLogs());
-  ClickBox(dlg.UseMeanBclCBox());
+  ClickMark(dlg.UseMeanBclCBox());
   EXPECT_FALSE(UseMeanBcl());
-  Choose(dlg.IsDeveloperComboBx(), "True");
+  ChooseWithKeys(dlg.IsDeveloperComboBx(), "True");
   EXPECT_TRUE(IsDeveloper());
-  Choose(dlg.TobrelComboBx(), "True");
-  Choose(dlg.IsDeveloperComboBx(), "False");
+  ChooseWithKeys(dlg.TobrelComboBx(), "True");
+  ChooseWithKeys(dlg.IsDeveloperComboBx(), "False");
   EXPECT_FALSE(IsDeveloper());
   EXPECT_EQ(FHost.Calls, (std::vector<std::string>{"developer 1", "tobrel 1", "developer 0"}));
-  ClickBox(dlg.KeepOnTopChbox());
+  ClickMark(dlg.KeepOnTopChbox());
   EXPECT_TRUE(dlg.windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
 TEST_F(DeveloperSettingsDlgTest, TheIQTreeButtonFollowsOnlyWhenTheWindowCloses) {
   TDeveloperSettingsDlg dlg(FHost, nullptr);
   dlg.show();
-  Choose(dlg.IQTreeComboBox(), "True");
+  ChooseWithKeys(dlg.IQTreeComboBox(), "True");
   EXPECT_TRUE(IsIQTreeEnabled());
   EXPECT_TRUE(FHost.Calls.empty());
   QTest::mouseClick(dlg.ToolBar1()->widgetForAction(dlg.CloseAction()), Qt::LeftButton);
@@ -141,7 +133,7 @@ TEST_F(DeveloperSettingsDlgTest, TheIQTreeButtonFollowsOnlyWhenTheWindowCloses) 
   // Shown again, it shows the switch as it stands; closing by the frame counts too.
   dlg.show();
   EXPECT_EQ(dlg.IQTreeComboBox()->currentText(), "True");
-  Choose(dlg.IQTreeComboBox(), "False");
+  ChooseWithKeys(dlg.IQTreeComboBox(), "False");
   dlg.close();
   EXPECT_EQ(FHost.Calls, (std::vector<std::string>{"iqtree 1", "iqtree 0"}));
 }
@@ -157,14 +149,14 @@ TEST(DisplaySettingsForm, EachClickRunsItsSetterOnce) {
   EXPECT_TRUE(host.Calls.empty());
   test::SaveScreenshot(&form, "display_settings");
 
-  ClickBox(form.LargeImagesBtn());
+  ClickMark(form.LargeImagesBtn());
   EXPECT_EQ(host.Calls, std::vector<std::string>{"large 1"});
-  ClickBox(form.DefaultImagesBtn());
+  ClickMark(form.DefaultImagesBtn());
   EXPECT_EQ(host.Calls, (std::vector<std::string>{"large 1", "large 0"}));
   host.Calls.clear();
-  ClickBox(form.ScaledIconsCbox());
-  ClickBox(form.StretchedIconsCbox());
-  ClickBox(form.ProportionalCbox());
+  ClickMark(form.ScaledIconsCbox());
+  ClickMark(form.StretchedIconsCbox());
+  ClickMark(form.ProportionalCbox());
   form.SpinEdit1()->setFocus();
   QTest::keyClick(form.SpinEdit1(), Qt::Key_Up);
   EXPECT_EQ(host.Calls, (std::vector<std::string>{"scaled 1", "stretched 0", "proportional 0", "width 73"}));

@@ -372,24 +372,20 @@ TEST(MainFormWindows, DeveloperSettingsFromTheFileMenu) {
   EXPECT_FALSE(shown.Developer || shown.IQTreeEnabled || shown.Subsampling || !shown.UseMeanBcl);
   EXPECT_FALSE(form.DeveloperLabel()->isVisible());
 
-  const auto choose = [](QComboBox* box, const QString& text) {
-    box->setFocus();
-    QTest::keyClick(box, box->findText(text) > box->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
-  };
-  choose(dlg->IsDeveloperComboBx(), "True");
+  test::ChooseWithKeys(dlg->IsDeveloperComboBx(), "True");
   EXPECT_TRUE(IsDeveloper());
   EXPECT_TRUE(form.DeveloperLabel()->isVisible());
   EXPECT_TRUE(form.SetIsDeveloperBtn()->isVisible());
   QTest::mouseClick(form.SetIsDeveloperBtn(), Qt::LeftButton);
   EXPECT_FALSE(IsDeveloper());
   EXPECT_TRUE(form.DeveloperLabel()->text().endsWith("Dev mode OFF"));
-  choose(dlg->IsDeveloperComboBx(), "False");
+  test::ChooseWithKeys(dlg->IsDeveloperComboBx(), "False");
   EXPECT_FALSE(form.DeveloperLabel()->isVisible());
   EXPECT_FALSE(form.SetIsDeveloperBtn()->isVisible());
 
-  choose(dlg->TobrelComboBx(), "True");
+  test::ChooseWithKeys(dlg->TobrelComboBx(), "True");
   EXPECT_TRUE(form.Action("TobrelAction")->isVisible());
-  choose(dlg->IQTreeComboBox(), "True");
+  test::ChooseWithKeys(dlg->IQTreeComboBox(), "True");
   EXPECT_TRUE(IsIQTreeEnabled());
   EXPECT_FALSE(form.IQTreeBtn()->isVisible());
   QTest::mouseClick(dlg->ToolBar1()->widgetForAction(dlg->CloseAction()), Qt::LeftButton);
@@ -428,7 +424,7 @@ TEST(MainFormWindows, DisplaySettingsFromTheFileMenu) {
                 {settings->DefaultImagesBtn(), false, 60, 47, 32}};
   for (const auto& c : clicks) {
     SCOPED_TRACE(c.Button->text().toStdString());
-    QTest::mouseClick(c.Button, Qt::LeftButton, {}, QPoint(8, c.Button->height() / 2));
+    test::ClickMark(c.Button);
     EXPECT_EQ(form.UseLargeIconSize(), c.Large);
     EXPECT_EQ(TKestForm::ToolbarButtonWidth(form.MainToolbar()), 72);
     EXPECT_EQ(TKestForm::ToolbarButtonWidth(form.BottomToolbar()), 72);
@@ -437,8 +433,7 @@ TEST(MainFormWindows, DisplaySettingsFromTheFileMenu) {
     EXPECT_EQ(form.MainToolbar()->iconSize().width(), c.TopIcon);
     EXPECT_GE(form.MainToolbar()->findChild<QToolButton*>(QStringLiteral("AlignBtn"))->minimumWidth(), 72);
   }
-  QTest::mouseClick(settings->ProportionalCbox(), Qt::LeftButton, {},
-                    QPoint(8, settings->ProportionalCbox()->height() / 2));
+  test::ClickMark(settings->ProportionalCbox());
   EXPECT_FALSE(form.ProportionalIcons());
   settings->SpinEdit1()->setFocus();
   QTest::keyClick(settings->SpinEdit1(), Qt::Key_Down);

@@ -11,6 +11,7 @@
 #include "core/AnalysisCodes.h"
 #include "core/ui/DlgToolbar.h"
 #include "core/ui/KestCustomMsgDlg.h"
+#include "core/ui/QtTestUI.h"
 #include "core/ui/UIServicesQt.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
@@ -74,7 +75,7 @@ TEST(KestCustomMsgDlg, TheLabelStartsWithABlankAndTheCheckBoxComesBack) {
     EXPECT_EQ(dlg.windowTitle(), "Keep");
     EXPECT_EQ(dlg.CheckBox1()->text(), "Remember");
     EXPECT_FALSE(dlg.CheckBox1()->isChecked());
-    QTest::mouseClick(dlg.CheckBox1(), Qt::LeftButton, {}, QPoint(8, dlg.CheckBox1()->height() / 2));
+    test::ClickMark(dlg.CheckBox1());
     QTest::mouseClick(dlg.ToolBar1()->widgetForAction(dlg.OkAction()), Qt::LeftButton);
   });
   EXPECT_EQ(dlg.ShowDialog("Keep", "Remember", checked, 7, "Keep the data?"), mrOk);
