@@ -208,7 +208,12 @@ void TImageExportForm::ApplyFormatExtension(bool raiseOnBadIndex) {
 }
 
 void TImageExportForm::FormatListBoxSelectionChanged() {
-  ApplyFormatExtension(true);
+  // A signal handler must not let an exception into the event loop: the failure is shown instead.
+  try {
+    ApplyFormatExtension(true);
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(e.what());
+  }
 }
 
 void TImageExportForm::GetFilenameActionExecute() {

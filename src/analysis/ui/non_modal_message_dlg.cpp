@@ -97,7 +97,8 @@ TNonModalMessageDlg* ShowNonModalButtons(const QStringList& buttonCaptions, cons
   QLabel* label = dlg->Label1();
   label->setText(QString::fromStdString(message));
   label->setWordWrap(true);
-  label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text()));
+  // A few pixels over the text: wrapping measures with a small margin of its own.
+  label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text()) + 8);
   dlg->move(position);
   dlg->FToolBar1->hide();
   int x = 10;
@@ -114,7 +115,8 @@ TNonModalMessageDlg* ShowNonModalButtons(const QStringList& buttonCaptions, cons
     dlg->FPanel1->setMinimumHeight(dlg->FCustomButtons.front()->height() + 2 * 5);
   dlg->OnButtonClicked = std::move(onButtonClicked);
   dlg->show();
-  dlg->resize(std::max(x + 10, label->minimumWidth() + 20), dlg->height());
+  // Never narrower than the unwrapped message with the window's margins.
+  dlg->resize(std::max(x + 10, dlg->minimumSizeHint().width()), dlg->height());
   return dlg;
 }
 

@@ -89,6 +89,11 @@ TEST_F(ImageExportFormTest, ListsTheSixFormatsAndChangesTheExtension) {
   TypeName(form, (FDir / "tree").string());
   ChooseWithKeys(form.FormatListBox(), 0);
   EXPECT_EQ(form.FileName(), (FDir / "tree.bmp").string());
+  // No format chosen: the name stays and the failure is shown, not thrown out of the list's signal.
+  RecordingUI().Clear();
+  form.FormatListBox()->setCurrentIndex(-1);
+  EXPECT_EQ(form.FileName(), (FDir / "tree.bmp").string());
+  EXPECT_EQ(Shown(), std::vector<std::string>{"error: |Invalid image file format"});
   form.FormatListBox()->setCurrentIndex(3);
   test::SaveScreenshot(&form, "image_export");
   form.FormatListBox()->showPopup();
