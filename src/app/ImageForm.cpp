@@ -104,8 +104,9 @@ QPixmap RenderResourceImage(const QString& name, QSize size) {
 TImageForm::TImageForm(QObject* parent) : QObject(parent) {
   setObjectName(QStringLiteral("TImageForm"));
   const QStringList icons = DefaultIconNames();
-  const QStringList buttons = {"button_ok", "button_cancel", "button_help"};
-  const QStringList hover = {"button_ok_hover", "button_cancel_hover", "button_help_hover"};
+  const QStringList buttons = {"button_ok", "button_cancel", "button_help", "button_close", "button_export"};
+  const QStringList hover = {"button_ok_hover", "button_cancel_hover", "button_help_hover",
+                             "button_close_hover", "button_export_hover"};
   const QStringList arrows = {"arrow_left", "arrow_right", "arrow_up", "arrow_down"};
   DisabledIconsLarge = MakeList(icons, QSize(32, 32), true);
   DlgButtons = MakeList(buttons, QSize(90, 30));
@@ -193,6 +194,15 @@ const TImageList& TImageForm::GetSmallArrowIcons(double formScale) const {
 }
 const TImageList& TImageForm::GetSmallArrowIcons() const {
   return GetSmallArrowIcons(PixelsPerInch() / kDesignPixelsPerInch);
+}
+
+TDlgButtonPictures DlgButtonPicturesOfScreen() {
+  TDlgButtonPictures pictures;
+  const TImageList& normal = ImageForm().GetDlgButtons();
+  const TImageList& hover = ImageForm().GetDlgButtonsHover();
+  for (int i = 0; i < normal.Count(); ++i) pictures.Normal << normal.Image(i);
+  for (int i = 0; i < hover.Count(); ++i) pictures.Hover << hover.Image(i);
+  return pictures;
 }
 
 TImageForm& ImageForm() {

@@ -8,6 +8,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include "core/ui/DlgToolbar.h"
+
 class QAbstractButton;
 class QToolBar;
 
@@ -110,6 +112,8 @@ class TImageForm : public QObject {
 
 // The shared image lists, made on first use (owned by the application object); every window may ask.
 TImageForm& ImageForm();
+// The dialog-button pictures, normal and hovered, for the screen's scale (the small dialogs' source).
+TDlgButtonPictures DlgButtonPicturesOfScreen();
 // A picture of the resources (an SVG named without its extension) drawn at the size.
 QPixmap RenderResourceImage(const QString& name, QSize size);
 

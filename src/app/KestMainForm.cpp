@@ -28,6 +28,7 @@
 #include "app/HelpBrowserForm.h"
 #include "app/ImageForm.h"
 #include "app/SingleInstance.h"
+#include "core/AnalysisCodes.h"
 #include "core/AppFlags.h"
 #include "core/DataFileFormats.h"
 #include "core/ErrorReporting.h"
@@ -41,6 +42,8 @@
 #include "core/custominifile.h"
 #include "core/helpfiles.h"
 #include "core/recentlyusedfiles.h"
+#include "core/ui/DlgToolbar.h"
+#include "core/ui/KestCustomMsgDlg.h"
 #include "core/webdialogfiles.h"
 #include "shell/CommandLine.h"
 #include "shell/GlobalLocks.h"
@@ -165,7 +168,6 @@ const TCommandRow kAnalysisCommands[] = {
     {"OpenTextEditorAction", "&Edit a Text File", diExamples},
     {"ConvertToKestFormatAction", "&Convert File Format to Kest", diExamples},
     {"DataPrinterSetupAction", "&Printer Setup...", diPreferences},
-    {"DisplaySettingsAction", "&Display Settings", diPreferences},
     {"CitationAction", "Cite Kest", diCitation},
     {"UpdatesAction", "Check for Updates", diUpdates},
 };
@@ -257,6 +259,8 @@ TKestForm::TKestForm(QStringList arguments, QWidget* parent)
 }
 
 TKestForm::~TKestForm() {
+  RegisterSharedWindowFactory("TDisplaySettingsForm", nullptr);
+  SetDlgButtonPicturesSource(nullptr);
   FormDestroy();
   if (FKestForm == this) {
     FKestForm = nullptr;
@@ -290,7 +294,10 @@ void TKestForm::BuildActions() {
              [this] { DataOpenAFileActionExecute(); });
   MakeAction("CloseDataAction", "Close Data", diClose, [this] { CloseDataActionExecute(); });
   MakeAction("DataExitAction", "&Quit Kest", diExit, [this] { close(); });
-  MakeAction("DevSettingsAction", "&Developer Settings...", diPreferences, nullptr)->setVisible(false);
+  MakeAction("DevSettingsAction", "&Developer Settings...", diPreferences,
+             [this] { DevSettingsActionExecute(); });
+  MakeAction("DisplaySettingsAction", "&Display Settings", diPreferences,
+             [this] { DisplaySettingsActionExecute(); });
   MakeAction("ExampleFilesAction", "E&xamples", diExamples, [this] { ExampleFilesActionExecute(false); });
   MakeAction("DisplayHelpContentsAction", "&Contents", diHelp,
              [this] { DisplayHelpContentsActionExecute(); });
@@ -306,6 +313,8 @@ void TKestForm::BuildActions() {
              [this] { OpenWebAddress(ProductWebsiteUrl() + "/bugs", "failed to open url: "); });
   MakeAction("AskKestAssistantAction", "Ask &Kest Assistant", diHelp, nullptr);
   for (const auto& c : kAnalysisCommands) MakeAction(c.Name, c.Caption, c.Image, nullptr);
+  // Offered only when the developer settings choose it.
+  Action("TobrelAction")->setVisible(false);
 }
 
 void TKestForm::BuildMenus() {
@@ -483,6 +492,14 @@ void TKestForm::BuildCentralPanel() {
   FDeveloperLabel->setAlignment(Qt::AlignCenter);
   FDeveloperLabel->setStyleSheet(QStringLiteral("color: #800000;"));
   layout->addWidget(FDeveloperLabel);
+  FSetIsDeveloperBtn = new QPushButton(QStringLiteral("Toggle Developer"), panel);
+  FSetIsDeveloperBtn->setObjectName(QStringLiteral("SetIsDeveloperBtn"));
+  connect(FSetIsDeveloperBtn, &QPushButton::clicked, this, [this] { SetIsDeveloperBtnClick(); });
+  auto* developerRow = new QHBoxLayout;
+  developerRow->addStretch(1);
+  developerRow->addWidget(FSetIsDeveloperBtn);
+  developerRow->addStretch(1);
+  layout->addLayout(developerRow);
   FModeLabel = new QLabel(panel);
   FModeLabel->setObjectName(QStringLiteral("ModeLabel"));
   FModeLabel->setAlignment(Qt::AlignCenter);
@@ -504,6 +521,21 @@ void TKestForm::BuildCentralPanel() {
   modes->addWidget(FPrototypeBtn);
   modes->addWidget(FAnalyzeBtn);
   modes->addStretch(1);
+  // The IQ-TREE commands: shown only while the developer settings enable them.
+  FIQTreeBtn = new QToolButton(panel);
+  FIQTreeBtn->setObjectName(QStringLiteral("IQTreeBtn"));
+  FIQTreeBtn->setText(QStringLiteral("IQ-TREE"));
+  FIQTreeBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  FIQTreeBtn->setIcon(ImageForm().DefaultIcon(diPhylogeny));
+  FIQTreeBtn->setPopupMode(QToolButton::InstantPopup);
+  auto* iqTreePopup = new QMenu(this);
+  iqTreePopup->setObjectName(QStringLiteral("IQTreePopup"));
+  iqTreePopup->addAction(MakeAction("IQTreeModelSelectionAction", "Model Selection", diModels, nullptr));
+  iqTreePopup->addAction(MakeAction("IQTreeTreeInferenceAction", "Tree Inference", diPhylogeny, nullptr));
+  FIQTreeBtn->setMenu(iqTreePopup);
+  FIQTreeBtn->setEnabled(false);
+  FIQTreeBtn->setVisible(false);
+  modes->addWidget(FIQTreeBtn);
   layout->addLayout(modes);
   layout->addStretch(2);
   FPinupsToolbar = new QToolBar(panel);
@@ -564,6 +596,13 @@ void TKestForm::FormCreate() {
   BuildToolbars();
   BuildCentralPanel();
   BuildStatusBar();
+  // The shared question dialog of the UI services lives as long as this window.
+  FCustomMsgDlg = new TKestCustomMsgDlg(this);
+  FStretchIcons = true;
+  FProportionalIcons = true;
+  ApplyLogoScaling();
+  ApplyLargeImages();
+  RegisterSharedWindowFactory("TDisplaySettingsForm", [this] { CreateDisplaySettingsForm(); });
 
   ActiveData().SetHost(this);
   SetMainFormFacts(&ActiveDataFacts());
@@ -571,6 +610,7 @@ void TKestForm::FormCreate() {
     if (THelpBrowserForm* browser = HelpBrowser()) browser->OpenHelpFile(path);
   });
   SetHelpContextOpener(ShowHelpPageForContext);
+  SetDlgButtonPicturesSource(DlgButtonPicturesOfScreen);
   SetWindowTray(this);
   SetWindowNoticeHook([this](TKestTrayItem& item, bool& handled) {
     MainIdleHandler(item);
@@ -597,7 +637,7 @@ void TKestForm::FormCreate() {
                            "  build " + GetBuildString()));
   FDeveloperLabel->setText(
       QStringLiteral("NOTICE: This developer version is for in-house use only! Dev mode ON"));
-  FDeveloperLabel->setVisible(IsDeveloper());
+  ShowDeveloperItems(IsDeveloper());
   FStatusPanels[0]->setText(Q("Build #" + GetBuildString() + " " + PlatformName()));
   FStatusPanels[1]->clear();
   try {
@@ -694,10 +734,134 @@ void TKestForm::showEvent(QShowEvent* event) {
 }
 
 void TKestForm::ApplyScreenScale() {
-  ImageForm().UseLargeIconSize = ScaleAbove125(ScreenScaleFactor());
-  const int top = ImageForm().UseLargeIconSize ? 48 : 32;
+  // A large screen switches to the large pictures; the user's own choice is left alone otherwise.
+  if (ScaleAbove125(ScreenScaleFactor())) {
+    SetLargeImages(true);
+    SetStretchedImages(false);
+  }
+}
+
+namespace {
+constexpr const char* kButtonWidthProperty = "buttonWidth";
+
+void SetToolbarButtonsWidth(QToolBar* toolbar, int width) {
+  toolbar->setProperty(kButtonWidthProperty, width);
+  for (QToolButton* button : toolbar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+    button->setMinimumWidth(width);
+}
+}  // namespace
+
+int TKestForm::ToolbarButtonWidth(const QToolBar* toolbar) {
+  return toolbar ? toolbar->property(kButtonWidthProperty).toInt() : 0;
+}
+
+void TKestForm::ApplyIconSizes() {
+  const double scale = FScaledIcons ? ScreenScaleFactor() : 1.0;
+  const int top = static_cast<int>((FUseLargeIconSize ? 48 : 32) * scale);
+  const int bottom = static_cast<int>((FUseLargeIconSize ? 36 : 24) * scale);
   FToolBar1->setIconSize(QSize(top, top));
-  FBottomToolbar->setIconSize(QSize(top * 3 / 4, top * 3 / 4));
+  FBottomToolbar->setIconSize(QSize(bottom, bottom));
+  for (QToolButton* button : FBottomToolbar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+    button->setIconSize(QSize(bottom, bottom));
+}
+
+void TKestForm::ApplyLogoScaling() {
+  auto* logo = findChild<QLabel*>(QStringLiteral("KestLogoImg"));
+  if (!logo) return;
+  // Stretching that keeps the proportions is the picture at its own shape: only a free stretch scales.
+  logo->setScaledContents(FStretchIcons && !FProportionalIcons);
+  update();
+}
+
+void TKestForm::SetLargeImages(bool flag) {
+  if (flag == FUseLargeIconSize) return;
+  FUseLargeIconSize = flag;
+  ApplyLargeImages();
+}
+
+void TKestForm::ApplyLargeImages() {
+  const bool flag = FUseLargeIconSize;
+  ImageForm().UseLargeIconSize = flag;
+  SetToolbarButtonsWidth(FToolBar1, 72);
+  SetToolbarButtonsWidth(FBottomToolbar, 72);
+  SetToolbarButtonsWidth(FPinupsToolbar, flag ? 120 : 60);
+  SetToolbarButtonsWidth(FTrayToolbar, flag ? 94 : 47);
+  ApplyIconSizes();
+  ImageForm().ApplyImagesToToolbar(FTrayToolbar);
+  update();
+}
+
+void TKestForm::SetScaledImages(bool flag) {
+  if (flag == FScaledIcons) return;
+  FScaledIcons = flag;
+  ApplyIconSizes();
+  update();
+}
+
+void TKestForm::SetStretchedImages(bool flag) {
+  if (flag == FStretchIcons) return;
+  FStretchIcons = flag;
+  ApplyLogoScaling();
+}
+
+void TKestForm::SetProportionalImages(bool flag) {
+  if (flag == FProportionalIcons) return;
+  FProportionalIcons = flag;
+  ApplyLogoScaling();
+}
+
+void TKestForm::SetToolbarButtonWidth(int width) {
+  if (width == FButtonWidth) return;
+  FButtonWidth = width;
+  SetToolbarButtonsWidth(FToolBar1, width);
+  SetToolbarButtonsWidth(FBottomToolbar, width);
+  SetToolbarButtonsWidth(FPinupsToolbar, width);
+}
+
+void TKestForm::CreateDisplaySettingsForm() {
+  if (!FDisplaySettingsForm) FDisplaySettingsForm = new TDisplaySettingsForm(*this, this);
+}
+
+void TKestForm::DisplaySettingsActionExecute() {
+  if (!FDisplaySettingsForm) {
+    UI().ShowMessage("The display settings are not available in this build.");
+    return;
+  }
+  FDisplaySettingsForm->show();
+  FDisplaySettingsForm->raise();
+  FDisplaySettingsForm->activateWindow();
+}
+
+void TKestForm::DevSettingsActionExecute() {
+  if (!FDevSettingsDlg) FDevSettingsDlg = new TDeveloperSettingsDlg(*this, this);
+  FDevSettingsDlg->show();
+  FDevSettingsDlg->raise();
+  FDevSettingsDlg->activateWindow();
+}
+
+void TKestForm::SetIsDeveloperBtnClick() {
+  SetIsDeveloper(!IsDeveloper());
+  FDeveloperLabel->setText(
+      QStringLiteral("NOTICE: This developer version is for in-house use only! Dev mode ") +
+      (IsDeveloper() ? "ON" : "OFF"));
+}
+
+void TKestForm::ShowDeveloperItems(bool on) {
+  FDeveloperLabel->setVisible(on);
+  FSetIsDeveloperBtn->setVisible(on);
+  update();
+}
+
+void TKestForm::SetTobrelActionEnabled(bool on) {
+  QAction* tobrel = Action("TobrelAction");
+  tobrel->setVisible(on);
+  // A command whose run is not in this build stays greyed even when offered.
+  tobrel->setEnabled(on && !tobrel->property("notBuilt").toBool());
+}
+
+void TKestForm::UpdateIQTreeButton(bool on) {
+  FIQTreeBtn->setEnabled(on);
+  FIQTreeBtn->setVisible(on);
 }
 
 bool TKestForm::event(QEvent* event) {
@@ -1112,6 +1276,7 @@ void TKestForm::AddWindowToTray(QWidget* window, bool activate) {
   button->setToolTip(text);
   button->setIcon(ImageForm().DefaultIcon(progress ? diClocks : tray ? diData : diExplore));
   button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  button->setMinimumWidth(ToolbarButtonWidth(bar));
   bar->addWidget(button);
   QPointer<QWidget> target(window);
   connect(button, &QToolButton::clicked, this, [this, target] { RestoreWindowClick(target); });
@@ -1255,7 +1420,7 @@ void TKestForm::CheckSaveDataSession() {
 void TKestForm::AskExitQuestion(bool dontAsk) {
   TCustomMsgRequest question;
   question.Caption = "Closing Kest";
-  question.Message = "Are you sure you want to close Kest?                ";
+  question.Message = kCloseQuestion;
   question.CheckBoxCaption = "Do not ask me when closing Kest again.";
   question.Checked = dontAsk;
   question.OptionSwitch = true;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "analysis/ui/DeveloperSettingsDlg.h"
+#include "analysis/ui/DisplaySettingsForm.h"
 #include "core/ui/KestWindowInfo.h"
 #include "shell/ActiveData.h"
 
@@ -23,10 +25,15 @@ namespace kest {
 
 class TArchiveCheckThread;
 class THelpBrowserForm;
+class TKestCustomMsgDlg;
 class TKestSingleInstance;
 class TRecentlyUsedFilesList;
 
-class TKestForm : public QMainWindow, public IActiveDataHost, public IKestWindowTray {
+class TKestForm : public QMainWindow,
+                  public IActiveDataHost,
+                  public IKestWindowTray,
+                  public IDeveloperSettingsHost,
+                  public IDisplaySettingsHost {
   Q_OBJECT
  public:
   // arguments: the command line with the program's name first.
@@ -86,6 +93,40 @@ class TKestForm : public QMainWindow, public IActiveDataHost, public IKestWindow
   TKestSingleInstance* SingleInstance() const { return FSingleInstance; }
   THelpBrowserForm* HelpBrowser();
   QString StatusPanelText(int panel) const;
+
+  // Display properties for the run; each setter does nothing when the value is unchanged.
+  bool UseLargeIconSize() const override { return FUseLargeIconSize; }
+  bool ScaledIcons() const override { return FScaledIcons; }
+  bool StretchIcons() const override { return FStretchIcons; }
+  bool ProportionalIcons() const override { return FProportionalIcons; }
+  int ButtonWidth() const override { return FButtonWidth; }
+  void SetLargeImages(bool flag) override;
+  void SetScaledImages(bool flag) override;
+  void SetStretchedImages(bool flag) override;
+  void SetProportionalImages(bool flag) override;
+  void SetToolbarButtonWidth(int width) override;
+  // The least width the toolbar gives each of its buttons.
+  static int ToolbarButtonWidth(const QToolBar* toolbar);
+  QToolBar* MainToolbar() const { return FToolBar1; }
+  QToolBar* BottomToolbar() const { return FBottomToolbar; }
+
+  // The display settings window, made once with the shared windows at start-up.
+  void CreateDisplaySettingsForm();
+  void DisplaySettingsActionExecute();
+  TDisplaySettingsForm* DisplaySettingsWindow() const { return FDisplaySettingsForm; }
+  // The developer settings, made on first use and kept.
+  void DevSettingsActionExecute();
+  TDeveloperSettingsDlg* DeveloperSettingsWindow() const { return FDevSettingsDlg; }
+  // Flips developer mode; the developer label says which.
+  void SetIsDeveloperBtnClick();
+  // IDeveloperSettingsHost
+  void ShowDeveloperItems(bool on) override;
+  void SetTobrelActionEnabled(bool on) override;
+  void UpdateIQTreeButton(bool on) override;
+  QLabel* DeveloperLabel() const { return FDeveloperLabel; }
+  QPushButton* SetIsDeveloperBtn() const { return FSetIsDeveloperBtn; }
+  QToolButton* IQTreeBtn() const { return FIQTreeBtn; }
+  TKestCustomMsgDlg* CustomMsgDlg() const { return FCustomMsgDlg; }
 
   // IActiveDataHost
   bool ExecuteOpenDataDialog(TOpenDataDialogRequest& request) override;
@@ -174,6 +215,19 @@ class TKestForm : public QMainWindow, public IActiveDataHost, public IKestWindow
   QLabel* FModeLabel = nullptr;
   QLabel* FVersionLabel = nullptr;
   QLabel* FDeveloperLabel = nullptr;
+  QPushButton* FSetIsDeveloperBtn = nullptr;
+  QToolButton* FIQTreeBtn = nullptr;
+  TKestCustomMsgDlg* FCustomMsgDlg = nullptr;
+  TDisplaySettingsForm* FDisplaySettingsForm = nullptr;
+  TDeveloperSettingsDlg* FDevSettingsDlg = nullptr;
+  bool FUseLargeIconSize = false;
+  bool FScaledIcons = false;
+  bool FStretchIcons = false;
+  bool FProportionalIcons = false;
+  int FButtonWidth = 72;
+  void ApplyLargeImages();
+  void ApplyIconSizes();
+  void ApplyLogoScaling();
   QLabel* FStatusPanels[2] = {nullptr, nullptr};
   QWidget* FPrototypeNotice = nullptr;
   QTimer* FPrototypeNoticeTimer = nullptr;

@@ -230,7 +230,7 @@ int ShowCustomMessageDlg(const std::string& message, const std::string& caption,
   request.CheckBoxCaption = checkBoxCaption;
   request.Checked = checked;
   request.OptionSwitch = (optionFlags & kCustomMsgOptionSwitch) != 0;
-  request.CloseQuestion = message == "Are you sure you want to close Kest?                ";
+  request.CloseQuestion = message == kCloseQuestion;
   request.HelpContext = helpContext;
   const int result = UI().CustomMessageDlg(request);
   checked = request.Checked;

@@ -62,6 +62,9 @@ using TKaoKeyValueFormat = std::function<std::string(const std::string& key, con
 // Inserts the four header lines at the top of an analysis-options text.
 void WriteKaoHeader(TStringList& list, const TKaoKeyValueFormat& keyValueFormat);
 
+// The question asked before the program closes with data open (52 characters, blanks included).
+constexpr const char* kCloseQuestion = "Are you sure you want to close Kest?                ";
+
 // Bit 0 of the option flags: OK answers Yes and Cancel No (else OK and Abort).
 constexpr int kCustomMsgOptionSwitch = 1;
 // Shows the shared custom message dialog; returns its modal result and writes the check box back.

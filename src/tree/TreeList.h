@@ -23,8 +23,10 @@ struct TNewickExportOptions {
   bool WithNodeLabels = true;
   bool WithGeneDups = false;
   bool WithSpeciations = false;
-  bool Flag7 = false;  // carried for the tree explorer; not read by the writer
-  bool Flag8 = false;
+  // Between the tree explorer and its export dialog only (the writer does not read them): going in, whether
+  // the tree has times at all / divergence times; coming out, which of the two the user chose.
+  bool RelativeTimes = false;
+  bool DivergenceTimes = false;
   bool QuoteNodeLabels = true;
 };
 

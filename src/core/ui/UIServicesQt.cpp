@@ -1,7 +1,6 @@
 #include "core/ui/UIServicesQt.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -9,6 +8,7 @@
 
 #include "core/AppFlags.h"
 #include "core/RuntimeProgress.h"
+#include "core/ui/KestCustomMsgDlg.h"
 #include "core/ui/PleaseWaitDlg.h"
 #include "core/ui/RuntimeProgressDlg.h"
 
@@ -122,23 +122,17 @@ int TQtUIServices::QuestionDlg(const std::string& caption, const std::string& ms
 }
 
 int TQtUIServices::CustomMessageDlg(TCustomMsgRequest& r) {
-  QMessageBox box(ActiveParent());
-  box.setWindowTitle(Q(r.Caption));
-  box.setText(Q(" " + r.Message));
-  box.setIcon(r.OptionSwitch ? QMessageBox::Question : QMessageBox::Information);
-  auto* check = new QCheckBox(Q(r.CheckBoxCaption));
-  check->setChecked(r.Checked);
-  box.setCheckBox(check);
-  const bool withCancel = r.OptionSwitch && r.WithCancel;
-  if (withCancel)
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-  else
-    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-  const int clicked = box.exec();
-  r.Checked = check->isChecked();
-  if (withCancel) return clicked == QMessageBox::Yes ? mrYes : clicked == QMessageBox::No ? mrNo : mrCancel;
-  if (clicked == QMessageBox::Ok) return r.OptionSwitch ? mrYes : mrOk;
-  return r.OptionSwitch ? mrNo : mrAbort;
+  // The main window's instance; before it exists (or after), one made for this question.
+  std::unique_ptr<TKestCustomMsgDlg> own;
+  TKestCustomMsgDlg* dlg = KestCustomMsgDlg();
+  if (!dlg) {
+    own = std::make_unique<TKestCustomMsgDlg>(ActiveParent());
+    dlg = own.get();
+  }
+  dlg->SetYesNoMode(r.OptionSwitch);
+  dlg->SetCloseQuestionMode(r.CloseQuestion);
+  dlg->SetWithCancel(r.OptionSwitch && r.WithCancel);
+  return dlg->ShowDialog(r.Caption, r.CheckBoxCaption, r.Checked, r.HelpContext, r.Message);
 }
 
 bool TQtUIServices::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {

@@ -2,24 +2,41 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <filesystem>
 #include <functional>
 
+#include "analysis/ui/DeveloperSettingsDlg.h"
+#include "analysis/ui/DisplaySettingsForm.h"
 #include "app/KestMainForm.h"
 #include "app/ProgramMain.h"
+#include "core/AnalysisCodes.h"
 #include "core/AppFlags.h"
 #include "core/PrivateFolder.h"
 #include "core/RuntimeProgress.h"
 #include "core/VersionInfo.h"
+#include "core/ui/DlgToolbar.h"
+#include "core/ui/KestCustomMsgDlg.h"
 #include "core/ui/KestWindowInfo.h"
+#include "core/ui/QtTestUI.h"
 #include "core/ui/RuntimeProgressDlg.h"
 #include "shell/ActiveData.h"
 #include "shell/GlobalPreferences.h"
 #include "shell/OpenDataFile.h"
+#include "shell/WindowFactories.h"
+#include "support/Screenshot.h"
 #include "support/TestSupport.h"
 
 namespace kest {
@@ -258,6 +275,172 @@ TEST(MainFormTray, ProgressWindowsCountAsRunningCalculations) {
   EXPECT_EQ(form.RunningProgressCount, 1);
   b.reset();
   EXPECT_EQ(form.RunningProgressCount, 0);
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+// The Qt services with the real custom question dialog; other messages are recorded.
+class TRealQuestionUI : public test::TScriptedQtUI {
+ public:
+  int CustomMessageDlg(TCustomMsgRequest& request) override {
+    return TQtUIServices::CustomMessageDlg(request);
+  }
+};
+
+// Once the dialog is up, looks at it and clicks the button of the action.
+void ClickWhenShown(QDialog* dlg, QToolBar* toolbar, QAction* action, std::function<void()> look) {
+  auto* timer = new QTimer(dlg);
+  QObject::connect(timer, &QTimer::timeout, dlg, [=] {
+    if (!dlg->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    if (look) look();
+    QTest::mouseClick(toolbar->widgetForAction(action), Qt::LeftButton);
+  });
+  timer->start(5);
+}
+
+TEST(MainFormWindows, TheCloseQuestionIsTheSharedDialog) {
+  TRealQuestionUI ui;
+  TKestForm form(QStringList{"kest"});
+  form.show();
+  form.AnalyzeBtnClick();
+  TFakeOpener opener;
+  ASSERT_TRUE(ActiveData().OpenFileByExtension(DataFile("close_dialog").string()));
+  TKestCustomMsgDlg* dlg = form.CustomMsgDlg();
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(KestCustomMsgDlg(), dlg);
+  EXPECT_EQ(dlg->parentWidget(), &form);
+
+  // Cancel: the window stays, with its data.
+  QString label;
+  int okPicture = -1, cancelPicture = -1, icon = -1;
+  ClickWhenShown(dlg, dlg->ToolBar1(), dlg->CancelAction(), [&] {
+    label = dlg->MsgLabel()->text();
+    okPicture = DlgImageIndex(dlg->OkAction());
+    cancelPicture = DlgImageIndex(dlg->CancelAction());
+    icon = dlg->IconIndex();
+    test::SaveScreenshot(dlg, "close_question");
+  });
+  EXPECT_FALSE(form.close());
+  ProcessUntil([&] { return !label.isEmpty() && !dlg->isVisible(); });
+  QCoreApplication::processEvents();
+  EXPECT_EQ(label, QString(" ") + kCloseQuestion);
+  EXPECT_EQ(okPicture, 11);
+  EXPECT_EQ(cancelPicture, 0);
+  EXPECT_EQ(icon, 0);
+  EXPECT_EQ(dlg->windowTitle(), "Closing Kest");
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_TRUE(ActiveData().HasActiveData());
+
+  // OK: the data close and so does the window.
+  ClickWhenShown(dlg, dlg->ToolBar1(), dlg->OkAction(), nullptr);
+  EXPECT_FALSE(form.close());
+  ProcessUntil([&form] { return !form.isVisible(); });
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(ActiveData().HasActiveData());
+}
+
+QAction* FileMenuAction(TKestForm& form, const QString& name) {
+  for (QAction* a : form.findChild<QMenu*>(QStringLiteral("FileMenu"))->actions())
+    if (a->objectName() == name) return a;
+  return nullptr;
+}
+
+TEST(MainFormWindows, DeveloperSettingsFromTheFileMenu) {
+  SetDeveloperSwitches(TDeveloperSwitches{});
+  TKestForm form(QStringList{"kest"});
+  form.show();
+  EXPECT_FALSE(form.DeveloperLabel()->isVisible());
+  EXPECT_FALSE(form.IQTreeBtn()->isVisible());
+  EXPECT_FALSE(form.Action("TobrelAction")->isVisible());
+  QAction* open = FileMenuAction(form, "DevSettingsAction");
+  ASSERT_NE(open, nullptr);
+  ASSERT_TRUE(open->isEnabled());
+  open->trigger();
+  TDeveloperSettingsDlg* dlg = form.DeveloperSettingsWindow();
+  ASSERT_NE(dlg, nullptr);
+  ASSERT_TRUE(dlg->isVisible());
+  EXPECT_EQ(dlg->parentWidget(), &form);
+  EXPECT_EQ(dlg->findChildren<QGroupBox*>().size(), 2);
+  // Showing it changes nothing.
+  const TDeveloperSwitches shown = DeveloperSwitches();
+  EXPECT_FALSE(shown.Developer || shown.IQTreeEnabled || shown.Subsampling || !shown.UseMeanBcl);
+  EXPECT_FALSE(form.DeveloperLabel()->isVisible());
+
+  test::ChooseWithKeys(dlg->IsDeveloperComboBx(), "True");
+  EXPECT_TRUE(IsDeveloper());
+  EXPECT_TRUE(form.DeveloperLabel()->isVisible());
+  EXPECT_TRUE(form.SetIsDeveloperBtn()->isVisible());
+  QTest::mouseClick(form.SetIsDeveloperBtn(), Qt::LeftButton);
+  EXPECT_FALSE(IsDeveloper());
+  EXPECT_TRUE(form.DeveloperLabel()->text().endsWith("Dev mode OFF"));
+  test::ChooseWithKeys(dlg->IsDeveloperComboBx(), "False");
+  EXPECT_FALSE(form.DeveloperLabel()->isVisible());
+  EXPECT_FALSE(form.SetIsDeveloperBtn()->isVisible());
+
+  test::ChooseWithKeys(dlg->TobrelComboBx(), "True");
+  EXPECT_TRUE(form.Action("TobrelAction")->isVisible());
+  test::ChooseWithKeys(dlg->IQTreeComboBox(), "True");
+  EXPECT_TRUE(IsIQTreeEnabled());
+  EXPECT_FALSE(form.IQTreeBtn()->isVisible());
+  QTest::mouseClick(dlg->ToolBar1()->widgetForAction(dlg->CloseAction()), Qt::LeftButton);
+  EXPECT_TRUE(form.IQTreeBtn()->isVisible());
+  EXPECT_TRUE(form.IQTreeBtn()->isEnabled());
+  // One window per run.
+  open->trigger();
+  EXPECT_EQ(form.DeveloperSettingsWindow(), dlg);
+  EXPECT_EQ(dlg->IQTreeComboBox()->currentText(), "True");
+  SetDeveloperSwitches(TDeveloperSwitches{});
+}
+
+TEST(MainFormWindows, DisplaySettingsFromTheFileMenu) {
+  TKestForm form(QStringList{"kest"});
+  // Made with the shared windows at start-up.
+  EXPECT_EQ(form.DisplaySettingsWindow(), nullptr);
+  const std::vector<std::string> made = CreateSharedWindows();
+  EXPECT_NE(std::find(made.begin(), made.end(), "TDisplaySettingsForm"), made.end());
+  ASSERT_NE(form.DisplaySettingsWindow(), nullptr);
+  form.show();
+  EXPECT_FALSE(form.UseLargeIconSize());
+  EXPECT_TRUE(form.StretchIcons());
+  EXPECT_TRUE(form.ProportionalIcons());
+  QAction* open = FileMenuAction(form, "DisplaySettingsAction");
+  ASSERT_NE(open, nullptr);
+  open->trigger();
+  TDisplaySettingsForm* settings = form.DisplaySettingsWindow();
+  ASSERT_TRUE(settings->isVisible());
+  EXPECT_TRUE(settings->DefaultImagesBtn()->isChecked());
+
+  const struct {
+    QRadioButton* Button;
+    bool Large;
+    int Pinups, Tray, TopIcon;
+  } clicks[] = {{settings->LargeImagesBtn(), true, 120, 94, 48},
+                {settings->DefaultImagesBtn(), false, 60, 47, 32}};
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(c.Button->text().toStdString());
+    test::ClickMark(c.Button);
+    EXPECT_EQ(form.UseLargeIconSize(), c.Large);
+    EXPECT_EQ(TKestForm::ToolbarButtonWidth(form.MainToolbar()), 72);
+    EXPECT_EQ(TKestForm::ToolbarButtonWidth(form.BottomToolbar()), 72);
+    EXPECT_EQ(TKestForm::ToolbarButtonWidth(form.PinupsToolbar()), c.Pinups);
+    EXPECT_EQ(TKestForm::ToolbarButtonWidth(form.TrayToolbar()), c.Tray);
+    EXPECT_EQ(form.MainToolbar()->iconSize().width(), c.TopIcon);
+    EXPECT_GE(form.MainToolbar()->findChild<QToolButton*>(QStringLiteral("AlignBtn"))->minimumWidth(), 72);
+  }
+  test::ClickMark(settings->ProportionalCbox());
+  EXPECT_FALSE(form.ProportionalIcons());
+  settings->SpinEdit1()->setFocus();
+  QTest::keyClick(settings->SpinEdit1(), Qt::Key_Down);
+  EXPECT_EQ(form.ButtonWidth(), 71);
+  EXPECT_EQ(TKestForm::ToolbarButtonWidth(form.PinupsToolbar()), 71);
+  QTest::mouseClick(settings->Button1(), Qt::LeftButton);
+  EXPECT_FALSE(settings->isVisible());
 }
 
 }  // namespace

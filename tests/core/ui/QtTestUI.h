@@ -2,7 +2,10 @@
 // The Qt services with scripted dialogs: windows and the GUI thread's event loop are real; messages and
 // questions go to the recording services, which record them and answer from their script. Installed for
 // the life of the object.
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QTest>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -33,6 +36,21 @@ class TScriptedQtUI : public TQtUIServices {
  private:
   IUIServices* FPrevious;
 };
+
+// Picks an entry of a drop-down list with the arrow keys, as a user would.
+inline void ChooseWithKeys(QComboBox* box, int index) {
+  box->setFocus();
+  while (box->currentIndex() < index) QTest::keyClick(box, Qt::Key_Down);
+  while (box->currentIndex() > index) QTest::keyClick(box, Qt::Key_Up);
+}
+inline void ChooseWithKeys(QComboBox* box, const QString& text) {
+  ChooseWithKeys(box, box->findText(text));
+}
+
+// Clicks a check box or radio button on its mark (a stretched button's centre may lie past its text).
+inline void ClickMark(QAbstractButton* button) {
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+}
 
 // Runs the GUI thread's events until the predicate holds or the time is up; returns the predicate.
 inline bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000) {

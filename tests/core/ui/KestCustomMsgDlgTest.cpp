@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <functional>
+
+#include "core/AnalysisCodes.h"
+#include "core/ui/DlgToolbar.h"
+#include "core/ui/KestCustomMsgDlg.h"
+#include "core/ui/QtTestUI.h"
+#include "core/ui/UIServicesQt.h"
+#include "support/Screenshot.h"
+#include "support/TestSupport.h"
+
+namespace kest {
+namespace {
+
+enum TEnding { ClickOk, ClickCancel, CloseFrame, PressEscape };
+
+// Shows the dialog and ends it the way given, with a real click, frame close or key.
+int ShowAndEnd(TKestCustomMsgDlg& dlg, TEnding ending, const std::string& message, bool& checked,
+               const char* screenshot = nullptr) {
+  QTimer::singleShot(0, &dlg, [&dlg, ending, screenshot] {
+    if (screenshot) test::SaveScreenshot(&dlg, screenshot);
+    switch (ending) {
+      case ClickOk:
+        QTest::mouseClick(dlg.ToolBar1()->widgetForAction(dlg.OkAction()), Qt::LeftButton);
+        break;
+      case ClickCancel:
+        QTest::mouseClick(dlg.ToolBar1()->widgetForAction(dlg.CancelAction()), Qt::LeftButton);
+        break;
+      case CloseFrame:
+        dlg.close();
+        break;
+      case PressEscape:
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        break;
+    }
+  });
+  return dlg.ShowDialog("Caption", "Do not ask again", checked, 0, message);
+}
+
+TEST(KestCustomMsgDlg, ModesGiveTheirResultsForEachWayOfClosing) {
+  const struct {
+    bool YesNo;
+    TEnding Ending;
+    int Result;
+    bool ByButton;
+  } cases[] = {
+      {true, ClickOk, mrYes, true},        {true, ClickCancel, mrNo, true},
+      {true, CloseFrame, mrNo, false},     {true, PressEscape, mrNo, false},
+      {false, ClickOk, mrOk, true},        {false, ClickCancel, mrAbort, true},
+      {false, CloseFrame, mrAbort, false}, {false, PressEscape, mrAbort, false},
+  };
+  TKestCustomMsgDlg dlg;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "yes/no " << c.YesNo << " ending " << c.Ending);
+    dlg.SetYesNoMode(c.YesNo);
+    bool checked = false;
+    EXPECT_EQ(ShowAndEnd(dlg, c.Ending, "Go on?", checked), c.Result);
+    EXPECT_EQ(dlg.ClosedByButton(), c.ByButton);
+    EXPECT_FALSE(dlg.isVisible());
+  }
+}
+
+TEST(KestCustomMsgDlg, TheLabelStartsWithABlankAndTheCheckBoxComesBack) {
+  TKestCustomMsgDlg dlg;
+  bool checked = false;
+  QTimer::singleShot(0, &dlg, [&dlg] {
+    EXPECT_EQ(dlg.MsgLabel()->text(), " Keep the data?");
+    EXPECT_EQ(dlg.windowTitle(), "Keep");
+    EXPECT_EQ(dlg.CheckBox1()->text(), "Remember");
+    EXPECT_FALSE(dlg.CheckBox1()->isChecked());
+    test::ClickMark(dlg.CheckBox1());
+    QTest::mouseClick(dlg.ToolBar1()->widgetForAction(dlg.OkAction()), Qt::LeftButton);
+  });
+  EXPECT_EQ(dlg.ShowDialog("Keep", "Remember", checked, 7, "Keep the data?"), mrOk);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(dlg.HelpContext(), 7);
+}
+
+TEST(KestCustomMsgDlg, PicturesFollowTheModesAndTheCloseQuestion) {
+  ASSERT_EQ(std::string(kCloseQuestion).size(), 52u);
+  TKestCustomMsgDlg dlg;
+  EXPECT_FALSE(dlg.YesNoMode());
+  EXPECT_EQ(DlgImageIndex(dlg.OkAction()), 5);
+  EXPECT_EQ(DlgImageIndex(dlg.CancelAction()), 0);
+  EXPECT_EQ(dlg.IconIndex(), 1);
+  EXPECT_EQ(dlg.ButtonsImageList().size(), 12);
+
+  dlg.SetYesNoMode(true);
+  EXPECT_EQ(DlgImageIndex(dlg.OkAction()), 7);
+  EXPECT_EQ(DlgImageIndex(dlg.CancelAction()), 4);
+  EXPECT_EQ(dlg.IconIndex(), 0);
+
+  // The shared routine picks the close question by its exact text; the Qt services show it here. The close
+  // question mode comes second and sets the pictures of both buttons, so any other message has OK's
+  // picture even in yes/no mode.
+  TQtUIServices services;
+  IUIServices* previous = SetUIServices(&services);
+  const struct {
+    std::string Message;
+    bool YesNo;
+    int OkPicture;
+    int CancelPicture;
+  } cases[] = {
+      {kCloseQuestion, true, 11, 0},
+      {"Are you sure you want to close Kest?", true, 5, 0},  // without the blanks: not the close question
+      {"Use the active data?", true, 5, 0},
+      {kCloseQuestion, false, 11, 0},
+      {"Use the active data?", false, 5, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Message);
+    int okPicture = -1, cancelPicture = -1;
+    QTimer::singleShot(0, &dlg, [&] {
+      okPicture = DlgImageIndex(dlg.OkAction());
+      cancelPicture = DlgImageIndex(dlg.CancelAction());
+      if (c.Message == kCloseQuestion && c.YesNo) test::SaveScreenshot(&dlg, "custom_msg_close_question");
+      QTest::mouseClick(dlg.ToolBar1()->widgetForAction(dlg.OkAction()), Qt::LeftButton);
+    });
+    bool checked = false;
+    const int result =
+        ShowCustomMessageDlg(c.Message, "Closing", "", checked, c.YesNo ? kCustomMsgOptionSwitch : 0, 0);
+    EXPECT_EQ(result, c.YesNo ? mrYes : mrOk);
+    EXPECT_EQ(okPicture, c.OkPicture);
+    EXPECT_EQ(cancelPicture, c.CancelPicture);
+  }
+  SetUIServices(previous);
+}
+
+TEST(KestCustomMsgDlg, WithCancelATrueCancelBesideYesAndNo) {
+  TKestCustomMsgDlg dlg;
+  dlg.SetYesNoMode(true);
+  dlg.SetWithCancel(true);
+  bool checked = false;
+  QTimer::singleShot(0, &dlg, [&dlg] {
+    QTest::mouseClick(dlg.ToolBar1()->widgetForAction(dlg.ThirdCancelAction()), Qt::LeftButton);
+  });
+  EXPECT_EQ(dlg.ShowDialog("c", "", checked, 0, "m"), mrCancel);
+  // Closing by the frame must not mean No here: No closes the active data.
+  EXPECT_EQ(ShowAndEnd(dlg, CloseFrame, "m", checked), mrCancel);
+  dlg.SetWithCancel(false);
+  EXPECT_FALSE(dlg.ThirdCancelAction()->isVisible());
+  EXPECT_EQ(ShowAndEnd(dlg, CloseFrame, "m", checked), mrNo);
+}
+
+TEST(KestCustomMsgDlg, TheFirstInstanceIsTheSharedOne) {
+  ASSERT_EQ(KestCustomMsgDlg(), nullptr);
+  {
+    TKestCustomMsgDlg first;
+    TKestCustomMsgDlg second;
+    EXPECT_EQ(KestCustomMsgDlg(), &first);
+  }
+  EXPECT_EQ(KestCustomMsgDlg(), nullptr);
+}
+
+}  // namespace
+}  // namespace kest
