@@ -42,6 +42,7 @@
 #include "core/helpfiles.h"
 #include "core/recentlyusedfiles.h"
 #include "core/webdialogfiles.h"
+#include "formats/ui/SelectGeneticCodeDlg.h"
 #include "shell/CommandLine.h"
 #include "shell/GlobalLocks.h"
 #include "shell/GlobalPreferences.h"
@@ -1374,6 +1375,10 @@ void TKestForm::PostCall(std::function<void()> call) {
 
 void TKestForm::ProcessPendingMessages() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool TKestForm::SelectGeneticCode() {
+  return SelectActiveDataGeneticCode(this);
 }
 
 void TKestForm::ShowInStatusBar(const std::string& text) {

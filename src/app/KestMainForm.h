@@ -92,6 +92,7 @@ class TKestForm : public QMainWindow, public IActiveDataHost, public IKestWindow
   void PostCall(std::function<void()> call) override;
   void ProcessPendingMessages() override;
   void ShowInStatusBar(const std::string& text) override;
+  bool SelectGeneticCode() override;
   void ActiveDataClosing() override;
   void ActiveDataChanged() override;
 

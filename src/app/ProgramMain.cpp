@@ -17,6 +17,7 @@
 #include "core/ui/UIServicesQt.h"
 #include "formats/DataFileOpening.h"
 #include "formats/ui/InputDataOptionsDlg.h"
+#include "formats/ui/SelectGeneticCodeDlg.h"
 #include "shell/BrowserRuntime.h"
 #include "shell/CommandLine.h"
 #include "shell/SessionTest.h"
@@ -100,6 +101,7 @@ int ProgramMain(int argc, char* argv[]) {
       SetUIServices(&services);
       InstallDataFileOpener();
       InstallInputDataOptionsPrompt();
+      InstallGeneticCodePrompt();
       TKestForm form(arguments);
       RegisterSharedWindowFactory("TImageForm", [] { ImageForm(); });
       RegisterEvoPathsDlg();
