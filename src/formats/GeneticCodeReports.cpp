@@ -1,12 +1,12 @@
 #include "formats/GeneticCodeReports.h"
 
+#include "core/AnalysisCodes.h"
 #include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/SequenceCharCodes.h"
 #include "core/StringList.h"
 #include "core/TextRoutines.h"
-#include "core/AnalysisCodes.h"
 #include "data/Codons.h"
 #include "shell/WindowFactories.h"
 
@@ -17,7 +17,8 @@ namespace {
 constexpr const char* kSeparator = " +----------+----------+----------+----------+";
 
 std::string Cell(const std::string& table, int codon) {
-  return TCodons::DecodeCodon(codon) + "  " + AminoAcidThreeLetterCode(table[static_cast<std::size_t>(codon)]);
+  return TCodons::DecodeCodon(codon) + "  " +
+         AminoAcidThreeLetterCode(table[static_cast<std::size_t>(codon)]);
 }
 
 void CheckTable(const std::string& table) {
@@ -46,6 +47,7 @@ std::string CodeTableSheetName(const std::string& name) {
 
 void WriteCodeTableSheet(const std::string& name, const std::string& table, TExcelWrite& sheet) {
   CheckTable(table);
+  sheet.SetIsSpreadsheet(true);
   sheet.WriteValueLine("Code Table: " + name);
   for (int first = 0; first < 4; ++first)
     for (int third = 0; third < 4; ++third) {
@@ -69,6 +71,7 @@ void WriteSynSiteStatisticsSheet(const std::string& name, const std::string& tab
   TCodonInfo info;
   info.SetCodeTable(table);
   info.GenerateSynSiteTable();
+  sheet.SetIsSpreadsheet(true);
   sheet.WriteValueLine("Code Table: " + name);
   sheet.WriteValueLine("(Method:  Nei-Gojobori (1986) methodology");
   info.WriteSynSiteTableToSpreadsheet(sheet, true, false);
@@ -77,8 +80,8 @@ void WriteSynSiteStatisticsSheet(const std::string& name, const std::string& tab
   sheet.MergeCells({3, 5, 5, 5});
 }
 
-void DeliverReport(TExportType kind, const std::string& fileName, const TStringList& lines, TExcelWrite& sheet,
-                   const std::string& editorCaption) {
+void DeliverReport(TExportType kind, const std::string& fileName, const TStringList& lines,
+                   TExcelWrite& sheet, const std::string& editorCaption) {
   switch (kind) {
     case EXCsvDisp:
     case EXXlsDisp:

@@ -26,8 +26,8 @@ void WriteSynSiteStatisticsSheet(const std::string& name, const std::string& tab
 // Hands a report over by the output kind: display kinds of a spreadsheet save the sheet to the (temporary)
 // file and open it with the desktop's application, save kinds save it; EXTextSave writes the lines to the
 // file; any other kind shows the lines in the text editor under the caption.
-void DeliverReport(TExportType kind, const std::string& fileName, const TStringList& lines, TExcelWrite& sheet,
-                   const std::string& editorCaption);
+void DeliverReport(TExportType kind, const std::string& fileName, const TStringList& lines,
+                   TExcelWrite& sheet, const std::string& editorCaption);
 
 // The index of the name that equals the wanted one, both trimmed with blanks as underscores, ignoring
 // case; -1 when none does.

@@ -59,7 +59,8 @@ bool OpenStringListInEditor(const TStringList* lines, const std::string& caption
 
 // The output-format question: the file name in and out, whether the sites choice is hidden, the kind to
 // preselect; the chosen kind, EXNone when cancelled. Installed by the output-format dialog.
-using TWriteOutputPrompt = std::function<TExportType(std::string& fileName, bool hideSites, TExportType preferred)>;
+using TWriteOutputPrompt =
+    std::function<TExportType(std::string& fileName, bool hideSites, TExportType preferred)>;
 TWriteOutputPrompt SetWriteOutputPrompt(TWriteOutputPrompt prompt);
 // Without an installed dialog the result is shown as text in the editor (EXText).
 TExportType PromptUserWriteOutput(std::string& fileName, bool hideSites, TExportType preferred);

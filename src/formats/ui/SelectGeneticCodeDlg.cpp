@@ -116,7 +116,8 @@ void TSelectGeneticCodeDlg::SelectCode(int index) {
   if (index < 0 || index >= Count()) return;
   FUpdating = true;
   CodeSelSEdit->setValue(index);
-  for (int i = 0; i < Count(); ++i) NamesLBx->item(i)->setCheckState(i == index ? Qt::Checked : Qt::Unchecked);
+  for (int i = 0; i < Count(); ++i)
+    NamesLBx->item(i)->setCheckState(i == index ? Qt::Checked : Qt::Unchecked);
   NamesLBx->setCurrentRow(index);
   FUpdating = false;
 }
@@ -174,7 +175,8 @@ bool TSelectGeneticCodeDlg::RunEditor(const std::string& name, const std::string
 void TSelectGeneticCodeDlg::AddSBtnClick() {
   const int row = HighlightedRow();
   std::string name, table;
-  if (!RunEditor("Enter Genetic Code Name", CodesLBx->item(row)->text().toStdString(), -1, name, table)) return;
+  if (!RunEditor("Enter Genetic Code Name", CodesLBx->item(row)->text().toStdString(), -1, name, table))
+    return;
   FUpdating = true;
   auto* item = new QListWidgetItem(QString::fromStdString(name), NamesLBx);
   item->setFlags(item->flags() | Qt::ItemIsUserCheckable);

@@ -42,7 +42,7 @@ class TSelectGeneticCodeDlg : public QDialog {
   void WriteSynSiteStatistics();
 
   QListWidget* NamesLBx;
-  QListWidget* CodesLBx;  // hidden: the tables beside their names
+  QListWidget* CodesLBx;   // hidden: the tables beside their names
   QSpinBox* CodeSelSEdit;  // hidden: the ticked position
   QPushButton* AddSBtn;
   QPushButton* DeleteSBtn;
