@@ -18,6 +18,7 @@
 #include "formats/DataFileOpening.h"
 #include "formats/ui/InputDataOptionsDlg.h"
 #include "formats/ui/SelectGeneticCodeDlg.h"
+#include "formats/ui/TaxaGpsDlg.h"
 #include "shell/BrowserRuntime.h"
 #include "shell/CommandLine.h"
 #include "shell/SessionTest.h"
@@ -102,6 +103,7 @@ int ProgramMain(int argc, char* argv[]) {
       InstallDataFileOpener();
       InstallInputDataOptionsPrompt();
       InstallGeneticCodePrompt();
+      RegisterTaxaGpsDlg();
       TKestForm form(arguments);
       RegisterSharedWindowFactory("TImageForm", [] { ImageForm(); });
       RegisterEvoPathsDlg();
