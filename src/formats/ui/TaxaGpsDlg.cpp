@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -154,8 +155,8 @@ TTaxaGpsDlg::TTaxaGpsDlg(TAllOtuInfo* taxa, QWidget* parent) : QDialog(parent), 
   source->addWidget(new QLabel("Groups", groupsPage));
   GroupTagSourceComboBox = new QComboBox(groupsPage);
   GroupTagSourceComboBox->setObjectName("GroupTagSourceComboBox");
-  GroupTagSourceComboBox->addItems({"Groups", "Species", "Populations", "Continent", "Country", "City", "Year",
-                                    "Month", "Day", "Time", "None"});
+  GroupTagSourceComboBox->addItems({"Groups", "Species", "Populations", "Continent", "Country", "City",
+                                    "Year", "Month", "Day", "Time", "None"});
   source->addWidget(GroupTagSourceComboBox);
   SaveGroupDefsBtn = button(source, "SaveGroupDefsBtn", "Apply");
   source->addStretch();
@@ -207,10 +208,14 @@ TTaxaGpsDlg::TTaxaGpsDlg(TAllOtuInfo* taxa, QWidget* parent) : QDialog(parent), 
   connect(SaveGroupDefsBtn, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(help, &QPushButton::clicked, this, [] { ShowHelpPage(HelpTopicForContext(kHelpContext)); });
   connect(AddTaxaToOutgroupBtn, &QPushButton::clicked, this, [this] { AddTaxaToOutgroupBtnClick(); });
-  connect(RemoveTaxaFromOutgroupBtn, &QPushButton::clicked, this, [this] { RemoveTaxaFromOutgroupBtnClick(); });
-  connect(AvailableOutgroupTaxaLb, &QListWidget::itemDoubleClicked, this, [this] { AddTaxaToOutgroupBtnClick(); });
-  connect(TaxaInOutgroupLb, &QListWidget::itemDoubleClicked, this, [this] { RemoveTaxaFromOutgroupBtnClick(); });
-  connect(GroupTagSourceComboBox, &QComboBox::currentIndexChanged, this, [this] { GroupSourceChanged = true; });
+  connect(RemoveTaxaFromOutgroupBtn, &QPushButton::clicked, this,
+          [this] { RemoveTaxaFromOutgroupBtnClick(); });
+  connect(AvailableOutgroupTaxaLb, &QListWidget::itemDoubleClicked, this,
+          [this] { AddTaxaToOutgroupBtnClick(); });
+  connect(TaxaInOutgroupLb, &QListWidget::itemDoubleClicked, this,
+          [this] { RemoveTaxaFromOutgroupBtnClick(); });
+  connect(GroupTagSourceComboBox, &QComboBox::currentIndexChanged, this,
+          [this] { GroupSourceChanged = true; });
   connect(GroupTreeView, &QTreeWidget::currentItemChanged, this, [this] { ShowChildCount(); });
   connect(GroupTreeView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* node) {
     if (!FUpdating) NodeEdited(node);
@@ -288,7 +293,8 @@ int TTaxaGpsDlg::ComputedGroupState(const QTreeWidgetItem* group) const {
 }
 
 void TTaxaGpsDlg::UpdateParentState(QTreeWidgetItem* node) {
-  for (QTreeWidgetItem* p = node ? node->parent() : nullptr; p; p = p->parent()) SetState(p, ComputedGroupState(p));
+  for (QTreeWidgetItem* p = node ? node->parent() : nullptr; p; p = p->parent())
+    SetState(p, ComputedGroupState(p));
 }
 
 void TTaxaGpsDlg::PropagateStateToChildren(QTreeWidgetItem* group) {
@@ -473,9 +479,9 @@ QTreeWidgetItem* TTaxaGpsDlg::TopLevelOf(QTreeWidgetItem* node) const {
 bool TTaxaGpsDlg::IsNameFree(const std::string& name, const QTreeWidgetItem* except) const {
   QTreeWidgetItemIterator it(GroupTreeView);
   for (; *it; ++it)
-    if (*it != except && S((*it)->data(0, kNameRole).toString().isNull() ? (*it)->text(0)
-                                                                          : (*it)->data(0, kNameRole).toString()) ==
-                             name)
+    if (*it != except &&
+        S((*it)->data(0, kNameRole).toString().isNull() ? (*it)->text(0)
+                                                        : (*it)->data(0, kNameRole).toString()) == name)
       return false;
   return true;
 }
@@ -685,8 +691,8 @@ void TTaxaGpsDlg::DropTreeNode(QTreeWidgetItem* dragged, QTreeWidgetItem* target
 }
 
 void TTaxaGpsDlg::ImportGroupsActionExecute() {
-  const QString file = QFileDialog::getOpenFileName(this, "Import Groups", QString(),
-                                                    "Text File & Group File(*.txt *.grp)");
+  const QString file =
+      QFileDialog::getOpenFileName(this, "Import Groups", QString(), "Text File & Group File(*.txt *.grp)");
   if (file.isEmpty()) return;
   std::ifstream in(file.toStdString(), std::ios::binary);
   if (!in) throw EKestError("Cannot open file " + file.toStdString());
@@ -750,7 +756,8 @@ void TTaxaGpsDlg::AddTaxaToOutgroupBtnClick() {
   std::vector<TOtuInfo*> chosen;
   for (int row = AvailableOutgroupTaxaLb->count() - 1; row >= 0; --row)
     if (AvailableOutgroupTaxaLb->item(row)->isSelected())
-      chosen.push_back(reinterpret_cast<TOtuInfo*>(AvailableOutgroupTaxaLb->item(row)->data(kNodeRole).value<quintptr>()));
+      chosen.push_back(
+          reinterpret_cast<TOtuInfo*>(AvailableOutgroupTaxaLb->item(row)->data(kNodeRole).value<quintptr>()));
   if (chosen.empty() || FNestedCall) return;
   FNestedCall = true;
   FOutgroupOperation = true;
@@ -776,7 +783,8 @@ void TTaxaGpsDlg::RemoveTaxaFromOutgroupBtnClick() {
   std::vector<TOtuInfo*> chosen;
   for (int row = TaxaInOutgroupLb->count() - 1; row >= 0; --row)
     if (TaxaInOutgroupLb->item(row)->isSelected())
-      chosen.push_back(reinterpret_cast<TOtuInfo*>(TaxaInOutgroupLb->item(row)->data(kNodeRole).value<quintptr>()));
+      chosen.push_back(
+          reinterpret_cast<TOtuInfo*>(TaxaInOutgroupLb->item(row)->data(kNodeRole).value<quintptr>()));
   if (chosen.empty() || FNestedCall) return;
   FNestedCall = true;
   FOutgroupOperation = true;
@@ -852,7 +860,8 @@ void TTaxaGpsDlg::CloseFormActionExecute() {
       t->SetGpName("outgroup");
     }
     for (int row = 0; row < AvailableOutgroupTaxaLb->count(); ++row) {
-      auto* t = reinterpret_cast<TOtuInfo*>(AvailableOutgroupTaxaLb->item(row)->data(kNodeRole).value<quintptr>());
+      auto* t =
+          reinterpret_cast<TOtuInfo*>(AvailableOutgroupTaxaLb->item(row)->data(kNodeRole).value<quintptr>());
       t->IsOutgroup = false;
       if (t->GetGpName() == "outgroup") t->SetGpName("");
     }
@@ -894,12 +903,17 @@ void TTaxaGpsDlg::ShowChildCount() {
   CountLabel->setText(QString::number(n) + (n == 1 ? " taxon in the group" : " taxa in the group"));
 }
 
+int TTaxaGpsDlg::IconWidth() const {
+  const int w = GroupTreeView->iconSize().width();
+  return w > 0 ? w : GroupTreeView->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, GroupTreeView);
+}
+
 bool TTaxaGpsDlg::eventFilter(QObject* watched, QEvent* event) {
   if (watched == GroupTreeView->viewport() && event->type() == QEvent::MouseButtonPress) {
     const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
     if (QTreeWidgetItem* node = GroupTreeView->itemAt(pos)) {
       const QRect r = GroupTreeView->visualItemRect(node);
-      if (pos.x() >= r.left() && pos.x() < r.left() + GroupTreeView->iconSize().width() + 6) {
+      if (pos.x() >= r.left() && pos.x() < r.left() + IconWidth() + 6) {
         GroupTreeView->setCurrentItem(node);
         ToggleNode(node);
         return true;
@@ -915,8 +929,8 @@ bool TTaxaGpsDlg::eventFilter(QObject* watched, QEvent* event) {
       MoveLeftActionExecute();
     } else if (drop->source() == GroupTreeView && target) {
       const QRect r = GroupTreeView->visualItemRect(target);
-      const int textRight = r.left() + GroupTreeView->iconSize().width() + 8 +
-                            GroupTreeView->fontMetrics().horizontalAdvance(target->text(0));
+      const int textRight =
+          r.left() + IconWidth() + 8 + GroupTreeView->fontMetrics().horizontalAdvance(target->text(0));
       DropTreeNode(GroupTreeView->currentItem(), target, pos.x() <= textRight);
     }
     drop->setDropAction(Qt::IgnoreAction);

@@ -127,6 +127,7 @@ class TTaxaGpsDlg : public QDialog {
   void MoveTaxonToRoot(QTreeWidgetItem* taxonNode);
   void NodeEdited(QTreeWidgetItem* node);
   void ShowChildCount();
+  int IconWidth() const;
 
   TAllOtuInfo* FTaxa;
   QTreeWidgetItem* FRoot = nullptr;
