@@ -26,12 +26,14 @@ TEST(FormatConvertOptDlg, TypedExtensionsPreselectTheFormat) {
     const char* Typed;
     int Format;
   };
-  for (const TCase& c : {TCase{"data.nex", gm_NEXUS}, TCase{"notes.txt", gm_NONE}, TCase{"seqs.aln", gm_ALN}}) {
+  for (const TCase& c :
+       {TCase{"data.nex", gm_NEXUS}, TCase{"notes.txt", gm_NONE}, TCase{"seqs.aln", gm_ALN}}) {
     SCOPED_TRACE(c.Typed);
     dlg.FileNameEdit->clear();
     QTest::keyClicks(dlg.FileNameEdit, c.Typed);
     EXPECT_EQ(dlg.GetImportFormat(), c.Format);
-    EXPECT_EQ(dlg.FormatCbx->currentText().toStdString(), ImportFormatCaptions[static_cast<std::size_t>(c.Format)]);
+    EXPECT_EQ(dlg.FormatCbx->currentText().toStdString(),
+              ImportFormatCaptions[static_cast<std::size_t>(c.Format)]);
   }
 }
 
@@ -42,8 +44,8 @@ TEST(FormatConvertOptDlg, OkOnNoneIsAcceptedAndTheConversionNamesTheUnknownForma
   QTest::mouseClick(dlg.ToolButton3, Qt::LeftButton);
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
   ASSERT_EQ(dlg.GetImportFormat(), gm_NONE);
-  auto converter = TFormatConvertToKest::CreateFromLines(TStringList{">a", "ACGT"},
-                                                         static_cast<TImportFormatType>(dlg.GetImportFormat()));
+  auto converter = TFormatConvertToKest::CreateFromLines(
+      TStringList{">a", "ACGT"}, static_cast<TImportFormatType>(dlg.GetImportFormat()));
   try {
     converter->ConvertOrRaise();
     ADD_FAILURE();
