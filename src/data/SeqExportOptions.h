@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+// XmlEscape, which the vector tree renderer uses beside these options, lives with the other escapes.
+#include "core/SafeText.h"
+
 namespace kest {
 
 // Codes of the export format.
@@ -65,8 +68,5 @@ class TSeqExportOptions {
   // instead of switching the data set's flags while windows read them.
   std::vector<int32_t> Sites;
 };
-
-// & " < > as entities; each input character is escaped once, so entities in the input are escaped too.
-std::string XmlEscape(const std::string& text);
 
 }  // namespace kest

@@ -15,6 +15,7 @@
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "core/helpfiles.h"
+#include "core/ui/DialogButtonBar.h"
 #include "data/GeneticCodeGrid.h"
 
 namespace kest {
@@ -71,20 +72,10 @@ TDefineNewGeneticCodeDlg::TDefineNewGeneticCodeDlg(QWidget* parent) : QDialog(pa
   }
   main->addLayout(grid);
 
-  auto* bar = new QHBoxLayout();
-  bar->addStretch();
-  auto button = [&](const char* name, const char* text) {
-    auto* b = new QPushButton(text, this);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    bar->addWidget(b);
-    return b;
-  };
-  ToolButton1 = button("ToolButton1", "Help");
-  ToolButton2 = button("ToolButton2", "Cancel");
-  ToolButton3 = button("ToolButton3", "OK");
-  bar->addStretch();
-  main->addLayout(bar);
+  const TDialogButtons buttons = AddDialogButtonBar(this, main);
+  ToolButton1 = buttons.Help;
+  ToolButton2 = buttons.Cancel;
+  ToolButton3 = buttons.Ok;
   connect(ToolButton1, &QPushButton::clicked, this, [this] { HelpBtnClick(); });
   connect(ToolButton2, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
   connect(ToolButton3, &QPushButton::clicked, this, [this] { OkBtnClick(); });

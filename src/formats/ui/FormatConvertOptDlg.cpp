@@ -12,6 +12,7 @@
 
 #include "core/VersionInfo.h"
 #include "core/helpfiles.h"
+#include "core/ui/DialogButtonBar.h"
 #include "formats/FormatConvertToKest.h"
 
 namespace kest {
@@ -37,20 +38,10 @@ TFormatConvertOptDlg::TFormatConvertOptDlg(QWidget* parent) : QDialog(parent) {
   FormatCbx->setCurrentIndex(gm_NONE);
   grid->addWidget(FormatCbx, 3, 0, 1, 2);
   main->addLayout(grid);
-  auto* bar = new QHBoxLayout();
-  bar->addStretch();
-  auto button = [&](const char* name, const char* text) {
-    auto* b = new QPushButton(text, this);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    bar->addWidget(b);
-    return b;
-  };
-  ToolButton1 = button("ToolButton1", "Help");
-  ToolButton2 = button("ToolButton2", "Cancel");
-  ToolButton3 = button("ToolButton3", "OK");
-  bar->addStretch();
-  main->addLayout(bar);
+  const TDialogButtons buttons = AddDialogButtonBar(this, main);
+  ToolButton1 = buttons.Help;
+  ToolButton2 = buttons.Cancel;
+  ToolButton3 = buttons.Ok;
   connect(FileNameEdit, &QLineEdit::textChanged, this, [this] { FileNameEditChange(); });
   connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
   connect(ToolButton1, &QPushButton::clicked, this, [this] { HelpBtnClick(); });

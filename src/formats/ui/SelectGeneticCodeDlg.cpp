@@ -217,32 +217,31 @@ void TSelectGeneticCodeDlg::DeleteSBtnClick() {
     if (NamesLBx->item(i)->checkState() == Qt::Checked) CodeSelSEdit->setValue(i);
 }
 
-void TSelectGeneticCodeDlg::WriteCodeTable() {
-  std::string fileName = "Code Table";
+void TSelectGeneticCodeDlg::WriteReport(bool statistics) {
+  std::string fileName = statistics ? "Syn Nonsyn sites" : "Code Table";
   const TExportType kind = PromptUserWriteOutput(fileName, true, EXText);
   if (kind == EXNone || kind == EXInvalid) return;
   const int row = HighlightedRow();
   const std::string name = NamesLBx->item(row)->text().toStdString();
   const std::string table = CodesLBx->item(row)->text().toStdString();
   TStringList lines;
-  WriteCodeTableText(name, table, lines);
-  TExcelWrite sheet(CodeTableSheetName(name));
-  WriteCodeTableSheet(name, table, sheet);
-  DeliverReport(kind, fileName, lines, sheet, "Code Table: " + name);
+  TExcelWrite sheet(statistics ? "Syn Nonsyn sites" : CodeTableSheetName(name));
+  if (statistics) {
+    WriteSynSiteStatisticsText(name, table, lines);
+    WriteSynSiteStatisticsSheet(name, table, sheet);
+  } else {
+    WriteCodeTableText(name, table, lines);
+    WriteCodeTableSheet(name, table, sheet);
+  }
+  DeliverReport(kind, fileName, lines, sheet, statistics ? "Syn/Nonsyn sites" : "Code Table: " + name);
+}
+
+void TSelectGeneticCodeDlg::WriteCodeTable() {
+  WriteReport(false);
 }
 
 void TSelectGeneticCodeDlg::WriteSynSiteStatistics() {
-  std::string fileName = "Syn Nonsyn sites";
-  const TExportType kind = PromptUserWriteOutput(fileName, true, EXText);
-  if (kind == EXNone || kind == EXInvalid) return;
-  const int row = HighlightedRow();
-  const std::string name = NamesLBx->item(row)->text().toStdString();
-  const std::string table = CodesLBx->item(row)->text().toStdString();
-  TStringList lines;
-  WriteSynSiteStatisticsText(name, table, lines);
-  TExcelWrite sheet("Syn Nonsyn sites");
-  WriteSynSiteStatisticsSheet(name, table, sheet);
-  DeliverReport(kind, fileName, lines, sheet, "Syn/Nonsyn sites");
+  WriteReport(true);
 }
 
 void TSelectGeneticCodeDlg::ViewSBtnClick() {

@@ -64,6 +64,9 @@ class TSelectGeneticCodeDlg : public QDialog {
   bool RunEditor(const std::string& name, const std::string& table, int editedRow, std::string& outName,
                  std::string& outTable);
   void NamesLBxClickCheck(int row);
+  // The code grid or the synonymous-site statistics of the highlighted table, delivered as the output
+  // prompt says.
+  void WriteReport(bool statistics);
   bool FUpdating = false;
   TDefineNewGeneticCodeDlg* FEditor;
 };
