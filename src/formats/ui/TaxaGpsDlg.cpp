@@ -18,7 +18,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <fstream>
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -694,8 +693,6 @@ void TTaxaGpsDlg::ImportGroupsActionExecute() {
   const QString file =
       QFileDialog::getOpenFileName(this, "Import Groups", QString(), "Text File & Group File(*.txt *.grp)");
   if (file.isEmpty()) return;
-  std::ifstream in(file.toStdString(), std::ios::binary);
-  if (!in) throw EKestError("Cannot open file " + file.toStdString());
   TStringList lines;
   lines.LoadFromFile(file.toStdString());
   ImportGroupLines(std::vector<std::string>(lines.begin(), lines.end()));
