@@ -45,6 +45,7 @@
 #include "core/ui/DlgToolbar.h"
 #include "core/ui/KestCustomMsgDlg.h"
 #include "core/webdialogfiles.h"
+#include "formats/ui/SelectGeneticCodeDlg.h"
 #include "shell/CommandLine.h"
 #include "shell/GlobalLocks.h"
 #include "shell/GlobalPreferences.h"
@@ -1539,6 +1540,10 @@ void TKestForm::PostCall(std::function<void()> call) {
 
 void TKestForm::ProcessPendingMessages() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool TKestForm::SelectGeneticCode() {
+  return SelectActiveDataGeneticCode(this);
 }
 
 void TKestForm::ShowInStatusBar(const std::string& text) {

@@ -133,6 +133,7 @@ class TKestForm : public QMainWindow,
   void PostCall(std::function<void()> call) override;
   void ProcessPendingMessages() override;
   void ShowInStatusBar(const std::string& text) override;
+  bool SelectGeneticCode() override;
   void ActiveDataClosing() override;
   void ActiveDataChanged() override;
 

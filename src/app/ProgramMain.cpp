@@ -17,6 +17,8 @@
 #include "core/ui/UIServicesQt.h"
 #include "formats/DataFileOpening.h"
 #include "formats/ui/InputDataOptionsDlg.h"
+#include "formats/ui/SelectGeneticCodeDlg.h"
+#include "formats/ui/TaxaGpsDlg.h"
 #include "shell/BrowserRuntime.h"
 #include "shell/CommandLine.h"
 #include "shell/SessionTest.h"
@@ -100,6 +102,8 @@ int ProgramMain(int argc, char* argv[]) {
       SetUIServices(&services);
       InstallDataFileOpener();
       InstallInputDataOptionsPrompt();
+      InstallGeneticCodePrompt();
+      RegisterTaxaGpsDlg();
       TKestForm form(arguments);
       RegisterSharedWindowFactory("TImageForm", [] { ImageForm(); });
       RegisterEvoPathsDlg();

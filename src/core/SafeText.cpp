@@ -8,7 +8,9 @@ namespace kest {
 
 namespace fs = std::filesystem;
 
-std::string HtmlEscape(const std::string& text) {
+namespace {
+
+std::string EscapeMarkup(const std::string& text, bool apostrophe) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
@@ -26,13 +28,26 @@ std::string HtmlEscape(const std::string& text) {
         out += "&quot;";
         break;
       case '\'':
-        out += "&#39;";
-        break;
+        if (apostrophe) {
+          out += "&#39;";
+          break;
+        }
+        [[fallthrough]];
       default:
         out += c;
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string HtmlEscape(const std::string& text) {
+  return EscapeMarkup(text, true);
+}
+
+std::string XmlEscape(const std::string& text) {
+  return EscapeMarkup(text, false);
 }
 
 std::string JsStringLiteral(const std::string& text) {

@@ -8,6 +8,9 @@ namespace kest {
 
 // & < > " and ' replaced by their entities.
 std::string HtmlEscape(const std::string& text);
+// & " < > as entities (for texts written into SVG); each input character is escaped once, so entities in
+// the input are escaped too.
+std::string XmlEscape(const std::string& text);
 // A double-quoted JavaScript string literal (JSON encoding, "</" written as "<\/" so it cannot close a
 // script element). Invalid UTF-8 bytes become U+FFFD.
 std::string JsStringLiteral(const std::string& text);

@@ -40,7 +40,7 @@ class TSeqExporter {
 
  private:
   bool Native() const { return O.IsKest; }
-  bool Nexus() const { return O.IsNexusPaup4 || O.IsNexusPaup3; }
+  bool Nexus() const { return O.IsNexus || O.IsNexusPaup3; }
   bool Phylip() const { return O.IsPhylip; }
   bool Fasta() const { return O.IsFasta; }
   bool Spreadsheet() const { return Sheet != nullptr; }
@@ -129,16 +129,15 @@ bool TSeqExporter::CodonChosen(int32_t site) const {
 }
 
 bool TSeqExporter::Included(int32_t site) const {
-  if (!D.IsDisplaySiteUsed(site)) return false;
-  if (O.KeepFullCodons && O.IsCodingOptions) return CodonChosen(site);
-  if (O.IsCodingOptions) {
-    if (O.ExcludeCodonPos1 && D.SiteHasAttr(site, saFirstPos)) return false;
-    if (O.ExcludeCodonPos2 && D.SiteHasAttr(site, saSecondPos)) return false;
-    if (O.ExcludeCodonPos3 && D.SiteHasAttr(site, saThirdPos)) return false;
+  if (O.KeepFullCodons && O.IsCoding) return CodonChosen(site);
+  if (O.IsCoding) {
+    if (O.Exclude1stPos && D.SiteHasAttr(site, saFirstPos)) return false;
+    if (O.Exclude2ndPos && D.SiteHasAttr(site, saSecondPos)) return false;
+    if (O.Exclude3rdPos && D.SiteHasAttr(site, saThirdPos)) return false;
     if (O.ExcludeNoncoding && D.SiteHasAttr(site, saNonCoding)) return false;
   }
   if (O.ExcludeGaps && SiteHasGap(site)) return false;
-  if (O.ExcludeMissingData && SiteHasMissing(site)) return false;
+  if (O.ExcludeMissing && SiteHasMissing(site)) return false;
   if (FOnlyHighlighted) return Highlighted(site);
   if (FOnlyUnhighlighted) return !Highlighted(site);
   return true;
@@ -149,7 +148,7 @@ std::string TSeqExporter::NameOf(int32_t row, bool withMetadata) const {
   const TGeographicalInfo* geo = D.GetGeographicalInfo(row);
   if (withMetadata && geo && geo->HasInfoToWrite()) name += geo->ToCommandString();
   name = SpacesToUnderscores(Trim(name));
-  if (O.IsNexusPaup4)
+  if (O.IsNexus)
     for (char& c : name)
       if (std::string_view("(){}[]/\\,;:=*\"'`<>^").find(c) != std::string_view::npos) c = '_';
   return name;
@@ -165,7 +164,7 @@ std::string TSeqExporter::NameField(const std::string& name) const {
 std::string TSeqExporter::Spacing(int32_t site, int32_t written, bool last) const {
   if (last) return {};
   if (Phylip()) return written % 10 == 0 ? " " : "";
-  if (O.WholeCodons) return (!Nexus() && D.SiteHasAttr(site, saThirdPos)) ? " " : "";
+  if (O.CodonBlocks) return (!Nexus() && D.SiteHasAttr(site, saThirdPos)) ? " " : "";
   if (Native() && written % FBlockWidth == 0) return " ";
   return {};
 }
@@ -203,7 +202,7 @@ void TSeqExporter::HeadLines() {
     if (!O.Description.empty()) Sheet->WritePairLine("Description", O.Description, 1);
     Sheet->WriteValueLine("Format", 1);
     Sheet->WritePairLine("DataType", dataType, 1);
-    if (O.WholeCodons) Sheet->WritePairLine("CodeTable", D.CodeTableName, 1);
+    if (O.CodonBlocks) Sheet->WritePairLine("CodeTable", D.CodeTableName, 1);
     Sheet->WriteValueLine(static_cast<int64_t>(FRows.size()), 1);
     Sheet->WritePairLine("Number Sites", static_cast<int64_t>(FSites.size()), 1);
     Sheet->WritePairLine("Identical", std::string(1, D.IdenSym), 1);
@@ -220,7 +219,7 @@ void TSeqExporter::HeadLines() {
     Line("!Title " + O.Title + ";");
     if (!O.Description.empty()) Line("!Description " + O.Description + ";");
     Line("!Format");
-    Line("   DataType=" + dataType + (O.WholeCodons ? " CodeTable=" + codeTable : ""));
+    Line("   DataType=" + dataType + (O.CodonBlocks ? " CodeTable=" + codeTable : ""));
     Line("   NSeqs=" + nSeqs + " NSites=" + nSites);
     Line("   Identical=" + std::string(1, D.IdenSym) + " Missing=" + sym +
          " Indel=" + std::string(1, D.GapSym) + ";");
@@ -270,7 +269,7 @@ void TSeqExporter::DomainLines(TDomainInfo* domain, TDomainInfo*& open) {
   }
   if (domain && domain != open) {
     open = domain;
-    const bool codonStart = domain->IsCoding && O.WholeCodons;
+    const bool codonStart = domain->IsCoding && O.CodonBlocks;
     if (text)
       put("!Domain=" + SpacesToUnderscores(domain->Name) +
           (domain->GeneName.empty() ? "" : " Gene=" + SpacesToUnderscores(domain->GeneName)) +
@@ -282,7 +281,7 @@ void TSeqExporter::DomainLines(TDomainInfo* domain, TDomainInfo*& open) {
       Sheet->WriteLine();
     }
   }
-  FBlockWidth = (domain && domain->IsCoding && O.WholeCodons) ? 3 : 10;
+  FBlockWidth = (domain && domain->IsCoding && O.CodonBlocks) ? 3 : 10;
 }
 
 void TSeqExporter::DigitLines(std::size_t from, std::size_t to) {
@@ -357,13 +356,18 @@ bool TSeqExporter::Run(const std::string& fileName) {
     }
   for (const char* s : FSeqs)
     if (!s) throw EKestError("Application Error: a taxon has no sequence to export");
-  for (int32_t site = 0; site < D.NoOfSites; ++site)
-    if (Included(site)) FSites.push_back(site);
+  if (O.Sites.empty()) {
+    for (int32_t site = 0; site < D.NoOfSites; ++site)
+      if (D.IsDisplaySiteUsed(site) && Included(site)) FSites.push_back(site);
+  } else {
+    for (int32_t site : O.Sites)
+      if (site >= 0 && site < D.NoOfSites && Included(site)) FSites.push_back(site);
+  }
   if (FSites.empty()) throw EKestError(kNoSitesToExportMessage);
 
   FDigits = static_cast<int32_t>(IntToStr(std::max(D.NoOfSites, 1)).size());
   FSitesPerLine = std::max(O.SitesPerLine, 1);
-  if (O.WholeCodons) FSitesPerLine = std::max(FSitesPerLine / 3 * 3, 3);
+  if (O.CodonBlocks) FSitesPerLine = std::max(FSitesPerLine / 3 * 3, 3);
   const auto included = static_cast<int32_t>(FSites.size());
   if (Native()) {
     std::vector<const TDomainInfo*> seen;
@@ -410,7 +414,7 @@ bool TSeqExporter::Run(const std::string& fileName) {
       Sheet->SkipRow(0);
     else if (!Fasta() && !(Phylip() && firstBlock))
       Line("");
-    if (O.SiteNumbersForEachSite && FInterleaved && !Phylip() && !Fasta()) DigitLines(k, end);
+    if (O.SiteNumbersOnTop && FInterleaved && !Phylip() && !Fasta()) DigitLines(k, end);
     for (std::size_t ri = 0; ri < FRows.size(); ++ri) {
       if (Spreadsheet()) {
         SheetRow(ri, k, end);
@@ -485,7 +489,7 @@ bool WriteSeqDataExport(TD_InputSeqData& data, const TSeqExportOptions& options,
     return false;
   }
   if (!sheet || !options.SaveWorkbook) return true;
-  return sheet->SaveFile(fileName, WorkbookKind(options.Format()));
+  return sheet->SaveFile(fileName, WorkbookKind(options.ExportFormat), options.ShowPleaseWait);
 }
 
 bool TD_InputSeqData::WriteExportToFile(const TSeqExportOptions& options, const std::string& fileName,

@@ -2,17 +2,18 @@
 
 namespace kest {
 
-void TSeqExportOptions::SetFormat(uint8_t format) {
-  FFormat = format;
-  IsNexusPaup4 = format == sefNexusPaup4;
-  IsNexusPaup3 = format == sefNexusPaup3;
-  IsKest = format == sefKest;
-  IsFasta = format == sefFasta;
-  IsPhylip = format == sefPhylip;
-  IsXls = format == sefXls;
-  IsXlsx = format == sefXlsx;
-  IsOds = format == sefOds;
-  IsCsv = format == sefCsv;
+void TSeqExportOptions::SetExportFormat(uint8_t code) {
+  if (code == ExportFormat) return;
+  ExportFormat = code;
+  IsNexus = code == sefNexusPaup4 || code == sefNexus;
+  IsNexusPaup3 = code == sefNexusPaup3;
+  IsKest = code == sefKest;
+  IsFasta = code == sefFasta;
+  IsPhylip = code == sefPhylip;
+  IsXls = code == sefXls;
+  IsXlsx = code == sefXlsx;
+  IsOds = code == sefOds;
+  IsCsv = code == sefCsv;
 }
 
 }  // namespace kest

@@ -1,7 +1,12 @@
 #pragma once
-// The sequence-data export options chosen in the export dialog: format, site choices, numbering, layout.
+// The sequence-data export options that the writer reads: format, site choices, numbering, layout. The
+// export dialog fills them, and so do the FASTA export threads, in code.
 #include <cstdint>
 #include <string>
+#include <vector>
+
+// XmlEscape, which the vector tree renderer uses beside these options, lives with the other escapes.
+#include "core/SafeText.h"
 
 namespace kest {
 
@@ -15,48 +20,53 @@ enum TSeqExportFormat : uint8_t {
   sefXls = 5,
   sefXlsx = 6,
   sefOds = 7,
-  sefCsv = 8
+  sefCsv = 8,
+  sefText = 9,
+  sefNexus = 10
 };
 
 class TSeqExportOptions {
  public:
-  uint8_t Format() const { return FFormat; }
-  // Clears every per-format flag and sets the one of the new format.
-  void SetFormat(uint8_t format);
-  bool IsSpreadsheetFormat() const { return FFormat >= sefXls && FFormat <= sefCsv; }
+  // Stores the code and sets its one format flag; a code already set leaves the flags as they are.
+  void SetExportFormat(uint8_t code);
+  bool IsSpreadsheetFormat() const { return ExportFormat >= sefXls && ExportFormat <= sefCsv; }
 
-  bool IsNexusPaup4 = false;
+  uint8_t ExportFormat = sefKest;
+  bool IsNucData = true;
+  bool IsCoding = false;
+  bool Exclude1stPos = false;
+  bool Exclude2ndPos = false;
+  bool Exclude3rdPos = false;
+  bool ExcludeNoncoding = false;
+  bool ExcludeMissing = false;
+  bool ExcludeGaps = false;
+  bool SiteNumbersAtLineEnd = false;
+  bool SiteNumbersOnTop = false;
+  bool Interleaved = true;
+  bool IncludeHighlighted = true;
+  bool IncludeUnhighlighted = true;
+  // One flag per format family; exactly the one of the code is set (none for plain text).
+  bool IsNexus = false;
   bool IsNexusPaup3 = false;
   bool IsKest = true;
-  bool IsFasta = false;
   bool IsPhylip = false;
   bool IsXls = false;
   bool IsXlsx = false;
   bool IsOds = false;
   bool IsCsv = false;
-
-  bool IsNucData = false;
-  bool IsCodingOptions = false;
-  bool ExcludeCodonPos1 = false;
-  bool ExcludeCodonPos2 = false;
-  bool ExcludeCodonPos3 = false;
-  bool ExcludeNoncoding = false;
-  bool ExcludeMissingData = false;
-  bool ExcludeGaps = false;
-  bool SiteNumbersAtLineEnd = false;
-  bool SiteNumbersForEachSite = false;
-  bool Interleaved = false;
-  bool IncludeHighlighted = false;
-  bool IncludeUnhighlighted = false;
-  bool WholeCodons = false;
-  bool KeepFullCodons = false;
+  bool IsFasta = false;
+  bool CodonBlocks = false;
   int32_t SitesPerLine = 80;
   std::string Title;
   std::string Description;
+  bool KeepFullCodons = false;
+  bool ShowPleaseWait = true;
+  // False leaves saving a spreadsheet to the caller, who gets the filled writer.
   bool SaveWorkbook = true;
-
- private:
-  uint8_t FFormat = sefKest;
+  // When not empty, the displayed sites (0-based, ascending) to write whatever the used flags of genes,
+  // domains and sites say; the other site filters still apply. The export threads cut the data this way
+  // instead of switching the data set's flags while windows read them.
+  std::vector<int32_t> Sites;
 };
 
 }  // namespace kest

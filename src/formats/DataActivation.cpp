@@ -12,6 +12,7 @@
 #include "formats/InputDataPrompts.h"
 #include "shell/ActiveData.h"
 #include "shell/ActiveDataShell.h"
+#include "shell/WindowFactories.h"
 
 namespace kest {
 
@@ -290,6 +291,7 @@ void ActivateNewSequenceData(TNewSequenceData d) {
   FExplorerDisabled = d.ExplorerDisabled;
   ActiveDataShell().SetCompositionStatsRunning(d.ExplorerDisabled);
   if (d.ExplorerDisabled) UI().ShowMessage(d.CapacityMessage);
+  CreateDataWindow(adoTaxaGpsDlg);
 }
 
 void ActivateNewDistanceData(TNewDistanceData d) {
@@ -310,6 +312,7 @@ void ActivateNewDistanceData(TNewDistanceData d) {
   };
   active.SetActiveDataInfo(d.RegisteredName, d.Title, d.Description, snDistance);
   FExplorerDisabled = false;
+  CreateDataWindow(adoTaxaGpsDlg);
 }
 
 }  // namespace kest

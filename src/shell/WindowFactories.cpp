@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/KestErrors.h"
+#include "core/StringList.h"
 #include "core/UIServices.h"
 
 namespace kest {
@@ -14,6 +15,9 @@ namespace {
 std::mutex FMutex;
 std::array<TFileWindowFactory, fwFileWindowKindCount> FFileFactories;
 std::map<std::string, TSharedWindowFactory> FSharedFactories;
+TStringListEditorFactory FStringListEditor;
+TWriteOutputPrompt FWriteOutputPrompt;
+std::array<TDataWindowFactory, adoRoleCount> FDataWindowFactories;
 
 bool IsSharedWindowName(const std::string& name) {
   for (const char* n : kSharedWindowNames)
@@ -91,6 +95,56 @@ std::vector<std::string> CreateSharedWindows() {
     created.push_back(name);
   }
   return created;
+}
+
+TStringListEditorFactory RegisterStringListEditorFactory(TStringListEditorFactory factory) {
+  std::lock_guard<std::mutex> lock(FMutex);
+  std::swap(FStringListEditor, factory);
+  return factory;
+}
+
+bool OpenStringListInEditor(const TStringList* lines, const std::string& caption, bool modified) {
+  if (!lines) throw EKestError("Application error: trying to open nil TStrings");
+  TStringListEditorFactory factory;
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    factory = FStringListEditor;
+  }
+  if (!factory) {
+    UI().ShowMessage("The text editor is not available in this build, so " + caption + " cannot be shown.");
+    return false;
+  }
+  return factory(*lines, caption, modified);
+}
+
+TWriteOutputPrompt SetWriteOutputPrompt(TWriteOutputPrompt prompt) {
+  std::lock_guard<std::mutex> lock(FMutex);
+  std::swap(FWriteOutputPrompt, prompt);
+  return prompt;
+}
+
+TExportType PromptUserWriteOutput(std::string& fileName, bool hideSites, TExportType preferred) {
+  TWriteOutputPrompt prompt;
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    prompt = FWriteOutputPrompt;
+  }
+  return prompt ? prompt(fileName, hideSites, preferred) : EXText;
+}
+
+TDataWindowFactory RegisterDataWindowFactory(TActiveDataObjectRole role, TDataWindowFactory factory) {
+  std::lock_guard<std::mutex> lock(FMutex);
+  std::swap(FDataWindowFactories.at(role), factory);
+  return factory;
+}
+
+void CreateDataWindow(TActiveDataObjectRole role) {
+  TDataWindowFactory factory;
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    factory = FDataWindowFactories.at(role);
+  }
+  if (factory) ActiveData().SetObject(role, factory());
 }
 
 }  // namespace kest

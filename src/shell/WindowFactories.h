@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "core/ExportType.h"
+#include "shell/ActiveData.h"
+
 namespace kest {
+
+class TStringList;
 
 // Windows that open a file.
 enum TFileWindowKind {
@@ -43,5 +48,28 @@ using TSharedWindowFactory = std::function<void()>;
 void RegisterSharedWindowFactory(const std::string& windowClass, TSharedWindowFactory factory);
 // Runs the registered factories in the order of kSharedWindowNames; returns the names created.
 std::vector<std::string> CreateSharedWindows();
+
+// Lines that open in a new tab of the text editor under a caption (filled by the text editor).
+using TStringListEditorFactory =
+    std::function<bool(const TStringList& lines, const std::string& caption, bool modified)>;
+TStringListEditorFactory RegisterStringListEditorFactory(TStringListEditorFactory factory);
+// Raises "Application error: trying to open nil TStrings" for null lines; without an editor says so and
+// returns false.
+bool OpenStringListInEditor(const TStringList* lines, const std::string& caption, bool modified = true);
+
+// The output-format question: the file name in and out, whether the sites choice is hidden, the kind to
+// preselect; the chosen kind, EXNone when cancelled. Installed by the output-format dialog.
+using TWriteOutputPrompt =
+    std::function<TExportType(std::string& fileName, bool hideSites, TExportType preferred)>;
+TWriteOutputPrompt SetWriteOutputPrompt(TWriteOutputPrompt prompt);
+// Without an installed dialog the result is shown as text in the editor (EXText).
+TExportType PromptUserWriteOutput(std::string& fileName, bool hideSites, TExportType preferred);
+
+// Windows that live beside the active data (the taxa-and-groups dialog): the opening routines create them
+// for new data when a factory is registered.
+using TDataWindowFactory = std::function<TActiveDataObject()>;
+TDataWindowFactory RegisterDataWindowFactory(TActiveDataObjectRole role, TDataWindowFactory factory);
+// Creates the window of the role and hands it to the active data; nothing without a factory.
+void CreateDataWindow(TActiveDataObjectRole role);
 
 }  // namespace kest

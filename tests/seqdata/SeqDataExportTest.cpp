@@ -30,7 +30,7 @@ const std::vector<TTaxonSpec> kTaxa = {
 
 TSeqExportOptions Options(uint8_t format, int sitesPerLine, bool interleaved) {
   TSeqExportOptions o;
-  o.SetFormat(format);
+  o.SetExportFormat(format);
   o.IsNucData = true;
   o.SitesPerLine = sitesPerLine;
   o.Interleaved = interleaved;
@@ -108,7 +108,7 @@ TEST(SeqDataExportTest, NativeFormatWithDomainsLabelsAndNumbers) {
   d->OtuInfos->GetInfo(1)->GeoInfo->City = "Lima";
   d->DomainMarks->SetSiteLabel(1, 'z');
   TSeqExportOptions o = Options(sefKest, 6, false);
-  o.WholeCodons = true;
+  o.CodonBlocks = true;
   o.SiteNumbersAtLineEnd = true;
   d->CodeTableName = "Standard Code";
   const std::string expected =
@@ -145,11 +145,11 @@ TEST(SeqDataExportTest, SiteChoices) {
   const std::vector<TCase> cases = {
       {"all", [](TSeqExportOptions&) {}, "ATG-AA?CG", "ATGCAATCG"},
       {"no gaps", [](TSeqExportOptions& o) { o.ExcludeGaps = true; }, "ATGAA?CG", "ATGAATCG"},
-      {"no missing", [](TSeqExportOptions& o) { o.ExcludeMissingData = true; }, "ATG-AACG", "ATGCAACG"},
+      {"no missing", [](TSeqExportOptions& o) { o.ExcludeMissing = true; }, "ATG-AACG", "ATGCAACG"},
       {"no 3rd, no noncoding",
        [](TSeqExportOptions& o) {
-         o.IsCodingOptions = true;
-         o.ExcludeCodonPos3 = true;
+         o.IsCoding = true;
+         o.Exclude3rdPos = true;
          o.ExcludeNoncoding = true;
        },
        "AT-A", "ATCA"},
@@ -166,9 +166,10 @@ TEST(SeqDataExportTest, SiteChoices) {
   d->SiteAttrs[4] |= SiteAttrBit(saConserved);
   d->SiteAttrs[7] |= SiteAttrBit(saConserved);
   TSeqExportOptions o = Options(sefFasta, 80, false);
-  o.IsCodingOptions = true;
+  o.IsCoding = true;
   o.KeepFullCodons = true;
   o.IncludeHighlighted = true;
+  o.IncludeUnhighlighted = false;
   EXPECT_EQ(Export(*d, o, "x.fas"), ">a\n-AA\n>b\nCAA\n");
   o.KeepFullCodons = false;
   EXPECT_EQ(Export(*d, o, "x.fas"), ">a\nAC\n>b\nAC\n");
@@ -179,7 +180,7 @@ TEST(SeqDataExportTest, SiteChoices) {
   // Nothing left: refused before any file is made.
   TSeqExportOptions none = Options(sefFasta, 80, false);
   none.ExcludeGaps = true;
-  none.ExcludeMissingData = true;
+  none.ExcludeMissing = true;
   auto bare = test::BuildSeqData({{"a", "-?", "", true}, {"b", "AC", "", true}}, true, false);
   const auto dir = test::MakeTempDir();
   try {
@@ -199,7 +200,7 @@ TEST(SeqDataExportTest, PhylipNamesIdenticalSymbolAndNumbers) {
   EXPECT_EQ(Export(*d, Options(sefPhylip, 80, false), "x.phy"),
             "2 5\ntenchars10\nA-CGT\nelevenchar \n.-..A\n");
   TSeqExportOptions o = Options(sefNexusPaup3, 3, true);
-  o.SiteNumbersForEachSite = true;
+  o.SiteNumbersOnTop = true;
   o.SiteNumbersAtLineEnd = true;
   EXPECT_EQ(Export(*d, o, "x.nex"),
             "#NEXUS\n[ Title Export test]\nbegin data;\n   dimensions ntax=2 nchar=5;\n"
@@ -222,7 +223,7 @@ TEST(SeqDataExportTest, SpreadsheetsAndCancel) {
   EXPECT_TRUE(d->WriteExportToFile(o, (dir / "s.xlsx").string(), nullptr, nullptr));
   EXPECT_TRUE(std::filesystem::exists(dir / "s.xls"));
 
-  o.SetFormat(sefCsv);
+  o.SetExportFormat(sefCsv);
   o.SaveWorkbook = false;
   TExcelWrite book("Sequence Data");
   EXPECT_TRUE(d->WriteExportToFile(o, (dir / "s.csv").string(), &book, nullptr));
@@ -240,6 +241,75 @@ TEST(SeqDataExportTest, SpreadsheetsAndCancel) {
       d->WriteExportToFile(Options(sefFasta, 80, false), (dir / "c.fas").string(), nullptr, nullptr));
   EXPECT_EQ(calls, 2);
   EXPECT_FALSE(std::filesystem::exists(dir / "c.fas"));
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST(SeqExportOptionsTest, DefaultsFormatFlagsAndCodes) {
+  TSeqExportOptions o;
+  EXPECT_EQ(o.ExportFormat, sefKest);
+  EXPECT_TRUE(o.IsKest);
+  EXPECT_TRUE(o.IsNucData && o.Interleaved && o.IncludeHighlighted && o.IncludeUnhighlighted &&
+              o.ShowPleaseWait);
+  EXPECT_FALSE(o.IsCoding || o.CodonBlocks || o.KeepFullCodons || o.ExcludeGaps || o.SiteNumbersOnTop);
+  EXPECT_EQ(o.SitesPerLine, 80);
+
+  struct TCase {
+    uint8_t Code;
+    bool TSeqExportOptions::*Flag;  // null: no flag
+    bool Spreadsheet;
+  };
+  const TCase cases[] = {{sefNexusPaup4, &TSeqExportOptions::IsNexus, false},
+                         {sefNexusPaup3, &TSeqExportOptions::IsNexusPaup3, false},
+                         {sefFasta, &TSeqExportOptions::IsFasta, false},
+                         {sefPhylip, &TSeqExportOptions::IsPhylip, false},
+                         {sefXls, &TSeqExportOptions::IsXls, true},
+                         {sefXlsx, &TSeqExportOptions::IsXlsx, true},
+                         {sefOds, &TSeqExportOptions::IsOds, true},
+                         {sefCsv, &TSeqExportOptions::IsCsv, true},
+                         {sefText, nullptr, false},
+                         {sefNexus, &TSeqExportOptions::IsNexus, false},
+                         {sefKest, &TSeqExportOptions::IsKest, false}};
+  const bool TSeqExportOptions::*all[] = {
+      &TSeqExportOptions::IsNexus,  &TSeqExportOptions::IsNexusPaup3, &TSeqExportOptions::IsKest,
+      &TSeqExportOptions::IsPhylip, &TSeqExportOptions::IsXls,        &TSeqExportOptions::IsXlsx,
+      &TSeqExportOptions::IsOds,    &TSeqExportOptions::IsCsv,        &TSeqExportOptions::IsFasta};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Code));
+    o.SetExportFormat(c.Code);
+    EXPECT_EQ(o.ExportFormat, c.Code);
+    EXPECT_EQ(o.IsSpreadsheetFormat(), c.Spreadsheet);
+    for (auto flag : all) EXPECT_EQ(o.*flag, flag == c.Flag);
+  }
+  // The code already set keeps whatever flags the caller set since.
+  o.SetExportFormat(sefPhylip);
+  o.IsFasta = true;
+  o.SetExportFormat(sefPhylip);
+  EXPECT_TRUE(o.IsFasta && o.IsPhylip);
+}
+
+TEST(SeqExportOptionsTest, XmlEscapeEscapesEachCharacterOnce) {
+  EXPECT_EQ(XmlEscape("R&D \"tree\" <a> &amp;"), "R&amp;D &quot;tree&quot; &lt;a&gt; &amp;amp;");
+  EXPECT_EQ(XmlEscape("plain"), "plain");
+  EXPECT_EQ(XmlEscape(""), "");
+}
+
+TEST(SeqExportOptionsTest, SiteListOverridesUsedFlagsButNotFilters) {
+  test::TScopedSeqExplorerState vs;
+  auto d = test::BuildSeqData({{"a", "AC-GTA", "", true}, {"b", "ACCGTT", "", true}}, true, false,
+                              {{"one", "", 0, 2, false}, {"two", "", 3, 5, false}});
+  d->AllDomainInfo->GetItem(0)->IsUsed = false;
+  TSeqExportOptions o = Options(sefFasta, 80, false);
+  EXPECT_EQ(Export(*d, o, "u.fas"), ">a\nGTA\n>b\nGTT\n");
+  o.Sites = {0, 1, 2, 5};
+  EXPECT_EQ(Export(*d, o, "s.fas"), ">a\nAC-A\n>b\nACCT\n");
+  o.ExcludeGaps = true;
+  EXPECT_EQ(Export(*d, o, "g.fas"), ">a\nACA\n>b\nACT\n");
+  EXPECT_FALSE(d->AllDomainInfo->GetItem(0)->IsUsed);
 }
 
 }  // namespace
