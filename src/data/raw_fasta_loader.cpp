@@ -134,10 +134,10 @@ void TRawFastaLoader::ReadHeader() {
     }
     line += c;
   }
-  const std::size_t space = line.find(' ');
+  // The name stays as written: what the grid needs of it is the name filter's business.
+  const std::size_t space = line.find_first_of(" \t");
   std::string name = line.substr(0, space);
   std::string description = space == std::string::npos ? std::string() : Trim(line.substr(space));
-  CleanTaxonName(name);
   if (name.empty()) throw EKestError("Fasta parse error.  Expected a aName to follow '>', but none found");
   FNames.push_back(std::move(name));
   FDescriptions.push_back(std::move(description));

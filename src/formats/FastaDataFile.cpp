@@ -34,6 +34,13 @@ std::string InvalidResidueMessage(char c, const TDataFileInfo& info) {
   return std::string("Invalid Amino found.  Expecting an amino acid, but found '") + c + "' ";
 }
 
+// The first word of a FASTA title, the name as Biopython and other readers take it.
+std::string FirstTitleWord(const std::string& title) {
+  const size_t a = title.find_first_not_of(" \t");
+  if (a == std::string::npos) return {};
+  return title.substr(a, title.find_first_of(" \t", a) - a);
+}
+
 bool IsSkipped(char c) {
   return c == '\n' || c == '\r' || c == ' ' || c == '\t';
 }
@@ -62,9 +69,9 @@ TFastaRead ReadFastaFile(const TDataFileInfo& info, TRuntimeProgress* progress) 
       char next;
       if (scanner.PeekChar(next) && next == '\n') scanner.NextChar(next);
     }
-    CleanTaxonName(name);
-    if (Trim(name).empty())
-      throw EKestError("Fasta parse error.  Expected a name to follow '>', but none found");
+    // The name is the title's first word as written; the rest describes the sequence.
+    name = FirstTitleWord(name);
+    if (name.empty()) throw EKestError("Fasta parse error.  Expected a name to follow '>', but none found");
     if (result.Names.size() == result.Names.capacity()) {
       result.Names.reserve(result.Names.size() + kGrowStep);
       result.Sequences.reserve(result.Names.size() + kGrowStep);

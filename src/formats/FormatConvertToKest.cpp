@@ -1,6 +1,8 @@
 #include "formats/FormatConvertToKest.h"
 
 #include <cctype>
+#include <cstring>
+#include <map>
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -8,6 +10,7 @@
 #include "core/UIServices.h"
 #include "formats/DataFileFormats.h"
 #include "formats/NexusCharactersBlock.h"
+#include "formats/Tokenizer.h"
 
 namespace kest {
 
@@ -138,15 +141,26 @@ std::string StripResidueCount(const std::string& rest) {
   return Trim(rest.substr(0, end));
 }
 
-std::string CleanFastaName(std::string name) {
-  CleanTaxonName(name);
-  for (char& c : name) {
-    if (c == '#')
-      c = '*';
-    else if (c == ' ' || c == '\t' || c == '=')
-      c = '_';
+bool IsResidueText(const std::string& s, bool nucleotides) {
+  bool any = false;
+  for (char c : s) {
+    if (c == ' ' || c == '\t') continue;
+    const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const bool letter = nucleotides ? std::strchr("ABCDGHKMNRSTUVWY", up) != nullptr : std::isalpha(up) != 0;
+    if (!(letter && up != '\0') && !std::strchr("-.?*~", c)) return false;
+    any = true;
   }
-  return name;
+  return any;
+}
+
+// Bytes taken by the first n characters of UTF-8 text.
+size_t Utf8Prefix(const std::string& s, size_t n) {
+  size_t i = 0;
+  for (; i < s.size() && n > 0; --n) {
+    ++i;
+    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+  }
+  return i;
 }
 
 void AppendEntry(TStringList& list, const std::string& name, const std::string& piece) {
@@ -194,6 +208,7 @@ TStringList& TFormatConvertToKest::ConvertOrRaise() {
   Sequences.Clear();
   LinesProcessed = 0;
   FInterleavedAnswer = -1;
+  Warnings.Clear();
   OutputLines.Add("#Kest");
   OutputLines.Add("!Title " + ExtractFileName(FileName) + ";");
   OutputLines.Add("");
@@ -248,8 +263,12 @@ void TFormatConvertToKest::ConvertFasta() {
     if (line.empty()) continue;
     if (line[0] == '>') {
       close();
-      name = CleanFastaName(line.substr(1));
-      OutputLines.Add("#" + name);
+      // The name is the title's first word, as written.
+      name = FirstWord(line.substr(1));
+      if (name.empty())
+        throw EKestError("Fasta parse error.  Expected a aName to follow '>', but none found (line " +
+                         IntToStr(LinesProcessed) + ")");
+      OutputLines.Add("#" + NativeTaxonToken(name));
       continue;
     }
     OutputLines.Add(line);
@@ -283,31 +302,66 @@ void TFormatConvertToKest::ConvertPir() {
   ConvertFasta();
 }
 
+// Rows belong to taxa by their place in the block, as the name column may cut two names alike.
 void TFormatConvertToKest::ConvertClustal() {
   const int n = InputLines.Count();
-  int i = 1;
-  while (i < n && Trim(InputLines[i]).empty()) ++i;
-  std::vector<std::string> names;
-  for (; i < n && !InputLines[i].empty(); ++i) {
+  auto isRow = [&](int i) {
     const std::string& line = InputLines[i];
-    // Conservation lines start with a blank or a conservation mark and never name a taxon.
-    const char c0 = line[0];
-    if (IsBlank(c0) || c0 == '*' || c0 == ':' || c0 == '.') continue;
-    const std::string word = FirstWord(line);
-    if (!word.empty() && HasNonNucleotideChar(word)) names.push_back(word);
-  }
-  for (const std::string& name : names) {
-    OutputLines.Add("#" + name);
-    for (int k = 1; k < n; ++k) {
-      const std::string& line = InputLines[k];
-      if (line.empty() || IsBlank(line[0]) || FirstWord(line) != name) continue;
-      const std::string rest = StripResidueCount(AfterFirstWord(line));
-      if (rest.empty()) continue;
-      OutputLines.Add(rest);
-      AppendEntry(Sequences, name, WithoutBlanks(rest));
+    const char c0 = line.empty() ? ' ' : line[0];
+    return !(IsBlank(c0) || c0 == '*' || c0 == ':' || c0 == '.') && !Trim(line).empty();
+  };
+  std::vector<std::string> names;
+  std::vector<int> nameLines;
+  std::vector<std::string> rows;
+  size_t inBlock = 0;
+  bool firstBlock = true;
+  for (int i = 1; i < n; ++i) {
+    if (!isRow(i)) {
+      if (Trim(InputLines[i]).empty() && inBlock > 0) {
+        if (!firstBlock && inBlock != names.size())
+          throw EKestError("The block ending at line " + IntToStr(i) + " holds " + IntToStr(int(inBlock)) +
+                           " sequences but the first block holds " + IntToStr(int(names.size())));
+        firstBlock = false;
+        inBlock = 0;
+      }
+      continue;
     }
-    OutputLines.Add("");
+    const std::string name = FirstWord(InputLines[i]);
+    const std::string rest = StripResidueCount(AfterFirstWord(InputLines[i]));
+    if (firstBlock) {
+      names.push_back(name);
+      nameLines.push_back(i + 1);
+      rows.emplace_back();
+    } else if (inBlock >= names.size() || name != names[inBlock]) {
+      throw EKestError("Line " + IntToStr(i + 1) + " names \"" + name + "\" where the block's row " +
+                       IntToStr(int(inBlock) + 1) + " belongs to \"" +
+                       (inBlock < names.size() ? names[inBlock] : std::string()) + "\"");
+    }
+    rows[inBlock++] += WithoutBlanks(rest);
   }
+  MakeNamesUnique(names, nameLines);
+  for (size_t k = 0; k < names.size(); ++k) {
+    OutputLines.Add("#" + NativeTaxonToken(names[k]));
+    WrapSequenceLines(rows[k], OutputLines);
+    OutputLines.Add("");
+    Sequences.Add(names[k] + "=" + rows[k]);
+  }
+}
+
+void TFormatConvertToKest::MakeNamesUnique(std::vector<std::string>& names, const std::vector<int>& lines) {
+  std::map<std::string, std::pair<int, int>> seen;  // name -> (count, first line)
+  for (size_t k = 0; k < names.size(); ++k) {
+    auto& [count, first] = seen[names[k]];
+    if (++count == 1) {
+      first = lines[k];
+      continue;
+    }
+    const std::string renamed = names[k] + "(" + IntToStr(count) + ")";
+    Warnings.Add("The names on lines " + IntToStr(first) + " and " + IntToStr(lines[k]) + " are both \"" +
+                 names[k] + "\" as the file writes them; the second is read as \"" + renamed + "\".");
+    names[k] = renamed;
+  }
+  if (!Warnings.IsEmpty()) UI().ShowWarning(Trim(Warnings.Text()));
 }
 
 // MSF marks gaps with "." or "~"; in native text "." is the identical symbol, so they become "-".
@@ -326,7 +380,7 @@ void TFormatConvertToKest::ConvertMsf() {
       if (!name.empty()) names.push_back(name);
     }
   for (const std::string& name : names) {
-    OutputLines.Add("#" + name);
+    OutputLines.Add("#" + NativeTaxonToken(name));
     for (int k = slashes + 1; k < InputLines.Count(); ++k) {
       if (FirstWord(InputLines[k]) != name) continue;
       std::string rest = AfterFirstWord(InputLines[k]);
@@ -376,9 +430,57 @@ void TFormatConvertToKest::ConvertPhylip() {
   if (idx >= count) throw EKestError("Number of taxa specified does not match the data found in this file.");
   const size_t firstLen = Trim(InputLines[idx]).size();
   const bool ownLine = firstLen >= 1 && firstLen <= 10;
+  // Shared lines: the strict layout's first ten columns (characters, or bytes as some writers count them)
+  // are the name, blanks included; the relaxed layout's name is the first word. The layout whose names
+  // leave residues alone, all rows of the first block equally long, wins.
+  enum { kStrictChars, kStrictBytes, kRelaxed } layout = kStrictChars;
+  auto split = [](const std::string& line, int mode, std::string& name, std::string& data) {
+    if (mode == kRelaxed) {
+      name = FirstWord(line);
+      data = AfterFirstWord(line);
+    } else {
+      const size_t w = mode == kStrictChars ? Utf8Prefix(line, 10) : std::min<size_t>(10, line.size());
+      name = Trim(line.substr(0, w));
+      data = line.substr(w);
+    }
+  };
+  if (!ownLine) {
+    std::vector<std::string> first;
+    for (int i = idx; i < count && static_cast<int>(first.size()) < numSeqs; ++i)
+      if (!Trim(InputLines[i]).empty()) first.push_back(TrimRight(InputLines[i]));
+    // Nucleotide data make a name's tail of other letters tell.
+    size_t letters = 0, bases = 0;
+    for (const std::string& line : first)
+      for (size_t k = std::min<size_t>(10, line.size()); k < line.size(); ++k)
+        if (std::isalpha(static_cast<unsigned char>(line[k]))) {
+          ++letters;
+          bases += std::strchr("ACGTUN", std::toupper(static_cast<unsigned char>(line[k]))) != nullptr;
+        }
+    const bool nucleotides = letters > 0 && bases * 10 >= letters * 9;
+    auto fits = [&](int mode) {
+      size_t width = std::string::npos;
+      for (const std::string& line : first) {
+        std::string name, data;
+        split(line, mode, name, data);
+        const size_t w = WithoutBlanks(data).size();
+        if (name.empty() || !IsResidueText(data, nucleotides) || (width != std::string::npos && w != width))
+          return false;
+        width = w;
+      }
+      return true;
+    };
+    // The relaxed reading first: it gives the strict one's names wherever a blank follows them.
+    layout = kRelaxed;
+    for (int mode : {kRelaxed, kStrictChars, kStrictBytes})
+      if (fits(mode)) {
+        layout = static_cast<decltype(layout)>(mode);
+        break;
+      }
+  }
   bool relaxed = false;
   std::vector<std::string> names(static_cast<size_t>(numSeqs));
   std::vector<std::string> seqs(static_cast<size_t>(numSeqs));
+  std::vector<int> nameLines(static_cast<size_t>(numSeqs));
 
   auto checkLengths = [&]() {
     for (int s = 0; s < numSeqs; ++s)
@@ -399,14 +501,14 @@ void TFormatConvertToKest::ConvertPhylip() {
     std::string data;
     const int k = entry % numSeqs;
     if (entry < numSeqs) {
+      nameLines[k] = lineNo;
       std::string name;
       if (ownLine) {
         name = line;
         ++idx;
         data = idx < count ? InputLines[idx] : std::string();
-      } else if (!relaxed && static_cast<int>(line.size()) == numSites + 10) {
-        name = Trim(line.substr(0, 10));
-        data = line.substr(10);
+      } else if (layout != kRelaxed) {
+        split(TrimRight(InputLines[idx]), layout, name, data);
       } else {
         if (!relaxed) {
           relaxed = true;
@@ -469,8 +571,9 @@ void TFormatConvertToKest::ConvertPhylip() {
     throw EKestError(
         "Number of taxa specified does not match the data found in this file. Maybe it is interleaved?");
   checkLengths();
+  MakeNamesUnique(names, nameLines);
   for (int s = 0; s < numSeqs; ++s) {
-    OutputLines.Add("#" + names[s]);
+    OutputLines.Add("#" + NativeTaxonToken(names[s]));
     WrapSequenceLines(seqs[s], OutputLines);
     OutputLines.Add("");
     Sequences.Add(names[s] + "=" + seqs[s]);
@@ -495,7 +598,7 @@ void TFormatConvertToKest::ConvertGcg() {
     const std::string t = Trim(OutputLines[i]);
     const std::string tail = t.size() > 12 ? t.substr(t.size() - 12) : t;
     if (tail.size() >= 5 && SameText(tail.substr(0, 5), "CHECK") && i > start) {
-      OutputLines[i - 1] = "#" + Trim(OutputLines[i - 1]);
+      OutputLines[i - 1] = "#" + NativeTaxonToken(Trim(OutputLines[i - 1]));
       OutputLines.Delete(i);
       OutputLines.Add("");
       --i;
@@ -534,7 +637,7 @@ void TFormatConvertToKest::ConvertIg() {
     for (const std::string& n : names)
       if (n == t) isName = true;
     if (isName) {
-      OutputLines.Add("#" + t);
+      OutputLines.Add("#" + NativeTaxonToken(t));
       continue;
     }
     if (t.back() == '1') t = Trim(t.substr(0, t.size() - 1));
@@ -559,7 +662,7 @@ void TFormatConvertToKest::ConvertXml() {
         out = line;
       } else {
         const size_t lt = line.find('<', gt + 1);
-        out = lt == std::string::npos ? line.substr(gt + 1) : "#" + line.substr(gt + 1, lt - gt - 1);
+        out = lt == std::string::npos ? line.substr(gt + 1) : "#" + NativeTaxonToken(Trim(line.substr(gt + 1, lt - gt - 1)));
       }
     } else if (tag == "seq-data") {
       out = gt == std::string::npos ? line : line.substr(gt + 1);

@@ -53,7 +53,7 @@ std::string GetMetadataValue(const std::string& key, const std::string& text, co
 
 }  // namespace
 
-TOtuMetadata ParseTaxonText(const std::string& token) {
+TOtuMetadata ParseTaxonText(const std::string& token, const std::string* quotedName) {
   TOtuMetadata result;
   const auto open = token.find('{');
   const auto close = token.find('}');
@@ -84,7 +84,10 @@ TOtuMetadata ParseTaxonText(const std::string& token) {
     }
   }
   result.IsOutgroup = SameText(Trim(result.Values[0]), "outgroup");
-  CleanTaxonName(result.Name);
+  if (quotedName)
+    result.Name = *quotedName;
+  else
+    CleanTaxonName(result.Name);
   for (std::size_t k = 0; k < 6; ++k)
     if (!result.Values[k].empty()) CleanTaxonName(result.Values[k]);
   return result;
@@ -435,8 +438,12 @@ void TTokenizer::ReadTaxonName() {
       kind = NextToken();
     }
     TaxonToken = FTokenText;
+    std::string quoted;
+    std::string metadata;
+    const bool isQuoted = kind == tkWord && FTokenText == "'";
+    if (isQuoted) ReadQuotedName(quoted, metadata);
     try {
-      CurrentTaxon = ParseTaxonText(TaxonToken);
+      CurrentTaxon = isQuoted ? ParseTaxonText("'" + metadata, &quoted) : ParseTaxonText(TaxonToken);
     } catch (const EParserError&) {
       throw;
     } catch (const EKestError& e) {
@@ -448,6 +455,45 @@ void TTokenizer::ReadTaxonName() {
     throw;
   }
   TokenMode = tmGeneral;
+}
+
+// A quoted name stays on its line: "''" inside it is one quote; metadata in braces may follow the closing
+// quote. TaxonToken becomes the statement as written.
+void TTokenizer::ReadQuotedName(std::string& name, std::string& metadata) {
+  for (;;) {
+    const char c = FBuffer[FPos];
+    if (c == '\0' || c == '\r' || c == '\n') Error("A quoted taxon name must end with ' on its line");
+    Consume();
+    if (c == '\'') {
+      if (FBuffer[FPos] != '\'') break;
+      Consume();
+    }
+    name += c;
+  }
+  const int32_t start = FPos;
+  while (IsTaxonChar(FBuffer[FPos])) Consume();
+  metadata.assign(FBuffer.data() + start, FPos - start);
+  TaxonToken = QuotedTaxonName(name) + metadata;
+}
+
+std::string QuotedTaxonName(const std::string& name) {
+  std::string out = "'";
+  for (char c : name) {
+    if (c == '\'') out += c;
+    out += static_cast<unsigned char>(c) < ' ' ? ' ' : c;
+  }
+  return out + "'";
+}
+
+std::string NativeTaxonToken(const std::string& name) {
+  bool plain = !name.empty() && (IsLetter(name[0]) || IsDigit(name[0]) || std::strchr("+-.", name[0]));
+  for (char c : name) plain = plain && IsTaxonChar(c) && c != '_' && c != '{' && c != '}';
+  if (plain) {
+    std::string cleaned = name;
+    CleanTaxonName(cleaned);
+    plain = cleaned == name;
+  }
+  return plain ? name : QuotedTaxonName(name);
 }
 
 bool TTokenizer::ReadHeaderCommands() {

@@ -47,8 +47,13 @@ struct TOtuMetadata {
 };
 
 // Splits a taxon token into its name and metadata (key form {group=A|year=2003} or positional form
-// {group|species|population}); raises EKestError for unbalanced braces.
-TOtuMetadata ParseTaxonText(const std::string& token);
+// {group|species|population}); raises EKestError for unbalanced braces. A quoted name is taken as it is.
+TOtuMetadata ParseTaxonText(const std::string& token, const std::string* quotedName = nullptr);
+
+// A name in single quotes, a quote inside doubled: read back exactly, blanks and underscores included.
+std::string QuotedTaxonName(const std::string& name);
+// The name as a taxon token that the reader gives back as the same name: plain when it can be, else quoted.
+std::string NativeTaxonToken(const std::string& name);
 
 // Answers whether to stop (true) and learns the percent read.
 using TReadProgressFunc = std::function<bool(int percent)>;
@@ -160,6 +165,7 @@ class TTokenizer {
   void SwapTaxa(int32_t a, int32_t b);
   void SetGroupName(int32_t i, const std::string& group);
   void SkipCommentsAndQuotes();
+  void ReadQuotedName(std::string& name, std::string& metadata);
 
   TStringList FTaxonNames;
   TStringList FGroupNames;

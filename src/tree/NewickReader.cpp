@@ -261,9 +261,36 @@ class TNewickParser {
         throw EParseFailure(Format("failed to parse bootstrap std dev from %s", text));
       if (!FTree.HasStdDev()) FTree.SetHasStdDev(true);
       FTree.SetStdDev(node, sd);
+    } else if (text.find('/') != std::string::npos) {
+      // Several supports of one branch, as "SH-aLRT/UFBoot": the first is the support, the whole the label.
+      const std::string first = SupportParts(text);
+      if (first.empty()) throw EParseFailure("not a support value: " + text);
+      TryStrToFloat(first, support);
+      if (node >= FN) FTree.SetInternalNodeLbl(node - FN, Trim(text));
+      StoreSupportValue(node, support, first);
+      return;
     } else if (!TryStrToFloat(Trim(text), support)) {
       throw EParseFailure("not a support value: " + text);
     }
+    StoreSupportValue(node, support, text);
+  }
+
+  // The first of numbers joined by "/", or empty when a part is no number.
+  static std::string SupportParts(const std::string& text) {
+    std::string first;
+    size_t from = 0;
+    for (;;) {
+      const size_t slash = text.find('/', from);
+      const std::string part = Trim(text.substr(from, slash == std::string::npos ? slash : slash - from));
+      double v;
+      if (!TryStrToFloat(part, v)) return {};
+      if (first.empty()) first = part;
+      if (slash == std::string::npos) return first;
+      from = slash + 1;
+    }
+  }
+
+  void StoreSupportValue(int32_t node, double support, const std::string& text) {
     FTree.SetStats(node, support);
     if (text.find('.') != std::string::npos && support > FList.MaxStats) {
       if (support < 1)

@@ -40,7 +40,7 @@ TEST(FastaDataFile, ReadsAlignedSequencesOverSeveralLines) {
   TFastaRead r =
       ReadFastaFile(InfoFor(">a one\r\nAC GT\r\nAC\r\n>b\nACGTA.\n>c\n??-TAC", snNucleotide), nullptr);
   ASSERT_EQ(r.Names.size(), 3u);
-  EXPECT_EQ(r.Names[0], "a one");
+  EXPECT_EQ(r.Names[0], "a");
   EXPECT_EQ(r.NoOfSites, 6);
   EXPECT_EQ(r.Sequences[0], "ACGTAC");
   EXPECT_EQ(r.Sequences[1], "ACGTAC");  // "." is the first sequence's character
@@ -62,7 +62,7 @@ TEST(FastaDataFile, MessagesOfBadFiles) {
        "been aligned BEFORE analysis."},
       // The last sequence is checked too, and the message names it.
       {">a\nACGT\n>b\nACGT\n>tail seq\nAC\n", snNucleotide,
-       "Fasta parse error.  The last sequence, tail seq, has 2 sites, but the first sequence has 4.  "
+       "Fasta parse error.  The last sequence, tail, has 2 sites, but the first sequence has 4.  "
        "Sequences "
        "are different lengths, check that they have been aligned BEFORE analysis."},
       {">a\nAC.T\n>b\nACGT\n", snNucleotide,
@@ -105,7 +105,7 @@ TEST_F(FastaOpening, FastaFileBecomesActiveWithOneDataDomain) {
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->NoOfTaxa, 3);
   EXPECT_EQ(d->NoOfSites, 10);
-  EXPECT_EQ(d->OtuInfos->GetInfo(0)->Name, "first one");
+  EXPECT_EQ(d->OtuInfos->GetInfo(0)->Name, "first");
   ASSERT_EQ(d->AllDomainInfo->NoOfDomains(), 1);
   EXPECT_EQ(d->AllDomainInfo->GetItem(0)->Name, "Data");
   EXPECT_EQ(d->GetDomainMark(9), d->AllDomainInfo->GetItem(0));

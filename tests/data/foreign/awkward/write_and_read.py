@@ -104,7 +104,9 @@ CORPUS = [
     ("biopython.aln", biopython("clustal")),
     ("biopython_interleaved.nex", biopython("nexus")), ("biopython_sequential.nex", biopython("nexus")),
     ("dendropy.nex", dendropy_read("nexus")), ("dendropy.phy", dendropy_read("phylip")),
-    ("dendropy.fasta", dendropy_read("fasta")),
+    # DendroPy takes a FASTA title line whole as the label ("Homo sapiens A"); the readers here take the
+    # title's first word, as Biopython and the aligners do, so this file is checked against Biopython.
+    ("dendropy.fasta", biopython("fasta")),
 ]
 
 for path, read in CORPUS:
@@ -119,6 +121,8 @@ for path, read in CORPUS:
             rows = []
         if path in notes:
             lines.append(notes[path])
+        if path == "dendropy.fasta":
+            lines.append("# read back with Biopython: DendroPy would take each title line whole as the name")
         seen = {}
         for name, residues in rows:
             seen[name] = seen.get(name, 0) + 1
