@@ -273,6 +273,36 @@ uint8_t TTokenizer::NextToken() {
   return FTokenKind = kind;
 }
 
+char TTokenizer::ReadCharacterRun(const bool* accept, std::string& out, int32_t& lastLine) {
+  if (PushedBack || FBuffer.empty()) return '\0';
+  for (;;) {
+    const char* p = FBuffer.data() + FPos;
+    const char* const start = p;
+    // Plain characters up to the next blank, punctuation or the buffer's end (NUL).
+    while (accept[static_cast<unsigned char>(*p)]) ++p;
+    const auto taken = static_cast<int32_t>(p - start);
+    if (taken > 0) {
+      out.append(start, static_cast<size_t>(taken));
+      FPos += taken;
+      lastLine = FLine;
+      FAfterCR = false;
+      if (FProgress && (FStepCount += taken) > FCharsPerStep) {
+        FStepCount = 0;
+        Progress();
+      }
+    }
+    const char c = *p;
+    if (c == '\0') {
+      if (AtInputEnd()) return '\0';
+      FillBuffer();
+    } else if (IsBlank(c)) {
+      Consume();
+    } else {
+      return IsPunctuation(c) ? '\0' : c;
+    }
+  }
+}
+
 bool TTokenizer::IsToken(const std::string& text) const {
   return SameText(FTokenText, text);
 }

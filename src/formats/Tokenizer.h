@@ -106,6 +106,12 @@ class TTokenizer {
   // The keyword's type text; empty when it is not listed.
   std::string KeywordType(const std::string& name) const;
 
+  // Appends to out the run of characters up to the next punctuation token or the end of the input, blanks
+  // and line breaks skipped, each taken when accept marks it; returns the first character it does not
+  // accept (left unread), or NUL. lastLine becomes the line of the last character taken. The sequence
+  // reader's loop: one table look-up per character, no token per character.
+  char ReadCharacterRun(const bool* accept, std::string& out, int32_t& lastLine);
+
   // Reads "#" (when it is the next token) and a taxon token into the current-taxon fields.
   void ReadTaxonName();
 
