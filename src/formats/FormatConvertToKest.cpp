@@ -1,8 +1,11 @@
 #include "formats/FormatConvertToKest.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <string_view>
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -66,19 +69,17 @@ TImportFormatType ImportFormatFromCaption(const std::string& fileName) {
 }
 
 void WrapSequenceLines(const std::string& sequence, TStringList& lines) {
-  std::string line;
-  int inLine = 0;
-  for (char c : sequence) {
-    line += c;
-    ++inLine;
-    if (inLine % 10 == 0) line += ' ';
-    if (inLine == 80) {
-      lines.Add(line);
-      line.clear();
-      inLine = 0;
+  for (size_t at = 0; at < sequence.size(); at += 80) {
+    const size_t n = std::min<size_t>(80, sequence.size() - at);
+    std::string line;
+    line.reserve(n + n / 10);
+    for (size_t k = 0; k < n; k += 10) {
+      const size_t piece = std::min<size_t>(10, n - k);
+      line.append(sequence, at + k, piece);
+      if (piece == 10) line += ' ';
     }
+    lines.Add(std::move(line));
   }
-  if (!line.empty()) lines.Add(line);
 }
 
 namespace {
@@ -123,7 +124,7 @@ bool HasNonNucleotideChar(const std::string& s) {
   return false;
 }
 
-std::string WithoutBlanks(const std::string& s) {
+std::string WithoutBlanks(std::string_view s) {
   std::string r;
   r.reserve(s.size());
   for (char c : s)
@@ -141,16 +142,30 @@ std::string StripResidueCount(const std::string& rest) {
   return Trim(rest.substr(0, end));
 }
 
-bool IsResidueText(const std::string& s, bool nucleotides) {
-  bool any = false;
+// The count of residues in s (blanks not counted), or -1 when s holds anything else or nothing.
+long ResidueCount(std::string_view s, bool nucleotides) {
+  static const auto tables = [] {
+    std::array<std::array<char, 256>, 2> t{};  // 0 other, 1 residue, 2 blank; [1] nucleotides
+    for (int n = 0; n < 2; ++n) {
+      for (const char* c = n ? "ABCDGHKMNRSTUVWYabcdghkmnrstuvwy" : "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"; *c; ++c)
+        t[n][static_cast<unsigned char>(*c)] = 1;
+      for (char c : std::string("-.?*~")) t[n][static_cast<unsigned char>(c)] = 1;
+      t[n][' '] = t[n]['\t'] = 2;
+    }
+    return t;
+  }();
+  const auto& t = tables[nucleotides ? 1 : 0];
+  long count = 0;
   for (char c : s) {
-    if (c == ' ' || c == '\t') continue;
-    const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const bool letter = nucleotides ? std::strchr("ABCDGHKMNRSTUVWY", up) != nullptr : std::isalpha(up) != 0;
-    if (!(letter && up != '\0') && !std::strchr("-.?*~", c)) return false;
-    any = true;
+    const char k = t[static_cast<unsigned char>(c)];
+    if (k == 0) return -1;
+    count += k == 1;
   }
-  return any;
+  return count > 0 ? count : -1;
+}
+
+bool IsBlankLine(const std::string& s) {
+  return s.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
 // Bytes taken by the first n characters of UTF-8 text.
@@ -426,7 +441,7 @@ void TFormatConvertToKest::ConvertPhylip() {
         "mean 2 sequences, 150 sites.");
 
   int idx = 1;
-  while (idx < count && Trim(InputLines[idx]).empty()) ++idx;
+  while (idx < count && IsBlankLine(InputLines[idx])) ++idx;
   if (idx >= count) throw EKestError("Number of taxa specified does not match the data found in this file.");
   const size_t firstLen = Trim(InputLines[idx]).size();
   const bool ownLine = firstLen >= 1 && firstLen <= 10;
@@ -445,12 +460,15 @@ void TFormatConvertToKest::ConvertPhylip() {
     }
   };
   if (!ownLine) {
-    std::vector<std::string> first;
-    for (int i = idx; i < count && static_cast<int>(first.size()) < numSeqs; ++i)
-      if (!Trim(InputLines[i]).empty()) first.push_back(TrimRight(InputLines[i]));
+    std::vector<std::string_view> first;
+    for (int i = idx; i < count && static_cast<int>(first.size()) < numSeqs; ++i) {
+      std::string_view line = InputLines[i];
+      while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+      if (line.find_first_not_of(" \t") != std::string_view::npos) first.push_back(line);
+    }
     // Nucleotide data make a name's tail of other letters tell.
     size_t letters = 0, bases = 0;
-    for (const std::string& line : first)
+    for (std::string_view line : first)
       for (size_t k = std::min<size_t>(10, line.size()); k < line.size(); ++k)
         if (std::isalpha(static_cast<unsigned char>(line[k]))) {
           ++letters;
@@ -458,12 +476,18 @@ void TFormatConvertToKest::ConvertPhylip() {
         }
     const bool nucleotides = letters > 0 && bases * 10 >= letters * 9;
     auto fits = [&](int mode) {
-      size_t width = std::string::npos;
-      for (const std::string& line : first) {
-        std::string name, data;
-        split(line, mode, name, data);
-        const size_t w = WithoutBlanks(data).size();
-        if (name.empty() || !IsResidueText(data, nucleotides) || (width != std::string::npos && w != width))
+      long width = -1;
+      for (std::string_view line : first) {
+        size_t at;  // where the name ends
+        if (mode == kRelaxed) {
+          const size_t a = line.find_first_not_of(" \t");
+          at = std::min(line.find_first_of(" \t", a), line.size());
+        } else {
+          at = mode == kStrictChars ? Utf8Prefix(std::string(line.substr(0, 40)), 10) : std::min<size_t>(10, line.size());
+        }
+        const std::string_view name = line.substr(0, at);
+        const long w = ResidueCount(line.substr(at), nucleotides);
+        if (name.find_first_not_of(" \t") == std::string_view::npos || w < 0 || (width >= 0 && w != width))
           return false;
         width = w;
       }
@@ -494,10 +518,12 @@ void TFormatConvertToKest::ConvertPhylip() {
   int entry = 0;
   bool done = false;
   while (!done) {
-    while (idx < count && Trim(InputLines[idx]).empty()) ++idx;
+    while (idx < count && IsBlankLine(InputLines[idx])) ++idx;
     if (idx >= count) break;
     const int lineNo = idx + 1;
-    std::string line = Trim(InputLines[idx]);
+    // Rows of the first block are cut straight from their lines: they may be very long.
+    const bool cutRow = entry < numSeqs && !ownLine;
+    const std::string line = cutRow ? std::string() : Trim(InputLines[idx]);
     std::string data;
     const int k = entry % numSeqs;
     if (entry < numSeqs) {
@@ -508,34 +534,36 @@ void TFormatConvertToKest::ConvertPhylip() {
         ++idx;
         data = idx < count ? InputLines[idx] : std::string();
       } else if (layout != kRelaxed) {
-        split(TrimRight(InputLines[idx]), layout, name, data);
+        split(InputLines[idx], layout, name, data);
       } else {
         if (!relaxed) {
           relaxed = true;
           UI().ShowWarning("Please check your results carefully");
         }
-        size_t p = 0;
-        if (line[0] == '\'' || line[0] == '"') {
-          const size_t close = line.find(line[0], 1);
+        const std::string& raw = InputLines[idx];
+        size_t p = raw.find_first_not_of(" \t");
+        if (raw[p] == '\'' || raw[p] == '"') {
+          const size_t close = raw.find(raw[p], p + 1);
           if (close == std::string::npos) throw EKestError("Invalid name found at line " + IntToStr(lineNo));
-          name = line.substr(1, close - 1);
+          name = raw.substr(p + 1, close - p - 1);
           for (char& c : name)
             if (IsBlank(c)) c = '_';
           p = close + 1;
         } else {
-          while (p < line.size() && !IsBlank(line[p])) ++p;
-          name = line.substr(0, p);
+          const size_t end = std::min(raw.find_first_of(" \t", p), raw.size());
+          name = raw.substr(p, end - p);
+          p = end;
         }
-        data = line.substr(p);
+        data = WithoutBlanks(std::string_view(raw).substr(p));
       }
       names[k] = name;
-      data = WithoutBlanks(data);
+      if (ownLine || layout != kRelaxed) data = WithoutBlanks(data);
       ++idx;
       if (static_cast<int>(data.size()) < numSites && !IsInterleaved()) {
         while (static_cast<int>(data.size()) < numSites && idx < count)
           data += WithoutBlanks(InputLines[idx++]);
       }
-      seqs[k] = data;
+      seqs[k] = std::move(data);
     } else {
       if (!IsInterleaved())
         throw EKestError(
@@ -566,7 +594,7 @@ void TFormatConvertToKest::ConvertPhylip() {
   if (entry < numSeqs)
     throw EKestError("Number of taxa specified does not match the data found in this file.");
   // Rows beyond the declared taxa are not passed over silently.
-  while (idx < count && Trim(InputLines[idx]).empty()) ++idx;
+  while (idx < count && IsBlankLine(InputLines[idx])) ++idx;
   if (idx < count)
     throw EKestError(
         "Number of taxa specified does not match the data found in this file. Maybe it is interleaved?");

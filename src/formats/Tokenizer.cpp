@@ -120,9 +120,35 @@ void TTokenizer::OpenLines(const TStringList& lines) {
   OpenText(lines.Text());
 }
 
-void TTokenizer::OpenText(const std::string& text) {
-  OpenStream(std::make_unique<std::istringstream>(text, std::ios::binary), "",
-             static_cast<int64_t>(text.size()));
+namespace {
+
+// An input stream over a text it owns, so that a large text is not copied once more into a string stream.
+class TOwnedTextStream : public std::istream {
+ public:
+  explicit TOwnedTextStream(std::string text) : std::istream(&FBuf), FBuf(std::move(text)) {}
+
+ private:
+  struct TBuf : std::streambuf {
+    explicit TBuf(std::string text) : Text(std::move(text)) { setg(Text.data(), Text.data(), Text.data() + Text.size()); }
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
+      char* base = Text.data();
+      char* to = (dir == std::ios_base::beg ? base : dir == std::ios_base::cur ? gptr() : base + Text.size()) + off;
+      if (to < base || to > base + Text.size()) return pos_type(off_type(-1));
+      setg(base, to, base + Text.size());
+      return pos_type(to - base);
+    }
+    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
+      return seekoff(off_type(pos), std::ios_base::beg, which);
+    }
+    std::string Text;
+  } FBuf;
+};
+
+}  // namespace
+
+void TTokenizer::OpenText(std::string text) {
+  const auto size = static_cast<int64_t>(text.size());
+  OpenStream(std::make_unique<TOwnedTextStream>(std::move(text)), "", size);
 }
 
 void TTokenizer::OpenStream(std::unique_ptr<std::istream> stream, const std::string& fileName, int64_t size) {

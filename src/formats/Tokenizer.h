@@ -77,7 +77,7 @@ class TTokenizer {
   // Opening raises EKestError naming a file that cannot be read.
   void OpenFile(const std::string& fileName);
   void OpenLines(const TStringList& lines);
-  void OpenText(const std::string& text);
+  void OpenText(std::string text);
   // Called about a hundred times per input from the reading thread; answering true stops the reading with
   // EAbort "User aborted process...".
   void SetProgressCallback(TReadProgressFunc callback) { FProgress = std::move(callback); }
