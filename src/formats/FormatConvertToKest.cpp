@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string_view>
 
@@ -68,6 +70,16 @@ TImportFormatType ImportFormatFromCaption(const std::string& fileName) {
   return gm_NONE;
 }
 
+namespace {
+
+// Large texts go into the list without another copy.
+void AddMoved(TStringList& list, std::string&& text) {
+  list.Add(std::string());
+  list[list.Count() - 1] = std::move(text);
+}
+
+}  // namespace
+
 void WrapSequenceLines(const std::string& sequence, TStringList& lines) {
   for (size_t at = 0; at < sequence.size(); at += 80) {
     const size_t n = std::min<size_t>(80, sequence.size() - at);
@@ -78,7 +90,7 @@ void WrapSequenceLines(const std::string& sequence, TStringList& lines) {
       line.append(sequence, at + k, piece);
       if (piece == 10) line += ' ';
     }
-    lines.Add(std::move(line));
+    AddMoved(lines, std::move(line));
   }
 }
 
@@ -127,8 +139,13 @@ bool HasNonNucleotideChar(const std::string& s) {
 std::string WithoutBlanks(std::string_view s) {
   std::string r;
   r.reserve(s.size());
-  for (char c : s)
-    if (static_cast<unsigned char>(c) > ' ') r += c;
+  size_t from = 0;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (static_cast<unsigned char>(s[i]) <= ' ') {
+      r.append(s, from, i - from);
+      from = i + 1;
+    }
+  r.append(s, from, s.size() - from);
   return r;
 }
 
@@ -204,8 +221,31 @@ void TFormatConvertToKest::DetectFormat(bool load) {
   if (load) LoadIfEmpty();
 }
 
+// One read of the whole file: alignments can be large.
 void TFormatConvertToKest::LoadIfEmpty() {
-  if (InputLines.IsEmpty()) InputLines.LoadFromFile(FileName);
+  if (!InputLines.IsEmpty()) return;
+  std::FILE* f = std::fopen(FileName.c_str(), "rb");
+  if (!f) throw EKestError("Unable to open file \"" + FileName + "\"");
+  std::string text;
+  char chunk[1 << 16];
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;) {
+    if (text.empty()) {
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(FileName, ec);
+      if (!ec) text.reserve(static_cast<size_t>(size));
+    }
+    text.append(chunk, got);
+  }
+  std::fclose(f);
+  // Lines end at CR, LF or CR LF.
+  size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  for (size_t i = start; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    AddMoved(InputLines, text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) AddMoved(InputLines, text.substr(start));
 }
 
 TStringList* TFormatConvertToKest::Convert() {
@@ -460,19 +500,22 @@ void TFormatConvertToKest::ConvertPhylip() {
     }
   };
   if (!ownLine) {
+    // A sample of the first block's rows (their beginnings) tells the layout.
     std::vector<std::string_view> first;
-    for (int i = idx; i < count && static_cast<int>(first.size()) < numSeqs; ++i) {
-      std::string_view line = InputLines[i];
+    for (int i = idx; i < count && static_cast<int>(first.size()) < std::min(numSeqs, 100); ++i) {
+      std::string_view line = std::string_view(InputLines[i]).substr(0, 2000);
       while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
       if (line.find_first_not_of(" \t") != std::string_view::npos) first.push_back(line);
     }
     // Nucleotide data make a name's tail of other letters tell.
     size_t letters = 0, bases = 0;
     for (std::string_view line : first)
-      for (size_t k = std::min<size_t>(10, line.size()); k < line.size(); ++k)
+      for (size_t k = std::min<size_t>(10, line.size()); k < std::min<size_t>(line.size(), 210); ++k)
         if (std::isalpha(static_cast<unsigned char>(line[k]))) {
           ++letters;
-          bases += std::strchr("ACGTUN", std::toupper(static_cast<unsigned char>(line[k]))) != nullptr;
+          switch (line[k] | 0x20) {
+            case 'a': case 'c': case 'g': case 't': case 'u': case 'n': ++bases;
+          }
         }
     const bool nucleotides = letters > 0 && bases * 10 >= letters * 9;
     auto fits = [&](int mode) {
@@ -604,7 +647,10 @@ void TFormatConvertToKest::ConvertPhylip() {
     OutputLines.Add("#" + NativeTaxonToken(names[s]));
     WrapSequenceLines(seqs[s], OutputLines);
     OutputLines.Add("");
-    Sequences.Add(names[s] + "=" + seqs[s]);
+    std::string entry;
+    entry.reserve(names[s].size() + 1 + seqs[s].size());
+    entry.append(names[s]).append(1, '=').append(seqs[s]);
+    AddMoved(Sequences, std::move(entry));
   }
 }
 

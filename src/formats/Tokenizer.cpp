@@ -117,7 +117,15 @@ void TTokenizer::OpenFile(const std::string& fileName) {
 }
 
 void TTokenizer::OpenLines(const TStringList& lines) {
-  OpenText(lines.Text());
+  size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 1;
+  std::string text;
+  text.reserve(size);
+  for (const std::string& line : lines) {
+    text += line;
+    text += '\n';
+  }
+  OpenText(std::move(text));
 }
 
 namespace {
