@@ -55,26 +55,26 @@ TEST(FastaDataFile, MessagesOfBadFiles) {
   };
   const Row rows[] = {
       {">a\nACGT\n>b\nACG\n>c\nACGT\n", snNucleotide,
-       "Fasta parse error.  Expected sequence character, but found '>'.  Sequences are different lengths."},
+       "Fasta parse error.  Expected sequence character, but found '>'.  Sequences are different lengths. On line: 5"},
       {">a\nACGT\n>b\nACGTA\n", snNucleotide,
        "Fasta parse error.  Expected '>', but found A.  Sequences are different lengths, check that they "
        "have "
-       "been aligned BEFORE analysis."},
+       "been aligned BEFORE analysis. On line: 4"},
       // The last sequence is checked too, and the message names it.
       {">a\nACGT\n>b\nACGT\n>tail seq\nAC\n", snNucleotide,
        "Fasta parse error.  The last sequence, tail, has 2 sites, but the first sequence has 4.  "
        "Sequences "
-       "are different lengths, check that they have been aligned BEFORE analysis."},
+       "are different lengths, check that they have been aligned BEFORE analysis. On line: 6"},
       {">a\nAC.T\n>b\nACGT\n", snNucleotide,
-       "Fasta parse error.  An identical symbol was found in the first sequence."},
+       "Fasta parse error.  An identical symbol was found in the first sequence. On line: 2"},
       {"\n>a\nACGT\n", snNucleotide,
        "Fasta parse error.  Expected '>', but found \n.  Make sure your file is aligned before analysis, all "
-       "sequences must be the same length."},
-      {">\nACGT\n", snNucleotide, "Fasta parse error.  Expected a name to follow '>', but none found"},
-      {">a\n\n>b\nACGT\n", snNucleotide, "FastA data parsing error.  Expected a sequence, but none found."},
-      {"", snNucleotide, "FastA data parsing error.  Expected a sequence, but none found."},
-      {">a\nACXT\n", snNucleotide, "Invalid base found.  Expecting a nucleotide base, but found 'X' "},
-      {">a\nMKJL\n", snProtein, "Invalid Amino found.  Expecting an amino acid, but found 'J' "},
+       "sequences must be the same length. On line: 1"},
+      {">\nACGT\n", snNucleotide, "Fasta parse error.  Expected a name to follow '>', but none found On line: 1"},
+      {">a\n\n>b\nACGT\n", snNucleotide, "FastA data parsing error.  Expected a sequence, but none found. On line: 3"},
+      {"", snNucleotide, "FastA data parsing error.  Expected a sequence, but none found. On line: 1"},
+      {">a\nACXT\n", snNucleotide, "Invalid base found.  Expecting a nucleotide base, but found 'X'  On line: 2"},
+      {">a\nMKJL\n", snProtein, "Invalid Amino found.  Expecting an amino acid, but found 'J'  On line: 2"},
   };
   for (const Row& r : rows) EXPECT_EQ(ErrorOf(r.Text, r.Type), r.Message) << r.Text;
   EXPECT_EQ(ErrorOf(">a\nMKX*-\n>b\nmkvl.\n", snProtein), "(read)");
