@@ -59,11 +59,14 @@ void WriteFiles(const TArgs& a, const fs::path& dir) {
   std::FILE* f = open("big.fasta");
   for (int t = 0; t < a.Taxa; ++t) {
     std::fprintf(f, ">%s\n", Name(t).c_str());
-    for (int p = 0; p < a.Sites; p += kLine) std::fprintf(f, "%.*s\n", std::min(kLine, a.Sites - p), rows[t].data() + p);
+    for (int p = 0; p < a.Sites; p += kLine)
+      std::fprintf(f, "%.*s\n", std::min(kLine, a.Sites - p), rows[t].data() + p);
   }
   std::fclose(f);
   f = open("big.nex");
-  std::fprintf(f, "#NEXUS\nbegin data;\ndimensions ntax=%d nchar=%d;\nformat datatype=DNA missing=? gap=- interleave;\nmatrix\n",
+  std::fprintf(f,
+               "#NEXUS\nbegin data;\ndimensions ntax=%d nchar=%d;\nformat datatype=DNA missing=? gap=- "
+               "interleave;\nmatrix\n",
                a.Taxa, a.Sites);
   for (int p = 0; p < a.Sites; p += kLine) {
     for (int t = 0; t < a.Taxa; ++t)
@@ -74,8 +77,8 @@ void WriteFiles(const TArgs& a, const fs::path& dir) {
   std::fclose(f);
   for (const bool interleaved : {false, true}) {
     f = open(interleaved ? "big_interleaved.kst" : "big_sequential.kst");
-    std::fprintf(f, "#kest\n!Title bench;\n!Format DataType=DNA NSeqs=%d NSites=%d DataFormat=%s;\n", a.Taxa, a.Sites,
-                 interleaved ? "Interleaved" : "Noninterleaved");
+    std::fprintf(f, "#kest\n!Title bench;\n!Format DataType=DNA NSeqs=%d NSites=%d DataFormat=%s;\n", a.Taxa,
+                 a.Sites, interleaved ? "Interleaved" : "Noninterleaved");
     if (interleaved) {
       for (int p = 0; p < a.Sites; p += kLine) {
         for (int t = 0; t < a.Taxa; ++t)
@@ -129,12 +132,18 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string s = argv[i];
     auto value = [&](const char* key) { return s.substr(std::strlen(key)); };
-    if (s.rfind("--taxa=", 0) == 0) a.Taxa = std::stoi(value("--taxa="));
-    else if (s.rfind("--sites=", 0) == 0) a.Sites = std::stoi(value("--sites="));
-    else if (s.rfind("--reps=", 0) == 0) a.Reps = std::stoi(value("--reps="));
-    else if (s.rfind("--dir=", 0) == 0) a.Dir = value("--dir=");
-    else if (s.rfind("--only=", 0) == 0) a.Only = value("--only=");
-    else if (s == "--keep") a.Keep = true;
+    if (s.rfind("--taxa=", 0) == 0)
+      a.Taxa = std::stoi(value("--taxa="));
+    else if (s.rfind("--sites=", 0) == 0)
+      a.Sites = std::stoi(value("--sites="));
+    else if (s.rfind("--reps=", 0) == 0)
+      a.Reps = std::stoi(value("--reps="));
+    else if (s.rfind("--dir=", 0) == 0)
+      a.Dir = value("--dir=");
+    else if (s.rfind("--only=", 0) == 0)
+      a.Only = value("--only=");
+    else if (s == "--keep")
+      a.Keep = true;
   }
   fs::path dir = a.Dir;
   if (dir.empty()) {
@@ -155,7 +164,8 @@ int main(int argc, char** argv) {
   };
   const int n = a.Taxa;
   const std::vector<TCase> cases = {
-      {"cat > /dev/null", fasta, [&] { Check(std::system(("cat '" + fasta + "' > /dev/null").c_str()) == 0, "cat"); }},
+      {"cat > /dev/null", fasta,
+       [&] { Check(std::system(("cat '" + fasta + "' > /dev/null").c_str()) == 0, "cat"); }},
       {"FASTA: raw loader (TRawFastaLoader::Load)", fasta,
        [&] {
          kest::TRawFastaLoader loader(fasta, '-', '.', '?');
@@ -167,7 +177,9 @@ int main(int argc, char** argv) {
          Check(parser.Parse() && parser.SequenceCount() == n, "fasta parser");
        }},
       {"FASTA: opening reader (ReadFastaFile)", fasta,
-       [&] { Check(static_cast<int>(kest::ReadFastaFile(info, nullptr).Names.size()) == n, "fasta opening"); }},
+       [&] {
+         Check(static_cast<int>(kest::ReadFastaFile(info, nullptr).Names.size()) == n, "fasta opening");
+       }},
       {"NEXUS interleaved (TNexusFile::Parse)", nexus,
        [&] {
          kest::TNexusFile file(false);
@@ -196,7 +208,8 @@ int main(int argc, char** argv) {
          Check(reader.NoOfTaxa == n, "phylip");
        }},
   };
-  std::printf("%d taxa x %d sites, nproc %ld, best of %d\n", a.Taxa, a.Sites, sysconf(_SC_NPROCESSORS_ONLN), a.Reps);
+  std::printf("%d taxa x %d sites, nproc %ld, best of %d\n", a.Taxa, a.Sites, sysconf(_SC_NPROCESSORS_ONLN),
+              a.Reps);
   for (const TCase& c : cases) {
     if (!a.Only.empty() && std::string(c.Name).find(a.Only) == std::string::npos) continue;
     double best = 1e300;

@@ -164,7 +164,9 @@ long ResidueCount(std::string_view s, bool nucleotides) {
   static const auto tables = [] {
     std::array<std::array<char, 256>, 2> t{};  // 0 other, 1 residue, 2 blank; [1] nucleotides
     for (int n = 0; n < 2; ++n) {
-      for (const char* c = n ? "ABCDGHKMNRSTUVWYabcdghkmnrstuvwy" : "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"; *c; ++c)
+      for (const char* c = n ? "ABCDGHKMNRSTUVWYabcdghkmnrstuvwy"
+                             : "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+           *c; ++c)
         t[n][static_cast<unsigned char>(*c)] = 1;
       for (char c : std::string("-.?*~")) t[n][static_cast<unsigned char>(c)] = 1;
       t[n][' '] = t[n]['\t'] = 2;
@@ -394,6 +396,9 @@ void TFormatConvertToKest::ConvertClustal() {
     }
     rows[inBlock++] += WithoutBlanks(rest);
   }
+  if (!firstBlock && inBlock > 0 && inBlock != names.size())
+    throw EKestError("The last block holds " + IntToStr(int(inBlock)) +
+                     " sequences but the first block holds " + IntToStr(int(names.size())));
   MakeNamesUnique(names, nameLines);
   for (size_t k = 0; k < names.size(); ++k) {
     OutputLines.Add("#" + NativeTaxonToken(names[k]));
@@ -489,15 +494,10 @@ void TFormatConvertToKest::ConvertPhylip() {
   // are the name, blanks included; the relaxed layout's name is the first word. The layout whose names
   // leave residues alone, all rows of the first block equally long, wins.
   enum { kStrictChars, kStrictBytes, kRelaxed } layout = kStrictChars;
-  auto split = [](const std::string& line, int mode, std::string& name, std::string& data) {
-    if (mode == kRelaxed) {
-      name = FirstWord(line);
-      data = AfterFirstWord(line);
-    } else {
-      const size_t w = mode == kStrictChars ? Utf8Prefix(line, 10) : std::min<size_t>(10, line.size());
-      name = Trim(line.substr(0, w));
-      data = line.substr(w);
-    }
+  auto splitStrict = [](const std::string& line, int mode, std::string& name, std::string& data) {
+    const size_t w = mode == kStrictChars ? Utf8Prefix(line, 10) : std::min<size_t>(10, line.size());
+    name = Trim(line.substr(0, w));
+    data = line.substr(w);
   };
   if (!ownLine) {
     // A sample of the first block's rows (their beginnings) tells the layout.
@@ -514,7 +514,13 @@ void TFormatConvertToKest::ConvertPhylip() {
         if (std::isalpha(static_cast<unsigned char>(line[k]))) {
           ++letters;
           switch (line[k] | 0x20) {
-            case 'a': case 'c': case 'g': case 't': case 'u': case 'n': ++bases;
+            case 'a':
+            case 'c':
+            case 'g':
+            case 't':
+            case 'u':
+            case 'n':
+              ++bases;
           }
         }
     const bool nucleotides = letters > 0 && bases * 10 >= letters * 9;
@@ -526,7 +532,8 @@ void TFormatConvertToKest::ConvertPhylip() {
           const size_t a = line.find_first_not_of(" \t");
           at = std::min(line.find_first_of(" \t", a), line.size());
         } else {
-          at = mode == kStrictChars ? Utf8Prefix(std::string(line.substr(0, 40)), 10) : std::min<size_t>(10, line.size());
+          at = mode == kStrictChars ? Utf8Prefix(std::string(line.substr(0, 40)), 10)
+                                    : std::min<size_t>(10, line.size());
         }
         const std::string_view name = line.substr(0, at);
         const long w = ResidueCount(line.substr(at), nucleotides);
@@ -577,7 +584,7 @@ void TFormatConvertToKest::ConvertPhylip() {
         ++idx;
         data = idx < count ? InputLines[idx] : std::string();
       } else if (layout != kRelaxed) {
-        split(InputLines[idx], layout, name, data);
+        splitStrict(InputLines[idx], layout, name, data);
       } else {
         if (!relaxed) {
           relaxed = true;
@@ -651,6 +658,8 @@ void TFormatConvertToKest::ConvertPhylip() {
     entry.reserve(names[s].size() + 1 + seqs[s].size());
     entry.append(names[s]).append(1, '=').append(seqs[s]);
     AddMoved(Sequences, std::move(entry));
+    // Freed at once, its memory serves the next entry rather than fresh pages.
+    std::string().swap(seqs[s]);
   }
 }
 
@@ -736,7 +745,8 @@ void TFormatConvertToKest::ConvertXml() {
         out = line;
       } else {
         const size_t lt = line.find('<', gt + 1);
-        out = lt == std::string::npos ? line.substr(gt + 1) : "#" + NativeTaxonToken(Trim(line.substr(gt + 1, lt - gt - 1)));
+        out = lt == std::string::npos ? line.substr(gt + 1)
+                                      : "#" + NativeTaxonToken(Trim(line.substr(gt + 1, lt - gt - 1)));
       }
     } else if (tag == "seq-data") {
       out = gt == std::string::npos ? line : line.substr(gt + 1);

@@ -137,10 +137,15 @@ class TOwnedTextStream : public std::istream {
 
  private:
   struct TBuf : std::streambuf {
-    explicit TBuf(std::string text) : Text(std::move(text)) { setg(Text.data(), Text.data(), Text.data() + Text.size()); }
+    explicit TBuf(std::string text) : Text(std::move(text)) {
+      setg(Text.data(), Text.data(), Text.data() + Text.size());
+    }
     pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
       char* base = Text.data();
-      char* to = (dir == std::ios_base::beg ? base : dir == std::ios_base::cur ? gptr() : base + Text.size()) + off;
+      char* to = (dir == std::ios_base::beg   ? base
+                  : dir == std::ios_base::cur ? gptr()
+                                              : base + Text.size()) +
+                 off;
       if (to < base || to > base + Text.size()) return pos_type(off_type(-1));
       setg(base, to, base + Text.size());
       return pos_type(to - base);

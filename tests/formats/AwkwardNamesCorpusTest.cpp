@@ -118,7 +118,8 @@ TEST(AwkwardNamesCorpus, OpeningReadersKeepThePeersNames) {
       TCharactersBlock* block = nexus.ActiveCharactersBlock();
       ASSERT_NE(block, nullptr);
       TNamedRows rows;
-      for (int i = 0; i < block->SequenceCount(); ++i) rows.emplace_back(block->TaxonNames[i], block->Sequences[i]);
+      for (int i = 0; i < block->SequenceCount(); ++i)
+        rows.emplace_back(block->TaxonNames[i], block->Sequences[i]);
       EXPECT_EQ(Upper(rows), expected);
       continue;
     }

@@ -55,7 +55,8 @@ TEST(FastaDataFile, MessagesOfBadFiles) {
   };
   const Row rows[] = {
       {">a\nACGT\n>b\nACG\n>c\nACGT\n", snNucleotide,
-       "Fasta parse error.  Expected sequence character, but found '>'.  Sequences are different lengths. On line: 5"},
+       "Fasta parse error.  Expected sequence character, but found '>'.  Sequences are different lengths. On "
+       "line: 5"},
       {">a\nACGT\n>b\nACGTA\n", snNucleotide,
        "Fasta parse error.  Expected '>', but found A.  Sequences are different lengths, check that they "
        "have "
@@ -70,10 +71,13 @@ TEST(FastaDataFile, MessagesOfBadFiles) {
       {"\n>a\nACGT\n", snNucleotide,
        "Fasta parse error.  Expected '>', but found \n.  Make sure your file is aligned before analysis, all "
        "sequences must be the same length. On line: 1"},
-      {">\nACGT\n", snNucleotide, "Fasta parse error.  Expected a name to follow '>', but none found On line: 1"},
-      {">a\n\n>b\nACGT\n", snNucleotide, "FastA data parsing error.  Expected a sequence, but none found. On line: 3"},
+      {">\nACGT\n", snNucleotide,
+       "Fasta parse error.  Expected a name to follow '>', but none found On line: 1"},
+      {">a\n\n>b\nACGT\n", snNucleotide,
+       "FastA data parsing error.  Expected a sequence, but none found. On line: 3"},
       {"", snNucleotide, "FastA data parsing error.  Expected a sequence, but none found. On line: 1"},
-      {">a\nACXT\n", snNucleotide, "Invalid base found.  Expecting a nucleotide base, but found 'X'  On line: 2"},
+      {">a\nACXT\n", snNucleotide,
+       "Invalid base found.  Expecting a nucleotide base, but found 'X'  On line: 2"},
       {">a\nMKJL\n", snProtein, "Invalid Amino found.  Expecting an amino acid, but found 'J'  On line: 2"},
   };
   for (const Row& r : rows) EXPECT_EQ(ErrorOf(r.Text, r.Type), r.Message) << r.Text;

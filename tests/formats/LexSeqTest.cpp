@@ -71,9 +71,17 @@ TEST(LexSeq, ExampleFileReadsAsThreeTaxaOfTwelveSitesInOneCodingDomain) {
 
 // Any name comes back as itself through the quoted form; plain tokens keep the format's own rules.
 TEST(LexSeq, QuotedNamesReadBackExactly) {
-  const std::vector<std::string> names = {"O'Brien's_seq", "Quote\"d\"_name", "Homo sapiens A", "under_score__x",
-                                          "Caf\xc3\xa9_Z\xc3\xbcrich", "brack[et]_(paren)", "comma,sep",
-                                          "#hash!bang;", "''", "plain", "A.b-2"};
+  const std::vector<std::string> names = {"O'Brien's_seq",
+                                          "Quote\"d\"_name",
+                                          "Homo sapiens A",
+                                          "under_score__x",
+                                          "Caf\xc3\xa9_Z\xc3\xbcrich",
+                                          "brack[et]_(paren)",
+                                          "comma,sep",
+                                          "#hash!bang;",
+                                          "''",
+                                          "plain",
+                                          "A.b-2"};
   std::string text = kHead;
   for (const std::string& n : names) text += "#" + NativeTaxonToken(n) + "  ACGT\n";
   auto r = ReadText(text);
@@ -83,7 +91,8 @@ TEST(LexSeq, QuotedNamesReadBackExactly) {
   EXPECT_EQ(NativeTaxonToken("a_b"), "'a_b'");  // unquoted, the underscore would read as a blank
   EXPECT_EQ(NativeTaxonToken("it's"), "'it''s'");
 
-  r = ReadText(kHead + "#'a b'{group=G1|year=2001} ACGT\n#'c''d'{outgroup} ACGA\n#'a b' TTTT\n#'c''d' AAAA\n");
+  r = ReadText(kHead +
+               "#'a b'{group=G1|year=2001} ACGT\n#'c''d'{outgroup} ACGA\n#'a b' TTTT\n#'c''d' AAAA\n");
   ASSERT_EQ(r->NoOfTaxa, 2);
   EXPECT_EQ(r->GetGroupName(0), "G1");
   EXPECT_TRUE(r->IsOutgroupTaxon(1));

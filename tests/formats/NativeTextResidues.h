@@ -12,7 +12,8 @@ namespace kest::test {
 
 using TNamedRows = std::vector<std::pair<std::string, std::string>>;
 
-// "#name" or "#'quoted name'" starts a taxon; "!" commands and the "#kest" tag are skipped; blanks between residues dropped.
+// "#name" or "#'quoted name'" starts a taxon; "!" commands and the "#kest" tag are skipped; blanks between
+// residues dropped.
 inline TNamedRows NativeTextRows(const TStringList& lines) {
   TNamedRows rows;
   bool header = true;

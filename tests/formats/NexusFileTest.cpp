@@ -133,7 +133,8 @@ TEST(NexusFileTest, EdgeCases) {
          ExpectRows(f, {{"a", "ACGTACGT"}, {"b", "ACGTACGA"}});
        }},
       {"doubled quotes inside a quoted label are one quote",
-       "#NEXUS\n" + DataBlock("DATATYPE=DNA", "  'O''Brien''s [1]' ACGTACGT\n  'it''' ACGTACGA\n  '''x' ACGTACGC", 8),
+       "#NEXUS\n" +
+           DataBlock("DATATYPE=DNA", "  'O''Brien''s [1]' ACGTACGT\n  'it''' ACGTACGA\n  '''x' ACGTACGC", 8),
        oValid, "",
        [](TNexusFile& f) {
          ExpectRows(f, {{"O'Brien's [1]", "ACGTACGT"}, {"it'", "ACGTACGA"}, {"'x", "ACGTACGC"}});

@@ -33,13 +33,14 @@ std::map<std::string, TEdge> DendroPyEdges(const std::string& name) {
 }
 
 TEST(IqTreeSupport, EverySupportOptionReadsAsDendroPyReadsIt) {
-  for (const char* name : {"alrt", "bb", "ufboot", "abayes", "alrt_bb", "alrt_abayes", "abayes_ufboot",
-                           "alrt_abayes_ufboot"}) {
+  for (const char* name :
+       {"alrt", "bb", "ufboot", "abayes", "alrt_bb", "alrt_abayes", "abayes_ufboot", "alrt_abayes_ufboot"}) {
     SCOPED_TRACE(name);
     const auto expected = DendroPyEdges(name);
     ASSERT_EQ(expected.size(), 17u);
     TTreeList list;
-    ASSERT_TRUE(list.ImportFromNewickFile(test::DataPath(std::string("newick/iqtree/") + name + ".treefile"), nullptr))
+    ASSERT_TRUE(list.ImportFromNewickFile(test::DataPath(std::string("newick/iqtree/") + name + ".treefile"),
+                                          nullptr))
         << list.LastNewickError;
     ASSERT_EQ(list.Count(), 1);
     const TTreeData& tree = list[0];
@@ -58,7 +59,8 @@ TEST(IqTreeSupport, EverySupportOptionReadsAsDendroPyReadsIt) {
       SCOPED_TRACE(key);
       ASSERT_TRUE(lengths.count(key));
       EXPECT_NEAR(lengths.at(key), edge.Length, 1e-9);
-      if (key.find('|') == std::string::npos || static_cast<int>(std::count(key.begin(), key.end(), '|')) == n - 2)
+      if (key.find('|') == std::string::npos ||
+          static_cast<int>(std::count(key.begin(), key.end(), '|')) == n - 2)
         continue;  // a taxon's branch carries no support
       ASSERT_TRUE(supports.count(key));
       const std::string firstPart = edge.Label[0] == '/' ? edge.Label.substr(1) : edge.Label;
