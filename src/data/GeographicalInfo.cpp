@@ -216,7 +216,7 @@ bool TGeographicalInfo::HasAnyInfo() const {
          std::fabs(SamplingTime) > 1e-12;
 }
 
-TOtuMetadata ParseTaxonText(const std::string& token) {
+TOtuMetadata ParseTaxonText(const std::string& token, const std::string* quotedName) {
   TOtuMetadata result;
   const auto open = token.find('{');
   const auto close = token.find('}');
@@ -247,7 +247,10 @@ TOtuMetadata ParseTaxonText(const std::string& token) {
     }
   }
   result.IsOutgroup = SameText(Trim(result.Values[0]), "outgroup");
-  CleanTaxonName(result.Name);
+  if (quotedName)
+    result.Name = *quotedName;
+  else
+    CleanTaxonName(result.Name);
   for (std::size_t k = 0; k < 6; ++k)
     if (!result.Values[k].empty()) CleanTaxonName(result.Values[k]);
   return result;

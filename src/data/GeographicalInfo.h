@@ -66,7 +66,7 @@ struct TOtuMetadata {
 };
 
 // Splits a taxon token into its name and metadata (key form {group=A|year=2003} or positional form
-// {group|species|population}); raises EKestError for unbalanced braces.
-TOtuMetadata ParseTaxonText(const std::string& token);
+// {group|species|population}); raises EKestError for unbalanced braces. A quoted name is taken as it is.
+TOtuMetadata ParseTaxonText(const std::string& token, const std::string* quotedName = nullptr);
 
 }  // namespace kest

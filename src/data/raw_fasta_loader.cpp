@@ -134,10 +134,10 @@ void TRawFastaLoader::ReadHeader() {
     }
     line += c;
   }
-  const std::size_t space = line.find(' ');
+  // The name stays as written: what the grid needs of it is the name filter's business.
+  const std::size_t space = line.find_first_of(" \t");
   std::string name = line.substr(0, space);
   std::string description = space == std::string::npos ? std::string() : Trim(line.substr(space));
-  CleanTaxonName(name);
   if (name.empty()) throw EKestError("Fasta parse error.  Expected a aName to follow '>', but none found");
   FNames.push_back(std::move(name));
   FDescriptions.push_back(std::move(description));
@@ -151,27 +151,24 @@ void TRawFastaLoader::ReadResidues() {
   bool special[256] = {};
   special[static_cast<unsigned char>('\n')] = special[static_cast<unsigned char>('\r')] = true;
   special[static_cast<unsigned char>(' ')] = special[static_cast<unsigned char>(FIdenticalSymbol)] = true;
-  // Residues collect in a scratch buffer reused by every record, so that the text is written once and the
-  // record keeps an exact copy.
-  std::size_t used = 0;
+  // Residues go straight into the record's text, sized by the first record: every residue is written
+  // once and the text is handed on without a copy.
+  std::string text;
+  if (!isFirst) text.reserve(first->size());
   const char* begin;
   const char* end;
   // The buffer is scanned in place a span at a time: this loop is what bounds the loader's speed.
   while (FScanner->Span(begin, end)) {
     const char* gt = static_cast<const char*>(std::memchr(begin, '>', static_cast<std::size_t>(end - begin)));
     const char* stop = gt ? gt : end;
-    const std::size_t need = used + static_cast<std::size_t>(stop - begin);
-    if (need > FScratch.size()) FScratch.resize(std::max(need, 2 * FScratch.size()));
-    char* const base = FScratch.data();
-    char* out = base + used;
-    for (const char* p = begin; p < stop; ++p) {
-      const char c = *p;
-      if (!special[static_cast<unsigned char>(c)]) {
-        *out++ = c;
-        continue;
-      }
-      if (c != FIdenticalSymbol) continue;
-      const int64_t site = (out - base) + 1;
+    for (const char* p = begin; p < stop;) {
+      const char* q = p;
+      while (q < stop && !special[static_cast<unsigned char>(*q)]) ++q;
+      text.append(p, static_cast<std::size_t>(q - p));
+      if (q == stop) break;
+      p = q + 1;
+      if (*q != FIdenticalSymbol) continue;
+      const int64_t site = static_cast<int64_t>(text.size()) + 1;
       if (isFirst)
         throw EKestError("Fasta parse error.  An identical symbol was found in the first sequence.");
       if (site > static_cast<int64_t>(first->size()))
@@ -180,16 +177,14 @@ void TRawFastaLoader::ReadResidues() {
                    "the first "
                    "sequence",
                    site, FCount));
-      *out++ = (*first)[static_cast<std::size_t>(site - 1)];
+      text += (*first)[static_cast<std::size_t>(site - 1)];
     }
-    used = static_cast<std::size_t>(out - base);
     FScanner->Consume(gt ? gt + 1 : end);
     if (gt) {
       FNextRecordSeen = true;
       break;
     }
   }
-  std::string text(FScratch.data(), used);
   if (IsBlankText(text)) throw EKestError("Fasta data parsing error.  Expected a sequence, but none found.");
   if (isFirst) FirstLength = static_cast<int64_t>(text.size());
   FResidues.push_back(std::move(text));

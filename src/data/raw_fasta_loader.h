@@ -58,7 +58,6 @@ class TRawFastaLoader {
   std::vector<std::string> FNames;
   std::vector<std::string> FDescriptions;
   std::vector<std::string> FResidues;
-  std::vector<char> FScratch;
   int32_t FCount = 0;
   char FGapSymbol;
   char FIdenticalSymbol;

@@ -34,13 +34,23 @@ std::string InvalidResidueMessage(char c, const TDataFileInfo& info) {
   return std::string("Invalid Amino found.  Expecting an amino acid, but found '") + c + "' ";
 }
 
+// The first word of a FASTA title, the name as Biopython and other readers take it.
+std::string FirstTitleWord(const std::string& title) {
+  const size_t a = title.find_first_not_of(" \t");
+  if (a == std::string::npos) return {};
+  return title.substr(a, title.find_first_of(" \t", a) - a);
+}
+
 bool IsSkipped(char c) {
   return c == '\n' || c == '\r' || c == ' ' || c == '\t';
 }
 
 }  // namespace
 
-TFastaRead ReadFastaFile(const TDataFileInfo& info, TRuntimeProgress* progress) {
+namespace {
+
+// line: the line being read, for the message of a failure.
+TFastaRead ReadFastaRecords(const TDataFileInfo& info, TRuntimeProgress* progress, int64_t& line) {
   TCharScanner scanner(info.GetFileName());
   TFastaRead result;
   if (progress) progress->SetMarqueeMode(true);
@@ -62,9 +72,11 @@ TFastaRead ReadFastaFile(const TDataFileInfo& info, TRuntimeProgress* progress) 
       char next;
       if (scanner.PeekChar(next) && next == '\n') scanner.NextChar(next);
     }
-    CleanTaxonName(name);
-    if (Trim(name).empty())
-      throw EKestError("Fasta parse error.  Expected a name to follow '>', but none found");
+    // The name is the title's first word as written; the rest describes the sequence.
+    name = FirstTitleWord(name);
+    if (name.empty()) throw EKestError("Fasta parse error.  Expected a name to follow '>', but none found");
+    ++line;
+    int64_t lastResidueLine = line;
     if (result.Names.size() == result.Names.capacity()) {
       result.Names.reserve(result.Names.size() + kGrowStep);
       result.Sequences.reserve(result.Names.size() + kGrowStep);
@@ -82,7 +94,12 @@ TFastaRead ReadFastaFile(const TDataFileInfo& info, TRuntimeProgress* progress) 
         atEnd = false;
         break;
       }
-      if (IsSkipped(c)) continue;
+      if (IsSkipped(c)) {
+        char next;
+        if (c == '\n' || (c == '\r' && !(scanner.PeekChar(next) && next == '\n'))) ++line;
+        continue;
+      }
+      lastResidueLine = line;
       if (!first && seq.size() == width)
         throw EKestError(
             std::string("Fasta parse error.  Expected '>', but found ") + c +
@@ -102,6 +119,7 @@ TFastaRead ReadFastaFile(const TDataFileInfo& info, TRuntimeProgress* progress) 
         throw EKestError(
             "Fasta parse error.  Expected sequence character, but found '>'.  Sequences are different "
             "lengths.");
+      line = lastResidueLine;
       throw EKestError(
           "Fasta parse error.  The last sequence, " + name + ", has " +
           IntToStr(static_cast<int64_t>(seq.size())) + " sites, but the first sequence has " +
@@ -120,6 +138,19 @@ TFastaRead ReadFastaFile(const TDataFileInfo& info, TRuntimeProgress* progress) 
   if (progress) progress->SetMarqueeMode(false);
   result.NoOfSites = static_cast<int32_t>(result.Sequences.front().size());
   return result;
+}
+
+}  // namespace
+
+TFastaRead ReadFastaFile(const TDataFileInfo& info, TRuntimeProgress* progress) {
+  int64_t line = 1;
+  try {
+    return ReadFastaRecords(info, progress, line);
+  } catch (const EAbort&) {
+    throw;
+  } catch (const EKestError& e) {
+    throw EKestError(std::string(e.what()) + " On line: " + IntToStr(line));
+  }
 }
 
 bool ReadFastaDataFile(const TDataFileInfo& info, bool showExplorer) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -104,9 +105,9 @@ void TFastaParser::ReadName() {
     ++FPos;
   }
   ++LineNumber;
-  const size_t blank = header.find(' ');
-  std::string name = header.substr(0, blank);
-  NormalizeTaxonName(name);
+  const size_t from = std::min(header.find_first_not_of(" \t"), header.size());
+  const size_t blank = header.find_first_of(" \t", from);
+  const std::string name = header.substr(from, blank - from);
   if (name.empty()) throw EKestError("Fasta parse error.  Expected a aName to follow '>', but none found");
   auto sequence = std::make_unique<TSequence>();
   sequence->SeqName = name;

@@ -1,6 +1,13 @@
 #include "formats/FormatConvertToKest.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string_view>
 
 #include "core/DataFileFormats.h"
 #include "core/KestErrors.h"
@@ -8,6 +15,7 @@
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "formats/NexusCharactersBlock.h"
+#include "formats/Tokenizer.h"
 
 namespace kest {
 
@@ -62,20 +70,28 @@ TImportFormatType ImportFormatFromCaption(const std::string& fileName) {
   return gm_NONE;
 }
 
+namespace {
+
+// Large texts go into the list without another copy.
+void AddMoved(TStringList& list, std::string&& text) {
+  list.Add(std::string());
+  list[list.Count() - 1] = std::move(text);
+}
+
+}  // namespace
+
 void WrapSequenceLines(const std::string& sequence, TStringList& lines) {
-  std::string line;
-  int inLine = 0;
-  for (char c : sequence) {
-    line += c;
-    ++inLine;
-    if (inLine % 10 == 0) line += ' ';
-    if (inLine == 80) {
-      lines.Add(line);
-      line.clear();
-      inLine = 0;
+  for (size_t at = 0; at < sequence.size(); at += 80) {
+    const size_t n = std::min<size_t>(80, sequence.size() - at);
+    std::string line;
+    line.reserve(n + n / 10);
+    for (size_t k = 0; k < n; k += 10) {
+      const size_t piece = std::min<size_t>(10, n - k);
+      line.append(sequence, at + k, piece);
+      if (piece == 10) line += ' ';
     }
+    AddMoved(lines, std::move(line));
   }
-  if (!line.empty()) lines.Add(line);
 }
 
 namespace {
@@ -120,11 +136,16 @@ bool HasNonNucleotideChar(const std::string& s) {
   return false;
 }
 
-std::string WithoutBlanks(const std::string& s) {
+std::string WithoutBlanks(std::string_view s) {
   std::string r;
   r.reserve(s.size());
-  for (char c : s)
-    if (static_cast<unsigned char>(c) > ' ') r += c;
+  size_t from = 0;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (static_cast<unsigned char>(s[i]) <= ' ') {
+      r.append(s, from, i - from);
+      from = i + 1;
+    }
+  r.append(s, from, s.size() - from);
   return r;
 }
 
@@ -138,15 +159,42 @@ std::string StripResidueCount(const std::string& rest) {
   return Trim(rest.substr(0, end));
 }
 
-std::string CleanFastaName(std::string name) {
-  CleanTaxonName(name);
-  for (char& c : name) {
-    if (c == '#')
-      c = '*';
-    else if (c == ' ' || c == '\t' || c == '=')
-      c = '_';
+// The count of residues in s (blanks not counted), or -1 when s holds anything else or nothing.
+long ResidueCount(std::string_view s, bool nucleotides) {
+  static const auto tables = [] {
+    std::array<std::array<char, 256>, 2> t{};  // 0 other, 1 residue, 2 blank; [1] nucleotides
+    for (int n = 0; n < 2; ++n) {
+      for (const char* c = n ? "ABCDGHKMNRSTUVWYabcdghkmnrstuvwy"
+                             : "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+           *c; ++c)
+        t[n][static_cast<unsigned char>(*c)] = 1;
+      for (char c : std::string("-.?*~")) t[n][static_cast<unsigned char>(c)] = 1;
+      t[n][' '] = t[n]['\t'] = 2;
+    }
+    return t;
+  }();
+  const auto& t = tables[nucleotides ? 1 : 0];
+  long count = 0;
+  for (char c : s) {
+    const char k = t[static_cast<unsigned char>(c)];
+    if (k == 0) return -1;
+    count += k == 1;
   }
-  return name;
+  return count > 0 ? count : -1;
+}
+
+bool IsBlankLine(const std::string& s) {
+  return s.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// Bytes taken by the first n characters of UTF-8 text.
+size_t Utf8Prefix(const std::string& s, size_t n) {
+  size_t i = 0;
+  for (; i < s.size() && n > 0; --n) {
+    ++i;
+    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+  }
+  return i;
 }
 
 void AppendEntry(TStringList& list, const std::string& name, const std::string& piece) {
@@ -175,8 +223,31 @@ void TFormatConvertToKest::DetectFormat(bool load) {
   if (load) LoadIfEmpty();
 }
 
+// One read of the whole file: alignments can be large.
 void TFormatConvertToKest::LoadIfEmpty() {
-  if (InputLines.IsEmpty()) InputLines.LoadFromFile(FileName);
+  if (!InputLines.IsEmpty()) return;
+  std::FILE* f = std::fopen(FileName.c_str(), "rb");
+  if (!f) throw EKestError("Unable to open file \"" + FileName + "\"");
+  std::string text;
+  char chunk[1 << 16];
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;) {
+    if (text.empty()) {
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(FileName, ec);
+      if (!ec) text.reserve(static_cast<size_t>(size));
+    }
+    text.append(chunk, got);
+  }
+  std::fclose(f);
+  // Lines end at CR, LF or CR LF.
+  size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  for (size_t i = start; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    AddMoved(InputLines, text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) AddMoved(InputLines, text.substr(start));
 }
 
 TStringList* TFormatConvertToKest::Convert() {
@@ -194,6 +265,7 @@ TStringList& TFormatConvertToKest::ConvertOrRaise() {
   Sequences.Clear();
   LinesProcessed = 0;
   FInterleavedAnswer = -1;
+  Warnings.Clear();
   OutputLines.Add("#Kest");
   OutputLines.Add("!Title " + ExtractFileName(FileName) + ";");
   OutputLines.Add("");
@@ -248,8 +320,12 @@ void TFormatConvertToKest::ConvertFasta() {
     if (line.empty()) continue;
     if (line[0] == '>') {
       close();
-      name = CleanFastaName(line.substr(1));
-      OutputLines.Add("#" + name);
+      // The name is the title's first word, as written.
+      name = FirstWord(line.substr(1));
+      if (name.empty())
+        throw EKestError("Fasta parse error.  Expected a aName to follow '>', but none found (line " +
+                         IntToStr(LinesProcessed) + ")");
+      OutputLines.Add("#" + NativeTaxonToken(name));
       continue;
     }
     OutputLines.Add(line);
@@ -283,31 +359,69 @@ void TFormatConvertToKest::ConvertPir() {
   ConvertFasta();
 }
 
+// Rows belong to taxa by their place in the block, as the name column may cut two names alike.
 void TFormatConvertToKest::ConvertClustal() {
   const int n = InputLines.Count();
-  int i = 1;
-  while (i < n && Trim(InputLines[i]).empty()) ++i;
-  std::vector<std::string> names;
-  for (; i < n && !InputLines[i].empty(); ++i) {
+  auto isRow = [&](int i) {
     const std::string& line = InputLines[i];
-    // Conservation lines start with a blank or a conservation mark and never name a taxon.
-    const char c0 = line[0];
-    if (IsBlank(c0) || c0 == '*' || c0 == ':' || c0 == '.') continue;
-    const std::string word = FirstWord(line);
-    if (!word.empty() && HasNonNucleotideChar(word)) names.push_back(word);
-  }
-  for (const std::string& name : names) {
-    OutputLines.Add("#" + name);
-    for (int k = 1; k < n; ++k) {
-      const std::string& line = InputLines[k];
-      if (line.empty() || IsBlank(line[0]) || FirstWord(line) != name) continue;
-      const std::string rest = StripResidueCount(AfterFirstWord(line));
-      if (rest.empty()) continue;
-      OutputLines.Add(rest);
-      AppendEntry(Sequences, name, WithoutBlanks(rest));
+    const char c0 = line.empty() ? ' ' : line[0];
+    return !(IsBlank(c0) || c0 == '*' || c0 == ':' || c0 == '.') && !Trim(line).empty();
+  };
+  std::vector<std::string> names;
+  std::vector<int> nameLines;
+  std::vector<std::string> rows;
+  size_t inBlock = 0;
+  bool firstBlock = true;
+  for (int i = 1; i < n; ++i) {
+    if (!isRow(i)) {
+      if (Trim(InputLines[i]).empty() && inBlock > 0) {
+        if (!firstBlock && inBlock != names.size())
+          throw EKestError("The block ending at line " + IntToStr(i) + " holds " + IntToStr(int(inBlock)) +
+                           " sequences but the first block holds " + IntToStr(int(names.size())));
+        firstBlock = false;
+        inBlock = 0;
+      }
+      continue;
     }
-    OutputLines.Add("");
+    const std::string name = FirstWord(InputLines[i]);
+    const std::string rest = StripResidueCount(AfterFirstWord(InputLines[i]));
+    if (firstBlock) {
+      names.push_back(name);
+      nameLines.push_back(i + 1);
+      rows.emplace_back();
+    } else if (inBlock >= names.size() || name != names[inBlock]) {
+      throw EKestError("Line " + IntToStr(i + 1) + " names \"" + name + "\" where the block's row " +
+                       IntToStr(int(inBlock) + 1) + " belongs to \"" +
+                       (inBlock < names.size() ? names[inBlock] : std::string()) + "\"");
+    }
+    rows[inBlock++] += WithoutBlanks(rest);
   }
+  if (!firstBlock && inBlock > 0 && inBlock != names.size())
+    throw EKestError("The last block holds " + IntToStr(int(inBlock)) +
+                     " sequences but the first block holds " + IntToStr(int(names.size())));
+  MakeNamesUnique(names, nameLines);
+  for (size_t k = 0; k < names.size(); ++k) {
+    OutputLines.Add("#" + NativeTaxonToken(names[k]));
+    WrapSequenceLines(rows[k], OutputLines);
+    OutputLines.Add("");
+    Sequences.Add(names[k] + "=" + rows[k]);
+  }
+}
+
+void TFormatConvertToKest::MakeNamesUnique(std::vector<std::string>& names, const std::vector<int>& lines) {
+  std::map<std::string, std::pair<int, int>> seen;  // name -> (count, first line)
+  for (size_t k = 0; k < names.size(); ++k) {
+    auto& [count, first] = seen[names[k]];
+    if (++count == 1) {
+      first = lines[k];
+      continue;
+    }
+    const std::string renamed = names[k] + "(" + IntToStr(count) + ")";
+    Warnings.Add("The names on lines " + IntToStr(first) + " and " + IntToStr(lines[k]) + " are both \"" +
+                 names[k] + "\" as the file writes them; the second is read as \"" + renamed + "\".");
+    names[k] = renamed;
+  }
+  if (!Warnings.IsEmpty()) UI().ShowWarning(Trim(Warnings.Text()));
 }
 
 // MSF marks gaps with "." or "~"; in native text "." is the identical symbol, so they become "-".
@@ -326,7 +440,7 @@ void TFormatConvertToKest::ConvertMsf() {
       if (!name.empty()) names.push_back(name);
     }
   for (const std::string& name : names) {
-    OutputLines.Add("#" + name);
+    OutputLines.Add("#" + NativeTaxonToken(name));
     for (int k = slashes + 1; k < InputLines.Count(); ++k) {
       if (FirstWord(InputLines[k]) != name) continue;
       std::string rest = AfterFirstWord(InputLines[k]);
@@ -372,13 +486,75 @@ void TFormatConvertToKest::ConvertPhylip() {
         "mean 2 sequences, 150 sites.");
 
   int idx = 1;
-  while (idx < count && Trim(InputLines[idx]).empty()) ++idx;
+  while (idx < count && IsBlankLine(InputLines[idx])) ++idx;
   if (idx >= count) throw EKestError("Number of taxa specified does not match the data found in this file.");
   const size_t firstLen = Trim(InputLines[idx]).size();
   const bool ownLine = firstLen >= 1 && firstLen <= 10;
+  // Shared lines: the strict layout's first ten columns (characters, or bytes as some writers count them)
+  // are the name, blanks included; the relaxed layout's name is the first word. The layout whose names
+  // leave residues alone, all rows of the first block equally long, wins.
+  enum { kStrictChars, kStrictBytes, kRelaxed } layout = kStrictChars;
+  auto splitStrict = [](const std::string& line, int mode, std::string& name, std::string& data) {
+    const size_t w = mode == kStrictChars ? Utf8Prefix(line, 10) : std::min<size_t>(10, line.size());
+    name = Trim(line.substr(0, w));
+    data = line.substr(w);
+  };
+  if (!ownLine) {
+    // A sample of the first block's rows (their beginnings) tells the layout.
+    std::vector<std::string_view> first;
+    for (int i = idx; i < count && static_cast<int>(first.size()) < std::min(numSeqs, 100); ++i) {
+      std::string_view line = std::string_view(InputLines[i]).substr(0, 2000);
+      while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+      if (line.find_first_not_of(" \t") != std::string_view::npos) first.push_back(line);
+    }
+    // Nucleotide data make a name's tail of other letters tell.
+    size_t letters = 0, bases = 0;
+    for (std::string_view line : first)
+      for (size_t k = std::min<size_t>(10, line.size()); k < std::min<size_t>(line.size(), 210); ++k)
+        if (std::isalpha(static_cast<unsigned char>(line[k]))) {
+          ++letters;
+          switch (line[k] | 0x20) {
+            case 'a':
+            case 'c':
+            case 'g':
+            case 't':
+            case 'u':
+            case 'n':
+              ++bases;
+          }
+        }
+    const bool nucleotides = letters > 0 && bases * 10 >= letters * 9;
+    auto fits = [&](int mode) {
+      long width = -1;
+      for (std::string_view line : first) {
+        size_t at;  // where the name ends
+        if (mode == kRelaxed) {
+          const size_t a = line.find_first_not_of(" \t");
+          at = std::min(line.find_first_of(" \t", a), line.size());
+        } else {
+          at = mode == kStrictChars ? Utf8Prefix(std::string(line.substr(0, 40)), 10)
+                                    : std::min<size_t>(10, line.size());
+        }
+        const std::string_view name = line.substr(0, at);
+        const long w = ResidueCount(line.substr(at), nucleotides);
+        if (name.find_first_not_of(" \t") == std::string_view::npos || w < 0 || (width >= 0 && w != width))
+          return false;
+        width = w;
+      }
+      return true;
+    };
+    // The relaxed reading first: it gives the strict one's names wherever a blank follows them.
+    layout = kRelaxed;
+    for (int mode : {kRelaxed, kStrictChars, kStrictBytes})
+      if (fits(mode)) {
+        layout = static_cast<decltype(layout)>(mode);
+        break;
+      }
+  }
   bool relaxed = false;
   std::vector<std::string> names(static_cast<size_t>(numSeqs));
   std::vector<std::string> seqs(static_cast<size_t>(numSeqs));
+  std::vector<int> nameLines(static_cast<size_t>(numSeqs));
 
   auto checkLengths = [&]() {
     for (int s = 0; s < numSeqs; ++s)
@@ -392,48 +568,52 @@ void TFormatConvertToKest::ConvertPhylip() {
   int entry = 0;
   bool done = false;
   while (!done) {
-    while (idx < count && Trim(InputLines[idx]).empty()) ++idx;
+    while (idx < count && IsBlankLine(InputLines[idx])) ++idx;
     if (idx >= count) break;
     const int lineNo = idx + 1;
-    std::string line = Trim(InputLines[idx]);
+    // Rows of the first block are cut straight from their lines: they may be very long.
+    const bool cutRow = entry < numSeqs && !ownLine;
+    const std::string line = cutRow ? std::string() : Trim(InputLines[idx]);
     std::string data;
     const int k = entry % numSeqs;
     if (entry < numSeqs) {
+      nameLines[k] = lineNo;
       std::string name;
       if (ownLine) {
         name = line;
         ++idx;
         data = idx < count ? InputLines[idx] : std::string();
-      } else if (!relaxed && static_cast<int>(line.size()) == numSites + 10) {
-        name = Trim(line.substr(0, 10));
-        data = line.substr(10);
+      } else if (layout != kRelaxed) {
+        splitStrict(InputLines[idx], layout, name, data);
       } else {
         if (!relaxed) {
           relaxed = true;
           UI().ShowWarning("Please check your results carefully");
         }
-        size_t p = 0;
-        if (line[0] == '\'' || line[0] == '"') {
-          const size_t close = line.find(line[0], 1);
+        const std::string& raw = InputLines[idx];
+        size_t p = raw.find_first_not_of(" \t");
+        if (raw[p] == '\'' || raw[p] == '"') {
+          const size_t close = raw.find(raw[p], p + 1);
           if (close == std::string::npos) throw EKestError("Invalid name found at line " + IntToStr(lineNo));
-          name = line.substr(1, close - 1);
+          name = raw.substr(p + 1, close - p - 1);
           for (char& c : name)
             if (IsBlank(c)) c = '_';
           p = close + 1;
         } else {
-          while (p < line.size() && !IsBlank(line[p])) ++p;
-          name = line.substr(0, p);
+          const size_t end = std::min(raw.find_first_of(" \t", p), raw.size());
+          name = raw.substr(p, end - p);
+          p = end;
         }
-        data = line.substr(p);
+        data = WithoutBlanks(std::string_view(raw).substr(p));
       }
       names[k] = name;
-      data = WithoutBlanks(data);
+      if (ownLine || layout != kRelaxed) data = WithoutBlanks(data);
       ++idx;
       if (static_cast<int>(data.size()) < numSites && !IsInterleaved()) {
         while (static_cast<int>(data.size()) < numSites && idx < count)
           data += WithoutBlanks(InputLines[idx++]);
       }
-      seqs[k] = data;
+      seqs[k] = std::move(data);
     } else {
       if (!IsInterleaved())
         throw EKestError(
@@ -464,16 +644,22 @@ void TFormatConvertToKest::ConvertPhylip() {
   if (entry < numSeqs)
     throw EKestError("Number of taxa specified does not match the data found in this file.");
   // Rows beyond the declared taxa are not passed over silently.
-  while (idx < count && Trim(InputLines[idx]).empty()) ++idx;
+  while (idx < count && IsBlankLine(InputLines[idx])) ++idx;
   if (idx < count)
     throw EKestError(
         "Number of taxa specified does not match the data found in this file. Maybe it is interleaved?");
   checkLengths();
+  MakeNamesUnique(names, nameLines);
   for (int s = 0; s < numSeqs; ++s) {
-    OutputLines.Add("#" + names[s]);
+    OutputLines.Add("#" + NativeTaxonToken(names[s]));
     WrapSequenceLines(seqs[s], OutputLines);
     OutputLines.Add("");
-    Sequences.Add(names[s] + "=" + seqs[s]);
+    std::string entry;
+    entry.reserve(names[s].size() + 1 + seqs[s].size());
+    entry.append(names[s]).append(1, '=').append(seqs[s]);
+    AddMoved(Sequences, std::move(entry));
+    // Freed at once, its memory serves the next entry rather than fresh pages.
+    std::string().swap(seqs[s]);
   }
 }
 
@@ -495,7 +681,7 @@ void TFormatConvertToKest::ConvertGcg() {
     const std::string t = Trim(OutputLines[i]);
     const std::string tail = t.size() > 12 ? t.substr(t.size() - 12) : t;
     if (tail.size() >= 5 && SameText(tail.substr(0, 5), "CHECK") && i > start) {
-      OutputLines[i - 1] = "#" + Trim(OutputLines[i - 1]);
+      OutputLines[i - 1] = "#" + NativeTaxonToken(Trim(OutputLines[i - 1]));
       OutputLines.Delete(i);
       OutputLines.Add("");
       --i;
@@ -534,7 +720,7 @@ void TFormatConvertToKest::ConvertIg() {
     for (const std::string& n : names)
       if (n == t) isName = true;
     if (isName) {
-      OutputLines.Add("#" + t);
+      OutputLines.Add("#" + NativeTaxonToken(t));
       continue;
     }
     if (t.back() == '1') t = Trim(t.substr(0, t.size() - 1));
@@ -559,7 +745,8 @@ void TFormatConvertToKest::ConvertXml() {
         out = line;
       } else {
         const size_t lt = line.find('<', gt + 1);
-        out = lt == std::string::npos ? line.substr(gt + 1) : "#" + line.substr(gt + 1, lt - gt - 1);
+        out = lt == std::string::npos ? line.substr(gt + 1)
+                                      : "#" + NativeTaxonToken(Trim(line.substr(gt + 1, lt - gt - 1)));
       }
     } else if (tag == "seq-data") {
       out = gt == std::string::npos ? line : line.substr(gt + 1);

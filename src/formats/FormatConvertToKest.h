@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/StringList.h"
 
@@ -56,8 +57,11 @@ class TFormatConvertToKest {
   int LinesProcessed = 0;
   std::string FileName;
   TStringList Sequences;
+  // Names that the format made equal and how they were read apart, one line each; also shown.
+  TStringList Warnings;
 
  private:
+  void MakeNamesUnique(std::vector<std::string>& names, const std::vector<int>& lines);
   void ConvertFasta();
   void ConvertPir();
   void ConvertClustal();

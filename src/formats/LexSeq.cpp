@@ -126,6 +126,14 @@ void TLexSeq::CheckSymbolsDiffer() const {
                 FormatSeen ? FFormatLine : Line());
 }
 
+namespace {
+
+bool IsBlankOrPunctuation(char c) {
+  return static_cast<unsigned char>(c) <= ' ' || std::strchr("!\"#;=[]{}", c) != nullptr;
+}
+
+}  // namespace
+
 bool TLexSeq::IsValidSequenceChar(char c) const {
   if (c == MissingSym || c == GapSym || c == IdenticalSym) return true;
   const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -140,6 +148,12 @@ int32_t TLexSeq::OtuNameExists(const std::string& name) const {
 }
 
 void TLexSeq::ReadData() {
+  for (int c = 1; c < 256; ++c) {
+    const char ch = static_cast<char>(c);
+    const bool valid = !IsBlankOrPunctuation(ch) && IsValidSequenceChar(ch);
+    FAccept[1][c] = valid;
+    FAccept[0][c] = valid && ch != IdenticalSym;
+  }
   SingleCharLimit = false;
   SiteCount = BlockStart = BlockEnd = BlockCount = SeqsPerBlock = 0;
   CurBlockWidth = CurSeqInBlock = 0;
@@ -260,12 +274,25 @@ void TLexSeq::ReadSequence() {
             name + ".");
   }
 
-  FSequenceBuffer.clear();
+  // Every block's stretch goes straight onto its taxon's text: the characters are written once.
+  const auto row = static_cast<size_t>(CurSeqInBlock);
+  if (row == SequenceList.size()) {
+    SequenceList.emplace_back();
+    if (NoOfSites > 0) SequenceList.back().reserve(static_cast<size_t>(NoOfSites));
+  }
+  std::string& text = SequenceList[row];
+  const size_t before = text.size();
   int32_t lastLine = Line();
   SingleCharLimit = true;
   LimitLength = 1;
   TokenMode = tmCharacter;
+  const bool* accept = FAccept[CurSeqInBlock == 0 ? 0 : 1];
   for (;;) {
+    const char bad = ReadCharacterRun(accept, text, lastLine);
+    if (bad != '\0') {
+      if (bad == IdenticalSym) Error("Cannot use identical symbol in the first sequence");
+      Error(std::string("Invalid base found: ") + bad);
+    }
     const uint8_t kind = NextToken();
     if (kind == '[') {
       ReadUntil(']');
@@ -275,27 +302,19 @@ void TLexSeq::ReadSequence() {
       ReadUntil('"');
       continue;
     }
-    if (kind != tkWord) {
-      PushedBack = true;
-      break;
-    }
-    const char c = TokenText()[0];
-    if (!IsValidSequenceChar(c)) Error(std::string("Invalid base found: ") + c);
-    if (c == IdenticalSym && CurSeqInBlock == 0) Error("Cannot use identical symbol in the first sequence");
-    FSequenceBuffer += c;
-    lastLine = Line();
+    PushedBack = true;
+    break;
   }
   SingleCharLimit = false;
   LimitLength = -1;
   TokenMode = tmGeneral;
 
-  const auto length = static_cast<int32_t>(FSequenceBuffer.size());
+  const auto length = static_cast<int32_t>(text.size() - before);
   CurBlockWidth = std::max(CurBlockWidth, length);
   if (CurSeqInBlock == 0)
     FirstSeqLength = length;
   else if (length != FirstSeqLength)
     ErrorInLine("Aligned sequences must be equal lengths.", lastLine);
-  SequenceList.push_back(FSequenceBuffer);
   ++CurSeqInBlock;
 }
 
@@ -386,21 +405,16 @@ void TLexSeq::ReadSiteLabels(int32_t firstSite, int32_t lastSite) {
 
 std::string TLexSeq::GetSequence(int32_t i) const {
   if (i < 0 || i >= NoOfTaxa) throw EKestError("Index overrun in TLexSeq.");
-  const auto resolve = [this](std::string text, const std::string& first) {
-    for (std::size_t k = 0; k < text.size(); ++k)
-      if (text[k] == IdenticalSym && k < first.size()) text[k] = first[k];
-    return text;
-  };
-  const auto n = static_cast<std::size_t>(NoOfTaxa);
-  if (SequenceList.size() == n) return resolve(SequenceList[i], SequenceList[0]);
-  std::string result;
-  result.reserve(NoOfSites);
-  for (std::size_t b = 0; b * n < SequenceList.size(); ++b) {
-    if (b * n + i >= SequenceList.size()) break;
-    result += resolve(SequenceList[b * n + i], SequenceList[b * n]);
-  }
-  if (static_cast<int32_t>(result.size()) != NoOfSites) throw EKestError("Site count mismatch in TLexSeq.");
-  return result;
+  if (static_cast<size_t>(i) >= SequenceList.size() ||
+      static_cast<int32_t>(SequenceList[static_cast<size_t>(i)].size()) != NoOfSites)
+    throw EKestError("Site count mismatch in TLexSeq.");
+  std::string text = SequenceList[static_cast<size_t>(i)];
+  const std::string& first = SequenceList[0];
+  // Blocks line up, so the identical symbol stands for the first taxon's character at the same site.
+  if (i > 0)
+    for (size_t k = text.find(IdenticalSym); k != std::string::npos; k = text.find(IdenticalSym, k + 1))
+      text[k] = first[k];
+  return text;
 }
 
 void TLexSeq::BuildSiteDomainMarks() {

@@ -51,6 +51,7 @@ class TLexSeq : public TTokenizer {
 
   int32_t NoOfSites = 0;
   std::string CodeTableName;
+  // One text per taxon, the stretches of all blocks joined as read (identical symbols unresolved).
   std::vector<std::string> SequenceList;
   std::unique_ptr<TAllDomainInfo> AllDomainInfo;
   std::unique_ptr<TAllSiteDomainMark> SiteDomainMarks;
@@ -86,7 +87,8 @@ class TLexSeq : public TTokenizer {
   int32_t OtuNameExists(const std::string& name) const;
 
   std::unordered_map<std::string, int32_t> FNameIndex;
-  std::string FSequenceBuffer;
+  // Characters a sequence takes: in the block's first sequence ([0], no identical symbol) and later ones.
+  bool FAccept[2][256] = {};
 };
 
 }  // namespace kest

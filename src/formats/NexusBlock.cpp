@@ -76,6 +76,28 @@ std::string TNexusBlock::JoinQuotedTokens(int32_t first, int32_t last, bool clea
   return text;
 }
 
+int32_t TNexusBlock::FindClosingQuote(int32_t open) const {
+  const int32_t n = TokenCount(true);
+  for (int32_t i = FindNextToken(open, "'", true); i >= 0; i = FindNextToken(i, "'", true)) {
+    const TNexusToken* t = GetToken(i, true);
+    const TNexusToken* next = i + 1 < n ? GetToken(i + 1, true) : nullptr;
+    if (!next || next->NexusType != ntSingleQuote || next->Row != t->Row || next->Column != t->Column + 1)
+      return i;
+    ++i;  // a doubled quote
+  }
+  return -1;
+}
+
+std::string TNexusBlock::QuotedWord(int32_t open, int32_t close) {
+  const std::string joined = JoinQuotedTokens(open, close, true);
+  std::string word;
+  for (size_t k = 1; k + 1 < joined.size(); ++k) {
+    word += joined[k];
+    if (joined[k] == '\'') ++k;
+  }
+  return word;
+}
+
 void TNexusBlock::RaiseTokenError(const TNexusToken& token, const std::string& message) {
   ErrorRow = token.Row;
   ErrorColumn = token.Column;
@@ -228,9 +250,9 @@ std::string TTaxaBlock::ReadLabel(int32_t& index) {
     ++index;
     return t->Pattern;
   }
-  const int32_t close = FindNextToken(index, "'", true);
+  const int32_t close = FindClosingQuote(index);
   if (close < 0) RaiseTokenError(*t, "malformed quoted label");
-  const std::string label = JoinQuotedTokens(index, close, true);
+  const std::string label = QuotedWord(index, close);
   index = close + 1;
   return label;
 }

@@ -45,6 +45,12 @@ class TNexusBlock {
   bool FindToken(const std::string& text, bool clean, int32_t& index) const;
   int32_t FindNextToken(int32_t start, const std::string& text, bool clean) const;
   std::string JoinQuotedTokens(int32_t first, int32_t last, bool clean);
+  // The quote that closes the quoted word opened at index: two quotes side by side stand for one quote
+  // inside it. -1 when there is none.
+  int32_t FindClosingQuote(int32_t open) const;
+  // The quoted word from open to its closing quote as the name it holds: outer quotes gone, doubled
+  // quotes one.
+  std::string QuotedWord(int32_t open, int32_t close);
   // Records the token's position and raises the message with "(row: r, column: c)".
   [[noreturn]] void RaiseTokenError(const TNexusToken& token, const std::string& message);
   void SetTitle(const std::string& title) { Title = title; }

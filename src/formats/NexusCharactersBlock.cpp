@@ -5,6 +5,7 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "formats/FormatConvertToKest.h"
+#include "formats/Tokenizer.h"
 
 namespace kest {
 
@@ -172,9 +173,9 @@ void TCharactersBlock::ReadMatrix() {
     std::string label;
     int32_t labelRow = t->Row;
     if (t->NexusType == ntSingleQuote) {
-      const int32_t close = FindNextToken(i, "'", true);
+      const int32_t close = FindClosingQuote(i);
       if (close < 0 || close > semi) RaiseTokenError(*t, "malformed quoted label");
-      label = JoinQuotedTokens(i, close, true);
+      label = QuotedWord(i, close);
       labelRow = GetToken(close, true)->Row;
       i = close + 1;
     } else {
@@ -238,14 +239,6 @@ TStringList TCharactersBlock::GetInfo() const {
 }
 
 std::unique_ptr<TStringList> TCharactersBlock::ToKestText(const std::string& sourceName) {
-  for (int i = 0; i < TaxonNames.Count(); ++i) {
-    std::string name = TaxonNames[i];
-    if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'')
-      name = name.substr(1, name.size() - 2);
-    for (char& c : name)
-      if (c == ' ') c = '_';
-    TaxonNames[i] = name;
-  }
   auto lines = std::make_unique<TStringList>();
   lines->Add("#kest");
   lines->Add(Format("!TITLE %s;", Title));
@@ -257,7 +250,7 @@ std::unique_ptr<TStringList> TCharactersBlock::ToKestText(const std::string& sou
       Format("!DESCRIPTION - Converted from %s NEXUS file;", ChangeFileExt(ExtractFileName(sourceName), "")));
   for (int i = 0; i < NumTaxa && i < Sequences.Count(); ++i) {
     lines->Add("");
-    lines->Add("#" + TaxonNames[i]);
+    lines->Add("#" + NativeTaxonToken(TaxonNames[i]));
     WrapSequenceLines(Sequences[i], *lines);
   }
   return lines;

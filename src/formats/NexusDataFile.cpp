@@ -39,7 +39,6 @@ void ActivateNexusData(std::unique_ptr<TNexusFile> file, TCharactersBlock& block
   for (int32_t i = 0; i < n; ++i) {
     TSequenceTaxon& t = source.Taxa[static_cast<std::size_t>(i)];
     t.Name = block.TaxonNames[i];
-    CleanTaxonName(t.Name);
     t.Sequence = block.Sequences[i];
     if (i > 0) {
       const std::string& first = source.Taxa.front().Sequence;

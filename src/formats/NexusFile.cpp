@@ -200,6 +200,13 @@ bool TNexusFile::Parse() {
     inBlock = false;
   }
   if (error) return false;
+  // A file cut short inside a block is damaged, not a file without that block.
+  if (inBlock && !run.empty()) {
+    const TNexusToken& last = *run.back();
+    SetError(last, "the file ends inside the block begun at line " + IntToStr(run.front()->Row) +
+                       ", before its END; (the last text read is at line " + IntToStr(last.Row) + ")");
+    return false;
+  }
   return Validate();
 }
 

@@ -67,12 +67,51 @@ void TTokenizer::OpenFile(const std::string& fileName) {
 }
 
 void TTokenizer::OpenLines(const TStringList& lines) {
-  OpenText(lines.Text());
+  size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 1;
+  std::string text;
+  text.reserve(size);
+  for (const std::string& line : lines) {
+    text += line;
+    text += '\n';
+  }
+  OpenText(std::move(text));
 }
 
-void TTokenizer::OpenText(const std::string& text) {
-  OpenStream(std::make_unique<std::istringstream>(text, std::ios::binary), "",
-             static_cast<int64_t>(text.size()));
+namespace {
+
+// An input stream over a text it owns, so that a large text is not copied once more into a string stream.
+class TOwnedTextStream : public std::istream {
+ public:
+  explicit TOwnedTextStream(std::string text) : std::istream(&FBuf), FBuf(std::move(text)) {}
+
+ private:
+  struct TBuf : std::streambuf {
+    explicit TBuf(std::string text) : Text(std::move(text)) {
+      setg(Text.data(), Text.data(), Text.data() + Text.size());
+    }
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
+      char* base = Text.data();
+      char* to = (dir == std::ios_base::beg   ? base
+                  : dir == std::ios_base::cur ? gptr()
+                                              : base + Text.size()) +
+                 off;
+      if (to < base || to > base + Text.size()) return pos_type(off_type(-1));
+      setg(base, to, base + Text.size());
+      return pos_type(to - base);
+    }
+    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
+      return seekoff(off_type(pos), std::ios_base::beg, which);
+    }
+    std::string Text;
+  } FBuf;
+};
+
+}  // namespace
+
+void TTokenizer::OpenText(std::string text) {
+  const auto size = static_cast<int64_t>(text.size());
+  OpenStream(std::make_unique<TOwnedTextStream>(std::move(text)), "", size);
 }
 
 void TTokenizer::OpenStream(std::unique_ptr<std::istream> stream, const std::string& fileName, int64_t size) {
@@ -221,6 +260,36 @@ uint8_t TTokenizer::NextToken() {
   }
   FTokenText.assign(FBuffer.data() + start, FPos - start);
   return FTokenKind = kind;
+}
+
+char TTokenizer::ReadCharacterRun(const bool* accept, std::string& out, int32_t& lastLine) {
+  if (PushedBack || FBuffer.empty()) return '\0';
+  for (;;) {
+    const char* p = FBuffer.data() + FPos;
+    const char* const start = p;
+    // Plain characters up to the next blank, punctuation or the buffer's end (NUL).
+    while (accept[static_cast<unsigned char>(*p)]) ++p;
+    const auto taken = static_cast<int32_t>(p - start);
+    if (taken > 0) {
+      out.append(start, static_cast<size_t>(taken));
+      FPos += taken;
+      lastLine = FLine;
+      FAfterCR = false;
+      if (FProgress && (FStepCount += taken) > FCharsPerStep) {
+        FStepCount = 0;
+        Progress();
+      }
+    }
+    const char c = *p;
+    if (c == '\0') {
+      if (AtInputEnd()) return '\0';
+      FillBuffer();
+    } else if (IsBlank(c)) {
+      Consume();
+    } else {
+      return IsPunctuation(c) ? '\0' : c;
+    }
+  }
 }
 
 bool TTokenizer::IsToken(const std::string& text) const {
@@ -388,8 +457,12 @@ void TTokenizer::ReadTaxonName() {
       kind = NextToken();
     }
     TaxonToken = FTokenText;
+    std::string quoted;
+    std::string metadata;
+    const bool isQuoted = kind == tkWord && FTokenText == "'";
+    if (isQuoted) ReadQuotedName(quoted, metadata);
     try {
-      CurrentTaxon = ParseTaxonText(TaxonToken);
+      CurrentTaxon = isQuoted ? ParseTaxonText("'" + metadata, &quoted) : ParseTaxonText(TaxonToken);
     } catch (const EParserError&) {
       throw;
     } catch (const EKestError& e) {
@@ -401,6 +474,45 @@ void TTokenizer::ReadTaxonName() {
     throw;
   }
   TokenMode = tmGeneral;
+}
+
+// A quoted name stays on its line: "''" inside it is one quote; metadata in braces may follow the closing
+// quote. TaxonToken becomes the statement as written.
+void TTokenizer::ReadQuotedName(std::string& name, std::string& metadata) {
+  for (;;) {
+    const char c = FBuffer[FPos];
+    if (c == '\0' || c == '\r' || c == '\n') Error("A quoted taxon name must end with ' on its line");
+    Consume();
+    if (c == '\'') {
+      if (FBuffer[FPos] != '\'') break;
+      Consume();
+    }
+    name += c;
+  }
+  const int32_t start = FPos;
+  while (IsTaxonChar(FBuffer[FPos])) Consume();
+  metadata.assign(FBuffer.data() + start, FPos - start);
+  TaxonToken = QuotedTaxonName(name) + metadata;
+}
+
+std::string QuotedTaxonName(const std::string& name) {
+  std::string out = "'";
+  for (char c : name) {
+    if (c == '\'') out += c;
+    out += static_cast<unsigned char>(c) < ' ' ? ' ' : c;
+  }
+  return out + "'";
+}
+
+std::string NativeTaxonToken(const std::string& name) {
+  bool plain = !name.empty() && (IsLetter(name[0]) || IsDigit(name[0]) || std::strchr("+-.", name[0]));
+  for (char c : name) plain = plain && IsTaxonChar(c) && c != '_' && c != '{' && c != '}';
+  if (plain) {
+    std::string cleaned = name;
+    CleanTaxonName(cleaned);
+    plain = cleaned == name;
+  }
+  return plain ? name : QuotedTaxonName(name);
 }
 
 bool TTokenizer::ReadHeaderCommands() {

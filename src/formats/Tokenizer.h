@@ -38,6 +38,11 @@ constexpr uint8_t tmNumeric = '0';
 constexpr uint8_t tmCharacter = 'c';
 constexpr uint8_t tmTaxonName = 'o';
 
+// A name in single quotes, a quote inside doubled: read back exactly, blanks and underscores included.
+std::string QuotedTaxonName(const std::string& name);
+// The name as a taxon token that the reader gives back as the same name: plain when it can be, else quoted.
+std::string NativeTaxonToken(const std::string& name);
+
 // Answers whether to stop (true) and learns the percent read.
 using TReadProgressFunc = std::function<bool(int percent)>;
 
@@ -60,7 +65,7 @@ class TTokenizer {
   // Opening raises EKestError naming a file that cannot be read.
   void OpenFile(const std::string& fileName);
   void OpenLines(const TStringList& lines);
-  void OpenText(const std::string& text);
+  void OpenText(std::string text);
   // Called about a hundred times per input from the reading thread; answering true stops the reading with
   // EAbort "User aborted process...".
   void SetProgressCallback(TReadProgressFunc callback) { FProgress = std::move(callback); }
@@ -88,6 +93,12 @@ class TTokenizer {
   bool IsValidOption(const std::string& name, const std::string& value) const;
   // The keyword's type text; empty when it is not listed.
   std::string KeywordType(const std::string& name) const;
+
+  // Appends to out the run of characters up to the next punctuation token or the end of the input, blanks
+  // and line breaks skipped, each taken when accept marks it; returns the first character it does not
+  // accept (left unread), or NUL. lastLine becomes the line of the last character taken. The sequence
+  // reader's loop: one table look-up per character, no token per character.
+  char ReadCharacterRun(const bool* accept, std::string& out, int32_t& lastLine);
 
   // Reads "#" (when it is the next token) and a taxon token into the current-taxon fields.
   void ReadTaxonName();
@@ -148,6 +159,7 @@ class TTokenizer {
   void SwapTaxa(int32_t a, int32_t b);
   void SetGroupName(int32_t i, const std::string& group);
   void SkipCommentsAndQuotes();
+  void ReadQuotedName(std::string& name, std::string& metadata);
 
   TStringList FTaxonNames;
   TStringList FGroupNames;

@@ -261,9 +261,36 @@ class TNewickParser {
         throw EParseFailure(Format("failed to parse bootstrap std dev from %s", text));
       if (!FTree.HasStdDev()) FTree.SetHasStdDev(true);
       FTree.SetStdDev(node, sd);
+    } else if (text.find('/') != std::string::npos) {
+      // Several supports of one branch, as "SH-aLRT/UFBoot": the first is the support, the whole the label.
+      const std::string first = SupportParts(text);
+      if (first.empty()) throw EParseFailure("not a support value: " + text);
+      TryStrToFloat(first, support);
+      if (node >= FN) FTree.SetInternalNodeLbl(node - FN, Trim(text));
+      StoreSupportValue(node, support, first);
+      return;
     } else if (!TryStrToFloat(Trim(text), support)) {
       throw EParseFailure("not a support value: " + text);
     }
+    StoreSupportValue(node, support, text);
+  }
+
+  // The first of numbers joined by "/" (a slot may be empty), or empty when a part is no number.
+  static std::string SupportParts(const std::string& text) {
+    std::string first;
+    size_t from = 0;
+    for (;;) {
+      const size_t slash = text.find('/', from);
+      const std::string part = Trim(text.substr(from, slash == std::string::npos ? slash : slash - from));
+      double v;
+      if (!part.empty() && !TryStrToFloat(part, v)) return {};
+      if (first.empty()) first = part;
+      if (slash == std::string::npos) return first;
+      from = slash + 1;
+    }
+  }
+
+  void StoreSupportValue(int32_t node, double support, const std::string& text) {
     FTree.SetStats(node, support);
     if (text.find('.') != std::string::npos && support > FList.MaxStats) {
       if (support < 1)
@@ -273,6 +300,11 @@ class TNewickParser {
     }
   }
 };
+
+// A digit, or the empty first slot of supports joined by "/" ("/0.998": IQ-TREE's aBayes alone).
+bool StartsSupport(const std::string& s, size_t i) {
+  return i < s.size() && (IsDigit(s[i]) || (s[i] == '/' && i + 1 < s.size() && IsDigit(s[i + 1])));
+}
 
 bool HasGeneDupMarks(const std::string& text) {
   return text.find(kGeneDupText) != std::string::npos || text.find(kSpeciationText) != std::string::npos;
@@ -499,11 +531,17 @@ bool TTreeList::ImportFromNewick(const std::string& text, const TStringList* otu
 
     // Where support values stand.
     MaxStats = 0;
+    // A quoted label may stand between ")" and its support, as the writer puts a kept label.
+    auto afterLabel = [&](const std::vector<char>& k, size_t i) {
+      while (i < s.size() && k[i] == ckQuoted) ++i;
+      return i;
+    };
     auto numberFormHolds = [&](const std::vector<char>& k) {
       for (size_t i = 0; i + 1 < s.size(); ++i) {
         if (k[i] != ckPlain || s[i] != ')') continue;
-        if (IsDigit(s[i + 1])) return true;
-        if (s[i + 1] != ':') return false;
+        const size_t j = afterLabel(k, i + 1);
+        if (StartsSupport(s, j)) return true;
+        if (j == i + 1 && s[i + 1] != ':') return false;
       }
       return false;
     };
@@ -512,9 +550,13 @@ bool TTreeList::ImportFromNewick(const std::string& text, const TStringList* otu
       r.reserve(s.size() + s.size() / 8);
       for (size_t i = 0; i < s.size(); ++i) {
         r += s[i];
-        if (k[i] == ckPlain && s[i] == ')' && i + 1 < s.size() &&
-            (IsDigit(s[i + 1]) || (s[i + 1] == '-' && i + 2 < s.size() && IsDigit(s[i + 2]))))
+        if (k[i] != ckPlain || s[i] != ')') continue;
+        const size_t j = afterLabel(k, i + 1);
+        if (StartsSupport(s, j) || (j < s.size() && s[j] == '-' && j + 1 < s.size() && IsDigit(s[j + 1]))) {
+          r.append(s, i + 1, j - i - 1);
           r += kTab;
+          i = j - 1;
+        }
       }
       s.swap(r);
       StatsName = "Unknown";

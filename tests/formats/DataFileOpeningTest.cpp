@@ -174,6 +174,44 @@ TEST_F(DataFileOpening, ANewFileReplacesTheOldDataOnlyOnceRead) {
   EXPECT_EQ(ActiveData().DataTitle(), "Two genes");
 }
 
+// Truncated or damaged files of every road that opens them are refused with the line named, and the data
+// read before stays active.
+TEST_F(DataFileOpening, TruncatedFilesAreRefusedNamingTheLine) {
+  RecordingUI().QueueAnswer(mrOk);
+  ASSERT_TRUE(DoOpenDataFile(test::DataPath("formats/native/example.kst").string(), true));
+  TD_InputSeqData* before = D_InputSeqData();
+  const auto dir = test::MakeTempDir("truncated");
+  const struct {
+    const char* Name;
+    const char* Text;
+    const char* Line;  // how the message names the line
+  } cases[] = {
+      {"cut.kst", "#kest\n!Title c;\n!Format DataType=DNA;\n#a ACGT\n#b ACGT\n#a AC\n#b A", "(in line 7)"},
+      {"quote.kst", "#kest\n!Title q;\n!Format DataType=DNA;\n#'a b ACGT\n#b ACGT\n", "(in line 4)"},
+      {"cut.nex", "#NEXUS\nBEGIN DATA;\n DIMENSIONS NTAX=2 NCHAR=4;\n MATRIX\n a ACGT\n b AC", "Line "},
+      {"quote.nex", "#NEXUS\nBEGIN DATA;\n DIMENSIONS NTAX=2 NCHAR=4;\n MATRIX\n 'a ACGT\n b ACGT\n;\nEND;\n",
+       "Line "},
+      {"cut.fasta", ">a\nACGT\n>b\nACGT\n>c\nAC", "On line: 6"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RecordingUI().Clear();
+    RecordingUI().QueueAnswer(mrYes);  // nucleotide, when a FASTA file asks
+    const std::string file = (dir / c.Name).string();
+    test::WriteFileBytes(file, c.Text);
+    std::string message;
+    try {
+      EXPECT_FALSE(DoOpenDataFile(file, true));
+      message = RecordingUI().LastText();
+    } catch (const std::exception& e) {
+      message = e.what();
+    }
+    EXPECT_NE(message.find(c.Line), std::string::npos) << message;
+    EXPECT_EQ(D_InputSeqData(), before);
+    EXPECT_EQ(ActiveData().DataTitle(), "Two genes");
+  }
+}
+
 TEST_F(DataFileOpening, UnsupportedDataTypeIsRefused) {
   try {
     DoOpenDataFile(Opening("rflp.kst"), true);

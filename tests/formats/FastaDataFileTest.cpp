@@ -40,7 +40,7 @@ TEST(FastaDataFile, ReadsAlignedSequencesOverSeveralLines) {
   TFastaRead r =
       ReadFastaFile(InfoFor(">a one\r\nAC GT\r\nAC\r\n>b\nACGTA.\n>c\n??-TAC", snNucleotide), nullptr);
   ASSERT_EQ(r.Names.size(), 3u);
-  EXPECT_EQ(r.Names[0], "a one");
+  EXPECT_EQ(r.Names[0], "a");
   EXPECT_EQ(r.NoOfSites, 6);
   EXPECT_EQ(r.Sequences[0], "ACGTAC");
   EXPECT_EQ(r.Sequences[1], "ACGTAC");  // "." is the first sequence's character
@@ -55,26 +55,30 @@ TEST(FastaDataFile, MessagesOfBadFiles) {
   };
   const Row rows[] = {
       {">a\nACGT\n>b\nACG\n>c\nACGT\n", snNucleotide,
-       "Fasta parse error.  Expected sequence character, but found '>'.  Sequences are different lengths."},
+       "Fasta parse error.  Expected sequence character, but found '>'.  Sequences are different lengths. On "
+       "line: 5"},
       {">a\nACGT\n>b\nACGTA\n", snNucleotide,
        "Fasta parse error.  Expected '>', but found A.  Sequences are different lengths, check that they "
        "have "
-       "been aligned BEFORE analysis."},
+       "been aligned BEFORE analysis. On line: 4"},
       // The last sequence is checked too, and the message names it.
       {">a\nACGT\n>b\nACGT\n>tail seq\nAC\n", snNucleotide,
-       "Fasta parse error.  The last sequence, tail seq, has 2 sites, but the first sequence has 4.  "
+       "Fasta parse error.  The last sequence, tail, has 2 sites, but the first sequence has 4.  "
        "Sequences "
-       "are different lengths, check that they have been aligned BEFORE analysis."},
+       "are different lengths, check that they have been aligned BEFORE analysis. On line: 6"},
       {">a\nAC.T\n>b\nACGT\n", snNucleotide,
-       "Fasta parse error.  An identical symbol was found in the first sequence."},
+       "Fasta parse error.  An identical symbol was found in the first sequence. On line: 2"},
       {"\n>a\nACGT\n", snNucleotide,
        "Fasta parse error.  Expected '>', but found \n.  Make sure your file is aligned before analysis, all "
-       "sequences must be the same length."},
-      {">\nACGT\n", snNucleotide, "Fasta parse error.  Expected a name to follow '>', but none found"},
-      {">a\n\n>b\nACGT\n", snNucleotide, "FastA data parsing error.  Expected a sequence, but none found."},
-      {"", snNucleotide, "FastA data parsing error.  Expected a sequence, but none found."},
-      {">a\nACXT\n", snNucleotide, "Invalid base found.  Expecting a nucleotide base, but found 'X' "},
-      {">a\nMKJL\n", snProtein, "Invalid Amino found.  Expecting an amino acid, but found 'J' "},
+       "sequences must be the same length. On line: 1"},
+      {">\nACGT\n", snNucleotide,
+       "Fasta parse error.  Expected a name to follow '>', but none found On line: 1"},
+      {">a\n\n>b\nACGT\n", snNucleotide,
+       "FastA data parsing error.  Expected a sequence, but none found. On line: 3"},
+      {"", snNucleotide, "FastA data parsing error.  Expected a sequence, but none found. On line: 1"},
+      {">a\nACXT\n", snNucleotide,
+       "Invalid base found.  Expecting a nucleotide base, but found 'X'  On line: 2"},
+      {">a\nMKJL\n", snProtein, "Invalid Amino found.  Expecting an amino acid, but found 'J'  On line: 2"},
   };
   for (const Row& r : rows) EXPECT_EQ(ErrorOf(r.Text, r.Type), r.Message) << r.Text;
   EXPECT_EQ(ErrorOf(">a\nMKX*-\n>b\nmkvl.\n", snProtein), "(read)");
@@ -105,7 +109,7 @@ TEST_F(FastaOpening, FastaFileBecomesActiveWithOneDataDomain) {
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->NoOfTaxa, 3);
   EXPECT_EQ(d->NoOfSites, 10);
-  EXPECT_EQ(d->OtuInfos->GetInfo(0)->Name, "first one");
+  EXPECT_EQ(d->OtuInfos->GetInfo(0)->Name, "first");
   ASSERT_EQ(d->AllDomainInfo->NoOfDomains(), 1);
   EXPECT_EQ(d->AllDomainInfo->GetItem(0)->Name, "Data");
   EXPECT_EQ(d->GetDomainMark(9), d->AllDomainInfo->GetItem(0));

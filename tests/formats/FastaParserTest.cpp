@@ -138,10 +138,7 @@ TEST(FastaParserTest, PeerAlignmentLoadsIntoASequenceList) {
   for (int i = 0; i < loader.GetSequences()->Count(); ++i)
     rows.emplace_back(loader.GetSequences()->GetItems(i)->SeqName,
                       loader.GetSequences()->GetItems(i)->SeqData);
-  // Taxon names show underscores as blanks.
-  test::TNamedRows expected = test::ExpectedRows("foreign/muscle.fasta.expected");
-  for (auto& row : expected) std::replace(row.first.begin(), row.first.end(), '_', ' ');
-  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(rows, test::ExpectedRows("foreign/muscle.fasta.expected"));
   EXPECT_EQ(loader.SeqData->NoOfSites, 254);
   EXPECT_TRUE(loader.SeqData->IsNuc);
   EXPECT_EQ(reported, std::vector<std::string>{file});

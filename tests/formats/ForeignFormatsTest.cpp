@@ -51,7 +51,6 @@ TEST(ForeignFormatsTest, PeerWrittenFilesConvertToThePeersResidues) {
     EXPECT_EQ(LowerCase((*out)[0]), "#kest");
     test::TNamedRows expected = test::ExpectedRows(std::string(f.Fixture) + ".expected");
     EXPECT_EQ(test::NativeTextRows(*out), expected);
-    for (auto& row : expected) std::replace(row.first.begin(), row.first.end(), '_', ' ');
     EXPECT_EQ(test::NativeReaderRows(*out), expected);
     RecordingUI().Clear();
   }
@@ -99,10 +98,10 @@ TEST(ForeignFormatsTest, FastaNamesAndEntries) {
   auto c = TFormatConvertToKest::CreateFromLines(
       Lines({">seq one=a", "ACGT", "AC", "", ">seq one=a", "TTTT", "TT"}), gm_FASTA);
   const TStringList& out = c->ConvertOrRaise();
-  EXPECT_EQ(out[3], "#seq_one_a");
+  EXPECT_EQ(out[3], "#seq");  // the title's first word, as Biopython's id
   EXPECT_EQ(c->Sequences.Count(), 2);
-  EXPECT_EQ(c->Sequences[0], "seq_one_a=ACGTAC");
-  EXPECT_EQ(c->Sequences[1], "seq_one_a=TTTTTT");
+  EXPECT_EQ(c->Sequences[0], "seq=ACGTAC");
+  EXPECT_EQ(c->Sequences[1], "seq=TTTTTT");
   EXPECT_EQ(c->LinesProcessed, 7);
 }
 

@@ -69,6 +69,40 @@ TEST(LexSeq, ExampleFileReadsAsThreeTaxaOfTwelveSitesInOneCodingDomain) {
   EXPECT_EQ(r->Information.Values("NSites"), "12");
 }
 
+// Any name comes back as itself through the quoted form; plain tokens keep the format's own rules.
+TEST(LexSeq, QuotedNamesReadBackExactly) {
+  const std::vector<std::string> names = {"O'Brien's_seq",
+                                          "Quote\"d\"_name",
+                                          "Homo sapiens A",
+                                          "under_score__x",
+                                          "Caf\xc3\xa9_Z\xc3\xbcrich",
+                                          "brack[et]_(paren)",
+                                          "comma,sep",
+                                          "#hash!bang;",
+                                          "''",
+                                          "plain",
+                                          "A.b-2"};
+  std::string text = kHead;
+  for (const std::string& n : names) text += "#" + NativeTaxonToken(n) + "  ACGT\n";
+  auto r = ReadText(text);
+  ASSERT_EQ(r->NoOfTaxa, static_cast<int32_t>(names.size()));
+  for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(r->GetOtuName(static_cast<int32_t>(i)), names[i]);
+  EXPECT_EQ(NativeTaxonToken("plain"), "plain");
+  EXPECT_EQ(NativeTaxonToken("a_b"), "'a_b'");  // unquoted, the underscore would read as a blank
+  EXPECT_EQ(NativeTaxonToken("it's"), "'it''s'");
+
+  r = ReadText(kHead +
+               "#'a b'{group=G1|year=2001} ACGT\n#'c''d'{outgroup} ACGA\n#'a b' TTTT\n#'c''d' AAAA\n");
+  ASSERT_EQ(r->NoOfTaxa, 2);
+  EXPECT_EQ(r->GetGroupName(0), "G1");
+  EXPECT_TRUE(r->IsOutgroupTaxon(1));
+  EXPECT_EQ(r->GetOtuName(1), "c'd");
+  EXPECT_EQ(std::string(r->GetSequence(0)), "ACGTTTTT");
+
+  EXPECT_EQ(ErrorOf(kHead + "#'open name ACGT\n#b ACGT\n"),
+            "A quoted taxon name must end with ' on its line (in line 4)");
+}
+
 TEST(LexSeq, SequentialAndInterleavedLayouts) {
   auto seq = ReadText(kHead + "#a ACGTA\nCGTAC\n#b ACGTACGTAC\n#c AC-TA[x]CGT?C\n");
   EXPECT_EQ(seq->NoOfTaxa, 3);

@@ -12,7 +12,8 @@ namespace kest::test {
 
 using TNamedRows = std::vector<std::pair<std::string, std::string>>;
 
-// "#name" starts a taxon; "!" commands and the "#kest" tag are skipped; blanks between residues dropped.
+// "#name" or "#'quoted name'" starts a taxon; "!" commands and the "#kest" tag are skipped; blanks between
+// residues dropped.
 inline TNamedRows NativeTextRows(const TStringList& lines) {
   TNamedRows rows;
   bool header = true;
@@ -23,7 +24,16 @@ inline TNamedRows NativeTextRows(const TStringList& lines) {
     }
     if (line.empty() || line[0] == '!') continue;
     if (line[0] == '#') {
-      rows.emplace_back(line.substr(1), "");
+      std::string name = line.substr(1);
+      if (name.size() > 1 && name[0] == '\'') {
+        std::string unquoted;
+        for (size_t k = 1; k + 1 < name.size(); ++k) {
+          unquoted += name[k];
+          if (name[k] == '\'') ++k;
+        }
+        name = unquoted;
+      }
+      rows.emplace_back(name, "");
       continue;
     }
     if (rows.empty()) continue;
@@ -34,7 +44,7 @@ inline TNamedRows NativeTextRows(const TStringList& lines) {
 }
 
 // The taxa and sequences the native reader reads from the text; a text without a Format command is read
-// as nucleotides with "-", "." and "?". Names show underscores as blanks, as the reader gives them.
+// as nucleotides with "-", "." and "?".
 inline TNamedRows NativeReaderRows(const TStringList& lines) {
   TLexSeq lexer;
   lexer.OpenLines(lines);

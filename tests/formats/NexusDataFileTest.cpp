@@ -35,7 +35,7 @@ TEST_F(NexusDataFile, DataBlockBecomesActiveWithMatchCharactersResolved) {
   ASSERT_NE(d, nullptr);
   ASSERT_EQ(d->NoOfTaxa, 3);
   EXPECT_EQ(d->NoOfSites, 8);
-  EXPECT_EQ(d->OtuInfos->GetInfo(0)->Name, "Taxon one");
+  EXPECT_EQ(d->OtuInfos->GetInfo(0)->Name, "Taxon_one");  // unquoted, as written
   EXPECT_EQ(std::string(d->OtuInfos->GetInfo(1)->Sequence()), "ACGAACCT");
   EXPECT_EQ(std::string(d->OtuInfos->GetInfo(2)->Sequence()), "ACG-ACGA");
   EXPECT_NE(d->NexusFile, nullptr);

@@ -132,13 +132,20 @@ TEST(NexusFileTest, EdgeCases) {
          EXPECT_FALSE(f.ActiveCharactersBlock()->FIsInterleaved);
          ExpectRows(f, {{"a", "ACGTACGT"}, {"b", "ACGTACGA"}});
        }},
+      {"doubled quotes inside a quoted label are one quote",
+       "#NEXUS\n" +
+           DataBlock("DATATYPE=DNA", "  'O''Brien''s [1]' ACGTACGT\n  'it''' ACGTACGA\n  '''x' ACGTACGC", 8),
+       oValid, "",
+       [](TNexusFile& f) {
+         ExpectRows(f, {{"O'Brien's [1]", "ACGTACGT"}, {"it'", "ACGTACGA"}, {"'x", "ACGTACGC"}});
+       }},
       {"interleaved quoted labels, case ignored",
        "#NEXUS\n" + DataBlock("DATATYPE=DNA INTERLEAVE=YES",
                               "  'Homo  sap' ACGT\n  b ACGT\n\n  'homo  SAP' ACGT\n  B ACGA"),
        oValid, "",
        [](TNexusFile& f) {
          EXPECT_TRUE(f.ActiveCharactersBlock()->FIsInterleaved);
-         ExpectRows(f, {{"'Homo  sap'", "ACGTACGT"}, {"b", "ACGTACGA"}});
+         ExpectRows(f, {{"Homo  sap", "ACGTACGT"}, {"b", "ACGTACGA"}});
        }},
       {"semicolon on the last row's line",
        "#NEXUS\nBEGIN DATA; DIMENSIONS NTAX=2 NCHAR=4; FORMAT INTERLEAVE;\n"
@@ -203,10 +210,10 @@ TEST(NexusFileTest, ConversionToNativeText) {
   EXPECT_EQ(lines[1], "!TITLE Data Block - 1;");
   EXPECT_EQ(lines[3], "!FORMAT DataType=none Indel=- Identical=. Missing=?;");
   EXPECT_EQ(lines[4], "!DESCRIPTION - Converted from primates NEXUS file;");
-  EXPECT_EQ(lines[6], "#Homo__sapiens");
+  EXPECT_EQ(lines[6], "#'Homo  sapiens'");
   EXPECT_EQ(lines[7], "ACGTACGTAC ");
   EXPECT_EQ(test::NativeTextRows(lines),
-            (test::TNamedRows{{"Homo__sapiens", "ACGTACGTAC"}, {"b", "ACGTACGTAA"}}));
+            (test::TNamedRows{{"Homo  sapiens", "ACGTACGTAC"}, {"b", "ACGTACGTAA"}}));
 
   const std::filesystem::path two = dir / "two.nex";
   test::WriteFileBytes(two, "#NEXUS\n" + std::string("BEGIN CHARACTERS; DIMENSIONS NCHAR=8; MATRIX\n") +

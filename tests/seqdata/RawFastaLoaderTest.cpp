@@ -110,8 +110,8 @@ TEST(RawFastaLoader, RecordsAndTheirTexts) {
   r = LoadText(">ab (x)\nAC\n");
   EXPECT_EQ(r.names, (std::vector<std::string>{"ab"})) << "the name ends at the first blank";
   EXPECT_EQ(r.descriptions, (std::vector<std::string>{"(x)"}));
-  r = LoadText(">a_b\nAC\n");
-  EXPECT_EQ(r.names, (std::vector<std::string>{"a b"})) << "cleaned like every taxon name";
+  r = LoadText(">a_b's\tx\nAC\n");
+  EXPECT_EQ(r.names, (std::vector<std::string>{"a_b's"})) << "the name stays as written";
 
   r = LoadText(">a\nACGT\n>b\n.C.A\n");
   ASSERT_TRUE(r.ok) << r.messages;
