@@ -71,14 +71,28 @@ struct TL0Task {
   bool SingleSite = false;
 };
 
+// A branch probe in the model's eigen space: Out[i] = sum over j < N of Coef[i x N + j] x Exp[j] for patterns
+// i = First..Last, where Coef holds both sides' conditionals projected on the eigenvectors (N = categories x
+// states) and Exp the exponentials of the eigenvalues at the probe's length.
+struct TBranchTask {
+  int32_t N = 4;
+  int32_t First = 0;
+  int32_t Last = -1;
+  const double* Coef = nullptr;
+  const double* Exp = nullptr;
+  double* Out = nullptr;
+};
+
 // Returns false when some configuration's vector sums below kUnderflowSum in some category.
 using TL1Kernel = bool (*)(const TL1Task& Task);
 using TL0Kernel = void (*)(const TL0Task& Task);
+using TBranchKernel = void (*)(const TBranchTask& Task);
 
 struct TLikelihoodKernels {
   const char* Name;
   TL1Kernel L1;
   TL0Kernel L0;
+  TBranchKernel Branch;
 };
 
 const TLikelihoodKernels& ScalarLikelihoodKernels();

@@ -179,11 +179,25 @@ KEST_AVX2 void Avx2L0(const TL0Task& t) {
   }
 }
 
+// Four products at a time; the order of the additions is fixed by N alone, so every thread gives the same
+// sum.
+KEST_AVX2 void Avx2Branch(const TBranchTask& t) {
+  if (t.N % 4 != 0) return ScalarLikelihoodKernels().Branch(t);
+  for (int32_t i = t.First; i <= t.Last; ++i) {
+    const double* c = t.Coef + static_cast<int64_t>(i) * t.N;
+    __m256d acc = _mm256_mul_pd(_mm256_loadu_pd(c), _mm256_loadu_pd(t.Exp));
+    for (int32_t j = 4; j < t.N; j += 4)
+      acc = _mm256_fmadd_pd(_mm256_loadu_pd(c + j), _mm256_loadu_pd(t.Exp + j), acc);
+    const __m128d h = _mm_add_pd(_mm256_castpd256_pd128(acc), _mm256_extractf128_pd(acc, 1));
+    t.Out[i] = _mm_cvtsd_f64(_mm_add_sd(h, _mm_unpackhi_pd(h, h)));
+  }
+}
+
 }  // namespace
 
 const TLikelihoodKernels* Avx2LikelihoodKernels() {
   static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  static const TLikelihoodKernels kernels{"avx2", Avx2L1, Avx2L0};
+  static const TLikelihoodKernels kernels{"avx2", Avx2L1, Avx2L0, Avx2Branch};
   return supported ? &kernels : nullptr;
 }
 

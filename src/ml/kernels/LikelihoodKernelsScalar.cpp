@@ -62,10 +62,19 @@ void ScalarL0(const TL0Task& t) {
   }
 }
 
+void ScalarBranch(const TBranchTask& t) {
+  for (int32_t i = t.First; i <= t.Last; ++i) {
+    const double* c = t.Coef + static_cast<int64_t>(i) * t.N;
+    double sum = 0;
+    for (int32_t j = 0; j < t.N; ++j) sum += c[j] * t.Exp[j];
+    t.Out[i] = sum;
+  }
+}
+
 }  // namespace
 
 const TLikelihoodKernels& ScalarLikelihoodKernels() {
-  static const TLikelihoodKernels kernels{"scalar", ScalarL1, ScalarL0};
+  static const TLikelihoodKernels kernels{"scalar", ScalarL1, ScalarL0, ScalarBranch};
   return kernels;
 }
 

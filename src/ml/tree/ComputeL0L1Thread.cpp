@@ -1,5 +1,8 @@
 #include "ml/tree/ComputeL0L1Thread.h"
 
+#include <algorithm>
+#include <exception>
+
 #include "core/KestErrors.h"
 #include "ml/tree/MLTree.h"
 #include "ml/tree/PoolWait.h"
@@ -67,6 +70,15 @@ void TComputeL0L1ChildThread::Execute() {
       Coordinator->WorkOnWave(*this);
       Task.store(nullptr);
       Coordinator->SignalWave();
+    } else if (Blocks) {
+      try {
+        Coordinator->WorkOnBlocks();
+      } catch (const std::exception& e) {
+        RecordFailure(e);
+        Coordinator->StopBlocks();
+      }
+      Task.store(nullptr);
+      Coordinator->SignalWave();
     } else {
       RunRange(v);
       Task.store(nullptr);
@@ -124,6 +136,49 @@ void TComputeL0L1Thread::ComputeWave(const std::vector<TMLTreeNode*>& Nodes, boo
   Mode = false;
   FWaveNodes = nullptr;
   FWaveOk = nullptr;
+}
+
+void TComputeL0L1Thread::WorkOnBlocks() {
+  for (;;) {
+    const int32_t b = FNextBlock.fetch_add(1);
+    if (b >= FBlockCount) return;
+    (*FBlockJob)(b);
+  }
+}
+
+void TComputeL0L1Thread::RunBlocks(int32_t Count, const std::function<void(int32_t)>& Job) {
+  if (Count <= 0) return;
+  WaitUntil(Done, [this] { return FWorkersReady.load(); });
+  const int32_t helpers = std::min(NoOfThreads - 1, Count - 1);
+  if (helpers <= 0) {
+    for (int32_t b = 0; b < Count; ++b) Job(b);
+    return;
+  }
+  FBlockJob = &Job;
+  FBlockCount = Count;
+  FNextBlock.store(0);
+  for (int32_t i = 1; i <= helpers; ++i) {
+    TComputeL0L1ChildThread* w = Workers[static_cast<size_t>(i)];
+    w->Wave = false;
+    w->Blocks = true;
+    w->Task.store(Tree->Root);
+    Signal(w->Wake);
+  }
+  std::exception_ptr failure;
+  try {
+    WorkOnBlocks();
+  } catch (...) {
+    failure = std::current_exception();
+    StopBlocks();
+  }
+  WaitUntil(FWaveEpoch, [this, helpers] {
+    for (int32_t i = 1; i <= helpers; ++i)
+      if (Workers[static_cast<size_t>(i)]->Task.load() != nullptr) return false;
+    return true;
+  });
+  for (int32_t i = 1; i <= helpers; ++i) Workers[static_cast<size_t>(i)]->Blocks = false;
+  FBlockJob = nullptr;
+  if (failure) std::rethrow_exception(failure);
 }
 
 bool TComputeL0L1Thread::Failed() const {

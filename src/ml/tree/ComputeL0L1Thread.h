@@ -4,11 +4,13 @@
 // the caller, hands out the ranges, computes its own and releases the caller when all are done. A whole pass
 // (every L1 vector below a node, or every L0 vector) runs as one wave: the nodes' ranges become ready as the
 // nodes they depend on are finished, and the workers take them from a common queue, so that the pass costs
-// one hand-over instead of one per node.
+// one hand-over instead of one per node. A job over fixed blocks (of site patterns) runs the same way: every
+// thread takes the next block until none is left.
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,8 +37,9 @@ class TComputeL0L1ChildThread {
   TComputeL0L1Thread* Coordinator = nullptr;
   // true: L0, false: L1.
   std::atomic<bool> Mode{false};
-  // The task is a whole pass (a wave) rather than one range.
+  // The task is a whole pass (a wave) or a job over blocks rather than one range.
   std::atomic<bool> Wave{false};
+  std::atomic<bool> Blocks{false};
   TMLTree* Tree = nullptr;
   // The node to compute; null when idle. Set last by whoever hands out the work, cleared by the worker.
   std::atomic<TMLTreeNode*> Task{nullptr};
@@ -81,6 +84,9 @@ class TComputeL0L1Thread : public TComputeL0L1ChildThread {
   // bottom-up or L0 vectors top-down, each node's storage already allocated. Ok[i] receives the L1 underflow
   // result of Nodes[i].
   void ComputeWave(const std::vector<TMLTreeNode*>& Nodes, bool L0, std::vector<uint8_t>& Ok);
+  // The caller's side of a job over blocks 0..Count-1: each block runs once, on the caller or a worker. A
+  // worker's failure is recorded (and stops the hand-out); the caller's own is rethrown when all are done.
+  void RunBlocks(int32_t Count, const std::function<void(int32_t)>& Job);
   // Raises a recorded failure of any worker: EAbort for a cancel, EKestError with the message otherwise.
   void RaiseFailure() const;
   bool Failed() const;
@@ -98,6 +104,9 @@ class TComputeL0L1Thread : public TComputeL0L1ChildThread {
   // Worker side of a wave: takes ready parts until the wave is complete.
   void WorkOnWave(TComputeL0L1ChildThread& Worker);
   void SignalWave();
+  // Worker side of a job over blocks; a failure ends the hand-out of further blocks.
+  void WorkOnBlocks();
+  void StopBlocks() { FNextBlock.store(FBlockCount); }
 
  protected:
   void Execute() override;
@@ -123,6 +132,10 @@ class TComputeL0L1Thread : public TComputeL0L1ChildThread {
   std::atomic<int32_t> FNodesLeft{0};
   std::atomic<int32_t> FReadyCount{0};
   std::atomic<uint32_t> FWaveEpoch{0};
+  // The caller's job over blocks.
+  const std::function<void(int32_t)>* FBlockJob = nullptr;
+  int32_t FBlockCount = 0;
+  std::atomic<int32_t> FNextBlock{0};
   // Workers is complete (the coordinator's thread builds it).
   std::atomic<bool> FWorkersReady{false};
 };

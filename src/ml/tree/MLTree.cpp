@@ -90,6 +90,16 @@ void TMLTreeNode::AllocL1() {
   L1.Alloc(NoOfL1Configs, NoOfRates, NoOfStates, false);
 }
 
+void TMLTreeNode::PackProb(std::vector<double>& P) const {
+  const int32_t S = NoOfStates;
+  P.resize(static_cast<size_t>(NoOfRates) * S * S);
+  for (int32_t r = 0; r < NoOfRates; ++r) {
+    const TExtMatrix& m = Prob[static_cast<size_t>(r)];
+    for (int32_t i = 0; i < S; ++i)
+      for (int32_t j = 0; j < S; ++j) P[static_cast<size_t>((r * S + i) * S + j)] = m[i][j];
+  }
+}
+
 void TMLTreeNode::FreeL0() {
   L0.Free();
 }

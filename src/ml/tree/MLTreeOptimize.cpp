@@ -131,6 +131,7 @@ void TMLTree::OptimizeBLens(const TMLTreeProgressEvent& CheckCancel, int32_t Pro
 
 void TMLTree::SweepUp(TMLTreeNode* p) {
   if (!p->IsOTU()) {
+    if (p->Anc) EnsureL1(p->Anc->Des1 == p ? p->Anc->Des2 : p->Anc->Des1);
     ComputeL0(p);
     const bool des1First = p->Des1->BLen > p->Des2->BLen;
     SweepUp(des1First ? p->Des1 : p->Des2);
@@ -143,6 +144,7 @@ void TMLTree::SweepUp(TMLTreeNode* p) {
 void TMLTree::SweepDown(TMLTreeNode* p) {
   if (!p->FixedBLen) LogLikelihood = OptimizeBLen(p, 0.001, LogLikelihood);
   if (p->IsOTU()) return;
+  if (p->Anc) EnsureL1(p->Anc->Des1 == p ? p->Anc->Des2 : p->Anc->Des1);
   ComputeL0(p);
   const bool des1First = p->Des1->BLen > p->Des2->BLen;
   SweepDown(des1First ? p->Des1 : p->Des2);
@@ -171,6 +173,8 @@ bool TMLTree::OptimizeAllBLens(const TMLTreeProgressEvent& CheckCancel, int32_t 
     CheckAbort();
     SweepDown(Root->Des2);
     CheckAbort();
+    // The passes leave the vectors above the last branches stale; the tree is whole again for its callers.
+    EnsureL1(Root);
     Extended change;
     if (LogLikelihood < start) {
       for (size_t v = 0; v < total; ++v) {

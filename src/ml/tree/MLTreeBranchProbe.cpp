@@ -1,0 +1,175 @@
+// The probes of one branch. Both sides of the branch are gathered once per branch step: the upper side
+// (the parent's L0 times the sibling's subtree) and the lower side (the node's L1), per site pattern and rate
+// category. In the model's eigen space the likelihood of a pattern at length t is then
+// sum over r, k of Coef[r][k] x exp(Lambda[k] x t x rate r), so a probe is one pass over the patterns with no
+// matrix products. Vectors that a branch change makes stale are marked and recomputed when next needed.
+#include <algorithm>
+#include <cmath>
+
+#include "ml/models/GammaRateVariationModel.h"
+#include "ml/tree/ComputeL0L1Thread.h"
+#include "ml/tree/MLTree.h"
+
+namespace kest {
+
+namespace {
+
+int32_t ScaleAt(const TPartialLikelihoods& V, int32_t c) {
+  const int32_t* s = V.Scale();
+  return s ? s[c] : 0;
+}
+
+TMLTreeNode* Sibling(TMLTreeNode* v) {
+  TMLTreeNode* p = v->Anc;
+  return p->Des1 == v ? p->Des2 : p->Des1;
+}
+
+}  // namespace
+
+void TMLTree::RunPatternBlocks(const std::function<void(int32_t, int32_t, int32_t)>& Job) {
+  const int32_t patterns = GetNoOfPatterns();
+  const int32_t blocks = (patterns + kPatternBlock - 1) / kPatternBlock;
+  auto block = [&](int32_t b) {
+    CheckAbort();
+    Job(1 + b * kPatternBlock, std::min(patterns, (b + 1) * kPatternBlock), b);
+  };
+  if (!L0L1Thread) {
+    for (int32_t b = 0; b < blocks; ++b) block(b);
+    return;
+  }
+  L0L1Thread->RunBlocks(blocks, block);
+  if (L0L1Thread->Failed()) L0L1Thread->RaiseFailure();
+}
+
+void TMLTree::MarkAncestorsStale(TMLTreeNode* v) {
+  if (FL1Stale.size() != Node.size()) FL1Stale.assign(Node.size(), 0);
+  for (TMLTreeNode* a = v->Anc; a; a = a->Anc) FL1Stale[static_cast<size_t>(a->Index)] = 1;
+}
+
+void TMLTree::EnsureL1(TMLTreeNode* v) {
+  if (v->IsOTU() || FL1Stale.size() != Node.size() || !FL1Stale[static_cast<size_t>(v->Index)]) return;
+  EnsureL1(v->Des1);
+  EnsureL1(v->Des2);
+  ComputeL1(v);
+}
+
+void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m) {
+  TMLTreeNode* p = v->Anc;
+  TMLTreeNode* w = Sibling(v);
+  EnsureL1(v);
+  EnsureL1(w);
+  TBranchProbe& b = FProbe;
+  b.Node = v;
+  b.Model = &m;
+  const int32_t S = v->NoOfStates, R = v->NoOfRates, N = R * S;
+  const int32_t patterns = GetNoOfPatterns();
+  TEigenSystem e;
+  b.Eigen = m.GetEigenSystem(e) && e.S == S;
+  b.Lambda = e.Lambda;
+  b.Coef.resize(static_cast<size_t>(patterns + 1) * N);
+  b.Scale.resize(static_cast<size_t>(patterns) + 1);
+  b.Config.resize(b.Eigen ? 0 : static_cast<size_t>(patterns) + 1);
+  b.Sum.resize(static_cast<size_t>(patterns) + 1);
+  b.Exp.resize(static_cast<size_t>(N));
+  std::vector<double> pw;
+  w->PackProb(pw);
+  std::vector<double> freq(m.Freq.begin(), m.Freq.end());
+  const bool up = p != Root;
+  RunPatternBlocks([&](int32_t first, int32_t last, int32_t) {
+    std::vector<double> u(static_cast<size_t>(S));
+    for (int32_t i = first; i <= last; ++i) {
+      const int32_t s = Root->L1Site[static_cast<size_t>(i)];
+      const int32_t c1 = v->L1Config[s], cw = w->L1Config[s], c0 = up ? p->L0Config[s] : 0;
+      b.Scale[static_cast<size_t>(i)] =
+          ScaleAt(v->L1, c1) + ScaleAt(w->L1, cw) + (up ? ScaleAt(p->L0, c0) : 0);
+      double* coef = &b.Coef[static_cast<size_t>(i) * N];
+      for (int32_t r = 0; r < R; ++r) {
+        const double* lw = w->L1.At(r, cw);
+        const double* P = &pw[static_cast<size_t>(r * S * S)];
+        const double* top = up ? p->L0.At(r, c0) : nullptr;
+        for (int32_t k = 0; k < S; ++k) {
+          double y = 0;
+          for (int32_t l = 0; l < S; ++l) y += P[k * S + l] * lw[l];
+          u[static_cast<size_t>(k)] = freq[static_cast<size_t>(k)] * y * (top ? top[k] : 1.0);
+        }
+        double* out = coef + r * S;
+        if (!b.Eigen) {
+          for (int32_t k = 0; k < S; ++k) out[k] = u[static_cast<size_t>(k)];
+          continue;
+        }
+        const double* x = v->L1.At(r, c1);
+        for (int32_t k = 0; k < S; ++k) {
+          double a = 0, d = 0;
+          for (int32_t j = 0; j < S; ++j) {
+            a += u[static_cast<size_t>(j)] * e.V[static_cast<size_t>(j * S + k)];
+            d += e.VInv[static_cast<size_t>(k * S + j)] * x[j];
+          }
+          out[k] = a * d;
+        }
+      }
+      if (!b.Eigen) b.Config[static_cast<size_t>(i)] = c1;
+    }
+  });
+}
+
+Extended TMLTree::BranchLogLikelihood(Extended t) {
+  TBranchProbe& b = FProbe;
+  TMLTreeNode* v = b.Node;
+  TSubstitutionModel& m = *b.Model;
+  const int32_t S = v->NoOfStates, R = v->NoOfRates, N = R * S;
+  const Extended scale = m.Invar < 1.0 ? 1.0 / (1.0 - m.Invar) : 1.0;
+  if (b.Eigen) {
+    for (int32_t r = 0; r < R; ++r) {
+      const Extended d = t * m.Rate[static_cast<size_t>(r)] * scale;
+      for (int32_t k = 0; k < S; ++k)
+        b.Exp[static_cast<size_t>(r * S + k)] = std::exp(b.Lambda[static_cast<size_t>(k)] * d);
+    }
+  } else {
+    m.ComputeNodeProbOfChange(*v, t);
+    v->PackProb(b.P);
+  }
+  const Extended variable = (1.0 - m.Invar) / R;
+  b.Block.assign(static_cast<size_t>((GetNoOfPatterns() + kPatternBlock - 1) / kPatternBlock), 0.0);
+  RunPatternBlocks([&](int32_t first, int32_t last, int32_t block) {
+    if (b.Eigen) {
+      TBranchTask task;
+      task.N = N;
+      task.First = first;
+      task.Last = last;
+      task.Coef = b.Coef.data();
+      task.Exp = b.Exp.data();
+      task.Out = b.Sum.data();
+      Kernels->Branch(task);
+    } else {
+      for (int32_t i = first; i <= last; ++i) {
+        const double* u = &b.Coef[static_cast<size_t>(i) * N];
+        double sum = 0;
+        for (int32_t r = 0; r < R; ++r) {
+          const double* x = v->L1.At(r, b.Config[static_cast<size_t>(i)]);
+          const double* P = &b.P[static_cast<size_t>(r * S * S)];
+          for (int32_t k = 0; k < S; ++k) {
+            double y = 0;
+            for (int32_t l = 0; l < S; ++l) y += P[k * S + l] * x[l];
+            sum += u[r * S + k] * y;
+          }
+        }
+        b.Sum[static_cast<size_t>(i)] = sum;
+      }
+    }
+    Extended total = 0;
+    for (int32_t i = first; i <= last; ++i)
+      total += PatternLogLikelihood(i, b.Sum[static_cast<size_t>(i)] * variable,
+                                    b.Scale[static_cast<size_t>(i)], m);
+    b.Block[static_cast<size_t>(block)] = total;
+  });
+  Extended total = 0;
+  for (Extended x : b.Block) total += x;
+  return total;
+}
+
+void TMLTree::FinishBranch(TMLTreeNode* v) {
+  FProbe.Model->ComputeNodeProbOfChange(*v, v->BLen);
+  MarkAncestorsStale(v);
+}
+
+}  // namespace kest
