@@ -1,5 +1,7 @@
 #include "ml/tree/MLTree.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 
@@ -20,6 +22,16 @@ void TPartialLikelihoods::Alloc(int32_t Count, int32_t NoOfRates, int32_t NoOfSt
   FConfigStride = SharedByRates ? NoOfStates : static_cast<int64_t>(NoOfRates) * NoOfStates;
   FData.assign(static_cast<size_t>((static_cast<int64_t>(Count) + 1) * FConfigStride), 0.0);
   FScale.assign(static_cast<size_t>(Count) + 1, 0);
+}
+
+void TPartialLikelihoods::Reshape(int32_t Count, int32_t NoOfRates, int32_t NoOfStates) {
+  FCount = Count;
+  FRateStride = NoOfStates;
+  FConfigStride = static_cast<int64_t>(NoOfRates) * NoOfStates;
+  FData.resize(static_cast<size_t>((static_cast<int64_t>(Count) + 1) * FConfigStride));
+  FScale.resize(static_cast<size_t>(Count) + 1);
+  std::fill(FData.begin(), FData.begin() + FConfigStride, 0.0);
+  FScale[0] = 0;
 }
 
 void TPartialLikelihoods::Free() {

@@ -31,6 +31,9 @@ class TComputeL0L1Thread;
 class TPartialLikelihoods {
  public:
   void Alloc(int32_t Count, int32_t NoOfRates, int32_t NoOfStates, bool SharedByRates);
+  // Alloc over the storage that the vectors already have, for a caller that computes configurations
+  // 1..Count itself: only configuration 0 is cleared.
+  void Reshape(int32_t Count, int32_t NoOfRates, int32_t NoOfStates);
   void Free();
   bool IsNil() const { return FData.empty(); }
   int32_t Count() const { return FCount; }
@@ -260,13 +263,21 @@ class TMLTree : public TCancellable {
     // configuration, and every probe multiplies by the node's matrices.
     bool Eigen = false;
     std::vector<double> Lambda, Coef, Exp, P, Sum;
+    // Per configuration: the sibling's vectors through its branch; the node's own in eigen coordinates.
+    std::vector<double> Sibling, Lower;
     std::vector<int32_t> Scale, Config;
     std::vector<Extended> Block;
   };
   TBranchProbe FProbe;
+  // L0 storage that the branch passes freed, for the next node on their way down.
+  std::vector<TPartialLikelihoods> FSpareL0;
+  // Frees v's L0 vectors into the spare storage.
+  void ReleaseL0(TMLTreeNode* v);
   // Per node: its L1 vectors lag behind a branch change below it and are recomputed when next needed.
   std::vector<uint8_t> FL1Stale;
 
+  // Job(First, Last, Block) over items 1..Count in blocks of kPatternBlock, on the worker pool when one runs.
+  void RunRangeBlocks(int32_t Count, const std::function<void(int32_t First, int32_t Last, int32_t Block)>& Job);
   // Job(First, Last, Block) over the site patterns 1..GetNoOfPatterns() in blocks, on the worker pool
   // when one runs.
   void RunPatternBlocks(const std::function<void(int32_t First, int32_t Last, int32_t Block)>& Job);

@@ -26,12 +26,11 @@ TMLTreeNode* Sibling(TMLTreeNode* v) {
 
 }  // namespace
 
-void TMLTree::RunPatternBlocks(const std::function<void(int32_t, int32_t, int32_t)>& Job) {
-  const int32_t patterns = GetNoOfPatterns();
-  const int32_t blocks = (patterns + kPatternBlock - 1) / kPatternBlock;
+void TMLTree::RunRangeBlocks(int32_t Count, const std::function<void(int32_t, int32_t, int32_t)>& Job) {
+  const int32_t blocks = (Count + kPatternBlock - 1) / kPatternBlock;
   auto block = [&](int32_t b) {
     CheckAbort();
-    Job(1 + b * kPatternBlock, std::min(patterns, (b + 1) * kPatternBlock), b);
+    Job(1 + b * kPatternBlock, std::min(Count, (b + 1) * kPatternBlock), b);
   };
   if (!L0L1Thread) {
     for (int32_t b = 0; b < blocks; ++b) block(b);
@@ -39,6 +38,10 @@ void TMLTree::RunPatternBlocks(const std::function<void(int32_t, int32_t, int32_
   }
   L0L1Thread->RunBlocks(blocks, block);
   if (L0L1Thread->Failed()) L0L1Thread->RaiseFailure();
+}
+
+void TMLTree::RunPatternBlocks(const std::function<void(int32_t, int32_t, int32_t)>& Job) {
+  RunRangeBlocks(GetNoOfPatterns(), Job);
 }
 
 void TMLTree::MarkAncestorsStale(TMLTreeNode* v) {
@@ -71,41 +74,56 @@ void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m) {
   b.Config.resize(b.Eigen ? 0 : static_cast<size_t>(patterns) + 1);
   b.Sum.resize(static_cast<size_t>(patterns) + 1);
   b.Exp.resize(static_cast<size_t>(N));
-  std::vector<double> pw;
+  std::vector<double> pw, vt(static_cast<size_t>(S * S));
   w->PackProb(pw);
-  std::vector<double> freq(m.Freq.begin(), m.Freq.end());
+  if (b.Eigen)
+    for (int32_t j = 0; j < S; ++j)
+      for (int32_t k = 0; k < S; ++k) vt[static_cast<size_t>(k * S + j)] = e.V[static_cast<size_t>(j * S + k)];
+  const std::vector<double> freq(m.Freq.begin(), m.Freq.end());
+  // Per configuration of each side (far fewer than patterns at a leaf): the sibling's vectors through its
+  // branch, and the node's vectors in eigen coordinates.
+  const int32_t nw = w->L1.Count(), nv = v->L1.Count();
+  b.Sibling.resize(static_cast<size_t>(nw + 1) * N);
+  b.Lower.resize(b.Eigen ? static_cast<size_t>(nv + 1) * N : 0);
+  auto product = [S](const double* M, const double* x, double* y) {
+    for (int32_t k = 0; k < S; ++k) {
+      double sum = 0;
+      for (int32_t l = 0; l < S; ++l) sum += M[k * S + l] * x[l];
+      y[k] = sum;
+    }
+  };
+  RunRangeBlocks(nw + 1, [&](int32_t first, int32_t last, int32_t) {
+    for (int32_t c = first - 1; c < last; ++c)
+      for (int32_t r = 0; r < R; ++r)
+        product(&pw[static_cast<size_t>(r * S * S)], w->L1.At(r, c), &b.Sibling[static_cast<size_t>(c * N + r * S)]);
+  });
+  if (b.Eigen)
+    RunRangeBlocks(nv + 1, [&](int32_t first, int32_t last, int32_t) {
+      for (int32_t c = first - 1; c < last; ++c)
+        for (int32_t r = 0; r < R; ++r)
+          product(e.VInv.data(), v->L1.At(r, c), &b.Lower[static_cast<size_t>(c * N + r * S)]);
+    });
   const bool up = p != Root;
   RunPatternBlocks([&](int32_t first, int32_t last, int32_t) {
-    std::vector<double> u(static_cast<size_t>(S));
+    double u[20];
     for (int32_t i = first; i <= last; ++i) {
       const int32_t s = Root->L1Site[static_cast<size_t>(i)];
       const int32_t c1 = v->L1Config[s], cw = w->L1Config[s], c0 = up ? p->L0Config[s] : 0;
       b.Scale[static_cast<size_t>(i)] =
           ScaleAt(v->L1, c1) + ScaleAt(w->L1, cw) + (up ? ScaleAt(p->L0, c0) : 0);
       double* coef = &b.Coef[static_cast<size_t>(i) * N];
+      const double* side = &b.Sibling[static_cast<size_t>(cw) * N];
       for (int32_t r = 0; r < R; ++r) {
-        const double* lw = w->L1.At(r, cw);
-        const double* P = &pw[static_cast<size_t>(r * S * S)];
         const double* top = up ? p->L0.At(r, c0) : nullptr;
-        for (int32_t k = 0; k < S; ++k) {
-          double y = 0;
-          for (int32_t l = 0; l < S; ++l) y += P[k * S + l] * lw[l];
-          u[static_cast<size_t>(k)] = freq[static_cast<size_t>(k)] * y * (top ? top[k] : 1.0);
-        }
         double* out = coef + r * S;
+        for (int32_t k = 0; k < S; ++k) u[k] = freq[static_cast<size_t>(k)] * side[r * S + k] * (top ? top[k] : 1.0);
         if (!b.Eigen) {
-          for (int32_t k = 0; k < S; ++k) out[k] = u[static_cast<size_t>(k)];
+          for (int32_t k = 0; k < S; ++k) out[k] = u[k];
           continue;
         }
-        const double* x = v->L1.At(r, c1);
-        for (int32_t k = 0; k < S; ++k) {
-          double a = 0, d = 0;
-          for (int32_t j = 0; j < S; ++j) {
-            a += u[static_cast<size_t>(j)] * e.V[static_cast<size_t>(j * S + k)];
-            d += e.VInv[static_cast<size_t>(k * S + j)] * x[j];
-          }
-          out[k] = a * d;
-        }
+        product(vt.data(), u, out);
+        const double* lower = &b.Lower[static_cast<size_t>(c1) * N + r * S];
+        for (int32_t k = 0; k < S; ++k) out[k] *= lower[k];
       }
       if (!b.Eigen) b.Config[static_cast<size_t>(i)] = c1;
     }

@@ -114,7 +114,13 @@ bool TMLTree::ComputeL1(TMLTreeNode* v) {
 }
 
 void TMLTree::ComputeL0(TMLTreeNode* v) {
-  if (v->L0.IsNil() || v->L0.Count() != v->NoOfL0Configs) v->AllocL0();
+  if (v->L0.IsNil() && !FSpareL0.empty()) {
+    v->L0 = std::move(FSpareL0.back());
+    FSpareL0.pop_back();
+    v->L0.Reshape(v->NoOfL0Configs, v->NoOfRates, v->NoOfStates);
+  } else if (v->L0.IsNil() || v->L0.Count() != v->NoOfL0Configs) {
+    v->AllocL0();
+  }
   if (L0L1Thread) {
     L0L1Thread->Compute(v, true);
     if (L0L1Thread->Failed()) L0L1Thread->RaiseFailure();

@@ -138,7 +138,7 @@ void TMLTree::SweepUp(TMLTreeNode* p) {
     SweepUp(des1First ? p->Des2 : p->Des1);
   }
   if (!p->FixedBLen) LogLikelihood = OptimizeBLen(p, 0.001, LogLikelihood);
-  if (!p->IsOTU()) p->FreeL0();
+  if (!p->IsOTU()) ReleaseL0(p);
 }
 
 void TMLTree::SweepDown(TMLTreeNode* p) {
@@ -149,7 +149,7 @@ void TMLTree::SweepDown(TMLTreeNode* p) {
   const bool des1First = p->Des1->BLen > p->Des2->BLen;
   SweepDown(des1First ? p->Des1 : p->Des2);
   SweepDown(des1First ? p->Des2 : p->Des1);
-  p->FreeL0();
+  ReleaseL0(p);
 }
 
 bool TMLTree::OptimizeAllBLens(const TMLTreeProgressEvent& CheckCancel, int32_t ProgressValue,
@@ -194,8 +194,15 @@ bool TMLTree::OptimizeAllBLens(const TMLTreeProgressEvent& CheckCancel, int32_t 
     }
     if (change < Delta || i >= MaxIter) break;
   }
+  FSpareL0.clear();
   DoProgress(100, "Optimizing branch lengths");
   return result;
+}
+
+void TMLTree::ReleaseL0(TMLTreeNode* v) {
+  if (v->L0.IsNil()) return;
+  FSpareL0.push_back(std::move(v->L0));
+  v->L0.Free();
 }
 
 void TMLTree::AdjustBLenVar(TMLTreeNode* p) {
