@@ -282,8 +282,13 @@ int RunFit(const std::string& spec) {
   analyzer->SetNoOfThreads(threads);
   analyzer->Optimize();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%s %s threads %d: lnL %.4f time %.2f s\n", data.c_str(), model.c_str(), threads,
-              static_cast<double>(analyzer->GetLogLikelihood()), seconds);
+  std::string kappa;
+  if (const auto* hky = dynamic_cast<const THKYModel*>(analyzer->Model.get()))
+    kappa = ", kappa " + std::to_string(static_cast<double>(hky->Kappa));
+  std::printf("%s %s threads %d: lnL %.4f time %.2f s (alpha %.4f, pinv %.4f%s)\n", data.c_str(),
+              model.c_str(), threads, static_cast<double>(analyzer->GetLogLikelihood()), seconds,
+              static_cast<double>(analyzer->Model->Gamma), static_cast<double>(analyzer->Model->Invar),
+              kappa.c_str());
   return 0;
 }
 

@@ -193,11 +193,44 @@ KEST_AVX2 void Avx2Branch(const TBranchTask& t) {
   }
 }
 
+KEST_AVX2 void Avx2BranchPrep(const TBranchPrepTask& t) {
+  const int32_t S = t.S, R = t.R, N = R * S;
+  if (S % 4 != 0 || !t.V || S > 64) return ScalarLikelihoodKernels().BranchPrep(t);
+  alignas(32) double u[64];
+  const __m256d one = _mm256_set1_pd(1.0);
+  for (int32_t i = t.First; i <= t.Last; ++i) {
+    const int32_t s = t.Site[i];
+    const int32_t c1 = t.LowerConfig[s], cw = t.SiblingConfig[s], c0 = t.Upper ? t.UpperConfig[s] : 0;
+    t.Scale[i] = (t.LowerScale ? t.LowerScale[c1] : 0) + (t.SiblingScale ? t.SiblingScale[cw] : 0) +
+                 (t.Upper && t.UpperScale ? t.UpperScale[c0] : 0);
+    double* coef = t.Coef + static_cast<int64_t>(i) * N;
+    for (int32_t r = 0; r < R; ++r) {
+      const double* side = t.Sibling + static_cast<int64_t>(cw) * N + r * S;
+      const double* top = t.Upper ? t.Upper + c0 * t.UpperConfigStride + r * t.UpperRateStride : nullptr;
+      const double* lower = t.Lower + static_cast<int64_t>(c1) * N + r * S;
+      for (int32_t kb = 0; kb < S; kb += 4) {
+        const __m256d up = top ? _mm256_loadu_pd(top + kb) : one;
+        _mm256_store_pd(
+            u + kb,
+            _mm256_mul_pd(_mm256_mul_pd(_mm256_loadu_pd(t.Freq + kb), _mm256_loadu_pd(side + kb)), up));
+      }
+      if (S == 4) {
+        _mm256_storeu_pd(coef + r * 4, _mm256_mul_pd(MatVec4(t.V, u), _mm256_loadu_pd(lower)));
+      } else {
+        MatVecN(t.V, u, S, coef + r * S);
+        for (int32_t kb = 0; kb < S; kb += 4)
+          _mm256_storeu_pd(coef + r * S + kb,
+                           _mm256_mul_pd(_mm256_loadu_pd(coef + r * S + kb), _mm256_loadu_pd(lower + kb)));
+      }
+    }
+  }
+}
+
 }  // namespace
 
 const TLikelihoodKernels* Avx2LikelihoodKernels() {
   static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  static const TLikelihoodKernels kernels{"avx2", Avx2L1, Avx2L0, Avx2Branch};
+  static const TLikelihoodKernels kernels{"avx2", Avx2L1, Avx2L0, Avx2Branch, Avx2BranchPrep};
   return supported ? &kernels : nullptr;
 }
 

@@ -226,35 +226,8 @@ void THKYModel::OptimizeParameters(TMLTree& Tree, const TModelProgressEvent& Pro
   Extended delta = Kappa / 1000;
   if (Kappa > 1e-12) {
     for (int i = 1;; ++i) {
-      const Extended L0 = Tree.LogLikelihood, k0 = Kappa;
-      SetTreeMatrices(Tree, k0 + delta, k0 + delta);
-      const Extended Lp = Tree.ComputeLogLikelihood();
-      SetTreeMatrices(Tree, k0 - delta, k0 - delta);
-      const Extended Lm = Tree.ComputeLogLikelihood();
-      const Extended D1 = (Lp - Lm) / (2 * delta);
-      const Extended D2 = (Lp - 2 * L0 + Lm) / (delta * delta);
-      Extended step = 0, se = 0;
-      if (D2 != 0) {
-        step = D1 / D2;
-        se = std::sqrt(std::fabs(1 / D2));
-      }
-      if (3 * se > std::fabs(step)) {
-        if (step > k0 / 2)
-          Kappa = k0 / 2;
-        else if (step < -k0)
-          Kappa = 2 * k0;
-        else
-          Kappa = k0 - step;
-      }
-      SetTreeMatrices(Tree, Kappa, Kappa);
-      Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
-      if (Tree.LogLikelihood < L0) {
-        Kappa = k0;
-        SetTreeMatrices(Tree, Kappa, Kappa);
-        Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
-      } else if (std::fabs(step) > 0 && delta > std::fabs(step) / 2) {
-        delta = std::fabs(step) / 2;
-      }
+      const Extended L0 = Tree.LogLikelihood;
+      TreeRateStep(Tree, 0, Kappa, L0, delta);
       if (Progress) Progress(IterationPercent(i, MaxIter), "Optimizing parameters");
       if (std::fabs(Tree.LogLikelihood - L0) < Delta || i >= MaxIter) break;
     }

@@ -53,6 +53,38 @@ void TNucleotideRateModel::SetTreeMatrices(TMLTree& Tree, Extended k1, Extended 
   }
 }
 
+void TNucleotideRateModel::TreeRateStep(TMLTree& Tree, int which, Extended& k, Extended L0, Extended& delta) {
+  Extended k1, k2;
+  TransitionRates(k1, k2);
+  auto apply = [&](Extended value) {
+    SetTreeMatrices(Tree, which == 2 ? k1 : value, which == 1 ? k2 : value);
+  };
+  const Extended k0 = k;
+  apply(k0 + delta);
+  const Extended Lp = Tree.ComputeLogLikelihood();
+  apply(k0 - delta);
+  const Extended Lm = Tree.ComputeLogLikelihood();
+  const Extended D2 = (Lp - 2 * L0 + Lm) / (delta * delta);
+  const Extended step = D2 != 0 ? (Lp - Lm) / (2 * delta) / D2 : 0;
+  // Steps beyond three standard errors are taken too (within the bounds below): refusing them would leave
+  // the rate at its start for good wherever the optimum is far (a predicted gain above 4.5).
+  if (step > k0 / 2)
+    k = k0 / 2;
+  else if (step < -k0)
+    k = 2 * k0;
+  else
+    k = k0 - step;
+  apply(k);
+  Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
+  if (Tree.LogLikelihood < L0) {
+    k = k0;
+    apply(k);
+    Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
+  } else if (std::fabs(step) > 0 && delta > std::fabs(step) / 2) {
+    delta = std::fabs(step) / 2;
+  }
+}
+
 bool TNucleotideRateModel::GetEigenSystem(TEigenSystem& E) const {
   Extended k1, k2;
   TransitionRates(k1, k2);

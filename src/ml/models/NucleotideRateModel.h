@@ -41,6 +41,10 @@ class TNucleotideRateModel : public TGammaRateVariationModel {
   // Every non-root node's matrices at rates k1 and k2.
   void SetTreeMatrices(TMLTree& Tree, Extended k1, Extended k2) const;
   void AssignFreqs(const TNucleotideRateModel& Source);
+  // One Newton step on a transition rate over the tree's likelihood (Kappa1 (which = 1), Kappa2 (2), or
+  // one Kappa for both (0)), from probes at k +- delta with the tree at L0; a step that lowers the
+  // likelihood is undone, one that holds narrows delta to half the step.
+  void TreeRateStep(TMLTree& Tree, int which, Extended& k, Extended L0, Extended& delta);
 };
 
 template <class TExp>

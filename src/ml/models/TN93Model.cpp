@@ -162,46 +162,12 @@ void TTN93Model::InitParamsFromSeqs(const TStringList& Seqs) {
   ParamsReady = true;
 }
 
-void TTN93Model::OptimizeRatio(int which, TMLTree& Tree, Extended L0, Extended& delta) {
-  Extended& k = which == 1 ? Kappa1 : Kappa2;
-  const Extended k0 = k;
-  auto trial = [&](Extended value) {
-    SetTreeMatrices(Tree, which == 1 ? value : Kappa1, which == 2 ? value : Kappa2);
-    return Tree.ComputeLogLikelihood();
-  };
-  const Extended Lp = trial(k0 + delta);
-  const Extended Lm = trial(k0 - delta);
-  const Extended h = (Lp + Lm - 2 * L0) / (delta * delta);
-  Extended se = 0, step = 0;
-  if (std::fabs(h) > 0) {
-    se = std::sqrt(std::fabs(1 / h));
-    step = 0.5 * (Lp - Lm) / delta / h;
-  }
-  if (3 * se > std::fabs(step)) {
-    if (step > k0 / 2)
-      k = k0 / 2;
-    else if (step < -k0)
-      k = 2 * k0;
-    else
-      k = k0 - step;
-  }
-  SetTreeMatrices(Tree, Kappa1, Kappa2);
-  Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
-  if (Tree.LogLikelihood >= L0) {
-    if (std::fabs(step) > 0 && delta > std::fabs(step) / 2) delta = std::fabs(step) / 2;
-  } else {
-    k = k0;
-    SetTreeMatrices(Tree, Kappa1, Kappa2);
-    Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
-  }
-}
-
 void TTN93Model::OptimizeParameters(TMLTree& Tree, const TModelProgressEvent& Progress) {
   Extended delta1 = Kappa1 / 1000, delta2 = Kappa2 / 1000;
   for (int i = 0;;) {
     const Extended Lcycle = Tree.LogLikelihood;
-    if (FreqA * FreqG > 0 && Kappa1 > 1e-12) OptimizeRatio(1, Tree, Lcycle, delta1);
-    if (FreqT * FreqC > 0 && Kappa2 > 1e-12) OptimizeRatio(2, Tree, Tree.LogLikelihood, delta2);
+    if (FreqA * FreqG > 0 && Kappa1 > 1e-12) TreeRateStep(Tree, 1, Kappa1, Lcycle, delta1);
+    if (FreqT * FreqC > 0 && Kappa2 > 1e-12) TreeRateStep(Tree, 2, Kappa2, Tree.LogLikelihood, delta2);
     ++i;
     if (Progress)
       Progress(static_cast<int32_t>(Round(static_cast<Extended>(i) / MaxIter * 100)),

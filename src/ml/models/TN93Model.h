@@ -40,8 +40,6 @@ class TTN93Model : public TNucleotideRateModel {
  private:
   // One Newton step on Kappa1 (which = 1) or Kappa2 (which = 2) over the summed pair likelihoods.
   void RefineRatio(int which, const std::vector<TExtMatrix>& M, const std::vector<Extended>& d, Extended& L);
-  // One Newton step on a ratio over the tree's likelihood, with the ratio's step size delta.
-  void OptimizeRatio(int which, TMLTree& Tree, Extended L0, Extended& delta);
 };
 
 }  // namespace kest

@@ -277,7 +277,8 @@ class TMLTree : public TCancellable {
   std::vector<uint8_t> FL1Stale;
 
   // Job(First, Last, Block) over items 1..Count in blocks of kPatternBlock, on the worker pool when one runs.
-  void RunRangeBlocks(int32_t Count, const std::function<void(int32_t First, int32_t Last, int32_t Block)>& Job);
+  void RunRangeBlocks(int32_t Count,
+                      const std::function<void(int32_t First, int32_t Last, int32_t Block)>& Job);
   // Job(First, Last, Block) over the site patterns 1..GetNoOfPatterns() in blocks, on the worker pool
   // when one runs.
   void RunPatternBlocks(const std::function<void(int32_t First, int32_t Last, int32_t Block)>& Job);

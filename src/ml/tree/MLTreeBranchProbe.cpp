@@ -14,11 +14,6 @@ namespace kest {
 
 namespace {
 
-int32_t ScaleAt(const TPartialLikelihoods& V, int32_t c) {
-  const int32_t* s = V.Scale();
-  return s ? s[c] : 0;
-}
-
 TMLTreeNode* Sibling(TMLTreeNode* v) {
   TMLTreeNode* p = v->Anc;
   return p->Des1 == v ? p->Des2 : p->Des1;
@@ -74,11 +69,8 @@ void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m) {
   b.Config.resize(b.Eigen ? 0 : static_cast<size_t>(patterns) + 1);
   b.Sum.resize(static_cast<size_t>(patterns) + 1);
   b.Exp.resize(static_cast<size_t>(N));
-  std::vector<double> pw, vt(static_cast<size_t>(S * S));
+  std::vector<double> pw;
   w->PackProb(pw);
-  if (b.Eigen)
-    for (int32_t j = 0; j < S; ++j)
-      for (int32_t k = 0; k < S; ++k) vt[static_cast<size_t>(k * S + j)] = e.V[static_cast<size_t>(j * S + k)];
   const std::vector<double> freq(m.Freq.begin(), m.Freq.end());
   // Per configuration of each side (far fewer than patterns at a leaf): the sibling's vectors through its
   // branch, and the node's vectors in eigen coordinates.
@@ -95,7 +87,8 @@ void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m) {
   RunRangeBlocks(nw + 1, [&](int32_t first, int32_t last, int32_t) {
     for (int32_t c = first - 1; c < last; ++c)
       for (int32_t r = 0; r < R; ++r)
-        product(&pw[static_cast<size_t>(r * S * S)], w->L1.At(r, c), &b.Sibling[static_cast<size_t>(c * N + r * S)]);
+        product(&pw[static_cast<size_t>(r * S * S)], w->L1.At(r, c),
+                &b.Sibling[static_cast<size_t>(c * N + r * S)]);
   });
   if (b.Eigen)
     RunRangeBlocks(nv + 1, [&](int32_t first, int32_t last, int32_t) {
@@ -103,30 +96,35 @@ void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m) {
         for (int32_t r = 0; r < R; ++r)
           product(e.VInv.data(), v->L1.At(r, c), &b.Lower[static_cast<size_t>(c * N + r * S)]);
     });
-  const bool up = p != Root;
+  TBranchPrepTask t;
+  t.S = S;
+  t.R = R;
+  t.Site = Root->L1Site.data();
+  t.Freq = freq.data();
+  t.V = b.Eigen ? e.V.data() : nullptr;
+  t.Sibling = b.Sibling.data();
+  t.SiblingConfig = w->L1Config;
+  t.SiblingScale = w->L1.Scale();
+  t.Lower = b.Eigen ? b.Lower.data() : nullptr;
+  t.LowerConfig = v->L1Config;
+  t.LowerScale = v->L1.Scale();
+  if (p != Root) {
+    t.Upper = p->L0.At(0, 0);
+    t.UpperConfigStride = p->L0.ConfigStride();
+    t.UpperRateStride = p->L0.RateStride();
+    t.UpperConfig = p->L0Config;
+    t.UpperScale = p->L0.Scale();
+  }
+  t.Coef = b.Coef.data();
+  t.Scale = b.Scale.data();
   RunPatternBlocks([&](int32_t first, int32_t last, int32_t) {
-    double u[20];
-    for (int32_t i = first; i <= last; ++i) {
-      const int32_t s = Root->L1Site[static_cast<size_t>(i)];
-      const int32_t c1 = v->L1Config[s], cw = w->L1Config[s], c0 = up ? p->L0Config[s] : 0;
-      b.Scale[static_cast<size_t>(i)] =
-          ScaleAt(v->L1, c1) + ScaleAt(w->L1, cw) + (up ? ScaleAt(p->L0, c0) : 0);
-      double* coef = &b.Coef[static_cast<size_t>(i) * N];
-      const double* side = &b.Sibling[static_cast<size_t>(cw) * N];
-      for (int32_t r = 0; r < R; ++r) {
-        const double* top = up ? p->L0.At(r, c0) : nullptr;
-        double* out = coef + r * S;
-        for (int32_t k = 0; k < S; ++k) u[k] = freq[static_cast<size_t>(k)] * side[r * S + k] * (top ? top[k] : 1.0);
-        if (!b.Eigen) {
-          for (int32_t k = 0; k < S; ++k) out[k] = u[k];
-          continue;
-        }
-        product(vt.data(), u, out);
-        const double* lower = &b.Lower[static_cast<size_t>(c1) * N + r * S];
-        for (int32_t k = 0; k < S; ++k) out[k] *= lower[k];
-      }
-      if (!b.Eigen) b.Config[static_cast<size_t>(i)] = c1;
-    }
+    TBranchPrepTask part = t;
+    part.First = first;
+    part.Last = last;
+    Kernels->BranchPrep(part);
+    if (!b.Eigen)
+      for (int32_t i = first; i <= last; ++i)
+        b.Config[static_cast<size_t>(i)] = v->L1Config[Root->L1Site[static_cast<size_t>(i)]];
   });
 }
 
