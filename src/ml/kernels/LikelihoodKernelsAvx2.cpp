@@ -199,10 +199,8 @@ KEST_AVX2 void Avx2BranchPrep(const TBranchPrepTask& t) {
   alignas(32) double u[64];
   const __m256d one = _mm256_set1_pd(1.0);
   for (int32_t i = t.First; i <= t.Last; ++i) {
-    const int32_t s = t.Site[i];
-    const int32_t c1 = t.LowerConfig[s], cw = t.SiblingConfig[s], c0 = t.Upper ? t.UpperConfig[s] : 0;
-    t.Scale[i] = (t.LowerScale ? t.LowerScale[c1] : 0) + (t.SiblingScale ? t.SiblingScale[cw] : 0) +
-                 (t.Upper && t.UpperScale ? t.UpperScale[c0] : 0);
+    const TBranchSides c = BranchSidesAt(t, i);
+    const int32_t c1 = c.Lower, cw = c.Sibling, c0 = c.Upper;
     double* coef = t.Coef + static_cast<int64_t>(i) * N;
     for (int32_t r = 0; r < R; ++r) {
       const double* side = t.Sibling + static_cast<int64_t>(cw) * N + r * S;

@@ -197,15 +197,7 @@ void THKYModel::RefineKappa(const std::vector<TExtMatrix>& M) {
       const Extended D1 = (Lp - Lm) / (2 * delta);
       const Extended D2 = (Lp - 2 * L0 + Lm) / (delta * delta);
       Kappa = k0;
-      if (D2 != 0) {
-        const Extended step = D1 / D2;
-        if (step > k0 / 2)
-          Kappa = k0 / 2;
-        else if (step < -k0)
-          Kappa = 2 * k0;
-        else
-          Kappa = k0 - step;
-      }
+      if (D2 != 0) Kappa = BoundedRateStep(k0, D1 / D2);
       L = SumPairLogLikelihood(M, d);
       if (L < L0) {
         Kappa = k0;

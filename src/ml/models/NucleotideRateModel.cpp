@@ -68,12 +68,7 @@ void TNucleotideRateModel::TreeRateStep(TMLTree& Tree, int which, Extended& k, E
   const Extended step = D2 != 0 ? (Lp - Lm) / (2 * delta) / D2 : 0;
   // Steps beyond three standard errors are taken too (within the bounds below): refusing them would leave
   // the rate at its start for good wherever the optimum is far (a predicted gain above 4.5).
-  if (step > k0 / 2)
-    k = k0 / 2;
-  else if (step < -k0)
-    k = 2 * k0;
-  else
-    k = k0 - step;
+  k = BoundedRateStep(k0, step);
   apply(k);
   Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
   if (Tree.LogLikelihood < L0) {

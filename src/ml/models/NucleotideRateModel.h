@@ -15,6 +15,13 @@ constexpr bool IsPurine(int i) {
 }
 }  // namespace nuc
 
+// A rate's Newton step from k0, held between half and twice k0.
+inline Extended BoundedRateStep(Extended k0, Extended step) {
+  if (step > k0 / 2) return k0 / 2;
+  if (step < -k0) return 2 * k0;
+  return k0 - step;
+}
+
 class TNucleotideRateModel : public TGammaRateVariationModel {
  public:
   TNucleotideRateModel(bool UseInvar, Extended Gamma, int32_t NoOfRates);

@@ -99,15 +99,7 @@ void TTN93Model::RefineRatio(int which, const std::vector<TExtMatrix>& M, const 
   const Extended g = 0.5 * (Lp - Lm) / delta;
   const Extended h = (Lp + Lm - 2 * L) / delta / delta;
   k = k0;
-  if (std::fabs(h) > 0) {
-    const Extended step = g / h;
-    if (step > k0 / 2)
-      k = k0 / 2;
-    else if (step < -k0)
-      k = 2 * k0;
-    else
-      k = k0 - step;
-  }
+  if (std::fabs(h) > 0) k = BoundedRateStep(k0, g / h);
   const Extended L1 = SumPairLogLikelihood(M, d);
   if (L1 < L)
     k = k0;
