@@ -24,12 +24,14 @@ void TPartialLikelihoods::Alloc(int32_t Count, int32_t NoOfRates, int32_t NoOfSt
   FScale.assign(static_cast<size_t>(Count) + 1, 0);
 }
 
-void TPartialLikelihoods::Reshape(int32_t Count, int32_t NoOfRates, int32_t NoOfStates) {
+void TPartialLikelihoods::Reshape(int32_t Count, int32_t NoOfRates, int32_t NoOfStates, int32_t Capacity) {
   FCount = Count;
   FRateStride = NoOfStates;
   FConfigStride = static_cast<int64_t>(NoOfRates) * NoOfStates;
-  FData.resize(static_cast<size_t>((static_cast<int64_t>(Count) + 1) * FConfigStride));
-  FScale.resize(static_cast<size_t>(Count) + 1);
+  const int64_t configs = std::max(Count, Capacity) + int64_t{1};
+  if (FData.size() < static_cast<size_t>((Count + int64_t{1}) * FConfigStride))
+    FData.resize(static_cast<size_t>(configs * FConfigStride));
+  if (FScale.size() < static_cast<size_t>(Count) + 1) FScale.resize(static_cast<size_t>(configs));
   std::fill(FData.begin(), FData.begin() + FConfigStride, 0.0);
   FScale[0] = 0;
 }

@@ -32,8 +32,9 @@ class TPartialLikelihoods {
  public:
   void Alloc(int32_t Count, int32_t NoOfRates, int32_t NoOfStates, bool SharedByRates);
   // Alloc over the storage that the vectors already have, for a caller that computes configurations
-  // 1..Count itself: only configuration 0 is cleared.
-  void Reshape(int32_t Count, int32_t NoOfRates, int32_t NoOfStates);
+  // 1..Count itself: only configuration 0 is cleared. Storage that must grow grows to Capacity
+  // configurations at once, so that reusing it for other nodes costs nothing.
+  void Reshape(int32_t Count, int32_t NoOfRates, int32_t NoOfStates, int32_t Capacity);
   void Free();
   bool IsNil() const { return FData.empty(); }
   int32_t Count() const { return FCount; }

@@ -117,7 +117,7 @@ void TMLTree::ComputeL0(TMLTreeNode* v) {
   if (v->L0.IsNil() && !FSpareL0.empty()) {
     v->L0 = std::move(FSpareL0.back());
     FSpareL0.pop_back();
-    v->L0.Reshape(v->NoOfL0Configs, v->NoOfRates, v->NoOfStates);
+    v->L0.Reshape(v->NoOfL0Configs, v->NoOfRates, v->NoOfStates, GetNoOfPatterns());
   } else if (v->L0.IsNil() || v->L0.Count() != v->NoOfL0Configs) {
     v->AllocL0();
   }
