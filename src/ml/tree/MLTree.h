@@ -104,6 +104,8 @@ class TMLTreeNode {
   std::vector<std::vector<Extended>> SiteL0, SiteL1;
 
   bool IsOTU() const { return Des1 == nullptr || Des2 == nullptr; }
+  // The other child of the node's parent (the node has one).
+  TMLTreeNode* Sibling() const { return Anc->Des1 == this ? Anc->Des2 : Anc->Des1; }
   // The node's matrices as one block [r][i][j].
   void PackProb(std::vector<double>& P) const;
   Extended GetSE() const;

@@ -12,15 +12,6 @@
 
 namespace kest {
 
-namespace {
-
-TMLTreeNode* Sibling(TMLTreeNode* v) {
-  TMLTreeNode* p = v->Anc;
-  return p->Des1 == v ? p->Des2 : p->Des1;
-}
-
-}  // namespace
-
 void TMLTree::RunRangeBlocks(int32_t Count, const std::function<void(int32_t, int32_t, int32_t)>& Job) {
   const int32_t blocks = (Count + kPatternBlock - 1) / kPatternBlock;
   auto block = [&](int32_t b) {
@@ -53,7 +44,7 @@ void TMLTree::EnsureL1(TMLTreeNode* v) {
 
 void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m) {
   TMLTreeNode* p = v->Anc;
-  TMLTreeNode* w = Sibling(v);
+  TMLTreeNode* w = v->Sibling();
   EnsureL1(v);
   EnsureL1(w);
   TBranchProbe& b = FProbe;

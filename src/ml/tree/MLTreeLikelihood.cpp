@@ -83,7 +83,7 @@ void TMLTree::ComputeL0Range(TMLTreeNode* v, int32_t First, int32_t Last) {
     return;
   }
   TMLTreeNode* a = v->Anc;
-  TMLTreeNode* w = a->Des1 == v ? a->Des2 : a->Des1;
+  TMLTreeNode* w = v->Sibling();
   std::vector<double> pv, pw;
   v->PackProb(pv);
   w->PackProb(pw);

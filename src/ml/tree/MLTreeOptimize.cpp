@@ -131,7 +131,7 @@ void TMLTree::OptimizeBLens(const TMLTreeProgressEvent& CheckCancel, int32_t Pro
 
 void TMLTree::SweepUp(TMLTreeNode* p) {
   if (!p->IsOTU()) {
-    if (p->Anc) EnsureL1(p->Anc->Des1 == p ? p->Anc->Des2 : p->Anc->Des1);
+    if (p->Anc) EnsureL1(p->Sibling());
     ComputeL0(p);
     const bool des1First = p->Des1->BLen > p->Des2->BLen;
     SweepUp(des1First ? p->Des1 : p->Des2);
@@ -144,7 +144,7 @@ void TMLTree::SweepUp(TMLTreeNode* p) {
 void TMLTree::SweepDown(TMLTreeNode* p) {
   if (!p->FixedBLen) LogLikelihood = OptimizeBLen(p, 0.001, LogLikelihood);
   if (p->IsOTU()) return;
-  if (p->Anc) EnsureL1(p->Anc->Des1 == p ? p->Anc->Des2 : p->Anc->Des1);
+  if (p->Anc) EnsureL1(p->Sibling());
   ComputeL0(p);
   const bool des1First = p->Des1->BLen > p->Des2->BLen;
   SweepDown(des1First ? p->Des1 : p->Des2);
