@@ -1,8 +1,13 @@
 // Log-likelihood evaluations of the likelihood tree under HKY+G4 on simulated alignments of 100 and 1,000
 // taxa x 10,000 sites: every evaluation recomputes all transition matrices and partial likelihoods (what a
-// model-parameter step costs). With --export=DIR the program writes the alignments and trees (PHYLIP and
-// Newick) for the peer's timing script instead, and exits.
+// model-parameter step costs), and full fixed-topology fits. Instead of the benchmarks: --export=DIR writes
+// the alignments and trees of the fits (PHYLIP and Newick) for the peer's script; --fit=DATA:MODEL:THREADS
+// runs one fit; --pass-count=DATA counts the partial vectors of one branch-length pass.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
 
 #include <cmath>
 #include <cstring>
@@ -19,6 +24,7 @@
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/GTRModel.h"
 #include "ml/models/HKYModel.h"
+#include "ml/models/ProteinMatrixModel.h"
 #include "ml/tree/MLTree.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
@@ -44,84 +50,147 @@ void SetModel(THKYModel& m) {
   m.ParamsReady = true;
 }
 
+// A rooted simulation tree: leaves 0..taxa-1, every parent numbered above its children, the root last.
+struct TSimTree {
+  int Taxa = 0;
+  std::vector<int> Parent;
+  std::vector<double> BLen;
+  std::string Newick;
+  int Root() const { return static_cast<int>(Parent.size()) - 1; }
+};
+
+std::string TaxonName(int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "t%04d", i + 1);
+  return name;
+}
+
+// Joins the open subtrees a and b under a new node with a random branch length.
+struct TTreeBuilder {
+  TSimTree Tree;
+  std::mt19937_64& Rng;
+  std::uniform_real_distribution<double> Len{0.01, 0.1};
+  std::vector<std::pair<std::string, int>> Open;
+  TTreeBuilder(int taxa, std::mt19937_64& rng) : Rng(rng) {
+    Tree.Taxa = taxa;
+    Tree.Parent.assign(static_cast<size_t>(2 * taxa - 1), -1);
+    Tree.BLen.assign(static_cast<size_t>(2 * taxa - 1), 0);
+    for (int i = 0; i < taxa; ++i) {
+      Tree.BLen[static_cast<size_t>(i)] = Len(Rng);
+      Open.emplace_back(TaxonName(i) + ":" + std::to_string(Tree.BLen[static_cast<size_t>(i)]), i);
+    }
+  }
+  // Joins Open[a] and Open[b]; the new subtree goes to the end.
+  void Join(size_t a, size_t b) {
+    const int id = Tree.Taxa + FJoined++;
+    Tree.BLen[static_cast<size_t>(id)] = Len(Rng);
+    Tree.Parent[static_cast<size_t>(Open[a].second)] = id;
+    Tree.Parent[static_cast<size_t>(Open[b].second)] = id;
+    std::string text =
+        "(" + Open[a].first + "," + Open[b].first + "):" + std::to_string(Tree.BLen[static_cast<size_t>(id)]);
+    Open.erase(Open.begin() + static_cast<long>(std::max(a, b)));
+    Open.erase(Open.begin() + static_cast<long>(std::min(a, b)));
+    Open.emplace_back(text, id);
+  }
+  TSimTree Finish() {
+    const int root = Tree.Taxa + FJoined;
+    Tree.Parent[static_cast<size_t>(Open[0].second)] = root;
+    Tree.Parent[static_cast<size_t>(Open[1].second)] = root;
+    Tree.Newick = "(" + Open[0].first + "," + Open[1].first + ");";
+    return Tree;
+  }
+  int FJoined = 0;
+};
+
+// Random joining of two open subtrees at a time.
+TSimTree RandomJoinTree(int taxa, std::mt19937_64& rng) {
+  TTreeBuilder b(taxa, rng);
+  while (b.Open.size() > 2) {
+    const size_t a = rng() % b.Open.size();
+    size_t c = rng() % (b.Open.size() - 1);
+    if (c >= a) ++c;
+    b.Join(a, c);
+  }
+  return b.Finish();
+}
+
+// Each taxon in turn joins the growing subtree (the deepest possible tree).
+TSimTree CaterpillarTree(int taxa, std::mt19937_64& rng) {
+  TTreeBuilder b(taxa, rng);
+  b.Join(0, 1);
+  while (b.Open.size() > 2) b.Join(0, b.Open.size() - 1);
+  return b.Finish();
+}
+
+// Neighbours joined in rounds (the shallowest tree).
+TSimTree BalancedTree(int taxa, std::mt19937_64& rng) {
+  TTreeBuilder b(taxa, rng);
+  while (b.Open.size() > 2) b.Join(0, 1);
+  return b.Finish();
+}
+
+// Sequences along the tree under the model (its frequencies, category rates and matrices), equal-weight
+// categories drawn per site.
+TMLSeqData SimulateSeqs(const TSimTree& tree, TGammaRateVariationModel& model, int sites, const char* letters,
+                        std::mt19937_64& rng) {
+  std::uniform_real_distribution<double> u(0, 1);
+  const int S = model.NoOfStates, R = model.NoOfRates;
+  const int root = tree.Root();
+  std::vector<int> category(static_cast<size_t>(sites));
+  for (int& c : category) c = static_cast<int>(rng() % static_cast<uint64_t>(R));
+  std::vector<std::vector<uint8_t>> seq(static_cast<size_t>(root + 1),
+                                        std::vector<uint8_t>(static_cast<size_t>(sites)));
+  auto draw = [S](const double* cum, double x) {
+    for (int k = 0; k < S - 1; ++k)
+      if (x < cum[k]) return static_cast<uint8_t>(k);
+    return static_cast<uint8_t>(S - 1);
+  };
+  std::vector<double> rootCum(static_cast<size_t>(S));
+  double acc = 0;
+  for (int k = 0; k < S; ++k)
+    rootCum[static_cast<size_t>(k)] = acc += static_cast<double>(model.Freq[static_cast<size_t>(k)]);
+  for (int s = 0; s < sites; ++s)
+    seq[static_cast<size_t>(root)][static_cast<size_t>(s)] = draw(rootCum.data(), u(rng));
+  TExtMatrix P(S);
+  std::vector<double> cum(static_cast<size_t>(R * S * S));
+  // Parents have higher ids than their children: walk down from the root.
+  for (int v = root - 1; v >= 0; --v) {
+    const int p = tree.Parent[static_cast<size_t>(v)];
+    for (int c = 0; c < R; ++c) {
+      model.ComputeProbOfChange(P, tree.BLen[static_cast<size_t>(v)] * model.Rate[static_cast<size_t>(c)]);
+      for (int i = 0; i < S; ++i) {
+        double row = 0;
+        for (int j = 0; j < S; ++j)
+          cum[static_cast<size_t>((c * S + i) * S + j)] = row += static_cast<double>(P[i][j]);
+      }
+    }
+    for (int s = 0; s < sites; ++s) {
+      const int from = seq[static_cast<size_t>(p)][static_cast<size_t>(s)];
+      const double x = u(rng);
+      seq[static_cast<size_t>(v)][static_cast<size_t>(s)] =
+          draw(&cum[static_cast<size_t>((category[static_cast<size_t>(s)] * S + from) * S)], x);
+    }
+  }
+  TMLSeqData data;
+  for (int i = 0; i < tree.Taxa; ++i) {
+    std::string text(static_cast<size_t>(sites), letters[0]);
+    for (int s = 0; s < sites; ++s)
+      text[static_cast<size_t>(s)] = letters[seq[static_cast<size_t>(i)][static_cast<size_t>(s)]];
+    data.Names.Add(TaxonName(i));
+    data.Seqs.Add(text);
+  }
+  return data;
+}
+
 // A random tree by random joining (branch lengths uniform in [0.01, 0.1]) and HKY+G4 sequences along it.
 TBenchData Simulate(int taxa, uint64_t seed) {
   std::mt19937_64 rng(seed);
-  std::uniform_real_distribution<double> len(0.01, 0.1), u(0, 1);
-  // Node ids: leaves 0..taxa-1, internal nodes from taxa on; parent and length per node.
-  std::vector<int> parent(static_cast<size_t>(2 * taxa), -1);
-  std::vector<double> blen(static_cast<size_t>(2 * taxa), 0);
-  std::vector<std::pair<std::string, int>> open;
-  for (int i = 0; i < taxa; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "t%04d", i + 1);
-    blen[static_cast<size_t>(i)] = len(rng);
-    open.emplace_back(std::string(name) + ":" + std::to_string(blen[static_cast<size_t>(i)]), i);
-  }
-  int next = taxa;
-  while (open.size() > 2) {
-    const size_t a = rng() % open.size();
-    size_t b = rng() % (open.size() - 1);
-    if (b >= a) ++b;
-    const int id = next++;
-    blen[static_cast<size_t>(id)] = len(rng);
-    parent[static_cast<size_t>(open[a].second)] = id;
-    parent[static_cast<size_t>(open[b].second)] = id;
-    std::string text =
-        "(" + open[a].first + "," + open[b].first + "):" + std::to_string(blen[static_cast<size_t>(id)]);
-    open.erase(open.begin() + static_cast<long>(std::max(a, b)));
-    open.erase(open.begin() + static_cast<long>(std::min(a, b)));
-    open.emplace_back(text, id);
-  }
-  const int root = next++;
-  parent[static_cast<size_t>(open[0].second)] = root;
-  parent[static_cast<size_t>(open[1].second)] = root;
-  TBenchData data;
-  data.Newick = "(" + open[0].first + "," + open[1].first + ");";
-
+  const TSimTree tree = RandomJoinTree(taxa, rng);
   THKYModel model(false, kAlpha, 4);
   SetModel(model);
-  std::vector<int> category(kSites);
-  for (int& c : category) c = static_cast<int>(rng() % 4);
-  std::vector<std::vector<uint8_t>> seq(static_cast<size_t>(root + 1), std::vector<uint8_t>(kSites));
-  for (int s = 0; s < kSites; ++s) {
-    const double x = u(rng);
-    seq[static_cast<size_t>(root)][static_cast<size_t>(s)] = x < kFreq[0]                         ? 0
-                                                             : x < kFreq[0] + kFreq[1]            ? 1
-                                                             : x < kFreq[0] + kFreq[1] + kFreq[2] ? 2
-                                                                                                  : 3;
-  }
-  TExtMatrix P(4);
-  // Parents have higher ids than their children: walk down from the root.
-  for (int v = root - 1; v >= 0; --v) {
-    const int p = parent[static_cast<size_t>(v)];
-    double cum[4][4][4];
-    for (int c = 0; c < 4; ++c) {
-      model.ComputeProbOfChange(P, blen[static_cast<size_t>(v)] * model.Rate[static_cast<size_t>(c)]);
-      for (int i = 0; i < 4; ++i) {
-        double acc = 0;
-        for (int j = 0; j < 4; ++j) cum[c][i][j] = acc += P[i][j];
-      }
-    }
-    for (int s = 0; s < kSites; ++s) {
-      const int from = seq[static_cast<size_t>(p)][static_cast<size_t>(s)];
-      const double x = u(rng);
-      const double* row = cum[category[static_cast<size_t>(s)]][from];
-      seq[static_cast<size_t>(v)][static_cast<size_t>(s)] = x < row[0]   ? 0
-                                                            : x < row[1] ? 1
-                                                            : x < row[2] ? 2
-                                                                         : 3;
-    }
-  }
-  for (int i = 0; i < taxa; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "t%04d", i + 1);
-    std::string text(kSites, 'A');
-    for (int s = 0; s < kSites; ++s)
-      text[static_cast<size_t>(s)] = "ATCG"[seq[static_cast<size_t>(i)][static_cast<size_t>(s)]];
-    data.Seqs.Names.Add(name);
-    data.Seqs.Seqs.Add(text);
-  }
+  TBenchData data;
+  data.Seqs = SimulateSeqs(tree, model, kSites, "ATCG", rng);
+  data.Newick = tree.Newick;
   return data;
 }
 
@@ -130,6 +199,151 @@ const TBenchData& Data(int taxa) {
   auto it = cache.find(taxa);
   if (it == cache.end()) it = cache.emplace(taxa, Simulate(taxa, 1000 + static_cast<uint64_t>(taxa))).first;
   return it->second;
+}
+
+// The data sets of the fixed-topology fits: the two benchmark alignments above (DNA) and two tree shapes
+// that the engine was not tuned on, simulated under GTR+G4 (DNA) with other seeds; each tree also carries
+// a protein alignment simulated under LG+G4.
+struct TFitData {
+  TMLSeqData Seqs;
+  std::string Newick;
+};
+
+TSimTree FitTree(const std::string& shape, std::mt19937_64& rng) {
+  if (shape == "ml100") return RandomJoinTree(100, rng);
+  if (shape == "ml1000") return RandomJoinTree(1000, rng);
+  if (shape == "cat200") return CaterpillarTree(200, rng);
+  if (shape == "bal500") return BalancedTree(500, rng);
+  throw std::runtime_error("unknown data set " + shape);
+}
+
+uint64_t FitSeed(const std::string& shape) {
+  if (shape == "ml100") return 1100;
+  if (shape == "ml1000") return 2000;
+  return shape == "cat200" ? 7200 : 7500;
+}
+
+constexpr int kProteinSites = 1000;
+
+// Name: a tree shape, with "aa" appended for its protein alignment.
+const TFitData& FitData(const std::string& name) {
+  static std::map<std::string, TFitData> cache;
+  auto it = cache.find(name);
+  if (it != cache.end()) return it->second;
+  const bool protein = name.size() > 2 && name.compare(name.size() - 2, 2, "aa") == 0;
+  const std::string shape = protein ? name.substr(0, name.size() - 2) : name;
+  TFitData d;
+  if (!protein && (shape == "ml100" || shape == "ml1000")) {
+    const TBenchData& b = Data(shape == "ml100" ? 100 : 1000);
+    d.Seqs = b.Seqs;
+    d.Newick = b.Newick;
+  } else {
+    std::mt19937_64 rng(FitSeed(shape));
+    const TSimTree tree = FitTree(shape, rng);
+    d.Newick = tree.Newick;
+    if (protein) {
+      std::mt19937_64 seqRng(FitSeed(shape) + 1);
+      TLGModel model(false, 0.7, false, 4);
+      model.SetGamma(0.7);
+      d.Seqs = SimulateSeqs(tree, model, kProteinSites, "ARNDCQEGHILKMFPSTWYV", seqRng);
+    } else {
+      TGTRModel model(false, 0.5, 4);
+      model.SubstRate = {4.0, 5.0, 0.7, 1.2, 0.9, 1.0};
+      model.SetFreqs(0.27, 0.24, 0.26, 0.23);
+      model.SetGamma(0.5);
+      d.Seqs = SimulateSeqs(tree, model, kSites, "ATCG", rng);
+    }
+  }
+  return cache.emplace(name, std::move(d)).first->second;
+}
+
+std::unique_ptr<TGammaRateVariationModel> FitModel(const std::string& model) {
+  if (model == "GTR+G4") return std::make_unique<TGTRModel>(false, 0, 4);
+  if (model == "HKY+I+G4") return std::make_unique<THKYModel>(true, 0, 4);
+  if (model == "LG+G4") return std::make_unique<TLGModel>(false, 0, false, 4);
+  throw std::runtime_error("unknown model " + model);
+}
+
+std::unique_ptr<TMLTreeAnalyzer> NewAnalyzer(const TFitData& data, const std::string& model) {
+  TTreeList list;
+  list.ImportFromNewick(data.Newick, &data.Seqs.Names);
+  return std::make_unique<TMLTreeAnalyzer>(std::make_unique<TStringList>(data.Seqs.Seqs), list[0].Clone(),
+                                           FitModel(model));
+}
+
+// --fit=DATA:MODEL:THREADS: one full fixed-topology fit, its log likelihood and wall time.
+int RunFit(const std::string& spec) {
+  const size_t a = spec.find(':'), b = spec.rfind(':');
+  const std::string data = spec.substr(0, a), model = spec.substr(a + 1, b - a - 1);
+  const int threads = std::stoi(spec.substr(b + 1));
+  const TFitData& d = FitData(data);
+  const auto start = std::chrono::steady_clock::now();
+  auto analyzer = NewAnalyzer(d, model);
+  analyzer->SetNoOfThreads(threads);
+  analyzer->Optimize();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::string kappa;
+  if (const auto* hky = dynamic_cast<const THKYModel*>(analyzer->Model.get()))
+    kappa = ", kappa " + std::to_string(static_cast<double>(hky->Kappa));
+  std::printf("%s %s threads %d: lnL %.4f time %.2f s (alpha %.4f, pinv %.4f%s)\n", data.c_str(),
+              model.c_str(), threads, static_cast<double>(analyzer->GetLogLikelihood()), seconds,
+              static_cast<double>(analyzer->Model->Gamma), static_cast<double>(analyzer->Model->Invar),
+              kappa.c_str());
+  return 0;
+}
+
+// Counts the partial vectors that a likelihood tree computes, by wrapping its kernels.
+struct TKernelCounts {
+  int64_t L1Calls = 0, L1Configs = 0, L0Calls = 0, L0Configs = 0;
+};
+TKernelCounts gCounts;
+const TLikelihoodKernels* gCounted = nullptr;
+bool CountedL1(const TL1Task& t) {
+  ++gCounts.L1Calls;
+  gCounts.L1Configs += t.Last - t.First + 1;
+  return gCounted->L1(t);
+}
+void CountedL0(const TL0Task& t) {
+  ++gCounts.L0Calls;
+  gCounts.L0Configs += t.Last - t.First + 1;
+  gCounted->L0(t);
+}
+
+// --pass-count=DATA: the work of one branch-length pass under GTR+G4 (start values from the data), as
+// full-tree evaluations (the L1 vectors of every internal node).
+int RunPassCount(const std::string& data) {
+  const TFitData& d = FitData(data);
+  auto analyzer = NewAnalyzer(d, "GTR+G4");
+  analyzer->SetNoOfThreads(1);
+  analyzer->Initialize();
+  TMLTree& tree = *analyzer->MLTree;
+  gCounted = tree.Kernels;
+  static TLikelihoodKernels counting = *tree.Kernels;
+  counting.Name = "counting";
+  counting.L1 = CountedL1;
+  counting.L0 = CountedL0;
+  tree.Kernels = &counting;
+  int64_t full = 0;
+  for (int32_t v = tree.NoOfSeqs; v < 2 * tree.NoOfSeqs - 1; ++v)
+    full += tree.Node[static_cast<size_t>(v)]->NoOfL1Configs;
+  gCounts = {};
+  tree.Delta = 1e-4;
+  tree.MaxIter = 1;
+  const Extended before = tree.LogLikelihood;
+  tree.OptimizeAllBLens(nullptr, 0, "");
+  const Extended running = tree.LogLikelihood;
+  tree.Kernels = gCounted;
+  tree.ComputeAllProb();
+  const Extended own = tree.ComputeLogLikelihood();
+  std::printf(
+      "%s: %d branches; L1 %lld calls %lld vectors, L0 %lld calls %lld vectors; full-tree evaluations "
+      "%.1f; lnL %.4f -> running %.4f, tree's own %.4f\n",
+      data.c_str(), 2 * tree.NoOfSeqs - 3, static_cast<long long>(gCounts.L1Calls),
+      static_cast<long long>(gCounts.L1Configs), static_cast<long long>(gCounts.L0Calls),
+      static_cast<long long>(gCounts.L0Configs),
+      static_cast<double>(gCounts.L1Configs + gCounts.L0Configs) / static_cast<double>(full),
+      static_cast<double>(before), static_cast<double>(running), static_cast<double>(own));
+  return 0;
 }
 
 void Evaluate(benchmark::State& state, const TLikelihoodKernels* kernels) {
@@ -242,13 +456,13 @@ BENCHMARK(BM_OptimizeFixedTopologyGTRG)
 
 void Export(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir);
-  for (int taxa : {100, 1000}) {
-    const TBenchData& d = Data(taxa);
-    const std::string stem = "ml" + std::to_string(taxa);
-    std::ofstream phy(dir / (stem + ".phy"));
+  for (const char* name :
+       {"ml100", "ml1000", "cat200", "bal500", "ml100aa", "ml1000aa", "cat200aa", "bal500aa"}) {
+    const TFitData& d = FitData(name);
+    std::ofstream phy(dir / (std::string(name) + ".phy"));
     phy << d.Seqs.NoOfSeqs() << " " << d.Seqs.NoOfSites() << "\n";
     for (int i = 0; i < d.Seqs.NoOfSeqs(); ++i) phy << d.Seqs.Names[i] << "  " << d.Seqs.Seqs[i] << "\n";
-    std::ofstream(dir / (stem + ".nwk")) << d.Newick << "\n";
+    std::ofstream(dir / (std::string(name) + ".nwk")) << d.Newick << "\n";
   }
 }
 
@@ -259,6 +473,10 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--export=", 9) == 0) {
       Export(argv[i] + 9);
       return 0;
+    } else if (std::strncmp(argv[i], "--fit=", 6) == 0) {
+      return RunFit(argv[i] + 6);
+    } else if (std::strncmp(argv[i], "--pass-count=", 13) == 0) {
+      return RunPassCount(argv[i] + 13);
     }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

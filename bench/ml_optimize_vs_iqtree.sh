@@ -1,21 +1,44 @@
 #!/usr/bin/env bash
-# Full optimisation of a fixed topology under GTR+G4 on 100 and 1,000 taxa x 10,000 sites: IQ-TREE 2 (Debian's
-# iqtree) with the simulation tree given (-te), beside bench_ml_likelihood's BM_OptimizeFixedTopologyGTRG on
-# the same alignments. Prints IQ-TREE's wall time and log likelihood for 1 thread and all cores.
+# Full fixed-topology fits beside IQ-TREE 2 (Debian's iqtree) given the same tree (-te), on the alignments
+# that bench_ml_likelihood --export writes: GTR+G4 and HKY+I+G4 on the DNA sets, LG+G4 on the protein sets.
+# Prints per fit and thread count the wall time, peak resident memory and log likelihood of both programs.
 # Run: bench/ml_optimize_vs_iqtree.sh   (after scripts/build.sh)
+# Narrow it with DATA="ml100 cat200", MODELS="GTR+G4", THREADS="1 8", PEER=0 (ours only), OURS=0 (peer only),
+# BENCH=path (another build of bench_ml_likelihood).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bench="${BENCH:-$root/build/bin/bench_ml_likelihood}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-"$root/build/bin/bench_ml_likelihood" --export="$work"
+"$bench" --export="$work"
 echo "nproc: $(nproc)"
-for taxa in 100 1000; do
-  for nt in 1 "$(nproc)"; do
-    start=$(date +%s.%N)
-    (cd "$work" && iqtree2 -s "ml$taxa.phy" -te "ml$taxa.nwk" -m GTR+F+G4 -nt "$nt" -seed 1 -redo -quiet \
-       -pre "run$taxa" > /dev/null 2>&1)
-    end=$(date +%s.%N)
-    lnl=$(grep -m1 'Log-likelihood of the tree:' "$work/run$taxa.iqtree" | awk '{print $5}')
-    echo "taxa $taxa threads $nt: IQ-TREE $(echo "$end - $start" | bc) s, lnL $lnl"
+peer_model() {
+  case "$1" in
+    GTR+G4) echo GTR+F+G4 ;;
+    HKY+I+G4) echo HKY+F+I+G4 ;;
+    LG+G4) echo LG+G4 ;;
+  esac
+}
+for data in ${DATA:-ml100 ml1000 cat200 bal500}; do
+  for model in ${MODELS:-GTR+G4 HKY+I+G4 LG+G4}; do
+    # The protein model goes with the protein alignment of the same tree.
+    set_name="$data"
+    [ "$model" = LG+G4 ] && set_name="${data}aa"
+    for nt in ${THREADS:-1}; do
+      if [ "${PEER:-1}" = 1 ]; then
+        pre="$work/run_${set_name}_${nt}"
+        /usr/bin/time -f "%e %M" -o "$work/time" \
+          iqtree2 -s "$work/$set_name.phy" -te "$work/$set_name.nwk" -m "$(peer_model "$model")" -nt "$nt" \
+          -seed 1 -redo -quiet -pre "$pre" > /dev/null 2>&1
+        read -r secs kb < "$work/time"
+        lnl=$(grep -m1 'Log-likelihood of the tree:' "$pre.iqtree" | awk '{print $5}')
+        echo "$set_name $model threads $nt: IQ-TREE ${secs} s, ${kb} KiB, lnL $lnl, load $(cut -d' ' -f1-3 /proc/loadavg)"
+      fi
+      if [ "${OURS:-1}" = 1 ]; then
+        /usr/bin/time -f "%e %M" -o "$work/time" "$bench" --fit="$set_name:$model:$nt" > "$work/ours"
+        read -r secs kb < "$work/time"
+        echo "$set_name $model threads $nt: Kest ${secs} s, ${kb} KiB, $(sed 's/.*: //' "$work/ours"), load $(cut -d' ' -f1-3 /proc/loadavg)"
+      fi
+    done
   done
 done

@@ -7,6 +7,7 @@
 
 #include "ml/MLTreeTestData.h"
 #include "ml/models/HKYModel.h"
+#include "ml/models/TN93Model.h"
 #include "ml/tree/MLTree.h"
 
 namespace kest {
@@ -93,6 +94,34 @@ TEST(HKYEstimation, TreeOptimisationRaisesTheLikelihoodAndReportsItsPhases) {
   EXPECT_EQ(reports[last - 1], std::make_pair(100, std::string("Optimizing parameters")));
   ASSERT_LT(last, reports.size());
   EXPECT_EQ(reports[last].second, "Optimizing rate parameters");
+}
+
+// Far from its optimum a rate's Newton step exceeds three standard errors; it is taken all the same (within
+// the halving and doubling bounds), so the fit gets there from any start.
+TEST(HKYEstimation, TransitionRatesReachTheirOptimumFromAFarStart) {
+  for (const Extended start : {1.0, 5.0}) {
+    SCOPED_TRACE(start);
+    THKYModel hky(false, 0, 4), near(false, 0, 4);
+    auto tree = Sim12Tree(hky);
+    auto reference = Sim12Tree(near);
+    hky.Kappa = start;
+    tree->ComputeAllProb();
+    tree->SetLogLikelihood(tree->ComputeLogLikelihood());
+    hky.OptimizeParameters(*tree, nullptr);
+    near.OptimizeParameters(*reference, nullptr);
+    EXPECT_NEAR(hky.Kappa, near.Kappa, 0.02 * near.Kappa);
+    EXPECT_NEAR(tree->LogLikelihood, reference->LogLikelihood, 0.01);
+  }
+  TTN93Model tn(false, 0, 4), tnNear(false, 0, 4);
+  auto tree = Sim12Tree(tn);
+  auto reference = Sim12Tree(tnNear);
+  tn.Kappa1 = tn.Kappa2 = 1.0;
+  tree->ComputeAllProb();
+  tree->SetLogLikelihood(tree->ComputeLogLikelihood());
+  tn.OptimizeParameters(*tree, nullptr);
+  tnNear.OptimizeParameters(*reference, nullptr);
+  EXPECT_NEAR(tn.Kappa1, tnNear.Kappa1, 0.02 * tnNear.Kappa1);
+  EXPECT_NEAR(tn.Kappa2, tnNear.Kappa2, 0.02 * tnNear.Kappa2);
 }
 
 TEST(HKYEstimation, JukesCantorOptimisesOnlyRateVariation) {

@@ -4,8 +4,10 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/KestErrors.h"
 #include "gamma/GammaExact.h"
@@ -113,6 +115,44 @@ TEST(MLTreeOptimize, WorkerPoolGivesTheSameTree) {
   EXPECT_NEAR(one->LogLikelihood, four->LogLikelihood, 1e-6);
   EXPECT_NEAR(TreeLength(*one), TreeLength(*four), 1e-6);
   EXPECT_EQ(four->L0L1Thread, nullptr) << "the pool ends with the call";
+}
+
+// Enough site patterns for several pattern blocks and configuration parts: sim12 twice over, each copy with
+// a fifth of its characters redrawn (fixed seed).
+TMLSeqData ManyPatterns() {
+  TMLSeqData data = ReadPhylip("sim12.phy");
+  std::mt19937_64 rng(34);
+  TMLSeqData out;
+  for (int i = 0; i < data.NoOfSeqs(); ++i) {
+    std::string seq;
+    for (int copy = 0; copy < 2; ++copy)
+      for (char c : data.Seqs[i]) seq += rng() % 5 == 0 ? "ACGT"[rng() % 4] : c;
+    out.Names.Add(data.Names[i]);
+    out.Seqs.Add(seq);
+  }
+  return out;
+}
+
+TEST(MLTreeOptimize, WholeFitIsTheSameToTheBitForAnyThreadCount) {
+  const TMLSeqData data = ManyPatterns();
+  auto td = TreeFromNewick(ReadNewick("sim12.nwk"), data.Names);
+  std::vector<Extended> reference;
+  for (int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    THKYModel model(false, 0, 4);
+    TMLTree tree(data.Seqs, *td, model, false);
+    tree.SetNoOfThreads(threads);
+    tree.MaxIter = 1;
+    tree.Initialize(true, true);
+    ASSERT_GT(tree.GetNoOfPatterns(), 3 * TMLTree::kPatternBlock);
+    ASSERT_TRUE(tree.Optimize(nullptr, "", true));
+    std::vector<Extended> result{tree.LogLikelihood, model.Kappa, model.Gamma};
+    for (int v = 0; v < 2 * tree.NoOfSeqs - 1; ++v) result.push_back(tree.Node[static_cast<size_t>(v)]->BLen);
+    if (reference.empty())
+      reference = result;
+    else
+      EXPECT_EQ(result, reference);
+  }
 }
 
 TEST(MLTreeOptimize, CallbackStopsAndReportsTheCancel) {

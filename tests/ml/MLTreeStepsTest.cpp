@@ -85,6 +85,55 @@ TEST(MLTreeSteps, BranchStepsClimbToTheOptimum) {
   EXPECT_GT(v->BLenVar, 0) << "a concave curve with a > 5e-5 gives a variance";
 }
 
+// The same model without its eigen system: every probe goes through the node's matrices.
+class THKYWithoutEigen : public THKYModel {
+ public:
+  using THKYModel::THKYModel;
+  bool GetEigenSystem(TEigenSystem&) const override { return false; }
+};
+
+TEST(MLTreeSteps, ProbesInEigenSpaceAgreeWithTheMatrices) {
+  TFixture f;
+  THKYWithoutEigen plain(false, 0, 4);
+  plain.Kappa = f.Model.Kappa;
+  plain.SetFreqs(0.31, 0.28, 0.19, 0.22);
+  plain.SetGamma(0.65);
+  plain.ParamsReady = true;
+  auto a = f.Make();
+  auto b = std::make_unique<TMLTree>(f.Data.Seqs, *f.Tree, plain, false);
+  b->Initialize(false, true);
+  b->ComputeAllL0();
+  TMLTreeNode* va = InnerBranch(*a);
+  TMLTreeNode* vb = b->Node[static_cast<size_t>(va->Index)].get();
+  Extended Ya = a->LogLikelihood, Yb = b->LogLikelihood;
+  for (int i = 0; i < 5; ++i) {
+    Ya = a->OptimizeBLen(va, 0.001, Ya);
+    Yb = b->OptimizeBLen(vb, 0.001, Yb);
+    EXPECT_NEAR(Ya, Yb, 1e-9 * std::fabs(Ya));
+    EXPECT_NEAR(va->BLen, vb->BLen, 1e-6 * vb->BLen);
+  }
+  EXPECT_NEAR(Yb, FullLogLikelihood(*b), 1e-9 * std::fabs(Yb));
+}
+
+// A pass changes every branch; the value it carries along must stay the tree's own (the vectors that a change
+// makes stale are recomputed before they are read again).
+TEST(MLTreeSteps, BranchPassCarriesTheTreesOwnValue) {
+  for (int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    TFixture f;
+    auto tree = f.Make(threads);
+    for (int v = 0; v < 2 * tree->NoOfSeqs - 1; ++v) tree->Node[static_cast<size_t>(v)]->BLen *= 3;
+    tree->ComputeAllProb();
+    tree->LogLikelihood = tree->ComputeLogLikelihood();
+    tree->Delta = 1e-4;
+    tree->MaxIter = 1;
+    const Extended start = tree->LogLikelihood;
+    tree->OptimizeBLens(nullptr, 0, "");
+    EXPECT_GT(tree->LogLikelihood, start + 1);
+    EXPECT_NEAR(tree->LogLikelihood, FullLogLikelihood(*tree), 1e-9 * std::fabs(start));
+  }
+}
+
 TEST(MLTreeSteps, FixedBranchesZeroBranchesAndLongBranches) {
   TFixture f;
   auto tree = f.Make();

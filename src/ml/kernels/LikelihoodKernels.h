@@ -71,14 +71,59 @@ struct TL0Task {
   bool SingleSite = false;
 };
 
+// A branch probe in the model's eigen space: Out[i] = sum over j < N of Coef[i x N + j] x Exp[j] for patterns
+// i = First..Last, where Coef holds both sides' conditionals projected on the eigenvectors (N = categories x
+// states) and Exp the exponentials of the eigenvalues at the probe's length.
+struct TBranchTask {
+  int32_t N = 4;
+  int32_t First = 0;
+  int32_t Last = -1;
+  const double* Coef = nullptr;
+  const double* Exp = nullptr;
+  double* Out = nullptr;
+};
+
+// The coefficients of a branch probe for patterns First..Last: with u = Freq x Sibling(cw, r) x Upper(c0, r)
+// (no upper factor without Upper), Coef(i, r) := (VT^T-product: sum over j of u[j] x V[j][k]) x Lower(c1,
+// r)[k] in eigen coordinates, or u itself when V is null. c1, cw, c0 are the configurations of the site that
+// starts the pattern; Scale[i] the sum of the three sides' scale counts. Tables are [config][r][k].
+struct TBranchPrepTask {
+  int32_t S = 4;
+  int32_t R = 1;
+  int32_t First = 1;
+  int32_t Last = 0;
+  const int32_t* Site = nullptr;
+  const double* Freq = nullptr;
+  // Row-major eigenvectors (null: no eigen space).
+  const double* V = nullptr;
+  const double* Sibling = nullptr;
+  const int32_t* SiblingConfig = nullptr;
+  const int32_t* SiblingScale = nullptr;
+  const double* Lower = nullptr;
+  const int32_t* LowerConfig = nullptr;
+  const int32_t* LowerScale = nullptr;
+  // The parent's L0 vectors (null at the root).
+  const double* Upper = nullptr;
+  int64_t UpperConfigStride = 0;
+  int64_t UpperRateStride = 0;
+  const int32_t* UpperConfig = nullptr;
+  const int32_t* UpperScale = nullptr;
+  double* Coef = nullptr;
+  int32_t* Scale = nullptr;
+};
+
 // Returns false when some configuration's vector sums below kUnderflowSum in some category.
 using TL1Kernel = bool (*)(const TL1Task& Task);
 using TL0Kernel = void (*)(const TL0Task& Task);
+using TBranchKernel = void (*)(const TBranchTask& Task);
+using TBranchPrepKernel = void (*)(const TBranchPrepTask& Task);
 
 struct TLikelihoodKernels {
   const char* Name;
   TL1Kernel L1;
   TL0Kernel L0;
+  TBranchKernel Branch;
+  TBranchPrepKernel BranchPrep;
 };
 
 const TLikelihoodKernels& ScalarLikelihoodKernels();

@@ -179,11 +179,56 @@ KEST_AVX2 void Avx2L0(const TL0Task& t) {
   }
 }
 
+// Four products at a time; the order of the additions is fixed by N alone, so every thread gives the same
+// sum.
+KEST_AVX2 void Avx2Branch(const TBranchTask& t) {
+  if (t.N % 4 != 0) return ScalarLikelihoodKernels().Branch(t);
+  for (int32_t i = t.First; i <= t.Last; ++i) {
+    const double* c = t.Coef + static_cast<int64_t>(i) * t.N;
+    __m256d acc = _mm256_mul_pd(_mm256_loadu_pd(c), _mm256_loadu_pd(t.Exp));
+    for (int32_t j = 4; j < t.N; j += 4)
+      acc = _mm256_fmadd_pd(_mm256_loadu_pd(c + j), _mm256_loadu_pd(t.Exp + j), acc);
+    const __m128d h = _mm_add_pd(_mm256_castpd256_pd128(acc), _mm256_extractf128_pd(acc, 1));
+    t.Out[i] = _mm_cvtsd_f64(_mm_add_sd(h, _mm_unpackhi_pd(h, h)));
+  }
+}
+
+KEST_AVX2 void Avx2BranchPrep(const TBranchPrepTask& t) {
+  const int32_t S = t.S, R = t.R, N = R * S;
+  if (S % 4 != 0 || !t.V || S > 64) return ScalarLikelihoodKernels().BranchPrep(t);
+  alignas(32) double u[64];
+  const __m256d one = _mm256_set1_pd(1.0);
+  for (int32_t i = t.First; i <= t.Last; ++i) {
+    const TBranchSides c = BranchSidesAt(t, i);
+    const int32_t c1 = c.Lower, cw = c.Sibling, c0 = c.Upper;
+    double* coef = t.Coef + static_cast<int64_t>(i) * N;
+    for (int32_t r = 0; r < R; ++r) {
+      const double* side = t.Sibling + static_cast<int64_t>(cw) * N + r * S;
+      const double* top = t.Upper ? t.Upper + c0 * t.UpperConfigStride + r * t.UpperRateStride : nullptr;
+      const double* lower = t.Lower + static_cast<int64_t>(c1) * N + r * S;
+      for (int32_t kb = 0; kb < S; kb += 4) {
+        const __m256d up = top ? _mm256_loadu_pd(top + kb) : one;
+        _mm256_store_pd(
+            u + kb,
+            _mm256_mul_pd(_mm256_mul_pd(_mm256_loadu_pd(t.Freq + kb), _mm256_loadu_pd(side + kb)), up));
+      }
+      if (S == 4) {
+        _mm256_storeu_pd(coef + r * 4, _mm256_mul_pd(MatVec4(t.V, u), _mm256_loadu_pd(lower)));
+      } else {
+        MatVecN(t.V, u, S, coef + r * S);
+        for (int32_t kb = 0; kb < S; kb += 4)
+          _mm256_storeu_pd(coef + r * S + kb,
+                           _mm256_mul_pd(_mm256_loadu_pd(coef + r * S + kb), _mm256_loadu_pd(lower + kb)));
+      }
+    }
+  }
+}
+
 }  // namespace
 
 const TLikelihoodKernels* Avx2LikelihoodKernels() {
   static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  static const TLikelihoodKernels kernels{"avx2", Avx2L1, Avx2L0};
+  static const TLikelihoodKernels kernels{"avx2", Avx2L1, Avx2L0, Avx2Branch, Avx2BranchPrep};
   return supported ? &kernels : nullptr;
 }
 

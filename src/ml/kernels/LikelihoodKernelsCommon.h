@@ -52,4 +52,16 @@ inline void SingleSiteL0(const double* Pv, const double* up, const double* w, in
   }
 }
 
+// The configurations of pattern i on the three sides of a branch task; stores the pattern's scale count.
+struct TBranchSides {
+  int32_t Lower, Sibling, Upper;
+};
+inline TBranchSides BranchSidesAt(const TBranchPrepTask& t, int32_t i) {
+  const int32_t s = t.Site[i];
+  const TBranchSides c{t.LowerConfig[s], t.SiblingConfig[s], t.Upper ? t.UpperConfig[s] : 0};
+  t.Scale[i] = (t.LowerScale ? t.LowerScale[c.Lower] : 0) + (t.SiblingScale ? t.SiblingScale[c.Sibling] : 0) +
+               (t.Upper && t.UpperScale ? t.UpperScale[c.Upper] : 0);
+  return c;
+}
+
 }  // namespace kest::kernels

@@ -62,10 +62,45 @@ void ScalarL0(const TL0Task& t) {
   }
 }
 
+void ScalarBranch(const TBranchTask& t) {
+  for (int32_t i = t.First; i <= t.Last; ++i) {
+    const double* c = t.Coef + static_cast<int64_t>(i) * t.N;
+    double sum = 0;
+    for (int32_t j = 0; j < t.N; ++j) sum += c[j] * t.Exp[j];
+    t.Out[i] = sum;
+  }
+}
+
 }  // namespace
 
+void ScalarBranchPrep(const TBranchPrepTask& t) {
+  const int32_t S = t.S, R = t.R, N = R * S;
+  double u[64];
+  for (int32_t i = t.First; i <= t.Last; ++i) {
+    const TBranchSides c = BranchSidesAt(t, i);
+    const int32_t c1 = c.Lower, cw = c.Sibling, c0 = c.Upper;
+    double* coef = t.Coef + static_cast<int64_t>(i) * N;
+    for (int32_t r = 0; r < R; ++r) {
+      const double* side = t.Sibling + static_cast<int64_t>(cw) * N + r * S;
+      const double* top = t.Upper ? t.Upper + c0 * t.UpperConfigStride + r * t.UpperRateStride : nullptr;
+      double* out = coef + r * S;
+      for (int32_t k = 0; k < S; ++k) u[k] = t.Freq[k] * side[k] * (top ? top[k] : 1.0);
+      if (!t.V) {
+        for (int32_t k = 0; k < S; ++k) out[k] = u[k];
+        continue;
+      }
+      const double* lower = t.Lower + static_cast<int64_t>(c1) * N + r * S;
+      for (int32_t k = 0; k < S; ++k) {
+        double a = 0;
+        for (int32_t j = 0; j < S; ++j) a += u[j] * t.V[j * S + k];
+        out[k] = a * lower[k];
+      }
+    }
+  }
+}
+
 const TLikelihoodKernels& ScalarLikelihoodKernels() {
-  static const TLikelihoodKernels kernels{"scalar", ScalarL1, ScalarL0};
+  static const TLikelihoodKernels kernels{"scalar", ScalarL1, ScalarL0, ScalarBranch, ScalarBranchPrep};
   return kernels;
 }
 

@@ -147,6 +147,23 @@ void TGTRModel::ComputeProbOfChangeWithGamma(TExtMatrix& P, Extended d) {
       P, d, [a](Extended x) { return std::exp(-a * std::log(1 - x / a)); }, 0.0);
 }
 
+bool TGTRModel::GetEigenSystem(TEigenSystem& E) const {
+  // The general route may give complex pairs, which the real form cannot hold.
+  if (!UseSymmetric || !(TotalRate > 0)) return false;
+  E.S = 4;
+  E.Lambda.resize(4);
+  E.V.resize(16);
+  E.VInv.resize(16);
+  for (int k = 0; k < 4; ++k)
+    E.Lambda[static_cast<size_t>(k)] = EigenValues[static_cast<size_t>(k)] / TotalRate;
+  for (int i = 0; i < 4; ++i)
+    for (int k = 0; k < 4; ++k) {
+      E.V[static_cast<size_t>(i * 4 + k)] = EigenVectors[i][k];
+      E.VInv[static_cast<size_t>(i * 4 + k)] = InvEigenVectors[i][k];
+    }
+  return true;
+}
+
 void TGTRModel::InitParamsFromSeqs(const TStringList& Seqs) {
   {
     TTN93Model tn(UseInvar, 0, NoOfRates);

@@ -42,6 +42,7 @@ class TGTRModel : public TGammaRateVariationModel {
   void ComputeTreeProb(TMLTree& Tree);
   void ComputeProbOfChange(TExtMatrix& P, Extended d) override;
   void ComputeProbOfChangeWithGamma(TExtMatrix& P, Extended d) override;
+  bool GetEigenSystem(TEigenSystem& E) const override;
   void OptimizeParameters(TMLTree& Tree, const TModelProgressEvent& Progress) override;
   void InitParamsFromSeqs(const TStringList& Seqs) override;
   // Copies everything from another GTR model; a model of another class is ignored.

@@ -13,84 +13,22 @@
 
 namespace kest {
 
-namespace {
-// State order A, T, C, G: purines 0 and 3, pyrimidines 1 and 2.
-constexpr int A = 0, T = 1, C = 2, G = 3;
-
-bool IsPurine(int i) {
-  return i == A || i == G;
-}
-}  // namespace
+using namespace nuc;
 
 THKYModel::THKYModel(bool UseInvar_, Extended Gamma_, int32_t NoOfRates_)
-    : TGammaRateVariationModel(UseInvar_, Gamma_, NoOfRates_) {
-  NoOfStates = 4;
-  Freq.assign(4, 0.25);
-}
-
-void THKYModel::SetFreqs(Extended a, Extended t, Extended c, Extended g) {
-  FreqA = a;
-  FreqT = t;
-  FreqC = c;
-  FreqG = g;
-  FreqR = a + g;
-  FreqY = t + c;
-  Freq = {a, t, c, g};
-}
-
-template <class TExp>
-void THKYModel::FillProbOfChange(TExtMatrix& P, Extended d, Extended k, TExp E) const {
-  const Extended pi[4] = {FreqA, FreqT, FreqC, FreqG};
-  const Extended S = k * (FreqA * FreqG + FreqT * FreqC) + FreqR * FreqY;
-  if (!(S > 0)) {
-    // At most one base has weight (or one class without transitions): nothing can change.
-    for (int i = 0; i < 4; ++i)
-      for (int j = 0; j < 4; ++j) P[i][j] = i == j ? 1.0 : 0.0;
-    return;
-  }
-  const Extended x = 2.0 * d / (4.0 * S);
-  const Extended e = E(x);
-  const Extended eR = E(x * (k * FreqR + FreqY));
-  const Extended eY = E(x * (k * FreqY + FreqR));
-  for (int i = 0; i < 4; ++i) {
-    Extended rest = 1.0;
-    for (int j = 0; j < 4; ++j) {
-      if (j == i) continue;
-      Extended p;
-      if (IsPurine(i) != IsPurine(j))
-        p = pi[j] * (1.0 - e);
-      else if (IsPurine(i))
-        p = FreqR > 0 ? pi[j] / FreqR * (FreqR + FreqY * e - eR) : 0.0;
-      else
-        p = FreqY > 0 ? pi[j] / FreqY * (FreqY + FreqR * e - eY) : 0.0;
-      P[i][j] = p;
-      rest -= p;
-    }
-    P[i][i] = rest;
-  }
-}
+    : TNucleotideRateModel(UseInvar_, Gamma_, NoOfRates_) {}
 
 void THKYModel::ComputeProbOfChange(TExtMatrix& P, Extended d) {
-  FillProbOfChange(P, d, Kappa, [](Extended y) { return std::exp(-y); });
+  FillProbOfChange(P, d, Kappa, Kappa, [](Extended y) { return std::exp(-y); });
 }
 
 void THKYModel::ComputeProbOfChangeWithGamma(TExtMatrix& P, Extended d) {
   const Extended a = Gamma;
-  FillProbOfChange(P, d, Kappa, [a](Extended y) { return std::exp(a * std::log(a / (a + y))); });
+  FillProbOfChange(P, d, Kappa, Kappa, [a](Extended y) { return std::exp(a * std::log(a / (a + y))); });
 }
 
 void THKYModel::ComputeNodeProbOfChangeAtKappa(TMLTreeNode& Node, Extended b, Extended k) const {
-  const Extended scale = Invar < 1.0 ? 1.0 / (1.0 - Invar) : 1.0;
-  for (int c = 0; c < NoOfRates; ++c) {
-    TExtMatrix& P = Node.Prob[static_cast<size_t>(c)];
-    if (Rate[static_cast<size_t>(c)] < 1e-12) {
-      for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) P[i][j] = i == j ? 1.0 : 0.0;
-    } else {
-      FillProbOfChange(P, b * Rate[static_cast<size_t>(c)] * scale, k,
-                       [](Extended y) { return std::exp(-y); });
-    }
-  }
+  ComputeNodeProbAtRates(Node, b, k, k);
 }
 
 Extended THKYModel::PairLogLikelihood(const TExtMatrix& F, bool UseGamma, Extended d) {
@@ -152,12 +90,7 @@ Extended TJCModel::PairLogLikelihood(const TExtMatrix& F, bool UseGamma, Extende
 void THKYModel::Assign(const TGammaRateVariationModel& Source) {
   TGammaRateVariationModel::Assign(Source);
   if (const auto* hky = dynamic_cast<const THKYModel*>(&Source)) {
-    FreqA = hky->FreqA;
-    FreqT = hky->FreqT;
-    FreqC = hky->FreqC;
-    FreqG = hky->FreqG;
-    FreqR = hky->FreqR;
-    FreqY = hky->FreqY;
+    AssignFreqs(*hky);
     Kappa = hky->Kappa;
   }
 }
@@ -264,15 +197,7 @@ void THKYModel::RefineKappa(const std::vector<TExtMatrix>& M) {
       const Extended D1 = (Lp - Lm) / (2 * delta);
       const Extended D2 = (Lp - 2 * L0 + Lm) / (delta * delta);
       Kappa = k0;
-      if (D2 != 0) {
-        const Extended step = D1 / D2;
-        if (step > k0 / 2)
-          Kappa = k0 / 2;
-        else if (step < -k0)
-          Kappa = 2 * k0;
-        else
-          Kappa = k0 - step;
-      }
+      if (D2 != 0) Kappa = BoundedRateStep(k0, D1 / D2);
       L = SumPairLogLikelihood(M, d);
       if (L < L0) {
         Kappa = k0;
@@ -284,13 +209,6 @@ void THKYModel::RefineKappa(const std::vector<TExtMatrix>& M) {
 }
 
 namespace {
-void SetTreeMatricesAtKappa(const THKYModel& model, TMLTree& Tree, Extended k) {
-  for (int32_t i = 0; i <= 2 * Tree.NoOfSeqs - 2; ++i) {
-    TMLTreeNode* node = Tree.Node[static_cast<size_t>(i)].get();
-    if (node != Tree.Root) model.ComputeNodeProbOfChangeAtKappa(*node, node->BLen, k);
-  }
-}
-
 int32_t IterationPercent(int i, int maxIter) {
   return static_cast<int32_t>(Round(static_cast<Extended>(i) / maxIter * 100));
 }
@@ -300,35 +218,8 @@ void THKYModel::OptimizeParameters(TMLTree& Tree, const TModelProgressEvent& Pro
   Extended delta = Kappa / 1000;
   if (Kappa > 1e-12) {
     for (int i = 1;; ++i) {
-      const Extended L0 = Tree.LogLikelihood, k0 = Kappa;
-      SetTreeMatricesAtKappa(*this, Tree, k0 + delta);
-      const Extended Lp = Tree.ComputeLogLikelihood();
-      SetTreeMatricesAtKappa(*this, Tree, k0 - delta);
-      const Extended Lm = Tree.ComputeLogLikelihood();
-      const Extended D1 = (Lp - Lm) / (2 * delta);
-      const Extended D2 = (Lp - 2 * L0 + Lm) / (delta * delta);
-      Extended step = 0, se = 0;
-      if (D2 != 0) {
-        step = D1 / D2;
-        se = std::sqrt(std::fabs(1 / D2));
-      }
-      if (3 * se > std::fabs(step)) {
-        if (step > k0 / 2)
-          Kappa = k0 / 2;
-        else if (step < -k0)
-          Kappa = 2 * k0;
-        else
-          Kappa = k0 - step;
-      }
-      SetTreeMatricesAtKappa(*this, Tree, Kappa);
-      Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
-      if (Tree.LogLikelihood < L0) {
-        Kappa = k0;
-        SetTreeMatricesAtKappa(*this, Tree, Kappa);
-        Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
-      } else if (std::fabs(step) > 0 && delta > std::fabs(step) / 2) {
-        delta = std::fabs(step) / 2;
-      }
+      const Extended L0 = Tree.LogLikelihood;
+      TreeRateStep(Tree, 0, Kappa, L0, delta);
       if (Progress) Progress(IterationPercent(i, MaxIter), "Optimizing parameters");
       if (std::fabs(Tree.LogLikelihood - L0) < Delta || i >= MaxIter) break;
     }

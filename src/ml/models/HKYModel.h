@@ -6,23 +6,17 @@
 #include <iosfwd>
 #include <string>
 
-#include "ml/models/GammaRateVariationModel.h"
+#include "ml/models/NucleotideRateModel.h"
 
 namespace kest {
 
-class THKYModel : public TGammaRateVariationModel {
+class THKYModel : public TNucleotideRateModel {
  public:
   static constexpr int32_t kSectionVersion = 1;
 
   THKYModel(bool UseInvar, Extended Gamma, int32_t NoOfRates);
 
-  Extended FreqA = 0.25;
-  Extended FreqT = 0.25;
-  Extended FreqC = 0.25;
-  Extended FreqG = 0.25;
   Extended Kappa = 1.0;
-  Extended FreqR = 0.5;
-  Extended FreqY = 0.5;
 
   void ComputeProbOfChange(TExtMatrix& P, Extended d) override;
   void ComputeProbOfChangeWithGamma(TExtMatrix& P, Extended d) override;
@@ -42,17 +36,12 @@ class THKYModel : public TGammaRateVariationModel {
   // The four frequencies counted from the sequences (weighted by the site weights).
   virtual void SetFreqsFromSeqs(const TStringList& Seqs);
 
-  // Sets the four frequency fields (order A, T, C, G), FreqR, FreqY and Freq.
-  void SetFreqs(Extended A, Extended T, Extended C, Extended G);
-
  protected:
+  void TransitionRates(Extended& K1, Extended& K2) const override { K1 = K2 = Kappa; }
   // Newton steps on Kappa over the summed pair likelihoods of the count matrices at their fixed distances.
   void RefineKappa(const std::vector<TExtMatrix>& M);
   // Kappa := (sum of the positive transition terms) / (sum of the transversion terms), 1 without any.
   static Extended KappaFromTerms(Extended Sum, Extended B) { return B > 0 ? Sum / B : 1.0; }
-  // The closed form with kappa k; E maps y to the expectation of exp(-r y) over the site rates r.
-  template <class TExp>
-  void FillProbOfChange(TExtMatrix& P, Extended d, Extended k, TExp E) const;
   // Moves ModelName and FullName of a filled record from HKY to another family member.
   static void RenameInfo(TModelInfo* Info, const char* Name, const char* FullName, int32_t NoOfParams);
 };

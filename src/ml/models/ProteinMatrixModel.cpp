@@ -253,6 +253,19 @@ void TProteinMatrixModel::ComputeProbOfChangeWithGamma(TExtMatrix& P, Extended d
   FillProbOfChange(P, d, [a](Extended x) { return std::exp(-a * std::log(1 - x / a)); });
 }
 
+bool TProteinMatrixModel::GetEigenSystem(TEigenSystem& E) const {
+  E.S = 20;
+  E.Lambda.assign(EigenValues.begin(), EigenValues.end());
+  E.V.resize(400);
+  E.VInv.resize(400);
+  for (int i = 0; i < 20; ++i)
+    for (int k = 0; k < 20; ++k) {
+      E.V[static_cast<size_t>(i * 20 + k)] = EigenVectors[i][k];
+      E.VInv[static_cast<size_t>(i * 20 + k)] = InvEigenVectors[i][k];
+    }
+  return E.Lambda.size() == 20;
+}
+
 void TProteinMatrixModel::Assign(const TGammaRateVariationModel& Source) {
   TGammaRateVariationModel::Assign(Source);
   const auto* p = dynamic_cast<const TProteinMatrixModel*>(&Source);

@@ -35,6 +35,7 @@ class TProteinMatrixModel : public TGammaRateVariationModel {
 
   void ComputeProbOfChange(TExtMatrix& P, Extended d) override;
   void ComputeProbOfChangeWithGamma(TExtMatrix& P, Extended d) override;
+  bool GetEigenSystem(TEigenSystem& E) const override;
   void Assign(const TGammaRateVariationModel& Source) override;
   void GetInfo(TModelInfo* Info) override;
   void InitParamsFromSeqs(const TStringList& Seqs) override;

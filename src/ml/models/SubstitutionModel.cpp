@@ -162,19 +162,46 @@ bool TSubstitutionModel::ComputePDistMatrix(const TStringList& Seqs, PDistanceMa
   DoProgress(0, "Computing distance matrix");
   SetSiteCoverage(Seqs);
   const int64_t len = SeqLength(Seqs);
+  // Each character is read once: the sites that count with their weights, and per sequence its state code
+  // there (kNone for a letter that is no state), so that the pairs compare bytes.
+  constexpr uint8_t kNone = 255;
+  std::vector<int64_t> kept;
+  std::vector<int32_t> weight;
+  bool weighted = false;
+  for (int64_t s = 1; s <= len; ++s) {
+    const int32_t w = SiteWeight(s);
+    if (w == 0 || Coverage[static_cast<size_t>(s)] < SiteCoverage) continue;
+    kept.push_back(s);
+    weight.push_back(w);
+    weighted = weighted || w != 1;
+  }
+  const size_t m = kept.size();
+  std::vector<uint8_t> code(static_cast<size_t>(n) * m);
+  for (int i = 0; i < n; ++i)
+    for (size_t k = 0; k < m; ++k) {
+      const char c = CharAt(Seqs[i], kept[k]);
+      code[static_cast<size_t>(i) * m + k] = IsValidLetter(c) ? static_cast<uint8_t>(StateCode(c)) : kNone;
+    }
   bool result = true;
   for (int i = 1; i < n; ++i) {
     if (OnProgress)
       DoProgress(static_cast<int32_t>(Round((i - 1) * i / 2.0 / total * 100)), "Computing distance matrix");
+    const uint8_t* a = &code[static_cast<size_t>(i) * m];
     for (int j = 0; j < i; ++j) {
+      const uint8_t* b = &code[static_cast<size_t>(j) * m];
       int64_t compared = 0, diff = 0;
-      for (int64_t s = 1; s <= len; ++s) {
-        const int32_t w = SiteWeight(s);
-        if (w == 0 || Coverage[static_cast<size_t>(s)] < SiteCoverage) continue;
-        const char a = CharAt(Seqs[i], s), b = CharAt(Seqs[j], s);
-        if (!IsValidLetter(a) || !IsValidLetter(b)) continue;
-        compared += w;
-        if (StateCode(a) != StateCode(b)) diff += w;
+      if (weighted) {
+        for (size_t k = 0; k < m; ++k) {
+          const int64_t both = a[k] != kNone && b[k] != kNone;
+          compared += both * weight[k];
+          diff += (both && a[k] != b[k]) * weight[k];
+        }
+      } else {
+        for (size_t k = 0; k < m; ++k) {
+          const bool both = a[k] != kNone && b[k] != kNone;
+          compared += both;
+          diff += both && a[k] != b[k];
+        }
       }
       D[i][j] = compared > 0 ? static_cast<double>(diff) / compared : -1.0;
       D[j][i] = D[i][j];
@@ -189,13 +216,19 @@ void TSubstitutionModel::OrderSeqsBySimilarity(const TStringList& Seqs, std::vec
   const int64_t len = SeqLength(Seqs);
   Order.resize(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) Order[static_cast<size_t>(i)] = i;
-  auto differences = [&](int a, int b) {
-    int64_t d = 0;
+  // Upper-case letters, 0 where a gap or unknown leaves the site out of a comparison.
+  std::vector<uint8_t> letters(static_cast<size_t>(n) * static_cast<size_t>(len));
+  for (int i = 0; i < n; ++i)
     for (int64_t s = 1; s <= len; ++s) {
-      const char x = CharAt(Seqs[a], s), y = CharAt(Seqs[b], s);
-      if (x == '-' || x == '?' || y == '-' || y == '?') continue;
-      if (Upper(x) != Upper(y)) ++d;
+      const char x = CharAt(Seqs[i], s);
+      letters[static_cast<size_t>(i * len + s - 1)] =
+          x == '-' || x == '?' ? 0 : static_cast<uint8_t>(Upper(x));
     }
+  auto differences = [&](int a, int b) {
+    const uint8_t* x = &letters[static_cast<size_t>(a * len)];
+    const uint8_t* y = &letters[static_cast<size_t>(b * len)];
+    int64_t d = 0;
+    for (int64_t s = 0; s < len; ++s) d += x[s] != 0 && y[s] != 0 && x[s] != y[s];
     return d;
   };
   for (int i = 0; i + 1 < n; ++i) {

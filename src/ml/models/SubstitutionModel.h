@@ -39,6 +39,12 @@ void FreePairCounts(TPairCounts& A, int32_t Count, int32_t N);
 
 using TModelProgressEvent = std::function<void(int32_t Progress, const std::string& Status)>;
 
+// The spectral form of a model's matrices: P(d) = V diag(exp(Lambda d)) VInv at distance d, S x S row-major.
+struct TEigenSystem {
+  int32_t S = 0;
+  std::vector<double> Lambda, V, VInv;
+};
+
 class TSubstitutionModel : public TCancellable {
  public:
   TSubstitutionModel(bool UseInvar, int32_t NoOfRates);
@@ -84,6 +90,11 @@ class TSubstitutionModel : public TCancellable {
 
   // The node's matrix of every rate category for branch length b.
   void ComputeNodeProbOfChange(TMLTreeNode& Node, Extended b);
+  // The eigen system of ComputeProbOfChange where the model has one (false otherwise).
+  virtual bool GetEigenSystem(TEigenSystem& E) const {
+    (void)E;
+    return false;
+  }
 
   // The sequence summary; PairCounts may be null.
   void SummarizeSeqs(const TStringList& Seqs, TPairCounts* PairCounts, int32_t& UsedSites,

@@ -12,55 +12,10 @@
 
 namespace kest {
 
-namespace {
-constexpr int A = 0, T = 1, C = 2, G = 3;
-
-bool IsPurine(int i) {
-  return i == A || i == G;
-}
-}  // namespace
+using namespace nuc;
 
 TTN93Model::TTN93Model(bool UseInvar_, Extended Gamma_, int32_t NoOfRates_)
-    : TGammaRateVariationModel(UseInvar_, Gamma_, NoOfRates_) {
-  NoOfStates = 4;
-  Freq.assign(4, 0.25);
-}
-
-void TTN93Model::SetFreqs(Extended a, Extended t, Extended c, Extended g) {
-  FreqA = a;
-  FreqT = t;
-  FreqC = c;
-  FreqG = g;
-  FreqR = a + g;
-  FreqY = t + c;
-  Freq = {a, t, c, g};
-}
-
-template <class TExp>
-void TTN93Model::FillProbOfChange(TExtMatrix& P, Extended d, Extended k1, Extended k2, TExp E) const {
-  const Extended pi[4] = {FreqA, FreqT, FreqC, FreqG};
-  const Extended s = 2 * (FreqA * FreqG * k1 + FreqT * FreqC * k2 + FreqR * FreqY);
-  // With a single base (or no change possible) nothing moves.
-  const Extended x = s > 0 ? d / s : 0;
-  const Extended e = E(x);
-  const Extended v = 1 - e;
-  const Extended r = FreqR > 0 ? (FreqR + FreqY * e - E((k1 * FreqR + FreqY) * x)) / FreqR : 0;
-  const Extended y = FreqY > 0 ? (FreqY + FreqR * e - E((k2 * FreqY + FreqR) * x)) / FreqY : 0;
-  for (int i = 0; i < 4; ++i) {
-    Extended rest = 1;
-    for (int j = 0; j < 4; ++j) {
-      if (i == j) continue;
-      Extended p;
-      if (IsPurine(i) != IsPurine(j))
-        p = pi[j] * v;
-      else
-        p = pi[j] * (IsPurine(i) ? r : y);
-      P[i][j] = p;
-      rest -= p;
-    }
-    P[i][i] = rest;
-  }
-}
+    : TNucleotideRateModel(UseInvar_, Gamma_, NoOfRates_) {}
 
 void TTN93Model::ComputeProbOfChange(TExtMatrix& P, Extended d) {
   FillProbOfChange(P, d, Kappa1, Kappa2, [](Extended y) { return std::exp(-y); });
@@ -69,21 +24,6 @@ void TTN93Model::ComputeProbOfChange(TExtMatrix& P, Extended d) {
 void TTN93Model::ComputeProbOfChangeWithGamma(TExtMatrix& P, Extended d) {
   const Extended a = Gamma;
   FillProbOfChange(P, d, Kappa1, Kappa2, [a](Extended y) { return std::exp(a * std::log(a / (y + a))); });
-}
-
-void TTN93Model::ComputeNodeProbOfChangeAtKappas(TMLTreeNode& Node, Extended k2, Extended k1,
-                                                 Extended BLen) const {
-  const Extended scale = Invar < 1.0 ? 1.0 / (1.0 - Invar) : 1.0;
-  for (int c = 0; c < NoOfRates; ++c) {
-    TExtMatrix& P = Node.Prob[static_cast<size_t>(c)];
-    if (Rate[static_cast<size_t>(c)] < 1e-12) {
-      for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) P[i][j] = i == j ? 1.0 : 0.0;
-    } else {
-      FillProbOfChange(P, BLen * Rate[static_cast<size_t>(c)] * scale, k1, k2,
-                       [](Extended y) { return std::exp(-y); });
-    }
-  }
 }
 
 Extended TTN93Model::PairLogLikelihood(const TExtMatrix& F, bool UseGamma, Extended d) {
@@ -120,12 +60,7 @@ Extended TTN93Model::PairLogLikelihood(const TExtMatrix& F, bool UseGamma, Exten
 void TTN93Model::Assign(const TGammaRateVariationModel& Source) {
   TGammaRateVariationModel::Assign(Source);
   if (const auto* tn = dynamic_cast<const TTN93Model*>(&Source)) {
-    FreqA = tn->FreqA;
-    FreqT = tn->FreqT;
-    FreqC = tn->FreqC;
-    FreqG = tn->FreqG;
-    FreqR = tn->FreqR;
-    FreqY = tn->FreqY;
+    AssignFreqs(*tn);
     Kappa1 = tn->Kappa1;
     Kappa2 = tn->Kappa2;
   }
@@ -164,15 +99,7 @@ void TTN93Model::RefineRatio(int which, const std::vector<TExtMatrix>& M, const 
   const Extended g = 0.5 * (Lp - Lm) / delta;
   const Extended h = (Lp + Lm - 2 * L) / delta / delta;
   k = k0;
-  if (std::fabs(h) > 0) {
-    const Extended step = g / h;
-    if (step > k0 / 2)
-      k = k0 / 2;
-    else if (step < -k0)
-      k = 2 * k0;
-    else
-      k = k0 - step;
-  }
+  if (std::fabs(h) > 0) k = BoundedRateStep(k0, g / h);
   const Extended L1 = SumPairLogLikelihood(M, d);
   if (L1 < L)
     k = k0;
@@ -227,53 +154,12 @@ void TTN93Model::InitParamsFromSeqs(const TStringList& Seqs) {
   ParamsReady = true;
 }
 
-void TTN93Model::SetTreeMatrices(TMLTree& Tree, Extended k1, Extended k2) const {
-  for (int32_t i = 0; i <= 2 * Tree.NoOfSeqs - 2; ++i) {
-    TMLTreeNode* node = Tree.Node[static_cast<size_t>(i)].get();
-    if (node != Tree.Root) ComputeNodeProbOfChangeAtKappas(*node, k2, k1, node->BLen);
-  }
-}
-
-void TTN93Model::OptimizeRatio(int which, TMLTree& Tree, Extended L0, Extended& delta) {
-  Extended& k = which == 1 ? Kappa1 : Kappa2;
-  const Extended k0 = k;
-  auto trial = [&](Extended value) {
-    SetTreeMatrices(Tree, which == 1 ? value : Kappa1, which == 2 ? value : Kappa2);
-    return Tree.ComputeLogLikelihood();
-  };
-  const Extended Lp = trial(k0 + delta);
-  const Extended Lm = trial(k0 - delta);
-  const Extended h = (Lp + Lm - 2 * L0) / (delta * delta);
-  Extended se = 0, step = 0;
-  if (std::fabs(h) > 0) {
-    se = std::sqrt(std::fabs(1 / h));
-    step = 0.5 * (Lp - Lm) / delta / h;
-  }
-  if (3 * se > std::fabs(step)) {
-    if (step > k0 / 2)
-      k = k0 / 2;
-    else if (step < -k0)
-      k = 2 * k0;
-    else
-      k = k0 - step;
-  }
-  SetTreeMatrices(Tree, Kappa1, Kappa2);
-  Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
-  if (Tree.LogLikelihood >= L0) {
-    if (std::fabs(step) > 0 && delta > std::fabs(step) / 2) delta = std::fabs(step) / 2;
-  } else {
-    k = k0;
-    SetTreeMatrices(Tree, Kappa1, Kappa2);
-    Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
-  }
-}
-
 void TTN93Model::OptimizeParameters(TMLTree& Tree, const TModelProgressEvent& Progress) {
   Extended delta1 = Kappa1 / 1000, delta2 = Kappa2 / 1000;
   for (int i = 0;;) {
     const Extended Lcycle = Tree.LogLikelihood;
-    if (FreqA * FreqG > 0 && Kappa1 > 1e-12) OptimizeRatio(1, Tree, Lcycle, delta1);
-    if (FreqT * FreqC > 0 && Kappa2 > 1e-12) OptimizeRatio(2, Tree, Tree.LogLikelihood, delta2);
+    if (FreqA * FreqG > 0 && Kappa1 > 1e-12) TreeRateStep(Tree, 1, Kappa1, Lcycle, delta1);
+    if (FreqT * FreqC > 0 && Kappa2 > 1e-12) TreeRateStep(Tree, 2, Kappa2, Tree.LogLikelihood, delta2);
     ++i;
     if (Progress)
       Progress(static_cast<int32_t>(Round(static_cast<Extended>(i) / MaxIter * 100)),

@@ -6,31 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "ml/models/GammaRateVariationModel.h"
+#include "ml/models/NucleotideRateModel.h"
 
 namespace kest {
 
-class TTN93Model : public TGammaRateVariationModel {
+class TTN93Model : public TNucleotideRateModel {
  public:
   static constexpr int32_t kSectionVersion = 1;
 
   TTN93Model(bool UseInvar, Extended Gamma, int32_t NoOfRates);
 
-  Extended FreqA = 0.25;
-  Extended FreqT = 0.25;
-  Extended FreqC = 0.25;
-  Extended FreqG = 0.25;
   // Purine (A-G) and pyrimidine (T-C) transition rates relative to transversions.
   Extended Kappa1 = 1.0;
   Extended Kappa2 = 1.0;
-  Extended FreqR = 0.5;
-  Extended FreqY = 0.5;
 
   void ComputeProbOfChange(TExtMatrix& P, Extended d) override;
   void ComputeProbOfChangeWithGamma(TExtMatrix& P, Extended d) override;
-  // The node's matrices of every rate category for branch length BLen at trial ratios.
-  void ComputeNodeProbOfChangeAtKappas(TMLTreeNode& Node, Extended Kappa2, Extended Kappa1,
-                                       Extended BLen) const;
   Extended PairLogLikelihood(const TExtMatrix& F, bool UseGamma, Extended d) override;
   void Assign(const TGammaRateVariationModel& Source) override;
   void GetInfo(TModelInfo* Info) override;
@@ -40,17 +31,15 @@ class TTN93Model : public TGammaRateVariationModel {
   bool ReadFromFile(std::istream& F, bool ExtendedFloats) override;
   void WriteToFile(std::ostream& F) const override;
 
-  // Sets the four frequency fields (order A, T, C, G), FreqR, FreqY and Freq.
-  void SetFreqs(Extended A, Extended T, Extended C, Extended G);
+ protected:
+  void TransitionRates(Extended& K1, Extended& K2) const override {
+    K1 = Kappa1;
+    K2 = Kappa2;
+  }
 
  private:
-  template <class TExp>
-  void FillProbOfChange(TExtMatrix& P, Extended d, Extended k1, Extended k2, TExp E) const;
-  void SetTreeMatrices(TMLTree& Tree, Extended k1, Extended k2) const;
   // One Newton step on Kappa1 (which = 1) or Kappa2 (which = 2) over the summed pair likelihoods.
   void RefineRatio(int which, const std::vector<TExtMatrix>& M, const std::vector<Extended>& d, Extended& L);
-  // One Newton step on a ratio over the tree's likelihood, with the ratio's step size delta.
-  void OptimizeRatio(int which, TMLTree& Tree, Extended L0, Extended& delta);
 };
 
 }  // namespace kest

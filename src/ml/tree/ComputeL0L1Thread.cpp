@@ -1,5 +1,8 @@
 #include "ml/tree/ComputeL0L1Thread.h"
 
+#include <algorithm>
+#include <exception>
+
 #include "core/KestErrors.h"
 #include "ml/tree/MLTree.h"
 #include "ml/tree/PoolWait.h"
@@ -59,10 +62,22 @@ void TComputeL0L1ChildThread::RunRange(TMLTreeNode* Node) {
 }
 
 void TComputeL0L1ChildThread::Execute() {
+  uint32_t seen = Coordinator->BlockGeneration();
   for (;;) {
-    WaitUntil(Wake, [this] { return Task.load() != nullptr || Terminated(); });
+    WaitUntil(Wake, [this, seen] {
+      return Task.load() != nullptr || Terminated() || Coordinator->BlockGeneration() != seen;
+    });
+    const uint32_t gen = Coordinator->BlockGeneration();
+    if (gen != seen) {
+      seen = gen;
+      Coordinator->WorkOnBlocks(*this, gen);
+      continue;
+    }
     TMLTreeNode* v = Task.load();
-    if (!v) break;
+    if (!v) {
+      if (Terminated()) break;
+      continue;
+    }
     if (Wave) {
       Coordinator->WorkOnWave(*this);
       Task.store(nullptr);
@@ -124,6 +139,60 @@ void TComputeL0L1Thread::ComputeWave(const std::vector<TMLTreeNode*>& Nodes, boo
   Mode = false;
   FWaveNodes = nullptr;
   FWaveOk = nullptr;
+}
+
+void TComputeL0L1Thread::WorkOnBlocks(TComputeL0L1ChildThread& Worker, uint32_t Gen) {
+  TBlockSlot& slot = FSlot[Gen & 1];
+  const std::function<void(int32_t)>* job = slot.Job.load();
+  const int32_t count = slot.Count.load();
+  uint64_t t = FTicket.load();
+  while (static_cast<uint32_t>(t >> 32) == Gen && static_cast<int32_t>(t & 0xffffffffu) < count) {
+    if (!FTicket.compare_exchange_weak(t, t + 1)) continue;
+    // After a failure the remaining blocks are only counted off, so that the job still ends.
+    if (Worker.Success) {
+      try {
+        (*job)(static_cast<int32_t>(t & 0xffffffffu));
+      } catch (const std::exception& e) {
+        Worker.RecordFailure(e);
+      }
+    }
+    if (slot.Done.fetch_add(1) + 1 == count) Signal(FWaveEpoch);
+    t = FTicket.load();
+  }
+}
+
+void TComputeL0L1Thread::RunBlocks(int32_t Count, const std::function<void(int32_t)>& Job) {
+  if (Count <= 0) return;
+  WaitUntil(Done, [this] { return FWorkersReady.load(); });
+  const int32_t helpers = std::min(NoOfThreads - 1, Count - 1);
+  if (helpers <= 0) {
+    for (int32_t b = 0; b < Count; ++b) Job(b);
+    return;
+  }
+  const uint32_t gen = BlockGeneration() + 1;
+  TBlockSlot& slot = FSlot[gen & 1];
+  slot.Job.store(&Job);
+  slot.Count.store(Count);
+  slot.Done.store(0);
+  FTicket.store(static_cast<uint64_t>(gen) << 32);
+  for (int32_t i = 1; i <= helpers; ++i) Signal(Workers[static_cast<size_t>(i)]->Wake);
+  // The caller's own failure waits until the blocks that workers took are done.
+  std::exception_ptr failure;
+  uint64_t t = FTicket.load();
+  while (static_cast<int32_t>(t & 0xffffffffu) < Count) {
+    if (!FTicket.compare_exchange_weak(t, t + 1)) continue;
+    if (!failure) {
+      try {
+        Job(static_cast<int32_t>(t & 0xffffffffu));
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    }
+    slot.Done.fetch_add(1);
+    t = FTicket.load();
+  }
+  WaitUntil(FWaveEpoch, [&slot, Count] { return slot.Done.load() == Count; });
+  if (failure) std::rethrow_exception(failure);
 }
 
 bool TComputeL0L1Thread::Failed() const {

@@ -4,11 +4,13 @@
 // the caller, hands out the ranges, computes its own and releases the caller when all are done. A whole pass
 // (every L1 vector below a node, or every L0 vector) runs as one wave: the nodes' ranges become ready as the
 // nodes they depend on are finished, and the workers take them from a common queue, so that the pass costs
-// one hand-over instead of one per node.
+// one hand-over instead of one per node. A job over fixed blocks (of site patterns) runs the same way: every
+// thread takes the next block until none is left.
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,12 +54,12 @@ class TComputeL0L1ChildThread {
   void WaitFor();
   // First..Last of the node's L0 or L1 vectors; the L1 underflow result. A failure is recorded, never thrown.
   bool ComputeRange(TMLTreeNode* Node, bool L0, int32_t First, int32_t Last);
+  void RecordFailure(const std::exception& e);
 
  protected:
   virtual void Execute();
   // FirstConfig..LastConfig of the node in the current mode.
   void RunRange(TMLTreeNode* Node);
-  void RecordFailure(const std::exception& e);
 
  private:
   std::thread FThread;
@@ -81,6 +83,12 @@ class TComputeL0L1Thread : public TComputeL0L1ChildThread {
   // bottom-up or L0 vectors top-down, each node's storage already allocated. Ok[i] receives the L1 underflow
   // result of Nodes[i].
   void ComputeWave(const std::vector<TMLTreeNode*>& Nodes, bool L0, std::vector<uint8_t>& Ok);
+  // The caller's side of a job over blocks 0..Count-1: each block runs once, on the caller or a worker. The
+  // caller returns when every block is done, without waiting for workers that came too late to take one. A
+  // worker's failure is recorded (later blocks still run); the caller's own is rethrown when all are done.
+  void RunBlocks(int32_t Count, const std::function<void(int32_t)>& Job);
+  // The generation of the latest job over blocks (a worker that has not seen it looks for blocks).
+  uint32_t BlockGeneration() const { return static_cast<uint32_t>(FTicket.load() >> 32); }
   // Raises a recorded failure of any worker: EAbort for a cancel, EKestError with the message otherwise.
   void RaiseFailure() const;
   bool Failed() const;
@@ -98,6 +106,8 @@ class TComputeL0L1Thread : public TComputeL0L1ChildThread {
   // Worker side of a wave: takes ready parts until the wave is complete.
   void WorkOnWave(TComputeL0L1ChildThread& Worker);
   void SignalWave();
+  // Takes and runs blocks of the job of generation Gen while it has any left.
+  void WorkOnBlocks(TComputeL0L1ChildThread& Worker, uint32_t Gen);
 
  protected:
   void Execute() override;
@@ -123,6 +133,16 @@ class TComputeL0L1Thread : public TComputeL0L1ChildThread {
   std::atomic<int32_t> FNodesLeft{0};
   std::atomic<int32_t> FReadyCount{0};
   std::atomic<uint32_t> FWaveEpoch{0};
+  // Jobs over blocks: the ticket holds the generation (high half) and the next block (low half); a block is
+  // taken by advancing it, which fails once a newer job has replaced it. Two slots, by the parity of the
+  // generation, so that a worker that read its job late never runs another one's blocks.
+  struct TBlockSlot {
+    std::atomic<const std::function<void(int32_t)>*> Job{nullptr};
+    std::atomic<int32_t> Count{0};
+    std::atomic<int32_t> Done{0};
+  };
+  std::atomic<uint64_t> FTicket{0};
+  TBlockSlot FSlot[2];
   // Workers is complete (the coordinator's thread builds it).
   std::atomic<bool> FWorkersReady{false};
 };

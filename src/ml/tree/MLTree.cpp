@@ -1,5 +1,7 @@
 #include "ml/tree/MLTree.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 
@@ -20,6 +22,18 @@ void TPartialLikelihoods::Alloc(int32_t Count, int32_t NoOfRates, int32_t NoOfSt
   FConfigStride = SharedByRates ? NoOfStates : static_cast<int64_t>(NoOfRates) * NoOfStates;
   FData.assign(static_cast<size_t>((static_cast<int64_t>(Count) + 1) * FConfigStride), 0.0);
   FScale.assign(static_cast<size_t>(Count) + 1, 0);
+}
+
+void TPartialLikelihoods::Reshape(int32_t Count, int32_t NoOfRates, int32_t NoOfStates, int32_t Capacity) {
+  FCount = Count;
+  FRateStride = NoOfStates;
+  FConfigStride = static_cast<int64_t>(NoOfRates) * NoOfStates;
+  const int64_t configs = std::max(Count, Capacity) + int64_t{1};
+  if (FData.size() < static_cast<size_t>((Count + int64_t{1}) * FConfigStride))
+    FData.resize(static_cast<size_t>(configs * FConfigStride));
+  if (FScale.size() < static_cast<size_t>(Count) + 1) FScale.resize(static_cast<size_t>(configs));
+  std::fill(FData.begin(), FData.begin() + FConfigStride, 0.0);
+  FScale[0] = 0;
 }
 
 void TPartialLikelihoods::Free() {
@@ -88,6 +102,16 @@ void TMLTreeNode::AllocL0() {
 
 void TMLTreeNode::AllocL1() {
   L1.Alloc(NoOfL1Configs, NoOfRates, NoOfStates, false);
+}
+
+void TMLTreeNode::PackProb(std::vector<double>& P) const {
+  const int32_t S = NoOfStates;
+  P.resize(static_cast<size_t>(NoOfRates) * S * S);
+  for (int32_t r = 0; r < NoOfRates; ++r) {
+    const TExtMatrix& m = Prob[static_cast<size_t>(r)];
+    for (int32_t i = 0; i < S; ++i)
+      for (int32_t j = 0; j < S; ++j) P[static_cast<size_t>((r * S + i) * S + j)] = m[i][j];
+  }
 }
 
 void TMLTreeNode::FreeL0() {

@@ -31,6 +31,10 @@ class TComputeL0L1Thread;
 class TPartialLikelihoods {
  public:
   void Alloc(int32_t Count, int32_t NoOfRates, int32_t NoOfStates, bool SharedByRates);
+  // Alloc over the storage that the vectors already have, for a caller that computes configurations
+  // 1..Count itself: only configuration 0 is cleared. Storage that must grow grows to Capacity
+  // configurations at once, so that reusing it for other nodes costs nothing.
+  void Reshape(int32_t Count, int32_t NoOfRates, int32_t NoOfStates, int32_t Capacity);
   void Free();
   bool IsNil() const { return FData.empty(); }
   int32_t Count() const { return FCount; }
@@ -100,6 +104,10 @@ class TMLTreeNode {
   std::vector<std::vector<Extended>> SiteL0, SiteL1;
 
   bool IsOTU() const { return Des1 == nullptr || Des2 == nullptr; }
+  // The other child of the node's parent (the node has one).
+  TMLTreeNode* Sibling() const { return Anc->Des1 == this ? Anc->Des2 : Anc->Des1; }
+  // The node's matrices as one block [r][i][j].
+  void PackProb(std::vector<double>& P) const;
   Extended GetSE() const;
   void SetSE(Extended Value);
   void AllocL0();
@@ -215,14 +223,17 @@ class TMLTree : public TCancellable {
   // Branch and tree-length steps.
   Extended OptimizeBLen(TMLTreeNode* Node, Extended a, Extended Y);
   Extended OptimizeBLenForSearch(TMLTreeNode* Node, TSubstitutionModel& Model, Extended a, Extended Y);
-  Extended ProbeBLenStep(TMLTreeNode* Node, TSubstitutionModel& Model, Extended a, Extended Y0,
-                         bool halveLargeSteps);
+  // The Newton step's new length from the prepared branch's probes.
+  Extended ProbeBLenStep(TMLTreeNode* Node, Extended a, Extended Y0, bool halveLargeSteps);
   Extended OptimizeTreeLengthStep();
   void OptimizeTreeLength();
   void TryInitialRateParams();
   void OptimizeModelParams();
   // 1 / (TotalNoOfSites x (2 NoOfSeqs - 3)): about one substitution over the whole tree.
   Extended MinBLen() const;
+  // Site patterns per block of the log-likelihood sums. Blocks are fixed, and their sums are added in
+  // order, so that a value does not depend on the number of threads.
+  static constexpr int32_t kPatternBlock = 256;
 
   // Optimisation and root placement. A check-cancel callback (may be empty) answers true to stop.
   // Branch lengths and model parameters to convergence; false when the callback stopped it. KeepRoot puts
@@ -246,6 +257,45 @@ class TMLTree : public TCancellable {
   TMLTree();
 
  private:
+  // The two sides of the branch being optimised, prepared for its probes (MLTreeBranchProbe.cpp).
+  struct TBranchProbe {
+    TMLTreeNode* Node = nullptr;
+    TSubstitutionModel* Model = nullptr;
+    // In the model's eigen space Coef[pattern][r][k] is the product of both sides' projections on
+    // eigenvector k; otherwise Coef holds the upper side (times the frequencies) and Config the node's L1
+    // configuration, and every probe multiplies by the node's matrices.
+    bool Eigen = false;
+    std::vector<double> Lambda, Coef, Exp, P, Sum;
+    // Per configuration: the sibling's vectors through its branch; the node's own in eigen coordinates.
+    std::vector<double> Sibling, Lower;
+    std::vector<int32_t> Scale, Config;
+    std::vector<Extended> Block;
+  };
+  TBranchProbe FProbe;
+  // L0 storage that the branch passes freed, for the next node on their way down.
+  std::vector<TPartialLikelihoods> FSpareL0;
+  // Frees v's L0 vectors into the spare storage.
+  void ReleaseL0(TMLTreeNode* v);
+  // Per node: its L1 vectors lag behind a branch change below it and are recomputed when next needed.
+  std::vector<uint8_t> FL1Stale;
+
+  // Job(First, Last, Block) over items 1..Count in blocks of kPatternBlock, on the worker pool when one runs.
+  void RunRangeBlocks(int32_t Count,
+                      const std::function<void(int32_t First, int32_t Last, int32_t Block)>& Job);
+  // Job(First, Last, Block) over the site patterns 1..GetNoOfPatterns() in blocks, on the worker pool
+  // when one runs.
+  void RunPatternBlocks(const std::function<void(int32_t First, int32_t Last, int32_t Block)>& Job);
+  // Recomputes the L1 vectors of v (and of its stale descendants) when a branch below changed.
+  void EnsureL1(TMLTreeNode* v);
+  // The L1 vectors of every strict ancestor of v are stale.
+  void MarkAncestorsStale(TMLTreeNode* v);
+  // Prepares the probes of v's branch under Model: v's and its sibling's L1 vectors current, the parent's
+  // L0 vectors as they are.
+  void PrepareBranch(TMLTreeNode* v, TSubstitutionModel& Model);
+  // The tree's log likelihood with the prepared branch at Length (nothing else recomputed).
+  Extended BranchLogLikelihood(Extended Length);
+  // After a branch step: the node's matrices at its length, its ancestors' L1 vectors stale.
+  void FinishBranch(TMLTreeNode* v);
   void InitCommon(int32_t TotalNoOfSites, const TStringList& Seqs, const TTreeData& Tree,
                   TGammaRateVariationModel& Model, bool UseOutgroup);
   // The local log likelihood after a change of Node's branch: its matrices, L1 of its parent, evaluated

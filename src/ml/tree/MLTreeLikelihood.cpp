@@ -14,17 +14,6 @@ constexpr Extended kLn2 = 0.69314718055994530941723212145818;
 // The contribution per site of a pattern whose likelihood is not positive.
 constexpr Extended kZeroLikelihoodPenalty = 706.0;
 
-// The node's matrices as one block [r][i][j].
-void PackProb(const TMLTreeNode& v, std::vector<double>& P) {
-  const int32_t S = v.NoOfStates;
-  P.resize(static_cast<size_t>(v.NoOfRates) * S * S);
-  for (int32_t r = 0; r < v.NoOfRates; ++r) {
-    const TExtMatrix& m = v.Prob[static_cast<size_t>(r)];
-    for (int32_t i = 0; i < S; ++i)
-      for (int32_t j = 0; j < S; ++j) P[static_cast<size_t>((r * S + i) * S + j)] = m[i][j];
-  }
-}
-
 TKernelSide Side(const TPartialLikelihoods& V, const int32_t* Config, const double* P) {
   if (V.IsNil()) throw EKestError("APPLICATION ERROR: partial likelihoods used before they were computed");
   TKernelSide s;
@@ -65,8 +54,8 @@ void TMLTree::ComputeAllProb() {
 bool TMLTree::ComputeL1Range(TMLTreeNode* v, int32_t First, int32_t Last) {
   if (v->IsOTU() || First > Last) return true;
   std::vector<double> p1, p2;
-  PackProb(*v->Des1, p1);
-  PackProb(*v->Des2, p2);
+  v->Des1->PackProb(p1);
+  v->Des2->PackProb(p2);
   TL1Task t;
   t.S = v->NoOfStates;
   t.R = v->NoOfRates;
@@ -94,10 +83,10 @@ void TMLTree::ComputeL0Range(TMLTreeNode* v, int32_t First, int32_t Last) {
     return;
   }
   TMLTreeNode* a = v->Anc;
-  TMLTreeNode* w = a->Des1 == v ? a->Des2 : a->Des1;
+  TMLTreeNode* w = v->Sibling();
   std::vector<double> pv, pw;
-  PackProb(*v, pv);
-  PackProb(*w, pw);
+  v->PackProb(pv);
+  w->PackProb(pw);
   TL0Task t;
   t.S = v->NoOfStates;
   t.R = v->NoOfRates;
@@ -115,6 +104,7 @@ void TMLTree::ComputeL0Range(TMLTreeNode* v, int32_t First, int32_t Last) {
 
 bool TMLTree::ComputeL1(TMLTreeNode* v) {
   if (v->L1.IsNil() || v->L1.Count() != v->NoOfL1Configs) v->AllocL1();
+  if (static_cast<size_t>(v->Index) < FL1Stale.size()) FL1Stale[static_cast<size_t>(v->Index)] = 0;
   if (L0L1Thread) {
     const bool result = L0L1Thread->Compute(v, false);
     if (L0L1Thread->Failed()) L0L1Thread->RaiseFailure();
@@ -124,7 +114,13 @@ bool TMLTree::ComputeL1(TMLTreeNode* v) {
 }
 
 void TMLTree::ComputeL0(TMLTreeNode* v) {
-  if (v->L0.IsNil() || v->L0.Count() != v->NoOfL0Configs) v->AllocL0();
+  if (v->L0.IsNil() && !FSpareL0.empty()) {
+    v->L0 = std::move(FSpareL0.back());
+    FSpareL0.pop_back();
+    v->L0.Reshape(v->NoOfL0Configs, v->NoOfRates, v->NoOfStates, GetNoOfPatterns());
+  } else if (v->L0.IsNil() || v->L0.Count() != v->NoOfL0Configs) {
+    v->AllocL0();
+  }
   if (L0L1Thread) {
     L0L1Thread->Compute(v, true);
     if (L0L1Thread->Failed()) L0L1Thread->RaiseFailure();
@@ -143,6 +139,8 @@ void TMLTree::ComputeAllL1(TMLTreeNode* v) {
     std::vector<uint8_t> ok;
     L0L1Thread->ComputeWave(order, false, ok);
     if (L0L1Thread->Failed()) L0L1Thread->RaiseFailure();
+    for (TMLTreeNode* x : order)
+      if (static_cast<size_t>(x->Index) < FL1Stale.size()) FL1Stale[static_cast<size_t>(x->Index)] = 0;
     bool rescue = false;
     for (size_t i = 0; i < order.size() && !rescue; ++i)
       rescue = !ok[i] && order[i]->Des1->BLen < 1e-12 && order[i]->Des2->BLen < 1e-12;
@@ -208,16 +206,21 @@ Extended TMLTree::RootLogLikelihood() {
   const int32_t R = Root->NoOfRates, S = Root->NoOfStates;
   const int32_t patterns = GetNoOfPatterns();
   const Extended variable = (1.0 - m.Invar) / R;
-  Extended total = 0;
-  for (int32_t i = 1; i <= patterns; ++i) {
-    CheckAbort();
-    Extended sum = 0;
-    for (int32_t r = 0; r < R; ++r) {
-      const double* x = Root->L1.At(r, i);
-      for (int32_t k = 0; k < S; ++k) sum += m.Freq[static_cast<size_t>(k)] * x[k];
+  std::vector<Extended> blocks(static_cast<size_t>((patterns + kPatternBlock - 1) / kPatternBlock), 0.0);
+  RunPatternBlocks([&](int32_t first, int32_t last, int32_t block) {
+    Extended total = 0;
+    for (int32_t i = first; i <= last; ++i) {
+      Extended sum = 0;
+      for (int32_t r = 0; r < R; ++r) {
+        const double* x = Root->L1.At(r, i);
+        for (int32_t k = 0; k < S; ++k) sum += m.Freq[static_cast<size_t>(k)] * x[k];
+      }
+      total += PatternLogLikelihood(i, sum * variable, Root->L1.Scale()[i], m);
     }
-    total += PatternLogLikelihood(i, sum * variable, Root->L1.Scale()[i], m);
-  }
+    blocks[static_cast<size_t>(block)] = total;
+  });
+  Extended total = 0;
+  for (Extended x : blocks) total += x;
   return total;
 }
 

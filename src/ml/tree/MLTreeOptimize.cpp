@@ -131,23 +131,25 @@ void TMLTree::OptimizeBLens(const TMLTreeProgressEvent& CheckCancel, int32_t Pro
 
 void TMLTree::SweepUp(TMLTreeNode* p) {
   if (!p->IsOTU()) {
+    if (p->Anc) EnsureL1(p->Sibling());
     ComputeL0(p);
     const bool des1First = p->Des1->BLen > p->Des2->BLen;
     SweepUp(des1First ? p->Des1 : p->Des2);
     SweepUp(des1First ? p->Des2 : p->Des1);
   }
   if (!p->FixedBLen) LogLikelihood = OptimizeBLen(p, 0.001, LogLikelihood);
-  if (!p->IsOTU()) p->FreeL0();
+  if (!p->IsOTU()) ReleaseL0(p);
 }
 
 void TMLTree::SweepDown(TMLTreeNode* p) {
   if (!p->FixedBLen) LogLikelihood = OptimizeBLen(p, 0.001, LogLikelihood);
   if (p->IsOTU()) return;
+  if (p->Anc) EnsureL1(p->Sibling());
   ComputeL0(p);
   const bool des1First = p->Des1->BLen > p->Des2->BLen;
   SweepDown(des1First ? p->Des1 : p->Des2);
   SweepDown(des1First ? p->Des2 : p->Des1);
-  p->FreeL0();
+  ReleaseL0(p);
 }
 
 bool TMLTree::OptimizeAllBLens(const TMLTreeProgressEvent& CheckCancel, int32_t ProgressValue,
@@ -171,6 +173,8 @@ bool TMLTree::OptimizeAllBLens(const TMLTreeProgressEvent& CheckCancel, int32_t 
     CheckAbort();
     SweepDown(Root->Des2);
     CheckAbort();
+    // The passes leave the vectors above the last branches stale; the tree is whole again for its callers.
+    EnsureL1(Root);
     Extended change;
     if (LogLikelihood < start) {
       for (size_t v = 0; v < total; ++v) {
@@ -190,8 +194,15 @@ bool TMLTree::OptimizeAllBLens(const TMLTreeProgressEvent& CheckCancel, int32_t 
     }
     if (change < Delta || i >= MaxIter) break;
   }
+  FSpareL0.clear();
   DoProgress(100, "Optimizing branch lengths");
   return result;
+}
+
+void TMLTree::ReleaseL0(TMLTreeNode* v) {
+  if (v->L0.IsNil()) return;
+  FSpareL0.push_back(std::move(v->L0));
+  v->L0.Free();
 }
 
 void TMLTree::AdjustBLenVar(TMLTreeNode* p) {

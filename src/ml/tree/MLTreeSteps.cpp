@@ -20,18 +20,14 @@ Extended TMLTree::LocalLogLikelihood(TMLTreeNode* v, TSubstitutionModel& m, bool
 
 // The Newton step of one branch from probes at x0 + h and x0 + h/2; records the length's variance when the
 // curvature allows. With halveLargeSteps a step of more than half the length goes only halfway to zero.
-Extended TMLTree::ProbeBLenStep(TMLTreeNode* v, TSubstitutionModel& m, Extended a, Extended Y0,
-                                bool halveLargeSteps) {
+Extended TMLTree::ProbeBLenStep(TMLTreeNode* v, Extended a, Extended Y0, bool halveLargeSteps) {
   const Extended x0 = v->BLen;
   Extended h = a * std::max(x0, MinBLen());
   if (!(h > 1e-8)) h = 1e-8;
-  v->BLen = x0 + h;
-  const Extended Y2 = LocalLogLikelihood(v, m);
+  const Extended Y2 = BranchLogLikelihood(x0 + h);
   CheckAbort();
-  v->BLen = x0 + h / 2;
-  const Extended Y1 = LocalLogLikelihood(v, m);
+  const Extended Y1 = BranchLogLikelihood(x0 + h / 2);
   CheckAbort();
-  v->BLen = x0;
   const Extended C = Y2 - Y1 - (Y1 - Y0);
   if (C == 0) return x0;
   const Extended D = h * (Y2 - Y0) * 0.25 / C;
@@ -43,25 +39,25 @@ Extended TMLTree::ProbeBLenStep(TMLTreeNode* v, TSubstitutionModel& m, Extended 
 
 Extended TMLTree::OptimizeBLen(TMLTreeNode* v, Extended a, Extended Y) {
   if (v->FixedBLen || !v->Anc) return Y;
-  TSubstitutionModel& m = *Model;
   const Extended x0 = v->BLen, var0 = v->BLenVar;
-  const Extended Y0 = LocalLogLikelihood(v, m);
-  v->BLen = ProbeBLenStep(v, m, a, Y0, true);
-  Extended Y1new = LocalLogLikelihood(v, m);
+  PrepareBranch(v, *Model);
+  const Extended Y0 = BranchLogLikelihood(x0);
+  v->BLen = ProbeBLenStep(v, a, Y0, true);
+  Extended Y1new = BranchLogLikelihood(v->BLen);
   CheckAbort();
   // A Newton step past zero on a curve that flattens below x0 ends at zero; when zero is worse the branch
   // would stay where it is for good, so the damped half step is tried before giving up.
   if (Y1new < Y0 && v->BLen == 0 && x0 > 0) {
     v->BLen = x0 / 2;
-    Y1new = LocalLogLikelihood(v, m);
+    Y1new = BranchLogLikelihood(v->BLen);
     CheckAbort();
   }
   if (Y1new < Y0) {
     v->BLen = x0;
     v->BLenVar = var0;
-    Y1new = LocalLogLikelihood(v, m);
-    CheckAbort();
+    Y1new = Y0;
   }
+  FinishBranch(v);
   return Y1new;
 }
 
@@ -69,8 +65,10 @@ Extended TMLTree::OptimizeBLenForSearch(TMLTreeNode* v, TSubstitutionModel& m, E
   if (v->FixedBLen || !v->Anc) return Y;
   const Extended x0 = v->BLen, var0 = v->BLenVar;
   const Extended Y0 = Y;
-  const Extended x = ProbeBLenStep(v, m, a, Y0, false);
+  PrepareBranch(v, m);
+  const Extended x = ProbeBLenStep(v, a, Y0, false);
   v->BLen = x;
+  // The search reads the parent's L1 vectors and their underflow at the new length.
   bool underflow = false;
   Extended Ynew = LocalLogLikelihood(v, m, &underflow);
   const Extended minimum = MinBLen();
@@ -84,6 +82,7 @@ Extended TMLTree::OptimizeBLenForSearch(TMLTreeNode* v, TSubstitutionModel& m, E
     v->BLenVar = var0;
     Ynew = LocalLogLikelihood(v, m);
   }
+  MarkAncestorsStale(v->Anc);
   CheckAbort();
   return Ynew;
 }

@@ -10,8 +10,8 @@
 
 namespace kest::pool {
 
-constexpr int kSpinPauses = 20000;
-constexpr int kSpinYields = 50;
+constexpr int kSpinPauses = 2000;
+constexpr int kSpinYields = 10;
 
 // Each change that a waiter may be waiting for is followed by a Signal on the waiter's epoch.
 inline void Signal(std::atomic<uint32_t>& Epoch) {

@@ -1,0 +1,118 @@
+#include "ml/models/NucleotideRateModel.h"
+
+#include <cmath>
+
+#include "ml/tree/MLTree.h"
+
+namespace kest {
+
+TNucleotideRateModel::TNucleotideRateModel(bool UseInvar_, Extended Gamma_, int32_t NoOfRates_)
+    : TGammaRateVariationModel(UseInvar_, Gamma_, NoOfRates_) {
+  NoOfStates = 4;
+  Freq.assign(4, 0.25);
+}
+
+void TNucleotideRateModel::SetFreqs(Extended a, Extended t, Extended c, Extended g) {
+  FreqA = a;
+  FreqT = t;
+  FreqC = c;
+  FreqG = g;
+  FreqR = a + g;
+  FreqY = t + c;
+  Freq = {a, t, c, g};
+}
+
+void TNucleotideRateModel::AssignFreqs(const TNucleotideRateModel& Source) {
+  FreqA = Source.FreqA;
+  FreqT = Source.FreqT;
+  FreqC = Source.FreqC;
+  FreqG = Source.FreqG;
+  FreqR = Source.FreqR;
+  FreqY = Source.FreqY;
+}
+
+void TNucleotideRateModel::ComputeNodeProbAtRates(TMLTreeNode& Node, Extended b, Extended k1,
+                                                  Extended k2) const {
+  const Extended scale = Invar < 1.0 ? 1.0 / (1.0 - Invar) : 1.0;
+  for (int c = 0; c < NoOfRates; ++c) {
+    TExtMatrix& P = Node.Prob[static_cast<size_t>(c)];
+    if (Rate[static_cast<size_t>(c)] < 1e-12) {
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) P[i][j] = i == j ? 1.0 : 0.0;
+    } else {
+      FillProbOfChange(P, b * Rate[static_cast<size_t>(c)] * scale, k1, k2,
+                       [](Extended y) { return std::exp(-y); });
+    }
+  }
+}
+
+void TNucleotideRateModel::SetTreeMatrices(TMLTree& Tree, Extended k1, Extended k2) const {
+  for (int32_t i = 0; i <= 2 * Tree.NoOfSeqs - 2; ++i) {
+    TMLTreeNode* node = Tree.Node[static_cast<size_t>(i)].get();
+    if (node != Tree.Root) ComputeNodeProbAtRates(*node, node->BLen, k1, k2);
+  }
+}
+
+void TNucleotideRateModel::TreeRateStep(TMLTree& Tree, int which, Extended& k, Extended L0, Extended& delta) {
+  Extended k1, k2;
+  TransitionRates(k1, k2);
+  auto apply = [&](Extended value) {
+    SetTreeMatrices(Tree, which == 2 ? k1 : value, which == 1 ? k2 : value);
+  };
+  const Extended k0 = k;
+  apply(k0 + delta);
+  const Extended Lp = Tree.ComputeLogLikelihood();
+  apply(k0 - delta);
+  const Extended Lm = Tree.ComputeLogLikelihood();
+  const Extended D2 = (Lp - 2 * L0 + Lm) / (delta * delta);
+  const Extended step = D2 != 0 ? (Lp - Lm) / (2 * delta) / D2 : 0;
+  // Steps beyond three standard errors are taken too (within the bounds below): refusing them would leave
+  // the rate at its start for good wherever the optimum is far (a predicted gain above 4.5).
+  k = BoundedRateStep(k0, step);
+  apply(k);
+  Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
+  if (Tree.LogLikelihood < L0) {
+    k = k0;
+    apply(k);
+    Tree.SetLogLikelihood(Tree.ComputeLogLikelihood());
+  } else if (std::fabs(step) > 0 && delta > std::fabs(step) / 2) {
+    delta = std::fabs(step) / 2;
+  }
+}
+
+bool TNucleotideRateModel::GetEigenSystem(TEigenSystem& E) const {
+  Extended k1, k2;
+  TransitionRates(k1, k2);
+  const Extended pi[4] = {FreqA, FreqT, FreqC, FreqG};
+  const Extended s = 2 * (FreqA * FreqG * k1 + FreqT * FreqC * k2 + FreqR * FreqY);
+  for (Extended f : pi)
+    if (!(f > 0)) return false;
+  if (!(s > 0)) return false;
+  // The symmetric form sqrt(pi_i) Q_ij / sqrt(pi_j) of the rate matrix, whose mean rate is 1.
+  using nuc::IsPurine;
+  TExtMatrix sym(4), w(4);
+  for (int i = 0; i < 4; ++i) {
+    Extended out = 0;
+    for (int j = 0; j < 4; ++j) {
+      if (i == j) continue;
+      const Extended k = IsPurine(i) != IsPurine(j) ? 1.0 : (IsPurine(i) ? k1 : k2);
+      sym[i][j] = k * std::sqrt(pi[i] * pi[j]) / s;
+      out += k * pi[j] / s;
+    }
+    sym[i][i] = -out;
+  }
+  std::vector<Extended> d(4);
+  if (JacobiEigen(sym, 0, 3, 100, 1e-13, w, d) != kMatrixOk) return false;
+  E.S = 4;
+  E.Lambda.assign(d.begin(), d.end());
+  E.V.resize(16);
+  E.VInv.resize(16);
+  for (int i = 0; i < 4; ++i)
+    for (int k = 0; k < 4; ++k) {
+      E.V[static_cast<size_t>(i * 4 + k)] = w[i][k] / std::sqrt(pi[i]);
+      E.VInv[static_cast<size_t>(k * 4 + i)] = w[i][k] * std::sqrt(pi[i]);
+    }
+  return true;
+}
+
+}  // namespace kest

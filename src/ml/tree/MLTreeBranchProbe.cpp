@@ -1,0 +1,182 @@
+// The probes of one branch. Both sides of the branch are gathered once per branch step: the upper side
+// (the parent's L0 times the sibling's subtree) and the lower side (the node's L1), per site pattern and rate
+// category. In the model's eigen space the likelihood of a pattern at length t is then
+// sum over r, k of Coef[r][k] x exp(Lambda[k] x t x rate r), so a probe is one pass over the patterns with no
+// matrix products. Vectors that a branch change makes stale are marked and recomputed when next needed.
+#include <algorithm>
+#include <cmath>
+
+#include "ml/models/GammaRateVariationModel.h"
+#include "ml/tree/ComputeL0L1Thread.h"
+#include "ml/tree/MLTree.h"
+
+namespace kest {
+
+void TMLTree::RunRangeBlocks(int32_t Count, const std::function<void(int32_t, int32_t, int32_t)>& Job) {
+  const int32_t blocks = (Count + kPatternBlock - 1) / kPatternBlock;
+  auto block = [&](int32_t b) {
+    CheckAbort();
+    Job(1 + b * kPatternBlock, std::min(Count, (b + 1) * kPatternBlock), b);
+  };
+  if (!L0L1Thread) {
+    for (int32_t b = 0; b < blocks; ++b) block(b);
+    return;
+  }
+  L0L1Thread->RunBlocks(blocks, block);
+  if (L0L1Thread->Failed()) L0L1Thread->RaiseFailure();
+}
+
+void TMLTree::RunPatternBlocks(const std::function<void(int32_t, int32_t, int32_t)>& Job) {
+  RunRangeBlocks(GetNoOfPatterns(), Job);
+}
+
+void TMLTree::MarkAncestorsStale(TMLTreeNode* v) {
+  if (FL1Stale.size() != Node.size()) FL1Stale.assign(Node.size(), 0);
+  for (TMLTreeNode* a = v->Anc; a; a = a->Anc) FL1Stale[static_cast<size_t>(a->Index)] = 1;
+}
+
+void TMLTree::EnsureL1(TMLTreeNode* v) {
+  if (v->IsOTU() || FL1Stale.size() != Node.size() || !FL1Stale[static_cast<size_t>(v->Index)]) return;
+  EnsureL1(v->Des1);
+  EnsureL1(v->Des2);
+  ComputeL1(v);
+}
+
+void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m) {
+  TMLTreeNode* p = v->Anc;
+  TMLTreeNode* w = v->Sibling();
+  EnsureL1(v);
+  EnsureL1(w);
+  TBranchProbe& b = FProbe;
+  b.Node = v;
+  b.Model = &m;
+  const int32_t S = v->NoOfStates, R = v->NoOfRates, N = R * S;
+  const int32_t patterns = GetNoOfPatterns();
+  TEigenSystem e;
+  b.Eigen = m.GetEigenSystem(e) && e.S == S;
+  b.Lambda = e.Lambda;
+  b.Coef.resize(static_cast<size_t>(patterns + 1) * N);
+  b.Scale.resize(static_cast<size_t>(patterns) + 1);
+  b.Config.resize(b.Eigen ? 0 : static_cast<size_t>(patterns) + 1);
+  b.Sum.resize(static_cast<size_t>(patterns) + 1);
+  b.Exp.resize(static_cast<size_t>(N));
+  std::vector<double> pw;
+  w->PackProb(pw);
+  const std::vector<double> freq(m.Freq.begin(), m.Freq.end());
+  // Per configuration of each side (far fewer than patterns at a leaf): the sibling's vectors through its
+  // branch, and the node's vectors in eigen coordinates.
+  const int32_t nw = w->L1.Count(), nv = v->L1.Count();
+  b.Sibling.resize(static_cast<size_t>(nw + 1) * N);
+  b.Lower.resize(b.Eigen ? static_cast<size_t>(nv + 1) * N : 0);
+  auto product = [S](const double* M, const double* x, double* y) {
+    for (int32_t k = 0; k < S; ++k) {
+      double sum = 0;
+      for (int32_t l = 0; l < S; ++l) sum += M[k * S + l] * x[l];
+      y[k] = sum;
+    }
+  };
+  RunRangeBlocks(nw + 1, [&](int32_t first, int32_t last, int32_t) {
+    for (int32_t c = first - 1; c < last; ++c)
+      for (int32_t r = 0; r < R; ++r)
+        product(&pw[static_cast<size_t>(r * S * S)], w->L1.At(r, c),
+                &b.Sibling[static_cast<size_t>(c * N + r * S)]);
+  });
+  if (b.Eigen)
+    RunRangeBlocks(nv + 1, [&](int32_t first, int32_t last, int32_t) {
+      for (int32_t c = first - 1; c < last; ++c)
+        for (int32_t r = 0; r < R; ++r)
+          product(e.VInv.data(), v->L1.At(r, c), &b.Lower[static_cast<size_t>(c * N + r * S)]);
+    });
+  TBranchPrepTask t;
+  t.S = S;
+  t.R = R;
+  t.Site = Root->L1Site.data();
+  t.Freq = freq.data();
+  t.V = b.Eigen ? e.V.data() : nullptr;
+  t.Sibling = b.Sibling.data();
+  t.SiblingConfig = w->L1Config;
+  t.SiblingScale = w->L1.Scale();
+  t.Lower = b.Eigen ? b.Lower.data() : nullptr;
+  t.LowerConfig = v->L1Config;
+  t.LowerScale = v->L1.Scale();
+  if (p != Root) {
+    t.Upper = p->L0.At(0, 0);
+    t.UpperConfigStride = p->L0.ConfigStride();
+    t.UpperRateStride = p->L0.RateStride();
+    t.UpperConfig = p->L0Config;
+    t.UpperScale = p->L0.Scale();
+  }
+  t.Coef = b.Coef.data();
+  t.Scale = b.Scale.data();
+  RunPatternBlocks([&](int32_t first, int32_t last, int32_t) {
+    TBranchPrepTask part = t;
+    part.First = first;
+    part.Last = last;
+    Kernels->BranchPrep(part);
+    if (!b.Eigen)
+      for (int32_t i = first; i <= last; ++i)
+        b.Config[static_cast<size_t>(i)] = v->L1Config[Root->L1Site[static_cast<size_t>(i)]];
+  });
+}
+
+Extended TMLTree::BranchLogLikelihood(Extended t) {
+  TBranchProbe& b = FProbe;
+  TMLTreeNode* v = b.Node;
+  TSubstitutionModel& m = *b.Model;
+  const int32_t S = v->NoOfStates, R = v->NoOfRates, N = R * S;
+  const Extended scale = m.Invar < 1.0 ? 1.0 / (1.0 - m.Invar) : 1.0;
+  if (b.Eigen) {
+    for (int32_t r = 0; r < R; ++r) {
+      const Extended d = t * m.Rate[static_cast<size_t>(r)] * scale;
+      for (int32_t k = 0; k < S; ++k)
+        b.Exp[static_cast<size_t>(r * S + k)] = std::exp(b.Lambda[static_cast<size_t>(k)] * d);
+    }
+  } else {
+    m.ComputeNodeProbOfChange(*v, t);
+    v->PackProb(b.P);
+  }
+  const Extended variable = (1.0 - m.Invar) / R;
+  b.Block.assign(static_cast<size_t>((GetNoOfPatterns() + kPatternBlock - 1) / kPatternBlock), 0.0);
+  RunPatternBlocks([&](int32_t first, int32_t last, int32_t block) {
+    if (b.Eigen) {
+      TBranchTask task;
+      task.N = N;
+      task.First = first;
+      task.Last = last;
+      task.Coef = b.Coef.data();
+      task.Exp = b.Exp.data();
+      task.Out = b.Sum.data();
+      Kernels->Branch(task);
+    } else {
+      for (int32_t i = first; i <= last; ++i) {
+        const double* u = &b.Coef[static_cast<size_t>(i) * N];
+        double sum = 0;
+        for (int32_t r = 0; r < R; ++r) {
+          const double* x = v->L1.At(r, b.Config[static_cast<size_t>(i)]);
+          const double* P = &b.P[static_cast<size_t>(r * S * S)];
+          for (int32_t k = 0; k < S; ++k) {
+            double y = 0;
+            for (int32_t l = 0; l < S; ++l) y += P[k * S + l] * x[l];
+            sum += u[r * S + k] * y;
+          }
+        }
+        b.Sum[static_cast<size_t>(i)] = sum;
+      }
+    }
+    Extended total = 0;
+    for (int32_t i = first; i <= last; ++i)
+      total += PatternLogLikelihood(i, b.Sum[static_cast<size_t>(i)] * variable,
+                                    b.Scale[static_cast<size_t>(i)], m);
+    b.Block[static_cast<size_t>(block)] = total;
+  });
+  Extended total = 0;
+  for (Extended x : b.Block) total += x;
+  return total;
+}
+
+void TMLTree::FinishBranch(TMLTreeNode* v) {
+  FProbe.Model->ComputeNodeProbOfChange(*v, v->BLen);
+  MarkAncestorsStale(v);
+}
+
+}  // namespace kest
