@@ -175,6 +175,7 @@ TEST(AnalysisInfo, AssignCopiesDeeplyAndOwnsItsTaxa) {
   EXPECT_EQ(in, 2);
   EXPECT_EQ(out, 1);
   EXPECT_EQ((*copy.MyUsedOtuInfos)[2]->GetGpName(), "g2");
+  copy.ApplyOutgroupToTrees();
   EXPECT_EQ(copy.MyGpNames().Values("b"), "outgroup");
   EXPECT_EQ(copy.MyOriDistMat[2][1], 0.5);
 
