@@ -38,9 +38,15 @@ const char* const kBuiltInSpeciesTree =
 
 }  // namespace
 
-IAnalysisOptionsDialog* SharedAnalysisOptionsDialog() { return gSharedOptionsDialog; }
-void SetSharedAnalysisOptionsDialog(IAnalysisOptionsDialog* dialog) { gSharedOptionsDialog = dialog; }
-void SetOwnerReceiverSource(TOwnerReceiverSource source) { gOwnerReceiverSource = std::move(source); }
+IAnalysisOptionsDialog* SharedAnalysisOptionsDialog() {
+  return gSharedOptionsDialog;
+}
+void SetSharedAnalysisOptionsDialog(IAnalysisOptionsDialog* dialog) {
+  gSharedOptionsDialog = dialog;
+}
+void SetOwnerReceiverSource(TOwnerReceiverSource source) {
+  gOwnerReceiverSource = std::move(source);
+}
 
 // ---- TSquareDistMatrix
 
@@ -114,7 +120,9 @@ void TAnalysisInfo::SetProcessPack(TProcessPack* pack) {
   if (pack && pack->Owner && gOwnerReceiverSource) OwnerCallback = gOwnerReceiverSource(*pack->Owner);
 }
 
-void TAnalysisInfo::SetRuntimeProgress(TRuntimeProgress* progress) { ARP = progress; }
+void TAnalysisInfo::SetRuntimeProgress(TRuntimeProgress* progress) {
+  ARP = progress;
+}
 
 void TAnalysisInfo::Assign(const TAnalysisInfo& source) {
   if (this == &source) return;
@@ -150,7 +158,8 @@ void TAnalysisInfo::Assign(const TAnalysisInfo& source) {
   }
   MyPartitionList = CopyPartitionTextList(*source.MyPartitionList);
   MySeqs.clear();
-  const bool words = HasOption(source.MySubsetOpt, dsoUseAmino) && HasOption(source.MySubsetOpt, dsoParsimBitCodes);
+  const bool words =
+      HasOption(source.MySubsetOpt, dsoUseAmino) && HasOption(source.MySubsetOpt, dsoParsimBitCodes);
   const auto cells = static_cast<size_t>(std::max(0, NoOfSites) + 1);
   MyMappedData.clear();
   for (const TParsimRow& row : source.MyMappedData) {
@@ -206,7 +215,8 @@ void TAnalysisInfo::Assign(const TAnalysisInfo& source) {
     MyTreePack->Assign(*source.MyTreePack);
   }
   MyMLAnalyzer.reset();
-  if (source.MyMLAnalyzer) MyMLAnalyzer = AnalysisInfoParts().CopyAnalyzer(*source.MyMLAnalyzer, MySeqStrings);
+  if (source.MyMLAnalyzer)
+    MyMLAnalyzer = AnalysisInfoParts().CopyAnalyzer(*source.MyMLAnalyzer, MySeqStrings);
   MyRizIvozComputer.reset();
   if (source.MyRizIvozComputer)
     MyRizIvozComputer = AnalysisInfoParts().CopyRizivozComputer(*source.MyRizIvozComputer);
@@ -266,7 +276,9 @@ void TAnalysisInfo::AddRunStatistic(const std::string& name, const std::string& 
 
 // ---- Queries
 
-bool TAnalysisInfo::IsLargeDataset() const { return DataCellCount() > (isAminoAcid() ? 10000 : 50000); }
+bool TAnalysisInfo::IsLargeDataset() const {
+  return DataCellCount() > (isAminoAcid() ? 10000 : 50000);
+}
 
 bool TAnalysisInfo::IsRizivozAnalysis() const {
   switch (InitialUsrOperation) {
@@ -285,8 +297,8 @@ bool TAnalysisInfo::IsRizivozAnalysis() const {
   }
   const TProcessPack* pack = MyProcessPack();
   if (!pack) return false;
-  for (TProcessType t : {ppRizIvozML, ppRizIvozBLens, ppRizIvozLS, ppRidtMl, ppRidtBlens, ppRidtLs, ppLbsTiming,
-                         ppDeduRodaML, ppDeduRodaBlens})
+  for (TProcessType t : {ppRizIvozML, ppRizIvozBLens, ppRizIvozLS, ppRidtMl, ppRidtBlens, ppRidtLs,
+                         ppLbsTiming, ppDeduRodaML, ppDeduRodaBlens})
     if (pack->ContainsProcessType(t)) return true;
   return false;
 }
@@ -399,7 +411,8 @@ std::string TAnalysisInfo::GetFocalSequence() const {
   if (index < 0 || FocalSequenceName.empty())
     throw EKestError("Application Error: focal sequence for EP calculation is not defined");
   if (!MySeqStrings || index >= MySeqStrings->Count())
-    throw EKestError("Application Error: missing focal sequence - probably an invalid call to EP calculation utils");
+    throw EKestError(
+        "Application Error: missing focal sequence - probably an invalid call to EP calculation utils");
   return (*MySeqStrings)[index];
 }
 
@@ -454,7 +467,9 @@ void TAnalysisInfo::SetTargetPrecisionStdDev(double value) {
   FTargetPrecisionStdDev = value;
 }
 
-void TAnalysisInfo::SetMaxPercentSnvDiffForIdentSeqs(double) { throw EKestError("not implemented"); }
+void TAnalysisInfo::SetMaxPercentSnvDiffForIdentSeqs(double) {
+  throw EKestError("not implemented");
+}
 
 TGeneDupsInfo& TAnalysisInfo::GeneDups() {
   if (!GeneDupsInfo) GeneDupsInfo = std::make_unique<TGeneDupsInfo>();
@@ -475,7 +490,9 @@ std::string TAnalysisInfo::UserTreeFileNameOnly() const {
   return std::filesystem::path(UserTreeFile).filename().string();
 }
 
-int TAnalysisInfo::NumCalibrations() const { return MyCalibrations ? MyCalibrations->Count() : 0; }
+int TAnalysisInfo::NumCalibrations() const {
+  return MyCalibrations ? MyCalibrations->Count() : 0;
+}
 
 bool TAnalysisInfo::OutgroupDefined() const {
   int in = 0, out = 0;
@@ -517,7 +534,9 @@ bool TAnalysisInfo::IsPairwiseStyleAnalysis() const {
          op == dtdoOLSInteriorBranchTest || op == dtdoOLSComputeUserTreeBLens || op == dtdoPhyloQ;
 }
 
-std::string TAnalysisInfo::DataSubsetSummary() const { return IsCoding() ? CodonPositions() : std::string(); }
+std::string TAnalysisInfo::DataSubsetSummary() const {
+  return IsCoding() ? CodonPositions() : std::string();
+}
 
 bool TAnalysisInfo::IsCoding() const {
   const IMainFormFacts& facts = MainFormFacts();
@@ -534,7 +553,8 @@ bool TAnalysisInfo::isAminoAcid() const {
 }
 
 int32_t TAnalysisInfo::OrigNumSites() const {
-  if (MyOriSeqStrings && MyOriSeqStrings->Count() > 0) return static_cast<int32_t>((*MyOriSeqStrings)[0].size());
+  if (MyOriSeqStrings && MyOriSeqStrings->Count() > 0)
+    return static_cast<int32_t>((*MyOriSeqStrings)[0].size());
   if (MySeqStrings && MySeqStrings->Count() > 0) return static_cast<int32_t>((*MySeqStrings)[0].size());
   return 0;
 }

@@ -12,7 +12,8 @@ std::string TAnalysisInfo::CodonPositions() const {
       {dsoFirstPos, "1st"}, {dsoSecondPos, "2nd"}, {dsoThirdPos, "3rd"}, {dsoNonCoding, "non-coding"}};
   for (const auto& [member, name] : positions)
     if (HasOption(MySubsetOpt, member)) names.emplace_back(name);
-  if (names.size() <= 2) return names.empty() ? std::string() : names.size() == 1 ? names[0] : names[0] + " and " + names[1];
+  if (names.size() <= 2)
+    return names.empty() ? std::string() : names.size() == 1 ? names[0] : names[0] + " and " + names[1];
   std::string text;
   for (size_t i = 0; i + 1 < names.size(); ++i) text += names[i] + ", ";
   return text.substr(0, text.size() - 2) + ", and " + names.back();
@@ -25,13 +26,16 @@ std::string TAnalysisInfo::MLRatesCaption() const {
   const bool useGamma = MyDistPack && MyDistPack->ComputeGammaParameter();
   const bool useInvar = MyDistPack && MyDistPack->ComputeInvarParameter();
   const char* gammaText =
-      "The evolutionary rate differences among sites were modeled using a discrete Gamma distribution across %d "
+      "The evolutionary rate differences among sites were modeled using a discrete Gamma distribution across "
+      "%d "
       "categories (<i>+G</i>, parameter = %.4f)";
   if (useGamma && useInvar)
     return Format(std::string(gammaText) + ",", NoOfGammaCat, gamma) +
            Format(" with %.2f%% of sites deemed evolutionarily invariant (<i>+I</i>).", 100 * invar);
   if (useGamma) return Format(std::string(gammaText) + ".", NoOfGammaCat, gamma);
-  if (useInvar) return Format("The rate model allowed for %.2f%% of sites to be evolutionarily invariable (<i>I</i>).", 100 * invar);
+  if (useInvar)
+    return Format("The rate model allowed for %.2f%% of sites to be evolutionarily invariable (<i>I</i>).",
+                  100 * invar);
   return "N/A";
 }
 
@@ -62,15 +66,19 @@ std::string TAnalysisInfo::DistComputationTypeTitleCaption() const {
        "Estimates of Evolutionary Divergence between Sequences"},
       {gdOverallMean, "Estimates of Average Codon-based Evolutionary Divergence over all Sequence Pairs",
        "Estimate of Average Evolutionary Divergence over all Sequence Pairs"},
-      {gdWithinGroupMean, "Estimates of Average Codon-based Evolutionary Divergence over Sequence Pairs within Groups",
+      {gdWithinGroupMean,
+       "Estimates of Average Codon-based Evolutionary Divergence over Sequence Pairs within Groups",
        "Estimates of Average Evolutionary Divergence over Sequence Pairs within Groups"},
-      {gdBetweenGroupMean, "Estimates of Codon-based Evolutionary Divergence over Sequence Pairs between Groups",
+      {gdBetweenGroupMean,
+       "Estimates of Codon-based Evolutionary Divergence over Sequence Pairs between Groups",
        "Estimates of Evolutionary Divergence over Sequence Pairs between Groups"},
       {gdNetGroupMean, "Estimates of Codon-based Net Evolutionary Divergence between Groups of Sequences",
        "Estimates of Net Evolutionary Divergence between Groups of Sequences"},
-      {gdAvgDiversityWithinSubPops, "Estimates of Mean Codon-based Evolutionary Diversity within Subpopulations",
+      {gdAvgDiversityWithinSubPops,
+       "Estimates of Mean Codon-based Evolutionary Diversity within Subpopulations",
        "Estimates of the Mean Evolutionary Diversity within Subpopulations"},
-      {gdAvgDiversityForEntirePop, "Estimate of the Mean Codon-based Evolutionary Diversity for the Entire Population",
+      {gdAvgDiversityForEntirePop,
+       "Estimate of the Mean Codon-based Evolutionary Diversity for the Entire Population",
        "Estimate of the Mean Evolutionary Diversity for the Entire Population"},
       {gdInterPopDiversity, "Estimates of Mean Codon-based Interpopulational Evolutionary Diversity",
        "Estimates of the Mean Interpopulational Evolutionary Diversity"},
@@ -111,9 +119,10 @@ std::string TAnalysisInfo::DistComputationTypeShortCaption() const {
 namespace {
 
 std::string NucleotideUnit(TDistType model, TDistType component) {
-  static const char* const differences[] = {
-      "number of base differences per sequence", "number of transitional differences per sequence",
-      "number of transversional differences per sequence", "ratio of transitional to transversional differences"};
+  static const char* const differences[] = {"number of base differences per sequence",
+                                            "number of transitional differences per sequence",
+                                            "number of transversional differences per sequence",
+                                            "ratio of transitional to transversional differences"};
   static const char* const proportions[] = {
       "number of base differences per site", "number of transitional differences per site",
       "number of transversional differences per site", "ratio of transitional to transversional differences"};
@@ -121,7 +130,9 @@ std::string NucleotideUnit(TDistType model, TDistType component) {
       "number of base substitutions per site", "number of transitional substitutions per site",
       "number of transversional substitutions per site",
       "ratio of transitional to transversional distances per site (R)"};
-  const char* const* texts = model == gdNoOfDiff ? differences : model == gdPropDist ? proportions : substitutions;
+  const char* const* texts = model == gdNoOfDiff   ? differences
+                             : model == gdPropDist ? proportions
+                                                   : substitutions;
   switch (component) {
     case gdNucTsOnly:
       return texts[1];
@@ -154,7 +165,8 @@ std::string CodonUnit(TDistType correction, TDistType component) {
        "difference between the synonymous and nonsynonymous distances per site"},
       {gdDiffNonsynSyn, "", "difference between the nonsynonymous and synonymous differences per site",
        "difference between the nonsynonymous and synonymous distances per site"},
-      {gdNoOfSynSites, "number of synonymous sites", "number of synonymous sites", "number of synonymous sites"},
+      {gdNoOfSynSites, "number of synonymous sites", "number of synonymous sites",
+       "number of synonymous sites"},
       {gdNoOfNonsynSites, "number of nonsynonymous sites", "number of nonsynonymous sites",
        "number of nonsynonymous sites"},
       {gdNonsyn0Fold, "number of differences at the zerofold-degenerate codon positions",
@@ -169,7 +181,9 @@ std::string CodonUnit(TDistType correction, TDistType component) {
        "number of fourfold-degenerate sites"}};
   for (const TRow& r : rows)
     if (r.Component == component)
-      return correction == gdNoOfDiff ? r.Differences : correction == gdPropDist ? r.Proportions : r.Substitutions;
+      return correction == gdNoOfDiff   ? r.Differences
+             : correction == gdPropDist ? r.Proportions
+                                        : r.Substitutions;
   return {};
 }
 
@@ -211,7 +225,8 @@ std::string TAnalysisInfo::DisparityInfoCaption() const {
 
 std::string TAnalysisInfo::DistHeteroPatternCaption() const {
   if (!MyDistPack || !MyDistPack->DoesContain(gdHetero)) return {};
-  return "The differences in the composition bias among sequences were considered in evolutionary comparisons";
+  return "The differences in the composition bias among sequences were considered in evolutionary "
+         "comparisons";
 }
 
 std::string TAnalysisInfo::DistModelName() const {

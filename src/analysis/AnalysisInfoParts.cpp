@@ -16,8 +16,12 @@ const IAnalysisInfoParts& AnalysisInfoParts() {
   return *parts;
 }
 
-bool HasAnalysisInfoParts() { return gParts.load() != nullptr; }
+bool HasAnalysisInfoParts() {
+  return gParts.load() != nullptr;
+}
 
-const IAnalysisInfoParts* SetAnalysisInfoParts(const IAnalysisInfoParts* parts) { return gParts.exchange(parts); }
+const IAnalysisInfoParts* SetAnalysisInfoParts(const IAnalysisInfoParts* parts) {
+  return gParts.exchange(parts);
+}
 
 }  // namespace kest

@@ -35,7 +35,8 @@ class IAnalysisInfoParts {
 
   // A new analyzer on a copy of seqs (may be null) with a copy of the source's initial tree and model,
   // then assigned from the source.
-  virtual TOwnedPart<TMLTreeAnalyzer> CopyAnalyzer(const TMLTreeAnalyzer& source, const TStringList* seqs) const = 0;
+  virtual TOwnedPart<TMLTreeAnalyzer> CopyAnalyzer(const TMLTreeAnalyzer& source,
+                                                   const TStringList* seqs) const = 0;
   // Models in the analyzer's model-test list.
   virtual int NumBestFitModels(const TMLTreeAnalyzer& analyzer) const = 0;
   // The gamma parameter and invariant fraction of the analyzer's first fitted model; false without one.

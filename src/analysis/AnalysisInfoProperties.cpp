@@ -10,11 +10,21 @@ namespace {
 using TInfo = TAnalysisInfo;
 using TEntry = TPropertyTable<TInfo>::TEntry;
 
-TPropertyValue Int(int64_t v) { return IntegerProperty(v); }
-TPropertyValue Int64(int64_t v) { return IntegerProperty(v, true); }
-TPropertyValue Bool(bool v) { return BooleanProperty(v); }
-TPropertyValue Float(double v) { return FloatProperty(v); }
-TPropertyValue Str(std::string v) { return StringProperty(std::move(v)); }
+TPropertyValue Int(int64_t v) {
+  return IntegerProperty(v);
+}
+TPropertyValue Int64(int64_t v) {
+  return IntegerProperty(v, true);
+}
+TPropertyValue Bool(bool v) {
+  return BooleanProperty(v);
+}
+TPropertyValue Float(double v) {
+  return FloatProperty(v);
+}
+TPropertyValue Str(std::string v) {
+  return StringProperty(std::move(v));
+}
 
 std::string ClockTypeName(TClockType t) {
   static const char* const names[] = {"ctGlobal", "ctLocal", "ctUnknown"};
@@ -22,17 +32,23 @@ std::string ClockTypeName(TClockType t) {
 }
 
 std::string ClockLevelName(TClockLevel l) {
-  static const char* const names[] = {"clNoStdErr", "clOneStdErr", "clTwoStdErr", "clThreeStdErr", "clUnknown"};
+  static const char* const names[] = {"clNoStdErr", "clOneStdErr", "clTwoStdErr", "clThreeStdErr",
+                                      "clUnknown"};
   return names[l];
 }
 
 std::string RizivozVarianceMethodName(TRizivozVarianceMethod m) {
-  static const char* const names[] = {"rvmNone", "rvmBootstrap", "rvmRates", "rvmSampling", "rvmRatesAndSampling"};
+  static const char* const names[] = {"rvmNone", "rvmBootstrap", "rvmRates", "rvmSampling",
+                                      "rvmRatesAndSampling"};
   return names[m];
 }
 
-int32_t GeneDup(const TInfo& i, int32_t TGeneDupsInfo::*field) { return i.GeneDupsInfo ? i.GeneDupsInfo.get()->*field : 0; }
-bool GeneDupFlag(const TInfo& i, bool TGeneDupsInfo::*field) { return i.GeneDupsInfo && i.GeneDupsInfo.get()->*field; }
+int32_t GeneDup(const TInfo& i, int32_t TGeneDupsInfo::*field) {
+  return i.GeneDupsInfo ? i.GeneDupsInfo.get()->*field : 0;
+}
+bool GeneDupFlag(const TInfo& i, bool TGeneDupsInfo::*field) {
+  return i.GeneDupsInfo && i.GeneDupsInfo.get()->*field;
+}
 
 const TPropertyTable<TInfo>& InfoProperties() {
   static const TPropertyTable<TInfo> table(std::vector<TEntry>{
@@ -166,14 +182,17 @@ const TPropertyTable<TPhyloQ>& PhyloQProperties() {
   static const TPropertyTable<TPhyloQ> table(std::vector<TPropertyTable<TPhyloQ>::TEntry>{
       {"PhyloQTargetSequence", [](const TPhyloQ& i) { return Str(i.PhyloQTargetSequence); }},
       {"PhyloQTargetName", [](const TPhyloQ& i) { return Str(i.PhyloQTargetName); }},
-      {"PairWiseAlignments", [](const TPhyloQ& i) { return ObjectProperty(i.PairWiseAlignments != nullptr); }},
+      {"PairWiseAlignments",
+       [](const TPhyloQ& i) { return ObjectProperty(i.PairWiseAlignments != nullptr); }},
   });
   return table;
 }
 
 }  // namespace
 
-std::vector<std::string> TAnalysisInfo::PropertyNames() const { return InfoProperties().Names(); }
+std::vector<std::string> TAnalysisInfo::PropertyNames() const {
+  return InfoProperties().Names();
+}
 
 bool TAnalysisInfo::GetProperty(std::string_view name, TPropertyValue& value) const {
   return InfoProperties().Get(*this, name, value);

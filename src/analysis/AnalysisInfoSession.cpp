@@ -5,9 +5,9 @@
 #include <ostream>
 
 #include "analysis/AnalysisInfo.h"
+#include "analysis/AnalysisInfoParts.h"
 #include "core/BinaryStream.h"
 #include "core/KestErrors.h"
-#include "analysis/AnalysisInfoParts.h"
 #include "core/PascalRtl.h"
 
 namespace kest {
@@ -46,7 +46,8 @@ std::vector<int32_t> ReadInts(TBinaryReader& r, const char* what) {
 
 uint8_t ReadOrdinal(TBinaryReader& r, int count, const char* what) {
   const uint8_t v = r.ReadByte();
-  if (v >= count) throw EKestError(Format("Damaged session data: %s %d is not known", what, static_cast<int>(v)));
+  if (v >= count)
+    throw EKestError(Format("Damaged session data: %s %d is not known", what, static_cast<int>(v)));
   return v;
 }
 
@@ -68,8 +69,8 @@ void TAnalysisInfo::WriteToSession(std::ostream& out, int32_t version) const {
   w.WriteBool(hasSessionStrings);
   if (hasSessionStrings) WriteStrings(w, MySessionStrings.get());
   w.WriteInt32(4);
-  for (int32_t v : {NoOfSeqs, NoOfSites, 0, 0, NoOfStates, NoOfInfoSites, ConstContribute, TvWeight, SearchFactor,
-                    SearchLevel, NoOfGps})
+  for (int32_t v : {NoOfSeqs, NoOfSites, 0, 0, NoOfStates, NoOfInfoSites, ConstContribute, TvWeight,
+                    SearchFactor, SearchLevel, NoOfGps})
     w.WriteInt32(v);
   WriteInts(w, MyGpIds);
   w.WriteInt32(0);
@@ -124,7 +125,8 @@ bool TAnalysisInfo::ReadFromSession(std::istream& in, int32_t version) {
     MergeRates = r->ReadBool();
     ClockType = static_cast<TClockType>(ReadOrdinal(*r, 3, "clock type"));
     ClockLevel = static_cast<TClockLevel>(ReadOrdinal(*r, 5, "clock level"));
-    InitialUsrOperation = static_cast<TDistTreeDlgOption>(ReadOrdinal(*r, DistTreeDlgOptionCount, "operation"));
+    InitialUsrOperation =
+        static_cast<TDistTreeDlgOption>(ReadOrdinal(*r, DistTreeDlgOptionCount, "operation"));
     SiteCoverage = r->ReadInt32();
     const int32_t calibrations = r->ReadInt32();
     if (calibrations < 0) throw EKestError("Damaged session data: a negative number of calibrations");

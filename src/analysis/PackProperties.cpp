@@ -4,7 +4,9 @@ namespace kest {
 
 namespace {
 
-TPropertyValue DistCode(TDistType code) { return EnumProperty(code, DistTypeName(code)); }
+TPropertyValue DistCode(TDistType code) {
+  return EnumProperty(code, DistTypeName(code));
+}
 
 const TPropertyTable<TDistPack>& DistPackProperties() {
   using P = TDistPack;
@@ -75,12 +77,16 @@ const TPropertyTable<TTreePack>& TreePackProperties() {
 
 }  // namespace
 
-std::vector<std::string> TDistPackProperties::PropertyNames() const { return DistPackProperties().Names(); }
+std::vector<std::string> TDistPackProperties::PropertyNames() const {
+  return DistPackProperties().Names();
+}
 bool TDistPackProperties::GetProperty(std::string_view name, TPropertyValue& value) const {
   return DistPackProperties().Get(FPack, name, value);
 }
 
-std::vector<std::string> TTreePackProperties::PropertyNames() const { return TreePackProperties().Names(); }
+std::vector<std::string> TTreePackProperties::PropertyNames() const {
+  return TreePackProperties().Names();
+}
 bool TTreePackProperties::GetProperty(std::string_view name, TPropertyValue& value) const {
   return TreePackProperties().Get(FPack, name, value);
 }

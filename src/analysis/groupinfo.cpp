@@ -16,11 +16,15 @@ std::string Normalized(std::string name) {
   return name;
 }
 
-bool SameTaxonName(const std::string& a, const std::string& b) { return SameText(Normalized(a), Normalized(b)); }
+bool SameTaxonName(const std::string& a, const std::string& b) {
+  return SameText(Normalized(a), Normalized(b));
+}
 
 }  // namespace
 
-bool IsOutgroupGroupName(const std::string& group) { return SameText(Trim(group), "outgroup"); }
+bool IsOutgroupGroupName(const std::string& group) {
+  return SameText(Trim(group), "outgroup");
+}
 
 TGroupInfo::TGroupInfo(TTreeList* treeList) : TreeList(treeList) {}
 
@@ -48,9 +52,13 @@ void TGroupInfo::SetTreeList(TTreeList* list) {
   if (FOwnedTreeList.get() != list) FOwnedTreeList.reset();
 }
 
-bool TGroupInfo::TreeListHasTaxa() const { return TreeList && TreeList->NoOfOTUs() > 0; }
+bool TGroupInfo::TreeListHasTaxa() const {
+  return TreeList && TreeList->NoOfOTUs() > 0;
+}
 
-int TGroupInfo::TaxaCount() const { return OtuInfos ? static_cast<int>(OtuInfos->size()) : 0; }
+int TGroupInfo::TaxaCount() const {
+  return OtuInfos ? static_cast<int>(OtuInfos->size()) : 0;
+}
 
 int TGroupInfo::Count() const {
   if (TreeListHasTaxa()) return TreeList->NoOfOTUs();

@@ -58,7 +58,7 @@ class TGroupInfo {
   TOtuInfo* FindTaxon(const std::string& name) const;
   int FindLine(const std::string& name) const;
 
-  TTreeList* TreeList = nullptr;             // not owned unless it is FOwnedTreeList
+  TTreeList* TreeList = nullptr;               // not owned unless it is FOwnedTreeList
   std::vector<TOtuInfo*>* OtuInfos = nullptr;  // not owned
   std::unique_ptr<TTreeList> FOwnedTreeList;
 };

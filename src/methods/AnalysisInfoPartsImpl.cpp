@@ -30,15 +30,18 @@ class TAnalysisInfoPartsImpl : public IAnalysisInfoParts {
     return MakeOwnedPart(std::move(copy));
   }
 
-  TOwnedPart<TMLTreeAnalyzer> CopyAnalyzer(const TMLTreeAnalyzer& source, const TStringList* seqs) const override {
-    auto analyzer = std::make_unique<TMLTreeAnalyzer>(
-        seqs ? std::make_unique<TStringList>(*seqs) : nullptr, source.InitTree ? source.InitTree->Clone() : nullptr,
-        CopySubstitutionModel(source.Model.get()));
+  TOwnedPart<TMLTreeAnalyzer> CopyAnalyzer(const TMLTreeAnalyzer& source,
+                                           const TStringList* seqs) const override {
+    auto analyzer = std::make_unique<TMLTreeAnalyzer>(seqs ? std::make_unique<TStringList>(*seqs) : nullptr,
+                                                      source.InitTree ? source.InitTree->Clone() : nullptr,
+                                                      CopySubstitutionModel(source.Model.get()));
     analyzer->Assign(source);
     if (seqs) *analyzer->Seqs = *seqs;
     return MakeOwnedPart(std::move(analyzer));
   }
-  int NumBestFitModels(const TMLTreeAnalyzer& analyzer) const override { return analyzer.ModelInfoList.Count(); }
+  int NumBestFitModels(const TMLTreeAnalyzer& analyzer) const override {
+    return analyzer.ModelInfoList.Count();
+  }
   bool FirstModelRates(const TMLTreeAnalyzer& analyzer, double& gamma, double& invar) const override {
     if (analyzer.ModelInfoList.Count() == 0) return false;
     const TModelInfo& model = analyzer.ModelInfoList[0];

@@ -33,11 +33,12 @@ TEST(AnalysisInfoCaptions, CodonPositions) {
     TDataSubsetOptions Options;
     const char* Text;
   };
-  const TCase cases[] = {{dsoFirstPos | dsoThirdPos, "1st and 3rd"},
-                         {dsoSecondPos, "2nd"},
-                         {dsoFirstPos | dsoSecondPos | dsoThirdPos, "1st, 2nd, and 3rd"},
-                         {dsoFirstPos | dsoSecondPos | dsoThirdPos | dsoNonCoding, "1st, 2nd, 3rd, and non-coding"},
-                         {dsoUseNuc, ""}};
+  const TCase cases[] = {
+      {dsoFirstPos | dsoThirdPos, "1st and 3rd"},
+      {dsoSecondPos, "2nd"},
+      {dsoFirstPos | dsoSecondPos | dsoThirdPos, "1st, 2nd, and 3rd"},
+      {dsoFirstPos | dsoSecondPos | dsoThirdPos | dsoNonCoding, "1st, 2nd, 3rd, and non-coding"},
+      {dsoUseNuc, ""}};
   for (const TCase& c : cases) {
     TAnalysisInfo info;
     info.MySubsetOpt = c.Options;
@@ -59,41 +60,56 @@ TEST(AnalysisInfoCaptions, DistanceTexts) {
     const char* Text;
   };
   const TCase cases[] = {
-      {{gdOneNuc, gdPairwise, gdPropDist, gdNucTsOnly}, &TAnalysisInfo::DistUnitCaption,
+      {{gdOneNuc, gdPairwise, gdPropDist, gdNucTsOnly},
+       &TAnalysisInfo::DistUnitCaption,
        "number of transitional differences per site"},
-      {{gdOneNuc, gdPairwise, gdNoOfDiff, gdNucTvOnly}, &TAnalysisInfo::DistUnitCaption,
+      {{gdOneNuc, gdPairwise, gdNoOfDiff, gdNucTvOnly},
+       &TAnalysisInfo::DistUnitCaption,
        "number of transversional differences per sequence"},
-      {{gdOneNuc, gdPairwise, gdKimura2para, gdNucRatioTsTv}, &TAnalysisInfo::DistUnitCaption,
+      {{gdOneNuc, gdPairwise, gdKimura2para, gdNucRatioTsTv},
+       &TAnalysisInfo::DistUnitCaption,
        "ratio of transitional to transversional distances per site (R)"},
-      {{gdOneNuc, gdPairwise, gdKimura2para}, &TAnalysisInfo::DistUnitCaption,
+      {{gdOneNuc, gdPairwise, gdKimura2para},
+       &TAnalysisInfo::DistUnitCaption,
        "number of base substitutions per site"},
       {{gdThreeNuc, gdSynNonSyn, gdNeiGojobori, gdPropDist, gdSynOnly, gdPairwise},
-       &TAnalysisInfo::DistUnitCaption, "number of synonymous differences per synonymous site"},
+       &TAnalysisInfo::DistUnitCaption,
+       "number of synonymous differences per synonymous site"},
       {{gdThreeNuc, gdSynNonSyn, gdNeiGojobori, gdJukesCantor, gdNonsynOnly, gdPairwise},
-       &TAnalysisInfo::DistUnitCaption, "number of nonsynonymous substitutions per nonsynonymous site"},
+       &TAnalysisInfo::DistUnitCaption,
+       "number of nonsynonymous substitutions per nonsynonymous site"},
       {{gdThreeNuc, gdSynNonSyn, gdNeiGojobori, gdNoOfDiff, gdDiffSynNonsyn, gdPairwise},
-       &TAnalysisInfo::DistUnitCaption, ""},
-      {{gdAmino, gdPairwise, gdPropDist}, &TAnalysisInfo::DistUnitCaption,
+       &TAnalysisInfo::DistUnitCaption,
+       ""},
+      {{gdAmino, gdPairwise, gdPropDist},
+       &TAnalysisInfo::DistUnitCaption,
        "number of amino acid differences per site"},
-      {{gdAmino, gdPairwise, gdPoisson}, &TAnalysisInfo::DistUnitCaption,
+      {{gdAmino, gdPairwise, gdPoisson},
+       &TAnalysisInfo::DistUnitCaption,
        "number of amino acid substitutions per site"},
       {{gdOneNuc, gdPairwise, gdNoOfDiff}, &TAnalysisInfo::DistModelName, ""},
       {{gdOneNuc, gdPairwise, gdPropDist}, &TAnalysisInfo::DistModelName, ""},
       {{gdAmino, gdPairwise, gdPropDist}, &TAnalysisInfo::DistModelName, ""},
-      {{gdOneNuc, gdWithinGroupMean, gdKimura2para}, &TAnalysisInfo::DistComputationTypeTitleCaption,
+      {{gdOneNuc, gdWithinGroupMean, gdKimura2para},
+       &TAnalysisInfo::DistComputationTypeTitleCaption,
        "Estimates of Average Evolutionary Divergence over Sequence Pairs within Groups"},
       {{gdThreeNuc, gdSynNonSyn, gdNeiGojobori, gdPropDist, gdSynOnly, gdOverallMean},
        &TAnalysisInfo::DistComputationTypeTitleCaption,
        "Estimates of Average Codon-based Evolutionary Divergence over all Sequence Pairs"},
       {{gdThreeNuc, gdSynNonSyn, gdNeiGojobori, gdPropDist, gdNoOfSynSites, gdPairwise},
-       &TAnalysisInfo::DistComputationTypeTitleCaption, "Estimates of the numbers of Synonymous Sites"},
-      {{gdOneNuc, gdNetGroupMean, gdKimura2para}, &TAnalysisInfo::DistComputationTypeShortCaption,
+       &TAnalysisInfo::DistComputationTypeTitleCaption,
+       "Estimates of the numbers of Synonymous Sites"},
+      {{gdOneNuc, gdNetGroupMean, gdKimura2para},
+       &TAnalysisInfo::DistComputationTypeShortCaption,
        "estimation of net average between groups of sequences"},
-      {{gdOneNuc, gdPairwise, gdKimura2para, gdHetero}, &TAnalysisInfo::DistHeteroPatternCaption,
+      {{gdOneNuc, gdPairwise, gdKimura2para, gdHetero},
+       &TAnalysisInfo::DistHeteroPatternCaption,
        "The differences in the composition bias among sequences were considered in evolutionary comparisons"},
-      {{gdOneNuc, gdPairwise, gdDisparityIndexTest, gdDisparityIndex}, &TAnalysisInfo::DisparityInfoCaption,
+      {{gdOneNuc, gdPairwise, gdDisparityIndexTest, gdDisparityIndex},
+       &TAnalysisInfo::DisparityInfoCaption,
        "Disparity Index Test"},
-      {{gdOneNuc, gdPairwise, gdCompositionDistance}, &TAnalysisInfo::DisparityInfoCaption,
+      {{gdOneNuc, gdPairwise, gdCompositionDistance},
+       &TAnalysisInfo::DisparityInfoCaption,
        "Composition Distance"},
       {{gdOneNuc, gdPairwise, gdKimura2para}, &TAnalysisInfo::DistGammaParaCaption, ""},
   };
@@ -129,13 +145,16 @@ TEST(AnalysisInfoCaptions, RatesAmongSites) {
   };
   const TCase cases[] = {
       {{gdOneNuc, gdGamma, gdInvar},
-       "The evolutionary rate differences among sites were modeled using a discrete Gamma distribution across 5 "
+       "The evolutionary rate differences among sites were modeled using a discrete Gamma distribution "
+       "across 5 "
        "categories (<i>+G</i>, parameter = 0.4321), with 12.50% of sites deemed evolutionarily invariant "
        "(<i>+I</i>)."},
       {{gdOneNuc, gdGamma},
-       "The evolutionary rate differences among sites were modeled using a discrete Gamma distribution across 5 "
+       "The evolutionary rate differences among sites were modeled using a discrete Gamma distribution "
+       "across 5 "
        "categories (<i>+G</i>, parameter = 0.4321)."},
-      {{gdOneNuc, gdInvar}, "The rate model allowed for 12.50% of sites to be evolutionarily invariable (<i>I</i>)."},
+      {{gdOneNuc, gdInvar},
+       "The rate model allowed for 12.50% of sites to be evolutionarily invariable (<i>I</i>)."},
       {{gdOneNuc}, "N/A"}};
   for (const TCase& c : cases) {
     TAnalysisInfo info;

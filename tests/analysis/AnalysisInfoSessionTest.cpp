@@ -180,10 +180,11 @@ TEST(AnalysisInfoSession, RoundTripAt1210) {
   EXPECT_EQ(back->SiteCoverage, 80);
   EXPECT_EQ(back->MySessionStrings->Text(), info.MySessionStrings->Text());
   EXPECT_EQ(back->SubsetOptionsSize, 4);
-  EXPECT_EQ(std::vector<int32_t>({back->NoOfSeqs, back->NoOfSites, back->NoOfStates, back->NoOfInfoSites,
-                                  back->ConstContribute, back->TvWeight, back->SearchFactor, back->SearchLevel,
-                                  back->NoOfGps, back->MyBootReps, back->NoOfReps, back->ValidReps}),
-            std::vector<int32_t>({3, 4, 4, 2, 5, 1, 0, 2, 2, 100, 90, 88}));
+  EXPECT_EQ(
+      std::vector<int32_t>({back->NoOfSeqs, back->NoOfSites, back->NoOfStates, back->NoOfInfoSites,
+                            back->ConstContribute, back->TvWeight, back->SearchFactor, back->SearchLevel,
+                            back->NoOfGps, back->MyBootReps, back->NoOfReps, back->ValidReps}),
+      std::vector<int32_t>({3, 4, 4, 2, 5, 1, 0, 2, 2, 100, 90, 88}));
   EXPECT_EQ(back->MyGpIds, info.MyGpIds);
   EXPECT_EQ(back->MySubsetOpt, kSubset);
   // Empty names stay, so the names keep matching the taxa.
@@ -275,8 +276,7 @@ TEST(AnalysisInfoSession, DamagedSectionsAreRefused) {
   for (int trial = 0; trial < 2000; ++trial) {
     std::string damaged = bytes;
     const int changes = 1 + static_cast<int>(random() % 4);
-    for (int k = 0; k < changes; ++k)
-      damaged[random() % damaged.size()] = static_cast<char>(random() & 0xFF);
+    for (int k = 0; k < changes; ++k) damaged[random() % damaged.size()] = static_cast<char>(random() & 0xFF);
     TAnalysisInfo info;
     std::istringstream in(damaged);
     try {

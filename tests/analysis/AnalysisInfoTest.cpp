@@ -31,24 +31,37 @@ std::unique_ptr<TDistPack> PackOf(std::initializer_list<TDistType> codes) {
 
 TEST(AnalysisInfo, NewInfoValues) {
   TAnalysisInfo info;
-  const std::pair<const char*, const char*> published[] = {
-      {"NumberOfThreads", "1"},           {"NumSubSamples", "1"},
-      {"NumRepsPerSubSample", "1"},       {"MaxNumRepsPerSubSample", "50"},
-      {"MaxNumBootstrapSubSamples", "-1"}, {"PercentSitesPerSubSample", "-1"},
-      {"TargetPrecisionStdDev", "2.5"},   {"SkipReplicateTreeSwapping", "True"},
-      {"ModelTestBicDelta", "20"},        {"MaxRateRatio", "20"},
-      {"FixedEvolutionaryRate", "1"},     {"UseFixedEvolutionaryRate", "False"},
-      {"ClockType", "ctUnknown"},         {"ClockLevel", "clUnknown"},
-      {"SiteCoverage", "-1"},             {"SiteCoverageReverse", "101"},
-      {"NumStartingMpTrees", "1"},        {"MaxNumSitesPerSubSample", "0"},
-      {"InitialUsrOperation", "dtdoPairwiseDist"},
-      {"OperatingSystem", "Linux"},       {"RizivozVarianceMethod", "rvmNone"},
-      {"GeneDupsRootIndex", "-1"},        {"IsGeneDupsTree", "False"},
-      {"NoOfTaxa", "0"},                  {"NumCalibrations", "0"},
-      {"MLRatesCaption", "N/A"},          {"PercentSitesPerSubSampleStr", "-1%"},
-      {"AllLittleBootstrapParamsAreFixed", "False"},
-      {"CanDisplayConsensusTree", "False"},
-      {"DistUnitCaption", ""},            {"OutgroupDefined", "False"}};
+  const std::pair<const char*, const char*> published[] = {{"NumberOfThreads", "1"},
+                                                           {"NumSubSamples", "1"},
+                                                           {"NumRepsPerSubSample", "1"},
+                                                           {"MaxNumRepsPerSubSample", "50"},
+                                                           {"MaxNumBootstrapSubSamples", "-1"},
+                                                           {"PercentSitesPerSubSample", "-1"},
+                                                           {"TargetPrecisionStdDev", "2.5"},
+                                                           {"SkipReplicateTreeSwapping", "True"},
+                                                           {"ModelTestBicDelta", "20"},
+                                                           {"MaxRateRatio", "20"},
+                                                           {"FixedEvolutionaryRate", "1"},
+                                                           {"UseFixedEvolutionaryRate", "False"},
+                                                           {"ClockType", "ctUnknown"},
+                                                           {"ClockLevel", "clUnknown"},
+                                                           {"SiteCoverage", "-1"},
+                                                           {"SiteCoverageReverse", "101"},
+                                                           {"NumStartingMpTrees", "1"},
+                                                           {"MaxNumSitesPerSubSample", "0"},
+                                                           {"InitialUsrOperation", "dtdoPairwiseDist"},
+                                                           {"OperatingSystem", "Linux"},
+                                                           {"RizivozVarianceMethod", "rvmNone"},
+                                                           {"GeneDupsRootIndex", "-1"},
+                                                           {"IsGeneDupsTree", "False"},
+                                                           {"NoOfTaxa", "0"},
+                                                           {"NumCalibrations", "0"},
+                                                           {"MLRatesCaption", "N/A"},
+                                                           {"PercentSitesPerSubSampleStr", "-1%"},
+                                                           {"AllLittleBootstrapParamsAreFixed", "False"},
+                                                           {"CanDisplayConsensusTree", "False"},
+                                                           {"DistUnitCaption", ""},
+                                                           {"OutgroupDefined", "False"}};
   for (const auto& [name, text] : published) EXPECT_EQ(Text(info, name), text) << name;
   EXPECT_EQ(info.SessionVersion, 1210);
   EXPECT_EQ(info.SubsetOptionsSize, 4);
@@ -68,7 +81,7 @@ TEST(AnalysisInfo, LargeDatasetThresholds) {
     int32_t Seqs, Sites;
     bool Large;
   };
-  const TCase cases[] = {{true, 100, 100, false}, {true, 1, 10001, true},   {true, 10, 1000, false},
+  const TCase cases[] = {{true, 100, 100, false},  {true, 1, 10001, true},  {true, 10, 1000, false},
                          {false, 100, 500, false}, {false, 1, 50001, true}, {false, 50000, 1, false},
                          {false, 2, 25001, true}};
   for (const TCase& c : cases) {
@@ -398,8 +411,8 @@ TEST(AnalysisInfo, GeneDuplicationRecordIs23BytesAndRoundTrips) {
   TGeneDupsInfo back;
   EXPECT_TRUE(back.ReadFromSession(s, 1210));
   EXPECT_TRUE(back.GeneTreeRooted && !back.SpeciesTreeRooted && back.UsedSpeciesTree);
-  EXPECT_EQ(std::vector<int32_t>({back.NumConfigs, back.NumGeneDups, back.NumSpeciations, back.NumSpecies,
-                                  back.RootIndex}),
+  EXPECT_EQ(std::vector<int32_t>(
+                {back.NumConfigs, back.NumGeneDups, back.NumSpeciations, back.NumSpecies, back.RootIndex}),
             std::vector<int32_t>({3, 5, 7, 11, 13}));
   std::stringstream shortBlock(s.str().substr(0, 22));
   TGeneDupsInfo untouched;

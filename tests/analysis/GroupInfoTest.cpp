@@ -34,7 +34,8 @@ TEST(GroupInfo, GroupsFileMarksTheOutgroupInEveryTree) {
     groups.LoadFromFile(GroupsFile(std::string("a=ingroup\nd=x\n e =") + word + "\n"));
     EXPECT_EQ(groups.GroupNames.Count(), 3);
     for (int t = 0; t < trees->Count(); ++t)
-      for (int i = 0; i < 5; ++i) EXPECT_EQ((*trees)[t].GetIsOutgroupMember(i), i == 4) << word << " " << t << " " << i;
+      for (int i = 0; i < 5; ++i)
+        EXPECT_EQ((*trees)[t].GetIsOutgroupMember(i), i == 4) << word << " " << t << " " << i;
   }
   struct TBad {
     const char* Text;
@@ -43,7 +44,8 @@ TEST(GroupInfo, GroupsFileMarksTheOutgroupInEveryTree) {
   for (const TBad& bad : {TBad{"a=x\n=outgroup\n", 2}, TBad{"a=outgroup\nzz=outgroup\n", 2}}) {
     auto trees = test::TreesOf({"((a,b),(c,d));"});
     TGroupInfo groups(trees.get());
-    EXPECT_EQ(ErrorOf([&] { groups.LoadFromFile(GroupsFile(bad.Text)); }), "invalid taxon name in groups file");
+    EXPECT_EQ(ErrorOf([&] { groups.LoadFromFile(GroupsFile(bad.Text)); }),
+              "invalid taxon name in groups file");
     EXPECT_EQ(groups.GroupNames.Count(), bad.LinesKept);
   }
   auto trees = test::TreesOf({"((a,b),(c,d));"});
@@ -92,7 +94,8 @@ TEST(GroupInfo, SetGroupNamesAndOutgroupByNames) {
   EXPECT_TRUE(taxa[2].IsOutgroup);
   EXPECT_TRUE((*trees)[0].GetIsOutgroupMember(2));
   EXPECT_EQ(groups.GroupNames.Count(), 3);
-  EXPECT_EQ(ErrorOf([&] { groups.SetGroupNames(TStringList{"zz=outgroup"}); }), "otu name not found in tree list");
+  EXPECT_EQ(ErrorOf([&] { groups.SetGroupNames(TStringList{"zz=outgroup"}); }),
+            "otu name not found in tree list");
 
   groups.SetOutgroupByNames(TStringList{"b", "d"});
   EXPECT_EQ(groups.GetOutgroupFlags(), (std::vector<bool>{false, true, false, true}));
