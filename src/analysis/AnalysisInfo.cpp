@@ -67,9 +67,9 @@ void TSquareDistMatrix::CopyFrom(const TSquareDistMatrix& source) {
 
 TProcessPackLink::~TProcessPackLink() {
   if (!FPack) return;
-  // The request must not call back into the half-destroyed info.
-  FPack->OnFreed = nullptr;
-  delete FPack;
+  // A request still attached belongs to the info; it must not call back into the half-destroyed info.
+  std::unique_ptr<TProcessPack> owned(FPack);
+  owned->OnFreed = nullptr;
 }
 
 TProcessPackLink::TProcessPackLink(TProcessPackLink&& other) noexcept {
