@@ -165,6 +165,7 @@ TEST_F(KESTThread, RunStatisticsRows) {
   TTimedThread orphan;
   orphan.AddRunStatistics();
   TAnalysisInfo bare;
+  bare.AnalysisSummary.reset();
   orphan.SetAnalysisInfo(&bare);
   orphan.AddRunStatistics();
   EXPECT_EQ(bare.AnalysisSummary, nullptr);

@@ -5,6 +5,7 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/DataSubsetOptions.h"
+#include "support/FakeMainFormFacts.h"
 
 namespace kest {
 
@@ -34,13 +35,14 @@ TEST(SiteCoverage, AgreesWithExtendedPrecisionHosts) {
 }
 
 TEST(SiteCoverage, AnalysisInfoDerivedProperties) {
+  test::TFakeMainFormFacts coding(test::fdCodingNucleotide);
   TAnalysisInfo info;
   info.SiteCoverage = 80;
   info.MySubsetOpt = dsoUseNuc | dsoCompleteDeletion | dsoFirstPos | dsoThirdPos | dsoNonCoding;
   EXPECT_TRUE(info.IsCompleteDeletion());
   EXPECT_FALSE(info.IsPartialDeletion());
   EXPECT_EQ(info.GetSiteCoverage(), -1);
-  EXPECT_EQ(info.CodonPositions(), "1st, 3rd, non-coding");
+  EXPECT_EQ(info.CodonPositions(), "1st, 3rd, and non-coding");
   info.MySubsetOpt = dsoUseNuc | dsoPartialDeletion | dsoSecondPos;
   EXPECT_TRUE(info.IsPartialDeletion());
   EXPECT_EQ(info.GetSiteCoverage(), 80);
