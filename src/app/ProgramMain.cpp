@@ -19,6 +19,7 @@
 #include "formats/ui/InputDataOptionsDlg.h"
 #include "formats/ui/SelectGeneticCodeDlg.h"
 #include "formats/ui/TaxaGpsDlg.h"
+#include "methods/AnalysisInfoPartsImpl.h"
 #include "shell/BrowserRuntime.h"
 #include "shell/CommandLine.h"
 #include "shell/SessionTest.h"
@@ -101,6 +102,7 @@ int ProgramMain(int argc, char* argv[]) {
       }
       SetUIServices(&services);
       InstallDataFileOpener();
+      InstallAnalysisInfoParts();
       InstallInputDataOptionsPrompt();
       InstallGeneticCodePrompt();
       RegisterTaxaGpsDlg();
