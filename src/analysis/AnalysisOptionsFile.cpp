@@ -1,6 +1,8 @@
 #include "analysis/AnalysisOptionsFile.h"
 
 #include "core/AnalysisCodes.h"
+#include "core/GeneticCodeTables.h"
+#include "core/KestErrors.h"
 
 namespace kest {
 
@@ -25,6 +27,12 @@ void AddKaoDataType(TStringList& lines, int width, TSnTokenCode kind, bool codin
                     const std::string& codingKey) {
   lines.Add(KaoLine("datatype", TokenCodeName(kind), width));
   if (kind == snNucleotide) lines.Add(KaoLine(codingKey, KaoBool(coding), width));
+}
+
+std::string CodeTableOfName(const std::string& name) {
+  for (int i = 0; i < CodeTableCount(); ++i)
+    if (CodeTableNameAt(i) == name) return CodeTableAt(i);
+  throw EKestError("Unknown genetic code: " + name);
 }
 
 }  // namespace kest

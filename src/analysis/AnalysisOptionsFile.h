@@ -19,4 +19,7 @@ inline const char* KaoBool(bool value) {
 void AddKaoDataType(TStringList& lines, int width, TSnTokenCode kind, bool coding,
                     const std::string& codingKey = "containsCodingNuc");
 
+// The 64-letter code table of the named genetic code; raises for a name that is no code.
+std::string CodeTableOfName(const std::string& name);
+
 }  // namespace kest

@@ -12,7 +12,6 @@
 #include "analysis/ProcessPack.h"
 #include "analysis/TreePack.h"
 #include "core/AtomicFile.h"
-#include "core/GeneticCodeTables.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
@@ -444,10 +443,7 @@ bool TAnalysisPrefDlgCore::WriteAnalysisOptions(TStringList& lines) const {
 std::string TAnalysisPrefDlgCore::GetGeneticCodeString() const {
   const TAnalysisSetting* row = FModel.FindRow("Genetic Code Table");
   if (!row || !row->IsApplicable()) return NotApplicableStr;
-  const std::string name = row->GetStringValue();
-  for (int i = 0; i < CodeTableCount(); ++i)
-    if (CodeTableNameAt(i) == name) return CodeTableAt(i);
-  throw EKestError("Unknown genetic code: " + name);
+  return CodeTableOfName(row->GetStringValue());
 }
 
 bool TAnalysisPrefDlgCore::PromptAnalysisOptionsFileName(std::string& fileName) const {
