@@ -603,6 +603,7 @@ void TAnalysisPrefDlg::PlaceRowPanels() {
 }
 
 void TAnalysisPrefDlg::AutoSizeColumns() {
+  FGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
   QFont bold = font();
   bold.setBold(true);
   const QFontMetrics boldMetrics(bold), plain(font());
@@ -621,8 +622,11 @@ void TAnalysisPrefDlg::AutoSizeColumns() {
 }
 
 void TAnalysisPrefDlg::FitColumns() {
-  const int width = FGrid->viewport()->width() - FGrid->columnWidth(0) - FGrid->columnWidth(2);
-  FGrid->setColumnWidth(1, std::max(50, width));
+  // The value column takes what the grid has left, at least 50 pixels; the header keeps it so on resizes.
+  FGrid->horizontalHeader()->setMinimumSectionSize(4);
+  FGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  FGrid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
+  FGrid->setMinimumWidth(FGrid->columnWidth(0) + 50 + FGrid->columnWidth(2));
 }
 
 void TAnalysisPrefDlg::FitDialog() {
