@@ -26,7 +26,7 @@
 #include <filesystem>
 
 #include "analysis/TreePack.h"
-#include "analysis/ui/OptionGridDrawing.h"
+#include "analysis/ui/OptionGridParts.h"
 #include "analysis/ui/OptionsGridFrame.h"
 #include "core/AnalysisCodes.h"
 #include "core/AppFlags.h"
@@ -103,25 +103,6 @@ class TPrefGridModel : public QAbstractTableModel {
 
  private:
   TAnalysisPrefModel& FModel;
-};
-
-// A tree-file name with a button for the file dialog.
-class TTreeFileEdit : public QWidget {
- public:
-  explicit TTreeFileEdit(QWidget* parent) : QWidget(parent) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    Edit = new QLineEdit(this);
-    Edit->setObjectName(QStringLiteral("TreeFileNameEdit"));
-    Button = new QToolButton(this);
-    Button->setText(QStringLiteral("..."));
-    layout->addWidget(Edit, 1);
-    layout->addWidget(Button);
-    setFocusProxy(Edit);
-  }
-  QLineEdit* Edit;
-  QToolButton* Button;
 };
 
 class TPrefGridDelegate : public QStyledItemDelegate {
@@ -209,7 +190,7 @@ class TPrefGridDelegate : public QStyledItemDelegate {
         return e;
       }
       case stString: {
-        auto* e = new TTreeFileEdit(parent);
+        auto* e = new TFileNameEdit(parent, QStringLiteral("TreeFileNameEdit"));
         connect(e->Button, &QToolButton::clicked, this, [this, e, name = s->Name()] {
           const QString file = QFileDialog::getOpenFileName(
               e, QStringLiteral("Open tree file"), e->Edit->text(), QString::fromUtf8(NewickFileFilter));
@@ -234,22 +215,15 @@ class TPrefGridDelegate : public QStyledItemDelegate {
     if (!s) return;
     const QSignalBlocker loading(editor);
     if (auto* e = qobject_cast<QSpinBox*>(editor)) {
-      const auto* v = static_cast<const TIntegerAnalysisSetting*>(s);
-      e->setRange(v->FMin, v->FMax);
-      e->setSingleStep(v->FIncrement);
-      e->setValue(v->FValue);
+      LoadSpinEditor(*e, *static_cast<const TIntegerAnalysisSetting*>(s));
     } else if (auto* e = qobject_cast<QDoubleSpinBox*>(editor)) {
-      const auto* v = static_cast<const TFloatAnalysisSetting*>(s);
-      e->setDecimals(v->FPrecision);
-      e->setRange(v->FMin, v->FMax);
-      e->setSingleStep(v->FIncrement);
-      e->setValue(v->FValue);
+      LoadSpinEditor(*e, *static_cast<const TFloatAnalysisSetting*>(s));
     } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
       const auto* v = static_cast<const TPickListAnalysisSetting*>(s);
       e->clear();
       for (const std::string& item : v->GetItems()) e->addItem(Q(item));
       e->setCurrentIndex(v->FItemIndex);
-    } else if (auto* e = dynamic_cast<TTreeFileEdit*>(editor)) {
+    } else if (auto* e = dynamic_cast<TFileNameEdit*>(editor)) {
       const std::string value = s->GetStringValue();
       e->Edit->setText(FileExists(value) ? Q(value) : QString());
     }
@@ -273,7 +247,7 @@ class TPrefGridDelegate : public QStyledItemDelegate {
         dlg->RefreshRows();
       });
       return;
-    } else if (auto* e = dynamic_cast<TTreeFileEdit*>(editor)) {
+    } else if (auto* e = dynamic_cast<TFileNameEdit*>(editor)) {
       const std::string file = e->Edit->text().toStdString();
       if (!FileExists(file)) return;
       if (auto* text = dynamic_cast<TStringAnalysisSetting*>(s)) text->SetValue(file);

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "analysis/ui/OptionGridDrawing.h"
+#include "analysis/ui/OptionGridParts.h"
 #include "core/PascalRtl.h"
 
 namespace kest {
@@ -94,24 +94,6 @@ class TOptionsGridRows : public QAbstractTableModel {
 };
 
 namespace {
-
-class TFileNameEdit : public QWidget {
- public:
-  explicit TFileNameEdit(QWidget* parent) : QWidget(parent) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    Edit = new QLineEdit(this);
-    Edit->setObjectName(QStringLiteral("FileNameEdit"));
-    Button = new QToolButton(this);
-    Button->setText(QStringLiteral("..."));
-    layout->addWidget(Edit, 1);
-    layout->addWidget(Button);
-    setFocusProxy(Edit);
-  }
-  QLineEdit* Edit;
-  QToolButton* Button;
-};
 
 class TOptionsGridDelegate : public QStyledItemDelegate {
  public:
@@ -206,7 +188,7 @@ class TOptionsGridDelegate : public QStyledItemDelegate {
         return e;
       }
       case gekFileName: {
-        auto* e = new TFileNameEdit(parent);
+        auto* e = new TFileNameEdit(parent, QStringLiteral("FileNameEdit"));
         connect(e->Button, &QToolButton::clicked, this, [this, e, s] {
           const QString file =
               QFileDialog::getOpenFileName(e, QStringLiteral("Select file"), e->Edit->text());
@@ -248,16 +230,9 @@ class TOptionsGridDelegate : public QStyledItemDelegate {
     if (!s) return;
     const QSignalBlocker loading(editor);
     if (auto* e = qobject_cast<QSpinBox*>(editor)) {
-      const auto* v = static_cast<const TIntegerAnalysisSetting*>(s);
-      e->setRange(v->FMin, v->FMax);
-      e->setSingleStep(v->FIncrement);
-      e->setValue(v->FValue);
+      LoadSpinEditor(*e, *static_cast<const TIntegerAnalysisSetting*>(s));
     } else if (auto* e = qobject_cast<QDoubleSpinBox*>(editor)) {
-      const auto* v = static_cast<const TFloatAnalysisSetting*>(s);
-      e->setDecimals(v->FPrecision);
-      e->setRange(v->FMin, v->FMax);
-      e->setSingleStep(v->FIncrement);
-      e->setValue(v->FValue);
+      LoadSpinEditor(*e, *static_cast<const TFloatAnalysisSetting*>(s));
     } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
       e->setText(Q(s->GetRawValueString()));
     } else if (auto* e = dynamic_cast<TFileNameEdit*>(editor)) {
