@@ -652,6 +652,12 @@ void TAnalysisPrefModel::ForgetRememberedSetting(const std::string& name) {
     }
 }
 
+void TAnalysisPrefModel::ClearRememberedSettings() {
+  for (const auto& row : FAllSettings)
+    if (auto* pick = dynamic_cast<TPickListAnalysisSetting*>(row.get())) pick->SetValueSetting(nullptr);
+  FRememberedSettings.clear();
+}
+
 std::string TAnalysisPrefModel::GetRememberedValue(const std::string& name) {
   TAnalysisSetting* copy = FindRememberedSetting(name, stNone);
   if (!copy) return std::string();

@@ -130,6 +130,8 @@ class TAnalysisPrefModel {
   void RememberSetting(const TAnalysisSetting& row);
   void RememberAllSettings();
   void ForgetRememberedSetting(const std::string& name);
+  // Empties the store; rows let go of the remembered value settings they mirror.
+  void ClearRememberedSettings();
   std::string GetRememberedValue(const std::string& name);
   static bool IsNotRemembered(const std::string& name);
   bool KeepRememberedPickValue(const std::string& name, const std::vector<std::string>& items);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/ui/AnalysisPrefDlg.h"
 #include "app/ImageForm.h"
 #include "app/KestMainForm.h"
 #include "app/SingleInstance.h"
@@ -109,6 +110,7 @@ int ProgramMain(int argc, char* argv[]) {
       TKestForm form(arguments);
       RegisterSharedWindowFactory("TImageForm", [] { ImageForm(); });
       RegisterEvoPathsDlg();
+      RegisterAnalysisPrefDlg(&form);
       CreateSharedWindows();
       ApplyDefaultFonts();
       form.show();

@@ -126,6 +126,11 @@ std::string TokenCodeToString(TSnTokenCode code) {
   return kKeywords[code];
 }
 
+std::string TokenCodeName(TSnTokenCode code) {
+  if (code < snNoToken || code >= kSnTokenCodeCount) return std::string();
+  return kNames[code];
+}
+
 TSnTokenCode StringToTokenCode(const std::string& name) {
   if (name.empty()) return snNoToken;
   for (int i = 0; i < kSnTokenCodeCount; ++i)

@@ -75,6 +75,8 @@ constexpr int kSnTokenCodeCount = snBoolean + 1;
 
 // The keyword text of the code; empty for the token kinds.
 std::string TokenCodeToString(TSnTokenCode code);
+// The enumerator name ("snNucleotide"); empty for a value out of range.
+std::string TokenCodeName(TSnTokenCode code);
 // The code whose enumerator name ("snDataType") equals the name ignoring case; snNoToken otherwise.
 TSnTokenCode StringToTokenCode(const std::string& name);
 

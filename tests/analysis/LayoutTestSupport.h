@@ -1,7 +1,10 @@
 #pragma once
 // A machine, a data kind and program switches for building option layouts, and the row list form the
 // layout goldens use.
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -75,6 +78,16 @@ class TLayoutMachine {
 
   TLayoutData Data = ldNucleotide;
 };
+
+// Chooses the item of a pick-list row as the window's combo box does.
+inline void Choose(TAnalysisPrefModel& model, const std::string& name, const std::string& item) {
+  auto* row = dynamic_cast<TPickListAnalysisSetting*>(model.FindRow(name));
+  ASSERT_NE(row, nullptr) << name;
+  const auto& items = row->PickList();
+  auto it = std::find(items.begin(), items.end(), item);
+  ASSERT_NE(it, items.end()) << name << " has no " << item;
+  model.OnPickListChosen(name, static_cast<int>(it - items.begin()));
+}
 
 // One row: name, shown value, read-only, applicable, indent, pick-list name.
 inline nlohmann::ordered_json RowOf(const TAnalysisSetting& s) {

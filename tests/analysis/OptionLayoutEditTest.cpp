@@ -13,14 +13,7 @@ namespace {
 using test::TLayoutData;
 using test::TLayoutMachine;
 
-void Choose(TAnalysisPrefModel& model, const std::string& name, const std::string& item) {
-  auto* row = dynamic_cast<TPickListAnalysisSetting*>(model.FindRow(name));
-  ASSERT_NE(row, nullptr) << name;
-  const auto& items = row->PickList();
-  auto it = std::find(items.begin(), items.end(), item);
-  ASSERT_NE(it, items.end()) << name << " has no " << item;
-  model.OnPickListChosen(name, static_cast<int>(it - items.begin()));
-}
+using test::Choose;
 
 bool Shown(const TAnalysisPrefModel& model, const std::string& name) {
   const auto names = test::ShownNames(model);

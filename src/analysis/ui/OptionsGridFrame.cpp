@@ -1,0 +1,372 @@
+#include "analysis/ui/OptionsGridFrame.h"
+
+#include <QAbstractTableModel>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "analysis/ui/OptionGridParts.h"
+#include "core/PascalRtl.h"
+
+namespace kest {
+
+namespace {
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+bool IsSection(const TAnalysisSetting& s) {
+  return s.GetStringValue() == "Analysis" || TOptionsGridModel::IsHeaderValue(s);
+}
+
+constexpr int kCheckSize = 14;
+
+void DrawCheck(QPainter& p, const QRect& cell, bool checked) {
+  const QRect box(cell.center().x() - kCheckSize / 2, cell.center().y() - kCheckSize / 2, kCheckSize,
+                  kCheckSize);
+  p.save();
+  p.setPen(QColor(0x55, 0x55, 0x55));
+  p.setBrush(Qt::white);
+  p.drawRect(box.adjusted(0, 0, -1, -1));
+  if (checked) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ColorFromBgr(0x9C9D1F), 2));
+    p.drawPolyline(
+        QPolygonF({QPointF(box.left() + 3, box.center().y()), QPointF(box.left() + 6, box.bottom() - 3),
+                   QPointF(box.right() - 2, box.top() + 3)}));
+  }
+  p.restore();
+}
+
+}  // namespace
+
+// Table row t shows grid row t + 1: the grid's header row is the view's header.
+class TOptionsGridRows : public QAbstractTableModel {
+ public:
+  TOptionsGridRows(TOptionsGridModel& model, QObject* parent) : QAbstractTableModel(parent), FModel(model) {}
+  int rowCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : FModel.RowCount() - 1;
+  }
+  int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 4; }
+  QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    return section == 0 ? QStringLiteral("Option") : section == 2 ? QStringLiteral("Setting") : QString();
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    const TAnalysisSetting* s = FModel.SettingAt(index.row() + 1);
+    if (role == Qt::ToolTipRole) return s && !s->FHint.empty() ? Q(s->FHint) : QVariant();
+    if (role != Qt::DisplayRole) return {};
+    if (FModel.IsSwitchRow(index.row() + 1))
+      return index.column() == 0 ? QString::fromLatin1(ShowAdvancedCaption) : QVariant();
+    if (!s) return {};
+    if (index.column() == 0) {
+      const std::string name = s->GetIndentedDisplayName();
+      return Q((IsSection(*s) ? UpperCase(name) : name) + "  ");
+    }
+    if (index.column() == 2)
+      return TOptionsGridModel::IsHeaderValue(*s) ? QString() : Q(FModel.DisplayValue(*s));
+    return {};
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (FModel.EditorFor(index.row() + 1, index.column()) != gekNone) f |= Qt::ItemIsEditable;
+    return f;
+  }
+  void Reset() {
+    beginResetModel();
+    endResetModel();
+  }
+
+ private:
+  TOptionsGridModel& FModel;
+};
+
+namespace {
+
+class TOptionsGridDelegate : public QStyledItemDelegate {
+ public:
+  TOptionsGridDelegate(TOptionsGridFrame& frame) : QStyledItemDelegate(&frame), FFrame(frame) {}
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    TOptionsGridModel& model = FFrame.Model();
+    if (!FFrame.isVisible()) return;
+    const int row = index.row() + 1;
+    const QRect r = option.rect;
+    p->save();
+    QFont font = option.font;
+    p->setPen(ColorFromBgr(0xC5C5C5));
+    if (model.IsSwitchRow(row)) {
+      p->fillRect(r, ColorFromBgr(0xF7F8F8));
+      if (index.column() == 0) {
+        p->setPen(ColorFromBgr(0xFF0000));
+        p->drawText(r.adjusted(2, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, index.data().toString());
+      } else if (index.column() == 1) {
+        DrawCheck(*p, r, model.ShowAdvanced());
+      }
+      p->setPen(ColorFromBgr(0xC5C5C5));
+      p->drawLine(r.bottomLeft(), r.bottomRight());
+      if (index.column() != 2) p->drawLine(r.topRight(), r.bottomRight());
+      p->restore();
+      return;
+    }
+    const TAnalysisSetting* s = model.SettingAt(row);
+    if (!s) {
+      p->restore();
+      return;
+    }
+    const bool header = TOptionsGridModel::IsHeaderValue(*s);
+    const QColor background = header           ? ColorFromBgr(0xE7E7E7)
+                              : s->FIsReadOnly ? ColorFromBgr(0xF7F8F8)
+                                               : QColor(Qt::white);
+    if (index.column() == 0) {
+      p->fillRect(r, IsSection(*s) ? background : ColorFromBgr(0xF7F8F8));
+      QColor text = Qt::black;
+      if (IsSection(*s)) {
+        font.setBold(true);
+        text = ColorFromBgr(0x9C9D1F);
+      }
+      if (s->FIsAdvancedSetting || s->FIndentLevel == 2) font.setItalic(true);
+      p->setFont(font);
+      p->setPen(text);
+      p->drawText(r.adjusted(2, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, index.data().toString());
+    } else if (index.column() == 1) {
+      p->fillRect(r, background);
+      if (s->FIndentLevel > 0) {
+        if (s->FIsOptional)
+          DrawCheck(*p, r, s->FIsChecked);
+        else
+          DrawIndentArrow(*p, r, 14);
+      }
+    } else if (index.column() == 2) {
+      p->fillRect(r, background);
+      if (!header) {
+        font.setItalic(true);
+        p->setFont(font);
+        p->setPen(s->IsApplicable() ? QColor(Qt::black) : ColorFromBgr(0xC0C0C0));
+        p->drawText(r.adjusted(4, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
+      }
+    } else {
+      p->fillRect(r, background);
+    }
+    p->setPen(ColorFromBgr(0xC5C5C5));
+    if (index.column() == 0) p->drawLine(r.topLeft(), r.bottomLeft());
+    p->drawLine(r.bottomLeft(), r.bottomRight());
+    if (index.column() <= 1 && !header) p->drawLine(r.topRight(), r.bottomRight());
+    p->restore();
+  }
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                        const QModelIndex& index) const override {
+    TOptionsGridModel& model = FFrame.Model();
+    TAnalysisSetting* s = model.SettingAt(index.row() + 1);
+    switch (model.EditorFor(index.row() + 1, index.column())) {
+      case gekInteger: {
+        auto* e = new QSpinBox(parent);
+        e->setObjectName(QStringLiteral("IntegerSpinEdit"));
+        return e;
+      }
+      case gekFloat: {
+        auto* e = new QDoubleSpinBox(parent);
+        e->setObjectName(QStringLiteral("FloatSpinEdit"));
+        return e;
+      }
+      case gekString: {
+        auto* e = new QLineEdit(parent);
+        e->setObjectName(QStringLiteral("StringEdit"));
+        return e;
+      }
+      case gekFileName: {
+        auto* e = new TFileNameEdit(parent, QStringLiteral("FileNameEdit"));
+        connect(e->Button, &QToolButton::clicked, this, [this, e, s] {
+          const QString file =
+              QFileDialog::getOpenFileName(e, QStringLiteral("Select file"), e->Edit->text());
+          if (file.isEmpty()) return;
+          if (FFrame.Model().AcceptFileName(*s, file.toStdString())) e->Edit->setText(file);
+          QTimer::singleShot(0, &FFrame, &TOptionsGridFrame::Refresh);
+        });
+        return e;
+      }
+      case gekPickList: {
+        auto* e = new QComboBox(parent);
+        e->setObjectName(QStringLiteral("FPickListComboBx"));
+        e->setToolTip(Q(s->FDescription));
+        connect(e, &QComboBox::activated, this, [this, e] {
+          auto* self = const_cast<TOptionsGridDelegate*>(this);
+          emit self->commitData(e);
+          emit self->closeEditor(e);
+        });
+        return e;
+      }
+      case gekMultiPickList: {
+        auto* e = new QListWidget(parent);
+        e->setObjectName(QStringLiteral("CheckListBox"));
+        e->setToolTip(Q(s->FDescription));
+        connect(e, &QListWidget::itemChanged, this, [this, e] {
+          auto* self = const_cast<TOptionsGridDelegate*>(this);
+          emit self->commitData(e);
+        });
+        return e;
+      }
+      case gekNone:
+        break;
+    }
+    return nullptr;
+  }
+
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    TAnalysisSetting* s = FFrame.Model().SettingAt(index.row() + 1);
+    if (!s) return;
+    const QSignalBlocker loading(editor);
+    if (auto* e = qobject_cast<QSpinBox*>(editor)) {
+      LoadSpinEditor(*e, *static_cast<const TIntegerAnalysisSetting*>(s));
+    } else if (auto* e = qobject_cast<QDoubleSpinBox*>(editor)) {
+      LoadSpinEditor(*e, *static_cast<const TFloatAnalysisSetting*>(s));
+    } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+      e->setText(Q(s->GetRawValueString()));
+    } else if (auto* e = dynamic_cast<TFileNameEdit*>(editor)) {
+      const std::string value = s->GetRawValueString();
+      std::error_code ec;
+      e->Edit->setText(std::filesystem::is_regular_file(value, ec) ? Q(value) : QString());
+    } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
+      const auto* v = static_cast<const TPickListAnalysisSetting*>(s);
+      e->clear();
+      for (const std::string& item : v->GetItems()) e->addItem(Q(item));
+      e->setCurrentIndex(v->FItemIndex);
+    } else if (auto* e = qobject_cast<QListWidget*>(editor)) {
+      const auto* v = static_cast<const TMultiPickListSetting*>(s);
+      e->clear();
+      const auto items = v->GetItems();
+      for (size_t i = 0; i < items.size(); ++i) {
+        auto* item = new QListWidgetItem(Q(items[i]), e);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(v->IsItemChecked(static_cast<int>(i)) ? Qt::Checked : Qt::Unchecked);
+      }
+    }
+  }
+
+  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+    TAnalysisSetting* s = FFrame.Model().SettingAt(index.row() + 1);
+    if (!s) return;
+    if (auto* e = qobject_cast<QSpinBox*>(editor)) {
+      static_cast<TIntegerAnalysisSetting*>(s)->FValue = e->value();
+    } else if (auto* e = qobject_cast<QDoubleSpinBox*>(editor)) {
+      static_cast<TFloatAnalysisSetting*>(s)->FValue = e->value();
+    } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+      static_cast<TStringAnalysisSetting*>(s)->SetValue(e->text().toStdString());
+    } else if (auto* e = dynamic_cast<TFileNameEdit*>(editor)) {
+      std::error_code ec;
+      const std::string file = e->Edit->text().toStdString();
+      if (std::filesystem::is_regular_file(file, ec)) FFrame.Model().AcceptFileName(*s, file);
+    } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
+      if (e->currentIndex() >= 0) static_cast<TPickListAnalysisSetting*>(s)->SetItemIndex(e->currentIndex());
+    } else if (auto* e = qobject_cast<QListWidget*>(editor)) {
+      auto* multi = static_cast<TMultiPickListSetting*>(s);
+      for (int i = 0; i < e->count(); ++i) multi->SetItemChecked(i, e->item(i)->checkState() == Qt::Checked);
+    }
+    FFrame.Grid()->viewport()->update();
+  }
+
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                            const QModelIndex&) const override {
+    if (auto* list = qobject_cast<QListWidget*>(editor))
+      editor->setGeometry(option.rect.x(), option.rect.y(), option.rect.width(),
+                          list->sizeHintForRow(0) * std::max(1, list->count()) + 4);
+    else
+      editor->setGeometry(option.rect);
+  }
+
+ private:
+  TOptionsGridFrame& FFrame;
+};
+
+}  // namespace
+
+TOptionsGridFrame::TOptionsGridFrame(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("OptionsGridFrame"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  FGrid = new QTableView(this);
+  FGrid->setObjectName(QStringLiteral("OptionsGrid"));
+  FRows = new TOptionsGridRows(FModel, this);
+  FGrid->setModel(FRows);
+  FGrid->setItemDelegate(new TOptionsGridDelegate(*this));
+  FGrid->verticalHeader()->hide();
+  FGrid->setShowGrid(false);
+  FGrid->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked);
+  FGrid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 10);
+  FGrid->horizontalHeader()->setStyleSheet(
+      QStringLiteral("QHeaderView::section { background-color: #AAAAAA; color: black; border: 0px; }"));
+  layout->addWidget(FGrid);
+  connect(FGrid, &QTableView::clicked, this, [this](const QModelIndex& index) {
+    if (index.column() != 1) return;
+    // The check column is narrower than twice a check mark: a click anywhere in it is near enough.
+    FModel.CheckColumnClicked(index.row() + 1);
+    QTimer::singleShot(0, this, &TOptionsGridFrame::Refresh);
+  });
+}
+
+TOptionsGridFrame::~TOptionsGridFrame() = default;
+
+bool TOptionsGridFrame::LoadSettingsFromJsonFile(const std::string& fileName, TSnTokenCode dataType) {
+  const bool loaded = FModel.LoadSettingsFromJsonFile(fileName, dataType);
+  Refresh();
+  AutoSizeColumns();
+  return loaded;
+}
+
+void TOptionsGridFrame::Refresh() {
+  FRows->Reset();
+  FitColumns();
+  FGrid->viewport()->update();
+}
+
+void TOptionsGridFrame::AutoSizeColumns() {
+  QFont bold = font();
+  bold.setBold(true);
+  const QFontMetrics boldMetrics(bold), plain(font());
+  int names = boldMetrics.horizontalAdvance(QStringLiteral("Option"));
+  int values = plain.horizontalAdvance(QStringLiteral("Setting"));
+  for (const TAnalysisSetting* s : FModel.Rows) {
+    names = std::max(names, boldMetrics.horizontalAdvance(Q(UpperCase(s->GetIndentedDisplayName()) + " ")));
+    values = std::max(values, plain.horizontalAdvance(Q(FModel.DisplayValue(*s))));
+  }
+  FGrid->setColumnWidth(0, std::max(100, names + 10));
+  FGrid->setColumnWidth(1, 16);
+  FGrid->setColumnWidth(2, std::max(200, values + 10));
+  FGrid->setColumnWidth(3, 2);
+}
+
+void TOptionsGridFrame::FitColumns() {
+  const int width =
+      FGrid->viewport()->width() - FGrid->columnWidth(0) - FGrid->columnWidth(1) - FGrid->columnWidth(3);
+  FGrid->setColumnWidth(2, std::max(50, width));
+}
+
+int TOptionsGridFrame::TotalColumnWidth() const {
+  int total = 0;
+  for (int c = 0; c < 4; ++c) total += FGrid->columnWidth(c);
+  return total;
+}
+
+int TOptionsGridFrame::RowHeight() const {
+  return FGrid->verticalHeader()->defaultSectionSize();
+}
+
+void TOptionsGridFrame::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitColumns();
+}
+
+}  // namespace kest
