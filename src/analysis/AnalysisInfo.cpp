@@ -21,7 +21,6 @@ namespace kest {
 
 namespace {
 
-IAnalysisOptionsDialog* gSharedOptionsDialog = nullptr;
 TOwnerReceiverSource gOwnerReceiverSource;
 
 const char* const kBuiltInSpeciesTree =
@@ -38,12 +37,6 @@ const char* const kBuiltInSpeciesTree =
 
 }  // namespace
 
-IAnalysisOptionsDialog* SharedAnalysisOptionsDialog() {
-  return gSharedOptionsDialog;
-}
-void SetSharedAnalysisOptionsDialog(IAnalysisOptionsDialog* dialog) {
-  gSharedOptionsDialog = dialog;
-}
 void SetOwnerReceiverSource(TOwnerReceiverSource source) {
   gOwnerReceiverSource = std::move(source);
 }
@@ -99,7 +92,7 @@ void TProcessPackLink::FreedNotify(TProcessPack& sender) {
 TAnalysisInfo::TAnalysisInfo() {
   DataFilename = ActiveDataShell().GetActiveDataFileName();
   AnalysisSummary = std::make_unique<TAnalysisSummary>();
-  OptionsDialog = gSharedOptionsDialog;
+  OptionsDialog = SharedAnalysisOptions();
   StartTime = Frac(Now());
 }
 
@@ -331,7 +324,61 @@ void TAnalysisInfo::CountOutgroupTaxa(int& ingroup, int& outgroup) const {
 }
 
 std::string TAnalysisInfo::GetStringSetting(const std::string& name) const {
-  return OptionsDialog ? OptionsDialog->GetStringSetting(name) : std::string();
+  return OptionsDialog ? OptionsDialog->GetRowText(name) : std::string();
+}
+
+namespace {
+
+const TAnalysisSetting* FindSetting(const TNamedSettings& settings, const std::string& name) {
+  for (const auto& [key, setting] : settings)
+    if (key == name) return setting.get();
+  return nullptr;
+}
+
+const TAnalysisSetting& RequireSetting(const TNamedSettings& settings, const std::string& name) {
+  const TAnalysisSetting* s = FindSetting(settings, name);
+  if (!s) throw EKestError(Format("The setting named \"%s\" was not found in TAnalysisInfo", name));
+  return *s;
+}
+
+}  // namespace
+
+double TAnalysisInfo::GetFloatSetting(const std::string& name) const {
+  const auto* s = dynamic_cast<const TFloatAnalysisSetting*>(&RequireSetting(MySettings, name));
+  if (!s)
+    throw EKestError(
+        Format("Expected a floating point value but \"%s\" is not a floating point value", name));
+  return s->FValue;
+}
+
+int TAnalysisInfo::GetIntegerSetting(const std::string& name) const {
+  const auto* s = dynamic_cast<const TIntegerAnalysisSetting*>(&RequireSetting(MySettings, name));
+  if (!s) throw EKestError(Format("Expected a integer value but \"%s\" is not an integer value", name));
+  return s->FValue;
+}
+
+void TAnalysisInfo::GetRelativeRateTaxa(int& a, int& b, int& outgroup) const {
+  const auto index = [this](const char* name) {
+    const auto* s = dynamic_cast<const TPickListAnalysisSetting*>(FindSetting(MySettings, name));
+    if (!s) throw EKestError(std::string("missing ") + name);
+    return s->FItemIndex;
+  };
+  a = index("Taxon A");
+  b = index("Taxon B");
+  outgroup = index("Outgroup");
+  if (a == b || a == outgroup || b == outgroup)
+    throw EKestError(
+        "The three selected taxa (A, B, and Outgroup) are not unique. Please ensure they are unique.");
+}
+
+void TAnalysisInfo::AddRelativeRateTaxa(std::vector<TOtuInfo*>& list) const {
+  int a = -1, b = -1, outgroup = -1;
+  GetRelativeRateTaxa(a, b, outgroup);
+  for (int k : {a, b, outgroup}) {
+    if (!MyUsedOtuInfos || k < 0 || k >= static_cast<int>(MyUsedOtuInfos->size()))
+      throw EKestError("OTU infos not initialized");
+    list.push_back((*MyUsedOtuInfos)[static_cast<std::size_t>(k)]);
+  }
 }
 
 // ---- Further operations
@@ -514,7 +561,7 @@ int TAnalysisInfo::NoOfTaxa() const {
 }
 
 TStringList TAnalysisInfo::AnalysisPrefsChosen() const {
-  return OptionsDialog ? OptionsDialog->AnalysisPrefsChosen() : TStringList();
+  return OptionsDialog ? OptionsDialog->GetOptionsSummary() : TStringList();
 }
 
 bool TAnalysisInfo::CanDisplayConsensusTree() const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AnalysisOptionsSource.h"
 #include "analysis/AnalysisSummary.h"
 #include "analysis/DataSubsetOptions.h"
 #include "analysis/DistPack.h"
@@ -41,20 +42,6 @@ class TSeqDistBase;
 class TSequenceList;
 class TTreeData;
 class TWorkflowElement;
-
-// What the info reads of the analysis options dialog that set it up.
-class IAnalysisOptionsDialog {
- public:
-  virtual ~IAnalysisOptionsDialog() = default;
-  // The text value of a setting; empty when the dialog has none.
-  virtual std::string GetStringSetting(const std::string& name) const = 0;
-  // The chosen settings, summarised.
-  virtual TStringList AnalysisPrefsChosen() const = 0;
-};
-
-// The shared options dialog (not owned; null while none exists).
-IAnalysisOptionsDialog* SharedAnalysisOptionsDialog();
-void SetSharedAnalysisOptionsDialog(IAnalysisOptionsDialog* dialog);
 
 class TAnalysisInfo;
 using TAnalysisInfoReceiver = std::function<void(TAnalysisInfo& info)>;
@@ -135,7 +122,9 @@ struct TAnalysisInfoFields {
   int64_t NumSitePatterns = 0;
   int64_t NumSitePatternsUsed = 0;
   int32_t NumSitesPerSubSample = 0;
-  IAnalysisOptionsDialog* OptionsDialog = nullptr;  // not owned
+  IAnalysisOptionsSource* OptionsDialog = nullptr;  // not owned
+  // The analysis options as the dialog left them (the dialog hands over copies), looked up by name.
+  TNamedSettings MySettings;
   std::string DataFilename;
   std::string LogLikelihoodWithClock, LogLikelihoodWithoutClock, MolecularClockTest, InvarWithClock,
       GammaWithClock, InvarWithoutClock, GammaWithoutClock, FullModelName, CodonPositionsUsed;
@@ -315,6 +304,13 @@ class TAnalysisInfo : public TAnalysisInfoFields, public IAnalysisRunRecord, pub
   void CountOutgroupTaxa(int& ingroup, int& outgroup) const;
   std::unique_ptr<TStringList> CopyOtuNames() const { return std::make_unique<TStringList>(MyOtuNames); }
   std::string GetStringSetting(const std::string& name) const;
+  // The value of a setting of MySettings; raises when there is none or it holds another kind of number.
+  double GetFloatSetting(const std::string& name) const;
+  int GetIntegerSetting(const std::string& name) const;
+  // The chosen indices of "Taxon A", "Taxon B" and "Outgroup" (Tajima's relative-rate test).
+  void GetRelativeRateTaxa(int& a, int& b, int& outgroup) const;
+  // Appends the three used taxa in the order A, B, outgroup.
+  void AddRelativeRateTaxa(std::vector<TOtuInfo*>& list) const;
   std::vector<bool> GetOutgroupFlags() const { return MyGroupInfo->GetOutgroupFlags(); }
   void SetGroupOutgroupMember(int index, bool flag) { MyGroupInfo->SetOutgroupMember(index, flag); }
 

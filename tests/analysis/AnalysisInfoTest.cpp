@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "analysis/AnalysisInfo.h"
+#include "analysis/AnalysisSettings.h"
 #include "analysis/InfoTestSupport.h"
 #include "analysis/PackProperties.h"
 #include "analysis/ProcessPack.h"
 #include "core/KestErrors.h"
+#include "data/OtuInfo.h"
 #include "support/FakeMainFormFacts.h"
 #include "support/TestSupport.h"
 #include "tree/PartitionList.h"
@@ -394,6 +397,71 @@ TEST(AnalysisInfo, SequencesFocalTaxonAndSpeciesTree) {
   ASSERT_TRUE(species.ImportFromNewick(info.MyUserNewickTree, nullptr));
   EXPECT_EQ(species.OTUNames.Count(), 46);
   EXPECT_EQ(species.OTUNames[species.OTUNames.Count() - 1], "Lamprey");
+}
+
+TEST(AnalysisInfo, SettingsHandedOverByTheDialogAreReadByName) {
+  TAnalysisInfo info;
+  auto integer = std::make_unique<TIntegerAnalysisSetting>(0);
+  integer->FValue = 500;
+  auto real = std::make_unique<TFloatAnalysisSetting>(0);
+  real->FValue = 0.25;
+  info.MySettings.emplace_back("No. of Bootstrap Replications", std::move(integer));
+  info.MySettings.emplace_back("Gamma Parameter", std::move(real));
+  const std::vector<std::string> taxa{"alpha", "beta", "gamma, with a comma"};
+  for (const auto& [name, index] :
+       {std::pair<const char*, int>{"Taxon A", 2}, {"Taxon B", 0}, {"Outgroup", 1}}) {
+    auto pick = std::make_unique<TPickListAnalysisSetting>(0, std::string("TaxaNamesPickList"));
+    pick->SetPickListItems(taxa);
+    pick->SetItemIndex(index);
+    info.MySettings.emplace_back(name, std::move(pick));
+  }
+  EXPECT_EQ(info.GetIntegerSetting("No. of Bootstrap Replications"), 500);
+  EXPECT_DOUBLE_EQ(info.GetFloatSetting("Gamma Parameter"), 0.25);
+  const struct {
+    std::function<void()> Call;
+    const char* Message;
+  } refusals[] = {
+      {[&] { info.GetIntegerSetting("Missing"); },
+       "The setting named \"Missing\" was not found in TAnalysisInfo"},
+      {[&] { info.GetFloatSetting("No. of Bootstrap Replications"); },
+       "Expected a floating point value but \"No. of Bootstrap Replications\" is not a floating point value"},
+      {[&] { info.GetIntegerSetting("Gamma Parameter"); },
+       "Expected a integer value but \"Gamma Parameter\" is not an integer value"},
+  };
+  for (const auto& r : refusals) {
+    try {
+      r.Call();
+      ADD_FAILURE() << r.Message;
+    } catch (const EKestError& e) {
+      EXPECT_EQ(std::string(e.what()), r.Message);
+    }
+  }
+  int a = -1, b = -1, outgroup = -1;
+  info.GetRelativeRateTaxa(a, b, outgroup);
+  EXPECT_EQ((std::vector<int>{a, b, outgroup}), (std::vector<int>{2, 0, 1}));
+  std::vector<std::unique_ptr<TOtuInfo>> records;
+  auto used = std::make_unique<std::vector<TOtuInfo*>>();
+  for (const std::string& name : taxa) {
+    records.push_back(std::make_unique<TOtuInfo>());
+    records.back()->Name = name;
+    used->push_back(records.back().get());
+  }
+  info.SetMyUsedOtuInfos(std::move(used));
+  std::vector<TOtuInfo*> three;
+  info.AddRelativeRateTaxa(three);
+  ASSERT_EQ(three.size(), 3u);
+  EXPECT_EQ(three[0]->Name, "gamma, with a comma");
+  EXPECT_EQ(three[2]->Name, "beta");
+
+  dynamic_cast<TPickListAnalysisSetting&>(*info.MySettings[4].second).SetItemIndex(2);
+  EXPECT_THROW(info.GetRelativeRateTaxa(a, b, outgroup), EKestError);
+  info.MySettings.pop_back();
+  try {
+    info.GetRelativeRateTaxa(a, b, outgroup);
+    ADD_FAILURE();
+  } catch (const EKestError& e) {
+    EXPECT_EQ(std::string(e.what()), "missing Outgroup");
+  }
 }
 
 TEST(AnalysisInfo, GeneDuplicationRecordIs23BytesAndRoundTrips) {
