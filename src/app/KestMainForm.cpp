@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
@@ -41,6 +40,7 @@
 #include "core/custominifile.h"
 #include "core/helpfiles.h"
 #include "core/recentlyusedfiles.h"
+#include "core/ui/aboutbox.h"
 #include "core/webdialogfiles.h"
 #include "shell/CommandLine.h"
 #include "shell/GlobalLocks.h"
@@ -1037,9 +1037,11 @@ void TKestForm::DisplayHelpContentsActionExecute() {
 }
 
 void TKestForm::AboutWindowActionExecute() {
-  QMessageBox::about(this, QStringLiteral("About Kest"),
-                     Q(ProductLongName() + "\n\n" + ProductNameWithVersion() + MinorVersionSuffix() +
-                       "  build " + GetBuildString() + "\n" + ProductWebsiteUrl()));
+  ShowAboutBox(this, [this] { DevSettingsActionExecute(); });
+}
+
+void TKestForm::DevSettingsActionExecute() {
+  if (OpenDeveloperSettings) OpenDeveloperSettings();
 }
 
 void TKestForm::OpenWebAddress(const std::string& address, const std::string& failure) {

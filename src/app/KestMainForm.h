@@ -76,6 +76,10 @@ class TKestForm : public QMainWindow, public IActiveDataHost, public IKestWindow
   void RecentFileClick(QAction* item);
   void FormDropFiles(const QStringList& files);
 
+  // The developer-settings command; the window behind it installs OpenDeveloperSettings.
+  std::function<void()> OpenDeveloperSettings;
+  void DevSettingsActionExecute();
+
   // Calculations shown in the window tray; more than 0 means one runs.
   int RunningProgressCount = 0;
   bool Closing() const { return FClosing; }
