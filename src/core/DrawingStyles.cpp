@@ -16,23 +16,22 @@ namespace kest {
 namespace {
 
 constexpr std::array<const char*, 11> kMarkerShapeNames = {
-    "msNone",           "msOpenCircle",       "msFilledCircle",       "msOpenSquare",
-    "msFilledSquare",   "msOpenUpTriangle",   "msFilledUpTriangle",   "msOpenDownTriangle",
-    "msFilledDownTriangle", "msOpenDiamond",  "msFilledDiamond"};
+    "msNone",           "msOpenCircle",       "msFilledCircle",     "msOpenSquare",         "msFilledSquare",
+    "msOpenUpTriangle", "msFilledUpTriangle", "msOpenDownTriangle", "msFilledDownTriangle", "msOpenDiamond",
+    "msFilledDiamond"};
 constexpr std::array<const char*, 4> kBranchOptionNames = {"boFullBranch", "boHalfBranch", "boNoBranch",
                                                            "boBranchOnly"};
 constexpr std::array<const char*, 3> kBracketStyleNames = {"brsSquare", "brsLine", "brsNone"};
 constexpr std::array<const char*, 4> kGraphicAlignNames = {"gaLeft", "gaRight", "gaTop", "gaBottom"};
-constexpr std::array<const char*, 8> kPenStyleNames = {"psSolid",      "psDash",        "psDot",
-                                                       "psDashDot",    "psDashDotDot",  "psinsideFrame",
-                                                       "psPattern",    "psClear"};
+constexpr std::array<const char*, 8> kPenStyleNames = {
+    "psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psinsideFrame", "psPattern", "psClear"};
 // The brush styles that have a text form; bsImage and bsPattern have none.
-constexpr std::array<const char*, 8> kBrushStyleNames = {"bsSolid",     "bsClear",     "bsHorizontal",
-                                                         "bsVertical",  "bsFDiagonal", "bsBDiagonal",
-                                                         "bsCross",     "bsDiagCross"};
-constexpr std::array<const char*, 11> kMarkerShapeEntities = {
-    "&emsp;", "&#9675", "&#9679", "&#9633", "&#9632", "&#9651",
-    "&#9650", "&#9661", "&#9660", "&#9671", "&#9670"};
+constexpr std::array<const char*, 8> kBrushStyleNames = {"bsSolid",    "bsClear",     "bsHorizontal",
+                                                         "bsVertical", "bsFDiagonal", "bsBDiagonal",
+                                                         "bsCross",    "bsDiagCross"};
+constexpr std::array<const char*, 11> kMarkerShapeEntities = {"&emsp;", "&#9675", "&#9679", "&#9633",
+                                                              "&#9632", "&#9651", "&#9650", "&#9661",
+                                                              "&#9660", "&#9671", "&#9670"};
 
 template <std::size_t N>
 int IndexOfName(const std::array<const char*, N>& names, const std::string& text) {

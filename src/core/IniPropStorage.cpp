@@ -22,7 +22,8 @@ auto WithIni(F&& f, decltype(f(std::declval<TKestIniFile&>())) fallback) {
 }  // namespace
 
 std::string TIniPropStorage::ReadString(const std::string& key, const std::string& defaultValue) const {
-  return WithIni([&](TKestIniFile& ini) { return ini.ReadString(FSection, key, defaultValue); }, defaultValue);
+  return WithIni([&](TKestIniFile& ini) { return ini.ReadString(FSection, key, defaultValue); },
+                 defaultValue);
 }
 
 void TIniPropStorage::WriteString(const std::string& key, const std::string& value) {
@@ -35,7 +36,8 @@ void TIniPropStorage::WriteString(const std::string& key, const std::string& val
 }
 
 int TIniPropStorage::ReadInteger(const std::string& key, int defaultValue) const {
-  return WithIni([&](TKestIniFile& ini) { return ini.ReadInteger(FSection, key, defaultValue); }, defaultValue);
+  return WithIni([&](TKestIniFile& ini) { return ini.ReadInteger(FSection, key, defaultValue); },
+                 defaultValue);
 }
 
 void TIniPropStorage::WriteInteger(const std::string& key, int value) {

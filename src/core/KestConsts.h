@@ -37,9 +37,15 @@ constexpr TColor clGrayText = 0x80000011;
 constexpr TColor RGBToColor(uint8_t r, uint8_t g, uint8_t b) {
   return static_cast<TColor>(r) | (static_cast<TColor>(g) << 8) | (static_cast<TColor>(b) << 16);
 }
-constexpr int Red(TColor c) { return static_cast<int>(c & 0xFF); }
-constexpr int Green(TColor c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int Blue(TColor c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr int Red(TColor c) {
+  return static_cast<int>(c & 0xFF);
+}
+constexpr int Green(TColor c) {
+  return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int Blue(TColor c) {
+  return static_cast<int>((c >> 16) & 0xFF);
+}
 
 struct TRect {
   int32_t Left = 0;

@@ -23,8 +23,8 @@ TFontRecord ToFontRecord(const QFont& font) {
   TFontRecord r;
   r.Name = font.family().toStdString();
   r.Size = font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF() * kDesignPixelsPerInch / 72.0);
-  r.Style = (font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) | (font.underline() ? fsUnderline : 0) |
-            (font.strikeOut() ? fsStrikeOut : 0);
+  r.Style = (font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) |
+            (font.underline() ? fsUnderline : 0) | (font.strikeOut() ? fsStrikeOut : 0);
   return r;
 }
 

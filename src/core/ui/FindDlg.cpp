@@ -41,7 +41,8 @@ TFindDlg::TFindDlg(QWidget* parent) : QDialog(parent) {
   ToolBar1 = new QToolBar(this);
   ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
   ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  CancelAction = ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"));
+  CancelAction =
+      ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"));
   CancelAction->setObjectName(QStringLiteral("CancelAction"));
   NextAction = ToolBar1->addAction(style()->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("Next"));
   NextAction->setObjectName(QStringLiteral("NextAction"));

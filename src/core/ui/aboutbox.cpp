@@ -89,7 +89,9 @@ TAboutBox::TAboutBox(QWidget* owner, std::function<void()> openDeveloperSettings
   big.setBold(true);
   product->setFont(big);
   VersionLabel = label("VersionLabel", Q("Version " + MajorVersionStr() + MinorVersionSuffix()));
-  CreditLabel = label("CreditLabel", QStringLiteral("Copyright 1993-%1 the Kest developers").arg(QDate::currentDate().year()));
+  CreditLabel =
+      label("CreditLabel",
+            QStringLiteral("Copyright 1993-%1 the Kest developers").arg(QDate::currentDate().year()));
   text->addSpacing(8);
   AuthorLabel = label("AuthorLabel", QStringLiteral("Authors:"));
   label("AuthorLabel1", QStringLiteral("The Kest development team"));

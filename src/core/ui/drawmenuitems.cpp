@@ -100,9 +100,10 @@ void TMenuRenderer::DrawMainMenuItem(const TMenuItemInfo& item, QPainter& canvas
   QFont font = Font();
   canvas.setFont(font);
   const QFontMetrics metrics(font);
-  const int x = item.InMenuBar ? rect.left() + HalfRounded(rect.width() -
-                                                           metrics.horizontalAdvance(WithoutFirstAmpersand(caption)))
-                               : rect.left() + itemImage.width() + 12;
+  const int x = item.InMenuBar
+                    ? rect.left() + HalfRounded(rect.width() -
+                                                metrics.horizontalAdvance(WithoutFirstAmpersand(caption)))
+                    : rect.left() + itemImage.width() + 12;
   const QColor background = BackgroundColor(state, item.InMenuBar);
   if (background == kGreen) {
     QLinearGradient gradient(rect.topLeft(), QPointF(rect.left(), rect.top() + rect.height()));
@@ -158,7 +159,8 @@ void TMenuRenderer::DrawMenuItem(const TMenuItemInfo& item, QPainter& canvas, co
   canvas.setFont(Font());
   canvas.fillRect(rect, BackgroundColor(state, item.InMenuBar));
   if (item.Checked)
-    canvas.drawPixmap(rect.left() + 2, rect.top() + HalfRounded(rect.height() - checkMark.height()), checkMark);
+    canvas.drawPixmap(rect.left() + 2, rect.top() + HalfRounded(rect.height() - checkMark.height()),
+                      checkMark);
   QString caption = item.Caption.trimmed();
   if (caption.isEmpty()) caption = item.ActionCaption;
   if (caption == QLatin1String("-")) {

@@ -44,7 +44,8 @@ class TMenuRenderer {
 
   void SplitCaption(const QString& caption);
   // Edges with the painter's pen; the rectangle's right and bottom are outside it.
-  static void DrawFrameEdges(QPainter& canvas, const QRect& rect, bool left, bool top, bool right, bool bottom);
+  static void DrawFrameEdges(QPainter& canvas, const QRect& rect, bool left, bool top, bool right,
+                             bool bottom);
   void DrawMainMenuItem(const TMenuItemInfo& item, QPainter& canvas, const QRect& rect, TOwnerDrawState state,
                         const QPixmap& checkMark, QPixmap& itemImage);
   void DrawMenuItem(const TMenuItemInfo& item, QPainter& canvas, const QRect& rect, TOwnerDrawState state,

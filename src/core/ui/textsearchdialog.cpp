@@ -90,7 +90,8 @@ int MemoSearchReplace(QPlainTextEdit& memo, const QString& search, const QString
   }
   // Later matches first, so that earlier positions stay valid; one undo step for all.
   std::vector<TMatch> byPosition = matches;
-  std::sort(byPosition.begin(), byPosition.end(), [](const TMatch& a, const TMatch& b) { return a.Start > b.Start; });
+  std::sort(byPosition.begin(), byPosition.end(),
+            [](const TMatch& a, const TMatch& b) { return a.Start > b.Start; });
   c.beginEditBlock();
   for (const TMatch& m : byPosition) {
     c.setPosition(m.Start);

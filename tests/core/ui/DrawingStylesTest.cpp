@@ -49,16 +49,22 @@ TEST(DrawingStyles, TextFormsOfTheCases) {
        [&] { return CssReadBack(plain, "font-family: \"No Such\", 'dejavu sans'; font-size: 11px"); },
        "true DejaVu Sans|11|0"},
       {"uninstalled family keeps the name, applies the rest",
-       [&] { return CssReadBack(plain, "font-family: 'No Such Family'; font-size: 14px; font-weight: bold;"); },
+       [&] {
+         return CssReadBack(plain, "font-family: 'No Such Family'; font-size: 14px; font-weight: bold;");
+       },
        "true Old Family|14|1"},
       {"underline and strike-out",
-       [&] { return FontToCss({"DejaVu Sans", 8, fsUnderline | fsStrikeOut}); },
+       [&] {
+         return FontToCss({"DejaVu Sans", 8, fsUnderline | fsStrikeOut});
+       },
        "font-family: 'DejaVu Sans'; font-size: 8px; text-decoration: underline line-through;"},
       {"decorations read back",
-       [&] { return CssReadBack(plain, "text-decoration: underline line-through;"); }, "true Old Family|12|12"},
+       [&] { return CssReadBack(plain, "text-decoration: underline line-through;"); },
+       "true Old Family|12|12"},
       {"piece without a colon", [&] { return CssReadBack(plain, "font-size: 9px; bold"); },
        "false Old Family|12|4"},
-      {"size that is no number", [&] { return CssReadBack(plain, "font-size: big;"); }, "false Old Family|12|4"},
+      {"size that is no number", [&] { return CssReadBack(plain, "font-size: big;"); },
+       "false Old Family|12|4"},
       {"#F0A", [] { return HexToColor("#F0A"); }, "#FF00AA F0A 3"},
       {"six digits, trailing text cut", [] { return HexToColor("#12ab9F;color"); }, "#12AB9F 12ab9F 6"},
       {"five hex digits", [] { return HexToColor("#F0A12"); }, " F0A12 5"},

@@ -112,7 +112,8 @@ TEST_F(FindDialog, NextWalksTheMatchesAndACaseChangeGoesOn) {
 
 TEST_F(FindDialog, ContainsOrStartsWith) {
   Type("sapiens");
-  QTest::mouseClick(Dlg.StartsWithTermBtn, Qt::LeftButton, {}, QPoint(8, Dlg.StartsWithTermBtn->height() / 2));
+  QTest::mouseClick(Dlg.StartsWithTermBtn, Qt::LeftButton, {},
+                    QPoint(8, Dlg.StartsWithTermBtn->height() / 2));
   ASSERT_TRUE(Dlg.StartsWithTermBtn->isChecked());
   Next();
   EXPECT_EQ(Info(), "");

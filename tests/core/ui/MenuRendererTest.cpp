@@ -66,8 +66,8 @@ TEST(MenuRenderer, SplitsCaptionsAtTheFirstAmpersand) {
     QStringList Pieces;
     int AccelIndex;
   } cases[] = {
-      {"File", {"File"}, -1},       {"&File", {"F", "ile"}, 0}, {"F&ile", {"F", "i", "le"}, 1},
-      {"File&", {"File&"}, -1},     {"a&&b", {"a", "&", "b"}, 1}, {"", {""}, -1},
+      {"File", {"File"}, -1},   {"&File", {"F", "ile"}, 0},   {"F&ile", {"F", "i", "le"}, 1},
+      {"File&", {"File&"}, -1}, {"a&&b", {"a", "&", "b"}, 1}, {"", {""}, -1},
   };
   TMenuRenderer r;
   for (const auto& c : cases) {
@@ -84,9 +84,12 @@ TEST(MenuRenderer, ColoursByState) {
     bool InMenuBar;
     QColor Background, Text;
   } cases[] = {
-      {odSelected, true, kGreen, Qt::white},     {odFocused, false, face, kRed},
-      {odSelected | odDisabled, false, face, kRed}, {odGrayed, true, kLight, GrayText()},
-      {odDisabled | odHotLight, false, kLight, GrayText()}, {odHotLight, false, kGreen, Qt::white},
+      {odSelected, true, kGreen, Qt::white},
+      {odFocused, false, face, kRed},
+      {odSelected | odDisabled, false, face, kRed},
+      {odGrayed, true, kLight, GrayText()},
+      {odDisabled | odHotLight, false, kLight, GrayText()},
+      {odHotLight, false, kGreen, Qt::white},
       {0, true, kLight, QColor(0x33, 0x33, 0x33)},
   };
   for (const auto& c : cases) {
@@ -96,10 +99,12 @@ TEST(MenuRenderer, ColoursByState) {
 }
 
 TEST(MenuRenderer, HotAndMenuBarSelectedItemsRunGreenInAGreyFrame) {
-  for (const auto& [item, state] : {std::pair{Item("Hot"), odHotLight}, std::pair{Item("&File", true), odSelected}}) {
+  for (const auto& [item, state] :
+       {std::pair{Item("Hot"), odHotLight}, std::pair{Item("&File", true), odSelected}}) {
     const QImage image = Paint(item, state);
     EXPECT_TRUE(Near(image.pixel(170, 1), kGreen, 8)) << QColor(image.pixel(170, 1)).name().toStdString();
-    EXPECT_TRUE(Near(image.pixel(170, 22), kDarkGreen, 8)) << QColor(image.pixel(170, 22)).name().toStdString();
+    EXPECT_TRUE(Near(image.pixel(170, 22), kDarkGreen, 8))
+        << QColor(image.pixel(170, 22)).name().toStdString();
     for (QPoint edge : {QPoint(0, 12), QPoint(199, 12), QPoint(170, 0), QPoint(170, 23)})
       EXPECT_EQ(QColor(image.pixel(edge)), GrayText()) << edge.x() << "," << edge.y();
     int white = 0;

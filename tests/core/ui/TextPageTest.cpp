@@ -201,9 +201,10 @@ TEST_F(TextPage, PrintingHoldsTheVisibleLinesOnly) {
   // Rendered at the screen's resolution, the picture has the window's size again.
   const int dpi = Page.logicalDpiX();
   QProcess render;
-  render.start(QStringLiteral("pdftoppm"),
-               {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                QString::fromStdString(pdf.string()), QString::fromStdString((Dir / "page").string())});
+  render.start(
+      QStringLiteral("pdftoppm"),
+      {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+       QString::fromStdString(pdf.string()), QString::fromStdString((Dir / "page").string())});
   ASSERT_TRUE(render.waitForFinished(20000)) << "pdftoppm (poppler-utils) runs";
   ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
   const QImage image(QString::fromStdString((Dir / "page.png").string()));

@@ -82,7 +82,8 @@ TEST_F(SearchDialogs, FindsTheNextMatchAndCountsTheReachableOnes) {
     int SelectedAt;
     const char* Status;
   } cases[] = {
-      {"caret after the second of three", "cat dog cat dog cat", 11, "cat", false, false, false, 16, "Found 3 of 3"},
+      {"caret after the second of three", "cat dog cat dog cat", 11, "cat", false, false, false, 16,
+       "Found 3 of 3"},
       {"case-sensitive, one of each case", "Word and word", 0, "word", true, false, false, 9, "Found 1 of 1"},
       {"case-blind counts both", "Word and word", 0, "word", false, false, false, 0, "Found 1 of 2"},
       {"whole words skip a longer word", "cats cat", 0, "cat", false, true, false, 5, "Found 1 of 1"},
