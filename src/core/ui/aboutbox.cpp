@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
+#include <cctype>
 #include <memory>
 
 #include "core/Md5.h"
