@@ -82,13 +82,6 @@ bool ScaleAbove125(double scale) {
   return scale > 1.25 + kScaleTolerance;
 }
 
-double ScreenScaleFactor() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return 1.0;
-  const double ratio = screen->logicalDotsPerInch() / kDesignPixelsPerInch;
-  return ratio > 1.0 ? ratio : 1.0;
-}
-
 QPixmap RenderResourceImage(const QString& name, QSize size) {
   QPixmap pixmap(size);
   pixmap.fill(Qt::transparent);

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "core/ui/DlgToolbar.h"
+#include "core/ui/DrawingStylesQt.h"
 
 class QAbstractButton;
 class QToolBar;
@@ -65,8 +66,6 @@ enum TDefaultIcon {
 // A scale counts as below 1.25 only when smaller by more than 1e-12, and as above only when larger by more.
 bool ScaleBelow125(double scale);
 bool ScaleAbove125(double scale);
-// The screen's pixels per inch over the design's 96, when larger; else 1.
-double ScreenScaleFactor();
 
 // Holds lists only; it is never shown.
 class TImageForm : public QObject {

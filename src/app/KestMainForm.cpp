@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
@@ -44,6 +43,7 @@
 #include "core/recentlyusedfiles.h"
 #include "core/ui/DlgToolbar.h"
 #include "core/ui/KestCustomMsgDlg.h"
+#include "core/ui/aboutbox.h"
 #include "core/webdialogfiles.h"
 #include "formats/ui/SelectGeneticCodeDlg.h"
 #include "shell/CommandLine.h"
@@ -1202,9 +1202,7 @@ void TKestForm::DisplayHelpContentsActionExecute() {
 }
 
 void TKestForm::AboutWindowActionExecute() {
-  QMessageBox::about(this, QStringLiteral("About Kest"),
-                     Q(ProductLongName() + "\n\n" + ProductNameWithVersion() + MinorVersionSuffix() +
-                       "  build " + GetBuildString() + "\n" + ProductWebsiteUrl()));
+  ShowAboutBox(this, [this] { DevSettingsActionExecute(); });
 }
 
 void TKestForm::OpenWebAddress(const std::string& address, const std::string& failure) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ExportType.h"
+#include "core/KestConsts.h"
 #include "core/SpreadsheetWorkbook.h"
 #include "core/StringList.h"
 
@@ -31,14 +32,7 @@ enum TOutputFileType : uint8_t {
 enum TCellAlign : uint8_t { caTop, caCenter, caBottom, caLeft, caRight, caDefault };
 enum TCellBorderKind : uint8_t { cbkLeft, cbkRight, cbkTop, cbkBottom, cbkAll };
 
-// Cell rectangle: 0-based columns Left..Right and rows Top..Bottom, both ends included.
-struct TRect {
-  int Left = 0;
-  int Top = 0;
-  int Right = 0;
-  int Bottom = 0;
-  bool operator==(const TRect&) const = default;
-};
+// Cell rectangles (TRect) are 0-based columns Left..Right and rows Top..Bottom, both ends included.
 
 // The value of one cell: empty, integer, real or text (a character is a one-letter text).
 class TCellValue {

@@ -27,6 +27,34 @@ struct TPoint {
   bool operator==(const TPoint&) const = default;
 };
 
+// 0x00BBGGRR, the colour layout of the drawing settings and spreadsheets.
+using TColor = uint32_t;
+// The toolkit's default colour, and its colour for disabled text (system colours, resolved by the window
+// that draws them).
+constexpr TColor clDefault = 0x1FFFFFFF;
+constexpr TColor clGrayText = 0x80000011;
+
+constexpr TColor RGBToColor(uint8_t r, uint8_t g, uint8_t b) {
+  return static_cast<TColor>(r) | (static_cast<TColor>(g) << 8) | (static_cast<TColor>(b) << 16);
+}
+constexpr int Red(TColor c) {
+  return static_cast<int>(c & 0xFF);
+}
+constexpr int Green(TColor c) {
+  return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int Blue(TColor c) {
+  return static_cast<int>((c >> 16) & 0xFF);
+}
+
+struct TRect {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Right = 0;
+  int32_t Bottom = 0;
+  bool operator==(const TRect&) const = default;
+};
+
 using TIntArray = std::vector<int32_t>;
 using TArrayOfInteger = std::vector<int32_t>;
 using T2DArrayOfInteger = std::vector<TIntArray>;

@@ -110,6 +110,8 @@ class IUIServices {
   virtual std::unique_ptr<IRuntimeProgressView> CreateRuntimeProgressView(TRuntimeProgress& owner);
   // The window of a please-wait object, created hidden on the GUI thread; null (the default) for none.
   virtual std::unique_ptr<IPleaseWaitView> CreatePleaseWaitView();
+  // The font families installed on the system; the default knows none.
+  virtual std::vector<std::string> InstalledFontFamilies() const { return {}; }
 };
 
 // The installed services; never null.

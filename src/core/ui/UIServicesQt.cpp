@@ -1,6 +1,8 @@
 #include "core/ui/UIServicesQt.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFontDatabase>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -205,6 +207,12 @@ std::unique_ptr<IPleaseWaitView> TQtUIServices::CreatePleaseWaitView() {
   // Without a parent: the object that asked for the window is its one owner.
   RunOnGuiThread([&] { view = std::make_unique<TPleaseWaitDlg>(); }, true);
   return view;
+}
+
+std::vector<std::string> TQtUIServices::InstalledFontFamilies() const {
+  std::vector<std::string> families;
+  for (const QString& f : QFontDatabase::families()) families.push_back(f.toStdString());
+  return families;
 }
 
 bool TQtUIServices::IsGuiThread() const {

@@ -35,6 +35,7 @@ class TQtUIServices : public IUIServices {
   int ProcessQueuedCalls() override;
   std::unique_ptr<IRuntimeProgressView> CreateRuntimeProgressView(TRuntimeProgress& owner) override;
   std::unique_ptr<IPleaseWaitView> CreatePleaseWaitView() override;
+  std::vector<std::string> InstalledFontFamilies() const override;
   // The window of PleaseWaitBegin, while one is open.
   TPleaseWaitDlg* PleaseWaitWindow() const { return FPleaseWait.get(); }
 

@@ -1,0 +1,168 @@
+#include "core/ui/InnerForm.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "core/AtomicFile.h"
+#include "core/PascalRtl.h"
+#include "core/StringList.h"
+#include "core/UIServices.h"
+#include "core/ui/SynMemo.h"
+
+namespace kest {
+
+namespace {
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+std::string JoinedLines(const TStringList& lines) {
+  std::string text;
+  for (int i = 0; i < lines.Count(); ++i) {
+    if (i) text += '\n';
+    text += lines[i];
+  }
+  return text;
+}
+
+}  // namespace
+
+TInnerForm::TInnerForm(QWidget* parent) : QWidget(parent), SynMemo1(new TSynMemo(this)) {
+  SynMemo1->setObjectName(QStringLiteral("SynMemo1"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(SynMemo1);
+  setAcceptDrops(true);
+  connect(SynMemo1, &TSynMemo::FilesDropped, this, [this](const QPoint& at, const QStringList& files) {
+    std::vector<std::string> names;
+    for (const QString& f : files) names.push_back(f.toStdString());
+    SynMemo1DropFiles(at, names);
+  });
+  OnAskFileName = [this] {
+    return QFileDialog::getSaveFileName(this, QStringLiteral("Save As")).toStdString();
+  };
+}
+
+void TInnerForm::SetFileName(const std::string& fileName) {
+  FileName = Trim(fileName);
+  ShortName = Trim(std::filesystem::path(FileName).filename().string());
+}
+
+void TInnerForm::LoadFromFile(const std::string& fileName) {
+  SynMemo1->clear();
+  TStringList lines;
+  lines.LoadFromFile(fileName);
+  SynMemo1->setPlainText(Q(JoinedLines(lines)));
+  SynMemo1->document()->setModified(false);
+}
+
+void TInnerForm::SetLines(const TStringList& lines) {
+  SynMemo1->setPlainText(Q(JoinedLines(lines)));
+}
+
+bool TInnerForm::SaveToFile(const std::string& fileName) {
+  try {
+    std::string text = SynMemo1->toPlainText().toStdString();
+    if (!text.empty()) text += '\n';
+    WriteFileAtomically(fileName, text);
+    SynMemo1->document()->setModified(false);
+    return true;
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Oh no! An error occurred when saving the file: ") + e.what());
+    return false;
+  }
+}
+
+void TInnerForm::Save() {
+  std::error_code ec;
+  if (Modified() && !FileName.empty() && std::filesystem::is_regular_file(FileName, ec)) SaveToFile(FileName);
+}
+
+bool TInnerForm::Modified() const {
+  return SynMemo1->document()->isModified();
+}
+
+void TInnerForm::Print() {
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintDialog dialog(&printer, this);
+  dialog.setOptions(QAbstractPrintDialog::PrintDialogOptions(
+      IniPropStorage1.ReadInteger("PrintDialog1.Options", static_cast<int>(dialog.options()))));
+  const bool confirmed = dialog.exec() == QDialog::Accepted;
+  IniPropStorage1.WriteInteger("PrintDialog1.Options", static_cast<int>(dialog.options()));
+  if (confirmed) PrintTo(printer);
+}
+
+void TInnerForm::PrintTo(QPrinter& printer) {
+  const QSize window = size();
+  const QSize target(qRound(window.width() * double(printer.logicalDpiX()) / logicalDpiX()),
+                     qRound(window.height() * double(printer.logicalDpiY()) / logicalDpiY()));
+  const auto frame = SynMemo1->frameShape();
+  const auto hPolicy = SynMemo1->horizontalScrollBarPolicy(), vPolicy = SynMemo1->verticalScrollBarPolicy();
+  const bool gutter = SynMemo1->GutterVisible();
+  // The picture keeps the first visible line where it is although the gutter and scroll bars go.
+  const int firstLine = SynMemo1->verticalScrollBar()->value();
+  SynMemo1->setFrameShape(QFrame::NoFrame);
+  SynMemo1->SetGutterVisible(false);
+  SynMemo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  SynMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  SynMemo1->verticalScrollBar()->setValue(firstLine);
+  QPixmap bitmap(window);
+  bitmap.fill(Qt::white);
+  SynMemo1->render(&bitmap);
+  {
+    QPainter painter(&printer);
+    painter.drawPixmap(QRect(QPoint(0, 0), target), bitmap);
+  }
+  SynMemo1->setFrameShape(frame);
+  SynMemo1->SetGutterVisible(gutter);
+  SynMemo1->setHorizontalScrollBarPolicy(hPolicy);
+  SynMemo1->setVerticalScrollBarPolicy(vPolicy);
+  SynMemo1->verticalScrollBar()->setValue(firstLine);
+}
+
+bool TInnerForm::FormClose() {
+  if (!Modified()) return true;
+  const int answer = UI().QuestionDlg("Confirm", "Save changes to " + FileName + "?", mtConfirmation,
+                                      {{mrYes, "Save"}, {mrNo, "Discard"}, {mrCancel, "Cancel"}}, mrCancel);
+  if (answer == mrNo) return true;
+  if (answer != mrYes) return false;
+  if (FileName.empty()) {
+    const std::string name = OnAskFileName ? OnAskFileName() : std::string();
+    if (name.empty()) return false;
+    SetFileName(name);
+  }
+  return SaveToFile(FileName);
+}
+
+void TInnerForm::SynMemo1DropFiles(const QPoint&, const std::vector<std::string>& files) {
+  if (files.empty()) return;
+  if (OnFilesDropped) {
+    OnFilesDropped(files);
+    return;
+  }
+  // Loading over changed text would lose it: the same question as closing comes first.
+  if (!FormClose()) return;
+  try {
+    std::error_code ec;
+    for (const std::string& f : files)
+      if (std::filesystem::exists(f, ec)) LoadFromFile(f);
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Oh no! An error has occurred: ") + e.what());
+  }
+}
+
+void TInnerForm::closeEvent(QCloseEvent* event) {
+  if (FormClose())
+    event->accept();
+  else
+    event->ignore();
+}
+
+}  // namespace kest

@@ -1,0 +1,269 @@
+#include "core/ui/drawmenuitems.h"
+
+#include <QApplication>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionMenuItem>
+
+#include "core/PascalRtl.h"
+
+namespace kest {
+
+namespace {
+
+const QColor kGreen(0x3D, 0x9A, 0x3C);
+const QColor kDarkGreen(0x10, 0x66, 0x4D);
+const QColor kRed(0xC7, 0x41, 0x36);
+const QColor kLightGrey(0xF0, 0xF0, 0xF0);
+const QColor kDarkText(0x33, 0x33, 0x33);
+const QColor kSilver(0xC0, 0xC0, 0xC0);
+
+QColor GrayText() {
+  return QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
+}
+
+QColor ButtonFace() {
+  return QApplication::palette().color(QPalette::Active, QPalette::Button);
+}
+
+int HalfRounded(int value) {
+  return static_cast<int>(Round(value / 2.0));
+}
+
+QString WithoutFirstAmpersand(QString caption) {
+  const int p = caption.indexOf(QLatin1Char('&'));
+  if (p >= 0) caption.remove(p, 1);
+  return caption;
+}
+
+}  // namespace
+
+void TMenuRenderer::SplitCaption(const QString& caption) {
+  Pieces.clear();
+  const int p = caption.indexOf(QLatin1Char('&'));
+  if (p < 0 || p == caption.size() - 1) {
+    Pieces << caption;
+    AccelIndex = -1;
+  } else if (p == 0) {
+    Pieces << caption.mid(1, 1) << caption.mid(2);
+    AccelIndex = 0;
+  } else {
+    Pieces << caption.left(p) << caption.mid(p + 1, 1) << caption.mid(p + 2);
+    AccelIndex = 1;
+  }
+}
+
+void TMenuRenderer::DrawFrameEdges(QPainter& canvas, const QRect& rect, bool left, bool top, bool right,
+                                   bool bottom) {
+  const int l = rect.left(), t = rect.top(), r = rect.left() + rect.width(), b = rect.top() + rect.height();
+  if (left) canvas.drawLine(l, t, l, b - 1);
+  if (top) canvas.drawLine(l, t, r - 1, t);
+  if (right) canvas.drawLine(r - 1, t, r - 1, b - 1);
+  if (bottom) canvas.drawLine(l, b - 1, r - 1, b - 1);
+}
+
+QColor TMenuRenderer::BackgroundColor(TOwnerDrawState state, bool inMenuBar) {
+  if (state & (odSelected | odFocused)) return inMenuBar ? kGreen : ButtonFace();
+  if (state & (odGrayed | odDisabled)) return kLightGrey;
+  if (state & odHotLight) return kGreen;
+  return kLightGrey;
+}
+
+QColor TMenuRenderer::TextColor(TOwnerDrawState state, bool inMenuBar) {
+  if (state & (odSelected | odFocused)) return inMenuBar ? QColor(Qt::white) : kRed;
+  if (state & (odGrayed | odDisabled)) return GrayText();
+  if (state & odHotLight) return Qt::white;
+  return kDarkText;
+}
+
+QFont TMenuRenderer::Font() const {
+  QFont f = QApplication::font();
+  f.setPointSize(FontSize);
+  return f;
+}
+
+void TMenuRenderer::DrawMainMenuItem(const TMenuItemInfo& item, QPainter& canvas, const QRect& rect,
+                                     TOwnerDrawState state, const QPixmap& checkMark, QPixmap& itemImage) {
+  if (!item.Visible) return;
+  Pieces.clear();
+  const QString caption = item.Caption.trimmed();
+  if (state & odNoAccel) {
+    Pieces << WithoutFirstAmpersand(caption);
+    AccelIndex = -1;
+  } else {
+    SplitCaption(caption);
+  }
+  canvas.save();
+  canvas.setClipRect(rect);
+  QFont font = Font();
+  canvas.setFont(font);
+  const QFontMetrics metrics(font);
+  const int x = item.InMenuBar
+                    ? rect.left() + HalfRounded(rect.width() -
+                                                metrics.horizontalAdvance(WithoutFirstAmpersand(caption)))
+                    : rect.left() + itemImage.width() + 12;
+  const QColor background = BackgroundColor(state, item.InMenuBar);
+  if (background == kGreen) {
+    QLinearGradient gradient(rect.topLeft(), QPointF(rect.left(), rect.top() + rect.height()));
+    gradient.setColorAt(0, kGreen);
+    gradient.setColorAt(1, kDarkGreen);
+    canvas.fillRect(rect, gradient);
+    canvas.setPen(GrayText());
+    DrawFrameEdges(canvas, rect, true, true, true, true);
+  } else {
+    canvas.fillRect(rect, background);
+  }
+  if (caption == QLatin1String("-")) {
+    canvas.setPen(QPen(kSilver, 1));
+    const int y = rect.top() + HalfRounded(rect.height());
+    canvas.drawLine(rect.left(), y, rect.left() + rect.width() - 1, y);
+  } else {
+    canvas.setPen(TextColor(state, item.InMenuBar));
+    const QRect textRect(rect.left(), rect.top() + 2, rect.width(), rect.height() - 2);
+    int at = x;
+    for (int i = 0; i < Pieces.size(); ++i) {
+      font.setUnderline(i == AccelIndex);
+      canvas.setFont(font);
+      canvas.drawText(QRect(at, textRect.top(), rect.left() + rect.width() - at, textRect.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, Pieces[i]);
+      at += QFontMetrics(font).horizontalAdvance(Pieces[i]);
+    }
+    if (!item.Shortcut.isEmpty()) {
+      font.setUnderline(false);
+      canvas.setFont(font);
+      canvas.drawText(textRect.adjusted(0, 0, -itemImage.width(), 0), Qt::AlignRight | Qt::AlignVCenter,
+                      item.Shortcut);
+    }
+  }
+  if (item.Checked) {
+    canvas.drawPixmap(rect.left() + 4, rect.top() + (rect.height() - checkMark.height()) / 2, checkMark);
+  } else if (!item.Image.isNull() && !itemImage.isNull()) {
+    itemImage.fill(Qt::transparent);
+    {
+      QPainter p(&itemImage);
+      item.Image.paint(&p, itemImage.rect(), Qt::AlignCenter,
+                       state & (odGrayed | odDisabled) ? QIcon::Disabled : QIcon::Normal);
+    }
+    canvas.drawPixmap(rect.left() + 4, rect.top() + (rect.height() - itemImage.height()) / 2, itemImage);
+  }
+  canvas.restore();
+}
+
+void TMenuRenderer::DrawMenuItem(const TMenuItemInfo& item, QPainter& canvas, const QRect& rect,
+                                 TOwnerDrawState state, const QPixmap& checkMark) {
+  if (!item.Visible) return;
+  canvas.save();
+  canvas.setClipRect(rect);
+  canvas.setFont(Font());
+  canvas.fillRect(rect, BackgroundColor(state, item.InMenuBar));
+  if (item.Checked)
+    canvas.drawPixmap(rect.left() + 2, rect.top() + HalfRounded(rect.height() - checkMark.height()),
+                      checkMark);
+  QString caption = item.Caption.trimmed();
+  if (caption.isEmpty()) caption = item.ActionCaption;
+  if (caption == QLatin1String("-")) {
+    canvas.setPen(QPen(kSilver, 1));
+    const int y = rect.top() + HalfRounded(rect.height());
+    canvas.drawLine(rect.left() + 2, y, rect.left() + rect.width() - 2, y);
+  } else {
+    canvas.setPen(TextColor(state, item.InMenuBar));
+    canvas.drawText(QPoint(rect.left() + 18, rect.top() + 2 + QFontMetrics(Font()).ascent()), caption);
+  }
+  canvas.restore();
+}
+
+void TMenuRenderer::MeasureMenuItem(const TMenuItemInfo& item, int& width, int& height,
+                                    const QPixmap& itemImage) const {
+  const QFontMetrics metrics(Font());
+  const QString text = item.Caption.trimmed().isEmpty() ? QStringLiteral("WW") : item.Caption;
+  width = metrics.horizontalAdvance(text) + 8;
+  if (!item.InMenuBar) width += itemImage.width();
+  if (item.HasSubItems) width += itemImage.width();
+  if (!item.Shortcut.isEmpty()) width += metrics.horizontalAdvance(item.Shortcut) + 16;
+  height = item.Caption == QLatin1String("-") ? 8 : metrics.height() + 4;
+}
+
+QPixmap MenuCheckMark(int size) {
+  QPixmap pixmap(size, size);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(0x33, 0x33, 0x33), qMax(2, size / 6), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  QPainterPath path;
+  path.moveTo(size * 0.18, size * 0.55);
+  path.lineTo(size * 0.42, size * 0.78);
+  path.lineTo(size * 0.84, size * 0.24);
+  p.drawPath(path);
+  return pixmap;
+}
+
+TMenuRendererStyle::TMenuRendererStyle(QStyle* base)
+    : QProxyStyle(base), FItemImage(16, 16), FCheckMark(MenuCheckMark(12)) {}
+
+namespace {
+
+TMenuItemInfo ItemInfo(const QStyleOptionMenuItem& o, bool inMenuBar) {
+  TMenuItemInfo item;
+  const int tab = o.text.indexOf(QLatin1Char('\t'));
+  item.Caption = o.menuItemType == QStyleOptionMenuItem::Separator ? QStringLiteral("-") : o.text.left(tab);
+  if (tab >= 0) item.Shortcut = o.text.mid(tab + 1);
+  item.InMenuBar = inMenuBar;
+  item.Checked = o.checkType != QStyleOptionMenuItem::NotCheckable && o.checked;
+  item.HasSubItems = o.menuItemType == QStyleOptionMenuItem::SubMenu;
+  item.Image = o.icon;
+  return item;
+}
+
+TOwnerDrawState StateOf(const QStyleOption& o, bool inMenuBar) {
+  TOwnerDrawState s = 0;
+  if (!(o.state & QStyle::State_Enabled)) s |= odDisabled;
+  if (inMenuBar) {
+    if (o.state & QStyle::State_Sunken) s |= odSelected;
+    if (o.state & QStyle::State_Selected) s |= odHotLight;
+  } else if (o.state & QStyle::State_Selected) {
+    s |= odSelected;
+  }
+  return s;
+}
+
+bool IsPopupMenu(const QWidget* widget) {
+  return widget && widget->property("kestPopupMenu").toBool();
+}
+
+}  // namespace
+
+void TMenuRendererStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                     const QWidget* widget) const {
+  const auto* o = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+  if (o && (element == CE_MenuItem || element == CE_MenuBarItem)) {
+    const bool inMenuBar = element == CE_MenuBarItem;
+    TMenuItemInfo item = ItemInfo(*o, inMenuBar);
+    TOwnerDrawState state = StateOf(*o, inMenuBar);
+    if (!styleHint(SH_UnderlineShortcut, option, widget)) state |= odNoAccel;
+    if (!inMenuBar && IsPopupMenu(widget))
+      FRenderer.DrawMenuItem(item, *painter, o->rect, state, FCheckMark);
+    else
+      FRenderer.DrawMainMenuItem(item, *painter, o->rect, state, FCheckMark, FItemImage);
+    return;
+  }
+  if (element == CE_MenuBarEmptyArea || element == CE_MenuEmptyArea) {
+    painter->fillRect(option->rect, kLightGrey);
+    return;
+  }
+  QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+QSize TMenuRendererStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                           const QWidget* widget) const {
+  const auto* o = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+  if (o && (type == CT_MenuItem || type == CT_MenuBarItem)) {
+    int w = 0, h = 0;
+    FRenderer.MeasureMenuItem(ItemInfo(*o, type == CT_MenuBarItem), w, h, FItemImage);
+    return {w, h};
+  }
+  return QProxyStyle::sizeFromContents(type, option, size, widget);
+}
+
+}  // namespace kest

@@ -1,0 +1,82 @@
+#pragma once
+// Menus painted in the program's colours: a green band for the selected or hot item of the menu bar, a
+// light grey ground otherwise, centred captions in the menu bar, underlined accelerator letters, check
+// marks and item images. Qt draws menus through the style, so TMenuRendererStyle routes the menu items
+// of the menu bar and of menus through one TMenuRenderer.
+#include <QIcon>
+#include <QPixmap>
+#include <QProxyStyle>
+#include <QStringList>
+
+class QPainter;
+
+namespace kest {
+
+// The owner-draw states an item is drawn in.
+enum TOwnerDrawStateType {
+  odSelected = 1,
+  odGrayed = 2,
+  odDisabled = 4,
+  odChecked = 8,
+  odFocused = 16,
+  odHotLight = 32,
+  odNoAccel = 64
+};
+using TOwnerDrawState = int;
+
+// What the renderer needs of a menu item.
+struct TMenuItemInfo {
+  QString Caption;
+  QString ActionCaption;  // used by pop-up items whose own caption is empty
+  bool InMenuBar = false;
+  bool Visible = true;
+  bool Checked = false;
+  bool HasSubItems = false;
+  QIcon Image;  // none when null
+  QString Shortcut;
+};
+
+class TMenuRenderer {
+ public:
+  QStringList Pieces;
+  int FontSize = 10;
+  int AccelIndex = -1;
+
+  void SplitCaption(const QString& caption);
+  // Edges with the painter's pen; the rectangle's right and bottom are outside it.
+  static void DrawFrameEdges(QPainter& canvas, const QRect& rect, bool left, bool top, bool right,
+                             bool bottom);
+  void DrawMainMenuItem(const TMenuItemInfo& item, QPainter& canvas, const QRect& rect, TOwnerDrawState state,
+                        const QPixmap& checkMark, QPixmap& itemImage);
+  void DrawMenuItem(const TMenuItemInfo& item, QPainter& canvas, const QRect& rect, TOwnerDrawState state,
+                    const QPixmap& checkMark);
+  void MeasureMenuItem(const TMenuItemInfo& item, int& width, int& height, const QPixmap& itemImage) const;
+
+  // Background and text of an item in a state (first rule that applies).
+  static QColor BackgroundColor(TOwnerDrawState state, bool inMenuBar);
+  static QColor TextColor(TOwnerDrawState state, bool inMenuBar);
+  QFont Font() const;
+};
+
+// Menus whose "kestPopupMenu" property is true are drawn as pop-up menus, every other menu and the menu
+// bar as the main menu.
+class TMenuRendererStyle : public QProxyStyle {
+ public:
+  explicit TMenuRendererStyle(QStyle* base = nullptr);
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override;
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                         const QWidget* widget) const override;
+  TMenuRenderer& Renderer() const { return FRenderer; }
+  const QPixmap& CheckMark() const { return FCheckMark; }
+
+ private:
+  mutable TMenuRenderer FRenderer;
+  mutable QPixmap FItemImage;
+  QPixmap FCheckMark;
+};
+
+// The check-mark picture of a size.
+QPixmap MenuCheckMark(int size);
+
+}  // namespace kest
