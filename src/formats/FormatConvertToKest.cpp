@@ -487,7 +487,10 @@ void TFormatConvertToKest::ConvertPhylip() {
 
   int idx = 1;
   while (idx < count && IsBlankLine(InputLines[idx])) ++idx;
-  if (idx >= count) throw EKestError("Number of taxa specified does not match the data found in this file.");
+  // Every taxon takes at least one line: a count beyond what the file holds is refused before anything is
+  // sized by it.
+  if (idx >= count || numSeqs > count - idx)
+    throw EKestError("Number of taxa specified does not match the data found in this file.");
   const size_t firstLen = Trim(InputLines[idx]).size();
   const bool ownLine = firstLen >= 1 && firstLen <= 10;
   // Shared lines: the strict layout's first ten columns (characters, or bytes as some writers count them)

@@ -181,6 +181,11 @@ TEST(ForeignFormatsTest, PhylipFailures) {
        "sequence #2. Please validate your Phylip file."},
       {Lines({"1 12", "a1 ACGTACGTACGT", "b1 ACGTACGTACGT"}),
        "Number of taxa specified does not match the data found in this file. Maybe it is interleaved?"},
+      // Counts beyond what the file holds are refused before anything is sized by them.
+      {Lines({"2147483647 1", "a A"}),
+       "Number of taxa specified does not match the data found in this file."},
+      {Lines({"30000000 1", "a A", "b C"}),
+       "Number of taxa specified does not match the data found in this file."},
   };
   for (const auto& [lines, message] : cases) {
     RecordingUI().Clear();
