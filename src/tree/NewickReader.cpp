@@ -348,28 +348,29 @@ std::string TTreeList::RepairParentheses(const std::string& text) {
       return k;
     };
     int opens = count('('), closes = count(')');
-    if (closes > opens) {
-      while (closes > opens) {
-        for (size_t i = work.size(); i-- > 1;)
-          if (!prot[i] && work[i] == ')') {
-            work.erase(i, 1);
-            prot.erase(prot.begin() + static_cast<std::ptrdiff_t>(i));
-            break;
-          }
-        --closes;
+    // The surplus goes in one pass: the last ")" or the first "(" outside quotes.
+    const auto dropSurplus = [&](char c, int surplus, bool fromEnd) {
+      std::vector<char> drop(work.size(), 0);
+      for (size_t k = 0; k < work.size() && surplus > 0; ++k) {
+        const size_t i = fromEnd ? work.size() - 1 - k : k;
+        if (fromEnd && i == 0) break;
+        if (!prot[i] && work[i] == c) {
+          drop[i] = 1;
+          --surplus;
+        }
       }
+      std::string kept;
+      kept.reserve(work.size());
+      for (size_t i = 0; i < work.size(); ++i)
+        if (!drop[i]) kept += work[i];
+      work.swap(kept);
+    };
+    if (closes > opens) {
+      dropSurplus(')', closes - opens, true);
       Warnings.Add(
           "Extra closing parenthesis characters - \")\" - were found in the Newick string and were removed");
     } else if (opens > closes) {
-      while (opens > closes) {
-        for (size_t i = 0; i < work.size(); ++i)
-          if (!prot[i] && work[i] == '(') {
-            work.erase(i, 1);
-            prot.erase(prot.begin() + static_cast<std::ptrdiff_t>(i));
-            break;
-          }
-        --opens;
-      }
+      dropSurplus('(', opens - closes, false);
       Warnings.Add(
           "Extra open parenthesis characters - \"(\" - were found in the Newick string and were removed");
     }

@@ -241,6 +241,16 @@ std::unique_ptr<TTreeList> ThreeTaxa(bool rooted) {
   return list;
 }
 
+TEST(NewickReader, SurplusParenthesesGoInOnePass) {
+  TTreeList list;
+  EXPECT_EQ(list.RepairParentheses("((A,B),C)));"), "((A,B),C);");
+  EXPECT_EQ(list.RepairParentheses("('(x',B,C));"), "('(x',B,C);") << "quoted parentheses stay";
+  // A megabyte of "(" before a tree: the surplus goes without a pass per character.
+  const std::string big = std::string(1000000, '(') + "((A,B),C);";
+  EXPECT_EQ(list.RepairParentheses(big), "((A,B),C);");
+  EXPECT_EQ(list.RepairParentheses("((((A,B),C);"), "((A,B),C);");
+}
+
 TEST(NewickWriter, RootForms) {
   std::string text;
   ThreeTaxa(false)->OutputNewickTree(0, true, false, 0, text);
