@@ -147,10 +147,12 @@ void TRawFastaLoader::ReadResidues() {
   FNextRecordSeen = false;
   const bool isFirst = FCount == 1;
   const std::string* first = isFirst ? nullptr : &FResidues.front();
-  // Characters that need more than a copy: line ends and blanks are dropped, the identical symbol expanded.
+  // Characters that need more than a copy: line ends and blanks are dropped (a NUL too, as the other
+  // readers read it as a blank), the identical symbol expanded.
   bool special[256] = {};
   special[static_cast<unsigned char>('\n')] = special[static_cast<unsigned char>('\r')] = true;
-  special[static_cast<unsigned char>(' ')] = special[static_cast<unsigned char>(FIdenticalSymbol)] = true;
+  special[static_cast<unsigned char>(' ')] = special[0] = true;
+  special[static_cast<unsigned char>(FIdenticalSymbol)] = true;
   // Residues go straight into the record's text, sized by the first record: every residue is written
   // once and the text is handed on without a copy.
   std::string text;

@@ -103,6 +103,10 @@ TEST(RawFastaLoader, RecordsAndTheirTexts) {
   EXPECT_EQ(r.descriptions, (std::vector<std::string>{"first sample", ""}));
   EXPECT_EQ(r.data, (std::vector<std::string>{"ACGTTT", "A\tC1"})) << "tabs and digits stay";
 
+  r = LoadText(std::string(">a\nAC\0GT\n>b\n\0TTTT\0\n", 19));
+  ASSERT_TRUE(r.ok) << r.messages;
+  EXPECT_EQ(r.data, (std::vector<std::string>{"ACGT", "TTTT"})) << "a NUL is no residue";
+
   r = LoadText(">a\rACGT\r>b\rTTTT\r");
   ASSERT_TRUE(r.ok) << r.messages;
   EXPECT_EQ(r.data, (std::vector<std::string>{"ACGT", "TTTT"})) << "CR line ends lose no residue";
