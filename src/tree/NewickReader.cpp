@@ -460,7 +460,8 @@ bool TTreeList::ImportFromNewick(const std::string& text, const TStringList* otu
         "While reading in your newick tree file we noticed it did not terminate with a semicolon as the "
         "newick "
         "standard requires.\r\nThis could indicate a corrupted file, would you like to continue?",
-        mtWarning, {mbYes, mbNo}, mbYes);
+        mtWarning, {mbYes, mbNo}, mbNo);
+    // A file cut short reads as a smaller tree: only the user's own Yes goes on.
     if (answer != mrYes) return false;
     s += ';';
   }

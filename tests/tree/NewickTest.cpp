@@ -92,9 +92,11 @@ TEST(NewickReader, MissingSemicolonAsksAndYesReads) {
   ASSERT_FALSE(RecordingUI().Log().empty());
   EXPECT_EQ(RecordingUI().Log().back().Caption, "Semicolon Missing");
 
-  // No leaves the list as it was.
+  // No, and the default answer of a cut file ("((A,B),(C,D" reads as a smaller tree), leave the list as it
+  // was.
   RecordingUI().QueueAnswer(mrNo);
   EXPECT_FALSE(list.ImportFromNewick("(D,E,F,G)", nullptr));
+  EXPECT_FALSE(list.ImportFromNewick("((D,E),(F,G", nullptr));
   EXPECT_EQ(list.GetNoOfOTUs(), 3);
   EXPECT_EQ(list.GetOTUName(0), "A");
 }
