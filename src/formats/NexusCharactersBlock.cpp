@@ -216,6 +216,10 @@ void TCharactersBlock::ReadMatrix() {
     if (static_cast<int32_t>(rows[k].size()) != FNumSites)
       throw EKestError("the sequence of " + names[k] + " has " + IntToStr(static_cast<int>(rows[k].size())) +
                        " sites but NCHAR is " + IntToStr(FNumSites));
+  // A declared NTAX that the matrix does not fill means a cut or miscounted file.
+  if (NumTaxa > 0 && rows.Count() != NumTaxa)
+    throw EKestError("NTAX is " + IntToStr(NumTaxa) + " but the MATRIX holds " + IntToStr(rows.Count()) +
+                     " sequences");
   TaxonNames = names;
   Sequences = rows;
   NumTaxa = rows.Count();

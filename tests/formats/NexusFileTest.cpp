@@ -23,9 +23,9 @@ struct TNexusCase {
   std::function<void(TNexusFile&)> Check;
 };
 
-std::string DataBlock(const std::string& format, const std::string& matrix, int nchar = 8) {
-  return "BEGIN DATA;\n  DIMENSIONS NTAX=2 NCHAR=" + std::to_string(nchar) + ";\n  FORMAT " + format +
-         ";\n  MATRIX\n" + matrix + "\n  ;\nEND;\n";
+std::string DataBlock(const std::string& format, const std::string& matrix, int nchar = 8, int ntax = 2) {
+  return "BEGIN DATA;\n  DIMENSIONS NTAX=" + std::to_string(ntax) + " NCHAR=" + std::to_string(nchar) +
+         ";\n  FORMAT " + format + ";\n  MATRIX\n" + matrix + "\n  ;\nEND;\n";
 }
 
 const std::string kPlainMatrix = "  a ACGTACGT\n  b ACGTACGA";
@@ -133,8 +133,8 @@ TEST(NexusFileTest, EdgeCases) {
          ExpectRows(f, {{"a", "ACGTACGT"}, {"b", "ACGTACGA"}});
        }},
       {"doubled quotes inside a quoted label are one quote",
-       "#NEXUS\n" +
-           DataBlock("DATATYPE=DNA", "  'O''Brien''s [1]' ACGTACGT\n  'it''' ACGTACGA\n  '''x' ACGTACGC", 8),
+       "#NEXUS\n" + DataBlock("DATATYPE=DNA",
+                              "  'O''Brien''s [1]' ACGTACGT\n  'it''' ACGTACGA\n  '''x' ACGTACGC", 8, 3),
        oValid, "",
        [](TNexusFile& f) {
          ExpectRows(f, {{"O'Brien's [1]", "ACGTACGT"}, {"it'", "ACGTACGA"}, {"'x", "ACGTACGC"}});
@@ -154,6 +154,8 @@ TEST(NexusFileTest, EdgeCases) {
        [](TNexusFile& f) {
          ExpectRows(f, {{"a", "ACGT"}, {"b", "ACGA"}});
        }},
+      {"fewer rows than NTAX", "#NEXUS\n" + DataBlock("DATATYPE=DNA", "  a ACGTACGT\n  b ACGTACGA", 8, 3),
+       oInvalid, "NTAX is 3 but the MATRIX holds 2 sequences", nullptr},
       {"label without row", "#NEXUS\nBEGIN DATA; DIMENSIONS NTAX=2 NCHAR=4;\nMATRIX\n a ACGT\n b\n;\nEND;\n",
        oInvalid, "malformed MATRIX command, the number of labels does not match the number of sequences",
        nullptr},
