@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/DataFileFormats.h"
 #include "core/KestErrors.h"
@@ -433,23 +434,51 @@ void TFormatConvertToKest::ConvertMsf() {
       break;
     }
   if (slashes < 0) throw EKestError("the MSF alignment has no \"//\" line ending its header");
-  std::vector<std::string> names;
+  // The header's names with their declared lengths; the rows are then taken in one pass.
+  struct TMsfSeq {
+    std::string Name;
+    long Declared = -1;
+    int Line = 0;
+    std::vector<std::string> Pieces;
+  };
+  std::vector<TMsfSeq> seqs;
+  std::unordered_map<std::string, std::size_t> byName;
   for (int i = 0; i < slashes; ++i)
     if (FirstWord(InputLines[i]) == "Name:") {
-      const std::string name = FirstWord(AfterFirstWord(InputLines[i]));
-      if (!name.empty()) names.push_back(name);
+      const std::string after = AfterFirstWord(InputLines[i]);
+      const std::string name = FirstWord(after);
+      if (name.empty()) continue;
+      TMsfSeq seq{name, -1, i + 1, {}};
+      const std::size_t len = after.find("Len:");
+      if (len != std::string::npos) {
+        int declared = 0;
+        if (TryStrToInt(FirstWord(after.substr(len + 4)), declared)) seq.Declared = declared;
+      }
+      byName.emplace(name, seqs.size());
+      seqs.push_back(std::move(seq));
     }
-  for (const std::string& name : names) {
-    OutputLines.Add("#" + NativeTaxonToken(name));
-    for (int k = slashes + 1; k < InputLines.Count(); ++k) {
-      if (FirstWord(InputLines[k]) != name) continue;
-      std::string rest = AfterFirstWord(InputLines[k]);
-      for (char& c : rest)
-        if (c == '.' || c == '~') c = '-';
-      if (rest.empty()) continue;
+  for (int k = slashes + 1; k < InputLines.Count(); ++k) {
+    const auto found = byName.find(FirstWord(InputLines[k]));
+    if (found == byName.end()) continue;
+    std::string rest = AfterFirstWord(InputLines[k]);
+    for (char& c : rest)
+      if (c == '.' || c == '~') c = '-';
+    if (!rest.empty()) seqs[found->second].Pieces.push_back(std::move(rest));
+  }
+  for (const TMsfSeq& seq : seqs) {
+    OutputLines.Add("#" + NativeTaxonToken(seq.Name));
+    std::size_t residues = 0;
+    for (const std::string& rest : seq.Pieces) {
       OutputLines.Add(rest);
-      AppendEntry(Sequences, name, WithoutBlanks(rest));
+      const std::string data = WithoutBlanks(rest);
+      residues += data.size();
+      AppendEntry(Sequences, seq.Name, data);
     }
+    // A file shorter than its header says was cut.
+    if (seq.Declared >= 0 && residues < static_cast<std::size_t>(seq.Declared))
+      throw EKestError("the MSF sequence " + seq.Name + " holds " + IntToStr(static_cast<int>(residues)) +
+                       " residues but its Len: in line " + IntToStr(seq.Line) + " is " +
+                       IntToStr(static_cast<int>(seq.Declared)));
     OutputLines.Add("");
   }
 }

@@ -214,6 +214,14 @@ TEST(ForeignFormatsTest, GcgMsfIgAndXml) {
                                             gm_MSF);
   EXPECT_EQ(test::NativeTextRows(msf->ConvertOrRaise()), (test::TNamedRows{{"a", "AC-G"}, {"b", "A--G"}}));
   RecordingUI().Clear();
+  auto cut =
+      TFormatConvertToKest::CreateFromLines(Lines({"x.msf MSF: 4 Type: N Check: 1 ..", " Name: a Len: 4",
+                                                   " Name: b Len: 4", "//", "a AC.G", "b A~"}),
+                                            gm_MSF);
+  EXPECT_EQ(cut->Convert(), nullptr);
+  EXPECT_EQ(RecordingUI().LastText(),
+            "Conversion failed: the MSF sequence b holds 2 residues but its Len: in line 3 is 4");
+  RecordingUI().Clear();
   auto broken = TFormatConvertToKest::CreateFromLines(Lines({" Name: a Len: 4", "a ACGT"}), gm_MSF);
   EXPECT_EQ(broken->Convert(), nullptr);
   EXPECT_NE(RecordingUI().LastText().find("Conversion failed: "), std::string::npos);
