@@ -165,5 +165,4 @@ std::u16string Utf8ToUtf16(const std::string& s);
 // Number of characters (code points) of a UTF-8 text.
 int Utf8Length(const std::string& s);
 
-
 }  // namespace kest
