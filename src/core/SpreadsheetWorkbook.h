@@ -9,10 +9,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/KestConsts.h"
+
 namespace kest {
 
-// 24-bit colour with red in the lowest byte; white means "no colour" everywhere in the writer.
-using TColor = uint32_t;
+// White means "no colour" everywhere in the writer.
 constexpr TColor clNoColor = 0xFFFFFF;
 
 enum TCellHAlign : uint8_t { chaDefault, chaLeft, chaCenter, chaRight };

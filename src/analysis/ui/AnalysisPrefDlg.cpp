@@ -118,15 +118,15 @@ class TPrefGridDelegate : public QStyledItemDelegate {
     const std::string value = s->GetStringValue();
     p->save();
     QFont font = option.font;
-    QColor text = ColorFromBgr(0x333333);
+    QColor text = ToQColor(0x333333);
     if (index.column() == 0) {
-      p->fillRect(r, section ? ColorFromBgr(0xE7E7E7) : ColorFromBgr(0xF7F8F8));
+      p->fillRect(r, section ? ToQColor(0xE7E7E7) : ToQColor(0xF7F8F8));
       if (section) {
         font.setBold(true);
         if (font.pointSize() > 1) font.setPointSize(font.pointSize() - 1);
-        text = ColorFromBgr(0x9C9D1F);
+        text = ToQColor(0x9C9D1F);
       } else if (value == NotApplicableStr) {
-        text = ColorFromBgr(0xC0C0C0);
+        text = ToQColor(0xC0C0C0);
       }
       p->setFont(font);
       p->setPen(text);
@@ -136,12 +136,10 @@ class TPrefGridDelegate : public QStyledItemDelegate {
       if (s->FIndentLevel > 0) DrawIndentArrow(*p, r, 16);
     } else if (index.column() == 1) {
       const bool editable = !s->FIsReadOnly && !section;
-      p->fillRect(r, section    ? ColorFromBgr(0xE7E7E7)
-                     : editable ? QColor(Qt::white)
-                                : ColorFromBgr(0xF7F8F8));
+      p->fillRect(r, section ? ToQColor(0xE7E7E7) : editable ? QColor(Qt::white) : ToQColor(0xF7F8F8));
       if (!section) {
         if (value == NotApplicableStr || value == MultithreadRestrictedStr)
-          text = ColorFromBgr(0xC0C0C0);
+          text = ToQColor(0xC0C0C0);
         else
           font.setItalic(true);
         p->setFont(font);
@@ -150,7 +148,7 @@ class TPrefGridDelegate : public QStyledItemDelegate {
                     QStringLiteral("  ") + index.data().toString());
       }
       if (editable && s->IsApplicable()) {
-        p->setPen(ColorFromBgr(0xC5C5C5));
+        p->setPen(ToQColor(0xC5C5C5));
         p->drawLine(r.topLeft(), r.bottomLeft());
         p->drawLine(r.topRight(), r.bottomRight());
         p->drawLine(r.bottomLeft(), r.bottomRight());
@@ -159,7 +157,7 @@ class TPrefGridDelegate : public QStyledItemDelegate {
           p->drawLine(r.topLeft(), r.topRight());
       }
     } else {
-      p->fillRect(r, ColorFromBgr(0xFCFAF9));
+      p->fillRect(r, ToQColor(0xFCFAF9));
     }
     p->restore();
   }

@@ -14,13 +14,9 @@
 #include <cstdint>
 
 #include "analysis/AnalysisSettings.h"
+#include "core/ui/DrawingStylesQt.h"
 
 namespace kest {
-
-inline QColor ColorFromBgr(uint32_t bgr) {
-  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
-                static_cast<int>((bgr >> 16) & 0xFF));
-}
 
 // The indentation mark: a small arrow at the right end of the cell, pointing at the value.
 inline void DrawIndentArrow(QPainter& p, const QRect& cell, int size) {
@@ -29,7 +25,7 @@ inline void DrawIndentArrow(QPainter& p, const QRect& cell, int size) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(ColorFromBgr(0x9C9D1F));
+  p.setBrush(ToQColor(0x9C9D1F));
   const QPointF tip(box.right() - size * 0.15, box.center().y());
   p.drawPolygon(QPolygonF({QPointF(box.left() + size * 0.45, box.top() + size * 0.2), tip,
                            QPointF(box.left() + size * 0.45, box.bottom() - size * 0.2)}));

@@ -42,7 +42,7 @@ void DrawCheck(QPainter& p, const QRect& cell, bool checked) {
   p.drawRect(box.adjusted(0, 0, -1, -1));
   if (checked) {
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(ColorFromBgr(0x9C9D1F), 2));
+    p.setPen(QPen(ToQColor(0x9C9D1F), 2));
     p.drawPolyline(
         QPolygonF({QPointF(box.left() + 3, box.center().y()), QPointF(box.left() + 6, box.bottom() - 3),
                    QPointF(box.right() - 2, box.top() + 3)}));
@@ -106,16 +106,16 @@ class TOptionsGridDelegate : public QStyledItemDelegate {
     const QRect r = option.rect;
     p->save();
     QFont font = option.font;
-    p->setPen(ColorFromBgr(0xC5C5C5));
+    p->setPen(ToQColor(0xC5C5C5));
     if (model.IsSwitchRow(row)) {
-      p->fillRect(r, ColorFromBgr(0xF7F8F8));
+      p->fillRect(r, ToQColor(0xF7F8F8));
       if (index.column() == 0) {
-        p->setPen(ColorFromBgr(0xFF0000));
+        p->setPen(ToQColor(0xFF0000));
         p->drawText(r.adjusted(2, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, index.data().toString());
       } else if (index.column() == 1) {
         DrawCheck(*p, r, model.ShowAdvanced());
       }
-      p->setPen(ColorFromBgr(0xC5C5C5));
+      p->setPen(ToQColor(0xC5C5C5));
       p->drawLine(r.bottomLeft(), r.bottomRight());
       if (index.column() != 2) p->drawLine(r.topRight(), r.bottomRight());
       p->restore();
@@ -127,15 +127,15 @@ class TOptionsGridDelegate : public QStyledItemDelegate {
       return;
     }
     const bool header = TOptionsGridModel::IsHeaderValue(*s);
-    const QColor background = header           ? ColorFromBgr(0xE7E7E7)
-                              : s->FIsReadOnly ? ColorFromBgr(0xF7F8F8)
+    const QColor background = header           ? ToQColor(0xE7E7E7)
+                              : s->FIsReadOnly ? ToQColor(0xF7F8F8)
                                                : QColor(Qt::white);
     if (index.column() == 0) {
-      p->fillRect(r, IsSection(*s) ? background : ColorFromBgr(0xF7F8F8));
+      p->fillRect(r, IsSection(*s) ? background : ToQColor(0xF7F8F8));
       QColor text = Qt::black;
       if (IsSection(*s)) {
         font.setBold(true);
-        text = ColorFromBgr(0x9C9D1F);
+        text = ToQColor(0x9C9D1F);
       }
       if (s->FIsAdvancedSetting || s->FIndentLevel == 2) font.setItalic(true);
       p->setFont(font);
@@ -154,13 +154,13 @@ class TOptionsGridDelegate : public QStyledItemDelegate {
       if (!header) {
         font.setItalic(true);
         p->setFont(font);
-        p->setPen(s->IsApplicable() ? QColor(Qt::black) : ColorFromBgr(0xC0C0C0));
+        p->setPen(s->IsApplicable() ? QColor(Qt::black) : ToQColor(0xC0C0C0));
         p->drawText(r.adjusted(4, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
       }
     } else {
       p->fillRect(r, background);
     }
-    p->setPen(ColorFromBgr(0xC5C5C5));
+    p->setPen(ToQColor(0xC5C5C5));
     if (index.column() == 0) p->drawLine(r.topLeft(), r.bottomLeft());
     p->drawLine(r.bottomLeft(), r.bottomRight());
     if (index.column() <= 1 && !header) p->drawLine(r.topRight(), r.bottomRight());
