@@ -29,23 +29,43 @@ TOutputFileType SheetType(uint8_t format) {
   }
 }
 
+constexpr TColor kStdErrFont = 0xFF0000;
+
 class TDistFormatter {
  public:
-  TDistFormatter(const TDistExportOptions& o, PDistanceMatrix m, const std::vector<std::string>& names)
-      : O(o), FMatrix(m), Names(names), N(static_cast<int32_t>(names.size())) {}
+  TDistFormatter(const TDistExportOptions& o, PDistanceMatrix m, const std::vector<std::string>& names,
+                 const TDistExportExtras* extras)
+      : O(o),
+        FMatrix(m),
+        Names(names),
+        N(static_cast<int32_t>(names.size())),
+        X(extras),
+        FStdErr(extras && o.UseStdErr ? extras->StdErr : nullptr) {}
 
   double Value(int32_t r, int32_t c) const { return FMatrix[std::max(r, c)][std::min(r, c)]; }
+  double StdErr(int32_t r, int32_t c) const { return FStdErr[std::max(r, c)][std::min(r, c)]; }
   bool IsMissing(double v) const { return v <= MissingDistance || (v < 0.0 && !O.ShowNegative); }
 
   void HeadLines(TStringList& out) const {
+    const TStringList* description = X ? X->Description : nullptr;
+    const bool describe = description && description->Count() > 0;
     if (O.ExportFormat == defKest) {
       out.Add("#kest");
       out.Add("!Title: " + O.Title + ";");
       out.Add(std::string("!Format DataType=Distance") +
               (O.IsLowerLeft ? " DataFormat=LowerLeft" : " DataFormat=UpperRight") + " NTaxa=" + IntToStr(N) +
               ";");
-    } else if (O.ExportFormat == defText && !O.Title.empty()) {
-      out.Add("Title: " + O.Title);
+      if (describe) {
+        out.Add("!Description");
+        AddDescription(out, *description);
+        out.Add(";");
+      }
+    } else if (O.ExportFormat == defText) {
+      if (!O.Title.empty()) out.Add("Title: " + O.Title);
+      if (describe) {
+        out.Add("Description");
+        AddDescription(out, *description);
+      }
     }
   }
 
@@ -57,12 +77,14 @@ class TDistFormatter {
       sheet->Add("Species 1");
       sheet->Add("Species 2");
       sheet->Add("Dist");
+      if (FStdErr) sheet->Add("Std. Err");
       sheet->WriteLine();
     } else {
       out.Add("");
       out.Add(PadStrRight("Species 1", longest + 1) + PadStrRight("Species 2", longest + 1) +
               PadStrRight("Distance", longest));
     }
+    const std::string missingText = X ? " n/c" : "?";
     for (int32_t i = 1; i < N; ++i) {
       for (int32_t j = 0; j < i; ++j) {
         const double v = Value(i, j);
@@ -72,15 +94,22 @@ class TDistFormatter {
           sheet->Add(a);
           sheet->Add(b);
           if (IsMissing(v))
-            sheet->Add("n/c");
+            sheet->Add(X ? " n/c" : "n/c");
           else
             sheet->Add(v);
+          if (FStdErr) {
+            const double se = StdErr(i, j);
+            if (IsMissing(se))
+              sheet->Add(" n/c");
+            else
+              sheet->Add(se);
+          }
           sheet->WriteLine(0, "A", mask);
         } else {
           const std::string whole = IntToStr(static_cast<int64_t>(std::floor(v)));
           const int width = O.Precision + 1 + static_cast<int>(whole.size());
           out.Add(PadStrRight(a, longest + 1) + PadStrRight(b, longest + 1) +
-                  (IsMissing(v) ? std::string("?") : FloatToStrWidth(v, width, O.Precision)));
+                  (IsMissing(v) ? missingText : FloatToStrWidth(v, width, O.Precision)));
         }
       }
       if (sheet) wait.SetPercentDone(static_cast<int>(static_cast<int64_t>(i) * 100 / N) - 1);
@@ -94,20 +123,47 @@ class TDistFormatter {
       out.Add("[" + IntToStrWidth(i + 1, digits) + "] #" +
               SpacesToUnderscores(Names[static_cast<std::size_t>(i)]));
     out.Add("");
+    if (sheet && X) {
+      sheet->AddBlank();
+      for (const std::string& name : Names) sheet->Add(SpacesToUnderscores(name));
+      sheet->WriteLine();
+    }
 
     double largest = 0.0;
+    double largestSE = 0.0;
     for (int32_t r = 1; r < N; ++r)
       for (int32_t c = 0; c < r; ++c) {
         const double v = Value(r, c);
         if (!IsMissing(v)) largest = std::max(largest, std::fabs(v));
+        if (FStdErr && !IsMissing(StdErr(r, c))) largestSE = std::max(largestSE, std::fabs(StdErr(r, c)));
       }
     int32_t whole = 0;
     if (largest > 0) whole = std::max<int32_t>(0, static_cast<int32_t>(std::trunc(std::log10(largest))));
     ++whole;
+    if (FStdErr) {
+      int32_t wholeSE = 0;
+      if (largestSE > 0) {
+        wholeSE = static_cast<int32_t>(std::trunc(std::log10(largestSE)));
+        if (wholeSE < 0) wholeSE = 1;
+      }
+      whole = std::max(whole, wholeSE + 1);
+    }
     const int32_t signed_ = O.ShowNegative ? whole + 1 : whole;
-    const int32_t w = O.Precision > 0 ? O.Precision + signed_ + 1 : signed_;
+    const int32_t cell = O.Precision > 0 ? O.Precision + signed_ + 1 : signed_;
+    const bool beside = FStdErr && O.MatrixFormatIndex != 0;
+    const bool opposite = FStdErr && !beside;
+    const int32_t w = beside ? 2 * cell + 3 : (opposite ? cell + 2 : cell);
     const std::string blank(static_cast<std::size_t>(w + 1), ' ');
     const std::string mask = NumberFormatMask(O.Precision);
+    const auto text = [&](double v) {
+      return IsMissing(v) ? PadStrRight("?", cell) : FloatToStrWidth(v, cell, O.Precision);
+    };
+    const auto cellValue = [&](double v, TColor font) {
+      if (IsMissing(v))
+        sheet->Add("?", clNoColor, font);
+      else
+        sheet->Add(RoundToDecimals(v, O.Precision), clNoColor, font);
+    };
 
     if (N < 2) return;
     for (int32_t block = 0;; ++block) {
@@ -119,29 +175,41 @@ class TDistFormatter {
       for (int32_t c = start; c <= end; ++c) head += IntToStrWidth(c + 1, w) + " ";
       out.Add(head + "]");
       for (int32_t r = 0; r < N; ++r) {
-        if (O.IsLowerLeft && r < start) continue;
-        if (!O.IsLowerLeft && r > end) continue;
+        if (!opposite && O.IsLowerLeft && r < start) continue;
+        if (!opposite && !O.IsLowerLeft && r > end) continue;
         std::string line = "[" + IntToStrWidth(r + 1, digits) + "]  ";
-        if (sheet) sheet->Add(StringReplace(Names[static_cast<std::size_t>(r)], " ", "_", rfReplaceAll));
+        if (sheet) sheet->Add(SpacesToUnderscores(Names[static_cast<std::size_t>(r)]));
         for (int32_t c = start; c <= end; ++c) {
           if (c == r) {
             line += blank;
             if (sheet) sheet->AddBlank();
-            if (O.IsLowerLeft) break;
+            if (beside && sheet) sheet->AddBlank();
+            if (O.IsLowerLeft && !opposite) break;
             continue;
           }
-          if (!O.IsLowerLeft && c < r) {
+          const bool valueSide = O.IsLowerLeft ? c < r : c > r;
+          if (opposite) {
+            const double v = valueSide ? Value(r, c) : StdErr(r, c);
+            line += valueSide ? " " + text(v) + "  " : "[" + text(v) + " ]";
+            if (sheet) cellValue(v, valueSide ? clNoColor : kStdErrFont);
+            continue;
+          }
+          if (!valueSide) {
             line += blank;
             if (sheet) sheet->AddBlank();
+            if (beside && sheet) sheet->AddBlank();
             continue;
           }
           const double v = Value(r, c);
-          if (IsMissing(v)) {
-            line += PadStrRight("?", w) + " ";
-            if (sheet) sheet->Add("?");
+          if (beside) {
+            line += text(v) + " [" + text(StdErr(r, c)) + "] ";
+            if (sheet) {
+              cellValue(v, clNoColor);
+              cellValue(StdErr(r, c), kStdErrFont);
+            }
           } else {
-            line += FloatToStrWidth(v, w, O.Precision) + " ";
-            if (sheet) sheet->Add(RoundToDecimals(v, O.Precision));
+            line += text(v) + " ";
+            if (sheet) cellValue(v, clNoColor);
           }
         }
         out.Add(line);
@@ -154,47 +222,89 @@ class TDistFormatter {
   }
 
  private:
+  static void AddDescription(TStringList& out, const TStringList& lines) {
+    for (int i = 0; i < lines.Count(); ++i) {
+      std::string line = lines[i];
+      const auto bold = line.find("[fsBold]");
+      if (bold != std::string::npos) line.erase(bold, 8);
+      out.Add("  " + line);
+    }
+  }
+
   const TDistExportOptions& O;
   PDistanceMatrix FMatrix;
   const std::vector<std::string>& Names;
   int32_t N;
+  const TDistExportExtras* X;
+  PDistanceMatrix FStdErr;
 };
+
+std::string WaitCaption(uint8_t format) {
+  switch (format) {
+    case defOds:
+      return "Exporting to Open Document";
+    case defCsv:
+      return "Exporting to CSV";
+    case defText:
+      return "Exporting and Formatting to Text";
+    case defKest:
+      return "Exporting and Formatting to Kest";
+    default:
+      return "Exporting and Formatting to Excel";
+  }
+}
 
 }  // namespace
 
 std::unique_ptr<TStringList> FormatDistanceExport(const TDistExportOptions& options, PDistanceMatrix matrix,
-                                                  const std::vector<std::string>* names) {
+                                                  const std::vector<std::string>* names,
+                                                  TDistExportExtras* extras) {
   if (!matrix) RaiseErrorMessage(kHelpContextNoPage, "No Distance Data Given, unable to export");
   if (!names) RaiseErrorMessage(kHelpContextNoPage, "Names not provided, unable to export");
   auto result = std::make_unique<TStringList>();
   TPleaseWait wait;
-  wait.SetAction("Exporting and Formatting to Excel");
+  wait.SetAction(extras ? WaitCaption(options.ExportFormat) : "Exporting and Formatting to Excel");
   wait.SetPercentDone(0);
   wait.Show();
   std::unique_ptr<TExcelWrite> sheet;
   if (options.IsSpreadsheet()) {
-    sheet = std::make_unique<TExcelWrite>("Distance Data");
+    sheet = std::make_unique<TExcelWrite>(extras ? "MatrixOutput" : "Distance Data");
     sheet->SetIsSpreadsheet(true);
   }
+  TStringList lines;
+  const auto fail = [&](const std::string& message) {
+    if (extras) extras->Failed = true;
+    ShowErrorMessage(message, -1);
+  };
   try {
-    TDistFormatter f(options, matrix, *names);
-    TStringList lines;
+    TDistFormatter f(options, matrix, *names, extras);
     f.HeadLines(lines);
     if (options.AsColumn)
       f.Pairs(lines, sheet.get(), wait);
     else
       f.Matrix(lines, sheet.get());
+    const bool caption = extras && options.ExportFormat != defKest && !extras->CaptionLines.empty();
+    if (caption && !sheet) lines.AddStrings(extras->CaptionLines);
+    if (caption && sheet) {
+      TStringList captionLines;
+      captionLines.AddStrings(extras->CaptionLines);
+      sheet->AddStringsSheet(captionLines, "Caption");
+    }
     wait.SetPercentDone(100);
     if (!sheet) {
-      for (int i = 0; i < lines.Count(); ++i) result->Add(lines[i]);
-    } else if (options.ExportFormat == defCsv) {
-      auto csv = sheet->GetCsvList();
-      for (int i = 0; i < csv->Count(); ++i) result->Add((*csv)[i]);
-    } else if (!sheet->SaveFile(options.FileName, SheetType(options.ExportFormat))) {
-      ShowErrorMessage(sheet->LastError(), -1);
+      result->AddStrings(lines);
+    } else {
+      if (options.ExportFormat == defCsv) result->AddStrings(*sheet->GetCsvList());
+      const bool save = options.ExportFormat != defCsv || (extras && !options.FileName.empty());
+      if (save && !sheet->SaveFile(options.FileName, SheetType(options.ExportFormat))) fail(sheet->LastError());
     }
   } catch (const std::exception& e) {
-    if (!IsQuietStop(e)) ShowErrorMessage(e.what(), -1);
+    if (!sheet) result->AddStrings(lines);
+    if (IsQuietStop(e)) {
+      if (extras) extras->Failed = true;
+    } else {
+      fail(e.what());
+    }
   }
   return result;
 }

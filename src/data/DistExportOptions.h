@@ -43,10 +43,21 @@ class TDistExportOptions {
   bool IsSpreadsheet() const { return ExportFormat <= defCsv; }
 };
 
+// What a results matrix adds to a plain distance export: second values (in the other triangle or beside
+// each value), the analysis description, caption lines, a label row on spreadsheets and " n/c" for missing
+// pairs in a text pair list.
+struct TDistExportExtras {
+  PDistanceMatrix StdErr = nullptr;
+  const TStringList* Description = nullptr;
+  std::vector<std::string> CaptionLines;
+  bool Failed = false;  // set when the writer reported an error; the lines are partial then
+};
+
 // matrix: lower triangle, row k holding the k values from taxon k to the taxa before it. Returns the lines
 // of the text and native formats and of CSV; XLSX, XLS and ODS go to options.FileName and the list stays
 // empty. A missing distance (at or below MissingDistance) is always shown as missing.
 std::unique_ptr<TStringList> FormatDistanceExport(const TDistExportOptions& options, PDistanceMatrix matrix,
-                                                  const std::vector<std::string>* names);
+                                                  const std::vector<std::string>* names,
+                                                  TDistExportExtras* extras = nullptr);
 
 }  // namespace kest
