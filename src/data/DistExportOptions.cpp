@@ -296,7 +296,8 @@ std::unique_ptr<TStringList> FormatDistanceExport(const TDistExportOptions& opti
     } else {
       if (options.ExportFormat == defCsv) result->AddStrings(*sheet->GetCsvList());
       const bool save = options.ExportFormat != defCsv || (extras && !options.FileName.empty());
-      if (save && !sheet->SaveFile(options.FileName, SheetType(options.ExportFormat))) fail(sheet->LastError());
+      if (save && !sheet->SaveFile(options.FileName, SheetType(options.ExportFormat)))
+        fail(sheet->LastError());
     }
   } catch (const std::exception& e) {
     if (!sheet) result->AddStrings(lines);

@@ -22,7 +22,9 @@ bool ComparePairwiseDist(const TPairwiseDist& a, const TPairwiseDist& b) {
 
 TD_DisplayMatrix::TD_DisplayMatrix() = default;
 
-TD_DisplayMatrix::~TD_DisplayMatrix() { FreeStorage(); }
+TD_DisplayMatrix::~TD_DisplayMatrix() {
+  FreeStorage();
+}
 
 void TD_DisplayMatrix::FreeStorage() {
   FreeDistMatrix(DistMatrix, FStorageRows);
@@ -44,9 +46,10 @@ void TD_DisplayMatrix::SetNoOfTaxa(int32_t n) {
 
 void TD_DisplayMatrix::SetTaxonName(int32_t i, const std::string& name) {
   if (i < 0 || i >= FTaxonNames.Count())
-    RaiseErrorMessage(kHelpContextNoPage,
-                      "Error, Attempting to access an index above the number of elements in FTaxonNames, set the "
-                      "size first.");
+    RaiseErrorMessage(
+        kHelpContextNoPage,
+        "Error, Attempting to access an index above the number of elements in FTaxonNames, set the "
+        "size first.");
   FTaxonNames[i] = name;
 }
 
@@ -56,7 +59,9 @@ void TD_DisplayMatrix::SetNoOfGps(int32_t n) {
     for (int32_t i = 0; i < n; ++i) GroupNames.Add("");
 }
 
-void TD_DisplayMatrix::SetName(int32_t i, const std::string& name) { GroupNames[i] = name; }
+void TD_DisplayMatrix::SetName(int32_t i, const std::string& name) {
+  GroupNames[i] = name;
+}
 
 void TD_DisplayMatrix::SetDistMatrix(PDistanceMatrix values, PDistanceMatrix stdErr) {
   FreeStorage();
@@ -78,7 +83,8 @@ void TD_DisplayMatrix::Initialize() {
     NoStdErr = StdErrValues.empty();
     NoOfCols = NoStdErr ? 1 : 2;
   } else {
-    RaiseErrorMessage(kHelpContextNoPage, "Unable to determine the amount of rows and columns that should be shown");
+    RaiseErrorMessage(kHelpContextNoPage,
+                      "Unable to determine the amount of rows and columns that should be shown");
   }
   RowOrder.resize(static_cast<std::size_t>(NoOfRows));
   std::iota(RowOrder.begin(), RowOrder.end(), 0);
@@ -328,8 +334,9 @@ void TD_DisplayMatrix::AddInvalidCountsSummary(const std::vector<int32_t>& count
   int at = 0;
   for (std::size_t r = 0; r < counts.size(); ++r)
     if (counts[r] > 0)
-      list.Insert(at++, IntToStr(counts[r]) + " invalid distances for [" + IntToStr(static_cast<int64_t>(r) + 1) +
-                            "] " + GetRowName(static_cast<int32_t>(r)));
+      list.Insert(at++, IntToStr(counts[r]) + " invalid distances for [" +
+                            IntToStr(static_cast<int64_t>(r) + 1) + "] " +
+                            GetRowName(static_cast<int32_t>(r)));
 }
 
 std::unique_ptr<TStringList> TD_DisplayMatrix::Export(TDistExportOptions& options) {
@@ -357,7 +364,8 @@ std::unique_ptr<TStringList> TD_DisplayMatrix::Export(TDistExportOptions& option
       for (int32_t q = 0; q < p; ++q) {
         values[p][q] = lowerLeft ? GetValue(p + 1, q + 1, invalid, se) : GetValue(q + 1, p + 1, invalid, se);
         if (second)
-          stdErr[p][q] = lowerLeft ? GetValue(q + 1, p + 1, invalid, se) : GetValue(p + 1, q + 1, invalid, se);
+          stdErr[p][q] =
+              lowerLeft ? GetValue(q + 1, p + 1, invalid, se) : GetValue(p + 1, q + 1, invalid, se);
       }
   } else {
     options.OneColumn = true;
@@ -368,7 +376,9 @@ std::unique_ptr<TStringList> TD_DisplayMatrix::Export(TDistExportOptions& option
   }
   if (LegendGenerator) {
     LegendGenerator->ResetDataConditions();
-    const auto flag = [this](const char* name, bool on) { LegendGenerator->SetFlag(name, on ? "True" : "False"); };
+    const auto flag = [this](const char* name, bool on) {
+      LegendGenerator->SetFlag(name, on ? "True" : "False");
+    };
     flag("ExportingData", true);
     flag("ExportDataUsingStdErr", options.UseStdErr);
     flag("ExportDataLowerLeft", options.IsLowerLeft);
@@ -381,13 +391,15 @@ std::unique_ptr<TStringList> TD_DisplayMatrix::Export(TDistExportOptions& option
 }
 
 std::unique_ptr<TStringList> TD_DisplayMatrix::ExportMatrixData(const TDistExportOptions& options,
-                                                                PDistanceMatrix values, PDistanceMatrix stdErr,
+                                                                PDistanceMatrix values,
+                                                                PDistanceMatrix stdErr,
                                                                 const std::vector<std::string>& names) {
   if (!values) return std::make_unique<TStringList>();
   TDistExportExtras extras;
   extras.StdErr = stdErr;
   extras.Description = &Description;
-  if (LegendGenerator && options.ExportFormat != defKest) extras.CaptionLines = LegendGenerator->PlainTextLines();
+  if (LegendGenerator && options.ExportFormat != defKest)
+    extras.CaptionLines = LegendGenerator->PlainTextLines();
   TDistExportOptions o = options;
   if (o.Title.empty()) o.Title = Title;
   auto lines = FormatDistanceExport(o, values, &names, &extras);
@@ -396,7 +408,8 @@ std::unique_ptr<TStringList> TD_DisplayMatrix::ExportMatrixData(const TDistExpor
 }
 
 std::unique_ptr<TStringList> TD_DisplayMatrix::ExportColumnData(const TDistExportOptions& options,
-                                                                PDistanceMatrix values, PDistanceMatrix stdErr,
+                                                                PDistanceMatrix values,
+                                                                PDistanceMatrix stdErr,
                                                                 const std::vector<std::string>& names) {
   auto result = std::make_unique<TStringList>();
   LastExportFailed = false;
@@ -405,7 +418,9 @@ std::unique_ptr<TStringList> TD_DisplayMatrix::ExportColumnData(const TDistExpor
   wait.SetPercentDone(0);
   wait.Show();
   const auto n = static_cast<int32_t>(names.size());
-  const auto missing = [&options](double v) { return IsInvalidDist(v) || (v < 0.0 && !options.ShowNegative); };
+  const auto missing = [&options](double v) {
+    return IsInvalidDist(v) || (v < 0.0 && !options.ShowNegative);
+  };
   double maxData = 0.0;
   double maxSE = 0.0;
   for (int32_t r = 0; r < n; ++r) {
@@ -482,7 +497,7 @@ std::unique_ptr<TStringList> TD_DisplayMatrix::ExportColumnData(const TDistExpor
       if (!sheet->SaveFile(options.FileName, options.ExportFormat == defXlsx  ? oftXlsx
                                              : options.ExportFormat == defXls ? oftXls
                                              : options.ExportFormat == defOds ? oftOds
-                                                                               : oftCsv)) {
+                                                                              : oftCsv)) {
         LastExportFailed = true;
         ShowErrorMessage(sheet->LastError(), -1);
       }

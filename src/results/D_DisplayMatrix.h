@@ -19,7 +19,9 @@ class TDistExportOptions;
 
 constexpr double InvalidDistValue = MissingDistance;
 
-inline bool IsInvalidDist(double v) { return v <= InvalidDistValue; }
+inline bool IsInvalidDist(double v) {
+  return v <= InvalidDistValue;
+}
 
 class TVS_DisplayMatrix {
  public:
@@ -96,9 +98,11 @@ class TD_DisplayMatrix {
 
   std::unique_ptr<TStringList> Export(TDistExportOptions& options);
   std::unique_ptr<TStringList> ExportMatrixData(const TDistExportOptions& options, PDistanceMatrix values,
-                                                PDistanceMatrix stdErr, const std::vector<std::string>& names);
+                                                PDistanceMatrix stdErr,
+                                                const std::vector<std::string>& names);
   std::unique_ptr<TStringList> ExportColumnData(const TDistExportOptions& options, PDistanceMatrix values,
-                                                PDistanceMatrix stdErr, const std::vector<std::string>& names);
+                                                PDistanceMatrix stdErr,
+                                                const std::vector<std::string>& names);
 
   std::unique_ptr<TStringList> AnalysisSummary;
   std::unique_ptr<IMatrixCaption> LegendGenerator;
