@@ -21,6 +21,8 @@
 #include "formats/ui/SelectGeneticCodeDlg.h"
 #include "formats/ui/TaxaGpsDlg.h"
 #include "methods/AnalysisInfoPartsImpl.h"
+#include "results/ui/CaptionWindow.h"
+#include "results/ui/WriteOutputDlg.h"
 #include "shell/BrowserRuntime.h"
 #include "shell/CommandLine.h"
 #include "shell/SessionTest.h"
@@ -111,10 +113,13 @@ int ProgramMain(int argc, char* argv[]) {
       RegisterSharedWindowFactory("TImageForm", [] { ImageForm(); });
       RegisterEvoPathsDlg();
       RegisterAnalysisPrefDlg(&form);
+      RegisterWriteOutputDlg();
+      InstallResultWindowStandIns();
       CreateSharedWindows();
       ApplyDefaultFonts();
       form.show();
       exitCode = QApplication::exec();
+      ReleaseWriteOutputDlg();
     }
   } catch (const std::exception& e) {
     ShowApplicationError(e.what());

@@ -10,18 +10,14 @@
 #include "analysis/DistType.h"
 #include "core/DistanceMatrix.h"
 #include "core/StringList.h"
-#include "data/D_InputDistData.h"
+#include "distance/SeqDistBase.h"
 #include "results/MatrixCaption.h"
 
 namespace kest {
 
 class TDistExportOptions;
 
-constexpr double InvalidDistValue = MissingDistance;
-
-inline bool IsInvalidDist(double v) {
-  return v <= InvalidDistValue;
-}
+inline bool IsInvalidDist(double v) { return !IsValidDistValue(v); }
 
 class TVS_DisplayMatrix {
  public:

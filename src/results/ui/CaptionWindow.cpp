@@ -1,0 +1,73 @@
+#include "results/ui/CaptionWindow.h"
+
+#include <QDesktopServices>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QUrl>
+#include <QSettings>
+#include <QTextBrowser>
+
+#include "core/ExcelWrite.h"
+#include "core/StringList.h"
+#include "core/VersionInfo.h"
+#include "shell/WindowFactories.h"
+#include "results/D_DisplayMatrix.h"
+
+namespace kest {
+
+std::string GenerateMatrixCaption(TD_DisplayMatrix& matrix, const std::string& windowCaption) {
+  if (!matrix.LegendGenerator) return "";
+  IMatrixCaption& caption = *matrix.LegendGenerator;
+  caption.ResetDataConditions();
+  caption.SetFlag("isDataLowerLeft", matrix.isDataLowerLeft ? "True" : "False");
+  caption.SetFlag("HasInvalidData", matrix.HasInvalidData() ? "True" : "False");
+  caption.SetFlag("Caption", windowCaption);
+  return caption.GenerateLegendAndReferences();
+}
+
+QWidget* ShowCaptionWindow(const std::string& html, QWidget* parent) {
+  auto* w = new QMainWindow(parent);
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  w->setObjectName(QStringLiteral("CaptionWindow"));
+  w->setWindowTitle(QString::fromStdString(VersionCaptionPrefix() + ": Caption"));
+  auto* view = new QTextBrowser(w);
+  view->setOpenLinks(false);
+  view->setOpenExternalLinks(false);
+  view->setHtml(QString::fromStdString(html));
+  w->setCentralWidget(view);
+  w->resize(800, 400);
+  w->show();
+  return w;
+}
+
+void InstallResultWindowStandIns() {
+  TStringListEditorFactory editor = RegisterStringListEditorFactory(nullptr);
+  if (!editor)
+    editor = [](const TStringList& lines, const std::string& caption, bool) {
+      auto* w = new QMainWindow();
+      w->setAttribute(Qt::WA_DeleteOnClose);
+      w->setWindowTitle(QString::fromStdString(caption));
+      auto* text = new QPlainTextEdit(w);
+      text->setReadOnly(true);
+      text->setPlainText(QString::fromStdString(lines.Text()));
+      w->setCentralWidget(text);
+      w->resize(700, 500);
+      w->show();
+      return true;
+    };
+  RegisterStringListEditorFactory(editor);
+  SetOpenFileWithDefaultAppHook([](const std::string& fileName, std::string& error) {
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(fileName)))) return true;
+    error = "no application opens " + fileName;
+    return false;
+  });
+}
+
+std::string KestAssistantAddress() {
+  return QSettings()
+      .value(QStringLiteral("KestAssistant/Address"), QString::fromStdString(ProductWebsiteUrl()))
+      .toString()
+      .toStdString();
+}
+
+}  // namespace kest
