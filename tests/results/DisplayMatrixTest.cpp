@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "core/EmbeddedResources.h"
 #include "data/DistExportOptions.h"
 #include "formats/LexDist.h"
 #include "results/D_DisplayMatrix.h"
@@ -361,6 +362,39 @@ TEST(DisplayMatrix, NativeFileReadsBack) {
   bool invalid = false, se = false;
   for (int i = 1; i < 4; ++i)
     for (int j = 0; j < i; ++j) EXPECT_DOUBLE_EQ(r.GetDistance(i, j), d->GetValue(j + 1, i + 1, invalid, se));
+}
+
+// The caption engine reads every "{" as a tag and a quote as the start of a string, so the templates keep
+// their braces paired, their if-chains closed and their apostrophes as character references.
+TEST(DisplayMatrix, CaptionTemplatesAreWellFormed) {
+  for (const char* name : {"Distance_Matrix", "Homogeneity_Test", "Fishers_Exact_Test", "Codon_based_Z_test"}) {
+    SCOPED_TRACE(name);
+    EmbeddedResourceEntry e{};
+    ASSERT_TRUE(FindEmbeddedResourceByPath(std::string("Private/Templates/") + name + ".htm", e));
+    const std::string text(reinterpret_cast<const char*>(e.Data), e.Size);
+    EXPECT_EQ(text.find('\''), std::string::npos);
+    int depth = 0;
+    for (std::size_t at = text.find('{'); at != std::string::npos; at = text.find('{', at + 1)) {
+      const std::size_t end = text.find('}', at);
+      ASSERT_NE(end, std::string::npos);
+      ASSERT_LT(end, text.find('{', at + 1));
+      const std::string tag = text.substr(at + 1, end - at - 1);
+      if (tag.rfind("if ", 0) == 0) ++depth;
+      if (tag == "endif") --depth;
+      ASSERT_GE(depth, 0) << tag;
+      // The matrix publishes only these two.
+      const std::size_t matrix = tag.find("TD_DisplayMatrix.");
+      if (matrix != std::string::npos) {
+        const std::string property = tag.substr(matrix + 17, tag.find(' ', matrix) - matrix - 17);
+        EXPECT_TRUE(property == "isDataLowerLeft" || property == "HasInvalidData") << tag;
+      }
+      if (tag.rfind("if ", 0) != 0 && tag != "endif" && tag != "else")
+        EXPECT_TRUE(tag.rfind("TLegendGenerator.", 0) == 0 || tag.rfind("TAnalysisInfo.", 0) == 0 ||
+                    tag.rfind("TD_DisplayMatrix.", 0) == 0)
+            << tag;
+    }
+    EXPECT_EQ(depth, 0);
+  }
 }
 
 }  // namespace kest

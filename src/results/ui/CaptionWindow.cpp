@@ -21,6 +21,7 @@ std::string GenerateMatrixCaption(TD_DisplayMatrix& matrix, const std::string& w
   caption.ResetDataConditions();
   caption.SetFlag("isDataLowerLeft", matrix.isDataLowerLeft ? "True" : "False");
   caption.SetFlag("HasInvalidData", matrix.HasInvalidData() ? "True" : "False");
+  caption.SetFlag("HasStdErr", matrix.NoStdErr ? "False" : "True");
   caption.SetFlag("Caption", windowCaption);
   return caption.GenerateLegendAndReferences();
 }

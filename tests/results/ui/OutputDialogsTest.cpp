@@ -1,0 +1,244 @@
+// The export options dialog, the shared output-format question and the save-file prompts, by clicks.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <filesystem>
+
+#include "core/StringList.h"
+#include "core/ui/QtTestUI.h"
+#include "results/ui/OutputMatrixDlg.h"
+#include "results/ui/SaveFilePrompts.h"
+#include "results/ui/WriteOutputDlg.h"
+#include "shell/RememberedFolder.h"
+#include "shell/WindowFactories.h"
+#include "support/ModalDriver.h"
+
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kRowLimit =
+    "Kest has a limit of 1,048,576 rows for worksheets and because your data exceeds this limit, it will be "
+    "truncated.\r\nAlternatively, you may export this in CSV format so the data will not be truncated.";
+
+bool Shown(const std::string& text) {
+  for (const auto& s : test::RecordingUI().Log())
+    if (s.Text == text) return true;
+  return false;
+}
+
+class OutputDialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { test::RecordingUI().Clear(); }
+  test::TScriptedQtUI FUI;
+};
+
+TEST_F(OutputDialogsTest, ExportOptionsFollowTheFormatAndWarnOfTheRowLimit) {
+  {
+    TOutputMatrixDlg dlg;
+    dlg.NoOfRows = 2000;
+    dlg.NoOfColumns = 2000;
+    dlg.Prepare();
+    test::ChooseWithKeys(dlg.OutputFormatComboBox, "XLSX: MS Excel workbook (2007+)");
+    EXPECT_FALSE(Shown(kRowLimit));
+    test::ChooseWithKeys(dlg.TypeCombo, "Column");
+    EXPECT_TRUE(Shown(kRowLimit));
+    test::ChooseWithKeys(dlg.OutputFormatComboBox, "Kest format");
+    EXPECT_EQ(dlg.TypeCombo->currentText(), "Matrix");
+    EXPECT_FALSE(dlg.TypeCombo->isEnabled());
+    auto o = dlg.GetExportOptions();
+    EXPECT_EQ(o->ExportFormat, defKest);
+    EXPECT_FALSE(o->AsColumn);
+    EXPECT_EQ(o->ColumnsPerBlock, 2000);
+    test::ChooseWithKeys(dlg.OutputFormatComboBox, "Unformatted text");
+    EXPECT_TRUE(dlg.GetExportOptions()->FileName.empty());
+    test::ChooseWithKeys(dlg.OutputFormatComboBox, "CSV: Comma-Separated-Values");
+    const std::string csv = dlg.GetExportOptions()->FileName;
+    EXPECT_NE(fs::path(csv).filename().string().find("Kest-result"), std::string::npos);
+    EXPECT_EQ(fs::path(csv).extension(), ".csv");
+  }
+  {
+    TOutputMatrixDlg dlg;
+    dlg.AllowKestFormat = false;
+    dlg.NoOfColumns = 1;
+    dlg.SetHasStdErr(true);
+    dlg.Prepare();
+    EXPECT_EQ(dlg.OutputFormatComboBox->count(), 5);
+    EXPECT_EQ(dlg.TypeCombo->currentText(), "Column");
+    EXPECT_FALSE(dlg.TypeCombo->isEnabled());
+    EXPECT_FALSE(dlg.MatrixSideComboBx->isEnabled());
+    EXPECT_FALSE(dlg.MatrixFormatComboBx->isEnabled());
+    EXPECT_TRUE(dlg.StdErrBtn->isChecked());
+    EXPECT_TRUE(dlg.GetExportOptions()->UseStdErr);
+  }
+}
+
+class WriteOutputTest : public OutputDialogsTest {
+ protected:
+  void SetUp() override {
+    OutputDialogsTest::SetUp();
+    Dir = test::MakeTempDir("out");
+    SetRememberedFolder(Dir.string());
+    InstallWriteOutputDlg();
+  }
+  void TearDown() override {
+    ReleaseWriteOutputDlg();
+    SetRememberedFolder("");
+  }
+  static void Click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+  fs::path Dir;
+};
+
+TEST_F(WriteOutputTest, DisplayAndSaveKinds) {
+  std::string name = "ignored";
+  test::WhenModal<TWriteOutputDlg>([](TWriteOutputDlg* d) {
+    test::ClickMark(d->DisplayOnlyBtn);
+    test::ChooseWithKeys(d->SelectOutputCBx, "CSV: Comma-Separated-Values");
+    EXPECT_FALSE(d->selFilename->isEnabled());
+    Click(d->OkBtn);
+  });
+  EXPECT_EQ(PromptUserWriteOutput(name, true, EXNone), EXCsvDisp);
+  EXPECT_EQ(fs::path(name).filename().string().rfind("Kest-result", 0), 0u);
+  EXPECT_EQ(fs::path(name).extension(), ".csv");
+
+  const std::string folder = Dir.string();  // no trailing separator
+  test::WhenModal<TWriteOutputDlg>([folder](TWriteOutputDlg* d) {
+    test::ClickMark(d->SaveToDiskRadioBtn);
+    test::ChooseWithKeys(d->SelectOutputCBx, "XLSX: MS Excel workbook (2007+)");
+    d->selDirectory->setText(QString::fromStdString(folder));
+    d->selFilename->setText("matrix.xlsx");
+    Click(d->OkBtn);
+  });
+  EXPECT_EQ(PromptUserWriteOutput(name, true, EXNone), EXXlsxSave);
+  EXPECT_EQ(name, folder + "/matrix.xlsx");
+
+  // Cancelling leaves the name as it was.
+  test::WhenModal<TWriteOutputDlg>([](TWriteOutputDlg* d) { Click(d->CancelBtn); });
+  EXPECT_EQ(PromptUserWriteOutput(name, true, EXNone), EXNone);
+  EXPECT_EQ(name, folder + "/matrix.xlsx");
+}
+
+TEST_F(WriteOutputTest, NamesAreCheckedAndExistingFilesNeedAYes) {
+  TWriteOutputDlg* dlg = WriteOutputDlg();
+  dlg->AddFormatOption(EXFasta);
+  std::string name = "seqs";
+  const std::string folder = Dir.string() + "/";
+  test::WriteFileBytes(Dir / "seqs.fas", ">a\nA\n");
+  test::WhenModal<TWriteOutputDlg>([folder](TWriteOutputDlg* d) {
+    test::ClickMark(d->SaveToDiskRadioBtn);
+    test::ChooseWithKeys(d->SelectOutputCBx, "FASTA format");
+    EXPECT_EQ(d->selFilename->text(), "seqs.fas");
+    EXPECT_EQ(d->selDirectory->text().toStdString(), folder);
+    d->selFilename->setText("ab.fas");
+    EXPECT_FALSE(d->FileNameShownValid());
+    d->selFilename->setText("a:bc.fas");
+    EXPECT_FALSE(d->FileNameShownValid());
+    d->selFilename->setText("seqs.fas");
+    EXPECT_TRUE(d->FileNameShownValid());
+    d->selDirectory->setText(QString::fromStdString(folder + "missing"));
+    EXPECT_FALSE(d->DirectoryShownValid());
+    Click(d->OkBtn);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(test::RecordingUI().Log().back().Text, "Please provide a valid directory for writing the results");
+    d->selDirectory->setText(QString::fromStdString(folder));
+    test::RecordingUI().QueueAnswer(mrNo);
+    Click(d->OkBtn);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(test::RecordingUI().Log().back().Text,
+              "A file by this name already exists.\r\nWould you like to overwrite it?");
+    test::RecordingUI().QueueAnswer(mrYes);
+    Click(d->OkBtn);
+  });
+  EXPECT_EQ(PromptUserWriteOutput(name, false, EXNone), EXFastaSave);
+  EXPECT_EQ(name, folder + "seqs.fas");
+
+  // Removing the last entry's pair moves the selection up.
+  dlg->RemoveFormatOption(EXFasta);
+  dlg->SelectOutputFormat(EXTextSave);
+  dlg->RemoveFormatOption(EXText);
+  EXPECT_EQ(dlg->SelectedFormatText(), "CSV: Comma-Separated-Values");
+}
+
+TEST_F(WriteOutputTest, ThePickerFillsFolderAndName) {
+  std::string name;
+  const fs::path target = Dir / "picked.csv";
+  test::WhenModal<TWriteOutputDlg>([target](TWriteOutputDlg* d) {
+    test::ClickMark(d->SaveToDiskRadioBtn);
+    test::ChooseWithKeys(d->SelectOutputCBx, "CSV: Comma-Separated-Values");
+    test::WhenModal<QFileDialog>([target](QFileDialog* f) {
+      auto* edit = f->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(edit, nullptr);
+      edit->setText(QString::fromStdString(target.string()));
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    Click(d->FilePickBtn);
+    EXPECT_EQ(d->selFilename->text(), "picked.csv");
+    Click(d->OkBtn);
+  });
+  EXPECT_EQ(PromptUserWriteOutput(name, true, EXCsvSave), EXCsvSave);
+  EXPECT_EQ(fs::path(name), target);
+}
+
+// Answers the save dialogs to come in turn: types each name and confirms, or cancels for an empty name.
+void AnswerSaveDialogs(std::vector<std::string> names, QStringList* filters = nullptr, QString* selected = nullptr) {
+  if (names.empty()) return;
+  test::WhenModal<QFileDialog>([names, filters, selected](QFileDialog* f) {
+    EXPECT_EQ(f->windowTitle(), "Please specify a file to save to");
+    if (filters) *filters = f->nameFilters();
+    if (selected) *selected = f->selectedNameFilter();
+    AnswerSaveDialogs(std::vector<std::string>(names.begin() + 1, names.end()));
+    if (names[0].empty()) {
+      f->reject();
+      return;
+    }
+    auto* edit = f->findChild<QLineEdit*>("fileNameEdit");
+    edit->setText(QString::fromStdString(names[0]));
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+}
+
+TEST_F(OutputDialogsTest, SavePromptsConfirmOverwriting) {
+  const fs::path dir = test::MakeTempDir("save");
+  SetRememberedFolder(dir.string());
+  const fs::path old = dir / "old.txt";
+  test::WriteFileBytes(old, "x");
+  std::string name = "preset";
+  AnswerSaveDialogs({""});
+  AskForSaveFileName(nullptr, name);
+  EXPECT_EQ(name, "");
+
+  // An existing file, No, then a new file.
+  const TStringList filters{"Text files = *.txt ", "All files=*"};
+  QStringList shownFilters;
+  QString selected;
+  const std::string second = (dir / "new.txt").string();
+  AnswerSaveDialogs({old.string(), second}, &shownFilters, &selected);
+  test::RecordingUI().QueueAnswer(mrNo);
+  AskForSaveFileName(&filters, name);
+  EXPECT_EQ(name, second);
+  EXPECT_EQ(shownFilters, (QStringList{"Text files (*.txt)", "All files (*)"}));
+  EXPECT_EQ(selected, "Text files (*.txt)");
+  EXPECT_EQ(test::RecordingUI().Log().back().Text, "That file exists. Shall we overwrite it?");
+
+  // With a default: Cancel at the question gives up; Yes keeps the name.
+  AnswerSaveDialogs({old.string()});
+  test::RecordingUI().QueueAnswer(mrCancel);
+  AskForSaveFileNameWithDefault(old.string(), nullptr, name);
+  EXPECT_EQ(name, "");
+  EXPECT_EQ(test::RecordingUI().Log().back().Text, "The specified file already exists. Shall we overwrite it?");
+  AnswerSaveDialogs({old.string()});
+  test::RecordingUI().QueueAnswer(mrYes);
+  AskForSaveFileNameWithDefault(old.string(), nullptr, name);
+  EXPECT_EQ(name, old.string());
+  SetRememberedFolder("");
+}
+
+}  // namespace
+}  // namespace kest
