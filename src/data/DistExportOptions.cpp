@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/AtomicFile.h"
 #include "core/ErrorReporting.h"
 #include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
@@ -294,10 +295,17 @@ std::unique_ptr<TStringList> FormatDistanceExport(const TDistExportOptions& opti
     if (!sheet) {
       result->AddStrings(lines);
     } else {
-      if (options.ExportFormat == defCsv) result->AddStrings(*sheet->GetCsvList());
-      const bool save = options.ExportFormat != defCsv || (extras && !options.FileName.empty());
-      if (save && !sheet->SaveFile(options.FileName, SheetType(options.ExportFormat)))
-        fail(sheet->LastError());
+      if (options.ExportFormat != defCsv) {
+        if (!sheet->SaveFile(options.FileName, SheetType(options.ExportFormat))) fail(sheet->LastError());
+      } else {
+        result->AddStrings(*sheet->GetCsvList());
+        // The lines are the file: formatting the workbook a second time would double the cost.
+        if (extras && !options.FileName.empty()) {
+          std::string text;
+          for (int i = 0; i < result->Count(); ++i) text.append((*result)[i]).push_back('\n');
+          WriteFileAtomically(options.FileName, text);
+        }
+      }
     }
   } catch (const std::exception& e) {
     if (!sheet) result->AddStrings(lines);
