@@ -4,11 +4,12 @@
 # Usage: KEST_BENCH_OUT=/tmp/b build/bin/ui_bench_matrix_window && bench/matrix_export_vs_python.sh /tmp/b
 set -euo pipefail
 dir="${1:-/tmp}"
-python3 - "$dir" <<'PY'
+/usr/bin/python3 - "$dir" <<'PY'
 import csv, sys, time, openpyxl
 d = sys.argv[1]
 with open(f"{d}/kest_bench_matrix.csv", newline="") as f:
-    rows = [[c if i == 0 or c in ("", "?") else float(c) for i, c in enumerate(r)] for r in csv.reader(f)]
+    rows = list(csv.reader(f))
+rows = rows[:1] + [[c if i == 0 or c in ("", "?") else float(c) for i, c in enumerate(r)] for r in rows[1:]]
 t = time.perf_counter()
 with open(f"{d}/python_matrix.csv", "w", newline="") as f:
     w = csv.writer(f)

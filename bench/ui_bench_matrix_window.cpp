@@ -80,10 +80,14 @@ void Export(benchmark::State& state, uint8_t format, const char* file) {
   state.counters["cells"] = static_cast<double>(kTaxa) * (kTaxa - 1) / 2;
 }
 
-void BM_ExportCsv(benchmark::State& state) { Export(state, kest::defCsv, "kest_bench_matrix.csv"); }
+void BM_ExportCsv(benchmark::State& state) {
+  Export(state, kest::defCsv, "kest_bench_matrix.csv");
+}
 BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_ExportXlsx(benchmark::State& state) { Export(state, kest::defXlsx, "kest_bench_matrix.xlsx"); }
+void BM_ExportXlsx(benchmark::State& state) {
+  Export(state, kest::defXlsx, "kest_bench_matrix.xlsx");
+}
 BENCHMARK(BM_ExportXlsx)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -156,7 +156,9 @@ class TDistFormatter {
     const int32_t w = beside ? 2 * cell + 3 : (opposite ? cell + 2 : cell);
     const std::string blank(static_cast<std::size_t>(w + 1), ' ');
     const std::string mask = NumberFormatMask(O.Precision);
+    // Spreadsheets drop the text lines, so their cells are not formatted as text.
     const auto text = [&](double v) {
+      if (sheet) return std::string();
       return IsMissing(v) ? PadStrRight("?", cell) : FloatToStrWidth(v, cell, O.Precision);
     };
     const auto cellValue = [&](double v, TColor font) {

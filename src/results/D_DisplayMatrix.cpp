@@ -494,10 +494,8 @@ std::unique_ptr<TStringList> TD_DisplayMatrix::ExportColumnData(const TDistExpor
         lines.AddStrings(captionLines);
     }
     if (sheet) {
-      if (!sheet->SaveFile(options.FileName, options.ExportFormat == defXlsx  ? oftXlsx
-                                             : options.ExportFormat == defXls ? oftXls
-                                             : options.ExportFormat == defOds ? oftOds
-                                                                              : oftCsv)) {
+      // The export codes are the file types' own.
+      if (!sheet->SaveFile(options.FileName, static_cast<TOutputFileType>(options.ExportFormat))) {
         LastExportFailed = true;
         ShowErrorMessage(sheet->LastError(), -1);
       }

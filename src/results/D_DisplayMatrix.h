@@ -17,7 +17,9 @@ namespace kest {
 
 class TDistExportOptions;
 
-inline bool IsInvalidDist(double v) { return !IsValidDistValue(v); }
+inline bool IsInvalidDist(double v) {
+  return !IsValidDistValue(v);
+}
 
 class TVS_DisplayMatrix {
  public:

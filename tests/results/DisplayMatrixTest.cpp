@@ -367,7 +367,8 @@ TEST(DisplayMatrix, NativeFileReadsBack) {
 // The caption engine reads every "{" as a tag and a quote as the start of a string, so the templates keep
 // their braces paired, their if-chains closed and their apostrophes as character references.
 TEST(DisplayMatrix, CaptionTemplatesAreWellFormed) {
-  for (const char* name : {"Distance_Matrix", "Homogeneity_Test", "Fishers_Exact_Test", "Codon_based_Z_test"}) {
+  for (const char* name :
+       {"Distance_Matrix", "Homogeneity_Test", "Fishers_Exact_Test", "Codon_based_Z_test"}) {
     SCOPED_TRACE(name);
     EmbeddedResourceEntry e{};
     ASSERT_TRUE(FindEmbeddedResourceByPath(std::string("Private/Templates/") + name + ".htm", e));

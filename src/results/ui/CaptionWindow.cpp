@@ -3,15 +3,15 @@
 #include <QDesktopServices>
 #include <QMainWindow>
 #include <QPlainTextEdit>
-#include <QUrl>
 #include <QSettings>
 #include <QTextBrowser>
+#include <QUrl>
 
 #include "core/ExcelWrite.h"
 #include "core/StringList.h"
 #include "core/VersionInfo.h"
-#include "shell/WindowFactories.h"
 #include "results/D_DisplayMatrix.h"
+#include "shell/WindowFactories.h"
 
 namespace kest {
 

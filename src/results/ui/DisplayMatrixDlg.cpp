@@ -48,7 +48,18 @@ const QColor kNavy(0, 0, 128);
 const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+// A failure must not leave a slot: it is shown and the window stays usable.
+void Guarded(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const std::exception& e) {
+    if (!IsQuietStop(e)) UI().ShowErrorMessage(e.what());
+  }
+}
 
 // The fixed row and column: painted here so the found row's name and column number can turn aqua.
 class TMatrixHeader : public QHeaderView {
@@ -83,12 +94,14 @@ class TDisplayMatrixModel : public QAbstractTableModel {
   explicit TDisplayMatrixModel(TDisplayMatrixDlg* dlg) : QAbstractTableModel(dlg), D(dlg) {}
 
   int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() || !D->FMatrix || !D->FViewState || !D->FViewState->Initialized ? 0
-                                                                                           : D->FMatrix->NoOfRows;
+    return parent.isValid() || !D->FMatrix || !D->FViewState || !D->FViewState->Initialized
+               ? 0
+               : D->FMatrix->NoOfRows;
   }
   int columnCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() || !D->FMatrix || !D->FViewState || !D->FViewState->Initialized ? 0
-                                                                                           : D->FMatrix->NoOfCols;
+    return parent.isValid() || !D->FMatrix || !D->FViewState || !D->FViewState->Initialized
+               ? 0
+               : D->FMatrix->NoOfCols;
   }
 
   // Blank cells: the diagonal, and the second triangle without second values.
@@ -233,10 +246,6 @@ TDisplayMatrixDlg::TDisplayMatrixDlg(QWidget* parent) : QMainWindow(parent) {
   statusBar()->addWidget(FStatus2, 1);
   BuildMenus();
   connect(FGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateStatus(); });
-  connect(FModel, &QAbstractItemModel::modelReset, this, [this] {
-    connect(FGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateStatus(); },
-            Qt::UniqueConnection);
-  });
   connect(FGrid->verticalHeader(), &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
     // The header only reports the drag; the matrix keeps the order, so the header goes back to identity.
     QHeaderView* h = FGrid->verticalHeader();
@@ -253,7 +262,9 @@ TDisplayMatrixDlg::TDisplayMatrixDlg(QWidget* parent) : QMainWindow(parent) {
   });
 }
 
-TDisplayMatrixDlg::~TDisplayMatrixDlg() { WindowTray().RemoveWindowFromTray(this); }
+TDisplayMatrixDlg::~TDisplayMatrixDlg() {
+  WindowTray().RemoveWindowFromTray(this);
+}
 
 void TDisplayMatrixDlg::BuildActions() {
   const auto make = [this](const char* caption, const char* hint, QKeySequence key = {}) {
@@ -278,8 +289,10 @@ void TDisplayMatrixDlg::BuildActions() {
   ExportTextAction = make("ExportTextAction", "Export distances to a text file");
   ShowCaptionAction = make("&Show Caption", "Display the Caption Builder window");
   ShowAnalysisSummaryAction = make("Show Analyis Summary", "Display analysis summary data");
-  FindFirstAction = make("Find &First", "Search taxa names from the first row", QKeySequence(Qt::CTRL | Qt::Key_F));
-  FindNextAction = make("Find &Next", "Search taxa names forward from the selected row", QKeySequence(Qt::Key_F3));
+  FindFirstAction =
+      make("Find &First", "Search taxa names from the first row", QKeySequence(Qt::CTRL | Qt::Key_F));
+  FindNextAction =
+      make("Find &Next", "Search taxa names forward from the selected row", QKeySequence(Qt::Key_F3));
   FIndPreviousAction = make("Find &Previous", "Search taxa names backwards from the selected row",
                             QKeySequence(Qt::SHIFT | Qt::Key_F3));
   ActionToggleSearchTools = make("&Display Search Toolbar", "Toggle the display of the search toolbar",
@@ -290,9 +303,11 @@ void TDisplayMatrixDlg::BuildActions() {
   ActionSortAlphabetical = make("By &Name", "Sort taxa alphabetically by name");
   ActionMoveToBottom = make("Move to &Bottom", "Move the selected taxon to bottom");
   ActionMoveToTop = make("Move to &Top", "Move the selected taxon to the top");
-  ActionSortByDistToFocalOtu = make("By &Distance to First Taxon", "Sort taxa by distance to the first taxon in the display");
+  ActionSortByDistToFocalOtu =
+      make("By &Distance to First Taxon", "Sort taxa by distance to the first taxon in the display");
   ActionRestoreInputOrder = make("By &Input Data Order", "Sort taxa by the original input data order");
-  for (QAction* a : {FindFirstAction, FindNextAction, FIndPreviousAction, ActionToggleSearchTools}) addAction(a);
+  for (QAction* a : {FindFirstAction, FindNextAction, FIndPreviousAction, ActionToggleSearchTools})
+    addAction(a);
 
   connect(LowerLeftAction, &QAction::triggered, this, [this] { SetLowerLeft(true); });
   connect(UpperRightAction, &QAction::triggered, this, [this] { SetLowerLeft(false); });
@@ -302,9 +317,12 @@ void TDisplayMatrixDlg::BuildActions() {
   });
   connect(IncPrecisionAction, &QAction::triggered, this, [this] { ChangePrecision(1); });
   connect(DecPrecisionAction, &QAction::triggered, this, [this] { ChangePrecision(-1); });
-  connect(ExportDataAction, &QAction::triggered, this, [this] { ExportMatrix("XLSX: MS Excel workbook (2007+)"); });
-  connect(ExportExcelAction, &QAction::triggered, this, [this] { ExportMatrix("XLSX: MS Excel workbook (2007+)"); });
-  connect(ExportToCsvAction, &QAction::triggered, this, [this] { ExportMatrix("CSV: Comma-Separated-Values"); });
+  connect(ExportDataAction, &QAction::triggered, this,
+          [this] { ExportMatrix("XLSX: MS Excel workbook (2007+)"); });
+  connect(ExportExcelAction, &QAction::triggered, this,
+          [this] { ExportMatrix("XLSX: MS Excel workbook (2007+)"); });
+  connect(ExportToCsvAction, &QAction::triggered, this,
+          [this] { ExportMatrix("CSV: Comma-Separated-Values"); });
   connect(ExportToKestAction, &QAction::triggered, this, [this] { ExportMatrix("Kest format"); });
   connect(ExportTextAction, &QAction::triggered, this, [this] { ExportMatrix("Unformatted text"); });
   connect(ShowCaptionAction, &QAction::triggered, this, [this] { ShowCaption(); });
@@ -328,8 +346,8 @@ void TDisplayMatrixDlg::BuildActions() {
   connect(ActionSortAlphabetical, &QAction::triggered, this, [this] { SortRows(msByName); });
   connect(ActionSortByDistToFocalOtu, &QAction::triggered, this, [this] { SortRows(msByDistToFirst); });
   connect(ActionRestoreInputOrder, &QAction::triggered, this, [this] { SortRows(msInputOrder); });
-  connect(ActionMoveToTop, &QAction::triggered, this, [this] { MoveRowToTop(); });
-  connect(ActionMoveToBottom, &QAction::triggered, this, [this] { MoveRowToBottom(); });
+  connect(ActionMoveToTop, &QAction::triggered, this, [this] { MovePopupRow(1); });
+  connect(ActionMoveToBottom, &QAction::triggered, this, [this] { MovePopupRow(FMatrix->NoOfRows); });
 }
 
 void TDisplayMatrixDlg::BuildToolbar() {
@@ -354,9 +372,9 @@ void TDisplayMatrixDlg::BuildToolbar() {
   ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
   // The buttons carry short texts; the actions keep their captions for the menus.
   const std::pair<QAction*, const char*> shortText[] = {
-      {LowerLeftAction, "LL"},     {UpperRightAction, "UR"},       {ShowPairNamesAction, "A-B"},
-      {DecPrecisionAction, ".0-"}, {IncPrecisionAction, ".0+"},    {ExportDataAction, "Export"},
-      {ExportExcelAction, "XLSX"}, {ExportToCsvAction, "CSV"},     {ExportToKestAction, "Kest"},
+      {LowerLeftAction, "LL"},     {UpperRightAction, "UR"},      {ShowPairNamesAction, "A-B"},
+      {DecPrecisionAction, ".0-"}, {IncPrecisionAction, ".0+"},   {ExportDataAction, "Export"},
+      {ExportExcelAction, "XLSX"}, {ExportToCsvAction, "CSV"},    {ExportToKestAction, "Kest"},
       {ExportTextAction, "TXT"},   {ShowCaptionAction, "Caption"}};
   for (const auto& [action, text] : shortText) action->setIconText(QString::fromLatin1(text));
 }
@@ -368,9 +386,10 @@ void TDisplayMatrixDlg::BuildSearchBar() {
   l->addWidget(new QLabel(QStringLiteral("Search"), SearchBar));
   SearchEdit = new QLineEdit(SearchBar);
   l->addWidget(SearchEdit, 1);
-  const std::pair<const char*, QAction*> buttons[] = {
-      {"Find First", FindFirstAction}, {"Find Previous", FIndPreviousAction}, {"Find Next", FindNextAction},
-      {"&Hide", HideSearchToolsAction}};
+  const std::pair<const char*, QAction*> buttons[] = {{"Find First", FindFirstAction},
+                                                      {"Find Previous", FIndPreviousAction},
+                                                      {"Find Next", FindNextAction},
+                                                      {"&Hide", HideSearchToolsAction}};
   for (const auto& [text, action] : buttons) {
     auto* b = new QPushButton(QString::fromLatin1(text), SearchBar);
     b->setObjectName(QString::fromLatin1(text).remove(QLatin1Char('&')));
@@ -404,10 +423,11 @@ void TDisplayMatrixDlg::BuildMenus() {
   });
   file->addAction(ShowAnalysisSummaryAction);
   FSaveSeparator = file->addSeparator();
-  SaveToFileItem = file->addAction(QStringLiteral("&Export/Print Distances. . ."), this, [this] { ExportMatrix(""); });
+  SaveToFileItem =
+      file->addAction(QStringLiteral("&Export/Print Distances. . ."), this, [this] { ExportMatrix(""); });
   file->addSeparator();
-  ShowInvalidPairsItem =
-      file->addAction(QStringLiteral("Show Invalid Distance Pairs List"), this, [this] { ShowInvalidPairs(); });
+  ShowInvalidPairsItem = file->addAction(QStringLiteral("Show Invalid Distance Pairs List"), this,
+                                         [this] { Guarded([this] { ShowInvalidPairs(); }); });
   file->addSeparator();
   QuitItem = file->addAction(QStringLiteral("&Quit Viewer"), this, [this] { close(); });
 
@@ -420,7 +440,8 @@ void TDisplayMatrixDlg::BuildMenus() {
   QMenu* sort = display->addMenu(QStringLiteral("&Sort Taxa"));
   sort->addAction(QStringLiteral("&Restore Input Order"), this, [this] { SortRows(msInputOrder); });
   sort->addAction(QStringLiteral("By &Name"), this, [this] { SortRows(msByName); });
-  SortByGroupNameItem = sort->addAction(QStringLiteral("By &Group Name"), this, [this] { SortRows(msByGroup); });
+  SortByGroupNameItem =
+      sort->addAction(QStringLiteral("By &Group Name"), this, [this] { SortRows(msByGroup); });
   sort->addAction(ActionSortByDistToFocalOtu);
   display->addSeparator();
   ShowTaxaNamesItem = display->addAction(QStringLiteral("Show Names"));
@@ -455,7 +476,7 @@ void TDisplayMatrixDlg::BuildMenus() {
   BetweenGpsItem = AverageMenu->addAction(QStringLiteral("Between Groups"));
   NetGpsItem = AverageMenu->addAction(QStringLiteral("&Net Between Groups"));
   for (QAction* a : {WithinGpsItem, BetweenGpsItem, NetGpsItem})
-    connect(a, &QAction::triggered, this, [this, a] { GpsAvgItemClick(a); });
+    connect(a, &QAction::triggered, this, [this, a] { Guarded([this, a] { GpsAvgItemClick(a); }); });
 
   CaptionItem = bar->addAction(QStringLiteral("Caption"));
   connect(CaptionItem, &QAction::triggered, this, [this] { ShowCaption(); });
@@ -463,14 +484,14 @@ void TDisplayMatrixDlg::BuildMenus() {
   windows->menuAction()->setVisible(false);
   QMenu* help = bar->addMenu(QStringLiteral("&Help "));
   help->addAction(QStringLiteral("&Contents"));
-  AskAssistantItem = help->addAction(QStringLiteral("Ask &Kest Assistant"), this, [] {
-    QDesktopServices::openUrl(QUrl(Q(KestAssistantAddress())));
-  });
+  AskAssistantItem = help->addAction(QStringLiteral("Ask &Kest Assistant"), this,
+                                     [] { QDesktopServices::openUrl(QUrl(Q(KestAssistantAddress()))); });
 
   NamesPopup = new QMenu(this);
   NamesPopup->addAction(ActionMoveToTop);
   NamesPopup->addAction(ActionMoveToBottom);
-  NamesPopup->addAction(QStringLiteral("Restore &Input Data Order"), this, [this] { SortRows(msInputOrder); });
+  NamesPopup->addAction(QStringLiteral("Restore &Input Data Order"), this,
+                        [this] { SortRows(msInputOrder); });
   QMenu* popupSort = NamesPopup->addMenu(QStringLiteral("&Sort"));
   popupSort->addAction(ActionSortAlphabetical);
   popupSort->addAction(ActionSortByGroup);
@@ -504,8 +525,12 @@ void TDisplayMatrixDlg::SetAvailableExports(int bits) {
   ExportTextAction->setVisible(bits & kExportText);
 }
 
-bool TDisplayMatrixDlg::ShowNames() const { return ShowTaxaNamesItem->isChecked(); }
-bool TDisplayMatrixDlg::ShowGroupNames() const { return ShowGpNamesItem->isChecked(); }
+bool TDisplayMatrixDlg::ShowNames() const {
+  return ShowTaxaNamesItem->isChecked();
+}
+bool TDisplayMatrixDlg::ShowGroupNames() const {
+  return ShowGpNamesItem->isChecked();
+}
 bool TDisplayMatrixDlg::ShowPairNames() const {
   return ShowPairNamesAction->isEnabled() && ShowPairNamesAction->isChecked();
 }
@@ -525,7 +550,9 @@ std::string TDisplayMatrixDlg::GetRowLabel(int r, bool withNumber) const {
   return label;
 }
 
-QString TDisplayMatrixDlg::StatusText(int panel) const { return panel == 0 ? FStatus1->text() : FStatus2->text(); }
+QString TDisplayMatrixDlg::StatusText(int panel) const {
+  return panel == 0 ? FStatus1->text() : FStatus2->text();
+}
 
 void TDisplayMatrixDlg::AddFormObserver(IFormObserver* observer) {
   if (std::find(FFormObservers.begin(), FFormObservers.end(), observer) == FFormObservers.end())
@@ -550,7 +577,8 @@ void TDisplayMatrixDlg::InitializeDisplay() {
   ShowTaxaNamesItem->setChecked(true);
   ShowPairNamesAction->setChecked(true);
   if (!m.IsSquare())
-    for (QAction* a : {ShowPairNamesAction, ShowPairNameItem, LowerLeftAction, UpperRightAction}) a->setEnabled(false);
+    for (QAction* a : {ShowPairNamesAction, ShowPairNameItem, LowerLeftAction, UpperRightAction})
+      a->setEnabled(false);
   AverageMenu->menuAction()->setVisible(pairwise && m.NoOfTaxa >= 3 && !m.IsTestResult);
   if (m.IsTestResult) {
     LowerLeftAction->setToolTip(Q(m.ValueCaption + " in lower left"));
@@ -564,13 +592,15 @@ void TDisplayMatrixDlg::InitializeDisplay() {
     for (int i = 0; i < m.GroupNames.Count(); ++i)
       if (!m.GroupNames[i].empty()) groups.insert(m.GroupNames[i]);
   const bool groupItems = pairwise && groups.size() >= 2;
-  for (QAction* a : {WithinGpsItem, BetweenGpsItem, NetGpsItem, FGroupItemsSeparator}) a->setVisible(groupItems);
+  for (QAction* a : {WithinGpsItem, BetweenGpsItem, NetGpsItem, FGroupItemsSeparator})
+    a->setVisible(groupItems);
   AvgAllItem->setEnabled(pairwise);
   LowerLeftAction->setChecked(m.isDataLowerLeft);
   UpperRightAction->setChecked(!m.isDataLowerLeft);
   const double v = m.MinAbsValue;
   int p = 10;
-  const double limits[] = {1, 0.1, 0.01, 0.001, 0.0001, 0.00001, 0.000001, 0.0000001, 0.00000001, 0.000000001};
+  const double limits[] = {1,       0.1,      0.01,      0.001,      0.0001,
+                           0.00001, 0.000001, 0.0000001, 0.00000001, 0.000000001};
   for (int k = 0; k < 10; ++k)
     if (k == 0 ? v >= limits[0] : v > limits[k]) {
       p = k + 2;
@@ -624,10 +654,11 @@ void TDisplayMatrixDlg::UpdateStatus() {
   std::string pair = " ";
   if (at.isValid()) {
     bool invalid = false, se = false;
-    const bool blank = FMatrix->IsSquare() ? at.row() == at.column() || (FMatrix->NoStdErr &&
-                                                                          (FMatrix->isDataLowerLeft ? at.column() > at.row()
-                                                                                                    : at.column() < at.row()))
-                                           : false;
+    const bool blank = FMatrix->IsSquare()
+                           ? at.row() == at.column() ||
+                                 (FMatrix->NoStdErr && (FMatrix->isDataLowerLeft ? at.column() > at.row()
+                                                                                 : at.column() < at.row()))
+                           : false;
     FMatrix->GetValue(at.row() + 1, at.column() + 1, invalid, se);
     if (!blank) caption = se ? FMatrix->StdErrCaption : FMatrix->ValueCaption;
     const int r = at.row() + 1;
@@ -684,17 +715,10 @@ void TDisplayMatrixDlg::SortRows(TMatrixSort how) {
   RestoreHit(hitInput);
 }
 
-void TDisplayMatrixDlg::MoveRowToTop() {
+void TDisplayMatrixDlg::MovePopupRow(int to) {
   if (FPopupRow < 1 || FPopupRow > FMatrix->NoOfRows) return;
   const int hitInput = FSearchHitRow >= 0 ? FMatrix->RowOrder[FSearchHitRow] : -1;
-  FMatrix->MoveRow(FPopupRow, 1);
-  RestoreHit(hitInput);
-}
-
-void TDisplayMatrixDlg::MoveRowToBottom() {
-  if (FPopupRow < 1 || FPopupRow > FMatrix->NoOfRows) return;
-  const int hitInput = FSearchHitRow >= 0 ? FMatrix->RowOrder[FSearchHitRow] : -1;
-  FMatrix->MoveRow(FPopupRow, FMatrix->NoOfRows);
+  FMatrix->MoveRow(FPopupRow, to);
   RestoreHit(hitInput);
 }
 
@@ -718,7 +742,8 @@ int TDisplayMatrixDlg::FindQuery(const std::string& query, int start, bool forwa
         r = SearchRows(query, 0, true);
     } else if (!forward && start != last) {
       asked = true;
-      if (AskYesNo("", "Query \"" + query + "\" not found. Do you want to go to the bottom and search again?"))
+      if (AskYesNo("",
+                   "Query \"" + query + "\" not found. Do you want to go to the bottom and search again?"))
         r = SearchRows(query, last, false);
     }
     if (asked && r < 0) UI().ShowMessage("Query \"" + query + "\" not found.");
@@ -770,7 +795,8 @@ void TDisplayMatrixDlg::FindNext() {
   const int last = FMatrix->NoOfRows - 1;
   const int focused = FocusedRow();
   if (focused == last) {
-    if (AskYesNo("", "Already at the last row. Do you want to search from the beginning?")) FindQuery(q, 0, true);
+    if (AskYesNo("", "Already at the last row. Do you want to search from the beginning?"))
+      FindQuery(q, 0, true);
     return;
   }
   FindQuery(q, focused < 0 ? 0 : std::min(focused + 1, last), true);
@@ -782,7 +808,8 @@ void TDisplayMatrixDlg::FindPrevious() {
   const int last = FMatrix->NoOfRows - 1;
   const int focused = FocusedRow();
   if (focused == 0) {
-    if (AskYesNo("", "Already at the first row. Do you want to search from the end?")) FindQuery(q, last, false);
+    if (AskYesNo("", "Already at the first row. Do you want to search from the end?"))
+      FindQuery(q, last, false);
     return;
   }
   FindQuery(q, focused < 0 ? last : focused - 1, false);
@@ -790,8 +817,9 @@ void TDisplayMatrixDlg::FindPrevious() {
 
 void TDisplayMatrixDlg::ShowOverallAverage() {
   const double mean = FMatrix->OverallMean();
-  const std::string text = IsInvalidDist(mean) ? std::string("n/c")
-                                                : QString::number(mean, 'f', FViewState->Precision).toStdString();
+  const std::string text = IsInvalidDist(mean)
+                               ? std::string("n/c")
+                               : QString::number(mean, 'f', FViewState->Precision).toStdString();
   UI().MessageDlg("", "The overall average is " + text, mtInformation, {mbOK}, mbOK);
 }
 
@@ -889,7 +917,8 @@ void TDisplayMatrixDlg::ExportMatrix(const std::string& preset) {
     dlg.NoOfRows = m.NoOfRows;
     dlg.NoOfColumns = m.NoOfCols;
     dlg.SetHasStdErr(!m.NoStdErr);
-    dlg.AllowKestFormat = !((kind == gdPairwise && m.NoOfTaxa < 3) || column || (groupSquare && m.NoOfGps < 3));
+    dlg.AllowKestFormat =
+        !((kind == gdPairwise && m.NoOfTaxa < 3) || column || (groupSquare && m.NoOfGps < 3));
     dlg.IsColumnarData = column;
     dlg.AllowNegative = m.AllowNegative;
     dlg.Precision = FViewState->Precision;
@@ -935,11 +964,20 @@ bool TDisplayMatrixDlg::eventFilter(QObject* watched, QEvent* e) {
       int r = at.row();
       int c = at.column();
       switch (k->key()) {
-        case Qt::Key_Left: c -= cols; break;
-        case Qt::Key_Right: c += cols; break;
-        case Qt::Key_Up: r -= rows; break;
-        case Qt::Key_Down: r += rows; break;
-        default: return QMainWindow::eventFilter(watched, e);
+        case Qt::Key_Left:
+          c -= cols;
+          break;
+        case Qt::Key_Right:
+          c += cols;
+          break;
+        case Qt::Key_Up:
+          r -= rows;
+          break;
+        case Qt::Key_Down:
+          r += rows;
+          break;
+        default:
+          return QMainWindow::eventFilter(watched, e);
       }
       r = std::clamp(r, 0, FModel->rowCount() - 1);
       c = std::clamp(c, 0, FModel->columnCount() - 1);

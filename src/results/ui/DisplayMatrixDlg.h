@@ -119,8 +119,8 @@ class TDisplayMatrixDlg : public QMainWindow {
 
   // The commands, for the menus, buttons and tests.
   void SortRows(TMatrixSort how);
-  void MoveRowToTop();
-  void MoveRowToBottom();
+  // Moves the row under the last right click to the display position (1-based).
+  void MovePopupRow(int to);
   void FindFirst();
   void FindNext();
   void FindPrevious();
@@ -133,7 +133,6 @@ class TDisplayMatrixDlg : public QMainWindow {
   void ExportMatrix(const std::string& preset);
   void ChangePrecision(int delta);
   void SetLowerLeft(bool lowerLeft);
-
 
  protected:
   void showEvent(QShowEvent* e) override;

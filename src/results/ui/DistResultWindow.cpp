@@ -16,7 +16,8 @@ TDisplayMatrixDlg* ShowPairwiseDistanceResult(PDistanceMatrix distances, PDistan
   m->SetNoOfTaxa(n);
   for (int i = 0; i < n; ++i) {
     m->SetTaxonName(i, info.TaxonNames[static_cast<std::size_t>(i)]);
-    if (static_cast<std::size_t>(i) < info.GroupNames.size()) m->SetName(i, info.GroupNames[static_cast<std::size_t>(i)]);
+    if (static_cast<std::size_t>(i) < info.GroupNames.size())
+      m->SetName(i, info.GroupNames[static_cast<std::size_t>(i)]);
   }
   PDistanceMatrix d = NewDistMatrix(std::max(n, 1), false);
   CopyDistMatrix(n, d, distances, false);
@@ -27,8 +28,8 @@ TDisplayMatrixDlg* ShowPairwiseDistanceResult(PDistanceMatrix distances, PDistan
       for (int j = 0; j < i; ++j) {
         const double v = variances[i][j];
         se[i][j] = IsInvalidDist(v) || IsInvalidDist(distances[i][j]) ? InvalidDistValue
-                   : v > 0                                              ? std::sqrt(v)
-                                                                         : 0.0;
+                   : v > 0                                            ? std::sqrt(v)
+                                                                      : 0.0;
       }
   }
   m->SetDistMatrix(d, se);
@@ -44,7 +45,8 @@ TDisplayMatrixDlg* ShowPairwiseDistanceResult(PDistanceMatrix distances, PDistan
   w->SetD_DisplayMatrix(std::move(m));
   w->SetAnalysisSummary(std::move(info.AnalysisSummary));
   matrix->Initialize();
-  w->setWindowTitle(QString::fromStdString(VersionCaptionPrefix() + ": Pair-wise Distances (" + info.Title + ")"));
+  w->setWindowTitle(
+      QString::fromStdString(VersionCaptionPrefix() + ": Pair-wise Distances (" + info.Title + ")"));
   w->show();
   return w;
 }

@@ -19,9 +19,12 @@ namespace kest {
 
 namespace {
 
-const char* const kFormats[] = {"XLSX: MS Excel workbook (2007+)", "XLS: MS Excel Workbook (all versions)",
-                                "ODS: Open/Libre Office Workbook", "CSV: Comma-Separated-Values",
-                                "Unformatted text",                "Kest format"};
+const char* const kFormats[] = {"XLSX: MS Excel workbook (2007+)",
+                                "XLS: MS Excel Workbook (all versions)",
+                                "ODS: Open/Libre Office Workbook",
+                                "CSV: Comma-Separated-Values",
+                                "Unformatted text",
+                                "Kest format"};
 constexpr int64_t kSheetRows = 1048576;
 
 // The matrix-format choice of the first dialog, applied again to every later one.
@@ -88,23 +91,37 @@ void TOutputMatrixDlg::SelectFormat(const std::string& entry) {
   if (i >= 0) OutputFormatComboBox->setCurrentIndex(i);
 }
 
-void TOutputMatrixDlg::SelectKestFormat() { SelectFormat(kFormats[5]); }
+void TOutputMatrixDlg::SelectKestFormat() {
+  SelectFormat(kFormats[5]);
+}
 void TOutputMatrixDlg::SelectXlsxFormat() {
   SelectFormat(kFormats[0]);
   TypeCombo->setCurrentIndex(1);
 }
-void TOutputMatrixDlg::SelectCsvFormat() { SelectFormat(kFormats[3]); }
-void TOutputMatrixDlg::SelectTextFormat() { SelectFormat(kFormats[4]); }
+void TOutputMatrixDlg::SelectCsvFormat() {
+  SelectFormat(kFormats[3]);
+}
+void TOutputMatrixDlg::SelectTextFormat() {
+  SelectFormat(kFormats[4]);
+}
 
-bool TOutputMatrixDlg::IsKestFormatSelected() const { return OutputFormatComboBox->currentText() == kFormats[5]; }
-bool TOutputMatrixDlg::IsXlsxSelected() const { return OutputFormatComboBox->currentText() == kFormats[0]; }
-bool TOutputMatrixDlg::IsOdsSelected() const { return OutputFormatComboBox->currentText() == kFormats[2]; }
+bool TOutputMatrixDlg::IsKestFormatSelected() const {
+  return OutputFormatComboBox->currentText() == kFormats[5];
+}
+bool TOutputMatrixDlg::IsXlsxSelected() const {
+  return OutputFormatComboBox->currentText() == kFormats[0];
+}
+bool TOutputMatrixDlg::IsOdsSelected() const {
+  return OutputFormatComboBox->currentText() == kFormats[2];
+}
 
 void TOutputMatrixDlg::Prepare() {
   if (FPrepared) return;
   FPrepared = true;
-  const std::pair<bool, const char*> removals[] = {
-      {AllowKestFormat, kFormats[5]}, {AllowXlsx, kFormats[0]}, {AllowCsv, kFormats[3]}, {AllowText, kFormats[4]}};
+  const std::pair<bool, const char*> removals[] = {{AllowKestFormat, kFormats[5]},
+                                                   {AllowXlsx, kFormats[0]},
+                                                   {AllowCsv, kFormats[3]},
+                                                   {AllowText, kFormats[4]}};
   for (const auto& [allowed, entry] : removals) {
     const int i = OutputFormatComboBox->findText(QString::fromLatin1(entry));
     if (!allowed && i >= 0) OutputFormatComboBox->removeItem(i);
@@ -148,7 +165,8 @@ void TOutputMatrixDlg::UpdateControls() {
   FUpdating = false;
   if (IsXlsxSelected() && (rows > kSheetRows || (column && rows * rows > kSheetRows)))
     UI().ShowMessage(
-        "Kest has a limit of 1,048,576 rows for worksheets and because your data exceeds this limit, it will be "
+        "Kest has a limit of 1,048,576 rows for worksheets and because your data exceeds this limit, it will "
+        "be "
         "truncated.\r\nAlternatively, you may export this in CSV format so the data will not be truncated.");
 }
 

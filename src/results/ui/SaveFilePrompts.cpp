@@ -24,7 +24,8 @@ QStringList QtFilters(const TStringList& filters) {
 
 // The save dialog; the chosen name, empty when cancelled.
 std::string RunSaveDialog(const std::string& folder, const std::string& name, const TStringList* filters) {
-  QFileDialog dlg(nullptr, QStringLiteral("Please specify a file to save to"), QString::fromStdString(folder));
+  QFileDialog dlg(nullptr, QStringLiteral("Please specify a file to save to"),
+                  QString::fromStdString(folder));
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   dlg.setOption(QFileDialog::DontUseNativeDialog);
   dlg.setOption(QFileDialog::DontConfirmOverwrite);

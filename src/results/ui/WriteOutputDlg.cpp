@@ -35,7 +35,9 @@ const QColor kFrameColour(0x8B, 0xAA, 0xC6);
 
 std::unique_ptr<TWriteOutputDlg> gDialog;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
 // A panel with the thin frame of the dialog's look, 4 pixels inside its edges.
 class TFramedPanel : public QFrame {
@@ -208,7 +210,9 @@ void TWriteOutputDlg::RemoveFormatOption(TExportType kind) {
   FillCombo();
 }
 
-TExportType TWriteOutputDlg::GetExportType() const { return FChoice.GetExportType(DisplayOnlyBtn->isChecked()); }
+TExportType TWriteOutputDlg::GetExportType() const {
+  return FChoice.GetExportType(DisplayOnlyBtn->isChecked());
+}
 
 void TWriteOutputDlg::SelectOutputFormat(TExportType kind) {
   if (!FChoice.SelectOutputFormat(kind)) return;
@@ -238,8 +242,8 @@ void TWriteOutputDlg::SelectOutputCBxChange() {
 
 void TWriteOutputDlg::EnableDisableFilenameOptions() {
   const bool on = SaveToDiskRadioBtn->isChecked();
-  for (QWidget* w : std::initializer_list<QWidget*>{selFilename, selDirectory, outputFilenameLbl, directoryLbl,
-                                                     FilePickBtn, FilenamePanel})
+  for (QWidget* w : std::initializer_list<QWidget*>{selFilename, selDirectory, outputFilenameLbl,
+                                                    directoryLbl, FilePickBtn, FilenamePanel})
     w->setEnabled(on);
   if (on) UpdateFileExtension();
 }
@@ -267,8 +271,12 @@ void TWriteOutputDlg::ValidateFileNameFields() {
   if (!dirValid || !nameValid) SetPanelColour(FilenamePanel, kWarningColour);
 }
 
-bool TWriteOutputDlg::FileNameShownValid() const { return !selFilename->property("invalid").toBool(); }
-bool TWriteOutputDlg::DirectoryShownValid() const { return !selDirectory->property("invalid").toBool(); }
+bool TWriteOutputDlg::FileNameShownValid() const {
+  return !selFilename->property("invalid").toBool();
+}
+bool TWriteOutputDlg::DirectoryShownValid() const {
+  return !selDirectory->property("invalid").toBool();
+}
 
 void TWriteOutputDlg::FilePickBtnClick() {
   const std::string ext = DefaultExtension(FChoice.GetExportType(false));
@@ -325,14 +333,16 @@ void TWriteOutputDlg::done(int result) {
     const fs::path target = GetFullFileName();
     std::error_code ec;
     if (!fs::is_directory(target.parent_path(), ec)) {
-      UI().MessageDlg("", "The directory you have specified is invalid.\r\nPlease check the spelling or specify another directory.",
+      UI().MessageDlg("",
+                      "The directory you have specified is invalid.\r\nPlease check the spelling or specify "
+                      "another directory.",
                       mtWarning, {mbOK}, mbOK);
       return;
     }
     if (target.filename().empty()) return;
     if (fs::exists(target, ec) &&
-        UI().MessageDlg("", "A file by this name already exists.\r\nWould you like to overwrite it?", mtConfirmation,
-                        {mbYes, mbNo}, mbNo) != mrYes)
+        UI().MessageDlg("", "A file by this name already exists.\r\nWould you like to overwrite it?",
+                        mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
       return;
   }
   RefreshFormatList();
@@ -391,7 +401,9 @@ TExportType TWriteOutputDlg::Prompt(std::string& fileName, bool hideSites, TExpo
   return kind;
 }
 
-TWriteOutputDlg* WriteOutputDlg() { return gDialog.get(); }
+TWriteOutputDlg* WriteOutputDlg() {
+  return gDialog.get();
+}
 
 void InstallWriteOutputDlg() {
   if (!gDialog) gDialog = std::make_unique<TWriteOutputDlg>();
@@ -400,7 +412,9 @@ void InstallWriteOutputDlg() {
   });
 }
 
-void RegisterWriteOutputDlg() { RegisterSharedWindowFactory("TWriteOutputDlg", [] { InstallWriteOutputDlg(); }); }
+void RegisterWriteOutputDlg() {
+  RegisterSharedWindowFactory("TWriteOutputDlg", [] { InstallWriteOutputDlg(); });
+}
 
 void ReleaseWriteOutputDlg() {
   SetWriteOutputPrompt(nullptr);

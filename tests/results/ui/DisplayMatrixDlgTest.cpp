@@ -66,10 +66,11 @@ class DisplayMatrixDlgTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::RecordingUI().Clear();
-    FPreviousEditor = RegisterStringListEditorFactory([this](const TStringList& l, const std::string& c, bool) {
-      Opened.Editor.push_back({c, std::vector<std::string>(l.begin(), l.end())});
-      return true;
-    });
+    FPreviousEditor =
+        RegisterStringListEditorFactory([this](const TStringList& l, const std::string& c, bool) {
+          Opened.Editor.push_back({c, std::vector<std::string>(l.begin(), l.end())});
+          return true;
+        });
     SetOpenFileWithDefaultAppHook([this](const std::string& f, std::string&) {
       Opened.Files.push_back(f);
       return true;
@@ -240,13 +241,16 @@ TEST_F(DisplayMatrixDlgTest, GroupAveragesOpenWindowsWithRsValues) {
   QMenu* avg = w->AverageMenu;
   ClickMenu(avg, w->AvgAllItem);
   EXPECT_EQ(test::RecordingUI().Log().back().Text,
-            "The overall average is " + QString::number(r["overall-1-1"], 'f', w->DisplayPrecision()).toStdString());
+            "The overall average is " +
+                QString::number(r["overall-1-1"], 'f', w->DisplayPrecision()).toStdString());
   const auto opened = [&](QAction* item) {
     ClickMenu(avg, item);
     auto* a = qobject_cast<TDisplayMatrixDlg*>(QApplication::activeWindow());
     for (QWidget* top : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<TDisplayMatrixDlg*>(top); d && d != w && d->isVisible() && d->Matrix()->ComputeType != gdPairwise)
-        if (!a || a == w || a->Matrix()->ComputeType == gdPairwise || d->windowTitle() != a->windowTitle()) a = d;
+      if (auto* d = qobject_cast<TDisplayMatrixDlg*>(top);
+          d && d != w && d->isVisible() && d->Matrix()->ComputeType != gdPairwise)
+        if (!a || a == w || a->Matrix()->ComputeType == gdPairwise || d->windowTitle() != a->windowTitle())
+          a = d;
     return a;
   };
   TDisplayMatrixDlg* within = opened(w->WithinGpsItem);
@@ -256,15 +260,16 @@ TEST_F(DisplayMatrixDlgTest, GroupAveragesOpenWindowsWithRsValues) {
   EXPECT_FALSE(within->AverageMenu->menuAction()->isVisible());
   bool invalid = false, se = false;
   for (int g = 0; g < 3; ++g)
-    EXPECT_NEAR(within->Matrix()->GetValue(g + 1, 1, invalid, se), r["within" + std::to_string(g) + "-1"], 1e-9);
+    EXPECT_NEAR(within->Matrix()->GetValue(g + 1, 1, invalid, se), r["within" + std::to_string(g) + "-1"],
+                1e-9);
   within->close();
   TDisplayMatrixDlg* net = opened(w->NetGpsItem);
   ASSERT_NE(net, nullptr);
   ASSERT_EQ(net->Matrix()->ComputeType, gdNetGroupMean);
   for (int a = 1; a < 3; ++a)
     for (int b = 0; b < a; ++b)
-      EXPECT_NEAR(net->Matrix()->GetValue(a + 1, b + 1, invalid, se), r["net" + std::to_string(a) + std::to_string(b)],
-                  1e-9);
+      EXPECT_NEAR(net->Matrix()->GetValue(a + 1, b + 1, invalid, se),
+                  r["net" + std::to_string(a) + std::to_string(b)], 1e-9);
 }
 
 TEST_F(DisplayMatrixDlgTest, InvalidPairsBeyondAHundredAskForMore) {
@@ -298,7 +303,8 @@ TEST_F(DisplayMatrixDlgTest, TextsAboutTheAnalysis) {
   ClickMenu(file, w->ShowDescriptionItem);
   ASSERT_EQ(Opened.Editor.size(), 1u);
   EXPECT_EQ(Opened.Editor[0].first, "Analysis options");
-  EXPECT_EQ(Opened.Editor[0].second, (std::vector<std::string>{"Model: Kimura 2-parameter", "Variance: Analytical"}));
+  EXPECT_EQ(Opened.Editor[0].second,
+            (std::vector<std::string>{"Model: Kimura 2-parameter", "Variance: Analytical"}));
   ClickMenu(file, w->ShowAnalysisSummaryAction);
   EXPECT_EQ(Opened.Editor[1].first, "Analysis Summary");
   ClickButton(w, w->ShowCaptionAction);
@@ -315,7 +321,9 @@ TEST_F(DisplayMatrixDlgTest, TextsAboutTheAnalysis) {
   test::SaveScreenshot(shown, "matrix_caption");
 }
 
-std::string Python() { return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
+std::string Python() {
+  return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+}
 
 nlohmann::json ReadBack(const std::string& kind, const std::string& file) {
   const std::string cmd =

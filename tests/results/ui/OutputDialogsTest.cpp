@@ -146,7 +146,8 @@ TEST_F(WriteOutputTest, NamesAreCheckedAndExistingFilesNeedAYes) {
     EXPECT_FALSE(d->DirectoryShownValid());
     Click(d->OkBtn);
     EXPECT_TRUE(d->isVisible());
-    EXPECT_EQ(test::RecordingUI().Log().back().Text, "Please provide a valid directory for writing the results");
+    EXPECT_EQ(test::RecordingUI().Log().back().Text,
+              "Please provide a valid directory for writing the results");
     d->selDirectory->setText(QString::fromStdString(folder));
     test::RecordingUI().QueueAnswer(mrNo);
     Click(d->OkBtn);
@@ -187,7 +188,8 @@ TEST_F(WriteOutputTest, ThePickerFillsFolderAndName) {
 }
 
 // Answers the save dialogs to come in turn: types each name and confirms, or cancels for an empty name.
-void AnswerSaveDialogs(std::vector<std::string> names, QStringList* filters = nullptr, QString* selected = nullptr) {
+void AnswerSaveDialogs(std::vector<std::string> names, QStringList* filters = nullptr,
+                       QString* selected = nullptr) {
   if (names.empty()) return;
   test::WhenModal<QFileDialog>([names, filters, selected](QFileDialog* f) {
     EXPECT_EQ(f->windowTitle(), "Please specify a file to save to");
@@ -232,7 +234,8 @@ TEST_F(OutputDialogsTest, SavePromptsConfirmOverwriting) {
   test::RecordingUI().QueueAnswer(mrCancel);
   AskForSaveFileNameWithDefault(old.string(), nullptr, name);
   EXPECT_EQ(name, "");
-  EXPECT_EQ(test::RecordingUI().Log().back().Text, "The specified file already exists. Shall we overwrite it?");
+  EXPECT_EQ(test::RecordingUI().Log().back().Text,
+            "The specified file already exists. Shall we overwrite it?");
   AnswerSaveDialogs({old.string()});
   test::RecordingUI().QueueAnswer(mrYes);
   AskForSaveFileNameWithDefault(old.string(), nullptr, name);
