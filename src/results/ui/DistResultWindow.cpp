@@ -27,9 +27,9 @@ TDisplayMatrixDlg* ShowPairwiseDistanceResult(PDistanceMatrix distances, PDistan
     for (int i = 1; i < n; ++i)
       for (int j = 0; j < i; ++j) {
         const double v = variances[i][j];
-        se[i][j] = IsInvalidDist(v) || IsInvalidDist(distances[i][j]) ? InvalidDistValue
-                   : v > 0                                            ? std::sqrt(v)
-                                                                      : 0.0;
+        // A negative variance has no standard error: it shows as not computable rather than as 0.
+        const bool known = !IsInvalidDist(v) && !IsInvalidDist(distances[i][j]) && v >= 0;
+        se[i][j] = known ? std::sqrt(v) : InvalidDistValue;
       }
   }
   m->SetDistMatrix(d, se);
