@@ -364,6 +364,23 @@ TEST(DisplayMatrix, NativeFileReadsBack) {
     for (int j = 0; j < i; ++j) EXPECT_DOUBLE_EQ(r.GetDistance(i, j), d->GetValue(j + 1, i + 1, invalid, se));
 }
 
+// A workbook that cannot be saved is reported and marks the export as failed, so its caller opens nothing.
+TEST(DisplayMatrix, AFailedWriterIsReported) {
+  for (uint8_t format : {defXlsx, defCsv}) {
+    auto d = Pairwise({"A", "B", "C"}, kValues);
+    TDistExportOptions o = TextOptions();
+    o.ExportFormat = format;
+    o.FileName = (test::MakeTempDir() / "missing" / "m.out").string();
+    test::RecordingUI().Clear();
+    d->Export(o);
+    EXPECT_TRUE(d->LastExportFailed) << int(format);
+    EXPECT_FALSE(test::RecordingUI().Log().empty());
+    o.FileName = (test::MakeTempDir() / "m.out").string();
+    d->Export(o);
+    EXPECT_FALSE(d->LastExportFailed);
+  }
+}
+
 // The caption engine reads every "{" as a tag and a quote as the start of a string, so the templates keep
 // their braces paired, their if-chains closed and their apostrophes as character references.
 TEST(DisplayMatrix, CaptionTemplatesAreWellFormed) {

@@ -341,69 +341,84 @@ nlohmann::json ReadBack(const std::string& kind, const std::string& file) {
   return nlohmann::json::parse(out);
 }
 
-TEST_F(DisplayMatrixDlgTest, ExportsThroughTheDialogReadBack) {
+// Runs the export of the button with the dialog's controls set by set, then OK.
+void ExportWith(TDisplayMatrixDlg* w, QAction* button, const std::function<void(TOutputMatrixDlg*)>& set) {
+  test::WhenModal<TOutputMatrixDlg>([set](TOutputMatrixDlg* dlg) {
+    set(dlg);
+    QTest::mouseClick(dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  });
+  QWidget* b = w->ToolBar->widgetForAction(button);
+  ASSERT_NE(b, nullptr);
+  QTest::mouseClick(b, Qt::LeftButton);
+}
+
+TEST_F(DisplayMatrixDlgTest, CsvExportThroughTheDialog) {
   TDisplayMatrixDlg* w = OpenFixture(true);
   const TApe ape = ApeK80();
-  const auto exportWith = [&](QAction* button, const std::function<void(TOutputMatrixDlg*)>& set) {
-    test::WhenModal<TOutputMatrixDlg>([set](TOutputMatrixDlg* dlg) {
-      set(dlg);
-      QTest::mouseClick(dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    });
-    ClickButton(w, button);
-  };
-  // CSV, values only, 6 decimals.
-  exportWith(w->ExportToCsvAction, [](TOutputMatrixDlg* dlg) {
+  ExportWith(w, w->ExportToCsvAction, [](TOutputMatrixDlg* dlg) {
     ASSERT_EQ(dlg->OutputFormatComboBox->currentText(), "CSV: Comma-Separated-Values");
     test::ClickMark(dlg->DistancesBtn);
     dlg->PrecisionSE->setValue(6);
   });
   ASSERT_EQ(Opened.Files.size(), 1u);
-  {
-    std::ifstream in(Opened.Files[0]);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    ASSERT_GE(lines.size(), 13u);
-    EXPECT_EQ(lines[0].substr(0, 16), ",Taxon01_{G1},Ta");
-    EXPECT_EQ(lines[4].substr(0, 13), "Taxon04_{G1},");
-    std::stringstream row(lines[4]);
-    std::vector<std::string> cells;
-    for (std::string c; std::getline(row, c, ',');) cells.push_back(c);
-    ASSERT_GE(cells.size(), 4u);
-    for (int j = 0; j < 3; ++j) EXPECT_NEAR(std::stod(cells[1 + j]), ape.D[3][j], 5e-7);
-    EXPECT_NE(lines[6].find(",?"), std::string::npos);  // Taxon06 - Taxon03
-  }
-  // XLSX, XLS and ODS with the standard errors on the other side.
-  const std::pair<int, const char*> sheets[] = {{0, "xlsx"}, {1, "xls"}, {2, "ods"}};
-  for (const auto& [entry, kind] : sheets) {
-    SCOPED_TRACE(kind);
-    exportWith(w->ExportExcelAction, [entry = entry](TOutputMatrixDlg* dlg) {
-      test::ChooseWithKeys(dlg->OutputFormatComboBox, entry);
-      test::ChooseWithKeys(dlg->TypeCombo, 0);
-      test::ClickMark(dlg->StdErrBtn);
-      test::ChooseWithKeys(dlg->MatrixFormatComboBx, 0);
-      dlg->PrecisionSE->setValue(5);
-    });
-    ASSERT_FALSE(Opened.Files.empty());
-    EXPECT_TRUE(Opened.Files.back().size() > 4 && Opened.Files.back().find(kind) != std::string::npos);
-    const nlohmann::json book = ReadBack(kind, Opened.Files.back());
-    ASSERT_FALSE(book.empty());
-    EXPECT_EQ(book[0]["name"], "MatrixOutput");
-    std::map<std::pair<int, int>, nlohmann::json> cells;
-    for (const auto& c : book[0]["cells"]) cells[{c["r"].get<int>(), c["c"].get<int>()}] = c;
-    EXPECT_EQ(cells[std::make_pair(0, 1)]["v"], "Taxon01_{G1}");
-    EXPECT_EQ(cells[std::make_pair(4, 0)]["v"], "Taxon04_{G1}");
-    // Row 4 is Taxon04: values to the left, its standard errors to the right in blue.
-    EXPECT_NEAR(cells[std::make_pair(4, 1)]["v"].get<double>(), ape.D[3][0], 6e-6);
-    EXPECT_NEAR(cells[std::make_pair(4, 6)]["v"].get<double>(), std::sqrt(ape.V[5][3]), 6e-6);
-    EXPECT_EQ(cells[std::make_pair(4, 6)]["font"], "0000ff");
-    EXPECT_EQ(cells[std::make_pair(6, 3)]["v"], "?");
-    bool caption = false;
-    for (const auto& s : book)
-      if (s["name"] == "Caption") caption = true;
-    EXPECT_TRUE(caption);
-  }
-  // The native file reads back through the distance reader.
-  exportWith(w->ExportToKestAction, [](TOutputMatrixDlg* dlg) {
+  std::ifstream in(Opened.Files[0]);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_GE(lines.size(), 13u);
+  EXPECT_EQ(lines[0].substr(0, 16), ",Taxon01_{G1},Ta");
+  EXPECT_EQ(lines[4].substr(0, 13), "Taxon04_{G1},");
+  std::stringstream row(lines[4]);
+  std::vector<std::string> cells;
+  for (std::string c; std::getline(row, c, ',');) cells.push_back(c);
+  ASSERT_GE(cells.size(), 4u);
+  for (int j = 0; j < 3; ++j) EXPECT_NEAR(std::stod(cells[1 + j]), ape.D[3][j], 5e-7);
+  EXPECT_NE(lines[6].find(",?"), std::string::npos);  // Taxon06 - Taxon03
+}
+
+// XLSX, XLS and ODS with the standard errors on the other side, read back by openpyxl, xlrd and odfpy.
+class MatrixWorkbookTest : public DisplayMatrixDlgTest,
+                           public ::testing::WithParamInterface<std::pair<int, const char*>> {};
+
+TEST_P(MatrixWorkbookTest, ReadsBack) {
+  const auto [entry, kind] = GetParam();
+  TDisplayMatrixDlg* w = OpenFixture(true);
+  const TApe ape = ApeK80();
+  ExportWith(w, w->ExportExcelAction, [entry = entry](TOutputMatrixDlg* dlg) {
+    test::ChooseWithKeys(dlg->OutputFormatComboBox, entry);
+    test::ChooseWithKeys(dlg->TypeCombo, 0);
+    test::ClickMark(dlg->StdErrBtn);
+    test::ChooseWithKeys(dlg->MatrixFormatComboBx, 0);
+    dlg->PrecisionSE->setValue(5);
+  });
+  ASSERT_EQ(Opened.Files.size(), 1u);
+  EXPECT_EQ(fs::path(Opened.Files[0]).extension().string(), std::string(".") + kind);
+  const nlohmann::json book = ReadBack(kind, Opened.Files[0]);
+  ASSERT_FALSE(book.empty());
+  EXPECT_EQ(book[0]["name"], "MatrixOutput");
+  std::map<std::pair<int, int>, nlohmann::json> cells;
+  for (const auto& c : book[0]["cells"]) cells[{c["r"].get<int>(), c["c"].get<int>()}] = c;
+  EXPECT_EQ(cells[std::make_pair(0, 1)]["v"], "Taxon01_{G1}");
+  EXPECT_EQ(cells[std::make_pair(4, 0)]["v"], "Taxon04_{G1}");
+  // Row 4 is Taxon04: values to the left, its standard errors to the right in blue.
+  EXPECT_NEAR(cells[std::make_pair(4, 1)]["v"].get<double>(), ape.D[3][0], 6e-6);
+  EXPECT_NEAR(cells[std::make_pair(4, 6)]["v"].get<double>(), std::sqrt(ape.V[5][3]), 6e-6);
+  EXPECT_EQ(cells[std::make_pair(4, 6)]["font"], "0000ff");
+  EXPECT_EQ(cells[std::make_pair(6, 3)]["v"], "?");
+  bool caption = false;
+  for (const auto& sheet : book)
+    if (sheet["name"] == "Caption") caption = true;
+  EXPECT_TRUE(caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, MatrixWorkbookTest,
+                         ::testing::Values(std::pair<int, const char*>{0, "xlsx"},
+                                           std::pair<int, const char*>{1, "xls"},
+                                           std::pair<int, const char*>{2, "ods"}));
+
+TEST_F(DisplayMatrixDlgTest, NativeExportReadsBackThroughTheDistanceReader) {
+  TDisplayMatrixDlg* w = OpenFixture(true);
+  const TApe ape = ApeK80();
+  ExportWith(w, w->ExportToKestAction, [](TOutputMatrixDlg* dlg) {
     EXPECT_FALSE(dlg->TypeCombo->isEnabled());
     dlg->PrecisionSE->setValue(10);
   });
@@ -424,6 +439,24 @@ TEST_F(DisplayMatrixDlgTest, ExportsThroughTheDialogReadBack) {
     for (int j = 0; j < i; ++j)
       if (!(i == 5 && j == 2)) EXPECT_NEAR(reader.GetDistance(i, j), ape.D[i][j], 1e-9);
   EXPECT_TRUE(IsInvalidDist(reader.GetDistance(5, 2)));
+}
+
+// Workflow observers hear of the closing once, however often they registered.
+TEST_F(DisplayMatrixDlgTest, ObserversHearTheClose) {
+  struct TObserver : IFormObserver {
+    int Calls = 0;
+    QWidget* Form = nullptr;
+    void FormClosed(QWidget* form) override {
+      ++Calls;
+      Form = form;
+    }
+  } observer;
+  TDisplayMatrixDlg* w = OpenFixture();
+  w->AddFormObserver(&observer);
+  w->AddFormObserver(&observer);
+  ClickMenu(TopMenu(w, "&File"), w->QuitItem);
+  EXPECT_EQ(observer.Calls, 1);
+  EXPECT_EQ(observer.Form, w);
 }
 
 TEST_F(DisplayMatrixDlgTest, PictureOfTheFoundRowAndAMissingPair) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 
 #include "core/StringList.h"
@@ -185,6 +186,21 @@ TEST_F(WriteOutputTest, ThePickerFillsFolderAndName) {
   });
   EXPECT_EQ(PromptUserWriteOutput(name, true, EXCsvSave), EXCsvSave);
   EXPECT_EQ(fs::path(name), target);
+}
+
+TEST_F(OutputDialogsTest, TheDialogIsTheSharedWindowBehindThePrompt) {
+  RegisterWriteOutputDlg();
+  const std::vector<std::string> created = CreateSharedWindows();
+  EXPECT_NE(std::find(created.begin(), created.end(), "TWriteOutputDlg"), created.end());
+  ASSERT_NE(WriteOutputDlg(), nullptr);
+  std::string name;
+  test::WhenModal<TWriteOutputDlg>([](TWriteOutputDlg* d) {
+    EXPECT_FALSE(d->SitesPanel->isVisible());
+    QTest::mouseClick(d->CancelBtn, Qt::LeftButton);
+  });
+  EXPECT_EQ(PromptUserWriteOutput(name, true, EXNone), EXNone);
+  ReleaseWriteOutputDlg();
+  RegisterSharedWindowFactory("TWriteOutputDlg", nullptr);
 }
 
 // Answers the save dialogs to come in turn: types each name and confirms, or cancels for an empty name.
