@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -236,6 +237,8 @@ TDisplayMatrixDlg::TDisplayMatrixDlg(QWidget* parent) : QMainWindow(parent) {
   FGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   FGrid->verticalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
   FGrid->installEventFilter(this);
+  FGrid->verticalHeader()->viewport()->installEventFilter(this);
+  FGrid->verticalHeader()->viewport()->setMouseTracking(true);
   layout->addWidget(FGrid);
   setCentralWidget(central);
   FStatus1 = new QLabel(QStringLiteral(" "), this);
@@ -954,6 +957,41 @@ void TDisplayMatrixDlg::closeEvent(QCloseEvent* e) {
 }
 
 bool TDisplayMatrixDlg::eventFilter(QObject* watched, QEvent* e) {
+  QHeaderView* names = FGrid->verticalHeader();
+  if (watched == names->viewport() && FViewState) {
+    // Within 5 pixels of the names column's border the mouse resizes the column instead of dragging rows.
+    const auto* m = static_cast<QMouseEvent*>(e);
+    const auto nearBorder = [&] { return std::abs(m->position().toPoint().x() - names->width()) <= 5; };
+    switch (e->type()) {
+      case QEvent::MouseMove:
+        if (FViewState->ResizingNamesColumn) {
+          const int x = m->position().toPoint().x();
+          if (x > 15) {
+            FViewState->NamesColumnWidth = x;
+            names->setFixedWidth(x);
+          }
+          return true;
+        }
+        names->viewport()->setCursor(nearBorder() ? Qt::SplitHCursor : Qt::ArrowCursor);
+        names->setSectionsMovable(!nearBorder());
+        break;
+      case QEvent::MouseButtonPress:
+        if (m->button() == Qt::LeftButton && nearBorder()) {
+          FViewState->ResizingNamesColumn = true;
+          return true;
+        }
+        break;
+      case QEvent::MouseButtonRelease:
+        if (FViewState->ResizingNamesColumn) {
+          FViewState->ResizingNamesColumn = false;
+          Repaint();
+          return true;
+        }
+        break;
+      default:
+        break;
+    }
+  }
   if (watched == FGrid && e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
     const bool paging = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);

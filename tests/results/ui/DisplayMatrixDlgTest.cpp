@@ -441,6 +441,27 @@ TEST_F(DisplayMatrixDlgTest, NativeExportReadsBackThroughTheDistanceReader) {
   EXPECT_TRUE(IsInvalidDist(reader.GetDistance(5, 2)));
 }
 
+TEST_F(DisplayMatrixDlgTest, TheNamesColumnBorderResizesIt) {
+  TDisplayMatrixDlg* w = OpenFixture();
+  QHeaderView* names = w->Grid()->verticalHeader();
+  QWidget* area = names->viewport();
+  const int before = names->width();
+  const int y = names->sectionViewportPosition(2) + 3;
+  QTest::mouseMove(area, QPoint(before - 2, y));
+  EXPECT_EQ(area->cursor().shape(), Qt::SplitHCursor);
+  QTest::mousePress(area, Qt::LeftButton, {}, QPoint(before - 2, y));
+  QMouseEvent drag(QEvent::MouseMove, QPointF(before + 40, y), area->mapToGlobal(QPointF(before + 40, y)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(area, &drag);
+  QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(before + 40, y));
+  EXPECT_EQ(names->width(), before + 40);
+  EXPECT_EQ(w->ViewState()->NamesColumnWidth, before + 40);
+  // Rows still move by dragging away from the border.
+  QTest::mouseMove(area, QPoint(10, y));
+  EXPECT_EQ(area->cursor().shape(), Qt::ArrowCursor);
+  EXPECT_TRUE(names->sectionsMovable());
+}
+
 // Workflow observers hear of the closing once, however often they registered.
 TEST_F(DisplayMatrixDlgTest, ObserversHearTheClose) {
   struct TObserver : IFormObserver {
