@@ -30,6 +30,7 @@
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
+#include "core/ui/DrawingStylesQt.h"
 #include "core/ui/KestWindowInfo.h"
 #include "results/ui/CaptionWindow.h"
 #include "results/ui/OutputMatrixDlg.h"
@@ -41,13 +42,13 @@ bool TDisplayMatrixDlg::LastShowGroupNames = false;
 
 namespace {
 
-// Colours of the grid (the Part's values are blue-green-red).
-const QColor kAqua(0, 255, 255);
-const QColor kYellow(255, 255, 0);
-const QColor kSilver(192, 192, 192);
-const QColor kNavy(0, 0, 128);
-const QColor kRed(255, 0, 0);
-const QColor kBlue(0, 0, 255);
+// Colours of the grid.
+const QColor kAqua = ToQColor(0xFFFF00);
+const QColor kYellow = ToQColor(0x00FFFF);
+const QColor kSilver = ToQColor(0xC0C0C0);
+const QColor kNavy = ToQColor(0x800000);
+const QColor kRed = ToQColor(0x0000FF);
+const QColor kBlue = ToQColor(0xFF0000);
 
 QString Q(const std::string& s) {
   return QString::fromStdString(s);

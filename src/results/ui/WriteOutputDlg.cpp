@@ -19,6 +19,7 @@
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
+#include "core/ui/DrawingStylesQt.h"
 #include "shell/RememberedFolder.h"
 #include "shell/WindowFactories.h"
 
@@ -28,10 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The Part's colours are blue-green-red.
-const QColor kDialogColour(0xF8, 0xF8, 0xF7);
-const QColor kWarningColour(0xEB, 0xE5, 0xFF);
-const QColor kFrameColour(0x8B, 0xAA, 0xC6);
+const QColor kDialogColour = ToQColor(0xF7F8F8);
+const QColor kWarningColour = ToQColor(0xFFE5EB);
+const QColor kFrameColour = ToQColor(0xC6AA8B);
 
 std::unique_ptr<TWriteOutputDlg> gDialog;
 
@@ -62,7 +62,7 @@ void SetPanelColour(QWidget* w, const QColor& c) {
 
 void SetTextRed(QLineEdit* e, bool red) {
   QPalette p = e->palette();
-  p.setColor(QPalette::Text, red ? QColor(255, 0, 0) : QColor(Qt::black));
+  p.setColor(QPalette::Text, red ? ToQColor(0x0000FF) : QColor(Qt::black));
   e->setPalette(p);
   e->setProperty("invalid", red);
 }

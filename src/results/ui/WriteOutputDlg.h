@@ -35,7 +35,7 @@ class TWriteOutputDlg : public QDialog {
   bool IsUnhighlightedSitesChosen() const { return ChosenSites == 2; }
   const std::string& SelectedFormatText() const { return FChoice.SelectedFormatText(); }
 
-  // The Part's prompt on this dialog.
+  // Asks on this dialog: the kind chosen, the file name in and out (EXNone when cancelled).
   TExportType Prompt(std::string& fileName, bool hideSites, TExportType preferred);
 
   int ChosenSites = 0;
