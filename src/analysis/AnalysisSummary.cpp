@@ -199,7 +199,7 @@ void TAnalysisSummary::ReadAnalysisInfo(const TAnalysisInfo* info) {
 
 void TAnalysisSummary::AddAnalysisSetting(const std::string& text) {
   const TStringList pieces = SplitOnChar(text, SplitsAtDash(text) ? '-' : '=', true);
-  if (pieces.Count() == 2) FAnalysisSettings.Add(pieces[0] + "=" + pieces[1]);
+  if (pieces.Count() == 2) FAnalysisSettings.Add(Trim(pieces[0]) + "=" + Trim(pieces[1]));
 }
 
 void TAnalysisSummary::AddCalculatedValue(const std::string& name, const std::string& value) {
