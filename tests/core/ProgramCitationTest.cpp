@@ -29,7 +29,8 @@ TEST(ProgramCitation, KeysOfMajorVersions) {
     int Number;  // the version number an analysis records; 0 asks for the major version itself
     int Major;
     bool HasKey;
-  } cases[] = {{0, 8, false}, {0, 9, false}, {0, 13, false}, {1210, 12, true}, {1001, 10, true}, {560, 5, true}};
+  } cases[] = {{0, 8, false},    {0, 9, false},    {0, 13, false},
+               {1210, 12, true}, {1001, 10, true}, {560, 5, true}};
   for (const auto& c : cases) {
     const int major = c.Number ? MajorVersionFromFileVersion(2, c.Number) : c.Major;
     EXPECT_EQ(major, c.Major) << c.Number;

@@ -6,6 +6,7 @@
 #include "core/DateTime.h"
 #include "core/TextRoutines.h"
 #include "core/VersionInfo.h"
+#include "support/FakeMainFormFacts.h"
 #include "tree/TreeList.h"
 
 namespace kest {
@@ -23,7 +24,8 @@ TDateTime EndTime() {
 class TFixedMachine {
  public:
   TFixedMachine()
-      : FClock(SetSummaryClock([] { return StartTime(); })), FPeak(SetPeakWorkingSetQuery([] { return 50 << 20; })) {}
+      : FClock(SetSummaryClock([] { return StartTime(); })),
+        FPeak(SetPeakWorkingSetQuery([] { return 50 << 20; })) {}
   ~TFixedMachine() {
     SetSummaryClock(FClock);
     SetPeakWorkingSetQuery(FPeak);
@@ -85,30 +87,54 @@ TEST(AnalysisSummary, SummaryText) {
   const std::string stars = "; " + std::string(76, '*');
   std::vector<std::string> expected = GetCitationHeader();
   const std::vector<std::string> rest = {
-      "", "", stars, ";        Please see the important message(s) at the bottom of this file ", stars,
-      "", "[Application Info]", "",
-      "\t" + AppLines()[0], "\t" + AppLines()[1], "\t" + AppLines()[2], "\t" + AppLines()[3],
-      "", "[General Info]", "",
+      "",
+      "",
+      stars,
+      ";        Please see the important message(s) at the bottom of this file ",
+      stars,
+      "",
+      "[Application Info]",
+      "",
+      "\t" + AppLines()[0],
+      "\t" + AppLines()[1],
+      "\t" + AppLines()[2],
+      "\t" + AppLines()[3],
+      "",
+      "[General Info]",
+      "",
       "\tData Type                               = nucleotide (non-coding)",
       "\tNo. of Taxa                             =    1,234",
       "\tData File                               = /data/a.fas",
-      "", "[Analysis Settings]", "",
+      "",
+      "[Analysis Settings]",
+      "",
       "\tAnalysis                                = Phylogeny Reconstruction",
       "\tSubstitution Model                      ",
       "\tStatistical Method                      = Maximum Likelihood",
       "\tML Heuristic Method                     = Subtree-Pruning-Regrafting (SPR)",
       "\tUser Tree File                          = /data/t.nwk",
-      "", "[Analysis Statistics]", "",
+      "",
+      "[Analysis Statistics]",
+      "",
       "\tStart Time                              = 2026-03-04 10:00:00",
       "\tEnd Time                                = 2026-03-04 10:01:30",
       "\tExecution Time                          =   90.250 (seconds)",
       "\tPeak Memory Used(Working Set)           =   50.000 (MB)",
       "\tLog likelihood                          = -120.00",
       "\tNo. of Trees                            = 1",
-      "", "",
-      "; Note: The caption below pertains to the results generated for this analysis.", ";", "; Caption:", ";",
-      "; Line one", "; Line two",
-      "", "", stars, ";                 Please note the following important messages:", stars,
+      "",
+      "",
+      "; Note: The caption below pertains to the results generated for this analysis.",
+      ";",
+      "; Caption:",
+      ";",
+      "; Line one",
+      "; Line two",
+      "",
+      "",
+      stars,
+      ";                 Please note the following important messages:",
+      stars,
       ";\tCheck the gaps.",
   };
   expected.insert(expected.end(), rest.begin(), rest.end());
@@ -205,6 +231,25 @@ TEST(AnalysisSummary, ReadsCountsAndTheTreeOfItsAnalysis) {
   }
 }
 
+TEST(AnalysisSummary, DataTypeComesFromTheActiveData) {
+  const struct {
+    test::TFakeDataState State;
+    TSnTokenCode Expected;
+    const char* Text;
+  } cases[] = {{test::fdNone, snNoToken, "unknown"},
+               {test::fdNucleotide, snNucleotide, "nucleotide (non-coding)"},
+               {test::fdCodingNucleotide, snCoding, "nucleotide (coding)"},
+               {test::fdProtein, snProtein, "amino acid"},
+               {test::fdDistance, snDistance, "distance matrix"}};
+  for (const auto& c : cases) {
+    test::TFakeMainFormFacts facts(c.State);
+    TAnalysisSummary s;
+    EXPECT_EQ(s.DataType, c.Expected) << c.Text;
+    EXPECT_EQ(s.GetDataTypeString(), c.Text);
+  }
+  EXPECT_EQ(DataTypeString(snTree), "Newick tree");
+}
+
 TEST(AnalysisSummary, AddAnalysisSettingSplitsOnlyIntoNameAndValue) {
   const struct {
     const char* Text;
@@ -221,7 +266,8 @@ TEST(AnalysisSummary, AddAnalysisSettingSplitsOnlyIntoNameAndValue) {
   for (const auto& c : cases) {
     TAnalysisSummary s;
     s.AddAnalysisSetting(c.Text);
-    const std::vector<std::string> expected = *c.Entry ? std::vector<std::string>{c.Entry} : std::vector<std::string>{};
+    const std::vector<std::string> expected =
+        *c.Entry ? std::vector<std::string>{c.Entry} : std::vector<std::string>{};
     EXPECT_EQ(s.AnalysisSettings().ToVector(), expected) << c.Text;
   }
 }

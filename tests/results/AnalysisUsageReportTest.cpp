@@ -61,12 +61,13 @@ TEST(AnalysisUsageReport, JsonOfAnAnalysis) {
   facts.CodeTable = "Standard";
   auto s = Summary();
   EXPECT_EQ(s->EndTime, kSummaryTimeNotSet);
-  EXPECT_EQ(AnalysisUsageJson(*s, facts, kTechnical),
-            R"j({"[Technical Info]":{"GUID":"g"},"[General Info]":{"Data Type":"nucleotide (non-coding)",)j"
-            R"j("No. of Groups":3,"No. of Domains":2,"Code Table":"Standard","No. of Taxa":1234},)j"
-            R"j("[Analysis Settings]":{"Analysis":"NOT DEFINED","Statistical Method":"Maximum Likelihood"},)j"
-            R"j("[Analysis Statistics]":{"Start Time":"2026-03-04 10:00:00","End Time":"2026-03-04 10:01:30",)j"
-            R"j("Execution Time (seconds)":"90.2500"}})j");
+  EXPECT_EQ(
+      AnalysisUsageJson(*s, facts, kTechnical),
+      R"j({"[Technical Info]":{"GUID":"g"},"[General Info]":{"Data Type":"nucleotide (non-coding)",)j"
+      R"j("No. of Groups":3,"No. of Domains":2,"Code Table":"Standard","No. of Taxa":1234},)j"
+      R"j("[Analysis Settings]":{"Analysis":"NOT DEFINED","Statistical Method":"Maximum Likelihood"},)j"
+      R"j("[Analysis Statistics]":{"Start Time":"2026-03-04 10:00:00","End Time":"2026-03-04 10:01:30",)j"
+      R"j("Execution Time (seconds)":"90.2500"}})j");
   EXPECT_EQ(s->EndTime, EndTime());
 
   s->DataSourceIsExternal = true;
@@ -84,9 +85,10 @@ TEST(AnalysisUsageReport, JsonOfASimpleCommand) {
   facts.HasDistanceData = true;
   facts.DistTaxa = 7;
   TStringList settings{"Gaps=Pairwise deletion"};
-  EXPECT_EQ(SimpleAnalysisUsageJson("Compute Pairwise", snDistance, settings, facts, kTechnical),
-            R"j({"[Technical Info]":{"GUID":"g"},"[General Info]":{"Data Type":"distance matrix","No. of Taxa":7},)j"
-            R"j("[Analysis Settings]":{"Analysis":"Compute Pairwise","Gaps":"Pairwise deletion"}})j");
+  EXPECT_EQ(
+      SimpleAnalysisUsageJson("Compute Pairwise", snDistance, settings, facts, kTechnical),
+      R"j({"[Technical Info]":{"GUID":"g"},"[General Info]":{"Data Type":"distance matrix","No. of Taxa":7},)j"
+      R"j("[Analysis Settings]":{"Analysis":"Compute Pairwise","Gaps":"Pairwise deletion"}})j");
   EXPECT_THROW(SimpleAnalysisUsageJson("x", snProtein, settings, facts, kTechnical), std::exception);
   EXPECT_THROW(SimpleAnalysisUsageJson("x", snTree, settings, facts, kTechnical), std::exception);
 }

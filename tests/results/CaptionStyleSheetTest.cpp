@@ -11,7 +11,8 @@ std::string Rule(const TStyleSheet& s, int i) {
 
 TEST(CaptionStyleSheet, NewSheetRendersItsThirteenRules) {
   const std::vector<std::string> expected = {
-      "body {font-family: Arial, Helvetica, sans-serif;font-size: 12px;background-color: #ffffff;margin-left: "
+      "body {font-family: Arial, Helvetica, sans-serif;font-size: 12px;background-color: "
+      "#ffffff;margin-left: "
       "10px;margin-right: 10px;}",
       "th {border-top: 2px solid black;border-bottom: 1px solid black;}",
       "td {padding: 5px;text-align: center;}",
@@ -88,8 +89,10 @@ TEST(CaptionStyleSheet, SizeChanges) {
     TStyleSheet s;
     c.Change(s);
     EXPECT_EQ(SizesOf(s), c.Expected);
-    EXPECT_EQ(Rule(s, 0).find("font-size: " + std::to_string(c.Expected.Body) + "px;") != std::string::npos, true);
-    EXPECT_EQ(Rule(s, 6), "#disclaimer {font-size: " + std::to_string(c.Expected.Disclaimer) + "px;margin-top: 15px;}");
+    EXPECT_EQ(Rule(s, 0).find("font-size: " + std::to_string(c.Expected.Body) + "px;") != std::string::npos,
+              true);
+    EXPECT_EQ(Rule(s, 6),
+              "#disclaimer {font-size: " + std::to_string(c.Expected.Disclaimer) + "px;margin-top: 15px;}");
   }
 }
 

@@ -78,12 +78,15 @@ TEST(LegendGenerator, TemplateCases) {
   TFakeSource sized("TFakeHolder");
   sized.Set("Size", EnumProperty(1, SizeName, 3));
   const char* chain = "{if TLegendGenerator.K = 'a'}a{elseif TLegendGenerator.K2 = 'b'}b{else}c{endif} .";
-  const char* nested = "{if TLegendGenerator.Outer = 'yes'}[{if TLegendGenerator.Inner = 'yes'}inner{endif} ]{endif} end";
+  const char* nested =
+      "{if TLegendGenerator.Outer = 'yes'}[{if TLegendGenerator.Inner = 'yes'}inner{endif} ]{endif} end";
   const char* ridtText = "A{if TAnalysisInfo.IsRidt = True} with Dated Tips (RIDT) {endif} B";
   const char* numbers = "{TAnalysisInfo.NoOfSeqs} {if TAnalysisInfo.NoOfSeqs > 1000}many{endif} .";
-  const char* truth = "{if TAnalysisInfo.IsRidt = true}R{endif} {if TLegendGenerator.IsML = 'false'}F{endif} .";
+  const char* truth =
+      "{if TAnalysisInfo.IsRidt = true}R{endif} {if TLegendGenerator.IsML = 'false'}F{endif} .";
   const std::vector<TCase> cases = {
-      {"ridt kept", ridtText, [&](TLegendGenerator& g) { g.AssignData(&ridt); }, "A with Dated Tips (RIDT) B\n"},
+      {"ridt kept", ridtText, [&](TLegendGenerator& g) { g.AssignData(&ridt); },
+       "A with Dated Tips (RIDT) B\n"},
       {"ridt gone", ridtText, [&](TLegendGenerator& g) { g.AssignData(&plain); }, "AB\n"},
       {"if wins over elseif", chain,
        [](TLegendGenerator& g) {
@@ -122,7 +125,8 @@ TEST(LegendGenerator, TemplateCases) {
          g.SetFlag("B", "b");
        },
        "{TLegendGenerator.B}/b\n"},
-      {"data text is escaped, markup is not", "{TLegendGenerator.Taxon} {TLegendGenerator.Sentence} {TAnalysisInfo.DataFilename}",
+      {"data text is escaped, markup is not",
+       "{TLegendGenerator.Taxon} {TLegendGenerator.Sentence} {TAnalysisInfo.DataFilename}",
        [](TLegendGenerator& g) {
          g.SetDataFlag("Taxon", "<script>&");
          g.SetFlag("Sentence", "<i>Homo</i>");
@@ -131,15 +135,19 @@ TEST(LegendGenerator, TemplateCases) {
          g.AssignData(&file);
        },
        "&lt;script&gt;&amp; <i>Homo</i> a&lt;b&gt;.fas\n"},
-      {"unset values are empty", "[{TLegendGenerator.Never}{TNobody.Nothing}]", [](TLegendGenerator&) {}, "[]\n"},
+      {"unset values are empty", "[{TLegendGenerator.Never}{TNobody.Nothing}]", [](TLegendGenerator&) {},
+       "[]\n"},
       {"endif without if", "x{endif}", [](TLegendGenerator&) {},
        "An application error has occurred while generating a caption: Unexpected endif!", false},
       {"elseif without if", "{elseif TLegendGenerator.X = 'a'}{endif}", [](TLegendGenerator&) {},
-       "An application error has occurred while generating a caption: Expected \"if\" but found \"elseif\"", false},
+       "An application error has occurred while generating a caption: Expected \"if\" but found \"elseif\"",
+       false},
       {"missing dot", "a\n{if TAnalysisInfo-IsRidt = True}x{endif}", [](TLegendGenerator&) {},
-       "An application error has occurred while generating a caption: Expecting \".\" on line 2 position 20", false},
+       "An application error has occurred while generating a caption: Expecting \".\" on line 2 position 20",
+       false},
       {"operator word", "{if TAnalysisInfo.IsRidt is True}{endif}", [](TLegendGenerator&) {},
-       "An application error has occurred while generating a caption: Expecting valid operator on line 1 position 27",
+       "An application error has occurred while generating a caption: Expecting valid operator on line 1 "
+       "position 27",
        false},
       {"chain left open", "x{if TLegendGenerator.A = 'b'}y", [](TLegendGenerator&) {},
        "An application error has occurred while generating a caption: Expecting endif for the tag "
@@ -186,6 +194,32 @@ TEST(LegendGenerator, CitationsAreNumberedInOrderOfFirstUse) {
   EXPECT_NE(kimura, std::string::npos);
 }
 
+TEST(LegendGenerator, MissingCitationsAndUnknownFunctionsAreReported) {
+  WriteTemplate("badcite.htm",
+                "[{TLegendGenerator.Key:ExpandCitation}] {TLegendGenerator.Key:Shout} {TLegendGenerator.S}");
+  TLegendGenerator g;
+  ASSERT_TRUE(g.GenerateLegendFromTemplate("badcite.htm"));
+  g.SetFlag("Key", "No_Such_Paper_1900");
+  g.SetFlag("S", "see [{POST_PROCESS_CITATION:No_Such_Paper_1901}]");
+  test::RecordingUI().Clear();
+  // The generation stops at the missing page and gives what it had built.
+  EXPECT_EQ(g.GenerateLegendAndReferences(),
+            "[No_Such_Paper_1900] No_Such_Paper_1900 see [{POST_PROCESS_CITATION:No_Such_Paper_1901}]\n");
+  std::vector<std::string> shown;
+  for (const auto& s : test::RecordingUI().Log()) shown.push_back(s.Text);
+  const std::vector<std::string> expected = {
+      "Warning: Unable to load citation for Key : No_Such_Paper_1900",
+      "Warning: Caption Builder could not call the function \"Shout\" on NameSpace:TLegendGenerator , "
+      "Original "
+      "Value: No_Such_Paper_1900",
+      "An application error has occurred when generating a caption: Your Kest installation is missing files "
+      "required "
+      "to properly generate citations for captions. Please report this bug to the Kest authors.",
+  };
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(g.References().Count(), 0);
+}
+
 TEST(LegendGenerator, HumanizedIndexStaysOneBasedAcrossGenerations) {
   WriteTemplate("index.htm", "Root {TLegendGenerator.Index:HumanizeArrayIndex}");
   TLegendGenerator g;
@@ -207,9 +241,10 @@ TEST(LegendGenerator, IncludesAreExpandedAndASelfIncludeFails) {
   test::RecordingUI().Clear();
   TLegendGenerator self;
   EXPECT_FALSE(self.GenerateLegendFromTemplate("self.htm"));
-  EXPECT_EQ(test::RecordingUI().LastText(),
-            "Application Error occurred while generating a caption: The template includes itself, or its includes "
-            "are nested too deeply: self.htm self.htm");
+  EXPECT_EQ(
+      test::RecordingUI().LastText(),
+      "Application Error occurred while generating a caption: The template includes itself, or its includes "
+      "are nested too deeply: self.htm self.htm");
 }
 
 TEST(LegendGenerator, FlagsQueriesAndResets) {
@@ -231,7 +266,8 @@ TEST(LegendGenerator, FlagsQueriesAndResets) {
 TEST(LegendGenerator, PlainTextDropsTheTableAndTrimsLines) {
   WriteTemplate("viewer.htm",
                 "<html><head><style>{TLegendGenerator.Style}</style></head><body>\n"
-                "<div id=\"content\">  Trees of  {TLegendGenerator.Count} taxa&#39;s   [{TLegendGenerator.NJCitation:ExpandCitation}]"
+                "<div id=\"content\">  Trees of  {TLegendGenerator.Count} taxa&#39;s   "
+                "[{TLegendGenerator.NJCitation:ExpandCitation}]"
                 "</div>\n<TABLE><tr><td>cell</td></tr></table>\n<p>After &amp; all</p></body></html>");
   TLegendGenerator g;
   ASSERT_TRUE(g.GenerateLegendFromTemplate("viewer.htm"));
@@ -247,9 +283,11 @@ TEST(LegendGenerator, PlainTextDropsTheTableAndTrimsLines) {
   const std::vector<std::string> expected = {
       "Trees of 12 taxa's [1]",
       "After & all",
-      "1. Saitou N. and Nei M. (1987). The neighbor-joining method: a new method for reconstructing phylogenetic "
+      "1. Saitou N. and Nei M. (1987). The neighbor-joining method: a new method for reconstructing "
+      "phylogenetic "
       "trees. Molecular Biology and Evolution 4:406-425.",
-      "Disclaimer: this caption is written by the program from the options of the analysis and is provided as is. "
+      "Disclaimer: this caption is written by the program from the options of the analysis and is provided "
+      "as is. "
       "Please check it, and the results it describes, before you use it.",
   };
   EXPECT_EQ(shown, expected);
