@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/PascalRtl.h"
+#include "core/StringUtils.h"
 
 namespace kest {
 
@@ -17,24 +18,6 @@ bool IsBlockElement(const std::string& name) {
   for (const char* b : blocks)
     if (name == b) return true;
   return false;
-}
-
-void AppendUtf8(std::string& s, unsigned long code) {
-  if (code < 0x80) {
-    s += static_cast<char>(code);
-  } else if (code < 0x800) {
-    s += static_cast<char>(0xC0 | (code >> 6));
-    s += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    s += static_cast<char>(0xE0 | (code >> 12));
-    s += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x110000) {
-    s += static_cast<char>(0xF0 | (code >> 18));
-    s += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 // The entity at html[i] ('&'), appended to out; false when it is no entity (the '&' stays).

@@ -11,6 +11,7 @@
 #include "core/PrivateFolder.h"
 #include "core/PropertySource.h"
 #include "core/SafeText.h"
+#include "core/StringUtils.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "results/HtmlPlainText.h"
@@ -135,27 +136,13 @@ class TTemplateTokenizer {
         }
       } else if (FI < FText.size() && FText[FI] == '#' && IsDigitAt(FI + 1)) {
         ++FI;
-        long code = 0;
-        while (IsDigitAt(FI) && code < 0x110000) code = code * 10 + (FText[FI++] - '0');
+        unsigned long code = 0;
+        for (; IsDigitAt(FI); ++FI)
+          if (code <= 0x10FFFF) code = code * 10 + static_cast<unsigned long>(FText[FI] - '0');
         AppendUtf8(s, code);
       } else {
         return s;
       }
-    }
-  }
-
-  static void AppendUtf8(std::string& s, long code) {
-    if (code < 0x80) {
-      s += static_cast<char>(code);
-    } else if (code < 0x800) {
-      s += static_cast<char>(0xC0 | (code >> 6));
-      s += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      s += static_cast<char>(0xE0 | (code >> 12));
-      s += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      s += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      s += "\xEF\xBF\xBD";
     }
   }
 

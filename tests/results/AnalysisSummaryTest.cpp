@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SummaryClock.h"
 #include "analysis/AnalysisInfo.h"
 #include "core/DateTime.h"
 #include "core/TextRoutines.h"
@@ -12,29 +13,8 @@
 namespace kest {
 namespace {
 
-// Functions, not constants: the date routines' own tables are not ready during static initialisation.
-TDateTime StartTime() {
-  return EncodeDate(2026, 3, 4) + EncodeTime(10, 0, 0, 0);
-}
-TDateTime EndTime() {
-  return StartTime() + 90.25 / 86400.0;
-}
-
-// Installs a fixed clock and a peak working set of 50 MiB for one test.
-class TFixedMachine {
- public:
-  TFixedMachine()
-      : FClock(SetSummaryClock([] { return StartTime(); })),
-        FPeak(SetPeakWorkingSetQuery([] { return 50 << 20; })) {}
-  ~TFixedMachine() {
-    SetSummaryClock(FClock);
-    SetPeakWorkingSetQuery(FPeak);
-  }
-
- private:
-  std::function<TDateTime()> FClock;
-  std::function<int64_t()> FPeak;
-};
+using test::EndTime;
+using test::StartTime;
 
 std::string Line(const std::string& name, const std::string& value) {
   return PadWithSpaces(name, 40) + "= " + value;
@@ -79,7 +59,7 @@ TEST(AnalysisSummary, CitationHeader) {
 }
 
 TEST(AnalysisSummary, SummaryText) {
-  TFixedMachine machine;
+  test::TFixedMachine machine(StartTime());
   TAnalysisSummary s;
   EXPECT_EQ(s.StartTime, StartTime());
   EXPECT_EQ(s.DataType, snNoToken);
@@ -142,7 +122,7 @@ TEST(AnalysisSummary, SummaryText) {
 }
 
 TEST(AnalysisSummary, PlainLines) {
-  TFixedMachine machine;
+  test::TFixedMachine machine(StartTime());
   TAnalysisSummary s;
   Fill(s);
   std::vector<std::string> expected = {"Application Information"};
@@ -171,7 +151,7 @@ TEST(AnalysisSummary, PlainLines) {
 }
 
 TEST(AnalysisSummary, PlainLinesOfSitesModelsAndUnfinishedRuns) {
-  TFixedMachine machine;
+  test::TFixedMachine machine(StartTime());
   TAnalysisSummary s;
   s.NumSites = 56789;
   s.NumSitePatterns = 1200;
@@ -200,7 +180,7 @@ TEST(AnalysisSummary, PlainLinesOfSitesModelsAndUnfinishedRuns) {
 }
 
 TEST(AnalysisSummary, ReadsCountsAndTheTreeOfItsAnalysis) {
-  TFixedMachine machine;
+  test::TFixedMachine machine(StartTime());
   TAnalysisInfo info;
   info.NoOfSeqs = 3;
   info.NoOfSites = 40;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SummaryClock.h"
 #include "analysis/AnalysisSummary.h"
 #include "core/DateTime.h"
 #include "core/StringList.h"
@@ -10,13 +11,9 @@
 namespace kest {
 namespace {
 
-// Functions, not constants: the date routines' own tables are not ready during static initialisation.
-TDateTime StartTime() {
-  return EncodeDate(2026, 3, 4) + EncodeTime(10, 0, 0, 0);
-}
-TDateTime EndTime() {
-  return StartTime() + 90.25 / 86400.0;
-}
+using test::EndTime;
+using test::StartTime;
+
 const char* kTechnical = R"j({"GUID":"g"})j";
 
 // Records what would be sent; the user's consent is given or refused by the test.
@@ -25,18 +22,17 @@ class TReportCapture {
   explicit TReportCapture(bool consent)
       : FSender(SetUsageReportSender([this](const std::string& json) { Sent.push_back(json); })),
         FConsent(SetUsageConsentQuery([consent] { return consent; })),
-        FClock(SetSummaryClock([] { return EndTime(); })) {}
+        FMachine(EndTime()) {}
   ~TReportCapture() {
     SetUsageReportSender(FSender);
     SetUsageConsentQuery(FConsent);
-    SetSummaryClock(FClock);
   }
   std::vector<std::string> Sent;
 
  private:
   TUsageReportSender FSender;
   std::function<bool()> FConsent;
-  std::function<TDateTime()> FClock;
+  test::TFixedMachine FMachine;
 };
 
 std::unique_ptr<TAnalysisSummary> Summary() {
