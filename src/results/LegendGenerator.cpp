@@ -23,8 +23,9 @@ namespace {
 constexpr const char* kOwnClassName = "TLegendGenerator";
 constexpr const char* kTemplatesFolder = "Private/Templates/";
 constexpr const char* kMarker = "POST_PROCESS_CITATION";
-// A template that includes itself, directly or through others, stops here.
-constexpr int kMaxIncludeDepth = 16;
+// Expansions of include directives in one template; a template that includes itself, directly or through
+// others, reaches it at once, real templates never do.
+constexpr int kMaxIncludes = 100;
 
 // The path of a private file, extracted from the resources when there is one; a missing resource is left
 // for the caller's existence test.
@@ -212,11 +213,10 @@ bool TLegendGenerator::LoadTemplate(const std::string& templateName) {
     FTemplateFileName = path;
     FTemplate.clear();
     std::string text = ReadWholeFile(path);
-    int depth = 0;
+    int includes = 0;
     for (std::size_t at; (at = text.find("IncludeExternalFile")) != std::string::npos;) {
-      if (++depth > kMaxIncludeDepth)
-        throw EKestError("The template includes itself, or its includes are nested too deeply: " +
-                         templateName);
+      if (++includes > kMaxIncludes)
+        throw EKestError("The template includes itself, or includes too many files: " + templateName);
       const std::size_t start = at == 0 ? 0 : at - 1;
       const std::size_t close = text.find('}', at);
       const std::string directive =
@@ -385,8 +385,7 @@ void TLegendGenerator::AssignData(const IPropertySource* obj) {
       if (!obj->GetProperty(tag->PropertyName, prop)) continue;
       const std::string text = PropertyText(prop);
       tag->RawValue = text;
-      tag->ValueIsMarkup = prop.Kind != pkString || prop.IsMarkup;
-      tag->Value = tag->ValueIsMarkup ? text : HtmlEscape(text);
+      tag->Value = prop.Kind != pkString || prop.IsMarkup ? text : HtmlEscape(text);
       if (!tag->IsConditional) continue;
       const std::string v = StringReplace(text, ",", "", rfReplaceAll);
       const std::string& op = tag->Operator;
@@ -407,7 +406,6 @@ void TLegendGenerator::SetFlagValue(const std::string& name, const std::string& 
   for (const auto& tag : FTags) {
     if (tag->ClassName != kOwnClassName || tag->PropertyName != name) continue;
     tag->RawValue = value;
-    tag->ValueIsMarkup = isMarkup;
     tag->Value = isMarkup ? value : HtmlEscape(value);
     if (!tag->IsConditional) continue;
     if (tag->CompareValue == value)
@@ -460,12 +458,10 @@ std::string TLegendGenerator::CitationNumber(const std::string& key) {
     if (ExtractFileExt(path) == ".htm")
       throw EKestError(
           "Your Kest installation is missing files required to properly generate citations for captions. "
-          "Please "
-          "report this bug to the Kest authors.");
+          "Please report this bug to the Kest authors.");
     throw EKestError(
         "Your computer appears to be missing files required to properly generate citations for captions. "
-        "Missing "
-        "file is " +
+        "Missing file is " +
         path + ". Please report this bug to the Kest authors.");
   }
   const std::string page = ReadWholeFile(path);

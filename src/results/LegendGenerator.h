@@ -34,8 +34,6 @@ struct TCaptionTag {
   bool HasFunction = false;
   std::string FunctionName;
   int Line = 0;
-  // Value holds markup of the caller's, not data text.
-  bool ValueIsMarkup = true;
 };
 
 class TLegendGenerator {

@@ -243,8 +243,8 @@ TEST(LegendGenerator, IncludesAreExpandedAndASelfIncludeFails) {
   EXPECT_FALSE(self.GenerateLegendFromTemplate("self.htm"));
   EXPECT_EQ(
       test::RecordingUI().LastText(),
-      "Application Error occurred while generating a caption: The template includes itself, or its includes "
-      "are nested too deeply: self.htm self.htm");
+      "Application Error occurred while generating a caption: The template includes itself, or includes too "
+      "many files: self.htm self.htm");
 }
 
 TEST(LegendGenerator, FlagsQueriesAndResets) {
