@@ -25,6 +25,10 @@ TPropertyValue Float(double v) {
 TPropertyValue Str(std::string v) {
   return StringProperty(std::move(v));
 }
+// Caption sentences the program writes, markup included.
+TPropertyValue Html(std::string v) {
+  return MarkupProperty(std::move(v));
+}
 
 std::string ClockTypeName(TClockType t) {
   static const char* const names[] = {"ctGlobal", "ctLocal", "ctUnknown"};
@@ -58,8 +62,8 @@ const TPropertyTable<TInfo>& InfoProperties() {
       {"NumBestFitModels", [](const TInfo& i) { return Int(i.NumBestFitModels()); }},
       {"ModelTestBicDelta", [](const TInfo& i) { return Float(i.ModelTestBicDelta); }},
       {"UseSmartFiltersForModelTest", [](const TInfo& i) { return Bool(i.UseSmartFiltersForModelTest); }},
-      {"DorirOzoduCaption", [](const TInfo& i) { return Str(i.DorirOzoduCaption); }},
-      {"ModelSelectionCaption", [](const TInfo& i) { return Str(i.ModelSelectionCaption); }},
+      {"DorirOzoduCaption", [](const TInfo& i) { return Html(i.DorirOzoduCaption); }},
+      {"ModelSelectionCaption", [](const TInfo& i) { return Html(i.ModelSelectionCaption); }},
       {"TransposeData", [](const TInfo& i) { return Bool(i.TransposeData); }},
       {"OperatingSystem", [](const TInfo& i) { return Str(i.OperatingSystem()); }},
       {"MyBootReps", [](const TInfo& i) { return Int(i.MyBootReps); }},
@@ -84,7 +88,7 @@ const TPropertyTable<TInfo>& InfoProperties() {
       {"GeneDupsFound", [](const TInfo& i) { return Bool(i.GeneDupsFound()); }},
       {"IsVorelAnalysis", [](const TInfo& i) { return Bool(i.IsVorelAnalysis); }},
       {"InitialUsrOperation",
-       [](const TInfo& i) { return EnumProperty(i.InitialUsrOperation, DistTreeDlgOptionName(i.InitialUsrOperation)); }},
+       [](const TInfo& i) { return EnumProperty(i.InitialUsrOperation, DistTreeDlgOptionName, DistTreeDlgOptionCount); }},
       {"NoOfSeqs", [](const TInfo& i) { return Int(i.NoOfSeqs); }},
       {"NoOfTaxa", [](const TInfo& i) { return Int(i.NoOfTaxa()); }},
       {"NoOfSites", [](const TInfo& i) { return Int(i.NoOfSites); }},
@@ -127,19 +131,19 @@ const TPropertyTable<TInfo>& InfoProperties() {
       {"IsPartialDeletion", [](const TInfo& i) { return Bool(i.IsPartialDeletion()); }},
       {"SiteCoverage", [](const TInfo& i) { return Int(i.GetSiteCoverage()); }},
       {"SiteCoverageReverse", [](const TInfo& i) { return Int(i.SiteCoverageReverse()); }},
-      {"DataSubsetSummary", [](const TInfo& i) { return Str(i.DataSubsetSummary()); }},
+      {"DataSubsetSummary", [](const TInfo& i) { return Html(i.DataSubsetSummary()); }},
       {"CodonPositions", [](const TInfo& i) { return Str(i.CodonPositions()); }},
-      {"SiteLabelsCaption", [](const TInfo& i) { return Str(i.SiteLabelsCaption); }},
-      {"MLRatesCaption", [](const TInfo& i) { return Str(i.MLRatesCaption()); }},
+      {"SiteLabelsCaption", [](const TInfo& i) { return Html(i.SiteLabelsCaption); }},
+      {"MLRatesCaption", [](const TInfo& i) { return Html(i.MLRatesCaption()); }},
       {"IsCoding", [](const TInfo& i) { return Bool(i.IsCoding()); }},
       {"HasDistPack", [](const TInfo& i) { return Bool(i.HasDistPack()); }},
       {"HasCalibrations", [](const TInfo& i) { return Bool(i.HasCalibrations()); }},
-      {"DistComputationTypeTitleCaption", [](const TInfo& i) { return Str(i.DistComputationTypeTitleCaption()); }},
-      {"DistComputationTypeShortCaption", [](const TInfo& i) { return Str(i.DistComputationTypeShortCaption()); }},
-      {"DistUnitCaption", [](const TInfo& i) { return Str(i.DistUnitCaption()); }},
-      {"DistGammaParaCaption", [](const TInfo& i) { return Str(i.DistGammaParaCaption()); }},
-      {"DistHeteroPatternCaption", [](const TInfo& i) { return Str(i.DistHeteroPatternCaption()); }},
-      {"DisparityInfoCaption", [](const TInfo& i) { return Str(i.DisparityInfoCaption()); }},
+      {"DistComputationTypeTitleCaption", [](const TInfo& i) { return Html(i.DistComputationTypeTitleCaption()); }},
+      {"DistComputationTypeShortCaption", [](const TInfo& i) { return Html(i.DistComputationTypeShortCaption()); }},
+      {"DistUnitCaption", [](const TInfo& i) { return Html(i.DistUnitCaption()); }},
+      {"DistGammaParaCaption", [](const TInfo& i) { return Html(i.DistGammaParaCaption()); }},
+      {"DistHeteroPatternCaption", [](const TInfo& i) { return Html(i.DistHeteroPatternCaption()); }},
+      {"DisparityInfoCaption", [](const TInfo& i) { return Html(i.DisparityInfoCaption()); }},
       {"DistModelName", [](const TInfo& i) { return Str(i.DistModelName()); }},
       {"UserTreeFile", [](const TInfo& i) { return Str(i.UserTreeFile); }},
       {"isAminoAcid", [](const TInfo& i) { return Bool(i.isAminoAcid()); }},
@@ -149,7 +153,7 @@ const TPropertyTable<TInfo>& InfoProperties() {
       {"UsesCalibrationDensities", [](const TInfo& i) { return Bool(i.UsesCalibrationDensities()); }},
       {"LogLikelihoodWithClock", [](const TInfo& i) { return Str(i.LogLikelihoodWithClock); }},
       {"LogLikelihoodWithoutClock", [](const TInfo& i) { return Str(i.LogLikelihoodWithoutClock); }},
-      {"MolecularClockTest", [](const TInfo& i) { return Str(i.MolecularClockTest); }},
+      {"MolecularClockTest", [](const TInfo& i) { return Html(i.MolecularClockTest); }},
       {"InvarWithClock", [](const TInfo& i) { return Str(i.InvarWithClock); }},
       {"GammaWithClock", [](const TInfo& i) { return Str(i.GammaWithClock); }},
       {"InvarWithoutClock", [](const TInfo& i) { return Str(i.InvarWithoutClock); }},

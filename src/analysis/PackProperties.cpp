@@ -5,7 +5,7 @@ namespace kest {
 namespace {
 
 TPropertyValue DistCode(TDistType code) {
-  return EnumProperty(code, DistTypeName(code));
+  return EnumProperty(code, DistTypeName, DistTypeCount);
 }
 
 const TPropertyTable<TDistPack>& DistPackProperties() {
@@ -63,7 +63,7 @@ const TPropertyTable<TTreePack>& TreePackProperties() {
       {"HeuristicMethod", [](const P& p) { return StringProperty(p.HeuristicMethod()); }},
       {"FullName", [](const P& p) { return StringProperty(p.FullName()); }},
       {"TestAttributes", [](const P& p) { return StringProperty(p.TestAttributes()); }},
-      {"TestType", [](const P& p) { return EnumProperty(p.TestType(), TreeTypeName(p.TestType())); }},
+      {"TestType", [](const P& p) { return EnumProperty(p.TestType(), TreeTypeName, TreeTypeCount); }},
       {"MPInitialTreesMethod", [](const P& p) { return StringProperty(p.MPInitialTreesMethod()); }},
       {"MPSearchName", [](const P& p) { return StringProperty(p.MPSearchName()); }},
       {"MLInitialTreesMethod", [](const P& p) { return IntegerProperty(p.MLInitialTreesMethod()); }},

@@ -20,8 +20,31 @@ TPropertyValue StringProperty(std::string value) {
   return {pkString, std::move(value), 0};
 }
 
+TPropertyValue MarkupProperty(std::string html) {
+  TPropertyValue v{pkString, std::move(html), 0};
+  v.IsMarkup = true;
+  return v;
+}
+
 TPropertyValue EnumProperty(int64_t ordinal, std::string name) {
   return {pkEnumeration, std::move(name), ordinal};
+}
+
+TPropertyValue EnumProperty(int ordinal, std::string (*enumName)(int), int enumCount) {
+  TPropertyValue v{pkEnumeration, enumName(ordinal), ordinal};
+  v.EnumName = enumName;
+  v.EnumCount = enumCount;
+  return v;
+}
+
+bool TPropertyValue::OrdinalOf(std::string_view name, int64_t& ordinal) const {
+  if (!EnumName) return false;
+  for (int i = 0; i < EnumCount; ++i)
+    if (SameText(EnumName(i), name)) {
+      ordinal = i;
+      return true;
+    }
+  return false;
 }
 
 TPropertyValue ObjectProperty(bool assigned) {

@@ -18,13 +18,24 @@ struct TPropertyValue {
   TPropertyKind Kind = pkString;
   std::string Text;
   int64_t Ordinal = 0;
+  // Strings: the text is HTML built by the program (caption sentences), not text from data, and goes into
+  // a caption as it is.
+  bool IsMarkup = false;
+  // Enumerations: the names of the type's ordinals 0 .. EnumCount - 1, so that a template can compare the
+  // value with a named enumerator.
+  std::string (*EnumName)(int) = nullptr;
+  int EnumCount = 0;
+  // The ordinal of the enumerator called name (compared ignoring case); false when the type has none.
+  bool OrdinalOf(std::string_view name, int64_t& ordinal) const;
 };
 
 TPropertyValue IntegerProperty(int64_t value, bool is64 = false);
 TPropertyValue BooleanProperty(bool value);
 TPropertyValue FloatProperty(double value);
 TPropertyValue StringProperty(std::string value);
+TPropertyValue MarkupProperty(std::string html);
 TPropertyValue EnumProperty(int64_t ordinal, std::string name);
+TPropertyValue EnumProperty(int ordinal, std::string (*enumName)(int), int enumCount);
 TPropertyValue ObjectProperty(bool assigned);
 
 class IPropertySource {

@@ -172,6 +172,25 @@ int LongestLineLength(const TStringList& list) {
   return static_cast<int>(LongestLine(list).size());
 }
 
+void AppendUtf8(std::string& text, unsigned long codePoint) {
+  if (codePoint > 0x10FFFF) codePoint = 0xFFFD;
+  if (codePoint < 0x80) {
+    text += static_cast<char>(codePoint);
+  } else if (codePoint < 0x800) {
+    text += static_cast<char>(0xC0 | (codePoint >> 6));
+    text += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    text += static_cast<char>(0xE0 | (codePoint >> 12));
+    text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | (codePoint >> 18));
+    text += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (codePoint & 0x3F));
+  }
+}
+
 std::string ReplaceComparisonWords(const std::string& text) {
   return StringReplace(StringReplace(text, " gte ", " >= ", rfReplaceAll), " lte ", " <= ", rfReplaceAll);
 }

@@ -62,6 +62,8 @@ int LongestLineLength(const TStringList& list);
 
 // Rewriting.
 std::string ReplaceComparisonWords(const std::string& text);
+// Appends the code point in UTF-8; one beyond U+10FFFF becomes U+FFFD.
+void AppendUtf8(std::string& text, unsigned long codePoint);
 std::string EscapeRegexChars(const std::string& text);
 std::string AbbreviateGenus(const std::string& name);
 std::string AbbreviateMiddle(const std::string& text, int length);

@@ -92,6 +92,22 @@ TEST(StringUtils, MultiLineTexts) {
   EXPECT_EQ(LongestLineLength(TStringList{}), 0);
 }
 
+TEST(StringUtils, AppendUtf8) {
+  const struct {
+    unsigned long Code;
+    const char* Bytes;
+  } cases[] = {{0x27, "'"},
+               {0xE9, "\xC3\xA9"},
+               {0x20AC, "\xE2\x82\xAC"},
+               {0x1F600, "\xF0\x9F\x98\x80"},
+               {0x110000, "\xEF\xBF\xBD"}};
+  for (const auto& c : cases) {
+    std::string text = "a";
+    AppendUtf8(text, c.Code);
+    EXPECT_EQ(text, std::string("a") + c.Bytes) << c.Code;
+  }
+}
+
 TEST(StringUtils, Rewritings) {
   EXPECT_EQ(ReplaceComparisonWords("p gte 0.05 and q lte 1"), "p >= 0.05 and q <= 1");
   EXPECT_EQ(ReplaceComparisonWords("gte 1, x GTE 2"), "gte 1, x GTE 2");
