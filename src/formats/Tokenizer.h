@@ -64,6 +64,7 @@ class TTokenizer {
 
   // Opening raises EKestError naming a file that cannot be read.
   void OpenFile(const std::string& fileName);
+  // The lines are read as the reading goes, each followed by a line feed: the list must outlive the reading.
   void OpenLines(const TStringList& lines);
   void OpenText(std::string text);
   // Called about a hundred times per input from the reading thread; answering true stops the reading with
