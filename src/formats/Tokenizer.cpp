@@ -546,26 +546,6 @@ void TTokenizer::ReadQuotedName(std::string& name, std::string& metadata) {
   TaxonToken = QuotedTaxonName(name) + metadata;
 }
 
-std::string QuotedTaxonName(const std::string& name) {
-  std::string out = "'";
-  for (char c : name) {
-    if (c == '\'') out += c;
-    out += static_cast<unsigned char>(c) < ' ' ? ' ' : c;
-  }
-  return out + "'";
-}
-
-std::string NativeTaxonToken(const std::string& name) {
-  bool plain = !name.empty() && (IsLetter(name[0]) || IsDigit(name[0]) || std::strchr("+-.", name[0]));
-  for (char c : name) plain = plain && IsTaxonChar(c) && c != '_' && c != '{' && c != '}';
-  if (plain) {
-    std::string cleaned = name;
-    CleanTaxonName(cleaned);
-    plain = cleaned == name;
-  }
-  return plain ? name : QuotedTaxonName(name);
-}
-
 bool TTokenizer::ReadHeaderCommands() {
   Reset();
   SingleCharLimit = false;
