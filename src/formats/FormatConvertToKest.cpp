@@ -82,7 +82,7 @@ void AddMoved(TStringList& list, std::string&& text) {
 
 }  // namespace
 
-void WrapSequenceLines(const std::string& sequence, TStringList& lines) {
+void WrapSequenceLines(std::string_view sequence, TStringList& lines) {
   for (size_t at = 0; at < sequence.size(); at += 80) {
     const size_t n = std::min<size_t>(80, sequence.size() - at);
     std::string line;
@@ -591,16 +591,19 @@ void TFormatConvertToKest::ConvertPhylip() {
   }
   bool relaxed = false;
   std::vector<std::string> names(static_cast<size_t>(numSeqs));
+  // Each sequence is read behind its name and "=", ready to become its name-sequence entry without a copy.
   std::vector<std::string> seqs(static_cast<size_t>(numSeqs));
+  std::vector<size_t> prefix(static_cast<size_t>(numSeqs));
+  auto residues = [&](int s) { return static_cast<int>(seqs[s].size() - prefix[s]); };
   std::vector<int> nameLines(static_cast<size_t>(numSeqs));
 
   auto checkLengths = [&]() {
     for (int s = 0; s < numSeqs; ++s)
-      if (static_cast<int>(seqs[s].size()) != numSites)
+      if (residues(s) != numSites)
         throw EKestError("A sequence with an incorrect number of sites was encountered. " +
-                         IntToStr(numSites) + " sites were expected but " +
-                         IntToStr(static_cast<int>(seqs[s].size())) + " were found for sequence #" +
-                         IntToStr(s + 1) + ". Please validate your Phylip file.");
+                         IntToStr(numSites) + " sites were expected but " + IntToStr(residues(s)) +
+                         " were found for sequence #" + IntToStr(s + 1) +
+                         ". Please validate your Phylip file.");
   };
 
   int entry = 0;
@@ -649,12 +652,14 @@ void TFormatConvertToKest::ConvertPhylip() {
       }
       names[k] = name;
       // Sized once: a row on one line is written straight into its sequence.
-      data.reserve(std::min(static_cast<size_t>(numSites), rest.size()));
+      prefix[k] = name.size() + 1;
+      data.reserve(prefix[k] + std::min(static_cast<size_t>(numSites), rest.size()));
+      data.append(name).append(1, '=');
       AppendWithoutBlanks(data, rest);
       ++idx;
-      if (static_cast<int>(data.size()) < numSites && !IsInterleaved()) {
-        while (static_cast<int>(data.size()) < numSites && idx < count)
-          AppendWithoutBlanks(data, InputLines[idx++]);
+      const auto full = prefix[k] + static_cast<size_t>(numSites);
+      if (data.size() < full && !IsInterleaved()) {
+        while (data.size() < full && idx < count) AppendWithoutBlanks(data, InputLines[idx++]);
       }
       seqs[k] = std::move(data);
     } else {
@@ -682,7 +687,7 @@ void TFormatConvertToKest::ConvertPhylip() {
       AppendWithoutBlanks(seqs[k], data);
     }
     ++entry;
-    if (entry % numSeqs == 0 && static_cast<int>(seqs[numSeqs - 1].size()) >= numSites) done = true;
+    if (entry % numSeqs == 0 && residues(numSeqs - 1) >= numSites) done = true;
   }
   if (entry < numSeqs)
     throw EKestError("Number of taxa specified does not match the data found in this file.");
@@ -694,15 +699,15 @@ void TFormatConvertToKest::ConvertPhylip() {
   checkLengths();
   MakeNamesUnique(names, nameLines);
   for (int s = 0; s < numSeqs; ++s) {
+    std::string& entry = seqs[s];
+    if (std::string_view(entry).substr(0, prefix[s] - 1) != names[s]) {
+      entry.replace(0, prefix[s], names[s] + "=");
+      prefix[s] = names[s].size() + 1;
+    }
     OutputLines.Add("#" + NativeTaxonToken(names[s]));
-    WrapSequenceLines(seqs[s], OutputLines);
+    WrapSequenceLines(std::string_view(entry).substr(prefix[s]), OutputLines);
     OutputLines.Add("");
-    std::string entry;
-    entry.reserve(names[s].size() + 1 + seqs[s].size());
-    entry.append(names[s]).append(1, '=').append(seqs[s]);
     AddMoved(Sequences, std::move(entry));
-    // Freed at once, its memory serves the next entry rather than fresh pages.
-    std::string().swap(seqs[s]);
   }
 }
 
