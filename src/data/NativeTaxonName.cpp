@@ -6,20 +6,11 @@
 
 namespace kest {
 
-namespace {
-
-bool IsLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+bool IsNativeTaxonChar(char c) {
+  const char lower = static_cast<char>(c | 0x20);
+  return (c >= '0' && c <= '9') || (lower >= 'a' && lower <= 'z') ||
+         (c != '\0' && std::strchr("()*+-./:=\\_{|}", c) != nullptr);
 }
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-// What the native reader takes into an unquoted name.
-bool IsTaxonChar(char c) {
-  return IsLetter(c) || IsDigit(c) || (c != '\0' && std::strchr("()*+-./:=\\_{|}", c) != nullptr);
-}
-
-}  // namespace
 
 std::string QuotedTaxonName(const std::string& name) {
   std::string out = "'";
@@ -31,8 +22,9 @@ std::string QuotedTaxonName(const std::string& name) {
 }
 
 std::string NativeTaxonToken(const std::string& name) {
-  bool plain = !name.empty() && (IsLetter(name[0]) || IsDigit(name[0]) || std::strchr("+-.", name[0]));
-  for (char c : name) plain = plain && IsTaxonChar(c) && c != '_' && c != '{' && c != '}';
+  // A plain name begins with a letter, a digit, "+", "-" or ".".
+  bool plain = !name.empty() && IsNativeTaxonChar(name[0]) && !std::strchr("()*/:=\\_{|}", name[0]);
+  for (char c : name) plain = plain && IsNativeTaxonChar(c) && c != '_' && c != '{' && c != '}';
   if (plain) {
     std::string cleaned = name;
     CleanTaxonName(cleaned);

@@ -100,8 +100,7 @@ TFastaRead ReadFastaRecords(const TDataFileInfo& info, TRuntimeProgress* progres
     const std::size_t width = first ? 0 : firstSeq->size();
     std::string seq;
     if (!first) seq.reserve(width);
-    // Every character but the one a residue must check: the extra residue of a sequence longer than the
-    // first, the identical symbol and any invalid character.
+    // A residue may not run beyond the first sequence's length.
     auto checkResidue = [&](char r) {
       lastResidueLine = line;
       if (!first && seq.size() == width)

@@ -26,9 +26,6 @@ bool IsPunctuation(char c) {
 bool IsGeneralWordChar(char c) {
   return c == '-' || c == '.' || IsDigit(c) || IsLetter(c);
 }
-bool IsTaxonChar(char c) {
-  return IsLetter(c) || IsDigit(c) || (c != '\0' && std::strchr("()*+-./:=\\_{|}", c) != nullptr);
-}
 bool IsBlank(char c) {
   return c != '\0' && static_cast<unsigned char>(c) <= 32;
 }
@@ -305,7 +302,7 @@ uint8_t TTokenizer::NextToken() {
       case tmCharacter:
         break;
       default:
-        if (c == '+' || c == '-' || c == '.' || IsDigit(c) || IsLetter(c)) extend(IsTaxonChar);
+        if (c == '+' || c == '-' || c == '.' || IsDigit(c) || IsLetter(c)) extend(IsNativeTaxonChar);
         break;
     }
   }
@@ -541,7 +538,7 @@ void TTokenizer::ReadQuotedName(std::string& name, std::string& metadata) {
     name += c;
   }
   const int32_t start = FPos;
-  while (IsTaxonChar(FBuffer[FPos])) Consume();
+  while (IsNativeTaxonChar(FBuffer[FPos])) Consume();
   metadata.assign(FBuffer.data() + start, FPos - start);
   TaxonToken = QuotedTaxonName(name) + metadata;
 }
