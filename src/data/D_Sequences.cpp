@@ -5,6 +5,7 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "data/KestStringBuilder.h"
+#include "data/ResidueEvidence.h"
 
 namespace kest {
 
@@ -356,30 +357,35 @@ namespace {
 // nothing.
 struct TEvidenceTable {
   uint8_t Kind[256] = {};
-  TEvidenceTable() {
+  constexpr TEvidenceTable() {
     for (const char* c = "ABCDGHKMRSTUVWY"; *c; ++c) Mark(*c, 1);
     for (const char* c = "EFILPQ"; *c; ++c) Mark(*c, 2);
   }
-  void Mark(char c, uint8_t kind) {
+  constexpr void Mark(char c, uint8_t kind) {
     Kind[static_cast<unsigned char>(c)] = kind;
     Kind[static_cast<unsigned char>(c - 'A' + 'a')] = kind;
   }
 };
+constexpr TEvidenceTable kEvidence;
 
 }  // namespace
 
-bool TSequenceList::IsNucleotideData() const {
-  static const TEvidenceTable table;
-  int64_t nucleotide = 0;
-  int64_t protein = 0;
-  for (const auto& s : FItems) {
-    for (const char ch : s->SeqData) {
-      const uint8_t kind = table.Kind[static_cast<unsigned char>(ch)];
-      nucleotide += kind == 1;
-      protein += kind == 2;
-    }
+uint8_t TResidueEvidence::Kind(char c) {
+  return kEvidence.Kind[static_cast<unsigned char>(c)];
+}
+
+void TResidueEvidence::Add(std::string_view residues) {
+  for (const char ch : residues) {
+    const uint8_t kind = Kind(ch);
+    Nucleotide += kind == 1;
+    Protein += kind == 2;
   }
-  return protein == 0 || 27 * protein < nucleotide;
+}
+
+bool TSequenceList::IsNucleotideData() const {
+  TResidueEvidence evidence;
+  for (const auto& s : FItems) evidence.Add(s->SeqData);
+  return evidence.IsNucleotide();
 }
 
 void TFastSequenceList::Clear() {

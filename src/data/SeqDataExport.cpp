@@ -15,6 +15,7 @@
 #include "core/StringList.h"
 #include "core/TextRoutines.h"
 #include "data/D_InputSeqData.h"
+#include "data/NativeTaxonName.h"
 #include "data/SeqExportOptions.h"
 #include "data/VS_SeqDataExplorer.h"
 
@@ -146,8 +147,10 @@ bool TSeqExporter::Included(int32_t site) const {
 std::string TSeqExporter::NameOf(int32_t row, bool withMetadata) const {
   std::string name = D.GetTaxonName(row);
   const TGeographicalInfo* geo = D.GetGeographicalInfo(row);
-  if (withMetadata && geo && geo->HasInfoToWrite()) name += geo->ToCommandString();
-  name = SpacesToUnderscores(Trim(name));
+  const std::string metadata = withMetadata && geo && geo->HasInfoToWrite() ? geo->ToCommandString() : "";
+  // The native reader gives a quoted name back as written, blanks and underscores alike.
+  if (Native()) return NativeTaxonToken(Trim(name)) + SpacesToUnderscores(metadata);
+  name = SpacesToUnderscores(Trim(name + metadata));
   if (O.IsNexus)
     for (char& c : name)
       if (std::string_view("(){}[]/\\,;:=*\"'`<>^").find(c) != std::string_view::npos) c = '_';

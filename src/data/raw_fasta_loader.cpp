@@ -17,6 +17,8 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
+constexpr uint8_t kSpecial = 4;
+
 bool ElapsedMoreThan(TClock::time_point since, int milliseconds) {
   return TClock::now() - since > std::chrono::milliseconds(milliseconds);
 }
@@ -76,6 +78,12 @@ bool TRawFastaLoader::Load() {
     FNames.reserve(4096);
     FDescriptions.reserve(4096);
     FResidues.reserve(4096);
+    // Line ends and blanks are dropped (a NUL too, as the other readers read it as a blank), the identical
+    // symbol expanded.
+    for (int c = 0; c < 256; ++c) FCharFlags[c] = TResidueEvidence::Kind(static_cast<char>(c));
+    for (const char c : {'\n', '\r', ' ', '\0', FIdenticalSymbol})
+      FCharFlags[static_cast<unsigned char>(c)] = kSpecial;
+    FEvidence = TResidueEvidence();
     ReadRecords();
 
     FSequences = std::make_unique<TSequenceList>();
@@ -91,7 +99,7 @@ bool TRawFastaLoader::Load() {
     FNames.clear();
     FDescriptions.clear();
     FResidues.clear();
-    IsNucleotide = FSequences->IsNucleotideData();
+    IsNucleotide = FEvidence.IsNucleotide();
     return FSequences->Count() > 0;
   } catch (const std::exception& e) {
     Messages.Add(e.what());
@@ -147,25 +155,25 @@ void TRawFastaLoader::ReadResidues() {
   FNextRecordSeen = false;
   const bool isFirst = FCount == 1;
   const std::string* first = isFirst ? nullptr : &FResidues.front();
-  // Characters that need more than a copy: line ends and blanks are dropped (a NUL too, as the other
-  // readers read it as a blank), the identical symbol expanded.
-  bool special[256] = {};
-  special[static_cast<unsigned char>('\n')] = special[static_cast<unsigned char>('\r')] = true;
-  special[static_cast<unsigned char>(' ')] = special[0] = true;
-  special[static_cast<unsigned char>(FIdenticalSymbol)] = true;
   // Residues go straight into the record's text, sized by the first record: every residue is written
   // once and the text is handed on without a copy.
   std::string text;
   if (!isFirst) text.reserve(first->size());
   const char* begin;
   const char* end;
-  // The buffer is scanned in place a span at a time: this loop is what bounds the loader's speed.
+  // The buffer is scanned in place a span at a time, the nucleotide evidence counted on the way: this loop
+  // is what bounds the loader's speed.
+  int64_t nucleotide = 0;
+  int64_t protein = 0;
   while (FScanner->Span(begin, end)) {
     const char* gt = static_cast<const char*>(std::memchr(begin, '>', static_cast<std::size_t>(end - begin)));
     const char* stop = gt ? gt : end;
     for (const char* p = begin; p < stop;) {
       const char* q = p;
-      while (q < stop && !special[static_cast<unsigned char>(*q)]) ++q;
+      for (uint8_t f; q < stop && (f = FCharFlags[static_cast<unsigned char>(*q)]) != kSpecial; ++q) {
+        nucleotide += f & 1;
+        protein += f >> 1;
+      }
       text.append(p, static_cast<std::size_t>(q - p));
       if (q == stop) break;
       p = q + 1;
@@ -180,6 +188,7 @@ void TRawFastaLoader::ReadResidues() {
                    "sequence",
                    site, FCount));
       text += (*first)[static_cast<std::size_t>(site - 1)];
+      FEvidence.Add(std::string_view(&text.back(), 1));
     }
     FScanner->Consume(gt ? gt + 1 : end);
     if (gt) {
@@ -187,6 +196,8 @@ void TRawFastaLoader::ReadResidues() {
       break;
     }
   }
+  FEvidence.Nucleotide += nucleotide;
+  FEvidence.Protein += protein;
   if (IsBlankText(text)) throw EKestError("Fasta data parsing error.  Expected a sequence, but none found.");
   if (isFirst) FirstLength = static_cast<int64_t>(text.size());
   FResidues.push_back(std::move(text));

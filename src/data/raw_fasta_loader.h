@@ -2,6 +2,7 @@
 // Loads large FASTA files: records are parsed into plain texts while the file is read and become
 // sequences once at the end; the name filter then makes the names fit for the alignment grid and unique;
 // the loader thread runs both and prepares the grid's site header in the background.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "core/KESTThread.h"
 #include "core/StringList.h"
 #include "data/D_Sequences.h"
+#include "data/ResidueEvidence.h"
 
 namespace kest {
 
@@ -63,6 +65,9 @@ class TRawFastaLoader {
   char FIdenticalSymbol;
   char FMissingSymbol;
   bool FNextRecordSeen = false;
+  // Per byte: the evidence kind of a residue (TResidueEvidence), or a mark for what a copy cannot take.
+  std::array<uint8_t, 256> FCharFlags{};
+  TResidueEvidence FEvidence;
 };
 
 // Makes sequence names valid for the alignment grid and unique within their list.

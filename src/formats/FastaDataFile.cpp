@@ -1,5 +1,7 @@
 #include "formats/FastaDataFile.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cstring>
@@ -41,8 +43,18 @@ std::string FirstTitleWord(const std::string& title) {
   return title.substr(a, title.find_first_of(" \t", a) - a);
 }
 
-bool IsSkipped(char c) {
-  return c == '\n' || c == '\r' || c == ' ' || c == '\t';
+enum : uint8_t { kInvalid, kResidue, kIdentical, kBlank, kLineFeed, kReturn, kHeader };
+
+// What each byte is to the record reader; the later rules take precedence, as the reader tests them first.
+std::array<uint8_t, 256> CharKinds(const TDataFileInfo& info) {
+  std::array<uint8_t, 256> kinds{};
+  for (int c = 0; c < 256; ++c) kinds[c] = IsValidResidue(static_cast<char>(c), info) ? kResidue : kInvalid;
+  kinds[static_cast<unsigned char>(info.GetIdenticalSym())] = kIdentical;
+  kinds[' '] = kinds['\t'] = kBlank;
+  kinds['\n'] = kLineFeed;
+  kinds['\r'] = kReturn;
+  kinds['>'] = kHeader;
+  return kinds;
 }
 
 }  // namespace
@@ -55,7 +67,7 @@ TFastaRead ReadFastaRecords(const TDataFileInfo& info, TRuntimeProgress* progres
   TFastaRead result;
   if (progress) progress->SetMarqueeMode(true);
   auto lastReport = std::chrono::steady_clock::now();
-  const char identical = info.GetIdenticalSym();
+  const std::array<uint8_t, 256> kinds = CharKinds(info);
   char c = '\0';
   if (!scanner.NextChar(c))
     throw EKestError("FastA data parsing error.  Expected a sequence, but none found.");
@@ -88,31 +100,51 @@ TFastaRead ReadFastaRecords(const TDataFileInfo& info, TRuntimeProgress* progres
     const std::size_t width = first ? 0 : firstSeq->size();
     std::string seq;
     if (!first) seq.reserve(width);
-    atEnd = true;
-    while (scanner.NextChar(c)) {
-      if (c == '>') {
-        atEnd = false;
-        break;
-      }
-      if (IsSkipped(c)) {
-        char next;
-        if (c == '\n' || (c == '\r' && !(scanner.PeekChar(next) && next == '\n'))) ++line;
-        continue;
-      }
+    // A residue may not run beyond the first sequence's length.
+    auto checkResidue = [&](char r) {
       lastResidueLine = line;
       if (!first && seq.size() == width)
         throw EKestError(
-            std::string("Fasta parse error.  Expected '>', but found ") + c +
+            std::string("Fasta parse error.  Expected '>', but found ") + r +
             ".  Sequences are different lengths, check that they have been aligned BEFORE analysis.");
-      if (c == identical) {
+    };
+    atEnd = true;
+    const char* begin;
+    const char* end;
+    // Runs of plain residues go from the scanner's buffer onto the sequence at once; any other character
+    // is taken on its own.
+    while (scanner.Span(begin, end)) {
+      const char* p = begin;
+      while (p < end && kinds[static_cast<unsigned char>(*p)] == kResidue) ++p;
+      if (p > begin) {
+        auto run = static_cast<std::size_t>(p - begin);
+        if (!first && seq.size() + run > width) run = width - seq.size();
+        seq.append(begin, run);
+        lastResidueLine = line;
+        scanner.Consume(begin + run);
+        if (begin + run < p) checkResidue(begin[run]);
+        if (p == end) continue;
+      }
+      scanner.NextChar(c);
+      const uint8_t kind = kinds[static_cast<unsigned char>(c)];
+      if (kind == kHeader) {
+        atEnd = false;
+        break;
+      }
+      if (kind == kLineFeed) {
+        ++line;
+      } else if (kind == kReturn) {
+        char next;
+        if (!(scanner.PeekChar(next) && next == '\n')) ++line;
+      } else if (kind != kBlank) {
+        checkResidue(c);
+        if (kind == kInvalid) throw EKestError(InvalidResidueMessage(c, info));
         if (first)
           throw EKestError("Fasta parse error.  An identical symbol was found in the first sequence.");
-        c = (*firstSeq)[seq.size()];
+        seq += (*firstSeq)[seq.size()];
       }
-      if (!IsValidResidue(c, info)) throw EKestError(InvalidResidueMessage(c, info));
-      seq += c;
     }
-    if (Trim(seq).empty())
+    if (std::all_of(seq.begin(), seq.end(), [](char r) { return static_cast<unsigned char>(r) <= ' '; }))
       throw EKestError("FastA data parsing error.  Expected a sequence, but none found.");
     if (!first && seq.size() < width) {
       if (!atEnd)

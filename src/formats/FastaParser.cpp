@@ -1,54 +1,16 @@
 #include "formats/FastaParser.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 
 #include "core/KestErrors.h"
+#include "core/MappedFile.h"
 #include "core/PascalRtl.h"
 #include "core/TextRoutines.h"
 #include "formats/DataFileInfo.h"
 
 namespace kest {
-
-namespace {
-
-// A read-only mapping of a whole file, unmapped when it goes out of scope.
-class TMappedFile {
- public:
-  explicit TMappedFile(const std::string& fileName) {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw EKestError("Input data file not found: " + fileName);
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-      void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-      if (p != MAP_FAILED) {
-        FData = static_cast<const char*>(p);
-        FSize = static_cast<size_t>(st.st_size);
-        ::madvise(p, FSize, MADV_SEQUENTIAL);
-      }
-    }
-    ::close(fd);
-    if (!FData && st.st_size > 0) throw EKestError("Unable to read the file " + fileName);
-  }
-  ~TMappedFile() {
-    if (FData) ::munmap(const_cast<char*>(FData), FSize);
-  }
-  TMappedFile(const TMappedFile&) = delete;
-  TMappedFile& operator=(const TMappedFile&) = delete;
-  std::string_view View() const { return {FData ? FData : "", FSize}; }
-
- private:
-  const char* FData = nullptr;
-  size_t FSize = 0;
-};
-
-}  // namespace
 
 TFastaParser::TFastaParser(const std::string& fileName, const TDataFileInfo& info)
     : FFileName(fileName), FInfo(info), FSequences(std::make_unique<TSequenceList>()) {

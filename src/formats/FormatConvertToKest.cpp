@@ -12,6 +12,7 @@
 
 #include "core/DataFileFormats.h"
 #include "core/KestErrors.h"
+#include "core/MappedFile.h"
 #include "core/PascalRtl.h"
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
@@ -81,7 +82,7 @@ void AddMoved(TStringList& list, std::string&& text) {
 
 }  // namespace
 
-void WrapSequenceLines(const std::string& sequence, TStringList& lines) {
+void WrapSequenceLines(std::string_view sequence, TStringList& lines) {
   for (size_t at = 0; at < sequence.size(); at += 80) {
     const size_t n = std::min<size_t>(80, sequence.size() - at);
     std::string line;
@@ -137,20 +138,24 @@ bool HasNonNucleotideChar(const std::string& s) {
   return false;
 }
 
-std::string WithoutBlanks(std::string_view s) {
-  std::string r;
-  r.reserve(s.size());
+// Appends s to out without its blanks and control characters.
+void AppendWithoutBlanks(std::string& out, std::string_view s) {
   size_t from = 0;
   for (size_t i = 0; i < s.size(); ++i)
     if (static_cast<unsigned char>(s[i]) <= ' ') {
-      r.append(s, from, i - from);
+      out.append(s, from, i - from);
       from = i + 1;
     }
-  r.append(s, from, s.size() - from);
+  out.append(s, from, s.size() - from);
+}
+
+std::string WithoutBlanks(std::string_view s) {
+  std::string r;
+  r.reserve(s.size());
+  AppendWithoutBlanks(r, s);
   return r;
 }
 
-// The row text of a CLUSTAL line without the residue count that some writers put at its end.
 std::string StripResidueCount(const std::string& rest) {
   size_t end = rest.size();
   while (end > 0 && IsBlank(rest[end - 1])) --end;
@@ -227,28 +232,30 @@ void TFormatConvertToKest::DetectFormat(bool load) {
 // One read of the whole file: alignments can be large.
 void TFormatConvertToKest::LoadIfEmpty() {
   if (!InputLines.IsEmpty()) return;
-  std::FILE* f = std::fopen(FileName.c_str(), "rb");
-  if (!f) throw EKestError("Unable to open file \"" + FileName + "\"");
-  std::string text;
-  char chunk[1 << 16];
-  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;) {
-    if (text.empty()) {
-      std::error_code ec;
-      const auto size = std::filesystem::file_size(FileName, ec);
-      if (!ec) text.reserve(static_cast<size_t>(size));
-    }
-    text.append(chunk, got);
+  std::unique_ptr<TMappedFile> mapped;
+  try {
+    mapped = std::make_unique<TMappedFile>(FileName);
+  } catch (const EKestError&) {
+    throw EKestError("Unable to open file \"" + FileName + "\"");
   }
-  std::fclose(f);
+  const std::string_view text = mapped->View();
   // Lines end at CR, LF or CR LF.
-  size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  for (size_t i = start; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    AddMoved(InputLines, text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
+  const char* p = text.data() + (text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0);
+  const char* const end = text.data() + text.size();
+  const char* lf = p;  // the next LF at or after p, or end; kept across lines for files of CR alone
+  while (p < end) {
+    if (lf < p) lf = p;
+    if (lf < end && *lf != '\n') {
+      const void* at = std::memchr(lf, '\n', static_cast<size_t>(end - lf));
+      lf = at ? static_cast<const char*>(at) : end;
+    }
+    const void* cr = std::memchr(p, '\r', static_cast<size_t>(lf - p));
+    const char* stop = cr ? static_cast<const char*>(cr) : lf;
+    AddMoved(InputLines, std::string(p, stop));
+    if (stop == end) break;
+    p = stop + 1;
+    if (*stop == '\r' && p < end && *p == '\n') ++p;
   }
-  if (start < text.size()) AddMoved(InputLines, text.substr(start));
 }
 
 TStringList* TFormatConvertToKest::Convert() {
@@ -395,7 +402,7 @@ void TFormatConvertToKest::ConvertClustal() {
                        IntToStr(int(inBlock) + 1) + " belongs to \"" +
                        (inBlock < names.size() ? names[inBlock] : std::string()) + "\"");
     }
-    rows[inBlock++] += WithoutBlanks(rest);
+    AppendWithoutBlanks(rows[inBlock++], rest);
   }
   if (!firstBlock && inBlock > 0 && inBlock != names.size())
     throw EKestError("The last block holds " + IntToStr(int(inBlock)) +
@@ -526,10 +533,9 @@ void TFormatConvertToKest::ConvertPhylip() {
   // are the name, blanks included; the relaxed layout's name is the first word. The layout whose names
   // leave residues alone, all rows of the first block equally long, wins.
   enum { kStrictChars, kStrictBytes, kRelaxed } layout = kStrictChars;
-  auto splitStrict = [](const std::string& line, int mode, std::string& name, std::string& data) {
-    const size_t w = mode == kStrictChars ? Utf8Prefix(line, 10) : std::min<size_t>(10, line.size());
-    name = Trim(line.substr(0, w));
-    data = line.substr(w);
+  // The width of the name's columns.
+  auto strictWidth = [](const std::string& line, int mode) {
+    return mode == kStrictChars ? Utf8Prefix(line, 10) : std::min<size_t>(10, line.size());
   };
   if (!ownLine) {
     // A sample of the first block's rows (their beginnings) tells the layout.
@@ -585,16 +591,19 @@ void TFormatConvertToKest::ConvertPhylip() {
   }
   bool relaxed = false;
   std::vector<std::string> names(static_cast<size_t>(numSeqs));
+  // Each sequence is read behind its name and "=", ready to become its name-sequence entry without a copy.
   std::vector<std::string> seqs(static_cast<size_t>(numSeqs));
+  std::vector<size_t> prefix(static_cast<size_t>(numSeqs));
+  auto residues = [&](int s) { return static_cast<int>(seqs[s].size() - prefix[s]); };
   std::vector<int> nameLines(static_cast<size_t>(numSeqs));
 
   auto checkLengths = [&]() {
     for (int s = 0; s < numSeqs; ++s)
-      if (static_cast<int>(seqs[s].size()) != numSites)
+      if (residues(s) != numSites)
         throw EKestError("A sequence with an incorrect number of sites was encountered. " +
-                         IntToStr(numSites) + " sites were expected but " +
-                         IntToStr(static_cast<int>(seqs[s].size())) + " were found for sequence #" +
-                         IntToStr(s + 1) + ". Please validate your Phylip file.");
+                         IntToStr(numSites) + " sites were expected but " + IntToStr(residues(s)) +
+                         " were found for sequence #" + IntToStr(s + 1) +
+                         ". Please validate your Phylip file.");
   };
 
   int entry = 0;
@@ -611,12 +620,15 @@ void TFormatConvertToKest::ConvertPhylip() {
     if (entry < numSeqs) {
       nameLines[k] = lineNo;
       std::string name;
+      std::string_view rest;  // the residues after the name, blanks included
       if (ownLine) {
         name = line;
         ++idx;
-        data = idx < count ? InputLines[idx] : std::string();
+        if (idx < count) rest = InputLines[idx];
       } else if (layout != kRelaxed) {
-        splitStrict(InputLines[idx], layout, name, data);
+        const size_t w = strictWidth(InputLines[idx], layout);
+        name = Trim(std::string_view(InputLines[idx]).substr(0, w));
+        rest = std::string_view(InputLines[idx]).substr(w);
       } else {
         if (!relaxed) {
           relaxed = true;
@@ -636,14 +648,18 @@ void TFormatConvertToKest::ConvertPhylip() {
           name = raw.substr(p, end - p);
           p = end;
         }
-        data = WithoutBlanks(std::string_view(raw).substr(p));
+        rest = std::string_view(raw).substr(p);
       }
       names[k] = name;
-      if (ownLine || layout != kRelaxed) data = WithoutBlanks(data);
+      // Sized once: a row on one line is written straight into its sequence.
+      prefix[k] = name.size() + 1;
+      data.reserve(prefix[k] + std::min(static_cast<size_t>(numSites), rest.size()));
+      data.append(name).append(1, '=');
+      AppendWithoutBlanks(data, rest);
       ++idx;
-      if (static_cast<int>(data.size()) < numSites && !IsInterleaved()) {
-        while (static_cast<int>(data.size()) < numSites && idx < count)
-          data += WithoutBlanks(InputLines[idx++]);
+      const auto full = prefix[k] + static_cast<size_t>(numSites);
+      if (data.size() < full && !IsInterleaved()) {
+        while (data.size() < full && idx < count) AppendWithoutBlanks(data, InputLines[idx++]);
       }
       seqs[k] = std::move(data);
     } else {
@@ -668,10 +684,10 @@ void TFormatConvertToKest::ConvertPhylip() {
         data = line;
       }
       ++idx;
-      seqs[k] += WithoutBlanks(data);
+      AppendWithoutBlanks(seqs[k], data);
     }
     ++entry;
-    if (entry % numSeqs == 0 && static_cast<int>(seqs[numSeqs - 1].size()) >= numSites) done = true;
+    if (entry % numSeqs == 0 && residues(numSeqs - 1) >= numSites) done = true;
   }
   if (entry < numSeqs)
     throw EKestError("Number of taxa specified does not match the data found in this file.");
@@ -683,15 +699,15 @@ void TFormatConvertToKest::ConvertPhylip() {
   checkLengths();
   MakeNamesUnique(names, nameLines);
   for (int s = 0; s < numSeqs; ++s) {
+    std::string& entry = seqs[s];
+    if (std::string_view(entry).substr(0, prefix[s] - 1) != names[s]) {
+      entry.replace(0, prefix[s], names[s] + "=");
+      prefix[s] = names[s].size() + 1;
+    }
     OutputLines.Add("#" + NativeTaxonToken(names[s]));
-    WrapSequenceLines(seqs[s], OutputLines);
+    WrapSequenceLines(std::string_view(entry).substr(prefix[s]), OutputLines);
     OutputLines.Add("");
-    std::string entry;
-    entry.reserve(names[s].size() + 1 + seqs[s].size());
-    entry.append(names[s]).append(1, '=').append(seqs[s]);
     AddMoved(Sequences, std::move(entry));
-    // Freed at once, its memory serves the next entry rather than fresh pages.
-    std::string().swap(seqs[s]);
   }
 }
 

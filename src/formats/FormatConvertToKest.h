@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/StringList.h"
@@ -35,7 +36,7 @@ TImportFormatType ImportFormatFromExtension(const std::string& fileName);
 TImportFormatType ImportFormatFromCaption(const std::string& fileName);
 
 // Residues in lines of at most 80 with a blank after every tenth residue of a line.
-void WrapSequenceLines(const std::string& sequence, TStringList& lines);
+void WrapSequenceLines(std::string_view sequence, TStringList& lines);
 
 class TFormatConvertToKest {
  public:

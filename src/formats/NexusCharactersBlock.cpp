@@ -1,6 +1,7 @@
 #include "formats/NexusCharactersBlock.h"
 
 #include <unordered_map>
+#include <vector>
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -165,12 +166,21 @@ void TCharactersBlock::ReadMatrix() {
   TStringList names;
   TStringList rows;
   std::unordered_map<std::string, int32_t> index;  // upper-case label -> row
+  std::vector<const TNexusToken*> rowLabels;       // the first label of every row, for the line of a fault
+  const TNexusToken* lastLabel = nullptr;
+  // The message as it stands, the line and column those of the token.
+  auto raiseAt = [this](const TNexusToken& token, const std::string& message) {
+    ErrorRow = token.Row;
+    ErrorColumn = token.Column;
+    throw EKestError(message);
+  };
   int32_t labels = 0;
   int32_t rowCount = 0;
   int32_t i = mtx + 1;
   while (i < semi) {
     const TNexusToken* t = GetToken(i, true);
     std::string label;
+    lastLabel = t;
     int32_t labelRow = t->Row;
     if (t->NexusType == ntSingleQuote) {
       const int32_t close = FindClosingQuote(i);
@@ -189,6 +199,7 @@ void TCharactersBlock::ReadMatrix() {
       while (i < semi && static_cast<int32_t>(row.size()) < FNumSites) row += GetToken(i++, true)->Pattern;
       names.Add(label);
       rows.Add(row);
+      rowLabels.push_back(t);
     } else {
       const TNexusToken* first = GetToken(i, true);
       if (first->Row == labelRow) {
@@ -204,6 +215,7 @@ void TCharactersBlock::ReadMatrix() {
         index.emplace(key, names.Count());
         names.Add(label);
         rows.Add(row);
+        rowLabels.push_back(t);
       } else {
         rows[known] += row;
       }
@@ -211,15 +223,19 @@ void TCharactersBlock::ReadMatrix() {
     ++rowCount;
   }
   if (labels != rowCount)
-    throw EKestError("malformed MATRIX command, the number of labels does not match the number of sequences");
+    raiseAt(*lastLabel,
+            "malformed MATRIX command, the number of labels does not match the number of sequences");
   for (int k = 0; k < rows.Count(); ++k)
     if (static_cast<int32_t>(rows[k].size()) != FNumSites)
-      throw EKestError("the sequence of " + names[k] + " has " + IntToStr(static_cast<int>(rows[k].size())) +
-                       " sites but NCHAR is " + IntToStr(FNumSites));
-  // A declared NTAX that the matrix does not fill means a cut or miscounted file.
+      raiseAt(*rowLabels[static_cast<size_t>(k)], "the sequence of " + names[k] + " has " +
+                                                      IntToStr(static_cast<int>(rows[k].size())) +
+                                                      " sites but NCHAR is " + IntToStr(FNumSites));
+  // A declared NTAX that the matrix does not fill means a cut or miscounted file: the line is where the
+  // matrix ends early or the first row beyond NTAX.
   if (NumTaxa > 0 && rows.Count() != NumTaxa)
-    throw EKestError("NTAX is " + IntToStr(NumTaxa) + " but the MATRIX holds " + IntToStr(rows.Count()) +
-                     " sequences");
+    raiseAt(
+        rows.Count() < NumTaxa ? *GetToken(semi, true) : *rowLabels[static_cast<size_t>(NumTaxa)],
+        "NTAX is " + IntToStr(NumTaxa) + " but the MATRIX holds " + IntToStr(rows.Count()) + " sequences");
   TaxonNames = names;
   Sequences = rows;
   NumTaxa = rows.Count();

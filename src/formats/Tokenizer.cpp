@@ -26,9 +26,6 @@ bool IsPunctuation(char c) {
 bool IsGeneralWordChar(char c) {
   return c == '-' || c == '.' || IsDigit(c) || IsLetter(c);
 }
-bool IsTaxonChar(char c) {
-  return IsLetter(c) || IsDigit(c) || (c != '\0' && std::strchr("()*+-./:=\\_{|}", c) != nullptr);
-}
 bool IsBlank(char c) {
   return c != '\0' && static_cast<unsigned char>(c) <= 32;
 }
@@ -66,18 +63,6 @@ void TTokenizer::OpenFile(const std::string& fileName) {
   OpenStream(std::move(stream), fileName, size < 0 ? 0 : size);
 }
 
-void TTokenizer::OpenLines(const TStringList& lines) {
-  size_t size = 0;
-  for (const std::string& line : lines) size += line.size() + 1;
-  std::string text;
-  text.reserve(size);
-  for (const std::string& line : lines) {
-    text += line;
-    text += '\n';
-  }
-  OpenText(std::move(text));
-}
-
 namespace {
 
 // An input stream over a text it owns, so that a large text is not copied once more into a string stream.
@@ -107,7 +92,70 @@ class TOwnedTextStream : public std::istream {
   } FBuf;
 };
 
+// An input stream over borrowed lines, each followed by a line feed: the text of a large conversion is
+// never joined into one more copy.
+class TLinesStream : public std::istream {
+ public:
+  explicit TLinesStream(const TStringList& lines) : std::istream(&FBuf), FBuf(lines) {}
+
+ private:
+  struct TBuf : std::streambuf {
+    explicit TBuf(const TStringList& lines) : Lines(lines) {}
+    std::streamsize xsgetn(char* out, std::streamsize n) override {
+      const std::streamsize held = std::min<std::streamsize>(egptr() - gptr(), n);
+      if (held > 0) {
+        std::memcpy(out, gptr(), static_cast<size_t>(held));
+        gbump(static_cast<int>(held));
+      }
+      return held + Copy(out + held, n - held);
+    }
+    int_type underflow() override {
+      const std::streamsize got = Copy(Chunk, sizeof Chunk);
+      if (got == 0) return traits_type::eof();
+      setg(Chunk, Chunk, Chunk + got);
+      return traits_type::to_int_type(Chunk[0]);
+    }
+    // Only the return to the start, which is all the tokenizer asks.
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
+      if (off != 0 || dir != std::ios_base::beg) return pos_type(off_type(-1));
+      Line = 0;
+      Offset = 0;
+      setg(Chunk, Chunk, Chunk);
+      return pos_type(0);
+    }
+    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
+      return seekoff(off_type(pos), std::ios_base::beg, which);
+    }
+    std::streamsize Copy(char* out, std::streamsize n) {
+      std::streamsize got = 0;
+      while (got < n && Line < Lines.Count()) {
+        const std::string& line = Lines[Line];
+        const size_t take = std::min(line.size() - Offset, static_cast<size_t>(n - got));
+        std::memcpy(out + got, line.data() + Offset, take);
+        got += static_cast<std::streamsize>(take);
+        Offset += take;
+        if (Offset == line.size() && got < n) {
+          out[got++] = '\n';
+          ++Line;
+          Offset = 0;
+        }
+      }
+      return got;
+    }
+    const TStringList& Lines;
+    int Line = 0;
+    size_t Offset = 0;  // in Lines[Line]; its line feed follows once all of it is read
+    char Chunk[4096];
+  } FBuf;
+};
+
 }  // namespace
+
+void TTokenizer::OpenLines(const TStringList& lines) {
+  int64_t size = 0;
+  for (const std::string& line : lines) size += static_cast<int64_t>(line.size()) + 1;
+  OpenStream(std::make_unique<TLinesStream>(lines), "", size);
+}
 
 void TTokenizer::OpenText(std::string text) {
   const auto size = static_cast<int64_t>(text.size());
@@ -254,7 +302,7 @@ uint8_t TTokenizer::NextToken() {
       case tmCharacter:
         break;
       default:
-        if (c == '+' || c == '-' || c == '.' || IsDigit(c) || IsLetter(c)) extend(IsTaxonChar);
+        if (c == '+' || c == '-' || c == '.' || IsDigit(c) || IsLetter(c)) extend(IsNativeTaxonChar);
         break;
     }
   }
@@ -490,29 +538,9 @@ void TTokenizer::ReadQuotedName(std::string& name, std::string& metadata) {
     name += c;
   }
   const int32_t start = FPos;
-  while (IsTaxonChar(FBuffer[FPos])) Consume();
+  while (IsNativeTaxonChar(FBuffer[FPos])) Consume();
   metadata.assign(FBuffer.data() + start, FPos - start);
   TaxonToken = QuotedTaxonName(name) + metadata;
-}
-
-std::string QuotedTaxonName(const std::string& name) {
-  std::string out = "'";
-  for (char c : name) {
-    if (c == '\'') out += c;
-    out += static_cast<unsigned char>(c) < ' ' ? ' ' : c;
-  }
-  return out + "'";
-}
-
-std::string NativeTaxonToken(const std::string& name) {
-  bool plain = !name.empty() && (IsLetter(name[0]) || IsDigit(name[0]) || std::strchr("+-.", name[0]));
-  for (char c : name) plain = plain && IsTaxonChar(c) && c != '_' && c != '{' && c != '}';
-  if (plain) {
-    std::string cleaned = name;
-    CleanTaxonName(cleaned);
-    plain = cleaned == name;
-  }
-  return plain ? name : QuotedTaxonName(name);
 }
 
 bool TTokenizer::ReadHeaderCommands() {

@@ -14,6 +14,7 @@
 #include "core/SnTokenCode.h"
 #include "core/StringList.h"
 #include "data/GeographicalInfo.h"
+#include "data/NativeTaxonName.h"
 
 namespace kest {
 
@@ -38,11 +39,6 @@ constexpr uint8_t tmNumeric = '0';
 constexpr uint8_t tmCharacter = 'c';
 constexpr uint8_t tmTaxonName = 'o';
 
-// A name in single quotes, a quote inside doubled: read back exactly, blanks and underscores included.
-std::string QuotedTaxonName(const std::string& name);
-// The name as a taxon token that the reader gives back as the same name: plain when it can be, else quoted.
-std::string NativeTaxonToken(const std::string& name);
-
 // Answers whether to stop (true) and learns the percent read.
 using TReadProgressFunc = std::function<bool(int percent)>;
 
@@ -64,6 +60,7 @@ class TTokenizer {
 
   // Opening raises EKestError naming a file that cannot be read.
   void OpenFile(const std::string& fileName);
+  // The lines are read as the reading goes, each followed by a line feed: the list must outlive the reading.
   void OpenLines(const TStringList& lines);
   void OpenText(std::string text);
   // Called about a hundred times per input from the reading thread; answering true stops the reading with

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/StringList.h"
 #include "core/UIServices.h"
 #include "data/GeographicalInfo.h"
 #include "support/TestSupport.h"
@@ -230,12 +231,21 @@ TEST(LexSeq, FileFarLargerThanTheBufferReadsAsTheSmallOne) {
 
   auto a = ReadText(big);
   auto b = ReadText(small);
+  // The big one also as lines, streamed to the reader across many refills of its buffer.
+  TStringList lines;
+  lines.SetText(big);
+  TLexSeq c;
+  c.OpenLines(lines);
+  c.ReadHeader();
+  c.Read();
   ASSERT_EQ(a->NoOfTaxa, taxa);
   ASSERT_EQ(a->NoOfSites, sites);
   ASSERT_EQ(b->NoOfSites, sites);
+  ASSERT_EQ(c.NoOfSites, sites);
   for (int t = 0; t < taxa; ++t) {
     EXPECT_EQ(a->GetSequence(t), seqs[t]);
     EXPECT_EQ(b->GetSequence(t), seqs[t]);
+    EXPECT_EQ(c.GetSequence(t), seqs[t]);
   }
 }
 

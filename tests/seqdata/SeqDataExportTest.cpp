@@ -13,6 +13,7 @@
 #include "core/PascalRtl.h"
 #include "core/StringList.h"
 #include "data/SeqExportOptions.h"
+#include "formats/LexSeq.h"
 #include "support/TestSupport.h"
 
 namespace kest {
@@ -121,15 +122,40 @@ TEST(SeqDataExportTest, NativeFormatWithDomainsLabelsAndNumbers) {
       "\n"
       "!Domain=gene Gene=G1 property=Coding CodonStart=1;\n"
       "\n"
-      "#a                       ATG AAA [ 6]\n"
-      "#b_b_{group=x|city=Lima} ATG AAG [ 6]\n"
-      "!Label                   _z_ ___;\n"
+      "#a                         ATG AAA [ 6]\n"
+      "#'b b'_{group=x|city=Lima} ATG AAG [ 6]\n"
+      "!Label                     _z_ ___;\n"
       "!Domain=other;\n"
       "\n"
-      "#a                       CCCGGG [12]\n"
-      "#b_b_{group=x|city=Lima} CCCGGA [12]\n"
-      "!Label                   ______;\n";
+      "#a                         CCCGGG [12]\n"
+      "#'b b'_{group=x|city=Lima} CCCGGA [12]\n"
+      "!Label                     ______;\n";
   EXPECT_EQ(Export(*d, o, "x.kst"), expected);
+}
+
+// Names that a plain token would change (blanks, underscores, quotes, brackets, a leading digit) come back
+// from the native reader as they were, sequential and interleaved, with the metadata after them.
+TEST(SeqDataExportTest, NativeNamesReadBackAsWritten) {
+  test::TScopedSeqExplorerState vs;
+  const std::vector<TTaxonSpec> taxa = {
+      {"Homo sapiens", "ACGTACGTAC", "", true},    {"under_score", "ACGTTCGTAC", "g1", true},
+      {"O'Brien's", "ACCTACGTAC", "", true},       {"a [b] (c), d", "ACGTACGAAC", "", true},
+      {"2 leading digit", "TCGTACGAAC", "", true}, {"plain", "GCGTACGAAC", "", true},
+  };
+  auto d = test::BuildSeqData(taxa, true, false);
+  for (const bool interleaved : {false, true}) {
+    SCOPED_TRACE(interleaved ? "interleaved" : "sequential");
+    TLexSeq r;
+    r.OpenText(Export(*d, Options(sefKest, 4, interleaved), "names.kst"));
+    r.ReadHeader();
+    r.Read();
+    ASSERT_EQ(r.NoOfTaxa, static_cast<int>(taxa.size()));
+    for (int i = 0; i < r.NoOfTaxa; ++i) {
+      EXPECT_EQ(r.GetOtuName(i), taxa[static_cast<size_t>(i)].Name);
+      EXPECT_EQ(r.GetSequence(i), taxa[static_cast<size_t>(i)].Seq);
+    }
+    EXPECT_EQ(r.GetGroupName(1), "g1");
+  }
 }
 
 TEST(SeqDataExportTest, SiteChoices) {
