@@ -2,8 +2,11 @@
 
 #include <map>
 
+#include "core/PropertySource.h"
 #include "core/SafeText.h"
 #include "core/StringList.h"
+#include "results/D_DisplayMatrix.h"
+#include "results/LegendGenerator.h"
 
 namespace kest {
 
@@ -36,7 +39,87 @@ class TLeastMatrixCaption : public IMatrixCaption {
   std::map<std::string, std::string> FFlags;
 };
 
+// What templates read of the matrix itself.
+class TMatrixProperties : public IPropertySource {
+ public:
+  explicit TMatrixProperties(const TD_DisplayMatrix* m) : FMatrix(m) {}
+  std::string PropertyClassName() const override { return "TD_DisplayMatrix"; }
+  std::vector<std::string> PropertyNames() const override {
+    return {"isDataLowerLeft", "HasInvalidData", "NoStdErr"};
+  }
+  bool GetProperty(std::string_view name, TPropertyValue& value) const override {
+    if (SamePropertyName(name, "isDataLowerLeft"))
+      value = BooleanProperty(FMatrix->isDataLowerLeft);
+    else if (SamePropertyName(name, "HasInvalidData"))
+      value = BooleanProperty(FMatrix->HasInvalidData());
+    else if (SamePropertyName(name, "NoStdErr"))
+      value = BooleanProperty(FMatrix->NoStdErr);
+    else
+      return false;
+    return true;
+  }
+
+ private:
+  const TD_DisplayMatrix* FMatrix;
+};
+
+// Names the engine's own flags, so that their conditions can be reset between exports.
+class TFlagClass : public IPropertySource {
+ public:
+  std::string PropertyClassName() const override { return "TLegendGenerator"; }
+  std::vector<std::string> PropertyNames() const override { return {}; }
+  bool GetProperty(std::string_view, TPropertyValue&) const override { return false; }
+};
+
+class TTemplateMatrixCaption : public IMatrixCaption {
+ public:
+  TTemplateMatrixCaption(std::string title, const IPropertySource* info, const TD_DisplayMatrix* matrix)
+      : FTitle(std::move(title)), FInfo(info), FMatrix(matrix) {}
+  bool Load(const std::string& templateName) { return FGenerator.GenerateLegendFromTemplate(templateName); }
+
+  void ResetDataConditions() override {
+    const TFlagClass flags;
+    FGenerator.ResetDataConditions(&flags);
+    FGenerator.ResetDataConditions(&FMatrix);
+    if (FInfo) FGenerator.ResetDataConditions(FInfo);
+  }
+  void SetFlag(const std::string& name, const std::string& value) override {
+    // Window captions carry file and taxon names: text, not markup.
+    FGenerator.SetDataFlag(name, value);
+  }
+  std::string GenerateLegendAndReferences() override {
+    Assign();
+    return FGenerator.GenerateLegendAndReferences();
+  }
+  std::vector<std::string> PlainTextLines() override {
+    Assign();
+    TStringList lines;
+    FGenerator.LoadToViewer(&lines);
+    return {lines.begin(), lines.end()};
+  }
+
+ private:
+  void Assign() {
+    FGenerator.SetDataFlag("Title", FTitle);
+    FGenerator.AssignData(&FMatrix);
+    if (FInfo) FGenerator.AssignData(FInfo);
+  }
+
+  std::string FTitle;
+  const IPropertySource* FInfo;
+  TMatrixProperties FMatrix;
+  TLegendGenerator FGenerator;
+};
+
 }  // namespace
+
+std::unique_ptr<IMatrixCaption> TemplateMatrixCaption(const std::string& templateName,
+                                                      const std::string& title, const IPropertySource* info,
+                                                      const TD_DisplayMatrix* matrix) {
+  auto caption = std::make_unique<TTemplateMatrixCaption>(title, info, matrix);
+  if (!caption->Load(templateName)) return LeastMatrixCaption(title, nullptr);
+  return caption;
+}
 
 std::unique_ptr<IMatrixCaption> LeastMatrixCaption(const std::string& title, const TStringList* summary) {
   std::vector<std::string> lines;

@@ -1,13 +1,14 @@
 #pragma once
 // The caption of a results matrix: the window asks it for HTML, the exporters for plain lines and set the
-// export flags first. The caption engine fills it; until then LeastMatrixCaption gives the title and the
-// analysis summary.
+// export flags first.
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace kest {
 
+class IPropertySource;
+class TD_DisplayMatrix;
 class TStringList;
 
 class IMatrixCaption {
@@ -21,7 +22,14 @@ class IMatrixCaption {
   virtual std::vector<std::string> PlainTextLines() = 0;
 };
 
-// title and summary are copied; summary may be null.
+// title and summary are copied; summary may be null. For results that have no caption template.
 std::unique_ptr<IMatrixCaption> LeastMatrixCaption(const std::string& title, const TStringList* summary);
+
+// The caption of the named template in the private folder, filled from the analysis record (may be null) and
+// the matrix, both borrowed for the caption's life. Falls back to the least caption when the template
+// cannot be read (the engine has said why).
+std::unique_ptr<IMatrixCaption> TemplateMatrixCaption(const std::string& templateName,
+                                                      const std::string& title, const IPropertySource* info,
+                                                      const TD_DisplayMatrix* matrix);
 
 }  // namespace kest

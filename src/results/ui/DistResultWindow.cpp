@@ -38,7 +38,7 @@ TDisplayMatrixDlg* ShowPairwiseDistanceResult(PDistanceMatrix distances, PDistan
   m->ValueCaption = "d";
   m->StdErrCaption = "S.E.";
   m->SetDescription(info.Description);
-  m->LegendGenerator = LeastMatrixCaption(info.Title, info.AnalysisSummary.get());
+  m->LegendGenerator = TemplateMatrixCaption("Distance_Matrix.htm", info.Title, nullptr, m.get());
   auto* w = new TDisplayMatrixDlg(parent);
   w->SetVS_DisplayMatrix(std::make_unique<TVS_DisplayMatrix>());
   auto* matrix = m.get();

@@ -308,16 +308,20 @@ TEST_F(DisplayMatrixDlgTest, TextsAboutTheAnalysis) {
   ClickMenu(file, w->ShowAnalysisSummaryAction);
   EXPECT_EQ(Opened.Editor[1].first, "Analysis Summary");
   ClickButton(w, w->ShowCaptionAction);
-  auto* caption = qobject_cast<QMainWindow*>(QApplication::activeWindow());
   QMainWindow* shown = nullptr;
   for (QWidget* top : QApplication::topLevelWidgets())
     if (top->objectName() == "CaptionWindow" && top->isVisible()) shown = qobject_cast<QMainWindow*>(top);
   ASSERT_NE(shown, nullptr);
-  (void)caption;
   EXPECT_EQ(shown->size(), QSize(800, 400));
+  // The distance template, filled from the matrix: values below the diagonal, S.E. above, one numbered
+  // reference for the program's citation.
   const QString text = shown->findChild<QTextBrowser*>()->toPlainText();
-  EXPECT_TRUE(text.contains("fixture"));
-  EXPECT_TRUE(text.contains("No. of Sites: 600"));
+  EXPECT_TRUE(text.contains("fixture")) << text.toStdString();
+  EXPECT_TRUE(text.contains("between sequences is shown below the diagonal")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Standard error estimates are shown above the diagonal")) << text.toStdString();
+  EXPECT_TRUE(text.contains("conducted in Kest 1.")) << text.toStdString();
+  EXPECT_TRUE(text.contains("1. The publication describing Kest")) << text.toStdString();
+  EXPECT_FALSE(text.contains("using the .")) << text.toStdString();
   test::SaveScreenshot(shown, "matrix_caption");
 }
 
