@@ -1,10 +1,12 @@
 #include "core/ui/DlgToolbar.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QEvent>
 #include <QIcon>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWidget>
 #include <cmath>
 
 namespace kest {
@@ -102,6 +104,26 @@ void KeepToolbarCentred(QToolBar* toolbar, int margin) {
   toolbar->parentWidget()->installEventFilter(centrer);
   // New pictures change the toolbar's own size.
   toolbar->installEventFilter(centrer);
+}
+
+TDlgActions AddHelpCancelOkToolbar(QWidget* dialog, QBoxLayout* into) {
+  auto* panel = new QWidget(dialog);
+  panel->setObjectName(QStringLiteral("ButtonPanel"));
+  auto* toolbar = new QToolBar(panel);
+  toolbar->setObjectName(QStringLiteral("ToolBar1"));
+  auto action = [&](const char* name, const char* caption, const QKeySequence& key, int image) {
+    QAction* a = toolbar->addAction(QString::fromLatin1(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    a->setShortcut(key);
+    SetDlgImageIndex(a, image);
+    return a;
+  };
+  const TDlgActions actions{toolbar, action("HelpAction", "&Help", QKeySequence(Qt::Key_F1), kDlgImageHelp),
+                            action("CancelAction", "&Cancel", QKeySequence(Qt::Key_Escape), kDlgImageCancel),
+                            action("OkAction", "&Ok", QKeySequence(QStringLiteral("Ctrl+S")), kDlgImageOk)};
+  KeepToolbarCentred(toolbar, 10);
+  into->addWidget(panel);
+  return actions;
 }
 
 }  // namespace kest
