@@ -136,6 +136,7 @@ void TGenesDomainsPropertiesEditor::ReadStoredValues() {
 }
 
 void TGenesDomainsPropertiesEditor::StoreValues() {
+  FIniPropStorage.BeginUpdate();
   for (const TPage* page : {&GenePage, &DomainPage}) {
     for (QLineEdit* e : {page->NameEdit, page->FromSiteEdit, page->ToSiteEdit})
       FIniPropStorage.WriteString(e->objectName().toStdString() + ".Text", Text(e));
@@ -144,6 +145,7 @@ void TGenesDomainsPropertiesEditor::StoreValues() {
     FIniPropStorage.WriteInteger(page->CodonStartComboBox->objectName().toStdString() + ".ItemIndex",
                                  page->CodonStartComboBox->currentIndex());
   }
+  FIniPropStorage.EndUpdate();
 }
 
 void TGenesDomainsPropertiesEditor::SetIsGene(bool isGene) {

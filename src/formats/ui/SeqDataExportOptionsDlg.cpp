@@ -133,11 +133,13 @@ void TSeqDataExportOptionsDlg::ReadStoredChoices() {
 }
 
 void TSeqDataExportOptionsDlg::StoreChoices() {
+  FIniPropStorage.BeginUpdate();
   for (QComboBox* box : {FormatCBx, SiteNumCBx, MissingAndGapDataCBx, ExportSitesCBx})
     FIniPropStorage.WriteInteger(box->objectName().toStdString() + ".ItemIndex", box->currentIndex());
   for (QCheckBox* box : {NoncodingChkBx, Pos1stChkBx, Pos2ndChkBx, Pos3rdChkBx})
     FIniPropStorage.WriteBool(box->objectName().toStdString() + ".Checked", box->isChecked());
   FIniPropStorage.WriteInteger("SitesPerLineSE.Value", SitesPerLineSE->value());
+  FIniPropStorage.EndUpdate();
 }
 
 void TSeqDataExportOptionsDlg::done(int result) {
