@@ -38,6 +38,19 @@ class TToolbarCentrer : public QObject {
   bool FBusy = false;  // moving and resizing the toolbar sends events of its own
 };
 
+// The pictures can change between two showings (the screen's scale), so they are taken at each.
+class TPicturesOnShow : public QObject {
+ public:
+  explicit TPicturesOnShow(QToolBar* toolbar) : QObject(toolbar), FToolbar(toolbar) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) ApplyDlgButtonPictures(FToolbar);
+    return false;
+  }
+
+ private:
+  QToolBar* FToolbar;
+};
+
 TDlgButtonPicturesSource& Source() {
   static TDlgButtonPicturesSource source;
   return source;
@@ -122,6 +135,7 @@ TDlgActions AddHelpCancelOkToolbar(QWidget* dialog, QBoxLayout* into) {
                             action("CancelAction", "&Cancel", QKeySequence(Qt::Key_Escape), kDlgImageCancel),
                             action("OkAction", "&Ok", QKeySequence(QStringLiteral("Ctrl+S")), kDlgImageOk)};
   KeepToolbarCentred(toolbar, 10);
+  dialog->installEventFilter(new TPicturesOnShow(toolbar));
   into->addWidget(panel);
   return actions;
 }

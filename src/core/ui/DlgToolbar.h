@@ -41,8 +41,8 @@ void CentreToolbar(QToolBar* toolbar);
 void KeepToolbarCentred(QToolBar* toolbar, int margin);
 
 // The Help, Cancel and OK actions of a dialog's bar ("HelpAction" F1, "CancelAction" Esc, "OkAction"
-// Ctrl+S) on a centred toolbar in its own panel at the foot of the layout; the dialog connects them and
-// calls ApplyDlgButtonPictures on the toolbar when it is shown.
+// Ctrl+S) on a centred toolbar in its own panel at the foot of the layout, taking the dialog-button
+// pictures whenever the dialog is shown; the dialog connects them.
 struct TDlgActions {
   QToolBar* ToolBar;
   QAction* Help;

@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
@@ -256,12 +257,6 @@ void TGenesDomainsPropertiesEditor::PickSite(bool start) {
   const int32_t site = FPicker->GetSite();
   (start ? page.FromSiteEdit : page.ToSiteEdit)->setText(SiteText(site));
   (start ? FWorking->FromSite : FWorking->ToSite) = site;
-}
-
-void TGenesDomainsPropertiesEditor::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  ApplyDlgButtonPictures(ToolBar1);
-  CentreToolbar(ToolBar1);
 }
 
 }  // namespace kest

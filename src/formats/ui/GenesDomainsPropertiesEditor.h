@@ -77,9 +77,6 @@ class TGenesDomainsPropertiesEditor : public QDialog {
 
   void done(int result) override;
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
   TPage MakePage(const char* prefix, const char* title, const char* nameCaption);
   const TPage& Shown() const { return FIsGene ? GenePage : DomainPage; }

@@ -11,10 +11,8 @@
 #include <QSpinBox>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <QtGlobal>
 
 #include "core/PascalRtl.h"
-#include "core/StringUtils.h"
 #include "core/UIServices.h"
 #include "core/helpfiles.h"
 #include "core/ui/DlgToolbar.h"
@@ -145,12 +143,6 @@ void TSeqDataExportOptionsDlg::StoreChoices() {
 void TSeqDataExportOptionsDlg::done(int result) {
   StoreChoices();
   QDialog::done(result);
-}
-
-void TSeqDataExportOptionsDlg::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  ApplyDlgButtonPictures(ToolBar1);
-  CentreToolbar(ToolBar1);
 }
 
 void TSeqDataExportOptionsDlg::SetIsCoding(bool on) {

@@ -72,9 +72,6 @@ class TSeqDataExportOptionsDlg : public QDialog {
 
   void done(int result) override;
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
   void ReadStoredChoices();
   void StoreChoices();

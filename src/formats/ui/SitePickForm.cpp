@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/UIServices.h"
 #include "core/ui/DlgToolbar.h"
@@ -232,8 +233,6 @@ void TSitePickForm::CancelBtnClick() {
 
 void TSitePickForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  ApplyDlgButtonPictures(ToolBar1);
-  CentreToolbar(ToolBar1);
   SeqGrid->setFocus();
 }
 

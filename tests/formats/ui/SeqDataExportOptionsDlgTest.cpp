@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTest>
@@ -20,6 +21,7 @@
 
 #include "core/IniPropStorage.h"
 #include "core/PrivateFolder.h"
+#include "core/ui/DlgToolbar.h"
 #include "core/ui/QtTestUI.h"
 #include "data/D_InputSeqData.h"
 #include "seqdata/SeqDataBuilder.h"
@@ -239,6 +241,21 @@ TEST_F(SeqDataExportOptionsDlgTest, ChoicesAreKeptForTheNextExportAndKeysCloseTh
   QTest::keyClick(next.TitleEdit, Qt::Key_Escape);
   EXPECT_EQ(next.result(), QDialog::Rejected);
   EXPECT_FALSE(next.isVisible());
+}
+
+TEST_F(SeqDataExportOptionsDlgTest, TheButtonBarTakesTheDialogPicturesWhenShown) {
+  QPixmap picture(20, 10);
+  picture.fill(Qt::red);
+  const TDlgButtonPicturesSource previous = SetDlgButtonPicturesSource([picture] {
+    return TDlgButtonPictures{{picture, picture, picture}, {}};
+  });
+  Dlg dlg;
+  EXPECT_TRUE(dlg.OkAction->icon().isNull());
+  dlg.show();
+  EXPECT_FALSE(dlg.OkAction->icon().isNull());
+  EXPECT_FALSE(dlg.HelpAction->icon().isNull());
+  EXPECT_EQ(dlg.ToolBar1->iconSize(), QSize(20, 10));
+  SetDlgButtonPicturesSource(previous);
 }
 
 // Five taxa over 150 sites with a gap in about one site of twelve, drawn with a fixed seed.
