@@ -20,8 +20,12 @@ T Read(const std::function<T(const TKestIniFile&)>& read, T fallback) {
   }
 }
 
-void Write(const std::function<void(TKestIniFile&)>& write) {
+void Write(TKestIniFile* batch, const std::function<void(TKestIniFile&)>& write) {
   try {
+    if (batch) {
+      write(*batch);
+      return;
+    }
     TKestIniFile ini(GetPrivateFile(kSessionIniFile, true));
     write(ini);
   } catch (const std::exception&) {
@@ -30,13 +34,31 @@ void Write(const std::function<void(TKestIniFile&)>& write) {
 
 }  // namespace
 
+void TIniPropStorage::BeginUpdate() {
+  try {
+    FBatch = std::make_shared<TKestIniFile>(GetPrivateFile(kSessionIniFile, true));
+    FBatch->DeferWrites = true;
+  } catch (const std::exception&) {
+    FBatch.reset();
+  }
+}
+
+void TIniPropStorage::EndUpdate() {
+  if (!FBatch) return;
+  try {
+    if (FBatch->Dirty()) FBatch->UpdateFile();
+  } catch (const std::exception&) {
+  }
+  FBatch.reset();
+}
+
 std::string TIniPropStorage::ReadString(const std::string& key, const std::string& defaultValue) const {
   return Read<std::string>(
       [&](const TKestIniFile& ini) { return ini.ReadString(FSection, key, defaultValue); }, defaultValue);
 }
 
 void TIniPropStorage::WriteString(const std::string& key, const std::string& value) {
-  Write([&](TKestIniFile& ini) { ini.WriteString(FSection, key, value); });
+  Write(FBatch.get(), [&](TKestIniFile& ini) { ini.WriteString(FSection, key, value); });
 }
 
 int TIniPropStorage::ReadInteger(const std::string& key, int defaultValue) const {
@@ -45,7 +67,7 @@ int TIniPropStorage::ReadInteger(const std::string& key, int defaultValue) const
 }
 
 void TIniPropStorage::WriteInteger(const std::string& key, int value) {
-  Write([&](TKestIniFile& ini) { ini.WriteInteger(FSection, key, value); });
+  Write(FBatch.get(), [&](TKestIniFile& ini) { ini.WriteInteger(FSection, key, value); });
 }
 
 bool TIniPropStorage::ReadBool(const std::string& key, bool defaultValue) const {
@@ -54,7 +76,7 @@ bool TIniPropStorage::ReadBool(const std::string& key, bool defaultValue) const 
 }
 
 void TIniPropStorage::WriteBool(const std::string& key, bool value) {
-  Write([&](TKestIniFile& ini) { ini.WriteBool(FSection, key, value); });
+  Write(FBatch.get(), [&](TKestIniFile& ini) { ini.WriteBool(FSection, key, value); });
 }
 
 }  // namespace kest

@@ -1,9 +1,12 @@
 #pragma once
 // The form-state store: one section per form class in "Private/Ini/KestSessionFile.ini". Control states
 // are a convenience, so a file that cannot be read gives the defaults and a failed write is dropped.
+#include <memory>
 #include <string>
 
 namespace kest {
+
+class TKestIniFile;
 
 constexpr const char* kSessionIniFile = "Private/Ini/KestSessionFile.ini";
 
@@ -17,9 +20,14 @@ class TIniPropStorage {
   void WriteInteger(const std::string& key, int value);
   bool ReadBool(const std::string& key, bool defaultValue) const;
   void WriteBool(const std::string& key, bool value);
+  // The writes between the two go to one reading of the file, written once at the end (a window's close
+  // stores many values).
+  void BeginUpdate();
+  void EndUpdate();
 
  private:
   std::string FSection;
+  std::shared_ptr<TKestIniFile> FBatch;
 };
 
 }  // namespace kest

@@ -1,10 +1,12 @@
 #include "core/ui/DlgToolbar.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QEvent>
 #include <QIcon>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWidget>
 #include <cmath>
 
 namespace kest {
@@ -34,6 +36,19 @@ class TToolbarCentrer : public QObject {
   QToolBar* FToolbar;
   int FMargin;
   bool FBusy = false;  // moving and resizing the toolbar sends events of its own
+};
+
+// The pictures can change between two showings (the screen's scale), so they are taken at each.
+class TPicturesOnShow : public QObject {
+ public:
+  explicit TPicturesOnShow(QToolBar* toolbar) : QObject(toolbar), FToolbar(toolbar) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) ApplyDlgButtonPictures(FToolbar);
+    return false;
+  }
+
+ private:
+  QToolBar* FToolbar;
 };
 
 TDlgButtonPicturesSource& Source() {
@@ -102,6 +117,27 @@ void KeepToolbarCentred(QToolBar* toolbar, int margin) {
   toolbar->parentWidget()->installEventFilter(centrer);
   // New pictures change the toolbar's own size.
   toolbar->installEventFilter(centrer);
+}
+
+TDlgActions AddHelpCancelOkToolbar(QWidget* dialog, QBoxLayout* into) {
+  auto* panel = new QWidget(dialog);
+  panel->setObjectName(QStringLiteral("ButtonPanel"));
+  auto* toolbar = new QToolBar(panel);
+  toolbar->setObjectName(QStringLiteral("ToolBar1"));
+  auto action = [&](const char* name, const char* caption, const QKeySequence& key, int image) {
+    QAction* a = toolbar->addAction(QString::fromLatin1(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    a->setShortcut(key);
+    SetDlgImageIndex(a, image);
+    return a;
+  };
+  const TDlgActions actions{toolbar, action("HelpAction", "&Help", QKeySequence(Qt::Key_F1), kDlgImageHelp),
+                            action("CancelAction", "&Cancel", QKeySequence(Qt::Key_Escape), kDlgImageCancel),
+                            action("OkAction", "&Ok", QKeySequence(QStringLiteral("Ctrl+S")), kDlgImageOk)};
+  KeepToolbarCentred(toolbar, 10);
+  dialog->installEventFilter(new TPicturesOnShow(toolbar));
+  into->addWidget(panel);
+  return actions;
 }
 
 }  // namespace kest

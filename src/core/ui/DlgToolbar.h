@@ -7,7 +7,9 @@
 #include <functional>
 
 class QAction;
+class QBoxLayout;
 class QToolBar;
+class QWidget;
 
 namespace kest {
 
@@ -37,5 +39,16 @@ void CentreToolbar(QToolBar* toolbar);
 // The toolbar's parent (a panel without a layout) keeps it centred whenever it is shown or resized, and is
 // the toolbar's height plus the margin high.
 void KeepToolbarCentred(QToolBar* toolbar, int margin);
+
+// The Help, Cancel and OK actions of a dialog's bar ("HelpAction" F1, "CancelAction" Esc, "OkAction"
+// Ctrl+S) on a centred toolbar in its own panel at the foot of the layout, taking the dialog-button
+// pictures whenever the dialog is shown; the dialog connects them.
+struct TDlgActions {
+  QToolBar* ToolBar;
+  QAction* Help;
+  QAction* Cancel;
+  QAction* Ok;
+};
+TDlgActions AddHelpCancelOkToolbar(QWidget* dialog, QBoxLayout* into);
 
 }  // namespace kest
