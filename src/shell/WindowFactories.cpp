@@ -16,6 +16,7 @@ std::mutex FMutex;
 std::array<TFileWindowFactory, fwFileWindowKindCount> FFileFactories;
 std::map<std::string, TSharedWindowFactory> FSharedFactories;
 TStringListEditorFactory FStringListEditor;
+TTextEditorHooks FTextEditorHooks;
 TWriteOutputPrompt FWriteOutputPrompt;
 std::array<TDataWindowFactory, adoRoleCount> FDataWindowFactories;
 
@@ -115,6 +116,36 @@ bool OpenStringListInEditor(const TStringList* lines, const std::string& caption
     return false;
   }
   return factory(*lines, caption, modified);
+}
+
+TTextEditorHooks RegisterTextEditorHooks(TTextEditorHooks hooks) {
+  std::lock_guard<std::mutex> lock(FMutex);
+  std::swap(FTextEditorHooks, hooks);
+  return hooks;
+}
+
+bool HasTextEditor() {
+  std::lock_guard<std::mutex> lock(FMutex);
+  return static_cast<bool>(FTextEditorHooks.OpenFile);
+}
+
+bool OpenFileInEditor(const std::string& fileName, int line, int column) {
+  TTextEditorHooks hooks;
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    hooks = FTextEditorHooks;
+  }
+  if (!hooks.OpenFile) return OpenInFileWindow(fwTextEditor, fileName);
+  return hooks.OpenFile(fileName, line, column);
+}
+
+bool StringListIsOpen(const std::string& caption) {
+  TTextEditorHooks hooks;
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    hooks = FTextEditorHooks;
+  }
+  return hooks.StringListIsOpen && hooks.StringListIsOpen(caption);
 }
 
 TWriteOutputPrompt SetWriteOutputPrompt(TWriteOutputPrompt prompt) {

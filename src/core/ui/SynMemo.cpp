@@ -1,5 +1,6 @@
 #include "core/ui/SynMemo.h"
 
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QTextBlock>
@@ -76,6 +77,15 @@ void TSynMemo::UpdateGutter(const QRect& rect, int dy) {
 void TSynMemo::resizeEvent(QResizeEvent* event) {
   QPlainTextEdit::resizeEvent(event);
   UpdateGutterWidth();
+}
+
+void TSynMemo::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
+    setOverwriteMode(!overwriteMode());
+    emit InsertModeChanged();
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
 }
 
 void TSynMemo::PaintGutter(QPaintEvent* event) {
