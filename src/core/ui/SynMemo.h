@@ -33,9 +33,11 @@ class TSynMemo : public QPlainTextEdit {
   friend class TSynMemoGutter;
   void PaintGutter(QPaintEvent* event);
   void UpdateGutterWidth();
+  static int DigitCount(int count);
   void UpdateGutter(const QRect& rect, int dy);
   QWidget* FGutter;
   bool FGutterVisible = true;
+  int FDigits = 0;
 };
 
 }  // namespace kest

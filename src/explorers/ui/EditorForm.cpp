@@ -49,9 +49,9 @@ namespace kest {
 
 namespace {
 
-// The document holds a file as UTF-16 beside its layout, and the bytes are read once before that: measured
-// on a 100 MB FASTA file (bench/ui_bench_text_editor.cpp) the peak is below five times the file's size.
-constexpr int64_t kMemoryPerFileByte = 5;
+// The document keeps a block of several hundred bytes per line beside the text in UTF-16: opening a 100 MB
+// FASTA file of 61-byte lines raised the peak by 11.3 times its size (bench/ui_bench_text_editor.cpp).
+constexpr int64_t kMemoryPerFileByte = 12;
 
 QPointer<TEditorForm> FEditorForm;
 QPointer<QWidget> FEditorOwner;

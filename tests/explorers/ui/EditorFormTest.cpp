@@ -519,6 +519,9 @@ TEST_F(EditorFormTest, Screenshot) {
   OpenStringListInEditor(&log, "*Log");
   EditorForm()->PageControl1->setCurrentIndex(0);
   EXPECT_EQ(Caret(), "12 : 5");
+  Type(" ");
+  EXPECT_EQ(TabText(0), "*clustalw.aln");
+  EXPECT_EQ(EditorForm()->StatusPanels[1]->text(), "modified");
   test::SaveScreenshot(EditorForm(), "text_editor");
 }
 
