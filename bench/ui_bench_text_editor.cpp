@@ -1,6 +1,6 @@
 // Opening and scrolling a 100 MB FASTA file (fixed seed) in the text editor, or (argument "plain") in a
-// plain QPlainTextEdit given the file by QFile::readAll. One process each, so that neither reuses the heap the
-// other grew. Prints wall times and the rise of the peak resident memory over the process before opening.
+// plain QPlainTextEdit given the file by QFile::readAll. One process each, so that neither reuses the heap
+// the other grew. Prints wall times and the rise of the peak resident memory over the process before opening.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>

@@ -20,6 +20,11 @@ TTextEditorHooks FTextEditorHooks;
 TWriteOutputPrompt FWriteOutputPrompt;
 std::array<TDataWindowFactory, adoRoleCount> FDataWindowFactories;
 
+TTextEditorHooks TextEditorHooks() {
+  std::lock_guard<std::mutex> lock(FMutex);
+  return FTextEditorHooks;
+}
+
 bool IsSharedWindowName(const std::string& name) {
   for (const char* n : kSharedWindowNames)
     if (name == n) return true;
@@ -125,26 +130,17 @@ TTextEditorHooks RegisterTextEditorHooks(TTextEditorHooks hooks) {
 }
 
 bool HasTextEditor() {
-  std::lock_guard<std::mutex> lock(FMutex);
-  return static_cast<bool>(FTextEditorHooks.OpenFile);
+  return static_cast<bool>(TextEditorHooks().OpenFile);
 }
 
 bool OpenFileInEditor(const std::string& fileName, int line, int column) {
-  TTextEditorHooks hooks;
-  {
-    std::lock_guard<std::mutex> lock(FMutex);
-    hooks = FTextEditorHooks;
-  }
+  const TTextEditorHooks hooks = TextEditorHooks();
   if (!hooks.OpenFile) return OpenInFileWindow(fwTextEditor, fileName);
   return hooks.OpenFile(fileName, line, column);
 }
 
 bool StringListIsOpen(const std::string& caption) {
-  TTextEditorHooks hooks;
-  {
-    std::lock_guard<std::mutex> lock(FMutex);
-    hooks = FTextEditorHooks;
-  }
+  const TTextEditorHooks hooks = TextEditorHooks();
   return hooks.StringListIsOpen && hooks.StringListIsOpen(caption);
 }
 

@@ -451,6 +451,9 @@ void TEditorForm::RecentFileClick(QAction* item) {
   } else {
     UI().ShowMessage("Uh oh! Cannot find the file specified: " + fileName);
     RecentFiles->RemoveByMenuItem(item);
+    // An empty list writes nothing, which would keep the gone file stored.
+    std::error_code ec;
+    if (RecentFiles->Count() == 0) std::filesystem::remove(RecentFiles->StorageFile(), ec);
     RecentFiles->SaveToFile();
     ReopenMenu->removeAction(item);
     item->deleteLater();

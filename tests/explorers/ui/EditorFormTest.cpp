@@ -453,8 +453,10 @@ TEST_F(EditorFormTest, RecentFilesSurviveARestartAndAMissingOneLeaves) {
   EXPECT_EQ(FindItem(EditorForm()->ReopenMenu->actions(), QString::fromStdString(file.string())), nullptr);
   EXPECT_EQ(EditorForm()->PageCount(), 0);
   Discard();
+  // Nothing keeps the gone file for the next start.
+  const std::string store = GetPrivateFilePath(kEditorMruFile);
   TStringList stored;
-  stored.LoadFromFile(GetPrivateFilePath(kEditorMruFile));
+  if (fs::exists(store)) stored.LoadFromFile(store);
   EXPECT_EQ(stored.IndexOf(file.string()), -1);
 }
 
