@@ -45,6 +45,7 @@
 #include "core/ui/KestCustomMsgDlg.h"
 #include "core/ui/aboutbox.h"
 #include "core/webdialogfiles.h"
+#include "explorers/ui/EditorForm.h"
 #include "formats/ui/SelectGeneticCodeDlg.h"
 #include "shell/CommandLine.h"
 #include "shell/GlobalLocks.h"
@@ -166,8 +167,6 @@ const TCommandRow kAnalysisCommands[] = {
     {"SelectGeneDomainAction", "Select Genes and Domains...", diData},
     {"SelectTaxaGroupAction", "Select Taxa and Groups...", diData},
     {"WorkflowToolsAction", "Open Workflow Tools...", diData},
-    {"OpenTextEditorAction", "&Edit a Text File", diExamples},
-    {"ConvertToKestFormatAction", "&Convert File Format to Kest", diExamples},
     {"DataPrinterSetupAction", "&Printer Setup...", diPreferences},
     {"CitationAction", "Cite Kest", diCitation},
     {"UpdatesAction", "Check for Updates", diUpdates},
@@ -313,6 +312,9 @@ void TKestForm::BuildActions() {
   MakeAction("BugReportAction", "Report a Bug", diBug,
              [this] { OpenWebAddress(ProductWebsiteUrl() + "/bugs", "failed to open url: "); });
   MakeAction("AskKestAssistantAction", "Ask &Kest Assistant", diHelp, nullptr);
+  MakeAction("OpenTextEditorAction", "&Edit a Text File", diExamples, [] { FindTextEditorWindow(true); });
+  MakeAction("ConvertToKestFormatAction", "&Convert File Format to Kest", diExamples,
+             [] { ShowFormatConverter(); });
   for (const auto& c : kAnalysisCommands) MakeAction(c.Name, c.Caption, c.Image, nullptr);
   // Offered only when the developer settings choose it.
   Action("TobrelAction")->setVisible(false);

@@ -72,7 +72,7 @@ bool ReadNexusFile(const TDataFileInfo& info, bool showExplorer) {
   const bool ok = NexusToActiveData(info, line, column, showExplorer, progress.get(), message);
   progress->Hide();
   if (ok) return true;
-  if (line > 0 && HasFileWindowFactory(fwTextEditor)) OpenInFileWindow(fwTextEditor, info.GetFileName());
+  if (line > 0 && HasTextEditor()) OpenFileInEditor(info.GetFileName(), line, column);
   UI().ShowErrorMessage(message);
   return false;
 }

@@ -16,8 +16,14 @@ std::mutex FMutex;
 std::array<TFileWindowFactory, fwFileWindowKindCount> FFileFactories;
 std::map<std::string, TSharedWindowFactory> FSharedFactories;
 TStringListEditorFactory FStringListEditor;
+TTextEditorHooks FTextEditorHooks;
 TWriteOutputPrompt FWriteOutputPrompt;
 std::array<TDataWindowFactory, adoRoleCount> FDataWindowFactories;
+
+TTextEditorHooks TextEditorHooks() {
+  std::lock_guard<std::mutex> lock(FMutex);
+  return FTextEditorHooks;
+}
 
 bool IsSharedWindowName(const std::string& name) {
   for (const char* n : kSharedWindowNames)
@@ -115,6 +121,27 @@ bool OpenStringListInEditor(const TStringList* lines, const std::string& caption
     return false;
   }
   return factory(*lines, caption, modified);
+}
+
+TTextEditorHooks RegisterTextEditorHooks(TTextEditorHooks hooks) {
+  std::lock_guard<std::mutex> lock(FMutex);
+  std::swap(FTextEditorHooks, hooks);
+  return hooks;
+}
+
+bool HasTextEditor() {
+  return static_cast<bool>(TextEditorHooks().OpenFile);
+}
+
+bool OpenFileInEditor(const std::string& fileName, int line, int column) {
+  const TTextEditorHooks hooks = TextEditorHooks();
+  if (!hooks.OpenFile) return OpenInFileWindow(fwTextEditor, fileName);
+  return hooks.OpenFile(fileName, line, column);
+}
+
+bool StringListIsOpen(const std::string& caption) {
+  const TTextEditorHooks hooks = TextEditorHooks();
+  return hooks.StringListIsOpen && hooks.StringListIsOpen(caption);
 }
 
 TWriteOutputPrompt SetWriteOutputPrompt(TWriteOutputPrompt prompt) {

@@ -57,6 +57,19 @@ TStringListEditorFactory RegisterStringListEditorFactory(TStringListEditorFactor
 // returns false.
 bool OpenStringListInEditor(const TStringList* lines, const std::string& caption, bool modified = true);
 
+// The text editor's other entry points (installed by the text editor). Line and column are 1-based, as the
+// editor's status bar shows them; values past the text end at its last line or the line's end.
+struct TTextEditorHooks {
+  std::function<bool(const std::string& fileName, int line, int column)> OpenFile;
+  std::function<bool(const std::string& caption)> StringListIsOpen;
+};
+TTextEditorHooks RegisterTextEditorHooks(TTextEditorHooks hooks);
+bool HasTextEditor();
+// Opens the file, or activates its tab, with the caret at the line and column; false without an editor.
+bool OpenFileInEditor(const std::string& fileName, int line = 1, int column = 1);
+// Whether a tab shows that caption (a leading "*" is ignored); false without an editor.
+bool StringListIsOpen(const std::string& caption);
+
 // The output-format question: the file name in and out, whether the sites choice is hidden, the kind to
 // preselect; the chosen kind, EXNone when cancelled. Installed by the output-format dialog.
 using TWriteOutputPrompt =

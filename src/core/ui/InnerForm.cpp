@@ -8,8 +8,10 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <fstream>
 
 #include "core/AtomicFile.h"
+#include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
@@ -29,6 +31,16 @@ std::string JoinedLines(const TStringList& lines) {
     if (i) text += '\n';
     text += lines[i];
   }
+  return text;
+}
+
+std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) throw EKestError("Unable to open file \"" + path + "\"");
+  std::string text(static_cast<size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  if (!in.read(text.data(), static_cast<std::streamsize>(text.size())))
+    throw EKestError("Unable to read file \"" + path + "\"");
   return text;
 }
 
@@ -57,9 +69,23 @@ void TInnerForm::SetFileName(const std::string& fileName) {
 
 void TInnerForm::LoadFromFile(const std::string& fileName) {
   SynMemo1->clear();
-  TStringList lines;
-  lines.LoadFromFile(fileName);
-  SynMemo1->setPlainText(Q(JoinedLines(lines)));
+  // Read whole and decoded once: a large file would otherwise sit in memory as lines, text and document.
+  std::string text = ReadFileText(fileName);
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  size_t out = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      text[out++] = '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      text[out++] = text[i];
+    }
+  }
+  text.resize(out);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  QString decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  std::string().swap(text);
+  SynMemo1->setPlainText(decoded);
   SynMemo1->document()->setModified(false);
 }
 
@@ -67,12 +93,16 @@ void TInnerForm::SetLines(const TStringList& lines) {
   SynMemo1->setPlainText(Q(JoinedLines(lines)));
 }
 
+void TInnerForm::WriteToFile(const std::string& fileName) {
+  std::string text = SynMemo1->toPlainText().toStdString();
+  if (!text.empty()) text += '\n';
+  WriteFileAtomically(fileName, text);
+  SynMemo1->document()->setModified(false);
+}
+
 bool TInnerForm::SaveToFile(const std::string& fileName) {
   try {
-    std::string text = SynMemo1->toPlainText().toStdString();
-    if (!text.empty()) text += '\n';
-    WriteFileAtomically(fileName, text);
-    SynMemo1->document()->setModified(false);
+    WriteToFile(fileName);
     return true;
   } catch (const std::exception& e) {
     UI().ShowErrorMessage(std::string("Oh no! An error occurred when saving the file: ") + e.what());

@@ -29,11 +29,13 @@ class TInnerForm : public QWidget {
   std::function<std::string()> OnAskFileName;
 
   void SetFileName(const std::string& fileName);
-  // Read errors reach the caller.
+  // Read errors reach the caller. Line breaks of any kind become one; a final one ends the last line.
   void LoadFromFile(const std::string& fileName);
   void SetLines(const TStringList& lines);
   // False, with the text still marked as modified, when the file could not be written (the failure is shown).
   bool SaveToFile(const std::string& fileName);
+  // As SaveToFile, but a failure reaches the caller.
+  void WriteToFile(const std::string& fileName);
   void Save();
   bool Modified() const;
   // Prints the visible part of the memo as one picture after the print dialog.

@@ -1,5 +1,6 @@
 #include "core/ui/SynMemo.h"
 
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QTextBlock>
@@ -37,16 +38,23 @@ TSynMemo::TSynMemo(QWidget* parent) : QPlainTextEdit(parent), FGutter(new TSynMe
   QFont mono(QStringLiteral("DejaVu Sans Mono"));
   mono.setStyleHint(QFont::Monospace);
   setFont(mono);
-  connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { UpdateGutterWidth(); });
+  // Loading a file changes the block count once per line: the gutter changes only with the digits.
+  connect(this, &QPlainTextEdit::blockCountChanged, this, [this](int count) {
+    if (DigitCount(count) != FDigits) UpdateGutterWidth();
+  });
   connect(this, &QPlainTextEdit::updateRequest, this, &TSynMemo::UpdateGutter);
   UpdateGutterWidth();
 }
 
+int TSynMemo::DigitCount(int count) {
+  int digits = 1;
+  for (int n = qMax(1, count); n >= 10; n /= 10) ++digits;
+  return digits;
+}
+
 int TSynMemo::GutterWidth() const {
   if (!FGutterVisible) return 0;
-  int digits = 1;
-  for (int n = qMax(1, blockCount()); n >= 10; n /= 10) ++digits;
-  return 8 + fontMetrics().horizontalAdvance(QLatin1Char('9')) * qMax(2, digits);
+  return 8 + fontMetrics().horizontalAdvance(QLatin1Char('9')) * qMax(2, DigitCount(blockCount()));
 }
 
 int TSynMemo::TopLine() const {
@@ -60,9 +68,11 @@ void TSynMemo::SetGutterVisible(bool visible) {
 }
 
 void TSynMemo::UpdateGutterWidth() {
-  setViewportMargins(GutterWidth(), 0, 0, 0);
+  FDigits = DigitCount(blockCount());
+  const int width = GutterWidth();
+  setViewportMargins(width, 0, 0, 0);
   const QRect cr = contentsRect();
-  FGutter->setGeometry(QRect(cr.left(), cr.top(), GutterWidth(), cr.height()));
+  FGutter->setGeometry(QRect(cr.left(), cr.top(), width, cr.height()));
 }
 
 void TSynMemo::UpdateGutter(const QRect& rect, int dy) {
@@ -76,6 +86,15 @@ void TSynMemo::UpdateGutter(const QRect& rect, int dy) {
 void TSynMemo::resizeEvent(QResizeEvent* event) {
   QPlainTextEdit::resizeEvent(event);
   UpdateGutterWidth();
+}
+
+void TSynMemo::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
+    setOverwriteMode(!overwriteMode());
+    emit InsertModeChanged();
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
 }
 
 void TSynMemo::PaintGutter(QPaintEvent* event) {

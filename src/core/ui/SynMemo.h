@@ -1,6 +1,7 @@
 #pragma once
-// The text editor's memo: a plain-text edit with a line-number gutter that can be hidden, and file drops
-// handed out as a list of local file names instead of being pasted as text.
+// The text editor's memo: a plain-text edit with a line-number gutter that can be hidden, the Insert key
+// switching between inserting and overwriting, and file drops handed out as a list of local file names
+// instead of being pasted as text.
 #include <QPlainTextEdit>
 #include <QStringList>
 
@@ -19,9 +20,11 @@ class TSynMemo : public QPlainTextEdit {
 
  signals:
   void FilesDropped(const QPoint& position, const QStringList& files);
+  void InsertModeChanged();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -30,9 +33,11 @@ class TSynMemo : public QPlainTextEdit {
   friend class TSynMemoGutter;
   void PaintGutter(QPaintEvent* event);
   void UpdateGutterWidth();
+  static int DigitCount(int count);
   void UpdateGutter(const QRect& rect, int dy);
   QWidget* FGutter;
   bool FGutterVisible = true;
+  int FDigits = 0;
 };
 
 }  // namespace kest
