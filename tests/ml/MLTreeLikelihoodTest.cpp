@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "core/KestErrors.h"
 #include "gamma/GammaExact.h"
@@ -378,6 +380,93 @@ TEST(LikelihoodKernels, ScalingUnderflowAndSingleSites) {
       EXPECT_EQ(fast.OutScale, ref.OutScale);
       for (size_t i = 0; i < ref.Out.size(); ++i)
         ASSERT_NEAR(fast.Out[i], ref.Out[i], 1e-12 * std::fabs(ref.Out[i])) << "S " << S << " entry " << i;
+    }
+}
+
+// The kernels that this processor runs: the reference and, where present, the vectorised ones.
+std::vector<const TLikelihoodKernels*> AllKernels() {
+  std::vector<const TLikelihoodKernels*> all{&ScalarLikelihoodKernels()};
+  if (const TLikelihoodKernels* avx2 = Avx2LikelihoodKernels()) all.push_back(avx2);
+  return all;
+}
+
+TEST(LikelihoodKernels, LogIsWithinAnUlpOfTheLibrary) {
+  std::vector<double> x{1.0,
+                        std::nextafter(1.0, 2.0),
+                        std::nextafter(1.0, 0.0),
+                        0.5,
+                        2.0,
+                        std::sqrt(2.0),
+                        std::nextafter(std::sqrt(2.0), 0.0),
+                        std::sqrt(0.5),
+                        0x1p-256 * 1.3,
+                        0x1p-1022,
+                        1e-300,
+                        1e300,
+                        0.25 * 1.0000001,
+                        3.0,
+                        0.1};
+  std::mt19937_64 rng(17);
+  std::uniform_real_distribution<double> mantissa(1.0, 2.0);
+  std::uniform_int_distribution<int> exponent(-1000, 1000);
+  for (int i = 0; i < 2000; ++i) x.push_back(std::ldexp(mantissa(rng), exponent(rng)));
+  for (int i = 0; i < 500; ++i) x.push_back(1.0 + (mantissa(rng) - 1.5) * 1e-3);
+  // Not positive normal numbers: the library's answer exactly, also in the tail after the last four.
+  const std::vector<double> odd{0.0, 1e-310, -1.0, std::numeric_limits<double>::infinity(), 5e-324};
+  x.insert(x.end(), odd.begin(), odd.end());
+  x.push_back(7.0);
+  ASSERT_NE(x.size() % 4, 0u);
+  for (const TLikelihoodKernels* k : AllKernels()) {
+    std::vector<double> y(x.size());
+    k->Log(x.data(), y.data(), static_cast<int32_t>(x.size()));
+    for (size_t i = 0; i < x.size(); ++i) {
+      const double ref = std::log(x[i]);
+      if (!std::isfinite(ref) || x[i] < 0x1p-1022) {
+        EXPECT_TRUE(y[i] == ref || (std::isnan(ref) && std::isnan(y[i]))) << k->Name << " x " << x[i];
+        continue;
+      }
+      EXPECT_GE(y[i], std::nextafter(ref, -HUGE_VAL)) << k->Name << " x " << x[i];
+      EXPECT_LE(y[i], std::nextafter(ref, HUGE_VAL)) << k->Name << " x " << x[i];
+    }
+  }
+}
+
+// Probes at lengths known together read the coefficients once; each sum stays the one of its own probe.
+TEST(LikelihoodKernels, ProbesTogetherGiveEachProbeAlone) {
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  for (int N : {16, 80, 6})
+    for (const TLikelihoodKernels* k : AllKernels()) {
+      const int patterns = 37, probes = 3;
+      std::vector<double> coef(static_cast<size_t>((patterns + 1) * N)), exp(static_cast<size_t>(probes * N));
+      for (double& c : coef) c = u(rng);
+      for (double& e : exp) e = std::fabs(u(rng));
+      std::vector<double> together(static_cast<size_t>(probes * (patterns + 1)), -1.0);
+      TBranchTask t;
+      t.N = N;
+      t.First = 1;
+      t.Last = patterns;
+      t.Probes = probes;
+      t.OutStride = patterns + 1;
+      t.Coef = coef.data();
+      t.Exp = exp.data();
+      t.Out = together.data();
+      k->Branch(t);
+      for (int p = 0; p < probes; ++p) {
+        std::vector<double> alone(static_cast<size_t>(patterns + 1), -1.0);
+        TBranchTask a = t;
+        a.Probes = 1;
+        a.Exp = exp.data() + p * N;
+        a.Out = alone.data();
+        k->Branch(a);
+        for (int i = 1; i <= patterns; ++i)
+          ASSERT_EQ(together[static_cast<size_t>(p * (patterns + 1) + i)], alone[static_cast<size_t>(i)])
+              << k->Name << " N " << N << " probe " << p << " pattern " << i;
+        double sum = 0;
+        for (int j = 0; j < N; ++j)
+          sum += coef[static_cast<size_t>(5 * N + j)] * exp[static_cast<size_t>(p * N + j)];
+        EXPECT_NEAR(alone[5], sum, 1e-13) << k->Name << " N " << N;
+      }
     }
 }
 

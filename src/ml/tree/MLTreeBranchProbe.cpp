@@ -58,8 +58,6 @@ void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m) {
   b.Coef.resize(static_cast<size_t>(patterns + 1) * N);
   b.Scale.resize(static_cast<size_t>(patterns) + 1);
   b.Config.resize(b.Eigen ? 0 : static_cast<size_t>(patterns) + 1);
-  b.Sum.resize(static_cast<size_t>(patterns) + 1);
-  b.Exp.resize(static_cast<size_t>(N));
   std::vector<double> pw;
   w->PackProb(pw);
   const std::vector<double> freq(m.Freq.begin(), m.Freq.end());
@@ -120,58 +118,77 @@ void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m) {
 }
 
 Extended TMLTree::BranchLogLikelihood(Extended t) {
+  Extended y = 0;
+  BranchLogLikelihoods(&t, 1, &y);
+  return y;
+}
+
+void TMLTree::BranchLogLikelihoods(const Extended* Lengths, int32_t Count, Extended* Out) {
   TBranchProbe& b = FProbe;
   TMLTreeNode* v = b.Node;
   TSubstitutionModel& m = *b.Model;
   const int32_t S = v->NoOfStates, R = v->NoOfRates, N = R * S;
+  const int32_t patterns = GetNoOfPatterns();
+  const int64_t stride = static_cast<int64_t>(patterns) + 1;
   const Extended scale = m.Invar < 1.0 ? 1.0 / (1.0 - m.Invar) : 1.0;
-  if (b.Eigen) {
-    for (int32_t r = 0; r < R; ++r) {
-      const Extended d = t * m.Rate[static_cast<size_t>(r)] * scale;
-      for (int32_t k = 0; k < S; ++k)
-        b.Exp[static_cast<size_t>(r * S + k)] = std::exp(b.Lambda[static_cast<size_t>(k)] * d);
+  b.Exp.resize(static_cast<size_t>(Count * N));
+  b.P.clear();
+  std::vector<double> packed;
+  for (int32_t p = 0; p < Count; ++p) {
+    if (b.Eigen) {
+      for (int32_t r = 0; r < R; ++r) {
+        const Extended d = Lengths[p] * m.Rate[static_cast<size_t>(r)] * scale;
+        for (int32_t k = 0; k < S; ++k)
+          b.Exp[static_cast<size_t>(p * N + r * S + k)] = std::exp(b.Lambda[static_cast<size_t>(k)] * d);
+      }
+    } else {
+      m.ComputeNodeProbOfChange(*v, Lengths[p]);
+      v->PackProb(packed);
+      b.P.insert(b.P.end(), packed.begin(), packed.end());
     }
-  } else {
-    m.ComputeNodeProbOfChange(*v, t);
-    v->PackProb(b.P);
   }
   const Extended variable = (1.0 - m.Invar) / R;
-  b.Block.assign(static_cast<size_t>((GetNoOfPatterns() + kPatternBlock - 1) / kPatternBlock), 0.0);
+  const int32_t blocks = (patterns + kPatternBlock - 1) / kPatternBlock;
+  b.Sum.resize(static_cast<size_t>(Count * stride));
+  b.Block.assign(static_cast<size_t>(Count * blocks), 0.0);
   RunPatternBlocks([&](int32_t first, int32_t last, int32_t block) {
     if (b.Eigen) {
       TBranchTask task;
       task.N = N;
       task.First = first;
       task.Last = last;
+      task.Probes = Count;
+      task.OutStride = stride;
       task.Coef = b.Coef.data();
       task.Exp = b.Exp.data();
       task.Out = b.Sum.data();
       Kernels->Branch(task);
     } else {
-      for (int32_t i = first; i <= last; ++i) {
-        const double* u = &b.Coef[static_cast<size_t>(i) * N];
-        double sum = 0;
-        for (int32_t r = 0; r < R; ++r) {
-          const double* x = v->L1.At(r, b.Config[static_cast<size_t>(i)]);
-          const double* P = &b.P[static_cast<size_t>(r * S * S)];
-          for (int32_t k = 0; k < S; ++k) {
-            double y = 0;
-            for (int32_t l = 0; l < S; ++l) y += P[k * S + l] * x[l];
-            sum += u[r * S + k] * y;
+      for (int32_t p = 0; p < Count; ++p)
+        for (int32_t i = first; i <= last; ++i) {
+          const double* u = &b.Coef[static_cast<size_t>(i) * N];
+          double sum = 0;
+          for (int32_t r = 0; r < R; ++r) {
+            const double* x = v->L1.At(r, b.Config[static_cast<size_t>(i)]);
+            const double* P = &b.P[static_cast<size_t>((p * R + r) * S * S)];
+            for (int32_t k = 0; k < S; ++k) {
+              double y = 0;
+              for (int32_t l = 0; l < S; ++l) y += P[k * S + l] * x[l];
+              sum += u[r * S + k] * y;
+            }
           }
+          b.Sum[static_cast<size_t>(p * stride + i)] = sum;
         }
-        b.Sum[static_cast<size_t>(i)] = sum;
-      }
     }
-    Extended total = 0;
-    for (int32_t i = first; i <= last; ++i)
-      total += PatternLogLikelihood(i, b.Sum[static_cast<size_t>(i)] * variable,
-                                    b.Scale[static_cast<size_t>(i)], m);
-    b.Block[static_cast<size_t>(block)] = total;
+    for (int32_t p = 0; p < Count; ++p)
+      b.Block[static_cast<size_t>(p * blocks + block)] =
+          PatternsLogLikelihood(first, last, b.Sum.data() + p * stride, variable, b.Scale.data(), m);
   });
-  Extended total = 0;
-  for (Extended x : b.Block) total += x;
-  return total;
+  for (int32_t p = 0; p < Count; ++p) {
+    Extended total = 0;
+    for (int32_t k = 0; k < blocks; ++k) total += b.Block[static_cast<size_t>(p * blocks + k)];
+    Out[p] = total;
+  }
 }
 
 void TMLTree::FinishBranch(TMLTreeNode* v) {
