@@ -90,10 +90,65 @@ KEST_AVX2 inline void ProductN(const TSideProduct& p, int32_t c, int32_t r, int3
   }
 }
 
+// Configurations this far ahead have their children's vectors fetched while the present one is computed:
+// the children's configurations are scattered, and waiting for their vectors costs more than the arithmetic.
+constexpr int32_t kAhead = 8;
+
+KEST_AVX2 inline void Prefetch(const double* v, int64_t bytes) {
+  for (int64_t b = 0; b < bytes; b += 64) _mm_prefetch(reinterpret_cast<const char*>(v) + b, _MM_HINT_T0);
+}
+
+// The four-state L1 of many sites, each side from its code table (Codes) or its vectors, with every loop
+// constant kept out of the loop; the same numbers as the general loop below.
+template <bool Codes1, bool Codes2>
+KEST_AVX2 bool Avx2L1Four(const TL1Task& t, const TSideProduct& p1, const TSideProduct& p2) {
+  const int32_t R = t.R;
+  const int32_t* site = t.Site;
+  const TKernelSide &d1 = t.D1, &d2 = t.D2;
+  const int32_t *cfg1 = d1.Config, *cfg2 = d2.Config;
+  const double* tab1 = Codes1 ? p1.Codes.data() : p1.PT.data();
+  const double* tab2 = Codes2 ? p2.Codes.data() : p2.PT.data();
+  const int64_t bytes = static_cast<int64_t>(R) * 4 * 8;
+  bool ok = true;
+  for (int32_t j = t.First; j <= t.Last; ++j) {
+    if (j + kAhead <= t.Last) {
+      const int32_t s = site[j + kAhead];
+      if (!Codes1) Prefetch(d1.Vectors + cfg1[s] * d1.ConfigStride, bytes);
+      if (!Codes2) Prefetch(d2.Vectors + cfg2[s] * d2.ConfigStride, bytes);
+    }
+    const int32_t s = site[j];
+    const int32_t c1 = cfg1[s], c2 = cfg2[s];
+    double* out = t.Out.Vectors + static_cast<int64_t>(j) * R * 4;
+    __m256d vmax = _mm256_setzero_pd();
+    for (int32_t r = 0; r < R; ++r) {
+      const __m256d av = Codes1
+                             ? _mm256_loadu_pd(tab1 + (c1 * R + r) * 4)
+                             : MatVec4(tab1 + r * 16, d1.Vectors + c1 * d1.ConfigStride + r * d1.RateStride);
+      const __m256d bv = Codes2
+                             ? _mm256_loadu_pd(tab2 + (c2 * R + r) * 4)
+                             : MatVec4(tab2 + r * 16, d2.Vectors + c2 * d2.ConfigStride + r * d2.RateStride);
+      const __m256d o = _mm256_mul_pd(av, bv);
+      _mm256_storeu_pd(out + r * 4, o);
+      vmax = _mm256_max_pd(vmax, o);
+    }
+    int32_t scale = SideScale(d1, c1) + SideScale(d2, c2);
+    if (HMax(vmax) < kScaleThreshold) scale += Rescale(out, R * 4);
+    for (int32_t r = 0; r < R; ++r)
+      if (AllBelowUnderflow(out + r * 4, 4) && !(Sum(out + r * 4, 4) >= kUnderflowSum)) ok = false;
+    t.Out.Scale[j] = scale;
+  }
+  return ok;
+}
+
 KEST_AVX2 bool Avx2L1(const TL1Task& t) {
   const int32_t S = t.S, R = t.R;
   if (S % 4 != 0) return ScalarLikelihoodKernels().L1(t);
   const TSideProduct p1(t.D1, R, S), p2(t.D2, R, S);
+  if (S == 4 && !t.SingleSite) {
+    if (p1.HasCodes)
+      return p2.HasCodes ? Avx2L1Four<true, true>(t, p1, p2) : Avx2L1Four<true, false>(t, p1, p2);
+    return p2.HasCodes ? Avx2L1Four<false, true>(t, p1, p2) : Avx2L1Four<false, false>(t, p1, p2);
+  }
   std::vector<double> a(static_cast<size_t>(R * S)), b(static_cast<size_t>(R * S));
   bool ok = true;
   for (int32_t j = t.First; j <= t.Last; ++j) {
@@ -258,7 +313,14 @@ KEST_AVX2 void Avx2BranchPrep(const TBranchPrepTask& t) {
   if (S % 4 != 0 || !t.V || S > 64) return ScalarLikelihoodKernels().BranchPrep(t);
   alignas(32) double u[64];
   const __m256d one = _mm256_set1_pd(1.0);
+  const int64_t bytes = static_cast<int64_t>(N) * 8;
   for (int32_t i = t.First; i <= t.Last; ++i) {
+    if (i + kAhead <= t.Last) {
+      const int32_t s = t.Site[i + kAhead];
+      Prefetch(t.Sibling + static_cast<int64_t>(t.SiblingConfig[s]) * N, bytes);
+      Prefetch(t.Lower + static_cast<int64_t>(t.LowerConfig[s]) * N, bytes);
+      if (t.Upper) Prefetch(t.Upper + t.UpperConfig[s] * t.UpperConfigStride, bytes);
+    }
     const TBranchSides c = BranchSidesAt(t, i);
     const int32_t c1 = c.Lower, cw = c.Sibling, c0 = c.Upper;
     double* coef = t.Coef + static_cast<int64_t>(i) * N;

@@ -223,8 +223,6 @@ class TMLTree : public TCancellable {
   // Branch and tree-length steps.
   Extended OptimizeBLen(TMLTreeNode* Node, Extended a, Extended Y);
   Extended OptimizeBLenForSearch(TMLTreeNode* Node, TSubstitutionModel& Model, Extended a, Extended Y);
-  // The Newton step's new length from the prepared branch's probes, the value at the present length given.
-  Extended ProbeBLenStep(TMLTreeNode* Node, Extended a, Extended Y0, bool halveLargeSteps);
   // The probes' offset from the present length for a relative step a.
   Extended ProbeOffset(const TMLTreeNode* Node, Extended a) const;
   // The Newton step's new length from the values at the present length x0, x0 + h / 2 and x0 + h.
@@ -270,6 +268,8 @@ class TMLTree : public TCancellable {
     // eigenvector k; otherwise Coef holds the upper side (times the frequencies) and Config the node's L1
     // configuration, and every probe multiplies by the node's matrices.
     bool Eigen = false;
+    // Lengths in the present pass of probes.
+    int32_t Probes = 1;
     std::vector<double> Lambda, Coef, Exp, P, Sum;
     // Per configuration: the sibling's vectors through its branch; the node's own in eigen coordinates.
     std::vector<double> Sibling, Lower;
@@ -296,9 +296,15 @@ class TMLTree : public TCancellable {
   void EnsureL1(TMLTreeNode* v);
   // The L1 vectors of every strict ancestor of v are stale.
   void MarkAncestorsStale(TMLTreeNode* v);
-  // Prepares the probes of v's branch under Model: v's and its sibling's L1 vectors current, the parent's
-  // L0 vectors as they are.
-  void PrepareBranch(TMLTreeNode* v, TSubstitutionModel& Model);
+  // Prepares the probes of v's branch under Model (v's and its sibling's L1 vectors current, the parent's
+  // L0 vectors as they are) and probes it at Count lengths (at most kMaxProbes) into Out.
+  void PrepareBranch(TMLTreeNode* v, TSubstitutionModel& Model, const Extended* Lengths, int32_t Count,
+                     Extended* Out);
+  // The parts of a pass of probes: the exponentials (or matrices) of each length, the patterns of one
+  // block, and the totals of the blocks.
+  void SetUpProbes(const Extended* Lengths, int32_t Count);
+  void ProbeBlock(int32_t First, int32_t Last, int32_t Block);
+  void SumProbes(Extended* Out) const;
   // The tree's log likelihood with the prepared branch at Length (nothing else recomputed).
   Extended BranchLogLikelihood(Extended Length);
   // The same at Count lengths (at most kMaxProbes) in one pass over the patterns; each value is the one

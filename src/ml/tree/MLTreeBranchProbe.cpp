@@ -42,7 +42,8 @@ void TMLTree::EnsureL1(TMLTreeNode* v) {
   ComputeL1(v);
 }
 
-void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m) {
+void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m, const Extended* Lengths, int32_t Count,
+                            Extended* Out) {
   TMLTreeNode* p = v->Anc;
   TMLTreeNode* w = v->Sibling();
   EnsureL1(v);
@@ -106,7 +107,9 @@ void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m) {
   }
   t.Coef = b.Coef.data();
   t.Scale = b.Scale.data();
-  RunPatternBlocks([&](int32_t first, int32_t last, int32_t) {
+  // The first probes read each block's coefficients while they are still in the cache.
+  SetUpProbes(Lengths, Count);
+  RunPatternBlocks([&](int32_t first, int32_t last, int32_t block) {
     TBranchPrepTask part = t;
     part.First = first;
     part.Last = last;
@@ -114,7 +117,9 @@ void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m) {
     if (!b.Eigen)
       for (int32_t i = first; i <= last; ++i)
         b.Config[static_cast<size_t>(i)] = v->L1Config[Root->L1Site[static_cast<size_t>(i)]];
+    ProbeBlock(first, last, block);
   });
+  SumProbes(Out);
 }
 
 Extended TMLTree::BranchLogLikelihood(Extended t) {
@@ -124,13 +129,19 @@ Extended TMLTree::BranchLogLikelihood(Extended t) {
 }
 
 void TMLTree::BranchLogLikelihoods(const Extended* Lengths, int32_t Count, Extended* Out) {
+  SetUpProbes(Lengths, Count);
+  RunPatternBlocks([&](int32_t first, int32_t last, int32_t block) { ProbeBlock(first, last, block); });
+  SumProbes(Out);
+}
+
+void TMLTree::SetUpProbes(const Extended* Lengths, int32_t Count) {
   TBranchProbe& b = FProbe;
   TMLTreeNode* v = b.Node;
   TSubstitutionModel& m = *b.Model;
   const int32_t S = v->NoOfStates, R = v->NoOfRates, N = R * S;
   const int32_t patterns = GetNoOfPatterns();
-  const int64_t stride = static_cast<int64_t>(patterns) + 1;
   const Extended scale = m.Invar < 1.0 ? 1.0 / (1.0 - m.Invar) : 1.0;
+  b.Probes = Count;
   b.Exp.resize(static_cast<size_t>(Count * N));
   b.P.clear();
   std::vector<double> packed;
@@ -147,44 +158,57 @@ void TMLTree::BranchLogLikelihoods(const Extended* Lengths, int32_t Count, Exten
       b.P.insert(b.P.end(), packed.begin(), packed.end());
     }
   }
-  const Extended variable = (1.0 - m.Invar) / R;
   const int32_t blocks = (patterns + kPatternBlock - 1) / kPatternBlock;
-  b.Sum.resize(static_cast<size_t>(Count * stride));
+  b.Sum.resize(static_cast<size_t>(Count) * (patterns + 1));
   b.Block.assign(static_cast<size_t>(Count * blocks), 0.0);
-  RunPatternBlocks([&](int32_t first, int32_t last, int32_t block) {
-    if (b.Eigen) {
-      TBranchTask task;
-      task.N = N;
-      task.First = first;
-      task.Last = last;
-      task.Probes = Count;
-      task.OutStride = stride;
-      task.Coef = b.Coef.data();
-      task.Exp = b.Exp.data();
-      task.Out = b.Sum.data();
-      Kernels->Branch(task);
-    } else {
-      for (int32_t p = 0; p < Count; ++p)
-        for (int32_t i = first; i <= last; ++i) {
-          const double* u = &b.Coef[static_cast<size_t>(i) * N];
-          double sum = 0;
-          for (int32_t r = 0; r < R; ++r) {
-            const double* x = v->L1.At(r, b.Config[static_cast<size_t>(i)]);
-            const double* P = &b.P[static_cast<size_t>((p * R + r) * S * S)];
-            for (int32_t k = 0; k < S; ++k) {
-              double y = 0;
-              for (int32_t l = 0; l < S; ++l) y += P[k * S + l] * x[l];
-              sum += u[r * S + k] * y;
-            }
+}
+
+void TMLTree::ProbeBlock(int32_t first, int32_t last, int32_t block) {
+  TBranchProbe& b = FProbe;
+  TMLTreeNode* v = b.Node;
+  TSubstitutionModel& m = *b.Model;
+  const int32_t S = v->NoOfStates, R = v->NoOfRates, N = R * S;
+  const int32_t patterns = GetNoOfPatterns();
+  const int64_t stride = static_cast<int64_t>(patterns) + 1;
+  const int32_t blocks = (patterns + kPatternBlock - 1) / kPatternBlock;
+  if (b.Eigen) {
+    TBranchTask task;
+    task.N = N;
+    task.First = first;
+    task.Last = last;
+    task.Probes = b.Probes;
+    task.OutStride = stride;
+    task.Coef = b.Coef.data();
+    task.Exp = b.Exp.data();
+    task.Out = b.Sum.data();
+    Kernels->Branch(task);
+  } else {
+    for (int32_t p = 0; p < b.Probes; ++p)
+      for (int32_t i = first; i <= last; ++i) {
+        const double* u = &b.Coef[static_cast<size_t>(i) * N];
+        double sum = 0;
+        for (int32_t r = 0; r < R; ++r) {
+          const double* x = v->L1.At(r, b.Config[static_cast<size_t>(i)]);
+          const double* P = &b.P[static_cast<size_t>((p * R + r) * S * S)];
+          for (int32_t k = 0; k < S; ++k) {
+            double y = 0;
+            for (int32_t l = 0; l < S; ++l) y += P[k * S + l] * x[l];
+            sum += u[r * S + k] * y;
           }
-          b.Sum[static_cast<size_t>(p * stride + i)] = sum;
         }
-    }
-    for (int32_t p = 0; p < Count; ++p)
-      b.Block[static_cast<size_t>(p * blocks + block)] =
-          PatternsLogLikelihood(first, last, b.Sum.data() + p * stride, variable, b.Scale.data(), m);
-  });
-  for (int32_t p = 0; p < Count; ++p) {
+        b.Sum[static_cast<size_t>(p * stride + i)] = sum;
+      }
+  }
+  const Extended variable = (1.0 - m.Invar) / R;
+  for (int32_t p = 0; p < b.Probes; ++p)
+    b.Block[static_cast<size_t>(p * blocks + block)] =
+        PatternsLogLikelihood(first, last, b.Sum.data() + p * stride, variable, b.Scale.data(), m);
+}
+
+void TMLTree::SumProbes(Extended* Out) const {
+  const TBranchProbe& b = FProbe;
+  const int32_t blocks = static_cast<int32_t>(b.Block.size()) / b.Probes;
+  for (int32_t p = 0; p < b.Probes; ++p) {
     Extended total = 0;
     for (int32_t k = 0; k < blocks; ++k) total += b.Block[static_cast<size_t>(p * blocks + k)];
     Out[p] = total;

@@ -210,13 +210,21 @@ Extended TMLTree::PatternLogLikelihood(int32_t i, Extended Scaled, Extended LnSc
 Extended TMLTree::PatternsLogLikelihood(int32_t First, int32_t Last, const double* Sum, Extended Factor,
                                         const int32_t* Scale, TSubstitutionModel& m) const {
   double scaled[kPatternBlock], logs[kPatternBlock];
+  // Without an invariant class or bootstrap weights a positive pattern's term is its log, scaled and
+  // counted; the rest take the general way.
+  const bool plain = !(m.UseInvar && m.NoOfInvarSites > 0) && m.BootTable == nullptr;
   Extended total = 0;
   for (int32_t first = First; first <= Last; first += kPatternBlock) {
     const int32_t n = std::min(kPatternBlock, Last - first + 1);
     for (int32_t j = 0; j < n; ++j) scaled[j] = Sum[first + j] * Factor;
     Kernels->Log(scaled, logs, n);
-    for (int32_t j = 0; j < n; ++j)
-      total += PatternLogLikelihood(first + j, scaled[j], logs[j], Scale[first + j], m);
+    for (int32_t j = 0; j < n; ++j) {
+      const int32_t i = first + j;
+      if (plain && scaled[j] > 0)
+        total += (logs[j] - Scale[i] * kScaleExponent * kLn2) * PatternCount[static_cast<size_t>(i)];
+      else
+        total += PatternLogLikelihood(i, scaled[j], logs[j], Scale[i], m);
+    }
   }
   return total;
 }

@@ -37,24 +37,14 @@ Extended TMLTree::NewtonBLen(TMLTreeNode* v, Extended a, Extended h, Extended Y0
   return x0 - D;
 }
 
-Extended TMLTree::ProbeBLenStep(TMLTreeNode* v, Extended a, Extended Y0, bool halveLargeSteps) {
-  const Extended x0 = v->BLen, h = ProbeOffset(v, a);
-  const Extended lengths[2] = {x0 + h, x0 + h / 2};
-  Extended y[2];
-  BranchLogLikelihoods(lengths, 2, y);
-  CheckAbort();
-  return NewtonBLen(v, a, h, Y0, y[1], y[0], halveLargeSteps);
-}
-
 Extended TMLTree::OptimizeBLen(TMLTreeNode* v, Extended a, Extended Y) {
   if (v->FixedBLen || !v->Anc) return Y;
   const Extended x0 = v->BLen, var0 = v->BLenVar;
-  PrepareBranch(v, *Model);
-  // The three probes of the Newton step share one pass over the patterns.
+  // The three probes of the Newton step are taken in the pass that prepares the branch.
   const Extended h = ProbeOffset(v, a);
   const Extended lengths[3] = {x0, x0 + h, x0 + h / 2};
   Extended y[3];
-  BranchLogLikelihoods(lengths, 3, y);
+  PrepareBranch(v, *Model, lengths, 3, y);
   CheckAbort();
   const Extended Y0 = y[0];
   v->BLen = NewtonBLen(v, a, h, Y0, y[2], y[1], true);
@@ -80,8 +70,12 @@ Extended TMLTree::OptimizeBLenForSearch(TMLTreeNode* v, TSubstitutionModel& m, E
   if (v->FixedBLen || !v->Anc) return Y;
   const Extended x0 = v->BLen, var0 = v->BLenVar;
   const Extended Y0 = Y;
-  PrepareBranch(v, m);
-  const Extended x = ProbeBLenStep(v, a, Y0, false);
+  const Extended h = ProbeOffset(v, a);
+  const Extended lengths[2] = {x0 + h, x0 + h / 2};
+  Extended y[2];
+  PrepareBranch(v, m, lengths, 2, y);
+  CheckAbort();
+  const Extended x = NewtonBLen(v, a, h, Y0, y[1], y[0], false);
   v->BLen = x;
   // The search reads the parent's L1 vectors and their underflow at the new length.
   bool underflow = false;
