@@ -13,6 +13,7 @@
 #include "gamma/GammaFuncs.h"
 #include "ml/MLTreeTestData.h"
 #include "ml/models/HKYModel.h"
+#include "ml/tree/ComputeL0L1Thread.h"
 #include "ml/tree/MLTree.h"
 #include "tree/TreeData.h"
 
@@ -228,6 +229,32 @@ TEST(MLTreeLikelihood, PoolAndSingleThreadAgreeExactly) {
   EXPECT_EQ(v1->BLen, v4->BLen);
   four.StopL0L1Thread(true);
   EXPECT_EQ(four.L0L1Thread, nullptr);
+}
+
+// A pool serves its caller from the moment it is started: small nodes are computed on the caller's thread,
+// which reads the pool's workers at once (a thread-sanitizer build reports any race with the start-up).
+TEST(MLTreeLikelihood, FreshPoolServesAtOnce) {
+  const TMLSeqData data = ReadPhylip("sim12amb.phy");
+  auto model = MakeModel("HKY+G", data.Seqs, false);
+  auto td = TreeFromNewick(ReadNewick("sim12.nwk"), data.Names);
+  TMLTree one(data.Seqs, *td, *model, false), pooled(data.Seqs, *td, *model, false);
+  one.SetNoOfThreads(1);
+  pooled.SetNoOfThreads(8);
+  one.Initialize(false, true);
+  pooled.Initialize(false, true);
+  for (int round = 0; round < 10; ++round) {
+    pooled.StartL0L1Thread();
+    ASSERT_NE(pooled.L0L1Thread, nullptr);
+    for (int v = 12; v <= 22; ++v) pooled.ComputeL1(pooled.Node[static_cast<size_t>(v)].get());
+    EXPECT_FALSE(pooled.L0L1Thread->Failed());
+    pooled.StopL0L1Thread(true);
+  }
+  for (int v = 12; v <= 22; ++v) {
+    const TMLTreeNode &a = *one.Node[static_cast<size_t>(v)], &b = *pooled.Node[static_cast<size_t>(v)];
+    for (int c = 1; c <= a.NoOfL1Configs; ++c)
+      for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) ASSERT_EQ(a.L1.At(r, c)[k], b.L1.At(r, c)[k]) << v;
+  }
 }
 
 // Log10 of a stored partial value in true units.

@@ -36,10 +36,27 @@ void TMLTree::MarkAncestorsStale(TMLTreeNode* v) {
 }
 
 void TMLTree::EnsureL1(TMLTreeNode* v) {
-  if (v->IsOTU() || FL1Stale.size() != Node.size() || !FL1Stale[static_cast<size_t>(v->Index)]) return;
-  EnsureL1(v->Des1);
-  EnsureL1(v->Des2);
-  ComputeL1(v);
+  auto stale = [this](const TMLTreeNode* x) {
+    return !x->IsOTU() && FL1Stale.size() == Node.size() && FL1Stale[static_cast<size_t>(x->Index)];
+  };
+  if (!stale(v)) return;
+  if (!L0L1Thread) {
+    EnsureL1(v->Des1);
+    EnsureL1(v->Des2);
+    ComputeL1(v);
+    return;
+  }
+  // On the pool the stale nodes (a subtree at v) are one wave: one hand-over instead of one per node.
+  std::vector<TMLTreeNode*> order{v};
+  for (size_t i = 0; i < order.size(); ++i)
+    for (TMLTreeNode* d : {order[i]->Des1, order[i]->Des2})
+      if (stale(d)) order.push_back(d);
+  for (TMLTreeNode* x : order)
+    if (x->L1.IsNil() || x->L1.Count() != x->NoOfL1Configs) x->AllocL1();
+  std::vector<uint8_t> ok;
+  L0L1Thread->ComputeWave(order, false, ok);
+  if (L0L1Thread->Failed()) L0L1Thread->RaiseFailure();
+  for (TMLTreeNode* x : order) FL1Stale[static_cast<size_t>(x->Index)] = 0;
 }
 
 void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m, const Extended* Lengths, int32_t Count,
@@ -74,18 +91,21 @@ void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m, const Extende
       y[k] = sum;
     }
   };
-  RunRangeBlocks(nw + 1, [&](int32_t first, int32_t last, int32_t) {
-    for (int32_t c = first - 1; c < last; ++c)
-      for (int32_t r = 0; r < R; ++r)
-        product(&pw[static_cast<size_t>(r * S * S)], w->L1.At(r, c),
-                &b.Sibling[static_cast<size_t>(c * N + r * S)]);
-  });
-  if (b.Eigen)
-    RunRangeBlocks(nv + 1, [&](int32_t first, int32_t last, int32_t) {
-      for (int32_t c = first - 1; c < last; ++c)
+  // Both sides in one job: the sibling's configurations, then the node's.
+  const int32_t siblingItems = nw + 1, lowerItems = b.Eigen ? nv + 1 : 0;
+  RunRangeBlocks(siblingItems + lowerItems, [&](int32_t first, int32_t last, int32_t) {
+    for (int32_t i = first - 1; i < last; ++i) {
+      if (i < siblingItems) {
         for (int32_t r = 0; r < R; ++r)
-          product(e.VInv.data(), v->L1.At(r, c), &b.Lower[static_cast<size_t>(c * N + r * S)]);
-    });
+          product(&pw[static_cast<size_t>(r * S * S)], w->L1.At(r, i),
+                  &b.Sibling[static_cast<size_t>(i * N + r * S)]);
+        continue;
+      }
+      const int32_t c = i - siblingItems;
+      for (int32_t r = 0; r < R; ++r)
+        product(e.VInv.data(), v->L1.At(r, c), &b.Lower[static_cast<size_t>(c * N + r * S)]);
+    }
+  });
   TBranchPrepTask t;
   t.S = S;
   t.R = R;
