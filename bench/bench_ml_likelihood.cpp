@@ -295,6 +295,8 @@ int RunFit(const std::string& spec) {
 // Counts the partial vectors that a likelihood tree computes, by wrapping its kernels.
 struct TKernelCounts {
   int64_t L1Calls = 0, L1Configs = 0, L0Calls = 0, L0Configs = 0;
+  // Patterns read by the branch probes and their preparation (a pass over all patterns reads each once).
+  int64_t ProbePatterns = 0, PrepPatterns = 0;
 };
 TKernelCounts gCounts;
 const TLikelihoodKernels* gCounted = nullptr;
@@ -307,6 +309,14 @@ void CountedL0(const TL0Task& t) {
   ++gCounts.L0Calls;
   gCounts.L0Configs += t.Last - t.First + 1;
   gCounted->L0(t);
+}
+void CountedBranch(const TBranchTask& t) {
+  gCounts.ProbePatterns += t.Last - t.First + 1;
+  gCounted->Branch(t);
+}
+void CountedBranchPrep(const TBranchPrepTask& t) {
+  gCounts.PrepPatterns += t.Last - t.First + 1;
+  gCounted->BranchPrep(t);
 }
 
 // --pass-count=DATA: the work of one branch-length pass under GTR+G4 (start values from the data), as
@@ -322,6 +332,8 @@ int RunPassCount(const std::string& data) {
   counting.Name = "counting";
   counting.L1 = CountedL1;
   counting.L0 = CountedL0;
+  counting.Branch = CountedBranch;
+  counting.BranchPrep = CountedBranchPrep;
   tree.Kernels = &counting;
   int64_t full = 0;
   for (int32_t v = tree.NoOfSeqs; v < 2 * tree.NoOfSeqs - 1; ++v)
@@ -332,17 +344,20 @@ int RunPassCount(const std::string& data) {
   const Extended before = tree.LogLikelihood;
   tree.OptimizeAllBLens(nullptr, 0, "");
   const Extended running = tree.LogLikelihood;
+  const double branchPatterns = static_cast<double>(2 * tree.NoOfSeqs - 3) * tree.GetNoOfPatterns();
   tree.Kernels = gCounted;
   tree.ComputeAllProb();
   const Extended own = tree.ComputeLogLikelihood();
   std::printf(
       "%s: %d branches; L1 %lld calls %lld vectors, L0 %lld calls %lld vectors; full-tree evaluations "
-      "%.1f; lnL %.4f -> running %.4f, tree's own %.4f\n",
+      "%.1f; pattern passes per branch %.2f (%.2f preparing); lnL %.4f -> running %.4f, tree's own %.4f\n",
       data.c_str(), 2 * tree.NoOfSeqs - 3, static_cast<long long>(gCounts.L1Calls),
       static_cast<long long>(gCounts.L1Configs), static_cast<long long>(gCounts.L0Calls),
       static_cast<long long>(gCounts.L0Configs),
       static_cast<double>(gCounts.L1Configs + gCounts.L0Configs) / static_cast<double>(full),
-      static_cast<double>(before), static_cast<double>(running), static_cast<double>(own));
+      static_cast<double>(gCounts.ProbePatterns + gCounts.PrepPatterns) / branchPatterns,
+      static_cast<double>(gCounts.PrepPatterns) / branchPatterns, static_cast<double>(before),
+      static_cast<double>(running), static_cast<double>(own));
   return 0;
 }
 

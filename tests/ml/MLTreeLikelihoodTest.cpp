@@ -192,15 +192,24 @@ TEST(MLTreeLikelihood, EveryNodeSeesTheSameLikelihood) {
   EXPECT_EQ(tree.NodeLogLikelihood(tree.Node[0].get(), *model), 0.0) << "leaves have no L0";
 }
 
+// The sim12 tree under HKY+G on one thread and with a pool of the given threads, both initialised.
+struct TOneAndPooled {
+  TMLSeqData Data = ReadPhylip("sim12amb.phy");
+  std::unique_ptr<THKYModel> Model = MakeModel("HKY+G", Data.Seqs, false);
+  std::unique_ptr<TTreeData> Tree = TreeFromNewick(ReadNewick("sim12.nwk"), Data.Names);
+  TMLTree One, Pooled;
+  explicit TOneAndPooled(int Threads)
+      : One(Data.Seqs, *Tree, *Model, false), Pooled(Data.Seqs, *Tree, *Model, false) {
+    One.SetNoOfThreads(1);
+    Pooled.SetNoOfThreads(Threads);
+    One.Initialize(false, true);
+    Pooled.Initialize(false, true);
+  }
+};
+
 TEST(MLTreeLikelihood, PoolAndSingleThreadAgreeExactly) {
-  const TMLSeqData data = ReadPhylip("sim12amb.phy");
-  auto model = MakeModel("HKY+G", data.Seqs, false);
-  auto td = TreeFromNewick(ReadNewick("sim12.nwk"), data.Names);
-  TMLTree one(data.Seqs, *td, *model, false), four(data.Seqs, *td, *model, false);
-  one.SetNoOfThreads(1);
-  four.SetNoOfThreads(4);
-  one.Initialize(false, true);
-  four.Initialize(false, true);
+  TOneAndPooled pair(4);
+  TMLTree &one = pair.One, &four = pair.Pooled;
   four.StartL0L1Thread();
   one.StartL0L1Thread();
   EXPECT_EQ(one.L0L1Thread, nullptr) << "no pool for one thread";
@@ -234,14 +243,8 @@ TEST(MLTreeLikelihood, PoolAndSingleThreadAgreeExactly) {
 // A pool serves its caller from the moment it is started: small nodes are computed on the caller's thread,
 // which reads the pool's workers at once (a thread-sanitizer build reports any race with the start-up).
 TEST(MLTreeLikelihood, FreshPoolServesAtOnce) {
-  const TMLSeqData data = ReadPhylip("sim12amb.phy");
-  auto model = MakeModel("HKY+G", data.Seqs, false);
-  auto td = TreeFromNewick(ReadNewick("sim12.nwk"), data.Names);
-  TMLTree one(data.Seqs, *td, *model, false), pooled(data.Seqs, *td, *model, false);
-  one.SetNoOfThreads(1);
-  pooled.SetNoOfThreads(8);
-  one.Initialize(false, true);
-  pooled.Initialize(false, true);
+  TOneAndPooled pair(8);
+  TMLTree &one = pair.One, &pooled = pair.Pooled;
   for (int round = 0; round < 10; ++round) {
     pooled.StartL0L1Thread();
     ASSERT_NE(pooled.L0L1Thread, nullptr);

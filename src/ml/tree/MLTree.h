@@ -297,7 +297,7 @@ class TMLTree : public TCancellable {
   // The L1 vectors of every strict ancestor of v are stale.
   void MarkAncestorsStale(TMLTreeNode* v);
   // Prepares the probes of v's branch under Model (v's and its sibling's L1 vectors current, the parent's
-  // L0 vectors as they are) and probes it at Count lengths (at most kMaxProbes) into Out.
+  // L0 vectors as they are) and probes it at Count lengths into Out.
   void PrepareBranch(TMLTreeNode* v, TSubstitutionModel& Model, const Extended* Lengths, int32_t Count,
                      Extended* Out);
   // The parts of a pass of probes: the exponentials (or matrices) of each length, the patterns of one
@@ -307,9 +307,8 @@ class TMLTree : public TCancellable {
   void SumProbes(Extended* Out) const;
   // The tree's log likelihood with the prepared branch at Length (nothing else recomputed).
   Extended BranchLogLikelihood(Extended Length);
-  // The same at Count lengths (at most kMaxProbes) in one pass over the patterns; each value is the one
-  // BranchLogLikelihood gives.
-  static constexpr int32_t kMaxProbes = 3;
+  // The same at Count lengths in one pass over the patterns; each value is the one BranchLogLikelihood
+  // gives.
   void BranchLogLikelihoods(const Extended* Lengths, int32_t Count, Extended* Out);
   // After a branch step: the node's matrices at its length, its ancestors' L1 vectors stale.
   void FinishBranch(TMLTreeNode* v);
