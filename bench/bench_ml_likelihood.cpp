@@ -1,8 +1,9 @@
 // Log-likelihood evaluations of the likelihood tree under HKY+G4 on simulated alignments of 100 and 1,000
 // taxa x 10,000 sites: every evaluation recomputes all transition matrices and partial likelihoods (what a
 // model-parameter step costs), and full fixed-topology fits. Instead of the benchmarks: --export=DIR writes
-// the alignments and trees of the fits (PHYLIP and Newick) for the peer's script; --fit=DATA:MODEL:THREADS
-// runs one fit; --pass-count=DATA counts the partial vectors of one branch-length pass.
+// the alignments and trees of the fits (PHYLIP and Newick) for the peer's script; [--fit-tree=PATH]
+// --fit=DATA:MODEL:THREADS runs one fit; --pass-count=DATA counts the partial vectors of one branch-length
+// pass.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -271,6 +272,10 @@ std::unique_ptr<TMLTreeAnalyzer> NewAnalyzer(const TFitData& data, const std::st
                                            FitModel(model));
 }
 
+// With --fit-tree=PATH before --fit, the fitted tree goes to PATH (Newick with lengths) and the model's state
+// frequencies to PATH.freq, for the peer to evaluate the same parameters.
+std::string gFitTree;
+
 // --fit=DATA:MODEL:THREADS: one full fixed-topology fit, its log likelihood and wall time.
 int RunFit(const std::string& spec) {
   const size_t a = spec.find(':'), b = spec.rfind(':');
@@ -289,6 +294,17 @@ int RunFit(const std::string& spec) {
               model.c_str(), threads, static_cast<double>(analyzer->GetLogLikelihood()), seconds,
               static_cast<double>(analyzer->Model->Gamma), static_cast<double>(analyzer->Model->Invar),
               kappa.c_str());
+  if (!gFitTree.empty()) {
+    TTreeList list;
+    list.ImportFromNewick(d.Newick, &d.Seqs.Names);
+    analyzer->GetTreeData(list[0]);
+    std::string text;
+    list.OutputNewickTree(0, true, false, 0.0, text);
+    std::ofstream(gFitTree) << text << "\n";
+    std::ofstream freq(gFitTree + ".freq");
+    freq.precision(10);
+    for (Extended f : analyzer->Model->Freq) freq << static_cast<double>(f) << "\n";
+  }
   return 0;
 }
 
@@ -488,6 +504,8 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--export=", 9) == 0) {
       Export(argv[i] + 9);
       return 0;
+    } else if (std::strncmp(argv[i], "--fit-tree=", 11) == 0) {
+      gFitTree = argv[i] + 11;
     } else if (std::strncmp(argv[i], "--fit=", 6) == 0) {
       return RunFit(argv[i] + 6);
     } else if (std::strncmp(argv[i], "--pass-count=", 13) == 0) {
