@@ -1,8 +1,9 @@
 // Log-likelihood evaluations of the likelihood tree under HKY+G4 on simulated alignments of 100 and 1,000
 // taxa x 10,000 sites: every evaluation recomputes all transition matrices and partial likelihoods (what a
 // model-parameter step costs), and full fixed-topology fits. Instead of the benchmarks: --export=DIR writes
-// the alignments and trees of the fits (PHYLIP and Newick) for the peer's script; --fit=DATA:MODEL:THREADS
-// runs one fit; --pass-count=DATA counts the partial vectors of one branch-length pass.
+// the alignments and trees of the fits (PHYLIP and Newick) for the peer's script; [--fit-tree=PATH]
+// --fit=DATA:MODEL:THREADS runs one fit; --pass-count=DATA counts the partial vectors of one branch-length
+// pass.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -271,6 +272,10 @@ std::unique_ptr<TMLTreeAnalyzer> NewAnalyzer(const TFitData& data, const std::st
                                            FitModel(model));
 }
 
+// With --fit-tree=PATH before --fit, the fitted tree goes to PATH (Newick with lengths) and the model's state
+// frequencies to PATH.freq, for the peer to evaluate the same parameters.
+std::string gFitTree;
+
 // --fit=DATA:MODEL:THREADS: one full fixed-topology fit, its log likelihood and wall time.
 int RunFit(const std::string& spec) {
   const size_t a = spec.find(':'), b = spec.rfind(':');
@@ -289,12 +294,25 @@ int RunFit(const std::string& spec) {
               model.c_str(), threads, static_cast<double>(analyzer->GetLogLikelihood()), seconds,
               static_cast<double>(analyzer->Model->Gamma), static_cast<double>(analyzer->Model->Invar),
               kappa.c_str());
+  if (!gFitTree.empty()) {
+    TTreeList list;
+    list.ImportFromNewick(d.Newick, &d.Seqs.Names);
+    analyzer->GetTreeData(list[0]);
+    std::string text;
+    list.OutputNewickTree(0, true, false, 0.0, text);
+    std::ofstream(gFitTree) << text << "\n";
+    std::ofstream freq(gFitTree + ".freq");
+    freq.precision(10);
+    for (Extended f : analyzer->Model->Freq) freq << static_cast<double>(f) << "\n";
+  }
   return 0;
 }
 
 // Counts the partial vectors that a likelihood tree computes, by wrapping its kernels.
 struct TKernelCounts {
   int64_t L1Calls = 0, L1Configs = 0, L0Calls = 0, L0Configs = 0;
+  // Patterns read by the branch probes and their preparation (a pass over all patterns reads each once).
+  int64_t ProbePatterns = 0, PrepPatterns = 0;
 };
 TKernelCounts gCounts;
 const TLikelihoodKernels* gCounted = nullptr;
@@ -307,6 +325,14 @@ void CountedL0(const TL0Task& t) {
   ++gCounts.L0Calls;
   gCounts.L0Configs += t.Last - t.First + 1;
   gCounted->L0(t);
+}
+void CountedBranch(const TBranchTask& t) {
+  gCounts.ProbePatterns += t.Last - t.First + 1;
+  gCounted->Branch(t);
+}
+void CountedBranchPrep(const TBranchPrepTask& t) {
+  gCounts.PrepPatterns += t.Last - t.First + 1;
+  gCounted->BranchPrep(t);
 }
 
 // --pass-count=DATA: the work of one branch-length pass under GTR+G4 (start values from the data), as
@@ -322,6 +348,8 @@ int RunPassCount(const std::string& data) {
   counting.Name = "counting";
   counting.L1 = CountedL1;
   counting.L0 = CountedL0;
+  counting.Branch = CountedBranch;
+  counting.BranchPrep = CountedBranchPrep;
   tree.Kernels = &counting;
   int64_t full = 0;
   for (int32_t v = tree.NoOfSeqs; v < 2 * tree.NoOfSeqs - 1; ++v)
@@ -332,17 +360,20 @@ int RunPassCount(const std::string& data) {
   const Extended before = tree.LogLikelihood;
   tree.OptimizeAllBLens(nullptr, 0, "");
   const Extended running = tree.LogLikelihood;
+  const double branchPatterns = static_cast<double>(2 * tree.NoOfSeqs - 3) * tree.GetNoOfPatterns();
   tree.Kernels = gCounted;
   tree.ComputeAllProb();
   const Extended own = tree.ComputeLogLikelihood();
   std::printf(
       "%s: %d branches; L1 %lld calls %lld vectors, L0 %lld calls %lld vectors; full-tree evaluations "
-      "%.1f; lnL %.4f -> running %.4f, tree's own %.4f\n",
+      "%.1f; pattern passes per branch %.2f (%.2f preparing); lnL %.4f -> running %.4f, tree's own %.4f\n",
       data.c_str(), 2 * tree.NoOfSeqs - 3, static_cast<long long>(gCounts.L1Calls),
       static_cast<long long>(gCounts.L1Configs), static_cast<long long>(gCounts.L0Calls),
       static_cast<long long>(gCounts.L0Configs),
       static_cast<double>(gCounts.L1Configs + gCounts.L0Configs) / static_cast<double>(full),
-      static_cast<double>(before), static_cast<double>(running), static_cast<double>(own));
+      static_cast<double>(gCounts.ProbePatterns + gCounts.PrepPatterns) / branchPatterns,
+      static_cast<double>(gCounts.PrepPatterns) / branchPatterns, static_cast<double>(before),
+      static_cast<double>(running), static_cast<double>(own));
   return 0;
 }
 
@@ -473,6 +504,8 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--export=", 9) == 0) {
       Export(argv[i] + 9);
       return 0;
+    } else if (std::strncmp(argv[i], "--fit-tree=", 11) == 0) {
+      gFitTree = argv[i] + 11;
     } else if (std::strncmp(argv[i], "--fit=", 6) == 0) {
       return RunFit(argv[i] + 6);
     } else if (std::strncmp(argv[i], "--pass-count=", 13) == 0) {

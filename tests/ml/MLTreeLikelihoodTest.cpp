@@ -2,15 +2,18 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "core/KestErrors.h"
 #include "gamma/GammaExact.h"
 #include "gamma/GammaFuncs.h"
 #include "ml/MLTreeTestData.h"
 #include "ml/models/HKYModel.h"
+#include "ml/tree/ComputeL0L1Thread.h"
 #include "ml/tree/MLTree.h"
 #include "tree/TreeData.h"
 
@@ -189,15 +192,24 @@ TEST(MLTreeLikelihood, EveryNodeSeesTheSameLikelihood) {
   EXPECT_EQ(tree.NodeLogLikelihood(tree.Node[0].get(), *model), 0.0) << "leaves have no L0";
 }
 
+// The sim12 tree under HKY+G on one thread and with a pool of the given threads, both initialised.
+struct TOneAndPooled {
+  TMLSeqData Data = ReadPhylip("sim12amb.phy");
+  std::unique_ptr<THKYModel> Model = MakeModel("HKY+G", Data.Seqs, false);
+  std::unique_ptr<TTreeData> Tree = TreeFromNewick(ReadNewick("sim12.nwk"), Data.Names);
+  TMLTree One, Pooled;
+  explicit TOneAndPooled(int Threads)
+      : One(Data.Seqs, *Tree, *Model, false), Pooled(Data.Seqs, *Tree, *Model, false) {
+    One.SetNoOfThreads(1);
+    Pooled.SetNoOfThreads(Threads);
+    One.Initialize(false, true);
+    Pooled.Initialize(false, true);
+  }
+};
+
 TEST(MLTreeLikelihood, PoolAndSingleThreadAgreeExactly) {
-  const TMLSeqData data = ReadPhylip("sim12amb.phy");
-  auto model = MakeModel("HKY+G", data.Seqs, false);
-  auto td = TreeFromNewick(ReadNewick("sim12.nwk"), data.Names);
-  TMLTree one(data.Seqs, *td, *model, false), four(data.Seqs, *td, *model, false);
-  one.SetNoOfThreads(1);
-  four.SetNoOfThreads(4);
-  one.Initialize(false, true);
-  four.Initialize(false, true);
+  TOneAndPooled pair(4);
+  TMLTree &one = pair.One, &four = pair.Pooled;
   four.StartL0L1Thread();
   one.StartL0L1Thread();
   EXPECT_EQ(one.L0L1Thread, nullptr) << "no pool for one thread";
@@ -226,6 +238,26 @@ TEST(MLTreeLikelihood, PoolAndSingleThreadAgreeExactly) {
   EXPECT_EQ(v1->BLen, v4->BLen);
   four.StopL0L1Thread(true);
   EXPECT_EQ(four.L0L1Thread, nullptr);
+}
+
+// A pool serves its caller from the moment it is started: small nodes are computed on the caller's thread,
+// which reads the pool's workers at once (a thread-sanitizer build reports any race with the start-up).
+TEST(MLTreeLikelihood, FreshPoolServesAtOnce) {
+  TOneAndPooled pair(8);
+  TMLTree &one = pair.One, &pooled = pair.Pooled;
+  for (int round = 0; round < 10; ++round) {
+    pooled.StartL0L1Thread();
+    ASSERT_NE(pooled.L0L1Thread, nullptr);
+    for (int v = 12; v <= 22; ++v) pooled.ComputeL1(pooled.Node[static_cast<size_t>(v)].get());
+    EXPECT_FALSE(pooled.L0L1Thread->Failed());
+    pooled.StopL0L1Thread(true);
+  }
+  for (int v = 12; v <= 22; ++v) {
+    const TMLTreeNode &a = *one.Node[static_cast<size_t>(v)], &b = *pooled.Node[static_cast<size_t>(v)];
+    for (int c = 1; c <= a.NoOfL1Configs; ++c)
+      for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) ASSERT_EQ(a.L1.At(r, c)[k], b.L1.At(r, c)[k]) << v;
+  }
 }
 
 // Log10 of a stored partial value in true units.
@@ -378,6 +410,93 @@ TEST(LikelihoodKernels, ScalingUnderflowAndSingleSites) {
       EXPECT_EQ(fast.OutScale, ref.OutScale);
       for (size_t i = 0; i < ref.Out.size(); ++i)
         ASSERT_NEAR(fast.Out[i], ref.Out[i], 1e-12 * std::fabs(ref.Out[i])) << "S " << S << " entry " << i;
+    }
+}
+
+// The kernels that this processor runs: the reference and, where present, the vectorised ones.
+std::vector<const TLikelihoodKernels*> AllKernels() {
+  std::vector<const TLikelihoodKernels*> all{&ScalarLikelihoodKernels()};
+  if (const TLikelihoodKernels* avx2 = Avx2LikelihoodKernels()) all.push_back(avx2);
+  return all;
+}
+
+TEST(LikelihoodKernels, LogIsWithinAnUlpOfTheLibrary) {
+  std::vector<double> x{1.0,
+                        std::nextafter(1.0, 2.0),
+                        std::nextafter(1.0, 0.0),
+                        0.5,
+                        2.0,
+                        std::sqrt(2.0),
+                        std::nextafter(std::sqrt(2.0), 0.0),
+                        std::sqrt(0.5),
+                        0x1p-256 * 1.3,
+                        0x1p-1022,
+                        1e-300,
+                        1e300,
+                        0.25 * 1.0000001,
+                        3.0,
+                        0.1};
+  std::mt19937_64 rng(17);
+  std::uniform_real_distribution<double> mantissa(1.0, 2.0);
+  std::uniform_int_distribution<int> exponent(-1000, 1000);
+  for (int i = 0; i < 2000; ++i) x.push_back(std::ldexp(mantissa(rng), exponent(rng)));
+  for (int i = 0; i < 500; ++i) x.push_back(1.0 + (mantissa(rng) - 1.5) * 1e-3);
+  // Not positive normal numbers: the library's answer exactly, also in the tail after the last four.
+  const std::vector<double> odd{0.0, 1e-310, -1.0, std::numeric_limits<double>::infinity(), 5e-324};
+  x.insert(x.end(), odd.begin(), odd.end());
+  x.push_back(7.0);
+  ASSERT_NE(x.size() % 4, 0u);
+  for (const TLikelihoodKernels* k : AllKernels()) {
+    std::vector<double> y(x.size());
+    k->Log(x.data(), y.data(), static_cast<int32_t>(x.size()));
+    for (size_t i = 0; i < x.size(); ++i) {
+      const double ref = std::log(x[i]);
+      if (!std::isfinite(ref) || x[i] < 0x1p-1022) {
+        EXPECT_TRUE(y[i] == ref || (std::isnan(ref) && std::isnan(y[i]))) << k->Name << " x " << x[i];
+        continue;
+      }
+      EXPECT_GE(y[i], std::nextafter(ref, -HUGE_VAL)) << k->Name << " x " << x[i];
+      EXPECT_LE(y[i], std::nextafter(ref, HUGE_VAL)) << k->Name << " x " << x[i];
+    }
+  }
+}
+
+// Probes at lengths known together read the coefficients once; each sum stays the one of its own probe.
+TEST(LikelihoodKernels, ProbesTogetherGiveEachProbeAlone) {
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  for (int N : {16, 80, 6})
+    for (const TLikelihoodKernels* k : AllKernels()) {
+      const int patterns = 37, probes = 3;
+      std::vector<double> coef(static_cast<size_t>((patterns + 1) * N)), exp(static_cast<size_t>(probes * N));
+      for (double& c : coef) c = u(rng);
+      for (double& e : exp) e = std::fabs(u(rng));
+      std::vector<double> together(static_cast<size_t>(probes * (patterns + 1)), -1.0);
+      TBranchTask t;
+      t.N = N;
+      t.First = 1;
+      t.Last = patterns;
+      t.Probes = probes;
+      t.OutStride = patterns + 1;
+      t.Coef = coef.data();
+      t.Exp = exp.data();
+      t.Out = together.data();
+      k->Branch(t);
+      for (int p = 0; p < probes; ++p) {
+        std::vector<double> alone(static_cast<size_t>(patterns + 1), -1.0);
+        TBranchTask a = t;
+        a.Probes = 1;
+        a.Exp = exp.data() + p * N;
+        a.Out = alone.data();
+        k->Branch(a);
+        for (int i = 1; i <= patterns; ++i)
+          ASSERT_EQ(together[static_cast<size_t>(p * (patterns + 1) + i)], alone[static_cast<size_t>(i)])
+              << k->Name << " N " << N << " probe " << p << " pattern " << i;
+        double sum = 0;
+        for (int j = 0; j < N; ++j)
+          sum += coef[static_cast<size_t>(5 * N + j)] * exp[static_cast<size_t>(p * N + j)];
+        EXPECT_NEAR(alone[5], sum, 1e-13) << k->Name << " N " << N;
+      }
     }
 }
 

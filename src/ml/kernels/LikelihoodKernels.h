@@ -71,13 +71,17 @@ struct TL0Task {
   bool SingleSite = false;
 };
 
-// A branch probe in the model's eigen space: Out[i] = sum over j < N of Coef[i x N + j] x Exp[j] for patterns
-// i = First..Last, where Coef holds both sides' conditionals projected on the eigenvectors (N = categories x
-// states) and Exp the exponentials of the eigenvalues at the probe's length.
+// Probes of a branch in the model's eigen space: Out[p x OutStride + i] = sum over j < N of Coef[i x N + j] x
+// Exp[p x N + j] for patterns i = First..Last and probes p < Probes, where Coef holds both sides'
+// conditionals projected on the eigenvectors (N = categories x states) and Exp the exponentials of the
+// eigenvalues at each probe's length. Each probe's sum is the same as on its own: probes at lengths known
+// together share one read of the coefficients.
 struct TBranchTask {
   int32_t N = 4;
   int32_t First = 0;
   int32_t Last = -1;
+  int32_t Probes = 1;
+  int64_t OutStride = 0;
   const double* Coef = nullptr;
   const double* Exp = nullptr;
   double* Out = nullptr;
@@ -117,6 +121,8 @@ using TL1Kernel = bool (*)(const TL1Task& Task);
 using TL0Kernel = void (*)(const TL0Task& Task);
 using TBranchKernel = void (*)(const TBranchTask& Task);
 using TBranchPrepKernel = void (*)(const TBranchPrepTask& Task);
+// Y[i] := ln X[i] for i < n, within an ulp of the library's log.
+using TLogKernel = void (*)(const double* X, double* Y, int32_t n);
 
 struct TLikelihoodKernels {
   const char* Name;
@@ -124,6 +130,7 @@ struct TLikelihoodKernels {
   TL0Kernel L0;
   TBranchKernel Branch;
   TBranchPrepKernel BranchPrep;
+  TLogKernel Log;
 };
 
 const TLikelihoodKernels& ScalarLikelihoodKernels();

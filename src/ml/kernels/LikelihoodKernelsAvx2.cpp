@@ -3,6 +3,7 @@
 // vectors are multiplied out once per call (a table per code and category), so leaves cost one load.
 #include <immintrin.h>
 
+#include <cmath>
 #include <vector>
 
 #include "ml/kernels/LikelihoodKernels.h"
@@ -89,10 +90,65 @@ KEST_AVX2 inline void ProductN(const TSideProduct& p, int32_t c, int32_t r, int3
   }
 }
 
+// Configurations this far ahead have their children's vectors fetched while the present one is computed:
+// the children's configurations are scattered, and waiting for their vectors costs more than the arithmetic.
+constexpr int32_t kAhead = 8;
+
+KEST_AVX2 inline void Prefetch(const double* v, int64_t bytes) {
+  for (int64_t b = 0; b < bytes; b += 64) _mm_prefetch(reinterpret_cast<const char*>(v) + b, _MM_HINT_T0);
+}
+
+// The four-state L1 of many sites, each side from its code table (Codes) or its vectors, with every loop
+// constant kept out of the loop; the same numbers as the general loop below.
+template <bool Codes1, bool Codes2>
+KEST_AVX2 bool Avx2L1Four(const TL1Task& t, const TSideProduct& p1, const TSideProduct& p2) {
+  const int32_t R = t.R;
+  const int32_t* site = t.Site;
+  const TKernelSide &d1 = t.D1, &d2 = t.D2;
+  const int32_t *cfg1 = d1.Config, *cfg2 = d2.Config;
+  const double* tab1 = Codes1 ? p1.Codes.data() : p1.PT.data();
+  const double* tab2 = Codes2 ? p2.Codes.data() : p2.PT.data();
+  const int64_t bytes = static_cast<int64_t>(R) * 4 * 8;
+  bool ok = true;
+  for (int32_t j = t.First; j <= t.Last; ++j) {
+    if (j + kAhead <= t.Last) {
+      const int32_t s = site[j + kAhead];
+      if (!Codes1) Prefetch(d1.Vectors + cfg1[s] * d1.ConfigStride, bytes);
+      if (!Codes2) Prefetch(d2.Vectors + cfg2[s] * d2.ConfigStride, bytes);
+    }
+    const int32_t s = site[j];
+    const int32_t c1 = cfg1[s], c2 = cfg2[s];
+    double* out = t.Out.Vectors + static_cast<int64_t>(j) * R * 4;
+    __m256d vmax = _mm256_setzero_pd();
+    for (int32_t r = 0; r < R; ++r) {
+      const __m256d av = Codes1
+                             ? _mm256_loadu_pd(tab1 + (c1 * R + r) * 4)
+                             : MatVec4(tab1 + r * 16, d1.Vectors + c1 * d1.ConfigStride + r * d1.RateStride);
+      const __m256d bv = Codes2
+                             ? _mm256_loadu_pd(tab2 + (c2 * R + r) * 4)
+                             : MatVec4(tab2 + r * 16, d2.Vectors + c2 * d2.ConfigStride + r * d2.RateStride);
+      const __m256d o = _mm256_mul_pd(av, bv);
+      _mm256_storeu_pd(out + r * 4, o);
+      vmax = _mm256_max_pd(vmax, o);
+    }
+    int32_t scale = SideScale(d1, c1) + SideScale(d2, c2);
+    if (HMax(vmax) < kScaleThreshold) scale += Rescale(out, R * 4);
+    for (int32_t r = 0; r < R; ++r)
+      if (AllBelowUnderflow(out + r * 4, 4) && !(Sum(out + r * 4, 4) >= kUnderflowSum)) ok = false;
+    t.Out.Scale[j] = scale;
+  }
+  return ok;
+}
+
 KEST_AVX2 bool Avx2L1(const TL1Task& t) {
   const int32_t S = t.S, R = t.R;
   if (S % 4 != 0) return ScalarLikelihoodKernels().L1(t);
   const TSideProduct p1(t.D1, R, S), p2(t.D2, R, S);
+  if (S == 4 && !t.SingleSite) {
+    if (p1.HasCodes)
+      return p2.HasCodes ? Avx2L1Four<true, true>(t, p1, p2) : Avx2L1Four<true, false>(t, p1, p2);
+    return p2.HasCodes ? Avx2L1Four<false, true>(t, p1, p2) : Avx2L1Four<false, false>(t, p1, p2);
+  }
   std::vector<double> a(static_cast<size_t>(R * S)), b(static_cast<size_t>(R * S));
   bool ok = true;
   for (int32_t j = t.First; j <= t.Last; ++j) {
@@ -182,15 +238,74 @@ KEST_AVX2 void Avx2L0(const TL0Task& t) {
 // Four products at a time; the order of the additions is fixed by N alone, so every thread gives the same
 // sum.
 KEST_AVX2 void Avx2Branch(const TBranchTask& t) {
-  if (t.N % 4 != 0) return ScalarLikelihoodKernels().Branch(t);
+  if (t.N % 4 != 0 || t.Probes > 4) return ScalarLikelihoodKernels().Branch(t);
   for (int32_t i = t.First; i <= t.Last; ++i) {
     const double* c = t.Coef + static_cast<int64_t>(i) * t.N;
-    __m256d acc = _mm256_mul_pd(_mm256_loadu_pd(c), _mm256_loadu_pd(t.Exp));
-    for (int32_t j = 4; j < t.N; j += 4)
-      acc = _mm256_fmadd_pd(_mm256_loadu_pd(c + j), _mm256_loadu_pd(t.Exp + j), acc);
-    const __m128d h = _mm_add_pd(_mm256_castpd256_pd128(acc), _mm256_extractf128_pd(acc, 1));
-    t.Out[i] = _mm_cvtsd_f64(_mm_add_sd(h, _mm_unpackhi_pd(h, h)));
+    __m256d acc[4];
+    const __m256d c0 = _mm256_loadu_pd(c);
+    for (int32_t p = 0; p < t.Probes; ++p) acc[p] = _mm256_mul_pd(c0, _mm256_loadu_pd(t.Exp + p * t.N));
+    for (int32_t j = 4; j < t.N; j += 4) {
+      const __m256d cj = _mm256_loadu_pd(c + j);
+      for (int32_t p = 0; p < t.Probes; ++p)
+        acc[p] = _mm256_fmadd_pd(cj, _mm256_loadu_pd(t.Exp + p * t.N + j), acc[p]);
+    }
+    for (int32_t p = 0; p < t.Probes; ++p) {
+      const __m128d h = _mm_add_pd(_mm256_castpd256_pd128(acc[p]), _mm256_extractf128_pd(acc[p], 1));
+      t.Out[p * t.OutStride + i] = _mm_cvtsd_f64(_mm_add_sd(h, _mm_unpackhi_pd(h, h)));
+    }
   }
+}
+
+// Four logarithms at a time by the classical reduction x = 2^k (1 + f) with 1 + f in [sqrt(2)/2, sqrt(2)),
+// ln(1 + f) = 2 atanh(f / (2 + f)) from its minimax series and k ln 2 in two parts. Lanes that are not
+// positive normal numbers go to the library.
+KEST_AVX2 void Avx2Log(const double* x, double* y, int32_t n) {
+  const __m256d one = _mm256_set1_pd(1.0), two = _mm256_set1_pd(2.0), half = _mm256_set1_pd(0.5);
+  const __m256d sqrt2 = _mm256_set1_pd(1.41421356237309504880);
+  const __m256d lg1 = _mm256_set1_pd(6.666666666666735130e-01),
+                lg2 = _mm256_set1_pd(3.999999999940941908e-01);
+  const __m256d lg3 = _mm256_set1_pd(2.857142874366239149e-01),
+                lg4 = _mm256_set1_pd(2.222219843214978396e-01);
+  const __m256d lg5 = _mm256_set1_pd(1.818357216161805012e-01),
+                lg6 = _mm256_set1_pd(1.531383769920937332e-01);
+  const __m256d lg7 = _mm256_set1_pd(1.479819860511658591e-01);
+  const __m256d ln2hi = _mm256_set1_pd(6.93147180369123816490e-01);
+  const __m256d ln2lo = _mm256_set1_pd(1.90821492927058770002e-10);
+  const __m256d lowest = _mm256_set1_pd(0x1p-1022), highest = _mm256_set1_pd(0x1.fffffffffffffp+1023);
+  const __m256i mantissa = _mm256_set1_epi64x(0x000fffffffffffffLL);
+  const __m256i exponentOne = _mm256_set1_epi64x(0x3ff0000000000000LL);
+  // 2^52 as a double: a small integer in its low mantissa bits converts by one subtraction.
+  const __m256i magic = _mm256_set1_epi64x(0x4330000000000000LL);
+  const __m256d magicBias = _mm256_set1_pd(0x1p52 + 1023.0);
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m256d v = _mm256_loadu_pd(x + i);
+    const __m256d normal =
+        _mm256_and_pd(_mm256_cmp_pd(v, lowest, _CMP_GE_OQ), _mm256_cmp_pd(v, highest, _CMP_LE_OQ));
+    if (_mm256_movemask_pd(normal) != 0xf) {
+      for (int32_t j = i; j < i + 4; ++j) y[j] = std::log(x[j]);
+      continue;
+    }
+    const __m256i bits = _mm256_castpd_si256(v);
+    __m256d k =
+        _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(_mm256_srli_epi64(bits, 52), magic)), magicBias);
+    __m256d m = _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(bits, mantissa), exponentOne));
+    const __m256d big = _mm256_cmp_pd(m, sqrt2, _CMP_GE_OQ);
+    m = _mm256_blendv_pd(m, _mm256_mul_pd(m, half), big);
+    k = _mm256_add_pd(k, _mm256_and_pd(big, one));
+    const __m256d f = _mm256_sub_pd(m, one);
+    const __m256d s = _mm256_div_pd(f, _mm256_add_pd(two, f));
+    const __m256d z = _mm256_mul_pd(s, s), w = _mm256_mul_pd(z, z);
+    const __m256d t1 = _mm256_mul_pd(w, _mm256_fmadd_pd(w, _mm256_fmadd_pd(w, lg6, lg4), lg2));
+    const __m256d t2 =
+        _mm256_mul_pd(z, _mm256_fmadd_pd(w, _mm256_fmadd_pd(w, _mm256_fmadd_pd(w, lg7, lg5), lg3), lg1));
+    const __m256d r = _mm256_add_pd(t2, t1);
+    const __m256d hfsq = _mm256_mul_pd(half, _mm256_mul_pd(f, f));
+    const __m256d inner = _mm256_fmadd_pd(s, _mm256_add_pd(hfsq, r), _mm256_mul_pd(k, ln2lo));
+    const __m256d out = _mm256_sub_pd(_mm256_mul_pd(k, ln2hi), _mm256_sub_pd(_mm256_sub_pd(hfsq, inner), f));
+    _mm256_storeu_pd(y + i, out);
+  }
+  for (; i < n; ++i) y[i] = std::log(x[i]);
 }
 
 KEST_AVX2 void Avx2BranchPrep(const TBranchPrepTask& t) {
@@ -198,7 +313,14 @@ KEST_AVX2 void Avx2BranchPrep(const TBranchPrepTask& t) {
   if (S % 4 != 0 || !t.V || S > 64) return ScalarLikelihoodKernels().BranchPrep(t);
   alignas(32) double u[64];
   const __m256d one = _mm256_set1_pd(1.0);
+  const int64_t bytes = static_cast<int64_t>(N) * 8;
   for (int32_t i = t.First; i <= t.Last; ++i) {
+    if (i + kAhead <= t.Last) {
+      const int32_t s = t.Site[i + kAhead];
+      Prefetch(t.Sibling + static_cast<int64_t>(t.SiblingConfig[s]) * N, bytes);
+      Prefetch(t.Lower + static_cast<int64_t>(t.LowerConfig[s]) * N, bytes);
+      if (t.Upper) Prefetch(t.Upper + t.UpperConfig[s] * t.UpperConfigStride, bytes);
+    }
     const TBranchSides c = BranchSidesAt(t, i);
     const int32_t c1 = c.Lower, cw = c.Sibling, c0 = c.Upper;
     double* coef = t.Coef + static_cast<int64_t>(i) * N;
@@ -228,7 +350,7 @@ KEST_AVX2 void Avx2BranchPrep(const TBranchPrepTask& t) {
 
 const TLikelihoodKernels* Avx2LikelihoodKernels() {
   static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  static const TLikelihoodKernels kernels{"avx2", Avx2L1, Avx2L0, Avx2Branch, Avx2BranchPrep};
+  static const TLikelihoodKernels kernels{"avx2", Avx2L1, Avx2L0, Avx2Branch, Avx2BranchPrep, Avx2Log};
   return supported ? &kernels : nullptr;
 }
 

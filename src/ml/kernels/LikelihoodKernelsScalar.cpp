@@ -1,4 +1,5 @@
 // The reference kernels: plain loops in the order of the formulas.
+#include <cmath>
 #include <vector>
 
 #include "ml/kernels/LikelihoodKernels.h"
@@ -65,10 +66,17 @@ void ScalarL0(const TL0Task& t) {
 void ScalarBranch(const TBranchTask& t) {
   for (int32_t i = t.First; i <= t.Last; ++i) {
     const double* c = t.Coef + static_cast<int64_t>(i) * t.N;
-    double sum = 0;
-    for (int32_t j = 0; j < t.N; ++j) sum += c[j] * t.Exp[j];
-    t.Out[i] = sum;
+    for (int32_t p = 0; p < t.Probes; ++p) {
+      const double* e = t.Exp + static_cast<int64_t>(p) * t.N;
+      double sum = 0;
+      for (int32_t j = 0; j < t.N; ++j) sum += c[j] * e[j];
+      t.Out[p * t.OutStride + i] = sum;
+    }
   }
+}
+
+void ScalarLog(const double* x, double* y, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) y[i] = std::log(x[i]);
 }
 
 }  // namespace
@@ -100,7 +108,8 @@ void ScalarBranchPrep(const TBranchPrepTask& t) {
 }
 
 const TLikelihoodKernels& ScalarLikelihoodKernels() {
-  static const TLikelihoodKernels kernels{"scalar", ScalarL1, ScalarL0, ScalarBranch, ScalarBranchPrep};
+  static const TLikelihoodKernels kernels{"scalar",     ScalarL1,         ScalarL0,
+                                          ScalarBranch, ScalarBranchPrep, ScalarLog};
   return kernels;
 }
 

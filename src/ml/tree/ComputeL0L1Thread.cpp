@@ -92,6 +92,22 @@ void TComputeL0L1ChildThread::Execute() {
 
 TComputeL0L1Thread::TComputeL0L1Thread(TMLTree* Tree_) : TComputeL0L1ChildThread(this, Tree_, 0) {
   NoOfThreads = Tree_->NoOfThreads < 1 ? 1 : Tree_->NoOfThreads;
+  // The workers are started here, on the caller's thread, so that the caller may read Workers and
+  // NoOfThreads at once (a small node is computed by the caller before the coordinator runs).
+  Workers.assign(static_cast<size_t>(NoOfThreads), nullptr);
+  Workers[0] = this;
+  try {
+    for (int32_t i = 1; i < NoOfThreads; ++i) {
+      auto w = std::make_unique<TComputeL0L1ChildThread>(this, Tree, i);
+      w->Start();
+      FOwnedWorkers.push_back(std::move(w));
+      Workers[static_cast<size_t>(i)] = FOwnedWorkers.back().get();
+    }
+  } catch (const std::exception&) {
+    // The pool works with the workers it could start.
+    NoOfThreads = static_cast<int32_t>(FOwnedWorkers.size()) + 1;
+    Workers.resize(static_cast<size_t>(NoOfThreads));
+  }
 }
 
 TComputeL0L1Thread::~TComputeL0L1Thread() {
@@ -131,7 +147,6 @@ void TComputeL0L1Thread::ComputeWave(const std::vector<TMLTreeNode*>& Nodes, boo
   if (Nodes.empty()) return;
   // The caller takes the coordinator's part itself (the coordinator thread stays idle meanwhile), so that a
   // wave hands over twice in all and no thread only waits.
-  WaitUntil(Done, [this] { return FWorkersReady.load(); });
   FWaveNodes = &Nodes;
   FWaveOk = &Ok;
   Mode = L0;
@@ -163,7 +178,6 @@ void TComputeL0L1Thread::WorkOnBlocks(TComputeL0L1ChildThread& Worker, uint32_t 
 
 void TComputeL0L1Thread::RunBlocks(int32_t Count, const std::function<void(int32_t)>& Job) {
   if (Count <= 0) return;
-  WaitUntil(Done, [this] { return FWorkersReady.load(); });
   const int32_t helpers = std::min(NoOfThreads - 1, Count - 1);
   if (helpers <= 0) {
     for (int32_t b = 0; b < Count; ++b) Job(b);
@@ -315,22 +329,6 @@ void TComputeL0L1Thread::SignalWave() {
 }
 
 void TComputeL0L1Thread::Execute() {
-  Workers.assign(static_cast<size_t>(NoOfThreads), nullptr);
-  Workers[0] = this;
-  try {
-    for (int32_t i = 1; i < NoOfThreads; ++i) {
-      FOwnedWorkers.push_back(std::make_unique<TComputeL0L1ChildThread>(this, Tree, i));
-      Workers[static_cast<size_t>(i)] = FOwnedWorkers.back().get();
-      FOwnedWorkers.back()->Start();
-    }
-  } catch (const std::exception&) {
-    // The pool works with the workers it could start.
-    NoOfThreads = static_cast<int32_t>(FOwnedWorkers.size()) + 1;
-    Workers.resize(static_cast<size_t>(NoOfThreads));
-  }
-  FWorkersReady = true;
-  Signal(Done);
-
   for (;;) {
     WaitUntil(Wake, [this] { return Task.load() != nullptr || Terminated(); });
     TMLTreeNode* v = Task.load();

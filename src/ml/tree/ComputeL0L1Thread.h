@@ -143,8 +143,6 @@ class TComputeL0L1Thread : public TComputeL0L1ChildThread {
   };
   std::atomic<uint64_t> FTicket{0};
   TBlockSlot FSlot[2];
-  // Workers is complete (the coordinator's thread builds it).
-  std::atomic<bool> FWorkersReady{false};
 };
 
 }  // namespace kest

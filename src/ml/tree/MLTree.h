@@ -223,8 +223,11 @@ class TMLTree : public TCancellable {
   // Branch and tree-length steps.
   Extended OptimizeBLen(TMLTreeNode* Node, Extended a, Extended Y);
   Extended OptimizeBLenForSearch(TMLTreeNode* Node, TSubstitutionModel& Model, Extended a, Extended Y);
-  // The Newton step's new length from the prepared branch's probes.
-  Extended ProbeBLenStep(TMLTreeNode* Node, Extended a, Extended Y0, bool halveLargeSteps);
+  // The probes' offset from the present length for a relative step a.
+  Extended ProbeOffset(const TMLTreeNode* Node, Extended a) const;
+  // The Newton step's new length from the values at the present length x0, x0 + h / 2 and x0 + h.
+  Extended NewtonBLen(TMLTreeNode* Node, Extended a, Extended h, Extended Y0, Extended Y1, Extended Y2,
+                      bool halveLargeSteps);
   Extended OptimizeTreeLengthStep();
   void OptimizeTreeLength();
   void TryInitialRateParams();
@@ -265,6 +268,8 @@ class TMLTree : public TCancellable {
     // eigenvector k; otherwise Coef holds the upper side (times the frequencies) and Config the node's L1
     // configuration, and every probe multiplies by the node's matrices.
     bool Eigen = false;
+    // Lengths in the present pass of probes.
+    int32_t Probes = 1;
     std::vector<double> Lambda, Coef, Exp, P, Sum;
     // Per configuration: the sibling's vectors through its branch; the node's own in eigen coordinates.
     std::vector<double> Sibling, Lower;
@@ -274,6 +279,8 @@ class TMLTree : public TCancellable {
   TBranchProbe FProbe;
   // L0 storage that the branch passes freed, for the next node on their way down.
   std::vector<TPartialLikelihoods> FSpareL0;
+  // Within a whole fit the spare storage outlives each branch pass, so later passes allocate nothing.
+  bool FKeepSpareL0 = false;
   // Frees v's L0 vectors into the spare storage.
   void ReleaseL0(TMLTreeNode* v);
   // Per node: its L1 vectors lag behind a branch change below it and are recomputed when next needed.
@@ -289,11 +296,20 @@ class TMLTree : public TCancellable {
   void EnsureL1(TMLTreeNode* v);
   // The L1 vectors of every strict ancestor of v are stale.
   void MarkAncestorsStale(TMLTreeNode* v);
-  // Prepares the probes of v's branch under Model: v's and its sibling's L1 vectors current, the parent's
-  // L0 vectors as they are.
-  void PrepareBranch(TMLTreeNode* v, TSubstitutionModel& Model);
+  // Prepares the probes of v's branch under Model (v's and its sibling's L1 vectors current, the parent's
+  // L0 vectors as they are) and probes it at Count lengths into Out.
+  void PrepareBranch(TMLTreeNode* v, TSubstitutionModel& Model, const Extended* Lengths, int32_t Count,
+                     Extended* Out);
+  // The parts of a pass of probes: the exponentials (or matrices) of each length, the patterns of one
+  // block, and the totals of the blocks.
+  void SetUpProbes(const Extended* Lengths, int32_t Count);
+  void ProbeBlock(int32_t First, int32_t Last, int32_t Block);
+  void SumProbes(Extended* Out) const;
   // The tree's log likelihood with the prepared branch at Length (nothing else recomputed).
   Extended BranchLogLikelihood(Extended Length);
+  // The same at Count lengths in one pass over the patterns; each value is the one BranchLogLikelihood
+  // gives.
+  void BranchLogLikelihoods(const Extended* Lengths, int32_t Count, Extended* Out);
   // After a branch step: the node's matrices at its length, its ancestors' L1 vectors stale.
   void FinishBranch(TMLTreeNode* v);
   void InitCommon(int32_t TotalNoOfSites, const TStringList& Seqs, const TTreeData& Tree,
@@ -309,6 +325,13 @@ class TMLTree : public TCancellable {
   // ln of the likelihood of a pattern from its (scaled) variable-site part.
   Extended PatternLogLikelihood(int32_t Pattern, Extended Scaled, int32_t Scale,
                                 TSubstitutionModel& Model) const;
+  // The same given LnScaled = ln Scaled (read only when Scaled > 0).
+  Extended PatternLogLikelihood(int32_t Pattern, Extended Scaled, Extended LnScaled, int32_t Scale,
+                                TSubstitutionModel& Model) const;
+  // The sum over patterns First..Last with variable-site parts Sum[i] x Factor and scale counts Scale[i],
+  // their logarithms taken by the kernels a block at a time.
+  Extended PatternsLogLikelihood(int32_t First, int32_t Last, const double* Sum, Extended Factor,
+                                 const int32_t* Scale, TSubstitutionModel& Model) const;
 };
 
 // Memory that a model needs over the given sites and rate categories, in bytes.

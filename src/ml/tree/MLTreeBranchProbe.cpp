@@ -36,13 +36,31 @@ void TMLTree::MarkAncestorsStale(TMLTreeNode* v) {
 }
 
 void TMLTree::EnsureL1(TMLTreeNode* v) {
-  if (v->IsOTU() || FL1Stale.size() != Node.size() || !FL1Stale[static_cast<size_t>(v->Index)]) return;
-  EnsureL1(v->Des1);
-  EnsureL1(v->Des2);
-  ComputeL1(v);
+  auto stale = [this](const TMLTreeNode* x) {
+    return !x->IsOTU() && FL1Stale.size() == Node.size() && FL1Stale[static_cast<size_t>(x->Index)];
+  };
+  if (!stale(v)) return;
+  if (!L0L1Thread) {
+    EnsureL1(v->Des1);
+    EnsureL1(v->Des2);
+    ComputeL1(v);
+    return;
+  }
+  // On the pool the stale nodes (a subtree at v) are one wave: one hand-over instead of one per node.
+  std::vector<TMLTreeNode*> order{v};
+  for (size_t i = 0; i < order.size(); ++i)
+    for (TMLTreeNode* d : {order[i]->Des1, order[i]->Des2})
+      if (stale(d)) order.push_back(d);
+  for (TMLTreeNode* x : order)
+    if (x->L1.IsNil() || x->L1.Count() != x->NoOfL1Configs) x->AllocL1();
+  std::vector<uint8_t> ok;
+  L0L1Thread->ComputeWave(order, false, ok);
+  if (L0L1Thread->Failed()) L0L1Thread->RaiseFailure();
+  for (TMLTreeNode* x : order) FL1Stale[static_cast<size_t>(x->Index)] = 0;
 }
 
-void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m) {
+void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m, const Extended* Lengths, int32_t Count,
+                            Extended* Out) {
   TMLTreeNode* p = v->Anc;
   TMLTreeNode* w = v->Sibling();
   EnsureL1(v);
@@ -58,8 +76,6 @@ void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m) {
   b.Coef.resize(static_cast<size_t>(patterns + 1) * N);
   b.Scale.resize(static_cast<size_t>(patterns) + 1);
   b.Config.resize(b.Eigen ? 0 : static_cast<size_t>(patterns) + 1);
-  b.Sum.resize(static_cast<size_t>(patterns) + 1);
-  b.Exp.resize(static_cast<size_t>(N));
   std::vector<double> pw;
   w->PackProb(pw);
   const std::vector<double> freq(m.Freq.begin(), m.Freq.end());
@@ -75,18 +91,21 @@ void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m) {
       y[k] = sum;
     }
   };
-  RunRangeBlocks(nw + 1, [&](int32_t first, int32_t last, int32_t) {
-    for (int32_t c = first - 1; c < last; ++c)
-      for (int32_t r = 0; r < R; ++r)
-        product(&pw[static_cast<size_t>(r * S * S)], w->L1.At(r, c),
-                &b.Sibling[static_cast<size_t>(c * N + r * S)]);
-  });
-  if (b.Eigen)
-    RunRangeBlocks(nv + 1, [&](int32_t first, int32_t last, int32_t) {
-      for (int32_t c = first - 1; c < last; ++c)
+  // Both sides in one job: the sibling's configurations, then the node's.
+  const int32_t siblingItems = nw + 1, lowerItems = b.Eigen ? nv + 1 : 0;
+  RunRangeBlocks(siblingItems + lowerItems, [&](int32_t first, int32_t last, int32_t) {
+    for (int32_t i = first - 1; i < last; ++i) {
+      if (i < siblingItems) {
         for (int32_t r = 0; r < R; ++r)
-          product(e.VInv.data(), v->L1.At(r, c), &b.Lower[static_cast<size_t>(c * N + r * S)]);
-    });
+          product(&pw[static_cast<size_t>(r * S * S)], w->L1.At(r, i),
+                  &b.Sibling[static_cast<size_t>(i * N + r * S)]);
+        continue;
+      }
+      const int32_t c = i - siblingItems;
+      for (int32_t r = 0; r < R; ++r)
+        product(e.VInv.data(), v->L1.At(r, c), &b.Lower[static_cast<size_t>(c * N + r * S)]);
+    }
+  });
   TBranchPrepTask t;
   t.S = S;
   t.R = R;
@@ -108,7 +127,9 @@ void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m) {
   }
   t.Coef = b.Coef.data();
   t.Scale = b.Scale.data();
-  RunPatternBlocks([&](int32_t first, int32_t last, int32_t) {
+  // The first probes read each block's coefficients while they are still in the cache.
+  SetUpProbes(Lengths, Count);
+  RunPatternBlocks([&](int32_t first, int32_t last, int32_t block) {
     TBranchPrepTask part = t;
     part.First = first;
     part.Last = last;
@@ -116,62 +137,102 @@ void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m) {
     if (!b.Eigen)
       for (int32_t i = first; i <= last; ++i)
         b.Config[static_cast<size_t>(i)] = v->L1Config[Root->L1Site[static_cast<size_t>(i)]];
+    ProbeBlock(first, last, block);
   });
+  SumProbes(Out);
 }
 
 Extended TMLTree::BranchLogLikelihood(Extended t) {
+  Extended y = 0;
+  BranchLogLikelihoods(&t, 1, &y);
+  return y;
+}
+
+void TMLTree::BranchLogLikelihoods(const Extended* Lengths, int32_t Count, Extended* Out) {
+  SetUpProbes(Lengths, Count);
+  RunPatternBlocks([&](int32_t first, int32_t last, int32_t block) { ProbeBlock(first, last, block); });
+  SumProbes(Out);
+}
+
+void TMLTree::SetUpProbes(const Extended* Lengths, int32_t Count) {
   TBranchProbe& b = FProbe;
   TMLTreeNode* v = b.Node;
   TSubstitutionModel& m = *b.Model;
   const int32_t S = v->NoOfStates, R = v->NoOfRates, N = R * S;
+  const int32_t patterns = GetNoOfPatterns();
   const Extended scale = m.Invar < 1.0 ? 1.0 / (1.0 - m.Invar) : 1.0;
-  if (b.Eigen) {
-    for (int32_t r = 0; r < R; ++r) {
-      const Extended d = t * m.Rate[static_cast<size_t>(r)] * scale;
-      for (int32_t k = 0; k < S; ++k)
-        b.Exp[static_cast<size_t>(r * S + k)] = std::exp(b.Lambda[static_cast<size_t>(k)] * d);
-    }
-  } else {
-    m.ComputeNodeProbOfChange(*v, t);
-    v->PackProb(b.P);
-  }
-  const Extended variable = (1.0 - m.Invar) / R;
-  b.Block.assign(static_cast<size_t>((GetNoOfPatterns() + kPatternBlock - 1) / kPatternBlock), 0.0);
-  RunPatternBlocks([&](int32_t first, int32_t last, int32_t block) {
+  b.Probes = Count;
+  b.Exp.resize(static_cast<size_t>(Count * N));
+  b.P.clear();
+  std::vector<double> packed;
+  for (int32_t p = 0; p < Count; ++p) {
     if (b.Eigen) {
-      TBranchTask task;
-      task.N = N;
-      task.First = first;
-      task.Last = last;
-      task.Coef = b.Coef.data();
-      task.Exp = b.Exp.data();
-      task.Out = b.Sum.data();
-      Kernels->Branch(task);
+      for (int32_t r = 0; r < R; ++r) {
+        const Extended d = Lengths[p] * m.Rate[static_cast<size_t>(r)] * scale;
+        for (int32_t k = 0; k < S; ++k)
+          b.Exp[static_cast<size_t>(p * N + r * S + k)] = std::exp(b.Lambda[static_cast<size_t>(k)] * d);
+      }
     } else {
+      m.ComputeNodeProbOfChange(*v, Lengths[p]);
+      v->PackProb(packed);
+      b.P.insert(b.P.end(), packed.begin(), packed.end());
+    }
+  }
+  const int32_t blocks = (patterns + kPatternBlock - 1) / kPatternBlock;
+  b.Sum.resize(static_cast<size_t>(Count) * (patterns + 1));
+  b.Block.assign(static_cast<size_t>(Count * blocks), 0.0);
+}
+
+void TMLTree::ProbeBlock(int32_t first, int32_t last, int32_t block) {
+  TBranchProbe& b = FProbe;
+  TMLTreeNode* v = b.Node;
+  TSubstitutionModel& m = *b.Model;
+  const int32_t S = v->NoOfStates, R = v->NoOfRates, N = R * S;
+  const int32_t patterns = GetNoOfPatterns();
+  const int64_t stride = static_cast<int64_t>(patterns) + 1;
+  const int32_t blocks = (patterns + kPatternBlock - 1) / kPatternBlock;
+  if (b.Eigen) {
+    TBranchTask task;
+    task.N = N;
+    task.First = first;
+    task.Last = last;
+    task.Probes = b.Probes;
+    task.OutStride = stride;
+    task.Coef = b.Coef.data();
+    task.Exp = b.Exp.data();
+    task.Out = b.Sum.data();
+    Kernels->Branch(task);
+  } else {
+    for (int32_t p = 0; p < b.Probes; ++p)
       for (int32_t i = first; i <= last; ++i) {
         const double* u = &b.Coef[static_cast<size_t>(i) * N];
         double sum = 0;
         for (int32_t r = 0; r < R; ++r) {
           const double* x = v->L1.At(r, b.Config[static_cast<size_t>(i)]);
-          const double* P = &b.P[static_cast<size_t>(r * S * S)];
+          const double* P = &b.P[static_cast<size_t>((p * R + r) * S * S)];
           for (int32_t k = 0; k < S; ++k) {
             double y = 0;
             for (int32_t l = 0; l < S; ++l) y += P[k * S + l] * x[l];
             sum += u[r * S + k] * y;
           }
         }
-        b.Sum[static_cast<size_t>(i)] = sum;
+        b.Sum[static_cast<size_t>(p * stride + i)] = sum;
       }
-    }
+  }
+  const Extended variable = (1.0 - m.Invar) / R;
+  for (int32_t p = 0; p < b.Probes; ++p)
+    b.Block[static_cast<size_t>(p * blocks + block)] =
+        PatternsLogLikelihood(first, last, b.Sum.data() + p * stride, variable, b.Scale.data(), m);
+}
+
+void TMLTree::SumProbes(Extended* Out) const {
+  const TBranchProbe& b = FProbe;
+  const int32_t blocks = static_cast<int32_t>(b.Block.size()) / b.Probes;
+  for (int32_t p = 0; p < b.Probes; ++p) {
     Extended total = 0;
-    for (int32_t i = first; i <= last; ++i)
-      total += PatternLogLikelihood(i, b.Sum[static_cast<size_t>(i)] * variable,
-                                    b.Scale[static_cast<size_t>(i)], m);
-    b.Block[static_cast<size_t>(block)] = total;
-  });
-  Extended total = 0;
-  for (Extended x : b.Block) total += x;
-  return total;
+    for (int32_t k = 0; k < blocks; ++k) total += b.Block[static_cast<size_t>(p * blocks + k)];
+    Out[p] = total;
+  }
 }
 
 void TMLTree::FinishBranch(TMLTreeNode* v) {

@@ -1,4 +1,5 @@
 // Partial likelihoods and log likelihoods of the likelihood tree.
+#include <algorithm>
 #include <cmath>
 
 #include "core/KestErrors.h"
@@ -178,6 +179,11 @@ void TMLTree::ComputeAllL0() {
 
 Extended TMLTree::PatternLogLikelihood(int32_t i, Extended Scaled, int32_t Scale,
                                        TSubstitutionModel& m) const {
+  return PatternLogLikelihood(i, Scaled, Scaled > 0 ? std::log(Scaled) : 0.0, Scale, m);
+}
+
+Extended TMLTree::PatternLogLikelihood(int32_t i, Extended Scaled, Extended LnScaled, int32_t Scale,
+                                       TSubstitutionModel& m) const {
   const bool weighted = m.BootTable != nullptr;
   const Extended weight =
       weighted ? PatternWeight[static_cast<size_t>(i)] : PatternCount[static_cast<size_t>(i)];
@@ -191,14 +197,36 @@ Extended TMLTree::PatternLogLikelihood(int32_t i, Extended Scaled, int32_t Scale
   }
   if (Scale == 0 || !(Scaled > 0)) {
     const Extended L = (Scale == 0 ? Scaled : 0.0) + invariant;
-    if (L > 0) return std::log(L) * weight;
+    if (L > 0) return (Scale == 0 && invariant == 0 ? LnScaled : std::log(L)) * weight;
     return -kZeroLikelihoodPenalty * weight;
   }
-  const Extended lnVariable = std::log(Scaled) - Scale * kScaleExponent * kLn2;
+  const Extended lnVariable = LnScaled - Scale * kScaleExponent * kLn2;
   if (!(invariant > 0)) return lnVariable * weight;
   const Extended lnInvariant = std::log(invariant);
   const Extended hi = std::max(lnVariable, lnInvariant), lo = std::min(lnVariable, lnInvariant);
   return (hi + std::log1p(std::exp(lo - hi))) * weight;
+}
+
+Extended TMLTree::PatternsLogLikelihood(int32_t First, int32_t Last, const double* Sum, Extended Factor,
+                                        const int32_t* Scale, TSubstitutionModel& m) const {
+  double scaled[kPatternBlock], logs[kPatternBlock];
+  // Without an invariant class or bootstrap weights a positive pattern's term is its log, scaled and
+  // counted; the rest take the general way.
+  const bool plain = !(m.UseInvar && m.NoOfInvarSites > 0) && m.BootTable == nullptr;
+  Extended total = 0;
+  for (int32_t first = First; first <= Last; first += kPatternBlock) {
+    const int32_t n = std::min(kPatternBlock, Last - first + 1);
+    for (int32_t j = 0; j < n; ++j) scaled[j] = Sum[first + j] * Factor;
+    Kernels->Log(scaled, logs, n);
+    for (int32_t j = 0; j < n; ++j) {
+      const int32_t i = first + j;
+      if (plain && scaled[j] > 0)
+        total += (logs[j] - Scale[i] * kScaleExponent * kLn2) * PatternCount[static_cast<size_t>(i)];
+      else
+        total += PatternLogLikelihood(i, scaled[j], logs[j], Scale[i], m);
+    }
+  }
+  return total;
 }
 
 Extended TMLTree::RootLogLikelihood() {
@@ -207,17 +235,18 @@ Extended TMLTree::RootLogLikelihood() {
   const int32_t patterns = GetNoOfPatterns();
   const Extended variable = (1.0 - m.Invar) / R;
   std::vector<Extended> blocks(static_cast<size_t>((patterns + kPatternBlock - 1) / kPatternBlock), 0.0);
+  std::vector<double> sums(static_cast<size_t>(patterns) + 1);
   RunPatternBlocks([&](int32_t first, int32_t last, int32_t block) {
-    Extended total = 0;
     for (int32_t i = first; i <= last; ++i) {
       Extended sum = 0;
       for (int32_t r = 0; r < R; ++r) {
         const double* x = Root->L1.At(r, i);
         for (int32_t k = 0; k < S; ++k) sum += m.Freq[static_cast<size_t>(k)] * x[k];
       }
-      total += PatternLogLikelihood(i, sum * variable, Root->L1.Scale()[i], m);
+      sums[static_cast<size_t>(i)] = sum;
     }
-    blocks[static_cast<size_t>(block)] = total;
+    blocks[static_cast<size_t>(block)] =
+        PatternsLogLikelihood(first, last, sums.data(), variable, Root->L1.Scale(), m);
   });
   Extended total = 0;
   for (Extended x : blocks) total += x;

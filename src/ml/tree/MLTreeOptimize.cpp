@@ -60,6 +60,15 @@ bool TMLTree::Optimize(const TMLTreeProgressEvent& CheckCancel, const std::strin
     CheckCancel(Percent(p), "Canceling tree optimization");
     return true;
   };
+  // The spare storage kept for the fit's passes is let go however the fit ends.
+  struct TSpareGuard {
+    TMLTree& Tree;
+    ~TSpareGuard() {
+      Tree.FKeepSpareL0 = false;
+      Tree.FSpareL0.clear();
+    }
+  } spareGuard{*this};
+  FKeepSpareL0 = true;
   for (int32_t k = 0;;) {
     const Extended start = LogLikelihood;
     DoProgress(Percent(100.0 * k / limit), "Optimizing branch lengths");
@@ -194,7 +203,7 @@ bool TMLTree::OptimizeAllBLens(const TMLTreeProgressEvent& CheckCancel, int32_t 
     }
     if (change < Delta || i >= MaxIter) break;
   }
-  FSpareL0.clear();
+  if (!FKeepSpareL0) FSpareL0.clear();
   DoProgress(100, "Optimizing branch lengths");
   return result;
 }

@@ -18,16 +18,16 @@ Extended TMLTree::LocalLogLikelihood(TMLTreeNode* v, TSubstitutionModel& m, bool
   return NodeLogLikelihood(p, m);
 }
 
+Extended TMLTree::ProbeOffset(const TMLTreeNode* v, Extended a) const {
+  const Extended h = a * std::max(v->BLen, MinBLen());
+  return h > 1e-8 ? h : 1e-8;
+}
+
 // The Newton step of one branch from probes at x0 + h and x0 + h/2; records the length's variance when the
 // curvature allows. With halveLargeSteps a step of more than half the length goes only halfway to zero.
-Extended TMLTree::ProbeBLenStep(TMLTreeNode* v, Extended a, Extended Y0, bool halveLargeSteps) {
+Extended TMLTree::NewtonBLen(TMLTreeNode* v, Extended a, Extended h, Extended Y0, Extended Y1, Extended Y2,
+                             bool halveLargeSteps) {
   const Extended x0 = v->BLen;
-  Extended h = a * std::max(x0, MinBLen());
-  if (!(h > 1e-8)) h = 1e-8;
-  const Extended Y2 = BranchLogLikelihood(x0 + h);
-  CheckAbort();
-  const Extended Y1 = BranchLogLikelihood(x0 + h / 2);
-  CheckAbort();
   const Extended C = Y2 - Y1 - (Y1 - Y0);
   if (C == 0) return x0;
   const Extended D = h * (Y2 - Y0) * 0.25 / C;
@@ -40,9 +40,14 @@ Extended TMLTree::ProbeBLenStep(TMLTreeNode* v, Extended a, Extended Y0, bool ha
 Extended TMLTree::OptimizeBLen(TMLTreeNode* v, Extended a, Extended Y) {
   if (v->FixedBLen || !v->Anc) return Y;
   const Extended x0 = v->BLen, var0 = v->BLenVar;
-  PrepareBranch(v, *Model);
-  const Extended Y0 = BranchLogLikelihood(x0);
-  v->BLen = ProbeBLenStep(v, a, Y0, true);
+  // The three probes of the Newton step are taken in the pass that prepares the branch.
+  const Extended h = ProbeOffset(v, a);
+  const Extended lengths[3] = {x0, x0 + h, x0 + h / 2};
+  Extended y[3];
+  PrepareBranch(v, *Model, lengths, 3, y);
+  CheckAbort();
+  const Extended Y0 = y[0];
+  v->BLen = NewtonBLen(v, a, h, Y0, y[2], y[1], true);
   Extended Y1new = BranchLogLikelihood(v->BLen);
   CheckAbort();
   // A Newton step past zero on a curve that flattens below x0 ends at zero; when zero is worse the branch
@@ -65,8 +70,12 @@ Extended TMLTree::OptimizeBLenForSearch(TMLTreeNode* v, TSubstitutionModel& m, E
   if (v->FixedBLen || !v->Anc) return Y;
   const Extended x0 = v->BLen, var0 = v->BLenVar;
   const Extended Y0 = Y;
-  PrepareBranch(v, m);
-  const Extended x = ProbeBLenStep(v, a, Y0, false);
+  const Extended h = ProbeOffset(v, a);
+  const Extended lengths[2] = {x0 + h, x0 + h / 2};
+  Extended y[2];
+  PrepareBranch(v, m, lengths, 2, y);
+  CheckAbort();
+  const Extended x = NewtonBLen(v, a, h, Y0, y[1], y[0], false);
   v->BLen = x;
   // The search reads the parent's L1 vectors and their underflow at the new length.
   bool underflow = false;
