@@ -6,6 +6,7 @@ namespace kest {
 
 namespace {
 std::atomic<bool> gRunning{false};
+std::atomic<int> gSingleThreaded{0};
 }
 
 bool MultithreadedCalcIsRunning() {
@@ -14,6 +15,18 @@ bool MultithreadedCalcIsRunning() {
 
 void SetMultithreadedCalcIsRunning(bool on) {
   gRunning = on;
+}
+
+}  // namespace kest
+
+namespace kest {
+
+int NumSingleThreadedMLAnalyses() {
+  return gSingleThreaded.load();
+}
+
+void SetNumSingleThreadedMLAnalyses(int count) {
+  gSingleThreaded = count;
 }
 
 }  // namespace kest
