@@ -254,9 +254,10 @@ class AnalysisCommands : public ::testing::Test {
 
 TEST_F(AnalysisCommands, EachCommandPassesTheGateTestsItsDataAndRequestsItsProcessTypes) {
   for (TState state : {stNone, stNucleotide, stCoding, stProtein, stDistance}) {
+    Data.Set(state);
     for (const auto& c : kCommands) {
       SCOPED_TRACE(std::string(c.Action) + " with " + kStateNames[state] + " data");
-      Data.Set(state);
+      Data.CodingQuestions = 0;
       RecordingUI().Clear();
       Launchers.Launches.clear();
       const bool dialog = Trigger(c.Action);
