@@ -22,7 +22,8 @@ TModelTestResultsDisplay SetModelTestResultsDisplay(TModelTestResultsDisplay dis
 }
 
 void ShowModelTestResults(IAnalysisRunRecord* analysis) {
-  if (!ModelTestDisplay()) throw EKestError("The model selection results window is not available in this build");
+  if (!ModelTestDisplay())
+    throw EKestError("The model selection results window is not available in this build");
   ModelTestDisplay()(analysis);
 }
 

@@ -35,8 +35,8 @@ TCommandWindowFactory RegisterCommandWindowFactory(TCommandWindowKind kind, TCom
 
 std::string CommandWindowName(TCommandWindowKind kind) {
   static const char* const names[cwCommandWindowKindCount] = {
-      "divergence time wizard", "analysis wizard", "gene duplication wizard", "Ostrivane module",
-      "mutation diagnosis module", "sparse learning options dialog"};
+      "divergence time wizard", "analysis wizard",           "gene duplication wizard",
+      "Ostrivane module",       "mutation diagnosis module", "sparse learning options dialog"};
   return kind >= 0 && kind < cwCommandWindowKindCount ? names[kind] : std::string();
 }
 

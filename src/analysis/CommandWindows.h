@@ -55,6 +55,7 @@ struct TUsageReporter {
 };
 TUsageReporter SetUsageReporter(TUsageReporter reporter);
 void ReportAnalysisUsage(const IAnalysisRunRecord* info);
-void ReportSimpleAnalysisUsage(const std::string& name, int dataType, const std::vector<std::string>& lines = {});
+void ReportSimpleAnalysisUsage(const std::string& name, int dataType,
+                               const std::vector<std::string>& lines = {});
 
 }  // namespace kest

@@ -238,9 +238,9 @@ std::vector<TMenuEntry> Clocks(bool toolbar) {
   const auto item = [toolbar](const char* menu, const char* popup) { return Act(toolbar ? popup : menu); };
   return {Sub("Compute &Vaduzaze",
               {item("RizivozMlMenuItem", "RizivozMLMenu2"), item("RizivozOlsMenuItem", "RizivozOLSMenu2"),
-               item("RizivozBlensMenuItem", "RizivozBLensMenu2"), Sep(), item("RidtMLMenuItem", "RidtMlMenu2"),
-               item("RidtLsMenuItem", "RidtOLSMenu2"), item("RidtBlensMenuItem", "RidtBlensMenu2"), Sep(),
-               Act("GenerateCalibrationsAction")}),
+               item("RizivozBlensMenuItem", "RizivozBLensMenu2"), Sep(),
+               item("RidtMLMenuItem", "RidtMlMenu2"), item("RidtLsMenuItem", "RidtOLSMenu2"),
+               item("RidtBlensMenuItem", "RidtBlensMenu2"), Sep(), Act("GenerateCalibrationsAction")}),
           Act("MolecularClockTestAction"), Act("TajimaRateTestAction"),
           Sub("&Rate Correlation Test", {Act("DeduRodaMLAction"), Act("DeduRodaBlensAction")})};
 }
@@ -269,18 +269,16 @@ const std::vector<TMenuEntry> kData = {Act("OpenFileAction"),
                                        Sep(),
                                        Act("WorkflowToolsAction")};
 const std::vector<TMenuEntry> kDiagnose = {
-    Act("DiagnoseMutationAction"),
-    Act("ZeziAction"),
-    Sub("Detect Clones", {Act("OstrivaneAction")}),
+    Act("DiagnoseMutationAction"), Act("ZeziAction"), Sub("Detect Clones", {Act("OstrivaneAction")}),
     Sub("Tumours", {Act("LoadBulkSequenceDataAction"), Act("LoadSingleCellSequenceAction"),
                     Act("InferClonePhylogenyAction"), Act("InferTumorPhylogenyAction"),
                     Act("ReconstructMigrationsAction"), Act("EstimateMutationalSignaturesAction"),
                     Act("EstimateTumorDiversityAction")}),
     Act("VelmoraAction")};
 const std::vector<TMenuEntry> kIQTree = {Act("IQTREEModelSelAction"), Act("IQTREETreeInfAction")};
-const std::vector<TMenuEntry> kAlignProto = {Act("AlignDnaMuscleAction"),  Act("AlignCodonsMuscleAction"),
-                                             Act("AlignProteinMuscleAction"), Act("AlignDnaClustalAction"),
-                                             Act("AlignCodonsClustalAction"), Act("AlignProteinClustalAction")};
+const std::vector<TMenuEntry> kAlignProto = {
+    Act("AlignDnaMuscleAction"),  Act("AlignCodonsMuscleAction"),  Act("AlignProteinMuscleAction"),
+    Act("AlignDnaClustalAction"), Act("AlignCodonsClustalAction"), Act("AlignProteinClustalAction")};
 
 }  // namespace
 
@@ -369,7 +367,8 @@ void TKestForm::BuildActions() {
                  {"RidtBlensMenuItem", "RIDT-RizIvoz-Branch Lengths", &TKestForm::RizivozBlensActionExecute},
                  {"RidtBlensMenu2", "RIDT-RizIvoz-Branch Lengths", &TKestForm::RizivozBlensActionExecute}};
   for (const auto& s : senders)
-    MakeAction(s.Name, s.Caption, diClocks, [this, name = s.Name, run = s.Run] { (this->*run)(Action(name)); });
+    MakeAction(s.Name, s.Caption, diClocks,
+               [this, name = s.Name, run = s.Run] { (this->*run)(Action(name)); });
   // Offered only when the developer settings choose it.
   Action("TobrelAction")->setVisible(false);
 }

@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "analysis/ProcessPack.h"
 #include "analysis/ui/DeveloperSettingsDlg.h"
 #include "analysis/ui/DisplaySettingsForm.h"
-#include "core/ui/KestWindowInfo.h"
-#include "analysis/ProcessPack.h"
 #include "core/ExportType.h"
+#include "core/ui/KestWindowInfo.h"
 #include "shell/ActiveData.h"
 
 class QAction;
@@ -216,9 +216,9 @@ class TKestForm : public QMainWindow,
   void AminoAcidCompActionExecute();
   void CodonUsageActionExecute();
   bool LaunchVaduZazeWizard(TCommandWindowRequest& request);
-  void RunVaduZazeCommand(TDistTreeDlgOption op, std::unique_ptr<TProcessPack> pack, bool prepare, int blensMode,
-                          int family);
-  void DispatchPack(std::initializer_list<TProcessType> types);
+  void RunVaduZazeCommand(TDistTreeDlgOption op, std::unique_ptr<TProcessPack> pack, bool prepare,
+                          int blensMode, int family);
+  void DispatchPrototypePack(std::initializer_list<TProcessType> types);
   void DeduRodaMLActionExecute();
   void DeduRodaBlensActionExecute();
   void EvolutionaryProbsActionExecute();

@@ -9,8 +9,8 @@
 #include "core/AppFlags.h"
 #include "core/ErrorReporting.h"
 #include "core/KestErrors.h"
-#include "core/UIServices.h"
 #include "core/ProgramPaths.h"
+#include "core/UIServices.h"
 #include "data/D_InputSeqData.h"
 #include "data/VS_SeqDataExplorer.h"
 #include "shell/ActiveData.h"
@@ -21,7 +21,8 @@ namespace kest {
 
 namespace {
 
-constexpr const char* kDefaultPrefix = "Oh no! An error has occurred so that the analysis could not be completed: ";
+constexpr const char* kDefaultPrefix =
+    "Oh no! An error has occurred so that the analysis could not be completed: ";
 constexpr const char* kMlLockMessage =
     "A multi-threaded Maxmimum Likelihood analysis is \r\nalready running in Kest but only one "
     "multithreaded\r\ncalculation may be run at a time. To run multiple\r\nML analyses simultaneously, run "
@@ -47,40 +48,98 @@ const char* const kDiv = "Diversity estimation requires sequence data.";
 const char* const kCodon = "Codon-based tests of selection require protein-coding DNA sequences.";
 
 const std::vector<TTemplateCommand> kTemplateCommands = {
-    {"FindBestDNAAction", rqSequence, true, "Maximum Likelihood Analysis requires sequence data.", {ppModelSelML},
+    {"FindBestDNAAction",
+     rqSequence,
+     true,
+     "Maximum Likelihood Analysis requires sequence data.",
+     {ppModelSelML},
      "Oh no! An error occurred and Kest could not complete the analysis: "},
-    {"DisparityIndexAction", rqSequence, false, "Disparity index calculations requires nucleotide sequence data.",
-     {ppDistTestPatternHomo}, nullptr},
-    {"SubstitutionMatrixAction", rqSequence, false, kSeqMl, {ppSubPatternEstML}, nullptr},
-    {"TransitionBiasAction", rqNucleotide, false, "This Maximum Likelihood analysis requires DNA/RNA sequence data.",
-     {ppTsTvML}, nullptr},
-    {"MCLMatrixAction", rqNucleotide, false,
-     "MCL substitution matrix calculations require nucleotide sequence data.", {ppSubPatternEstMCL}, nullptr},
-    {"MCLBiasAction", rqNucleotide, false,
-     "Transition/transversion bias calculations require nucleotide sequence data.", {ppTsTvMCL}, nullptr},
-    {"PatternDisparityAction", rqSequence, false, "Disparity index calculations require sequence data.",
-     {ppEstDispIndex}, nullptr},
-    {"CompositionDistanceAction", rqSequence, false, "Composition distance calculations require sequence data.",
-     {ppEstCompDist}, nullptr},
-    {"PairwiseDistanceAction", rqSequence, false, "Distance calculations require sequence data.",
-     {ppDistEst, ppPairTaxa}, nullptr},
-    {"OverallMeanDistanceAction", rqSequenceOrDistance, false,
-     "Distance computation requires sequence or pairwise distance data.", {ppDistEst, ppOverallMean}, nullptr},
-    {"WithinMeanDistanceAction", rqSequenceOrDistance, false,
-     "Within Group average requires sequence or pairwise distance data.", {ppDistEst, ppWithinGpAvg}, nullptr},
-    {"BetweenMeanAction", rqSequenceOrDistance, false,
-     "Between Group average requires sequence or pairwise distance data.", {ppDistEst, ppBetweenGpAvg},
-     "An application error has occurred so that the analysis could not be completed: "},
-    {"NetMeanAction", rqSequenceOrDistance, false,
-     "Net Between Group average requires sequence or pairwise distance data.", {ppDistEst, ppNetBetweenGpAvg},
+    {"DisparityIndexAction",
+     rqSequence,
+     false,
+     "Disparity index calculations requires nucleotide sequence data.",
+     {ppDistTestPatternHomo},
      nullptr},
-    {"MeanDiversityWithinAction", rqSequence, false, "Mean Diversity estimation requires sequence data.",
-     {ppDistEst, ppAvgInSubPops}, nullptr},
+    {"SubstitutionMatrixAction", rqSequence, false, kSeqMl, {ppSubPatternEstML}, nullptr},
+    {"TransitionBiasAction",
+     rqNucleotide,
+     false,
+     "This Maximum Likelihood analysis requires DNA/RNA sequence data.",
+     {ppTsTvML},
+     nullptr},
+    {"MCLMatrixAction",
+     rqNucleotide,
+     false,
+     "MCL substitution matrix calculations require nucleotide sequence data.",
+     {ppSubPatternEstMCL},
+     nullptr},
+    {"MCLBiasAction",
+     rqNucleotide,
+     false,
+     "Transition/transversion bias calculations require nucleotide sequence data.",
+     {ppTsTvMCL},
+     nullptr},
+    {"PatternDisparityAction",
+     rqSequence,
+     false,
+     "Disparity index calculations require sequence data.",
+     {ppEstDispIndex},
+     nullptr},
+    {"CompositionDistanceAction",
+     rqSequence,
+     false,
+     "Composition distance calculations require sequence data.",
+     {ppEstCompDist},
+     nullptr},
+    {"PairwiseDistanceAction",
+     rqSequence,
+     false,
+     "Distance calculations require sequence data.",
+     {ppDistEst, ppPairTaxa},
+     nullptr},
+    {"OverallMeanDistanceAction",
+     rqSequenceOrDistance,
+     false,
+     "Distance computation requires sequence or pairwise distance data.",
+     {ppDistEst, ppOverallMean},
+     nullptr},
+    {"WithinMeanDistanceAction",
+     rqSequenceOrDistance,
+     false,
+     "Within Group average requires sequence or pairwise distance data.",
+     {ppDistEst, ppWithinGpAvg},
+     nullptr},
+    {"BetweenMeanAction",
+     rqSequenceOrDistance,
+     false,
+     "Between Group average requires sequence or pairwise distance data.",
+     {ppDistEst, ppBetweenGpAvg},
+     "An application error has occurred so that the analysis could not be completed: "},
+    {"NetMeanAction",
+     rqSequenceOrDistance,
+     false,
+     "Net Between Group average requires sequence or pairwise distance data.",
+     {ppDistEst, ppNetBetweenGpAvg},
+     nullptr},
+    {"MeanDiversityWithinAction",
+     rqSequence,
+     false,
+     "Mean Diversity estimation requires sequence data.",
+     {ppDistEst, ppAvgInSubPops},
+     nullptr},
     {"MeanDiversityEntireAction", rqSequence, false, kDiv, {ppDistEst, ppAvgOverallPops}, nullptr},
     {"MeanDiversityInterPopAction", rqSequence, false, kDiv, {ppDistEst, ppInterPopDiversity}, nullptr},
-    {"CoefficientOfDifferentiationAction", rqSequence, false, kDiv, {ppDistEst, ppPorportionInterDiversity},
+    {"CoefficientOfDifferentiationAction",
+     rqSequence,
+     false,
+     kDiv,
+     {ppDistEst, ppPorportionInterDiversity},
      nullptr},
-    {"ConstructMLTreeAction", rqSequence, true, kSeqMl, {ppInfer, ppML},
+    {"ConstructMLTreeAction",
+     rqSequence,
+     true,
+     kSeqMl,
+     {ppInfer, ppML},
      "An error has occurred so that the analysis could not be completed: "},
     {"ConstructNJTreeAction", rqNone, false, nullptr, {ppInfer, ppNJ}, nullptr},
     {"ConstructMETreeAction", rqNone, false, nullptr, {ppInfer, ppME}, nullptr},
@@ -89,26 +148,53 @@ const std::vector<TTemplateCommand> kTemplateCommands = {
     {"AnalyzeTreeMLAction", rqSequence, true, kSeqMl, {ppAnalyzeUserTree, ppML}, nullptr},
     {"AnalyzeTreeLSAction", rqNone, false, nullptr, {ppAnalyzeUserTree, ppLeastSquares}, nullptr},
     {"AnalyzeTreeMPAction", rqSequence, false, kMp, {ppAnalyzeUserTree, ppMP}, nullptr},
-    {"SiteCoverageAction", rqSequence, false, "Computing site coverage analysis requires sequence data.",
-     {ppSiteCoverage}, "Kest application error: "},
-    {"AncestralSeqsMLAction", rqSequence, false,
-     "Maximum Likelihood ancestral sequence inference requires sequence data.", {ppAncSeq, ppML}, nullptr},
+    {"SiteCoverageAction",
+     rqSequence,
+     false,
+     "Computing site coverage analysis requires sequence data.",
+     {ppSiteCoverage},
+     "Kest application error: "},
+    {"AncestralSeqsMLAction",
+     rqSequence,
+     false,
+     "Maximum Likelihood ancestral sequence inference requires sequence data.",
+     {ppAncSeq, ppML},
+     nullptr},
     {"AncestralSeqsMPAction", rqSequence, false, kMp, {ppAncSeq, ppMP}, nullptr},
-    {"PredictLivingSequenceAction", rqSequence, false,
+    {"PredictLivingSequenceAction",
+     rqSequence,
+     false,
      "Predict Living Sequence uses Maximum Likelihood Analysis which requires sequence data.",
-     {ppAncSeq, ppML, ppPredictLivingSeq}, "Oh no! Living sequence prediction failed: "},
+     {ppAncSeq, ppML, ppPredictLivingSeq},
+     "Oh no! Living sequence prediction failed: "},
     {"CodonZTestAction", rqCoding, false, kCodon, {ppZtest}, nullptr},
     {"CodonFisherTestAction", rqCoding, false, kCodon, {ppFisherExact}, nullptr},
-    {"TajimaNeutralityTestAction", rqSequence, false, "Tajima's test of neutrality require sequence data.",
-     {ppTajimaNeutrality}, nullptr},
+    {"TajimaNeutralityTestAction",
+     rqSequence,
+     false,
+     "Tajima's test of neutrality require sequence data.",
+     {ppTajimaNeutrality},
+     nullptr},
     {"GammaParameterMLAction", rqSequence, true, kSeqMl, {ppEstRateVarAmongSitesML}, nullptr},
     {"PositionByPositionRatesMLAction", rqSequence, false, kSeqMl, {ppEstRateBySite}, nullptr},
-    {"TajimaRateTestAction", rqSequence, false, "Tajima's relative rate test requires sequence data.",
-     {ppTajimaRelativeRate}, nullptr},
-    {"MolecularClockTestAction", rqSequence, false, "Maximum Likelihood Analysis requires sequence data.",
-     {ppMLClock}, "Oh no! An error occurred and Kest could not complete the command: "},
-    {"ZeziAction", rqSequence, false, "ZEZI analysis requires sequence data.",
-     {ppZEZI, ppAncSeq, ppML, ppPredictLivingSeq}, "Kest application error: "},
+    {"TajimaRateTestAction",
+     rqSequence,
+     false,
+     "Tajima's relative rate test requires sequence data.",
+     {ppTajimaRelativeRate},
+     nullptr},
+    {"MolecularClockTestAction",
+     rqSequence,
+     false,
+     "Maximum Likelihood Analysis requires sequence data.",
+     {ppMLClock},
+     "Oh no! An error occurred and Kest could not complete the command: "},
+    {"ZeziAction",
+     rqSequence,
+     false,
+     "ZEZI analysis requires sequence data.",
+     {ppZEZI, ppAncSeq, ppML, ppPredictLivingSeq},
+     "Kest application error: "},
 };
 
 const TTemplateCommand* FindTemplateCommand(const std::string& name) {
@@ -127,7 +213,7 @@ bool HasRequiredData(TRequirement needs) {
     case rqNucleotide:
       return data.IsNucleotideData();
     case rqCoding:
-      return data.IsCodingNucleotideData() || (data.EnsureCodingData() && data.IsCodingNucleotideData());
+      return data.IsCodingNucleotideData() || data.EnsureCodingData();
     case rqNone:
       break;
   }
@@ -163,8 +249,10 @@ struct TRizIvozSender {
 };
 constexpr TRizIvozSender kMlSenders[] = {
     {"RizivozMlMenuItem", false}, {"RizivozMLMenu2", false}, {"RidtMLMenuItem", true}, {"RidtMlMenu2", true}};
-constexpr TRizIvozSender kLsSenders[] = {
-    {"RizivozOlsMenuItem", false}, {"RizivozOLSMenu2", false}, {"RidtLsMenuItem", true}, {"RidtOLSMenu2", true}};
+constexpr TRizIvozSender kLsSenders[] = {{"RizivozOlsMenuItem", false},
+                                         {"RizivozOLSMenu2", false},
+                                         {"RidtLsMenuItem", true},
+                                         {"RidtOLSMenu2", true}};
 constexpr TRizIvozSender kBlensSenders[] = {{"RizivozBlensMenuItem", false},
                                             {"RizivozBLensMenu2", false},
                                             {"RidtBlensMenuItem", true},
@@ -257,13 +345,15 @@ void TKestForm::AncestralSeqsMPActionExecute(QObject* sender) {
 // Composition statistics.
 
 void TKestForm::RunCompositionCommand(TCompositionKind kind, QObject* sender) {
-  static const char* const kPrefixes[] = {"Unable to calculate Nucleotide Composition Error: ",
-                                          "Unable to calculate Amino Acid Composition Error: ",
-                                          "Unable to calculate Codon Usage Bias Error: "};
-  static const char* const kSuffixes[] = {"_nucleotide-composition", "_amino-acid-composition", "_codon-usage"};
+  static const char* const kPrefixes[] = {
+      "Unable to calculate Nucleotide Composition Error: ",
+      "Unable to calculate Amino Acid Composition Error: ", "Unable to calculate Codon Usage Bias Error: "};
+  static const char* const kSuffixes[] = {"_nucleotide-composition", "_amino-acid-composition",
+                                          "_codon-usage"};
   try {
     const bool fromExplorer = sender && sender->property("seqDataExplorer").toBool();
-    if (!fromExplorer && !ActiveData().ConfirmUseActiveData([this, kind] { RunCompositionCommand(kind, nullptr); }))
+    if (!fromExplorer &&
+        !ActiveData().ConfirmUseActiveData([this, kind] { RunCompositionCommand(kind, nullptr); }))
       return;
     TActiveData& data = ActiveData();
     TVS_SeqDataExplorer* view = VS_SeqDataExplorer();
@@ -280,7 +370,8 @@ void TKestForm::RunCompositionCommand(TCompositionKind kind, QObject* sender) {
         if (!data.IsCodingNucleotideData())
           refusal = "You need to have protein coding DNA sequences for this function.";
         else if (translated)
-          refusal = "The data explorer currently contains translated amino acid sequences.  Please Untranslate.";
+          refusal =
+              "The data explorer currently contains translated amino acid sequences.  Please Untranslate.";
         break;
       case ckAminoAcid:
         if (!data.HasActiveSequenceData())
@@ -289,10 +380,12 @@ void TKestForm::RunCompositionCommand(TCompositionKind kind, QObject* sender) {
           refusal = nullptr;
         else if (data.IsCodingNucleotideData())
           refusal =
-              "You need to translate your sequences first. Do this by opening the data explorer and clicking the "
+              "You need to translate your sequences first. Do this by opening the data explorer and clicking "
+              "the "
               "translate button.";
         else
-          refusal = "You need amino acid or TRANSLATED coding DNA sequences to compute amino acid composition.";
+          refusal =
+              "You need amino acid or TRANSLATED coding DNA sequences to compute amino acid composition.";
         break;
     }
     if (refusal) {
@@ -302,10 +395,14 @@ void TKestForm::RunCompositionCommand(TCompositionKind kind, QObject* sender) {
     std::string fileName = data.GetDataFileBaseName() + kSuffixes[kind];
     TExportType preferred = EXXlsxDisp;
     if (view) {
-      if (view->OutputText) preferred = EXText;
-      else if (view->OutputCsv) preferred = EXCsvDisp;
-      else if (view->OutputXls) preferred = EXXlsDisp;
-      else if (view->OutputOds) preferred = EXOdsDisp;
+      if (view->OutputText)
+        preferred = EXText;
+      else if (view->OutputCsv)
+        preferred = EXCsvDisp;
+      else if (view->OutputXls)
+        preferred = EXXlsDisp;
+      else if (view->OutputOds)
+        preferred = EXOdsDisp;
     }
     const bool hideSites = view ? !view->StatsUseAllSelected : false;
     const TExportType chosen = PromptUserWriteOutput(fileName, hideSites, preferred);
@@ -348,8 +445,9 @@ void TKestForm::CodonUsageActionExecute() {
 bool TKestForm::LaunchVaduZazeWizard(TCommandWindowRequest& request) {
   request.TipDating = request.Operation == dtdoRidtML || request.Operation == dtdoRidtLS ||
                       request.Operation == dtdoRidtBlens;
-  request.DataSizeCaption = !(request.Operation == dtdoRizIvozBLens || request.Operation == dtdoDeduRodaBlens ||
-                              request.Operation == dtdoRidtBlens || request.Operation == dtdoRizivozCalibrations);
+  request.DataSizeCaption =
+      !(request.Operation == dtdoRizIvozBLens || request.Operation == dtdoDeduRodaBlens ||
+        request.Operation == dtdoRidtBlens || request.Operation == dtdoRizivozCalibrations);
   return OpenCommandWindow(cwVaduZazeWizard, request);
 }
 
@@ -364,27 +462,29 @@ void TKestForm::RunVaduZazeCommand(TDistTreeDlgOption op, std::unique_ptr<TProce
   LaunchVaduZazeWizard(request);
 }
 
-void TKestForm::DispatchPack(std::initializer_list<TProcessType> types) {
-  MakePack(types)->Dispatch();
+// The prototyper's variant of a wizard command: the request is dispatched at once (and only writes its
+// options); a failure shows the template's default prefix.
+void TKestForm::DispatchPrototypePack(std::initializer_list<TProcessType> types) {
+  try {
+    MakePack(types)->Dispatch();
+  } catch (const std::exception& e) {
+    ShowPrefixed(kDefaultPrefix, e);
+  }
 }
 
 void TKestForm::ComputeVaduzazeMLActionExecute(QObject* sender) {
   try {
     const bool ridt = RidtSender(sender, kMlSenders, "invalid caller for Rizivoz ML action");
     if (IsPrototyperMode()) {
-      try {
-        if (!ActiveData().HasActiveSequenceData()) {
-          UI().ShowMessage("Maximum Likelihood Analysis requires sequence data.");
-          return;
-        }
-        DispatchPack({ridt ? ppRidtMl : ppRizIvozML});
-      } catch (const std::exception& e) {
-        ShowPrefixed(kDefaultPrefix, e);
-      }
+      if (!ActiveData().HasActiveSequenceData())
+        UI().ShowMessage("Maximum Likelihood Analysis requires sequence data.");
+      else
+        DispatchPrototypePack({ridt ? ppRidtMl : ppRizIvozML});
       return;
     }
     if (MlLocked() || !ActiveData().ConfirmReuseOrCloseData()) return;
-    RunVaduZazeCommand(ridt ? dtdoRidtML : dtdoRizIvozML, MakePack({ridt ? ppRidtMl : ppRizIvozML}), true, 0, 0);
+    RunVaduZazeCommand(ridt ? dtdoRidtML : dtdoRizIvozML, MakePack({ridt ? ppRidtMl : ppRizIvozML}), true, 0,
+                       0);
   } catch (const std::exception& e) {
     ShowPrefixed("An error has occurred so that the analysis could not be completed: ", e);
   }
@@ -394,15 +494,9 @@ void TKestForm::ComputeVaduzazeLSActionExecute(QObject* sender) {
   try {
     const bool ridt = RidtSender(sender, kLsSenders, "Invalid caller for Rizivoz OLS action");
     if (!ActiveData().ConfirmReuseOrCloseData()) return;
-    if (IsPrototyperMode()) {
-      try {
-        DispatchPack({ridt ? ppRidtLs : ppRizIvozLS});
-      } catch (const std::exception& e) {
-        ShowPrefixed(kDefaultPrefix, e);
-      }
-      return;
-    }
-    RunVaduZazeCommand(ridt ? dtdoRidtLS : dtdoRizIvozLS, MakePack({ridt ? ppRidtLs : ppRizIvozLS}), true, 0, 0);
+    if (IsPrototyperMode()) return DispatchPrototypePack({ridt ? ppRidtLs : ppRizIvozLS});
+    RunVaduZazeCommand(ridt ? dtdoRidtLS : dtdoRizIvozLS, MakePack({ridt ? ppRidtLs : ppRizIvozLS}), true, 0,
+                       0);
   } catch (const std::exception& e) {
     ShowPrefixed("An application error occurred when setting up the Rizivoz analysis: ", e);
   }
@@ -411,16 +505,9 @@ void TKestForm::ComputeVaduzazeLSActionExecute(QObject* sender) {
 void TKestForm::RizivozBlensActionExecute(QObject* sender) {
   try {
     const bool ridt = RidtSender(sender, kBlensSenders, "invalid caller for Rizivoz branch lengths action");
-    if (IsPrototyperMode()) {
-      try {
-        DispatchPack({ridt ? ppRidtBlens : ppRizIvozBLens});
-      } catch (const std::exception& e) {
-        ShowPrefixed(kDefaultPrefix, e);
-      }
-      return;
-    }
-    RunVaduZazeCommand(ridt ? dtdoRidtBlens : dtdoRizIvozBLens, MakePack({ridt ? ppRidtBlens : ppRizIvozBLens}),
-                       false, 1, 0);
+    if (IsPrototyperMode()) return DispatchPrototypePack({ridt ? ppRidtBlens : ppRizIvozBLens});
+    RunVaduZazeCommand(ridt ? dtdoRidtBlens : dtdoRizIvozBLens,
+                       MakePack({ridt ? ppRidtBlens : ppRizIvozBLens}), false, 1, 0);
   } catch (const std::exception& e) {
     ShowPrefixed("An application error has occurred: ", e);
   }
@@ -428,26 +515,26 @@ void TKestForm::RizivozBlensActionExecute(QObject* sender) {
 
 void TKestForm::DeduRodaMLActionExecute() {
   try {
-    if (IsPrototyperMode()) return DispatchPack({ppDeduRodaML});
+    if (IsPrototyperMode()) return DispatchPrototypePack({ppDeduRodaML});
     if (MlLocked(kDeduRodaLockMessage) || !ActiveData().ConfirmReuseOrCloseData()) return;
     RunVaduZazeCommand(dtdoDeduRodaML, MakePack({ppDeduRodaML}), true, 0, 1);
   } catch (const std::exception& e) {
-    ShowPrefixed(IsPrototyperMode() ? kDefaultPrefix : "An application error has occurred: ", e);
+    ShowPrefixed("An application error has occurred: ", e);
   }
 }
 
 void TKestForm::DeduRodaBlensActionExecute() {
   try {
-    if (IsPrototyperMode()) return DispatchPack({ppDeduRodaBlens});
+    if (IsPrototyperMode()) return DispatchPrototypePack({ppDeduRodaBlens});
     RunVaduZazeCommand(dtdoDeduRodaBlens, MakePack({ppDeduRodaBlens}), false, 1, 1);
   } catch (const std::exception& e) {
-    ShowPrefixed(IsPrototyperMode() ? kDefaultPrefix : "Oh no! An error has occurred: ", e);
+    ShowPrefixed("Oh no! An error has occurred: ", e);
   }
 }
 
 void TKestForm::EvolutionaryProbsActionExecute() {
   try {
-    if (IsPrototyperMode()) return DispatchPack({ppAncSeq, ppML, ppEpML});
+    if (IsPrototyperMode()) return DispatchPrototypePack({ppAncSeq, ppML, ppEpML});
     if (MlLocked(kDeduRodaLockMessage)) return;
     if (!ActiveData().ConfirmUseActiveData([this] { EvolutionaryProbsActionExecute(); })) return;
     if (!ActiveData().HasActiveSequenceData()) {
@@ -456,7 +543,7 @@ void TKestForm::EvolutionaryProbsActionExecute() {
     }
     RunVaduZazeCommand(dtdoEpML, MakePack({ppEpML}), true, 0, 2);
   } catch (const std::exception& e) {
-    ShowPrefixed(IsPrototyperMode() ? kDefaultPrefix : "Oh no! EP calculation failed: ", e);
+    ShowPrefixed("Oh no! EP calculation failed: ", e);
   }
 }
 
@@ -464,7 +551,8 @@ void TKestForm::GenerateCalibrationsActionExecute() {
   try {
     if (IsPrototyperMode())
       throw EKestError(
-          "Calibrations cannot be generated when in \"Prototype\" mode. Please switch to \"Analyze\" mode first.");
+          "Calibrations cannot be generated when in \"Prototype\" mode. Please switch to \"Analyze\" mode "
+          "first.");
     RunVaduZazeCommand(dtdoRizivozCalibrations, nullptr, false, 2, 0);
   } catch (const std::exception& e) {
     ShowPrefixed("An application error has occurred: ", e);
@@ -479,7 +567,8 @@ void TKestForm::SLACActionExecute() {
     if ((ActiveData().HasActiveSequenceData() && !ActiveData().IsCodingNucleotideData()) ||
         ActiveData().HasActiveDistanceData()) {
       UI().ShowMessage(
-          "Codon selection analysis requires protein-coding sequence data. Please close the current data set to "
+          "Codon selection analysis requires protein-coding sequence data. Please close the current data set "
+          "to "
           "run this analysis.");
       return;
     }

@@ -64,8 +64,8 @@ bool AskPartial(const std::string& caption, const std::string& question) {
   return UI().MessageDlg(caption, question, mtConfirmation, {mbYes, mbNo}, mbYes) == mrYes;
 }
 
-using TMakeCompositionThread =
-    std::function<std::unique_ptr<TCompositionStatsThread>(TD_InputSeqData&, std::unique_ptr<TRuntimeProgress>)>;
+using TMakeCompositionThread = std::function<std::unique_ptr<TCompositionStatsThread>(
+    TD_InputSeqData&, std::unique_ptr<TRuntimeProgress>)>;
 
 void StartComposition(TKestForm& form, const char* status, const char* usage, int dataType,
                       const std::vector<std::string>& usageLines, const TMakeCompositionThread& make) {
@@ -95,7 +95,8 @@ void TKestForm::StartNucleotideComposition(const std::string& outputFile, TExpor
 void TKestForm::StartAminoAcidComposition(const std::string& outputFile, TExportType kind) {
   StartComposition(*this, "Computing amino acid composition", "amino acid composition", 3, {},
                    [&](TD_InputSeqData& d, std::unique_ptr<TRuntimeProgress> p) {
-                     return std::make_unique<TAminoAcidStatsCompositionThread>(d, std::move(p), kind, outputFile);
+                     return std::make_unique<TAminoAcidStatsCompositionThread>(d, std::move(p), kind,
+                                                                               outputFile);
                    });
 }
 
@@ -132,7 +133,8 @@ void TKestForm::LoadNewickTree(const std::string& fileName, const std::string& t
 
 void TKestForm::NewickTreeLoaded(TKESTThread& thread) {
   try {
-    auto& t = Expect<TLoadNewickTreeThread>(thread, "Application Error: expected TLoadNewickTreeThread but got ");
+    auto& t =
+        Expect<TLoadNewickTreeThread>(thread, "Application Error: expected TLoadNewickTreeThread but got ");
     if (!t.Success()) {
       std::string text = "Data input error: failed to load the newick tree.\r\n";
       for (std::size_t i = 0; i < t.Messages().size() && i < 2; ++i) text += t.Messages()[i] + "\r\n";
@@ -142,9 +144,10 @@ void TKestForm::NewickTreeLoaded(TKESTThread& thread) {
     const std::shared_ptr<TTreeList> trees = t.TreeList();
     OpenTreeListInWindow(trees, t.FileName());
     if (trees->HasNewickWarnings())
-      UI().ShowWarning(Format("The Newick parser generated the following warnings: %s%s%s Please check the tree "
-                              "carefully.",
-                              "\r\n", trees->GetNewickWarnings(), "\r\n"));
+      UI().ShowWarning(
+          Format("The Newick parser generated the following warnings: %s%s%s Please check the tree "
+                 "carefully.",
+                 "\r\n", trees->GetNewickWarnings(), "\r\n"));
     if (!FNewickNotice.empty()) UI().ShowMessage(FNewickNotice);
   } catch (const std::exception& e) {
     ShowError("", e);
@@ -183,7 +186,8 @@ void TKestForm::DistanceCommandDone(TKESTThread& thread) {
     }
     if (!t.Success()) {
       if (t.ErrorCode < 0)
-        UI().ShowErrorMessage("APPLICATION ERROR: TDistCommandThread reported failure. " + t.GetMessagesText());
+        UI().ShowErrorMessage("APPLICATION ERROR: TDistCommandThread reported failure. " +
+                              t.GetMessagesText());
       else
         UI().ShowErrorMessage(
             Format("Distance calculation failed with error ID = %d (%s)", t.ErrorCode, t.GetMessagesText()));
@@ -192,7 +196,8 @@ void TKestForm::DistanceCommandDone(TKESTThread& thread) {
     ReportAnalysisUsage(t.AnalysisInfo());
     std::string messages;
     if (!TDistCommandFinalize(t, messages))
-      UI().ShowErrorMessage("APPLICATION ERROR: failed to finalize distance calculation display. " + messages);
+      UI().ShowErrorMessage("APPLICATION ERROR: failed to finalize distance calculation display. " +
+                            messages);
   } catch (const std::exception& e) {
     ShowError("", e);
   }
@@ -208,9 +213,9 @@ void TKestForm::DistTreeSearchDone(TKESTThread& thread) {
 }
 
 void TKestForm::RunModelTestHandler(TKESTThread& thread, TModelTestKind kind) {
-  static const char* const kErrorPrefixes[] = {"Error preparing model selection results: ",
-                                               "Error preparing model selection results: ",
-                                               "Error preparing DorirOzodu results: "};
+  static const char* const kErrorPrefixes[] = {
+      "Error preparing model selection results: ", "Error preparing model selection results: ",
+      "Error preparing DorirOzodu results: "};
   try {
     TModelTestThread* t = nullptr;
     switch (kind) {
@@ -218,8 +223,8 @@ void TKestForm::RunModelTestHandler(TKESTThread& thread, TModelTestKind kind) {
         t = &Expect<TModelTestThread>(thread, "Application Error: expected TModelTestThread but got ");
         break;
       case mtkAdaptive:
-        t = &Expect<TAdaptiveModelTestThread>(thread,
-                                              "Application Error: expected TAdaptiveModelTestThread but got ");
+        t = &Expect<TAdaptiveModelTestThread>(
+            thread, "Application Error: expected TAdaptiveModelTestThread but got ");
         break;
       case mtkDorirOzodu:
         t = &Expect<TDorirOzoduThread>(thread, "Application Error: expected TDorirOzoduThread but got ");
@@ -234,9 +239,10 @@ void TKestForm::RunModelTestHandler(TKESTThread& thread, TModelTestKind kind) {
         UI().ShowMessage(kind == mtkDorirOzodu ? "DorirOzodu analysis cancelled"
                                                : "Model selection analysis cancelled");
       } else if (kind == mtkDorirOzodu
-                     ? AskPartial("Display Partial Results?",
-                                  "DorirOzodu analysis was aborted before completion. Do you want to view the "
-                                  "current results?")
+                     ? AskPartial(
+                           "Display Partial Results?",
+                           "DorirOzodu analysis was aborted before completion. Do you want to view the "
+                           "current results?")
                      : AskPartial("Display Partial Result?",
                                   Format("The model selection analysis was aborted but %d models have been "
                                          "analyzed. Do you want to view the partial result?",

@@ -41,8 +41,8 @@ class TCompositionStatsThread : public TKESTThread {
 
 class TNucStatsCompositionThread : public TCompositionStatsThread {
  public:
-  TNucStatsCompositionThread(TD_InputSeqData& data, std::unique_ptr<TRuntimeProgress> progress, TExportType kind,
-                             std::string outputFile);
+  TNucStatsCompositionThread(TD_InputSeqData& data, std::unique_ptr<TRuntimeProgress> progress,
+                             TExportType kind, std::string outputFile);
 
  protected:
   void WriteReport() override;
@@ -50,8 +50,8 @@ class TNucStatsCompositionThread : public TCompositionStatsThread {
 
 class TAminoAcidStatsCompositionThread : public TCompositionStatsThread {
  public:
-  TAminoAcidStatsCompositionThread(TD_InputSeqData& data, std::unique_ptr<TRuntimeProgress> progress, TExportType kind,
-                                   std::string outputFile);
+  TAminoAcidStatsCompositionThread(TD_InputSeqData& data, std::unique_ptr<TRuntimeProgress> progress,
+                                   TExportType kind, std::string outputFile);
 
  protected:
   void WriteReport() override;

@@ -7,7 +7,7 @@ namespace kest {
 namespace {
 std::atomic<bool> gRunning{false};
 std::atomic<int> gSingleThreaded{0};
-}
+}  // namespace
 
 bool MultithreadedCalcIsRunning() {
   return gRunning.load();

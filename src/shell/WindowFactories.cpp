@@ -169,7 +169,8 @@ bool OpenTreeListInWindow(std::shared_ptr<TTreeList> trees, const std::string& f
     factory = FTreeWindow;
   }
   if (!factory) {
-    UI().ShowMessage("The tree explorer is not available in this build, so " + fileName + " cannot be shown.");
+    UI().ShowMessage("The tree explorer is not available in this build, so " + fileName +
+                     " cannot be shown.");
     return false;
   }
   return factory(std::move(trees), fileName);

@@ -12,7 +12,8 @@ void TLoadNewickTreeThread::Execute() {
   try {
     if (!FTrees->ImportFromNewickFile(FFileName, nullptr)) {
       SetSuccess(false);
-      AddMessage(FTrees->LastNewickError.empty() ? "the file holds no readable Newick tree" : FTrees->LastNewickError);
+      AddMessage(FTrees->LastNewickError.empty() ? "the file holds no readable Newick tree"
+                                                 : FTrees->LastNewickError);
     }
   } catch (const std::exception& e) {
     RecordFailure(e);

@@ -45,16 +45,18 @@ class TRecordingLaunchers {
     for (int k = lkNone + 1; k < AnalysisLauncherKindCount; ++k) {
       const auto kind = static_cast<TAnalysisLauncherKind>(k);
       FSaved.push_back(RegisterAnalysisLauncher(kind, [this, kind](TDistTreeDlgOption, TProcessPack& pack) {
-        Launches.push_back({kind, std::vector<TProcessType>(pack.ProcessTypes.begin(),
-                                                            pack.ProcessTypes.begin() + pack.Count),
-                            pack.Caption});
+        Launches.push_back(
+            {kind,
+             std::vector<TProcessType>(pack.ProcessTypes.begin(), pack.ProcessTypes.begin() + pack.Count),
+             pack.Caption});
         if (Raise) throw EKestError("boom");
       }));
     }
   }
   ~TRecordingLaunchers() {
     for (int k = lkNone + 1; k < AnalysisLauncherKindCount; ++k)
-      RegisterAnalysisLauncher(static_cast<TAnalysisLauncherKind>(k), FSaved[static_cast<std::size_t>(k - 1)]);
+      RegisterAnalysisLauncher(static_cast<TAnalysisLauncherKind>(k),
+                               FSaved[static_cast<std::size_t>(k - 1)]);
   }
   std::vector<TLaunch> Launches;
   bool Raise = false;
@@ -123,38 +125,98 @@ const char* const kDiversity = "Diversity estimation requires sequence data.";
 const char* const kCodons = "Codon-based tests of selection require protein-coding DNA sequences.";
 
 const std::vector<TCommandCase> kCommands = {
-    {"FindBestDNAAction", nSeq, true, "Maximum Likelihood Analysis requires sequence data.", {ppModelSelML},
+    {"FindBestDNAAction",
+     nSeq,
+     true,
+     "Maximum Likelihood Analysis requires sequence data.",
+     {ppModelSelML},
      "Oh no! An error occurred and Kest could not complete the analysis: "},
-    {"DisparityIndexAction", nSeq, false, "Disparity index calculations requires nucleotide sequence data.",
-     {ppDistTestPatternHomo}, kDefault},
+    {"DisparityIndexAction",
+     nSeq,
+     false,
+     "Disparity index calculations requires nucleotide sequence data.",
+     {ppDistTestPatternHomo},
+     kDefault},
     {"SubstitutionMatrixAction", nSeq, false, kMlTree, {ppSubPatternEstML}, kDefault},
-    {"TransitionBiasAction", nNuc, false, "This Maximum Likelihood analysis requires DNA/RNA sequence data.",
-     {ppTsTvML}, kDefault},
-    {"MCLMatrixAction", nNuc, false, "MCL substitution matrix calculations require nucleotide sequence data.",
-     {ppSubPatternEstMCL}, kDefault},
-    {"MCLBiasAction", nNuc, false, "Transition/transversion bias calculations require nucleotide sequence data.",
-     {ppTsTvMCL}, kDefault},
-    {"PatternDisparityAction", nSeq, false, "Disparity index calculations require sequence data.",
-     {ppEstDispIndex}, kDefault},
-    {"CompositionDistanceAction", nSeq, false, "Composition distance calculations require sequence data.",
-     {ppEstCompDist}, kDefault},
-    {"PairwiseDistanceAction", nSeq, false, "Distance calculations require sequence data.",
-     {ppDistEst, ppPairTaxa}, kDefault},
-    {"OverallMeanDistanceAction", nSeqOrDist, false,
-     "Distance computation requires sequence or pairwise distance data.", {ppDistEst, ppOverallMean}, kDefault},
-    {"WithinMeanDistanceAction", nSeqOrDist, false,
-     "Within Group average requires sequence or pairwise distance data.", {ppDistEst, ppWithinGpAvg}, kDefault},
-    {"BetweenMeanAction", nSeqOrDist, false, "Between Group average requires sequence or pairwise distance data.",
-     {ppDistEst, ppBetweenGpAvg}, "An application error has occurred so that the analysis could not be completed: "},
-    {"NetMeanAction", nSeqOrDist, false, "Net Between Group average requires sequence or pairwise distance data.",
-     {ppDistEst, ppNetBetweenGpAvg}, kDefault},
-    {"MeanDiversityWithinAction", nSeq, false, "Mean Diversity estimation requires sequence data.",
-     {ppDistEst, ppAvgInSubPops}, kDefault},
+    {"TransitionBiasAction",
+     nNuc,
+     false,
+     "This Maximum Likelihood analysis requires DNA/RNA sequence data.",
+     {ppTsTvML},
+     kDefault},
+    {"MCLMatrixAction",
+     nNuc,
+     false,
+     "MCL substitution matrix calculations require nucleotide sequence data.",
+     {ppSubPatternEstMCL},
+     kDefault},
+    {"MCLBiasAction",
+     nNuc,
+     false,
+     "Transition/transversion bias calculations require nucleotide sequence data.",
+     {ppTsTvMCL},
+     kDefault},
+    {"PatternDisparityAction",
+     nSeq,
+     false,
+     "Disparity index calculations require sequence data.",
+     {ppEstDispIndex},
+     kDefault},
+    {"CompositionDistanceAction",
+     nSeq,
+     false,
+     "Composition distance calculations require sequence data.",
+     {ppEstCompDist},
+     kDefault},
+    {"PairwiseDistanceAction",
+     nSeq,
+     false,
+     "Distance calculations require sequence data.",
+     {ppDistEst, ppPairTaxa},
+     kDefault},
+    {"OverallMeanDistanceAction",
+     nSeqOrDist,
+     false,
+     "Distance computation requires sequence or pairwise distance data.",
+     {ppDistEst, ppOverallMean},
+     kDefault},
+    {"WithinMeanDistanceAction",
+     nSeqOrDist,
+     false,
+     "Within Group average requires sequence or pairwise distance data.",
+     {ppDistEst, ppWithinGpAvg},
+     kDefault},
+    {"BetweenMeanAction",
+     nSeqOrDist,
+     false,
+     "Between Group average requires sequence or pairwise distance data.",
+     {ppDistEst, ppBetweenGpAvg},
+     "An application error has occurred so that the analysis could not be completed: "},
+    {"NetMeanAction",
+     nSeqOrDist,
+     false,
+     "Net Between Group average requires sequence or pairwise distance data.",
+     {ppDistEst, ppNetBetweenGpAvg},
+     kDefault},
+    {"MeanDiversityWithinAction",
+     nSeq,
+     false,
+     "Mean Diversity estimation requires sequence data.",
+     {ppDistEst, ppAvgInSubPops},
+     kDefault},
     {"MeanDiversityEntireAction", nSeq, false, kDiversity, {ppDistEst, ppAvgOverallPops}, kDefault},
     {"MeanDiversityInterPopAction", nSeq, false, kDiversity, {ppDistEst, ppInterPopDiversity}, kDefault},
-    {"CoefficientOfDifferentiationAction", nSeq, false, kDiversity, {ppDistEst, ppPorportionInterDiversity},
+    {"CoefficientOfDifferentiationAction",
+     nSeq,
+     false,
+     kDiversity,
+     {ppDistEst, ppPorportionInterDiversity},
      kDefault},
-    {"ConstructMLTreeAction", nSeq, true, kMlTree, {ppInfer, ppML},
+    {"ConstructMLTreeAction",
+     nSeq,
+     true,
+     kMlTree,
+     {ppInfer, ppML},
      "An error has occurred so that the analysis could not be completed: "},
     {"ConstructNJTreeAction", nNone, false, nullptr, {ppInfer, ppNJ}, kDefault},
     {"ConstructMETreeAction", nNone, false, nullptr, {ppInfer, ppME}, kDefault},
@@ -163,25 +225,52 @@ const std::vector<TCommandCase> kCommands = {
     {"AnalyzeTreeMLAction", nSeq, true, kMlTree, {ppAnalyzeUserTree, ppML}, kDefault},
     {"AnalyzeTreeLSAction", nNone, false, nullptr, {ppAnalyzeUserTree, ppLeastSquares}, kDefault},
     {"AnalyzeTreeMPAction", nSeq, false, kMpSeq, {ppAnalyzeUserTree, ppMP}, kDefault},
-    {"SiteCoverageAction", nSeq, false, "Computing site coverage analysis requires sequence data.",
-     {ppSiteCoverage}, "Kest application error: "},
-    {"AncestralSeqsMLAction", nSeq, false, "Maximum Likelihood ancestral sequence inference requires sequence data.",
-     {ppAncSeq, ppML}, kDefault},
+    {"SiteCoverageAction",
+     nSeq,
+     false,
+     "Computing site coverage analysis requires sequence data.",
+     {ppSiteCoverage},
+     "Kest application error: "},
+    {"AncestralSeqsMLAction",
+     nSeq,
+     false,
+     "Maximum Likelihood ancestral sequence inference requires sequence data.",
+     {ppAncSeq, ppML},
+     kDefault},
     {"AncestralSeqsMPAction", nSeq, false, kMpSeq, {ppAncSeq, ppMP}, kDefault},
-    {"PredictLivingSequenceAction", nSeq, false,
+    {"PredictLivingSequenceAction",
+     nSeq,
+     false,
      "Predict Living Sequence uses Maximum Likelihood Analysis which requires sequence data.",
-     {ppAncSeq, ppML, ppPredictLivingSeq}, "Oh no! Living sequence prediction failed: "},
+     {ppAncSeq, ppML, ppPredictLivingSeq},
+     "Oh no! Living sequence prediction failed: "},
     {"CodonZTestAction", nCoding, false, kCodons, {ppZtest}, kDefault},
     {"CodonFisherTestAction", nCoding, false, kCodons, {ppFisherExact}, kDefault},
-    {"TajimaNeutralityTestAction", nSeq, false, "Tajima's test of neutrality require sequence data.",
-     {ppTajimaNeutrality}, kDefault},
+    {"TajimaNeutralityTestAction",
+     nSeq,
+     false,
+     "Tajima's test of neutrality require sequence data.",
+     {ppTajimaNeutrality},
+     kDefault},
     {"GammaParameterMLAction", nSeq, true, kMlTree, {ppEstRateVarAmongSitesML}, kDefault},
     {"PositionByPositionRatesMLAction", nSeq, false, kMlTree, {ppEstRateBySite}, kDefault},
-    {"TajimaRateTestAction", nSeq, false, "Tajima's relative rate test requires sequence data.",
-     {ppTajimaRelativeRate}, kDefault},
-    {"MolecularClockTestAction", nSeq, false, "Maximum Likelihood Analysis requires sequence data.", {ppMLClock},
+    {"TajimaRateTestAction",
+     nSeq,
+     false,
+     "Tajima's relative rate test requires sequence data.",
+     {ppTajimaRelativeRate},
+     kDefault},
+    {"MolecularClockTestAction",
+     nSeq,
+     false,
+     "Maximum Likelihood Analysis requires sequence data.",
+     {ppMLClock},
      "Oh no! An error occurred and Kest could not complete the command: "},
-    {"ZeziAction", nSeq, false, "ZEZI analysis requires sequence data.", {ppZEZI, ppAncSeq, ppML, ppPredictLivingSeq},
+    {"ZeziAction",
+     nSeq,
+     false,
+     "ZEZI analysis requires sequence data.",
+     {ppZEZI, ppAncSeq, ppML, ppPredictLivingSeq},
      "Kest application error: "},
 };
 
@@ -268,7 +357,9 @@ TEST_F(AnalysisCommands, EachCommandPassesTheGateTestsItsDataAndRequestsItsProce
         EXPECT_TRUE(texts.empty());
         continue;
       }
-      if (c.Needs == nCoding) EXPECT_EQ(Data.CodingQuestions, state == stNucleotide ? 1 : 0);
+      if (c.Needs == nCoding) {
+        EXPECT_EQ(Data.CodingQuestions, state == stNucleotide ? 1 : 0);
+      }
       if (!Satisfied(c.Needs, state)) {
         EXPECT_EQ(texts, std::vector<std::string>{c.Missing});
         EXPECT_TRUE(Launchers.Launches.empty());
@@ -309,7 +400,9 @@ TEST_F(AnalysisCommands, LauncherFailureShowsTheCommandsPrefixAndTheLockStopsMLC
     SetMultithreadedCalcIsRunning(true);
     Trigger(c.Action);
     EXPECT_EQ(Launchers.Launches.empty(), c.MlLock);
-    if (c.MlLock) EXPECT_EQ(Texts(), std::vector<std::string>{lock});
+    if (c.MlLock) {
+      EXPECT_EQ(Texts(), std::vector<std::string>{lock});
+    }
   }
 }
 
@@ -322,10 +415,18 @@ TEST_F(AnalysisCommands, AncestralCommandsAddTheMutationStepOnlyForTheMutationWi
     std::vector<TProcessType> Types;
     std::string Caption;
   } cases[] = {
-      {[&] { Form.Action("AncestralSeqsMLAction")->trigger(); }, {ppAncSeq, ppML}, "Infer Ancestral Sequences (ML)..."},
-      {[&] { Form.Action("AncestralSeqsMPAction")->trigger(); }, {ppAncSeq, ppMP}, "Infer Ancestral Sequences (Parsimony)"},
-      {[&] { Form.AncestralSeqsMLActionExecute(&mlItem); }, {ppAncSeq, ppML, ppVorelAncestInfer}, "Infer Ancestral Seqs (ML)"},
-      {[&] { Form.AncestralSeqsMPActionExecute(&mpItem); }, {ppAncSeq, ppMP, ppVorelAncestInfer}, "Infer Ancestral Seqs (MP)"},
+      {[&] { Form.Action("AncestralSeqsMLAction")->trigger(); },
+       {ppAncSeq, ppML},
+       "Infer Ancestral Sequences (ML)..."},
+      {[&] { Form.Action("AncestralSeqsMPAction")->trigger(); },
+       {ppAncSeq, ppMP},
+       "Infer Ancestral Sequences (Parsimony)"},
+      {[&] { Form.AncestralSeqsMLActionExecute(&mlItem); },
+       {ppAncSeq, ppML, ppVorelAncestInfer},
+       "Infer Ancestral Seqs (ML)"},
+      {[&] { Form.AncestralSeqsMPActionExecute(&mpItem); },
+       {ppAncSeq, ppMP, ppVorelAncestInfer},
+       "Infer Ancestral Seqs (MP)"},
       // The ML item's caption given to the parsimony command is not its mutation caption.
       {[&] { Form.AncestralSeqsMPActionExecute(&mlItem); }, {ppAncSeq, ppMP}, "Infer Ancestral Seqs (ML)"},
       {[&] { Form.AncestralSeqsMLActionExecute(nullptr); }, {ppAncSeq, ppML}, ""},
@@ -343,21 +444,25 @@ TEST_F(AnalysisCommands, AncestralCommandsAddTheMutationStepOnlyForTheMutationWi
 TEST_F(AnalysisCommands, RizIvozHandlersTellTheAnalysisByTheirMenuItem) {
   Data.Set(stNucleotide);
   std::vector<std::pair<TDistTreeDlgOption, TProcessType>> opened;
-  const TCommandWindowFactory previous =
-      RegisterCommandWindowFactory(cwVaduZazeWizard, [&](TCommandWindowRequest& r) {
-        opened.emplace_back(r.Operation, r.Pack ? r.Pack->At(0) : ppNone);
-      });
+  const TCommandWindowFactory previous = RegisterCommandWindowFactory(
+      cwVaduZazeWizard,
+      [&](TCommandWindowRequest& r) { opened.emplace_back(r.Operation, r.Pack ? r.Pack->At(0) : ppNone); });
   const struct {
     const char* Item;
     TDistTreeDlgOption Operation;
     TProcessType Type;
-  } items[] = {{"RizivozMlMenuItem", dtdoRizIvozML, ppRizIvozML},      {"RizivozMLMenu2", dtdoRizIvozML, ppRizIvozML},
-               {"RidtMLMenuItem", dtdoRidtML, ppRidtMl},               {"RidtMlMenu2", dtdoRidtML, ppRidtMl},
-               {"RizivozOlsMenuItem", dtdoRizIvozLS, ppRizIvozLS},     {"RizivozOLSMenu2", dtdoRizIvozLS, ppRizIvozLS},
-               {"RidtLsMenuItem", dtdoRidtLS, ppRidtLs},               {"RidtOLSMenu2", dtdoRidtLS, ppRidtLs},
+  } items[] = {{"RizivozMlMenuItem", dtdoRizIvozML, ppRizIvozML},
+               {"RizivozMLMenu2", dtdoRizIvozML, ppRizIvozML},
+               {"RidtMLMenuItem", dtdoRidtML, ppRidtMl},
+               {"RidtMlMenu2", dtdoRidtML, ppRidtMl},
+               {"RizivozOlsMenuItem", dtdoRizIvozLS, ppRizIvozLS},
+               {"RizivozOLSMenu2", dtdoRizIvozLS, ppRizIvozLS},
+               {"RidtLsMenuItem", dtdoRidtLS, ppRidtLs},
+               {"RidtOLSMenu2", dtdoRidtLS, ppRidtLs},
                {"RizivozBlensMenuItem", dtdoRizIvozBLens, ppRizIvozBLens},
                {"RizivozBLensMenu2", dtdoRizIvozBLens, ppRizIvozBLens},
-               {"RidtBlensMenuItem", dtdoRidtBlens, ppRidtBlens},      {"RidtBlensMenu2", dtdoRidtBlens, ppRidtBlens}};
+               {"RidtBlensMenuItem", dtdoRidtBlens, ppRidtBlens},
+               {"RidtBlensMenu2", dtdoRidtBlens, ppRidtBlens}};
   for (const auto& i : items) {
     SCOPED_TRACE(i.Item);
     opened.clear();
@@ -375,9 +480,11 @@ TEST_F(AnalysisCommands, RizIvozHandlersTellTheAnalysisByTheirMenuItem) {
     std::string Text;
   } wrong[] = {
       {[&] { Form.ComputeVaduzazeMLActionExecute(&stranger); },
-       "An error has occurred so that the analysis could not be completed: invalid caller for Rizivoz ML action"},
+       "An error has occurred so that the analysis could not be completed: invalid caller for Rizivoz ML "
+       "action"},
       {[&] { Form.ComputeVaduzazeLSActionExecute(&stranger); },
-       "An application error occurred when setting up the Rizivoz analysis: Invalid caller for Rizivoz OLS action"},
+       "An application error occurred when setting up the Rizivoz analysis: Invalid caller for Rizivoz OLS "
+       "action"},
       {[&] { Form.RizivozBlensActionExecute(nullptr); },
        "An application error has occurred: invalid caller for Rizivoz branch lengths action"},
   };
@@ -401,10 +508,11 @@ TEST_F(AnalysisCommands, CompositionCommandsTestTheDataAndAskForTheOutput) {
     TExportType Preferred;
   };
   std::vector<TAsked> asked;
-  const TWriteOutputPrompt previous = SetWriteOutputPrompt([&](std::string& name, bool hide, TExportType preferred) {
-    asked.push_back({name, hide, preferred});
-    return EXNone;
-  });
+  const TWriteOutputPrompt previous =
+      SetWriteOutputPrompt([&](std::string& name, bool hide, TExportType preferred) {
+        asked.push_back({name, hide, preferred});
+        return EXNone;
+      });
   TVS_SeqDataExplorer view;
   view.OutputXlsx = false;
   view.OutputCsv = true;
@@ -418,12 +526,13 @@ TEST_F(AnalysisCommands, CompositionCommandsTestTheDataAndAskForTheOutput) {
     bool Explorer;
     bool Translated;
     std::string Refusal;  // empty: the output question comes
-    std::string Name;
-    TExportType Preferred;
+    std::string Name = {};
+    TExportType Preferred = EXNone;
   } cases[] = {
       {"NucleotideCompAction", stNucleotide, false, false, "", "seqs_nucleotide-composition", EXXlsxDisp},
       {"NucleotideCompAction", stNucleotide, true, false, "", "seqs_nucleotide-composition", EXCsvDisp},
-      {"NucleotideCompAction", stProtein, false, false, "You need to have nucleotide sequences for this function"},
+      {"NucleotideCompAction", stProtein, false, false,
+       "You need to have nucleotide sequences for this function"},
       {"NucleotideCompAction", stCoding, true, true,
        "The data is currently translated. Please Go to Data Explorer and Untranslate it first."},
       {"AminoAcidCompAction", stProtein, false, false, "", "seqs_amino-acid-composition", EXXlsxDisp},
@@ -431,9 +540,11 @@ TEST_F(AnalysisCommands, CompositionCommandsTestTheDataAndAskForTheOutput) {
       {"AminoAcidCompAction", stCoding, false, false, translate},
       {"AminoAcidCompAction", stNucleotide, false, false,
        "You need amino acid or TRANSLATED coding DNA sequences to compute amino acid composition."},
-      {"AminoAcidCompAction", stDistance, false, false, "You need to use sequence data for Amino Acid Composition."},
+      {"AminoAcidCompAction", stDistance, false, false,
+       "You need to use sequence data for Amino Acid Composition."},
       {"CodonUsageAction", stCoding, false, false, "", "seqs_codon-usage", EXXlsxDisp},
-      {"CodonUsageAction", stNucleotide, false, false, "You need to have protein coding DNA sequences for this function."},
+      {"CodonUsageAction", stNucleotide, false, false,
+       "You need to have protein coding DNA sequences for this function."},
       {"CodonUsageAction", stCoding, true, true,
        "The data explorer currently contains translated amino acid sequences.  Please Untranslate."},
   };
@@ -467,11 +578,12 @@ class TRealBoxesUI : public test::TScriptedQtUI {
  public:
   bool RealInformation = false;
   int QuestionDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
-                  const std::vector<TQuestionButton>& buttons, int defaultResult, int helpContext = 0) override {
+                  const std::vector<TQuestionButton>& buttons, int defaultResult,
+                  int helpContext = 0) override {
     return RecordingUI().QuestionDlg(caption, msg, type, buttons, defaultResult, helpContext);
   }
-  int MessageDlg(const std::string& caption, const std::string& msg, TMsgDlgType type, const TMsgDlgButtons& buttons,
-                 TMsgDlgBtn defaultButton, int helpContext = 0) override {
+  int MessageDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
+                 const TMsgDlgButtons& buttons, TMsgDlgBtn defaultButton, int helpContext = 0) override {
     if (!RealInformation || type != mtInformation)
       return test::TScriptedQtUI::MessageDlg(caption, msg, type, buttons, defaultButton, helpContext);
     return TQtUIServices::MessageDlg(caption, msg, type, buttons, defaultButton, helpContext);

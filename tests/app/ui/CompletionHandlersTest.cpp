@@ -12,8 +12,11 @@
 #include "core/ui/QtTestUI.h"
 #include "data/CompositionStatsThreads.h"
 #include "data/D_InputSeqData.h"
+#include "formats/DataFileOpening.h"
 #include "methods/ModelSelectionThreads.h"
+#include "shell/ActiveData.h"
 #include "shell/MultithreadedCalc.h"
+#include "shell/OpenDataFile.h"
 #include "shell/WindowFactories.h"
 #include "support/TestSupport.h"
 #include "tree/LoadNewickTreeThread.h"
@@ -82,10 +85,11 @@ class CompletionHandlers : public ::testing::Test {
       Opened.push_back("tree " + file + " " + std::to_string(trees ? trees->Count() : -1));
       return true;
     });
-    FEditor = RegisterStringListEditorFactory([this](const TStringList& lines, const std::string& caption, bool) {
-      Opened.push_back("editor " + caption + " " + std::to_string(lines.Count()));
-      return true;
-    });
+    FEditor =
+        RegisterStringListEditorFactory([this](const TStringList& lines, const std::string& caption, bool) {
+          Opened.push_back("editor " + caption + " " + std::to_string(lines.Count()));
+          return true;
+        });
     FFinalizer = SetDistCommandFinalizer([this](TDistCommandThread&, std::string& messages) {
       Opened.push_back("distance results");
       messages = FinalizerFailure;
@@ -109,7 +113,14 @@ class CompletionHandlers : public ::testing::Test {
     for (const auto& s : RecordingUI().Log()) texts.push_back(s.Text);
     return texts;
   }
-  test::TScriptedQtUI UI;
+  // Questions too are answered from the script (the data-type questions of an opened file).
+  class TScriptedQuestionsUI : public test::TScriptedQtUI {
+   public:
+    int QuestionDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
+                    const std::vector<TQuestionButton>& buttons, int defaultResult, int helpContext = 0) override {
+      return RecordingUI().QuestionDlg(caption, msg, type, buttons, defaultResult, helpContext);
+    }
+  } UI;
   TKestForm Form{QStringList{"kest"}};
   std::vector<std::string> Opened;
   std::string FinalizerFailure;
@@ -146,34 +157,97 @@ TEST_F(CompletionHandlers, EachHandlerShowsItsTextsAndOpensItsResult) {
   };
   const std::vector<TCase> cases = {
       {"mcl succeeded", &TKestForm::MclDone, mcl, "", {}, {"usage", "browser <p>mcl</p>"}},
-      {"mcl stopped", &TKestForm::MclDone, [&] { auto t = mcl(); t->Stopped(); return std::unique_ptr<TKESTThread>(std::move(t)); },
-       "", {"MCL computation was cancelled by user"}, {}},
-      {"mcl failed", &TKestForm::MclDone, [&] { auto t = mcl(); t->Failed({"no sites"}); return std::unique_ptr<TKESTThread>(std::move(t)); },
-       "", {"MCL calculation failed - no sites"}, {}},
+      {"mcl stopped",
+       &TKestForm::MclDone,
+       [&] {
+         auto t = mcl();
+         t->Stopped();
+         return std::unique_ptr<TKESTThread>(std::move(t));
+       },
+       "",
+       {"MCL computation was cancelled by user"},
+       {}},
+      {"mcl failed",
+       &TKestForm::MclDone,
+       [&] {
+         auto t = mcl();
+         t->Failed({"no sites"});
+         return std::unique_ptr<TKESTThread>(std::move(t));
+       },
+       "",
+       {"MCL calculation failed - no sites"},
+       {}},
       {"mcl other", &TKestForm::MclDone, other, "", {"Expected TMclCommandThread but got *"}, {}},
-      {"distance succeeded", &TKestForm::DistanceCommandDone, [&] { return std::unique_ptr<TKESTThread>(dist(0)); }, "",
-       {}, {"usage", "distance results"}},
-      {"distance display fails", &TKestForm::DistanceCommandDone, [&] { return std::unique_ptr<TKESTThread>(dist(0)); },
-       "no grid", {"APPLICATION ERROR: failed to finalize distance calculation display. no grid"},
+      {"distance succeeded",
+       &TKestForm::DistanceCommandDone,
+       [&] { return std::unique_ptr<TKESTThread>(dist(0)); },
+       "",
+       {},
        {"usage", "distance results"}},
-      {"distance stopped", &TKestForm::DistanceCommandDone,
-       [&] { auto t = dist(0); t->Stopped(); return std::unique_ptr<TKESTThread>(std::move(t)); }, "",
-       {"Distance calculation was aborted"}, {}},
-      {"distance internal failure", &TKestForm::DistanceCommandDone,
-       [&] { auto t = dist(-1); t->Failed({"bad state"}); return std::unique_ptr<TKESTThread>(std::move(t)); }, "",
-       {"APPLICATION ERROR: TDistCommandThread reported failure. bad state"}, {}},
-      {"distance failure", &TKestForm::DistanceCommandDone,
-       [&] { auto t = dist(3); t->Failed({"too divergent"}); return std::unique_ptr<TKESTThread>(std::move(t)); }, "",
-       {"Distance calculation failed with error ID = 3 (too divergent)"}, {}},
-      {"distance other", &TKestForm::DistanceCommandDone, [] { return std::unique_ptr<TKESTThread>(std::make_unique<TMclCommandThread>()); },
-       "", {"APPLICATION ERROR: expected TDistCommandThread but got TMclCommandThread"}, {}},
-      {"tree search succeeded", &TKestForm::DistTreeSearchDone,
-       [] { return std::unique_ptr<TKESTThread>(std::make_unique<TFinished<TDistTreeSearchThread>>()); }, "", {}, {}},
-      {"tree search failed", &TKestForm::DistTreeSearchDone,
-       [] { auto t = std::make_unique<TFinished<TDistTreeSearchThread>>(); t->Failed({"no tree"}); return std::unique_ptr<TKESTThread>(std::move(t)); },
-       "", {"Distance calculation failed - no tree"}, {}},
-      {"tree search other", &TKestForm::DistTreeSearchDone, other, "",
-       {"*APPLICATION ERROR - invalid dist tree search thread class*"}, {}},
+      {"distance display fails",
+       &TKestForm::DistanceCommandDone,
+       [&] { return std::unique_ptr<TKESTThread>(dist(0)); },
+       "no grid",
+       {"APPLICATION ERROR: failed to finalize distance calculation display. no grid"},
+       {"usage", "distance results"}},
+      {"distance stopped",
+       &TKestForm::DistanceCommandDone,
+       [&] {
+         auto t = dist(0);
+         t->Stopped();
+         return std::unique_ptr<TKESTThread>(std::move(t));
+       },
+       "",
+       {"Distance calculation was aborted"},
+       {}},
+      {"distance internal failure",
+       &TKestForm::DistanceCommandDone,
+       [&] {
+         auto t = dist(-1);
+         t->Failed({"bad state"});
+         return std::unique_ptr<TKESTThread>(std::move(t));
+       },
+       "",
+       {"APPLICATION ERROR: TDistCommandThread reported failure. bad state"},
+       {}},
+      {"distance failure",
+       &TKestForm::DistanceCommandDone,
+       [&] {
+         auto t = dist(3);
+         t->Failed({"too divergent"});
+         return std::unique_ptr<TKESTThread>(std::move(t));
+       },
+       "",
+       {"Distance calculation failed with error ID = 3 (too divergent)"},
+       {}},
+      {"distance other",
+       &TKestForm::DistanceCommandDone,
+       [] { return std::unique_ptr<TKESTThread>(std::make_unique<TMclCommandThread>()); },
+       "",
+       {"APPLICATION ERROR: expected TDistCommandThread but got TMclCommandThread"},
+       {}},
+      {"tree search succeeded",
+       &TKestForm::DistTreeSearchDone,
+       [] { return std::unique_ptr<TKESTThread>(std::make_unique<TFinished<TDistTreeSearchThread>>()); },
+       "",
+       {},
+       {}},
+      {"tree search failed",
+       &TKestForm::DistTreeSearchDone,
+       [] {
+         auto t = std::make_unique<TFinished<TDistTreeSearchThread>>();
+         t->Failed({"no tree"});
+         return std::unique_ptr<TKESTThread>(std::move(t));
+       },
+       "",
+       {"Distance calculation failed - no tree"},
+       {}},
+      {"tree search other",
+       &TKestForm::DistTreeSearchDone,
+       other,
+       "",
+       {"*APPLICATION ERROR - invalid dist tree search thread class*"},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -204,7 +278,8 @@ TEST_F(CompletionHandlers, EachHandlerShowsItsTextsAndOpensItsResult) {
 TEST_F(CompletionHandlers, ModelSelectionsAskForPartialResultsAndKeepTheLikelihoodBookkeeping) {
   using THandler = void (TKestForm::*)(TKESTThread&);
   const std::string partial3 =
-      "The model selection analysis was aborted but 3 models have been analyzed. Do you want to view the partial "
+      "The model selection analysis was aborted but 3 models have been analyzed. Do you want to view the "
+      "partial "
       "result?";
   struct TCase {
     const char* Name;
@@ -221,28 +296,88 @@ TEST_F(CompletionHandlers, ModelSelectionsAskForPartialResultsAndKeepTheLikeliho
   const auto dorir = &EndedModelTest<TDorirOzoduThread>;
   const std::vector<TCase> cases = {
       {"ml succeeded", &TKestForm::ModelSelectionDone, ml, 24, 0, {}, {"model results"}, {}},
-      {"ml stopped early", &TKestForm::ModelSelectionDone, ml, 0, 1, {"Model selection analysis cancelled"}, {}, {}},
+      {"ml stopped early",
+       &TKestForm::ModelSelectionDone,
+       ml,
+       0,
+       1,
+       {"Model selection analysis cancelled"},
+       {},
+       {}},
       {"ml stopped after 3", &TKestForm::ModelSelectionDone, ml, 3, 1, {partial3}, {"model results"}, {}},
-      {"ml failed", &TKestForm::ModelSelectionDone, ml, 0, 2, {"Error preparing model selection results: no fit"}, {},
+      {"ml failed",
+       &TKestForm::ModelSelectionDone,
+       ml,
+       0,
+       2,
+       {"Error preparing model selection results: no fit"},
+       {},
        {}},
-      {"adaptive succeeded", &TKestForm::AdaptiveModelTestDone, adaptive, 7, 0, {},
-       {"editor Model Test Log 2", "model results"}, {"No. of Models Evaluated=7"}},
-      {"adaptive stopped early", &TKestForm::AdaptiveModelTestDone, adaptive, 0, 1,
-       {"Model selection analysis cancelled"}, {}, {}},
-      {"adaptive stopped after 3", &TKestForm::AdaptiveModelTestDone, adaptive, 3, 1, {partial3}, {"model results"},
+      {"adaptive succeeded",
+       &TKestForm::AdaptiveModelTestDone,
+       adaptive,
+       7,
+       0,
+       {},
+       {"editor Model Test Log 2", "model results"},
+       {"No. of Models Evaluated=7"}},
+      {"adaptive stopped early",
+       &TKestForm::AdaptiveModelTestDone,
+       adaptive,
+       0,
+       1,
+       {"Model selection analysis cancelled"},
+       {},
        {}},
-      {"dorirozodu succeeded", &TKestForm::DorirOzoduDone, dorir, 5, 0, {}, {"editor Model Test Log 2", "model results"},
+      {"adaptive stopped after 3",
+       &TKestForm::AdaptiveModelTestDone,
+       adaptive,
+       3,
+       1,
+       {partial3},
+       {"model results"},
        {}},
-      {"dorirozodu stopped early", &TKestForm::DorirOzoduDone, dorir, 0, 1, {"DorirOzodu analysis cancelled"}, {}, {}},
-      {"dorirozodu stopped after 3", &TKestForm::DorirOzoduDone, dorir, 3, 1,
+      {"dorirozodu succeeded",
+       &TKestForm::DorirOzoduDone,
+       dorir,
+       5,
+       0,
+       {},
+       {"editor Model Test Log 2", "model results"},
+       {}},
+      {"dorirozodu stopped early",
+       &TKestForm::DorirOzoduDone,
+       dorir,
+       0,
+       1,
+       {"DorirOzodu analysis cancelled"},
+       {},
+       {}},
+      {"dorirozodu stopped after 3",
+       &TKestForm::DorirOzoduDone,
+       dorir,
+       3,
+       1,
        {"DorirOzodu analysis was aborted before completion. Do you want to view the current results?"},
-       {"model results"}, {}},
-      {"dorirozodu failed", &TKestForm::DorirOzoduDone, dorir, 0, 2, {"Error preparing DorirOzodu results: no fit"}, {},
+       {"model results"},
        {}},
-      {"ml given another thread", &TKestForm::ModelSelectionDone, nullptr, 0, 0,
+      {"dorirozodu failed",
+       &TKestForm::DorirOzoduDone,
+       dorir,
+       0,
+       2,
+       {"Error preparing DorirOzodu results: no fit"},
+       {},
+       {}},
+      {"ml given another thread",
+       &TKestForm::ModelSelectionDone,
+       nullptr,
+       0,
+       0,
        {"Error preparing model selection results: Application Error: expected TModelTestThread but got "
         "(anonymous namespace)::TOtherThread"},
-       {}, {}},
+       {},
+       {}},
   };
   for (bool multithreaded : {true, false}) {
     for (const auto& c : cases) {
@@ -288,11 +423,17 @@ TEST_F(CompletionHandlers, NewickLoadingShowsTheTreesThenTheWarningsThenTheNotic
     std::vector<std::string> Shown;
     std::vector<std::string> Opened;
   } cases[] = {
-      {"warnings", {"taxon a renamed"}, {},
-       {"The Newick parser generated the following warnings: \r\ntaxon a renamed\r\n\r\n Please check the tree carefully."},
+      {"warnings",
+       {"taxon a renamed"},
+       {},
+       {"The Newick parser generated the following warnings: \r\ntaxon a renamed\r\n\r\n Please check the "
+        "tree carefully."},
        {"tree " + file + " 0"}},
-      {"failure", {}, {"unexpected ')'", "at line 2", "giving up"},
-       {"Data input error: failed to load the newick tree.\r\nunexpected ')'\r\nat line 2"}, {}},
+      {"failure",
+       {},
+       {"unexpected ')'", "at line 2", "giving up"},
+       {"Data input error: failed to load the newick tree.\r\nunexpected ')'\r\nat line 2"},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -344,7 +485,9 @@ TEST_F(CompletionHandlers, CompositionResultsGoWhereTheExportKindSays) {
     EXPECT_EQ(Shown(), c.Shown);
     EXPECT_EQ(Opened, c.Opened);
     EXPECT_EQ(std::filesystem::exists(saved), c.FileWritten);
-    if (c.FileWritten) EXPECT_EQ(test::ReadFileBytes(saved), "A 0.25\nC 0.25\n");
+    if (c.FileWritten) {
+      EXPECT_EQ(test::ReadFileBytes(saved), "A 0.25\nC 0.25\n");
+    }
   }
   RecordingUI().Clear();
   TOtherThread stranger;
@@ -352,6 +495,20 @@ TEST_F(CompletionHandlers, CompositionResultsGoWhereTheExportKindSays) {
   EXPECT_EQ(Shown(), std::vector<std::string>{
                          "Application Error: Application Error: expected a composition thread but got "
                          "(anonymous namespace)::TOtherThread"});
+}
+
+TEST_F(CompletionHandlers, NucleotideCompositionOfOpenedDataRunsInTheBackgroundIntoTheEditor) {
+  InstallDataFileOpener();
+  RecordingUI().QueueAnswer(mrYes);  // nucleotide
+  RecordingUI().QueueAnswer(mrNo);   // not coding
+  ASSERT_TRUE(DoOpenDataFile(test::DataPath("opening/aligned.fas").string(), false));
+  Opened.clear();
+  Form.StartNucleotideComposition("aligned_nucleotide-composition", EXText);
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return Opened.size() == 2; }));
+  EXPECT_EQ(Opened[0], "usage nucleotide composition 2");
+  EXPECT_EQ(Opened[1].rfind("editor Nucleotide Composition ", 0), 0u) << Opened[1];
+  EXPECT_NE(Opened[1], "editor Nucleotide Composition 0");
+  ActiveData().CloseActiveData();
 }
 
 }  // namespace
