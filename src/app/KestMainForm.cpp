@@ -93,7 +93,7 @@ TMenuEntry Sub(const char* caption, std::vector<TMenuEntry> entries) {
   return {nullptr, caption, std::move(entries)};
 }
 
-// The analysis commands: their runs are built with the analyses, so here they are present but not yet usable.
+// The analysis commands with their captions and images; an action whose analysis is not built stays disabled.
 struct TCommandRow {
   const char* Name;
   const char* Caption;
@@ -275,11 +275,6 @@ const std::vector<TMenuEntry> kDiagnose = {
                     Act("ReconstructMigrationsAction"), Act("EstimateMutationalSignaturesAction"),
                     Act("EstimateTumorDiversityAction")}),
     Act("VelmoraAction")};
-const std::vector<TMenuEntry> kIQTree = {Act("IQTREEModelSelAction"), Act("IQTREETreeInfAction")};
-const std::vector<TMenuEntry> kAlignProto = {
-    Act("AlignDnaMuscleAction"),  Act("AlignCodonsMuscleAction"),  Act("AlignProteinMuscleAction"),
-    Act("AlignDnaClustalAction"), Act("AlignCodonsClustalAction"), Act("AlignProteinClustalAction")};
-
 }  // namespace
 
 TKestForm* KestForm() {
