@@ -202,6 +202,7 @@ class TProcessPack {
 
   std::array<TProcessType, MaxProcessTypes> ProcessTypes{};
   int Count = 0;
+  std::string Caption;  // the caller's caption when a command was called from another window
   bool SettingsOnly = false;
   TAnalysisInfo* PrototypeInfo = nullptr;  // left here by a prototype settings-only run; not owned
   TWorkflowElement* Owner = nullptr;       // not owned

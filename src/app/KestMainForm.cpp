@@ -94,7 +94,7 @@ TMenuEntry Sub(const char* caption, std::vector<TMenuEntry> entries) {
   return {nullptr, caption, std::move(entries)};
 }
 
-// The analysis commands: their runs are built with the analyses, so here they are present but not yet usable.
+// The analysis commands with their captions and images; an action whose analysis is not built stays disabled.
 struct TCommandRow {
   const char* Name;
   const char* Caption;
@@ -109,9 +109,9 @@ const TCommandRow kAnalysisCommands[] = {
     {"MCLBiasAction", "Compute MCL Transition/Transversion Bias", diModels},
     {"PatternDisparityAction", "Compute Pattern Disparity Index", diModels},
     {"CompositionDistanceAction", "Compute Composition Distances", diModels},
-    {"NucleotideCompAction", "Nucleotide Composition", diModels},
-    {"AminoAcidCompAction", "Amino Acid Composition", diModels},
-    {"CodonUsageAction", "Codon Usage", diModels},
+    {"NucleotideCompAction", "Compute Nucleotide Composition", diModels},
+    {"AminoAcidCompAction", "Compute Amino Acid Composition", diModels},
+    {"CodonUsageAction", "Compute Codon Usage Bias", diModels},
     {"PairwiseDistanceAction", "Compute Pairwise Distances...", diDistance},
     {"OverallMeanDistanceAction", "Compute Overall Mean Distance...", diDistance},
     {"WithinMeanDistanceAction", "Compute Within Group Mean Distance", diDistance},
@@ -130,29 +130,45 @@ const TCommandRow kAnalysisCommands[] = {
     {"AnalyzeTreeMLAction", "Analyze User Tree by Maximum Likelihood", diUserTree},
     {"AnalyzeTreeMPAction", "Analyze User Tree by Parsimony", diUserTree},
     {"AnalyzeTreeLSAction", "Analyze User Tree by Least Squares", diUserTree},
-    {"GeneDupsAction", "Find Gene Duplications", diUserTree},
+    {"GeneDupsAction", "&Find Gene Duplications", diUserTree},
     {"SiteCoverageAction", "Compute Site Coverage", diUserTree},
     {"EditTreeAction", "Edit/Draw Tree (Manually)", diUserTree},
     {"DisplayNewickTreeAction", "Display Newick Trees", diUserTree},
     {"AncestralSeqsMLAction", "Infer Ancestral Sequences (ML)...", diAncestors},
     {"AncestralSeqsMPAction", "Infer Ancestral Sequences (Parsimony)", diAncestors},
     {"PredictLivingSequenceAction", "&Predict Living Sequence", diAncestors},
-    {"EvolutionaryProbsAction", "Evolutionary Probabilities", diAncestors},
+    {"EvolutionaryProbsAction", "&EP (Evolutionary Probability)", diAncestors},
     {"CodonZTestAction", "Codon-based Z-test of Selection", diSelection},
     {"CodonFisherTestAction", "Codon-based Fisher's Exact Test of Selection", diSelection},
     {"TajimaNeutralityTestAction", "Tajima's Test of Neutrality", diSelection},
     {"GammaParameterMLAction", "Estimate Gamma Parameter for Site Rates (ML)...", diRates},
     {"PositionByPositionRatesMLAction", "Estimate Position-by-Position Rates (ML)...", diRates},
-    {"ComputeVaduzazeMLAction", "RizIvoz-&ML", diClocks},
-    {"ComputeVaduzazeLSAction", "RizIvoz-&OLS", diClocks},
-    {"RizivozBlensAction", "RizIvoz-&Branch Lengths", diClocks},
+    {"GenerateCalibrationsAction", "Define Calibration Constraints", diClocks},
     {"MolecularClockTestAction", "Test Molecular - Clock ML", diClocks},
     {"TajimaRateTestAction", "&Tajima's Relative Rate Test", diClocks},
-    {"DeduRodaMLAction", "DeduRoda (ML)", diClocks},
-    {"DeduRodaBlensAction", "DeduRoda (Branch Lengths)", diClocks},
-    {"DiagnoseMutationAction", "Diagnose Mutation", diDiagnose},
+    {"DeduRodaMLAction", "DeduRoda - ML", diClocks},
+    {"DeduRodaBlensAction", "DeduRoda - Branch Lengths", diClocks},
+    {"DiagnoseMutationAction", "Diagnose Mutation(s)", diDiagnose},
     {"ZeziAction", "ZEZI", diDiagnose},
-    {"TobrelAction", "Evolutionary Sparse Learning", diDiagnose},
+    {"TobrelAction", "Evolutionary Sparse Learning (ESL)", diDiagnose},
+    {"VelmoraAction", "Velmora", diDiagnose},
+    {"OstrivaneAction", "Ostrivane", diDiagnose},
+    {"LoadBulkSequenceDataAction", "Bulk Sequencing", diDiagnose},
+    {"LoadSingleCellSequenceAction", "Single Cell Sequencing", diDiagnose},
+    {"InferClonePhylogenyAction", "Clones/Cells", diDiagnose},
+    {"InferTumorPhylogenyAction", "Tumors", diDiagnose},
+    {"ReconstructMigrationsAction", "Reconstruct Migrations", diDiagnose},
+    {"EstimateMutationalSignaturesAction", "Mutational Signatures", diDiagnose},
+    {"EstimateTumorDiversityAction", "Tumor Diversity", diDiagnose},
+    {"SLACAction", "Codon-by-Codon Selection (Datamonkey)", diSelection},
+    {"IQTREEModelSelAction", "Model Selection", diModels},
+    {"IQTREETreeInfAction", "Tree Inference", diPhylogeny},
+    {"AlignDnaMuscleAction", "MUSCLE DNA Alignment", diAlign},
+    {"AlignCodonsMuscleAction", "MUSCLE Codon Alignment", diAlign},
+    {"AlignProteinMuscleAction", "MUSCLE Protein Alignment", diAlign},
+    {"AlignDnaClustalAction", "Clustal DNA Alignment", diAlign},
+    {"AlignCodonsClustalAction", "Clustal Codon Alignment", diAlign},
+    {"AlignProteinClustalAction", "Clustal Protein Alignment", diAlign},
     {"BuildAlignmentAction", "Edit/&Build Alignment", diAlign},
     {"EditSequencerAction", "Edit/&View Sequencer Files (Trace)...", diAlign},
     {"OpenAlignmentAction", "&Open Saved Alignment Session...", diAlign},
@@ -210,15 +226,25 @@ const std::vector<TMenuEntry> kSelection = {Act("CodonZTestAction"),
                                             Act("CodonFisherTestAction"),
                                             Sep(),
                                             Act("TajimaNeutralityTestAction"),
+                                            Act("SLACAction"),
                                             Sep(),
                                             Act("EvolutionaryProbsAction")};
 const std::vector<TMenuEntry> kRates = {Act("GammaParameterMLAction"),
                                         Act("PositionByPositionRatesMLAction")};
-const std::vector<TMenuEntry> kClocks = {
-    Sub("Compute &Vaduzaze",
-        {Act("ComputeVaduzazeMLAction"), Act("ComputeVaduzazeLSAction"), Act("RizivozBlensAction")}),
-    Act("MolecularClockTestAction"), Act("TajimaRateTestAction"),
-    Sub("&Rate Correlation Test", {Act("DeduRodaMLAction"), Act("DeduRodaBlensAction")})};
+// The RizIvoz items are bound to their handlers directly, which tell the analysis by the item: the menu
+// bar's and the toolbar's are different items.
+std::vector<TMenuEntry> Clocks(bool toolbar) {
+  const auto item = [toolbar](const char* menu, const char* popup) { return Act(toolbar ? popup : menu); };
+  return {Sub("Compute &Vaduzaze",
+              {item("RizivozMlMenuItem", "RizivozMLMenu2"), item("RizivozOlsMenuItem", "RizivozOLSMenu2"),
+               item("RizivozBlensMenuItem", "RizivozBLensMenu2"), Sep(),
+               item("RidtMLMenuItem", "RidtMlMenu2"), item("RidtLsMenuItem", "RidtOLSMenu2"),
+               item("RidtBlensMenuItem", "RidtBlensMenu2"), Sep(), Act("GenerateCalibrationsAction")}),
+          Act("MolecularClockTestAction"), Act("TajimaRateTestAction"),
+          Sub("&Rate Correlation Test", {Act("DeduRodaMLAction"), Act("DeduRodaBlensAction")})};
+}
+const std::vector<TMenuEntry> kClocks = Clocks(false);
+const std::vector<TMenuEntry> kClocksPopup = Clocks(true);
 const std::vector<TMenuEntry> kAlign = {Act("BuildAlignmentAction"),
                                         Act("EditSequencerAction"),
                                         Sep(),
@@ -241,8 +267,13 @@ const std::vector<TMenuEntry> kData = {Act("OpenFileAction"),
                                        Act("CloseDataAction"),
                                        Sep(),
                                        Act("WorkflowToolsAction")};
-const std::vector<TMenuEntry> kDiagnose = {Act("DiagnoseMutationAction"), Act("ZeziAction")};
-
+const std::vector<TMenuEntry> kDiagnose = {
+    Act("DiagnoseMutationAction"), Act("ZeziAction"), Sub("Detect Clones", {Act("OstrivaneAction")}),
+    Sub("Tumours", {Act("LoadBulkSequenceDataAction"), Act("LoadSingleCellSequenceAction"),
+                    Act("InferClonePhylogenyAction"), Act("InferTumorPhylogenyAction"),
+                    Act("ReconstructMigrationsAction"), Act("EstimateMutationalSignaturesAction"),
+                    Act("EstimateTumorDiversityAction")}),
+    Act("VelmoraAction")};
 }  // namespace
 
 TKestForm* KestForm() {
@@ -315,7 +346,26 @@ void TKestForm::BuildActions() {
   MakeAction("OpenTextEditorAction", "&Edit a Text File", diExamples, [] { FindTextEditorWindow(true); });
   MakeAction("ConvertToKestFormatAction", "&Convert File Format to Kest", diExamples,
              [] { ShowFormatConverter(); });
-  for (const auto& c : kAnalysisCommands) MakeAction(c.Name, c.Caption, c.Image, nullptr);
+  for (const auto& c : kAnalysisCommands) MakeAction(c.Name, c.Caption, c.Image, AnalysisCommand(c.Name));
+  const struct {
+    const char* Name;
+    const char* Caption;
+    void (TKestForm::*Run)(QObject*);
+  } senders[] = {{"RizivozMlMenuItem", "RizIvoz-&ML", &TKestForm::ComputeVaduzazeMLActionExecute},
+                 {"RizivozMLMenu2", "RizIvoz-&ML", &TKestForm::ComputeVaduzazeMLActionExecute},
+                 {"RidtMLMenuItem", "RIDT-RizIvoz-ML", &TKestForm::ComputeVaduzazeMLActionExecute},
+                 {"RidtMlMenu2", "RIDT-RizIvoz-ML", &TKestForm::ComputeVaduzazeMLActionExecute},
+                 {"RizivozOlsMenuItem", "RizIvoz-&OLS", &TKestForm::ComputeVaduzazeLSActionExecute},
+                 {"RizivozOLSMenu2", "RizIvoz-&OLS", &TKestForm::ComputeVaduzazeLSActionExecute},
+                 {"RidtLsMenuItem", "RIDT-RizIvoz-OLS", &TKestForm::ComputeVaduzazeLSActionExecute},
+                 {"RidtOLSMenu2", "RIDT-RizIvoz-OLS", &TKestForm::ComputeVaduzazeLSActionExecute},
+                 {"RizivozBlensMenuItem", "RizIvoz-&Branch Lengths", &TKestForm::RizivozBlensActionExecute},
+                 {"RizivozBLensMenu2", "RizIvoz-&Branch Lengths", &TKestForm::RizivozBlensActionExecute},
+                 {"RidtBlensMenuItem", "RIDT-RizIvoz-Branch Lengths", &TKestForm::RizivozBlensActionExecute},
+                 {"RidtBlensMenu2", "RIDT-RizIvoz-Branch Lengths", &TKestForm::RizivozBlensActionExecute}};
+  for (const auto& s : senders)
+    MakeAction(s.Name, s.Caption, diClocks,
+               [this, name = s.Name, run = s.Run] { (this->*run)(Action(name)); });
   // Offered only when the developer settings choose it.
   Action("TobrelAction")->setVisible(false);
 }
@@ -347,7 +397,7 @@ void TKestForm::BuildMenus() {
   fill(analysis, {Sub("&Models", kModels), Sub("&Distance", kDistance), Sub("Di&versity", kDiversity),
                   Sub("&Phylogeny", kPhylogeny), Sub("&User Tree", kUserTree), Sub("&Ancestors", kAncestors),
                   Sub("&Selection", kSelection), Sub("&Rates", kRates), Sub("&Clocks", kClocks),
-                  Act("DiagnoseMutationAction"), Act("ZeziAction"), Act("TobrelAction")});
+                  Sub("Dia&gnose", kDiagnose), Act("TobrelAction")});
   FWindowsMenu = menuBar()->addMenu(QStringLiteral("&Windows"));
   FWindowsMenu->setObjectName(QStringLiteral("WindowsMenu"));
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help "));
@@ -378,7 +428,7 @@ void TKestForm::BuildToolbars() {
       {"AncestorsBtn", "Ancestors", diAncestors, &kAncestors},
       {"SelectionBtn", "Selection", diSelection, &kSelection},
       {"RatesBtn", "Rates", diRates, &kRates},
-      {"ClocksBtn", "Clocks", diClocks, &kClocks},
+      {"ClocksBtn", "Clocks", diClocks, &kClocksPopup},
       {"DiagnoseBtn", "Diagnose", diDiagnose, &kDiagnose},
   };
   FToolbarPopupMenu = new QMenu(this);
@@ -533,8 +583,8 @@ void TKestForm::BuildCentralPanel() {
   FIQTreeBtn->setPopupMode(QToolButton::InstantPopup);
   auto* iqTreePopup = new QMenu(this);
   iqTreePopup->setObjectName(QStringLiteral("IQTreePopup"));
-  iqTreePopup->addAction(MakeAction("IQTreeModelSelectionAction", "Model Selection", diModels, nullptr));
-  iqTreePopup->addAction(MakeAction("IQTreeTreeInferenceAction", "Tree Inference", diPhylogeny, nullptr));
+  iqTreePopup->addAction(Action("IQTREEModelSelAction"));
+  iqTreePopup->addAction(Action("IQTREETreeInfAction"));
   FIQTreeBtn->setMenu(iqTreePopup);
   FIQTreeBtn->setEnabled(false);
   FIQTreeBtn->setVisible(false);

@@ -8,8 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "analysis/ProcessPack.h"
 #include "analysis/ui/DeveloperSettingsDlg.h"
 #include "analysis/ui/DisplaySettingsForm.h"
+#include "core/ExportType.h"
 #include "core/ui/KestWindowInfo.h"
 #include "shell/ActiveData.h"
 
@@ -24,6 +26,8 @@ class QToolButton;
 namespace kest {
 
 class TArchiveCheckThread;
+class TKESTThread;
+struct TCommandWindowRequest;
 class THelpBrowserForm;
 class TKestCustomMsgDlg;
 class TKestSingleInstance;
@@ -137,6 +141,33 @@ class TKestForm : public QMainWindow,
   void ActiveDataClosing() override;
   void ActiveDataChanged() override;
 
+ public:
+  // Analysis commands (KestMainFormAnalysis.cpp). The ancestral commands are also called by the mutation
+  // detail window with its own actions; the RizIvoz handlers tell their analysis by the sending menu item.
+  void AncestralSeqsMLActionExecute(QObject* sender);
+  void AncestralSeqsMPActionExecute(QObject* sender);
+  void ComputeVaduzazeMLActionExecute(QObject* sender);
+  void ComputeVaduzazeLSActionExecute(QObject* sender);
+  void RizivozBlensActionExecute(QObject* sender);
+  // Composition launchers: the statistic in the background, then CompositionDone.
+  void StartNucleotideComposition(const std::string& outputFile, TExportType kind);
+  void StartAminoAcidComposition(const std::string& outputFile, TExportType kind);
+  void StartCodonUsage(const std::string& outputFile, TExportType kind);
+  void StartPairFrequencies(const std::string& outputFile, TExportType kind, bool directional);
+  // Reads the Newick file in the background into a new tree window; the text is shown after a good load.
+  void LoadNewickTree(const std::string& fileName, const std::string& textToShow = {});
+
+  // Completion handlers of analysis threads (KestMainFormCompletion.cpp): each shows the result or the
+  // failure of the finished thread and catches its own errors.
+  void NewickTreeLoaded(TKESTThread& thread);
+  void MclDone(TKESTThread& thread);
+  void DistanceCommandDone(TKESTThread& thread);
+  void DistTreeSearchDone(TKESTThread& thread);
+  void ModelSelectionDone(TKESTThread& thread);
+  void AdaptiveModelTestDone(TKESTThread& thread);
+  void DorirOzoduDone(TKESTThread& thread);
+  void CompositionDone(TKESTThread& thread);
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -174,6 +205,37 @@ class TKestForm : public QMainWindow,
   void OpenWebAddress(const std::string& address, const std::string& failure);
   void ToolbarItemClick(QAction* item);
   QAction* MakeAction(const char* name, const char* caption, int imageIndex, std::function<void()> handler);
+  // The handler of an analysis command; empty for one whose analysis is not built.
+  std::function<void()> AnalysisCommand(const std::string& name);
+  using TPackAdjust = std::function<void(TProcessPack&)>;
+  void RunTemplateCommand(const std::string& name, const TPackAdjust& adjust);
+  void RunAncestralCommand(const char* name, QObject* sender, const char* mutationCaption);
+  enum TCompositionKind { ckNucleotide, ckAminoAcid, ckCodonUsage };
+  void RunCompositionCommand(TCompositionKind kind, QObject* sender);
+  void NucleotideCompActionExecute();
+  void AminoAcidCompActionExecute();
+  void CodonUsageActionExecute();
+  bool LaunchVaduZazeWizard(TCommandWindowRequest& request);
+  void RunVaduZazeCommand(TDistTreeDlgOption op, std::unique_ptr<TProcessPack> pack, bool prepare,
+                          int blensMode, int family);
+  void DispatchPrototypePack(std::initializer_list<TProcessType> types);
+  void DeduRodaMLActionExecute();
+  void DeduRodaBlensActionExecute();
+  void EvolutionaryProbsActionExecute();
+  void GenerateCalibrationsActionExecute();
+  void SLACActionExecute();
+  bool CheckIQTreeData(const char* missing);
+  void RunIQTreeCommand(bool modelSelection);
+  void IQTREEModelSelActionExecute();
+  void IQTREETreeInfActionExecute();
+  void GeneDupsActionExecute();
+  void OstrivaneActionExecute();
+  void DiagnoseMutationActionExecute();
+  void TobrelActionExecute();
+  void VelmoraActionExecute();
+  enum TModelTestKind { mtkLikelihood, mtkAdaptive, mtkDorirOzodu };
+  void RunModelTestHandler(TKESTThread& thread, TModelTestKind kind);
+  std::string FNewickNotice;  // shown after the Newick file being loaded is displayed
 
   QStringList FArguments;
   int FRunMode = 0;

@@ -159,6 +159,8 @@ std::unique_ptr<TD_InputDistdata> TLexDist::BuildDistData() const {
     if (const TGeographicalInfo* g = GetGeographicalInfo(i)) o->AssignGeographicalInfo(*g);
     o->GeoInfo->Group = GetGroupName(i);
     o->IsOutgroup = IsOutgroupTaxon(i);
+    // Every taxon of a read matrix takes part until the user leaves one out.
+    o->IsUsed = true;
     std::vector<double> row(static_cast<std::size_t>(NoOfTaxa), 0.0);
     for (int32_t j = 0; j < NoOfTaxa; ++j) row[static_cast<std::size_t>(j)] = GetDistance(i, j);
     o->SetDistanceRow(std::move(row));

@@ -6,7 +6,8 @@ namespace kest {
 
 namespace {
 std::atomic<bool> gRunning{false};
-}
+std::atomic<int> gSingleThreaded{0};
+}  // namespace
 
 bool MultithreadedCalcIsRunning() {
   return gRunning.load();
@@ -14,6 +15,18 @@ bool MultithreadedCalcIsRunning() {
 
 void SetMultithreadedCalcIsRunning(bool on) {
   gRunning = on;
+}
+
+}  // namespace kest
+
+namespace kest {
+
+int NumSingleThreadedMLAnalyses() {
+  return gSingleThreaded.load();
+}
+
+void SetNumSingleThreadedMLAnalyses(int count) {
+  gSingleThreaded = count;
 }
 
 }  // namespace kest

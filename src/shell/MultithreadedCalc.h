@@ -4,5 +4,8 @@ namespace kest {
 
 bool MultithreadedCalcIsRunning();
 void SetMultithreadedCalcIsRunning(bool on);
+// The single-threaded likelihood analyses running beside it.
+int NumSingleThreadedMLAnalyses();
+void SetNumSingleThreadedMLAnalyses(int count);
 
 }  // namespace kest

@@ -159,6 +159,50 @@ TExportType PromptUserWriteOutput(std::string& fileName, bool hideSites, TExport
   return prompt ? prompt(fileName, hideSites, preferred) : EXText;
 }
 
+namespace {
+TBrowserWindowFactory FBrowserWindow;
+TTreeWindowFactory FTreeWindow;
+}  // namespace
+
+TBrowserWindowFactory RegisterBrowserWindowFactory(TBrowserWindowFactory factory) {
+  std::lock_guard<std::mutex> lock(FMutex);
+  std::swap(FBrowserWindow, factory);
+  return factory;
+}
+
+bool OpenHtmlInBrowser(const std::string& html, const std::string& title, int width, int height) {
+  TBrowserWindowFactory factory;
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    factory = FBrowserWindow;
+  }
+  if (!factory) {
+    UI().ShowMessage("The browser window is not available in this build, so " + title + " cannot be shown.");
+    return false;
+  }
+  return factory(html, title, width, height);
+}
+
+TTreeWindowFactory RegisterTreeWindowFactory(TTreeWindowFactory factory) {
+  std::lock_guard<std::mutex> lock(FMutex);
+  std::swap(FTreeWindow, factory);
+  return factory;
+}
+
+bool OpenTreeListInWindow(std::shared_ptr<TTreeList> trees, const std::string& fileName) {
+  TTreeWindowFactory factory;
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    factory = FTreeWindow;
+  }
+  if (!factory) {
+    UI().ShowMessage("The tree explorer is not available in this build, so " + fileName +
+                     " cannot be shown.");
+    return false;
+  }
+  return factory(std::move(trees), fileName);
+}
+
 TDataWindowFactory RegisterDataWindowFactory(TActiveDataObjectRole role, TDataWindowFactory factory) {
   std::lock_guard<std::mutex> lock(FMutex);
   std::swap(FDataWindowFactories.at(role), factory);

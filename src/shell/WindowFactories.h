@@ -2,6 +2,7 @@
 // The windows the shell opens but other parts of the program build: each registers its factory when it is
 // linked in. A window whose factory is missing is not there: the shell says so instead of opening it.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 namespace kest {
 
 class TStringList;
+class TTreeList;
 
 // Windows that open a file.
 enum TFileWindowKind {
@@ -77,6 +79,21 @@ using TWriteOutputPrompt =
 TWriteOutputPrompt SetWriteOutputPrompt(TWriteOutputPrompt prompt);
 // Without an installed dialog the result is shown as text in the editor (EXText).
 TExportType PromptUserWriteOutput(std::string& fileName, bool hideSites, TExportType preferred);
+
+// A new browser window showing an HTML page; width and height 0 keep the window's own size.
+using TBrowserWindowFactory =
+    std::function<bool(const std::string& html, const std::string& title, int width, int height)>;
+TBrowserWindowFactory RegisterBrowserWindowFactory(TBrowserWindowFactory factory);
+// Without a browser window says "The browser window is not available in this build, so <title> cannot be
+// shown." and returns false.
+bool OpenHtmlInBrowser(const std::string& html, const std::string& title, int width = 0, int height = 0);
+
+// A new tree window showing the trees read from a file.
+using TTreeWindowFactory = std::function<bool(std::shared_ptr<TTreeList> trees, const std::string& fileName)>;
+TTreeWindowFactory RegisterTreeWindowFactory(TTreeWindowFactory factory);
+// Without a tree window says "The tree explorer is not available in this build, so <file> cannot be shown."
+// and returns false.
+bool OpenTreeListInWindow(std::shared_ptr<TTreeList> trees, const std::string& fileName);
 
 // Windows that live beside the active data (the taxa-and-groups dialog): the opening routines create them
 // for new data when a factory is registered.

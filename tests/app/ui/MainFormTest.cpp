@@ -111,10 +111,12 @@ TEST(MainForm, FirstStartCreatesTheSettingsAndListsThePreferences) {
   EXPECT_EQ(ActiveData().DataType(), snNucleotide);
   EXPECT_EQ(form.StatusPanelText(1), "Nucleotide (Non-coding) data specified");
   EXPECT_FALSE(form.RecentFilesMenu()->menuAction()->isVisible());
-  // Analysis commands are present but cannot run yet.
+  // Analysis commands run; those whose analysis is not built are present but disabled.
   ASSERT_NE(form.Action("PairwiseDistanceAction"), nullptr);
-  EXPECT_FALSE(form.Action("PairwiseDistanceAction")->isEnabled());
+  EXPECT_TRUE(form.Action("PairwiseDistanceAction")->isEnabled());
   EXPECT_EQ(form.Action("PairwiseDistanceAction")->text(), "Compute Pairwise Distances...");
+  ASSERT_NE(form.Action("AlignDnaMuscleAction"), nullptr);
+  EXPECT_FALSE(form.Action("AlignDnaMuscleAction")->isEnabled());
 }
 
 TEST(MainForm, ClickingAPreferenceFlipsIt) {

@@ -1,0 +1,302 @@
+// The main window's handlers of finished analysis threads, and the launchers of the background work that
+// the main window starts itself (Newick loading, composition statistics).
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+#include "analysis/CommandThreads.h"
+#include "analysis/CommandWindows.h"
+#include "app/KestMainForm.h"
+#include "core/AnalysisCodes.h"
+#include "core/AnalysisRunRecord.h"
+#include "core/ErrorReporting.h"
+#include "core/ExcelWrite.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/RuntimeProgress.h"
+#include "core/UIServices.h"
+#include "data/CompositionStatsThreads.h"
+#include "data/D_InputSeqData.h"
+#include "methods/ModelSelectionThreads.h"
+#include "shell/MultithreadedCalc.h"
+#include "shell/WindowFactories.h"
+#include "tree/LoadNewickTreeThread.h"
+#include "tree/TreeList.h"
+
+namespace kest {
+
+namespace {
+
+// The thread's class as it is spelled in the source.
+std::string ClassName(const TKESTThread& thread) {
+  const char* mangled = typeid(thread).name();
+  int status = 0;
+  char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && plain ? plain : mangled;
+  std::free(plain);
+  if (name.rfind("kest::", 0) == 0) name.erase(0, 6);
+  return name;
+}
+
+// The thread as the class its handler reads; a thread of another class is refused with the text and its
+// class instead of being read as this one.
+template <class T>
+T& Expect(TKESTThread& thread, const std::string& text) {
+  auto* t = dynamic_cast<T*>(&thread);
+  if (!t) throw EKestError(text + ClassName(thread));
+  return *t;
+}
+
+void ShowError(const std::string& prefix, const std::exception& e) {
+  if (!IsQuietStop(e)) UI().ShowErrorMessage(prefix + e.what());
+}
+
+// After each model-selection handler: the running maximum-likelihood work is one fewer.
+void EndMLAnalysis() {
+  if (MultithreadedCalcIsRunning())
+    SetMultithreadedCalcIsRunning(false);
+  else
+    SetNumSingleThreadedMLAnalyses(NumSingleThreadedMLAnalyses() - 1);
+}
+
+bool AskPartial(const std::string& caption, const std::string& question) {
+  return UI().MessageDlg(caption, question, mtConfirmation, {mbYes, mbNo}, mbYes) == mrYes;
+}
+
+using TMakeCompositionThread = std::function<std::unique_ptr<TCompositionStatsThread>(
+    TD_InputSeqData&, std::unique_ptr<TRuntimeProgress>)>;
+
+void StartComposition(TKestForm& form, const char* status, const char* usage, int dataType,
+                      const std::vector<std::string>& usageLines, const TMakeCompositionThread& make) {
+  TD_InputSeqData* data = D_InputSeqData();
+  if (!data) throw EKestError("no sequence data are active");
+  auto progress = std::make_unique<TRuntimeProgress>();
+  progress->AddRunStatusInfo("Status", status);
+  progress->CollapseDetails();
+  ReportSimpleAnalysisUsage(usage, dataType, usageLines);
+  TRuntimeProgress* shown = progress.get();
+  std::unique_ptr<TCompositionStatsThread> thread = make(*data, std::move(progress));
+  thread->OnTerminate = [&form](TKESTThread& t) { form.CompositionDone(t); };
+  shown->SetThread(thread.get());
+  shown->Show();
+  TKESTThread::StartFreeOnTerminate(std::move(thread));
+}
+
+}  // namespace
+
+void TKestForm::StartNucleotideComposition(const std::string& outputFile, TExportType kind) {
+  StartComposition(*this, "Computing nucleotide composition", "nucleotide composition", 2, {},
+                   [&](TD_InputSeqData& d, std::unique_ptr<TRuntimeProgress> p) {
+                     return std::make_unique<TNucStatsCompositionThread>(d, std::move(p), kind, outputFile);
+                   });
+}
+
+void TKestForm::StartAminoAcidComposition(const std::string& outputFile, TExportType kind) {
+  StartComposition(*this, "Computing amino acid composition", "amino acid composition", 3, {},
+                   [&](TD_InputSeqData& d, std::unique_ptr<TRuntimeProgress> p) {
+                     return std::make_unique<TAminoAcidStatsCompositionThread>(d, std::move(p), kind,
+                                                                               outputFile);
+                   });
+}
+
+void TKestForm::StartCodonUsage(const std::string& outputFile, TExportType kind) {
+  StartComposition(*this, "Computing codon usage", "codon usage", 24, {},
+                   [&](TD_InputSeqData& d, std::unique_ptr<TRuntimeProgress> p) {
+                     return std::make_unique<TCodonUsageStatsThread>(d, std::move(p), kind, outputFile);
+                   });
+}
+
+void TKestForm::StartPairFrequencies(const std::string& outputFile, TExportType kind, bool directional) {
+  try {
+    StartComposition(*this, "Computing nucleotide pair frequencies", "nucleotide pair freqs", 2,
+                     {std::string("isDirectional=") + (directional ? "True" : "False")},
+                     [&](TD_InputSeqData& d, std::unique_ptr<TRuntimeProgress> p) {
+                       return std::make_unique<TStatPairFreqsThread>(d, std::move(p), kind, outputFile,
+                                                                     directional);
+                     });
+  } catch (const std::exception& e) {
+    ShowError("Failed to launch nucleotide pair frequencies thread: ", e);
+  }
+}
+
+void TKestForm::LoadNewickTree(const std::string& fileName, const std::string& textToShow) {
+  if (!FileExists(fileName)) {
+    UI().ShowMessage("Oh no! The specified newick file does not exist");
+    return;
+  }
+  FNewickNotice = textToShow;
+  auto thread = std::make_unique<TLoadNewickTreeThread>(fileName, std::make_shared<TTreeList>());
+  thread->OnTerminate = [this](TKESTThread& t) { NewickTreeLoaded(t); };
+  TKESTThread::StartFreeOnTerminate(std::move(thread));
+}
+
+void TKestForm::NewickTreeLoaded(TKESTThread& thread) {
+  try {
+    auto& t =
+        Expect<TLoadNewickTreeThread>(thread, "Application Error: expected TLoadNewickTreeThread but got ");
+    if (!t.Success()) {
+      std::string text = "Data input error: failed to load the newick tree.\r\n";
+      for (std::size_t i = 0; i < t.Messages().size() && i < 2; ++i) text += t.Messages()[i] + "\r\n";
+      UI().ShowErrorMessage(Trim(text));
+      return;
+    }
+    const std::shared_ptr<TTreeList> trees = t.TreeList();
+    OpenTreeListInWindow(trees, t.FileName());
+    if (trees->HasNewickWarnings())
+      UI().ShowWarning(
+          Format("The Newick parser generated the following warnings: %s%s%s Please check the tree "
+                 "carefully.",
+                 "\r\n", trees->GetNewickWarnings(), "\r\n"));
+    if (!FNewickNotice.empty()) UI().ShowMessage(FNewickNotice);
+  } catch (const std::exception& e) {
+    ShowError("", e);
+  }
+  FNewickNotice.clear();
+}
+
+void TKestForm::MclDone(TKESTThread& thread) {
+  try {
+    auto& t = Expect<TMclCommandThread>(thread, "Expected TMclCommandThread but got ");
+    if (t.Cancelled()) {
+      UI().ShowMessage("MCL computation was cancelled by user");
+      return;
+    }
+    if (!t.Success()) {
+      UI().ShowErrorMessage("MCL calculation failed - " + t.GetMessagesText());
+      return;
+    }
+    try {
+      ReportAnalysisUsage(t.AnalysisInfo());
+      OpenHtmlInBrowser(t.Html, "MCL");
+    } catch (const std::exception& e) {
+      ShowError("Application Error: ", e);
+    }
+  } catch (const std::exception& e) {
+    ShowError("", e);
+  }
+}
+
+void TKestForm::DistanceCommandDone(TKESTThread& thread) {
+  try {
+    auto& t = Expect<TDistCommandThread>(thread, "APPLICATION ERROR: expected TDistCommandThread but got ");
+    if (t.Cancelled()) {
+      UI().ShowMessage("Distance calculation was aborted");
+      return;
+    }
+    if (!t.Success()) {
+      if (t.ErrorCode < 0)
+        UI().ShowErrorMessage("APPLICATION ERROR: TDistCommandThread reported failure. " +
+                              t.GetMessagesText());
+      else
+        UI().ShowErrorMessage(
+            Format("Distance calculation failed with error ID = %d (%s)", t.ErrorCode, t.GetMessagesText()));
+      return;
+    }
+    ReportAnalysisUsage(t.AnalysisInfo());
+    std::string messages;
+    if (!TDistCommandFinalize(t, messages))
+      UI().ShowErrorMessage("APPLICATION ERROR: failed to finalize distance calculation display. " +
+                            messages);
+  } catch (const std::exception& e) {
+    ShowError("", e);
+  }
+}
+
+void TKestForm::DistTreeSearchDone(TKESTThread& thread) {
+  auto* t = dynamic_cast<TDistTreeSearchThread*>(&thread);
+  if (!t) {
+    ShowErrorReport(ClassName(thread), "APPLICATION ERROR - invalid dist tree search thread class");
+    return;
+  }
+  if (!t->Success()) UI().ShowErrorMessage("Distance calculation failed - " + t->GetMessagesText());
+}
+
+void TKestForm::RunModelTestHandler(TKESTThread& thread, TModelTestKind kind) {
+  static const char* const kErrorPrefixes[] = {
+      "Error preparing model selection results: ", "Error preparing model selection results: ",
+      "Error preparing DorirOzodu results: "};
+  try {
+    TModelTestThread* t = nullptr;
+    switch (kind) {
+      case mtkLikelihood:
+        t = &Expect<TModelTestThread>(thread, "Application Error: expected TModelTestThread but got ");
+        break;
+      case mtkAdaptive:
+        t = &Expect<TAdaptiveModelTestThread>(
+            thread, "Application Error: expected TAdaptiveModelTestThread but got ");
+        break;
+      case mtkDorirOzodu:
+        t = &Expect<TDorirOzoduThread>(thread, "Application Error: expected TDorirOzoduThread but got ");
+        break;
+    }
+    const auto showResults = [&] {
+      if (kind != mtkLikelihood) OpenStringListInEditor(&t->Log, "Model Test Log");
+      ShowModelTestResults(t->AnalysisInfo());
+    };
+    if (t->Cancelled()) {
+      if (!t->HasPartialResults()) {
+        UI().ShowMessage(kind == mtkDorirOzodu ? "DorirOzodu analysis cancelled"
+                                               : "Model selection analysis cancelled");
+      } else if (kind == mtkDorirOzodu
+                     ? AskPartial(
+                           "Display Partial Results?",
+                           "DorirOzodu analysis was aborted before completion. Do you want to view the "
+                           "current results?")
+                     : AskPartial("Display Partial Result?",
+                                  Format("The model selection analysis was aborted but %d models have been "
+                                         "analyzed. Do you want to view the partial result?",
+                                         t->ModelsAnalysed))) {
+        ShowModelTestResults(t->AnalysisInfo());
+      }
+    } else {
+      if (!t->Success()) throw EKestError(t->GetMessagesText());
+      if (kind == mtkAdaptive && t->AnalysisInfo())
+        t->AnalysisInfo()->AddRunStatistic("No. of Models Evaluated", std::to_string(t->ModelsAnalysed));
+      showResults();
+    }
+  } catch (const std::exception& e) {
+    ShowError(kErrorPrefixes[kind], e);
+  }
+  EndMLAnalysis();
+}
+
+void TKestForm::ModelSelectionDone(TKESTThread& thread) {
+  RunModelTestHandler(thread, mtkLikelihood);
+}
+void TKestForm::AdaptiveModelTestDone(TKESTThread& thread) {
+  RunModelTestHandler(thread, mtkAdaptive);
+}
+void TKestForm::DorirOzoduDone(TKESTThread& thread) {
+  RunModelTestHandler(thread, mtkDorirOzodu);
+}
+
+void TKestForm::CompositionDone(TKESTThread& thread) {
+  TCompositionStatsThread* t = nullptr;
+  try {
+    t = &Expect<TCompositionStatsThread>(thread, "Application Error: expected a composition thread but got ");
+    if (t->Cancelled()) {
+      UI().ShowMessage("Composition stats cancelled");
+    } else if (!t->Success()) {
+      UI().ShowErrorMessage("Application Error: " + t->GetMessagesText());
+    } else {
+      const int kind = t->ExportKind();
+      if (t->Progress()) t->Progress()->Hide();
+      if (kind == EXText) {
+        OpenStringListInEditor(&t->Lines, t->Caption());
+      } else if (kind == EXTextSave) {
+        t->Lines.SaveToFile(t->OutputFile());
+      } else if ((kind >= EXCsvDisp && kind <= EXXlsxSave) || kind == EXOdsDisp || kind == EXOdsSave) {
+        if (!t->Sheet) throw EKestError("the statistics gave no spreadsheet");
+        const auto format = static_cast<TOutputFileType>(ExportTypeToSpreadsheetFormat(kind));
+        if (t->Sheet->SaveFile(t->OutputFile(), format) && IsDisplayExportType(kind))
+          OpenFileWithDefaultApp(t->Sheet->SavedFileName());
+      }
+    }
+  } catch (const std::exception& e) {
+    ShowError("Application Error: ", e);
+  }
+  if (t) t->Data().HidePleaseWait();
+}
+
+}  // namespace kest

@@ -1,0 +1,515 @@
+// The main window's handlers of finished analysis threads, each fed threads that succeeded, were stopped,
+// failed, or are of another class.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <filesystem>
+
+#include "analysis/CommandThreads.h"
+#include "analysis/CommandWindows.h"
+#include "app/KestMainForm.h"
+#include "core/AnalysisRunRecord.h"
+#include "core/ui/QtTestUI.h"
+#include "data/CompositionStatsThreads.h"
+#include "data/D_InputSeqData.h"
+#include "formats/DataFileOpening.h"
+#include "methods/ModelSelectionThreads.h"
+#include "shell/ActiveData.h"
+#include "shell/MultithreadedCalc.h"
+#include "shell/OpenDataFile.h"
+#include "shell/WindowFactories.h"
+#include "support/TestSupport.h"
+#include "tree/LoadNewickTreeThread.h"
+#include "tree/TreeList.h"
+
+namespace kest {
+namespace {
+
+using test::RecordingUI;
+
+// A thread as it ends: succeeded (as made), stopped, or failed with its messages.
+template <class T>
+class TFinished : public T {
+ public:
+  using T::T;
+  TFinished& Failed(std::initializer_list<std::string> messages) {
+    this->SetSuccess(false);
+    for (const auto& m : messages) this->AddMessage(m);
+    return *this;
+  }
+  TFinished& Stopped() {
+    this->SetSuccess(false);
+    this->AddMessage("user cancelled");
+    this->Terminate();
+    return *this;
+  }
+};
+
+class TOtherThread : public TKESTThread {};
+
+// A model selection of the class that ended so: 0 succeeded, 1 stopped, 2 failed.
+template <class T>
+std::unique_ptr<TModelTestThread> EndedModelTest(int state) {
+  auto t = std::make_unique<TFinished<T>>();
+  if (state == 1) t->Stopped();
+  if (state == 2) t->Failed({"no fit"});
+  return t;
+}
+
+class TSummary : public IAnalysisRunRecord {
+ public:
+  void RunDataCounts(int& taxa, int& sites, int& threads, int& groups) const override {
+    taxa = sites = threads = groups = -1;
+  }
+  void SetCompletedBootReps(int32_t) override {}
+  void AddRunStatistic(const std::string& name, const std::string& value) override {
+    Lines.push_back(name + "=" + value);
+  }
+  std::vector<std::string> Lines;
+};
+
+// Records what the handlers open and report.
+class CompletionHandlers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RecordingUI().Clear();
+    FUsage = SetUsageReporter({[this](const IAnalysisRunRecord*) { Opened.push_back("usage"); },
+                               [this](const std::string& name, int type, const std::vector<std::string>&) {
+                                 Opened.push_back("usage " + name + " " + std::to_string(type));
+                               }});
+    FBrowser = RegisterBrowserWindowFactory([this](const std::string& html, const std::string&, int, int) {
+      Opened.push_back("browser " + html);
+      return true;
+    });
+    FTree = RegisterTreeWindowFactory([this](std::shared_ptr<TTreeList> trees, const std::string& file) {
+      Opened.push_back("tree " + file + " " + std::to_string(trees ? trees->Count() : -1));
+      return true;
+    });
+    FEditor =
+        RegisterStringListEditorFactory([this](const TStringList& lines, const std::string& caption, bool) {
+          Opened.push_back("editor " + caption + " " + std::to_string(lines.Count()));
+          return true;
+        });
+    FFinalizer = SetDistCommandFinalizer([this](TDistCommandThread&, std::string& messages) {
+      Opened.push_back("distance results");
+      messages = FinalizerFailure;
+      return FinalizerFailure.empty();
+    });
+    FModels = SetModelTestResultsDisplay([this](IAnalysisRunRecord*) { Opened.push_back("model results"); });
+  }
+  void TearDown() override {
+    SetUsageReporter(FUsage);
+    RegisterBrowserWindowFactory(FBrowser);
+    RegisterTreeWindowFactory(FTree);
+    RegisterStringListEditorFactory(FEditor);
+    SetDistCommandFinalizer(FFinalizer);
+    SetModelTestResultsDisplay(FModels);
+    SetMultithreadedCalcIsRunning(false);
+    SetNumSingleThreadedMLAnalyses(0);
+    RecordingUI().Clear();
+  }
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> texts;
+    for (const auto& s : RecordingUI().Log()) texts.push_back(s.Text);
+    return texts;
+  }
+  // Questions too are answered from the script (the data-type questions of an opened file).
+  class TScriptedQuestionsUI : public test::TScriptedQtUI {
+   public:
+    int QuestionDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
+                    const std::vector<TQuestionButton>& buttons, int defaultResult, int helpContext = 0) override {
+      return RecordingUI().QuestionDlg(caption, msg, type, buttons, defaultResult, helpContext);
+    }
+  } UI;
+  TKestForm Form{QStringList{"kest"}};
+  std::vector<std::string> Opened;
+  std::string FinalizerFailure;
+
+ private:
+  TUsageReporter FUsage;
+  TBrowserWindowFactory FBrowser;
+  TTreeWindowFactory FTree;
+  TStringListEditorFactory FEditor;
+  TDistCommandFinalizer FFinalizer;
+  TModelTestResultsDisplay FModels;
+};
+
+TEST_F(CompletionHandlers, EachHandlerShowsItsTextsAndOpensItsResult) {
+  using THandler = void (TKestForm::*)(TKESTThread&);
+  auto mcl = [] {
+    auto t = std::make_unique<TFinished<TMclCommandThread>>();
+    t->Html = "<p>mcl</p>";
+    return t;
+  };
+  auto dist = [](int code) {
+    auto t = std::make_unique<TFinished<TDistCommandThread>>();
+    t->ErrorCode = code;
+    return t;
+  };
+  const auto other = [] { return std::make_unique<TOtherThread>(); };
+  struct TCase {
+    const char* Name;
+    THandler Handler;
+    std::function<std::unique_ptr<TKESTThread>()> Make;
+    std::string FinalizerFailure;
+    std::vector<std::string> Shown;  // a text ending in "*" is a prefix
+    std::vector<std::string> Opened;
+  };
+  const std::vector<TCase> cases = {
+      {"mcl succeeded", &TKestForm::MclDone, mcl, "", {}, {"usage", "browser <p>mcl</p>"}},
+      {"mcl stopped",
+       &TKestForm::MclDone,
+       [&] {
+         auto t = mcl();
+         t->Stopped();
+         return std::unique_ptr<TKESTThread>(std::move(t));
+       },
+       "",
+       {"MCL computation was cancelled by user"},
+       {}},
+      {"mcl failed",
+       &TKestForm::MclDone,
+       [&] {
+         auto t = mcl();
+         t->Failed({"no sites"});
+         return std::unique_ptr<TKESTThread>(std::move(t));
+       },
+       "",
+       {"MCL calculation failed - no sites"},
+       {}},
+      {"mcl other", &TKestForm::MclDone, other, "", {"Expected TMclCommandThread but got *"}, {}},
+      {"distance succeeded",
+       &TKestForm::DistanceCommandDone,
+       [&] { return std::unique_ptr<TKESTThread>(dist(0)); },
+       "",
+       {},
+       {"usage", "distance results"}},
+      {"distance display fails",
+       &TKestForm::DistanceCommandDone,
+       [&] { return std::unique_ptr<TKESTThread>(dist(0)); },
+       "no grid",
+       {"APPLICATION ERROR: failed to finalize distance calculation display. no grid"},
+       {"usage", "distance results"}},
+      {"distance stopped",
+       &TKestForm::DistanceCommandDone,
+       [&] {
+         auto t = dist(0);
+         t->Stopped();
+         return std::unique_ptr<TKESTThread>(std::move(t));
+       },
+       "",
+       {"Distance calculation was aborted"},
+       {}},
+      {"distance internal failure",
+       &TKestForm::DistanceCommandDone,
+       [&] {
+         auto t = dist(-1);
+         t->Failed({"bad state"});
+         return std::unique_ptr<TKESTThread>(std::move(t));
+       },
+       "",
+       {"APPLICATION ERROR: TDistCommandThread reported failure. bad state"},
+       {}},
+      {"distance failure",
+       &TKestForm::DistanceCommandDone,
+       [&] {
+         auto t = dist(3);
+         t->Failed({"too divergent"});
+         return std::unique_ptr<TKESTThread>(std::move(t));
+       },
+       "",
+       {"Distance calculation failed with error ID = 3 (too divergent)"},
+       {}},
+      {"distance other",
+       &TKestForm::DistanceCommandDone,
+       [] { return std::unique_ptr<TKESTThread>(std::make_unique<TMclCommandThread>()); },
+       "",
+       {"APPLICATION ERROR: expected TDistCommandThread but got TMclCommandThread"},
+       {}},
+      {"tree search succeeded",
+       &TKestForm::DistTreeSearchDone,
+       [] { return std::unique_ptr<TKESTThread>(std::make_unique<TFinished<TDistTreeSearchThread>>()); },
+       "",
+       {},
+       {}},
+      {"tree search failed",
+       &TKestForm::DistTreeSearchDone,
+       [] {
+         auto t = std::make_unique<TFinished<TDistTreeSearchThread>>();
+         t->Failed({"no tree"});
+         return std::unique_ptr<TKESTThread>(std::move(t));
+       },
+       "",
+       {"Distance calculation failed - no tree"},
+       {}},
+      {"tree search other",
+       &TKestForm::DistTreeSearchDone,
+       other,
+       "",
+       {"*APPLICATION ERROR - invalid dist tree search thread class*"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RecordingUI().Clear();
+    Opened.clear();
+    FinalizerFailure = c.FinalizerFailure;
+    std::unique_ptr<TKESTThread> thread = c.Make();
+    (Form.*c.Handler)(*thread);
+    const std::vector<std::string> shown = Shown();
+    ASSERT_EQ(shown.size(), c.Shown.size()) << ::testing::PrintToString(shown);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      std::string want = c.Shown[i];
+      const bool anyStart = !want.empty() && want.front() == '*';
+      const bool anyEnd = want.size() > 1 && want.back() == '*';
+      if (anyStart) want.erase(0, 1);
+      if (anyEnd) want.pop_back();
+      if (anyStart)
+        EXPECT_NE(shown[i].find(want), std::string::npos) << shown[i];
+      else if (anyEnd)
+        EXPECT_EQ(shown[i].rfind(want, 0), 0u) << shown[i];
+      else
+        EXPECT_EQ(shown[i], want);
+    }
+    EXPECT_EQ(Opened, c.Opened);
+  }
+}
+
+TEST_F(CompletionHandlers, ModelSelectionsAskForPartialResultsAndKeepTheLikelihoodBookkeeping) {
+  using THandler = void (TKestForm::*)(TKESTThread&);
+  const std::string partial3 =
+      "The model selection analysis was aborted but 3 models have been analyzed. Do you want to view the "
+      "partial "
+      "result?";
+  struct TCase {
+    const char* Name;
+    THandler Handler;
+    std::unique_ptr<TModelTestThread> (*Make)(int state);
+    int Models;
+    int State;  // 0 succeeded, 1 stopped, 2 failed
+    std::vector<std::string> Shown;
+    std::vector<std::string> Opened;
+    std::vector<std::string> Summary;
+  };
+  const auto ml = &EndedModelTest<TModelTestThread>;
+  const auto adaptive = &EndedModelTest<TAdaptiveModelTestThread>;
+  const auto dorir = &EndedModelTest<TDorirOzoduThread>;
+  const std::vector<TCase> cases = {
+      {"ml succeeded", &TKestForm::ModelSelectionDone, ml, 24, 0, {}, {"model results"}, {}},
+      {"ml stopped early",
+       &TKestForm::ModelSelectionDone,
+       ml,
+       0,
+       1,
+       {"Model selection analysis cancelled"},
+       {},
+       {}},
+      {"ml stopped after 3", &TKestForm::ModelSelectionDone, ml, 3, 1, {partial3}, {"model results"}, {}},
+      {"ml failed",
+       &TKestForm::ModelSelectionDone,
+       ml,
+       0,
+       2,
+       {"Error preparing model selection results: no fit"},
+       {},
+       {}},
+      {"adaptive succeeded",
+       &TKestForm::AdaptiveModelTestDone,
+       adaptive,
+       7,
+       0,
+       {},
+       {"editor Model Test Log 2", "model results"},
+       {"No. of Models Evaluated=7"}},
+      {"adaptive stopped early",
+       &TKestForm::AdaptiveModelTestDone,
+       adaptive,
+       0,
+       1,
+       {"Model selection analysis cancelled"},
+       {},
+       {}},
+      {"adaptive stopped after 3",
+       &TKestForm::AdaptiveModelTestDone,
+       adaptive,
+       3,
+       1,
+       {partial3},
+       {"model results"},
+       {}},
+      {"dorirozodu succeeded",
+       &TKestForm::DorirOzoduDone,
+       dorir,
+       5,
+       0,
+       {},
+       {"editor Model Test Log 2", "model results"},
+       {}},
+      {"dorirozodu stopped early",
+       &TKestForm::DorirOzoduDone,
+       dorir,
+       0,
+       1,
+       {"DorirOzodu analysis cancelled"},
+       {},
+       {}},
+      {"dorirozodu stopped after 3",
+       &TKestForm::DorirOzoduDone,
+       dorir,
+       3,
+       1,
+       {"DorirOzodu analysis was aborted before completion. Do you want to view the current results?"},
+       {"model results"},
+       {}},
+      {"dorirozodu failed",
+       &TKestForm::DorirOzoduDone,
+       dorir,
+       0,
+       2,
+       {"Error preparing DorirOzodu results: no fit"},
+       {},
+       {}},
+      {"ml given another thread",
+       &TKestForm::ModelSelectionDone,
+       nullptr,
+       0,
+       0,
+       {"Error preparing model selection results: Application Error: expected TModelTestThread but got "
+        "(anonymous namespace)::TOtherThread"},
+       {},
+       {}},
+  };
+  for (bool multithreaded : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (multithreaded ? " (multithreaded)" : " (single thread)"));
+      RecordingUI().Clear();
+      Opened.clear();
+      SetMultithreadedCalcIsRunning(multithreaded);
+      SetNumSingleThreadedMLAnalyses(2);
+      TSummary summary;
+      TOtherThread stranger;
+      std::unique_ptr<TModelTestThread> thread = c.Make ? c.Make(c.State) : nullptr;
+      if (thread) {
+        thread->ModelsAnalysed = c.Models;
+        thread->Log.Add("line 1");
+        thread->Log.Add("line 2");
+        thread->SetAnalysisInfo(&summary);
+      }
+      (Form.*c.Handler)(thread ? static_cast<TKESTThread&>(*thread) : stranger);
+      EXPECT_EQ(Shown(), c.Shown);
+      EXPECT_EQ(Opened, c.Opened);
+      EXPECT_EQ(summary.Lines, c.Summary);
+      EXPECT_FALSE(MultithreadedCalcIsRunning());
+      EXPECT_EQ(NumSingleThreadedMLAnalyses(), multithreaded ? 2 : 1);
+    }
+  }
+}
+
+TEST_F(CompletionHandlers, NewickLoadingShowsTheTreesThenTheWarningsThenTheNotice) {
+  const auto dir = test::MakeTempDir("newick");
+  const std::string file = (dir / "t.nwk").string();
+  test::WriteFileBytes(file, "((a:1,b:2):1,c:3,d:4);\n");
+
+  // A real load in the background, with the notice kept for afterwards.
+  Form.LoadNewickTree(file, "Right-click a node.");
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return !Shown().empty(); }));
+  EXPECT_EQ(Opened, std::vector<std::string>{"tree " + file + " 1"});
+  EXPECT_EQ(Shown(), std::vector<std::string>{"Right-click a node."});
+
+  const struct {
+    const char* Name;
+    std::vector<std::string> Warnings;
+    std::vector<std::string> Failure;
+    std::vector<std::string> Shown;
+    std::vector<std::string> Opened;
+  } cases[] = {
+      {"warnings",
+       {"taxon a renamed"},
+       {},
+       {"The Newick parser generated the following warnings: \r\ntaxon a renamed\r\n\r\n Please check the "
+        "tree carefully."},
+       {"tree " + file + " 0"}},
+      {"failure",
+       {},
+       {"unexpected ')'", "at line 2", "giving up"},
+       {"Data input error: failed to load the newick tree.\r\nunexpected ')'\r\nat line 2"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RecordingUI().Clear();
+    Opened.clear();
+    auto trees = std::make_shared<TTreeList>();
+    for (const auto& w : c.Warnings) trees->Warnings.Add(w);
+    TFinished<TLoadNewickTreeThread> thread(file, trees);
+    if (!c.Failure.empty()) thread.Failed({c.Failure[0], c.Failure[1], c.Failure[2]});
+    Form.NewickTreeLoaded(thread);
+    EXPECT_EQ(Shown(), c.Shown);
+    EXPECT_EQ(Opened, c.Opened);
+  }
+
+  RecordingUI().Clear();
+  Form.LoadNewickTree((dir / "missing.nwk").string());
+  EXPECT_EQ(Shown(), std::vector<std::string>{"Oh no! The specified newick file does not exist"});
+}
+
+TEST_F(CompletionHandlers, CompositionResultsGoWhereTheExportKindSays) {
+  TD_InputSeqData data;
+  const auto dir = test::MakeTempDir("composition");
+  const std::string saved = (dir / "out.txt").string();
+  struct TCase {
+    const char* Name;
+    TExportType Kind;
+    int State;  // 0 succeeded, 1 stopped, 2 failed
+    std::vector<std::string> Shown;
+    std::vector<std::string> Opened;
+    bool FileWritten;
+  };
+  const TCase cases[] = {
+      {"text", EXText, 0, {}, {"editor Nucleotide Composition 2"}, false},
+      {"text saved", EXTextSave, 0, {}, {}, true},
+      {"stopped", EXText, 1, {"Composition stats cancelled"}, {}, false},
+      {"failed", EXText, 2, {"Application Error: no sites"}, {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove(saved);
+    RecordingUI().Clear();
+    Opened.clear();
+    TFinished<TNucStatsCompositionThread> thread(data, std::make_unique<TRuntimeProgress>(), c.Kind, saved);
+    thread.Lines.Add("A 0.25");
+    thread.Lines.Add("C 0.25");
+    if (c.State == 1) thread.Stopped();
+    if (c.State == 2) thread.Failed({"no sites"});
+    Form.CompositionDone(thread);
+    EXPECT_EQ(Shown(), c.Shown);
+    EXPECT_EQ(Opened, c.Opened);
+    EXPECT_EQ(std::filesystem::exists(saved), c.FileWritten);
+    if (c.FileWritten) {
+      EXPECT_EQ(test::ReadFileBytes(saved), "A 0.25\nC 0.25\n");
+    }
+  }
+  RecordingUI().Clear();
+  TOtherThread stranger;
+  Form.CompositionDone(stranger);
+  EXPECT_EQ(Shown(), std::vector<std::string>{
+                         "Application Error: Application Error: expected a composition thread but got "
+                         "(anonymous namespace)::TOtherThread"});
+}
+
+TEST_F(CompletionHandlers, NucleotideCompositionOfOpenedDataRunsInTheBackgroundIntoTheEditor) {
+  InstallDataFileOpener();
+  RecordingUI().QueueAnswer(mrYes);  // nucleotide
+  RecordingUI().QueueAnswer(mrNo);   // not coding
+  ASSERT_TRUE(DoOpenDataFile(test::DataPath("opening/aligned.fas").string(), false));
+  Opened.clear();
+  Form.StartNucleotideComposition("aligned_nucleotide-composition", EXText);
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return Opened.size() == 2; }));
+  EXPECT_EQ(Opened[0], "usage nucleotide composition 2");
+  EXPECT_EQ(Opened[1].rfind("editor Nucleotide Composition ", 0), 0u) << Opened[1];
+  EXPECT_NE(Opened[1], "editor Nucleotide Composition 0");
+  ActiveData().CloseActiveData();
+}
+
+}  // namespace
+}  // namespace kest
