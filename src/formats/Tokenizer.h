@@ -118,6 +118,8 @@ class TTokenizer {
   std::vector<std::unique_ptr<TGeographicalInfo>> TakeGeographicalInfos();
 
   int32_t Line() const { return FLine; }
+  // True when nothing, not even a line end, follows the last token read.
+  bool AtTextEnd() const;
   int32_t CurrentColumn() const { return FPos - FLineStart; }
   // EParserError "%s (in line %d)" with the current line, help context 4525.
   [[noreturn]] void Error(const std::string& message) const;
