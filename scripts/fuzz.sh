@@ -46,8 +46,9 @@ for r in "${readers[@]}"; do
   corpus="$build/corpus/$r"
   artifacts="$build/artifacts/$r"
   mkdir -p "$corpus" "$artifacts"
-  # Small seeds only: large ones slow every mutation down.
-  seeds "$r" | while read -r f; do [ "$(stat -c %s "$f")" -le 65536 ] && cp "$f" "$corpus/"; done
+  # Small seeds only (large ones slow every mutation down), and the inputs that once broke the reader.
+  seeds "$r" | while read -r f; do if [ "$(stat -c %s "$f")" -le 16384 ]; then cp "$f" "$corpus/"; fi; done
+  if [ -d "$d/fuzz/$r" ]; then cp "$d/fuzz/$r"/* "$corpus/"; fi
   case "$r" in
     data_session)
       "$build/make_session_seeds" "$corpus" "$d/formats/native/example.kst" "$d/opening/distances.kst" ;;

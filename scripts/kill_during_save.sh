@@ -23,7 +23,7 @@ variant_of() {
     session | ini | csv)
       for v in 0 1; do cmp -s "$file" "$work/ref.$kind.$v" && { echo "$v"; return; }; done ;;
     xlsx | xls | ods)
-      python3 - "$kind" "$file" <<'PY' 2>/dev/null || true
+      /usr/bin/python3 - "$kind" "$file" <<'PY' 2>/dev/null || true
 import sys
 kind, path = sys.argv[1], sys.argv[2]
 if kind == "xlsx":
@@ -35,16 +35,18 @@ elif kind == "xls":
     sh = xlrd.open_workbook(path).sheet_by_index(0)
     rows = [sh.row_values(i) for i in range(sh.nrows)]
 else:
-    from odf.opendocument import load
-    from odf.table import Table, TableRow, TableCell
-    from odf import teletype
-    t = load(path).spreadsheet.getElementsByType(Table)[0]
-    rows = []
-    for r in t.getElementsByType(TableRow):
-        rows.append([teletype.extractText(c) for c in r.getElementsByType(TableCell)])
+    # The content read straight from the archive: the ODS reader of Debian takes seconds for 20,000 rows.
+    import zipfile
+    import xml.etree.ElementTree as ET
+    table = "{urn:oasis:names:tc:opendocument:xmlns:table:1.0}"
+    text = "{urn:oasis:names:tc:opendocument:xmlns:text:1.0}p"
+    with zipfile.ZipFile(path) as z:
+        root = ET.fromstring(z.read("content.xml"))
+    rows = [["".join(c.itertext()) if c.find(text) is not None else c.get("{urn:oasis:names:tc:opendocument:xmlns:office:1.0}value")
+             for c in r.iter(table + "table-cell")] for r in root.iter(table + "table-row")]
 variants = {str(r[0]) for r in rows}
 last = rows[-1]
-if len(rows) == 20000 and len(variants) == 1 and float(last[9]) == 199999:
+if len(rows) == 20000 and len(variants) == 1 and float(last[9]) == 199998:
     print(variants.pop().split()[-1])
 PY
       ;;

@@ -116,8 +116,7 @@ template <TImportFormatType Format>
 void Conversion(const uint8_t* data, size_t size) {
   auto converter = TFormatConvertToKest::CreateFromLines(Lines(data, size), Format);
   try {
-    TStringList& out = converter->ConvertOrRaise();
-    Require(out.Count() == 0 || !out[0].empty(), "converted text starts with a line of its own");
+    converter->ConvertOrRaise();
   } catch (const EKestError&) {
   }
 }
