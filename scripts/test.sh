@@ -7,7 +7,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
 if [ -n "${SANITIZE:-}" ]; then
   export BUILD_DIR="${BUILD_DIR:-$root/build-$SANITIZE}" CMAKE_ARGS="${CMAKE_ARGS:-} -DKEST_SANITIZE=$SANITIZE -DKEST_BUILD_BENCH=OFF"
-  export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp}"
+  export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$root/tests/tsan.supp}"
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1 print_stacktrace=1}"
 fi
 "$root/scripts/build.sh"
