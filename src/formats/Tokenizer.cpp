@@ -176,11 +176,6 @@ void TTokenizer::FillBuffer() {
   FBuffer[FSentinel] = '\0';
 }
 
-bool TTokenizer::AtTextEnd() const {
-  // Buffers end at line ends, so a NUL right after a token is the end of the input.
-  return FBuffer.empty() || (FBuffer[FPos] == '\0' && AtInputEnd());
-}
-
 bool TTokenizer::AtInputEnd() const {
   return FBuffer.empty() || (FBuffer[FPos] == '\0' && FSentinel == FDataEnd && FStreamEnded);
 }

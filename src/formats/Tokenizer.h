@@ -118,8 +118,6 @@ class TTokenizer {
   std::vector<std::unique_ptr<TGeographicalInfo>> TakeGeographicalInfos();
 
   int32_t Line() const { return FLine; }
-  // True when nothing, not even a line end, follows the last token read.
-  bool AtTextEnd() const;
   int32_t CurrentColumn() const { return FPos - FLineStart; }
   // EParserError "%s (in line %d)" with the current line, help context 4525.
   [[noreturn]] void Error(const std::string& message) const;
@@ -162,6 +160,8 @@ class TTokenizer {
   void SetGroupName(int32_t i, const std::string& group);
   void SkipCommentsAndQuotes();
   void ReadQuotedName(std::string& name, std::string& metadata);
+  // True when nothing, not even a line end, follows the last token read.
+  bool AtInputEnd() const;
 
   TStringList FTaxonNames;
   TStringList FGroupNames;
@@ -175,7 +175,6 @@ class TTokenizer {
  private:
   void OpenStream(std::unique_ptr<std::istream> stream, const std::string& fileName, int64_t size);
   void FillBuffer();
-  bool AtInputEnd() const;
   void Consume();
   void Progress();
   void CheckIndex(int32_t i) const;
