@@ -123,6 +123,11 @@ bool TKESTThread::StartFreeOnTerminate(std::unique_ptr<TKESTThread> thread) {
   return t->Start();
 }
 
+int32_t TKESTThread::FreeOnTerminateCount() {
+  std::lock_guard<std::mutex> lock(Running().Lock);
+  return static_cast<int32_t>(Running().Items.size());
+}
+
 void TKESTThread::ThreadProc() {
   try {
     Execute();

@@ -40,6 +40,8 @@ class TKESTThread {
   bool Start();
   // Starts a thread that nobody keeps: it is freed on the GUI thread after its termination handler ran.
   static bool StartFreeOnTerminate(std::unique_ptr<TKESTThread> thread);
+  // Threads started free-on-terminate that have not been freed (joined) yet.
+  static int32_t FreeOnTerminateCount();
 
   // The terminate request that Execute polls through Terminated.
   void Terminate();

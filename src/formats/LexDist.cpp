@@ -115,6 +115,9 @@ void TLexDist::ReadData() {
         value = MissingDistance;
       } else if (IsNumericText(w) && TryStrToFloat(w, value)) {
         if (value < 0) value = MissingDistance;
+        // A last number that stops at its decimal point with no line end after it is a file cut short.
+        if (k + 1 == cells.size() && w.back() == '.' && AtInputEnd())
+          Error("The file ends inside its last distance: " + w);
       } else {
         Error("Expecting a distance value, but found :" + w);
       }

@@ -157,6 +157,8 @@ class TTokenizer {
   void SetGroupName(int32_t i, const std::string& group);
   void SkipCommentsAndQuotes();
   void ReadQuotedName(std::string& name, std::string& metadata);
+  // True when nothing, not even a line end, follows the last token read.
+  bool AtInputEnd() const;
 
   TStringList FTaxonNames;
   TStringList FGroupNames;
@@ -170,7 +172,6 @@ class TTokenizer {
  private:
   void OpenStream(std::unique_ptr<std::istream> stream, const std::string& fileName, int64_t size);
   void FillBuffer();
-  bool AtInputEnd() const;
   void Consume();
   void Progress();
   void CheckIndex(int32_t i) const;

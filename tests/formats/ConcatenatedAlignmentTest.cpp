@@ -6,6 +6,7 @@
 #include <functional>
 #include <thread>
 
+#include "core/KESTThread.h"
 #include "core/KestErrors.h"
 #include "core/UIServices.h"
 #include "data/D_InputSeqData.h"
@@ -121,7 +122,8 @@ TEST_F(ConcatenatedAlignment, LaunchedJoiningBecomesTheActiveDataOnTheWindowThre
                                              ConcatenationDone(t, info, nullptr);
                                              handled = true;
                                            }));
-  PumpUntil([&] { return handled; });
+  // The worker is joined and freed too, so that nothing of it outlives the test.
+  PumpUntil([&] { return handled && TKESTThread::FreeOnTerminateCount() == 0; });
   ASSERT_TRUE(handled);
   EXPECT_TRUE(onGui);
   EXPECT_EQ(ActiveData().DataTitle(), "Concatenated alignments");

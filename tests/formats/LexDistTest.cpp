@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/KestErrors.h"
 #include "data/D_InputDistData.h"
 #include "data/GeographicalInfo.h"
 #include "data/OtuInfo.h"
@@ -43,6 +44,19 @@ TEST(LexDist, MissingAndNegativeValuesAreMissing) {
   EXPECT_DOUBLE_EQ(r->GetDistance(2, 1), 0.5);
   EXPECT_EQ(r->GetDistance(3, 0), MissingDistance);
   EXPECT_DOUBLE_EQ(r->GetDistance(3, 2), 2.0);
+}
+
+// A cut inside the last number leaves no sign when digits remain ("0.3" cut to "0"); a cut right after the
+// decimal point does, unless a line end follows (then the number was written so).
+TEST(LexDist, ALastNumberCutAtItsPointIsRefused) {
+  const std::string head = "#kest\n!Format DataType=Distance;\n#a\n#b\n#c\n0.1\n0.2 ";
+  EXPECT_THROW(ReadText(head + "0."), EKestError);
+  EXPECT_THROW(ReadText(head + "3."), EKestError);
+  EXPECT_DOUBLE_EQ(ReadText(head + "3.\n")->GetDistance(2, 1), 3.0);
+  EXPECT_DOUBLE_EQ(ReadText(head + "0.3")->GetDistance(2, 1), 0.3);
+  EXPECT_DOUBLE_EQ(ReadText(head + "0")->GetDistance(2, 1), 0.0);
+  EXPECT_DOUBLE_EQ(ReadText("#kest\n!Format DataType=Distance;\n#a\n#b\n#c\n1.\n0.2 0.3")->GetDistance(1, 0),
+                   1.0);
 }
 
 TEST(LexDist, SwapExchangesFirstAndLastTaxaInEveryList) {

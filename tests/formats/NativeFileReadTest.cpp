@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "core/KESTThread.h"
 #include "core/UIServices.h"
 #include "support/TestSupport.h"
 
@@ -21,8 +22,10 @@ struct TSeqOutcome {
   bool Cancelled = false;
 };
 
-void WaitFor(TSeqOutcome& outcome) {
-  ASSERT_TRUE(test::RecordingUI().Queue().ProcessUntil([&] { return outcome.Done; }, 10000));
+// Until the handler ran and the worker has been joined and freed.
+void WaitFor(const bool& done) {
+  ASSERT_TRUE(test::RecordingUI().Queue().ProcessUntil(
+      [&] { return done && TKESTThread::FreeOnTerminateCount() == 0; }, 10000));
 }
 
 TNativeReadDone<TLexSeq> Into(TSeqOutcome& outcome) {
@@ -41,7 +44,7 @@ TEST(NativeFileRead, SequenceFileReadsOnAWorkerBehindTheProgressWindow) {
   TNativeReadRequest request;
   request.FileName = Fixture("example.kst");
   ASSERT_TRUE(StartNativeSequenceRead(request, Into(outcome)));
-  WaitFor(outcome);
+  WaitFor(outcome.Done);
   ASSERT_NE(outcome.Reader, nullptr) << outcome.Error;
   EXPECT_EQ(outcome.Reader->NoOfTaxa, 3);
   EXPECT_EQ(outcome.Reader->GetSequence(2), "ATG-CATTA??A");
@@ -58,7 +61,7 @@ TEST(NativeFileRead, FailuresAndQuestionsComeBackToTheGuiThread) {
   TNativeReadRequest request;
   request.FileName = Fixture("errors/invalid-base.kst");
   StartNativeSequenceRead(request, Into(failed));
-  WaitFor(failed);
+  WaitFor(failed.Done);
   EXPECT_EQ(failed.Reader, nullptr);
   EXPECT_EQ(failed.Error, "Invalid base found: X (in line 5)");
   EXPECT_FALSE(failed.Cancelled);
@@ -68,7 +71,7 @@ TEST(NativeFileRead, FailuresAndQuestionsComeBackToTheGuiThread) {
   TSeqOutcome asked;
   request.FileName = Fixture("errors/declared-sites.kst");
   StartNativeSequenceRead(request, Into(asked));
-  WaitFor(asked);
+  WaitFor(asked.Done);
   ASSERT_NE(asked.Reader, nullptr) << asked.Error;
   EXPECT_EQ(asked.Reader->NoOfSites, 4);
   EXPECT_NE(test::RecordingUI().LastText().find("Ignore the difference"), std::string::npos);
@@ -87,7 +90,7 @@ TEST(NativeFileRead, DistanceFileWithTheSwapAsAParameterOfTheRead) {
     reader = std::move(r);
     done = true;
   });
-  ASSERT_TRUE(test::RecordingUI().Queue().ProcessUntil([&] { return done; }, 10000));
+  WaitFor(done);
   ASSERT_NE(reader, nullptr);
   EXPECT_EQ(reader->GetOtuName(0), "c");
   EXPECT_DOUBLE_EQ(reader->GetDistance(0, 1), 0.3);
