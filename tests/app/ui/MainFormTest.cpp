@@ -27,6 +27,7 @@
 #include "core/PrivateFolder.h"
 #include "core/RuntimeProgress.h"
 #include "core/VersionInfo.h"
+#include "core/recentlyusedfiles.h"
 #include "core/ui/DlgToolbar.h"
 #include "core/ui/KestCustomMsgDlg.h"
 #include "core/ui/KestWindowInfo.h"
@@ -202,6 +203,8 @@ TEST(MainForm, CloseIsRefusedWhileACalculationRuns) {
 }
 
 TEST(MainForm, DroppedFilesOpenOnlyTheFirst) {
+  // Earlier tests of this program may have remembered files of their own.
+  std::filesystem::remove(GetPrivateFilePath(kMainMruFile));
   TKestForm form(QStringList{"kest"});
   form.AnalyzeBtnClick();
   TFakeOpener opener;
