@@ -2,11 +2,23 @@
 
 #include <cmath>
 
+#include "analysis/AnalysisInfo.h"
+#include "analysis/CommandThreads.h"
+#include "analysis/DistPack.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/RuntimeProgress.h"
 #include "core/VersionInfo.h"
+#include "data/OtuInfo.h"
 #include "results/D_DisplayMatrix.h"
 #include "results/ui/DisplayMatrixDlg.h"
+#include "shell/ActiveData.h"
 
 namespace kest {
+
+TPairwiseDistInfo::TPairwiseDistInfo() = default;
+TPairwiseDistInfo::~TPairwiseDistInfo() = default;
+TPairwiseDistInfo::TPairwiseDistInfo(TPairwiseDistInfo&&) noexcept = default;
 
 TDisplayMatrixDlg* ShowPairwiseDistanceResult(PDistanceMatrix distances, PDistanceMatrix variances,
                                               TPairwiseDistInfo info, QWidget* parent) {
@@ -27,6 +39,10 @@ TDisplayMatrixDlg* ShowPairwiseDistanceResult(PDistanceMatrix distances, PDistan
     for (int i = 1; i < n; ++i)
       for (int j = 0; j < i; ++j) {
         const double v = variances[i][j];
+        if (info.IsTestResult) {
+          se[i][j] = v;
+          continue;
+        }
         // A negative variance has no standard error: it shows as not computable rather than as 0.
         const bool known = !IsInvalidDist(v) && !IsInvalidDist(distances[i][j]) && v >= 0;
         se[i][j] = known ? std::sqrt(v) : InvalidDistValue;
@@ -35,20 +51,87 @@ TDisplayMatrixDlg* ShowPairwiseDistanceResult(PDistanceMatrix distances, PDistan
   m->SetDistMatrix(d, se);
   m->Title = info.Title;
   m->MethodText = info.MethodText;
-  m->ValueCaption = "d";
-  m->StdErrCaption = "S.E.";
+  m->ValueCaption = info.ValueCaption;
+  m->StdErrCaption = info.SecondCaption;
+  m->IsTestResult = info.IsTestResult;
+  m->AllowNegative = info.AllowNegative;
   m->SetDescription(info.Description);
-  m->LegendGenerator = TemplateMatrixCaption("Distance_Matrix.htm", info.Title, nullptr, m.get());
+  m->LegendGenerator = TemplateMatrixCaption(info.TemplateName, info.Title, info.Analysis.get(), m.get());
   auto* w = new TDisplayMatrixDlg(parent);
+  w->SetAnalysisInfo(std::move(info.Analysis));
   w->SetVS_DisplayMatrix(std::make_unique<TVS_DisplayMatrix>());
   auto* matrix = m.get();
   w->SetD_DisplayMatrix(std::move(m));
   w->SetAnalysisSummary(std::move(info.AnalysisSummary));
   matrix->Initialize();
-  w->setWindowTitle(
-      QString::fromStdString(VersionCaptionPrefix() + ": Pair-wise Distances (" + info.Title + ")"));
+  const std::string caption =
+      info.Caption.empty() ? ": Pair-wise Distances (" + info.Title + ")" : info.Caption;
+  w->setWindowTitle(QString::fromStdString(VersionCaptionPrefix() + caption));
   w->show();
   return w;
+}
+
+namespace {
+
+std::string SelectionCaption(const TDistPack& pack) {
+  if (pack.DoesContain(gdExactTest)) return ": Test Selection: Fisher's Exact Test";
+  if (!pack.DoesContain(gdZSelectionTest)) return {};
+  if (pack.DoesContain(gdNeutralEvolTest)) return ": Z-Test of Neutral Evolution";
+  if (pack.DoesContain(gdPosSelTest)) return ": Z-Test of Positive Selection";
+  if (pack.DoesContain(gdPurifySelTest)) return ": Z-Test of Purifying Selection";
+  return {};
+}
+
+}  // namespace
+
+bool ShowDistCommandResult(TDistCommandThread& thread, std::string& messages) {
+  try {
+    TAnalysisInfo* analysis = thread.Info();
+    if (!analysis || !analysis->MyDistPack) throw EKestError("the distance command has no analysis info");
+    if (thread.Operation != dtdoPairwiseDist || thread.IsCompositionTest)
+      throw EKestError("the results window shows pairwise matrices only");
+    const TDistPack& pack = *analysis->MyDistPack;
+    const bool variance = pack.VarType() != gdNone && thread.V != nullptr;
+    TPairwiseDistInfo info;
+    const std::vector<TOtuInfo*>* taxa = analysis->MyUsedOtuInfos.get();
+    for (int i = 0; i < analysis->NoOfSeqs; ++i) {
+      info.TaxonNames.push_back(analysis->MyOtuNames[i]);
+      if (analysis->NoOfGps > 0 && taxa)
+        info.GroupNames.push_back((*taxa)[static_cast<std::size_t>(i)]->GetGpName());
+    }
+    info.Title = GetActiveDataTitleOfMainForm();
+    info.MethodText = pack.Name();
+    info.Description.Add(pack.Name());
+    info.IsTestResult = thread.IsSelectionTest;
+    info.AllowNegative = thread.IsSelectionTest || pack.MayBeNegative();
+    if (thread.IsSelectionTest) {
+      info.ValueCaption = "Prob";
+      info.SecondCaption = "Stat";
+      info.TemplateName = pack.DoesContain(gdExactTest)        ? "Fishers_Exact_Test.htm"
+                          : pack.DoesContain(gdZSelectionTest) ? "Codon_based_Z_test.htm"
+                                                               : "Distance_Matrix.htm";
+      info.Caption = SelectionCaption(pack);
+    } else {
+      info.ValueCaption = pack.Acronym();
+      info.Caption = ": Pairwise Distances";
+    }
+    info.Caption += " (" + ExtractFileName(analysis->DataFilename) + ")";
+    analysis->AnalysisSummary->ReadAnalysisInfo(analysis);
+    info.AnalysisSummary = std::make_unique<TStringList>();
+    for (const std::string& line : analysis->AnalysisSummary->GetSummaryStrings())
+      info.AnalysisSummary->Add(line);
+    if (thread.Progress) {
+      thread.Progress->UpdateRunStatusInfo("Status", "Preparing display of results");
+      thread.Progress->Close();
+    }
+    analysis->SetRuntimeProgress(nullptr);
+    info.Analysis = thread.ReleaseInfo();
+    ShowPairwiseDistanceResult(thread.D, variance ? thread.V : nullptr, std::move(info));
+    return true;
+  } catch (const std::exception& e) {
+    messages = e.what();
+    return false;
+  }
 }
 
 }  // namespace kest

@@ -1,0 +1,267 @@
+// The distance command from the main window's menu on a real FASTA file: options, data subset, the thread
+// behind the progress window and the results matrix window.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "analysis/AnalysisOptionsSource.h"
+#include "analysis/AnalysisPrefDlgCore.h"
+#include "analysis/DistPack.h"
+#include "analysis/ProcessPack.h"
+#include "app/KestMainForm.h"
+#include "core/ExcelWrite.h"
+#include "core/KestErrors.h"
+#include "core/SpecialFunctions.h"
+#include "core/UIServices.h"
+#include "core/VersionInfo.h"
+#include "core/ui/QtTestUI.h"
+#include "distance/DistCommand.h"
+#include "distance/SeqDistBase.h"
+#include "formats/DataFileOpening.h"
+#include "results/ui/DisplayMatrixDlg.h"
+#include "results/ui/OutputMatrixDlg.h"
+#include "shell/ActiveData.h"
+#include "support/ModalDriver.h"
+
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RecordingUI;
+
+// The headless options dialog with the rows a user would pick.
+class TScriptedOptions : public TAnalysisPrefDlgCore {
+ public:
+  std::vector<std::pair<std::string, std::string>> Choices;
+  TPrefModalResult ShowModalOptions() override {
+    FormActivate();
+    for (const auto& [row, value] : Choices) {
+      TAnalysisSetting* s = Layout().FindRow(row);
+      if (!s) {
+        ADD_FAILURE() << "no row " << row;
+        continue;
+      }
+      EXPECT_TRUE(s->SetStringValue(value)) << row << " = " << value;
+      Layout().OnOptionValueChanged(row);
+    }
+    const bool ok = OkBtnClick();
+    FormClose();
+    return ok ? pmrOk : pmrCancel;
+  }
+};
+
+// Questions go to the recording services' queued answers.
+class TAnsweringUI : public test::TScriptedQtUI {
+ public:
+  int QuestionDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
+                  const std::vector<TQuestionButton>& buttons, int defaultResult,
+                  int helpContext = 0) override {
+    return RecordingUI().QuestionDlg(caption, msg, type, buttons, defaultResult, helpContext);
+  }
+};
+
+std::vector<std::string> Texts() {
+  std::vector<std::string> texts;
+  for (const auto& s : RecordingUI().Log())
+    if (s.Kind != "custom" && s.Kind != "wait") texts.push_back(s.Text);
+  return texts;
+}
+
+TDisplayMatrixDlg* ResultWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<TDisplayMatrixDlg*>(w); d && d->isVisible()) return d;
+  return nullptr;
+}
+
+// ape's K80 distances with pairwise deletion on the fixture (tests/data/distance/make_fixture.R).
+std::map<std::pair<int, int>, double> ApeK80() {
+  std::map<std::pair<int, int>, double> d;
+  std::ifstream in(test::DataPath("distance/dist_dna.txt"));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream row(line);
+    std::string model, gamma, deletion, value;
+    int i = 0, j = 0;
+    if (!(row >> model >> gamma >> deletion >> i >> j >> value)) continue;
+    if (model == "K80" && gamma == "none" && deletion == "pairwise" && value != "NA")
+      d[{i, j}] = std::stod(value);
+  }
+  return d;
+}
+
+class DistanceCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RecordingUI().Clear();
+    InstallDataFileOpener();
+    Options.SetSettingsFilePath((fs::temp_directory_path() / "kest_dist_command_settings.json").string());
+    FPrevious = SetSharedAnalysisOptions(&Options);
+    SetOpenFileWithDefaultAppHook([this](const std::string& f, std::string&) {
+      Opened.push_back(f);
+      return true;
+    });
+  }
+  void TearDown() override {
+    SetSharedAnalysisOptions(FPrevious);
+    SetOpenFileWithDefaultAppHook(nullptr);
+    ActiveData().CloseActiveData();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w != &Form) w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RecordingUI().Clear();
+  }
+  void Open(const std::string& path) {
+    RecordingUI().QueueAnswer(mrYes);  // nucleotide
+    RecordingUI().QueueAnswer(mrNo);   // not coding
+    ASSERT_TRUE(DoOpenDataFile(path, false));
+    ASSERT_TRUE(ActiveData().HasActiveSequenceData());
+  }
+  fs::path WriteFasta(const std::string& name, const std::string& text) {
+    const fs::path p = fs::temp_directory_path() / name;
+    std::ofstream(p) << text;
+    return p;
+  }
+  bool Run(TDistTreeDlgOption op) {
+    TProcessPack request;
+    return ProcessDistanceCommand(op, request);
+  }
+
+  TAnsweringUI UI;
+  TKestForm Form{QStringList{"kest"}};
+  TScriptedOptions Options;
+  std::vector<std::string> Opened;
+
+ private:
+  IAnalysisOptionsSource* FPrevious = nullptr;
+};
+
+TEST_F(DistanceCommand, PairwiseK2PFromTheMenuOpensTheMatrixWindowWithApesValues) {
+  Open(test::DataPath("distance/fixture_alignment.fasta").string());
+  Options.Choices = {{"Model/Method", "Kimura 2-parameter model"},
+                     {"Variance Estimation Method", "Bootstrap method"},
+                     {"Bootstrap Replicates", "100"},
+                     {"Gaps/Missing Data", "Pairwise deletion"}};
+  Form.Action("PairwiseDistanceAction")->trigger();
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return ResultWindow() != nullptr; }, 20000))
+      << ::testing::PrintToString(Texts());
+  TDisplayMatrixDlg* w = ResultWindow();
+  EXPECT_EQ(w->windowTitle().toStdString(),
+            VersionCaptionPrefix() + ": Pairwise Distances (fixture_alignment.fasta)");
+  test::Screenshot(*w, "distance_command_result.png");
+
+  test::WhenModal<TOutputMatrixDlg>([](TOutputMatrixDlg* dlg) {
+    test::ClickMark(dlg->DistancesBtn);
+    dlg->PrecisionSE->setValue(dlg->PrecisionSE->maximum());
+    QTest::mouseClick(dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  });
+  QTest::mouseClick(w->ToolBar->widgetForAction(w->ExportToCsvAction), Qt::LeftButton);
+  ASSERT_EQ(Opened.size(), 1u);
+  std::ifstream in(Opened[0]);
+  std::vector<std::vector<std::string>> rows;
+  for (std::string l; std::getline(in, l);) {
+    std::vector<std::string> cells;
+    std::stringstream row(l);
+    for (std::string c; std::getline(row, c, ',');) cells.push_back(c);
+    rows.push_back(cells);
+  }
+  const auto ape = ApeK80();
+  ASSERT_GT(ape.size(), 50u);
+  int compared = 0;
+  for (const auto& [ij, d] : ape) {
+    const auto [i, j] = ij;
+    ASSERT_LT(static_cast<std::size_t>(i + 1), rows.size());
+    ASSERT_LT(static_cast<std::size_t>(j + 1), rows[i + 1].size());
+    EXPECT_NEAR(std::stod(rows[i + 1][j + 1]), d, 1e-9) << i << " " << j;
+    ++compared;
+  }
+  EXPECT_EQ(compared, static_cast<int>(ape.size()));
+
+  // The caption reads the analysis the window kept after the hand-over ended.
+  QTest::mouseClick(w->ToolBar->widgetForAction(w->ShowCaptionAction), Qt::LeftButton);
+  QTextBrowser* caption = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->objectName() == "CaptionWindow" && top->isVisible()) caption = top->findChild<QTextBrowser*>();
+  ASSERT_NE(caption, nullptr);
+  const QString text = caption->toPlainText();
+  EXPECT_TRUE(text.contains("Kimura 2-parameter")) << text.toStdString();
+  EXPECT_TRUE(text.contains("This analysis involved 12 nucleotide sequences")) << text.toStdString();
+}
+
+TEST_F(DistanceCommand, BadInputStopsWithItsMessageBeforeAnyThread) {
+  struct TCase {
+    const char* Name;
+    std::string Fasta;
+    TDistTreeDlgOption Op;
+    std::vector<std::pair<std::string, std::string>> Choices;
+    std::string Lead;
+  };
+  const std::vector<TCase> cases = {{"gap in every site",
+                                     ">a\nA-GT\n>b\nAC-T\n>c\nACG-\n>d\n-CGT\n",
+                                     dtdoPairwiseDist,
+                                     {{"Gaps/Missing Data", "Complete deletion"}},
+                                     "No common sites were found. \r\n If you"},
+                                    {"no groups",
+                                     ">a\nACGT\n>b\nACGA\n>c\nACGG\n",
+                                     dtdoWithinGroupMean,
+                                     {},
+                                     "At least one group must be defined."},
+                                    {"non-coding Z test",
+                                     ">a\nACGTAC\n>b\nACGAAC\n>c\nACGGAC\n",
+                                     dtdoSelectionZTest,
+                                     {},
+                                     "Codon-based tests Of selection require coding sequences."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Open(WriteFasta("kest_dist_bad.fas", c.Fasta).string());
+    RecordingUI().Clear();
+    Options.Choices = c.Choices;
+    EXPECT_TRUE(Run(c.Op));
+    QTest::qWait(50);
+    const auto texts = Texts();
+    ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+    EXPECT_EQ(texts[0].rfind(c.Lead, 0), 0u) << texts[0];
+    EXPECT_EQ(ResultWindow(), nullptr);
+    ActiveData().CloseActiveData();
+  }
+}
+
+TEST(SelectionTestValue, ProbabilityAndStatisticOfOnePair) {
+  struct TCase {
+    const char* Name;
+    double D, V;
+    bool TwoSided;
+    double Prob, Stat;
+  };
+  const double z = 0.3 / std::sqrt(0.01);
+  const std::vector<TCase> cases = {
+      {"two-sided, no variance", 0.2, 0.0, true, 0.0, 1000.0},
+      {"one-sided, negative difference", -0.3, 0.01, false, 1.0, -z},
+      {"invalid pair keeps its marker", InvalidDistValue, 0.5, true, InvalidDistValue, 0.5},
+      {"no difference", 0.0, 0.01, false, 1.0, 0.01},
+      {"one-sided, positive difference", 0.3, 0.01, false, 0.5 * StudentTPValue120(z), z},
+      {"two-sided", -0.3, 0.01, true, StudentTPValue120(z), -z}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TSelectionTestValue t = SelectionTestValue(c.D, c.V, c.TwoSided);
+    EXPECT_DOUBLE_EQ(t.Prob, c.Prob);
+    EXPECT_DOUBLE_EQ(t.Stat, c.Stat);
+  }
+  EXPECT_GT(StudentTPValue120(z), 0.0);
+  EXPECT_LT(StudentTPValue120(z), 0.01);
+}
+
+}  // namespace
+}  // namespace kest
