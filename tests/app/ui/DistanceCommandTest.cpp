@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 
 #include "analysis/AnalysisOptionsSource.h"
@@ -29,9 +30,13 @@
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/ui/QtTestUI.h"
+#include "core/ui/RuntimeProgressDlg.h"
 #include "distance/DistCommand.h"
+#include "distance/DistTestSupport.h"
+#include "distance/NucDist.h"
 #include "distance/SeqDistBase.h"
 #include "formats/DataFileOpening.h"
+#include "results/D_DisplayMatrix.h"
 #include "results/ui/DisplayMatrixDlg.h"
 #include "results/ui/OutputMatrixDlg.h"
 #include "shell/ActiveData.h"
@@ -189,6 +194,34 @@ TEST_F(DistanceCommand, PairwiseK2PFromTheMenuOpensTheMatrixWindowWithApesValues
   }
   EXPECT_EQ(compared, static_cast<int>(ape.size()));
 
+  // Standard errors: square roots of the engine's bootstrap variances for the same pack and seed.
+  const TDistPack pack = Options.DistPack();
+  ASSERT_EQ(pack.BootReps, 100);
+  TDistSeqList seqs;
+  for (const auto& r : test::ReadFasta(test::DataPath("distance/fixture_alignment.fasta").string()))
+    seqs.push_back(EncodeNucleotides(r.Text));
+  const int n = static_cast<int>(seqs.size());
+  TDistMatrixGuard d(n, false), v(n, false);
+  TNucDist engine;
+  engine.SetDistPack(&pack);
+  engine.SetSequences(&seqs, static_cast<int>(seqs[0].size()));
+  engine.FailOnIncalculable = false;
+  engine.D = d.Get();
+  engine.V = v.Get();
+  ASSERT_TRUE(engine.ComputeDistances());
+  const TD_DisplayMatrix& shown = *w->Matrix();
+  int withSE = 0;
+  for (int i = 1; i < n; ++i)
+    for (int j = 0; j < i; ++j) {
+      if (!IsValidDistValue(v.Get()[i][j]) || v.Get()[i][j] < 0) continue;
+      bool invalid = false, isSE = false;
+      const double se = shown.GetValue(j + 1, i + 1, invalid, isSE);
+      ASSERT_TRUE(isSE);
+      EXPECT_NEAR(se, std::sqrt(v.Get()[i][j]), 1e-12) << i << " " << j;
+      ++withSE;
+    }
+  EXPECT_GT(withSE, n);
+
   // The caption reads the analysis the window kept after the hand-over ended.
   QTest::mouseClick(w->ToolBar->widgetForAction(w->ShowCaptionAction), Qt::LeftButton);
   QTextBrowser* caption = nullptr;
@@ -198,6 +231,40 @@ TEST_F(DistanceCommand, PairwiseK2PFromTheMenuOpensTheMatrixWindowWithApesValues
   const QString text = caption->toPlainText();
   EXPECT_TRUE(text.contains("Kimura 2-parameter")) << text.toStdString();
   EXPECT_TRUE(text.contains("This analysis involved 12 nucleotide sequences")) << text.toStdString();
+}
+
+TEST_F(DistanceCommand, StopOnTheProgressWindowEndsTheRunWithoutAWindow) {
+  // Long enough that Stop comes during the bootstrap: 40 random sequences of 3,000 sites (fixed seed).
+  std::mt19937 random(44);
+  std::string fasta;
+  for (int t = 0; t < 40; ++t) {
+    fasta += ">T" + std::to_string(t) + "\n";
+    for (int k = 0; k < 3000; ++k) fasta += "ACGT"[random() % 4];
+    fasta += "\n";
+  }
+  Open(WriteFasta("kest_dist_stop.fas", fasta).string());
+  RecordingUI().Clear();
+  Options.Choices = {{"Model/Method", "Kimura 2-parameter model"},
+                     {"Variance Estimation Method", "Bootstrap method"},
+                     {"Bootstrap Replicates", "1000"}};
+  Form.Action("PairwiseDistanceAction")->trigger();
+  TRuntimeProgressDlg* progress = nullptr;
+  ASSERT_TRUE(test::ProcessEventsUntil([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<TRuntimeProgressDlg*>(w); p && p->isVisible()) progress = p;
+    return progress != nullptr;
+  }));
+  RecordingUI().QueueAnswer(mrYes);
+  QTest::mouseClick(progress->StopButton(), Qt::LeftButton);
+  ASSERT_TRUE(test::ProcessEventsUntil(
+      [] {
+        const auto t = Texts();
+        return std::find(t.begin(), t.end(), "Distance calculation was aborted") != t.end();
+      },
+      20000))
+      << ::testing::PrintToString(Texts());
+  QTest::qWait(20);
+  EXPECT_EQ(ResultWindow(), nullptr);
 }
 
 TEST_F(DistanceCommand, BadInputStopsWithItsMessageBeforeAnyThread) {
