@@ -70,32 +70,6 @@ bool IsGroupMatrix(TDistTreeDlgOption op) {
   return op == dtdoBetweenGroupMean || op == dtdoNetGroupMean;
 }
 
-// The data subset the chosen options ask for.
-TDataSubsetOptions SubsetOptions(const IAnalysisOptionsSource& src, const TD_InputSeqData& data) {
-  TDataSubsetOptions o = 0;
-  const TDistPack& pack = src.DistPack();
-  if (pack.DoesContain(gdSynNonSyn))
-    o |= dsoUseCodon;
-  else if (pack.DoesContain(gdAmino))
-    o |= data.IsNuc ? (dsoUseCodon | dsoUseAmino) : dsoUseAmino;
-  else
-    o |= dsoUseNuc;
-  if (src.IsCompleteDeletion()) o |= dsoCompleteDeletion;
-  if (src.IsPairwiseDeletion()) o |= dsoPairwiseDeletion;
-  if (src.IsPartialDeletion()) o |= dsoPartialDeletion;
-  if (src.HasSiteLabelsRow()) {
-    if (src.IsSitesWithSelectedLabels()) o |= dsoLabelledSites;
-    if (src.IsUnlabelledSites()) o |= dsoUnlabelledSites;
-  }
-  const int positions = src.GetCodonPositions();
-  const int bits = positions == 0 ? 15 : positions;
-  if (bits & 1) o |= dsoFirstPos;
-  if (bits & 2) o |= dsoSecondPos;
-  if (bits & 4) o |= dsoThirdPos;
-  if (bits & 8) o |= dsoNonCoding;
-  return o;
-}
-
 std::unique_ptr<std::vector<TOtuInfo*>> UsedTaxa(const TD_InputSeqData& data) {
   auto taxa = std::make_unique<std::vector<TOtuInfo*>>();
   if (data.OtuInfos) data.OtuInfos->GetSelOtus(*taxa, false);
@@ -170,7 +144,7 @@ bool TDistCommandProcessor::GetOptions() {
   src->SetRequest(nullptr);
   if (!ok) return false;
   FInfo->MyDistPack = std::make_unique<TDistPack>(src->DistPack());
-  FInfo->MySubsetOpt = SubsetOptions(*src, *data);
+  FInfo->MySubsetOpt = DistanceSubsetOptions(*src, data->IsNuc && data->IsCoding);
   FInfo->SiteCoverage = src->IsPartialDeletion() ? src->GetSiteCoverageCutoff() : -1;
   FProgress->AddAnalysisOptions(src->GetOptionsSummary().ToVector());
   return true;
@@ -282,6 +256,38 @@ bool TDistCommandProcessor::Process(TDistTreeDlgOption operation, TProcessPack& 
 }
 
 }  // namespace
+
+TDataSubsetOptions DistanceSubsetOptions(const IAnalysisOptionsSource& src, bool codingData) {
+  TDataSubsetOptions o = 0;
+  if (src.IsCompleteDeletion())
+    o |= dsoCompleteDeletion;
+  else if (src.IsPartialDeletion())
+    o |= dsoPartialDeletion;
+  else
+    o |= dsoPairwiseDeletion;
+  if (src.HasSiteLabelsRow()) {
+    if (src.IsUnlabelledSites())
+      o |= dsoUnlabelledSites;
+    else if (src.IsSitesWithSelectedLabels())
+      o |= dsoLabelledSites;
+  }
+  const TDistPack& pack = src.DistPack();
+  if (pack.DoesContain(gdOneNuc)) {
+    o |= dsoUseNuc;
+    if (!codingData) {
+      o |= dsoNonCoding;
+    } else {
+      const int positions = src.GetCodonPositions();
+      const TDataSubsetOption bits[] = {dsoFirstPos, dsoSecondPos, dsoThirdPos, dsoNonCoding};
+      for (int i = 0; i < 4; ++i)
+        if (positions & (1 << i)) o |= bits[i];
+    }
+  } else if (pack.DoesContain(gdThreeNuc)) {
+    o |= dsoUseCodon;
+  }
+  if (pack.DoesContain(gdAmino)) o |= dsoUseAmino;
+  return o;
+}
 
 TSelectionTestValue SelectionTestValue(double d, double v, bool twoSided) {
   if (d <= InvalidDistValue) return {d, v};

@@ -4,13 +4,18 @@
 #include <memory>
 
 #include "analysis/CommandThreads.h"
+#include "analysis/DataSubsetOptions.h"
 #include "distance/DistSequences.h"
 
 namespace kest {
 
+class IAnalysisOptionsSource;
 class TAnalysisInfo;
 class TProcessPack;
 class TSeqDistBase;
+
+// The data subset that the chosen options of a distance analysis ask for.
+TDataSubsetOptions DistanceSubsetOptions(const IAnalysisOptionsSource& options, bool codingData);
 
 // One (value, variance) of a selection test as (probability, statistic written over the variance).
 struct TSelectionTestValue {

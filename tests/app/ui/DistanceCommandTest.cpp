@@ -305,6 +305,52 @@ TEST_F(DistanceCommand, BadInputStopsWithItsMessageBeforeAnyThread) {
   }
 }
 
+TEST(DistanceSubsetOptions, TheChosenOptionsGiveTheDataSubset) {
+  struct TCase {
+    const char* Name;
+    bool Amino, Coding;
+    std::vector<std::pair<std::string, std::string>> Choices;
+    std::vector<int> PositionsOff;  // 0-based: 1st, 2nd, 3rd, noncoding
+    TDataSubsetOptions Expected;
+  };
+  const std::vector<TCase> cases = {
+      {"coding, 1st and 2nd positions, complete deletion",
+       false,
+       true,
+       {{"Model/Method", "Kimura 2-parameter model"}, {"Gaps/Missing Data", "Complete deletion"}},
+       {2, 3},
+       dsoUseNuc | dsoFirstPos | dsoSecondPos | dsoCompleteDeletion},
+      {"non-coding, pairwise deletion",
+       false,
+       false,
+       {{"Model/Method", "Kimura 2-parameter model"}, {"Gaps/Missing Data", "Pairwise deletion"}},
+       {},
+       dsoUseNuc | dsoNonCoding | dsoPairwiseDeletion},
+      {"protein data",
+       true,
+       false,
+       {{"Gaps/Missing Data", "Pairwise deletion"}},
+       {},
+       dsoUseAmino | dsoPairwiseDeletion}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TScriptedOptions options;
+    options.SetSettingsFilePath((fs::temp_directory_path() / "kest_dist_subset_settings.json").string());
+    TAnalysisPrefModel& layout = options.Layout();
+    layout.Operation = dtdoPairwiseDist;
+    layout.HasSeqData = true;
+    layout.SetIsNucleotide(!c.Amino);
+    layout.SetIsAmino(c.Amino);
+    layout.SetIsCoding(c.Coding);
+    layout.NoOfSites = 300;
+    layout.NoOfTaxa = 5;
+    for (int p : c.PositionsOff) layout.OnCodonPositionClicked(p, false);
+    options.Choices = c.Choices;
+    ASSERT_EQ(options.ShowModalOptions(), pmrOk);
+    EXPECT_EQ(DistanceSubsetOptions(options, c.Coding), c.Expected);
+  }
+}
+
 TEST(SelectionTestValue, ProbabilityAndStatisticOfOnePair) {
   struct TCase {
     const char* Name;
