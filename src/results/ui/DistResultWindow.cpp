@@ -20,6 +20,11 @@ TPairwiseDistInfo::TPairwiseDistInfo() = default;
 TPairwiseDistInfo::~TPairwiseDistInfo() = default;
 TPairwiseDistInfo::TPairwiseDistInfo(TPairwiseDistInfo&&) noexcept = default;
 
+namespace {
+TDisplayMatrixDlg* ShowMatrixWindow(std::unique_ptr<TD_DisplayMatrix> m, TPairwiseDistInfo info,
+                                    QWidget* parent);
+}  // namespace
+
 TDisplayMatrixDlg* ShowPairwiseDistanceResult(PDistanceMatrix distances, PDistanceMatrix variances,
                                               TPairwiseDistInfo info, QWidget* parent) {
   const auto n = static_cast<int>(info.TaxonNames.size());
@@ -49,6 +54,13 @@ TDisplayMatrixDlg* ShowPairwiseDistanceResult(PDistanceMatrix distances, PDistan
       }
   }
   m->SetDistMatrix(d, se);
+  return ShowMatrixWindow(std::move(m), std::move(info), parent);
+}
+
+namespace {
+
+TDisplayMatrixDlg* ShowMatrixWindow(std::unique_ptr<TD_DisplayMatrix> m, TPairwiseDistInfo info,
+                                    QWidget* parent) {
   m->Title = info.Title;
   m->MethodText = info.MethodText;
   m->ValueCaption = info.ValueCaption;
@@ -71,7 +83,79 @@ TDisplayMatrixDlg* ShowPairwiseDistanceResult(PDistanceMatrix distances, PDistan
   return w;
 }
 
-namespace {
+double StdErrOf(double v, bool statistic) {
+  if (statistic || IsInvalidDist(v)) return v;
+  return v >= 0 ? std::sqrt(v) : InvalidDistValue;
+}
+
+const char* OperationCaption(TDistTreeDlgOption op) {
+  switch (op) {
+    case dtdoPairwiseDist:
+      return ": Pairwise Distances";
+    case dtdoOverallMean:
+      return ": Overall mean distance";
+    case dtdoWithinGroupMean:
+      return ": Within Group Mean Distance";
+    case dtdoBetweenGroupMean:
+      return ": Between Group Mean Distance";
+    case dtdoNetGroupMean:
+      return ": Net Between Group Mean Distances";
+    case dtdoAvgDiversityWithinSubPops:
+      return ": Mean Diversity Within Subpopulations";
+    case dtdoAvgDiversityForEntirePop:
+      return ": Mean Diversity in Entire Population";
+    case dtdoInterPopDiversity:
+      return ": Mean Interpopulational Diversity";
+    case dtdoPropOfInterPopDiversity:
+      return ": Coefficient of Differentiation";
+    default:
+      return "";
+  }
+}
+
+// The matrix of group or single-value results: row g is named after the group of the first taxon in it.
+std::unique_ptr<TD_DisplayMatrix> GroupResults(TDistCommandThread& t, const TAnalysisInfo& a, bool variance) {
+  auto m = std::make_unique<TD_DisplayMatrix>();
+  const TDistTreeDlgOption op = t.Operation;
+  const bool statistic = t.IsSelectionTest || t.IsCompositionTest;
+  if (op == dtdoBetweenGroupMean || op == dtdoNetGroupMean || op == dtdoWithinGroupMean ||
+      op == dtdoAvgDiversityWithinSubPops) {
+    m->ComputeType = op == dtdoBetweenGroupMean ? gdBetweenGroupMean
+                     : op == dtdoNetGroupMean   ? gdNetGroupMean
+                                                : gdWithinGroupMean;
+    m->SetNoOfGps(a.NoOfGps);
+    for (int g = 0; g < a.NoOfGps; ++g)
+      for (std::size_t i = 0; i < a.MyGpIds.size(); ++i)
+        if (a.MyGpIds[i] == g + 1 && a.MyUsedOtuInfos) {
+          m->SetName(g, (*a.MyUsedOtuInfos)[i]->GetGpName());
+          break;
+        }
+  } else {
+    m->ComputeType = gdOverallMean;
+    m->SetNoOfGps(1);
+    m->SetName(0, op == dtdoOverallMean ? "Overall" : "Diversity");
+  }
+  if (m->IsSquare()) {
+    const int n = a.NoOfGps;
+    PDistanceMatrix d = NewDistMatrix(std::max(n, 1), false);
+    CopyDistMatrix(n, d, t.D, false);
+    PDistanceMatrix se = nullptr;
+    if (variance && t.V) {
+      se = NewDistMatrix(std::max(n, 1), false);
+      for (int i = 1; i < n; ++i)
+        for (int j = 0; j < i; ++j) se[i][j] = StdErrOf(t.V[i][j], statistic);
+    }
+    m->SetDistMatrix(d, se);
+  } else if (m->ComputeType == gdWithinGroupMean) {
+    m->Values = t.Means;
+    if (variance)
+      for (double v : t.MeanVars) m->StdErrValues.push_back(StdErrOf(v, t.IsSelectionTest));
+  } else {
+    m->Values = {t.OverallMean};
+    if (variance) m->StdErrValues = {StdErrOf(t.OverallMeanVar, t.IsSelectionTest)};
+  }
+  return m;
+}
 
 std::string SelectionCaption(const TDistPack& pack) {
   if (pack.DoesContain(gdExactTest)) return ": Test Selection: Fisher's Exact Test";
@@ -88,10 +172,9 @@ bool ShowDistCommandResult(TDistCommandThread& thread, std::string& messages) {
   try {
     TAnalysisInfo* analysis = thread.Info();
     if (!analysis || !analysis->MyDistPack) throw EKestError("the distance command has no analysis info");
-    if (thread.Operation != dtdoPairwiseDist || thread.IsCompositionTest)
-      throw EKestError("the results window shows pairwise matrices only");
+    if (thread.IsCompositionTest) throw EKestError("composition results are shown by their own command");
     const TDistPack& pack = *analysis->MyDistPack;
-    const bool variance = pack.VarType() != gdNone && thread.V != nullptr;
+    const bool variance = pack.VarType() != gdNone;
     TPairwiseDistInfo info;
     const std::vector<TOtuInfo*>* taxa = analysis->MyUsedOtuInfos.get();
     for (int i = 0; i < analysis->NoOfSeqs; ++i) {
@@ -113,7 +196,7 @@ bool ShowDistCommandResult(TDistCommandThread& thread, std::string& messages) {
       info.Caption = SelectionCaption(pack);
     } else {
       info.ValueCaption = pack.Acronym();
-      info.Caption = ": Pairwise Distances";
+      info.Caption = OperationCaption(thread.Operation);
     }
     info.Caption += " (" + ExtractFileName(analysis->DataFilename) + ")";
     analysis->AnalysisSummary->ReadAnalysisInfo(analysis);
@@ -125,8 +208,17 @@ bool ShowDistCommandResult(TDistCommandThread& thread, std::string& messages) {
       thread.Progress->Close();
     }
     analysis->SetRuntimeProgress(nullptr);
+    std::unique_ptr<TD_DisplayMatrix> groups;
+    if (thread.Operation != dtdoPairwiseDist) groups = GroupResults(thread, *analysis, variance);
     info.Analysis = thread.ReleaseInfo();
-    ShowPairwiseDistanceResult(thread.D, variance ? thread.V : nullptr, std::move(info));
+    if (!groups) {
+      ShowPairwiseDistanceResult(thread.D, variance ? thread.V : nullptr, std::move(info));
+    } else {
+      const bool single = !groups->IsSquare() && groups->ComputeType == gdOverallMean;
+      TDisplayMatrixDlg* w = ShowMatrixWindow(std::move(groups), std::move(info), nullptr);
+      // Single values have no matrix layout to save: CSV, spreadsheet and text only.
+      if (single) w->SetAvailableExports(kExportCsv | kExportExcel | kExportText);
+    }
     return true;
   } catch (const std::exception& e) {
     messages = e.what();

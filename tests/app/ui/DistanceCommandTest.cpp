@@ -31,6 +31,7 @@
 #include "core/VersionInfo.h"
 #include "core/ui/QtTestUI.h"
 #include "core/ui/RuntimeProgressDlg.h"
+#include "data/D_InputSeqData.h"
 #include "distance/DistCommand.h"
 #include "distance/DistTestSupport.h"
 #include "distance/NucDist.h"
@@ -265,6 +266,53 @@ TEST_F(DistanceCommand, StopOnTheProgressWindowEndsTheRunWithoutAWindow) {
       << ::testing::PrintToString(Texts());
   QTest::qWait(20);
   EXPECT_EQ(ResultWindow(), nullptr);
+}
+
+TEST_F(DistanceCommand, GroupMeansShowApesValuesInRowsNamedAfterTheGroups) {
+  Open(test::DataPath("distance/fixture_alignment.fasta").string());
+  const auto records = test::ReadFasta(test::DataPath("distance/fixture_alignment.fasta").string());
+  TAllOtuInfo& taxa = *D_InputSeqData()->OtuInfos;
+  ASSERT_EQ(taxa.Count(), static_cast<int32_t>(records.size()));
+  for (int32_t i = 0; i < taxa.Count(); ++i) taxa[i]->SetGpName(records[static_cast<std::size_t>(i)].Group);
+  std::map<std::string, std::map<int, double>> ape;
+  std::ifstream in(test::DataPath("distance/group_means.txt"));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream row(line);
+    std::string kind;
+    int a = 0, b = 0;
+    double v = 0;
+    if (row >> kind >> a >> b >> v) ape[kind][a] = v;
+  }
+  struct TCase {
+    TDistTreeDlgOption Op;
+    const char* Kind;
+    const char* Caption;
+    std::vector<std::string> Rows;
+  };
+  const std::vector<TCase> cases = {
+      {dtdoWithinGroupMean, "within", ": Within Group Mean Distance", {"G1", "G2", "G3"}},
+      {dtdoOverallMean, "overall", ": Overall mean distance", {"Overall"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Kind);
+    Options.Choices = {{"Model/Method", "Kimura 2-parameter model"},
+                       {"Variance Estimation Method", "None"},
+                       {"Gaps/Missing Data", "Pairwise deletion"}};
+    EXPECT_TRUE(Run(c.Op));
+    ASSERT_TRUE(test::ProcessEventsUntil([] { return ResultWindow() != nullptr; }, 20000))
+        << ::testing::PrintToString(Texts());
+    TDisplayMatrixDlg* w = ResultWindow();
+    EXPECT_EQ(w->windowTitle().toStdString(),
+              VersionCaptionPrefix() + c.Caption + " (fixture_alignment.fasta)");
+    const TD_DisplayMatrix& m = *w->Matrix();
+    ASSERT_EQ(m.NoOfRows, static_cast<int32_t>(c.Rows.size()));
+    for (int r = 0; r < m.NoOfRows; ++r) {
+      EXPECT_EQ(m.GetRowName(r), c.Rows[static_cast<std::size_t>(r)]);
+      bool invalid = false, isSE = false;
+      EXPECT_NEAR(m.GetValue(r + 1, 1, invalid, isSE), ape[c.Kind][c.Rows.size() == 1 ? -1 : r], 1e-9);
+    }
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 TEST_F(DistanceCommand, BadInputStopsWithItsMessageBeforeAnyThread) {
