@@ -1,10 +1,16 @@
 #include "analysis/CommandThreads.h"
 
+#include "analysis/AnalysisInfo.h"
 #include "core/KestErrors.h"
+#include "core/RuntimeProgress.h"
 
 namespace kest {
 
 namespace {
+TKESTThread::TNotifyEvent& DoneHandler() {
+  static TKESTThread::TNotifyEvent handler;
+  return handler;
+}
 TDistCommandFinalizer& Finalizer() {
   static TDistCommandFinalizer finalizer;
   return finalizer;
@@ -14,6 +20,35 @@ TModelTestResultsDisplay& ModelTestDisplay() {
   return display;
 }
 }  // namespace
+
+TDistCommandThread::TDistCommandThread() = default;
+
+TDistCommandThread::~TDistCommandThread() {
+  // The thread must have ended before its results go: the worker writes them.
+  WaitFor();
+  FreeDistMatrix(D, ResultRows);
+  FreeDistMatrix(V, ResultRows);
+}
+
+void TDistCommandThread::AdoptInfo(std::unique_ptr<TAnalysisInfo> info) {
+  FInfo = std::move(info);
+  SetAnalysisInfo(FInfo.get());
+}
+
+std::unique_ptr<TAnalysisInfo> TDistCommandThread::ReleaseInfo() {
+  SetAnalysisInfo(nullptr);
+  return std::move(FInfo);
+}
+
+TKESTThread::TNotifyEvent SetDistCommandDoneHandler(TKESTThread::TNotifyEvent handler) {
+  TKESTThread::TNotifyEvent old = std::move(DoneHandler());
+  DoneHandler() = std::move(handler);
+  return old;
+}
+
+const TKESTThread::TNotifyEvent& DistCommandDoneHandler() {
+  return DoneHandler();
+}
 
 TModelTestResultsDisplay SetModelTestResultsDisplay(TModelTestResultsDisplay display) {
   TModelTestResultsDisplay old = std::move(ModelTestDisplay());

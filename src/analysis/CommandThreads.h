@@ -3,19 +3,56 @@
 // them, and the display of a finished distance command. The commands fill them in; until then a run of
 // them does nothing and the display says it is not available.
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "core/DistTreeDlgOption.h"
+#include "core/DistanceMatrix.h"
 #include "core/KESTThread.h"
 
 namespace kest {
 
 class IAnalysisRunRecord;
+class TAnalysisInfo;
+class TRuntimeProgress;
 
 class TDistCommandThread : public TKESTThread {
  public:
+  TDistCommandThread();
+  ~TDistCommandThread() override;
+
   // Negative: an internal failure; positive: the computation's own error number.
   int ErrorCode = 0;
+  TDistTreeDlgOption Operation = dtdoPairwiseDist;
+  bool IsCompositionTest = false;
+  bool IsSelectionTest = false;
+
+  // The results the hand-over takes: lower triangles of ResultRows rows (pairs of taxa or of groups), the
+  // within-group or overall values, and their variances (test statistics after a selection test).
+  int ResultRows = 0;
+  PDistanceMatrix D = nullptr;
+  PDistanceMatrix V = nullptr;
+  std::vector<double> Means;
+  std::vector<double> MeanVars;
+  double OverallMean = 0;
+  double OverallMeanVar = 0;
+
+  // The analysis the thread owns until the hand-over takes it; AnalysisInfo() points at it.
+  void AdoptInfo(std::unique_ptr<TAnalysisInfo> info);
+  std::unique_ptr<TAnalysisInfo> ReleaseInfo();
+  TAnalysisInfo* Info() const { return FInfo.get(); }
+  // The run's progress window, which the hand-over closes.
+  std::unique_ptr<TRuntimeProgress> Progress;
+
+ private:
+  std::unique_ptr<TAnalysisInfo> FInfo;
 };
+
+// The main window's handler of a finished distance command, installed by the main window; launchers set it
+// as the thread's termination handler.
+TKESTThread::TNotifyEvent SetDistCommandDoneHandler(TKESTThread::TNotifyEvent handler);
+const TKESTThread::TNotifyEvent& DistCommandDoneHandler();
 
 class TDistTreeSearchThread : public TKESTThread {
  public:

@@ -24,6 +24,7 @@
 #include <clocale>
 #include <filesystem>
 
+#include "analysis/CommandThreads.h"
 #include "app/HelpBrowserForm.h"
 #include "app/ImageForm.h"
 #include "app/SingleInstance.h"
@@ -45,8 +46,10 @@
 #include "core/ui/KestCustomMsgDlg.h"
 #include "core/ui/aboutbox.h"
 #include "core/webdialogfiles.h"
+#include "distance/DistCommand.h"
 #include "explorers/ui/EditorForm.h"
 #include "formats/ui/SelectGeneticCodeDlg.h"
+#include "results/ui/DistResultWindow.h"
 #include "shell/CommandLine.h"
 #include "shell/GlobalLocks.h"
 #include "shell/GlobalPreferences.h"
@@ -656,6 +659,9 @@ void TKestForm::FormCreate() {
   ApplyLogoScaling();
   ApplyLargeImages();
   RegisterSharedWindowFactory("TDisplaySettingsForm", [this] { CreateDisplaySettingsForm(); });
+  RegisterDistanceCommandLauncher();
+  SetDistCommandDoneHandler([this](TKESTThread& t) { DistanceCommandDone(t); });
+  SetDistCommandFinalizer(ShowDistCommandResult);
 
   ActiveData().SetHost(this);
   SetMainFormFacts(&ActiveDataFacts());
@@ -1509,6 +1515,7 @@ void TKestForm::closeEvent(QCloseEvent* event) {
 
 void TKestForm::FormDestroy() {
   FClosing = true;
+  SetDistCommandDoneHandler(nullptr);
   {
     std::lock_guard<std::mutex> lock(RecoveryFileLock());
     std::error_code ec;

@@ -1,5 +1,7 @@
 #include "results/ui/DisplayMatrixDlg.h"
 
+#include "analysis/AnalysisInfo.h"
+
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QCloseEvent>
@@ -515,6 +517,10 @@ void TDisplayMatrixDlg::SetVS_DisplayMatrix(std::unique_ptr<TVS_DisplayMatrix> v
 
 void TDisplayMatrixDlg::SetAnalysisSummary(std::unique_ptr<TStringList> lines) {
   if (FMatrix) FMatrix->AnalysisSummary = std::move(lines);
+}
+
+void TDisplayMatrixDlg::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
+  FAnalysisInfo = std::move(info);
 }
 
 void TDisplayMatrixDlg::SetAvailableExports(int bits) {

@@ -20,6 +20,7 @@ class QWidget;
 
 namespace kest {
 
+class TAnalysisInfo;
 class TDisplayMatrixModel;
 class TOutputMatrixDlg;
 
@@ -43,6 +44,8 @@ class TDisplayMatrixDlg : public QMainWindow {
   void SetD_DisplayMatrix(std::unique_ptr<TD_DisplayMatrix> matrix);
   void SetVS_DisplayMatrix(std::unique_ptr<TVS_DisplayMatrix> viewState);
   void SetAnalysisSummary(std::unique_ptr<TStringList> lines);
+  // The analysis the caption reads: kept for the window's life.
+  void SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info);
   void SetAvailableExports(int bits);
   int GetNoOfTaxa() const { return FMatrix ? FMatrix->NoOfTaxa : 0; }
   int GetNoOfGps() const { return FMatrix ? FMatrix->NoOfGps : 0; }
@@ -156,6 +159,8 @@ class TDisplayMatrixDlg : public QMainWindow {
   void GpsAvgItemClick(QObject* sender);
   void OpenInEditor(const TStringList& lines, const std::string& caption);
 
+  // Declared before the matrix: its caption reads the info until the matrix goes.
+  std::unique_ptr<TAnalysisInfo> FAnalysisInfo;
   std::unique_ptr<TD_DisplayMatrix> FMatrix;
   std::unique_ptr<TVS_DisplayMatrix> FViewState;
   TDisplayMatrixModel* FModel = nullptr;

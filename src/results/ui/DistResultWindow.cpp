@@ -2,11 +2,28 @@
 
 #include <cmath>
 
+#include "analysis/AnalysisInfo.h"
+#include "analysis/CommandThreads.h"
+#include "analysis/DistPack.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/RuntimeProgress.h"
 #include "core/VersionInfo.h"
+#include "data/OtuInfo.h"
 #include "results/D_DisplayMatrix.h"
 #include "results/ui/DisplayMatrixDlg.h"
+#include "shell/ActiveData.h"
 
 namespace kest {
+
+TPairwiseDistInfo::TPairwiseDistInfo() = default;
+TPairwiseDistInfo::~TPairwiseDistInfo() = default;
+TPairwiseDistInfo::TPairwiseDistInfo(TPairwiseDistInfo&&) noexcept = default;
+
+namespace {
+TDisplayMatrixDlg* ShowMatrixWindow(std::unique_ptr<TD_DisplayMatrix> m, TPairwiseDistInfo info,
+                                    QWidget* parent);
+}  // namespace
 
 TDisplayMatrixDlg* ShowPairwiseDistanceResult(PDistanceMatrix distances, PDistanceMatrix variances,
                                               TPairwiseDistInfo info, QWidget* parent) {
@@ -27,28 +44,186 @@ TDisplayMatrixDlg* ShowPairwiseDistanceResult(PDistanceMatrix distances, PDistan
     for (int i = 1; i < n; ++i)
       for (int j = 0; j < i; ++j) {
         const double v = variances[i][j];
+        if (info.IsTestResult) {
+          se[i][j] = v;
+          continue;
+        }
         // A negative variance has no standard error: it shows as not computable rather than as 0.
         const bool known = !IsInvalidDist(v) && !IsInvalidDist(distances[i][j]) && v >= 0;
         se[i][j] = known ? std::sqrt(v) : InvalidDistValue;
       }
   }
   m->SetDistMatrix(d, se);
+  return ShowMatrixWindow(std::move(m), std::move(info), parent);
+}
+
+namespace {
+
+TDisplayMatrixDlg* ShowMatrixWindow(std::unique_ptr<TD_DisplayMatrix> m, TPairwiseDistInfo info,
+                                    QWidget* parent) {
   m->Title = info.Title;
   m->MethodText = info.MethodText;
-  m->ValueCaption = "d";
-  m->StdErrCaption = "S.E.";
+  m->ValueCaption = info.ValueCaption;
+  m->StdErrCaption = info.SecondCaption;
+  m->IsTestResult = info.IsTestResult;
+  m->AllowNegative = info.AllowNegative;
   m->SetDescription(info.Description);
-  m->LegendGenerator = TemplateMatrixCaption("Distance_Matrix.htm", info.Title, nullptr, m.get());
+  m->LegendGenerator = TemplateMatrixCaption(info.TemplateName, info.Title, info.Analysis.get(), m.get());
   auto* w = new TDisplayMatrixDlg(parent);
+  w->SetAnalysisInfo(std::move(info.Analysis));
   w->SetVS_DisplayMatrix(std::make_unique<TVS_DisplayMatrix>());
   auto* matrix = m.get();
   w->SetD_DisplayMatrix(std::move(m));
   w->SetAnalysisSummary(std::move(info.AnalysisSummary));
   matrix->Initialize();
-  w->setWindowTitle(
-      QString::fromStdString(VersionCaptionPrefix() + ": Pair-wise Distances (" + info.Title + ")"));
+  const std::string caption =
+      info.Caption.empty() ? ": Pair-wise Distances (" + info.Title + ")" : info.Caption;
+  w->setWindowTitle(QString::fromStdString(VersionCaptionPrefix() + caption));
   w->show();
   return w;
+}
+
+double StdErrOf(double v, bool statistic) {
+  if (statistic || IsInvalidDist(v)) return v;
+  return v >= 0 ? std::sqrt(v) : InvalidDistValue;
+}
+
+const char* OperationCaption(TDistTreeDlgOption op) {
+  switch (op) {
+    case dtdoPairwiseDist:
+      return ": Pairwise Distances";
+    case dtdoOverallMean:
+      return ": Overall mean distance";
+    case dtdoWithinGroupMean:
+      return ": Within Group Mean Distance";
+    case dtdoBetweenGroupMean:
+      return ": Between Group Mean Distance";
+    case dtdoNetGroupMean:
+      return ": Net Between Group Mean Distances";
+    case dtdoAvgDiversityWithinSubPops:
+      return ": Mean Diversity Within Subpopulations";
+    case dtdoAvgDiversityForEntirePop:
+      return ": Mean Diversity in Entire Population";
+    case dtdoInterPopDiversity:
+      return ": Mean Interpopulational Diversity";
+    case dtdoPropOfInterPopDiversity:
+      return ": Coefficient of Differentiation";
+    default:
+      return "";
+  }
+}
+
+// The matrix of group or single-value results: row g is named after the group of the first taxon in it.
+std::unique_ptr<TD_DisplayMatrix> GroupResults(TDistCommandThread& t, const TAnalysisInfo& a, bool variance) {
+  auto m = std::make_unique<TD_DisplayMatrix>();
+  const TDistTreeDlgOption op = t.Operation;
+  const bool statistic = t.IsSelectionTest || t.IsCompositionTest;
+  if (op == dtdoBetweenGroupMean || op == dtdoNetGroupMean || op == dtdoWithinGroupMean ||
+      op == dtdoAvgDiversityWithinSubPops) {
+    m->ComputeType = op == dtdoBetweenGroupMean ? gdBetweenGroupMean
+                     : op == dtdoNetGroupMean   ? gdNetGroupMean
+                                                : gdWithinGroupMean;
+    m->SetNoOfGps(a.NoOfGps);
+    for (int g = 0; g < a.NoOfGps; ++g)
+      for (std::size_t i = 0; i < a.MyGpIds.size(); ++i)
+        if (a.MyGpIds[i] == g + 1 && a.MyUsedOtuInfos) {
+          m->SetName(g, (*a.MyUsedOtuInfos)[i]->GetGpName());
+          break;
+        }
+  } else {
+    m->ComputeType = gdOverallMean;
+    m->SetNoOfGps(1);
+    m->SetName(0, op == dtdoOverallMean ? "Overall" : "Diversity");
+  }
+  if (m->IsSquare()) {
+    const int n = a.NoOfGps;
+    PDistanceMatrix d = NewDistMatrix(std::max(n, 1), false);
+    CopyDistMatrix(n, d, t.D, false);
+    PDistanceMatrix se = nullptr;
+    if (variance && t.V) {
+      se = NewDistMatrix(std::max(n, 1), false);
+      for (int i = 1; i < n; ++i)
+        for (int j = 0; j < i; ++j) se[i][j] = StdErrOf(t.V[i][j], statistic);
+    }
+    m->SetDistMatrix(d, se);
+  } else if (m->ComputeType == gdWithinGroupMean) {
+    m->Values = t.Means;
+    if (variance)
+      for (double v : t.MeanVars) m->StdErrValues.push_back(StdErrOf(v, t.IsSelectionTest));
+  } else {
+    m->Values = {t.OverallMean};
+    if (variance) m->StdErrValues = {StdErrOf(t.OverallMeanVar, t.IsSelectionTest)};
+  }
+  return m;
+}
+
+std::string SelectionCaption(const TDistPack& pack) {
+  if (pack.DoesContain(gdExactTest)) return ": Test Selection: Fisher's Exact Test";
+  if (!pack.DoesContain(gdZSelectionTest)) return {};
+  if (pack.DoesContain(gdNeutralEvolTest)) return ": Z-Test of Neutral Evolution";
+  if (pack.DoesContain(gdPosSelTest)) return ": Z-Test of Positive Selection";
+  if (pack.DoesContain(gdPurifySelTest)) return ": Z-Test of Purifying Selection";
+  return {};
+}
+
+}  // namespace
+
+bool ShowDistCommandResult(TDistCommandThread& thread, std::string& messages) {
+  try {
+    TAnalysisInfo* analysis = thread.Info();
+    if (!analysis || !analysis->MyDistPack) throw EKestError("the distance command has no analysis info");
+    if (thread.IsCompositionTest) throw EKestError("composition results are shown by their own command");
+    const TDistPack& pack = *analysis->MyDistPack;
+    const bool variance = pack.VarType() != gdNone;
+    TPairwiseDistInfo info;
+    const std::vector<TOtuInfo*>* taxa = analysis->MyUsedOtuInfos.get();
+    for (int i = 0; i < analysis->NoOfSeqs; ++i) {
+      info.TaxonNames.push_back(analysis->MyOtuNames[i]);
+      if (analysis->NoOfGps > 0 && taxa)
+        info.GroupNames.push_back((*taxa)[static_cast<std::size_t>(i)]->GetGpName());
+    }
+    info.Title = GetActiveDataTitleOfMainForm();
+    info.MethodText = pack.Name();
+    info.Description.Add(pack.Name());
+    info.IsTestResult = thread.IsSelectionTest;
+    info.AllowNegative = thread.IsSelectionTest || pack.MayBeNegative();
+    if (thread.IsSelectionTest) {
+      info.ValueCaption = "Prob";
+      info.SecondCaption = "Stat";
+      info.TemplateName = pack.DoesContain(gdExactTest)        ? "Fishers_Exact_Test.htm"
+                          : pack.DoesContain(gdZSelectionTest) ? "Codon_based_Z_test.htm"
+                                                               : "Distance_Matrix.htm";
+      info.Caption = SelectionCaption(pack);
+    } else {
+      info.ValueCaption = pack.Acronym();
+      info.Caption = OperationCaption(thread.Operation);
+    }
+    info.Caption += " (" + ExtractFileName(analysis->DataFilename) + ")";
+    analysis->AnalysisSummary->ReadAnalysisInfo(analysis);
+    info.AnalysisSummary = std::make_unique<TStringList>();
+    for (const std::string& line : analysis->AnalysisSummary->GetSummaryStrings())
+      info.AnalysisSummary->Add(line);
+    if (thread.Progress) {
+      thread.Progress->UpdateRunStatusInfo("Status", "Preparing display of results");
+      thread.Progress->Close();
+    }
+    analysis->SetRuntimeProgress(nullptr);
+    std::unique_ptr<TD_DisplayMatrix> groups;
+    if (thread.Operation != dtdoPairwiseDist) groups = GroupResults(thread, *analysis, variance);
+    info.Analysis = thread.ReleaseInfo();
+    if (!groups) {
+      ShowPairwiseDistanceResult(thread.D, variance ? thread.V : nullptr, std::move(info));
+    } else {
+      const bool single = !groups->IsSquare() && groups->ComputeType == gdOverallMean;
+      TDisplayMatrixDlg* w = ShowMatrixWindow(std::move(groups), std::move(info), nullptr);
+      // Single values have no matrix layout to save: CSV, spreadsheet and text only.
+      if (single) w->SetAvailableExports(kExportCsv | kExportExcel | kExportText);
+    }
+    return true;
+  } catch (const std::exception& e) {
+    messages = e.what();
+    return false;
+  }
 }
 
 }  // namespace kest

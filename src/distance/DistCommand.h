@@ -1,0 +1,53 @@
+#pragma once
+// The distance, diversity and selection-test commands: the launch from a request (options, data subset and
+// its checks) and the worker that fills the results the results window shows.
+#include <memory>
+
+#include "analysis/CommandThreads.h"
+#include "analysis/DataSubsetOptions.h"
+#include "distance/DistSequences.h"
+
+namespace kest {
+
+class IAnalysisOptionsSource;
+class TAnalysisInfo;
+class TProcessPack;
+class TSeqDistBase;
+
+// The data subset that the chosen options of a distance analysis ask for.
+TDataSubsetOptions DistanceSubsetOptions(const IAnalysisOptionsSource& options, bool codingData);
+
+// One (value, variance) of a selection test as (probability, statistic written over the variance).
+struct TSelectionTestValue {
+  double Prob = 0;
+  double Stat = 0;
+};
+TSelectionTestValue SelectionTestValue(double d, double v, bool twoSided);
+
+class TDistCommandRun : public TDistCommandThread {
+ public:
+  TDistCommandRun(std::unique_ptr<TAnalysisInfo> info, TDistTreeDlgOption operation);
+  ~TDistCommandRun() override;
+
+ protected:
+  void Execute() override;
+
+ private:
+  void AllocateResults();
+  void InitDistComputer();
+  void RunDistComputer();
+  void ComputeTestStatistics();
+  void HideProgress();
+
+  std::unique_ptr<TSeqDistBase> FComputer;
+  TDistSeqList FSeqs;
+};
+
+// Launches one distance command; false when the options were not accepted, and when a settings-only
+// request failed. Failures of an interactive request are shown.
+bool ProcessDistanceCommand(TDistTreeDlgOption operation, TProcessPack& request);
+
+// The launcher of the distance commands in the dispatcher's table.
+void RegisterDistanceCommandLauncher();
+
+}  // namespace kest

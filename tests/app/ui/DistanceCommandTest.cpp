@@ -1,0 +1,428 @@
+// The distance command from the main window's menu on a real FASTA file: options, data subset, the thread
+// behind the progress window and the results matrix window.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "analysis/AnalysisOptionsSource.h"
+#include "analysis/AnalysisPrefDlgCore.h"
+#include "analysis/DistPack.h"
+#include "analysis/ProcessPack.h"
+#include "app/KestMainForm.h"
+#include "core/ExcelWrite.h"
+#include "core/KestErrors.h"
+#include "core/SpecialFunctions.h"
+#include "core/UIServices.h"
+#include "core/VersionInfo.h"
+#include "core/ui/QtTestUI.h"
+#include "core/ui/RuntimeProgressDlg.h"
+#include "data/D_InputSeqData.h"
+#include "distance/DistCommand.h"
+#include "distance/DistTestSupport.h"
+#include "distance/NucDist.h"
+#include "distance/SeqDistBase.h"
+#include "formats/DataFileOpening.h"
+#include "results/D_DisplayMatrix.h"
+#include "results/ui/DisplayMatrixDlg.h"
+#include "results/ui/OutputMatrixDlg.h"
+#include "shell/ActiveData.h"
+#include "support/ModalDriver.h"
+
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RecordingUI;
+
+// The headless options dialog with the rows a user would pick.
+class TScriptedOptions : public TAnalysisPrefDlgCore {
+ public:
+  std::vector<std::pair<std::string, std::string>> Choices;
+  TPrefModalResult ShowModalOptions() override {
+    FormActivate();
+    for (const auto& [row, value] : Choices) {
+      TAnalysisSetting* s = Layout().FindRow(row);
+      if (!s) {
+        ADD_FAILURE() << "no row " << row;
+        continue;
+      }
+      EXPECT_TRUE(s->SetStringValue(value)) << row << " = " << value;
+      Layout().OnOptionValueChanged(row);
+    }
+    const bool ok = OkBtnClick();
+    FormClose();
+    return ok ? pmrOk : pmrCancel;
+  }
+};
+
+// Questions go to the recording services' queued answers.
+class TAnsweringUI : public test::TScriptedQtUI {
+ public:
+  int QuestionDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
+                  const std::vector<TQuestionButton>& buttons, int defaultResult,
+                  int helpContext = 0) override {
+    return RecordingUI().QuestionDlg(caption, msg, type, buttons, defaultResult, helpContext);
+  }
+};
+
+std::vector<std::string> Texts() {
+  std::vector<std::string> texts;
+  for (const auto& s : RecordingUI().Log())
+    if (s.Kind != "custom" && s.Kind != "wait") texts.push_back(s.Text);
+  return texts;
+}
+
+TDisplayMatrixDlg* ResultWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<TDisplayMatrixDlg*>(w); d && d->isVisible()) return d;
+  return nullptr;
+}
+
+// ape's K80 distances with pairwise deletion on the fixture (tests/data/distance/make_fixture.R).
+std::map<std::pair<int, int>, double> ApeK80() {
+  std::map<std::pair<int, int>, double> d;
+  std::ifstream in(test::DataPath("distance/dist_dna.txt"));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream row(line);
+    std::string model, gamma, deletion, value;
+    int i = 0, j = 0;
+    if (!(row >> model >> gamma >> deletion >> i >> j >> value)) continue;
+    if (model == "K80" && gamma == "none" && deletion == "pairwise" && value != "NA")
+      d[{i, j}] = std::stod(value);
+  }
+  return d;
+}
+
+class DistanceCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RecordingUI().Clear();
+    InstallDataFileOpener();
+    Options.SetSettingsFilePath((fs::temp_directory_path() / "kest_dist_command_settings.json").string());
+    FPrevious = SetSharedAnalysisOptions(&Options);
+    SetOpenFileWithDefaultAppHook([this](const std::string& f, std::string&) {
+      Opened.push_back(f);
+      return true;
+    });
+  }
+  void TearDown() override {
+    SetSharedAnalysisOptions(FPrevious);
+    SetOpenFileWithDefaultAppHook(nullptr);
+    ActiveData().CloseActiveData();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w != &Form) w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RecordingUI().Clear();
+  }
+  void Open(const std::string& path) {
+    RecordingUI().QueueAnswer(mrYes);  // nucleotide
+    RecordingUI().QueueAnswer(mrNo);   // not coding
+    ASSERT_TRUE(DoOpenDataFile(path, false));
+    ASSERT_TRUE(ActiveData().HasActiveSequenceData());
+  }
+  fs::path WriteFasta(const std::string& name, const std::string& text) {
+    const fs::path p = fs::temp_directory_path() / name;
+    std::ofstream(p) << text;
+    return p;
+  }
+  bool Run(TDistTreeDlgOption op) {
+    TProcessPack request;
+    return ProcessDistanceCommand(op, request);
+  }
+
+  TAnsweringUI UI;
+  TKestForm Form{QStringList{"kest"}};
+  TScriptedOptions Options;
+  std::vector<std::string> Opened;
+
+ private:
+  IAnalysisOptionsSource* FPrevious = nullptr;
+};
+
+TEST_F(DistanceCommand, PairwiseK2PFromTheMenuOpensTheMatrixWindowWithApesValues) {
+  Open(test::DataPath("distance/fixture_alignment.fasta").string());
+  Options.Choices = {{"Model/Method", "Kimura 2-parameter model"},
+                     {"Variance Estimation Method", "Bootstrap method"},
+                     {"Bootstrap Replicates", "100"},
+                     {"Gaps/Missing Data", "Pairwise deletion"}};
+  Form.Action("PairwiseDistanceAction")->trigger();
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return ResultWindow() != nullptr; }, 20000))
+      << ::testing::PrintToString(Texts());
+  TDisplayMatrixDlg* w = ResultWindow();
+  EXPECT_EQ(w->windowTitle().toStdString(),
+            VersionCaptionPrefix() + ": Pairwise Distances (fixture_alignment.fasta)");
+  test::Screenshot(*w, "distance_command_result.png");
+
+  test::WhenModal<TOutputMatrixDlg>([](TOutputMatrixDlg* dlg) {
+    test::ClickMark(dlg->DistancesBtn);
+    dlg->PrecisionSE->setValue(dlg->PrecisionSE->maximum());
+    QTest::mouseClick(dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  });
+  QTest::mouseClick(w->ToolBar->widgetForAction(w->ExportToCsvAction), Qt::LeftButton);
+  ASSERT_EQ(Opened.size(), 1u);
+  std::ifstream in(Opened[0]);
+  std::vector<std::vector<std::string>> rows;
+  for (std::string l; std::getline(in, l);) {
+    std::vector<std::string> cells;
+    std::stringstream row(l);
+    for (std::string c; std::getline(row, c, ',');) cells.push_back(c);
+    rows.push_back(cells);
+  }
+  const auto ape = ApeK80();
+  ASSERT_GT(ape.size(), 50u);
+  int compared = 0;
+  for (const auto& [ij, d] : ape) {
+    const auto [i, j] = ij;
+    ASSERT_LT(static_cast<std::size_t>(i + 1), rows.size());
+    ASSERT_LT(static_cast<std::size_t>(j + 1), rows[i + 1].size());
+    EXPECT_NEAR(std::stod(rows[i + 1][j + 1]), d, 1e-9) << i << " " << j;
+    ++compared;
+  }
+  EXPECT_EQ(compared, static_cast<int>(ape.size()));
+
+  // Standard errors: square roots of the engine's bootstrap variances for the same pack and seed.
+  const TDistPack pack = Options.DistPack();
+  ASSERT_EQ(pack.BootReps, 100);
+  TDistSeqList seqs;
+  for (const auto& r : test::ReadFasta(test::DataPath("distance/fixture_alignment.fasta").string()))
+    seqs.push_back(EncodeNucleotides(r.Text));
+  const int n = static_cast<int>(seqs.size());
+  TDistMatrixGuard d(n, false), v(n, false);
+  TNucDist engine;
+  engine.SetDistPack(&pack);
+  engine.SetSequences(&seqs, static_cast<int>(seqs[0].size()));
+  engine.FailOnIncalculable = false;
+  engine.D = d.Get();
+  engine.V = v.Get();
+  ASSERT_TRUE(engine.ComputeDistances());
+  const TD_DisplayMatrix& shown = *w->Matrix();
+  int withSE = 0;
+  for (int i = 1; i < n; ++i)
+    for (int j = 0; j < i; ++j) {
+      if (!IsValidDistValue(v.Get()[i][j]) || v.Get()[i][j] < 0) continue;
+      bool invalid = false, isSE = false;
+      const double se = shown.GetValue(j + 1, i + 1, invalid, isSE);
+      ASSERT_TRUE(isSE);
+      EXPECT_NEAR(se, std::sqrt(v.Get()[i][j]), 1e-12) << i << " " << j;
+      ++withSE;
+    }
+  EXPECT_GT(withSE, n);
+
+  // The caption reads the analysis the window kept after the hand-over ended.
+  QTest::mouseClick(w->ToolBar->widgetForAction(w->ShowCaptionAction), Qt::LeftButton);
+  QTextBrowser* caption = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->objectName() == "CaptionWindow" && top->isVisible()) caption = top->findChild<QTextBrowser*>();
+  ASSERT_NE(caption, nullptr);
+  const QString text = caption->toPlainText();
+  EXPECT_TRUE(text.contains("Kimura 2-parameter")) << text.toStdString();
+  EXPECT_TRUE(text.contains("This analysis involved 12 nucleotide sequences")) << text.toStdString();
+}
+
+TEST_F(DistanceCommand, StopOnTheProgressWindowEndsTheRunWithoutAWindow) {
+  // Long enough that Stop comes during the bootstrap: 40 random sequences of 3,000 sites (fixed seed).
+  std::mt19937 random(44);
+  std::string fasta;
+  for (int t = 0; t < 40; ++t) {
+    fasta += ">T" + std::to_string(t) + "\n";
+    for (int k = 0; k < 3000; ++k) fasta += "ACGT"[random() % 4];
+    fasta += "\n";
+  }
+  Open(WriteFasta("kest_dist_stop.fas", fasta).string());
+  RecordingUI().Clear();
+  Options.Choices = {{"Model/Method", "Kimura 2-parameter model"},
+                     {"Variance Estimation Method", "Bootstrap method"},
+                     {"Bootstrap Replicates", "1000"}};
+  Form.Action("PairwiseDistanceAction")->trigger();
+  TRuntimeProgressDlg* progress = nullptr;
+  ASSERT_TRUE(test::ProcessEventsUntil([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<TRuntimeProgressDlg*>(w); p && p->isVisible()) progress = p;
+    return progress != nullptr;
+  }));
+  RecordingUI().QueueAnswer(mrYes);
+  QTest::mouseClick(progress->StopButton(), Qt::LeftButton);
+  ASSERT_TRUE(test::ProcessEventsUntil(
+      [] {
+        const auto t = Texts();
+        return std::find(t.begin(), t.end(), "Distance calculation was aborted") != t.end();
+      },
+      20000))
+      << ::testing::PrintToString(Texts());
+  QTest::qWait(20);
+  EXPECT_EQ(ResultWindow(), nullptr);
+}
+
+TEST_F(DistanceCommand, GroupMeansShowApesValuesInRowsNamedAfterTheGroups) {
+  Open(test::DataPath("distance/fixture_alignment.fasta").string());
+  const auto records = test::ReadFasta(test::DataPath("distance/fixture_alignment.fasta").string());
+  TAllOtuInfo& taxa = *D_InputSeqData()->OtuInfos;
+  ASSERT_EQ(taxa.Count(), static_cast<int32_t>(records.size()));
+  for (int32_t i = 0; i < taxa.Count(); ++i) taxa[i]->SetGpName(records[static_cast<std::size_t>(i)].Group);
+  std::map<std::string, std::map<int, double>> ape;
+  std::ifstream in(test::DataPath("distance/group_means.txt"));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream row(line);
+    std::string kind;
+    int a = 0, b = 0;
+    double v = 0;
+    if (row >> kind >> a >> b >> v) ape[kind][a] = v;
+  }
+  struct TCase {
+    TDistTreeDlgOption Op;
+    const char* Kind;
+    const char* Caption;
+    std::vector<std::string> Rows;
+  };
+  const std::vector<TCase> cases = {
+      {dtdoWithinGroupMean, "within", ": Within Group Mean Distance", {"G1", "G2", "G3"}},
+      {dtdoOverallMean, "overall", ": Overall mean distance", {"Overall"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Kind);
+    Options.Choices = {{"Model/Method", "Kimura 2-parameter model"},
+                       {"Variance Estimation Method", "None"},
+                       {"Gaps/Missing Data", "Pairwise deletion"}};
+    EXPECT_TRUE(Run(c.Op));
+    ASSERT_TRUE(test::ProcessEventsUntil([] { return ResultWindow() != nullptr; }, 20000))
+        << ::testing::PrintToString(Texts());
+    TDisplayMatrixDlg* w = ResultWindow();
+    EXPECT_EQ(w->windowTitle().toStdString(),
+              VersionCaptionPrefix() + c.Caption + " (fixture_alignment.fasta)");
+    const TD_DisplayMatrix& m = *w->Matrix();
+    ASSERT_EQ(m.NoOfRows, static_cast<int32_t>(c.Rows.size()));
+    for (int r = 0; r < m.NoOfRows; ++r) {
+      EXPECT_EQ(m.GetRowName(r), c.Rows[static_cast<std::size_t>(r)]);
+      bool invalid = false, isSE = false;
+      EXPECT_NEAR(m.GetValue(r + 1, 1, invalid, isSE), ape[c.Kind][c.Rows.size() == 1 ? -1 : r], 1e-9);
+    }
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(DistanceCommand, BadInputStopsWithItsMessageBeforeAnyThread) {
+  struct TCase {
+    const char* Name;
+    std::string Fasta;
+    TDistTreeDlgOption Op;
+    std::vector<std::pair<std::string, std::string>> Choices;
+    std::string Lead;
+  };
+  const std::vector<TCase> cases = {{"gap in every site",
+                                     ">a\nA-GT\n>b\nAC-T\n>c\nACG-\n>d\n-CGT\n",
+                                     dtdoPairwiseDist,
+                                     {{"Gaps/Missing Data", "Complete deletion"}},
+                                     "No common sites were found. \r\n If you"},
+                                    {"no groups",
+                                     ">a\nACGT\n>b\nACGA\n>c\nACGG\n",
+                                     dtdoWithinGroupMean,
+                                     {},
+                                     "At least one group must be defined."},
+                                    {"non-coding Z test",
+                                     ">a\nACGTAC\n>b\nACGAAC\n>c\nACGGAC\n",
+                                     dtdoSelectionZTest,
+                                     {},
+                                     "Codon-based tests Of selection require coding sequences."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Open(WriteFasta("kest_dist_bad.fas", c.Fasta).string());
+    RecordingUI().Clear();
+    Options.Choices = c.Choices;
+    EXPECT_TRUE(Run(c.Op));
+    QTest::qWait(50);
+    const auto texts = Texts();
+    ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+    EXPECT_EQ(texts[0].rfind(c.Lead, 0), 0u) << texts[0];
+    EXPECT_EQ(ResultWindow(), nullptr);
+    ActiveData().CloseActiveData();
+  }
+}
+
+TEST(DistanceSubsetOptions, TheChosenOptionsGiveTheDataSubset) {
+  struct TCase {
+    const char* Name;
+    bool Amino, Coding;
+    std::vector<std::pair<std::string, std::string>> Choices;
+    std::vector<int> PositionsOff;  // 0-based: 1st, 2nd, 3rd, noncoding
+    TDataSubsetOptions Expected;
+  };
+  const std::vector<TCase> cases = {
+      {"coding, 1st and 2nd positions, complete deletion",
+       false,
+       true,
+       {{"Model/Method", "Kimura 2-parameter model"}, {"Gaps/Missing Data", "Complete deletion"}},
+       {2, 3},
+       dsoUseNuc | dsoFirstPos | dsoSecondPos | dsoCompleteDeletion},
+      {"non-coding, pairwise deletion",
+       false,
+       false,
+       {{"Model/Method", "Kimura 2-parameter model"}, {"Gaps/Missing Data", "Pairwise deletion"}},
+       {},
+       dsoUseNuc | dsoNonCoding | dsoPairwiseDeletion},
+      {"protein data",
+       true,
+       false,
+       {{"Gaps/Missing Data", "Pairwise deletion"}},
+       {},
+       dsoUseAmino | dsoPairwiseDeletion}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TScriptedOptions options;
+    options.SetSettingsFilePath((fs::temp_directory_path() / "kest_dist_subset_settings.json").string());
+    TAnalysisPrefModel& layout = options.Layout();
+    layout.Operation = dtdoPairwiseDist;
+    layout.HasSeqData = true;
+    layout.SetIsNucleotide(!c.Amino);
+    layout.SetIsAmino(c.Amino);
+    layout.SetIsCoding(c.Coding);
+    layout.NoOfSites = 300;
+    layout.NoOfTaxa = 5;
+    for (int p : c.PositionsOff) layout.OnCodonPositionClicked(p, false);
+    options.Choices = c.Choices;
+    ASSERT_EQ(options.ShowModalOptions(), pmrOk);
+    EXPECT_EQ(DistanceSubsetOptions(options, c.Coding), c.Expected);
+  }
+}
+
+TEST(SelectionTestValue, ProbabilityAndStatisticOfOnePair) {
+  struct TCase {
+    const char* Name;
+    double D, V;
+    bool TwoSided;
+    double Prob, Stat;
+  };
+  const double z = 0.3 / std::sqrt(0.01);
+  const std::vector<TCase> cases = {
+      {"two-sided, no variance", 0.2, 0.0, true, 0.0, 1000.0},
+      {"one-sided, negative difference", -0.3, 0.01, false, 1.0, -z},
+      {"invalid pair keeps its marker", InvalidDistValue, 0.5, true, InvalidDistValue, 0.5},
+      {"no difference", 0.0, 0.01, false, 1.0, 0.01},
+      {"one-sided, positive difference", 0.3, 0.01, false, 0.5 * StudentTPValue120(z), z},
+      {"two-sided", -0.3, 0.01, true, StudentTPValue120(z), -z}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TSelectionTestValue t = SelectionTestValue(c.D, c.V, c.TwoSided);
+    EXPECT_DOUBLE_EQ(t.Prob, c.Prob);
+    EXPECT_DOUBLE_EQ(t.Stat, c.Stat);
+  }
+  EXPECT_GT(StudentTPValue120(z), 0.0);
+  EXPECT_LT(StudentTPValue120(z), 0.01);
+}
+
+}  // namespace
+}  // namespace kest
