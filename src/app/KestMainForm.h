@@ -13,6 +13,7 @@
 #include "analysis/ui/DisplaySettingsForm.h"
 #include "core/ExportType.h"
 #include "core/ui/KestWindowInfo.h"
+#include "methods/EslLinkerThread.h"
 #include "shell/ActiveData.h"
 
 class QAction;
@@ -167,6 +168,16 @@ class TKestForm : public QMainWindow,
   void AdaptiveModelTestDone(TKESTThread& thread);
   void DorirOzoduDone(TKESTThread& thread);
   void CompositionDone(TKESTThread& thread);
+  void SiteCoverageDone(TKESTThread& thread);
+  void EslDone(TKESTThread& thread);
+  void VelmoraDone(TKESTThread& thread);
+  void TajimaNeutralityDone(TKESTThread& thread);
+  void TajimaClockDone(TKESTThread& thread);
+  // Keeps a finished Velmora result reachable from its pinned button's menu.
+  void AddVelmoraResult(std::unique_ptr<TEslResult> result);
+  int VelmoraResultCount() const { return static_cast<int>(FVelmoraResults.size()); }
+  // The item's tag is its result's index; "Clear Results" drops the result with its menu and button.
+  void VelmoraResultsMenuClick(QAction* item);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -236,6 +247,14 @@ class TKestForm : public QMainWindow,
   enum TModelTestKind { mtkLikelihood, mtkAdaptive, mtkDorirOzodu };
   void RunModelTestHandler(TKESTThread& thread, TModelTestKind kind);
   std::string FNewickNotice;  // shown after the Newick file being loaded is displayed
+  void RunEslHandler(TKESTThread& thread, bool velmora);
+  void RunTajimaHandler(TKESTThread& thread, bool clock);
+  struct TVelmoraEntry {
+    std::unique_ptr<TEslResult> Result;
+    QMenu* Menu = nullptr;
+    QAction* Button = nullptr;  // the pinned button's place on the toolbar
+  };
+  std::vector<TVelmoraEntry> FVelmoraResults;
 
   QStringList FArguments;
   int FRunMode = 0;
