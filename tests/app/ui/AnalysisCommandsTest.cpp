@@ -341,43 +341,50 @@ class AnalysisCommands : public ::testing::Test {
   TDataStates Data;
 };
 
-TEST_F(AnalysisCommands, EachCommandPassesTheGateTestsItsDataAndRequestsItsProcessTypes) {
-  for (TState state : {stNone, stNucleotide, stCoding, stProtein, stDistance}) {
-    Data.Set(state);
-    for (const auto& c : kCommands) {
-      SCOPED_TRACE(std::string(c.Action) + " with " + kStateNames[state] + " data");
-      Data.CodingQuestions = 0;
-      RecordingUI().Clear();
-      Launchers.Launches.clear();
-      const bool dialog = Trigger(c.Action);
-      const std::vector<std::string> texts = Texts();
-      EXPECT_EQ(dialog, state == stNone);
-      if (state == stNone) {
-        EXPECT_TRUE(Launchers.Launches.empty());
-        EXPECT_TRUE(texts.empty());
-        continue;
-      }
-      if (c.Needs == nCoding) {
-        EXPECT_EQ(Data.CodingQuestions, state == stNucleotide ? 1 : 0);
-      }
-      if (!Satisfied(c.Needs, state)) {
-        EXPECT_EQ(texts, std::vector<std::string>{c.Missing});
-        EXPECT_TRUE(Launchers.Launches.empty());
-        continue;
-      }
-      if (state == stDistance && std::string(c.Action) == "OverallMeanDistanceAction") {
-        EXPECT_EQ(texts, std::vector<std::string>{"The overall average is 0.2500000000"});
-        EXPECT_TRUE(Launchers.Launches.empty());
-        continue;
-      }
+class AnalysisCommandsWithData : public AnalysisCommands, public ::testing::WithParamInterface<TState> {};
+
+TEST_P(AnalysisCommandsWithData, EachCommandPassesTheGateTestsItsDataAndRequestsItsProcessTypes) {
+  const TState state = GetParam();
+  Data.Set(state);
+  for (const auto& c : kCommands) {
+    SCOPED_TRACE(std::string(c.Action) + " with " + kStateNames[state] + " data");
+    Data.CodingQuestions = 0;
+    RecordingUI().Clear();
+    Launchers.Launches.clear();
+    const bool dialog = Trigger(c.Action);
+    const std::vector<std::string> texts = Texts();
+    EXPECT_EQ(dialog, state == stNone);
+    if (state == stNone) {
+      EXPECT_TRUE(Launchers.Launches.empty());
       EXPECT_TRUE(texts.empty());
-      ASSERT_EQ(Launchers.Launches.size(), 1u);
-      const auto& got = Launchers.Launches[0].Types;
-      ASSERT_GE(got.size(), c.Types.size());
-      EXPECT_EQ(std::vector<TProcessType>(got.begin(), got.begin() + c.Types.size()), c.Types);
+      continue;
     }
+    if (c.Needs == nCoding) {
+      EXPECT_EQ(Data.CodingQuestions, state == stNucleotide ? 1 : 0);
+    }
+    if (!Satisfied(c.Needs, state)) {
+      EXPECT_EQ(texts, std::vector<std::string>{c.Missing});
+      EXPECT_TRUE(Launchers.Launches.empty());
+      continue;
+    }
+    if (state == stDistance && std::string(c.Action) == "OverallMeanDistanceAction") {
+      EXPECT_EQ(texts, std::vector<std::string>{"The overall average is 0.2500000000"});
+      EXPECT_TRUE(Launchers.Launches.empty());
+      continue;
+    }
+    EXPECT_TRUE(texts.empty());
+    ASSERT_EQ(Launchers.Launches.size(), 1u);
+    const auto& got = Launchers.Launches[0].Types;
+    ASSERT_GE(got.size(), c.Types.size());
+    EXPECT_EQ(std::vector<TProcessType>(got.begin(), got.begin() + c.Types.size()), c.Types);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(States, AnalysisCommandsWithData,
+                         ::testing::Values(stNone, stNucleotide, stCoding, stProtein, stDistance),
+                         [](const ::testing::TestParamInfo<TState>& info) {
+                           return kStateNames[info.param];
+                         });
 
 TEST_F(AnalysisCommands, LauncherFailureShowsTheCommandsPrefixAndTheLockStopsMLCommands) {
   const std::string lock =
