@@ -24,6 +24,7 @@
 #include <clocale>
 #include <filesystem>
 
+#include "analysis/CommandWindows.h"
 #include "app/HelpBrowserForm.h"
 #include "app/ImageForm.h"
 #include "app/SingleInstance.h"
@@ -290,6 +291,7 @@ TKestForm::TKestForm(QStringList arguments, QWidget* parent)
 }
 
 TKestForm::~TKestForm() {
+  SetCommandWizardsRelease({});
   RegisterSharedWindowFactory("TDisplaySettingsForm", nullptr);
   SetDlgButtonPicturesSource(nullptr);
   FormDestroy();
@@ -638,6 +640,10 @@ void TKestForm::RebuildPreferencesMenu() {
 
 void TKestForm::FormCreate() {
   setObjectName(QStringLiteral("TKestForm"));
+  SetCommandWizardsRelease([this] {
+    FreeGeneDupsWizard();
+    FreeVaduZazeWizard();
+  });
   setWindowTitle(Q(ProductLongName()));
   setAcceptDrops(true);
   resize(1000, 640);

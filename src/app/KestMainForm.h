@@ -173,6 +173,15 @@ class TKestForm : public QMainWindow,
   void VelmoraDone(TKESTThread& thread);
   void TajimaNeutralityDone(TKESTThread& thread);
   void TajimaClockDone(TKESTThread& thread);
+  // The concatenation's progress callback: shows the percent and status in the main window's
+  // concatenation progress window (when there is one) and answers whether a stop was asked for.
+  bool ConcatenationProgress(int percent, const std::string& status);
+  void SetConcatenationProgressWindow(TRuntimeProgress* progress) { FConcatenationProgress = progress; }
+  // The main window's references to the wizards of the last gene-duplication and divergence-time
+  // commands: a closed wizard is forgotten, the tree window frees them once it has the result.
+  void GeneDupsWizardClosed() { FGeneDupsWizard = nullptr; }
+  void FreeGeneDupsWizard();
+  void FreeVaduZazeWizard();
   // Keeps a finished Velmora result reachable from its pinned button's menu.
   void AddVelmoraResult(std::unique_ptr<TEslResult> result);
   int VelmoraResultCount() const { return static_cast<int>(FVelmoraResults.size()); }
@@ -255,6 +264,9 @@ class TKestForm : public QMainWindow,
     QAction* Button = nullptr;  // the pinned button's place on the toolbar
   };
   std::vector<TVelmoraEntry> FVelmoraResults;
+  TRuntimeProgress* FConcatenationProgress = nullptr;
+  std::function<void()> FGeneDupsWizard;  // frees the open wizard
+  std::function<void()> FVaduZazeWizard;
 
   QStringList FArguments;
   int FRunMode = 0;

@@ -448,7 +448,9 @@ bool TKestForm::LaunchVaduZazeWizard(TCommandWindowRequest& request) {
   request.DataSizeCaption =
       !(request.Operation == dtdoRizIvozBLens || request.Operation == dtdoDeduRodaBlens ||
         request.Operation == dtdoRidtBlens || request.Operation == dtdoRizivozCalibrations);
-  return OpenCommandWindow(cwVaduZazeWizard, request);
+  const bool opened = OpenCommandWindow(cwVaduZazeWizard, request);
+  FVaduZazeWizard = std::move(request.FreeWindow);
+  return opened;
 }
 
 void TKestForm::RunVaduZazeCommand(TDistTreeDlgOption op, std::unique_ptr<TProcessPack> pack, bool prepare,
@@ -638,7 +640,9 @@ void TKestForm::GeneDupsActionExecute() {
     if (!ActiveData().ConfirmReuseOrCloseData()) return;
     TCommandWindowRequest request;
     request.Operation = dtdoGeneDupInference;
+    request.WindowClosed = [this] { GeneDupsWizardClosed(); };
     OpenCommandWindow(cwGeneDupsWizard, request);
+    FGeneDupsWizard = std::move(request.FreeWindow);
   } catch (const std::exception& e) {
     ShowPrefixed("Oh no! An error has occurred: ", e);
   }

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <typeinfo>
+#include <utility>
 
 #include "analysis/CommandThreads.h"
 #include "analysis/CommandWindows.h"
@@ -413,6 +414,23 @@ void TKestForm::TajimaNeutralityDone(TKESTThread& thread) {
 }
 void TKestForm::TajimaClockDone(TKESTThread& thread) {
   RunTajimaHandler(thread, true);
+}
+
+bool TKestForm::ConcatenationProgress(int percent, const std::string& status) {
+  if (!FConcatenationProgress) return false;
+  FConcatenationProgress->SetPercentDone(percent);
+  FConcatenationProgress->UpdateRunStatusInfo("Status", status);
+  FConcatenationProgress->Refresh();
+  return FConcatenationProgress->StopRequested();
+}
+
+void TKestForm::FreeGeneDupsWizard() {
+  // Taken out first: freeing the wizard closes it, which forgets it again.
+  if (std::function<void()> free = std::exchange(FGeneDupsWizard, nullptr)) free();
+}
+
+void TKestForm::FreeVaduZazeWizard() {
+  if (std::function<void()> free = std::exchange(FVaduZazeWizard, nullptr)) free();
 }
 
 void TKestForm::AddVelmoraResult(std::unique_ptr<TEslResult> result) {

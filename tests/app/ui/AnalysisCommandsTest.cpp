@@ -71,7 +71,13 @@ const char* const kStateNames[] = {"none", "nucleotide", "coding", "protein", "d
 // Stand-in active data of each kind; counts the coding question of the codon tests.
 class TDataStates {
  public:
-  TDataStates() {
+  ~TDataStates() {
+    ActiveData().CloseActiveData();
+    SetActiveSeqDataKindQuery({});
+  }
+  void Set(TState state) {
+    ActiveData().CloseActiveData();
+    // Installed after the close: closing real data of an earlier test clears the query.
     SetActiveSeqDataKindQuery([this] {
       TActiveSeqDataKind k;
       k.HasSeqData = FState != stNone && FState != stDistance;
@@ -79,13 +85,6 @@ class TDataStates {
       k.IsCoding = FState == stCoding;
       return k;
     });
-  }
-  ~TDataStates() {
-    ActiveData().CloseActiveData();
-    SetActiveSeqDataKindQuery({});
-  }
-  void Set(TState state) {
-    ActiveData().CloseActiveData();
     FState = state;
     CodingQuestions = 0;
     if (state == stNone) return;
@@ -506,6 +505,39 @@ TEST_F(AnalysisCommands, RizIvozHandlersTellTheAnalysisByTheirMenuItem) {
   Form.Action("RizivozMlMenuItem")->trigger();
   EXPECT_EQ(Texts(), std::vector<std::string>{"The divergence time wizard is not available in this build."});
   RegisterCommandWindowFactory(cwVaduZazeWizard, none);
+}
+
+TEST_F(AnalysisCommands, WizardsAreFreedOnceTheirResultArrivesUnlessAlreadyClosed) {
+  Data.Set(stNucleotide);
+  std::vector<std::string> freed;
+  std::function<void()> closeGeneDups;
+  int opened = 0;
+  const auto wizard = [&](const std::string& name) {
+    return [&, name](TCommandWindowRequest& r) {
+      const std::string id = name + " " + std::to_string(++opened);
+      r.FreeWindow = [&freed, id] { freed.push_back(id); };
+      if (r.WindowClosed) closeGeneDups = r.WindowClosed;
+    };
+  };
+  const TCommandWindowFactory vaduzaze = RegisterCommandWindowFactory(cwVaduZazeWizard, wizard("vaduzaze"));
+  const TCommandWindowFactory geneDups = RegisterCommandWindowFactory(cwGeneDupsWizard, wizard("genedups"));
+
+  Form.Action("RizivozMlMenuItem")->trigger();
+  Form.Action("GeneDupsAction")->trigger();
+  ReleaseCommandWizards();
+  EXPECT_EQ(freed, (std::vector<std::string>{"genedups 2", "vaduzaze 1"}));
+  ReleaseCommandWizards();
+  EXPECT_EQ(freed.size(), 2u) << "freed twice";
+
+  // A gene-duplication wizard the user closed is only forgotten.
+  Form.Action("GeneDupsAction")->trigger();
+  ASSERT_TRUE(closeGeneDups);
+  closeGeneDups();
+  ReleaseCommandWizards();
+  EXPECT_EQ(freed.size(), 2u);
+
+  RegisterCommandWindowFactory(cwVaduZazeWizard, vaduzaze);
+  RegisterCommandWindowFactory(cwGeneDupsWizard, geneDups);
 }
 
 TEST_F(AnalysisCommands, CompositionCommandsTestTheDataAndAskForTheOutput) {

@@ -640,6 +640,19 @@ TEST_F(CompletionHandlers, VelmoraResultMenusOpenTheirFilesAndClearingDropsTheBu
   EXPECT_FALSE(second);
 }
 
+TEST_F(CompletionHandlers, ConcatenationProgressGoesToItsWindowAndPassesTheStopBack) {
+  EXPECT_FALSE(Form.ConcatenationProgress(10, "Reading a.fas")) << "no window: nothing to stop";
+  TRuntimeProgress progress;
+  progress.AddRunStatusInfo("Status", "Starting");
+  Form.SetConcatenationProgressWindow(&progress);
+  EXPECT_FALSE(Form.ConcatenationProgress(40, "Reading b.fas"));
+  EXPECT_EQ(progress.Percent(), 40);
+  EXPECT_EQ(progress.RunStatus().Values("Status"), "Reading b.fas");
+  progress.SetStopRequested(true);
+  EXPECT_TRUE(Form.ConcatenationProgress(60, "Reading c.fas"));
+  Form.SetConcatenationProgressWindow(nullptr);
+}
+
 TEST_F(CompletionHandlers, NewickLoadingShowsTheTreesThenTheWarningsThenTheNotice) {
   const auto dir = test::MakeTempDir("newick");
   const std::string file = (dir / "t.nwk").string();
