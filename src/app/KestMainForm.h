@@ -13,6 +13,7 @@
 #include "analysis/ui/DisplaySettingsForm.h"
 #include "core/ExportType.h"
 #include "core/ui/KestWindowInfo.h"
+#include "external/IQTreeLink.h"
 #include "methods/EslLinkerThread.h"
 #include "shell/ActiveData.h"
 
@@ -182,6 +183,10 @@ class TKestForm : public QMainWindow,
   void GeneDupsWizardClosed() { FGeneDupsWizard = nullptr; }
   void FreeGeneDupsWizard();
   void FreeVaduZazeWizard();
+  // Keeps a finished IQ-TREE run; its results menu's items carry the run's index as their tag.
+  void AddIqTreeResult(std::unique_ptr<TIQTreeLink> result);
+  int IqTreeResultCount() const { return static_cast<int>(FIqTreeResults.size()); }
+  void IqTreeResultsMenuClick(QAction* item);
   // Keeps a finished Velmora result reachable from its pinned button's menu.
   void AddVelmoraResult(std::unique_ptr<TEslResult> result);
   int VelmoraResultCount() const { return static_cast<int>(FVelmoraResults.size()); }
@@ -264,6 +269,7 @@ class TKestForm : public QMainWindow,
     QAction* Button = nullptr;  // the pinned button's place on the toolbar
   };
   std::vector<TVelmoraEntry> FVelmoraResults;
+  std::vector<std::unique_ptr<TIQTreeLink>> FIqTreeResults;
   TRuntimeProgress* FConcatenationProgress = nullptr;
   std::function<void()> FGeneDupsWizard;  // frees the open wizard
   std::function<void()> FVaduZazeWizard;

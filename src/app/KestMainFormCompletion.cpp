@@ -433,6 +433,24 @@ void TKestForm::FreeVaduZazeWizard() {
   if (std::function<void()> free = std::exchange(FVaduZazeWizard, nullptr)) free();
 }
 
+void TKestForm::AddIqTreeResult(std::unique_ptr<TIQTreeLink> result) {
+  if (result) FIqTreeResults.push_back(std::move(result));
+}
+
+void TKestForm::IqTreeResultsMenuClick(QAction* item) {
+  try {
+    const int index = item ? item->data().toInt() : -1;
+    if (index < 0 || index >= static_cast<int>(FIqTreeResults.size())) return;
+    const std::string caption = item->text().toStdString();
+    if (caption == "Clear Results")
+      FIqTreeResults.erase(FIqTreeResults.begin() + index);
+    else if (!FIqTreeResults[index]->ProcessResultsMenuClick(caption))
+      UI().ShowErrorMessage("Application Error: IQ-TREE2 result not found");
+  } catch (const std::exception& e) {
+    ShowError("", e);
+  }
+}
+
 void TKestForm::AddVelmoraResult(std::unique_ptr<TEslResult> result) {
   if (!result) return;
   const int index = static_cast<int>(FVelmoraResults.size());

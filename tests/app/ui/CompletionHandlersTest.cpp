@@ -18,6 +18,7 @@
 #include "core/ui/QtTestUI.h"
 #include "data/CompositionStatsThreads.h"
 #include "data/D_InputSeqData.h"
+#include "external/IQTreeLink.h"
 #include "formats/DataFileOpening.h"
 #include "methods/EslLinkerThread.h"
 #include "methods/ModelSelectionThreads.h"
@@ -638,6 +639,38 @@ TEST_F(CompletionHandlers, VelmoraResultMenusOpenTheirFilesAndClearingDropsTheBu
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(Form.VelmoraResultCount(), 0);
   EXPECT_FALSE(second);
+}
+
+class TRecordedIQTreeRun : public TIQTreeLink {
+ public:
+  explicit TRecordedIQTreeRun(std::vector<std::string>* opened) : FOpened(opened) {}
+  bool ProcessResultsMenuClick(const std::string& caption) override {
+    if (caption != "Best Tree") return false;
+    FOpened->push_back(caption);
+    return true;
+  }
+
+ private:
+  std::vector<std::string>* FOpened;
+};
+
+TEST_F(CompletionHandlers, IQTreeResultsMenuOpensByCaptionAndClearsTheTaggedRun) {
+  Form.AddIqTreeResult(std::make_unique<TRecordedIQTreeRun>(&Opened));
+  const auto click = [&](const char* caption, int tag) {
+    QAction item(QString::fromLatin1(caption));
+    item.setData(tag);
+    Form.IqTreeResultsMenuClick(&item);
+  };
+  click("Best Tree", 0);
+  click("Best Tree", 1);  // beyond the list: ignored
+  EXPECT_EQ(Opened, std::vector<std::string>{"Best Tree"});
+  EXPECT_TRUE(Shown().empty());
+  click("Log", 0);
+  EXPECT_EQ(Shown(), std::vector<std::string>{"Application Error: IQ-TREE2 result not found"});
+  click("Clear Results", 0);
+  EXPECT_EQ(Form.IqTreeResultCount(), 0);
+  click("Best Tree", 0);
+  EXPECT_EQ(Opened.size(), 1u);
 }
 
 TEST_F(CompletionHandlers, ConcatenationProgressGoesToItsWindowAndPassesTheStopBack) {
