@@ -591,6 +591,11 @@ void TKestForm::BuildCentralPanel() {
   FIQTreeBtn->setEnabled(false);
   FIQTreeBtn->setVisible(false);
   modes->addWidget(FIQTreeBtn);
+  auto* velmoraBtn = new QToolButton(panel);
+  velmoraBtn->setObjectName(QStringLiteral("VelmoraBtn"));
+  velmoraBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  velmoraBtn->setDefaultAction(Action("VelmoraAction"));
+  modes->addWidget(velmoraBtn);
   layout->addLayout(modes);
   layout->addStretch(2);
   FPinupsToolbar = new QToolBar(panel);

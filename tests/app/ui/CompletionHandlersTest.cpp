@@ -4,8 +4,10 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QMenu>
 #include <QPointer>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <filesystem>
@@ -27,6 +29,7 @@
 #include "shell/MultithreadedCalc.h"
 #include "shell/OpenDataFile.h"
 #include "shell/WindowFactories.h"
+#include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 #include "tree/LoadNewickTreeThread.h"
 #include "tree/TreeList.h"
@@ -732,6 +735,29 @@ TEST_F(CompletionHandlers, NewickLoadingShowsTheTreesThenTheWarningsThenTheNotic
   RecordingUI().Clear();
   Form.LoadNewickTree((dir / "missing.nwk").string());
   EXPECT_EQ(Shown(), std::vector<std::string>{"Oh no! The specified newick file does not exist"});
+}
+
+TEST_F(CompletionHandlers, VelmoraSideButtonShowsTheChosenTreeWithTheLaunchNotice) {
+  const auto dir = test::MakeTempDir("velmora");
+  const std::string file = (dir / "genes.nwk").string();
+  test::WriteFileBytes(file, "((a,b),(c,d));\n");
+  Form.AnalyzeBtnClick();
+  Form.show();
+  auto* button = Form.findChild<QToolButton*>(QStringLiteral("VelmoraBtn"));
+  ASSERT_NE(button, nullptr);
+  QString title;
+  test::WhenModal<QFileDialog>([&](QFileDialog* d) {
+    title = d->windowTitle();
+    d->selectFile(QString::fromStdString(file));
+    QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+  });
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return !Shown().empty(); }));
+  EXPECT_EQ(title, QStringLiteral("Select Newick Standard File"));
+  EXPECT_EQ(Opened, std::vector<std::string>{"tree " + file + " 1"});
+  EXPECT_EQ(Shown(),
+            std::vector<std::string>{"To launch the Velmora analysis, right-click an internal node in the "
+                                     "tree and select the \"Launch Velmora\" item"});
 }
 
 TEST_F(CompletionHandlers, CompositionResultsGoWhereTheExportKindSays) {
