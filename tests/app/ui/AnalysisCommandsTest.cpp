@@ -612,6 +612,44 @@ TEST_F(AnalysisCommands, CompositionCommandsTestTheDataAndAskForTheOutput) {
   SetWriteOutputPrompt(previous);
 }
 
+TEST_F(AnalysisCommands, NucleotideCompositionPreselectsTheSitesAndTheAnswerGoesBackToTheExplorer) {
+  int preselected = -1;
+  int answer = 0;
+  const TWriteOutputPrompt previous = SetWriteOutputPrompt([&](std::string&, bool, TExportType) {
+    preselected = WriteOutputSiteChoice();
+    SetWriteOutputSiteChoice(answer);
+    return EXText;
+  });
+  const struct {
+    const char* Name;
+    bool Explorer, Highlighted, Unhighlighted;
+    int Preselected, Answer;
+  } cases[] = {
+      {"highlighted first", true, true, true, 1, 2},
+      {"unhighlighted", true, false, true, 2, 0},
+      {"all", true, false, false, 0, 1},
+      {"no explorer: all", false, true, false, 0, 1},
+  };
+  Data.Set(stNucleotide);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TVS_SeqDataExplorer view;
+    view.StatsUseHighlighted = c.Highlighted;
+    view.StatsUseUnhighlighted = c.Unhighlighted;
+    answer = c.Answer;
+    SetWriteOutputSiteChoice(3);
+    TVS_SeqDataExplorer* before = SetVS_SeqDataExplorer(c.Explorer ? &view : nullptr);
+    Trigger("NucleotideCompAction");
+    SetVS_SeqDataExplorer(before);
+    EXPECT_EQ(preselected, c.Preselected);
+    EXPECT_EQ(view.StatsUseHighlighted, c.Explorer ? c.Answer == 1 : c.Highlighted);
+    EXPECT_EQ(view.StatsUseUnhighlighted, c.Explorer ? c.Answer == 2 : c.Unhighlighted);
+    EXPECT_TRUE(view.StatsUseAllSelected);
+  }
+  SetWriteOutputPrompt(previous);
+  SetWriteOutputSiteChoice(0);
+}
+
 // Information boxes are real windows when asked for (so they can be seen); the rest is scripted.
 class TRealBoxesUI : public test::TScriptedQtUI {
  public:
