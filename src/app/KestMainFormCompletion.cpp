@@ -62,6 +62,18 @@ void ShowError(const std::string& prefix, const std::exception& e) {
   if (!IsQuietStop(e)) UI().ShowErrorMessage(prefix + e.what());
 }
 
+// False after showing how a run that did not succeed ended: the cancellation text or the failure prefix
+// with the thread's messages.
+bool Succeeded(const TKESTThread& t, const std::string& cancelled, const std::string& failedPrefix) {
+  if (t.Cancelled())
+    UI().ShowMessage(cancelled);
+  else if (!t.Success())
+    UI().ShowErrorMessage(failedPrefix + t.GetMessagesText());
+  else
+    return true;
+  return false;
+}
+
 // After each model-selection handler: the running maximum-likelihood work is one fewer.
 void EndMLAnalysis() {
   if (MultithreadedCalcIsRunning())
@@ -168,14 +180,7 @@ void TKestForm::NewickTreeLoaded(TKESTThread& thread) {
 void TKestForm::MclDone(TKESTThread& thread) {
   try {
     auto& t = Expect<TMclCommandThread>(thread, "Expected TMclCommandThread but got ");
-    if (t.Cancelled()) {
-      UI().ShowMessage("MCL computation was cancelled by user");
-      return;
-    }
-    if (!t.Success()) {
-      UI().ShowErrorMessage("MCL calculation failed - " + t.GetMessagesText());
-      return;
-    }
+    if (!Succeeded(t, "MCL computation was cancelled by user", "MCL calculation failed - ")) return;
     try {
       ReportAnalysisUsage(t.AnalysisInfo());
       OpenHtmlInBrowser(t.Html, "MCL");
@@ -312,14 +317,7 @@ void TKestForm::CompositionDone(TKESTThread& thread) {
 void TKestForm::SiteCoverageDone(TKESTThread& thread) {
   try {
     auto& t = Expect<TSiteCoverageThread>(thread, "expected TSiteCoverageThread but got ");
-    if (t.Cancelled()) {
-      UI().ShowMessage("Site coverage computation was cancelled");
-      return;
-    }
-    if (!t.Success()) {
-      UI().ShowErrorMessage("site coverage compuation failed: " + t.GetMessagesText());
-      return;
-    }
+    if (!Succeeded(t, "Site coverage computation was cancelled", "site coverage compuation failed: ")) return;
     if (!t.Trees) throw EKestError("the site coverage gave no tree");
     OpenTreeListInWindow(t.Trees, t.Caption);
     ReportAnalysisUsage(t.AnalysisInfo());
