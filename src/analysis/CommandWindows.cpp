@@ -51,6 +51,23 @@ bool OpenCommandWindow(TCommandWindowKind kind, TCommandWindowRequest& request) 
   return true;
 }
 
+namespace {
+std::function<void()>& WizardsRelease() {
+  static std::function<void()> release;
+  return release;
+}
+}  // namespace
+
+std::function<void()> SetCommandWizardsRelease(std::function<void()> release) {
+  std::function<void()> old = std::move(WizardsRelease());
+  WizardsRelease() = std::move(release);
+  return old;
+}
+
+void ReleaseCommandWizards() {
+  if (WizardsRelease()) WizardsRelease()();
+}
+
 TUsageReporter SetUsageReporter(TUsageReporter reporter) {
   TUsageReporter old = std::move(Reporter());
   Reporter() = std::move(reporter);

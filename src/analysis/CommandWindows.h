@@ -39,6 +39,10 @@ struct TCommandWindowRequest {
   bool InitAnalysisInfo = false;  // sequence data are active: the wizard prepares its analysis record
   int Step = 0;
   bool DataSizeCaption = false;  // the tray entry shows the data size
+  // Set by a factory whose wizard outlives the call: frees the wizard while it still exists.
+  std::function<void()> FreeWindow;
+  // Set by the command: the factory calls it when its wizard closes.
+  std::function<void()> WindowClosed;
 };
 
 using TCommandWindowFactory = std::function<void(TCommandWindowRequest& request)>;
@@ -46,6 +50,11 @@ TCommandWindowFactory RegisterCommandWindowFactory(TCommandWindowKind kind, TCom
 std::string CommandWindowName(TCommandWindowKind kind);
 // Runs the factory; without one shows "The <window> is not available in this build." and returns false.
 bool OpenCommandWindow(TCommandWindowKind kind, TCommandWindowRequest& request);
+
+// A tree window that received the analysis of a result lets the wizards that set it up go; nothing until
+// the main window installs its release.
+std::function<void()> SetCommandWizardsRelease(std::function<void()> release);
+void ReleaseCommandWizards();
 
 // Usage reports of finished analyses; nothing is reported until the reporter is installed.
 struct TUsageReporter {

@@ -25,6 +25,7 @@
 #include <filesystem>
 
 #include "analysis/CommandThreads.h"
+#include "analysis/CommandWindows.h"
 #include "app/HelpBrowserForm.h"
 #include "app/ImageForm.h"
 #include "app/SingleInstance.h"
@@ -293,6 +294,7 @@ TKestForm::TKestForm(QStringList arguments, QWidget* parent)
 }
 
 TKestForm::~TKestForm() {
+  SetCommandWizardsRelease({});
   RegisterSharedWindowFactory("TDisplaySettingsForm", nullptr);
   SetDlgButtonPicturesSource(nullptr);
   FormDestroy();
@@ -592,6 +594,11 @@ void TKestForm::BuildCentralPanel() {
   FIQTreeBtn->setEnabled(false);
   FIQTreeBtn->setVisible(false);
   modes->addWidget(FIQTreeBtn);
+  auto* velmoraBtn = new QToolButton(panel);
+  velmoraBtn->setObjectName(QStringLiteral("VelmoraBtn"));
+  velmoraBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  velmoraBtn->setDefaultAction(Action("VelmoraAction"));
+  modes->addWidget(velmoraBtn);
   layout->addLayout(modes);
   layout->addStretch(2);
   FPinupsToolbar = new QToolBar(panel);
@@ -641,6 +648,10 @@ void TKestForm::RebuildPreferencesMenu() {
 
 void TKestForm::FormCreate() {
   setObjectName(QStringLiteral("TKestForm"));
+  SetCommandWizardsRelease([this] {
+    FreeGeneDupsWizard();
+    FreeVaduZazeWizard();
+  });
   setWindowTitle(Q(ProductLongName()));
   setAcceptDrops(true);
   resize(1000, 640);

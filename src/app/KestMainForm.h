@@ -13,6 +13,8 @@
 #include "analysis/ui/DisplaySettingsForm.h"
 #include "core/ExportType.h"
 #include "core/ui/KestWindowInfo.h"
+#include "external/IQTreeLink.h"
+#include "methods/EslLinkerThread.h"
 #include "shell/ActiveData.h"
 
 class QAction;
@@ -167,6 +169,29 @@ class TKestForm : public QMainWindow,
   void AdaptiveModelTestDone(TKESTThread& thread);
   void DorirOzoduDone(TKESTThread& thread);
   void CompositionDone(TKESTThread& thread);
+  void SiteCoverageDone(TKESTThread& thread);
+  void EslDone(TKESTThread& thread);
+  void VelmoraDone(TKESTThread& thread);
+  void TajimaNeutralityDone(TKESTThread& thread);
+  void TajimaClockDone(TKESTThread& thread);
+  // The concatenation's progress callback: shows the percent and status in the main window's
+  // concatenation progress window (when there is one) and answers whether a stop was asked for.
+  bool ConcatenationProgress(int percent, const std::string& status);
+  void SetConcatenationProgressWindow(TRuntimeProgress* progress) { FConcatenationProgress = progress; }
+  // The main window's references to the wizards of the last gene-duplication and divergence-time
+  // commands: a closed wizard is forgotten, the tree window frees them once it has the result.
+  void GeneDupsWizardClosed() { FGeneDupsWizard = nullptr; }
+  void FreeGeneDupsWizard();
+  void FreeVaduZazeWizard();
+  // Keeps a finished IQ-TREE run; its results menu's items carry the run's index as their tag.
+  void AddIqTreeResult(std::unique_ptr<TIQTreeLink> result);
+  int IqTreeResultCount() const { return static_cast<int>(FIqTreeResults.size()); }
+  void IqTreeResultsMenuClick(QAction* item);
+  // Keeps a finished Velmora result reachable from its pinned button's menu.
+  void AddVelmoraResult(std::unique_ptr<TEslResult> result);
+  int VelmoraResultCount() const { return static_cast<int>(FVelmoraResults.size()); }
+  // The item's tag is its result's index; "Clear Results" drops the result with its menu and button.
+  void VelmoraResultsMenuClick(QAction* item);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -236,6 +261,18 @@ class TKestForm : public QMainWindow,
   enum TModelTestKind { mtkLikelihood, mtkAdaptive, mtkDorirOzodu };
   void RunModelTestHandler(TKESTThread& thread, TModelTestKind kind);
   std::string FNewickNotice;  // shown after the Newick file being loaded is displayed
+  void RunEslHandler(TKESTThread& thread, bool velmora);
+  void RunTajimaHandler(TKESTThread& thread, bool clock);
+  struct TVelmoraEntry {
+    std::unique_ptr<TEslResult> Result;
+    QMenu* Menu = nullptr;
+    QAction* Button = nullptr;  // the pinned button's place on the toolbar
+  };
+  std::vector<TVelmoraEntry> FVelmoraResults;
+  std::vector<std::unique_ptr<TIQTreeLink>> FIqTreeResults;
+  TRuntimeProgress* FConcatenationProgress = nullptr;
+  std::function<void()> FGeneDupsWizard;  // frees the open wizard
+  std::function<void()> FVaduZazeWizard;
 
   QStringList FArguments;
   int FRunMode = 0;

@@ -392,6 +392,10 @@ void TKestForm::RunCompositionCommand(TCompositionKind kind, QObject* sender) {
       UI().ShowMessage(refusal);
       return;
     }
+    if (kind == ckNucleotide)
+      SetWriteOutputSiteChoice(view && view->StatsUseHighlighted     ? 1
+                               : view && view->StatsUseUnhighlighted ? 2
+                                                                     : 0);
     std::string fileName = data.GetDataFileBaseName() + kSuffixes[kind];
     TExportType preferred = EXXlsxDisp;
     if (view) {
@@ -413,6 +417,10 @@ void TKestForm::RunCompositionCommand(TCompositionKind kind, QObject* sender) {
       view->OutputXls = chosen == EXXlsDisp || chosen == EXXlsSave;
       view->OutputOds = chosen == EXOdsDisp || chosen == EXOdsSave;
       view->OutputXlsx = !(view->OutputText || view->OutputCsv || view->OutputXls || view->OutputOds);
+      // The all-sites flag stays: it also decides whether the choice is offered, and copied back after
+      // one restricted answer it would hide the choice for good.
+      view->StatsUseHighlighted = WriteOutputSiteChoice() == 1;
+      view->StatsUseUnhighlighted = WriteOutputSiteChoice() == 2;
     }
     switch (kind) {
       case ckNucleotide:
@@ -448,7 +456,9 @@ bool TKestForm::LaunchVaduZazeWizard(TCommandWindowRequest& request) {
   request.DataSizeCaption =
       !(request.Operation == dtdoRizIvozBLens || request.Operation == dtdoDeduRodaBlens ||
         request.Operation == dtdoRidtBlens || request.Operation == dtdoRizivozCalibrations);
-  return OpenCommandWindow(cwVaduZazeWizard, request);
+  const bool opened = OpenCommandWindow(cwVaduZazeWizard, request);
+  FVaduZazeWizard = std::move(request.FreeWindow);
+  return opened;
 }
 
 void TKestForm::RunVaduZazeCommand(TDistTreeDlgOption op, std::unique_ptr<TProcessPack> pack, bool prepare,
@@ -638,7 +648,9 @@ void TKestForm::GeneDupsActionExecute() {
     if (!ActiveData().ConfirmReuseOrCloseData()) return;
     TCommandWindowRequest request;
     request.Operation = dtdoGeneDupInference;
+    request.WindowClosed = [this] { GeneDupsWizardClosed(); };
     OpenCommandWindow(cwGeneDupsWizard, request);
+    FGeneDupsWizard = std::move(request.FreeWindow);
   } catch (const std::exception& e) {
     ShowPrefixed("Oh no! An error has occurred: ", e);
   }

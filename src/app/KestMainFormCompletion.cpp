@@ -2,11 +2,19 @@
 // the main window starts itself (Newick loading, composition statistics).
 #include <cxxabi.h>
 
+#include <QAction>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
 #include <cstdlib>
 #include <typeinfo>
+#include <utility>
 
 #include "analysis/CommandThreads.h"
 #include "analysis/CommandWindows.h"
+#include "analysis/SiteCoverage.h"
+#include "app/ImageForm.h"
 #include "app/KestMainForm.h"
 #include "core/AnalysisCodes.h"
 #include "core/AnalysisRunRecord.h"
@@ -18,7 +26,9 @@
 #include "core/UIServices.h"
 #include "data/CompositionStatsThreads.h"
 #include "data/D_InputSeqData.h"
+#include "methods/EslLinkerThread.h"
 #include "methods/ModelSelectionThreads.h"
+#include "results/TajimaTestThreads.h"
 #include "shell/MultithreadedCalc.h"
 #include "shell/WindowFactories.h"
 #include "tree/LoadNewickTreeThread.h"
@@ -50,6 +60,18 @@ T& Expect(TKESTThread& thread, const std::string& text) {
 
 void ShowError(const std::string& prefix, const std::exception& e) {
   if (!IsQuietStop(e)) UI().ShowErrorMessage(prefix + e.what());
+}
+
+// False after showing how a run that did not succeed ended: the cancellation text or the failure prefix
+// with the thread's messages.
+bool Succeeded(const TKESTThread& t, const std::string& cancelled, const std::string& failedPrefix) {
+  if (t.Cancelled())
+    UI().ShowMessage(cancelled);
+  else if (!t.Success())
+    UI().ShowErrorMessage(failedPrefix + t.GetMessagesText());
+  else
+    return true;
+  return false;
 }
 
 // After each model-selection handler: the running maximum-likelihood work is one fewer.
@@ -158,14 +180,7 @@ void TKestForm::NewickTreeLoaded(TKESTThread& thread) {
 void TKestForm::MclDone(TKESTThread& thread) {
   try {
     auto& t = Expect<TMclCommandThread>(thread, "Expected TMclCommandThread but got ");
-    if (t.Cancelled()) {
-      UI().ShowMessage("MCL computation was cancelled by user");
-      return;
-    }
-    if (!t.Success()) {
-      UI().ShowErrorMessage("MCL calculation failed - " + t.GetMessagesText());
-      return;
-    }
+    if (!Succeeded(t, "MCL computation was cancelled by user", "MCL calculation failed - ")) return;
     try {
       ReportAnalysisUsage(t.AnalysisInfo());
       OpenHtmlInBrowser(t.Html, "MCL");
@@ -297,6 +312,187 @@ void TKestForm::CompositionDone(TKESTThread& thread) {
     ShowError("Application Error: ", e);
   }
   if (t) t->Data().HidePleaseWait();
+}
+
+void TKestForm::SiteCoverageDone(TKESTThread& thread) {
+  try {
+    auto& t = Expect<TSiteCoverageThread>(thread, "expected TSiteCoverageThread but got ");
+    if (!Succeeded(t, "Site coverage computation was cancelled", "site coverage compuation failed: ")) return;
+    if (!t.Trees) throw EKestError("the site coverage gave no tree");
+    OpenTreeListInWindow(t.Trees, t.Caption);
+    ReportAnalysisUsage(t.AnalysisInfo());
+  } catch (const std::exception& e) {
+    ShowError("", e);
+  }
+}
+
+void TKestForm::RunEslHandler(TKESTThread& thread, bool velmora) {
+  const std::string name = velmora ? "Velmora" : "ESL";
+  TEslLinkerThread* t = nullptr;
+  try {
+    t = &Expect<TEslLinkerThread>(thread, "Application Error: expected TEslLinkerThread but got ");
+    if (t->ExitCode == kEslUserCancelled || (velmora && t->Cancelled())) throw EAbort("user cancelled");
+    if (!t->Success()) {
+      if (t->Messages().empty())
+        throw EKestError(name +
+                         " analysis failed with an unknown error. Please review the log file for more "
+                         "information");
+      throw EKestError(t->GetMessagesText());
+    }
+    if (!t->Result) throw EKestError("the " + name + " run gave no result");
+    t->Progress.reset();
+    TEslResult* result = t->Result.get();
+    AddVelmoraResult(std::move(t->Result));
+    t->Summary.AnalysisName = name;
+    if (velmora && t->InputKind != "FASTA_FILES") t->Summary.DataType = snNoToken;
+    ReportSimpleAnalysisUsage(name, t->Summary.DataType);
+    t->DeleteWorkingDir();
+    update();
+    if (!velmora) {
+      UI().ShowMessage(
+          "The ESL analysis completed successfully. You can select individual results files to view by "
+          "clicking on the \"VL\" icon on the main form.");
+      return;
+    }
+    result->OpenItem("Model Grid (Gene Contribution Weights - Graphical)");
+    UI().ShowMessage(
+        std::string("Displayed is the Velmora Model-grid. You can select individual results files "
+                    "to view by clicking on the ") +
+        (FVelmoraResults.size() > 1 ? "right-most " : "") + "\"Vlm\" icon on the main form.");
+  } catch (const std::exception& e) {
+    if (IsQuietStop(e)) {
+      if (t) t->Progress.reset();
+      UI().ShowMessage(name + " calculation has been cancelled");
+    } else if (t && !t->Messages().empty() && t->Log.Count() > 0) {
+      OpenStringListInEditor(&t->Log, name + ".log");
+      UI().ShowErrorMessage((velmora ? "Exception in Velmora thread done procedure: " : "") +
+                            std::string(e.what()));
+    } else {
+      UI().ShowErrorMessage(e.what());
+    }
+  }
+}
+
+void TKestForm::EslDone(TKESTThread& thread) {
+  RunEslHandler(thread, false);
+}
+void TKestForm::VelmoraDone(TKESTThread& thread) {
+  RunEslHandler(thread, true);
+}
+
+void TKestForm::RunTajimaHandler(TKESTThread& thread, bool clock) {
+  TTajimaTestThread* t = nullptr;
+  const auto hideProgress = [&] {
+    if (t && t->Progress) t->Progress->Hide();
+  };
+  try {
+    t = &Expect<TTajimaTestThread>(thread, "Application Error: expected a Tajima test thread but got ");
+    if (t->Cancelled()) return;
+    if (!t->Success()) {
+      hideProgress();
+      UI().ShowErrorMessage(
+          (clock ? "Oh no! Tajima test failed: " : "Oh no! Tajima neutrality test failed: ") +
+          t->GetMessagesText());
+      return;
+    }
+    if (t->Progress) t->Progress->UpdateRunStatusInfo("Status", "Preparing result display");
+    OpenHtmlInBrowser(t->Html, clock ? "Tajima Clock Test" : "Tajima Neutrality Test",
+                      ImageForm().ScaleToForm(clock ? 700 : 800), ImageForm().ScaleToForm(clock ? 510 : 400));
+    t->AddResultsToSummary();
+    hideProgress();
+    ReportAnalysisUsage(t->AnalysisInfo());
+  } catch (const std::exception& e) {
+    hideProgress();
+    ShowError("", e);
+  }
+}
+
+void TKestForm::TajimaNeutralityDone(TKESTThread& thread) {
+  RunTajimaHandler(thread, false);
+}
+void TKestForm::TajimaClockDone(TKESTThread& thread) {
+  RunTajimaHandler(thread, true);
+}
+
+bool TKestForm::ConcatenationProgress(int percent, const std::string& status) {
+  if (!FConcatenationProgress) return false;
+  FConcatenationProgress->SetPercentDone(percent);
+  FConcatenationProgress->UpdateRunStatusInfo("Status", status);
+  FConcatenationProgress->Refresh();
+  return FConcatenationProgress->StopRequested();
+}
+
+void TKestForm::FreeGeneDupsWizard() {
+  // Taken out first: freeing the wizard closes it, which forgets it again.
+  if (std::function<void()> free = std::exchange(FGeneDupsWizard, nullptr)) free();
+}
+
+void TKestForm::FreeVaduZazeWizard() {
+  if (std::function<void()> free = std::exchange(FVaduZazeWizard, nullptr)) free();
+}
+
+void TKestForm::AddIqTreeResult(std::unique_ptr<TIQTreeLink> result) {
+  if (result) FIqTreeResults.push_back(std::move(result));
+}
+
+void TKestForm::IqTreeResultsMenuClick(QAction* item) {
+  try {
+    const int index = item ? item->data().toInt() : -1;
+    if (index < 0 || index >= static_cast<int>(FIqTreeResults.size())) return;
+    const std::string caption = item->text().toStdString();
+    if (caption == "Clear Results")
+      FIqTreeResults.erase(FIqTreeResults.begin() + index);
+    else if (!FIqTreeResults[index]->ProcessResultsMenuClick(caption))
+      UI().ShowErrorMessage("Application Error: IQ-TREE2 result not found");
+  } catch (const std::exception& e) {
+    ShowError("", e);
+  }
+}
+
+void TKestForm::AddVelmoraResult(std::unique_ptr<TEslResult> result) {
+  if (!result) return;
+  const int index = static_cast<int>(FVelmoraResults.size());
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("VelmoraResultsMenu"));
+  std::vector<std::string> captions = result->ItemCaptions();
+  captions.push_back("Clear Results");
+  for (const auto& caption : captions) {
+    QAction* item = menu->addAction(QString::fromStdString(caption));
+    item->setData(index);
+    connect(item, &QAction::triggered, this, [this, item] { VelmoraResultsMenuClick(item); });
+  }
+  auto* button = new QToolButton(FPinupsToolbar);
+  button->setObjectName(QStringLiteral("VelmoraResultButton"));
+  button->setText(QString::fromStdString("Velmora: " + result->Name()));
+  button->setIcon(ImageForm().DefaultIcon(10));
+  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  button->setPopupMode(QToolButton::InstantPopup);
+  button->setMenu(menu);
+  QAction* place = FPinupsToolbar->addWidget(button);
+  FVelmoraResults.push_back({std::move(result), menu, place});
+}
+
+void TKestForm::VelmoraResultsMenuClick(QAction* item) {
+  try {
+    const int index = item ? item->data().toInt() : -1;
+    if (index < 0 || index >= static_cast<int>(FVelmoraResults.size())) return;
+    const std::string caption = item->text().toStdString();
+    if (caption != "Clear Results") {
+      if (!FVelmoraResults[index].Result->OpenItem(caption))
+        UI().ShowErrorMessage("Application Error: Velmora result not found");
+      return;
+    }
+    // The menu is still running this click: it and its button go once the click has returned.
+    TVelmoraEntry& entry = FVelmoraResults[index];
+    entry.Menu->deleteLater();
+    entry.Button->deleteLater();
+    FVelmoraResults.erase(FVelmoraResults.begin() + index);
+    // The later results moved down one place, and their tags with them.
+    for (std::size_t i = index; i < FVelmoraResults.size(); ++i)
+      for (QAction* a : FVelmoraResults[i].Menu->actions()) a->setData(static_cast<int>(i));
+  } catch (const std::exception& e) {
+    ShowError("", e);
+  }
 }
 
 }  // namespace kest

@@ -53,6 +53,7 @@ class TVS_SeqDataExplorer {
 
   // Statistics scope and output format (exactly one format flag set).
   bool StatsUseHighlighted = false;
+  bool StatsUseUnhighlighted = false;
   bool StatsUseAllSelected = true;
   bool OutputXlsx = true;
   bool OutputXls = false;

@@ -1,6 +1,7 @@
 #include "shell/WindowFactories.h"
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -157,6 +158,18 @@ TExportType PromptUserWriteOutput(std::string& fileName, bool hideSites, TExport
     prompt = FWriteOutputPrompt;
   }
   return prompt ? prompt(fileName, hideSites, preferred) : EXText;
+}
+
+namespace {
+std::atomic<int> FWriteOutputSites{0};
+}  // namespace
+
+int WriteOutputSiteChoice() {
+  return FWriteOutputSites.load();
+}
+
+void SetWriteOutputSiteChoice(int choice) {
+  FWriteOutputSites = choice;
 }
 
 namespace {

@@ -79,6 +79,10 @@ using TWriteOutputPrompt =
 TWriteOutputPrompt SetWriteOutputPrompt(TWriteOutputPrompt prompt);
 // Without an installed dialog the result is shown as text in the editor (EXText).
 TExportType PromptUserWriteOutput(std::string& fileName, bool hideSites, TExportType preferred);
+// The sites choice of the output-format question (0 all, 1 highlighted, 2 unhighlighted sites), one for
+// the program as the dialog is: a command preselects it before asking and reads the answer after.
+int WriteOutputSiteChoice();
+void SetWriteOutputSiteChoice(int choice);
 
 // A new browser window showing an HTML page; width and height 0 keep the window's own size.
 using TBrowserWindowFactory =

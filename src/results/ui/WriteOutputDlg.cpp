@@ -373,12 +373,14 @@ void TWriteOutputDlg::showEvent(QShowEvent* e) {
 
 TExportType TWriteOutputDlg::Prompt(std::string& fileName, bool hideSites, TExportType preferred) {
   HideSitesChoice = hideSites;
+  chosenSitesCBx->setCurrentIndex(WriteOutputSiteChoice());
   if (!Trim(fileName).empty()) {
     selFilename->setText(Q(fs::path(fileName).replace_extension(".txt").string()));
     selDirectory->setText(Q(RememberedFolder()));
   }
   if (preferred != EXNone) SelectOutputFormat(preferred);
   if (exec() != QDialog::Accepted) return EXNone;
+  SetWriteOutputSiteChoice(ChosenSites);
   const TExportType kind = CheckPromptedExportType(GetExportType());
   switch (kind) {
     case EXCsvDisp:

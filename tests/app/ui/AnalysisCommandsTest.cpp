@@ -71,7 +71,13 @@ const char* const kStateNames[] = {"none", "nucleotide", "coding", "protein", "d
 // Stand-in active data of each kind; counts the coding question of the codon tests.
 class TDataStates {
  public:
-  TDataStates() {
+  ~TDataStates() {
+    ActiveData().CloseActiveData();
+    SetActiveSeqDataKindQuery({});
+  }
+  void Set(TState state) {
+    ActiveData().CloseActiveData();
+    // Installed after the close: closing real data of an earlier test clears the query.
     SetActiveSeqDataKindQuery([this] {
       TActiveSeqDataKind k;
       k.HasSeqData = FState != stNone && FState != stDistance;
@@ -79,13 +85,6 @@ class TDataStates {
       k.IsCoding = FState == stCoding;
       return k;
     });
-  }
-  ~TDataStates() {
-    ActiveData().CloseActiveData();
-    SetActiveSeqDataKindQuery({});
-  }
-  void Set(TState state) {
-    ActiveData().CloseActiveData();
     FState = state;
     CodingQuestions = 0;
     if (state == stNone) return;
@@ -341,43 +340,50 @@ class AnalysisCommands : public ::testing::Test {
   TDataStates Data;
 };
 
-TEST_F(AnalysisCommands, EachCommandPassesTheGateTestsItsDataAndRequestsItsProcessTypes) {
-  for (TState state : {stNone, stNucleotide, stCoding, stProtein, stDistance}) {
-    Data.Set(state);
-    for (const auto& c : kCommands) {
-      SCOPED_TRACE(std::string(c.Action) + " with " + kStateNames[state] + " data");
-      Data.CodingQuestions = 0;
-      RecordingUI().Clear();
-      Launchers.Launches.clear();
-      const bool dialog = Trigger(c.Action);
-      const std::vector<std::string> texts = Texts();
-      EXPECT_EQ(dialog, state == stNone);
-      if (state == stNone) {
-        EXPECT_TRUE(Launchers.Launches.empty());
-        EXPECT_TRUE(texts.empty());
-        continue;
-      }
-      if (c.Needs == nCoding) {
-        EXPECT_EQ(Data.CodingQuestions, state == stNucleotide ? 1 : 0);
-      }
-      if (!Satisfied(c.Needs, state)) {
-        EXPECT_EQ(texts, std::vector<std::string>{c.Missing});
-        EXPECT_TRUE(Launchers.Launches.empty());
-        continue;
-      }
-      if (state == stDistance && std::string(c.Action) == "OverallMeanDistanceAction") {
-        EXPECT_EQ(texts, std::vector<std::string>{"The overall average is 0.2500000000"});
-        EXPECT_TRUE(Launchers.Launches.empty());
-        continue;
-      }
+class AnalysisCommandsWithData : public AnalysisCommands, public ::testing::WithParamInterface<TState> {};
+
+TEST_P(AnalysisCommandsWithData, EachCommandPassesTheGateTestsItsDataAndRequestsItsProcessTypes) {
+  const TState state = GetParam();
+  Data.Set(state);
+  for (const auto& c : kCommands) {
+    SCOPED_TRACE(std::string(c.Action) + " with " + kStateNames[state] + " data");
+    Data.CodingQuestions = 0;
+    RecordingUI().Clear();
+    Launchers.Launches.clear();
+    const bool dialog = Trigger(c.Action);
+    const std::vector<std::string> texts = Texts();
+    EXPECT_EQ(dialog, state == stNone);
+    if (state == stNone) {
+      EXPECT_TRUE(Launchers.Launches.empty());
       EXPECT_TRUE(texts.empty());
-      ASSERT_EQ(Launchers.Launches.size(), 1u);
-      const auto& got = Launchers.Launches[0].Types;
-      ASSERT_GE(got.size(), c.Types.size());
-      EXPECT_EQ(std::vector<TProcessType>(got.begin(), got.begin() + c.Types.size()), c.Types);
+      continue;
     }
+    if (c.Needs == nCoding) {
+      EXPECT_EQ(Data.CodingQuestions, state == stNucleotide ? 1 : 0);
+    }
+    if (!Satisfied(c.Needs, state)) {
+      EXPECT_EQ(texts, std::vector<std::string>{c.Missing});
+      EXPECT_TRUE(Launchers.Launches.empty());
+      continue;
+    }
+    if (state == stDistance && std::string(c.Action) == "OverallMeanDistanceAction") {
+      EXPECT_EQ(texts, std::vector<std::string>{"The overall average is 0.2500000000"});
+      EXPECT_TRUE(Launchers.Launches.empty());
+      continue;
+    }
+    EXPECT_TRUE(texts.empty());
+    ASSERT_EQ(Launchers.Launches.size(), 1u);
+    const auto& got = Launchers.Launches[0].Types;
+    ASSERT_GE(got.size(), c.Types.size());
+    EXPECT_EQ(std::vector<TProcessType>(got.begin(), got.begin() + c.Types.size()), c.Types);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(States, AnalysisCommandsWithData,
+                         ::testing::Values(stNone, stNucleotide, stCoding, stProtein, stDistance),
+                         [](const ::testing::TestParamInfo<TState>& info) {
+                           return kStateNames[info.param];
+                         });
 
 TEST_F(AnalysisCommands, LauncherFailureShowsTheCommandsPrefixAndTheLockStopsMLCommands) {
   const std::string lock =
@@ -501,6 +507,39 @@ TEST_F(AnalysisCommands, RizIvozHandlersTellTheAnalysisByTheirMenuItem) {
   RegisterCommandWindowFactory(cwVaduZazeWizard, none);
 }
 
+TEST_F(AnalysisCommands, WizardsAreFreedOnceTheirResultArrivesUnlessAlreadyClosed) {
+  Data.Set(stNucleotide);
+  std::vector<std::string> freed;
+  std::function<void()> closeGeneDups;
+  int opened = 0;
+  const auto wizard = [&](const std::string& name) {
+    return [&, name](TCommandWindowRequest& r) {
+      const std::string id = name + " " + std::to_string(++opened);
+      r.FreeWindow = [&freed, id] { freed.push_back(id); };
+      if (r.WindowClosed) closeGeneDups = r.WindowClosed;
+    };
+  };
+  const TCommandWindowFactory vaduzaze = RegisterCommandWindowFactory(cwVaduZazeWizard, wizard("vaduzaze"));
+  const TCommandWindowFactory geneDups = RegisterCommandWindowFactory(cwGeneDupsWizard, wizard("genedups"));
+
+  Form.Action("RizivozMlMenuItem")->trigger();
+  Form.Action("GeneDupsAction")->trigger();
+  ReleaseCommandWizards();
+  EXPECT_EQ(freed, (std::vector<std::string>{"genedups 2", "vaduzaze 1"}));
+  ReleaseCommandWizards();
+  EXPECT_EQ(freed.size(), 2u) << "freed twice";
+
+  // A gene-duplication wizard the user closed is only forgotten.
+  Form.Action("GeneDupsAction")->trigger();
+  ASSERT_TRUE(closeGeneDups);
+  closeGeneDups();
+  ReleaseCommandWizards();
+  EXPECT_EQ(freed.size(), 2u);
+
+  RegisterCommandWindowFactory(cwVaduZazeWizard, vaduzaze);
+  RegisterCommandWindowFactory(cwGeneDupsWizard, geneDups);
+}
+
 TEST_F(AnalysisCommands, CompositionCommandsTestTheDataAndAskForTheOutput) {
   struct TAsked {
     std::string Name;
@@ -571,6 +610,44 @@ TEST_F(AnalysisCommands, CompositionCommandsTestTheDataAndAskForTheOutput) {
     EXPECT_EQ(RecordingUI().LastProgressView(), nullptr);
   }
   SetWriteOutputPrompt(previous);
+}
+
+TEST_F(AnalysisCommands, NucleotideCompositionPreselectsTheSitesAndTheAnswerGoesBackToTheExplorer) {
+  int preselected = -1;
+  int answer = 0;
+  const TWriteOutputPrompt previous = SetWriteOutputPrompt([&](std::string&, bool, TExportType) {
+    preselected = WriteOutputSiteChoice();
+    SetWriteOutputSiteChoice(answer);
+    return EXText;
+  });
+  const struct {
+    const char* Name;
+    bool Explorer, Highlighted, Unhighlighted;
+    int Preselected, Answer;
+  } cases[] = {
+      {"highlighted first", true, true, true, 1, 2},
+      {"unhighlighted", true, false, true, 2, 0},
+      {"all", true, false, false, 0, 1},
+      {"no explorer: all", false, true, false, 0, 1},
+  };
+  Data.Set(stNucleotide);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TVS_SeqDataExplorer view;
+    view.StatsUseHighlighted = c.Highlighted;
+    view.StatsUseUnhighlighted = c.Unhighlighted;
+    answer = c.Answer;
+    SetWriteOutputSiteChoice(3);
+    TVS_SeqDataExplorer* before = SetVS_SeqDataExplorer(c.Explorer ? &view : nullptr);
+    Trigger("NucleotideCompAction");
+    SetVS_SeqDataExplorer(before);
+    EXPECT_EQ(preselected, c.Preselected);
+    EXPECT_EQ(view.StatsUseHighlighted, c.Explorer ? c.Answer == 1 : c.Highlighted);
+    EXPECT_EQ(view.StatsUseUnhighlighted, c.Explorer ? c.Answer == 2 : c.Unhighlighted);
+    EXPECT_TRUE(view.StatsUseAllSelected);
+  }
+  SetWriteOutputPrompt(previous);
+  SetWriteOutputSiteChoice(0);
 }
 
 // Information boxes are real windows when asked for (so they can be seen); the rest is scripted.

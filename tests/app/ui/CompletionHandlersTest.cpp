@@ -2,22 +2,34 @@
 // failed, or are of another class.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <filesystem>
 
 #include "analysis/CommandThreads.h"
 #include "analysis/CommandWindows.h"
+#include "analysis/SiteCoverage.h"
 #include "app/KestMainForm.h"
 #include "core/AnalysisRunRecord.h"
 #include "core/ui/QtTestUI.h"
 #include "data/CompositionStatsThreads.h"
 #include "data/D_InputSeqData.h"
+#include "external/IQTreeLink.h"
 #include "formats/DataFileOpening.h"
+#include "methods/EslLinkerThread.h"
 #include "methods/ModelSelectionThreads.h"
+#include "results/TajimaTestThreads.h"
 #include "shell/ActiveData.h"
 #include "shell/MultithreadedCalc.h"
 #include "shell/OpenDataFile.h"
 #include "shell/WindowFactories.h"
+#include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 #include "tree/LoadNewickTreeThread.h"
 #include "tree/TreeList.h"
@@ -47,13 +59,18 @@ class TFinished : public T {
 
 class TOtherThread : public TKESTThread {};
 
-// A model selection of the class that ended so: 0 succeeded, 1 stopped, 2 failed.
+// A thread of the class that ended so: 0 succeeded, 1 stopped, 2 failed with the message.
 template <class T>
-std::unique_ptr<TModelTestThread> EndedModelTest(int state) {
+std::unique_ptr<TFinished<T>> Ended(int state, const std::string& failure = "no fit") {
   auto t = std::make_unique<TFinished<T>>();
   if (state == 1) t->Stopped();
-  if (state == 2) t->Failed({"no fit"});
+  if (state == 2) t->Failed({failure});
   return t;
+}
+
+template <class T>
+std::unique_ptr<TModelTestThread> EndedModelTest(int state) {
+  return Ended<T>(state);
 }
 
 class TSummary : public IAnalysisRunRecord {
@@ -77,8 +94,11 @@ class CompletionHandlers : public ::testing::Test {
                                [this](const std::string& name, int type, const std::vector<std::string>&) {
                                  Opened.push_back("usage " + name + " " + std::to_string(type));
                                }});
-    FBrowser = RegisterBrowserWindowFactory([this](const std::string& html, const std::string&, int, int) {
-      Opened.push_back("browser " + html);
+    FBrowser = RegisterBrowserWindowFactory([this](const std::string& html, const std::string& title,
+                                                   int width, int height) {
+      Opened.push_back(
+          "browser " + html +
+          (width ? " " + title + " " + std::to_string(width) + "x" + std::to_string(height) : std::string()));
       return true;
     });
     FTree = RegisterTreeWindowFactory([this](std::shared_ptr<TTreeList> trees, const std::string& file) {
@@ -117,7 +137,8 @@ class CompletionHandlers : public ::testing::Test {
   class TScriptedQuestionsUI : public test::TScriptedQtUI {
    public:
     int QuestionDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
-                    const std::vector<TQuestionButton>& buttons, int defaultResult, int helpContext = 0) override {
+                    const std::vector<TQuestionButton>& buttons, int defaultResult,
+                    int helpContext = 0) override {
       return RecordingUI().QuestionDlg(caption, msg, type, buttons, defaultResult, helpContext);
     }
   } UI;
@@ -147,6 +168,20 @@ TEST_F(CompletionHandlers, EachHandlerShowsItsTextsAndOpensItsResult) {
     return t;
   };
   const auto other = [] { return std::make_unique<TOtherThread>(); };
+  auto coverage = [](int state) {
+    auto t = Ended<TSiteCoverageThread>(state, "no tree");
+    t->Trees = std::make_shared<TTreeList>();
+    return std::unique_ptr<TKESTThread>(std::move(t));
+  };
+  auto tajima = [](bool clock, int state) {
+    std::unique_ptr<TTajimaTestThread> t;
+    if (clock)
+      t = Ended<TTajimaClockTestThread>(state, "too few sequences");
+    else
+      t = Ended<TTajimaNeutralityTestThread>(state, "too few sequences");
+    t->Html = "<p>tajima</p>";
+    return std::unique_ptr<TKESTThread>(std::move(t));
+  };
   struct TCase {
     const char* Name;
     THandler Handler;
@@ -247,6 +282,62 @@ TEST_F(CompletionHandlers, EachHandlerShowsItsTextsAndOpensItsResult) {
        other,
        "",
        {"*APPLICATION ERROR - invalid dist tree search thread class*"},
+       {}},
+      {"coverage succeeded",
+       &TKestForm::SiteCoverageDone,
+       [&] { return coverage(0); },
+       "",
+       {},
+       {"tree Site Coverage 0", "usage"}},
+      {"coverage stopped",
+       &TKestForm::SiteCoverageDone,
+       [&] { return coverage(1); },
+       "",
+       {"Site coverage computation was cancelled"},
+       {}},
+      {"coverage failed",
+       &TKestForm::SiteCoverageDone,
+       [&] { return coverage(2); },
+       "",
+       {"site coverage compuation failed: no tree"},
+       {}},
+      {"coverage other",
+       &TKestForm::SiteCoverageDone,
+       other,
+       "",
+       {"expected TSiteCoverageThread but got (anonymous namespace)::TOtherThread"},
+       {}},
+      {"neutrality succeeded",
+       &TKestForm::TajimaNeutralityDone,
+       [&] { return tajima(false, 0); },
+       "",
+       {},
+       {"browser <p>tajima</p> Tajima Neutrality Test 800x400", "usage"}},
+      {"neutrality stopped", &TKestForm::TajimaNeutralityDone, [&] { return tajima(false, 1); }, "", {}, {}},
+      {"neutrality failed",
+       &TKestForm::TajimaNeutralityDone,
+       [&] { return tajima(false, 2); },
+       "",
+       {"Oh no! Tajima neutrality test failed: too few sequences"},
+       {}},
+      {"clock succeeded",
+       &TKestForm::TajimaClockDone,
+       [&] { return tajima(true, 0); },
+       "",
+       {},
+       {"browser <p>tajima</p> Tajima Clock Test 700x510", "usage"}},
+      {"clock stopped", &TKestForm::TajimaClockDone, [&] { return tajima(true, 1); }, "", {}, {}},
+      {"clock failed",
+       &TKestForm::TajimaClockDone,
+       [&] { return tajima(true, 2); },
+       "",
+       {"Oh no! Tajima test failed: too few sequences"},
+       {}},
+      {"clock other",
+       &TKestForm::TajimaClockDone,
+       other,
+       "",
+       {"*expected a Tajima test thread but got*"},
        {}},
   };
   for (const auto& c : cases) {
@@ -405,6 +496,199 @@ TEST_F(CompletionHandlers, ModelSelectionsAskForPartialResultsAndKeepTheLikeliho
   }
 }
 
+// A finished sparse-learning result that records which of its files were opened.
+class TRecordedResult : public TEslResult {
+ public:
+  TRecordedResult(std::string name, std::vector<std::string>* opened)
+      : FName(std::move(name)), FOpened(opened) {}
+  std::string Name() const override { return FName; }
+  std::vector<std::string> ItemCaptions() const override { return {kGrid, "Sparse Log", "Missing"}; }
+  bool OpenItem(const std::string& caption) override {
+    if (caption == "Missing") return false;
+    FOpened->push_back(FName + " " + caption);
+    return true;
+  }
+  static constexpr const char* kGrid = "Model Grid (Gene Contribution Weights - Graphical)";
+
+ private:
+  std::string FName;
+  std::vector<std::string>* FOpened;
+};
+
+class TEslRun : public TFinished<TEslLinkerThread> {
+ public:
+  void DeleteWorkingDir() override { WorkingDirDeleted = true; }
+  bool WorkingDirDeleted = false;
+};
+
+TEST_F(CompletionHandlers, SparseLearningRunsKeepTheirResultsAndSayHowTheyEnded) {
+  const std::string grid = std::string("run ") + TRecordedResult::kGrid;
+  const char* const unknown =
+      " analysis failed with an unknown error. Please review the log file for more information";
+  struct TCase {
+    const char* Name;
+    bool Velmora;
+    int ExitCode;
+    int State;  // 0 succeeded, 1 stopped, 2 failed with no message, 3 failed with a message
+    std::string InputKind;
+    std::vector<std::string> Shown;
+    std::vector<std::string> Opened;
+    int Results;  // kept afterwards
+  };
+  const TCase cases[] = {
+      {"velmora succeeded",
+       true,
+       0,
+       0,
+       "FASTA_FILES",
+       {"Displayed is the Velmora Model-grid. You can select individual results files to view by clicking on "
+        "the \"Vlm\" icon on the main form."},
+       {"usage Velmora 2", grid},
+       1},
+      {"velmora stopped", true, 0, 1, "", {"Velmora calculation has been cancelled"}, {}, 1},
+      {"velmora stopped by exit code", true, 999, 0, "", {"Velmora calculation has been cancelled"}, {}, 1},
+      {"velmora failed without a message", true, 1, 2, "", {std::string("Velmora") + unknown}, {}, 1},
+      {"velmora failed",
+       true,
+       1,
+       3,
+       "",
+       {"Exception in Velmora thread done procedure: bad alignment"},
+       {"editor Velmora.log 1"},
+       1},
+      {"second velmora, of an alignment",
+       true,
+       0,
+       0,
+       "ALIGNMENT",
+       {"Displayed is the Velmora Model-grid. You can select individual results files to view by clicking on "
+        "the right-most \"Vlm\" icon on the main form."},
+       {"usage Velmora 0", grid},
+       2},
+      {"esl succeeded",
+       false,
+       0,
+       0,
+       "",
+       {"The ESL analysis completed successfully. You can select individual results files to view by "
+        "clicking "
+        "on the \"VL\" icon on the main form."},
+       {"usage ESL 2"},
+       3},
+      {"esl stopped by exit code", false, 999, 0, "", {"ESL calculation has been cancelled"}, {}, 3},
+      {"esl failed without a message", false, 1, 2, "", {std::string("ESL") + unknown}, {}, 3},
+      {"esl failed", false, 1, 3, "", {"bad alignment"}, {"editor ESL.log 1"}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RecordingUI().Clear();
+    Opened.clear();
+    TEslRun run;
+    run.ExitCode = c.ExitCode;
+    run.InputKind = c.InputKind;
+    run.Summary.DataType = snNucleotide;
+    run.Log.Add("step 1");
+    run.Result = std::make_unique<TRecordedResult>("run", &Opened);
+    if (c.State == 1) run.Stopped();
+    if (c.State == 2) run.Failed({});
+    if (c.State == 3) run.Failed({"bad alignment"});
+    (Form.*(c.Velmora ? &TKestForm::VelmoraDone : &TKestForm::EslDone))(run);
+    EXPECT_EQ(Shown(), c.Shown);
+    EXPECT_EQ(Opened, c.Opened);
+    EXPECT_EQ(Form.VelmoraResultCount(), c.Results);
+    EXPECT_EQ(run.WorkingDirDeleted, c.State == 0 && c.ExitCode == 0);
+  }
+}
+
+TEST_F(CompletionHandlers, VelmoraResultMenusOpenTheirFilesAndClearingDropsTheButtonAfterTheClick) {
+  Form.AddVelmoraResult(std::make_unique<TRecordedResult>("first", &Opened));
+  Form.AddVelmoraResult(std::make_unique<TRecordedResult>("second", &Opened));
+  const auto buttons = [&] {
+    QList<QToolButton*> found;
+    for (QToolButton* b :
+         Form.PinupsToolbar()->findChildren<QToolButton*>(QStringLiteral("VelmoraResultButton")))
+      found.push_back(b);
+    return found;
+  };
+  ASSERT_EQ(buttons().size(), 2);
+  EXPECT_EQ(buttons()[0]->text(), QStringLiteral("Velmora: first"));
+  const auto item = [](QToolButton* button, const QString& caption) -> QAction* {
+    for (QAction* a : button->menu()->actions())
+      if (a->text() == caption) return a;
+    return nullptr;
+  };
+  QPointer<QToolButton> first = buttons()[0];
+  QPointer<QToolButton> second = buttons()[1];
+  QPointer<QMenu> firstMenu = first->menu();
+
+  item(second, "Sparse Log")->trigger();
+  item(second, "Missing")->trigger();
+  EXPECT_EQ(Opened, std::vector<std::string>{"second Sparse Log"});
+  EXPECT_EQ(Shown(), std::vector<std::string>{"Application Error: Velmora result not found"});
+
+  item(first, "Clear Results")->trigger();
+  EXPECT_EQ(Form.VelmoraResultCount(), 1);
+  EXPECT_TRUE(first && firstMenu) << "freed during its own click";
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(first);
+  EXPECT_FALSE(firstMenu);
+  ASSERT_TRUE(second);
+
+  // The remaining result moved to the first place; its items follow it.
+  Opened.clear();
+  item(second, "Sparse Log")->trigger();
+  EXPECT_EQ(Opened, std::vector<std::string>{"second Sparse Log"});
+  item(second, "Clear Results")->trigger();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Form.VelmoraResultCount(), 0);
+  EXPECT_FALSE(second);
+}
+
+class TRecordedIQTreeRun : public TIQTreeLink {
+ public:
+  explicit TRecordedIQTreeRun(std::vector<std::string>* opened) : FOpened(opened) {}
+  bool ProcessResultsMenuClick(const std::string& caption) override {
+    if (caption != "Best Tree") return false;
+    FOpened->push_back(caption);
+    return true;
+  }
+
+ private:
+  std::vector<std::string>* FOpened;
+};
+
+TEST_F(CompletionHandlers, IQTreeResultsMenuOpensByCaptionAndClearsTheTaggedRun) {
+  Form.AddIqTreeResult(std::make_unique<TRecordedIQTreeRun>(&Opened));
+  const auto click = [&](const char* caption, int tag) {
+    QAction item(QString::fromLatin1(caption));
+    item.setData(tag);
+    Form.IqTreeResultsMenuClick(&item);
+  };
+  click("Best Tree", 0);
+  click("Best Tree", 1);  // beyond the list: ignored
+  EXPECT_EQ(Opened, std::vector<std::string>{"Best Tree"});
+  EXPECT_TRUE(Shown().empty());
+  click("Log", 0);
+  EXPECT_EQ(Shown(), std::vector<std::string>{"Application Error: IQ-TREE2 result not found"});
+  click("Clear Results", 0);
+  EXPECT_EQ(Form.IqTreeResultCount(), 0);
+  click("Best Tree", 0);
+  EXPECT_EQ(Opened.size(), 1u);
+}
+
+TEST_F(CompletionHandlers, ConcatenationProgressGoesToItsWindowAndPassesTheStopBack) {
+  EXPECT_FALSE(Form.ConcatenationProgress(10, "Reading a.fas")) << "no window: nothing to stop";
+  TRuntimeProgress progress;
+  progress.AddRunStatusInfo("Status", "Starting");
+  Form.SetConcatenationProgressWindow(&progress);
+  EXPECT_FALSE(Form.ConcatenationProgress(40, "Reading b.fas"));
+  EXPECT_EQ(progress.Percent(), 40);
+  EXPECT_EQ(progress.RunStatus().Values("Status"), "Reading b.fas");
+  progress.SetStopRequested(true);
+  EXPECT_TRUE(Form.ConcatenationProgress(60, "Reading c.fas"));
+  Form.SetConcatenationProgressWindow(nullptr);
+}
+
 TEST_F(CompletionHandlers, NewickLoadingShowsTheTreesThenTheWarningsThenTheNotice) {
   const auto dir = test::MakeTempDir("newick");
   const std::string file = (dir / "t.nwk").string();
@@ -451,6 +735,29 @@ TEST_F(CompletionHandlers, NewickLoadingShowsTheTreesThenTheWarningsThenTheNotic
   RecordingUI().Clear();
   Form.LoadNewickTree((dir / "missing.nwk").string());
   EXPECT_EQ(Shown(), std::vector<std::string>{"Oh no! The specified newick file does not exist"});
+}
+
+TEST_F(CompletionHandlers, VelmoraSideButtonShowsTheChosenTreeWithTheLaunchNotice) {
+  const auto dir = test::MakeTempDir("velmora");
+  const std::string file = (dir / "genes.nwk").string();
+  test::WriteFileBytes(file, "((a,b),(c,d));\n");
+  Form.AnalyzeBtnClick();
+  Form.show();
+  auto* button = Form.findChild<QToolButton*>(QStringLiteral("VelmoraBtn"));
+  ASSERT_NE(button, nullptr);
+  QString title;
+  test::WhenModal<QFileDialog>([&](QFileDialog* d) {
+    title = d->windowTitle();
+    d->selectFile(QString::fromStdString(file));
+    QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+  });
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return !Shown().empty(); }));
+  EXPECT_EQ(title, QStringLiteral("Select Newick Standard File"));
+  EXPECT_EQ(Opened, std::vector<std::string>{"tree " + file + " 1"});
+  EXPECT_EQ(Shown(),
+            std::vector<std::string>{"To launch the Velmora analysis, right-click an internal node in the "
+                                     "tree and select the \"Launch Velmora\" item"});
 }
 
 TEST_F(CompletionHandlers, CompositionResultsGoWhereTheExportKindSays) {

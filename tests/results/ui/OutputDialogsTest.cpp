@@ -126,6 +126,29 @@ TEST_F(WriteOutputTest, DisplayAndSaveKinds) {
   EXPECT_EQ(name, folder + "/matrix.xlsx");
 }
 
+TEST_F(WriteOutputTest, TheSitesChoiceIsPreselectedAndTheAnswerKept) {
+  std::string name = "composition";
+  SetWriteOutputSiteChoice(2);
+  int shown = -1;
+  test::WhenModal<TWriteOutputDlg>([&](TWriteOutputDlg* d) {
+    shown = d->chosenSitesCBx->currentIndex();
+    test::ClickMark(d->DisplayOnlyBtn);
+    test::ChooseWithKeys(d->chosenSitesCBx, "Use only highlighted sites");
+    Click(d->OkBtn);
+  });
+  PromptUserWriteOutput(name, false, EXText);
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(WriteOutputSiteChoice(), 1);
+  // A cancelled question keeps the choice it was given.
+  test::WhenModal<TWriteOutputDlg>([](TWriteOutputDlg* d) {
+    test::ChooseWithKeys(d->chosenSitesCBx, "Use all sites");
+    Click(d->CancelBtn);
+  });
+  EXPECT_EQ(PromptUserWriteOutput(name, false, EXText), EXNone);
+  EXPECT_EQ(WriteOutputSiteChoice(), 1);
+  SetWriteOutputSiteChoice(0);
+}
+
 TEST_F(WriteOutputTest, NamesAreCheckedAndExistingFilesNeedAYes) {
   TWriteOutputDlg* dlg = WriteOutputDlg();
   dlg->AddFormatOption(EXFasta);
