@@ -363,12 +363,12 @@ void TKestForm::RunEslHandler(TKESTThread& thread, bool velmora) {
     if (IsQuietStop(e)) {
       if (t) t->Progress.reset();
       UI().ShowMessage(name + " calculation has been cancelled");
-    } else if (t && !t->Messages().empty() && t->Log.Count() > 0) {
-      OpenStringListInEditor(&t->Log, name + ".log");
+    } else if (!t || (!t->Success() && t->Messages().empty())) {
+      UI().ShowErrorMessage(e.what());  // nothing more to show than the text
+    } else {
+      if (t->Log.Count() > 0) OpenStringListInEditor(&t->Log, name + ".log");
       UI().ShowErrorMessage((velmora ? "Exception in Velmora thread done procedure: " : "") +
                             std::string(e.what()));
-    } else {
-      UI().ShowErrorMessage(e.what());
     }
   }
 }
