@@ -1,0 +1,229 @@
+// The distance command's K2P results from File > Open and the Analysis menu, read off the matrix window.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTableView>
+#include <QTest>
+#include <QToolBar>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "analysis/AnalysisOptionsSource.h"
+#include "analysis/AnalysisPrefDlgCore.h"
+#include "app/KestMainForm.h"
+#include "core/UIServices.h"
+#include "core/ui/QtTestUI.h"
+#include "distance/DistTestSupport.h"
+#include "formats/DataFileOpening.h"
+#include "results/D_DisplayMatrix.h"
+#include "results/ui/DisplayMatrixDlg.h"
+#include "shell/ActiveData.h"
+#include "support/ModalDriver.h"
+
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The headless options dialog with the rows a user would pick.
+class TPickedOptions : public TAnalysisPrefDlgCore {
+ public:
+  std::vector<std::pair<std::string, std::string>> Choices;
+  TPrefModalResult ShowModalOptions() override {
+    FormActivate();
+    for (const auto& [row, value] : Choices) {
+      TAnalysisSetting* s = Layout().FindRow(row);
+      if (!s) {
+        ADD_FAILURE() << "no row " << row;
+        continue;
+      }
+      EXPECT_TRUE(s->SetStringValue(value)) << row << " = " << value;
+      Layout().OnOptionValueChanged(row);
+    }
+    const bool ok = OkBtnClick();
+    FormClose();
+    return ok ? pmrOk : pmrCancel;
+  }
+};
+
+// The seeded fixture written in the native format, groups in braces after the names.
+fs::path WriteNativeFixture() {
+  const auto records = test::ReadFasta(test::DataPath("distance/fixture_alignment.fasta").string());
+  const fs::path p = fs::temp_directory_path() / "kest_dist_results_fixture.kst";
+  std::ofstream out(p);
+  out << "#kest\n!Title Fixture;\n!Format DataType=Nucleotide NSeqs=" << records.size()
+      << " NSites=" << records[0].Text.size() << " Missing=? Indel=-;\n";
+  for (const auto& r : records) out << "#" << r.Name << "_{" << r.Group << "} " << r.Text << "\n";
+  return p;
+}
+
+// ape's K80 distances and variances with pairwise deletion (tests/data/distance/make_fixture.R).
+struct TApe {
+  std::vector<std::vector<double>> D, V;
+};
+TApe ApeK80(int n) {
+  TApe a;
+  a.D.assign(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n), NAN));
+  a.V = a.D;
+  for (const auto& row : test::ReadTable(test::DataPath("distance/dist_dna.txt").string()))
+    if (row[0] == "K80" && row[1] == "none" && row[2] == "pairwise" && row[5] != "NA") {
+      a.D[std::stoul(row[3])][std::stoul(row[4])] = std::stod(row[5]);
+      a.V[std::stoul(row[3])][std::stoul(row[4])] = std::stod(row[6]);
+    }
+  return a;
+}
+
+TDisplayMatrixDlg* ResultWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<TDisplayMatrixDlg*>(w); d && d->isVisible()) return d;
+  return nullptr;
+}
+
+QAction* MenuItem(QMenuBar* bar, const QString& top, const QStringList& path) {
+  QMenu* menu = nullptr;
+  for (QAction* a : bar->actions())
+    if (a->text().remove('&') == top) menu = a->menu();
+  QAction* found = nullptr;
+  for (const QString& step : path) {
+    found = nullptr;
+    if (!menu) return nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text().remove('&') == step) found = a;
+    if (!found) return nullptr;
+    menu = found->menu();
+  }
+  return found;
+}
+
+// Opens each menu on the way and clicks the item, as a user would.
+void ClickThrough(QMenuBar* bar, const QString& top, const QStringList& path) {
+  QMenu* menu = nullptr;
+  for (QAction* a : bar->actions())
+    if (a->text().remove('&') == top) menu = a->menu();
+  ASSERT_NE(menu, nullptr) << top.toStdString();
+  menu->popup(QPoint(10, 10));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  for (const QString& step : path) {
+    QAction* item = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text().remove('&') == step) item = a;
+    ASSERT_NE(item, nullptr) << step.toStdString();
+    ASSERT_TRUE(item->isEnabled()) << step.toStdString();
+    if (QMenu* sub = item->menu()) {
+      menu->setActiveAction(item);
+      sub->popup(menu->mapToGlobal(menu->actionGeometry(item).topRight()));
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(sub));
+      menu = sub;
+    } else {
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    }
+  }
+}
+
+QString Cell(TDisplayMatrixDlg* w, int r, int c) {
+  return w->Grid()->model()->index(r, c).data().toString();
+}
+
+void ClickTool(TDisplayMatrixDlg* w, QAction* a) {
+  QWidget* b = w->ToolBar->widgetForAction(a);
+  ASSERT_NE(b, nullptr);
+  QTest::mouseClick(b, Qt::LeftButton);
+}
+
+class DistanceCommandResults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::RecordingUI().Clear();
+    InstallDataFileOpener();
+    Options.SetSettingsFilePath((fs::temp_directory_path() / "kest_dist_results_settings.json").string());
+    FPrevious = SetSharedAnalysisOptions(&Options);
+  }
+  void TearDown() override {
+    SetSharedAnalysisOptions(FPrevious);
+    ActiveData().CloseActiveData();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w != &Form) w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    test::RecordingUI().Clear();
+  }
+
+  test::TScriptedQtUI UI;
+  TKestForm Form{QStringList{"kest"}};
+  TPickedOptions Options;
+
+ private:
+  IAnalysisOptionsSource* FPrevious = nullptr;
+};
+
+TEST_F(DistanceCommandResults, K2PWithAnalyticalVarianceShowsApesValuesAndStandardErrors) {
+  Form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+  Form.AnalyzeBtnClick();  // the file commands wait for the analysis mode
+  const fs::path file = WriteNativeFixture();
+  test::WhenModal<QFileDialog>([&](QFileDialog* d) {
+    d->selectFile(QString::fromStdString(file.string()));
+    QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+  });
+  ClickThrough(Form.menuBar(), "File", {"Open A File/Session ..."});
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return ActiveData().HasActiveSequenceData(); }, 10000))
+      << ::testing::PrintToString(test::RecordingUI().Log().size());
+
+  Options.Choices = {{"Model/Method", "Kimura 2-parameter model"},
+                     {"Variance Estimation Method", "Analytical method"},
+                     {"Gaps/Missing Data", "Pairwise deletion"}};
+  ClickThrough(Form.menuBar(), "Analysis", {"Distance", "Compute Pairwise Distances..."});
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return ResultWindow() != nullptr; }, 20000));
+  TDisplayMatrixDlg* w = ResultWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+
+  const int n = 12;
+  const TApe ape = ApeK80(n);
+  const TD_DisplayMatrix& m = *w->Matrix();
+  ASSERT_EQ(m.NoOfRows, n);
+  int compared = 0;
+  for (int i = 1; i < n; ++i)
+    for (int j = 0; j < i; ++j) {
+      if (std::isnan(ape.D[i][j])) continue;
+      bool invalid = false, isSE = false;
+      EXPECT_NEAR(m.GetValue(i + 1, j + 1, invalid, isSE), ape.D[i][j], 1e-9) << i << " " << j;
+      EXPECT_FALSE(isSE);
+      EXPECT_NEAR(m.GetValue(j + 1, i + 1, invalid, isSE), std::sqrt(ape.V[i][j]), 1e-9) << i << " " << j;
+      EXPECT_TRUE(isSE);
+      ++compared;
+    }
+  EXPECT_EQ(compared, n * (n - 1) / 2);
+
+  // Names carry their groups.
+  QAction* groups = MenuItem(w->menuBar(), "Display", {"Show Group Names"});
+  ASSERT_NE(groups, nullptr);
+  if (!groups->isChecked()) ClickThrough(w->menuBar(), "Display", {"Show Group Names"});
+  EXPECT_EQ(w->GetRowLabel(1, true), "1. Taxon01 {G1}");
+  EXPECT_EQ(w->GetRowLabel(12, true), "12. Taxon12 {G3}");
+
+  // Swapping the triangles moves the distance above the diagonal and the S.E. below it.
+  const int p = w->DisplayPrecision();
+  EXPECT_EQ(Cell(w, 3, 1), QString::number(ape.D[3][1], 'f', p) + " ");
+  EXPECT_EQ(Cell(w, 1, 3), QString::number(std::sqrt(ape.V[3][1]), 'f', p) + " ");
+  ClickTool(w, w->UpperRightAction);
+  EXPECT_EQ(Cell(w, 1, 3), QString::number(ape.D[3][1], 'f', p) + " ");
+  EXPECT_EQ(Cell(w, 3, 1), QString::number(std::sqrt(ape.V[3][1]), 'f', p) + " ");
+
+  // Precision stops at 0 and 10 decimals.
+  for (int k = 0; k < 15 && w->DecPrecisionAction->isEnabled(); ++k) ClickTool(w, w->DecPrecisionAction);
+  EXPECT_EQ(w->DisplayPrecision(), 0);
+  EXPECT_FALSE(w->DecPrecisionAction->isEnabled());
+  EXPECT_EQ(Cell(w, 1, 3), QString::number(ape.D[3][1], 'f', 0) + " ");
+  for (int k = 0; k < 15 && w->IncPrecisionAction->isEnabled(); ++k) ClickTool(w, w->IncPrecisionAction);
+  EXPECT_EQ(w->DisplayPrecision(), 10);
+  EXPECT_FALSE(w->IncPrecisionAction->isEnabled());
+  EXPECT_EQ(Cell(w, 1, 3), QString::number(ape.D[3][1], 'f', 10) + " ");
+  EXPECT_EQ(Cell(w, 3, 1), QString::number(std::sqrt(ape.V[3][1]), 'f', 10) + " ");
+}
+
+}  // namespace
+}  // namespace kest
