@@ -73,21 +73,22 @@ void WriteFasta(const std::string& path, const std::vector<std::string>& texts) 
   for (std::size_t k = 0; k < texts.size(); ++k) out << ">t" << k << "\n" << texts[k] << "\n";
 }
 
-// range(0): taxa, range(1): sites, range(2): threads (0: every core), range(3): 1 = gamma and variance.
+// range(0): taxa, range(1): sites, range(2): threads (0: every core), range(3): 1 = gamma and variance,
+// 2 = variance only.
 void BM_Kimura2Para(benchmark::State& state) {
   const int taxa = static_cast<int>(state.range(0)), sites = static_cast<int>(state.range(1));
   const int threads = state.range(2) ? static_cast<int>(state.range(2))
                                      : static_cast<int>(std::thread::hardware_concurrency());
-  const bool full = state.range(3) != 0;
+  const bool gamma = state.range(3) == 1, variance = state.range(3) != 0;
   const TData& data = Data(taxa, sites);
   kest::TDistPack pack;
   pack.Clear();
   for (kest::TDistType c : {kest::gdOneNuc, kest::gdPairwise, kest::gdKimura2para}) pack.AddType(c);
-  if (full) {
+  if (gamma) {
     pack.AddType(kest::gdGamma);
-    pack.AddType(kest::gdAnalyticalVar);
     pack.GammaParameter = 0.5;
   }
+  if (variance) pack.AddType(kest::gdAnalyticalVar);
   kest::TDistMatrixGuard D(taxa, false), V(taxa, false);
   for (auto _ : state) {
     kest::TNucDist dist;
@@ -112,6 +113,8 @@ BENCHMARK(BM_Kimura2Para)
     ->Args({1000, 10000, 0, 0})
     ->Args({5000, 1000, 1, 0})
     ->Args({5000, 1000, 0, 0})
+    ->Args({1000, 10000, 1, 2})
+    ->Args({1000, 10000, 0, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
