@@ -24,37 +24,23 @@
 #include "results/ui/DisplayMatrixDlg.h"
 #include "shell/ActiveData.h"
 #include "support/ModalDriver.h"
+#include "support/Screenshot.h"
+#include "support/ScriptedAnalysisOptions.h"
 
 namespace kest {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The headless options dialog with the rows a user would pick.
-class TPickedOptions : public TAnalysisPrefDlgCore {
- public:
-  std::vector<std::pair<std::string, std::string>> Choices;
-  TPrefModalResult ShowModalOptions() override {
-    FormActivate();
-    for (const auto& [row, value] : Choices) {
-      TAnalysisSetting* s = Layout().FindRow(row);
-      if (!s) {
-        ADD_FAILURE() << "no row " << row;
-        continue;
-      }
-      EXPECT_TRUE(s->SetStringValue(value)) << row << " = " << value;
-      Layout().OnOptionValueChanged(row);
-    }
-    const bool ok = OkBtnClick();
-    FormClose();
-    return ok ? pmrOk : pmrCancel;
-  }
-};
+using test::TScriptedOptions;
 
 // The seeded fixture written in the native format, groups in braces after the names.
 fs::path WriteNativeFixture() {
   const auto records = test::ReadFasta(test::DataPath("distance/fixture_alignment.fasta").string());
-  const fs::path p = fs::temp_directory_path() / "kest_dist_results_fixture.kst";
+  // A folder of its own keeps the file dialog from listing the whole temporary folder.
+  const fs::path dir = fs::temp_directory_path() / "kest_dist_results";
+  fs::create_directories(dir);
+  const fs::path p = dir / "fixture.kst";
   std::ofstream out(p);
   out << "#kest\n!Title Fixture;\n!Format DataType=Nucleotide NSeqs=" << records.size()
       << " NSites=" << records[0].Text.size() << " Missing=? Indel=-;\n";
@@ -154,7 +140,7 @@ class DistanceCommandResults : public ::testing::Test {
 
   test::TScriptedQtUI UI;
   TKestForm Form{QStringList{"kest"}};
-  TPickedOptions Options;
+  TScriptedOptions Options;
 
  private:
   IAnalysisOptionsSource* FPrevious = nullptr;
@@ -204,6 +190,7 @@ TEST_F(DistanceCommandResults, K2PWithAnalyticalVarianceShowsApesValuesAndStanda
   if (!groups->isChecked()) ClickThrough(w->menuBar(), "Display", {"Show Group Names"});
   EXPECT_EQ(w->GetRowLabel(1, true), "1. Taxon01 {G1}");
   EXPECT_EQ(w->GetRowLabel(12, true), "12. Taxon12 {G3}");
+  test::SaveScreenshot(w, "distance_command_k2p_se");
 
   // Swapping the triangles moves the distance above the diagonal and the S.E. below it.
   const int p = w->DisplayPrecision();

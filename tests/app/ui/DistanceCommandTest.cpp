@@ -42,6 +42,7 @@
 #include "results/ui/OutputMatrixDlg.h"
 #include "shell/ActiveData.h"
 #include "support/ModalDriver.h"
+#include "support/ScriptedAnalysisOptions.h"
 
 namespace kest {
 namespace {
@@ -49,26 +50,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::RecordingUI;
 
-// The headless options dialog with the rows a user would pick.
-class TScriptedOptions : public TAnalysisPrefDlgCore {
- public:
-  std::vector<std::pair<std::string, std::string>> Choices;
-  TPrefModalResult ShowModalOptions() override {
-    FormActivate();
-    for (const auto& [row, value] : Choices) {
-      TAnalysisSetting* s = Layout().FindRow(row);
-      if (!s) {
-        ADD_FAILURE() << "no row " << row;
-        continue;
-      }
-      EXPECT_TRUE(s->SetStringValue(value)) << row << " = " << value;
-      Layout().OnOptionValueChanged(row);
-    }
-    const bool ok = OkBtnClick();
-    FormClose();
-    return ok ? pmrOk : pmrCancel;
-  }
-};
+using test::TScriptedOptions;
 
 // Questions go to the recording services' queued answers.
 class TAnsweringUI : public test::TScriptedQtUI {
