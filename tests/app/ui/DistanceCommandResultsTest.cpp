@@ -70,22 +70,6 @@ TDisplayMatrixDlg* ResultWindow() {
   return nullptr;
 }
 
-QAction* MenuItem(QMenuBar* bar, const QString& top, const QStringList& path) {
-  QMenu* menu = nullptr;
-  for (QAction* a : bar->actions())
-    if (a->text().remove('&') == top) menu = a->menu();
-  QAction* found = nullptr;
-  for (const QString& step : path) {
-    found = nullptr;
-    if (!menu) return nullptr;
-    for (QAction* a : menu->actions())
-      if (a->text().remove('&') == step) found = a;
-    if (!found) return nullptr;
-    menu = found->menu();
-  }
-  return found;
-}
-
 // Opens each menu on the way and clicks the item, as a user would.
 void ClickThrough(QMenuBar* bar, const QString& top, const QStringList& path) {
   QMenu* menu = nullptr;
@@ -185,9 +169,8 @@ TEST_F(DistanceCommandResults, K2PWithAnalyticalVarianceShowsApesValuesAndStanda
   EXPECT_EQ(compared, n * (n - 1) / 2);
 
   // Names carry their groups.
-  QAction* groups = MenuItem(w->menuBar(), "Display", {"Show Group Names"});
-  ASSERT_NE(groups, nullptr);
-  if (!groups->isChecked()) ClickThrough(w->menuBar(), "Display", {"Show Group Names"});
+  if (!w->ShowGpNamesItem->isChecked()) ClickThrough(w->menuBar(), "Display", {"Show Group Names"});
+  ASSERT_TRUE(w->ShowGpNamesItem->isChecked());
   EXPECT_EQ(w->GetRowLabel(1, true), "1. Taxon01 {G1}");
   EXPECT_EQ(w->GetRowLabel(12, true), "12. Taxon12 {G3}");
   test::SaveScreenshot(w, "distance_command_k2p_se");
