@@ -336,6 +336,12 @@ class TAnalysisInfo : public TAnalysisInfoFields, public IAnalysisRunRecord, pub
   // data-subset, thread, clock and subsampling fields. True when the analysis is to run.
   bool GetAnalysisOptions(TDistTreeDlgOption operation, const TOptionsDataFacts& facts);
 
+  // Picks the used taxa for the operation (only grouped ones for a group operation) with their names,
+  // groups and group numbers; raises when there are too few taxa or groups.
+  void SetupOtuInfos(TDistTreeDlgOption operation, const std::vector<TOtuInfo*>& usedTaxa);
+  // Reads name=group lines; true when a taxon of taxonNames was put into the outgroup.
+  bool LoadGroupsFile(const std::string& fileName, const TStringList& taxonNames);
+
   // Further operations.
   // MyOriSeqStrings keeps the full set the first subsample was drawn from.
   void ReplaceSeqStrings(const TStringList& list);

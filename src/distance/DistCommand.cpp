@@ -36,7 +36,6 @@ constexpr const char* kNoCommonSites =
     "place of the pairwise distance value.";
 constexpr const char* kTooFewSites = "Less than 10 common sites found! ";
 constexpr int kHelpNoCommonSites = 4511;
-constexpr int kHelpNoGroups = 4512;
 
 bool TakesGroupIds(TDistTreeDlgOption op) {
   switch (op) {
@@ -76,18 +75,6 @@ std::unique_ptr<std::vector<TOtuInfo*>> UsedTaxa(const TD_InputSeqData& data) {
   return taxa;
 }
 
-// Group numbers (from 1, 0 for an ungrouped taxon) in the order of first appearance.
-int NumberGroups(const std::vector<TOtuInfo*>& taxa, std::vector<int32_t>& ids) {
-  std::map<std::string, int32_t> seen;
-  ids.assign(taxa.size(), 0);
-  for (std::size_t t = 0; t < taxa.size(); ++t) {
-    const std::string& g = taxa[t]->GetGpName();
-    if (g.empty()) continue;
-    ids[t] = seen.emplace(g, static_cast<int32_t>(seen.size()) + 1).first->second;
-  }
-  return static_cast<int>(seen.size());
-}
-
 // The prepared blocks in the codes the computer of the subset's unit reads.
 TStringList CodedTexts(const TSeqBlockList& blocks, int32_t sites, TDataSubsetOptions options) {
   TStringList out;
@@ -124,18 +111,8 @@ class TDistCommandProcessor {
   TStringList FCodedSeqs;
 };
 
-// The used taxa with their names and group numbers; a group operation without groups stops here.
 void SetupTaxa(TAnalysisInfo& info, TDistTreeDlgOption operation) {
-  const TD_InputSeqData& data = *D_InputSeqData();
-  info.SetMyUsedOtuInfos(UsedTaxa(data));
-  const std::vector<TOtuInfo*>& taxa = *info.MyUsedOtuInfos;
-  TStringList names;
-  for (const TOtuInfo* o : taxa) names.Add(o->Name);
-  info.MyOtuNames = names;
-  info.NoOfSeqs = static_cast<int32_t>(taxa.size());
-  info.NoOfGps = NumberGroups(taxa, info.MyGpIds);
-  if (TakesGroupIds(operation) && info.NoOfGps < 1)
-    RaiseErrorMessage(kHelpNoGroups, "At least one group must be defined.");
+  info.SetupOtuInfos(operation, *UsedTaxa(*D_InputSeqData()));
 }
 
 bool TDistCommandProcessor::GetOptions() {
@@ -322,7 +299,7 @@ void TDistCommandRun::InitDistComputer() {
   if (TakesGroupIds(Operation)) {
     c.NoOfGps = info.NoOfGps;
     c.GpId.clear();
-    for (int32_t g : info.MyGpIds) c.GpId.push_back(g - 1);
+    c.GpId.assign(info.MyGpIds.begin(), info.MyGpIds.end());
   }
   const bool var = pack.VarType() != gdNone;
   if (IsTaxonMatrix(Operation)) {
