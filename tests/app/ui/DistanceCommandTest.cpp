@@ -37,6 +37,7 @@
 #include "distance/NucDist.h"
 #include "distance/SeqDistBase.h"
 #include "formats/DataFileOpening.h"
+#include "methods/AnalysisInfoPartsImpl.h"
 #include "results/D_DisplayMatrix.h"
 #include "results/ui/DisplayMatrixDlg.h"
 #include "results/ui/OutputMatrixDlg.h"
@@ -114,6 +115,7 @@ class DistanceCommand : public ::testing::Test {
     RecordingUI().Clear();
     // Analyses run in the analyse mode; the window starts in the prototyper.
     Form.SetRunMode(0);
+    InstallAnalysisInfoParts();
     InstallDataFileOpener();
     Options.SetSettingsFilePath((fs::temp_directory_path() / "kest_dist_command_settings.json").string());
     FPrevious = SetSharedAnalysisOptions(&Options);
