@@ -110,7 +110,9 @@ bool TAnalysisInfo::GetAnalysisOptions(TDistTreeDlgOption operation, const TOpti
   const bool settingsOnly = request && request->SettingsOnly;
   if (settingsOnly && prototype) {
     auto own = std::make_unique<TAnalysisPrefDlgCore>();
-    own->Layout().ToolWizardMode = false;
+    // The same store of remembered settings as the shared dialog.
+    if (const auto* shared = dynamic_cast<const TAnalysisPrefDlgCore*>(SharedAnalysisOptions()))
+      own->SetSettingsFilePath(shared->SettingsFilePath());
     MyOwnOptionsDialog = std::move(own);
     OptionsDialog = MyOwnOptionsDialog.get();
   } else {
