@@ -43,6 +43,22 @@ class TSequenceList;
 class TTreeData;
 class TWorkflowElement;
 
+// What the options hand-off needs to know of the active data; the launcher fills it.
+class TAnalysisInfo;
+struct TOptionsDataFacts {
+  bool HasSeqData = false;
+  bool IsNuc = false;
+  bool IsAmino = false;
+  bool IsCoding = false;
+  int NoOfSites = 0;
+  int NoOfGroups = 0;
+  // The site-label symbols of the data in their order; empty when the data carry none.
+  std::string SiteLabels;
+  bool SessionTest = false;
+  // Sets up the used taxa for an operation (may raise); none leaves them as they are.
+  std::function<void(TAnalysisInfo& info, TDistTreeDlgOption operation)> SetupTaxa;
+};
+
 class TAnalysisInfo;
 using TAnalysisInfoReceiver = std::function<void(TAnalysisInfo& info)>;
 // The result receiver of a request's owner element; the workflows install it.
@@ -123,6 +139,8 @@ struct TAnalysisInfoFields {
   int64_t NumSitePatternsUsed = 0;
   int32_t NumSitesPerSubSample = 0;
   IAnalysisOptionsSource* OptionsDialog = nullptr;  // not owned
+  // The dialog made for a prototype settings-only request (OptionsDialog then points at it).
+  std::unique_ptr<IAnalysisOptionsSource> MyOwnOptionsDialog;
   // The analysis options as the dialog left them (the dialog hands over copies), looked up by name.
   TNamedSettings MySettings;
   std::string DataFilename;
@@ -314,6 +332,16 @@ class TAnalysisInfo : public TAnalysisInfoFields, public IAnalysisRunRecord, pub
   std::vector<bool> GetOutgroupFlags() const { return MyGroupInfo->GetOutgroupFlags(); }
   void SetGroupOutgroupMember(int index, bool flag) { MyGroupInfo->SetOutgroupMember(index, flag); }
 
+  // The options of one operation: shows the dialog (or replays the request's settings) and derives the
+  // data-subset, thread, clock and subsampling fields. True when the analysis is to run.
+  bool GetAnalysisOptions(TDistTreeDlgOption operation, const TOptionsDataFacts& facts);
+
+  // Picks the used taxa for the operation (only grouped ones for a group operation) with their names,
+  // groups and group numbers; raises when there are too few taxa or groups.
+  void SetupOtuInfos(TDistTreeDlgOption operation, const std::vector<TOtuInfo*>& usedTaxa);
+  // Reads name=group lines; true when a taxon of taxonNames was put into the outgroup.
+  bool LoadGroupsFile(const std::string& fileName, const TStringList& taxonNames);
+
   // Further operations.
   // MyOriSeqStrings keeps the full set the first subsample was drawn from.
   void ReplaceSeqStrings(const TStringList& list);
@@ -405,6 +433,7 @@ class TAnalysisInfo : public TAnalysisInfoFields, public IAnalysisRunRecord, pub
 
  private:
   void ApplyPendingOutgroupFlags();
+  void SetLikelihoodOptions(TDistTreeDlgOption operation, IAnalysisOptionsSource& dlg, bool coding);
 
   TProcessPackLink FProcessPack;
 };

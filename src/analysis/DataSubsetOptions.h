@@ -21,7 +21,11 @@ enum TDataSubsetOption : uint32_t {
   dsoSecondPos = 0x400,
   dsoThirdPos = 0x800,
   dsoParsimBitCodes = 0x1000,
+  dsoDistance = 0x2000,
   dsoIndexCodes = 0x4000,
+  dsoParsimony = 0x8000,
+  dsoMaxLikelihood = 0x10000,
+  dsoTvParsimony = 0x20000,
   dsoRecode = 0x40000
 };
 

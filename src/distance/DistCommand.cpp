@@ -21,6 +21,7 @@
 #include "distance/NucDist.h"
 #include "distance/SynNonsynDist.h"
 #include "shell/ActiveData.h"
+#include "shell/MainFormFacts.h"
 
 namespace kest {
 
@@ -35,8 +36,6 @@ constexpr const char* kNoCommonSites =
     "place of the pairwise distance value.";
 constexpr const char* kTooFewSites = "Less than 10 common sites found! ";
 constexpr int kHelpNoCommonSites = 4511;
-constexpr int kHelpNoGroups = 4512;
-constexpr int kHelpNotCoding = 4505;
 
 bool TakesGroupIds(TDistTreeDlgOption op) {
   switch (op) {
@@ -76,18 +75,6 @@ std::unique_ptr<std::vector<TOtuInfo*>> UsedTaxa(const TD_InputSeqData& data) {
   return taxa;
 }
 
-// Group numbers (from 1, 0 for an ungrouped taxon) in the order of first appearance.
-int NumberGroups(const std::vector<TOtuInfo*>& taxa, std::vector<int32_t>& ids) {
-  std::map<std::string, int32_t> seen;
-  ids.assign(taxa.size(), 0);
-  for (std::size_t t = 0; t < taxa.size(); ++t) {
-    const std::string& g = taxa[t]->GetGpName();
-    if (g.empty()) continue;
-    ids[t] = seen.emplace(g, static_cast<int32_t>(seen.size()) + 1).first->second;
-  }
-  return static_cast<int>(seen.size());
-}
-
 // The prepared blocks in the codes the computer of the subset's unit reads.
 TStringList CodedTexts(const TSeqBlockList& blocks, int32_t sites, TDataSubsetOptions options) {
   TStringList out;
@@ -124,42 +111,31 @@ class TDistCommandProcessor {
   TStringList FCodedSeqs;
 };
 
+void SetupTaxa(TAnalysisInfo& info, TDistTreeDlgOption operation) {
+  info.SetupOtuInfos(operation, *UsedTaxa(*D_InputSeqData()));
+}
+
 bool TDistCommandProcessor::GetOptions() {
-  IAnalysisOptionsSource* src = SharedAnalysisOptions();
   TD_InputSeqData* data = D_InputSeqData();
-  if (!src) throw EKestError("the analysis options dialog is not available");
   if (!data) throw EKestError("Sequence data are required for this analysis.");
-  TAnalysisPrefModel& layout = src->Layout();
-  layout.Operation = FOperation;
-  layout.HasSeqData = true;
-  layout.SetIsNucleotide(data->IsNuc);
-  layout.SetIsAmino(data->IsAmino);
-  layout.SetIsCoding(data->IsCoding);
-  layout.SetIsDistanceData(false);
-  layout.NoOfSites = data->NoOfSites;
-  layout.NoOfTaxa = data->OtuInfos ? data->OtuInfos->NoOfSelOtus() : 0;
-  layout.SetUseGroups(data->OtuInfos && data->OtuInfos->NoOfSelGroups() > 0);
-  src->SetRequest(FRequest);
-  const bool ok = FRequest->IsSettingsOnly() ? src->AcceptAtOnce() : src->ShowModalOptions() == pmrOk;
-  src->SetRequest(nullptr);
-  if (!ok) return false;
-  FInfo->MyDistPack = std::make_unique<TDistPack>(src->DistPack());
-  FInfo->MySubsetOpt = DistanceSubsetOptions(*src, data->IsNuc && data->IsCoding);
-  FInfo->SiteCoverage = src->IsPartialDeletion() ? src->GetSiteCoverageCutoff() : -1;
-  FProgress->AddAnalysisOptions(src->GetOptionsSummary().ToVector());
-  return true;
+  TOptionsDataFacts facts;
+  facts.HasSeqData = true;
+  facts.IsNuc = data->IsNuc;
+  facts.IsAmino = data->IsAmino;
+  facts.IsCoding = data->IsCoding;
+  facts.NoOfSites = data->NoOfSites;
+  facts.NoOfGroups = data->OtuInfos ? data->OtuInfos->NoOfSelGroups() : 0;
+  facts.SessionTest = MainFormFacts().IsSessionTestMode();
+  facts.SetupTaxa = SetupTaxa;
+  const bool ok = FInfo->GetAnalysisOptions(FOperation, facts);
+  // No workflow takes a prototype run's info here: the request must not point at a freed one.
+  if (FRequest->PrototypeInfo == FInfo.get()) FRequest->PrototypeInfo = nullptr;
+  return ok;
 }
 
 void TDistCommandProcessor::PrepareData() {
   TD_InputSeqData& data = *D_InputSeqData();
-  FInfo->SetMyUsedOtuInfos(UsedTaxa(data));
   const std::vector<TOtuInfo*>& taxa = *FInfo->MyUsedOtuInfos;
-  TStringList names;
-  for (const TOtuInfo* o : taxa) names.Add(o->Name);
-  FInfo->MyOtuNames = names;
-  FInfo->NoOfGps = NumberGroups(taxa, FInfo->MyGpIds);
-  if (TakesGroupIds(FOperation) && FInfo->NoOfGps < 1)
-    RaiseErrorMessage(kHelpNoGroups, "At least one group must be defined.");
   TSeqBlockList blocks;
   int32_t nTaxa = 0, nSites = 0;
   std::vector<int32_t> siteNumbers;
@@ -219,12 +195,14 @@ bool TDistCommandProcessor::Process(TDistTreeDlgOption operation, TProcessPack& 
     FInfo->InitialUsrOperation = FOperation;
     FInfo->SetRuntimeProgress(FProgress.get());
     FProgress->SetAnalysisInfo(FInfo.get());
-    if (!GetOptions()) return false;
+    if (!GetOptions()) {
+      // The request stays with its creator.
+      FInfo->SetProcessPack(nullptr);
+      return false;
+    }
     result = true;
     if (FOperation == dtdoSelectionZTest || FOperation == dtdoSelectionExactTest) {
       FSelectionTest = true;
-      if (!D_InputSeqData()->IsCoding)
-        RaiseErrorMessage(kHelpNotCoding, "Codon-based tests Of selection require coding sequences.");
       const TDistPack& pack = *FInfo->MyDistPack;
       if (pack.DoesContain(gdPairwise))
         FOperation = dtdoPairwiseDist;
@@ -256,38 +234,6 @@ bool TDistCommandProcessor::Process(TDistTreeDlgOption operation, TProcessPack& 
 }
 
 }  // namespace
-
-TDataSubsetOptions DistanceSubsetOptions(const IAnalysisOptionsSource& src, bool codingData) {
-  TDataSubsetOptions o = 0;
-  if (src.IsCompleteDeletion())
-    o |= dsoCompleteDeletion;
-  else if (src.IsPartialDeletion())
-    o |= dsoPartialDeletion;
-  else
-    o |= dsoPairwiseDeletion;
-  if (src.HasSiteLabelsRow()) {
-    if (src.IsUnlabelledSites())
-      o |= dsoUnlabelledSites;
-    else if (src.IsSitesWithSelectedLabels())
-      o |= dsoLabelledSites;
-  }
-  const TDistPack& pack = src.DistPack();
-  if (pack.DoesContain(gdOneNuc)) {
-    o |= dsoUseNuc;
-    if (!codingData) {
-      o |= dsoNonCoding;
-    } else {
-      const int positions = src.GetCodonPositions();
-      const TDataSubsetOption bits[] = {dsoFirstPos, dsoSecondPos, dsoThirdPos, dsoNonCoding};
-      for (int i = 0; i < 4; ++i)
-        if (positions & (1 << i)) o |= bits[i];
-    }
-  } else if (pack.DoesContain(gdThreeNuc)) {
-    o |= dsoUseCodon;
-  }
-  if (pack.DoesContain(gdAmino)) o |= dsoUseAmino;
-  return o;
-}
 
 TSelectionTestValue SelectionTestValue(double d, double v, bool twoSided) {
   if (d <= InvalidDistValue) return {d, v};
@@ -353,7 +299,7 @@ void TDistCommandRun::InitDistComputer() {
   if (TakesGroupIds(Operation)) {
     c.NoOfGps = info.NoOfGps;
     c.GpId.clear();
-    for (int32_t g : info.MyGpIds) c.GpId.push_back(g - 1);
+    c.GpId.assign(info.MyGpIds.begin(), info.MyGpIds.end());
   }
   const bool var = pack.VarType() != gdNone;
   if (IsTaxonMatrix(Operation)) {

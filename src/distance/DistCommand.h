@@ -14,9 +14,6 @@ class TAnalysisInfo;
 class TProcessPack;
 class TSeqDistBase;
 
-// The data subset that the chosen options of a distance analysis ask for.
-TDataSubsetOptions DistanceSubsetOptions(const IAnalysisOptionsSource& options, bool codingData);
-
 // One (value, variance) of a selection test as (probability, statistic written over the variance).
 struct TSelectionTestValue {
   double Prob = 0;

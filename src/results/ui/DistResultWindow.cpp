@@ -126,7 +126,7 @@ std::unique_ptr<TD_DisplayMatrix> GroupResults(TDistCommandThread& t, const TAna
     m->SetNoOfGps(a.NoOfGps);
     for (int g = 0; g < a.NoOfGps; ++g)
       for (std::size_t i = 0; i < a.MyGpIds.size(); ++i)
-        if (a.MyGpIds[i] == g + 1 && a.MyUsedOtuInfos) {
+        if (a.MyGpIds[i] == g && a.MyUsedOtuInfos) {
           m->SetName(g, (*a.MyUsedOtuInfos)[i]->GetGpName());
           break;
         }

@@ -37,6 +37,7 @@
 #include "distance/NucDist.h"
 #include "distance/SeqDistBase.h"
 #include "formats/DataFileOpening.h"
+#include "methods/AnalysisInfoPartsImpl.h"
 #include "results/D_DisplayMatrix.h"
 #include "results/ui/DisplayMatrixDlg.h"
 #include "results/ui/OutputMatrixDlg.h"
@@ -94,6 +95,9 @@ class DistanceCommand : public ::testing::Test {
  protected:
   void SetUp() override {
     RecordingUI().Clear();
+    // Analyses run in the analyse mode; the window starts in the prototyper.
+    Form.SetRunMode(0);
+    InstallAnalysisInfoParts();
     InstallDataFileOpener();
     Options.SetSettingsFilePath((fs::temp_directory_path() / "kest_dist_command_settings.json").string());
     FPrevious = SetSharedAnalysisOptions(&Options);
@@ -304,80 +308,38 @@ TEST_F(DistanceCommand, BadInputStopsWithItsMessageBeforeAnyThread) {
     TDistTreeDlgOption Op;
     std::vector<std::pair<std::string, std::string>> Choices;
     std::string Lead;
+    bool OptionsTaken;  // false: stopped before the options dialog
   };
   const std::vector<TCase> cases = {{"gap in every site",
                                      ">a\nA-GT\n>b\nAC-T\n>c\nACG-\n>d\n-CGT\n",
                                      dtdoPairwiseDist,
                                      {{"Gaps/Missing Data", "Complete deletion"}},
-                                     "No common sites were found. \r\n If you"},
+                                     "No common sites were found. \r\n If you",
+                                     true},
                                     {"no groups",
                                      ">a\nACGT\n>b\nACGA\n>c\nACGG\n",
                                      dtdoWithinGroupMean,
                                      {},
-                                     "At least one group must be defined."},
+                                     "At least one group must be defined.",
+                                     false},
                                     {"non-coding Z test",
                                      ">a\nACGTAC\n>b\nACGAAC\n>c\nACGGAC\n",
                                      dtdoSelectionZTest,
                                      {},
-                                     "Codon-based tests Of selection require coding sequences."}};
+                                     "Codon-based tests Of selection require coding sequences.",
+                                     false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     Open(WriteFasta("kest_dist_bad.fas", c.Fasta).string());
     RecordingUI().Clear();
     Options.Choices = c.Choices;
-    EXPECT_TRUE(Run(c.Op));
+    EXPECT_EQ(Run(c.Op), c.OptionsTaken);
     QTest::qWait(50);
     const auto texts = Texts();
     ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
     EXPECT_EQ(texts[0].rfind(c.Lead, 0), 0u) << texts[0];
     EXPECT_EQ(ResultWindow(), nullptr);
     ActiveData().CloseActiveData();
-  }
-}
-
-TEST(DistanceSubsetOptions, TheChosenOptionsGiveTheDataSubset) {
-  struct TCase {
-    const char* Name;
-    bool Amino, Coding;
-    std::vector<std::pair<std::string, std::string>> Choices;
-    std::vector<int> PositionsOff;  // 0-based: 1st, 2nd, 3rd, noncoding
-    TDataSubsetOptions Expected;
-  };
-  const std::vector<TCase> cases = {
-      {"coding, 1st and 2nd positions, complete deletion",
-       false,
-       true,
-       {{"Model/Method", "Kimura 2-parameter model"}, {"Gaps/Missing Data", "Complete deletion"}},
-       {2, 3},
-       dsoUseNuc | dsoFirstPos | dsoSecondPos | dsoCompleteDeletion},
-      {"non-coding, pairwise deletion",
-       false,
-       false,
-       {{"Model/Method", "Kimura 2-parameter model"}, {"Gaps/Missing Data", "Pairwise deletion"}},
-       {},
-       dsoUseNuc | dsoNonCoding | dsoPairwiseDeletion},
-      {"protein data",
-       true,
-       false,
-       {{"Gaps/Missing Data", "Pairwise deletion"}},
-       {},
-       dsoUseAmino | dsoPairwiseDeletion}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    TScriptedOptions options;
-    options.SetSettingsFilePath((fs::temp_directory_path() / "kest_dist_subset_settings.json").string());
-    TAnalysisPrefModel& layout = options.Layout();
-    layout.Operation = dtdoPairwiseDist;
-    layout.HasSeqData = true;
-    layout.SetIsNucleotide(!c.Amino);
-    layout.SetIsAmino(c.Amino);
-    layout.SetIsCoding(c.Coding);
-    layout.NoOfSites = 300;
-    layout.NoOfTaxa = 5;
-    for (int p : c.PositionsOff) layout.OnCodonPositionClicked(p, false);
-    options.Choices = c.Choices;
-    ASSERT_EQ(options.ShowModalOptions(), pmrOk);
-    EXPECT_EQ(DistanceSubsetOptions(options, c.Coding), c.Expected);
   }
 }
 

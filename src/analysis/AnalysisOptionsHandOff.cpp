@@ -1,0 +1,397 @@
+#include <algorithm>
+
+#include "analysis/AnalysisInfo.h"
+#include "analysis/AnalysisPrefDlgCore.h"
+#include "analysis/AnalysisPrefModel.h"
+#include "analysis/PackSettings.h"
+#include "analysis/ProcessPack.h"
+#include "core/AppFlags.h"
+#include "core/DateTime.h"
+#include "core/ErrorReporting.h"
+#include "core/KestErrors.h"
+#include "core/RuntimeProgress.h"
+
+namespace kest {
+
+namespace {
+
+bool In(TDistTreeDlgOption op, TDistTreeDlgOption first, TDistTreeDlgOption last) {
+  return op >= first && op <= last;
+}
+
+bool IsOneOf(TDistTreeDlgOption op, std::initializer_list<TDistTreeDlgOption> ops) {
+  return std::find(ops.begin(), ops.end(), op) != ops.end();
+}
+
+enum TTreatment { trNone, trDistance, trParsimony, trCodonSelection, trLikelihood };
+
+TTreatment TreatmentOf(TDistTreeDlgOption op) {
+  if (In(op, dtdoPairwiseDist, dtdoNetGroupMean) ||
+      In(op, dtdoAvgDiversityWithinSubPops, dtdoTajimaClockTest) ||
+      In(op, dtdoCompositionDistance, dtdoMETree) ||
+      IsOneOf(op, {dtdoUPGMATree, dtdoOLSInteriorBranchTest, dtdoOLSComputeUserTreeBLens, dtdoRizIvozLS,
+                   dtdoPhyloQ, dtdoRidtLS, dtdoSiteCoverage}))
+    return trDistance;
+  if (IsOneOf(op, {dtdoMPTree, dtdoMPInferAncSeq, dtdoMPComputeUserTreeBLens, dtdoMPInferAncSeqVorel}))
+    return trParsimony;
+  if (op == dtdoMLCodonOmega) return trCodonSelection;
+  if (IsOneOf(op, {dtdoMLClockTest,
+                   dtdoMLClockTestLocal,
+                   dtdoMLModelTest,
+                   dtdoMLTree,
+                   dtdoMLInferAncSeq,
+                   dtdoMLPredictLivingSeq,
+                   dtdoMLComputePattern,
+                   dtdoMLTsTvBias,
+                   dtdoMLGammRates,
+                   dtdoMLInferSiteBySiteRates,
+                   dtdoMLComputeUserTreeBLens,
+                   dtdoRizIvozML,
+                   dtdoMLInferAncSeqVorel,
+                   dtdoCalTest,
+                   dtdoDeduRodaML,
+                   dtdoEpML,
+                   dtdoMLIQTree,
+                   dtdoRidtML,
+                   dtdoZEZI,
+                   dtdoMLModelTestIQTree,
+                   dtdoMLDorirOzodu,
+                   dtdoLbsInference,
+                   dtdoLbsAnalyzeTree,
+                   dtdoLbsTiming}))
+    return trLikelihood;
+  return trNone;
+}
+
+// "Number of Threads", 1 where the row offers no count.
+int ThreadCount(const IAnalysisOptionsSource& dlg) {
+  const std::string text = dlg.GetRowText("Number of Threads");
+  if (!dlg.HasRow("Number of Threads") || text.empty() || text == "Not Applicable" ||
+      text == "Multithreading restricted to single ML analysis")
+    return 1;
+  return dlg.GetNumberOfThreads();
+}
+
+TDataSubsetOptions CodonPositionBits(const IAnalysisOptionsSource& dlg) {
+  TDataSubsetOptions o = dsoUseNuc;
+  const int positions = dlg.GetCodonPositions();
+  const TDataSubsetOption bits[] = {dsoFirstPos, dsoSecondPos, dsoThirdPos, dsoNonCoding};
+  for (int i = 0; i < 4; ++i)
+    if (positions & (1 << i)) o |= bits[i];
+  return o;
+}
+
+// The subsampling variant of a likelihood operation, moved on the dialog; true for a subsampling operation.
+bool ChooseSubsamplingVariant(IAnalysisOptionsSource& dlg) {
+  struct TVariant {
+    TDistTreeDlgOption From;
+    const char* Setting;
+    const char* Value;
+    TDistTreeDlgOption To;
+  };
+  static const TVariant kVariants[] = {
+      {dtdoMLGammRates, "Approach", "Subsampling (fast)", dtdoLbsGamma},
+      {dtdoMLTsTvBias, "Approach", "Subsampling (fast)", dtdoLbsTsTvBias},
+      {dtdoMLTree, "Test of Phylogeny", "Little Bootstraps (fast)", dtdoLbsInference},
+      {dtdoMLComputeUserTreeBLens, "Approach", "Subsampling (fast)", dtdoLbsAnalyzeTree},
+      {dtdoMLModelTest, "Approach", "DorirOzodu (fast)", dtdoMLDorirOzodu},
+      {dtdoRizIvozML, "Variance Estimation Method", "Subsampling (fast)", dtdoLbsTiming},
+  };
+  for (const TVariant& v : kVariants)
+    if (dlg.Operation() == v.From && dlg.GetRowText(v.Setting) == v.Value) dlg.SetOperation(v.To);
+  return In(dlg.Operation(), dtdoMLDorirOzodu, dtdoLbsTsTvBias);
+}
+
+}  // namespace
+
+bool TAnalysisInfo::GetAnalysisOptions(TDistTreeDlgOption operation, const TOptionsDataFacts& facts) {
+  TProcessPack* request = MyProcessPack();
+  const bool prototype = IsPrototyperMode();
+  const bool settingsOnly = request && request->SettingsOnly;
+  if (settingsOnly && prototype) {
+    auto own = std::make_unique<TAnalysisPrefDlgCore>();
+    // The same store of remembered settings as the shared dialog.
+    if (const auto* shared = dynamic_cast<const TAnalysisPrefDlgCore*>(SharedAnalysisOptions()))
+      own->SetSettingsFilePath(shared->SettingsFilePath());
+    MyOwnOptionsDialog = std::move(own);
+    OptionsDialog = MyOwnOptionsDialog.get();
+  } else {
+    OptionsDialog = SharedAnalysisOptions();
+  }
+  if (!OptionsDialog) throw EKestError("the analysis options dialog is not available");
+  IAnalysisOptionsSource& dlg = *OptionsDialog;
+
+  if ((operation == dtdoSelectionExactTest || operation == dtdoSelectionZTest) &&
+      (!facts.HasSeqData || !facts.IsNuc || !facts.IsCoding))
+    RaiseErrorMessage(4505, "Codon-based tests Of selection require coding sequences.", true);
+  if (!prototype && facts.SetupTaxa) facts.SetupTaxa(*this, operation);
+  MyDistPack = std::make_unique<TDistPack>();
+  MyTreePack = std::make_unique<TTreePack>();
+
+  TAnalysisPrefModel& layout = dlg.Layout();
+  layout.NoOfSites = prototype ? 1000 : facts.NoOfSites;
+  if (!prototype) layout.NoOfTaxa = MyUsedOtuInfos ? static_cast<int>(MyUsedOtuInfos->size()) : NoOfSeqs;
+  layout.Operation = operation;
+  dlg.SetRequest(request);
+  layout.HasSeqData = facts.HasSeqData;
+  if (facts.HasSeqData) {
+    layout.SetIsNucleotide(facts.IsNuc);
+    layout.SetIsCoding(facts.IsCoding);
+    layout.SetIsAmino(facts.IsAmino);
+    layout.SetUseGroups((operation == dtdoSelectionExactTest || operation == dtdoSelectionZTest) &&
+                        facts.NoOfGroups > 0);
+    layout.SetHasSiteLabels(!facts.SiteLabels.empty());
+    SiteLabelsCaption.clear();
+    for (char c : facts.SiteLabels) layout.AddLabelCheckBox(c);
+    layout.SetIsDistanceData(false);
+  } else {
+    layout.SetIsDistanceData(true);
+  }
+  if (operation == dtdoTajimaClockTest || operation == dtdoEpML) layout.SetTaxaNames(MyOtuNames);
+  layout.UserTreeEdited = UserTreeEdited;
+
+  bool result = false;
+  if (facts.SessionTest) {
+    result = dlg.AcceptAtOnce();
+  } else if (settingsOnly && !prototype) {
+    MyDistPack->LoadFromSettings(operation, request->Settings, facts.IsCoding);
+    MyTreePack->LoadFromSettings(operation, request->Settings);
+    result = true;
+  } else if (settingsOnly && request->Settings.Count() == 0) {
+    dlg.SaveSettingsAtOnce();
+    result = false;
+  } else {
+    TPrefModalResult r = pmrRetry;
+    while (r == pmrRetry) r = dlg.ShowModalOptions();
+    if (r != pmrOk) {
+      // The request stays with its creator.
+      if (prototype) SetProcessPack(nullptr);
+      if (dlg.IsToolWizardMode() && r == pmrIgnore) result = true;
+      if (prototype || r == pmrCancel) {
+        dlg.SetRequest(nullptr);
+        return result;
+      }
+    } else {
+      result = true;
+    }
+  }
+  dlg.SetRequest(nullptr);
+
+  if (prototype) {
+    if (settingsOnly && MyProcessPack()) MyProcessPack()->PrototypeInfo = this;
+    return false;
+  }
+  if (!result) return false;
+  const bool replay = settingsOnly;
+
+  const TStringList summary = replay ? request->Settings : dlg.GetOptionsSummary();
+  AnalysisSummary->AddAnalysisSetting(std::string("Analysis=") + OperationTypeString(operation));
+  if (ARP) ARP->AddAnalysisOptions(summary.ToVector());
+  for (int i = 0; i < summary.Count(); ++i) AnalysisSummary->AddAnalysisSetting(summary[i]);
+  AnalysisSummary->AddCalculatedValue("Date/Time", DateTimeToStr(Now()));
+  if (!replay) {
+    MyDistPack->Assign(dlg.DistPack());
+    MyTreePack->Assign(dlg.TreePack());
+  }
+  if (operation == dtdoSelectionZTest && MyDistPack->DoesContain(gdWithinGroupMean) && facts.SetupTaxa)
+    facts.SetupTaxa(*this, dtdoSelectionZGpTest);
+
+  if (operation == dtdoMLClockTest) {
+    ClockType = ctGlobal;
+    MyBootReps = 0;
+  } else if (operation == dtdoMLClockTestLocal || IsRizivozAnalysis() || operation == dtdoDeduRodaBlens ||
+             operation == dtdoDeduRodaML) {
+    ClockType = ctLocal;
+    ClockLevel = dlg.GetClockLevel();
+    if (IsDeveloper()) {
+      try {
+        MaxRateRatio = dlg.GetMaxRelativeRateRatio();
+      } catch (const std::exception&) {
+        throw EKestError("Invalid value for Max Relative Rate Ratio. Must be a numeric value");
+      }
+    } else {
+      MaxRateRatio = 20;
+    }
+  }
+  MLSearchFilter = dlg.GetBranchSwapFilter();
+
+  if (facts.HasSeqData) {
+    MySubsetOpt = 0;
+    if (replay) {
+      std::string gaps;
+      SettingValue(request->Settings, "Gaps/Missing Data", gaps);
+      if (gaps == "Complete deletion") {
+        MySubsetOpt |= dsoCompleteDeletion;
+      } else if (gaps == "Partial deletion") {
+        MySubsetOpt |= dsoPartialDeletion;
+        // The replay reads the cut-off it stored: MySettingValues is not filled for a replay.
+        std::string cutoff;
+        SiteCoverage =
+            SettingValue(request->Settings, "Site Coverage Cutoff (%)", cutoff) ? SettingInt(cutoff) : 0;
+      } else if (gaps == "Pairwise deletion") {
+        MySubsetOpt |= dsoPairwiseDeletion;
+      }
+    } else if (dlg.IsCompleteDeletion()) {
+      MySubsetOpt |= dsoCompleteDeletion;
+    } else if (dlg.IsPartialDeletion()) {
+      MySubsetOpt |= dsoPartialDeletion;
+      SiteCoverage = dlg.GetSiteCoverageCutoff();
+    } else if (dlg.IsPairwiseDeletion()) {
+      MySubsetOpt |= dsoPairwiseDeletion;
+    }
+    if (dlg.HasSiteLabelsRow()) {
+      SiteLabelsCaption.clear();
+      MyLabelsUsed.reset();
+      if (!facts.SiteLabels.empty() && dlg.IsUnlabelledSites()) {
+        MySubsetOpt |= dsoUnlabelledSites;
+        SiteLabelsCaption = "Unlabelled sites";
+      } else if (!facts.SiteLabels.empty() && dlg.IsSitesWithSelectedLabels()) {
+        MySubsetOpt |= dsoLabelledSites;
+        MyLabelsUsed = std::make_unique<TStringList>();
+        for (char c : facts.SiteLabels)
+          if (dlg.IsLabelChecked(c)) {
+            MyLabelsUsed->Add(std::string(1, c));
+            SiteLabelsCaption += c;
+          }
+      }
+    }
+    const bool coding = facts.IsNuc && facts.IsCoding;
+    switch (TreatmentOf(operation)) {
+      case trDistance:
+        if (IsOneOf(operation, {dtdoNJTree, dtdoMETree, dtdoUPGMATree})) NumberOfThreads = ThreadCount(dlg);
+        if (IsOneOf(operation,
+                    {dtdoNJTree, dtdoMETree, dtdoUPGMATree, dtdoOLSComputeUserTreeBLens, dtdoPhyloQ}))
+          MyDistPack->AddType(gdPairwise);
+        MySubsetOpt |= dsoDistance;
+        if (MyDistPack->DoesContain(gdOneNuc))
+          MySubsetOpt |= coding ? CodonPositionBits(dlg) : (dsoUseNuc | dsoNonCoding);
+        else if (MyDistPack->DoesContain(gdThreeNuc))
+          MySubsetOpt |= dsoUseCodon;
+        if (MyDistPack->DoesContain(gdAmino)) MySubsetOpt |= dsoUseAmino;
+        if (dlg.IsRecodeBases()) {
+          MySubsetOpt |= dsoRecode;
+          RecodeScheme = dlg.GetRecodeScheme();
+        }
+        break;
+      case trParsimony:
+        if (operation == dtdoMPTree) NumberOfThreads = ThreadCount(dlg);
+        MySubsetOpt |= dsoParsimony;
+        if (!facts.IsNuc)
+          MySubsetOpt |= dsoUseAmino;
+        else if (!facts.IsCoding)
+          MySubsetOpt |= dsoUseNuc;
+        else if (MyTreePack->DoesContain(ttNucParsim))
+          MySubsetOpt |= CodonPositionBits(dlg);
+        else
+          MySubsetOpt |= dsoUseCodon | dsoUseAmino;
+        if (HasOption(MySubsetOpt, dsoUseNuc) && MyTreePack->DoesContain(ttTvParsim))
+          MySubsetOpt |= dsoTvParsimony;
+        break;
+      case trCodonSelection:
+        MyDistPack->AddType(gdPairwise);
+        MySubsetOpt |= dsoMaxLikelihood | dsoUseNuc | dsoFirstPos | dsoSecondPos | dsoThirdPos | dsoNonCoding;
+        break;
+      case trLikelihood:
+        SetLikelihoodOptions(operation, dlg, coding);
+        break;
+      case trNone:
+        break;
+    }
+  }
+  if (MyTreePack->DoesContain(ttUserTree)) UserTreeFile = MyTreePack->TreeFile;
+  MySettings = dlg.TransferSettings();
+  return dlg.IsToolWizardMode() ? result : true;
+}
+
+void TAnalysisInfo::SetLikelihoodOptions(TDistTreeDlgOption operation, IAnalysisOptionsSource& dlg,
+                                         bool coding) {
+  auto dataOptions = [&] {
+    MySubsetOpt |= dsoMaxLikelihood;
+    if (MyDistPack->DoesContain(gdOneNuc)) {
+      MySubsetOpt |= coding ? CodonPositionBits(dlg) : (dsoUseNuc | dsoNonCoding);
+    } else {
+      MySubsetOpt |= dsoUseAmino;
+      if (MyDistPack->DoesContain(gdThreeNuc)) MySubsetOpt |= dsoUseCodon;
+    }
+  };
+  TransposeData = IsDeveloper() && dlg.IsTransposeData();
+  if (operation == dtdoMLIQTree || operation == dtdoMLModelTestIQTree) {
+    dataOptions();
+    return;
+  }
+  if (operation == dtdoMLInferSiteBySiteRates && dlg.HasRow("Tree Contains Times"))
+    UserTreeHasTimes = dlg.GetBooleanPickListValue("Tree Contains Times");
+  const std::string test = dlg.GetRowText("Test of Phylogeny");
+  const bool adaptive = test == "Adaptive Bootstrap (medium)" || test == "Adaptive Bootstrap (fast)";
+  if (adaptive) MaxNumRepsPerSubSample = 500;
+  NumStartingMpTrees =
+      dlg.HasRow("No. of Initial Trees") ? dlg.GetIntegerSettingValue("No. of Initial Trees") : -1;
+  const std::string approach = dlg.GetRowText("Approach");
+  if (approach == "Filtered (medium)" || approach == "Filtered (fast)") UseSmartFiltersForModelTest = true;
+
+  if (IsOneOf(dlg.Operation(), {dtdoMLModelTest, dtdoMLTree, dtdoMLTsTvBias, dtdoMLGammRates,
+                                dtdoMLComputeUserTreeBLens, dtdoRizIvozML}))
+    ChooseSubsamplingVariant(dlg);
+  operation = dlg.Operation();
+  InitialUsrOperation = operation;
+  if (In(operation, dtdoMLDorirOzodu, dtdoLbsTsTvBias)) {
+    if (operation == dtdoLbsTiming) IsSubsampling = true;
+    if (!adaptive && operation != dtdoLbsGamma && operation != dtdoLbsTsTvBias)
+      UseAdaptiveNumSamples = dlg.NumSamplesChoice() == "Adaptive";
+    if (!UseAdaptiveNumSamples &&
+        !IsOneOf(operation, {dtdoMLTsTvBias, dtdoMLGammRates, dtdoLbsGamma, dtdoLbsTsTvBias}))
+      MaxNumBootstrapSubSamples = NumSubSamples = dlg.GetIntegerSettingValue("Subsamples");
+    UseAdaptiveRepsPerSample = dlg.NumReplicatesChoice() == "Adaptive";
+    if (!UseAdaptiveRepsPerSample)
+      MaxNumRepsPerSubSample = NumRepsPerSubSample = dlg.GetIntegerSettingValue("Replicates/subsample");
+    if (!adaptive) {
+      UseAdaptivePercentageOfSites = dlg.PercentSitesChoice() == "Adaptive";
+      if (!UseAdaptivePercentageOfSites)
+        PercentSitesPerSubSample = dlg.GetFloatSettingValue("Subsample size (%)");
+    }
+    if (IsDeveloper()) {
+      SetMaxNumSitesPerSubSample(dlg.GetIntegerSettingValue("Max No. of Sites Per Sample"));
+      PercentSitesPerSubSample = dlg.GetFloatSettingValue("Subsample size (%)");
+      if (!dlg.GetRowText("Target Precision").empty())
+        SetTargetPrecisionStdDev(SettingFloat(dlg.GetRowText("Target Precision")));
+      if (!dlg.GetRowText("Skip Optimal Replicate Check").empty())
+        SkipReplicateTreeSwapping = dlg.GetRowText("Skip Optimal Replicate Check") == "Yes (more accurate)";
+    } else {
+      if (!dlg.GetRowText("Target Precision").empty())
+        SetTargetPrecisionStdDev(SettingFloat(dlg.GetRowText("Target Precision")));
+      SkipReplicateTreeSwapping = true;
+    }
+    DoLbsDoubleCheck = dlg.GetRowText("Verify Result") == "Yes (more accurate)";
+    if (operation == dtdoMLDorirOzodu) {
+      MyTreePack->AddType(ttDorirOzodu);
+      UseSmartFiltersForModelTest = true;
+      UseAdaptivePercentageOfSites = dlg.PercentSitesChoice() == "Adaptive";
+      if (!UseAdaptivePercentageOfSites)
+        PercentSitesPerSubSample = dlg.GetFloatSettingValue("Subsample size (%)");
+    }
+  }
+  if (adaptive) {
+    UseAdaptiveNumSamples = false;
+    UseAdaptivePercentageOfSites = false;
+    UseAdaptiveRepsPerSample = true;
+    PercentSitesPerSubSample = 100;
+    NumSubSamples = MaxNumBootstrapSubSamples = 1;
+  }
+  KeepUserTreeTimes = dlg.GetRowText("Use times from tree file") == "Yes";
+  if (operation == dtdoEpML) FocalSequenceName = dlg.GetRowText("Focal Sequence");
+  if (operation == dtdoMLTree) {
+    NumberOfThreads = dlg.GetNumberOfThreads();
+    MLInitialTreeOption = dlg.GetMLInitialTreeMethod();
+  } else if (operation == dtdoZEZI) {
+    MLInitialTreeOption = 4;
+    NumberOfThreads = dlg.GetNumberOfThreads();
+  } else if (IsOneOf(operation, {dtdoMLClockTest, dtdoMLClockTestLocal, dtdoMLModelTest, dtdoMLGammRates,
+                                 dtdoMLInferSiteBySiteRates, dtdoMLComputeUserTreeBLens, dtdoRizIvozML,
+                                 dtdoDeduRodaML, dtdoRidtML}) ||
+             In(operation, dtdoMLDorirOzodu, dtdoLbsTsTvBias)) {
+    NumberOfThreads = dlg.GetNumberOfThreads();
+  }
+  dataOptions();
+}
+
+}  // namespace kest
