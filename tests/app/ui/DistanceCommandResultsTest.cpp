@@ -20,6 +20,7 @@
 #include "core/ui/QtTestUI.h"
 #include "distance/DistTestSupport.h"
 #include "formats/DataFileOpening.h"
+#include "methods/AnalysisInfoPartsImpl.h"
 #include "results/D_DisplayMatrix.h"
 #include "results/ui/DisplayMatrixDlg.h"
 #include "shell/ActiveData.h"
@@ -110,6 +111,8 @@ class DistanceCommandResults : public ::testing::Test {
   void SetUp() override {
     test::RecordingUI().Clear();
     InstallDataFileOpener();
+    // The program installs these at start; the analysis record needs them to take its options.
+    InstallAnalysisInfoParts();
     Options.SetSettingsFilePath((fs::temp_directory_path() / "kest_dist_results_settings.json").string());
     FPrevious = SetSharedAnalysisOptions(&Options);
   }
