@@ -19,6 +19,7 @@
 
 #include "core/KestErrors.h"
 #include "data/raw_fasta_loader.h"
+#include "core/HeapPolicy.h"
 #include "formats/DataFileInfo.h"
 #include "formats/FastaDataFile.h"
 #include "formats/FastaParser.h"
@@ -128,6 +129,9 @@ size_t ReadNative(const std::string& path, int taxa) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program starts; --small-pages leaves the allocator as the system sets it.
+  if (std::none_of(argv + 1, argv + argc, [](const char* s) { return std::string(s) == "--small-pages"; }))
+    kest::RequestHugePageHeap(argv);
   TArgs a;
   for (int i = 1; i < argc; ++i) {
     const std::string s = argv[i];

@@ -4,7 +4,8 @@
 # both meet the same load and neither finds memory freed by the other. Prints the median of the rounds and
 # the median of the per-round ratios. Files go to a private temporary folder, removed at exit.
 #   bench/readers_vs_biopython.sh TAXA SITES [ROUNDS] [NEXUS_TIMEOUT_SECONDS]
-# A NEXUS timeout of 0 leaves Biopython's NEXUS reader out (it takes minutes on 25 MB).
+# A NEXUS timeout of 0 leaves Biopython's NEXUS reader out (it takes minutes on 25 MB). SMALL_PAGES=1 runs
+# ours without the huge-page heap the program asks for at start.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 taxa=${1:-2000}
@@ -15,15 +16,17 @@ dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 echo "nproc $(nproc); $(uptime)"
 "$root/build/bin/bench_readers" --taxa="$taxa" --sites="$sites" --dir="$dir" --only=none >/dev/null
-/usr/bin/python3 - "$root/build/bin/bench_readers" "$dir" "$taxa" "$sites" "$rounds" "$nexus_timeout" <<'PY'
+/usr/bin/python3 - "$root/build/bin/bench_readers" "$dir" "$taxa" "$sites" "$rounds" "$nexus_timeout" \
+  "${SMALL_PAGES:-0}" <<'PY'
 import os, statistics, subprocess, sys, time
 
-bench, folder, taxa, sites, rounds, nexus_timeout = sys.argv[1:]
+bench, folder, taxa, sites, rounds, nexus_timeout, small_pages = sys.argv[1:]
+extra = ["--small-pages"] if small_pages == "1" else []
 rounds, nexus_timeout = int(rounds), int(nexus_timeout)
 
 def ours(case):
     out = subprocess.run([bench, "--taxa=" + taxa, "--sites=" + sites, "--reps=1", "--dir=" + folder,
-                          "--only=" + case], capture_output=True, text=True, check=True).stdout
+                          "--only=" + case] + extra, capture_output=True, text=True, check=True).stdout
     line = [l for l in out.splitlines() if l.startswith(case)][0]
     return float(line[45:].split()[0]) / 1000
 

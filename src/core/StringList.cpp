@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <numeric>
+#include <utility>
 #include <sstream>
 
 #include "core/KestErrors.h"
@@ -48,13 +49,18 @@ int TStringList::CompareStrings(std::string_view a, std::string_view b) const {
   return CaseSensitive ? AnsiCompareStr(a, b) : AnsiCompareText(a, b);
 }
 
-int TStringList::Add(const std::string& s) {
-  return AddObject(s, nullptr);
+int TStringList::Add(std::string s) {
+  return AddObject(std::move(s), nullptr);
 }
 
-int TStringList::AddObject(const std::string& s, void* obj) {
+void TStringList::Reserve(int lines) {
+  FLines.reserve(static_cast<size_t>(std::max(lines, 0)));
+  FItems.reserve(static_cast<size_t>(std::max(lines, 0)));
+}
+
+int TStringList::AddObject(std::string s, void* obj) {
   if (!FSorted) {
-    FLines.push_back(s);
+    FLines.push_back(std::move(s));
     FItems.push_back(obj);
     return Count() - 1;
   }
@@ -63,7 +69,7 @@ int TStringList::AddObject(const std::string& s, void* obj) {
     if (Duplicates == dupIgnore) return at;
     if (Duplicates == dupError) throw EKestError("String list does not allow duplicates");
   }
-  FLines.insert(FLines.begin() + at, s);
+  FLines.insert(FLines.begin() + at, std::move(s));
   FItems.insert(FItems.begin() + at, obj);
   return at;
 }

@@ -25,8 +25,10 @@ class TStringList {
   void SetObjects(int i, void* obj);
 
   // In sorted mode Add inserts at the sorted place and obeys Duplicates.
-  int Add(const std::string& s);
-  int AddObject(const std::string& s, void* obj);
+  // The text is taken by value: a caller that moves it in makes no copy.
+  int Add(std::string s);
+  int AddObject(std::string s, void* obj);
+  void Reserve(int lines);
   void Insert(int index, const std::string& s);
   void InsertObject(int index, const std::string& s, void* obj);
   void Delete(int index);

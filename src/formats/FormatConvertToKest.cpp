@@ -74,12 +74,6 @@ TImportFormatType ImportFormatFromCaption(const std::string& fileName) {
 
 namespace {
 
-// Large texts go into the list without another copy.
-void AddMoved(TStringList& list, std::string&& text) {
-  list.Add(std::string());
-  list[list.Count() - 1] = std::move(text);
-}
-
 }  // namespace
 
 void WrapSequenceLines(std::string_view sequence, TStringList& lines) {
@@ -92,7 +86,7 @@ void WrapSequenceLines(std::string_view sequence, TStringList& lines) {
       line.append(sequence, at + k, piece);
       if (piece == 10) line += ' ';
     }
-    AddMoved(lines, std::move(line));
+    lines.Add(std::move(line));
   }
 }
 
@@ -242,6 +236,7 @@ void TFormatConvertToKest::LoadIfEmpty() {
   // Lines end at CR, LF or CR LF.
   const char* p = text.data() + (text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0);
   const char* const end = text.data() + text.size();
+  InputLines.Reserve(static_cast<int>(std::count(p, end, '\n')) + 1);
   const char* lf = p;  // the next LF at or after p, or end; kept across lines for files of CR alone
   while (p < end) {
     if (lf < p) lf = p;
@@ -251,7 +246,7 @@ void TFormatConvertToKest::LoadIfEmpty() {
     }
     const void* cr = std::memchr(p, '\r', static_cast<size_t>(lf - p));
     const char* stop = cr ? static_cast<const char*>(cr) : lf;
-    AddMoved(InputLines, std::string(p, stop));
+    InputLines.Add(std::string(p, stop));
     if (stop == end) break;
     p = stop + 1;
     if (*stop == '\r' && p < end && *p == '\n') ++p;
@@ -698,6 +693,8 @@ void TFormatConvertToKest::ConvertPhylip() {
         "Number of taxa specified does not match the data found in this file. Maybe it is interleaved?");
   checkLengths();
   MakeNamesUnique(names, nameLines);
+  OutputLines.Reserve(OutputLines.Count() + numSeqs * (2 + (numSites + 79) / 80));
+  Sequences.Reserve(Sequences.Count() + numSeqs);
   for (int s = 0; s < numSeqs; ++s) {
     std::string& entry = seqs[s];
     if (std::string_view(entry).substr(0, prefix[s] - 1) != names[s]) {
@@ -707,7 +704,7 @@ void TFormatConvertToKest::ConvertPhylip() {
     OutputLines.Add("#" + NativeTaxonToken(names[s]));
     WrapSequenceLines(std::string_view(entry).substr(prefix[s]), OutputLines);
     OutputLines.Add("");
-    AddMoved(Sequences, std::move(entry));
+    Sequences.Add(std::move(entry));
   }
 }
 
