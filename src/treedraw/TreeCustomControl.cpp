@@ -221,25 +221,21 @@ void TTreeCustomControl::MoveRootToLast() {
   TNode* last = Node(2 * FNoOfOTUs - 1);
   TNode* old = Root;
   if (old == last) return;
-  TNode* lastAnc = last->anc;
-  TNode* l1 = last->des1;
-  TNode* l2 = last->des2;
-  TNode* r1 = old->des1;
-  TNode* r2 = old->des2;
-  // The last record becomes the root.
-  last->anc = nullptr;
-  last->des1 = r1;
-  last->des2 = r2;
-  r1->anc = last;
-  r2->anc = last;
-  // The old root record takes the last record's place.
-  old->anc = lastAnc == old ? last : lastAnc;
-  old->des1 = l1 == old ? last : l1;
-  old->des2 = l2 == old ? last : l2;
-  if (old->anc && old->anc != last) (old->anc->des1 == last ? old->anc->des1 : old->anc->des2) = old;
-  old->des1->anc = old;
-  old->des2->anc = old;
-  if (old->anc == last) (last->des1 == last ? last->des1 : last->des2) = old;
+  // The two records exchange their places; links between them map onto each other.
+  auto m = [&](TNode* v) { return v == old ? last : v == last ? old : v; };
+  TNode* const oldLinks[3] = {old->anc, old->des1, old->des2};
+  TNode* const lastLinks[3] = {last->anc, last->des1, last->des2};
+  last->anc = m(oldLinks[0]);
+  last->des1 = m(oldLinks[1]);
+  last->des2 = m(oldLinks[2]);
+  old->anc = m(lastLinks[0]);
+  old->des1 = m(lastLinks[1]);
+  old->des2 = m(lastLinks[2]);
+  for (TNode* v : {last, old}) {
+    if (v->des1) v->des1->anc = v;
+    if (v->des2) v->des2->anc = v;
+  }
+  if (TNode* p = old->anc; p && p != last) (p->des1 == last ? p->des1 : p->des2) = old;
   std::swap(old->blen, last->blen);
   std::swap(old->se, last->se);
   std::swap(old->stdDev, last->stdDev);

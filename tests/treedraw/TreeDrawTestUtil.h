@@ -47,3 +47,17 @@ class TFixedControl {
 };
 
 }  // namespace kest::test
+
+namespace kest::test {
+
+// A caterpillar (((t1,t2),t3),...,tn): internal node k joins the previous cluster and tip k + 1.
+inline TPairTree Caterpillar(int n, double blen) {
+  TPairTree t;
+  for (int i = 0; i < n; ++i) t.names.push_back("t" + std::to_string(i + 1));
+  t.pairs.push_back({0, 1});
+  for (int k = 1; k < n - 1; ++k) t.pairs.push_back({n + k - 1, k + 1});
+  if (blen > 0) t.blens.assign(static_cast<size_t>(2 * n - 2), blen);
+  return t;
+}
+
+}  // namespace kest::test
