@@ -62,7 +62,13 @@ TNodeAttrib::TNodeAttrib() {
   CaptionFont.Size = Font.Size;
 }
 
-void TNodeAttrib::CopySwitches(const TNodeAttrib& s) {
+void TNodeAttrib::AssignGraphAttrib(const TNodeAttrib& s) {
+  ImagePosition = s.ImagePosition;
+  LinePen = s.LinePen;
+  BracketPen = s.BracketPen;
+  Font = s.Font;
+  CaptionFont = s.CaptionFont;
+  Brush = s.Brush;
   ShowTaxonName = s.ShowTaxonName;
   ShowSpeciesName = s.ShowSpeciesName;
   ShowTaxonMarker = s.ShowTaxonMarker;
@@ -81,27 +87,11 @@ void TNodeAttrib::Assign(const TNodeAttrib& s) {
   Name = s.Name;
   Marker = s.Marker;
   IsJpeg = s.IsJpeg;
-  ImagePosition = s.ImagePosition;
   Bitmap = s.Bitmap;
   JpegImage = s.JpegImage;
-  LinePen = s.LinePen;
-  BracketPen = s.BracketPen;
-  Font = s.Font;
-  CaptionFont = s.CaptionFont;
-  Brush = s.Brush;
-  CopySwitches(s);
+  AssignGraphAttrib(s);
   OverwriteMarker = s.OverwriteMarker;
   OverwriteDownstream = s.OverwriteDownstream;
-}
-
-void TNodeAttrib::AssignGraphAttrib(const TNodeAttrib& s) {
-  ImagePosition = s.ImagePosition;
-  LinePen = s.LinePen;
-  BracketPen = s.BracketPen;
-  Font = s.Font;
-  CaptionFont = s.CaptionFont;
-  Brush = s.Brush;
-  CopySwitches(s);
 }
 
 bool TNodeAttrib::ShowsCaption() const {

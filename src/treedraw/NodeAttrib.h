@@ -79,9 +79,6 @@ class TNodeAttrib {
   // Reads the record of sessionVersion; raises EKestError for a damaged record and then keeps its values.
   bool ReadFromStream(TBinaryReader& in, int32_t defaultVersion, int32_t sessionVersion);
   void WriteToStream(TBinaryWriter& out) const;
-
- private:
-  void CopySwitches(const TNodeAttrib& source);
 };
 
 class TNodeAttribList {

@@ -31,47 +31,41 @@ int32_t R32(double v) {
   return static_cast<int32_t>(Round(v));
 }
 
-// Node, first child's cluster, second child's cluster; without recursion so deep trees are safe.
+// Node before its first child's cluster and then its second child's (pre-order), or the reverse of the
+// mirrored walk, which puts each cluster first child first before its node (post-order). Without
+// recursion so deep trees are safe; stop(v) keeps the walk out of v's cluster.
+template <class Stop>
+std::vector<TNode*> Walk(TNode* start, Stop stop, bool post) {
+  std::vector<TNode*> out;
+  if (!start) return out;
+  std::vector<TNode*> stack{start};
+  while (!stack.empty()) {
+    TNode* v = stack.back();
+    stack.pop_back();
+    out.push_back(v);
+    if (!IsInternal(v) || stop(v)) continue;
+    stack.push_back(post ? v->des1 : v->des2);
+    stack.push_back(post ? v->des2 : v->des1);
+  }
+  if (post) std::reverse(out.begin(), out.end());
+  return out;
+}
+
 template <class Stop>
 std::vector<TNode*> PreOrder(TNode* start, Stop stop) {
-  std::vector<TNode*> out;
-  if (!start) return out;
-  std::vector<TNode*> stack{start};
-  while (!stack.empty()) {
-    TNode* v = stack.back();
-    stack.pop_back();
-    out.push_back(v);
-    if (!IsInternal(v) || stop(v)) continue;
-    stack.push_back(v->des2);
-    stack.push_back(v->des1);
-  }
-  return out;
+  return Walk(start, stop, false);
 }
-
 std::vector<TNode*> PreOrder(TNode* start) {
-  return PreOrder(start, [](TNode*) { return false; });
+  return Walk(
+      start, [](TNode*) { return false; }, false);
 }
-
-// First child's cluster, second child's cluster, node.
 template <class Stop>
 std::vector<TNode*> PostOrder(TNode* start, Stop stop) {
-  std::vector<TNode*> out;
-  if (!start) return out;
-  std::vector<TNode*> stack{start};
-  while (!stack.empty()) {
-    TNode* v = stack.back();
-    stack.pop_back();
-    out.push_back(v);
-    if (!IsInternal(v) || stop(v)) continue;
-    stack.push_back(v->des1);
-    stack.push_back(v->des2);
-  }
-  std::reverse(out.begin(), out.end());
-  return out;
+  return Walk(start, stop, true);
 }
-
 std::vector<TNode*> PostOrder(TNode* start) {
-  return PostOrder(start, [](TNode*) { return false; });
+  return Walk(
+      start, [](TNode*) { return false; }, true);
 }
 
 TNode* DownFirst(TNode* v) {
@@ -354,6 +348,63 @@ void TTreeCustomControl::GetTreeData(TTreeData& tree, bool inTimeUnits) {
   }
 }
 
+void TTreeCustomControl::GetTreeDataAndNames(TTreeData& tree, std::vector<std::string>& names,
+                                             bool inTimeUnits) {
+  names.clear();
+  for (int i = 1; i <= FNoOfOTUs; ++i)
+    if (!Node(i)->outgroup) names.push_back(Node(i)->name);
+  GetTreeData(tree, inTimeUnits);
+  tree.RemoveOutgroupMembers();
+}
+
+void TTreeCustomControl::AssignTreeAttrib(const TTreeCustomControl& s) {
+  if (isBranchLength() && s.isBranchLength())
+    SetBLenScale(s.BLenScale());
+  else
+    SetTreeWidth(s.TreeWidth());
+  SetPixelsPerOTU(s.PixelsPerOTU());
+  Radius = s.Radius;
+  StartAngle = s.StartAngle;
+  FCenterMargin = s.FCenterMargin;
+  FBLenCutoff = s.FBLenCutoff;
+  FStatsCutoff = s.FStatsCutoff;
+  CondenseValue = s.CondenseValue;
+  StatsOffset = s.StatsOffset;
+  TimesOffset = s.TimesOffset;
+  SetShowOTUName(s.ShowOTUName());
+  AllowClickLabels = s.AllowClickLabels;
+  SetShowOTUMarker(s.ShowOTUMarker());
+  FShowBLen = s.FShowBLen;
+  FShowStats = s.FShowStats;
+  ShowDivergenceTimes = s.ShowDivergenceTimes;
+  FShowNodeIds = s.FShowNodeIds;
+  ShowScale = s.ShowScale;
+  ShowTimeScale = s.ShowTimeScale;
+  ShowSamplingTimeScale = s.ShowSamplingTimeScale;
+  FShowCharState = s.FShowCharState;
+  OTUFont = s.OTUFont;
+  StatsFont = s.StatsFont;
+  BLenFont = s.BLenFont;
+  TimesFont = s.TimesFont;
+  CharStateFont = s.CharStateFont;
+  ScaleFont = s.ScaleFont;
+  BranchPen = s.BranchPen;
+  ScalePen = s.ScalePen;
+  isLinearized = s.isLinearized;
+  NodeHeightFunc = s.NodeHeightFunc;
+  SetShowTopologyOnly(s.FShowTopologyOnly);
+  SetIsCondensed(s.isCondensed);
+  FTreeStyle = s.FTreeStyle;
+  BranchStyle = s.BranchStyle;
+  HorzTaxonName = s.HorzTaxonName;
+  AlignCaption = s.AlignCaption;
+  FillSubtreeDelta = s.FillSubtreeDelta;
+  UseGroupAttribs = s.UseGroupAttribs;
+  UseSubtreeAttribs = s.UseSubtreeAttribs;
+  ApplyNodeAttributes();
+  BuildTree();
+}
+
 void TTreeCustomControl::ComputeSubtreeHeights(TNode* node) {
   if (!Ready || !node) return;
   for (TNode* v : PostOrder(node, [](TNode* v) { return v->compressed; })) {
@@ -462,6 +513,35 @@ int32_t TTreeCustomControl::GetCompressedSize(const TNode* node) const {
   for (const TNode* v = node->anc; v; v = v->anc)
     if (v->compressed) size = v->size;
   return size;
+}
+
+void TTreeCustomControl::GetFocusedNodeName(std::string& name, std::string& groupName) const {
+  name.clear();
+  groupName.clear();
+  if (FocusIndex < 1 || FocusIndex > GetNoOfNodes()) return;
+  const TNode* v = Node(FocusIndex);
+  name = !v->otu && v->name.empty() ? Format("node-%d", v->index) : v->name;
+  if (v->groupIndex >= 0 && v->groupIndex < FGroupAttribList.Count())
+    groupName = FGroupAttribList.Items(v->groupIndex)->GroupName;
+}
+
+std::string TTreeCustomControl::GetSubtreeCaption(int n) const {
+  if (n == 0) n = FocusIndex;
+  if (n < 1 || n > GetNoOfNodes()) return {};
+  const TNode* v = Node(n);
+  auto caption = [&](int i) { return i < FAttribList.Count() ? FAttribList.Items(i)->Name : std::string(); };
+  if (!v->anc) return {};
+  if (!v->otu)
+    return v->attribIndex > 0 && v->attribIndex != v->anc->attribIndex ? caption(v->attribIndex) : "";
+  for (const TNode* a = v->anc; a; a = a->anc)
+    if (a->attribIndex > 0) return caption(a->attribIndex);
+  return {};
+}
+
+std::string TTreeCustomControl::GetGroupName(int n) const {
+  if (!Ready || n < 1 || n > FNoOfOTUs || FGroupAttribList.Count() == 0) return {};
+  const int g = Node(n)->groupIndex;
+  return g >= 0 && g < FGroupAttribList.Count() ? FGroupAttribList.Items(g)->GroupName : std::string();
 }
 
 void TTreeCustomControl::SetTaxonMarker(int n, const TNodeMarker& marker) {

@@ -51,6 +51,9 @@ class TTreeCustomControl {
   virtual void BuildTree();
   void Relayout();
   virtual void GetTreeData(TTreeData& tree, bool inTimeUnits = false);
+  // The tree without its outgroup, and the names of the tips kept.
+  void GetTreeDataAndNames(TTreeData& tree, std::vector<std::string>& names, bool inTimeUnits = false);
+  virtual void AssignTreeAttrib(const TTreeCustomControl& source);
   // Fills the records from a tree as the tree box loads one: names, outgroup flags, node pairs, lengths,
   // errors, supports, data coverage and internal labels; then sets Ready, ready for PrepareTree.
   void LoadTreeData(const TTreeData& tree, const std::vector<std::string>& names);
@@ -73,6 +76,10 @@ class TTreeCustomControl {
   void GetDesIndices(int n, int& des1, int& des2) const;
   void AddTipNames(int n, std::vector<std::string>& list) const;
   int32_t GetCompressedSize(const TNode* node) const;
+  // The focused node's name ("node-%d" for an unnamed internal node) and its group's name.
+  void GetFocusedNodeName(std::string& name, std::string& groupName) const;
+  std::string GetSubtreeCaption(int n) const;
+  std::string GetGroupName(int n) const;
   void SetTaxonMarker(int n, const TNodeMarker& marker);
   TNodeMarker GetTaxonMarker(int n) const;
 

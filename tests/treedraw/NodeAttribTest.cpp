@@ -182,6 +182,11 @@ TEST(NodeAttribApply, PrecedenceOfSubtreeAndGroupAttributes) {
   for (int i : {3, 4, 5, 7}) EXPECT_EQ(c.Node(i)->attribIndex, later) << i;
   EXPECT_EQ(c.Node(6)->attribIndex, 0);
   EXPECT_EQ(c.Node(8)->name, "S8");
+  struct {
+    int node;
+    const char* caption;
+  } captions[] = {{8, "S8"}, {3, "S8"}, {7, ""}, {1, ""}, {9, ""}};
+  for (const auto& k : captions) EXPECT_EQ(c.GetSubtreeCaption(k.node), k.caption) << k.node;
 
   // Group 0 holds D and E: its attribute starts at node 7 unless 8 overwrites downstream.
   auto g = std::make_unique<TNodeAttrib>();
@@ -196,6 +201,8 @@ TEST(NodeAttribApply, PrecedenceOfSubtreeAndGroupAttributes) {
   EXPECT_EQ(c.Node(4)->attribIndex, -1);
   EXPECT_EQ(c.Node(7)->marker, (TNodeMarker{msOpenSquare, 0x00FF00}));
   EXPECT_EQ(c.GetNodeAttrib(c.Node(4))->GroupName, "DE");
+  EXPECT_EQ(c.GetGroupName(4), "DE");
+  EXPECT_EQ(c.GetGroupName(1), "");
 
   c.SubtreeAttribList().Items(later)->OverwriteDownstream = true;
   c.ApplyNodeAttributes();

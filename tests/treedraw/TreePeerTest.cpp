@@ -193,6 +193,8 @@ TEST_F(TreePeer, UnrootedTreesAreRootedAtTheMidpoint) {
     for (int k = t.tips + 1; k < c.GetNoOfNodes(); ++k) clades.push_back(key[k]);
     EXPECT_EQ(Digest(clades), t.apeClades);
     EXPECT_EQ(Digest(clades), t.dendropyClades);
+    ASSERT_EQ(t.apeRoot.size(), 2u);
+    ASSERT_EQ(t.dendropyRoot.size(), 2u);
     double a = c.Root->des1->blen, b = c.Root->des2->blen;
     if (a > b) std::swap(a, b);
     EXPECT_NEAR(a, t.apeRoot[0], 1e-9);

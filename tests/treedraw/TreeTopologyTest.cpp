@@ -173,5 +173,36 @@ TEST(TreeTopology, SupportValuesAndHeights) {
   EXPECT_DOUBLE_EQ(g.c.Node(1)->height, 2);
 }
 
+TEST(TreeTopology, OutgroupRemovedCopyAndNames) {
+  TFixedControl f;
+  f.Load(test::FiveTaxa(), true);
+  f.c.SetOutgroupMember(4, true);
+  f.c.SetOutgroupMember(5, true);
+  f.c.FocusOnNode(7);
+  std::string name, group;
+  f.c.GetFocusedNodeName(name, group);
+  EXPECT_EQ(name, "node-7");
+  TTreeData out(5, true, false, false);
+  std::vector<std::string> names;
+  f.c.GetTreeDataAndNames(out, names);
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(out.NoOfOTUs(), 3);
+  EXPECT_DOUBLE_EQ(out.GetBLen(2), 3 + 1);  // C's branch takes its removed parent's
+
+  // The copy takes the other control's display settings.
+  TFixedControl g;
+  g.Load(test::FiveTaxa(), true);
+  f.c.SetTreeStyle(tsCircle);
+  f.c.SetBLenScale(50);
+  f.c.SetCenterMargin(40);
+  f.c.SetShowNodeIds(true);
+  g.c.AssignTreeAttrib(f.c);
+  EXPECT_EQ(g.c.TreeStyle(), tsCircle);
+  EXPECT_DOUBLE_EQ(g.c.BLenScale(), 50);
+  EXPECT_EQ(g.c.CenterMargin(), 40);
+  EXPECT_TRUE(g.c.ShowNodeIds());
+  EXPECT_DOUBLE_EQ(g.c.Root->radius, 300 * 0.4);
+}
+
 }  // namespace
 }  // namespace kest

@@ -11,6 +11,7 @@ trap 'rm -rf "$tmp"' EXIT
 Rscript --vanilla - "$tmp" <<'REOF'
 suppressMessages({library(ape); library(phangorn)})
 out <- commandArgs(TRUE)[1]
+pdf(NULL)  # plot.phylo(plot = FALSE) still opens a device
 set.seed(51)
 con <- file(file.path(out, "ape.txt"), "w")
 for (i in 1:50) {
