@@ -825,23 +825,29 @@ void TTreeCustomControl::SetSlantedX() {
   }
 }
 
-void TTreeCustomControl::SetRectangularY() {
+bool TTreeCustomControl::PlaceRow(TNode* v, bool groupGap) {
   const int32_t ppo = FPixelsPerOTU, ppg = FPixelsPerGroupMember;
+  if (v->otu || (v->compressed && TopologyOnly)) {
+    v->y = ppo / 2 + FRow;
+    FRow += ppo;
+    if (IsInternal(v)) {
+      v->des1->y = v->y - ppo / 2;
+      v->des2->y = v->y + ppo / 2;
+    }
+    return true;
+  }
+  if (!v->compressed) return false;
+  const int32_t h = v->subtreeHeight, gap = groupGap ? ppg : 0;
+  v->y = (gap + h) / 2 + FRow;
+  FRow += h + gap;
+  v->des1->y = v->y - (ppg * v->size) / 2;
+  v->des2->y = v->y + (ppg * v->size) / 2;
+  return true;
+}
+
+void TTreeCustomControl::SetRectangularY() {
   for (TNode* v : PostOrder(Root, [](TNode* v) { return v->compressed; })) {
-    if (v->otu || (v->compressed && TopologyOnly)) {
-      v->y = ppo / 2 + FRow;
-      FRow += ppo;
-      if (IsInternal(v)) {
-        v->des1->y = v->y - ppo / 2;
-        v->des2->y = v->y + ppo / 2;
-      }
-    } else if (v->compressed) {
-      const int32_t h = v->subtreeHeight;
-      v->y = (ppg + h) / 2 + FRow;
-      FRow += h + ppg;
-      v->des1->y = v->y - (ppg * v->size) / 2;
-      v->des2->y = v->y + (ppg * v->size) / 2;
-    } else if (IsInternal(v)) {
+    if (!PlaceRow(v, true) && IsInternal(v)) {
       TNode* r = v->des1;
       while (!IsLeafLike(r) && r->x <= v->x) r = r->des1;
       TNode* s = v->des2;
@@ -852,22 +858,8 @@ void TTreeCustomControl::SetRectangularY() {
 }
 
 void TTreeCustomControl::SetMiddleY() {
-  const int32_t ppo = FPixelsPerOTU, ppg = FPixelsPerGroupMember;
   for (TNode* v : PostOrder(Root, [](TNode* v) { return v->compressed; })) {
-    if (v->otu || (v->compressed && TopologyOnly)) {
-      v->y = ppo / 2 + FRow;
-      FRow += ppo;
-      if (IsInternal(v)) {
-        v->des1->y = v->y - ppo / 2;
-        v->des2->y = v->y + ppo / 2;
-      }
-    } else if (v->compressed) {
-      const int32_t h = v->subtreeHeight;
-      v->y = h / 2 + FRow;
-      FRow += h;
-      v->des1->y = v->y - (ppg * v->size) / 2;
-      v->des2->y = v->y + (ppg * v->size) / 2;
-    } else if (IsInternal(v)) {
+    if (!PlaceRow(v, false) && IsInternal(v)) {
       if (TopologyOnly) {
         v->y = (DownFirst(v)->y + DownSecond(v)->y) / 2;
       } else {

@@ -349,6 +349,9 @@ class TTreeCustomControl {
   void SetEqualStepX();
   void SetSlantedSpans();
   void SetSlantedX();
+  // The row of a tip or compressed cluster (its children mark the triangle's far edge); false for any
+  // other node. groupGap leaves a group member's room below a compressed cluster.
+  bool PlaceRow(TNode* v, bool groupGap);
   void SetRectangularY();
   void SetMiddleY();
   void SetSlopedY();

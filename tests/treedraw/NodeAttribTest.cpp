@@ -214,6 +214,24 @@ TEST(NodeAttribApply, PrecedenceOfSubtreeAndGroupAttributes) {
   EXPECT_TRUE(c.Node(8)->compressed);
   EXPECT_TRUE(c.Node(7)->hidden);
   EXPECT_EQ(c.Node(8)->subtreeHeight, std::max(8 * 3, 72));
+  // Node 8 drawn as a triangle: its row is its room (72) plus a group member's (8) in the rectangular
+  // style, its room alone in the curved one; C and 7 mark the far edge, at 8's height of 3 (x 400).
+  struct {
+    TBranchStyle style;
+    int y8, yC, y7, yRoot;
+  } rows[] = {{bsRectangular, 184, 172, 196, 128}, {bsCurved, 180, 168, 192, 144}};
+  for (const auto& k : rows) {
+    c.BranchStyle = k.style;
+    c.BuildTree();
+    EXPECT_EQ(c.Node(8)->y, k.y8);
+    EXPECT_EQ(c.Node(3)->y, k.yC);
+    EXPECT_EQ(c.Node(7)->y, k.y7);
+    EXPECT_EQ(c.Root->y, k.yRoot);
+    EXPECT_EQ(c.Node(3)->x, 400);
+    EXPECT_EQ(c.Node(7)->x, 400);
+    EXPECT_EQ(c.LowestTipY, 8 * 3 / 2 + k.y8);
+  }
+  c.BranchStyle = bsRectangular;
   c.SetUseSubtreeAttrib(false);
   EXPECT_FALSE(c.Node(8)->compressed);
   EXPECT_FALSE(c.Node(7)->hidden);
