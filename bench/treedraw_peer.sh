@@ -19,7 +19,7 @@ for f in r10k r50k cat10k; do
   for t in phylogram cladogram fan radial; do
     [ "$f" = cat10k ] && [ "$t" != cladogram ] && continue
     /usr/bin/time -f "ape peak %M kB" Rscript --vanilla -e 'suppressMessages(library(ape));
-      tr <- read.tree(commandArgs(TRUE)[1]); best <- Inf
+      pdf(NULL); tr <- read.tree(commandArgs(TRUE)[1]); best <- Inf
       for (i in 1:5) best <- min(best, system.time(plot.phylo(tr, type = commandArgs(TRUE)[2], plot = FALSE))[["elapsed"]])
       cat(sprintf("%s\tape %s\t%.1f ms\n", commandArgs(TRUE)[1], commandArgs(TRUE)[2], 1000 * best))' "$tmp/$f.nwk" "$t"
   done
