@@ -34,4 +34,46 @@ class TTreeLabelSearch {
   int FFocused = 0;  // 1-based; 0 for none
 };
 
+// One label that a search can find.
+struct TNodeDisplayInfo {
+  bool Matched = false;
+  int NodeIndex = -1;
+  int Position = -1;
+  std::string Name;
+};
+
+// The state of a search among node labels: the copies of the records searched, which matched and which
+// match is current. Stepping does not wrap round.
+class TTaxaNamesSearch {
+ public:
+  int Search(const std::string& query, const std::vector<TNodeDisplayInfo>& infos, bool startsWith);
+  bool HasMoreMatches() const;
+  int NextMatch();
+  void ClearRecords() { FRecords.clear(); }
+  const TNodeDisplayInfo* GetRecord(int position) const;
+  int MatchCount() const { return FMatchCount; }
+  int RecordCount() const { return static_cast<int>(FRecords.size()); }
+  int CurrentIndex() const { return FCurrentIndex; }
+  int CurrentNodeIndex() const { return FCurrentNodeIndex; }
+  int CurrentMatchNumber() const { return FCurrentMatchNumber; }
+  const std::string& Query() const { return FQuery; }
+
+ private:
+  int FCurrentIndex = 0;
+  int FMatchCount = 0;
+  std::vector<TNodeDisplayInfo> FRecords;
+  int FCurrentNodeIndex = -1;
+  int FCurrentMatchNumber = -1;
+  std::string FQuery;
+};
+
+// The display options that resizing a large tree switches off, saved until the resize ends.
+struct TTreeDisplaySettingsCache {
+  bool ShowBLen = false, ShowCharState = false, ShowCompressedClusterSize = false,
+       ShowDivergenceTimes = false, ShowGeneDupMarkers = false, ShowHeightErrBar = false, ShowNodeIds = false,
+       ShowNodeLabels = false, ShowSamplingTimeScale = false, ShowScale = false,
+       ShowSpeciationMarkers = false, ShowStats = false, ShowStatsRange = false, ShowDataCoverage = false,
+       ShowTimeScale = false;
+};
+
 }  // namespace kest

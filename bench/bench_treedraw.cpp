@@ -1,0 +1,58 @@
+// Preparation and layout of large trees by the tree display engine, per style, on a fixed-metric canvas.
+// Usage: bench_treedraw <newick file> [style ...]; styles: rectangular curved straight circle radiation,
+// each optionally followed by ":topology". Prints the best of five runs per style in milliseconds.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tree/TreeList.h"
+#include "treedraw/TreeCustomControl.h"
+
+using namespace kest;
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: bench_treedraw <newick file> [style[:topology] ...]\n");
+    return 2;
+  }
+  std::ifstream in(argv[1]);
+  std::stringstream text;
+  text << in.rdbuf();
+  TTreeList list;
+  if (!list.ImportFromNewick(text.str(), nullptr, false)) {
+    std::fprintf(stderr, "cannot read %s\n", argv[1]);
+    return 1;
+  }
+  std::vector<std::string> names;
+  for (int i = 0; i < list.NoOfOTUs(); ++i) names.push_back(list.GetOTUName(i));
+  std::vector<std::string> styles(argv + 2, argv + argc);
+  if (styles.empty()) styles = {"rectangular", "curved", "straight", "circle", "radiation"};
+  for (const std::string& spec : styles) {
+    const std::string style = spec.substr(0, spec.find(':'));
+    const bool topology = spec.find(":topology") != std::string::npos;
+    double best = 1e300;
+    for (int run = 0; run < 5; ++run) {
+      TFixedMetricCanvas canvas;
+      TTreeCustomControl c(0, &canvas);
+      c.NoProgress = true;
+      const auto t0 = std::chrono::steady_clock::now();
+      c.LoadTreeData(list[0], names);
+      c.PrepareTree();
+      c.SetShowTopologyOnly(topology);
+      if (style == "curved") c.BranchStyle = bsCurved;
+      if (style == "straight") c.BranchStyle = bsStraight;
+      if (style == "circle") c.SetTreeStyle(tsCircle);
+      if (style == "radiation") c.SetTreeStyle(tsRadiation);
+      c.BuildTree();
+      const auto t1 = std::chrono::steady_clock::now();
+      best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
+      if (c.ExtentWidth <= 0) return 1;
+    }
+    std::printf("%s\t%d tips\t%s\t%.1f ms\n", argv[1], list.NoOfOTUs(), spec.c_str(), best);
+  }
+  return 0;
+}

@@ -1,0 +1,2292 @@
+#include "treedraw/TreeCustomControl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/KestErrors.h"
+#include "core/NumberUtils.h"
+#include "core/PascalRtl.h"
+#include "core/StringList.h"
+#include "data/OtuInfo.h"
+#include "tree/TreeData.h"
+#include "tree/TreeProcs.h"
+
+namespace kest {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+bool IsInternal(const TNode* v) {
+  return v && !v->otu && v->des1 && v->des2;
+}
+
+// Ends a walk at a tip or at a compressed cluster.
+bool IsLeafLike(const TNode* v) {
+  return !IsInternal(v) || v->compressed;
+}
+
+int32_t R32(double v) {
+  return static_cast<int32_t>(Round(v));
+}
+
+// Node before its first child's cluster and then its second child's (pre-order), or the reverse of the
+// mirrored walk, which puts each cluster first child first before its node (post-order). Without
+// recursion so deep trees are safe; stop(v) keeps the walk out of v's cluster.
+template <class Stop>
+std::vector<TNode*> Walk(TNode* start, Stop stop, bool post) {
+  std::vector<TNode*> out;
+  if (!start) return out;
+  std::vector<TNode*> stack{start};
+  while (!stack.empty()) {
+    TNode* v = stack.back();
+    stack.pop_back();
+    out.push_back(v);
+    if (!IsInternal(v) || stop(v)) continue;
+    stack.push_back(post ? v->des1 : v->des2);
+    stack.push_back(post ? v->des2 : v->des1);
+  }
+  if (post) std::reverse(out.begin(), out.end());
+  return out;
+}
+
+template <class Stop>
+std::vector<TNode*> PreOrder(TNode* start, Stop stop) {
+  return Walk(start, stop, false);
+}
+std::vector<TNode*> PreOrder(TNode* start) {
+  return Walk(
+      start, [](TNode*) { return false; }, false);
+}
+template <class Stop>
+std::vector<TNode*> PostOrder(TNode* start, Stop stop) {
+  return Walk(start, stop, true);
+}
+std::vector<TNode*> PostOrder(TNode* start) {
+  return Walk(
+      start, [](TNode*) { return false; }, true);
+}
+
+TNode* DownFirst(TNode* v) {
+  while (!IsLeafLike(v)) v = v->des1;
+  return v;
+}
+
+TNode* DownSecond(TNode* v) {
+  while (!IsLeafLike(v)) v = v->des2;
+  return v;
+}
+
+}  // namespace
+
+double RoundScaleTick(double t) {
+  const int k = static_cast<int>(std::floor(std::log10(t)));
+  const double p = std::pow(10.0, k);
+  const double m = t / p;
+  if (Trunc(m + 0.5) >= 8) return std::pow(10.0, k + 1);
+  if (Trunc(m) >= 3) return 5 * p;
+  if (Trunc(m) == 2 || Trunc(m + 0.5) == 2) return 2 * p;
+  return p;
+}
+
+std::string FormatMinDecimals(double value, int minDecimals) {
+  minDecimals = std::clamp(minDecimals, 2, 8);
+  std::string s = FloatToStrF(value, ffFixed, 18, 8);
+  const std::size_t dot = s.find('.');
+  if (dot == std::string::npos) return s + ".00";
+  while (s.size() - dot - 1 > static_cast<std::size_t>(minDecimals) && s.back() == '0') s.pop_back();
+  return s;
+}
+
+TTreeCustomControl::TTreeCustomControl(uint8_t boxKind, ITreeCanvas* canvas) : BoxKind(boxKind) {
+  if (canvas) {
+    FCanvas = canvas;
+  } else {
+    FOwnCanvas = std::make_unique<TFixedMetricCanvas>();
+    FCanvas = FOwnCanvas.get();
+  }
+  if (boxKind == 2 || boxKind == 4)
+    ScaleDecimals = 1;
+  else if (boxKind <= 4)
+    ScaleDecimals = 2;
+  FPixelsPerOTU = 6 * FCanvas->FontHeight(FCanvas->Font());
+  FAttribList.Add(std::make_unique<TNodeAttrib>());
+  BranchPen = FAttribList.Items(0)->LinePen;
+  BranchBrush = FAttribList.Items(0)->Brush;
+  DefaultHighlightColor = 16711680;
+}
+
+TTreeCustomControl::~TTreeCustomControl() = default;
+
+int TTreeCustomControl::TextWidth(const TTreeFont& f, const std::string& s) {
+  FCanvas->SetFont(f);
+  return FCanvas->TextWidth(s);
+}
+
+// ---- Records ----
+
+void TTreeCustomControl::InitTree() {
+  const int n = FNoOfOTUs;
+  FNodes.assign(static_cast<size_t>(std::max(0, 2 * n - 1)), TNode{});
+  FNodePtrs.resize(FNodes.size());
+  for (size_t i = 0; i < FNodes.size(); ++i) {
+    TNode& v = FNodes[i];
+    FNodePtrs[i] = &v;
+    v.index = static_cast<int32_t>(i) + 1;
+    v.otu = static_cast<int>(i) < n;
+    v.size = v.otu ? 1 : 0;
+    v.firstOtu = v.otu ? v.index : 0;
+  }
+  Root = nullptr;
+  while (FAttribList.Count() > 1) FAttribList.Delete(FAttribList.Count() - 1);
+}
+
+void TTreeCustomControl::ClearTree() {
+  if (FNoOfOTUs == 0) return;
+  FNodes.clear();
+  FNodePtrs.clear();
+  Root = nullptr;
+  while (FAttribList.Count() > 1) FAttribList.Delete(FAttribList.Count() - 1);
+  ClearFocus();
+  isValue = isValue2 = isStats = isSE = isRooted = false;
+  FNoOfOTUs = 0;
+  MaxStats = Value = Value2 = FBLenScale = SBL = ScaleTick = ScaleTickStep = 0;
+  TimeTick = TimeTickStep = TimeFactor = 0;
+  ScaleText.clear();
+  TimeText.clear();
+  Ready = false;
+}
+
+void TTreeCustomControl::ClearTreeIfAny() {
+  if (FNoOfOTUs > 0) ClearTree();
+}
+
+void TTreeCustomControl::LoadTreeData(const TTreeData& tree, const std::vector<std::string>& names) {
+  ClearTreeIfAny();
+  FNoOfOTUs = tree.NoOfOTUs();
+  InitTree();
+  const int n = FNoOfOTUs;
+  for (int i = 0; i < n; ++i) {
+    TNode* v = Node(i + 1);
+    if (static_cast<size_t>(i) < names.size()) v->name = v->inputName = names[static_cast<size_t>(i)];
+    v->outgroup = tree.GetIsOutgroupMember(i);
+  }
+  for (int k = 0; k < n - 1; ++k) {
+    const TNodeInfo p = tree.GetNode(k);
+    if (p.des1 < 0 || p.des2 < 0 || p.des1 >= 2 * n - 1 || p.des2 >= 2 * n - 1 || p.des1 == p.des2)
+      throw EKestError("Application Error: the tree's node pairs do not form a tree");
+    TNode* v = Node(n + k + 1);
+    v->des1 = Node(p.des1 + 1);
+    v->des2 = Node(p.des2 + 1);
+    if (v->des1->anc || v->des2->anc || v->des1 == v || v->des2 == v)
+      throw EKestError("Application Error: the tree's node pairs do not form a tree");
+    v->des1->anc = v;
+    v->des2->anc = v;
+    v->name = tree.GetInternalNodeLbl(k);
+    v->dataCoverage = tree.GetDataCoverage(k);
+  }
+  Root = nullptr;
+  for (int i = 2 * n - 1; i > n; --i)
+    if (!Node(i)->anc) {
+      Root = Node(i);
+      break;
+    }
+  if (!Root || static_cast<int>(PreOrder(Root).size()) != 2 * n - 1)
+    throw EKestError("Application Error: the tree's node pairs do not form a tree");
+  for (int i = 1; i <= 2 * n - 1; ++i) {
+    TNode* v = Node(i);
+    if (v == Root || i - 1 > 2 * n - 3) continue;
+    if (tree.isBLen()) v->blen = tree.GetBLen(i - 1);
+    if (tree.isSE()) v->se = tree.GetSE(i - 1);
+    v->statsValue = tree.GetStats(i - 1);
+    if (tree.HasMeanBcl()) v->meanConfidence = tree.GetMeanBcl(i - 1);
+    if (tree.HasStdDev()) v->stdDev = tree.GetStdDev(i - 1);
+  }
+  isSE = tree.isSE();
+  isStats = tree.isStats();
+  TopologyOnly = !tree.isBLen() || ShowTopologyOnly();
+  Value = tree.Value();
+  Value2 = tree.Value2();
+  Ready = true;
+}
+
+void TTreeCustomControl::MoveRootToLast() {
+  TNode* last = Node(2 * FNoOfOTUs - 1);
+  TNode* old = Root;
+  if (old == last) return;
+  // The two records exchange their places; links between them map onto each other.
+  auto m = [&](TNode* v) { return v == old ? last : v == last ? old : v; };
+  TNode* const oldLinks[3] = {old->anc, old->des1, old->des2};
+  TNode* const lastLinks[3] = {last->anc, last->des1, last->des2};
+  last->anc = m(oldLinks[0]);
+  last->des1 = m(oldLinks[1]);
+  last->des2 = m(oldLinks[2]);
+  old->anc = m(lastLinks[0]);
+  old->des1 = m(lastLinks[1]);
+  old->des2 = m(lastLinks[2]);
+  for (TNode* v : {last, old}) {
+    if (v->des1) v->des1->anc = v;
+    if (v->des2) v->des2->anc = v;
+  }
+  if (TNode* p = old->anc; p && p != last) (p->des1 == last ? p->des1 : p->des2) = old;
+  std::swap(old->blen, last->blen);
+  std::swap(old->se, last->se);
+  std::swap(old->stdDev, last->stdDev);
+  std::swap(old->outDistance, last->outDistance);
+  std::swap(old->downDistance, last->downDistance);
+  std::swap(old->statsValue, last->statsValue);
+  std::swap(old->stats, last->stats);
+  std::swap(old->meanConfidence, last->meanConfidence);
+  Root = last;
+  isRooted = true;
+}
+
+void TTreeCustomControl::ComputeSizesAndHeights() {
+  ComputeNodeSizes(Root);
+  ComputeSubtreeHeights(Root);
+}
+
+void TTreeCustomControl::PrepareTree() {
+  const int n = FNoOfOTUs;
+  if (n < 2 || FNodes.empty()) return;
+  Root = nullptr;
+  for (int i = 2 * n - 1; i > n; --i)
+    if (!Node(i)->anc) {
+      Root = Node(i);
+      break;
+    }
+  if (!Root) return;
+  if (Root != Node(2 * n - 1)) MoveRootToLast();
+  SBL = 0;
+  for (int i = 1; i <= 2 * n - 2; ++i) SBL += Node(i)->blen;
+  ComputeSupportValues();
+  if (isBranchLength()) {
+    SetChildHeights(Root);
+    MaxDistance = std::max(Root->des1->downDistance, Root->des2->downDistance);
+    BLenDecimals = std::max(BLenDecimals, GetSuggestedBLenDecimals());
+  }
+  if (isStats) SetStatsOffsetFromFont();
+  TopologyOnly = isBranchLength() ? FShowTopologyOnly : true;
+  for (int i = 0; i < FAttribList.Count(); ++i) {
+    FAttribList.Items(i)->ShowTaxonName = true;
+    FAttribList.Items(i)->ShowTaxonMarker = true;
+  }
+  for (int i = 0; i < FGroupAttribList.Count(); ++i) {
+    FGroupAttribList.Items(i)->ShowTaxonName = true;
+    FGroupAttribList.Items(i)->ShowTaxonMarker = true;
+  }
+  FTreeStyle = tsTraditional;
+  BranchStyle = bsRectangular;
+  ComputeSizesAndHeights();
+  if (!KeepRoot && !isRooted) {
+    if (HasOutgroup()) {
+      for (int i = 1; i <= n; ++i) Node(i)->inTaxaSet = Node(i)->outgroup;
+      TNode* q = FindOutgroupRootNode(Root);
+      if (q && q != Root) MoveRootTo(q, true);
+    } else if (isBranchLength()) {
+      TNode* q = nullptr;
+      for (int i = 1; i <= 2 * n - 2; ++i) {
+        TNode* v = Node(i);
+        if (v->blen - std::fabs(v->outDistance - v->downDistance) >= 0) q = v;
+      }
+      if (!q) q = Root->des1;
+      MoveRootTo(q, true);
+    }
+    ComputeSizesAndHeights();
+  }
+  ComputeNodeHeights();
+  ApplyNodeAttributes();
+  SetPositions();
+  SetTreeSize();
+  ComputeScaleTick();
+  Ready = true;
+}
+
+void TTreeCustomControl::Relayout() {
+  SetPositions();
+  SetTreeSize();
+  if (CanShowScale() && ShowScale && ScaleTick < 1e-13) ComputeScaleTick();
+}
+
+void TTreeCustomControl::BuildTree() {
+  if (!Ready) return;
+  if (!NoProgress && OnBuildStart) OnBuildStart();
+  struct TDone {
+    TTreeCustomControl& c;
+    ~TDone() {
+      if (!c.NoProgress && c.OnBuildDone) c.OnBuildDone();
+      if (c.OnInvalidate) c.OnInvalidate();
+    }
+  } done{*this};
+  ProgressStep = std::max<int32_t>(1, R32((2.0 * FNoOfOTUs - 1) / 100));
+  Relayout();
+  if (!NoProgress && OnDrawingState) OnDrawingState(0);
+}
+
+void TTreeCustomControl::GetTreeData(TTreeData& tree, bool inTimeUnits) {
+  const int n = FNoOfOTUs;
+  if (tree.NoOfOTUs() != n) tree.SetNoOfOTUs(n);
+  tree.SetIsBLen(isBranchLength());
+  tree.SetIsSE(HeightsAreTimes ? false : isSE);
+  tree.SetIsStats(isStats);
+  for (int k = n + 1; k <= 2 * n - 1; ++k) {
+    const TNode* v = Node(k);
+    tree.SetNode(k - n - 1, v->des1->index - 1, v->des2->index - 1);
+    tree.SetDataCoverage(k - n - 1, v->dataCoverage);
+  }
+  for (int i = 1; i <= n; ++i) tree.SetIsOutgroupMember(i - 1, Node(i)->outgroup);
+  for (int i = 1; i <= 2 * n - 2; ++i) {
+    const TNode* v = Node(i);
+    if (tree.isBLen()) {
+      double b = HeightsAreTimes && v->anc ? v->anc->height - v->height : v->blen;
+      if (inTimeUnits) b *= TimeFactor;
+      tree.SetBLen(i - 1, b);
+    }
+    if (tree.isSE()) tree.SetSE(i - 1, v->se);
+    if (tree.isStats()) tree.SetStats(i - 1, v->statsValue);
+  }
+}
+
+void TTreeCustomControl::GetTreeDataAndNames(TTreeData& tree, std::vector<std::string>& names,
+                                             bool inTimeUnits) {
+  names.clear();
+  for (int i = 1; i <= FNoOfOTUs; ++i)
+    if (!Node(i)->outgroup) names.push_back(Node(i)->name);
+  GetTreeData(tree, inTimeUnits);
+  tree.RemoveOutgroupMembers();
+}
+
+void TTreeCustomControl::AssignTreeAttrib(const TTreeCustomControl& s) {
+  if (isBranchLength() && s.isBranchLength())
+    SetBLenScale(s.BLenScale());
+  else
+    SetTreeWidth(s.TreeWidth());
+  SetPixelsPerOTU(s.PixelsPerOTU());
+  Radius = s.Radius;
+  StartAngle = s.StartAngle;
+  FCenterMargin = s.FCenterMargin;
+  FBLenCutoff = s.FBLenCutoff;
+  FStatsCutoff = s.FStatsCutoff;
+  CondenseValue = s.CondenseValue;
+  StatsOffset = s.StatsOffset;
+  TimesOffset = s.TimesOffset;
+  SetShowOTUName(s.ShowOTUName());
+  AllowClickLabels = s.AllowClickLabels;
+  SetShowOTUMarker(s.ShowOTUMarker());
+  FShowBLen = s.FShowBLen;
+  FShowStats = s.FShowStats;
+  ShowDivergenceTimes = s.ShowDivergenceTimes;
+  FShowNodeIds = s.FShowNodeIds;
+  ShowScale = s.ShowScale;
+  ShowTimeScale = s.ShowTimeScale;
+  ShowSamplingTimeScale = s.ShowSamplingTimeScale;
+  FShowCharState = s.FShowCharState;
+  OTUFont = s.OTUFont;
+  StatsFont = s.StatsFont;
+  BLenFont = s.BLenFont;
+  TimesFont = s.TimesFont;
+  CharStateFont = s.CharStateFont;
+  ScaleFont = s.ScaleFont;
+  BranchPen = s.BranchPen;
+  ScalePen = s.ScalePen;
+  isLinearized = s.isLinearized;
+  NodeHeightFunc = s.NodeHeightFunc;
+  SetShowTopologyOnly(s.FShowTopologyOnly);
+  SetIsCondensed(s.isCondensed);
+  FTreeStyle = s.FTreeStyle;
+  BranchStyle = s.BranchStyle;
+  HorzTaxonName = s.HorzTaxonName;
+  AlignCaption = s.AlignCaption;
+  FillSubtreeDelta = s.FillSubtreeDelta;
+  UseGroupAttribs = s.UseGroupAttribs;
+  UseSubtreeAttribs = s.UseSubtreeAttribs;
+  ApplyNodeAttributes();
+  BuildTree();
+}
+
+void TTreeCustomControl::ComputeSubtreeHeights(TNode* node) {
+  if (!Ready || !node) return;
+  for (TNode* v : PostOrder(node, [](TNode* v) { return v->compressed; })) {
+    if (v->otu)
+      v->subtreeHeight = FPixelsPerOTU;
+    else if (v->compressed)
+      v->subtreeHeight = std::max(FPixelsPerGroupMember * v->size, FPixelsPerOTU);
+    else if (IsInternal(v))
+      v->subtreeHeight = v->des1->subtreeHeight + v->des2->subtreeHeight;
+  }
+}
+
+int32_t TTreeCustomControl::GetTreeHeight() const {
+  return Root ? Root->subtreeHeight / 4 : 0;
+}
+
+int32_t TTreeCustomControl::GetNoOfVisibleTips() const {
+  int32_t count = 0;
+  for (TNode* v : PreOrder(Root, [](TNode* v) { return v->compressed; }))
+    if (IsLeafLike(v)) ++count;
+  return count;
+}
+
+double TTreeCustomControl::GetMaxPathLength() const {
+  if (isLinearized && Root && Root->height > 1e-13) return 2 * Root->height;
+  if (!isBranchLength()) return 0;
+  double m = 0;
+  for (int i = 1; i <= FNoOfOTUs; ++i) m = std::max(m, Node(i)->outDistance);
+  return m;
+}
+
+double TTreeCustomControl::GetMinBranchLength() const {
+  if (!isBranchLength()) return 0;
+  double m = GetMaxPathLength();
+  for (int i = 1; i <= 2 * FNoOfOTUs - 1; ++i) {
+    const TNode* v = Node(i);
+    if (v == Root || !v->anc) continue;
+    const double b = (HeightsAreTimes || isLinearized) ? v->anc->height - v->height : v->blen;
+    m = std::min(m, b);
+  }
+  return m;
+}
+
+int32_t TTreeCustomControl::GetSuggestedBLenDecimals() const {
+  const double m = GetMaxPathLength();
+  if (m <= 0) return 0;
+  const int k = static_cast<int>(std::floor(std::log10(m)));
+  return k > 0 ? 0 : 1 - k;
+}
+
+void TTreeCustomControl::SetTaxonName(int n, const std::string& text) {
+  TNode* v = Node(n);
+  v->name = text;
+  v->nameWidth = TextWidth(OTUFont, text);
+}
+
+void TTreeCustomControl::SetBranchLength(int n, double value) {
+  Node(n)->blen = value;
+  SetChildHeights(Root);
+}
+
+std::string TTreeCustomControl::GetOTUName(int n) const {
+  if (n == 0) return FocusIndex > 0 ? Node(FocusIndex)->name : std::string();
+  return Node(n)->name;
+}
+
+int TTreeCustomControl::IndexOfOTUName(const std::string& text) const {
+  for (int i = 1; i <= FNoOfOTUs; ++i)
+    if (Node(i)->name == text) return i;
+  return -1;
+}
+
+std::string TTreeCustomControl::GetNodeName(int n) const {
+  return n >= 1 && n <= FNoOfOTUs ? Node(n)->name : std::string();
+}
+
+void TTreeCustomControl::SetInternalNodeLabel(int n, const std::string& text) {
+  if (Ready && n > FNoOfOTUs && n <= 2 * FNoOfOTUs - 1) Node(n)->name = text;
+}
+
+std::string TTreeCustomControl::GetClusterText(int n) const {
+  if (n <= 0 || n > GetNoOfNodes() || !IsInternal(Node(n))) return {};
+  auto part = [](const TNode* c) { return c->otu ? c->name : IntToStr(c->index); };
+  return "(" + part(Node(n)->des1) + " . " + part(Node(n)->des2) + ")";
+}
+
+std::string TTreeCustomControl::GetClusterNumbers(int n) const {
+  if (n <= 0 || n > GetNoOfNodes() || !IsInternal(Node(n))) return {};
+  return "(" + IntToStr(Node(n)->des1->index) + " . " + IntToStr(Node(n)->des2->index) + ")";
+}
+
+void TTreeCustomControl::GetDesIndices(int n, int& des1, int& des2) const {
+  const TNode* v = Node(n);
+  des1 = v->des1 ? v->des1->index : 0;
+  des2 = v->des2 ? v->des2->index : 0;
+}
+
+void TTreeCustomControl::AddTipNames(int n, std::vector<std::string>& list) const {
+  if (n < 1 || n > GetNoOfNodes()) return;
+  for (TNode* v : PreOrder(Node(n)))
+    if (v->otu) list.push_back(v->name);
+}
+
+int32_t TTreeCustomControl::GetCompressedSize(const TNode* node) const {
+  int32_t size = node->size;
+  for (const TNode* v = node->anc; v; v = v->anc)
+    if (v->compressed) size = v->size;
+  return size;
+}
+
+void TTreeCustomControl::GetFocusedNodeName(std::string& name, std::string& groupName) const {
+  name.clear();
+  groupName.clear();
+  if (FocusIndex < 1 || FocusIndex > GetNoOfNodes()) return;
+  const TNode* v = Node(FocusIndex);
+  name = !v->otu && v->name.empty() ? Format("node-%d", v->index) : v->name;
+  if (v->groupIndex >= 0 && v->groupIndex < FGroupAttribList.Count())
+    groupName = FGroupAttribList.Items(v->groupIndex)->GroupName;
+}
+
+std::string TTreeCustomControl::GetSubtreeCaption(int n) const {
+  if (n == 0) n = FocusIndex;
+  if (n < 1 || n > GetNoOfNodes()) return {};
+  const TNode* v = Node(n);
+  auto caption = [&](int i) { return i < FAttribList.Count() ? FAttribList.Items(i)->Name : std::string(); };
+  if (!v->anc) return {};
+  if (!v->otu)
+    return v->attribIndex > 0 && v->attribIndex != v->anc->attribIndex ? caption(v->attribIndex) : "";
+  for (const TNode* a = v->anc; a; a = a->anc)
+    if (a->attribIndex > 0) return caption(a->attribIndex);
+  return {};
+}
+
+std::string TTreeCustomControl::GetGroupName(int n) const {
+  if (!Ready || n < 1 || n > FNoOfOTUs || FGroupAttribList.Count() == 0) return {};
+  const int g = Node(n)->groupIndex;
+  return g >= 0 && g < FGroupAttribList.Count() ? FGroupAttribList.Items(g)->GroupName : std::string();
+}
+
+void TTreeCustomControl::SetTaxonMarker(int n, const TNodeMarker& marker) {
+  if (n >= 1 && n <= GetNoOfNodes()) Node(n)->marker = marker;
+}
+
+TNodeMarker TTreeCustomControl::GetTaxonMarker(int n) const {
+  if (n < 1 || n > GetNoOfNodes()) return {};
+  return Node(n)->marker;
+}
+
+// ---- Properties ----
+
+void TTreeCustomControl::SetTreeWidth(int32_t w) {
+  if (!Ready || w == TreeWidth()) return;
+  const int32_t old = FTreeWidth;
+  w = std::clamp<int32_t>(w, 80, 32767);
+  if (isBranchLength() && old != 0) FBLenScale = FBLenScale * w / old;
+  if (TreeWidth() == TopologyWidth) {
+    TopologyWidth = w;
+    FTreeWidth = w;
+  } else {
+    if (old != 0) TopologyWidth = R32(static_cast<double>(w) / old * TopologyWidth);
+    FTreeWidth = w;
+  }
+  if (OnTreeResize) OnTreeResize();
+}
+
+void TTreeCustomControl::SetBLenScale(double scale) {
+  if (!Ready || !isBranchLength() || scale == FBLenScale || scale < 0) return;
+  if (FBLenScale == 0) return;  // nothing to rescale from yet
+  const double w = scale / FBLenScale * FTreeWidth;
+  if (w > 8000) return;
+  FTreeWidth = R32(w);
+  TopologyWidth = R32(scale / FBLenScale * TopologyWidth);
+  FBLenScale = scale;
+}
+
+void TTreeCustomControl::SetPixelsPerOTU(int32_t p) {
+  if (p < 0 || p > 2047 || p == FPixelsPerOTU) return;
+  FPixelsPerOTU = p;
+  if (Root) ComputeSubtreeHeights(Root);
+  if (OnTreeResize) OnTreeResize();
+}
+
+void TTreeCustomControl::SetPixelsPerGroupMember(int32_t p) {
+  if (p < 0 || p > 8191 || p == FPixelsPerGroupMember) return;
+  FPixelsPerGroupMember = p == 0 ? 1 : p;
+  if (Root) ComputeSubtreeHeights(Root);
+}
+
+void TTreeCustomControl::SetCenterMargin(int32_t m) {
+  if (m >= 20 && m <= 80) FCenterMargin = m;
+}
+
+void TTreeCustomControl::SetTreeStyle(TTreeStyle s) {
+  if (s == tsRadiation && !isBranchLength()) return;
+  FTreeStyle = s;
+}
+
+void TTreeCustomControl::SetShowTopologyOnly(bool value) {
+  if (value == ShowTopologyOnly()) return;
+  FShowTopologyOnly = value;
+  if (value) {
+    TopologyOnly = true;
+  } else {
+    TopologyOnly = false;
+    isCondensed = false;
+  }
+}
+
+void TTreeCustomControl::SetIsCondensed(bool value) {
+  if (!Ready || !isStats || value == isCondensed) return;
+  isCondensed = value;
+  TopologyOnly = value ? true : FShowTopologyOnly;
+}
+
+void TTreeCustomControl::SetShowStats(bool v) {
+  FShowStats = v;
+  if (v) FShowStatsRange = FShowDataCoverage = FShowNodeIds = false;
+}
+
+void TTreeCustomControl::SetShowStatsRange(bool v) {
+  FShowStatsRange = v;
+  if (v) FShowStats = FShowDataCoverage = FShowNodeIds = FDisplayNetBootstrap = false;
+}
+
+void TTreeCustomControl::SetShowDataCoverage(bool v) {
+  FShowDataCoverage = v;
+  if (v) FShowStats = FShowStatsRange = FShowNodeIds = false;
+}
+
+void TTreeCustomControl::SetShowNodeIds(bool v) {
+  FShowNodeIds = v;
+  if (v) FShowDataCoverage = FShowStats = FShowStatsRange = false;
+}
+
+void TTreeCustomControl::SetDisplayNetBootstrap(bool v) {
+  if (v == FDisplayNetBootstrap) return;
+  FDisplayNetBootstrap = v;
+  if (v) FShowDataCoverage = FShowNodeIds = FShowStatsRange = false;
+}
+
+bool TTreeCustomControl::GetShowCharState() const {
+  return FTreeStyle == tsTraditional && BranchStyle == bsRectangular && FShowCharState;
+}
+
+void TTreeCustomControl::SetShowOTUName(bool v) {
+  for (int i = 0; i < FAttribList.Count(); ++i) FAttribList.Items(i)->ShowTaxonName = v;
+  for (int i = 0; i < FGroupAttribList.Count(); ++i) FGroupAttribList.Items(i)->ShowTaxonName = v;
+}
+
+void TTreeCustomControl::SetShowSpeciesName(bool v) {
+  for (int i = 0; i < FAttribList.Count(); ++i) FAttribList.Items(i)->ShowSpeciesName = v;
+  for (int i = 0; i < FGroupAttribList.Count(); ++i) FGroupAttribList.Items(i)->ShowSpeciesName = v;
+}
+
+void TTreeCustomControl::SetShowOTUMarker(bool v) {
+  for (int i = 0; i < FAttribList.Count(); ++i) FAttribList.Items(i)->ShowTaxonMarker = v;
+  for (int i = 0; i < FGroupAttribList.Count(); ++i) FGroupAttribList.Items(i)->ShowTaxonMarker = v;
+}
+
+void TTreeCustomControl::SetStatsCutoff(int32_t v) {
+  if (v >= 0 && v <= 100) FStatsCutoff = v;
+}
+
+void TTreeCustomControl::SetBLenCutoff(double x) {
+  if (x >= 0) FBLenCutoff = std::min(x, MaxDistance);
+}
+
+void TTreeCustomControl::SetStatsOffsetFromFont() {
+  const int w = BranchPen.Width;
+  StatsOffset.x = w + 4;
+  StatsOffset.y = std::min((FPixelsPerOTU - 2 * w - FontHeight(StatsFont)) / 2, 2 * w + 8);
+}
+
+void TTreeCustomControl::SetOTUFont(const TTreeFont& f) {
+  OTUFont = f;
+  if (Root) ApplyNodeAttributes();
+}
+
+// ---- Layout ----
+
+void TTreeCustomControl::ClearHidden() {
+  for (TNode* v : PreOrder(Root, [](TNode* v) { return v->compressed; })) v->hidden = false;
+}
+
+void TTreeCustomControl::SetPositions() {
+  if (!Ready || !Root) return;
+  NameColumnX = 0;
+  ClearHidden();
+  Progress(5);
+  const bool byHeights = HeightsAreTimes || isLinearized;
+  if (!isBranchLength() && !(byHeights && Root->height > 1e-12)) {
+    TopologyOnly = true;
+  } else {
+    MaxDistance = byHeights && Root->height > 1e-12
+                      ? Root->height
+                      : std::max(Root->des1->downDistance, Root->des2->downDistance);
+    if (MaxDistance < 1e-12) TopologyOnly = true;
+  }
+  Progress(10);
+  if (TopologyOnly) {
+    ComputeCondensedDepths(Root, isCondensed ? CondenseValue : AllowNegativeStats ? -100 : 0);
+    MaxDepthSteps = std::max(1, Root->depth);
+    XScale = TopologyWidth / MaxDepthSteps;
+    if (XScale == 0) XScale = 1;
+  } else if (std::fabs(FBLenScale) >= 1e-14) {
+    XScale = FBLenScale;
+    FTreeWidth = R32(FBLenScale * MaxDistance);
+  } else {
+    XScale = FTreeWidth / MaxDistance;
+    FBLenScale = XScale;
+  }
+  Progress(20);
+  switch (FTreeStyle) {
+    case tsCircle:
+      SetCirclePositions();
+      break;
+    case tsRadiation:
+      SetRadiationPositions();
+      break;
+    case tsTraditional:
+      if (BranchStyle == bsStraight && TopologyOnly) {
+        SetSlantedSpans();
+        SetSlantedX();
+      } else {
+        SetRectangularX();
+      }
+      FRow = 0;
+      if (BranchStyle == bsRectangular || (BranchStyle == bsCurved && TopologyOnly)) {
+        SetRectangularY();
+      } else {
+        SetMiddleY();
+        if (BranchStyle == bsStraight && !TopologyOnly) SetSlopedY();
+      }
+      break;
+  }
+  Progress(40);
+  if (FTreeStyle == tsCircle || (FTreeStyle == tsTraditional && BranchStyle != bsRectangular))
+    AlignMergedNodes();
+  Progress(60);
+  if (FTreeStyle == tsTraditional && BranchStyle == bsCurved && TopologyOnly) SetCurvedX();
+  Progress(80);
+  if (FTreeStyle == tsTraditional) SetBracketPositions();
+  Progress(100);
+  SetLowestTipY();
+}
+
+void TTreeCustomControl::SetRectangularX() {
+  if (EqualBranchLengths) {
+    NameColumnX = 0;
+    SetEqualStepX();
+    return;
+  }
+  const bool byHeights = HeightsAreTimes || isLinearized;
+  for (TNode* v : PreOrder(Root, [](TNode* v) { return v->compressed; })) {
+    if (v == Root) {
+      v->x = 0;
+    } else {
+      if (TopologyOnly)
+        v->x = IsLeafLike(v) ? R32(XScale * MaxDepthSteps) : R32(XScale * (MaxDepthSteps - v->depth));
+      else if (byHeights)
+        v->x = R32(XScale * (MaxDistance - v->height));
+      else
+        v->x = v->anc->x + R32(v->blen * XScale);
+      if (v->x < v->anc->x) v->x = v->anc->x;
+    }
+    if (IsInternal(v) && !v->compressed) {
+      if (v != Root && v->x == v->anc->x) v->hidden = true;
+    } else if (IsInternal(v) && !TopologyOnly) {
+      v->des1->x =
+          byHeights ? R32(XScale * MaxDistance)
+                    : v->x + R32(std::max(v->height - v->des1->height, v->height - v->des2->height) * XScale);
+      v->des2->x = v->des1->x;
+    }
+  }
+}
+
+void TTreeCustomControl::SetEqualStepX() {
+  const int32_t step = R32(FCanvas->PixelsPerInch() / 3.0);
+  for (TNode* v : PreOrder(Root, [](TNode* v) { return v->compressed; })) {
+    if (v == Root) {
+      v->x = 0;
+    } else {
+      v->x = std::max(v->anc->x + step, v->anc->x);
+      if (v->x == v->anc->x) v->hidden = true;
+    }
+    if (IsInternal(v) && v->compressed) v->des1->x = v->des2->x = v->x;
+    NameColumnX = std::max(NameColumnX, v->x);
+  }
+}
+
+void TTreeCustomControl::SetSlantedSpans() {
+  for (TNode* v : PostOrder(Root, [](TNode* v) { return v->compressed; })) {
+    if (v->otu || (v->compressed && TopologyOnly))
+      v->tipSpan = 1;
+    else if (v->compressed)
+      v->tipSpan = FPixelsPerOTU > 0 ? static_cast<double>(v->subtreeHeight) / FPixelsPerOTU : 1;
+    else
+      v->tipSpan = v->des1->tipSpan + v->des2->tipSpan;
+  }
+}
+
+void TTreeCustomControl::SetSlantedX() {
+  const double T = std::max<double>(2, static_cast<double>(Round(Root->tipSpan)));
+  for (TNode* v : PreOrder(Root, [](TNode* v) { return v->compressed; })) {
+    if (v == Root) {
+      v->x = 0;
+      continue;
+    }
+    if (IsLeafLike(v)) {
+      v->x = R32(MaxDepthSteps * XScale);
+      if (IsInternal(v)) v->des1->x = v->des2->x = v->x;
+    } else {
+      TNode* s = v;
+      while (s != Root && v->depth == s->anc->depth) s = s->anc;
+      v->x = R32((1 - (s->tipSpan - 1) / (T - 1)) * MaxDepthSteps * XScale);
+    }
+    if (v->x == v->anc->x) v->hidden = true;
+  }
+}
+
+bool TTreeCustomControl::PlaceRow(TNode* v, bool groupGap) {
+  const int32_t ppo = FPixelsPerOTU, ppg = FPixelsPerGroupMember;
+  if (v->otu || (v->compressed && TopologyOnly)) {
+    v->y = ppo / 2 + FRow;
+    FRow += ppo;
+    if (IsInternal(v)) {
+      v->des1->y = v->y - ppo / 2;
+      v->des2->y = v->y + ppo / 2;
+    }
+    return true;
+  }
+  if (!v->compressed) return false;
+  const int32_t h = v->subtreeHeight, gap = groupGap ? ppg : 0;
+  v->y = (gap + h) / 2 + FRow;
+  FRow += h + gap;
+  v->des1->y = v->y - (ppg * v->size) / 2;
+  v->des2->y = v->y + (ppg * v->size) / 2;
+  return true;
+}
+
+void TTreeCustomControl::SetRectangularY() {
+  for (TNode* v : PostOrder(Root, [](TNode* v) { return v->compressed; })) {
+    if (!PlaceRow(v, true) && IsInternal(v)) {
+      TNode* r = v->des1;
+      while (!IsLeafLike(r) && r->x <= v->x) r = r->des1;
+      TNode* s = v->des2;
+      while (!IsLeafLike(s) && s->x <= v->x) s = s->des2;
+      v->y = (r->y + s->y) / 2;
+    }
+  }
+}
+
+void TTreeCustomControl::SetMiddleY() {
+  for (TNode* v : PostOrder(Root, [](TNode* v) { return v->compressed; })) {
+    if (!PlaceRow(v, false) && IsInternal(v)) {
+      if (TopologyOnly) {
+        v->y = (DownFirst(v)->y + DownSecond(v)->y) / 2;
+      } else {
+        TNode* r = v->des1;
+        while (!IsLeafLike(r) && r->x == v->x) r = r->des1;
+        r = DownSecond(r);
+        TNode* s = v->des2;
+        while (!IsLeafLike(s) && s->x == v->x) s = s->des2;
+        s = DownFirst(s);
+        v->y = (r->y + s->y) / 2;
+      }
+    }
+  }
+}
+
+void TTreeCustomControl::SetSlopedY() {
+  for (TNode* v : PreOrder(Root, [](TNode* v) { return v->compressed; })) {
+    if (!v->compressed || !IsInternal(v) || !v->anc) continue;
+    const int64_t ax = v->anc->x, ay = v->anc->y, span = v->des1->x - ax;
+    if (span == 0) continue;
+    v->y = static_cast<int32_t>(ay - (ay - v->y) * (v->x - ax) / span);
+  }
+}
+
+void TTreeCustomControl::SetCurvedX() {
+  for (TNode* v : PreOrder(Root, [](TNode* v) { return v->compressed; })) {
+    if (v == Root || !IsInternal(v)) continue;
+    TNode* a = v->anc;
+    TNode* c = a;
+    if (a->des1 == v && v->y < a->y) {
+      TNode* m = v;
+      while (m != Root && (m->y < m->anc->y || (m->y == m->anc->y && m == m->anc->des1))) m = m->anc;
+      c = m;
+    } else if (a->des2 == v && v->y > a->y) {
+      TNode* m = v;
+      while (m != Root && (m->y > m->anc->y || (m->y == m->anc->y && m == m->anc->des2))) m = m->anc;
+      c = m;
+    }
+    const double cx = c->x, b = c->y;
+    const TNode* t = v->y < b ? DownFirst(v) : DownSecond(v);
+    if (v->depth == a->depth) {
+      v->x = a->x;
+    } else {
+      const double e = std::fabs(t->y - b), f = std::fabs(v->y - b);
+      if (e >= f && e > 0) {
+        const double h = (t->x - cx) / (e * 1.7320508075688773);
+        const double ty = t->y, ny = v->y;
+        if (2 * f < std::fabs(ny - ty)) {
+          const double l = b / 3 + 2 * ty / 3 - ny;
+          v->x = R32(std::sqrt(std::max(0.0, (ty - b) * (ty - b) * 4 / 9 - l * l)) * h + cx);
+        } else {
+          const double l = 4 * b / 3 - ty / 3 - ny;
+          v->x = R32(t->x - h * std::sqrt(std::max(0.0, (ty - b) * (ty - b) * 16 / 9 - l * l)));
+        }
+      }
+    }
+    if (v->x == a->x) v->hidden = true;
+  }
+}
+
+void TTreeCustomControl::AlignMergedNodes() {
+  for (TNode* v : PreOrder(Root, [](TNode* v) { return v->compressed; })) {
+    if (v == Root || !IsInternal(v)) continue;
+    TNode* a = v->anc;
+    if (FTreeStyle == tsCircle) {
+      if (v->radius == a->radius && (TopologyOnly || !v->compressed)) {
+        v->angle = a->angle;
+        v->x = a->x;
+        v->y = a->y;
+      }
+    } else if (FTreeStyle == tsTraditional && v->x == a->x) {
+      v->y = a->y;
+    }
+  }
+}
+
+void TTreeCustomControl::SetTipSpans() {
+  const bool byHeights = HeightsAreTimes || isLinearized;
+  for (TNode* v : PostOrder(Root, [](TNode* v) { return v->compressed; })) {
+    if (v->otu || (v->compressed && TopologyOnly)) {
+      v->tipSpan = 1;
+    } else if (v->compressed) {
+      double s;
+      if (byHeights)
+        s = static_cast<double>(v->size) * FPixelsPerGroupMember / FPixelsPerOTU + 1;
+      else if (v->height < 1e-11)
+        s = 1;
+      else
+        s = static_cast<double>(v->subtreeHeight) / FPixelsPerOTU * Root->height / v->height;
+      v->tipSpan = std::max(1.0, s);
+    } else {
+      v->tipSpan = v->des1->tipSpan + v->des2->tipSpan;
+    }
+  }
+}
+
+void TTreeCustomControl::SetCirclePositions() {
+  const double w = TopologyOnly ? TopologyWidth : FTreeWidth;
+  XScale = Radius * XScale / w * (1 - FCenterMargin / 100.0);
+  const bool byHeights = HeightsAreTimes || isLinearized;
+  for (TNode* v : PreOrder(Root, [](TNode* v) { return v->compressed; })) {
+    if (v == Root) {
+      v->radius = Radius * FCenterMargin / 100.0;
+    } else if (TopologyOnly) {
+      v->radius = IsLeafLike(v) ? Radius : Radius - XScale * v->depth;
+      if (IsInternal(v) && !v->compressed && v->depth == v->anc->depth) v->hidden = true;
+    } else if (byHeights) {
+      v->radius = v->otu ? Radius : Radius - XScale * v->height;
+      if (v->radius <= v->anc->radius) {
+        v->radius = v->anc->radius;
+        if (IsInternal(v) && !v->compressed) v->hidden = true;
+      }
+    } else if (v->blen <= 1e-13) {
+      v->radius = v->anc->radius;
+      if (IsInternal(v) && !v->compressed) v->hidden = true;
+    } else {
+      v->radius = v->anc->radius + v->blen * XScale;
+    }
+    if (IsInternal(v) && v->compressed) {
+      const double r = (TopologyOnly || byHeights) ? Radius : v->radius + v->height * XScale;
+      v->des1->radius = v->des2->radius = r;
+    }
+  }
+  SetTipSpans();
+  const double d =
+      GetNoOfVisibleTips() <= 18 ? 2 * kPi / Root->tipSpan : (17.0 / 9.0) * kPi / (Root->tipSpan - 1);
+  const double a0 = (0.5 - StartAngle / 6.0) * kPi;
+  double A = a0;
+  bool first = true;
+  for (TNode* v : PostOrder(Root, [](TNode* v) { return v->compressed; })) {
+    if (IsLeafLike(v)) {
+      if (first) {
+        v->angle = a0;
+        A -= v->tipSpan * d / 2;
+        first = false;
+      } else {
+        v->angle = A - v->tipSpan * d / 2;
+        A -= v->tipSpan * d;
+      }
+    } else {
+      TNode* r = v->des1;
+      while (!IsLeafLike(r) && r->radius <= v->radius) r = r->des1;
+      TNode* s = v->des2;
+      while (!IsLeafLike(s) && s->radius <= v->radius) s = s->des2;
+      v->angle = (r->angle + s->angle) / 2;
+    }
+  }
+  for (TNode* v : PreOrder(Root, [](TNode* v) { return v->compressed; })) {
+    if (v->hidden) continue;
+    v->x = R32(std::cos(v->angle) * v->radius);
+    v->y = -R32(std::sin(v->angle) * v->radius);
+    if (IsInternal(v) && v->compressed) {
+      const double w2 = FPixelsPerGroupMember * v->size / 2.0;
+      const double ca = std::cos(v->angle), sa = std::sin(v->angle);
+      const double cp = std::cos(v->angle + kPi / 2), sp = std::sin(v->angle + kPi / 2);
+      v->des1->x = R32(cp * w2) + R32(ca * v->des1->radius);
+      v->des1->y = -R32(sa * v->des1->radius) - R32(sp * w2);
+      v->des2->x = R32(ca * v->des2->radius) - R32(cp * w2);
+      v->des2->y = R32(sp * w2) - R32(sa * v->des2->radius);
+    }
+  }
+}
+
+void TTreeCustomControl::SetRadiationPositions() {
+  auto pos = [](double b) { return b > 0 ? b : 0.0; };
+  for (TNode* v : PostOrder(Root, [](TNode* v) { return v->compressed; })) {
+    if (v->otu)
+      v->radius = pos(v->blen) + v->nameWidth / XScale;
+    else if (v->compressed)
+      v->radius = pos(v->blen) + v->height + (v->subtreeHeight < FPixelsPerOTU ? v->nameWidth / XScale : 0.0);
+    else
+      v->radius = (v->des1->radius + v->des2->radius) / 2 + pos(v->blen);
+  }
+  SetTipSpans();
+  Root->x = Root->y = 0;
+  TNode* c1 = Root->des1;
+  TNode* c2 = Root->des2;
+  const double k1 = c1->tipSpan, k2 = c2->tipSpan, r1 = c1->radius, r2 = c2->radius;
+  if (!TopologyOnly && r1 > 0 && r2 > 0) {
+    const double sum = k1 / r1 + k2 / r2;
+    c1->sector = kPi * (k1 / r1) / sum;
+    c2->sector = kPi * (k2 / r2) / sum;
+  } else {
+    c1->sector = kPi * k1 / (k1 + k2);
+    c2->sector = kPi * k2 / (k1 + k2);
+  }
+  if (isRooted && ShowRoot) {
+    c1->sector /= 3;
+    c2->sector /= 3;
+    c1->angle = c1->sector;
+    c2->angle = -c2->sector;
+  } else {
+    c1->angle = (0.5 - StartAngle / 6.0) * kPi;
+    c2->angle = (1.5 - StartAngle / 6.0) * kPi;
+  }
+  for (TNode* c : {c1, c2}) {
+    const double L = c->compressed ? c->blen + c->height : c->blen;
+    c->x = R32(XScale * std::cos(c->angle) * L);
+    c->y = -R32(std::sin(c->angle) * L * XScale);
+  }
+  Canvas().SetFont(OTUFont);
+  std::vector<TNode*> stack;
+  if (!c2->otu) stack.push_back(c2);
+  if (!c1->otu) stack.push_back(c1);
+  while (!stack.empty()) {
+    TNode* q = stack.back();
+    stack.pop_back();
+    if (IsLeafLike(q)) continue;
+    double c;
+    if (q->blen > 0) {
+      const double d = q->radius, e = q->blen, th = q->sector;
+      const double den = std::sqrt(std::max(0.0, d * d + e * e - 2 * d * e * std::cos(th)));
+      c = den > 0 ? std::asin(std::clamp(d * std::sin(th) / den, -1.0, 1.0)) : th;
+      if (th > c) c = kPi - c;
+    } else {
+      c = q->sector;
+    }
+    const double ka = q->des1->tipSpan, kb = q->des2->tipSpan, m = q->des1->radius, o = q->des2->radius;
+    double l, h;
+    if (ka + kb < 1e-11) {
+      if (m > 0 && o > 0) {
+        l = c / m / (1 / m + 1 / o);
+        h = c / o / (1 / m + 1 / o);
+      } else {
+        l = h = c / 2;
+      }
+    } else if (m > 0 && o > 0) {
+      l = ka * c / m / (ka / m + kb / o);
+      h = kb * c / o / (ka / m + kb / o);
+    } else {
+      l = ka * c / (ka + kb);
+      h = kb * c / (ka + kb);
+    }
+    q->des1->sector = l;
+    q->des1->angle = c + q->angle - l;
+    q->des2->sector = h;
+    q->des2->angle = q->angle - c + h;
+    for (TNode* ch : {q->des1, q->des2}) {
+      const double u = ch->blen > 0 ? ch->blen * XScale : 0;
+      ch->x = q->x + R32(u * std::cos(ch->angle));
+      ch->y = q->y - R32(u * std::sin(ch->angle));
+    }
+    stack.push_back(q->des2);
+    stack.push_back(q->des1);
+  }
+  for (TNode* v : PreOrder(Root, [](TNode* v) { return v->compressed; })) {
+    if (!v->compressed || !IsInternal(v)) continue;
+    const double L = v->height * XScale, w = v->size * FPixelsPerGroupMember * 0.5;
+    const double ca = std::cos(v->angle), sa = std::sin(v->angle);
+    const double cp = std::cos(v->angle + kPi / 2), sp = std::sin(v->angle + kPi / 2);
+    v->des1->x = v->x + R32(ca * L) + R32(cp * w);
+    v->des1->y = v->y - R32(sa * L) - R32(sp * w);
+    v->des2->x = v->x + R32(ca * L) - R32(cp * w);
+    v->des2->y = v->y + R32(sp * w) - R32(sa * L);
+  }
+}
+
+void TTreeCustomControl::SetBracketPositions() {
+  if (FAttribList.Count() <= 1 && FGroupAttribList.Count() == 0) return;
+  for (int i = 1; i <= GetNoOfNodes(); ++i) {
+    TNode* v = Node(i);
+    v->bracketLevel = ((v->attribIndex != 0 || v->groupIndex != -1) && !v->compressed) ? 1 : 0;
+    v->bracketTop = v->bracketBottom = v->bracketX = 0;
+  }
+  Canvas().SetFont(CharStateFont);
+  for (TNode* v : PostOrder(Root, [](TNode* v) { return v->compressed; })) {
+    if (v == Root) continue;
+    TNodeAttrib* p = GetNodeAttrib(v);
+    if (v->compressed && IsInternal(v)) {
+      v->bracketX = TopologyOnly ? v->x : v->des1->x;
+    } else if (v->otu) {
+      const int32_t start = EqualBranchLengths && AlignNames ? NameColumnX
+                            : AlignNames                     ? R32(XScale * MaxDistance)
+                                                             : v->x;
+      const int h = FontHeight(p->Font);
+      v->bracketX = GetLineWidth(v) + start + h;
+      if (p->ShowTaxonName)
+        v->bracketX += v->nameWidth;
+      else if (p->ShowSpeciesName)
+        v->bracketX += v->speciesNameWidth;
+      if (GetShownMarker(v).Shape != msNone) v->bracketX += 5 * h;
+      if (GetShowCharState())
+        v->bracketX += TextWidth(CharStateFont, v->charState) + FontHeight(CharStateFont);
+    }
+    TNode* a = v->anc;
+    if (v->attribIndex == a->attribIndex) {
+      a->bracketLevel = std::max(a->bracketLevel, v->bracketLevel);
+      a->bracketX = std::max(a->bracketX, v->bracketX);
+    } else {
+      if (!v->compressed) {
+        if (p->CaptionExtent > 0) {
+          v->bracketLevel = std::max(v->bracketLevel, 1);
+          a->bracketLevel = std::max(a->bracketLevel, v->bracketLevel + 1);
+        } else {
+          a->bracketLevel = std::max(a->bracketLevel, v->bracketLevel);
+        }
+      } else {
+        a->bracketLevel = std::max(a->bracketLevel, 1);
+      }
+      a->bracketX = std::max(a->bracketX, p->CaptionExtent + v->bracketX);
+    }
+  }
+  for (TNode* v : PostOrder(Root, [](TNode* v) { return v->compressed; })) {
+    if (v == Root) continue;
+    TNode* r = v;
+    while (!IsLeafLike(r)) r = r->des1;
+    if (r->compressed && IsInternal(r) && !TopologyOnly) r = r->des1;
+    TNode* s = v;
+    while (!IsLeafLike(s)) s = s->des2;
+    if (s->compressed && IsInternal(s) && !TopologyOnly) s = s->des2;
+    v->bracketTop = r->y - std::min(FPixelsPerOTU / 2, FontHeight(GetNodeAttrib(r)->Font) / 2);
+    v->bracketBottom = s->y + std::min(FPixelsPerOTU / 2, FontHeight(GetNodeAttrib(s)->Font) / 2);
+  }
+  if (!AlignCaption) return;
+  std::vector<TNode*> post = PostOrder(Root, [](TNode* v) { return v->compressed; });
+  if (UseGroupAttribs && FGroupAttribList.Count() > 0) {
+    int32_t top = 0;
+    for (TNode* v : post)
+      if (v != Root && v->attribIndex < 0) top = std::max(top, v->bracketLevel);
+    for (TNode* v : post) {
+      if (v == Root) continue;
+      if (v->attribIndex < 0) v->bracketLevel = top;
+      TNode* a = v->anc;
+      if (v->attribIndex == a->attribIndex) {
+        a->bracketLevel = std::max(a->bracketLevel, v->bracketLevel);
+      } else {
+        const TNodeAttrib* p = GetNodeAttrib(v);
+        if (p->ShowBracket || p->ShowsCaption())
+          a->bracketLevel = std::max(a->bracketLevel, v->bracketLevel + 1);
+      }
+    }
+  }
+  int32_t maxLevel = 0;
+  for (TNode* v : post)
+    if (v != Root) maxLevel = std::max(maxLevel, v->bracketLevel);
+  for (int level = 1; level <= maxLevel; ++level) {
+    int32_t far = 0;
+    for (TNode* v : post) {
+      if (v == Root || v->bracketLevel != level || v->attribIndex == 0) continue;
+      if (v->attribIndex == v->anc->attribIndex && v->groupIndex == v->anc->groupIndex) continue;
+      far = std::max(far, FontHeight(GetNodeAttrib(v)->CaptionFont) + v->bracketX);
+    }
+    for (TNode* v : post) {
+      if (v == Root || v->bracketLevel != level || v->attribIndex == 0) continue;
+      if (v->attribIndex == v->anc->attribIndex && v->groupIndex == v->anc->groupIndex) continue;
+      v->bracketX = far - FontHeight(GetNodeAttrib(v)->CaptionFont);
+    }
+    for (TNode* v : post) {
+      if (v == Root || v->bracketLevel != level) continue;
+      int32_t reach = v->bracketX;
+      if (v->attribIndex != v->anc->attribIndex) reach += GetNodeAttrib(v)->CaptionExtent;
+      v->anc->bracketX = std::max(v->anc->bracketX, reach);
+    }
+  }
+}
+
+void TTreeCustomControl::SetLowestTipY() {
+  const TNode* lowest = nullptr;
+  for (int i = 1; i <= FNoOfOTUs; ++i)
+    if (!lowest || Node(i)->y > lowest->y) lowest = Node(i);
+  if (!lowest) return;
+  LowestTipY = lowest->y;
+  const TNode* top = nullptr;
+  for (const TNode* v = lowest; v; v = v->anc)
+    if (v->compressed || v->autoCompressed) top = v;
+  if (top) {
+    const TNode* nearest = lowest;
+    while (nearest && !(nearest->compressed || nearest->autoCompressed)) nearest = nearest->anc;
+    LowestTipY = FPixelsPerGroupMember * nearest->size / 2 + nearest->y;
+  }
+}
+
+// ---- Size and scales ----
+
+int TTreeCustomControl::LabelLength(const TNode* v, bool forTraditional) {
+  const TNodeAttrib* p = GetNodeAttrib(v);
+  int len = 0;
+  if (p->ShowTaxonName)
+    len += v->nameWidth;
+  else if (p->ShowSpeciesName)
+    len += v->speciesNameWidth;
+  if (GetShownMarker(v).Shape != msNone) len += 5 * FontHeight(v->otu ? p->Font : p->CaptionFont);
+  if (forTraditional && v->otu && GetShowCharState())
+    len += TextWidth(CharStateFont, v->charState) + 2 * FontHeight(CharStateFont);
+  return len + 2 * GetLineWidth(v);
+}
+
+void TTreeCustomControl::SetTreeSize() {
+  if (!Ready || !Root) return;
+  if (FTreeStyle == tsTraditional)
+    SetTreeSizeTraditional();
+  else
+    SetTreeSizeRadial();
+}
+
+void TTreeCustomControl::SetTreeSizeRadial() {
+  LeftMargin = TopMargin = FontHeight(OTUFont);
+  int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+  const int count = GetNoOfNodes();
+  for (int i = 1; i <= count; ++i) {
+    TNode* v = Node(i);
+    if ((v->otu || v->compressed) && !v->hidden) {
+      const int h = FontHeight(GetNodeAttrib(v)->Font);
+      const int L = h + LabelLength(v, false);
+      int32_t ax = v->x, ay = v->y;
+      if (!v->otu) {
+        ax = (v->des1->x + v->des2->x) / 2;
+        ay = (v->des1->y + v->des2->y) / 2;
+      }
+      int32_t ex, ey;
+      if (!HorzTaxonName) {
+        ex = ax + R32(std::cos(v->angle) * L);
+        ey = ay - R32(std::sin(v->angle) * L);
+      } else {
+        ex = std::cos(v->angle) >= 0 ? ax + L : ax - L;
+        ey = std::sin(v->angle) >= 0 ? ay - 6 * h : ay + 6 * h;
+      }
+      minX = std::min(minX, ex);
+      maxX = std::max(maxX, ex);
+      minY = std::min(minY, ey);
+      maxY = std::max(maxY, ey);
+    }
+    if (ProgressStep > 0 && i % ProgressStep == 0) Progress(R32(100.0 * i / count));
+  }
+  for (int i = 1; i <= count; ++i) {
+    Node(i)->x -= minX;
+    Node(i)->y -= minY;
+  }
+  OriginX = -minX;
+  OriginY = -minY;
+  const int64_t W = 2 * static_cast<int64_t>(LeftMargin) + (maxX - minX);
+  const int64_t H = 2 * static_cast<int64_t>(TopMargin) + (maxY - minY);
+  PictureWidth = static_cast<int32_t>(W / 4);
+  PictureHeight = static_cast<int32_t>(H / 4);
+  if (AutoSize) ControlWidth = static_cast<int32_t>(std::min<int64_t>(ScreenWidth, W));
+  ExtentWidth = static_cast<int32_t>(W);
+  ExtentHeight = static_cast<int32_t>(H);
+}
+
+void TTreeCustomControl::SetTreeSizeTraditional() {
+  Progress(10);
+  const int n = FNoOfOTUs;
+  const int count = GetNoOfNodes();
+  int64_t W = 0, H = 0;
+  for (;;) {
+    W = H = 0;
+    for (int i = 1; i <= n; ++i) {
+      const TNode* v = Node(i);
+      if (v->hidden) continue;
+      W = std::max<int64_t>(W, v->x + Canvas().TextWidth(v->name));
+      H = std::max<int64_t>(H, v->y);
+    }
+    Canvas().SetFont(CharStateFont);
+    for (int i = 1; i <= count; ++i) {
+      TNode* v = Node(i);
+      if (v->hidden) continue;
+      const bool far = v->compressed && IsInternal(v) && !TopologyOnly;
+      int64_t s = far ? v->des1->x : v->x;
+      if (v->otu || v->compressed)
+        s += LabelLength(v, true);
+      else
+        s += 2 * GetLineWidth(v);
+      W = std::max(W, s);
+      int64_t b = v->y;
+      if (far && v->des2->y > b) b = v->des2->y;
+      H = std::max(H, b);
+    }
+    for (int i = 1; i <= count; ++i) {
+      TNode* v = Node(i);
+      if (v == Root || v->compressed || !v->anc) continue;
+      if (v->attribIndex != v->anc->attribIndex || v->groupIndex != v->anc->groupIndex)
+        W = std::max<int64_t>(W, v->bracketX + GetNodeAttrib(v)->CaptionExtent);
+    }
+    if (HeightsAreTimes || ShowSamplingTimeScale) {
+      auto decimalsOf = [](const std::string& t, int d) {
+        const std::size_t dot = t.find('.');
+        return dot == std::string::npos ? d : static_cast<int>(t.size() - dot - 1);
+      };
+      int d = -1;
+      const int64_t span = R32(XScale * MaxDistance);
+      if (CanShowScale() && ShowScale) {
+        d = decimalsOf(ScaleText, d);
+        W = std::max<int64_t>(W, 2 * TextWidth(ScaleFont, FloatToStrF(0, ffFixed, 15, std::max(d, 0))) +
+                                     span + 4 * TextWidth(ScaleFont, ScaleCaption + "XXX"));
+      }
+      if (CanShowTimeScale() && (ShowTimeScale || ShowSamplingTimeScale)) {
+        if (!ShowScale) d = decimalsOf(TimeText, d);
+        W = std::max<int64_t>(W, 2 * TextWidth(ScaleFont, FloatToStrF(0, ffFixed, 15, std::max(d, 0))) +
+                                     span + 4 * TextWidth(ScaleFont, TimeScaleCaption + "XXX"));
+      }
+    }
+    LeftMargin = isRooted && ShowRoot ? 65 : 40;
+    {
+      int32_t m = 0;
+      bool measured = false;
+      auto measure = [&](const std::function<void(TNode*)>& f, bool skipRoot) {
+        measured = true;
+        for (int k = n + 1; k <= count; ++k) {
+          TNode* v = Node(k);
+          if (v->hidden || (skipRoot && v == Root)) continue;
+          if (v->anc == Root) {
+            const TNode* sib = GetSiblingNode(v);
+            if (!IsInternal(sib) || sib->x > v->x) continue;
+          }
+          f(v);
+        }
+      };
+      const int pen = BranchPen.Width;
+      if (FShowNodeIds) {
+        measure(
+            [&](TNode* v) {
+              const int w = TextWidth(StatsFont, IntToStr(v->index));
+              m = std::min(m, v->x - 2 * pen - 4 * w - 10);
+            },
+            false);
+      } else if (FShowStats) {
+        measure(
+            [&](TNode* v) {
+              const int w = TextWidth(StatsFont, IntToStr(v->stats));
+              m = std::min(m, v->x - w - 2 * pen - 10);
+            },
+            true);
+      } else if (ShowDivergenceTimes) {
+        measure(
+            [&](TNode* v) {
+              const int w = TextWidth(
+                  TimesFont, FloatToStrF(TimeFactor * v->height + LatestTime, ffFixed, 8, DivTimeDecimals));
+              m = std::min(m, v->x - 4 * w - 2 * pen - 10);
+            },
+            true);
+      }
+      if (measured && LeftMargin + m < 40) LeftMargin = 40 - m;
+    }
+    if (HeightsAreTimes && !TopologyOnly && ShowHeightErrBar && HeightRangeFunc) {
+      for (int k = n + 1; k <= count; ++k) {
+        TNode* v = Node(k);
+        if (v == Root || v->x == v->anc->x) continue;
+        double low = 0, high = 0;
+        HeightRangeFunc(k, low, high);
+        if (v->x - R32(XScale * low) < 0) LeftMargin = std::max(LeftMargin, R32(low * XScale));
+        W = std::max<int64_t>(W, v->x + R32(XScale * high) + 10);
+      }
+    }
+    TopMargin = FontHeight(OTUFont);
+    auto topFor = [&](const TTreeFont& f, int offsetY) {
+      const int fh = FontHeight(f);
+      for (int k = n + 1; k <= count; ++k) {
+        const TNode* v = Node(k);
+        if (v == Root || v->hidden) continue;
+        H = std::max<int64_t>(H, v->y + fh + offsetY + 2);
+        const int top = v->y - fh - offsetY - 2;
+        if (top < 0) TopMargin = std::max(TopMargin, -top);
+      }
+    };
+    if (isStats)
+      topFor(StatsFont, StatsOffset.y);
+    else if (isTimes)
+      topFor(TimesFont, TimesOffset.y);
+    if (isBranchLength() && ShowBLen()) TopMargin = std::max(TopMargin, FontHeight(BLenFont) + 5);
+    TopMargin += 5;
+    W += LeftMargin + 40;
+    H += TopMargin;
+    const int s = FontHeight(ScaleFont);
+    if (!HeightsAreTimes) {
+      if (ShowSamplingTimeScale && !TopologyOnly)
+        H += FPixelsPerOTU + 10 * s + 16;
+      else if (CanShowScale() && ShowScale && !TopologyOnly)
+        H += FPixelsPerOTU + 6 * s + 16;
+      else
+        H += 16;
+    } else if (ShowScale || (CanShowTimeScale() && ShowTimeScale)) {
+      H += FPixelsPerOTU + 10 * s + 16;
+    }
+    const int64_t limit = std::numeric_limits<int32_t>::max();
+    if (H <= limit || FPixelsPerOTU == 1) break;
+    int32_t p = static_cast<int32_t>(
+        std::max<int64_t>(1, static_cast<int64_t>((FPixelsPerOTU - static_cast<double>(H - limit) / n) / 4)));
+    if (p < 2) p = 1;
+    if (p >= FPixelsPerOTU) p = std::max(1, FPixelsPerOTU / 2);  // always shrinks, so the loop ends
+    FPixelsPerOTU = p;
+    ComputeSubtreeHeights(Root);
+    SetPositions();
+  }
+  H = std::min<int64_t>(H, std::numeric_limits<int32_t>::max());
+  W = std::min<int64_t>(W, std::numeric_limits<int32_t>::max());
+  PictureWidth = static_cast<int32_t>(W / 4);
+  PictureHeight = static_cast<int32_t>(H / 4);
+  if (AutoSize)
+    ControlWidth = static_cast<int32_t>(
+        std::min<int64_t>(ScreenWidth, W + (FShowNodeIds ? Canvas().TextWidth("(100000)") : 0)));
+  ExtentWidth = static_cast<int32_t>(W);
+  ExtentHeight = static_cast<int32_t>(H);
+}
+
+void TTreeCustomControl::ComputeScaleTick() {
+  if (!Root) return;
+  double t = Root->height * 2 / 10;
+  if (!(t > 0) || !std::isfinite(t)) return;
+  t = RoundScaleTick(t);
+  ScaleTick = ScaleTickStep = t;
+  TimeFactor = TimeTick = TimeTickStep = 0;
+  TimeText.clear();
+  const int mag = DecimalMagnitude(t);
+  SetScaleText(FloatToStrF(t, ffFixed, 15, mag < 1 ? -mag : 0));
+}
+
+void TTreeCustomControl::SetTimeFactor(double x) {
+  if (!Ready || !isBranchLength()) return;
+  TimeFactor = x;
+  if (std::fabs(x) < 1e-14 || !(std::fabs(x) * ScaleTick > 0)) {
+    TimeTick = 0;
+  } else {
+    TimeTick = RoundScaleTick(std::fabs(x) * ScaleTick);
+    if (x < 0) TimeTick = -TimeTick;
+  }
+  TimeTickStep = TimeTick;
+  const int mag = DecimalMagnitude(std::fabs(TimeTick));
+  TimeText = FloatToStrF(TimeTick + LatestTime, ffFixed, 15, mag < 1 ? -mag : 0);
+}
+
+void TTreeCustomControl::SetLatestTime(double x) {
+  LatestTime = x;
+  const int mag = DecimalMagnitude(std::fabs(TimeTick));
+  TimeText = FloatToStrF(TimeTick + LatestTime, ffFixed, 15, mag < 1 ? -mag : 0);
+}
+
+void TTreeCustomControl::SetTimeOfFocusedNode(double t) {
+  if (!Ready || !isBranchLength() || FocusIndex <= 0 || t <= 0) return;
+  const double h = Node(FocusIndex)->height;
+  if (h > 0) SetTimeFactor(t / h);
+}
+
+double TTreeCustomControl::GetScaleUnit() const {
+  if (FBLenScale <= 0) return 1;
+  return std::pow(10.0, 2 - std::floor(std::log10(FBLenScale)));
+}
+
+double TTreeCustomControl::GetTreeWidthInUnits() const {
+  if (std::fabs(static_cast<float>(FBLenScale)) <= 1e-12) return FTreeWidth;
+  return FTreeWidth / FBLenScale;
+}
+
+double TTreeCustomControl::GetNodeTime(int n) const {
+  return NodeTimeFunc ? NodeTimeFunc(n) : 0;
+}
+
+double TTreeCustomControl::GetFocusedNodeTime() const {
+  return FocusIndex > 0 ? GetNodeTime(FocusIndex) : 0;
+}
+
+std::string TTreeCustomControl::FormatSampleDate(double x) const {
+  if (x < -1e-12) return IntToStr(Trunc(x));
+  return FormatDateTime("mmm dd, yyyy", DecimalYearToDate(x));
+}
+
+std::string TTreeCustomControl::GetTimeText(bool asDate, double x) const {
+  if (asDate) return FormatSampleDate(x);
+  return Trim(FloatToStrF(x, ffFixed, 15, DivTimeDecimals));
+}
+
+std::string TTreeCustomControl::GetFocusedTimeText(bool asDate) const {
+  return GetTimeText(asDate, GetFocusedNodeTime());
+}
+
+bool TTreeCustomControl::CanShowTimeScale() const {
+  return CanShowScale() && std::fabs(TimeTick) >= 1e-15;
+}
+
+void TTreeCustomControl::SetScaleText(const std::string& text) {
+  ScaleText = text;
+  ScaleTick = StrToFloat(text);
+  ScaleText = FormatMinDecimals(ScaleTick, ScaleDecimals);
+}
+
+void TTreeCustomControl::SetScaleTick(double value) {
+  ScaleTick = value;
+  ScaleText = FormatMinDecimals(value, ScaleDecimals);
+}
+
+void TTreeCustomControl::SetTimeText(const std::string& text) {
+  TimeText = text;
+  TimeTick = StrToFloat(text);
+}
+
+int TTreeCustomControl::GetScaleInfo(int& position, std::string& text) const {
+  const double U = GetScaleUnit();
+  const double W = GetTreeWidthInUnits();
+  position = std::fabs(W) <= 1e-12 ? 8190 : static_cast<int>(std::floor(U * 8190 / W));
+  text.clear();
+  if (U > 0) {
+    const int decimals = U >= 1 ? 0 : -static_cast<int>(std::floor(std::log10(U)));
+    text = "Pixels / " + FloatToStrF(U, ffFixed, 15, decimals);
+  }
+  return R32(U * FBLenScale);
+}
+
+void TTreeCustomControl::SetPixelsPerUnit(int p) {
+  const double U = GetScaleUnit();
+  SetBLenScale(U > 1e-12 ? static_cast<double>(Round(p / U)) : p);
+}
+
+// ---- Topology ----
+
+void TTreeCustomControl::ComputeSupportValues() {
+  const int count = GetNoOfNodes();
+  for (int i = 1; i < count; ++i) {
+    TNode* v = Node(i);
+    if (v == Root && !(isRooted && ShowRoot)) continue;
+    if (v->statsValue < -1e-13)
+      v->stats = -1;
+    else
+      v->stats = R32((MaxStats != 0 ? v->statsValue * 100 / MaxStats : v->statsValue) + 1e-12);
+  }
+}
+
+void TTreeCustomControl::MoveRootTo(TNode* node, bool midpoint) {
+  kest::MoveRoot(Root, node, midpoint, false);
+}
+
+void TTreeCustomControl::FocusOnRootAfterMove() {
+  ComputeNodeHeights();
+  ApplyNodeAttributes();
+  FocusOnRoot();
+  TNode* a = Root->des1;
+  TNode* b = Root->des2;
+  if (a->size < b->size)
+    MarkRootSides(a, b);
+  else
+    MarkRootSides(b, a);
+}
+
+void TTreeCustomControl::MoveRoot() {
+  if (!Ready || FocusIndex == 0 || !Root || FocusIndex == Root->index) return;
+  TNode* q = Node(FocusIndex);
+  TNode* r = Root;
+  if (q->anc == r) {
+    TNode* other = GetSiblingNode(q);
+    double d;
+    if (FTreeStyle == tsRadiation) {
+      if (q->x == r->x && q->y == r->y) return;
+      const double full = std::hypot(q->x - r->x, q->y - r->y);
+      const double part = std::hypot(FocusPoint.x - r->x, FocusPoint.y - r->y);
+      d = std::min(q->blen * part / full, q->blen);
+    } else {
+      if (q->x == r->x) return;
+      d = static_cast<double>(FocusPoint.x - r->x) * q->blen / (q->x - r->x);
+    }
+    q->blen -= d;
+    q->downDistance -= d;
+    other->blen += d;
+    other->downDistance += d;
+  } else {
+    MoveRootTo(q, false);
+    ComputeSizesAndHeights();
+  }
+  FocusOnRootAfterMove();
+}
+
+void TTreeCustomControl::MoveRootOffChild() {
+  if (!Ready || !Root) return;
+  TNode* zero = Root->x == Root->des1->x ? Root->des1 : Root->x == Root->des2->x ? Root->des2 : nullptr;
+  if (!zero) return;
+  TNode* other = GetSiblingNode(zero);
+  ClearFocus();
+  FocusIndex = other->index;
+  BranchFocused = true;
+  FocusPoint.x = (9 * Root->x + other->x) / 10;
+  FocusPoint.y = (9 * Root->y + other->y) / 10;
+  MoveRoot();
+  ClearFocus();
+}
+
+void TTreeCustomControl::MakeRootOnMidPoint() {
+  if (!Ready || isRooted || !GetIsBranchLength()) return;
+  ClearFocus();
+  SetChildHeights(Root);
+  TNode* q = Root->des1;
+  for (int i = 1; i <= GetNoOfNodes(); ++i) {
+    TNode* v = Node(i);
+    if (v == Root) continue;
+    if (v->blen - std::fabs(v->outDistance - v->downDistance) >= 0) q = v;
+  }
+  MoveRootTo(q, true);
+  ComputeSizesAndHeights();
+  ComputeNodeHeights();
+  ApplyNodeAttributes();
+}
+
+void TTreeCustomControl::MirrorCluster(TNode* top) {
+  for (TNode* v : PreOrder(top))
+    if (IsInternal(v)) std::swap(v->des1, v->des2);
+}
+
+void TTreeCustomControl::MakeRootByOutgroup(bool rearrange) {
+  if (!Ready || isRooted || !HasOutgroup()) return;
+  for (int i = 1; i <= FNoOfOTUs; ++i) Node(i)->inTaxaSet = Node(i)->outgroup;
+  TNode* q = FindOutgroupRootNode(Root);
+  if (!q || q == Root) return;
+  MoveRootTo(q, true);
+  ComputeSizesAndHeights();
+  if (Root->des1->inTaxaSet) MirrorCluster(Root);
+  if (rearrange) {
+    bool hit = false;
+    for (TNode* v : PreOrder(Root->des1))
+      if (v->marked || (v->otu && v->outgroup)) hit = true;
+    if (hit) MirrorCluster(Root);
+  }
+  ComputeNodeHeights();
+}
+
+void TTreeCustomControl::MakeRootByTaxa(const TStringList& names, bool rearrange) {
+  if (!Ready || isRooted || !HasMarkedNodes()) return;
+  for (int i = 1; i <= GetNoOfNodes(); ++i) {
+    TNode* v = Node(i);
+    v->marked = false;
+    v->inTaxaSet = v->otu && names.IndexOf(v->name) >= 0;
+  }
+  TNode* q = FindMarkedClade(Root, GetNoOfNodes());
+  if (q)
+    for (TNode* v : PreOrder(q)) v->marked = true;
+  if (!q || q == Root) return;
+  MoveRootTo(q, false);
+  ComputeSizesAndHeights();
+  if (Root->des1->marked) MirrorCluster(Root);
+  if (rearrange) {
+    bool hit = false;
+    for (TNode* v : PreOrder(Root->des1))
+      if (v->marked || (v->otu && v->outgroup)) hit = true;
+    if (hit) MirrorCluster(Root);
+  }
+  ComputeNodeHeights();
+}
+
+void TTreeCustomControl::FlipCluster() {
+  if (!(NodeFocused || BranchFocused) || FocusIndex <= FNoOfOTUs || FocusIndex > GetNoOfNodes()) return;
+  TNode* v = Node(FocusIndex);
+  std::swap(v->des1, v->des2);
+  BuildTree();
+}
+
+void TTreeCustomControl::FlipAllCluster() {
+  if (!(NodeFocused || BranchFocused) || FocusIndex <= FNoOfOTUs || FocusIndex > GetNoOfNodes()) return;
+  MirrorCluster(Node(FocusIndex));
+  BuildTree();
+}
+
+void TTreeCustomControl::SortInInputOrder() {
+  if (Root) SortChildrenByMinOTU(Root);
+}
+
+void TTreeCustomControl::SortBalanced() {
+  if (Root) SortChildrenBySize(Root);
+}
+
+void TTreeCustomControl::SortByYear() {
+  if (Root) SortByIntegerKey(Root, [](const TNode& v) { return v.otuInfo ? v.otuInfo->GetYear() : -1; });
+}
+
+void TTreeCustomControl::SortByContinent() {
+  if (Root)
+    SortByNameKey(Root, [](const TNode& v) { return v.otuInfo ? v.otuInfo->GetContinent() : std::string(); });
+}
+
+void TTreeCustomControl::SortByGroup() {
+  if (Root)
+    SortBySecondNameKey(Root,
+                        [](const TNode& v) { return v.otuInfo ? v.otuInfo->GetGpName() : std::string(); });
+}
+
+void TTreeCustomControl::ComputeNodeHeights() {
+  if (!Ready || !Root) return;
+  const std::vector<TNode*> post = PostOrder(Root);
+  if (UseAverageHeights) {
+    for (TNode* v : post) {
+      if (!IsInternal(v)) {
+        v->avgDownDistance = v->height = 0;
+        continue;
+      }
+      const double t1 = v->des1->blen + v->des1->avgDownDistance,
+                   t2 = v->des2->blen + v->des2->avgDownDistance;
+      v->avgDownDistance = (t1 * v->des1->size + t2 * v->des2->size) / v->size;
+      v->height = (t1 + t2) / 2;
+    }
+    return;
+  }
+  if (NodeHeightFunc && (HeightsAreTimes || GetIsTimes())) {
+    const int n = FNoOfOTUs;
+    TTreeData tree(n, true, GetIsSE(), false);
+    for (int k = n + 1; k <= 2 * n - 1; ++k) {
+      const TNode* v = Node(k);
+      tree.SetNode(k - n - 1, v->des1->index - 1, v->des2->index - 1);
+      tree.SetDataCoverage(k - n - 1, v->dataCoverage);
+    }
+    for (int i = 1; i <= 2 * n - 2; ++i) {
+      tree.SetBLen(i - 1, Node(i)->blen);
+      if (GetIsSE()) tree.SetSE(i - 1, Node(i)->se);
+    }
+    for (int i = 1; i <= n; ++i) tree.SetIsOutgroupMember(i - 1, Node(i)->outgroup);
+    NodeHeightFunc(tree);
+    auto b = [&](const TNode* v) { return v == Root ? 0.0 : tree.GetBLen(v->index - 1); };
+    std::vector<double> down(static_cast<size_t>(2 * n), 0);
+    for (TNode* v : post)
+      if (IsInternal(v))
+        down[static_cast<size_t>(v->index)] =
+            std::max(b(v->des1) + down[static_cast<size_t>(v->des1->index)],
+                     b(v->des2) + down[static_cast<size_t>(v->des2->index)]);
+    Root->height = down[static_cast<size_t>(Root->index)];
+    for (TNode* v : PreOrder(Root))
+      if (v != Root) v->height = v->anc->height - b(v);
+    return;
+  }
+  for (TNode* v : post)
+    v->height =
+        IsInternal(v) ? std::max(v->des1->blen + v->des1->height, v->des2->blen + v->des2->height) : 0;
+  for (TNode* v : PreOrder(Root))
+    if (v != Root) v->height = v->anc->height - v->blen;
+}
+
+void TTreeCustomControl::FocusOnRoot() {
+  if (Root) FocusOnNode(Root->index);
+}
+
+bool TTreeCustomControl::IsRootFocused() const {
+  return Root && FocusIndex == Root->index;
+}
+
+void TTreeCustomControl::SetOutgroupMember(int index, bool value) {
+  if (Ready && index >= 1 && index <= FNoOfOTUs) Node(index)->outgroup = value;
+}
+
+bool TTreeCustomControl::GetOutgroupMember(int index) const {
+  return index >= 1 && index <= FNoOfOTUs && Node(index)->outgroup;
+}
+
+bool TTreeCustomControl::HasOutgroup() const {
+  for (int i = 1; i <= FNoOfOTUs; ++i)
+    if (Node(i)->outgroup) return true;
+  return false;
+}
+
+int TTreeCustomControl::FindOutgroupRootIndex() {
+  if (!Root) return 0;
+  if (!HasOutgroup()) return Root->index;
+  for (int i = 1; i <= FNoOfOTUs; ++i) Node(i)->inTaxaSet = Node(i)->outgroup;
+  TNode* q = FindOutgroupRootNode(Root);
+  return q ? q->index : Root->index;
+}
+
+bool TTreeCustomControl::IsOutgroupInFirstCluster() const {
+  if (!Root) return false;
+  for (TNode* v : PreOrder(Root->des1))
+    if (v->otu && v->outgroup) return true;
+  return false;
+}
+
+bool TTreeCustomControl::InSecondRootCluster(int index) const {
+  const TNode* v = Node(index);
+  while (v->anc && v->anc != Root) v = v->anc;
+  return v == Root->des2;
+}
+
+void TTreeCustomControl::GetRootSideTaxa(std::vector<std::string>& list) const {
+  list.clear();
+  for (int i = 1; i <= FNoOfOTUs; ++i)
+    if (Node(i)->marked) list.push_back(Node(i)->name);
+}
+
+bool TTreeCustomControl::IsInCompressedCluster(const TNode* node) const {
+  for (const TNode* v = node; v; v = v->anc)
+    if (v->compressed || v->autoCompressed) return true;
+  return false;
+}
+
+TNode* TTreeCustomControl::FindCompressedAncestor(TNode* node) const {
+  for (TNode* v = node; v; v = v->anc)
+    if (v->compressed || v->autoCompressed) return v;
+  return nullptr;
+}
+
+// ---- Focus ----
+
+void TTreeCustomControl::ClearFocus() {
+  FocusIndex = 0;
+  FocusedNameIndex = 0;
+  NodeFocused = BranchFocused = false;
+}
+
+void TTreeCustomControl::FocusOnNode(int n) {
+  if (n < 1 || n > GetNoOfNodes()) return;
+  ClearFocus();
+  FocusIndex = n;
+  NodeFocused = true;
+  FocusPoint = {Node(n)->x, Node(n)->y};
+  if (OnChange) OnChange();
+}
+
+void TTreeCustomControl::FocusOnBranch(int n) {
+  if (n < 1 || n > GetNoOfNodes() || Node(n) == Root) return;
+  ClearFocus();
+  FocusIndex = n;
+  BranchFocused = true;
+  if (OnChange) OnChange();
+}
+
+bool TTreeCustomControl::KeyDown(int key, bool shiftHeld) {
+  if (FocusIndex == 0 || shiftHeld || !Root) return false;
+  TNode* v = Node(FocusIndex);
+  switch (key) {
+    case VK_HOME:
+      FocusOnNode(Root->index);
+      break;
+    case VK_LEFT:
+      if (NodeFocused && v != Root) {
+        FocusOnBranch(v->index);
+      } else if (BranchFocused) {
+        TNode* a = v->anc;
+        while (a && a != Root && a->hidden) a = a->anc;
+        if (a) FocusOnNode(a->index);
+      }
+      break;
+    case VK_RIGHT:
+      if (BranchFocused) FocusOnNode(v->index);
+      break;
+    case VK_UP:
+    case VK_DOWN:
+      if (NodeFocused && IsInternal(v) && !v->compressed) {
+        TNode* c = key == VK_UP ? v->des1 : v->des2;
+        while (IsInternal(c) && c->hidden) c = key == VK_UP ? c->des1 : c->des2;
+        FocusOnBranch(c->index);
+      } else if (BranchFocused) {
+        FocusOnNode(v->index);
+      }
+      break;
+    default:
+      break;
+  }
+  if (OnInvalidate) OnInvalidate();
+  return true;
+}
+
+// ---- Attributes ----
+
+TNodeAttrib* TTreeCustomControl::GetNodeAttrib(const TNode* node) const {
+  if (AutoCompressionOn && node->autoAttribIndex >= 0 && node->autoAttribIndex < FAutoAttribList.Count())
+    return FAutoAttribList.Items(node->autoAttribIndex);
+  if (node->attribIndex >= 0 && node->attribIndex < FAttribList.Count())
+    return FAttribList.Items(node->attribIndex);
+  const int g = node->attribIndex < 0 ? -node->attribIndex - 1 : node->groupIndex;
+  if (g >= 0 && g < FGroupAttribList.Count()) return FGroupAttribList.Items(g);
+  return FAttribList.Items(0);
+}
+
+TNodeMarker TTreeCustomControl::GetShownMarker(const TNode* node) const {
+  if ((!node->otu && !node->compressed) || node->marker.Shape == msNone) return {};
+  if (UseGroupAttribs && node->attribIndex < 0 && node->groupIndex >= 0 &&
+      node->groupIndex < FGroupAttribList.Count()) {
+    const TNodeAttrib* g = FGroupAttribList.Items(node->groupIndex);
+    if (g->ShowTaxonMarker && g->Marker == node->marker) return node->marker;
+  }
+  const TNode* v = node;
+  while (v->attribIndex < 0 && v->anc) v = v->anc;
+  if (v->attribIndex >= 0 && v->attribIndex < FAttribList.Count() &&
+      FAttribList.Items(v->attribIndex)->ShowTaxonMarker)
+    return node->marker;
+  return {};
+}
+
+int TTreeCustomControl::GetMarkerSize(const TNode* node) {
+  const TNodeMarker m = GetShownMarker(node);
+  if (m.Shape == msNone) return 0;
+  const TNodeAttrib* a = GetNodeAttrib(node);
+  const int h = FontHeight(node->otu ? a->Font : a->CaptionFont);
+  if (m.Shape <= msFilledCircle) return h / 4;
+  if (m.Shape <= msFilledDownTriangle) return h / 2;
+  return R32(h / 2.4494897427831781);
+}
+
+int TTreeCustomControl::GetLineWidth(const TNode* node) const {
+  if (node == Root || !node->anc) return FAttribList.Items(0)->LinePen.Width;
+  const TNodeAttrib* a = GetNodeAttrib(node);
+  if (a->BranchOption == boFullBranch || a->BranchOption == boHalfBranch) return a->LinePen.Width;
+  if (a->BranchOption == boBranchOnly && node->attribIndex != node->anc->attribIndex) return a->LinePen.Width;
+  for (const TNode* v = node->anc; v && v != Root; v = v->anc) {
+    a = GetNodeAttrib(v);
+    if (a->BranchOption != boBranchOnly && !v->hidden) return a->LinePen.Width;
+  }
+  return a->LinePen.Width;
+}
+
+int TTreeCustomControl::GetBranchWidth(const TNode* node) const {
+  if (node == Root || !node->anc) return 0;
+  const TNodeAttrib* a = GetNodeAttrib(node);
+  if (a->BranchOption == boFullBranch) return a->LinePen.Width;
+  const TNode* v = node->anc;
+  while (v != Root && (GetNodeAttrib(v)->BranchOption == boBranchOnly || v->hidden)) v = v->anc;
+  return GetNodeAttrib(v)->LinePen.Width;
+}
+
+void TTreeCustomControl::ClearCompression() {
+  for (TNode* v : PreOrder(Root)) {
+    v->compressed = v->autoCompressed = false;
+    v->autoAttribIndex = -1;
+    v->hidden = false;
+  }
+}
+
+void TTreeCustomControl::SetUseSubtreeAttrib(bool value) {
+  if (value == UseSubtreeAttribs) return;
+  UseSubtreeAttribs = value;
+  if (!value) ClearCompression();
+  ApplyNodeAttributes();
+}
+
+void TTreeCustomControl::SetUseGroupAttrib(bool value) {
+  if (value == UseGroupAttribs) return;
+  UseGroupAttribs = value;
+  if (!value) ClearCompression();
+  ApplyNodeAttributes();
+}
+
+void TTreeCustomControl::DeleteSubtreeAttribs() {
+  while (FAttribList.Count() > 1) FAttribList.Delete(FAttribList.Count() - 1);
+}
+
+void TTreeCustomControl::ComputeCaptionRoom(TNodeAttrib& a) {
+  const int h = FontHeight(a.CaptionFont);
+  const int q = R32(h / 2.0);
+  const int b = Canvas().TextWidth(a.Name + " ");
+  const bool image = a.ShowImage && !a.Bitmap.Empty();
+  const int W = a.Bitmap.Width;
+  const bool topOrBottom = a.ImagePosition == gaTop || a.ImagePosition == gaBottom;
+  int room = 0;
+  if (a.IsCompressed()) {
+    if (a.ShowTaxonMarker && a.Marker.Shape != msNone) room += 2 * h;
+  } else if (a.ShowBracket) {
+    room += q + a.BracketPen.Width;
+  }
+  const bool caption = a.ShowsCaption();
+  if (caption) {
+    if (!(image && topOrBottom) || b >= W + q) room += b;
+  }
+  if (image) {
+    if (!(caption && topOrBottom) || b < W + q) room += W + q;
+  }
+  if (room > 0) room += q;
+  a.CaptionExtent = room;
+}
+
+void TTreeCustomControl::MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies) {
+  if (v->name.empty()) {
+    v->nameWidth = v->nameHeight = 0;
+  } else {
+    v->nameWidth = TextWidth(a.Font, v->name + " ");
+    if (!v->mappedName.empty()) v->nameWidth += TextWidth(a.BoldFontCopy(), v->mappedName + " ");
+    v->nameHeight = FontHeight(a.Font);
+  }
+  if (!withSpecies) return;
+  if (v->speciesName.empty()) {
+    v->speciesNameWidth = v->speciesNameHeight = 0;
+  } else {
+    v->speciesNameWidth = TextWidth(a.Font, v->speciesName + " ");
+    v->speciesNameHeight = FontHeight(a.Font);
+  }
+}
+
+void TTreeCustomControl::ApplyNodeAttributes() {
+  if (!Root) return;
+  const int count = GetNoOfNodes();
+  for (int i = 1; i <= count; ++i) {
+    TNode* v = Node(i);
+    v->attribIndex = 0;
+    v->autoAttribIndex = -1;
+    if (!IsGeneDups && !v->otu) v->marker.Shape = msNone;
+  }
+  ClearCompression();
+  if (AutoCompressionOn)
+    for (int i = 0; i < FAutoAttribList.Count(); ++i) {
+      const int k = FAutoAttribList.Items(i)->NodeIndex;
+      if (k >= 1 && k <= count) Node(k)->autoAttribIndex = i;
+    }
+  const bool groups = UseGroupAttribs && FGroupAttribList.Count() > 0;
+  if (groups) {
+    for (TNode* v : PostOrder(Root))
+      if (IsInternal(v))
+        v->groupIndex = v->des1->groupIndex == v->des2->groupIndex ? v->des1->groupIndex : -1;
+    for (int i = 1; i <= count; ++i) {
+      TNode* v = Node(i);
+      if (v == Root || !v->anc) continue;
+      const int g = v->groupIndex;
+      if (g != v->anc->groupIndex && g >= 0 && g < FGroupAttribList.Count() &&
+          (!v->otu || v->marker.Shape == msNone))
+        v->marker = FGroupAttribList.Items(g)->Marker;
+    }
+  }
+  const bool subtrees = UseSubtreeAttribs && FAttribList.Count() > 1;
+  if (subtrees)
+    for (int i = 1; i < FAttribList.Count(); ++i) {
+      const int k = FAttribList.Items(i)->NodeIndex;
+      if (k < 1 || k > count) continue;
+      Node(k)->attribIndex = i;
+      Node(k)->marker = FAttribList.Items(i)->Marker;
+    }
+  if (groups || subtrees) {
+    for (TNode* v : PreOrder(Root)) {
+      if (v == Root) continue;
+      TNode* p = v->anc;
+      const bool overwrite = p->attribIndex >= 1 && FAttribList.Items(p->attribIndex)->OverwriteDownstream;
+      if (v->attribIndex == 0 && !overwrite && groups && v->groupIndex != p->groupIndex && v->groupIndex >= 0)
+        v->attribIndex = -v->groupIndex - 1;
+      if (v->attribIndex == 0) {
+        if (v->autoAttribIndex >= 0) CompressCluster(v->index);
+        v->attribIndex = p->attribIndex;
+        MeasureNode(v, *GetNodeAttrib(v), true);
+      } else if (v->attribIndex != p->attribIndex) {
+        TNodeAttrib* a = GetNodeAttrib(v);
+        if (a->IsCompressed() && !v->hidden) CompressCluster(v->index);
+        if (!v->otu) {
+          v->name = a->Name;
+          v->nameWidth = TextWidth(a->CaptionFont, a->Name + " ");
+        } else if (v->compressed) {
+          v->nameWidth = v->speciesNameWidth = TextWidth(a->CaptionFont, a->Name + " ");
+        } else {
+          MeasureNode(v, *a, true);
+        }
+        v->nameHeight = v->speciesNameHeight = FontHeight(Canvas().Font());
+        Canvas().SetFont(a->CaptionFont);
+        ComputeCaptionRoom(*a);
+      }
+    }
+  } else {
+    // Nothing formats the tree: every text is measured in the base attribute's font.
+    const TNodeAttrib& base = *FAttribList.Items(0);
+    for (int i = 1; i <= count; ++i) MeasureNode(Node(i), base, true);
+  }
+  ComputeSubtreeHeights(Root);
+}
+
+// ---- Small services ----
+
+void TTreeCustomControl::CompressCluster(int n) {
+  if (n <= 0 || n > GetNoOfNodes()) return;
+  TNode* v = Node(n);
+  if (v == Root || v->hidden || v->compressed) return;
+  v->compressed = true;
+  if (IsInternal(v)) {
+    for (TNode* c : PreOrder(v->des1)) c->hidden = true;
+    for (TNode* c : PreOrder(v->des2)) c->hidden = true;
+  }
+}
+
+void TTreeCustomControl::UncompressCluster(int n) {
+  if (!Root || n > GetNoOfNodes()) return;
+  if (n >= 1 && n <= FNoOfOTUs) return;
+  TNode* top = n < 1 ? Root : Node(n);
+  for (TNode* v : PreOrder(top)) {
+    v->compressed = v->autoCompressed = false;
+    v->autoAttribIndex = -1;
+  }
+  for (TNode* v : PreOrder(top, [](TNode* v) { return v->compressed; })) v->hidden = false;
+}
+
+void TTreeCustomControl::NumberInternalNodes() {
+  const int n = FNoOfOTUs;
+  const int last = 2 * n - 1;
+  const int digits = n < 100 ? 3 : std::max<int>(4, static_cast<int>(IntToStr(last).size()));
+  const std::string fmt = Format("%%.%dd", digits);
+  for (int k = n + 1; k <= last; ++k) {
+    TNode* v = Node(k);
+    if (!v->name.empty()) continue;
+    v->name = v == Root ? std::string("root") : Format(fmt, k);
+    StoreInternalNodeLabel(k, v->name);
+  }
+}
+
+void TTreeCustomControl::ClearInternalNodeLabels() {
+  for (int k = FNoOfOTUs + 1; k <= GetNoOfNodes(); ++k) {
+    Node(k)->name.clear();
+    StoreInternalNodeLabel(k, {});
+  }
+}
+
+double TTreeCustomControl::GetMinPositiveBranchLength() const {
+  double m = std::numeric_limits<double>::max();
+  for (int i = 1; i <= GetNoOfNodes(); ++i) {
+    const double b = Node(i)->blen;
+    if (b > 1e-12 && b < m - 1e-12) m = b;
+  }
+  return m;
+}
+
+std::vector<TNode*> TTreeCustomControl::GetNearestTips(int n) const {
+  std::vector<TNode*> tips, out;
+  CollectTipsWithRootDistance(Node(n), tips);
+  if (tips.empty()) return out;
+  Extended best = tips[0]->pathLength;
+  for (TNode* t : tips) best = std::min(best, t->pathLength);
+  for (TNode* t : tips)
+    if (t->pathLength <= best + 1e-12) out.push_back(t);
+  return out;
+}
+
+std::vector<TNode*> TTreeCustomControl::GetFarthestTips(int n) const {
+  std::vector<TNode*> tips, out;
+  CollectTipsWithRootDistance(Node(n), tips);
+  if (tips.empty()) return out;
+  Extended best = tips[0]->pathLength;
+  for (TNode* t : tips) best = std::max(best, t->pathLength);
+  for (TNode* t : tips)
+    if (t->pathLength >= best - 1e-12) out.push_back(t);
+  return out;
+}
+
+double TTreeCustomControl::NodeDistance(int a, int b) const {
+  return std::hypot(static_cast<double>(Node(a)->x - Node(b)->x),
+                    static_cast<double>(Node(a)->y - Node(b)->y));
+}
+
+void TTreeCustomControl::HighlightNode(int n, bool on, TColor colour) {
+  if (n < 1 || n > GetNoOfNodes()) return;
+  Node(n)->highlighted = on;
+  if (on) Node(n)->highlightColor = colour;
+}
+
+void TTreeCustomControl::SetTipHighlighted(int n, bool on) {
+  if (n >= 1 && n <= FNoOfOTUs) Node(n)->highlighted = on;
+}
+
+void TTreeCustomControl::SetMappedName(int n, const std::string& name) {
+  if (n < 1 || n > GetNoOfNodes())
+    throw EKestError(Format("Bad TTreeCustomControl index = %d. Must be 1 to %d", n, GetNoOfNodes()));
+  Node(n)->mappedName = name;
+}
+
+int TTreeCustomControl::FirstUnmappedTip(int n) const {
+  if (n < 1 || n > GetNoOfNodes()) return -1;
+  for (TNode* v : PreOrder(Node(n)))
+    if (v->otu && v->mappedName.empty()) return v->index;
+  return -1;
+}
+
+bool TTreeCustomControl::FocusedNodeIsOutgroup() const {
+  return (NodeFocused || BranchFocused) && FocusIndex >= 1 && FocusIndex <= GetNoOfNodes() &&
+         Node(FocusIndex)->outgroup;
+}
+
+int32_t TTreeCustomControl::GetNumGeneDups() const {
+  int32_t c = 0;
+  for (int k = FNoOfOTUs + 1; k <= GetNoOfNodes(); ++k) c += Node(k)->isGeneDup ? 1 : 0;
+  return c;
+}
+
+int32_t TTreeCustomControl::GetNumSpeciations() const {
+  int32_t c = 0;
+  for (int k = FNoOfOTUs + 1; k <= GetNoOfNodes(); ++k) c += Node(k)->isSpeciation ? 1 : 0;
+  return c;
+}
+
+std::string TTreeCustomControl::NumDupsBreakdown() const {
+  const double d = GetNumGeneDups(), s = GetNumSpeciations();
+  if (d > 0 && s > 0)
+    return Format(" %.0n gene duplications and %.0n speciations were found in the tree.", d, s);
+  if (d > 0) return Format("%.0n gene duplications were found in the tree.", d);
+  if (s > 0) return Format("%.0n speciations were found in the tree.", s);
+  return {};
+}
+
+bool TTreeCustomControl::HasTaxonMarkers() const {
+  for (int i = 1; i <= GetNoOfNodes(); ++i)
+    if (GetTaxonMarker(i).Shape != msNone) return true;
+  return false;
+}
+
+bool TTreeCustomControl::HasMarkedNodes() const {
+  for (int i = 1; i <= FNoOfOTUs; ++i)
+    if (Node(i)->marked) return true;
+  return false;
+}
+
+void TTreeCustomControl::BeginResizeMode() {
+  AutoSize = false;
+  NoProgress = true;
+  AllowClickLabels = false;
+  InResizeMode = true;
+  if (FNoOfOTUs <= 200) return;
+  TTreeDisplaySettingsCache& c = DisplaySettingsCache;
+  c.ShowBLen = FShowBLen;
+  c.ShowCharState = FShowCharState;
+  c.ShowStats = FShowStats;
+  c.ShowStatsRange = FShowStatsRange;
+  c.ShowDataCoverage = FShowDataCoverage;
+  c.ShowNodeIds = FShowNodeIds;
+  c.ShowNodeLabels = ShowInternalNodeNames;
+  c.ShowDivergenceTimes = ShowDivergenceTimes;
+  c.ShowGeneDupMarkers = ShowGeneDupMarkers;
+  c.ShowSpeciationMarkers = ShowSpeciationMarkers;
+  c.ShowScale = ShowScale;
+  c.ShowTimeScale = ShowTimeScale;
+  c.ShowSamplingTimeScale = ShowSamplingTimeScale;
+  c.ShowCompressedClusterSize = ShowCompressedClusterSize;
+  c.ShowHeightErrBar = ShowHeightErrBar;
+  FShowBLen = FShowCharState = FShowStats = FShowStatsRange = FShowDataCoverage = FShowNodeIds = false;
+  ShowInternalNodeNames = ShowDivergenceTimes = ShowGeneDupMarkers = ShowSpeciationMarkers = false;
+  ShowScale = ShowTimeScale = ShowSamplingTimeScale = ShowCompressedClusterSize = ShowHeightErrBar = false;
+}
+
+void TTreeCustomControl::EndResizeMode() {
+  AutoSize = true;
+  NoProgress = false;
+  AllowClickLabels = true;
+  InResizeMode = false;
+  if (FNoOfOTUs <= 200) return;
+  const TTreeDisplaySettingsCache& c = DisplaySettingsCache;
+  FShowBLen = c.ShowBLen;
+  FShowCharState = c.ShowCharState;
+  FShowStats = c.ShowStats;
+  FShowStatsRange = c.ShowStatsRange;
+  FShowDataCoverage = c.ShowDataCoverage;
+  FShowNodeIds = c.ShowNodeIds;
+  ShowInternalNodeNames = c.ShowNodeLabels;
+  ShowDivergenceTimes = c.ShowDivergenceTimes;
+  ShowGeneDupMarkers = c.ShowGeneDupMarkers;
+  ShowSpeciationMarkers = c.ShowSpeciationMarkers;
+  ShowScale = c.ShowScale;
+  ShowTimeScale = c.ShowTimeScale;
+  ShowSamplingTimeScale = c.ShowSamplingTimeScale;
+  ShowCompressedClusterSize = c.ShowCompressedClusterSize;
+  ShowHeightErrBar = c.ShowHeightErrBar;
+}
+
+}  // namespace kest

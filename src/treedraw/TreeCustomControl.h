@@ -1,0 +1,375 @@
+#pragma once
+// The tree display's engine: the node records of one tree, its preparation, layout in every style, the
+// picture's size and scales, the topology operations and the node attributes. The window control forwards
+// to it and draws what it lays out; text is measured through a canvas.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/KestConsts.h"
+#include "tree/Node.h"
+#include "treedraw/NodeAttrib.h"
+#include "treedraw/TreeCanvas.h"
+#include "treedraw/TreeLabelSearch.h"
+
+namespace kest {
+
+class TTreeData;
+class TStringList;
+
+struct TTreePoint {
+  int32_t x = 0;
+  int32_t y = 0;
+  bool operator==(const TTreePoint&) const = default;
+};
+
+class TTreeCustomControl {
+ public:
+  // Virtual keys the control handles.
+  enum { VK_HOME = 36, VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40 };
+
+  explicit TTreeCustomControl(uint8_t boxKind = 0, ITreeCanvas* canvas = nullptr);
+  virtual ~TTreeCustomControl();
+  TTreeCustomControl(const TTreeCustomControl&) = delete;
+  TTreeCustomControl& operator=(const TTreeCustomControl&) = delete;
+
+  // Node i counted from 1.
+  TNode* Node(int i) const { return FNodePtrs[static_cast<size_t>(i - 1)]; }
+  TNode* Root = nullptr;
+  int32_t NoOfOTUs() const { return FNoOfOTUs; }
+  int32_t GetNoOfNodes() const { return 2 * FNoOfOTUs - 1; }
+  // Sets the tip count of the next InitTree.
+  void SetNoOfOTUs(int32_t n) { FNoOfOTUs = n; }
+
+  // Life of the records.
+  virtual void InitTree();
+  virtual void ClearTree();
+  void ClearTreeIfAny();
+  virtual void PrepareTree();
+  virtual void BuildTree();
+  void Relayout();
+  virtual void GetTreeData(TTreeData& tree, bool inTimeUnits = false);
+  // The tree without its outgroup, and the names of the tips kept.
+  void GetTreeDataAndNames(TTreeData& tree, std::vector<std::string>& names, bool inTimeUnits = false);
+  virtual void AssignTreeAttrib(const TTreeCustomControl& source);
+  // Fills the records from a tree as the tree box loads one: names, outgroup flags, node pairs, lengths,
+  // errors, supports, data coverage and internal labels; then sets Ready, ready for PrepareTree.
+  void LoadTreeData(const TTreeData& tree, const std::vector<std::string>& names);
+
+  // Per-node data.
+  void ComputeSubtreeHeights(TNode* node);
+  int32_t GetTreeHeight() const;
+  int32_t GetNoOfVisibleTips() const;
+  double GetMaxPathLength() const;
+  double GetMinBranchLength() const;
+  int32_t GetSuggestedBLenDecimals() const;
+  virtual void SetTaxonName(int n, const std::string& text);
+  virtual void SetBranchLength(int n, double value);
+  std::string GetOTUName(int n) const;
+  int IndexOfOTUName(const std::string& text) const;
+  std::string GetNodeName(int n) const;
+  void SetInternalNodeLabel(int n, const std::string& text);
+  std::string GetClusterText(int n) const;
+  std::string GetClusterNumbers(int n) const;
+  void GetDesIndices(int n, int& des1, int& des2) const;
+  void AddTipNames(int n, std::vector<std::string>& list) const;
+  int32_t GetCompressedSize(const TNode* node) const;
+  // The focused node's name ("node-%d" for an unnamed internal node) and its group's name.
+  void GetFocusedNodeName(std::string& name, std::string& groupName) const;
+  std::string GetSubtreeCaption(int n) const;
+  std::string GetGroupName(int n) const;
+  void SetTaxonMarker(int n, const TNodeMarker& marker);
+  TNodeMarker GetTaxonMarker(int n) const;
+
+  // Layout.
+  virtual void SetPositions();
+  void SetTreeSize();
+  virtual void ComputeScaleTick();
+  void SetTimeFactor(double x);
+  void SetLatestTime(double x);
+  void SetTimeOfFocusedNode(double t);
+  double GetScaleUnit() const;
+  double GetTreeWidthInUnits() const;
+  int32_t GetLeftMargin() const { return LeftMargin; }
+  int32_t GetTopMargin() const { return TopMargin; }
+  double GetNodeTime(int n) const;
+  double GetFocusedNodeTime() const;
+  std::string FormatSampleDate(double x) const;
+  std::string GetTimeText(bool asDate, double x) const;
+  std::string GetFocusedTimeText(bool asDate) const;
+
+  // Topology.
+  virtual void ComputeSupportValues();
+  virtual void MoveRootTo(TNode* node, bool midpoint);
+  virtual void MoveRootOffChild();
+  virtual void MoveRoot();
+  virtual void MakeRootOnMidPoint();
+  virtual void MakeRootByOutgroup(bool rearrange);
+  virtual void MakeRootByTaxa(const TStringList& names, bool rearrange);
+  virtual void FlipCluster();
+  virtual void FlipAllCluster();
+  void SortInInputOrder();
+  void SortBalanced();
+  void SortByYear();
+  void SortByContinent();
+  void SortByGroup();
+  void ComputeNodeHeights();
+  void FocusOnRoot();
+  bool IsRootFocused() const;
+  void SetOutgroupMember(int index, bool value);
+  bool GetOutgroupMember(int index) const;
+  bool HasOutgroup() const;
+  int FindOutgroupRootIndex();
+  bool IsOutgroupInFirstCluster() const;
+  bool InSecondRootCluster(int index) const;
+  void GetRootSideTaxa(std::vector<std::string>& list) const;
+  bool IsInCompressedCluster(const TNode* node) const;
+  TNode* FindCompressedAncestor(TNode* node) const;
+
+  // Focus.
+  void FocusOnNode(int n);
+  void FocusOnBranch(int n);
+  void ClearFocus();
+  // The keys of the focus; false when the key went to the scroll box's own handling.
+  bool KeyDown(int key, bool shiftHeld);
+
+  // Attributes.
+  void ApplyNodeAttributes();
+  TNodeAttrib* GetNodeAttrib(const TNode* node) const;
+  TNodeMarker GetShownMarker(const TNode* node) const;
+  int GetMarkerSize(const TNode* node);
+  int GetLineWidth(const TNode* node) const;
+  int GetBranchWidth(const TNode* node) const;
+  void SetUseSubtreeAttrib(bool value);
+  void SetUseGroupAttrib(bool value);
+  void DeleteSubtreeAttribs();
+  void ComputeCaptionRoom(TNodeAttrib& attrib);
+  TNodeAttribList& SubtreeAttribList() { return FAttribList; }
+  TNodeAttribList& GroupAttribList() { return FGroupAttribList; }
+  TNodeAttribList& AutoCompressAttribList() { return FAutoAttribList; }
+
+  // Queries and small services.
+  bool CanShowScale() const { return XScale > 1e-15 && !TopologyOnly; }
+  bool CanShowTimeScale() const;
+  void SetScaleText(const std::string& text);
+  void SetScaleTick(double value);
+  void SetTimeText(const std::string& text);
+  int GetScaleInfo(int& position, std::string& text) const;
+  void SetPixelsPerUnit(int p);
+  void CompressCluster(int n);
+  void UncompressCluster(int n);
+  void NumberInternalNodes();
+  void ClearInternalNodeLabels();
+  double GetMinPositiveBranchLength() const;
+  std::vector<TNode*> GetNearestTips(int n) const;
+  std::vector<TNode*> GetFarthestTips(int n) const;
+  double NodeDistance(int a, int b) const;
+  void HighlightNode(int n, bool on, TColor colour);
+  void SetTipHighlighted(int n, bool on);
+  void SetMappedName(int n, const std::string& name);
+  int FirstUnmappedTip(int n) const;
+  void BeginResizeMode();
+  void EndResizeMode();
+  bool IsOTUFocused() const { return NodeFocused && FocusIndex >= 1 && FocusIndex <= FNoOfOTUs; }
+  bool IsTipBranchFocused() const { return BranchFocused && FocusIndex >= 1 && FocusIndex <= FNoOfOTUs; }
+  bool FocusedNodeIsOutgroup() const;
+  int32_t GetNumGeneDups() const;
+  int32_t GetNumSpeciations() const;
+  std::string NumDupsBreakdown() const;
+  bool HasTaxonMarkers() const;
+  bool HasMarkedNodes() const;
+
+  // Properties with rules.
+  int32_t TreeWidth() const { return TopologyOnly ? TopologyWidth : FTreeWidth; }
+  void SetTreeWidth(int32_t w);
+  double BLenScale() const { return FBLenScale; }
+  void SetBLenScale(double scale);
+  int32_t PixelsPerOTU() const { return FPixelsPerOTU; }
+  void SetPixelsPerOTU(int32_t p);
+  int32_t PixelsPerGroupMember() const { return FPixelsPerGroupMember; }
+  void SetPixelsPerGroupMember(int32_t p);
+  int32_t CenterMargin() const { return FCenterMargin; }
+  void SetCenterMargin(int32_t m);
+  TTreeStyle TreeStyle() const { return FTreeStyle; }
+  void SetTreeStyle(TTreeStyle s);
+  TBranchStyle BranchStyle = bsRectangular;
+  bool ShowTopologyOnly() const { return isCondensed || FShowTopologyOnly; }
+  virtual void SetShowTopologyOnly(bool value);
+  void SetIsCondensed(bool value);
+  bool ShowStats() const { return FShowStats; }
+  void SetShowStats(bool v);
+  bool ShowStatsRange() const { return FShowStatsRange; }
+  void SetShowStatsRange(bool v);
+  bool ShowDataCoverage() const { return FShowDataCoverage; }
+  void SetShowDataCoverage(bool v);
+  bool ShowNodeIds() const { return FShowNodeIds; }
+  void SetShowNodeIds(bool v);
+  bool DisplayNetBootstrap() const { return FDisplayNetBootstrap; }
+  void SetDisplayNetBootstrap(bool v);
+  bool ShowBLen() const { return FTreeStyle == tsTraditional && FShowBLen; }
+  void SetShowBLen(bool v) { FShowBLen = v; }
+  virtual bool GetShowCharState() const;
+  void SetShowCharState(bool v) { FShowCharState = v; }
+  bool ShowOTUName() const { return FAttribList.Items(0)->ShowTaxonName; }
+  void SetShowOTUName(bool v);
+  bool ShowSpeciesName() const { return FAttribList.Items(0)->ShowSpeciesName; }
+  void SetShowSpeciesName(bool v);
+  bool ShowOTUMarker() const { return FAttribList.Items(0)->ShowTaxonMarker; }
+  virtual void SetShowOTUMarker(bool v);
+  int32_t StatsCutoff() const { return FStatsCutoff; }
+  void SetStatsCutoff(int32_t v);
+  double BLenCutoff() const { return FBLenCutoff; }
+  void SetBLenCutoff(double x);
+  void SetStatsOffsetFromFont();
+  void SetOTUFont(const TTreeFont& f);
+
+  virtual bool GetIsBranchLength() const { return SBL > 1e-14; }
+  bool isBranchLength() const { return GetIsBranchLength(); }
+  virtual bool GetIsSE() const { return isSE; }
+  virtual bool GetIsStats() const { return isStats; }
+  virtual bool GetIsTimes() const { return isTimes; }
+
+  // Callbacks the window sets.
+  std::function<double(int)> NodeTimeFunc;
+  std::function<void(int, double&, double&)> HeightRangeFunc;
+  std::function<void(TTreeData&)> NodeHeightFunc;
+  std::function<void(int)> OnProgress;
+  std::function<void()> OnBuildStart, OnBuildDone, OnTreeResize, OnChange, OnInvalidate;
+  std::function<void(int)> OnDrawingState;
+
+  // Tree held.
+  double SBL = 0;
+  double MaxStats = 0;
+  double Value = 0, Value2 = 0;
+  bool isRooted = false, KeepRoot = false, isSE = false, isStats = false, isTimes = false, isValue = false,
+       isValue2 = false, isLinearized = false, HeightsAreTimes = false, isRelativeTime = false,
+       SamplingTimeMode = false, HasGeneDups = false, isCondensed = false, TopologyOnly = false,
+       Ready = false;
+  bool IsGeneDups = false;
+
+  // Layout.
+  int32_t TopologyWidth = 400;
+  double XScale = 0;
+  double MaxDistance = 0;
+  int32_t MaxDepthSteps = 0;
+  int32_t Radius = 300;
+  int32_t StartAngle = 0;
+  int32_t LeftMargin = 0, TopMargin = 0, OriginX = 0, OriginY = 0, LowestTipY = 0, NameColumnX = 0;
+  int32_t PictureWidth = 0, PictureHeight = 0, ExtentWidth = 0, ExtentHeight = 0;
+  int32_t ControlWidth = 105;
+  TTreePoint StatsOffset{12, 4};
+  TTreePoint TimesOffset{80, 16};
+
+  // Display switches.
+  uint8_t BoxKind = 0;
+  int32_t CondenseValue = 50;
+  int NumberFormat = 2;
+  int32_t ScaleDecimals = 2;
+  int32_t DivTimeDecimals = 2;
+  int32_t DataCoverageDecimals = 0;
+  int32_t BLenDecimals = 0;
+  bool AllowNegativeStats = false, EqualBranchLengths = false, HideOverlappingDivTimes = true,
+       TimesAreDates = false, UseAverageHeights = false, AlignNames = false, HideOverlappingTaxa = true,
+       ShowInternalNodeNames = false, ShowCalibratedNodeMarker = true, AllowClickLabels = true;
+  bool ShowDivergenceTimes = false, ShowCalibrationTimes = false, ShowScale = true, ShowTimeScale = true,
+       ShowSamplingTimeScale = false, ShowCompressedClusterSize = false, ShowHeightErrBar = false,
+       ShowRoot = true, HorzTaxonName = false, AlignCaption = false, ShowMappedTreeNames = false,
+       FillSubtreeDelta = true, AutoSize = true, ShowGeneDupMarkers = false, ShowSpeciationMarkers = false,
+       UseSubtreeAttribs = true, UseGroupAttribs = false, AutoCompressionOn = false;
+  TColor DefaultHighlightColor = 16711680;
+  Extended LatestSampleTime = 0;
+  bool NoProgress = false;
+  int32_t ProgressStep = 1;
+  int32_t ScreenWidth = 1920;  // the work area's width, for AutoSize
+
+  // Fonts and pens.
+  TTreeFont OTUFont, StatsFont, BLenFont, TimesFont, ScaleFont, CharStateFont;
+  TTreePen BranchPen, EdgePen, ScalePen, MarkerPen;
+  TTreeBrush BranchBrush, FillBrush, OpenBrush;
+
+  // Scales.
+  double ScaleTick = 0, ScaleTickStep = 0;
+  std::string ScaleText;
+  double TimeFactor = 0, LatestTime = 0, TimeTick = 0, TimeTickStep = 0;
+  std::string TimeText;
+  std::string ScaleCaption, TimeScaleCaption;
+
+  // Focus.
+  int32_t FocusIndex = 0;
+  bool NodeFocused = false, BranchFocused = false;
+  int32_t FocusedNameIndex = 0;
+  TTreePoint FocusPoint;
+
+  std::vector<int32_t> CalibratedNodes;
+  TTreeDisplaySettingsCache DisplaySettingsCache;
+  TTaxaNamesSearch TaxaNamesSearch;
+  bool InResizeMode = false;
+
+ protected:
+  // Stores the label of an internal node into the attached tree list; the tree box overrides it.
+  virtual void StoreInternalNodeLabel(int /*node*/, const std::string& /*label*/) {}
+  void Progress(int percent) {
+    if (!NoProgress && OnProgress) OnProgress(percent);
+  }
+  ITreeCanvas& Canvas() { return *FCanvas; }
+  int FontHeight(const TTreeFont& f) { return FCanvas->FontHeight(f); }
+  int TextWidth(const TTreeFont& f, const std::string& s);
+
+ private:
+  int32_t FNoOfOTUs = 0;
+  std::vector<TNode> FNodes;
+  std::vector<TNode*> FNodePtrs;
+  std::unique_ptr<ITreeCanvas> FOwnCanvas;
+  ITreeCanvas* FCanvas = nullptr;
+  int32_t FTreeWidth = 400;
+  double FBLenScale = 0;
+  int32_t FPixelsPerOTU = 72;
+  int32_t FPixelsPerGroupMember = 8;
+  int32_t FCenterMargin = 20;
+  TTreeStyle FTreeStyle = tsTraditional;
+  bool FShowTopologyOnly = false;
+  bool FShowStats = true, FShowStatsRange = false, FShowDataCoverage = false, FShowNodeIds = false,
+       FDisplayNetBootstrap = false, FShowBLen = false, FShowCharState = false;
+  int32_t FStatsCutoff = 0;
+  double FBLenCutoff = 0;
+  TNodeAttribList FAttribList, FGroupAttribList, FAutoAttribList;
+  int32_t FRow = 0;
+
+  void MoveRootToLast();
+  void ClearCompression();
+  void ComputeSizesAndHeights();
+  void MirrorCluster(TNode* top);
+  void FocusOnRootAfterMove();
+  void MeasureNode(TNode* v, const TNodeAttrib& a, bool withSpecies);
+  // Layout steps.
+  void ClearHidden();
+  void SetRectangularX();
+  void SetEqualStepX();
+  void SetSlantedSpans();
+  void SetSlantedX();
+  // The row of a tip or compressed cluster (its children mark the triangle's far edge); false for any
+  // other node. groupGap leaves a group member's room below a compressed cluster.
+  bool PlaceRow(TNode* v, bool groupGap);
+  void SetRectangularY();
+  void SetMiddleY();
+  void SetSlopedY();
+  void SetCurvedX();
+  void AlignMergedNodes();
+  void SetCirclePositions();
+  void SetTipSpans();
+  void SetRadiationPositions();
+  void SetBracketPositions();
+  void SetLowestTipY();
+  void SetTreeSizeRadial();
+  void SetTreeSizeTraditional();
+  int LabelLength(const TNode* v, bool forTraditional);
+};
+
+// The value in fixed notation with at least minDecimals (2..8) decimals and no trailing zeros beyond them.
+std::string FormatMinDecimals(double value, int minDecimals);
+// Rounds t to 1, 2 or 5 times a power of ten as the distance scale does.
+double RoundScaleTick(double t);
+
+}  // namespace kest
