@@ -500,6 +500,49 @@ TEST(LikelihoodKernels, ProbesTogetherGiveEachProbeAlone) {
     }
 }
 
+// Matrices per category or one for all, vectors per category or shared (a leaf's codes), a range that starts
+// past configuration 0: every kernel gives the plain product of each configuration, and nothing outside it.
+TEST(LikelihoodKernels, TransformMultipliesEachConfigurationInRange) {
+  std::mt19937_64 rng(23);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  const int R = 3, C = 9, first = 2, last = 7;
+  for (int S : {4, 20, 5})
+    for (bool sharedMatrix : {false, true})
+      for (bool sharedVectors : {false, true})
+        for (const TLikelihoodKernels* k : AllKernels()) {
+          std::vector<double> M(static_cast<size_t>(R * S * S)), In(static_cast<size_t>((C + 1) * R * S));
+          for (double& x : M) x = u(rng);
+          for (double& x : In) x = u(rng);
+          std::vector<double> out(static_cast<size_t>((C + 1) * R * S), 99.0);
+          TTransformTask t;
+          t.S = S;
+          t.R = R;
+          t.First = first;
+          t.Last = last;
+          t.M = M.data();
+          t.MStride = sharedMatrix ? 0 : S * S;
+          t.In = In.data();
+          t.InConfigStride = sharedVectors ? S : R * S;
+          t.InRateStride = sharedVectors ? 0 : S;
+          t.Out = out.data();
+          k->Transform(t);
+          for (int c = 0; c <= C; ++c)
+            for (int r = 0; r < R; ++r)
+              for (int i = 0; i < S; ++i) {
+                const double got = out[static_cast<size_t>((c * R + r) * S + i)];
+                if (c < first || c > last) {
+                  ASSERT_EQ(got, 99.0) << k->Name << " config " << c;
+                  continue;
+                }
+                double want = 0;
+                for (int l = 0; l < S; ++l)
+                  want += M[static_cast<size_t>((sharedMatrix ? 0 : r * S * S) + i * S + l)] *
+                          In[static_cast<size_t>(c * t.InConfigStride + r * t.InRateStride + l)];
+                ASSERT_NEAR(got, want, 1e-13) << k->Name << " S " << S << " config " << c << " rate " << r;
+              }
+        }
+}
+
 // Three sequences; the sites in which every sequence has a G get likelihood 0 when G has frequency 0.
 TEST(MLTreeLikelihood, ZeroLikelihoodPatternsArePenalisedByTheirWeight) {
   TStringList plain{"ACTTA", "ACTAA", "TCTAC"}, withG{"ACTTAGGG", "ACTAAGGG", "TCTACGGG"};

@@ -42,8 +42,27 @@ KEST_AVX2 inline __m256d MatVec4(const double* PT, const double* x) {
   return _mm256_fmadd_pd(_mm256_loadu_pd(PT + 12), _mm256_broadcast_sd(x + 3), y);
 }
 
+// y := P x with the transposed P for a fixed S: all S / 4 sums stay in registers through one sweep over x
+// (each sum in the same order as the general loop below), so one broadcast serves every row block.
+template <int32_t S>
+KEST_AVX2 inline void MatVecFixed(const double* PT, const double* x, double* y) {
+  constexpr int32_t B = S / 4;
+  __m256d acc[B];
+  const __m256d x0 = _mm256_broadcast_sd(x);
+#pragma GCC unroll 16
+  for (int32_t b = 0; b < B; ++b) acc[b] = _mm256_mul_pd(_mm256_loadu_pd(PT + 4 * b), x0);
+  for (int32_t l = 1; l < S; ++l) {
+    const __m256d xl = _mm256_broadcast_sd(x + l);
+#pragma GCC unroll 16
+    for (int32_t b = 0; b < B; ++b) acc[b] = _mm256_fmadd_pd(_mm256_loadu_pd(PT + l * S + 4 * b), xl, acc[b]);
+  }
+#pragma GCC unroll 16
+  for (int32_t b = 0; b < B; ++b) _mm256_storeu_pd(y + 4 * b, acc[b]);
+}
+
 // y := P x with the transposed P, S a multiple of 4.
 KEST_AVX2 inline void MatVecN(const double* PT, const double* x, int32_t S, double* y) {
+  if (S == 20) return MatVecFixed<20>(PT, x, y);
   for (int32_t kb = 0; kb < S; kb += 4) {
     __m256d acc = _mm256_mul_pd(_mm256_loadu_pd(PT + kb), _mm256_broadcast_sd(x));
     for (int32_t l = 1; l < S; ++l)
@@ -346,11 +365,30 @@ KEST_AVX2 void Avx2BranchPrep(const TBranchPrepTask& t) {
   }
 }
 
+KEST_AVX2 void Avx2Transform(const TTransformTask& t) {
+  const int32_t S = t.S, R = t.R;
+  if (S % 4 != 0) return ScalarLikelihoodKernels().Transform(t);
+  const int32_t matrices = t.MStride == 0 ? 1 : R;
+  std::vector<double> MT;
+  Transpose(t.M, matrices, S, MT);
+  for (int32_t c = t.First; c <= t.Last; ++c)
+    for (int32_t r = 0; r < R; ++r) {
+      const double* m = &MT[static_cast<size_t>(t.MStride == 0 ? 0 : r * S * S)];
+      const double* x = t.In + c * t.InConfigStride + r * t.InRateStride;
+      double* y = t.Out + (static_cast<int64_t>(c) * R + r) * S;
+      if (S == 4)
+        _mm256_storeu_pd(y, MatVec4(m, x));
+      else
+        MatVecN(m, x, S, y);
+    }
+}
+
 }  // namespace
 
 const TLikelihoodKernels* Avx2LikelihoodKernels() {
   static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  static const TLikelihoodKernels kernels{"avx2", Avx2L1, Avx2L0, Avx2Branch, Avx2BranchPrep, Avx2Log};
+  static const TLikelihoodKernels kernels{"avx2",         Avx2L1,  Avx2L0,       Avx2Branch,
+                                          Avx2BranchPrep, Avx2Log, Avx2Transform};
   return supported ? &kernels : nullptr;
 }
 
