@@ -327,9 +327,43 @@ KEST_AVX2 void Avx2Log(const double* x, double* y, int32_t n) {
   for (; i < n; ++i) y[i] = std::log(x[i]);
 }
 
+// The four-state preparation with the eigenvectors and frequencies held in registers and the entries of u
+// spread across lanes in registers rather than through memory; the same sums as MatVec4.
+template <bool HasUpper>
+KEST_AVX2 void Avx2BranchPrepFour(const TBranchPrepTask& t) {
+  const int32_t R = t.R, N = R * 4;
+  const __m256d v0 = _mm256_loadu_pd(t.V), v1 = _mm256_loadu_pd(t.V + 4), v2 = _mm256_loadu_pd(t.V + 8),
+                v3 = _mm256_loadu_pd(t.V + 12);
+  const __m256d freq = _mm256_loadu_pd(t.Freq);
+  const int64_t bytes = static_cast<int64_t>(N) * 8;
+  for (int32_t i = t.First; i <= t.Last; ++i) {
+    if (i + kAhead <= t.Last) {
+      const int32_t s = t.Site[i + kAhead];
+      Prefetch(t.Sibling + static_cast<int64_t>(t.SiblingConfig[s]) * N, bytes);
+      Prefetch(t.Lower + static_cast<int64_t>(t.LowerConfig[s]) * N, bytes);
+      if (HasUpper) Prefetch(t.Upper + t.UpperConfig[s] * t.UpperConfigStride, bytes);
+    }
+    const TBranchSides c = BranchSidesAt(t, i);
+    const double* side = t.Sibling + static_cast<int64_t>(c.Sibling) * N;
+    const double* lower = t.Lower + static_cast<int64_t>(c.Lower) * N;
+    const double* top = HasUpper ? t.Upper + c.Upper * t.UpperConfigStride : nullptr;
+    double* coef = t.Coef + static_cast<int64_t>(i) * N;
+    for (int32_t r = 0; r < R; ++r) {
+      __m256d u = _mm256_mul_pd(freq, _mm256_loadu_pd(side + r * 4));
+      if (HasUpper) u = _mm256_mul_pd(u, _mm256_loadu_pd(top + r * t.UpperRateStride));
+      __m256d y = _mm256_mul_pd(v0, _mm256_permute4x64_pd(u, 0x00));
+      y = _mm256_fmadd_pd(v1, _mm256_permute4x64_pd(u, 0x55), y);
+      y = _mm256_fmadd_pd(v2, _mm256_permute4x64_pd(u, 0xaa), y);
+      y = _mm256_fmadd_pd(v3, _mm256_permute4x64_pd(u, 0xff), y);
+      _mm256_storeu_pd(coef + r * 4, _mm256_mul_pd(y, _mm256_loadu_pd(lower + r * 4)));
+    }
+  }
+}
+
 KEST_AVX2 void Avx2BranchPrep(const TBranchPrepTask& t) {
   const int32_t S = t.S, R = t.R, N = R * S;
   if (S % 4 != 0 || !t.V || S > 64) return ScalarLikelihoodKernels().BranchPrep(t);
+  if (S == 4) return t.Upper ? Avx2BranchPrepFour<true>(t) : Avx2BranchPrepFour<false>(t);
   alignas(32) double u[64];
   const __m256d one = _mm256_set1_pd(1.0);
   const int64_t bytes = static_cast<int64_t>(N) * 8;
