@@ -128,6 +128,7 @@ KEST_AVX2 bool Avx2L1Four(const TL1Task& t, const TSideProduct& p1, const TSideP
   const double* tab1 = Codes1 ? p1.Codes.data() : p1.PT.data();
   const double* tab2 = Codes2 ? p2.Codes.data() : p2.PT.data();
   const int64_t bytes = static_cast<int64_t>(R) * 4 * 8;
+  const __m256d underflow = _mm256_set1_pd(kUnderflowSum);
   bool ok = true;
   for (int32_t j = t.First; j <= t.Last; ++j) {
     if (j + kAhead <= t.Last) {
@@ -139,6 +140,9 @@ KEST_AVX2 bool Avx2L1Four(const TL1Task& t, const TSideProduct& p1, const TSideP
     const int32_t c1 = cfg1[s], c2 = cfg2[s];
     double* out = t.Out.Vectors + static_cast<int64_t>(j) * R * 4;
     __m256d vmax = _mm256_setzero_pd();
+    // Scaling only raises values, so a category with some entry at the underflow sum keeps it after scaling:
+    // the look at the sums is needed only where a whole category lies below it.
+    bool someBelow = false;
     for (int32_t r = 0; r < R; ++r) {
       const __m256d av = Codes1
                              ? _mm256_loadu_pd(tab1 + (c1 * R + r) * 4)
@@ -149,11 +153,13 @@ KEST_AVX2 bool Avx2L1Four(const TL1Task& t, const TSideProduct& p1, const TSideP
       const __m256d o = _mm256_mul_pd(av, bv);
       _mm256_storeu_pd(out + r * 4, o);
       vmax = _mm256_max_pd(vmax, o);
+      someBelow |= _mm256_movemask_pd(_mm256_cmp_pd(o, underflow, _CMP_GE_OQ)) == 0;
     }
     int32_t scale = SideScale(d1, c1) + SideScale(d2, c2);
     if (HMax(vmax) < kScaleThreshold) scale += Rescale(out, R * 4);
-    for (int32_t r = 0; r < R; ++r)
-      if (AllBelowUnderflow(out + r * 4, 4) && !(Sum(out + r * 4, 4) >= kUnderflowSum)) ok = false;
+    if (someBelow)
+      for (int32_t r = 0; r < R; ++r)
+        if (AllBelowUnderflow(out + r * 4, 4) && !(Sum(out + r * 4, 4) >= kUnderflowSum)) ok = false;
     t.Out.Scale[j] = scale;
   }
   return ok;
