@@ -264,7 +264,33 @@ KEST_AVX2 void Avx2L0(const TL0Task& t) {
 // sum.
 KEST_AVX2 void Avx2Branch(const TBranchTask& t) {
   if (t.N % 4 != 0 || t.Probes > 4) return ScalarLikelihoodKernels().Branch(t);
-  for (int32_t i = t.First; i <= t.Last; ++i) {
+  const int32_t N = t.N;
+  int32_t i = t.First;
+  // Four patterns at a time share each load of the exponentials, and their four sums are reduced together:
+  // the halves are added first and then the neighbours, ((x0 + x2) + (x1 + x3)) as for one pattern below.
+  for (; i + 3 <= t.Last; i += 4) {
+    const double* c = t.Coef + static_cast<int64_t>(i) * N;
+    for (int32_t p = 0; p < t.Probes; ++p) {
+      const double* e = t.Exp + p * N;
+      const __m256d e0 = _mm256_loadu_pd(e);
+      __m256d a0 = _mm256_mul_pd(_mm256_loadu_pd(c), e0), a1 = _mm256_mul_pd(_mm256_loadu_pd(c + N), e0),
+              a2 = _mm256_mul_pd(_mm256_loadu_pd(c + 2 * N), e0),
+              a3 = _mm256_mul_pd(_mm256_loadu_pd(c + 3 * N), e0);
+      for (int32_t j = 4; j < N; j += 4) {
+        const __m256d ej = _mm256_loadu_pd(e + j);
+        a0 = _mm256_fmadd_pd(_mm256_loadu_pd(c + j), ej, a0);
+        a1 = _mm256_fmadd_pd(_mm256_loadu_pd(c + N + j), ej, a1);
+        a2 = _mm256_fmadd_pd(_mm256_loadu_pd(c + 2 * N + j), ej, a2);
+        a3 = _mm256_fmadd_pd(_mm256_loadu_pd(c + 3 * N + j), ej, a3);
+      }
+      const __m256d s02 =
+          _mm256_add_pd(_mm256_permute2f128_pd(a0, a2, 0x20), _mm256_permute2f128_pd(a0, a2, 0x31));
+      const __m256d s13 =
+          _mm256_add_pd(_mm256_permute2f128_pd(a1, a3, 0x20), _mm256_permute2f128_pd(a1, a3, 0x31));
+      _mm256_storeu_pd(t.Out + p * t.OutStride + i, _mm256_hadd_pd(s02, s13));
+    }
+  }
+  for (; i <= t.Last; ++i) {
     const double* c = t.Coef + static_cast<int64_t>(i) * t.N;
     __m256d acc[4];
     const __m256d c0 = _mm256_loadu_pd(c);
