@@ -42,6 +42,20 @@ KEST_AVX2 inline __m256d MatVec4(const double* PT, const double* x) {
   return _mm256_fmadd_pd(_mm256_loadu_pd(PT + 12), _mm256_broadcast_sd(x + 3), y);
 }
 
+// MatVec4 of a vector held in a register: its entries are spread across lanes without a trip through memory
+// (a store read back at once as four broadcasts waits for the store).
+KEST_AVX2 inline __m256d MatVec4Cols(__m256d c0, __m256d c1, __m256d c2, __m256d c3, __m256d x) {
+  __m256d y = _mm256_mul_pd(c0, _mm256_permute4x64_pd(x, 0x00));
+  y = _mm256_fmadd_pd(c1, _mm256_permute4x64_pd(x, 0x55), y);
+  y = _mm256_fmadd_pd(c2, _mm256_permute4x64_pd(x, 0xaa), y);
+  return _mm256_fmadd_pd(c3, _mm256_permute4x64_pd(x, 0xff), y);
+}
+
+KEST_AVX2 inline __m256d MatVec4Reg(const double* PT, __m256d x) {
+  return MatVec4Cols(_mm256_loadu_pd(PT), _mm256_loadu_pd(PT + 4), _mm256_loadu_pd(PT + 8),
+                     _mm256_loadu_pd(PT + 12), x);
+}
+
 // y := P x with the transposed P for a fixed S: all S / 4 sums stay in registers through one sweep over x
 // (each sum in the same order as the general loop below), so one broadcast serves every row block.
 template <int32_t S>
@@ -235,8 +249,7 @@ KEST_AVX2 void Avx2L0(const TL0Task& t) {
       const double* up = SideVector(t.Parent, p, r);
       if (S == 4) {
         const __m256d zv = _mm256_mul_pd(_mm256_loadu_pd(up), Product4(sib, q, r, R));
-        _mm256_storeu_pd(z.data(), zv);
-        const __m256d o = MatVec4(&PvT[static_cast<size_t>(r * 16)], z.data());
+        const __m256d o = MatVec4Reg(&PvT[static_cast<size_t>(r * 16)], zv);
         _mm256_storeu_pd(out + r * 4, o);
         vmax = _mm256_max_pd(vmax, o);
       } else {
@@ -383,11 +396,8 @@ KEST_AVX2 void Avx2BranchPrepFour(const TBranchPrepTask& t) {
     for (int32_t r = 0; r < R; ++r) {
       __m256d u = _mm256_mul_pd(freq, _mm256_loadu_pd(side + r * 4));
       if (HasUpper) u = _mm256_mul_pd(u, _mm256_loadu_pd(top + r * t.UpperRateStride));
-      __m256d y = _mm256_mul_pd(v0, _mm256_permute4x64_pd(u, 0x00));
-      y = _mm256_fmadd_pd(v1, _mm256_permute4x64_pd(u, 0x55), y);
-      y = _mm256_fmadd_pd(v2, _mm256_permute4x64_pd(u, 0xaa), y);
-      y = _mm256_fmadd_pd(v3, _mm256_permute4x64_pd(u, 0xff), y);
-      _mm256_storeu_pd(coef + r * 4, _mm256_mul_pd(y, _mm256_loadu_pd(lower + r * 4)));
+      _mm256_storeu_pd(coef + r * 4,
+                       _mm256_mul_pd(MatVec4Cols(v0, v1, v2, v3, u), _mm256_loadu_pd(lower + r * 4)));
     }
   }
 }
