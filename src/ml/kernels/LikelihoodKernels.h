@@ -118,7 +118,8 @@ struct TBranchPrepTask {
 
 // Out[(c R + r) S + k] := sum over l of M_r[k][l] x In(c, r)[l] for configurations c = First..Last, where
 // In(c, r) starts at In + c x InConfigStride + r x InRateStride and M_r at M + r x MStride (row-major;
-// MStride 0: one matrix for all categories). The two sides of a branch pass through it once per branch step.
+// MStride S x S, or 0 for one matrix shared by all categories). The two sides of a branch pass through it
+// once per branch step.
 struct TTransformTask {
   int32_t S = 4;
   int32_t R = 1;

@@ -372,6 +372,16 @@ KEST_AVX2 void Avx2Log(const double* x, double* y, int32_t n) {
   for (; i < n; ++i) y[i] = std::log(x[i]);
 }
 
+// Fetches the three sides' vectors of pattern i of a branch preparation, if it is in the task's range.
+KEST_AVX2 inline void PrefetchBranchSides(const TBranchPrepTask& t, int32_t i, int32_t N) {
+  if (i > t.Last) return;
+  const int32_t s = t.Site[i];
+  const int64_t bytes = static_cast<int64_t>(N) * 8;
+  Prefetch(t.Sibling + static_cast<int64_t>(t.SiblingConfig[s]) * N, bytes);
+  Prefetch(t.Lower + static_cast<int64_t>(t.LowerConfig[s]) * N, bytes);
+  if (t.Upper) Prefetch(t.Upper + t.UpperConfig[s] * t.UpperConfigStride, bytes);
+}
+
 // The four-state preparation with the eigenvectors and frequencies held in registers and the entries of u
 // spread across lanes in registers rather than through memory; the same sums as MatVec4.
 template <bool HasUpper>
@@ -380,14 +390,8 @@ KEST_AVX2 void Avx2BranchPrepFour(const TBranchPrepTask& t) {
   const __m256d v0 = _mm256_loadu_pd(t.V), v1 = _mm256_loadu_pd(t.V + 4), v2 = _mm256_loadu_pd(t.V + 8),
                 v3 = _mm256_loadu_pd(t.V + 12);
   const __m256d freq = _mm256_loadu_pd(t.Freq);
-  const int64_t bytes = static_cast<int64_t>(N) * 8;
   for (int32_t i = t.First; i <= t.Last; ++i) {
-    if (i + kAhead <= t.Last) {
-      const int32_t s = t.Site[i + kAhead];
-      Prefetch(t.Sibling + static_cast<int64_t>(t.SiblingConfig[s]) * N, bytes);
-      Prefetch(t.Lower + static_cast<int64_t>(t.LowerConfig[s]) * N, bytes);
-      if (HasUpper) Prefetch(t.Upper + t.UpperConfig[s] * t.UpperConfigStride, bytes);
-    }
+    PrefetchBranchSides(t, i + kAhead, N);
     const TBranchSides c = BranchSidesAt(t, i);
     const double* side = t.Sibling + static_cast<int64_t>(c.Sibling) * N;
     const double* lower = t.Lower + static_cast<int64_t>(c.Lower) * N;
@@ -408,14 +412,8 @@ KEST_AVX2 void Avx2BranchPrep(const TBranchPrepTask& t) {
   if (S == 4) return t.Upper ? Avx2BranchPrepFour<true>(t) : Avx2BranchPrepFour<false>(t);
   alignas(32) double u[64];
   const __m256d one = _mm256_set1_pd(1.0);
-  const int64_t bytes = static_cast<int64_t>(N) * 8;
   for (int32_t i = t.First; i <= t.Last; ++i) {
-    if (i + kAhead <= t.Last) {
-      const int32_t s = t.Site[i + kAhead];
-      Prefetch(t.Sibling + static_cast<int64_t>(t.SiblingConfig[s]) * N, bytes);
-      Prefetch(t.Lower + static_cast<int64_t>(t.LowerConfig[s]) * N, bytes);
-      if (t.Upper) Prefetch(t.Upper + t.UpperConfig[s] * t.UpperConfigStride, bytes);
-    }
+    PrefetchBranchSides(t, i + kAhead, N);
     const TBranchSides c = BranchSidesAt(t, i);
     const int32_t c1 = c.Lower, cw = c.Sibling, c0 = c.Upper;
     double* coef = t.Coef + static_cast<int64_t>(i) * N;
