@@ -500,6 +500,119 @@ TEST(LikelihoodKernels, ProbesTogetherGiveEachProbeAlone) {
     }
 }
 
+// Matrices per category or one for all, vectors per category or shared (a leaf's codes), a range that starts
+// past configuration 0: every kernel gives the plain product of each configuration, and nothing outside it.
+TEST(LikelihoodKernels, TransformMultipliesEachConfigurationInRange) {
+  std::mt19937_64 rng(23);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  const int R = 3, C = 9, first = 2, last = 7;
+  for (int S : {4, 20, 5})
+    for (bool sharedMatrix : {false, true})
+      for (bool sharedVectors : {false, true})
+        for (const TLikelihoodKernels* k : AllKernels()) {
+          std::vector<double> M(static_cast<size_t>(R * S * S)), In(static_cast<size_t>((C + 1) * R * S));
+          for (double& x : M) x = u(rng);
+          for (double& x : In) x = u(rng);
+          std::vector<double> out(static_cast<size_t>((C + 1) * R * S), 99.0);
+          TTransformTask t;
+          t.S = S;
+          t.R = R;
+          t.First = first;
+          t.Last = last;
+          t.M = M.data();
+          t.MStride = sharedMatrix ? 0 : S * S;
+          t.In = In.data();
+          t.InConfigStride = sharedVectors ? S : R * S;
+          t.InRateStride = sharedVectors ? 0 : S;
+          t.Out = out.data();
+          k->Transform(t);
+          for (int c = 0; c <= C; ++c)
+            for (int r = 0; r < R; ++r)
+              for (int i = 0; i < S; ++i) {
+                const double got = out[static_cast<size_t>((c * R + r) * S + i)];
+                if (c < first || c > last) {
+                  ASSERT_EQ(got, 99.0) << k->Name << " config " << c;
+                  continue;
+                }
+                double want = 0;
+                for (int l = 0; l < S; ++l)
+                  want += M[static_cast<size_t>((sharedMatrix ? 0 : r * S * S) + i * S + l)] *
+                          In[static_cast<size_t>(c * t.InConfigStride + r * t.InRateStride + l)];
+                ASSERT_NEAR(got, want, 1e-13) << k->Name << " S " << S << " config " << c << " rate " << r;
+              }
+        }
+}
+
+// A branch's coefficients from random sides, with and without the parent's side, and the sum of the three
+// sides' scale counts: every kernel agrees with the reference.
+TEST(LikelihoodKernels, BranchPreparationAgreesWithTheReference) {
+  std::mt19937_64 rng(31);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  const int R = 4, patterns = 45, configs = 12;
+  for (int S : {4, 20})
+    for (bool upper : {false, true}) {
+      const int N = R * S;
+      auto fill = [&](int n) {
+        std::vector<double> x(static_cast<size_t>(n));
+        for (double& y : x) y = u(rng) - 0.3;
+        return x;
+      };
+      const std::vector<double> freq = fill(S), V = fill(S * S), sib = fill((configs + 1) * N),
+                                low = fill((configs + 1) * N), up = fill((configs + 1) * N);
+      std::vector<int32_t> site(static_cast<size_t>(patterns + 1)), cfg[3], scale[3];
+      for (int i = 1; i <= patterns; ++i) site[static_cast<size_t>(i)] = 2 * i;
+      for (int k = 0; k < 3; ++k) {
+        cfg[k].resize(static_cast<size_t>(2 * patterns + 1));
+        for (int32_t& c : cfg[k]) c = 1 + static_cast<int32_t>(rng() % configs);
+        scale[k].resize(static_cast<size_t>(configs + 1));
+        for (int32_t& c : scale[k]) c = static_cast<int32_t>(rng() % 3);
+      }
+      TBranchPrepTask t;
+      t.S = S;
+      t.R = R;
+      t.First = 3;
+      t.Last = patterns;
+      t.Site = site.data();
+      t.Freq = freq.data();
+      t.V = V.data();
+      t.Sibling = sib.data();
+      t.SiblingConfig = cfg[0].data();
+      t.SiblingScale = scale[0].data();
+      t.Lower = low.data();
+      t.LowerConfig = cfg[1].data();
+      t.LowerScale = scale[1].data();
+      if (upper) {
+        t.Upper = up.data();
+        t.UpperConfigStride = N;
+        t.UpperRateStride = S;
+        t.UpperConfig = cfg[2].data();
+        t.UpperScale = scale[2].data();
+      }
+      std::vector<double> refCoef(static_cast<size_t>((patterns + 1) * N), -7.0);
+      std::vector<int32_t> refScale(static_cast<size_t>(patterns + 1), -1);
+      t.Coef = refCoef.data();
+      t.Scale = refScale.data();
+      ScalarLikelihoodKernels().BranchPrep(t);
+      for (int i = 3; i <= patterns; ++i) {
+        const int32_t s = site[static_cast<size_t>(i)];
+        int32_t want = scale[0][static_cast<size_t>(cfg[0][static_cast<size_t>(s)])] +
+                       scale[1][static_cast<size_t>(cfg[1][static_cast<size_t>(s)])];
+        if (upper) want += scale[2][static_cast<size_t>(cfg[2][static_cast<size_t>(s)])];
+        ASSERT_EQ(refScale[static_cast<size_t>(i)], want) << "pattern " << i;
+      }
+      for (const TLikelihoodKernels* k : AllKernels()) {
+        std::vector<double> coef(refCoef.size(), -7.0);
+        std::vector<int32_t> sc(refScale.size(), -1);
+        t.Coef = coef.data();
+        t.Scale = sc.data();
+        k->BranchPrep(t);
+        EXPECT_EQ(sc, refScale) << k->Name;
+        for (size_t i = 0; i < coef.size(); ++i)
+          ASSERT_NEAR(coef[i], refCoef[i], 1e-13) << k->Name << " S " << S << " entry " << i;
+      }
+    }
+}
+
 // Three sequences; the sites in which every sequence has a G get likelihood 0 when G has frequency 0.
 TEST(MLTreeLikelihood, ZeroLikelihoodPatternsArePenalisedByTheirWeight) {
   TStringList plain{"ACTTA", "ACTAA", "TCTAC"}, withG{"ACTTAGGG", "ACTAAGGG", "TCTACGGG"};

@@ -116,11 +116,29 @@ struct TBranchPrepTask {
   int32_t* Scale = nullptr;
 };
 
+// Out[(c R + r) S + k] := sum over l of M_r[k][l] x In(c, r)[l] for configurations c = First..Last, where
+// In(c, r) starts at In + c x InConfigStride + r x InRateStride and M_r at M + r x MStride (row-major;
+// MStride S x S, or 0 for one matrix shared by all categories). The two sides of a branch pass through it
+// once per branch step.
+struct TTransformTask {
+  int32_t S = 4;
+  int32_t R = 1;
+  int32_t First = 0;
+  int32_t Last = -1;
+  const double* M = nullptr;
+  int64_t MStride = 0;
+  const double* In = nullptr;
+  int64_t InConfigStride = 0;
+  int64_t InRateStride = 0;
+  double* Out = nullptr;
+};
+
 // Returns false when some configuration's vector sums below kUnderflowSum in some category.
 using TL1Kernel = bool (*)(const TL1Task& Task);
 using TL0Kernel = void (*)(const TL0Task& Task);
 using TBranchKernel = void (*)(const TBranchTask& Task);
 using TBranchPrepKernel = void (*)(const TBranchPrepTask& Task);
+using TTransformKernel = void (*)(const TTransformTask& Task);
 // Y[i] := ln X[i] for i < n, within an ulp of the library's log.
 using TLogKernel = void (*)(const double* X, double* Y, int32_t n);
 
@@ -131,6 +149,7 @@ struct TLikelihoodKernels {
   TBranchKernel Branch;
   TBranchPrepKernel BranchPrep;
   TLogKernel Log;
+  TTransformKernel Transform;
 };
 
 const TLikelihoodKernels& ScalarLikelihoodKernels();

@@ -42,8 +42,41 @@ KEST_AVX2 inline __m256d MatVec4(const double* PT, const double* x) {
   return _mm256_fmadd_pd(_mm256_loadu_pd(PT + 12), _mm256_broadcast_sd(x + 3), y);
 }
 
+// MatVec4 of a vector held in a register: its entries are spread across lanes without a trip through memory
+// (a store read back at once as four broadcasts waits for the store).
+KEST_AVX2 inline __m256d MatVec4Cols(__m256d c0, __m256d c1, __m256d c2, __m256d c3, __m256d x) {
+  __m256d y = _mm256_mul_pd(c0, _mm256_permute4x64_pd(x, 0x00));
+  y = _mm256_fmadd_pd(c1, _mm256_permute4x64_pd(x, 0x55), y);
+  y = _mm256_fmadd_pd(c2, _mm256_permute4x64_pd(x, 0xaa), y);
+  return _mm256_fmadd_pd(c3, _mm256_permute4x64_pd(x, 0xff), y);
+}
+
+KEST_AVX2 inline __m256d MatVec4Reg(const double* PT, __m256d x) {
+  return MatVec4Cols(_mm256_loadu_pd(PT), _mm256_loadu_pd(PT + 4), _mm256_loadu_pd(PT + 8),
+                     _mm256_loadu_pd(PT + 12), x);
+}
+
+// y := P x with the transposed P for a fixed S: all S / 4 sums stay in registers through one sweep over x
+// (each sum in the same order as the general loop below), so one broadcast serves every row block.
+template <int32_t S>
+KEST_AVX2 inline void MatVecFixed(const double* PT, const double* x, double* y) {
+  constexpr int32_t B = S / 4;
+  __m256d acc[B];
+  const __m256d x0 = _mm256_broadcast_sd(x);
+#pragma GCC unroll 16
+  for (int32_t b = 0; b < B; ++b) acc[b] = _mm256_mul_pd(_mm256_loadu_pd(PT + 4 * b), x0);
+  for (int32_t l = 1; l < S; ++l) {
+    const __m256d xl = _mm256_broadcast_sd(x + l);
+#pragma GCC unroll 16
+    for (int32_t b = 0; b < B; ++b) acc[b] = _mm256_fmadd_pd(_mm256_loadu_pd(PT + l * S + 4 * b), xl, acc[b]);
+  }
+#pragma GCC unroll 16
+  for (int32_t b = 0; b < B; ++b) _mm256_storeu_pd(y + 4 * b, acc[b]);
+}
+
 // y := P x with the transposed P, S a multiple of 4.
 KEST_AVX2 inline void MatVecN(const double* PT, const double* x, int32_t S, double* y) {
+  if (S == 20) return MatVecFixed<20>(PT, x, y);
   for (int32_t kb = 0; kb < S; kb += 4) {
     __m256d acc = _mm256_mul_pd(_mm256_loadu_pd(PT + kb), _mm256_broadcast_sd(x));
     for (int32_t l = 1; l < S; ++l)
@@ -109,6 +142,7 @@ KEST_AVX2 bool Avx2L1Four(const TL1Task& t, const TSideProduct& p1, const TSideP
   const double* tab1 = Codes1 ? p1.Codes.data() : p1.PT.data();
   const double* tab2 = Codes2 ? p2.Codes.data() : p2.PT.data();
   const int64_t bytes = static_cast<int64_t>(R) * 4 * 8;
+  const __m256d underflow = _mm256_set1_pd(kUnderflowSum);
   bool ok = true;
   for (int32_t j = t.First; j <= t.Last; ++j) {
     if (j + kAhead <= t.Last) {
@@ -120,6 +154,9 @@ KEST_AVX2 bool Avx2L1Four(const TL1Task& t, const TSideProduct& p1, const TSideP
     const int32_t c1 = cfg1[s], c2 = cfg2[s];
     double* out = t.Out.Vectors + static_cast<int64_t>(j) * R * 4;
     __m256d vmax = _mm256_setzero_pd();
+    // Scaling only raises values, so a category with some entry at the underflow sum keeps it after scaling:
+    // the look at the sums is needed only where a whole category lies below it.
+    bool someBelow = false;
     for (int32_t r = 0; r < R; ++r) {
       const __m256d av = Codes1
                              ? _mm256_loadu_pd(tab1 + (c1 * R + r) * 4)
@@ -130,11 +167,13 @@ KEST_AVX2 bool Avx2L1Four(const TL1Task& t, const TSideProduct& p1, const TSideP
       const __m256d o = _mm256_mul_pd(av, bv);
       _mm256_storeu_pd(out + r * 4, o);
       vmax = _mm256_max_pd(vmax, o);
+      someBelow |= _mm256_movemask_pd(_mm256_cmp_pd(o, underflow, _CMP_GE_OQ)) == 0;
     }
     int32_t scale = SideScale(d1, c1) + SideScale(d2, c2);
     if (HMax(vmax) < kScaleThreshold) scale += Rescale(out, R * 4);
-    for (int32_t r = 0; r < R; ++r)
-      if (AllBelowUnderflow(out + r * 4, 4) && !(Sum(out + r * 4, 4) >= kUnderflowSum)) ok = false;
+    if (someBelow)
+      for (int32_t r = 0; r < R; ++r)
+        if (AllBelowUnderflow(out + r * 4, 4) && !(Sum(out + r * 4, 4) >= kUnderflowSum)) ok = false;
     t.Out.Scale[j] = scale;
   }
   return ok;
@@ -210,8 +249,7 @@ KEST_AVX2 void Avx2L0(const TL0Task& t) {
       const double* up = SideVector(t.Parent, p, r);
       if (S == 4) {
         const __m256d zv = _mm256_mul_pd(_mm256_loadu_pd(up), Product4(sib, q, r, R));
-        _mm256_storeu_pd(z.data(), zv);
-        const __m256d o = MatVec4(&PvT[static_cast<size_t>(r * 16)], z.data());
+        const __m256d o = MatVec4Reg(&PvT[static_cast<size_t>(r * 16)], zv);
         _mm256_storeu_pd(out + r * 4, o);
         vmax = _mm256_max_pd(vmax, o);
       } else {
@@ -239,7 +277,33 @@ KEST_AVX2 void Avx2L0(const TL0Task& t) {
 // sum.
 KEST_AVX2 void Avx2Branch(const TBranchTask& t) {
   if (t.N % 4 != 0 || t.Probes > 4) return ScalarLikelihoodKernels().Branch(t);
-  for (int32_t i = t.First; i <= t.Last; ++i) {
+  const int32_t N = t.N;
+  int32_t i = t.First;
+  // Four patterns at a time share each load of the exponentials, and their four sums are reduced together:
+  // the halves are added first and then the neighbours, ((x0 + x2) + (x1 + x3)) as for one pattern below.
+  for (; i + 3 <= t.Last; i += 4) {
+    const double* c = t.Coef + static_cast<int64_t>(i) * N;
+    for (int32_t p = 0; p < t.Probes; ++p) {
+      const double* e = t.Exp + p * N;
+      const __m256d e0 = _mm256_loadu_pd(e);
+      __m256d a0 = _mm256_mul_pd(_mm256_loadu_pd(c), e0), a1 = _mm256_mul_pd(_mm256_loadu_pd(c + N), e0),
+              a2 = _mm256_mul_pd(_mm256_loadu_pd(c + 2 * N), e0),
+              a3 = _mm256_mul_pd(_mm256_loadu_pd(c + 3 * N), e0);
+      for (int32_t j = 4; j < N; j += 4) {
+        const __m256d ej = _mm256_loadu_pd(e + j);
+        a0 = _mm256_fmadd_pd(_mm256_loadu_pd(c + j), ej, a0);
+        a1 = _mm256_fmadd_pd(_mm256_loadu_pd(c + N + j), ej, a1);
+        a2 = _mm256_fmadd_pd(_mm256_loadu_pd(c + 2 * N + j), ej, a2);
+        a3 = _mm256_fmadd_pd(_mm256_loadu_pd(c + 3 * N + j), ej, a3);
+      }
+      const __m256d s02 =
+          _mm256_add_pd(_mm256_permute2f128_pd(a0, a2, 0x20), _mm256_permute2f128_pd(a0, a2, 0x31));
+      const __m256d s13 =
+          _mm256_add_pd(_mm256_permute2f128_pd(a1, a3, 0x20), _mm256_permute2f128_pd(a1, a3, 0x31));
+      _mm256_storeu_pd(t.Out + p * t.OutStride + i, _mm256_hadd_pd(s02, s13));
+    }
+  }
+  for (; i <= t.Last; ++i) {
     const double* c = t.Coef + static_cast<int64_t>(i) * t.N;
     __m256d acc[4];
     const __m256d c0 = _mm256_loadu_pd(c);
@@ -308,19 +372,48 @@ KEST_AVX2 void Avx2Log(const double* x, double* y, int32_t n) {
   for (; i < n; ++i) y[i] = std::log(x[i]);
 }
 
+// Fetches the three sides' vectors of pattern i of a branch preparation, if it is in the task's range.
+KEST_AVX2 inline void PrefetchBranchSides(const TBranchPrepTask& t, int32_t i, int32_t N) {
+  if (i > t.Last) return;
+  const int32_t s = t.Site[i];
+  const int64_t bytes = static_cast<int64_t>(N) * 8;
+  Prefetch(t.Sibling + static_cast<int64_t>(t.SiblingConfig[s]) * N, bytes);
+  Prefetch(t.Lower + static_cast<int64_t>(t.LowerConfig[s]) * N, bytes);
+  if (t.Upper) Prefetch(t.Upper + t.UpperConfig[s] * t.UpperConfigStride, bytes);
+}
+
+// The four-state preparation with the eigenvectors and frequencies held in registers and the entries of u
+// spread across lanes in registers rather than through memory; the same sums as MatVec4.
+template <bool HasUpper>
+KEST_AVX2 void Avx2BranchPrepFour(const TBranchPrepTask& t) {
+  const int32_t R = t.R, N = R * 4;
+  const __m256d v0 = _mm256_loadu_pd(t.V), v1 = _mm256_loadu_pd(t.V + 4), v2 = _mm256_loadu_pd(t.V + 8),
+                v3 = _mm256_loadu_pd(t.V + 12);
+  const __m256d freq = _mm256_loadu_pd(t.Freq);
+  for (int32_t i = t.First; i <= t.Last; ++i) {
+    PrefetchBranchSides(t, i + kAhead, N);
+    const TBranchSides c = BranchSidesAt(t, i);
+    const double* side = t.Sibling + static_cast<int64_t>(c.Sibling) * N;
+    const double* lower = t.Lower + static_cast<int64_t>(c.Lower) * N;
+    const double* top = HasUpper ? t.Upper + c.Upper * t.UpperConfigStride : nullptr;
+    double* coef = t.Coef + static_cast<int64_t>(i) * N;
+    for (int32_t r = 0; r < R; ++r) {
+      __m256d u = _mm256_mul_pd(freq, _mm256_loadu_pd(side + r * 4));
+      if (HasUpper) u = _mm256_mul_pd(u, _mm256_loadu_pd(top + r * t.UpperRateStride));
+      _mm256_storeu_pd(coef + r * 4,
+                       _mm256_mul_pd(MatVec4Cols(v0, v1, v2, v3, u), _mm256_loadu_pd(lower + r * 4)));
+    }
+  }
+}
+
 KEST_AVX2 void Avx2BranchPrep(const TBranchPrepTask& t) {
   const int32_t S = t.S, R = t.R, N = R * S;
   if (S % 4 != 0 || !t.V || S > 64) return ScalarLikelihoodKernels().BranchPrep(t);
+  if (S == 4) return t.Upper ? Avx2BranchPrepFour<true>(t) : Avx2BranchPrepFour<false>(t);
   alignas(32) double u[64];
   const __m256d one = _mm256_set1_pd(1.0);
-  const int64_t bytes = static_cast<int64_t>(N) * 8;
   for (int32_t i = t.First; i <= t.Last; ++i) {
-    if (i + kAhead <= t.Last) {
-      const int32_t s = t.Site[i + kAhead];
-      Prefetch(t.Sibling + static_cast<int64_t>(t.SiblingConfig[s]) * N, bytes);
-      Prefetch(t.Lower + static_cast<int64_t>(t.LowerConfig[s]) * N, bytes);
-      if (t.Upper) Prefetch(t.Upper + t.UpperConfig[s] * t.UpperConfigStride, bytes);
-    }
+    PrefetchBranchSides(t, i + kAhead, N);
     const TBranchSides c = BranchSidesAt(t, i);
     const int32_t c1 = c.Lower, cw = c.Sibling, c0 = c.Upper;
     double* coef = t.Coef + static_cast<int64_t>(i) * N;
@@ -346,11 +439,30 @@ KEST_AVX2 void Avx2BranchPrep(const TBranchPrepTask& t) {
   }
 }
 
+KEST_AVX2 void Avx2Transform(const TTransformTask& t) {
+  const int32_t S = t.S, R = t.R;
+  if (S % 4 != 0) return ScalarLikelihoodKernels().Transform(t);
+  const int32_t matrices = t.MStride == 0 ? 1 : R;
+  std::vector<double> MT;
+  Transpose(t.M, matrices, S, MT);
+  for (int32_t c = t.First; c <= t.Last; ++c)
+    for (int32_t r = 0; r < R; ++r) {
+      const double* m = &MT[static_cast<size_t>(t.MStride == 0 ? 0 : r * S * S)];
+      const double* x = t.In + c * t.InConfigStride + r * t.InRateStride;
+      double* y = t.Out + (static_cast<int64_t>(c) * R + r) * S;
+      if (S == 4)
+        _mm256_storeu_pd(y, MatVec4(m, x));
+      else
+        MatVecN(m, x, S, y);
+    }
+}
+
 }  // namespace
 
 const TLikelihoodKernels* Avx2LikelihoodKernels() {
   static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  static const TLikelihoodKernels kernels{"avx2", Avx2L1, Avx2L0, Avx2Branch, Avx2BranchPrep, Avx2Log};
+  static const TLikelihoodKernels kernels{"avx2",         Avx2L1,  Avx2L0,       Avx2Branch,
+                                          Avx2BranchPrep, Avx2Log, Avx2Transform};
   return supported ? &kernels : nullptr;
 }
 

@@ -75,6 +75,14 @@ void ScalarBranch(const TBranchTask& t) {
   }
 }
 
+void ScalarTransform(const TTransformTask& t) {
+  const int32_t S = t.S, R = t.R;
+  for (int32_t c = t.First; c <= t.Last; ++c)
+    for (int32_t r = 0; r < R; ++r)
+      MatVec(t.M + r * t.MStride, t.In + c * t.InConfigStride + r * t.InRateStride, S,
+             t.Out + (static_cast<int64_t>(c) * R + r) * S);
+}
+
 void ScalarLog(const double* x, double* y, int32_t n) {
   for (int32_t i = 0; i < n; ++i) y[i] = std::log(x[i]);
 }
@@ -108,8 +116,8 @@ void ScalarBranchPrep(const TBranchPrepTask& t) {
 }
 
 const TLikelihoodKernels& ScalarLikelihoodKernels() {
-  static const TLikelihoodKernels kernels{"scalar",     ScalarL1,         ScalarL0,
-                                          ScalarBranch, ScalarBranchPrep, ScalarLog};
+  static const TLikelihoodKernels kernels{"scalar",         ScalarL1,  ScalarL0,       ScalarBranch,
+                                          ScalarBranchPrep, ScalarLog, ScalarTransform};
   return kernels;
 }
 

@@ -231,12 +231,18 @@ void TProteinMatrixModel::FillProbOfChange(TExtMatrix& P, Extended d, TExp E) {
   for (int i = 0; i < 20; ++i)
     for (int k = 0; k < 20; ++k) WorkMatrix[i][k] = EigenVectors[i][k] * ExpTerms[static_cast<size_t>(k)];
   for (int i = 0; i < 20; ++i) {
+    // A row's twenty sums run side by side, each over k in order: the same sums as one at a time, without
+    // waiting on each addition.
+    Extended sum[20] = {};
+    for (int k = 0; k < 20; ++k) {
+      const Extended w = WorkMatrix[i][k];
+      const Extended* inv = InvEigenVectors[k];
+      for (int j = 0; j < 20; ++j) sum[j] += w * inv[j];
+    }
     Extended rest = 1;
     for (int j = 0; j < 20; ++j) {
       if (j == i) continue;
-      Extended p = 0;
-      for (int k = 0; k < 20; ++k) p += WorkMatrix[i][k] * InvEigenVectors[k][j];
-      if (p < 0) p = 0;
+      const Extended p = sum[j] < 0 ? 0 : sum[j];
       P[i][j] = p;
       rest -= p;
     }

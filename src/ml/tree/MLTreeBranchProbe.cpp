@@ -84,27 +84,35 @@ void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m, const Extende
   const int32_t nw = w->L1.Count(), nv = v->L1.Count();
   b.Sibling.resize(static_cast<size_t>(nw + 1) * N);
   b.Lower.resize(b.Eigen ? static_cast<size_t>(nv + 1) * N : 0);
-  auto product = [S](const double* M, const double* x, double* y) {
-    for (int32_t k = 0; k < S; ++k) {
-      double sum = 0;
-      for (int32_t l = 0; l < S; ++l) sum += M[k * S + l] * x[l];
-      y[k] = sum;
-    }
-  };
   // Both sides in one job: the sibling's configurations, then the node's.
   const int32_t siblingItems = nw + 1, lowerItems = b.Eigen ? nv + 1 : 0;
+  TTransformTask sibling;
+  sibling.S = S;
+  sibling.R = R;
+  sibling.M = pw.data();
+  sibling.MStride = S * S;
+  sibling.In = w->L1.At(0, 0);
+  sibling.InConfigStride = w->L1.ConfigStride();
+  sibling.InRateStride = w->L1.RateStride();
+  sibling.Out = b.Sibling.data();
+  TTransformTask lower = sibling;
+  if (b.Eigen) {
+    lower.M = e.VInv.data();
+    lower.MStride = 0;
+    lower.In = v->L1.At(0, 0);
+    lower.InConfigStride = v->L1.ConfigStride();
+    lower.InRateStride = v->L1.RateStride();
+    lower.Out = b.Lower.data();
+  }
   RunRangeBlocks(siblingItems + lowerItems, [&](int32_t first, int32_t last, int32_t) {
-    for (int32_t i = first - 1; i < last; ++i) {
-      if (i < siblingItems) {
-        for (int32_t r = 0; r < R; ++r)
-          product(&pw[static_cast<size_t>(r * S * S)], w->L1.At(r, i),
-                  &b.Sibling[static_cast<size_t>(i * N + r * S)]);
-        continue;
-      }
-      const int32_t c = i - siblingItems;
-      for (int32_t r = 0; r < R; ++r)
-        product(e.VInv.data(), v->L1.At(r, c), &b.Lower[static_cast<size_t>(c * N + r * S)]);
-    }
+    TTransformTask part = sibling;
+    part.First = first - 1;
+    part.Last = std::min(last, siblingItems) - 1;
+    if (part.First <= part.Last) Kernels->Transform(part);
+    part = lower;
+    part.First = std::max(first - 1, siblingItems) - siblingItems;
+    part.Last = last - 1 - siblingItems;
+    if (part.First <= part.Last) Kernels->Transform(part);
   });
   TBranchPrepTask t;
   t.S = S;
