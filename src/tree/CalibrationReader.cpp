@@ -253,10 +253,12 @@ std::unique_ptr<TCalibrationTime> TCalibrationReader::ParseLine(const std::strin
       case kRate: w.Rate = Number(value, "invalid rate specified"); break;
       case kIngroupRoot: r = std::make_unique<TIngroupRootCalibration>(); break;
       case kTaxa: {
-        const std::string nodeName = r->GetNodeName();
+        // The names given before the list stay, so that the writer's own lines read back whole.
+        const std::string nodeName = r->GetNodeName(), mrcaName = r->MrcaName;
         auto group = std::make_unique<TGroupCalibrationTime>();
         group->ParseTaxaList(text);
         group->SetNodeName(nodeName);
+        group->SetMrcaName(mrcaName);
         r = std::move(group);
         break;
       }

@@ -425,6 +425,10 @@ void TIngroupRootCalibration::SetMrcaName(const std::string& name) {
   MrcaName = IngroupRootName(name);
 }
 
+std::string TIngroupRootCalibration::GetTaxaText() const {
+  return TaxonA.empty() && TaxonB.empty() ? " IngroupRoot" : TCalibrationTime::GetTaxaText();
+}
+
 void TIngroupRootCalibration::SetCalibrationName(const std::string& name) {
   CalibrationName = IngroupRootName(name);
 }

@@ -168,6 +168,8 @@ class TIngroupRootCalibration : public TCalibrationTime {
   void SetMrcaName(const std::string& name) override;
   void SetNodeName(const std::string&) override { FNodeName = "ingroup-root"; }
   std::string GetLabel() const override { return "ingroup-root"; }
+  // Without taxa the command names the ingroup root, so that the line reads back.
+  std::string GetTaxaText() const override;
   int32_t GetTreeNodeId() const override { return NodeId; }
   void SetCalibrationName(const std::string& name) override;
 };
