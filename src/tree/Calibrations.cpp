@@ -688,8 +688,8 @@ void TCalibrations::GetCalibratedDisplayNodeIds(bool includeUnselected, std::vec
 int32_t TCalibrations::ArrayIndex(const TCalibrationTime& c, bool useRizivozNodeIds, bool treeNumbering) const {
   if (!treeNumbering) return c.NodeId;
   if (useRizivozNodeIds) return c.RizivozNodeId;
-  // An unresolved node would otherwise land on a leaf.
-  if (c.NodeId < 0) return -1;
+  // An unresolved or foreign node would otherwise land on some other node.
+  if (c.NodeId < 0 || c.NodeId > 2 * c.NumTaxa - 2) return -1;
   return c.IsSampleTime ? c.NodeId : c.GetTreeNodeId();
 }
 
@@ -797,6 +797,8 @@ bool TCalibrations::LoadFromFile(const std::string& fileName) {
 bool TCalibrations::LoadFromStrings(const TStringList& lines) {
   if (lines.Count() == 0) return false;
   if (!FReader) FReader = std::make_unique<TCalibrationReader>(GetNumTaxa());
+  // The tree may have been bound since the first load.
+  FReader->NumTaxa = GetNumTaxa();
   TCalibrationArray read = FReader->ParseLines(lines);
   for (auto& r : read) Add(std::move(r));
   std::string msg;
