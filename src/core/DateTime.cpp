@@ -117,7 +117,8 @@ double DecimalYearFromDateText(const std::string& text) {
   bool ok = true;
   for (int p = 0; p < 3 && ok; ++p) {
     const size_t start = k;
-    while (k < text.size() && text[k] >= '0' && text[k] <= '9' && k - start < 6) parts[p] = parts[p] * 10 + (text[k++] - '0');
+    while (k < text.size() && text[k] >= '0' && text[k] <= '9' && k - start < 6)
+      parts[p] = parts[p] * 10 + (text[k++] - '0');
     ok = k > start && (p == 2 || (k < text.size() && text[k++] == '-'));
   }
   TDateTime dt = 0;

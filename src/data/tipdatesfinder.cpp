@@ -34,7 +34,8 @@ std::vector<std::string> Numbers(const std::string& label) {
 
 // ---- TTipDate
 
-std::unique_ptr<TTipDate> TTipDate::Create(const std::string& label, int32_t year, uint16_t month, uint16_t day) {
+std::unique_ptr<TTipDate> TTipDate::Create(const std::string& label, int32_t year, uint16_t month,
+                                           uint16_t day) {
   auto d = std::make_unique<TTipDate>(CleanLabel(label), year, month, day);
   d->Date = EncodeDate(year, month, day);
   return d;
@@ -84,17 +85,20 @@ bool TTipDatesFinder::FindTipDates(const TStringList& labels) {
       Messages.Add("failed to extract data from taxon label: " + labels[i]);
     }
     if (OnProgress && (Now() - noted) * 86400000.0 >= ProgressIntervalMs) {
-      if (OnProgress(static_cast<int>(Round(i * 100.0 / labels.Count())), "Search for timestamps")) throw EAbort();
+      if (OnProgress(static_cast<int>(Round(i * 100.0 / labels.Count())), "Search for timestamps"))
+        throw EAbort();
       noted = Now();
     }
   }
   return all;
 }
 
-bool TTipDatesFinder::ParseLabel(const std::string& label, int32_t& year, uint16_t& month, uint16_t& day) const {
+bool TTipDatesFinder::ParseLabel(const std::string& label, int32_t& year, uint16_t& month,
+                                 uint16_t& day) const {
   if (SearchMode == kSettingsSearch && IsCalendarDate) {
     TDateTime date = 0;
-    if (!(UseDelimiter ? ParseDateAfterDelimiter(label, date) : ParseDateByPosition(label, date))) return false;
+    if (!(UseDelimiter ? ParseDateAfterDelimiter(label, date) : ParseDateByPosition(label, date)))
+      return false;
     int y, m, d;
     DecodeDate(date, y, m, d);
     year = y;
@@ -149,7 +153,8 @@ std::string TTipDatesFinder::FormatToPattern() const {
   std::string pattern;
   for (char c : format)
     // Literal characters of the format must not act as pattern syntax.
-    pattern += (c == 'd' || c == 'm' || c == 'y' || c == 's') ? std::string("[0-9]") : EscapeRegexChars(std::string(1, c));
+    pattern += (c == 'd' || c == 'm' || c == 'y' || c == 's') ? std::string("[0-9]")
+                                                              : EscapeRegexChars(std::string(1, c));
   return pattern;
 }
 
@@ -200,10 +205,17 @@ bool TTipDatesFinder::ParseDate(const std::string& text, TDateTime& date) const 
         date = EncodeDate(static_cast<int>(ExpandTwoDigitYear(v)), 1, 1);
         return true;
       }
-      case 4: date = EncodeDate(field("yyyy", 4), 1, 1); return true;
-      case 6: date = EncodeDate(field("yyyy", 4), field("mm", 2), 1); return true;
-      case 8: date = EncodeDate(field("yyyy", 4), field("mm", 2), field("dd", 2)); return true;
-      default: throw EConvertError("invalid date: " + text);
+      case 4:
+        date = EncodeDate(field("yyyy", 4), 1, 1);
+        return true;
+      case 6:
+        date = EncodeDate(field("yyyy", 4), field("mm", 2), 1);
+        return true;
+      case 8:
+        date = EncodeDate(field("yyyy", 4), field("mm", 2), field("dd", 2));
+        return true;
+      default:
+        throw EConvertError("invalid date: " + text);
     }
   } catch (const EConvertError&) {
     return false;
@@ -239,13 +251,25 @@ bool TTipDatesFinder::ParseDateByPosition(const std::string& label, TDateTime& d
   size_t pick = 0;
   switch (DatePosition) {
     case dpBeginningOfName:
-    case dpFirstNumber: pick = 0; break;
-    case dpSecondNumber: pick = 1; break;
-    case dpThirdNumber: pick = 2; break;
+    case dpFirstNumber:
+      pick = 0;
+      break;
+    case dpSecondNumber:
+      pick = 1;
+      break;
+    case dpThirdNumber:
+      pick = 2;
+      break;
     case dpEndOfName:
-    case dpLastNumber: pick = n - 1; break;
-    case dpSecondNumberFromLast: pick = n - 2; break;
-    case dpThirdNumberFromLast: pick = n - 3; break;
+    case dpLastNumber:
+      pick = n - 1;
+      break;
+    case dpSecondNumberFromLast:
+      pick = n - 2;
+      break;
+    case dpThirdNumberFromLast:
+      pick = n - 3;
+      break;
   }
   if (n == 0 || pick >= n) return false;
   return ParseDate(matches[pick], date);
@@ -255,7 +279,8 @@ bool TTipDatesFinder::ParseYearAfterDelimiter(const std::string& label, double& 
   std::string rest;
   if (!TextAfterDelimiter(label, rest)) return false;
   rest = Trim(rest);
-  if (YearDigits > 0 && static_cast<int32_t>(rest.size()) > YearDigits) rest.resize(static_cast<size_t>(YearDigits));
+  if (YearDigits > 0 && static_cast<int32_t>(rest.size()) > YearDigits)
+    rest.resize(static_cast<size_t>(YearDigits));
   if (!ToNumber(rest, year)) return false;
   if (YearDigits == 2) year = ExpandTwoDigitYear(year);
   return true;
@@ -264,7 +289,8 @@ bool TTipDatesFinder::ParseYearAfterDelimiter(const std::string& label, double& 
 bool TTipDatesFinder::ParseYearByPosition(const std::string& label, double& year) const {
   const size_t digits = YearDigits == 4 ? 4 : 2;
   const auto cut = [&](std::string text) {
-    if (YearDigits > 0 && static_cast<int32_t>(text.size()) > YearDigits) text.resize(static_cast<size_t>(YearDigits));
+    if (YearDigits > 0 && static_cast<int32_t>(text.size()) > YearDigits)
+      text.resize(static_cast<size_t>(YearDigits));
     double v = 0;
     if (!ToNumber(text, v)) return false;
     year = text.size() == 2 ? ExpandTwoDigitYear(v) : v;
@@ -276,7 +302,8 @@ bool TTipDatesFinder::ParseYearByPosition(const std::string& label, double& year
     case dpEndOfName: {
       const std::string t = Trim(label);
       if (t.size() <= digits - 1) return false;
-      const std::string part = DatePosition == dpBeginningOfName ? t.substr(0, digits) : t.substr(t.size() - digits);
+      const std::string part =
+          DatePosition == dpBeginningOfName ? t.substr(0, digits) : t.substr(t.size() - digits);
       double v = 0;
       if (!ToNumber(part, v)) return false;
       if (digits == 2) v = ExpandTwoDigitYear(v);
@@ -301,7 +328,8 @@ bool TTipDatesFinder::ParseYearByPosition(const std::string& label, double& year
       std::vector<double> values;
       for (std::string t : numbers) {
         t = Trim(t);
-        if (YearDigits > 0 && static_cast<int32_t>(t.size()) > YearDigits) t = t.substr(t.size() - static_cast<size_t>(YearDigits));
+        if (YearDigits > 0 && static_cast<int32_t>(t.size()) > YearDigits)
+          t = t.substr(t.size() - static_cast<size_t>(YearDigits));
         double v = 0;
         if (!ToNumber(t, v)) continue;
         values.push_back(YearDigits == 2 ? ExpandTwoDigitYear(v) : v);

@@ -22,7 +22,8 @@ class TTipDate {
   TTipDate(const std::string& name, int32_t year, uint16_t month, uint16_t day)
       : Day(day), Month(month), Name(name), Year(year) {}
   // The cleaned label and that day at midnight; raises EConvertError for a day that does not exist.
-  static std::unique_ptr<TTipDate> Create(const std::string& label, int32_t year, uint16_t month, uint16_t day);
+  static std::unique_ptr<TTipDate> Create(const std::string& label, int32_t year, uint16_t month,
+                                          uint16_t day);
 
   TDateTime Date = 0;
   uint16_t Day = 0;

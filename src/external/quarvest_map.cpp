@@ -67,13 +67,19 @@ std::string TQuarvestMap::CalibrationText() const {
   if (FTaxa.empty()) return "";
   const auto underscored = [](const std::string& s) { return StringReplace(s, " ", "_", rfReplaceAll); };
   const std::string a = underscored(FTaxa.front()->OtuName), b = underscored(FTaxa.back()->OtuName);
-  const std::string head = "!MRCA=" + QuoteCalibrationName(a + "-" + b + "-split") + " TaxonA=" + a + " TaxonB=" + b;
+  const std::string head =
+      "!MRCA=" + QuoteCalibrationName(a + "-" + b + "-split") + " TaxonA=" + a + " TaxonB=" + b;
   switch (CalibrationType) {
-    case qcUniform: return head + Format(" Distribution=uniform minTime=%.8f maxTime=%.8f", CiLow, CiHigh);
-    case qcMinTime: return head + Format(" minTime=%.8f", Age);
-    case qcMaxTime: return head + Format(" maxTime=%.8f", Age);
-    case qcFixedTime: return head + Format(" Time=%.8f", Age);
-    default: return "";
+    case qcUniform:
+      return head + Format(" Distribution=uniform minTime=%.8f maxTime=%.8f", CiLow, CiHigh);
+    case qcMinTime:
+      return head + Format(" minTime=%.8f", Age);
+    case qcMaxTime:
+      return head + Format(" maxTime=%.8f", Age);
+    case qcFixedTime:
+      return head + Format(" Time=%.8f", Age);
+    default:
+      return "";
   }
 }
 

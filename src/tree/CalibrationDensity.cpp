@@ -86,11 +86,20 @@ std::unique_ptr<TCalibrationDensity> TCalibrationDensity::CreateUniform(double m
 double TCalibrationDensity::DistributionMinTime() const {
   double t = -1;
   switch (Kind) {
-    case cdNormal: t = NormalQuantile(0.025) * StdDev + Mean; break;
-    case cdLogNormal: t = std::exp(NormalQuantile(0.025) * StdDev + Mean) + Offset; break;
-    case cdExponential: t = 0.025317807984289876 / Lambda + Offset; break;
-    case cdUniform: t = UniformMin; break;
-    case cdInvalid: return -1;
+    case cdNormal:
+      t = NormalQuantile(0.025) * StdDev + Mean;
+      break;
+    case cdLogNormal:
+      t = std::exp(NormalQuantile(0.025) * StdDev + Mean) + Offset;
+      break;
+    case cdExponential:
+      t = 0.025317807984289876 / Lambda + Offset;
+      break;
+    case cdUniform:
+      t = UniformMin;
+      break;
+    case cdInvalid:
+      return -1;
   }
   return std::max(t, 0.0);
 }
@@ -98,11 +107,20 @@ double TCalibrationDensity::DistributionMinTime() const {
 double TCalibrationDensity::DistributionMaxTime() const {
   double t = -1;
   switch (Kind) {
-    case cdNormal: t = NormalQuantile(0.975) * StdDev + Mean; break;
-    case cdLogNormal: t = std::exp(NormalQuantile(0.975) * StdDev + Mean) + Offset; break;
-    case cdExponential: t = 3.6888794541139363 / Lambda + Offset; break;
-    case cdUniform: t = UniformMax; break;
-    case cdInvalid: return -1;
+    case cdNormal:
+      t = NormalQuantile(0.975) * StdDev + Mean;
+      break;
+    case cdLogNormal:
+      t = std::exp(NormalQuantile(0.975) * StdDev + Mean) + Offset;
+      break;
+    case cdExponential:
+      t = 3.6888794541139363 / Lambda + Offset;
+      break;
+    case cdUniform:
+      t = UniformMax;
+      break;
+    case cdInvalid:
+      return -1;
   }
   return std::max(t, 0.0);
 }
@@ -121,7 +139,8 @@ double TCalibrationDensity::DensityAt(double x) const {
   constexpr double kPi = 3.14159265358979323846;
   switch (Kind) {
     case cdNormal:
-      return (1 / std::sqrt(2 * kPi * StdDev * StdDev)) / std::exp((x - Mean) * (x - Mean) / (2 * StdDev * StdDev));
+      return (1 / std::sqrt(2 * kPi * StdDev * StdDev)) /
+             std::exp((x - Mean) * (x - Mean) / (2 * StdDev * StdDev));
     case cdLogNormal: {
       const double l = std::log(x) - Mean;
       return (1 / (x * StdDev * std::sqrt(2 * kPi))) * (1 / std::exp(l * l / (2 * StdDev * StdDev)));
@@ -137,7 +156,8 @@ double TCalibrationDensity::DensityAt(double x) const {
       const double width = UniformMax - UniformMin;
       return std::fabs(width) < kTiny ? 1 : 1 / width;
     }
-    case cdInvalid: break;
+    case cdInvalid:
+      break;
   }
   return 0;
 }
@@ -165,11 +185,16 @@ std::vector<TFloatPoint> TCalibrationDensity::GetCurvePoints() const {
 void TCalibrationDensity::DrawMinMaxPair(TRandomEngine& engine, double& minTime, double& maxTime) const {
   auto draw = [&]() -> double {
     switch (Kind) {
-      case cdNormal: return GaussianDraw(engine, Mean, StdDev);
-      case cdLogNormal: return LogNormalSample(Offset, Mean, StdDev, engine);
-      case cdExponential: return ExponentialSample(Offset, Lambda, engine);
-      case cdUniform: return UniformMin + std::fabs(UniformMax - UniformMin) * UniformDraw(engine);
-      case cdInvalid: break;
+      case cdNormal:
+        return GaussianDraw(engine, Mean, StdDev);
+      case cdLogNormal:
+        return LogNormalSample(Offset, Mean, StdDev, engine);
+      case cdExponential:
+        return ExponentialSample(Offset, Lambda, engine);
+      case cdUniform:
+        return UniformMin + std::fabs(UniformMax - UniformMin) * UniformDraw(engine);
+      case cdInvalid:
+        break;
     }
     throw EKestError("invalid calibration density distribution");
   };
@@ -185,12 +210,16 @@ void TCalibrationDensity::DrawMinMaxPair(TRandomEngine& engine, double& minTime,
 
 std::string TCalibrationDensity::GetDescription() const {
   switch (Kind) {
-    case cdNormal: return Format("Distribution=normal mean=%.8n stddev=%.8n", Mean, StdDev);
+    case cdNormal:
+      return Format("Distribution=normal mean=%.8n stddev=%.8n", Mean, StdDev);
     case cdLogNormal:
       return Format("Distribution=lognormal offset=%.8n mean=%.8n stddev=%.8n", Offset, Mean, StdDev);
-    case cdExponential: return Format("Distribution=exponential offset=%.8n lambda=%.8n", Offset, Lambda);
-    case cdUniform: return Format("Distribution=uniform mintime=%.8n maxtime=%.8n", UniformMin, UniformMax);
-    case cdInvalid: break;
+    case cdExponential:
+      return Format("Distribution=exponential offset=%.8n lambda=%.8n", Offset, Lambda);
+    case cdUniform:
+      return Format("Distribution=uniform mintime=%.8n maxtime=%.8n", UniformMin, UniformMax);
+    case cdInvalid:
+      break;
   }
   return "";
 }

@@ -37,9 +37,9 @@ enum TKey {
 };
 
 constexpr std::array<const char*, kKeyCount> kKeys = {
-    "TaxonA", "TaxonB", "minTime", "time",   "maxTime", "MRCA",       "NodeName",
-    "CalibrationName", "Taxon", "Distribution", "mean", "stddev", "lambda", "rate",
-    "offset", "sd",     "sampleTime", "tipDate", "IngroupRoot", "Taxa"};
+    "TaxonA",          "TaxonB", "minTime",      "time",    "maxTime",     "MRCA",   "NodeName",
+    "CalibrationName", "Taxon",  "Distribution", "mean",    "stddev",      "lambda", "rate",
+    "offset",          "sd",     "sampleTime",   "tipDate", "IngroupRoot", "Taxa"};
 
 int KeyCode(const std::string& key) {
   for (int k = 0; k < kKeyCount; ++k)
@@ -112,7 +112,8 @@ TStringList SplitCalibrationParameters(const std::string& text) {
   return out;
 }
 
-std::unique_ptr<TCalibrationTime> TCalibrationReader::ParseLine(const std::string& line, int i, int id) const {
+std::unique_ptr<TCalibrationTime> TCalibrationReader::ParseLine(const std::string& line, int i,
+                                                                int id) const {
   std::string text = line.substr(1);
   if (!text.empty() && text.back() == ';') text.pop_back();
   const TStringList params = SplitCalibrationParameters(text);
@@ -145,7 +146,8 @@ std::unique_ptr<TCalibrationTime> TCalibrationReader::ParseLine(const std::strin
                        std::to_string(j + 1) + " - " + params[j]);
     const int code = KeyCode(key);
     if (code < 0)
-      throw EKestError(Format("Invalid calibration key(%s).  Error on line# %d. Parameter # %d", key, i + 1, j + 1));
+      throw EKestError(
+          Format("Invalid calibration key(%s).  Error on line# %d. Parameter # %d", key, i + 1, j + 1));
     switch (code) {
       case kTaxonA:
         if (!r->TaxonA.empty()) throw EKestError("Duplicate TaxonA specified.");
@@ -216,7 +218,9 @@ std::unique_ptr<TCalibrationTime> TCalibrationReader::ParseLine(const std::strin
         r->SetNodeName(value);
         break;
       }
-      case kCalibrationName: r->SetCalibrationName(value); break;
+      case kCalibrationName:
+        r->SetCalibrationName(value);
+        break;
       case kTaxon: {
         if (!r->GetNodeName().empty()) throw EKestError("Duplicate Taxon specified.");
         if (value.empty()) throw EKestError("No name specified for Taxon");
@@ -238,7 +242,8 @@ std::unique_ptr<TCalibrationTime> TCalibrationReader::ParseLine(const std::strin
           w.Distribution = dExponential;
         else if (SameText(value, "uniform"))
           w.Distribution = dUniform;
-        else if (SameText(value, "lognormal") || SameText(value, "log-normal") || SameText(value, "log_normal"))
+        else if (SameText(value, "lognormal") || SameText(value, "log-normal") ||
+                 SameText(value, "log_normal"))
           w.Distribution = dLogNormal;
         else
           throw EKestError("invalid density distribution: " + value);
@@ -248,10 +253,18 @@ std::unique_ptr<TCalibrationTime> TCalibrationReader::ParseLine(const std::strin
         w.HasMean = true;
         break;
       case kStdDev:
-      case kSd: w.StdDev = Number(value, "invalid stddev specified"); break;
-      case kLambda: w.Lambda = Number(value, "invalid lambda specified"); break;
-      case kRate: w.Rate = Number(value, "invalid rate specified"); break;
-      case kIngroupRoot: r = std::make_unique<TIngroupRootCalibration>(); break;
+      case kSd:
+        w.StdDev = Number(value, "invalid stddev specified");
+        break;
+      case kLambda:
+        w.Lambda = Number(value, "invalid lambda specified");
+        break;
+      case kRate:
+        w.Rate = Number(value, "invalid rate specified");
+        break;
+      case kIngroupRoot:
+        r = std::make_unique<TIngroupRootCalibration>();
+        break;
       case kTaxa: {
         // The names given before the list stay, so that the writer's own lines read back whole.
         const std::string nodeName = r->GetNodeName(), mrcaName = r->MrcaName;
@@ -262,7 +275,8 @@ std::unique_ptr<TCalibrationTime> TCalibrationReader::ParseLine(const std::strin
         r = std::move(group);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   const bool group = dynamic_cast<TGroupCalibrationTime*>(r.get()) != nullptr;
@@ -341,7 +355,8 @@ bool TCalibrationReader::ReadCalibrationsFromFile(const std::string& fileName, T
   return true;
 }
 
-bool TCalibrationReader::ReadCalibrationsFromStrings(const TStringList& lines, TCalibrationArray& list) const {
+bool TCalibrationReader::ReadCalibrationsFromStrings(const TStringList& lines,
+                                                     TCalibrationArray& list) const {
   if (lines.Count() == 0) return false;
   for (auto& r : ParseLines(lines)) list.push_back(std::move(r));
   return true;

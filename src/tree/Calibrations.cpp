@@ -26,7 +26,8 @@ std::string F(double v) {
 }
 
 std::string IngroupRootName(const std::string& name) {
-  return LowerCase(name).find(kIngroupRoot) != std::string::npos ? name : std::string(kIngroupRoot) + "-" + name;
+  return LowerCase(name).find(kIngroupRoot) != std::string::npos ? name
+                                                                 : std::string(kIngroupRoot) + "-" + name;
 }
 
 std::string ReadSessionString(TBinaryReader& r, const std::string& current) {
@@ -110,11 +111,21 @@ void TCalibrationTime::SetDensity(std::unique_ptr<TCalibrationDensity> density) 
   FDensity = std::move(density);
   if (!FDensity) return;
   switch (FDensity->Kind) {
-    case cdNormal: Category = ccNormalDist; break;
-    case cdExponential: Category = ccExponentialDist; break;
-    case cdUniform: Category = ccUniformDist; break;
-    case cdLogNormal: Category = ccLogNormalDist; break;
-    default: Category = ccNone; break;
+    case cdNormal:
+      Category = ccNormalDist;
+      break;
+    case cdExponential:
+      Category = ccExponentialDist;
+      break;
+    case cdUniform:
+      Category = ccUniformDist;
+      break;
+    case cdLogNormal:
+      Category = ccLogNormalDist;
+      break;
+    default:
+      Category = ccNone;
+      break;
   }
 }
 
@@ -169,12 +180,18 @@ std::string TCalibrationTime::GetCalibrationName() const {
 std::string TCalibrationTime::GetTimesDisplayText() const {
   if (FDensity) return Format("[%.1f - %.1f]", FDensity->GetMinTime(), FDensity->GetMaxTime());
   switch (Category) {
-    case ccMinTime: return Format("[\u2265 %.1f]", MinTime);
-    case ccMaxTime: return Format("[\u2264 %.1f]", MaxTime);
-    case ccMinMaxTime: return Format("[%.1f - %.1f]", MinTime, MaxTime);
-    case ccFixedTime: return Format("[= %.1f]", MaxTime);
-    case ccFixedRate: throw EKestError("fixed rates are not supported");
-    default: return "";
+    case ccMinTime:
+      return Format("[\u2265 %.1f]", MinTime);
+    case ccMaxTime:
+      return Format("[\u2264 %.1f]", MaxTime);
+    case ccMinMaxTime:
+      return Format("[%.1f - %.1f]", MinTime, MaxTime);
+    case ccFixedTime:
+      return Format("[= %.1f]", MaxTime);
+    case ccFixedRate:
+      throw EKestError("fixed rates are not supported");
+    default:
+      return "";
   }
 }
 
@@ -198,7 +215,8 @@ std::string TCalibrationTime::TimesCommandText() const {
 }
 
 std::string TCalibrationTime::NameCommandText() const {
-  return CalibrationName.empty() ? ";" : " calibrationName=" + QuoteCalibrationName(GetCalibrationName()) + ";";
+  return CalibrationName.empty() ? ";"
+                                 : " calibrationName=" + QuoteCalibrationName(GetCalibrationName()) + ";";
 }
 
 std::string TCalibrationTime::GetMrcaCommandText() const {
@@ -310,7 +328,8 @@ bool TCalibrationTime::WriteToSession(TBinaryWriter& w) const {
     w.WriteBool(IsUnsaved);
     w.WriteInt32(NumTaxa);
     w.WriteInt32(DisplayNodeId);
-    for (const std::string& s : {GetMrcaName(), GetNodeName(), TaxonA, TaxonB, CalibrationName}) w.WriteString(s);
+    for (const std::string& s : {GetMrcaName(), GetNodeName(), TaxonA, TaxonB, CalibrationName})
+      w.WriteString(s);
     w.WriteInt32(FDensity ? 0 : 1);
     if (FDensity) FDensity->WriteToSession(w);
     w.WriteByte(Category);
@@ -368,7 +387,8 @@ std::string TGroupCalibrationTime::GetTaxaText() const {
 
 void TGroupCalibrationTime::ParseTaxaList(const std::string& line) {
   const size_t at = LowerCase(line).find("taxa=");
-  if (at == std::string::npos) throw EKestError(Format("failed to split calibration string by comma separator: %s", line));
+  if (at == std::string::npos)
+    throw EKestError(Format("failed to split calibration string by comma separator: %s", line));
   // Past "=" and the opening quote.
   const size_t start = at + 6;
   std::string rest = start < line.size() ? line.substr(start) : std::string();
@@ -500,18 +520,21 @@ bool TCalibrations::HasDensities() const {
 }
 
 double TCalibrations::GetLatestSamplingTime() const {
-  if (!IsSampleTimes()) throw EKestError("Application Error: trying to get sampling time for non-RIDT analysis");
+  if (!IsSampleTimes())
+    throw EKestError("Application Error: trying to get sampling time for non-RIDT analysis");
   double latest = 0;
   for (const auto& c : FItems) latest = std::max(latest, c->GetMinTime());
   return latest;
 }
 
 int TCalibrations::CountValid() const {
-  return static_cast<int>(std::count_if(FItems.begin(), FItems.end(), [](const auto& c) { return c->IsValid; }));
+  return static_cast<int>(
+      std::count_if(FItems.begin(), FItems.end(), [](const auto& c) { return c->IsValid; }));
 }
 
 int TCalibrations::CountSelected() const {
-  return static_cast<int>(std::count_if(FItems.begin(), FItems.end(), [](const auto& c) { return c->IsSelected; }));
+  return static_cast<int>(
+      std::count_if(FItems.begin(), FItems.end(), [](const auto& c) { return c->IsSelected; }));
 }
 
 int TCalibrations::CountInvalid() const {
@@ -519,8 +542,8 @@ int TCalibrations::CountInvalid() const {
 }
 
 int TCalibrations::CountInvalidSelected() const {
-  return static_cast<int>(
-      std::count_if(FItems.begin(), FItems.end(), [](const auto& c) { return !c->IsValid && c->IsSelected; }));
+  return static_cast<int>(std::count_if(FItems.begin(), FItems.end(),
+                                        [](const auto& c) { return !c->IsValid && c->IsSelected; }));
 }
 
 int TCalibrations::CountWithQuarvestMap() const {
@@ -572,7 +595,8 @@ TCalibrationArray TCalibrations::GetActiveCopies() const {
 }
 
 void TCalibrations::BuildNodeLookup(int32_t slots) {
-  FNodeLookup = std::make_unique<std::vector<TCalibrationTime*>>(static_cast<size_t>(std::max(slots, 0) + 1), nullptr);
+  FNodeLookup =
+      std::make_unique<std::vector<TCalibrationTime*>>(static_cast<size_t>(std::max(slots, 0) + 1), nullptr);
   for (const auto& c : FItems) {
     if (c->NodeId < 0 || static_cast<size_t>(c->NodeId) >= FNodeLookup->size())
       throw EKestError(Format("The calibration %s refers to node %d, which is not in the tree",
@@ -617,7 +641,8 @@ int TCalibrations::DisableDuplicates() {
 int TCalibrations::FindDuplicateNodes(std::string& msg) {
   msg.clear();
   if (FNodeLookup) throw EKestError("Application error: fast node ID lookup list already initialized");
-  FNodeLookup = std::make_unique<std::vector<TCalibrationTime*>>(static_cast<size_t>(std::max(GetNumNodes(), 0) + 1), nullptr);
+  FNodeLookup = std::make_unique<std::vector<TCalibrationTime*>>(
+      static_cast<size_t>(std::max(GetNumNodes(), 0) + 1), nullptr);
   int count = 0;
   for (const auto& c : FItems) {
     if (!c->IsSelected || c->NodeId < 0 || static_cast<size_t>(c->NodeId) >= FNodeLookup->size()) continue;
@@ -666,7 +691,8 @@ TCalibrationTime* TCalibrations::FindByDisplayNodeId(int32_t id) const {
   return nullptr;
 }
 
-bool TCalibrations::GetTimesAtDisplayNode(int32_t id, double& minTime, bool& isSelected, double& maxTime) const {
+bool TCalibrations::GetTimesAtDisplayNode(int32_t id, double& minTime, bool& isSelected,
+                                          double& maxTime) const {
   bool found = false;
   for (const auto& c : FItems)
     if (c->GetDisplayNodeId() == id) {
@@ -685,7 +711,8 @@ void TCalibrations::GetCalibratedDisplayNodeIds(bool includeUnselected, std::vec
       ids.push_back(c->GetDisplayNodeId());
 }
 
-int32_t TCalibrations::ArrayIndex(const TCalibrationTime& c, bool useRizivozNodeIds, bool treeNumbering) const {
+int32_t TCalibrations::ArrayIndex(const TCalibrationTime& c, bool useRizivozNodeIds,
+                                  bool treeNumbering) const {
   if (!treeNumbering) return c.NodeId;
   if (useRizivozNodeIds) return c.RizivozNodeId;
   // An unresolved or foreign node would otherwise land on some other node.
@@ -722,9 +749,9 @@ void TCalibrations::GetMinMaxTimesArrays(TArrayOfExt& minTimes, TArrayOfExt& max
   }
 }
 
-void TCalibrations::GetMinMaxTimesArraysWithRoot(TArrayOfExt& minTimes, TArrayOfExt& maxTimes, int32_t numTaxa,
-                                                 bool useRizivozNodeIds, int32_t ingroupRootIndex,
-                                                 bool treeNumbering) const {
+void TCalibrations::GetMinMaxTimesArraysWithRoot(TArrayOfExt& minTimes, TArrayOfExt& maxTimes,
+                                                 int32_t numTaxa, bool useRizivozNodeIds,
+                                                 int32_t ingroupRootIndex, bool treeNumbering) const {
   const size_t nodes = static_cast<size_t>(std::max(2 * numTaxa - 1, 0));
   minTimes.assign(nodes, 0.0);
   maxTimes.assign(nodes, 0.0);
@@ -837,7 +864,8 @@ void TCalibrations::ReadFromSession(TBinaryReader& r, int32_t version, int32_t c
   bool validated = IsValidated, useRizivoz = UseRizivozNodeIds;
   if (version > 1005) {
     const int32_t t = r.ReadInt32();
-    if (t != ctDivergenceTimes && t != ctSampleTimes) throw EKestError("Application Error: invalid calibrations type");
+    if (t != ctDivergenceTimes && t != ctSampleTimes)
+      throw EKestError("Application Error: invalid calibrations type");
     type = static_cast<TCalibrationType>(t);
     validated = r.ReadBool();
     useRizivoz = r.ReadBool();
@@ -858,7 +886,8 @@ void TCalibrations::ReadFromSession(TBinaryReader& r, int32_t version, int32_t c
 // ---- validation
 
 const TTreeData& TCalibrations::FirstTree() const {
-  if (!FTreeList || FTreeList->Count() == 0) throw EKestError("There is no tree to validate the calibrations against");
+  if (!FTreeList || FTreeList->Count() == 0)
+    throw EKestError("There is no tree to validate the calibrations against");
   return (*FTreeList)[0];
 }
 
@@ -929,8 +958,8 @@ bool TCalibrations::ValidateMinMaxTimes(std::string& msg) {
   const TTreeData& tree = FirstTree();
   const TCalibrationArray copies = GetActiveCopies();
   FValidator->SetTreeData(tree, Raw(copies));
-  GetMinMaxTimesArrays(FValidator->MinTimes, FValidator->MaxTimes, tree.NoOfOTUs(), UseRizivozNodeIds, nullptr,
-                       true);
+  GetMinMaxTimesArrays(FValidator->MinTimes, FValidator->MaxTimes, tree.NoOfOTUs(), UseRizivozNodeIds,
+                       nullptr, true);
   const bool ok = FValidator->CheckMinMaxTimes(msg);
   if (!ok) ValidationFlags |= FValidator->Results;
   return ok;
@@ -957,8 +986,8 @@ bool TCalibrations::ValidateOutgroupForDivergenceTimes(std::string& msg, const T
   const TTreeData& tree = FirstTree();
   const TCalibrationArray copies = GetActiveCopies();
   FValidator->SetTreeDataAndNames(tree, Raw(copies), names);
-  GetMinMaxTimesArrays(FValidator->MinTimes, FValidator->MaxTimes, tree.NoOfOTUs(), UseRizivozNodeIds, nullptr,
-                       true);
+  GetMinMaxTimesArrays(FValidator->MinTimes, FValidator->MaxTimes, tree.NoOfOTUs(), UseRizivozNodeIds,
+                       nullptr, true);
   for (const auto& c : copies) FValidator->RecordNodes.push_back(ArrayIndex(*c, UseRizivozNodeIds, true));
   const bool ok = FValidator->CheckOutgroupConstraints(msg);
   if (!ok) RejectTail(msg, true);
@@ -980,7 +1009,8 @@ bool TCalibrations::Validate(std::string& msg, bool onlySelected, const TStringL
   msg.clear();
   bool result = true;
   try {
-    const auto step = [&](int percent, const std::string& status, const std::function<bool(std::string&)>& run) {
+    const auto step = [&](int percent, const std::string& status,
+                          const std::function<bool(std::string&)>& run) {
       DoProgress(percent, status);
       std::string text;
       if (!run(text)) {

@@ -22,7 +22,8 @@ void AddLine(std::string& msg, const std::string& line) {
 TCalibrationsValidator::TCalibrationsValidator() = default;
 TCalibrationsValidator::~TCalibrationsValidator() = default;
 
-void TCalibrationsValidator::SetTreeData(const TTreeData& tree, const std::vector<TCalibrationTime*>& records) {
+void TCalibrationsValidator::SetTreeData(const TTreeData& tree,
+                                         const std::vector<TCalibrationTime*>& records) {
   SetTreeDataAndNames(tree, records, nullptr);
 }
 
@@ -191,8 +192,9 @@ bool TCalibrationsValidator::CheckOutgroupConstraints(std::string& msg) {
   try {
     for (int32_t i = NumTaxa; i < NumNodes; ++i) {
       const bool root = IsRoot(i);
-      const bool timed = (i < static_cast<int32_t>(MinTimes.size()) && MinTimes[static_cast<size_t>(i)] > 0) ||
-                         (i < static_cast<int32_t>(MaxTimes.size()) && MaxTimes[static_cast<size_t>(i)] > 0);
+      const bool timed =
+          (i < static_cast<int32_t>(MinTimes.size()) && MinTimes[static_cast<size_t>(i)] > 0) ||
+          (i < static_cast<int32_t>(MaxTimes.size()) && MaxTimes[static_cast<size_t>(i)] > 0);
       if ((root || IsInOutgroupCluster(i)) && timed) {
         ok = false;
         // The list disables by record id: every record on the node is named.
@@ -200,7 +202,8 @@ bool TCalibrationsValidator::CheckOutgroupConstraints(std::string& msg) {
           if (RecordNode(k) == i) InvalidIds.push_back(CalibrationArray[k]->CalibrationId);
         AddResult(vrConstraintViolation);
         msg = root ? "A calibration refers to the root node and this is not allowed."
-                   : "At least one calibration refers to a node in the outgroup cluster and this is not allowed.";
+                   : "At least one calibration refers to a node in the outgroup cluster and this is not "
+                     "allowed.";
       }
       UpdateProgress(i);
     }
@@ -234,8 +237,9 @@ bool TCalibrationsValidator::CheckMinMaxTimes(std::string& msg) {
   for (int32_t i = NumTaxa; i < NumNodes; ++i) {
     const double hi = MaxTimes[static_cast<size_t>(i)];
     if (hi > kTiny && MinTimes[static_cast<size_t>(i)] > hi) {
-      msg = "Calibration(s) are invalid. At least one max time calibration is less than the min time "
-            "calibration of a descendent node";
+      msg =
+          "Calibration(s) are invalid. At least one max time calibration is less than the min time "
+          "calibration of a descendent node";
       AddResult(vrInvalidCalibration);
       return false;
     }

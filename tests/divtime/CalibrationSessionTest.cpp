@@ -50,7 +50,8 @@ struct TRecordBytes {
   }
 };
 
-std::string Section(int32_t version, const std::vector<TRecordBytes>& records, int32_t type = ctDivergenceTimes) {
+std::string Section(int32_t version, const std::vector<TRecordBytes>& records,
+                    int32_t type = ctDivergenceTimes) {
   std::stringstream s;
   TBinaryWriter w(s);
   if (version > 1005) {

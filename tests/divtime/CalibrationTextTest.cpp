@@ -70,7 +70,8 @@ TEST(CalibrationText, UserLinesAreNormalisedByTheWriter) {
       {"!MRCA=x TaxonA=a TaxonB=b minTime=1,000 maxTime=2,000",
        "!MRCA='x' TaxonA='a' TaxonB='b' MinTime=1,000.00000000 MaxTime=2,000.00000000;"},
       // Taxon names are normalised: blanks for underscores and quotes.
-      {"!MRCA='m' TaxonA=\"it's\" TaxonB='b_c' time=3", "!MRCA='m' TaxonA='it s' TaxonB='b c' Time=3.00000000;"},
+      {"!MRCA='m' TaxonA=\"it's\" TaxonB='b_c' time=3",
+       "!MRCA='m' TaxonA='it s' TaxonB='b c' Time=3.00000000;"},
       {"!MRCA=m IngroupRoot maxtime=9", "!MRCA='ingroup-root' IngroupRoot MaxTime=9.00000000;"},
       {"!Taxon='A1' sampleTime=2019-05-01;", nullptr},
   };
@@ -156,7 +157,8 @@ TEST(CalibrationText, FaultyLinesAreRefusedWithTheirMessage) {
       {Lines({"!MRCA=x TaxonA=a TaxonA=c"}), "Duplicate TaxonA specified."},
       {Lines({"MRCA=x TaxonA=a TaxonB=b"}), "Calibration commands must start with '!'"},
       {Lines({"!;"}), "Invalid command, expecting MRCA or NodeName."},
-      {Lines({"!MRCA=x TaxonA=a TaxonB=b oops"}), "Invalid calibration entry.  Error on line# 1. Parameter #4 - oops"},
+      {Lines({"!MRCA=x TaxonA=a TaxonB=b oops"}),
+       "Invalid calibration entry.  Error on line# 1. Parameter #4 - oops"},
       {Lines({"!MRCA=x TaxonA=a"}), "No name for TaxonB was specified"},
       {Lines({"!MRCA=x"}), "No name for TaxonA was specified"},
       {Lines({ab + "minTime=5 minTime=6"}), "Duplicate minTime specified."},
@@ -170,7 +172,8 @@ TEST(CalibrationText, FaultyLinesAreRefusedWithTheirMessage) {
       {Lines({ab + "time=x"}), "The time value was not a valid number format.   Error on line#1"},
       {Lines({ab + "offset=-1"}), "The time value is required to be a number larger than 0."},
       {Lines({ab + "Distribution=gamma"}), "invalid density distribution: gamma"},
-      {Lines({ab + "Distribution=normal mean=5"}), "invalid params for normal distribution - need mean and stddev"},
+      {Lines({ab + "Distribution=normal mean=5"}),
+       "invalid params for normal distribution - need mean and stddev"},
       {Lines({ab + "Distribution=lognormal mean=1 stddev=1"}),
        "invalid params for log-normal distribution - need offset, mean, and stddev"},
       {Lines({ab + "Distribution=exponential offset=10 lambda=0"}),
@@ -207,8 +210,9 @@ TEST(CalibrationText, ListLoading) {
   EXPECT_FALSE(list.LoadFromFile((dir / "missing.txt").string()));
   EXPECT_TRUE(list.LoadFromFile(write("empty.txt", "\r\n\n  \r")));
   EXPECT_EQ(list.Count(), 0);
-  EXPECT_TRUE(list.LoadFromFile(write("two.txt", "!MRCA=x TaxonA=a TaxonB=b minTime=3\r!MRCA=y TaxonA=a TaxonB=c "
-                                                 "maxTime=4\n")));
+  EXPECT_TRUE(list.LoadFromFile(write("two.txt",
+                                      "!MRCA=x TaxonA=a TaxonB=b minTime=3\r!MRCA=y TaxonA=a TaxonB=c "
+                                      "maxTime=4\n")));
   ASSERT_EQ(list.Count(), 2);
   EXPECT_EQ(list.GetCalibration(1)->CalibrationId, 2);
   EXPECT_EQ(list.GetCalibration(1)->MaxTime, 4);
@@ -229,7 +233,8 @@ TEST(CalibrationText, MixedKindsRaiseAndKeepBothRecords) {
 TEST(CalibrationText, ParseErrorLeavesTheListAsItWas) {
   TCalibrations list;
   list.LoadFromStrings(Lines({"!MRCA=x TaxonA=a TaxonB=b minTime=3"}));
-  EXPECT_THROW(list.LoadFromStrings(Lines({"!MRCA=y TaxonA=a TaxonB=c minTime=3", "!MRCA=z foo=1"})), EKestError);
+  EXPECT_THROW(list.LoadFromStrings(Lines({"!MRCA=y TaxonA=a TaxonB=c minTime=3", "!MRCA=z foo=1"})),
+               EKestError);
   ASSERT_EQ(list.Count(), 1);
   EXPECT_EQ(list.GetCalibration(0)->GetMrcaName(), "x");
 }
@@ -245,7 +250,8 @@ TEST(CalibrationText, ExampleFilesLoad) {
                         {"rizivoz_with_dated_tips_RIDT_sample_times.txt", 14, ctSampleTimes}};
   for (const Case& c : cases) {
     TCalibrations list;
-    const std::string path = test::DataPath(std::string("../../resources/Private/Examples/") + c.file).string();
+    const std::string path =
+        test::DataPath(std::string("../../resources/Private/Examples/") + c.file).string();
     ASSERT_TRUE(list.LoadFromFile(path)) << path;
     EXPECT_EQ(list.Count(), c.count) << c.file;
     EXPECT_EQ(list.CalibrationType, c.type) << c.file;
@@ -256,8 +262,10 @@ TEST(CalibrationText, ExampleFilesLoad) {
     ASSERT_EQ(back.Count(), c.count);
     for (int i = 0; i < c.count; ++i) {
       // Eight decimals travel.
-      EXPECT_NEAR(back.GetCalibration(i)->GetMinTime(), list.GetCalibration(i)->GetMinTime(), 5e-9) << c.file << i;
-      EXPECT_NEAR(back.GetCalibration(i)->GetMaxTime(), list.GetCalibration(i)->GetMaxTime(), 5e-9) << c.file << i;
+      EXPECT_NEAR(back.GetCalibration(i)->GetMinTime(), list.GetCalibration(i)->GetMinTime(), 5e-9)
+          << c.file << i;
+      EXPECT_NEAR(back.GetCalibration(i)->GetMaxTime(), list.GetCalibration(i)->GetMaxTime(), 5e-9)
+          << c.file << i;
       EXPECT_EQ(back.GetCalibration(i)->GetCommandText(), lines[i]);
     }
   }

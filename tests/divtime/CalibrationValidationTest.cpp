@@ -58,7 +58,8 @@ std::unique_ptr<TCalibrationTime> Make(const TTreeList& trees, const TRec& r) {
 const std::string kDisregarded =
     " The following divergence time constraints were disregarded because they are invalid:";
 const std::string kAbortOutgroup =
-    "Aborting analysis because all constraints are invalid. See Calibration_File_Format.htm for a description of "
+    "Aborting analysis because all constraints are invalid. See Calibration_File_Format.htm for a "
+    "description of "
     "the calibration file format";
 
 TEST(CalibrationValidation, Cases) {
@@ -76,69 +77,157 @@ TEST(CalibrationValidation, Cases) {
   const Case cases[] = {
       {"all pass", false, {{1, "A", "B", 2, 4}, {2, "A", "C", 6, 10}}, false, true, "", {}, false, false},
       {"no records", false, {}, false, false, "No calibrations provided", {}, true, false},
-      {"only minimum times", false, {{1, "A", "B", 2, -1}, {2, "C", "D", 3, -1}}, false, false,
-       "When calibrations are used, at least one minimum time and one maximum time are required", {}, true, false},
-      {"two ingroup roots", false, {{1, "", "", 20, -1, true, true, "root"}, {2, "", "", -1, 30, true, true, "root"}},
-       false, false, "only 1 calibration can be specified for the ingroup-root but more than 1 was found", {}, false,
+      {"only minimum times",
+       false,
+       {{1, "A", "B", 2, -1}, {2, "C", "D", 3, -1}},
+       false,
+       false,
+       "When calibrations are used, at least one minimum time and one maximum time are required",
+       {},
+       true,
+       false},
+      {"two ingroup roots",
+       false,
+       {{1, "", "", 20, -1, true, true, "root"}, {2, "", "", -1, 30, true, true, "root"}},
+       false,
+       false,
+       "only 1 calibration can be specified for the ingroup-root but more than 1 was found",
+       {},
+       false,
        false},
       // Bounds on two unrelated nodes do not contradict each other.
-      {"max on one node, larger min on another", false, {{1, "A", "B", -1, 20}, {2, "C", "D", 30, -1}}, false, true,
-       "", {}, false, false},
-      {"record above its own maximum", false, {{1, "A", "B", 30, 20}, {2, "C", "D", 5, -1}}, false, false,
+      {"max on one node, larger min on another",
+       false,
+       {{1, "A", "B", -1, 20}, {2, "C", "D", 30, -1}},
+       false,
+       true,
+       "",
+       {},
+       false,
+       false},
+      {"record above its own maximum",
+       false,
+       {{1, "A", "B", 30, 20}, {2, "C", "D", 5, -1}},
+       false,
+       false,
        // Checked records are copies, which carry their derived names; the tree check fails too.
        "Invalid calibration:  TaxonA='A' TaxonB='B' MinTime=30.00000000 MaxTime=20.00000000 "
-       "calibrationName='A-B-split';\r\nCalibration(s) are invalid. At least one max time calibration is less than "
+       "calibrationName='A-B-split';\r\nCalibration(s) are invalid. At least one max time calibration is "
+       "less than "
        "the min time calibration of a descendent node",
-       {}, true, false},
-      {"descendant minimum above ancestor maximum", false, {{1, "A", "C", -1, 50}, {2, "A", "B", 60, -1}}, false,
+       {},
+       true,
+       false},
+      {"descendant minimum above ancestor maximum",
        false,
-       "Calibration(s) are invalid. At least one max time calibration is less than the min time calibration of a "
+       {{1, "A", "C", -1, 50}, {2, "A", "B", 60, -1}},
+       false,
+       false,
+       "Calibration(s) are invalid. At least one max time calibration is less than the min time calibration "
+       "of a "
        "descendent node",
-       {}, true, false},
-      {"root constraint alone", false, {{1, "A", "E", 20, 30}}, false, false,
+       {},
+       true,
+       false},
+      {"root constraint alone",
+       false,
+       {{1, "A", "E", 20, 30}},
+       false,
+       false,
        "A calibration refers to the root node and this is not allowed." + kDisregarded +
            "\r\nTaxonA='A' TaxonB='E' MinTime=20.00000000 MaxTime=30.00000000;\r\n" + kAbortOutgroup,
-       {1}, true, true},
+       {1},
+       true,
+       true},
       // Only the failing record goes, whatever its id and node.
-      {"root constraint beside a good one", false, {{5, "A", "B", 2, 4}, {1, "A", "E", 20, 30}}, false, false,
+      {"root constraint beside a good one",
+       false,
+       {{5, "A", "B", 2, 4}, {1, "A", "E", 20, 30}},
+       false,
+       false,
        "A calibration refers to the root node and this is not allowed." + kDisregarded +
            "\r\nTaxonA='A' TaxonB='E' MinTime=20.00000000 MaxTime=30.00000000;",
-       {1}, false, true},
-      {"outgroup cluster", false, {{2, "A", "B", 2, 4}, {9, "E", "F", 1, 3}}, false, false,
-       "At least one calibration refers to a node in the outgroup cluster and this is not allowed." + kDisregarded +
-           "\r\nTaxonA='E' TaxonB='F' MinTime=1.00000000 MaxTime=3.00000000;",
-       {9}, false, true},
-      {"same taxa twice", false, {{3, "A", "B", 2, 4}, {4, "C", "C", 5, 9}}, false, false,
+       {1},
+       false,
+       true},
+      {"outgroup cluster",
+       false,
+       {{2, "A", "B", 2, 4}, {9, "E", "F", 1, 3}},
+       false,
+       false,
+       "At least one calibration refers to a node in the outgroup cluster and this is not allowed." +
+           kDisregarded + "\r\nTaxonA='E' TaxonB='F' MinTime=1.00000000 MaxTime=3.00000000;",
+       {9},
+       false,
+       true},
+      {"same taxa twice",
+       false,
+       {{3, "A", "B", 2, 4}, {4, "C", "C", 5, 9}},
+       false,
+       false,
        "Invalid calibration:  TaxonA='C' TaxonB='C' MinTime=5.00000000 MaxTime=9.00000000 "
        "calibrationName='C-C-split';" +
-           kDisregarded +
-           "\r\nTaxonA='C' TaxonB='C' MinTime=5.00000000 MaxTime=9.00000000;",
-       {4}, true, false},
-      {"an earlier invalid record counts", false,
-       {{1, "A", "B", 2, 4}, {2, "A", "C", 6, 10}, {3, "C", "D", 1, 2, false, true}}, false, false,
-       " 1 Invalid calibration(s) encountered.", {3}, false, false},
-      {"an earlier invalid unselected record does not", false,
-       {{1, "A", "B", 2, 4}, {2, "A", "C", 6, 10}, {3, "C", "D", 1, 2, false, false}}, true, true, "", {3}, false,
+           kDisregarded + "\r\nTaxonA='C' TaxonB='C' MinTime=5.00000000 MaxTime=9.00000000;",
+       {4},
+       true,
        false},
-      {"all tips dated", true,
-       {{1, "A", "A", 2001, 2001, true, true, "tip"}, {2, "B", "B", 2002, 2002, true, true, "tip"},
-        {3, "C", "C", 2003, 2003, true, true, "tip"}, {4, "D", "D", 2004, 2004, true, true, "tip"}},
-       false, true, "", {}, false, false},
-      {"an ingroup tip without a date", true,
-       {{1, "A", "A", 2001, 2001, true, true, "tip"}, {2, "B", "B", 2002, 2002, true, true, "tip"},
+      {"an earlier invalid record counts",
+       false,
+       {{1, "A", "B", 2, 4}, {2, "A", "C", 6, 10}, {3, "C", "D", 1, 2, false, true}},
+       false,
+       false,
+       " 1 Invalid calibration(s) encountered.",
+       {3},
+       false,
+       false},
+      {"an earlier invalid unselected record does not",
+       false,
+       {{1, "A", "B", 2, 4}, {2, "A", "C", 6, 10}, {3, "C", "D", 1, 2, false, false}},
+       true,
+       true,
+       "",
+       {3},
+       false,
+       false},
+      {"all tips dated",
+       true,
+       {{1, "A", "A", 2001, 2001, true, true, "tip"},
+        {2, "B", "B", 2002, 2002, true, true, "tip"},
+        {3, "C", "C", 2003, 2003, true, true, "tip"},
+        {4, "D", "D", 2004, 2004, true, true, "tip"}},
+       false,
+       true,
+       "",
+       {},
+       false,
+       false},
+      {"an ingroup tip without a date",
+       true,
+       {{1, "A", "A", 2001, 2001, true, true, "tip"},
+        {2, "B", "B", 2002, 2002, true, true, "tip"},
         {3, "C", "C", 2003, 2003, true, true, "tip"}},
-       false, false,
-       "Invalid sample time\r\nSample times are required for all ingroup taxa. Please fix this to continue", {}, true,
+       false,
+       false,
+       "Invalid sample time\r\nSample times are required for all ingroup taxa. Please fix this to continue",
+       {},
+       true,
        false},
-      {"a date next year passes, one after it does not", true,
-       {{1, "A", "A", 2001, 2001, true, true, "tip"}, {2, "B", "B", year + 1.0, year + 1.0, true, true, "tip"},
-        {3, "C", "C", year + 1.5, year + 1.5, true, true, "tip"}, {4, "D", "D", 2004, 2004, true, true, "tip"}},
-       false, false,
-       Format("Sample times must be dates that do not extend into the future but at least one calibration violates "
+      {"a date next year passes, one after it does not",
+       true,
+       {{1, "A", "A", 2001, 2001, true, true, "tip"},
+        {2, "B", "B", year + 1.0, year + 1.0, true, true, "tip"},
+        {3, "C", "C", year + 1.5, year + 1.5, true, true, "tip"},
+        {4, "D", "D", 2004, 2004, true, true, "tip"}},
+       false,
+       false,
+       Format("Sample times must be dates that do not extend into the future but at least one calibration "
+              "violates "
               "this (time is %.2f)",
               year + 1.5) +
            kDisregarded + "\r\n!Taxon='C' Time=" + Format("%.8n", year + 1.5),
-       {3}, false, true},
+       {3},
+       false,
+       true},
   };
   for (const Case& c : cases) {
     const auto trees = Tree();
@@ -189,9 +278,10 @@ TEST(CalibrationValidation, WithoutATreeTheRunFailsWithItsReason) {
   list.Add(std::move(c));
   std::string msg;
   EXPECT_FALSE(list.Validate(msg, false, nullptr));
-  EXPECT_EQ(msg,
-            "Oh no! An error occurred when validating calibrations: There is no tree to validate the calibrations "
-            "against");
+  EXPECT_EQ(
+      msg,
+      "Oh no! An error occurred when validating calibrations: There is no tree to validate the calibrations "
+      "against");
 }
 
 TEST(CalibrationsValidator, MaximaTightenDownwardsAndMinimaGrowUpwards) {

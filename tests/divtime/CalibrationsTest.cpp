@@ -143,8 +143,8 @@ TEST(CalibrationTime, DensityAndCategory) {
     TCalibrationCategory category;
     std::string text;
   };
-  for (const Case& c : {Case{ccMinTime, "[\u2265 3.0]"}, Case{ccMaxTime, "[\u2264 4.0]"}, Case{ccMinMaxTime, "[3.0 - 4.0]"},
-                        Case{ccFixedTime, "[= 4.0]"}, Case{ccNone, ""}}) {
+  for (const Case& c : {Case{ccMinTime, "[\u2265 3.0]"}, Case{ccMaxTime, "[\u2264 4.0]"},
+                        Case{ccMinMaxTime, "[3.0 - 4.0]"}, Case{ccFixedTime, "[= 4.0]"}, Case{ccNone, ""}}) {
     auto t = Pair("a", "b", 3, 4);
     t->Category = c.category;
     EXPECT_EQ(t->GetTimesDisplayText(), c.text);
@@ -251,9 +251,9 @@ TEST(Calibrations, NodeOutsideTheTreeIsRefused) {
 
 TEST(Calibrations, PerNodeArrays) {
   TCalibrations list;
-  list.Add(Pair("a", "b", 0, 8, 0));   // tree node 4
-  list.Add(Pair("a", "c", 3, 9, 2));   // tree node 6
-  list.Add(Pair("a", "d", 5, 7, 1));   // unselected
+  list.Add(Pair("a", "b", 0, 8, 0));  // tree node 4
+  list.Add(Pair("a", "c", 3, 9, 2));  // tree node 6
+  list.Add(Pair("a", "d", 5, 7, 1));  // unselected
   list.GetCalibration(2)->IsSelected = false;
   auto root = std::make_unique<TIngroupRootCalibration>();
   root->SetMinTime(11);

@@ -17,12 +17,14 @@ TQuarvestTaxonData Taxon(int32_t otu, const std::string& name, int32_t ncbi, boo
 }
 
 TEST(QuarvestMap, CalibrationLines) {
-  const TQuarvestTaxonData pan = Taxon(0, "Pan troglodytes", 9598, true), gorilla = Taxon(1, "Gorilla gorilla", 9593, false);
+  const TQuarvestTaxonData pan = Taxon(0, "Pan troglodytes", 9598, true),
+                           gorilla = Taxon(1, "Gorilla gorilla", 9593, false);
   struct Case {
     uint8_t type;
     std::string line;
   };
-  const std::string head = "!MRCA='Pan_troglodytes-Gorilla_gorilla-split' TaxonA=Pan_troglodytes TaxonB=Gorilla_gorilla";
+  const std::string head =
+      "!MRCA='Pan_troglodytes-Gorilla_gorilla-split' TaxonA=Pan_troglodytes TaxonB=Gorilla_gorilla";
   const Case cases[] = {{qcUniform, head + " Distribution=uniform minTime=7.50000000 maxTime=9.30000000"},
                         {qcMinTime, head + " minTime=8.25000000"},
                         {qcMaxTime, head + " maxTime=8.25000000"},
@@ -51,7 +53,8 @@ TEST(QuarvestMap, CalibrationLines) {
 }
 
 TEST(QuarvestMap, RecordsAndCopies) {
-  const TQuarvestTaxonData a = Taxon(0, "a", 9606, true), b = Taxon(1, "b", 9606, true), c = Taxon(2, "c", 9598, true);
+  const TQuarvestTaxonData a = Taxon(0, "a", 9606, true), b = Taxon(1, "b", 9606, true),
+                           c = Taxon(2, "c", 9598, true);
   TQuarvestMap map(5);
   for (const auto* t : {&a, &b, &c}) map.AddTaxon(t);
   EXPECT_EQ(map.DistinctTaxonCount(), 2);

@@ -128,7 +128,8 @@ TEST(TipDatesFinder, AStopKeepsTheDatesFoundSoFar) {
     percents.push_back(percent);
     return percents.size() == 3;
   };
-  EXPECT_THROW(f.FindTipDates(Labels({"a_2001-01-01", "b_2002-01-01", "c_2003-01-01", "d_2004-01-01"})), EAbort);
+  EXPECT_THROW(f.FindTipDates(Labels({"a_2001-01-01", "b_2002-01-01", "c_2003-01-01", "d_2004-01-01"})),
+               EAbort);
   EXPECT_EQ(percents, (std::vector<int>{0, 25, 50}));
   EXPECT_EQ(f.NumTipDatesFound(), 3);
 }
@@ -155,10 +156,11 @@ TEST(TipDatesFinder, DecimalYearsEqualPython) {
     const double expected = std::stod(line.substr(comma + 1));
     EXPECT_DOUBLE_EQ(DecimalYearFromDateText(date), expected) << date;
     int y, m, d;
-    DecodeDate(EncodeDate(std::stoi(date.substr(0, 4)), std::stoi(date.substr(5, 2)), std::stoi(date.substr(8, 2))),
-               y, m, d);
-    EXPECT_DOUBLE_EQ(TTipDate::Create("t", y, static_cast<uint16_t>(m), static_cast<uint16_t>(d))->DecimalYear(),
-                     expected)
+    DecodeDate(
+        EncodeDate(std::stoi(date.substr(0, 4)), std::stoi(date.substr(5, 2)), std::stoi(date.substr(8, 2))),
+        y, m, d);
+    EXPECT_DOUBLE_EQ(
+        TTipDate::Create("t", y, static_cast<uint16_t>(m), static_cast<uint16_t>(d))->DecimalYear(), expected)
         << date;
     ++rows;
   }
