@@ -83,41 +83,22 @@ std::unique_ptr<TCalibrationDensity> TCalibrationDensity::CreateUniform(double m
   return d;
 }
 
-double TCalibrationDensity::DistributionMinTime() const {
+double TCalibrationDensity::DistributionPoint(bool upper) const {
+  const double p = upper ? 0.975 : 0.025;
   double t = -1;
   switch (Kind) {
     case cdNormal:
-      t = NormalQuantile(0.025) * StdDev + Mean;
+      t = NormalQuantile(p) * StdDev + Mean;
       break;
     case cdLogNormal:
-      t = std::exp(NormalQuantile(0.025) * StdDev + Mean) + Offset;
+      t = std::exp(NormalQuantile(p) * StdDev + Mean) + Offset;
       break;
+    // -ln(1 - p) / Lambda
     case cdExponential:
-      t = 0.025317807984289876 / Lambda + Offset;
+      t = (upper ? 3.6888794541139363 : 0.025317807984289876) / Lambda + Offset;
       break;
     case cdUniform:
-      t = UniformMin;
-      break;
-    case cdInvalid:
-      return -1;
-  }
-  return std::max(t, 0.0);
-}
-
-double TCalibrationDensity::DistributionMaxTime() const {
-  double t = -1;
-  switch (Kind) {
-    case cdNormal:
-      t = NormalQuantile(0.975) * StdDev + Mean;
-      break;
-    case cdLogNormal:
-      t = std::exp(NormalQuantile(0.975) * StdDev + Mean) + Offset;
-      break;
-    case cdExponential:
-      t = 3.6888794541139363 / Lambda + Offset;
-      break;
-    case cdUniform:
-      t = UniformMax;
+      t = upper ? UniformMax : UniformMin;
       break;
     case cdInvalid:
       return -1;

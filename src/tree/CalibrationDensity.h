@@ -46,9 +46,10 @@ class TCalibrationDensity {
   // The sampled bound once a sampling run set it, else the distribution's point; -1 for an invalid kind.
   double GetMinTime() const;
   double GetMaxTime() const;
-  // The distribution's 2.5% and 97.5% points, never below 0.
-  double DistributionMinTime() const;
-  double DistributionMaxTime() const;
+  // The distribution's 2.5% (97.5% when upper) point, never below 0.
+  double DistributionPoint(bool upper) const;
+  double DistributionMinTime() const { return DistributionPoint(false); }
+  double DistributionMaxTime() const { return DistributionPoint(true); }
   // The density at x, which is already shifted by the offset for the kinds that have one.
   double DensityAt(double x) const;
   std::vector<TFloatPoint> GetCurvePoints() const;

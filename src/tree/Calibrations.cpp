@@ -938,20 +938,20 @@ bool TCalibrations::ValidateBasics(std::string& msg, const TStringList* names) {
   return ok;
 }
 
-bool TCalibrations::ValidateCalibrationTimes(std::string& msg) {
+bool TCalibrations::ValidateTaxa(std::string& msg, bool (TCalibrationsValidator::*check)(std::string&)) {
   const TCalibrationArray copies = GetActiveCopies();
   FValidator->SetTreeData(FirstTree(), Raw(copies));
-  const bool ok = FValidator->CheckTaxaPairs(msg);
+  const bool ok = (FValidator.get()->*check)(msg);
   if (!ok) RejectTail(msg, false);
   return ok;
 }
 
+bool TCalibrations::ValidateCalibrationTimes(std::string& msg) {
+  return ValidateTaxa(msg, &TCalibrationsValidator::CheckTaxaPairs);
+}
+
 bool TCalibrations::ValidateSampleTimes(std::string& msg) {
-  const TCalibrationArray copies = GetActiveCopies();
-  FValidator->SetTreeData(FirstTree(), Raw(copies));
-  const bool ok = FValidator->CheckSampleTimeTaxa(msg);
-  if (!ok) RejectTail(msg, false);
-  return ok;
+  return ValidateTaxa(msg, &TCalibrationsValidator::CheckSampleTimeTaxa);
 }
 
 bool TCalibrations::ValidateMinMaxTimes(std::string& msg) {

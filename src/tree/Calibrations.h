@@ -278,6 +278,7 @@ class TCalibrations {
   const TTreeData& FirstTree() const;
   int32_t ArrayIndex(const TCalibrationTime& c, bool useRizivozNodeIds, bool treeNumbering) const;
   bool ValidateBasics(std::string& msg, const TStringList* names);
+  bool ValidateTaxa(std::string& msg, bool (TCalibrationsValidator::*check)(std::string&));
   bool ValidateCalibrationTimes(std::string& msg);
   bool ValidateSampleTimes(std::string& msg);
   bool ValidateMinMaxTimes(std::string& msg);
