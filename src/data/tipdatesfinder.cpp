@@ -77,8 +77,14 @@ bool TTipDatesFinder::FindTipDates(const TStringList& labels) {
   for (int i = 0; i < labels.Count(); ++i) {
     int32_t year = 0;
     uint16_t month = 0, day = 0;
-    if (ParseLabel(labels[i], year, month, day)) {
-      FTipDates.push_back(TTipDate::Create(labels[i], year, month, day));
+    std::unique_ptr<TTipDate> date;
+    // A year that is no calendar year (such as 0) leaves this label without a date, not the search.
+    try {
+      if (ParseLabel(labels[i], year, month, day)) date = TTipDate::Create(labels[i], year, month, day);
+    } catch (const EConvertError&) {
+    }
+    if (date) {
+      FTipDates.push_back(std::move(date));
     } else {
       FTipDates.push_back(nullptr);
       all = false;

@@ -110,6 +110,12 @@ TEST(TipDatesFinder, SearchOverLabels) {
   ASSERT_EQ(read.size(), 2u);
   EXPECT_DOUBLE_EQ(read[1]->GetMinTime(), f.TipDates()[2]->DecimalYear());
   EXPECT_FALSE(f.FindTipDates(TStringList()));
+  f.SetIsCalendarDate(false);
+  f.SetYearDigits(4);
+  f.SetDatePosition(dpFirstNumber);
+  EXPECT_FALSE(f.FindTipDates(Labels({"s_0000", "s_1999"})));
+  EXPECT_EQ(f.CopyTipDates()[0], nullptr);
+  EXPECT_EQ(f.TipDates()[1]->Year, 1999);
 
   f.SetSearchMode(3);
   EXPECT_THROW(f.FindTipDates(Labels({"x"})), EKestError);
