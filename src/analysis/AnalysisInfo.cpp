@@ -613,6 +613,14 @@ bool TAnalysisInfo::IsRidt() const {
   return true;
 }
 
+bool TAnalysisInfo::UsesCalibrationDensities() const {
+  return NumCalibrations() > 0 && MyCalibrations->HasDensities();
+}
+
+void TAnalysisInfo::BindCalibrations(TCalibrations& list) const {
+  list.SetInfo([this] { return static_cast<int32_t>(NoOfTaxa()); }, MyOriTreeList.get());
+}
+
 double TAnalysisInfo::MaxPercentSnvDiffForIdentSeqs() const {
   double value = 0;
   if (!TryStrToFloat(GetStringSetting("% SNVs for Identical sequences"), value))

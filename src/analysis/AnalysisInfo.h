@@ -409,7 +409,9 @@ class TAnalysisInfo : public TAnalysisInfoFields, public IAnalysisRunRecord, pub
   // Sites before any subset: the first of MyOriSeqStrings, else of MySeqStrings, else 0.
   int32_t OrigNumSites() const;
   bool IsRidt() const;
-  bool UsesCalibrationDensities() const { return false; }
+  bool UsesCalibrationDensities() const;
+  // The calibrations read the taxon count and trees of this analysis.
+  void BindCalibrations(TCalibrations& list) const;
   TRizivozVarianceMethod RizivozVarianceMethod() const { return rvmNone; }
   // Raises "failed to retrieve MaxPercentSnvDiffForIdentSeqs value" for a text that is not a number.
   double MaxPercentSnvDiffForIdentSeqs() const;

@@ -106,6 +106,27 @@ int DayOfTheYear(TDateTime dt) {
   return static_cast<int>(std::trunc(dt) - EncodeDate(y, 1, 1)) + 1;
 }
 
+double DecimalYear(TDateTime dt) {
+  const int year = YearOf(dt);
+  return year + static_cast<double>(DayOfTheYear(dt)) / DaysInAYear(year);
+}
+
+double DecimalYearFromDateText(const std::string& text) {
+  int parts[3] = {0, 0, 0};
+  size_t k = 0;
+  bool ok = true;
+  for (int p = 0; p < 3 && ok; ++p) {
+    const size_t start = k;
+    while (k < text.size() && text[k] >= '0' && text[k] <= '9' && k - start < 6)
+      parts[p] = parts[p] * 10 + (text[k++] - '0');
+    ok = k > start && (p == 2 || (k < text.size() && text[k++] == '-'));
+  }
+  TDateTime dt = 0;
+  if (!ok || k != text.size() || !TryEncodeDate(parts[0], parts[1], parts[2], dt))
+    throw EConvertError("\"" + text + "\" is not a valid date");
+  return DecimalYear(dt);
+}
+
 TDateTime UnixToDateTime(int64_t seconds) {
   return seconds / 86400.0 + 25569.0;
 }

@@ -20,6 +20,10 @@ void DecodeDate(TDateTime dt, int& year, int& month, int& day);
 void DecodeTime(TDateTime dt, int& hour, int& minute, int& second, int& msec);
 int YearOf(TDateTime dt);
 int DayOfTheYear(TDateTime dt);  // 1 for 1 January
+// Year + (day of the year) / (days in that year): 1 January 2020 is 2020 + 1/366, 31 December 2021 is 2022.
+double DecimalYear(TDateTime dt);
+// A "yyyy-mm-dd" date as a decimal year; raises EConvertError for any other text.
+double DecimalYearFromDateText(const std::string& text);
 
 TDateTime Now();
 TDateTime Date();

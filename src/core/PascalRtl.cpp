@@ -1,8 +1,11 @@
 #include "core/PascalRtl.h"
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,9 +34,10 @@ TDecimal ToDecimal(double v) {
   TDecimal d;
   d.Negative = std::signbit(v) && v != 0;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.17e", std::fabs(v));
+  // The user's locale may not change the decimal point.
+  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 17);
   // buf: d.ddddddddddddddddde[+-]XX
-  std::string s(buf);
+  std::string s(buf, r.ptr);
   const size_t e = s.find('e');
   d.Digits = s.substr(0, 1) + s.substr(2, e - 2);
   d.Exp10 = std::atoi(s.c_str() + e + 1) + 1;
@@ -370,7 +374,8 @@ bool TryStrToFloat(std::string_view s, Extended& value, const TFormatSettings& f
   }
   errno = 0;
   char* end = nullptr;
-  const double v = std::strtod(c.c_str(), &end);
+  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  const double v = strtod_l(c.c_str(), &end, cLocale);
   if (end != c.c_str() + c.size()) return false;
   if (errno == ERANGE && std::isinf(v)) return false;
   value = v;
