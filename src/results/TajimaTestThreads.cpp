@@ -50,7 +50,7 @@ std::string CodonPositionsOf(const TAnalysisInfo* info) {
 }  // namespace
 
 bool ComputeTajimaNeutrality(const std::vector<std::string>& seqs, int32_t sites, bool amino,
-                             const TTajimaCheckCancel& cancel, TTajimaNeutralityStats& out) {
+                             const TProgressCheckCancelFunc& cancel, TTajimaNeutralityStats& out) {
   out = TTajimaNeutralityStats();
   if (cancel && cancel(0)) return false;
   const int32_t m = static_cast<int32_t>(seqs.size());
@@ -114,7 +114,7 @@ double TajimaChiSquareP(double chiSquare, int32_t degFreedom) {
 
 bool ComputeTajimaRelativeRate(const std::string& a, const std::string& b, const std::string& c,
                                int32_t sites, bool amino, TDistType changeType,
-                               const TTajimaCheckCancel& cancel, TTajimaRateStats& out) {
+                               const TProgressCheckCancelFunc& cancel, TTajimaRateStats& out) {
   out = TTajimaRateStats();
   if (cancel) cancel(0);
   if (static_cast<int32_t>(a.size()) < sites || static_cast<int32_t>(b.size()) < sites ||
@@ -224,7 +224,7 @@ void TTajimaNeutralityTestThread::Compute() {
   const TAnalysisInfo& info = *FInfo;
   const std::vector<std::string> seqs =
       info.MySeqStrings ? info.MySeqStrings->ToVector() : std::vector<std::string>();
-  const TTajimaCheckCancel cancel = [this](int percent) { return Report(percent); };
+  const TProgressCheckCancelFunc cancel = [this](int percent) { return Report(percent); };
   ComputeTajimaNeutrality(seqs, info.NoOfSites, AminoAnalysis(&info), cancel, FStats);
 }
 
@@ -325,7 +325,7 @@ void TTajimaClockTestThread::Compute() {
   FAmino = AminoAnalysis(&info);
   FChangeType = info.MyDistPack ? info.MyDistPack->DistComponent() : gdAll;
   const TStringList& q = *info.MySeqStrings;
-  const TTajimaCheckCancel cancel = [this](int percent) { return Report(percent); };
+  const TProgressCheckCancelFunc cancel = [this](int percent) { return Report(percent); };
   ComputeTajimaRelativeRate(q[0], q[1], q[2], info.NoOfSites, FAmino, FChangeType, cancel, FStats);
 }
 

@@ -3,7 +3,6 @@
 // threads that run them for an analysis, and what the main window takes from a finished run (the result
 // page, the table export and the analysis summary rows).
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +10,6 @@
 #include "analysis/DistType.h"
 #include "core/KESTThread.h"
 #include "core/RuntimeProgress.h"
-#include "core/StringList.h"
 
 namespace kest {
 
@@ -20,9 +18,6 @@ class TAnalysisSummary;
 class TLegendGenerator;
 class TMatrixExport;
 class TOtuInfo;
-
-// Answers true when the user asked to stop; the argument is the percent done.
-using TTajimaCheckCancel = std::function<bool(int percent)>;
 
 // The neutrality statistics over m sequences of L sites.
 struct TTajimaNeutralityStats {
@@ -40,7 +35,7 @@ struct TTajimaNeutralityStats {
 // A pair of sequences adds a difference at a site when their codes differ and neither is the unresolved
 // code (20 for amino acids, else 4). False when cancel answered true (the statistics are then unset).
 bool ComputeTajimaNeutrality(const std::vector<std::string>& seqs, int32_t sites, bool amino,
-                             const TTajimaCheckCancel& cancel, TTajimaNeutralityStats& out);
+                             const TProgressCheckCancelFunc& cancel, TTajimaNeutralityStats& out);
 
 // The relative-rate counts of sequences A and B against the outgroup C, and the test.
 struct TTajimaRateStats {
@@ -60,7 +55,7 @@ double TajimaChiSquareP(double chiSquare, int32_t degFreedom);
 // answered true.
 bool ComputeTajimaRelativeRate(const std::string& a, const std::string& b, const std::string& c,
                                int32_t sites, bool amino, TDistType changeType,
-                               const TTajimaCheckCancel& cancel, TTajimaRateStats& out);
+                               const TProgressCheckCancelFunc& cancel, TTajimaRateStats& out);
 
 // What the completion handler reads of either test.
 class TTajimaTestThread : public TKESTThread {
@@ -73,8 +68,8 @@ class TTajimaTestThread : public TKESTThread {
   std::unique_ptr<TAnalysisInfo> ReleaseInfo();
   // The run's progress window; it goes with the thread.
   std::unique_ptr<TRuntimeProgress> Progress;
-  TTajimaCheckCancel CheckCancelFunc;
-  void SetCheckCancelFunc(TTajimaCheckCancel f) { CheckCancelFunc = std::move(f); }
+  TProgressCheckCancelFunc CheckCancelFunc;
+  void SetCheckCancelFunc(TProgressCheckCancelFunc f) { CheckCancelFunc = std::move(f); }
 
   bool TestSucceeded() const { return FTestSucceeded; }
   const std::string& ErrorMessage() const { return FErrorMessage; }
