@@ -1,4 +1,5 @@
 #include "app/KestMainForm.h"
+#include "results/ProcessTestCmds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -673,6 +674,9 @@ void TKestForm::FormCreate() {
   RegisterDistanceCommandLauncher();
   SetDistCommandDoneHandler([this](TKESTThread& t) { DistanceCommandDone(t); });
   SetDistCommandFinalizer(ShowDistCommandResult);
+  RegisterTajimaTestLaunchers();
+  SetTajimaDoneHandlers([this](TKESTThread& t) { TajimaNeutralityDone(t); },
+                        [this](TKESTThread& t) { TajimaClockDone(t); });
 
   ActiveData().SetHost(this);
   SetMainFormFacts(&ActiveDataFacts());

@@ -11,6 +11,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include "analysis/AnalysisInfo.h"
 #include "analysis/CommandThreads.h"
 #include "analysis/CommandWindows.h"
 #include "analysis/SiteCoverage.h"
@@ -387,7 +388,10 @@ void TKestForm::RunTajimaHandler(TKESTThread& thread, bool clock) {
   };
   try {
     t = &Expect<TTajimaTestThread>(thread, "Application Error: expected a Tajima test thread but got ");
-    if (t->Cancelled()) return;
+    if (t->Cancelled()) {
+      hideProgress();
+      return;
+    }
     if (!t->Success()) {
       hideProgress();
       UI().ShowErrorMessage(
@@ -396,9 +400,9 @@ void TKestForm::RunTajimaHandler(TKESTThread& thread, bool clock) {
       return;
     }
     if (t->Progress) t->Progress->UpdateRunStatusInfo("Status", "Preparing result display");
-    OpenHtmlInBrowser(t->Html, clock ? "Tajima Clock Test" : "Tajima Neutrality Test",
+    OpenHtmlInBrowser(t->GetCaptionHtml(), clock ? "Tajima Clock Test" : "Tajima Neutrality Test",
                       ImageForm().ScaleToForm(clock ? 700 : 800), ImageForm().ScaleToForm(clock ? 510 : 400));
-    t->AddResultsToSummary();
+    if (t->Info() && t->Info()->AnalysisSummary) t->AddToSummary(*t->Info()->AnalysisSummary);
     hideProgress();
     ReportAnalysisUsage(t->AnalysisInfo());
   } catch (const std::exception& e) {

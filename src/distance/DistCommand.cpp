@@ -75,24 +75,6 @@ std::unique_ptr<std::vector<TOtuInfo*>> UsedTaxa(const TD_InputSeqData& data) {
   return taxa;
 }
 
-// The prepared blocks in the codes the computer of the subset's unit reads.
-TStringList CodedTexts(const TSeqBlockList& blocks, int32_t sites, TDataSubsetOptions options) {
-  TStringList out;
-  const bool amino = HasOption(options, dsoUseAmino);
-  const bool codon = HasOption(options, dsoUseCodon) && !amino;
-  for (const TSeqBlock& b : blocks) {
-    std::string s(sites, '\0');
-    for (int32_t k = 0; k < sites; ++k) {
-      const char c = static_cast<char>(b[static_cast<std::size_t>(k)]);
-      s[static_cast<std::size_t>(k)] = codon   ? c
-                                       : amino ? static_cast<char>(AminoStateCode(c))
-                                               : static_cast<char>(NucleotideStateCode(c));
-    }
-    out.Add(s);
-  }
-  return out;
-}
-
 class TDistCommandProcessor {
  public:
   bool Process(TDistTreeDlgOption operation, TProcessPack& request);
@@ -111,23 +93,8 @@ class TDistCommandProcessor {
   TStringList FCodedSeqs;
 };
 
-void SetupTaxa(TAnalysisInfo& info, TDistTreeDlgOption operation) {
-  info.SetupOtuInfos(operation, *UsedTaxa(*D_InputSeqData()));
-}
-
 bool TDistCommandProcessor::GetOptions() {
-  TD_InputSeqData* data = D_InputSeqData();
-  if (!data) throw EKestError("Sequence data are required for this analysis.");
-  TOptionsDataFacts facts;
-  facts.HasSeqData = true;
-  facts.IsNuc = data->IsNuc;
-  facts.IsAmino = data->IsAmino;
-  facts.IsCoding = data->IsCoding;
-  facts.NoOfSites = data->NoOfSites;
-  facts.NoOfGroups = data->OtuInfos ? data->OtuInfos->NoOfSelGroups() : 0;
-  facts.SessionTest = MainFormFacts().IsSessionTestMode();
-  facts.SetupTaxa = SetupTaxa;
-  const bool ok = FInfo->GetAnalysisOptions(FOperation, facts);
+  const bool ok = FInfo->GetAnalysisOptions(FOperation, SequenceOptionsFacts());
   // No workflow takes a prototype run's info here: the request must not point at a freed one.
   if (FRequest->PrototypeInfo == FInfo.get()) FRequest->PrototypeInfo = nullptr;
   return ok;
@@ -161,10 +128,7 @@ void TDistCommandProcessor::CheckCommonSites() {
   }
   if (tenNeeded && FInfo->NoOfSites < 10) {
     FProgress->Hide();
-    RaiseErrorMessage(
-        kHelpNoCommonSites,
-        kTooFewSites +
-            std::string(kNoCommonSites).substr(std::string("No common sites were found. ").size()));
+    RaiseErrorMessage(kHelpNoCommonSites, CommonSitesMessage(true));
   }
 }
 
@@ -234,6 +198,46 @@ bool TDistCommandProcessor::Process(TDistTreeDlgOption operation, TProcessPack& 
 }
 
 }  // namespace
+
+std::string CommonSitesMessage(bool lessThanTen) {
+  if (!lessThanTen) return kNoCommonSites;
+  return kTooFewSites +
+         std::string(kNoCommonSites).substr(std::string("No common sites were found. ").size());
+}
+
+TStringList CodedTexts(const TSeqBlockList& blocks, int32_t sites, TDataSubsetOptions options) {
+  TStringList out;
+  const bool amino = HasOption(options, dsoUseAmino);
+  const bool codon = HasOption(options, dsoUseCodon) && !amino;
+  for (const TSeqBlock& b : blocks) {
+    std::string s(sites, '\0');
+    for (int32_t k = 0; k < sites; ++k) {
+      const char c = static_cast<char>(b[static_cast<std::size_t>(k)]);
+      s[static_cast<std::size_t>(k)] = codon   ? c
+                                       : amino ? static_cast<char>(AminoStateCode(c))
+                                               : static_cast<char>(NucleotideStateCode(c));
+    }
+    out.Add(s);
+  }
+  return out;
+}
+
+TOptionsDataFacts SequenceOptionsFacts() {
+  TD_InputSeqData* data = D_InputSeqData();
+  if (!data) throw EKestError("Sequence data are required for this analysis.");
+  TOptionsDataFacts facts;
+  facts.HasSeqData = true;
+  facts.IsNuc = data->IsNuc;
+  facts.IsAmino = data->IsAmino;
+  facts.IsCoding = data->IsCoding;
+  facts.NoOfSites = data->NoOfSites;
+  facts.NoOfGroups = data->OtuInfos ? data->OtuInfos->NoOfSelGroups() : 0;
+  facts.SessionTest = MainFormFacts().IsSessionTestMode();
+  facts.SetupTaxa = [](TAnalysisInfo& info, TDistTreeDlgOption operation) {
+    info.SetupOtuInfos(operation, *UsedTaxa(*D_InputSeqData()));
+  };
+  return facts;
+}
 
 TSelectionTestValue SelectionTestValue(double d, double v, bool twoSided) {
   if (d <= InvalidDistValue) return {d, v};

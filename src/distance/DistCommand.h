@@ -5,12 +5,14 @@
 
 #include "analysis/CommandThreads.h"
 #include "analysis/DataSubsetOptions.h"
+#include "core/StringList.h"
 #include "distance/DistSequences.h"
 
 namespace kest {
 
 class IAnalysisOptionsSource;
 class TAnalysisInfo;
+struct TOptionsDataFacts;
 class TProcessPack;
 class TSeqDistBase;
 
@@ -39,6 +41,14 @@ class TDistCommandRun : public TDistCommandThread {
   std::unique_ptr<TSeqDistBase> FComputer;
   TDistSeqList FSeqs;
 };
+
+// The prepared blocks in the codes the computer of the subset's unit reads.
+TStringList CodedTexts(const TSeqBlockList& blocks, int32_t sites, TDataSubsetOptions options);
+// What the options dialog is told of the active sequence data; raises without sequence data.
+TOptionsDataFacts SequenceOptionsFacts();
+
+// The reason of a stop for want of common sites (help topic 4511): none, or fewer than ten.
+std::string CommonSitesMessage(bool lessThanTen);
 
 // Launches one distance command; false when the options were not accepted, and when a settings-only
 // request failed. Failures of an interactive request are shown.

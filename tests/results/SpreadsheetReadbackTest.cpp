@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "WorkbookReadback.h"
 #include "core/ExcelWrite.h"
 #include "core/SpreadsheetXls.h"
 #include "support/TestSupport.h"
@@ -98,27 +99,6 @@ std::vector<TExpectedCell> ExpectedCells() {
   };
 }
 
-std::string Python() {
-  return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-}
-
-json ReadBack(const std::string& kind, const fs::path& file, const std::string& extra = "") {
-  const std::string cmd = Python() + " '" + test::DataPath("results/readback.py").string() + "' " + kind +
-                          " '" + file.string() + "' " + extra + " 2>&1";
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return json();
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int rc = pclose(p);
-  if (rc != 0) {
-    ADD_FAILURE() << "the reader failed (install the packages of scripts/deps.txt): " << out.substr(0, 2000);
-    return json();
-  }
-  return json::parse(out);
-}
-
 void ExpectSameWorkbook(const json& got, const std::string& kind) {
   ASSERT_TRUE(got.is_array()) << kind;
   ASSERT_EQ(got.size(), 3u) << kind;
@@ -170,7 +150,7 @@ TEST_P(SpreadsheetReadback, IndependentReaderSeesTheSameCells) {
   ASSERT_TRUE(w->SaveFile((dir / "fixture.dat").string(), type)) << w->LastError();
   const fs::path file = dir / ("fixture." + kind);
   ASSERT_TRUE(fs::exists(file));
-  ExpectSameWorkbook(ReadBack(kind, file), kind);
+  ExpectSameWorkbook(test::ReadBack(kind, file), kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SpreadsheetReadback,
@@ -217,7 +197,7 @@ TEST(SpreadsheetXls, CompoundFileHoldsLargeStreams) {
     }
     const fs::path file = dir / ("s" + std::to_string(size) + ".xls");
     test::WriteFileBytes(file, BuildCompoundFile("Workbook", data));
-    const json got = ReadBack("cfb", file, "Workbook");
+    const json got = test::ReadBack("cfb", file, "Workbook");
     data.resize(std::max<size_t>(size, 4096), '\0');
     data.resize((data.size() + 511) / 512 * 512, '\0');
     EXPECT_EQ(got["length"], data.size());

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include "analysis/AnalysisInfo.h"
 #include "analysis/CommandThreads.h"
 #include "analysis/CommandWindows.h"
 #include "analysis/SiteCoverage.h"
@@ -58,6 +59,13 @@ class TFinished : public T {
 };
 
 class TOtherThread : public TKESTThread {};
+
+// A Tajima test whose result page is a fixed text.
+template <class T>
+class TPagedTest : public T {
+ public:
+  std::string GetCaptionHtml() override { return "<p>tajima</p>"; }
+};
 
 // A thread of the class that ended so: 0 succeeded, 1 stopped, 2 failed with the message.
 template <class T>
@@ -176,10 +184,9 @@ TEST_F(CompletionHandlers, EachHandlerShowsItsTextsAndOpensItsResult) {
   auto tajima = [](bool clock, int state) {
     std::unique_ptr<TTajimaTestThread> t;
     if (clock)
-      t = Ended<TTajimaClockTestThread>(state, "too few sequences");
+      t = Ended<TPagedTest<TTajimaClockTestThread>>(state, "too few sequences");
     else
-      t = Ended<TTajimaNeutralityTestThread>(state, "too few sequences");
-    t->Html = "<p>tajima</p>";
+      t = Ended<TPagedTest<TTajimaNeutralityTestThread>>(state, "too few sequences");
     return std::unique_ptr<TKESTThread>(std::move(t));
   };
   struct TCase {

@@ -2,6 +2,7 @@
 """Reads a saved workbook with an independent reader and prints its cells as JSON.
 
 usage: readback.py xlsx|xls|ods FILE      (openpyxl, xlrd, odfpy)
+       readback.py many xlsx|xls|ods FILE... (a list, one entry per file: one reader start for them all)
        readback.py cfb FILE STREAM        (length and CRC-32 of a compound-document stream, via xlrd)
 Each sheet: {"name", "cells": [{"r", "c", "v", "bold", "fill", "font", "fmt"}], "merges": [[r1, c1, r2, c2]]}
 with 0-based, inclusive ranges; colours as "rrggbb" or null; fmt is the number format, null for general.
@@ -137,6 +138,9 @@ def main():
     kind, path = sys.argv[1], sys.argv[2]
     if kind == "cfb":
         result = cfb(path, sys.argv[3])
+    elif kind == "many":
+        read = {"xlsx": xlsx, "xls": xls, "ods": ods}[path]
+        result = [read(p) for p in sys.argv[3:]]
     else:
         result = {"xlsx": xlsx, "xls": xls, "ods": ods}[kind](path)
     json.dump(result, sys.stdout, ensure_ascii=False)

@@ -1,0 +1,173 @@
+#include "results/ProcessTestCmds.h"
+
+#include "analysis/AnalysisInfo.h"
+#include "analysis/AnalysisLaunchers.h"
+#include "analysis/ProcessPack.h"
+#include "core/ErrorReporting.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/RuntimeProgress.h"
+#include "core/UIServices.h"
+#include "core/VersionInfo.h"
+#include "data/D_InputSeqData.h"
+#include "distance/DistCommand.h"
+#include "results/TajimaTestThreads.h"
+#include "shell/ActiveData.h"
+
+namespace kest {
+
+namespace {
+
+constexpr int kHelpNoCommonSites = 4511;
+
+TKESTThread::TNotifyEvent& NeutralityDone() {
+  static TKESTThread::TNotifyEvent handler;
+  return handler;
+}
+
+TKESTThread::TNotifyEvent& ClockDone() {
+  static TKESTThread::TNotifyEvent handler;
+  return handler;
+}
+
+// Options, data and checks shared by both tests; the thread is made by the caller.
+class TTajimaLaunch {
+ public:
+  TTajimaLaunch(TDistTreeDlgOption operation, TProcessPack& request, const char* captionSuffix)
+      : FOperation(operation), FRequest(request) {
+    FProgress = std::make_unique<TRuntimeProgress>();
+    FProgress->SetDialogCaption(VersionCaptionPrefix() + captionSuffix);
+    FProgress->SetDataFileName(GetActiveDataFileName());
+    FProgress->SetDataTitle(GetActiveDataTitleOfMainForm());
+    FInfo = std::make_unique<TAnalysisInfo>();
+    FInfo->DataFilename = GetActiveDataFileName();
+    FInfo->SetRuntimeProgress(FProgress.get());
+    FInfo->InitialUsrOperation = operation;
+    FInfo->SetProcessPack(&request);
+  }
+  ~TTajimaLaunch() {
+    if (FInfo) {
+      FInfo->SetRuntimeProgress(nullptr);
+      FInfo->SetProcessPack(nullptr);
+    }
+    if (FProgress) FProgress->Hide();
+  }
+
+  bool GetOptions() {
+    const bool ok = FInfo->GetAnalysisOptions(FOperation, SequenceOptionsFacts());
+    if (FRequest.PrototypeInfo == FInfo.get()) FRequest.PrototypeInfo = nullptr;
+    return ok;
+  }
+
+  // The prepared sequences of the taxa in their order.
+  void Prepare(const std::vector<TOtuInfo*>& taxa) {
+    TD_InputSeqData& data = *D_InputSeqData();
+    TSeqBlockList blocks;
+    int32_t nTaxa = 0, nSites = 0;
+    std::vector<int32_t> siteNumbers;
+    data.RuntimeProgress = FProgress.get();
+    struct TDetach {
+      TD_InputSeqData& Data;
+      ~TDetach() { Data.RuntimeProgress = nullptr; }
+    } detach{data};
+    data.PrepareSequencesForAnalysis(FInfo->MySubsetOpt, blocks, taxa, nTaxa, nSites,
+                                     FInfo->MyLabelsUsed.get(), std::string(), FInfo->GetSiteCoverage(),
+                                     siteNumbers);
+    FInfo->NoOfSeqs = nTaxa;
+    FInfo->NoOfSites = nSites;
+    FInfo->ReplaceSeqStrings(CodedTexts(blocks, nSites, FInfo->MySubsetOpt));
+    FInfo->AnalysisSummary->NumTaxa = nTaxa;
+    FInfo->AnalysisSummary->NumSites = nSites;
+  }
+
+  // The analysis goes to the thread that make builds from it.
+  template <class TMake>
+  void Start(const TMake& make, const TKESTThread::TNotifyEvent& done) {
+    TRuntimeProgress* progress = FProgress.get();
+    FInfo->SetProcessPack(nullptr);
+    std::unique_ptr<TTajimaTestThread> thread = make(std::move(FInfo));
+    thread->SetCheckCancelFunc([progress](int percent) { return progress->ProgressCheckCancel(percent); });
+    thread->Progress = std::move(FProgress);
+    progress->SetThread(thread.get());
+    thread->OnTerminate = done;
+    if (!TKESTThread::StartFreeOnTerminate(std::move(thread)))
+      throw EKestError("failed to launch the Tajima test thread");
+  }
+
+  std::unique_ptr<TAnalysisInfo> FInfo;
+  std::unique_ptr<TRuntimeProgress> FProgress;
+
+ private:
+  TDistTreeDlgOption FOperation;
+  TProcessPack& FRequest;
+};
+
+}  // namespace
+
+void SetTajimaDoneHandlers(TKESTThread::TNotifyEvent neutrality, TKESTThread::TNotifyEvent clock) {
+  NeutralityDone() = std::move(neutrality);
+  ClockDone() = std::move(clock);
+}
+
+void ProcessTajimaClockTest(TProcessPack& request) {
+  TTajimaLaunch launch(dtdoTajimaClockTest, request, ": Tajima's relative rate test");
+  try {
+    if (!launch.GetOptions()) return;
+    launch.FProgress->Show();
+    launch.FProgress->AddRunStatusInfo("Status", "Preparing data");
+    // The taxa by their chosen places in the list, so that names with commas pick the right ones.
+    std::vector<TOtuInfo*> taxa;
+    try {
+      launch.FInfo->AddRelativeRateTaxa(taxa);
+    } catch (const std::exception& e) {
+      UI().ShowMessage(std::string("Kest Encountered a problem in the Tajima Clock Test Details: ") +
+                       e.what());
+      return;
+    }
+    launch.Prepare(taxa);
+    if (launch.FInfo->NoOfSites < 1) RaiseErrorMessage(kHelpNoCommonSites, CommonSitesMessage(false));
+    std::vector<std::string> names;
+    for (const TOtuInfo* t : taxa) names.push_back(t->Name);
+    launch.Start(
+        [&names](std::unique_ptr<TAnalysisInfo> info) {
+          return std::make_unique<TTajimaClockTestThread>(std::move(info), std::move(names));
+        },
+        ClockDone());
+  } catch (const std::exception& e) {
+    if (launch.FProgress) launch.FProgress->Hide();
+    if (!request.IsSettingsOnly() && e.what()[0] != '\0') ShowExceptionMessage(e);
+  }
+}
+
+void ProcessTajimaNeutralityTest(TProcessPack& request) {
+  TTajimaLaunch launch(dtdoTajimaNeutralityTest, request, ": Tajima's Test of Neutrality");
+  try {
+    if (!launch.GetOptions()) return;
+    launch.FProgress->Show();
+    launch.FProgress->AddRunStatusInfo("Status", "Preparing data");
+    launch.Prepare(*launch.FInfo->MyUsedOtuInfos);
+    if (launch.FInfo->NoOfSites < 10) RaiseErrorMessage(kHelpNoCommonSites, CommonSitesMessage(true));
+    launch.FProgress->UpdateRunStatusInfo("No. of Sites",
+                                          Format("%.0n", static_cast<double>(launch.FInfo->NoOfSites)));
+    launch.FProgress->UpdatePercentProgress(0);
+    launch.FProgress->UpdateRunStatusInfo("Status", "Estimating the number of seqregating sites");
+    launch.Start(
+        [](std::unique_ptr<TAnalysisInfo> info) {
+          return std::make_unique<TTajimaNeutralityTestThread>(std::move(info));
+        },
+        NeutralityDone());
+  } catch (const std::exception& e) {
+    if (launch.FProgress) launch.FProgress->Hide();
+    if (!request.IsSettingsOnly() && e.what()[0] != '\0') ShowExceptionMessage(e);
+  }
+}
+
+void RegisterTajimaTestLaunchers() {
+  RegisterAnalysisLauncher(
+      lkTajimaClockTest, [](TDistTreeDlgOption, TProcessPack& request) { ProcessTajimaClockTest(request); });
+  RegisterAnalysisLauncher(lkTajimaNeutralityTest, [](TDistTreeDlgOption, TProcessPack& request) {
+    ProcessTajimaNeutralityTest(request);
+  });
+}
+
+}  // namespace kest
