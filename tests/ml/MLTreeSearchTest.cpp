@@ -444,6 +444,30 @@ TEST(MLMultiStartSearch, SearchesTheStartsItDoesNotSkipAndKeepsTheBest) {
   EXPECT_LE(skipped + searched, 3);
 }
 
+TEST(MLMultiStartSearch, SkipAndReplaceRules) {
+  const struct {
+    Extended Initial, BestsInitial;
+    bool Skip;
+  } skips[] = {{-1002.5, -1000, true},
+               {-1002, -1000, false},
+               {-1002 - 1e-9, -1000, true},
+               {-999, -1000, false},
+               {-1001.9, -1000, false}};
+  for (const auto& row : skips)
+    EXPECT_EQ(TMLTreeSearchThread::SkipStartTree(row.Initial, row.BestsInitial), row.Skip)
+        << row.Initial << " " << row.BestsInitial;
+  const struct {
+    Extended LnL, BestLnL;
+    bool Replaces;
+  } replaces[] = {{-999, -1000, true},
+                  {-1000, -1000, false},
+                  {-1000 + 1e-13, -1000, false},
+                  {-1000 + 1e-9, -1000, true},
+                  {-1001, -1000, false}};
+  for (const auto& row : replaces)
+    EXPECT_EQ(TMLTreeSearchThread::ReplacesBest(row.LnL, row.BestLnL), row.Replaces) << row.LnL;
+}
+
 TEST(MLMultiStartSearch, WithoutParsimonyStartsTheNeighbourJoiningStartIsSearchedAlone) {
   TMultiStart run(0);
   ASSERT_TRUE(run.Thread->Success()) << run.Thread->GetMessagesText();

@@ -47,6 +47,14 @@ void SortAndTrim(TTreeList& Trees, int32_t Limit) {
 
 }  // namespace
 
+bool TMLTreeSearchThread::SkipStartTree(Extended Initial, Extended BestsInitial) {
+  return std::fabs(Initial) - std::fabs(BestsInitial) - 2 > 1e-12;
+}
+
+bool TMLTreeSearchThread::ReplacesBest(Extended LnL, Extended BestLnL) {
+  return std::fabs(BestLnL) - std::fabs(LnL) > 1e-12;
+}
+
 void TMLTreeSearchThread::ReturnModel(TMLTreeAnalyzer* Old) {
   if (!Old || !Old->Model) return;
   // The tree borrows the model: it goes first.
@@ -206,7 +214,7 @@ void TMLTreeSearchThread::MultiStartSearch() {
     if (ProgressDlg) ProgressDlg->UpdateRunStatusInfo("Step", Format("MP tree #%d of %d", i + 1, count));
     auto& T = static_cast<TMPMLTreeData&>(mpTrees[i]);
     if (T.InitialLogLikelihood() - bestInitial > 1e-12) bestInitial = T.InitialLogLikelihood();
-    if (i > 0 && std::fabs(T.InitialLogLikelihood()) - std::fabs(best->InitialLogLikelihood()) - 2 > 1e-12) {
+    if (i > 0 && SkipStartTree(T.InitialLogLikelihood(), best->InitialLogLikelihood())) {
       LogLine(
           Format("skipping ML search for tree #%d with initial Lnl = %.2n worse than best initial ML = %.2n",
                  i + 1, T.InitialLogLikelihood(), bestInitial));
@@ -220,7 +228,7 @@ void TMLTreeSearchThread::MultiStartSearch() {
     searched.Add(CopyOf(T));
     ++searchedCount;
     LogLine(Format("Search with MP tree #%d completed with LnL = %0.4n", i + 1, L));
-    if (std::fabs(best->LogLikelihood()) - std::fabs(L) > 1e-12) {
+    if (ReplacesBest(L, best->LogLikelihood())) {
       LogLine(Format("New best tree with LnL=%.6n vs LnL=%.6n found", L, best->LogLikelihood()));
       best = CopyOf(T);
       bestModel = CopySubstitutionModel(Analyzer->GetModel());

@@ -129,6 +129,10 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   bool SearchProgressCheckCancel(int32_t Progress, const std::string& Status);
   int32_t SearchPercentDone() const;
   void LogLine(const std::string& Message);
+  // A later parsimony start is skipped when its start is more than 2 units worse than the best result's.
+  static bool SkipStartTree(Extended Initial, Extended BestsInitial);
+  // A result replaces the best only when it is better by more than 1e-12.
+  static bool ReplacesBest(Extended LnL, Extended BestLnL);
   // Every node's vectors current, as the workers read them during a round.
   void PrepareRound();
   // Applies the round's records; the number applied (0 when the round was undone).
