@@ -26,13 +26,6 @@ std::unique_ptr<TMPMLTreeData> CopyOf(const TMPMLTreeData& T) {
   return copy;
 }
 
-// The sequences of the analysis, for an analyzer of its own.
-std::unique_ptr<TStringList> SeqsOf(const TAnalysisInfo& Info) {
-  auto seqs = std::make_unique<TStringList>();
-  if (Info.MySeqStrings) seqs->Assign(*Info.MySeqStrings);
-  return seqs;
-}
-
 // Shortest parsimony trees first (ties: the better log likelihood), at most Limit kept.
 void SortAndTrim(TTreeList& Trees, int32_t Limit) {
   std::vector<std::unique_ptr<TTreeData>> all;
@@ -75,10 +68,7 @@ void TMLTreeSearchThread::SetUpAnalyzer(std::unique_ptr<TMLTreeAnalyzer> NewAnal
     FOwnCheckCancel = true;
   }
   if (info.MLSearchFilter > -1) a.MLSearchFilter = info.MLSearchFilter;
-  const TTreePack* pack = info.MyTreePack.get();
-  a.SearchLevel = pack && pack->DoesContain(ttSPRFast)        ? 3
-                  : pack && pack->DoesContain(ttSPRExtensive) ? 5
-                                                              : 1;
+  a.SearchLevel = SearchLevelOf(info.MyTreePack.get());
   a.OtuNames = &info.MyOtuNames;
   a.InitialTreeMethod = 4;
   Analyzer = NewAnalyzer.get();
@@ -94,7 +84,7 @@ void TMLTreeSearchThread::PrepareStartTree(TMPMLTreeData& T) {
   auto start = std::make_unique<TTreeData>(T.NoOfOTUs(), true, false, false);
   start->Assign(T);
   SetUpAnalyzer(
-      std::make_unique<TMLTreeAnalyzer>(SeqsOf(info), std::move(start), std::move(MultiStartModel)));
+      std::make_unique<TMLTreeAnalyzer>(AnalysisSeqs(info), std::move(start), std::move(MultiStartModel)));
   if (!SearchPrepared) SearchPrepared = true;
   SavedOnProgressKept = false;
 }
@@ -142,7 +132,7 @@ void TMLTreeSearchThread::MultiStartSearch() {
   auto njTree = std::make_unique<TMPMLTreeData>(n);
   njTree->SetIsBLen(true);
   {
-    TMLTreeAnalyzer temp(SeqsOf(info), nullptr, std::move(MultiStartModel));
+    TMLTreeAnalyzer temp(AnalysisSeqs(info), nullptr, std::move(MultiStartModel));
     temp.SetNoOfThreads(info.NumberOfThreads);
     temp.CheckCancelEvent = [this](int32_t Progress, const std::string& S) {
       return SearchCheckCancel(Progress, S);
@@ -166,7 +156,7 @@ void TMLTreeSearchThread::MultiStartSearch() {
   if (ProgressDlg) ProgressDlg->UpdateRunStatusInfo("Status", "Generating initial MP trees");
   if (ProgressDlg) ProgressDlg->UpdateRunStatusInfo("Status", "Making initial parsimony trees");
   {
-    TMLTreeAnalyzer temp(SeqsOf(info), nullptr, std::move(MultiStartModel));
+    TMLTreeAnalyzer temp(AnalysisSeqs(info), nullptr, std::move(MultiStartModel));
     temp.SetNoOfThreads(info.NumberOfThreads);
     temp.CheckCancelEvent = [this](int32_t Progress, const std::string& S) {
       return SearchCheckCancel(Progress, S);

@@ -75,8 +75,7 @@ bool TMLTreeSearchThread::Initialize() {
     if (!Analyzer) {
       auto model = CreateSubstitutionModel(
           info, [this](int32_t Progress, const std::string& S) { SearchCheckCancel(Progress, S); });
-      auto seqs = std::make_unique<TStringList>();
-      if (info.MySeqStrings) seqs->Assign(*info.MySeqStrings);
+      auto seqs = AnalysisSeqs(info);
       std::unique_ptr<TTreeData> initial;
       if (info.MyTreePack && info.MyTreePack->DoesContain(ttUserTree)) {
         TTreeList& trees = *info.MyOriTreeList;
@@ -102,10 +101,7 @@ bool TMLTreeSearchThread::Initialize() {
       Analyzer->CheckCancelEvent = nullptr;
     }
     if (info.MLSearchFilter > -1) Analyzer->MLSearchFilter = info.MLSearchFilter;
-    const TTreePack* pack = info.MyTreePack.get();
-    Analyzer->SearchLevel = pack && pack->DoesContain(ttSPRFast)        ? 3
-                            : pack && pack->DoesContain(ttSPRExtensive) ? 5
-                                                                        : 1;
+    Analyzer->SearchLevel = SearchLevelOf(info.MyTreePack.get());
     Analyzer->OtuNames = &info.MyOtuNames;
     Analyzer->InitialTreeMethod = info.MLInitialTreeOption;
     if (info.MyTreePack) info.MyTreePack->SetMLInitialTreesMethod(info.MLInitialTreeOption);

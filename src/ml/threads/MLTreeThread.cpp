@@ -22,6 +22,18 @@ std::string ExceptionClassName(const std::exception& e) {
   return "Exception";
 }
 
+std::unique_ptr<TStringList> AnalysisSeqs(const TAnalysisInfo& Info) {
+  auto seqs = std::make_unique<TStringList>();
+  if (Info.MySeqStrings) seqs->Assign(*Info.MySeqStrings);
+  return seqs;
+}
+
+int32_t SearchLevelOf(const TTreePack* Pack) {
+  if (Pack && Pack->DoesContain(ttSPRFast)) return 3;
+  if (Pack && Pack->DoesContain(ttSPRExtensive)) return 5;
+  return 1;
+}
+
 TMLTreeThread::TMLTreeThread(TMLTreeAnalyzer* AAnalyzer) : Analyzer(AAnalyzer) {
   Status = "Preparing ML Analysis...";
   SearchStartTime = Now();
@@ -127,8 +139,7 @@ bool TMLTreeAnalyzeThread::Initialize() {
   SearchCheckCancel(0, "Initializing tree");
   info.SetMyOriTreeList(std::make_unique<TTreeList>());
   TTreeList& trees = *info.MyOriTreeList;
-  auto seqs = std::make_unique<TStringList>();
-  if (info.MySeqStrings) seqs->Assign(*info.MySeqStrings);
+  auto seqs = AnalysisSeqs(info);
   const TDistTreeDlgOption operation = info.InitialUsrOperation;
   std::unique_ptr<TMLTreeAnalyzer> analyzer;
   if (info.MyTreePack && info.MyTreePack->DoesContain(ttUserTree)) {

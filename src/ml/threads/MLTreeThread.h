@@ -3,6 +3,7 @@
 // cancel callbacks to the progress window, and the fit of a given tree.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,14 @@ class TAnalysisInfo;
 class TMLTreeAnalyzer;
 
 using TMLCheckCancelEvent = std::function<bool(int32_t Progress, const std::string& Status)>;
+
+class TStringList;
+class TTreePack;
+
+// A copy of the analysis's sequences, for an analyzer to own.
+std::unique_ptr<TStringList> AnalysisSeqs(const TAnalysisInfo& Info);
+// The breadth of the search that the tree options ask for: 3 fast SPR, 5 extensive SPR, else 1.
+int32_t SearchLevelOf(const TTreePack* Pack);
 
 // A stable name per exception type for the message list (never a compiler's mangled name).
 std::string ExceptionClassName(const std::exception& e);
