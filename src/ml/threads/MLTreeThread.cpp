@@ -4,7 +4,6 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/SiteCoverage.h"
-#include "core/AppFlags.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
