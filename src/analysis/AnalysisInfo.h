@@ -148,6 +148,8 @@ struct TAnalysisInfoFields {
       GammaWithClock, InvarWithoutClock, GammaWithoutClock, FullModelName, CodonPositionsUsed;
   TClockType ClockType = ctUnknown;
   TClockLevel ClockLevel = clUnknown;
+  // The fit of a user tree runs under a global clock.
+  bool IsClockTree = false;
   bool MergeRates = false;
   std::string DegreesOfFreedom;
   bool IsVorelAnalysis = false;

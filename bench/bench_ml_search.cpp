@@ -1,0 +1,143 @@
+// The maximum-likelihood tree search on a PHYLIP alignment, for bench/ml_search_vs_iqtree.sh:
+//   --search=ALN.phy:MODEL:LEVEL:THREADS:OUT.nwk  searches from the analyzer's own start tree (the better of
+//       neighbour joining and parsimony) and writes the tree; prints its wall time and log likelihood;
+//   --fit=ALN.phy:TREE.nwk:MODEL:THREADS  fits branch lengths and model parameters on the given tree;
+//   --multistart=ALN.phy:MPTREES:LEVEL:THREADS:OUT.nwk  the search from the neighbour-joining tree and up to
+//       MPTREES parsimony trees (GTR+G4), keeping the best.
+// MODEL is GTR+G4 or LG+G4.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/AnalysisInfo.h"
+#include "core/StringList.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "ml/models/GTRModel.h"
+#include "ml/models/ProteinMatrixModel.h"
+#include "ml/threads/MLTreeSearchThread.h"
+#include "tree/TreeData.h"
+#include "tree/TreeList.h"
+
+namespace {
+
+using namespace kest;
+
+std::vector<std::string> Split(const std::string& s) {
+  std::vector<std::string> parts;
+  std::stringstream in(s);
+  std::string p;
+  while (std::getline(in, p, ':')) parts.push_back(p);
+  return parts;
+}
+
+void ReadPhylip(const std::string& file, TStringList& names, TStringList& seqs) {
+  std::ifstream in(file);
+  int n = 0, m = 0;
+  in >> n >> m;
+  for (int i = 0; i < n; ++i) {
+    std::string name, seq;
+    in >> name >> seq;
+    names.Add(name);
+    seqs.Add(seq);
+  }
+}
+
+std::unique_ptr<TGammaRateVariationModel> Model(const std::string& name) {
+  if (name == "LG+G4") return std::make_unique<TLGModel>(false, 0, false, 4);
+  return std::make_unique<TGTRModel>(false, 0, 4);
+}
+
+void WriteTree(const TMLTreeAnalyzer& analyzer, const TStringList& names, const std::string& file);
+
+int Run(const std::vector<std::string>& a, bool search) {
+  TStringList names, seqs;
+  ReadPhylip(a[0], names, seqs);
+  std::unique_ptr<TTreeData> tree;
+  if (!search) {
+    std::ifstream in(a[1]);
+    std::stringstream text;
+    text << in.rdbuf();
+    TTreeList list;
+    if (!list.ImportFromNewick(text.str(), &names)) return 2;
+    tree = list[0].Clone();
+  }
+  const std::string model = a[search ? 1 : 2];
+  TMLTreeAnalyzer analyzer(std::make_unique<TStringList>(seqs), std::move(tree), Model(model));
+  analyzer.SetNoOfThreads(std::stoi(a[search ? 3 : 3]));
+  const auto start = std::chrono::steady_clock::now();
+  if (search) {
+    analyzer.SearchLevel = std::stoi(a[2]);
+    analyzer.SearchMLTree(true, false, nullptr);
+  } else {
+    analyzer.Initialize();
+    analyzer.Optimize();
+  }
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%s: %.3f s, lnL %.4f\n", search ? "search" : "fit", secs,
+              static_cast<double>(analyzer.GetLogLikelihood()));
+  if (search) WriteTree(analyzer, names, a[4]);
+  return 0;
+}
+
+void WriteTree(const TMLTreeAnalyzer& analyzer, const TStringList& names, const std::string& file) {
+  TTreeList out;
+  auto t = std::make_unique<TTreeData>(analyzer.NoOfSeqs(), true, false, false);
+  analyzer.GetTreeData(*t);
+  out.Add(std::move(t));
+  out.OTUNames.Assign(names);
+  std::string text;
+  out.OutputNewickTree(0, true, false, 0.0, text);
+  std::ofstream(file) << text << "\n";
+}
+
+int MultiStart(const std::vector<std::string>& a) {
+  TStringList names, seqs;
+  ReadPhylip(a[0], names, seqs);
+  TAnalysisInfo info;
+  info.MyDistPack = std::make_unique<TDistPack>();
+  for (TDistType c : {gdOneNuc, gdREV, gdGamma}) info.MyDistPack->AddType(c);
+  info.MyDistPack->NoOfGammaCats = 4;
+  info.MyTreePack = std::make_unique<TTreePack>();
+  info.MyTreePack->AddType(std::stoi(a[2]) == 5 ? ttSPRExtensive : ttSPRFast);
+  info.MySeqStrings = &seqs;
+  info.MyOtuNames.Assign(names);
+  info.NoOfSeqs = seqs.Count();
+  info.NoOfSites = static_cast<int32_t>(seqs[0].size());
+  info.NumberOfThreads = std::stoi(a[3]);
+  info.MLSearchFilter = -1;
+  info.MLInitialTreeOption = 6;
+  info.NumStartingMpTrees = std::stoi(a[1]);
+  const auto start = std::chrono::steady_clock::now();
+  TMLTreeSearchThread thread(nullptr);
+  thread.MLAnalysisInfo = &info;
+  thread.ComputeDataCoverage = false;
+  thread.Start();
+  thread.WaitFor();
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!thread.Success() || !info.MyMLAnalyzer) {
+    std::fprintf(stderr, "%s\n", thread.GetMessagesText().c_str());
+    return 2;
+  }
+  std::printf("multistart: %.3f s, lnL %.4f, %d trees searched\n", secs,
+              static_cast<double>(info.MyMLAnalyzer->GetLogLikelihood()), thread.TreesSearched);
+  WriteTree(*info.MyMLAnalyzer, names, a[4]);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--search=", 9) == 0) return Run(Split(argv[i] + 9), true);
+    if (std::strncmp(argv[i], "--fit=", 6) == 0) return Run(Split(argv[i] + 6), false);
+    if (std::strncmp(argv[i], "--multistart=", 13) == 0) return MultiStart(Split(argv[i] + 13));
+  }
+  std::fprintf(
+      stderr, "usage: bench_ml_search --search=ALN:MODEL:LEVEL:THREADS:OUT | --fit=ALN:TREE:MODEL:THREADS\n");
+  return 1;
+}

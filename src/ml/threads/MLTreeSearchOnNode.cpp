@@ -1,0 +1,403 @@
+// The candidates around one centre node: a region of the tree grown around it on the worker's private
+// copies, the pruned sibling regrafted onto each branch of the region, each candidate scored by passes of
+// branch steps over the region only. The shared tree is only read, apart from the centre's SearchDone mark.
+#include <cmath>
+
+#include "core/KestErrors.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "ml/models/SubstitutionModelFactory.h"
+#include "ml/threads/MLTreeSearchThread.h"
+#include "ml/tree/MLTree.h"
+
+namespace kest {
+
+namespace {
+
+void ReplaceChild(TMLTreeNode* Parent, TMLTreeNode* Old, TMLTreeNode* New) {
+  if (Parent->Des1 == Old)
+    Parent->Des1 = New;
+  else
+    Parent->Des2 = New;
+  New->Anc = Parent;
+}
+
+void CopyBranch(TMLTreeNode& To, const TMLTreeNode& From) {
+  To.BLen = From.BLen;
+  To.BLenVar = From.BLenVar;
+  for (size_t r = 0; r < To.Prob.size(); ++r) {
+    const int n = From.Prob[r].Size();
+    CopyExtMatrix(To.Prob[r], From.Prob[r], 0, n - 1);
+  }
+}
+
+}  // namespace
+
+TSwapData::TSwapData(int32_t ACount)
+    : Count(ACount),
+      NodeIndex(static_cast<size_t>(ACount) + 1),
+      BLen(static_cast<size_t>(ACount) + 1),
+      SE(static_cast<size_t>(ACount) + 1) {}
+
+TMLTreeSearchOnNodeThread::TMLTreeSearchOnNodeThread(TMLTreeSearchThread* AParent, int32_t AThreadIndex,
+                                                     TMLTreeAnalyzer* AAnalyzer)
+    : TMLTreeThread(AAnalyzer), Parent(AParent), ThreadIndex(AThreadIndex) {}
+
+TMLTreeSearchOnNodeThread::~TMLTreeSearchOnNodeThread() = default;
+
+bool TMLTreeSearchOnNodeThread::Initialize() {
+  return InitializeWorker();
+}
+
+bool TMLTreeSearchOnNodeThread::InitializeWorker() {
+  RegionCopies.clear();
+  RegionNodes.clear();
+  if (!Analyzer) return false;
+  Tree = Analyzer->MLTree.get();
+  MaxDepth = Analyzer->SearchLevel;
+  SearchFilter = Analyzer->MLSearchFilter;
+  LocalModel = CopySubstitutionModel(Tree ? Tree->Model : Analyzer->GetModel());
+  if (!LocalModel) return false;
+  SwapList.clear();
+  const size_t slots = static_cast<size_t>(2 * MaxDepth + 4);
+  RegionNodes.assign(slots, nullptr);
+  if (Tree) {
+    const TMLTreeNode& any = *Tree->Node[0];
+    const int32_t states = LocalModel->NoOfStates == 20 ? 20 : 4;
+    for (size_t k = 0; k < slots; ++k)
+      RegionCopies.push_back(std::make_unique<TMLTreeNode>(0, false, Tree->NoOfSeqs, Tree->NoOfSites,
+                                                           any.NoOfRates, states, Tree->TotalNoOfSites));
+  }
+  SearchPrepared = true;
+  return true;
+}
+
+void TMLTreeSearchOnNodeThread::SetSlot(int32_t k, TMLTreeNode* TreeNode) {
+  RegionNodes[static_cast<size_t>(k)] = TreeNode;
+  Copy(k)->Assign(*TreeNode);
+}
+
+bool TMLTreeSearchOnNodeThread::SearchOnNode(TMLTreeNode* p) {
+  if (!p->Anc || !p->Anc->Anc) return true;
+  TMLTreeNode* a = p->Anc;
+  TMLTreeNode* g = a->Anc;
+  SetSlot(0, g);
+  SetSlot(1, a);
+  SetSlot(2, p->Sibling());
+  SetSlot(3, p);
+  ReplaceChild(Copy(0), a, Copy(1));
+  ReplaceChild(Copy(1), RegionNodes[2], Copy(2));
+  ReplaceChild(Copy(1), p, Copy(3));
+  Copy(0)->Flag = false;
+  Copy(1)->Flag = false;
+  Copy(2)->Flag = true;
+  Copy(3)->Flag = true;
+  Depth = 1;
+  FBase = Tree->NodeLogLikelihood(a, *LocalModel);
+  bool result = true;
+  CurrentSupport = p->Stats;
+  if (CurrentSupport < SearchFilter && ExtendDown(3)) {
+    result = result && EvaluateSwaps() && ExtendFurtherDown();
+    Retract(3);
+  }
+  CurrentSupport = a->Stats;
+  if (CurrentSupport < SearchFilter && ExtendUp(1)) result = result && ExtendFurtherUp();
+  p->SearchDone = result;
+  return result;
+}
+
+bool TMLTreeSearchOnNodeThread::ExtendDown(int32_t k) {
+  TMLTreeNode* node = RegionNodes[static_cast<size_t>(k)];
+  if (node->IsOTU()) return false;
+  Depth += 1;
+  CurrentSupport = node->Stats;
+  const int32_t i = 2 * Depth, j = i + 1;
+  SetSlot(i, node->Des1);
+  SetSlot(j, node->Des2);
+  TMLTreeNode* c = Copy(k);
+  c->Des1 = Copy(i);
+  c->Des2 = Copy(j);
+  Copy(i)->Anc = c;
+  Copy(j)->Anc = c;
+  c->Flag = false;
+  Copy(i)->Flag = true;
+  Copy(j)->Flag = true;
+  return true;
+}
+
+bool TMLTreeSearchOnNodeThread::ExtendUp(int32_t k) {
+  TMLTreeNode* top = RegionNodes[0];
+  if (!top->Anc) return false;
+  Depth += 1;
+  CurrentSupport = RegionNodes[static_cast<size_t>(k)]->Stats;
+  const int32_t i = 2 * Depth, j = i + 1;
+  // The old top's copy keeps its links and moves to slot i; slot 0 takes the new top.
+  std::swap(RegionCopies[0], RegionCopies[static_cast<size_t>(i)]);
+  RegionNodes[static_cast<size_t>(i)] = top;
+  TMLTreeNode* other = top->Des1 == RegionNodes[static_cast<size_t>(k)] ? top->Des2 : top->Des1;
+  SetSlot(j, other);
+  ReplaceChild(Copy(i), other, Copy(j));
+  SetSlot(0, top->Anc);
+  ReplaceChild(Copy(0), top, Copy(i));
+  Copy(0)->Flag = false;
+  Copy(k)->Flag = false;
+  Copy(i)->Flag = false;
+  Copy(j)->Flag = true;
+  return true;
+}
+
+void TMLTreeSearchOnNodeThread::Retract(int32_t k) {
+  TMLTreeNode* c = Copy(k);
+  TMLTreeNode* anc = c->Anc;
+  c->Assign(*RegionNodes[static_cast<size_t>(k)]);
+  c->Anc = anc;
+  c->Flag = true;
+  CurrentSupport = RegionNodes[static_cast<size_t>(k)]->Stats;
+  Depth -= 1;
+}
+
+bool TMLTreeSearchOnNodeThread::ExtendFurtherDown() {
+  if (Depth > MaxDepth) return true;
+  const int32_t d = Depth;
+  bool r1 = true, r2 = true;
+  if (CurrentSupport < SearchFilter && ExtendDown(2 * d)) {
+    r1 = EvaluateSwaps() && ExtendFurtherDown();
+    Retract(2 * d);
+  }
+  if (CurrentSupport < SearchFilter && ExtendDown(2 * d + 1)) {
+    r2 = EvaluateSwaps() && ExtendFurtherDown();
+    Retract(2 * d + 1);
+  }
+  return r1 && r2;
+}
+
+bool TMLTreeSearchOnNodeThread::ExtendFurtherUp() {
+  if (Depth > MaxDepth) return true;
+  const int32_t d = Depth;
+  // At depth 2 the upward candidates repeat the interchanges of the parent node's own search.
+  const bool r0 = d >= 3 ? EvaluateSwaps() : true;
+  bool r1 = true;
+  if (CurrentSupport < SearchFilter && ExtendDown(2 * d + 1)) {
+    r1 = EvaluateSwaps() && ExtendFurtherDown();
+    Retract(2 * d + 1);
+  }
+  if (CurrentSupport < SearchFilter && ExtendUp(2 * d)) return ExtendFurtherUp() && r0 && r1;
+  return r0 && r1;
+}
+
+void TMLTreeSearchOnNodeThread::TakeTreeBranch(int32_t k) {
+  CopyBranch(*Copy(k), *RegionNodes[static_cast<size_t>(k)]);
+}
+
+bool TMLTreeSearchOnNodeThread::EvaluateSwaps() {
+  const int32_t d = Depth;
+  TMLTreeNode* a = Copy(1);
+  TMLTreeNode* s = Copy(2);
+  bool result = true;
+
+  for (int32_t kind = 1; kind <= 2; ++kind) {
+    const int32_t target = kind == 1 ? 2 * d : 2 * d + 1;
+    Prune(a, s);
+    Insert(a, Copy(target));
+    CopyBranch(*Copy(3), *RegionNodes[1]);
+    CopyBranch(*a, *RegionNodes[3]);
+    if (kind == 2) {
+      TakeTreeBranch(2 * d);
+      TakeTreeBranch(2 * d + 1);
+    }
+    const Extended cur = ScoreCandidate();
+    LastLocalLnL = cur;
+    const Extended gain = cur - FBase;
+    if (IsImprovement(gain)) {
+      RecordSwap(kind, 2 * d + 1, gain);
+      result = false;
+    }
+  }
+  Prune(a, s);
+  Insert(a, Copy(3));
+  for (int32_t k = 1; k <= 2 * d + 1; ++k) TakeTreeBranch(k);
+  return result;
+}
+
+void TMLTreeSearchOnNodeThread::Prune(TMLTreeNode* a, TMLTreeNode* s) {
+  TMLTreeNode* other = a->Des1 == s ? a->Des2 : a->Des1;
+  ReplaceChild(a->Anc, a, other);
+  if (a->Des1 == s)
+    a->Des2 = nullptr;
+  else
+    a->Des1 = nullptr;
+}
+
+void TMLTreeSearchOnNodeThread::Insert(TMLTreeNode* a, TMLTreeNode* x) {
+  ReplaceChild(x->Anc, x, a);
+  if (a->Des1 == nullptr)
+    a->Des1 = x;
+  else
+    a->Des2 = x;
+  x->Anc = a;
+}
+
+bool TMLTreeSearchOnNodeThread::IsCopy(const TMLTreeNode* v) const {
+  for (const auto& c : RegionCopies)
+    if (c.get() == v) return true;
+  return false;
+}
+
+TMLTreeNode* TMLTreeSearchOnNodeThread::StartNode() const {
+  TMLTreeNode* top = Copy(0);
+  return IsCopy(top->Des1) && !top->Des1->Flag ? top->Des1 : top->Des2;
+}
+
+Extended TMLTreeSearchOnNodeThread::ScoreCandidate() {
+  ++CandidatesEvaluated;
+  TMLTreeNode* start = StartNode();
+  Extended cur = RegionLikelihood(start);
+  for (int32_t i = 1;; ++i) {
+    const Extended prev = cur;
+    cur = BranchPass(start, cur);
+    if (FBase - cur > (MaxRounds - i) * (cur - prev) || std::fabs(cur - prev) < Tolerance || i == MaxRounds)
+      break;
+  }
+  return cur;
+}
+
+void TMLTreeSearchOnNodeThread::ComputeCopyL1(TMLTreeNode* v) {
+  if (v->L1.IsNil() || v->L1.Count() != v->NoOfL1Configs) v->AllocL1();
+  Tree->ComputeL1Range(v, 1, v->NoOfL1Configs);
+}
+
+void TMLTreeSearchOnNodeThread::ComputeCopyL0(TMLTreeNode* v) {
+  if (v->L0.IsNil() || v->L0.Count() != v->NoOfL0Configs) v->AllocL0();
+  Tree->ComputeL0Range(v, 1, v->NoOfL0Configs);
+}
+
+void TMLTreeSearchOnNodeThread::RegionL1(TMLTreeNode* v) {
+  if (!IsCopy(v) || v->Flag || v->IsOTU()) return;
+  RegionL1(v->Des1);
+  RegionL1(v->Des2);
+  Tree->ComputeL1Config(v, true);
+  ComputeCopyL1(v);
+}
+
+void TMLTreeSearchOnNodeThread::RegionL0(TMLTreeNode* v) {
+  LocalModel->ComputeNodeProbOfChange(*v, v->BLen);
+  if (v->IsOTU() || v->Flag) return;
+  Tree->ComputeL0Config(v);
+  ComputeCopyL0(v);
+  RegionL0(v->Des1);
+  RegionL0(v->Des2);
+}
+
+Extended TMLTreeSearchOnNodeThread::RegionLikelihood(TMLTreeNode* Start) {
+  RegionL1(Start);
+  RegionL0(Start);
+  TMLTreeNode* top = Copy(0);
+  Tree->ComputeL1Config(top, true);
+  ComputeCopyL1(top);
+  if (StartFromCandidate) return Tree->NodeLogLikelihood(top, *LocalModel);
+  return FBase;
+}
+
+Extended TMLTreeSearchOnNodeThread::BranchPass(TMLTreeNode* Start, Extended Cur) {
+  BranchPassFrom(Start, Cur);
+  return Cur;
+}
+
+void TMLTreeSearchOnNodeThread::BranchPassFrom(TMLTreeNode* v, Extended& Cur) {
+  if (!v->Flag && !v->IsOTU()) {
+    ComputeCopyL0(v);
+    BranchPassFrom(v->Des1, Cur);
+    BranchPassFrom(v->Des2, Cur);
+  }
+  Cur = OptimizeCopyBLen(v, Cur);
+}
+
+Extended TMLTreeSearchOnNodeThread::LocalLogLikelihood(TMLTreeNode* v, Extended Length, bool* Underflow) {
+  LocalModel->ComputeNodeProbOfChange(*v, Length);
+  TMLTreeNode* p = v->Anc;
+  if (p->L1.IsNil() || p->L1.Count() != p->NoOfL1Configs) p->AllocL1();
+  const bool ok = Tree->ComputeL1Range(p, 1, p->NoOfL1Configs);
+  if (Underflow) *Underflow = !ok;
+  return Tree->NodeLogLikelihood(p, *LocalModel);
+}
+
+// The tree's own step for the search shares its probe buffers between callers; the workers run this one
+// on their copies, with the same rule: Newton from probes at x0 + h / 2 and x0 + h, undone when it lowers
+// the value handed in.
+Extended TMLTreeSearchOnNodeThread::OptimizeCopyBLen(TMLTreeNode* v, Extended Y) {
+  if (v->FixedBLen || !v->Anc) return Y;
+  constexpr Extended a = 0.01;
+  const Extended x0 = v->BLen, var0 = v->BLenVar;
+  const Extended h = Tree->ProbeOffset(v, a);
+  const Extended y2 = LocalLogLikelihood(v, x0 + h);
+  const Extended y1 = LocalLogLikelihood(v, x0 + h / 2);
+  const Extended x = Tree->NewtonBLen(v, a, h, Y, y1, y2, false);
+  v->BLen = x;
+  bool underflow = false;
+  Extended Ynew = LocalLogLikelihood(v, x, &underflow);
+  if (underflow && x < Tree->MinBLen()) {
+    v->BLen = Tree->MinBLen();
+    v->BLenVar = 0;
+    Ynew = LocalLogLikelihood(v, v->BLen);
+  }
+  if (Y > Ynew) {
+    v->BLen = x0;
+    v->BLenVar = var0;
+    Ynew = LocalLogLikelihood(v, x0);
+  }
+  return Ynew;
+}
+
+void TMLTreeSearchOnNodeThread::RecordSwap(int32_t Kind, int32_t Count, Extended Gain) {
+  const int32_t s = RegionNodes[2] ? RegionNodes[2]->Index : -1;
+  for (size_t i = SwapList.size(); i-- > 0;) {
+    if (SwapList[i]->NodeIndex[2] != s) continue;
+    if (SwapList[i]->Gain >= Gain) return;
+    SwapList.erase(SwapList.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  auto swap = std::make_unique<TSwapData>(Count);
+  swap->Kind = Kind;
+  swap->Gain = Gain;
+  for (int32_t k = 0; k <= Count; ++k)
+    swap->NodeIndex[static_cast<size_t>(k)] = RegionNodes[static_cast<size_t>(k)]->Index;
+  for (int32_t k = 1; k <= Count; ++k) {
+    swap->BLen[static_cast<size_t>(k)] = Copy(k)->BLen;
+    swap->SE[static_cast<size_t>(k)] = Copy(k)->GetSE();
+  }
+  SwapList.push_back(std::move(swap));
+}
+
+void TMLTreeSearchOnNodeThread::Search() {
+  if (!InitializeWorker()) throw EKestError("Failed to initialize MLTreeSearchOnNodeThread");
+  SwapList.clear();
+  while (TMLTreeNode* p = Parent->GetNextNode()) {
+    SearchOnNode(p);
+    if (ThreadIndex == 0) {
+      if (Parent->SearchProgressCheckCancel(-1, "Searching ML tree")) {
+        Terminate();
+        break;
+      }
+      SearchCheckCancel(Parent->SearchPercentDone(), "Searching...");
+    }
+  }
+}
+
+void TMLTreeSearchOnNodeThread::Execute() {
+  int64_t seen = 0;
+  for (;;) {
+    Parent->WaitForRound(*this, seen);
+    if (Terminated()) break;
+    try {
+      Search();
+    } catch (const EAbort& e) {
+      SetIsCancelled(true);
+      SetSuccess(false);
+      AddMessage(e.what());
+    } catch (const std::exception& e) {
+      SetSuccess(false);
+      AddMessage(e.what());
+    }
+    Parent->WorkerDone();
+  }
+}
+
+}  // namespace kest

@@ -1,0 +1,465 @@
+// The search thread: set-up, the round loop with its extra workers, and the application of a round's
+// rearrangements.
+#include "ml/threads/MLTreeSearchThread.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/AnalysisInfo.h"
+#include "analysis/SiteCoverage.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/RuntimeProgress.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "ml/models/SubstitutionModelFactory.h"
+#include "ml/tree/MLTree.h"
+#include "tree/TreeData.h"
+#include "tree/TreeList.h"
+
+namespace kest {
+
+namespace {
+
+int32_t RoundedPercent(double x) {
+  return static_cast<int32_t>(Round(x));
+}
+
+// The tree's 2n - 1 nodes (its node list has room for one more).
+void SetAllFlags(TMLTree& Tree) {
+  for (int32_t i = 0; i <= 2 * Tree.NoOfSeqs - 2; ++i) Tree.Node[static_cast<size_t>(i)]->Flag = true;
+}
+
+void PostOrder(TMLTreeNode* v, std::vector<TMLTreeNode*>& order) {
+  if (v->IsOTU()) return;
+  PostOrder(v->Des1, order);
+  PostOrder(v->Des2, order);
+  order.push_back(v);
+}
+
+}  // namespace
+
+TMLTreeSearchThread::TMLTreeSearchThread(TMLTreeAnalyzer* AAnalyzer)
+    : TMLTreeSearchOnNodeThread(this, 0, AAnalyzer) {
+  ComputeDataCoverage = true;
+  SearchPrepared = AAnalyzer != nullptr;
+  Tolerance = 0.01;
+  MaxRounds = 5;
+}
+
+TMLTreeSearchThread::~TMLTreeSearchThread() {
+  StopWorkers();
+  // The analyzer outlives the thread: nothing of it may call back into this one.
+  if (Analyzer) {
+    if (SavedOnProgressKept) Analyzer->OnProgress = SavedOnProgress;
+    ReleaseCheckCancel();
+    if (Analyzer->MLTree) Analyzer->MLTree->OnProgress = nullptr;
+  }
+}
+
+// A caller's own check-cancel event (the bootstrap's) stays; only the one this thread installed goes.
+void TMLTreeSearchThread::ReleaseCheckCancel() {
+  if (FOwnCheckCancel && Analyzer) Analyzer->CheckCancelEvent = nullptr;
+  FOwnCheckCancel = false;
+}
+
+void TMLTreeSearchThread::LogLine(const std::string& Message) {
+  AddMessage(Format("%-20s %s", FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", Now()), Message));
+}
+
+bool TMLTreeSearchThread::Initialize() {
+  if (!SearchPrepared) {
+    if (!MLAnalysisInfo) MLAnalysisInfo = ProgressAnalysisInfo();
+    if (!MLAnalysisInfo) return false;
+    TAnalysisInfo& info = *MLAnalysisInfo;
+    if (!info.MyOriTreeList) info.SetMyOriTreeList(std::make_unique<TTreeList>());
+    if (!Analyzer) {
+      auto model = CreateSubstitutionModel(
+          info, [this](int32_t Progress, const std::string& S) { SearchCheckCancel(Progress, S); });
+      auto seqs = AnalysisSeqs(info);
+      std::unique_ptr<TTreeData> initial;
+      if (info.MyTreePack && info.MyTreePack->DoesContain(ttUserTree)) {
+        TTreeList& trees = *info.MyOriTreeList;
+        if (!trees.ImportFromNewick(info.MyUserNewickTree, &info.MyOtuNames) || trees.Count() == 0)
+          throw EKestError("failed to load the newick string: " + info.MyUserNewickTree);
+        initial = std::make_unique<TTreeData>(info.NoOfSeqs, false, false, false);
+        initial->Assign(trees[0]);
+      } else if (ProgressDlg && !IsReplicate) {
+        ProgressDlg->UpdateRunStatusInfo("Status", "Making initial tree");
+      }
+      auto analyzer =
+          std::make_unique<TMLTreeAnalyzer>(std::move(seqs), std::move(initial), std::move(model));
+      Analyzer = analyzer.get();
+      info.MyMLAnalyzer = MakeOwnedPart(std::move(analyzer));
+    }
+    Analyzer->SetNoOfThreads(info.NumberOfThreads);
+    if (info.IsLargeDataset()) {
+      Analyzer->CheckCancelEvent = [this](int32_t Progress, const std::string& S) {
+        return SearchCheckCancel(Progress, S);
+      };
+      FOwnCheckCancel = true;
+    } else {
+      Analyzer->CheckCancelEvent = nullptr;
+    }
+    if (info.MLSearchFilter > -1) Analyzer->MLSearchFilter = info.MLSearchFilter;
+    Analyzer->SearchLevel = SearchLevelOf(info.MyTreePack.get());
+    Analyzer->OtuNames = &info.MyOtuNames;
+    Analyzer->InitialTreeMethod = info.MLInitialTreeOption;
+    if (info.MyTreePack) info.MyTreePack->SetMLInitialTreesMethod(info.MLInitialTreeOption);
+    InitializeWorker();
+  }
+  if (!SavedOnProgressKept) {
+    SavedOnProgress = Analyzer->OnProgress;
+    SavedOnProgressKept = true;
+  }
+  Analyzer->OnProgress = [this](int32_t Progress, const std::string& S) {
+    return SearchProgressCheckCancel(Progress, S);
+  };
+  if (ProgressDlg) {
+    Analyzer->RuntimeProgress = ProgressDlg;
+    ProgressDlg->RegisterCancellable(Analyzer);
+  }
+  NoOfWorkers = std::max(1, Analyzer->GetNoOfThreads());
+  NodeTaken.assign(static_cast<size_t>(2 * Analyzer->NoOfSeqs() - 1), false);
+  Workers.assign(static_cast<size_t>(NoOfWorkers), nullptr);
+  Workers[0] = this;
+  MakeNewInitialTree = !Analyzer->HasInitialTree();
+  return true;
+}
+
+bool TMLTreeSearchThread::SearchProgressCheckCancel(int32_t Progress, const std::string& AStatus) {
+  if (Progress >= 0) ProgressPercent = Progress;
+  Status = AStatus;
+  if (IsReplicate) {
+    SearchCheckCancel(Progress, AStatus);
+    return false;
+  }
+  if (Terminated()) SetIsCancelled(true);
+  if (ProgressDlg) OnProgress(ProgressPercent);
+  return Terminated();
+}
+
+int32_t TMLTreeSearchThread::SearchPercentDone() const {
+  if (!Tree) return 0;
+  const int32_t n = Tree->NoOfSeqs;
+  if (n < 3) return 0;
+  int32_t done = 0;
+  for (int32_t i = 0; i <= 2 * n - 2; ++i) {
+    const TMLTreeNode* v = Tree->Node[static_cast<size_t>(i)].get();
+    if (v != Tree->Root && v->SearchDone) ++done;
+  }
+  return static_cast<int32_t>(static_cast<double>(done) / (2 * n - 3) * 100);
+}
+
+TMLTreeNode* TMLTreeSearchThread::GetNextNode() {
+  std::lock_guard<std::mutex> lock(NodeLock);
+  for (size_t i = 0; i < NodeTaken.size(); ++i)
+    if (!NodeTaken[i]) {
+      NodeTaken[i] = true;
+      return Tree->Node[i].get();
+    }
+  return nullptr;
+}
+
+void TMLTreeSearchThread::WaitForRound(TMLTreeSearchOnNodeThread& Worker, int64_t& SeenRound) {
+  std::unique_lock<std::mutex> lock(FRoundLock);
+  FRoundChanged.wait(lock, [&] { return Worker.Terminated() || FRound > SeenRound; });
+  SeenRound = FRound;
+}
+
+void TMLTreeSearchThread::WorkerDone() {
+  std::lock_guard<std::mutex> lock(FRoundLock);
+  --FWorkersBusy;
+  FRoundChanged.notify_all();
+}
+
+void TMLTreeSearchThread::StopWorkers() {
+  {
+    std::lock_guard<std::mutex> lock(NodeLock);
+    NodeTaken.assign(NodeTaken.size(), true);
+  }
+  for (auto& w : FExtraWorkers) w->Terminate();
+  {
+    std::lock_guard<std::mutex> lock(FRoundLock);
+    FRoundChanged.notify_all();
+  }
+  for (auto& w : FExtraWorkers) w->WaitFor();
+  FExtraWorkers.clear();
+  Workers.resize(std::min<size_t>(Workers.size(), 1));
+  WorkersStarted = false;
+}
+
+void TMLTreeSearchThread::Search() {
+  SearchStartTime = Now();
+  WorkersStarted = false;
+  ReturnValue = 1;
+  RoundsDone = 0;
+  if (SearchProgressCheckCancel(40, "Preparing ML analysis...")) {
+    SetIsCancelled(true);
+    return;
+  }
+  Tree = Analyzer->MLTree.get();
+  SetAllFlags(*Tree);
+  LocalModel = CopySubstitutionModel(Tree->Model);
+  FExtraWorkers.clear();
+  Workers.assign(static_cast<size_t>(NoOfWorkers), nullptr);
+  Workers[0] = this;
+  for (int32_t i = 1; i < NoOfWorkers; ++i) {
+    auto w = std::make_unique<TMLTreeSearchOnNodeThread>(this, i, Analyzer);
+    w->Tolerance = Tolerance;
+    w->MaxRounds = MaxRounds;
+    w->StartFromCandidate = StartFromCandidate;
+    Workers[static_cast<size_t>(i)] = w.get();
+    FExtraWorkers.push_back(std::move(w));
+  }
+  bool workerFailed = false;
+  try {
+    if (SearchProgressCheckCancel(40, "Searching ML tree")) SetIsCancelled(true);
+    int32_t r = 0;
+    while (!IsCancelled()) {
+      const Extended prevLnL = Tree->LogLikelihood;
+      PrepareRound();
+      {
+        std::lock_guard<std::mutex> lock(NodeLock);
+        NodeTaken.assign(NodeTaken.size(), false);
+        NodeTaken[static_cast<size_t>(Tree->Root->Index)] = true;
+        NodeTaken[static_cast<size_t>(Tree->Root->Des1->Index)] = true;
+      }
+      {
+        std::lock_guard<std::mutex> lock(FRoundLock);
+        FWorkersBusy = static_cast<int32_t>(FExtraWorkers.size());
+        for (auto& w : FExtraWorkers) w->Done = false;
+        ++FRound;
+        FRoundChanged.notify_all();
+      }
+      if (!WorkersStarted) {
+        for (auto& w : FExtraWorkers) w->Start();
+        WorkersStarted = true;
+      }
+      std::exception_ptr failure;
+      try {
+        TMLTreeSearchOnNodeThread::Search();
+      } catch (...) {
+        failure = std::current_exception();
+        std::lock_guard<std::mutex> lock(NodeLock);
+        NodeTaken.assign(NodeTaken.size(), true);
+      }
+      {
+        std::unique_lock<std::mutex> lock(FRoundLock);
+        FRoundChanged.wait(lock, [&] { return FWorkersBusy == 0; });
+      }
+      for (auto& w : FExtraWorkers) w->Done = true;
+      if (failure) std::rethrow_exception(failure);
+      if (Terminated()) {
+        SetIsCancelled(true);
+        break;
+      }
+      for (auto& w : FExtraWorkers) workerFailed = workerFailed || !w->Success();
+      const int32_t applied = workerFailed ? 0 : CollectAndApply();
+      ++r;
+      RoundsDone = r;
+      SearchProgressCheckCancel(40 + RoundedPercent(50.0 * r / MaxRounds), "Searching ML tree");
+      if (Tree->OnProgress) Tree->OnProgress(RoundedPercent(100.0 * r / MaxRounds), "Searching...");
+      if (Terminated() || applied == 0 || std::fabs(Tree->LogLikelihood - prevLnL) < Tolerance ||
+          r == MaxRounds)
+        break;
+    }
+    if (!Terminated() && !workerFailed) ReturnValue = 0;
+  } catch (...) {
+    for (auto& w : FExtraWorkers)
+      if (!w->Success()) {
+        SetSuccess(false);
+        AddMessage(w->GetMessagesText());
+      }
+    StopWorkers();
+    ReleaseCheckCancel();
+    throw;
+  }
+  for (auto& w : FExtraWorkers)
+    if (!w->Success()) {
+      SetSuccess(false);
+      AddMessage(w->GetMessagesText());
+    }
+  StopWorkers();
+  ReleaseCheckCancel();
+  if (ReturnValue != 0) SetIsCancelled(true);
+  if (!(Tree->LogLikelihood < -1e-12))
+    throw EKestError(Format("APPLICATION ERROR: Invalid log likelihood value: %.3e", Tree->LogLikelihood));
+}
+
+void TMLTreeSearchThread::PrepareRound() {
+  // The workers read every node's vectors: none may lag behind a branch change.
+  Tree = Analyzer->MLTree.get();
+  Tree->ComputeAllL1(Tree->Root);
+  Tree->ComputeL0Config(Tree->Root);
+  Tree->ComputeAllL0();
+}
+
+void TMLTreeSearchThread::ApplySwap(TSwapData& Swap) {
+  auto node = [&](int32_t k) {
+    return Tree->Node[static_cast<size_t>(Swap.NodeIndex[static_cast<size_t>(k)])].get();
+  };
+  TMLTreeNode* a = node(1);
+  TMLTreeNode* s = node(2);
+  TMLTreeNode* x = node(Swap.Kind == 1 ? Swap.Count - 1 : Swap.Count);
+  TMLTreeNode* other = a->Des1 == s ? a->Des2 : a->Des1;
+  TMLTreeNode* g = a->Anc;
+  if (g->Des1 == a)
+    g->Des1 = other;
+  else
+    g->Des2 = other;
+  other->Anc = g;
+  TMLTreeNode* y = x->Anc;
+  if (y->Des1 == x)
+    y->Des1 = a;
+  else
+    y->Des2 = a;
+  a->Anc = y;
+  if (a->Des1 == s)
+    a->Des2 = x;
+  else
+    a->Des1 = x;
+  x->Anc = a;
+  for (int32_t k = 1; k <= Swap.Count; ++k) {
+    TMLTreeNode* v = node(k);
+    v->BLen = Swap.BLen[static_cast<size_t>(k)];
+    v->SetSE(Swap.SE[static_cast<size_t>(k)]);
+    Tree->ComputeNodeProb(v);
+    v->Flag = false;
+  }
+}
+
+void TMLTreeSearchThread::RecomputeMarked() {
+  std::vector<TMLTreeNode*> order;
+  PostOrder(Tree->Root, order);
+  for (TMLTreeNode* v : order)
+    if (!v->Flag) Tree->ComputeL1Config(v, true);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) Tree->ComputeL0Config(*it);
+  Tree->ComputeAllL1(Tree->Root);
+  Tree->ComputeAllL0();
+  Tree->SetLogLikelihood(Tree->RootLogLikelihood());
+}
+
+int32_t TMLTreeSearchThread::CollectAndApply() {
+  AllSwaps.clear();
+  for (TMLTreeSearchOnNodeThread* w : Workers) {
+    if (!w) continue;
+    while (!w->SwapList.empty()) {
+      AllSwaps.push_back(std::move(w->SwapList.back()));
+      w->SwapList.pop_back();
+    }
+  }
+  int32_t applied = 0;
+  if (!AllSwaps.empty()) {
+    // Equal gains go by the centre's index, then kind, so that the tree found does not depend on which
+    // worker found a record.
+    std::sort(AllSwaps.begin(), AllSwaps.end(), [](const auto& x, const auto& y) {
+      if (x->Gain != y->Gain) return x->Gain > y->Gain;
+      if (x->NodeIndex[3] != y->NodeIndex[3]) return x->NodeIndex[3] < y->NodeIndex[3];
+      return x->Kind < y->Kind;
+    });
+    const int32_t n = Tree->NoOfSeqs;
+    TTreeData backup(n, true, true, false);
+    Tree->GetTreeData(backup);
+    const Extended oldLnL = Tree->LogLikelihood;
+    SetAllFlags(*Tree);
+    for (auto& swap : AllSwaps) {
+      bool free = true;
+      for (int32_t k = 1; k <= swap->Count && free; ++k)
+        free = Tree->Node[static_cast<size_t>(swap->NodeIndex[static_cast<size_t>(k)])]->Flag;
+      swap->Applied = free;
+      if (!free) continue;
+      ApplySwap(*swap);
+      ++applied;
+    }
+    for (auto& swap : AllSwaps) {
+      if (!swap->Applied) continue;
+      for (TMLTreeNode* v = Tree->Node[static_cast<size_t>(swap->NodeIndex[0])].get(); v && v->Flag;
+           v = v->Anc)
+        v->Flag = false;
+    }
+    RecomputeMarked();
+    if (Tree->LogLikelihood < oldLnL) {
+      Tree->SetTreeData(backup);
+      Tree->Initialize(false, true);
+      SetAllFlags(*Tree);
+      // The tree is the one the round started from: so is its value.
+      Tree->SetLogLikelihood(oldLnL);
+      applied = 0;
+    }
+    Analyzer->UpdateNodeConsistency();
+    AllSwaps.clear();
+  }
+  return applied;
+}
+
+bool TMLTreeSearchThread::PrepareSearch() {
+  Tree = Analyzer->MLTree.get();
+  if (!Tree) return false;
+  Tree->OnProgress =
+      IsReplicate
+          ? TMLTreeProgressEvent()
+          : TMLTreeProgressEvent([this](int32_t P, const std::string& S) { return SearchCheckCancel(P, S); });
+  return true;
+}
+
+void TMLTreeSearchThread::SingleSearch() {
+  MarkStartTime();
+  if (!Initialize()) throw EKestError("Initialization of main ML search thread failed");
+  if (!IsReplicate && ProgressDlg) ProgressDlg->UpdateRunStatusInfo("Log Likelihood", "Calculating...");
+  SearchStatus = "Preparing ML analysis...";
+  if (!Analyzer->PrepareInitialTree(MakeNewInitialTree) || Terminated()) throw EAbort();
+  if (!PrepareSearch()) throw EKestError("Initialization of main ML search thread failed");
+  Tree->Precision = 8;
+  Tree->MaxIter = 5;
+  Tolerance = Tree->Delta;
+  MaxRounds = 2 * Tree->MaxIter;
+  const Extended start = Tree->LogLikelihood;
+  SearchStatus = "Searching ML tree";
+  ProgressPercent = 40;
+  SearchProgressCheckCancel(40, SearchStatus);
+  Search();
+  if (IsCancelled()) throw EAbort();
+  ProgressPercent = 90;
+  SearchStatus = "Optimizing final tree";
+  SearchProgressCheckCancel(90, SearchStatus);
+  FinalOptimized = !Tree->Model->BootTable && Tree->LogLikelihood > start;
+  if (FinalOptimized)
+    Tree->Optimize([this](int32_t P, const std::string& S) { return SearchProgressCheckCancel(P, S); },
+                   SearchStatus, false);
+  if (Terminated()) throw EAbort();
+  Tree->Root->Des1->SetSE(Tree->Root->Des2->GetSE());
+  MarkEndTime();
+  AddRunStatistics();
+  if (MLAnalysisInfo) {
+    TAnalysisInfo& info = *MLAnalysisInfo;
+    auto result = std::make_unique<TTreeData>(Tree->NoOfSeqs, true, true, false);
+    Tree->GetTreeData(*result);
+    if (!info.MyOriTreeList) info.SetMyOriTreeList(std::make_unique<TTreeList>());
+    info.MyOriTreeList->DeleteAll();
+    info.MyOriTreeList->Add(std::move(result));
+    if (ComputeDataCoverage && ComputeSiteCoverage(&info)) Tree->LoadDataCoverage((*info.MyOriTreeList)[0]);
+  }
+}
+
+void TMLTreeSearchThread::Execute() {
+  if (TAnalysisInfo* info = ProgressAnalysisInfo()) MLAnalysisInfo = info;
+  SetAnalysisInfo(MLAnalysisInfo);
+  ReturnValue = 1;
+  try {
+    if (Terminated()) throw EAbort();
+    if (MLAnalysisInfo && MLAnalysisInfo->MLInitialTreeOption == 6 && !SearchPrepared)
+      MultiStartSearch();
+    else
+      SingleSearch();
+    ReturnValue = 0;
+  } catch (const EAbort&) {
+    // A stop is not a failure: the thread ends cancelled, with no error to show.
+    SetIsCancelled(true);
+    AddMessage("calculation aborted by user");
+  } catch (const std::exception& e) {
+    SetSuccess(false);
+    AddMessage(e.what());
+  }
+}
+
+}  // namespace kest

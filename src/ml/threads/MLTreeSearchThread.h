@@ -1,0 +1,189 @@
+#pragma once
+// The heuristic maximum-likelihood tree search: rounds in which workers evaluate SPR moves of limited
+// radius around every node on private copies of the tree, after which all compatible improvements are
+// applied together (best gain first) and undone when their joint effect lowers the likelihood; and the
+// search from one neighbour-joining and several parsimony start trees that keeps the best.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ml/threads/MLTreeThread.h"
+
+namespace kest {
+
+class TGammaRateVariationModel;
+class TMLTree;
+class TMLTreeNode;
+class TMPMLTreeData;
+class TMLTreeSearchThread;
+
+// One improving rearrangement: the pruned subtree (slot 2) and its parent (slot 1) regrafted above the
+// node of slot Count - 1 (Kind 1) or Count (Kind 2) of the region around the centre (slot 3).
+class TSwapData {
+ public:
+  explicit TSwapData(int32_t Count);
+
+  int32_t Kind = 0;
+  Extended Gain = 0;
+  int32_t Count = 0;
+  std::vector<int32_t> NodeIndex;
+  std::vector<Extended> BLen, SE;
+  bool Applied = false;
+};
+
+// A worker of the search: takes centre nodes from its parent's queue and records the improving moves
+// around each.
+class TMLTreeSearchOnNodeThread : public TMLTreeThread {
+ public:
+  TMLTreeSearchOnNodeThread(TMLTreeSearchThread* Parent, int32_t ThreadIndex, TMLTreeAnalyzer* Analyzer);
+  ~TMLTreeSearchOnNodeThread() override;
+
+  // The per-round set-up: region buffers and model copy from the current tree and model.
+  bool Initialize() override;
+  // The worker loop over the queue.
+  void Search() override;
+  // All candidates around p; true when none was kept.
+  bool SearchOnNode(TMLTreeNode* p);
+
+  TMLTreeSearchThread* Parent;
+  int32_t ThreadIndex;
+  TMLTree* Tree = nullptr;
+  Extended Tolerance = 0.01;
+  int32_t MaxRounds = 5;
+  std::atomic<bool> Done{true};
+
+  int32_t MaxDepth = 1;
+  Extended SearchFilter = 1.000000000001;
+  std::unique_ptr<TGammaRateVariationModel> LocalModel;
+  std::vector<TMLTreeNode*> RegionNodes;
+  std::vector<std::unique_ptr<TMLTreeNode>> RegionCopies;
+  int32_t Depth = 0;
+  double CurrentSupport = 0;
+  std::vector<std::unique_ptr<TSwapData>> SwapList;
+  Extended LastLocalLnL = 0;
+  bool SearchPrepared = false;
+  // Candidates scored so far (the tests count them per centre).
+  int64_t CandidatesEvaluated = 0;
+
+  // A candidate is kept only when it beats the tree by more than 1e-9.
+  static bool IsImprovement(Extended Gain) { return Gain > 1e-9; }
+  // Keeps at most one record per pruned subtree: the larger gain, the earlier on a tie.
+  void RecordSwap(int32_t Kind, int32_t Count, Extended Gain);
+
+ protected:
+  // The extra worker's life: one worker loop per round until terminated.
+  void Execute() override;
+  bool InitializeWorker();
+  bool ExtendDown(int32_t k);
+  bool ExtendUp(int32_t k);
+  void Retract(int32_t k);
+  bool ExtendFurtherDown();
+  bool ExtendFurtherUp();
+  bool EvaluateSwaps();
+
+ private:
+  TMLTreeNode* Copy(int32_t k) const { return RegionCopies[static_cast<size_t>(k)].get(); }
+  void SetSlot(int32_t k, TMLTreeNode* TreeNode);
+  bool IsCopy(const TMLTreeNode* v) const;
+  // The region's child of the top copy: the branch passes start there.
+  TMLTreeNode* StartNode() const;
+  // Takes s with its parent a out of the region, and puts a back above x.
+  void Prune(TMLTreeNode* a, TMLTreeNode* s);
+  void Insert(TMLTreeNode* a, TMLTreeNode* x);
+  // The copy of slot k gets its tree node's branch length and matrices again.
+  void TakeTreeBranch(int32_t k);
+  Extended ScoreCandidate();
+  // Subtree and outside vectors of the region's copies, and the value a candidate starts from.
+  Extended RegionLikelihood(TMLTreeNode* Start);
+  void RegionL1(TMLTreeNode* v);
+  void RegionL0(TMLTreeNode* v);
+  Extended BranchPass(TMLTreeNode* Start, Extended Cur);
+  void BranchPassFrom(TMLTreeNode* v, Extended& Cur);
+  // One Newton step on the branch above a copy, reading and writing only the worker's copies.
+  Extended OptimizeCopyBLen(TMLTreeNode* v, Extended Y);
+  Extended LocalLogLikelihood(TMLTreeNode* v, Extended Length, bool* Underflow = nullptr);
+  void ComputeCopyL1(TMLTreeNode* v);
+  void ComputeCopyL0(TMLTreeNode* v);
+
+  // The unchanged tree's log likelihood at the centre's parent.
+  Extended FBase = 0;
+
+ public:
+  // Candidates start from their own log likelihood instead of the unchanged tree's.
+  bool StartFromCandidate = false;
+};
+
+class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
+ public:
+  explicit TMLTreeSearchThread(TMLTreeAnalyzer* Analyzer);
+  ~TMLTreeSearchThread() override;
+
+  bool Initialize() override;
+  // The round loop.
+  void Search() override;
+  TMLTreeNode* GetNextNode();
+  bool SearchProgressCheckCancel(int32_t Progress, const std::string& Status);
+  int32_t SearchPercentDone() const;
+  void LogLine(const std::string& Message);
+  // A later parsimony start is skipped when its start is more than 2 units worse than the best result's.
+  static bool SkipStartTree(Extended Initial, Extended BestsInitial);
+  // A result replaces the best only when it is better by more than 1e-12.
+  static bool ReplacesBest(Extended LnL, Extended BestLnL);
+  // Every node's vectors current, as the workers read them during a round.
+  void PrepareRound();
+  // Applies the round's records; the number applied (0 when the round was undone).
+  int32_t CollectAndApply();
+
+  std::mutex NodeLock;
+  std::vector<bool> NodeTaken;
+  std::vector<TMLTreeSearchOnNodeThread*> Workers;
+  int32_t NoOfWorkers = 1;
+  bool WorkersStarted = false;
+  std::vector<std::unique_ptr<TSwapData>> AllSwaps;
+  TMLCheckCancelEvent SavedOnProgress;
+  bool SavedOnProgressKept = false;
+  bool MakeNewInitialTree = false;
+  bool IsReplicate = false;
+  std::string SearchStatus;
+  std::unique_ptr<TGammaRateVariationModel> MultiStartModel;
+  // Rounds run by the last round loop.
+  int32_t RoundsDone = 0;
+  // The final optimisation of a single search ran (never for a replicate).
+  bool FinalOptimized = false;
+  // The number of start trees the multi-start search searched.
+  int32_t TreesSearched = 0;
+
+  // Round hand-over to the extra workers.
+  void WaitForRound(TMLTreeSearchOnNodeThread& Worker, int64_t& SeenRound);
+  void WorkerDone();
+
+ protected:
+  void Execute() override;
+
+ private:
+  void SingleSearch();
+  void MultiStartSearch();
+  bool PrepareSearch();
+  void StopWorkers();
+  void ApplySwap(TSwapData& Swap);
+  void RecomputeMarked();
+  // Multi-start helpers.
+  void PrepareStartTree(TMPMLTreeData& T);
+  Extended SearchFromStartTree(TMPMLTreeData& T);
+  void SetUpAnalyzer(std::unique_ptr<TMLTreeAnalyzer> NewAnalyzer);
+  void ReturnModel(TMLTreeAnalyzer* Old);
+  void ReleaseCheckCancel();
+
+  std::vector<std::unique_ptr<TMLTreeSearchOnNodeThread>> FExtraWorkers;
+  std::mutex FRoundLock;
+  std::condition_variable FRoundChanged;
+  int64_t FRound = 0;
+  int32_t FWorkersBusy = 0;
+  bool FOwnCheckCancel = false;
+};
+
+}  // namespace kest

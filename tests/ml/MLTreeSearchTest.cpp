@@ -1,0 +1,486 @@
+// The likelihood tree search: the candidates around a centre, the application of a round with its undo,
+// the round loop and its workers, the search threads as launchers start them, and the multi-start search.
+#include "ml/threads/MLTreeSearchThread.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/AnalysisInfo.h"
+#include "analysis/AnalysisSummary.h"
+#include "core/KestErrors.h"
+#include "ml/MLTreeTestData.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "ml/models/HKYModel.h"
+#include "ml/tree/MLTree.h"
+#include "tree/TreeList.h"
+#include "tree/robinson_foulds_metric.h"
+
+namespace kest {
+namespace {
+
+using test::ReadNewick;
+using test::ReadPhylip;
+using test::TreeFromNewick;
+
+const TMLSeqData& Sim12() {
+  static const TMLSeqData data = ReadPhylip("sim12.phy");
+  return data;
+}
+
+// The simulation tree with t05 moved next to t06: one SPR away from it.
+const char* kOneMoveAway =
+    "((t06:0.07,t05:0.1):0.21,((t02:0.24,t08:0.21):0.27,t09:0.14):0.26,((((t07:0.26,t11:0.06):0.02,t12:0.11)"
+    ":0.03,t10:0.02):0.22,(t04:0.26,(t03:0.08,t01:0.28):0.06):0.07));";
+
+// A caterpillar over the taxa in file order: many rounds away from the simulation tree.
+std::string Caterpillar() {
+  const TStringList& names = Sim12().Names;
+  std::string s = "(" + names[0] + "," + names[1] + ")";
+  for (int i = 2; i < names.Count(); ++i) s = "(" + s + "," + names[i] + ")";
+  return s + ";";
+}
+
+// Over the first sites of the fixture when sites is given.
+std::unique_ptr<TMLTreeAnalyzer> MakeAnalyzer(const std::string& newick, int32_t threads = 1,
+                                              int32_t level = 1, int32_t sites = 0) {
+  const TMLSeqData& data = Sim12();
+  auto seqs = std::make_unique<TStringList>(data.Seqs);
+  if (sites > 0)
+    for (int i = 0; i < seqs->Count(); ++i) (*seqs)[i].resize(static_cast<size_t>(sites));
+  auto a = std::make_unique<TMLTreeAnalyzer>(std::move(seqs), TreeFromNewick(newick, data.Names),
+                                             std::make_unique<THKYModel>(false, 0, 4));
+  a->SetNoOfThreads(threads);
+  a->SearchLevel = level;
+  return a;
+}
+
+std::vector<double> BranchLengths(const TMLTreeAnalyzer& a) {
+  TTreeData t(a.NoOfSeqs(), true, false, false);
+  a.GetTreeData(t);
+  std::vector<double> b;
+  for (int i = 0; i <= 2 * a.NoOfSeqs() - 3; ++i) b.push_back(t.GetBLen(i));
+  return b;
+}
+
+// Robinson-Foulds distance of the two analyzers' trees.
+double RF(const TMLTreeAnalyzer& a, const TMLTreeAnalyzer& b) {
+  TTreeData x(a.NoOfSeqs(), true, false, false), y(b.NoOfSeqs(), true, false, false);
+  a.GetTreeData(x);
+  b.GetTreeData(y);
+  return TRobinsonFouldsMetric().ComputeDistance(x, y);
+}
+
+// The topology and branch lengths as the node table holds them.
+std::vector<int32_t> NodeTable(const TMLTreeAnalyzer& a) {
+  TTreeData t(a.NoOfSeqs(), true, false, false);
+  a.GetTreeData(t);
+  std::vector<int32_t> nodes;
+  for (int32_t i = 0; i < a.NoOfSeqs() - 1; ++i) {
+    nodes.push_back(t.GetNode(i).des1);
+    nodes.push_back(t.GetNode(i).des2);
+  }
+  return nodes;
+}
+
+// A search thread over a prepared analyzer, its worker set up and the tree's vectors current, as at the
+// start of a round.
+struct TRound {
+  explicit TRound(const std::string& newick, int32_t level = 1, int32_t threads = 1, int32_t sites = 0)
+      : Analyzer(MakeAnalyzer(newick, threads, level, sites)) {
+    Analyzer->PrepareInitialTree(false);
+    Thread = std::make_unique<TMLTreeSearchThread>(Analyzer.get());
+    Thread->Initialize();
+    Thread->TMLTreeSearchOnNodeThread::Initialize();
+    Thread->PrepareRound();
+  }
+  TMLTree& Tree() const { return *Analyzer->MLTree; }
+  std::unique_ptr<TMLTreeAnalyzer> Analyzer;
+  std::unique_ptr<TMLTreeSearchThread> Thread;
+};
+
+TEST(MLTreeSearchCandidates, CentresNeedAParentAndAGrandparent) {
+  TRound round(ReadNewick("sim12.nwk"), 1);
+  TMLTree& tree = round.Tree();
+  const int32_t n = tree.NoOfSeqs;
+  for (int32_t i = 0; i <= 2 * n - 2; ++i) {
+    TMLTreeNode* p = tree.Node[static_cast<size_t>(i)].get();
+    p->SearchDone = false;
+    const int64_t before = round.Thread->CandidatesEvaluated;
+    const bool noneKept = round.Thread->SearchOnNode(p);
+    const int64_t scored = round.Thread->CandidatesEvaluated - before;
+    const bool centre = p->Anc && p->Anc->Anc;
+    SCOPED_TRACE(i);
+    EXPECT_EQ(p->SearchDone, centre && noneKept);
+    // Nearest-neighbour interchanges: the two across the branch above an internal centre, none elsewhere.
+    EXPECT_EQ(scored, centre && !p->IsOTU() ? 2 : 0);
+  }
+  EXPECT_FALSE(tree.Root->SearchDone);
+  EXPECT_FALSE(tree.Root->Des1->SearchDone);
+  EXPECT_FALSE(tree.Root->Des2->SearchDone);
+}
+
+TEST(MLTreeSearchCandidates, WiderLevelsScoreMoreCandidatesAndFindTheMove) {
+  int64_t previous = 0;
+  for (int32_t level : {1, 3, 5}) {
+    TRound round(kOneMoveAway, level);
+    TMLTree& tree = round.Tree();
+    bool found = false;
+    for (int32_t i = 0; i <= 2 * tree.NoOfSeqs - 2; ++i)
+      found = !round.Thread->SearchOnNode(tree.Node[static_cast<size_t>(i)].get()) || found;
+    SCOPED_TRACE(level);
+    EXPECT_TRUE(found);
+    EXPECT_GT(round.Thread->CandidatesEvaluated, previous);
+    previous = round.Thread->CandidatesEvaluated;
+    for (const auto& swap : round.Thread->SwapList) {
+      EXPECT_TRUE(TMLTreeSearchOnNodeThread::IsImprovement(swap->Gain));
+      EXPECT_LE(swap->Count, 2 * (level + 1) + 1);
+    }
+  }
+}
+
+TEST(MLTreeSearchCandidates, OnlyGainsAboveTheThresholdCount) {
+  const struct {
+    Extended Gain;
+    bool Kept;
+  } rows[] = {{1e-9, false}, {1.0000001e-9, true}, {0, false}, {-3, false}, {0.5, true}};
+  for (const auto& row : rows)
+    EXPECT_EQ(TMLTreeSearchOnNodeThread::IsImprovement(row.Gain), row.Kept) << row.Gain;
+}
+
+TEST(MLTreeSearchCandidates, OneRecordPerPrunedSubtree) {
+  struct TRow {
+    std::vector<Extended> Gains;  // recorded in this order for the same pruned subtree
+    Extended Kept;
+    int32_t Kind;  // of the kept record (kinds alternate 1, 2, 1, ...)
+  };
+  const TRow rows[] = {
+      {{1.0, 2.0}, 2.0, 2}, {{2.0, 1.0}, 2.0, 1}, {{1.5, 1.5}, 1.5, 1}, {{1.0, 3.0, 2.0}, 3.0, 2}};
+  TRound round(ReadNewick("sim12.nwk"), 1);
+  TMLTreeSearchThread& w = *round.Thread;
+  TMLTreeNode* p = nullptr;
+  for (int32_t i = round.Tree().NoOfSeqs; !p && i <= 2 * round.Tree().NoOfSeqs - 2; ++i) {
+    TMLTreeNode* v = round.Tree().Node[static_cast<size_t>(i)].get();
+    if (v->Anc && v->Anc->Anc) p = v;
+  }
+  ASSERT_TRUE(p);
+  for (const TRow& row : rows) {
+    w.SwapList.clear();
+    w.SearchOnNode(p);
+    w.SwapList.clear();
+    for (size_t i = 0; i < row.Gains.size(); ++i) w.RecordSwap(i % 2 == 0 ? 1 : 2, 5, row.Gains[i]);
+    ASSERT_EQ(w.SwapList.size(), 1u);
+    EXPECT_EQ(w.SwapList[0]->Gain, row.Kept);
+    EXPECT_EQ(w.SwapList[0]->Kind, row.Kind);
+    EXPECT_EQ(w.SwapList[0]->NodeIndex[2], p->Sibling()->Index);
+  }
+}
+
+// The round's records of a search from kOneMoveAway: at least one, the best first.
+std::vector<std::unique_ptr<TSwapData>> FoundSwaps(TRound& round) {
+  TMLTree& tree = round.Tree();
+  for (int32_t i = 0; i <= 2 * tree.NoOfSeqs - 2; ++i)
+    round.Thread->SearchOnNode(tree.Node[static_cast<size_t>(i)].get());
+  std::vector<std::unique_ptr<TSwapData>> swaps = std::move(round.Thread->SwapList);
+  round.Thread->SwapList.clear();
+  std::sort(swaps.begin(), swaps.end(), [](const auto& x, const auto& y) { return x->Gain > y->Gain; });
+  return swaps;
+}
+
+std::unique_ptr<TSwapData> CopySwap(const TSwapData& s, Extended Gain) {
+  auto c = std::make_unique<TSwapData>(s.Count);
+  *c = s;
+  c->Gain = Gain;
+  return c;
+}
+
+TEST(MLTreeSearchApply, OfTwoRecordsSharingANodeOnlyTheLargerGainApplies) {
+  TRound both(kOneMoveAway), alone(kOneMoveAway);
+  auto swaps = FoundSwaps(both);
+  ASSERT_FALSE(swaps.empty());
+  const TSwapData& best = *swaps[0];
+  // The same move again with a smaller gain shares every node with the best one.
+  both.Thread->SwapList.push_back(CopySwap(best, best.Gain / 2));
+  both.Thread->SwapList.push_back(CopySwap(best, best.Gain));
+  alone.Thread->SwapList.push_back(CopySwap(best, best.Gain));
+  EXPECT_EQ(both.Thread->CollectAndApply(), 1);
+  EXPECT_EQ(alone.Thread->CollectAndApply(), 1);
+  EXPECT_EQ(NodeTable(*both.Analyzer), NodeTable(*alone.Analyzer));
+  EXPECT_EQ(BranchLengths(*both.Analyzer), BranchLengths(*alone.Analyzer));
+  EXPECT_EQ(both.Tree().LogLikelihood, alone.Tree().LogLikelihood);
+}
+
+TEST(MLTreeSearchApply, ARoundThatLowersTheLikelihoodIsUndoneExactly) {
+  TRound round(kOneMoveAway);
+  auto swaps = FoundSwaps(round);
+  ASSERT_FALSE(swaps.empty());
+  TMLTreeAnalyzer before(std::make_unique<TStringList>(), nullptr, nullptr);
+  before.Assign(*round.Analyzer);
+  const std::vector<double> lengths = BranchLengths(*round.Analyzer);
+  const Extended lnL = round.Tree().LogLikelihood;
+  // The best move with absurd branch lengths: its joint effect is a loss.
+  auto bad = CopySwap(*swaps[0], 100);
+  for (int32_t k = 1; k <= bad->Count; ++k) bad->BLen[static_cast<size_t>(k)] = 5.0;
+  round.Thread->SwapList.push_back(std::move(bad));
+  EXPECT_EQ(round.Thread->CollectAndApply(), 0);
+  EXPECT_EQ(RF(*round.Analyzer, before), 0);
+  EXPECT_EQ(BranchLengths(*round.Analyzer), lengths);
+  EXPECT_EQ(round.Tree().LogLikelihood, lnL);
+}
+
+TEST(MLTreeSearchRounds, TheRoundLoopStopsAtItsLimit) {
+  for (int32_t limit : {1, 2, 3}) {
+    TRound round(Caterpillar());
+    round.Thread->MaxRounds = limit;
+    round.Thread->Search();
+    EXPECT_EQ(round.Thread->RoundsDone, limit);
+    EXPECT_EQ(round.Thread->ReturnValue, 0);
+  }
+}
+
+TEST(MLTreeSearchRounds, TheSearchRecoversTheSimulationTreeFromOneMoveAway) {
+  auto truth = MakeAnalyzer(ReadNewick("sim12.nwk"));
+  truth->Initialize();
+  truth->Optimize();
+  for (int32_t level : {1, 5}) {
+    auto a = MakeAnalyzer(kOneMoveAway, 1, level);
+    ASSERT_TRUE(a->SearchMLTree(false, false, nullptr));
+    EXPECT_EQ(RF(*a, *truth), 0) << level;
+    EXPECT_NEAR(a->GetLogLikelihood(), truth->GetLogLikelihood(), 0.01) << level;
+  }
+}
+
+TEST(MLTreeSearchRounds, TheThreadCountDoesNotChangeTheResult) {
+  // The round loop alone, from far away, on 1, 2 and 8 threads; a whole search with its final optimisation on
+  // 1 and 2 (the fit's pool of 8 is slow to test on a busy machine).
+  std::vector<std::unique_ptr<TRound>> rounds;
+  std::vector<std::unique_ptr<TMLTreeAnalyzer>> searches;
+  for (int32_t threads : {1, 2, 8}) {
+    rounds.push_back(std::make_unique<TRound>(Caterpillar(), 3, threads, 200));
+    rounds.back()->Thread->MaxRounds = 2;
+    rounds.back()->Thread->Search();
+    if (threads > 2) continue;
+    searches.push_back(MakeAnalyzer(kOneMoveAway, threads, 1, 200));
+    ASSERT_TRUE(searches.back()->SearchMLTree(false, false, nullptr));
+  }
+  std::vector<std::pair<TMLTreeAnalyzer*, TMLTreeAnalyzer*>> pairs;
+  for (size_t i = 1; i < rounds.size(); ++i)
+    pairs.emplace_back(rounds[i]->Analyzer.get(), rounds[0]->Analyzer.get());
+  for (size_t i = 1; i < searches.size(); ++i) pairs.emplace_back(searches[i].get(), searches[0].get());
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    SCOPED_TRACE(i);
+    {
+      const auto [x, y] = pairs[i];
+      EXPECT_EQ(NodeTable(*x), NodeTable(*y));
+      EXPECT_EQ(BranchLengths(*x), BranchLengths(*y));
+      EXPECT_EQ(x->GetLogLikelihood(), y->GetLogLikelihood());
+    }
+  }
+}
+
+TEST(MLTreeSearchRounds, AReplicateGetsNoFinalOptimisation) {
+  const std::vector<int32_t> weights(static_cast<size_t>(Sim12().Seqs[0].size()) + 1, 1);
+  for (bool replicate : {false, true}) {
+    auto a = MakeAnalyzer(kOneMoveAway);
+    if (replicate) a->GetModel()->SetBootTable(&weights);
+    TMLTreeSearchThread thread(a.get());
+    thread.IsReplicate = replicate;
+    thread.Start();
+    thread.WaitFor();
+    EXPECT_TRUE(thread.Success()) << thread.GetMessagesText();
+    EXPECT_EQ(thread.FinalOptimized, !replicate);
+  }
+}
+
+TEST(MLTreeSearchThread, AThreadTerminatedBeforeItStartsEndsCancelled) {
+  auto a = MakeAnalyzer(kOneMoveAway);
+  TMLTreeSearchThread thread(a.get());
+  thread.Terminate();
+  thread.Start();
+  thread.WaitFor();
+  EXPECT_TRUE(thread.IsCancelled());
+  EXPECT_TRUE(thread.Success());
+  EXPECT_EQ(thread.GetMessagesText(), "calculation aborted by user");
+  EXPECT_FALSE(a->MLTree);
+}
+
+TEST(MLTreeSearchThread, ACancelledSearchReturnsFalseWithoutRaising) {
+  auto a = MakeAnalyzer(Caterpillar());
+  int calls = 0;
+  // Stops at the first check after the initial tree.
+  a->CheckCancelEvent = [&calls](int32_t, const std::string&) { return ++calls > 1; };
+  EXPECT_FALSE(a->SearchMLTree(false, false, nullptr));
+}
+
+// An analysis of the fixture under HKY+G with the given tree options.
+struct TInfo {
+  TInfo() {
+    const TMLSeqData& data = Sim12();
+    Info.MyDistPack = std::make_unique<TDistPack>();
+    Info.MyDistPack->AddType(gdOneNuc);
+    Info.MyDistPack->AddType(gdHKY);
+    Info.MyDistPack->AddType(gdGamma);
+    Info.MyDistPack->NoOfGammaCats = 4;
+    Info.MyTreePack = std::make_unique<TTreePack>();
+    Info.MySeqStrings = &data.Seqs;
+    Info.MyOtuNames.Assign(data.Names);
+    Info.NoOfSeqs = data.Seqs.Count();
+    Info.NoOfSites = static_cast<int32_t>(data.Seqs[0].size());
+    Info.NumberOfThreads = 1;
+    Info.MLSearchFilter = -1;
+    Info.AnalysisSummary = std::make_unique<TAnalysisSummary>();
+  }
+  TAnalysisInfo Info;
+};
+
+TEST(MLTreeAnalyzeThread, AUserTreeFitIsTheAnalyzersOptimisation) {
+  auto direct = MakeAnalyzer(ReadNewick("sim12.nwk"));
+  direct->Initialize();
+  direct->Optimize();
+  for (TDistTreeDlgOption operation : {dtdoMLComputeUserTreeBLens, dtdoEpML}) {
+    TInfo t;
+    t.Info.MyTreePack->AddType(ttUserTree);
+    t.Info.MyUserNewickTree = ReadNewick("sim12.nwk");
+    t.Info.InitialUsrOperation = operation;
+    t.Info.KeepUserTreeTimes = true;
+    TMLTreeAnalyzeThread thread(nullptr);
+    thread.MLAnalysisInfo = &t.Info;
+    thread.DoOptimizeBLens = thread.DoOptimizeParams = true;
+    thread.ComputeDataCoverage = false;
+    thread.Start();
+    thread.WaitFor();
+    ASSERT_TRUE(thread.Success()) << thread.GetMessagesText();
+    ASSERT_TRUE(t.Info.MyMLAnalyzer);
+    EXPECT_NEAR(t.Info.MyMLAnalyzer->GetLogLikelihood(), direct->GetLogLikelihood(), 1e-6);
+    ASSERT_EQ(t.Info.MyOriTreeList->Count(), 1);
+    TTreeList user;
+    ASSERT_TRUE(user.ImportFromNewick(ReadNewick("sim12.nwk"), &Sim12().Names));
+    // The evolutionary-probability fit keeps the user tree; every other fit puts the fitted one in.
+    const double kept = (*t.Info.MyOriTreeList)[0].GetBLen(0);
+    if (operation == dtdoEpML)
+      EXPECT_EQ(kept, user[0].GetBLen(0));
+    else
+      EXPECT_NE(kept, user[0].GetBLen(0));
+  }
+}
+
+TEST(MLTreeAnalyzeThread, AnUnreadableUserTreeNamesItsText) {
+  TInfo t;
+  t.Info.MyTreePack->AddType(ttUserTree);
+  t.Info.MyUserNewickTree = "((t01,t02),(t03";
+  t.Info.InitialUsrOperation = dtdoMLComputeUserTreeBLens;
+  TMLTreeAnalyzeThread thread(nullptr);
+  thread.MLAnalysisInfo = &t.Info;
+  thread.Start();
+  thread.WaitFor();
+  EXPECT_FALSE(thread.Success());
+  ASSERT_EQ(thread.Messages().size(), 2u);
+  EXPECT_EQ(thread.Messages()[0], "EKestError");
+  EXPECT_EQ(thread.Messages()[1], "failed to load the newick string: ((t01,t02),(t03");
+}
+
+struct TMultiStart {
+  explicit TMultiStart(int32_t mpTrees, bool userTree = false) {
+    t.Info.MLInitialTreeOption = 6;
+    t.Info.NumStartingMpTrees = mpTrees;
+    if (userTree) {
+      t.Info.MyTreePack->AddType(ttUserTree);
+      t.Info.MyUserNewickTree = ReadNewick("sim12.nwk");
+    }
+    Thread = std::make_unique<TMLTreeSearchThread>(nullptr);
+    Thread->MLAnalysisInfo = &t.Info;
+    Thread->ComputeDataCoverage = false;
+    Thread->Start();
+    Thread->WaitFor();
+  }
+  // The log lines without their time stamps.
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (const std::string& m : Thread->Messages()) lines.push_back(m.size() > 24 ? m.substr(24) : m);
+    return lines;
+  }
+  bool Logged(const std::string& prefix) const {
+    for (const std::string& line : Lines())
+      if (line.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
+  TInfo t;
+  std::unique_ptr<TMLTreeSearchThread> Thread;
+};
+
+TEST(MLMultiStartSearch, SearchesTheStartsItDoesNotSkipAndKeepsTheBest) {
+  TMultiStart run(3);
+  ASSERT_TRUE(run.Thread->Success()) << run.Thread->GetMessagesText();
+  const auto lines = run.Lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "Executing ML tree search with multiple starting trees");
+  // Every line is "%-20s %s" of a time stamp and its text.
+  for (const std::string& m : run.Thread->Messages()) {
+    ASSERT_GT(m.size(), 24u);
+    EXPECT_EQ(m[4], '-');
+    EXPECT_EQ(m[23], ' ');
+  }
+  int skipped = 0, searched = 0;
+  for (const std::string& line : lines) {
+    skipped += line.rfind("skipping ML search for tree #", 0) == 0;
+    searched += line.rfind("Performing search with MP tree #", 0) == 0;
+  }
+  EXPECT_TRUE(run.Logged("Performing search with MP tree #1 "));
+  EXPECT_TRUE(run.Logged("Search with NJ starting tree completed with LnL = "));
+  EXPECT_EQ(run.Thread->TreesSearched, searched + 1);
+  std::string count;
+  for (const std::string& v : run.t.Info.AnalysisSummary->CalculatedValues())
+    if (v.find("No. of Trees Searched") != std::string::npos)
+      count = v.substr(v.find_last_not_of("0123456789") + 1);
+  EXPECT_EQ(count, std::to_string(run.Thread->TreesSearched));
+  ASSERT_EQ(run.t.Info.MyOriTreeList->Count(), 1);
+  const auto& best = static_cast<const TMPMLTreeData&>((*run.t.Info.MyOriTreeList)[0]);
+  EXPECT_EQ(best.Value(), best.LogLikelihood());
+  EXPECT_NEAR(run.t.Info.MyMLAnalyzer->MLTree->LogLikelihood, best.LogLikelihood(), 1e-6);
+  EXPECT_LE(skipped + searched, 3);
+}
+
+TEST(MLMultiStartSearch, SkipAndReplaceRules) {
+  const struct {
+    Extended Initial, BestsInitial;
+    bool Skip;
+  } skips[] = {{-1002.5, -1000, true},
+               {-1002, -1000, false},
+               {-1002 - 1e-9, -1000, true},
+               {-999, -1000, false},
+               {-1001.9, -1000, false}};
+  for (const auto& row : skips)
+    EXPECT_EQ(TMLTreeSearchThread::SkipStartTree(row.Initial, row.BestsInitial), row.Skip)
+        << row.Initial << " " << row.BestsInitial;
+  const struct {
+    Extended LnL, BestLnL;
+    bool Replaces;
+  } replaces[] = {{-999, -1000, true},
+                  {-1000, -1000, false},
+                  {-1000 + 1e-13, -1000, false},
+                  {-1000 + 1e-9, -1000, true},
+                  {-1001, -1000, false}};
+  for (const auto& row : replaces)
+    EXPECT_EQ(TMLTreeSearchThread::ReplacesBest(row.LnL, row.BestLnL), row.Replaces) << row.LnL;
+}
+
+TEST(MLMultiStartSearch, WithoutParsimonyStartsTheNeighbourJoiningStartIsSearchedAlone) {
+  TMultiStart run(0);
+  ASSERT_TRUE(run.Thread->Success()) << run.Thread->GetMessagesText();
+  EXPECT_TRUE(run.Logged("Generated 0 MP initial search trees"));
+  EXPECT_EQ(run.Thread->TreesSearched, 1);
+  EXPECT_EQ(run.t.Info.MyOriTreeList->Count(), 1);
+}
+
+TEST(MLMultiStartSearch, AUserTreeCannotStartIt) {
+  TMultiStart run(1, true);
+  EXPECT_FALSE(run.Thread->Success());
+  EXPECT_EQ(run.Thread->Messages().back(), "user tree cannot be used for multi-starting tree search");
+}
+
+}  // namespace
+}  // namespace kest
