@@ -341,6 +341,12 @@ class TAnalysisInfo : public TAnalysisInfoFields, public IAnalysisRunRecord, pub
   void SetupOtuInfos(TDistTreeDlgOption operation, const std::vector<TOtuInfo*>& usedTaxa);
   // Reads name=group lines; true when a taxon of taxonNames was put into the outgroup.
   bool LoadGroupsFile(const std::string& fileName, const TStringList& taxonNames);
+  // Reads the user tree of an analysis on a given tree: tree taxa the analysis lacks are pruned, missing ones
+  // or a file that is not Newick ask how to go on (automatic tree, topology editor, cancel). otuNames (may be
+  // null) receives the analysis's taxon names; progress (may be null) is hidden while dialogs are up. False
+  // when the analysis is to stop.
+  bool LoadUserTreeFile(TDistTreeDlgOption operation, const std::string& fileName, bool treeRequired,
+                        TTreeType fallbackTreeType, TStringList* otuNames, TRuntimeProgress* progress);
 
   // Further operations.
   // MyOriSeqStrings keeps the full set the first subsample was drawn from.
