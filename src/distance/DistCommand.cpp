@@ -96,6 +96,10 @@ TStringList CodedTexts(const TSeqBlockList& blocks, int32_t sites, TDataSubsetOp
 class TDistCommandProcessor {
  public:
   bool Process(TDistTreeDlgOption operation, TProcessPack& request);
+  bool ProcessComposition(TDistTreeDlgOption operation, TProcessPack& request) {
+    FCompositionTest = true;
+    return Process(operation, request);
+  }
 
  private:
   bool GetOptions();
@@ -106,6 +110,7 @@ class TDistCommandProcessor {
   TDistTreeDlgOption FOperation = dtdoPairwiseDist;
   TProcessPack* FRequest = nullptr;
   bool FSelectionTest = false;
+  bool FCompositionTest = false;
   std::unique_ptr<TAnalysisInfo> FInfo;
   std::unique_ptr<TRuntimeProgress> FProgress;
   TStringList FCodedSeqs;
@@ -171,9 +176,13 @@ void TDistCommandProcessor::CheckCommonSites() {
 void TDistCommandProcessor::LaunchThread() {
   FInfo->AnalysisSummary->NumTaxa = FInfo->NoOfSeqs;
   FInfo->AnalysisSummary->NumSites = FInfo->NoOfSites;
+  // An interactive run needs its request no more, and the request's creator may well outlive the result
+  // window: a request still attached when the info goes would be freed with it.
+  if (!FRequest->SettingsOnly) FInfo->SetProcessPack(nullptr);
   TRuntimeProgress* progress = FProgress.get();
   auto thread = std::make_unique<TDistCommandRun>(std::move(FInfo), FOperation);
   thread->IsSelectionTest = FSelectionTest;
+  thread->IsCompositionTest = FCompositionTest;
   thread->Progress = std::move(FProgress);
   progress->SetThread(thread.get());
   thread->OnTerminate = DistCommandDoneHandler();
@@ -407,6 +416,11 @@ void TDistCommandRun::Execute() {
 bool ProcessDistanceCommand(TDistTreeDlgOption operation, TProcessPack& request) {
   TDistCommandProcessor processor;
   return processor.Process(operation, request);
+}
+
+bool ProcessCompositionCommand(TDistTreeDlgOption operation, TProcessPack& request) {
+  TDistCommandProcessor processor;
+  return processor.ProcessComposition(operation, request);
 }
 
 void RegisterDistanceCommandLauncher() {

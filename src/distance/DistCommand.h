@@ -53,6 +53,9 @@ class TDistCommandRun : public TDistCommandThread {
 // request failed. Failures of an interactive request are shown.
 bool ProcessDistanceCommand(TDistTreeDlgOption operation, TProcessPack& request);
 
+// The same for the composition distance, disparity index and its test, whose results show as such.
+bool ProcessCompositionCommand(TDistTreeDlgOption operation, TProcessPack& request);
+
 // The launcher of the distance commands in the dispatcher's table.
 void RegisterDistanceCommandLauncher();
 

@@ -44,7 +44,7 @@ TDisplayMatrixDlg* ShowPairwiseDistanceResult(PDistanceMatrix distances, PDistan
     for (int i = 1; i < n; ++i)
       for (int j = 0; j < i; ++j) {
         const double v = variances[i][j];
-        if (info.IsTestResult) {
+        if (info.IsTestResult || info.SecondIsStatistic) {
           se[i][j] = v;
           continue;
         }
@@ -172,7 +172,6 @@ bool ShowDistCommandResult(TDistCommandThread& thread, std::string& messages) {
   try {
     TAnalysisInfo* analysis = thread.Info();
     if (!analysis || !analysis->MyDistPack) throw EKestError("the distance command has no analysis info");
-    if (thread.IsCompositionTest) throw EKestError("composition results are shown by their own command");
     const TDistPack& pack = *analysis->MyDistPack;
     const bool variance = pack.VarType() != gdNone;
     TPairwiseDistInfo info;
@@ -185,9 +184,16 @@ bool ShowDistCommandResult(TDistCommandThread& thread, std::string& messages) {
     info.Title = GetActiveDataTitleOfMainForm();
     info.MethodText = pack.Name();
     info.Description.Add(pack.Name());
+    const bool composition = thread.IsCompositionTest;
     info.IsTestResult = thread.IsSelectionTest;
-    info.AllowNegative = thread.IsSelectionTest || pack.MayBeNegative();
-    if (thread.IsSelectionTest) {
+    info.SecondIsStatistic = thread.IsSelectionTest || composition;
+    info.AllowNegative = (thread.IsSelectionTest || pack.MayBeNegative()) && !composition;
+    if (composition) {
+      info.TemplateName = "Homogeneity_Test.htm";
+      info.ValueCaption = variance ? "Prob" : pack.Acronym();
+      info.SecondCaption = "ID";
+      info.Caption = ": " + analysis->DisparityInfoCaption();
+    } else if (thread.IsSelectionTest) {
       info.ValueCaption = "Prob";
       info.SecondCaption = "Stat";
       info.TemplateName = pack.DoesContain(gdExactTest)        ? "Fishers_Exact_Test.htm"
@@ -209,7 +215,10 @@ bool ShowDistCommandResult(TDistCommandThread& thread, std::string& messages) {
     }
     analysis->SetRuntimeProgress(nullptr);
     std::unique_ptr<TD_DisplayMatrix> groups;
-    if (thread.Operation != dtdoPairwiseDist) groups = GroupResults(thread, *analysis, variance);
+    const TDistTreeDlgOption op = thread.Operation;
+    if (op != dtdoPairwiseDist && op != dtdoCompositionDistance && op != dtdoDisparityIndex &&
+        op != dtdoDisparityIndexTest)
+      groups = GroupResults(thread, *analysis, variance);
     info.Analysis = thread.ReleaseInfo();
     if (!groups) {
       ShowPairwiseDistanceResult(thread.D, variance ? thread.V : nullptr, std::move(info));

@@ -31,8 +31,10 @@ struct TPairwiseDistInfo {
   std::string TemplateName = "Distance_Matrix.htm";
   std::string ValueCaption = "d";
   std::string SecondCaption = "S.E.";
-  // The second matrix holds test statistics, shown as they are, and the values may be negative.
+  // The values are test probabilities (highlighted when small), and may be negative.
   bool IsTestResult = false;
+  // The second matrix holds statistics, shown as they are rather than as square roots.
+  bool SecondIsStatistic = false;
   bool AllowNegative = false;
   // The window caption after the version prefix; empty: ": Pair-wise Distances (" + Title + ")".
   std::string Caption;

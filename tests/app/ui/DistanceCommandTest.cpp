@@ -301,6 +301,76 @@ TEST_F(DistanceCommand, GroupMeansShowApesValuesInRowsNamedAfterTheGroups) {
   }
 }
 
+TEST_F(DistanceCommand, CompositionResultsShowTheirOwnColumnsAndCaption) {
+  Open(test::DataPath("distance/fixture_alignment.fasta").string());
+  TDistSeqList seqs;
+  for (const auto& r : test::ReadFasta(test::DataPath("distance/fixture_alignment.fasta").string()))
+    seqs.push_back(EncodeNucleotides(r.Text));
+  const int n = static_cast<int>(seqs.size());
+  // The disparity index of every pair as the engine gives it alone for the pack of the first run.
+  TDistMatrixGuard index(n, false);
+  struct TCase {
+    TDistTreeDlgOption Op;
+    const char* Caption;
+    const char* ValueCaption;
+    bool Second;
+  };
+  const TCase cases[] = {{dtdoDisparityIndex, ": Disparity Index", "ID", false},
+                         {dtdoDisparityIndexTest, ": Disparity Index Test", "Prob", true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Caption);
+    Options.Choices = {{"Gaps/Missing Data", "Pairwise deletion"}};
+    if (c.Second) Options.Choices.push_back({"No. of Monte Carlo Replications", "100"});
+    // The request outlives the result window, whose analysis must not take it along.
+    TProcessPack request;
+    EXPECT_TRUE(ProcessCompositionCommand(c.Op, request));
+    EXPECT_FALSE(static_cast<bool>(request.OnFreed));
+    ASSERT_TRUE(test::ProcessEventsUntil([] { return ResultWindow() != nullptr; }, 20000))
+        << ::testing::PrintToString(Texts());
+    TDisplayMatrixDlg* w = ResultWindow();
+    EXPECT_EQ(w->windowTitle().toStdString(),
+              VersionCaptionPrefix() + c.Caption + " (fixture_alignment.fasta)");
+    test::Screenshot(*w, c.Second ? "disparity_test_result.png" : "disparity_index_result.png");
+    if (!c.Second) {
+      const TDistPack pack = Options.DistPack();
+      TNucDist engine;
+      engine.SetDistPack(&pack);
+      engine.SetSequences(&seqs, static_cast<int>(seqs[0].size()));
+      engine.D = index.Get();
+      ASSERT_TRUE(engine.ComputeDistances());
+    }
+    const TD_DisplayMatrix& m = *w->Matrix();
+    EXPECT_EQ(m.ValueCaption, c.ValueCaption);
+    EXPECT_FALSE(m.AllowNegative);
+    int positive = 0;
+    for (int i = 1; i < n; ++i)
+      for (int j = 0; j < i; ++j) {
+        bool invalid = false, isSE = false;
+        const double value = m.GetValue(i + 1, j + 1, invalid, isSE);
+        const double id = index.Get()[i][j];
+        if (!c.Second) {
+          EXPECT_NEAR(value, id, 1e-12) << i << " " << j;
+          continue;
+        }
+        EXPECT_GE(value, 0.0);
+        EXPECT_LE(value, 1.0);
+        // The statistic beside each probability is the pair's disparity index, not its square root.
+        const double stat = m.GetValue(j + 1, i + 1, invalid, isSE);
+        ASSERT_TRUE(isSE);
+        if (id > 0) {
+          EXPECT_NEAR(stat, id, 1e-12) << i << " " << j;
+          ++positive;
+        }
+      }
+    if (c.Second) {
+      EXPECT_EQ(m.StdErrCaption, "ID");
+      EXPECT_GT(positive, 0);
+    }
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 TEST_F(DistanceCommand, BadInputStopsWithItsMessageBeforeAnyThread) {
   struct TCase {
     const char* Name;
