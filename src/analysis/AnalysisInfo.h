@@ -335,6 +335,9 @@ class TAnalysisInfo : public TAnalysisInfoFields, public IAnalysisRunRecord, pub
   // The options of one operation: shows the dialog (or replays the request's settings) and derives the
   // data-subset, thread, clock and subsampling fields. True when the analysis is to run.
   bool GetAnalysisOptions(TDistTreeDlgOption operation, const TOptionsDataFacts& facts);
+  // The same for the external-tool wizard: the shared dialog in its external-tool mode, where "ignore"
+  // (settings kept for the tool) is the accepting close.
+  bool GetAnalysisOptionsForWizard(TDistTreeDlgOption operation, const TOptionsDataFacts& facts);
 
   // Picks the used taxa for the operation (only grouped ones for a group operation) with their names,
   // groups and group numbers; raises when there are too few taxa or groups.
