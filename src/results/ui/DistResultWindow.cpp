@@ -31,9 +31,8 @@ TWorkflowFormRegistrar& Registrar() {
   return registrar;
 }
 
-void RegisterWithOwner(const TAnalysisInfo& info, QWidget& form) {
-  if (TProcessPack* request = info.MyProcessPack(); request && request->Owner && Registrar())
-    Registrar()(*request->Owner, form);
+void RegisterWithOwner(TWorkflowElement* owner, QWidget& form) {
+  if (owner && Registrar()) Registrar()(*owner, form);
 }
 
 // A workbook export of the table would write a file (and give no lines): the workflow gets CSV lines.
@@ -73,7 +72,7 @@ void RestoreFromWrapper(TAnalysisInfo& info) {
   for (const std::string& line : info.AnalysisSummary->GetSummaryStrings()) summary->Add(line);
   w->SetAnalysisSummary(std::move(summary));
   w->show();
-  RegisterWithOwner(info, *w);
+  RegisterWithOwner(wrapper->Owner, *w);
 }
 
 TDisplayMatrixDlg* ShowPairwiseDistanceResult(PDistanceMatrix distances, PDistanceMatrix variances,
@@ -283,8 +282,9 @@ bool ShowDistCommandResult(TDistCommandThread& thread, std::string& messages) {
     // The window keeps the analysis from here on.
     if (const TProcessPack* request = analysis->MyProcessPack();
         request && request->SettingsOnly && analysis->OwnerCallback) {
-      RegisterWithOwner(*analysis, *w);
+      RegisterWithOwner(request->Owner, *w);
       auto wrapper = std::make_unique<TDistCommandResultsWrapper>();
+      wrapper->Owner = request->Owner;
       wrapper->Operation = thread.Operation;
       wrapper->ResultsWindow = w;
       wrapper->ExportTable = ExportTableOf(*w->Matrix());
@@ -292,6 +292,8 @@ bool ShowDistCommandResult(TDistCommandThread& thread, std::string& messages) {
       w->setAttribute(Qt::WA_DeleteOnClose, false);
       analysis->DistResultsWrapper = wrapper.release();
       analysis->OwnerCallback(*analysis);
+      // The element keeps its request; an analysis freed with the wrapper must not take it along.
+      analysis->SetProcessPack(nullptr);
     }
     return true;
   } catch (const std::exception& e) {

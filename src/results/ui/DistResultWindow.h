@@ -64,6 +64,7 @@ class TDistCommandResultsWrapper {
   TDistCommandResultsWrapper& operator=(const TDistCommandResultsWrapper&) = delete;
 
   bool OwnsWindow = true;
+  TWorkflowElement* Owner = nullptr;  // the element whose request it answered; not owned
   TDistTreeDlgOption Operation = dtdoPairwiseDist;
   QPointer<TDisplayMatrixDlg> ResultsWindow;
   // The values as CSV lines (5 decimals, with the second values where there are any).
@@ -76,7 +77,7 @@ using TWorkflowFormRegistrar = std::function<void(TWorkflowElement& owner, QWidg
 TWorkflowFormRegistrar SetWorkflowFormRegistrar(TWorkflowFormRegistrar registrar);
 
 // Shows a stored workflow result again: the wrapper gives up the window, which gets the summary and is shown
-// and registered with the request's element. Raises "missing required TDistCommandResultsWrapper".
+// and registered with the wrapper's element. Raises "missing required TDistCommandResultsWrapper".
 void RestoreFromWrapper(TAnalysisInfo& info);
 
 }  // namespace kest

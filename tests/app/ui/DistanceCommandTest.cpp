@@ -399,9 +399,10 @@ TEST_F(DistanceCommand, WorkflowRequestGetsItsResultsThroughTheElement) {
         auto* e = reinterpret_cast<TRecordingElement*>(&owner);
         if (std::find(e->Forms.begin(), e->Forms.end(), &form) == e->Forms.end()) e->Forms.push_back(&form);
       });
+  // The element's request outlives the analysis it asked for.
+  TProcessPack request;
   {
     // A saved options file replayed: no dialog.
-    TProcessPack request;
     request.SetSettingsOnly(true);
     request.Owner = element.AsElement();
     for (const char* line : {"Substitutions Type=Nucleotide", "Model/Method=Kimura 2-parameter model",
@@ -415,6 +416,7 @@ TEST_F(DistanceCommand, WorkflowRequestGetsItsResultsThroughTheElement) {
   }
   EXPECT_EQ(element.Calls, 1);
   ASSERT_NE(element.Wrapper, nullptr);
+  EXPECT_EQ(element.Received->MyProcessPack(), nullptr);
   QPointer<TDisplayMatrixDlg> w = element.Wrapper->ResultsWindow;
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(element.Forms, std::vector<QWidget*>{w.data()});
