@@ -337,12 +337,21 @@ class TAnalysisInfo : public TAnalysisInfoFields, public IAnalysisRunRecord, pub
   // The options of one operation: shows the dialog (or replays the request's settings) and derives the
   // data-subset, thread, clock and subsampling fields. True when the analysis is to run.
   bool GetAnalysisOptions(TDistTreeDlgOption operation, const TOptionsDataFacts& facts);
+  // The same for the external-tool wizard: the shared dialog in its external-tool mode, where "ignore"
+  // (settings kept for the tool) is the accepting close.
+  bool GetAnalysisOptionsForWizard(TDistTreeDlgOption operation, const TOptionsDataFacts& facts);
 
   // Picks the used taxa for the operation (only grouped ones for a group operation) with their names,
   // groups and group numbers; raises when there are too few taxa or groups.
   void SetupOtuInfos(TDistTreeDlgOption operation, const std::vector<TOtuInfo*>& usedTaxa);
   // Reads name=group lines; true when a taxon of taxonNames was put into the outgroup.
   bool LoadGroupsFile(const std::string& fileName, const TStringList& taxonNames);
+  // Reads the user tree of an analysis on a given tree: tree taxa the analysis lacks are pruned, missing ones
+  // or a file that is not Newick ask how to go on (automatic tree, topology editor, cancel). otuNames (may be
+  // null) receives the analysis's taxon names; progress (may be null) is hidden while dialogs are up. False
+  // when the analysis is to stop.
+  bool LoadUserTreeFile(TDistTreeDlgOption operation, const std::string& fileName, bool treeRequired,
+                        TTreeType fallbackTreeType, TStringList* otuNames, TRuntimeProgress* progress);
 
   // Further operations.
   // MyOriSeqStrings keeps the full set the first subsample was drawn from.

@@ -104,6 +104,15 @@ bool ChooseSubsamplingVariant(IAnalysisOptionsSource& dlg) {
 
 }  // namespace
 
+bool TAnalysisInfo::GetAnalysisOptionsForWizard(TDistTreeDlgOption operation,
+                                                const TOptionsDataFacts& facts) {
+  FromAnalysisWizard = true;
+  IAnalysisOptionsSource* shared = SharedAnalysisOptions();
+  if (!shared) throw EKestError("the analysis options dialog is not available");
+  shared->Layout().ToolWizardMode = true;
+  return GetAnalysisOptions(operation, facts);
+}
+
 bool TAnalysisInfo::GetAnalysisOptions(TDistTreeDlgOption operation, const TOptionsDataFacts& facts) {
   TProcessPack* request = MyProcessPack();
   const bool prototype = IsPrototyperMode();
@@ -150,6 +159,8 @@ bool TAnalysisInfo::GetAnalysisOptions(TDistTreeDlgOption operation, const TOpti
   if (operation == dtdoTajimaClockTest || operation == dtdoEpML) layout.SetTaxaNames(MyOtuNames);
   layout.UserTreeEdited = UserTreeEdited;
 
+  // Closing the dialog ends its external-tool mode: read it before.
+  const bool toolMode = dlg.IsToolWizardMode();
   bool result = false;
   if (facts.SessionTest) {
     result = dlg.AcceptAtOnce();
@@ -166,7 +177,7 @@ bool TAnalysisInfo::GetAnalysisOptions(TDistTreeDlgOption operation, const TOpti
     if (r != pmrOk) {
       // The request stays with its creator.
       if (prototype) SetProcessPack(nullptr);
-      if (dlg.IsToolWizardMode() && r == pmrIgnore) result = true;
+      if (toolMode && r == pmrIgnore) result = true;
       if (prototype || r == pmrCancel) {
         dlg.SetRequest(nullptr);
         return result;
@@ -300,7 +311,7 @@ bool TAnalysisInfo::GetAnalysisOptions(TDistTreeDlgOption operation, const TOpti
   }
   if (MyTreePack->DoesContain(ttUserTree)) UserTreeFile = MyTreePack->TreeFile;
   MySettings = dlg.TransferSettings();
-  return dlg.IsToolWizardMode() ? result : true;
+  return toolMode ? result : true;
 }
 
 void TAnalysisInfo::SetLikelihoodOptions(TDistTreeDlgOption operation, IAnalysisOptionsSource& dlg,

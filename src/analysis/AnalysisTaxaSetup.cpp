@@ -1,14 +1,25 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <set>
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisInfoParts.h"
+#include "analysis/AnalysisSettings.h"
+#include "analysis/ProcessPack.h"
+#include "analysis/UserTreeEditor.h"
 #include "core/ErrorReporting.h"
 #include "core/KestErrors.h"
+#include "core/NewickChecks.h"
 #include "core/PascalRtl.h"
 #include "core/PleaseWait.h"
+#include "core/PrivateFolder.h"
 #include "core/RuntimeProgress.h"
+#include "core/SafeText.h"
+#include "core/UIServices.h"
 
 namespace kest {
 
@@ -58,7 +69,53 @@ std::string NormalisedName(const std::string& name) {
   return out;
 }
 
+enum TUserTreeChoice { utcAutomatic = 1000, utcEditor = 1001, utcCancel = 1002 };
+
+TUserTreeEditor& InstalledEditor() {
+  static TUserTreeEditor editor;
+  return editor;
+}
+
+int AskUserTreeChoice(const std::string& caption, const std::string& message, bool treeRequired) {
+  std::vector<TQuestionButton> buttons;
+  if (!treeRequired) buttons.push_back({utcAutomatic, "Automatic Tree"});
+  buttons.push_back({utcEditor, "Use Topology Editor"});
+  buttons.push_back({utcCancel, "Cancel Analysis"});
+  return UI().QuestionDlg(caption, message, mtConfirmation, buttons, utcCancel);
+}
+
+// A new file in the process's own temporary folder, named after name; never an existing one, so nothing a
+// link or another process left there is written through.
+std::string WriteNewTempFile(const std::string& name, const std::string& bytes) {
+  const std::filesystem::path folder = GetTempDirectory();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path path = UnusedFilePath(folder, SanitizeFileName(name));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    const bool ok = ::close(fd) == 0 && done == bytes.size();
+    if (ok) return path.string();
+    std::filesystem::remove(path);
+    break;
+  }
+  throw EKestError("failed to save temp Newick file");
+}
+
 }  // namespace
+
+TUserTreeEditor SetUserTreeEditor(TUserTreeEditor editor) {
+  TUserTreeEditor old = std::move(InstalledEditor());
+  InstalledEditor() = std::move(editor);
+  return old;
+}
 
 void TAnalysisInfo::SetupOtuInfos(TDistTreeDlgOption operation, const std::vector<TOtuInfo*>& usedTaxa) {
   NoOfSeqs = NoOfGps = NoOfSites = 0;
@@ -140,6 +197,128 @@ bool TAnalysisInfo::LoadGroupsFile(const std::string& fileName, const TStringLis
       break;
     }
   return result;
+}
+
+bool TAnalysisInfo::LoadUserTreeFile(TDistTreeDlgOption /*operation*/, const std::string& fileName,
+                                     bool treeRequired, TTreeType fallbackTreeType, TStringList* otuNames,
+                                     TRuntimeProgress* progress) {
+  const auto hide = [progress] {
+    if (progress) progress->Hide();
+  };
+  const auto show = [progress] {
+    if (progress) progress->Show();
+  };
+  try {
+    TStringList names;
+    if (MyUsedOtuInfos) {
+      const IAnalysisInfoParts& parts = AnalysisInfoParts();
+      for (const TOtuInfo* otu : *MyUsedOtuInfos) names.Add(parts.OtuName(*otu));
+    }
+    if (otuNames) {
+      otuNames->Clear();
+      otuNames->AddStrings(names);
+    }
+    std::string file = fileName;
+    if (TProcessPack* request = MyProcessPack(); request && request->SettingsOnly)
+      file = request->Settings.Values("User Tree File");
+
+    const auto forget = [this] {
+      UserTreeFile.clear();
+      MyUserNewickTree.clear();
+      if (MyTreePack) MyTreePack->TreeFile.clear();
+    };
+    int choice = utcEditor;
+    TTreeList trees;
+    bool pruned = false;
+    if (std::filesystem::exists(file)) {
+      if (!CheckNewickSemicolon(file)) {
+        choice = AskUserTreeChoice("Non standard newick file",
+                                   "The contents of this tree file don't conform to the Newick Format "
+                                   "standard.\r\nHow would you like to resolve this?",
+                                   treeRequired);
+      } else {
+        if (!trees.ImportFromNewickFile(file, nullptr))
+          throw EKestError("error when importing the Newick file: " + ExtractFileName(file));
+        TStringList missingFromTree, extraInTree;
+        trees.CompareOtuNames(names, missingFromTree, extraInTree);
+        if (missingFromTree.Count() > 0) {
+          hide();
+          choice = AskUserTreeChoice(
+              "Taxa Name Mismatch",
+              "The contents of this tree file need to be edited.\n\rHow would you like to resolve this?",
+              treeRequired);
+          show();
+        } else {
+          for (const std::string& extra : extraInTree) {
+            std::string warnings;
+            if (trees.RemoveOtu(extra, true, warnings)) pruned = true;
+            AnalysisSummary->AddImportantMessage(
+                Format("Warning: tree taxon name not found in active data was pruned from the input tree: %s",
+                       extra));
+          }
+          choice = 0;
+        }
+      }
+    }
+    if (choice == utcAutomatic) {
+      if (MyTreePack) MyTreePack->ReplaceType(ttUserTree, fallbackTreeType);
+      forget();
+      return true;
+    }
+    if (choice == utcCancel) {
+      forget();
+      return false;
+    }
+    if (choice == utcEditor) {
+      hide();
+      if (!InstalledEditor()) throw EKestError("The topology editor is not available in this build");
+      TUserTreeEditRequest request;
+      request.TaxonNames = names;
+      if (file != NotApplicableStr) request.TreeFile = file;
+      const TUserTreeEditResult edit = InstalledEditor()(request);
+      if (!edit.Accepted) return false;
+      show();
+      if (MyTreePack) MyTreePack->TreeFile = edit.SavedTreeFile;
+      UserTreeFile = edit.SavedTreeFile;
+      MyUserNewickTree = edit.Newick;
+      UserTreeRooted = edit.Rooted;
+      UserTreeEdited = true;
+      for (const std::string& gone : edit.RemovedTaxa) {
+        for (int i = MyOtuNames.Count() - 1; i >= 0; --i)
+          if (MyOtuNames[i] == gone) {
+            MyOtuNames.Delete(i);
+            break;
+          }
+        if (!MyUsedOtuInfos) continue;
+        const IAnalysisInfoParts& parts = AnalysisInfoParts();
+        for (auto i = static_cast<std::ptrdiff_t>(MyUsedOtuInfos->size()) - 1; i >= 0; --i)
+          if (parts.OtuName(*(*MyUsedOtuInfos)[static_cast<std::size_t>(i)]) == gone) {
+            MyUsedOtuInfos->erase(MyUsedOtuInfos->begin() + i);
+            break;
+          }
+      }
+      UserTreePruned = !edit.RemovedTaxa.empty() || edit.NamesChanged;
+      return true;
+    }
+    TNewickExportOptions options;
+    options.WithBLen = trees.GetIsBLen();
+    options.WithStats = trees.GetIsStats();
+    trees.OutputNewickTreeEx(0, options, 0.0, MyUserNewickTree);
+    std::string treeFile = file;
+    if (pruned) {
+      const TStringList lines = trees.GetNewickStrings(options, 0, 0.0);
+      std::string text;
+      for (const std::string& line : lines) text += line + "\n";
+      treeFile = WriteNewTempFile(ExtractFileName(file), text);
+    }
+    if (MyTreePack) MyTreePack->TreeFile = treeFile;
+    UserTreeFile = treeFile;
+    UserTreeRooted = trees.isRooted;
+    return true;
+  } catch (const std::exception& e) {
+    ShowExceptionMessage(e);
+    return false;
+  }
 }
 
 }  // namespace kest

@@ -54,8 +54,11 @@ class TDistCommandThread : public TKESTThread {
 TKESTThread::TNotifyEvent SetDistCommandDoneHandler(TKESTThread::TNotifyEvent handler);
 const TKESTThread::TNotifyEvent& DistCommandDoneHandler();
 
+// The distance matrix of a distance-tree analysis, then the hand-over to the tree or bootstrap threads.
 class TDistTreeSearchThread : public TKESTThread {
  public:
+  // The matrix took more than 5 s (the bootstrap then reports each replicate).
+  bool LongComputation = false;
 };
 
 class TMclCommandThread : public TKESTThread {

@@ -78,6 +78,10 @@ std::unique_ptr<std::vector<TOtuInfo*>> UsedTaxa(const TD_InputSeqData& data) {
 class TDistCommandProcessor {
  public:
   bool Process(TDistTreeDlgOption operation, TProcessPack& request);
+  bool ProcessComposition(TDistTreeDlgOption operation, TProcessPack& request) {
+    FCompositionTest = true;
+    return Process(operation, request);
+  }
 
  private:
   bool GetOptions();
@@ -88,6 +92,7 @@ class TDistCommandProcessor {
   TDistTreeDlgOption FOperation = dtdoPairwiseDist;
   TProcessPack* FRequest = nullptr;
   bool FSelectionTest = false;
+  bool FCompositionTest = false;
   std::unique_ptr<TAnalysisInfo> FInfo;
   std::unique_ptr<TRuntimeProgress> FProgress;
   TStringList FCodedSeqs;
@@ -135,9 +140,13 @@ void TDistCommandProcessor::CheckCommonSites() {
 void TDistCommandProcessor::LaunchThread() {
   FInfo->AnalysisSummary->NumTaxa = FInfo->NoOfSeqs;
   FInfo->AnalysisSummary->NumSites = FInfo->NoOfSites;
+  // An interactive run needs its request no more, and the request's creator may well outlive the result
+  // window: a request still attached when the info goes would be freed with it.
+  if (!FRequest->SettingsOnly) FInfo->SetProcessPack(nullptr);
   TRuntimeProgress* progress = FProgress.get();
   auto thread = std::make_unique<TDistCommandRun>(std::move(FInfo), FOperation);
   thread->IsSelectionTest = FSelectionTest;
+  thread->IsCompositionTest = FCompositionTest;
   thread->Progress = std::move(FProgress);
   progress->SetThread(thread.get());
   thread->OnTerminate = DistCommandDoneHandler();
@@ -239,6 +248,41 @@ TOptionsDataFacts SequenceOptionsFacts() {
   return facts;
 }
 
+std::unique_ptr<TSeqDistBase> NewDistComputer(const TDistPack& pack, TRuntimeProgress* progress) {
+  std::unique_ptr<TSeqDistBase> c;
+  if (pack.DoesContain(gdOneNuc))
+    c = std::make_unique<TNucDist>();
+  else if (pack.DoesContain(gdSynNonSyn))
+    c = std::make_unique<TSynNonsynDist>();
+  else if (pack.DoesContain(gdAmino))
+    c = std::make_unique<TAminoDist>();
+  else
+    throw EKestError("DistComputer not initialized");
+  if (progress) {
+    c->OnProgress = [progress](int percent, const std::string& status) {
+      return progress->ProgressAndStatusCheckCancel(percent, "Status",
+                                                    status.empty() ? "Computing distances" : status);
+    };
+    c->CheckCancel = [progress] { return progress->ProgressCheckCancel(progress->Percent()); };
+    c->OnStatus = [progress](const std::string& name, const std::string& value) {
+      progress->UpdateRunStatusInfo(name, value);
+    };
+  }
+  c->SetDistPack(&pack);
+  return c;
+}
+
+bool RunDistComputerFor(TSeqDistBase& computer, const TDistPack& pack) {
+  if (auto* syn = dynamic_cast<TSynNonsynDist*>(&computer)) {
+    if (const TD_InputSeqData* data = D_InputSeqData()) syn->SetCodeTable(data->GetCodeTable());
+    return syn->ComputeDistances();
+  }
+  if (dynamic_cast<TNucDist*>(&computer) &&
+      (pack.DoesContain(gdMCL) || pack.DoesContain(gdMCLComputePattern) || pack.DoesContain(gdMCLTsTvBias)))
+    return computer.ComputeSimultaneousDistances();
+  return computer.ComputeDistances();
+}
+
 TSelectionTestValue SelectionTestValue(double d, double v, bool twoSided) {
   if (d <= InvalidDistValue) return {d, v};
   if (d == 0) return {1.0, v};
@@ -277,26 +321,8 @@ void TDistCommandRun::AllocateResults() {
 void TDistCommandRun::InitDistComputer() {
   const TAnalysisInfo& info = *Info();
   const TDistPack& pack = *info.MyDistPack;
-  if (pack.DoesContain(gdOneNuc))
-    FComputer = std::make_unique<TNucDist>();
-  else if (pack.DoesContain(gdSynNonSyn))
-    FComputer = std::make_unique<TSynNonsynDist>();
-  else if (pack.DoesContain(gdAmino))
-    FComputer = std::make_unique<TAminoDist>();
-  else
-    throw EKestError("DistComputer not initialized");
+  FComputer = NewDistComputer(pack, Progress.get());
   TSeqDistBase& c = *FComputer;
-  if (TRuntimeProgress* p = Progress.get()) {
-    c.OnProgress = [p](int percent, const std::string& status) {
-      return p->ProgressAndStatusCheckCancel(percent, "Status",
-                                             status.empty() ? "Computing distances" : status);
-    };
-    c.CheckCancel = [p] { return p->ProgressCheckCancel(p->Percent()); };
-    c.OnStatus = [p](const std::string& name, const std::string& value) {
-      p->UpdateRunStatusInfo(name, value);
-    };
-  }
-  c.SetDistPack(&pack);
   FSeqs = info.MySeqStrings ? info.MySeqStrings->ToVector() : TDistSeqList();
   c.SetSequences(&FSeqs, info.NoOfSites);
   c.FailOnIncalculable = false;
@@ -323,21 +349,9 @@ void TDistCommandRun::InitDistComputer() {
 
 void TDistCommandRun::RunDistComputer() {
   if (Progress) Progress->UpdateRunStatusInfo("Status", "Computing distances");
-  TSeqDistBase& c = *FComputer;
-  c.NoOfSites = Info()->NoOfSites;
-  bool done = false;
-  const TDistPack& pack = *Info()->MyDistPack;
-  if (auto* syn = dynamic_cast<TSynNonsynDist*>(&c)) {
-    if (const TD_InputSeqData* data = D_InputSeqData()) syn->SetCodeTable(data->GetCodeTable());
-    done = syn->ComputeDistances();
-  } else if (dynamic_cast<TNucDist*>(&c) &&
-             (pack.DoesContain(gdMCL) || pack.DoesContain(gdMCLComputePattern) ||
-              pack.DoesContain(gdMCLTsTvBias))) {
-    done = c.ComputeSimultaneousDistances();
-  } else {
-    done = c.ComputeDistances();
-  }
-  if (!done || Terminated()) throw EAbort("Distance calculation aborted");
+  FComputer->NoOfSites = Info()->NoOfSites;
+  if (!RunDistComputerFor(*FComputer, *Info()->MyDistPack) || Terminated())
+    throw EAbort("Distance calculation aborted");
 }
 
 void TDistCommandRun::ComputeTestStatistics() {
@@ -406,6 +420,11 @@ void TDistCommandRun::Execute() {
 bool ProcessDistanceCommand(TDistTreeDlgOption operation, TProcessPack& request) {
   TDistCommandProcessor processor;
   return processor.Process(operation, request);
+}
+
+bool ProcessCompositionCommand(TDistTreeDlgOption operation, TProcessPack& request) {
+  TDistCommandProcessor processor;
+  return processor.ProcessComposition(operation, request);
 }
 
 void RegisterDistanceCommandLauncher() {

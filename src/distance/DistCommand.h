@@ -13,8 +13,17 @@ namespace kest {
 class IAnalysisOptionsSource;
 class TAnalysisInfo;
 struct TOptionsDataFacts;
+class TDistPack;
 class TProcessPack;
+class TRuntimeProgress;
 class TSeqDistBase;
+
+// The computer of the pack's kind with the pack set and, with a progress window, its progress, status and
+// cancel reporting there. Raises "DistComputer not initialized" for a pack of no distance kind.
+std::unique_ptr<TSeqDistBase> NewDistComputer(const TDistPack& pack, TRuntimeProgress* progress);
+// Runs the computation the pack asks of a set-up computer (the active data's code table for codons); false
+// when it was stopped.
+bool RunDistComputerFor(TSeqDistBase& computer, const TDistPack& pack);
 
 // One (value, variance) of a selection test as (probability, statistic written over the variance).
 struct TSelectionTestValue {
@@ -53,6 +62,9 @@ std::string CommonSitesMessage(bool lessThanTen);
 // Launches one distance command; false when the options were not accepted, and when a settings-only
 // request failed. Failures of an interactive request are shown.
 bool ProcessDistanceCommand(TDistTreeDlgOption operation, TProcessPack& request);
+
+// The same for the composition distance, disparity index and its test, whose results show as such.
+bool ProcessCompositionCommand(TDistTreeDlgOption operation, TProcessPack& request);
 
 // The launcher of the distance commands in the dispatcher's table.
 void RegisterDistanceCommandLauncher();

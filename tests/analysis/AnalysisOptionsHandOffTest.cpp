@@ -24,7 +24,11 @@ class TScriptedDialog : public TAnalysisPrefDlgCore {
   std::vector<std::pair<std::string, std::string>> Choices;
   std::vector<int> PositionsOff;  // 0-based: 1st, 2nd, 3rd, noncoding
   int Shown = 0;
+  // How the dialog closes after OK went through; the external-tool mode as it was while the dialog was up.
+  TPrefModalResult Accepted = pmrOk;
+  bool ToolModeWhileShown = false;
   TPrefModalResult ShowModalOptions() override {
+    ToolModeWhileShown = IsToolWizardMode();
     ++Shown;
     FormActivate();
     for (int p : PositionsOff) EXPECT_TRUE(Layout().OnCodonPositionClicked(p, false));
@@ -35,7 +39,7 @@ class TScriptedDialog : public TAnalysisPrefDlgCore {
     Layout().PanelValuesIntoRows();
     const bool ok = OkBtnClick();
     FormClose();
-    return ok ? pmrOk : pmrCancel;
+    return ok ? Accepted : pmrCancel;
   }
 };
 
@@ -172,6 +176,33 @@ TEST(AnalysisOptionsHandOff, ReplayTakesTheCutoffFromTheRequest) {
   EXPECT_EQ(info.GetSiteCoverage(), 85);
   EXPECT_EQ(info.MySubsetOpt, dsoDistance | dsoPartialDeletion | dsoUseNuc | dsoNonCoding);
   info.SetProcessPack(nullptr);
+}
+
+TEST(AnalysisOptionsHandOff, WizardRunsTheDialogInItsExternalToolMode) {
+  struct TCase {
+    bool Wizard;
+    TPrefModalResult Close;
+    bool Result;
+  };
+  const TCase cases[] = {{true, pmrIgnore, true},
+                         {true, pmrCancel, false},
+                         // Outside the external-tool mode only OK accepts.
+                         {false, pmrIgnore, false},
+                         {false, pmrCancel, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "wizard " << c.Wizard << " close " << c.Close);
+    THandOffFixture f(ldNucleotide);
+    f.Dialog.Choices = {{"Gaps/Missing Data", "Complete deletion"}};
+    f.Dialog.Accepted = c.Close;
+    TAnalysisInfo info;
+    const bool result = c.Wizard ? info.GetAnalysisOptionsForWizard(dtdoMLTree, f.Facts)
+                                 : info.GetAnalysisOptions(dtdoMLTree, f.Facts);
+    EXPECT_EQ(result, c.Result);
+    EXPECT_EQ(info.FromAnalysisWizard, c.Wizard);
+    EXPECT_EQ(f.Dialog.ToolModeWhileShown, c.Wizard);
+    EXPECT_FALSE(f.Dialog.IsToolWizardMode()) << "the mode outlived the dialog";
+    if (c.Result) EXPECT_TRUE(info.IsCompleteDeletion());
+  }
 }
 
 TEST(AnalysisOptionsHandOff, CodonTestsNeedCodingData) {

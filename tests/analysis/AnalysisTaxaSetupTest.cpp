@@ -4,8 +4,11 @@
 
 #include "InfoTestSupport.h"
 #include "analysis/AnalysisInfo.h"
+#include "analysis/AnalysisSettings.h"
+#include "analysis/UserTreeEditor.h"
 #include "core/KestErrors.h"
 #include "core/PleaseWait.h"
+#include "core/PrivateFolder.h"
 #include "support/TestSupport.h"
 
 namespace kest {
@@ -108,6 +111,161 @@ TEST(AnalysisTaxaSetup, GroupsFileLines) {
     }
     EXPECT_EQ(info.LoadGroupsFile(path.string(), names), c.Outgroup);
     EXPECT_EQ(info.GetOutgroupFlags(), (std::vector<bool>{false, false, c.Outgroup}));
+  }
+}
+
+// An analysis of the taxa a, b and c with a user-tree pack, the recording UI cleared.
+struct TUserTreeRun {
+  test::TTaxa Taxa{"a", "b", "c", "d"};
+  TAnalysisInfo Info;
+  std::filesystem::path Folder = test::MakeTempDir("usertree");
+  TUserTreeRun() {
+    auto list = Taxa.List();
+    list->pop_back();
+    Info.SetMyUsedOtuInfos(std::move(list));
+    Info.MyTreePack = std::make_unique<TTreePack>();
+    Info.MyTreePack->AddType(ttUserTree);
+    test::RecordingUI().Clear();
+  }
+  std::string Tree(const std::string& name, const std::string& text) {
+    const auto path = Folder / name;
+    test::WriteFileBytes(path, text);
+    return path.string();
+  }
+  std::vector<test::TRecordingUIServices::Shown> Questions() const {
+    std::vector<test::TRecordingUIServices::Shown> out;
+    for (const auto& s : test::RecordingUI().Log())
+      if (s.Kind == "question") out.push_back(s);
+    return out;
+  }
+};
+
+TEST(AnalysisUserTree, ExtraTaxonIsPrunedIntoAFreshTemporaryFile) {
+  TUserTreeRun run;
+  const std::string file = run.Tree("user.nwk", "((a:1,x:2):1,(b:1,c:1):1);\n");
+  // A file of the same name already in the temporary folder is left as it was.
+  const auto squatter = std::filesystem::path(GetTempDirectory()) / "user.nwk";
+  test::WriteFileBytes(squatter, "keep");
+  TStringList names;
+  ASSERT_TRUE(run.Info.LoadUserTreeFile(dtdoMLTree, file, false, ttNJ, &names, nullptr));
+  EXPECT_EQ(names.ToVector(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_TRUE(run.Questions().empty());
+  EXPECT_EQ(test::ReadFileBytes(squatter), "keep");
+  EXPECT_EQ(test::ReadFileBytes(file), "((a:1,x:2):1,(b:1,c:1):1);\n");
+  const std::filesystem::path written = run.Info.UserTreeFile;
+  EXPECT_EQ(run.Info.MyTreePack->TreeFile, run.Info.UserTreeFile);
+  EXPECT_EQ(written.parent_path(), std::filesystem::path(GetTempDirectory()).parent_path());
+  EXPECT_NE(written, squatter);
+  EXPECT_EQ(written.extension(), ".nwk");
+  EXPECT_EQ(written.stem().string().rfind("user", 0), 0u) << written;
+  TTreeList back;
+  ASSERT_TRUE(back.ImportFromNewickFile(written, nullptr));
+  EXPECT_EQ(back.NoOfOTUs(), 3);
+  EXPECT_EQ(back.FindOtuIndex("x"), -1);
+  EXPECT_EQ(run.Info.MyUserNewickTree.find('x'), std::string::npos) << run.Info.MyUserNewickTree;
+  EXPECT_NE(run.Info.MyUserNewickTree.find(':'), std::string::npos) << "branch lengths lost";
+  const auto& important = run.Info.AnalysisSummary->ImportantMessages();
+  ASSERT_EQ(important.size(), 1u);
+  EXPECT_EQ(important[0],
+            "Warning: tree taxon name not found in active data was pruned from the input tree: x");
+  std::filesystem::remove(squatter);
+  std::filesystem::remove(written);
+}
+
+TEST(AnalysisUserTree, MatchingTreeIsTakenAsItIs) {
+  TUserTreeRun run;
+  const std::string file = run.Tree("same.nwk", "(a,(b,c));");
+  ASSERT_TRUE(run.Info.LoadUserTreeFile(dtdoMLTree, file, false, ttNJ, nullptr, nullptr));
+  EXPECT_EQ(run.Info.UserTreeFile, file);
+  EXPECT_FALSE(run.Info.UserTreeEdited);
+  EXPECT_TRUE(run.Info.AnalysisSummary->ImportantMessages().empty());
+  EXPECT_TRUE(run.Questions().empty());
+}
+
+TEST(AnalysisUserTree, MismatchOrBadFileAsksHowToGoOn) {
+  struct TCase {
+    const char* Text;  // null: no such file
+    bool Required;
+    int Answer;
+    const char* Caption;  // of the question; empty: none asked
+    bool Result;
+    bool EditorUsed;
+  };
+  const TCase cases[] = {
+      {"(a,(b,d));", false, 1000, "Taxa Name Mismatch", true, false},
+      {"(a,(b,d));", false, 1002, "Taxa Name Mismatch", false, false},
+      {"(a,(b,d));", true, 1001, "Taxa Name Mismatch", true, true},
+      {"(a,(b,c);", false, 1000, "Non standard newick file", true, false},
+      {"(a,(b,c);", true, 1001, "Non standard newick file", true, true},
+      {nullptr, false, 0, "", true, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Text ? c.Text : "no file") + " answer " + std::to_string(c.Answer));
+    TUserTreeRun run;
+    const std::string file = c.Text ? run.Tree("t.nwk", c.Text) : (run.Folder / "absent.nwk").string();
+    run.Info.MyTreePack->TreeFile = file;
+    std::vector<TUserTreeEditRequest> asked;
+    const TUserTreeEditor previous = SetUserTreeEditor([&](const TUserTreeEditRequest& r) {
+      asked.push_back(r);
+      TUserTreeEditResult result;
+      result.Accepted = true;
+      result.SavedTreeFile = "/edited.nwk";
+      result.Newick = "((a,b),c);";
+      result.Rooted = true;
+      return result;
+    });
+    if (c.Answer) test::RecordingUI().QueueAnswer(c.Answer);
+    const bool result = run.Info.LoadUserTreeFile(dtdoMLTree, file, c.Required, ttNJ, nullptr, nullptr);
+    SetUserTreeEditor(previous);
+    EXPECT_EQ(result, c.Result);
+    const auto questions = run.Questions();
+    if (*c.Caption) {
+      ASSERT_EQ(questions.size(), 1u);
+      EXPECT_EQ(questions[0].Caption, c.Caption);
+      std::vector<std::string> buttons = {"Use Topology Editor", "Cancel Analysis"};
+      if (!c.Required) buttons.insert(buttons.begin(), "Automatic Tree");
+      EXPECT_EQ(questions[0].ButtonCaptions, buttons);
+    } else {
+      EXPECT_TRUE(questions.empty());
+    }
+    ASSERT_EQ(asked.size(), c.EditorUsed ? 1u : 0u);
+    if (c.EditorUsed) {
+      EXPECT_EQ(asked[0].TaxonNames.ToVector(), (std::vector<std::string>{"a", "b", "c"}));
+      EXPECT_EQ(asked[0].TreeFile, file);
+      EXPECT_EQ(run.Info.UserTreeFile, "/edited.nwk");
+      EXPECT_EQ(run.Info.MyTreePack->TreeFile, "/edited.nwk");
+      EXPECT_EQ(run.Info.MyUserNewickTree, "((a,b),c);");
+      EXPECT_TRUE(run.Info.UserTreeRooted);
+      EXPECT_TRUE(run.Info.UserTreeEdited);
+    } else {
+      EXPECT_TRUE(run.Info.UserTreeFile.empty());
+      EXPECT_TRUE(run.Info.MyTreePack->TreeFile.empty());
+      EXPECT_EQ(run.Info.MyTreePack->DoesContain(ttNJ), c.Answer == 1000);
+      EXPECT_EQ(run.Info.MyTreePack->DoesContain(ttUserTree), c.Answer != 1000);
+    }
+  }
+}
+
+TEST(AnalysisUserTree, TaxaTheEditorRemovedLeaveTheAnalysis) {
+  for (const bool accepted : {true, false}) {
+    SCOPED_TRACE(accepted);
+    TUserTreeRun run;
+    run.Info.MyOtuNames.AddStrings(std::vector<std::string>{"a", "b", "c"});
+    const TUserTreeEditor previous = SetUserTreeEditor([&](const TUserTreeEditRequest&) {
+      TUserTreeEditResult result;
+      result.Accepted = accepted;
+      result.RemovedTaxa = {"b"};
+      return result;
+    });
+    const bool result = run.Info.LoadUserTreeFile(dtdoMLTree, NotApplicableStr, true, ttNJ, nullptr, nullptr);
+    SetUserTreeEditor(previous);
+    EXPECT_EQ(result, accepted);
+    const std::vector<std::string> left =
+        accepted ? std::vector<std::string>{"a", "c"} : std::vector<std::string>{"a", "b", "c"};
+    EXPECT_EQ(run.Info.MyOtuNames.ToVector(), left);
+    ASSERT_EQ(run.Info.MyUsedOtuInfos->size(), left.size());
+    for (std::size_t i = 0; i < left.size(); ++i) EXPECT_EQ((*run.Info.MyUsedOtuInfos)[i]->Name, left[i]);
+    EXPECT_EQ(run.Info.UserTreePruned, accepted);
   }
 }
 

@@ -1,5 +1,6 @@
 // Synonymous and nonsynonymous distances against PAML yn00 on a simulated codon set
-// (tests/data/protdist/make_codon_fixture.py), the one-tailed Fisher values against R's fisher.test
+// (tests/data/protdist/make_codon_fixture.py) and against the site-class rules computed apart in Python,
+// the one-tailed Fisher values against R's fisher.test
 // (tests/data/protdist/make_fisher_fixture.R), and the limit cases of the methods.
 #include "distance/SynNonsynDist.h"
 
@@ -141,6 +142,34 @@ TEST(SynNonsynDistPeer, DegeneracyMethodsAgreeWithYn00) {
     for (const auto& row : plainPeer) {
       const int i = std::stoi(row[0]), j = std::stoi(row[1]);
       EXPECT_NEAR((*run.D)[i][j], std::stod(row[q.Column]), q.Tolerance) << q.Column << " " << i << " " << j;
+    }
+  }
+}
+
+TEST(SynNonsynDistPeer, DegeneracyMethodsAgreeWithTheSiteClassRulesComputedApart) {
+  // The whole set, pairs differing at positions of the special twofold classes included, against
+  // tests/data/protdist/make_site_class_fixture.py (columns: LWL KS KA, PBL KS KA, LWL Var KS, Var KA).
+  const auto texts = ReadCodons("codon4");
+  const auto expected = ReadTable(DataPath("protdist/codon4_site_classes.txt").string());
+  ASSERT_EQ(expected.size(), 6u);
+  struct TQuantity {
+    TDistType Method, Component;
+    int Column, VarColumn;  // -1: no variance compared
+  };
+  const TQuantity quantities[] = {{gdLWL, gdSynOnly, 2, 6},
+                                  {gdLWL, gdNonsynOnly, 3, 7},
+                                  {gdPBL, gdSynOnly, 4, -1},
+                                  {gdPBL, gdNonsynOnly, 5, -1}};
+  for (const auto& q : quantities) {
+    TCodonRun run({q.Method, q.Component, gdAnalyticalVar}, texts);
+    run.Dist.FailOnIncalculable = true;
+    ASSERT_TRUE(run.Dist.ComputeDistances());
+    for (const auto& row : expected) {
+      const int i = std::stoi(row[0]), j = std::stoi(row[1]);
+      SCOPED_TRACE(::testing::Message() << q.Column << " pair " << i << "," << j);
+      EXPECT_NEAR((*run.D)[i][j], std::stod(row[static_cast<std::size_t>(q.Column)]), 1e-12);
+      if (q.VarColumn >= 0)
+        EXPECT_NEAR((*run.V)[i][j], std::stod(row[static_cast<std::size_t>(q.VarColumn)]), 1e-14);
     }
   }
 }

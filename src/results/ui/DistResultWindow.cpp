@@ -5,10 +5,12 @@
 #include "analysis/AnalysisInfo.h"
 #include "analysis/CommandThreads.h"
 #include "analysis/DistPack.h"
+#include "analysis/ProcessPack.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
 #include "core/VersionInfo.h"
+#include "data/DistExportOptions.h"
 #include "data/OtuInfo.h"
 #include "results/D_DisplayMatrix.h"
 #include "results/ui/DisplayMatrixDlg.h"
@@ -23,7 +25,55 @@ TPairwiseDistInfo::TPairwiseDistInfo(TPairwiseDistInfo&&) noexcept = default;
 namespace {
 TDisplayMatrixDlg* ShowMatrixWindow(std::unique_ptr<TD_DisplayMatrix> m, TPairwiseDistInfo info,
                                     QWidget* parent);
+
+TWorkflowFormRegistrar& Registrar() {
+  static TWorkflowFormRegistrar registrar;
+  return registrar;
+}
+
+void RegisterWithOwner(TWorkflowElement* owner, QWidget& form) {
+  if (owner && Registrar()) Registrar()(*owner, form);
+}
+
+// A workbook export of the table would write a file (and give no lines): the workflow gets CSV lines.
+TStringList ExportTableOf(TD_DisplayMatrix& m) {
+  TDistExportOptions options;
+  options.ExportFormat = defCsv;
+  options.Precision = 5;
+  options.StdErrAvailable = !m.NoStdErr;
+  options.UseStdErr = !m.NoStdErr;
+  options.Title = m.Title;
+  options.ValueColumnHeader = m.ValueCaption;
+  options.StdErrColumnHeader = m.StdErrCaption;
+  const std::unique_ptr<TStringList> lines = m.Export(options);
+  return lines ? *lines : TStringList();
+}
+
 }  // namespace
+
+TDistCommandResultsWrapper::~TDistCommandResultsWrapper() {
+  if (OwnsWindow && ResultsWindow) delete ResultsWindow.data();
+}
+
+TWorkflowFormRegistrar SetWorkflowFormRegistrar(TWorkflowFormRegistrar registrar) {
+  TWorkflowFormRegistrar old = std::move(Registrar());
+  Registrar() = std::move(registrar);
+  return old;
+}
+
+void RestoreFromWrapper(TAnalysisInfo& info) {
+  TDistCommandResultsWrapper* wrapper = info.DistResultsWrapper;
+  if (!wrapper || !wrapper->ResultsWindow) throw EKestError("missing required TDistCommandResultsWrapper");
+  TDisplayMatrixDlg* w = wrapper->ResultsWindow;
+  wrapper->OwnsWindow = false;
+  w->setAttribute(Qt::WA_DeleteOnClose, true);
+  info.AnalysisSummary->ReadAnalysisInfo(&info);
+  auto summary = std::make_unique<TStringList>();
+  for (const std::string& line : info.AnalysisSummary->GetSummaryStrings()) summary->Add(line);
+  w->SetAnalysisSummary(std::move(summary));
+  w->show();
+  RegisterWithOwner(wrapper->Owner, *w);
+}
 
 TDisplayMatrixDlg* ShowPairwiseDistanceResult(PDistanceMatrix distances, PDistanceMatrix variances,
                                               TPairwiseDistInfo info, QWidget* parent) {
@@ -44,7 +94,7 @@ TDisplayMatrixDlg* ShowPairwiseDistanceResult(PDistanceMatrix distances, PDistan
     for (int i = 1; i < n; ++i)
       for (int j = 0; j < i; ++j) {
         const double v = variances[i][j];
-        if (info.IsTestResult) {
+        if (info.IsTestResult || info.SecondIsStatistic) {
           se[i][j] = v;
           continue;
         }
@@ -172,7 +222,6 @@ bool ShowDistCommandResult(TDistCommandThread& thread, std::string& messages) {
   try {
     TAnalysisInfo* analysis = thread.Info();
     if (!analysis || !analysis->MyDistPack) throw EKestError("the distance command has no analysis info");
-    if (thread.IsCompositionTest) throw EKestError("composition results are shown by their own command");
     const TDistPack& pack = *analysis->MyDistPack;
     const bool variance = pack.VarType() != gdNone;
     TPairwiseDistInfo info;
@@ -185,9 +234,16 @@ bool ShowDistCommandResult(TDistCommandThread& thread, std::string& messages) {
     info.Title = GetActiveDataTitleOfMainForm();
     info.MethodText = pack.Name();
     info.Description.Add(pack.Name());
+    const bool composition = thread.IsCompositionTest;
     info.IsTestResult = thread.IsSelectionTest;
-    info.AllowNegative = thread.IsSelectionTest || pack.MayBeNegative();
-    if (thread.IsSelectionTest) {
+    info.SecondIsStatistic = thread.IsSelectionTest || composition;
+    info.AllowNegative = (thread.IsSelectionTest || pack.MayBeNegative()) && !composition;
+    if (composition) {
+      info.TemplateName = "Homogeneity_Test.htm";
+      info.ValueCaption = variance ? "Prob" : pack.Acronym();
+      info.SecondCaption = "ID";
+      info.Caption = ": " + analysis->DisparityInfoCaption();
+    } else if (thread.IsSelectionTest) {
       info.ValueCaption = "Prob";
       info.SecondCaption = "Stat";
       info.TemplateName = pack.DoesContain(gdExactTest)        ? "Fishers_Exact_Test.htm"
@@ -209,15 +265,35 @@ bool ShowDistCommandResult(TDistCommandThread& thread, std::string& messages) {
     }
     analysis->SetRuntimeProgress(nullptr);
     std::unique_ptr<TD_DisplayMatrix> groups;
-    if (thread.Operation != dtdoPairwiseDist) groups = GroupResults(thread, *analysis, variance);
+    const TDistTreeDlgOption op = thread.Operation;
+    if (op != dtdoPairwiseDist && op != dtdoCompositionDistance && op != dtdoDisparityIndex &&
+        op != dtdoDisparityIndexTest)
+      groups = GroupResults(thread, *analysis, variance);
     info.Analysis = thread.ReleaseInfo();
+    TDisplayMatrixDlg* w = nullptr;
     if (!groups) {
-      ShowPairwiseDistanceResult(thread.D, variance ? thread.V : nullptr, std::move(info));
+      w = ShowPairwiseDistanceResult(thread.D, variance ? thread.V : nullptr, std::move(info));
     } else {
       const bool single = !groups->IsSquare() && groups->ComputeType == gdOverallMean;
-      TDisplayMatrixDlg* w = ShowMatrixWindow(std::move(groups), std::move(info), nullptr);
+      w = ShowMatrixWindow(std::move(groups), std::move(info), nullptr);
       // Single values have no matrix layout to save: CSV, spreadsheet and text only.
       if (single) w->SetAvailableExports(kExportCsv | kExportExcel | kExportText);
+    }
+    // The window keeps the analysis from here on.
+    if (const TProcessPack* request = analysis->MyProcessPack();
+        request && request->SettingsOnly && analysis->OwnerCallback) {
+      RegisterWithOwner(request->Owner, *w);
+      auto wrapper = std::make_unique<TDistCommandResultsWrapper>();
+      wrapper->Owner = request->Owner;
+      wrapper->Operation = thread.Operation;
+      wrapper->ResultsWindow = w;
+      wrapper->ExportTable = ExportTableOf(*w->Matrix());
+      // Closing the window must not take the analysis from the workflow while the wrapper holds it.
+      w->setAttribute(Qt::WA_DeleteOnClose, false);
+      analysis->DistResultsWrapper = wrapper.release();
+      analysis->OwnerCallback(*analysis);
+      // The element keeps its request; an analysis freed with the wrapper must not take it along.
+      analysis->SetProcessPack(nullptr);
     }
     return true;
   } catch (const std::exception& e) {

@@ -1,9 +1,12 @@
 #pragma once
 // The hand-over of a finished pairwise-distance run to a results matrix window.
+#include <QPointer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/DistTreeDlgOption.h"
 #include "core/DistanceMatrix.h"
 #include "core/StringList.h"
 
@@ -14,6 +17,7 @@ namespace kest {
 class TAnalysisInfo;
 class TDistCommandThread;
 class TDisplayMatrixDlg;
+class TWorkflowElement;
 
 struct TPairwiseDistInfo {
   TPairwiseDistInfo();
@@ -31,8 +35,10 @@ struct TPairwiseDistInfo {
   std::string TemplateName = "Distance_Matrix.htm";
   std::string ValueCaption = "d";
   std::string SecondCaption = "S.E.";
-  // The second matrix holds test statistics, shown as they are, and the values may be negative.
+  // The values are test probabilities (highlighted when small), and may be negative.
   bool IsTestResult = false;
+  // The second matrix holds statistics, shown as they are rather than as square roots.
+  bool SecondIsStatistic = false;
   bool AllowNegative = false;
   // The window caption after the version prefix; empty: ": Pair-wise Distances (" + Title + ")".
   std::string Caption;
@@ -44,7 +50,34 @@ TDisplayMatrixDlg* ShowPairwiseDistanceResult(PDistanceMatrix distances, PDistan
                                               TPairwiseDistInfo info, QWidget* parent = nullptr);
 
 // The hand-over of a finished distance command to its results window (the finalizer the main window
-// installs).
+// installs). A settings-only request of a workflow element also gets the results wrapper.
 bool ShowDistCommandResult(TDistCommandThread& thread, std::string& messages);
+
+// A finished distance command of a workflow: its window, kept (hidden when closed, not freed) while the
+// wrapper owns it, and the table of its values. The element whose request it answered frees it; the window
+// goes with it while owned, and with the window the analysis.
+class TDistCommandResultsWrapper {
+ public:
+  TDistCommandResultsWrapper() = default;
+  ~TDistCommandResultsWrapper();
+  TDistCommandResultsWrapper(const TDistCommandResultsWrapper&) = delete;
+  TDistCommandResultsWrapper& operator=(const TDistCommandResultsWrapper&) = delete;
+
+  bool OwnsWindow = true;
+  TWorkflowElement* Owner = nullptr;  // the element whose request it answered; not owned
+  TDistTreeDlgOption Operation = dtdoPairwiseDist;
+  QPointer<TDisplayMatrixDlg> ResultsWindow;
+  // The values as CSV lines (5 decimals, with the second values where there are any).
+  TStringList ExportTable;
+};
+
+// How a result window reaches the list of forms of the element that owns a request; the workflows install
+// it. Returns the one installed before.
+using TWorkflowFormRegistrar = std::function<void(TWorkflowElement& owner, QWidget& form)>;
+TWorkflowFormRegistrar SetWorkflowFormRegistrar(TWorkflowFormRegistrar registrar);
+
+// Shows a stored workflow result again: the wrapper gives up the window, which gets the summary and is shown
+// and registered with the wrapper's element. Raises "missing required TDistCommandResultsWrapper".
+void RestoreFromWrapper(TAnalysisInfo& info);
 
 }  // namespace kest

@@ -19,6 +19,7 @@
 #include <random>
 #include <sstream>
 
+#include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisOptionsSource.h"
 #include "analysis/AnalysisPrefDlgCore.h"
 #include "analysis/DistPack.h"
@@ -40,6 +41,7 @@
 #include "methods/AnalysisInfoPartsImpl.h"
 #include "results/D_DisplayMatrix.h"
 #include "results/ui/DisplayMatrixDlg.h"
+#include "results/ui/DistResultWindow.h"
 #include "results/ui/OutputMatrixDlg.h"
 #include "shell/ActiveData.h"
 #include "support/ModalDriver.h"
@@ -299,6 +301,165 @@ TEST_F(DistanceCommand, GroupMeansShowApesValuesInRowsNamedAfterTheGroups) {
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+TEST_F(DistanceCommand, CompositionResultsShowTheirOwnColumnsAndCaption) {
+  Open(test::DataPath("distance/fixture_alignment.fasta").string());
+  TDistSeqList seqs;
+  for (const auto& r : test::ReadFasta(test::DataPath("distance/fixture_alignment.fasta").string()))
+    seqs.push_back(EncodeNucleotides(r.Text));
+  const int n = static_cast<int>(seqs.size());
+  // The disparity index of every pair as the engine gives it alone for the pack of the first run.
+  TDistMatrixGuard index(n, false);
+  struct TCase {
+    TDistTreeDlgOption Op;
+    const char* Caption;
+    const char* ValueCaption;
+    bool Second;
+  };
+  const TCase cases[] = {{dtdoDisparityIndex, ": Disparity Index", "ID", false},
+                         {dtdoDisparityIndexTest, ": Disparity Index Test", "Prob", true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Caption);
+    Options.Choices = {{"Gaps/Missing Data", "Pairwise deletion"}};
+    if (c.Second) Options.Choices.push_back({"No. of Monte Carlo Replications", "100"});
+    // The request outlives the result window, whose analysis must not take it along.
+    TProcessPack request;
+    EXPECT_TRUE(ProcessCompositionCommand(c.Op, request));
+    EXPECT_FALSE(static_cast<bool>(request.OnFreed));
+    ASSERT_TRUE(test::ProcessEventsUntil([] { return ResultWindow() != nullptr; }, 20000))
+        << ::testing::PrintToString(Texts());
+    TDisplayMatrixDlg* w = ResultWindow();
+    EXPECT_EQ(w->windowTitle().toStdString(),
+              VersionCaptionPrefix() + c.Caption + " (fixture_alignment.fasta)");
+    test::Screenshot(*w, c.Second ? "disparity_test_result.png" : "disparity_index_result.png");
+    if (!c.Second) {
+      const TDistPack pack = Options.DistPack();
+      TNucDist engine;
+      engine.SetDistPack(&pack);
+      engine.SetSequences(&seqs, static_cast<int>(seqs[0].size()));
+      engine.D = index.Get();
+      ASSERT_TRUE(engine.ComputeDistances());
+    }
+    const TD_DisplayMatrix& m = *w->Matrix();
+    EXPECT_EQ(m.ValueCaption, c.ValueCaption);
+    EXPECT_FALSE(m.AllowNegative);
+    int positive = 0;
+    for (int i = 1; i < n; ++i)
+      for (int j = 0; j < i; ++j) {
+        bool invalid = false, isSE = false;
+        const double value = m.GetValue(i + 1, j + 1, invalid, isSE);
+        const double id = index.Get()[i][j];
+        if (!c.Second) {
+          EXPECT_NEAR(value, id, 1e-12) << i << " " << j;
+          continue;
+        }
+        EXPECT_GE(value, 0.0);
+        EXPECT_LE(value, 1.0);
+        // The statistic beside each probability is the pair's disparity index, not its square root.
+        const double stat = m.GetValue(j + 1, i + 1, invalid, isSE);
+        ASSERT_TRUE(isSE);
+        if (id > 0) {
+          EXPECT_NEAR(stat, id, 1e-12) << i << " " << j;
+          ++positive;
+        }
+      }
+    if (c.Second) {
+      EXPECT_EQ(m.StdErrCaption, "ID");
+      EXPECT_GT(positive, 0);
+    }
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// What a workflow element is told: the finished analysis, whose wrapper it takes, and the forms it lists.
+struct TRecordingElement {
+  TAnalysisInfo* Received = nullptr;
+  int Calls = 0;
+  std::unique_ptr<TDistCommandResultsWrapper> Wrapper;
+  std::vector<QWidget*> Forms;
+  // The engine only passes the element's address through; it never reaches into it.
+  TWorkflowElement* AsElement() { return reinterpret_cast<TWorkflowElement*>(this); }
+};
+
+TEST_F(DistanceCommand, WorkflowRequestGetsItsResultsThroughTheElement) {
+  Open(test::DataPath("distance/fixture_alignment.fasta").string());
+  TRecordingElement element;
+  SetOwnerReceiverSource([](TWorkflowElement& owner) {
+    auto* e = reinterpret_cast<TRecordingElement*>(&owner);
+    return [e](TAnalysisInfo& info) {
+      ++e->Calls;
+      e->Received = &info;
+      e->Wrapper.reset(info.DistResultsWrapper);
+    };
+  });
+  const TWorkflowFormRegistrar previous =
+      SetWorkflowFormRegistrar([](TWorkflowElement& owner, QWidget& form) {
+        auto* e = reinterpret_cast<TRecordingElement*>(&owner);
+        if (std::find(e->Forms.begin(), e->Forms.end(), &form) == e->Forms.end()) e->Forms.push_back(&form);
+      });
+  // The element's request outlives the analysis it asked for.
+  TProcessPack request;
+  {
+    // A saved options file replayed: no dialog.
+    request.SetSettingsOnly(true);
+    request.Owner = element.AsElement();
+    for (const char* line : {"Substitutions Type=Nucleotide", "Model/Method=Kimura 2-parameter model",
+                             "Variance Estimation Method=None", "Gaps/Missing Data=Pairwise deletion",
+                             "Substitutions to Include=d: Transitions + Transversions",
+                             "Rates among Sites=Uniform Rates", "Pattern among Lineages=Same (Homogeneous)"})
+      request.Settings.Add(line);
+    EXPECT_TRUE(ProcessDistanceCommand(dtdoPairwiseDist, request));
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return element.Calls > 0; }, 20000))
+        << ::testing::PrintToString(Texts());
+  }
+  EXPECT_EQ(element.Calls, 1);
+  ASSERT_NE(element.Wrapper, nullptr);
+  EXPECT_EQ(element.Received->MyProcessPack(), nullptr);
+  QPointer<TDisplayMatrixDlg> w = element.Wrapper->ResultsWindow;
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(element.Forms, std::vector<QWidget*>{w.data()});
+  EXPECT_EQ(element.Wrapper->Operation, dtdoPairwiseDist);
+  // The table holds ape's values.
+  const auto ape = ApeK80();
+  const TStringList& table = element.Wrapper->ExportTable;
+  int compared = 0;
+  for (int r = 0; r < table.Count(); ++r) {
+    std::vector<std::string> cells;
+    std::stringstream row(table[r]);
+    for (std::string c; std::getline(row, c, ',');) cells.push_back(c);
+    if (cells.size() < 2 || cells[0] != "Taxon12") continue;
+    for (int j = 0; j < 11; ++j) {
+      EXPECT_NEAR(std::stod(cells[static_cast<std::size_t>(j + 1)]), ape.at({11, j}), 1e-5) << j;
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 11) << table.Text();
+
+  // Closed by the user while the wrapper holds it: the window and the analysis stay for the workflow.
+  w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(element.Received->DistResultsWrapper, element.Wrapper.get());
+  RestoreFromWrapper(*element.Received);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_FALSE(element.Wrapper->OwnsWindow);
+  EXPECT_EQ(element.Forms.size(), 1u);
+  TAnalysisInfo stray;
+  try {
+    RestoreFromWrapper(stray);
+    ADD_FAILURE() << "restored without a wrapper";
+  } catch (const EKestError& e) {
+    EXPECT_STREQ(e.what(), "missing required TDistCommandResultsWrapper");
+  }
+  // Given back, the window closes for good with its analysis.
+  w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(w, nullptr);
+  element.Wrapper.reset();
+  SetWorkflowFormRegistrar(previous);
+  SetOwnerReceiverSource(nullptr);
 }
 
 TEST_F(DistanceCommand, BadInputStopsWithItsMessageBeforeAnyThread) {
