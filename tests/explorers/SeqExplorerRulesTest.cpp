@@ -121,6 +121,8 @@ TEST(SeqViewState, TaxaOrderStatsOutputAndStatusNotices) {
                  {&TVS_SeqDataExplorer::StatDispInOds, true}};
   for (const auto& o : outputs) {
     TVS_SeqDataExplorer s;
+    EXPECT_TRUE(s.StatDispInXls);  // the start choice
+    s.StatDispInXls = false;
     s.*o.Flag = true;
     EXPECT_EQ(s.IsSpreadsheetStatsOutput(), o.Spreadsheet);
   }

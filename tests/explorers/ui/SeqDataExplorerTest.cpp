@@ -323,14 +323,15 @@ TEST_F(SeqDataExplorerTest, ADataSessionBringsTheViewBack) {
   TV_SeqDataExplorer* e = OpenTwoGenes();
   ASSERT_NE(e, nullptr);
   const int lead = e->LeadCount();
-  Click(e, "VariableBtn");
-  const std::string variable = e->StatusPanelText(1).toStdString();
   Key(e, Qt::Key_I, Qt::ControlModifier);  // identical symbol off
   ASSERT_FALSE(e->View()->UseIdenticalSymbol);
   e->View()->GridFont.Name = "DejaVu Sans Mono";
   e->View()->GridFont.Size = 13;
   e->SiteNumSpinEdit()->setValue(44);
   Key(e, Qt::Key_T);
+  Click(e, "VariableBtn");
+  const QString variable = e->StatusPanelText(1);
+  ASSERT_TRUE(variable.startsWith("Variable: "));
   const int col = e->Metrics().Col;
   const std::filesystem::path file = test::MakeTempDir("seqexplorer") / "view.kdsx";
   ASSERT_TRUE(ActiveData().Hooks.SaveSession(true, file.string()));
@@ -347,7 +348,9 @@ TEST_F(SeqDataExplorerTest, ADataSessionBringsTheViewBack) {
   EXPECT_EQ(r->View()->GridFont.Size, 13);
   EXPECT_EQ(r->Metrics().Col, col);
   EXPECT_EQ(r->Metrics().Col - lead, 14);  // codon 15 holds site 44
-  (void)variable;
+  EXPECT_TRUE(r->View()->HighlightVariable);
+  EXPECT_TRUE(r->Action("ActionHighlightVariableSites")->isChecked());
+  EXPECT_EQ(r->StatusPanelText(1), variable);
 }
 
 TEST_F(SeqDataExplorerTest, ScreenshotOfCodingDataWithConservedSites) {
