@@ -258,6 +258,7 @@ class TKestForm : public QMainWindow,
   void DiagnoseMutationActionExecute();
   void TobrelActionExecute();
   void VelmoraActionExecute();
+  void ExploreDataActionExecute();
   enum TModelTestKind { mtkLikelihood, mtkAdaptive, mtkDorirOzodu };
   void RunModelTestHandler(TKESTThread& thread, TModelTestKind kind);
   std::string FNewickNotice;  // shown after the Newick file being loaded is displayed

@@ -13,6 +13,7 @@
 #include "core/UIServices.h"
 #include "data/D_InputSeqData.h"
 #include "data/VS_SeqDataExplorer.h"
+#include "explorers/ui/SeqDataExplorer.h"
 #include "shell/ActiveData.h"
 #include "shell/MultithreadedCalc.h"
 #include "shell/WindowFactories.h"
@@ -295,6 +296,7 @@ std::function<void()> TKestForm::AnalysisCommand(const std::string& name) {
       {"DiagnoseMutationAction", &TKestForm::DiagnoseMutationActionExecute},
       {"TobrelAction", &TKestForm::TobrelActionExecute},
       {"VelmoraAction", &TKestForm::VelmoraActionExecute},
+      {"ExploreDataAction", &TKestForm::ExploreDataActionExecute},
   };
   for (const auto& o : own)
     if (name == o.Name) return [this, run = o.Run] { (this->*run)(); };
@@ -357,7 +359,7 @@ void TKestForm::RunCompositionCommand(TCompositionKind kind, QObject* sender) {
       return;
     TActiveData& data = ActiveData();
     TVS_SeqDataExplorer* view = VS_SeqDataExplorer();
-    const bool translated = view && view->DispTranslated;
+    const bool translated = view && view->IsTranslated;
     const char* refusal = nullptr;
     switch (kind) {
       case ckNucleotide:
@@ -393,34 +395,35 @@ void TKestForm::RunCompositionCommand(TCompositionKind kind, QObject* sender) {
       return;
     }
     if (kind == ckNucleotide)
-      SetWriteOutputSiteChoice(view && view->StatsUseHighlighted     ? 1
-                               : view && view->StatsUseUnhighlighted ? 2
-                                                                     : 0);
+      SetWriteOutputSiteChoice(view && view->StatsOnHighlightedSites     ? 1
+                               : view && view->StatsOnUnhighlightedSites ? 2
+                                                                         : 0);
     std::string fileName = data.GetDataFileBaseName() + kSuffixes[kind];
     TExportType preferred = EXXlsxDisp;
     if (view) {
-      if (view->OutputText)
+      if (view->StatDispInText)
         preferred = EXText;
-      else if (view->OutputCsv)
+      else if (view->StatDispInCsv)
         preferred = EXCsvDisp;
-      else if (view->OutputXls)
+      else if (view->StatDispInXl)
         preferred = EXXlsDisp;
-      else if (view->OutputOds)
+      else if (view->StatDispInOds)
         preferred = EXOdsDisp;
     }
-    const bool hideSites = view ? !view->StatsUseAllSelected : false;
+    const bool hideSites = view ? !view->StatsOnAllSelectedSites : false;
     const TExportType chosen = PromptUserWriteOutput(fileName, hideSites, preferred);
     if (chosen == EXNone) return;
     if (view) {
-      view->OutputText = chosen == EXText || chosen == EXTextSave;
-      view->OutputCsv = chosen == EXCsvDisp || chosen == EXCsvSave;
-      view->OutputXls = chosen == EXXlsDisp || chosen == EXXlsSave;
-      view->OutputOds = chosen == EXOdsDisp || chosen == EXOdsSave;
-      view->OutputXlsx = !(view->OutputText || view->OutputCsv || view->OutputXls || view->OutputOds);
+      view->StatDispInText = chosen == EXText || chosen == EXTextSave;
+      view->StatDispInCsv = chosen == EXCsvDisp || chosen == EXCsvSave;
+      view->StatDispInXl = chosen == EXXlsDisp || chosen == EXXlsSave;
+      view->StatDispInOds = chosen == EXOdsDisp || chosen == EXOdsSave;
+      view->StatDispInXls =
+          !(view->StatDispInText || view->StatDispInCsv || view->StatDispInXl || view->StatDispInOds);
       // The all-sites flag stays: it also decides whether the choice is offered, and copied back after
       // one restricted answer it would hide the choice for good.
-      view->StatsUseHighlighted = WriteOutputSiteChoice() == 1;
-      view->StatsUseUnhighlighted = WriteOutputSiteChoice() == 2;
+      view->StatsOnHighlightedSites = WriteOutputSiteChoice() == 1;
+      view->StatsOnUnhighlightedSites = WriteOutputSiteChoice() == 2;
     }
     switch (kind) {
       case ckNucleotide:
@@ -694,6 +697,22 @@ void TKestForm::VelmoraActionExecute() {
                    "\"Launch Velmora\" item");
   } catch (const std::exception& e) {
     ShowPrefixed("Application error when displaying a newick tree: ", e);
+  }
+}
+
+void TKestForm::ExploreDataActionExecute() {
+  if (IsPrototyperMode()) return;
+  try {
+    TV_SeqDataExplorer* explorer = ActiveData().HasActiveSequenceData() ? SeqDataExplorer() : nullptr;
+    if (!explorer) return;
+    if (explorer->isMinimized())
+      explorer->showNormal();
+    else
+      explorer->show();
+    explorer->raise();
+    explorer->activateWindow();
+  } catch (const std::exception& e) {
+    ShowPrefixed("Oh no! An error occurred when displaying the active data set: ", e);
   }
 }
 

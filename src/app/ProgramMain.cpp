@@ -17,6 +17,7 @@
 #include "core/UIServices.h"
 #include "core/ui/UIServicesQt.h"
 #include "explorers/ui/EditorForm.h"
+#include "explorers/ui/SeqDataExplorer.h"
 #include "formats/DataFileOpening.h"
 #include "formats/ui/InputDataOptionsDlg.h"
 #include "formats/ui/SelectGeneticCodeDlg.h"
@@ -110,6 +111,7 @@ int ProgramMain(int argc, char* argv[]) {
       InstallInputDataOptionsPrompt();
       InstallGeneticCodePrompt();
       RegisterTaxaGpsDlg();
+      RegisterSeqDataExplorer();
       TKestForm form(arguments);
       RegisterTextEditor(&form);
       RegisterSharedWindowFactory("TImageForm", [] { ImageForm(); });

@@ -199,18 +199,18 @@ void TD_InputSeqData::Initialize() {
 
 bool TD_InputSeqData::IsTranslatedDisplay() const {
   const TVS_SeqDataExplorer* vs = VS_SeqDataExplorer();
-  return vs ? vs->DispTranslated : FDispTranslated;
+  return vs ? vs->IsTranslated : FDispTranslated;
 }
 
 void TD_InputSeqData::SetTranslatedDisplay(bool on) {
   FDispTranslated = on;
-  if (TVS_SeqDataExplorer* vs = VS_SeqDataExplorer()) vs->DispTranslated = on;
+  if (TVS_SeqDataExplorer* vs = VS_SeqDataExplorer()) vs->IsTranslated = on;
 }
 
 void TD_InputSeqData::UpdateDispTaxaList() {
   if (!DispTaxaList) DispTaxaList = std::make_unique<TLongintList>();
   TVS_SeqDataExplorer* vs = VS_SeqDataExplorer();
-  if (vs && (vs->ShowOnlySelected || vs->ShowOnlySelectedStored) && OtuInfos) {
+  if (vs && (vs->ShowOnlySelected || vs->RestrictToUsedTaxa) && OtuInfos) {
     vs->DispTaxaCount = OtuInfos->FillDisplayList(DispTaxaList.get());
     return;
   }
@@ -522,7 +522,7 @@ std::string TD_InputSeqData::GetCodonText(int32_t row, int32_t site) {
 
 int32_t TD_InputSeqData::CurrentHighlight() const {
   const TVS_SeqDataExplorer* vs = VS_SeqDataExplorer();
-  return vs ? vs->CurAttrDisp : 0;
+  return vs ? vs->CurAttrIndex : 0;
 }
 
 bool TD_InputSeqData::NeedsAttrCount(int32_t attr) const {
@@ -720,8 +720,8 @@ void TD_InputSeqData::UpdateCoverageAttrs() {
   const int64_t step = static_cast<int64_t>(std::max(NoOfSites, 0)) * std::max(NoOfTaxa, 0) / 100;
   if (step > 0) CheckCancel(0, text);
   TVS_SeqDataExplorer* vs = VS_SeqDataExplorer();
-  if (vs && vs->SiteCoverage == 0) vs->SiteCoverage = 100;
-  const int32_t coverage = vs ? vs->SiteCoverage : 100;
+  if (vs && vs->CoveragePercent == 0) vs->CoveragePercent = 100;
+  const int32_t coverage = vs ? vs->CoveragePercent : 100;
   const int32_t highlight = CurrentHighlight();
   const bool translated = IsNuc && IsTranslatedDisplay();
   const bool nucleotides = IsNuc && !translated;

@@ -134,14 +134,14 @@ void TD_InputSeqData::UpdateMaxNameLength() {
 // What the "Sites Used:" line names: the active highlight when statistics cover highlighted sites only.
 static std::string SitesUsedCaption(int32_t highlight) {
   const TVS_SeqDataExplorer* vs = VS_SeqDataExplorer();
-  if (vs && vs->StatsUseHighlighted && highlight > 0)
-    return vs->HighlightDescription.Count() > 1 ? vs->HighlightDescription[1] : std::string();
+  if (vs && vs->StatsOnHighlightedSites && highlight > 0)
+    return vs->StatusTexts.Count() > 1 ? vs->StatusTexts[1] : std::string();
   return "All selected";
 }
 
 static bool StatsOverHighlight(int32_t highlight) {
   const TVS_SeqDataExplorer* vs = VS_SeqDataExplorer();
-  return vs && vs->StatsUseHighlighted && highlight > 0;
+  return vs && vs->StatsOnHighlightedSites && highlight > 0;
 }
 
 static void WriteReportHead(TStringList& lines, TExcelWrite& sheet, const std::string& title,
@@ -449,7 +449,7 @@ void TD_InputSeqData::WriteCodonUsageReport(TStringList& lines, std::unique_ptr<
   const bool overHighlight = StatsOverHighlight(highlight);
   auto sheet = std::make_unique<TExcelWrite>("Codon Usage");
   const TVS_SeqDataExplorer* vs = VS_SeqDataExplorer();
-  if (vs && (vs->OutputXlsx || vs->OutputXls || vs->OutputOds)) sheet->SetIsSpreadsheet(true);
+  if (vs && (vs->StatDispInXls || vs->StatDispInXl || vs->StatDispInOds)) sheet->SetIsSpreadsheet(true);
   const int info = sheet->AddWorksheet("Info");
   const std::vector<const TOtuInfo*> used = UsedTaxaWithSequences(OtuInfos.get());
   const auto n = static_cast<int32_t>(used.size());

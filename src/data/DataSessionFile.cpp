@@ -205,7 +205,7 @@ std::string SequenceSessionBytes(const TD_InputSeqData& data, TVS_SeqDataExplore
   out.WriteBool(data.IsNuc);
   out.WriteBool(data.IsCoding);
   out.WriteBool(data.IsAmino);
-  out.WriteBool(view.DispTranslated);
+  out.WriteBool(view.IsTranslated);
   out.WriteString(JoinItems(names));
   out.WriteString(JoinItems(groups));
   out.WriteInt32(data.NoOfSites);
@@ -237,8 +237,15 @@ std::string SequenceSessionBytes(const TD_InputSeqData& data, TVS_SeqDataExplore
   WriteDomainBlock(out, data.DomainMarks.get(), sites);
   out.WriteString(data.CodeTableName);
   out.WriteString(data.CodeTable);
+  // The explorer's current site where it lies in the current gene or domain, so that the current cell
+  // comes back; else the first site of that record.
   int32_t current = 0;
-  if (data.CurDomain && data.DomainMarks)
+  const bool currentInDomain =
+      data.DomainMarks && view.LastSite >= 0 && view.LastSite < sites &&
+      (!data.CurDomain || data.DomainMarks->GetDomainMark(view.LastSite) == data.CurDomain);
+  if (currentInDomain)
+    current = view.LastSite;
+  else if (data.CurDomain && data.DomainMarks)
     for (int32_t s = 0; s < sites; ++s)
       if (data.DomainMarks->GetDomainMark(s) == data.CurDomain) {
         current = s;
@@ -247,25 +254,19 @@ std::string SequenceSessionBytes(const TD_InputSeqData& data, TVS_SeqDataExplore
   out.WriteInt32(current);
 
   out.WriteInt32(static_cast<int32_t>(view.HighlightColor));
-  const bool flags[] = {view.ShowTaxaNames,     view.ShowOnlySelected,    view.ShowIdenticalSymbol,
-                        view.ShowGroupNames,    view.ColorCells,          view.HighlightConserved,
+  const bool flags[] = {view.DispTaxaNames,     view.ShowOnlySelected,    view.UseIdenticalSymbol,
+                        view.DispGroupNames,    view.ColorCells,          view.HighlightConserved,
                         view.HighlightVariable, view.HighlightParsimInfo, view.HighlightSingleton};
   for (bool f : flags) out.WriteBool(f);
-  if (version > 1012) out.WriteBool(view.HighlightLabelled);
-  const bool more[] = {view.HighlightZeroFold,
-                       view.HighlightTwoFold,
-                       view.HighlightFourFold,
-                       view.StatsUseHighlighted,
-                       view.StatsUseAllSelected,
-                       view.OutputXlsx,
-                       view.OutputCsv,
-                       view.OutputText,
-                       view.ShowOnlySelectedStored,
-                       view.Reserved1,
-                       view.HideMotifSearchResults,
-                       view.Reserved2};
+  if (version > 1012) out.WriteBool(view.HighlightLabelledSites);
+  const bool more[] = {view.HighlightZeroFold,       view.HighlightTwoFold,
+                       view.HighlightFourFold,       view.StatsOnHighlightedSites,
+                       view.StatsOnAllSelectedSites, view.StatDispInXls,
+                       view.StatDispInCsv,           view.StatDispInText,
+                       view.RestrictToUsedTaxa,      view.Reserved1,
+                       view.HideMotifResults,        view.Reserved2};
   for (bool f : more) out.WriteBool(f);
-  WriteFont(out, view.Font, true);
+  WriteFont(out, view.GridFont, true);
   out.WriteInt32(static_cast<int32_t>(data.SearchResults.size()));
   for (const auto& r : data.SearchResults) {
     out.WriteInt32(r->StartSite);
@@ -275,8 +276,8 @@ std::string SequenceSessionBytes(const TD_InputSeqData& data, TVS_SeqDataExplore
     out.WriteString(r->SearchedMotif);
     out.WriteString(r->CoveredText);
   }
-  out.WriteString(view.LastMotifSearch);
-  out.WriteString(view.LastTaxonNameSearch);
+  out.WriteString(view.MotifText);
+  out.WriteString(view.FindSeqName);
   view.LastMatchLength = std::max(view.LastMatchLength, 1);
   view.LastMatchSite = std::max(view.LastMatchSite, 1);
   out.WriteInt32(view.LastMatchLength);
@@ -368,7 +369,7 @@ bool SaveDistanceSession(const TD_InputDistdata& data, const TVS_DistDataExplore
 bool TD_InputSeqData::SaveSession(const std::string& fileName) {
   TVS_SeqDataExplorer fallback;
   TVS_SeqDataExplorer* view = VS_SeqDataExplorer();
-  if (!view) fallback.DispTranslated = IsTranslatedDisplay();
+  if (!view) fallback.IsTranslated = IsTranslatedDisplay();
   return SaveSequenceSession(*this, view ? *view : fallback, fileName);
 }
 
@@ -471,7 +472,7 @@ void RestoreSequenceSession(TBinaryReader& in, int32_t version, TDataSessionCont
   const int32_t sites = h.Sites;
   auto data = TD_InputSeqData::CreateWithoutWindow();
   auto view = std::make_unique<TVS_SeqDataExplorer>();
-  view->DispTranslated = h.Translated;
+  view->IsTranslated = h.Translated;
   data->IsNuc = h.IsNuc;
   data->IsCoding = h.IsCoding;
   data->IsAmino = h.IsAmino;
@@ -578,29 +579,29 @@ void RestoreSequenceSession(TBinaryReader& in, int32_t version, TDataSessionCont
   const int32_t currentSite = in.ReadInt32();
 
   view->HighlightColor = static_cast<uint32_t>(in.ReadInt32());
-  view->ShowTaxaNames = ReadFlag(in);
+  view->DispTaxaNames = ReadFlag(in);
   view->ShowOnlySelected = ReadFlag(in);
-  view->ShowIdenticalSymbol = ReadFlag(in);
-  view->ShowGroupNames = ReadFlag(in);
+  view->UseIdenticalSymbol = ReadFlag(in);
+  view->DispGroupNames = ReadFlag(in);
   view->ColorCells = ReadFlag(in);
   view->HighlightConserved = ReadFlag(in);
   view->HighlightVariable = ReadFlag(in);
   view->HighlightParsimInfo = ReadFlag(in);
   view->HighlightSingleton = ReadFlag(in);
-  if (version > 1012) view->HighlightLabelled = ReadFlag(in);
+  if (version > 1012) view->HighlightLabelledSites = ReadFlag(in);
   view->HighlightZeroFold = ReadFlag(in);
   view->HighlightTwoFold = ReadFlag(in);
   view->HighlightFourFold = ReadFlag(in);
-  view->StatsUseHighlighted = ReadFlag(in);
-  view->StatsUseAllSelected = ReadFlag(in);
-  view->OutputXlsx = ReadFlag(in);
-  view->OutputCsv = ReadFlag(in);
-  view->OutputText = ReadFlag(in);
-  view->ShowOnlySelectedStored = ReadFlag(in);
+  view->StatsOnHighlightedSites = ReadFlag(in);
+  view->StatsOnAllSelectedSites = ReadFlag(in);
+  view->StatDispInXls = ReadFlag(in);
+  view->StatDispInCsv = ReadFlag(in);
+  view->StatDispInText = ReadFlag(in);
+  view->RestrictToUsedTaxa = ReadFlag(in);
   view->Reserved1 = ReadFlag(in);
-  view->HideMotifSearchResults = ReadFlag(in);
+  view->HideMotifResults = ReadFlag(in);
   view->Reserved2 = ReadFlag(in);
-  ReadFont(in, view->Font, true);
+  ReadFont(in, view->GridFont, true);
 
   const int32_t hits = in.ReadInt32();
   in.CheckCount(hits, 24, "number of search results");
@@ -617,8 +618,8 @@ void RestoreSequenceSession(TBinaryReader& in, int32_t version, TDataSessionCont
       Damaged("a search result outside the data");
     data->SearchResults.push_back(std::move(r));
   }
-  view->LastMotifSearch = in.ReadString();
-  view->LastTaxonNameSearch = in.ReadString();
+  view->MotifText = in.ReadString();
+  view->FindSeqName = in.ReadString();
   view->LastMatchLength = in.ReadInt32();
   view->LastMatchSite = in.ReadInt32();
   const int32_t refresh = in.ReadInt32();
@@ -665,8 +666,10 @@ void RestoreSequenceSession(TBinaryReader& in, int32_t version, TDataSessionCont
     data->SetPending(puCodonDegeneracy);
     data->SetPending(puRecount);
   }
-  view->ShowTaxaNames = true;
-  view->ShowIdenticalSymbol = true;
+  // The identical symbol stays as the user saved it.
+  view->DispTaxaNames = true;
+  view->LastSite = currentSite;
+  view->FromSession = true;
   view->DispTaxaCount = data->DispTaxaList->Count();
   c.SeqData = std::move(data);
   c.SeqView = std::move(view);

@@ -345,7 +345,7 @@ void TAllOtuInfo::SortBySortKey() {
 void TAllOtuInfo::SortByTaxaOrder() {
   const TLongintList* order = nullptr;
   if (const auto* seq = VS_SeqDataExplorer())
-    order = &seq->TaxaOrder;
+    order = &seq->TaxaGpsDlgOrder;
   else if (const auto* dist = VS_DistDataExplorer())
     order = &dist->TaxaOrder;
   const auto position = [order](const TOtuInfo& o) {
@@ -371,7 +371,7 @@ void TAllOtuInfo::SetSimilaritySortKeys() {
     reference = OtuList.front().get();
   if (!reference) return;
   const auto* vs = VS_SeqDataExplorer();
-  const bool translated = vs && vs->DispTranslated;
+  const bool translated = vs && vs->IsTranslated;
   const auto chars = [translated](const TOtuInfo& o) -> const char* {
     return translated ? o.TranslatedData : o.Sequence();
   };

@@ -349,7 +349,7 @@ bool TSeqExporter::Run(const std::string& fileName) {
   if (!D.OtuInfos || !D.DispTaxaList)
     throw EKestError("Application Error: there are no sequence data to export");
   if (D.IsPending(puSitePositionTypes)) D.UpdateSitePositionTypes();
-  FHighlight = VS ? VS->CurAttrDisp : 0;
+  FHighlight = VS ? VS->CurAttrIndex : 0;
   FOnlyHighlighted = O.IncludeHighlighted && !O.IncludeUnhighlighted;
   FOnlyUnhighlighted = O.IncludeUnhighlighted && !O.IncludeHighlighted;
   for (int32_t row = 0; row < D.DispTaxaList->Count(); ++row)
@@ -387,7 +387,7 @@ bool TSeqExporter::Run(const std::string& fileName) {
   }
   // A sequential NEXUS or PHYLIP matrix may list each taxon once only, so genes and domains do not split it.
   FBreakAtDomains = Native() || Spreadsheet() || FInterleaved;
-  FIdentical = VS && VS->ShowIdenticalSymbol && !Fasta();
+  FIdentical = VS && VS->UseIdenticalSymbol && !Fasta();
 
   if (Phylip()) {
     FNameWidth = 10;

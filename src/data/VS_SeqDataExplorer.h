@@ -1,13 +1,17 @@
 #pragma once
-// The sequence data explorer's view state as plain data: display, taxa, highlight, statistics and search
-// settings that the data set reads and the data session stores. One object while the explorer is open.
+// The sequence data explorer's view state, kept apart from the window so that it survives the window
+// being hidden and a data session reopens with the same view: display, taxa, highlight, statistics and
+// search settings, status texts, selected rows and current cell. One object while the data are open.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/LongintList.h"
 #include "core/StringList.h"
 
 namespace kest {
+
+class TD_InputSeqData;
 
 // A grid font as the view states store it.
 struct TVS_Font {
@@ -21,56 +25,117 @@ struct TVS_Font {
   bool StrikeThrough = false;
 };
 
+// The commands that choose a highlight kind (the sender the view state remembers).
+enum TSeqHighlightSender : int32_t {
+  hsNone = 0,
+  hsConserved = 8,
+  hsVariable = 9,
+  hsParsimInfo = 10,
+  hsSingleton = 11,
+  hsLabelled = 12,
+  hsZeroFold = 13,
+  hsTwoFold = 14,
+  hsFourFold = 15,
+  hsCoverage = 16,
+  hsCpG = 17
+};
+
 class TVS_SeqDataExplorer {
  public:
-  // Display.
-  uint32_t HighlightColor = 0x00FFFF;  // yellow, as a BGR colour
-  bool ShowTaxaNames = true;
-  bool ShowIdenticalSymbol = false;
-  bool ShowGroupNames = false;
-  bool ColorCells = true;
-  // Coding data shown as amino acids.
-  bool DispTranslated = false;
+  TVS_SeqDataExplorer();
 
-  // Taxa: either show-only switch lists only the used, not hidden taxa.
+  int32_t CoveragePercent = 100;  // 0 is read as 100
+  TLongintList TaxaGpsDlgOrder;   // entry = position of the taxon with that id
+  bool HighlightLabelledSites = false;
+  TStringList StatusTexts;
+  bool SelectAllPressed = false;
+  bool ColResizing = false;
+  int32_t ResizeCol = 0;
   bool ShowOnlySelected = false;
-  bool ShowOnlySelectedStored = false;
-  int32_t DispTaxaCount = 0;
-  TLongintList TaxaOrder;  // entry = position of the taxon with that id
-
-  // Highlights: one flag at a time, with its site-attribute number (0 none).
+  bool DispTaxaNames = true;
+  bool DispGroupNames = false;
+  bool DispBirdsEyeView = false;
+  bool ColorCells = false;
+  bool UseIdenticalSymbol = false;
+  // Like ShowOnlySelected, limits the displayed rows to the used taxa.
+  bool RestrictToUsedTaxa = false;
+  // The eight kinds exclude each other; HighlightSpecial stands for coverage and percent conservation.
   bool HighlightConserved = false;
   bool HighlightVariable = false;
   bool HighlightParsimInfo = false;
   bool HighlightSingleton = false;
-  bool HighlightLabelled = false;
   bool HighlightZeroFold = false;
   bool HighlightTwoFold = false;
   bool HighlightFourFold = false;
-  int32_t CurAttrDisp = 0;
-  int32_t SiteCoverage = 100;  // percent; 0 is read as 100
-  TStringList HighlightDescription;
-
-  // Statistics scope and output format (exactly one format flag set).
-  bool StatsUseHighlighted = false;
-  bool StatsUseUnhighlighted = false;
-  bool StatsUseAllSelected = true;
-  bool OutputXlsx = true;
-  bool OutputXls = false;
-  bool OutputOds = false;
-  bool OutputCsv = false;
-  bool OutputText = false;
-
-  // Searches.
-  bool HideMotifSearchResults = false;
-  std::string LastMotifSearch;  // upper case
-  std::string LastTaxonNameSearch;
+  bool HighlightSpecial = false;
+  bool StatsOnHighlightedSites = false;
+  bool StatsOnUnhighlightedSites = false;
+  // Statistics start over all selected sites, written as XLSX, as the window's commands start checked.
+  bool StatsOnAllSelectedSites = true;
+  bool StatDispInXl = false;  // XLS
+  bool StatDispInXls = true;  // XLSX
+  bool StatDispInOds = false;
+  bool StatDispInCsv = false;
+  bool StatDispInText = false;
+  int32_t NoOfSelTaxa = 0;
+  int32_t DispTaxaCount = 0;
+  int32_t NameColumnTextWidth = -1;
+  int32_t GroupColumnTextWidth = -1;
+  // Coding data shown as amino acids.
+  bool IsTranslated = false;
+  int32_t CurAttrIndex = 0;  // 0 none, 8 to 17
+  TSeqHighlightSender LastHighlightSender = hsNone;
+  uint32_t HighlightColor = 0x00FFFF;  // yellow, as a BGR colour
+  int32_t FirstSelectedRow = -1;
+  int32_t LastSelectedRow = -1;
+  int32_t CurrentSite = -1;  // 1-based
+  int32_t LastCol = 0;
+  int32_t LastRow = 0;
+  int32_t LastSite = -1;  // 0-based displayed site of the current cell, -1 none
+  std::string FindSeqName;
+  std::string MotifText;  // upper case
+  std::string FindGroupName;
+  bool HideMotifResults = false;
   int32_t LastMatchSite = -1;
   int32_t LastMatchLength = 0;
-
   bool Reserved1 = false;
   bool Reserved2 = false;
-  TVS_Font Font;
+  TVS_Font GridFont;
+  bool Restoring = false;
+  // Read from a data session and not yet applied to a window; never stored.
+  bool FromSession = false;
+
+  // Called after every change of a status text.
+  std::function<void()> OnStatusTextsChanged;
+  void SetStatusText(int line, const std::string& text);
+  std::string StatusText(int line) const;
+
+  // Ignored while Restoring; otherwise the kind flags are cleared first.
+  void SetHighlightConserved(bool value);
+  void SetHighlightVariable(bool value);
+  void SetHighlightParsimInfo(bool value);
+  void SetHighlightSingleton(bool value);
+  void SetHighlightZeroFold(bool value);
+  void SetHighlightTwoFold(bool value);
+  void SetHighlightFourFold(bool value);
+  void SetHighlightSpecial(bool value);
+  void SetHighlightLabelledSites(bool value);
+  // The flag of a sender's kind, and its setter (coverage and CpG share the special flag).
+  bool HighlightFlag(TSeqHighlightSender sender) const;
+  void SetHighlightFlag(TSeqHighlightSender sender, bool value);
+  // The eight kind flags; the labelled-sites flag is left alone.
+  void ClearHighlightFlags();
+
+  bool IsSpreadsheetStatsOutput() const;
+  int32_t GetTaxaGpsDlgOrder(int32_t index) const;
+  void SetTaxaGpsDlgOrder(int32_t index, int32_t position);
+  // Whether the displayed site carries the current highlight kind.
+  bool SiteIsHighlighted(const TD_InputSeqData& data, int32_t site) const;
+  // Fresh status texts and the number of used taxa, once the explorer is set up.
+  void Initialize(const TD_InputSeqData& data);
+
+ private:
+  void SetKind(bool& flag, bool value);
 };
 
 // The open explorer's view state (not owned), or null.

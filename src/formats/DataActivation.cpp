@@ -292,6 +292,7 @@ void ActivateNewSequenceData(TNewSequenceData d) {
   ActiveDataShell().SetCompositionStatsRunning(d.ExplorerDisabled);
   if (d.ExplorerDisabled) UI().ShowMessage(d.CapacityMessage);
   CreateDataWindow(adoTaxaGpsDlg);
+  if (!d.ExplorerDisabled && !IsPrototyperMode()) CreateDataWindow(adoSeqDataExplorer);
 }
 
 void ActivateNewDistanceData(TNewDistanceData d) {

@@ -145,7 +145,7 @@ TEST(SeqDataLifecycle, DisplayedTaxaFollowTheShowOnlySelectedSwitches) {
   d->OtuInfos->GetInfo(3)->IsHidden = true;
   d->UpdateDispTaxaList();
   EXPECT_EQ(d->DispTaxaList->Count(), 4);
-  for (bool* flag : {&vs.State.ShowOnlySelected, &vs.State.ShowOnlySelectedStored}) {
+  for (bool* flag : {&vs.State.ShowOnlySelected, &vs.State.RestrictToUsedTaxa}) {
     *flag = true;
     d->UpdateDispTaxaList();
     ASSERT_EQ(d->DispTaxaList->Count(), 2);

@@ -50,21 +50,40 @@ std::unique_ptr<TD_InputSeqData> CodingData() {
 
 void SetSomeViewState(TVS_SeqDataExplorer& v) {
   v.HighlightColor = 0x123456;
-  v.ShowTaxaNames = false;
-  v.ShowIdenticalSymbol = false;
-  v.ShowGroupNames = true;
-  v.HighlightLabelled = true;
+  v.DispTaxaNames = false;
+  v.UseIdenticalSymbol = false;
+  v.DispGroupNames = true;
+  v.HighlightLabelledSites = true;
   v.HighlightTwoFold = true;
-  v.OutputCsv = true;
+  v.StatDispInCsv = true;
   v.Reserved2 = true;
-  v.Font.Name = "Mono";
-  v.Font.Style = 3;
-  v.Font.Bold = true;
-  v.Font.Size = 13;
-  v.LastMotifSearch = "AAG";
-  v.LastTaxonNameSearch = "be";
+  v.GridFont.Name = "Mono";
+  v.GridFont.Style = 3;
+  v.GridFont.Bold = true;
+  v.GridFont.Size = 13;
+  v.MotifText = "AAG";
+  v.FindSeqName = "be";
   v.LastMatchLength = 0;  // written as 1
   v.LastMatchSite = 5;
+}
+
+// The explorer's current site comes back when it lies in the current gene or domain (sites 6..9 here);
+// otherwise the session keeps the record's first site.
+TEST(DataSessionFileTest, CurrentSiteOfTheExplorerComesBack) {
+  const struct {
+    int32_t Saved;
+    int32_t Restored;
+  } cases[] = {{8, 8}, {6, 6}, {2, 6}, {-1, 6}, {99, 6}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Saved);
+    test::TScopedSeqExplorerState vs;
+    auto d = CodingData();
+    vs.State.LastSite = k.Saved;
+    TDataSessionContent c = ReadDataSessionBytes(SequenceSessionBytes(*d, vs.State, "T", ""));
+    ASSERT_TRUE(c.SeqView);
+    EXPECT_EQ(c.SeqView->LastSite, k.Restored);
+    EXPECT_EQ(c.SeqData->CurDomain, c.SeqData->DomainMarks->GetDomainMark(6));
+  }
 }
 
 TEST(DataSessionFileTest, SequenceSessionSaveReadSaveIsByteIdentical) {
@@ -112,9 +131,9 @@ TEST(DataSessionFileTest, SequenceSessionSaveReadSaveIsByteIdentical) {
     ASSERT_EQ(r.SearchResults.size(), 1u);
     EXPECT_EQ(r.SearchResults[0]->SearchedMotif, "AA?");
     EXPECT_EQ(c.SeqView->HighlightColor, 0x123456u);
-    EXPECT_TRUE(c.SeqView->HighlightLabelled);
-    EXPECT_EQ(c.SeqView->Font.Name, "Mono");
-    EXPECT_EQ(c.SeqView->DispTranslated, translated);
+    EXPECT_TRUE(c.SeqView->HighlightLabelledSites);
+    EXPECT_EQ(c.SeqView->GridFont.Name, "Mono");
+    EXPECT_EQ(c.SeqView->IsTranslated, translated);
     if (translated) {
       EXPECT_EQ(r.OtuInfos->GetInfo(0)->TranslatedData[0], 'M');
     }
@@ -124,14 +143,13 @@ TEST(DataSessionFileTest, SequenceSessionSaveReadSaveIsByteIdentical) {
           << s;
     }
 
-    // Fields that reading sets on purpose: names and identical symbols shown, and the degeneracy pass
-    // marked to run again (bits 32 and above are not stored).
-    EXPECT_TRUE(c.SeqView->ShowTaxaNames);
-    EXPECT_TRUE(c.SeqView->ShowIdenticalSymbol);
+    // The identical symbol comes back as saved (off); names are shown again on purpose, and the degeneracy
+    // pass is marked to run again (bits 32 and above are not stored).
+    EXPECT_FALSE(c.SeqView->UseIdenticalSymbol);
+    EXPECT_TRUE(c.SeqView->DispTaxaNames);
     EXPECT_TRUE(r.IsPending(puCodonDegeneracy));
     EXPECT_TRUE(r.IsPending(puRecount));
-    c.SeqView->ShowTaxaNames = false;
-    c.SeqView->ShowIdenticalSymbol = false;
+    c.SeqView->DispTaxaNames = false;
     r.PendingUpdates = d->PendingUpdates;
 
     const std::string second = SequenceSessionBytes(r, *c.SeqView, "Title", "Desc");
@@ -214,12 +232,12 @@ TEST(DataSessionFileTest, OlderVersionsOmitTheirGatedFieldsAndWarn) {
 
   test::TScopedSeqExplorerState vs;
   auto s = CodingData();
-  vs.State.HighlightLabelled = true;
+  vs.State.HighlightLabelledSites = true;
   for (int32_t version : {1011, 1012, 1013}) {
     SCOPED_TRACE(version);
     TDataSessionContent c = ReadDataSessionBytes(SequenceSessionBytes(*s, vs.State, "", "", version), true);
     EXPECT_EQ(c.SeqData->OtuInfos->GetInfo(0)->GetCity(), version > 1011 ? "New York" : "");
-    EXPECT_EQ(c.SeqView->HighlightLabelled, version > 1012);
+    EXPECT_EQ(c.SeqView->HighlightLabelledSites, version > 1012);
     EXPECT_STREQ(c.SeqData->OtuInfos->GetInfo(3)->Sequence(), "ATGTAACCCGGGTTTAAA");
   }
 }

@@ -121,7 +121,7 @@ TEST(OtuInfo, SortByTaxaOrderFollowsTheExplorersList) {
   all.SortByTaxaOrder();
   EXPECT_EQ(Order(all), "bcad");
   test::TScopedSeqExplorerState seq;
-  for (int32_t p : {3, 2, 1, 0}) seq.State.TaxaOrder.Add(p);
+  for (int32_t p : {3, 2, 1, 0}) seq.State.TaxaGpsDlgOrder.Add(p);
   all.SortByTaxaOrder();
   EXPECT_EQ(Order(all), "dcba");
   SetVS_DistDataExplorer(previous);

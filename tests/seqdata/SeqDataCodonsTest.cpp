@@ -106,7 +106,7 @@ TEST(SeqDataCodons, TranslatedDisplayAndBack) {
   d->DomainMarks->SetSiteLabel(4, 'x');
   d->DomainMarks->SetSiteLabel(5, 'x');
   ASSERT_TRUE(d->Translate());
-  EXPECT_TRUE(vs.State.DispTranslated);
+  EXPECT_TRUE(vs.State.IsTranslated);
   EXPECT_EQ(d->NoOfSites, 3);
   EXPECT_STREQ(d->GetSequence(1), "MKF");
   EXPECT_EQ(d->FirstDispSeq, d->OtuInfos->GetInfo(0)->TranslatedData);
@@ -116,12 +116,12 @@ TEST(SeqDataCodons, TranslatedDisplayAndBack) {
   EXPECT_EQ(d->GetSiteLabel(2), '_');  // labels a, a, b
   EXPECT_EQ(d->GetSiteLabel(1), 'x');
   // Labelled codons are those whose three positions share a label.
-  vs.State.CurAttrDisp = saLabelled;
+  vs.State.CurAttrIndex = saLabelled;
   d->RefreshSiteAttributes(false);
   EXPECT_EQ(d->NoOfSitesOfAttr[saLabelled], 1);
   EXPECT_TRUE(d->SiteHasAttr(1, saAminoLabelled));
   d->ShowNucleotides();
-  EXPECT_FALSE(vs.State.DispTranslated);
+  EXPECT_FALSE(vs.State.IsTranslated);
   EXPECT_EQ(d->NoOfSites, 9);
   EXPECT_STREQ(d->GetSequence(1), "ATGAAGTTC");
   EXPECT_EQ(d->GetDomainMark(8)->Name, "d2");

@@ -188,7 +188,7 @@ TEST(SeqDataExportTest, SiteChoices) {
   }
 
   // Only highlighted sites, whole codons kept: one highlighted site brings its codon; non-coding sites go.
-  vs.State.CurAttrDisp = saConserved;
+  vs.State.CurAttrIndex = saConserved;
   d->SiteAttrs[4] |= SiteAttrBit(saConserved);
   d->SiteAttrs[7] |= SiteAttrBit(saConserved);
   TSeqExportOptions o = Options(sefFasta, 80, false);
@@ -220,7 +220,7 @@ TEST(SeqDataExportTest, SiteChoices) {
 
 TEST(SeqDataExportTest, PhylipNamesIdenticalSymbolAndNumbers) {
   test::TScopedSeqExplorerState vs;
-  vs.State.ShowIdenticalSymbol = true;
+  vs.State.UseIdenticalSymbol = true;
   auto d = test::BuildSeqData({{"tenchars10", "A-CGT", "", true}, {"elevenchars", "A-CGA", "", true}}, true,
                               false);
   EXPECT_EQ(Export(*d, Options(sefPhylip, 80, false), "x.phy"),

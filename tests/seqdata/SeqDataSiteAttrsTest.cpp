@@ -143,26 +143,26 @@ TEST(SeqDataSiteAttrs, CodonDegeneracyTakesOnlyClassesAllTaxaAgreeOn) {
 
 TEST(SeqDataSiteAttrs, SiteCoverageCutoffWithTenTaxa) {
   TScopedSeqExplorerState vs;
-  vs.State.CurAttrDisp = saSiteCoverage;
-  vs.State.SiteCoverage = 80;
+  vs.State.CurAttrIndex = saSiteCoverage;
+  vs.State.CoveragePercent = 80;
   auto d = BuildSeqData(FromColumns({"AAAAAAAA??", "AAAAAAA---", "AAAAAAAAAA", "AAAAAAAANN"}), true, false);
   d->RefreshSiteAttributes(false);
   EXPECT_EQ(AttrsOf(*d, 0, 16, 16), V{16});  // 2 of 10 taxa lack data
   EXPECT_EQ(AttrsOf(*d, 1, 16, 16), V{});    // 3 of 10
   EXPECT_EQ(AttrsOf(*d, 3, 16, 16), V{16});
   EXPECT_EQ(d->NoOfSitesOfAttr[saSiteCoverage], 3);
-  vs.State.SiteCoverage = 0;  // read as 100
+  vs.State.CoveragePercent = 0;  // read as 100
   d->SetPending(puCoverageAttrs);
   d->ClearCountedAttrs();
   d->RefreshSiteAttributes(false);
-  EXPECT_EQ(vs.State.SiteCoverage, 100);
+  EXPECT_EQ(vs.State.CoveragePercent, 100);
   EXPECT_EQ(d->NoOfSitesOfAttr[saSiteCoverage], 1);
 }
 
 TEST(SeqDataSiteAttrs, CpGMarksBothBasesAndSkipsTheSecondAsAFirst) {
   TScopedSeqExplorerState vs;
-  vs.State.CurAttrDisp = saCpG;
-  vs.State.SiteCoverage = 50;
+  vs.State.CurAttrIndex = saCpG;
+  vs.State.CoveragePercent = 50;
   // Taxa 1 and 2 hold C at 5 and G at 6; taxa 3 and 4 hold C at 6 and A at 7, a pair that site 6 would make
   // as a first base.
   auto d = BuildSeqData({{"t1", "TTTTTCGTT"}, {"t2", "TTTTTCGTT"}, {"t3", "TTTTTACAT"}, {"t4", "TTTTTACAT"}},
@@ -177,8 +177,8 @@ TEST(SeqDataSiteAttrs, CpGMarksBothBasesAndSkipsTheSecondAsAFirst) {
 
 TEST(SeqDataSiteAttrs, FirstSiteIsNeverTheSecondBaseOfAPair) {
   TScopedSeqExplorerState vs;
-  vs.State.CurAttrDisp = saCpG;
-  vs.State.SiteCoverage = 50;
+  vs.State.CurAttrIndex = saCpG;
+  vs.State.CoveragePercent = 50;
   auto d = BuildSeqData({{"t1", "GACG"}, {"t2", "GACG"}}, true, false);
   d->RefreshSiteAttributes(false);
   EXPECT_FALSE(d->SiteHasAttr(0, saCpG));
@@ -188,7 +188,7 @@ TEST(SeqDataSiteAttrs, FirstSiteIsNeverTheSecondBaseOfAPair) {
 
 TEST(SeqDataSiteAttrs, LabelledHighlightRecountsLabelsOnly) {
   TScopedSeqExplorerState vs;
-  vs.State.CurAttrDisp = saLabelled;
+  vs.State.CurAttrIndex = saLabelled;
   auto d = BuildSeqData(FromColumns({"AAGG", "AAAA", "ACAC"}), true, false);
   d->DomainMarks->SetSiteLabel(1, 'x');
   std::string errors;
@@ -204,11 +204,11 @@ TEST(SeqDataSiteAttrs, LabelledHighlightRecountsLabelsOnly) {
 
 TEST(SeqDataSiteAttrs, APickedHighlightGetsItsCountAfterTheRecount) {
   TScopedSeqExplorerState vs;
-  vs.State.CurAttrDisp = saConserved;
+  vs.State.CurAttrIndex = saConserved;
   auto d = BuildSeqData(FromColumns({"AAGG", "AAAA", "ACAA"}), true, false);
   d->RefreshSiteAttributes(false);
   EXPECT_EQ(d->NoOfSitesOfAttr[saConserved], 1);
-  vs.State.CurAttrDisp = saSingleton;
+  vs.State.CurAttrIndex = saSingleton;
   d->RefreshSiteAttributes(false);
   EXPECT_EQ(d->NoOfSitesOfAttr[saSingleton], 1);
   EXPECT_TRUE(d->CountedAttrs.test(saConserved));

@@ -553,9 +553,9 @@ TEST_F(AnalysisCommands, CompositionCommandsTestTheDataAndAskForTheOutput) {
         return EXNone;
       });
   TVS_SeqDataExplorer view;
-  view.OutputXlsx = false;
-  view.OutputCsv = true;
-  view.StatsUseAllSelected = false;
+  view.StatDispInXls = false;
+  view.StatDispInCsv = true;
+  view.StatsOnAllSelectedSites = false;
   const std::string translate =
       "You need to translate your sequences first. Do this by opening the data explorer and clicking the "
       "translate button.";
@@ -590,7 +590,7 @@ TEST_F(AnalysisCommands, CompositionCommandsTestTheDataAndAskForTheOutput) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Action) + " with " + kStateNames[c.State]);
     Data.Set(c.State);
-    view.DispTranslated = c.Translated;
+    view.IsTranslated = c.Translated;
     TVS_SeqDataExplorer* before = SetVS_SeqDataExplorer(c.Explorer ? &view : nullptr);
     RecordingUI().Clear();
     asked.clear();
@@ -634,17 +634,17 @@ TEST_F(AnalysisCommands, NucleotideCompositionPreselectsTheSitesAndTheAnswerGoes
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TVS_SeqDataExplorer view;
-    view.StatsUseHighlighted = c.Highlighted;
-    view.StatsUseUnhighlighted = c.Unhighlighted;
+    view.StatsOnHighlightedSites = c.Highlighted;
+    view.StatsOnUnhighlightedSites = c.Unhighlighted;
     answer = c.Answer;
     SetWriteOutputSiteChoice(3);
     TVS_SeqDataExplorer* before = SetVS_SeqDataExplorer(c.Explorer ? &view : nullptr);
     Trigger("NucleotideCompAction");
     SetVS_SeqDataExplorer(before);
     EXPECT_EQ(preselected, c.Preselected);
-    EXPECT_EQ(view.StatsUseHighlighted, c.Explorer ? c.Answer == 1 : c.Highlighted);
-    EXPECT_EQ(view.StatsUseUnhighlighted, c.Explorer ? c.Answer == 2 : c.Unhighlighted);
-    EXPECT_TRUE(view.StatsUseAllSelected);
+    EXPECT_EQ(view.StatsOnHighlightedSites, c.Explorer ? c.Answer == 1 : c.Highlighted);
+    EXPECT_EQ(view.StatsOnUnhighlightedSites, c.Explorer ? c.Answer == 2 : c.Unhighlighted);
+    EXPECT_TRUE(view.StatsOnAllSelectedSites);
   }
   SetWriteOutputPrompt(previous);
   SetWriteOutputSiteChoice(0);

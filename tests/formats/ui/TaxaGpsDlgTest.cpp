@@ -236,10 +236,10 @@ TEST_F(TaxaGpsDlgTest, MovesDeleteAndTheTaxaOrder) {
   // Closing stores each taxon's depth-first position (the root is 0).
   QTest::mouseClick(dlg.SaveBtn, Qt::LeftButton);
   EXPECT_FALSE(dlg.isVisible());
-  ASSERT_EQ(View.TaxaOrder.Count(), 3);
+  ASSERT_EQ(View.TaxaGpsDlgOrder.Count(), 3);
   for (int i = 0; i < 3; ++i) {
     QTreeWidgetItem* node = dlg.NodeOfTaxon(taxa->GetInfo(i));
-    EXPECT_EQ(View.TaxaOrder[i], 1 + dlg.Root()->indexOfChild(node)) << i;
+    EXPECT_EQ(View.TaxaGpsDlgOrder[i], 1 + dlg.Root()->indexOfChild(node)) << i;
   }
 }
 

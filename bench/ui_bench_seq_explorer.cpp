@@ -1,0 +1,142 @@
+// The sequence data explorer on a generated 10,000 x 100,000 alignment (fixed seed; made in memory, never
+// written): set-up, one full-HD screen drawn into an image, a page right and down, the conserved-site
+// highlight, and peak memory beside the data set alone.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "data/D_InputSeqData.h"
+#include "data/VS_SeqDataExplorer.h"
+#include "explorers/ui/SeqDataExplorer.h"
+
+namespace {
+
+constexpr int kTaxa = 10000;
+constexpr int kSites = 100000;
+
+long PeakKb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+struct TBig {
+  std::unique_ptr<kest::TD_InputSeqData> Data;
+  kest::TVS_SeqDataExplorer View;
+  long DataPeakKb = 0;
+};
+
+TBig& Big() {
+  static TBig* big = [] {
+    auto* b = new TBig;
+    kest::SetVS_SeqDataExplorer(&b->View);
+    std::mt19937_64 rng(47);
+    std::string root(kSites, 'A');
+    for (char& c : root) c = "ACGT"[rng() & 3];
+    auto d = kest::TD_InputSeqData::CreateWithoutWindow();
+    d->IsNuc = true;
+    d->NoOfTaxa = kTaxa;
+    d->NoOfSites = kSites;
+    d->DataFileName = "generated";
+    d->OtuInfos = std::make_unique<kest::TAllOtuInfo>();
+    d->OtuInfos->SetNoOfOtus(kTaxa);
+    std::string seq;
+    for (int i = 0; i < kTaxa; ++i) {
+      seq = root;
+      for (int k = 0; k < kSites / 100; ++k) seq[rng() % kSites] = "ACGT"[rng() & 3];
+      auto o = std::make_unique<kest::TOtuInfo>();
+      o->Id = i;
+      o->Name = "taxon_" + std::to_string(i + 1);
+      o->SetSequenceData(seq);
+      o->IsUsed = true;
+      d->OtuInfos->SetInfo(i, std::move(o));
+    }
+    d->AllDomainInfo = std::make_unique<kest::TAllDomainInfo>();
+    d->DomainMarks = std::make_unique<kest::TAllSiteDomainMark>();
+    d->DomainMarks->SetNoOfSites(kSites);
+    d->DomainMarks->IsDirty = false;
+    d->Initialize();
+    d->UpdateDispTaxaList();
+    b->Data = std::move(d);
+    b->DataPeakKb = PeakKb();
+    return b;
+  }();
+  return *big;
+}
+
+std::unique_ptr<kest::TV_SeqDataExplorer> Explorer() {
+  auto e = std::make_unique<kest::TV_SeqDataExplorer>(Big().Data.get(), &Big().View);
+  e->resize(1920, 1080 + 120);
+  e->Initialize();
+  e->Grid()->resize(1920, 1080);
+  e->UpdateScrollBars(false);
+  return e;
+}
+
+void BM_OpenExplorer(benchmark::State& state) {
+  Big();
+  for (auto _ : state) {
+    auto e = Explorer();
+    benchmark::DoNotOptimize(e->Metrics().ColCount);
+  }
+}
+BENCHMARK(BM_OpenExplorer)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_DrawScreen(benchmark::State& state) {
+  auto e = Explorer();
+  QImage image(1920, 1080, QImage::Format_RGB32);
+  for (auto _ : state) {
+    e->Grid()->render(&image);
+    benchmark::DoNotOptimize(image.bits());
+  }
+}
+BENCHMARK(BM_DrawScreen)->Unit(benchmark::kMillisecond);
+
+void BM_PageRightAndDownThenDraw(benchmark::State& state) {
+  auto e = Explorer();
+  QImage image(1920, 1080, QImage::Format_RGB32);
+  for (auto _ : state) {
+    e->GridKey(Qt::Key_Right, Qt::ShiftModifier);
+    e->GridKey(Qt::Key_Down, Qt::ShiftModifier);
+    e->Grid()->render(&image);
+    benchmark::DoNotOptimize(image.bits());
+    if (e->Metrics().LeftCol >= kest::MaxLeftCol(e->Metrics()) ||
+        e->Metrics().TopRow >= kest::MaxTopRow(e->Metrics()))
+      e->SetCurrentCell(1, e->Metrics().FixedCols);
+  }
+}
+BENCHMARK(BM_PageRightAndDownThenDraw)->Unit(benchmark::kMillisecond);
+
+void BM_ConservedHighlight(benchmark::State& state) {
+  auto e = Explorer();
+  for (auto _ : state) {
+    e->Data()->ClearCountedAttrs();
+    e->HighlightSitesClick(kest::hsConserved);
+    benchmark::DoNotOptimize(e->Data()->NoOfSitesOfAttr[8]);
+    state.PauseTiming();
+    e->HighlightSitesClick(kest::hsConserved);  // off again
+    state.ResumeTiming();
+  }
+  state.counters["data_peak_MB"] = static_cast<double>(Big().DataPeakKb) / 1024.0;
+  state.counters["peak_MB"] = static_cast<double>(PeakKb()) / 1024.0;
+}
+BENCHMARK(BM_ConservedHighlight)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}

@@ -1,0 +1,164 @@
+#pragma once
+// The sequence data explorer: the active sequence data as a grid of taxa by sites with check boxes, names
+// and groups, highlighted kinds of sites, the translated view of coding data, the identical symbol, the
+// bird's-eye strip of genes and domains, and the status of the current site.
+#include <QFont>
+#include <QMainWindow>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/VS_SeqDataExplorer.h"
+#include "explorers/SeqExplorerRules.h"
+#include "explorers/SeqGridColumns.h"
+#include "shell/ActiveData.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QScrollBar;
+class QSpinBox;
+class QToolBar;
+class QToolButton;
+
+namespace kest {
+
+class TD_InputSeqData;
+class TSeqDataGrid;
+class TSeqBirdStrip;
+
+// What a restored view state asks of the window, taken before the window's set-up resets the flags.
+struct TSeqViewSnapshot {
+  bool IsTranslated = false;
+  bool UseIdenticalSymbol = false;
+  bool DispGroupNames = false;
+  bool DispBirdsEyeView = false;
+  bool ColorCells = false;
+  TSeqHighlightSender Highlight = hsNone;
+  int32_t LastSite = -1;
+  int32_t LastRow = 1;
+  TVS_Font Font;
+};
+
+class TV_SeqDataExplorer : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  TV_SeqDataExplorer(TD_InputSeqData* data, TVS_SeqDataExplorer* view, QWidget* parent = nullptr);
+  ~TV_SeqDataExplorer() override;
+
+  // Sets the window up for freshly opened data.
+  void Initialize();
+  static TSeqViewSnapshot Snapshot(const TVS_SeqDataExplorer& view);
+  // Makes the window match a restored view state (after a data session was read).
+  void ApplyToExplorer(const TSeqViewSnapshot& saved);
+  void ApplyDataChanges();
+  void UpdateActionStates();
+  void HighlightSitesClick(TSeqHighlightSender sender);
+  void ActionTranslateExecute();
+  void ActionUseIdenticalSymbolExecute();
+  void ActionNextHighlightExecute();
+  void ActionPreviousHighlightExecute();
+  void ActionDispTaxaNamesExecute();
+  void ActionDispGroupNamesExecute();
+  void ActionDispBirdsEyeViewExecute();
+  void ActionColorCellsExecute();
+  void ActionChangeFontExecute();
+  void ActionSelectHighlightColorExecute();
+  void ActionSelectCodeTableExecute();
+  void SetCurrentCell(int32_t row, int32_t col);
+  void GoToSite(int32_t site);
+  void JumpFromSummaryStrip(int32_t x);
+  int32_t SiteToCodonIndex(int32_t site) const;
+  int32_t NameColumnCount() const;
+  int32_t LeadCount() const { return FColumns.VisibleCount(); }
+  int32_t DisplayedSites() const;
+  // Whether a data session should be offered before the data close.
+  TDataExplorerChanges Changes() const { return FChanges; }
+  // Saves the data session through the explorer.
+  bool SaveSession(const std::string& fileName);
+
+  QAction* Action(const char* name) const;
+  QWidget* Grid() const;
+  // The grid cell's rectangle in grid coordinates; empty when it is out of view.
+  QRect GridCellRect(int32_t col, int32_t row) const;
+  QWidget* Strip() const;
+  QScrollBar* HorizScrollbar() const { return FHorizScrollbar; }
+  QScrollBar* VertScrollbar() const { return FVertScrollbar; }
+  QSpinBox* SiteNumSpinEdit() const { return FSiteNum; }
+  QToolBar* MainToolbar() const { return FToolbar; }
+  QString StatusPanelText(int panel) const;
+  TColList& Columns() { return FColumns; }
+  TVS_SeqDataExplorer* View() const { return VS; }
+  TD_InputSeqData* Data() const { return D; }
+  int64_t HighlightCursor() const { return FHighlightCursor; }
+
+  // Grid geometry and drawing, used by the grid widget.
+  TSeqGridMetrics& Metrics() { return FM; }
+  int32_t ColumnWidth(int32_t col) const;
+  int32_t RowHeight() const { return FRowHeight; }
+  void DrawCell(class QPainter& p, int32_t col, int32_t row, const QRect& rect);
+  void CellClicked(int32_t col, int32_t row, const QPoint& inCell, Qt::MouseButton button,
+                   Qt::KeyboardModifiers mods);
+  void HeaderPressed(int32_t col, const QPoint& inCell);
+  void GridKey(int key, Qt::KeyboardModifiers mods);
+  void UpdateScrollBars(bool reset);
+  void UpdateStatusBar();
+  void ShowSiteInfo(int32_t col);
+  int32_t CheckBoxSize() const { return 13; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QAction* MakeAction(const char* name, const QString& caption, const QKeySequence& key, bool checkable,
+                      std::function<void()> run);
+  void BuildActionsAndMenus();
+  void InitGridMetrics();
+  void AdjustColumnWidths();
+  void RebuildGrid();
+  void SyncHighlightButtons();
+  void MoveToSiteColumn(int32_t col, int32_t leftCol);
+  void ScrollBarMoved();
+  void SiteNumChanged(int value);
+  void ToggleTaxon(int32_t row);
+  void SelectAllClicked();
+  void SortByColumn(int32_t col);
+  void RebuildDomainStrip();
+  bool AskCoverage(int32_t& percent);
+  void SetFont(const QFont& font);
+  bool RowIsSelected(int32_t row) const;
+
+  TD_InputSeqData* D;
+  TVS_SeqDataExplorer* VS;
+  TColList FColumns;
+  TSeqGridMetrics FM;
+  std::array<int32_t, 2> FLeadWidths{{120, 80}};
+  int32_t FDefaultColWidth = 16;
+  int32_t FRowHeight = 18;
+  TSeqDataGrid* FGrid = nullptr;
+  TSeqBirdStrip* FStrip = nullptr;
+  QScrollBar* FHorizScrollbar = nullptr;
+  QScrollBar* FVertScrollbar = nullptr;
+  QSpinBox* FSiteNum = nullptr;
+  QToolBar* FToolbar = nullptr;
+  QToolButton* FSpecialButton = nullptr;
+  std::array<QLabel*, 4> FStatus{};
+  int64_t FHighlightCursor = -1;
+  int32_t FSavedNucCol = 0;
+  bool FSyncingScrollbars = false;
+  bool FSettingSiteNum = false;
+  bool FAttributeRefresh = false;
+  bool FClosing = false;
+  TDataExplorerChanges FChanges;
+};
+
+// Registers the explorer as the window the openers create beside new sequence data.
+void RegisterSeqDataExplorer();
+// The open explorer of the active data, or null.
+TV_SeqDataExplorer* SeqDataExplorer();
+
+}  // namespace kest
