@@ -13,6 +13,7 @@
 #include "core/UIServices.h"
 #include "data/D_InputSeqData.h"
 #include "data/VS_SeqDataExplorer.h"
+#include "explorers/ui/DistDataExplorer.h"
 #include "shell/ActiveData.h"
 #include "shell/MultithreadedCalc.h"
 #include "shell/WindowFactories.h"
@@ -303,6 +304,14 @@ std::function<void()> TKestForm::AnalysisCommand(const std::string& name) {
         "InferTumorPhylogenyAction", "ReconstructMigrationsAction", "EstimateMutationalSignaturesAction",
         "EstimateTumorDiversityAction"})
     if (name == tumour) return [] { UI().ShowMessage("not implemented"); };
+  if (name == "ExploreDataAction")
+    return [] {
+      if (TV_DistDataExplorer* e = ActiveDistDataExplorer(); e && ActiveData().HasActiveDistanceData()) {
+        e->show();
+        e->raise();
+        e->activateWindow();
+      }
+    };
   return nullptr;
 }
 

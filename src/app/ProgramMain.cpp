@@ -16,6 +16,7 @@
 #include "core/ProgramResources.h"
 #include "core/UIServices.h"
 #include "core/ui/UIServicesQt.h"
+#include "explorers/ui/DistDataExplorer.h"
 #include "explorers/ui/EditorForm.h"
 #include "formats/DataFileOpening.h"
 #include "formats/ui/InputDataOptionsDlg.h"
@@ -110,6 +111,7 @@ int ProgramMain(int argc, char* argv[]) {
       InstallInputDataOptionsPrompt();
       InstallGeneticCodePrompt();
       RegisterTaxaGpsDlg();
+      RegisterDistDataExplorer();
       TKestForm form(arguments);
       RegisterTextEditor(&form);
       RegisterSharedWindowFactory("TImageForm", [] { ImageForm(); });
