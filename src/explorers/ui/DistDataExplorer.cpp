@@ -841,6 +841,8 @@ void OpenExplorer(bool fromSession) {
     view->ApplyToExplorer(*explorer);
     explorer->AverageMenu->menuAction()->setVisible(true);
     explorer->AutoSizeColumns();
+    // Restoring the session's view is no change of the user's: closing must not offer to save it.
+    explorer->DisplayChanged = false;
   } else {
     view->CaptureFromExplorer(*explorer);
     explorer->Initialize();
