@@ -14,8 +14,7 @@ class TKestStringBuilder;
 
 constexpr int32_t kDistMinPrecision = 0;
 constexpr int32_t kDistMaxPrecision = 10;
-constexpr int32_t kDistDefaultPrecision = 3;  // the window's own until a set-up gives 4
-constexpr int32_t kDistSetUpPrecision = 4;
+constexpr int32_t kDistSetUpPrecision = 4;  // after a file was opened
 
 // The text of a lower-left cell: "n/c" for a missing distance, else the value with precision decimals
 // (halves to even at precision 0) and one trailing blank.

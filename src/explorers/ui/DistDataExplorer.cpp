@@ -27,6 +27,7 @@
 #include "core/PascalRtl.h"
 #include "core/PleaseWait.h"
 #include "core/ProgramPaths.h"
+#include "core/SearchQuery.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/helpfiles.h"
@@ -615,16 +616,8 @@ bool TV_DistDataExplorer::PrepareSearch(std::string& query) {
     SearchPanel->show();
   }
   query = SearchEdit->text().toStdString();
-  if (query.empty()) {
-    if (wasVisible) UI().ShowMessage("Please enter a query to search for");
-    SearchEdit->setFocus();
-    return false;
-  }
-  if (Trim(query).empty()) {
-    UI().ShowMessage("Please enter a query to search for");
-    return false;
-  }
-  return true;
+  if (query.empty()) SearchEdit->setFocus();
+  return SearchQueryGiven(query, wasVisible);
 }
 
 void TV_DistDataExplorer::Search(const std::string& query, int start, bool forward) {
