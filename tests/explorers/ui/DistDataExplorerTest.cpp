@@ -49,16 +49,6 @@ namespace fs = std::filesystem;
 using json = nlohmann::json;
 using test::RecordingUI;
 
-// Questions with the caller's buttons go to the recording services too.
-class TAnsweringUI : public test::TScriptedQtUI {
- public:
-  int QuestionDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
-                  const std::vector<TQuestionButton>& buttons, int defaultResult,
-                  int helpContext = 0) override {
-    return RecordingUI().QuestionDlg(caption, msg, type, buttons, defaultResult, helpContext);
-  }
-};
-
 struct TTaxon {
   std::string Name, Group;
 };
@@ -218,7 +208,7 @@ class DistDataExplorerTest : public ::testing::Test {
     });
   }
 
-  TAnsweringUI UI;
+  test::TAnsweringQtUI UI;
   TKestForm Form{QStringList{"kest"}};
   std::vector<std::string> Opened;
   fs::path Dir;
