@@ -385,14 +385,21 @@ void TV_DistDataExplorer::ClearSearchHighlight() {
   DataGrid->viewport()->update();
 }
 
+int TV_DistDataExplorer::ShownPrecision() const {
+  const TVS_DistDataExplorer* vs = View();
+  return vs && vs->Precision >= 0 ? vs->Precision : Precision;
+}
+
+TTextMeasure TV_DistDataExplorer::GridMeasure() const {
+  return [m = DataGrid->fontMetrics()](const std::string& s) { return m.horizontalAdvance(Q(s)); };
+}
+
 void TV_DistDataExplorer::AutoSizeColumns() {
   const TD_InputDistdata* d = Data();
   TVS_DistDataExplorer* vs = View();
   if (!d || !vs) return;
-  const QFontMetrics m = DataGrid->fontMetrics();
-  const auto measure = [&m](const std::string& s) { return m.horizontalAdvance(Q(s)); };
-  DataGrid->SetDefaultColWidth(DistColumnWidth(*d, vs->Precision < 0 ? Precision : vs->Precision, measure));
-  DataGrid->SetDefaultRowHeight(m.height() + 4);
+  DataGrid->SetDefaultColWidth(DistColumnWidth(*d, ShownPrecision(), GridMeasure()));
+  DataGrid->SetDefaultRowHeight(DataGrid->fontMetrics().height() + 4);
   UpdateNameColumnWidth();
   DataGrid->viewport()->update();
 }
@@ -401,10 +408,8 @@ void TV_DistDataExplorer::UpdateNameColumnWidth() {
   const TD_InputDistdata* d = Data();
   TVS_DistDataExplorer* vs = View();
   if (!d || !vs) return;
-  const QFontMetrics m = DataGrid->fontMetrics();
-  const auto measure = [&m](const std::string& s) { return m.horizontalAdvance(Q(s)); };
   DataGrid->SetLabelColWidth(kest::UpdateNameColumnWidth(*d, *vs, DataGrid->RowCount(), kCheckImageSize,
-                                                         ShowGpNamesItem->isChecked(), measure));
+                                                         ShowGpNamesItem->isChecked(), GridMeasure()));
 }
 
 std::string TV_DistDataExplorer::RowLabel(int gridRow) {
@@ -452,8 +457,7 @@ void TV_DistDataExplorer::DrawCell(QPainter& p, int col, int row, const QRect& r
     p.fillRect(r, col < row && (row - 1 == FoundRow || col - 1 == FoundRow) ? kAqua : QColor(Qt::white));
   }
   if (col >= row) return;
-  const int precision = vs->Precision < 0 ? Precision : vs->Precision;
-  vs->CellText = DistCellText(value, missing, precision);
+  vs->CellText = DistCellText(value, missing, ShownPrecision());
   if (missing) {
     p.setPen(kRed);
     p.drawText(r, Qt::AlignCenter, Q(vs->CellText));
@@ -558,8 +562,7 @@ std::string TV_DistDataExplorer::GetTrayCaption() const {
 }
 
 void TV_DistDataExplorer::UpdatePrecisionButtons() {
-  const TVS_DistDataExplorer* vs = View();
-  const int p = vs && vs->Precision >= 0 ? vs->Precision : Precision;
+  const int p = ShownPrecision();
   DecPrecisionSBtn->setEnabled(CanDecreaseDistPrecision(p));
   IncPrecisionSBtn->setEnabled(CanIncreaseDistPrecision(p));
 }
@@ -658,8 +661,8 @@ void TV_DistDataExplorer::ShowOverallAverage() {
   const TD_InputDistdata* d = Data();
   const TVS_DistDataExplorer* vs = View();
   if (!d || !vs) return;
-  UI().MessageDlg("", OverallAverageText(d->AverageDistance(), vs->Precision < 0 ? Precision : vs->Precision),
-                  mtInformation, {mbOK}, mbOK);
+  UI().MessageDlg("", OverallAverageText(d->AverageDistance(), ShownPrecision()), mtInformation, {mbOK},
+                  mbOK);
 }
 
 void TV_DistDataExplorer::ShowDistDataGroupMeans(TDistType kind) {
@@ -715,7 +718,7 @@ void TV_DistDataExplorer::FileSaveToFileItemClick(QObject* sender) {
     dlg.NoOfColumns = n;
     dlg.SetHasStdErr(false);
     dlg.AllowKestFormat = true;
-    dlg.Precision = vs->Precision < 0 ? Precision : vs->Precision;
+    dlg.Precision = ShownPrecision();
     dlg.setProperty("helpContext", kHelpExport);
     if (sender == ExportKestTBtn)
       dlg.SelectKestFormat();

@@ -10,6 +10,7 @@
 #include "core/ui/KestWindowInfo.h"
 #include "data/KestStringBuilder.h"
 #include "data/VS_DistDataExplorer.h"
+#include "explorers/DistExplorerRules.h"
 
 class QAction;
 class QFileDialog;
@@ -134,6 +135,9 @@ class TV_DistDataExplorer : public QMainWindow, public IDistExplorerControls, pu
  private:
   TD_InputDistdata* Data() const;
   TVS_DistDataExplorer* View() const;
+  // The view state's precision, the window's own until one was set.
+  int ShownPrecision() const;
+  TTextMeasure GridMeasure() const;
   void BuildActions();
   void BuildMenus();
   void BuildToolBar();
