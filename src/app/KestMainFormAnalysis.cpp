@@ -13,6 +13,7 @@
 #include "core/UIServices.h"
 #include "data/D_InputSeqData.h"
 #include "data/VS_SeqDataExplorer.h"
+#include "explorers/ui/DistDataExplorer.h"
 #include "explorers/ui/SeqDataExplorer.h"
 #include "shell/ActiveData.h"
 #include "shell/MultithreadedCalc.h"
@@ -703,7 +704,9 @@ void TKestForm::VelmoraActionExecute() {
 void TKestForm::ExploreDataActionExecute() {
   if (IsPrototyperMode()) return;
   try {
-    TV_SeqDataExplorer* explorer = ActiveData().HasActiveSequenceData() ? SeqDataExplorer() : nullptr;
+    QWidget* explorer = ActiveData().HasActiveSequenceData()   ? static_cast<QWidget*>(SeqDataExplorer())
+                        : ActiveData().HasActiveDistanceData() ? ActiveDistDataExplorer()
+                                                               : nullptr;
     if (!explorer) return;
     if (explorer->isMinimized())
       explorer->showNormal();

@@ -16,6 +16,7 @@
 #include "core/ProgramResources.h"
 #include "core/UIServices.h"
 #include "core/ui/UIServicesQt.h"
+#include "explorers/ui/DistDataExplorer.h"
 #include "explorers/ui/EditorForm.h"
 #include "explorers/ui/SeqDataExplorer.h"
 #include "formats/DataFileOpening.h"
@@ -112,6 +113,7 @@ int ProgramMain(int argc, char* argv[]) {
       InstallGeneticCodePrompt();
       RegisterTaxaGpsDlg();
       RegisterSeqDataExplorer();
+      RegisterDistDataExplorer();
       TKestForm form(arguments);
       RegisterTextEditor(&form);
       RegisterSharedWindowFactory("TImageForm", [] { ImageForm(); });

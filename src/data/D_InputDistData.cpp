@@ -68,7 +68,7 @@ void TD_InputDistdata::UpdateDispTaxaList() {
   if (!DispTaxaList) DispTaxaList = std::make_unique<TLongintList>();
   TVS_DistDataExplorer* vs = VS_DistDataExplorer();
   if (vs && vs->ShowOnlySelected && OtuInfos) {
-    vs->DispTaxaCount = OtuInfos->FillDisplayList(DispTaxaList.get());
+    vs->NoOfSelTaxa = OtuInfos->FillDisplayList(DispTaxaList.get());
     return;
   }
   DispTaxaList->Clear();

@@ -325,10 +325,10 @@ std::string DistanceSessionBytes(const TD_InputDistdata& data, const TVS_DistDat
   }
   WriteIntList(out, data.DispTaxaList.get());
   out.WriteBool(view.ShowOnlySelected);
-  out.WriteBool(view.ShowGroupNames);
+  out.WriteBool(view.DispGroupNames);
   out.WriteInt32(view.Precision);
-  out.WriteInt32(view.ColWidth);
-  WriteFont(out, view.Font, false);
+  out.WriteInt32(view.DigitWidth);
+  WriteFont(out, view.GridFont, false);
   out.WriteInt32(0);
   return Finish(buffer);
 }
@@ -693,10 +693,10 @@ void RestoreDistanceSession(TBinaryReader& in, int32_t version, TDataSessionCont
   for (int32_t t : order)
     if (t < 0 || t >= n) Damaged("a displayed taxon outside the taxa");
   view->ShowOnlySelected = ReadFlag(in);
-  view->ShowGroupNames = ReadFlag(in);
+  view->DispGroupNames = ReadFlag(in);
   view->Precision = in.ReadInt32();
-  view->ColWidth = in.ReadInt32();
-  ReadFont(in, view->Font, false);
+  view->DigitWidth = in.ReadInt32();
+  ReadFont(in, view->GridFont, false);
   in.ReadInt32();
   CheckEndMarker(in);
 
@@ -705,7 +705,7 @@ void RestoreDistanceSession(TBinaryReader& in, int32_t version, TDataSessionCont
   for (int32_t t : order) data->DispTaxaList->Add(t);
   data->ComputeMaxD();
   data->OtuInfos->IsDirty = false;
-  view->DispTaxaCount = data->DispTaxaList->Count();
+  view->NoOfSelTaxa = data->DispTaxaList->Count();
   c.DistData = std::move(data);
   c.DistView = std::move(view);
 }

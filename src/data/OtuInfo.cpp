@@ -347,7 +347,7 @@ void TAllOtuInfo::SortByTaxaOrder() {
   if (const auto* seq = VS_SeqDataExplorer())
     order = &seq->TaxaGpsDlgOrder;
   else if (const auto* dist = VS_DistDataExplorer())
-    order = &dist->TaxaOrder;
+    order = &dist->TaxaGpsDlgOrder;
   const auto position = [order](const TOtuInfo& o) {
     if (order && o.Id >= 0 && o.Id < order->Count()) return order->GetValue(o.Id);
     return o.Id;

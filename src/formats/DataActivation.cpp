@@ -19,6 +19,7 @@ namespace kest {
 namespace {
 
 bool FExplorerDisabled = false;
+TDistExplorerOpener FDistExplorerOpener = nullptr;
 
 void Status(TRuntimeProgress* progress, const std::string& text) {
   if (progress) progress->UpdateRunStatusInfo("Status", text);
@@ -314,6 +315,12 @@ void ActivateNewDistanceData(TNewDistanceData d) {
   active.SetActiveDataInfo(d.RegisteredName, d.Title, d.Description, snDistance);
   FExplorerDisabled = false;
   CreateDataWindow(adoTaxaGpsDlg);
+  if (FDistExplorerOpener) FDistExplorerOpener(d.FromSession);
+}
+
+TDistExplorerOpener RegisterDistExplorerOpener(TDistExplorerOpener opener) {
+  std::swap(FDistExplorerOpener, opener);
+  return opener;
 }
 
 }  // namespace kest

@@ -76,7 +76,13 @@ struct TNewDistanceData {
   std::string RegisteredName;
   std::string Title;
   std::string Description;
+  bool FromSession = false;  // the view state holds a session's values
 };
+
+// Installed by the distance data explorer: makes the explorer of newly active distance data, hands it to
+// the active data and sets it up (from the view state after a session). Returns the one it replaces.
+using TDistExplorerOpener = void (*)(bool fromSession);
+TDistExplorerOpener RegisterDistExplorerOpener(TDistExplorerOpener opener);
 
 // Raises EKestError for taxa whose sequences do not all have NoOfSites characters, and for domains that
 // do not fit the sites. Runs the coding question and the genetic-code choice.

@@ -54,6 +54,7 @@ bool OpenDataSession(const std::string& fileName) {
   data.RegisteredName = fileName;
   data.Title = session.Title;
   data.Description = session.Description;
+  data.FromSession = true;
   ActivateNewDistanceData(std::move(data));
   return true;
 }

@@ -90,7 +90,7 @@ TEST(D_InputDistDataTest, ShowOnlySelectedListsUsedVisibleTaxa) {
   vs.State.ShowOnlySelected = true;
   auto d = BuildDistData({{"A"}, {"B", "", false}, {"C"}}, {{0, 1, 2}, {1, 0, 3}, {2, 3, 0}});
   ASSERT_EQ(d->DispTaxaList->Count(), 2);
-  EXPECT_EQ(vs.State.DispTaxaCount, 2);
+  EXPECT_EQ(vs.State.NoOfSelTaxa, 2);
   bool missing = false;
   EXPECT_DOUBLE_EQ(d->GetDisplayedDistance(1, 0, missing), 2.0);
   d->OtuInfos->GetInfo(2)->IsHidden = true;

@@ -180,11 +180,11 @@ TEST(DataSessionFileTest, DistanceSessionSaveReadSaveIsByteIdentical) {
   d->DispTaxaList->Clear();
   for (int32_t t : {2, 0}) d->DispTaxaList->Add(t);
   TVS_DistDataExplorer view;
-  view.ShowGroupNames = true;
+  view.DispGroupNames = true;
   view.Precision = 6;
-  view.ColWidth = 80;
-  view.Font.Name = "Sans";
-  view.Font.Style = 2;
+  view.DigitWidth = 80;
+  view.GridFont.Name = "Sans";
+  view.GridFont.Style = 2;
   const std::string first = DistanceSessionBytes(*d, view, "T", "D");
   TDataSessionContent c = ReadDataSessionBytes(first);
   ASSERT_TRUE(c.DistData && c.DistView);
@@ -199,7 +199,7 @@ TEST(DataSessionFileTest, DistanceSessionSaveReadSaveIsByteIdentical) {
   EXPECT_DOUBLE_EQ(r.MaxD, 0.3);
   EXPECT_EQ(r.DispTaxaList->Count(), 2);
   EXPECT_EQ(c.DistView->Precision, 6);
-  EXPECT_EQ(c.DistView->Font.Style, 2);
+  EXPECT_EQ(c.DistView->GridFont.Style, 2);
   EXPECT_EQ(DistanceSessionBytes(r, *c.DistView, "T", "D"), first);
 }
 

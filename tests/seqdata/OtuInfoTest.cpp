@@ -116,7 +116,7 @@ TEST(OtuInfo, SortOrders) {
 TEST(OtuInfo, SortByTaxaOrderFollowsTheExplorersList) {
   TAllOtuInfo all = Collection({{"a", ""}, {"b", ""}, {"c", ""}, {"d", ""}});
   TVS_DistDataExplorer dist;
-  for (int32_t p : {2, 0, 1}) dist.TaxaOrder.Add(p);  // id 3 is beyond the list: its own position
+  for (int32_t p : {2, 0, 1}) dist.TaxaGpsDlgOrder.Add(p);  // id 3 is beyond the list: its own position
   TVS_DistDataExplorer* previous = SetVS_DistDataExplorer(&dist);
   all.SortByTaxaOrder();
   EXPECT_EQ(Order(all), "bcad");

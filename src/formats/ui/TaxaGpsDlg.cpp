@@ -886,7 +886,7 @@ void TTaxaGpsDlg::StoreTaxaOrder() {
   TVS_DistDataExplorer* distView = seqView ? nullptr : VS_DistDataExplorer();
   if (!seqView && !distView)
     throw EKestError("Error: Neither the Sequence Viewer nor Distance Input Viewer are allocated");
-  TLongintList& order = seqView ? seqView->TaxaGpsDlgOrder : distView->TaxaOrder;
+  TLongintList& order = seqView ? seqView->TaxaGpsDlgOrder : distView->TaxaGpsDlgOrder;
   int index = 0;
   QTreeWidgetItemIterator it(GroupTreeView);
   for (; *it; ++it, ++index)

@@ -30,6 +30,7 @@
 #include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/SearchQuery.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/ui/DrawingStylesQt.h"
@@ -771,16 +772,8 @@ bool TDisplayMatrixDlg::PrepareSearch(std::string& query) {
   const bool wasVisible = SearchBar->isVisible();
   if (!wasVisible) ActionToggleSearchTools->setChecked(true);
   query = SearchEdit->text().toStdString();
-  if (query.empty()) {
-    if (wasVisible) UI().ShowMessage("Please enter a query to search for");
-    SearchEdit->setFocus();
-    return false;
-  }
-  if (Trim(query).empty()) {
-    UI().ShowMessage("Please enter a query to search for");
-    return false;
-  }
-  return true;
+  if (query.empty()) SearchEdit->setFocus();
+  return SearchQueryGiven(query, wasVisible);
 }
 
 int TDisplayMatrixDlg::FocusedRow() const {

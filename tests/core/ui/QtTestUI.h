@@ -37,6 +37,16 @@ class TScriptedQtUI : public TQtUIServices {
   IUIServices* FPrevious;
 };
 
+// The same, with questions of the caller's own buttons answered from the script too.
+class TAnsweringQtUI : public TScriptedQtUI {
+ public:
+  int QuestionDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
+                  const std::vector<TQuestionButton>& buttons, int defaultResult,
+                  int helpContext = 0) override {
+    return RecordingUI().QuestionDlg(caption, msg, type, buttons, defaultResult, helpContext);
+  }
+};
+
 // Picks an entry of a drop-down list with the arrow keys, as a user would.
 inline void ChooseWithKeys(QComboBox* box, int index) {
   box->setFocus();

@@ -1,0 +1,509 @@
+// The distance data explorer opened from the main window on real files: the grid, selection clicks,
+// search, row moves, averages into the results window, exports read back and data sessions.
+#include "explorers/ui/DistDataExplorer.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+
+#include "app/KestMainForm.h"
+#include "core/ExcelWrite.h"
+#include "core/PascalRtl.h"
+#include "core/VersionInfo.h"
+#include "core/ui/InnerForm.h"
+#include "core/ui/QtTestUI.h"
+#include "core/ui/SynMemo.h"
+#include "data/D_InputDistData.h"
+#include "data/DistExportOptions.h"
+#include "explorers/DistExplorerRules.h"
+#include "explorers/ui/DistDataGrid.h"
+#include "explorers/ui/EditorForm.h"
+#include "formats/DataActivation.h"
+#include "formats/DataFileOpening.h"
+#include "formats/ui/TaxaGpsDlg.h"
+#include "results/ui/DisplayMatrixDlg.h"
+#include "results/ui/OutputMatrixDlg.h"
+#include "shell/ActiveData.h"
+#include "shell/WindowFactories.h"
+#include "support/ModalDriver.h"
+#include "support/TestSupport.h"
+
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+using test::RecordingUI;
+
+struct TTaxon {
+  std::string Name, Group;
+};
+
+// A native lower-left distance file; a negative value is written as missing.
+fs::path WriteDistanceFile(const fs::path& file, const std::vector<TTaxon>& taxa,
+                           const std::vector<std::vector<double>>& rows) {
+  std::ostringstream out;
+  out << "#kest\n!Title Explorer test;\n!Format DataType=Distance DataFormat=LowerLeft NTaxa=" << taxa.size()
+      << ";\n";
+  for (const TTaxon& t : taxa) out << "#" << t.Name << (t.Group.empty() ? "" : "_{" + t.Group + "}") << "\n";
+  for (std::size_t i = 1; i < taxa.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (j) out << " ";
+      if (rows[i][j] < 0)
+        out << "?";
+      else
+        out << Format("%.6f", rows[i][j]);
+    }
+    out << "\n";
+  }
+  test::WriteFileBytes(file, out.str());
+  return file;
+}
+
+// The taxa and distances of make_group_means.R (tests/data/distdata); t8 is to be unchecked.
+fs::path GroupMeansFile(const fs::path& dir, bool oneGroup = false) {
+  std::ifstream in(test::DataPath("distdata/groupmeans_input.txt"));
+  int n = 0;
+  in >> n;
+  std::vector<TTaxon> taxa(static_cast<std::size_t>(n));
+  for (TTaxon& t : taxa) {
+    int used = 0;
+    in >> t.Name >> t.Group >> used;
+    if (t.Group == "-") t.Group.clear();
+    if (oneGroup) t.Group = "A";
+  }
+  std::vector<std::vector<double>> rows(static_cast<std::size_t>(n), std::vector<double>(n));
+  for (auto& row : rows)
+    for (double& v : row) {
+      std::string cell;
+      in >> cell;
+      v = cell == "?" ? -1.0 : StrToFloat(cell);
+    }
+  return WriteDistanceFile(dir / (oneGroup ? "onegroup.kst" : "groupmeans.kst"), taxa, rows);
+}
+
+std::map<std::string, double> ExpectedMeans() {
+  std::map<std::string, double> expected;
+  std::ifstream in(test::DataPath("distdata/groupmeans_expected.txt"));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream ls(line);
+    std::string kind, a, b, v;
+    ls >> kind >> a;
+    if (kind == "group") continue;
+    if (kind == "overall") {
+      expected[kind] = StrToFloat(a);
+      continue;
+    }
+    if (kind != "within") ls >> b;
+    ls >> v;
+    expected[kind + a + b] = v == "NA" ? MissingDistance : StrToFloat(v);
+  }
+  return expected;
+}
+
+TDisplayMatrixDlg* ResultWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<TDisplayMatrixDlg*>(w); d && d->isVisible()) return d;
+  return nullptr;
+}
+
+// Pixels close to a colour (text is smoothed) inside a grid cell as the grid paints it.
+int PixelsOf(TDistDataGrid* grid, int col, int row, const QColor& colour) {
+  const QImage image = grid->viewport()->grab().toImage();
+  const QRect r = grid->CellRect(col, row);
+  int count = 0;
+  for (int y = r.top() + 1; y < r.bottom(); ++y)
+    for (int x = r.left() + 1; x < r.right(); ++x)
+      if (const QColor c = image.pixelColor(x, y); std::abs(c.red() - colour.red()) +
+                                                       std::abs(c.green() - colour.green()) +
+                                                       std::abs(c.blue() - colour.blue()) <
+                                                   90)
+        ++count;
+  return count;
+}
+
+std::vector<std::string> DisplayedNames() {
+  std::vector<std::string> names;
+  const TD_InputDistdata* d = D_InputDistData();
+  for (int i = 0; i < d->DispTaxaList->Count(); ++i) {
+    std::string name;
+    d->GetDisplayedTaxonName(i, name);
+    names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+class DistDataExplorerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RecordingUI().Clear();
+    InstallDataFileOpener();
+    RegisterTaxaGpsDlg();
+    RegisterDistDataExplorer();
+    RegisterTextEditor(&Form);
+    SetOpenFileWithDefaultAppHook([this](const std::string& f, std::string&) {
+      Opened.push_back(f);
+      return true;
+    });
+    Form.show();
+    Form.AnalyzeBtnClick();
+    Dir = test::MakeTempDir("distexplorer");
+  }
+  void TearDown() override {
+    SetOpenFileWithDefaultAppHook(nullptr);
+    ActiveData().CloseActiveData();
+    RegisterDistExplorerOpener(nullptr);
+    RegisterDataWindowFactory(adoTaxaGpsDlg, nullptr);
+    // Hidden, not closed: closing the editor would ask about its unsaved tabs.
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w != &Form) w->hide();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    UnregisterTextEditor();
+    RecordingUI().Clear();
+  }
+  // The open-file command of the main window with the file chosen in its dialog.
+  TV_DistDataExplorer* Open(const fs::path& file) {
+    test::WhenModal<QFileDialog>([file](QFileDialog* d) {
+      d->selectFile(QString::fromStdString(file.string()));
+      QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+    });
+    Form.Action("OpenFileAction")->trigger();
+    test::ProcessEventsUntil([] { return ActiveDistDataExplorer() && ActiveDistDataExplorer()->isVisible(); },
+                             10000);
+    TV_DistDataExplorer* e = ActiveDistDataExplorer();
+    if (e) QTest::qWaitForWindowExposed(e);
+    return e;
+  }
+  void ClickCheck(TV_DistDataExplorer* e, int row) {
+    const QRect r = e->Grid()->CellRect(0, row);
+    QTest::mouseClick(e->Grid()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 8, r.center().y()));
+  }
+  // The export dialog's OK, keeping the options it hands to the command.
+  void AcceptExport(std::unique_ptr<TDistExportOptions>& options) {
+    test::WhenModal<TOutputMatrixDlg>([&options](TOutputMatrixDlg* dlg) {
+      options = dlg->GetExportOptions();
+      QTest::mouseClick(dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+  }
+
+  test::TAnsweringQtUI UI;
+  TKestForm Form{QStringList{"kest"}};
+  std::vector<std::string> Opened;
+  fs::path Dir;
+};
+
+TEST_F(DistDataExplorerTest, OpeningAFileShowsTheLowerLeftMatrixAtFourDecimals) {
+  TV_DistDataExplorer* e = Open(GroupMeansFile(Dir));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->windowTitle().toStdString(),
+            VersionCaptionPrefix() + ": Distance Data Explorer (groupmeans.kst)");
+  EXPECT_EQ(e->Grid()->RowCount(), 11);
+  EXPECT_EQ(e->Grid()->ColCount(), 11);
+  EXPECT_EQ(VS_DistDataExplorer()->Precision, 4);
+  EXPECT_TRUE(e->ShowGpNamesItem->isChecked());
+  EXPECT_EQ(e->RowLabel(2), "2. t2 {a}");
+  EXPECT_EQ(e->GetTrayCaption(), "Distance Data Explorer (10)");
+  // t4 has no distance to t1: red n/c in cell (1, 4); the others are black text, the upper right blank.
+  EXPECT_GT(PixelsOf(e->Grid(), 1, 4, QColor(255, 0, 0)), 3);
+  EXPECT_EQ(PixelsOf(e->Grid(), 1, 3, QColor(255, 0, 0)), 0);
+  EXPECT_GT(PixelsOf(e->Grid(), 1, 3, QColor(0, 0, 0)), 3);
+  EXPECT_EQ(PixelsOf(e->Grid(), 3, 1, QColor(0, 0, 0)), 0);
+  bool missing = false;
+  const double d = D_InputDistData()->GetDisplayedDistance(2, 0, missing);
+  EXPECT_EQ(DistCellText(d, missing, 4), Format("%.4f ", d));
+  // The column holds the widest text with one more decimal.
+  const QFontMetrics m = e->Grid()->fontMetrics();
+  EXPECT_GE(e->Grid()->DefaultColWidth(), m.horizontalAdvance(QStringLiteral(" 0.00000 ")) + 6);
+  // Explore Active Data brings the hidden window back.
+  e->close();
+  EXPECT_FALSE(e->isVisible());
+  Form.Action("ExploreDataAction")->trigger();
+  EXPECT_TRUE(e->isVisible());
+}
+
+TEST_F(DistDataExplorerTest, AveragesOfTheSelectedTaxaMatchR) {
+  TV_DistDataExplorer* e = Open(GroupMeansFile(Dir));
+  ASSERT_NE(e, nullptr);
+  ClickCheck(e, 8);  // t8 off
+  ASSERT_FALSE(D_InputDistData()->IsDisplayedTaxonUsed(7));
+  EXPECT_TRUE(e->SelectionChanged);
+  const auto expected = ExpectedMeans();
+
+  RecordingUI().Clear();
+  e->OverallItem->trigger();
+  EXPECT_EQ(RecordingUI().LastText(), OverallAverageText(expected.at("overall"), 4));
+
+  e->WithinGpsItem->trigger();
+  TDisplayMatrixDlg* w = ResultWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->windowTitle().toStdString(), VersionCaptionPrefix() + ": Avg. distance within groups");
+  ASSERT_EQ(w->Matrix()->NoOfGps, 4);
+  for (int a = 0; a < 4; ++a)
+    EXPECT_NEAR(w->Matrix()->Values[a], expected.at("within" + std::to_string(a)), 1e-12) << a;
+  w->close();
+
+  for (const auto& [item, kind] :
+       {std::pair{e->BetweenGpsItem, std::string("between")}, {e->NetGpsItem, "net"}}) {
+    item->trigger();
+    w = ResultWindow();
+    ASSERT_NE(w, nullptr);
+    for (int a = 1; a < 4; ++a)
+      for (int b = 0; b < a; ++b) {
+        const double want = expected.at(kind + std::to_string(a) + std::to_string(b));
+        const double got = w->Matrix()->DistMatrix[a][b];
+        if (want == MissingDistance)
+          EXPECT_FALSE(IsValidDistValue(got)) << kind << a << b;
+        else
+          EXPECT_NEAR(got, want, 1e-12) << kind << a << b;
+      }
+    w->close();
+  }
+
+  ActiveData().CloseActiveData();
+  e = Open(GroupMeansFile(Dir, true));
+  ASSERT_NE(e, nullptr);
+  for (QAction* item : {e->BetweenGpsItem, e->NetGpsItem}) {
+    RecordingUI().Clear();
+    item->trigger();
+    EXPECT_EQ(RecordingUI().LastText(), "At least two groups must be defined and selected.");
+    EXPECT_EQ(ResultWindow(), nullptr);
+  }
+  e->WithinGpsItem->trigger();
+  ASSERT_NE(ResultWindow(), nullptr);
+  EXPECT_EQ(ResultWindow()->Matrix()->NoOfGps, 1);
+}
+
+TEST_F(DistDataExplorerTest, ExportsOpenTheDataSetsOwnTextAndTheWorkbookFollowsTheDisplayOrder) {
+  TV_DistDataExplorer* e = Open(GroupMeansFile(Dir));
+  ASSERT_NE(e, nullptr);
+  ClickCheck(e, 8);  // t8 is left out of every export
+  const std::pair<QToolButton*, uint8_t> presets[] = {
+      {e->ExportCSVTBtn, defCsv}, {e->ExportTextTBtn, defText}, {e->ExportKestTBtn, defKest}};
+  for (const auto& [button, format] : presets) {
+    std::unique_ptr<TDistExportOptions> options;
+    AcceptExport(options);
+    const int pages = EditorForm() ? EditorForm()->PageCount() : 0;
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_NE(options, nullptr) << button->objectName().toStdString();
+    EXPECT_EQ(options->ExportFormat, format);
+    EXPECT_EQ(options->Precision, 4);
+    ASSERT_NE(EditorForm(), nullptr);
+    ASSERT_EQ(EditorForm()->PageCount(), pages + 1);
+    const int page = EditorForm()->PageControl1->currentIndex();
+    EXPECT_NE(EditorForm()->PageControl1->tabText(page).toStdString().find("Distance Data"),
+              std::string::npos);
+    const auto want = D_InputDistData()->ExportDistances(*options);
+    std::vector<std::string> lines;
+    for (int i = 0; i < want->Count(); ++i) lines.push_back((*want)[i]);
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(Split(EditorForm()->InnerFormOfPage(page)->SynMemo1->toPlainText().toStdString()), lines)
+        << button->objectName().toStdString();
+  }
+
+  // Sorted by name: t1 t10 t2 ... t9, without t8.
+  e->ByNameItem->trigger();
+  EXPECT_TRUE(e->DisplayChanged);
+  std::unique_ptr<TDistExportOptions> options;
+  AcceptExport(options);
+  QTest::mouseClick(e->ExportXLTBtn, Qt::LeftButton);
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(options->ExportFormat, defXlsx);
+  ASSERT_EQ(Opened.size(), 1u);
+  const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+  const std::string cmd =
+      python + " '" + test::DataPath("results/readback.py").string() + "' xlsx '" + Opened[0] + "' 2>&1";
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[65536];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  ASSERT_EQ(pclose(p), 0) << out;
+  // One pair a row: first taxon, second taxon, distance; names carry their group as metadata.
+  const json book = json::parse(out);
+  std::map<int, std::map<int, json>> cells;
+  for (const auto& c : book[0]["cells"]) cells[c["r"].get<int>()][c["c"].get<int>()] = c["v"];
+  std::vector<std::string> names;
+  const auto bare = [](const std::string& v) { return v.substr(0, v.find("_{")); };
+  const TAllOtuInfo& taxa = *D_InputDistData()->OtuInfos;
+  int pairs = 0;
+  for (auto& [r, row] : cells) {
+    if (r == 0) continue;
+    const std::string a = bare(row[0].get<std::string>()), b = bare(row[1].get<std::string>());
+    for (const std::string& name : {a, b})
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    const double d = taxa.FindByName(a)->Distances()[taxa.FindByName(b)->Id];
+    if (d < 0)
+      EXPECT_EQ(row[2], "n/c") << a << " " << b;
+    else
+      EXPECT_DOUBLE_EQ(row[2].get<double>(), d) << a << " " << b;
+    ++pairs;
+  }
+  EXPECT_EQ(pairs, 9 * 8 / 2);
+  EXPECT_EQ(names, (std::vector<std::string>{"t1", "t10", "t2", "t3", "t4", "t5", "t6", "t7", "t9"}));
+}
+
+TEST_F(DistDataExplorerTest, SearchMarksTheFoundTaxonAndARowMoveKeepsIt) {
+  TV_DistDataExplorer* e = Open(GroupMeansFile(Dir));
+  ASSERT_NE(e, nullptr);
+  e->FindFirstAction->trigger();  // an empty box: the bar shows, nothing is said
+  EXPECT_TRUE(e->SearchPanel->isVisible());
+  EXPECT_TRUE(RecordingUI().Log().empty());
+  QTest::keyClicks(e->SearchEdit, "3.");
+  QTest::keyClick(e->SearchEdit, Qt::Key_Return);
+  ASSERT_EQ(e->FoundRow, 2);
+  EXPECT_EQ(e->Grid()->FocusRow(), 3);
+  const QColor aqua(0, 255, 255);
+  EXPECT_GT(PixelsOf(e->Grid(), 0, 3, aqua), 20);
+  EXPECT_GT(PixelsOf(e->Grid(), 3, 0, aqua), 20);
+  EXPECT_GT(PixelsOf(e->Grid(), 1, 3, aqua), 20);  // its row of distances
+  EXPECT_EQ(PixelsOf(e->Grid(), 1, 2, aqua), 0);
+
+  // Drag the label of row 3 to row 1.
+  QWidget* vp = e->Grid()->viewport();
+  const QPoint from = e->Grid()->CellRect(0, 3).center(), to = e->Grid()->CellRect(0, 1).center();
+  QTest::mousePress(vp, Qt::LeftButton, {}, from);
+  QMouseEvent move(QEvent::MouseMove, QPointF(to), vp->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(vp, &move);
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+  EXPECT_EQ(DisplayedNames()[0], "t3");
+  EXPECT_EQ(e->FoundRow, 0);
+  EXPECT_TRUE(e->DisplayChanged);
+  EXPECT_GT(PixelsOf(e->Grid(), 0, 1, aqua), 20);
+
+  // Find Next from the found row wraps after asking; "No" keeps the search where it is.
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrNo);
+  e->FindNextAction->trigger();
+  ASSERT_FALSE(RecordingUI().Log().empty());
+  EXPECT_EQ(RecordingUI().Log()[0].Text,
+            "Query \"3.\" not found. Do you want to go to the top and search again?");
+  EXPECT_EQ(e->FoundRow, -1);
+
+  // Braces find only grouped taxa while group names show.
+  e->SearchEdit->setText("{");
+  e->FindFirstAction->trigger();
+  EXPECT_EQ(e->FoundRow, 0);  // t3 {A}
+  e->ShowGpNamesItem->trigger();
+  RecordingUI().Clear();
+  e->FindFirstAction->trigger();
+  EXPECT_EQ(e->FoundRow, -1);
+  EXPECT_EQ(RecordingUI().LastText(), "Query \"{\" not found.");
+}
+
+TEST_F(DistDataExplorerTest, PrecisionButtonsStopAtTheirLimitsAndZeroRoundsHalvesToEven) {
+  const std::vector<TTaxon> taxa = {{"a", ""}, {"b", ""}, {"c", ""}};
+  TV_DistDataExplorer* e =
+      Open(WriteDistanceFile(Dir / "halves.kst", taxa, {{0, 0.5, 1.5}, {0.5, 0, 2.5}, {1.5, 2.5, 0}}));
+  ASSERT_NE(e, nullptr);
+  for (int i = 0; i < 12; ++i) QTest::mouseClick(e->IncPrecisionSBtn, Qt::LeftButton);
+  EXPECT_EQ(VS_DistDataExplorer()->Precision, 10);
+  EXPECT_FALSE(e->IncPrecisionSBtn->isEnabled());
+  for (int i = 0; i < 12; ++i) e->ChangePrecision(false);
+  EXPECT_EQ(VS_DistDataExplorer()->Precision, 0);
+  EXPECT_FALSE(e->DecPrecisionSBtn->isEnabled());
+  EXPECT_TRUE(e->DisplayChanged);
+  bool missing = false;
+  EXPECT_EQ(DistCellText(D_InputDistData()->GetDisplayedDistance(1, 0, missing), missing, 0), "0 ");
+  EXPECT_EQ(DistCellText(D_InputDistData()->GetDisplayedDistance(2, 0, missing), missing, 0), "2 ");
+  // Two of three taxa left: neither may go.
+  ClickCheck(e, 3);
+  ASSERT_FALSE(D_InputDistData()->IsDisplayedTaxonUsed(2));
+  RecordingUI().Clear();
+  ClickCheck(e, 1);
+  EXPECT_TRUE(D_InputDistData()->IsDisplayedTaxonUsed(0));
+  EXPECT_EQ(RecordingUI().LastText(), "Sorry, at least two taxa must be selected at all times.");
+}
+
+TEST_F(DistDataExplorerTest, ASavedSessionReopensWithItsGroupNamesSelectionDisplayAndPrecision) {
+  TV_DistDataExplorer* e = Open(GroupMeansFile(Dir));
+  ASSERT_NE(e, nullptr);
+  ClickCheck(e, 8);
+  e->ShowSelTaxaItem->trigger();
+  EXPECT_EQ(e->Grid()->RowCount(), 10);
+  QTest::mouseClick(e->IncPrecisionSBtn, Qt::LeftButton);
+  QTest::mouseClick(e->IncPrecisionSBtn, Qt::LeftButton);
+  const fs::path chosen = Dir / "saved.KDSX";
+  test::WhenModal<QFileDialog>([chosen](QFileDialog* d) {
+    d->selectFile(QString::fromStdString(chosen.string()));
+    QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+  });
+  e->SaveSessionItem->trigger();
+  const fs::path saved = Dir / "saved.KDSX.kdsx";
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return fs::exists(saved); }));
+
+  // The changed selection makes closing the data offer a session.
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrNo);
+  EXPECT_TRUE(ActiveData().AskToSaveDataSession());
+  ASSERT_FALSE(RecordingUI().Log().empty());
+  EXPECT_NE(RecordingUI().Log()[0].Text.find("Your data subset selection can be preserved"),
+            std::string::npos);
+  ActiveData().CloseActiveData();
+  EXPECT_EQ(ActiveDistDataExplorer(), nullptr);
+
+  e = Open(saved);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->windowTitle().toStdString(),
+            VersionCaptionPrefix() + ": Distance Data Explorer (saved.KDSX.kdsx)");
+  EXPECT_TRUE(e->ShowGpNamesItem->isChecked());
+  EXPECT_TRUE(e->ShowSelTaxaItem->isChecked());
+  EXPECT_EQ(VS_DistDataExplorer()->Precision, 6);
+  EXPECT_EQ(e->Grid()->RowCount(), 10);
+  EXPECT_EQ(e->RowLabel(2), "2. t2 {a}");
+  EXPECT_FALSE(e->SelectionChanged);
+  EXPECT_FALSE(e->DisplayChanged);
+  // A session's own data close without a question while nothing changed.
+  RecordingUI().Clear();
+  EXPECT_TRUE(ActiveData().AskToSaveDataSession());
+  EXPECT_TRUE(RecordingUI().Log().empty());
+}
+
+// A 12-taxon matrix with groups, a found taxon and a missing value, for looking at.
+TEST_F(DistDataExplorerTest, Screenshot) {
+  std::mt19937 random(12);
+  std::uniform_real_distribution<double> value(0.02, 1.8);
+  std::vector<TTaxon> taxa;
+  const char* groups[] = {"Apes",    "Apes",    "Apes",    "Monkeys", "Monkeys", "",
+                          "Rodents", "Rodents", "Rodents", "Bats",    "Bats",    ""};
+  for (int i = 0; i < 12; ++i) taxa.push_back({"Taxon_" + std::to_string(i + 1), groups[i]});
+  std::vector<std::vector<double>> rows(12, std::vector<double>(12, 0.0));
+  for (int i = 1; i < 12; ++i)
+    for (int j = 0; j < i; ++j) rows[i][j] = rows[j][i] = value(random);
+  rows[6][2] = rows[2][6] = -1;
+  TV_DistDataExplorer* e = Open(WriteDistanceFile(Dir / "twelve.kst", taxa, rows));
+  ASSERT_NE(e, nullptr);
+  e->resize(1100, 420);
+  e->SearchEdit->setText("taxon 5");  // the reader turns underscores into blanks
+  e->FindFirstAction->trigger();
+  ASSERT_EQ(e->FoundRow, 4);
+  QTest::qWait(20);
+  EXPECT_GT(PixelsOf(e->Grid(), 3, 7, QColor(255, 0, 0)), 3);
+  test::Screenshot(*e, "dist_data_explorer.png");
+}
+
+}  // namespace
+}  // namespace kest
