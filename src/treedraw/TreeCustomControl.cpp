@@ -1659,15 +1659,7 @@ void TTreeCustomControl::MakeRootByOutgroup(bool rearrange) {
   TNode* q = FindOutgroupRootNode(Root);
   if (!q || q == Root) return;
   MoveRootTo(q, true);
-  ComputeSizesAndHeights();
-  if (Root->des1->inTaxaSet) MirrorCluster(Root);
-  if (rearrange) {
-    bool hit = false;
-    for (TNode* v : PreOrder(Root->des1))
-      if (v->marked || (v->otu && v->outgroup)) hit = true;
-    if (hit) MirrorCluster(Root);
-  }
-  ComputeNodeHeights();
+  FinishRootMove(&TNode::inTaxaSet, rearrange);
 }
 
 void TTreeCustomControl::MakeRootByTaxa(const TStringList& names, bool rearrange) {
@@ -1682,8 +1674,13 @@ void TTreeCustomControl::MakeRootByTaxa(const TStringList& names, bool rearrange
     for (TNode* v : PreOrder(q)) v->marked = true;
   if (!q || q == Root) return;
   MoveRootTo(q, false);
+  FinishRootMove(&TNode::marked, rearrange);
+}
+
+// The new root's chosen side goes second; rearranging puts any marked or outgroup taxon there too.
+void TTreeCustomControl::FinishRootMove(bool TNode::*chosen, bool rearrange) {
   ComputeSizesAndHeights();
-  if (Root->des1->marked) MirrorCluster(Root);
+  if (Root->des1->*chosen) MirrorCluster(Root);
   if (rearrange) {
     bool hit = false;
     for (TNode* v : PreOrder(Root->des1))

@@ -318,6 +318,7 @@ class TTreeCustomControl {
   int TextWidth(const TTreeFont& f, const std::string& s);
 
  private:
+  void FinishRootMove(bool TNode::*chosen, bool rearrange);
   int32_t FNoOfOTUs = 0;
   std::vector<TNode> FNodes;
   std::vector<TNode*> FNodePtrs;
