@@ -22,6 +22,7 @@
 
 #include "core/KestErrors.h"
 #include "core/ResidueColors.h"
+#include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "data/D_InputSeqData.h"
@@ -338,6 +339,7 @@ void TV_SeqDataExplorer::BuildActionsAndMenus() {
   QMenu* dataMenu = menuBar()->addMenu("&Data");
   QMenu* display = menuBar()->addMenu("D&isplay");
   QMenu* search = menuBar()->addMenu("&Search");
+  QMenu* groups = menuBar()->addMenu("&Groups");
   QMenu* highlight = menuBar()->addMenu("&Highlight");
   QMenu* help = menuBar()->addMenu("&Help");
 
@@ -440,6 +442,7 @@ void TV_SeqDataExplorer::BuildActionsAndMenus() {
   FSiteNum->setAlignment(Qt::AlignRight);
   FToolbar->addWidget(FSiteNum);
   connect(FSiteNum, &QSpinBox::valueChanged, this, [this](int v) { SiteNumChanged(v); });
+  BuildGroupMenus(display, groups);
 }
 
 int32_t TV_SeqDataExplorer::DisplayedSites() const {
@@ -565,6 +568,9 @@ void TV_SeqDataExplorer::Initialize() {
   FStrip->setVisible(VS->DispBirdsEyeView);
   RebuildDomainStrip();
   UpdateActionStates();
+  Action("ActionShowOnlySelected")->setChecked(VS->ShowOnlySelected);
+  RebuildGroupSizes();
+  UpdateGroupTagItems();
   SetCurrentCell(1, FM.FixedCols);
 }
 
@@ -1080,9 +1086,7 @@ void TV_SeqDataExplorer::SortByColumn(int32_t col) {
   } else {
     D->OtuInfos->SortByGroupDesc();
   }
-  D->UpdateDispTaxaList();
-  D->FirstDispSeq = D->DispTaxaList->Count() > 0 ? D->GetSequence(0) : nullptr;
-  FChanges.ViewChanged = true;
+  TaxaOrderChanged();
 }
 
 void TV_SeqDataExplorer::ToggleTaxon(int32_t row) {
@@ -1143,6 +1147,11 @@ void TV_SeqDataExplorer::CellClicked(int32_t col, int32_t row, const QPoint& inC
       VS->FirstSelectedRow = VS->LastSelectedRow = row;
     }
     FGrid->update();
+    return;
+  }
+  if (c && button == Qt::RightButton) {
+    QMenu* menu = c->Caption == "Name" ? NamesColumnPopup(row) : EditGroupPopup(row);
+    menu->popup(FGrid->mapToGlobal(GridCellRect(col, row).topLeft() + inCell));
     return;
   }
   if (!c) SetCurrentCell(row, col);
