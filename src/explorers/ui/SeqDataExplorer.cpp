@@ -443,6 +443,7 @@ void TV_SeqDataExplorer::BuildActionsAndMenus() {
   FToolbar->addWidget(FSiteNum);
   connect(FSiteNum, &QSpinBox::valueChanged, this, [this](int v) { SiteNumChanged(v); });
   BuildGroupMenus(display, groups);
+  BuildSearchPanel(search);
 }
 
 int32_t TV_SeqDataExplorer::DisplayedSites() const {
@@ -1211,6 +1212,8 @@ void TV_SeqDataExplorer::DrawCell(QPainter& p, int32_t col, int32_t row, const Q
         checkBox(r.left() + 1, o->IsUsed);
         QFont f = p.font();
         const QFont plain = f;
+        f.setBold(!FFoundTaxonName.empty() && o->Name == FFoundTaxonName);
+        p.setFont(f);
         p.drawText(r.adjusted(1 + box + 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                    QString::number(row) + ". " + (VS->DispTaxaNames ? Q(o->Name) : QString(" ")));
         p.setFont(plain);

@@ -17,6 +17,8 @@
 #include "shell/ActiveData.h"
 
 class QAction;
+class QComboBox;
+class QPushButton;
 class QLabel;
 class QMenu;
 class QScrollBar;
@@ -95,6 +97,17 @@ class TV_SeqDataExplorer : public QMainWindow {
   void ChangeGroupClick(const std::string& name);
   void MoveToTopItemClick();
   void MoveToBottomItemClick();
+
+  // The search panel and the name and group searches.
+  void ActionShowFindExecute();
+  void ActionHideFindExecute();
+  void ActionFindSeqNameExecute();
+  void ActionFindNextExecute(bool forward);
+  void ResetSearchControls();
+  void FindFirstName(bool groups);
+  void FindNameStep(bool forward, bool groups);
+  QToolBar* SearchPanel() const { return FSearchPanel; }
+  const std::string& FoundTaxonName() const { return FFoundTaxonName; }
   void SetCurrentCell(int32_t row, int32_t col);
   void GoToSite(int32_t site);
   void JumpFromSummaryStrip(int32_t x);
@@ -165,6 +178,11 @@ class TV_SeqDataExplorer : public QMainWindow {
   void SetSelectedRowsAttribute(const std::function<void(TOtuInfo&)>& set);
   void ParseTipDatesDone(TKESTThread& sender);
   void BuildGroupMenus(QMenu* display, QMenu* groups);
+  void BuildSearchPanel(QMenu* search);
+  void SearchBtnClick();
+  void ShowStepButtons(bool on);
+  int32_t SearchNames(bool groups, bool forward, int32_t startRow, TRuntimeProgress* progress);
+  void ShowFoundRow(int32_t row);
 
   TD_InputSeqData* D;
   TVS_SeqDataExplorer* VS;
@@ -196,6 +214,13 @@ class TV_SeqDataExplorer : public QMainWindow {
   std::vector<QAction*> FSortItems;
   int32_t FPopupRow = -1;
   std::unique_ptr<TRuntimeProgress> FTipDatesProgress;
+  QToolBar* FSearchPanel = nullptr;
+  QComboBox* FSearchType = nullptr;
+  QComboBox* FSearchBox = nullptr;
+  QPushButton* FSearchButton = nullptr;
+  QAction* FSearchButtonItem = nullptr;
+  std::vector<std::pair<QAction*, QKeySequence>> FSavedShortcuts;
+  std::string FFoundTaxonName;
 };
 
 // Registers the explorer as the window the openers create beside new sequence data.

@@ -4,9 +4,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
@@ -709,6 +712,98 @@ TEST_F(SeqDataExplorerTest, GroupTagsRegroupBySpeciesAndBack) {
   EXPECT_EQ(e->GetGroupTagIndex(), 0);
   EXPECT_EQ(Taxon(e, "Taxon02")->GetGpName(), "G1");
   EXPECT_EQ(Taxon(e, "Taxon07")->GetGpName(), "G2");
+}
+
+TEST_F(SeqDataExplorerTest, SearchPanelFindsNamesAndGroups) {
+  TV_SeqDataExplorer* e = OpenTwoGenes();
+  ASSERT_NE(e, nullptr);
+  Key(e, Qt::Key_F, Qt::ControlModifier);
+  QToolBar* panel = e->SearchPanel();
+  ASSERT_TRUE(panel->isVisible());
+  EXPECT_TRUE(e->Action("ActionTranslate")->shortcut().isEmpty());
+  auto* type = panel->findChild<QComboBox*>("SearchTypeCombo");
+  auto* box = panel->findChild<QComboBox*>("SearchBox");
+  auto* search = panel->findChild<QPushButton*>("SearchBtn");
+  QWidget* next = panel->findChild<QWidget*>("FindNextBtn");
+  QWidget* prev = panel->findChild<QWidget*>("FindPrevBtn");
+  ASSERT_TRUE(type && box && search && next && prev);
+  const auto typeQuery = [&](int kind, const char* text) {
+    type->setCurrentIndex(kind);
+    box->lineEdit()->clear();
+    QTest::keyClicks(box->lineEdit(), text);
+  };
+  const struct {
+    const char* Step;
+    std::function<void()> Run;
+    int Row;            // current row afterwards
+    std::string Shown;  // last text shown, empty for none
+    std::vector<int> Answers;
+  } steps[] = {
+      {"begins with",
+       [&] {
+         typeQuery(0, "taxon1");
+         QTest::mouseClick(search, Qt::LeftButton);
+       },
+       10, ""},
+      {"next", [&] { QTest::mouseClick(next, Qt::LeftButton); }, 11, ""},
+      {"next again", [&] { QTest::mouseClick(next, Qt::LeftButton); }, 12, ""},
+      {"no more", [&] { QTest::mouseClick(next, Qt::LeftButton); }, 12,
+       "No more instances of the query name were found."},
+      {"previous", [&] { QTest::mouseClick(prev, Qt::LeftButton); }, 11, ""},
+      {"group from the top again",
+       [&] {
+         typeQuery(1, "G2");
+         QTest::mouseClick(search, Qt::LeftButton);
+       },
+       6,
+       "Query name not found. Do you want to go to the top and search again?",
+       {mrYes}},
+      {"next group", [&] { QTest::mouseClick(next, Qt::LeftButton); }, 7, ""},
+      {"anywhere in the group",
+       [&] {
+         typeQuery(1, "1");
+         QTest::mouseClick(search, Qt::LeftButton);
+       },
+       1,
+       "Query name not found. Do you want to go to the top and search again?",
+       {mrYes}},
+      {"previous group at the top", [&] { QTest::mouseClick(prev, Qt::LeftButton); }, 1,
+       "No more instances of the group name were found."},
+      {"not found",
+       [&] {
+         typeQuery(0, "zzz");
+         QTest::mouseClick(search, Qt::LeftButton);
+       },
+       1, "Query name not found."},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.Step);
+    RecordingUI().Clear();
+    for (int a : s.Answers) RecordingUI().QueueAnswer(a);
+    s.Run();
+    QCoreApplication::processEvents();  // the panel lays its buttons out
+    EXPECT_EQ(e->Metrics().Row, s.Row);
+    const auto log = RecordingUI().Log();
+    std::string shown;
+    for (const auto& l : log)
+      if (l.Kind == "message" || l.Kind == "dialog") shown = shown.empty() ? l.Text : shown;
+    EXPECT_EQ(shown, s.Shown);
+    if (s.Shown.empty()) {
+      EXPECT_EQ(e->View()->FirstSelectedRow, s.Row);
+      EXPECT_EQ(e->FoundTaxonName(), e->Data()->GetTaxonName(s.Row - 1));
+      EXPECT_FALSE(search->isVisible());
+      EXPECT_TRUE(next->isVisible());
+    }
+  }
+  // A new query brings the Search button back; closing the panel gives the keys back.
+  QTest::keyClicks(box->lineEdit(), "x");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(search->isVisible());
+  EXPECT_FALSE(next->isVisible());
+  QTest::mouseClick(panel->findChild<QWidget*>("CloseSearchBtn"), Qt::LeftButton);
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(e->Action("ActionTranslate")->shortcut(), QKeySequence("T"));
+  EXPECT_EQ(e->Action("ActionHighlightConserved")->shortcut(), QKeySequence("C"));
 }
 
 }  // namespace
