@@ -795,6 +795,8 @@ TEST_F(SeqDataExplorerTest, SearchPanelFindsNamesAndGroups) {
       EXPECT_TRUE(next->isVisible());
     }
   }
+  Menu(e, {"D&isplay", "Show &Group Names"});
+  test::SaveScreenshot(e, "seq_explorer_search_group");
   // A new query brings the Search button back; closing the panel gives the keys back.
   QTest::keyClicks(box->lineEdit(), "x");
   QCoreApplication::processEvents();
