@@ -176,6 +176,8 @@ class TV_SeqDataExplorer : public QMainWindow {
   void TaxaSelectionChanged();
   void TaxaOrderChanged();
   void SetSelectedRowsAttribute(const std::function<void(TOtuInfo&)>& set);
+  // Asks for a species or population name and gives it to the taxa of the selected rows.
+  void AskRowsAttribute(const char* what, void (TOtuInfo::*set)(const std::string&));
   void ParseTipDatesDone(TKESTThread& sender);
   void BuildGroupMenus(QMenu* display, QMenu* groups);
   void BuildSearchPanel(QMenu* search);

@@ -288,28 +288,24 @@ void TV_SeqDataExplorer::SetSelectedRowsAttribute(const std::function<void(TOtuI
   FChanges.SubsetChanged = true;
 }
 
-void TV_SeqDataExplorer::ActionAddSpeciesExecute() {
+void TV_SeqDataExplorer::AskRowsAttribute(const char* what, void (TOtuInfo::*set)(const std::string&)) {
   std::string name;
-  if (!UI().InputQuery("New Species", "New Species Name", name)) {
-    UI().ShowWarning("Species has not been added.");
+  if (!UI().InputQuery(std::string("New ") + what, std::string("New ") + what + " Name", name)) {
+    UI().ShowWarning(std::string(what) + " has not been added.");
     return;
   }
-  SetSelectedRowsAttribute([&](TOtuInfo& o) { o.SetSpecies(name); });
+  SetSelectedRowsAttribute([&](TOtuInfo& o) { (o.*set)(name); });
   UpdateGroupTagItems();
   Grid()->update();
   AdjustColumnWidths();
 }
 
+void TV_SeqDataExplorer::ActionAddSpeciesExecute() {
+  AskRowsAttribute("Species", &TOtuInfo::SetSpecies);
+}
+
 void TV_SeqDataExplorer::ActionAddPopulationExecute() {
-  std::string name;
-  if (!UI().InputQuery("New Population", "New Population Name", name)) {
-    UI().ShowWarning("Population has not been added.");
-    return;
-  }
-  SetSelectedRowsAttribute([&](TOtuInfo& o) { o.SetPopulation(name); });
-  UpdateGroupTagItems();
-  Grid()->update();
-  AdjustColumnWidths();
+  AskRowsAttribute("Population", &TOtuInfo::SetPopulation);
 }
 
 // Rows are mapped through the displayed taxa, so a name lands on the taxa the user sees in those rows.

@@ -698,6 +698,15 @@ TEST_F(SeqDataExplorerTest, GroupTagsRegroupBySpeciesAndBack) {
   RecordingUI().QueueInput("sp1");
   Menu(e, {"&Groups", "Add New Species"});
   ASSERT_TRUE(tags->actions().at(1)->isEnabled());
+  RecordingUI().QueueInput("popA");
+  Menu(e, {"&Groups", "Add New Population"});
+  EXPECT_EQ(Taxon(e, "Taxon04")->GetPopulation(), "popA");
+  EXPECT_EQ(Taxon(e, "Taxon05")->GetPopulation(), "");
+  EXPECT_TRUE(tags->actions().at(2)->isEnabled());
+  RecordingUI().Clear();
+  RecordingUI().QueueInput("", false);
+  Menu(e, {"&Groups", "Add New Population"});
+  EXPECT_EQ(RecordingUI().LastText(), "Population has not been added.");
   Menu(e, {"&Groups", "Set Group Tag", "Species"});
   EXPECT_EQ(e->GetGroupTagIndex(), 1);
   auto* button = e->findChild<QToolButton*>("SetGroupTagButton");
