@@ -215,7 +215,6 @@ class TV_SeqDataExplorer : public QMainWindow {
   QMenu* FNamesPopup = nullptr;
   std::vector<QAction*> FSortItems;
   int32_t FPopupRow = -1;
-  std::unique_ptr<TRuntimeProgress> FTipDatesProgress;
   QToolBar* FSearchPanel = nullptr;
   QComboBox* FSearchType = nullptr;
   QComboBox* FSearchBox = nullptr;

@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -181,15 +182,18 @@ void TV_SeqDataExplorer::ActionSelectEarliestDatedSeqInEachGroupExecute() {
     TStringList names;
     for (const auto& o : D->OtuInfos->OtuList) names.Add(o ? o->Name : std::string());
     auto thread = std::make_unique<TParseTipDatesThread>(format, names);
-    FTipDatesProgress = std::make_unique<TRuntimeProgress>();
-    FTipDatesProgress->AddRunStatusInfo("Status", "Searching for timestamps in sequence names");
-    FTipDatesProgress->SetThread(thread.get());
-    FTipDatesProgress->Show();
-    TRuntimeProgress* progress = FTipDatesProgress.get();
+    // The progress lives with the thread's handlers, and the answer is dropped when the window has gone.
+    auto progress = std::make_shared<TRuntimeProgress>();
+    progress->AddRunStatusInfo("Status", "Searching for timestamps in sequence names");
+    progress->SetThread(thread.get());
+    progress->Show();
     thread->OnProgress = [progress](int percent, const std::string& status) {
       return progress->StatusCheckCancel(percent, status);
     };
-    thread->OnTerminate = [this](TKESTThread& sender) { ParseTipDatesDone(sender); };
+    thread->OnTerminate = [self = QPointer<TV_SeqDataExplorer>(this), progress](TKESTThread& sender) {
+      progress->Hide();
+      if (self) self->ParseTipDatesDone(sender);
+    };
     TKESTThread::StartFreeOnTerminate(std::move(thread));
     return;
   }
@@ -206,7 +210,6 @@ void TV_SeqDataExplorer::ParseTipDatesDone(TKESTThread& sender) {
   try {
     auto* thread = dynamic_cast<TParseTipDatesThread*>(&sender);
     if (!thread) throw EKestError(Format("Expected TParseTipDatesThread but got %s", typeid(sender).name()));
-    if (FTipDatesProgress) FTipDatesProgress->Hide();
     if (thread->StoppedByUser()) {
       UI().ShowMessage("Timestamp search in sequence names aborted");
     } else {
@@ -221,7 +224,6 @@ void TV_SeqDataExplorer::ParseTipDatesDone(TKESTThread& sender) {
   } catch (const std::exception& e) {
     UI().ShowErrorMessage(std::string("Application Error: ") + e.what());
   }
-  FTipDatesProgress.reset();
   Grid()->update();
 }
 
