@@ -22,6 +22,7 @@
 
 #include "core/KestErrors.h"
 #include "core/ResidueColors.h"
+#include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "data/D_InputSeqData.h"
@@ -338,6 +339,7 @@ void TV_SeqDataExplorer::BuildActionsAndMenus() {
   QMenu* dataMenu = menuBar()->addMenu("&Data");
   QMenu* display = menuBar()->addMenu("D&isplay");
   QMenu* search = menuBar()->addMenu("&Search");
+  QMenu* groups = menuBar()->addMenu("&Groups");
   QMenu* highlight = menuBar()->addMenu("&Highlight");
   QMenu* help = menuBar()->addMenu("&Help");
 
@@ -440,6 +442,8 @@ void TV_SeqDataExplorer::BuildActionsAndMenus() {
   FSiteNum->setAlignment(Qt::AlignRight);
   FToolbar->addWidget(FSiteNum);
   connect(FSiteNum, &QSpinBox::valueChanged, this, [this](int v) { SiteNumChanged(v); });
+  BuildGroupMenus(display, groups);
+  BuildSearchPanel(search);
 }
 
 int32_t TV_SeqDataExplorer::DisplayedSites() const {
@@ -565,6 +569,9 @@ void TV_SeqDataExplorer::Initialize() {
   FStrip->setVisible(VS->DispBirdsEyeView);
   RebuildDomainStrip();
   UpdateActionStates();
+  Action("ActionShowOnlySelected")->setChecked(VS->ShowOnlySelected);
+  RebuildGroupSizes();
+  UpdateGroupTagItems();
   SetCurrentCell(1, FM.FixedCols);
 }
 
@@ -1080,9 +1087,7 @@ void TV_SeqDataExplorer::SortByColumn(int32_t col) {
   } else {
     D->OtuInfos->SortByGroupDesc();
   }
-  D->UpdateDispTaxaList();
-  D->FirstDispSeq = D->DispTaxaList->Count() > 0 ? D->GetSequence(0) : nullptr;
-  FChanges.ViewChanged = true;
+  TaxaOrderChanged();
 }
 
 void TV_SeqDataExplorer::ToggleTaxon(int32_t row) {
@@ -1145,6 +1150,11 @@ void TV_SeqDataExplorer::CellClicked(int32_t col, int32_t row, const QPoint& inC
     FGrid->update();
     return;
   }
+  if (c && button == Qt::RightButton) {
+    QMenu* menu = c->Caption == "Name" ? NamesColumnPopup(row) : EditGroupPopup(row);
+    menu->popup(FGrid->mapToGlobal(GridCellRect(col, row).topLeft() + inCell));
+    return;
+  }
   if (!c) SetCurrentCell(row, col);
 }
 
@@ -1202,6 +1212,8 @@ void TV_SeqDataExplorer::DrawCell(QPainter& p, int32_t col, int32_t row, const Q
         checkBox(r.left() + 1, o->IsUsed);
         QFont f = p.font();
         const QFont plain = f;
+        f.setBold(!FFoundTaxonName.empty() && o->Name == FFoundTaxonName);
+        p.setFont(f);
         p.drawText(r.adjusted(1 + box + 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                    QString::number(row) + ". " + (VS->DispTaxaNames ? Q(o->Name) : QString(" ")));
         p.setFont(plain);

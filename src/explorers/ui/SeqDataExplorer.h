@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "data/D_InputSeqData.h"
 #include "data/VS_SeqDataExplorer.h"
 #include "explorers/SeqExplorerRules.h"
 #include "explorers/SeqGridColumns.h"
 #include "shell/ActiveData.h"
 
 class QAction;
+class QComboBox;
+class QPushButton;
 class QLabel;
 class QMenu;
 class QScrollBar;
@@ -25,7 +28,9 @@ class QToolButton;
 
 namespace kest {
 
-class TD_InputSeqData;
+class TKESTThread;
+class TOtuInfo;
+class TRuntimeProgress;
 class TSeqDataGrid;
 class TSeqBirdStrip;
 
@@ -68,6 +73,41 @@ class TV_SeqDataExplorer : public QMainWindow {
   void ActionChangeFontExecute();
   void ActionSelectHighlightColorExecute();
   void ActionSelectCodeTableExecute();
+
+  // Choosing taxa by group, naming groups and ordering the taxa.
+  void ActionSelectLargestGroupsExecute();
+  void ActionSelectOneFromEachGroupExecute();
+  void ActionSelectEarliestDatedSeqInEachGroupExecute();
+  void ActionUnselectSmallGroupsExecute();
+  void ActionUnselectUngroupedExecute();
+  void ActionShowOnlySelectedExecute();
+  void ActionAddGroupExecute();
+  void ActionAddSpeciesExecute();
+  void ActionAddPopulationExecute();
+  void ActionSortSequencesExecute(QAction* sender);
+  void SetGroupItemClick(int32_t attribute);
+  int32_t GetGroupTagIndex() const;
+  void CheckGroupTagItem(int32_t index);
+  void UpdateGroupTagItems();
+  void RebuildGroupSizes();
+  const TGroupCountMap* GroupSizes() const { return FGroupSizes.get(); }
+  // The context menus of the names and group columns, rebuilt for the grid row they open on.
+  QMenu* EditGroupPopup(int32_t row);
+  QMenu* NamesColumnPopup(int32_t row);
+  void ChangeGroupClick(const std::string& name);
+  void MoveToTopItemClick();
+  void MoveToBottomItemClick();
+
+  // The search panel and the name and group searches.
+  void ActionShowFindExecute();
+  void ActionHideFindExecute();
+  void ActionFindSeqNameExecute();
+  void ActionFindNextExecute(bool forward);
+  void ResetSearchControls();
+  void FindFirstName(bool groups);
+  void FindNameStep(bool forward, bool groups);
+  QToolBar* SearchPanel() const { return FSearchPanel; }
+  const std::string& FoundTaxonName() const { return FFoundTaxonName; }
   void SetCurrentCell(int32_t row, int32_t col);
   void GoToSite(int32_t site);
   void JumpFromSummaryStrip(int32_t x);
@@ -131,6 +171,20 @@ class TV_SeqDataExplorer : public QMainWindow {
   bool AskCoverage(int32_t& percent);
   void SetFont(const QFont& font);
   bool RowIsSelected(int32_t row) const;
+  // The taxon shown in a grid row (1-based); null outside the rows.
+  TOtuInfo* TaxonAtRow(int32_t row) const;
+  void TaxaSelectionChanged();
+  void TaxaOrderChanged();
+  void SetSelectedRowsAttribute(const std::function<void(TOtuInfo&)>& set);
+  // Asks for a species or population name and gives it to the taxa of the selected rows.
+  void AskRowsAttribute(const char* what, void (TOtuInfo::*set)(const std::string&));
+  void ParseTipDatesDone(TKESTThread& sender);
+  void BuildGroupMenus(QMenu* display, QMenu* groups);
+  void BuildSearchPanel(QMenu* search);
+  void SearchBtnClick();
+  void ShowStepButtons(bool on);
+  int32_t SearchNames(bool groups, bool forward, int32_t startRow, TRuntimeProgress* progress);
+  void ShowFoundRow(int32_t row);
 
   TD_InputSeqData* D;
   TVS_SeqDataExplorer* VS;
@@ -154,6 +208,20 @@ class TV_SeqDataExplorer : public QMainWindow {
   bool FAttributeRefresh = false;
   bool FClosing = false;
   TDataExplorerChanges FChanges;
+  std::unique_ptr<TGroupCountMap> FGroupSizes;
+  std::array<std::vector<QAction*>, 2> FGroupTagItems;  // the Groups submenu's, then the tool button's
+  bool FSettingGroupTag = false;
+  QMenu* FEditGroup = nullptr;
+  QMenu* FNamesPopup = nullptr;
+  std::vector<QAction*> FSortItems;
+  int32_t FPopupRow = -1;
+  QToolBar* FSearchPanel = nullptr;
+  QComboBox* FSearchType = nullptr;
+  QComboBox* FSearchBox = nullptr;
+  QPushButton* FSearchButton = nullptr;
+  QAction* FSearchButtonItem = nullptr;
+  std::vector<std::pair<QAction*, QKeySequence>> FSavedShortcuts;
+  std::string FFoundTaxonName;
 };
 
 // Registers the explorer as the window the openers create beside new sequence data.

@@ -4,7 +4,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
@@ -14,8 +19,11 @@
 #include <sstream>
 
 #include "app/KestMainForm.h"
+#include "core/KESTThread.h"
+#include "core/PascalRtl.h"
 #include "core/ui/QtTestUI.h"
 #include "data/D_InputSeqData.h"
+#include "data/OtuInfo.h"
 #include "explorers/ui/SeqDataExplorer.h"
 #include "formats/DataFileOpening.h"
 #include "seqdata/SeqDataBuilder.h"
@@ -365,6 +373,448 @@ TEST_F(SeqDataExplorerTest, ScreenshotOfCodingDataWithConservedSites) {
   EXPECT_TRUE(e->Strip()->isVisible());
   EXPECT_GT(e->LeadCount(), 1);
   test::SaveScreenshot(e, "seq_data_explorer");
+}
+
+// Taxon names in row order.
+std::vector<std::string> RowNames(TV_SeqDataExplorer* e) {
+  std::vector<std::string> names;
+  for (int32_t r = 0; r < e->Data()->DispTaxaList->Count(); ++r) names.push_back(e->Data()->GetTaxonName(r));
+  return names;
+}
+
+std::vector<std::string> TaxonNames(std::initializer_list<int> numbers) {
+  std::vector<std::string> names;
+  for (int n : numbers) names.push_back(Format("Taxon%.2d", n));
+  return names;
+}
+
+std::string UsedTaxa(TV_SeqDataExplorer* e) {
+  std::string s;
+  for (int32_t i = 0; i < e->Data()->OtuInfos->Count(); ++i)
+    s += e->Data()->OtuInfos->GetInfo(i)->IsUsed ? '1' : '0';
+  return s;
+}
+
+const TOtuInfo* Taxon(TV_SeqDataExplorer* e, const std::string& name) {
+  return e->Data()->OtuInfos->FindByName(name);
+}
+
+// Triggers the item reached through the captions, from the menu bar or from a popup.
+void ChooseItem(QList<QAction*> items, std::initializer_list<const char*> path) {
+  QAction* hit = nullptr;
+  for (const char* caption : path) {
+    hit = nullptr;
+    for (QAction* a : items)
+      if (a->text() == caption) {
+        hit = a;
+        break;
+      }
+    ASSERT_NE(hit, nullptr) << caption;
+    if (hit->menu()) items = hit->menu()->actions();
+  }
+  ASSERT_TRUE(hit->isEnabled()) << hit->text().toStdString();
+  hit->trigger();
+}
+
+void Menu(TV_SeqDataExplorer* e, std::initializer_list<const char*> path) {
+  ChooseItem(e->menuBar()->actions(), path);
+}
+
+// Opens a grid popup with a right click on the cell and returns the menu shown.
+QMenu* RightClick(TV_SeqDataExplorer* e, int col, int row, const char* menuName) {
+  const QRect r = e->GridCellRect(col, row);
+  EXPECT_FALSE(r.isEmpty());
+  QTest::mouseClick(e->Grid(), Qt::RightButton, {}, r.center());
+  auto* menu = e->findChild<QMenu*>(menuName);
+  EXPECT_TRUE(menu && menu->isVisible()) << menuName;
+  return menu;
+}
+
+// Names the group of the typed row range through Groups > Add/Edit Group Name, with no rows selected.
+void NameRange(TV_SeqDataExplorer* e, const std::string& range, const std::string& group) {
+  e->View()->FirstSelectedRow = e->View()->LastSelectedRow = -1;
+  RecordingUI().QueueInput(range);
+  RecordingUI().QueueInput(group);
+  Menu(e, {"&Groups", "Add/Edit Group Name"});
+}
+
+TEST_F(SeqDataExplorerTest, SortOrdersFromTheMenusAndTheNamesPopup) {
+  TV_SeqDataExplorer* e = OpenTwoGenes();
+  ASSERT_NE(e, nullptr);
+  NameRange(e, "10-12", "alpha");
+  ASSERT_EQ(Taxon(e, "Taxon11")->GetGpName(), "alpha");
+  for (int i = 0; i < 12; ++i) e->View()->SetTaxaGpsDlgOrder(i, (i * 5) % 12);  // a permutation
+
+  // Differences to the first shown sequence, counted here from the FASTA copy of the data.
+  std::vector<std::pair<std::string, std::string>> fasta;
+  {
+    std::ifstream in(Fixture("two_genes.fasta"));
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty() && line[0] == '>')
+        fasta.emplace_back(line.substr(1), "");
+      else if (!fasta.empty())
+        fasta.back().second += line;
+  }
+  const auto byDifferences = [&](const std::string& reference) {
+    std::string ref;
+    for (const auto& [n, seq] : fasta)
+      if (n == reference) ref = seq;
+    std::vector<std::pair<int, std::string>> counted;
+    for (const auto& [n, seq] : fasta) {
+      int d = 0;
+      for (std::size_t i = 0; i < seq.size(); ++i) d += seq[i] != ref[i];
+      counted.emplace_back(d, n);
+    }
+    std::sort(counted.begin(), counted.end());
+    std::vector<std::string> names;
+    for (const auto& c : counted) names.push_back(c.second);
+    return names;
+  };
+  std::vector<std::string> organizer(12);
+  for (int i = 0; i < 12; ++i) organizer[static_cast<std::size_t>((i * 5) % 12)] = Format("Taxon%.2d", i + 1);
+
+  const struct {
+    const char* Step;
+    std::function<void()> Run;
+    std::function<std::vector<std::string>()> Expected;
+  } steps[] = {
+      {"name descending",
+       [&] {
+         ChooseItem(RightClick(e, 0, 3, "NamesColumnPopupMenu")->actions(),
+                    {"Sort Sequences", "Sequence Name (Desc)"});
+       },
+       [] {
+         return TaxonNames({12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1});
+       }},
+      {"differences to Taxon12",
+       [&] {
+         ChooseItem(RightClick(e, 0, 1, "NamesColumnPopupMenu")->actions(),
+                    {"Sort Sequences", "No. of Differences to First Sequence"});
+       },
+       [&] { return byDifferences("Taxon12"); }},
+      {"by sequence names",
+       [&] {
+         Menu(e, {"D&isplay", "S&ort Sequences", "By Sequence Names"});
+       },
+       [] {
+         return TaxonNames({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+       }},
+      {"by group names",
+       [&] {
+         Menu(e, {"D&isplay", "S&ort Sequences", "By Group Names"});
+       },
+       [] {
+         return TaxonNames({10, 11, 12, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+       }},
+      {"name descending again",
+       [&] {
+         ChooseItem(RightClick(e, 0, 1, "NamesColumnPopupMenu")->actions(),
+                    {"Sort Sequences", "Sequence Name (Desc)"});
+       },
+       [] {
+         return TaxonNames({12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1});
+       }},
+      {"by group and sequence names",
+       [&] {
+         Menu(e, {"D&isplay", "S&ort Sequences", "By Group and Sequence Names"});
+       },
+       [] {
+         return TaxonNames({10, 11, 12, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+       }},
+      {"as the organizer",
+       [&] {
+         Menu(e, {"D&isplay", "S&ort Sequences", "&Restore Input Order"});
+       },
+       [&] { return organizer; }},
+      {"input order",
+       [&] {
+         Menu(e, {"D&isplay", "&Restore Input Order"});
+       },
+       [] {
+         return TaxonNames({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+       }},
+      {"last row to the top",
+       [&] { ChooseItem(RightClick(e, 0, 12, "NamesColumnPopupMenu")->actions(), {"Move to Top"}); },
+       [] {
+         return TaxonNames({12, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+       }},
+      {"first row to the bottom",
+       [&] { ChooseItem(RightClick(e, 0, 1, "NamesColumnPopupMenu")->actions(), {"Move to Bottom"}); },
+       [] {
+         return TaxonNames({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+       }},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.Step);
+    s.Run();
+    EXPECT_EQ(RowNames(e), s.Expected());
+  }
+  // The sort submenu checks the item that sorted last.
+  QMenu* sort = e->findChild<QMenu*>("SortSequencesMenu");
+  ASSERT_NE(sort, nullptr);
+  std::vector<bool> checks;
+  for (QAction* a : sort->actions()) checks.push_back(a->isChecked());
+  EXPECT_EQ(checks, (std::vector<bool>{false, false, false, true}));
+}
+
+TEST_F(SeqDataExplorerTest, TypedRangesNameGroupsAndMarkTheOutgroup) {
+  TV_SeqDataExplorer* e = OpenTwoGenes();
+  ASSERT_NE(e, nullptr);
+  for (const char* bad : {"0-3", "7-2", "x", "3 -5", "2-13", "0"}) {
+    SCOPED_TRACE(bad);
+    RecordingUI().Clear();
+    e->View()->FirstSelectedRow = e->View()->LastSelectedRow = -1;
+    RecordingUI().QueueInput(bad);
+    Menu(e, {"&Groups", "Add/Edit Group Name"});
+    const auto log = RecordingUI().Log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].Caption, "Taxa in new group");
+    EXPECT_EQ(log[1].Kind, "dialog");
+    EXPECT_EQ(log[1].Text,
+              "Invalid row or range.  \r\n\r\nFor a single row, type the row number (listed next to the taxa "
+              "name).\r\nFor a range, type the first row, a dash (-), then the end row.");
+  }
+  EXPECT_EQ(Taxon(e, "Taxon03")->GetGpName(), "G1");
+
+  NameRange(e, " 3- 5", "R&D");
+  for (const char* n : {"Taxon03", "Taxon04", "Taxon05"}) EXPECT_EQ(Taxon(e, n)->GetGpName(), "R&D") << n;
+  EXPECT_EQ(Taxon(e, "Taxon06")->GetGpName(), "G2");
+
+  NameRange(e, "2", "OutGroup");
+  EXPECT_TRUE(Taxon(e, "Taxon02")->IsOutgroup);
+  // Row 2 stays selected: the prompt names the selection and suggests the group shown there.
+  RecordingUI().Clear();
+  RecordingUI().QueueInput("G1");
+  Menu(e, {"&Groups", "Add/Edit Group Name"});
+  EXPECT_EQ(RecordingUI().Log().at(0).Text, "Group Name (for selected taxa)");
+  EXPECT_FALSE(Taxon(e, "Taxon02")->IsOutgroup);
+  EXPECT_EQ(Taxon(e, "Taxon02")->GetGpName(), "G1");
+
+  RecordingUI().Clear();
+  RecordingUI().QueueInput("", false);
+  Menu(e, {"&Groups", "Add/Edit Group Name"});
+  EXPECT_EQ(RecordingUI().LastText(), "Group has not been added.");
+}
+
+TEST_F(SeqDataExplorerTest, SelectingTaxaByGroup) {
+  TV_SeqDataExplorer* e = OpenTwoGenes();
+  ASSERT_NE(e, nullptr);
+  NameRange(e, "1-3", "Big");
+  NameRange(e, "4-5", "Bee");
+  NameRange(e, "6-7", "Cee");
+  // Sizes: Big 3, Bee 2, Cee 2, G2 2 (Taxon08-09); Taxon10-12 ungrouped.
+  RecordingUI().Clear();
+  for (const char* answer : {"-1", "x", "3"}) RecordingUI().QueueInput(answer);
+  Menu(e, {"&Groups", "Unselect Small Groups"});
+  EXPECT_EQ(Texts("input").size(), 3u);
+  EXPECT_EQ(UsedTaxa(e), "111000000111");
+  Menu(e, {"&Groups", "Unselect Un-grouped Sequences"});
+  EXPECT_EQ(UsedTaxa(e), "111000000000");
+  EXPECT_EQ(e->StatusPanelText(2), "3 taxa, 1 group selected");
+
+  // Three groups of two compete for the second place: the latest name, G2, wins.
+  RecordingUI().Clear();
+  for (const char* answer : {"0", "2"}) RecordingUI().QueueInput(answer);
+  Menu(e, {"&Groups", "Select n Largest Groups"});
+  EXPECT_EQ(Texts("input").size(), 2u);
+  EXPECT_EQ(UsedTaxa(e), "111000011000");
+  EXPECT_EQ(e->StatusPanelText(2), "5 taxa, 2 groups selected");
+  RecordingUI().QueueInput("", false);
+  Menu(e, {"&Groups", "Select n Largest Groups"});
+  EXPECT_EQ(UsedTaxa(e), "111000011000");
+}
+
+TEST_F(SeqDataExplorerTest, FirstOfGroupAndEarliestDated) {
+  TV_SeqDataExplorer* e = OpenTwoGenes();
+  ASSERT_NE(e, nullptr);
+  NameRange(e, "1-2", "red");
+  NameRange(e, "3-4", "Red");
+  RecordingUI().QueueInput("1");
+  Menu(e, {"&Groups", "Select n Largest Groups"});
+  EXPECT_EQ(UsedTaxa(e), "000001111000");  // G2's four beat red's and Red's two each
+  Menu(e, {"D&isplay", "&Show Only Selected Sequences"});
+  ClickCell(e, 0, 1, {4, e->RowHeight() / 2});  // keep one of G2 out
+  Menu(e, {"D&isplay", "&Show Only Selected Sequences"});
+  e->View()->FirstSelectedRow = e->View()->LastSelectedRow = -1;
+  // Select all again through the header's check box.
+  QTest::mousePress(e->Grid(), Qt::LeftButton, {}, e->GridCellRect(0, 0).topLeft() + QPoint(4, 4));
+  QTest::mouseRelease(e->Grid(), Qt::LeftButton, {}, e->GridCellRect(0, 0).topLeft() + QPoint(4, 4));
+  ASSERT_EQ(UsedTaxa(e), "111111111111");
+  ClickCell(e, 0, 7, {4, e->RowHeight() / 2});  // Taxon07 off
+  Menu(e, {"&Groups", "Unselect All But First of Group"});
+  EXPECT_EQ(UsedTaxa(e), "100011000111");  // red and Red are one group
+
+  // No name holds a date: every group with a selected taxon loses it, the ungrouped stay.
+  RecordingUI().Clear();
+  RecordingUI().QueueInput("yyyymmdd");
+  Menu(e, {"&Groups", "Select Earliest in Each Group"});
+  test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 10000);
+  test::ProcessEventsUntil([e] { return UsedTaxa(e) == "000000000111"; }, 2000);
+  EXPECT_EQ(UsedTaxa(e), "000000000111");
+  EXPECT_EQ(Texts("input").size(), 1u);
+}
+
+TEST_F(SeqDataExplorerTest, GroupPopupNamesTheTaxaShownInTheSelectedRows) {
+  TV_SeqDataExplorer* e = OpenTwoGenes();
+  ASSERT_NE(e, nullptr);
+  ClickCell(e, 0, 1, {4, e->RowHeight() / 2});
+  ClickCell(e, 0, 2, {4, e->RowHeight() / 2});
+  Menu(e, {"D&isplay", "&Show Only Selected Sequences"});
+  Menu(e, {"D&isplay", "Show &Group Names"});
+  ASSERT_EQ(RowNames(e).front(), "Taxon03");
+  ClickCell(e, 0, 1);
+  ClickCell(e, 0, 2, {-1, -1}, Qt::ShiftModifier);
+  QMenu* popup = RightClick(e, 1, 1, "EditGroup");
+  ASSERT_NE(popup, nullptr);
+  std::vector<std::string> captions;
+  std::string checked;
+  for (QAction* a : popup->actions()) {
+    captions.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    if (a->isChecked()) checked = a->text().toStdString();
+  }
+  EXPECT_EQ(captions, (std::vector<std::string>{"G1", "G2", "-", "Add/Edit Group Name"}));
+  EXPECT_EQ(checked, "G1");
+  ChooseItem(popup->actions(), {"G2"});
+  popup->close();
+  for (const char* n : {"Taxon03", "Taxon04"}) EXPECT_EQ(Taxon(e, n)->GetGpName(), "G2") << n;
+  for (const char* n : {"Taxon01", "Taxon02", "Taxon05"}) EXPECT_EQ(Taxon(e, n)->GetGpName(), "G1") << n;
+  EXPECT_EQ(e->GroupSizes()->at("G2")->Count, 6);
+
+  // Sorting keeps showing exactly the selected taxa.
+  Menu(e, {"D&isplay", "S&ort Sequences", "By Sequence Names"});
+  ChooseItem(RightClick(e, 0, 1, "NamesColumnPopupMenu")->actions(),
+             {"Sort Sequences", "Sequence Name (Desc)"});
+  EXPECT_EQ(RowNames(e), TaxonNames({12, 11, 10, 9, 8, 7, 6, 5, 4, 3}));
+}
+
+TEST_F(SeqDataExplorerTest, GroupTagsRegroupBySpeciesAndBack) {
+  TV_SeqDataExplorer* e = OpenTwoGenes();
+  ASSERT_NE(e, nullptr);
+  QMenu* tags = e->findChild<QMenu*>("SetGroupTagMenu");
+  ASSERT_NE(tags, nullptr);
+  EXPECT_FALSE(tags->actions().at(1)->isEnabled());  // no species yet
+  ClickCell(e, 0, 2);
+  ClickCell(e, 0, 4, {-1, -1}, Qt::ShiftModifier);
+  RecordingUI().QueueInput("sp1");
+  Menu(e, {"&Groups", "Add New Species"});
+  ASSERT_TRUE(tags->actions().at(1)->isEnabled());
+  RecordingUI().QueueInput("popA");
+  Menu(e, {"&Groups", "Add New Population"});
+  EXPECT_EQ(Taxon(e, "Taxon04")->GetPopulation(), "popA");
+  EXPECT_EQ(Taxon(e, "Taxon05")->GetPopulation(), "");
+  EXPECT_TRUE(tags->actions().at(2)->isEnabled());
+  RecordingUI().Clear();
+  RecordingUI().QueueInput("", false);
+  Menu(e, {"&Groups", "Add New Population"});
+  EXPECT_EQ(RecordingUI().LastText(), "Population has not been added.");
+  Menu(e, {"&Groups", "Set Group Tag", "Species"});
+  EXPECT_EQ(e->GetGroupTagIndex(), 1);
+  auto* button = e->findChild<QToolButton*>("SetGroupTagButton");
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->menu()->actions().at(1)->isChecked());
+  EXPECT_FALSE(button->menu()->actions().at(0)->isChecked());
+  std::vector<std::string> groups;
+  for (const auto& n : TaxonNames({1, 2, 3, 4, 5})) groups.push_back(Taxon(e, n)->GetGpName());
+  EXPECT_EQ(groups, (std::vector<std::string>{"", "sp1", "sp1", "sp1", ""}));
+  EXPECT_EQ(e->GroupSizes()->size(), 1u);
+  ChooseItem(button->menu()->actions(), {"Group"});
+  EXPECT_EQ(e->GetGroupTagIndex(), 0);
+  EXPECT_EQ(Taxon(e, "Taxon02")->GetGpName(), "G1");
+  EXPECT_EQ(Taxon(e, "Taxon07")->GetGpName(), "G2");
+}
+
+TEST_F(SeqDataExplorerTest, SearchPanelFindsNamesAndGroups) {
+  TV_SeqDataExplorer* e = OpenTwoGenes();
+  ASSERT_NE(e, nullptr);
+  Key(e, Qt::Key_F, Qt::ControlModifier);
+  QToolBar* panel = e->SearchPanel();
+  ASSERT_TRUE(panel->isVisible());
+  EXPECT_TRUE(e->Action("ActionTranslate")->shortcut().isEmpty());
+  auto* type = panel->findChild<QComboBox*>("SearchTypeCombo");
+  auto* box = panel->findChild<QComboBox*>("SearchBox");
+  auto* search = panel->findChild<QPushButton*>("SearchBtn");
+  QWidget* next = panel->findChild<QWidget*>("FindNextBtn");
+  QWidget* prev = panel->findChild<QWidget*>("FindPrevBtn");
+  ASSERT_TRUE(type && box && search && next && prev);
+  const auto typeQuery = [&](int kind, const char* text) {
+    type->setCurrentIndex(kind);
+    box->lineEdit()->clear();
+    QTest::keyClicks(box->lineEdit(), text);
+  };
+  const struct {
+    const char* Step;
+    std::function<void()> Run;
+    int Row;            // current row afterwards
+    std::string Shown;  // last text shown, empty for none
+    std::vector<int> Answers;
+  } steps[] = {
+      {"begins with",
+       [&] {
+         typeQuery(0, "taxon1");
+         QTest::mouseClick(search, Qt::LeftButton);
+       },
+       10, ""},
+      {"next", [&] { QTest::mouseClick(next, Qt::LeftButton); }, 11, ""},
+      {"next again", [&] { QTest::mouseClick(next, Qt::LeftButton); }, 12, ""},
+      {"no more", [&] { QTest::mouseClick(next, Qt::LeftButton); }, 12,
+       "No more instances of the query name were found."},
+      {"previous", [&] { QTest::mouseClick(prev, Qt::LeftButton); }, 11, ""},
+      {"group from the top again",
+       [&] {
+         typeQuery(1, "G2");
+         QTest::mouseClick(search, Qt::LeftButton);
+       },
+       6,
+       "Query name not found. Do you want to go to the top and search again?",
+       {mrYes}},
+      {"next group", [&] { QTest::mouseClick(next, Qt::LeftButton); }, 7, ""},
+      {"anywhere in the group",
+       [&] {
+         typeQuery(1, "1");
+         QTest::mouseClick(search, Qt::LeftButton);
+       },
+       1,
+       "Query name not found. Do you want to go to the top and search again?",
+       {mrYes}},
+      {"previous group at the top", [&] { QTest::mouseClick(prev, Qt::LeftButton); }, 1,
+       "No more instances of the group name were found."},
+      {"not found",
+       [&] {
+         typeQuery(0, "zzz");
+         QTest::mouseClick(search, Qt::LeftButton);
+       },
+       1, "Query name not found."},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.Step);
+    RecordingUI().Clear();
+    for (int a : s.Answers) RecordingUI().QueueAnswer(a);
+    s.Run();
+    QCoreApplication::processEvents();  // the panel lays its buttons out
+    EXPECT_EQ(e->Metrics().Row, s.Row);
+    const auto log = RecordingUI().Log();
+    std::string shown;
+    for (const auto& l : log)
+      if (l.Kind == "message" || l.Kind == "dialog") shown = shown.empty() ? l.Text : shown;
+    EXPECT_EQ(shown, s.Shown);
+    if (s.Shown.empty()) {
+      EXPECT_EQ(e->View()->FirstSelectedRow, s.Row);
+      EXPECT_EQ(e->FoundTaxonName(), e->Data()->GetTaxonName(s.Row - 1));
+      EXPECT_FALSE(search->isVisible());
+      EXPECT_TRUE(next->isVisible());
+    }
+  }
+  Menu(e, {"D&isplay", "Show &Group Names"});
+  test::SaveScreenshot(e, "seq_explorer_search_group");
+  // A new query brings the Search button back; closing the panel gives the keys back.
+  QTest::keyClicks(box->lineEdit(), "x");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(search->isVisible());
+  EXPECT_FALSE(next->isVisible());
+  QTest::mouseClick(panel->findChild<QWidget*>("CloseSearchBtn"), Qt::LeftButton);
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(e->Action("ActionTranslate")->shortcut(), QKeySequence("T"));
+  EXPECT_EQ(e->Action("ActionHighlightConserved")->shortcut(), QKeySequence("C"));
 }
 
 }  // namespace
