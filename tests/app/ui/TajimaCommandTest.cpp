@@ -131,10 +131,16 @@ TEST_F(TajimaCommand, RelativeRateTakesTheChosenTaxaAndChecksTheirSites) {
     std::string Fasta;
     std::vector<std::pair<std::string, std::string>> Choices;
     std::string Lead;  // empty: the page opens
+    std::string Pair = "sequences A (x1) and B (y2)";
   };
   const std::string four = ">x1\nACGTACGTAA\n>x\nACGTACGTAC\n>y2\nACGAACGTAA\n>z\nACGAACGTAT\n";
   const std::vector<TCase> cases = {
       {"taxa chosen out of order", four, {{"Taxon A", "x1"}, {"Taxon B", "y2"}, {"Outgroup", "z"}}, ""},
+      {"names holding commas",
+       ">x,1\nACGTACGTAA\n>x\nACGTACGTAC\n>y,2\nACGAACGTAA\n>z\nACGAACGTAT\n",
+       {{"Taxon A", "x,1"}, {"Taxon B", "y,2"}, {"Outgroup", "z"}},
+       "",
+       "sequences A (x,1) and B (y,2)"},
       {"no common site",
        ">a\nA-G\n>b\nAC-\n>c\n-CG\n>d\nACG\n",
        {{"Gaps/Missing Data", "Complete deletion"}, {"Taxon A", "a"}, {"Taxon B", "b"}, {"Outgroup", "c"}},
@@ -156,7 +162,7 @@ TEST_F(TajimaCommand, RelativeRateTakesTheChosenTaxaAndChecksTheirSites) {
           << ::testing::PrintToString(Texts());
       EXPECT_EQ(Pages[0].first, "Tajima Clock Test");
       const std::string& html = Pages[0].second;
-      EXPECT_NE(html.find("sequences A (x1) and B (y2)"), std::string::npos) << html;
+      EXPECT_NE(html.find(c.Pair), std::string::npos) << html;
       EXPECT_NE(html.find("sequence C (z)"), std::string::npos);
       // A alone differs at the fourth site, C alone at the last
       EXPECT_NE(html.find("<td>Unique differences in Sequence A</td><td>1</td>"), std::string::npos);
