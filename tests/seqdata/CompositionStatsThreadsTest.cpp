@@ -15,20 +15,11 @@ namespace kest {
 namespace {
 
 using test::BuildSeqData;
-using test::TTaxonSpec;
 
 // tests/data/reports/composition.fasta: sites 1-30 the coding gene "cds" of "g1".
 std::unique_ptr<TD_InputSeqData> CompositionData() {
-  std::ifstream in(test::DataPath("reports/composition.fasta"));
-  std::vector<TTaxonSpec> taxa;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty()) continue;
-    if (line[0] == '>')
-      taxa.push_back({line.substr(1), "", ""});
-    else
-      taxa.back().Seq += line;
-  }
-  auto d = BuildSeqData(taxa, true, true, {{"cds", "g1", 0, 29, true, 0}});
+  auto d = BuildSeqData(test::ReadFastaTaxa(test::DataPath("reports/composition.fasta").string()), true, true,
+                        {{"cds", "g1", 0, 29, true, 0}});
   d->CodeTableName = "Standard";
   return d;
 }
