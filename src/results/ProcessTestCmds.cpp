@@ -141,18 +141,6 @@ TMclCommandRun::~TMclCommandRun() {
   WaitFor();
 }
 
-std::vector<std::string> TMclCommandRun::GetResultLines() const {
-  std::vector<std::string> lines;
-  std::size_t from = 0;
-  while (from < Html.size()) {
-    const std::size_t nl = Html.find('\n', from);
-    const std::size_t to = nl == std::string::npos ? Html.size() : nl;
-    lines.push_back(Html.substr(from, to - from));
-    from = to + 1;
-  }
-  return lines;
-}
-
 void TMclCommandRun::HideProgress() {
   if (!Progress) return;
   FInfo->SetRuntimeProgress(nullptr);

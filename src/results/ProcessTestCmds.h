@@ -29,7 +29,6 @@ class TMclCommandRun : public TMclCommandThread {
   ~TMclCommandRun() override;
 
   TAnalysisInfo* Info() const { return FInfo.get(); }
-  std::vector<std::string> GetResultLines() const;
   // The run's progress window; it goes with the thread.
   std::unique_ptr<TRuntimeProgress> Progress;
 
