@@ -677,6 +677,8 @@ void TKestForm::FormCreate() {
   RegisterTajimaTestLaunchers();
   SetTajimaDoneHandlers([this](TKESTThread& t) { TajimaNeutralityDone(t); },
                         [this](TKESTThread& t) { TajimaClockDone(t); });
+  RegisterMclAndCompositionLaunchers();
+  SetMclDoneHandler([this](TKESTThread& t) { MclDone(t); });
 
   ActiveData().SetHost(this);
   SetMainFormFacts(&ActiveDataFacts());

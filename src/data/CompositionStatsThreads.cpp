@@ -1,5 +1,6 @@
 #include "data/CompositionStatsThreads.h"
 
+#include "core/KestErrors.h"
 #include "data/D_InputSeqData.h"
 
 namespace kest {
@@ -13,19 +14,35 @@ TCompositionStatsThread::TCompositionStatsThread(TD_InputSeqData& data,
       FOutputFile(std::move(outputFile)),
       FCaption(std::move(caption)) {}
 
+bool TCompositionStatsThread::ReportProgress(int percent, const std::string& text) {
+  ProgressPercent = percent;
+  ProgressStatus = text;
+  // The progress window belongs to the GUI thread; without one nothing can ask to stop.
+  if (!FProgress) return false;
+  bool stop = false;
+  Synchronize(
+      [&] { stop = FProgress->ProgressAndStatusCheckCancel(ProgressPercent, "Status", ProgressStatus); });
+  if (stop) throw EAbort("user cancelled");
+  return false;
+}
+
 void TCompositionStatsThread::Execute() {
-  // The report's progress goes to the run's window, never to the data's please-wait window of the GUI.
   const TSeqDataProgressEvent previous = FData.OnProgress;
-  if (FProgress)
-    FData.OnProgress = [p = FProgress.get()](int percent, const std::string& text) {
-      return p->ProgressAndStatusCheckCancel(percent, "Status", text);
-    };
   try {
+    if (FData.NoOfTaxa <= 0) throw EKestError("composition statistics requires sequence data");
+    FData.IsBusy = true;
+    // The report's progress goes to the run's window, never to the data's please-wait window of the GUI.
+    FData.OnProgress = [this](int percent, const std::string& text) { return ReportProgress(percent, text); };
     WriteReport();
+  } catch (const EAbort& e) {
+    SetSuccess(false);
+    AddMessage(e.what());
+    Terminate();
   } catch (const std::exception& e) {
     RecordFailure(e);
   }
   FData.OnProgress = previous;
+  FData.IsBusy = false;
 }
 
 TNucStatsCompositionThread::TNucStatsCompositionThread(TD_InputSeqData& data,

@@ -26,12 +26,18 @@ class TCompositionStatsThread : public TKESTThread {
   TD_InputSeqData& Data() const { return FData; }
   TStringList Lines;
   std::unique_ptr<TExcelWrite> Sheet;
+  // The last report of the computation.
+  int ProgressPercent = 0;
+  std::string ProgressStatus;
 
  protected:
   void Execute() override;
   virtual void WriteReport() = 0;
 
  private:
+  // The data set's progress event: a stop in the progress window ends the report with a quiet abort.
+  bool ReportProgress(int percent, const std::string& text);
+
   TD_InputSeqData& FData;
   std::unique_ptr<TRuntimeProgress> FProgress;
   TExportType FKind;

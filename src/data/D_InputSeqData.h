@@ -3,6 +3,7 @@
 // symbols, genetic code, genes, domains and site labels, the per-site attributes that the sequence data
 // explorer highlights and counts (recomputed lazily), codon identification and translation for display,
 // group counts and name searches.
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 #include <filesystem>
@@ -242,6 +243,8 @@ class TD_InputSeqData {
   std::unique_ptr<TPleaseWait> PleaseWait;
   std::string DataFileName;
   TSeqDataProgressEvent OnProgress;
+  // A composition report is computing on the data in a worker thread.
+  std::atomic<bool> IsBusy{false};
   std::vector<int32_t> IncludedSites;
   TRuntimeProgress* RuntimeProgress = nullptr;  // not owned
   bool IsNuc = false;

@@ -75,28 +75,7 @@ std::unique_ptr<std::vector<TOtuInfo*>> UsedTaxa(const TD_InputSeqData& data) {
   return taxa;
 }
 
-class TDistCommandProcessor {
- public:
-  bool Process(TDistTreeDlgOption operation, TProcessPack& request);
-  bool ProcessComposition(TDistTreeDlgOption operation, TProcessPack& request) {
-    FCompositionTest = true;
-    return Process(operation, request);
-  }
-
- private:
-  bool GetOptions();
-  void PrepareData();
-  void CheckCommonSites();
-  void LaunchThread();
-
-  TDistTreeDlgOption FOperation = dtdoPairwiseDist;
-  TProcessPack* FRequest = nullptr;
-  bool FSelectionTest = false;
-  bool FCompositionTest = false;
-  std::unique_ptr<TAnalysisInfo> FInfo;
-  std::unique_ptr<TRuntimeProgress> FProgress;
-  TStringList FCodedSeqs;
-};
+}  // namespace
 
 bool TDistCommandProcessor::GetOptions() {
   const bool ok = FInfo->GetAnalysisOptions(FOperation, SequenceOptionsFacts());
@@ -124,7 +103,8 @@ void TDistCommandProcessor::PrepareData() {
 void TDistCommandProcessor::CheckCommonSites() {
   const bool sitesNeeded =
       (FOperation >= dtdoPairwiseDist && FOperation <= dtdoNetGroupMean) ||
-      (FOperation >= dtdoAvgDiversityWithinSubPops && FOperation <= dtdoPropOfInterPopDiversity);
+      (FOperation >= dtdoAvgDiversityWithinSubPops && FOperation <= dtdoPropOfInterPopDiversity) ||
+      FOperation == dtdoMCLComputePattern || FOperation == dtdoMCLTsTvBias;
   const bool tenNeeded = FOperation == dtdoCompositionDistance || FOperation == dtdoDisparityIndex ||
                          FOperation == dtdoDisparityIndexTest;
   if (sitesNeeded && FInfo->NoOfSites < 1) {
@@ -169,6 +149,7 @@ bool TDistCommandProcessor::Process(TDistTreeDlgOption operation, TProcessPack& 
     FInfo->SetRuntimeProgress(FProgress.get());
     FProgress->SetAnalysisInfo(FInfo.get());
     if (!GetOptions()) {
+      FMessages.push_back("user aborted when getting analysis options");
       // The request stays with its creator.
       FInfo->SetProcessPack(nullptr);
       return false;
@@ -205,8 +186,6 @@ bool TDistCommandProcessor::Process(TDistTreeDlgOption operation, TProcessPack& 
   }
   return result;
 }
-
-}  // namespace
 
 std::string CommonSitesMessage(bool lessThanTen) {
   if (!lessThanTen) return kNoCommonSites;

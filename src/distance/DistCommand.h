@@ -2,6 +2,8 @@
 // The distance, diversity and selection-test commands: the launch from a request (options, data subset and
 // its checks) and the worker that fills the results the results window shows.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "analysis/CommandThreads.h"
 #include "analysis/DataSubsetOptions.h"
@@ -58,6 +60,38 @@ TOptionsDataFacts SequenceOptionsFacts();
 
 // The reason of a stop for want of common sites (help topic 4511): none, or fewer than ten.
 std::string CommonSitesMessage(bool lessThanTen);
+
+// Launches one distance command: the options, the prepared data and its checks, then the worker, which
+// descendants choose.
+class TDistCommandProcessor {
+ public:
+  virtual ~TDistCommandProcessor() = default;
+  bool Process(TDistTreeDlgOption operation, TProcessPack& request);
+  bool ProcessComposition(TDistTreeDlgOption operation, TProcessPack& request) {
+    FCompositionTest = true;
+    return Process(operation, request);
+  }
+  const std::vector<std::string>& Messages() const { return FMessages; }
+
+ protected:
+  // Hands the info and the progress window to a started worker; raises when it cannot start one.
+  virtual void LaunchThread();
+
+  TDistTreeDlgOption FOperation = dtdoPairwiseDist;
+  TProcessPack* FRequest = nullptr;
+  std::unique_ptr<TAnalysisInfo> FInfo;
+  std::unique_ptr<TRuntimeProgress> FProgress;
+
+ private:
+  bool GetOptions();
+  void PrepareData();
+  void CheckCommonSites();
+
+  bool FSelectionTest = false;
+  bool FCompositionTest = false;
+  TStringList FCodedSeqs;
+  std::vector<std::string> FMessages;
+};
 
 // Launches one distance command; false when the options were not accepted, and when a settings-only
 // request failed. Failures of an interactive request are shown.

@@ -2,6 +2,7 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisLaunchers.h"
+#include "analysis/PackProperties.h"
 #include "analysis/ProcessPack.h"
 #include "core/ErrorReporting.h"
 #include "core/KestErrors.h"
@@ -11,6 +12,8 @@
 #include "core/VersionInfo.h"
 #include "data/D_InputSeqData.h"
 #include "distance/DistCommand.h"
+#include "distance/SeqDistBase.h"
+#include "results/MclSubstitutionPattern.h"
 #include "results/TajimaTestThreads.h"
 #include "shell/ActiveData.h"
 
@@ -102,7 +105,105 @@ class TTajimaLaunch {
   TProcessPack& FRequest;
 };
 
+TKESTThread::TNotifyEvent& MclDone() {
+  static TKESTThread::TNotifyEvent handler;
+  return handler;
+}
+
+class TMclCommandProcessor : public TDistCommandProcessor {
+ protected:
+  void LaunchThread() override {
+    // The options of these commands offer nucleotides only: protein read as bases would give a page of
+    // noise, so the pack says what the data are and the thread refuses them.
+    if (const TD_InputSeqData* data = D_InputSeqData(); data && data->IsAmino)
+      FInfo->MyDistPack->AddType(gdAmino);
+    FInfo->AnalysisSummary->NumTaxa = FInfo->NoOfSeqs;
+    FInfo->AnalysisSummary->NumSites = FInfo->NoOfSites;
+    if (!FRequest->SettingsOnly) FInfo->SetProcessPack(nullptr);
+    TRuntimeProgress* progress = FProgress.get();
+    auto thread = std::make_unique<TMclCommandRun>(std::move(FInfo), FOperation);
+    thread->Progress = std::move(FProgress);
+    progress->SetThread(thread.get());
+    thread->OnTerminate = MclDone();
+    if (!TKESTThread::StartFreeOnTerminate(std::move(thread)))
+      throw EKestError("failed to launch MCL calculation thread");
+  }
+};
+
 }  // namespace
+
+TMclCommandRun::TMclCommandRun(std::unique_ptr<TAnalysisInfo> info, TDistTreeDlgOption operation)
+    : FOperation(operation), FInfo(std::move(info)) {
+  SetAnalysisInfo(FInfo.get());
+}
+
+TMclCommandRun::~TMclCommandRun() {
+  WaitFor();
+}
+
+void TMclCommandRun::HideProgress() {
+  if (!Progress) return;
+  FInfo->SetRuntimeProgress(nullptr);
+  Synchronize([this] { Progress->Hide(); });
+}
+
+void TMclCommandRun::Execute() {
+  try {
+    const TDistPack& pack = *FInfo->MyDistPack;
+    if (pack.DoesContain(gdAmino)) throw EKestError("MCL computation not available for amino acid data");
+    std::unique_ptr<TSeqDistBase> computer = NewDistComputer(pack, Progress.get());
+    TDistSeqList seqs = FInfo->MySeqStrings ? FInfo->MySeqStrings->ToVector() : TDistSeqList();
+    computer->SetSequences(&seqs, FInfo->NoOfSites);
+    computer->FailOnIncalculable = false;
+    TDistMatrixGuard d(FInfo->NoOfSeqs, false);
+    computer->D = d.Get();
+    if (Progress) Synchronize([this] { Progress->UpdateRunStatusInfo("Status", "Computing distances"); });
+    if (!RunDistComputerFor(*computer, pack) || Terminated()) throw EAbort("MCL computation was cancelled");
+    TMclEstimates e;
+    e.K1 = computer->K1;
+    e.K2 = computer->K2;
+    e.FreqA = computer->FreqA;
+    e.FreqT = computer->FreqT;
+    e.FreqC = computer->FreqC;
+    e.FreqG = computer->FreqG;
+    const TDistPackProperties packProperties(pack);
+    Html = MclSubstitutionPatternHtml(FOperation, e, &packProperties, FInfo.get());
+  } catch (const EAbort& e) {
+    AddMessage(e.what());
+    SetSuccess(false);
+    Terminate();
+  } catch (const std::exception& e) {
+    AddMessage(e.what());
+    SetSuccess(false);
+  }
+  HideProgress();
+}
+
+bool ProcessMCLCommand(TDistTreeDlgOption operation, TProcessPack& request) {
+  try {
+    TMclCommandProcessor processor;
+    return processor.Process(operation, request);
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Application Error: ") + e.what());
+  }
+  return false;
+}
+
+bool ProcessDistTestCommand(TDistTreeDlgOption operation, TProcessPack& request) {
+  return ProcessCompositionCommand(operation, request);
+}
+
+void SetMclDoneHandler(TKESTThread::TNotifyEvent done) {
+  MclDone() = std::move(done);
+}
+
+void RegisterMclAndCompositionLaunchers() {
+  RegisterAnalysisLauncher(
+      lkMCLCommand, [](TDistTreeDlgOption op, TProcessPack& request) { ProcessMCLCommand(op, request); });
+  RegisterAnalysisLauncher(lkDistTestCommand, [](TDistTreeDlgOption op, TProcessPack& request) {
+    ProcessDistTestCommand(op, request);
+  });
+}
 
 void SetTajimaDoneHandlers(TKESTThread::TNotifyEvent neutrality, TKESTThread::TNotifyEvent clock) {
   NeutralityDone() = std::move(neutrality);

@@ -1,5 +1,6 @@
 #pragma once
 // Builds small active sequence data sets the way a reader fills them, for the data-set tests.
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,5 +78,19 @@ class TScopedSeqExplorerState {
  private:
   TVS_SeqDataExplorer* FPrevious;
 };
+
+// The taxa of a FASTA file, names and sequences only.
+inline std::vector<TTaxonSpec> ReadFastaTaxa(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<TTaxonSpec> taxa;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    if (line[0] == '>')
+      taxa.push_back({line.substr(1), "", ""});
+    else if (!taxa.empty())
+      taxa.back().Seq += line;
+  }
+  return taxa;
+}
 
 }  // namespace kest::test

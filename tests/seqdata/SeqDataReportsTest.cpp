@@ -22,22 +22,9 @@ using test::TTaxonSpec;
 
 namespace {
 
-std::vector<TTaxonSpec> ReadFasta(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<TTaxonSpec> taxa;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty()) continue;
-    if (line[0] == '>')
-      taxa.push_back({line.substr(1), "", ""});
-    else
-      taxa.back().Seq += line;
-  }
-  return taxa;
-}
-
 // The composition fixture: sites 1-30 the coding gene "cds" of "g1", sites 31-45 outside any domain.
 std::unique_ptr<TD_InputSeqData> CompositionData() {
-  auto d = BuildSeqData(ReadFasta(test::DataPath("reports/composition.fasta").string()), true, true,
+  auto d = BuildSeqData(test::ReadFastaTaxa(test::DataPath("reports/composition.fasta").string()), true, true,
                         {{"cds", "g1", 0, 29, true, 0}});
   d->CodeTableName = "Standard";
   return d;

@@ -128,6 +128,26 @@ class DistanceCommand : public ::testing::Test {
     std::ofstream(p) << text;
     return p;
   }
+  // The matrix as the window's CSV export writes it, distances only at the highest precision.
+  std::vector<std::vector<std::string>> ExportedCsv(TDisplayMatrixDlg& w) {
+    test::WhenModal<TOutputMatrixDlg>([](TOutputMatrixDlg* dlg) {
+      if (dlg->DistancesBtn->isEnabled()) test::ClickMark(dlg->DistancesBtn);
+      dlg->PrecisionSE->setValue(dlg->PrecisionSE->maximum());
+      QTest::mouseClick(dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    const std::size_t before = Opened.size();
+    QTest::mouseClick(w.ToolBar->widgetForAction(w.ExportToCsvAction), Qt::LeftButton);
+    std::vector<std::vector<std::string>> rows;
+    if (Opened.size() != before + 1) return rows;
+    std::ifstream in(Opened.back());
+    for (std::string l; std::getline(in, l);) {
+      std::vector<std::string> cells;
+      std::stringstream row(l);
+      for (std::string c; std::getline(row, c, ',');) cells.push_back(c);
+      rows.push_back(cells);
+    }
+    return rows;
+  }
   bool Run(TDistTreeDlgOption op) {
     TProcessPack request;
     return ProcessDistanceCommand(op, request);
@@ -156,21 +176,8 @@ TEST_F(DistanceCommand, PairwiseK2PFromTheMenuOpensTheMatrixWindowWithApesValues
             VersionCaptionPrefix() + ": Pairwise Distances (fixture_alignment.fasta)");
   test::Screenshot(*w, "distance_command_result.png");
 
-  test::WhenModal<TOutputMatrixDlg>([](TOutputMatrixDlg* dlg) {
-    test::ClickMark(dlg->DistancesBtn);
-    dlg->PrecisionSE->setValue(dlg->PrecisionSE->maximum());
-    QTest::mouseClick(dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
-  });
-  QTest::mouseClick(w->ToolBar->widgetForAction(w->ExportToCsvAction), Qt::LeftButton);
-  ASSERT_EQ(Opened.size(), 1u);
-  std::ifstream in(Opened[0]);
-  std::vector<std::vector<std::string>> rows;
-  for (std::string l; std::getline(in, l);) {
-    std::vector<std::string> cells;
-    std::stringstream row(l);
-    for (std::string c; std::getline(row, c, ',');) cells.push_back(c);
-    rows.push_back(cells);
-  }
+  const auto rows = ExportedCsv(*w);
+  ASSERT_FALSE(rows.empty());
   const auto ape = ApeK80();
   ASSERT_GT(ape.size(), 50u);
   int compared = 0;
@@ -370,6 +377,71 @@ TEST_F(DistanceCommand, CompositionResultsShowTheirOwnColumnsAndCaption) {
     }
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// An independent count of S / n and (S - nd) / n per pair (tests/data/distance/make_composition_counts.py).
+std::map<std::pair<int, int>, std::pair<double, double>> CompositionCounts() {
+  std::map<std::pair<int, int>, std::pair<double, double>> counts;
+  std::ifstream in(test::DataPath("distance/composition_counts.txt"));
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream row(line);
+    int i = 0, j = 0;
+    double comp = 0, disp = 0;
+    if (row >> i >> j >> comp >> disp) counts[{i, j}] = {comp, disp};
+  }
+  return counts;
+}
+
+TEST_F(DistanceCommand, CompositionAndDisparityFromTheMenuEqualAnIndependentCount) {
+  Open(test::DataPath("distance/fixture_alignment.fasta").string());
+  const auto counts = CompositionCounts();
+  ASSERT_EQ(counts.size(), 66u);
+  struct TCase {
+    const char* Action;
+    const char* Caption;
+    bool Disparity;
+  };
+  for (const TCase& c : {TCase{"CompositionDistanceAction", "Composition Distance", false},
+                         TCase{"PatternDisparityAction", "Disparity Index", true}}) {
+    SCOPED_TRACE(c.Action);
+    Options.Choices = {{"Gaps/Missing Data", "Pairwise deletion"}};
+    Form.Action(c.Action)->trigger();
+    ASSERT_TRUE(test::ProcessEventsUntil([] { return ResultWindow() != nullptr; }, 20000))
+        << ::testing::PrintToString(Texts());
+    TDisplayMatrixDlg* w = ResultWindow();
+    EXPECT_EQ(w->windowTitle().toStdString(),
+              VersionCaptionPrefix() + ": " + c.Caption + " (fixture_alignment.fasta)");
+    const auto rows = ExportedCsv(*w);
+    ASSERT_GT(rows.size(), 12u);
+    for (const auto& [ij, values] : counts) {
+      const auto [i, j] = ij;
+      ASSERT_LT(static_cast<std::size_t>(j + 1), rows[i + 1].size()) << i << " " << j;
+      EXPECT_NEAR(std::stod(rows[i + 1][j + 1]), c.Disparity ? values.second : values.first, 1e-9)
+          << i << " " << j;
+    }
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(DistanceCommand, CompositionAnalysesNeedTenCommonSites) {
+  // Ten columns, one of them with a gap: complete deletion leaves nine.
+  const fs::path p = WriteFasta("kest_composition_nine.fas",
+                                ">a\nACGTTGCAAG\n>b\nAGGTTGCAAG\n>c\n-CGTTGCAAG\n>d\nACTTTGCAAG\n");
+  Open(p.string());
+  for (const char* action : {"CompositionDistanceAction", "PatternDisparityAction", "DisparityIndexAction"}) {
+    SCOPED_TRACE(action);
+    RecordingUI().Clear();
+    Options.Choices = {{"Gaps/Missing Data", "Complete deletion"}};
+    Form.Action(action)->trigger();
+    QTest::qWait(50);
+    const auto texts = Texts();
+    ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+    EXPECT_EQ(texts[0].rfind("Less than 10 common sites found! \r\n If you", 0), 0u) << texts[0];
+    EXPECT_EQ(ResultWindow(), nullptr);
+    EXPECT_EQ(TKESTThread::FreeOnTerminateCount(), 0);
   }
 }
 

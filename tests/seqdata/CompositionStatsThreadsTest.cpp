@@ -1,0 +1,102 @@
+// The composition report threads: the busy mark and progress hook of the data set in every ending, a stop
+// from the progress window, and data without sequences.
+#include "data/CompositionStatsThreads.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "SeqDataBuilder.h"
+#include "core/RuntimeProgress.h"
+#include "data/D_InputSeqData.h"
+#include "support/TestSupport.h"
+
+namespace kest {
+namespace {
+
+using test::BuildSeqData;
+
+// tests/data/reports/composition.fasta: sites 1-30 the coding gene "cds" of "g1".
+std::unique_ptr<TD_InputSeqData> CompositionData() {
+  auto d = BuildSeqData(test::ReadFastaTaxa(test::DataPath("reports/composition.fasta").string()), true, true,
+                        {{"cds", "g1", 0, 29, true, 0}});
+  d->CodeTableName = "Standard";
+  return d;
+}
+
+using TMake = std::function<std::unique_ptr<TCompositionStatsThread>(TD_InputSeqData&,
+                                                                     std::unique_ptr<TRuntimeProgress>)>;
+
+struct TKind {
+  const char* Name;
+  TMake Make;
+};
+
+std::vector<TKind> Kinds() {
+  return {{"nucleotide",
+           [](TD_InputSeqData& d, std::unique_ptr<TRuntimeProgress> p) {
+             return std::make_unique<TNucStatsCompositionThread>(d, std::move(p), EXText, "");
+           }},
+          {"codon usage",
+           [](TD_InputSeqData& d, std::unique_ptr<TRuntimeProgress> p) {
+             return std::make_unique<TCodonUsageStatsThread>(d, std::move(p), EXText, "");
+           }},
+          {"directional pairs",
+           [](TD_InputSeqData& d, std::unique_ptr<TRuntimeProgress> p) {
+             return std::make_unique<TStatPairFreqsThread>(d, std::move(p), EXText, "", true);
+           }},
+          {"undirectional pairs", [](TD_InputSeqData& d, std::unique_ptr<TRuntimeProgress> p) {
+             return std::make_unique<TStatPairFreqsThread>(d, std::move(p), EXText, "", false);
+           }}};
+}
+
+TEST(CompositionStatsThreads, EveryEndingLeavesTheDataNeitherBusyNorHooked) {
+  auto d = CompositionData();
+  int outsideCalls = 0;
+  d->OnProgress = [&outsideCalls](int, const std::string&) {
+    ++outsideCalls;
+    return false;
+  };
+  enum TEnding { eDone, eStopped, eNoProgress };
+  for (const TKind& k : Kinds())
+    for (TEnding ending : {eDone, eStopped, eNoProgress}) {
+      SCOPED_TRACE(std::string(k.Name) + " " + std::to_string(ending));
+      auto progress = ending == eNoProgress ? nullptr : std::make_unique<TRuntimeProgress>();
+      if (ending == eStopped) progress->SetStopRequested(true);
+      auto t = k.Make(*d, std::move(progress));
+      ASSERT_TRUE(t->Start());
+      t->WaitFor();
+      EXPECT_FALSE(d->IsBusy);
+      // The data's own listener is back and heard nothing of the run.
+      ASSERT_TRUE(static_cast<bool>(d->OnProgress));
+      EXPECT_EQ(outsideCalls, 0);
+      if (ending == eStopped) {
+        EXPECT_FALSE(t->Success());
+        EXPECT_TRUE(t->Cancelled());
+        EXPECT_EQ(t->Messages(), std::vector<std::string>{"user cancelled"});
+      } else {
+        EXPECT_TRUE(t->Success()) << t->GetMessagesText();
+        EXPECT_FALSE(t->Cancelled());
+        EXPECT_GT(t->Lines.Count(), 0);
+        // The report's progress was heard, and without a window no stop was asked for.
+        EXPECT_FALSE(t->ProgressStatus.empty());
+      }
+    }
+}
+
+TEST(CompositionStatsThreads, DataWithoutSequencesEndsWithItsOnlyMessage) {
+  auto d = BuildSeqData({}, true, false);
+  TNucStatsCompositionThread t(*d, std::make_unique<TRuntimeProgress>(), EXText, "");
+  ASSERT_TRUE(t.Start());
+  t.WaitFor();
+  EXPECT_FALSE(t.Success());
+  EXPECT_FALSE(t.Cancelled());
+  EXPECT_EQ(t.Messages(), std::vector<std::string>{"composition statistics requires sequence data"});
+  EXPECT_EQ(t.Lines.Count(), 0);
+  EXPECT_FALSE(t.Sheet);
+  EXPECT_FALSE(d->IsBusy);
+  EXPECT_FALSE(static_cast<bool>(d->OnProgress));
+}
+
+}  // namespace
+}  // namespace kest
