@@ -958,7 +958,9 @@ void TDisplayMatrixDlg::closeEvent(QCloseEvent* e) {
 
 bool TDisplayMatrixDlg::eventFilter(QObject* watched, QEvent* e) {
   QHeaderView* names = FGrid->verticalHeader();
-  if (watched == names->viewport() && FViewState) {
+  const bool mouse = e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonPress ||
+                     e->type() == QEvent::MouseButtonRelease;
+  if (mouse && watched == names->viewport() && FViewState) {
     // Within 5 pixels of the names column's border the mouse resizes the column instead of dragging rows.
     const auto* m = static_cast<QMouseEvent*>(e);
     const auto nearBorder = [&] { return std::abs(m->position().toPoint().x() - names->width()) <= 5; };
