@@ -35,31 +35,7 @@ TTreatment TreatmentOf(TDistTreeDlgOption op) {
   if (IsOneOf(op, {dtdoMPTree, dtdoMPInferAncSeq, dtdoMPComputeUserTreeBLens, dtdoMPInferAncSeqVorel}))
     return trParsimony;
   if (op == dtdoMLCodonOmega) return trCodonSelection;
-  if (IsOneOf(op, {dtdoMLClockTest,
-                   dtdoMLClockTestLocal,
-                   dtdoMLModelTest,
-                   dtdoMLTree,
-                   dtdoMLInferAncSeq,
-                   dtdoMLPredictLivingSeq,
-                   dtdoMLComputePattern,
-                   dtdoMLTsTvBias,
-                   dtdoMLGammRates,
-                   dtdoMLInferSiteBySiteRates,
-                   dtdoMLComputeUserTreeBLens,
-                   dtdoRizIvozML,
-                   dtdoMLInferAncSeqVorel,
-                   dtdoCalTest,
-                   dtdoDeduRodaML,
-                   dtdoEpML,
-                   dtdoMLIQTree,
-                   dtdoRidtML,
-                   dtdoZEZI,
-                   dtdoMLModelTestIQTree,
-                   dtdoMLDorirOzodu,
-                   dtdoLbsInference,
-                   dtdoLbsAnalyzeTree,
-                   dtdoLbsTiming}))
-    return trLikelihood;
+  if (IsMLOperation(op) || op == dtdoCalTest) return trLikelihood;
   return trNone;
 }
 

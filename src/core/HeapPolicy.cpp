@@ -20,13 +20,10 @@ constexpr const char* kRestartMark = "KEST_HEAP_RESTARTED";
 
 }  // namespace
 
-const char* HugePageTunables(const char* current) {
-  static std::string text;
+std::string HugePageTunables(const char* current) {
   const std::string now = current ? current : "";
   if (now.find(kSetting) != std::string::npos) return "";
-  text = now.empty() ? std::string() : now + ":";
-  text += std::string(kSetting) + "=1";
-  return text.c_str();
+  return (now.empty() ? "" : now + ":") + kSetting + "=1";
 }
 
 void RequestHugePageHeap(char** argv) {
@@ -48,10 +45,11 @@ void RequestHugePageHeap(char** argv) {
   std::string line;
   if (!std::getline(mode, line) || line.find("[madvise]") == std::string::npos) return;
   const char* current = std::getenv("GLIBC_TUNABLES");
-  const char* tunables = HugePageTunables(current);
-  if (!*tunables) return;
+  const std::string tunables = HugePageTunables(current);
+  if (tunables.empty()) return;
   const std::string mark = current ? "1" + std::string(current) : "0";
-  if (setenv(kRestartMark, mark.c_str(), 1) != 0 || setenv("GLIBC_TUNABLES", tunables, 1) != 0) return;
+  if (setenv(kRestartMark, mark.c_str(), 1) != 0 || setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0)
+    return;
   execv("/proc/self/exe", argv);
   // Not restarted: run on as the program was started.
   if (mark[0] == '1')

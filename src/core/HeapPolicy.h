@@ -3,6 +3,8 @@
 // transparent huge pages only on request (the usual Linux setting) every 4 KB page of it is a fault of its
 // own. The allocator asks for huge pages only when told so at process start, so the program restarts itself
 // once, before anything else runs, with that setting added to the allocator's tunables.
+#include <string>
+
 namespace kest {
 
 // Does nothing when the user's tunables already name the setting (their choice stands), when the system
@@ -10,6 +12,6 @@ namespace kest {
 void RequestHugePageHeap(char** argv);
 
 // The tunables text with the huge-page setting added; empty when it already names the setting.
-const char* HugePageTunables(const char* current);
+std::string HugePageTunables(const char* current);
 
 }  // namespace kest
