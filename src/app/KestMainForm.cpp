@@ -51,6 +51,7 @@
 #include "distance/DistCommand.h"
 #include "explorers/ui/EditorForm.h"
 #include "formats/ui/SelectGeneticCodeDlg.h"
+#include "results/ui/CaptionWindow.h"
 #include "results/ui/DistResultWindow.h"
 #include "shell/CommandLine.h"
 #include "shell/GlobalLocks.h"
@@ -59,6 +60,7 @@
 #include "shell/OpenDataFile.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
+#include "shell/ui/WindowsMenu.h"
 
 namespace kest {
 
@@ -348,11 +350,15 @@ void TKestForm::BuildActions() {
              [this] { OpenWebAddress(ProductWebsiteUrl(), "failed to open url: "); });
   MakeAction("BugReportAction", "Report a Bug", diBug,
              [this] { OpenWebAddress(ProductWebsiteUrl() + "/bugs", "failed to open url: "); });
-  MakeAction("AskKestAssistantAction", "Ask &Kest Assistant", diHelp, nullptr);
+  MakeAction("AskKestAssistantAction", "Ask &Kest Assistant", diHelp,
+             [this] { OpenWebAddress(KestAssistantAddress(), "failed to open url: "); });
   MakeAction("OpenTextEditorAction", "&Edit a Text File", diExamples, [] { FindTextEditorWindow(true); });
   MakeAction("ConvertToKestFormatAction", "&Convert File Format to Kest", diExamples,
              [] { ShowFormatConverter(); });
-  for (const auto& c : kAnalysisCommands) MakeAction(c.Name, c.Caption, c.Image, AnalysisCommand(c.Name));
+  for (const auto& c : kAnalysisCommands) {
+    std::function<void()> data = DataCommand(c.Name);
+    MakeAction(c.Name, c.Caption, c.Image, data ? std::move(data) : AnalysisCommand(c.Name));
+  }
   const struct {
     const char* Name;
     const char* Caption;
@@ -688,6 +694,7 @@ void TKestForm::FormCreate() {
   SetHelpContextOpener(ShowHelpPageForContext);
   SetDlgButtonPicturesSource(DlgButtonPicturesOfScreen);
   SetWindowTray(this);
+  SetWindowsMenuBuilder([this](QMenu* menu, QWidget* leaveOut) { UpdateWindowsMenu(menu, leaveOut); });
   SetWindowNoticeHook([this](TKestTrayItem& item, bool& handled) {
     MainIdleHandler(item);
     handled = true;
@@ -1547,6 +1554,7 @@ void TKestForm::FormDestroy() {
   SetHelpBrowserOpener({});
   SetHelpContextOpener({});
   SetWindowNoticeHook({});
+  SetWindowsMenuBuilder({});
   if (&WindowTray() == this) SetWindowTray(nullptr);
   // Windows still open are freed after this object's members: their notices must not reach it.
   for (auto& entry : FTrayEntries)

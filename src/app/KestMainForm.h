@@ -232,6 +232,10 @@ class TKestForm : public QMainWindow,
   QAction* MakeAction(const char* name, const char* caption, int imageIndex, std::function<void()> handler);
   // The handler of an analysis command; empty for one whose analysis is not built.
   std::function<void()> AnalysisCommand(const std::string& name);
+  // The data commands that act through the open explorer; null for other names.
+  std::function<void()> DataCommand(const std::string& name);
+  void DoExportData();
+  void SelectTaxaGroupActionExecute();
   using TPackAdjust = std::function<void(TProcessPack&)>;
   void RunTemplateCommand(const std::string& name, const TPackAdjust& adjust);
   void RunAncestralCommand(const char* name, QObject* sender, const char* mutationCaption);

@@ -251,4 +251,10 @@ std::string DistSessionFileName(const std::string& chosen) {
   return ExtractFileExt(chosen) == ".kdsx" ? chosen : chosen + ".kdsx";
 }
 
+int32_t DistCheckImageSize(double screenPixelsPerInch, double designPixelsPerInch) {
+  const double scale =
+      screenPixelsPerInch > designPixelsPerInch ? screenPixelsPerInch / designPixelsPerInch : -1.0;
+  return scale < 1.5 - 1e-12 ? 16 : 32;
+}
+
 }  // namespace kest

@@ -78,6 +78,11 @@ void SortDistTaxa(TD_InputDistdata& data, TDistTaxaOrder order);
 // The row move of the grid (grid rows, row 0 the column numbers): false when nothing moved.
 bool MoveDistTaxonRow(TD_InputDistdata& data, int32_t fromGridRow, int32_t toGridRow);
 
+// The side of the check images for a screen: 16 pixels, or 32 once the screen's pixels per inch reach 1.5
+// times the design's.
+constexpr double kDesignPixelsPerInch = 96.0;
+int32_t DistCheckImageSize(double screenPixelsPerInch, double designPixelsPerInch = kDesignPixelsPerInch);
+
 // A name whose extension is not exactly ".kdsx" gets ".kdsx" appended.
 std::string DistSessionFileName(const std::string& chosen);
 

@@ -306,6 +306,15 @@ TEST(DistExplorerRules, SessionNamesEndInLowerCaseKdsx) {
   for (const auto& [in, out] : cases) EXPECT_EQ(DistSessionFileName(in), out);
 }
 
+TEST(DistExplorerRules, CheckImagesDoubleFromOneAndAHalfTimesTheDesignResolution) {
+  const struct {
+    double Screen, Design;
+    int Size;
+  } cases[] = {{96, 96, 16},  {72, 96, 16},          {120, 96, 16}, {143.9, 96, 16}, {144, 96, 32},
+               {192, 96, 32}, {144 - 1e-13, 96, 32}, {96, 64, 32},  {95.9, 64, 16},  {0, 96, 16}};
+  for (const auto& c : cases) EXPECT_EQ(DistCheckImageSize(c.Screen, c.Design), c.Size) << c.Screen;
+}
+
 // What the view state reads and clicks on an explorer.
 class TFakeExplorer : public IDistExplorerControls {
  public:

@@ -7,12 +7,15 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -43,6 +46,7 @@
 #include "results/ui/OutputMatrixDlg.h"
 #include "shell/ActiveData.h"
 #include "shell/WindowFactories.h"
+#include "shell/ui/WindowsMenu.h"
 
 namespace kest {
 
@@ -53,8 +57,8 @@ constexpr int kHelpFileMenu = 3539;
 constexpr int kHelpDisplayMenu = 3540;
 constexpr int kHelpAverageMenu = 3541;
 constexpr int kHelpExport = 3537;
+constexpr int kHelpTaxaGroups = 3012;
 constexpr int kHelpGroupMeans = 4523;
-constexpr int kCheckImageSize = 16;
 
 const QColor kAqua(0, 255, 255);
 const QColor kNavy(0, 0, 128);
@@ -142,10 +146,15 @@ TV_DistDataExplorer::TV_DistDataExplorer(QWidget* parent) : QMainWindow(parent) 
   setStatusBar(StatusBar);
   SearchPanel->hide();
   resize(760, 520);
+  setProperty("helpContext", kHelpWindow);
+  auto* help = new QShortcut(QKeySequence::HelpContents, this);
+  connect(help, &QShortcut::activated, this, [this] { ShowContextHelp(); });
+  LoadStoredProperties();
   if (!IsPrototyperMode()) NotifyWindowOpened(this);
 }
 
 TV_DistDataExplorer::~TV_DistDataExplorer() {
+  StoreProperties();
   NotifyWindowClosed(this);
   if (gExplorer == this) gExplorer = nullptr;
 }
@@ -253,6 +262,8 @@ void TV_DistDataExplorer::BuildMenus() {
   AverageMenu->addAction(NetGpsItem);
   AverageMenu->menuAction()->setVisible(false);
   WindowsMenu = menuBar()->addMenu(QStringLiteral("&Windows"));
+  WindowsMenu->setObjectName(QStringLiteral("WindowsMenu"));
+  FollowOpenWindows(WindowsMenu, this);
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help "));
   help->addAction(HelpContentsItem);
   help->addAction(AskAssistantItem);
@@ -265,9 +276,14 @@ void TV_DistDataExplorer::BuildMenus() {
   popupSort->addAction(SortByGroupAction);
   popupSort->addAction(SortByDistAction);
   popupSort->addAction(SortByInputOrderAction);
-  for (QAction* a : {ExportItem, QuitItem}) a->setProperty("helpContext", kHelpFileMenu);
-  for (QAction* a : display->actions()) a->setProperty("helpContext", kHelpDisplayMenu);
-  for (QAction* a : AverageMenu->actions()) a->setProperty("helpContext", kHelpAverageMenu);
+  file->setProperty("helpContext", kHelpFileMenu);
+  EditTaxaGroupsItem->setProperty("helpContext", kHelpTaxaGroups);
+  display->setProperty("helpContext", kHelpDisplayMenu);
+  sort->setProperty("helpContext", kHelpDisplayMenu);
+  AverageMenu->setProperty("helpContext", kHelpAverageMenu);
+  for (QMenu* m :
+       {file, display, sort, search, AverageMenu, WindowsMenu, help, NamesColumnPopupMenu, popupSort})
+    m->installEventFilter(this);
 }
 
 void TV_DistDataExplorer::BuildToolBar() {
@@ -408,7 +424,7 @@ void TV_DistDataExplorer::UpdateNameColumnWidth() {
   const TD_InputDistdata* d = Data();
   TVS_DistDataExplorer* vs = View();
   if (!d || !vs) return;
-  DataGrid->SetLabelColWidth(kest::UpdateNameColumnWidth(*d, *vs, DataGrid->RowCount(), kCheckImageSize,
+  DataGrid->SetLabelColWidth(kest::UpdateNameColumnWidth(*d, *vs, DataGrid->RowCount(), FCheckImageSize,
                                                          ShowGpNamesItem->isChecked(), GridMeasure()));
 }
 
@@ -434,11 +450,11 @@ void TV_DistDataExplorer::DrawCell(QPainter& p, int col, int row, const QRect& r
   }
   if (col == 0) {
     p.fillRect(r, row - 1 == FoundRow ? kAqua : fixed);
-    const QRect box(r.left() + 1, r.top() + (r.height() - kCheckImageSize) / 2, kCheckImageSize,
-                    kCheckImageSize);
+    const QRect box(r.left() + 1, r.top() + (r.height() - FCheckImageSize) / 2, FCheckImageSize,
+                    FCheckImageSize);
     DrawCheckImage(p, box, d->IsDisplayedTaxonUsed(row - 1));
     p.setPen(Qt::black);
-    p.drawText(r.adjusted(kCheckImageSize + 3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, Q(RowLabel(row)));
+    p.drawText(r.adjusted(FCheckImageSize + 3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, Q(RowLabel(row)));
     return;
   }
   if (row == 0) {
@@ -471,9 +487,9 @@ void TV_DistDataExplorer::LabelClicked(int row, const QPoint& inCell) {
   TD_InputDistdata* d = Data();
   if (!d || row < 1) return;
   const int x = inCell.x() - 1;
-  const int top = (DataGrid->DefaultRowHeight() - kCheckImageSize) / 2;
+  const int top = (DataGrid->DefaultRowHeight() - FCheckImageSize) / 2;
   const int y = inCell.y() - top;
-  if (x < 0 || x > kCheckImageSize || y < 0 || y > kCheckImageSize) return;
+  if (x < 0 || x > FCheckImageSize || y < 0 || y > FCheckImageSize) return;
   if (ToggleDistTaxonUse(*d, row - 1)) {
     RefreshSelection();
     d->OtuInfos->IsDirty = false;
@@ -590,8 +606,10 @@ void TV_DistDataExplorer::ChangePrecision(bool up) {
 void TV_DistDataExplorer::ChangeFont() {
   QFontDialog dlg(DataGrid->font(), this);
   if (dlg.exec() != QDialog::Accepted) return;
+  FFontDialogFont = dlg.selectedFont();
   DataGrid->setFont(dlg.selectedFont());
   if (TVS_DistDataExplorer* vs = View()) vs->GridFont = FromQFont(dlg.selectedFont());
+  StoreProperties();
   AutoSizeColumns();
   DisplayChanged = true;
   DataGrid->viewport()->update();
@@ -743,9 +761,8 @@ void TV_DistDataExplorer::FileSaveToFileItemClick(QObject* sender) {
 bool TV_DistDataExplorer::SaveSession() {
   const TD_InputDistdata* d = Data();
   if (!d) return false;
-  static QString lastFolder;
   QFileDialog dlg(this, QStringLiteral("Please Choose a name for your Kest Data Session file"),
-                  Q(DialogInitialDir(lastFolder.toStdString())));
+                  Q(DialogInitialDir(FSaveFolder.toStdString())));
   dlg.setObjectName(QStringLiteral("SaveDialog"));
   dlg.setOption(QFileDialog::DontUseNativeDialog);
   dlg.setAcceptMode(QFileDialog::AcceptSave);
@@ -753,7 +770,8 @@ bool TV_DistDataExplorer::SaveSession() {
   dlg.selectFile(QStringLiteral("*.kdsx"));
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
   const std::string file = DistSessionFileName(dlg.selectedFiles().first().toStdString());
-  lastFolder = Q(ExtractFilePath(file));
+  FSaveFolder = Q(ExtractFilePath(file));
+  StoreProperties();
   TPleaseWait wait;
   wait.SetCaption("Please Wait .... ");
   wait.SetAction("Saving Distance Data Session File");
@@ -782,6 +800,7 @@ void TV_DistDataExplorer::EditTaxaGroups() {
 
 void TV_DistDataExplorer::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
+  if (const QScreen* s = screen()) ChooseCheckImages(s->logicalDotsPerInch());
   TVS_DistDataExplorer* vs = View();
   if (vs && vs->Precision < 0) {
     vs->Precision = Precision;
@@ -806,8 +825,66 @@ void TV_DistDataExplorer::Activated() {
     AutoSizeColumns();
     vs->ColumnWidthsDone = true;
   }
+  RebuildWindowsMenu(WindowsMenu, this);
   UpdateGroupCommands();
   DataGrid->viewport()->update();
+}
+
+void TV_DistDataExplorer::ChooseCheckImages(double screenPixelsPerInch) {
+  const int size = DistCheckImageSize(screenPixelsPerInch);
+  if (size == FCheckImageSize) return;
+  FCheckImageSize = size;
+  // The label column holds the image; rows grow to fit it.
+  if (DataGrid->DefaultRowHeight() < size + 2) DataGrid->SetDefaultRowHeight(size + 2);
+  UpdateNameColumnWidth();
+  DataGrid->viewport()->update();
+}
+
+int TV_DistDataExplorer::HelpContextOf(const QAction* item) const {
+  const auto contextOf = [](const QObject* o) { return o ? o->property("helpContext").toInt() : 0; };
+  if (const int own = contextOf(item)) return own;
+  if (item)
+    for (const QObject* holder : item->associatedObjects())
+      if (qobject_cast<const QMenu*>(holder))
+        if (const int menu = contextOf(holder)) return menu;
+  return kHelpWindow;
+}
+
+void TV_DistDataExplorer::ShowContextHelp() {
+  const auto* menu = qobject_cast<const QMenu*>(QApplication::activePopupWidget());
+  ShowHelpPage(HelpTopicForContext(HelpContextOf(menu ? menu->activeAction() : nullptr)));
+}
+
+bool TV_DistDataExplorer::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F1 &&
+      qobject_cast<QMenu*>(watched)) {
+    const QAction* item = static_cast<QMenu*>(watched)->activeAction();
+    ShowHelpPage(HelpTopicForContext(HelpContextOf(item)));
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, e);
+}
+
+void TV_DistDataExplorer::LoadStoredProperties() {
+  const TIniPropStorage& ini = FStoredProperties;
+  const auto storedFont = [&ini](const char* key, QFont& font) {
+    const QString text = Q(ini.ReadString(key, ""));
+    return !text.isEmpty() && font.fromString(text);
+  };
+  QFont grid;
+  if (storedFont("DataGrid.Font", grid)) DataGrid->setFont(grid);
+  FFontDialogFont = DataGrid->font();
+  QFont dialog;
+  if (storedFont("FontDialog.Font", dialog)) FFontDialogFont = dialog;
+  FSaveFolder = Q(ini.ReadString("SaveDialog.InitialDir", ""));
+}
+
+void TV_DistDataExplorer::StoreProperties() {
+  FStoredProperties.BeginUpdate();
+  FStoredProperties.WriteString("DataGrid.Font", DataGrid->font().toString().toStdString());
+  FStoredProperties.WriteString("FontDialog.Font", FFontDialogFont.toString().toStdString());
+  FStoredProperties.WriteString("SaveDialog.InitialDir", FSaveFolder.toStdString());
+  FStoredProperties.EndUpdate();
 }
 
 void TV_DistDataExplorer::closeEvent(QCloseEvent* e) {

@@ -2,11 +2,14 @@
 // TV_DistDataExplorer: the window over the active distance data. The taxa form a square grid with the
 // distances in the lower-left triangle; the user selects taxa by their check boxes, searches labels,
 // reorders and sorts taxa, changes precision and font, computes averages, exports and saves a session.
+#include <QFont>
 #include <QMainWindow>
+#include <QString>
 #include <memory>
 #include <string>
 
 #include "analysis/DistType.h"
+#include "core/IniPropStorage.h"
 #include "core/ui/KestWindowInfo.h"
 #include "data/KestStringBuilder.h"
 #include "data/VS_DistDataExplorer.h"
@@ -74,6 +77,16 @@ class TV_DistDataExplorer : public QMainWindow, public IDistExplorerControls, pu
   TVS_Font DrawingFont() const override;
   void SetDrawingFont(const TVS_Font& font) override;
   std::string GetTrayCaption() const override;
+
+  // Takes the 16- or 32-pixel check images for a screen of this resolution.
+  void ChooseCheckImages(double screenPixelsPerInch);
+  int CheckImageSize() const { return FCheckImageSize; }
+  // The help context of an item: its own, else its menu's, else the window's.
+  int HelpContextOf(const QAction* item) const;
+  // F1: the page of the open menu's highlighted item, else of the window.
+  void ShowContextHelp();
+  // The font dialog's font, the save dialog's folder and the grid's font, kept between runs.
+  void StoreProperties();
 
   TDistDataGrid* Grid() const { return DataGrid; }
   int FoundRow = -1;
@@ -154,12 +167,17 @@ class TV_DistDataExplorer : public QMainWindow, public IDistExplorerControls, pu
   void ChangeFont();
   void UpdatePrecisionButtons();
   void Activated();
-  void FollowData();
+  void LoadStoredProperties();
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
   TDistDataGrid* DataGrid = nullptr;
   TKestStringBuilder LabelBuilder;
   bool FActivatedOnce = false;
   bool FUpdatingChecks = false;
+  int FCheckImageSize = 16;
+  QFont FFontDialogFont;
+  QString FSaveFolder;
+  TIniPropStorage FStoredProperties{"TV_DistDataExplorer"};
 };
 
 // Registers the explorer's window factory, its set-up after the data were opened and the group-means

@@ -6,13 +6,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,8 +27,12 @@
 
 #include "app/KestMainForm.h"
 #include "core/ExcelWrite.h"
+#include "core/HelpBrowser.h"
+#include "core/IniPropStorage.h"
 #include "core/PascalRtl.h"
+#include "core/PrivateFolder.h"
 #include "core/VersionInfo.h"
+#include "core/helpfiles.h"
 #include "core/ui/InnerForm.h"
 #include "core/ui/QtTestUI.h"
 #include "core/ui/SynMemo.h"
@@ -35,6 +44,7 @@
 #include "formats/DataActivation.h"
 #include "formats/DataFileOpening.h"
 #include "formats/ui/TaxaGpsDlg.h"
+#include "results/ui/CaptionWindow.h"
 #include "results/ui/DisplayMatrixDlg.h"
 #include "results/ui/OutputMatrixDlg.h"
 #include "shell/ActiveData.h"
@@ -147,6 +157,43 @@ std::vector<std::string> DisplayedNames() {
   return names;
 }
 
+// Stands in for the system's browser: keeps the addresses handed to it.
+class TUrlRecorder : public QObject {
+  Q_OBJECT
+
+ public:
+  TUrlRecorder() {
+    for (const char* scheme : {"http", "https"}) QDesktopServices::setUrlHandler(scheme, this, "Record");
+  }
+  ~TUrlRecorder() override {
+    for (const char* scheme : {"http", "https"}) QDesktopServices::unsetUrlHandler(scheme);
+  }
+  std::vector<std::string> Urls;
+
+ public slots:
+  void Record(const QUrl& url) { Urls.push_back(url.toString().toStdString()); }
+};
+
+std::vector<std::string> MenuTexts(QMenu* menu) {
+  std::vector<std::string> texts;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator()) texts.push_back(a->text().toStdString());
+  return texts;
+}
+
+QAction* MenuItem(QMenu* menu, const std::string& text) {
+  for (QAction* a : menu->actions())
+    if (a->text().toStdString() == text) return a;
+  return nullptr;
+}
+
+// Opens the menu as a click on its title would, so that it rebuilds itself, and closes it again.
+void PopUpAndClose(QMenu* menu) {
+  menu->popup(QPoint(10, 10));
+  QTest::qWait(10);
+  menu->hide();
+}
+
 std::vector<std::string> Split(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -173,6 +220,7 @@ class DistDataExplorerTest : public ::testing::Test {
   }
   void TearDown() override {
     SetOpenFileWithDefaultAppHook(nullptr);
+    SetHelpBrowserOpener({});
     ActiveData().CloseActiveData();
     RegisterDistExplorerOpener(nullptr);
     RegisterDataWindowFactory(adoTaxaGpsDlg, nullptr);
@@ -182,6 +230,9 @@ class DistDataExplorerTest : public ::testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     UnregisterTextEditor();
     RecordingUI().Clear();
+    // Stored window properties go with the test that made them.
+    std::error_code ec;
+    fs::remove(GetPrivateFilePath(kSessionIniFile), ec);
   }
   // The open-file command of the main window with the file chosen in its dialog.
   TV_DistDataExplorer* Open(const fs::path& file) {
@@ -482,6 +533,199 @@ TEST_F(DistDataExplorerTest, ASavedSessionReopensWithItsGroupNamesSelectionDispl
   EXPECT_TRUE(RecordingUI().Log().empty());
 }
 
+TEST_F(DistDataExplorerTest, TheWindowsMenuListsTheOtherOpenWindowsAndBringsThemBack) {
+  TV_DistDataExplorer* e = Open(GroupMeansFile(Dir));
+  ASSERT_NE(e, nullptr);
+  e->WithinGpsItem->trigger();
+  TDisplayMatrixDlg* results = ResultWindow();
+  ASSERT_NE(results, nullptr);
+  results->hide();
+  Form.hide();
+
+  PopUpAndClose(e->WindowsMenu);
+  const std::vector<std::string> items = MenuTexts(e->WindowsMenu);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0], "&Main Form");
+  EXPECT_EQ(items[1].find("Distance Data Explorer"), std::string::npos) << "the explorer leaves itself out";
+  // The main window lists the explorer by its taxa count.
+  PopUpAndClose(Form.WindowsMenu());
+  EXPECT_NE(MenuItem(Form.WindowsMenu(), "Distance Data Explorer (10)"), nullptr);
+
+  e->WindowsMenu->actions()[1]->trigger();
+  EXPECT_TRUE(results->isVisible());
+  MenuItem(e->WindowsMenu, "&Main Form")->trigger();
+  EXPECT_TRUE(Form.isVisible());
+
+  // A closed results window leaves the list at the next opening.
+  results->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  PopUpAndClose(e->WindowsMenu);
+  EXPECT_EQ(MenuTexts(e->WindowsMenu), std::vector<std::string>{"&Main Form"});
+}
+
+TEST_F(DistDataExplorerTest, F1OpensThePageOfTheHighlightedItemOrOfTheWindow) {
+  std::vector<std::string> pages;
+  SetHelpBrowserOpener([&pages](const std::string& page) { pages.push_back(page); });
+  TV_DistDataExplorer* e = Open(GroupMeansFile(Dir));
+  ASSERT_NE(e, nullptr);
+  const auto page = [](int context) { return HelpPageAddress(HelpTopicForContext(context)); };
+
+  e->Grid()->setFocus();
+  QTest::keyClick(e->Grid(), Qt::Key_F1);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0], page(3538));
+
+  // An item's own context, then its menu's; items of a menu without one take the window's.
+  const struct {
+    QAction* Item;
+    int Context;
+  } cases[] = {{e->WithinGpsItem, 3541},      {e->ExportItem, 3539}, {e->SaveSessionItem, 3539},
+               {e->EditTaxaGroupsItem, 3012}, {e->ByNameItem, 3540}, {e->ShowGpNamesItem, 3540},
+               {e->FindNextAction, 3538}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(e->HelpContextOf(c.Item), c.Context) << c.Item->text().toStdString();
+    QMenu* menu = nullptr;
+    for (QObject* o : c.Item->associatedObjects())
+      if (auto* m = qobject_cast<QMenu*>(o)) menu = m;
+    ASSERT_NE(menu, nullptr);
+    menu->popup(QPoint(20, 20));
+    menu->setActiveAction(c.Item);
+    pages.clear();
+    QTest::keyClick(menu, Qt::Key_F1);
+    menu->hide();
+    ASSERT_EQ(pages.size(), 1u) << c.Item->text().toStdString();
+    EXPECT_EQ(pages[0], page(c.Context)) << c.Item->text().toStdString();
+  }
+  pages.clear();
+  e->HelpContentsItem->trigger();
+  EXPECT_EQ(pages, std::vector<std::string>{page(3538)});
+}
+
+TEST_F(DistDataExplorerTest, AskKestAssistantHandsTheAssistantsPageToTheBrowser) {
+  TUrlRecorder browser;
+  TV_DistDataExplorer* e = Open(GroupMeansFile(Dir));
+  ASSERT_NE(e, nullptr);
+  e->AskAssistantItem->trigger();
+  Form.Action("AskKestAssistantAction")->trigger();
+  EXPECT_EQ(browser.Urls, (std::vector<std::string>{KestAssistantAddress(), KestAssistantAddress()}));
+  EXPECT_FALSE(KestAssistantAddress().empty());
+}
+
+TEST_F(DistDataExplorerTest, FontAndSessionFolderComeBackInTheNextExplorer) {
+  TV_DistDataExplorer* e = Open(GroupMeansFile(Dir));
+  ASSERT_NE(e, nullptr);
+  QFont chosen = e->Grid()->font();
+  chosen.setPointSize(chosen.pointSize() + 5);
+  chosen.setBold(true);
+  test::WhenModal<QFontDialog>([chosen](QFontDialog* d) {
+    d->setCurrentFont(chosen);
+    QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+  });
+  e->ChangeFontItem->trigger();
+  const QFont applied = e->Grid()->font();
+  ASSERT_EQ(applied.pointSize(), chosen.pointSize());
+  EXPECT_TRUE(e->DisplayChanged);
+
+  const fs::path folder = Dir / "sessions";
+  fs::create_directories(folder);
+  test::WhenModal<QFileDialog>([folder](QFileDialog* d) {
+    d->selectFile(QString::fromStdString((folder / "kept.kdsx").string()));
+    QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+  });
+  EXPECT_TRUE(e->SaveSession());
+  RecordingUI().QueueAnswer(mrNo);
+  ActiveData().CloseActiveData();
+
+  // A distance file, not the session: the font comes from the stored properties alone.
+  e = Open(GroupMeansFile(Dir));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Grid()->font().toString(), applied.toString());
+  EXPECT_EQ(VS_DistDataExplorer()->GridFont.Size, chosen.pointSize());
+  QString shownFolder;
+  test::WhenModal<QFileDialog>([&shownFolder](QFileDialog* d) {
+    shownFolder = d->directory().absolutePath();
+    QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
+  });
+  EXPECT_FALSE(e->SaveSession());
+  EXPECT_EQ(fs::path(shownFolder.toStdString()), fs::canonical(folder));
+}
+
+TEST_F(DistDataExplorerTest, ChecksGrowOnAScreenOfOneAndAHalfTimesTheDesignResolution) {
+  TV_DistDataExplorer* e = Open(GroupMeansFile(Dir));
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->CheckImageSize(), 16);
+  const int narrow = e->Grid()->LabelColWidth();
+  // 24 pixels in lies past a 16-pixel check, on the label: no toggle.
+  const auto clickAt = [e](int row, int x) {
+    const QRect r = e->Grid()->CellRect(0, row);
+    QTest::mouseClick(e->Grid()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + x, r.center().y()));
+  };
+  clickAt(5, 24);
+  EXPECT_TRUE(D_InputDistData()->IsDisplayedTaxonUsed(4));
+
+  e->ChooseCheckImages(1.5 * kDesignPixelsPerInch);
+  EXPECT_EQ(e->CheckImageSize(), 32);
+  EXPECT_EQ(e->Grid()->LabelColWidth(), narrow + 16);
+  EXPECT_GE(e->Grid()->DefaultRowHeight(), 34);
+  clickAt(5, 24);
+  EXPECT_FALSE(D_InputDistData()->IsDisplayedTaxonUsed(4));
+  e->ChooseCheckImages(kDesignPixelsPerInch);
+  EXPECT_EQ(e->CheckImageSize(), 16);
+  EXPECT_EQ(e->Grid()->LabelColWidth(), narrow);
+}
+
+TEST_F(DistDataExplorerTest, TheMainWindowsExportAndTaxaCommandsActOnTheExplorer) {
+  RecordingUI().Clear();
+  Form.Action("ExportDataAction")->trigger();
+  test::ProcessEventsUntil([] { return !RecordingUI().Log().empty(); }, 2000);
+  EXPECT_EQ(RecordingUI().LastText(), "Nothing to export, as no data sets are active.");
+  Form.Action("SelectTaxaGroupAction")->trigger();
+  EXPECT_EQ(RecordingUI().LastText(), "Please load a data file to select taxa/groups.");
+
+  TV_DistDataExplorer* e = Open(GroupMeansFile(Dir));
+  ASSERT_NE(e, nullptr);
+  e->close();
+  // No preset: the dialog shows its own first choice; CSV is chosen in it.
+  std::string shown, fresh;
+  std::unique_ptr<TDistExportOptions> options;
+  test::WhenModal<TOutputMatrixDlg>([&](TOutputMatrixDlg* dlg) {
+    shown = dlg->OutputFormatComboBox->currentText().toStdString();
+    TOutputMatrixDlg own;
+    own.Prepare();
+    fresh = own.OutputFormatComboBox->currentText().toStdString();
+    dlg->SelectCsvFormat();
+    options = dlg->GetExportOptions();
+    QTest::mouseClick(dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  });
+  const int pages = EditorForm() ? EditorForm()->PageCount() : 0;
+  Form.Action("ExportDataAction")->trigger();
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return options != nullptr; }, 5000));
+  EXPECT_TRUE(e->isVisible());
+  EXPECT_EQ(shown, fresh);
+  EXPECT_EQ(options->ExportFormat, defCsv);
+  ASSERT_NE(EditorForm(), nullptr);
+  EXPECT_EQ(EditorForm()->PageCount(), pages + 1);
+
+  // Unchecking t2 in the taxa dialog reaches the explorer's grid.
+  test::WhenModal<TTaxaGpsDlg>([](TTaxaGpsDlg* dlg) {
+    QTreeWidgetItem* t2 = nullptr;
+    for (QTreeWidgetItem* item :
+         dlg->GroupTreeView->findItems(QStringLiteral("t2"), Qt::MatchExactly | Qt::MatchRecursive))
+      t2 = item;
+    ASSERT_NE(t2, nullptr);
+    dlg->GroupTreeView->scrollToItem(t2);
+    const QRect r = dlg->GroupTreeView->visualItemRect(t2);
+    QTest::mouseClick(dlg->GroupTreeView->viewport(), Qt::LeftButton, {},
+                      QPoint(r.left() + 8, r.center().y()));
+    QTimer::singleShot(0, dlg, [dlg] { dlg->CloseFormActionExecute(); });
+  });
+  Form.Action("SelectTaxaGroupAction")->trigger();
+  EXPECT_FALSE(D_InputDistData()->OtuInfos->FindByName("t2")->IsUsed);
+  EXPECT_FALSE(D_InputDistData()->OtuInfos->IsDirty);
+  EXPECT_TRUE(e->SelectionChanged);
+  EXPECT_EQ(VS_DistDataExplorer()->NoOfSelTaxa, 9);
+}
+
 // A 12-taxon matrix with groups, a found taxon and a missing value, for looking at.
 TEST_F(DistDataExplorerTest, Screenshot) {
   std::mt19937 random(12);
@@ -507,3 +751,5 @@ TEST_F(DistDataExplorerTest, Screenshot) {
 
 }  // namespace
 }  // namespace kest
+
+#include "DistDataExplorerTest.moc"

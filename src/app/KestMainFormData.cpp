@@ -1,0 +1,88 @@
+// The main window's data commands that act through the open data explorer.
+#include <QAction>
+#include <QComboBox>
+#include <QTimer>
+
+#include "app/KestMainForm.h"
+#include "core/KestErrors.h"
+#include "core/UIServices.h"
+#include "data/D_InputDistData.h"
+#include "data/D_InputSeqData.h"
+#include "explorers/ui/DistDataExplorer.h"
+#include "explorers/ui/SeqDataExplorer.h"
+#include "formats/ui/TaxaGpsDlg.h"
+#include "shell/ActiveData.h"
+#include "shell/WindowFactories.h"
+
+namespace kest {
+
+namespace {
+
+void ShowFailure(const char* prefix, const std::exception& e) {
+  if (!IsQuietStop(e)) UI().ShowErrorMessage(prefix + std::string(e.what()));
+}
+
+TV_SeqDataExplorer* OpenSeqExplorer() {
+  return ActiveData().HasActiveSequenceData() ? SeqDataExplorer() : nullptr;
+}
+
+TV_DistDataExplorer* OpenDistExplorer() {
+  return ActiveData().HasActiveDistanceData() ? ActiveDistDataExplorer() : nullptr;
+}
+
+}  // namespace
+
+std::function<void()> TKestForm::DataCommand(const std::string& name) {
+  if (name == "ExportDataAction") return [this] { QTimer::singleShot(0, this, [this] { DoExportData(); }); };
+  if (name == "SelectTaxaGroupAction") return [this] { SelectTaxaGroupActionExecute(); };
+  return nullptr;
+}
+
+void TKestForm::DoExportData() {
+  try {
+    if (!ActiveData().HasActiveData()) {
+      UI().ShowMessage("Nothing to export, as no data sets are active.");
+      return;
+    }
+    if (TV_SeqDataExplorer* seq = OpenSeqExplorer()) {
+      seq->show();
+      if (auto* exportData = seq->findChild<QAction*>(QStringLiteral("ActionExportData")))
+        exportData->trigger();
+    } else if (TV_DistDataExplorer* dist = OpenDistExplorer()) {
+      dist->show();
+      // The main window's sender presets no format.
+      dist->FileSaveToFileItemClick(this);
+    }
+  } catch (const std::exception& e) {
+    ShowFailure("An application error occurred when exporting data: ", e);
+  }
+}
+
+void TKestForm::SelectTaxaGroupActionExecute() {
+  try {
+    if (!ActiveData().HasActiveData()) {
+      UI().ShowMessage("Please load a data file to select taxa/groups.");
+      return;
+    }
+    auto* dlg = ActiveData().ObjectAs<TTaxaGpsDlg>(adoTaxaGpsDlg);
+    if (!dlg) return;
+    TV_SeqDataExplorer* seq = OpenSeqExplorer();
+    if (seq) dlg->GroupTagSourceComboBox->setCurrentIndex(seq->GetGroupTagIndex());
+    dlg->exec();
+    if (seq) {
+      // Refreshes the display and clears the changed flag when the taxa changed.
+      seq->ApplyDataChanges();
+    } else if (TV_DistDataExplorer* dist = OpenDistExplorer()) {
+      TD_InputDistdata* data = D_InputDistData();
+      if (data && data->OtuInfos && data->OtuInfos->IsDirty) {
+        dist->RefreshSelection();
+        data->OtuInfos->IsDirty = false;
+      }
+      dist->UpdateGroupCommands();
+    }
+  } catch (const std::exception& e) {
+    ShowFailure("An error has occurred: ", e);
+  }
+}
+
+}  // namespace kest
