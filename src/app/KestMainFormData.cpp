@@ -35,6 +35,14 @@ TV_DistDataExplorer* OpenDistExplorer() {
 std::function<void()> TKestForm::DataCommand(const std::string& name) {
   if (name == "ExportDataAction") return [this] { QTimer::singleShot(0, this, [this] { DoExportData(); }); };
   if (name == "SelectTaxaGroupAction") return [this] { SelectTaxaGroupActionExecute(); };
+  if (name == "SaveDataAction")
+    return [] {
+      try {
+        ActiveData().SaveDataSession(true);
+      } catch (const std::exception& e) {
+        ShowFailure("An application error occurred when saving data: ", e);
+      }
+    };
   return nullptr;
 }
 

@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -724,6 +725,47 @@ TEST_F(DistDataExplorerTest, TheMainWindowsExportAndTaxaCommandsActOnTheExplorer
   EXPECT_FALSE(D_InputDistData()->OtuInfos->IsDirty);
   EXPECT_TRUE(e->SelectionChanged);
   EXPECT_EQ(VS_DistDataExplorer()->NoOfSelTaxa, 9);
+
+  // Save Data Session goes through the explorer's own save dialog.
+  const fs::path chosen = Dir / "from_main.kdsx";
+  test::WhenModal<QFileDialog>([chosen](QFileDialog* d) {
+    d->selectFile(QString::fromStdString(chosen.string()));
+    QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+  });
+  Form.Action("SaveDataAction")->trigger();
+  EXPECT_TRUE(fs::exists(chosen));
+}
+
+// Each view change alone makes closing the data offer a session; sorting by distance to the first taxon
+// and an untouched window do not.
+TEST_F(DistDataExplorerTest, ViewChangesAloneOfferASessionWhenTheDataClose) {
+  const struct {
+    const char* Name;
+    std::function<void(TV_DistDataExplorer*)> Change;
+    bool Offers;
+  } cases[] = {
+      {"nothing", [](TV_DistDataExplorer*) {}, false},
+      {"sort by name", [](TV_DistDataExplorer* e) { e->ByNameItem->trigger(); }, true},
+      {"sort by group", [](TV_DistDataExplorer* e) { e->SortByGroupAction->trigger(); }, true},
+      {"sort by distance", [](TV_DistDataExplorer* e) { e->SortByDistAction->trigger(); }, false},
+      {"group names", [](TV_DistDataExplorer* e) { e->ShowGpNamesItem->trigger(); }, true},
+      {"only selected", [](TV_DistDataExplorer* e) { e->ShowSelTaxaItem->trigger(); }, true},
+      {"precision", [](TV_DistDataExplorer* e) { QTest::mouseClick(e->DecPrecisionSBtn, Qt::LeftButton); },
+       true},
+      {"row move", [](TV_DistDataExplorer* e) { e->MoveRow(3, 1); }, true},
+  };
+  for (const auto& c : cases) {
+    TV_DistDataExplorer* e = Open(GroupMeansFile(Dir));
+    ASSERT_NE(e, nullptr) << c.Name;
+    c.Change(e);
+    EXPECT_FALSE(e->SelectionChanged) << c.Name;
+    EXPECT_EQ(e->DisplayChanged, c.Offers) << c.Name;
+    RecordingUI().Clear();
+    RecordingUI().QueueAnswer(mrNo);
+    EXPECT_TRUE(ActiveData().AskToSaveDataSession()) << c.Name;
+    EXPECT_EQ(!RecordingUI().Log().empty(), c.Offers) << c.Name;
+    ActiveData().CloseActiveData();
+  }
 }
 
 // A 12-taxon matrix with groups, a found taxon and a missing value, for looking at.
