@@ -768,6 +768,64 @@ TEST_F(DistDataExplorerTest, ViewChangesAloneOfferASessionWhenTheDataClose) {
   }
 }
 
+// Shift or Ctrl with an arrow pages by the visible count L; the focus keeps its place on the page.
+TEST_F(DistDataExplorerTest, ShiftedArrowsPageAndTheLabelEdgeDragsWider) {
+  std::vector<TTaxon> taxa;
+  for (int i = 0; i < 40; ++i) taxa.push_back({"t" + std::to_string(i + 1), ""});
+  std::vector<std::vector<double>> rows(40, std::vector<double>(40, 0.25));
+  TV_DistDataExplorer* e = Open(WriteDistanceFile(Dir / "forty.kst", taxa, rows));
+  ASSERT_NE(e, nullptr);
+  e->resize(520, 360);
+  QTest::qWait(10);
+  TDistDataGrid* g = e->Grid();
+  const int lc = g->VisibleColCount(), lr = g->VisibleRowCount();
+  ASSERT_GE(lc, 2);
+  ASSERT_GE(lr, 2);
+  const struct {
+    const char* Name;
+    Qt::Key Key;
+    Qt::KeyboardModifier Modifier;
+    int Left, Top, Col, Row;  // before
+    int WantLeft, WantTop, WantCol, WantRow;
+  } cases[] = {
+      {"right, focus past the left column", Qt::Key_Right, Qt::ShiftModifier, 1, 0, 3, 5, 1 + lc, 0, 2 + lc,
+       5},
+      {"right, focus on the left column", Qt::Key_Right, Qt::ControlModifier, 1, 0, 1, 5, 1 + lc, 0, 1 + lc,
+       5},
+      {"left", Qt::Key_Left, Qt::ShiftModifier, 1 + lc, 0, 2 + lc, 5, 1, 0, 3, 5},
+      {"left at the first column", Qt::Key_Left, Qt::ShiftModifier, 1, 0, 2, 5, 1, 0, 1, 5},
+      {"down, focus on the top row", Qt::Key_Down, Qt::ShiftModifier, 1, 0, 2, 0, 1, lr, 2, lr},
+      {"down, focus below the top row", Qt::Key_Down, Qt::ControlModifier, 1, 0, 2, 1, 1, lr, 2, lr},
+      {"up", Qt::Key_Up, Qt::ShiftModifier, 1, lr, 2, lr + 1, 1, 0, 2, 2},
+      {"up, focus on the top row", Qt::Key_Up, Qt::ShiftModifier, 1, lr, 2, lr, 1, 0, 2, 0},
+  };
+  for (const auto& c : cases) {
+    g->SetFocusCell(c.Col, c.Row);
+    g->SetLeftCol(c.Left);
+    g->SetTopRow(c.Top);
+    ASSERT_EQ(g->LeftCol(), c.Left) << c.Name;
+    ASSERT_EQ(g->TopRow(), c.Top) << c.Name;
+    QTest::keyClick(g, c.Key, c.Modifier);
+    EXPECT_EQ(g->LeftCol(), c.WantLeft) << c.Name;
+    EXPECT_EQ(g->TopRow(), c.WantTop) << c.Name;
+    EXPECT_EQ(g->FocusCol(), c.WantCol) << c.Name;
+    EXPECT_EQ(g->FocusRow(), c.WantRow) << c.Name;
+  }
+  EXPECT_FALSE(e->DisplayChanged);
+
+  // The label column's right edge follows the mouse; the end of the drag is a view change.
+  QWidget* vp = g->viewport();
+  const int before = g->LabelColWidth();
+  const QPoint edge(before - 2, g->CellRect(0, 3).center().y()), wider(before + 40, edge.y());
+  QTest::mousePress(vp, Qt::LeftButton, {}, edge);
+  QMouseEvent move(QEvent::MouseMove, QPointF(wider), vp->mapToGlobal(QPointF(wider)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(vp, &move);
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, wider);
+  EXPECT_EQ(g->LabelColWidth(), before + 40);
+  EXPECT_TRUE(e->DisplayChanged);
+}
+
 // A 12-taxon matrix with groups, a found taxon and a missing value, for looking at.
 TEST_F(DistDataExplorerTest, Screenshot) {
   std::mt19937 random(12);
@@ -789,6 +847,15 @@ TEST_F(DistDataExplorerTest, Screenshot) {
   QTest::qWait(20);
   EXPECT_GT(PixelsOf(e->Grid(), 3, 7, QColor(255, 0, 0)), 3);
   test::Screenshot(*e, "dist_data_explorer.png");
+  e->ChooseCheckImages(2 * kDesignPixelsPerInch);
+  ASSERT_EQ(e->CheckImageSize(), 32);
+  test::Screenshot(*e, "dist_data_explorer_large_checks.png");
+  e->WithinGpsItem->trigger();
+  e->activateWindow();
+  e->WindowsMenu->popup(e->mapToGlobal(QPoint(200, 30)));
+  QTest::qWait(20);
+  test::Screenshot(*e->WindowsMenu, "dist_data_explorer_windows_menu.png");
+  e->WindowsMenu->hide();
 }
 
 }  // namespace
