@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "analysis/AnalysisLaunchers.h"
 #include "core/AppFlags.h"
@@ -374,7 +375,7 @@ void TV_DistDataExplorer::Initialize() {
 void TV_DistDataExplorer::SizeGridToData() {
   const int n = DisplayedTaxaCount();
   DataGrid->SetCounts(n + 1, n + 1);
-  DataGrid->SetDefaultRowHeight(DataGrid->fontMetrics().height() + 4);
+  DataGrid->SetDefaultRowHeight(RowHeight());
 }
 
 void TV_DistDataExplorer::RefreshSelection() {
@@ -415,7 +416,7 @@ void TV_DistDataExplorer::AutoSizeColumns() {
   TVS_DistDataExplorer* vs = View();
   if (!d || !vs) return;
   DataGrid->SetDefaultColWidth(DistColumnWidth(*d, ShownPrecision(), GridMeasure()));
-  DataGrid->SetDefaultRowHeight(DataGrid->fontMetrics().height() + 4);
+  DataGrid->SetDefaultRowHeight(RowHeight());
   UpdateNameColumnWidth();
   DataGrid->viewport()->update();
 }
@@ -808,7 +809,7 @@ void TV_DistDataExplorer::showEvent(QShowEvent* e) {
     vs->ShowOnlySelected = ShowSelTaxaItem->isChecked();
     UpdatePrecisionButtons();
     DataGrid->SetDefaultColWidth(4 * DataGrid->fontMetrics().horizontalAdvance('W') + 2);
-    DataGrid->SetDefaultRowHeight(DataGrid->fontMetrics().height() + 4);
+    DataGrid->SetDefaultRowHeight(RowHeight());
     UpdateNameColumnWidth();
   }
   Activated();
@@ -834,10 +835,14 @@ void TV_DistDataExplorer::ChooseCheckImages(double screenPixelsPerInch) {
   const int size = DistCheckImageSize(screenPixelsPerInch);
   if (size == FCheckImageSize) return;
   FCheckImageSize = size;
-  // The label column holds the image; rows grow to fit it.
-  if (DataGrid->DefaultRowHeight() < size + 2) DataGrid->SetDefaultRowHeight(size + 2);
+  DataGrid->SetDefaultRowHeight(RowHeight());
   UpdateNameColumnWidth();
   DataGrid->viewport()->update();
+}
+
+int TV_DistDataExplorer::RowHeight() const {
+  // The text height of "W" + 4, with room for the check image.
+  return std::max(DataGrid->fontMetrics().height() + 4, FCheckImageSize + 2);
 }
 
 int TV_DistDataExplorer::HelpContextOf(const QAction* item) const {
@@ -858,8 +863,7 @@ void TV_DistDataExplorer::ShowContextHelp() {
 bool TV_DistDataExplorer::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F1 &&
       qobject_cast<QMenu*>(watched)) {
-    const QAction* item = static_cast<QMenu*>(watched)->activeAction();
-    ShowHelpPage(HelpTopicForContext(HelpContextOf(item)));
+    ShowContextHelp();
     return true;
   }
   return QMainWindow::eventFilter(watched, e);

@@ -151,6 +151,7 @@ class TV_DistDataExplorer : public QMainWindow, public IDistExplorerControls, pu
   // The view state's precision, the window's own until one was set.
   int ShownPrecision() const;
   TTextMeasure GridMeasure() const;
+  int RowHeight() const;
   void BuildActions();
   void BuildMenus();
   void BuildToolBar();

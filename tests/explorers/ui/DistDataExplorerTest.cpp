@@ -655,7 +655,7 @@ TEST_F(DistDataExplorerTest, ChecksGrowOnAScreenOfOneAndAHalfTimesTheDesignResol
   TV_DistDataExplorer* e = Open(GroupMeansFile(Dir));
   ASSERT_NE(e, nullptr);
   ASSERT_EQ(e->CheckImageSize(), 16);
-  const int narrow = e->Grid()->LabelColWidth();
+  const int narrow = e->Grid()->LabelColWidth(), low = e->Grid()->DefaultRowHeight();
   // 24 pixels in lies past a 16-pixel check, on the label: no toggle.
   const auto clickAt = [e](int row, int x) {
     const QRect r = e->Grid()->CellRect(0, row);
@@ -668,11 +668,15 @@ TEST_F(DistDataExplorerTest, ChecksGrowOnAScreenOfOneAndAHalfTimesTheDesignResol
   EXPECT_EQ(e->CheckImageSize(), 32);
   EXPECT_EQ(e->Grid()->LabelColWidth(), narrow + 16);
   EXPECT_GE(e->Grid()->DefaultRowHeight(), 34);
+  // The sizing that follows a change of precision keeps the rows high enough for the images.
+  QTest::mouseClick(e->IncPrecisionSBtn, Qt::LeftButton);
+  EXPECT_GE(e->Grid()->DefaultRowHeight(), 34);
   clickAt(5, 24);
   EXPECT_FALSE(D_InputDistData()->IsDisplayedTaxonUsed(4));
   e->ChooseCheckImages(kDesignPixelsPerInch);
   EXPECT_EQ(e->CheckImageSize(), 16);
   EXPECT_EQ(e->Grid()->LabelColWidth(), narrow);
+  EXPECT_EQ(e->Grid()->DefaultRowHeight(), low);
 }
 
 TEST_F(DistDataExplorerTest, TheMainWindowsExportAndTaxaCommandsActOnTheExplorer) {
