@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 
 namespace kest {
 
@@ -148,6 +149,7 @@ void TDistDataGrid::mousePressEvent(QMouseEvent* e) {
   FDragged = false;
   if (col == 0) {
     FDragRow = row;
+    FLastMouseRow = row;
   } else {
     SetFocusCell(col, row);
   }
@@ -164,9 +166,16 @@ void TDistDataGrid::mouseMoveEvent(QMouseEvent* e) {
   viewport()->setCursor(edge ? Qt::SplitHCursor : Qt::ArrowCursor);
   if (FDragRow < 0 || !(e->buttons() & Qt::LeftButton)) return;
   if ((at - FPressAt).manhattanLength() > 3) FDragged = true;
-  // Dragging near either edge scrolls by two rows.
-  if (at.y() < FRowHeight) SetTopRow(FTopRow - 2);
-  if (at.y() > viewport()->height() - FRowHeight) SetTopRow(FTopRow + 2);
+  // A dragged row that comes within 5 rows of either end of the page scrolls the page by two rows.
+  const int row = FTopRow + static_cast<int>(std::floor(static_cast<double>(at.y()) / FRowHeight));
+  if (FRowMoving && row != FLastMouseRow) {
+    const int page = std::max(1, VisibleRowCount() - 1);
+    if (row < FLastMouseRow && row <= FTopRow + 5)
+      SetTopRow(std::max(0, FTopRow - 2));
+    else if (row > FLastMouseRow && row >= FTopRow + page - 5)
+      SetTopRow(FTopRow + 2);
+  }
+  FLastMouseRow = row;
 }
 
 void TDistDataGrid::mouseReleaseEvent(QMouseEvent* e) {

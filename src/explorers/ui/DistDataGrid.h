@@ -73,6 +73,7 @@ class TDistDataGrid : public QAbstractScrollArea {
   bool FRowMoving = true;
   bool FResizing = false;
   int FDragRow = -1;
+  int FLastMouseRow = 0;
   bool FDragged = false;
   QPoint FPressAt;
 };

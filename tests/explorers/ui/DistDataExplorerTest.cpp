@@ -828,6 +828,24 @@ TEST_F(DistDataExplorerTest, ShiftedArrowsPageAndTheLabelEdgeDragsWider) {
   QTest::mouseRelease(vp, Qt::LeftButton, {}, wider);
   EXPECT_EQ(g->LabelColWidth(), before + 40);
   EXPECT_TRUE(e->DisplayChanged);
+
+  // A dragged label that nears either end of the page scrolls it by two rows.
+  ASSERT_GE(lr, 7);
+  g->SetTopRow(10);
+  const int h = g->DefaultRowHeight();
+  const auto dragTo = [vp](int y) {
+    QMouseEvent ev(QEvent::MouseMove, QPointF(20, y), vp->mapToGlobal(QPointF(20, y)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &ev);
+  };
+  QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(20, 4 * h + h / 2));  // grid row 14
+  dragTo(4 * h + h / 2 + 2);                                             // the same row: nothing scrolls
+  EXPECT_EQ(g->TopRow(), 10);
+  dragTo(3 * h + h / 2);  // row 13, upwards near the top
+  EXPECT_EQ(g->TopRow(), 8);
+  dragTo((lr - 1) * h + h / 2);  // the last row of the page, downwards
+  EXPECT_EQ(g->TopRow(), 10);
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(20, (lr - 1) * h + h / 2));
 }
 
 // A 12-taxon matrix with groups, a found taxon and a missing value, for looking at.
