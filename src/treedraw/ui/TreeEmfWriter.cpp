@@ -39,7 +39,6 @@ TEmfWriter::TEmfWriter(const std::string& fileName, int width, int height, int f
   SetViewportExtEx(F->dc, width, height, nullptr);
   SetBkMode(F->dc, TRANSPARENT);
   SetBkColor(F->dc, RGB(255, 255, 255));
-  SetROP2(F->dc, R2_COPYPEN);
   SetTextAlign(F->dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
 }
 
@@ -102,8 +101,9 @@ void TEmfWriter::Ellipse(int l, int t, int r, int b) {
 void TEmfWriter::Rectangle(int l, int t, int r, int b) {
   if (F->dc) ::Rectangle(F->dc, l, t, r, b);
 }
-void TEmfWriter::RoundRect(int l, int t, int r, int b, int rx, int ry) {
-  if (F->dc) ::RoundRect(F->dc, l, t, r, b, rx, ry);
+// libEMF has no rounded rectangle record; no tree drawing asks for one.
+void TEmfWriter::RoundRect(int l, int t, int r, int b, int, int) {
+  Rectangle(l, t, r, b);
 }
 
 void TEmfWriter::Text(int x, int y, const std::string& utf8) {

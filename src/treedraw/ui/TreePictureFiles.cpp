@@ -56,23 +56,15 @@ std::string ApplicationTitle() {
   return t.toStdString();
 }
 
-// Inserts the author into the document information of a PDF that Qt wrote, shifting the cross-reference
-// offsets behind it; Qt's writer has no author field.
-void AddPdfAuthor(const std::string& fileName, const std::string& author) {
-  QFile f(QString::fromStdString(fileName));
-  if (!f.open(QIODevice::ReadOnly)) return;
-  QByteArray pdf = f.readAll();
-  f.close();
-  const QByteArray key = "/Creator ";
-  const int at = pdf.indexOf(key);
+// Replaces len bytes at `at` in a PDF, moving the cross-reference offsets behind them.
+bool PatchPdf(QByteArray& pdf, int at, int len, const QByteArray& text) {
   const int xref = pdf.lastIndexOf("\nxref\n");
   const int start = pdf.lastIndexOf("startxref\n");
-  if (at < 0 || xref < at || start < xref) return;
-  const QByteArray insert = "/Author (" + QByteArray::fromStdString(author) + ")\n";
-  const int delta = static_cast<int>(insert.size());
-  pdf.insert(at, insert);
-  // Each entry is "oooooooooo ggggg n\r\n" or " \n"; offsets past the insertion move.
-  int p = pdf.indexOf('\n', xref + delta + 6) + 1;
+  if (at < 0 || xref < at || start < xref) return false;
+  const int delta = static_cast<int>(text.size()) - len;
+  pdf.replace(at, len, text);
+  // Entries are "oooooooooo ggggg n" lines between the subsection header and the trailer.
+  int p = pdf.indexOf('\n', pdf.indexOf('\n', xref + delta + 1) + 1) + 1;
   const int end = pdf.indexOf("trailer", p);
   while (p > 0 && p + 18 <= end) {
     if (pdf.at(p + 17) == 'n') {
@@ -84,6 +76,20 @@ void AddPdfAuthor(const std::string& fileName, const std::string& author) {
   const int s = pdf.lastIndexOf("startxref\n") + 10;
   const int e = pdf.indexOf('\n', s);
   pdf.replace(s, e - s, QByteArray::number(xref + 1 + delta));
+  return true;
+}
+
+// Qt's writer names itself the producer and has no author field: the document information gets both.
+void SetPdfAuthorAndProducer(const std::string& fileName, const QByteArray& name) {
+  QFile f(QString::fromStdString(fileName));
+  if (!f.open(QIODevice::ReadOnly)) return;
+  QByteArray pdf = f.readAll();
+  f.close();
+  const int producer = pdf.indexOf("/Producer (");
+  if (producer < 0) return;
+  const int close = pdf.indexOf(')', producer);
+  if (!PatchPdf(pdf, producer, close + 1 - producer, "/Producer (" + name + ")\n/Author (" + name + ")"))
+    return;
   if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(pdf);
 }
 
@@ -140,7 +146,7 @@ bool SaveTreePdf(TTreeCustomControl& c, const std::string& fileName) {
     }
     if (!r.FreeDocument() || !std::filesystem::exists(fileName))
       throw EKestError("Cannot write file \"" + fileName + "\"");
-    AddPdfAuthor(fileName, "Kest");
+    SetPdfAuthorAndProducer(fileName, "Kest");
     return true;
   } catch (const std::exception& e) {
     UI().ShowMessage(std::string("Oh no! An error occurred when generating the PDF file: ") + e.what());

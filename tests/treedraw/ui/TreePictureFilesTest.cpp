@@ -1,0 +1,270 @@
+// Tree pictures saved as PNG, TIFF, BMP, PDF, SVG and EMF and read back: pixels, page sizes, elements and
+// metafile records at the coordinates the layout computed.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "support/TestSupport.h"
+#include "tree/TreeData.h"
+#include "treedraw/TreeCustomControl.h"
+#include "treedraw/TreeRenderer.h"
+#include "treedraw/ui/TreePictureFiles.h"
+#include "treedraw/ui/TreeQtCanvas.h"
+
+namespace kest {
+namespace {
+
+struct TSmallTree {
+  std::vector<std::string> names;
+  std::vector<std::pair<int, int>> pairs;
+  std::vector<double> blens, stats;
+};
+
+// ((A:0.2,B:0.3)100:0.1,((C:0.25,D:0.15)87:0.2,(E:0.3,F:0.1)64:0.15)92:0.1) in node-pair form.
+TSmallTree SixTaxa() {
+  return {{"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta"},
+          {{0, 1}, {2, 3}, {4, 5}, {7, 8}, {6, 9}},
+          {0.2, 0.3, 0.25, 0.15, 0.3, 0.1, 0.1, 0.2, 0.15, 0.1},
+          {0, 0, 0, 0, 0, 0, 100, 87, 64, 92}};
+}
+
+class TPictureControl {
+  TQtTreeCanvas canvas;
+
+ public:
+  TTreeCustomControl c{0, &canvas};
+  void Load(const TSmallTree& t) {
+    const int n = static_cast<int>(t.names.size());
+    TTreeData tree(n, true, false, true);
+    for (int k = 0; k < n - 1; ++k) tree.SetNode(k, t.pairs[k].first, t.pairs[k].second);
+    for (size_t j = 0; j < t.blens.size(); ++j) tree.SetBLen(static_cast<int>(j), t.blens[j]);
+    for (size_t j = 0; j < t.stats.size(); ++j) tree.SetStats(static_cast<int>(j), t.stats[j]);
+    c.LoadTreeData(tree, t.names);
+    c.isRooted = true;
+    c.PrepareTree();
+  }
+  // Picture coordinates of a node.
+  int X(const TNode* v) const { return v->x + c.LeftMargin; }
+  int Y(const TNode* v) const { return v->y + c.TopMargin; }
+};
+
+class TreePictureFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallTreePictureServices();
+    ASSERT_TRUE(dir.isValid());
+    tree.Load(SixTaxa());
+  }
+  std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
+  static std::string Run(const QString& program, const QStringList& args, int* exitCode = nullptr) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return (p.readAllStandardOutput() + p.readAllStandardError()).toStdString();
+  }
+  static bool Dark(QRgb p) { return qGray(p) < 128; }
+  static bool White(QRgb p) { return (p & 0xFFFFFF) == 0xFFFFFF; }
+
+  // Probes a picture of the six-taxon tree drawn at `offset` from the picture's origin.
+  void ProbeTree(const QImage& img, int offset, const char* what) {
+    TTreeCustomControl& c = tree.c;
+    for (int i = 1; i <= c.GetNoOfNodes(); ++i) {
+      const TNode* v = c.Node(i);
+      if (!v->anc) continue;
+      const TNode* a = v->anc;
+      // The horizontal part and the vertical connector of the branch into v.
+      const int hx = (tree.X(a) + tree.X(v)) / 2, vy = (tree.Y(a) + tree.Y(v)) / 2;
+      EXPECT_TRUE(Dark(img.pixel(hx + offset, tree.Y(v) + offset))) << what << " horizontal to node " << i;
+      EXPECT_TRUE(Dark(img.pixel(tree.X(a) + offset, vy + offset))) << what << " vertical to node " << i;
+    }
+    // Between two neighbouring tips, just left of their ends, nothing is drawn.
+    for (int i = 1; i < c.NoOfOTUs(); ++i) {
+      std::vector<const TNode*> tips;
+      for (int k = 1; k <= c.NoOfOTUs(); ++k) tips.push_back(c.Node(k));
+      std::sort(tips.begin(), tips.end(), [](auto p, auto q) { return p->y < q->y; });
+      const TNode* t = tips[static_cast<size_t>(i - 1)];
+      const TNode* u = tips[static_cast<size_t>(i)];
+      const int x = std::min(tree.X(t), tree.X(u)) - 3, y = (tree.Y(t) + tree.Y(u)) / 2 + 9;
+      EXPECT_TRUE(White(img.pixel(x + offset, y + offset)))
+          << what << " between " << t->name << " and " << u->name;
+    }
+    // Each name's box holds dark pixels.
+    for (int k = 1; k <= c.NoOfOTUs(); ++k) {
+      const TNode* t = c.Node(k);
+      const TTreeFont& f = c.SubtreeAttribList().Items(0)->Font;
+      c.MeasureCanvas().SetFont(f);
+      const int w = c.MeasureCanvas().TextWidth(" " + t->name), h = c.MeasureCanvas().FontHeight(f);
+      const int x0 = tree.X(t) + 2 * c.GetLineWidth(t), y0 = tree.Y(t) - (h + 1) / 2;
+      int dark = 0;
+      for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) dark += Dark(img.pixel(x + offset, y + offset));
+      EXPECT_GT(dark, 10) << what << " name " << t->name;
+    }
+  }
+
+  QTemporaryDir dir;
+  TPictureControl tree;
+};
+
+TEST_F(TreePictureFiles, PngPixelsAtTheLayout) {
+  const std::string png = Path("six.png");
+  ASSERT_TRUE(tree.c.SaveAsPNG(png));
+  EXPECT_EQ(tree.c.DrawingTarget(), dtBitmap);
+  EXPECT_FALSE(tree.c.WholePicture());
+  QImage img(QString::fromStdString(png));
+  ASSERT_FALSE(img.isNull());
+  EXPECT_EQ(img.width(), tree.c.PictureWidth * 4);
+  EXPECT_EQ(img.height(), tree.c.PictureHeight * 4);
+  ProbeTree(img, 0, "png");
+}
+
+TEST_F(TreePictureFiles, TiffAndBmpReadBack) {
+  const std::string png = Path("ref.png");
+  ASSERT_TRUE(tree.c.SaveAsPNG(png));
+  const QImage ref = QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+  for (auto [name, save] : {std::pair<const char*, bool (TTreeCustomControl::*)(const std::string&)>{
+                                "six.tif", &TTreeCustomControl::SaveAsTIFF},
+                            {"six.bmp", &TTreeCustomControl::SaveAsBMP}}) {
+    const std::string path = Path(name);
+    ASSERT_TRUE((tree.c.*save)(path)) << name;
+    QImageReader reader(QString::fromStdString(path));
+    EXPECT_EQ(reader.format(), std::string(name).ends_with(".tif") ? QByteArray("tiff") : QByteArray("bmp"));
+    const QImage img = reader.read().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(img.isNull()) << name << ": " << reader.errorString().toStdString();
+    EXPECT_EQ(img, ref) << name;
+  }
+}
+
+TEST_F(TreePictureFiles, PdfPageAndPixels) {
+  const std::string pdf = Path("six.pdf");
+  ASSERT_TRUE(tree.c.SaveAsPDF(pdf));
+  EXPECT_EQ(tree.c.DrawingTarget(), dtBitmap);
+  int rc = 0;
+  const std::string info = Run("pdfinfo", {QString::fromStdString(pdf)}, &rc);
+  ASSERT_EQ(rc, 0) << info;
+  auto field = [&](const std::string& key) {
+    const auto at = info.find(key + ":");
+    if (at == std::string::npos) return std::string("<none>");
+    const auto from = info.find_first_not_of(' ', at + key.size() + 1);
+    return info.substr(from, info.find('\n', from) - from);
+  };
+  std::ostringstream size;
+  size << tree.c.PictureWidth * 4 + 20 << " x " << tree.c.PictureHeight * 4 + 20 << " pts";
+  EXPECT_EQ(field("Page size"), size.str());
+  EXPECT_EQ(field("Author"), "Kest");
+  EXPECT_EQ(field("Producer"), "Kest");
+  EXPECT_EQ(field("Title"), "test_treedraw_ui");
+  EXPECT_EQ(field("Creator"), "test_treedraw_ui");
+  // A damaged cross-reference table makes poppler report a syntax error and rebuild it.
+  EXPECT_EQ(info.find("Error"), std::string::npos) << info;
+  const std::string stem = Path("page");
+  Run("pdftoppm",
+      {"-r", "72", "-png", "-singlefile", QString::fromStdString(pdf), QString::fromStdString(stem)}, &rc);
+  ASSERT_EQ(rc, 0);
+  const QImage page(QString::fromStdString(stem + ".png"));
+  ASSERT_FALSE(page.isNull());
+  EXPECT_EQ(page.width(), tree.c.PictureWidth * 4 + 20);
+  ProbeTree(page, 0, "pdf");
+}
+
+TEST_F(TreePictureFiles, PdfErrorIsShownAndFalse) {
+  test::RecordingUI().Clear();
+  EXPECT_FALSE(tree.c.SaveAsPDF("/nonexistent-folder/six.pdf"));
+  const auto log = test::RecordingUI().Log();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().Text.rfind("Oh no! An error occurred when generating the PDF file: ", 0), 0u)
+      << log.back().Text;
+  EXPECT_EQ(tree.c.DrawingTarget(), dtBitmap);
+}
+
+TEST_F(TreePictureFiles, SvgElementsAtTheLayout) {
+  const std::string svg = Path("six.svg");
+  ASSERT_TRUE(tree.c.SaveAsSVG(svg));
+  TTreeCustomControl& c = tree.c;
+  // Expected elements, from the layout: the L of every branch, the root line, names and supports.
+  std::ostringstream js;
+  js << "{\"polylines\": [";
+  bool first = true;
+  const int w = c.BranchPen.Width;
+  for (int i = 1; i <= c.GetNoOfNodes(); ++i) {
+    const TNode* v = c.Node(i);
+    if (!v->anc) continue;
+    const int y1 = tree.Y(v->anc) + (v == v->anc->des2 ? w : 0);
+    js << (first ? "" : ",") << "[[" << tree.X(v->anc) << "," << y1 << "],[" << tree.X(v->anc) << ","
+       << tree.Y(v) << "],[" << tree.X(v) << "," << tree.Y(v) << "]]";
+    first = false;
+  }
+  js << "], \"lines\": [[" << c.LeftMargin - 25 << "," << tree.Y(c.Root) << "," << c.LeftMargin << ","
+     << tree.Y(c.Root) << "]], \"texts\": [";
+  const int fh = TreeFontPixels(c.SubtreeAttribList().Items(0)->Font);
+  first = true;
+  for (int k = 1; k <= c.NoOfOTUs(); ++k) {
+    const TNode* t = c.Node(k);
+    const int x = tree.X(t) + 2 * c.GetLineWidth(t), y = tree.Y(t) - static_cast<int>(std::lround(fh / 2.0));
+    js << (first ? "" : ",") << "[" << x + fh / 4 << "," << y + fh << ",\" " << t->name << "\"]";
+    first = false;
+  }
+  // Supports: left of the node, above it when it lies above its ancestor.
+  const int sh = TreeFontPixels(c.StatsFont);
+  for (int i = c.NoOfOTUs() + 1; i < c.GetNoOfNodes(); ++i) {
+    const TNode* v = c.Node(i);
+    c.MeasureCanvas().SetFont(c.StatsFont);
+    const std::string text = std::to_string(v->stats);
+    const int tw = c.MeasureCanvas().TextWidth(text);
+    const TNode* side = v == v->anc->des1 ? v->des1 : v->des2;
+    const int x = tree.X(v) - tw - (c.GetBranchWidth(side) + c.StatsOffset.x);
+    const int vv = c.GetLineWidth(v) + c.StatsOffset.y;
+    const int y = v->y > v->anc->y ? tree.Y(v) + vv : tree.Y(v) - sh - vv;
+    js << ",[" << x + sh / 4 << "," << y + sh << ",\"" << text << "\"]";
+  }
+  // The scale bar's text, centred under the bar.
+  const int x0 = 160, L = static_cast<int>(std::lround(c.XScale * c.ScaleTick));
+  const int scaleFh = TreeFontPixels(c.ScaleFont);
+  c.MeasureCanvas().SetFont(c.ScaleFont);
+  const int stw = c.MeasureCanvas().TextWidth(c.ScaleText);
+  const int sy = c.LowestTipY + 2 * TreeFontPixels(c.OTUFont) + 24 + 19;
+  js << ",[" << (2 * x0 + L - stw) / 2 + scaleFh / 4 << "," << sy + scaleFh << ",\"" << c.ScaleText << "\"]";
+  js << "]}";
+  const std::string expected = Path("expected.json");
+  std::ofstream(expected) << js.str();
+  int rc = 0;
+  const std::string out =
+      Run("python3",
+          {"-I", "-S", QString::fromStdString(test::DataPath("treedraw/check_tree_svg.py").string()),
+           QString::fromStdString(svg), QString::fromStdString(expected)},
+          &rc);
+  EXPECT_EQ(rc, 0) << out;
+}
+
+TEST_F(TreePictureFiles, EmfRecordsHoldBranchesAndNames) {
+  const std::string emf = Path("six.emf");
+  ASSERT_TRUE(tree.c.SaveAsEMF(emf));
+  EXPECT_EQ(tree.c.DrawingTarget(), dtBitmap);
+  int rc = 0;
+  const std::string out =
+      Run("python3",
+          {"-I", "-S", QString::fromStdString(test::DataPath("treedraw/walk_emf.py").string()),
+           QString::fromStdString(emf)},
+          &rc);
+  ASSERT_EQ(rc, 0) << out;
+  EXPECT_NE(out.find("\"signature\": true"), std::string::npos) << out;
+  // One three-point polyline per branch.
+  const int branches = tree.c.GetNoOfNodes() - 1;
+  int three = 0;
+  for (size_t p = out.find("\"polylines\": [") + 14; out[p] != ']'; ++p)
+    if (out.compare(p, 1, "3") == 0 && (out[p + 1] == ',' || out[p + 1] == ']')) ++three;
+  EXPECT_EQ(three, branches) << out;
+  for (const char* name : {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta"})
+    EXPECT_NE(out.find(std::string("\" ") + name + "\""), std::string::npos) << name << " in " << out;
+}
+
+}  // namespace
+}  // namespace kest
