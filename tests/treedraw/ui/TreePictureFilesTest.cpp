@@ -2,6 +2,7 @@
 // metafile records at the coordinates the layout computed.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
@@ -264,6 +265,112 @@ TEST_F(TreePictureFiles, EmfRecordsHoldBranchesAndNames) {
   EXPECT_EQ(three, branches) << out;
   for (const char* name : {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta"})
     EXPECT_NE(out.find(std::string("\" ") + name + "\""), std::string::npos) << name << " in " << out;
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+// 40 tips joined at random (fixed seed), lengths 0.02 .. 0.22.
+TSmallTree FortyTaxa() {
+  TSmallTree t;
+  uint32_t seed = 20261216;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  std::vector<int> open;
+  for (int i = 0; i < 40; ++i) {
+    t.names.push_back("Taxon_" + std::to_string(i + 1));
+    open.push_back(i);
+  }
+  int id = 40;
+  while (open.size() > 1) {
+    const size_t a = next() % open.size();
+    const int x = open[a];
+    open.erase(open.begin() + static_cast<long>(a));
+    const size_t b = next() % open.size();
+    const int y = open[b];
+    open[b] = id++;
+    t.pairs.push_back({x, y});
+  }
+  for (int j = 0; j < 78; ++j) t.blens.push_back(0.02 + (next() % 1000) / 5000.0);
+  for (int j = 0; j < 78; ++j) t.stats.push_back(j < 40 ? 0 : 40 + next() % 61);
+  return t;
+}
+
+TEST(TreePictureStyles, FiveStylesOfAFormattedTree) {
+  InstallTreePictureServices();
+  struct TStyle {
+    const char* name;
+    TTreeStyle tree;
+    TBranchStyle branch;
+  } const styles[] = {{"rectangular", tsTraditional, bsRectangular},
+                      {"curved", tsTraditional, bsCurved},
+                      {"straight", tsTraditional, bsStraight},
+                      {"radiation", tsRadiation, bsRectangular},
+                      {"circle", tsCircle, bsRectangular}};
+  const char* env = std::getenv("KEST_SCREENSHOT_DIR");
+  QTemporaryDir tmp;
+  const QString dir = env && *env ? QString::fromLocal8Bit(env) : tmp.path();
+  for (const auto& st : styles) {
+    TPictureControl p;
+    p.Load(FortyTaxa());
+    TTreeCustomControl& c = p.c;
+    c.SetTreeStyle(st.tree);
+    c.BranchStyle = st.branch;
+    // A compressed cluster, a captioned subtree with a bracket and markers on a few tips.
+    auto compressed = std::make_unique<TNodeAttrib>();
+    compressed->NodeIndex = 45;
+    compressed->Name = "Compressed clade";
+    compressed->ManualCompressed = true;
+    compressed->SetLineColor(0x0000C0);
+    auto captioned = std::make_unique<TNodeAttrib>();
+    captioned->NodeIndex = 60;
+    captioned->Name = "Captioned clade";
+    captioned->ShowCaption = true;
+    captioned->ShowBracket = true;
+    captioned->BranchOption = boFullBranch;
+    captioned->SetLineColor(0xC00000);
+    captioned->LinePen.Width = 2;
+    c.SubtreeAttribList().Add(std::move(compressed));
+    c.SubtreeAttribList().Add(std::move(captioned));
+    for (int tip : {1, 7, 13, 22})
+      c.SetTaxonMarker(tip, {tip % 2 ? msFilledCircle : msOpenSquare, static_cast<TColor>(0x00A000 + tip)});
+    c.ApplyNodeAttributes();
+    c.Relayout();
+    ASSERT_TRUE(c.Node(45)->compressed) << st.name;
+    const QString file = QDir(dir).filePath(QStringLiteral("tree40_%1.png").arg(QLatin1String(st.name)));
+    ASSERT_TRUE(c.SaveAsPNG(file.toStdString())) << st.name;
+    const QImage img(file);
+    ASSERT_FALSE(img.isNull());
+    // Every shown tip's branch reaches its position.
+    int tips = 0;
+    for (int i = 1; i <= c.NoOfOTUs(); ++i) {
+      const TNode* v = c.Node(i);
+      if (v->hidden) continue;
+      ++tips;
+      int dark = 0;
+      // The circle style stops the radial segment a line width short of the node.
+      for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) dark += qGray(img.pixel(p.X(v) + dx, p.Y(v) + dy)) < 200;
+      EXPECT_GT(dark, 0) << st.name << " tip " << v->name;
+    }
+    EXPECT_LT(tips, 40) << "the compressed cluster hides its tips";
+    // The captioned subtree's branches are in its colour.
+    const TNode* head = c.Node(60);
+    if (st.tree == tsTraditional && st.branch == bsRectangular)
+      EXPECT_EQ(img.pixelColor((p.X(head->anc) + p.X(head)) / 2, p.Y(head)), QColor(0, 0, 0xC0)) << st.name;
+    const QImage rgb = img.convertToFormat(QImage::Format_RGB32);
+    int coloured = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+      for (int x = 0; x < rgb.width(); ++x) coloured += (line[x] & 0xFFFFFF) == 0x0000C0;
+    }
+    EXPECT_GT(coloured, 40) << st.name;
+  }
 }
 
 }  // namespace
