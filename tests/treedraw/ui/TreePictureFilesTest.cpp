@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
@@ -64,6 +66,15 @@ class TreePictureFiles : public ::testing::Test {
     tree.Load(SixTaxa());
   }
   std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
+  // A copy for looking at by eye when KEST_SCREENSHOT_DIR names a folder.
+  static void Keep(const std::string& file) {
+    const char* env = std::getenv("KEST_SCREENSHOT_DIR");
+    if (!env || !*env) return;
+    const QString to =
+        QDir(QString::fromLocal8Bit(env)).filePath(QFileInfo(QString::fromStdString(file)).fileName());
+    QFile::remove(to);
+    QFile::copy(QString::fromStdString(file), to);
+  }
   static std::string Run(const QString& program, const QStringList& args, int* exitCode = nullptr) {
     QProcess p;
     p.start(program, args);
@@ -120,6 +131,7 @@ TEST_F(TreePictureFiles, PngPixelsAtTheLayout) {
   ASSERT_TRUE(tree.c.SaveAsPNG(png));
   EXPECT_EQ(tree.c.DrawingTarget(), dtBitmap);
   EXPECT_FALSE(tree.c.WholePicture());
+  Keep(png);
   QImage img(QString::fromStdString(png));
   ASSERT_FALSE(img.isNull());
   EXPECT_EQ(img.width(), tree.c.PictureWidth * 4);
@@ -170,6 +182,7 @@ TEST_F(TreePictureFiles, PdfPageAndPixels) {
   Run("pdftoppm",
       {"-r", "72", "-png", "-singlefile", QString::fromStdString(pdf), QString::fromStdString(stem)}, &rc);
   ASSERT_EQ(rc, 0);
+  Keep(stem + ".png");
   const QImage page(QString::fromStdString(stem + ".png"));
   ASSERT_FALSE(page.isNull());
   EXPECT_EQ(page.width(), tree.c.PictureWidth * 4 + 20);
