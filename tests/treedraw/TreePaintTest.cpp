@@ -38,6 +38,7 @@ test::TPairTree Cherries(int n) {
     t.pairs.push_back({last, n + k});
     last = n + static_cast<int>(t.pairs.size()) - 1;
   }
+  if (n % 2) t.pairs.push_back({last, n - 1});  // an odd tip joins last
   t.blens.assign(static_cast<size_t>(2 * n - 2), 1.0);
   return t;
 }
@@ -121,7 +122,7 @@ TEST(TreePaint, CurvedBranchPointCounts) {
 }
 
 TEST(TreePaint, LabelsOfLargeTreesAreCulledOutsideTheView) {
-  for (int n : {498, 500}) {
+  for (int n : {499, 500}) {
     TFixedControl f;
     f.Load(Cherries(n), true);
     auto& r = Record(f.c);
@@ -546,6 +547,36 @@ TEST_F(SvgFile, ElementTemplates) {
          r.Draw(1, 1, TAttribImage{{1, 2, 3}, 1, 1});
        },
        ""},
+      // Turned texts carry 360 less the angle in whole degrees (905 ties to the even 90).
+      {"angle 3600", [&](auto& r, auto&) { r.TextOut(0, 0, "a", 3600); },
+       "<text x=\"0\" y=\"0\" transform=\"rotate(0 0,0)\" fill=\"#000000\" font-size=\"12\" "
+       "font-family=\"Arial\" >a</text>\n"},
+      {"angle 3601", [&](auto& r, auto&) { r.TextOut(0, 0, "a", 3601); },
+       "<text x=\"0\" y=\"0\" transform=\"rotate(360 0,0)\" fill=\"#000000\" font-size=\"12\" "
+       "font-family=\"Arial\" >a</text>\n"},
+      {"angle -3700", [&](auto& r, auto&) { r.TextOut(0, 0, "a", -3700); },
+       "<text x=\"0\" y=\"0\" transform=\"rotate(370 0,0)\" fill=\"#000000\" font-size=\"12\" "
+       "font-family=\"Arial\" >a</text>\n"},
+      {"angle 905", [&](auto& r, auto&) { r.TextOut(0, 0, "a", 905); },
+       "<text x=\"0\" y=\"0\" transform=\"rotate(270 0,0)\" fill=\"#000000\" font-size=\"12\" "
+       "font-family=\"Arial\" >a</text>\n"},
+      {"angle 915", [&](auto& r, auto&) { r.TextOut(0, 0, "a", 915); },
+       "<text x=\"0\" y=\"0\" transform=\"rotate(268 0,0)\" fill=\"#000000\" font-size=\"12\" "
+       "font-family=\"Arial\" >a</text>\n"},
+      {"full circle: eight segments", [&](auto& r, auto&) { r.Arc(0, 0, 100, 100, 0, 5760); },
+       [] {
+         std::string all;
+         for (const TArcData& a : TAbstractTreeRenderer::BuildArcSegments(0, 0, 100, 100, 0, 5760)) {
+           all += "<path fill=\"none\" stroke=\"#000000\" stroke-width=\"1\" d=\"M";
+           for (int i = 0; i < 4; ++i)
+             all += std::string(i == 1 ? " C"
+                                : i    ? " "
+                                       : "") +
+                    std::to_string(a.P[i].x) + "," + std::to_string(a.P[i].y);
+           all += "\" />\n";
+         }
+         return all;
+       }()},
   };
   for (const auto& k : cases) EXPECT_EQ(Write(k.draw), k.expected) << k.name;
 }

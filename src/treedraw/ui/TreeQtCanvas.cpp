@@ -1,6 +1,5 @@
 #include "treedraw/ui/TreeQtCanvas.h"
 
-#include <QFontMetricsF>
 #include <cmath>
 
 namespace kest {
@@ -71,9 +70,22 @@ QBrush TreeQBrush(const TTreeDrawState& s) {
   }
 }
 
+const QFont& TQtFontCache::Font(const TTreeFont& f) {
+  if (!FFont || !(f == FKey)) {
+    FKey = f;
+    FFont = TreeQFont(f);
+    FMetrics.emplace(*FFont);
+  }
+  return *FFont;
+}
+
+const QFontMetricsF& TQtFontCache::Metrics(const TTreeFont& f) {
+  Font(f);
+  return *FMetrics;
+}
+
 int TQtTreeCanvas::TextWidth(const std::string& text) {
-  return static_cast<int>(
-      std::ceil(QFontMetricsF(TreeQFont(FFont)).horizontalAdvance(QString::fromStdString(text))));
+  return static_cast<int>(std::ceil(FCache.Metrics(FFont).horizontalAdvance(QString::fromStdString(text))));
 }
 
 }  // namespace kest

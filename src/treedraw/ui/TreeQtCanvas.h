@@ -4,7 +4,9 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPen>
+#include <optional>
 
 #include "treedraw/TreeCanvas.h"
 #include "treedraw/TreeRenderer.h"
@@ -17,6 +19,18 @@ int TreeFontPixels(const TTreeFont& f);
 QPen TreeQPen(const TTreeDrawState& s);
 QBrush TreeQBrush(const TTreeDrawState& s);
 
+// A Qt font of a tree font with its metrics, rebuilt only when the tree font changes.
+class TQtFontCache {
+ public:
+  const QFont& Font(const TTreeFont& f);
+  const QFontMetricsF& Metrics(const TTreeFont& f);
+
+ private:
+  TTreeFont FKey;
+  std::optional<QFont> FFont;
+  std::optional<QFontMetricsF> FMetrics;
+};
+
 class TQtTreeCanvas : public ITreeCanvas {
  public:
   void SetFont(const TTreeFont& font) override { FFont = font; }
@@ -26,6 +40,7 @@ class TQtTreeCanvas : public ITreeCanvas {
 
  private:
   TTreeFont FFont;
+  TQtFontCache FCache;
 };
 
 }  // namespace kest

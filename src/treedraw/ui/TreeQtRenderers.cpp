@@ -37,13 +37,16 @@ bool TQPainterTreeRenderer::Apply(bool withBrush) {
 
 void TQPainterTreeRenderer::TextOut(int x, int y, const std::string& text, int angle) {
   if (!FPainter) return;
-  const QFont f = TreeQFont(FCanvas->Font);
-  FPainter->setFont(f);
+  FPainter->setFont(FFonts.Font(FCanvas->Font));
   FPainter->setPen(TreeQColor(FCanvas->Font.Color));
-  const double ascent = QFontMetricsF(f).ascent();
+  const double ascent = FFonts.Metrics(FCanvas->Font).ascent();
+  if (angle == 0) {
+    FPainter->drawText(QPointF(x, y + ascent), QString::fromStdString(text));
+    return;
+  }
   FPainter->save();
   FPainter->translate(x, y);
-  if (angle != 0) FPainter->rotate(-angle / 10.0);
+  FPainter->rotate(-angle / 10.0);
   FPainter->drawText(QPointF(0, ascent), QString::fromStdString(text));
   FPainter->restore();
 }

@@ -6,6 +6,7 @@
 
 #include "treedraw/TreeRenderer.h"
 #include "treedraw/ui/TreeEmfWriter.h"
+#include "treedraw/ui/TreeQtCanvas.h"
 
 class QPdfWriter;
 
@@ -35,6 +36,7 @@ class TQPainterTreeRenderer : public TAbstractTreeRenderer {
   bool FClearPolygonIsWhite = false;
   bool FDrawsPictures = true;
   QPainter* FPainter = nullptr;
+  TQtFontCache FFonts;
 };
 
 class TBitmapTreeRenderer : public TQPainterTreeRenderer {
