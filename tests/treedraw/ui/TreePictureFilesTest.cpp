@@ -8,17 +8,20 @@
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
+#include "support/Screenshot.h"
 #include "support/TestSupport.h"
 #include "tree/TreeData.h"
 #include "treedraw/TreeCustomControl.h"
 #include "treedraw/TreeRenderer.h"
 #include "treedraw/ui/TreePictureFiles.h"
+#include "treedraw/ui/TreePictureWidget.h"
 #include "treedraw/ui/TreeQtCanvas.h"
 
 namespace kest {
@@ -384,6 +387,50 @@ TEST(TreePictureStyles, FiveStylesOfAFormattedTree) {
     }
     EXPECT_GT(coloured, 40) << st.name;
   }
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST(TreePictureWidget, ScrolledViewAndFocusOverlay) {
+  InstallTreePictureServices();
+  TPictureControl p;
+  p.Load(SixTaxa());
+  TTreePictureWidget w(p.c);
+  w.resize(420, 220);
+  w.show();
+  QCoreApplication::processEvents();
+  // Scrolled down so that the lowest tip lies 100 below the view's top.
+  const TNode* tip = nullptr;
+  for (int i = 1; i <= p.c.NoOfOTUs(); ++i)
+    if (!tip || p.c.Node(i)->y > tip->y) tip = p.c.Node(i);
+  const int scroll = p.Y(tip) - 100;
+  w.verticalScrollBar()->setValue(scroll);
+  ASSERT_EQ(w.verticalScrollBar()->value(), scroll);
+  QImage shot = w.viewport()->grab().toImage();
+  ASSERT_FALSE(shot.isNull());
+  ASSERT_LT(p.X(tip) + 8, shot.width());
+  const int hx = (p.X(tip->anc) + p.X(tip)) / 2;
+  EXPECT_LT(qGray(shot.pixel(hx, 100)), 128);
+  EXPECT_EQ(shot.pixel(hx, 100 - 10) & 0xFFFFFF, 0xFFFFFFu);
+  // The focus mark is painted over the picture, in lime, around the node.
+  p.c.FocusOnNode(tip->index);
+  if (p.c.OnInvalidate) p.c.OnInvalidate();
+  shot = w.viewport()->grab().toImage();
+  int lime = 0;
+  for (int dy = -8; dy <= 8; ++dy)
+    for (int dx = -8; dx <= 8; ++dx) lime += (shot.pixel(p.X(tip) + dx, 100 + dy) & 0xFFFFFF) == 0x00FF00;
+  EXPECT_GT(lime, 20);
+  test::SaveScreenshot(&w, "tree_picture_widget");
+  // Exports draw no focus mark.
+  const QImage whole = DrawTreeImage(p.c);
+  int limeInExport = 0;
+  for (int y = 0; y < whole.height(); ++y)
+    for (int x = 0; x < whole.width(); ++x) limeInExport += (whole.pixel(x, y) & 0xFFFFFF) == 0x00FF00;
+  EXPECT_EQ(limeInExport, 0);
 }
 
 }  // namespace
