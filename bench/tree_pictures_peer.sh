@@ -5,7 +5,8 @@
 # plain QPainter loop drawing the same lines and texts; ape times plot.phylo into the device (device opening
 # and closing included). Best of three; peak memory is each process's maximum resident set (GNU time).
 # FigTree and ETE are not in this machine's Debian release, so they are not run.
-# Run from the repository root after scripts/build.sh. PIXELS sets the rows per tip (default 2).
+# Run from the repository root after scripts/build.sh. PIXELS sets the rows per tip (default 2), TREES the
+# trees (default "r10k r50k").
 set -e
 bin=${BUILD_DIR:-build}/bin/ui_bench_tree_pictures
 px=${PIXELS:-2}
@@ -14,7 +15,7 @@ trap 'rm -rf "$tmp"' EXIT
 Rscript --vanilla -e 'suppressMessages(library(ape)); set.seed(51);
   write.tree(rtree(10000, br = runif), file.path(commandArgs(TRUE)[1], "r10k.nwk"));
   write.tree(rtree(50000, br = runif), file.path(commandArgs(TRUE)[1], "r50k.nwk"))' "$tmp"
-for f in r10k r50k; do
+for f in ${TREES:-r10k r50k}; do
   for s in rectangular circle radiation; do
     out=$(QT_QPA_PLATFORM=offscreen /usr/bin/time -f "peak %M kB" "$bin" "$tmp/$f.nwk" "$px" "$s" 2>"$tmp/err")
     echo "$out	$(grep peak "$tmp/err")"
@@ -29,7 +30,8 @@ for f in r10k r50k; do
           if (a[5] == "png") png(out, width = w, height = h) else pdf(out, width = w / 72, height = h / 72)
           plot.phylo(tr, type = a[2], cex = 0.6); dev.off() })[["elapsed"]])
         cat(sprintf("%s\tape %s into %s %sx%s\t%.0f ms\n", a[1], a[2], a[5], a[3], a[4], 1000 * best))' \
-        "$tmp/$f.nwk" "$t" "$w" "$h" "$dev" "$tmp"
+        "$tmp/$f.nwk" "$t" "$w" "$h" "$dev" "$tmp" 2>&1 | grep -v '^Timing\|^Calls\|^Execution\|^In addition' ||
+        echo "$f	ape $t into $dev ${w}x${h}	failed"
     done
   done
 done

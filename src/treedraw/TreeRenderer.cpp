@@ -7,6 +7,7 @@
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/SafeText.h"
 
 namespace kest {
 
@@ -156,27 +157,7 @@ std::string TSvgTreeRenderer::SvgDashArray(TFPPenStyle style) {
 }
 
 std::string TSvgTreeRenderer::EscapeXml(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char ch : text) {
-    switch (ch) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += ch;
-    }
-  }
-  return out;
+  return XmlEscape(text);
 }
 
 std::string TSvgTreeRenderer::Points(const TRenderPoint* p, int high) const {

@@ -2,11 +2,12 @@
 
 #include <cmath>
 
+#include "core/ui/DrawingStylesQt.h"
+
 namespace kest {
 
 QColor TreeQColor(TColor c) {
-  c = ResolveTreeColor(c);
-  return QColor(Red(c), Green(c), Blue(c));
+  return ToQColor(ResolveTreeColor(c));
 }
 
 int TreeFontPixels(const TTreeFont& f) {
@@ -14,13 +15,7 @@ int TreeFontPixels(const TTreeFont& f) {
 }
 
 QFont TreeQFont(const TTreeFont& f) {
-  QFont q(QString::fromStdString(f.Name));
-  q.setPixelSize(TreeFontPixels(f));
-  q.setBold(f.Style & fsBold);
-  q.setItalic(f.Style & fsItalic);
-  q.setUnderline(f.Style & fsUnderline);
-  q.setStrikeOut(f.Style & fsStrikeOut);
-  return q;
+  return ToQFont(TFontRecord{f.Name, TreeFontPixels(f), f.Style});
 }
 
 QPen TreeQPen(const TTreeDrawState& s) {

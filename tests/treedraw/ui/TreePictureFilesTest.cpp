@@ -2,6 +2,7 @@
 // metafile records at the coordinates the layout computed.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +24,7 @@
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treedraw/ui/TreePictureWidget.h"
 #include "treedraw/ui/TreeQtCanvas.h"
+#include "treedraw/ui/TreeQtRenderers.h"
 
 namespace kest {
 namespace {
@@ -431,6 +433,65 @@ TEST(TreePictureWidget, ScrolledViewAndFocusOverlay) {
   for (int y = 0; y < whole.height(); ++y)
     for (int x = 0; x < whole.width(); ++x) limeInExport += (whole.pixel(x, y) & 0xFFFFFF) == 0x00FF00;
   EXPECT_EQ(limeInExport, 0);
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+// A black square, a clear-brushed polygon over its middle and a red node picture, on the raster canvas and
+// on a PDF page.
+void DrawRendererCases(TAbstractTreeRenderer& r, TTreeDrawState& s) {
+  s.Brush = {0x000000, bsSolid};
+  const TRenderPoint square[4] = {{10, 10}, {50, 10}, {50, 50}, {10, 50}};
+  r.Polygon(square, 3);
+  s.Brush.Style = bsClear;
+  s.Pen = {0x000000, 1, psSolid};
+  const TRenderPoint inner[4] = {{20, 20}, {40, 20}, {40, 40}, {20, 40}};
+  r.Polygon(inner, 3);
+  QImage red(6, 6, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buf(&bytes);
+  buf.open(QIODevice::WriteOnly);
+  red.save(&buf, "PNG");
+  TAttribImage picture{{bytes.begin(), bytes.end()}, 6, 6};
+  r.Draw(60, 10, picture);
+}
+
+TEST(TreeRenderers, ClearBrushesAndPicturesByTarget) {
+  TTreeDrawState s;
+  TQtTreeCanvas canvas;
+  s.Measure = &canvas;
+  QImage img(80, 60, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  {
+    QPainter p(&img);
+    TBitmapTreeRenderer r(&s);
+    r.SetPainter(&p);
+    DrawRendererCases(r, s);
+  }
+  EXPECT_EQ(img.pixel(30, 30) & 0xFFFFFF, 0x000000u) << "not filled on the raster canvas";
+  EXPECT_EQ(img.pixel(62, 12) & 0xFFFFFF, 0xFF0000u) << "pictures are drawn on the raster canvas";
+  QTemporaryDir dir;
+  const std::string pdf = dir.filePath("cases.pdf").toStdString();
+  {
+    TPdfTreeRenderer r(&s);
+    r.BeginDocument(pdf, 80, 60, "t", "t");
+    DrawRendererCases(r, s);
+    ASSERT_TRUE(r.FreeDocument());
+  }
+  QProcess pp;
+  pp.start("pdftoppm",
+           {"-r", "72", "-png", "-singlefile", QString::fromStdString(pdf), dir.filePath("cases")});
+  pp.waitForFinished(30000);
+  const QImage page(dir.filePath("cases.png"));
+  ASSERT_FALSE(page.isNull());
+  EXPECT_EQ(page.pixel(30, 30) & 0xFFFFFF, 0xFFFFFFu) << "filled white in PDF";
+  EXPECT_EQ(page.pixel(15, 15) & 0xFFFFFF, 0x000000u);
+  EXPECT_EQ(page.pixel(62, 12) & 0xFFFFFF, 0xFFFFFFu) << "no pictures in PDF";
 }
 
 }  // namespace
