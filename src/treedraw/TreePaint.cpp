@@ -240,6 +240,10 @@ class TPainter {
   void DrawShape(TMarkerShape shape, P centre, double theta, int b);
   void DrawStats();
   void DrawNodeIds();
+  void DrawDataCoverage();
+  void DrawCharStates();
+  void DrawNameLeaders();
+  int NameColumn() const { return c.EqualBranchLengths ? c.NameColumnX : R(c.XScale * c.MaxDistance); }
   void DrawCalibrationTimes();
   void DrawNodeTimes();
   void DrawRadialStats(TNode* v);
@@ -319,17 +323,19 @@ void TPainter::Redraw() {
     DrawNodeTimes();
   else if (c.ShowCalibrationTimes)
     DrawCalibrationTimes();
-  if (Traditional()) {
-    if (c.ShowNodeIds())
-      DrawNodeIds();
-    else if (c.GetIsStats() && (c.ShowStats() || c.ShowStatsRange()))
-      DrawStats();
-  }
+  if (Traditional() && c.ShowNodeIds())
+    DrawNodeIds();
+  else if (c.ShowDataCoverage())
+    DrawDataCoverage();
+  else if (Traditional() && c.GetIsStats() && (c.ShowStats() || c.ShowStatsRange()))
+    DrawStats();
   if (!c.isCondensed && c.GetIsBranchLength() && c.ShowBLen() && Traditional()) c.DrawBranchLengths();
+  if (c.GetShowCharState()) DrawCharStates();
   if (c.TreeStyle() == tsRadiation)
     DrawRadiationScale();
   else if (Traditional())
     c.DrawScale();
+  if (Traditional() && c.AlignNames && !c.ShowTopologyOnly()) DrawNameLeaders();
   if (c.OnDrawingState) c.OnDrawingState(0);
 }
 
@@ -655,8 +661,7 @@ void TPainter::DrawTaxonName(TNode* v) {
     const int nx = (v->compressed && !v->otu && !c.TopologyOnly) ? v->des1->x : v->x;
     x = nx + g;
     if (c.CalibrationEditing && c.ShowCalibratedNodeMarker) x += 4;
-    if (c.AlignNames && !c.ShowTopologyOnly())
-      x = c.GetMarkerSize(v) + (c.EqualBranchLengths ? c.NameColumnX : R(c.XScale * c.MaxDistance));
+    if (c.AlignNames && !c.ShowTopologyOnly()) x = c.GetMarkerSize(v) + NameColumn();
     if (v->compressed && !v->otu) {
       y = (v->des1->y + v->des2->y) / 2 - R(FH(F) / 2.0);
       text = a->Name;
@@ -1067,6 +1072,43 @@ void TPainter::DrawNodeIds() {
     const std::string text = "(" + std::to_string(v->index) + ")";
     const TTreePoint p = GetStatsPosition(v, s.TextWidth(text));
     Text(At(p.x, p.y), text);
+  }
+}
+
+void TPainter::DrawDataCoverage() {
+  if (!Traditional() || c.CalibrationEditing) return;
+  UseFont(c.StatsFont);
+  const int n = c.NoOfOTUs();
+  for (int i = n + 1; i <= 2 * n - 1; ++i) {
+    TNode* v = c.Node(i);
+    if (v == c.Root || v->hidden || !c.IsNodeVisible(v)) continue;
+    const std::string text = FloatToStrF(v->dataCoverage * 100, static_cast<TFloatFormat>(c.NumberFormat), 8,
+                                         c.DataCoverageDecimals) +
+                             "%";
+    const TTreePoint p = GetStatsPosition(v, s.TextWidth(text));
+    Text(At(p.x, p.y), text);
+  }
+}
+
+void TPainter::DrawCharStates() {
+  if (!Traditional() || c.BranchStyle != bsRectangular || c.CalibrationEditing) return;
+  UseFont(c.CharStateFont);
+  for (int i = 1; i <= c.GetNoOfNodes(); ++i) {
+    TNode* v = c.Node(i);
+    if (v->hidden || !c.IsNodeVisible(v) || v->charState.empty()) continue;
+    if (v == c.Root && !c.isRooted) continue;
+    const int w = (v->otu || v->compressed) ? c.GetLineWidth(v) : c.GetBranchWidth(v);
+    Text(At(v->x + 4 + w, v->y - R(s.TextHeight() / 2.0)), v->charState);
+  }
+}
+
+void TPainter::DrawNameLeaders() {
+  s.Pen = {clSilver, 1, psDot};
+  const int column = NameColumn();
+  for (int i = 1; i <= c.NoOfOTUs(); ++i) {
+    TNode* v = c.Node(i);
+    if (v->hidden) continue;
+    Line(At(v->x + c.GetMarkerSize(v), v->y), At(column, v->y));
   }
 }
 

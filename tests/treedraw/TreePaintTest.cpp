@@ -601,3 +601,37 @@ TEST_F(SvgFile, HeaderAndInactiveWriter) {
 
 }  // namespace
 }  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST(TreePaint, CoverageCharStatesAndLeaders) {
+  test::TFixedControl f;
+  f.Load(test::FiveTaxa(), true);
+  f.c.SetShowDataCoverage(true);
+  f.c.DataCoverageDecimals = 1;
+  f.c.Node(7)->dataCoverage = 0.875;
+  f.c.SetShowCharState(true);
+  f.c.Node(3)->charState = "A";
+  f.c.AlignNames = true;
+  auto r = std::make_unique<test::TRecordingRenderer>(&f.c.DrawState());
+  auto& rec = *r;
+  f.c.SetRenderer(dtBitmap, std::move(r));
+  f.c.DrawTree();
+  ASSERT_NE(rec.Text("87.5%"), nullptr);
+  const TNode* v7 = f.c.Node(7);
+  // Left of node 7 by the text, the offset and the branch width; below it, as it lies below its ancestor.
+  EXPECT_EQ(rec.Text("87.5%")->points[0].y, v7->y + f.c.TopMargin + f.c.GetLineWidth(v7) + 4);
+  ASSERT_NE(rec.Text("A"), nullptr);
+  EXPECT_EQ(rec.Text("A")->points[0],
+            (TRenderPoint{f.c.Node(3)->x + 4 + 1 + f.c.LeftMargin, f.c.Node(3)->y - 6 + f.c.TopMargin}));
+  // Dotted silver leaders from every tip to the name column.
+  int leaders = 0;
+  const int column = static_cast<int>(std::lround(f.c.XScale * f.c.MaxDistance)) + f.c.LeftMargin;
+  for (const auto& c : rec.Of("polyline"))
+    if (c.pen.Style == psDot && c.pen.Color == 0xC0C0C0 && c.points.back().x == column) ++leaders;
+  EXPECT_EQ(leaders, f.c.NoOfOTUs());
+}
+
+}  // namespace
+}  // namespace kest
