@@ -336,8 +336,8 @@ class TTreeCustomControl {
   // The height of the scale drawn last.
   int32_t ScaleHeight = 0;
   double MinorScaleTick = 0, MinorTimeTick = 0;
-  // Raster size check: the pixel-format code (0 default, 7 32 bits, 6 24, 5 16, 3 8, 2 4); canAllocate says
-  // whether the platform gives an image of the size.
+  // Raster size check: the pixel-format code (0 default, 7 32 bits, 6 24, 5 16, 3 8); canAllocate says whether
+  // the platform gives an image of the size. A picture that needs fewer bits than 8 raises the size message.
   static int CheckImageSize(int64_t width, int64_t height,
                             const std::function<bool(int64_t, int64_t)>& canAllocate);
   bool IsNodeVisible(const TNode* node) const;

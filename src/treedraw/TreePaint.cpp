@@ -1354,6 +1354,14 @@ void TPainter::DrawTimeAxis() {
       lastW = s.TextWidth(label);
       Text(Pic(x - lastW / 2, y0 + 11), label);
       bottom = std::max(bottom, y0 + 11 + fh);
+      const double minor = c.MinorScaleTick;
+      if (minor > 0 && minor < c.ScaleTick)
+        for (int j = 1; j <= static_cast<int>(Trunc(c.ScaleTick / minor)); ++j) {
+          const double at = m * c.ScaleTick + j * minor;
+          if (at > c.MaxDistance) break;
+          const int mx = x0 + R((c.MaxDistance - at) * c.XScale);
+          Line(Pic(mx, timeShown ? y0 : y0 - 2), Pic(mx, y0 + 2));
+        }
     }
     if (!c.ScaleCaption.empty()) Text(Pic(lastW + x0 + R(c.XScale * c.MaxDistance), y0 + 11), c.ScaleCaption);
   }
@@ -1370,6 +1378,13 @@ void TPainter::DrawTimeAxis() {
       const std::string label =
           FloatToStrF(k * h + c.LatestTime, static_cast<TFloatFormat>(c.NumberFormat), 15, c.ScaleDecimals);
       Text(Pic(x - s.TextWidth(label) / 2, labelTop), label);
+      const double minor = c.MinorTimeTick;
+      if (minor > 0 && minor < h)
+        for (int j = 1; j <= static_cast<int>(Trunc(h / minor)); ++j) {
+          const int mx = x - R(j * minor / f * c.XScale);
+          if (static_cast<float>(mx) < static_cast<float>(x0) - 1e-12) break;
+          Line(Pic(mx, y0 - 2), Pic(mx, c.ShowScale ? y0 : y0 + 2));
+        }
     }
     top = std::min(top, labelTop);
     bottom = std::max(bottom, labelTop + fh);

@@ -635,3 +635,47 @@ TEST(TreePaint, CoverageCharStatesAndLeaders) {
 
 }  // namespace
 }  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST(TreePaint, DistanceAndTimeAxes) {
+  test::TFixedControl f;
+  f.Load(test::FiveTaxa(), true);
+  f.c.HeightsAreTimes = true;
+  f.c.ScaleTick = 1;
+  f.c.MinorScaleTick = 0.5;
+  f.c.TimeFactor = 10;
+  f.c.TimeTick = 10;
+  f.c.LatestTime = 2000;
+  auto r = std::make_unique<test::TRecordingRenderer>(&f.c.DrawState());
+  auto& rec = *r;
+  f.c.SetRenderer(dtBitmap, std::move(r));
+  f.c.DrawTree();
+  TTreeCustomControl& c = f.c;
+  const int y0 = c.LowestTipY + c.TopMargin + 3 * 12;
+  const int x1 = c.Root->x + c.LeftMargin + static_cast<int>(std::lround(c.XScale * c.MaxDistance));
+  int down = 0, up = 0, minor = 0;
+  for (const auto& k : rec.Of("polyline")) {
+    if (k.points.size() != 2 || k.points[0].x != k.points[1].x) continue;
+    if (k.points[0].y == y0 && k.points[1].y == y0 + 6) ++down;
+    if (k.points[0].y == y0 - 6 && k.points[1].y == y0) ++up;
+    if (k.points[0].y == y0 && k.points[1].y == y0 + 2) ++minor;
+  }
+  // MaxDistance 4: distance ticks 0..4 pointing down; two minor ticks after each (the second on the next
+  // major one), none past the end.
+  EXPECT_EQ(down, 5);
+  EXPECT_EQ(minor, 8);
+  // Time ticks every 10 time units = 1 distance unit, up to the root's first child.
+  EXPECT_GE(up, 3);
+  // Time labels above the axis, starting at the latest time at the tips.
+  const auto* latest = rec.Text("2000.00");
+  ASSERT_NE(latest, nullptr);
+  EXPECT_EQ(latest->points[0].y, y0 - 6 - 12 - 5);
+  EXPECT_EQ(latest->points[0].x, x1 - 6 * 7 / 2);
+  ASSERT_NE(rec.Text("2010.00"), nullptr);
+  EXPECT_EQ(rec.Text("2010.00")->points[0].x, x1 - static_cast<int>(std::lround(c.XScale)) - 21);
+}
+
+}  // namespace
+}  // namespace kest
