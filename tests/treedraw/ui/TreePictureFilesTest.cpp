@@ -379,8 +379,9 @@ TEST(TreePictureStyles, FiveStylesOfAFormattedTree) {
     EXPECT_LT(tips, 40) << "the compressed cluster hides its tips";
     // The captioned subtree's branches are in its colour.
     const TNode* head = c.Node(60);
-    if (st.tree == tsTraditional && st.branch == bsRectangular)
+    if (st.tree == tsTraditional && st.branch == bsRectangular) {
       EXPECT_EQ(img.pixelColor((p.X(head->anc) + p.X(head)) / 2, p.Y(head)), QColor(0, 0, 0xC0)) << st.name;
+    }
     const QImage rgb = img.convertToFormat(QImage::Format_RGB32);
     int coloured = 0;
     for (int y = 0; y < rgb.height(); ++y) {
