@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "RecordingRenderer.h"
 #include "TreeDrawTestUtil.h"
@@ -675,6 +676,92 @@ TEST(TreePaint, DistanceAndTimeAxes) {
   EXPECT_EQ(latest->points[0].x, x1 - 6 * 7 / 2);
   ASSERT_NE(rec.Text("2010.00"), nullptr);
   EXPECT_EQ(rec.Text("2010.00")->points[0].x, x1 - static_cast<int>(std::lround(c.XScale)) - 21);
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST(TreePaint, TimeLabelOverlapReadsDrawnPixels) {
+  test::TFixedControl f;
+  f.Load(test::FiveTaxa(), true);
+  f.c.DrawState().Font = f.c.TimesFont;
+  std::set<std::pair<int, int>> drawn;
+  f.c.PixelDrawnAt = [&](int x, int y, int, int) { return drawn.count({x, y}) > 0; };
+  const TNode* inner = f.c.Node(7);
+  struct {
+    const char* text;  // 6 units a character, 12 high
+    int dx, dy;
+    bool overlaps;
+  } const cases[] = {
+      {"abcd", 5, 5, true},                            // on the diagonal
+      {"abcd", 5, 6, false},                           // inside the box, off the walk
+      {"abcd", 20, 0, true},                           // top line after the diagonal left through the bottom
+      {"abcd", 20, 12, true},                          // bottom line
+      {"abcd", 20, 6, false}, {"abcd", 24, 0, false},  // right of the box
+      {"a", 3, 3, true},      {"a", 7, 7, false},      // the walk left through the right edge
+  };
+  for (const auto& k : cases) {
+    drawn = {{100 + k.dx, 50 + k.dy}};
+    EXPECT_EQ(f.c.TimeLabelOverlaps(inner, 100, 50, k.text), k.overlaps)
+        << k.text << " " << k.dx << "," << k.dy;
+  }
+  drawn = {{105, 55}};
+  EXPECT_FALSE(f.c.TimeLabelOverlaps(f.c.Node(1), 100, 50, "abcd")) << "tips never overlap";
+}
+
+TEST(TreePaint, CompressedClusterSizeAndBracket) {
+  test::TFixedControl f;
+  f.Load(Cherries(1240), true);
+  TTreeCustomControl& c = f.c;
+  int big = 0;
+  for (int i = c.NoOfOTUs() + 1; i <= c.GetNoOfNodes(); ++i)
+    if (c.Node(i)->size == 1234) big = i;
+  ASSERT_GT(big, 0);
+  auto a = std::make_unique<TNodeAttrib>();
+  a->NodeIndex = big;
+  a->Name = "Big";
+  a->ManualCompressed = true;
+  c.SubtreeAttribList().Add(std::move(a));
+  c.ApplyNodeAttributes();
+  c.Relayout();
+  c.ShowCompressedClusterSize = true;
+  auto r = std::make_unique<test::TRecordingRenderer>(&c.DrawState());
+  auto& rec = *r;
+  c.SetRenderer(dtBitmap, std::move(r));
+  c.SetWholePicture(true);
+  c.DrawTree();
+  EXPECT_NE(rec.Text(" Big (1,234 taxa)"), nullptr);
+
+  // A square bracket opening towards the names, arms a third of the caption height long.
+  test::TFixedControl g;
+  g.Load(test::FiveTaxa(), true);
+  auto b = std::make_unique<TNodeAttrib>();
+  b->NodeIndex = 7;
+  b->ShowBracket = true;
+  b->BracketStyle = brsSquare;
+  b->BracketPen.Width = 2;
+  g.c.SubtreeAttribList().Add(std::move(b));
+  g.c.ApplyNodeAttributes();
+  g.c.Relayout();
+  auto r2 = std::make_unique<test::TRecordingRenderer>(&g.c.DrawState());
+  auto& rec2 = *r2;
+  g.c.SetRenderer(dtBitmap, std::move(r2));
+  g.c.DrawTree();
+  const TNode* v = g.c.Node(7);
+  const int x0 = v->bracketX + 2 + g.c.LeftMargin, top = v->bracketTop + g.c.TopMargin,
+            bottom = v->bracketBottom + g.c.TopMargin;
+  const std::vector<TRenderPoint> want = {{x0, top}, {x0 + 4, top}, {x0 + 4, bottom}, {x0, bottom}};
+  bool found = false;
+  for (const auto& k : rec2.Of("polyline"))
+    if (k.points == want) {
+      found = true;
+      EXPECT_EQ(k.pen.Width, 2);
+    }
+  EXPECT_TRUE(found);
+  EXPECT_GT(bottom, top);
 }
 
 }  // namespace
