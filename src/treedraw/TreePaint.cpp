@@ -257,6 +257,8 @@ class TPainter {
   void DrawScaleBar();
   void DrawTimeAxis();
   void DrawRadiationScale();
+  void DrawCircleScale();
+  void DrawNodeLabels();
   std::vector<TNode*> PostOrder() const;
 };
 
@@ -323,7 +325,9 @@ void TPainter::Redraw() {
     DrawNodeTimes();
   else if (c.ShowCalibrationTimes)
     DrawCalibrationTimes();
-  if (Traditional() && c.ShowNodeIds())
+  if (Traditional() && c.ShowInternalNodeNames)
+    DrawNodeLabels();
+  else if (Traditional() && c.ShowNodeIds())
     DrawNodeIds();
   else if (c.ShowDataCoverage())
     DrawDataCoverage();
@@ -333,7 +337,9 @@ void TPainter::Redraw() {
   if (c.GetShowCharState()) DrawCharStates();
   if (c.TreeStyle() == tsRadiation)
     DrawRadiationScale();
-  else if (Traditional())
+  else if (c.TreeStyle() == tsCircle)
+    DrawCircleScale();
+  else
     c.DrawScale();
   if (Traditional() && c.AlignNames && !c.ShowTopologyOnly()) DrawNameLeaders();
   if (c.OnDrawingState) c.OnDrawingState(0);
@@ -1121,6 +1127,20 @@ TTreePoint TPainter::GetNodeLabelPosition(TNode* v) {
   return {x, y};
 }
 
+void TPainter::DrawNodeLabels() {
+  UseFont(c.NodeLabelFont);
+  const int n = c.NoOfOTUs();
+  for (int i = n + 1; i <= 2 * n - 1; ++i) {
+    TNode* v = c.Node(i);
+    if (v->hidden || !c.IsNodeVisible(v) || (v == c.Root && !c.ShowRoot) || v->name.empty()) continue;
+    s.Font.Color = v->highlighted
+                       ? (v->highlightColor == clWhite ? c.DefaultHighlightColor : v->highlightColor)
+                       : c.NodeLabelFont.Color;
+    const TTreePoint q = GetNodeLabelPosition(v);
+    Text(At(q.x, q.y), v->name);
+  }
+}
+
 void TPainter::DrawNodeTimes() {
   if (!c.NodeTimeFunc) return;
   UseFont(c.TimesFont);
@@ -1468,6 +1488,69 @@ void TPainter::DrawRadiationScale() {
   Line(At(bx + L, chosenY - 4), At(bx + L, chosenY + 4));
   Text(At(x + (w - s.TextWidth(text)) / 2, chosenY + 6), text);
   c.ScaleHeight = 4 + t + 12 + 4 + 12;
+}
+
+void TPainter::DrawCircleScale() {
+  if (c.TopologyOnly || !c.ShowScale || c.ScaleTick == 0 || !c.Root) return;
+  // The layout puts the tips at Radius and the root at CenterMargin percent of it.
+  const double rOut = c.Radius, rIn = c.Radius * c.CenterMargin() / 100.0;
+  const double phi = (0.5 - c.StartAngle / 6.0) * kPi, side = phi + kPi / 2;
+  s.Pen = {c.ScalePen.Color, c.ScalePen.Width, psSolid};
+  s.Cap = pcSquare;
+  UseFont(c.ScaleFont);
+  const auto dot = c.ScaleText.find('.');
+  const int decimals = dot == std::string::npos ? 0 : static_cast<int>(c.ScaleText.size() - dot - 1);
+  const TNode* t = c.Root;
+  while (!t->otu && !t->compressed && t->des1) t = t->des1;
+  if (t->compressed && !t->otu) t = t->des1;
+  const int h = FH(c.OTUFont);
+  const int off = t->hidden ? R(1.5 * h) : h, e = FH(c.ScaleFont);
+  auto label = [&](double v) {
+    return FloatToStrF(v, static_cast<TFloatFormat>(c.NumberFormat), 15, decimals);
+  };
+  if (c.HeightsAreTimes) {
+    auto onRay = [&](double r, double k) {
+      return Pic(c.OriginX + R(r * std::cos(phi) + k * std::cos(side)) + c.LeftMargin,
+                 c.OriginY + c.TopMargin - R(r * std::sin(phi) + k * std::sin(side)));
+    };
+    const double rEnd = c.isRooted && c.ShowRoot ? rIn - 0.1 * c.Radius : rIn;
+    Line(onRay(rOut, off), onRay(rEnd, off));
+    const int steps = c.MaxDistance > 0 ? static_cast<int>(Trunc(c.MaxDistance / c.ScaleTick)) : 0;
+    for (int i = 0; i <= steps; ++i) {
+      const double ri = rOut - (rOut - rIn) * i * c.ScaleTick / c.MaxDistance;
+      Line(onRay(ri, off + e), onRay(ri, off));
+      const double m = c.MinorScaleTick;
+      if (m > 0 && m < c.ScaleTick)
+        for (int j = 1; j <= static_cast<int>(Trunc(c.ScaleTick / m)); ++j) {
+          const double v = i * c.ScaleTick + j * m;
+          if (v > c.MaxDistance) break;
+          const double r = rOut - v * (rOut - rIn) / c.MaxDistance;
+          Line(onRay(r, off + 2.0 * e / 3), onRay(r, off));
+        }
+      const std::string text = label(i * c.ScaleTick);
+      const P at =
+          std::sin(phi) < 0 ? onRay(ri + e, 1.5 * e + off) : onRay(ri - e, 1.5 * e + off + s.TextWidth(text));
+      Text(at, text);
+    }
+    return;
+  }
+  const double L = c.ScaleTick * c.XScale;
+  auto Q = [&](double l, double k) {
+    return At(t->x - R(l * std::cos(phi) - k * std::cos(side)),
+              t->y + R(l * std::sin(phi) - k * std::sin(side)));
+  };
+  const P a = Q(0, off), b = Q(L, off);
+  Line(a, b);
+  Line(Q(0, off + e), a);
+  Line(b, Q(L, off + e));
+  const std::string text = label(c.ScaleTick);
+  const int W = s.TextWidth(text), H = s.TextHeight();
+  P at = std::sin(phi) < 0 ? Q((L - 2.0 * e) / 2, e / 2.0 + off) : Q((L + 2.0 * e) / 2, e / 2.0 + off + W);
+  if (std::fabs(std::fabs(std::cos(phi)) - 1) <= 1e-5)
+    at.x = std::min(a.x, b.x) + R((std::abs(b.x - a.x) - W) / 2.0);
+  if (std::fabs(std::fabs(std::sin(phi)) - 1) <= 1e-5)
+    at.y = std::min(a.y, b.y) + R((std::abs(b.y - a.y) - H) / 2.0);
+  Text(at, text);
 }
 
 // ---- Focus ----

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <set>
 
 #include "RecordingRenderer.h"
@@ -422,8 +423,9 @@ TEST(TreePaint, FocusAndBusyGuard) {
 
 TEST(TreePaint, RadiationScaleFindsAFreePlace) {
   TFixedControl f;
-  f.c.SetTreeStyle(tsRadiation);
   f.Load(test::FiveTaxa(), true);
+  f.c.SetTreeStyle(tsRadiation);
+  ASSERT_EQ(f.c.TreeStyle(), tsRadiation);
   f.c.ScaleTick = 1;
   f.c.ScaleText = "1";
   auto& r = Record(f.c);
@@ -762,6 +764,56 @@ TEST(TreePaint, CompressedClusterSizeAndBracket) {
     }
   EXPECT_TRUE(found);
   EXPECT_GT(bottom, top);
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST(TreePaint, CircleScaleAndNodeLabels) {
+  test::TFixedControl f;
+  f.Load(test::FiveTaxa(), true);
+  f.c.SetTreeStyle(tsCircle);
+  ASSERT_EQ(f.c.TreeStyle(), tsCircle);
+  TTreeCustomControl& c = f.c;
+  c.ScaleTick = 1;
+  c.ScaleText = "1.0";
+  auto r = std::make_unique<test::TRecordingRenderer>(&c.DrawState());
+  auto& rec = *r;
+  c.SetRenderer(dtBitmap, std::move(r));
+  c.DrawTree();
+  // A bar of one tick beside the tip reached by first descendants, 12 (the name font) to its side.
+  const TNode* t = c.Root;
+  while (!t->otu) t = t->des1;
+  const double phi = (0.5 - c.StartAngle / 6.0) * std::numbers::pi, side = phi + std::numbers::pi / 2;
+  const double L = c.ScaleTick * c.XScale;
+  auto q = [&](double l, double k) {
+    return TRenderPoint{
+        t->x + c.LeftMargin - static_cast<int>(std::lround(l * std::cos(phi) - k * std::cos(side))),
+        t->y + c.TopMargin + static_cast<int>(std::lround(l * std::sin(phi) - k * std::sin(side)))};
+  };
+  bool bar = false;
+  for (const auto& k : rec.Of("polyline"))
+    if (k.points.size() == 2 && k.points[0] == q(0, 12) && k.points[1] == q(L, 12)) bar = true;
+  EXPECT_TRUE(bar);
+  EXPECT_NE(rec.Text("1.0"), nullptr) << "the label has the scale text's decimals";
+
+  // Internal node labels beside their nodes in the traditional style.
+  test::TFixedControl g;
+  g.Load(test::FiveTaxa(), true);
+  g.c.SetInternalNodeLabel(7, "clade DE");
+  g.c.ShowInternalNodeNames = true;
+  auto r2 = std::make_unique<test::TRecordingRenderer>(&g.c.DrawState());
+  auto& rec2 = *r2;
+  g.c.SetRenderer(dtBitmap, std::move(r2));
+  g.c.DrawTree();
+  const auto* label = rec2.Text("clade DE");
+  ASSERT_NE(label, nullptr);
+  const TNode* v = g.c.Node(7);
+  EXPECT_EQ(label->points[0], (TRenderPoint{v->x + g.c.LeftMargin + 2 * g.c.GetBranchWidth(v->des2) + 6,
+                                            v->y + g.c.TopMargin - 6}));
 }
 
 }  // namespace
