@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QMimeData>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -493,6 +496,54 @@ TEST(TreeRenderers, ClearBrushesAndPicturesByTarget) {
   EXPECT_EQ(page.pixel(30, 30) & 0xFFFFFF, 0xFFFFFFu) << "filled white in PDF";
   EXPECT_EQ(page.pixel(15, 15) & 0xFFFFFF, 0x000000u);
   EXPECT_EQ(page.pixel(62, 12) & 0xFFFFFF, 0xFFFFFFu) << "no pictures in PDF";
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+// A caterpillar of n tips with unit lengths.
+TSmallTree Caterpillar(int n) {
+  TSmallTree t;
+  for (int i = 0; i < n; ++i) t.names.push_back("c" + std::to_string(i + 1));
+  t.pairs.push_back({0, 1});
+  for (int k = 1; k < n - 1; ++k) t.pairs.push_back({n + k - 1, k + 1});
+  t.blens.assign(static_cast<size_t>(2 * n - 2), 1.0);
+  return t;
+}
+
+TEST(TreePictureWhole, MetafileAndClipboardHoldEveryLabelOfALargeTree) {
+  InstallTreePictureServices();
+  TPictureControl p;
+  p.Load(Caterpillar(600));
+  p.c.SetPixelsPerOTU(16);
+  p.c.Relayout();
+  // The window shows only the top corner.
+  p.c.SetVisibleRect({0, 0, 300, 200});
+  QTemporaryDir dir;
+  const std::string emf = dir.filePath("large.emf").toStdString();
+  ASSERT_TRUE(p.c.SaveAsEMF(emf));
+  QProcess walk;
+  walk.start("python3", {"-I", "-S", QString::fromStdString(test::DataPath("treedraw/walk_emf.py").string()),
+                         QString::fromStdString(emf)});
+  walk.waitForFinished(60000);
+  const std::string out = walk.readAllStandardOutput().toStdString();
+  int names = 0;
+  for (size_t at = out.find("\" c"); at != std::string::npos; at = out.find("\" c", at + 1)) ++names;
+  EXPECT_EQ(names, 600) << "every name, not only those near the view";
+  EXPECT_FALSE(p.c.WholePicture());
+
+  ASSERT_TRUE(p.c.CopyToClipboard());
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(mime, nullptr);
+  const QByteArray bytes = mime->data("image/x-emf");
+  ASSERT_GT(bytes.size(), 44);
+  EXPECT_EQ(bytes.mid(40, 4), QByteArray(" EMF"));
+  const QImage img = qvariant_cast<QImage>(mime->imageData());
+  EXPECT_EQ(img.width(), p.c.PictureWidth * 4);
+  EXPECT_EQ(p.c.DrawingTarget(), dtBitmap);
 }
 
 }  // namespace
