@@ -709,8 +709,12 @@ void TPainter::DrawTaxonName(TNode* v) {
   s.Font.Color = F.Color;
   if (v->highlighted)
     s.Font.Color = v->highlightColor == clWhite ? c.DefaultHighlightColor : v->highlightColor;
+  const bool mapped = !v->mappedName.empty();
+  const bool special = v->mappedName == "<user added>" || v->mappedName == "<unmapped>";
+  // With a mapped name the first run is the mapped name (tree editor) or the name, the second the other.
+  const std::string first = mapped && c.BoxKind == 3 ? v->mappedName : text;
   const P p = At(x, y);
-  const int tw = s.TextWidth(text), th = h;
+  const int tw = s.TextWidth(mapped ? v->mappedName : text), th = h;
   if (c.HideOverlappingTaxa) {
     if (Traditional()) {
       if (p.y < d.NameBottom) return;
@@ -721,15 +725,24 @@ void TPainter::DrawTaxonName(TNode* v) {
       d.LastName = cand;
     }
   }
-  if (c.ShowNameBoxes && v->highlighted) {
+  if (c.ShowNameBoxes && v->highlighted && !(mapped && special)) {
     s.Brush.Style = bsClear;
-    s.Pen = {clBlue, 2, psSolid};
+    s.Pen = {clBlue, 2, mapped ? psDot : psSolid};
     const P box[4] = {
         {p.x, p.y - 2}, {p.x + tw + 4, p.y - 2}, {p.x + tw + 4, p.y + th + 2}, {p.x, p.y + th + 2}};
     r.PolygonFill(box, 3, false);
   }
-  Text(p, text);
+  Text(p, first);
   d.NameBottom = p.y + h;
+  if (!mapped || !(c.ShowMappedTreeNames || special)) return;
+  TTreeFont bold = F;
+  bold.Style |= fsBold;
+  int dx = TW(bold, (c.BoxKind == 3 ? v->mappedName : v->name) + " ");
+  if (c.ShowNodeIds()) dx += TW(F, "(" + std::to_string(v->index) + ")");
+  const TColor keep = s.Font.Color;
+  UseFont(F);
+  s.Font.Color = v->highlighted ? keep : c.BoxKind == 3 ? clSilver : static_cast<TColor>(0x3232CB);
+  Text({p.x + dx, p.y}, c.BoxKind == 3 ? text : v->mappedName);
 }
 
 void TPainter::DrawTurnedTaxonName(TNode* v) {

@@ -818,3 +818,49 @@ TEST(TreePaint, CircleScaleAndNodeLabels) {
 
 }  // namespace
 }  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST(TreePaint, MappedNamesInTwoRuns) {
+  struct {
+    uint8_t kind;
+    const char* mapped;
+    bool showMapped;
+    const char* first;
+    const char* second;  // empty: no second run
+    TColor secondColour;
+  } const cases[] = {
+      {3, "<unmapped>", false, "<unmapped>", " C", 0xC0C0C0},
+      {3, "Homo sapiens", false, "Homo sapiens", "", 0},
+      {3, "Homo sapiens", true, "Homo sapiens", " C", 0xC0C0C0},
+      {0, "Homo sapiens", true, " C", "Homo sapiens", 0x3232CB},
+  };
+  for (const auto& k : cases) {
+    test::TFixedControl f(k.kind);
+    f.Load(test::FiveTaxa(), true);
+    f.c.SetMappedName(3, k.mapped);
+    f.c.ShowMappedTreeNames = k.showMapped;
+    auto r = std::make_unique<test::TRecordingRenderer>(&f.c.DrawState());
+    auto& rec = *r;
+    f.c.SetRenderer(dtBitmap, std::move(r));
+    f.c.DrawTree();
+    const auto* one = rec.Text(k.first);
+    ASSERT_NE(one, nullptr) << k.mapped;
+    const std::string second = k.second;
+    if (second.empty()) {
+      EXPECT_EQ(rec.Text(" C"), nullptr) << k.mapped;
+      continue;
+    }
+    const auto* two = rec.Text(second);
+    ASSERT_NE(two, nullptr) << k.mapped;
+    EXPECT_EQ(two->font.Color, k.secondColour);
+    EXPECT_EQ(two->points[0].y, one->points[0].y);
+    // After the first run's text and a blank in bold (6 units a character on this canvas).
+    const std::string lead = k.kind == 3 ? k.mapped : "C";
+    EXPECT_EQ(two->points[0].x - one->points[0].x, 6 * static_cast<int>(lead.size() + 1)) << k.mapped;
+  }
+}
+
+}  // namespace
+}  // namespace kest
