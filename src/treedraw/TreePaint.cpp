@@ -225,6 +225,8 @@ class TPainter {
   void DrawRectBranch(TNode* v);
   void DrawConnectors(TNode* v);
   void DrawCurvedBranch(TNode* v);
+  // The curve's 3n + 1 points from v's ancestor to v, in canvas units.
+  std::vector<P> CurvePoints(TNode* v, int n) const;
   void DrawCircleBranch(TNode* v);
   void DrawClusterShape(TNode* v);
   void DrawTaxonName(TNode* v);
@@ -538,8 +540,16 @@ void TPainter::DrawCurvedBranch(TNode* v) {
     Line(At(a), At(v));
     return;
   }
+  const int n = std::clamp(static_cast<int>(std::ceil((v->x - a->x) / 9.0)), 3, 200);
+  const std::vector<P> pts = CurvePoints(v, n);
+  r.PolyBezier(pts.data(), static_cast<int>(pts.size()) - 1, static_cast<int>(pts.size()), false, true);
+}
+
+std::vector<P> TPainter::CurvePoints(TNode* v, int n) const {
+  TNode* a = v->anc;
   const TNode* S = a;
   const TNode* E = v;
+  // In the topology-only layout the branches down to the outermost tip join into one curve.
   if (c.ShowTopologyOnly()) {
     const bool first = v == a->des1;
     while (!E->otu && !E->compressed && E->des1) E = first ? E->des1 : E->des2;
@@ -566,7 +576,6 @@ void TPainter::DrawCurvedBranch(TNode* v) {
   const double L = std::fabs(D) * std::sqrt(3.0) / (E->x - S->x);
   const int thirdX = R((2.0 * S->x + E->x) / 3), thirdY = R((2.0 * S->y + E->y) / 3);
   const int dx = v->x - a->x;
-  const int n = std::clamp(static_cast<int>(std::ceil(dx / 9.0)), 3, 200);
   const double sign = E->y > S->y ? 1 : -1;
   std::vector<P> pts;
   pts.reserve(3 * n + 1);
@@ -586,7 +595,7 @@ void TPainter::DrawCurvedBranch(TNode* v) {
     pts.push_back(At(xk, R(yk)));
   }
   pts.push_back(At(v));
-  r.PolyBezier(pts.data(), static_cast<int>(pts.size()) - 1, static_cast<int>(pts.size()), false, true);
+  return pts;
 }
 
 void TPainter::DrawCircleBranch(TNode* v) {
@@ -1607,6 +1616,20 @@ void TPainter::DrawFocus() {
     } else if (Traditional() && c.BranchStyle == bsRectangular) {
       const P a = At(v->anc);
       rect({a.x - cc, n.y - cc}, {n.x + cc, n.y + cc});
+    } else if (Traditional() && c.BranchStyle == bsCurved && std::abs(v->y - v->anc->y) >= cc &&
+               v->x - v->anc->x >= cc) {
+      // Two copies of the curve moved to either side, closed at both ends.
+      const P a = At(v->anc);
+      const double dx = n.x - a.x, dy = n.y - a.y, len = std::hypot(dx, dy);
+      const int ox = R(cc * dy / len), oy = R(cc * dx / len);
+      const int steps = std::clamp(static_cast<int>(std::ceil(3.0 * (v->x - v->anc->x) / 25)), 3, 15);
+      for (int sideSign : {-1, 1}) {
+        std::vector<P> pts = CurvePoints(v, steps);
+        for (P& q : pts) q = {q.x + sideSign * ox, q.y - sideSign * oy};
+        r.PolyBezier(pts.data(), static_cast<int>(pts.size()) - 1, static_cast<int>(pts.size()), false, true);
+      }
+      Line({a.x - ox, a.y + oy}, {a.x + ox, a.y - oy});
+      Line({n.x - ox, n.y + oy}, {n.x + ox, n.y - oy});
     } else if (c.TreeStyle() == tsCircle) {
       const double co = std::cos(v->angle), si = std::sin(v->angle), dr = v->radius - v->anc->radius;
       band({n.x - R(co * dr), n.y + R(si * dr)}, n);

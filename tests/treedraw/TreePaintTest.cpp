@@ -864,3 +864,48 @@ TEST(TreePaint, MappedNamesInTwoRuns) {
 
 }  // namespace
 }  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST(TreePaint, FocusBandsAroundBranches) {
+  for (TBranchStyle style : {bsRectangular, bsCurved, bsStraight}) {
+    test::TFixedControl f;
+    f.Load(test::FiveTaxa(), true);
+    f.c.BranchStyle = style;
+    f.c.Relayout();
+    auto r = std::make_unique<test::TRecordingRenderer>(&f.c.DrawState());
+    auto& rec = *r;
+    f.c.SetRenderer(dtBitmap, std::move(r));
+    f.c.FocusOnBranch(4);
+    ASSERT_TRUE(f.c.BranchFocused);
+    rec.calls.clear();
+    f.c.DrawFocus();
+    const TNode* v = f.c.Node(4);
+    const TRenderPoint a = Pt(f.c, v->anc), n = Pt(f.c, v);
+    const int c = f.c.BranchPen.Width / 2 + 7;
+    for (const auto& k : rec.calls) EXPECT_EQ(k.mode, pmNotXor);
+    if (style == bsRectangular) {
+      ASSERT_EQ(rec.calls.size(), 1u);
+      EXPECT_EQ(rec.calls[0].points[0], (TRenderPoint{a.x - c, n.y - c}));
+      EXPECT_EQ(rec.calls[0].points[2], (TRenderPoint{n.x + c, n.y + c}));
+    } else if (style == bsCurved) {
+      // Node 4 lies 100 right of its ancestor: n = ceil(300 / 25) = 12, so 37 points on each side.
+      const auto bez = rec.Of("bezier");
+      ASSERT_EQ(bez.size(), 2u);
+      EXPECT_EQ(bez[0].points.size(), 37u);
+      const double len = std::hypot(n.x - a.x, n.y - a.y);
+      const int ox = static_cast<int>(std::lround(c * (n.y - a.y) / len)),
+                oy = static_cast<int>(std::lround(c * (n.x - a.x) / len));
+      EXPECT_EQ(bez[0].points.front(), (TRenderPoint{a.x - ox, a.y + oy}));
+      EXPECT_EQ(bez[1].points.back(), (TRenderPoint{n.x + ox, n.y - oy}));
+      EXPECT_EQ(rec.Of("polyline").size(), 2u) << "the two closing lines";
+    } else {
+      ASSERT_EQ(rec.Of("polygon").size(), 1u);
+      EXPECT_EQ(rec.Of("polygon")[0].points.size(), 4u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kest
