@@ -39,7 +39,6 @@ struct TTreePaintData {
   bool Flip = false;
   const TNodeAttrib* Current = nullptr;
   const TNodeAttrib* NodeAttr = nullptr;
-  int CurrentIndex = 0;
   int Inherited = 0;
 };
 
@@ -284,7 +283,6 @@ std::vector<TNode*> TPainter::PostOrder() const {
 void TPainter::SelectNodeAttrib(int idx) {
   const TNodeAttrib* a = AttribAt(idx);
   d.Current = d.NodeAttr = a;
-  d.CurrentIndex = idx;
   const int width = a->LinePen.Style != psSolid ? 1 : a->LinePen.Width;
   c.BranchPen = {a->LinePen.Color, width, a->LinePen.Style};
   c.EdgePen = c.BranchPen;

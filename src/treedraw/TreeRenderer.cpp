@@ -21,6 +21,7 @@ int TTreeDrawState::TextWidth(const std::string& text) const {
   return Measure->TextWidth(text);
 }
 
+// The canvas interface measures heights by font; a run of text is as high as its font.
 int TTreeDrawState::TextHeight() const {
   return FontHeight();
 }
