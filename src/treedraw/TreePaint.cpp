@@ -60,7 +60,7 @@ void TTreeCustomControl::SetDrawingTarget(int target) {
 }
 
 uint8_t TTreeCustomControl::DrawingTarget() const {
-  return FPaint ? FPaint->Target : dtBitmap;
+  return FPaint ? FPaint->Target : static_cast<uint8_t>(dtBitmap);
 }
 
 TAbstractTreeRenderer& TTreeCustomControl::Renderer() {
