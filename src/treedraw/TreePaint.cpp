@@ -1468,24 +1468,26 @@ void TPainter::DrawRadiationScale() {
     U.Right = std::max(U.Right, o.Right);
     U.Bottom = std::max(U.Bottom, o.Bottom);
   }
-  // Sorted by top, with the running largest bottom, so each candidate looks only at boxes that can reach it.
-  std::sort(occ.begin(), occ.end(), [](const TRect& a, const TRect& b) { return a.Top < b.Top; });
-  std::vector<int> maxBottom(occ.size());
-  for (size_t i = 0; i < occ.size(); ++i)
-    maxBottom[i] = std::max(occ[i].Bottom, i ? maxBottom[i - 1] : occ[i].Bottom);
   // At least twice the left margin in picture units.
   const int x = std::max(U.Right - w - 24, c.LeftMargin);
-  auto isFree = [&](const TRect& cand) {
-    // Boxes with Top < cand.Bottom; walk back while some box of the prefix can still reach cand.Top.
-    size_t hi = std::lower_bound(occ.begin(), occ.end(), cand.Bottom,
-                                 [](const TRect& o, int b) { return o.Top < b; }) -
-                occ.begin();
-    for (size_t i = hi; i-- > 0;) {
-      if (maxBottom[i] <= cand.Top) break;
-      const TRect& o = occ[i];
-      if (o.Bottom > cand.Top && o.Left < cand.Right && cand.Left < o.Right) return false;
-    }
-    return true;
+  // Every candidate spans the same columns: the boxes that meet them, merged into disjoint row ranges sorted
+  // by top, answer each candidate with one binary search.
+  const int left = x, right = x + w + 12;
+  std::vector<std::pair<int, int>> rows;
+  for (const TRect& o : occ)
+    if (o.Left < right && left < o.Right) rows.push_back({o.Top, o.Bottom});
+  std::sort(rows.begin(), rows.end());
+  std::vector<std::pair<int, int>> merged;
+  for (const auto& rr : rows)
+    if (!merged.empty() && rr.first <= merged.back().second)
+      merged.back().second = std::max(merged.back().second, rr.second);
+    else
+      merged.push_back(rr);
+  auto isFree = [&](int top, int bottom) {
+    // The first range ending below the candidate's top is the only one that can meet it.
+    auto it = std::upper_bound(merged.begin(), merged.end(), top,
+                               [](int y, const std::pair<int, int>& m) { return y < m.second; });
+    return it == merged.end() || it->first >= bottom;
   };
   const int mid = (U.Top + U.Bottom) / 2, half = (U.Bottom - U.Top) / 2;
   int chosenY = U.Bottom + t + 12;
@@ -1494,7 +1496,7 @@ void TPainter::DrawRadiationScale() {
     for (int sign : {1, -1}) {
       if (off == 0 && sign < 0) continue;
       const int y = mid + sign * off;
-      if (isFree({x, y - 4 - 12, x + w + 12, y + 4 + t + 12})) {
+      if (isFree(y - 4 - 12, y + 4 + t + 12)) {
         chosenY = y;
         found = true;
         break;
