@@ -105,20 +105,8 @@ QImage DrawTreeImage(TTreeCustomControl& c) {
   if (img.isNull()) throw EKestError("The memory required to draw the image exceeds the 2GB image limit");
   img.fill(Qt::white);
   TExportScope scope(c, dtBitmap);
-  auto& r = dynamic_cast<TQPainterTreeRenderer&>(c.Renderer());
   QPainter painter(&img);
-  QPainter* old = r.Painter();
-  r.SetPainter(&painter);
-  c.PixelDrawnAt = [&img](int x, int y, int, int) {
-    return img.valid(x, y) && (img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
-  };
-  try {
-    c.DrawTree();
-  } catch (...) {
-    r.SetPainter(old);
-    throw;
-  }
-  r.SetPainter(old);
+  DrawWithPainter(c, painter, &img, [&c] { c.DrawTree(); });
   painter.end();
   return img;
 }

@@ -41,22 +41,8 @@ void TTreePictureWidget::Render() {
   FControl.SetScrollPos(sx, sy);
   // The view in layout units; the culling test widens it enough to take in the margins.
   FControl.SetVisibleRect({sx, sy, sx + view.width(), sy + view.height()});
-  FControl.SetDrawingTarget(dtBitmap);
-  auto* r = dynamic_cast<TQPainterTreeRenderer*>(&FControl.Renderer());
-  if (!r) return;
   QPainter painter(&FImage);
-  QPainter* old = r->Painter();
-  r->SetPainter(&painter);
-  FControl.PixelDrawnAt = [this](int x, int y, int, int) {
-    return FImage.valid(x, y) && (FImage.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
-  };
-  try {
-    FControl.PaintTree();
-  } catch (...) {
-    r->SetPainter(old);
-    throw;
-  }
-  r->SetPainter(old);
+  DrawWithPainter(FControl, painter, &FImage, [this] { FControl.PaintTree(); });
   FDirty = false;
 }
 

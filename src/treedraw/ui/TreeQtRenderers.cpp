@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/KestErrors.h"
+#include "treedraw/TreeCustomControl.h"
 #include "treedraw/ui/TreeQtCanvas.h"
 
 namespace kest {
@@ -106,6 +107,30 @@ void TQPainterTreeRenderer::Ellipse(const TRect& r) {
 void TQPainterTreeRenderer::Square(int x, int y, int size, double, bool) {
   if (!Apply(true)) return;
   FPainter->drawRect(QRect(x, y, size, size));
+}
+
+void DrawWithPainter(TTreeCustomControl& c, QPainter& painter, const QImage* backing,
+                     const std::function<void()>& draw) {
+  c.SetDrawingTarget(dtBitmap);
+  auto* r = dynamic_cast<TQPainterTreeRenderer*>(&c.Renderer());
+  if (!r) throw EKestError("the screen renderer draws on no painter");
+  QPainter* old = r->Painter();
+  r->SetPainter(&painter);
+  if (backing)
+    c.PixelDrawnAt = [backing](int x, int y, int, int) {
+      return backing->valid(x, y) && (backing->pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    };
+  auto restore = [&] {
+    r->SetPainter(old);
+    c.PixelDrawnAt = nullptr;
+  };
+  try {
+    draw();
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
 }
 
 // ---- PDF ----

@@ -2,12 +2,14 @@
 // The renderers that need Qt: the screen and bitmap renderer on a QPainter, the PDF renderer on QPdfWriter
 // and the metafile renderer on libEMF.
 #include <QPainter>
+#include <functional>
 #include <memory>
 
 #include "treedraw/TreeRenderer.h"
 #include "treedraw/ui/TreeEmfWriter.h"
 #include "treedraw/ui/TreeQtCanvas.h"
 
+class QImage;
 class QPdfWriter;
 
 namespace kest {
@@ -43,6 +45,12 @@ class TBitmapTreeRenderer : public TQPainterTreeRenderer {
  public:
   using TQPainterTreeRenderer::TQPainterTreeRenderer;
 };
+
+class TTreeCustomControl;
+// Runs draw with the control's screen renderer drawing on painter; the time-label overlap test reads backing
+// when it is given. The renderer's painter and the overlap test are restored however draw ends.
+void DrawWithPainter(TTreeCustomControl& c, QPainter& painter, const QImage* backing,
+                     const std::function<void()>& draw);
 
 class TPdfTreeRenderer : public TQPainterTreeRenderer {
  public:
