@@ -236,15 +236,15 @@ TEST(TreePaint, DuplicationAndSpeciationDiamonds) {
       return nullptr;
     };
     const auto* dup = diamondAt(f.c.Node(6));
-    const auto* spec = diamondAt(f.c.Node(7));
-    ASSERT_NE(spec, nullptr);
-    EXPECT_EQ(spec->pen.Color, kRed);
-    EXPECT_EQ(spec->brush.Color, kWhite);
+    const auto* speciation = diamondAt(f.c.Node(7));
+    ASSERT_NE(speciation, nullptr);
+    EXPECT_EQ(speciation->pen.Color, kRed);
+    EXPECT_EQ(speciation->brush.Color, kWhite);
     // 12-unit caption font: 12 / 9 + 1 doubled.
-    EXPECT_EQ(spec->pen.Width, 4);
+    EXPECT_EQ(speciation->pen.Width, 4);
     // Half side round(12 / sqrt 6) = 5: corners 5 * sqrt 2 = 7 from the centre along the axes.
-    EXPECT_EQ(spec->points[0].x - Pt(f.c, f.c.Node(7)).x, 0);
-    EXPECT_EQ(std::abs(spec->points[0].y - Pt(f.c, f.c.Node(7)).y), 7);
+    EXPECT_EQ(speciation->points[0].x - Pt(f.c, f.c.Node(7)).x, 0);
+    EXPECT_EQ(std::abs(speciation->points[0].y - Pt(f.c, f.c.Node(7)).y), 7);
     if (dupsOn) {
       ASSERT_NE(dup, nullptr);
       EXPECT_EQ(dup->brush.Color, kBlue);
