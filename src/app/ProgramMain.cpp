@@ -31,6 +31,7 @@
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
 #include "treebuild/ui/ParsimonyEvoPathsDlg.h"
+#include "treedraw/ui/TreePictureFiles.h"
 
 namespace kest {
 
@@ -108,6 +109,7 @@ int ProgramMain(int argc, char* argv[]) {
       }
       SetUIServices(&services);
       InstallDataFileOpener();
+      InstallTreePictureServices();
       InstallAnalysisInfoParts();
       InstallInputDataOptionsPrompt();
       InstallGeneticCodePrompt();

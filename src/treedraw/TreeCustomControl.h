@@ -18,6 +18,9 @@ namespace kest {
 
 class TTreeData;
 class TStringList;
+class TAbstractTreeRenderer;
+struct TTreeDrawState;
+struct TTreePaintData;
 
 struct TTreePoint {
   int32_t x = 0;
@@ -307,6 +310,57 @@ class TTreeCustomControl {
   TTaxaNamesSearch TaxaNamesSearch;
   bool InResizeMode = false;
 
+  // Painting (TreePaint.cpp): the drawing targets, the full redraw through the current renderer, and the
+  // picture files.
+  void SetDrawingTarget(int target);
+  uint8_t DrawingTarget() const;
+  TAbstractTreeRenderer& Renderer();
+  // Replaces the renderer of a target (the window's canvas, a test's recorder).
+  void SetRenderer(int target, std::unique_ptr<TAbstractTreeRenderer> renderer);
+  TTreeDrawState& DrawState();
+  // The scroll position and the visible rectangle, in picture units (margins not added).
+  void SetScrollPos(int x, int y);
+  TTreePoint ScrollPos() const;
+  void SetVisibleRect(const TRect& r);
+  TRect VisibleRect() const;
+  bool WholePicture() const;
+  void SetWholePicture(bool on);
+  bool UpdatesLocked = false;
+  bool Visible = true;
+  TBranchInfoPosition StatsPosition = bipAutomatic, TimesPosition = bipAutomatic, BLenPosition = bipAutomatic;
+  bool CalibrationEditing = false, ShowNameBoxes = false;
+  TTreeFont NodeLabelFont;
+  // Tells whether a rectangle's pixels are already drawn (non-white); the raster canvas answers it.
+  std::function<bool(int, int, int, int)> PixelDrawnAt;
+  std::function<void(int, double&, double&, bool&)> TimeRangeFunc;
+  std::function<void()> OnAfterPaint;
+  // The height of the scale drawn last.
+  int32_t ScaleHeight = 0;
+  double MinorScaleTick = 0, MinorTimeTick = 0;
+  // Raster size check: the pixel-format code (0 default, 7 32 bits, 6 24, 5 16, 3 8); canAllocate says whether
+  // the platform gives an image of the size. A picture that needs fewer bits than 8 raises the size message.
+  static int CheckImageSize(int64_t width, int64_t height,
+                            const std::function<bool(int64_t, int64_t)>& canAllocate);
+  bool IsNodeVisible(const TNode* node) const;
+  bool PointNearView(int x, int y) const;
+  bool NodeCrossesView(const TNode* node) const;
+  bool IsNodeInView(int n) const;
+  bool TimeLabelOverlaps(const TNode* node, int x, int y, const std::string& text);
+  virtual void PaintTree();
+  void DrawTree();
+  virtual void DrawFocus();
+  virtual void DrawScale();
+  virtual void DrawBranchLengths();
+  void DrawCalibrationMarkers();
+  bool SaveAsSVG(const std::string& fileName);
+  bool SaveAsPNG(const std::string& fileName);
+  bool SaveAsTIFF(const std::string& fileName);
+  bool SaveAsBMP(const std::string& fileName);
+  bool SaveAsPDF(const std::string& fileName);
+  bool SaveAsEMF(const std::string& fileName);
+  bool CopyToClipboard();
+  ITreeCanvas& MeasureCanvas() { return *FCanvas; }
+
  protected:
   // Stores the label of an internal node into the attached tree list; the tree box overrides it.
   virtual void StoreInternalNodeLabel(int /*node*/, const std::string& /*label*/) {}
@@ -337,6 +391,8 @@ class TTreeCustomControl {
   double FBLenCutoff = 0;
   TNodeAttribList FAttribList, FGroupAttribList, FAutoAttribList;
   int32_t FRow = 0;
+  std::shared_ptr<TTreePaintData> FPaint;
+  TTreePaintData& Paint();
 
   void MoveRootToLast();
   void ClearCompression();

@@ -1,0 +1,86 @@
+#include "treedraw/ui/TreeQtCanvas.h"
+
+#include <cmath>
+
+#include "core/ui/DrawingStylesQt.h"
+
+namespace kest {
+
+QColor TreeQColor(TColor c) {
+  return ToQColor(ResolveTreeColor(c));
+}
+
+int TreeFontPixels(const TTreeFont& f) {
+  return std::max(1, static_cast<int>(std::lround(std::abs(f.Size) * 96.0 / 72.0)));
+}
+
+QFont TreeQFont(const TTreeFont& f) {
+  return ToQFont(TFontRecord{f.Name, TreeFontPixels(f), f.Style});
+}
+
+QPen TreeQPen(const TTreeDrawState& s) {
+  if (s.Pen.Style == psClear) return QPen(Qt::NoPen);
+  QPen p(TreeQColor(s.Pen.Color));
+  p.setWidth(std::max(1, s.Pen.Width));
+  switch (s.Pen.Style) {
+    case psDash:
+      p.setStyle(Qt::DashLine);
+      break;
+    case psDot:
+      p.setStyle(Qt::DotLine);
+      break;
+    case psDashDot:
+      p.setStyle(Qt::DashDotLine);
+      break;
+    case psDashDotDot:
+      p.setStyle(Qt::DashDotDotLine);
+      break;
+    default:
+      p.setStyle(Qt::SolidLine);
+  }
+  p.setCapStyle(s.Cap == pcRound ? Qt::RoundCap : s.Cap == pcFlat ? Qt::FlatCap : Qt::SquareCap);
+  p.setJoinStyle(Qt::MiterJoin);
+  return p;
+}
+
+QBrush TreeQBrush(const TTreeDrawState& s) {
+  const QColor c = TreeQColor(s.Brush.Color);
+  switch (s.Brush.Style) {
+    case bsClear:
+      return QBrush(Qt::NoBrush);
+    case bsHorizontal:
+      return QBrush(c, Qt::HorPattern);
+    case bsVertical:
+      return QBrush(c, Qt::VerPattern);
+    case bsFDiagonal:
+      return QBrush(c, Qt::FDiagPattern);
+    case bsBDiagonal:
+      return QBrush(c, Qt::BDiagPattern);
+    case bsCross:
+      return QBrush(c, Qt::CrossPattern);
+    case bsDiagCross:
+      return QBrush(c, Qt::DiagCrossPattern);
+    default:
+      return QBrush(c);
+  }
+}
+
+const QFont& TQtFontCache::Font(const TTreeFont& f) {
+  if (!FFont || !(f == FKey)) {
+    FKey = f;
+    FFont = TreeQFont(f);
+    FMetrics.emplace(*FFont);
+  }
+  return *FFont;
+}
+
+const QFontMetricsF& TQtFontCache::Metrics(const TTreeFont& f) {
+  Font(f);
+  return *FMetrics;
+}
+
+int TQtTreeCanvas::TextWidth(const std::string& text) {
+  return static_cast<int>(std::ceil(FCache.Metrics(FFont).horizontalAdvance(QString::fromStdString(text))));
+}
+
+}  // namespace kest
