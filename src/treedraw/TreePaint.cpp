@@ -1587,8 +1587,12 @@ void TPainter::DrawFocus() {
   s.Brush = {clLime, bsSolid};
   s.Mode = pmNotXor;
   const bool dupe = c.IsGeneDups && (v->isGeneDup || v->isSpeciation);
-  s.Pen = {clLime, dupe ? 3 : 1, psSolid};
-  const int cc = c.BranchPen.Width / 2 + 7;
+  int cc = c.BranchPen.Width / 2 + 7, penWidth = dupe ? 3 : 1;
+  if (std::abs(c.ScreenScale - 1.0) > 1e-12) {
+    cc = R(cc * c.ScreenScale);
+    penWidth = R(penWidth * c.ScreenScale);
+  }
+  s.Pen = {clLime, penWidth, psSolid};
   const P n = At(v);
   if (c.NodeFocused) {
     const P pts[4] = {{n.x, n.y - cc - 1}, {n.x + cc + 1, n.y}, {n.x, n.y + cc + 1}, {n.x - cc - 1, n.y}};
@@ -1598,21 +1602,57 @@ void TPainter::DrawFocus() {
       const P pts[4] = {{a.x, a.y}, {b.x, a.y}, {b.x, b.y}, {a.x, b.y}};
       r.Polygon(pts, 3);
     };
-    auto band = [&](P a, P b) {
+    // The band of the straight style; theta gives the offsets when the two ends coincide.
+    auto band = [&](P a, P b, double theta = std::nan("")) {
       const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
-      if (len <= 0) return rect({a.x - cc, a.y - cc}, {a.x + cc, a.y + cc});
-      const int ox = R(cc * dy / len), oy = R(cc * dx / len);
+      if (len <= 0 && std::isnan(theta)) return rect({a.x - cc, a.y - cc}, {a.x + cc, a.y + cc});
+      const int ox = len > 0 ? R(cc * dy / len) : R(cc * std::cos(theta));
+      const int oy = len > 0 ? R(cc * dx / len) : R(cc * std::sin(theta));
       const P pts[4] = {{a.x + ox - oy, a.y - oy - ox},
                         {a.x - ox - oy, a.y + oy - ox},
                         {b.x + oy - ox, b.y + oy + ox},
                         {b.x + ox + oy, b.y + ox - oy}};
       r.Polygon(pts, 3);
     };
-    if (v == c.Root || !v->anc) {
-      if (c.isRooted && c.ShowRoot)
-        rect({c.LeftMargin - 25 - cc - d.Scroll.x, n.y - cc}, {n.x + cc, n.y + cc});
-      else
+    if ((v == c.Root || !v->anc) && c.TreeStyle() == tsCircle) {
+      const int cx = c.OriginX, cy = c.OriginY;
+      if (c.isRooted && c.ShowRoot) {
+        // Around the 100-unit root branch as DrawRootBranch draws it.
+        band({n.x - R(100 * std::cos(v->angle)), n.y + R(100 * std::sin(v->angle))}, n, v->angle);
+      } else if (v->des1 && v->des2) {
+        const double a1 = v->des1->angle, a2 = v->des2->angle;
+        const int start = R(a1 * 16 * 180 / kPi), sweep = R(a2 * 16 * 180 / kPi) - start;
+        for (int sign : {1, -1}) {
+          const int rad = R(v->radius) + sign * cc;
+          const P lt = At(cx - rad, cy - rad), rb = At(cx + rad, cy + rad);
+          r.Arc(lt.x, lt.y, rb.x, rb.y, start, sweep);
+        }
+        for (double a : {a1, a2}) {
+          const double co = std::cos(a), si = std::sin(a);
+          const int r0 = R(v->radius) - cc, r1 = R(v->radius) + cc;
+          const P pts[4] = {
+              At(cx + R(r0 * co), cy - R(r0 * si)), At(cx + R(v->radius * co), cy - R(v->radius * si)),
+              At(cx + R(v->radius * co), cy - R(v->radius * si)), At(cx + R(r1 * co), cy - R(r1 * si))};
+          r.Polyline(pts, 3);
+        }
+      } else {
         rect({n.x - cc, n.y - cc}, {n.x + cc, n.y + cc});
+      }
+    } else if (v == c.Root || !v->anc) {
+      if (c.isRooted && c.ShowRoot) {
+        rect({c.LeftMargin - 25 - cc - d.Scroll.x, n.y - cc}, {n.x + cc, n.y + cc});
+      } else if (Traditional() && c.BranchStyle == bsRectangular && v->des1 && v->des2) {
+        // The band covers the root's vertical connector, following children that sit at the root's x.
+        auto reach = [&](TNode* w, bool first) {
+          while (!w->otu && (first ? w->des1 : w->des2) && w->x == v->x) w = first ? w->des1 : w->des2;
+          return w;
+        };
+        const TNode* top = reach(v->des1, true);
+        const TNode* bottom = reach(v->des2, false);
+        rect({n.x - cc, At(top).y - cc}, {n.x + cc, At(bottom).y + cc});
+      } else {
+        rect({n.x - cc, n.y - cc}, {n.x + cc, n.y + cc});
+      }
     } else if (Traditional() && c.BranchStyle == bsRectangular) {
       const P a = At(v->anc);
       rect({a.x - cc, n.y - cc}, {n.x + cc, n.y + cc});
@@ -1632,7 +1672,7 @@ void TPainter::DrawFocus() {
       Line({n.x - ox, n.y + oy}, {n.x + ox, n.y - oy});
     } else if (c.TreeStyle() == tsCircle) {
       const double co = std::cos(v->angle), si = std::sin(v->angle), dr = v->radius - v->anc->radius;
-      band({n.x - R(co * dr), n.y + R(si * dr)}, n);
+      band({n.x - R(co * dr), n.y + R(si * dr)}, n, v->angle);
     } else {
       band(At(v->anc), n);
     }

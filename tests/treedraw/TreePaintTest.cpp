@@ -909,3 +909,77 @@ TEST(TreePaint, FocusBandsAroundBranches) {
 
 }  // namespace
 }  // namespace kest
+
+namespace kest {
+namespace {
+
+// The root's band, which the branch hit test gives: its connector in the traditional style, two arcs closed
+// at the children's angles around an unrooted circle root, the root branch of a rooted one; all scaled on a
+// high-density screen.
+TEST(TreePaint, FocusBandsAroundTheRoot) {
+  struct Case {
+    TTreeStyle style;
+    bool rooted, showRoot;
+    double scale;
+  };
+  for (const Case k : {Case{tsTraditional, false, true, 1.0}, Case{tsTraditional, false, true, 1.5},
+                       Case{tsCircle, false, true, 1.0}, Case{tsCircle, true, true, 1.0}}) {
+    test::TFixedControl f;
+    f.Load(test::FiveTaxa(), k.rooted);
+    f.c.SetTreeStyle(k.style);
+    f.c.BranchStyle = bsRectangular;
+    f.c.ShowRoot = k.showRoot;
+    f.c.BranchPen.Width = 3;
+    f.c.ScreenScale = k.scale;
+    f.c.Relayout();
+    auto& rec = Record(f.c);
+    f.c.FocusIndex = f.c.Root->index;
+    f.c.NodeFocused = false;
+    f.c.BranchFocused = true;
+    f.c.DrawFocus();
+    const TNode* v = f.c.Root;
+    const TRenderPoint n = Pt(f.c, v);
+    // 3 / 2 + 7 = 8, times 1.5 is 12.
+    const int c = k.scale == 1.0 ? 8 : 12;
+    for (const auto& call : rec.calls) {
+      EXPECT_EQ(call.pen.Width, k.scale == 1.0 ? 1 : 2);
+      EXPECT_EQ(call.mode, pmNotXor);
+    }
+    SCOPED_TRACE(testing::Message() << "style " << int(k.style) << " rooted " << k.rooted << " scale "
+                                    << k.scale);
+    if (k.style == tsTraditional) {
+      const TNode* top = v->des1;
+      while (!top->otu && top->x == v->x) top = top->des1;
+      const TNode* bottom = v->des2;
+      while (!bottom->otu && bottom->x == v->x) bottom = bottom->des2;
+      const auto poly = rec.Of("polygon");
+      ASSERT_EQ(poly.size(), 1u);
+      EXPECT_EQ(poly[0].points[0], (TRenderPoint{n.x - c, Pt(f.c, top).y - c}));
+      EXPECT_EQ(poly[0].points[2], (TRenderPoint{n.x + c, Pt(f.c, bottom).y + c}));
+    } else if (!k.rooted) {
+      const auto arcs = rec.Of("arc");
+      ASSERT_EQ(arcs.size(), 2u);
+      const int rad = static_cast<int>(std::lround(v->radius));
+      EXPECT_EQ(arcs[0].rect.Right - arcs[0].rect.Left, 2 * (rad + c));
+      EXPECT_EQ(arcs[1].rect.Right - arcs[1].rect.Left, 2 * (rad - c));
+      EXPECT_EQ(arcs[0].points[0].x,
+                static_cast<int>(std::lround(v->des1->angle * 16 * 180 / std::numbers::pi)));
+      const auto closing = rec.Of("polyline");
+      ASSERT_EQ(closing.size(), 2u);
+      EXPECT_EQ(closing[0].points.size(), 4u);
+    } else {
+      // Around the 100-unit root branch.
+      const auto poly = rec.Of("polygon");
+      ASSERT_EQ(poly.size(), 1u);
+      const TRenderPoint a{n.x - static_cast<int>(std::lround(100 * std::cos(v->angle))),
+                           n.y + static_cast<int>(std::lround(100 * std::sin(v->angle)))};
+      const double len = std::hypot(n.x - a.x, n.y - a.y);
+      const int ox = static_cast<int>(std::lround(c * (n.y - a.y) / len)),
+                oy = static_cast<int>(std::lround(c * (n.x - a.x) / len));
+      EXPECT_EQ(poly[0].points[0], (TRenderPoint{a.x + ox - oy, a.y - oy - ox}));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kest

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "core/ui/DrawingStylesQt.h"
 #include "treedraw/TreeCustomControl.h"
 #include "treedraw/ui/TreeQtRenderers.h"
 
@@ -35,6 +36,7 @@ void TTreePictureWidget::Refresh() {
 
 void TTreePictureWidget::Render() {
   const QSize view = viewport()->size();
+  FControl.ScreenScale = ScreenScaleFactor();
   if (FImage.size() != view) FImage = QImage(view, QImage::Format_ARGB32_Premultiplied);
   FImage.fill(Qt::white);
   const int sx = horizontalScrollBar()->value(), sy = verticalScrollBar()->value();
