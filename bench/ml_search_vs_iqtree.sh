@@ -3,7 +3,8 @@
 # (simulate.R): wall time of each search, each final tree scored by the same fixed-topology fit (IQ-TREE's -te
 # and our --fit), and its Robinson-Foulds distance to the true tree (phangorn RF.dist).
 # Run: bench/ml_search_vs_iqtree.sh   (after scripts/build.sh)
-# Narrow it with DATA="sim50", LEVELS="3", THREADS="1 8".
+# Narrow it with DATA="sim50", LEVELS="3", THREADS="1 8". DATA may name a set that bench_ml_likelihood
+# --export writes (ml100: 100 x 10,000 sites; its tree is the true tree), run through BENCH_FIT's build.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bench="${BENCH:-$root/build/bin/bench_ml_search}"
@@ -11,6 +12,7 @@ data_dir="$root/tests/data/mlsearch"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 [ -f "$data_dir/sim200.phy" ] || (cd "$data_dir" && Rscript simulate.R > /dev/null 2>&1)
+"${BENCH_FIT:-$root/build/bin/bench_ml_likelihood}" --export="$work/export"
 echo "nproc: $(nproc)"
 timed() {  # seconds of a command, its output to $work/out
   local t0 t1
@@ -30,6 +32,7 @@ score() {  # tree -> "iqtree-te lnL / our fit lnL / RF to truth"
 }
 for data in ${DATA:-sim50 prot40 sim200}; do
   aln="$data_dir/$data.phy" truth="$data_dir/$data.true.nwk"
+  [ -f "$work/export/$data.phy" ] && aln="$work/export/$data.phy" truth="$work/export/$data.nwk"
   model=GTR+G4 peer=GTR+F+G4 ft="-nt -gtr -gamma"
   [ "$data" = prot40 ] && model=LG+G4 peer=LG+G4 ft="-lg -gamma"
   for mode in default fast; do
