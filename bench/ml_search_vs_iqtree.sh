@@ -40,14 +40,16 @@ for data in ${DATA:-sim50 prot40 sim200}; do
     [ "$mode" = fast ] && extra="--fast"
     s=$(timed iqtree2 -s "$aln" -m "$peer" -T 1 --seed 1 $extra -redo -quiet -pre "$work/iq_$mode")
     lnl=$(grep -m1 'Log-likelihood of the tree:' "$work/iq_$mode.iqtree" | awk '{print $5}')
-    echo "$data IQ-TREE $mode 1 thread: $s s, lnL $lnl; $(score "$work/iq_$mode.treefile" "$aln" "$model" "$peer" "$truth")"
+    echo "$data IQ-TREE $mode 1 thread: $s s, load $(cut -d' ' -f1 /proc/loadavg), lnL $lnl; $(score "$work/iq_$mode.treefile" "$aln" "$model" "$peer" "$truth")"
   done
-  s=$(timed FastTree $ft -quiet -out "$work/ft.nwk" "$aln")
-  echo "$data FastTree: $s s; $(score "$work/ft.nwk" "$aln" "$model" "$peer" "$truth")"
+  # FastTree reads PHYLIP names only in the first ten columns: it gets FASTA.
+  awk 'NR > 1 { print ">" $1; print $2 }' "$aln" > "$work/aln.fa"
+  s=$(timed FastTree $ft -quiet -out "$work/ft.nwk" "$work/aln.fa")
+  echo "$data FastTree: $s s, load $(cut -d' ' -f1 /proc/loadavg); $(score "$work/ft.nwk" "$aln" "$model" "$peer" "$truth")"
   for level in ${LEVELS:-3 5}; do
     for nt in ${THREADS:-1 $(nproc)}; do
       s=$(timed "$bench" --search="$aln:$model:$level:$nt:$work/ours.nwk")
-      echo "$data Kest SearchLevel $level $nt threads: $s s, $(sed 's/.*lnL /lnL /' "$work/out"); $(score "$work/ours.nwk" "$aln" "$model" "$peer" "$truth")"
+      echo "$data Kest SearchLevel $level $nt threads: $s s, load $(cut -d' ' -f1 /proc/loadavg), $(sed 's/.*lnL /lnL /' "$work/out"); $(score "$work/ours.nwk" "$aln" "$model" "$peer" "$truth")"
     done
   done
 done
