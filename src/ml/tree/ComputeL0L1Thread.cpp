@@ -73,7 +73,7 @@ void TComputeL0L1ChildThread::Execute() {
       seenWave = wave;
       Coordinator->WorkOnWave(*this, wave);
     }
-    if (Terminated() && blocks == seenBlocks && wave == seenWave) break;
+    if (Terminated()) break;
   }
 }
 
