@@ -3,7 +3,8 @@
 # (simulate.R): wall time of each search, each final tree scored by the same fixed-topology fit (IQ-TREE's -te
 # and our --fit), and its Robinson-Foulds distance to the true tree (phangorn RF.dist).
 # Run: bench/ml_search_vs_iqtree.sh   (after scripts/build.sh)
-# Narrow it with DATA="sim50", LEVELS="3", THREADS="1 8".
+# Narrow it with DATA="sim50", LEVELS="3", THREADS="1 8". DATA may name a set that bench_ml_likelihood
+# --export writes (ml100: 100 x 10,000 sites; its tree is the true tree), run through BENCH_FIT's build.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bench="${BENCH:-$root/build/bin/bench_ml_search}"
@@ -11,6 +12,7 @@ data_dir="$root/tests/data/mlsearch"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 [ -f "$data_dir/sim200.phy" ] || (cd "$data_dir" && Rscript simulate.R > /dev/null 2>&1)
+"${BENCH_FIT:-$root/build/bin/bench_ml_likelihood}" --export="$work/export"
 echo "nproc: $(nproc)"
 timed() {  # seconds of a command, its output to $work/out
   local t0 t1
@@ -30,6 +32,7 @@ score() {  # tree -> "iqtree-te lnL / our fit lnL / RF to truth"
 }
 for data in ${DATA:-sim50 prot40 sim200}; do
   aln="$data_dir/$data.phy" truth="$data_dir/$data.true.nwk"
+  [ -f "$work/export/$data.phy" ] && aln="$work/export/$data.phy" truth="$work/export/$data.nwk"
   model=GTR+G4 peer=GTR+F+G4 ft="-nt -gtr -gamma"
   [ "$data" = prot40 ] && model=LG+G4 peer=LG+G4 ft="-lg -gamma"
   for mode in default fast; do
@@ -37,14 +40,16 @@ for data in ${DATA:-sim50 prot40 sim200}; do
     [ "$mode" = fast ] && extra="--fast"
     s=$(timed iqtree2 -s "$aln" -m "$peer" -T 1 --seed 1 $extra -redo -quiet -pre "$work/iq_$mode")
     lnl=$(grep -m1 'Log-likelihood of the tree:' "$work/iq_$mode.iqtree" | awk '{print $5}')
-    echo "$data IQ-TREE $mode 1 thread: $s s, lnL $lnl; $(score "$work/iq_$mode.treefile" "$aln" "$model" "$peer" "$truth")"
+    echo "$data IQ-TREE $mode 1 thread: $s s, load $(cut -d' ' -f1 /proc/loadavg), lnL $lnl; $(score "$work/iq_$mode.treefile" "$aln" "$model" "$peer" "$truth")"
   done
-  s=$(timed FastTree $ft -quiet -out "$work/ft.nwk" "$aln")
-  echo "$data FastTree: $s s; $(score "$work/ft.nwk" "$aln" "$model" "$peer" "$truth")"
+  # FastTree reads PHYLIP names only in the first ten columns: it gets FASTA.
+  awk 'NR > 1 { print ">" $1; print $2 }' "$aln" > "$work/aln.fa"
+  s=$(timed FastTree $ft -quiet -out "$work/ft.nwk" "$work/aln.fa")
+  echo "$data FastTree: $s s, load $(cut -d' ' -f1 /proc/loadavg); $(score "$work/ft.nwk" "$aln" "$model" "$peer" "$truth")"
   for level in ${LEVELS:-3 5}; do
     for nt in ${THREADS:-1 $(nproc)}; do
       s=$(timed "$bench" --search="$aln:$model:$level:$nt:$work/ours.nwk")
-      echo "$data Kest SearchLevel $level $nt threads: $s s, $(sed 's/.*lnL /lnL /' "$work/out"); $(score "$work/ours.nwk" "$aln" "$model" "$peer" "$truth")"
+      echo "$data Kest SearchLevel $level $nt threads: $s s, load $(cut -d' ' -f1 /proc/loadavg), $(sed 's/.*lnL /lnL /' "$work/out"); $(score "$work/ours.nwk" "$aln" "$model" "$peer" "$truth")"
     done
   done
 done

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "core/KestErrors.h"
@@ -20,6 +22,7 @@
 namespace kest {
 namespace {
 
+using test::ManyPatterns;
 using test::ReadNewick;
 using test::ReadPhylip;
 using test::TreeFromNewick;
@@ -194,12 +197,14 @@ TEST(MLTreeLikelihood, EveryNodeSeesTheSameLikelihood) {
 
 // The sim12 tree under HKY+G on one thread and with a pool of the given threads, both initialised.
 struct TOneAndPooled {
-  TMLSeqData Data = ReadPhylip("sim12amb.phy");
+  TMLSeqData Data;
   std::unique_ptr<THKYModel> Model = MakeModel("HKY+G", Data.Seqs, false);
   std::unique_ptr<TTreeData> Tree = TreeFromNewick(ReadNewick("sim12.nwk"), Data.Names);
   TMLTree One, Pooled;
-  explicit TOneAndPooled(int Threads)
-      : One(Data.Seqs, *Tree, *Model, false), Pooled(Data.Seqs, *Tree, *Model, false) {
+  explicit TOneAndPooled(int Threads, TMLSeqData Data_ = ReadPhylip("sim12amb.phy"))
+      : Data(std::move(Data_)),
+        One(Data.Seqs, *Tree, *Model, false),
+        Pooled(Data.Seqs, *Tree, *Model, false) {
     One.SetNoOfThreads(1);
     Pooled.SetNoOfThreads(Threads);
     One.Initialize(false, true);
@@ -238,6 +243,60 @@ TEST(MLTreeLikelihood, PoolAndSingleThreadAgreeExactly) {
   EXPECT_EQ(v1->BLen, v4->BLen);
   four.StopL0L1Thread(true);
   EXPECT_EQ(four.L0L1Thread, nullptr);
+}
+
+// Jobs of every kind follow each other on one pool (waves of L1 and L0 vectors, single nodes split into
+// parts, blocks of patterns), so that a worker still busy with, or late for, one job meets the next: every
+// result stays the single thread's to the bit.
+TEST(MLTreeLikelihood, PoolJobsOfEveryKindInTurn) {
+  TOneAndPooled pair(8, ManyPatterns());
+  TMLTree &one = pair.One, &pooled = pair.Pooled;
+  pooled.StartL0L1Thread();
+  ASSERT_NE(pooled.L0L1Thread, nullptr);
+  const TMLTreeNode* root = pooled.Root;
+  ASSERT_GT(TComputeL0L1Thread::NumberOfParts(root->NoOfRates, root->NoOfL1Configs, false, 8), 2);
+  auto sameVectors = [&](int round) {
+    for (int v = 12; v <= 22; ++v) {
+      const TMLTreeNode &a = *one.Node[static_cast<size_t>(v)], &b = *pooled.Node[static_cast<size_t>(v)];
+      for (int c = 1; c <= a.NoOfL1Configs; ++c)
+        for (int r = 0; r < 4; ++r)
+          for (int k = 0; k < 4; ++k)
+            ASSERT_EQ(a.L1.At(r, c)[k], b.L1.At(r, c)[k]) << v << " round " << round;
+      if (a.L0.IsNil()) continue;
+      for (int c = 1; c <= a.NoOfL0Configs; ++c)
+        for (int r = 0; r < 4; ++r)
+          for (int k = 0; k < 4; ++k)
+            ASSERT_EQ(a.L0.At(r, c)[k], b.L0.At(r, c)[k]) << v << " round " << round;
+    }
+  };
+  const Extended scales[] = {1.3, 0.6, 1.1, 0.9};
+  for (int round = 0; round < 24; ++round) {
+    for (TMLTree* t : {&one, &pooled}) {
+      for (int i = 0; i < 22; ++i) t->Node[static_cast<size_t>(i)]->BLen *= scales[round % 4];
+      t->ComputeAllProb();
+      if (round % 2 == 0) {
+        // Node by node: L1 children first, then L0 parents first.
+        std::vector<TMLTreeNode*> order;
+        std::function<void(TMLTreeNode*)> post = [&](TMLTreeNode* x) {
+          if (x->IsOTU()) return;
+          post(x->Des1);
+          post(x->Des2);
+          order.push_back(x);
+        };
+        post(t->Root);
+        for (TMLTreeNode* x : order) t->ComputeL1(x);
+        for (auto it = order.rbegin(); it != order.rend(); ++it) t->ComputeL0(*it);
+        t->LogLikelihood = t->RootLogLikelihood();
+      } else {
+        t->LogLikelihood = t->ComputeLogLikelihood();
+        t->ComputeAllL0();
+      }
+    }
+    ASSERT_EQ(one.LogLikelihood, pooled.LogLikelihood) << "round " << round;
+    sameVectors(round);
+  }
+  EXPECT_FALSE(pooled.L0L1Thread->Failed());
+  pooled.StopL0L1Thread(true);
 }
 
 // A pool serves its caller from the moment it is started: small nodes are computed on the caller's thread,

@@ -21,6 +21,7 @@
 namespace kest {
 namespace {
 
+using test::ManyPatterns;
 using test::ReadNewick;
 using test::ReadPhylip;
 using test::TJCTestModel;
@@ -119,20 +120,6 @@ TEST(MLTreeOptimize, WorkerPoolGivesTheSameTree) {
 
 // Enough site patterns for several pattern blocks and configuration parts: sim12 twice over, each copy with
 // a fifth of its characters redrawn (fixed seed).
-TMLSeqData ManyPatterns() {
-  TMLSeqData data = ReadPhylip("sim12.phy");
-  std::mt19937_64 rng(34);
-  TMLSeqData out;
-  for (int i = 0; i < data.NoOfSeqs(); ++i) {
-    std::string seq;
-    for (int copy = 0; copy < 2; ++copy)
-      for (char c : data.Seqs[i]) seq += rng() % 5 == 0 ? "ACGT"[rng() % 4] : c;
-    out.Names.Add(data.Names[i]);
-    out.Seqs.Add(seq);
-  }
-  return out;
-}
-
 TEST(MLTreeOptimize, WholeFitIsTheSameToTheBitForAnyThreadCount) {
   const TMLSeqData data = ManyPatterns();
   auto td = TreeFromNewick(ReadNewick("sim12.nwk"), data.Names);

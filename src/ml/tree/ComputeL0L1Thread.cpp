@@ -57,36 +57,23 @@ bool TComputeL0L1ChildThread::ComputeRange(TMLTreeNode* Node, bool L0, int32_t F
   return true;
 }
 
-void TComputeL0L1ChildThread::RunRange(TMLTreeNode* Node) {
-  Result = ComputeRange(Node, Mode, FirstConfig, LastConfig);
-}
-
 void TComputeL0L1ChildThread::Execute() {
-  uint32_t seen = Coordinator->BlockGeneration();
+  uint32_t seenBlocks = Coordinator->BlockGeneration(), seenWave = Coordinator->WaveGeneration();
   for (;;) {
-    WaitUntil(Wake, [this, seen] {
-      return Task.load() != nullptr || Terminated() || Coordinator->BlockGeneration() != seen;
+    WaitUntil(Wake, [this, seenBlocks, seenWave] {
+      return Terminated() || Coordinator->BlockGeneration() != seenBlocks ||
+             Coordinator->WaveGeneration() != seenWave;
     });
-    const uint32_t gen = Coordinator->BlockGeneration();
-    if (gen != seen) {
-      seen = gen;
-      Coordinator->WorkOnBlocks(*this, gen);
-      continue;
+    const uint32_t blocks = Coordinator->BlockGeneration(), wave = Coordinator->WaveGeneration();
+    if (blocks != seenBlocks) {
+      seenBlocks = blocks;
+      Coordinator->WorkOnBlocks(*this, blocks);
     }
-    TMLTreeNode* v = Task.load();
-    if (!v) {
-      if (Terminated()) break;
-      continue;
+    if (wave != seenWave) {
+      seenWave = wave;
+      Coordinator->WorkOnWave(*this, wave);
     }
-    if (Wave) {
-      Coordinator->WorkOnWave(*this);
-      Task.store(nullptr);
-      Coordinator->SignalWave();
-    } else {
-      RunRange(v);
-      Task.store(nullptr);
-      Signal(Coordinator->Wake);
-    }
+    if (Terminated()) break;
   }
 }
 
@@ -111,8 +98,24 @@ TComputeL0L1Thread::TComputeL0L1Thread(TMLTree* Tree_) : TComputeL0L1ChildThread
 }
 
 TComputeL0L1Thread::~TComputeL0L1Thread() {
-  Terminate();
-  WaitFor();
+  TComputeL0L1Thread::Terminate();
+  TComputeL0L1Thread::WaitFor();
+}
+
+void TComputeL0L1Thread::Terminate() {
+  for (auto& w : FOwnedWorkers) w->Terminate();
+}
+
+void TComputeL0L1Thread::WaitFor() {
+  for (auto& w : FOwnedWorkers) {
+    w->WaitFor();
+    if (!w->Success) Success = false;
+    if (w->Cancelled) Cancelled = true;
+  }
+}
+
+void TComputeL0L1Thread::SignalWorkers(int32_t Count) {
+  for (int32_t i = 1; i <= Count; ++i) Signal(Workers[static_cast<size_t>(i)]->Wake);
 }
 
 int32_t TComputeL0L1Thread::NumberOfParts(int32_t NoOfRates, int32_t Count, bool L0, int32_t Threads) {
@@ -131,29 +134,29 @@ void TComputeL0L1Thread::PartRange(int32_t Count, int32_t Parts, int32_t p, int3
 bool TComputeL0L1Thread::Compute(TMLTreeNode* Node, bool L0) {
   // A node too small to split is computed where it is asked for: handing it over would only add latency.
   const int32_t count = L0 ? Node->NoOfL0Configs : Node->NoOfL1Configs;
-  if (NumberOfParts(Node->NoOfRates, count, L0, NoOfThreads) == 1) return ComputeRange(Node, L0, 1, count);
-  Wave = false;
-  Mode = L0;
-  Task.store(Node);
-  Signal(Wake);
-  WaitUntil(Done, [this] { return Task.load() == nullptr; });
-  Mode = false;
-  return Result;
-}
-
-void TComputeL0L1Thread::ComputeWave(const std::vector<TMLTreeNode*>& Nodes, bool L0,
-                                     std::vector<uint8_t>& Ok) {
-  Ok.assign(Nodes.size(), 1);
-  if (Nodes.empty()) return;
-  // The caller takes the coordinator's part itself (the coordinator thread stays idle meanwhile), so that a
-  // wave hands over twice in all and no thread only waits.
-  FWaveNodes = &Nodes;
-  FWaveOk = &Ok;
-  Mode = L0;
-  RunWave();
-  Mode = false;
-  FWaveNodes = nullptr;
-  FWaveOk = nullptr;
+  const int32_t parts = NumberOfParts(Node->NoOfRates, count, L0, NoOfThreads);
+  if (parts == 1) return ComputeRange(Node, L0, 1, count);
+  // Parts are taken like blocks, so that the caller takes the part of a worker that is late to come.
+  std::array<uint8_t, 64> ok;
+  ok.fill(1);
+  std::vector<uint8_t> more;
+  uint8_t* result = ok.data();
+  if (parts > static_cast<int32_t>(ok.size())) {
+    more.assign(static_cast<size_t>(parts), 1);
+    result = more.data();
+  }
+  RunBlocks(parts, [&](int32_t p) {
+    int32_t first, last;
+    PartRange(count, parts, p, first, last);
+    if (first > last) return;
+    if (L0)
+      Tree->ComputeL0Range(Node, first, last);
+    else
+      result[p] = Tree->ComputeL1Range(Node, first, last) ? 1 : 0;
+  });
+  for (int32_t p = 0; p < parts; ++p)
+    if (!result[p]) return false;
+  return true;
 }
 
 void TComputeL0L1Thread::WorkOnBlocks(TComputeL0L1ChildThread& Worker, uint32_t Gen) {
@@ -189,7 +192,7 @@ void TComputeL0L1Thread::RunBlocks(int32_t Count, const std::function<void(int32
   slot.Count.store(Count);
   slot.Done.store(0);
   FTicket.store(static_cast<uint64_t>(gen) << 32);
-  for (int32_t i = 1; i <= helpers; ++i) Signal(Workers[static_cast<size_t>(i)]->Wake);
+  SignalWorkers(helpers);
   // The caller's own failure waits until the blocks that workers took are done.
   std::exception_ptr failure;
   uint64_t t = FTicket.load();
@@ -225,7 +228,7 @@ void TComputeL0L1Thread::RaiseFailure() const {
 void TComputeL0L1Thread::QueueNode(int32_t i) {
   const TMLTreeNode* v = (*FWaveNodes)[static_cast<size_t>(i)];
   const int32_t parts = FPartsLeft[static_cast<size_t>(i)];
-  const int32_t count = Mode ? v->NoOfL0Configs : v->NoOfL1Configs;
+  const int32_t count = FWaveL0 ? v->NoOfL0Configs : v->NoOfL1Configs;
   for (int32_t p = 0; p < parts; ++p) {
     TPart part{i, 0, 0};
     PartRange(count, parts, p, part.First, part.Last);
@@ -238,24 +241,27 @@ void TComputeL0L1Thread::QueueNode(int32_t i) {
     if (d >= 0 && --FWaitingFor[static_cast<size_t>(d)] == 0) QueueNode(d);
 }
 
-void TComputeL0L1Thread::WorkOnWave(TComputeL0L1ChildThread& Worker) {
-  const bool l0 = Mode;
+void TComputeL0L1Thread::WorkOnWave(TComputeL0L1ChildThread& Worker, uint32_t Gen) {
   for (;;) {
-    WaitUntil(FWaveEpoch, [this] { return FReadyCount.load() > 0 || FNodesLeft.load() == 0; });
+    WaitUntil(FWaveEpoch, [this, Gen] {
+      return FWaveGen.load() != Gen || FReadyCount.load() > 0 || FNodesLeft.load() == 0;
+    });
     TPart part{};
+    TMLTreeNode* v = nullptr;
+    bool l0 = false;
     {
       std::lock_guard<std::mutex> g(FWaveLock);
-      if (FReady.empty()) {
-        if (FNodesLeft.load() == 0) return;
-        continue;
-      }
+      if (FWaveGen.load() != Gen || (FReady.empty() && FNodesLeft.load() == 0)) return;
+      if (FReady.empty()) continue;
       part = FReady.front();
       FReady.pop_front();
       FReadyCount = static_cast<int32_t>(FReady.size());
+      v = (*FWaveNodes)[static_cast<size_t>(part.Node)];
+      l0 = FWaveL0;
     }
-    TMLTreeNode* v = (*FWaveNodes)[static_cast<size_t>(part.Node)];
     // After a failure the remaining parts are only counted off, so that the wave still ends.
     const bool ok = Worker.Success ? Worker.ComputeRange(v, l0, part.First, part.Last) : true;
+    // The wave cannot end, nor another begin, before this part is counted.
     bool changed = false;
     {
       std::lock_guard<std::mutex> g(FWaveLock);
@@ -272,27 +278,31 @@ void TComputeL0L1Thread::WorkOnWave(TComputeL0L1ChildThread& Worker) {
   }
 }
 
-void TComputeL0L1Thread::RunWave() {
-  const std::vector<TMLTreeNode*>& nodes = *FWaveNodes;
-  const bool l0 = Mode;
-  const int32_t n = static_cast<int32_t>(nodes.size());
+void TComputeL0L1Thread::ComputeWave(const std::vector<TMLTreeNode*>& Nodes, bool L0,
+                                     std::vector<uint8_t>& Ok) {
+  Ok.assign(Nodes.size(), 1);
+  if (Nodes.empty()) return;
+  const int32_t n = static_cast<int32_t>(Nodes.size());
   std::vector<int32_t> position(Tree->Node.size(), -1);
-  for (int32_t i = 0; i < n; ++i) position[static_cast<size_t>(nodes[static_cast<size_t>(i)]->Index)] = i;
+  for (int32_t i = 0; i < n; ++i) position[static_cast<size_t>(Nodes[static_cast<size_t>(i)]->Index)] = i;
+  uint32_t gen;
   {
     std::lock_guard<std::mutex> g(FWaveLock);
+    FWaveNodes = &Nodes;
+    FWaveOk = &Ok;
+    FWaveL0 = L0;
     FPartsLeft.assign(static_cast<size_t>(n), 0);
     FWaitingFor.assign(static_cast<size_t>(n), 0);
     FDependents.assign(static_cast<size_t>(n), {-1, -1});
     for (int32_t i = 0; i < n; ++i) {
-      const TMLTreeNode* v = nodes[static_cast<size_t>(i)];
-      const int64_t work = static_cast<int64_t>(v->NoOfRates) * (l0 ? v->NoOfL0Configs : v->NoOfL1Configs);
-      const int32_t count = l0 ? v->NoOfL0Configs : v->NoOfL1Configs;
-      const int64_t parts = (work + kWaveGrain - 1) / kWaveGrain;
+      const TMLTreeNode* v = Nodes[static_cast<size_t>(i)];
+      const int32_t count = L0 ? v->NoOfL0Configs : v->NoOfL1Configs;
+      const int64_t parts = (static_cast<int64_t>(v->NoOfRates) * count + kWaveGrain - 1) / kWaveGrain;
       FPartsLeft[static_cast<size_t>(i)] = static_cast<int32_t>(parts < count ? parts : count);
       // L1 waits for the internal children, L0 for the parent.
       const int32_t parent = v->Anc ? position[static_cast<size_t>(v->Anc->Index)] : -1;
       if (parent < 0) continue;
-      if (l0) {
+      if (L0) {
         ++FWaitingFor[static_cast<size_t>(i)];
         auto& dep = FDependents[static_cast<size_t>(parent)];
         (dep[0] < 0 ? dep[0] : dep[1]) = i;
@@ -306,74 +316,16 @@ void TComputeL0L1Thread::RunWave() {
     for (int32_t i = 0; i < n; ++i)
       if (FWaitingFor[static_cast<size_t>(i)] == 0) QueueNode(i);
     FReadyCount = static_cast<int32_t>(FReady.size());
+    gen = FWaveGen.load() + 1;
+    FWaveGen.store(gen);
   }
-  Signal(FWaveEpoch);
-  for (int32_t i = 1; i < NoOfThreads; ++i) {
-    TComputeL0L1ChildThread* w = Workers[static_cast<size_t>(i)];
-    w->Mode = l0;
-    w->Wave = true;
-    w->Task.store(nodes[0]);
-    Signal(w->Wake);
-  }
-  WorkOnWave(*this);
-  WaitUntil(FWaveEpoch, [this] {
-    for (int32_t i = 1; i < NoOfThreads; ++i)
-      if (Workers[static_cast<size_t>(i)]->Task.load() != nullptr) return false;
-    return true;
-  });
-  for (int32_t i = 1; i < NoOfThreads; ++i) Workers[static_cast<size_t>(i)]->Wave = false;
-}
-
-void TComputeL0L1Thread::SignalWave() {
-  Signal(FWaveEpoch);
-}
-
-void TComputeL0L1Thread::Execute() {
-  for (;;) {
-    WaitUntil(Wake, [this] { return Task.load() != nullptr || Terminated(); });
-    TMLTreeNode* v = Task.load();
-    if (!v) break;
-    const bool l0 = Mode;
-    const int32_t count = l0 ? v->NoOfL0Configs : v->NoOfL1Configs;
-    const int32_t k = NumberOfParts(v->NoOfRates, count, l0, NoOfThreads);
-    bool result = true;
-    for (int32_t i = 1; i < k; ++i) {
-      TComputeL0L1ChildThread* w = Workers[static_cast<size_t>(i)];
-      PartRange(count, k, i - 1, w->FirstConfig, w->LastConfig);
-      if (w->FirstConfig > w->LastConfig) continue;
-      w->Mode = l0;
-      w->Wave = false;
-      w->Task.store(v);
-      Signal(w->Wake);
-    }
-    PartRange(count, k, k - 1, FirstConfig, LastConfig);
-    if (FirstConfig <= LastConfig) {
-      RunRange(v);
-      result = Result;
-    }
-    WaitUntil(Wake, [this, k] {
-      for (int32_t i = 1; i < k; ++i)
-        if (Workers[static_cast<size_t>(i)]->Task.load() != nullptr) return false;
-      return true;
-    });
-    if (!l0)
-      for (int32_t i = 1; i < k; ++i) {
-        const TComputeL0L1ChildThread* w = Workers[static_cast<size_t>(i)];
-        if (w->FirstConfig <= w->LastConfig) result = result && w->Result;
-      }
-    Result = result;
-    FirstConfig = LastConfig = 0;
-    Task.store(nullptr);
-    Signal(Done);
-  }
-
-  for (int32_t i = 1; i < NoOfThreads; ++i) {
-    const TComputeL0L1ChildThread* w = Workers[static_cast<size_t>(i)];
-    if (!w->Success) Success = false;
-    if (w->Cancelled) Cancelled = true;
-  }
-  for (auto& w : FOwnedWorkers) w->Terminate();
-  for (auto& w : FOwnedWorkers) w->WaitFor();
+  SignalWorkers(NoOfThreads - 1);
+  WorkOnWave(*this, gen);
+  // Every part is done once no node is left (a part is counted after it is computed).
+  WaitUntil(FWaveEpoch, [this] { return FNodesLeft.load() == 0; });
+  std::lock_guard<std::mutex> g(FWaveLock);
+  FWaveNodes = nullptr;
+  FWaveOk = nullptr;
 }
 
 }  // namespace kest

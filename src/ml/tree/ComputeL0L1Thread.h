@@ -1,11 +1,10 @@
 #pragma once
-// The worker pool of a likelihood tree during an optimisation. A single node's partial vectors are split
-// over the workers in disjoint ranges of its configurations: the coordinator (worker 0) takes the node from
-// the caller, hands out the ranges, computes its own and releases the caller when all are done. A whole pass
-// (every L1 vector below a node, or every L0 vector) runs as one wave: the nodes' ranges become ready as the
-// nodes they depend on are finished, and the workers take them from a common queue, so that the pass costs
-// one hand-over instead of one per node. A job over fixed blocks (of site patterns) runs the same way: every
-// thread takes the next block until none is left.
+// The worker pool of a likelihood tree during an optimisation. Work is handed out as jobs that every thread
+// takes from, the caller included: a single node's partial vectors as parts of its configurations, a whole
+// pass (every L1 vector below a node, or every L0 vector) as one wave whose nodes become ready as the nodes
+// they depend on are finished, and a job over fixed blocks of site patterns. The caller returns when the work
+// is done, not when every worker has looked at it, so a worker that the scheduler has parked costs nothing
+// unless it took a part; waiting threads sleep after a short spin.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -35,31 +34,20 @@ class TComputeL0L1ChildThread {
   std::atomic<bool> Success{true};
   int32_t Index = 0;
   TComputeL0L1Thread* Coordinator = nullptr;
-  // true: L0, false: L1.
-  std::atomic<bool> Mode{false};
-  // The task is a whole pass (a wave) rather than one range.
-  std::atomic<bool> Wave{false};
   TMLTree* Tree = nullptr;
-  // The node to compute; null when idle. Set last by whoever hands out the work, cleared by the worker.
-  std::atomic<TMLTreeNode*> Task{nullptr};
-  std::atomic<bool> Result{true};
-  int32_t FirstConfig = 0;
-  int32_t LastConfig = 0;
-  // Signalled whenever Task is set or termination requested.
+  // Signalled whenever a job is handed out or termination requested.
   std::atomic<uint32_t> Wake{0};
 
-  void Start();
-  void Terminate();
+  virtual void Start();
+  virtual void Terminate();
   bool Terminated() const { return FTerminated.load(); }
-  void WaitFor();
+  virtual void WaitFor();
   // First..Last of the node's L0 or L1 vectors; the L1 underflow result. A failure is recorded, never thrown.
   bool ComputeRange(TMLTreeNode* Node, bool L0, int32_t First, int32_t Last);
   void RecordFailure(const std::exception& e);
 
  protected:
   virtual void Execute();
-  // FirstConfig..LastConfig of the node in the current mode.
-  void RunRange(TMLTreeNode* Node);
 
  private:
   std::thread FThread;
@@ -68,14 +56,18 @@ class TComputeL0L1ChildThread {
 
 class TComputeL0L1Thread : public TComputeL0L1ChildThread {
  public:
+  // Starts the workers (NoOfThreads - 1 of them: the caller is the first thread).
   explicit TComputeL0L1Thread(TMLTree* Tree);
   ~TComputeL0L1Thread() override;
 
   int32_t NoOfThreads = 1;
-  // Slot 0 is the coordinator itself.
+  // Slot 0 is the caller's: it records the failures of the caller's parts of a wave.
   std::vector<TComputeL0L1ChildThread*> Workers;
-  // Signalled when the caller's task is done.
-  std::atomic<uint32_t> Done{0};
+
+  // The workers run from construction; Terminate and WaitFor end them and gather their failures here.
+  void Start() override {}
+  void Terminate() override;
+  void WaitFor() override;
 
   // The caller's side: the node's L0 (or L1) vectors through the pool; the L1 underflow result.
   bool Compute(TMLTreeNode* Node, bool L0);
@@ -87,8 +79,10 @@ class TComputeL0L1Thread : public TComputeL0L1ChildThread {
   // caller returns when every block is done, without waiting for workers that came too late to take one. A
   // worker's failure is recorded (later blocks still run); the caller's own is rethrown when all are done.
   void RunBlocks(int32_t Count, const std::function<void(int32_t)>& Job);
-  // The generation of the latest job over blocks (a worker that has not seen it looks for blocks).
+  // The generations of the latest job over blocks and of the latest wave (a worker that has not seen one
+  // looks for its work).
   uint32_t BlockGeneration() const { return static_cast<uint32_t>(FTicket.load() >> 32); }
+  uint32_t WaveGeneration() const { return FWaveGen.load(); }
   // Raises a recorded failure of any worker: EAbort for a cancel, EKestError with the message otherwise.
   void RaiseFailure() const;
   bool Failed() const;
@@ -103,35 +97,37 @@ class TComputeL0L1Thread : public TComputeL0L1ChildThread {
   static int32_t NumberOfParts(int32_t NoOfRates, int32_t Count, bool L0, int32_t NoOfThreads);
   static void PartRange(int32_t Count, int32_t Parts, int32_t p, int32_t& First, int32_t& Last);
 
-  // Worker side of a wave: takes ready parts until the wave is complete.
-  void WorkOnWave(TComputeL0L1ChildThread& Worker);
-  void SignalWave();
+  // Worker side of the wave of generation Gen: takes ready parts until it is complete or replaced.
+  void WorkOnWave(TComputeL0L1ChildThread& Worker, uint32_t Gen);
   // Takes and runs blocks of the job of generation Gen while it has any left.
   void WorkOnBlocks(TComputeL0L1ChildThread& Worker, uint32_t Gen);
 
  protected:
-  void Execute() override;
+  void Execute() override {}
 
  private:
   struct TPart {
     int32_t Node;  // position in FWaveNodes
     int32_t First, Last;
   };
-  void RunWave();
   // Queues the parts of a node whose prerequisites are done (under FWaveLock).
   void QueueNode(int32_t i);
+  void SignalWorkers(int32_t Count);
 
   std::vector<std::unique_ptr<TComputeL0L1ChildThread>> FOwnedWorkers;
-  // The caller's wave.
+  // The caller's wave; read by a worker only under FWaveLock with the wave's generation current.
   const std::vector<TMLTreeNode*>* FWaveNodes = nullptr;
   std::vector<uint8_t>* FWaveOk = nullptr;
+  bool FWaveL0 = false;
   std::mutex FWaveLock;
   std::deque<TPart> FReady;
   std::vector<int32_t> FPartsLeft, FWaitingFor;
   // The nodes that wait for each node: its parent (L1) or its children (L0).
   std::vector<std::array<int32_t, 2>> FDependents;
+  std::atomic<uint32_t> FWaveGen{0};
   std::atomic<int32_t> FNodesLeft{0};
   std::atomic<int32_t> FReadyCount{0};
+  // Signalled when a wave's part or a job's last block is done.
   std::atomic<uint32_t> FWaveEpoch{0};
   // Jobs over blocks: the ticket holds the generation (high half) and the next block (low half); a block is
   // taken by advancing it, which fails once a newer job has replaced it. Two slots, by the parity of the

@@ -1,17 +1,15 @@
 #pragma once
-// Hand-over between the likelihood tree's worker threads. A waiting thread first spins on the processor
-// (hand-overs within a computation follow each other within microseconds, and giving up the processor on a
-// busy machine costs a whole time slice), then sleeps until signalled.
+// Hand-over between the likelihood tree's worker threads. A waiting thread spins only briefly (a hand-over
+// within a computation often follows within microseconds), then sleeps until signalled: on a machine with
+// more runnable threads than cores, a spinning waiter takes the processor from the thread it waits for.
 #include <immintrin.h>
 
 #include <atomic>
 #include <cstdint>
-#include <thread>
 
 namespace kest::pool {
 
-constexpr int kSpinPauses = 2000;
-constexpr int kSpinYields = 10;
+constexpr int kSpinPauses = 128;
 
 // Each change that a waiter may be waiting for is followed by a Signal on the waiter's epoch.
 inline void Signal(std::atomic<uint32_t>& Epoch) {
@@ -24,10 +22,6 @@ void WaitUntil(std::atomic<uint32_t>& Epoch, TReady Ready) {
   for (int i = 0; i < kSpinPauses; ++i) {
     if (Ready()) return;
     _mm_pause();
-  }
-  for (int i = 0; i < kSpinYields; ++i) {
-    if (Ready()) return;
-    std::this_thread::yield();
   }
   for (;;) {
     const uint32_t seen = Epoch.load(std::memory_order_acquire);
