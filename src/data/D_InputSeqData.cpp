@@ -1,6 +1,7 @@
 #include "data/D_InputSeqData.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <chrono>
 
@@ -79,18 +80,69 @@ std::string GroupKey(const std::string& name, std::unordered_map<std::string, st
   return firstSpelling.emplace(UpperCase(key), key).first->second;
 }
 
-// Counts of the letters of one site and what it is made of.
-struct TSiteLetterCounts {
-  std::array<int32_t, 26> Counts{};
-  int32_t Total = 0;
-  int32_t Distinct() const {
-    return static_cast<int32_t>(std::count_if(Counts.begin(), Counts.end(), [](int32_t c) { return c > 0; }));
-  }
-  int32_t AtLeastTwice() const {
-    return static_cast<int32_t>(
-        std::count_if(Counts.begin(), Counts.end(), [](int32_t c) { return c >= 2; }));
-  }
+// The letters of the sites of a block: which occur, which occur twice or more, how many rows hold one,
+// and whether a gap or another character was met.
+struct TSiteColumns {
+  static constexpr uint8_t kGap = 1;
+  static constexpr uint8_t kOther = 2;
+  std::vector<uint32_t> Seen, Twice;
+  std::vector<int32_t> Total;
+  std::vector<uint8_t> Marks;
 };
+
+// Sites are counted a block at a time while every row streams across the block: reading one site down
+// all rows touches a new cache line per row. letterBit gives a letter's bit (0 for no letter); a character
+// that is no letter is a gap when it is the gap symbol. Each finished site goes to take(site, columns, k).
+template <class TTake>
+void CountSiteColumns(const std::vector<const char*>& rows, int32_t sites,
+                      const std::array<uint32_t, 256>& letterBit, char gap,
+                      const std::function<void(int64_t cells)>& progress, TTake take) {
+  constexpr int32_t kBlock = 4096;
+  std::array<uint8_t, 256> mark{};
+  for (int c = 0; c < 256; ++c)
+    if (letterBit[static_cast<std::size_t>(c)] == 0)
+      mark[static_cast<std::size_t>(c)] =
+          c == static_cast<unsigned char>(gap) ? TSiteColumns::kGap : TSiteColumns::kOther;
+  TSiteColumns col;
+  col.Seen.resize(kBlock);
+  col.Twice.resize(kBlock);
+  col.Total.resize(kBlock);
+  col.Marks.resize(kBlock);
+  for (int32_t from = 0; from < sites; from += kBlock) {
+    const int32_t n = std::min(kBlock, sites - from);
+    std::fill_n(col.Seen.begin(), n, 0u);
+    std::fill_n(col.Twice.begin(), n, 0u);
+    std::fill_n(col.Total.begin(), n, 0);
+    std::fill_n(col.Marks.begin(), n, uint8_t{0});
+    uint32_t* seen = col.Seen.data();
+    uint32_t* twice = col.Twice.data();
+    int32_t* total = col.Total.data();
+    uint8_t* marks = col.Marks.data();
+    for (const char* row : rows) {
+      const auto* p = reinterpret_cast<const unsigned char*>(row + from);
+      for (int32_t k = 0; k < n; ++k) {
+        const uint32_t bit = letterBit[p[k]];
+        twice[k] |= seen[k] & bit;
+        seen[k] |= bit;
+        total[k] += bit != 0;
+        marks[k] |= mark[p[k]];
+      }
+      progress(n);
+    }
+    for (int32_t k = 0; k < n; ++k) take(from + k, col, k);
+  }
+}
+
+// Calls check(percent) once every step cells counted; no calls without a step.
+std::function<void(int64_t)> CellProgress(int64_t step, std::function<void(int)> check) {
+  if (step <= 0) return [](int64_t) {};
+  return [step, check = std::move(check), counter = int64_t{0}, next = step](int64_t cells) mutable {
+    counter += cells;
+    if (counter < next) return;
+    check(static_cast<int>(counter / step));
+    next = (counter / step + 1) * step;
+  };
+}
 
 }  // namespace
 
@@ -549,45 +601,30 @@ void TD_InputSeqData::UpdateSiteAttributes() {
   std::vector<const char*> used;
   for (const auto& o : OtuInfos->OtuList)
     if (o && o->IsUsed && o->Sequence()) used.push_back(o->Sequence());
-  const TSiteAttrMask mine = Mask({25, 26, 27, 28, 29, 30});
-  int64_t counter = 0;
-  for (int32_t s = 0; s < NoOfSites; ++s) {
-    RemoveAttrs(s, mine);
-    std::array<int32_t, 4> counts{};  // A, C, G, T
-    for (const char* seq : used) {
-      if (report && ++counter % step == 0) CheckCancel(static_cast<int>(counter / step), text);
-      const char c = Up(seq[s]);
-      switch (c) {
-        case 'A':
-          ++counts[0];
-          break;
-        case 'C':
-          ++counts[1];
-          break;
-        case 'G':
-          ++counts[2];
-          break;
-        case 'T':
-        case 'U':
-          ++counts[3];
-          break;
-        default:
-          AddAttr(s, seq[s] == GapSym ? saNucGap : saNucMissing);
-      }
-    }
-    const int32_t total = counts[0] + counts[1] + counts[2] + counts[3];
-    if (total < 2) continue;
-    const auto distinct = std::count_if(counts.begin(), counts.end(), [](int32_t c) { return c > 0; });
-    if (distinct < 2) {
-      AddAttr(s, saNucConstant);
-      continue;
-    }
-    AddAttr(s, saNucVariable);
-    if (std::count_if(counts.begin(), counts.end(), [](int32_t c) { return c >= 2; }) >= 2)
-      AddAttr(s, saNucParsimInfo);
-    else if (total >= 3)
-      AddAttr(s, saNucSingleton);
+  std::array<uint32_t, 256> bases{};
+  const std::pair<char, uint32_t> bits[] = {{'A', 1}, {'C', 2}, {'G', 4}, {'T', 8}, {'U', 8}};
+  for (const auto& [c, bit] : bits) {
+    bases[static_cast<unsigned char>(c)] = bit;
+    bases[static_cast<unsigned char>(c | 0x20)] = bit;
   }
+  const TSiteAttrMask mine = Mask({25, 26, 27, 28, 29, 30});
+  CountSiteColumns(used, NoOfSites, bases, GapSym,
+                   CellProgress(report ? step : 0, [&](int percent) { CheckCancel(percent, text); }),
+                   [&](int32_t s, const TSiteColumns& col, int32_t k) {
+                     RemoveAttrs(s, mine);
+                     if (col.Marks[k] & TSiteColumns::kGap) AddAttr(s, saNucGap);
+                     if (col.Marks[k] & TSiteColumns::kOther) AddAttr(s, saNucMissing);
+                     if (col.Total[k] < 2) return;
+                     if (std::popcount(col.Seen[k]) < 2) {
+                       AddAttr(s, saNucConstant);
+                       return;
+                     }
+                     AddAttr(s, saNucVariable);
+                     if (std::popcount(col.Twice[k]) >= 2)
+                       AddAttr(s, saNucParsimInfo);
+                     else if (col.Total[k] >= 3)
+                       AddAttr(s, saNucSingleton);
+                   });
 }
 
 void TD_InputSeqData::UpdateAminoAcidVariability() {
@@ -604,32 +641,30 @@ void TD_InputSeqData::UpdateAminoAcidVariability() {
     const char* chars = IsNuc ? o->TranslatedData : o->Sequence();
     if (chars) used.push_back(chars);
   }
-  const TSiteAttrMask mine = Mask({18, 19, 20, 21, 23, 24});
-  int64_t counter = 0;
-  for (int32_t s = 0; s < n; ++s) {
-    RemoveAttrs(s, mine);
-    TSiteLetterCounts letters;
-    for (const char* seq : used) {
-      if (step > 0 && ++counter % step == 0) CheckCancel(static_cast<int>(counter / step), text);
-      const char c = Up(seq[s]);
-      if (IsAminoAcidChar(c)) {
-        ++letters.Counts[static_cast<std::size_t>(c - 'A')];
-        ++letters.Total;
-      } else {
-        AddAttr(s, seq[s] == GapSym ? saAminoGap : saAminoMissing);
-      }
-    }
-    if (letters.Total < 2) continue;
-    if (letters.Distinct() < 2) {
-      AddAttr(s, saAminoConstant);
-      continue;
-    }
-    AddAttr(s, saAminoVariable);
-    if (letters.AtLeastTwice() >= 2)
-      AddAttr(s, saAminoParsimInfo);
-    else if (letters.Total >= 3)
-      AddAttr(s, saAminoSingleton);
+  std::array<uint32_t, 256> letters{};
+  for (const char* c = kAminoOrder; *c; ++c) {
+    const auto bit = uint32_t{1} << (c - kAminoOrder);
+    letters[static_cast<unsigned char>(*c)] = bit;
+    letters[static_cast<unsigned char>(*c | 0x20)] = bit;
   }
+  const TSiteAttrMask mine = Mask({18, 19, 20, 21, 23, 24});
+  CountSiteColumns(used, std::max(n, 0), letters, GapSym,
+                   CellProgress(step, [&](int percent) { CheckCancel(percent, text); }),
+                   [&](int32_t s, const TSiteColumns& col, int32_t k) {
+                     RemoveAttrs(s, mine);
+                     if (col.Marks[k] & TSiteColumns::kGap) AddAttr(s, saAminoGap);
+                     if (col.Marks[k] & TSiteColumns::kOther) AddAttr(s, saAminoMissing);
+                     if (col.Total[k] < 2) return;
+                     if (std::popcount(col.Seen[k]) < 2) {
+                       AddAttr(s, saAminoConstant);
+                       return;
+                     }
+                     AddAttr(s, saAminoVariable);
+                     if (std::popcount(col.Twice[k]) >= 2)
+                       AddAttr(s, saAminoParsimInfo);
+                     else if (col.Total[k] >= 3)
+                       AddAttr(s, saAminoSingleton);
+                   });
 }
 
 void TD_InputSeqData::UpdateCodonDegeneracy() {

@@ -72,9 +72,7 @@ TImportFormatType ImportFormatFromCaption(const std::string& fileName) {
   return gm_NONE;
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 void WrapSequenceLines(std::string_view sequence, TStringList& lines) {
   for (size_t at = 0; at < sequence.size(); at += 80) {
@@ -236,7 +234,11 @@ void TFormatConvertToKest::LoadIfEmpty() {
   // Lines end at CR, LF or CR LF.
   const char* p = text.data() + (text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0);
   const char* const end = text.data() + text.size();
-  InputLines.Reserve(static_cast<int>(std::count(p, end, '\n')) + 1);
+  int lines = 1;
+  for (const char* at = p;
+       (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)))); ++at)
+    ++lines;
+  InputLines.Reserve(lines);
   const char* lf = p;  // the next LF at or after p, or end; kept across lines for files of CR alone
   while (p < end) {
     if (lf < p) lf = p;
@@ -646,11 +648,30 @@ void TFormatConvertToKest::ConvertPhylip() {
         rest = std::string_view(raw).substr(p);
       }
       names[k] = name;
-      // Sized once: a row on one line is written straight into its sequence.
       prefix[k] = name.size() + 1;
-      data.reserve(prefix[k] + std::min(static_cast<size_t>(numSites), rest.size()));
-      data.append(name).append(1, '=');
-      AppendWithoutBlanks(data, rest);
+      std::string& source = InputLines[idx];
+      size_t restAt = ownLine ? 0 : static_cast<size_t>(rest.data() - source.data());
+      while (restAt < source.size() && static_cast<unsigned char>(source[restAt]) <= ' ') ++restAt;
+      if (!ownLine && prefix[k] <= restAt) {
+        // The row becomes its sequence in place: the residues move forward over the name's blanks, so
+        // the file's text is not held twice.
+        data = std::move(source);
+        data.replace(0, prefix[k], name + "=");
+        size_t to = prefix[k];
+        for (size_t from = restAt; from < data.size();) {
+          size_t stop = from;
+          while (stop < data.size() && static_cast<unsigned char>(data[stop]) > ' ') ++stop;
+          if (to != from) std::memmove(data.data() + to, data.data() + from, stop - from);
+          to += stop - from;
+          from = stop + 1;
+        }
+        data.resize(to);
+      } else {
+        // Sized once: a row on one line is written straight into its sequence.
+        data.reserve(prefix[k] + std::min(static_cast<size_t>(numSites), rest.size()));
+        data.append(name).append(1, '=');
+        AppendWithoutBlanks(data, rest);
+      }
       ++idx;
       const auto full = prefix[k] + static_cast<size_t>(numSites);
       if (data.size() < full && !IsInterleaved()) {

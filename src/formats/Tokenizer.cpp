@@ -207,7 +207,10 @@ void TTokenizer::FillBuffer() {
     if (!*FStream) FStreamEnded = true;
   }
   // A NUL byte in the data would read as the end of the buffer.
-  std::replace(FBuffer.begin() + unread, FBuffer.begin() + unread + got, '\0', ' ');
+  char* const fillEnd = FBuffer.data() + unread + got;
+  for (char* z = FBuffer.data() + unread;
+       (z = static_cast<char*>(std::memchr(z, '\0', static_cast<size_t>(fillEnd - z)))) != nullptr;)
+    *z++ = ' ';
   FDataEnd = unread + got;
   FSentinel = FDataEnd;
   if (FDataEnd == kBufferSize && !FStreamEnded) {
