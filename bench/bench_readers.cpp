@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "core/HeapPolicy.h"
 #include "core/KestErrors.h"
 #include "data/raw_fasta_loader.h"
-#include "core/HeapPolicy.h"
 #include "formats/DataFileInfo.h"
 #include "formats/FastaDataFile.h"
 #include "formats/FastaParser.h"
@@ -199,10 +199,9 @@ int main(int argc, char** argv) {
          kest::TFormatConvertToKest converter((dir / "big.phy").string());
          converter.LoadIfEmpty();
          converter.ImportFormat = kest::gm_PHYLIP;
-         const kest::TStringList& lines = converter.ConvertOrRaise();
          kest::TLexSeq reader;
          reader.SetDefaultKeywordFile();
-         reader.OpenLines(lines);
+         reader.OpenLines(std::move(converter.ConvertOrRaise()));
          reader.ReadHeader();
          reader.DataType = kest::snNucleotide;
          reader.GapSym = '-';
