@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -130,15 +131,27 @@ bool HasNonNucleotideChar(const std::string& s) {
   return false;
 }
 
+// The place of the first blank or control character of s at or after from; s.size() when none. Rows are
+// long and mostly without one, so eight bytes are tested at a time.
+size_t NextBlank(std::string_view s, size_t from) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  for (; from + 8 <= s.size(); from += 8) {
+    uint64_t x;
+    std::memcpy(&x, s.data() + from, 8);
+    // A byte below 0x21 sets its high bit here (bytes of 0x80 and above never do).
+    if (((x - 0x21 * kOnes) & ~x & 0x80 * kOnes) != 0) break;
+  }
+  while (from < s.size() && static_cast<unsigned char>(s[from]) > ' ') ++from;
+  return from;
+}
+
 // Appends s to out without its blanks and control characters.
 void AppendWithoutBlanks(std::string& out, std::string_view s) {
-  size_t from = 0;
-  for (size_t i = 0; i < s.size(); ++i)
-    if (static_cast<unsigned char>(s[i]) <= ' ') {
-      out.append(s, from, i - from);
-      from = i + 1;
-    }
-  out.append(s, from, s.size() - from);
+  for (size_t from = 0; from < s.size();) {
+    const size_t stop = NextBlank(s, from);
+    out.append(s, from, stop - from);
+    from = stop + 1;
+  }
 }
 
 std::string WithoutBlanks(std::string_view s) {
@@ -659,8 +672,7 @@ void TFormatConvertToKest::ConvertPhylip() {
         data.replace(0, prefix[k], name + "=");
         size_t to = prefix[k];
         for (size_t from = restAt; from < data.size();) {
-          size_t stop = from;
-          while (stop < data.size() && static_cast<unsigned char>(data[stop]) > ' ') ++stop;
+          const size_t stop = NextBlank(data, from);
           if (to != from) std::memmove(data.data() + to, data.data() + from, stop - from);
           to += stop - from;
           from = stop + 1;

@@ -358,7 +358,15 @@ char TTokenizer::ReadCharacterRun(const bool* accept, std::string& out, int32_t&
       }
     }
     const char c = *p;
-    if (c == '\0') {
+    if (c == ' ' || c == '\t') {
+      // Blanks between runs (one after every ten residues of converted text) change no line.
+      ++FPos;
+      FAfterCR = false;
+      if (FProgress && ++FStepCount > FCharsPerStep) {
+        FStepCount = 0;
+        Progress();
+      }
+    } else if (c == '\0') {
       if (AtInputEnd()) return '\0';
       FillBuffer();
     } else if (IsBlank(c)) {
