@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -170,6 +171,15 @@ int main(int argc, char** argv) {
   const std::vector<TCase> cases = {
       {"cat > /dev/null", fasta,
        [&] { Check(std::system(("cat '" + fasta + "' > /dev/null").c_str()) == 0, "cat"); }},
+      // What any reader that keeps the residues pays at least: the first write of as much fresh memory as
+      // the file holds (the heap as the program sets it up, one page-sized touch after another).
+      {"fresh memory: the file's size written once", fasta,
+       [&] {
+         const auto size = static_cast<size_t>(fs::file_size(fasta));
+         std::unique_ptr<char[]> block(new char[size]);
+         std::memset(block.get(), 'A', size);
+         Check(block[size / 2] == 'A', "memory");
+       }},
       {"FASTA: raw loader (TRawFastaLoader::Load)", fasta,
        [&] {
          kest::TRawFastaLoader loader(fasta, '-', '.', '?');

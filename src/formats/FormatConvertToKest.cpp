@@ -73,8 +73,6 @@ TImportFormatType ImportFormatFromCaption(const std::string& fileName) {
   return gm_NONE;
 }
 
-namespace {}  // namespace
-
 void WrapSequenceLines(std::string_view sequence, TStringList& lines) {
   for (size_t at = 0; at < sequence.size(); at += 80) {
     const size_t n = std::min<size_t>(80, sequence.size() - at);
