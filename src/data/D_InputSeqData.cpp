@@ -80,44 +80,34 @@ std::string GroupKey(const std::string& name, std::unordered_map<std::string, st
   return firstSpelling.emplace(UpperCase(key), key).first->second;
 }
 
-// The letters of the sites of a block: which occur, which occur twice or more, how many rows hold one,
-// and whether a gap or another character was met.
-struct TSiteColumns {
-  static constexpr uint8_t kGap = 1;
-  static constexpr uint8_t kOther = 2;
-  std::vector<uint32_t> Seen, Twice;
-  std::vector<int32_t> Total;
-  std::vector<uint8_t> Marks;
-};
+// The attributes a site's letters give it: constant, gap, missing, variable, informative, singleton.
+using TSiteClassAttrs = std::array<int32_t, 6>;
 
-// Sites are counted a block at a time while every row streams across the block: reading one site down
-// all rows touches a new cache line per row. letterBit gives a letter's bit (0 for no letter); a character
-// that is no letter is a gap when it is the gap symbol. Each finished site goes to take(site, columns, k).
-template <class TTake>
-void CountSiteColumns(const std::vector<const char*>& rows, int32_t sites,
-                      const std::array<uint32_t, 256>& letterBit, char gap,
-                      const std::function<void(int64_t cells)>& progress, TTake take) {
+// Sites are classed a block at a time while every row streams across the block: reading one site down all
+// rows touches a new cache line per row. letterBit gives a letter's bit (0 for no letter); a character that
+// is no letter is a gap when it is the gap symbol. Only the class attributes of each site's set change.
+void ClassSites(const std::vector<const char*>& rows, int32_t sites,
+                const std::array<uint32_t, 256>& letterBit, char gap, const TSiteClassAttrs& classes,
+                const std::function<void(int64_t cells)>& progress, std::vector<TSiteAttrMask>& attrs) {
   constexpr int32_t kBlock = 4096;
+  constexpr uint8_t kGap = 1;
+  constexpr uint8_t kOther = 2;
   std::array<uint8_t, 256> mark{};
   for (int c = 0; c < 256; ++c)
     if (letterBit[static_cast<std::size_t>(c)] == 0)
-      mark[static_cast<std::size_t>(c)] =
-          c == static_cast<unsigned char>(gap) ? TSiteColumns::kGap : TSiteColumns::kOther;
-  TSiteColumns col;
-  col.Seen.resize(kBlock);
-  col.Twice.resize(kBlock);
-  col.Total.resize(kBlock);
-  col.Marks.resize(kBlock);
+      mark[static_cast<std::size_t>(c)] = c == static_cast<unsigned char>(gap) ? kGap : kOther;
+  TSiteAttrMask mine = 0;
+  for (int32_t a : classes) mine |= SiteAttrBit(a);
+  // Per site of the block: the letters met, those met twice or more, the rows holding a letter, the marks.
+  std::vector<uint32_t> seen(kBlock), twice(kBlock);
+  std::vector<int32_t> total(kBlock);
+  std::vector<uint8_t> marks(kBlock);
   for (int32_t from = 0; from < sites; from += kBlock) {
     const int32_t n = std::min(kBlock, sites - from);
-    std::fill_n(col.Seen.begin(), n, 0u);
-    std::fill_n(col.Twice.begin(), n, 0u);
-    std::fill_n(col.Total.begin(), n, 0);
-    std::fill_n(col.Marks.begin(), n, uint8_t{0});
-    uint32_t* seen = col.Seen.data();
-    uint32_t* twice = col.Twice.data();
-    int32_t* total = col.Total.data();
-    uint8_t* marks = col.Marks.data();
+    std::fill_n(seen.begin(), n, 0u);
+    std::fill_n(twice.begin(), n, 0u);
+    std::fill_n(total.begin(), n, 0);
+    std::fill_n(marks.begin(), n, uint8_t{0});
     for (const char* row : rows) {
       const auto* p = reinterpret_cast<const unsigned char*>(row + from);
       for (int32_t k = 0; k < n; ++k) {
@@ -129,7 +119,21 @@ void CountSiteColumns(const std::vector<const char*>& rows, int32_t sites,
       }
       progress(n);
     }
-    for (int32_t k = 0; k < n; ++k) take(from + k, col, k);
+    for (int32_t k = 0; k < n; ++k) {
+      TSiteAttrMask got = 0;
+      if (marks[k] & kGap) got |= SiteAttrBit(classes[1]);
+      if (marks[k] & kOther) got |= SiteAttrBit(classes[2]);
+      if (total[k] >= 2) {
+        if (std::popcount(seen[k]) < 2)
+          got |= SiteAttrBit(classes[0]);
+        else if (std::popcount(twice[k]) >= 2)
+          got |= SiteAttrBit(classes[3]) | SiteAttrBit(classes[4]);
+        else
+          got |= SiteAttrBit(classes[3]) | (total[k] >= 3 ? SiteAttrBit(classes[5]) : 0);
+      }
+      TSiteAttrMask& site = attrs[static_cast<std::size_t>(from + k)];
+      site = (site & ~mine) | got;
+    }
   }
 }
 
@@ -607,24 +611,9 @@ void TD_InputSeqData::UpdateSiteAttributes() {
     bases[static_cast<unsigned char>(c)] = bit;
     bases[static_cast<unsigned char>(c | 0x20)] = bit;
   }
-  const TSiteAttrMask mine = Mask({25, 26, 27, 28, 29, 30});
-  CountSiteColumns(used, NoOfSites, bases, GapSym,
-                   CellProgress(report ? step : 0, [&](int percent) { CheckCancel(percent, text); }),
-                   [&](int32_t s, const TSiteColumns& col, int32_t k) {
-                     RemoveAttrs(s, mine);
-                     if (col.Marks[k] & TSiteColumns::kGap) AddAttr(s, saNucGap);
-                     if (col.Marks[k] & TSiteColumns::kOther) AddAttr(s, saNucMissing);
-                     if (col.Total[k] < 2) return;
-                     if (std::popcount(col.Seen[k]) < 2) {
-                       AddAttr(s, saNucConstant);
-                       return;
-                     }
-                     AddAttr(s, saNucVariable);
-                     if (std::popcount(col.Twice[k]) >= 2)
-                       AddAttr(s, saNucParsimInfo);
-                     else if (col.Total[k] >= 3)
-                       AddAttr(s, saNucSingleton);
-                   });
+  ClassSites(used, NoOfSites, bases, GapSym,
+             {saNucConstant, saNucGap, saNucMissing, saNucVariable, saNucParsimInfo, saNucSingleton},
+             CellProgress(report ? step : 0, [&](int percent) { CheckCancel(percent, text); }), SiteAttrs);
 }
 
 void TD_InputSeqData::UpdateAminoAcidVariability() {
@@ -647,24 +636,10 @@ void TD_InputSeqData::UpdateAminoAcidVariability() {
     letters[static_cast<unsigned char>(*c)] = bit;
     letters[static_cast<unsigned char>(*c | 0x20)] = bit;
   }
-  const TSiteAttrMask mine = Mask({18, 19, 20, 21, 23, 24});
-  CountSiteColumns(used, std::max(n, 0), letters, GapSym,
-                   CellProgress(step, [&](int percent) { CheckCancel(percent, text); }),
-                   [&](int32_t s, const TSiteColumns& col, int32_t k) {
-                     RemoveAttrs(s, mine);
-                     if (col.Marks[k] & TSiteColumns::kGap) AddAttr(s, saAminoGap);
-                     if (col.Marks[k] & TSiteColumns::kOther) AddAttr(s, saAminoMissing);
-                     if (col.Total[k] < 2) return;
-                     if (std::popcount(col.Seen[k]) < 2) {
-                       AddAttr(s, saAminoConstant);
-                       return;
-                     }
-                     AddAttr(s, saAminoVariable);
-                     if (std::popcount(col.Twice[k]) >= 2)
-                       AddAttr(s, saAminoParsimInfo);
-                     else if (col.Total[k] >= 3)
-                       AddAttr(s, saAminoSingleton);
-                   });
+  ClassSites(
+      used, std::max(n, 0), letters, GapSym,
+      {saAminoConstant, saAminoGap, saAminoMissing, saAminoVariable, saAminoParsimInfo, saAminoSingleton},
+      CellProgress(step, [&](int percent) { CheckCancel(percent, text); }), SiteAttrs);
 }
 
 void TD_InputSeqData::UpdateCodonDegeneracy() {
