@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
       {"cat > /dev/null", fasta,
        [&] { Check(std::system(("cat '" + fasta + "' > /dev/null").c_str()) == 0, "cat"); }},
       // What any reader that keeps the residues pays at least: the first write of as much fresh memory as
-      // the file holds (the heap as the program sets it up, one page-sized touch after another).
+      // the file holds, from the heap as the program sets it up.
       {"fresh memory: the file's size written once", fasta,
        [&] {
          const auto size = static_cast<size_t>(fs::file_size(fasta));
