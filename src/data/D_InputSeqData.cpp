@@ -742,34 +742,64 @@ void TD_InputSeqData::UpdateCoverageAttrs() {
     if (chars) used.push_back(chars);
   }
   const TSiteAttrMask mine = Mask({saSiteCoverage, saCpG});
+  const bool counting = highlight == saSiteCoverage || highlight == saCpG;
+  // Per byte: whether it lacks data (coverage), or which base it is (CpG: 1 C, 2 T or U, 3 G, 4 A).
+  std::array<uint8_t, 256> kind{};
+  for (int c = 1; c < 256; ++c) {
+    const char u = Up(static_cast<char>(c));
+    if (highlight == saSiteCoverage)
+      kind[static_cast<std::size_t>(c)] = nucleotides ? !IsNucleotideChar(u) : !IsAminoAcidChar(u);
+    else
+      kind[static_cast<std::size_t>(c)] = u == 'C'                 ? 1
+                                          : (u == 'T' || u == 'U') ? 2
+                                          : u == 'G'               ? 3
+                                          : u == 'A'               ? 4
+                                                                   : 0;
+  }
+  if (highlight == saSiteCoverage) kind[0] = 1;
+  // Counted a block of sites at a time while the rows stream across it (see ClassSites), then decided
+  // site by site: a pair's second base is marked with its first and is no first base itself.
+  constexpr int32_t kBlock = 4096;
+  std::vector<int32_t> lacking(kBlock), cg(kBlock), tg(kBlock), ca(kBlock);
+  const auto progress = CellProgress(step, [&](int percent) { CheckCancel(percent, text); });
   bool pending = false;
-  int64_t counter = 0;
-  for (int32_t s = 0; s < NoOfSites; ++s) {
-    RemoveAttrs(s, mine);
-    if (pending) AddAttr(s, saCpG);
-    pending = false;
-    if (highlight == saCpG && SiteHasAttr(s, saCpG)) continue;
-    if (highlight != saSiteCoverage && highlight != saCpG) continue;
-    int32_t lacking = 0, cg = 0, tg = 0, ca = 0;
-    for (const char* seq : used) {
-      if (step > 0 && ++counter % step == 0) CheckCancel(static_cast<int>(counter / step), text);
-      const char c = Up(seq[s]);
-      if (highlight == saSiteCoverage) {
-        if (nucleotides ? !IsNucleotideChar(c) : !IsAminoAcidChar(c)) ++lacking;
-      } else {
-        const char d = (s + 1 < NoOfSites) ? Up(seq[s + 1]) : '\0';
-        if (c == 'C' && d == 'G') ++cg;
-        if ((c == 'T' || c == 'U') && d == 'G') ++tg;
-        if (c == 'C' && d == 'A') ++ca;
+  for (int32_t from = 0; from < NoOfSites; from += kBlock) {
+    const int32_t n = std::min(kBlock, NoOfSites - from);
+    if (counting) {
+      for (auto* v : {&lacking, &cg, &tg, &ca}) std::fill_n(v->begin(), n, 0);
+      for (const char* seq : used) {
+        const auto* p = reinterpret_cast<const unsigned char*>(seq + from);
+        if (highlight == saSiteCoverage) {
+          for (int32_t k = 0; k < n; ++k) lacking[k] += kind[p[k]];
+        } else {
+          // The last site has no next base.
+          const int32_t pairs = from + n < NoOfSites ? n : n - 1;
+          for (int32_t k = 0; k < pairs; ++k) {
+            const uint8_t c = kind[p[k]];
+            const uint8_t d = kind[p[k + 1]];
+            cg[k] += c == 1 && d == 3;
+            tg[k] += c == 2 && d == 3;
+            ca[k] += c == 1 && d == 4;
+          }
+        }
+        progress(n);
       }
     }
-    if (highlight == saSiteCoverage) {
-      if (lacking <= (100.0 - coverage) * NoOfTaxa / 100.0) AddAttr(s, saSiteCoverage);
-    } else {
-      const double t = static_cast<double>(NoOfTaxa) * coverage / 100.0;
-      if (cg >= t || tg >= t || ca >= t) {
-        AddAttr(s, saCpG);
-        pending = true;
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t s = from + k;
+      RemoveAttrs(s, mine);
+      if (pending) AddAttr(s, saCpG);
+      pending = false;
+      if (highlight == saCpG && SiteHasAttr(s, saCpG)) continue;
+      if (!counting) continue;
+      if (highlight == saSiteCoverage) {
+        if (lacking[k] <= (100.0 - coverage) * NoOfTaxa / 100.0) AddAttr(s, saSiteCoverage);
+      } else {
+        const double t = static_cast<double>(NoOfTaxa) * coverage / 100.0;
+        if (cg[k] >= t || tg[k] >= t || ca[k] >= t) {
+          AddAttr(s, saCpG);
+          pending = true;
+        }
       }
     }
   }

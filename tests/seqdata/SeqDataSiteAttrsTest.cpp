@@ -333,4 +333,69 @@ TEST(SeqDataSiteAttrs, SiteClassesEqualASiteBySiteCount) {
   }
 }
 
+// Coverage and CpG marks on random alignments wider than the blocks the pass counts in (a CpG pair straddles
+// the first block's end), against the rule applied site by site.
+TEST(SeqDataSiteAttrs, CoverageAndCpGMarksEqualASiteBySiteCount) {
+  struct TCase {
+    int32_t Highlight;
+    int32_t Percent;
+    bool Nucleotides;
+  };
+  for (const TCase& c : {TCase{saSiteCoverage, 80, true}, TCase{saSiteCoverage, 95, false},
+                         TCase{saCpG, 50, true}, TCase{saCpG, 30, true}}) {
+    SCOPED_TRACE(testing::Message() << c.Highlight << " at " << c.Percent << "%");
+    std::mt19937 rng(99 + c.Percent);
+    const std::string letters = c.Nucleotides ? "ACGTUacgtN?-" : "ACDEFGHIKLMNPQRSTVWYX?-";
+    const int32_t sites = 9001;
+    std::vector<TTaxonSpec> taxa(12);
+    for (std::size_t t = 0; t < taxa.size(); ++t) {
+      taxa[t].Name = "t" + std::to_string(t);
+      taxa[t].Used = t != 3;
+      for (int32_t s = 0; s < sites; ++s)
+        taxa[t].Seq += letters[rng() % (rng() % 3 == 0 ? letters.size() : std::size_t{4})];
+      if (t % 4 != 0) taxa[t].Seq.replace(4095, 2, "CG");
+    }
+    TScopedSeqExplorerState vs;
+    vs.State.CurAttrIndex = c.Highlight;
+    vs.State.CoveragePercent = c.Percent;
+    auto d = BuildSeqData(taxa, c.Nucleotides, false);
+    d->SetPending(puCoverageAttrs);  // as choosing the highlight does
+    d->RefreshSiteAttributes(false);
+    std::vector<std::string> used;
+    for (const TTaxonSpec& t : taxa)
+      if (t.Used) used.push_back(t.Seq);
+    const auto up = [](char x) { return static_cast<char>(std::toupper(static_cast<unsigned char>(x))); };
+    bool pending = false;
+    int marked = 0;
+    for (int32_t s = 0; s < sites; ++s) {
+      bool expected = pending;
+      pending = false;
+      if (c.Highlight == saSiteCoverage) {
+        int lacking = 0;
+        for (const std::string& r : used)
+          lacking += c.Nucleotides ? std::strchr("ACGTU", up(r[s])) == nullptr
+                                   : std::strchr(kAminoOrder, up(r[s])) == nullptr;
+        expected = lacking <= (100.0 - c.Percent) * d->NoOfTaxa / 100.0;
+      } else if (!expected) {
+        int cg = 0, tg = 0, ca = 0;
+        for (const std::string& r : used) {
+          const char x = up(r[s]);
+          const char y = s + 1 < sites ? up(r[s + 1]) : '\0';
+          cg += x == 'C' && y == 'G';
+          tg += (x == 'T' || x == 'U') && y == 'G';
+          ca += x == 'C' && y == 'A';
+        }
+        const double t = d->NoOfTaxa * c.Percent / 100.0;
+        expected = pending = cg >= t || tg >= t || ca >= t;
+      }
+      ASSERT_EQ(d->SiteHasAttr(s, c.Highlight), expected) << "site " << s;
+      marked += expected;
+    }
+    EXPECT_GT(marked, 0);
+    EXPECT_LT(marked, sites);
+    EXPECT_EQ(d->NoOfSitesOfAttr[c.Highlight], marked);
+    if (c.Highlight == saCpG) EXPECT_TRUE(d->SiteHasAttr(4095, saCpG) && d->SiteHasAttr(4096, saCpG));
+  }
+}
+
 }  // namespace kest
