@@ -13,13 +13,14 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/HeapPolicy.h"
 #include "core/KestErrors.h"
 #include "data/raw_fasta_loader.h"
-#include "core/HeapPolicy.h"
 #include "formats/DataFileInfo.h"
 #include "formats/FastaDataFile.h"
 #include "formats/FastaParser.h"
@@ -170,6 +171,15 @@ int main(int argc, char** argv) {
   const std::vector<TCase> cases = {
       {"cat > /dev/null", fasta,
        [&] { Check(std::system(("cat '" + fasta + "' > /dev/null").c_str()) == 0, "cat"); }},
+      // What any reader that keeps the residues pays at least: the first write of as much fresh memory as
+      // the file holds, from the heap as the program sets it up.
+      {"fresh memory: the file's size written once", fasta,
+       [&] {
+         const auto size = static_cast<size_t>(fs::file_size(fasta));
+         std::unique_ptr<char[]> block(new char[size]);
+         std::memset(block.get(), 'A', size);
+         Check(block[size / 2] == 'A', "memory");
+       }},
       {"FASTA: raw loader (TRawFastaLoader::Load)", fasta,
        [&] {
          kest::TRawFastaLoader loader(fasta, '-', '.', '?');
@@ -199,10 +209,9 @@ int main(int argc, char** argv) {
          kest::TFormatConvertToKest converter((dir / "big.phy").string());
          converter.LoadIfEmpty();
          converter.ImportFormat = kest::gm_PHYLIP;
-         const kest::TStringList& lines = converter.ConvertOrRaise();
          kest::TLexSeq reader;
          reader.SetDefaultKeywordFile();
-         reader.OpenLines(lines);
+         reader.OpenLines(std::move(converter.ConvertOrRaise()));
          reader.ReadHeader();
          reader.DataType = kest::snNucleotide;
          reader.GapSym = '-';

@@ -2,7 +2,8 @@
 # Times every alignment reader (bench_readers) beside Biopython's AlignIO (python3-biopython) and cat on the
 # same files, paired: each round runs ours and the peer one after the other, each in a fresh process, so that
 # both meet the same load and neither finds memory freed by the other. Prints the median of the rounds and
-# the median of the per-round ratios. Files go to a private temporary folder, removed at exit.
+# the median of the per-round ratios. Files go to a private temporary folder, removed at exit. "fresh memory"
+# writes as much newly allocated memory as the FASTA file holds, once: the floor of any reader that keeps it.
 #   bench/readers_vs_biopython.sh TAXA SITES [ROUNDS] [NEXUS_TIMEOUT_SECONDS]
 # A NEXUS timeout of 0 leaves Biopython's NEXUS reader out (it takes minutes on 25 MB). SMALL_PAGES=1 runs
 # ours without the huge-page heap the program asks for at start.
@@ -51,6 +52,7 @@ def cat(name):
 # (ours, the peer and its file and format)
 pairs = [
     ("FASTA: raw loader", ("cat", "big.fasta", None)),
+    ("fresh memory", ("cat", "big.fasta", None)),
     ("FASTA: raw loader", ("Biopython", "big.fasta", "fasta")),
     ("FASTA: alignment parser", ("Biopython", "big.fasta", "fasta")),
     ("FASTA: opening reader", ("Biopython", "big.fasta", "fasta")),

@@ -1,6 +1,7 @@
 #include "data/D_InputSeqData.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <chrono>
 
@@ -79,18 +80,73 @@ std::string GroupKey(const std::string& name, std::unordered_map<std::string, st
   return firstSpelling.emplace(UpperCase(key), key).first->second;
 }
 
-// Counts of the letters of one site and what it is made of.
-struct TSiteLetterCounts {
-  std::array<int32_t, 26> Counts{};
-  int32_t Total = 0;
-  int32_t Distinct() const {
-    return static_cast<int32_t>(std::count_if(Counts.begin(), Counts.end(), [](int32_t c) { return c > 0; }));
+// The attributes a site's letters give it: constant, gap, missing, variable, informative, singleton.
+using TSiteClassAttrs = std::array<int32_t, 6>;
+
+// Sites are classed a block at a time while every row streams across the block: reading one site down all
+// rows touches a new cache line per row. letterBit gives a letter's bit (0 for no letter); a character that
+// is no letter is a gap when it is the gap symbol. Only the class attributes of each site's set change.
+void ClassSites(const std::vector<const char*>& rows, int32_t sites,
+                const std::array<uint32_t, 256>& letterBit, char gap, const TSiteClassAttrs& classes,
+                const std::function<void(int64_t cells)>& progress, std::vector<TSiteAttrMask>& attrs) {
+  constexpr int32_t kBlock = 4096;
+  constexpr uint8_t kGap = 1;
+  constexpr uint8_t kOther = 2;
+  std::array<uint8_t, 256> mark{};
+  for (int c = 0; c < 256; ++c)
+    if (letterBit[static_cast<std::size_t>(c)] == 0)
+      mark[static_cast<std::size_t>(c)] = c == static_cast<unsigned char>(gap) ? kGap : kOther;
+  TSiteAttrMask mine = 0;
+  for (int32_t a : classes) mine |= SiteAttrBit(a);
+  // Per site of the block: the letters met, those met twice or more, the rows holding a letter, the marks.
+  std::vector<uint32_t> seen(kBlock), twice(kBlock);
+  std::vector<int32_t> total(kBlock);
+  std::vector<uint8_t> marks(kBlock);
+  for (int32_t from = 0; from < sites; from += kBlock) {
+    const int32_t n = std::min(kBlock, sites - from);
+    std::fill_n(seen.begin(), n, 0u);
+    std::fill_n(twice.begin(), n, 0u);
+    std::fill_n(total.begin(), n, 0);
+    std::fill_n(marks.begin(), n, uint8_t{0});
+    for (const char* row : rows) {
+      const auto* p = reinterpret_cast<const unsigned char*>(row + from);
+      for (int32_t k = 0; k < n; ++k) {
+        const uint32_t bit = letterBit[p[k]];
+        twice[k] |= seen[k] & bit;
+        seen[k] |= bit;
+        total[k] += bit != 0;
+        marks[k] |= mark[p[k]];
+      }
+      progress(n);
+    }
+    for (int32_t k = 0; k < n; ++k) {
+      TSiteAttrMask got = 0;
+      if (marks[k] & kGap) got |= SiteAttrBit(classes[1]);
+      if (marks[k] & kOther) got |= SiteAttrBit(classes[2]);
+      if (total[k] >= 2) {
+        if (std::popcount(seen[k]) < 2)
+          got |= SiteAttrBit(classes[0]);
+        else if (std::popcount(twice[k]) >= 2)
+          got |= SiteAttrBit(classes[3]) | SiteAttrBit(classes[4]);
+        else
+          got |= SiteAttrBit(classes[3]) | (total[k] >= 3 ? SiteAttrBit(classes[5]) : 0);
+      }
+      TSiteAttrMask& site = attrs[static_cast<std::size_t>(from + k)];
+      site = (site & ~mine) | got;
+    }
   }
-  int32_t AtLeastTwice() const {
-    return static_cast<int32_t>(
-        std::count_if(Counts.begin(), Counts.end(), [](int32_t c) { return c >= 2; }));
-  }
-};
+}
+
+// Calls check(percent) once every step cells counted; no calls without a step.
+std::function<void(int64_t)> CellProgress(int64_t step, std::function<void(int)> check) {
+  if (step <= 0) return [](int64_t) {};
+  return [step, check = std::move(check), counter = int64_t{0}, next = step](int64_t cells) mutable {
+    counter += cells;
+    if (counter < next) return;
+    check(static_cast<int>(counter / step));
+    next = (counter / step + 1) * step;
+  };
+}
 
 }  // namespace
 
@@ -549,45 +605,15 @@ void TD_InputSeqData::UpdateSiteAttributes() {
   std::vector<const char*> used;
   for (const auto& o : OtuInfos->OtuList)
     if (o && o->IsUsed && o->Sequence()) used.push_back(o->Sequence());
-  const TSiteAttrMask mine = Mask({25, 26, 27, 28, 29, 30});
-  int64_t counter = 0;
-  for (int32_t s = 0; s < NoOfSites; ++s) {
-    RemoveAttrs(s, mine);
-    std::array<int32_t, 4> counts{};  // A, C, G, T
-    for (const char* seq : used) {
-      if (report && ++counter % step == 0) CheckCancel(static_cast<int>(counter / step), text);
-      const char c = Up(seq[s]);
-      switch (c) {
-        case 'A':
-          ++counts[0];
-          break;
-        case 'C':
-          ++counts[1];
-          break;
-        case 'G':
-          ++counts[2];
-          break;
-        case 'T':
-        case 'U':
-          ++counts[3];
-          break;
-        default:
-          AddAttr(s, seq[s] == GapSym ? saNucGap : saNucMissing);
-      }
-    }
-    const int32_t total = counts[0] + counts[1] + counts[2] + counts[3];
-    if (total < 2) continue;
-    const auto distinct = std::count_if(counts.begin(), counts.end(), [](int32_t c) { return c > 0; });
-    if (distinct < 2) {
-      AddAttr(s, saNucConstant);
-      continue;
-    }
-    AddAttr(s, saNucVariable);
-    if (std::count_if(counts.begin(), counts.end(), [](int32_t c) { return c >= 2; }) >= 2)
-      AddAttr(s, saNucParsimInfo);
-    else if (total >= 3)
-      AddAttr(s, saNucSingleton);
+  std::array<uint32_t, 256> bases{};
+  const std::pair<char, uint32_t> bits[] = {{'A', 1}, {'C', 2}, {'G', 4}, {'T', 8}, {'U', 8}};
+  for (const auto& [c, bit] : bits) {
+    bases[static_cast<unsigned char>(c)] = bit;
+    bases[static_cast<unsigned char>(c | 0x20)] = bit;
   }
+  ClassSites(used, NoOfSites, bases, GapSym,
+             {saNucConstant, saNucGap, saNucMissing, saNucVariable, saNucParsimInfo, saNucSingleton},
+             CellProgress(report ? step : 0, [&](int percent) { CheckCancel(percent, text); }), SiteAttrs);
 }
 
 void TD_InputSeqData::UpdateAminoAcidVariability() {
@@ -604,32 +630,16 @@ void TD_InputSeqData::UpdateAminoAcidVariability() {
     const char* chars = IsNuc ? o->TranslatedData : o->Sequence();
     if (chars) used.push_back(chars);
   }
-  const TSiteAttrMask mine = Mask({18, 19, 20, 21, 23, 24});
-  int64_t counter = 0;
-  for (int32_t s = 0; s < n; ++s) {
-    RemoveAttrs(s, mine);
-    TSiteLetterCounts letters;
-    for (const char* seq : used) {
-      if (step > 0 && ++counter % step == 0) CheckCancel(static_cast<int>(counter / step), text);
-      const char c = Up(seq[s]);
-      if (IsAminoAcidChar(c)) {
-        ++letters.Counts[static_cast<std::size_t>(c - 'A')];
-        ++letters.Total;
-      } else {
-        AddAttr(s, seq[s] == GapSym ? saAminoGap : saAminoMissing);
-      }
-    }
-    if (letters.Total < 2) continue;
-    if (letters.Distinct() < 2) {
-      AddAttr(s, saAminoConstant);
-      continue;
-    }
-    AddAttr(s, saAminoVariable);
-    if (letters.AtLeastTwice() >= 2)
-      AddAttr(s, saAminoParsimInfo);
-    else if (letters.Total >= 3)
-      AddAttr(s, saAminoSingleton);
+  std::array<uint32_t, 256> letters{};
+  for (const char* c = kAminoOrder; *c; ++c) {
+    const auto bit = uint32_t{1} << (c - kAminoOrder);
+    letters[static_cast<unsigned char>(*c)] = bit;
+    letters[static_cast<unsigned char>(*c | 0x20)] = bit;
   }
+  ClassSites(
+      used, std::max(n, 0), letters, GapSym,
+      {saAminoConstant, saAminoGap, saAminoMissing, saAminoVariable, saAminoParsimInfo, saAminoSingleton},
+      CellProgress(step, [&](int percent) { CheckCancel(percent, text); }), SiteAttrs);
 }
 
 void TD_InputSeqData::UpdateCodonDegeneracy() {
@@ -732,34 +742,64 @@ void TD_InputSeqData::UpdateCoverageAttrs() {
     if (chars) used.push_back(chars);
   }
   const TSiteAttrMask mine = Mask({saSiteCoverage, saCpG});
+  const bool counting = highlight == saSiteCoverage || highlight == saCpG;
+  // Per byte: whether it lacks data (coverage), or which base it is (CpG: 1 C, 2 T or U, 3 G, 4 A).
+  std::array<uint8_t, 256> kind{};
+  for (int c = 1; c < 256; ++c) {
+    const char u = Up(static_cast<char>(c));
+    if (highlight == saSiteCoverage)
+      kind[static_cast<std::size_t>(c)] = nucleotides ? !IsNucleotideChar(u) : !IsAminoAcidChar(u);
+    else
+      kind[static_cast<std::size_t>(c)] = u == 'C'                 ? 1
+                                          : (u == 'T' || u == 'U') ? 2
+                                          : u == 'G'               ? 3
+                                          : u == 'A'               ? 4
+                                                                   : 0;
+  }
+  if (highlight == saSiteCoverage) kind[0] = 1;
+  // Counted a block of sites at a time while the rows stream across it (see ClassSites), then decided
+  // site by site: a pair's second base is marked with its first and is no first base itself.
+  constexpr int32_t kBlock = 4096;
+  std::vector<int32_t> lacking(kBlock), cg(kBlock), tg(kBlock), ca(kBlock);
+  const auto progress = CellProgress(step, [&](int percent) { CheckCancel(percent, text); });
   bool pending = false;
-  int64_t counter = 0;
-  for (int32_t s = 0; s < NoOfSites; ++s) {
-    RemoveAttrs(s, mine);
-    if (pending) AddAttr(s, saCpG);
-    pending = false;
-    if (highlight == saCpG && SiteHasAttr(s, saCpG)) continue;
-    if (highlight != saSiteCoverage && highlight != saCpG) continue;
-    int32_t lacking = 0, cg = 0, tg = 0, ca = 0;
-    for (const char* seq : used) {
-      if (step > 0 && ++counter % step == 0) CheckCancel(static_cast<int>(counter / step), text);
-      const char c = Up(seq[s]);
-      if (highlight == saSiteCoverage) {
-        if (nucleotides ? !IsNucleotideChar(c) : !IsAminoAcidChar(c)) ++lacking;
-      } else {
-        const char d = (s + 1 < NoOfSites) ? Up(seq[s + 1]) : '\0';
-        if (c == 'C' && d == 'G') ++cg;
-        if ((c == 'T' || c == 'U') && d == 'G') ++tg;
-        if (c == 'C' && d == 'A') ++ca;
+  for (int32_t from = 0; from < NoOfSites; from += kBlock) {
+    const int32_t n = std::min(kBlock, NoOfSites - from);
+    if (counting) {
+      for (auto* v : {&lacking, &cg, &tg, &ca}) std::fill_n(v->begin(), n, 0);
+      for (const char* seq : used) {
+        const auto* p = reinterpret_cast<const unsigned char*>(seq + from);
+        if (highlight == saSiteCoverage) {
+          for (int32_t k = 0; k < n; ++k) lacking[k] += kind[p[k]];
+        } else {
+          // The last site has no next base.
+          const int32_t pairs = from + n < NoOfSites ? n : n - 1;
+          for (int32_t k = 0; k < pairs; ++k) {
+            const uint8_t c = kind[p[k]];
+            const uint8_t d = kind[p[k + 1]];
+            cg[k] += c == 1 && d == 3;
+            tg[k] += c == 2 && d == 3;
+            ca[k] += c == 1 && d == 4;
+          }
+        }
+        progress(n);
       }
     }
-    if (highlight == saSiteCoverage) {
-      if (lacking <= (100.0 - coverage) * NoOfTaxa / 100.0) AddAttr(s, saSiteCoverage);
-    } else {
-      const double t = static_cast<double>(NoOfTaxa) * coverage / 100.0;
-      if (cg >= t || tg >= t || ca >= t) {
-        AddAttr(s, saCpG);
-        pending = true;
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t s = from + k;
+      RemoveAttrs(s, mine);
+      if (pending) AddAttr(s, saCpG);
+      pending = false;
+      if (highlight == saCpG && SiteHasAttr(s, saCpG)) continue;
+      if (!counting) continue;
+      if (highlight == saSiteCoverage) {
+        if (lacking[k] <= (100.0 - coverage) * NoOfTaxa / 100.0) AddAttr(s, saSiteCoverage);
+      } else {
+        const double t = static_cast<double>(NoOfTaxa) * coverage / 100.0;
+        if (cg[k] >= t || tg[k] >= t || ca[k] >= t) {
+          AddAttr(s, saCpG);
+          pending = true;
+        }
       }
     }
   }

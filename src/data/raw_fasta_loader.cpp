@@ -84,6 +84,11 @@ bool TRawFastaLoader::Load() {
     for (const char c : {'\n', '\r', ' ', '\0', FIdenticalSymbol})
       FCharFlags[static_cast<unsigned char>(c)] = kSpecial;
     FEvidence = TResidueEvidence();
+    for (int c = 0; c < 256; ++c) {
+      const uint8_t f = FCharFlags[static_cast<std::size_t>(c)];
+      FPackedKind[static_cast<std::size_t>(c)] =
+          f == kSpecial ? 0 : static_cast<uint64_t>(f & 1) | (static_cast<uint64_t>(f >> 1) << 32);
+    }
     ReadRecords();
 
     FSequences = std::make_unique<TSequenceList>();
@@ -165,11 +170,23 @@ void TRawFastaLoader::ReadResidues() {
   // is what bounds the loader's speed.
   int64_t nucleotide = 0;
   int64_t protein = 0;
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  const uint64_t identical = kOnes * static_cast<unsigned char>(FIdenticalSymbol);
+  uint64_t packed = 0;  // nucleotide letters in the low half, protein letters in the high half
   while (FScanner->Span(begin, end)) {
     const char* gt = static_cast<const char*>(std::memchr(begin, '>', static_cast<std::size_t>(end - begin)));
     const char* stop = gt ? gt : end;
     for (const char* p = begin; p < stop;) {
       const char* q = p;
+      // Eight bytes at a time while none is below 0x21 or the identical symbol (none of them can then be
+      // one of the characters a copy cannot take); their evidence adds up in the two halves of one word.
+      for (; q + 8 <= stop; q += 8) {
+        uint64_t x;
+        std::memcpy(&x, q, 8);
+        const uint64_t same = x ^ identical;
+        if ((((x - 0x21 * kOnes) & ~x) | ((same - kOnes) & ~same)) & (0x80 * kOnes)) break;
+        for (int k = 0; k < 8; ++k) packed += FPackedKind[static_cast<uint8_t>(x >> (8 * k))];
+      }
       for (uint8_t f; q < stop && (f = FCharFlags[static_cast<unsigned char>(*q)]) != kSpecial; ++q) {
         nucleotide += f & 1;
         protein += f >> 1;
@@ -190,6 +207,9 @@ void TRawFastaLoader::ReadResidues() {
       text += (*first)[static_cast<std::size_t>(site - 1)];
       FEvidence.Add(std::string_view(&text.back(), 1));
     }
+    nucleotide += static_cast<int64_t>(packed & 0xFFFFFFFFu);
+    protein += static_cast<int64_t>(packed >> 32);
+    packed = 0;
     FScanner->Consume(gt ? gt + 1 : end);
     if (gt) {
       FNextRecordSeen = true;

@@ -68,6 +68,8 @@ class TRawFastaLoader {
   // Per byte: the evidence kind of a residue (TResidueEvidence), or a mark for what a copy cannot take.
   std::array<uint8_t, 256> FCharFlags{};
   TResidueEvidence FEvidence;
+  // The evidence of a byte packed as nucleotide count (low half) and protein count (high half).
+  std::array<uint64_t, 256> FPackedKind{};
 };
 
 // Makes sequence names valid for the alignment grid and unique within their list.

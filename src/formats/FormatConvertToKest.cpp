@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -72,10 +73,6 @@ TImportFormatType ImportFormatFromCaption(const std::string& fileName) {
   return gm_NONE;
 }
 
-namespace {
-
-}  // namespace
-
 void WrapSequenceLines(std::string_view sequence, TStringList& lines) {
   for (size_t at = 0; at < sequence.size(); at += 80) {
     const size_t n = std::min<size_t>(80, sequence.size() - at);
@@ -132,15 +129,27 @@ bool HasNonNucleotideChar(const std::string& s) {
   return false;
 }
 
+// The place of the first blank or control character of s at or after from; s.size() when none. Rows are
+// long and mostly without one, so eight bytes are tested at a time.
+size_t NextBlank(std::string_view s, size_t from) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  for (; from + 8 <= s.size(); from += 8) {
+    uint64_t x;
+    std::memcpy(&x, s.data() + from, 8);
+    // A byte below 0x21 sets its high bit here (bytes of 0x80 and above never do).
+    if (((x - 0x21 * kOnes) & ~x & 0x80 * kOnes) != 0) break;
+  }
+  while (from < s.size() && static_cast<unsigned char>(s[from]) > ' ') ++from;
+  return from;
+}
+
 // Appends s to out without its blanks and control characters.
 void AppendWithoutBlanks(std::string& out, std::string_view s) {
-  size_t from = 0;
-  for (size_t i = 0; i < s.size(); ++i)
-    if (static_cast<unsigned char>(s[i]) <= ' ') {
-      out.append(s, from, i - from);
-      from = i + 1;
-    }
-  out.append(s, from, s.size() - from);
+  for (size_t from = 0; from < s.size();) {
+    const size_t stop = NextBlank(s, from);
+    out.append(s, from, stop - from);
+    from = stop + 1;
+  }
 }
 
 std::string WithoutBlanks(std::string_view s) {
@@ -236,7 +245,11 @@ void TFormatConvertToKest::LoadIfEmpty() {
   // Lines end at CR, LF or CR LF.
   const char* p = text.data() + (text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0);
   const char* const end = text.data() + text.size();
-  InputLines.Reserve(static_cast<int>(std::count(p, end, '\n')) + 1);
+  int lines = 1;
+  for (const char* at = p;
+       (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)))); ++at)
+    ++lines;
+  InputLines.Reserve(lines);
   const char* lf = p;  // the next LF at or after p, or end; kept across lines for files of CR alone
   while (p < end) {
     if (lf < p) lf = p;
@@ -646,11 +659,29 @@ void TFormatConvertToKest::ConvertPhylip() {
         rest = std::string_view(raw).substr(p);
       }
       names[k] = name;
-      // Sized once: a row on one line is written straight into its sequence.
       prefix[k] = name.size() + 1;
-      data.reserve(prefix[k] + std::min(static_cast<size_t>(numSites), rest.size()));
-      data.append(name).append(1, '=');
-      AppendWithoutBlanks(data, rest);
+      std::string& source = InputLines[idx];
+      size_t restAt = ownLine ? 0 : static_cast<size_t>(rest.data() - source.data());
+      while (restAt < source.size() && static_cast<unsigned char>(source[restAt]) <= ' ') ++restAt;
+      if (!ownLine && prefix[k] <= restAt) {
+        // The row becomes its sequence in place: the residues move forward over the name's blanks, so
+        // the file's text is not held twice.
+        data = std::move(source);
+        data.replace(0, prefix[k], name + "=");
+        size_t to = prefix[k];
+        for (size_t from = restAt; from < data.size();) {
+          const size_t stop = NextBlank(data, from);
+          if (to != from) std::memmove(data.data() + to, data.data() + from, stop - from);
+          to += stop - from;
+          from = stop + 1;
+        }
+        data.resize(to);
+      } else {
+        // Sized once: a row on one line is written straight into its sequence.
+        data.reserve(prefix[k] + std::min(static_cast<size_t>(numSites), rest.size()));
+        data.append(name).append(1, '=');
+        AppendWithoutBlanks(data, rest);
+      }
       ++idx;
       const auto full = prefix[k] + static_cast<size_t>(numSites);
       if (data.size() < full && !IsInterleaved()) {

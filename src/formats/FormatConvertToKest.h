@@ -53,6 +53,8 @@ class TFormatConvertToKest {
   TStringList& ConvertOrRaise();
 
   TImportFormatType ImportFormat = gm_NONE;
+  // The PHYLIP conversion takes the first block's rows out of these lines: they become the entries
+  // of Sequences, so that a large file is not held twice.
   TStringList InputLines;
   TStringList OutputLines;
   int LinesProcessed = 0;

@@ -96,11 +96,15 @@ class TOwnedTextStream : public std::istream {
 // never joined into one more copy.
 class TLinesStream : public std::istream {
  public:
-  explicit TLinesStream(const TStringList& lines) : std::istream(&FBuf), FBuf(lines) {}
+  explicit TLinesStream(const TStringList& lines) : std::istream(&FBuf), FBuf(lines, nullptr) {}
+  // Lines handed over are released once read, so that their memory serves what the reading builds.
+  explicit TLinesStream(TStringList&& lines)
+      : std::istream(&FBuf), FOwned(std::move(lines)), FBuf(FOwned, &FOwned) {}
 
  private:
+  TStringList FOwned;
   struct TBuf : std::streambuf {
-    explicit TBuf(const TStringList& lines) : Lines(lines) {}
+    TBuf(const TStringList& lines, TStringList* owned) : Lines(lines), Owned(owned) {}
     std::streamsize xsgetn(char* out, std::streamsize n) override {
       const std::streamsize held = std::min<std::streamsize>(egptr() - gptr(), n);
       if (held > 0) {
@@ -117,7 +121,7 @@ class TLinesStream : public std::istream {
     }
     // Only the return to the start, which is all the tokenizer asks.
     pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
-      if (off != 0 || dir != std::ios_base::beg) return pos_type(off_type(-1));
+      if (off != 0 || dir != std::ios_base::beg || Released) return pos_type(off_type(-1));
       Line = 0;
       Offset = 0;
       setg(Chunk, Chunk, Chunk);
@@ -136,6 +140,10 @@ class TLinesStream : public std::istream {
         Offset += take;
         if (Offset == line.size() && got < n) {
           out[got++] = '\n';
+          if (Owned) {
+            std::string().swap((*Owned)[Line]);
+            Released = true;
+          }
           ++Line;
           Offset = 0;
         }
@@ -143,6 +151,8 @@ class TLinesStream : public std::istream {
       return got;
     }
     const TStringList& Lines;
+    TStringList* Owned;
+    bool Released = false;
     int Line = 0;
     size_t Offset = 0;  // in Lines[Line]; its line feed follows once all of it is read
     char Chunk[4096];
@@ -157,6 +167,12 @@ void TTokenizer::OpenLines(const TStringList& lines) {
   OpenStream(std::make_unique<TLinesStream>(lines), "", size);
 }
 
+void TTokenizer::OpenLines(TStringList&& lines) {
+  int64_t size = 0;
+  for (const std::string& line : lines) size += static_cast<int64_t>(line.size()) + 1;
+  OpenStream(std::make_unique<TLinesStream>(std::move(lines)), "", size);
+}
+
 void TTokenizer::OpenText(std::string text) {
   const auto size = static_cast<int64_t>(text.size());
   OpenStream(std::make_unique<TOwnedTextStream>(std::move(text)), "", size);
@@ -164,6 +180,7 @@ void TTokenizer::OpenText(std::string text) {
 
 void TTokenizer::OpenStream(std::unique_ptr<std::istream> stream, const std::string& fileName, int64_t size) {
   FStream = std::move(stream);
+  FFilledFromStart = false;
   FileName = fileName;
   FStreamSize = size;
   FCharsPerStep = size / 100 + 1;
@@ -173,6 +190,14 @@ void TTokenizer::OpenStream(std::unique_ptr<std::istream> stream, const std::str
 }
 
 void TTokenizer::Reset() {
+  // Nothing read yet: the first fill stays, and a stream that cannot go back is not asked to.
+  if (FFilledFromStart && FConsumedBefore == 0 && FPos == 0) {
+    FTokenKind = tkEnd;
+    FTokenText.clear();
+    PushedBack = false;
+    FStepCount = 0;
+    return;
+  }
   if (FBuffer.empty()) FBuffer.assign(kBufferSize + 1, '\0');
   if (FStream) {
     FStream->clear();
@@ -190,6 +215,7 @@ void TTokenizer::Reset() {
   FTokenText.clear();
   PushedBack = false;
   if (FStream) FillBuffer();
+  FFilledFromStart = FStream != nullptr;
 }
 
 // Refills happen only behind a line break, so no token ever spans two fills.
@@ -207,7 +233,10 @@ void TTokenizer::FillBuffer() {
     if (!*FStream) FStreamEnded = true;
   }
   // A NUL byte in the data would read as the end of the buffer.
-  std::replace(FBuffer.begin() + unread, FBuffer.begin() + unread + got, '\0', ' ');
+  char* const fillEnd = FBuffer.data() + unread + got;
+  for (char* z = FBuffer.data() + unread;
+       (z = static_cast<char*>(std::memchr(z, '\0', static_cast<size_t>(fillEnd - z)))) != nullptr;)
+    *z++ = ' ';
   FDataEnd = unread + got;
   FSentinel = FDataEnd;
   if (FDataEnd == kBufferSize && !FStreamEnded) {
@@ -329,7 +358,15 @@ char TTokenizer::ReadCharacterRun(const bool* accept, std::string& out, int32_t&
       }
     }
     const char c = *p;
-    if (c == '\0') {
+    if (c == ' ' || c == '\t') {
+      // Blanks between runs (one after every ten residues of converted text) change no line.
+      ++FPos;
+      FAfterCR = false;
+      if (FProgress && ++FStepCount > FCharsPerStep) {
+        FStepCount = 0;
+        Progress();
+      }
+    } else if (c == '\0') {
       if (AtInputEnd()) return '\0';
       FillBuffer();
     } else if (IsBlank(c)) {

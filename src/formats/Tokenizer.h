@@ -62,6 +62,8 @@ class TTokenizer {
   void OpenFile(const std::string& fileName);
   // The lines are read as the reading goes, each followed by a line feed: the list must outlive the reading.
   void OpenLines(const TStringList& lines);
+  // As above, the lines handed over and released as they are read.
+  void OpenLines(TStringList&& lines);
   void OpenText(std::string text);
   // Called about a hundred times per input from the reading thread; answering true stops the reading with
   // EAbort "User aborted process...".
@@ -186,6 +188,7 @@ class TTokenizer {
   int32_t FLineStart = 0;
   int32_t FLine = 1;
   bool FAfterCR = false;
+  bool FFilledFromStart = false;  // the buffer holds the stream's first fill, none of it read
   bool FStreamEnded = true;
   uint8_t FTokenKind = tkEnd;
   std::string FTokenText;

@@ -238,14 +238,22 @@ TEST(LexSeq, FileFarLargerThanTheBufferReadsAsTheSmallOne) {
   c.OpenLines(lines);
   c.ReadHeader();
   c.Read();
+  // And handed over: lines are released as they are read, so the header must not go back for them.
+  TLexSeq d;
+  d.OpenLines(TStringList(lines));
+  d.ReadHeader();
+  d.Read();
   ASSERT_EQ(a->NoOfTaxa, taxa);
   ASSERT_EQ(a->NoOfSites, sites);
   ASSERT_EQ(b->NoOfSites, sites);
   ASSERT_EQ(c.NoOfSites, sites);
+  ASSERT_EQ(d.NoOfSites, sites);
+  EXPECT_EQ(d.Title, "t");
   for (int t = 0; t < taxa; ++t) {
     EXPECT_EQ(a->GetSequence(t), seqs[t]);
     EXPECT_EQ(b->GetSequence(t), seqs[t]);
     EXPECT_EQ(c.GetSequence(t), seqs[t]);
+    EXPECT_EQ(d.GetSequence(t), seqs[t]);
   }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <random>
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -120,6 +122,35 @@ TEST(RawFastaLoader, RecordsAndTheirTexts) {
   r = LoadText(">a\nACGT\n>b\n.C.A\n");
   ASSERT_TRUE(r.ok) << r.messages;
   EXPECT_EQ(r.data[1], "ACGA");
+}
+
+// The nucleotide guess counts every residue once, whichever way the scan takes it (long lines, short ones,
+// a tab, identical symbols), right at its threshold of 27 nucleotide letters per protein letter.
+TEST(RawFastaLoader, NucleotideGuessCountsEveryResidueOnce) {
+  for (const int extra : {0, 1})
+    for (const std::size_t width : {7u, 60u, 1000u}) {
+      SCOPED_TRACE(testing::Message() << "extra " << extra << ", width " << width);
+      std::mt19937 rng(static_cast<unsigned>(width) + extra);
+      std::string first;
+      for (int i = 0; i < 270 + extra; ++i) first += "ACGT"[rng() % 4];
+      first += std::string(10, 'E') + "\t";
+      std::shuffle(first.begin(), first.end(), rng);
+      // The second record repeats the first, a third of it through the identical symbol.
+      std::string second = first;
+      for (std::size_t i = 0; i < second.size(); i += 3) second[i] = '.';
+      std::string text;
+      for (const std::string* r : {&first, &second}) {
+        text += ">r\n";
+        for (std::size_t at = 0; at < r->size(); at += width) text += r->substr(at, width) + "\n";
+      }
+      TLoaded loaded = LoadText(text, false);
+      ASSERT_TRUE(loaded.ok) << loaded.messages;
+      EXPECT_EQ(loaded.data, (std::vector<std::string>{first, first}));
+      TRawFastaLoader loader(WriteFasta(text), '-', '.', '?');
+      ASSERT_TRUE(loader.Load());
+      // 2 x (270 + extra) nucleotide letters against 2 x 10 protein letters.
+      EXPECT_EQ(loader.IsNucleotide, extra == 1);
+    }
 }
 
 TEST(RawFastaLoader, FailuresEndAsMessages) {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+#include <map>
+#include <random>
 #include <regex>
 
 #include "SeqDataBuilder.h"
+#include "core/SequenceCharCodes.h"
 #include "data/D_InputSeqData.h"
 #include "support/TestSupport.h"
 
@@ -222,6 +226,176 @@ TEST(SeqDataSiteAttrs, AttributeSetsHoldNumbersPastThirtyTwo) {
   EXPECT_EQ(d->CountSitesWithAttr(saZeroFoldPos), 3);
   EXPECT_FALSE(d->SiteHasAttr(-1, saZeroFoldPos));
   EXPECT_FALSE(d->SiteHasAttr(3, saZeroFoldPos));
+}
+
+namespace {
+
+// The classes of one site counted letter by letter over the used rows, as the rule states them:
+// {constant, gap, missing, variable, informative, singleton}.
+std::vector<int32_t> ReferenceClasses(const std::vector<std::string>& rows, std::size_t site,
+                                      bool nucleotides, char gap, const std::array<int32_t, 6>& attrs) {
+  std::map<char, int> counts;
+  int total = 0;
+  bool gapped = false, other = false;
+  for (const std::string& row : rows) {
+    char c = static_cast<char>(std::toupper(static_cast<unsigned char>(row[site])));
+    const bool letter = c != '\0' && std::strchr(nucleotides ? "ACGTU" : kAminoOrder, c) != nullptr;
+    if (!letter) {
+      (row[site] == gap ? gapped : other) = true;
+      continue;
+    }
+    ++counts[c == 'U' ? 'T' : c];
+    ++total;
+  }
+  std::vector<int32_t> out;
+  if (total >= 2 && counts.size() < 2) out.push_back(attrs[0]);
+  if (gapped) out.push_back(attrs[1]);
+  if (other) out.push_back(attrs[2]);
+  if (total >= 2 && counts.size() >= 2) {
+    out.push_back(attrs[3]);
+    int twice = 0;
+    for (const auto& [c, n] : counts) twice += n >= 2;
+    if (twice >= 2)
+      out.push_back(attrs[4]);
+    else if (total >= 3)
+      out.push_back(attrs[5]);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<int32_t> AttrsIn(const TD_InputSeqData& d, int32_t site, const std::array<int32_t, 6>& attrs) {
+  std::vector<int32_t> out;
+  for (int32_t a : attrs)
+    if (d.SiteHasAttr(site, a)) out.push_back(a);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+// Random alignments wider than the blocks the pass counts in, with gaps, missing data, lower case, an
+// unused taxon and (translated) stop codons, against a count of each site on its own.
+TEST(SeqDataSiteAttrs, SiteClassesEqualASiteBySiteCount) {
+  const std::array<int32_t, 6> nuc = {saNucConstant, saNucGap,        saNucMissing,
+                                      saNucVariable, saNucParsimInfo, saNucSingleton};
+  const std::array<int32_t, 6> amino = {saAminoConstant, saAminoGap,        saAminoMissing,
+                                        saAminoVariable, saAminoParsimInfo, saAminoSingleton};
+  struct TCase {
+    const char* What;
+    bool Nucleotides;
+    bool Translated;
+    const char* Letters;  // drawn for changed cells
+    int32_t Sites;
+  };
+  const TCase cases[] = {{"nucleotides", true, false, "ACGTUacgtN?-RY", 9001},
+                         {"amino acids", false, false, "ACDEFGHIKLMNPQRSTVWYX?-*bjz", 8300},
+                         {"translated codons", true, true, "ACGTacgN-", 3 * 4500}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::mt19937 rng(4711);
+    const std::string letters = c.Letters;
+    std::string root(static_cast<std::size_t>(c.Sites), 'A');
+    for (char& x : root) x = letters[rng() % (c.Nucleotides ? 4 : 20)];
+    std::vector<TTaxonSpec> taxa(9);
+    for (std::size_t t = 0; t < taxa.size(); ++t) {
+      taxa[t].Name = "t" + std::to_string(t);
+      taxa[t].Seq = root;
+      taxa[t].Used = t != 4;
+      for (char& x : taxa[t].Seq)
+        if (rng() % 6 == 0) x = letters[rng() % letters.size()];
+    }
+    TScopedSeqExplorerState vs;
+    auto d = BuildSeqData(taxa, c.Nucleotides, c.Translated,
+                          c.Translated ? std::vector<TDomainSpec>{{"g", "", 0, c.Sites - 1, true, 0}}
+                                       : std::vector<TDomainSpec>{});
+    const std::array<int32_t, 6>& attrs = c.Nucleotides && !c.Translated ? nuc : amino;
+    if (c.Translated) {
+      ASSERT_TRUE(d->Translate());
+      d->SetPending(puAminoSiteAttrs);
+    }
+    if (attrs == nuc)
+      d->UpdateSiteAttributes();
+    else
+      d->UpdateAminoAcidVariability();
+    std::vector<std::string> used;
+    for (int32_t t = 0; t < d->NoOfTaxa; ++t)
+      if (taxa[static_cast<std::size_t>(t)].Used) used.emplace_back(d->GetSequence(t));
+    ASSERT_EQ(static_cast<int32_t>(used[0].size()), d->NoOfSites);
+    std::map<int32_t, int> seen;
+    for (int32_t s = 0; s < d->NoOfSites; ++s) {
+      const auto expected =
+          ReferenceClasses(used, static_cast<std::size_t>(s), attrs == nuc, d->GapSym, attrs);
+      ASSERT_EQ(AttrsIn(*d, s, attrs), expected) << "site " << s;
+      for (int32_t a : expected) ++seen[a];
+    }
+    for (int32_t a : attrs) EXPECT_GT(seen[a], 0) << "no site of class " << a;
+  }
+}
+
+// Coverage and CpG marks on random alignments wider than the blocks the pass counts in (a CpG pair straddles
+// the first block's end), against the rule applied site by site.
+TEST(SeqDataSiteAttrs, CoverageAndCpGMarksEqualASiteBySiteCount) {
+  struct TCase {
+    int32_t Highlight;
+    int32_t Percent;
+    bool Nucleotides;
+  };
+  for (const TCase& c : {TCase{saSiteCoverage, 80, true}, TCase{saSiteCoverage, 95, false},
+                         TCase{saCpG, 50, true}, TCase{saCpG, 30, true}}) {
+    SCOPED_TRACE(testing::Message() << c.Highlight << " at " << c.Percent << "%");
+    std::mt19937 rng(99 + c.Percent);
+    const std::string letters = c.Nucleotides ? "ACGTUacgtN?-" : "ACDEFGHIKLMNPQRSTVWYX?-";
+    const int32_t sites = 9001;
+    std::vector<TTaxonSpec> taxa(12);
+    for (std::size_t t = 0; t < taxa.size(); ++t) {
+      taxa[t].Name = "t" + std::to_string(t);
+      taxa[t].Used = t != 3;
+      for (int32_t s = 0; s < sites; ++s)
+        taxa[t].Seq += letters[rng() % (rng() % 3 == 0 ? letters.size() : std::size_t{4})];
+      if (t % 4 != 0) taxa[t].Seq.replace(4095, 2, "CG");
+    }
+    TScopedSeqExplorerState vs;
+    vs.State.CurAttrIndex = c.Highlight;
+    vs.State.CoveragePercent = c.Percent;
+    auto d = BuildSeqData(taxa, c.Nucleotides, false);
+    d->SetPending(puCoverageAttrs);  // as choosing the highlight does
+    d->RefreshSiteAttributes(false);
+    std::vector<std::string> used;
+    for (const TTaxonSpec& t : taxa)
+      if (t.Used) used.push_back(t.Seq);
+    const auto up = [](char x) { return static_cast<char>(std::toupper(static_cast<unsigned char>(x))); };
+    bool pending = false;
+    int marked = 0;
+    for (int32_t s = 0; s < sites; ++s) {
+      bool expected = pending;
+      pending = false;
+      if (c.Highlight == saSiteCoverage) {
+        int lacking = 0;
+        for (const std::string& r : used)
+          lacking += c.Nucleotides ? std::strchr("ACGTU", up(r[s])) == nullptr
+                                   : std::strchr(kAminoOrder, up(r[s])) == nullptr;
+        expected = lacking <= (100.0 - c.Percent) * d->NoOfTaxa / 100.0;
+      } else if (!expected) {
+        int cg = 0, tg = 0, ca = 0;
+        for (const std::string& r : used) {
+          const char x = up(r[s]);
+          const char y = s + 1 < sites ? up(r[s + 1]) : '\0';
+          cg += x == 'C' && y == 'G';
+          tg += (x == 'T' || x == 'U') && y == 'G';
+          ca += x == 'C' && y == 'A';
+        }
+        const double t = d->NoOfTaxa * c.Percent / 100.0;
+        expected = pending = cg >= t || tg >= t || ca >= t;
+      }
+      ASSERT_EQ(d->SiteHasAttr(s, c.Highlight), expected) << "site " << s;
+      marked += expected;
+    }
+    EXPECT_GT(marked, 0);
+    EXPECT_LT(marked, sites);
+    EXPECT_EQ(d->NoOfSitesOfAttr[c.Highlight], marked);
+    if (c.Highlight == saCpG) EXPECT_TRUE(d->SiteHasAttr(4095, saCpG) && d->SiteHasAttr(4096, saCpG));
+  }
 }
 
 }  // namespace kest
