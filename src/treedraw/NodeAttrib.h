@@ -87,6 +87,8 @@ class TNodeAttribList {
   TNodeAttrib* Items(int i) const { return FItems.at(static_cast<size_t>(i)).get(); }
   int Add(std::unique_ptr<TNodeAttrib> attrib);
   void Delete(int i);
+  // Hands item i over and leaves an empty slot; the caller removes the slots once done.
+  std::unique_ptr<TNodeAttrib> Extract(int i) { return std::move(FItems.at(static_cast<size_t>(i))); }
   void DeleteAll() { FItems.clear(); }
   int IndexOfGroupName(const std::string& name) const;
   bool SameFont(int i, const TTreeFont& font) const { return Items(i)->SameFont(font); }
