@@ -121,7 +121,8 @@ bool TTreeBox::SetTreeList(std::unique_ptr<TTreeList>&& list, bool autoRoot) {
   }
   double total = 0;
   for (int i = 0; i < l.GetCount(); ++i) total += l[i].Freq();
-  if (l.GetCount() > 1 && total > 0) FConsensusTree = std::make_unique<TTreeData>(NoOfOTUs(), false, false, true);
+  if (l.GetCount() > 1 && total > 0)
+    FConsensusTree = std::make_unique<TTreeData>(NoOfOTUs(), false, false, true);
   try {
     InitTree();
     const TTreeData& first = l[0];
@@ -750,8 +751,8 @@ TTreeData* TTreeBox::GetCurrentTree(std::unique_ptr<TTreeData>& consensusCopy) {
   StoreTreeData();
   if (FTreeIndex > 0) return TreeAt(FTreeIndex);
   if (!FConsensusTree) return nullptr;
-  consensusCopy = std::make_unique<TTreeData>(NoOfOTUs(), !ShowTopologyOnly() && FConsensusTree->isBLen(), false,
-                                              ShowStats());
+  consensusCopy = std::make_unique<TTreeData>(NoOfOTUs(), !ShowTopologyOnly() && FConsensusTree->isBLen(),
+                                              false, ShowStats());
   consensusCopy->Assign(*FConsensusTree);
   consensusCopy->SetIsStats(ShowStats());
   consensusCopy->SetIsBLen(!ShowTopologyOnly() && FConsensusTree->isBLen());
@@ -863,8 +864,8 @@ std::string TTreeBox::InfoAfterColon(const std::string& key) const {
   for (const std::string& line : FTreeList->Information) {
     if (line.find(key) == std::string::npos) continue;
     const size_t colon = line.find(':');
-    result = colon == std::string::npos || colon + 2 > line.size() ? std::string()
-                                                                   : line.substr(colon + 2, 255);
+    result =
+        colon == std::string::npos || colon + 2 > line.size() ? std::string() : line.substr(colon + 2, 255);
   }
   return result;
 }

@@ -188,10 +188,14 @@ class TTreeBox : public TTreeCustomControl {
   void EnterTreeAttribs(int n);
   void LeaveTreeAttribs(int n);
   double CutOffOf(bool condensed) const;
+  double TreesCutOff(bool condensed) const;
   bool AutoFlag(const std::vector<uint8_t>& flags) const {
-    return FTreeIndex >= 0 && FTreeIndex < static_cast<int>(flags.size()) && flags[static_cast<size_t>(FTreeIndex)];
+    return FTreeIndex >= 0 && FTreeIndex < static_cast<int>(flags.size()) &&
+           flags[static_cast<size_t>(FTreeIndex)];
   }
-  bool HoldsOwnAttrib(const TNode* v) const { return v->attribIndex >= 0 && (!v->anc || v->attribIndex != v->anc->attribIndex); }
+  bool HoldsOwnAttrib(const TNode* v) const {
+    return v->attribIndex >= 0 && (!v->anc || v->attribIndex != v->anc->attribIndex);
+  }
   void RemoveSubtreeAttrib(int k);
   void CompressNodeAutomatically(TNode* v);
   void FinishAutoCompression(std::vector<uint8_t>& flags);

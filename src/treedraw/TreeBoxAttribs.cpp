@@ -140,7 +140,8 @@ void TTreeBox::OverwriteAttribDownstream(int index) {
   std::vector<TNode*> nodes = Below(v);
   std::reverse(nodes.begin(), nodes.end());
   for (TNode* q : nodes)
-    if (HoldsOwnAttrib(q) && q->attribIndex > 0) SubtreeAttribList().Items(q->attribIndex)->AssignGraphAttrib(copy);
+    if (HoldsOwnAttrib(q) && q->attribIndex > 0)
+      SubtreeAttribList().Items(q->attribIndex)->AssignGraphAttrib(copy);
   ApplyNodeAttributes();
 }
 
@@ -289,7 +290,8 @@ void TTreeBox::ClearAutoCompression(bool rebuild) {
   }
   AutoCompressAttribList().DeleteAll();
   for (auto* flags : {&FAutoGroups, &FAutoClusters, &FAutoSimilar})
-    if (FTreeIndex >= 0 && FTreeIndex < static_cast<int>(flags->size())) (*flags)[static_cast<size_t>(FTreeIndex)] = 0;
+    if (FTreeIndex >= 0 && FTreeIndex < static_cast<int>(flags->size()))
+      (*flags)[static_cast<size_t>(FTreeIndex)] = 0;
   if (rebuild) {
     ApplyNodeAttributes();
     BuildTree();
@@ -298,7 +300,8 @@ void TTreeBox::ClearAutoCompression(bool rebuild) {
 
 void TTreeBox::FinishAutoCompression(std::vector<uint8_t>& flags) {
   ComputeSubtreeHeights(Root);
-  if (FTreeIndex >= 0 && FTreeIndex < static_cast<int>(flags.size())) flags[static_cast<size_t>(FTreeIndex)] = 1;
+  if (FTreeIndex >= 0 && FTreeIndex < static_cast<int>(flags.size()))
+    flags[static_cast<size_t>(FTreeIndex)] = 1;
   AutoCompressionOn = true;
   ApplyNodeAttributes();
   BuildTree();
@@ -351,8 +354,7 @@ void TTreeBox::AutoCompressSimilarSeqs(double threshold) {
   post.insert(post.begin(), Root);
   std::reverse(post.begin(), post.end());
   for (TNode* v : post)
-    v->marked = v->otu ? below(v)
-                       : v->des1->marked && v->des2->marked && below(v->des1) && below(v->des2);
+    v->marked = v->otu ? below(v) : v->des1->marked && v->des2->marked && below(v->des1) && below(v->des2);
   std::vector<TNode*> stack{Root};
   while (!stack.empty()) {
     TNode* v = stack.back();

@@ -78,9 +78,17 @@ void WriteTextFile(const std::string& fileName, const std::string& text) {
 
 }  // namespace
 
+// Supports without a maximum are percentages already (the display shows them as they are), so the cut-off
+// is then the percentage itself rather than 0.
 double TTreeBox::CutOffOf(bool condensed) const {
   if (!condensed) return 0;
-  return (FTreeIndex == 0 ? FConsensusValue : CondenseValue) / 100.0 * GetMaxStats();
+  const double maxStats = GetMaxStats() > 0 ? GetMaxStats() : 100;
+  return (FTreeIndex == 0 ? FConsensusValue : CondenseValue) / 100.0 * maxStats;
+}
+
+// The cut-off of the trees view, whichever tree is shown.
+double TTreeBox::TreesCutOff(bool condensed) const {
+  return condensed ? GetCondenseValue() / 100.0 * (MaxStats > 0 ? MaxStats : 100) : 0;
 }
 
 void TTreeBox::FillNewickOptions(TNewickExportOptions& o, bool quoteLabels) const {
@@ -103,8 +111,8 @@ void TTreeBox::GetNewickTree(bool quoteLabels, std::string& text) {
   if (FTreeIndex < 1 || !FTreeList) throw EKestError("Application Error: no tree of the list is displayed");
   TNewickExportOptions o;
   FillNewickOptions(o, quoteLabels);
-  FTreeList->OutputNewickTreeEx(FTreeIndex - 1, o, CutOffOf(TTreeCustomControl::ShowTopologyOnly() && isCondensed),
-                                text);
+  FTreeList->OutputNewickTreeEx(FTreeIndex - 1, o,
+                                CutOffOf(TTreeCustomControl::ShowTopologyOnly() && isCondensed), text);
 }
 
 void TTreeBox::GetNewickTree(const TNewickExportOptions& options, std::string& text) {
@@ -136,7 +144,7 @@ void TTreeBox::GetBootstrapNewickString(const TNewickExportOptions& options, std
   StoreTreeData();
   if (!FConsensusTree) return;
   std::unique_ptr<TTreeList> l = ConsensusTreeList(false);
-  l->OutputNewickTreeEx(0, options, isCondensed ? FConsensusValue / 100.0 * GetMaxStats() : 0, text);
+  l->OutputNewickTreeEx(0, options, CutOffOf(isCondensed), text);
 }
 
 void TTreeBox::GetRootedNewickTreeNoBCL(std::string& text) {
@@ -149,7 +157,8 @@ void TTreeBox::GetRootedNewickTreeNoBCL(std::string& text) {
   TNewickExportOptions o;
   FillNewickOptions(o, true);
   o.WithStats = false;
-  copy.OutputNewickTreeEx(FTreeIndex - 1, o, CutOffOf(TTreeCustomControl::ShowTopologyOnly() && isCondensed), text);
+  copy.OutputNewickTreeEx(FTreeIndex - 1, o, CutOffOf(TTreeCustomControl::ShowTopologyOnly() && isCondensed),
+                          text);
 }
 
 void TTreeBox::GetSubtreeNewick(bool quoteLabels, std::string& text) {
@@ -170,7 +179,7 @@ void TTreeBox::GetSubtreeNewick(bool quoteLabels, std::string& text) {
 TStringList TTreeBox::GetAllNewickTrees(const TNewickExportOptions& options) {
   StoreTreeData();
   if (!FTreeList) return {};
-  return FTreeList->GetNewickStrings(options, 0, isCondensed ? CondenseValue / 100.0 * MaxStats : 0);
+  return FTreeList->GetNewickStrings(options, 0, TreesCutOff(isCondensed));
 }
 
 bool TTreeBox::ExportCurrentTreeToNewickFile(const std::string& fileName) {
@@ -183,8 +192,7 @@ bool TTreeBox::ExportCurrentTreeToNewickFile(const std::string& fileName) {
   }
   if (!FConsensusTree) return false;
   std::unique_ptr<TTreeList> l = ConsensusTreeList(!topologyOnly && FConsensusTree->isBLen());
-  return l->ExportToNewickFile(0, fileName, "", isCondensed ? FConsensusValue / 100.0 * GetMaxStats() : 0,
-                               ShowStats(), !topologyOnly);
+  return l->ExportToNewickFile(0, fileName, "", CutOffOf(isCondensed), ShowStats(), !topologyOnly);
 }
 
 bool TTreeBox::ExportAllTreesToNewickFile(const std::string& fileName) {
@@ -192,8 +200,7 @@ bool TTreeBox::ExportAllTreesToNewickFile(const std::string& fileName) {
   if (!FTreeList) return false;
   const bool topologyOnly = TTreeCustomControl::ShowTopologyOnly();
   return FTreeList->ExportTreesToNewickFile(fileName, !topologyOnly, FTreeList->GetCount(),
-                                            topologyOnly && isCondensed ? CondenseValue / 100.0 * MaxStats : 0,
-                                            ShowStats());
+                                            TreesCutOff(topologyOnly && isCondensed), ShowStats());
 }
 
 std::string TTreeBox::NativeTreeText(bool allTrees) {

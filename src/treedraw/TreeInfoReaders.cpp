@@ -25,7 +25,8 @@ bool TTreeCustomControl::FocusNextDupNode(int& ordinal, int& nodeNumber, bool ge
   const int last = GetNoOfNodes();
   const int first = FNoOfOTUs + 1;
   auto start = [&](bool focused) {
-    if (focused && FocusIndex >= 1 && FocusIndex <= last - 1) return backward ? FocusIndex - 1 : FocusIndex + 1;
+    if (focused && FocusIndex >= 1 && FocusIndex <= last - 1)
+      return backward ? FocusIndex - 1 : FocusIndex + 1;
     if (!backward) return first;
     return focused && FocusIndex == last ? last - 1 : last;
   };
@@ -156,7 +157,8 @@ double TBranchInfo::TotalLength() const {
   const bool rootBranch = q->anc == r && !FTree.isRooted;
   if (FTree.NodeTimeFunc && FTree.BoxKind != 2)
     return rootBranch ? (Time(r->des2) - Time(r)) + (Time(r->des1) - Time(r)) : Length();
-  if (FTree.BoxKind == 2) return rootBranch ? (Time(r) - Time(r->des1)) + (Time(r) - Time(r->des2)) : Length();
+  if (FTree.BoxKind == 2)
+    return rootBranch ? (Time(r) - Time(r->des1)) + (Time(r) - Time(r->des2)) : Length();
   return rootBranch ? r->des1->blen + r->des2->blen : q->blen;
 }
 
