@@ -16,6 +16,9 @@
 
 namespace kest {
 
+class TBinaryReader;
+class TBinaryWriter;
+
 using TBranchInfoFunc = std::function<double(TTreeData&)>;
 // Fills the character-state text of every node (node order) for one site of the tree.
 using TAncStateProc = std::function<void(std::vector<std::string*>&, int32_t, TTreeData&)>;
@@ -24,6 +27,8 @@ using TAncProbFunc = std::function<double(int32_t, int32_t, TTreeData&, TStringL
 class TTreeBox : public TTreeCustomControl {
  public:
   static constexpr int32_t kSectionVersion = 16;
+  // The session version whose layout the box and its tree records write by default.
+  static constexpr int32_t kWrittenSessionVersion = 1210;
 
   explicit TTreeBox(uint8_t kind = 0, ITreeCanvas* canvas = nullptr);
   ~TTreeBox() override;
@@ -162,6 +167,12 @@ class TTreeBox : public TTreeCustomControl {
   void ExportCurrentTreeToFile(const std::string& fileName);
   void ExportAllTreesToFile(const std::string& fileName);
   std::string NativeTreeText(bool allTrees);
+
+  // The box's section of tree session files. Writing refuses a text the reader would refuse before it
+  // writes anything; reading checks the whole section first and leaves the box as it was when it is
+  // damaged ("corrupt session file").
+  virtual void WriteToFile(TBinaryWriter& out, int32_t sessionVersion = kWrittenSessionVersion);
+  virtual bool ReadFromFile(TBinaryReader& in, int32_t sessionVersion);
 
   // Overrides of the control.
   void SaveDisplaySettings(nlohmann::ordered_json& object) const override;

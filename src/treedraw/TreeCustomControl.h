@@ -28,6 +28,9 @@ struct TTreePoint {
 };
 
 class TTreeCustomControl {
+  // The box's session section stores the layout state as it is, past the setters' rules.
+  friend class TTreeBox;
+
  public:
   // Virtual keys the control handles.
   enum { VK_HOME = 36, VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40 };
