@@ -7,6 +7,7 @@
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "tree/Calibrations.h"
 #include "tree/TreeProcs.h"
 
 namespace kest {
@@ -854,6 +855,37 @@ double TTreeBox::AncStateProb(char state, int index) {
 
 bool TTreeBox::GetShowCharState() const {
   return FAncStateProc && TTreeCustomControl::GetShowCharState();
+}
+
+// ---- Calibrations ----
+
+void TTreeBox::SetCalibrations(TCalibrations& calibrations, bool includeDisabled) {
+  CalibratedNodes.clear();
+  auto tipNamed = [&](const std::string& name) -> TNode* {
+    for (int i = 1; i <= NoOfOTUs(); ++i)
+      if (SameText(Node(i)->name, name)) return Node(i);
+    return nullptr;
+  };
+  for (int k = 0; k < calibrations.Count(); ++k) {
+    TCalibrationTime& c = *calibrations.GetCalibration(k);
+    if (!c.IsSelected && !includeDisabled) continue;
+    if (c.IsSampleTime) {
+      const std::string name = c.TaxonA.empty() ? c.GetNodeName() : c.TaxonA;
+      CalibratedNodes.push_back(FTreeList ? FTreeList->OTUNames.IndexOf(name) + 1 : 0);
+    } else if (!Trim(c.TaxonA).empty() && !Trim(c.TaxonB).empty()) {
+      TNode* a = tipNamed(c.TaxonA);
+      TNode* b = tipNamed(c.TaxonB);
+      TNode* mrca = nullptr;
+      if (a && b)
+        for (TNode* v = a->anc; v && !mrca; v = v->anc)
+          for (TNode* w = b->anc; w && !mrca; w = w->anc)
+            if (w == v) mrca = v;
+      CalibratedNodes.push_back(mrca ? mrca->index : -1);
+      if (mrca && mrca->index != c.DisplayNodeId) c.DisplayNodeId = mrca->index;
+    } else {
+      CalibratedNodes.push_back(c.DisplayNodeId);
+    }
+  }
 }
 
 // ---- Captions ----

@@ -18,6 +18,7 @@ namespace kest {
 
 class TBinaryReader;
 class TBinaryWriter;
+class TCalibrations;
 
 using TBranchInfoFunc = std::function<double(TTreeData&)>;
 // Fills the character-state text of every node (node order) for one site of the tree.
@@ -108,6 +109,11 @@ class TTreeBox : public TTreeCustomControl {
   int RenameTaxa(const TStringList& pairs);
   bool HasInternalNodeLbls() const;
   void GetInternalNodeLbls(TStringList& list) const;
+
+  // Node numbers of the calibrations taken (disabled ones only when asked): a tip's sampling time gives
+  // its taxon's number (0 when absent), a pair of taxa their common ancestor (-1 when a name matches no
+  // tip), anything else its display node.
+  void SetCalibrations(TCalibrations& calibrations, bool includeDisabled);
 
   // Caption texts from the tree list's information lines.
   std::string CodonPositionsInfo() const { return InfoAfterColon("Codon Positions"); }
