@@ -23,6 +23,12 @@ struct TAttribImage {
   bool operator==(const TAttribImage&) const = default;
 };
 
+// Pens and fonts as session records store them; styles are one byte in sessions before 703. A font's
+// empty name leaves the name as it was; a name over 4095 bytes is a damaged record.
+int32_t ReadStyle(TBinaryReader& in, int32_t sessionVersion);
+void ReadPen(TBinaryReader& in, TTreePen& pen, int32_t sessionVersion);
+void ReadFont(TBinaryReader& in, TTreeFont& font, int32_t sessionVersion);
+
 class TNodeAttrib {
  public:
   static constexpr int32_t kStreamVersion = 11;

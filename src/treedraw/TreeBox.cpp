@@ -427,8 +427,6 @@ void TTreeBox::StoreTreeData(int n) {
   TTreeData* t = TreeAt(n);
   if (!t || !Ready || !Root || t->NoOfOTUs() != NoOfOTUs()) return;
   const int m = NoOfOTUs();
-  std::vector<TNode*> order;
-  // Internal nodes keep their record numbers; the root is the last record after preparation.
   for (int k = m + 1; k <= GetNoOfNodes(); ++k) {
     const TNode* v = Node(k);
     t->SetNode(k - m - 1, v->des1->index - 1, v->des2->index - 1);
@@ -436,8 +434,8 @@ void TTreeBox::StoreTreeData(int n) {
   }
   for (int i = 1; i <= m; ++i) t->SetIsOutgroupMember(i - 1, Node(i)->outgroup);
   for (int i = 1; i <= 2 * m - 2; ++i) {
-    // The root may sit at any record before preparation; its branch has no values.
-    const TNode* v = Node(i) == Root ? Node(GetNoOfNodes()) : Node(i);
+    const TNode* v = Node(i);
+    if (v == Root) continue;  // a root not yet moved to the last record has no branch
     if (t->isBLen()) t->SetBLen(i - 1, v->blen);
     if (t->isSE()) t->SetSE(i - 1, v->se);
     t->SetStats(i - 1, v->statsValue);

@@ -59,6 +59,8 @@ class TTreeBox : public TTreeCustomControl {
   void SetCondenseValue(int32_t v);
   bool isConsensus() const { return FConsensusTree != nullptr; }
   const std::string& SourceText() const { return FSource; }
+  // The distance matrix that came with the partitions (none for tree lists).
+  const TDistMatrixGuard* DistMatrix() const { return FDistMatrix.get(); }
 
   // Queries.
   std::string FreqName;

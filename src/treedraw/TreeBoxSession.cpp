@@ -128,20 +128,9 @@ class TReader {
     s.resize(static_cast<size_t>(n));
     R.ReadBytes(s.data(), s.size());
   }
-  int32_t Style() { return Session >= 703 ? R.ReadInt32() : R.ReadByte(); }
-  void Pen(TTreePen& p) {
-    p.Color = static_cast<TColor>(R.ReadInt32());
-    p.Width = R.ReadInt32();
-    p.Style = IntToPenStyle(Style());
-  }
-  void Font(TTreeFont& f) {
-    std::string name;
-    Str(name);
-    if (!name.empty()) f.Name = name;
-    f.Color = static_cast<TColor>(R.ReadInt32());
-    f.Size = R.ReadInt32();
-    f.Style = IntToFontStyles(Style());
-  }
+  int32_t Style() { return ReadStyle(R, Session); }
+  void Pen(TTreePen& p) { ReadPen(R, p, Session); }
+  void Font(TTreeFont& f) { ReadFont(R, f, Session); }
   void Brush(TTreeBrush& b) {
     b.Color = static_cast<TColor>(R.ReadInt32());
     b.Style = IntToBrushStyle(Style());

@@ -210,7 +210,9 @@ TEST(TreeBoxSession, DamagedSectionsAreRefusedAndLeaveTheBox) {
     TBox b;
     ASSERT_TRUE(b.box.SetTreeList(ThreeTrees(), true));
     try {
-      if (Read(b.box, bad)) EXPECT_GE(b.box.NoOfOTUs(), 2);
+      if (Read(b.box, bad)) {
+        EXPECT_GE(b.box.NoOfOTUs(), 2);
+      }
     } catch (const EKestError&) {
       EXPECT_EQ(b.box.NoOfTrees(), 3) << "patched at " << at;
     }

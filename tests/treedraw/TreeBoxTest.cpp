@@ -21,18 +21,6 @@ namespace {
 
 using test::TPairTree;
 
-std::map<std::string, std::string> ReadTable(const std::string& path) {
-  std::istringstream in(test::ReadFileBytes(test::DataPath(path)));
-  std::map<std::string, std::string> out;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const auto tab = line.find('\t');
-    out[line.substr(0, tab)] = line.substr(tab + 1);
-  }
-  return out;
-}
-
 // A split as the sorted taxa on the side without the greatest name, joined by "|".
 std::string SplitKey(std::set<std::string> side, const std::set<std::string>& all) {
   if (side.count(*all.rbegin())) {
@@ -167,8 +155,8 @@ std::set<std::string> AllNames(TTreeBox& b) {
 }
 
 TEST(TreeBoxConsensus, SupportsOfTheBootstrapConsensusEqualThePeers) {
-  const auto dendropy = ReadTable("splits/dendropy_splits.txt");
-  const auto ape = ReadTable("treebox/ape_consensus.txt");
+  const auto dendropy = test::ReadTabTable("splits/dendropy_splits.txt");
+  const auto ape = test::ReadTabTable("treebox/ape_consensus.txt");
   TBox b;
   ASSERT_TRUE(b.box.SetTreeList(BootTrees(), true));
   EXPECT_EQ(b.box.NoOfTrees(), 100);
@@ -283,6 +271,61 @@ TEST(TreeBoxConsensus, CutOffsAreClampedAndFrequencyDecimalsFollowTheData) {
   EXPECT_DOUBLE_EQ(c.box.TotalFrequency(), 99.5);
 }
 
+TEST(TreeBoxConsensus, PartitionsShowTheirTopologiesAndConsensus) {
+  const auto dendropy = test::ReadTabTable("splits/dendropy_splits.txt");
+  auto trees = BootTrees();
+  auto p = std::make_unique<TPartitionList>(10, 100, false);
+  p->OTUNames = trees->OTUNames;
+  p->AddTreeList(*trees, false);
+  const int topologies = p->GetNoOfTrees();
+  ASSERT_GT(topologies, 1);
+  const double firstFreq = p->GetTreeFreq(0);
+  p->DistMatrix = std::make_unique<TDistMatrixGuard>(10, true);
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 10; ++j)
+      (*p->DistMatrix)[i][j] = i == j ? 0 : 100.0 * std::min(i, j) + std::max(i, j);
+  TBox b;
+  b.box.SetPartitionList(std::move(p));
+  EXPECT_EQ(b.box.SourceText(), "PartitionList");
+  EXPECT_EQ(b.box.NoOfTrees(), topologies);
+  EXPECT_TRUE(b.box.isConsensus());
+  EXPECT_DOUBLE_EQ(b.box.TotalFrequency(), 100);
+  EXPECT_DOUBLE_EQ(b.box.GetTreeFreq(1), firstFreq);
+  EXPECT_FALSE(b.box.IsTreeDataReady(2)) << "trees are completed on first use";
+  EXPECT_GT(b.box.GetTreeFreq(2), 0);
+  EXPECT_TRUE(b.box.IsTreeDataReady(2));
+  b.box.SetTreeIndex(0);
+  const std::set<std::string> all = AllNames(b.box);
+  int checked = 0;
+  for (int k = b.box.NoOfOTUs() + 1; k <= b.box.GetNoOfNodes(); ++k) {
+    const TNode* v = b.box.Node(k);
+    const std::string key = SplitKey(TipNames(b.box, v), all);
+    if (v == b.box.Root || !IsSplit(key, all.size())) continue;
+    EXPECT_EQ(v->stats, std::stoi(dendropy.at(key))) << key;
+    ++checked;
+  }
+  EXPECT_GE(checked, 7);
+
+  // The sub-matrix of a focused cluster goes with its subtree, in the subtree's taxon order.
+  b.box.SetTreeIndex(1);
+  int cluster = 0;
+  for (int k = b.box.NoOfOTUs() + 1; k <= b.box.GetNoOfNodes() && !cluster; ++k)
+    if (b.box.Node(k) != b.box.Root && b.box.Node(k)->size == 4) cluster = k;
+  ASSERT_GT(cluster, 0);
+  b.box.FocusOnNode(cluster);
+  TFixedMetricCanvas canvas(6, 12);
+  TTreeBox target(0, &canvas);
+  b.box.GetSubtree(target);
+  ASSERT_EQ(target.NoOfOTUs(), 4);
+  ASSERT_NE(target.DistMatrix(), nullptr);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      const int a = b.box.IndexOfOTUName(target.GetOTUNames()[i]) - 1;
+      const int c = b.box.IndexOfOTUName(target.GetOTUNames()[j]) - 1;
+      EXPECT_EQ((*target.DistMatrix())[i][j], a == c ? 0 : 100.0 * std::min(a, c) + std::max(a, c));
+    }
+}
+
 TEST(TreeBoxRooting, MidpointUnlessKeptAndOutgroupFirst) {
   struct TCase {
     const char* what;
@@ -312,7 +355,7 @@ TEST(TreeBoxRooting, MidpointUnlessKeptAndOutgroupFirst) {
 }
 
 TEST(TreeBoxExport, NewickOfTheDisplayedTreeAfterEditsKeepsSplitsLengthsAndSupports) {
-  const auto peer = ReadTable("treebox/peer_edges.txt");
+  const auto peer = test::ReadTabTable("treebox/peer_edges.txt");
   TBox b;
   auto l = std::make_unique<TTreeList>();
   ASSERT_TRUE(l->ImportFromNewickFile(test::DataPath("treebox/support.tree"), nullptr));
