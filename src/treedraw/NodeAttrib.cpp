@@ -24,6 +24,21 @@ void WriteText(TBinaryWriter& out, const std::string& s) {
                                                                         : s);
 }
 
+void WritePen(TBinaryWriter& out, const TTreePen& pen) {
+  out.WriteInt32(static_cast<int32_t>(pen.Color));
+  out.WriteInt32(pen.Width);
+  out.WriteInt32(pen.Style);
+}
+
+void WriteFont(TBinaryWriter& out, const TTreeFont& font) {
+  WriteText(out, font.Name);
+  out.WriteInt32(static_cast<int32_t>(font.Color));
+  out.WriteInt32(font.Size);
+  out.WriteInt32(font.Style);
+}
+
+}  // namespace
+
 // Styles are one byte in sessions before 703.
 int32_t ReadStyle(TBinaryReader& in, int32_t sessionVersion) {
   return sessionVersion < 703 ? in.ReadByte() : in.ReadInt32();
@@ -35,12 +50,6 @@ void ReadPen(TBinaryReader& in, TTreePen& pen, int32_t s) {
   pen.Style = IntToPenStyle(ReadStyle(in, s));
 }
 
-void WritePen(TBinaryWriter& out, const TTreePen& pen) {
-  out.WriteInt32(static_cast<int32_t>(pen.Color));
-  out.WriteInt32(pen.Width);
-  out.WriteInt32(pen.Style);
-}
-
 void ReadFont(TBinaryReader& in, TTreeFont& font, int32_t s) {
   const std::string face = ReadText(in, in.ReadInt32());
   if (!face.empty()) font.Name = face;
@@ -48,15 +57,6 @@ void ReadFont(TBinaryReader& in, TTreeFont& font, int32_t s) {
   font.Size = in.ReadInt32();
   font.Style = ReadStyle(in, s) & (fsBold | fsItalic | fsUnderline | fsStrikeOut);
 }
-
-void WriteFont(TBinaryWriter& out, const TTreeFont& font) {
-  WriteText(out, font.Name);
-  out.WriteInt32(static_cast<int32_t>(font.Color));
-  out.WriteInt32(font.Size);
-  out.WriteInt32(font.Style);
-}
-
-}  // namespace
 
 TNodeAttrib::TNodeAttrib() {
   CaptionFont.Size = Font.Size;

@@ -23,6 +23,12 @@ struct TAttribImage {
   bool operator==(const TAttribImage&) const = default;
 };
 
+// Pens and fonts as session records store them; styles are one byte in sessions before 703. A font's
+// empty name leaves the name as it was; a name over 4095 bytes is a damaged record.
+int32_t ReadStyle(TBinaryReader& in, int32_t sessionVersion);
+void ReadPen(TBinaryReader& in, TTreePen& pen, int32_t sessionVersion);
+void ReadFont(TBinaryReader& in, TTreeFont& font, int32_t sessionVersion);
+
 class TNodeAttrib {
  public:
   static constexpr int32_t kStreamVersion = 11;
@@ -87,6 +93,8 @@ class TNodeAttribList {
   TNodeAttrib* Items(int i) const { return FItems.at(static_cast<size_t>(i)).get(); }
   int Add(std::unique_ptr<TNodeAttrib> attrib);
   void Delete(int i);
+  // Hands item i over and leaves an empty slot; the caller removes the slots once done.
+  std::unique_ptr<TNodeAttrib> Extract(int i) { return std::move(FItems.at(static_cast<size_t>(i))); }
   void DeleteAll() { FItems.clear(); }
   int IndexOfGroupName(const std::string& name) const;
   bool SameFont(int i, const TTreeFont& font) const { return Items(i)->SameFont(font); }

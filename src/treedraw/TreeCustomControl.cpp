@@ -2059,7 +2059,9 @@ void TTreeCustomControl::ApplyNodeAttributes() {
       Node(k)->attribIndex = i;
       Node(k)->marker = FAttribList.Items(i)->Marker;
     }
-  if (groups || subtrees) {
+  // Automatic compression takes effect also on a tree nothing else formats.
+  const bool autos = AutoCompressionOn && FAutoAttribList.Count() > 0;
+  if (groups || subtrees || autos) {
     for (TNode* v : PreOrder(Root)) {
       if (v == Root) continue;
       TNode* p = v->anc;

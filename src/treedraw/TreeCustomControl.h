@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "core/KestConsts.h"
 #include "tree/Node.h"
 #include "treedraw/NodeAttrib.h"
@@ -29,6 +31,9 @@ struct TTreePoint {
 };
 
 class TTreeCustomControl {
+  // The box's session section stores the layout state as it is, past the setters' rules.
+  friend class TTreeBox;
+
  public:
   // Virtual keys the control handles.
   enum { VK_HOME = 36, VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40 };
@@ -152,6 +157,9 @@ class TTreeCustomControl {
   TNodeAttribList& SubtreeAttribList() { return FAttribList; }
   TNodeAttribList& GroupAttribList() { return FGroupAttribList; }
   TNodeAttribList& AutoCompressAttribList() { return FAutoAttribList; }
+  const TNodeAttribList& SubtreeAttribList() const { return FAttribList; }
+  const TNodeAttribList& GroupAttribList() const { return FGroupAttribList; }
+  const TNodeAttribList& AutoCompressAttribList() const { return FAutoAttribList; }
 
   // Queries and small services.
   bool CanShowScale() const { return XScale > 1e-15 && !TopologyOnly; }
@@ -234,6 +242,17 @@ class TTreeCustomControl {
   virtual bool GetIsStats() const { return isStats; }
   virtual bool GetIsTimes() const { return isTimes; }
 
+  // Navigation (TreeInfoReaders.cpp).
+  int GetAncestorIndex(int n) const;
+  int DupOrdinal(bool geneDups) const;
+  bool FocusNextDupNode(int& ordinal, int& nodeNumber, bool geneDups, bool backward);
+
+  // Display settings files (TreeDisplaySettings.cpp); reading and writing fail silently.
+  virtual void SaveDisplaySettings(nlohmann::ordered_json& object) const;
+  virtual void LoadDisplaySettings(const nlohmann::ordered_json& object);
+  void SaveDisplaySettingsToFile(const std::string& fileName) const;
+  void LoadDisplaySettingsFromFile(const std::string& fileName);
+
   // Callbacks the window sets.
   std::function<double(int)> NodeTimeFunc;
   std::function<void(int, double&, double&)> HeightRangeFunc;
@@ -289,6 +308,9 @@ class TTreeCustomControl {
 
   // Fonts and pens.
   TTreeFont OTUFont, StatsFont, BLenFont, TimesFont, ScaleFont, CharStateFont;
+  // The control's own font, and those of internal node labels and captions, as the settings files keep them.
+  TTreeFont Font, NodeLabelFont, CaptionFont;
+  TBranchInfoPosition StatsPosition = bipAutomatic, TimesPosition = bipAutomatic, BLenPosition = bipAutomatic;
   TTreePen BranchPen, EdgePen, ScalePen, MarkerPen;
   TTreeBrush BranchBrush, FillBrush, OpenBrush;
 
@@ -430,5 +452,16 @@ class TTreeCustomControl {
 std::string FormatMinDecimals(double value, int minDecimals);
 // Rounds t to 1, 2 or 5 times a power of ten as the distance scale does.
 double RoundScaleTick(double t);
+
+}  // namespace kest
+
+namespace kest {
+
+std::string TreeStyleToString(TTreeStyle style);
+TTreeStyle StringToTreeStyle(const std::string& text);
+std::string BranchStyleToString(TBranchStyle style);
+TBranchStyle StringToBranchStyle(const std::string& text);
+std::string BranchInfoPositionToString(TBranchInfoPosition position);
+TBranchInfoPosition StringToBranchInfoPosition(const std::string& text);
 
 }  // namespace kest

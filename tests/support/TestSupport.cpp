@@ -321,4 +321,16 @@ void WriteFileBytes(const fs::path& p, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + p.string());
 }
 
+std::map<std::string, std::string> ReadTabTable(const std::string& relative) {
+  std::istringstream in(ReadFileBytes(DataPath(relative)));
+  std::map<std::string, std::string> out;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const auto tab = line.find('\t');
+    out[line.substr(0, tab)] = tab == std::string::npos ? std::string() : line.substr(tab + 1);
+  }
+  return out;
+}
+
 }  // namespace kest::test

@@ -2,6 +2,7 @@
 // Helpers shared by every test program: a recording UI, temporary folders and fixture paths.
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -108,6 +109,8 @@ std::filesystem::path MakeTempDir(const std::string& hint = "t");
 std::filesystem::path DataPath(const std::string& relative);
 std::string ReadFileBytes(const std::filesystem::path& p);
 void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes);
+// A fixture of "key<TAB>value" lines below tests/data; empty lines and "#" lines are comments.
+std::map<std::string, std::string> ReadTabTable(const std::string& relative);
 
 // Sets HOME and the XDG folders to a private temporary folder (called by the test mains).
 void IsolateUserFolders();

@@ -19,15 +19,7 @@ constexpr int kN = 10;
 
 // "key<TAB>value" lines; "#" lines are comments.
 std::map<std::string, std::string> ReadTable(const std::string& name) {
-  std::istringstream in(test::ReadFileBytes(test::DataPath("splits/" + name)));
-  std::map<std::string, std::string> out;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const auto tab = line.find('\t');
-    out[line.substr(0, tab)] = line.substr(tab + 1);
-  }
-  return out;
+  return test::ReadTabTable("splits/" + name);
 }
 
 // A split as the taxa on the side without the last taxon, the form of the peer files.

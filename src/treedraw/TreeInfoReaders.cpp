@@ -1,0 +1,190 @@
+#include "treedraw/TreeInfoReaders.h"
+
+#include <vector>
+
+#include "core/KestErrors.h"
+#include "tree/TreeData.h"
+#include "treedraw/TreeBox.h"
+
+namespace kest {
+
+int TTreeCustomControl::GetAncestorIndex(int n) const {
+  if (n < 1 || n > GetNoOfNodes() || !Node(n)->anc) return -1;
+  return Node(n)->anc->index;
+}
+
+int TTreeCustomControl::DupOrdinal(bool geneDups) const {
+  if (FocusIndex <= FNoOfOTUs || FocusIndex > GetNoOfNodes()) return 0;
+  int count = 0;
+  for (int i = FNoOfOTUs + 1; i <= FocusIndex; ++i)
+    if (geneDups ? Node(i)->isGeneDup : Node(i)->isSpeciation) ++count;
+  return count;
+}
+
+bool TTreeCustomControl::FocusNextDupNode(int& ordinal, int& nodeNumber, bool geneDups, bool backward) {
+  const int last = GetNoOfNodes();
+  const int first = FNoOfOTUs + 1;
+  auto start = [&](bool focused) {
+    if (focused && FocusIndex >= 1 && FocusIndex <= last - 1)
+      return backward ? FocusIndex - 1 : FocusIndex + 1;
+    if (!backward) return first;
+    return focused && FocusIndex == last ? last - 1 : last;
+  };
+  auto search = [&](int s) {
+    for (int i = s; backward ? i >= first : i <= last; i += backward ? -1 : 1)
+      if (i >= 1 && i <= last && (geneDups ? Node(i)->isGeneDup : Node(i)->isSpeciation)) {
+        FocusOnNode(i);
+        ordinal = DupOrdinal(geneDups);
+        nodeNumber = i;
+        return true;
+      }
+    return false;
+  };
+  const int s = start(true);
+  ClearFocus();
+  if (search(s)) return true;
+  const int fresh = start(false);
+  if (s == fresh) {
+    BuildTree();
+    return false;
+  }
+  ClearFocus();
+  const bool found = search(fresh);
+  BuildTree();
+  return found;
+}
+
+}  // namespace kest
+
+namespace kest::display {
+
+const TNode* TNodeInfo::Focused() const {
+  const int i = FTree.FocusIndex;
+  if (i < 1 || i > FTree.GetNoOfNodes()) throw EKestError("Application Error: no node is focused");
+  return FTree.Node(i);
+}
+
+int32_t TNodeInfo::Des1Index() const {
+  const TNode* v = Focused();
+  return v->otu || !v->des1 ? 0 : v->des1->index;
+}
+
+int32_t TNodeInfo::Des2Index() const {
+  const TNode* v = Focused();
+  return v->otu || !v->des2 ? 0 : v->des2->index;
+}
+
+int32_t TNodeInfo::Size() const {
+  if (FTree.FocusIndex == 0) return FTree.Root ? FTree.Root->size : 0;
+  return Focused()->size;
+}
+
+double TNodeInfo::Height() const {
+  return FTree.FocusIndex == 0 ? 0 : Focused()->height;
+}
+
+double TNodeInfo::DataCoverage() const {
+  return FTree.FocusIndex == 0 ? 0 : Focused()->dataCoverage;
+}
+
+std::string TNodeInfo::Name() const {
+  return FTree.FocusIndex == 0 ? std::string() : Focused()->name;
+}
+
+void TNodeInfo::SetName(const std::string& text) {
+  if (FTree.FocusIndex == 0) return;
+  Focused();
+  FTree.Node(FTree.FocusIndex)->name = text;
+  if (FTree.FocusIndex > FTree.NoOfOTUs())
+    if (auto* box = dynamic_cast<TTreeBox*>(&FTree)) box->SetFirstTreeNodeLabel(FTree.FocusIndex, text);
+}
+
+uint8_t TNodeInfo::NodeType() const {
+  if (FTree.FocusIndex == 0) return 0;
+  const TNode* v = Focused();
+  if (!v->anc) return 6;
+  if (v->compressed) return 4;
+  if (v->hidden) return 5;
+  return 3;
+}
+
+bool TNodeInfo::ContainsOutgroup() const {
+  std::vector<const TNode*> stack{Focused()};
+  while (!stack.empty()) {
+    const TNode* v = stack.back();
+    stack.pop_back();
+    if (v->outgroup) return true;
+    if (!v->otu && v->des1 && v->des2) {
+      stack.push_back(v->des1);
+      stack.push_back(v->des2);
+    }
+  }
+  return false;
+}
+
+const TNode* TBranchInfo::Branch() const {
+  const int i = FTree.FocusIndex;
+  if (i < 1 || i > FTree.GetNoOfNodes() || !FTree.Root || i == FTree.Root->index) return nullptr;
+  return FTree.Node(i);
+}
+
+int32_t TBranchInfo::AncestorIndex() const {
+  const TNode* q = Branch();
+  return q && q->anc ? q->anc->index : 0;
+}
+
+uint8_t TBranchInfo::BranchType() const {
+  const TNode* q = Branch();
+  if (!q) return 0;
+  const TNode* r = FTree.Root;
+  if (q->anc == r) return r->des1->otu || r->des2->otu ? 3 : 5;
+  return q->otu ? 2 : 4;
+}
+
+double TBranchInfo::Length() const {
+  const TNode* q = Branch();
+  if (!q) return 0;
+  if (FTree.NodeTimeFunc && FTree.BoxKind != 2) return Time(q) - Time(q->anc);
+  if (FTree.BoxKind == 2) return Time(q->anc) - Time(q);
+  if (FTree.HeightsAreTimes || FTree.isLinearized) return q->anc->height - q->height;
+  return q->blen;
+}
+
+double TBranchInfo::TotalLength() const {
+  const TNode* q = Branch();
+  if (!q) return 0;
+  const TNode* r = FTree.Root;
+  const bool rootBranch = q->anc == r && !FTree.isRooted;
+  if (FTree.NodeTimeFunc && FTree.BoxKind != 2)
+    return rootBranch ? (Time(r->des2) - Time(r)) + (Time(r->des1) - Time(r)) : Length();
+  if (FTree.BoxKind == 2)
+    return rootBranch ? (Time(r) - Time(r->des1)) + (Time(r) - Time(r->des2)) : Length();
+  return rootBranch ? r->des1->blen + r->des2->blen : q->blen;
+}
+
+double TBranchInfo::SE() const {
+  const TNode* q = Branch();
+  return q ? q->se : 0;
+}
+
+double TBranchInfo::StdDev() const {
+  const TNode* q = Branch();
+  return q ? q->stdDev : 0;
+}
+
+double TBranchInfo::Stats() const {
+  const TNode* q = Branch();
+  return q ? q->statsValue : 0;
+}
+
+int32_t TBranchInfo::IntStats() const {
+  const TNode* q = Branch();
+  return q ? q->stats : 0;
+}
+
+double TBranchInfo::Stats2() const {
+  const TNode* q = Branch();
+  return q ? q->meanConfidence : 0;
+}
+
+}  // namespace kest::display
