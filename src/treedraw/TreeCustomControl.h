@@ -349,9 +349,7 @@ class TTreeCustomControl {
   void SetWholePicture(bool on);
   bool UpdatesLocked = false;
   bool Visible = true;
-  TBranchInfoPosition StatsPosition = bipAutomatic, TimesPosition = bipAutomatic, BLenPosition = bipAutomatic;
   bool CalibrationEditing = false, ShowNameBoxes = false;
-  TTreeFont NodeLabelFont;
   // Tells whether a rectangle's pixels are already drawn (non-white); the raster canvas answers it.
   std::function<bool(int, int, int, int)> PixelDrawnAt;
   std::function<void(int, double&, double&, bool&)> TimeRangeFunc;
