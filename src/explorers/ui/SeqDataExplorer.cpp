@@ -313,6 +313,7 @@ TV_SeqDataExplorer::TV_SeqDataExplorer(TD_InputSeqData* data, TVS_SeqDataExplore
 
 TV_SeqDataExplorer::~TV_SeqDataExplorer() {
   FClosing = true;
+  if (FMotifStop) *FMotifStop = true;
   if (VS) VS->OnStatusTextsChanged = nullptr;
   if (FExplorer == this) FExplorer = nullptr;
 }
@@ -1264,7 +1265,8 @@ void TV_SeqDataExplorer::DrawCell(QPainter& p, int32_t col, int32_t row, const Q
   const char own = c;
   c = DisplayedChar(c, ref, identical, D->GapSym, D->MissSym, D->IdenSym);
   QColor font = kGrey, back = Qt::white;
-  if (o && o->IsUsed && D->IsDisplaySiteUsed(s)) {
+  const bool coloured = o && o->IsUsed && D->IsDisplaySiteUsed(s);
+  if (coloured) {
     font = Qt::black;
     if (VS->CurAttrIndex > 0) {
       if (VS->SiteIsHighlighted(*D, s)) back = Bgr(VS->HighlightColor);
@@ -1279,6 +1281,9 @@ void TV_SeqDataExplorer::DrawCell(QPainter& p, int32_t col, int32_t row, const Q
   if (focused) {
     back = kNavy;
     font = Qt::white;
+  } else if (coloured && !VS->HideMotifResults && FSearchPanel->isVisible() && IsMotifCell(row - 1, s + 1)) {
+    back = back == QColor(Qt::red) ? QColor(Qt::magenta) : QColor(0, back.green(), 0);
+    font = Qt::black;
   }
   p.fillRect(r, back);
   p.setPen(font);

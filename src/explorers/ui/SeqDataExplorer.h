@@ -5,12 +5,14 @@
 #include <QFont>
 #include <QMainWindow>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "data/D_InputSeqData.h"
+#include "data/SeqMotif.h"
 #include "data/VS_SeqDataExplorer.h"
 #include "explorers/SeqExplorerRules.h"
 #include "explorers/SeqGridColumns.h"
@@ -99,7 +101,8 @@ class TV_SeqDataExplorer : public QMainWindow {
   void MoveToBottomItemClick();
 
   // The search panel and the name and group searches.
-  void ActionShowFindExecute();
+  // Ctrl+F opens the panel in motif mode.
+  void ActionShowFindExecute(bool motifMode = false);
   void ActionHideFindExecute();
   void ActionFindSeqNameExecute();
   void ActionFindNextExecute(bool forward);
@@ -107,6 +110,15 @@ class TV_SeqDataExplorer : public QMainWindow {
   void FindFirstName(bool groups);
   void FindNameStep(bool forward, bool groups);
   QToolBar* SearchPanel() const { return FSearchPanel; }
+  // Motif searches: steps over the displayed sequences, the background count and the grid's marks.
+  void ActionFindMotifExecute();
+  void FindFirstMotif();
+  bool SearchNextSingleMotif(const std::string& motif, int32_t fromTaxon, int32_t fromSite);
+  void FindPreviousMotif(bool fromPanel);
+  void StartMotifCount(const std::string& motif);
+  void ShowMotifCount(const std::string& motif, int64_t count);
+  bool IsMotifCell(int32_t row, int32_t site) const;
+  QLabel* MotifCountLabel() const { return FMotifCount; }
   const std::string& FoundTaxonName() const { return FFoundTaxonName; }
   void SetCurrentCell(int32_t row, int32_t col);
   void GoToSite(int32_t site);
@@ -185,6 +197,9 @@ class TV_SeqDataExplorer : public QMainWindow {
   void ShowStepButtons(bool on);
   int32_t SearchNames(bool groups, bool forward, int32_t startRow, TRuntimeProgress* progress);
   void ShowFoundRow(int32_t row);
+  void BuildMotifCommands(QMenu* search);
+  void SearchTypeChanged();
+  void PushMotifHistory(const QString& motif);
 
   TD_InputSeqData* D;
   TVS_SeqDataExplorer* VS;
@@ -222,6 +237,12 @@ class TV_SeqDataExplorer : public QMainWindow {
   QAction* FSearchButtonItem = nullptr;
   std::vector<std::pair<QAction*, QKeySequence>> FSavedShortcuts;
   std::string FFoundTaxonName;
+  QLabel* FMotifCount = nullptr;
+  bool FUpdatingControls = false;
+  // Set when the window goes: counts still running stop early and report nothing.
+  std::shared_ptr<std::atomic<bool>> FMotifStop;
+  mutable std::unique_ptr<TMotifPattern> FMotifMarks;  // the compiled motif the grid marks
+  mutable bool FMarksExact = false;
 };
 
 // Registers the explorer as the window the openers create beside new sequence data.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -815,6 +816,170 @@ TEST_F(SeqDataExplorerTest, SearchPanelFindsNamesAndGroups) {
   EXPECT_FALSE(panel->isVisible());
   EXPECT_EQ(e->Action("ActionTranslate")->shortcut(), QKeySequence("T"));
   EXPECT_EQ(e->Action("ActionHighlightConserved")->shortcut(), QKeySequence("C"));
+}
+
+// The independent count of tests/data/explorers/make_motif_fixture.py: the count and the (row, start) hits.
+struct TMotifHits {
+  int64_t Count = -1;
+  std::vector<std::pair<int, int>> Hits;
+};
+TMotifHits FixtureHits(const std::string& motif, const std::string& domains) {
+  std::ifstream in(Fixture("motif_counts.txt"));
+  TMotifHits h;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream ls(line);
+    std::string m, d;
+    ls >> m >> d;
+    if (m != motif || d != domains) continue;
+    ls >> h.Count;
+    for (std::string hit; ls >> hit;)
+      h.Hits.emplace_back(std::stoi(hit), std::stoi(hit.substr(hit.find(':') + 1)));
+  }
+  return h;
+}
+
+// The grid's colour in the middle of a cell's left edge (the letter sits in the middle).
+QColor CellColour(TV_SeqDataExplorer* e, int col, int row) {
+  const QRect r = e->GridCellRect(col, row);
+  EXPECT_FALSE(r.isEmpty()) << col << "," << row;
+  const QImage image = e->Grid()->grab().toImage();
+  return image.pixelColor(r.left() + 2, r.top() + 3);
+}
+
+TEST_F(SeqDataExplorerTest, MotifStepsCountAndMarks) {
+  TV_SeqDataExplorer* e = OpenThroughMenu(Fixture("motifs.kst"));
+  ASSERT_NE(e, nullptr);
+  Key(e, Qt::Key_F, Qt::ControlModifier);
+  QToolBar* panel = e->SearchPanel();
+  auto* type = panel->findChild<QComboBox*>("SearchTypeCombo");
+  auto* box = panel->findChild<QComboBox*>("SearchBox");
+  auto* search = panel->findChild<QPushButton*>("SearchBtn");
+  QWidget* next = panel->findChild<QWidget*>("FindNextBtn");
+  QWidget* prev = panel->findChild<QWidget*>("FindPrevBtn");
+  ASSERT_TRUE(panel->isVisible() && type && box && search && next && prev);
+  EXPECT_EQ(type->currentText(), "Motif");
+  const auto searchFor = [&](const std::string& motif) {
+    box->lineEdit()->clear();
+    QTest::keyClicks(box->lineEdit(), QString::fromStdString(motif));
+    QTest::mouseClick(search, Qt::LeftButton);
+  };
+  const auto current = [e] {
+    return std::make_pair(e->Metrics().Row - 1, e->Metrics().Col - e->LeadCount());
+  };
+  const auto waitForCount = [e] {
+    test::ProcessEventsUntil([e] { return e->MotifCountLabel()->text() != "Counting motifs..."; }, 10000);
+    return e->MotifCountLabel()->text().toStdString();
+  };
+
+  // First, then every next occurrence in the independent count's order, then the end.
+  const TMotifHits acg = FixtureHits("ACG", "all");
+  ASSERT_EQ(acg.Count, 9);
+  searchFor("acg");
+  EXPECT_EQ(e->View()->MotifText, "ACG");
+  std::vector<std::pair<int, int>> visited{current()};
+  RecordingUI().Clear();
+  for (std::size_t i = 1; i < acg.Hits.size(); ++i) {
+    QTest::mouseClick(next, Qt::LeftButton);
+    visited.push_back(current());
+  }
+  EXPECT_EQ(visited, acg.Hits);
+  EXPECT_TRUE(Texts("message").empty());
+  QTest::mouseClick(next, Qt::LeftButton);
+  EXPECT_EQ(Texts("message"), std::vector<std::string>{"There are no more matches to the motif."});
+  EXPECT_EQ(current(), acg.Hits.back());
+  // Back again through the menu's command.
+  std::vector<std::pair<int, int>> back{current()};
+  for (std::size_t i = 1; i < acg.Hits.size(); ++i) {
+    Menu(e, {"&Search", "Find Previous Mo&tif"});
+    back.push_back(current());
+  }
+  const std::vector<std::pair<int, int>> forward(back.rbegin(), back.rend());
+  EXPECT_EQ(forward, acg.Hits);
+  RecordingUI().Clear();
+  QTest::mouseClick(prev, Qt::LeftButton);
+  EXPECT_EQ(Texts("dialog"),
+            std::vector<std::string>{"There are no more matches to the motif before this location."});
+  EXPECT_EQ(waitForCount(), "Motif 'ACG' found 9 times");
+  EXPECT_EQ(e->StatusPanelText(1), "Motif 'ACG' found 9 times");
+  EXPECT_EQ(box->itemText(0), "ACG");
+
+  // The occurrence across a gap is marked, the gap and a cell beside the occurrence are not.
+  const int lead = e->LeadCount();
+  const QColor green(0, 255, 0);
+  Key(e, Qt::Key_Home, Qt::ControlModifier);
+  e->SetCurrentCell(1, lead);
+  EXPECT_EQ(CellColour(e, lead + 11, 3), green);              // Seq03: C of A C - G at sites 11..14
+  EXPECT_EQ(CellColour(e, lead + 13, 3), green);              // its G
+  EXPECT_EQ(CellColour(e, lead + 12, 3), QColor(Qt::white));  // the gap
+  EXPECT_EQ(CellColour(e, lead + 14, 3), QColor(Qt::white));
+  Menu(e, {"&Search", "&Hide Motif Search Results"});
+  EXPECT_EQ(CellColour(e, lead + 11, 3), QColor(Qt::white));
+  Menu(e, {"&Search", "&Hide Motif Search Results"});
+  EXPECT_EQ(CellColour(e, lead + 11, 3), green);
+
+  // Ambiguity codes, with the first domain switched off, and with the order changed and a taxon
+  // unselected while the count runs: the count follows what is shown when it ends.
+  for (int32_t i = 0; i < e->Data()->AllDomainInfo->NoOfDomains(); ++i)
+    if (TDomainInfo* d = e->Data()->AllDomainInfo->GetItem(i); d->Name == "part1") d->IsUsed = false;
+  const TMotifHits ryn = FixtureHits("RYN", "part1_off");
+  searchFor("RYN");
+  EXPECT_EQ(waitForCount(), Format("Motif 'RYN' found %d times", ryn.Count));
+  searchFor("ryn");
+  e->Action("ActionSortByNameDesc")->trigger();
+  ClickCell(e, 0, e->Data()->DispTaxaList->Count(), {4, e->RowHeight() / 2});  // Seq01, now last
+  ASSERT_FALSE(Taxon(e, "Seq01")->IsUsed);
+  int64_t withoutFirst = 0;
+  for (const auto& [row, start] : ryn.Hits) withoutFirst += row != 0 ? 1 : 0;
+  EXPECT_EQ(waitForCount(), Format("Motif 'RYN' found %d times", withoutFirst));
+
+  // A motif as long as the alignment is searched; one site longer is refused.
+  RecordingUI().Clear();
+  searchFor(std::string(91, 'N'));
+  EXPECT_EQ(Texts("message"),
+            std::vector<std::string>{
+                "Length of search motif cannot be greater than the number of positions in the data."});
+  RecordingUI().Clear();
+  searchFor(std::string(90, 'N'));
+  EXPECT_EQ(Texts("message"),
+            std::vector<std::string>{"There are no more matches to the motif."});  // gaps in every row
+}
+
+TEST_F(SeqDataExplorerTest, MotifCountTexts) {
+  TV_SeqDataExplorer* e = OpenThroughMenu(Fixture("motifs.kst"));
+  ASSERT_NE(e, nullptr);
+  const struct {
+    const char* Motif;
+    int64_t Count;
+    const char* Label;
+  } cases[] = {
+      {"ACG", 1, "Motif 'ACG' found 1 time"},
+      {"ACG", 3, "Motif 'ACG' found 3 times"},
+      {"ACGTACGTAC", 2500, "Motif 'ACGTACGTAC' found 2500 times"},
+      {"ACGTACGTACG", 2500, "Motif found 2,500 times"},
+      {"ACGTACGTACG", 1, "Motif found 1 time"},
+      {"ACG", 0, "Motif not found"},
+      {"", 5, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    e->ShowMotifCount(c.Motif, c.Count);
+    EXPECT_EQ(e->MotifCountLabel()->text().toStdString(), c.Label);
+    EXPECT_EQ(e->StatusPanelText(1).toStdString(), c.Count > 0 ? c.Label : "");
+  }
+}
+
+TEST_F(SeqDataExplorerTest, ScreenshotOfAMotifFound) {
+  TV_SeqDataExplorer* e = OpenThroughMenu(Fixture("motifs.kst"));
+  ASSERT_NE(e, nullptr);
+  Menu(e, {"&Search", "Find &Motif"});
+  auto* box = e->SearchPanel()->findChild<QComboBox*>("SearchBox");
+  QTest::keyClicks(box->lineEdit(), "GAT");
+  QTest::mouseClick(e->SearchPanel()->findChild<QPushButton*>("SearchBtn"), Qt::LeftButton);
+  test::ProcessEventsUntil([e] { return e->MotifCountLabel()->text().startsWith("Motif '"); }, 10000);
+  EXPECT_EQ(e->MotifCountLabel()->text(), "Motif 'GAT' found 13 times");
+  e->resize(1100, 380);
+  QCoreApplication::processEvents();
+  test::SaveScreenshot(e, "seq_explorer_motif");
 }
 
 }  // namespace
