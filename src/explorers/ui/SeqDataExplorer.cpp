@@ -342,6 +342,7 @@ void TV_SeqDataExplorer::BuildActionsAndMenus() {
   QMenu* search = menuBar()->addMenu("&Search");
   QMenu* groups = menuBar()->addMenu("&Groups");
   QMenu* highlight = menuBar()->addMenu("&Highlight");
+  QMenu* statistics = menuBar()->addMenu("S&tatistics");
   QMenu* help = menuBar()->addMenu("&Help");
 
   QAction* translate = MakeAction("ActionTranslate", "&Translate Sequences", QKeySequence("T"), true,
@@ -402,10 +403,10 @@ void TV_SeqDataExplorer::BuildActionsAndMenus() {
   previous->setEnabled(false);
   search->addAction(next);
   search->addAction(previous);
-  QAction* all = MakeAction("ActionAllSelectedSites", "&Use All Selected Sites", {}, true, [] {});
-  QAction* only = MakeAction("ActionHighlightedSites", "Use Only &Highlighted Sites", {}, true, [this] {
-    VS->StatsOnHighlightedSites = Action("ActionHighlightedSites")->isChecked();
-  });
+  QAction* all = MakeAction("ActionAllSelectedSites", "&Use All Selected Sites", {}, true,
+                            [this] { ActionSitesChoiceExecute(false); });
+  QAction* only = MakeAction("ActionHighlightedSites", "Use Only &Highlighted Sites", {}, true,
+                             [this] { ActionSitesChoiceExecute(true); });
   all->setChecked(true);
   only->setEnabled(false);
   help->addAction(MakeAction("AskKestAssistantAction", "Ask &Kest Assistant", {}, false,
@@ -445,6 +446,7 @@ void TV_SeqDataExplorer::BuildActionsAndMenus() {
   connect(FSiteNum, &QSpinBox::valueChanged, this, [this](int v) { SiteNumChanged(v); });
   BuildGroupMenus(display, groups);
   BuildSearchPanel(search);
+  BuildWorkCommands(dataMenu, statistics, groups);
 }
 
 int32_t TV_SeqDataExplorer::DisplayedSites() const {
@@ -1387,7 +1389,10 @@ void RegisterSeqDataExplorer() {
     e->show();
     TActiveDataHooks& hooks = ActiveData().Hooks;
     hooks.ExplorerChanges = [e] { return e->Changes(); };
-    hooks.SaveSession = [e](bool, const std::string& fileName) { return e->SaveSession(fileName); };
+    // A new session is named by the user; only an open session file is written back in place.
+    hooks.SaveSession = [e](bool throughExplorer, const std::string& fileName) {
+      return throughExplorer ? e->DoSaveSession() : e->SaveSession(fileName);
+    };
     hooks.ToggleTranslation = [e] { e->ActionTranslateExecute(); };
     return MakeActiveDataObject(std::move(explorer));
   });

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "data/D_InputSeqData.h"
+#include "data/SeqExportOptions.h"
 #include "data/SeqMotif.h"
 #include "data/VS_SeqDataExplorer.h"
 #include "explorers/SeqExplorerRules.h"
 #include "explorers/SeqGridColumns.h"
 #include "shell/ActiveData.h"
+#include "shell/SeqStatsCommands.h"
 
 class QAction;
 class QComboBox;
@@ -119,6 +121,21 @@ class TV_SeqDataExplorer : public QMainWindow {
   void ShowMotifCount(const std::string& motif, int64_t count);
   bool IsMotifCell(int32_t row, int32_t site) const;
   QLabel* MotifCountLabel() const { return FMotifCount; }
+
+  // Statistics with the explorer's output and site choices.
+  TExportType GetStatOutputType() const;
+  void SetStatOutputFormat(TExportType type);
+  void ActionSitesChoiceExecute(bool highlighted);
+  void RunStatistics(TSeqStatsKind kind);
+  void ActionPairFrequenciesExecute(bool directional);
+  // Export and the data session; preselect is a format code the dialog starts with (255: its own).
+  void ActionExportDataExecute(uint8_t preselect);
+  bool PromptExportFileName(uint8_t format, std::string& fileName);
+  void StartExport(std::unique_ptr<TSeqExportOptions> options, const std::string& fileName);
+  void ExportDone(class TExportSeqDataThread& thread, const std::string& fileName, uint8_t format);
+  void ActionExportSearchResultsExecute();
+  bool DoSaveSession();
+  void ActionEditGroupsExecute();
   const std::string& FoundTaxonName() const { return FFoundTaxonName; }
   void SetCurrentCell(int32_t row, int32_t col);
   void GoToSite(int32_t site);
@@ -198,6 +215,7 @@ class TV_SeqDataExplorer : public QMainWindow {
   int32_t SearchNames(bool groups, bool forward, int32_t startRow, TRuntimeProgress* progress);
   void ShowFoundRow(int32_t row);
   void BuildMotifCommands(QMenu* search);
+  void BuildWorkCommands(QMenu* dataMenu, QMenu* statistics, QMenu* groups);
   void SearchTypeChanged();
   void PushMotifHistory(const QString& motif);
 
@@ -241,9 +259,16 @@ class TV_SeqDataExplorer : public QMainWindow {
   bool FUpdatingControls = false;
   // Set when the window goes: counts still running stop early and report nothing.
   std::shared_ptr<std::atomic<bool>> FMotifStop;
+  std::unique_ptr<TRuntimeProgress> FExportProgress;
+  std::unique_ptr<class TStringList> FExportLines;
   mutable std::unique_ptr<TMotifPattern> FMotifMarks;  // the compiled motif the grid marks
   mutable bool FMarksExact = false;
 };
+
+// The extension of an export format code; empty for codes without one.
+std::string SeqExportExtension(uint8_t code);
+// The proposed data-session name for data read from a file ("*.kdsx" without one).
+std::string SeqSessionProposal(const std::string& dataFileName);
 
 // Registers the explorer as the window the openers create beside new sequence data.
 void RegisterSeqDataExplorer();

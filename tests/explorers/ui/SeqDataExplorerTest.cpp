@@ -17,16 +17,21 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "app/KestMainForm.h"
+#include "core/ExportType.h"
 #include "core/KESTThread.h"
+#include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/ui/QtTestUI.h"
 #include "data/D_InputSeqData.h"
 #include "data/OtuInfo.h"
 #include "explorers/ui/SeqDataExplorer.h"
 #include "formats/DataFileOpening.h"
+#include "formats/ui/SeqDataExportOptionsDlg.h"
+#include "formats/ui/TaxaGpsDlg.h"
 #include "seqdata/SeqDataBuilder.h"
 #include "shell/ActiveData.h"
 #include "shell/WindowFactories.h"
@@ -342,8 +347,27 @@ TEST_F(SeqDataExplorerTest, ADataSessionBringsTheViewBack) {
   const QString variable = e->StatusPanelText(1);
   ASSERT_TRUE(variable.startsWith("Variable: "));
   const int col = e->Metrics().Col;
-  const std::filesystem::path file = test::MakeTempDir("seqexplorer") / "view.kdsx";
-  ASSERT_TRUE(ActiveData().Hooks.SaveSession(true, file.string()));
+  // Ctrl+S proposes the data file's name as a session; an extension other than exactly .kdsx gets one.
+  const std::filesystem::path dir = test::MakeTempDir("seqexplorer");
+  const struct {
+    const char* Typed;
+    const char* Saved;
+  } names[] = {{"b", "b.kdsx"}, {"b.KDSX", "b.KDSX.kdsx"}, {"view.kdsx", "view.kdsx"}};
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.Typed);
+    QString proposed;
+    test::WhenModal<QFileDialog>([&](QFileDialog* d) {
+      if (auto* edit = d->findChild<QLineEdit*>("fileNameEdit")) proposed = edit->text();
+      d->selectFile(QString::fromStdString((dir / n.Typed).string()));
+      QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+    });
+    Key(e, Qt::Key_S, Qt::ControlModifier);
+    test::ProcessEventsUntil([&] { return std::filesystem::exists(dir / n.Saved); }, 5000);
+    EXPECT_EQ(proposed, "two_genes.kdsx");
+    EXPECT_TRUE(std::filesystem::exists(dir / n.Saved));
+  }
+  EXPECT_EQ(SeqSessionProposal(""), "*.kdsx");
+  const std::filesystem::path file = dir / "view.kdsx";
   ActiveData().CloseActiveData();
   ASSERT_EQ(SeqDataExplorer(), nullptr);
 
@@ -980,6 +1004,190 @@ TEST_F(SeqDataExplorerTest, ScreenshotOfAMotifFound) {
   e->resize(1100, 380);
   QCoreApplication::processEvents();
   test::SaveScreenshot(e, "seq_explorer_motif");
+}
+
+// The checked output choice of the Statistics menu.
+std::vector<std::string> CheckedOutputs(TV_SeqDataExplorer* e) {
+  std::vector<std::string> checked;
+  for (const char* a : {"ActionStatDispInXls", "ActionStatDispInXl", "ActionStatDispInOds",
+                        "ActionStatDispInCsv", "ActionStatDispInText"})
+    if (e->Action(a)->isChecked()) checked.push_back(a);
+  return checked;
+}
+
+TEST_F(SeqDataExplorerTest, StatisticsFromTheExplorerWriteTheChosenOutput) {
+  RecordingUI().QueueAnswer(mrYes);  // keep the coding region
+  TV_SeqDataExplorer* e = OpenThroughMenu(Fixture("composition_cds.kst"));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(CheckedOutputs(e), std::vector<std::string>{"ActionStatDispInText"});
+  for (int i = 0; i < 2; ++i) Menu(e, {"S&tatistics", "Display Results in Spreadsheet (.&xlsx 2007+)"});
+  EXPECT_EQ(CheckedOutputs(e), std::vector<std::string>{"ActionStatDispInXls"});
+  EXPECT_EQ(e->GetStatOutputType(), EXXlsxDisp);
+  const struct {
+    TExportType Type;
+    const char* Checked;
+  } formats[] = {{EXTextSave, "ActionStatDispInText"},
+                 {EXCsvDisp, "ActionStatDispInCsv"},
+                 {EXXlsSave, "ActionStatDispInXl"},
+                 {EXOdsDisp, "ActionStatDispInOds"},
+                 {EXXlsxSave, "ActionStatDispInXls"}};
+  for (const auto& f : formats) {
+    e->SetStatOutputFormat(f.Type);
+    EXPECT_EQ(CheckedOutputs(e), std::vector<std::string>{f.Checked});
+  }
+  EXPECT_THROW(e->SetStatOutputFormat(EXFasta), EKestError);
+
+  // Nucleotide composition: the explorer offers its choice, and the answer stays checked afterwards.
+  const std::filesystem::path dir = test::MakeTempDir("seqstats");
+  TExportType offered = EXNone, answer = EXCsvSave;
+  std::string proposed;
+  const TWriteOutputPrompt previous = SetWriteOutputPrompt([&](std::string& f, bool, TExportType preferred) {
+    offered = preferred;
+    proposed = f;
+    f = (dir / "composition").string() + (answer == EXCsvSave ? ".csv" : ".txt");
+    return answer;
+  });
+  Menu(e, {"S&tatistics", "&Nucleotide Composition"});
+  EXPECT_EQ(offered, EXXlsxDisp);
+  EXPECT_EQ(proposed, "composition_cds_nucleotide-composition");
+  EXPECT_EQ(CheckedOutputs(e), std::vector<std::string>{"ActionStatDispInCsv"});
+  EXPECT_TRUE(e->View()->StatDispInCsv);
+  test::ProcessEventsUntil([&] { return TKESTThread::FreeOnTerminateCount() == 0; }, 10000);
+  // The values, from the text report.
+  answer = EXTextSave;
+  Menu(e, {"S&tatistics", "&Nucleotide Composition"});
+  EXPECT_EQ(offered, EXCsvDisp);
+  EXPECT_EQ(CheckedOutputs(e), std::vector<std::string>{"ActionStatDispInText"});
+  test::ProcessEventsUntil([&] { return TKESTThread::FreeOnTerminateCount() == 0; }, 10000);
+  std::ifstream in(dir / "composition.txt");
+  std::vector<std::vector<std::string>> rows;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream ls(line);
+    std::vector<std::string> words;
+    for (std::string w; ls >> w;) words.push_back(w);
+    // The native reader reads "Taxon_1" as "Taxon 1".
+    if (words.size() > 1 && words[0] == "Taxon") rows.push_back(words);
+  }
+  ASSERT_EQ(rows.size(), 12u);  // the coding domain's rows, then the other sites'
+  std::map<std::string, std::vector<double>> ape;
+  std::ifstream apeIn(test::DataPath("reports/base_freq_expected.txt"));
+  for (std::string line; std::getline(apeIn, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream ls(line);
+    std::string taxon, part;
+    ls >> taxon >> part;
+    auto& v = ape[taxon + "/" + part];
+    for (double x; ls >> x;) v.push_back(x);
+  }
+  const auto check = [](const std::vector<std::string>& row, std::size_t from,
+                        const std::vector<double>& peer, const std::string& what) {
+    ASSERT_GE(row.size(), from + 4) << what;
+    for (std::size_t k = 0; k < 4; ++k)
+      EXPECT_NEAR(StrToFloat(row[from + k]), peer[k], 0.05 + 1e-9) << what << k;
+  };
+  for (int t = 0; t < 6; ++t) {
+    const std::string name = "Taxon_" + std::to_string(t + 1);
+    const auto& cds = rows[static_cast<std::size_t>(t)];
+    EXPECT_EQ(cds[1], std::to_string(t + 1));
+    check(cds, 2, ape[name + "/whole"], name + " whole");
+    check(cds, 7, ape[name + "/pos1"], name + " pos1");
+    check(cds, 12, ape[name + "/pos2"], name + " pos2");
+    check(cds, 17, ape[name + "/pos3"], name + " pos3");
+    check(rows[static_cast<std::size_t>(t + 6)], 2, ape[name + "/free"], name + " free");
+  }
+
+  // Cancelling the pair-frequency question computes nothing.
+  SetWriteOutputPrompt([&](std::string& f, bool, TExportType preferred) {
+    offered = preferred;
+    proposed = f;
+    return EXNone;
+  });
+  RecordingUI().Clear();
+  Menu(e, {"S&tatistics", "Nucleotide &Pair Frequencies", "&Directional (16 Pairs)..."});
+  EXPECT_EQ(offered, EXText);  // the last answer
+  EXPECT_EQ(proposed, "composition_cds-Directional-Pair-Freqs.txt");
+  EXPECT_EQ(TKESTThread::FreeOnTerminateCount(), 0);
+  EXPECT_TRUE(RecordingUI().Log().empty());
+  SetWriteOutputPrompt(previous);
+}
+
+// Exports through the clicked export dialog and save dialog; the written files equal the stored ones that
+// Biopython's AlignIO read back to the data (tests/data/explorers/exports/check_exports.py).
+TEST_F(SeqDataExplorerTest, ExportsThroughTheOptionsDialog) {
+  RecordingUI().QueueAnswer(mrYes);
+  TV_SeqDataExplorer* e = OpenThroughMenu(Fixture("two_genes.kst"));
+  ASSERT_NE(e, nullptr);
+  Key(e, Qt::Key_I, Qt::ControlModifier);  // whole sequences, without the identical symbol
+  const std::filesystem::path dir = test::MakeTempDir("seqexport");
+  const auto exportAs = [&](int entry, const std::string& name, int sitesPerLine, bool onlyHighlighted) {
+    QString proposed;
+    int shownSitesPerLine = -1;
+    test::WhenModal<TSeqDataExportOptionsDlg>([&](TSeqDataExportOptionsDlg* d) {
+      d->FormatCBx->setCurrentIndex(entry);
+      if (sitesPerLine > 0) d->SitesPerLineSE->setValue(sitesPerLine);
+      if (onlyHighlighted) d->ExportSitesCBx->setCurrentIndex(1);
+      test::WhenModal<QFileDialog>([&](QFileDialog* f) {
+        if (auto* edit = f->findChild<QLineEdit*>("fileNameEdit")) proposed = edit->text();
+        f->selectFile(QString::fromStdString((dir / name).string()));
+        QMetaObject::invokeMethod(f, "accept", Qt::QueuedConnection);
+      });
+      d->OkAction->trigger();
+      shownSitesPerLine = d->SitesPerLineSE->value();
+    });
+    RecordingUI().QueueAnswer(mrNo);  // do not view the result
+    Key(e, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    test::ProcessEventsUntil(
+        [&] { return TKESTThread::FreeOnTerminateCount() == 0 && std::filesystem::exists(dir / name); },
+        10000);
+    QCoreApplication::processEvents();
+    return std::make_pair(proposed.toStdString(), shownSitesPerLine);
+  };
+  const auto read = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const struct {
+    int Entry;
+    const char* File;
+    const char* Proposed;
+  } kinds[] = {{TSeqDataExportOptionsDlg::feNexusPaup4, "two_genes.nex", "two_genes.nex"},
+               {TSeqDataExportOptionsDlg::fePhylip, "two_genes.phy", "two_genes.phy"},
+               {TSeqDataExportOptionsDlg::feFasta, "two_genes.fas", "two_genes.fas"}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.File);
+    EXPECT_EQ(exportAs(k.Entry, k.File, 0, false).first, k.Proposed);
+    EXPECT_EQ(read(dir / k.File), read(test::DataPath(std::string("explorers/exports/") + k.File)));
+  }
+  // Only the highlighted (conserved) columns.
+  Click(e, "ConservedBtn");
+  exportAs(TSeqDataExportOptionsDlg::feFasta, "conserved.fas", 0, true);
+  EXPECT_EQ(read(dir / "conserved.fas"), read(test::DataPath("explorers/exports/conserved.fas")));
+  Click(e, "ConservedBtn");
+  // A workbook keeps at most 250 sites per line; "Excel Workbook" writes the .xls kind.
+  EXPECT_EQ(exportAs(TSeqDataExportOptionsDlg::feExcel, "two_genes.xls", 500, false),
+            std::make_pair(std::string("two_genes.xls"), 250));
+  EXPECT_GT(std::filesystem::file_size(dir / "two_genes.xls"), 0u);
+
+  // Data from no file propose "sequence_data".
+  e->Data()->DataFileName.clear();
+  EXPECT_EQ(exportAs(TSeqDataExportOptionsDlg::feFasta, "unnamed.fas", 0, false).first, "sequence_data.fas");
+}
+
+TEST_F(SeqDataExplorerTest, EditTaxaGroupsAppliesTheDialogsChoices) {
+  RegisterTaxaGpsDlg();
+  TV_SeqDataExplorer* e = OpenTwoGenes();
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(ActiveData().ObjectAs<TTaxaGpsDlg>(adoTaxaGpsDlg), nullptr);
+  // The dialog's toggle on Taxon01's node, then close.
+  test::WhenModal<TTaxaGpsDlg>([e](TTaxaGpsDlg* d) {
+    d->ToggleNode(d->NodeOfTaxon(e->Data()->OtuInfos->FindByName("Taxon01")));
+    d->accept();
+  });
+  Menu(e, {"&Groups", "Select && Edit Taxa/&Groups..."});
+  EXPECT_FALSE(Taxon(e, "Taxon01")->IsUsed);
+  EXPECT_EQ(e->StatusPanelText(2), "11 taxa, 2 groups selected");
+  ActiveData().CloseActiveData();
+  RegisterDataWindowFactory(adoTaxaGpsDlg, nullptr);
 }
 
 }  // namespace
