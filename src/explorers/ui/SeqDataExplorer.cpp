@@ -480,7 +480,30 @@ void TV_SeqDataExplorer::SetFont(const QFont& font) {
   InitGridMetrics();
 }
 
+// Site letters are drawn from pictures made once per letter, colour and cell size: laying a letter out
+// costs far more than copying its picture, and a screen holds thousands of site cells.
+const QPixmap& TV_SeqDataExplorer::Glyph(char c, const QColor& colour, const QSize& size) {
+  const uint64_t key = static_cast<uint64_t>(static_cast<unsigned char>(c)) |
+                       (static_cast<uint64_t>(colour.rgb() & 0xFFFFFF) << 8) |
+                       (static_cast<uint64_t>(size.width() & 0xFFF) << 32) |
+                       (static_cast<uint64_t>(size.height() & 0xFFF) << 44);
+  auto it = FGlyphs.find(key);
+  if (it != FGlyphs.end()) return it->second;
+  const qreal scale = FGrid->devicePixelRatioF();
+  QPixmap glyph(size * scale);
+  glyph.setDevicePixelRatio(scale);
+  glyph.fill(Qt::transparent);
+  QPainter g(&glyph);
+  g.setFont(FGrid->font());
+  g.setPen(colour);
+  g.drawText(QRect(QPoint(0, 2), QSize(size.width(), size.height() - 2)), Qt::AlignHCenter | Qt::AlignTop,
+             QString(QChar(c)));
+  g.end();
+  return FGlyphs.emplace(key, std::move(glyph)).first->second;
+}
+
 void TV_SeqDataExplorer::InitGridMetrics() {
+  FGlyphs.clear();
   const QFontMetrics fm(FGrid->font());
   int charWidth = fm.horizontalAdvance('W');
   if (!(D->IsAmino || D->IsCoding)) {
@@ -1289,7 +1312,7 @@ void TV_SeqDataExplorer::DrawCell(QPainter& p, int32_t col, int32_t row, const Q
   }
   p.fillRect(r, back);
   p.setPen(font);
-  p.drawText(r.adjusted(0, 2, 0, 0), Qt::AlignHCenter | Qt::AlignTop, QString(QChar(c)));
+  p.drawPixmap(r.topLeft(), Glyph(c, font, r.size()));
   if (col == FM.Col && col >= NameColumnCount()) {
     p.setPen(Qt::black);
     p.drawLine(r.left(), r.top(), r.left(), r.bottom());

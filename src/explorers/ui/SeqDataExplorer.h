@@ -4,11 +4,13 @@
 // bird's-eye strip of genes and domains, and the status of the current site.
 #include <QFont>
 #include <QMainWindow>
+#include <QPixmap>
 #include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "data/D_InputSeqData.h"
@@ -186,6 +188,7 @@ class TV_SeqDataExplorer : public QMainWindow {
   QAction* MakeAction(const char* name, const QString& caption, const QKeySequence& key, bool checkable,
                       std::function<void()> run);
   void BuildActionsAndMenus();
+  const QPixmap& Glyph(char c, const QColor& colour, const QSize& size);
   void InitGridMetrics();
   void AdjustColumnWidths();
   void RebuildGrid();
@@ -261,6 +264,7 @@ class TV_SeqDataExplorer : public QMainWindow {
   std::shared_ptr<std::atomic<bool>> FMotifStop;
   std::unique_ptr<TRuntimeProgress> FExportProgress;
   std::unique_ptr<class TStringList> FExportLines;
+  std::unordered_map<uint64_t, QPixmap> FGlyphs;
   mutable std::unique_ptr<TMotifPattern> FMotifMarks;  // the compiled motif the grid marks
   mutable bool FMarksExact = false;
 };
