@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QDesktopServices>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -17,6 +18,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -27,6 +29,7 @@
 #include "core/VersionInfo.h"
 #include "data/D_InputSeqData.h"
 #include "formats/ui/SelectGeneticCodeDlg.h"
+#include "results/ui/CaptionWindow.h"
 #include "shell/WindowFactories.h"
 
 namespace kest {
@@ -409,8 +412,9 @@ void TV_SeqDataExplorer::BuildActionsAndMenus() {
                              [this] { ActionSitesChoiceExecute(true); });
   all->setChecked(true);
   only->setEnabled(false);
-  help->addAction(MakeAction("AskKestAssistantAction", "Ask &Kest Assistant", {}, false,
-                             [] { UI().ShowMessage("The assistant's address is not set."); }));
+  help->addAction(MakeAction("AskKestAssistantAction", "Ask &Kest Assistant", {}, false, [] {
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(KestAssistantAddress())));
+  }));
 
   FToolbar->addAction(identical);
   FToolbar->addSeparator();

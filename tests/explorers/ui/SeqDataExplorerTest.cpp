@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -32,6 +34,7 @@
 #include "formats/DataFileOpening.h"
 #include "formats/ui/SeqDataExportOptionsDlg.h"
 #include "formats/ui/TaxaGpsDlg.h"
+#include "results/ui/CaptionWindow.h"
 #include "seqdata/SeqDataBuilder.h"
 #include "shell/ActiveData.h"
 #include "shell/WindowFactories.h"
@@ -1190,5 +1193,43 @@ TEST_F(SeqDataExplorerTest, EditTaxaGroupsAppliesTheDialogsChoices) {
   RegisterDataWindowFactory(adoTaxaGpsDlg, nullptr);
 }
 
+// The system browser in tests: records the addresses it is asked to open.
+class TRecordingBrowser : public QObject {
+  Q_OBJECT
+
+ public:
+  std::vector<QUrl> Opened;
+ public slots:
+  void Open(const QUrl& url) { Opened.push_back(url); }
+};
+
+TEST_F(SeqDataExplorerTest, CoveragePromptAndTheAssistant) {
+  TV_SeqDataExplorer* e = OpenTwoGenes();
+  ASSERT_NE(e, nullptr);
+  // Asked again until the answer is a whole percent from 1 to 100; 100 % keeps the 52 gap-free sites.
+  RecordingUI().Clear();
+  for (const char* answer : {"0", "101", "abc", "100"}) RecordingUI().QueueInput(answer);
+  Menu(e, {"&Highlight", "&Coverage..."});
+  EXPECT_EQ(Texts("input").size(), 4u);
+  EXPECT_EQ(e->Action("ActionCoverage")->text(), "Coverage (100%)");
+  EXPECT_EQ(e->View()->CoveragePercent, 100);
+  EXPECT_EQ(e->StatusPanelText(1), "Coverage (100%): 52/60");
+  EXPECT_TRUE(e->findChild<QToolButton*>("SpecialButton")->isChecked());
+  // Cancelling keeps the special kind and the counts shown.
+  RecordingUI().QueueInput("", false);
+  Menu(e, {"&Highlight", "Coverage (100%)"});
+  EXPECT_EQ(e->View()->CoveragePercent, 100);
+  EXPECT_EQ(e->StatusPanelText(1), "Coverage (100%): 52/60");
+
+  TRecordingBrowser browser;
+  for (const char* scheme : {"http", "https"}) QDesktopServices::setUrlHandler(scheme, &browser, "Open");
+  Menu(e, {"&Help", "Ask &Kest Assistant"});
+  for (const char* scheme : {"http", "https"}) QDesktopServices::unsetUrlHandler(scheme);
+  ASSERT_EQ(browser.Opened.size(), 1u);
+  EXPECT_EQ(browser.Opened[0].toString().toStdString(), KestAssistantAddress());
+}
+
 }  // namespace
 }  // namespace kest
+
+#include "SeqDataExplorerTest.moc"
