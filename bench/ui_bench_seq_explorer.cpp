@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -42,6 +43,35 @@ struct TBig {
   long DataPeakKb = 0;
 };
 
+// A generated nucleotide data set of rows x kSites; fill writes row i's sequence.
+std::unique_ptr<kest::TD_InputSeqData> Generated(int rows, const std::string& prefix,
+                                                 const std::function<void(int, std::string&)>& fill) {
+  auto d = kest::TD_InputSeqData::CreateWithoutWindow();
+  d->IsNuc = true;
+  d->NoOfTaxa = rows;
+  d->NoOfSites = kSites;
+  d->DataFileName = "generated";
+  d->OtuInfos = std::make_unique<kest::TAllOtuInfo>();
+  d->OtuInfos->SetNoOfOtus(rows);
+  std::string seq(kSites, 'A');
+  for (int i = 0; i < rows; ++i) {
+    fill(i, seq);
+    auto o = std::make_unique<kest::TOtuInfo>();
+    o->Id = i;
+    o->Name = prefix + std::to_string(i + 1);
+    o->SetSequenceData(seq);
+    o->IsUsed = true;
+    d->OtuInfos->SetInfo(i, std::move(o));
+  }
+  d->AllDomainInfo = std::make_unique<kest::TAllDomainInfo>();
+  d->DomainMarks = std::make_unique<kest::TAllSiteDomainMark>();
+  d->DomainMarks->SetNoOfSites(kSites);
+  d->DomainMarks->IsDirty = false;
+  d->Initialize();
+  d->UpdateDispTaxaList();
+  return d;
+}
+
 TBig& Big() {
   static TBig* big = [] {
     auto* b = new TBig;
@@ -49,30 +79,10 @@ TBig& Big() {
     std::mt19937_64 rng(47);
     std::string root(kSites, 'A');
     for (char& c : root) c = "ACGT"[rng() & 3];
-    auto d = kest::TD_InputSeqData::CreateWithoutWindow();
-    d->IsNuc = true;
-    d->NoOfTaxa = kTaxa;
-    d->NoOfSites = kSites;
-    d->DataFileName = "generated";
-    d->OtuInfos = std::make_unique<kest::TAllOtuInfo>();
-    d->OtuInfos->SetNoOfOtus(kTaxa);
-    std::string seq;
-    for (int i = 0; i < kTaxa; ++i) {
+    auto d = Generated(kTaxa, "taxon_", [&](int, std::string& seq) {
       seq = root;
       for (int k = 0; k < kSites / 100; ++k) seq[rng() % kSites] = "ACGT"[rng() & 3];
-      auto o = std::make_unique<kest::TOtuInfo>();
-      o->Id = i;
-      o->Name = "taxon_" + std::to_string(i + 1);
-      o->SetSequenceData(seq);
-      o->IsUsed = true;
-      d->OtuInfos->SetInfo(i, std::move(o));
-    }
-    d->AllDomainInfo = std::make_unique<kest::TAllDomainInfo>();
-    d->DomainMarks = std::make_unique<kest::TAllSiteDomainMark>();
-    d->DomainMarks->SetNoOfSites(kSites);
-    d->DomainMarks->IsDirty = false;
-    d->Initialize();
-    d->UpdateDispTaxaList();
+    });
     b->Data = std::move(d);
     b->DataPeakKb = PeakKb();
     return b;
@@ -140,36 +150,14 @@ BENCHMARK(BM_ConservedHighlight)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // 1,000 random rows of 100,000 sites, 2 % gaps.
 std::unique_ptr<kest::TD_InputSeqData> MotifData() {
-  constexpr int kRows = 1000;
   std::mt19937_64 rng(48);
-  auto d = kest::TD_InputSeqData::CreateWithoutWindow();
-  d->IsNuc = true;
-  d->NoOfTaxa = kRows;
-  d->NoOfSites = kSites;
-  d->DataFileName = "generated";
-  d->OtuInfos = std::make_unique<kest::TAllOtuInfo>();
-  d->OtuInfos->SetNoOfOtus(kRows);
   const char* out = std::getenv("KEST_BENCH_OUT");
   std::ofstream fasta;
   if (out) fasta.open(std::string(out) + "/motif.fasta");
-  std::string seq(kSites, 'A');
-  for (int i = 0; i < kRows; ++i) {
+  return Generated(1000, "row_", [&](int i, std::string& seq) {
     for (char& c : seq) c = rng() % 50 == 0 ? '-' : "ACGT"[rng() & 3];
-    auto o = std::make_unique<kest::TOtuInfo>();
-    o->Id = i;
-    o->Name = "row_" + std::to_string(i + 1);
-    o->SetSequenceData(seq);
-    o->IsUsed = true;
-    d->OtuInfos->SetInfo(i, std::move(o));
     if (fasta) fasta << ">row_" << i + 1 << "\n" << seq << "\n";
-  }
-  d->AllDomainInfo = std::make_unique<kest::TAllDomainInfo>();
-  d->DomainMarks = std::make_unique<kest::TAllSiteDomainMark>();
-  d->DomainMarks->SetNoOfSites(kSites);
-  d->DomainMarks->IsDirty = false;
-  d->Initialize();
-  d->UpdateDispTaxaList();
-  return d;
+  });
 }
 
 // The count of a 6-letter motif from the window: the copy taken on the window thread, the whole count up
