@@ -58,6 +58,7 @@
 #include "shell/GlobalPreferences.h"
 #include "shell/MainFormFacts.h"
 #include "shell/OpenDataFile.h"
+#include "shell/SeqStatsCommands.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/WindowsMenu.h"
@@ -294,6 +295,15 @@ TKestForm::TKestForm(QStringList arguments, QWidget* parent)
   FKestForm = this;
   SetSessionTestDoneHandler([this] { SessionTestDone(); });
   FormCreate();
+  // The explorer's statistics run the main window's commands with the explorer's choices.
+  RegisterSeqStatsCommands({[this](TSeqStatsKind kind) {
+                              QObject explorer;
+                              explorer.setProperty("seqDataExplorer", true);
+                              RunCompositionCommand(static_cast<TCompositionKind>(kind), &explorer);
+                            },
+                            [this](const std::string& fileName, TExportType kind, bool directional) {
+                              StartPairFrequencies(fileName, kind, directional);
+                            }});
 }
 
 TKestForm::~TKestForm() {
@@ -302,6 +312,7 @@ TKestForm::~TKestForm() {
   SetDlgButtonPicturesSource(nullptr);
   FormDestroy();
   if (FKestForm == this) {
+    RegisterSeqStatsCommands({});
     FKestForm = nullptr;
     SetSessionTestDoneHandler(nullptr);
   }

@@ -13,14 +13,11 @@
 #include "core/SpecialFunctions.h"
 #include "core/StringList.h"
 #include "data/D_InputSeqData.h"
+#include "data/SeqMotif.h"
 
 namespace kest {
 
 namespace {
-
-char Upper(char c) {
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-}
 
 // Calls the progress hook at most about once a second; true when it asks to stop.
 class TSecondlyProgress {
@@ -52,45 +49,7 @@ int32_t CountQuestionMarks(const std::string& s) {
 // Motif search.
 
 bool TD_InputSeqData::MotifCharMatches(char motifChar, char seqChar) const {
-  const char m = Upper(motifChar);
-  const char s = Upper(seqChar);
-  if (IsAmino || (IsNuc && IsTranslatedDisplay())) return m == s;
-  const auto in = [s](const char* set) { return s != '\0' && std::strchr(set, s) != nullptr; };
-  switch (m) {
-    case '-':
-      return s == '-';
-    case 'A':
-    case 'C':
-    case 'G':
-      return s == m;
-    case 'T':
-    case 'U':
-      return in("TU");
-    case 'R':
-      return in("RAG");
-    case 'Y':
-      return in("YCTU");
-    case 'M':
-      return in("MAC");
-    case 'K':
-      return in("KGTU");
-    case 'S':
-      return in("SCG");
-    case 'W':
-      return in("WATU");
-    case 'B':
-      return in("BCGKSTUY");
-    case 'D':
-      return in("DAGKRTUW");
-    case 'H':
-      return in("HACMTUWY");
-    case 'V':
-      return in("VACGMRS");
-    case 'N':
-      return true;
-    default:
-      return false;
-  }
+  return MotifLetterMatches(motifChar, seqChar, IsAmino || (IsNuc && IsTranslatedDisplay()));
 }
 
 bool TD_InputSeqData::SearchForMotif(const std::string& motif, int32_t row, bool record,

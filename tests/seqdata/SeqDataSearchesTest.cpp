@@ -86,7 +86,7 @@ TEST(SeqDataMotifs, IupacLetters) {
                {'H', "HACMTUWY"},
                {'V', "VACGMRS"},
                {'N', "-ACGTUNRYMKSWBDHV?"},
-               {'X', ""}};
+               {'X', "X"}};  // a letter without a code matches itself
   const std::string all = "-ACGTUNRYMKSWBDHV?X";
   for (const auto& row : table)
     for (char c : all) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QDesktopServices>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -17,6 +18,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -27,6 +29,7 @@
 #include "core/VersionInfo.h"
 #include "data/D_InputSeqData.h"
 #include "formats/ui/SelectGeneticCodeDlg.h"
+#include "results/ui/CaptionWindow.h"
 #include "shell/WindowFactories.h"
 
 namespace kest {
@@ -313,6 +316,7 @@ TV_SeqDataExplorer::TV_SeqDataExplorer(TD_InputSeqData* data, TVS_SeqDataExplore
 
 TV_SeqDataExplorer::~TV_SeqDataExplorer() {
   FClosing = true;
+  if (FMotifStop) *FMotifStop = true;
   if (VS) VS->OnStatusTextsChanged = nullptr;
   if (FExplorer == this) FExplorer = nullptr;
 }
@@ -341,6 +345,7 @@ void TV_SeqDataExplorer::BuildActionsAndMenus() {
   QMenu* search = menuBar()->addMenu("&Search");
   QMenu* groups = menuBar()->addMenu("&Groups");
   QMenu* highlight = menuBar()->addMenu("&Highlight");
+  QMenu* statistics = menuBar()->addMenu("S&tatistics");
   QMenu* help = menuBar()->addMenu("&Help");
 
   QAction* translate = MakeAction("ActionTranslate", "&Translate Sequences", QKeySequence("T"), true,
@@ -401,14 +406,15 @@ void TV_SeqDataExplorer::BuildActionsAndMenus() {
   previous->setEnabled(false);
   search->addAction(next);
   search->addAction(previous);
-  QAction* all = MakeAction("ActionAllSelectedSites", "&Use All Selected Sites", {}, true, [] {});
-  QAction* only = MakeAction("ActionHighlightedSites", "Use Only &Highlighted Sites", {}, true, [this] {
-    VS->StatsOnHighlightedSites = Action("ActionHighlightedSites")->isChecked();
-  });
+  QAction* all = MakeAction("ActionAllSelectedSites", "&Use All Selected Sites", {}, true,
+                            [this] { ActionSitesChoiceExecute(false); });
+  QAction* only = MakeAction("ActionHighlightedSites", "Use Only &Highlighted Sites", {}, true,
+                             [this] { ActionSitesChoiceExecute(true); });
   all->setChecked(true);
   only->setEnabled(false);
-  help->addAction(MakeAction("AskKestAssistantAction", "Ask &Kest Assistant", {}, false,
-                             [] { UI().ShowMessage("The assistant's address is not set."); }));
+  help->addAction(MakeAction("AskKestAssistantAction", "Ask &Kest Assistant", {}, false, [] {
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(KestAssistantAddress())));
+  }));
 
   FToolbar->addAction(identical);
   FToolbar->addSeparator();
@@ -444,6 +450,7 @@ void TV_SeqDataExplorer::BuildActionsAndMenus() {
   connect(FSiteNum, &QSpinBox::valueChanged, this, [this](int v) { SiteNumChanged(v); });
   BuildGroupMenus(display, groups);
   BuildSearchPanel(search);
+  BuildWorkCommands(dataMenu, statistics, groups);
 }
 
 int32_t TV_SeqDataExplorer::DisplayedSites() const {
@@ -477,7 +484,30 @@ void TV_SeqDataExplorer::SetFont(const QFont& font) {
   InitGridMetrics();
 }
 
+// Site letters are drawn from pictures made once per letter, colour and cell size: laying a letter out
+// costs far more than copying its picture, and a screen holds thousands of site cells.
+const QPixmap& TV_SeqDataExplorer::Glyph(char c, const QColor& colour, const QSize& size) {
+  const uint64_t key = static_cast<uint64_t>(static_cast<unsigned char>(c)) |
+                       (static_cast<uint64_t>(colour.rgb() & 0xFFFFFF) << 8) |
+                       (static_cast<uint64_t>(size.width() & 0xFFF) << 32) |
+                       (static_cast<uint64_t>(size.height() & 0xFFF) << 44);
+  auto it = FGlyphs.find(key);
+  if (it != FGlyphs.end()) return it->second;
+  const qreal scale = FGrid->devicePixelRatioF();
+  QPixmap glyph(size * scale);
+  glyph.setDevicePixelRatio(scale);
+  glyph.fill(Qt::transparent);
+  QPainter g(&glyph);
+  g.setFont(FGrid->font());
+  g.setPen(colour);
+  g.drawText(QRect(QPoint(0, 2), QSize(size.width(), size.height() - 2)), Qt::AlignHCenter | Qt::AlignTop,
+             QString(QChar(c)));
+  g.end();
+  return FGlyphs.emplace(key, std::move(glyph)).first->second;
+}
+
 void TV_SeqDataExplorer::InitGridMetrics() {
+  FGlyphs.clear();
   const QFontMetrics fm(FGrid->font());
   int charWidth = fm.horizontalAdvance('W');
   if (!(D->IsAmino || D->IsCoding)) {
@@ -1264,7 +1294,8 @@ void TV_SeqDataExplorer::DrawCell(QPainter& p, int32_t col, int32_t row, const Q
   const char own = c;
   c = DisplayedChar(c, ref, identical, D->GapSym, D->MissSym, D->IdenSym);
   QColor font = kGrey, back = Qt::white;
-  if (o && o->IsUsed && D->IsDisplaySiteUsed(s)) {
+  const bool coloured = o && o->IsUsed && D->IsDisplaySiteUsed(s);
+  if (coloured) {
     font = Qt::black;
     if (VS->CurAttrIndex > 0) {
       if (VS->SiteIsHighlighted(*D, s)) back = Bgr(VS->HighlightColor);
@@ -1279,10 +1310,13 @@ void TV_SeqDataExplorer::DrawCell(QPainter& p, int32_t col, int32_t row, const Q
   if (focused) {
     back = kNavy;
     font = Qt::white;
+  } else if (coloured && !VS->HideMotifResults && FSearchPanel->isVisible() && IsMotifCell(row - 1, s + 1)) {
+    back = back == QColor(Qt::red) ? QColor(Qt::magenta) : QColor(0, back.green(), 0);
+    font = Qt::black;
   }
   p.fillRect(r, back);
   p.setPen(font);
-  p.drawText(r.adjusted(0, 2, 0, 0), Qt::AlignHCenter | Qt::AlignTop, QString(QChar(c)));
+  p.drawPixmap(r.topLeft(), Glyph(c, font, r.size()));
   if (col == FM.Col && col >= NameColumnCount()) {
     p.setPen(Qt::black);
     p.drawLine(r.left(), r.top(), r.left(), r.bottom());
@@ -1382,7 +1416,10 @@ void RegisterSeqDataExplorer() {
     e->show();
     TActiveDataHooks& hooks = ActiveData().Hooks;
     hooks.ExplorerChanges = [e] { return e->Changes(); };
-    hooks.SaveSession = [e](bool, const std::string& fileName) { return e->SaveSession(fileName); };
+    // A new session is named by the user; only an open session file is written back in place.
+    hooks.SaveSession = [e](bool throughExplorer, const std::string& fileName) {
+      return throughExplorer ? e->DoSaveSession() : e->SaveSession(fileName);
+    };
     hooks.ToggleTranslation = [e] { e->ActionTranslateExecute(); };
     return MakeActiveDataObject(std::move(explorer));
   });

@@ -4,17 +4,23 @@
 // bird's-eye strip of genes and domains, and the status of the current site.
 #include <QFont>
 #include <QMainWindow>
+#include <QPixmap>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "data/D_InputSeqData.h"
+#include "data/SeqExportOptions.h"
+#include "data/SeqMotif.h"
 #include "data/VS_SeqDataExplorer.h"
 #include "explorers/SeqExplorerRules.h"
 #include "explorers/SeqGridColumns.h"
 #include "shell/ActiveData.h"
+#include "shell/SeqStatsCommands.h"
 
 class QAction;
 class QComboBox;
@@ -99,7 +105,8 @@ class TV_SeqDataExplorer : public QMainWindow {
   void MoveToBottomItemClick();
 
   // The search panel and the name and group searches.
-  void ActionShowFindExecute();
+  // Ctrl+F opens the panel in motif mode.
+  void ActionShowFindExecute(bool motifMode = false);
   void ActionHideFindExecute();
   void ActionFindSeqNameExecute();
   void ActionFindNextExecute(bool forward);
@@ -107,6 +114,30 @@ class TV_SeqDataExplorer : public QMainWindow {
   void FindFirstName(bool groups);
   void FindNameStep(bool forward, bool groups);
   QToolBar* SearchPanel() const { return FSearchPanel; }
+  // Motif searches: steps over the displayed sequences, the background count and the grid's marks.
+  void ActionFindMotifExecute();
+  void FindFirstMotif();
+  bool SearchNextSingleMotif(const std::string& motif, int32_t fromTaxon, int32_t fromSite);
+  void FindPreviousMotif(bool fromPanel);
+  void StartMotifCount(const std::string& motif);
+  void ShowMotifCount(const std::string& motif, int64_t count);
+  bool IsMotifCell(int32_t row, int32_t site) const;
+  QLabel* MotifCountLabel() const { return FMotifCount; }
+
+  // Statistics with the explorer's output and site choices.
+  TExportType GetStatOutputType() const;
+  void SetStatOutputFormat(TExportType type);
+  void ActionSitesChoiceExecute(bool highlighted);
+  void RunStatistics(TSeqStatsKind kind);
+  void ActionPairFrequenciesExecute(bool directional);
+  // Export and the data session; preselect is a format code the dialog starts with (255: its own).
+  void ActionExportDataExecute(uint8_t preselect);
+  bool PromptExportFileName(uint8_t format, std::string& fileName);
+  void StartExport(std::unique_ptr<TSeqExportOptions> options, const std::string& fileName);
+  void ExportDone(class TExportSeqDataThread& thread, const std::string& fileName, uint8_t format);
+  void ActionExportSearchResultsExecute();
+  bool DoSaveSession();
+  void ActionEditGroupsExecute();
   const std::string& FoundTaxonName() const { return FFoundTaxonName; }
   void SetCurrentCell(int32_t row, int32_t col);
   void GoToSite(int32_t site);
@@ -157,6 +188,7 @@ class TV_SeqDataExplorer : public QMainWindow {
   QAction* MakeAction(const char* name, const QString& caption, const QKeySequence& key, bool checkable,
                       std::function<void()> run);
   void BuildActionsAndMenus();
+  const QPixmap& Glyph(char c, const QColor& colour, const QSize& size);
   void InitGridMetrics();
   void AdjustColumnWidths();
   void RebuildGrid();
@@ -185,6 +217,10 @@ class TV_SeqDataExplorer : public QMainWindow {
   void ShowStepButtons(bool on);
   int32_t SearchNames(bool groups, bool forward, int32_t startRow, TRuntimeProgress* progress);
   void ShowFoundRow(int32_t row);
+  void BuildMotifCommands(QMenu* search);
+  void BuildWorkCommands(QMenu* dataMenu, QMenu* statistics, QMenu* groups);
+  void SearchTypeChanged();
+  void PushMotifHistory(const QString& motif);
 
   TD_InputSeqData* D;
   TVS_SeqDataExplorer* VS;
@@ -222,7 +258,21 @@ class TV_SeqDataExplorer : public QMainWindow {
   QAction* FSearchButtonItem = nullptr;
   std::vector<std::pair<QAction*, QKeySequence>> FSavedShortcuts;
   std::string FFoundTaxonName;
+  QLabel* FMotifCount = nullptr;
+  bool FUpdatingControls = false;
+  // Set when the window goes: counts still running stop early and report nothing.
+  std::shared_ptr<std::atomic<bool>> FMotifStop;
+  std::unique_ptr<TRuntimeProgress> FExportProgress;
+  std::unique_ptr<class TStringList> FExportLines;
+  std::unordered_map<uint64_t, QPixmap> FGlyphs;
+  mutable std::unique_ptr<TMotifPattern> FMotifMarks;  // the compiled motif the grid marks
+  mutable bool FMarksExact = false;
 };
+
+// The extension of an export format code; empty for codes without one.
+std::string SeqExportExtension(uint8_t code);
+// The proposed data-session name for data read from a file ("*.kdsx" without one).
+std::string SeqSessionProposal(const std::string& dataFileName);
 
 // Registers the explorer as the window the openers create beside new sequence data.
 void RegisterSeqDataExplorer();

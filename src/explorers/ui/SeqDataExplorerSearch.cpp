@@ -30,7 +30,8 @@ const char* const kSingleKeyActions[] = {"ActionTranslate",
 }  // namespace
 
 void TV_SeqDataExplorer::BuildSearchPanel(QMenu* search) {
-  MakeAction("ActionShowFind", "Find", QKeySequence("Ctrl+F"), false, [this] { ActionShowFindExecute(); });
+  MakeAction("ActionShowFind", "Find", QKeySequence("Ctrl+F"), false,
+             [this] { ActionShowFindExecute(true); });
   QAction* findName = MakeAction("ActionFindSeqName", "Find &Sequence Name", {}, false,
                                  [this] { ActionFindSeqNameExecute(); });
   QAction* nextName =
@@ -54,7 +55,7 @@ void TV_SeqDataExplorer::BuildSearchPanel(QMenu* search) {
   FSearchPanel->widgetForAction(Action("ActionHideFind"))->setObjectName("CloseSearchBtn");
   FSearchType = new QComboBox(FSearchPanel);
   FSearchType->setObjectName("SearchTypeCombo");
-  FSearchType->addItems({"Name", "Group"});
+  FSearchType->addItems({"Name", "Group", "Motif"});
   FSearchPanel->addWidget(FSearchType);
   FSearchBox = new QComboBox(FSearchPanel);
   FSearchBox->setObjectName("SearchBox");
@@ -68,15 +69,24 @@ void TV_SeqDataExplorer::BuildSearchPanel(QMenu* search) {
   FSearchPanel->widgetForAction(previous)->setObjectName("FindPrevBtn");
   FSearchPanel->addAction(next);
   FSearchPanel->widgetForAction(next)->setObjectName("FindNextBtn");
+  FMotifCount = new QLabel(FSearchPanel);
+  FMotifCount->setObjectName("MotifCountLabel");
+  FSearchPanel->addWidget(FMotifCount);
   FSearchPanel->hide();
   connect(FSearchButton, &QPushButton::clicked, this, [this] { SearchBtnClick(); });
   connect(FSearchBox->lineEdit(), &QLineEdit::returnPressed, this, [this] { SearchBtnClick(); });
   connect(FSearchBox, &QComboBox::editTextChanged, this, [this] { ResetSearchControls(); });
-  connect(FSearchType, &QComboBox::currentIndexChanged, this, [this] { ResetSearchControls(); });
+  connect(FSearchType, &QComboBox::currentIndexChanged, this, [this] { SearchTypeChanged(); });
   ResetSearchControls();
+  BuildMotifCommands(search);
 }
 
-void TV_SeqDataExplorer::ActionShowFindExecute() {
+void TV_SeqDataExplorer::ActionShowFindExecute(bool motifMode) {
+  if (motifMode) {
+    if (FSearchType->currentIndex() != 0) FSearchType->setCurrentIndex(0);
+    ResetSearchControls();
+    FSearchType->setCurrentIndex(2);
+  }
   FSearchPanel->show();
   for (const char* name : kSingleKeyActions)
     if (QAction* a = Action(name); a && !a->shortcut().isEmpty()) {
@@ -100,8 +110,20 @@ void TV_SeqDataExplorer::ActionFindSeqNameExecute() {
 }
 
 void TV_SeqDataExplorer::ResetSearchControls() {
-  if (!FSearchButton) return;
+  if (!FSearchButton || FUpdatingControls) return;
   ShowStepButtons(false);
+  ShowMotifCount("", 0);
+}
+
+void TV_SeqDataExplorer::SearchTypeChanged() {
+  ResetSearchControls();
+  const int type = FSearchType->currentIndex();
+  FFoundTaxonName.clear();
+  VS->FirstSelectedRow = VS->LastSelectedRow = -1;
+  if (type != 0) VS->FindSeqName.clear();
+  if (type != 1) VS->FindGroupName.clear();
+  if (type != 2) VS->MotifText.clear();
+  Grid()->update();
 }
 
 // Toolbar widgets show and hide through their actions.
@@ -113,14 +135,27 @@ void TV_SeqDataExplorer::ShowStepButtons(bool on) {
 
 void TV_SeqDataExplorer::SearchBtnClick() {
   const std::string query = FSearchBox->currentText().toStdString();
+  if (FSearchType->currentIndex() == 2) {
+    VS->MotifText = QString::fromStdString(query).toUpper().toStdString();
+    FindFirstMotif();
+    return;
+  }
   const bool groups = FSearchType->currentIndex() == 1;
   (groups ? VS->FindGroupName : VS->FindSeqName) = query;
   FindFirstName(groups);
 }
 
 void TV_SeqDataExplorer::ActionFindNextExecute(bool forward) {
-  if (FSearchType->currentIndex() < 0) return;
-  FindNameStep(forward, FSearchType->currentIndex() == 1);
+  const int type = FSearchType->currentIndex();
+  if (type < 0) return;
+  if (type == 2) {
+    if (forward)
+      SearchNextSingleMotif(VS->MotifText, FM.Row - 1, FM.Col - LeadCount() + 1);
+    else
+      FindPreviousMotif(true);
+    return;
+  }
+  FindNameStep(forward, type == 1);
 }
 
 int32_t TV_SeqDataExplorer::SearchNames(bool groups, bool forward, int32_t startRow,

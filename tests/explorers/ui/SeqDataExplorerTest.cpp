@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,17 +17,24 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "app/KestMainForm.h"
+#include "core/ExportType.h"
 #include "core/KESTThread.h"
+#include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/ui/QtTestUI.h"
 #include "data/D_InputSeqData.h"
 #include "data/OtuInfo.h"
 #include "explorers/ui/SeqDataExplorer.h"
 #include "formats/DataFileOpening.h"
+#include "formats/ui/SeqDataExportOptionsDlg.h"
+#include "formats/ui/TaxaGpsDlg.h"
+#include "results/ui/CaptionWindow.h"
 #include "seqdata/SeqDataBuilder.h"
 #include "shell/ActiveData.h"
 #include "shell/WindowFactories.h"
@@ -341,8 +350,27 @@ TEST_F(SeqDataExplorerTest, ADataSessionBringsTheViewBack) {
   const QString variable = e->StatusPanelText(1);
   ASSERT_TRUE(variable.startsWith("Variable: "));
   const int col = e->Metrics().Col;
-  const std::filesystem::path file = test::MakeTempDir("seqexplorer") / "view.kdsx";
-  ASSERT_TRUE(ActiveData().Hooks.SaveSession(true, file.string()));
+  // Ctrl+S proposes the data file's name as a session; an extension other than exactly .kdsx gets one.
+  const std::filesystem::path dir = test::MakeTempDir("seqexplorer");
+  const struct {
+    const char* Typed;
+    const char* Saved;
+  } names[] = {{"b", "b.kdsx"}, {"b.KDSX", "b.KDSX.kdsx"}, {"view.kdsx", "view.kdsx"}};
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.Typed);
+    QString proposed;
+    test::WhenModal<QFileDialog>([&](QFileDialog* d) {
+      if (auto* edit = d->findChild<QLineEdit*>("fileNameEdit")) proposed = edit->text();
+      d->selectFile(QString::fromStdString((dir / n.Typed).string()));
+      QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+    });
+    Key(e, Qt::Key_S, Qt::ControlModifier);
+    test::ProcessEventsUntil([&] { return std::filesystem::exists(dir / n.Saved); }, 5000);
+    EXPECT_EQ(proposed, "two_genes.kdsx");
+    EXPECT_TRUE(std::filesystem::exists(dir / n.Saved));
+  }
+  EXPECT_EQ(SeqSessionProposal(""), "*.kdsx");
+  const std::filesystem::path file = dir / "view.kdsx";
   ActiveData().CloseActiveData();
   ASSERT_EQ(SeqDataExplorer(), nullptr);
 
@@ -817,5 +845,391 @@ TEST_F(SeqDataExplorerTest, SearchPanelFindsNamesAndGroups) {
   EXPECT_EQ(e->Action("ActionHighlightConserved")->shortcut(), QKeySequence("C"));
 }
 
+// The independent count of tests/data/explorers/make_motif_fixture.py: the count and the (row, start) hits.
+struct TMotifHits {
+  int64_t Count = -1;
+  std::vector<std::pair<int, int>> Hits;
+};
+TMotifHits FixtureHits(const std::string& motif, const std::string& domains) {
+  std::ifstream in(Fixture("motif_counts.txt"));
+  TMotifHits h;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream ls(line);
+    std::string m, d;
+    ls >> m >> d;
+    if (m != motif || d != domains) continue;
+    ls >> h.Count;
+    for (std::string hit; ls >> hit;)
+      h.Hits.emplace_back(std::stoi(hit), std::stoi(hit.substr(hit.find(':') + 1)));
+  }
+  return h;
+}
+
+// The grid's colour in the middle of a cell's left edge (the letter sits in the middle).
+QColor CellColour(TV_SeqDataExplorer* e, int col, int row) {
+  const QRect r = e->GridCellRect(col, row);
+  EXPECT_FALSE(r.isEmpty()) << col << "," << row;
+  const QImage image = e->Grid()->grab().toImage();
+  return image.pixelColor(r.left() + 2, r.top() + 3);
+}
+
+TEST_F(SeqDataExplorerTest, MotifStepsCountAndMarks) {
+  TV_SeqDataExplorer* e = OpenThroughMenu(Fixture("motifs.kst"));
+  ASSERT_NE(e, nullptr);
+  Key(e, Qt::Key_F, Qt::ControlModifier);
+  QToolBar* panel = e->SearchPanel();
+  auto* type = panel->findChild<QComboBox*>("SearchTypeCombo");
+  auto* box = panel->findChild<QComboBox*>("SearchBox");
+  auto* search = panel->findChild<QPushButton*>("SearchBtn");
+  QWidget* next = panel->findChild<QWidget*>("FindNextBtn");
+  QWidget* prev = panel->findChild<QWidget*>("FindPrevBtn");
+  ASSERT_TRUE(panel->isVisible() && type && box && search && next && prev);
+  EXPECT_EQ(type->currentText(), "Motif");
+  const auto searchFor = [&](const std::string& motif) {
+    box->lineEdit()->clear();
+    QTest::keyClicks(box->lineEdit(), QString::fromStdString(motif));
+    QTest::mouseClick(search, Qt::LeftButton);
+  };
+  const auto current = [e] {
+    return std::make_pair(e->Metrics().Row - 1, e->Metrics().Col - e->LeadCount());
+  };
+  const auto waitForCount = [e] {
+    test::ProcessEventsUntil([e] { return e->MotifCountLabel()->text() != "Counting motifs..."; }, 10000);
+    return e->MotifCountLabel()->text().toStdString();
+  };
+
+  // First, then every next occurrence in the independent count's order, then the end.
+  const TMotifHits acg = FixtureHits("ACG", "all");
+  ASSERT_EQ(acg.Count, 9);
+  searchFor("acg");
+  EXPECT_EQ(e->View()->MotifText, "ACG");
+  std::vector<std::pair<int, int>> visited{current()};
+  RecordingUI().Clear();
+  for (std::size_t i = 1; i < acg.Hits.size(); ++i) {
+    QTest::mouseClick(next, Qt::LeftButton);
+    visited.push_back(current());
+  }
+  EXPECT_EQ(visited, acg.Hits);
+  EXPECT_TRUE(Texts("message").empty());
+  QTest::mouseClick(next, Qt::LeftButton);
+  EXPECT_EQ(Texts("message"), std::vector<std::string>{"There are no more matches to the motif."});
+  EXPECT_EQ(current(), acg.Hits.back());
+  // Back again through the menu's command.
+  std::vector<std::pair<int, int>> back{current()};
+  for (std::size_t i = 1; i < acg.Hits.size(); ++i) {
+    Menu(e, {"&Search", "Find Previous Mo&tif"});
+    back.push_back(current());
+  }
+  const std::vector<std::pair<int, int>> forward(back.rbegin(), back.rend());
+  EXPECT_EQ(forward, acg.Hits);
+  RecordingUI().Clear();
+  QTest::mouseClick(prev, Qt::LeftButton);
+  EXPECT_EQ(Texts("dialog"),
+            std::vector<std::string>{"There are no more matches to the motif before this location."});
+  EXPECT_EQ(waitForCount(), "Motif 'ACG' found 9 times");
+  EXPECT_EQ(e->StatusPanelText(1), "Motif 'ACG' found 9 times");
+  EXPECT_EQ(box->itemText(0), "ACG");
+
+  // The occurrence across a gap is marked, the gap and a cell beside the occurrence are not.
+  const int lead = e->LeadCount();
+  const QColor green(0, 255, 0);
+  Key(e, Qt::Key_Home, Qt::ControlModifier);
+  e->SetCurrentCell(1, lead);
+  EXPECT_EQ(CellColour(e, lead + 11, 3), green);              // Seq03: C of A C - G at sites 11..14
+  EXPECT_EQ(CellColour(e, lead + 13, 3), green);              // its G
+  EXPECT_EQ(CellColour(e, lead + 12, 3), QColor(Qt::white));  // the gap
+  EXPECT_EQ(CellColour(e, lead + 14, 3), QColor(Qt::white));
+  Menu(e, {"&Search", "&Hide Motif Search Results"});
+  EXPECT_EQ(CellColour(e, lead + 11, 3), QColor(Qt::white));
+  Menu(e, {"&Search", "&Hide Motif Search Results"});
+  EXPECT_EQ(CellColour(e, lead + 11, 3), green);
+
+  // Ambiguity codes, with the first domain switched off, and with the order changed and a taxon
+  // unselected while the count runs: the count follows what is shown when it ends.
+  for (int32_t i = 0; i < e->Data()->AllDomainInfo->NoOfDomains(); ++i)
+    if (TDomainInfo* d = e->Data()->AllDomainInfo->GetItem(i); d->Name == "part1") d->IsUsed = false;
+  const TMotifHits ryn = FixtureHits("RYN", "part1_off");
+  searchFor("RYN");
+  EXPECT_EQ(waitForCount(), Format("Motif 'RYN' found %d times", ryn.Count));
+  searchFor("ryn");
+  e->Action("ActionSortByNameDesc")->trigger();
+  ClickCell(e, 0, e->Data()->DispTaxaList->Count(), {4, e->RowHeight() / 2});  // Seq01, now last
+  ASSERT_FALSE(Taxon(e, "Seq01")->IsUsed);
+  int64_t withoutFirst = 0;
+  for (const auto& [row, start] : ryn.Hits) withoutFirst += row != 0 ? 1 : 0;
+  EXPECT_EQ(waitForCount(), Format("Motif 'RYN' found %d times", withoutFirst));
+
+  // A motif as long as the alignment is searched; one site longer is refused.
+  RecordingUI().Clear();
+  searchFor(std::string(91, 'N'));
+  EXPECT_EQ(Texts("message"),
+            std::vector<std::string>{
+                "Length of search motif cannot be greater than the number of positions in the data."});
+  RecordingUI().Clear();
+  searchFor(std::string(90, 'N'));
+  EXPECT_EQ(Texts("message"),
+            std::vector<std::string>{"There are no more matches to the motif."});  // gaps in every row
+}
+
+TEST_F(SeqDataExplorerTest, MotifCountTexts) {
+  TV_SeqDataExplorer* e = OpenThroughMenu(Fixture("motifs.kst"));
+  ASSERT_NE(e, nullptr);
+  const struct {
+    const char* Motif;
+    int64_t Count;
+    const char* Label;
+  } cases[] = {
+      {"ACG", 1, "Motif 'ACG' found 1 time"},
+      {"ACG", 3, "Motif 'ACG' found 3 times"},
+      {"ACGTACGTAC", 2500, "Motif 'ACGTACGTAC' found 2500 times"},
+      {"ACGTACGTACG", 2500, "Motif found 2,500 times"},
+      {"ACGTACGTACG", 1, "Motif found 1 time"},
+      {"ACG", 0, "Motif not found"},
+      {"", 5, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    e->ShowMotifCount(c.Motif, c.Count);
+    EXPECT_EQ(e->MotifCountLabel()->text().toStdString(), c.Label);
+    EXPECT_EQ(e->StatusPanelText(1).toStdString(), c.Count > 0 ? c.Label : "");
+  }
+}
+
+TEST_F(SeqDataExplorerTest, ScreenshotOfAMotifFound) {
+  TV_SeqDataExplorer* e = OpenThroughMenu(Fixture("motifs.kst"));
+  ASSERT_NE(e, nullptr);
+  Menu(e, {"&Search", "Find &Motif"});
+  auto* box = e->SearchPanel()->findChild<QComboBox*>("SearchBox");
+  QTest::keyClicks(box->lineEdit(), "GAT");
+  QTest::mouseClick(e->SearchPanel()->findChild<QPushButton*>("SearchBtn"), Qt::LeftButton);
+  test::ProcessEventsUntil([e] { return e->MotifCountLabel()->text().startsWith("Motif '"); }, 10000);
+  EXPECT_EQ(e->MotifCountLabel()->text(), "Motif 'GAT' found 13 times");
+  e->resize(1100, 380);
+  QCoreApplication::processEvents();
+  test::SaveScreenshot(e, "seq_explorer_motif");
+}
+
+// The checked output choice of the Statistics menu.
+std::vector<std::string> CheckedOutputs(TV_SeqDataExplorer* e) {
+  std::vector<std::string> checked;
+  for (const char* a : {"ActionStatDispInXls", "ActionStatDispInXl", "ActionStatDispInOds",
+                        "ActionStatDispInCsv", "ActionStatDispInText"})
+    if (e->Action(a)->isChecked()) checked.push_back(a);
+  return checked;
+}
+
+TEST_F(SeqDataExplorerTest, StatisticsFromTheExplorerWriteTheChosenOutput) {
+  RecordingUI().QueueAnswer(mrYes);  // keep the coding region
+  TV_SeqDataExplorer* e = OpenThroughMenu(Fixture("composition_cds.kst"));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(CheckedOutputs(e), std::vector<std::string>{"ActionStatDispInText"});
+  for (int i = 0; i < 2; ++i) Menu(e, {"S&tatistics", "Display Results in Spreadsheet (.&xlsx 2007+)"});
+  EXPECT_EQ(CheckedOutputs(e), std::vector<std::string>{"ActionStatDispInXls"});
+  EXPECT_EQ(e->GetStatOutputType(), EXXlsxDisp);
+  const struct {
+    TExportType Type;
+    const char* Checked;
+  } formats[] = {{EXTextSave, "ActionStatDispInText"},
+                 {EXCsvDisp, "ActionStatDispInCsv"},
+                 {EXXlsSave, "ActionStatDispInXl"},
+                 {EXOdsDisp, "ActionStatDispInOds"},
+                 {EXXlsxSave, "ActionStatDispInXls"}};
+  for (const auto& f : formats) {
+    e->SetStatOutputFormat(f.Type);
+    EXPECT_EQ(CheckedOutputs(e), std::vector<std::string>{f.Checked});
+  }
+  EXPECT_THROW(e->SetStatOutputFormat(EXFasta), EKestError);
+
+  // Nucleotide composition: the explorer offers its choice, and the answer stays checked afterwards.
+  const std::filesystem::path dir = test::MakeTempDir("seqstats");
+  TExportType offered = EXNone, answer = EXCsvSave;
+  std::string proposed;
+  const TWriteOutputPrompt previous = SetWriteOutputPrompt([&](std::string& f, bool, TExportType preferred) {
+    offered = preferred;
+    proposed = f;
+    f = (dir / "composition").string() + (answer == EXCsvSave ? ".csv" : ".txt");
+    return answer;
+  });
+  Menu(e, {"S&tatistics", "&Nucleotide Composition"});
+  EXPECT_EQ(offered, EXXlsxDisp);
+  EXPECT_EQ(proposed, "composition_cds_nucleotide-composition");
+  EXPECT_EQ(CheckedOutputs(e), std::vector<std::string>{"ActionStatDispInCsv"});
+  EXPECT_TRUE(e->View()->StatDispInCsv);
+  test::ProcessEventsUntil([&] { return TKESTThread::FreeOnTerminateCount() == 0; }, 10000);
+  // The values, from the text report.
+  answer = EXTextSave;
+  Menu(e, {"S&tatistics", "&Nucleotide Composition"});
+  EXPECT_EQ(offered, EXCsvDisp);
+  EXPECT_EQ(CheckedOutputs(e), std::vector<std::string>{"ActionStatDispInText"});
+  test::ProcessEventsUntil([&] { return TKESTThread::FreeOnTerminateCount() == 0; }, 10000);
+  std::ifstream in(dir / "composition.txt");
+  std::vector<std::vector<std::string>> rows;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream ls(line);
+    std::vector<std::string> words;
+    for (std::string w; ls >> w;) words.push_back(w);
+    // The native reader reads "Taxon_1" as "Taxon 1".
+    if (words.size() > 1 && words[0] == "Taxon") rows.push_back(words);
+  }
+  ASSERT_EQ(rows.size(), 12u);  // the coding domain's rows, then the other sites'
+  std::map<std::string, std::vector<double>> ape;
+  std::ifstream apeIn(test::DataPath("reports/base_freq_expected.txt"));
+  for (std::string line; std::getline(apeIn, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream ls(line);
+    std::string taxon, part;
+    ls >> taxon >> part;
+    auto& v = ape[taxon + "/" + part];
+    for (double x; ls >> x;) v.push_back(x);
+  }
+  const auto check = [](const std::vector<std::string>& row, std::size_t from,
+                        const std::vector<double>& peer, const std::string& what) {
+    ASSERT_GE(row.size(), from + 4) << what;
+    for (std::size_t k = 0; k < 4; ++k)
+      EXPECT_NEAR(StrToFloat(row[from + k]), peer[k], 0.05 + 1e-9) << what << k;
+  };
+  for (int t = 0; t < 6; ++t) {
+    const std::string name = "Taxon_" + std::to_string(t + 1);
+    const auto& cds = rows[static_cast<std::size_t>(t)];
+    EXPECT_EQ(cds[1], std::to_string(t + 1));
+    check(cds, 2, ape[name + "/whole"], name + " whole");
+    check(cds, 7, ape[name + "/pos1"], name + " pos1");
+    check(cds, 12, ape[name + "/pos2"], name + " pos2");
+    check(cds, 17, ape[name + "/pos3"], name + " pos3");
+    check(rows[static_cast<std::size_t>(t + 6)], 2, ape[name + "/free"], name + " free");
+  }
+
+  // Cancelling the pair-frequency question computes nothing.
+  SetWriteOutputPrompt([&](std::string& f, bool, TExportType preferred) {
+    offered = preferred;
+    proposed = f;
+    return EXNone;
+  });
+  RecordingUI().Clear();
+  Menu(e, {"S&tatistics", "Nucleotide &Pair Frequencies", "&Directional (16 Pairs)..."});
+  EXPECT_EQ(offered, EXText);  // the last answer
+  EXPECT_EQ(proposed, "composition_cds-Directional-Pair-Freqs.txt");
+  EXPECT_EQ(TKESTThread::FreeOnTerminateCount(), 0);
+  EXPECT_TRUE(RecordingUI().Log().empty());
+  SetWriteOutputPrompt(previous);
+}
+
+// Exports through the clicked export dialog and save dialog; the written files equal the stored ones that
+// Biopython's AlignIO read back to the data (tests/data/explorers/exports/check_exports.py).
+TEST_F(SeqDataExplorerTest, ExportsThroughTheOptionsDialog) {
+  RecordingUI().QueueAnswer(mrYes);
+  TV_SeqDataExplorer* e = OpenThroughMenu(Fixture("two_genes.kst"));
+  ASSERT_NE(e, nullptr);
+  Key(e, Qt::Key_I, Qt::ControlModifier);  // whole sequences, without the identical symbol
+  const std::filesystem::path dir = test::MakeTempDir("seqexport");
+  const auto exportAs = [&](int entry, const std::string& name, int sitesPerLine, bool onlyHighlighted) {
+    QString proposed;
+    int shownSitesPerLine = -1;
+    test::WhenModal<TSeqDataExportOptionsDlg>([&](TSeqDataExportOptionsDlg* d) {
+      d->FormatCBx->setCurrentIndex(entry);
+      if (sitesPerLine > 0) d->SitesPerLineSE->setValue(sitesPerLine);
+      if (onlyHighlighted) d->ExportSitesCBx->setCurrentIndex(1);
+      test::WhenModal<QFileDialog>([&](QFileDialog* f) {
+        if (auto* edit = f->findChild<QLineEdit*>("fileNameEdit")) proposed = edit->text();
+        f->selectFile(QString::fromStdString((dir / name).string()));
+        QMetaObject::invokeMethod(f, "accept", Qt::QueuedConnection);
+      });
+      d->OkAction->trigger();
+      shownSitesPerLine = d->SitesPerLineSE->value();
+    });
+    RecordingUI().QueueAnswer(mrNo);  // do not view the result
+    Key(e, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    test::ProcessEventsUntil(
+        [&] { return TKESTThread::FreeOnTerminateCount() == 0 && std::filesystem::exists(dir / name); },
+        10000);
+    QCoreApplication::processEvents();
+    return std::make_pair(proposed.toStdString(), shownSitesPerLine);
+  };
+  const auto read = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const struct {
+    int Entry;
+    const char* File;
+    const char* Proposed;
+  } kinds[] = {{TSeqDataExportOptionsDlg::feNexusPaup4, "two_genes.nex", "two_genes.nex"},
+               {TSeqDataExportOptionsDlg::fePhylip, "two_genes.phy", "two_genes.phy"},
+               {TSeqDataExportOptionsDlg::feFasta, "two_genes.fas", "two_genes.fas"}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.File);
+    EXPECT_EQ(exportAs(k.Entry, k.File, 0, false).first, k.Proposed);
+    EXPECT_EQ(read(dir / k.File), read(test::DataPath(std::string("explorers/exports/") + k.File)));
+  }
+  // Only the highlighted (conserved) columns.
+  Click(e, "ConservedBtn");
+  exportAs(TSeqDataExportOptionsDlg::feFasta, "conserved.fas", 0, true);
+  EXPECT_EQ(read(dir / "conserved.fas"), read(test::DataPath("explorers/exports/conserved.fas")));
+  Click(e, "ConservedBtn");
+  // A workbook keeps at most 250 sites per line; "Excel Workbook" writes the .xls kind.
+  EXPECT_EQ(exportAs(TSeqDataExportOptionsDlg::feExcel, "two_genes.xls", 500, false),
+            std::make_pair(std::string("two_genes.xls"), 250));
+  EXPECT_GT(std::filesystem::file_size(dir / "two_genes.xls"), 0u);
+
+  // Data from no file propose "sequence_data".
+  e->Data()->DataFileName.clear();
+  EXPECT_EQ(exportAs(TSeqDataExportOptionsDlg::feFasta, "unnamed.fas", 0, false).first, "sequence_data.fas");
+}
+
+TEST_F(SeqDataExplorerTest, EditTaxaGroupsAppliesTheDialogsChoices) {
+  RegisterTaxaGpsDlg();
+  TV_SeqDataExplorer* e = OpenTwoGenes();
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(ActiveData().ObjectAs<TTaxaGpsDlg>(adoTaxaGpsDlg), nullptr);
+  // The dialog's toggle on Taxon01's node, then close.
+  test::WhenModal<TTaxaGpsDlg>([e](TTaxaGpsDlg* d) {
+    d->ToggleNode(d->NodeOfTaxon(e->Data()->OtuInfos->FindByName("Taxon01")));
+    d->accept();
+  });
+  Menu(e, {"&Groups", "Select && Edit Taxa/&Groups..."});
+  EXPECT_FALSE(Taxon(e, "Taxon01")->IsUsed);
+  EXPECT_EQ(e->StatusPanelText(2), "11 taxa, 2 groups selected");
+  ActiveData().CloseActiveData();
+  RegisterDataWindowFactory(adoTaxaGpsDlg, nullptr);
+}
+
+// The system browser in tests: records the addresses it is asked to open.
+class TRecordingBrowser : public QObject {
+  Q_OBJECT
+
+ public:
+  std::vector<QUrl> Opened;
+ public slots:
+  void Open(const QUrl& url) { Opened.push_back(url); }
+};
+
+TEST_F(SeqDataExplorerTest, CoveragePromptAndTheAssistant) {
+  TV_SeqDataExplorer* e = OpenTwoGenes();
+  ASSERT_NE(e, nullptr);
+  // Asked again until the answer is a whole percent from 1 to 100; 100 % keeps the 52 gap-free sites.
+  RecordingUI().Clear();
+  for (const char* answer : {"0", "101", "abc", "100"}) RecordingUI().QueueInput(answer);
+  Menu(e, {"&Highlight", "&Coverage..."});
+  EXPECT_EQ(Texts("input").size(), 4u);
+  EXPECT_EQ(e->Action("ActionCoverage")->text(), "Coverage (100%)");
+  EXPECT_EQ(e->View()->CoveragePercent, 100);
+  EXPECT_EQ(e->StatusPanelText(1), "Coverage (100%): 52/60");
+  EXPECT_TRUE(e->findChild<QToolButton*>("SpecialButton")->isChecked());
+  // Cancelling keeps the special kind and the counts shown.
+  RecordingUI().QueueInput("", false);
+  Menu(e, {"&Highlight", "Coverage (100%)"});
+  EXPECT_EQ(e->View()->CoveragePercent, 100);
+  EXPECT_EQ(e->StatusPanelText(1), "Coverage (100%): 52/60");
+
+  TRecordingBrowser browser;
+  for (const char* scheme : {"http", "https"}) QDesktopServices::setUrlHandler(scheme, &browser, "Open");
+  Menu(e, {"&Help", "Ask &Kest Assistant"});
+  for (const char* scheme : {"http", "https"}) QDesktopServices::unsetUrlHandler(scheme);
+  ASSERT_EQ(browser.Opened.size(), 1u);
+  EXPECT_EQ(browser.Opened[0].toString().toStdString(), KestAssistantAddress());
+}
+
 }  // namespace
 }  // namespace kest
+
+#include "SeqDataExplorerTest.moc"
