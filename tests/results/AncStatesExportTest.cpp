@@ -222,20 +222,19 @@ TEST(ParsimonyAncestralStatesExporter, AllSitesTableAndFastaEqualPhangornMPR) {
   // Biopython reads both files: one record per node, every sequence as long as the alignment.
   const std::string cmd =
       "/usr/bin/python3 -c \"import sys; from Bio import SeqIO; "
-      "[print(r.id, r.seq) for r in SeqIO.parse(sys.argv[1], 'fasta')]\" ";
+      "[print(f, r.id, r.seq) for f in sys.argv[1:] for r in SeqIO.parse(f, 'fasta')]\" ";
   std::map<std::string, std::map<std::string, std::string>> fasta;
-  for (const std::string kind : {"plain", "ext"}) {
-    FILE* p = popen((cmd + (dir / (kind + ".fas")).string()).c_str(), "r");
-    ASSERT_TRUE(p);
-    char buf[4096];
-    std::string out;
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    ASSERT_EQ(pclose(p), 0) << "Biopython (python3-biopython) is needed";
-    std::istringstream in(out);
-    std::string id, seq;
-    while (in >> id >> seq) fasta[kind][id] = seq;
+  FILE* p = popen((cmd + (dir / "plain.fas").string() + " " + (dir / "ext.fas").string()).c_str(), "r");
+  ASSERT_TRUE(p);
+  char buf[4096];
+  std::string out;
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  ASSERT_EQ(pclose(p), 0) << "Biopython (python3-biopython) is needed";
+  std::istringstream records(out);
+  for (std::string file, id, seq; records >> file >> id >> seq;)
+    fasta[std::filesystem::path(file).stem().string()][id] = seq;
+  for (const std::string kind : {"plain", "ext"})
     ASSERT_EQ(fasta[kind].size(), static_cast<size_t>(2 * n - 1)) << kind;
-  }
 
   std::istringstream in(ReadText("small.anc.txt"));
   std::string line;
@@ -392,25 +391,37 @@ std::string Cols(const std::vector<std::pair<std::string, size_t>>& cells) {
 
 struct TListOut {
   std::vector<std::string> Text;
+  std::string Workbook;
   std::map<std::pair<int, int>, nlohmann::json> Cells;
   int Rows = 0;
 };
 
-TListOut RunList(TAncestralStatesExporter& e, const std::vector<int32_t>& siteNumbers) {
+// The text form and a workbook of the list; the workbooks are read back together, in one reader start.
+TListOut WriteList(TAncestralStatesExporter& e, const std::vector<int32_t>& siteNumbers,
+                   bool workbook = true) {
   TListOut out;
   const auto dir = MakeTempDir("chg");
   EXPECT_TRUE(e.ExportChangesList(EXTextSave, (dir / "c.txt").string(), siteNumbers));
   TStringList t;
   t.LoadFromFile((dir / "c.txt").string());
   out.Text = t.ToVector();
-  EXPECT_TRUE(e.ExportChangesList(EXXlsxSave, (dir / "c.xlsx").string(), siteNumbers));
-  const auto wb = ReadBack("xlsx", dir / "c.xlsx");
-  if (wb.is_null()) return out;
-  for (const auto& c : wb[0]["cells"]) {
-    out.Cells[{c["r"].get<int>(), c["c"].get<int>()}] = c;
-    out.Rows = std::max(out.Rows, c["r"].get<int>() + 1);
+  if (workbook) {
+    out.Workbook = (dir / "c.xlsx").string();
+    EXPECT_TRUE(e.ExportChangesList(EXXlsxSave, out.Workbook, siteNumbers));
   }
   return out;
+}
+
+void ReadWorkbooks(std::vector<TListOut>& outs) {
+  std::vector<std::string> files;
+  for (const auto& o : outs) files.push_back(o.Workbook);
+  const auto books = ReadBackMany("xlsx", files);
+  ASSERT_EQ(books.size(), outs.size());
+  for (size_t i = 0; i < outs.size(); ++i)
+    for (const auto& c : books[i][0]["cells"]) {
+      outs[i].Cells[{c["r"].get<int>(), c["c"].get<int>()}] = c;
+      outs[i].Rows = std::max(outs[i].Rows, c["r"].get<int>() + 1);
+    }
 }
 
 TEST(AncestralChangesList, LikelihoodOptions) {
@@ -438,11 +449,17 @@ TEST(AncestralChangesList, LikelihoodOptions) {
       {"Hide Ambiguous", {{0, 2, {{"G", 0.8}, {"A", 0.2}}}}, {{5, "G \xE2\x86\x92 -"}}, {"fafafa"}},
       {"Show All", {{0, 4, {{"G", 0.6}, {"A", 0.4}}}}, {{9, "G \xE2\x86\x92 GA"}}, {"fafafa"}},
   };
+  std::vector<TListOut> outs;
   for (const auto& c : cases) {
     TFakeAnalyzer fake(*tree, names, 4);
     for (const auto& [node, site, s] : c.States) fake.Set(node, site, s);
     TMLAncestralStatesExporter e(fake, view, c.Option);
-    const TListOut out = RunList(e, siteNumbers);
+    outs.push_back(WriteList(e, siteNumbers));
+  }
+  ReadWorkbooks(outs);
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const TCase& c = cases[k];
+    const TListOut& out = outs[k];
     ASSERT_EQ(out.Text.size(), 7 + c.Rows.size()) << c.Option;
     const size_t w0 = std::string("Probability of inference < 0.9 (90%)").size();
     // Column B is as wide as its widest cell: "Taxa" or a change.
@@ -485,9 +502,22 @@ TEST(AncestralChangesList, ParsimonyWithAndWithoutExtendedFormat) {
   const std::vector<std::string> names{"a,b", "t2", "t3", "t4"};
   const TTreeDataAncView view(*tree, names);
   auto header = BuildAncStatesExportHeader(view);
+  // No change at all: the seven header rows alone.
+  TComputeParsimInfo same;
+  same.SetTreeData(*tree);
+  same.SetSeqs(NucRows({"AC", "AC", "AC", "AC"}));
+  same.SetIsNucData(true);
+  same.NoOfSites = 2;
+  TParsimonyAncestralStatesExporter unchanged(*header, same, view, 4, 7, false);
+  std::vector<TListOut> outs;
   for (const bool extended : {true, false}) {
     TParsimonyAncestralStatesExporter e(*header, info, view, 4, 7, extended);
-    const TListOut out = RunList(e, {1, 2, 3});
+    outs.push_back(WriteList(e, {1, 2, 3}));
+  }
+  outs.push_back(WriteList(unchanged, {1, 2}));
+  ReadWorkbooks(outs);
+  for (const bool extended : {true, false}) {
+    const TListOut& out = outs[extended ? 0 : 1];
     ASSERT_EQ(out.Text.size(), 8u) << extended;
     const std::string change = extended ? "A > R" : "A > AG";
     const size_t w0 = std::string("Probability of inference < 0.9 (90%)").size();
@@ -498,18 +528,10 @@ TEST(AncestralChangesList, ParsimonyWithAndWithoutExtendedFormat) {
     EXPECT_EQ(out.Cells.at({7, 1})["fill"], "fafafa");
     EXPECT_EQ(out.Rows, 8);
   }
-  // No change at all: the seven header rows alone.
-  TComputeParsimInfo same;
-  same.SetTreeData(*tree);
-  same.SetSeqs(NucRows({"AC", "AC", "AC", "AC"}));
-  same.SetIsNucData(true);
-  same.NoOfSites = 2;
-  TParsimonyAncestralStatesExporter e(*header, same, view, 4, 7, false);
-  const TListOut out = RunList(e, {1, 2});
-  EXPECT_EQ(out.Text.size(), 7u);
-  EXPECT_EQ(out.Rows, 7);
+  EXPECT_EQ(outs[2].Text.size(), 7u);
+  EXPECT_EQ(outs[2].Rows, 7);
   // A format the writer cannot save is a failure, not a success.
-  EXPECT_FALSE(e.ExportChangesList(EXFastaSave, (MakeTempDir("chgf") / "c.fas").string(), {1, 2}));
+  EXPECT_FALSE(unchanged.ExportChangesList(EXFastaSave, (MakeTempDir("chgf") / "c.fas").string(), {1, 2}));
 }
 
 TEST(AncestralChangesList, TextFormKeepsQuestionMarkStates) {
@@ -520,7 +542,7 @@ TEST(AncestralChangesList, TextFormKeepsQuestionMarkStates) {
   // Shown all: a node with no state at 0.05 or more but a positive best probability reads "?".
   fake.Set(0, 1, {{"A", 0.04}, {"C", 0.04}, {"G", 0.04}, {"T", 0.04}});
   TMLAncestralStatesExporter e(fake, view, "Show All");
-  const TListOut out = RunList(e, {1});
+  const TListOut out = WriteList(e, {1}, false);
   ASSERT_EQ(out.Text.size(), 8u);
   EXPECT_NE(out.Text[7].find("G > ?"), std::string::npos) << out.Text[7];
 }
