@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -145,6 +146,71 @@ TEST(MLAncestralStatesExporter, FastaRecordsAndCutoff) {
       EXPECT_EQ(lines->Strings(4 * perRecord + 1), std::string(80, 'G'));
     }
   }
+}
+
+// Marginal probabilities of phangorn on a fixed tree and JC69 (tests/data/ancml/make_fixture.R) go through
+// the exporter; its most probable sequences equal PAML baseml's marginal reconstruction on the same tree and
+// model (run_baseml.sh), nodes matched by the taxa below them.
+TEST(MLAncestralStatesExporter, MostProbableSequencesEqualBaseml) {
+  std::ifstream phy(DataPath("ancml/ml6.phy"));
+  int n = 0, sites = 0;
+  phy >> n >> sites;
+  std::vector<std::string> names(static_cast<size_t>(n)), seqs(static_cast<size_t>(n));
+  std::map<std::string, int> taxon;
+  for (int i = 0; i < n; ++i) {
+    phy >> names[i] >> seqs[i];
+    taxon[names[i]] = i;
+  }
+  ASSERT_EQ(n, 6);
+  // ((((t1,t2)6,t3)7,(t4,t5)8)9,t6)10: node 9 is the base of phangorn's unrooted tree, whose clade is all
+  // six.
+  TTreeData tree(6, false, false, false);
+  tree.SetNode(0, taxon["t1"], taxon["t2"]);
+  tree.SetNode(1, 6, taxon["t3"]);
+  tree.SetNode(2, taxon["t4"], taxon["t5"]);
+  tree.SetNode(3, 7, 8);
+  tree.SetNode(4, 9, taxon["t6"]);
+  const std::map<std::string, int> nodeOfClade{
+      {"t1,t2", 6}, {"t1,t2,t3", 7}, {"t4,t5", 8}, {"t1,t2,t3,t4,t5,t6", 9}};
+  TFakeAnalyzer fake(tree, names, sites);
+  for (int i = 0; i < n; ++i)
+    for (int s = 0; s < sites; ++s)
+      fake.Set(i, s + 1, {{std::string(1, static_cast<char>(std::toupper(seqs[i][s]))), 1.0}});
+  std::ifstream probs(DataPath("ancml/ml6.phangorn.prob.txt"));
+  std::string clade;
+  int site = 0;
+  for (double a, c, g, t; probs >> clade >> site >> a >> c >> g >> t;) {
+    std::vector<TAncStateRec> st{{"A", a}, {"C", c}, {"G", g}, {"T", t}};
+    std::stable_sort(st.begin(), st.end(), [](const auto& x, const auto& y) { return x.Prob > y.Prob; });
+    fake.Set(nodeOfClade.at(clade), site, st);
+  }
+  const TTreeDataAncView view(tree, names);
+  TMLAncestralStatesExporter e(fake, view, "");
+  const auto lines = e.GetFastaStrings(false);
+  std::map<std::string, std::string> records;
+  std::string head;
+  for (int i = 0; i < lines->Count(); ++i) {
+    if (!(*lines)[i].empty() && (*lines)[i][0] == '>')
+      head = (*lines)[i].substr(1);
+    else
+      records[head] += (*lines)[i];
+  }
+  // Every node but the root; a record of 161 sites is two lines of 80 and one of 1.
+  EXPECT_EQ(records.size(), 10u);
+  EXPECT_EQ(lines->Count(), 10 * 4);
+  const std::map<int, std::string> headOf{{6, "Node_7_parent_of_1_and_2"},
+                                          {7, "Node_8_parent_of_7_and_3"},
+                                          {8, "Node_9_parent_of_4_and_5"},
+                                          {9, "Node_10_parent_of_8_and_9"}};
+  std::ifstream baseml(DataPath("ancml/ml6.baseml.txt"));
+  int compared = 0;
+  for (std::string seq; baseml >> clade >> seq; ++compared) {
+    const int v = nodeOfClade.at(clade);
+    ASSERT_TRUE(records.count(headOf.at(v))) << headOf.at(v);
+    EXPECT_EQ(records[headOf.at(v)], seq) << clade;
+  }
+  EXPECT_EQ(compared, 4);
+  EXPECT_EQ(records["t3"].size(), static_cast<size_t>(sites));
 }
 
 // The node rows of an all-sites text table: index and the site texts.
