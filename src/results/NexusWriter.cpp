@@ -1,6 +1,5 @@
 #include "results/NexusWriter.h"
 
-#include <cfenv>
 #include <cmath>
 
 #include "core/KestErrors.h"
@@ -53,11 +52,9 @@ void TNexusWriter::InitializeWithTimes(int32_t root, std::vector<TNexusTimeNode>
 
 std::string TNexusWriter::BranchLength(int32_t child) const {
   const TNexusTimeNode& c = FNodes[static_cast<size_t>(child)];
+  if (c.Anc < 0) return Sci(0);
   if (c.IsTip()) {
-    if (IsTipDated) {
-      if (c.Anc < 0) return Sci(0);
-      return Sci(static_cast<double>(DivTimeFunc(child) - DivTimeFunc(c.Anc)));
-    }
+    if (IsTipDated) return Sci(static_cast<double>(DivTimeFunc(child) - DivTimeFunc(c.Anc)));
     const double diff = static_cast<double>(FNodes[static_cast<size_t>(c.Anc)].height - c.height);
     return Sci(diff * std::fabs(static_cast<double>(FTimeFactor)));
   }
@@ -81,11 +78,8 @@ std::string TNexusWriter::Annotation(int32_t node) const {
       s += "," + CIName + "_95%_CI={" + Sci(CILowerFunc(node)) + "," + Sci(CIUpperFunc(node)) + "}";
     }
     if (ExportDataCoverage) {
-      // Halves go to the even neighbour, as the default rounding mode does.
-      const int saved = std::fegetround();
-      std::fesetround(FE_TONEAREST);
+      // Halves go to the even neighbour (the default rounding mode).
       const long long pct = std::llrint(n.DataCoverage * 100.0);
-      std::fesetround(saved);
       s += ",data_coverage=" + std::to_string(pct) + "%";
     }
   }
