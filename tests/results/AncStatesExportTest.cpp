@@ -10,6 +10,7 @@
 
 #include "core/KestErrors.h"
 #include "results/WorkbookReadback.h"
+#include "shell/WindowFactories.h"
 #include "support/TestSupport.h"
 #include "tree/TreeData.h"
 #include "treebuild/ComputeParsimInfo.h"
@@ -445,6 +446,64 @@ TEST(ParsimonyAncestralStatesExporter, WorkbookBlocksOf60Sites) {
   ASSERT_EQ(words.size(), 134u) << text[5];
   EXPECT_EQ(words.back(), "130");
   EXPECT_THROW(e.Export(EXNone, "", siteNumbers), EKestError);
+}
+
+// Where each kind of output goes: editor tabs under their captions, or the file, whose save result counts
+// even when something already stands at that path.
+TEST(ParsimonyAncestralStatesExporter, OutputsByExportKind) {
+  auto tree = Caterpillar4();
+  const TTreeDataAncView view(*tree, {"t1", "t2", "t3", "t4"});
+  auto header = BuildAncStatesExportHeader(view);
+  struct TTab {
+    std::string Caption;
+    bool Modified;
+    int Lines;
+  };
+  std::vector<TTab> tabs;
+  const auto previous =
+      RegisterStringListEditorFactory([&](const TStringList& l, const std::string& c, bool m) {
+        tabs.push_back({c, m, l.Count()});
+        return true;
+      });
+  struct TCase {
+    std::vector<std::string> Seqs;
+    TExportType Kind;
+    std::vector<std::string> Captions;
+    std::vector<bool> Modified;
+  };
+  const std::vector<TCase> cases{
+      {{"A", "A", "A", "A"}, EXFasta, {"Ancestral States.fas"}, {false}},
+      {{"A", "G", "A", "G"}, EXFasta, {"Ancestral States.fas", "Ancestral States Info.txt"}, {false, false}},
+      {{"A", "G", "A", "G"}, EXText, {"Ancestral States"}, {true}},
+  };
+  for (const auto& c : cases) {
+    TComputeParsimInfo info;
+    info.SetTreeData(*tree);
+    info.SetSeqs(NucRows(c.Seqs));
+    info.SetIsNucData(true);
+    info.NoOfSites = 1;
+    TParsimonyAncestralStatesExporter e(info, *header, 4, 7, false);
+    tabs.clear();
+    EXPECT_TRUE(e.Export(c.Kind, "", {1}));
+    ASSERT_EQ(tabs.size(), c.Captions.size()) << int(c.Kind);
+    for (size_t i = 0; i < tabs.size(); ++i) {
+      EXPECT_EQ(tabs[i].Caption, c.Captions[i]);
+      EXPECT_EQ(tabs[i].Modified, c.Modified[i]);
+    }
+  }
+  RegisterStringListEditorFactory(previous);
+  // A folder at the target path: the save fails although a file system entry exists there afterwards.
+  TComputeParsimInfo info;
+  info.SetTreeData(*tree);
+  info.SetSeqs(NucRows({"A", "G", "A", "G"}));
+  info.SetIsNucData(true);
+  info.NoOfSites = 1;
+  TParsimonyAncestralStatesExporter e(*header, info, view, 4, 7, false);
+  const auto taken = MakeTempDir("taken");
+  EXPECT_FALSE(e.Export(EXTextSave, taken.string(), {1}));
+  EXPECT_FALSE(e.Export(EXFastaSave, taken.string(), {1}));
+  EXPECT_FALSE(e.ExportChangesList(EXTextSave, taken.string(), {1}));
+  EXPECT_FALSE(e.Export(EXXlsxSave, (taken / "sub" / "x.xlsx").string(), {1}));
 }
 
 // ---- the changes list
