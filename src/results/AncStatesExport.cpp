@@ -65,6 +65,21 @@ std::string Trim(const std::string& s) {
   return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
+// The sequence 80 characters to a line and a last line with the rest (empty after a full line).
+void AddWrapped(TStringList& lines, const std::string& seq) {
+  size_t p = 0;
+  for (; seq.size() - p >= 80; p += 80) lines.Add(seq.substr(p, 80));
+  lines.Add(seq.substr(p));
+}
+
+// Saves in the format of the kind and opens a shown result; answers whether the save worked.
+bool SaveWorkbook(TExcelWrite& xls, TExportType kind, const std::string& fileName, bool showProgress) {
+  const bool ok =
+      xls.SaveFile(fileName, static_cast<TOutputFileType>(ExportTypeToSpreadsheetFormat(kind)), showProgress);
+  if (ok && IsDisplayExportType(kind)) OpenFileWithDefaultApp(xls.SavedFileName());
+  return ok;
+}
+
 }  // namespace
 
 // ---- tree views and the node table
@@ -327,9 +342,7 @@ std::unique_ptr<TStringList> TMLAncestralStatesExporter::GetFastaStrings(bool is
         seq += FStates[0].Name;
       }
     }
-    size_t p = 0;
-    for (; seq.size() - p >= 80; p += 80) lines->Add(seq.substr(p, 80));
-    lines->Add(seq.substr(p));
+    AddWrapped(*lines, seq);
   }
   return lines;
 }
@@ -419,36 +432,29 @@ int32_t TParsimonyAncestralStatesExporter::NoOfSites() const {
   return std::max(FParsimInfo.NoOfSites, 0);
 }
 
-void TParsimonyAncestralStatesExporter::ComputeStates() {
+void TParsimonyAncestralStatesExporter::FillTexts(std::vector<std::vector<std::string>>& texts, bool iupac) {
   const int32_t sites = NoOfSites();
-  FStateTexts.assign(static_cast<size_t>(FNoOfNodes), std::vector<std::string>(static_cast<size_t>(sites)));
-  std::vector<uint32_t> sets;
-  const bool nuc = FParsimInfo.IsNucData();
-  for (int32_t s = 0; s < sites; ++s) {
-    FParsimInfo.ComputeSiteAncStates(s, sets);
-    for (int32_t i = 0; i < FNoOfNodes && i < static_cast<int32_t>(sets.size()); ++i)
-      FStateTexts[static_cast<size_t>(i)][static_cast<size_t>(s)] =
-          nuc ? NucBitsToString(sets[static_cast<size_t>(i)])
-              : AminoBitsToString(sets[static_cast<size_t>(i)]);
-  }
-}
-
-void TParsimonyAncestralStatesExporter::ComputeChangeStates() {
-  const int32_t sites = NoOfSites();
-  FChangeStateTexts.assign(static_cast<size_t>(FNoOfNodes),
-                           std::vector<std::string>(static_cast<size_t>(sites)));
+  texts.assign(static_cast<size_t>(FNoOfNodes), std::vector<std::string>(static_cast<size_t>(sites)));
   std::vector<uint32_t> sets;
   const bool nuc = FParsimInfo.IsNucData();
   for (int32_t s = 0; s < sites; ++s) {
     FParsimInfo.ComputeSiteAncStates(s, sets);
     for (int32_t i = 0; i < FNoOfNodes && i < static_cast<int32_t>(sets.size()); ++i) {
       const uint32_t set = sets[static_cast<size_t>(i)];
-      FChangeStateTexts[static_cast<size_t>(i)][static_cast<size_t>(s)] =
-          !nuc              ? AminoBitsToString(set)
-          : FExtendedFormat ? std::string(1, NucBitsToIupacChar(set))
-                            : NucBitsToString(set);
+      texts[static_cast<size_t>(i)][static_cast<size_t>(s)] = !nuc ? AminoBitsToString(set)
+                                                              : iupac
+                                                                  ? std::string(1, NucBitsToIupacChar(set))
+                                                                  : NucBitsToString(set);
     }
   }
+}
+
+void TParsimonyAncestralStatesExporter::ComputeStates() {
+  FillTexts(FStateTexts, false);
+}
+
+void TParsimonyAncestralStatesExporter::ComputeChangeStates() {
+  FillTexts(FChangeStateTexts, FExtendedFormat);
 }
 
 void TParsimonyAncestralStatesExporter::WriteText(const std::vector<int32_t>& siteNumbers) {
@@ -575,9 +581,7 @@ void TParsimonyAncestralStatesExporter::BuildFasta(const std::vector<int32_t>& s
              i, s);
       }
     }
-    size_t p = 0;
-    for (; seq.size() - p >= 80; p += 80) FLines.Add(seq.substr(p, 80));
-    FLines.Add(seq.substr(p));
+    AddWrapped(FLines, seq);
   }
   if (noteAfter >= 0) {
     FInfoLines.Insert(0, "");
@@ -614,10 +618,7 @@ bool TParsimonyAncestralStatesExporter::Export(TExportType kind, const std::stri
     case EXOdsSave: {
       FXls = std::make_unique<TExcelWrite>("Ancestral States");
       WriteSpreadsheet(siteNumbers);
-      const bool ok =
-          FXls->SaveFile(fileName, static_cast<TOutputFileType>(ExportTypeToSpreadsheetFormat(kind)), true);
-      if (ok && IsDisplayExportType(kind)) OpenFileWithDefaultApp(FXls->SavedFileName());
-      return ok;
+      return SaveWorkbook(*FXls, kind, fileName, true);
     }
     case EXFasta:
       BuildFasta(siteNumbers);

@@ -163,6 +163,7 @@ class TParsimonyAncestralStatesExporter : public TAncestralStatesExporter {
 
  private:
   int32_t NoOfSites() const;
+  void FillTexts(std::vector<std::vector<std::string>>& texts, bool iupac);
 
   TStringList FInfoLines;
   TStringList FLines;
