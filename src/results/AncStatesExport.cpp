@@ -50,21 +50,6 @@ int32_t SiteNumber(const std::vector<int32_t>& siteNumbers, int32_t s) {
   return s < static_cast<int32_t>(siteNumbers.size()) ? siteNumbers[static_cast<size_t>(s)] : s + 1;
 }
 
-bool SameText(const std::string& a, const char* b) {
-  const std::string lb = b;
-  if (a.size() != lb.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(lb[i])))
-      return false;
-  return true;
-}
-
-std::string Trim(const std::string& s) {
-  const size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
-
 // The sequence 80 characters to a line and a last line with the rest (empty after a full line).
 void AddWrapped(TStringList& lines, const std::string& seq) {
   size_t p = 0;
