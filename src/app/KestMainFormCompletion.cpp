@@ -299,7 +299,7 @@ void TKestForm::CompositionDone(TKESTThread& thread) {
       const int kind = t->ExportKind();
       if (t->Progress()) t->Progress()->Hide();
       if (kind == EXText) {
-        OpenStringListInEditor(&t->Lines, t->Caption());
+        OpenStringListInEditor(&t->Lines, t->StatisticsName());
       } else if (kind == EXTextSave) {
         t->Lines.SaveToFile(t->OutputFile());
       } else if ((kind >= EXCsvDisp && kind <= EXXlsxSave) || kind == EXOdsDisp || kind == EXOdsSave) {
