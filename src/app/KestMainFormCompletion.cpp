@@ -302,7 +302,7 @@ void TKestForm::CompositionDone(TKESTThread& thread) {
         OpenStringListInEditor(&t->Lines, t->StatisticsName());
       } else if (kind == EXTextSave) {
         t->Lines.SaveToFile(t->OutputFile());
-      } else if ((kind >= EXCsvDisp && kind <= EXXlsxSave) || kind == EXOdsDisp || kind == EXOdsSave) {
+      } else if (ExportTypeToSpreadsheetFormat(kind) <= oftCsv) {
         if (!t->Sheet) throw EKestError("the statistics gave no spreadsheet");
         const auto format = static_cast<TOutputFileType>(ExportTypeToSpreadsheetFormat(kind));
         if (t->Sheet->SaveFile(t->OutputFile(), format) && IsDisplayExportType(kind))

@@ -1,5 +1,6 @@
 #include "data/CompositionStatsThreads.h"
 
+#include "core/AnalysisCodes.h"
 #include "core/KestErrors.h"
 #include "data/D_InputSeqData.h"
 #include "data/VS_SeqDataExplorer.h"
@@ -13,10 +14,8 @@ TCompositionStatsThread::TCompositionStatsThread(TD_InputSeqData& data,
 
 bool TCompositionStatsThread::WantsSpreadsheet() const {
   // A run started without the explorer's view state still exports what was asked for.
-  const bool spreadsheetKind =
-      (FKind >= EXCsvDisp && FKind <= EXXlsxSave) || FKind == EXOdsDisp || FKind == EXOdsSave;
   const TVS_SeqDataExplorer* view = VS_SeqDataExplorer();
-  return spreadsheetKind || (view && view->IsSpreadsheetStatsOutput());
+  return ExportTypeToSpreadsheetFormat(FKind) <= oftCsv || (view && view->IsSpreadsheetStatsOutput());
 }
 
 bool TCompositionStatsThread::ReportProgress(int percent, const std::string& text) {
