@@ -3,6 +3,7 @@
 // text editor tab the report ends in.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTextDocument>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +23,7 @@
 #include "core/UIServices.h"
 #include "core/ui/InnerForm.h"
 #include "core/ui/QtTestUI.h"
+#include "core/ui/RuntimeProgressDlg.h"
 #include "core/ui/SynMemo.h"
 #include "data/D_InputSeqData.h"
 #include "explorers/ui/EditorForm.h"
@@ -268,6 +271,48 @@ TEST_F(CompositionCommand, PairFrequencyRunsDifferOnlyInTheirNameAndDirection) {
   ASSERT_EQ(d.size(), u.size());
   for (std::size_t i = 0; i < d.size(); ++i)
     for (std::size_t c = 0; c < 5 && c < d[i].size(); ++c) EXPECT_EQ(d[i][c], u[i][c]) << i << " " << c;
+}
+
+// Presses Stop as the run's progress window appears, before the report's first progress call reaches the
+// window (the report waits for the GUI thread, which is still showing the window).
+class TStopOnShow : public QObject {
+ public:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* window = qobject_cast<TRuntimeProgressDlg*>(o);
+    if (window && e->type() == QEvent::Show && !Stopped) {
+      Stopped = true;
+      RecordingUI().QueueAnswer(mrYes);  // stop the run
+      QTest::mouseClick(window->StopButton(), Qt::LeftButton);
+    }
+    return false;
+  }
+  bool Stopped = false;
+};
+
+TEST_F(CompositionCommand, StopFromTheProgressWindowWritesNothingAndFreesTheData) {
+  int heard = 0;
+  D_InputSeqData()->OnProgress = [&heard](int, const std::string&) {
+    ++heard;
+    return false;
+  };
+  TStopOnShow stop;
+  qApp->installEventFilter(&stop);
+  AnswerOutput("CSV: Comma-Separated-Values", "stopped.csv");
+  ClickThrough(Form.menuBar(), "Analysis", {"Models", "Compute Codon Usage Bias"});
+  const bool ended = test::ProcessEventsUntil([&] {
+    const auto t = Shown();
+    return std::find(t.begin(), t.end(), "Composition stats cancelled") != t.end();
+  });
+  qApp->removeEventFilter(&stop);
+  ASSERT_TRUE(stop.Stopped);
+  ASSERT_TRUE(ended) << ::testing::PrintToString(Log());
+  QTest::qWait(20);
+  EXPECT_FALSE(fs::exists(Dir / "stopped.csv"));
+  EXPECT_FALSE(D_InputSeqData()->IsBusy);
+  // The data's own listener heard nothing of the run and is back afterwards.
+  EXPECT_EQ(heard, 0);
+  D_InputSeqData()->UpdateProgress(50, "after");
+  EXPECT_EQ(heard, 1);
 }
 
 TEST_F(CompositionCommand, TextResultsOpenInTheEditorUnderTheReportsName) {
