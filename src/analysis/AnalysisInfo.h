@@ -340,6 +340,9 @@ class TAnalysisInfo : public TAnalysisInfoFields, public IAnalysisRunRecord, pub
   // The same for the external-tool wizard: the shared dialog in its external-tool mode, where "ignore"
   // (settings kept for the tool) is the accepting close.
   bool GetAnalysisOptionsForWizard(TDistTreeDlgOption operation, const TOptionsDataFacts& facts);
+  // The tumour-clone variant: the module's own dialog (again while it answers retry), then the shared
+  // dialog accepted unseen for the search settings. True on OK.
+  bool GetOstrivaneOptions(TDistTreeDlgOption operation, const TOptionsDataFacts& facts);
 
   // Picks the used taxa for the operation (only grouped ones for a group operation) with their names,
   // groups and group numbers; raises when there are too few taxa or groups.
@@ -447,6 +450,14 @@ class TAnalysisInfo : public TAnalysisInfoFields, public IAnalysisRunRecord, pub
  private:
   void ApplyPendingOutgroupFlags();
   void SetLikelihoodOptions(TDistTreeDlgOption operation, IAnalysisOptionsSource& dlg, bool coding);
+  // The dialog's inputs for the operation and the data.
+  void PrepareOptionsLayout(IAnalysisOptionsSource& dlg, TDistTreeDlgOption operation, TProcessPack* request,
+                            const TOptionsDataFacts& facts, bool prototype);
+  void RecordOptionsSummary(TDistTreeDlgOption operation, const TStringList& summary);
+  void TakeSiteLabelChoice(const IAnalysisOptionsSource& dlg, const TOptionsDataFacts& facts);
+  // The data-subset bits of the distance and parsimony operations; nothing for any other operation.
+  void SetDistanceOrParsimonyOptions(TDistTreeDlgOption operation, const IAnalysisOptionsSource& dlg,
+                                     const TOptionsDataFacts& facts);
 
   TProcessPackLink FProcessPack;
 };

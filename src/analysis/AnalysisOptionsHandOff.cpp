@@ -113,27 +113,7 @@ bool TAnalysisInfo::GetAnalysisOptions(TDistTreeDlgOption operation, const TOpti
   MyDistPack = std::make_unique<TDistPack>();
   MyTreePack = std::make_unique<TTreePack>();
 
-  TAnalysisPrefModel& layout = dlg.Layout();
-  layout.NoOfSites = prototype ? 1000 : facts.NoOfSites;
-  if (!prototype) layout.NoOfTaxa = MyUsedOtuInfos ? static_cast<int>(MyUsedOtuInfos->size()) : NoOfSeqs;
-  layout.Operation = operation;
-  dlg.SetRequest(request);
-  layout.HasSeqData = facts.HasSeqData;
-  if (facts.HasSeqData) {
-    layout.SetIsNucleotide(facts.IsNuc);
-    layout.SetIsCoding(facts.IsCoding);
-    layout.SetIsAmino(facts.IsAmino);
-    layout.SetUseGroups((operation == dtdoSelectionExactTest || operation == dtdoSelectionZTest) &&
-                        facts.NoOfGroups > 0);
-    layout.SetHasSiteLabels(!facts.SiteLabels.empty());
-    SiteLabelsCaption.clear();
-    for (char c : facts.SiteLabels) layout.AddLabelCheckBox(c);
-    layout.SetIsDistanceData(false);
-  } else {
-    layout.SetIsDistanceData(true);
-  }
-  if (operation == dtdoTajimaClockTest || operation == dtdoEpML) layout.SetTaxaNames(MyOtuNames);
-  layout.UserTreeEdited = UserTreeEdited;
+  PrepareOptionsLayout(dlg, operation, request, facts, prototype);
 
   // Closing the dialog ends its external-tool mode: read it before.
   const bool toolMode = dlg.IsToolWizardMode();
@@ -171,11 +151,7 @@ bool TAnalysisInfo::GetAnalysisOptions(TDistTreeDlgOption operation, const TOpti
   if (!result) return false;
   const bool replay = settingsOnly;
 
-  const TStringList summary = replay ? request->Settings : dlg.GetOptionsSummary();
-  AnalysisSummary->AddAnalysisSetting(std::string("Analysis=") + OperationTypeString(operation));
-  if (ARP) ARP->AddAnalysisOptions(summary.ToVector());
-  for (int i = 0; i < summary.Count(); ++i) AnalysisSummary->AddAnalysisSetting(summary[i]);
-  AnalysisSummary->AddCalculatedValue("Date/Time", DateTimeToStr(Now()));
+  RecordOptionsSummary(operation, replay ? request->Settings : dlg.GetOptionsSummary());
   if (!replay) {
     MyDistPack->Assign(dlg.DistPack());
     MyTreePack->Assign(dlg.TreePack());
@@ -226,53 +202,12 @@ bool TAnalysisInfo::GetAnalysisOptions(TDistTreeDlgOption operation, const TOpti
     } else if (dlg.IsPairwiseDeletion()) {
       MySubsetOpt |= dsoPairwiseDeletion;
     }
-    if (dlg.HasSiteLabelsRow()) {
-      SiteLabelsCaption.clear();
-      MyLabelsUsed.reset();
-      if (!facts.SiteLabels.empty() && dlg.IsUnlabelledSites()) {
-        MySubsetOpt |= dsoUnlabelledSites;
-        SiteLabelsCaption = "Unlabelled sites";
-      } else if (!facts.SiteLabels.empty() && dlg.IsSitesWithSelectedLabels()) {
-        MySubsetOpt |= dsoLabelledSites;
-        MyLabelsUsed = std::make_unique<TStringList>();
-        for (char c : facts.SiteLabels)
-          if (dlg.IsLabelChecked(c)) {
-            MyLabelsUsed->Add(std::string(1, c));
-            SiteLabelsCaption += c;
-          }
-      }
-    }
+    TakeSiteLabelChoice(dlg, facts);
     const bool coding = facts.IsNuc && facts.IsCoding;
     switch (TreatmentOf(operation)) {
       case trDistance:
-        if (IsOneOf(operation, {dtdoNJTree, dtdoMETree, dtdoUPGMATree})) NumberOfThreads = ThreadCount(dlg);
-        if (IsOneOf(operation,
-                    {dtdoNJTree, dtdoMETree, dtdoUPGMATree, dtdoOLSComputeUserTreeBLens, dtdoPhyloQ}))
-          MyDistPack->AddType(gdPairwise);
-        MySubsetOpt |= dsoDistance;
-        if (MyDistPack->DoesContain(gdOneNuc))
-          MySubsetOpt |= coding ? CodonPositionBits(dlg) : (dsoUseNuc | dsoNonCoding);
-        else if (MyDistPack->DoesContain(gdThreeNuc))
-          MySubsetOpt |= dsoUseCodon;
-        if (MyDistPack->DoesContain(gdAmino)) MySubsetOpt |= dsoUseAmino;
-        if (dlg.IsRecodeBases()) {
-          MySubsetOpt |= dsoRecode;
-          RecodeScheme = dlg.GetRecodeScheme();
-        }
-        break;
       case trParsimony:
-        if (operation == dtdoMPTree) NumberOfThreads = ThreadCount(dlg);
-        MySubsetOpt |= dsoParsimony;
-        if (!facts.IsNuc)
-          MySubsetOpt |= dsoUseAmino;
-        else if (!facts.IsCoding)
-          MySubsetOpt |= dsoUseNuc;
-        else if (MyTreePack->DoesContain(ttNucParsim))
-          MySubsetOpt |= CodonPositionBits(dlg);
-        else
-          MySubsetOpt |= dsoUseCodon | dsoUseAmino;
-        if (HasOption(MySubsetOpt, dsoUseNuc) && MyTreePack->DoesContain(ttTvParsim))
-          MySubsetOpt |= dsoTvParsimony;
+        SetDistanceOrParsimonyOptions(operation, dlg, facts);
         break;
       case trCodonSelection:
         MyDistPack->AddType(gdPairwise);
@@ -288,6 +223,125 @@ bool TAnalysisInfo::GetAnalysisOptions(TDistTreeDlgOption operation, const TOpti
   if (MyTreePack->DoesContain(ttUserTree)) UserTreeFile = MyTreePack->TreeFile;
   MySettings = dlg.TransferSettings();
   return toolMode ? result : true;
+}
+
+void TAnalysisInfo::PrepareOptionsLayout(IAnalysisOptionsSource& dlg, TDistTreeDlgOption operation,
+                                         TProcessPack* request, const TOptionsDataFacts& facts,
+                                         bool prototype) {
+  TAnalysisPrefModel& layout = dlg.Layout();
+  layout.NoOfSites = prototype ? 1000 : facts.NoOfSites;
+  if (!prototype) layout.NoOfTaxa = MyUsedOtuInfos ? static_cast<int>(MyUsedOtuInfos->size()) : NoOfSeqs;
+  layout.Operation = operation;
+  dlg.SetRequest(request);
+  layout.HasSeqData = facts.HasSeqData;
+  if (facts.HasSeqData) {
+    layout.SetIsNucleotide(facts.IsNuc);
+    layout.SetIsCoding(facts.IsCoding);
+    layout.SetIsAmino(facts.IsAmino);
+    layout.SetUseGroups((operation == dtdoSelectionExactTest || operation == dtdoSelectionZTest) &&
+                        facts.NoOfGroups > 0);
+    layout.SetHasSiteLabels(!facts.SiteLabels.empty());
+    SiteLabelsCaption.clear();
+    for (char c : facts.SiteLabels) layout.AddLabelCheckBox(c);
+    layout.SetIsDistanceData(false);
+  } else {
+    layout.SetIsDistanceData(true);
+  }
+  if (operation == dtdoTajimaClockTest || operation == dtdoEpML) layout.SetTaxaNames(MyOtuNames);
+  layout.UserTreeEdited = UserTreeEdited;
+}
+
+void TAnalysisInfo::RecordOptionsSummary(TDistTreeDlgOption operation, const TStringList& summary) {
+  AnalysisSummary->AddAnalysisSetting(std::string("Analysis=") + OperationTypeString(operation));
+  if (ARP) ARP->AddAnalysisOptions(summary.ToVector());
+  for (int i = 0; i < summary.Count(); ++i) AnalysisSummary->AddAnalysisSetting(summary[i]);
+  AnalysisSummary->AddCalculatedValue("Date/Time", DateTimeToStr(Now()));
+}
+
+void TAnalysisInfo::TakeSiteLabelChoice(const IAnalysisOptionsSource& dlg, const TOptionsDataFacts& facts) {
+  if (dlg.HasSiteLabelsRow()) {
+    SiteLabelsCaption.clear();
+    MyLabelsUsed.reset();
+    if (!facts.SiteLabels.empty() && dlg.IsUnlabelledSites()) {
+      MySubsetOpt |= dsoUnlabelledSites;
+      SiteLabelsCaption = "Unlabelled sites";
+    } else if (!facts.SiteLabels.empty() && dlg.IsSitesWithSelectedLabels()) {
+      MySubsetOpt |= dsoLabelledSites;
+      MyLabelsUsed = std::make_unique<TStringList>();
+      for (char c : facts.SiteLabels)
+        if (dlg.IsLabelChecked(c)) {
+          MyLabelsUsed->Add(std::string(1, c));
+          SiteLabelsCaption += c;
+        }
+    }
+  }
+}
+
+void TAnalysisInfo::SetDistanceOrParsimonyOptions(TDistTreeDlgOption operation,
+                                                  const IAnalysisOptionsSource& dlg,
+                                                  const TOptionsDataFacts& facts) {
+  const bool coding = facts.IsNuc && facts.IsCoding;
+  switch (TreatmentOf(operation)) {
+    case trDistance:
+      if (IsOneOf(operation, {dtdoNJTree, dtdoMETree, dtdoUPGMATree})) NumberOfThreads = ThreadCount(dlg);
+      if (IsOneOf(operation,
+                  {dtdoNJTree, dtdoMETree, dtdoUPGMATree, dtdoOLSComputeUserTreeBLens, dtdoPhyloQ}))
+        MyDistPack->AddType(gdPairwise);
+      MySubsetOpt |= dsoDistance;
+      if (MyDistPack->DoesContain(gdOneNuc))
+        MySubsetOpt |= coding ? CodonPositionBits(dlg) : (dsoUseNuc | dsoNonCoding);
+      else if (MyDistPack->DoesContain(gdThreeNuc))
+        MySubsetOpt |= dsoUseCodon;
+      if (MyDistPack->DoesContain(gdAmino)) MySubsetOpt |= dsoUseAmino;
+      if (dlg.IsRecodeBases()) {
+        MySubsetOpt |= dsoRecode;
+        RecodeScheme = dlg.GetRecodeScheme();
+      }
+      break;
+    case trParsimony:
+      if (operation == dtdoMPTree) NumberOfThreads = ThreadCount(dlg);
+      MySubsetOpt |= dsoParsimony;
+      if (!facts.IsNuc)
+        MySubsetOpt |= dsoUseAmino;
+      else if (!facts.IsCoding)
+        MySubsetOpt |= dsoUseNuc;
+      else if (MyTreePack->DoesContain(ttNucParsim))
+        MySubsetOpt |= CodonPositionBits(dlg);
+      else
+        MySubsetOpt |= dsoUseCodon | dsoUseAmino;
+      if (HasOption(MySubsetOpt, dsoUseNuc) && MyTreePack->DoesContain(ttTvParsim))
+        MySubsetOpt |= dsoTvParsimony;
+      break;
+    default:
+      break;
+  }
+}
+
+bool TAnalysisInfo::GetOstrivaneOptions(TDistTreeDlgOption operation, const TOptionsDataFacts& facts) {
+  if (facts.SetupTaxa) facts.SetupTaxa(*this, operation);
+  TPrefModalResult r = pmrRetry;
+  while (r == pmrRetry) r = ShowOstrivaneOptionsPrompt();
+  if (r != pmrOk) return false;
+  OptionsDialog = SharedAnalysisOptions();
+  if (!OptionsDialog) throw EKestError("the analysis options dialog is not available");
+  IAnalysisOptionsSource& dlg = *OptionsDialog;
+  TProcessPack* request = MyProcessPack();
+  PrepareOptionsLayout(dlg, operation, request, facts, IsPrototyperMode());
+  const bool accepted = dlg.AcceptAtOnce();
+  dlg.SetRequest(nullptr);
+  if (!accepted) return false;
+  RecordOptionsSummary(operation, dlg.GetOptionsSummary());
+  if (!MyTreePack) MyTreePack = std::make_unique<TTreePack>();
+  MyTreePack->Assign(dlg.TreePack());
+  if (facts.HasSeqData) {
+    MySubsetOpt = 0;
+    if (!MyDistPack) MyDistPack = std::make_unique<TDistPack>();
+    MyDistPack->Assign(dlg.DistPack());
+    TakeSiteLabelChoice(dlg, facts);
+    SetDistanceOrParsimonyOptions(operation, dlg, facts);
+  }
+  if (MyTreePack->DoesContain(ttUserTree)) UserTreeFile = MyTreePack->TreeFile;
+  return true;
 }
 
 void TAnalysisInfo::SetLikelihoodOptions(TDistTreeDlgOption operation, IAnalysisOptionsSource& dlg,

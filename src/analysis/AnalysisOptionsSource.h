@@ -2,6 +2,7 @@
 // How the analysis info reads the options dialog: prepare the layout, run the dialog (a window, or accepted
 // at once without one), then ask for the choices by role. The options dialog implements it, and so does the
 // headless TAnalysisPrefDlgCore over the same layout model.
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -93,5 +94,11 @@ class IAnalysisOptionsSource {
 IAnalysisOptionsSource* SharedAnalysisOptions();
 // Installs the shared dialog (not owned; nullptr removes it). Returns the previous one.
 IAnalysisOptionsSource* SetSharedAnalysisOptions(IAnalysisOptionsSource* source);
+
+// The tumour-clone module's own options dialog, shown modally once: how it closed. The module installs it;
+// returns the previous one.
+using TOstrivaneOptionsPrompt = std::function<TPrefModalResult()>;
+TOstrivaneOptionsPrompt SetOstrivaneOptionsPrompt(TOstrivaneOptionsPrompt prompt);
+TPrefModalResult ShowOstrivaneOptionsPrompt();
 
 }  // namespace kest

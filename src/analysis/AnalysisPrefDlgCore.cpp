@@ -25,6 +25,7 @@ namespace kest {
 namespace {
 
 IAnalysisOptionsSource* GShared = nullptr;
+TOstrivaneOptionsPrompt GOstrivanePrompt;
 
 const char* const kUseTreeFromFile = "Use tree from file";
 
@@ -38,6 +39,16 @@ IAnalysisOptionsSource* SetSharedAnalysisOptions(IAnalysisOptionsSource* source)
   IAnalysisOptionsSource* previous = GShared;
   GShared = source;
   return previous;
+}
+
+TOstrivaneOptionsPrompt SetOstrivaneOptionsPrompt(TOstrivaneOptionsPrompt prompt) {
+  std::swap(GOstrivanePrompt, prompt);
+  return prompt;
+}
+
+TPrefModalResult ShowOstrivaneOptionsPrompt() {
+  if (!GOstrivanePrompt) throw EKestError("the tumour-clone options dialog is not available");
+  return GOstrivanePrompt();
 }
 
 TAnalysisPrefDlgCore::TAnalysisPrefDlgCore() = default;

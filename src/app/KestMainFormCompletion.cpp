@@ -299,10 +299,10 @@ void TKestForm::CompositionDone(TKESTThread& thread) {
       const int kind = t->ExportKind();
       if (t->Progress()) t->Progress()->Hide();
       if (kind == EXText) {
-        OpenStringListInEditor(&t->Lines, t->Caption());
+        OpenStringListInEditor(&t->Lines, t->StatisticsName());
       } else if (kind == EXTextSave) {
         t->Lines.SaveToFile(t->OutputFile());
-      } else if ((kind >= EXCsvDisp && kind <= EXXlsxSave) || kind == EXOdsDisp || kind == EXOdsSave) {
+      } else if (ExportTypeToSpreadsheetFormat(kind) <= oftCsv) {
         if (!t->Sheet) throw EKestError("the statistics gave no spreadsheet");
         const auto format = static_cast<TOutputFileType>(ExportTypeToSpreadsheetFormat(kind));
         if (t->Sheet->SaveFile(t->OutputFile(), format) && IsDisplayExportType(kind))

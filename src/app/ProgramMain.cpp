@@ -26,6 +26,7 @@
 #include "methods/AnalysisInfoPartsImpl.h"
 #include "results/ui/CaptionWindow.h"
 #include "results/ui/WriteOutputDlg.h"
+#include "tumour/ui/OstrivaneOptionsDlg.h"
 #include "shell/BrowserRuntime.h"
 #include "shell/CommandLine.h"
 #include "shell/SessionTest.h"
@@ -122,12 +123,14 @@ int ProgramMain(int argc, char* argv[]) {
       RegisterEvoPathsDlg();
       RegisterAnalysisPrefDlg(&form);
       RegisterWriteOutputDlg();
+      InstallOstrivaneOptionsDlg();
       InstallResultWindowStandIns();
       CreateSharedWindows();
       ApplyDefaultFonts();
       form.show();
       exitCode = QApplication::exec();
       ReleaseWriteOutputDlg();
+      ReleaseOstrivaneOptionsDlg();
     }
   } catch (const std::exception& e) {
     ShowApplicationError(e.what());

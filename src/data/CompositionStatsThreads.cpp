@@ -1,18 +1,22 @@
 #include "data/CompositionStatsThreads.h"
 
+#include "core/AnalysisCodes.h"
 #include "core/KestErrors.h"
 #include "data/D_InputSeqData.h"
+#include "data/VS_SeqDataExplorer.h"
 
 namespace kest {
 
 TCompositionStatsThread::TCompositionStatsThread(TD_InputSeqData& data,
                                                  std::unique_ptr<TRuntimeProgress> progress, TExportType kind,
-                                                 std::string outputFile, std::string caption)
-    : FData(data),
-      FProgress(std::move(progress)),
-      FKind(kind),
-      FOutputFile(std::move(outputFile)),
-      FCaption(std::move(caption)) {}
+                                                 std::string outputFile)
+    : FData(data), FProgress(std::move(progress)), FKind(kind), FOutputFile(std::move(outputFile)) {}
+
+bool TCompositionStatsThread::WantsSpreadsheet() const {
+  // A run started without the explorer's view state still exports what was asked for.
+  const TVS_SeqDataExplorer* view = VS_SeqDataExplorer();
+  return ExportTypeToSpreadsheetFormat(FKind) <= oftCsv || (view && view->IsSpreadsheetStatsOutput());
+}
 
 bool TCompositionStatsThread::ReportProgress(int percent, const std::string& text) {
   ProgressPercent = percent;
@@ -48,29 +52,31 @@ void TCompositionStatsThread::Execute() {
 TNucStatsCompositionThread::TNucStatsCompositionThread(TD_InputSeqData& data,
                                                        std::unique_ptr<TRuntimeProgress> progress,
                                                        TExportType kind, std::string outputFile)
-    : TCompositionStatsThread(data, std::move(progress), kind, std::move(outputFile),
-                              "Nucleotide Composition") {}
+    : TCompositionStatsThread(data, std::move(progress), kind, std::move(outputFile)) {}
 
 void TNucStatsCompositionThread::WriteReport() {
   Sheet = std::make_unique<TExcelWrite>("Nucleotide Composition");
+  Sheet->SetIsSpreadsheet(WantsSpreadsheet());
+  Sheet->AddWorksheet("Info");
   Data().WriteNucFreqsReport(Lines, *Sheet);
 }
 
 TAminoAcidStatsCompositionThread::TAminoAcidStatsCompositionThread(TD_InputSeqData& data,
                                                                    std::unique_ptr<TRuntimeProgress> progress,
                                                                    TExportType kind, std::string outputFile)
-    : TCompositionStatsThread(data, std::move(progress), kind, std::move(outputFile),
-                              "Amino Acid Composition") {}
+    : TCompositionStatsThread(data, std::move(progress), kind, std::move(outputFile)) {}
 
 void TAminoAcidStatsCompositionThread::WriteReport() {
   Sheet = std::make_unique<TExcelWrite>("Amino Acid Composition");
+  Sheet->SetIsSpreadsheet(WantsSpreadsheet());
+  Sheet->AddWorksheet("Info");
   Data().WriteAminoAcidCompositionByDomain(Lines, *Sheet);
 }
 
 TCodonUsageStatsThread::TCodonUsageStatsThread(TD_InputSeqData& data,
                                                std::unique_ptr<TRuntimeProgress> progress, TExportType kind,
                                                std::string outputFile)
-    : TCompositionStatsThread(data, std::move(progress), kind, std::move(outputFile), "Codon Usage") {}
+    : TCompositionStatsThread(data, std::move(progress), kind, std::move(outputFile)) {}
 
 void TCodonUsageStatsThread::WriteReport() {
   Data().WriteCodonUsageReport(Lines, Sheet);
@@ -78,12 +84,13 @@ void TCodonUsageStatsThread::WriteReport() {
 
 TStatPairFreqsThread::TStatPairFreqsThread(TD_InputSeqData& data, std::unique_ptr<TRuntimeProgress> progress,
                                            TExportType kind, std::string outputFile, bool directional)
-    : TCompositionStatsThread(data, std::move(progress), kind, std::move(outputFile),
-                              "Nucleotide Pair Frequencies"),
+    : TCompositionStatsThread(data, std::move(progress), kind, std::move(outputFile)),
       FDirectional(directional) {}
 
 void TStatPairFreqsThread::WriteReport() {
-  Sheet = std::make_unique<TExcelWrite>("Nucleotide Pair Frequencies");
+  Sheet = std::make_unique<TExcelWrite>("Nuc Pair Frequencies");
+  Sheet->SetIsSpreadsheet(true);
+  Sheet->AddWorksheet("Info");
   Data().WritePairFreqsReport(Lines, *Sheet, FDirectional);
 }
 

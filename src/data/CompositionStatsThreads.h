@@ -17,10 +17,11 @@ class TD_InputSeqData;
 class TCompositionStatsThread : public TKESTThread {
  public:
   TCompositionStatsThread(TD_InputSeqData& data, std::unique_ptr<TRuntimeProgress> progress, TExportType kind,
-                          std::string outputFile, std::string caption);
+                          std::string outputFile);
   TExportType ExportKind() const { return FKind; }
   const std::string& OutputFile() const { return FOutputFile; }
-  const std::string& Caption() const { return FCaption; }
+  // The report's name: the caption of its text window.
+  virtual std::string StatisticsName() const { return "Composition Statistics"; }
   // The progress window of the run; it goes with the thread.
   TRuntimeProgress* Progress() const { return FProgress.get(); }
   TD_InputSeqData& Data() const { return FData; }
@@ -33,6 +34,9 @@ class TCompositionStatsThread : public TKESTThread {
  protected:
   void Execute() override;
   virtual void WriteReport() = 0;
+  // Whether the nucleotide and amino acid reports fill their spreadsheet: the explorer's statistics output
+  // is a spreadsheet, or the run itself exports one.
+  bool WantsSpreadsheet() const;
 
  private:
   // The data set's progress event: a stop in the progress window ends the report with a quiet abort.
@@ -42,13 +46,13 @@ class TCompositionStatsThread : public TKESTThread {
   std::unique_ptr<TRuntimeProgress> FProgress;
   TExportType FKind;
   std::string FOutputFile;
-  std::string FCaption;
 };
 
 class TNucStatsCompositionThread : public TCompositionStatsThread {
  public:
   TNucStatsCompositionThread(TD_InputSeqData& data, std::unique_ptr<TRuntimeProgress> progress,
                              TExportType kind, std::string outputFile);
+  std::string StatisticsName() const override { return "Nucleotide Composition"; }
 
  protected:
   void WriteReport() override;
@@ -58,6 +62,7 @@ class TAminoAcidStatsCompositionThread : public TCompositionStatsThread {
  public:
   TAminoAcidStatsCompositionThread(TD_InputSeqData& data, std::unique_ptr<TRuntimeProgress> progress,
                                    TExportType kind, std::string outputFile);
+  std::string StatisticsName() const override { return "Amino Acid Composition"; }
 
  protected:
   void WriteReport() override;
@@ -67,6 +72,7 @@ class TCodonUsageStatsThread : public TCompositionStatsThread {
  public:
   TCodonUsageStatsThread(TD_InputSeqData& data, std::unique_ptr<TRuntimeProgress> progress, TExportType kind,
                          std::string outputFile);
+  std::string StatisticsName() const override { return "Codon Usage"; }
 
  protected:
   void WriteReport() override;
@@ -76,6 +82,10 @@ class TStatPairFreqsThread : public TCompositionStatsThread {
  public:
   TStatPairFreqsThread(TD_InputSeqData& data, std::unique_ptr<TRuntimeProgress> progress, TExportType kind,
                        std::string outputFile, bool directional);
+  std::string StatisticsName() const override {
+    return FDirectional ? "Directional Pair Frequencies" : "Undirectional Pair Frequencies";
+  }
+  bool Directional() const { return FDirectional; }
 
  protected:
   void WriteReport() override;

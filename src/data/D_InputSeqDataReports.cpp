@@ -449,7 +449,7 @@ void TD_InputSeqData::WriteCodonUsageReport(TStringList& lines, std::unique_ptr<
   const bool overHighlight = StatsOverHighlight(highlight);
   auto sheet = std::make_unique<TExcelWrite>("Codon Usage");
   const TVS_SeqDataExplorer* vs = VS_SeqDataExplorer();
-  if (vs && (vs->StatDispInXls || vs->StatDispInXl || vs->StatDispInOds)) sheet->SetIsSpreadsheet(true);
+  if (vs && vs->IsSpreadsheetStatsOutput()) sheet->SetIsSpreadsheet(true);
   const int info = sheet->AddWorksheet("Info");
   const std::vector<const TOtuInfo*> used = UsedTaxaWithSequences(OtuInfos.get());
   const auto n = static_cast<int32_t>(used.size());

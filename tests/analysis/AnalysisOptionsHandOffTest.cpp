@@ -218,5 +218,62 @@ TEST(AnalysisOptionsHandOff, CodonTestsNeedCodingData) {
   EXPECT_EQ(f.Dialog.Shown, 0);
 }
 
+TEST(AnalysisOptionsHandOff, TumourClonesAskTheirOwnDialogThenTakeTheSearchSettingsUnseen) {
+  struct TCase {
+    const char* Name;
+    TLayoutData Data;
+    std::vector<TPrefModalResult> Answers;
+    bool Result;
+    TDataSubsetOptions Expected;
+  };
+  const TCase cases[] = {
+      {"OK after two retries", ldNucleotide, {pmrRetry, pmrRetry, pmrOk}, true, dsoParsimony | dsoUseNuc},
+      {"protein", ldProtein, {pmrOk}, true, dsoParsimony | dsoUseAmino},
+      {"cancelled after a retry", ldNucleotide, {pmrRetry, pmrCancel}, false, dsoRecode},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    THandOffFixture f(c.Data);
+    std::size_t asked = 0;
+    const auto previous = SetOstrivaneOptionsPrompt([&] { return c.Answers.at(asked++); });
+    std::vector<TDistTreeDlgOption> setups;
+    f.Facts.SetupTaxa = [&setups](TAnalysisInfo& info, TDistTreeDlgOption op) {
+      setups.push_back(op);
+      info.NoOfSeqs = 5;
+    };
+    TAnalysisInfo info;
+    info.MySubsetOpt = dsoRecode;  // left from an earlier run
+    EXPECT_EQ(info.GetOstrivaneOptions(dtdoMPTree, f.Facts), c.Result);
+    SetOstrivaneOptionsPrompt(previous);
+    EXPECT_EQ(asked, c.Answers.size());
+    EXPECT_EQ(setups, std::vector<TDistTreeDlgOption>{dtdoMPTree});
+    // The shared dialog is never shown.
+    EXPECT_EQ(f.Dialog.Shown, 0);
+    EXPECT_EQ(info.MySubsetOpt, c.Expected) << std::hex << info.MySubsetOpt;
+    const TStringList& recorded = info.AnalysisSummary->AnalysisSettings();
+    if (c.Result) {
+      ASSERT_GT(recorded.Count(), 1);
+      EXPECT_EQ(recorded[0].rfind("Analysis=", 0), 0u) << recorded[0];
+      ASSERT_NE(info.MyTreePack, nullptr);
+      ASSERT_NE(info.MyDistPack, nullptr);
+    } else {
+      EXPECT_EQ(recorded.Count(), 0);
+    }
+  }
+}
+
+TEST(AnalysisOptionsHandOff, TumourClonesWithoutTheirDialogSaySo) {
+  THandOffFixture f(ldNucleotide);
+  const auto previous = SetOstrivaneOptionsPrompt(nullptr);
+  TAnalysisInfo info;
+  try {
+    info.GetOstrivaneOptions(dtdoMPTree, f.Facts);
+    ADD_FAILURE() << "no error";
+  } catch (const EKestError& e) {
+    EXPECT_STREQ(e.what(), "the tumour-clone options dialog is not available");
+  }
+  SetOstrivaneOptionsPrompt(previous);
+}
+
 }  // namespace
 }  // namespace kest

@@ -84,6 +84,43 @@ TEST(CompositionStatsThreads, EveryEndingLeavesTheDataNeitherBusyNorHooked) {
     }
 }
 
+TEST(CompositionStatsThreads, EachReportHasItsNameAndSpreadsheet) {
+  auto d = CompositionData();
+  struct TCase {
+    const char* Name;
+    std::function<std::unique_ptr<TCompositionStatsThread>()> Make;
+    bool Spreadsheet;  // the writer fills its sheets
+    int Sheets;
+  };
+  const auto nuc = [&](TExportType kind) {
+    return [&, kind] { return std::make_unique<TNucStatsCompositionThread>(*d, nullptr, kind, ""); };
+  };
+  const auto pairs = [&](bool directional) {
+    return [&, directional] {
+      return std::make_unique<TStatPairFreqsThread>(*d, nullptr, EXText, "", directional);
+    };
+  };
+  const std::vector<TCase> cases = {
+      {"Nucleotide Composition", nuc(EXText), false, 1},
+      {"Nucleotide Composition", nuc(EXCsvSave), true, 2},
+      {"Nucleotide Composition", nuc(EXOdsDisp), true, 2},
+      {"Directional Pair Frequencies", pairs(true), true, 2},
+      {"Undirectional Pair Frequencies", pairs(false), true, 2},
+  };
+  for (const auto& c : cases) {
+    auto t = c.Make();
+    SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(t->ExportKind()));
+    EXPECT_EQ(t->StatisticsName(), c.Name);
+    ASSERT_TRUE(t->Start());
+    t->WaitFor();
+    ASSERT_TRUE(t->Success()) << t->GetMessagesText();
+    ASSERT_TRUE(t->Sheet);
+    EXPECT_EQ(t->Sheet->IsSpreadsheet(), c.Spreadsheet);
+    EXPECT_EQ(t->Sheet->SheetCount(), c.Sheets);
+    EXPECT_EQ(t->Sheet->GetCsvList()->Count() > 0, c.Spreadsheet);
+  }
+}
+
 TEST(CompositionStatsThreads, DataWithoutSequencesEndsWithItsOnlyMessage) {
   auto d = BuildSeqData({}, true, false);
   TNucStatsCompositionThread t(*d, std::make_unique<TRuntimeProgress>(), EXText, "");

@@ -216,6 +216,26 @@ std::string SelectionCaption(const TDistPack& pack) {
   return {};
 }
 
+// What the columns of the window mean, as the progress window lists them.
+std::vector<std::pair<std::string, std::string>> LegendLines(bool composition, bool selection, bool variance,
+                                                             const TDistPack& pack) {
+  if (composition) {
+    if (!variance) return {{pack.Acronym(), "Estimate"}};
+    return {{"Prob (black)",
+             "Probability computed (must be <0.05 for hypothesis rejection at 5% level [yellow background])"},
+            {"Stat (blue)", "Disparity Index."}};
+  }
+  if (selection) {
+    std::vector<std::pair<std::string, std::string>> lines = {
+        {"Prob (black)",
+         "Probability computed (must be <0.05 for hypothesis rejection at 5% level [yellow backgroud])"}};
+    if (variance) lines.emplace_back("Stat (blue)", "Statistic used to compute the probability (blue).");
+    return lines;
+  }
+  if (!variance) return {{pack.Acronym(), "Estimate"}};
+  return {{pack.Acronym(), "Estimate"}, {"S.E", "Standard error"}};
+}
+
 }  // namespace
 
 bool ShowDistCommandResult(TDistCommandThread& thread, std::string& messages) {
@@ -260,6 +280,8 @@ bool ShowDistCommandResult(TDistCommandThread& thread, std::string& messages) {
     for (const std::string& line : analysis->AnalysisSummary->GetSummaryStrings())
       info.AnalysisSummary->Add(line);
     if (thread.Progress) {
+      for (const auto& [name, text] : LegendLines(composition, thread.IsSelectionTest, variance, pack))
+        thread.Progress->AddRunStatusInfo(name, text);
       thread.Progress->UpdateRunStatusInfo("Status", "Preparing display of results");
       thread.Progress->Close();
     }

@@ -24,6 +24,7 @@
 #include "results/D_DisplayMatrix.h"
 #include "results/ui/DisplayMatrixDlg.h"
 #include "shell/ActiveData.h"
+#include "support/MenuClicks.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedAnalysisOptions.h"
@@ -33,6 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::ClickThrough;
 using test::TScriptedOptions;
 
 // The seeded fixture written in the native format, groups in braces after the names.
@@ -69,31 +71,6 @@ TDisplayMatrixDlg* ResultWindow() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* d = qobject_cast<TDisplayMatrixDlg*>(w); d && d->isVisible()) return d;
   return nullptr;
-}
-
-// Opens each menu on the way and clicks the item, as a user would.
-void ClickThrough(QMenuBar* bar, const QString& top, const QStringList& path) {
-  QMenu* menu = nullptr;
-  for (QAction* a : bar->actions())
-    if (a->text().remove('&') == top) menu = a->menu();
-  ASSERT_NE(menu, nullptr) << top.toStdString();
-  menu->popup(QPoint(10, 10));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-  for (const QString& step : path) {
-    QAction* item = nullptr;
-    for (QAction* a : menu->actions())
-      if (a->text().remove('&') == step) item = a;
-    ASSERT_NE(item, nullptr) << step.toStdString();
-    ASSERT_TRUE(item->isEnabled()) << step.toStdString();
-    if (QMenu* sub = item->menu()) {
-      menu->setActiveAction(item);
-      sub->popup(menu->mapToGlobal(menu->actionGeometry(item).topRight()));
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(sub));
-      menu = sub;
-    } else {
-      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-    }
-  }
 }
 
 QString Cell(TDisplayMatrixDlg* w, int r, int c) {

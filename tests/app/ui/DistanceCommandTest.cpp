@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisOptionsSource.h"
 #include "analysis/AnalysisPrefDlgCore.h"
+#include "analysis/CommandThreads.h"
 #include "analysis/DistPack.h"
 #include "analysis/ProcessPack.h"
 #include "app/KestMainForm.h"
@@ -308,6 +310,62 @@ TEST_F(DistanceCommand, GroupMeansShowApesValuesInRowsNamedAfterTheGroups) {
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+TEST_F(DistanceCommand, TheProgressWindowListsWhatTheResultColumnsMean) {
+  Open(test::DataPath("distance/fixture_alignment.fasta").string());
+  // The status list as the hand-over leaves it, read before the thread frees its progress window.
+  std::vector<std::string> status;
+  TDistCommandFinalizer show = SetDistCommandFinalizer(nullptr);
+  SetDistCommandFinalizer([&](TDistCommandThread& t, std::string& messages) {
+    const bool shown = show(t, messages);
+    if (t.Progress) status = t.Progress->RunStatus().ToVector();
+    return shown;
+  });
+  struct TCase {
+    const char* Name;
+    TDistTreeDlgOption Op;
+    std::vector<std::pair<std::string, std::string>> Choices;
+    std::vector<std::string> Legend;
+    std::vector<std::string> Absent;
+  };
+  const TCase cases[] = {
+      {"no variance",
+       dtdoPairwiseDist,
+       {{"Model/Method", "Kimura 2-parameter model"}, {"Variance Estimation Method", "None"}},
+       {"d=Estimate"},
+       {"S.E=Standard error"}},
+      {"analytical variance",
+       dtdoPairwiseDist,
+       {{"Model/Method", "Kimura 2-parameter model"}, {"Variance Estimation Method", "Analytical method"}},
+       {"d=Estimate", "S.E=Standard error"},
+       {}},
+      {"disparity index test",
+       dtdoDisparityIndexTest,
+       {{"No. of Monte Carlo Replications", "100"}},
+       {"Prob (black)=Probability computed (must be <0.05 for hypothesis rejection at 5% level [yellow "
+        "background])",
+        "Stat (blue)=Disparity Index."},
+       {"ID=Estimate"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    status.clear();
+    Options.Choices = c.Choices;
+    Options.Choices.push_back({"Gaps/Missing Data", "Pairwise deletion"});
+    TProcessPack request;
+    ASSERT_TRUE(c.Op == dtdoDisparityIndexTest ? ProcessCompositionCommand(c.Op, request) : Run(c.Op));
+    ASSERT_TRUE(test::ProcessEventsUntil([] { return ResultWindow() != nullptr; }, 20000))
+        << ::testing::PrintToString(Texts());
+    for (const auto& line : c.Legend)
+      EXPECT_NE(std::find(status.begin(), status.end(), line), status.end()) << line;
+    for (const auto& line : c.Absent)
+      EXPECT_EQ(std::find(status.begin(), status.end(), line), status.end()) << line;
+    EXPECT_NE(std::find(status.begin(), status.end(), "Status=Preparing display of results"), status.end());
+    ResultWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  SetDistCommandFinalizer(show);
 }
 
 TEST_F(DistanceCommand, CompositionResultsShowTheirOwnColumnsAndCaption) {
