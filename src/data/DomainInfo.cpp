@@ -277,6 +277,31 @@ bool TAllSiteDomainMark::ParseSiteLabels(char label, const std::string& siteList
   return result;
 }
 
+bool TAllSiteDomainMark::AddLabelsFromList(char label, const std::string& siteList, std::string& errors) {
+  if (!IsValidSiteLabelChar(label)) throw EKestError("site label must be one of A-z a-z 0-9 * + - _");
+  std::string text = Trim(siteList);
+  while (!text.empty() && text.back() == ',') text.pop_back();
+  while (!text.empty() && text.front() == ',') text.erase(0, 1);
+  TStringList pieces;
+  if (!SplitOnDelimiter(text, ',', pieces, true)) throw EKestError("failed to parse site list");
+  bool result = true;
+  for (int i = 0; i < pieces.Count(); ++i) {
+    const std::string piece = Trim(pieces[i]);
+    if (piece.empty()) continue;
+    int32_t n = 0;
+    if (!TryStrToInt(piece, n)) {
+      errors += "\r\n" + piece + " is not a valid integer";
+      result = false;
+    } else if (n < 1 || n > NoOfSites) {
+      errors += "\r\n" + piece + " is not a valid site number";
+      result = false;
+    } else {
+      SetSiteLabel(n - 1, label);
+    }
+  }
+  return result;
+}
+
 char TAllSiteDomainMark::GetLabelSymbol(int32_t index) const {
   if (!LabelSymbols || index < 0 || index >= LabelSymbols->Count()) throw EKestError("Out of Bounds.");
   const std::string& s = (*LabelSymbols)[index];

@@ -106,6 +106,10 @@ class TAllSiteDomainMark {
   // Parses the site-label editor's texts: raises for an invalid label character or an unsplittable text;
   // bad pieces go into errorText, one per line. False when a piece was not a number.
   bool ParseSiteLabels(char label, const std::string& siteList, std::string& errorText);
+  // Labels the listed 1-based sites (comma-separated; leading and trailing commas ignored). Raises for an
+  // invalid label character or an unsplittable list; every bad entry goes into errors, one per line, and
+  // makes the result false while the valid entries are still labelled.
+  bool AddLabelsFromList(char label, const std::string& siteList, std::string& errors);
 
   int32_t NoOfLabelSymbols() const { return LabelSymbols ? LabelSymbols->Count() : 0; }
   char GetLabelSymbol(int32_t index) const;

@@ -146,6 +146,9 @@ class TSeqDataGrid : public QWidget {
     p.setFont(font());
     for (int r : rows)
       for (int c : cols) E->DrawCell(p, c, r, CellRect(c, r));
+    const int bottom = static_cast<int>(rows.size()) * E->RowHeight() - 1;
+    for (int c : cols)
+      if (c >= E->LeadCount()) E->DrawDomainBoundary(p, c, CellRect(c, 0), bottom);
   }
   void mousePressEvent(QMouseEvent* e) override {
     setFocus();
@@ -206,12 +209,11 @@ class TSeqBirdStrip : public QWidget {
       const int x1 = static_cast<int>(static_cast<int64_t>(r.To + 1) * width() / sites);
       if (!r.Record) continue;
       for (int row = 0; row < 2; ++row) {
-        const bool named = row == 1 ? r.Record->IsDomain() : !r.Record->GeneName.empty() || r.Record->IsGene;
+        const bool named = row == 1 ? r.Record->IsDomain() : !r.Record->GeneName.empty();
         const QColor back = !r.Record->IsUsed ? QColor(Qt::white) : named ? kGrey : kSilver;
         const QRect cell(x0, row * h, x1 - x0, h);
         p.fillRect(cell, back);
-        const std::string text = row == 0 ? (r.Record->IsGene ? r.Record->Name : r.Record->GeneName)
-                                          : (r.Record->IsDomain() ? r.Record->Name : "");
+        const std::string text = row == 0 ? r.Record->GeneName : (r.Record->IsDomain() ? r.Record->Name : "");
         QString t = Q(text);
         if (p.fontMetrics().horizontalAdvance(t) > cell.width()) t = "*";
         p.setPen(named ? Qt::white : Qt::black);
@@ -243,7 +245,7 @@ class TSeqBirdStrip : public QWidget {
       if (r.Record && site >= r.From && site <= r.To)
         hint = e->position().y() >= height() / 2
                    ? (r.Record->IsDomain() ? "Domain: " + Q(r.Record->Name) : QString())
-                   : "Gene: " + Q(r.Record->IsGene ? r.Record->Name : r.Record->GeneName);
+                   : "Gene: " + Q(r.Record->GeneName);
     setToolTip(hint);
     if (Dragging && (e->buttons() & Qt::LeftButton)) E->JumpFromSummaryStrip(x - DragOffset);
   }
@@ -348,6 +350,7 @@ void TV_SeqDataExplorer::BuildActionsAndMenus() {
   dataMenu->addAction(translate);
   dataMenu->addAction(MakeAction("ActionSelectCodeTable", "Se&lect Code Table...", {}, false,
                                  [this] { ActionSelectCodeTableExecute(); }));
+  BuildDomainMenus(dataMenu, display);
   dataMenu->addSeparator();
   dataMenu->addAction(
       MakeAction("ActionQuit", "&Quit Data Explorer", QKeySequence("Alt+F4"), false, [this] { close(); }));
@@ -444,6 +447,7 @@ void TV_SeqDataExplorer::BuildActionsAndMenus() {
   connect(FSiteNum, &QSpinBox::valueChanged, this, [this](int v) { SiteNumChanged(v); });
   BuildGroupMenus(display, groups);
   BuildSearchPanel(search);
+  display->addAction(Action("ActionShowDomainBoundaries"));
 }
 
 int32_t TV_SeqDataExplorer::DisplayedSites() const {
@@ -622,6 +626,7 @@ void TV_SeqDataExplorer::ApplyToExplorer(const TSeqViewSnapshot& saved) {
 
 void TV_SeqDataExplorer::ApplyDataChanges() {
   if (FClosing || !D) return;
+  ApplyDomainMarkChanges();
   const bool taxaModified = D->OtuInfos->IsDirty;
   if (taxaModified) D->ClearCountedAttrs();
   if (taxaModified || FAttributeRefresh) {
@@ -1127,6 +1132,11 @@ void TV_SeqDataExplorer::CellClicked(int32_t col, int32_t row, const QPoint& inC
     FGrid->update();
     return;
   }
+  if (!c && button == Qt::RightButton) {
+    if (QMenu* menu = AddEditGeneDomainsPopup(col))
+      menu->popup(FGrid->mapToGlobal(GridCellRect(col, row).topLeft() + inCell));
+    return;
+  }
   if (row < 1) return;
   if (c && c->Caption == "Name" && button == Qt::LeftButton && inCell.x() <= CheckBoxSize() + 5) {
     ToggleTaxon(row);
@@ -1328,7 +1338,8 @@ void TV_SeqDataExplorer::ShowSiteInfo(int32_t col) {
     record = D->DomainMarks->GetDomainMark(site);
   }
   VS->SetStatusText(0, line0);
-  VS->SetStatusText(3, record ? DomainStatusText(true, record->Name, record->IsGene ? "" : record->GeneName)
+  VS->SetStatusText(3, record ? DomainStatusText(true, record->IsGene ? record->GeneName : record->Name,
+                                                 record->IsGene ? "" : record->GeneName)
                               : DomainStatusText(false, "", ""));
 }
 
