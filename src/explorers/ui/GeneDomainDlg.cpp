@@ -650,32 +650,27 @@ void TGeneDomainDlg::UpdateActionStates() {
   DeleteAction->setEnabled(d != nullptr && Model.Count() > 0);
 }
 
-void TGeneDomainDlg::AddGeneAtEnd() {
+void TGeneDomainDlg::AddRecord(bool gene, bool insert) {
   std::string message;
   ClearSearch();
-  if (!Model.AddNewRecord(true, false, SelectedIndex(), message)) UI().ShowMessage(message);
+  if (!Model.AddNewRecord(gene, insert, SelectedIndex(), message)) UI().ShowMessage(message);
   RefreshGrid();
+}
+
+void TGeneDomainDlg::AddGeneAtEnd() {
+  AddRecord(true, false);
 }
 
 void TGeneDomainDlg::InsertGene() {
-  std::string message;
-  ClearSearch();
-  if (!Model.AddNewRecord(true, true, SelectedIndex(), message)) UI().ShowMessage(message);
-  RefreshGrid();
+  AddRecord(true, true);
 }
 
 void TGeneDomainDlg::AddDomain() {
-  std::string message;
-  ClearSearch();
-  if (!Model.AddNewRecord(false, false, SelectedIndex(), message)) UI().ShowMessage(message);
-  RefreshGrid();
+  AddRecord(false, false);
 }
 
 void TGeneDomainDlg::InsertDomain() {
-  std::string message;
-  ClearSearch();
-  if (!Model.AddNewRecord(false, true, SelectedIndex(), message)) UI().ShowMessage(message);
-  RefreshGrid();
+  AddRecord(false, true);
 }
 
 void TGeneDomainDlg::AddDomainToGene() {
@@ -789,41 +784,38 @@ void TGeneDomainDlg::ShowFound(const TDomainInfo* record) {
   GenesDomainsDrawGrid->viewport()->update();
 }
 
-void TGeneDomainDlg::FindFirst() {
+bool TGeneDomainDlg::StartSearch() {
   const std::string query = SearchEdit->text().toStdString();
   ClearSearch();
   if (Trim(query).empty()) {
     SearchResultLabel->setText("No search query provided");
-    return;
+    return false;
   }
   FSearch = std::make_unique<TDomainInfoSearch>(Model.Rows, query);
-  const TDomainInfo* found = FSearch->First();
+  return true;
+}
+
+void TGeneDomainDlg::EndNewSearch(const TDomainInfo* found) {
   if (!found) FSearch.reset();
   ShowFound(found);
+}
+
+void TGeneDomainDlg::FindFirst() {
+  if (StartSearch()) EndNewSearch(FSearch->First());
 }
 
 void TGeneDomainDlg::FindNext() {
-  if (!FSearch) {
+  if (!FSearch)
     FindFirst();
-    return;
-  }
-  ShowFound(FSearch->Next());
+  else
+    ShowFound(FSearch->Next());
 }
 
 void TGeneDomainDlg::FindPrevious() {
-  if (FSearch) {
+  if (FSearch)
     ShowFound(FSearch->Previous());
-    return;
-  }
-  const std::string query = SearchEdit->text().toStdString();
-  if (Trim(query).empty()) {
-    SearchResultLabel->setText("No search query provided");
-    return;
-  }
-  FSearch = std::make_unique<TDomainInfoSearch>(Model.Rows, query);
-  const TDomainInfo* found = FSearch->Last();
-  if (!found) FSearch.reset();
-  ShowFound(found);
+  else if (StartSearch())
+    EndNewSearch(FSearch->Last());
 }
 
 void TGeneDomainDlg::UpdateSiteView(int32_t site) {

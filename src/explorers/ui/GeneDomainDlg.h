@@ -118,6 +118,10 @@ class TGeneDomainDlg : public QDialog {
   void BuildSiteLabelsPage(QWidget* page);
   void SetUpSiteLabelsPage();
   void ShowFound(const TDomainInfo* record);
+  void AddRecord(bool gene, bool insert);
+  // A new search of the box's text; false (said in the result label) for a blank one.
+  bool StartSearch();
+  void EndNewSearch(const TDomainInfo* found);
   bool EditRecord(TDomainInfo* record);
   void PageChanged(int index);
   TD_InputSeqData* D;

@@ -199,6 +199,7 @@ class TV_SeqDataExplorer : public QMainWindow {
   // Brings the display up to date after the gene/domain marks changed; false when they had not.
   bool ApplyDomainMarkChanges();
   void DomainsEdited();
+  void AddRecordAtPopupSite(bool gene);
   TGeneDomainDlg* GenesDomains();
   int32_t NucSite(int32_t site) const;
   bool UntranslateForLabels();

@@ -169,37 +169,28 @@ void TV_SeqDataExplorer::DomainsEdited() {
 }
 
 void TV_SeqDataExplorer::ActionAddGeneExecute() {
-  TGeneDomainDlg* dlg = GenesDomains();
-  TGenesDomainsPropertiesEditor* editor = dlg->PropertiesEditor();
-  editor->SetIsGene(true);
-  std::string message;
-  std::unique_ptr<TDomainInfo> gene = dlg->Model.NewGeneAt(NucSite(FPopupSite), message);
-  if (!gene) {
-    UI().ShowMessage(message);
-    return;
-  }
-  editor->LoadDomainInfo(gene.get());
-  if (editor->exec() == QDialog::Accepted) {
-    dlg->Model.CommitNew(std::move(gene), [editor](TDomainInfo* r) { editor->SaveDomainInfo(r); });
-    dlg->RefreshGrid();
-    DomainsEdited();
-  }
-  Grid()->update();
+  AddRecordAtPopupSite(true);
 }
 
 void TV_SeqDataExplorer::ActionAddDomainExecute() {
+  AddRecordAtPopupSite(false);
+}
+
+void TV_SeqDataExplorer::AddRecordAtPopupSite(bool gene) {
   TGeneDomainDlg* dlg = GenesDomains();
   TGenesDomainsPropertiesEditor* editor = dlg->PropertiesEditor();
-  editor->SetIsGene(false);
+  editor->SetIsGene(gene);
   std::string message;
-  std::unique_ptr<TDomainInfo> domain = dlg->Model.NewDomainAt(NucSite(FPopupSite), message);
-  if (!domain) {
+  const int32_t site = NucSite(FPopupSite);
+  std::unique_ptr<TDomainInfo> record =
+      gene ? dlg->Model.NewGeneAt(site, message) : dlg->Model.NewDomainAt(site, message);
+  if (!record) {
     UI().ShowMessage(message);
     return;
   }
-  editor->LoadDomainInfo(domain.get());
+  editor->LoadDomainInfo(record.get());
   if (editor->exec() == QDialog::Accepted) {
-    dlg->Model.CommitNew(std::move(domain), [editor](TDomainInfo* r) { editor->SaveDomainInfo(r); });
+    dlg->Model.CommitNew(std::move(record), [editor](TDomainInfo* r) { editor->SaveDomainInfo(r); });
     dlg->RefreshGrid();
     DomainsEdited();
   }
