@@ -519,6 +519,44 @@ TEST_F(GeneDomainDlgTest, ScreenshotOfAGeneWithTwoDomains) {
   EXPECT_TRUE(e->Strip()->isVisible());
 }
 
+TEST_F(GeneDomainDlgTest, SitesOfTheLastIdentityGroupingGetLabelsOrTheirOwnDomains) {
+  TV_SeqDataExplorer* e = OpenTwoGenes();
+  ASSERT_NE(e, nullptr);
+  TD_InputSeqData* d = e->Data();
+  d->AlleleFreqSites = {2, 10, 41};
+  // The label is asked until it is one valid character.
+  RecordingUI().QueueInput("ab");
+  RecordingUI().QueueInput("#");
+  RecordingUI().QueueInput("q");
+  e->ActionLabelSitesUsedForGroupIdentityComparisonExecute();
+  std::string labels;
+  for (int s = 0; s < 60; ++s)
+    if (d->DomainMarks->GetLabel(s) != ' ') labels += std::to_string(s) + d->DomainMarks->GetLabel(s);
+  EXPECT_EQ(labels, "2q10q41q");
+  // Every site is in a domain: only after the question are the genes and domains replaced.
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrNo);
+  e->ActionAddDomainsForGroupIdentityComparisonSitesExecute();
+  EXPECT_EQ(d->NoOfDomains(), 4);  // the two domains and the genes the dialog made of their names
+  ASSERT_FALSE(RecordingUI().Log().empty());
+  EXPECT_EQ(RecordingUI().Log().back().Caption, "Overwrite Existing Domain?");
+  RecordingUI().QueueAnswer(mrYes);
+  e->ActionAddDomainsForGroupIdentityComparisonSitesExecute();
+  TGeneDomainDlg* dlg = GeneDomainDlg();
+  ASSERT_NE(dlg, nullptr);
+  ASSERT_EQ(dlg->Model.Count(), 3);
+  for (int i = 0; i < 3; ++i) {
+    const TDomainInfo* r = dlg->Model.Rows[static_cast<std::size_t>(i)];
+    EXPECT_EQ(r->Name, "Domain-" + std::to_string(i + 1));
+    EXPECT_EQ(r->FromSite, d->AlleleFreqSites[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(r->NoOfSites(), 1);
+    EXPECT_EQ(d->DomainMarks->GetDomainMark(r->FromSite), r);
+  }
+  EXPECT_EQ(d->NoOfDomains(), 3);
+  EXPECT_EQ(dlg->Model.NoOfIndependentSites, 57);
+  EXPECT_EQ(d->DomainMarks->GetDomainMark(0), nullptr);
+}
+
 TEST_F(GeneDomainDlgTest, TheMainWindowsMenuOpensTheDialog) {
   Form->AnalyzeBtnClick();
   ActiveData().CloseActiveData();
