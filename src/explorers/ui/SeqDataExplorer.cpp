@@ -216,7 +216,7 @@ class TSeqBirdStrip : public QWidget {
         const std::string text = row == 0 ? r.Record->GeneName : (r.Record->IsDomain() ? r.Record->Name : "");
         QString t = Q(text);
         if (p.fontMetrics().horizontalAdvance(t) > cell.width()) t = "*";
-        p.setPen(named ? Qt::white : Qt::black);
+        p.setPen(named && r.Record->IsUsed ? Qt::white : Qt::black);  // an unused record's box is white
         p.drawText(cell, Qt::AlignHCenter | Qt::AlignTop, t);
         p.fillRect(QRect(x1 - 2, row * h, 2, h), Qt::white);
       }
