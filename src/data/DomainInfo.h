@@ -2,6 +2,7 @@
 // Genes and domains (named site ranges that can be switched on and off, coding with a codon start, genes
 // holding domains), their collection, and the per-site marks: each site's gene or domain and label.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,6 +134,10 @@ class TAllSiteDomainMark {
 
  private:
   bool ValidSite(int32_t site) const { return site >= 0 && site < NoOfSites; }
+  // Hands each valid listed site (0-based) to take; each bad entry goes into errors after lineBreak. False
+  // for an entry that is no number, and with rangeFails for one outside the sites.
+  bool ForEachListedSite(char label, const std::string& siteList, const char* lineBreak, bool rangeFails,
+                         std::string& errors, const std::function<void(int32_t)>& take) const;
 };
 
 }  // namespace kest

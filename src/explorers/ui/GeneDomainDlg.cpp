@@ -425,25 +425,22 @@ void TGeneDomainDlg::BuildGenesPage(QWidget* page) {
   FindNextAction->setShortcut(QKeySequence(Qt::Key_F3));
   FindPreviousAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
 
-  AddGeneBtn = new QToolButton(bar);
-  AddGeneBtn->setObjectName("AddGeneBtn");
-  AddGeneBtn->setText("Add &Gene");
-  auto* geneMenu = new QMenu(AddGeneBtn);
-  geneMenu->addAction(AddGeneAction);
-  geneMenu->addAction(InsertGeneAction);
-  AddGeneBtn->setMenu(geneMenu);
-  AddGeneBtn->setPopupMode(QToolButton::MenuButtonPopup);
-  connect(AddGeneBtn, &QToolButton::clicked, AddGeneAction, &QAction::trigger);
-  AddDomainBtn = new QToolButton(bar);
-  AddDomainBtn->setObjectName("AddDomainBtn");
-  AddDomainBtn->setText("Add& Domain");
-  auto* domainMenu = new QMenu(AddDomainBtn);
-  domainMenu->addAction(InsertDomainAction);
-  domainMenu->addAction(AddDomainAction);
-  domainMenu->addAction(AddDomainToGeneAction);
-  AddDomainBtn->setMenu(domainMenu);
-  AddDomainBtn->setPopupMode(QToolButton::MenuButtonPopup);
-  connect(AddDomainBtn, &QToolButton::clicked, AddDomainAction, &QAction::trigger);
+  // A button that runs its first action when clicked and drops its actions down.
+  const auto dropDown = [bar](const char* name, const char* caption, QAction* run,
+                              std::initializer_list<QAction*> items) {
+    auto* button = new QToolButton(bar);
+    button->setObjectName(name);
+    button->setText(caption);
+    auto* menu = new QMenu(button);
+    for (QAction* a : items) menu->addAction(a);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+    QObject::connect(button, &QToolButton::clicked, run, &QAction::trigger);
+    return button;
+  };
+  AddGeneBtn = dropDown("AddGeneBtn", "Add &Gene", AddGeneAction, {AddGeneAction, InsertGeneAction});
+  AddDomainBtn = dropDown("AddDomainBtn", "Add& Domain", AddDomainAction,
+                          {InsertDomainAction, AddDomainAction, AddDomainToGeneAction});
   DeleteBtn = new QToolButton(bar);
   DeleteBtn->setObjectName("DeleteBtn");
   DeleteBtn->setText("D&elete Gene/Domain");

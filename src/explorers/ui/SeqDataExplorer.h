@@ -200,6 +200,8 @@ class TV_SeqDataExplorer : public QMainWindow {
   bool ApplyDomainMarkChanges();
   void DomainsEdited();
   void AddRecordAtPopupSite(bool gene);
+  // With its children, after the question.
+  void ConfirmAndDelete(TDomainInfo* record, const std::string& question);
   TGeneDomainDlg* GenesDomains();
   int32_t NucSite(int32_t site) const;
   bool UntranslateForLabels();

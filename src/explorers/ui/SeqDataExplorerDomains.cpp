@@ -214,28 +214,22 @@ void TV_SeqDataExplorer::ActionEditDomainExecute() {
 
 void TV_SeqDataExplorer::ActionDeleteDomainExecute() {
   TDomainInfo* d = D->GetDomainMark(FPopupSite);
-  if (!d || d->IsGene) return;
-  if (UI().MessageDlg("Confirm Deletion", "Are you sure you want to delete the domain named " + d->Name,
-                      mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
-    return;
-  TGeneDomainDlg* dlg = GenesDomains();
-  dlg->Model.DeleteRecord(d);
-  dlg->RefreshGrid();
-  DomainsEdited();
+  if (d && !d->IsGene) ConfirmAndDelete(d, "Are you sure you want to delete the domain named " + d->Name);
 }
 
 void TV_SeqDataExplorer::ActionDeleteGeneExecute() {
   TDomainInfo* d = D->GetDomainMark(FPopupSite);
   TDomainInfo* gene = d && d->IsGene ? d : d ? d->ParentGene : nullptr;
-  if (!gene) {
+  if (!gene)
     UI().ShowMessage("Oh no! No gene info was found for those coordinates");
-    return;
-  }
-  if (UI().MessageDlg("Confirm Deletion", "Are you sure you want to delete the gene named " + gene->GeneName,
-                      mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
-    return;
+  else
+    ConfirmAndDelete(gene, "Are you sure you want to delete the gene named " + gene->GeneName);
+}
+
+void TV_SeqDataExplorer::ConfirmAndDelete(TDomainInfo* record, const std::string& question) {
+  if (UI().MessageDlg("Confirm Deletion", question, mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes) return;
   TGeneDomainDlg* dlg = GenesDomains();
-  dlg->Model.DeleteRecord(gene);
+  dlg->Model.DeleteRecord(record);
   dlg->RefreshGrid();
   DomainsEdited();
 }
