@@ -263,6 +263,7 @@ class TKestForm : public QMainWindow,
   void TobrelActionExecute();
   void VelmoraActionExecute();
   void ExploreDataActionExecute();
+  void SelectGeneDomainActionExecute();
   enum TModelTestKind { mtkLikelihood, mtkAdaptive, mtkDorirOzodu };
   void RunModelTestHandler(TKESTThread& thread, TModelTestKind kind);
   std::string FNewickNotice;  // shown after the Newick file being loaded is displayed

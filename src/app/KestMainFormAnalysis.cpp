@@ -14,6 +14,7 @@
 #include "data/D_InputSeqData.h"
 #include "data/VS_SeqDataExplorer.h"
 #include "explorers/ui/DistDataExplorer.h"
+#include "explorers/ui/GeneDomainDlg.h"
 #include "explorers/ui/SeqDataExplorer.h"
 #include "shell/ActiveData.h"
 #include "shell/MultithreadedCalc.h"
@@ -298,6 +299,7 @@ std::function<void()> TKestForm::AnalysisCommand(const std::string& name) {
       {"TobrelAction", &TKestForm::TobrelActionExecute},
       {"VelmoraAction", &TKestForm::VelmoraActionExecute},
       {"ExploreDataAction", &TKestForm::ExploreDataActionExecute},
+      {"SelectGeneDomainAction", &TKestForm::SelectGeneDomainActionExecute},
   };
   for (const auto& o : own)
     if (name == o.Name) return [this, run = o.Run] { (this->*run)(); };
@@ -698,6 +700,30 @@ void TKestForm::VelmoraActionExecute() {
                    "\"Launch Velmora\" item");
   } catch (const std::exception& e) {
     ShowPrefixed("Application error when displaying a newick tree: ", e);
+  }
+}
+
+void TKestForm::SelectGeneDomainActionExecute() {
+  try {
+    TGeneDomainDlg* dlg = ActiveData().ObjectAs<TGeneDomainDlg>(adoGeneDomainDlg);
+    if (!ActiveData().HasActiveData() || !dlg) {
+      UI().ShowMessage("Please load a sequence alignment to select genes/domains.");
+      return;
+    }
+    // The explorer's command shows the dialog and brings the explorer up to date after it.
+    if (TV_SeqDataExplorer* explorer = SeqDataExplorer(); explorer && explorer->Data() == dlg->Data()) {
+      explorer->ActionEditGenesDomainsExecute();
+      return;
+    }
+    dlg->exec();
+    TD_InputSeqData* data = dlg->Data();
+    if (data->DomainMarks && data->DomainMarks->IsDirty) {
+      data->SetPending(puSitePositionTypes);
+      data->UpdateSitePositionTypes();
+      data->DomainMarks->IsDirty = false;
+    }
+  } catch (const std::exception& e) {
+    ShowPrefixed("An error has occurred: ", e);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "core/ui/UIServicesQt.h"
 #include "explorers/ui/DistDataExplorer.h"
 #include "explorers/ui/EditorForm.h"
+#include "explorers/ui/GeneDomainDlg.h"
 #include "explorers/ui/SeqDataExplorer.h"
 #include "formats/DataFileOpening.h"
 #include "formats/ui/InputDataOptionsDlg.h"
@@ -115,6 +116,7 @@ int ProgramMain(int argc, char* argv[]) {
       InstallInputDataOptionsPrompt();
       InstallGeneticCodePrompt();
       RegisterTaxaGpsDlg();
+      RegisterGeneDomainDlg();
       RegisterSeqDataExplorer();
       RegisterDistDataExplorer();
       TKestForm form(arguments);

@@ -208,6 +208,9 @@ class TD_InputSeqData {
   void LabelAlleleFreqSites(char label);
   void AddDomainsForAlleleFreqSites();
   void AutoLabelSites(int32_t attr);
+  // Flags of the site marks (nothing without them).
+  void SetUseUnlabeledSites(bool use);
+  void SetMarksHideUnlabelled(bool hide) { SetUseUnlabeledSites(!hide); }
   void FreeAlleleFreqs();
   void FreeSiteEntropies();
   void MarkAllTaxaUsed();

@@ -477,6 +477,10 @@ void TD_InputSeqData::AddDomainsForAlleleFreqSites() {
   SetPending(puSitePositionTypes);
 }
 
+void TD_InputSeqData::SetUseUnlabeledSites(bool use) {
+  if (DomainMarks) DomainMarks->UseUnlabelledSites = use;
+}
+
 void TD_InputSeqData::AutoLabelSites(int32_t attr) {
   char label = ' ';
   switch (attr) {

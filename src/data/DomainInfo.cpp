@@ -248,11 +248,13 @@ void TAllSiteDomainMark::ClearSiteLabels() {
   LabelledCount = 0;
 }
 
-bool TAllSiteDomainMark::ParseSiteLabels(char label, const std::string& siteList, std::string& errorText) {
+bool TAllSiteDomainMark::ForEachListedSite(char label, const std::string& siteList, const char* lineBreak,
+                                           bool rangeFails, std::string& errors,
+                                           const std::function<void(int32_t)>& take) const {
   if (!IsValidSiteLabelChar(label)) throw EKestError("site label must be one of A-z a-z 0-9 * + - _");
   std::string text = Trim(siteList);
-  while (text.size() >= 2 && text.back() == ',') text.pop_back();
-  while (text.size() >= 2 && text.front() == ',') text.erase(0, 1);
+  while (!text.empty() && text.back() == ',') text.pop_back();
+  while (!text.empty() && text.front() == ',') text.erase(0, 1);
   TStringList pieces;
   if (!SplitOnDelimiter(text, ',', pieces, true)) throw EKestError("failed to parse site list");
   bool result = true;
@@ -261,20 +263,29 @@ bool TAllSiteDomainMark::ParseSiteLabels(char label, const std::string& siteList
     if (piece.empty()) continue;
     int32_t n = 0;
     if (!TryStrToInt(piece, n)) {
-      errorText += "\n" + piece + " is not a valid integer";
+      errors += lineBreak + piece + " is not a valid integer";
       result = false;
-      continue;
+    } else if (n < 1 || n > NoOfSites) {
+      errors += lineBreak + piece + " is not a valid site number";
+      result = result && !rangeFails;
+    } else {
+      take(n - 1);
     }
-    if (n < 1 || n > NoOfSites) {
-      errorText += "\n" + piece + " is not a valid site number";
-      continue;
-    }
-    const auto site = static_cast<std::size_t>(n - 1);
-    auto& slot = SiteLabelObjects[site];
-    if (!slot && Labels[site] == ' ') ++LabelledCount;
-    slot = std::make_unique<TSiteLabel>(label, n - 1);
   }
   return result;
+}
+
+bool TAllSiteDomainMark::ParseSiteLabels(char label, const std::string& siteList, std::string& errorText) {
+  return ForEachListedSite(label, siteList, "\n", false, errorText, [&](int32_t site) {
+    auto& slot = SiteLabelObjects[static_cast<std::size_t>(site)];
+    if (!slot && Labels[static_cast<std::size_t>(site)] == ' ') ++LabelledCount;
+    slot = std::make_unique<TSiteLabel>(label, site);
+  });
+}
+
+bool TAllSiteDomainMark::AddLabelsFromList(char label, const std::string& siteList, std::string& errors) {
+  return ForEachListedSite(label, siteList, "\r\n", true, errors,
+                           [&](int32_t site) { SetSiteLabel(site, label); });
 }
 
 char TAllSiteDomainMark::GetLabelSymbol(int32_t index) const {

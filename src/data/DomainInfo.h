@@ -2,6 +2,7 @@
 // Genes and domains (named site ranges that can be switched on and off, coding with a codon start, genes
 // holding domains), their collection, and the per-site marks: each site's gene or domain and label.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +107,10 @@ class TAllSiteDomainMark {
   // Parses the site-label editor's texts: raises for an invalid label character or an unsplittable text;
   // bad pieces go into errorText, one per line. False when a piece was not a number.
   bool ParseSiteLabels(char label, const std::string& siteList, std::string& errorText);
+  // Labels the listed 1-based sites (comma-separated; leading and trailing commas ignored). Raises for an
+  // invalid label character or an unsplittable list; every bad entry goes into errors, one per line, and
+  // makes the result false while the valid entries are still labelled.
+  bool AddLabelsFromList(char label, const std::string& siteList, std::string& errors);
 
   int32_t NoOfLabelSymbols() const { return LabelSymbols ? LabelSymbols->Count() : 0; }
   char GetLabelSymbol(int32_t index) const;
@@ -129,6 +134,10 @@ class TAllSiteDomainMark {
 
  private:
   bool ValidSite(int32_t site) const { return site >= 0 && site < NoOfSites; }
+  // Hands each valid listed site (0-based) to take; each bad entry goes into errors after lineBreak. False
+  // for an entry that is no number, and with rangeFails for one outside the sites.
+  bool ForEachListedSite(char label, const std::string& siteList, const char* lineBreak, bool rangeFails,
+                         std::string& errors, const std::function<void(int32_t)>& take) const;
 };
 
 }  // namespace kest

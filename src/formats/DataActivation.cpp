@@ -293,6 +293,7 @@ void ActivateNewSequenceData(TNewSequenceData d) {
   ActiveDataShell().SetCompositionStatsRunning(d.ExplorerDisabled);
   if (d.ExplorerDisabled) UI().ShowMessage(d.CapacityMessage);
   CreateDataWindow(adoTaxaGpsDlg);
+  CreateDataWindow(adoGeneDomainDlg);
   if (!d.ExplorerDisabled && !IsPrototyperMode()) CreateDataWindow(adoSeqDataExplorer);
 }
 

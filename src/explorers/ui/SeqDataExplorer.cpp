@@ -149,6 +149,9 @@ class TSeqDataGrid : public QWidget {
     p.setFont(font());
     for (int r : rows)
       for (int c : cols) E->DrawCell(p, c, r, CellRect(c, r));
+    const int bottom = static_cast<int>(rows.size()) * E->RowHeight() - 1;
+    for (int c : cols)
+      if (c >= E->LeadCount()) E->DrawDomainBoundary(p, c, CellRect(c, 0), bottom);
   }
   void mousePressEvent(QMouseEvent* e) override {
     setFocus();
@@ -209,15 +212,14 @@ class TSeqBirdStrip : public QWidget {
       const int x1 = static_cast<int>(static_cast<int64_t>(r.To + 1) * width() / sites);
       if (!r.Record) continue;
       for (int row = 0; row < 2; ++row) {
-        const bool named = row == 1 ? r.Record->IsDomain() : !r.Record->GeneName.empty() || r.Record->IsGene;
+        const bool named = row == 1 ? r.Record->IsDomain() : !r.Record->GeneName.empty();
         const QColor back = !r.Record->IsUsed ? QColor(Qt::white) : named ? kGrey : kSilver;
         const QRect cell(x0, row * h, x1 - x0, h);
         p.fillRect(cell, back);
-        const std::string text = row == 0 ? (r.Record->IsGene ? r.Record->Name : r.Record->GeneName)
-                                          : (r.Record->IsDomain() ? r.Record->Name : "");
+        const std::string text = row == 0 ? r.Record->GeneName : (r.Record->IsDomain() ? r.Record->Name : "");
         QString t = Q(text);
         if (p.fontMetrics().horizontalAdvance(t) > cell.width()) t = "*";
-        p.setPen(named ? Qt::white : Qt::black);
+        p.setPen(named && r.Record->IsUsed ? Qt::white : Qt::black);  // an unused record's box is white
         p.drawText(cell, Qt::AlignHCenter | Qt::AlignTop, t);
         p.fillRect(QRect(x1 - 2, row * h, 2, h), Qt::white);
       }
@@ -246,7 +248,7 @@ class TSeqBirdStrip : public QWidget {
       if (r.Record && site >= r.From && site <= r.To)
         hint = e->position().y() >= height() / 2
                    ? (r.Record->IsDomain() ? "Domain: " + Q(r.Record->Name) : QString())
-                   : "Gene: " + Q(r.Record->IsGene ? r.Record->Name : r.Record->GeneName);
+                   : "Gene: " + Q(r.Record->GeneName);
     setToolTip(hint);
     if (Dragging && (e->buttons() & Qt::LeftButton)) E->JumpFromSummaryStrip(x - DragOffset);
   }
@@ -353,6 +355,7 @@ void TV_SeqDataExplorer::BuildActionsAndMenus() {
   dataMenu->addAction(translate);
   dataMenu->addAction(MakeAction("ActionSelectCodeTable", "Se&lect Code Table...", {}, false,
                                  [this] { ActionSelectCodeTableExecute(); }));
+  BuildDomainMenus(dataMenu, display);
   dataMenu->addSeparator();
   dataMenu->addAction(
       MakeAction("ActionQuit", "&Quit Data Explorer", QKeySequence("Alt+F4"), false, [this] { close(); }));
@@ -451,6 +454,7 @@ void TV_SeqDataExplorer::BuildActionsAndMenus() {
   BuildGroupMenus(display, groups);
   BuildSearchPanel(search);
   BuildWorkCommands(dataMenu, statistics, groups);
+  display->addAction(Action("ActionShowDomainBoundaries"));
 }
 
 int32_t TV_SeqDataExplorer::DisplayedSites() const {
@@ -652,6 +656,7 @@ void TV_SeqDataExplorer::ApplyToExplorer(const TSeqViewSnapshot& saved) {
 
 void TV_SeqDataExplorer::ApplyDataChanges() {
   if (FClosing || !D) return;
+  ApplyDomainMarkChanges();
   const bool taxaModified = D->OtuInfos->IsDirty;
   if (taxaModified) D->ClearCountedAttrs();
   if (taxaModified || FAttributeRefresh) {
@@ -1157,6 +1162,11 @@ void TV_SeqDataExplorer::CellClicked(int32_t col, int32_t row, const QPoint& inC
     FGrid->update();
     return;
   }
+  if (!c && button == Qt::RightButton) {
+    if (QMenu* menu = AddEditGeneDomainsPopup(col))
+      menu->popup(FGrid->mapToGlobal(GridCellRect(col, row).topLeft() + inCell));
+    return;
+  }
   if (row < 1) return;
   if (c && c->Caption == "Name" && button == Qt::LeftButton && inCell.x() <= CheckBoxSize() + 5) {
     ToggleTaxon(row);
@@ -1362,7 +1372,8 @@ void TV_SeqDataExplorer::ShowSiteInfo(int32_t col) {
     record = D->DomainMarks->GetDomainMark(site);
   }
   VS->SetStatusText(0, line0);
-  VS->SetStatusText(3, record ? DomainStatusText(true, record->Name, record->IsGene ? "" : record->GeneName)
+  VS->SetStatusText(3, record ? DomainStatusText(true, record->IsGene ? record->GeneName : record->Name,
+                                                 record->IsGene ? "" : record->GeneName)
                               : DomainStatusText(false, "", ""));
 }
 

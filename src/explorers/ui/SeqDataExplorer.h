@@ -34,6 +34,8 @@ class QToolButton;
 
 namespace kest {
 
+class TEditSiteLabelsFrame;
+class TGeneDomainDlg;
 class TKESTThread;
 class TOtuInfo;
 class TRuntimeProgress;
@@ -166,6 +168,31 @@ class TV_SeqDataExplorer : public QMainWindow {
   TD_InputSeqData* Data() const { return D; }
   int64_t HighlightCursor() const { return FHighlightCursor; }
 
+  // Genes, domains and site labels (the site popup acts on PopupSite, 0-based).
+  void ActionAddGeneExecute();
+  void ActionAddDomainExecute();
+  void ActionEditDomainExecute();
+  void ActionDeleteGeneExecute();
+  void ActionDeleteDomainExecute();
+  void ActionEditGenesDomainsExecute();
+  void ActionAutoLabelSitesExecute();
+  void ActionAddSiteLabelListExecute();
+  void ApplySiteLabels();
+  void CloseSiteLabelsPanel();
+  void ActionClearSiteLabelsExecute();
+  void ActionToggleUnlabeledSitesExecute();
+  void ActionDisableIndependentSitesExecute();
+  void ActionLabelSitesUsedForGroupIdentityComparisonExecute();
+  void ActionAddDomainsForGroupIdentityComparisonSitesExecute();
+  void ActionShowDomainBoundariesExecute();
+  void GeneDomainDlgAutoLabel();
+  // Sets PopupSite from the column and the items by the site's record; null left of the sites.
+  QMenu* AddEditGeneDomainsPopup(int32_t col);
+  int32_t PopupSite() const { return FPopupSite; }
+  void SetPopupSite(int32_t site) { FPopupSite = site; }
+  TEditSiteLabelsFrame* SiteLabelsFrame() const { return FSiteLabelsFrame; }
+  void DrawDomainBoundary(QPainter& p, int32_t col, const QRect& headerCell, int bottom);
+
   // Grid geometry and drawing, used by the grid widget.
   TSeqGridMetrics& Metrics() { return FM; }
   int32_t ColumnWidth(int32_t col) const;
@@ -200,6 +227,18 @@ class TV_SeqDataExplorer : public QMainWindow {
   void SelectAllClicked();
   void SortByColumn(int32_t col);
   void RebuildDomainStrip();
+  void BuildDomainMenus(QMenu* data, QMenu* display);
+  // Brings the display up to date after the gene/domain marks changed; false when they had not.
+  bool ApplyDomainMarkChanges();
+  void DomainsEdited();
+  void AddRecordAtPopupSite(bool gene);
+  // With its children, after the question.
+  void ConfirmAndDelete(TDomainInfo* record, const std::string& question);
+  TGeneDomainDlg* GenesDomains();
+  int32_t NucSite(int32_t site) const;
+  bool UntranslateForLabels();
+  void RecountHighlight();
+  void SiteLabelsHighlightBoxClick();
   bool AskCoverage(int32_t& percent);
   void SetFont(const QFont& font);
   bool RowIsSelected(int32_t row) const;
@@ -267,6 +306,9 @@ class TV_SeqDataExplorer : public QMainWindow {
   std::unordered_map<uint64_t, QPixmap> FGlyphs;
   mutable std::unique_ptr<TMotifPattern> FMotifMarks;  // the compiled motif the grid marks
   mutable bool FMarksExact = false;
+  int32_t FPopupSite = -1;
+  QMenu* FGeneDomainPopup = nullptr;
+  TEditSiteLabelsFrame* FSiteLabelsFrame = nullptr;
 };
 
 // The extension of an export format code; empty for codes without one.
