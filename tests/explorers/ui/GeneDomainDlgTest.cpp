@@ -342,7 +342,7 @@ TEST_F(GeneDomainDlgTest, ChoicesAndLabelsSurviveADataSession) {
   QTest::keyClicks(frame->SitesMemo, "2,4,59");
   QTest::mouseClick(frame->ApplyBtn, Qt::LeftButton);
   const std::filesystem::path file = test::MakeTempDir("genesdomains") / "domains.kdsx";
-  ASSERT_TRUE(ActiveData().Hooks.SaveSession(true, file.string()));
+  ASSERT_TRUE(e->SaveSession(file.string()));
   ActiveData().CloseActiveData();
 
   TV_SeqDataExplorer* r = OpenThroughMenu(file.string());
