@@ -1,10 +1,10 @@
 #include "external/UsageUpload.h"
 
-#include <cctype>
 #include <thread>
 
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
+#include "core/SafeText.h"
 #include "core/StringList.h"
 #include "core/VersionInfo.h"
 #include "external/HttpClient.h"
@@ -43,21 +43,6 @@ void RunInBackground(F work) {
 }
 
 }  // namespace
-
-std::string UrlEncode(const std::string& value) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : value) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
 
 bool PostJsonReport(const std::string& path, const std::string& json) {
   THttpRequest request;

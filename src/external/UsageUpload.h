@@ -28,7 +28,4 @@ void ReportOptInOrOut();
 // Only when the recorded answer is "allowed".
 void ReportDemographics(const std::string& json);
 
-// The value with everything but unreserved characters as %XX.
-std::string UrlEncode(const std::string& value);
-
 }  // namespace kest
