@@ -50,6 +50,7 @@
 #include "core/webdialogfiles.h"
 #include "distance/DistCommand.h"
 #include "explorers/ui/EditorForm.h"
+#include "external/UsageUpload.h"
 #include "formats/ui/SelectGeneticCodeDlg.h"
 #include "results/ui/CaptionWindow.h"
 #include "results/ui/DistResultWindow.h"
@@ -529,7 +530,7 @@ void TKestForm::BuildToolbars() {
   addButton("ExamplesBtn", "Examples", diExamples, nullptr, [this] { ExampleFilesActionExecute(true); });
   addButton("CitationBtn", "Citation", diCitation, nullptr, nullptr);
   addButton("BugReportBtn", "Report Bug", diBug, nullptr, [this] { Action("BugReportAction")->trigger(); });
-  addButton("UpdatesBtn", "Updates", diUpdates, nullptr, nullptr);
+  addButton("UpdatesBtn", "Updates", diUpdates, nullptr, [this] { UpdatesBtnClick(); });
   addButton("LinksBtn", "Links", diLinks, links, nullptr);
   addButton("ToolbarBtn", "Toolbar", diToolbar, FToolbarPopupMenu, nullptr);
   addButton("PreferencesBtn", "Preferences", diPreferences, FPreferencesPopupMenu, nullptr);
@@ -681,6 +682,8 @@ void TKestForm::FormCreate() {
   BuildToolbars();
   BuildCentralPanel();
   BuildStatusBar();
+  CreateUpdateCheck();
+  InstallUsageUploads();
   // The shared question dialog of the UI services lives as long as this window.
   FCustomMsgDlg = new TKestCustomMsgDlg(this);
   FStretchIcons = true;
@@ -745,7 +748,10 @@ void TKestForm::FormCreate() {
   std::vector<std::string> args;
   for (const QString& a : FArguments) args.push_back(S(a));
   if (IsSessionTestCommandLine(args)) SetSessionTestMode(true);
-  if (!SessionTestMode()) StartBackgroundChecks();
+  if (!SessionTestMode()) {
+    StartBackgroundChecks();
+    FCheckUpdatesTimer->start();
+  }
 
   auto* help = new QShortcut(QKeySequence::HelpContents, this);
   connect(help, &QShortcut::activated, this, [] { ShowHelpPage(HelpTopicForContext(kFormHelpContext)); });
@@ -968,6 +974,7 @@ void TKestForm::FormActivate() {
   if (GetConsentAsked()) return;
   GetUserType();
   CheckDataCollectionConsent();
+  if (!SessionTestMode()) ReportOptInOrOut();
 }
 
 void TKestForm::HandleCommandLine() {
@@ -1560,6 +1567,7 @@ void TKestForm::FormDestroy() {
   ClosePreferences();
   FBackgroundChecks.clear();
   FRecentFiles.reset();
+  DeleteTempSpreadsheetFiles();
   if (ActiveData().Host() == this) ActiveData().SetHost(nullptr);
   if (&MainFormFacts() == &ActiveDataFacts()) SetMainFormFacts(nullptr);
   SetHelpBrowserOpener({});

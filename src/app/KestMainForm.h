@@ -34,6 +34,9 @@ class THelpBrowserForm;
 class TKestCustomMsgDlg;
 class TKestSingleInstance;
 class TRecentlyUsedFilesList;
+class TStringList;
+class TUpdatesDlg;
+class TUpdateThread;
 
 class TKestForm : public QMainWindow,
                   public IActiveDataHost,
@@ -78,6 +81,21 @@ class TKestForm : public QMainWindow,
   static bool IsTrayWindow(const QWidget* window);
   static bool GetWindowTrayInfo(const QWidget* window, QString& text);
   void UpdateWindowsMenu(QMenu* menu, QWidget* leaveOut);
+
+  // The update check: a timer's check stays silent when nothing is new or it fails; the Updates button's
+  // says so.
+  void StartUpdateCheck(bool requestedByUser);
+  bool UpdateCheckRunning() const { return FUpdateCheckRunning; }
+  void UpdatesBtnClick();
+  TUpdatesDlg* UpdatesDlg() const { return FUpdatesDlg; }
+  QTimer* CheckUpdatesTimer() const { return FCheckUpdatesTimer; }
+  const std::string& UpdateDownloadAddress() const { return FUpdateDownloadAddress; }
+  static void BuildCitationHtml(TStringList& target);
+  // Deletes the result spreadsheets this run left in its temporary folder; their number.
+  static int DeleteTempSpreadsheetFiles();
+  void ShowDeveloperNotice();
+  void LayoutStatusBar();
+  void ShowFileInStatusBar(const std::string& fileName);
   void RestoreWindowClick(QWidget* window);
   // Window notices: an opened window joins the tray, a closed one leaves it.
   void MainIdleHandler(TKestTrayItem& item);
@@ -338,6 +356,13 @@ class TKestForm : public QMainWindow,
   QWidget* FPrototypeNotice = nullptr;
   QTimer* FPrototypeNoticeTimer = nullptr;
   std::vector<QToolButton*> FTopButtons;
+  void CreateUpdateCheck();
+  void UpdateCheckDone(TUpdateThread& check, const std::string& failure);
+  TUpdatesDlg* FUpdatesDlg = nullptr;
+  QTimer* FCheckUpdatesTimer = nullptr;
+  bool FUpdateCheckRequestedByUser = false;
+  bool FUpdateCheckRunning = false;
+  std::string FUpdateDownloadAddress;
 };
 
 // The main window while it exists (nullptr before and after).

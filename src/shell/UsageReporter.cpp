@@ -40,8 +40,10 @@ std::string NewGuid() {
       IntToHex(static_cast<int64_t>(hi >> 32), 8) + IntToHex(static_cast<int64_t>(hi & 0xFFFFFFFF), 8);
   const std::string l =
       IntToHex(static_cast<int64_t>(lo >> 32), 8) + IntToHex(static_cast<int64_t>(lo & 0xFFFFFFFF), 8);
-  return LowerCase(h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + l.substr(0, 4) +
-                   "-" + l.substr(4, 12));
+  return "{" +
+         UpperCase(h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + l.substr(0, 4) +
+                   "-" + l.substr(4, 12)) +
+         "}";
 }
 
 }  // namespace
@@ -72,30 +74,38 @@ bool StartUsageReport(const std::string& json) {
   return true;
 }
 
-std::string InstallationGuid() {
+std::string GetUserGuid() {
   static std::mutex m;
   std::lock_guard<std::mutex> lock(m);
-  const std::string dir = GetPrivateDir();
-  if (dir.empty()) return "Unknown";
-  const std::string path = dir + "installation_id.txt";
-  if (FileExists(path)) {
-    TStringList lines;
-    lines.LoadFromFile(path);
-    if (lines.Count() > 0 && Trim(lines[0]).size() == 36) return Trim(lines[0]);
+  try {
+    const std::string dir = GetPrivateDir();
+    if (dir.empty()) return "";
+    const std::string path = dir + "guid.txt";
+    if (FileExists(path)) {
+      TStringList lines;
+      lines.LoadFromFile(path);
+      return lines.Count() > 0 ? lines[0] : std::string();
+    }
+    const std::string guid = NewGuid();
+    WriteFileAtomically(path, guid + "\n");
+    return guid;
+  } catch (...) {
+    return "";
   }
-  const std::string guid = NewGuid();
-  WriteFileAtomically(path, guid + "\n");
-  return guid;
+}
+
+std::string PlatformDisplayName() {
+  return "Linux";
 }
 
 std::string SystemInfoToJson() {
   nlohmann::ordered_json info;
-  info["GUID"] = InstallationGuid();
+  info["GUID"] = GetUserGuid();
   info["User Type"] = GetUserType();
   info["Version"] = MajorVersionStr() + MinorVersionSuffix();
   info["Build"] = GetBuildString();
   info["User Interface"] = UserInterfaceName();
-  info["Platform"] = PlatformName();
+  info["Platform"] = PlatformDisplayName();
   info["No. of Cores"] = GetNumberOfCores();
   const int64_t available = GetAvailablePhysicalMemory();
   if (available > 0)

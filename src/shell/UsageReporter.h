@@ -16,7 +16,13 @@ bool StartUsageReport(const std::string& json);
 // The installation and machine as a JSON object: "GUID", "User Type", "Version", "Build", "User Interface",
 // "Platform", "No. of Cores", and "Available RAM  (MB)" (a number) or "Available RAM (MB)" ("n/a").
 std::string SystemInfoToJson();
-// A random identifier made once per installation and kept in the private folder.
-std::string InstallationGuid();
+// A random identifier ("{8-4-4-4-12}", upper-case) made once per installation and kept as the first line of
+// "guid.txt" in the private folder; that line as stored when the file exists; "" on any failure.
+std::string GetUserGuid();
+inline std::string InstallationGuid() {
+  return GetUserGuid();
+}
+// The operating system's name in reports.
+std::string PlatformDisplayName();
 
 }  // namespace kest

@@ -110,8 +110,8 @@ TEST(AnalysisUsageReport, HandedOverOnlyWithConsentAndData) {
 
 TEST(AnalysisUsageReport, InstallationGuidIsKept) {
   const std::string guid = InstallationGuid();
-  EXPECT_EQ(guid.size(), 36u);
-  EXPECT_EQ(guid[14], '4');
+  ASSERT_EQ(guid.size(), 38u);
+  EXPECT_EQ(guid[15], '4');
   EXPECT_EQ(InstallationGuid(), guid);
 }
 

@@ -1,0 +1,115 @@
+#include "external/UsageUpload.h"
+
+#include <thread>
+
+#include "core/PascalRtl.h"
+#include "core/PrivateFolder.h"
+#include "core/SafeText.h"
+#include "core/StringList.h"
+#include "core/VersionInfo.h"
+#include "external/HttpClient.h"
+#include "external/ReleaseInfo.h"
+#include "shell/UsageReporter.h"
+
+namespace kest {
+
+namespace {
+
+constexpr const char* kOptedIn = "optedIn.txt";
+constexpr const char* kOptedOut = "optedOut.txt";
+constexpr const char* kPrefsSaved = "prefsSaved.txt";
+
+std::string ReleaseKindText() {
+  switch (kBuildReleaseChannel) {
+    case 0:
+      return "Alpha";
+    case 1:
+      return "Beta";
+  }
+  return "Stable";
+}
+
+template <typename F>
+void RunInBackground(F work) {
+  try {
+    std::thread([work = std::move(work)] {
+      try {
+        work();
+      } catch (...) {
+      }
+    }).detach();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+bool PostJsonReport(const std::string& path, const std::string& json) {
+  THttpRequest request;
+  request.Method = "POST";
+  request.Url = ReleaseServerUrl() + path;
+  request.Headers = {"Content-Type: application/json"};
+  request.Body = json;
+  request.TimeoutSeconds = 20;
+  request.MaxReplyBytes = 64 * 1024;
+  return HttpRequest(request).Ok;
+}
+
+void InstallUsageUploads() {
+  if (TUsageReportSender previous = SetUsageReportSender({})) {
+    SetUsageReportSender(std::move(previous));
+    return;
+  }
+  SetUsageReportSender([](const std::string& json) {
+    RunInBackground([json] { PostJsonReport(kUsageStatisticsPath, json); });
+  });
+}
+
+bool ReportOptInOrOutNow(TDataCollectAnswer answer) {
+  const std::string dir = GetPrivateDir();
+  if (dir.empty()) return false;
+  TStringList lines;
+  bool optIn;
+  if (FileExists(dir + kOptedOut)) {
+    optIn = false;
+  } else if (FileExists(dir + kOptedIn)) {
+    optIn = true;
+  } else if (answer == dcaAllowed) {
+    lines.Add("ok to collect anonymous usage data");
+    lines.SaveToFile(dir + kOptedIn);
+    optIn = true;
+  } else if (answer == dcaDisallowed) {
+    lines.Add("not ok to collect anonymous usage data");
+    lines.SaveToFile(dir + kOptedOut);
+    optIn = false;
+  } else {
+    return false;  // the question is still open
+  }
+  if (!optIn) return false;
+
+  THttpRequest request;
+  request.Url = ReleaseServerUrl() + kDataCollectPrefsPath + "?pref=optin" +
+                "&version=" + UrlEncode(GetBuildString()) + "&major=" + UrlEncode(MajorVersionStr()) +
+                "&minor=" + UrlEncode(MinorVersionSuffix()) + "&guid=" + UrlEncode(GetUserGuid()) +
+                "&rt=" + UrlEncode(ReleaseKindText()) + "&os=" + UrlEncode(PlatformName());
+  request.TimeoutSeconds = 20;
+  request.MaxReplyBytes = 64 * 1024;
+  if (!HttpRequest(request).Ok) return false;
+  lines.Add("user preference uploaded to server");
+  lines.SaveToFile(dir + kPrefsSaved);
+  return true;
+}
+
+void ReportOptInOrOut() {
+  const std::string dir = GetPrivateDir();
+  if (dir.empty() || FileExists(dir + kPrefsSaved)) return;
+  const TDataCollectAnswer answer = RecordedDataCollectAnswer();
+  RunInBackground([answer] { ReportOptInOrOutNow(answer); });
+}
+
+void ReportDemographics(const std::string& json) {
+  if (RecordedDataCollectAnswer() != dcaAllowed) return;
+  RunInBackground([json] { PostJsonReport(kDemographicsPath, json); });
+}
+
+}  // namespace kest
