@@ -823,7 +823,13 @@ void TD_InputSeqData::RefreshSiteAttributes(bool all) {
   };
   if (highlight == saLabelled) UpdateSiteLabelAttrs();
   if (NeedsAttrCount(saLabelled)) count(saLabelled, aminoView ? saAminoLabelled : saNucLabelled);
-  if (highlight == saLabelled) return;
+  if (highlight == saLabelled) {
+    // The status line shows the labelled count over the used sites, which the passes below count otherwise.
+    NoOfUsedSites = 0;
+    for (int32_t s = 0; s < NoOfSites; ++s)
+      if (IsDisplaySiteUsed(s)) ++NoOfUsedSites;
+    return;
+  }
 
   if (IsPending(puNucSiteAttrs) && IsNuc && !translated) {
     if (CountedAttrs.none()) UpdateSiteAttributes();

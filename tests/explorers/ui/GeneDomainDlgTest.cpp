@@ -397,7 +397,8 @@ TEST_F(GeneDomainDlgTest, LabelsBySiteNumberAndByAttribute) {
   frame->HighlighLabelledSitesCBox->setChecked(true);
   QTest::mouseClick(frame->ApplyBtn, Qt::LeftButton);
   EXPECT_TRUE(e->Action("ActionHighlightLabelledSites")->isChecked());
-  EXPECT_TRUE(e->StatusPanelText(1).startsWith("Labelled: 2/")) << e->StatusPanelText(1).toStdString();
+  // Over the used sites, every site of this fixture.
+  EXPECT_EQ(e->StatusPanelText(1).toStdString(), "Labelled: 2/" + std::to_string(d->NoOfSites));
   // Unlabelled sites off: they draw as unused.
   e->Action("ActionToggleUnlabeledSites")->trigger();
   EXPECT_FALSE(d->IsDisplaySiteUsed(0));
