@@ -99,9 +99,9 @@ void TTreeBox::FillNewickOptions(TNewickExportOptions& o, bool quoteLabels) cons
   o.WithNodeLabels = HasInternalNodeLbls();
   o.WithGeneDups = HasGeneDups;
   o.WithSpeciations = GetNumSpeciations() > 0;
-  const bool timeTree = BoxKind == 2;
-  o.RelativeTimes = timeTree && TimeFactor <= 1 + 1e-12;
-  o.DivergenceTimes = timeTree && TimeFactor > 1 + 1e-12;
+  const bool datedBox = BoxKind == 2;
+  o.RelativeTimes = datedBox && TimeFactor <= 1 + 1e-12;
+  o.DivergenceTimes = datedBox && TimeFactor > 1 + 1e-12;
   o.QuoteNodeLabels = quoteLabels;
 }
 

@@ -8,9 +8,9 @@
 
 namespace kest {
 
-TCustomVaduzazeBox::TCustomVaduzazeBox(std::unique_ptr<TLittleBootstrapsVaduzaze> timeTree, uint8_t kind,
+TCustomVaduzazeBox::TCustomVaduzazeBox(std::unique_ptr<TLittleBootstrapsVaduzaze> dating, uint8_t kind,
                                        ITreeCanvas* canvas)
-    : TTreeBox(kind, canvas), FTimeTree(std::move(timeTree)) {
+    : TTreeBox(kind, canvas), FDating(std::move(dating)) {
   SetShowBLen(false);
   ShowRoot = false;
   isRooted = true;
@@ -20,15 +20,15 @@ TCustomVaduzazeBox::TCustomVaduzazeBox(std::unique_ptr<TLittleBootstrapsVaduzaze
   ShowScale = false;
   TimeTick = ComputeTimeTick();
   ShowHeightErrBar = false;
-  NodeTimeFunc = [this](int i) { return FTimeTree ? FTimeTree->NodeTime(i - 1) : -1.0; };
+  NodeTimeFunc = [this](int i) { return FDating ? FDating->NodeTime(i - 1) : -1.0; };
   HeightRangeFunc = [this](int i, double& above, double& below) {
-    if (!FTimeTree) {
+    if (!FDating) {
       above = below = -1;
       return;
     }
-    const double t = FTimeTree->RawTime(i - 1);
-    above = FTimeTree->RawUpper(i - 1) - t;
-    below = t - FTimeTree->RawLower(i - 1);
+    const double t = FDating->RawTime(i - 1);
+    above = FDating->RawUpper(i - 1) - t;
+    below = t - FDating->RawLower(i - 1);
   };
   TimeFactor = 1;
   SetShowStats(false);
@@ -38,12 +38,12 @@ TCustomVaduzazeBox::TCustomVaduzazeBox(std::unique_ptr<TLittleBootstrapsVaduzaze
 }
 
 void TCustomVaduzazeBox::SetVaduzazeCalibrations(TCalibrations* calibrations) {
-  if (FTimeTree) FTimeTree->SetCalibrations(calibrations);
+  if (FDating) FDating->SetCalibrations(calibrations);
 }
 
 void TCustomVaduzazeBox::GetVaduzazeNewick(std::string& text) const {
   text.clear();
-  if (FTimeTree) text = FTimeTree->GetNewick(FTimeTree->HasCalibrations()) + ";";
+  if (FDating) text = FDating->GetNewick(FDating->HasCalibrations()) + ";";
 }
 
 // Decimals as the time scale shows them: none from 1 up, one more than the tick's first decimal below.
@@ -54,7 +54,7 @@ std::string TCustomVaduzazeBox::TickText(double tick) const {
 }
 
 double TCustomVaduzazeBox::ComputeTimeTick() {
-  const double v = FTimeTree ? FTimeTree->IngroupRootTime * 2 / 10 : 0;
+  const double v = FDating ? FDating->IngroupRootTime * 2 / 10 : 0;
   double tick = 0;
   if (std::fabs(v) >= 1e-14) {
     const double e = std::floor(std::log10(v));
@@ -101,7 +101,7 @@ void TCustomVaduzazeBox::SetPositions() {
 
 void TCustomVaduzazeBox::WriteToFile(TBinaryWriter& out, int32_t sessionVersion) {
   TTreeBox::WriteToFile(out, sessionVersion);
-  if (!FTimeTree || !FTimeTree->WriteToFile(out))
+  if (!FDating || !FDating->WriteToFile(out))
     throw EKestError("failed to save TCustomVaduzazeBox to session file");
 }
 
@@ -110,7 +110,7 @@ bool TCustomVaduzazeBox::ReadVaduzazeBox(TBinaryReader& in, int32_t sessionVersi
   FOutgroupTip = 0;
   if (TreeList() && TreeList()->GetCount() > 0)
     for (int i = 1; i <= NoOfOTUs(); ++i) Node(i)->outgroup = (*TreeList())[0].GetIsOutgroupMember(i - 1);
-  FTimeTree =
+  FDating =
       std::make_unique<TLittleBootstrapsVaduzaze>(in, GetOTUNames(), NoOfOTUs(), flag, sessionVersion);
   return true;
 }

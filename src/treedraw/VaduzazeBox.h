@@ -10,13 +10,13 @@ namespace kest {
 
 class TCustomVaduzazeBox : public TTreeBox {
  public:
-  TCustomVaduzazeBox(std::unique_ptr<TLittleBootstrapsVaduzaze> timeTree, uint8_t kind = 4,
+  TCustomVaduzazeBox(std::unique_ptr<TLittleBootstrapsVaduzaze> dating, uint8_t kind = 4,
                      ITreeCanvas* canvas = nullptr);
 
-  TLittleBootstrapsVaduzaze* TimeTree() const { return FTimeTree.get(); }
+  TLittleBootstrapsVaduzaze* Dating() const { return FDating.get(); }
   // Node i counted from 1; -1 without a time tree.
-  double LowerBound(int i) const { return FTimeTree ? FTimeTree->LowerBound(i - 1) : -1; }
-  double UpperBound(int i) const { return FTimeTree ? FTimeTree->UpperBound(i - 1) : -1; }
+  double LowerBound(int i) const { return FDating ? FDating->LowerBound(i - 1) : -1; }
+  double UpperBound(int i) const { return FDating ? FDating->UpperBound(i - 1) : -1; }
   void SetVaduzazeCalibrations(TCalibrations* calibrations);
   // Empty without a time tree.
   void GetVaduzazeNewick(std::string& text) const;
@@ -29,7 +29,7 @@ class TCustomVaduzazeBox : public TTreeBox {
 
  private:
   std::string TickText(double tick) const;
-  std::unique_ptr<TLittleBootstrapsVaduzaze> FTimeTree;
+  std::unique_ptr<TLittleBootstrapsVaduzaze> FDating;
   int FOutgroupTip = 0;  // the first outgroup tip, found on the first layout of the records
 };
 

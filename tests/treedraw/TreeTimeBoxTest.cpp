@@ -24,7 +24,7 @@ std::unique_ptr<TTreeList> FiveTaxaList(int outgroupTip = -1) {
   return l;
 }
 
-std::unique_ptr<TLittleBootstrapsVaduzaze> TimeTree(double ingroupRootTime) {
+std::unique_ptr<TLittleBootstrapsVaduzaze> DatedTree(double ingroupRootTime) {
   auto t = std::make_unique<TLittleBootstrapsVaduzaze>();
   t->IngroupRootTime = ingroupRootTime;
   for (int i = 0; i < 9; ++i) {
@@ -38,7 +38,7 @@ std::unique_ptr<TLittleBootstrapsVaduzaze> TimeTree(double ingroupRootTime) {
   return t;
 }
 
-TEST(TimeTreeBox, TimeTickRules) {
+TEST(DatedTreeBox, TimeTickRules) {
   struct TCase {
     double ingroupRoot, tick;
     const char* text;
@@ -53,13 +53,13 @@ TEST(TimeTreeBox, TimeTickRules) {
   };
   for (const TCase& c : cases) {
     TFixedMetricCanvas canvas(6, 12);
-    TCustomVaduzazeBox box(c.ingroupRoot > 0 ? TimeTree(c.ingroupRoot) : nullptr, 4, &canvas);
+    TCustomVaduzazeBox box(c.ingroupRoot > 0 ? DatedTree(c.ingroupRoot) : nullptr, 4, &canvas);
     EXPECT_NEAR(box.TimeTick, c.tick, 1e-12) << c.ingroupRoot;
     EXPECT_EQ(box.TimeText, c.text) << c.ingroupRoot;
   }
 }
 
-TEST(TimeTreeBox, HooksWithAndWithoutATimeTree) {
+TEST(DatedTreeBox, HooksWithAndWithoutADating) {
   TFixedMetricCanvas canvas(6, 12);
   TCustomVaduzazeBox empty(nullptr, 4, &canvas);
   EXPECT_TRUE(empty.GetIsTimes() && empty.ShowDivergenceTimes && empty.ShowTimeScale);
@@ -74,7 +74,7 @@ TEST(TimeTreeBox, HooksWithAndWithoutATimeTree) {
   empty.GetVaduzazeNewick(text);
   EXPECT_EQ(text, "");
 
-  TCustomVaduzazeBox box(TimeTree(40), 4, &canvas);
+  TCustomVaduzazeBox box(DatedTree(40), 4, &canvas);
   EXPECT_EQ(box.NodeTimeFunc(9), 80);
   EXPECT_EQ(box.LowerBound(9), 78);
   EXPECT_EQ(box.UpperBound(9), 83);
@@ -85,14 +85,14 @@ TEST(TimeTreeBox, HooksWithAndWithoutATimeTree) {
   EXPECT_EQ(text, "((A,B),(C,(D,E)));");
 }
 
-TEST(TimeTreeBox, OutgroupTipAtTheFarRight) {
+TEST(DatedTreeBox, OutgroupTipAtTheFarRight) {
   struct TCase {
     int outgroup;
     bool moved;
   } cases[] = {{0, true}, {-1, false}};
   for (const TCase& c : cases) {
     TFixedMetricCanvas canvas(6, 12);
-    TCustomVaduzazeBox box(TimeTree(40), 4, &canvas);
+    TCustomVaduzazeBox box(DatedTree(40), 4, &canvas);
     ASSERT_TRUE(box.SetTreeList(FiveTaxaList(c.outgroup), false));
     box.SetShowTopologyOnly(false);
     box.BuildTree();
@@ -112,9 +112,9 @@ TEST(TimeTreeBox, OutgroupTipAtTheFarRight) {
   }
 }
 
-TEST(TimeTreeBox, SessionSectionCarriesTheTimeTree) {
+TEST(DatedTreeBox, SessionSectionCarriesTheDating) {
   TFixedMetricCanvas canvas(6, 12);
-  TCustomVaduzazeBox box(TimeTree(40), 4, &canvas);
+  TCustomVaduzazeBox box(DatedTree(40), 4, &canvas);
   ASSERT_TRUE(box.SetTreeList(FiveTaxaList(2), false));
   std::ostringstream out;
   TBinaryWriter w(out);
@@ -123,7 +123,7 @@ TEST(TimeTreeBox, SessionSectionCarriesTheTimeTree) {
   TBinaryReader r(in);
   TCustomVaduzazeBox read(nullptr, 4, &canvas);
   ASSERT_TRUE(read.ReadVaduzazeBox(r, TTreeBox::kWrittenSessionVersion, false));
-  ASSERT_NE(read.TimeTree(), nullptr);
+  ASSERT_NE(read.Dating(), nullptr);
   EXPECT_EQ(read.NodeTimeFunc(9), 80);
   EXPECT_TRUE(read.Node(read.IndexOfOTUName("C"))->outgroup);
   TCustomVaduzazeBox none(nullptr, 4, &canvas);
