@@ -71,7 +71,6 @@ namespace {
 TKestForm* FKestForm = nullptr;
 
 constexpr const char* kSessionIniFile = "Private/Ini/KestSessionFile.ini";
-constexpr int kFirstStatusPanelWidth = 275;
 constexpr int kFormHelpContext = 3000;
 constexpr const char* kNotAvailable = "Not available in this build";
 
@@ -566,8 +565,6 @@ void TKestForm::BuildCentralPanel() {
   layout->addWidget(FVersionLabel);
   FDeveloperLabel = new QLabel(panel);
   FDeveloperLabel->setObjectName(QStringLiteral("DeveloperLabel"));
-  FDeveloperLabel->setAlignment(Qt::AlignCenter);
-  FDeveloperLabel->setStyleSheet(QStringLiteral("color: #800000;"));
   layout->addWidget(FDeveloperLabel);
   FSetIsDeveloperBtn = new QPushButton(QStringLiteral("Toggle Developer"), panel);
   FSetIsDeveloperBtn->setObjectName(QStringLiteral("SetIsDeveloperBtn"));
@@ -642,7 +639,7 @@ void TKestForm::BuildStatusBar() {
     FStatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
     statusBar()->addWidget(FStatusPanels[i], i);
   }
-  FStatusPanels[0]->setFixedWidth(kFirstStatusPanelWidth);
+  LayoutStatusBar();
 }
 
 QString TKestForm::StatusPanelText(int panel) const {
@@ -947,7 +944,7 @@ void TKestForm::SetIsDeveloperBtnClick() {
 }
 
 void TKestForm::ShowDeveloperItems(bool on) {
-  FDeveloperLabel->setVisible(on);
+  ShowDeveloperNotice();
   FSetIsDeveloperBtn->setVisible(on);
   update();
 }
@@ -1610,6 +1607,7 @@ void TKestForm::FormDropFiles(const QStringList& files) {
 
 void TKestForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
+  LayoutStatusBar();
   if (FPrototypeNotice && FPrototypeNotice->isVisible())
     FPrototypeNotice->move(width() - FPrototypeNotice->width() - 10,
                            height() - FPrototypeNotice->height() - statusBar()->height() - 40);

@@ -30,12 +30,7 @@ QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
-// The publication reference is a build setting; the environment overrides it for test installations.
-std::string SettingOr(const char* env, const std::string& fallback) {
-  const char* v = std::getenv(env);
-  return (v && *v) ? std::string(v) : fallback;
-}
-
+// The publication reference is a build setting (SettingOr: overridable for test installations).
 std::string PublicationAuthors() {
   return SettingOr("KEST_PUBLICATION_AUTHORS", "The Kest authors");
 }
@@ -192,8 +187,10 @@ void TKestForm::ShowDeveloperNotice() {
 }
 
 void TKestForm::LayoutStatusBar() {
-  FStatusPanels[0]->setFixedWidth(275);
-  FStatusPanels[1]->setFixedWidth(std::max(0, width() - 275));
+  constexpr int kFirstPanelWidth = 275;
+  FStatusPanels[0]->setFixedWidth(kFirstPanelWidth);
+  // A ceiling, not a fixed width: a fixed one would stop the window from being made narrower.
+  FStatusPanels[1]->setMaximumWidth(std::max(0, width() - kFirstPanelWidth));
 }
 
 void TKestForm::ShowFileInStatusBar(const std::string& fileName) {

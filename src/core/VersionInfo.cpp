@@ -7,13 +7,10 @@
 
 namespace kest {
 
-namespace {
-// Settings that name the product's home; overridable through the environment for test installations.
-std::string SettingOr(const char* env, const char* fallback) {
+std::string SettingOr(const char* env, const std::string& fallback) {
   const char* v = std::getenv(env);
-  return (v && *v) ? std::string(v) : std::string(fallback);
+  return (v && *v) ? std::string(v) : fallback;
 }
-}  // namespace
 
 int BuildNumberFromDate() {
   const std::string d = kBuildDate;

@@ -26,6 +26,8 @@ std::string PlatformName();
 std::string UserInterfaceName();
 std::string ProductWebsiteUrl();
 std::string ProductLongName();
+// A build setting that the environment variable `env` overrides when set and not empty (test installations).
+std::string SettingOr(const char* env, const std::string& fallback);
 
 // kind 0: alignment sessions, 1: data sessions, 2: tree sessions and captions.
 int MajorVersionFromFileVersion(int kind, int code);

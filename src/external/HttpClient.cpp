@@ -2,21 +2,16 @@
 
 #include <curl/curl.h>
 
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 
 #include "core/StringList.h"
+#include "core/VersionInfo.h"
 
 namespace kest {
 
 namespace {
-
-std::string EnvOr(const char* name, const char* fallback) {
-  const char* v = std::getenv(name);
-  return (v && *v) ? std::string(v) : std::string(fallback);
-}
 
 struct TSink {
   std::string* Body;
@@ -42,13 +37,13 @@ bool StartsWithHttps(const std::string& url) {
 }  // namespace
 
 std::string ReleaseServerUrl() {
-  std::string url = EnvOr("KEST_RELEASE_SERVER_URL", "https://kest.example.org/");
+  std::string url = SettingOr("KEST_RELEASE_SERVER_URL", "https://kest.example.org/");
   if (url.back() != '/') url += '/';
   return url;
 }
 
 std::string CaBundleSetting() {
-  return EnvOr("KEST_CA_BUNDLE", "");
+  return SettingOr("KEST_CA_BUNDLE", "");
 }
 
 THttpReply HttpRequest(const THttpRequest& request) {

@@ -357,7 +357,7 @@ TEST(TreeQueries, RootRecordMovesToTheLastNode) {
   EXPECT_DOUBLE_EQ(f.c.Root->height, 2);
 }
 
-TEST(TreeQueries, TimeTreeDataInTimeUnits) {
+TEST(TreeQueries, DatedTreeDataInTimeUnits) {
   TFixedControl f;
   f.Load(test::FiveTaxa(), true);
   f.c.HeightsAreTimes = true;

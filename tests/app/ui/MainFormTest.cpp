@@ -120,6 +120,20 @@ TEST(MainForm, FirstStartCreatesTheSettingsAndListsThePreferences) {
   EXPECT_FALSE(form.Action("AlignDnaMuscleAction")->isEnabled());
 }
 
+TEST(MainForm, StatusBarPanelsFollowTheWindowWidth) {
+  TKestForm form(QStringList{"kest"});
+  form.show();
+  for (int w : {900, 620, 1200}) {
+    form.resize(w, 500);
+    QApplication::processEvents();
+    ASSERT_EQ(form.width(), w);
+    EXPECT_EQ(form.findChild<QLabel*>("StatusPanel0")->width(), 275);
+    const int second = form.findChild<QLabel*>("StatusPanel1")->width();
+    EXPECT_LE(second, w - 275);
+    EXPECT_GT(second, w - 275 - 60);
+  }
+}
+
 TEST(MainForm, ClickingAPreferenceFlipsIt) {
   TKestForm form(QStringList{"kest"});
   QAction* remember = form.PreferencesPopupMenu()->actions().at(1);
@@ -384,6 +398,8 @@ TEST(MainFormWindows, DeveloperSettingsFromTheFileMenu) {
   QTest::mouseClick(form.SetIsDeveloperBtn(), Qt::LeftButton);
   EXPECT_FALSE(IsDeveloper());
   EXPECT_TRUE(form.DeveloperLabel()->text().endsWith("Dev mode OFF"));
+  EXPECT_EQ(form.DeveloperLabel()->alignment(), Qt::AlignCenter);
+  EXPECT_EQ(form.DeveloperLabel()->styleSheet(), "color: #800000;");
   test::ChooseWithKeys(dlg->IsDeveloperComboBx(), "False");
   EXPECT_FALSE(form.DeveloperLabel()->isVisible());
   EXPECT_FALSE(form.SetIsDeveloperBtn()->isVisible());
