@@ -1,6 +1,7 @@
 // The candidates around one centre node: a region of the tree grown around it on the worker's private
 // copies, the pruned sibling regrafted onto each branch of the region, each candidate scored by passes of
 // branch steps over the region only. The shared tree is only read, apart from the centre's SearchDone mark.
+#include <atomic>
 #include <cmath>
 
 #include "core/KestErrors.h"
@@ -101,7 +102,8 @@ bool TMLTreeSearchOnNodeThread::SearchOnNode(TMLTreeNode* p) {
   }
   CurrentSupport = a->Stats;
   if (CurrentSupport < SearchFilter && ExtendUp(1)) result = result && ExtendFurtherUp();
-  p->SearchDone = result;
+  // Other workers copy this node into their regions meanwhile.
+  std::atomic_ref<bool>(p->SearchDone).store(result, std::memory_order_relaxed);
   return result;
 }
 

@@ -3,6 +3,7 @@
 #include "ml/threads/MLTreeSearchThread.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "analysis/AnalysisInfo.h"
@@ -145,7 +146,9 @@ int32_t TMLTreeSearchThread::SearchPercentDone() const {
   int32_t done = 0;
   for (int32_t i = 0; i <= 2 * n - 2; ++i) {
     const TMLTreeNode* v = Tree->Node[static_cast<size_t>(i)].get();
-    if (v != Tree->Root && v->SearchDone) ++done;
+    if (v != Tree->Root &&
+        std::atomic_ref<bool>(const_cast<bool&>(v->SearchDone)).load(std::memory_order_relaxed))
+      ++done;
   }
   return static_cast<int32_t>(static_cast<double>(done) / (2 * n - 3) * 100);
 }
@@ -155,7 +158,8 @@ TMLTreeNode* TMLTreeSearchThread::GetNextNode() {
   for (size_t i = 0; i < NodeTaken.size(); ++i)
     if (!NodeTaken[i]) {
       NodeTaken[i] = true;
-      return Tree->Node[i].get();
+      // Not `Tree`: the coordinator's own worker part re-sets that field while the others take nodes.
+      return Analyzer->MLTree->Node[i].get();
     }
   return nullptr;
 }

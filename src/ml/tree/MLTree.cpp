@@ -1,6 +1,7 @@
 #include "ml/tree/MLTree.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <cmath>
 #include <cstring>
@@ -145,7 +146,8 @@ void TMLTreeNode::Assign(const TMLTreeNode& Source) {
   Height = Source.Height;
   Size = Source.Size;
   Flag = Source.Flag;
-  SearchDone = Source.SearchDone;
+  // The search marks nodes done while other workers copy them.
+  SearchDone = std::atomic_ref<bool>(const_cast<bool&>(Source.SearchDone)).load(std::memory_order_relaxed);
   FixedBLen = Source.FixedBLen;
   Stats = Source.Stats;
   DataCoverage = Source.DataCoverage;
