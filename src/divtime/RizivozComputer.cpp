@@ -380,7 +380,7 @@ void TRizivozComputer::ResetForRun(const TTreeData& tree, Extended maxRateRatio)
   MaxRateRatio = maxRateRatio;
   WorkTree = tree.Clone();
   NodeLabels.Clear();
-  for (const std::string& s : tree.GetInternalNodeLbls()) NodeLabels.Add(s);
+  for (const std::string& s : WorkTree->GetInternalNodeLbls()) NodeLabels.Add(s);
 }
 
 std::unique_ptr<TTreeData> TRizivozComputer::RunRelative(const TTreeData& tree, Extended maxRateRatio,
@@ -471,6 +471,10 @@ void LeastSquares(const std::vector<Extended>& x, const std::vector<Extended>& y
 }
 }  // namespace
 
+int32_t RizivozBinCount(int32_t n) {
+  return n <= 50 ? 5 : (n <= 100 ? n / 10 : n / 20);
+}
+
 void TRizivozComputer::TipDatedStartHeights() {
   TimeFactor = 0;
   TimeOffset = 0;
@@ -515,7 +519,7 @@ void TRizivozComputer::TipDatedStartHeights() {
     return;
   }
   const int32_t n = NoOfOtus;
-  const int32_t k = n <= 50 ? 5 : (n <= 100 ? n / 10 : n / 20);
+  const int32_t k = RizivozBinCount(n);
   std::vector<Extended> binX(static_cast<size_t>(k), 0.0), binLnY(static_cast<size_t>(k), 0.0);
   std::vector<int32_t> binCount(static_cast<size_t>(k), 0);
   for (size_t i = 0; i < xs.size(); ++i) {
@@ -1396,13 +1400,15 @@ void TRizivozComputer::LoadTree(const TTreeData& tree) {
   IsTipDated = false;
 }
 
-void TRizivozComputer::RebuildNodes(const TTreeData& tree) {
-  const int32_t n = tree.NoOfOTUs();
+void TRizivozComputer::RebuildNodes(const TTreeData& source) {
+  const int32_t n = source.NoOfOTUs();
   if (!Nodes.empty() && static_cast<int32_t>(Nodes.size()) != 2 * n - 1)
     throw EKestError("The divergence-time nodes do not fit a tree of " + std::to_string(n) + " taxa");
-  WorkTree = tree.Clone();
+  // The source may be the working tree itself.
+  WorkTree = source.Clone();
+  const TTreeData& tree = *WorkTree;
   if (Nodes.empty()) {
-    BuildNodes(*WorkTree);
+    BuildNodes(tree);
     return;
   }
   NoOfOtus = n;

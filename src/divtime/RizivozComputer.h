@@ -26,6 +26,9 @@ class TTreeData;
 
 using TDivTimesArray = TArrayOfExt;
 
+// Bins of the tip-dating regression over dates for a tree of n taxa.
+int32_t RizivozBinCount(int32_t n);
+
 class TRizivozComputer {
  public:
   TRizivozComputer();
