@@ -21,6 +21,11 @@ constexpr Extended kEps = 1e-12;
 bool Same(Extended a, Extended b) {
   return std::fabs(a - b) <= kEps;
 }
+
+// The lowest height a child allows while constraints are repaired.
+Extended floorOf(const TRizIvozTreeNode* c) {
+  return c->calibrated ? c->minh() : c->ha0();
+}
 }  // namespace
 
 TRizivozComputer::TRizivozComputer() : ExportBuilder(std::make_unique<TRizivozExportBuilder>()) {}
@@ -1043,7 +1048,6 @@ void TRizivozComputer::ConstrainedStretch(TRizIvozTreeNode* q, Extended x) {
 void TRizivozComputer::ConstrainedHeight(TRizIvozTreeNode* p) {
   TRizIvozTreeNode* a = p->des1;
   TRizIvozTreeNode* b = p->des2;
-  auto floorOf = [](const TRizIvozTreeNode* c) { return c->calibrated ? c->minh() : c->ha0(); };
   auto lineage = [](const TRizIvozTreeNode* c, Extended f) {
     return c->rate() < kEps ? c->height() - f : c->height() + c->blen() / c->rate() - f;
   };
@@ -1094,7 +1098,6 @@ void TRizivozComputer::RepairHeights() {
     if (q->IsLeaf()) {
       q->SetHa0(q->h0());
     } else {
-      auto floorOf = [](const TRizIvozTreeNode* c) { return c->calibrated ? c->minh() : c->ha0(); };
       q->SetHa0(std::max(floorOf(q->des1), floorOf(q->des2)));
     }
   }

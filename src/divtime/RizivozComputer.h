@@ -210,6 +210,9 @@ class TRizivozComputer {
   // Internal nodes of the ingroup subtree, children before parents.
   std::vector<TRizIvozTreeNode*> IngroupPostOrder() const;
   std::vector<TRizIvozTreeNode*> SubtreePreOrder(TRizIvozTreeNode* top) const;
+  // Label and id cells that start a table row of an internal node.
+  std::string InternalRowStart(int32_t labelRow, const TRizIvozTreeNode& node, int width) const;
+  void AddOutgroupNote(TStringList& lines) const;
 };
 
 }  // namespace kest

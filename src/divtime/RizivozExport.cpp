@@ -139,18 +139,20 @@ void TRizivozExportBuilder::WriteLeafRows() {
     Blank();
     if (IsDeveloper()) Real(node.blen());
     Real(node.rate());
-    if (ExportType == retSampleTimes) {
-      Blank();
-      Writer->Add(Computer->GetElapsedDays(i));
-      Blank();
-      Blank();
-      if (node.sampleTime > kEps)
-        Text(Computer->GetDateText(node.sampleTime));
-      else
-        Blank();
-    }
+    if (ExportType == retSampleTimes) SampledLeafCells(i, node);
     Writer->WriteLine();
   }
+}
+
+void TRizivozExportBuilder::SampledLeafCells(int32_t i, const TRizIvozTreeNode& node) {
+  Blank();
+  Writer->Add(Computer->GetElapsedDays(i));
+  Blank();
+  Blank();
+  if (node.sampleTime > kEps)
+    Text(Computer->GetDateText(node.sampleTime));
+  else
+    Blank();
 }
 
 void TRizivozExportBuilder::TypeColumns(int32_t i, const TRizIvozTreeNode& node) {
@@ -269,16 +271,7 @@ void TElapsedTimesExportBuilder::WriteLeafRows() {
     Writer->Add(node.index + 1);
     Text(node.outgroupMember || node.marked ? "yes" : "no");
     for (int k = 0; k < 8; ++k) Blank();
-    if (ExportType == retSampleTimes) {
-      Blank();
-      Writer->Add(Computer->GetElapsedDays(i));
-      Blank();
-      Blank();
-      if (node.sampleTime > kEps)
-        Text(Computer->GetDateText(node.sampleTime));
-      else
-        Blank();
-    }
+    if (ExportType == retSampleTimes) SampledLeafCells(i, node);
     Blank();
     Blank();
     Writer->WriteLine();

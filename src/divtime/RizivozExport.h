@@ -67,6 +67,8 @@ class TRizivozExportBuilder {
   // The columns of the export type for an internal node (blanks for a marked one).
   void TypeColumns(int32_t i, const TRizIvozTreeNode& node);
   void CoverageCell(const TRizIvozTreeNode& node);
+  // Elapsed days and sampling date of a leaf of a tip-dated export.
+  void SampledLeafCells(int32_t i, const TRizIvozTreeNode& node);
   void LeadingCells(int32_t i, const TRizIvozTreeNode& node);
 };
 

@@ -48,7 +48,25 @@ std::string Fixed7(Extended v) {
 std::string Finish(const std::string& row, bool coverage) {
   return coverage ? row : Trim(row);
 }
+
+std::string LeafLabel(const std::string& name, const TRizIvozTreeNode& leaf, int width) {
+  return FitTextToWidth(name + (leaf.outgroupMember ? " [*]" : ""), width) + "\t";
+}
 }  // namespace
+
+std::string TRizivozComputer::InternalRowStart(int32_t labelRow, const TRizIvozTreeNode& node,
+                                               int width) const {
+  std::string label;
+  GetNodeLabel(labelRow, node, label);
+  return FitTextToWidth(label, width) + "\t" + Id(node.index + 1);
+}
+
+void TRizivozComputer::AddOutgroupNote(TStringList& lines) const {
+  std::string note;
+  GetOutgroupNote(note);
+  lines.Add("");
+  lines.Add(note);
+}
 
 void TRizivozComputer::GenerateRelativeNodeTimesTable(TStringList& lines, const TStringList& names,
                                                       const TStringList* internalLabels) {
@@ -63,7 +81,7 @@ void TRizivozComputer::GenerateRelativeNodeTimesTable(TStringList& lines, const 
   lines.Add(Finish(h, coverage));
   for (int i = 0; i < names.Count() && i < NoOfOtus; ++i) {
     const TRizIvozTreeNode* q = N(i);
-    std::string row = FitTextToWidth(names[i] + (q->outgroupMember ? " [*]" : ""), w) + "\t";
+    std::string row = LeafLabel(names[i], *q, w);
     row += Id(q->index + 1) + Dash("%6s") + Dash("%6s") + Dash("%16s") + Dash("%16s") + Dash("%16s");
     row += Num(q->rate());
     if (coverage) row += Dash("%13s");
@@ -71,9 +89,7 @@ void TRizivozComputer::GenerateRelativeNodeTimesTable(TStringList& lines, const 
   }
   for (int32_t i = NoOfOtus; i < GetNodeCount(); ++i) {
     const TRizIvozTreeNode* q = N(i);
-    std::string label;
-    GetNodeLabel(GetTableRowIndex(q->index), *q, label);
-    std::string row = FitTextToWidth(label, w) + "\t" + Id(q->index + 1);
+    std::string row = InternalRowStart(GetTableRowIndex(q->index), *q, w);
     if (q->marked) {
       row += Dash("%6s") + Dash("%6s");
       for (int k = 0; k < 4; ++k) row += Dash("%16s");
@@ -84,10 +100,7 @@ void TRizivozComputer::GenerateRelativeNodeTimesTable(TStringList& lines, const 
     if (coverage) row += Coverage(q->DataCoverage());
     lines.Add(Finish(row, coverage));
   }
-  std::string note;
-  GetOutgroupNote(note);
-  lines.Add("");
-  lines.Add(note);
+  AddOutgroupNote(lines);
   InitExportBuilderRelative(names, internalLabels);
 }
 
@@ -110,7 +123,7 @@ void TRizivozComputer::GenerateCalibratedNodeTimesTable(TStringList& lines, cons
   lines.Add(Finish(h, coverage));
   for (int i = 0; i < names.Count() && i < NoOfOtus; ++i) {
     const TRizIvozTreeNode* q = N(i);
-    std::string row = FitTextToWidth(names[i] + (q->outgroupMember ? " [*]" : ""), w) + "\t";
+    std::string row = LeafLabel(names[i], *q, w);
     row += Id(q->index + 1) + Dash("%6s") + Dash("%6s") + Dash("%16s") + Dash("%16s") + Num(q->rate());
     for (int k = 0; k < 3; ++k) row += Dash("%16s");
     row += Dash("%23s") + Dash("%23s") + Dash("%16s") + Dash("%16s");
@@ -122,9 +135,7 @@ void TRizivozComputer::GenerateCalibratedNodeTimesTable(TStringList& lines, cons
   };
   for (int32_t i = NoOfOtus; i < GetNodeCount(); ++i) {
     const TRizIvozTreeNode* q = N(i);
-    std::string label;
-    GetNodeLabel(IsDeduRoda ? q->index - NoOfOtus : GetTableRowIndex(q->index), *q, label);
-    std::string row = FitTextToWidth(label, w) + "\t" + Id(q->index + 1);
+    std::string row = InternalRowStart(IsDeduRoda ? q->index - NoOfOtus : GetTableRowIndex(q->index), *q, w);
     if (q->marked) {
       row += Dash("%6s") + Dash("%6s");
       for (int k = 0; k < 6; ++k) row += Dash("%16s");
@@ -142,10 +153,7 @@ void TRizivozComputer::GenerateCalibratedNodeTimesTable(TStringList& lines, cons
     if (coverage) row += Coverage(q->DataCoverage());
     lines.Add(Finish(row, coverage));
   }
-  std::string note;
-  GetOutgroupNote(note);
-  lines.Add("");
-  lines.Add(note);
+  AddOutgroupNote(lines);
   InitExportBuilderWithConstraints(names, internalLabels, minTimes, maxTimes);
 }
 
@@ -173,7 +181,7 @@ void TRizivozComputer::GenerateNodeTimesTable(TStringList& lines, const TStringL
   auto date = [this](Extended t) { return Cell("%16s", GetDateText(t)); };
   for (int i = 0; i < names.Count() && i < NoOfOtus; ++i) {
     const TRizIvozTreeNode* q = N(i);
-    std::string row = FitTextToWidth(names[i] + (q->outgroupMember ? " [*]" : ""), w) + "\t";
+    std::string row = LeafLabel(names[i], *q, w);
     row += Id(q->index + 1) + Dash("%6s") + Dash("%6s");
     row += IsTipDated ? Fixed7(q->height()) : Dash("%16s");
     row += Dash("%16s") + Fixed7(q->rate()) + Dash("%16s") + elapsed(i) + Dash("%16s") + Dash("%16s");
@@ -183,9 +191,7 @@ void TRizivozComputer::GenerateNodeTimesTable(TStringList& lines, const TStringL
   }
   for (int32_t i = NoOfOtus; i < GetNodeCount(); ++i) {
     const TRizIvozTreeNode* q = N(i);
-    std::string label;
-    GetNodeLabel(GetTableRowIndex(q->index), *q, label);
-    std::string row = FitTextToWidth(label, w) + "\t" + Id(q->index + 1);
+    std::string row = InternalRowStart(GetTableRowIndex(q->index), *q, w);
     if (q->marked) {
       row += Dash("%6s") + Dash("%6s");
       if (IsTipDated) {
@@ -203,10 +209,7 @@ void TRizivozComputer::GenerateNodeTimesTable(TStringList& lines, const TStringL
     if (coverage) row += Coverage(q->DataCoverage());
     lines.Add(row);
   }
-  std::string note;
-  GetOutgroupNote(note);
-  lines.Add("");
-  lines.Add(note);
+  AddOutgroupNote(lines);
   InitExportBuilderWithSampleTimes(names, internalLabels, sampleTimes);
 }
 
