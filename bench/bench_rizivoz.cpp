@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   const char* dir = std::getenv("RIZIVOZ_TREES");
   if (!dir) return 2;
   std::vector<std::unique_ptr<kest::TBenchTree>> trees;
-  for (const char* name : {"r1k", "r10k", "r50k", "cat10k"}) {
+  for (const char* name : {"r200", "r1k", "r10k", "r50k", "cat10k"}) {
     trees.push_back(std::make_unique<kest::TBenchTree>(kest::Load(dir, name)));
     const kest::TBenchTree* t = trees.back().get();
     benchmark::RegisterBenchmark((std::string("relative/") + name).c_str(), kest::Relative, t)

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Divergence-time benchmark: RizIvoz relative, calibrated (ingroup root fixed at 100) and tip-dated runs on
-# seeded trees of 1,000, 10,000 and 50,000 taxa and a 10,000-taxon caterpillar, beside ape
+# seeded trees of 200, 1,000, 10,000 and 50,000 taxa and a 10,000-taxon caterpillar, beside ape
 # chronos(model = "clock") with the same fixed root and TreeTime's root-to-tip clock keeping the root.
-# usage: BUILD_DIR=build sh bench/rizivoz_peers.sh   (CHRONOS="r1k" picks the trees chronos runs on)
+# usage: BUILD_DIR=build sh bench/rizivoz_peers.sh   (CHRONOS="r200 r1k" picks the trees chronos runs on)
 set -e
 BUILD_DIR=${BUILD_DIR:-build}
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -11,10 +11,10 @@ trap 'rm -rf "$TREES"' EXIT
 /usr/bin/python3 "$HERE/rizivoz_trees.py" "$TREES"
 echo "nproc: $(nproc)  load: $(cut -d' ' -f1-3 /proc/loadavg)"
 RIZIVOZ_TREES="$TREES" "$BUILD_DIR/bin/bench_rizivoz" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
-for t in ${CHRONOS:-r1k}; do
+for t in ${CHRONOS:-r200 r1k}; do
   echo "chronos $t: $(Rscript "$HERE/rizivoz_chronos.R" "$TREES/${t}_in.nwk")"
 done
-for t in r1k r10k r50k cat10k; do
+for t in r200 r1k r10k r50k cat10k; do
   start=$(date +%s.%N)
   (cd "$TREES" && treetime clock --tree "${t}_in.nwk" --dates "${t}_dates.csv" --keep-root \
       --sequence-length 1000 --outdir "tt_$t" > "tt_$t.log" 2>&1)

@@ -2,8 +2,8 @@
 """Seeded tip-dated strict-clock trees for the divergence-time benchmark.
 
 usage: rizivoz_trees.py DIR
-Writes per tree NAME (r1k, r10k, r50k: random merges; cat10k: a caterpillar): NAME.nwk (the ingroup under a
-new root with the outgroup leaf "OUT"), NAME_in.nwk (the ingroup alone) and NAME_dates.csv (tip dates).
+Writes per tree NAME (r200, r1k, r10k, r50k: random merges; cat10k: a caterpillar): NAME.nwk (the ingroup
+under a new root with the outgroup leaf "OUT"), NAME_in.nwk (the ingroup alone) and NAME_dates.csv (tip dates).
 """
 import os
 import sys
@@ -38,8 +38,9 @@ def simulate(n, seed, caterpillar):
 
 out = sys.argv[1]
 os.makedirs(out, exist_ok=True)
-for name, n, seed, cat in (("r1k", 1000, 1, False), ("r10k", 10000, 2, False), ("r50k", 50000, 3, False),
-                           ("cat10k", 10000, 4, True)):
+TREES = (("r200", 200, 0, False), ("r1k", 1000, 1, False), ("r10k", 10000, 2, False), ("r50k", 50000, 3, False),
+         ("cat10k", 10000, 4, True))
+for name, n, seed, cat in TREES:
     (text, root), dates = simulate(n, 7690 + seed, cat)
     with open(os.path.join(out, name + "_in.nwk"), "w") as f:
         f.write(text + ";\n")
