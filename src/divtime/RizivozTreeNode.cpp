@@ -85,10 +85,15 @@ void TRizIvozTreeNode::WriteToFile(TBinaryWriter& w) const {
 }
 
 void TRizIvozTreeNode::ReadFromFile(TBinaryReader& r, bool tenByteFloats) {
-  for (Extended* v : {&Fblen, &Frate, &Fheight, &Fvb, &Fvr, &Fmaxh, &Fminh, &Fh0, &Fha0, &FVh, &Fvh0, &Fvh1,
-                      &Fvh2, &Frtd0, &Frtd1, &sampleTime})
-    *v = r.ReadReal(tenByteFloats);
-  FDataCoverage = r.ReadDouble();
+  // Through the setters, so that a record holding a non-number is refused like a computed one.
+  for (auto set : {&TRizIvozTreeNode::SetBlen, &TRizIvozTreeNode::SetRate, &TRizIvozTreeNode::SetHeight,
+                   &TRizIvozTreeNode::SetVb, &TRizIvozTreeNode::SetVr, &TRizIvozTreeNode::SetMaxh,
+                   &TRizIvozTreeNode::SetMinh, &TRizIvozTreeNode::SetH0, &TRizIvozTreeNode::SetHa0,
+                   &TRizIvozTreeNode::SetVh, &TRizIvozTreeNode::SetVh0, &TRizIvozTreeNode::SetVh1,
+                   &TRizIvozTreeNode::SetVh2, &TRizIvozTreeNode::SetRtd0, &TRizIvozTreeNode::SetRtd1})
+    (this->*set)(r.ReadReal(tenByteFloats));
+  sampleTime = r.ReadReal(tenByteFloats);
+  SetDataCoverage(r.ReadDouble());
   d1 = r.ReadReal(tenByteFloats);
   d2 = r.ReadReal(tenByteFloats);
   index = r.ReadInt32();

@@ -93,6 +93,13 @@ TEST(RizivozTreeNode, RecordReadsBackBitForBit) {
   EXPECT_EQ(leaf.des1Id, -1);
   EXPECT_EQ(leaf.des2Id, -1);
   EXPECT_EQ(r.Remaining(), 0);
+  // A record holding a non-number is refused with the setter's message.
+  std::string bytes = s.str();
+  for (int i = 0; i < 10; ++i) bytes[20 + i] = static_cast<char>(0xFF);  // rate: a NaN
+  std::stringstream damaged(bytes);
+  TBinaryReader rd(damaged);
+  TRizIvozTreeNode c(7);
+  EXPECT_THROW(c.ReadFromFile(rd, true), EKestError);
 }
 
 struct TSisterCase {
