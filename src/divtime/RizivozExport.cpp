@@ -91,13 +91,7 @@ bool TRizivozExportBuilder::HasOrigColumn() const {
   return IsDeveloper() && !Computer->IsTipDated && !Computer->PreAnchorHeights.empty();
 }
 
-void TRizivozExportBuilder::WriteHeader() {
-  for (const char* h : {"NodeLabel", "NodeId", "Outgroup", "Des1", "Des2"}) Header(h);
-  if (HasOrigColumn()) Header("Orig_RizIvoz");
-  Header("RizIvoz");
-  Header("StdErr(RizIvoz)");
-  if (IsDeveloper()) Header("BLen");
-  Header("Rate");
+void TRizivozExportBuilder::TypeHeaders() {
   if (ExportType != retRelativeTimes) Header("DivTime");
   if (ExportType == retSampleTimes) Header("Elapsed (days)");
   Header("CI_Lower");
@@ -106,6 +100,16 @@ void TRizivozExportBuilder::WriteHeader() {
     for (const char* h : {"CI_Lower_No_Constraint", "CI_Upper_No_Constraint", "MinTime", "MaxTime"})
       Header(h);
   if (ExportType == retSampleTimes) Header("SampleTime");
+}
+
+void TRizivozExportBuilder::WriteHeader() {
+  for (const char* h : {"NodeLabel", "NodeId", "Outgroup", "Des1", "Des2"}) Header(h);
+  if (HasOrigColumn()) Header("Orig_RizIvoz");
+  Header("RizIvoz");
+  Header("StdErr(RizIvoz)");
+  if (IsDeveloper()) Header("BLen");
+  Header("Rate");
+  TypeHeaders();
   if (!NoCoverage) Header("Data Coverage");
   FinishHeader();
 }
@@ -250,14 +254,7 @@ void TElapsedTimesExportBuilder::WriteHeader() {
   for (const char* h : {"NodeLabel", "NodeId", "Outgroup", "Des1", "Des2", "RizIvoz", "StdErr(RizIvoz)",
                         "Des1 BLen", "Des2 BLen", "Des1 Rate", "Des2 Rate"})
     Header(h);
-  if (ExportType != retRelativeTimes) Header("DivTime");
-  if (ExportType == retSampleTimes) Header("Elapsed (days)");
-  Header("CI_Lower");
-  Header("CI_Upper");
-  if (ExportType == retConstraints)
-    for (const char* h : {"CI_Lower_No_Constraint", "CI_Upper_No_Constraint", "MinTime", "MaxTime"})
-      Header(h);
-  if (ExportType == retSampleTimes) Header("SampleTime");
+  TypeHeaders();
   Header("Des1 Elapsed Time");
   Header("Des2 Elapsed Time");
   if (!NoCoverage) Header("Data Coverage");

@@ -59,6 +59,8 @@ class TRizivozExportBuilder {
   virtual void WriteInternalRows();
   void Header(const std::string& text);
   void FinishHeader();
+  // The header cells of the export type's time columns.
+  void TypeHeaders();
   void Real(Extended v);
   void Blank();
   void Text(const std::string& s);
