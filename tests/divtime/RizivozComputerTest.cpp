@@ -9,6 +9,7 @@
 #include "core/BinaryStream.h"
 #include "core/KestErrors.h"
 #include "divtime/RizivozComputer.h"
+#include "divtime/RizivozExport.h"
 #include "divtime/RizivozTreeNode.h"
 
 namespace kest {
@@ -143,6 +144,23 @@ TEST(RizivozComputer, OutgroupInsideTheTreeIsMovedToTheRoot) {
   // Lengths follow the reversed path: (A,B) hangs under the new ingroup root with both former root
   // branches, 0.1, so its lineages are 0.2 long against 0.15 for (C,D).
   EXPECT_NEAR(rc.Root->des1->height(), std::sqrt(0.15 * 0.2), 1e-12);
+}
+
+TEST(RizivozComputer, ExportEntryAndLoadTree) {
+  auto t = ReadRizTree("(((A:0.1,B:0.2):0.1,C:0.3):0.05,OUT:0.5);");
+  TRizivozComputer rc;
+  TStringList lines{"old"};
+  ASSERT_TRUE(rc.ComputeRizIvozBLensAndExport(*t.Tree, lines, t.Names, nullptr, 20));
+  EXPECT_EQ(lines.Count(), 1 + 7 + 2);
+  EXPECT_EQ(lines[0].rfind("NodeLabel", 0), 0u);
+  EXPECT_NO_THROW(rc.TakeExportBuilder());
+  // Loading builds the nodes and leaves the heights alone.
+  TRizivozComputer loaded;
+  loaded.LoadTree(*t.Tree);
+  ASSERT_EQ(loaded.GetNodeCount(), 7);
+  EXPECT_EQ(test::CladeKey(loaded.Root->des1, t.Names), "A,B,C");
+  for (auto& node : loaded.Nodes) EXPECT_EQ(node->height(), 0.0);
+  EXPECT_FALSE(loaded.IsTipDated);
 }
 
 TEST(RizivozComputer, BinCounts) {
