@@ -9,7 +9,7 @@
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/ModelInfo.h"
 #include "ml/models/SubstitutionModelFactory.h"
-#include "ml/tree/RizivozComputer.h"
+#include "divtime/RizivozComputer.h"
 #include "tree/TreeData.h"
 
 namespace kest {

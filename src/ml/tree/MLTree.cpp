@@ -12,7 +12,7 @@
 #include "core/SystemMemory.h"
 #include "ml/models/GammaRateVariationModel.h"
 #include "ml/tree/ComputeL0L1Thread.h"
-#include "ml/tree/RizivozComputer.h"
+#include "divtime/RizivozComputer.h"
 #include "tree/TreeData.h"
 
 namespace kest {

@@ -1,4 +1,4 @@
-#include "results/NexusWriter.h"
+#include "tree/NexusWriter.h"
 
 #include <cmath>
 
