@@ -30,6 +30,7 @@
 #include "formats/ui/GenesDomainsPropertiesEditor.h"
 #include "shell/ActiveData.h"
 #include "shell/WindowFactories.h"
+#include "support/ExplorerTestHost.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshot.h"
 
@@ -39,7 +40,7 @@ namespace {
 using test::RecordingUI;
 
 std::string Fixture(const char* name) {
-  return test::DataPath(std::string("explorers/") + name).string();
+  return test::ExplorerFixture(name);
 }
 
 std::vector<std::string> Messages() {
@@ -48,17 +49,6 @@ std::vector<std::string> Messages() {
     if (s.Kind == "message" || s.Kind == "error") texts.push_back(s.Text);
   return texts;
 }
-
-class TDomainsUI : public test::TScriptedQtUI {
- public:
-  void PleaseWaitBegin(const std::string& msg) override { RecordingUI().PleaseWaitBegin(msg); }
-  void PleaseWaitEnd() override { RecordingUI().PleaseWaitEnd(); }
-  int QuestionDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
-                  const std::vector<TQuestionButton>& buttons, int defaultResult,
-                  int helpContext = 0) override {
-    return RecordingUI().QuestionDlg(caption, msg, type, buttons, defaultResult, helpContext);
-  }
-};
 
 // Types into a box of the properties editor as a user would.
 void Retype(QLineEdit* box, const std::string& text) {
@@ -77,39 +67,11 @@ void WhenEditor(const std::string& from, const std::string& to, bool ok = true) 
   });
 }
 
-class GeneDomainDlgTest : public ::testing::Test {
+class GeneDomainDlgTest : public test::ExplorerTestHost {
  protected:
-  void SetUp() override {
-    RecordingUI().Clear();
-    InstallDataFileOpener();
-    RegisterGeneDomainDlg();
-    RegisterSeqDataExplorer();
-    Form = std::make_unique<TKestForm>(QStringList{"kest"});
-    Form->show();
-  }
-  void TearDown() override {
-    ActiveData().CloseActiveData();
-    RegisterDataWindowFactory(adoSeqDataExplorer, nullptr);
-    RegisterDataWindowFactory(adoGeneDomainDlg, nullptr);
-    Form.reset();
-  }
+  GeneDomainDlgTest() : ExplorerTestHost(true) {}
   TV_SeqDataExplorer* OpenThroughMenu(const std::string& file) {
-    test::WhenModal<QFileDialog>([file](QFileDialog* d) {
-      d->selectFile(QString::fromStdString(file));
-      QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
-    });
-    Form->AnalyzeBtnClick();
-    Form->Action("OpenFileAction")->trigger();
-    test::ProcessEventsUntil([] { return SeqDataExplorer() != nullptr && SeqDataExplorer()->isVisible(); },
-                             10000);
-    TV_SeqDataExplorer* e = SeqDataExplorer();
-    if (e) {
-      e->resize(1000, 420);
-      e->activateWindow();
-      QApplication::setActiveWindow(e);
-      QCoreApplication::processEvents();
-    }
-    return e;
+    return ExplorerTestHost::OpenThroughMenu(file, QSize(1000, 420));
   }
   // The coding data of a FASTA file with its one domain of all sites deleted: all 60 sites independent.
   TV_SeqDataExplorer* OpenFasta() {
@@ -124,11 +86,7 @@ class GeneDomainDlgTest : public ::testing::Test {
     RecordingUI().Clear();
     return e;
   }
-  // Two coding genes of one domain each covering all sites.
-  TV_SeqDataExplorer* OpenTwoGenes() {
-    RecordingUI().QueueAnswer(mrYes);
-    return OpenThroughMenu(Fixture("two_genes.kst"));
-  }
+  TV_SeqDataExplorer* OpenTwoGenes() { return ExplorerTestHost::OpenTwoGenes(QSize(1000, 420)); }
   // Right-click on the site's column (1-based) and a click on the popup item.
   static void SitePopup(TV_SeqDataExplorer* e, int site, const char* item) {
     const int col = e->LeadCount() + site - 1;
@@ -164,8 +122,6 @@ class GeneDomainDlgTest : public ::testing::Test {
     e->Action("ActionEditGenesDomains")->trigger();
     EXPECT_TRUE(ran);
   }
-  TDomainsUI UI;
-  std::unique_ptr<TKestForm> Form;
 };
 
 TEST_F(GeneDomainDlgTest, GenesAndDomainsFromTheSitePopup) {

@@ -38,6 +38,7 @@
 #include "seqdata/SeqDataBuilder.h"
 #include "shell/ActiveData.h"
 #include "shell/WindowFactories.h"
+#include "support/ExplorerTestHost.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshot.h"
 
@@ -47,7 +48,7 @@ namespace {
 using test::RecordingUI;
 
 std::string Fixture(const char* name) {
-  return test::DataPath(std::string("explorers/") + name).string();
+  return test::ExplorerFixture(name);
 }
 
 // The conserved sites (1-based) that the fixture's script counted (tests/data/explorers).
@@ -73,56 +74,9 @@ std::vector<std::string> Texts(const char* kind) {
   return texts;
 }
 
-// Please-wait windows are recorded too.
-class TExplorerUI : public test::TScriptedQtUI {
- public:
-  void PleaseWaitBegin(const std::string& msg) override { RecordingUI().PleaseWaitBegin(msg); }
-  void PleaseWaitEnd() override { RecordingUI().PleaseWaitEnd(); }
-  int QuestionDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
-                  const std::vector<TQuestionButton>& buttons, int defaultResult,
-                  int helpContext = 0) override {
-    return RecordingUI().QuestionDlg(caption, msg, type, buttons, defaultResult, helpContext);
-  }
-};
-
 // A main window with the explorer registered, as the program starts.
-class SeqDataExplorerTest : public ::testing::Test {
+class SeqDataExplorerTest : public test::ExplorerTestHost {
  protected:
-  void SetUp() override {
-    RecordingUI().Clear();
-    InstallDataFileOpener();
-    RegisterSeqDataExplorer();
-    Form = std::make_unique<TKestForm>(QStringList{"kest"});
-    Form->show();
-  }
-  void TearDown() override {
-    ActiveData().CloseActiveData();
-    RegisterDataWindowFactory(adoSeqDataExplorer, nullptr);
-    Form.reset();
-  }
-  // File > Open with the file chosen in the dialog.
-  TV_SeqDataExplorer* OpenThroughMenu(const std::string& file) {
-    test::WhenModal<QFileDialog>([file](QFileDialog* d) {
-      d->selectFile(QString::fromStdString(file));
-      QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
-    });
-    Form->AnalyzeBtnClick();
-    Form->Action("OpenFileAction")->trigger();
-    test::ProcessEventsUntil([] { return SeqDataExplorer() != nullptr && SeqDataExplorer()->isVisible(); },
-                             10000);
-    TV_SeqDataExplorer* e = SeqDataExplorer();
-    if (e) {
-      // Shortcuts reach the active window only.
-      e->activateWindow();
-      QApplication::setActiveWindow(e);
-      e->Grid()->setFocus();
-    }
-    return e;
-  }
-  TV_SeqDataExplorer* OpenTwoGenes() {
-    RecordingUI().QueueAnswer(mrYes);  // keep the coding regions with the standard code
-    return OpenThroughMenu(Fixture("two_genes.kst"));
-  }
   static void Click(TV_SeqDataExplorer* e, const char* button) {
     auto* b = e->findChild<QToolButton*>(button);
     ASSERT_NE(b, nullptr) << button;
@@ -139,8 +93,6 @@ class SeqDataExplorerTest : public ::testing::Test {
     ASSERT_FALSE(r.isEmpty()) << col << "," << row;
     QTest::mouseClick(e->Grid(), Qt::LeftButton, mods, at.x() < 0 ? r.center() : r.topLeft() + at);
   }
-  TExplorerUI UI;
-  std::unique_ptr<TKestForm> Form;
 };
 
 TEST_F(SeqDataExplorerTest, OpeningFilesShowsTheExplorerWithARowPerTaxonAndAColumnPerSite) {
