@@ -257,6 +257,8 @@ class TV_SeqDataExplorer : public QMainWindow {
   void BuildDomainMenus(QMenu* data, QMenu* display);
   // Brings the display up to date after the gene/domain marks changed; false when they had not.
   bool ApplyDomainMarkChanges();
+  void LeaveCodingData();
+  void BecomeCodingData();
   void DomainsEdited();
   void AddRecordAtPopupSite(bool gene);
   // With its children, after the question.

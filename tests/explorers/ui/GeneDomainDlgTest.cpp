@@ -28,6 +28,7 @@
 #include "explorers/ui/SeqDataExplorer.h"
 #include "formats/DataFileOpening.h"
 #include "formats/ui/GenesDomainsPropertiesEditor.h"
+#include "formats/ui/SelectGeneticCodeDlg.h"
 #include "shell/ActiveData.h"
 #include "shell/WindowFactories.h"
 #include "support/ExplorerTestHost.h"
@@ -533,6 +534,59 @@ TEST_F(GeneDomainDlgTest, TheMainWindowsMenuOpensTheDialog) {
   EXPECT_TRUE(shown);
   // The explorer was brought up to date: exon1's sites are out.
   EXPECT_FALSE(e->Data()->IsDisplaySiteUsed(3));
+}
+
+// A domain made coding gives non-coding data their codons, read with the code the code dialog starts with;
+// the last coding domain made non-coding takes the translated view and the codon commands away again.
+TEST_F(GeneDomainDlgTest, DataGainingOrLosingAllCodingSitesSetUpOrLeaveTheCodons) {
+  for (int a : {22, static_cast<int>(mrYes), static_cast<int>(mrNo)}) RecordingUI().QueueAnswer(a);
+  TV_SeqDataExplorer* e = OpenThroughMenu(Fixture("two_genes.fasta"));
+  ASSERT_NE(e, nullptr);
+  TD_InputSeqData* d = e->Data();
+  ASSERT_FALSE(d->IsCoding);
+  ASSERT_FALSE(e->Action("ActionTranslate")->isEnabled());
+  const auto flipCoding = [] {
+    test::WhenModal<TGenesDomainsPropertiesEditor>([](TGenesDomainsPropertiesEditor* ed) {
+      ed->DomainPage.IsCodingCheckBox->click();
+      ed->OkAction->trigger();
+    });
+  };
+  const std::string firstCode = [] {
+    TSelectGeneticCodeDlg codes;
+    return codes.GetCodeTableName();
+  }();
+  ASSERT_FALSE(firstCode.empty());
+
+  flipCoding();
+  SitePopup(e, 1, "ActionEditDomain");
+  ASSERT_TRUE(d->GetDomainMark(0)->IsCoding);
+  EXPECT_TRUE(d->IsCoding);
+  EXPECT_TRUE(ActiveData().IsCodingNucleotideData());
+  EXPECT_EQ(d->CodeTableName, firstCode);
+  EXPECT_EQ(d->CodeTable.size(), 64u);
+  EXPECT_EQ(d->NoOfCodons(), 20);
+  for (const char* a : {"ActionTranslate", "ActionSelectCodeTable", "ActionHighlight0FoldDegenSites"})
+    EXPECT_TRUE(e->Action(a)->isEnabled()) << a;
+  e->Action("ActionTranslate")->trigger();
+  ASSERT_TRUE(e->View()->IsTranslated);
+  EXPECT_EQ(e->DisplayedSites(), 20);
+  EXPECT_EQ(e->Metrics().ColCount - e->LeadCount(), 20);
+
+  flipCoding();
+  SitePopup(e, 1, "ActionEditDomain");
+  ASSERT_FALSE(d->GetDomainMark(0)->IsCoding);
+  EXPECT_FALSE(d->IsCoding);
+  EXPECT_FALSE(e->View()->IsTranslated);
+  EXPECT_FALSE(e->Action("ActionTranslate")->isChecked());
+  EXPECT_FALSE(ActiveData().IsCodingNucleotideData());
+  EXPECT_EQ(e->DisplayedSites(), 60);
+  EXPECT_EQ(e->Metrics().ColCount - e->LeadCount(), 60);
+  for (const char* a : {"ActionTranslate", "ActionSelectCodeTable", "ActionHighlight0FoldDegenSites"})
+    EXPECT_FALSE(e->Action(a)->isEnabled()) << a;
+  // The nucleotide highlights count the 60 sites again.
+  QTest::mouseClick(e->findChild<QToolButton*>("ConservedBtn"), Qt::LeftButton);
+  EXPECT_NE(e->StatusPanelText(1).toStdString().find("/60"), std::string::npos)
+      << e->StatusPanelText(1).toStdString();
 }
 
 }  // namespace
