@@ -483,6 +483,7 @@ void TV_SeqDataExplorer::BuildActionsAndMenus() {
   BuildGroupMenus(display, groups);
   BuildSearchPanel(search);
   BuildWorkCommands(dataMenu, statistics, groups);
+  BuildDeveloperMenu();
   display->addAction(Action("ActionShowDomainBoundaries"));
 }
 

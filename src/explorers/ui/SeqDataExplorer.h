@@ -142,6 +142,8 @@ class TV_SeqDataExplorer : public QMainWindow {
   void ActionExportSearchResultsExecute();
   bool DoSaveSession();
   void ActionEditGroupsExecute();
+  void ActionExportNamesExecute();
+  void DomainInfoSummaryExecute();
   const std::string& FoundTaxonName() const { return FFoundTaxonName; }
   void SetCurrentCell(int32_t row, int32_t col);
   void GoToSite(int32_t site);
@@ -287,6 +289,8 @@ class TV_SeqDataExplorer : public QMainWindow {
   void ShowFoundRow(int32_t row);
   void BuildMotifCommands(QMenu* search);
   void BuildWorkCommands(QMenu* dataMenu, QMenu* statistics, QMenu* groups);
+  // Shown in developer mode only.
+  void BuildDeveloperMenu();
   void SearchTypeChanged();
   void PushMotifHistory(const QString& motif);
 

@@ -247,11 +247,14 @@ void TV_SeqDataExplorer::ActionEditDomainExecute() {
 }
 
 void TV_SeqDataExplorer::ActionDeleteDomainExecute() {
+  GenesDomains();  // its rows and genes must know the record
   TDomainInfo* d = D->GetDomainMark(FPopupSite);
   if (d && !d->IsGene) ConfirmAndDelete(d, "Are you sure you want to delete the domain named " + d->Name);
 }
 
 void TV_SeqDataExplorer::ActionDeleteGeneExecute() {
+  // Loading the dialog gives the domains that name a gene that gene as their parent.
+  GenesDomains();
   TDomainInfo* d = D->GetDomainMark(FPopupSite);
   TDomainInfo* gene = d && d->IsGene ? d : d ? d->ParentGene : nullptr;
   if (!gene)

@@ -19,6 +19,8 @@
 #include "core/RuntimeProgress.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
+#include "data/D_InputSeqData.h"
+#include "data/DomainInfo.h"
 #include "data/OtuInfo.h"
 #include "explorers/DistExplorerRules.h"
 #include "explorers/ui/SeqDataExplorer.h"
@@ -330,6 +332,26 @@ void TV_SeqDataExplorer::ActionEditGroupsExecute() {
     UpdateStatusBar();
   }
   Grid()->update();
+}
+
+void TV_SeqDataExplorer::BuildDeveloperMenu() {
+  QMenu* developer = menuBar()->addMenu("De&veloper");
+  developer->setObjectName("DeveloperMenu");
+  developer->menuAction()->setVisible(IsDeveloper());
+  developer->addAction(MakeAction("ActionExportNames", "Export Taxa Names", {}, false,
+                                  [this] { ActionExportNamesExecute(); }));
+  developer->addAction(MakeAction("DomainInfoSummary", "Domain Info Summary", {}, false,
+                                  [this] { DomainInfoSummaryExecute(); }));
+}
+
+void TV_SeqDataExplorer::ActionExportNamesExecute() {
+  const std::unique_ptr<TStringList> names = D->GetTaxaNames();
+  OpenStringListInEditor(names.get(), "Sequence Names");
+}
+
+void TV_SeqDataExplorer::DomainInfoSummaryExecute() {
+  const TStringList lines = D->AllDomainInfo ? D->AllDomainInfo->SummaryLines() : TStringList();
+  OpenStringListInEditor(&lines, "Domain Info Summary");
 }
 
 }  // namespace kest

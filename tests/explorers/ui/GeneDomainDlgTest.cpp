@@ -21,9 +21,13 @@
 #include <sstream>
 
 #include "app/KestMainForm.h"
+#include "core/AppFlags.h"
+#include "core/ui/InnerForm.h"
 #include "core/ui/QtTestUI.h"
+#include "core/ui/SynMemo.h"
 #include "data/D_InputSeqData.h"
 #include "data/ui/EditSiteLabelsFrame.h"
+#include "explorers/ui/EditorForm.h"
 #include "explorers/ui/GeneDomainDlg.h"
 #include "explorers/ui/SeqDataExplorer.h"
 #include "formats/DataFileOpening.h"
@@ -32,6 +36,7 @@
 #include "shell/ActiveData.h"
 #include "shell/WindowFactories.h"
 #include "support/ExplorerTestHost.h"
+#include "support/MenuClicks.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshot.h"
 
@@ -587,6 +592,63 @@ TEST_F(GeneDomainDlgTest, DataGainingOrLosingAllCodingSitesSetUpOrLeaveTheCodons
   QTest::mouseClick(e->findChild<QToolButton*>("ConservedBtn"), Qt::LeftButton);
   EXPECT_NE(e->StatusPanelText(1).toStdString().find("/60"), std::string::npos)
       << e->StatusPanelText(1).toStdString();
+}
+
+// In developer mode the Developer menu lists the data's genes and domains, one line each, and the taxa
+// names, in the text editor; otherwise the menu is not shown.
+TEST_F(GeneDomainDlgTest, TheDeveloperMenuSummarisesGenesAndDomainsInTheEditor) {
+  TV_SeqDataExplorer* plain = OpenTwoGenes();
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(plain->findChild<QMenu*>("DeveloperMenu")->menuAction()->isVisible());
+  ActiveData().CloseActiveData();
+
+  const bool wasDeveloper = IsDeveloper();
+  SetIsDeveloper(true);
+  RegisterTextEditor(Form.get());
+  TV_SeqDataExplorer* e = OpenTwoGenes();
+  SetIsDeveloper(wasDeveloper);
+  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(e->findChild<QMenu*>("DeveloperMenu")->menuAction()->isVisible());
+  const auto opened = [](const std::string& caption) {
+    EXPECT_NE(EditorForm(), nullptr);
+    if (!EditorForm()) return std::vector<std::string>{};
+    const int page = EditorForm()->PageControl1->currentIndex();
+    EXPECT_NE(EditorForm()->PageControl1->tabText(page).toStdString().find(caption), std::string::npos);
+    std::vector<std::string> lines;
+    std::istringstream in(EditorForm()->InnerFormOfPage(page)->SynMemo1->toPlainText().toStdString());
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) lines.push_back(line);
+    return lines;
+  };
+  TD_InputSeqData* d = e->Data();
+  test::ClickThrough(e->menuBar(), "Developer", {"Domain Info Summary"});
+  std::vector<std::string> lines = opened("Domain Info Summary");
+  ASSERT_EQ(static_cast<int>(lines.size()), d->NoOfDomains());
+  for (int i = 0; i < d->NoOfDomains(); ++i) {
+    const TDomainInfo* r = d->AllDomainInfo->GetItem(i);
+    EXPECT_EQ(lines[i].rfind(r->IsGene ? "Gene:" : "Domain:", 0), 0u) << lines[i];
+    EXPECT_NE(lines[i].find(r->Name), std::string::npos) << lines[i];
+  }
+  // A gene deleted from the site popup leaves the summary with its domain; the other gene, made when the
+  // genes and domains were loaded, joins it.
+  const std::string gone = d->GetDomainMark(0)->Name;
+  RecordingUI().QueueAnswer(mrYes);
+  SitePopup(e, 1, "ActionDeleteGene");
+  ASSERT_EQ(d->GetDomainMark(0), nullptr);
+  test::ClickThrough(e->menuBar(), "Developer", {"Domain Info Summary"});
+  lines = opened("Domain Info Summary");
+  ASSERT_EQ(static_cast<int>(lines.size()), d->NoOfDomains());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("Domain:  exon2 ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("Gene:    geneB ", 0), 0u) << lines[1];
+  for (const std::string& line : lines) EXPECT_EQ(line.find(" " + gone + " "), std::string::npos) << line;
+
+  test::ClickThrough(e->menuBar(), "Developer", {"Export Taxa Names"});
+  lines = opened("Sequence Names");
+  ASSERT_EQ(static_cast<int>(lines.size()), d->NoOfTaxa);
+  for (int i = 0; i < d->NoOfTaxa; ++i) EXPECT_EQ(lines[i], d->OtuInfos->GetInfo(i)->Name);
+  ActiveData().CloseActiveData();
+  UnregisterTextEditor();
 }
 
 }  // namespace
