@@ -651,5 +651,46 @@ TEST_F(GeneDomainDlgTest, TheDeveloperMenuSummarisesGenesAndDomainsInTheEditor) 
   UnregisterTextEditor();
 }
 
+// Every column is as wide as its widest text with its images; a gene renamed longer widens its column, and
+// the last column takes the rest of the grid.
+TEST_F(GeneDomainDlgTest, ColumnsFitTheirWidestTextsAndImages) {
+  TV_SeqDataExplorer* e = OpenFasta();
+  ASSERT_NE(e, nullptr);
+  WhenEditor("4", "39");
+  SitePopup(e, 5, "ActionAddGene");
+  WhenEditor("4", "21");
+  SitePopup(e, 5, "ActionAddDomain");
+  const auto fits = [](TGeneDomainDlg* dlg) {
+    QTableView* grid = dlg->GenesDomainsDrawGrid;
+    const QFontMetrics fm(grid->font());
+    int total = 0;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+      total += grid->columnWidth(c);
+      const QString header = grid->model()->headerData(c, Qt::Horizontal).toString();
+      EXPECT_GE(grid->columnWidth(c), fm.horizontalAdvance(header)) << c;
+      for (int r = 0; r < grid->model()->rowCount(); ++r) {
+        // Names and the Independents caption follow a check image.
+        const int image = (c <= 1 && !CellText(dlg, r, c).isEmpty()) ? 16 : 0;
+        EXPECT_GE(grid->columnWidth(c), fm.horizontalAdvance(CellText(dlg, r, c)) + image) << r << "," << c;
+      }
+    }
+    EXPECT_GE(total, grid->viewport()->width());
+  };
+  InDialog(e, [&](TGeneDomainDlg* dlg) {
+    ASSERT_EQ(dlg->Model.Count(), 2);
+    fits(dlg);
+    const int before = dlg->GenesDomainsDrawGrid->columnWidth(0);
+    const std::string longName = "a_gene_with_a_name_much_longer_than_independents";
+    RecordingUI().QueueInput(longName);
+    const QRect edit = dlg->GenesDomainsDrawGrid->visualRect(dlg->GenesDomainsDrawGrid->model()->index(0, 7));
+    ASSERT_FALSE(edit.isEmpty());
+    QTest::mouseClick(dlg->GenesDomainsDrawGrid->viewport(), Qt::LeftButton, {},
+                      QPoint(edit.left() + edit.width() / 2, edit.top() + 6));
+    ASSERT_EQ(dlg->Model.Rows[0]->GeneName, longName);
+    EXPECT_GT(dlg->GenesDomainsDrawGrid->columnWidth(0), before);
+    fits(dlg);
+  });
+}
+
 }  // namespace
 }  // namespace kest
