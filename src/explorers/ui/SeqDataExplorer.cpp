@@ -724,6 +724,7 @@ void TV_SeqDataExplorer::UpdateActionStates() {
     Action(a)->setEnabled(coding && !translated);
   Action("ActionHighlightLabelledSites")->setEnabled(D->HasSiteLabels() && !translated);
   Action("ActionDispGroupNames")->setEnabled(true);
+  UpdateIdleActionStates();
   HighlightSitesClick(VS->CurAttrIndex == 0 ? hsNone : VS->LastHighlightSender);
 }
 

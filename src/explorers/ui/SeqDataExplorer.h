@@ -71,6 +71,8 @@ class TV_SeqDataExplorer : public QMainWindow {
   void ApplyToExplorer(const TSeqViewSnapshot& saved);
   void ApplyDataChanges();
   void UpdateActionStates();
+  // The states the menus show when they open.
+  void UpdateIdleActionStates();
   void HighlightSitesClick(TSeqHighlightSender sender);
   void ActionTranslateExecute();
   void ActionUseIdenticalSymbolExecute();

@@ -97,6 +97,9 @@ void TV_SeqDataExplorer::BuildWorkCommands(QMenu* dataMenu, QMenu* statistics, Q
   QAction* exportResults = MakeAction("ActionExportSearchResults", "E&xport Search Results", {}, false,
                                       [this] { ActionExportSearchResultsExecute(); });
   exportResults->setVisible(IsDeveloper());
+  exportResults->setEnabled(false);
+  // Motif hits come and go with searches and sessions: the state is taken when the menu opens.
+  connect(dataMenu, &QMenu::aboutToShow, this, [this] { UpdateIdleActionStates(); });
   for (QAction* a : {save, exportData, exportResults}) dataMenu->insertAction(quitSeparator, a);
   dataMenu->insertSeparator(quitSeparator);
   for (const auto& [name, button, format] : {std::tuple{"ActionExportKest", "ExportKestBtn", sefKest},
@@ -299,6 +302,11 @@ void TV_SeqDataExplorer::ExportDone(TExportSeqDataThread& thread, const std::str
   } catch (const std::exception& e) {
     UI().ShowMessage(std::string("An application error occurred when exporting sequence data: ") + e.what());
   }
+}
+
+void TV_SeqDataExplorer::UpdateIdleActionStates() {
+  if (FClosing || !D) return;
+  Action("ActionExportSearchResults")->setEnabled(D->NoOfSearchResults() > 0);
 }
 
 void TV_SeqDataExplorer::ActionExportSearchResultsExecute() {

@@ -25,6 +25,7 @@
 #include <sstream>
 
 #include "app/KestMainForm.h"
+#include "core/AppFlags.h"
 #include "core/ExportType.h"
 #include "core/KESTThread.h"
 #include "core/KestConsts.h"
@@ -1307,6 +1308,28 @@ TEST_F(SeqDataExplorerTest, CodonCellsHintTheirAminoAcid) {
   ASSERT_TRUE(e->View()->IsTranslated);
   EXPECT_EQ(first.at(0), QChar(e->Data()->GetSequence(1)[0]));
   EXPECT_TRUE(e->CellHint(lead, 2).isEmpty());
+}
+
+// The Data menu offers the export of motif hits exactly while the data hold some.
+TEST_F(SeqDataExplorerTest, TheDataMenuOffersSearchResultsOnlyWhileThereAreSome) {
+  const bool wasDeveloper = IsDeveloper();
+  SetIsDeveloper(true);
+  TV_SeqDataExplorer* e = OpenTwoGenes();
+  SetIsDeveloper(wasDeveloper);
+  ASSERT_NE(e, nullptr);
+  QMenu* data = nullptr;
+  for (QAction* a : e->menuBar()->actions())
+    if (a->text() == "&Data") data = a->menu();
+  ASSERT_NE(data, nullptr);
+  QAction* item = e->Action("ActionExportSearchResults");
+  ASSERT_TRUE(item->isVisible());
+  for (bool hits : {false, true}) {
+    if (hits) e->Data()->AddSearchResult(std::make_unique<TSearchResult>());
+    data->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(data));
+    EXPECT_EQ(item->isEnabled(), hits);
+    data->close();
+  }
 }
 
 }  // namespace
