@@ -92,6 +92,9 @@ class TV_SeqDataExplorer : public QMainWindow {
   void ActionSelectEarliestDatedSeqInEachGroupExecute();
   void ActionUnselectSmallGroupsExecute();
   void ActionUnselectUngroupedExecute();
+  // Developer mode: groups the sequences identical at the sites of a minor-allele frequency range.
+  void ActionGroupSeqsByIdentityExecute();
+  void AlleleFreqsDone(TKESTThread& sender);
   void ActionShowOnlySelectedExecute();
   void ActionAddGroupExecute();
   void ActionAddSpeciesExecute();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +35,8 @@
 #include "core/ui/QtTestUI.h"
 #include "data/D_InputSeqData.h"
 #include "data/OtuInfo.h"
+#include "data/ui/SequenceIdentityOptionsDlg.h"
+#include "explorers/ui/EditorForm.h"
 #include "explorers/ui/SeqDataExplorer.h"
 #include "formats/DataFileOpening.h"
 #include "formats/ui/SeqDataExportOptionsDlg.h"
@@ -1330,6 +1333,70 @@ TEST_F(SeqDataExplorerTest, TheDataMenuOffersSearchResultsOnlyWhileThereAreSome)
     EXPECT_EQ(item->isEnabled(), hits);
     data->close();
   }
+}
+
+// Developer mode: the identity grouping's options refuse a crossed range; the grouping names groups of
+// sequences identical at the compared sites, shows the group column and offers its report.
+TEST_F(SeqDataExplorerTest, GroupingByIdentityNamesGroupsOfIdenticalSequences) {
+  const bool wasDeveloper = IsDeveloper();
+  SetIsDeveloper(true);
+  RegisterTextEditor(Form.get());
+  TV_SeqDataExplorer* e = OpenTwoGenes();
+  SetIsDeveloper(wasDeveloper);
+  ASSERT_NE(e, nullptr);
+  TD_InputSeqData* d = e->Data();
+  ASSERT_FALSE(e->View()->DispGroupNames);
+  bool crossedRefused = false;
+  test::WhenModal<TSequenceIdentityOptionsDlg>([&crossedRefused](TSequenceIdentityOptionsDlg* dlg) {
+    dlg->MinCutoffEdit->setValue(10);
+    dlg->MaxCutoffEdit->setValue(5);
+    dlg->OkAction->trigger();
+    crossedRefused = dlg->isVisible() && dlg->ErrorMsg->isVisible() &&
+                     dlg->ErrorMsg->text() == "Min cutoff value cannot be greater than the max cutoff value";
+    dlg->MaxCutoffEdit->setValue(20);
+    crossedRefused = crossedRefused && !dlg->ErrorMsg->isVisible();
+    dlg->OkAction->trigger();
+  });
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrYes);
+  Menu(e, {"&Groups", "Group Sequences By Identity"});
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return !Texts("dialog").empty(); }, 10000));
+  EXPECT_TRUE(crossedRefused);
+  // A minor allele in 2 of the 12 sequences: sites 11, 28, 30 and 60 by a count of the fixture's columns.
+  EXPECT_EQ(d->AlleleFreqSites, (std::vector<int32_t>{10, 27, 29, 59}));
+  const std::vector<std::string> asked = Texts("dialog");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0],
+            "Open a text file report of sites with minor alleles used to group identical sequences?");
+  EXPECT_TRUE(e->View()->DispGroupNames);
+  ASSERT_NE(EditorForm(), nullptr);
+  EXPECT_NE(EditorForm()
+                ->PageControl1->tabText(EditorForm()->PageControl1->currentIndex())
+                .toStdString()
+                .find("Allele Frequencies"),
+            std::string::npos);
+  for (const char* a :
+       {"ActionLabelSitesUsedForGroupIdentityComparison", "ActionAddDomainsForGroupIdentityComparisonSites"})
+    EXPECT_TRUE(e->Action(a)->isEnabled()) << a;
+  // Same group exactly when the sequences agree at every compared site.
+  const auto atSites = [d](const TOtuInfo& o) {
+    std::string s;
+    for (int32_t site : d->AlleleFreqSites) s += o.Sequence()[site];
+    return s;
+  };
+  int grouped = 0;
+  for (int a = 0; a < d->NoOfTaxa; ++a) {
+    const TOtuInfo& x = *d->OtuInfos->GetInfo(a);
+    grouped += x.GetGpName().empty() ? 0 : 1;
+    for (int b = a + 1; b < d->NoOfTaxa; ++b) {
+      const TOtuInfo& y = *d->OtuInfos->GetInfo(b);
+      if (x.GetGpName().empty() || y.GetGpName().empty()) continue;
+      EXPECT_EQ(x.GetGpName() == y.GetGpName(), atSites(x) == atSites(y)) << x.Name << " " << y.Name;
+    }
+  }
+  EXPECT_GT(grouped, 1);
+  ActiveData().CloseActiveData();
+  UnregisterTextEditor();
 }
 
 }  // namespace
