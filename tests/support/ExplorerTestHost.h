@@ -11,7 +11,9 @@
 #include <string>
 
 #include "app/KestMainForm.h"
+#include "core/AppFlags.h"
 #include "core/ui/QtTestUI.h"
+#include "explorers/ui/EditorForm.h"
 #include "explorers/ui/GeneDomainDlg.h"
 #include "explorers/ui/SeqDataExplorer.h"
 #include "formats/DataFileOpening.h"
@@ -51,6 +53,7 @@ class ExplorerTestHost : public ::testing::Test {
   }
   void TearDown() override {
     ActiveData().CloseActiveData();
+    if (FTextEditor) UnregisterTextEditor();
     RegisterDataWindowFactory(adoSeqDataExplorer, nullptr);
     if (FWithGenesDomains) RegisterDataWindowFactory(adoGeneDomainDlg, nullptr);
     Form.reset();
@@ -81,11 +84,24 @@ class ExplorerTestHost : public ::testing::Test {
     return OpenThroughMenu(ExplorerFixture("two_genes.kst"), size);
   }
 
+  // The same in developer mode, which the window reads when it is made; with the text editor for the
+  // developer commands' lists.
+  TV_SeqDataExplorer* OpenTwoGenesAsDeveloper(QSize size = {}) {
+    if (!FTextEditor) RegisterTextEditor(Form.get());
+    FTextEditor = true;
+    const bool was = IsDeveloper();
+    SetIsDeveloper(true);
+    TV_SeqDataExplorer* e = OpenTwoGenes(size);
+    SetIsDeveloper(was);
+    return e;
+  }
+
   TExplorerUI UI;
   std::unique_ptr<TKestForm> Form;
 
  private:
   bool FWithGenesDomains;
+  bool FTextEditor = false;
 };
 
 }  // namespace kest::test

@@ -21,7 +21,6 @@
 #include <sstream>
 
 #include "app/KestMainForm.h"
-#include "core/AppFlags.h"
 #include "core/ui/InnerForm.h"
 #include "core/ui/QtTestUI.h"
 #include "core/ui/SynMemo.h"
@@ -93,6 +92,16 @@ class GeneDomainDlgTest : public test::ExplorerTestHost {
     return e;
   }
   TV_SeqDataExplorer* OpenTwoGenes() { return ExplorerTestHost::OpenTwoGenes(QSize(1000, 420)); }
+  // Gene-1 over sites 4 to 39 with Domain-1 over 4 to 21, added from the site popup.
+  TV_SeqDataExplorer* OpenFastaWithGene() {
+    TV_SeqDataExplorer* e = OpenFasta();
+    if (!e) return nullptr;
+    WhenEditor("4", "39");
+    SitePopup(e, 5, "ActionAddGene");
+    WhenEditor("4", "21");
+    SitePopup(e, 5, "ActionAddDomain");
+    return e;
+  }
   // Right-click on the site's column (1-based) and a click on the popup item.
   static void SitePopup(TV_SeqDataExplorer* e, int site, const char* item) {
     const int col = e->LeadCount() + site - 1;
@@ -457,12 +466,8 @@ TEST_F(GeneDomainDlgTest, SiteLabelsPageTypingAndNames) {
 }
 
 TEST_F(GeneDomainDlgTest, ScreenshotOfAGeneWithTwoDomains) {
-  TV_SeqDataExplorer* e = OpenFasta();
+  TV_SeqDataExplorer* e = OpenFastaWithGene();
   ASSERT_NE(e, nullptr);
-  WhenEditor("4", "39");
-  SitePopup(e, 5, "ActionAddGene");
-  WhenEditor("4", "21");
-  SitePopup(e, 5, "ActionAddDomain");
   WhenEditor("25", "39");
   SitePopup(e, 26, "ActionAddDomain");
   InDialog(e, [](TGeneDomainDlg* dlg) {
@@ -602,11 +607,7 @@ TEST_F(GeneDomainDlgTest, TheDeveloperMenuSummarisesGenesAndDomainsInTheEditor) 
   EXPECT_FALSE(plain->findChild<QMenu*>("DeveloperMenu")->menuAction()->isVisible());
   ActiveData().CloseActiveData();
 
-  const bool wasDeveloper = IsDeveloper();
-  SetIsDeveloper(true);
-  RegisterTextEditor(Form.get());
-  TV_SeqDataExplorer* e = OpenTwoGenes();
-  SetIsDeveloper(wasDeveloper);
+  TV_SeqDataExplorer* e = OpenTwoGenesAsDeveloper(QSize(1000, 420));
   ASSERT_NE(e, nullptr);
   ASSERT_TRUE(e->findChild<QMenu*>("DeveloperMenu")->menuAction()->isVisible());
   const auto opened = [](const std::string& caption) {
@@ -647,19 +648,13 @@ TEST_F(GeneDomainDlgTest, TheDeveloperMenuSummarisesGenesAndDomainsInTheEditor) 
   lines = opened("Sequence Names");
   ASSERT_EQ(static_cast<int>(lines.size()), d->NoOfTaxa);
   for (int i = 0; i < d->NoOfTaxa; ++i) EXPECT_EQ(lines[i], d->OtuInfos->GetInfo(i)->Name);
-  ActiveData().CloseActiveData();
-  UnregisterTextEditor();
 }
 
 // Every column is as wide as its widest text with its images; a gene renamed longer widens its column, and
 // the last column takes the rest of the grid.
 TEST_F(GeneDomainDlgTest, ColumnsFitTheirWidestTextsAndImages) {
-  TV_SeqDataExplorer* e = OpenFasta();
+  TV_SeqDataExplorer* e = OpenFastaWithGene();
   ASSERT_NE(e, nullptr);
-  WhenEditor("4", "39");
-  SitePopup(e, 5, "ActionAddGene");
-  WhenEditor("4", "21");
-  SitePopup(e, 5, "ActionAddDomain");
   const auto fits = [](TGeneDomainDlg* dlg) {
     QTableView* grid = dlg->GenesDomainsDrawGrid;
     const QFontMetrics fm(grid->font());

@@ -26,7 +26,6 @@
 #include <sstream>
 
 #include "app/KestMainForm.h"
-#include "core/AppFlags.h"
 #include "core/ExportType.h"
 #include "core/KESTThread.h"
 #include "core/KestConsts.h"
@@ -1315,10 +1314,7 @@ TEST_F(SeqDataExplorerTest, CodonCellsHintTheirAminoAcid) {
 
 // The Data menu offers the export of motif hits exactly while the data hold some.
 TEST_F(SeqDataExplorerTest, TheDataMenuOffersSearchResultsOnlyWhileThereAreSome) {
-  const bool wasDeveloper = IsDeveloper();
-  SetIsDeveloper(true);
-  TV_SeqDataExplorer* e = OpenTwoGenes();
-  SetIsDeveloper(wasDeveloper);
+  TV_SeqDataExplorer* e = OpenTwoGenesAsDeveloper();
   ASSERT_NE(e, nullptr);
   QMenu* data = nullptr;
   for (QAction* a : e->menuBar()->actions())
@@ -1338,11 +1334,7 @@ TEST_F(SeqDataExplorerTest, TheDataMenuOffersSearchResultsOnlyWhileThereAreSome)
 // Developer mode: the identity grouping's options refuse a crossed range; the grouping names groups of
 // sequences identical at the compared sites, shows the group column and offers its report.
 TEST_F(SeqDataExplorerTest, GroupingByIdentityNamesGroupsOfIdenticalSequences) {
-  const bool wasDeveloper = IsDeveloper();
-  SetIsDeveloper(true);
-  RegisterTextEditor(Form.get());
-  TV_SeqDataExplorer* e = OpenTwoGenes();
-  SetIsDeveloper(wasDeveloper);
+  TV_SeqDataExplorer* e = OpenTwoGenesAsDeveloper();
   ASSERT_NE(e, nullptr);
   TD_InputSeqData* d = e->Data();
   ASSERT_FALSE(e->View()->DispGroupNames);
@@ -1395,8 +1387,6 @@ TEST_F(SeqDataExplorerTest, GroupingByIdentityNamesGroupsOfIdenticalSequences) {
     }
   }
   EXPECT_GT(grouped, 1);
-  ActiveData().CloseActiveData();
-  UnregisterTextEditor();
 }
 
 }  // namespace
