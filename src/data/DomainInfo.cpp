@@ -62,7 +62,8 @@ std::string TDomainInfo::RangeText() const {
 }
 
 std::string TDomainInfo::SummaryLine() const {
-  return Format("%s %-20s %20s %s", IsGene ? "Gene:   " : "Domain: ", Name, RangeText(), StatusText());
+  return Format("%s %-20s %20s %s", IsGene ? "Gene:   " : "Domain: ", IsGene ? GeneName : Name, RangeText(),
+                StatusText());
 }
 
 void TDomainInfo::ExtendToChildren() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/KestConsts.h"
 #include "core/LongintList.h"
 
 namespace kest {
@@ -200,6 +201,30 @@ int32_t PreviousHighlightedSite(int32_t cursor, const std::function<bool(int32_t
 
 int32_t HighlightLeftCol(int32_t col, int32_t fixed, int32_t visibleCols) {
   return std::max(fixed, col + fixed - visibleCols / 2);
+}
+
+int32_t LeadColumnBorderAt(const std::vector<int32_t>& widths, int32_t x) {
+  int32_t right = 0;
+  for (std::size_t c = 0; c < widths.size(); ++c) {
+    right += widths[c];
+    if (std::abs(x - right) < 5) return static_cast<int32_t>(c);
+  }
+  return -1;
+}
+
+int32_t RowDragScroll(int32_t from, int32_t to, int32_t position, int32_t pageSize, int32_t min,
+                      int32_t max) {
+  if (to < from && to - position <= 5 && position > min) return std::max(min, position - 2);
+  if (to > from && position + pageSize - to <= 5 && position < max) return std::min(max, position + 2);
+  return position;
+}
+
+std::string SearchResultHint(const TSearchResult& r) {
+  std::string text = "Motif '" + r.Motif + "' at sites " + std::to_string(r.StartSite + 1) + "-" +
+                     std::to_string(r.EndSite) + ": " + r.CoveredText;
+  const auto misses = std::count(r.SearchedMotif.begin(), r.SearchedMotif.end(), '?');
+  if (misses > 0) text += misses == 1 ? " (1 mismatch)" : " (" + std::to_string(misses) + " mismatches)";
+  return text;
 }
 
 }  // namespace kest

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kest {
 
 class TLongintList;
+class TSearchResult;
 
 // What the grid shows: counts and the first visible and current cells (rows and columns with the fixed
 // ones counted).
@@ -93,5 +95,14 @@ int32_t NextHighlightedSite(int32_t cursor, int32_t sites, const std::function<b
 int32_t PreviousHighlightedSite(int32_t cursor, const std::function<bool(int32_t)>& test);
 // The left column that shows a found highlighted site at column col.
 int32_t HighlightLeftCol(int32_t col, int32_t fixed, int32_t visibleCols);
+
+// The leading column whose right border lies less than 5 pixels from x (widths of the visible leading
+// columns, left to right); -1 away from every border.
+int32_t LeadColumnBorderAt(const std::vector<int32_t>& widths, int32_t x);
+// The vertical bar's position while a row is dragged from row `from` to row `to`: 2 rows up (down) when
+// the row comes within 5 rows of the top (bottom) of the page, kept within min and max.
+int32_t RowDragScroll(int32_t from, int32_t to, int32_t position, int32_t pageSize, int32_t min, int32_t max);
+// The hint over a motif hit: "Motif 'ACG' at sites 12-15: A-CG", with the mismatches when any.
+std::string SearchResultHint(const TSearchResult& r);
 
 }  // namespace kest

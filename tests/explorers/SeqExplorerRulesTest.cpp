@@ -2,6 +2,7 @@
 // codons of sites, the strip and the status texts.
 #include <gtest/gtest.h>
 
+#include "core/KestConsts.h"
 #include "core/KestErrors.h"
 #include "core/LongintList.h"
 #include "data/VS_SeqDataExplorer.h"
@@ -302,6 +303,38 @@ TEST(SeqExplorerRules, SizesThresholdsAndHighlightSteps) {
   EXPECT_EQ(PreviousHighlightedSite(1, odd), -1);
   EXPECT_EQ(HighlightLeftCol(40, 1, 20), 31);
   EXPECT_EQ(HighlightLeftCol(3, 1, 20), 1);
+}
+
+TEST(SeqExplorerRules, ColumnBordersAndRowDragScrolling) {
+  const std::vector<int32_t> widths{120, 80};
+  struct {
+    int32_t X, Border;
+  } borders[] = {{0, -1}, {115, -1}, {116, 0}, {120, 0}, {124, 0}, {125, -1}, {196, 1}, {204, 1}, {205, -1}};
+  for (const auto& b : borders) EXPECT_EQ(LeadColumnBorderAt(widths, b.X), b.Border) << b.X;
+  EXPECT_EQ(LeadColumnBorderAt({}, 0), -1);
+
+  // Position 20 with a page of 30 rows: rows 20..50 in view; bar from 1 to 71.
+  struct {
+    int32_t From, To, Position;
+  } drags[] = {{30, 29, 20}, {26, 25, 18}, {22, 21, 18}, {44, 45, 22}, {40, 44, 20}, {40, 40, 20}};
+  for (const auto& d : drags) EXPECT_EQ(RowDragScroll(d.From, d.To, 20, 30, 1, 71), d.Position) << d.To;
+  EXPECT_EQ(RowDragScroll(3, 2, 2, 30, 1, 71), 1);  // never above the first row
+  EXPECT_EQ(RowDragScroll(3, 2, 1, 30, 1, 71), 1);
+  EXPECT_EQ(RowDragScroll(99, 100, 70, 30, 1, 71), 71);  // nor below the last page
+}
+
+TEST(SeqExplorerRules, SearchResultHints) {
+  TSearchResult r;
+  r.Motif = "ACG";
+  r.StartSite = 11;
+  r.EndSite = 15;
+  r.SearchedMotif = "ACG";
+  r.CoveredText = "A-CG";
+  EXPECT_EQ(SearchResultHint(r), "Motif 'ACG' at sites 12-15: A-CG");
+  r.SearchedMotif = "A?G";
+  EXPECT_EQ(SearchResultHint(r), "Motif 'ACG' at sites 12-15: A-CG (1 mismatch)");
+  r.SearchedMotif = "??G";
+  EXPECT_EQ(SearchResultHint(r), "Motif 'ACG' at sites 12-15: A-CG (2 mismatches)");
 }
 
 }  // namespace

@@ -56,6 +56,12 @@ TEST(DomainInfo, TextsAndCounts) {
   EXPECT_EQ(d->StatusText(), "inactive ");
   EXPECT_EQ(d->SummaryLine(),
             "Domain:  exon1" + std::string(15, ' ') + " " + std::string(12, ' ') + "(1 - 10) inactive ");
+  // A gene goes by its gene name.
+  auto gene = Range("", 0, 9, false);
+  gene->IsGene = true;
+  gene->GeneName = "geneA";
+  EXPECT_EQ(gene->SummaryLine(),
+            "Gene:    geneA" + std::string(15, ' ') + " " + std::string(12, ' ') + "(1 - 10) active ");
 }
 
 TEST(DomainInfo, GenesAndChildren) {

@@ -25,6 +25,7 @@
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/helpfiles.h"
+#include "core/ui/gridcolumnresizer.h"
 #include "data/D_InputSeqData.h"
 #include "data/DomainInfo.h"
 #include "data/SiteAttributes.h"
@@ -95,6 +96,17 @@ struct TCell {
 };
 
 }  // namespace
+
+// Sample texts size the columns; a column's images need room beside its text.
+class TGeneDomainColumnResizer : public TGridColumnResizer {
+ public:
+  std::vector<int> ImageWidths;
+  void ComputeWidths() override {
+    TGridColumnResizer::ComputeWidths();
+    for (std::size_t i = 0; i < ColumnWidths.size() && i < ImageWidths.size(); ++i)
+      ColumnWidths[i] += ImageWidths[i];
+  }
+};
 
 // The rows of the grid: one per gene or domain and the Independents row; the delegate paints them.
 class TGeneDomainTableModel : public QAbstractTableModel {
@@ -613,11 +625,32 @@ void TGeneDomainDlg::RefreshGrid() {
   const int index = SelectedIndex();
   FTable->Reset();
   if (index >= 0) SelectIndex(std::min(index, Model.Count()));
-  GenesDomainsDrawGrid->resizeColumnsToContents();
-  for (int c = 0; c < ColumnCount(); ++c)
-    GenesDomainsDrawGrid->setColumnWidth(c, std::max(GenesDomainsDrawGrid->columnWidth(c) + 24, 60));
+  SizeColumns();
   CountLabel->setText(Q(Model.CountText()));
   UpdateActionStates();
+}
+
+void TGeneDomainDlg::SizeColumns() {
+  if (!FColumnResizer) FColumnResizer = std::make_unique<TGeneDomainColumnResizer>();
+  const QFontMetrics fm(GenesDomainsDrawGrid->font());
+  std::vector<std::string> texts;
+  std::vector<int> images;
+  for (int c = 0; c < ColumnCount(); ++c) {
+    QString widest = FTable->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    int image = 0;
+    for (int i = 0; i <= Model.Count(); ++i) {
+      const TCell cell = FTable->Cell(i, c);
+      if (fm.horizontalAdvance(cell.Text) > fm.horizontalAdvance(widest)) widest = cell.Text;
+      if (cell.Image == imNone) continue;
+      const int w = FTable->Images[static_cast<std::size_t>(cell.Image)].width();
+      // The edit button stands a third of its width in from the cell's edge.
+      image = std::max(image, cell.Image == imEdit ? w + (w + 2) / 3 : w + 2);
+    }
+    texts.push_back(widest.toStdString());
+    images.push_back(image);
+  }
+  FColumnResizer->ImageWidths = std::move(images);
+  FColumnResizer->AutoSizeColumns(GenesDomainsDrawGrid, texts);
 }
 
 void TGeneDomainDlg::AddDomainInfo(TDomainInfo* record) {

@@ -26,6 +26,7 @@ class TD_InputSeqData;
 class TDomainInfo;
 class TDomainInfoSearch;
 class TGenesDomainsPropertiesEditor;
+class TGeneDomainColumnResizer;
 class TGeneDomainTableModel;
 class TSiteRowGrid;
 
@@ -124,7 +125,10 @@ class TGeneDomainDlg : public QDialog {
   void EndNewSearch(const TDomainInfo* found);
   bool EditRecord(TDomainInfo* record);
   void PageChanged(int index);
+  // Each column as wide as its widest text (header or cell) and image; the last one takes the rest.
+  void SizeColumns();
   TD_InputSeqData* D;
+  std::unique_ptr<TGeneDomainColumnResizer> FColumnResizer;
   TGeneDomainTableModel* FTable = nullptr;
   TSiteRowGrid* FLabelGrid = nullptr;
   TSiteRowGrid* FSeqGrid = nullptr;

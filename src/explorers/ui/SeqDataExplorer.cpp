@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QFontDialog>
 #include <QGridLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -16,8 +17,10 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
@@ -86,6 +89,7 @@ class TSeqDataGrid : public QWidget {
   explicit TSeqDataGrid(TV_SeqDataExplorer* owner) : QWidget(owner), E(owner) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
   }
   // Left edge of a visible column; -1 when it is out of view.
   int ColumnLeft(int col) const {
@@ -155,6 +159,7 @@ class TSeqDataGrid : public QWidget {
   }
   void mousePressEvent(QMouseEvent* e) override {
     setFocus();
+    if (E->GridMousePress(e->position().toPoint(), e->button())) return;
     const auto [col, row] = CellAt(e->position().toPoint());
     if (col < 0 || row < 0) return;
     const QRect r = CellRect(col, row);
@@ -165,7 +170,21 @@ class TSeqDataGrid : public QWidget {
     }
     E->CellClicked(col, row, in, e->button(), e->modifiers());
   }
+  void mouseMoveEvent(QMouseEvent* e) override { E->GridMouseMove(e->position().toPoint(), e->buttons()); }
+  void leaveEvent(QEvent*) override { E->GridMouseLeave(); }
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::ToolTip) return QWidget::event(e);
+    auto* help = static_cast<QHelpEvent*>(e);
+    const auto [col, row] = CellAt(help->pos());
+    const QString hint = col >= 0 && row >= 0 ? E->CellHint(col, row) : QString();
+    if (hint.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(help->globalPos(), hint, this);
+    return true;
+  }
   void mouseReleaseEvent(QMouseEvent* e) override {
+    if (E->GridMouseRelease(e->position().toPoint(), e->button())) return;
     const auto [col, row] = CellAt(e->position().toPoint());
     if (col < 0 || row != 0 || col >= E->LeadCount() || e->button() != Qt::LeftButton) return;
     const QRect r = CellRect(col, row);
@@ -270,6 +289,10 @@ QRect TV_SeqDataExplorer::GridCellRect(int32_t col, int32_t row) const {
   return FGrid->CellRect(col, row);
 }
 
+std::pair<int32_t, int32_t> TV_SeqDataExplorer::GridCellAt(const QPoint& p) const {
+  return FGrid->CellAt(p);
+}
+
 TV_SeqDataExplorer* SeqDataExplorer() {
   return FExplorer;
 }
@@ -309,6 +332,12 @@ TV_SeqDataExplorer::TV_SeqDataExplorer(TD_InputSeqData* data, TVS_SeqDataExplore
     statusBar()->addWidget(FStatus[static_cast<std::size_t>(i)]);
   }
   FStatus[1]->setText("Highlighted:");
+  FHintTimer = new QTimer(this);
+  FHintTimer->setInterval(1500);
+  FHintRelease = new QTimer(this);
+  FHintRelease->setInterval(4000);
+  connect(FHintTimer, &QTimer::timeout, this, [this] { HintTimerTimer(); });
+  connect(FHintRelease, &QTimer::timeout, this, [this] { HintTimerTimer(); });
   BuildActionsAndMenus();
   VS->OnStatusTextsChanged = [this] { UpdateStatusBar(); };
   VS->DispTaxaNames = true;
@@ -454,6 +483,7 @@ void TV_SeqDataExplorer::BuildActionsAndMenus() {
   BuildGroupMenus(display, groups);
   BuildSearchPanel(search);
   BuildWorkCommands(dataMenu, statistics, groups);
+  BuildDeveloperMenu();
   display->addAction(Action("ActionShowDomainBoundaries"));
 }
 
@@ -542,8 +572,9 @@ void TV_SeqDataExplorer::AdjustColumnWidths() {
   D->MaxTaxonNameLen = longest;
   D->MaxGroupNameLen = groupLen;
   const int rowsText = fm.horizontalAdvance(QString::number(FM.RowCount) + ". ");
-  FLeadWidths[0] = std::min(nameWidth + rowsText + CheckBoxSize() + 4 + 15, std::max(width() * 3 / 4, 60));
-  FLeadWidths[1] = std::max(groupWidth + 20, fm.horizontalAdvance("Group") + 7);
+  if (!FLeadWidthsSet[0])
+    FLeadWidths[0] = std::min(nameWidth + rowsText + CheckBoxSize() + 4 + 15, std::max(width() * 3 / 4, 60));
+  if (!FLeadWidthsSet[1]) FLeadWidths[1] = std::max(groupWidth + 20, fm.horizontalAdvance("Group") + 7);
   VS->NameColumnTextWidth = nameWidth;
   VS->GroupColumnTextWidth = groupWidth;
   UpdateScrollBars(false);
@@ -693,6 +724,7 @@ void TV_SeqDataExplorer::UpdateActionStates() {
     Action(a)->setEnabled(coding && !translated);
   Action("ActionHighlightLabelledSites")->setEnabled(D->HasSiteLabels() && !translated);
   Action("ActionDispGroupNames")->setEnabled(true);
+  UpdateIdleActionStates();
   HighlightSitesClick(VS->CurAttrIndex == 0 ? hsNone : VS->LastHighlightSender);
 }
 
@@ -1198,6 +1230,20 @@ void TV_SeqDataExplorer::CellClicked(int32_t col, int32_t row, const QPoint& inC
   if (!c) SetCurrentCell(row, col);
 }
 
+QString TV_SeqDataExplorer::LeadCellText(int32_t col, int32_t row) const {
+  const TOtuInfo* o = TaxonAtRow(row);
+  if (!o || col < 0 || col >= LeadCount()) return {};
+  if (LeadSlot(col) == 0)
+    return QString::number(row) + ". " + (VS->DispTaxaNames ? Q(o->Name) : QString(" "));
+  QString g = Q(o->GetGpName());
+  if (!g.isEmpty() && Action("ActionDisplayGroupCounts")->isChecked()) {
+    int n = 0;
+    for (const auto& t : D->OtuInfos->OtuList) n += (t && t->GetGpName() == o->GetGpName()) ? 1 : 0;
+    g = n == 1 ? QString("%1 (1 taxon)").arg(g) : QString("%1 (%2 taxa)").arg(g).arg(n);
+  }
+  return g;
+}
+
 void TV_SeqDataExplorer::DrawCell(QPainter& p, int32_t col, int32_t row, const QRect& r) {
   const int32_t lead = LeadCount();
   const int32_t sites = DisplayedSites();
@@ -1255,16 +1301,10 @@ void TV_SeqDataExplorer::DrawCell(QPainter& p, int32_t col, int32_t row, const Q
         f.setBold(!FFoundTaxonName.empty() && o->Name == FFoundTaxonName);
         p.setFont(f);
         p.drawText(r.adjusted(1 + box + 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   QString::number(row) + ". " + (VS->DispTaxaNames ? Q(o->Name) : QString(" ")));
+                   LeadCellText(col, row));
         p.setFont(plain);
       } else if (o) {
-        QString g = Q(o->GetGpName());
-        if (!g.isEmpty() && Action("ActionDisplayGroupCounts")->isChecked()) {
-          int n = 0;
-          for (const auto& t : D->OtuInfos->OtuList) n += (t && t->GetGpName() == o->GetGpName()) ? 1 : 0;
-          g = n == 1 ? QString("%1 (1 taxon)").arg(g) : QString("%1 (%2 taxa)").arg(g).arg(n);
-        }
-        p.drawText(r.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, g);
+        p.drawText(r.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, LeadCellText(col, row));
       }
     }
     p.setPen(kSilver);

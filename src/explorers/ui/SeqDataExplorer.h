@@ -29,6 +29,7 @@ class QLabel;
 class QMenu;
 class QScrollBar;
 class QSpinBox;
+class QTimer;
 class QToolBar;
 class QToolButton;
 
@@ -39,6 +40,7 @@ class TGeneDomainDlg;
 class TKESTThread;
 class TOtuInfo;
 class TRuntimeProgress;
+class TSearchResult;
 class TSeqDataGrid;
 class TSeqBirdStrip;
 
@@ -69,6 +71,8 @@ class TV_SeqDataExplorer : public QMainWindow {
   void ApplyToExplorer(const TSeqViewSnapshot& saved);
   void ApplyDataChanges();
   void UpdateActionStates();
+  // The states the menus show when they open.
+  void UpdateIdleActionStates();
   void HighlightSitesClick(TSeqHighlightSender sender);
   void ActionTranslateExecute();
   void ActionUseIdenticalSymbolExecute();
@@ -88,6 +92,9 @@ class TV_SeqDataExplorer : public QMainWindow {
   void ActionSelectEarliestDatedSeqInEachGroupExecute();
   void ActionUnselectSmallGroupsExecute();
   void ActionUnselectUngroupedExecute();
+  // Developer mode: groups the sequences identical at the sites of a minor-allele frequency range.
+  void ActionGroupSeqsByIdentityExecute();
+  void AlleleFreqsDone(TKESTThread& sender);
   void ActionShowOnlySelectedExecute();
   void ActionAddGroupExecute();
   void ActionAddSpeciesExecute();
@@ -140,6 +147,8 @@ class TV_SeqDataExplorer : public QMainWindow {
   void ActionExportSearchResultsExecute();
   bool DoSaveSession();
   void ActionEditGroupsExecute();
+  void ActionExportNamesExecute();
+  void DomainInfoSummaryExecute();
   const std::string& FoundTaxonName() const { return FFoundTaxonName; }
   void SetCurrentCell(int32_t row, int32_t col);
   void GoToSite(int32_t site);
@@ -207,6 +216,28 @@ class TV_SeqDataExplorer : public QMainWindow {
   void ShowSiteInfo(int32_t col);
   int32_t CheckBoxSize() const { return 13; }
 
+  // The mouse on the grid beyond clicks: leading-column borders and resizing, row drags and the delayed
+  // row hint. Press and release return true when they took the event.
+  bool GridMousePress(const QPoint& pos, Qt::MouseButton button);
+  void GridMouseMove(const QPoint& pos, Qt::MouseButtons buttons);
+  bool GridMouseRelease(const QPoint& pos, Qt::MouseButton button);
+  void GridMouseLeave();
+  // The taxon of grid row from moves to the list place of the taxon of row to.
+  void DataGridColRowMoved(int32_t from, int32_t to);
+  // Shows the row hint when the mouse still rests on its row (both hint timers run it).
+  void HintTimerTimer();
+  QTimer* HintTimer() const { return FHintTimer; }
+  QLabel* HintWindow() const { return FHintWin; }
+  const QString& HintText() const { return FHintText; }
+  // The amino acid of a codon cell's codon; empty for other cells.
+  QString CellHint(int32_t col, int32_t row) const;
+  // The text of a name or group cell as drawn (the name after its row number).
+  QString LeadCellText(int32_t col, int32_t row) const;
+  // The motif hit covering a site (0-based) of a displayed row (0-based); null for none.
+  const TSearchResult* SearchResultAt(int32_t row, int32_t site) const;
+  // The cell under a grid point: (col, row), -1 for none.
+  std::pair<int32_t, int32_t> GridCellAt(const QPoint& p) const;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -215,6 +246,9 @@ class TV_SeqDataExplorer : public QMainWindow {
   QAction* MakeAction(const char* name, const QString& caption, const QKeySequence& key, bool checkable,
                       std::function<void()> run);
   void BuildActionsAndMenus();
+  // 0 for the names column, 1 for the group column.
+  std::size_t LeadSlot(int32_t col) const;
+  int32_t LeadBorderAt(int32_t x) const;
   const QPixmap& Glyph(char c, const QColor& colour, const QSize& size);
   void InitGridMetrics();
   void AdjustColumnWidths();
@@ -230,6 +264,8 @@ class TV_SeqDataExplorer : public QMainWindow {
   void BuildDomainMenus(QMenu* data, QMenu* display);
   // Brings the display up to date after the gene/domain marks changed; false when they had not.
   bool ApplyDomainMarkChanges();
+  void LeaveCodingData();
+  void BecomeCodingData();
   void DomainsEdited();
   void AddRecordAtPopupSite(bool gene);
   // With its children, after the question.
@@ -258,6 +294,8 @@ class TV_SeqDataExplorer : public QMainWindow {
   void ShowFoundRow(int32_t row);
   void BuildMotifCommands(QMenu* search);
   void BuildWorkCommands(QMenu* dataMenu, QMenu* statistics, QMenu* groups);
+  // Shown in developer mode only.
+  void BuildDeveloperMenu();
   void SearchTypeChanged();
   void PushMotifHistory(const QString& motif);
 
@@ -266,6 +304,14 @@ class TV_SeqDataExplorer : public QMainWindow {
   TColList FColumns;
   TSeqGridMetrics FM;
   std::array<int32_t, 2> FLeadWidths{{120, 80}};
+  std::array<bool, 2> FLeadWidthsSet{};  // widths the user dragged stay
+  int32_t FDragFromRow = -1;
+  int32_t FHintRow = -1;
+  QString FHintText;
+  QTimer* FHintTimer = nullptr;
+  QTimer* FHintRelease = nullptr;
+  QLabel* FHintWin = nullptr;
+  QPoint FMousePos;
   int32_t FDefaultColWidth = 16;
   int32_t FRowHeight = 18;
   TSeqDataGrid* FGrid = nullptr;

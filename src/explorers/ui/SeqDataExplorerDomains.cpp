@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "core/AppFlags.h"
+#include "core/LongintList.h"
 #include "core/PascalRtl.h"
 #include "core/SequenceCharCodes.h"
 #include "core/UIServices.h"
@@ -21,6 +22,7 @@
 #include "explorers/ui/GeneDomainDlg.h"
 #include "explorers/ui/SeqDataExplorer.h"
 #include "formats/ui/GenesDomainsPropertiesEditor.h"
+#include "formats/ui/SelectGeneticCodeDlg.h"
 
 namespace kest {
 
@@ -129,6 +131,12 @@ bool TV_SeqDataExplorer::ApplyDomainMarkChanges() {
     D->SetPending(puAminoSiteAttrs);
   }
   D->SetPending(puRecount);
+  const bool codingSites = D->IsNuc && D->DomainMarks->HasCodingSites();
+  const bool codingChanged = D->IsNuc && D->IsCoding != codingSites;
+  if (codingChanged && !codingSites)
+    LeaveCodingData();
+  else if (codingChanged)
+    BecomeCodingData();
   D->UpdateSitePositionTypes();
   if (D->IsNuc && D->IsCoding) {
     D->IdentifyCodons();
@@ -139,7 +147,33 @@ bool TV_SeqDataExplorer::ApplyDomainMarkChanges() {
   }
   FChanges.SubsetChanged = true;
   RebuildDomainStrip();
+  if (codingChanged) UpdateActionStates();
   return true;
+}
+
+// The last coding site is gone: the codons, their translation and the code table's commands go with it.
+void TV_SeqDataExplorer::LeaveCodingData() {
+  if (VS->IsTranslated) ActionTranslateExecute();
+  D->IsCoding = false;
+  D->NoOfSites = D->NoOfNucSites;
+  D->SetPending(puNucSiteAttrs);
+}
+
+// The first coding sites: they are read with the code table the code dialog starts with.
+void TV_SeqDataExplorer::BecomeCodingData() {
+  D->IsCoding = true;
+  {
+    TSelectGeneticCodeDlg codes(this);
+    if (!D->CodeTableName.empty()) codes.SetCodeTableName(D->CodeTableName);
+    D->CodeTableName = codes.GetCodeTableName();
+    D->SetCodeTable(codes.GetCodeTable());
+  }
+  ActiveData().SetCodeTableName(D->CodeTableName);
+  ActiveData().SetCodeTable(D->CodeTable);
+  for (auto* list : {&D->CodonSites1, &D->CodonSites2, &D->CodonSites3})
+    if (!*list) *list = std::make_unique<TLongintList>();
+  for (TSeqDataPendingUpdate u : {puCodonDegeneracy, puIdentifyCodons, puTranslate, puAminoSiteAttrs})
+    D->SetPending(u);
 }
 
 void TV_SeqDataExplorer::RecountHighlight() {
@@ -213,11 +247,14 @@ void TV_SeqDataExplorer::ActionEditDomainExecute() {
 }
 
 void TV_SeqDataExplorer::ActionDeleteDomainExecute() {
+  GenesDomains();  // its rows and genes must know the record
   TDomainInfo* d = D->GetDomainMark(FPopupSite);
   if (d && !d->IsGene) ConfirmAndDelete(d, "Are you sure you want to delete the domain named " + d->Name);
 }
 
 void TV_SeqDataExplorer::ActionDeleteGeneExecute() {
+  // Loading the dialog gives the domains that name a gene that gene as their parent.
+  GenesDomains();
   TDomainInfo* d = D->GetDomainMark(FPopupSite);
   TDomainInfo* gene = d && d->IsGene ? d : d ? d->ParentGene : nullptr;
   if (!gene)

@@ -8,14 +8,19 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "core/AppFlags.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
+#include "data/AlleleFreqsThread.h"
+#include "data/D_InputSeqData.h"
 #include "data/OtuInfo.h"
 #include "data/tipdatesfinder.h"
+#include "data/ui/SequenceIdentityOptionsDlg.h"
 #include "explorers/SeqExplorerGroups.h"
 #include "explorers/ui/SeqDataExplorer.h"
+#include "shell/WindowFactories.h"
 
 namespace kest {
 
@@ -113,6 +118,10 @@ void TV_SeqDataExplorer::BuildGroupMenus(QMenu* display, QMenu* groups) {
                                [this] { ActionUnselectSmallGroupsExecute(); }));
   groups->addAction(MakeAction("ActionUnselectUngrouped", "Unselect Un-grouped Sequences", {}, false,
                                [this] { ActionUnselectUngroupedExecute(); }));
+  QAction* identity = MakeAction("ActionGroupSeqsByIdentity", "Group Sequences By Identity", {}, false,
+                                 [this] { ActionGroupSeqsByIdentityExecute(); });
+  identity->setVisible(IsDeveloper());
+  groups->addAction(identity);
 
   FEditGroup = new QMenu(this);
   FEditGroup->setObjectName("EditGroup");
@@ -225,6 +234,69 @@ void TV_SeqDataExplorer::ParseTipDatesDone(TKESTThread& sender) {
     UI().ShowErrorMessage(std::string("Application Error: ") + e.what());
   }
   Grid()->update();
+}
+
+void TV_SeqDataExplorer::ActionGroupSeqsByIdentityExecute() {
+  try {
+    if (D->OtuInfos->NoOfSelOtus() < 2) {
+      UI().ShowMessage("grouping by sequence identity requires that at least 2 sequences are selected");
+      return;
+    }
+    TSequenceIdentityOptionsDlg options(this);
+    if (options.exec() != QDialog::Accepted) return;
+    const TOtuInfo* first = TaxonAtRow(1);
+    if (options.UseReference() && !(first && first->IsUsed))
+      throw EKestError("when using the first sequence to reference major alleles, it must be selected");
+    auto progress = std::make_shared<TRuntimeProgress>();
+    progress->AddRunStatusInfo("Status", "Searching for identical sequences");
+    auto thread = std::make_unique<TAlleleFreqsThread>(progress.get(), options.MinCutoff() / 100,
+                                                       options.MaxCutoff() / 100, options.UseReference(),
+                                                       options.IncludeReference(), D);
+    progress->SetThread(thread.get());
+    progress->Show();
+    thread->OnTerminate = [self = QPointer<TV_SeqDataExplorer>(this), progress](TKESTThread& sender) {
+      progress->Hide();
+      if (self) self->AlleleFreqsDone(sender);
+    };
+    TKESTThread::StartFreeOnTerminate(std::move(thread));
+  } catch (const std::exception& e) {
+    UI().ShowMessage(std::string("Error: ") + e.what());
+  }
+}
+
+void TV_SeqDataExplorer::AlleleFreqsDone(TKESTThread& sender) {
+  try {
+    D->OnProgress = nullptr;
+    auto* thread = dynamic_cast<TAlleleFreqsThread*>(&sender);
+    if (!thread)
+      throw EKestError(std::string("Application Error: expected TAlleleFreqsThread but got ") +
+                       typeid(sender).name());
+    UpdateStatusBar();
+    if (thread->Success()) {
+      thread->ApplyResult();
+      D->OtuInfos->IsDirty = true;
+      ApplyDataChanges();
+      RebuildGroupSizes();
+      if (!VS->DispGroupNames) ActionDispGroupNamesExecute();
+      Grid()->update();
+      const std::string question =
+          thread->GroupCount > 0
+              ? "Open a text file report of sites with minor alleles used to group identical sequences?"
+              : "No sequences were found to be identical. Open a text file report of sites with major and "
+                "minor allele frequencies?";
+      if (thread->Report &&
+          UI().MessageDlg("View Report?", question, mtConfirmation, {mbYes, mbNo}, mbYes) == mrYes)
+        OpenStringListInEditor(thread->Report.get(), "Allele Frequencies");
+    } else {
+      UI().ShowMessage("Operation failed: " + thread->GetMessagesText());
+    }
+  } catch (const std::exception& e) {
+    UI().ShowMessage(std::string("Operation failed: ") + e.what());
+  }
+  const bool sites = D->NoOfAlleleFreqSites() > 0;
+  Action("ActionLabelSitesUsedForGroupIdentityComparison")->setEnabled(sites);
+  Action("ActionAddDomainsForGroupIdentityComparisonSites")->setEnabled(sites);
+  UpdateActionStates();
 }
 
 void TV_SeqDataExplorer::ActionUnselectSmallGroupsExecute() {

@@ -19,6 +19,8 @@
 #include "core/RuntimeProgress.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
+#include "data/D_InputSeqData.h"
+#include "data/DomainInfo.h"
 #include "data/OtuInfo.h"
 #include "explorers/DistExplorerRules.h"
 #include "explorers/ui/SeqDataExplorer.h"
@@ -95,6 +97,9 @@ void TV_SeqDataExplorer::BuildWorkCommands(QMenu* dataMenu, QMenu* statistics, Q
   QAction* exportResults = MakeAction("ActionExportSearchResults", "E&xport Search Results", {}, false,
                                       [this] { ActionExportSearchResultsExecute(); });
   exportResults->setVisible(IsDeveloper());
+  exportResults->setEnabled(false);
+  // Motif hits come and go with searches and sessions: the state is taken when the menu opens.
+  connect(dataMenu, &QMenu::aboutToShow, this, [this] { UpdateIdleActionStates(); });
   for (QAction* a : {save, exportData, exportResults}) dataMenu->insertAction(quitSeparator, a);
   dataMenu->insertSeparator(quitSeparator);
   for (const auto& [name, button, format] : {std::tuple{"ActionExportKest", "ExportKestBtn", sefKest},
@@ -299,6 +304,11 @@ void TV_SeqDataExplorer::ExportDone(TExportSeqDataThread& thread, const std::str
   }
 }
 
+void TV_SeqDataExplorer::UpdateIdleActionStates() {
+  if (FClosing || !D) return;
+  Action("ActionExportSearchResults")->setEnabled(D->NoOfSearchResults() > 0);
+}
+
 void TV_SeqDataExplorer::ActionExportSearchResultsExecute() {
   try {
     std::string fileName = ActiveData().GetDataFileBaseName() + "-Search-Results.txt";
@@ -330,6 +340,26 @@ void TV_SeqDataExplorer::ActionEditGroupsExecute() {
     UpdateStatusBar();
   }
   Grid()->update();
+}
+
+void TV_SeqDataExplorer::BuildDeveloperMenu() {
+  QMenu* developer = menuBar()->addMenu("De&veloper");
+  developer->setObjectName("DeveloperMenu");
+  developer->menuAction()->setVisible(IsDeveloper());
+  developer->addAction(MakeAction("ActionExportNames", "Export Taxa Names", {}, false,
+                                  [this] { ActionExportNamesExecute(); }));
+  developer->addAction(MakeAction("DomainInfoSummary", "Domain Info Summary", {}, false,
+                                  [this] { DomainInfoSummaryExecute(); }));
+}
+
+void TV_SeqDataExplorer::ActionExportNamesExecute() {
+  const std::unique_ptr<TStringList> names = D->GetTaxaNames();
+  OpenStringListInEditor(names.get(), "Sequence Names");
+}
+
+void TV_SeqDataExplorer::DomainInfoSummaryExecute() {
+  const TStringList lines = D->AllDomainInfo ? D->AllDomainInfo->SummaryLines() : TStringList();
+  OpenStringListInEditor(&lines, "Domain Info Summary");
 }
 
 }  // namespace kest

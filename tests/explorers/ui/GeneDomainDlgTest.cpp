@@ -21,15 +21,21 @@
 #include <sstream>
 
 #include "app/KestMainForm.h"
+#include "core/ui/InnerForm.h"
 #include "core/ui/QtTestUI.h"
+#include "core/ui/SynMemo.h"
 #include "data/D_InputSeqData.h"
 #include "data/ui/EditSiteLabelsFrame.h"
+#include "explorers/ui/EditorForm.h"
 #include "explorers/ui/GeneDomainDlg.h"
 #include "explorers/ui/SeqDataExplorer.h"
 #include "formats/DataFileOpening.h"
 #include "formats/ui/GenesDomainsPropertiesEditor.h"
+#include "formats/ui/SelectGeneticCodeDlg.h"
 #include "shell/ActiveData.h"
 #include "shell/WindowFactories.h"
+#include "support/ExplorerTestHost.h"
+#include "support/MenuClicks.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshot.h"
 
@@ -39,7 +45,7 @@ namespace {
 using test::RecordingUI;
 
 std::string Fixture(const char* name) {
-  return test::DataPath(std::string("explorers/") + name).string();
+  return test::ExplorerFixture(name);
 }
 
 std::vector<std::string> Messages() {
@@ -48,17 +54,6 @@ std::vector<std::string> Messages() {
     if (s.Kind == "message" || s.Kind == "error") texts.push_back(s.Text);
   return texts;
 }
-
-class TDomainsUI : public test::TScriptedQtUI {
- public:
-  void PleaseWaitBegin(const std::string& msg) override { RecordingUI().PleaseWaitBegin(msg); }
-  void PleaseWaitEnd() override { RecordingUI().PleaseWaitEnd(); }
-  int QuestionDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
-                  const std::vector<TQuestionButton>& buttons, int defaultResult,
-                  int helpContext = 0) override {
-    return RecordingUI().QuestionDlg(caption, msg, type, buttons, defaultResult, helpContext);
-  }
-};
 
 // Types into a box of the properties editor as a user would.
 void Retype(QLineEdit* box, const std::string& text) {
@@ -77,39 +72,11 @@ void WhenEditor(const std::string& from, const std::string& to, bool ok = true) 
   });
 }
 
-class GeneDomainDlgTest : public ::testing::Test {
+class GeneDomainDlgTest : public test::ExplorerTestHost {
  protected:
-  void SetUp() override {
-    RecordingUI().Clear();
-    InstallDataFileOpener();
-    RegisterGeneDomainDlg();
-    RegisterSeqDataExplorer();
-    Form = std::make_unique<TKestForm>(QStringList{"kest"});
-    Form->show();
-  }
-  void TearDown() override {
-    ActiveData().CloseActiveData();
-    RegisterDataWindowFactory(adoSeqDataExplorer, nullptr);
-    RegisterDataWindowFactory(adoGeneDomainDlg, nullptr);
-    Form.reset();
-  }
+  GeneDomainDlgTest() : ExplorerTestHost(true) {}
   TV_SeqDataExplorer* OpenThroughMenu(const std::string& file) {
-    test::WhenModal<QFileDialog>([file](QFileDialog* d) {
-      d->selectFile(QString::fromStdString(file));
-      QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
-    });
-    Form->AnalyzeBtnClick();
-    Form->Action("OpenFileAction")->trigger();
-    test::ProcessEventsUntil([] { return SeqDataExplorer() != nullptr && SeqDataExplorer()->isVisible(); },
-                             10000);
-    TV_SeqDataExplorer* e = SeqDataExplorer();
-    if (e) {
-      e->resize(1000, 420);
-      e->activateWindow();
-      QApplication::setActiveWindow(e);
-      QCoreApplication::processEvents();
-    }
-    return e;
+    return ExplorerTestHost::OpenThroughMenu(file, QSize(1000, 420));
   }
   // The coding data of a FASTA file with its one domain of all sites deleted: all 60 sites independent.
   TV_SeqDataExplorer* OpenFasta() {
@@ -124,10 +91,16 @@ class GeneDomainDlgTest : public ::testing::Test {
     RecordingUI().Clear();
     return e;
   }
-  // Two coding genes of one domain each covering all sites.
-  TV_SeqDataExplorer* OpenTwoGenes() {
-    RecordingUI().QueueAnswer(mrYes);
-    return OpenThroughMenu(Fixture("two_genes.kst"));
+  TV_SeqDataExplorer* OpenTwoGenes() { return ExplorerTestHost::OpenTwoGenes(QSize(1000, 420)); }
+  // Gene-1 over sites 4 to 39 with Domain-1 over 4 to 21, added from the site popup.
+  TV_SeqDataExplorer* OpenFastaWithGene() {
+    TV_SeqDataExplorer* e = OpenFasta();
+    if (!e) return nullptr;
+    WhenEditor("4", "39");
+    SitePopup(e, 5, "ActionAddGene");
+    WhenEditor("4", "21");
+    SitePopup(e, 5, "ActionAddDomain");
+    return e;
   }
   // Right-click on the site's column (1-based) and a click on the popup item.
   static void SitePopup(TV_SeqDataExplorer* e, int site, const char* item) {
@@ -164,8 +137,6 @@ class GeneDomainDlgTest : public ::testing::Test {
     e->Action("ActionEditGenesDomains")->trigger();
     EXPECT_TRUE(ran);
   }
-  TDomainsUI UI;
-  std::unique_ptr<TKestForm> Form;
 };
 
 TEST_F(GeneDomainDlgTest, GenesAndDomainsFromTheSitePopup) {
@@ -495,12 +466,8 @@ TEST_F(GeneDomainDlgTest, SiteLabelsPageTypingAndNames) {
 }
 
 TEST_F(GeneDomainDlgTest, ScreenshotOfAGeneWithTwoDomains) {
-  TV_SeqDataExplorer* e = OpenFasta();
+  TV_SeqDataExplorer* e = OpenFastaWithGene();
   ASSERT_NE(e, nullptr);
-  WhenEditor("4", "39");
-  SitePopup(e, 5, "ActionAddGene");
-  WhenEditor("4", "21");
-  SitePopup(e, 5, "ActionAddDomain");
   WhenEditor("25", "39");
   SitePopup(e, 26, "ActionAddDomain");
   InDialog(e, [](TGeneDomainDlg* dlg) {
@@ -577,6 +544,147 @@ TEST_F(GeneDomainDlgTest, TheMainWindowsMenuOpensTheDialog) {
   EXPECT_TRUE(shown);
   // The explorer was brought up to date: exon1's sites are out.
   EXPECT_FALSE(e->Data()->IsDisplaySiteUsed(3));
+}
+
+// A domain made coding gives non-coding data their codons, read with the code the code dialog starts with;
+// the last coding domain made non-coding takes the translated view and the codon commands away again.
+TEST_F(GeneDomainDlgTest, DataGainingOrLosingAllCodingSitesSetUpOrLeaveTheCodons) {
+  for (int a : {22, static_cast<int>(mrYes), static_cast<int>(mrNo)}) RecordingUI().QueueAnswer(a);
+  TV_SeqDataExplorer* e = OpenThroughMenu(Fixture("two_genes.fasta"));
+  ASSERT_NE(e, nullptr);
+  TD_InputSeqData* d = e->Data();
+  ASSERT_FALSE(d->IsCoding);
+  ASSERT_FALSE(e->Action("ActionTranslate")->isEnabled());
+  const auto flipCoding = [] {
+    test::WhenModal<TGenesDomainsPropertiesEditor>([](TGenesDomainsPropertiesEditor* ed) {
+      ed->DomainPage.IsCodingCheckBox->click();
+      ed->OkAction->trigger();
+    });
+  };
+  const std::string firstCode = [] {
+    TSelectGeneticCodeDlg codes;
+    return codes.GetCodeTableName();
+  }();
+  ASSERT_FALSE(firstCode.empty());
+
+  flipCoding();
+  SitePopup(e, 1, "ActionEditDomain");
+  ASSERT_TRUE(d->GetDomainMark(0)->IsCoding);
+  EXPECT_TRUE(d->IsCoding);
+  EXPECT_TRUE(ActiveData().IsCodingNucleotideData());
+  EXPECT_EQ(d->CodeTableName, firstCode);
+  EXPECT_EQ(d->CodeTable.size(), 64u);
+  EXPECT_EQ(d->NoOfCodons(), 20);
+  for (const char* a : {"ActionTranslate", "ActionSelectCodeTable", "ActionHighlight0FoldDegenSites"})
+    EXPECT_TRUE(e->Action(a)->isEnabled()) << a;
+  e->Action("ActionTranslate")->trigger();
+  ASSERT_TRUE(e->View()->IsTranslated);
+  EXPECT_EQ(e->DisplayedSites(), 20);
+  EXPECT_EQ(e->Metrics().ColCount - e->LeadCount(), 20);
+
+  flipCoding();
+  SitePopup(e, 1, "ActionEditDomain");
+  ASSERT_FALSE(d->GetDomainMark(0)->IsCoding);
+  EXPECT_FALSE(d->IsCoding);
+  EXPECT_FALSE(e->View()->IsTranslated);
+  EXPECT_FALSE(e->Action("ActionTranslate")->isChecked());
+  EXPECT_FALSE(ActiveData().IsCodingNucleotideData());
+  EXPECT_EQ(e->DisplayedSites(), 60);
+  EXPECT_EQ(e->Metrics().ColCount - e->LeadCount(), 60);
+  for (const char* a : {"ActionTranslate", "ActionSelectCodeTable", "ActionHighlight0FoldDegenSites"})
+    EXPECT_FALSE(e->Action(a)->isEnabled()) << a;
+  // The nucleotide highlights count the 60 sites again.
+  QTest::mouseClick(e->findChild<QToolButton*>("ConservedBtn"), Qt::LeftButton);
+  EXPECT_NE(e->StatusPanelText(1).toStdString().find("/60"), std::string::npos)
+      << e->StatusPanelText(1).toStdString();
+}
+
+// In developer mode the Developer menu lists the data's genes and domains, one line each, and the taxa
+// names, in the text editor; otherwise the menu is not shown.
+TEST_F(GeneDomainDlgTest, TheDeveloperMenuSummarisesGenesAndDomainsInTheEditor) {
+  TV_SeqDataExplorer* plain = OpenTwoGenes();
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(plain->findChild<QMenu*>("DeveloperMenu")->menuAction()->isVisible());
+  ActiveData().CloseActiveData();
+
+  TV_SeqDataExplorer* e = OpenTwoGenesAsDeveloper(QSize(1000, 420));
+  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(e->findChild<QMenu*>("DeveloperMenu")->menuAction()->isVisible());
+  const auto opened = [](const std::string& caption) {
+    EXPECT_NE(EditorForm(), nullptr);
+    if (!EditorForm()) return std::vector<std::string>{};
+    const int page = EditorForm()->PageControl1->currentIndex();
+    EXPECT_NE(EditorForm()->PageControl1->tabText(page).toStdString().find(caption), std::string::npos);
+    std::vector<std::string> lines;
+    std::istringstream in(EditorForm()->InnerFormOfPage(page)->SynMemo1->toPlainText().toStdString());
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) lines.push_back(line);
+    return lines;
+  };
+  TD_InputSeqData* d = e->Data();
+  test::ClickThrough(e->menuBar(), "Developer", {"Domain Info Summary"});
+  std::vector<std::string> lines = opened("Domain Info Summary");
+  ASSERT_EQ(static_cast<int>(lines.size()), d->NoOfDomains());
+  for (int i = 0; i < d->NoOfDomains(); ++i) {
+    const TDomainInfo* r = d->AllDomainInfo->GetItem(i);
+    EXPECT_EQ(lines[i].rfind(r->IsGene ? "Gene:" : "Domain:", 0), 0u) << lines[i];
+    EXPECT_NE(lines[i].find(r->Name), std::string::npos) << lines[i];
+  }
+  // A gene deleted from the site popup leaves the summary with its domain; the other gene, made when the
+  // genes and domains were loaded, joins it.
+  const std::string gone = d->GetDomainMark(0)->Name;
+  RecordingUI().QueueAnswer(mrYes);
+  SitePopup(e, 1, "ActionDeleteGene");
+  ASSERT_EQ(d->GetDomainMark(0), nullptr);
+  test::ClickThrough(e->menuBar(), "Developer", {"Domain Info Summary"});
+  lines = opened("Domain Info Summary");
+  ASSERT_EQ(static_cast<int>(lines.size()), d->NoOfDomains());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("Domain:  exon2 ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("Gene:    geneB ", 0), 0u) << lines[1];
+  for (const std::string& line : lines) EXPECT_EQ(line.find(" " + gone + " "), std::string::npos) << line;
+
+  test::ClickThrough(e->menuBar(), "Developer", {"Export Taxa Names"});
+  lines = opened("Sequence Names");
+  ASSERT_EQ(static_cast<int>(lines.size()), d->NoOfTaxa);
+  for (int i = 0; i < d->NoOfTaxa; ++i) EXPECT_EQ(lines[i], d->OtuInfos->GetInfo(i)->Name);
+}
+
+// Every column is as wide as its widest text with its images; a gene renamed longer widens its column, and
+// the last column takes the rest of the grid.
+TEST_F(GeneDomainDlgTest, ColumnsFitTheirWidestTextsAndImages) {
+  TV_SeqDataExplorer* e = OpenFastaWithGene();
+  ASSERT_NE(e, nullptr);
+  const auto fits = [](TGeneDomainDlg* dlg) {
+    QTableView* grid = dlg->GenesDomainsDrawGrid;
+    const QFontMetrics fm(grid->font());
+    int total = 0;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+      total += grid->columnWidth(c);
+      const QString header = grid->model()->headerData(c, Qt::Horizontal).toString();
+      EXPECT_GE(grid->columnWidth(c), fm.horizontalAdvance(header)) << c;
+      for (int r = 0; r < grid->model()->rowCount(); ++r) {
+        // Names and the Independents caption follow a check image.
+        const int image = (c <= 1 && !CellText(dlg, r, c).isEmpty()) ? 16 : 0;
+        EXPECT_GE(grid->columnWidth(c), fm.horizontalAdvance(CellText(dlg, r, c)) + image) << r << "," << c;
+      }
+    }
+    EXPECT_GE(total, grid->viewport()->width());
+  };
+  InDialog(e, [&](TGeneDomainDlg* dlg) {
+    ASSERT_EQ(dlg->Model.Count(), 2);
+    fits(dlg);
+    const int before = dlg->GenesDomainsDrawGrid->columnWidth(0);
+    const std::string longName = "a_gene_with_a_name_much_longer_than_independents";
+    RecordingUI().QueueInput(longName);
+    const QRect edit = dlg->GenesDomainsDrawGrid->visualRect(dlg->GenesDomainsDrawGrid->model()->index(0, 7));
+    ASSERT_FALSE(edit.isEmpty());
+    QTest::mouseClick(dlg->GenesDomainsDrawGrid->viewport(), Qt::LeftButton, {},
+                      QPoint(edit.left() + edit.width() / 2, edit.top() + 6));
+    ASSERT_EQ(dlg->Model.Rows[0]->GeneName, longName);
+    EXPECT_GT(dlg->GenesDomainsDrawGrid->columnWidth(0), before);
+    fits(dlg);
+  });
 }
 
 }  // namespace

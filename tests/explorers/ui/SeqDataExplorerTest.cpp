@@ -6,15 +6,18 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -25,11 +28,14 @@
 #include "app/KestMainForm.h"
 #include "core/ExportType.h"
 #include "core/KESTThread.h"
+#include "core/KestConsts.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/ui/QtTestUI.h"
 #include "data/D_InputSeqData.h"
 #include "data/OtuInfo.h"
+#include "data/ui/SequenceIdentityOptionsDlg.h"
+#include "explorers/ui/EditorForm.h"
 #include "explorers/ui/SeqDataExplorer.h"
 #include "formats/DataFileOpening.h"
 #include "formats/ui/SeqDataExportOptionsDlg.h"
@@ -38,6 +44,7 @@
 #include "seqdata/SeqDataBuilder.h"
 #include "shell/ActiveData.h"
 #include "shell/WindowFactories.h"
+#include "support/ExplorerTestHost.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshot.h"
 
@@ -47,7 +54,7 @@ namespace {
 using test::RecordingUI;
 
 std::string Fixture(const char* name) {
-  return test::DataPath(std::string("explorers/") + name).string();
+  return test::ExplorerFixture(name);
 }
 
 // The conserved sites (1-based) that the fixture's script counted (tests/data/explorers).
@@ -73,56 +80,9 @@ std::vector<std::string> Texts(const char* kind) {
   return texts;
 }
 
-// Please-wait windows are recorded too.
-class TExplorerUI : public test::TScriptedQtUI {
- public:
-  void PleaseWaitBegin(const std::string& msg) override { RecordingUI().PleaseWaitBegin(msg); }
-  void PleaseWaitEnd() override { RecordingUI().PleaseWaitEnd(); }
-  int QuestionDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
-                  const std::vector<TQuestionButton>& buttons, int defaultResult,
-                  int helpContext = 0) override {
-    return RecordingUI().QuestionDlg(caption, msg, type, buttons, defaultResult, helpContext);
-  }
-};
-
 // A main window with the explorer registered, as the program starts.
-class SeqDataExplorerTest : public ::testing::Test {
+class SeqDataExplorerTest : public test::ExplorerTestHost {
  protected:
-  void SetUp() override {
-    RecordingUI().Clear();
-    InstallDataFileOpener();
-    RegisterSeqDataExplorer();
-    Form = std::make_unique<TKestForm>(QStringList{"kest"});
-    Form->show();
-  }
-  void TearDown() override {
-    ActiveData().CloseActiveData();
-    RegisterDataWindowFactory(adoSeqDataExplorer, nullptr);
-    Form.reset();
-  }
-  // File > Open with the file chosen in the dialog.
-  TV_SeqDataExplorer* OpenThroughMenu(const std::string& file) {
-    test::WhenModal<QFileDialog>([file](QFileDialog* d) {
-      d->selectFile(QString::fromStdString(file));
-      QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
-    });
-    Form->AnalyzeBtnClick();
-    Form->Action("OpenFileAction")->trigger();
-    test::ProcessEventsUntil([] { return SeqDataExplorer() != nullptr && SeqDataExplorer()->isVisible(); },
-                             10000);
-    TV_SeqDataExplorer* e = SeqDataExplorer();
-    if (e) {
-      // Shortcuts reach the active window only.
-      e->activateWindow();
-      QApplication::setActiveWindow(e);
-      e->Grid()->setFocus();
-    }
-    return e;
-  }
-  TV_SeqDataExplorer* OpenTwoGenes() {
-    RecordingUI().QueueAnswer(mrYes);  // keep the coding regions with the standard code
-    return OpenThroughMenu(Fixture("two_genes.kst"));
-  }
   static void Click(TV_SeqDataExplorer* e, const char* button) {
     auto* b = e->findChild<QToolButton*>(button);
     ASSERT_NE(b, nullptr) << button;
@@ -139,8 +99,6 @@ class SeqDataExplorerTest : public ::testing::Test {
     ASSERT_FALSE(r.isEmpty()) << col << "," << row;
     QTest::mouseClick(e->Grid(), Qt::LeftButton, mods, at.x() < 0 ? r.center() : r.topLeft() + at);
   }
-  TExplorerUI UI;
-  std::unique_ptr<TKestForm> Form;
 };
 
 TEST_F(SeqDataExplorerTest, OpeningFilesShowsTheExplorerWithARowPerTaxonAndAColumnPerSite) {
@@ -1227,6 +1185,208 @@ TEST_F(SeqDataExplorerTest, CoveragePromptAndTheAssistant) {
   for (const char* scheme : {"http", "https"}) QDesktopServices::unsetUrlHandler(scheme);
   ASSERT_EQ(browser.Opened.size(), 1u);
   EXPECT_EQ(browser.Opened[0].toString().toStdString(), KestAssistantAddress());
+}
+
+// The mouse resting over a point with no button held, as the window system reports it (QTest only moves
+// the cursor then, which the offscreen platform does not report).
+void Hover(QWidget* w, QPoint at) {
+  QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+  QApplication::sendEvent(w, &move);
+}
+
+// The names column's border: the split cursor near it, a drag sizes the column, below the check box it asks
+// to hide the column; a name dragged by the mouse takes its taxon (and its motif hits) to the row it lands
+// on.
+TEST_F(SeqDataExplorerTest, TheNamesBorderResizesOrHidesAndRowsDragTheirTaxa) {
+  TV_SeqDataExplorer* e = OpenTwoGenes();
+  ASSERT_NE(e, nullptr);
+  QWidget* grid = e->Grid();
+  const int y = e->GridCellRect(0, 1).center().y();
+  const int border = e->GridCellRect(0, 1).right() + 1;
+  const int wide = e->ColumnWidth(0);
+  ASSERT_EQ(border, wide);
+  Hover(grid, QPoint(border - 20, y));
+  EXPECT_NE(grid->cursor().shape(), Qt::SplitHCursor);
+  Hover(grid, QPoint(border + 3, y));
+  EXPECT_EQ(grid->cursor().shape(), Qt::SplitHCursor);
+  QTest::mousePress(grid, Qt::LeftButton, {}, QPoint(border + 3, y));
+  QTest::mouseMove(grid, QPoint(border - 40, y));
+  QTest::mouseRelease(grid, Qt::LeftButton, {}, QPoint(border - 40, y));
+  EXPECT_EQ(e->ColumnWidth(0), wide - 40);
+  EXPECT_FALSE(e->View()->ColResizing);
+  // The width the user chose outlives the column's re-measuring.
+  e->Action("ActionDispGroupNames")->trigger();
+  e->Action("ActionDispGroupNames")->trigger();
+  EXPECT_EQ(e->ColumnWidth(0), wide - 40);
+  // The names cut off show whole in the row hint.
+  Hover(grid, QPoint(30, e->GridCellRect(0, 3).center().y()));
+  EXPECT_EQ(e->HintText(), QString("3. ") + QString::fromStdString(e->Data()->GetTaxonName(2)));
+
+  for (int answer : {static_cast<int>(mrNo), static_cast<int>(mrYes)}) {
+    SCOPED_TRACE(answer);
+    RecordingUI().Clear();
+    RecordingUI().QueueAnswer(answer);
+    const int at = e->ColumnWidth(0);
+    Hover(grid, QPoint(at, y));
+    QTest::mousePress(grid, Qt::LeftButton, {}, QPoint(at, y));
+    QTest::mouseMove(grid, QPoint(8, y));
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, QPoint(8, y));
+    ASSERT_EQ(RecordingUI().Log().size(), 1u);
+    EXPECT_EQ(RecordingUI().Log()[0].Text, "Hide column Sequence Names?");
+    EXPECT_EQ(e->View()->DispTaxaNames, answer == mrNo);
+    EXPECT_EQ(e->Action("ActionDispTaxaNames")->isChecked(), answer == mrNo);
+    if (answer == mrNo) EXPECT_EQ(e->ColumnWidth(0), wide - 40);
+  }
+  EXPECT_EQ(e->LeadCount(), 0);  // the group column is not shown either
+  e->Action("ActionDispTaxaNames")->trigger();
+  ASSERT_EQ(e->LeadCount(), 1);
+
+  // Row 5's taxon dragged by its name onto row 2; the taxa of rows 2 to 4 move down one row.
+  std::vector<std::string> before;
+  for (int r = 0; r < 6; ++r) before.push_back(e->Data()->GetTaxonName(r));
+  auto hit = std::make_unique<TSearchResult>();
+  hit->TaxonIndex = 4;
+  hit->StartSite = 3;
+  hit->EndSite = 6;
+  hit->Motif = "TGG";
+  hit->SearchedMotif = "TGG";
+  hit->CoveredText = "TGG";
+  e->Data()->AddSearchResult(std::move(hit));
+  const QPoint from = e->GridCellRect(0, 5).center(), to = e->GridCellRect(0, 2).center();
+  QTest::mousePress(grid, Qt::LeftButton, {}, from);
+  QTest::mouseMove(grid, to);
+  QTest::mouseRelease(grid, Qt::LeftButton, {}, to);
+  const std::vector<std::string> expected{before[0], before[4], before[1], before[2], before[3], before[5]};
+  for (int r = 0; r < 6; ++r) EXPECT_EQ(e->Data()->GetTaxonName(r), expected[r]) << r;
+  EXPECT_EQ(e->View()->FirstSelectedRow, 2);
+  EXPECT_EQ(e->View()->LastSelectedRow, 2);
+  EXPECT_TRUE(e->Changes().ViewChanged);
+  EXPECT_EQ(e->SearchResultAt(4, 4), nullptr);
+  ASSERT_NE(e->SearchResultAt(1, 4), nullptr);
+
+  // The hit's row hint waits for its timer, then shows beside the mouse; another row takes it away.
+  const QPoint onHit = e->GridCellRect(e->LeadCount() + 4, 2).center();
+  Hover(grid, onHit);
+  EXPECT_EQ(e->HintText(), "Motif 'TGG' at sites 4-6: TGG");
+  EXPECT_TRUE(e->HintTimer()->isActive());
+  EXPECT_EQ(e->HintTimer()->interval(), 1500);
+  e->HintTimerTimer();
+  ASSERT_NE(e->HintWindow(), nullptr);
+  EXPECT_TRUE(e->HintWindow()->isVisible());
+  EXPECT_EQ(e->HintWindow()->text(), "Motif 'TGG' at sites 4-6: TGG");
+  EXPECT_EQ(e->HintWindow()->geometry().topLeft(), grid->mapToGlobal(onHit) + QPoint(10, 10));
+  EXPECT_FALSE(e->HintTimer()->isActive());
+  test::SaveScreenshot(e->HintWindow(), "seq_explorer_row_hint");
+  Hover(grid, e->GridCellRect(e->LeadCount() + 4, 3).center());
+  EXPECT_TRUE(e->HintText().isEmpty());
+  EXPECT_FALSE(e->HintWindow()->isVisible());
+
+  // A press on a check box never drags: the box flips, the order stays.
+  const QPoint box = e->GridCellRect(0, 4).topLeft() + QPoint(4, e->RowHeight() / 2);
+  QTest::mousePress(grid, Qt::LeftButton, {}, box);
+  QTest::mouseMove(grid, to);
+  QTest::mouseRelease(grid, Qt::LeftButton, {}, to);
+  for (int r = 0; r < 6; ++r) EXPECT_EQ(e->Data()->GetTaxonName(r), expected[r]) << r;
+  EXPECT_FALSE(e->Data()->OtuInfos->GetInfo(e->Data()->DispTaxaList->GetValue(3))->IsUsed);
+  test::SaveScreenshot(e, "seq_explorer_resized_names");
+}
+
+// The hint of a codon cell names the amino acid the translated view shows for that codon.
+TEST_F(SeqDataExplorerTest, CodonCellsHintTheirAminoAcid) {
+  TV_SeqDataExplorer* e = OpenTwoGenes();
+  ASSERT_NE(e, nullptr);
+  const int lead = e->LeadCount();
+  const QString first = e->CellHint(lead, 2);
+  ASSERT_EQ(first.size(), 7) << first.toStdString();  // "D (ASP)"
+  EXPECT_EQ(e->CellHint(lead + 1, 2), first);
+  EXPECT_EQ(e->CellHint(lead + 2, 2), first);
+  EXPECT_TRUE(e->CellHint(0, 2).isEmpty());
+  // The reference row only with the identical symbol.
+  const bool identical = e->View()->UseIdenticalSymbol;
+  EXPECT_EQ(e->CellHint(lead, 0).isEmpty(), !identical);
+  e->ActionUseIdenticalSymbolExecute();
+  EXPECT_EQ(e->CellHint(lead, 0).isEmpty(), identical);
+  e->ActionTranslateExecute();
+  ASSERT_TRUE(e->View()->IsTranslated);
+  EXPECT_EQ(first.at(0), QChar(e->Data()->GetSequence(1)[0]));
+  EXPECT_TRUE(e->CellHint(lead, 2).isEmpty());
+}
+
+// The Data menu offers the export of motif hits exactly while the data hold some.
+TEST_F(SeqDataExplorerTest, TheDataMenuOffersSearchResultsOnlyWhileThereAreSome) {
+  TV_SeqDataExplorer* e = OpenTwoGenesAsDeveloper();
+  ASSERT_NE(e, nullptr);
+  QMenu* data = nullptr;
+  for (QAction* a : e->menuBar()->actions())
+    if (a->text() == "&Data") data = a->menu();
+  ASSERT_NE(data, nullptr);
+  QAction* item = e->Action("ActionExportSearchResults");
+  ASSERT_TRUE(item->isVisible());
+  for (bool hits : {false, true}) {
+    if (hits) e->Data()->AddSearchResult(std::make_unique<TSearchResult>());
+    data->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(data));
+    EXPECT_EQ(item->isEnabled(), hits);
+    data->close();
+  }
+}
+
+// Developer mode: the identity grouping's options refuse a crossed range; the grouping names groups of
+// sequences identical at the compared sites, shows the group column and offers its report.
+TEST_F(SeqDataExplorerTest, GroupingByIdentityNamesGroupsOfIdenticalSequences) {
+  TV_SeqDataExplorer* e = OpenTwoGenesAsDeveloper();
+  ASSERT_NE(e, nullptr);
+  TD_InputSeqData* d = e->Data();
+  ASSERT_FALSE(e->View()->DispGroupNames);
+  bool crossedRefused = false;
+  test::WhenModal<TSequenceIdentityOptionsDlg>([&crossedRefused](TSequenceIdentityOptionsDlg* dlg) {
+    dlg->MinCutoffEdit->setValue(10);
+    dlg->MaxCutoffEdit->setValue(5);
+    dlg->OkAction->trigger();
+    crossedRefused = dlg->isVisible() && dlg->ErrorMsg->isVisible() &&
+                     dlg->ErrorMsg->text() == "Min cutoff value cannot be greater than the max cutoff value";
+    dlg->MaxCutoffEdit->setValue(20);
+    crossedRefused = crossedRefused && !dlg->ErrorMsg->isVisible();
+    dlg->OkAction->trigger();
+  });
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrYes);
+  Menu(e, {"&Groups", "Group Sequences By Identity"});
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return !Texts("dialog").empty(); }, 10000));
+  EXPECT_TRUE(crossedRefused);
+  // A minor allele in 2 of the 12 sequences: sites 11, 28, 30 and 60 by a count of the fixture's columns.
+  EXPECT_EQ(d->AlleleFreqSites, (std::vector<int32_t>{10, 27, 29, 59}));
+  const std::vector<std::string> asked = Texts("dialog");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0],
+            "Open a text file report of sites with minor alleles used to group identical sequences?");
+  EXPECT_TRUE(e->View()->DispGroupNames);
+  ASSERT_NE(EditorForm(), nullptr);
+  EXPECT_NE(EditorForm()
+                ->PageControl1->tabText(EditorForm()->PageControl1->currentIndex())
+                .toStdString()
+                .find("Allele Frequencies"),
+            std::string::npos);
+  for (const char* a :
+       {"ActionLabelSitesUsedForGroupIdentityComparison", "ActionAddDomainsForGroupIdentityComparisonSites"})
+    EXPECT_TRUE(e->Action(a)->isEnabled()) << a;
+  // Same group exactly when the sequences agree at every compared site.
+  const auto atSites = [d](const TOtuInfo& o) {
+    std::string s;
+    for (int32_t site : d->AlleleFreqSites) s += o.Sequence()[site];
+    return s;
+  };
+  int grouped = 0;
+  for (int a = 0; a < d->NoOfTaxa; ++a) {
+    const TOtuInfo& x = *d->OtuInfos->GetInfo(a);
+    grouped += x.GetGpName().empty() ? 0 : 1;
+    for (int b = a + 1; b < d->NoOfTaxa; ++b) {
+      const TOtuInfo& y = *d->OtuInfos->GetInfo(b);
+      if (x.GetGpName().empty() || y.GetGpName().empty()) continue;
+      EXPECT_EQ(x.GetGpName() == y.GetGpName(), atSites(x) == atSites(y)) << x.Name << " " << y.Name;
+    }
+  }
+  EXPECT_GT(grouped, 1);
 }
 
 }  // namespace
