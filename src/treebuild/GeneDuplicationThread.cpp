@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "analysis/AnalysisInfo.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
@@ -71,6 +72,8 @@ void TGeneDuplicationThread::Search() {
     } else {
       QuietProgress = true;
       auto trees = search.BestRootings(FewestDuplications, [this] { return Terminated(); });
+      // A stopped search ends quietly without result trees.
+      SearchSucceeded = true;
       if (Terminated()) return;
       GeneTreeList->DeleteAll();
       for (auto& tree : trees) GeneTreeList->Add(std::move(tree));

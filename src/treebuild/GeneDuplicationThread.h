@@ -10,6 +10,8 @@
 
 namespace kest {
 
+class TAnalysisInfo;
+class TRuntimeProgress;
 class TTreeData;
 class TTreeList;
 
@@ -31,6 +33,9 @@ class TGeneDuplicationThread : public TTreeSearchThread {
   bool GeneTreeRooted = false;
   // Called by the completion handler when a rooted tree came from a tree explorer window: the flagged tree.
   std::function<void(const TTreeData& tree)> OnResultReady;
+  // The analysis and the progress window of the run, handed over by the wizard at launch.
+  std::unique_ptr<TAnalysisInfo> Analysis;
+  std::unique_ptr<TRuntimeProgress> Progress;
   // The fewest duplications of the unrooted search (-1 before it ran).
   int32_t FewestDuplications = -1;
 
