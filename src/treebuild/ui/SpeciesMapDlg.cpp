@@ -35,7 +35,7 @@ QString Q(const std::string& s) {
 // Species cells of the selection in the pale highlight, taxa in button face, with grey text for taxa.
 class TMapCellDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  explicit TMapCellDelegate(QTableWidget* grid) : QStyledItemDelegate(grid), FGrid(grid) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const bool selected = option.state & QStyle::State_Selected;
     const QRect r = option.rect;
@@ -48,7 +48,15 @@ class TMapCellDelegate : public QStyledItemDelegate {
     painter->setPen(index.column() == 0 ? option.palette.color(QPalette::Disabled, QPalette::Text)
                                         : QColor(Qt::black));
     painter->drawText(r.adjusted(2, 2, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
+    // The taxon of the grid cursor's row is marked on its left edge.
+    if (index.column() == 0 && index.row() == FGrid->currentRow()) {
+      painter->setPen(QColor(0x00, 0x80, 0x00));
+      painter->drawLine(r.topLeft(), r.bottomLeft());
+    }
   }
+
+ private:
+  QTableWidget* FGrid;
 };
 
 }  // namespace
@@ -133,7 +141,7 @@ TSpeciesMapDlg::TSpeciesMapDlg(QWidget* parent) : QDialog(parent) {
   lower->addWidget(SaveBtn);
   lower->addStretch();
   layout->addLayout(lower);
-  resize(560, 480);
+  resize(800, 480);
 
   CleanDlg = new TCleanSpNamesDlg(this);
   CleanDlg->OnApply = [this](TCleanSpNamesDlg&) { ApplyCleaning(); };
