@@ -1,5 +1,6 @@
 #include "treebuild/GeneDupSearch.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "core/KestErrors.h"
@@ -293,10 +294,11 @@ std::vector<std::unique_ptr<TTreeData>> TGeneDupSearch::BestRootings(
   fewest = -1;
   for (const int32_t c : counts)
     if (c >= 0 && (fewest < 0 || c < fewest)) fewest = c;
+  const auto best = static_cast<int32_t>(std::count(counts.begin(), counts.end(), fewest));
   std::vector<std::unique_ptr<TTreeData>> result;
   for (size_t x = 0; x < counts.size(); ++x) {
     if (counts[x] != fewest || fewest < 0) continue;
-    if (stop && stop()) return {};
+    if (stop && stop(static_cast<int32_t>(result.size() * 100 / static_cast<size_t>(best)))) return {};
     result.push_back(RootedOnBranch(static_cast<int32_t>(x)));
   }
   return result;

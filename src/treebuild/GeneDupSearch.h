@@ -37,9 +37,10 @@ class TGeneDupSearch {
   std::vector<int32_t> CountAllRootings() const;
   // That tree rooted on the branch above node x, internal nodes numbered in postorder (root 2n-2), flagged.
   std::unique_ptr<TTreeData> RootedOnBranch(int32_t x) const;
-  // Every rooting with the fewest duplications, in node order. stop is asked between result trees.
-  std::vector<std::unique_ptr<TTreeData>> BestRootings(int32_t& fewest,
-                                                       const std::function<bool()>& stop = {}) const;
+  // Every rooting with the fewest duplications, in node order. stop is asked between result trees with the
+  // percent of them built so far; true ends the search with no trees.
+  std::vector<std::unique_ptr<TTreeData>> BestRootings(
+      int32_t& fewest, const std::function<bool(int32_t percent)>& stop = {}) const;
 
  private:
   struct TValue;  // what a subtree hands up: its species, its mapping and its duplications

@@ -1,5 +1,6 @@
 #include "treebuild/GeneDuplicationThread.h"
 
+#include <chrono>
 #include <vector>
 
 #include "analysis/AnalysisInfo.h"
@@ -71,7 +72,15 @@ void TGeneDuplicationThread::Search() {
       search.MarkRooted(gene);
     } else {
       QuietProgress = true;
-      auto trees = search.BestRootings(FewestDuplications, [this] { return Terminated(); });
+      auto last = std::chrono::steady_clock::now();
+      auto trees = search.BestRootings(FewestDuplications, [this, &last](int32_t percent) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last > std::chrono::milliseconds(500)) {
+          last = now;
+          OnProgress(30 + percent * 70 / 100);
+        }
+        return Terminated();
+      });
       // A stopped search ends quietly without result trees.
       SearchSucceeded = true;
       if (Terminated()) return;

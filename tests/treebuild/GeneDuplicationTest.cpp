@@ -144,6 +144,8 @@ TEST(GeneDupSearchTest, EveryBranchIsTriedAndEachBestRootingKeptOnce) {
   std::sort(sides.begin(), sides.end());
   const std::vector<TCluster> expected = {{"a2_A", "b1_B", "c2_C"}, {"a2_A", "c2_C"}, {"b1_B"}};
   EXPECT_EQ(sides, expected);
+  // A stop between result trees leaves none.
+  EXPECT_TRUE(search.BestRootings(fewest, [](int32_t) { return true; }).empty());
   // 2n-3 distinct branches of the unrooted tree, each tried once.
   const std::vector<int32_t> counts = search.CountAllRootings();
   EXPECT_EQ(std::count_if(counts.begin(), counts.end(), [](int32_t c) { return c >= 0; }), 7);
