@@ -2,7 +2,8 @@
 # The unrooted gene-duplication search over every rooting: Kest on 2,000 gene leaves of 200 species, and Kest
 # beside a brute force with ete3 (python3-ete3: set_outgroup on every branch, then get_descendant_evol_events
 # and reconcile) on a size both finish. Trees from ete3's populate with a fixed seed.
-# Usage: BUILD_DIR=build bench/genedups_vs_ete3.sh [small leaves] [small species]
+# Usage: BUILD_DIR=build bench/genedups_vs_ete3.sh [small leaves] [small species]; ete3's reconciliation
+# brute force runs only up to 40 leaves.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
@@ -44,6 +45,9 @@ d = sys.argv[1]
 sp_name = lambda name: name.split("_", 1)[1]
 species = PhyloTree(open(d + "/species.nwk").read(), sp_naming_function=lambda x: x)
 for label in ("overlap", "reconciliation"):
+    if label == "reconciliation" and len(species) > 0 and len(open(d + "/gene.nwk").read().split(",")) > 40:
+        print("ete3 reconciliation: not run above 40 gene leaves (100 leaves did not end within 25 minutes)")
+        continue
     tree = PhyloTree(open(d + "/gene.nwk").read(), sp_naming_function=sp_name)
     start = time.perf_counter()
     nodes = [x for x in tree.traverse("preorder") if not x.is_root()]

@@ -289,7 +289,7 @@ std::unique_ptr<TTreeData> TGeneDupSearch::RootedOnBranch(int32_t x) const {
 }
 
 std::vector<std::unique_ptr<TTreeData>> TGeneDupSearch::BestRootings(
-    int32_t& fewest, const std::function<bool()>& stop) const {
+    int32_t& fewest, const std::function<bool(int32_t percent)>& stop) const {
   const std::vector<int32_t> counts = CountAllRootings();
   fewest = -1;
   for (const int32_t c : counts)

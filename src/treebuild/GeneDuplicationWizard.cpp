@@ -247,6 +247,28 @@ void TGeneDuplicationsWizard::SetGeneRootNodeNo(int32_t value) {
   if (AnalysisInfo) AnalysisInfo->GeneDups().RootIndex = value;
 }
 
+void TGeneDuplicationsWizard::SetFromTreeExplorer(std::unique_ptr<TAnalysisInfo> info,
+                                                  std::function<void(const TTreeData& tree)> onResult) {
+  if (!info || !info->MyOriTreeList || info->MyOriTreeList->GetCount() == 0)
+    throw EKestError("The tree explorer gave no tree");
+  if (AnalysisInfo && ProcessPack && AnalysisInfo->MyProcessPack() == ProcessPack.get())
+    AnalysisInfo->SetProcessPack(nullptr);
+  AnalysisInfo = std::move(info);
+  AnalysisInfo->GeneDups();
+  TreeExplorerResult = std::move(onResult);
+  GeneTreeFromFile = false;
+  GeneTreeList = std::make_unique<TTreeList>();
+  GeneTreeList->Assign(*AnalysisInfo->MyOriTreeList);
+  if (GeneTreeList->isRooted) SetGeneTreeRooted(true);
+  if (!AnalysisInfo->MyOriTreeList->HasSpeciesNames()) return;
+  SpeciesMap = AnalysisInfo->MyOriTreeList->GetOtuToSpeciesMap();
+  if (SpeciesMap.Count() == 0 && !MapSpeciesNames())
+    UI().ShowMessage(
+        "Species names have not been mapped correctly. Gene duplication inferrence cannot be completed until "
+        "this is "
+        "resolved");
+}
+
 void TGeneDuplicationsWizard::AddSummaryLines() {
   TAnalysisSummary& summary = *AnalysisInfo->AnalysisSummary;
   summary.AnalysisName = OperationTypeString(dtdoGeneDupInference);

@@ -83,6 +83,11 @@ class TGeneDuplicationsWizard {
   void SetUsedSpeciesTree(bool value);
   bool GetUsedSpeciesTree() const;
   void SetGeneRootNodeNo(int32_t value);
+  // Started from a tree explorer window: a copy of its analysis, whose tree list holds the shown tree, and
+  // the window's handler of a search on its own rooted tree. Species the tree already has make the map;
+  // without them the map dialog is shown, and its cancel is reported.
+  void SetFromTreeExplorer(std::unique_ptr<TAnalysisInfo> info,
+                           std::function<void(const TTreeData& tree)> onResult);
   // Raises "A species from the gene tree is not found in the species tree: " with the species; false when
   // the gene tree has no species yet.
   bool ValidateSpeciesTree() const;

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "analysis/AnalysisInfo.h"
 #include "analysis/CommandWindows.h"
 #include "analysis/ProcessPack.h"
 #include "core/KestErrors.h"
@@ -208,6 +209,11 @@ TGDWizardForm::TGDWizardForm(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 TGDWizardForm::~TGDWizardForm() = default;
+
+void TGDWizardForm::InitFromTreeExplorer(std::unique_ptr<TAnalysisInfo> info,
+                                         std::function<void(const TTreeData& tree)> onResult) {
+  FWizard->SetFromTreeExplorer(std::move(info), std::move(onResult));
+}
 
 void TGDWizardForm::SetStep(int step) {
   FStep = step;

@@ -15,6 +15,7 @@ namespace kest {
 
 class TAnalysisInfo;
 class TGeneDuplicationsWizard;
+class TTreeData;
 
 class TGDWizardForm : public QWidget {
   Q_OBJECT
@@ -43,6 +44,10 @@ class TGDWizardForm : public QWidget {
   int Step() const { return FStep; }
   void SetStep(int step);
   TGeneDuplicationsWizard& Wizard() { return *FWizard; }
+  // Opened by a tree explorer window on its own tree (see TGeneDuplicationsWizard::SetFromTreeExplorer); the
+  // opener sets the step.
+  void InitFromTreeExplorer(std::unique_ptr<TAnalysisInfo> info,
+                            std::function<void(const TTreeData& tree)> onResult);
 
   void LoadGeneTreeActionExecute();
   void MapSpeciesActionExecute();

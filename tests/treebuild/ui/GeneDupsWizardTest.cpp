@@ -274,7 +274,7 @@ TEST_F(GeneDupsWizard, StepTransitionsSkipsAndRootingWindows) {
   ASSERT_EQ(wizard->Step(), 3);
   EXPECT_TRUE(wizard->RootGeneTreeAction->isEnabled());
   // Root each tree on its first taxon's branch.
-  RootWith = [](const TTreeList& trees) {
+  RootWith = [](const TTreeList&) {
     auto t = std::make_unique<TTreeData>(3, false, false, false);
     t->SetNode(0, 1, 2);
     t->SetNode(1, 0, 3);
