@@ -96,9 +96,14 @@ void ShowGeneDupsTree(std::unique_ptr<TAnalysisInfo> info) {
 TGeneDuplicationsWizard::TGeneDuplicationsWizard() = default;
 
 TGeneDuplicationsWizard::~TGeneDuplicationsWizard() {
+  TakeAnalysis(nullptr);
+}
+
+void TGeneDuplicationsWizard::TakeAnalysis(std::unique_ptr<TAnalysisInfo> info) {
   // The analysis may still point at the wizard's request, which goes with the wizard.
   if (AnalysisInfo && ProcessPack && AnalysisInfo->MyProcessPack() == ProcessPack.get())
     AnalysisInfo->SetProcessPack(nullptr);
+  AnalysisInfo = std::move(info);
 }
 
 bool TGeneDuplicationsWizard::LoadGeneTree() {
@@ -110,7 +115,6 @@ bool TGeneDuplicationsWizard::LoadGeneTree() {
   auto info = std::make_unique<TAnalysisInfo>();
   info->DataFilename = GetActiveDataFileName();
   info->GeneDups();
-  if (ProcessPack) info->SetProcessPack(ProcessPack.get());
   info->MyTreePack = std::make_unique<TTreePack>();
   info->InitialUsrOperation = dtdoGeneDupInference;
   auto trees = std::make_unique<TTreeList>();
@@ -118,9 +122,8 @@ bool TGeneDuplicationsWizard::LoadGeneTree() {
     throw EKestError("failed to parse gene tree");
   info->MyOtuNames = trees->OTUNames;
   info->SetMyOriTreeList(std::move(trees));
-  if (AnalysisInfo && ProcessPack && AnalysisInfo->MyProcessPack() == ProcessPack.get())
-    AnalysisInfo->SetProcessPack(nullptr);
-  AnalysisInfo = std::move(info);
+  if (ProcessPack) info->SetProcessPack(ProcessPack.get());
+  TakeAnalysis(std::move(info));
   GeneTreeFromFile = true;
   GeneTreeList = std::make_unique<TTreeList>();
   GeneTreeList->Assign(*AnalysisInfo->MyOriTreeList);
@@ -151,12 +154,6 @@ bool TGeneDuplicationsWizard::MapSpeciesNames() {
     GeneTreeList->SetSpeciesName(SpeciesMap.ValueFromIndex(i), SpeciesMap.Names(i));
   }
   return true;
-}
-
-std::vector<std::string> TGeneDuplicationsWizard::BuildSpeciesNameList() const {
-  std::set<std::string> names;
-  for (int i = 0; i < SpeciesMap.Count(); ++i) names.insert(Cleaned(SpeciesMap.ValueFromIndex(i)));
-  return {names.begin(), names.end()};
 }
 
 bool TGeneDuplicationsWizard::ValidateSpeciesTree() const {
@@ -251,9 +248,7 @@ void TGeneDuplicationsWizard::SetFromTreeExplorer(std::unique_ptr<TAnalysisInfo>
                                                   std::function<void(const TTreeData& tree)> onResult) {
   if (!info || !info->MyOriTreeList || info->MyOriTreeList->GetCount() == 0)
     throw EKestError("The tree explorer gave no tree");
-  if (AnalysisInfo && ProcessPack && AnalysisInfo->MyProcessPack() == ProcessPack.get())
-    AnalysisInfo->SetProcessPack(nullptr);
-  AnalysisInfo = std::move(info);
+  TakeAnalysis(std::move(info));
   AnalysisInfo->GeneDups();
   TreeExplorerResult = std::move(onResult);
   GeneTreeFromFile = false;

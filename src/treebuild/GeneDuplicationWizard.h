@@ -100,7 +100,7 @@ class TGeneDuplicationsWizard {
   static void OnThreadDone(TGeneDuplicationThread& thread);
 
  private:
-  std::vector<std::string> BuildSpeciesNameList() const;
+  void TakeAnalysis(std::unique_ptr<TAnalysisInfo> info);
   void AddSummaryLines();
 };
 
