@@ -32,6 +32,7 @@
 #include "shell/CommandLine.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
+#include "treebuild/ui/GeneDuplicationWizardForm.h"
 #include "treebuild/ui/ParsimonyEvoPathsDlg.h"
 #include "treedraw/ui/TreePictureFiles.h"
 
@@ -123,6 +124,7 @@ int ProgramMain(int argc, char* argv[]) {
       RegisterTextEditor(&form);
       RegisterSharedWindowFactory("TImageForm", [] { ImageForm(); });
       RegisterEvoPathsDlg();
+      RegisterGeneDupsWizard();
       RegisterAnalysisPrefDlg(&form);
       RegisterWriteOutputDlg();
       InstallOstrivaneOptionsDlg();
