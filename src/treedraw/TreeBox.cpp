@@ -235,11 +235,11 @@ bool TTreeBox::ImportFromKest(const std::string& fileName) {
   try {
     std::string line;
     if (!std::getline(in, line) || line.empty()) bad();
-    const char method = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
-    const bool withBLen = line.size() > 1 && std::toupper(static_cast<unsigned char>(line[1])) == 'B';
-    const char test =
-        line.size() > 2 ? static_cast<char>(std::toupper(static_cast<unsigned char>(line[2]))) : ' ';
-    const bool withStats = test == 'B' || test == 'E';
+    auto letter = [&](size_t i) {
+      return i < line.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(line[i]))) : ' ';
+    };
+    const char method = letter(0), test = letter(2);
+    const bool withBLen = letter(1) == 'B', withStats = test == 'B' || test == 'E';
     if (method != 'N' && method != 'P' && method != 'U') bad();
     if (!std::getline(in, line)) bad();
     int n = 0;

@@ -121,6 +121,7 @@ class TTreeBox : public TTreeCustomControl {
   TTreeList* TreeList() const { return FTreeList.get(); }
   void CopyTreeListTo(TTreeList& list) const;
   TStringList GetOTUNames() const;
+  void AssignOTUNames(TStringList& list) const { list = GetOTUNames(); }
   void GetOutgroupTaxa(TStringList& list) const;
   void SetOTUName(int index, const std::string& name);
   int RenameTaxa(const TStringList& pairs);

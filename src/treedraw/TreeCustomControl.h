@@ -282,6 +282,12 @@ class TTreeCustomControl {
   // Scroll position to the origin, range four times the picture.
   void UpdateScrollRange();
   int32_t ScaleBarHeight = 0;  // the setting; 0 means from the scale font
+  // The confidence bounds of the focused node's time (0 without focus or getter), and the whole days
+  // between that time and the latest sampling time, both decimal years.
+  double GetFocusedNodeLowerCI() const;
+  double GetFocusedNodeUpperCI() const;
+  int64_t GetFocusedNodeDaysElapsed() const;
+  std::function<double(int)> LowerTimeFunc, UpperTimeFunc;
   TTreePoint ScrollRange;
 
   // Display settings files (TreeDisplaySettings.cpp); reading and writing fail silently.

@@ -6,6 +6,7 @@
 
 #include "core/DateTime.h"
 #include "core/KestErrors.h"
+#include "core/NumberUtils.h"
 #include "core/PascalRtl.h"
 #include "data/OtuInfo.h"
 #include "tree/SimpleTreeNode.h"
@@ -134,6 +135,18 @@ std::vector<std::pair<void*, bool>> TTreeCustomControl::TimeMapDataBelow(int n) 
 
 void TTreeCustomControl::ClearTimeMapData() {
   for (int i = 1; i <= GetNoOfNodes(); ++i) Node(i)->timeMapData = nullptr;
+}
+
+double TTreeCustomControl::GetFocusedNodeLowerCI() const {
+  return FocusIndex > 0 && LowerTimeFunc ? LowerTimeFunc(FocusIndex) : 0;
+}
+
+double TTreeCustomControl::GetFocusedNodeUpperCI() const {
+  return FocusIndex > 0 && UpperTimeFunc ? UpperTimeFunc(FocusIndex) : 0;
+}
+
+int64_t TTreeCustomControl::GetFocusedNodeDaysElapsed() const {
+  return DaysBetweenDecimalYears(GetFocusedNodeTime(), LatestSampleTime);
 }
 
 void TTreeCustomControl::ClearCalibratedNodes() {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/DateTime.h"
 #include "core/KestErrors.h"
 #include "data/GeographicalInfo.h"
 #include "data/OtuInfo.h"
@@ -121,6 +122,10 @@ TEST(TreeBoxServices, SpeciesCoverageTaxonRecordsAndInformation) {
   EXPECT_EQ(b.box.GetTreeListInfo()->Count(), 2);
   EXPECT_EQ(copy.Count(), 1);
   EXPECT_EQ(copy.Values("Method"), "Neighbor-joining");
+  TStringList names;
+  names.Add("stale");
+  b.box.AssignOTUNames(names);
+  EXPECT_EQ(names.ToVector(), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
   TTreeBox empty;
   EXPECT_EQ(empty.GetTreeListInfo(), nullptr);
   EXPECT_EQ(empty.CopyTreeListInfo().Count(), 0);
@@ -345,6 +350,23 @@ TEST(TreeControlServices, NamesFocusCalibratedNodesScalesAndMapRecords) {
   b.box.ClearCalibratedNodes();
   EXPECT_TRUE(b.box.CalibratedNodes.empty());
   EXPECT_FALSE(b.box.ShowCalibratedNodeMarker);
+
+  // Node times and their bounds through the window's getters.
+  EXPECT_EQ(b.box.GetFocusedNodeLowerCI(), 0);
+  b.box.LowerTimeFunc = [](int n) { return n - 0.5; };
+  b.box.UpperTimeFunc = [](int n) { return n + 0.5; };
+  EXPECT_EQ(b.box.GetFocusedNodeLowerCI(), 0) << "nothing focused";
+  b.box.FocusOnNode(8);
+  EXPECT_DOUBLE_EQ(b.box.GetFocusedNodeLowerCI(), 7.5);
+  EXPECT_DOUBLE_EQ(b.box.GetFocusedNodeUpperCI(), 8.5);
+  // Day 200 of 2021 and day 300 of 2020 as decimal years.
+  b.box.LatestSampleTime = 2021 + 200.0 / 365;
+  b.box.NodeTimeFunc = [](int) { return 2020 + 300.0 / 366; };
+  EXPECT_EQ(b.box.GetFocusedNodeDaysElapsed(),
+            static_cast<int64_t>((EncodeDate(2021, 1, 1) + 199) - (EncodeDate(2020, 1, 1) + 299)));
+  b.box.NodeTimeFunc = [](int) { return 2021 + 100.0 / 365; };
+  EXPECT_EQ(b.box.GetFocusedNodeDaysElapsed(), 100);
+  b.box.ClearFocus();
 
   EXPECT_EQ(b.box.GetScaleBarHeight(), 10 * 12 + 16);
   b.box.ScaleBarHeight = 40;
