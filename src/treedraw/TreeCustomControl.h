@@ -402,9 +402,8 @@ class TTreeCustomControl {
   double MinorScaleTick = 0, MinorTimeTick = 0;
   // Screen pixels per design pixel (1 when not larger); the window sets it, the focus mark scales by it.
   double ScreenScale = 1.0;
-  // Raster size check: the pixel-format code (0 default, 7 32 bits, 6 24, 5 16, 3 8); canAllocate says
-  // whether the platform gives an image of the size. A picture that needs fewer bits than 8 raises the size
-  // message.
+  // Raster size check: the pixel-format code (0 default, 7 32 bits, 6 24, 5 16, 3 8); canAllocate says whether
+  // the platform gives an image of the size. A picture that needs fewer bits than 8 raises the size message.
   static int CheckImageSize(int64_t width, int64_t height,
                             const std::function<bool(int64_t, int64_t)>& canAllocate);
   bool IsNodeVisible(const TNode* node) const;

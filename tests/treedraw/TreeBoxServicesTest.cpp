@@ -20,20 +20,8 @@
 namespace kest {
 namespace {
 
+using test::ListOf;
 using test::TPairTree;
-
-std::unique_ptr<TTreeList> ListOf(const TPairTree& t, int copies = 1) {
-  auto l = std::make_unique<TTreeList>();
-  TStringList names;
-  for (const auto& s : t.names) names.Add(s);
-  l->AssignOtuNames(names);
-  for (int k = 0; k < copies; ++k) {
-    auto tree = test::MakeTreeData(t);
-    tree->SetFreq(1);
-    l->Add(std::move(tree));
-  }
-  return l;
-}
 
 struct TBox {
   TBox() : canvas(6, 12), box(0, &canvas) {}

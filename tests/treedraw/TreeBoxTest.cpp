@@ -16,11 +16,13 @@
 #include "treedraw/TreeDrawTestUtil.h"
 
 // The tree box on the 100 bootstrap trees of tests/data/splits against DendroPy's split counts and ape's
-// majority-rule consensus with prop.clades, and its exports read by an independent parser here against
-// DendroPy's reading of the same tree (tests/data/treebox/make_fixtures.sh).
+// majority-rule consensus with prop.clades, its exports read by an independent parser here against
+// DendroPy's reading of the same tree, and its exports as DendroPy and ape read them
+// (tests/data/treebox/make_fixtures.sh).
 namespace kest {
 namespace {
 
+using test::ListOf;
 using test::TPairTree;
 
 // A split as the sorted taxa on the side without the greatest name, joined by "|".
@@ -121,20 +123,6 @@ std::unique_ptr<TTreeList> BootTrees() {
   auto l = std::make_unique<TTreeList>();
   EXPECT_TRUE(l->ImportFromNewickFile(test::DataPath("splits/boot.trees"), nullptr));
   l->FreqName = "Frequency";
-  return l;
-}
-
-std::unique_ptr<TTreeList> ListOf(const TPairTree& t, int copies = 1) {
-  auto l = std::make_unique<TTreeList>();
-  TStringList names;
-  for (const auto& s : t.names) names.Add(s);
-  l->AssignOtuNames(names);
-  for (int k = 0; k < copies; ++k) {
-    auto tree = test::MakeTreeData(t);
-    tree->SetFreq(1);
-    l->Add(std::move(tree));
-  }
-  if (!t.stats.empty()) l->MaxStats = 100;
   return l;
 }
 
