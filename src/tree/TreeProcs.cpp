@@ -27,7 +27,7 @@ std::vector<N*> PreOrder(N* start, Stop stop) {
 }
 
 std::vector<TNode*> PreOrder(TNode* start) {
-  return PreOrder(start, [](TNode* v) { return v->otu; });
+  return ClusterPreOrder(start);
 }
 
 bool IsInternal(const TNode* v) {
@@ -121,6 +121,10 @@ N* FindMarkedCladeOf(N* root, int numberOfNodes, IsTip isTip, Marked marked, int
 }
 
 }  // namespace
+
+std::vector<TNode*> ClusterPreOrder(TNode* node) {
+  return PreOrder(node, [](TNode* v) { return v->otu; });
+}
 
 void SwapNodes(TNode*& a, TNode*& b) {
   if (a && b) std::swap(a, b);

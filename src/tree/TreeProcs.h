@@ -11,6 +11,8 @@
 
 namespace kest {
 
+// The cluster below node, node first, then the first child's cluster, then the second's.
+std::vector<TNode*> ClusterPreOrder(TNode* node);
 void SwapNodes(TNode*& a, TNode*& b);
 TNode* GetSiblingNode(const TNode* node);
 void ComputeNodeSizes(TNode* node);

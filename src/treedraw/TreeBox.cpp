@@ -1,12 +1,15 @@
 #include "treedraw/TreeBox.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <unordered_map>
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "data/OtuInfo.h"
 #include "tree/Calibrations.h"
 #include "tree/TreeProcs.h"
 
@@ -16,21 +19,6 @@ namespace {
 
 bool HasFraction(double x) {
   return std::fabs(x - std::trunc(x)) > 0;
-}
-
-// Pre-order of the cluster below v, without recursion.
-std::vector<TNode*> ClusterPreOrder(TNode* v) {
-  std::vector<TNode*> out, stack{v};
-  while (!stack.empty()) {
-    TNode* q = stack.back();
-    stack.pop_back();
-    out.push_back(q);
-    if (!q->otu && q->des1 && q->des2) {
-      stack.push_back(q->des2);
-      stack.push_back(q->des1);
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -238,6 +226,70 @@ bool TTreeBox::ImportFromNewickStandard(const std::string& fileName, bool unroot
   }
   FSource = "File: " + fileName;
   return ok;
+}
+
+bool TTreeBox::ImportFromKest(const std::string& fileName) {
+  std::ifstream in(fileName);
+  if (!in) return false;
+  auto bad = [] { throw EKestError("Error: the tree file is damaged"); };
+  try {
+    std::string line;
+    if (!std::getline(in, line) || line.empty()) bad();
+    auto letter = [&](size_t i) {
+      return i < line.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(line[i]))) : ' ';
+    };
+    const char method = letter(0), test = letter(2);
+    const bool withBLen = letter(1) == 'B', withStats = test == 'B' || test == 'E';
+    if (method != 'N' && method != 'P' && method != 'U') bad();
+    if (!std::getline(in, line)) bad();
+    int n = 0;
+    if (!TryStrToInt(Trim(line), n) || n < 2 || n > 1000000) bad();
+    auto list = std::make_unique<TTreeList>();
+    list->isRooted = method == 'U';
+    list->AddInformation("Method", method == 'N'   ? "Neighbor Joining"
+                                   : method == 'P' ? "Parsimony"
+                                                   : "UPGMA");
+    if (withStats) {
+      list->AddInformation("Test", test == 'B' ? "Bootstrap Test" : "Standard Error Test");
+      list->StatsName = test == 'B' ? "%BP Value" : "%CP Value";
+      list->MaxStats = 100;
+    }
+    for (int i = 0; i < n; ++i) {
+      if (!std::getline(in, line)) bad();
+      std::istringstream row(line);
+      int ignored = 0;
+      if (!(row >> ignored)) bad();
+      std::string name;
+      std::getline(row, name);
+      list->OTUNames.Add(Trim(name));
+    }
+    auto tree = std::make_unique<TTreeData>(n, withBLen, false, true);
+    for (int k = 0; k < n - 1; ++k) {
+      if (!std::getline(in, line)) bad();
+      std::istringstream row(line);
+      int own = 0, d1 = 0, d2 = 0;
+      if (!(row >> own >> d1 >> d2) || d1 < 1 || d2 < 1 || d1 > 2 * n - 2 || d2 > 2 * n - 2 || d1 == d2)
+        bad();
+      tree->SetNode(k, d1 - 1, d2 - 1);
+      double b1 = 0, b2 = 0, s1 = 0, s2 = 0;
+      if (withBLen) {
+        if (!(row >> b1 >> b2)) bad();
+        tree->SetBLen(d1 - 1, b1);
+        tree->SetBLen(d2 - 1, b2);
+      }
+      if (withStats) {
+        if (!(row >> s1 >> s2)) bad();
+        tree->SetStats(d1 - 1, s1);
+        tree->SetStats(d2 - 1, s2);
+      }
+    }
+    if (!list->Add(std::move(tree)) || !SetTreeList(std::move(list), true)) bad();
+  } catch (const std::exception&) {
+    ClearTreeIfAny();
+    return false;
+  }
+  FSource = "KEST";
+  return true;
 }
 
 // ---- Records of the box ----
@@ -1012,6 +1064,91 @@ void TTreeBox::GetSubtree(TTreeBox& target) {
     if (found) target.SetSubtreeAttrib(*SubtreeAttribList().Items(v->attribIndex), found);
   }
   target.ApplyNodeAttributes();
+}
+
+void TTreeBox::GetCurrentTreeAccessor(TNodeLabelAccessor& accessor) const {
+  const TTreeData* t = FTreeIndex >= 1 ? TreeAt(FTreeIndex) : nullptr;
+  if (!t) {
+    accessor = nullptr;
+    return;
+  }
+  accessor = [t](int32_t k) {
+    return k >= 0 && k < t->NoOfOTUs() - 1 ? t->GetInternalNodeLbl(k) : std::string();
+  };
+}
+
+bool TTreeBox::FirstTreeHasMeanBcl() const {
+  return FTreeList && FTreeList->GetCount() > 0 && (*FTreeList)[0].HasMeanBcl();
+}
+
+bool TTreeBox::CurrentTreeHasStdDev() const {
+  const TTreeData* t = FTreeIndex >= 1 ? TreeAt(FTreeIndex) : nullptr;
+  return t && t->HasStdDev();
+}
+
+bool TTreeBox::SetSpeciesNames(const TStringList& pairs) {
+  if (!FTreeList) return true;
+  for (int k = 0; k < pairs.Count(); ++k) FTreeList->SetSpeciesName(pairs.ValueFromIndex(k), pairs.Names(k));
+  for (int i = 1; i <= NoOfOTUs(); ++i) Node(i)->speciesName = FTreeList->GetSpeciesName(i - 1);
+  return true;
+}
+
+void TTreeBox::SetDataCoverage(const TTreeData& tree) {
+  TTreeData* t = TreeAt(FTreeIndex);
+  if (!t || tree.NoOfOTUs() != NoOfOTUs()) return;
+  t->AssignDataCoverage(tree);
+  for (int k = 0; k < NoOfOTUs() - 1; ++k) Node(NoOfOTUs() + k + 1)->dataCoverage = tree.GetDataCoverage(k);
+}
+
+void TTreeBox::SetOtuInfos(const std::vector<TOtuInfo*>* infos) {
+  if (NoOfOTUs() == 0 || !infos || infos->empty()) return;
+  const int count = std::min(NoOfOTUs(), static_cast<int>(infos->size()));
+  for (int i = 1; i <= count; ++i) Node(i)->otuInfo = (*infos)[static_cast<size_t>(i - 1)];
+}
+
+void TTreeBox::ApplyGeneDuplications(const std::vector<TGeneDupMark>& marks) {
+  if (!Root || static_cast<int>(marks.size()) < GetNoOfNodes()) return;
+  TTreeData* t = TreeAt(FTreeIndex);
+  int rootNode = 0;
+  for (int k = NoOfOTUs() + 1; k <= GetNoOfNodes(); ++k) {
+    const TGeneDupMark& m = marks[static_cast<size_t>(k - 1)];
+    TNode* v = Node(k);
+    v->isGeneDup = m.IsGeneDup;
+    v->isSpeciation = m.IsSpeciation;
+    if (t) {
+      t->SetIsGeneDupEvent(k - 1, m.IsGeneDup);
+      t->SetIsSpeciationEvent(k - 1, m.IsSpeciation);
+    }
+    if (m.IsRoot || !m.HasAncestor) rootNode = k;
+  }
+  if (rootNode > 0) {
+    FocusOnNode(rootNode);
+    MoveRoot();
+  }
+  isRooted = true;
+  SortBalanced();
+}
+
+bool TTreeBox::FinalizeCalibration(TCalibrationTime& calibration) {
+  if (!calibration.IsSampleTime) {
+    if (FTreeList) FTreeList->ResolveCalibration(calibration);
+    return true;
+  }
+  const int shown = calibration.DisplayNodeId;
+  if (calibration.GetNodeName().empty() && shown >= 1 && shown <= GetNoOfNodes())
+    calibration.SetNodeName(Node(shown)->name);
+  const std::string name = calibration.GetNodeName();
+  int tip = 0;
+  for (int i = 1; i <= NoOfOTUs() && tip == 0; ++i)
+    if (SameText(Node(i)->name, name)) tip = i;
+  if (tip == 0) {
+    calibration.IsValid = false;
+    calibration.IsSelected = false;
+  } else {
+    calibration.SetNodeIdFromDisplay(tip);
+  }
+  calibration.TaxonA = calibration.TaxonB = name;
+  return true;
 }
 
 }  // namespace kest

@@ -19,6 +19,18 @@ namespace kest {
 class TBinaryReader;
 class TBinaryWriter;
 class TCalibrations;
+class TCalibrationTime;
+class TOtuInfo;
+
+// What a gene-duplication search found at one node (node order, counted from 0).
+struct TGeneDupMark {
+  bool IsGeneDup = false;
+  bool IsSpeciation = false;
+  bool IsRoot = false;
+  bool HasAncestor = true;
+};
+// The internal-node label getter of one tree (internal nodes counted from 0; empty outside the tree).
+using TNodeLabelAccessor = std::function<std::string(int32_t)>;
 
 using TBranchInfoFunc = std::function<double(TTreeData&)>;
 // Fills the character-state text of every node (node order) for one site of the tree.
@@ -46,6 +58,9 @@ class TTreeBox : public TTreeCustomControl {
   bool HasPartitions() const { return FPartitionList && FPartitionList->GetNoOfPartitions() > 0; }
   bool ImportFromNewickString(const std::string& text, const TStringList* names = nullptr);
   bool ImportFromNewickStandard(const std::string& fileName, bool unrooted);
+  // The legacy one-tree text file (code line, taxa, one line per internal node); false when it is
+  // missing, and the box empty when it is damaged.
+  bool ImportFromKest(const std::string& fileName);
   void GetSubtree(TTreeBox& target);
   std::unique_ptr<TTreeList> GetSubtreeTreeList();
 
@@ -106,16 +121,33 @@ class TTreeBox : public TTreeCustomControl {
   TTreeList* TreeList() const { return FTreeList.get(); }
   void CopyTreeListTo(TTreeList& list) const;
   TStringList GetOTUNames() const;
+  void AssignOTUNames(TStringList& list) const { list = GetOTUNames(); }
   void GetOutgroupTaxa(TStringList& list) const;
   void SetOTUName(int index, const std::string& name);
   int RenameTaxa(const TStringList& pairs);
   bool HasInternalNodeLbls() const;
   void GetInternalNodeLbls(TStringList& list) const;
+  const TStringList* GetTreeListInfo() const { return FTreeList ? &FTreeList->Information : nullptr; }
+  TStringList CopyTreeListInfo() const { return FTreeList ? FTreeList->Information : TStringList(); }
+  // Bound to the displayed tree of the collection; empty for the consensus tree.
+  void GetCurrentTreeAccessor(TNodeLabelAccessor& accessor) const;
+  bool FirstTreeHasMeanBcl() const;
+  bool CurrentTreeHasStdDev() const;
+  // Pairs of taxon name and species name; raises for a name that is no taxon.
+  bool SetSpeciesNames(const TStringList& pairs);
+  void SetDataCoverage(const TTreeData& tree);
+  // One record per taxon in taxon order, not owned.
+  void SetOtuInfos(const std::vector<TOtuInfo*>* infos);
+  // Marks every internal node, roots the tree where the search put its root and sorts it balanced.
+  void ApplyGeneDuplications(const std::vector<TGeneDupMark>& marks);
 
   // Node numbers of the calibrations taken (disabled ones only when asked): a tip's sampling time gives
   // its taxon's number (0 when absent), a pair of taxa their common ancestor (-1 when a name matches no
   // tip), anything else its display node.
   void SetCalibrations(TCalibrations& calibrations, bool includeDisabled);
+  // Binds a new or edited calibration to this tree: a node calibration through the tree list, a
+  // sampling time to the tip of its name (disabled when there is none). Always true.
+  bool FinalizeCalibration(TCalibrationTime& calibration);
 
   // Caption texts from the tree list's information lines.
   std::string CodonPositionsInfo() const { return InfoAfterColon("Codon Positions"); }
@@ -149,6 +181,8 @@ class TTreeBox : public TTreeCustomControl {
   int GetNoOfGroups() const { return GroupAttribList().Count(); }
   void SetTaxonMarkerOfSubtree(int index, const TNodeMarker& marker);
   void SetTaxonMarkerOfGroup(const std::string& name, const TNodeMarker& marker);
+  // Makes the cluster below node index the outgroup and colours outgroup and ingroup.
+  void HighlightOutgroup(TColor colour, int index);
   void SetShowOTUMarker(bool v) override;
 
   // Automatic compression of the displayed tree.

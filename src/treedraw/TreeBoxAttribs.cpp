@@ -151,6 +151,64 @@ void TTreeBox::ResetBaseNodeAttribFonts() {
   base->CaptionFont = CaptionFont;
 }
 
+// ---- Outgroup highlight ----
+
+void TTreeBox::HighlightOutgroup(TColor colour, int index) {
+  if (!Root || index < 1 || index > GetNoOfNodes()) return;
+  for (int i = 1; i <= NoOfOTUs(); ++i) Node(i)->outgroup = Node(i)->inTaxaSet = false;
+  for (TNode* v : ClusterPreOrder(Node(index))) {
+    v->outgroup = true;
+    if (v->otu) v->inTaxaSet = true;
+  }
+  TNodeAttribList& list = SubtreeAttribList();
+  for (int k = list.Count() - 1; k >= 1; --k) {
+    if (!list.Items(k)->IsAutoHighlight) continue;
+    const int holder = list.Items(k)->NodeIndex;
+    if (holder >= 1 && holder <= GetNoOfNodes())
+      for (TNode* v : ClusterPreOrder(Node(holder)))
+        if (v->attribIndex == k) v->attribIndex = 0;
+    RemoveSubtreeAttrib(k);
+  }
+  ApplyNodeAttributes();
+
+  TNodeAttrib outgroup;
+  GetGroupAttrib(outgroup, "outgroup");
+  outgroup.IsAutoHighlight = true;
+  outgroup.SetLineColor(colour);
+  outgroup.BracketPen.Color = outgroup.CaptionFont.Color = colour;
+  outgroup.OverwriteDownstream = outgroup.ManualCompressed = true;
+  outgroup.Font = OTUFont;
+  outgroup.Font.Color = colour;
+  const bool first = IsOutgroupInFirstCluster();
+  outgroup.NodeIndex = (first ? Root->des1 : Root->des2)->index;
+  ClearSubtreeAttrib((first ? Root->des2 : Root->des1)->index, true);
+  SetGroupAttrib(outgroup, "outgroup");
+
+  TNode* child = Root->des1;
+  TNodeAttrib rootCopy, childCopy;
+  GetSubtreeAttrib(rootCopy, Root->index);
+  GetSubtreeAttrib(childCopy, child->index);
+  rootCopy.IsAutoHighlight = true;
+  rootCopy.SetLineColor(colour);
+  rootCopy.OverwriteDownstream = false;
+  rootCopy.NodeIndex = Root->index;
+  childCopy.BranchOption = boNoBranch;
+  childCopy.BracketStyle = brsNone;
+  childCopy.SetLineColor(0);
+  ClearSubtreeAttrib(Root->index, false);
+  SetSubtreeAttrib(rootCopy, Root->index);
+  ClearSubtreeAttrib(child->index, false);
+  if (std::fabs(child->blen) <= 1e-12) childCopy.BranchOption = boFullBranch;
+  SetSubtreeAttrib(childCopy, child->index);
+  if (std::fabs(child->blen) <= 1e-12 && !child->otu) {
+    SetSubtreeAttrib(childCopy, child->des1->index);
+    SetSubtreeAttrib(childCopy, child->des2->index);
+  }
+  if (child->attribIndex > 0 && child->attribIndex < list.Count())
+    list.Items(child->attribIndex)->IsAutoHighlight = true;
+  if (GroupAttribList().Count() > 0) GroupAttribList().Items(0)->IsAutoHighlight = true;
+}
+
 // ---- Groups ----
 
 void TTreeBox::SetGroupInfo(const TStringList& pairs) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -20,6 +21,7 @@ namespace kest {
 
 class TTreeData;
 class TStringList;
+class TSimpleTreeNode;
 class TAbstractTreeRenderer;
 struct TTreeDrawState;
 struct TTreePaintData;
@@ -247,6 +249,47 @@ class TTreeCustomControl {
   int DupOrdinal(bool geneDups) const;
   bool FocusNextDupNode(int& ordinal, int& nodeNumber, bool geneDups, bool backward);
 
+  // Node queries and small services (TreeInfoReaders.cpp).
+  int GetMaxOTUNameWidth();
+  std::string GetFocusedTaxonName() const;
+  // The earliest and latest sampling date of the focused cluster's tips; false without focus or dates.
+  bool GetFocusedNodeDates(std::string& earliest, std::string& latest) const;
+  // A copy of the records as simple nodes (resized to the node count; nodes already there are reused).
+  void BuildSimpleTree(std::vector<std::unique_ptr<TSimpleTreeNode>>& nodes) const;
+  bool FocusedTipHasTimeMapData() const;
+  bool IsFocusedNodeCalibrated() const;
+  void SetTimeMapData(int n, void* data);
+  // The map records of the tips below internal node n, the first child's side first; each is told its
+  // side through InFirstLineage. A tip raises.
+  template <class TRecord>
+  void GetTimeMapData(int n, std::vector<TRecord*>& list) const {
+    for (const auto& [data, first] : TimeMapDataBelow(n)) {
+      auto* r = static_cast<TRecord*>(data);
+      r->InFirstLineage = first;
+      list.push_back(r);
+    }
+  }
+  // Each record goes to the node at its OtuIndex (0-based); every other node loses its record.
+  template <class TRecord>
+  void AttachTimeMapData(const std::vector<TRecord*>& list) {
+    ClearTimeMapData();
+    for (TRecord* r : list)
+      if (r && r->OtuIndex >= 0 && r->OtuIndex < GetNoOfNodes()) Node(r->OtuIndex + 1)->timeMapData = r;
+  }
+  void ClearCalibratedNodes();
+  void SetCalibratedNodes(const std::vector<int32_t>& nodes);
+  int32_t GetScaleBarHeight();
+  // Scroll position to the origin, range four times the picture.
+  void UpdateScrollRange();
+  int32_t ScaleBarHeight = 0;  // the setting; 0 means from the scale font
+  // The confidence bounds of the focused node's time (0 without focus or getter), and the whole days
+  // between that time and the latest sampling time, both decimal years.
+  double GetFocusedNodeLowerCI() const;
+  double GetFocusedNodeUpperCI() const;
+  int64_t GetFocusedNodeDaysElapsed() const;
+  std::function<double(int)> LowerTimeFunc, UpperTimeFunc;
+  TTreePoint ScrollRange;
+
   // Display settings files (TreeDisplaySettings.cpp); reading and writing fail silently.
   virtual void SaveDisplaySettings(nlohmann::ordered_json& object) const;
   virtual void LoadDisplaySettings(const nlohmann::ordered_json& object);
@@ -395,6 +438,8 @@ class TTreeCustomControl {
 
  private:
   void FinishRootMove(bool TNode::*chosen, bool rearrange);
+  std::vector<std::pair<void*, bool>> TimeMapDataBelow(int n) const;
+  void ClearTimeMapData();
   int32_t FNoOfOTUs = 0;
   std::vector<TNode> FNodes;
   std::vector<TNode*> FNodePtrs;

@@ -1,9 +1,17 @@
 #include "treedraw/TreeInfoReaders.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
+#include "core/DateTime.h"
 #include "core/KestErrors.h"
+#include "core/NumberUtils.h"
+#include "core/PascalRtl.h"
+#include "data/OtuInfo.h"
+#include "tree/SimpleTreeNode.h"
 #include "tree/TreeData.h"
+#include "tree/TreeProcs.h"
 #include "treedraw/TreeBox.h"
 
 namespace kest {
@@ -52,6 +60,111 @@ bool TTreeCustomControl::FocusNextDupNode(int& ordinal, int& nodeNumber, bool ge
   const bool found = search(fresh);
   BuildTree();
   return found;
+}
+
+int TTreeCustomControl::GetMaxOTUNameWidth() {
+  std::string longest;
+  for (int i = 1; i <= FNoOfOTUs; ++i) {
+    std::string name = GetOTUName(i);
+    if (name.size() > longest.size()) longest = std::move(name);
+  }
+  return TextWidth(OTUFont, " " + longest);
+}
+
+std::string TTreeCustomControl::GetFocusedTaxonName() const {
+  return IsOTUFocused() || IsTipBranchFocused() ? GetOTUName(FocusIndex) : std::string();
+}
+
+bool TTreeCustomControl::GetFocusedNodeDates(std::string& earliest, std::string& latest) const {
+  if ((!NodeFocused && !BranchFocused) || FocusIndex < 1 || FocusIndex > GetNoOfNodes()) return false;
+  return GetTipDateRange(Node(FocusIndex), earliest, latest, [](const TNode& v, TDateTime& d) {
+    return v.otuInfo && v.otuInfo->HasCompleteDate() &&
+           TryEncodeDate(v.otuInfo->GetYear(), v.otuInfo->GetMonth(), v.otuInfo->GetDay(), d);
+  });
+}
+
+void TTreeCustomControl::BuildSimpleTree(std::vector<std::unique_ptr<TSimpleTreeNode>>& nodes) const {
+  const int count = GetNoOfNodes();
+  if (static_cast<int>(nodes.size()) != count) nodes.resize(static_cast<size_t>(std::max(count, 0)));
+  for (int i = 0; i < count; ++i)
+    if (!nodes[static_cast<size_t>(i)]) {
+      nodes[static_cast<size_t>(i)] = std::make_unique<TSimpleTreeNode>();
+      nodes[static_cast<size_t>(i)]->NodeIndex = i;
+    }
+  auto simple = [&](const TNode* v) { return v ? nodes[static_cast<size_t>(v->index - 1)].get() : nullptr; };
+  for (int i = 1; i <= count; ++i) {
+    const TNode* v = Node(i);
+    TSimpleTreeNode* s = simple(v);
+    s->Ancestor = simple(v->anc);
+    s->IsOTU = v->otu;
+    if (v->otu) {
+      s->SetName(v->speciesName);
+    } else {
+      s->Des1 = simple(v->des1);
+      s->Des2 = simple(v->des2);
+    }
+    s->SequenceName = v->name;
+  }
+}
+
+bool TTreeCustomControl::FocusedTipHasTimeMapData() const {
+  return FocusIndex >= 1 && FocusIndex <= FNoOfOTUs && Node(FocusIndex)->timeMapData;
+}
+
+bool TTreeCustomControl::IsFocusedNodeCalibrated() const {
+  if (CalibratedNodes.empty() || FocusIndex <= 0) return false;
+  return std::find(CalibratedNodes.begin(), CalibratedNodes.end(), FocusIndex) != CalibratedNodes.end();
+}
+
+void TTreeCustomControl::SetTimeMapData(int n, void* data) {
+  if (n < 1 || n > GetNoOfNodes())
+    throw EKestError(Format("Bad TTreeCustomControl index = %d. Must be 1 to %d", n, GetNoOfNodes()));
+  Node(n)->timeMapData = data;
+}
+
+std::vector<std::pair<void*, bool>> TTreeCustomControl::TimeMapDataBelow(int n) const {
+  if (n >= 1 && n <= FNoOfOTUs) throw EKestError("cannot get data for quarvest map from a tip node");
+  std::vector<std::pair<void*, bool>> out;
+  if (n < 1 || n > GetNoOfNodes()) return out;
+  const TNode* v = Node(n);
+  for (TNode* side : {v->des1, v->des2})
+    for (const TNode* q : ClusterPreOrder(side))
+      if (q->otu && q->timeMapData) out.emplace_back(q->timeMapData, side == v->des1);
+  return out;
+}
+
+void TTreeCustomControl::ClearTimeMapData() {
+  for (int i = 1; i <= GetNoOfNodes(); ++i) Node(i)->timeMapData = nullptr;
+}
+
+double TTreeCustomControl::GetFocusedNodeLowerCI() const {
+  return FocusIndex > 0 && LowerTimeFunc ? LowerTimeFunc(FocusIndex) : 0;
+}
+
+double TTreeCustomControl::GetFocusedNodeUpperCI() const {
+  return FocusIndex > 0 && UpperTimeFunc ? UpperTimeFunc(FocusIndex) : 0;
+}
+
+int64_t TTreeCustomControl::GetFocusedNodeDaysElapsed() const {
+  return DaysBetweenDecimalYears(GetFocusedNodeTime(), LatestSampleTime);
+}
+
+void TTreeCustomControl::ClearCalibratedNodes() {
+  CalibratedNodes.clear();
+  ShowCalibratedNodeMarker = false;
+}
+
+void TTreeCustomControl::SetCalibratedNodes(const std::vector<int32_t>& nodes) {
+  CalibratedNodes = nodes;
+}
+
+int32_t TTreeCustomControl::GetScaleBarHeight() {
+  return ScaleBarHeight > 0 ? ScaleBarHeight : 10 * std::abs(FontHeight(ScaleFont)) + 16;
+}
+
+void TTreeCustomControl::UpdateScrollRange() {
+  SetScrollPos(0, 0);
+  ScrollRange = {PictureWidth * 4, PictureHeight * 4};
 }
 
 }  // namespace kest

@@ -6,43 +6,26 @@
 
 namespace kest {
 
-int TTreeLabelSearch::Find(const std::vector<std::string>& labels, const std::string& query, bool contains,
-                           int& focused, bool newQuery, const std::string& kind) {
+int TTaxaNamesSearch::Find(const std::vector<TNodeDisplayInfo>& infos, const std::string& query,
+                           bool contains, int& focused, bool newQuery, const std::string& kind) {
+  const std::string quoted = "\"" + query + "\"";
   if (query.empty()) {
-    Clear();
-    return -1;
+    Search(query, {}, false);
+    return 0;
   }
-  const char dq = '"';
-  if (newQuery || FMatches.empty()) {
-    Clear();
-    const std::string q = UpperCase(query);
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-      const std::size_t at = UpperCase(labels[i]).find(q);
-      if (contains ? at != std::string::npos : at == 0) FMatches.push_back(static_cast<int>(i));
+  if (newQuery || FRecords.empty()) {
+    if (Search(query, infos, !contains) == 0) {
+      UI().ShowMessage("Search query " + quoted + " not found among " + kind);
+      return 0;
     }
-    if (FMatches.empty()) {
-      UI().ShowMessage("Search query " + std::string(1, dq) + query + dq + " not found among " + kind);
-      return -1;
-    }
-    FFocused = 1;
-  } else if (FFocused >= static_cast<int>(FMatches.size())) {
-    UI().ShowMessage("No more matches found for " + std::string(1, dq) + query + dq + " among " + kind);
-    FFocused = 0;
+  } else if (!HasMoreMatches()) {
+    UI().ShowMessage("No more matches found for " + quoted + " among " + kind);
     return -1;
   } else {
-    ++FFocused;
+    NextMatch();
   }
-  focused = FFocused;
-  return static_cast<int>(FMatches.size());
-}
-
-void TTreeLabelSearch::Clear() {
-  FMatches.clear();
-  FFocused = 0;
-}
-
-int TTreeLabelSearch::FocusedLabel() const {
-  return FFocused > 0 ? FMatches[FFocused - 1] : -1;
+  focused = FCurrentMatchNumber;
+  return FMatchCount;
 }
 
 int TTaxaNamesSearch::Search(const std::string& query, const std::vector<TNodeDisplayInfo>& infos,

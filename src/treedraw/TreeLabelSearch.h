@@ -18,22 +18,6 @@ class ITreeLabelSearch {
                             bool highlight) = 0;
 };
 
-// Matches are found case-blind, so that a query that changes only its case can go on walking. The
-// messages name the kind of labels ("tip labels", "node labels").
-class TTreeLabelSearch {
- public:
-  int Find(const std::vector<std::string>& labels, const std::string& query, bool contains, int& focused,
-           bool newQuery, const std::string& kind);
-  void Clear();
-  // Indices into the labels of the last query's matches, and of the focused one (-1 for none).
-  const std::vector<int>& Matches() const { return FMatches; }
-  int FocusedLabel() const;
-
- private:
-  std::vector<int> FMatches;
-  int FFocused = 0;  // 1-based; 0 for none
-};
-
 // One label that a search can find.
 struct TNodeDisplayInfo {
   bool Matched = false;
@@ -43,10 +27,17 @@ struct TNodeDisplayInfo {
 };
 
 // The state of a search among node labels: the copies of the records searched, which matched and which
-// match is current. Stepping does not wrap round.
+// match is current. Matching ignores case, so that a query that changes only its case can go on
+// walking. Stepping does not wrap round.
 class TTaxaNamesSearch {
  public:
   int Search(const std::string& query, const std::vector<TNodeDisplayInfo>& infos, bool startsWith);
+  // One step of the find dialog: a new query (or the first) searches the records, any other call moves
+  // to the next match. Shows the not-found and no-more messages, which name the kind of labels ("tip
+  // labels", "node labels"). Returns the number of matches (0 for none or an empty query), or -1 after
+  // the last match; focused gets the current match number.
+  int Find(const std::vector<TNodeDisplayInfo>& infos, const std::string& query, bool contains, int& focused,
+           bool newQuery, const std::string& kind);
   bool HasMoreMatches() const;
   int NextMatch();
   void ClearRecords() { FRecords.clear(); }

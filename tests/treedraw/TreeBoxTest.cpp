@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -14,11 +16,13 @@
 #include "treedraw/TreeDrawTestUtil.h"
 
 // The tree box on the 100 bootstrap trees of tests/data/splits against DendroPy's split counts and ape's
-// majority-rule consensus with prop.clades, and its exports read by an independent parser here against
-// DendroPy's reading of the same tree (tests/data/treebox/make_fixtures.sh).
+// majority-rule consensus with prop.clades, its exports read by an independent parser here against
+// DendroPy's reading of the same tree, and its exports as DendroPy and ape read them
+// (tests/data/treebox/make_fixtures.sh).
 namespace kest {
 namespace {
 
+using test::ListOf;
 using test::TPairTree;
 
 // A split as the sorted taxa on the side without the greatest name, joined by "|".
@@ -119,20 +123,6 @@ std::unique_ptr<TTreeList> BootTrees() {
   auto l = std::make_unique<TTreeList>();
   EXPECT_TRUE(l->ImportFromNewickFile(test::DataPath("splits/boot.trees"), nullptr));
   l->FreqName = "Frequency";
-  return l;
-}
-
-std::unique_ptr<TTreeList> ListOf(const TPairTree& t, int copies = 1) {
-  auto l = std::make_unique<TTreeList>();
-  TStringList names;
-  for (const auto& s : t.names) names.Add(s);
-  l->AssignOtuNames(names);
-  for (int k = 0; k < copies; ++k) {
-    auto tree = test::MakeTreeData(t);
-    tree->SetFreq(1);
-    l->Add(std::move(tree));
-  }
-  if (!t.stats.empty()) l->MaxStats = 100;
   return l;
 }
 
@@ -354,28 +344,39 @@ TEST(TreeBoxRooting, MidpointUnlessKeptAndOutgroupFirst) {
   }
 }
 
+int NodeOf(TTreeBox& b, const std::set<std::string>& tips) {
+  for (int k = 1; k <= b.GetNoOfNodes(); ++k)
+    if (TipNames(b, b.Node(k)) == tips) return k;
+  return 0;
+}
+
+// The support tree re-rooted above T06, the cluster of T03 and T09 flipped, the cluster of T03, T05, T08
+// and T09 compressed.
+void LoadEditedSupportTree(TTreeBox& b) {
+  auto l = std::make_unique<TTreeList>();
+  ASSERT_TRUE(l->ImportFromNewickFile(test::DataPath("treebox/support.tree"), nullptr));
+  ASSERT_TRUE(b.SetTreeList(std::move(l), true));
+  b.FocusOnBranch(b.IndexOfOTUName("T06"));
+  b.MoveRoot();
+  EXPECT_EQ(TipNames(b, b.Root->des1).size() == 1 ? TipNames(b, b.Root->des1) : TipNames(b, b.Root->des2),
+            (std::set<std::string>{"T06"}));
+  b.FocusOnNode(NodeOf(b, {"T03", "T09"}));
+  b.FlipCluster();
+  b.CompressCluster(NodeOf(b, {"T03", "T05", "T08", "T09"}));
+}
+
+void CondenseAt90(TTreeBox& b) {
+  b.SetShowTopologyOnly(true);
+  b.SetIsCondensed(true);
+  b.SetCondenseValue(90);
+}
+
 TEST(TreeBoxExport, NewickOfTheDisplayedTreeAfterEditsKeepsSplitsLengthsAndSupports) {
   const auto peer = test::ReadTabTable("treebox/peer_edges.txt");
   TBox b;
-  auto l = std::make_unique<TTreeList>();
-  ASSERT_TRUE(l->ImportFromNewickFile(test::DataPath("treebox/support.tree"), nullptr));
-  ASSERT_TRUE(b.box.SetTreeList(std::move(l), true));
-  // Re-root above T06, flip the cluster of T03 and T09, compress the cluster of T03, T05, T08 and T09.
+  LoadEditedSupportTree(b.box);
   const std::set<std::string> all = AllNames(b.box);
-  auto nodeOf = [&](const std::set<std::string>& tips) {
-    for (int k = 1; k <= b.box.GetNoOfNodes(); ++k)
-      if (TipNames(b.box, b.box.Node(k)) == tips) return k;
-    return 0;
-  };
-  const int t06 = b.box.IndexOfOTUName("T06");
-  b.box.FocusOnBranch(t06);
-  b.box.MoveRoot();
-  EXPECT_EQ(TipNames(b.box, b.box.Root->des1).size() == 1 ? TipNames(b.box, b.box.Root->des1)
-                                                          : TipNames(b.box, b.box.Root->des2),
-            (std::set<std::string>{"T06"}));
-  b.box.FocusOnNode(nodeOf({"T03", "T09"}));
-  b.box.FlipCluster();
-  b.box.CompressCluster(nodeOf({"T03", "T05", "T08", "T09"}));
+  auto nodeOf = [&](const std::set<std::string>& tips) { return NodeOf(b.box, tips); };
   std::string text;
   b.box.GetNewickTree(false, text);
   const TParsed p = ParseNewick(text);
@@ -391,9 +392,7 @@ TEST(TreeBoxExport, NewickOfTheDisplayedTreeAfterEditsKeepsSplitsLengthsAndSuppo
 
   // Condensed at 90: only the splits with a support of at least 90 stay, as on the display (the supports
   // are percentages here, with no maximum given).
-  b.box.SetShowTopologyOnly(true);
-  b.box.SetIsCondensed(true);
-  b.box.SetCondenseValue(90);
+  CondenseAt90(b.box);
   b.box.GetNewickTree(false, text);
   std::set<std::string> kept, expected;
   for (const auto& [key, e] : ParseNewick(text).edges)
@@ -412,6 +411,70 @@ TEST(TreeBoxExport, NewickOfTheDisplayedTreeAfterEditsKeepsSplitsLengthsAndSuppo
   ASSERT_EQ(sub.rootChildren.size(), 2u) << text;
   EXPECT_NEAR(sub.edges.at("T03").length, 0.2363009975, 1e-8);
   EXPECT_TRUE(sub.edges.count("T08")) << text;
+}
+
+// Edges by split as the peers print them: length and label ("-" for none).
+std::map<std::string, std::pair<double, std::string>> PeerEdges(const std::string& relative) {
+  std::map<std::string, std::pair<double, std::string>> out;
+  for (const auto& [key, row] : test::ReadTabTable(relative)) {
+    const auto tab = row.find('\t');
+    out[key] = {std::stod(row.substr(0, tab)), row.substr(tab + 1)};
+  }
+  return out;
+}
+
+// What the box shows, in the same form: every branch but the root's (its two branches are one).
+std::map<std::string, std::pair<double, int>> ShownEdges(TTreeBox& b, bool condensedTo90) {
+  const std::set<std::string> all = AllNames(b);
+  std::map<std::string, std::pair<double, int>> out;
+  for (int k = 1; k <= b.GetNoOfNodes(); ++k) {
+    const TNode* v = b.Node(k);
+    if (v == b.Root) continue;
+    if (condensedTo90 && !v->otu && v->stats < 90 && v->anc != b.Root) continue;
+    std::set<std::string> side = TipNames(b, v);
+    auto& e = out[SplitKey(side, all)];
+    e.first += v->blen;
+    e.second = std::max(e.second, v->otu ? -1 : v->stats);
+  }
+  return out;
+}
+
+// The exports read by DendroPy and by ape themselves (tests/data/treebox/make_fixtures.sh runs this test
+// once with KEST_TREEBOX_EXPORT_DIR set to write the files they read): each finds the splits, lengths
+// and supports the box shows.
+TEST(TreeBoxExport, PeersReadTheExportedNewickAsShown) {
+  TBox b;
+  LoadEditedSupportTree(b.box);
+  const char* dir = std::getenv("KEST_TREEBOX_EXPORT_DIR");
+  std::string texts[2];
+  std::map<std::string, std::pair<double, int>> shown[2];
+  for (const bool condensed : {false, true}) {
+    if (condensed) CondenseAt90(b.box);
+    b.box.GetNewickTree(false, texts[condensed]);
+    texts[condensed] += "\n";
+    shown[condensed] = ShownEdges(b.box, condensed);
+    if (dir)
+      test::WriteFileBytes(std::filesystem::path(dir) / (condensed ? "export_condensed.tree" : "export.tree"),
+                           texts[condensed]);
+  }
+  for (const bool condensed : {false, true}) {
+    SCOPED_TRACE(condensed ? "condensed at 90" : "edited");
+    const std::string file = condensed ? "export_condensed" : "export";
+    ASSERT_EQ(texts[condensed], test::ReadFileBytes(test::DataPath("treebox/" + file + ".tree")))
+        << "the peers read an older export: run tests/data/treebox/make_fixtures.sh";
+    const auto& mine = shown[condensed];
+    for (const char* peer : {"dendropy", "ape"}) {
+      SCOPED_TRACE(peer);
+      const auto read = PeerEdges("treebox/" + file + "_" + peer + ".txt");
+      ASSERT_EQ(read.size(), mine.size());
+      for (const auto& [key, edge] : read) {
+        ASSERT_TRUE(mine.count(key)) << key;
+        if (!condensed) EXPECT_NEAR(edge.first, mine.at(key).first, 1e-9) << key;
+        if (mine.at(key).second >= 0 && edge.second != "-")
+          EXPECT_EQ(std::lround(std::stod(edge.second)), mine.at(key).second) << key;
+      }
+    }
+  }
 }
 
 TEST(TreeBoxExport, NativeFormatExampleByteForByte) {

@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/StringList.h"
 #include "tree/TreeData.h"
+#include "tree/TreeList.h"
 #include "treedraw/TreeCustomControl.h"
 
 namespace kest::test {
@@ -25,6 +27,21 @@ inline std::unique_ptr<TTreeData> MakeTreeData(const TPairTree& t) {
   for (size_t j = 0; j < t.blens.size(); ++j) tree->SetBLen(static_cast<int>(j), t.blens[j]);
   for (size_t j = 0; j < t.stats.size(); ++j) tree->SetStats(static_cast<int>(j), t.stats[j]);
   return tree;
+}
+
+// A list of copies of one tree, each of frequency 1; supports are percentages.
+inline std::unique_ptr<TTreeList> ListOf(const TPairTree& t, int copies = 1) {
+  auto l = std::make_unique<TTreeList>();
+  TStringList names;
+  for (const auto& s : t.names) names.Add(s);
+  l->AssignOtuNames(names);
+  for (int k = 0; k < copies; ++k) {
+    auto tree = MakeTreeData(t);
+    tree->SetFreq(1);
+    l->Add(std::move(tree));
+  }
+  if (!t.stats.empty()) l->MaxStats = 100;
+  return l;
 }
 
 // ((A:1,B:1)6:2,(C:3,(D:1,E:1)7:2)8:1)9 in the control's numbering.

@@ -433,7 +433,8 @@ TEST(TreePaint, RadiationScaleFindsAFreePlace) {
   // The bar: a two-point horizontal line of the tick's length with end ticks 8 high.
   const int L = static_cast<int>(std::lround(f.c.XScale * f.c.ScaleTick));
   const test::TRecordedCall* bar = nullptr;
-  for (const auto& c : r.Of("polyline"))
+  const auto lines = r.Of("polyline");
+  for (const auto& c : lines)
     if (c.points.size() == 2 && c.points[0].y == c.points[1].y && c.points[1].x - c.points[0].x == L)
       bar = &c;
   ASSERT_NE(bar, nullptr);

@@ -6,6 +6,7 @@
 #include "TreeDrawTestUtil.h"
 #include "core/KestErrors.h"
 #include "core/StringList.h"
+#include "support/TestSupport.h"
 
 namespace kest {
 namespace {
@@ -396,6 +397,32 @@ TEST(TreeSearchState, MatchesAndStepping) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(s.GetRecord(i)->Matched, i == k.current);
   }
   EXPECT_EQ(s.GetRecord(3), nullptr);
+}
+
+TEST(TreeSearchState, FindStepsAndItsMessages) {
+  const std::vector<TNodeDisplayInfo> infos{
+      {false, 11, 1, "Homo sapiens"}, {false, 12, 2, "Pan homo"}, {false, 13, 3, "homo erectus"}};
+  TTaxaNamesSearch s;
+  test::RecordingUI().Clear();
+  int focused = 0;
+  EXPECT_EQ(s.Find(infos, "HOMO", false, focused, true, "tip labels"), 2) << "starts with, any case";
+  EXPECT_EQ(focused, 1);
+  EXPECT_EQ(s.CurrentNodeIndex(), 11);
+  EXPECT_EQ(s.Find(infos, "homo", false, focused, false, "tip labels"), 2) << "a case change walks on";
+  EXPECT_EQ(focused, 2);
+  EXPECT_EQ(s.CurrentNodeIndex(), 13);
+  EXPECT_TRUE(test::RecordingUI().Log().empty());
+  EXPECT_EQ(s.Find(infos, "homo", false, focused, false, "tip labels"), -1);
+  EXPECT_EQ(focused, 2);
+  EXPECT_EQ(test::RecordingUI().LastText(), "No more matches found for \"homo\" among tip labels");
+  EXPECT_EQ(s.Find(infos, "homo", true, focused, true, "node labels"), 3) << "anywhere";
+  EXPECT_EQ(focused, 1);
+  EXPECT_EQ(s.Find(infos, "gorilla", true, focused, true, "node labels"), 0);
+  EXPECT_EQ(test::RecordingUI().LastText(), "Search query \"gorilla\" not found among node labels");
+  const size_t shown = test::RecordingUI().Log().size();
+  EXPECT_EQ(s.Find(infos, "", true, focused, true, "node labels"), 0);
+  EXPECT_EQ(s.MatchCount(), 0);
+  EXPECT_EQ(test::RecordingUI().Log().size(), shown) << "an empty query says nothing";
 }
 
 TEST(TreeSearchState, ResizeModeSavesLabelsOfLargeTrees) {

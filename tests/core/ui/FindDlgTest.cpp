@@ -37,17 +37,22 @@ class TLabelControl : public ITreeLabelSearch {
  private:
   int Find(const std::vector<std::string>& labels, const char* kind, const std::string& query, bool contains,
            int& focused, bool newQuery, bool highlight) {
-    const int n = FSearch.Find(labels, query, contains, focused, newQuery, kind);
+    std::vector<TNodeDisplayInfo> infos;
+    for (size_t i = 0; i < labels.size(); ++i)
+      infos.push_back({false, static_cast<int>(i), static_cast<int>(i) + 1, labels[i]});
+    const int n = FSearch.Find(infos, query, contains, focused, newQuery, kind);
     if (query.empty()) {
       Highlighted.clear();
       ++Repaints;
     } else if (n > 0 && highlight) {
-      Highlighted = FSearch.Matches();
+      Highlighted.clear();
+      for (int i = 0; i < FSearch.RecordCount(); ++i)
+        if (FSearch.GetRecord(i)->Matched) Highlighted.push_back(FSearch.GetRecord(i)->NodeIndex);
     }
-    if (n > 0) Shown = FSearch.FocusedLabel();
+    if (n > 0) Shown = FSearch.CurrentNodeIndex();
     return n;
   }
-  TTreeLabelSearch FSearch;
+  TTaxaNamesSearch FSearch;
 };
 
 class FindDialog : public ::testing::Test {
