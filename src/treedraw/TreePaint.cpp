@@ -1726,22 +1726,44 @@ void TTreeCustomControl::DrawCalibrationMarkers() {
   TPainter(*this, d, Renderer()).DrawCalibrationMarkers();
 }
 
+namespace {
+
+// Positions need the painter's rules but draw nothing.
+class TMeasureOnlyRenderer : public TAbstractTreeRenderer {
+ public:
+  using TAbstractTreeRenderer::TAbstractTreeRenderer;
+  void TextOut(int, int, const std::string&, int) override {}
+  void Polyline(const TRenderPoint*, int) override {}
+  void Polygon(const TRenderPoint*, int) override {}
+  void RoundRect(const TRect&, bool, int, int) override {}
+  void PolyBezier(const TRenderPoint*, int, int, bool, bool) override {}
+  void Draw(int, int, const TAttribImage&) override {}
+  void Arc(int, int, int, int, int, int) override {}
+  void Ellipse(const TRect&) override {}
+  void Square(int, int, int, double, bool) override {}
+};
+
+}  // namespace
+
 TTreePoint TTreeCustomControl::BranchLengthPosition(int n, int w) {
-  return TPainter(*this, Paint(), Renderer()).GetBranchLengthPosition(Node(n), w);
+  TMeasureOnlyRenderer measure(&Paint().State);
+  return TPainter(*this, Paint(), measure).GetBranchLengthPosition(Node(n), w);
 }
 
 std::vector<TTreePoint> TTreeCustomControl::BranchCurve(int n) {
   TTreePaintData& d = Paint();
   TNode* v = Node(n);
   const int steps = std::clamp(static_cast<int>(std::ceil((v->x - v->anc->x) / 9.0)), 3, 200);
+  TMeasureOnlyRenderer measure(&d.State);
   std::vector<TTreePoint> pts;
-  for (const P& p : TPainter(*this, d, Renderer()).CurvePoints(v, steps))
+  for (const P& p : TPainter(*this, d, measure).CurvePoints(v, steps))
     pts.push_back({static_cast<int32_t>(p.x) + d.Scroll.x, static_cast<int32_t>(p.y) + d.Scroll.y});
   return pts;
 }
 
 TTreePoint TTreeCustomControl::NodeLabelPosition(int n) {
-  return TPainter(*this, Paint(), Renderer()).GetNodeLabelPosition(Node(n));
+  TMeasureOnlyRenderer measure(&Paint().State);
+  return TPainter(*this, Paint(), measure).GetNodeLabelPosition(Node(n));
 }
 
 // ---- Picture files ----
