@@ -34,6 +34,7 @@
 #include "shell/WindowFactories.h"
 #include "treebuild/ui/ParsimonyEvoPathsDlg.h"
 #include "treedraw/ui/TreePictureFiles.h"
+#include "treedraw/ui/TreeDialogs.h"
 
 namespace kest {
 
@@ -125,6 +126,7 @@ int ProgramMain(int argc, char* argv[]) {
       RegisterEvoPathsDlg();
       RegisterAnalysisPrefDlg(&form);
       RegisterWriteOutputDlg();
+      RegisterTreeDialogs();
       InstallOstrivaneOptionsDlg();
       InstallResultWindowStandIns();
       CreateSharedWindows();
@@ -132,6 +134,7 @@ int ProgramMain(int argc, char* argv[]) {
       form.show();
       exitCode = QApplication::exec();
       ReleaseWriteOutputDlg();
+      ReleaseTreeDialogs();
       ReleaseOstrivaneOptionsDlg();
     }
   } catch (const std::exception& e) {
