@@ -19,6 +19,7 @@
 namespace kest {
 
 class TTreeData;
+class TCalibrationTime;
 class TStringList;
 class TAbstractTreeRenderer;
 struct TTreeDrawState;
@@ -159,6 +160,10 @@ class TTreeCustomControl : public ITreeLabelSearch {
   int FindMrcaOfNames(const std::string& a, const std::string& b) const;
   // Raises "failed to find <name> in the tree" for a name not in the tree.
   int FindMrcaOfTaxa(const std::vector<std::string>& names) const;
+  // Raises "missing taxa names for finding mrca" when either name is empty.
+  int FindMrcaOfCalibration(const TCalibrationTime& calibration) const;
+  bool IsGeneDupFocused() const { return NodeFocused && FocusIndex > 0 && Node(FocusIndex)->isGeneDup; }
+  bool IsSpeciationFocused() const { return NodeFocused && FocusIndex > 0 && Node(FocusIndex)->isSpeciation; }
   bool GetClusterEdgeTips(int n, int& first, int& last) const;
   bool GetClusterEdgeNames(int n, std::string& first, std::string& last) const;
   void GetFocusedNodeLabel(bool fromCluster, std::string& text) const;

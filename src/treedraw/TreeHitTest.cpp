@@ -8,6 +8,7 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
+#include "tree/Calibrations.h"
 #include "treedraw/NodeWalk.h"
 #include "treedraw/TreeCustomControl.h"
 
@@ -290,6 +291,12 @@ int TTreeCustomControl::FindMrcaOfTaxa(const std::vector<std::string>& names) co
     if (count[static_cast<size_t>(v->index)] == want) return v->index;
   }
   return -1;
+}
+
+int TTreeCustomControl::FindMrcaOfCalibration(const TCalibrationTime& calibration) const {
+  if (calibration.TaxonA.empty() || calibration.TaxonB.empty())
+    throw EKestError("missing taxa names for finding mrca");
+  return FindMrcaOfNames(calibration.TaxonA, calibration.TaxonB);
 }
 
 bool TTreeCustomControl::GetClusterEdgeTips(int n, int& first, int& last) const {

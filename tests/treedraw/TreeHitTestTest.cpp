@@ -7,6 +7,7 @@
 #include "TreeDrawTestUtil.h"
 #include "core/KestErrors.h"
 #include "support/TestSupport.h"
+#include "tree/Calibrations.h"
 
 namespace kest {
 namespace {
@@ -159,6 +160,12 @@ TEST(TreeHitTest, CommonAncestors) {
   } catch (const EKestError& e) {
     EXPECT_STREQ(e.what(), "failed to find Zed in the tree");
   }
+  TCalibrationTime calibration(false);
+  calibration.TaxonA = "D";
+  calibration.TaxonB = "c";
+  EXPECT_EQ(c.FindMrcaOfCalibration(calibration), 8);
+  calibration.TaxonB.clear();
+  EXPECT_THROW(c.FindMrcaOfCalibration(calibration), EKestError);
   int first = 0, last = 0;
   EXPECT_TRUE(c.GetClusterEdgeTips(8, first, last));
   EXPECT_EQ(first, 3);

@@ -151,12 +151,20 @@ void TTreePictureWidget::mousePressEvent(QMouseEvent* event) {
     FControl.NameHitTest(x, y);
   }
   if (FControl.FocusIndex > 0) setFocus();
+  FDragScrolling = AllowMouseDrag && FControl.FocusIndex == 0;
+  FDragFrom = QPoint(x, y);
   FDirty = true;
   viewport()->update();
 }
 
 void TTreePictureWidget::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
+  if (FDragScrolling && (event->buttons() & Qt::LeftButton)) {
+    FScroll.ScrollBy(FDragFrom.x() - p.x(), FDragFrom.y() - p.y());
+    FDragFrom = p;
+    SyncBars();
+    return;
+  }
   if (TTreeEditBox* box = EditingBox(FControl); box && (event->buttons() & Qt::LeftButton)) {
     box->EditMouseMove(p.x(), p.y());
     viewport()->setCursor(box->DropTarget() > 0 ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
@@ -166,6 +174,12 @@ void TTreePictureWidget::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TTreePictureWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (FDragScrolling) {
+    const QPoint p = event->position().toPoint();
+    FScroll.ScrollBy(FDragFrom.x() - p.x(), FDragFrom.y() - p.y());
+    SyncBars();
+    FDragScrolling = false;
+  }
   if (TTreeEditBox* box = EditingBox(FControl)) {
     const QPoint p = event->position().toPoint();
     box->EditMouseUp(p.x(), p.y(), ModifierHeld(event));
@@ -269,6 +283,16 @@ void TTreePictureWidget::ShowNameEditor() {
 
 void TTreePictureWidget::ShowValueEditor() {
   PlaceEditor(true);
+}
+
+void TTreePictureWidget::EditNodeName(int n) {
+  if (n < 1 || n > FControl.NoOfOTUs()) return;
+  SyncControl();
+  // A point inside the name's box: just right of where the name starts, on the node's row.
+  const TRect start = FControl.GetNamePosition(n);
+  const TNode* v = FControl.Node(n);
+  if (FControl.NameHitTest(start.Left + 1 - FScroll.X(), v->y + FControl.TopMargin - FScroll.Y()))
+    ShowNameEditor();
 }
 
 void TTreePictureWidget::EditorTextChanged() {

@@ -32,12 +32,16 @@ class TTreePictureWidget : public QAbstractScrollArea {
   TVirtualScrollBox& ScrollBox() { return FScroll; }
   void ScrollTo(int x, int y);
   bool AllowArrowKeys = true;
+  // The picture follows the mouse dragged with the left button where the press hit nothing.
+  bool AllowMouseDrag = false;
 
   // In-place editing of the focused name or branch value.
   QLineEdit* Editor();
   bool EditorVisible() const;
   void ShowNameEditor();
   void ShowValueEditor();
+  // Focuses tip n's name and opens the editor on it (the explorer's rename command).
+  void EditNodeName(int n);
   // Hides a visible editor, which commits its text.
   void HideEditor();
 
@@ -83,6 +87,8 @@ class TTreePictureWidget : public QAbstractScrollArea {
   std::string FOpenText;
   TTreeCustomControl::TEditorPlace FEditorPlace;
   std::unique_ptr<QPrinter> FPrinter;
+  bool FDragScrolling = false;
+  QPoint FDragFrom;
 };
 
 }  // namespace kest

@@ -136,12 +136,17 @@ TEST(TreeControlWidget, KeysMoveTheFocus) {
     EXPECT_EQ(c.NodeFocused, s.node) << s.key;
     EXPECT_EQ(c.BranchFocused, !s.node) << s.key;
   }
-  // With nothing focused the arrows scroll the box.
+  // With nothing focused the arrows scroll the box, and so does dragging empty picture.
   c.ClearFocus();
   h.widget->resize(200, 120);
   h.widget->Refresh();
   h.Key(Qt::Key_Down);
   EXPECT_EQ(h.widget->ScrollBox().Y(), 9);
+  h.widget->AllowMouseDrag = true;
+  QTest::mousePress(h.widget->viewport(), Qt::LeftButton, {}, QPoint(5, 60));
+  QTest::mouseMove(h.widget->viewport(), QPoint(5, 40));
+  QTest::mouseRelease(h.widget->viewport(), Qt::LeftButton, {}, QPoint(5, 30));
+  EXPECT_EQ(h.widget->ScrollBox().Y(), 39);
 }
 
 TEST(TreeControlWidget, FindDialogOverTheTree) {
@@ -197,6 +202,13 @@ TEST(TreeControlWidget, NamesEditedInPlace) {
   EXPECT_FALSE(e->isVisible());
   EXPECT_EQ(c.Node(3)->name, "Kong");
   EXPECT_EQ(c.FocusIndex, 0);
+
+  // The rename command opens the editor on a tip's name without a click.
+  h.widget->EditNodeName(5);
+  ASSERT_TRUE(e->isVisible());
+  EXPECT_EQ(e->text(), "Rattus");
+  QTest::keyClick(e, Qt::Key_Escape);
+  EXPECT_EQ(c.Node(5)->name, "Rattus");
 
   // A long name widens the editor up to the view's right edge.
   h.DoubleClick(h.NameAt(3));
