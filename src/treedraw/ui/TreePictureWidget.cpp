@@ -361,9 +361,16 @@ bool TTreePictureWidget::PrintPicture(QPrinter& printer, bool onePage) {
     p.drawImage(QRect(r.Left, r.Top, r.Width, r.Height), img);
   } else {
     const std::vector<TPrintRect> pages = PrintPages(w, h, pw, ph);
+    const double sx = static_cast<double>(w) / img.width(), sy = static_cast<double>(h) / img.height();
     for (size_t k = 0; k < pages.size(); ++k) {
       if (k > 0) printer.newPage();
-      p.drawImage(QRect(pages[k].Left, pages[k].Top, pages[k].Width, pages[k].Height), img);
+      // Only the part of the picture on this page goes into it.
+      const QRectF placed(pages[k].Left, pages[k].Top, pages[k].Width, pages[k].Height);
+      const QRectF target = placed.intersected(QRectF(0, 0, pw, ph));
+      if (target.isEmpty()) continue;
+      const QRectF source((target.left() - placed.left()) / sx, (target.top() - placed.top()) / sy,
+                          target.width() / sx, target.height() / sy);
+      p.drawImage(target, img, source);
     }
   }
   p.end();
@@ -393,7 +400,8 @@ void TTreePictureWidget::PageSetup() {
 
 bool TTreePictureWidget::CopyToClipboard() {
   Editor();
-  if (FEditor->hasFocus()) {
+  // The window's focus widget, also while the window itself is not the active one.
+  if (FEditor->isVisible() && (FEditor->hasFocus() || FEditor->window()->focusWidget() == FEditor)) {
     QApplication::clipboard()->setText(FEditor->selectedText());
     return true;
   }

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -17,6 +19,7 @@
 
 #include "core/PascalRtl.h"
 #include "core/ui/FindDlg.h"
+#include "support/Screenshot.h"
 #include "support/TestSupport.h"
 #include "tree/TreeData.h"
 #include "treedraw/TreeEditBox.h"
@@ -184,6 +187,7 @@ TEST(TreeControlWidget, NamesEditedInPlace) {
   EXPECT_EQ(e->selectedText(), "Gorilla");
   EXPECT_EQ(e->maxLength(), 200);
   QTest::keyClicks(e, "Kong");
+  test::SaveScreenshot(h.widget.get(), "tree_name_editor");
   QTest::keyClick(e, Qt::Key_Return);
   EXPECT_FALSE(e->isVisible());
   EXPECT_EQ(c.Node(3)->name, "Kong");
@@ -265,14 +269,21 @@ TEST(TreeControlWidget, PrintsToPdfOnOnePageOrMany) {
   printer.setOutputFileName(dir.filePath("small.pdf"));
   ASSERT_TRUE(small.widget->PrintTree(printer));
   EXPECT_EQ(PdfPages(dir.filePath("small.pdf")), 1);
+  // A small page keeps the large pictures small.
+  printer.setPageSize(QPageSize(QSizeF(3, 4), QPageSize::Inch));
 
   // Pages of the printable area less the 125-pixel overlap; a picture 2.5 columns wide and 4 rows tall.
   QPainter probe(&printer);
   const int pw = probe.device()->width(), ph = probe.device()->height();
   probe.end();
-  THost large(Caterpillar(60), true);
-  large.box.SetPixelsPerOTU(std::max(1, (4 * (ph - 125) + 60) / 60));
-  large.box.SetTreeWidth(5 * (pw - 125) / 2);
+  THost large(Caterpillar(20), true);
+  // The picture is the tree plus margins and names: take their room off the wanted size.
+  large.box.SetPixelsPerOTU(10);
+  large.box.SetTreeWidth(100);
+  large.box.BuildTree();
+  const int roomW = large.box.PictureWidth * 4 - 100, roomH = large.box.PictureHeight * 4 - 20 * 10;
+  large.box.SetTreeWidth(5 * (pw - 125) / 2 - roomW);
+  large.box.SetPixelsPerOTU((4 * (ph - 125) + 40 - roomH) / 20);
   large.box.BuildTree();
   const int w = large.box.PictureWidth * 4, hgt = large.box.PictureHeight * 4;
   const int cx = w / (pw - 125), cy = hgt / (ph - 125);
@@ -280,6 +291,8 @@ TEST(TreeControlWidget, PrintsToPdfOnOnePageOrMany) {
   ASSERT_EQ(cy, 4) << hgt << " tall on pages of " << ph;
   printer.setOutputFileName(dir.filePath("large.pdf"));
   ASSERT_TRUE(large.widget->PrintTree(printer));
+  if (const char* keep = std::getenv("KEST_SCREENSHOT_DIR"))
+    QFile::copy(dir.filePath("large.pdf"), QDir(keep).filePath("tree_pages.pdf"));
   EXPECT_EQ(PdfPages(dir.filePath("large.pdf")), (cx + 1) * (cy + 1));
   printer.setOutputFileName(dir.filePath("one.pdf"));
   ASSERT_TRUE(large.widget->PrintTreeOnOnePage(printer));
