@@ -159,6 +159,19 @@ bool TTreeEditBox::MoveCluster(int from, int to) {
   return true;
 }
 
+void TTreeEditBox::PushAndLoad(TTreeEditKind kind, int focus, std::unique_ptr<TTreeData> tree,
+                               TTreeEditOperation::TNames names, TTreeEditOperation::TNames display) {
+  auto op = std::make_unique<TTreeEditOperation>();
+  op->Kind = kind;
+  op->Focus = focus;
+  op->Tree = std::move(tree);
+  op->Names = std::make_shared<TTreeEditOperation::TNames>(std::move(names));
+  op->DisplayNames = std::make_shared<TTreeEditOperation::TNames>(std::move(display));
+  const TTreeEditOperation& pushed = *op;
+  FUndo.push_back(std::move(op));
+  LoadTree(*pushed.Tree, *pushed.Names, *pushed.DisplayNames);
+}
+
 void TTreeEditBox::RemoveTaxon(int i) {
   if (NoOfOTUs() <= 2 || i < 1 || i > NoOfOTUs()) return;
   const TTreeEditOperation* top = TopOperation();
@@ -166,19 +179,10 @@ void TTreeEditBox::RemoveTaxon(int i) {
   auto tree = Snapshot();
   std::string warning;
   tree->PruneOtu(i - 1, true, "", warning);
-  auto names = std::make_shared<TTreeEditOperation::TNames>(*top->Names);
-  auto display = std::make_shared<TTreeEditOperation::TNames>(*top->DisplayNames);
-  names->erase(names->begin() + (i - 1));
-  display->erase(display->begin() + (i - 1));
-  auto op = std::make_unique<TTreeEditOperation>();
-  op->Kind = ekRemoveTaxon;
-  op->Focus = FocusIndex;
-  op->Tree = std::move(tree);
-  op->Names = names;
-  op->DisplayNames = display;
-  const TTreeEditOperation& pushed = *op;
-  FUndo.push_back(std::move(op));
-  LoadTree(*pushed.Tree, *pushed.Names, *pushed.DisplayNames);
+  TTreeEditOperation::TNames names = *top->Names, display = *top->DisplayNames;
+  names.erase(names.begin() + (i - 1));
+  display.erase(display.begin() + (i - 1));
+  PushAndLoad(ekRemoveTaxon, FocusIndex, std::move(tree), std::move(names), std::move(display));
   BuildTree();
 }
 
@@ -188,19 +192,10 @@ void TTreeEditBox::AddTaxon(int i, const std::string& name) {
   if (!top) return;
   auto tree = Snapshot();
   tree->InsertOtuAsSibling(i - 1);
-  auto names = std::make_shared<TTreeEditOperation::TNames>(*top->Names);
-  auto display = std::make_shared<TTreeEditOperation::TNames>(*top->DisplayNames);
-  names->push_back(name);
-  display->push_back("");
-  auto op = std::make_unique<TTreeEditOperation>();
-  op->Kind = ekAddTaxon;
-  op->Focus = i;
-  op->Tree = std::move(tree);
-  op->Names = names;
-  op->DisplayNames = display;
-  const TTreeEditOperation& pushed = *op;
-  FUndo.push_back(std::move(op));
-  LoadTree(*pushed.Tree, *pushed.Names, *pushed.DisplayNames);
+  TTreeEditOperation::TNames names = *top->Names, display = *top->DisplayNames;
+  names.push_back(name);
+  display.push_back("");
+  PushAndLoad(ekAddTaxon, i, std::move(tree), std::move(names), std::move(display));
   // The new tip is the second child of its new parent.
   const TNode* tip = Node(NoOfOTUs());
   if (tip->anc) FocusOnNode(tip->anc->des2->index);

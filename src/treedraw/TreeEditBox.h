@@ -94,6 +94,9 @@ class TTreeEditBox : public TTreeCustomControl {
 
  private:
   void Push(TTreeEditKind kind, int focus, bool snapshot);
+  // Records a state with other tips than the one below it and rebuilds the box from it.
+  void PushAndLoad(TTreeEditKind kind, int focus, std::unique_ptr<TTreeData> tree,
+                   TTreeEditOperation::TNames names, TTreeEditOperation::TNames display);
   std::unique_ptr<TTreeData> Snapshot();
   std::string NewickOf(const std::vector<std::string>& names, bool rooted);
   std::vector<std::unique_ptr<TTreeEditOperation>> FUndo;

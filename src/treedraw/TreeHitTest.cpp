@@ -28,7 +28,9 @@ struct TTreeHitIndex {
   std::vector<bool> BoxIsName;
   TCells BoxCells;
   bool BoxesBuilt = false;
+  // What the boxes were built for: switching any of these builds them again.
   int32_t Left = 0, Top = 0;
+  bool Names = false, Values = false, Lengths = false;
 
   void AddBox(const TRect& r, bool isName) {
     const int k = static_cast<int>(Boxes.size());
@@ -591,20 +593,24 @@ bool TTreeCustomControl::IsOverLabelByScan(int x, int y) {
 bool TTreeCustomControl::IsOverLabel(int x, int y) {
   if (!Root) return false;
   TTreeHitIndex& h = HitIndex();
-  if (!h.BoxesBuilt) {
+  const bool names = NamesEditable(*this), values = ValuesEditable(*this), lengths = ShowBLen();
+  if (!h.BoxesBuilt || h.Names != names || h.Values != values || h.Lengths != lengths) {
     h.Boxes.clear();
     h.BoxIsName.clear();
     h.BoxCells.clear();
     h.Left = LeftMargin;
     h.Top = TopMargin;
-    if (NamesEditable(*this))
+    h.Names = names;
+    h.Values = values;
+    h.Lengths = lengths;
+    if (names)
       for (TNode* v : NameSearchOrder(*this)) {
         TRect box;
         NameBox(v, box);
         h.AddBox(box, true);
       }
-    if (ValuesEditable(*this)) {
-      const bool blen = ShowBLen();
+    if (values) {
+      const bool blen = lengths;
       for (int i = blen ? 1 : FNoOfOTUs + 1; i <= GetNoOfNodes(); ++i) {
         const TNode* v = Node(i);
         if (v == Root || !v->anc || v->hidden) continue;

@@ -260,6 +260,9 @@ TEST(TreeHitTest, BranchValuesStrictBordersAndEdits) {
   EXPECT_EQ(c.BranchLengthLabelAt(r.Left + 1, r.Top + 1), 3);
   EXPECT_FALSE(c.IsOverLabel(r.Left, r.Top + 1));
   EXPECT_TRUE(c.IsOverLabel(r.Left + 1, r.Top + 1));
+  c.EditValuesAllowed = false;  // no layout in between: the index follows the switch
+  EXPECT_FALSE(c.IsOverLabel(r.Left + 1, r.Top + 1));
+  c.EditValuesAllowed = true;
   EXPECT_FALSE(c.BranchValueHitTest(0, 0));
   ASSERT_TRUE(c.BranchValueHitTest(r.Left + 1, r.Top + 1));
   EXPECT_EQ(c.ValueIndex, 3);

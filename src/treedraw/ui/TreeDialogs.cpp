@@ -465,18 +465,6 @@ void TSelectOutgroupTaxaDlg::showEvent(QShowEvent* event) {
   setMinimumWidth(ToolBar->sizeHint().width() + 20);
 }
 
-void TSelectOutgroupTaxaDlg::SetTaxa(const std::vector<std::string>* ingroup,
-                                     const std::vector<std::string>* outgroup) {
-  IngroupTaxa = ingroup ? *ingroup : std::vector<std::string>{};
-  OutgroupTaxa = outgroup ? *outgroup : std::vector<std::string>{};
-  auto fill = [](QListWidget* box, const std::vector<std::string>& names) {
-    box->clear();
-    for (const std::string& s : names) box->addItem(QString::fromStdString(s));
-  };
-  fill(OutgroupListBox, OutgroupTaxa);
-  fill(IngroupListBox, IngroupTaxa);
-}
-
 namespace {
 
 std::vector<std::string> Items(const QListWidget* box) {
@@ -491,6 +479,14 @@ void Fill(QListWidget* box, const std::vector<std::string>& names) {
 }
 
 }  // namespace
+
+void TSelectOutgroupTaxaDlg::SetTaxa(const std::vector<std::string>* ingroup,
+                                     const std::vector<std::string>* outgroup) {
+  IngroupTaxa = ingroup ? *ingroup : std::vector<std::string>{};
+  OutgroupTaxa = outgroup ? *outgroup : std::vector<std::string>{};
+  Fill(OutgroupListBox, OutgroupTaxa);
+  Fill(IngroupListBox, IngroupTaxa);
+}
 
 void TSelectOutgroupTaxaDlg::Move(QListWidget* from, QListWidget* to) {
   if (from->count() == 0) return;

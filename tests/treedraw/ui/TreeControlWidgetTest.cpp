@@ -22,6 +22,7 @@
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
 #include "tree/TreeData.h"
+#include "treedraw/TreeDrawTestUtil.h"
 #include "treedraw/TreeEditBox.h"
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treedraw/ui/TreePictureWidget.h"
@@ -32,38 +33,23 @@ namespace {
 
 using test::RecordingUI;
 
-struct TPairs {
-  std::vector<std::string> names;
-  std::vector<std::pair<int, int>> pairs;
-  std::vector<double> blens;
-};
-
 // ((Homo sapiens:1,Pan homo:1):2,(Gorilla:3,(Mus:1,Rattus:1):2):1) with nodes 6 7 8 and the root 9.
-TPairs Primates() {
-  return {{"Homo sapiens", "Pan homo", "Gorilla", "Mus", "Rattus"},
-          {{0, 1}, {3, 4}, {2, 6}, {5, 7}},
-          {1, 1, 3, 1, 1, 2, 2, 1}};
+test::TPairTree Primates() {
+  test::TPairTree t = test::FiveTaxa();
+  t.names = {"Homo sapiens", "Pan homo", "Gorilla", "Mus", "Rattus"};
+  return t;
 }
 
-// A caterpillar of n tips, all branches 1.
-TPairs Caterpillar(int n) {
-  TPairs t;
-  for (int i = 0; i < n; ++i) t.names.push_back("t" + std::to_string(i + 1));
-  t.pairs.push_back({0, 1});
-  for (int k = 1; k < n - 1; ++k) t.pairs.push_back({n + k - 1, k + 1});
-  t.blens.assign(static_cast<size_t>(2 * n - 2), 1.0);
-  return t;
+test::TPairTree Caterpillar(int n) {
+  return test::Caterpillar(n, 1.0);
 }
 
 class THost {
  public:
-  explicit THost(const TPairs& t = Primates(), bool showLengths = false) {
+  explicit THost(const test::TPairTree& t = Primates(), bool showLengths = false) {
     InstallTreePictureServices();
-    const int n = static_cast<int>(t.names.size());
-    TTreeData tree(n, true, false, false);
-    for (int k = 0; k < n - 1; ++k) tree.SetNode(k, t.pairs[k].first, t.pairs[k].second);
-    for (size_t j = 0; j < t.blens.size(); ++j) tree.SetBLen(static_cast<int>(j), t.blens[j]);
-    EXPECT_TRUE(box.SetTreeData(true, tree, true, std::vector<std::string>(t.names.size()), t.names));
+    auto tree = test::MakeTreeData(t);
+    EXPECT_TRUE(box.SetTreeData(true, *tree, true, std::vector<std::string>(t.names.size()), t.names));
     box.SetShowTopologyOnly(!showLengths);
     box.SetShowBLen(showLengths);
     box.BuildTree();
