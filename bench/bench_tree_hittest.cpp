@@ -1,5 +1,6 @@
-// Mouse hit tests on a large laid-out tree: the click tests (node, branch) and the hover test (is an
-// editable label within 2 pixels), each beside a plain scan over every node position for the same points.
+// Mouse hit tests on a large laid-out tree: the click tests (node, branch; the edit box also asks the branch
+// test on every move of a drag) and the hover test (is an editable label within 2 pixels), each beside a
+// plain scan over every node position for the same points.
 // Usage: bench_tree_hittest [tips] [points]; a random joining tree of the given size (seed 54).
 #include <algorithm>
 #include <chrono>
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
   }
   auto t0 = Clock::now();
   c.GetNodeAtPoint(0, 0);
+  c.GetBranchAtPoint(0, 0);
   c.IsOverLabel(0, 0);
   auto t1 = Clock::now();
   const double build = Ms(t0, t1);
@@ -100,6 +102,15 @@ int main(int argc, char** argv) {
   for (auto [x, y] : pts) branchHits += c.GetBranchAtPoint(x, y) > 0;
   t1 = Clock::now();
   const double branch = Ms(t0, t1);
+  long branchScanHits = 0;
+  t0 = Clock::now();
+  for (auto [x, y] : pts) branchScanHits += c.GetBranchAtPointByScan(x, y) > 0;
+  t1 = Clock::now();
+  const double branchScan = Ms(t0, t1);
+  if (branchHits != branchScanHits) {
+    std::fprintf(stderr, "branch hits differ: %ld vs %ld\n", branchHits, branchScanHits);
+    return 1;
+  }
 
   long near = 0;
   t0 = Clock::now();
@@ -123,7 +134,8 @@ int main(int argc, char** argv) {
   std::printf("tips %d, picture %d x %d, %d points; index built in %.1f ms\n", n, w, h, points, build);
   std::printf("node click  indexed %.3f us/point, scan %.3f us/point (ratio %.4f), %ld hits\n",
               nodeIndexed * perK, nodeScan * perK, nodeIndexed / nodeScan, hits);
-  std::printf("branch click (scan of every branch) %.3f us/point, %ld hits\n", branch * perK, branchHits);
+  std::printf("branch click indexed %.3f us/point, scan %.3f us/point (ratio %.4f), %ld hits\n",
+              branch * perK, branchScan * perK, branch / branchScan, branchHits);
   std::printf(
       "hover IsNearLabel(r=2) %.3f us/point, plain scan of node positions %.3f us/point (ratio %.4f), "
       "%ld near\n",

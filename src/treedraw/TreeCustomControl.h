@@ -149,7 +149,7 @@ class TTreeCustomControl : public ITreeLabelSearch {
   // Hit tests, find and in-place editing (TreeHitTest.cpp). x, y are canvas points: the scroll position
   // turns them into picture points, and node positions get the margins.
   int GetNodeAtPoint(int x, int y);
-  int GetBranchAtPoint(int x, int y) const;
+  int GetBranchAtPoint(int x, int y);
   bool FocusOnNodeAtPoint(int x, int y);
   bool FocusOnBranchAtPoint(int x, int y);
   void FocusOnName(int n);
@@ -186,6 +186,7 @@ class TTreeCustomControl : public ITreeLabelSearch {
   bool IsNearLabel(int x, int y, int radius);
   // The same answers by walking every node, for checking the index.
   int GetNodeAtPointByScan(int x, int y) const;
+  int GetBranchAtPointByScan(int x, int y) const;
   bool IsOverLabelByScan(int x, int y);
   TRect GetNamePosition(int n);
   void ScrollToTaxon(const std::string& name);

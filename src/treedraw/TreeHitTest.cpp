@@ -23,6 +23,9 @@ struct TTreeHitIndex {
   static int Cell(int v) { return v >= 0 ? v / kCell : -((-v + kCell - 1) / kCell); }
   TCells Nodes;
   bool NodesBuilt = false;
+  // Rectangular branches' boxes (layout units), for the traditional rectangular picture only.
+  TCells Branches;
+  bool BranchesBuilt = false;
   // Label boxes: names in search order, then the editable values; each cell holds box numbers ascending.
   std::vector<TRect> Boxes;
   std::vector<bool> BoxIsName;
@@ -126,7 +129,7 @@ int TTreeCustomControl::GetNodeAtPoint(int x, int y) {
   return best;
 }
 
-int TTreeCustomControl::GetBranchAtPoint(int x, int y) const {
+int TTreeCustomControl::GetBranchAtPointByScan(int x, int y) const {
   if (!Root) return 0;
   const TTreePoint s = ScrollPos();
   const int px = x + s.x - LeftMargin, py = y + s.y - TopMargin;
@@ -206,6 +209,37 @@ int TTreeCustomControl::GetBranchAtPoint(int x, int y) const {
       return i;
     }
   }
+  return 0;
+}
+
+int TTreeCustomControl::GetBranchAtPoint(int x, int y) {
+  if (!Root) return 0;
+  if (TreeStyle() != tsTraditional || BranchStyle != bsRectangular) return GetBranchAtPointByScan(x, y);
+  TTreeHitIndex& h = HitIndex();
+  const int d = BranchPen.Width / 2 + 5;
+  auto box = [&](const TNode* v) {
+    const TNode* a = v->anc;
+    const int w = std::max(Rnd((v->x - a->x) / 2.0), d), cx = (a->x + v->x) / 2;
+    return TRect{cx - w, v->y - d, cx + w, v->y + d};
+  };
+  if (!h.BranchesBuilt) {
+    h.Branches.clear();
+    for (int i = 1; i <= GetNoOfNodes(); ++i) {
+      const TNode* v = Node(i);
+      if (v == Root || !v->anc || v->hidden || (!v->otu && v->x == v->anc->x)) continue;
+      const TRect r = box(v);
+      for (int cx = h.Cell(r.Left); cx <= h.Cell(r.Right); ++cx)
+        for (int cy = h.Cell(r.Top); cy <= h.Cell(r.Bottom); ++cy)
+          h.Branches[TTreeHitIndex::Key(cx, cy)].push_back(i);
+    }
+    h.BranchesBuilt = true;
+  }
+  const TTreePoint s = ScrollPos();
+  const int px = x + s.x - LeftMargin, py = y + s.y - TopMargin;
+  const auto it = h.Branches.find(TTreeHitIndex::Key(h.Cell(px), h.Cell(py)));
+  if (it == h.Branches.end()) return 0;
+  for (int i : it->second)
+    if (Inside(box(Node(i)), px, py)) return i;
   return 0;
 }
 

@@ -113,16 +113,19 @@ TEST(TreeHitTest, IndexAnswersAsTheScan) {
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> px(-20, f.c.PictureWidth * 4 + 20),
         py(-20, f.c.PictureHeight * 4 + 20);
-    int nodeHits = 0, labelHits = 0;
+    int nodeHits = 0, labelHits = 0, branchHits = 0;
     for (int k = 0; k < 4000; ++k) {
       const int x = px(rng), y = py(rng);
       const int n = f.c.GetNodeAtPoint(x, y);
       ASSERT_EQ(n, f.c.GetNodeAtPointByScan(x, y)) << x << "," << y;
       ASSERT_EQ(f.c.IsOverLabel(x, y), f.c.IsOverLabelByScan(x, y)) << x << "," << y;
+      ASSERT_EQ(f.c.GetBranchAtPoint(x, y), f.c.GetBranchAtPointByScan(x, y)) << x << "," << y;
+      branchHits += f.c.GetBranchAtPoint(x, y) > 0;
       nodeHits += n > 0;
       labelHits += f.c.IsOverLabel(x, y);
     }
     if (style == tsTraditional) EXPECT_GT(labelHits, 0);
+    EXPECT_GT(branchHits, 0);
     // Exact node points, so that every style is tried on hits too.
     for (int i = 41; i <= 79; ++i) {
       const TNode* v = f.c.Node(i);
