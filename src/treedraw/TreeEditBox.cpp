@@ -46,7 +46,6 @@ std::vector<std::string> TTreeEditOperation::GetNameMap(const TNames& names) con
 TTreeEditBox::TTreeEditBox(ITreeCanvas* canvas) : TTreeCustomControl(0, canvas) {
   // Every state is shown as it was drawn: no re-rooting on load.
   KeepRoot = true;
-  NodeHeightFunc = nullptr;
 }
 
 TTreeEditBox::~TTreeEditBox() = default;
