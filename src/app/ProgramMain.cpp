@@ -35,6 +35,7 @@
 #include "treebuild/ui/GeneDuplicationWizardForm.h"
 #include "treebuild/ui/ParsimonyEvoPathsDlg.h"
 #include "treedraw/ui/TreePictureFiles.h"
+#include "treedraw/ui/TreeDialogs.h"
 
 namespace kest {
 
@@ -127,6 +128,7 @@ int ProgramMain(int argc, char* argv[]) {
       RegisterGeneDupsWizard();
       RegisterAnalysisPrefDlg(&form);
       RegisterWriteOutputDlg();
+      RegisterTreeDialogs();
       InstallOstrivaneOptionsDlg();
       InstallResultWindowStandIns();
       CreateSharedWindows();
@@ -134,6 +136,7 @@ int ProgramMain(int argc, char* argv[]) {
       form.show();
       exitCode = QApplication::exec();
       ReleaseWriteOutputDlg();
+      ReleaseTreeDialogs();
       ReleaseOstrivaneOptionsDlg();
     }
   } catch (const std::exception& e) {

@@ -11,6 +11,7 @@
 #include "data/OtuInfo.h"
 #include "tree/TreeData.h"
 #include "tree/TreeProcs.h"
+#include "treedraw/NodeWalk.h"
 
 namespace kest {
 
@@ -31,41 +32,19 @@ int32_t R32(double v) {
   return static_cast<int32_t>(Round(v));
 }
 
-// Node before its first child's cluster and then its second child's (pre-order), or the reverse of the
-// mirrored walk, which puts each cluster first child first before its node (post-order). Without
-// recursion so deep trees are safe; stop(v) keeps the walk out of v's cluster.
-template <class Stop>
-std::vector<TNode*> Walk(TNode* start, Stop stop, bool post) {
-  std::vector<TNode*> out;
-  if (!start) return out;
-  std::vector<TNode*> stack{start};
-  while (!stack.empty()) {
-    TNode* v = stack.back();
-    stack.pop_back();
-    out.push_back(v);
-    if (!IsInternal(v) || stop(v)) continue;
-    stack.push_back(post ? v->des1 : v->des2);
-    stack.push_back(post ? v->des2 : v->des1);
-  }
-  if (post) std::reverse(out.begin(), out.end());
-  return out;
-}
-
 template <class Stop>
 std::vector<TNode*> PreOrder(TNode* start, Stop stop) {
-  return Walk(start, stop, false);
+  return WalkNodes(start, stop, false);
 }
 std::vector<TNode*> PreOrder(TNode* start) {
-  return Walk(
-      start, [](TNode*) { return false; }, false);
+  return NodesPreOrder(start);
 }
 template <class Stop>
 std::vector<TNode*> PostOrder(TNode* start, Stop stop) {
-  return Walk(start, stop, true);
+  return WalkNodes(start, stop, true);
 }
 std::vector<TNode*> PostOrder(TNode* start) {
-  return Walk(
-      start, [](TNode*) { return false; }, true);
+  return NodesPostOrder(start);
 }
 
 TNode* DownFirst(TNode* v) {
@@ -127,6 +106,7 @@ int TTreeCustomControl::TextWidth(const TTreeFont& f, const std::string& s) {
 // ---- Records ----
 
 void TTreeCustomControl::InitTree() {
+  InvalidateHitIndex();
   const int n = FNoOfOTUs;
   FNodes.assign(static_cast<size_t>(std::max(0, 2 * n - 1)), TNode{});
   FNodePtrs.resize(FNodes.size());
@@ -144,6 +124,7 @@ void TTreeCustomControl::InitTree() {
 
 void TTreeCustomControl::ClearTree() {
   if (FNoOfOTUs == 0) return;
+  InvalidateHitIndex();
   FNodes.clear();
   FNodePtrs.clear();
   Root = nullptr;
@@ -304,6 +285,7 @@ void TTreeCustomControl::PrepareTree() {
 }
 
 void TTreeCustomControl::Relayout() {
+  InvalidateHitIndex();
   SetPositions();
   SetTreeSize();
   if (CanShowScale() && ShowScale && ScaleTick < 1e-13) ComputeScaleTick();
@@ -456,6 +438,8 @@ int32_t TTreeCustomControl::GetSuggestedBLenDecimals() const {
 }
 
 void TTreeCustomControl::SetTaxonName(int n, const std::string& text) {
+  InvalidateHitIndex();
+  NamesAreChanged = true;
   TNode* v = Node(n);
   v->name = text;
   v->nameWidth = TextWidth(OTUFont, text);
@@ -690,6 +674,7 @@ void TTreeCustomControl::ClearHidden() {
 }
 
 void TTreeCustomControl::SetPositions() {
+  InvalidateHitIndex();
   if (!Ready || !Root) return;
   NameColumnX = 0;
   ClearHidden();
@@ -1839,14 +1824,20 @@ TNode* TTreeCustomControl::FindCompressedAncestor(TNode* node) const {
 // ---- Focus ----
 
 void TTreeCustomControl::ClearFocus() {
+  // The mark is repainted, not wiped in place.
+  const bool marked = NodeFocused || BranchFocused;
   FocusIndex = 0;
   FocusedNameIndex = 0;
-  NodeFocused = BranchFocused = false;
+  ValueIndex = 0;
+  LastFoundIndex = 0;
+  NodeFocused = BranchFocused = ValueFocused = false;
+  if (marked && OnInvalidate) OnInvalidate();
 }
 
 void TTreeCustomControl::FocusOnNode(int n) {
-  if (n < 1 || n > GetNoOfNodes()) return;
+  if (NodeFocused && FocusIndex == n) return;
   ClearFocus();
+  if (n < 1 || n > GetNoOfNodes()) return;
   FocusIndex = n;
   NodeFocused = true;
   FocusPoint = {Node(n)->x, Node(n)->y};
@@ -1854,10 +1845,13 @@ void TTreeCustomControl::FocusOnNode(int n) {
 }
 
 void TTreeCustomControl::FocusOnBranch(int n) {
-  if (n < 1 || n > GetNoOfNodes() || Node(n) == Root) return;
+  if (n < 1 || n > GetNoOfNodes() || Node(n) == Root || !Node(n)->anc) return;
+  if (BranchFocused && FocusIndex == n && FocusedNameIndex == 0 && !ValueFocused) return;
   ClearFocus();
   FocusIndex = n;
   BranchFocused = true;
+  const TNode* v = Node(n);
+  FocusPoint = {(v->anc->x + v->x) / 2, (v->anc->y + v->y) / 2};
   if (OnChange) OnChange();
 }
 
@@ -2023,6 +2017,7 @@ void TTreeCustomControl::MeasureNode(TNode* v, const TNodeAttrib& a, bool withSp
 }
 
 void TTreeCustomControl::ApplyNodeAttributes() {
+  InvalidateHitIndex();
   if (!Root) return;
   const int count = GetNoOfNodes();
   for (int i = 1; i <= count; ++i) {

@@ -20,6 +20,7 @@
 namespace kest {
 
 class TTreeData;
+class TCalibrationTime;
 class TStringList;
 class TSimpleTreeNode;
 class TAbstractTreeRenderer;
@@ -32,7 +33,9 @@ struct TTreePoint {
   bool operator==(const TTreePoint&) const = default;
 };
 
-class TTreeCustomControl {
+struct TTreeHitIndex;
+
+class TTreeCustomControl : public ITreeLabelSearch {
   // The box's session section stores the layout state as it is, past the setters' rules.
   friend class TTreeBox;
 
@@ -41,7 +44,7 @@ class TTreeCustomControl {
   enum { VK_HOME = 36, VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40 };
 
   explicit TTreeCustomControl(uint8_t boxKind = 0, ITreeCanvas* canvas = nullptr);
-  virtual ~TTreeCustomControl();
+  ~TTreeCustomControl() override;
   TTreeCustomControl(const TTreeCustomControl&) = delete;
   TTreeCustomControl& operator=(const TTreeCustomControl&) = delete;
 
@@ -144,6 +147,73 @@ class TTreeCustomControl {
   void ClearFocus();
   // The keys of the focus; false when the key went to the scroll box's own handling.
   bool KeyDown(int key, bool shiftHeld);
+
+  // Hit tests, find and in-place editing (TreeHitTest.cpp). x, y are canvas points: the scroll position
+  // turns them into picture points, and node positions get the margins.
+  int GetNodeAtPoint(int x, int y);
+  int GetBranchAtPoint(int x, int y);
+  bool FocusOnNodeAtPoint(int x, int y);
+  bool FocusOnBranchAtPoint(int x, int y);
+  void FocusOnName(int n);
+  void FocusOnValue(int n);
+  bool IsNameFocused() const { return FocusedNameIndex > 0; }
+  int FindTaxonIndex(const std::string& name) const;
+  int FindMrca(int i, int j) const;
+  int FindMrcaOfNames(const std::string& a, const std::string& b) const;
+  // Raises "failed to find <name> in the tree" for a name not in the tree.
+  int FindMrcaOfTaxa(const std::vector<std::string>& names) const;
+  // Raises "missing taxa names for finding mrca" when either name is empty.
+  int FindMrcaOfCalibration(const TCalibrationTime& calibration) const;
+  bool IsGeneDupFocused() const { return NodeFocused && FocusIndex > 0 && Node(FocusIndex)->isGeneDup; }
+  bool IsSpeciationFocused() const { return NodeFocused && FocusIndex > 0 && Node(FocusIndex)->isSpeciation; }
+  bool GetClusterEdgeTips(int n, int& first, int& last) const;
+  bool GetClusterEdgeNames(int n, std::string& first, std::string& last) const;
+  void GetFocusedNodeLabel(bool fromCluster, std::string& text) const;
+  int FindTaxonName(const std::string& query, bool anywhere, int& focused, bool newSearch,
+                    bool highlightAll) override;
+  int FindNodeLabel(const std::string& query, bool anywhere, int& focused, bool newSearch,
+                    bool highlightAll) override;
+  std::vector<TNodeDisplayInfo> GetTipDisplayInfos(int n) const;
+  std::vector<TNodeDisplayInfo> GetInternalDisplayInfos(int n) const;
+  void ClearSearchHighlights();
+  bool NameHitTest(int x, int y);
+  bool BranchValueHitTest(int x, int y);
+  int BranchLengthLabelAt(int x, int y);
+  int TimeLabelAt(int x, int y);
+  // In picture coordinates.
+  TRect BranchLengthLabelRect(int n);
+  TRect TimeLabelRect(int n);
+  // Whether the canvas point lies on a label the user may edit; IsNearLabel tries the points around it.
+  bool IsOverLabel(int x, int y);
+  bool IsNearLabel(int x, int y, int radius);
+  // The same answers by walking every node, for checking the index.
+  int GetNodeAtPointByScan(int x, int y) const;
+  int GetBranchAtPointByScan(int x, int y) const;
+  bool IsOverLabelByScan(int x, int y);
+  TRect GetNamePosition(int n);
+  void ScrollToTaxon(const std::string& name);
+  std::vector<std::string> GetNodeTable() const;
+  void InvalidateHitIndex();
+  // Where the in-place editor opens, in canvas coordinates, and with what text and font.
+  struct TEditorPlace {
+    TRect Rect;
+    std::string Text;
+    TTreeFont Font;
+  };
+  bool GetNameEditorPlace(TEditorPlace& place);
+  bool GetValueEditorPlace(TEditorPlace& place);
+  // The width the editor grows to for its text, and its new left edge (value editor), within the view.
+  int EditorGrowWidth(const TEditorPlace& place, const std::string& text, int& left, bool forValue);
+  virtual void EndNameEdit(const std::string& text);
+  virtual void EndValueEdit(const std::string& text);
+  bool EditNamesAllowed = true, EditValuesAllowed = false, NamesAreChanged = false;
+  int32_t ValueIndex = 0;
+  bool ValueFocused = false;
+  int32_t LastFoundIndex = 0;
+  std::function<void()> OnNameClick, OnSearch;
+  // Asks the view to scroll so that the picture point is its top-left corner.
+  std::function<void(int, int)> OnScrollRequest;
+  std::function<void()> OnHideEditor;
 
   // Attributes.
   void ApplyNodeAttributes();
@@ -402,8 +472,9 @@ class TTreeCustomControl {
   double MinorScaleTick = 0, MinorTimeTick = 0;
   // Screen pixels per design pixel (1 when not larger); the window sets it, the focus mark scales by it.
   double ScreenScale = 1.0;
-  // Raster size check: the pixel-format code (0 default, 7 32 bits, 6 24, 5 16, 3 8); canAllocate says whether
-  // the platform gives an image of the size. A picture that needs fewer bits than 8 raises the size message.
+  // Raster size check: the pixel-format code (0 default, 7 32 bits, 6 24, 5 16, 3 8); canAllocate says
+  // whether the platform gives an image of the size. A picture that needs fewer bits than 8 raises the size
+  // message.
   static int CheckImageSize(int64_t width, int64_t height,
                             const std::function<bool(int64_t, int64_t)>& canAllocate);
   bool IsNodeVisible(const TNode* node) const;
@@ -417,6 +488,11 @@ class TTreeCustomControl {
   virtual void DrawScale();
   virtual void DrawBranchLengths();
   void DrawCalibrationMarkers();
+  // Where the painter puts a node's branch-length label (text w wide) and its time label, in layout units.
+  TTreePoint BranchLengthPosition(int n, int w);
+  TTreePoint NodeLabelPosition(int n);
+  // The Bezier points of a curved branch, in picture units.
+  std::vector<TTreePoint> BranchCurve(int n);
   bool SaveAsSVG(const std::string& fileName);
   bool SaveAsPNG(const std::string& fileName);
   bool SaveAsTIFF(const std::string& fileName);
@@ -460,6 +536,11 @@ class TTreeCustomControl {
   int32_t FRow = 0;
   std::shared_ptr<TTreePaintData> FPaint;
   TTreePaintData& Paint();
+  std::shared_ptr<TTreeHitIndex> FHitIndex;
+  TTreeHitIndex& HitIndex();
+  bool NameBox(const TNode* v, TRect& box);
+  bool PointInName(int px, int py);
+  bool PointOnValueLabel(int px, int py);
 
   void MoveRootToLast();
   void ClearCompression();

@@ -179,6 +179,10 @@ class TPainter {
   void DrawCalibrationMarkers();
   void DrawScale();
   void DrawBranchLengths();
+  TTreePoint GetNodeLabelPosition(TNode* v);
+  TTreePoint GetBranchLengthPosition(TNode* v, int w);
+  // The curve's 3n + 1 points from v's ancestor to v, in canvas units.
+  std::vector<P> CurvePoints(TNode* v, int n) const;
 
  private:
   TTreeCustomControl& c;
@@ -224,8 +228,6 @@ class TPainter {
   void DrawRectBranch(TNode* v);
   void DrawConnectors(TNode* v);
   void DrawCurvedBranch(TNode* v);
-  // The curve's 3n + 1 points from v's ancestor to v, in canvas units.
-  std::vector<P> CurvePoints(TNode* v, int n) const;
   void DrawCircleBranch(TNode* v);
   void DrawClusterShape(TNode* v);
   void DrawTaxonName(TNode* v);
@@ -249,8 +251,6 @@ class TPainter {
   void DrawNodeTimes();
   void DrawRadialStats(TNode* v);
   TTreePoint GetStatsPosition(TNode* v, int w);
-  TTreePoint GetNodeLabelPosition(TNode* v);
-  TTreePoint GetBranchLengthPosition(TNode* v, int w);
   bool BranchLengthGoesRight(TNode* v) const;
   bool StatsShown() const {
     return c.GetIsStats() && (c.ShowStats() || c.ShowNodeIds() || c.ShowDivergenceTimes);
@@ -1724,6 +1724,46 @@ void TTreeCustomControl::DrawBranchLengths() {
 void TTreeCustomControl::DrawCalibrationMarkers() {
   TTreePaintData& d = Paint();
   TPainter(*this, d, Renderer()).DrawCalibrationMarkers();
+}
+
+namespace {
+
+// Positions need the painter's rules but draw nothing.
+class TMeasureOnlyRenderer : public TAbstractTreeRenderer {
+ public:
+  using TAbstractTreeRenderer::TAbstractTreeRenderer;
+  void TextOut(int, int, const std::string&, int) override {}
+  void Polyline(const TRenderPoint*, int) override {}
+  void Polygon(const TRenderPoint*, int) override {}
+  void RoundRect(const TRect&, bool, int, int) override {}
+  void PolyBezier(const TRenderPoint*, int, int, bool, bool) override {}
+  void Draw(int, int, const TAttribImage&) override {}
+  void Arc(int, int, int, int, int, int) override {}
+  void Ellipse(const TRect&) override {}
+  void Square(int, int, int, double, bool) override {}
+};
+
+}  // namespace
+
+TTreePoint TTreeCustomControl::BranchLengthPosition(int n, int w) {
+  TMeasureOnlyRenderer measure(&Paint().State);
+  return TPainter(*this, Paint(), measure).GetBranchLengthPosition(Node(n), w);
+}
+
+std::vector<TTreePoint> TTreeCustomControl::BranchCurve(int n) {
+  TTreePaintData& d = Paint();
+  TNode* v = Node(n);
+  const int steps = std::clamp(static_cast<int>(std::ceil((v->x - v->anc->x) / 9.0)), 3, 200);
+  TMeasureOnlyRenderer measure(&d.State);
+  std::vector<TTreePoint> pts;
+  for (const P& p : TPainter(*this, d, measure).CurvePoints(v, steps))
+    pts.push_back({static_cast<int32_t>(p.x) + d.Scroll.x, static_cast<int32_t>(p.y) + d.Scroll.y});
+  return pts;
+}
+
+TTreePoint TTreeCustomControl::NodeLabelPosition(int n) {
+  TMeasureOnlyRenderer measure(&Paint().State);
+  return TPainter(*this, Paint(), measure).GetNodeLabelPosition(Node(n));
 }
 
 // ---- Picture files ----

@@ -1,5 +1,6 @@
 #include "treedraw/ui/TreePictureFiles.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFile>
@@ -165,7 +166,18 @@ bool CopyTreeToClipboard(TTreeCustomControl& c) {
   if (!f.open(QIODevice::ReadOnly)) return false;
   auto* mime = new QMimeData;
   mime->setData("image/x-emf", f.readAll());
-  mime->setImageData(DrawTreeImage(c));
+  const QImage image = DrawTreeImage(c);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  mime->setData("image/png", png);
+  const std::string svg = dir.filePath("tree.svg").toStdString();
+  if (c.SaveAsSVG(svg)) {
+    QFile s(QString::fromStdString(svg));
+    if (s.open(QIODevice::ReadOnly)) mime->setData("image/svg+xml", s.readAll());
+  }
+  mime->setImageData(image);
   QGuiApplication::clipboard()->setMimeData(mime);
   return true;
 }

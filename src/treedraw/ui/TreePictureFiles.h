@@ -19,7 +19,7 @@ bool SaveTreeRaster(TTreeCustomControl& c, const std::string& fileName, TTreeIma
 // Errors are shown with the PDF message and give false.
 bool SaveTreePdf(TTreeCustomControl& c, const std::string& fileName);
 bool SaveTreeEmf(TTreeCustomControl& c, const std::string& fileName);
-// The metafile and a bitmap of the whole picture on the clipboard.
+// The whole picture on the clipboard as a metafile, PNG and SVG.
 bool CopyTreeToClipboard(TTreeCustomControl& c);
 
 }  // namespace kest
