@@ -34,6 +34,7 @@
 #include "shell/WindowFactories.h"
 #include "treebuild/ui/ParsimonyEvoPathsDlg.h"
 #include "treedraw/ui/TreePictureFiles.h"
+#include "treeexplorer/ui/TreeViewForm.h"
 
 namespace kest {
 
@@ -119,6 +120,7 @@ int ProgramMain(int argc, char* argv[]) {
       RegisterGeneDomainDlg();
       RegisterSeqDataExplorer();
       RegisterDistDataExplorer();
+      RegisterTreeExplorer();
       TKestForm form(arguments);
       RegisterTextEditor(&form);
       RegisterSharedWindowFactory("TImageForm", [] { ImageForm(); });

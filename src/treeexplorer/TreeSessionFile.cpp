@@ -27,6 +27,8 @@ TRizivozSessionRecord::TRizivozSessionRecord(TRizivozSessionRecord&&) noexcept =
 TRizivozSessionRecord& TRizivozSessionRecord::operator=(TRizivozSessionRecord&&) noexcept = default;
 TTreeSessionContent::TTreeSessionContent() = default;
 TTreeSessionContent::~TTreeSessionContent() = default;
+TTreeSessionContent::TTreeSessionContent(TTreeSessionContent&&) noexcept = default;
+TTreeSessionContent& TTreeSessionContent::operator=(TTreeSessionContent&&) noexcept = default;
 
 TTreeBox* TTreeSessionContent::Box(int32_t index) const {
   switch (index) {

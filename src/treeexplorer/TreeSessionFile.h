@@ -112,6 +112,8 @@ struct TTreeSessionContent {
 
   TTreeSessionContent();
   ~TTreeSessionContent();
+  TTreeSessionContent(TTreeSessionContent&&) noexcept;
+  TTreeSessionContent& operator=(TTreeSessionContent&&) noexcept;
   TTreeBox* Box(int32_t index) const;
   // The taxon markers and outgroup of the original box into the record (before writing), and back into
   // every box holding the same taxa (after reading).

@@ -114,12 +114,14 @@ void ML(TTreeSessionContent& c) {
 
 void ConsensusOnly(TTreeSessionContent& c) {
   BaseContent(c, 1);
-  auto p = std::make_unique<TPartitionList>(5, 10, false);
+  auto p = std::make_unique<TPartitionList>(5, 0, false);  // no topologies kept: the consensus alone
   auto trees = FiveTaxaTrees(4);
   p->OTUNames = trees->OTUNames;
   p->AddTreeList(*trees, false);
   c.BootBox->SetPartitionList(std::move(p));
   c.BootBox->SetTreeIndex(0);
+  EXPECT_EQ(c.BootBox->NoOfTrees(), 0);
+  EXPECT_TRUE(c.BootBox->isConsensus());
   c.CurrentBox = 1;
 }
 
