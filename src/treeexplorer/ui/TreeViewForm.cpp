@@ -423,7 +423,6 @@ bool TTreeViewForm::ImportNewickFile(const std::string& fileName, bool unroot) {
       Action(name)->setChecked(false);
     SetupTreeTabs();
     FHasTree = true;
-    FSessionSaved = false;
     result = true;
   } catch (const std::exception& e) {
     UI().ShowErrorMessage(std::string("Oh no! Failed to import the newick tree: ") + e.what());
@@ -454,7 +453,6 @@ bool TTreeViewForm::ShowTreeList(std::unique_ptr<TTreeList> list, bool fullLayou
     Action("ActionInputOrderTree")->setChecked(true);
     SetupTreeTabs();
     FHasTree = true;
-    FSessionSaved = false;
     if (fullLayout) {
       box.SetShowDataCoverage(false);
       box.SetPixelsPerOTU(24);
@@ -483,7 +481,6 @@ void TTreeViewForm::ShowIQTreeResults(const std::string& treeFile, const std::st
     Action(name)->setChecked(false);
   SetupTreeTabs();
   FHasTree = true;
-  FSessionSaved = false;
 }
 
 TTreeViewForm* TTreeViewForm::DisplaySubtreeSeparately() {
@@ -498,8 +495,6 @@ TTreeViewForm* TTreeViewForm::DisplaySubtreeSeparately() {
   sub.SetPixelsPerOTU(SubtreePixelsPerTaxon(sub.NoOfOTUs(), TreeFontPixels(b->OTUFont), b->PixelsPerOTU()));
   w->SelectBox(&sub);
   w->Action("ActionSaveSession")->setText(QStringLiteral("Save this subtree"));
-  w->FSubtreeWindow = true;
-  w->FSessionSaved = true;
   w->FHasTree = true;
   w->setWindowTitle(Q(SubtreeCaption(windowTitle().toStdString())));
   w->FCaptionSet = true;
@@ -541,7 +536,6 @@ bool TTreeViewForm::SaveSession(const std::string& fileName, std::string& error)
       out.close();
       if (!out) throw EKestError("cannot write " + temp.string());
     });
-    FSessionSaved = true;
     FSessionFileName = fileName;
     return true;
   } catch (const std::exception& e) {
@@ -613,7 +607,6 @@ bool TTreeViewForm::LoadSession(const std::string& fileName) {
   Action("ActionInputOrderTree")->setChecked(FState.Arrangement & 4);
   SetupTreeTabs();
   FHasTree = true;
-  FSessionSaved = true;
   FSessionFileName = fileName;
   setWindowTitle(Q(FormatWindowCaption("TreeExplorer (" + ExtractFileName(fileName) + ")")));
   FCaptionSet = true;
@@ -646,16 +639,15 @@ void TTreeViewForm::ActionCloneSessionExecute() {
   try {
     std::string error;
     const std::string previous = FSessionFileName;
-    const bool saved = FSessionSaved;
     const bool written = SaveSession(temp, error);
     FSessionFileName = previous;
-    FSessionSaved = saved;
     if (!written) throw EKestError(error);
     clone = new TTreeViewForm(parentWidget());
     clone->show();
     if (!clone->LoadSession(temp)) throw EKestError("failed to load temporary session file");
     clone->FSessionFileName.clear();
-    clone->move(pos() + QPoint(40, 40) - QPoint(80, 80));
+    clone->setWindowTitle(windowTitle());
+    clone->move(clone->pos() - QPoint(40, 40));
   } catch (const std::exception& e) {
     UI().ShowErrorMessage(std::string("Application error when cloning tree session: ") + e.what());
     if (clone) {

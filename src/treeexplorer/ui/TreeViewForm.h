@@ -92,8 +92,7 @@ class TTreeViewForm : public QMainWindow {
   std::vector<std::pair<TTreeBox*, QWidget*>> FHosted;
   bool FWizardMode = false, FNoStoredSettings = false;
   bool FCloseConfirmed = false, FForceClose = false, FPromptQueued = false;
-  bool FHasTree = false, FLoadedFromSession = false, FSessionSaved = false, FCaptionSet = false;
-  bool FSubtreeWindow = false;
+  bool FHasTree = false, FLoadedFromSession = false, FCaptionSet = false;
   int32_t FOriTreeIndex = 0, FBootTreeIndex = 0;
   std::string FSessionFileName;
   TTreeFont FOtuFont, FBLensFont, FStatsFont, FTimesFont, FScaleFont, FCharStateFont, FCaptionFont,

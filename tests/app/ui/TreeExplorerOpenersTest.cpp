@@ -67,6 +67,7 @@ class TreeExplorerOpeners : public ::testing::Test {
       if (auto* t = qobject_cast<TTreeViewForm*>(w)) t->close();
     SetSessionTestMode(false);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    fs::current_path(Cwd);
   }
   // Waits for the explorer the command opens.
   TTreeViewForm* Opened() {
@@ -81,6 +82,7 @@ class TreeExplorerOpeners : public ::testing::Test {
   TKestForm Form{QStringList{"kest"}};
   fs::path Dir;
   QList<QWidget*> Before;
+  const fs::path Cwd = fs::current_path();
 };
 
 TEST_F(TreeExplorerOpeners, DisplayNewickTreesOpensTheFileWithoutTabs) {
