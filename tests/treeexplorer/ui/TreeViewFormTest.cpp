@@ -167,7 +167,8 @@ TEST_F(TreeExplorer, IQTreeResultsOpenAsTreeAndConsensusTabs) {
   EXPECT_EQ(w->OriTreeBox().NoOfOTUs(), 12);
   EXPECT_EQ(w->BootTreeBox().NoOfOTUs(), 12);
   EXPECT_EQ(w->windowTitle().toStdString(), FormatWindowCaption("Tree Explorer (IQ-TREE2 Results)"));
-  EXPECT_TRUE(w->StatusText().startsWith("SBL = ")) << w->StatusText().toStdString();
+  // The ";" before the sum goes, the blank after it stays.
+  EXPECT_TRUE(w->StatusText().startsWith(" SBL = ")) << w->StatusText().toStdString();
   test::SaveScreenshot(w, "tree_explorer_original_tab");
   w->TreeTabControl()->setCurrentIndex(1);
   EXPECT_EQ(w->CurrentTreeBox(), &w->BootTreeBox());
