@@ -8,19 +8,13 @@
 #include <thread>
 
 #include "shell/GlobalLocks.h"
+#include "support/TestSupport.h"
 #include "treeexplorer/NewickFileThreads.h"
 
 namespace kest {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 fs::path Folder(const char* name) {
   const fs::path d = fs::temp_directory_path() / ("kest_newick_" + std::to_string(::getpid())) / name;
@@ -36,16 +30,16 @@ TEST(NewickFileThreads, WritesToOneFileKeepTheirOrderAndTheLastWins) {
     for (int k = 0; k < 50; ++k) ExportNewickInBackground("(A,B,C" + std::to_string(k) + ");", file.string());
   }
   WaitForNewickExports();
-  EXPECT_EQ(Slurp(file), "(A,B,C49);") << "no line break is added";
+  EXPECT_EQ(test::ReadFileBytes(file), "(A,B,C49);") << "no line break is added";
   // Many large texts one after another: the file always holds one of them whole.
   const std::string a(200000, 'a'), b(300000, 'b');
   for (int k = 0; k < 20; ++k) {
     ExportNewickInBackground(k % 2 ? a : b, file.string());
-    const std::string now = Slurp(file);
+    const std::string now = test::ReadFileBytes(file);
     EXPECT_TRUE(now == a || now == b || now == "(A,B,C49);") << now.size();
   }
   WaitForNewickExports();
-  EXPECT_EQ(Slurp(file), a);
+  EXPECT_EQ(test::ReadFileBytes(file), a);
   for (const auto& e : fs::directory_iterator(file.parent_path()))
     EXPECT_EQ(e.path().filename(), "t.nwk") << "no temporary left";
 }

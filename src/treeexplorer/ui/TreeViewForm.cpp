@@ -201,23 +201,32 @@ void TTreeViewForm::ApplyFonts() {
   }
 }
 
+std::vector<std::pair<const char*, TTreeFont*>> TTreeViewForm::FontKeys() {
+  return {{"otu_font", &FOtuFont},         {"blens_font", &FBLensFont},
+          {"stats_font", &FStatsFont},     {"times_font", &FTimesFont},
+          {"scale_font", &FScaleFont},     {"charstate_font", &FCharStateFont},
+          {"caption_font", &FCaptionFont}, {"private_font", &FPrivateFont}};
+}
+
+std::vector<TTreeBox*> TTreeViewForm::Boxes() const {
+  std::vector<TTreeBox*> boxes;
+  for (TTreeBox* box : {FState.OriBox.get(), FState.BootBox.get(), FState.VaduzazeBox.get(),
+                        static_cast<TTreeBox*>(FState.LbsBox.get())})
+    if (box) boxes.push_back(box);
+  return boxes;
+}
+
 void TTreeViewForm::RestoreProperties() {
   if (FNoStoredSettings) return;
-  const std::pair<const char*, TTreeFont*> keys[] = {
-      {"otu_font", &FOtuFont},         {"blens_font", &FBLensFont},    {"stats_font", &FStatsFont},
-      {"times_font", &FTimesFont},     {"scale_font", &FScaleFont},    {"charstate_font", &FCharStateFont},
-      {"caption_font", &FCaptionFont}, {"private_font", &FPrivateFont}};
   try {
     TIniPropStorage ini("TTreeViewForm");
-    for (const auto& [key, font] : keys) {
+    for (const auto& [key, font] : FontKeys()) {
       TFontRecord r = ToRecord(*font);
       const std::string css = ini.ReadString(key, "");
       if (!css.empty() && CssToFont(r, css)) FromRecord(*font, r);
     }
     ApplyFonts();
-    for (TTreeBox* box : {FState.OriBox.get(), FState.BootBox.get(), FState.VaduzazeBox.get(),
-                          static_cast<TTreeBox*>(FState.LbsBox.get())})
-      if (box) RestoreBoxSettings(*box, BoxSettingsFile(box->BoxKind));
+    for (TTreeBox* box : Boxes()) RestoreBoxSettings(*box, BoxSettingsFile(box->BoxKind));
   } catch (const std::exception& e) {
     UI().ShowErrorMessage(
         Format("Application Error when restoring tree viewer properties: %s. Some "
@@ -231,15 +240,10 @@ void TTreeViewForm::SaveProperties() {
   try {
     TIniPropStorage ini("TTreeViewForm");
     ini.BeginUpdate();
-    const std::pair<const char*, const TTreeFont*> keys[] = {
-        {"otu_font", &FOtuFont},         {"blens_font", &FBLensFont},    {"stats_font", &FStatsFont},
-        {"times_font", &FTimesFont},     {"scale_font", &FScaleFont},    {"charstate_font", &FCharStateFont},
-        {"caption_font", &FCaptionFont}, {"private_font", &FPrivateFont}};
-    for (const auto& [key, font] : keys) ini.WriteString(key, FontToCss(ToRecord(*font)));
+    for (const auto& [key, font] : FontKeys()) ini.WriteString(key, FontToCss(ToRecord(*font)));
     ini.EndUpdate();
-    for (TTreeBox* box : {FState.OriBox.get(), FState.BootBox.get(), FState.VaduzazeBox.get(),
-                          static_cast<TTreeBox*>(FState.LbsBox.get())})
-      if (box && box->NoOfTrees() > 0) box->SaveDisplaySettingsToFile(BoxSettingsFile(box->BoxKind));
+    for (TTreeBox* box : Boxes())
+      if (box->NoOfTrees() > 0) box->SaveDisplaySettingsToFile(BoxSettingsFile(box->BoxKind));
   } catch (const std::exception& e) {
     UI().ShowErrorMessage(Format("Application Error when saving tree viewer preferences: %s", e.what()));
   }
@@ -250,9 +254,7 @@ void TTreeViewForm::SaveProperties() {
 void TTreeViewForm::HostBoxes() {
   for (auto& [box, view] : FHosted) delete view;
   FHosted.clear();
-  for (TTreeBox* box : {FState.OriBox.get(), FState.BootBox.get(), FState.VaduzazeBox.get(),
-                        static_cast<TTreeBox*>(FState.LbsBox.get())}) {
-    if (!box) continue;
+  for (TTreeBox* box : Boxes()) {
     QWidget* view = HostTreeBox(*box, FPages);
     FPages->addWidget(view);
     FHosted.emplace_back(box, view);

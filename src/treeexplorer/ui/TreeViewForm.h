@@ -4,6 +4,8 @@
 #include <QMainWindow>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "treedraw/TreeCanvas.h"
 #include "treeexplorer/TreeExplorerRules.h"
@@ -74,6 +76,9 @@ class TTreeViewForm : public QMainWindow {
   int TabOf(TTreeTabKind kind) const;
   void SelectBox(TTreeBox* box);
   void ApplyFonts();
+  // The stored font keys and the window's fonts they hold, in the order of the store.
+  std::vector<std::pair<const char*, TTreeFont*>> FontKeys();
+  std::vector<TTreeBox*> Boxes() const;
   void RestoreProperties();
   void SaveProperties();
   void ActionSaveSessionExecute();
