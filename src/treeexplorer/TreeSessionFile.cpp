@@ -385,6 +385,11 @@ void WriteTreeSession(std::ostream& out, TTreeSessionContent& c) {
   const int32_t n = c.OriBox->NoOfOTUs();
   const bool boot = HoldsTrees(c.BootBox.get());
   const bool matrix = !c.Distances.empty();
+  // An empty vaduzaze box is no part of the session.
+  const bool vaduzaze = HoldsTrees(c.VaduzazeBox.get());
+  if ((c.CurrentBox == 2 && !vaduzaze) || (c.CurrentBox == 3 && !c.LbsBox) || c.CurrentBox < 0 ||
+      c.CurrentBox > 3)
+    throw EKestError("Application Error: the current tree box is not part of the session");
   if (matrix && static_cast<int32_t>(c.Distances.size()) != n)
     throw EKestError("Application Error: the distance matrix does not match the taxa of the tree");
   w.WriteInt32(kTreeSessionMagic);
@@ -409,8 +414,8 @@ void WriteTreeSession(std::ostream& out, TTreeSessionContent& c) {
   w.WriteInt32(c.CurrentBox);
   w.WriteBool(c.LbsBox != nullptr);
   if (c.LbsBox) c.LbsBox->WriteToFile(w);
-  w.WriteInt32(c.VaduzazeBox ? 1 : 0);
-  if (c.VaduzazeBox) c.VaduzazeBox->WriteToFile(w);
+  w.WriteInt32(vaduzaze ? 1 : 0);
+  if (vaduzaze) c.VaduzazeBox->WriteToFile(w);
   w.WriteInt32(c.OriTreeIndex);
   w.WriteInt32(c.BootTreeIndex);
   for (int k = 0; k < 4; ++k) w.WriteInt32(c.Arrangement);

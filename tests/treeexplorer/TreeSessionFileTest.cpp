@@ -298,6 +298,19 @@ TEST(TreeSessionFile, OldAndForeignFilesAreRefusedBeforeAnythingIsRead) {
             0u);
 }
 
+TEST(TreeSessionFile, WriterRefusesWhatTheReaderWouldRefuse) {
+  TTreeSessionContent c;
+  NJ(c);
+  c.VaduzazeBox = std::make_unique<TTreeBox>(2);
+  c.CurrentBox = 2;
+  std::ostringstream sink;
+  EXPECT_THROW(WriteTreeSession(sink, c), EKestError) << "current box without trees";
+  c.CurrentBox = 0;
+  EXPECT_NO_THROW(WriteTreeSession(sink, c)) << "the empty vaduzaze box is left out";
+  c.Distances.pop_back();
+  EXPECT_THROW(WriteTreeSession(sink, c), EKestError) << "matrix of other taxa";
+}
+
 // Reads a damaged file: one EKestError, never another exception.
 void ExpectRefused(const std::string& bytes, const std::string& what) {
   SCOPED_TRACE(what);

@@ -521,16 +521,6 @@ bool TTreeViewForm::SaveSession(const std::string& fileName, std::string& error)
     FState.Arrangement = (Action("ActionRootOnMidpoint")->isChecked() ? 1 : 0) |
                          (Action("ActionBalancedTree")->isChecked() ? 2 : 0);
     if (!(FState.Arrangement & 2) && Action("ActionInputOrderTree")->isChecked()) FState.Arrangement |= 4;
-    // A vaduzaze box without trees is not part of the session.
-    std::unique_ptr<TTreeBox> idle;
-    if (FState.VaduzazeBox && FState.VaduzazeBox->NoOfTrees() == 0) idle = std::move(FState.VaduzazeBox);
-    struct TPutBack {
-      TTreeSessionContent& S;
-      std::unique_ptr<TTreeBox>& Idle;
-      ~TPutBack() {
-        if (Idle) S.VaduzazeBox = std::move(Idle);
-      }
-    } putBack{FState, idle};
     SaveReplacing(fileName, [&](const std::filesystem::path& temp) {
       std::ofstream out(temp, std::ios::binary | std::ios::trunc);
       if (!out) throw EKestError("cannot create " + temp.string());
