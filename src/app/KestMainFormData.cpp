@@ -2,9 +2,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QTimer>
+#include <filesystem>
 
 #include "app/KestMainForm.h"
 #include "core/KestErrors.h"
+#include "core/ProgramPaths.h"
 #include "core/UIServices.h"
 #include "data/D_InputDistData.h"
 #include "data/D_InputSeqData.h"
@@ -35,6 +37,32 @@ TV_DistDataExplorer* OpenDistExplorer() {
 std::function<void()> TKestForm::DataCommand(const std::string& name) {
   if (name == "ExportDataAction") return [this] { QTimer::singleShot(0, this, [this] { DoExportData(); }); };
   if (name == "SelectTaxaGroupAction") return [this] { SelectTaxaGroupActionExecute(); };
+  if (name == "DisplayNewickTreeAction")
+    return [this] {
+      try {
+        TOpenDataDialogRequest request;
+        request.Title = "Select Newick Standard File";
+        request.DefaultExt = "*.*";
+        request.Filter = NewickFileFilter;
+        if (ExecuteOpenDataDialog(request)) LoadNewickTree(request.FileName);
+      } catch (const std::exception& e) {
+        ShowFailure("Oh no! An error occurred when displaying a newick tree: ", e);
+      }
+    };
+  if (name == "OpenTreeSessionAction")
+    return [this] {
+      try {
+        TOpenDataDialogRequest request;
+        request.Title = "Select Kest Tree Session File";
+        request.Filter = "Kest Tree Sessions|*.ktsx;*.kts";
+        request.InitialDir = std::filesystem::current_path().string();
+        if (!ExecuteOpenDataDialog(request)) return;
+        std::filesystem::current_path(std::filesystem::path(request.FileName).parent_path());
+        OpenInFileWindow(fwTreeSession, request.FileName);
+      } catch (const std::exception& e) {
+        ShowFailure("Application error occurred when loading a tree session: ", e);
+      }
+    };
   if (name == "SaveDataAction")
     return [] {
       try {

@@ -36,6 +36,7 @@
 #include "treebuild/ui/ParsimonyEvoPathsDlg.h"
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treedraw/ui/TreeDialogs.h"
+#include "treeexplorer/ui/TreeViewForm.h"
 
 namespace kest {
 
@@ -121,6 +122,7 @@ int ProgramMain(int argc, char* argv[]) {
       RegisterGeneDomainDlg();
       RegisterSeqDataExplorer();
       RegisterDistDataExplorer();
+      RegisterTreeExplorer();
       TKestForm form(arguments);
       RegisterTextEditor(&form);
       RegisterSharedWindowFactory("TImageForm", [] { ImageForm(); });

@@ -1,0 +1,569 @@
+#include "treeexplorer/TreeSessionFile.h"
+
+#include <istream>
+#include <optional>
+#include <ostream>
+
+#include "analysis/AnalysisInfo.h"
+#include "core/BinaryStream.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/VersionInfo.h"
+#include "ml/models/GTRModel.h"
+#include "ml/models/HKYModel.h"
+#include "ml/models/ProteinMatrixModel.h"
+#include "ml/models/TN93Model.h"
+#include "tree/TreeData.h"
+#include "treedraw/TreeBox.h"
+#include "treedraw/VaduzazeBox.h"
+
+namespace kest {
+
+TMLAnalyzerSessionRecord::TMLAnalyzerSessionRecord() = default;
+TMLAnalyzerSessionRecord::~TMLAnalyzerSessionRecord() = default;
+TRizivozSessionRecord::TRizivozSessionRecord() = default;
+TRizivozSessionRecord::~TRizivozSessionRecord() = default;
+TRizivozSessionRecord::TRizivozSessionRecord(TRizivozSessionRecord&&) noexcept = default;
+TRizivozSessionRecord& TRizivozSessionRecord::operator=(TRizivozSessionRecord&&) noexcept = default;
+TTreeSessionContent::TTreeSessionContent() = default;
+TTreeSessionContent::~TTreeSessionContent() = default;
+TTreeSessionContent::TTreeSessionContent(TTreeSessionContent&&) noexcept = default;
+TTreeSessionContent& TTreeSessionContent::operator=(TTreeSessionContent&&) noexcept = default;
+
+TTreeBox* TTreeSessionContent::Box(int32_t index) const {
+  switch (index) {
+    case 0:
+      return OriBox.get();
+    case 1:
+      return BootBox.get();
+    case 2:
+      return VaduzazeBox.get();
+    case 3:
+      return LbsBox.get();
+    default:
+      return nullptr;
+  }
+}
+
+void TTreeSessionContent::CollectMarkersAndOutgroup() {
+  Outgroup.clear();
+  Markers.clear();
+  if (!OriBox) return;
+  for (int32_t i = 1; i <= OriBox->NoOfOTUs(); ++i) {
+    if (OriBox->GetOutgroupMember(i)) Outgroup.push_back(i);
+    Markers.push_back(OriBox->GetTaxonMarker(i));
+  }
+}
+
+void TTreeSessionContent::ApplyMarkersAndOutgroup() {
+  for (TTreeBox* box : {OriBox.get(), BootHasTrees ? BootBox.get() : nullptr, VaduzazeBox.get()}) {
+    if (!box || box->NoOfOTUs() != OriBox->NoOfOTUs()) continue;
+    for (int32_t i = 1; i <= box->NoOfOTUs(); ++i) {
+      box->SetOutgroupMember(i, false);
+      box->SetTaxonMarker(i, Markers[static_cast<size_t>(i - 1)]);
+    }
+    for (int32_t t : Outgroup) box->SetOutgroupMember(t, true);
+  }
+}
+
+std::string SessionReleaseName(int32_t v) {
+  const struct {
+    int32_t From, To, Release;
+  } ranges[] = {{500, 550, 4}, {551, 600, 5},    {601, 699, 6},
+                {700, 799, 7}, {1002, 1199, 11}, {1200, 1299, 12}};
+  for (const auto& r : ranges)
+    if (v >= r.From && v <= r.To) return Format("Kest %d", r.Release);
+  if (v >= 1000 && v <= 1001) return "Kest 10";
+  return "Unknown";
+}
+
+std::string OldSessionMessage(int32_t version) {
+  const std::string r = SessionReleaseName(version);
+  return "This session file was created with " + r + " and cannot be opened by this version of Kest. " +
+         "Please use " + r +
+         " to open this session file. You can then export the tree to a .nwk file which can be opened in " +
+         "this version of Kest. " + r + " can be downloaded from " + ProductWebsiteUrl();
+}
+
+namespace {
+
+// The smallest tree record of n taxa: three doubles and the node pairs.
+int64_t MinTreeBytes(int64_t n) {
+  return 24 + (n - 1) * 8;
+}
+
+// Nested readers that take the stream itself leave a TBinaryReader's byte count behind: Fresh() measures
+// it again after each of them.
+class TIn {
+ public:
+  explicit TIn(std::istream& s) : S(s) { Fresh(); }
+  TBinaryReader& operator*() { return *FR; }
+  TBinaryReader* operator->() { return &*FR; }
+  void Fresh() { FR.emplace(S); }
+  std::istream& S;
+
+ private:
+  std::optional<TBinaryReader> FR;
+};
+
+std::unique_ptr<TTreeData> ReadTree(TBinaryReader& r, int64_t n, int32_t version) {
+  if (n < 2) throw EKestError(Format("Damaged session data: a tree of %d taxa", static_cast<int>(n)));
+  if (!r.Has(MinTreeBytes(n))) throw EKestError("Damaged session data: the record ends early");
+  auto tree = std::make_unique<TTreeData>(static_cast<int32_t>(n), true, false, true);
+  tree->ReadFromFile(r, version);
+  return tree;
+}
+
+std::vector<double> ReadReals(TBinaryReader& r, bool wide, const char* what) {
+  const int32_t c = r.ReadInt32();
+  r.CheckCount(c, wide ? 10 : 8, what);
+  std::vector<double> v(static_cast<size_t>(c));
+  for (double& x : v) x = r.ReadReal(wide);
+  return v;
+}
+
+void WriteReals(TBinaryWriter& w, const std::vector<double>& v) {
+  w.WriteInt32(static_cast<int32_t>(v.size()));
+  for (double x : v) w.WriteExtended(x);
+}
+
+// Model codes of the analyzer section, most derived class first.
+int32_t ModelCode(const TGammaRateVariationModel& m) {
+  if (dynamic_cast<const TJCModel*>(&m)) return 1;
+  if (dynamic_cast<const TK2Model*>(&m)) return 2;
+  if (dynamic_cast<const TT3Model*>(&m)) return 3;
+  if (dynamic_cast<const THKYModel*>(&m)) return 4;
+  if (dynamic_cast<const TTN93Model*>(&m)) return 5;
+  if (dynamic_cast<const TGTRModel*>(&m)) return 6;
+  if (dynamic_cast<const TDayhoffModel*>(&m)) return 11;
+  if (dynamic_cast<const TJTTModel*>(&m)) return 12;
+  if (dynamic_cast<const TWAGModel*>(&m)) return 13;
+  if (dynamic_cast<const TmtREV24Model*>(&m)) return 14;
+  if (dynamic_cast<const TcpREVModel*>(&m)) return 15;
+  if (dynamic_cast<const TrtREVModel*>(&m)) return 16;
+  if (dynamic_cast<const TPoissonModel*>(&m)) return 17;
+  if (dynamic_cast<const TLGModel*>(&m)) return 18;
+  return 0;
+}
+
+std::unique_ptr<TGammaRateVariationModel> NewModel(int32_t code) {
+  switch (code) {
+    case 1:
+      return std::make_unique<TJCModel>(false, 1, 1);
+    case 2:
+      return std::make_unique<TK2Model>(false, 1, 1);
+    case 3:
+      return std::make_unique<TT3Model>(false, 1, 1);
+    case 4:
+      return std::make_unique<THKYModel>(false, 1, 1);
+    case 5:
+      return std::make_unique<TTN93Model>(false, 1, 1);
+    case 6:
+      return std::make_unique<TGTRModel>(false, 1, 1);
+    case 11:
+      return std::make_unique<TDayhoffModel>(false, 1, false, 1);
+    case 12:
+      return std::make_unique<TJTTModel>(false, 1, false, 1);
+    case 13:
+      return std::make_unique<TWAGModel>(false, 1, false, 1);
+    case 14:
+      return std::make_unique<TmtREV24Model>(false, 1, false, 1);
+    case 15:
+      return std::make_unique<TcpREVModel>(false, 1, false, 1);
+    case 16:
+      return std::make_unique<TrtREVModel>(false, 1, false, 1);
+    case 17:
+      return std::make_unique<TPoissonModel>(false, 1, false, 1);
+    case 18:
+      return std::make_unique<TLGModel>(false, 1, false, 1);
+    default:
+      return nullptr;
+  }
+}
+
+void WriteAnalyzer(std::ostream& out, TBinaryWriter& w, const TMLAnalyzerSessionRecord& a) {
+  const int32_t code = a.Model ? ModelCode(*a.Model) : 0;
+  if (code == 0 || !a.Tree || a.Tree->NoOfOTUs() != a.NoOfSeqs())
+    throw EKestError("Application Error: the likelihood analyzer cannot be saved without its model and tree");
+  w.WriteInt32(a.Format);
+  w.WriteByte(a.Switch1);
+  w.WriteByte(a.Switch2);
+  w.WriteInt32(a.Setting1);
+  w.WriteInt32(a.Setting2);
+  w.WriteInt32(a.Reserved);
+  w.WriteByte(a.Flag);
+  w.WriteInt32(a.Setting3);
+  w.WriteInt32(a.Setting4);
+  w.WriteExtended(a.Zero);
+  const size_t per = a.Format < 3 ? 4 : 7;
+  if (a.RizivozNodeValues.size() % per != 0)
+    throw EKestError("Application Error: incomplete RizIvoz node values of the likelihood analyzer");
+  w.WriteInt32(static_cast<int32_t>(a.RizivozNodeValues.size() / per));
+  for (double x : a.RizivozNodeValues) w.WriteExtended(x);
+  w.WriteInt32(a.NoOfSeqs());
+  w.WriteInt32(a.NoOfSites);
+  for (const std::string& s : a.Seqs) {
+    if (static_cast<int32_t>(s.size()) != a.NoOfSites)
+      throw EKestError("Application Error: the analyzer's sequences differ in length");
+    w.WriteBytes(s.data(), s.size());
+  }
+  w.WriteInt32(code);
+  a.Model->WriteToFile(out);
+  a.Tree->WriteToFile(w);
+  w.WriteInt32(a.SecondTree ? 1 : 0);
+  if (a.SecondTree) {
+    w.WriteByte(a.SecondTreeSE);
+    a.SecondTree->WriteToFile(w);
+  }
+  if (a.Format >= 2) {
+    w.WriteInt32(a.HasSiteValueCount ? static_cast<int32_t>(a.SeqValues.size()) : 0);
+    if (a.HasSiteValueCount)
+      for (double x : a.SeqValues) w.WriteExtended(x);
+  }
+  for (double x : a.TreeReals) w.WriteExtended(x);
+}
+
+std::unique_ptr<TMLAnalyzerSessionRecord> ReadAnalyzer(TIn& in, int32_t v, bool wide) {
+  auto a = std::make_unique<TMLAnalyzerSessionRecord>();
+  const int real = wide ? 10 : 8;
+  a->Format = in->ReadInt32();
+  if (v > 1004) a->Switch1 = in->ReadByte();
+  if (v >= 1207) a->Switch2 = in->ReadByte();
+  a->Setting1 = in->ReadInt32();
+  a->Setting2 = in->ReadInt32();
+  a->Reserved = in->ReadInt32();
+  a->Flag = in->ReadByte();
+  a->Setting3 = in->ReadInt32();
+  a->Setting4 = in->ReadInt32();
+  a->Zero = in->ReadReal(wide);
+  if (v >= 602) {
+    const int32_t n = in->ReadInt32();
+    const int64_t per = a->Format < 3 ? 4 : 7;
+    in->CheckCount(n, per * real, "number of RizIvoz nodes of the analyzer");
+    a->RizivozNodeValues.resize(static_cast<size_t>(n * per));
+    for (double& x : a->RizivozNodeValues) x = in->ReadReal(wide);
+  }
+  const int32_t seqs = in->ReadInt32();
+  a->NoOfSites = in->ReadInt32();
+  if (seqs < 2 || a->NoOfSites < 0)
+    throw EKestError(Format("Damaged session data: %d sequences of %d sites", seqs, a->NoOfSites));
+  in->CheckCount(static_cast<int64_t>(seqs) * a->NoOfSites, 1, "number of analyzer sequence bytes");
+  a->Seqs.resize(static_cast<size_t>(seqs));
+  for (std::string& s : a->Seqs) {
+    s.resize(static_cast<size_t>(a->NoOfSites));
+    if (!s.empty()) in->ReadBytes(s.data(), s.size());
+  }
+  a->ModelCode = in->ReadInt32();
+  a->Model = NewModel(a->ModelCode);
+  if (!a->Model) throw EKestError("failed to read model type");
+  if (!a->Model->ReadFromFile(in.S, wide)) throw EKestError("failed to read ML model data");
+  in.Fresh();
+  a->Tree = ReadTree(*in, seqs, v);
+  if (in->ReadInt32() == 1) {
+    if (v >= 608) a->SecondTreeSE = in->ReadByte();
+    a->SecondTree = ReadTree(*in, seqs, v);
+  }
+  if (a->Format >= 2) {
+    const int32_t c = in->ReadInt32();
+    a->HasSiteValueCount = c > 0;
+    if (c > 0) {
+      if (c != seqs) throw EKestError(Format("Damaged session data: %d values for %d sequences", c, seqs));
+      in->CheckCount(seqs, real, "number of analyzer values");
+      a->SeqValues.resize(static_cast<size_t>(seqs));
+      for (double& x : a->SeqValues) x = in->ReadReal(wide);
+    }
+  }
+  if (v >= 605)
+    for (double& x : a->TreeReals) x = in->ReadReal(wide);
+  return a;
+}
+
+void WriteRizivoz(TBinaryWriter& w, const TRizivozSessionRecord& z) {
+  w.WriteInt32(z.RootIndex);
+  w.WriteExtended(z.Real1);
+  w.WriteByte(z.Byte1);
+  w.WriteByte(z.Byte2);
+  w.WriteInt32(z.Int1);
+  w.WriteDouble(z.Double1);
+  WriteReals(w, z.Array1);
+  WriteReals(w, z.Array2);
+  w.WriteByte(z.Byte3);
+  w.WriteExtended(z.Real2);
+  w.WriteByte(z.Byte4);
+  w.WriteInt32(z.Int2);
+  for (double x : z.Reals4) w.WriteExtended(x);
+  w.WriteByte(z.Byte5);
+  w.WriteExtended(z.Real3);
+  for (const auto& a : z.Arrays) WriteReals(w, a);
+  w.WriteInt32(z.Switch);
+  w.WriteString(z.Text);
+  w.WriteInt32(static_cast<int32_t>(z.Nodes.size()));
+  for (const TRizivozSessionNode& n : z.Nodes) {
+    for (double x : n.Reals) w.WriteExtended(x);
+    w.WriteDouble(n.Value);
+    for (double x : n.Reals2) w.WriteExtended(x);
+    w.WriteInt32(n.Index);
+    w.WriteInt32(n.Int1);
+    w.WriteInt32(n.Int2);
+    w.WriteBytes(n.Flags, sizeof n.Flags);
+    w.WriteInt32(n.Des1);
+    w.WriteInt32(n.Des2);
+  }
+  w.WriteDouble(z.Double1);
+  for (const auto* t : {&z.Tree1, &z.Tree2}) {
+    w.WriteBool(*t != nullptr);
+    if (*t) (*t)->WriteToFile(w);
+  }
+}
+
+TRizivozSessionRecord ReadRizivoz(TBinaryReader& r, int32_t v, bool wide) {
+  TRizivozSessionRecord z;
+  const int real = wide ? 10 : 8;
+  if (v >= 1203) {
+    z.RootIndex = r.ReadInt32();
+    z.Real1 = r.ReadReal(wide);
+    z.Byte1 = r.ReadByte();
+    z.Byte2 = r.ReadByte();
+    z.Int1 = r.ReadInt32();
+    z.Double1 = r.ReadDouble();
+    z.Array1 = ReadReals(r, wide, "number of RizIvoz values");
+    z.Array2 = ReadReals(r, wide, "number of RizIvoz values");
+  }
+  z.Byte3 = r.ReadByte();
+  z.Real2 = r.ReadReal(wide);
+  z.Byte4 = r.ReadByte();
+  z.Int2 = r.ReadInt32();
+  for (double& x : z.Reals4) x = r.ReadReal(wide);
+  z.Byte5 = r.ReadByte();
+  z.Real3 = r.ReadReal(wide);
+  for (auto& a : z.Arrays) a = ReadReals(r, wide, "number of RizIvoz values");
+  z.Switch = r.ReadInt32();
+  z.Text = r.ReadString();
+  const int32_t nodes = r.ReadInt32();
+  const int64_t nodeBytes = 18 * real + 8 + 12 + 5 + 8;
+  r.CheckCount(nodes, nodeBytes, "number of RizIvoz nodes");
+  z.Nodes.resize(static_cast<size_t>(nodes));
+  for (TRizivozSessionNode& n : z.Nodes) {
+    for (double& x : n.Reals) x = r.ReadReal(wide);
+    n.Value = r.ReadDouble();
+    for (double& x : n.Reals2) x = r.ReadReal(wide);
+    n.Index = r.ReadInt32();
+    n.Int1 = r.ReadInt32();
+    n.Int2 = r.ReadInt32();
+    r.ReadBytes(n.Flags, sizeof n.Flags);
+    n.Des1 = r.ReadInt32();
+    n.Des2 = r.ReadInt32();
+    for (int32_t d : {n.Des1, n.Des2})
+      if (d < -1 || d >= nodes) throw EKestError("Damaged session data: a RizIvoz node out of range");
+  }
+  if (z.RootIndex < -1 || z.RootIndex >= nodes)
+    throw EKestError("Damaged session data: the RizIvoz root is out of range");
+  if (v >= 1004) r.ReadDouble();
+  if (v >= 1203) {
+    const int64_t taxa = (static_cast<int64_t>(nodes) + 1) / 2;
+    if (r.ReadBool()) z.Tree1 = ReadTree(r, taxa, v);
+    if (r.ReadBool()) z.Tree2 = ReadTree(r, taxa, v);
+  }
+  return z;
+}
+
+bool HoldsTrees(const TTreeBox* box) {
+  return box && (box->NoOfTrees() > 0 || box->isConsensus());
+}
+
+std::unique_ptr<TTreeBox> ReadBox(TBinaryReader& r, uint8_t kind, int32_t v, ITreeCanvas* canvas) {
+  auto box = std::make_unique<TTreeBox>(kind, canvas);
+  if (!box->ReadFromFile(r, v)) throw EKestError("corrupt session file");
+  return box;
+}
+
+}  // namespace
+
+void WriteTreeSession(std::ostream& out, TTreeSessionContent& c) {
+  if (!c.OriBox) throw EKestError("Application Error: a tree session needs the original tree box");
+  TBinaryWriter w(out);
+  const int32_t n = c.OriBox->NoOfOTUs();
+  const bool boot = HoldsTrees(c.BootBox.get());
+  const bool matrix = !c.Distances.empty();
+  // An empty vaduzaze box is no part of the session.
+  const bool vaduzaze = HoldsTrees(c.VaduzazeBox.get());
+  if ((c.CurrentBox == 2 && !vaduzaze) || (c.CurrentBox == 3 && !c.LbsBox) || c.CurrentBox < 0 ||
+      c.CurrentBox > 3)
+    throw EKestError("Application Error: the current tree box is not part of the session");
+  if (matrix && static_cast<int32_t>(c.Distances.size()) != n)
+    throw EKestError("Application Error: the distance matrix does not match the taxa of the tree");
+  w.WriteInt32(kTreeSessionMagic);
+  w.WriteInt32(kTreeSessionVersion);
+  w.WriteInt32(kTreeSessionPlatform);
+  w.WriteInt32((boot ? 1 : 0) | (matrix ? 2 : 0) | (c.Outgroup.empty() ? 0 : 4));
+  c.OriBox->WriteToFile(w);
+  if (boot) c.BootBox->WriteToFile(w);
+  for (int32_t i = 1; i < n && matrix; ++i)
+    for (int32_t j = 0; j < i; ++j)
+      w.WriteDouble(c.Distances[static_cast<size_t>(i)][static_cast<size_t>(j)]);
+  if (!c.Outgroup.empty()) {
+    w.WriteInt32(static_cast<int32_t>(c.Outgroup.size()));
+    for (int32_t t : c.Outgroup) w.WriteInt32(t);
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    const TNodeMarker m =
+        i < static_cast<int32_t>(c.Markers.size()) ? c.Markers[static_cast<size_t>(i)] : TNodeMarker{};
+    w.WriteByte(static_cast<uint8_t>(m.Shape));
+    w.WriteInt32(static_cast<int32_t>(m.Color));
+  }
+  w.WriteInt32(c.CurrentBox);
+  w.WriteBool(c.LbsBox != nullptr);
+  if (c.LbsBox) c.LbsBox->WriteToFile(w);
+  w.WriteInt32(vaduzaze ? 1 : 0);
+  if (vaduzaze) c.VaduzazeBox->WriteToFile(w);
+  w.WriteInt32(c.OriTreeIndex);
+  w.WriteInt32(c.BootTreeIndex);
+  for (int k = 0; k < 4; ++k) w.WriteInt32(c.Arrangement);
+  w.WriteInt32(c.ParsimonyKind);
+  if (c.ParsimonyKind == 1) {
+    const TTreeBox* current = c.Box(c.CurrentBox);
+    const size_t taxa = current ? static_cast<size_t>(current->NoOfOTUs()) : 0;
+    const size_t width = static_cast<size_t>(c.ParsimonySites) * (c.ParsimonyDataKind == 20 ? 4 : 1);
+    if (c.ParsimonySeqs.size() != taxa)
+      throw EKestError("Application Error: one parsimony sequence per taxon is needed");
+    w.WriteInt32(c.ParsimonySites);
+    w.WriteInt32(c.ParsimonyDataKind);
+    for (const std::string& s : c.ParsimonySeqs) {
+      if (s.size() != width) throw EKestError("Application Error: a parsimony sequence of the wrong length");
+      w.WriteBytes(s.data(), s.size());
+    }
+  }
+  w.WriteInt32(c.Analysis ? 1 : 0);
+  if (c.Analysis) {
+    c.Analysis->WriteToSession(out, kTreeSessionVersion);
+    const TTreePack* tp = c.Analysis->MyTreePack.get();
+    const TDistPack* dp = c.Analysis->MyDistPack.get();
+    w.WriteInt32(tp ? 1 : 0);
+    if (tp) tp->WriteToFile(out);
+    w.WriteInt32(dp ? 1 : 0);
+    if (dp) dp->WriteToFile(out);
+    w.WriteInt32(0);
+    if (dp) w.WriteDouble(dp->GammaParameter);
+  }
+  w.WriteInt32(c.Analyzer ? 1 : 0);
+  if (c.Analyzer) WriteAnalyzer(out, w, *c.Analyzer);
+  WriteRizivoz(w, c.Rizivoz);
+  if (!out) throw EKestError("Disk write failure while saving the tree session");
+}
+
+TSessionReadResult ReadTreeSession(std::istream& s, TTreeSessionContent& c, const std::string& dataFileName,
+                                   ITreeCanvas* canvas) {
+  TIn in(s);
+  if (!in->Has(4) || in->ReadInt32() != kTreeSessionMagic) return TSessionReadResult::NotASession;
+  const int32_t v = in->ReadInt32();
+  c.Version = v;
+  if (v <= 603) return TSessionReadResult::TooOld;
+  if (v > kTreeSessionVersion)
+    throw EKestError(Format("This tree session file has version %d, newer than this program reads", v));
+  c.WideFloats = false;
+  if (v >= 1001) {
+    const int32_t platform = in->ReadInt32();
+    c.WideFloats = platform != 0 && platform != 2 && platform != 8;
+  }
+  const bool wide = c.WideFloats;
+  const int32_t flags = in->ReadInt32();
+  c.OriBox = ReadBox(*in, 0, v, canvas);
+  const int32_t n = c.OriBox->NoOfOTUs();
+  c.BootHasTrees = (flags & 1) != 0;
+  c.BootBox = c.BootHasTrees ? ReadBox(*in, 1, v, canvas) : std::make_unique<TTreeBox>(1, canvas);
+  if (c.BootHasTrees && c.BootBox->NoOfOTUs() != n)
+    throw EKestError("Damaged session data: the bootstrap trees have other taxa");
+  if (flags & 2) {
+    if (n < 2) throw EKestError("Damaged session data: a distance matrix without taxa");
+    in->CheckCount(static_cast<int64_t>(n) * (n - 1) / 2, 8, "number of distances");
+    c.Distances.assign(static_cast<size_t>(n), std::vector<double>(static_cast<size_t>(n), 0.0));
+    for (int32_t i = 1; i < n; ++i)
+      for (int32_t j = 0; j < i; ++j)
+        c.Distances[static_cast<size_t>(i)][static_cast<size_t>(j)] =
+            c.Distances[static_cast<size_t>(j)][static_cast<size_t>(i)] = in->ReadDouble();
+  }
+  if (flags & 4) {
+    const int32_t count = in->ReadInt32();
+    if (count > n) throw EKestError(Format("Damaged session data: %d outgroup taxa of %d", count, n));
+    in->CheckCount(count, 4, "number of outgroup taxa");
+    for (int32_t k = 0; k < count; ++k) {
+      const int32_t t = in->ReadInt32();
+      if (t < 1 || t > n) throw EKestError(Format("Damaged session data: outgroup taxon %d of %d", t, n));
+      c.Outgroup.push_back(t);
+    }
+  }
+  in->CheckCount(n, v >= 300 ? 5 : 1, "number of taxon markers");
+  c.Markers.resize(static_cast<size_t>(n));
+  for (TNodeMarker& m : c.Markers) {
+    const uint8_t shape = in->ReadByte();
+    if (shape > static_cast<uint8_t>(msFilledDiamond))
+      throw EKestError(Format("Damaged session data: marker shape %d", shape));
+    m.Shape = static_cast<TMarkerShape>(shape);
+    m.Color = static_cast<TColor>(in->ReadInt32());
+  }
+  c.CurrentBox = in->ReadInt32();
+  if (c.CurrentBox < 0 || c.CurrentBox > 3)
+    throw EKestError(Format("Damaged session data: current box %d", c.CurrentBox));
+  if (v >= 1201 && in->ReadBool()) {
+    auto lbs = std::make_unique<TCustomVaduzazeBox>(nullptr, 4, canvas);
+    try {
+      lbs->ReadVaduzazeBox(*in, v, wide);
+    } catch (const EKestError& e) {
+      throw EKestError(std::string("Failed to read TCustomVaduzazeBox: ") + e.what());
+    }
+    c.LbsBox = std::move(lbs);
+  }
+  if (v >= 602 && in->ReadInt32() == 1) c.VaduzazeBox = ReadBox(*in, 2, v, canvas);
+  if (!c.Box(c.CurrentBox))
+    throw EKestError(Format("Damaged session data: box %d is not there", c.CurrentBox));
+  c.OriTreeIndex = in->ReadInt32();
+  c.BootTreeIndex = in->ReadInt32();
+  c.Arrangement = in->ReadInt32();
+  for (int k = 0; k < 3; ++k) in->ReadInt32();
+  c.ParsimonyKind = in->ReadInt32();
+  if (c.ParsimonyKind == 1) {
+    c.ParsimonySites = in->ReadInt32();
+    c.ParsimonyDataKind = in->ReadInt32();
+    if (c.ParsimonyDataKind != 4 && c.ParsimonyDataKind != 20)
+      throw EKestError(Format("Damaged session data: parsimony data kind %d", c.ParsimonyDataKind));
+    const int32_t taxa = c.Box(c.CurrentBox)->NoOfOTUs();
+    const int64_t width = static_cast<int64_t>(c.ParsimonySites) * (c.ParsimonyDataKind == 20 ? 4 : 1);
+    if (c.ParsimonySites < 0 || (taxa > 0 && width > in->Remaining()))
+      throw EKestError("Damaged session data: the parsimony sequences end early");
+    in->CheckCount(static_cast<int64_t>(taxa) * width, 1, "number of parsimony bytes");
+    c.ParsimonySeqs.assign(static_cast<size_t>(taxa), std::string(static_cast<size_t>(width), '\0'));
+    for (std::string& q : c.ParsimonySeqs)
+      if (!q.empty()) in->ReadBytes(q.data(), q.size());
+  } else if (c.ParsimonyKind != 0 && c.ParsimonyKind != 2) {
+    throw EKestError(Format("Damaged session data: parsimony kind %d", c.ParsimonyKind));
+  }
+  if (v >= 500 && in->ReadInt32() == 1) {
+    auto info = std::make_unique<TAnalysisInfo>();
+    info->DataFilename = dataFileName;
+    info->ReadFromSession(s, v);
+    in.Fresh();
+    if (in->ReadInt32() == 1) {
+      auto pack = std::make_unique<TTreePack>();
+      if (!pack->ReadFromFile(s)) throw EKestError("Damaged session data: the tree options do not read");
+      info->MyTreePack = std::move(pack);
+      in.Fresh();
+    }
+    if (in->ReadInt32() == 1) {
+      auto pack = std::make_unique<TDistPack>();
+      if (!pack->ReadFromFile(s)) throw EKestError("Damaged session data: the distance options do not read");
+      info->MyDistPack = std::move(pack);
+      in.Fresh();
+    }
+    if (v >= 501) {
+      in->ReadInt32();
+      if (info->MyDistPack) info->MyDistPack->GammaParameter = in->ReadDouble();
+    }
+    info->SessionVersion = v;
+    c.Analysis = std::move(info);
+  }
+  if (v >= 600 && in->ReadInt32() == 1) c.Analyzer = ReadAnalyzer(in, v, wide);
+  if (v >= 702) c.Rizivoz = ReadRizivoz(*in, v, wide);
+  return TSessionReadResult::Ok;
+}
+
+}  // namespace kest

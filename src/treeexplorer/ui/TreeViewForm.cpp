@@ -1,0 +1,736 @@
+#include "treeexplorer/ui/TreeViewForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressDialog>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "analysis/AnalysisInfo.h"
+#include "core/AtomicFile.h"
+#include "core/DrawingStyles.h"
+#include "core/IniPropStorage.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/PrivateFolder.h"
+#include "core/TextRoutines.h"
+#include "core/UIServices.h"
+#include "core/helpfiles.h"
+#include "results/ui/CaptionWindow.h"
+#include "shell/SessionTest.h"
+#include "shell/WindowFactories.h"
+#include "shell/ui/WindowsMenu.h"
+#include "tree/TreeList.h"
+#include "treedraw/TreeBox.h"
+#include "treedraw/VaduzazeBox.h"
+#include "treedraw/ui/TreePictureWidget.h"
+#include "treedraw/ui/TreeQtCanvas.h"
+
+namespace kest {
+
+namespace {
+
+// The one place the tree control's view is hosted: the window knows it only as a widget.
+QWidget* HostTreeBox(TTreeBox& box, QWidget* parent) {
+  return new TTreePictureWidget(box, parent);
+}
+void RefreshHostedBox(QWidget* view) {
+  static_cast<TTreePictureWidget*>(view)->Refresh();
+}
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+constexpr const char* kSessionFilter = "KEST Tree Sessions (*.ktsx *.kts)";
+
+TFontRecord ToRecord(const TTreeFont& f) {
+  return {f.Name, f.Size, f.Style};
+}
+
+void FromRecord(TTreeFont& f, const TFontRecord& r) {
+  f.Name = r.Name;
+  f.Size = r.Size;
+  f.Style = r.Style;
+}
+
+}  // namespace
+
+TTreeViewForm::TTreeViewForm(QWidget* parent, bool wizardMode, bool noStoredSettings)
+    : QMainWindow(parent),
+      FCanvas(std::make_unique<TQtTreeCanvas>()),
+      FWizardMode(wizardMode),
+      FNoStoredSettings(noStoredSettings) {
+  setObjectName(QStringLiteral("TTreeViewForm"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  FState.OriBox = std::make_unique<TTreeBox>(0, FCanvas.get());
+  FState.BootBox = std::make_unique<TTreeBox>(1, FCanvas.get());
+  FState.VaduzazeBox = std::make_unique<TTreeBox>(2, FCanvas.get());
+  FStatsFont.Size = FTimesFont.Size = FBLensFont.Size = FScaleFont.Size = 10;
+
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  FTabs = new QTabBar(central);
+  FTabs->setObjectName(QStringLiteral("TreeTabControl"));
+  FTabs->setExpanding(false);
+  FTabs->setFixedHeight(3);
+  FPages = new QStackedWidget(central);
+  layout->addWidget(FTabs);
+  layout->addWidget(FPages, 1);
+  setCentralWidget(central);
+  FStatusLabel = new QLabel(this);
+  FStatusLabel->setObjectName(QStringLiteral("TreeStatusBar"));
+  statusBar()->addWidget(FStatusLabel, 1);
+  connect(FTabs, &QTabBar::currentChanged, this, [this] { TreeTabControlChange(); });
+
+  BuildActions();
+  BuildMenusAndToolbar();
+  FCurrent = FState.OriBox.get();
+  HostBoxes();
+  RestoreProperties();
+  resize(900, 640);
+  setWindowTitle(Q(FormatWindowCaption("Tree Explorer")));
+}
+
+TTreeViewForm::~TTreeViewForm() {
+  // The views go before the boxes they show.
+  for (auto& [box, view] : FHosted) delete view;
+  FHosted.clear();
+}
+
+QAction* TTreeViewForm::Action(const char* name) const {
+  return findChild<QAction*>(QString::fromLatin1(name));
+}
+
+void TTreeViewForm::BuildActions() {
+  auto make = [this](const char* name, const char* caption, std::function<void()> run) {
+    auto* a = new QAction(QString::fromUtf8(caption), this);
+    a->setObjectName(QString::fromLatin1(name));
+    connect(a, &QAction::triggered, this, [run = std::move(run)] {
+      try {
+        run();
+      } catch (const std::exception& e) {
+        UI().ShowErrorMessage(std::string("Oh no! An error occurred ") + e.what());
+      }
+    });
+    return a;
+  };
+  make("ActionSaveSession", "&Save Current Session", [this] { ActionSaveSessionExecute(); });
+  make("ActionCloneSession", "&Clone Session to New Window", [this] { ActionCloneSessionExecute(); });
+  make("ActionQuit", "&Quit Tree Explorer", [this] { close(); });
+  make("ActionAutoSize", "&Autosize", [this] { AutoSizeTree(true); });
+  make("ActionDisplaySeparately", "Display Subtree &Separately", [this] { DisplaySubtreeSeparately(); });
+  make("ActionHelp", "Tree Explorer Help", [] { ShowHelpPage(HelpTopicForContext(5500)); });
+  make("ActionAskAssistant", "Ask &KEST Assistant", [] {
+    const std::string address = KestAssistantAddress();
+    if (!address.empty()) QDesktopServices::openUrl(QUrl(Q(address)));
+  });
+  for (const char* name : {"ActionRootOnMidpoint", "ActionBalancedTree", "ActionInputOrderTree"}) {
+    QAction* a = make(name,
+                      std::string_view(name) == "ActionRootOnMidpoint" ? "Root on &Midpoint"
+                      : std::string_view(name) == "ActionBalancedTree" ? "&Balanced Shape"
+                                                                       : "&Input Order",
+                      [this] {
+                        ApplyArrangement();
+                        RefreshCurrentBox();
+                      });
+    a->setCheckable(true);
+  }
+}
+
+void TTreeViewForm::BuildMenusAndToolbar() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  file->setObjectName(QStringLiteral("FileMenu"));
+  file->addAction(Action("ActionSaveSession"));
+  file->addAction(Action("ActionCloneSession"));
+  file->addSeparator();
+  file->addAction(Action("ActionQuit"));
+  QMenu* subtree = menuBar()->addMenu(QStringLiteral("S&ubtree"));
+  subtree->setObjectName(QStringLiteral("SubtreeMenu"));
+  subtree->addAction(Action("ActionDisplaySeparately"));
+  QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+  view->setObjectName(QStringLiteral("ViewMenu"));
+  view->addAction(Action("ActionAutoSize"));
+  view->addSeparator();
+  for (const char* name : {"ActionRootOnMidpoint", "ActionBalancedTree", "ActionInputOrderTree"})
+    view->addAction(Action(name));
+  QMenu* windows = menuBar()->addMenu(QStringLiteral("&Windows"));
+  windows->setObjectName(QStringLiteral("WindowsMenuItem"));
+  FollowOpenWindows(windows, this);
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help "));
+  help->setObjectName(QStringLiteral("HelpMenu"));
+  help->addAction(Action("ActionHelp"));
+  help->addAction(Action("ActionAskAssistant"));
+  QToolBar* bar = addToolBar(QStringLiteral("ToolBar1"));
+  bar->setObjectName(QStringLiteral("ToolBar1"));
+  bar->addAction(Action("ActionSaveSession"));
+  bar->addAction(Action("ActionAutoSize"));
+}
+
+// ---- Fonts and stored settings ----
+
+void TTreeViewForm::ApplyFonts() {
+  for (TTreeBox* box : {FState.OriBox.get(), FState.BootBox.get(), FState.VaduzazeBox.get()}) {
+    if (!box) continue;
+    box->OTUFont = FOtuFont;
+    box->StatsFont = FStatsFont;
+    box->BLenFont = FBLensFont;
+    box->TimesFont = FTimesFont;
+    box->ScaleFont = FScaleFont;
+    box->CharStateFont = FCharStateFont;
+    box->CaptionFont = FCaptionFont;
+    box->Font = FPrivateFont;
+  }
+}
+
+std::vector<std::pair<const char*, TTreeFont*>> TTreeViewForm::FontKeys() {
+  return {{"otu_font", &FOtuFont},         {"blens_font", &FBLensFont},
+          {"stats_font", &FStatsFont},     {"times_font", &FTimesFont},
+          {"scale_font", &FScaleFont},     {"charstate_font", &FCharStateFont},
+          {"caption_font", &FCaptionFont}, {"private_font", &FPrivateFont}};
+}
+
+std::vector<TTreeBox*> TTreeViewForm::Boxes() const {
+  std::vector<TTreeBox*> boxes;
+  for (TTreeBox* box : {FState.OriBox.get(), FState.BootBox.get(), FState.VaduzazeBox.get(),
+                        static_cast<TTreeBox*>(FState.LbsBox.get())})
+    if (box) boxes.push_back(box);
+  return boxes;
+}
+
+void TTreeViewForm::RestoreProperties() {
+  if (FNoStoredSettings) return;
+  try {
+    TIniPropStorage ini("TTreeViewForm");
+    for (const auto& [key, font] : FontKeys()) {
+      TFontRecord r = ToRecord(*font);
+      const std::string css = ini.ReadString(key, "");
+      if (!css.empty() && CssToFont(r, css)) FromRecord(*font, r);
+    }
+    ApplyFonts();
+    for (TTreeBox* box : Boxes()) RestoreBoxSettings(*box, BoxSettingsFile(box->BoxKind));
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(
+        Format("Application Error when restoring tree viewer properties: %s. Some "
+               "preferences may be reset to defaults",
+               e.what()));
+  }
+}
+
+void TTreeViewForm::SaveProperties() {
+  if (FNoStoredSettings || FWizardMode) return;
+  try {
+    TIniPropStorage ini("TTreeViewForm");
+    ini.BeginUpdate();
+    for (const auto& [key, font] : FontKeys()) ini.WriteString(key, FontToCss(ToRecord(*font)));
+    ini.EndUpdate();
+    for (TTreeBox* box : Boxes())
+      if (box->NoOfTrees() > 0) box->SaveDisplaySettingsToFile(BoxSettingsFile(box->BoxKind));
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(Format("Application Error when saving tree viewer preferences: %s", e.what()));
+  }
+}
+
+// ---- Boxes, tabs and the display ----
+
+void TTreeViewForm::HostBoxes() {
+  for (auto& [box, view] : FHosted) delete view;
+  FHosted.clear();
+  for (TTreeBox* box : Boxes()) {
+    QWidget* view = HostTreeBox(*box, FPages);
+    FPages->addWidget(view);
+    FHosted.emplace_back(box, view);
+  }
+  ShowCurrentBox();
+}
+
+void TTreeViewForm::ShowCurrentBox() {
+  for (auto& [box, view] : FHosted)
+    if (box == FCurrent) FPages->setCurrentWidget(view);
+}
+
+void TTreeViewForm::RefreshCurrentBox() {
+  if (!FCurrent || FCurrent->NoOfOTUs() == 0) return;
+  FCurrent->BuildTree();
+  for (auto& [box, view] : FHosted)
+    if (box == FCurrent) RefreshHostedBox(view);
+  UpdateStatusBar();
+}
+
+void TTreeViewForm::SelectBox(TTreeBox* box) {
+  FCurrent = box;
+  ShowCurrentBox();
+}
+
+int TTreeViewForm::TabOf(TTreeTabKind kind) const {
+  for (size_t i = 0; i < FTabBoxes.size(); ++i)
+    if (FTabBoxes[i].first == kind) return static_cast<int>(i);
+  return -99;
+}
+
+void TTreeViewForm::ForgetTree() {
+  if (!FHasTree) return;
+  FHasTree = false;
+  TTreeSessionContent fresh;
+  fresh.OriBox = std::make_unique<TTreeBox>(0, FCanvas.get());
+  fresh.BootBox = std::make_unique<TTreeBox>(1, FCanvas.get());
+  fresh.VaduzazeBox = std::make_unique<TTreeBox>(2, FCanvas.get());
+  auto canvas = std::move(FCanvas);
+  TakeOver(std::move(fresh), std::move(canvas));
+  ApplyFonts();
+  setWindowTitle(Q(FormatWindowCaption("TreeExplorer")));
+}
+
+void TTreeViewForm::TakeOver(TTreeSessionContent&& content, std::unique_ptr<TQtTreeCanvas> canvas) {
+  for (auto& [box, view] : FHosted) delete view;
+  FHosted.clear();
+  FCurrent = nullptr;
+  FState = std::move(content);
+  FCanvas = std::move(canvas);
+  if (!FState.VaduzazeBox) FState.VaduzazeBox = std::make_unique<TTreeBox>(2, FCanvas.get());
+  FCurrent = FState.Box(FState.CurrentBox);
+  if (!FCurrent) FCurrent = FState.OriBox.get();
+  HostBoxes();
+}
+
+void TTreeViewForm::ApplyArrangement() {
+  if (!FCurrent || FCurrent->NoOfOTUs() == 0) return;
+  if (Action("ActionRootOnMidpoint")->isChecked()) FCurrent->MakeRootOnMidPoint();
+  if (Action("ActionBalancedTree")->isChecked())
+    FCurrent->SortBalanced();
+  else if (Action("ActionInputOrderTree")->isChecked())
+    FCurrent->SortInInputOrder();
+}
+
+void TTreeViewForm::SetupTreeTabs() {
+  const QSignalBlocker block(FTabs);
+  while (FTabs->count() > 0) FTabs->removeTab(FTabs->count() - 1);
+  FTabBoxes.clear();
+  TTreeSessionContent& s = FState;
+  TTreeTabsFacts facts;
+  facts.OriHasTrees = s.OriBox->NoOfTrees() > 0;
+  facts.BootHasTrees = s.BootBox->NoOfTrees() > 0;
+  facts.BootIsConsensus = s.BootBox->isConsensus();
+  facts.VaduzazeHasTrees = s.VaduzazeBox && s.VaduzazeBox->NoOfTrees() > 0;
+  facts.DivTimesHasTrees = s.LbsBox && s.LbsBox->NoOfTrees() > 0;
+  for (TTreeTabKind kind : TreeTabsFor(facts)) {
+    TTreeBox* box = kind == ttkOriginal || kind == ttkConsensus             ? s.OriBox.get()
+                    : kind == ttkBootstrap || kind == ttkBootstrapConsensus ? s.BootBox.get()
+                    : kind == ttkVaduzaze                                   ? s.VaduzazeBox.get()
+                                                                            : s.LbsBox.get();
+    FTabBoxes.emplace_back(kind, box);
+    FTabs->addTab(QString::fromLatin1(TreeTabCaption(kind)));
+  }
+  if (facts.VaduzazeHasTrees && !FLoadedFromSession) SelectBox(s.VaduzazeBox.get());
+  if (FTabs->count() == 0) {
+    FTabs->setFixedHeight(3);
+  } else {
+    FTabs->setMinimumHeight(0);
+    FTabs->setMaximumHeight(QWIDGETSIZE_MAX);
+    FTabs->setFixedHeight(FTabs->sizeHint().height());
+    for (size_t i = 0; i < FTabBoxes.size(); ++i)
+      if (FTabBoxes[i].second == FCurrent) {
+        FTabs->setCurrentIndex(static_cast<int>(i));
+        break;
+      }
+  }
+  if (FCurrent && FCurrent->isBranchLength() && FCurrent->BLenDecimals == 0 && FCurrent->NoOfOTUs() > 0) {
+    const int32_t d = BLenDecimalsForMean(FCurrent->GetSBL(FCurrent->TreeIndex()) / FCurrent->NoOfOTUs());
+    if (d > 0)
+      for (TTreeBox* box : {FCurrent, s.BootBox.get(), s.VaduzazeBox.get()})
+        if (box) box->BLenDecimals = d;
+  }
+  ApplyArrangement();
+  ShowCurrentBox();
+  RefreshCurrentBox();
+  UpdateStatusBar();
+}
+
+void TTreeViewForm::TreeTabControlChange() {
+  const int i = FTabs->currentIndex();
+  if (i < 0 || i >= static_cast<int>(FTabBoxes.size())) return;
+  const auto [kind, box] = FTabBoxes[static_cast<size_t>(i)];
+  if (FCurrent == FState.OriBox.get()) FOriTreeIndex = FCurrent->TreeIndex();
+  if (FCurrent == FState.BootBox.get()) FBootTreeIndex = FCurrent->TreeIndex();
+  SelectBox(box);
+  if (kind == ttkBootstrap || kind == ttkBootstrapConsensus) box->SetShowTopologyOnly(true);
+  ApplyArrangement();
+  RefreshCurrentBox();
+}
+
+QString TTreeViewForm::StatusText() const {
+  return FStatusLabel->text();
+}
+
+void TTreeViewForm::UpdateStatusBar() {
+  const int tab = FTabs->currentIndex();
+  const bool bootTab = tab >= 0 && tab < static_cast<int>(FTabBoxes.size()) &&
+                       (FTabBoxes[static_cast<size_t>(tab)].first == ttkBootstrap ||
+                        FTabBoxes[static_cast<size_t>(tab)].first == ttkBootstrapConsensus);
+  FStatusLabel->setText(FCurrent ? Q(TreeStatusText(*FCurrent, bootTab)) : QString());
+}
+
+void TTreeViewForm::AutoSizeTree(bool rebuild) {
+  TTreeBox* b = FCurrent;
+  if (!b || b->NoOfOTUs() <= 0) return;
+  b->BuildTree();
+  const QFontMetrics metrics(TreeQFont(b->OTUFont));
+  int longest = 0;
+  for (int i = 1; i <= b->NoOfOTUs(); ++i)
+    longest = std::max(longest, metrics.horizontalAdvance(Q(b->GetOTUName(i))));
+  const int scale = b->ShowScale || b->ShowTimeScale ? TreeFontPixels(b->ScaleFont) * 3 : 0;
+  const TAutoSize fit = AutoSizeFor(b->NoOfOTUs(), FPages->height(), FPages->width(), b->PictureHeight * 4,
+                                    b->PictureWidth * 4, b->GetTreeHeight(), b->GetTopMargin(), scale,
+                                    style()->pixelMetric(QStyle::PM_ScrollBarExtent), b->GetLeftMargin(),
+                                    longest, b->PixelsPerOTU());
+  if (fit.PixelsPerOTU > 0) b->SetPixelsPerOTU(fit.PixelsPerOTU);
+  if (fit.TreeWidth > 0) b->SetTreeWidth(fit.TreeWidth);
+  if (rebuild) RefreshCurrentBox();
+}
+
+// ---- Entries ----
+
+bool TTreeViewForm::ImportNewickFile(const std::string& fileName, bool unroot) {
+  ForgetTree();
+  bool result = false;
+  try {
+    auto list = std::make_unique<TTreeList>();
+    if (!list->ImportFromNewickFile(fileName, nullptr))
+      throw EKestError(list->LastNewickError.empty() ? "the file holds no readable tree"
+                                                     : list->LastNewickError);
+    if (unroot && list->isRooted) list->isRooted = false;
+    if (!FState.OriBox->SetTreeList(std::move(list), false)) throw EKestError("the file holds no tree");
+    SelectBox(FState.OriBox.get());
+    setWindowTitle(Q(FormatWindowCaption("TreeExplorer (" + ExtractFileName(fileName) + ")")));
+    FCaptionSet = true;
+    for (const char* name : {"ActionRootOnMidpoint", "ActionBalancedTree", "ActionInputOrderTree"})
+      Action(name)->setChecked(false);
+    SetupTreeTabs();
+    FHasTree = true;
+    result = true;
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Oh no! Failed to import the newick tree: ") + e.what());
+    setWindowTitle(Q(FormatWindowCaption("TreeExplorer")));
+    FCaptionSet = true;
+    SetupTreeTabs();
+  }
+  RefreshCurrentBox();
+  return result;
+}
+
+bool TTreeViewForm::ShowTreeList(std::unique_ptr<TTreeList> list, bool fullLayout,
+                                 const std::string& fileName) {
+  ForgetTree();
+  try {
+    if (!list || list->GetCount() == 0) throw EKestError("the list holds no tree");
+    const bool stats = list->GetIsStats();
+    const bool lengths = list->GetIsBLen() && list->GetNoOfOTUs() <= 1000;
+    if (!FState.OriBox->SetTreeList(std::move(list), false)) throw EKestError("the list holds no tree");
+    TTreeBox& box = *FState.OriBox;
+    if (!stats) box.SetShowStats(false);
+    box.SetShowBLen(lengths);
+    SelectBox(&box);
+    setWindowTitle(Q(FormatWindowCaption("TreeExplorer (" + ExtractFileName(fileName) + ")")));
+    FCaptionSet = true;
+    Action("ActionRootOnMidpoint")->setChecked(false);
+    Action("ActionBalancedTree")->setChecked(false);
+    Action("ActionInputOrderTree")->setChecked(true);
+    SetupTreeTabs();
+    FHasTree = true;
+    if (fullLayout) {
+      box.SetShowDataCoverage(false);
+      box.SetPixelsPerOTU(24);
+      box.SortBalanced();
+      AutoSizeTree(true);
+    }
+    return true;
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Oh no! Failed to import the newick tree: ") + e.what());
+    return false;
+  }
+}
+
+void TTreeViewForm::ShowIQTreeResults(const std::string& treeFile, const std::string& consensusFile) {
+  ForgetTree();
+  std::error_code ec;
+  if (std::filesystem::exists(treeFile, ec) && !FState.OriBox->ImportFromNewickStandard(treeFile, false))
+    throw EKestError("failed to import Newick file from IQ-TREE2");
+  if (!consensusFile.empty() && std::filesystem::exists(consensusFile, ec) &&
+      !FState.BootBox->ImportFromNewickStandard(consensusFile, false))
+    throw EKestError("failed to import Newick consensus tree file from IQ-TREE2");
+  SelectBox(FState.OriBox.get());
+  setWindowTitle(Q(FormatWindowCaption("Tree Explorer (IQ-TREE2 Results)")));
+  FCaptionSet = true;
+  for (const char* name : {"ActionRootOnMidpoint", "ActionBalancedTree", "ActionInputOrderTree"})
+    Action(name)->setChecked(false);
+  SetupTreeTabs();
+  FHasTree = true;
+}
+
+TTreeViewForm* TTreeViewForm::DisplaySubtreeSeparately() {
+  TTreeBox* b = FCurrent;
+  if (!b || !(b->NodeFocused || b->BranchFocused) || b->FocusIndex <= b->NoOfOTUs() ||
+      b->FocusIndex > b->GetNoOfNodes())
+    return nullptr;
+  auto* w = new TTreeViewForm(this);
+  b->GetSubtree(*w->FState.OriBox);
+  TTreeBox& sub = *w->FState.OriBox;
+  sub.SetTreeWidth(b->TreeWidth());
+  sub.SetPixelsPerOTU(SubtreePixelsPerTaxon(sub.NoOfOTUs(), TreeFontPixels(b->OTUFont), b->PixelsPerOTU()));
+  w->SelectBox(&sub);
+  w->Action("ActionSaveSession")->setText(QStringLiteral("Save this subtree"));
+  w->FHasTree = true;
+  w->setWindowTitle(Q(SubtreeCaption(windowTitle().toStdString())));
+  w->FCaptionSet = true;
+  w->SetupTreeTabs();
+  w->show();
+  return w;
+}
+
+// ---- Sessions ----
+
+bool TTreeViewForm::SaveSession(const std::string& fileName, std::string& error) {
+  try {
+    FState.CollectMarkersAndOutgroup();
+    FState.CurrentBox = FCurrent == FState.BootBox.get()                                      ? 1
+                        : FCurrent && FCurrent == FState.VaduzazeBox.get()                    ? 2
+                        : FCurrent && FCurrent == static_cast<TTreeBox*>(FState.LbsBox.get()) ? 3
+                                                                                              : 0;
+    if (FCurrent == FState.OriBox.get()) FOriTreeIndex = FCurrent->TreeIndex();
+    if (FCurrent == FState.BootBox.get()) FBootTreeIndex = FCurrent->TreeIndex();
+    FState.OriTreeIndex = FOriTreeIndex;
+    FState.BootTreeIndex = FBootTreeIndex;
+    FState.Arrangement = (Action("ActionRootOnMidpoint")->isChecked() ? 1 : 0) |
+                         (Action("ActionBalancedTree")->isChecked() ? 2 : 0);
+    if (!(FState.Arrangement & 2) && Action("ActionInputOrderTree")->isChecked()) FState.Arrangement |= 4;
+    SaveReplacing(fileName, [&](const std::filesystem::path& temp) {
+      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+      if (!out) throw EKestError("cannot create " + temp.string());
+      WriteTreeSession(out, FState);
+      out.close();
+      if (!out) throw EKestError("cannot write " + temp.string());
+    });
+    FSessionFileName = fileName;
+    return true;
+  } catch (const std::exception& e) {
+    error = e.what();
+    FSessionFileName = fileName;
+    return false;
+  }
+}
+
+bool TTreeViewForm::LoadSession(const std::string& fileName) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(fileName, ec)) {
+    UI().ShowMessage("The specified tree session file does not exist: " + fileName);
+    return false;
+  }
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) {
+    UI().ShowErrorMessage("Error when opening the session file: cannot open " + fileName);
+    return false;
+  }
+  auto content = std::make_unique<TTreeSessionContent>();
+  auto canvas = std::make_unique<TQtTreeCanvas>();
+  TSessionReadResult result = TSessionReadResult::NotASession;
+  std::string error;
+  bool done = false;
+  {
+    // Read on a worker behind the progress window; the window takes the content over only when whole.
+    QProgressDialog progress(QStringLiteral("Retrieving tree session..."), QString(), 0, 0, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    QEventLoop loop;
+    std::thread reader([&] {
+      try {
+        result = ReadTreeSession(in, *content, fileName, canvas.get());
+      } catch (const std::exception& e) {
+        error = e.what();
+      }
+      QMetaObject::invokeMethod(
+          &loop,
+          [&] {
+            done = true;
+            loop.quit();
+          },
+          Qt::QueuedConnection);
+    });
+    if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    reader.join();
+  }
+  if (!error.empty()) {
+    if (SessionTestMode()) throw EKestError(error);
+    UI().ShowErrorMessage("An application error occurred when reading the tree session file: " + error);
+    return false;
+  }
+  if (result == TSessionReadResult::NotASession) {
+    UI().ShowErrorMessage("Not a tree session file: " + fileName);
+    return false;
+  }
+  if (result == TSessionReadResult::TooOld) {
+    UI().ShowMessage(OldSessionMessage(content->Version));
+    return false;
+  }
+  content->ApplyMarkersAndOutgroup();
+  FLoadedFromSession = true;
+  TakeOver(std::move(*content), std::move(canvas));
+  FOriTreeIndex = FState.OriTreeIndex;
+  FBootTreeIndex = FState.BootTreeIndex;
+  Action("ActionRootOnMidpoint")->setChecked(FState.Arrangement & 1);
+  Action("ActionBalancedTree")->setChecked(FState.Arrangement & 2);
+  Action("ActionInputOrderTree")->setChecked(FState.Arrangement & 4);
+  SetupTreeTabs();
+  FHasTree = true;
+  FSessionFileName = fileName;
+  setWindowTitle(Q(FormatWindowCaption("TreeExplorer (" + ExtractFileName(fileName) + ")")));
+  FCaptionSet = true;
+  return true;
+}
+
+bool TTreeViewForm::ExecuteSessionSaveDialog(std::string& fileName) {
+  QFileDialog dialog(this, QStringLiteral("Save Tree Session"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilter(QString::fromLatin1(kSessionFilter));
+  dialog.setDefaultSuffix(QStringLiteral("ktsx"));
+  dialog.selectFile(Q(fileName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  fileName = dialog.selectedFiles().first().toStdString();
+  return true;
+}
+
+void TTreeViewForm::ActionSaveSessionExecute() {
+  std::string name =
+      ProposedSessionFileName(FSessionFileName, FState.Analysis ? FState.Analysis->DataFilename : "", "", "");
+  if (!ExecuteSessionSaveDialog(name)) return;
+  std::string error;
+  if (!SaveSession(name, error)) UI().ShowErrorMessage("Failed to save tree session: " + error);
+}
+
+void TTreeViewForm::ActionCloneSessionExecute() {
+  const std::string temp =
+      GetTempDirectory() + "KEST" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".ktsx";
+  TTreeViewForm* clone = nullptr;
+  try {
+    std::string error;
+    const std::string previous = FSessionFileName;
+    const bool written = SaveSession(temp, error);
+    FSessionFileName = previous;
+    if (!written) throw EKestError(error);
+    clone = new TTreeViewForm(parentWidget());
+    clone->show();
+    if (!clone->LoadSession(temp)) throw EKestError("failed to load temporary session file");
+    clone->FSessionFileName.clear();
+    clone->setWindowTitle(windowTitle());
+    clone->move(clone->pos() - QPoint(40, 40));
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Application error when cloning tree session: ") + e.what());
+    if (clone) {
+      clone->FForceClose = true;
+      delete clone;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove(temp, ec);
+}
+
+// ---- Life cycle ----
+
+void TTreeViewForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!FCaptionSet) setWindowTitle(Q(FormatWindowCaption("Tree Explorer")));
+  RefreshCurrentBox();
+}
+
+void TTreeViewForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (isVisible()) UpdateStatusBar();
+}
+
+void TTreeViewForm::closeEvent(QCloseEvent* event) {
+  if (!(SessionTestMode() || FForceClose || FWizardMode || FCloseConfirmed)) {
+    event->ignore();
+    if (!FPromptQueued) {
+      FPromptQueued = true;
+      QTimer::singleShot(0, this, [this] { ShowSavePrompt(); });
+    }
+    return;
+  }
+  SaveProperties();
+  event->accept();
+}
+
+void TTreeViewForm::ShowSavePrompt() {
+  FPromptQueued = false;
+  const int answer = UI().QuestionDlg(
+      "Save Session?",
+      "Exiting Tree Explorer will discard the results. Save this session to store information for the "
+      "future?",
+      mtConfirmation, {{mrYes, "Save Session..."}, {mrNo, "Discard Results"}, {mrCancel, "Cancel"}}, mrYes);
+  FCloseConfirmed = true;
+  if (answer == mrYes) {
+    std::string name = ProposedSessionFileName(FSessionFileName,
+                                               FState.Analysis ? FState.Analysis->DataFilename : "", "", "");
+    std::string error;
+    // The results are kept unless they were saved: a cancelled or failed save leaves the window open.
+    if (!ExecuteSessionSaveDialog(name)) {
+      FCloseConfirmed = false;
+      return;
+    }
+    if (!SaveSession(name, error)) {
+      UI().ShowErrorMessage("Failed to save tree session: " + error);
+      FCloseConfirmed = false;
+      return;
+    }
+    FForceClose = true;
+    close();
+  } else if (answer == mrNo) {
+    FForceClose = true;
+    close();
+  } else {
+    FForceClose = false;
+    FCloseConfirmed = false;
+  }
+}
+
+void RegisterTreeExplorer() {
+  RegisterTreeWindowFactory([](std::shared_ptr<TTreeList> trees, const std::string& fileName) {
+    auto* w = new TTreeViewForm();
+    w->show();
+    // The list is handed over whole; the shared owner gives up its copy.
+    auto list = std::make_unique<TTreeList>();
+    list->Assign(*trees);
+    return w->ShowTreeList(std::move(list), true, fileName);
+  });
+  RegisterFileWindowFactory(fwTreeSession, [](const std::string& fileName) {
+    auto* w = new TTreeViewForm();
+    w->show();
+    if (w->LoadSession(fileName)) return true;
+    w->deleteLater();
+    return false;
+  });
+  RegisterFileWindowFactory(fwNewickTree, [](const std::string& fileName) {
+    auto* w = new TTreeViewForm();
+    w->show();
+    return w->ImportNewickFile(fileName, false);
+  });
+}
+
+}  // namespace kest

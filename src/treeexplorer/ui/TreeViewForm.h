@@ -1,0 +1,110 @@
+#pragma once
+// The tree explorer: up to four tree boxes under a tab strip, shown one at a time, with the session,
+// Newick and tree-list entries, the close prompt and the settings kept between runs.
+#include <QMainWindow>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "treedraw/TreeCanvas.h"
+#include "treeexplorer/TreeExplorerRules.h"
+#include "treeexplorer/TreeSessionFile.h"
+
+class QAction;
+class QLabel;
+class QStackedWidget;
+class QTabBar;
+
+namespace kest {
+
+class TQtTreeCanvas;
+class TTreeBox;
+class TTreeList;
+
+class TTreeViewForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // A wizard window asks nothing at close; noStoredSettings keeps the settings files untouched.
+  explicit TTreeViewForm(QWidget* parent = nullptr, bool wizardMode = false, bool noStoredSettings = false);
+  ~TTreeViewForm() override;
+
+  bool ImportNewickFile(const std::string& fileName, bool unroot);
+  // The window owns the list from here on.
+  bool ShowTreeList(std::unique_ptr<TTreeList> list, bool fullLayout, const std::string& fileName);
+  bool LoadSession(const std::string& fileName);
+  // False with the reason when the file could not be written.
+  bool SaveSession(const std::string& fileName, std::string& error);
+  // The tree and, when there is one, the consensus tree of a finished IQ-TREE 2 run.
+  void ShowIQTreeResults(const std::string& treeFile, const std::string& consensusFile);
+  // A new window showing the focused cluster; null when no internal node is focused.
+  TTreeViewForm* DisplaySubtreeSeparately();
+
+  void SetupTreeTabs();
+  void AutoSizeTree(bool rebuild);
+  void TreeTabControlChange();
+  void UpdateStatusBar();
+
+  TTreeBox* CurrentTreeBox() const { return FCurrent; }
+  TTreeBox& OriTreeBox() const { return *FState.OriBox; }
+  TTreeBox& BootTreeBox() const { return *FState.BootBox; }
+  TTreeBox* RizivozTreeBox() const { return FState.VaduzazeBox.get(); }
+  TCustomVaduzazeBox* CustomVaduzazeBox() const { return FState.LbsBox.get(); }
+  const TTreeSessionContent& Session() const { return FState; }
+  QTabBar* TreeTabControl() const { return FTabs; }
+  QString StatusText() const;
+  const std::string& SessionFileName() const { return FSessionFileName; }
+  bool WizardMode() const { return FWizardMode; }
+  int32_t OriTreeIndex() const { return FOriTreeIndex; }
+  int32_t BootTreeIndex() const { return FBootTreeIndex; }
+  QAction* Action(const char* name) const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void BuildActions();
+  void BuildMenusAndToolbar();
+  void ForgetTree();
+  void TakeOver(TTreeSessionContent&& content, std::unique_ptr<TQtTreeCanvas> canvas);
+  void HostBoxes();
+  void ShowCurrentBox();
+  void RefreshCurrentBox();
+  int TabOf(TTreeTabKind kind) const;
+  void SelectBox(TTreeBox* box);
+  void ApplyFonts();
+  // The stored font keys and the window's fonts they hold, in the order of the store.
+  std::vector<std::pair<const char*, TTreeFont*>> FontKeys();
+  std::vector<TTreeBox*> Boxes() const;
+  void RestoreProperties();
+  void SaveProperties();
+  void ActionSaveSessionExecute();
+  bool ExecuteSessionSaveDialog(std::string& fileName);
+  void ActionCloneSessionExecute();
+  void ShowSavePrompt();
+  void ApplyArrangement();
+
+  TTreeSessionContent FState;
+  std::unique_ptr<TQtTreeCanvas> FCanvas;
+  TTreeBox* FCurrent = nullptr;
+  std::vector<std::pair<TTreeTabKind, TTreeBox*>> FTabBoxes;
+  QTabBar* FTabs = nullptr;
+  QStackedWidget* FPages = nullptr;
+  QLabel* FStatusLabel = nullptr;
+  std::vector<std::pair<TTreeBox*, QWidget*>> FHosted;
+  bool FWizardMode = false, FNoStoredSettings = false;
+  bool FCloseConfirmed = false, FForceClose = false, FPromptQueued = false;
+  bool FHasTree = false, FLoadedFromSession = false, FCaptionSet = false;
+  int32_t FOriTreeIndex = 0, FBootTreeIndex = 0;
+  std::string FSessionFileName;
+  TTreeFont FOtuFont, FBLensFont, FStatsFont, FTimesFont, FScaleFont, FCharStateFont, FCaptionFont,
+      FPrivateFont;
+};
+
+// Registers the tree explorer as the window of Newick files, tree lists and tree sessions.
+void RegisterTreeExplorer();
+
+}  // namespace kest

@@ -1,0 +1,400 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTest>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+
+#include "core/KestErrors.h"
+#include "core/PrivateFolder.h"
+#include "core/TextRoutines.h"
+#include "core/ui/QtTestUI.h"
+#include "core/ui/UIServicesQt.h"
+#include "results/ui/CaptionWindow.h"
+#include "shell/SessionTest.h"
+#include "support/MenuClicks.h"
+#include "support/ModalDriver.h"
+#include "support/Screenshot.h"
+#include "support/TestSupport.h"
+#include "tree/TreeList.h"
+#include "treedraw/TreeBox.h"
+#include "treedraw/ui/TreePictureFiles.h"
+#include "treeexplorer/TreeExplorerRules.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+
+// The tree explorer window driven offscreen: entries, tabs, sessions, the close prompt and the settings
+// it keeps between runs.
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+
+const bool kPictureServices = (InstallTreePictureServices(), true);
+
+// (((t1,t2),t3),...,tn) without the closing ";".
+std::string Clade(int n, bool lengths, const std::string& prefix = "t") {
+  const std::string tip = lengths ? ":0.2" : "", inner = lengths ? ":0.05" : "";
+  std::string s = "(" + prefix + "1" + tip + "," + prefix + "2" + tip + ")";
+  for (int i = 3; i <= n; ++i) s = "(" + s + inner + "," + prefix + std::to_string(i) + tip + ")";
+  return s;
+}
+
+std::string Caterpillar(int n, bool lengths) {
+  return Clade(n, lengths) + ";";
+}
+
+std::unique_ptr<TTreeList> ListOf(const std::string& newick) {
+  auto l = std::make_unique<TTreeList>();
+  EXPECT_TRUE(l->ImportFromNewick(newick, nullptr));
+  return l;
+}
+
+QStringList Tabs(const TTreeViewForm& w) {
+  QStringList t;
+  for (int i = 0; i < w.TreeTabControl()->count(); ++i) t << w.TreeTabControl()->tabText(i);
+  return t;
+}
+
+std::string Errors() {
+  std::string all;
+  for (const auto& s : test::RecordingUI().Log()) all += s.Kind + ": " + s.Text + "\n";
+  return all;
+}
+
+class TreeExplorer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::RecordingUI().Clear();
+    dir = test::MakeTempDir("explorer");
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* t = qobject_cast<TTreeViewForm*>(w)) {
+        SetSessionTestMode(true);
+        t->close();
+        SetSessionTestMode(false);
+      }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  fs::path dir;
+};
+
+TEST_F(TreeExplorer, NewickFilesOpenWithoutTabsAndFailuresLeaveNoTree) {
+  auto* w = new TTreeViewForm(nullptr, false, true);
+  w->show();
+  ASSERT_TRUE(w->ImportNewickFile(test::DataPath("tree/corpus/iqtree_ufboot.nwk").string(), false));
+  EXPECT_EQ(w->windowTitle().toStdString(), FormatWindowCaption("TreeExplorer (iqtree_ufboot.nwk)"));
+  EXPECT_EQ(w->TreeTabControl()->count(), 0);
+  EXPECT_EQ(w->TreeTabControl()->height(), 3);
+  EXPECT_EQ(w->OriTreeBox().NoOfOTUs(), 12);
+  EXPECT_TRUE(w->StatusText().contains("SBL = ")) << w->StatusText().toStdString();
+  const fs::path bad = dir / "bad.nwk";
+  std::ofstream(bad) << "((A,B),(C,";
+  EXPECT_FALSE(w->ImportNewickFile(bad.string(), false));
+  const std::string shown = test::RecordingUI().LastText();
+  const std::string lead = "Oh no! Failed to import the newick tree: ";
+  ASSERT_EQ(shown.rfind(lead, 0), 0u) << shown;
+  EXPECT_GT(shown.size(), lead.size()) << "with the reason";
+  EXPECT_EQ(w->OriTreeBox().NoOfTrees(), 0);
+  EXPECT_EQ(w->windowTitle().toStdString(), FormatWindowCaption("TreeExplorer"));
+}
+
+TEST_F(TreeExplorer, TreeListsChooseLengthsAndSizeBySize) {
+  const struct {
+    int taxa;
+    bool lengthsShown;
+  } cases[] = {{1500, false}, {30, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.taxa);
+    auto* w = new TTreeViewForm(nullptr, false, true);
+    w->show();
+    ASSERT_TRUE(w->ShowTreeList(ListOf(Caterpillar(c.taxa, true)), true, "/x/list.nwk"));
+    EXPECT_EQ(w->OriTreeBox().ShowBLen(), c.lengthsShown);
+    EXPECT_EQ(w->windowTitle().toStdString(), FormatWindowCaption("TreeExplorer (list.nwk)"));
+    if (c.taxa >= 1000) EXPECT_EQ(w->OriTreeBox().PixelsPerOTU(), 24);
+    EXPECT_GE(w->OriTreeBox().PixelsPerOTU(), 24);
+  }
+}
+
+TEST_F(TreeExplorer, SubtreesOpenInTheirOwnWindow) {
+  // 30 taxa on either side of the root; a 9-point font is 12 pixels high.
+  const std::string pair = "(" + Clade(30, true) + ":1," + Clade(30, true, "s") + ":1);";
+  const struct {
+    int sourcePixels;
+    int expected;
+  } cases[] = {{10, 18}, {30, 30}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sourcePixels);
+    auto* w = new TTreeViewForm(nullptr, false, true);
+    w->show();
+    ASSERT_TRUE(w->ShowTreeList(ListOf(pair), false, "/x/pair.nwk"));
+    TTreeBox& box = w->OriTreeBox();
+    box.OTUFont.Size = 9;
+    box.SetPixelsPerOTU(c.sourcePixels);
+    box.BuildTree();
+    const int tip = box.IndexOfOTUName("s1");
+    TNode* v = box.Node(tip);
+    while (v->anc && v->anc != box.Root) v = v->anc;
+    box.FocusIndex = v->index;
+    box.NodeFocused = true;
+    TTreeViewForm* sub = w->DisplaySubtreeSeparately();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->OriTreeBox().NoOfOTUs(), 30);
+    EXPECT_EQ(sub->OriTreeBox().PixelsPerOTU(), c.expected);
+    EXPECT_EQ(sub->windowTitle().toStdString(), FormatWindowCaption("TreeExplorer (pair.nwk-subtree)"));
+  }
+  auto* w = new TTreeViewForm(nullptr, false, true);
+  ASSERT_TRUE(w->ShowTreeList(ListOf(Caterpillar(5, true)), false, "c.nwk"));
+  w->OriTreeBox().FocusIndex = 2;
+  w->OriTreeBox().NodeFocused = true;
+  EXPECT_EQ(w->DisplaySubtreeSeparately(), nullptr) << "a tip is no subtree";
+}
+
+TEST_F(TreeExplorer, IQTreeResultsOpenAsTreeAndConsensusTabs) {
+  const fs::path d = test::DataPath("treeexplorer/iqtree_results");
+  auto* w = new TTreeViewForm(nullptr, false, true);
+  w->show();
+  w->ShowIQTreeResults((d / "aln.phy.treefile").string(), (d / "aln.phy.contree").string());
+  EXPECT_EQ(Tabs(*w), (QStringList{"Original Tree", "Bootstrap Tree"}));
+  EXPECT_EQ(w->OriTreeBox().NoOfOTUs(), 12);
+  EXPECT_EQ(w->BootTreeBox().NoOfOTUs(), 12);
+  EXPECT_EQ(w->windowTitle().toStdString(), FormatWindowCaption("Tree Explorer (IQ-TREE2 Results)"));
+  // The ";" before the sum goes, the blank after it stays.
+  EXPECT_TRUE(w->StatusText().startsWith(" SBL = ")) << w->StatusText().toStdString();
+  test::SaveScreenshot(w, "tree_explorer_original_tab");
+  w->TreeTabControl()->setCurrentIndex(1);
+  EXPECT_EQ(w->CurrentTreeBox(), &w->BootTreeBox());
+  EXPECT_TRUE(w->StatusText().isEmpty()) << "no status line on a bootstrap tab";
+  test::SaveScreenshot(w, "tree_explorer_two_tabs");
+  w->ShowIQTreeResults((d / "aln.phy.treefile").string(), "");
+  EXPECT_TRUE(Tabs(*w).isEmpty());
+  EXPECT_THROW(w->ShowIQTreeResults((d / "version.txt").string(), ""), EKestError);
+}
+
+// A window with something of everything a session keeps: three trees, a bootstrap consensus, rooting
+// choices, compressed clusters, a subtree format and markers.
+TTreeViewForm* DressedWindow() {
+  auto* w = new TTreeViewForm(nullptr, false, true);
+  w->show();
+  auto list = ListOf(
+      "((A:1,B:1):1,(C:2,(D:1,E:1):1):1);((A:1,C:1):1,(B:2,(D:1,E:1):1):1);((A:1,D:1):1,(B:2,(C:1,E:1):1):1)"
+      ";");
+  EXPECT_TRUE(w->ShowTreeList(std::move(list), false, "three.nwk"));
+  auto p = std::make_unique<TPartitionList>(5, 0, false);  // no topologies kept: the consensus alone
+  auto boot = ListOf("((A,B),(C,(D,E)));((A,B),(D,(C,E)));((A,B),(C,(D,E)));");
+  p->OTUNames = boot->OTUNames;
+  p->AddTreeList(*boot, false);
+  w->BootTreeBox().SetPartitionList(std::move(p));
+  w->BootTreeBox().SetTreeIndex(0);
+  TTreeBox& ori = w->OriTreeBox();
+  ori.SetTreeIndex(2);
+  ori.SetTaxonMarker(ori.IndexOfOTUName("C"), {msFilledDiamond, 0x0000FF});
+  // The boxes share their outgroup, as the reader restores it.
+  ori.SetOutgroupMember(ori.IndexOfOTUName("E"), true);
+  w->BootTreeBox().SetOutgroupMember(w->BootTreeBox().IndexOfOTUName("E"), true);
+  TNodeAttrib a;
+  a.Name = "clade";
+  a.LinePen = {0x00AA00, 3, psDash};
+  ori.SetSubtreeAttrib(a, ori.Node(ori.IndexOfOTUName("D"))->anc->index);
+  ori.AutoCompressClusters(2);
+  w->Action("ActionBalancedTree")->setChecked(true);
+  w->SetupTreeTabs();
+  return w;
+}
+
+TEST_F(TreeExplorer, SessionsSavedReopenedAndClonedRestoreTheWindow) {
+  TTreeViewForm* w = DressedWindow();
+  EXPECT_EQ(Tabs(*w), (QStringList{"Original Tree", "Bootstrap Consensus Tree"}));
+  const std::string file = (dir / "s.ktsx").string();
+  std::string error;
+  ASSERT_TRUE(w->SaveSession(file, error)) << error;
+  EXPECT_EQ(w->SessionFileName(), file);
+  auto check = [](TTreeViewForm& r) {
+    EXPECT_EQ(Tabs(r), (QStringList{"Original Tree", "Bootstrap Consensus Tree"}));
+    TTreeBox& ori = r.OriTreeBox();
+    EXPECT_EQ(ori.NoOfTrees(), 3);
+    EXPECT_EQ(ori.TreeIndex(), 2);
+    EXPECT_EQ(ori.GetTaxonMarker(ori.IndexOfOTUName("C")), (TNodeMarker{msFilledDiamond, 0x0000FF}));
+    EXPECT_TRUE(ori.GetOutgroupMember(ori.IndexOfOTUName("E")));
+    EXPECT_TRUE(ori.ClustersAreAutoCompressed());
+    bool isGroup = false;
+    EXPECT_GE(ori.GetSubtreeAttribIndex(ori.Node(ori.IndexOfOTUName("D"))->anc->index, isGroup), 1);
+    EXPECT_TRUE(r.Action("ActionBalancedTree")->isChecked());
+    EXPECT_FALSE(r.Action("ActionRootOnMidpoint")->isChecked());
+    EXPECT_TRUE(r.BootTreeBox().isConsensus());
+    EXPECT_EQ(r.CurrentTreeBox(), &ori);
+  };
+  auto* r = new TTreeViewForm(nullptr, false, true);
+  r->show();
+  ASSERT_TRUE(r->LoadSession(file)) << Errors();
+  check(*r);
+  EXPECT_EQ(r->windowTitle().toStdString(), FormatWindowCaption("TreeExplorer (s.ktsx)"));
+  // Saved again, the file is the same.
+  const std::string again = (dir / "again.ktsx").string();
+  ASSERT_TRUE(r->SaveSession(again, error)) << error;
+  const std::string first = test::ReadFileBytes(file), second = test::ReadFileBytes(again);
+  EXPECT_EQ(first.size(), second.size());
+  EXPECT_TRUE(first == second)
+      << "first difference at "
+      << std::mismatch(first.begin(), first.end(), second.begin(), second.end()).first - first.begin();
+  // The clone goes through a temporary file of the program's own temporary folder, removed after.
+  const QList<QWidget*> before = QApplication::topLevelWidgets();
+  test::ClickThrough(r->menuBar(), "File", {"Clone Session to New Window"});
+  TTreeViewForm* clone = nullptr;
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (!before.contains(t) && qobject_cast<TTreeViewForm*>(t)) clone = qobject_cast<TTreeViewForm*>(t);
+  ASSERT_NE(clone, nullptr) << Errors();
+  check(*clone);
+  EXPECT_TRUE(clone->SessionFileName().empty());
+  for (const auto& e : fs::directory_iterator(GetTempDirectory()))
+    EXPECT_NE(e.path().extension(), ".ktsx") << e.path();
+}
+
+TEST_F(TreeExplorer, DamagedSessionsShowOneMessageAndLeaveTheWindowAsItWas) {
+  TTreeViewForm* w = DressedWindow();
+  const std::string file = (dir / "s.ktsx").string();
+  std::string error;
+  ASSERT_TRUE(w->SaveSession(file, error)) << error;
+  const std::string whole = test::ReadFileBytes(file);
+  auto* target = new TTreeViewForm(nullptr, false, true);
+  target->show();
+  ASSERT_TRUE(target->ImportNewickFile(test::DataPath("tree/corpus/iqtree_ufboot.nwk").string(), false));
+  const struct {
+    std::string bytes;
+    std::string lead;
+  } cases[] = {
+      {whole.substr(0, whole.size() / 2),
+       "An application error occurred when reading the tree session file: "},
+      {"#KDS" + whole.substr(4), "Not a tree session file: "},
+      {whole.substr(0, 4) + std::string("\x5B\x02\0\0", 4), "This session file was created with Kest 6"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lead);
+    test::RecordingUI().Clear();
+    const fs::path damaged = dir / "damaged.ktsx";
+    test::WriteFileBytes(damaged, c.bytes);
+    EXPECT_FALSE(target->LoadSession(damaged.string()));
+    ASSERT_EQ(test::RecordingUI().Log().size(), 1u) << Errors();
+    EXPECT_EQ(test::RecordingUI().LastText().rfind(c.lead, 0), 0u) << test::RecordingUI().LastText();
+    EXPECT_EQ(target->OriTreeBox().NoOfOTUs(), 12) << "the earlier tree stays";
+    EXPECT_EQ(target->windowTitle().toStdString(), FormatWindowCaption("TreeExplorer (iqtree_ufboot.nwk)"));
+  }
+}
+
+// The prompt and the dialogs on the screen, answered by clicks.
+class ClosePrompt : public TreeExplorer {
+ protected:
+  void SetUp() override {
+    TreeExplorer::SetUp();
+    SetUIServices(&qt);
+  }
+  void TearDown() override {
+    SetUIServices(&test::RecordingUI());
+    TreeExplorer::TearDown();
+  }
+  static void Click(QMessageBox* box, const QString& caption) {
+    for (QAbstractButton* b : box->buttons())
+      if (b->text() == caption) {
+        QTest::mouseClick(b, Qt::LeftButton);
+        return;
+      }
+    ADD_FAILURE() << "no button " << caption.toStdString();
+  }
+  // Asks to close and answers the prompt with the button.
+  static void CloseAnswering(TTreeViewForm* w, const QString& button, std::function<void()> after = {}) {
+    test::WhenModal<QMessageBox>([button, after](QMessageBox* box) {
+      EXPECT_EQ(box->windowTitle(), "Save Session?");
+      EXPECT_EQ(box->text(),
+                "Exiting Tree Explorer will discard the results. Save this session to store "
+                "information for the future?");
+      if (after) after();
+      Click(box, button);
+    });
+    w->close();
+  }
+  TQtUIServices qt;
+};
+
+TEST_F(ClosePrompt, CancelKeepsDiscardClosesAndSaveClosesOnlyWhenSaved) {
+  QPointer<TTreeViewForm> w = DressedWindow();
+  CloseAnswering(w, "Cancel");
+  QTest::qWait(100);
+  ASSERT_FALSE(w.isNull());
+  EXPECT_TRUE(w->isVisible());
+  // Save into a place that cannot be written: the reason is shown and the window stays.
+  CloseAnswering(w, "Save Session...", [] {
+    test::WhenModal<QFileDialog>([](QFileDialog* d) {
+      d->selectFile(QStringLiteral("/proc/kest_no_such_folder/s.ktsx"));
+      test::WhenModal<QMessageBox>([](QMessageBox* m) {
+        EXPECT_EQ(m->text().toStdString().rfind("Failed to save tree session: ", 0), 0u)
+            << m->text().toStdString();
+        QMetaObject::invokeMethod(m, "accept", Qt::QueuedConnection);
+      });
+      QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+    });
+  });
+  QTest::qWait(300);
+  ASSERT_FALSE(w.isNull());
+  EXPECT_TRUE(w->isVisible());
+  const fs::path good = dir / "kept.ktsx";
+  CloseAnswering(w, "Save Session...", [good] {
+    test::WhenModal<QFileDialog>([good](QFileDialog* d) {
+      d->selectFile(QString::fromStdString(good.string()));
+      QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+    });
+  });
+  EXPECT_TRUE(test::ProcessEventsUntil([&] { return w.isNull(); }));
+  EXPECT_TRUE(fs::exists(good));
+  QPointer<TTreeViewForm> d = DressedWindow();
+  CloseAnswering(d, "Discard Results");
+  EXPECT_TRUE(test::ProcessEventsUntil([&] { return d.isNull(); }));
+}
+
+TEST_F(ClosePrompt, WizardAndSelfTestWindowsCloseWithoutAsking) {
+  QPointer<TTreeViewForm> wizard = new TTreeViewForm(nullptr, true, true);
+  wizard->show();
+  wizard->close();
+  EXPECT_TRUE(test::ProcessEventsUntil([&] { return wizard.isNull(); }));
+  QPointer<TTreeViewForm> selfTest = DressedWindow();
+  SetSessionTestMode(true);
+  selfTest->close();
+  SetSessionTestMode(false);
+  EXPECT_TRUE(test::ProcessEventsUntil([&] { return selfTest.isNull(); }));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(TreeExplorer, DisplaySettingsAreKeptBetweenWindowsAndUnreadableFilesDeleted) {
+  const std::string settings = BoxSettingsFile(0);
+  std::error_code ec;
+  fs::remove(settings, ec);
+  {
+    QPointer<TTreeViewForm> w = new TTreeViewForm();
+    w->show();
+    ASSERT_TRUE(w->ImportNewickFile(test::DataPath("tree/corpus/iqtree_ufboot.nwk").string(), false));
+    w->OriTreeBox().SetTreeStyle(tsCircle);
+    SetSessionTestMode(true);
+    w->close();
+    SetSessionTestMode(false);
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return w.isNull(); }));
+  }
+  ASSERT_TRUE(fs::exists(settings));
+  EXPECT_FALSE(fs::exists(BoxSettingsFile(1))) << "a box without trees writes no file";
+  auto* next = new TTreeViewForm();
+  EXPECT_EQ(next->OriTreeBox().TreeStyle(), tsCircle);
+  test::WriteFileBytes(settings, "{\"treeStyle\": 12, broken");
+  auto* fresh = new TTreeViewForm();
+  EXPECT_EQ(fresh->OriTreeBox().TreeStyle(), tsTraditional);
+  EXPECT_FALSE(fs::exists(settings)) << "the unreadable file is deleted";
+  delete next;
+  delete fresh;
+}
+
+}  // namespace
+}  // namespace kest
