@@ -122,7 +122,8 @@ struct TStateRow {
   double P[4] = {0, 0, 0, 0};
 };
 
-std::vector<TStateRow> StateRows(const std::string& file) {
+// The peer's files; phangorn's have no State column.
+std::vector<TStateRow> StateRows(const std::string& file, bool withState = true) {
   std::ifstream in(test::DataPath("mlanc/" + file));
   std::vector<TStateRow> rows;
   std::string line;
@@ -130,7 +131,9 @@ std::vector<TStateRow> StateRows(const std::string& file) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream f(line);
     TStateRow r;
-    f >> r.Sides >> r.Site >> r.State >> r.P[0] >> r.P[1] >> r.P[2] >> r.P[3];
+    f >> r.Sides >> r.Site;
+    if (withState) f >> r.State;
+    f >> r.P[0] >> r.P[1] >> r.P[2] >> r.P[3];
     rows.push_back(r);
   }
   return rows;
@@ -151,17 +154,24 @@ std::vector<std::pair<int, double>> RateRows(const std::string& file) {
   return rows;
 }
 
-TEST(MLTreeAncestral, StateProbabilitiesEqualThePeer) {
+// IQ-TREE on HKY+G and on GTR+G with ambiguous characters (five decimals); phangorn on HKY+G to 1e-9.
+TEST(MLTreeAncestral, StateProbabilitiesEqualThePeers) {
   TExactGammaRates exact;
   const struct {
     const char *Fixture, *Alignment, *Model;
-  } cases[] = {{"hkyg.state.tsv", "sim12.phy", "HKY+G"}, {"gtrg.state.tsv", "sim12amb.phy", "GTR+G"}};
+    bool WithState;
+    size_t Rows;
+    double Tolerance;
+  } cases[] = {{"hkyg.state.tsv", "sim12.phy", "HKY+G", true, 1200, kPeerDigits},
+               {"gtrg.state.tsv", "sim12amb.phy", "GTR+G", true, 1200, kPeerDigits},
+               {"hkyg.phangorn.tsv", "sim12.phy", "HKY+G", false, 400, 1e-9}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.Fixture);
     TPeerCase p(c.Alignment, c.Model);
     const auto nodes = p.NodesBySides();
     ASSERT_EQ(nodes.size(), 10u);
-    const auto rows = StateRows(c.Fixture);
-    ASSERT_EQ(rows.size(), 1200u) << c.Fixture;
+    const auto rows = StateRows(c.Fixture, c.WithState);
+    ASSERT_EQ(rows.size(), c.Rows);
     TAncStateRecArray recs;
     for (const TStateRow& r : rows) {
       ASSERT_TRUE(nodes.count(r.Sides)) << r.Sides;
@@ -170,11 +180,10 @@ TEST(MLTreeAncestral, StateProbabilitiesEqualThePeer) {
       int best = 0;
       for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(recs[static_cast<size_t>(k)].Name, std::string(1, "ATCG"[k]));
-        EXPECT_NEAR(recs[static_cast<size_t>(k)].Prob, r.P[k], kPeerDigits)
-            << c.Model << " " << r.Sides << " " << r.Site;
+        EXPECT_NEAR(recs[static_cast<size_t>(k)].Prob, r.P[k], c.Tolerance) << r.Sides << " " << r.Site;
         if (recs[static_cast<size_t>(k)].Prob > recs[static_cast<size_t>(best)].Prob) best = k;
       }
-      EXPECT_EQ(std::string(1, "ATCG"[best]), r.State) << c.Model << " " << r.Sides << " " << r.Site;
+      if (c.WithState) EXPECT_EQ(std::string(1, "ATCG"[best]), r.State) << r.Sides << " " << r.Site;
     }
   }
 }

@@ -10,6 +10,7 @@
 #include "ml/MLTreeTestData.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/HKYModel.h"
+#include "results/FastaRecords.h"
 #include "tree/TreeData.h"
 
 namespace kest::test {
@@ -104,14 +105,7 @@ TEST(MLAnalyzerAncStateSource, EngineStatesThroughTheExporterEqualThePeers) {
   EXPECT_EQ(compared, 4 * sites);
 
   const auto lines = e.GetFastaStrings(false);
-  std::map<std::string, std::string> records;
-  std::string head;
-  for (int i = 0; i < lines->Count(); ++i) {
-    if (!(*lines)[i].empty() && (*lines)[i][0] == '>')
-      head = (*lines)[i].substr(1);
-    else
-      records[head] += (*lines)[i];
-  }
+  auto records = FastaRecords(*lines);
   std::ifstream baseml(DataPath("ancml/ml6.baseml.txt"));
   int sequences = 0;
   for (std::string clade, seq; baseml >> clade >> seq; ++sequences) {

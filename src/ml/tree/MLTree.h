@@ -266,7 +266,7 @@ class TMLTree : public TCancellable {
   // they are), for a fully ambiguous leaf and for a node with only gaps around it (Probs 0).
   bool ComputeAncStateProb(int32_t NodeIndex, int32_t Site, TAncStateRecArray& Probs);
   // The same, a leaf getting the states the rest of the tree predicts for it.
-  bool ComputeExpectedStateProb(int32_t NodeIndex, int32_t Site, TAncStateRecArray& Probs) const;
+  bool ComputeExpectedStateProb(int32_t NodeIndex, int32_t Site, TAncStateRecArray& Probs);
   // Posterior of each rate category at the site, Probs[NoOfRates] that of the invariant class.
   bool GetProbOfRateCategoryAtSite(int32_t Site, std::vector<Extended>& Probs);
   // Makes this tree a copy of Source with its own copies of the sequences and the model (of the model's

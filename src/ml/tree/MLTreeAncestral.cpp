@@ -204,12 +204,11 @@ bool TMLTree::ComputeAncStateProb(int32_t NodeIndex, int32_t Site, TAncStateRecA
   return answer;
 }
 
-bool TMLTree::ComputeExpectedStateProb(int32_t NodeIndex, int32_t Site, TAncStateRecArray& Probs) const {
+bool TMLTree::ComputeExpectedStateProb(int32_t NodeIndex, int32_t Site, TAncStateRecArray& Probs) {
   if (NodeIndex < 0 || NodeIndex > 2 * NoOfSeqs - 2 || Site < 1 || Site > NoOfSites) return false;
   TMLTreeNode& v = *Node[static_cast<size_t>(NodeIndex)];
   if (&v == Root) return false;
-  // The site vectors are work space of the nodes, not part of the tree's state.
-  const_cast<TMLTree*>(this)->ComputeSiteVectors(Site, true);
+  ComputeSiteVectors(Site, true);
   const int32_t S = Model->NoOfStates;
   std::array<Extended, 20> X{};
   bool answer;
