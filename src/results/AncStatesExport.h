@@ -11,6 +11,7 @@
 #include "core/ExcelWrite.h"
 #include "core/ExportType.h"
 #include "core/StringList.h"
+#include "ml/tree/AncStateRec.h"
 
 namespace kest {
 
@@ -86,12 +87,6 @@ class TAncestralStatesExporter {
   // was written.
   virtual bool ExportChangesList(TExportType kind, const std::string& fileName,
                                  const std::vector<int32_t>& siteNumbers) = 0;
-};
-
-// One ancestral state of a likelihood analysis.
-struct TAncStateRec {
-  std::string Name;
-  double Prob = 0;
 };
 
 // What the likelihood exporter reads of the analyser: nodes 0..2n-2 with tips first and the root last.

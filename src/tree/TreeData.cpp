@@ -1,6 +1,7 @@
 #include "tree/TreeData.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/BinaryStream.h"
@@ -515,6 +516,10 @@ bool TTreeData::IsSameTree(const TTreeData& other) const {
 }
 
 void TTreeData::WriteToFile(TBinaryWriter& file) const {
+  WriteToFile(file, INT32_MAX);
+}
+
+void TTreeData::WriteToFile(TBinaryWriter& file, int32_t version) const {
   file.WriteDouble(FFreq);
   file.WriteDouble(FValue);
   file.WriteDouble(FValue2);
@@ -522,11 +527,12 @@ void TTreeData::WriteToFile(TBinaryWriter& file) const {
     file.WriteInt32(p.des1);
     file.WriteInt32(p.des2);
   }
-  file.WriteBool(FIsBLen);
+  if (version > 1201) file.WriteBool(FIsBLen);
   if (FIsBLen) WriteDoubles(file, FBLenArray);
-  file.WriteBool(FIsSE);
+  if (version > 1201) file.WriteBool(FIsSE);
   if (FIsSE) WriteDoubles(file, FSEArray);
-  WriteDoubles(file, FStatsArray);
+  if (version > 400 || FIsStats) WriteDoubles(file, FStatsArray);
+  if (version <= 605) return;
   file.WriteInt32(static_cast<int32_t>(FDataCoverage.size()));
   WriteDoubles(file, FDataCoverage);
   file.WriteInt32(static_cast<int32_t>(FIsGeneDupEvent.size()));
@@ -534,10 +540,13 @@ void TTreeData::WriteToFile(TBinaryWriter& file) const {
     file.WriteBool(FIsGeneDupEvent[j]);
     file.WriteBool(FIsSpeciationEvent[j]);
   }
+  if (version <= 700) return;
   file.WriteInt32(static_cast<int32_t>(FIsOutgroupMember.size()));
   for (bool b : FIsOutgroupMember) file.WriteBool(b);
+  if (version <= 1206) return;
   file.WriteBool(FHasStdDev);
   if (FHasStdDev) WriteDoubles(file, FStdDevArray);
+  if (version < 1209) return;
   file.WriteBool(FHasMeanBcl);
   if (FHasMeanBcl) WriteDoubles(file, FMeanBclArray);
 }

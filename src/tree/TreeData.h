@@ -118,6 +118,8 @@ class TTreeData {
   bool IsSameTree(const TTreeData& other) const;
 
   void WriteToFile(TBinaryWriter& file) const;
+  // The block in the layout that ReadFromFile reads for the given session version.
+  void WriteToFile(TBinaryWriter& file, int32_t version) const;
   void ReadFromFile(TBinaryReader& file, int32_t version);
 
  private:

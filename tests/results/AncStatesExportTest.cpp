@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/KestErrors.h"
+#include "results/FastaRecords.h"
 #include "results/WorkbookReadback.h"
 #include "shell/WindowFactories.h"
 #include "support/TestSupport.h"
@@ -188,14 +189,7 @@ TEST(MLAncestralStatesExporter, MostProbableSequencesEqualBaseml) {
   const TTreeDataAncView view(tree, names);
   TMLAncestralStatesExporter e(fake, view, "");
   const auto lines = e.GetFastaStrings(false);
-  std::map<std::string, std::string> records;
-  std::string head;
-  for (int i = 0; i < lines->Count(); ++i) {
-    if (!(*lines)[i].empty() && (*lines)[i][0] == '>')
-      head = (*lines)[i].substr(1);
-    else
-      records[head] += (*lines)[i];
-  }
+  auto records = FastaRecords(*lines);
   // Every node but the root; a record of 161 sites is two lines of 80 and one of 1.
   EXPECT_EQ(records.size(), 10u);
   EXPECT_EQ(lines->Count(), 10 * 4);

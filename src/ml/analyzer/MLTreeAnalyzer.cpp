@@ -209,6 +209,8 @@ void TMLTreeAnalyzer::Assign(const TMLTreeAnalyzer& Source) {
   OptimizeClockTree = Source.OptimizeClockTree;
   RizIvozReserved = Source.RizIvozReserved;
   RizIvozResult = Source.RizIvozResult;
+  RizIvozNodeValues = Source.RizIvozNodeValues;
+  RizIvozScale = Source.RizIvozScale;
   IsUserTree = Source.IsUserTree;
   Cancelled = Source.Cancelled;
 }

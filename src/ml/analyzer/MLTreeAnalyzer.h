@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -76,6 +77,12 @@ class TMLTreeAnalyzer : public TCancellable {
   uint32_t RandSeed = 7777;
   int32_t InitialBLensMethod = 0;
   const std::vector<int32_t>* BootTable = nullptr;
+  // The RizIvoz computer's node values as the session block keeps them (rate, Vh, vb, vr, height, maxh,
+  // minh per node) and its four scale factors, held here until the computer keeps nodes of its own.
+  std::vector<std::array<Extended, 7>> RizIvozNodeValues;
+  std::array<Extended, 4> RizIvozScale{1.0, 0.0, 1.0, 1.0};
+  // Work records of the ancestral-state reports.
+  TAncStateRecArray AncStates;
   TDateTime StartTime = 0, LastUpdateTime = 0;
 
   void SetNoOfThreads(int32_t n);
@@ -125,6 +132,34 @@ class TMLTreeAnalyzer : public TCancellable {
                                 const TStringList& Exports, Extended MaxRateRatio);
   void GetNodeHeights(std::vector<Extended>& Values) const;
   std::string GenerateRizIvozNexus(const TStringList& Names, bool WithCalibrations);
+
+  // Ancestral states and site rates (MLTreeAnalyzerReports.cpp): Site 1-based, nodes as in the ML tree.
+  bool GetProbOfRateCategoryAtSite(int32_t Site, std::vector<Extended>& Probs);
+  // States in the model's order.
+  bool ComputeAncStateProb(int32_t Node, int32_t Site, TAncStateRecArray& Recs);
+  // Most probable first; Recs grows to the number of states.
+  bool GetAncStateProb(TAncStateRecArray& Recs, int64_t Node, int64_t Site);
+  bool GetAncStateProbAsText(int32_t Node, int32_t Site, TStringList& Lines);
+  bool GetAncStateProbAlphabetical(int32_t Node, int32_t Site, TAncStateRecArray& Recs);
+  // Ordered by state name; all 0 when the computation fails.
+  void GetExpectedStateProb(int32_t Node, int32_t Site, TAncStateRecArray& Recs);
+  bool GetExpectedStateProbAsText(int32_t Node, int32_t Site, TStringList& Lines);
+  // Lines sorted by their text; true when there are any.
+  bool GetExpectedStateProbSortedAsText(int32_t Node, int32_t Site, TStringList& Lines);
+  void GetAllExpectedStateProbs(int32_t Node, std::vector<TAncStateRecArray>& Probs);
+  // One entry per sequence: the most probable sequence of internal node NoOfSeqs + i in entry i ("-" where
+  // no state is known); the last entry stays empty.
+  void GetAncestralSeqs(std::vector<std::unique_ptr<TAncestralSeq>>& Seqs);
+  // Expected nucleotide states of every leaf i at every site s into States[i][s - 1].
+  void GetAllAncStates(const std::vector<std::vector<TAncStatesReceiver*>>& States);
+
+  // The session block (MLTreeAnalyzerSession.cpp). The layout of the given session version and DataVersion
+  // is written (older layouts for the readers' tests); a damaged block raises EKestError and leaves the
+  // analyzer as it was.
+  static constexpr int32_t kSessionVersion = 1210;
+  void WriteToFile(std::ostream& F, int32_t SessionVersion = kSessionVersion) const;
+  bool ReadFromFile(std::istream& F, int32_t SessionVersion, bool ExtendedFloats,
+                    const std::vector<bool>& OutgroupFlags);
 
  private:
   std::unique_ptr<TMLTree> NewMLTree(TGammaRateVariationModel& UseModel) const;

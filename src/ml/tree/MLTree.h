@@ -16,6 +16,7 @@
 #include "core/StringList.h"
 #include "ml/kernels/LikelihoodKernels.h"
 #include "ml/matrix/ExtMatrix.h"
+#include "ml/tree/AncStateRec.h"
 
 namespace kest {
 
@@ -171,6 +172,9 @@ class TMLTree : public TCancellable {
   std::vector<std::unique_ptr<TMLTreeNode>> Node;
   // The kernels that compute partial vectors (the processor's fastest unless a caller picks others).
   const TLikelihoodKernels* Kernels = &ActiveLikelihoodKernels();
+  // What a copy made by Assign owns in place of the borrowed sequences and model.
+  std::unique_ptr<TStringList> OwnSeqs;
+  std::unique_ptr<TGammaRateVariationModel> OwnModel;
 
   // Tree structure.
   void SetTreeData(const TTreeData& Tree);
@@ -255,6 +259,22 @@ class TMLTree : public TCancellable {
   // The convergence tolerance: -LogLikelihood / 10^Precision within [0.0001, 1].
   static Extended ToleranceFromPrecision(Extended LogLikelihood, int32_t Precision);
 
+  // Ancestral states and site-rate posteriors (MLTreeAncestral.cpp), Site 1-based. The node matrices must be
+  // current. Fills SiteL1 and SiteL0 of every node for one site (the leaves' SiteL0 only WithLeaves).
+  void ComputeSiteVectors(int32_t Site, bool WithLeaves);
+  // Posterior state probabilities at a node in the model's state order; false for the root (Probs left as
+  // they are), for a fully ambiguous leaf and for a node with only gaps around it (Probs 0).
+  bool ComputeAncStateProb(int32_t NodeIndex, int32_t Site, TAncStateRecArray& Probs);
+  // The same, a leaf getting the states the rest of the tree predicts for it.
+  bool ComputeExpectedStateProb(int32_t NodeIndex, int32_t Site, TAncStateRecArray& Probs);
+  // Posterior of each rate category at the site, Probs[NoOfRates] that of the invariant class.
+  bool GetProbOfRateCategoryAtSite(int32_t Site, std::vector<Extended>& Probs);
+  // Makes this tree a copy of Source with its own copies of the sequences and the model (of the model's
+  // own class); node numbers and links as in Source.
+  void Assign(const TMLTree& Source);
+  // A new tree made by Assign.
+  static std::unique_ptr<TMLTree> CreateCopy(const TMLTree& Source);
+
  protected:
   // A tree without nodes, for stand-ins that replace the likelihood computation.
   TMLTree();
@@ -285,6 +305,8 @@ class TMLTree : public TCancellable {
   void ReleaseL0(TMLTreeNode* v);
   // Per node: its L1 vectors lag behind a branch change below it and are recomputed when next needed.
   std::vector<uint8_t> FL1Stale;
+  // Per node: how often the one-site vectors of ComputeSiteVectors were scaled up (SiteL1, SiteL0).
+  std::vector<int32_t> FSiteL1Scale, FSiteL0Scale;
 
   // Job(First, Last, Block) over items 1..Count in blocks of kPatternBlock, on the worker pool when one runs.
   void RunRangeBlocks(int32_t Count,
