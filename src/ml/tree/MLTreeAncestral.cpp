@@ -6,7 +6,7 @@
 #include "ml/models/GammaRateVariationModel.h"
 #include "ml/models/SubstitutionModelFactory.h"
 #include "ml/tree/MLTree.h"
-#include "ml/tree/RizivozComputer.h"
+#include "divtime/RizivozComputer.h"
 
 namespace kest {
 
