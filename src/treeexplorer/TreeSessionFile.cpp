@@ -9,10 +9,7 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/VersionInfo.h"
-#include "ml/models/GTRModel.h"
-#include "ml/models/HKYModel.h"
-#include "ml/models/ProteinMatrixModel.h"
-#include "ml/models/TN93Model.h"
+#include "ml/models/SubstitutionModelFactory.h"
 #include "tree/TreeData.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/VaduzazeBox.h"
@@ -127,62 +124,8 @@ void WriteReals(TBinaryWriter& w, const std::vector<double>& v) {
   for (double x : v) w.WriteExtended(x);
 }
 
-// Model codes of the analyzer section, most derived class first.
-int32_t ModelCode(const TGammaRateVariationModel& m) {
-  if (dynamic_cast<const TJCModel*>(&m)) return 1;
-  if (dynamic_cast<const TK2Model*>(&m)) return 2;
-  if (dynamic_cast<const TT3Model*>(&m)) return 3;
-  if (dynamic_cast<const THKYModel*>(&m)) return 4;
-  if (dynamic_cast<const TTN93Model*>(&m)) return 5;
-  if (dynamic_cast<const TGTRModel*>(&m)) return 6;
-  if (dynamic_cast<const TDayhoffModel*>(&m)) return 11;
-  if (dynamic_cast<const TJTTModel*>(&m)) return 12;
-  if (dynamic_cast<const TWAGModel*>(&m)) return 13;
-  if (dynamic_cast<const TmtREV24Model*>(&m)) return 14;
-  if (dynamic_cast<const TcpREVModel*>(&m)) return 15;
-  if (dynamic_cast<const TrtREVModel*>(&m)) return 16;
-  if (dynamic_cast<const TPoissonModel*>(&m)) return 17;
-  if (dynamic_cast<const TLGModel*>(&m)) return 18;
-  return 0;
-}
-
-std::unique_ptr<TGammaRateVariationModel> NewModel(int32_t code) {
-  switch (code) {
-    case 1:
-      return std::make_unique<TJCModel>(false, 1, 1);
-    case 2:
-      return std::make_unique<TK2Model>(false, 1, 1);
-    case 3:
-      return std::make_unique<TT3Model>(false, 1, 1);
-    case 4:
-      return std::make_unique<THKYModel>(false, 1, 1);
-    case 5:
-      return std::make_unique<TTN93Model>(false, 1, 1);
-    case 6:
-      return std::make_unique<TGTRModel>(false, 1, 1);
-    case 11:
-      return std::make_unique<TDayhoffModel>(false, 1, false, 1);
-    case 12:
-      return std::make_unique<TJTTModel>(false, 1, false, 1);
-    case 13:
-      return std::make_unique<TWAGModel>(false, 1, false, 1);
-    case 14:
-      return std::make_unique<TmtREV24Model>(false, 1, false, 1);
-    case 15:
-      return std::make_unique<TcpREVModel>(false, 1, false, 1);
-    case 16:
-      return std::make_unique<TrtREVModel>(false, 1, false, 1);
-    case 17:
-      return std::make_unique<TPoissonModel>(false, 1, false, 1);
-    case 18:
-      return std::make_unique<TLGModel>(false, 1, false, 1);
-    default:
-      return nullptr;
-  }
-}
-
 void WriteAnalyzer(std::ostream& out, TBinaryWriter& w, const TMLAnalyzerSessionRecord& a) {
-  const int32_t code = a.Model ? ModelCode(*a.Model) : 0;
+  const int32_t code = a.Model ? SessionModelType(*a.Model) : 0;
   if (code == 0 || !a.Tree || a.Tree->NoOfOTUs() != a.NoOfSeqs())
     throw EKestError("Application Error: the likelihood analyzer cannot be saved without its model and tree");
   w.WriteInt32(a.Format);
@@ -254,7 +197,7 @@ std::unique_ptr<TMLAnalyzerSessionRecord> ReadAnalyzer(TIn& in, int32_t v, bool 
     if (!s.empty()) in->ReadBytes(s.data(), s.size());
   }
   a->ModelCode = in->ReadInt32();
-  a->Model = NewModel(a->ModelCode);
+  a->Model = NewSessionModel(a->ModelCode);
   if (!a->Model) throw EKestError("failed to read model type");
   if (!a->Model->ReadFromFile(in.S, wide)) throw EKestError("failed to read ML model data");
   in.Fresh();

@@ -6,73 +6,13 @@
 #include "core/BinaryStream.h"
 #include "core/KestErrors.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
-#include "ml/models/GTRModel.h"
-#include "ml/models/HKYModel.h"
-#include "ml/models/ProteinMatrixModel.h"
-#include "ml/models/TN93Model.h"
+#include "ml/models/SubstitutionModelFactory.h"
 
 namespace kest {
 
 namespace {
 
 constexpr int32_t kNodeValues = 7;
-
-// The most derived class first within each family.
-int32_t ModelType(const TGammaRateVariationModel& m) {
-  if (m.SeqDataType == 0) {
-    if (dynamic_cast<const TJCModel*>(&m)) return 1;
-    if (dynamic_cast<const TK2Model*>(&m)) return 2;
-    if (dynamic_cast<const TT3Model*>(&m)) return 3;
-    if (dynamic_cast<const THKYModel*>(&m)) return 4;
-    if (dynamic_cast<const TTN93Model*>(&m)) return 5;
-    if (dynamic_cast<const TGTRModel*>(&m)) return 6;
-    return 0;
-  }
-  if (dynamic_cast<const TDayhoffModel*>(&m)) return 11;
-  if (dynamic_cast<const TJTTModel*>(&m)) return 12;
-  if (dynamic_cast<const TWAGModel*>(&m)) return 13;
-  if (dynamic_cast<const TmtREV24Model*>(&m)) return 14;
-  if (dynamic_cast<const TcpREVModel*>(&m)) return 15;
-  if (dynamic_cast<const TrtREVModel*>(&m)) return 16;
-  if (dynamic_cast<const TPoissonModel*>(&m)) return 17;
-  if (dynamic_cast<const TLGModel*>(&m)) return 18;
-  return 0;
-}
-
-std::unique_ptr<TGammaRateVariationModel> NewModel(int32_t Type) {
-  switch (Type) {
-    case 1:
-      return std::make_unique<TJCModel>(false, 0.0, 1);
-    case 2:
-      return std::make_unique<TK2Model>(false, 0.0, 1);
-    case 3:
-      return std::make_unique<TT3Model>(false, 0.0, 1);
-    case 4:
-      return std::make_unique<THKYModel>(false, 0.0, 1);
-    case 5:
-      return std::make_unique<TTN93Model>(false, 0.0, 1);
-    case 6:
-      return std::make_unique<TGTRModel>(false, 0.0, 1);
-    case 11:
-      return std::make_unique<TDayhoffModel>(false, 0.0, false, 1);
-    case 12:
-      return std::make_unique<TJTTModel>(false, 0.0, false, 1);
-    case 13:
-      return std::make_unique<TWAGModel>(false, 0.0, false, 1);
-    case 14:
-      return std::make_unique<TmtREV24Model>(false, 0.0, false, 1);
-    case 15:
-      return std::make_unique<TcpREVModel>(false, 0.0, false, 1);
-    case 16:
-      return std::make_unique<TrtREVModel>(false, 0.0, false, 1);
-    case 17:
-      return std::make_unique<TPoissonModel>(false, 0.0, false, 1);
-    case 18:
-      return std::make_unique<TLGModel>(false, 0.0, false, 1);
-    default:
-      throw EKestError("failed to read model type");
-  }
-}
 
 // Which parts a layout holds.
 struct TLayout {
@@ -125,7 +65,7 @@ void TMLTreeAnalyzer::WriteToFile(std::ostream& F, int32_t SessionVersion) const
       throw EKestError("The sequences of the analysis differ in length");
     w.WriteBytes((*Seqs)[i].data(), static_cast<size_t>(sites));
   }
-  w.WriteInt32(ModelType(*Model));
+  w.WriteInt32(SessionModelType(*Model));
   Model->WriteToFile(F);
   tree->WriteToFile(w, SessionVersion);
   w.WriteInt32(InitTree ? 1 : 0);
@@ -190,7 +130,8 @@ bool TMLTreeAnalyzer::ReadFromFile(std::istream& F, int32_t SessionVersion, bool
     r.ReadBytes(s.data(), s.size());
     seqs->Add(std::move(s));
   }
-  std::unique_ptr<TGammaRateVariationModel> model = NewModel(r.ReadInt32());
+  std::unique_ptr<TGammaRateVariationModel> model = NewSessionModel(r.ReadInt32());
+  if (!model) throw EKestError("failed to read model type");
   // The block is read twice: the sequence summary that the block does not hold comes from the sequences,
   // then the saved parameters go back over the estimates.
   const auto modelStart = F.tellg();

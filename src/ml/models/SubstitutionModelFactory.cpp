@@ -144,4 +144,61 @@ std::unique_ptr<TGammaRateVariationModel> CopySubstitutionModel(const TGammaRate
   return copy;
 }
 
+// The most derived class first within each family.
+int32_t SessionModelType(const TGammaRateVariationModel& m) {
+  if (m.SeqDataType == 0) {
+    if (dynamic_cast<const TJCModel*>(&m)) return 1;
+    if (dynamic_cast<const TK2Model*>(&m)) return 2;
+    if (dynamic_cast<const TT3Model*>(&m)) return 3;
+    if (dynamic_cast<const THKYModel*>(&m)) return 4;
+    if (dynamic_cast<const TTN93Model*>(&m)) return 5;
+    if (dynamic_cast<const TGTRModel*>(&m)) return 6;
+    return 0;
+  }
+  if (dynamic_cast<const TDayhoffModel*>(&m)) return 11;
+  if (dynamic_cast<const TJTTModel*>(&m)) return 12;
+  if (dynamic_cast<const TWAGModel*>(&m)) return 13;
+  if (dynamic_cast<const TmtREV24Model*>(&m)) return 14;
+  if (dynamic_cast<const TcpREVModel*>(&m)) return 15;
+  if (dynamic_cast<const TrtREVModel*>(&m)) return 16;
+  if (dynamic_cast<const TPoissonModel*>(&m)) return 17;
+  if (dynamic_cast<const TLGModel*>(&m)) return 18;
+  return 0;
+}
+
+std::unique_ptr<TGammaRateVariationModel> NewSessionModel(int32_t Type) {
+  switch (Type) {
+    case 1:
+      return std::make_unique<TJCModel>(false, 0.0, 1);
+    case 2:
+      return std::make_unique<TK2Model>(false, 0.0, 1);
+    case 3:
+      return std::make_unique<TT3Model>(false, 0.0, 1);
+    case 4:
+      return std::make_unique<THKYModel>(false, 0.0, 1);
+    case 5:
+      return std::make_unique<TTN93Model>(false, 0.0, 1);
+    case 6:
+      return std::make_unique<TGTRModel>(false, 0.0, 1);
+    case 11:
+      return std::make_unique<TDayhoffModel>(false, 0.0, false, 1);
+    case 12:
+      return std::make_unique<TJTTModel>(false, 0.0, false, 1);
+    case 13:
+      return std::make_unique<TWAGModel>(false, 0.0, false, 1);
+    case 14:
+      return std::make_unique<TmtREV24Model>(false, 0.0, false, 1);
+    case 15:
+      return std::make_unique<TcpREVModel>(false, 0.0, false, 1);
+    case 16:
+      return std::make_unique<TrtREVModel>(false, 0.0, false, 1);
+    case 17:
+      return std::make_unique<TPoissonModel>(false, 0.0, false, 1);
+    case 18:
+      return std::make_unique<TLGModel>(false, 0.0, false, 1);
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace kest

@@ -17,5 +17,9 @@ std::unique_ptr<TGammaRateVariationModel> CreateSubstitutionModel(TAnalysisInfo&
                                                                   const TModelProgressEvent& OnProgress);
 // A new model of the source's class with its parameters; null for a null source or an unknown class.
 std::unique_ptr<TGammaRateVariationModel> CopySubstitutionModel(const TGammaRateVariationModel* Source);
+// The model's type code in session files (1-6 nucleotide, 11-18 protein), 0 for a class without one; and a
+// model of a code's class with default parameters, to read its saved ones into (null for an unknown code).
+int32_t SessionModelType(const TGammaRateVariationModel& Model);
+std::unique_ptr<TGammaRateVariationModel> NewSessionModel(int32_t Type);
 
 }  // namespace kest
