@@ -131,6 +131,11 @@ class TTreeBox : public TTreeCustomControl {
   TStringList CopyTreeListInfo() const { return FTreeList ? FTreeList->Information : TStringList(); }
   // Bound to the displayed tree of the collection; empty for the consensus tree.
   void GetCurrentTreeAccessor(TNodeLabelAccessor& accessor) const;
+  // The node-label twin of FindTaxonName: the shown tree's internal labels, with the same options and result.
+  int FindInternalNodeLabel(const std::string& query, bool anywhere, int& focused, bool newSearch,
+                            bool highlightAll) {
+    return FindNodeLabel(query, anywhere, focused, newSearch, highlightAll);
+  }
   bool FirstTreeHasMeanBcl() const;
   bool CurrentTreeHasStdDev() const;
   // Pairs of taxon name and species name; raises for a name that is no taxon.

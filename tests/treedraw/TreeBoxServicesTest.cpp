@@ -44,6 +44,23 @@ int NodeOf(TTreeBox& b, std::vector<std::string> tips) {
   return 0;
 }
 
+TEST(TreeBoxServices, InternalNodeLabelsAreSearchedLikeTaxa) {
+  TBox b(1);
+  b.box.Node(NodeOf(b.box, {"A", "B"}))->name = "clade one";
+  b.box.Node(NodeOf(b.box, {"D", "E"}))->name = "Clade two";
+  b.box.Node(NodeOf(b.box, {"C", "D", "E"}))->name = "big";
+  test::RecordingUI().Clear();
+  int at = 0;
+  EXPECT_EQ(b.box.FindInternalNodeLabel("clade", false, at, true, true), 2);
+  EXPECT_EQ(b.box.FocusIndex, NodeOf(b.box, {"A", "B"}));
+  EXPECT_EQ(b.box.FindInternalNodeLabel("clade", false, at, false, true), 2);
+  EXPECT_EQ(b.box.FocusIndex, NodeOf(b.box, {"D", "E"}));
+  EXPECT_EQ(b.box.FindInternalNodeLabel("clade", false, at, false, true), -1);
+  EXPECT_EQ(test::RecordingUI().LastText(), "No more matches found for \"clade\" among node labels");
+  EXPECT_EQ(b.box.FindInternalNodeLabel("IG", true, at, true, true), 1) << "anywhere, any case";
+  EXPECT_EQ(b.box.FocusIndex, NodeOf(b.box, {"C", "D", "E"}));
+}
+
 TEST(TreeBoxServices, SpeciesCoverageTaxonRecordsAndInformation) {
   TBox b(2);
   EXPECT_FALSE(b.box.HasSpeciesNames());
