@@ -1,5 +1,5 @@
 # Alignments of the model-test peer comparison (phangorn simSeq on random trees, fixed seeds).
-# Run: Rscript simulate.R   (writes dna30.phy, prot20.phy, boot20.phy and their trees)
+# Run: Rscript simulate.R   (writes dna30.phy, prot20.phy and their trees)
 library(phangorn)
 write_phy <- function(aln, file) {
   m <- as.character(aln)
@@ -33,4 +33,3 @@ wag <- function(n, sites, seed, file, alpha) {
 }
 gtr(30, 1500, 30, "dna30", 0.2, 0.6)
 wag(20, 400, 20, "prot20", 0.8)
-gtr(20, 1000, 21, "boot20", 0, 0.5)
