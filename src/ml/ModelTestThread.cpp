@@ -62,7 +62,9 @@ bool TModelTestThread::Initialize() {
   auto analyzer = std::make_unique<TMLTreeAnalyzer>(AnalysisSeqs(info), std::move(initial), std::move(model));
   Analyzer = analyzer.get();
   SavedOnProgress = Analyzer->OnProgress;
-  Analyzer->OnProgress = [this](int32_t Progress, const std::string& S) { return AnalyzerProgress(Progress, S); };
+  Analyzer->OnProgress = [this](int32_t Progress, const std::string& S) {
+    return AnalyzerProgress(Progress, S);
+  };
   FProgressReplaced = true;
   if (info.MLSearchFilter > -1) Analyzer->MLSearchFilter = info.MLSearchFilter;
   if (ProgressDlg) ProgressDlg->UpdateRunStatusInfo("Status", "Making initial tree");

@@ -16,8 +16,8 @@
 #include "analysis/AnalysisInfo.h"
 #include "core/KestErrors.h"
 #include "core/SystemMemory.h"
-#include "gamma/GammaFuncs.h"
 #include "gamma/GammaExact.h"
+#include "gamma/GammaFuncs.h"
 #include "ml/MLTreeTestData.h"
 #include "ml/ModelTestThread.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
@@ -41,7 +41,9 @@ struct TExactGammaRates {
 };
 
 struct TMemory {
-  explicit TMemory(int64_t bytes) { SetAvailablePhysicalMemoryQuery([bytes] { return bytes; }); }
+  explicit TMemory(int64_t bytes) {
+    SetAvailablePhysicalMemoryQuery([bytes] { return bytes; });
+  }
   ~TMemory() { SetAvailablePhysicalMemoryQuery(nullptr); }
 };
 
@@ -89,7 +91,8 @@ std::string PeerName(const std::string& ours) {
   const std::string rest = plus == std::string::npos ? "" : ours.substr(plus);
   const bool g = rest.find("+G") != std::string::npos, i = rest.find("+I") != std::string::npos;
   bool f = rest.find("+F") != std::string::npos;
-  static const std::map<std::string, std::string> names = {{"TN93", "TN"}, {"K2", "K2P"}, {"mtREV24", "mtREV"}};
+  static const std::map<std::string, std::string> names = {
+      {"TN93", "TN"}, {"K2", "K2P"}, {"mtREV24", "mtREV"}};
   if (names.count(base)) base = names.at(base);
   if (base == "GTR" || base == "TN" || base == "HKY") f = true;
   return base + (f ? "+F" : "") + (i ? "+I" : "") + (g ? "+G4" : "");
@@ -114,7 +117,8 @@ void ExpectSameOrder(const std::vector<std::pair<double, double>>& peerAndOurs, 
   SCOPED_TRACE(criterion);
   for (size_t a = 0; a < peerAndOurs.size(); ++a)
     for (size_t b = 0; b < peerAndOurs.size(); ++b)
-      if (peerAndOurs[a].first + 0.1 < peerAndOurs[b].first) EXPECT_LT(peerAndOurs[a].second, peerAndOurs[b].second);
+      if (peerAndOurs[a].first + 0.1 < peerAndOurs[b].first)
+        EXPECT_LT(peerAndOurs[a].second, peerAndOurs[b].second);
 }
 
 void CompareWithModelFinder(TMLTreeAnalyzer& a, const std::string& table, size_t expected) {
@@ -175,7 +179,8 @@ std::vector<std::unique_ptr<TGammaRateVariationModel>> SomeModels() {
   return some;
 }
 
-std::vector<TGammaRateVariationModel*> Borrow(const std::vector<std::unique_ptr<TGammaRateVariationModel>>& m) {
+std::vector<TGammaRateVariationModel*> Borrow(
+    const std::vector<std::unique_ptr<TGammaRateVariationModel>>& m) {
   std::vector<TGammaRateVariationModel*> r;
   for (const auto& x : m) r.push_back(x.get());
   return r;

@@ -19,7 +19,8 @@ bool IsTested(const TModelInfo* Info) {
   return Info && Info->BIC > 1e-12;
 }
 
-std::vector<TGammaRateVariationModel*> Borrowed(const std::vector<std::unique_ptr<TGammaRateVariationModel>>& m) {
+std::vector<TGammaRateVariationModel*> Borrowed(
+    const std::vector<std::unique_ptr<TGammaRateVariationModel>>& m) {
   std::vector<TGammaRateVariationModel*> r;
   for (const auto& x : m) r.push_back(x.get());
   return r;

@@ -36,9 +36,9 @@ uint32_t Uniform(std::mt19937& g, uint32_t m) {
 }  // namespace
 
 TBootstrapMLThread::TBootstrapMLThread(TMLTreeAnalyzer* AAnalyzer) : TMLTreeThread(AAnalyzer) {
-  Seed = static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count());
+  Seed = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::system_clock::now().time_since_epoch())
+                                   .count());
   ComputeDataCoverage = true;
 }
 
@@ -119,6 +119,11 @@ Extended TBootstrapMLThread::Threshold() const {
   return MLAnalysisInfo ? MLAnalysisInfo->GetFloatSetting("Threshold") : 0.0;
 }
 
+void TBootstrapMLThread::TerminatedSet() {
+  std::lock_guard<std::mutex> lock(FReplicateLock);
+  if (FReplicate) FReplicate->SetCancelled(true);
+}
+
 bool TBootstrapMLThread::RunReplicate(int32_t k) {
   DrawWeights(Seed, k, Analyzer->NoOfSites(), BootTable);
   auto model = CopySubstitutionModel(Analyzer->GetModel());
@@ -128,16 +133,35 @@ bool TBootstrapMLThread::RunReplicate(int32_t k) {
   seqs->Assign(Analyzer->GetSeqs());
   // A replicate searches on an analyzer of its own: the original tree and model stay as they are.
   TMLTreeAnalyzer replicate(std::move(seqs), nullptr, std::move(model));
-  replicate.SearchLevel = 1;
+  // As wide as the original search: replicates searched by interchanges alone end in worse trees, and
+  // supports come out too low (72 where 100 replicates of a thorough search agree on a split).
+  replicate.SearchLevel = Analyzer->SearchLevel;
   replicate.SetNoOfThreads(Analyzer->GetNoOfThreads());
   replicate.MLSearchFilter = Analyzer->MLSearchFilter;
   replicate.InitialTreeMethod = Analyzer->InitialTreeMethod;
   replicate.OtuNames = Analyzer->OtuNames;
   replicate.RandSeed = Stream(Seed, k, 1)();
-  replicate.CheckCancelEvent = [this](int32_t Progress, const std::string& S) {
-    return SearchCheckCancel(Progress, S);
-  };
-  if (!replicate.SearchMLTree(true, true, nullptr)) Terminate();
+  // The search's own progress calls would each wait for the GUI thread: the stop comes through
+  // TerminatedSet instead.
+  {
+    std::lock_guard<std::mutex> lock(FReplicateLock);
+    FReplicate = &replicate;
+    if (Terminated()) replicate.SetCancelled(true);
+  }
+  bool searched = false;
+  try {
+    searched = replicate.SearchMLTree(true, true, nullptr);
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(FReplicateLock);
+    FReplicate = nullptr;
+    if (Terminated()) return false;
+    throw;
+  }
+  {
+    std::lock_guard<std::mutex> lock(FReplicateLock);
+    FReplicate = nullptr;
+  }
+  if (!searched) Terminate();
   if (Terminated()) return false;
   TTreeData work(Analyzer->NoOfSeqs(), true, false, false);
   replicate.GetTreeData(work);
@@ -226,8 +250,8 @@ void TBootstrapMLThread::Search() {
   while (!Terminated() && CurrentReplicate < kMaxAdaptiveIndex && !IsStable(Threshold(), stable)) {
     ++CurrentReplicate;
     UpdateRunStatusInfo("Replicate No.  ", std::to_string(CurrentReplicate) + " - adaptive");
-    UpdateRunStatusInfo("Stable BCL Values", Format("%.0n of %.0n", static_cast<double>(stable),
-                                                    static_cast<double>(n - 1)));
+    UpdateRunStatusInfo("Stable BCL Values",
+                        Format("%.0n of %.0n", static_cast<double>(stable), static_cast<double>(n - 1)));
     if (!RunReplicate(CurrentReplicate)) break;
     CheckCancel(static_cast<int32_t>(std::trunc(100.0 * CurrentReplicate / kMaxAdaptiveIndex)),
                 Format("Bootstrap (threshold = %.1f%%)", Threshold()));

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ class TBootstrapMLThread : public TMLTreeThread {
   // The run's seed: a launcher may set it; otherwise the clock's value when the thread was made.
   uint64_t Seed = 0;
 
+ protected:
+  // A stop reaches the running replicate's search through its analyzer.
+  void TerminatedSet() override;
+
  private:
   // One replicate's search; false when it was stopped.
   bool RunReplicate(int32_t k);
@@ -63,6 +68,8 @@ class TBootstrapMLThread : public TMLTreeThread {
   // For every replicate tree, which branches n .. 2n-3 of the original tree it contains.
   std::vector<std::vector<uint8_t>> FHasBranch;
   std::atomic<int32_t> FCompleted{0};
+  std::mutex FReplicateLock;
+  TMLTreeAnalyzer* FReplicate = nullptr;
 };
 
 }  // namespace kest

@@ -158,8 +158,9 @@ TTestModelsThread::TTestModelsThread(const TStringList& ASeqs, const TTreeData& 
   if (available >= 0) {
     const int64_t perModel =
         protein ? EstimateProteinModelMemory(sites, rates) : EstimateDNAModelMemory(sites, rates);
-    const int64_t budget = static_cast<int64_t>(std::trunc(static_cast<double>(available) * MemoryPercent / 100)) -
-                           ANoOfModels * perModel;
+    const int64_t budget =
+        static_cast<int64_t>(std::trunc(static_cast<double>(available) * MemoryPercent / 100)) -
+        ANoOfModels * perModel;
     if (needed > budget)
       NoOfThreads = std::max<int32_t>(
           1, budget > 0 && MemoryPerThread > 0 ? static_cast<int32_t>(budget / MemoryPerThread) : 1);
