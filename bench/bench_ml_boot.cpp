@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "MLBenchIO.h"
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisSummary.h"
 #include "core/StringList.h"
@@ -29,25 +30,7 @@ namespace {
 using namespace kest;
 using Clock = std::chrono::steady_clock;
 
-std::vector<std::string> Split(const std::string& s) {
-  std::vector<std::string> parts;
-  std::stringstream in(s);
-  std::string p;
-  while (std::getline(in, p, ':')) parts.push_back(p);
-  return parts;
-}
-
-void ReadPhylip(const std::string& file, TStringList& names, TStringList& seqs) {
-  std::ifstream in(file);
-  int n = 0, m = 0;
-  in >> n >> m;
-  for (int i = 0; i < n; ++i) {
-    std::string name, seq;
-    in >> name >> seq;
-    names.Add(name);
-    seqs.Add(seq);
-  }
-}
+using bench::ReadPhylip;
 
 double Seconds(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
@@ -117,8 +100,8 @@ int Boot(const std::vector<std::string>& a) {
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--modeltest=", 12) == 0) return ModelTest(Split(argv[i] + 12));
-    if (std::strncmp(argv[i], "--boot=", 7) == 0) return Boot(Split(argv[i] + 7));
+    if (std::strncmp(argv[i], "--modeltest=", 12) == 0) return ModelTest(bench::SplitArgs(argv[i] + 12));
+    if (std::strncmp(argv[i], "--boot=", 7) == 0) return Boot(bench::SplitArgs(argv[i] + 7));
   }
   std::fprintf(stderr, "usage: %s --modeltest=ALN:TREE:THREADS | --boot=ALN:REPS:THREADS\n", argv[0]);
   return 2;

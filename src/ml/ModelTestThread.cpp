@@ -51,15 +51,8 @@ bool TModelTestThread::Initialize() {
     model->TotalNoOfSites = TotalNoOfSites;
   }
   info.SetMyOriTreeList(std::make_unique<TTreeList>());
-  std::unique_ptr<TTreeData> initial;
-  if (info.MyTreePack && info.MyTreePack->DoesContain(ttUserTree)) {
-    TTreeList& trees = *info.MyOriTreeList;
-    if (!trees.ImportFromNewick(info.MyUserNewickTree, &info.MyOtuNames) || trees.Count() == 0)
-      throw EKestError("failed to load the newick string: " + info.MyUserNewickTree);
-    initial = std::make_unique<TTreeData>(info.NoOfSeqs, false, false, false);
-    initial->Assign(trees[0]);
-  }
-  auto analyzer = std::make_unique<TMLTreeAnalyzer>(AnalysisSeqs(info), std::move(initial), std::move(model));
+  auto analyzer =
+      std::make_unique<TMLTreeAnalyzer>(AnalysisSeqs(info), ImportUserTree(info), std::move(model));
   Analyzer = analyzer.get();
   SavedOnProgress = Analyzer->OnProgress;
   Analyzer->OnProgress = [this](int32_t Progress, const std::string& S) {

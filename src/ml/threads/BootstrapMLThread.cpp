@@ -65,13 +65,7 @@ int32_t TBootstrapMLThread::GetDataSize() const {
 }
 
 bool TBootstrapMLThread::CheckCancel(int32_t Progress, const std::string& AStatus) {
-  ProgressPercent = Progress;
-  Status = AStatus;
-  try {
-    if (ProgressDlg) OnProgress(Progress);
-  } catch (const std::exception&) {
-  }
-  return Terminated();
+  return BridgeProgress(Progress, AStatus);
 }
 
 bool TBootstrapMLThread::Initialize() {
@@ -84,15 +78,8 @@ bool TBootstrapMLThread::Initialize() {
   if (!large) event = [this](int32_t Progress, const std::string& S) { SearchCheckCancel(Progress, S); };
   auto model = CreateSubstitutionModel(info, event);
   info.SetMyOriTreeList(std::make_unique<TTreeList>());
-  std::unique_ptr<TTreeData> initial;
-  if (info.MyTreePack && info.MyTreePack->DoesContain(ttUserTree)) {
-    TTreeList& trees = *info.MyOriTreeList;
-    if (!trees.ImportFromNewick(info.MyUserNewickTree, &info.MyOtuNames) || trees.Count() == 0)
-      throw EKestError("failed to load the newick string: " + info.MyUserNewickTree);
-    initial = std::make_unique<TTreeData>(info.NoOfSeqs, false, false, false);
-    initial->Assign(trees[0]);
-  }
-  auto analyzer = std::make_unique<TMLTreeAnalyzer>(AnalysisSeqs(info), std::move(initial), std::move(model));
+  auto analyzer =
+      std::make_unique<TMLTreeAnalyzer>(AnalysisSeqs(info), ImportUserTree(info), std::move(model));
   Analyzer = analyzer.get();
   BootTable.assign(static_cast<size_t>(Analyzer->NoOfSites()) + 1, 0);
   Analyzer->OnProgress = [this](int32_t Progress, const std::string& S) { return CheckCancel(Progress, S); };

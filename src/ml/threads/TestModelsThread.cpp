@@ -19,22 +19,24 @@ namespace kest {
 
 namespace {
 
+// Plain, +I, +G, +G+I of one family.
+template <class TMake>
+void AddRateVariants(std::vector<std::unique_ptr<TGammaRateVariationModel>>& Models, int32_t Cats,
+                     TMake Make) {
+  for (const auto& [invar, rates] : {std::pair{false, 1}, {true, 1}, {false, Cats}, {true, Cats}})
+    Models.push_back(Make(invar, rates));
+}
+
 template <class TModel>
 void AddRateVariants(std::vector<std::unique_ptr<TGammaRateVariationModel>>& Models, int32_t Cats) {
-  Models.push_back(std::make_unique<TModel>(false, 0, 1));
-  Models.push_back(std::make_unique<TModel>(true, 0, 1));
-  Models.push_back(std::make_unique<TModel>(false, 0, Cats));
-  Models.push_back(std::make_unique<TModel>(true, 0, Cats));
+  AddRateVariants(Models, Cats, [](bool i, int32_t r) { return std::make_unique<TModel>(i, 0, r); });
 }
 
 template <class TModel>
 void AddProteinVariants(std::vector<std::unique_ptr<TGammaRateVariationModel>>& Models, int32_t Cats) {
-  for (bool freq : {false, true}) {
-    Models.push_back(std::make_unique<TModel>(false, 0, freq, 1));
-    Models.push_back(std::make_unique<TModel>(true, 0, freq, 1));
-    Models.push_back(std::make_unique<TModel>(false, 0, freq, Cats));
-    Models.push_back(std::make_unique<TModel>(true, 0, freq, Cats));
-  }
+  for (bool freq : {false, true})
+    AddRateVariants(Models, Cats,
+                    [freq](bool i, int32_t r) { return std::make_unique<TModel>(i, 0, freq, r); });
 }
 
 std::string LogText(const TStringList& Log) {
