@@ -185,6 +185,8 @@ TEST(BootstrapML, DISABLED_SupportsBesideIQTree) {
 
 TEST(BootstrapML, AHundredReplicatesCountFromOneToAHundred) {
   TBootRun run("sim12.phy", 6, 120, 1);
+  // A fixed number of replicates needs no stability threshold.
+  run.Info.MySettings.clear();
   TWatchedBootstrap thread;
   run.Run(thread, 100);
   ASSERT_EQ(thread.Replicates.size(), 100u);

@@ -234,7 +234,9 @@ void TBootstrapMLThread::Search() {
     CheckCancel(static_cast<int32_t>(std::trunc(100.0 * (k + 1) / planned)), "Bootstrapping");
   }
   int32_t stable = 0;
-  while (!Terminated() && CurrentReplicate < kMaxAdaptiveIndex && !IsStable(Threshold(), stable)) {
+  // The threshold setting exists only for adaptive runs.
+  while (Adaptive && !Terminated() && CurrentReplicate < kMaxAdaptiveIndex &&
+         !IsStable(Threshold(), stable)) {
     ++CurrentReplicate;
     UpdateRunStatusInfo("Replicate No.  ", std::to_string(CurrentReplicate) + " - adaptive");
     UpdateRunStatusInfo("Stable BCL Values",
