@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "MLBenchIO.h"
 #include "analysis/AnalysisInfo.h"
 #include "core/StringList.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
@@ -27,25 +28,7 @@ namespace {
 
 using namespace kest;
 
-std::vector<std::string> Split(const std::string& s) {
-  std::vector<std::string> parts;
-  std::stringstream in(s);
-  std::string p;
-  while (std::getline(in, p, ':')) parts.push_back(p);
-  return parts;
-}
-
-void ReadPhylip(const std::string& file, TStringList& names, TStringList& seqs) {
-  std::ifstream in(file);
-  int n = 0, m = 0;
-  in >> n >> m;
-  for (int i = 0; i < n; ++i) {
-    std::string name, seq;
-    in >> name >> seq;
-    names.Add(name);
-    seqs.Add(seq);
-  }
-}
+using bench::ReadPhylip;
 
 std::unique_ptr<TGammaRateVariationModel> Model(const std::string& name) {
   if (name == "LG+G4") return std::make_unique<TLGModel>(false, 0, false, 4);
@@ -133,9 +116,9 @@ int MultiStart(const std::vector<std::string>& a) {
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--search=", 9) == 0) return Run(Split(argv[i] + 9), true);
-    if (std::strncmp(argv[i], "--fit=", 6) == 0) return Run(Split(argv[i] + 6), false);
-    if (std::strncmp(argv[i], "--multistart=", 13) == 0) return MultiStart(Split(argv[i] + 13));
+    if (std::strncmp(argv[i], "--search=", 9) == 0) return Run(bench::SplitArgs(argv[i] + 9), true);
+    if (std::strncmp(argv[i], "--fit=", 6) == 0) return Run(bench::SplitArgs(argv[i] + 6), false);
+    if (std::strncmp(argv[i], "--multistart=", 13) == 0) return MultiStart(bench::SplitArgs(argv[i] + 13));
   }
   std::fprintf(
       stderr, "usage: bench_ml_search --search=ALN:MODEL:LEVEL:THREADS:OUT | --fit=ALN:TREE:MODEL:THREADS\n");

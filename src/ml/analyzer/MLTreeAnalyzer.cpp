@@ -2,6 +2,7 @@
 #include "ml/analyzer/MLTreeAnalyzer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -51,7 +52,8 @@ void TMLTreeAnalyzer::SetMaxIter(int32_t n) {
 }
 
 void TMLTreeAnalyzer::SetCancelled(bool Value) {
-  Cancelled = Value;
+  // Model-test workers read the flag while the GUI thread sets it.
+  std::atomic_ref<bool>(Cancelled).store(Value);
   if (MLTree) MLTree->SetCancelled(Value);
 }
 
@@ -74,15 +76,18 @@ void TMLTreeAnalyzer::GetTreeData(TTreeData& Tree) const {
 }
 
 void TMLTreeAnalyzer::GetModelInfo(TModelInfo& Info) const {
-  Model->GetInfo(&Info);
-  Info.LnL = static_cast<double>(GetLogLikelihood());
-  int32_t k = 2 * NoOfSeqs() - 3 + Info.NoOfParams;
-  if (Model->NoOfRates > 1) ++k;
-  if (Model->UseInvar) ++k;
-  if (const auto* protein = dynamic_cast<const TProteinMatrixModel*>(Model.get());
-      protein && protein->UseFreq)
+  FillFittedModelInfo(Info, *Model, NoOfSeqs(), GetLogLikelihood());
+}
+
+void FillFittedModelInfo(TModelInfo& Info, TGammaRateVariationModel& Model, int32_t NoOfSeqs, Extended LnL) {
+  Model.GetInfo(&Info);
+  Info.LnL = static_cast<double>(LnL);
+  int32_t k = 2 * NoOfSeqs - 3 + Info.NoOfParams;
+  if (Model.NoOfRates > 1) ++k;
+  if (Model.UseInvar) ++k;
+  if (const auto* protein = dynamic_cast<const TProteinMatrixModel*>(&Model); protein && protein->UseFreq)
     k += 19;
-  const double n = static_cast<double>(Model->NoOfSites);
+  const double n = static_cast<double>(Model.NoOfSites);
   Info.AICc = n - k - 1 > 0 ? 2.0 * k * (k + 1) / (n - k - 1) + (-2 * Info.LnL + 2.0 * k)
                             : std::numeric_limits<double>::quiet_NaN();
   Info.BIC = std::log(n) * k - 2 * Info.LnL;

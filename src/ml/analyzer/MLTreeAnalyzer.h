@@ -161,7 +161,27 @@ class TMLTreeAnalyzer : public TCancellable {
   bool ReadFromFile(std::istream& F, int32_t SessionVersion, bool ExtendedFloats,
                     const std::vector<bool>& OutgroupFlags);
 
+  // Model tests: every candidate fitted on one tree (the initial tree, else a neighbour-joining tree of
+  // the data) into ModelInfoList, one record per model in the order given. A stop raises the quiet abort
+  // "model selection analysis cancelled" and leaves the untested records with BIC 0; a worker's failure
+  // raises its message. The models stay the caller's.
+  void TestDNAModels(int32_t MaxThreads);
+  void TestProteinModels(int32_t MaxThreads);
+  void RunDNAModelTest(bool IsBase, const std::vector<TGammaRateVariationModel*>& Models, int32_t MaxThreads);
+  void RunProteinModelTest(bool IsBase, const std::vector<TGammaRateVariationModel*>& Models,
+                           int32_t MaxThreads);
+  std::unique_ptr<TTreeData> MakeDistanceTree(bool IsNucleotide) const;
+  void FillModelInfoFromTree(TModelInfo& Info, TMLTree& Tree) const;
+  // Records whose BIC is above 0 (1e-12); 0 without records.
+  int32_t NoOfTestedModels() const;
+  // Every record whose BIC is not above 0 leaves the list (the list owns its records: they are freed).
+  void RemoveUntestedModels();
+  // The worker count of the last model test (after the memory budget).
+  int32_t ModelTestThreads = 0;
+
  private:
+  void RunModelTest(bool IsBase, const std::vector<TGammaRateVariationModel*>& Models, int32_t MaxThreads,
+                    bool IsNucleotide);
   std::unique_ptr<TMLTree> NewMLTree(TGammaRateVariationModel& UseModel) const;
   void ComputeParsimonyBLens(TTreeData& Tree);
   void ComputeBLensOf(TTreeData& Tree, int32_t Method);
@@ -175,6 +195,10 @@ class TMLTreeAnalyzer : public TCancellable {
   // The analyzer's own generator, seeded with RandSeed where random orders are drawn.
   TRandomEngine FRandom;
 };
+
+// The summary of a fitted model with its parameter count over NoOfSeqs taxa, AICc and BIC over the model's
+// sites and the normalised rate matrix.
+void FillFittedModelInfo(TModelInfo& Info, TGammaRateVariationModel& Model, int32_t NoOfSeqs, Extended LnL);
 
 // Parsimony searches from several random addition orders at once, one thread each; the topologies found
 // are collected in a partition list (one entry per distinct topology).

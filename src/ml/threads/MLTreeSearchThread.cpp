@@ -77,16 +77,9 @@ bool TMLTreeSearchThread::Initialize() {
       auto model = CreateSubstitutionModel(
           info, [this](int32_t Progress, const std::string& S) { SearchCheckCancel(Progress, S); });
       auto seqs = AnalysisSeqs(info);
-      std::unique_ptr<TTreeData> initial;
-      if (info.MyTreePack && info.MyTreePack->DoesContain(ttUserTree)) {
-        TTreeList& trees = *info.MyOriTreeList;
-        if (!trees.ImportFromNewick(info.MyUserNewickTree, &info.MyOtuNames) || trees.Count() == 0)
-          throw EKestError("failed to load the newick string: " + info.MyUserNewickTree);
-        initial = std::make_unique<TTreeData>(info.NoOfSeqs, false, false, false);
-        initial->Assign(trees[0]);
-      } else if (ProgressDlg && !IsReplicate) {
+      std::unique_ptr<TTreeData> initial = ImportUserTree(info);
+      if (!initial && ProgressDlg && !IsReplicate)
         ProgressDlg->UpdateRunStatusInfo("Status", "Making initial tree");
-      }
       auto analyzer =
           std::make_unique<TMLTreeAnalyzer>(std::move(seqs), std::move(initial), std::move(model));
       Analyzer = analyzer.get();

@@ -27,6 +27,17 @@ std::unique_ptr<TStringList> AnalysisSeqs(const TAnalysisInfo& Info) {
   return seqs;
 }
 
+std::unique_ptr<TTreeData> ImportUserTree(TAnalysisInfo& Info) {
+  if (!Info.MyTreePack || !Info.MyTreePack->DoesContain(ttUserTree)) return nullptr;
+  if (!Info.MyOriTreeList) Info.SetMyOriTreeList(std::make_unique<TTreeList>());
+  TTreeList& trees = *Info.MyOriTreeList;
+  if (!trees.ImportFromNewick(Info.MyUserNewickTree, &Info.MyOtuNames) || trees.Count() == 0)
+    throw EKestError("failed to load the newick string: " + Info.MyUserNewickTree);
+  auto initial = std::make_unique<TTreeData>(Info.NoOfSeqs, false, false, false);
+  initial->Assign(trees[0]);
+  return initial;
+}
+
 int32_t SearchLevelOf(const TTreePack* Pack) {
   if (Pack && Pack->DoesContain(ttSPRFast)) return 3;
   if (Pack && Pack->DoesContain(ttSPRExtensive)) return 5;
@@ -114,6 +125,10 @@ TMLTreeAnalyzeThread::~TMLTreeAnalyzeThread() {
 }
 
 bool TMLTreeAnalyzeThread::AnalyzerProgress(int32_t Progress, const std::string& AStatus) {
+  return BridgeProgress(Progress, AStatus);
+}
+
+bool TMLTreeThread::BridgeProgress(int32_t Progress, const std::string& AStatus) {
   ProgressPercent = Progress;
   Status = AStatus;
   try {

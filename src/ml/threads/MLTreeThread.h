@@ -20,12 +20,17 @@ class TMLTreeAnalyzer;
 using TMLCheckCancelEvent = std::function<bool(int32_t Progress, const std::string& Status)>;
 
 class TStringList;
+class TTreeData;
 class TTreePack;
 
 // A copy of the analysis's sequences, for an analyzer to own.
 std::unique_ptr<TStringList> AnalysisSeqs(const TAnalysisInfo& Info);
 // The breadth of the search that the tree options ask for: 3 fast SPR, 5 extensive SPR, else 1.
 int32_t SearchLevelOf(const TTreePack* Pack);
+
+// With a user tree in the options: its Newick text read into the analysis's tree list, and a copy of its
+// first tree; null otherwise. Raises EKestError naming the text when it cannot be read.
+std::unique_ptr<TTreeData> ImportUserTree(TAnalysisInfo& Info);
 
 // A stable name per exception type for the message list (never a compiler's mangled name).
 std::string ExceptionClassName(const std::exception& e);
@@ -59,6 +64,8 @@ class TMLTreeThread : public TTreeSearchThread {
   TAnalysisInfo* ProgressAnalysisInfo() const;
   // The "Log Likelihood" row, when the analyzer has a tree with a log likelihood below zero.
   void ShowLogLikelihood();
+  // The analyzer's progress bridge: percent and status kept, the window told, the Terminated flag answered.
+  bool BridgeProgress(int32_t Progress, const std::string& Status);
 };
 
 // Fits a given tree: branch lengths and/or model parameters of the user tree, optionally dated under a

@@ -1,0 +1,108 @@
+// The likelihood model test and bootstrap on a PHYLIP alignment, for bench/ml_modeltest_vs_iqtree.sh and
+// bench/ml_boot_vs_iqtree.sh:
+//   --modeltest=ALN.phy:TREE.nwk:THREADS  fits the 24 nucleotide candidates (4 gamma categories) on the tree;
+//       prints its wall time and the best model by BIC;
+//   --boot=ALN.phy:REPS:THREADS  the GTR+G4 tree search and REPS bootstrap replicates (fast SPR, seed 1);
+//       prints its wall time and the supports of the result tree.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MLBenchIO.h"
+#include "analysis/AnalysisInfo.h"
+#include "analysis/AnalysisSummary.h"
+#include "core/StringList.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "ml/models/HKYModel.h"
+#include "ml/threads/BootstrapMLThread.h"
+#include "tree/PartitionList.h"
+#include "tree/TreeData.h"
+#include "tree/TreeList.h"
+
+namespace {
+
+using namespace kest;
+using Clock = std::chrono::steady_clock;
+
+using bench::ReadPhylip;
+
+double Seconds(Clock::time_point t0) {
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+int ModelTest(const std::vector<std::string>& a) {
+  TStringList names, seqs;
+  ReadPhylip(a[0], names, seqs);
+  std::ifstream in(a[1]);
+  std::string newick((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TTreeList list;
+  if (!list.ImportFromNewick(newick, &names) || list.Count() != 1) return 1;
+  TMLTreeAnalyzer analyzer(std::make_unique<TStringList>(seqs), list[0].Clone(),
+                           std::make_unique<THKYModel>(false, 0, 1));
+  analyzer.NoOfGammaCats = 4;
+  const auto t0 = Clock::now();
+  analyzer.TestDNAModels(std::stoi(a[2]));
+  const double s = Seconds(t0);
+  int best = 0;
+  for (int i = 1; i < analyzer.ModelInfoList.Count(); ++i)
+    if (analyzer.ModelInfoList[i].BIC < analyzer.ModelInfoList[best].BIC) best = i;
+  std::printf("%.3f s, %d models on %d threads, best by BIC %s\n", s, analyzer.NoOfTestedModels(),
+              analyzer.ModelTestThreads, analyzer.ModelInfoList[best].ModelName.c_str());
+  return 0;
+}
+
+int Boot(const std::vector<std::string>& a) {
+  TStringList names, seqs;
+  ReadPhylip(a[0], names, seqs);
+  TAnalysisInfo info;
+  info.MyDistPack = std::make_unique<TDistPack>();
+  for (TDistType c : {gdOneNuc, gdREV, gdGamma}) info.MyDistPack->AddType(c);
+  info.MyDistPack->NoOfGammaCats = 4;
+  info.MyTreePack = std::make_unique<TTreePack>();
+  info.MyTreePack->AddType(ttSPRFast);
+  info.MySeqStrings = &seqs;
+  info.MyOtuNames.Assign(names);
+  info.NoOfSeqs = seqs.Count();
+  info.NoOfSites = static_cast<int32_t>(seqs[0].size());
+  info.NumberOfThreads = std::stoi(a[2]);
+  info.MLSearchFilter = -1;
+  info.AnalysisSummary = std::make_unique<TAnalysisSummary>();
+  TPartitionList partitions(info.NoOfSeqs, 1000, false);
+  TBootstrapMLThread thread(nullptr);
+  thread.MLAnalysisInfo = &info;
+  thread.ComputeDataCoverage = false;
+  thread.Seed = 1;
+  thread.NoOfBootReps = std::stoi(a[1]);
+  thread.PartitionList = &partitions;
+  const auto t0 = Clock::now();
+  thread.Start();
+  thread.WaitFor();
+  const double s = Seconds(t0);
+  if (!thread.Success()) {
+    std::printf("failed: %s\n", thread.GetMessagesText().c_str());
+    return 1;
+  }
+  const TTreeData& tree = (*info.MyOriTreeList)[0];
+  std::string supports;
+  for (int32_t i = tree.NoOfOTUs(); i <= 2 * tree.NoOfOTUs() - 3; ++i)
+    supports += " " + std::to_string(static_cast<int>(tree.GetStats(i)));
+  std::printf("%.3f s, %d replicates, supports%s\n", s, thread.CompletedReplicates(), supports.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--modeltest=", 12) == 0) return ModelTest(bench::SplitArgs(argv[i] + 12));
+    if (std::strncmp(argv[i], "--boot=", 7) == 0) return Boot(bench::SplitArgs(argv[i] + 7));
+  }
+  std::fprintf(stderr, "usage: %s --modeltest=ALN:TREE:THREADS | --boot=ALN:REPS:THREADS\n", argv[0]);
+  return 2;
+}

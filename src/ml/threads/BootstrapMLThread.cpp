@@ -1,0 +1,274 @@
+#include "ml/threads/BootstrapMLThread.h"
+
+#include <chrono>
+#include <cmath>
+#include <random>
+
+#include "analysis/AnalysisInfo.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/RuntimeProgress.h"
+#include "core/SpecialFunctions.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "ml/models/SubstitutionModelFactory.h"
+#include "tree/PartitionList.h"
+#include "tree/TreeData.h"
+#include "tree/TreeList.h"
+
+namespace kest {
+
+namespace {
+
+constexpr uint32_t kResampleStream = 0x52534d50;
+
+// A stream of its own for (seed, index, purpose).
+std::mt19937 Stream(uint64_t Seed, int32_t Index, uint32_t Purpose) {
+  std::seed_seq seq{static_cast<uint32_t>(Seed), static_cast<uint32_t>(Seed >> 32),
+                    static_cast<uint32_t>(Index), Purpose};
+  return std::mt19937(seq);
+}
+
+// A uniform integer in 0..m-1: the high 32 bits of the product of a 32-bit output and m.
+uint32_t Uniform(std::mt19937& g, uint32_t m) {
+  return static_cast<uint32_t>((static_cast<uint64_t>(g()) * m) >> 32);
+}
+
+}  // namespace
+
+TBootstrapMLThread::TBootstrapMLThread(TMLTreeAnalyzer* AAnalyzer) : TMLTreeThread(AAnalyzer) {
+  Seed = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::system_clock::now().time_since_epoch())
+                                   .count());
+  ComputeDataCoverage = true;
+}
+
+TBootstrapMLThread::~TBootstrapMLThread() {
+  // The analysis keeps the analyzer: nothing of it may call back into this thread.
+  if (Analyzer) {
+    Analyzer->OnProgress = nullptr;
+    Analyzer->CheckCancelEvent = nullptr;
+    if (Analyzer->GetModel()) Analyzer->GetModel()->OnProgress = nullptr;
+    if (Analyzer->MLTree) Analyzer->MLTree->OnProgress = nullptr;
+  }
+}
+
+void TBootstrapMLThread::DrawWeights(uint64_t ASeed, int32_t Replicate, int32_t NoOfSites,
+                                     std::vector<int32_t>& Table) {
+  Table.assign(static_cast<size_t>(NoOfSites) + 1, 0);
+  std::mt19937 g = Stream(ASeed, Replicate, 0);
+  for (int32_t i = 0; i < NoOfSites; ++i) ++Table[Uniform(g, static_cast<uint32_t>(NoOfSites)) + 1];
+}
+
+int32_t TBootstrapMLThread::GetDataSize() const {
+  const TAnalysisInfo* info = ProgressAnalysisInfo();
+  return info ? info->NoOfSeqs * info->NoOfSites : 0;
+}
+
+bool TBootstrapMLThread::CheckCancel(int32_t Progress, const std::string& AStatus) {
+  return BridgeProgress(Progress, AStatus);
+}
+
+bool TBootstrapMLThread::Initialize() {
+  if (TAnalysisInfo* info = ProgressAnalysisInfo()) MLAnalysisInfo = info;
+  if (!MLAnalysisInfo) return false;
+  TAnalysisInfo& info = *MLAnalysisInfo;
+  const int32_t size = info.NoOfSeqs * info.NoOfSites;
+  const bool large = info.isAminoAcid() ? size > 10000 : size > 50000;
+  TModelProgressEvent event;
+  if (!large) event = [this](int32_t Progress, const std::string& S) { SearchCheckCancel(Progress, S); };
+  auto model = CreateSubstitutionModel(info, event);
+  info.SetMyOriTreeList(std::make_unique<TTreeList>());
+  auto analyzer =
+      std::make_unique<TMLTreeAnalyzer>(AnalysisSeqs(info), ImportUserTree(info), std::move(model));
+  Analyzer = analyzer.get();
+  BootTable.assign(static_cast<size_t>(Analyzer->NoOfSites()) + 1, 0);
+  Analyzer->OnProgress = [this](int32_t Progress, const std::string& S) { return CheckCancel(Progress, S); };
+  Analyzer->CheckCancelEvent = [this](int32_t Progress, const std::string& S) {
+    return SearchCheckCancel(Progress, S);
+  };
+  if (info.MLSearchFilter > -1) Analyzer->MLSearchFilter = info.MLSearchFilter;
+  info.MyMLAnalyzer = MakeOwnedPart(std::move(analyzer));
+  if (ProgressDlg) {
+    TRuntimeProgress* dlg = ProgressDlg;
+    Synchronize([dlg] {
+      if (!dlg->Visible()) dlg->Show();
+    });
+  }
+  Analyzer->SearchLevel = SearchLevelOf(info.MyTreePack.get());
+  Analyzer->OtuNames = &info.MyOtuNames;
+  Analyzer->SetNoOfThreads(info.NumberOfThreads);
+  Analyzer->InitialTreeMethod = info.MLInitialTreeOption;
+  if (info.MyTreePack) info.MyTreePack->SetMLInitialTreesMethod(info.MLInitialTreeOption);
+  return true;
+}
+
+Extended TBootstrapMLThread::Threshold() const {
+  return MLAnalysisInfo ? MLAnalysisInfo->GetFloatSetting("Threshold") : 0.0;
+}
+
+void TBootstrapMLThread::TerminatedSet() {
+  std::lock_guard<std::mutex> lock(FReplicateLock);
+  if (FReplicate) FReplicate->SetCancelled(true);
+}
+
+bool TBootstrapMLThread::RunReplicate(int32_t k) {
+  DrawWeights(Seed, k, Analyzer->NoOfSites(), BootTable);
+  auto model = CopySubstitutionModel(Analyzer->GetModel());
+  model->SetBootTable(&BootTable);
+  model->InitParamsFromSeqs(Analyzer->GetSeqs());
+  auto seqs = std::make_unique<TStringList>();
+  seqs->Assign(Analyzer->GetSeqs());
+  // A replicate searches on an analyzer of its own: the original tree and model stay as they are.
+  TMLTreeAnalyzer replicate(std::move(seqs), nullptr, std::move(model));
+  // As wide as the original search: replicates searched by interchanges alone end in worse trees, and
+  // supports come out too low (72 where 100 replicates of a thorough search agree on a split).
+  replicate.SearchLevel = Analyzer->SearchLevel;
+  replicate.SetNoOfThreads(Analyzer->GetNoOfThreads());
+  replicate.MLSearchFilter = Analyzer->MLSearchFilter;
+  replicate.InitialTreeMethod = Analyzer->InitialTreeMethod;
+  replicate.OtuNames = Analyzer->OtuNames;
+  replicate.RandSeed = Stream(Seed, k, 1)();
+  // The search's own progress calls would each wait for the GUI thread: the stop comes through
+  // TerminatedSet instead.
+  {
+    std::lock_guard<std::mutex> lock(FReplicateLock);
+    FReplicate = &replicate;
+    if (Terminated()) replicate.SetCancelled(true);
+  }
+  bool searched = false;
+  try {
+    searched = replicate.SearchMLTree(true, true, nullptr);
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(FReplicateLock);
+    FReplicate = nullptr;
+    if (Terminated()) return false;
+    throw;
+  }
+  {
+    std::lock_guard<std::mutex> lock(FReplicateLock);
+    FReplicate = nullptr;
+  }
+  if (!searched) Terminate();
+  if (Terminated()) return false;
+  TTreeData work(Analyzer->NoOfSeqs(), true, false, false);
+  replicate.GetTreeData(work);
+  AddReplicateTree(work);
+  return true;
+}
+
+void TBootstrapMLThread::AddReplicateTree(const TTreeData& Tree) {
+  ReplicateTrees.push_back(Tree.Clone());
+  const TNodeArray nodes = NodeArrayOf(Tree);
+  if (PartitionList) PartitionList->AddTreeNodes(nodes, 0);
+  const int32_t n = FOrigTree->NoOfOTUs();
+  TPartitionList one(n, 1, false);
+  one.AddTreeNodes(nodes, 0);
+  std::vector<double> freq;
+  one.GetBranchFrequencies(NodeArrayOf(*FOrigTree), &freq);
+  std::vector<uint8_t> has(static_cast<size_t>(n - 2), 0);
+  for (int32_t j = 0; j < n - 2; ++j) has[static_cast<size_t>(j)] = freq[static_cast<size_t>(j)] > 0.5;
+  FHasBranch.push_back(std::move(has));
+  ++FCompleted;
+}
+
+bool TBootstrapMLThread::IsStable(Extended AThreshold, int32_t& StableCount) {
+  StableCount = 0;
+  if (!Adaptive) return true;
+  const size_t R = FHasBranch.size(), m = FOrigTree ? static_cast<size_t>(FOrigTree->NoOfOTUs() - 2) : 0;
+  BclStdDevs.assign(m, 0);
+  if (R == 0) return true;
+  std::vector<int32_t> support(m, 0);
+  for (const auto& has : FHasBranch)
+    for (size_t j = 0; j < m; ++j) support[j] += has[j];
+  std::vector<TArrayOfExt> x(m, TArrayOfExt(kResamples, 0));
+  std::mt19937 g = Stream(Seed, CurrentReplicate, kResampleStream);
+  std::vector<int32_t> count(m);
+  for (int32_t b = 0; b < kResamples; ++b) {
+    std::fill(count.begin(), count.end(), 0);
+    for (size_t r = 0; r < R; ++r) {
+      const auto& has = FHasBranch[Uniform(g, static_cast<uint32_t>(R))];
+      for (size_t j = 0; j < m; ++j) count[j] += has[j];
+    }
+    for (size_t j = 0; j < m; ++j) x[j][static_cast<size_t>(b)] = static_cast<Extended>(count[j]) / R;
+  }
+  int32_t unstable = 0;
+  for (size_t j = 0; j < m; ++j) {
+    BclStdDevs[j] = 100 * StdDeviation(x[j], static_cast<Extended>(support[j]) / R);
+    if (BclStdDevs[j] - AThreshold > 1e-12) ++unstable;
+  }
+  StableCount = static_cast<int32_t>(m) - unstable;
+  return unstable == 0;
+}
+
+void TBootstrapMLThread::Search() {
+  SearchStartTime = Now();
+  if (!Initialize()) throw EKestError("Failed to initialize TBootstrapMLThread");
+  TAnalysisInfo& info = *MLAnalysisInfo;
+  CurrentReplicate = 0;
+  ProgressPercent = 0;
+  Analyzer->RuntimeProgress = ProgressDlg;
+  Analyzer->StartTime = Analyzer->LastUpdateTime = Now();
+  if (Analyzer->HasInitialTree()) {
+    Analyzer->Optimize();
+  } else if (!Analyzer->SearchMLTree(true, false, nullptr)) {
+    Terminate();
+  }
+  Analyzer->LastUpdateTime = Now();
+  const int32_t n = Analyzer->NoOfSeqs();
+  FOrigTree = std::make_unique<TTreeData>(n, true, false, false);
+  Analyzer->GetTreeData(*FOrigTree);
+  if (Terminated()) return;
+
+  Analyzer->RuntimeProgress = nullptr;
+  Status = "Bootstrapping ML tree";
+  const double originalMs = (Analyzer->LastUpdateTime - Analyzer->StartTime) * 86400000.0;
+  UpdateRunStatusInfo(originalMs > 20000 ? "Operation" : "Status", Status);
+  ProgressPercent = 0;
+  OnProgress(0);
+  CheckCancel(0, "Bootstrapping");
+  const int32_t planned = NoOfBootReps;
+  for (int32_t k = 0; k < planned && !Terminated(); ++k) {
+    CurrentReplicate = k;
+    UpdateRunStatusInfo("Replicate No.  ", Format("%d of %d", k + 1, planned));
+    if (!RunReplicate(k)) break;
+    CheckCancel(static_cast<int32_t>(std::trunc(100.0 * (k + 1) / planned)), "Bootstrapping");
+  }
+  int32_t stable = 0;
+  // The threshold setting exists only for adaptive runs.
+  while (Adaptive && !Terminated() && CurrentReplicate < kMaxAdaptiveIndex &&
+         !IsStable(Threshold(), stable)) {
+    ++CurrentReplicate;
+    UpdateRunStatusInfo("Replicate No.  ", std::to_string(CurrentReplicate) + " - adaptive");
+    UpdateRunStatusInfo("Stable BCL Values",
+                        Format("%.0n of %.0n", static_cast<double>(stable), static_cast<double>(n - 1)));
+    if (!RunReplicate(CurrentReplicate)) break;
+    CheckCancel(static_cast<int32_t>(std::trunc(100.0 * CurrentReplicate / kMaxAdaptiveIndex)),
+                Format("Bootstrap (threshold = %.1f%%)", Threshold()));
+    ++NoOfBootReps;
+  }
+
+  // Supports count the replicates that ran: a stopped run shows its supports out of those.
+  const int32_t done = FCompleted.load();
+  if (Adaptive || done != planned) info.MyBootReps = done;
+  if (PartitionList && done > 0) PartitionList->BuildPartitionFrequencyList(done, 0.5);
+  ProgressPercent = 100;
+  Status = "Preparing display";
+  std::vector<int32_t> support(static_cast<size_t>(n - 2), 0);
+  for (const auto& has : FHasBranch)
+    for (size_t j = 0; j < support.size(); ++j) support[j] += has[j];
+  FOrigTree->SetIsStats(true);
+  FOrigTree->SetHasStdDev(true);
+  for (int32_t i = n; i <= 2 * n - 3; ++i) {
+    const int32_t s = support[static_cast<size_t>(i - n)];
+    FOrigTree->SetStats(i, s);
+    if (done == 0) continue;
+    const Extended p = std::trunc(100.0 * s / done);
+    FOrigTree->SetStdDev(i, BootstrapConfidenceStdErr(done, p));
+  }
+  info.MyOriTreeList->DeleteAll();
+  info.MyOriTreeList->Add(std::move(FOrigTree));
+  if ((Adaptive || done != planned) && info.AnalysisSummary)
+    info.AnalysisSummary->AddCalculatedValue("No. of Replicates", std::to_string(done));
+}
+
+}  // namespace kest

@@ -1,0 +1,259 @@
+// The likelihood bootstrap: replicate weights, supports beside IQ-TREE's, thread counts, the replicate rows,
+// the adaptive cap and a stop after some replicates.
+#include "ml/threads/BootstrapMLThread.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <numeric>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/AnalysisInfo.h"
+#include "analysis/AnalysisSettings.h"
+#include "analysis/AnalysisSummary.h"
+#include "ml/MLTreeTestData.h"
+#include "tree/PartitionList.h"
+#include "tree/TreeData.h"
+#include "tree/TreeList.h"
+
+namespace kest {
+namespace {
+
+using test::ReadPhylip;
+
+// An analysis of the first taxa and sites of a fixture under HKY (GTR+G for the peer data).
+struct TBootRun {
+  TBootRun(const std::string& file, int32_t taxa, int32_t sites, int32_t threads, bool gtr = false) {
+    const TMLSeqData all = ReadPhylip(file);
+    for (int i = 0; i < std::min(taxa, all.Seqs.Count()); ++i) {
+      Data.Names.Add(all.Names[i]);
+      Data.Seqs.Add(sites > 0 ? all.Seqs[i].substr(0, static_cast<size_t>(sites)) : all.Seqs[i]);
+    }
+    Info.MyDistPack = std::make_unique<TDistPack>();
+    for (TDistType c : {gdOneNuc, gtr ? gdREV : gdHKY}) Info.MyDistPack->AddType(c);
+    if (gtr) {
+      Info.MyDistPack->AddType(gdGamma);
+      Info.MyDistPack->NoOfGammaCats = 4;
+    }
+    Info.MyTreePack = std::make_unique<TTreePack>();
+    Info.MySeqStrings = &Data.Seqs;
+    Info.MyOtuNames.Assign(Data.Names);
+    Info.NoOfSeqs = Data.Seqs.Count();
+    Info.NoOfSites = static_cast<int32_t>(Data.Seqs[0].size());
+    Info.NumberOfThreads = threads;
+    Info.MLSearchFilter = -1;
+    Info.AnalysisSummary = std::make_unique<TAnalysisSummary>();
+    auto threshold = std::make_unique<TFloatAnalysisSetting>(0);
+    threshold->FValue = 0;
+    Info.MySettings.emplace_back("Threshold", std::move(threshold));
+    Partitions = std::make_unique<TPartitionList>(Info.NoOfSeqs, 1000, false);
+  }
+  template <class TThread>
+  void Run(TThread& thread, int32_t reps, bool adaptive = false) {
+    thread.MLAnalysisInfo = &Info;
+    thread.ComputeDataCoverage = false;
+    thread.Seed = 1;
+    thread.NoOfBootReps = reps;
+    thread.Adaptive = adaptive;
+    thread.PartitionList = Partitions.get();
+    ASSERT_TRUE(thread.Start());
+    thread.WaitFor();
+    ASSERT_TRUE(thread.Success()) << thread.GetMessagesText();
+  }
+  const TTreeData& Result() const { return (*Info.MyOriTreeList)[0]; }
+  // Support count and standard deviation of every branch of the result, by split.
+  std::map<std::string, std::pair<double, double>> Supports() const {
+    std::map<std::string, std::pair<double, double>> s;
+    const TTreeData& t = Result();
+    const int32_t n = t.NoOfOTUs();
+    for (int32_t i = n; i <= 2 * n - 3; ++i) s[Split(t, i)] = {t.GetStats(i), t.GetStdDev(i)};
+    return s;
+  }
+  // The taxa on the side of node i's branch that lacks the first taxon, sorted, comma-separated.
+  std::string Split(const TTreeData& t, int32_t i) const {
+    std::set<std::string> below;
+    Collect(t, i, below);
+    std::set<std::string> side;
+    if (below.count(Data.Names[0])) {
+      for (int k = 0; k < Data.Names.Count(); ++k)
+        if (!below.count(Data.Names[k])) side.insert(Data.Names[k]);
+    } else {
+      side = below;
+    }
+    std::string text;
+    for (const auto& x : side) text += (text.empty() ? "" : ",") + x;
+    return text;
+  }
+  void Collect(const TTreeData& t, int32_t i, std::set<std::string>& out) const {
+    const int32_t n = t.NoOfOTUs();
+    if (i < n) {
+      out.insert(Data.Names[i]);
+      return;
+    }
+    Collect(t, t.GetNode(i - n).des1, out);
+    Collect(t, t.GetNode(i - n).des2, out);
+  }
+
+  TMLSeqData Data;
+  TAnalysisInfo Info;
+  std::unique_ptr<TPartitionList> Partitions;
+};
+
+// Records every status row; stops the run when the replicate row reaches a given text.
+class TWatchedBootstrap : public TBootstrapMLThread {
+ public:
+  TWatchedBootstrap() : TBootstrapMLThread(nullptr) {}
+  void UpdateRunStatusInfo(const std::string& name, const std::string& value) override {
+    if (name == "Replicate No.  ") {
+      Replicates.push_back(value);
+      if (value == StopAt) Terminate();
+    }
+    TBootstrapMLThread::UpdateRunStatusInfo(name, value);
+  }
+  std::vector<std::string> Replicates;
+  std::string StopAt;
+};
+
+TEST(BootstrapML, EveryReplicatesWeightsSumToTheSites) {
+  std::vector<int32_t> a, b;
+  for (int32_t sites : {1, 7, 1000}) {
+    for (int32_t k : {0, 1, 499}) {
+      SCOPED_TRACE(sites * 1000 + k);
+      TBootstrapMLThread::DrawWeights(42, k, sites, a);
+      ASSERT_EQ(a.size(), static_cast<size_t>(sites) + 1);
+      EXPECT_EQ(a[0], 0);
+      EXPECT_EQ(std::accumulate(a.begin(), a.end(), 0), sites);
+      TBootstrapMLThread::DrawWeights(42, k, sites, b);
+      EXPECT_EQ(a, b) << "a replicate's weights follow from the seed and its number alone";
+    }
+  }
+  TBootstrapMLThread::DrawWeights(42, 0, 1000, a);
+  TBootstrapMLThread::DrawWeights(42, 1, 1000, b);
+  EXPECT_NE(a, b);
+  TBootstrapMLThread::DrawWeights(43, 0, 1000, b);
+  EXPECT_NE(a, b);
+}
+
+TEST(BootstrapML, TheSameSupportsWithOneOrEightThreads) {
+  std::vector<std::map<std::string, std::pair<double, double>>> runs;
+  for (int32_t threads : {1, 8}) {
+    TBootRun run("sim12.phy", 10, 300, threads);
+    run.Info.MyTreePack->AddType(ttSPRFast);
+    TBootstrapMLThread thread(nullptr);
+    run.Run(thread, 12);
+    EXPECT_EQ(thread.CompletedReplicates(), 12);
+    runs.push_back(run.Supports());
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+  // Not every branch is certain on 300 sites: the runs carry information.
+  EXPECT_TRUE(std::any_of(runs[0].begin(), runs[0].end(), [](const auto& s) { return s.second.first < 12; }));
+}
+
+// Beside IQ-TREE's 100 replicates (tests/data/mlboot/run_iqtree.sh) on 20 taxa x 1,000 sites. Too long for
+// the suite (about a minute on 8 threads): bench/ml_boot_vs_iqtree.sh runs it and keeps the table.
+TEST(BootstrapML, DISABLED_SupportsBesideIQTree) {
+  TBootRun run("../mlboot/boot20.phy", 20, 0, 8, true);
+  run.Info.MyTreePack->AddType(ttSPRFast);
+  TBootstrapMLThread thread(nullptr);
+  run.Run(thread, 100);
+  const auto supports = run.Supports();
+  std::ifstream in(test::DataPath("mlboot/iqtree_supports.tsv"));
+  std::string line;
+  int compared = 0;
+  std::printf("%-60s %8s %8s\n", "split", "IQ-TREE", "ours");
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const size_t tab = line.find('\t');
+    const auto it = supports.find(line.substr(0, tab));
+    const double peer = std::stod(line.substr(tab + 1));
+    if (it == supports.end()) {
+      std::printf("%-60s %8.0f %8s\n", line.substr(0, tab).c_str(), peer, "-");
+      continue;
+    }
+    ++compared;
+    std::printf("%-60s %8.0f %8.0f +- %.1f\n", it->first.c_str(), peer, it->second.first, it->second.second);
+    EXPECT_NEAR(it->second.first, peer, 10) << it->first;
+  }
+  EXPECT_GE(compared, 12);
+}
+
+TEST(BootstrapML, AHundredReplicatesCountFromOneToAHundred) {
+  TBootRun run("sim12.phy", 6, 120, 1);
+  // A fixed number of replicates needs no stability threshold.
+  run.Info.MySettings.clear();
+  TWatchedBootstrap thread;
+  run.Run(thread, 100);
+  ASSERT_EQ(thread.Replicates.size(), 100u);
+  EXPECT_EQ(thread.Replicates.front(), "1 of 100");
+  EXPECT_EQ(thread.Replicates[41], "42 of 100");
+  EXPECT_EQ(thread.Replicates.back(), "100 of 100");
+  EXPECT_FALSE(thread.IsCancelled());
+  EXPECT_NEAR(run.Partitions->GetTotalFrequency(), 100, 1e-9);
+  // Counts of replicate trees (0..100) and the standard deviations of their truncated percentages.
+  for (const auto& [split, s] : run.Supports()) {
+    SCOPED_TRACE(split);
+    EXPECT_GE(s.first, 0);
+    EXPECT_LE(s.first, 100);
+    EXPECT_NEAR(s.second, std::sqrt(s.first * (100 - s.first) / 100), 1e-9);
+  }
+}
+
+TEST(BootstrapML, AnAdaptiveRunThatNeverSettlesEndsAfter501Replicates) {
+  // Four taxa of random letters: no branch is stable within a threshold of 0.
+  TMLSeqData random;
+  std::mt19937 g(5);
+  const char* letters = "ATCG";
+  for (int i = 0; i < 4; ++i) {
+    std::string s;
+    for (int j = 0; j < 24; ++j) s += letters[g() % 4];
+    random.Names.Add("r" + std::to_string(i));
+    random.Seqs.Add(s);
+  }
+  TBootRun run("sim12.phy", 4, 24, 1);
+  run.Data = random;
+  run.Info.MyOtuNames.Assign(random.Names);
+  TWatchedBootstrap thread;
+  run.Run(thread, TBootstrapMLThread::kAdaptiveStartReps, true);
+  ASSERT_EQ(thread.Replicates.size(), 501u);
+  EXPECT_EQ(thread.Replicates[24], "25 of 25");
+  EXPECT_EQ(thread.Replicates[25], "25 - adaptive");
+  EXPECT_EQ(thread.Replicates.back(), "500 - adaptive");
+  EXPECT_EQ(thread.NoOfBootReps, 501);
+  EXPECT_EQ(run.Info.MyBootReps, 501);
+  EXPECT_EQ(thread.CompletedReplicates(), 501);
+  const auto values = run.Info.AnalysisSummary->CalculatedValues();
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_NE(values[0].find("No. of Replicates"), std::string::npos);
+  EXPECT_NE(values[0].find("501"), std::string::npos);
+}
+
+TEST(BootstrapML, AStopAfterSomeReplicatesGivesSupportsOutOfThose) {
+  TBootRun run("sim12.phy", 8, 200, 1);
+  TWatchedBootstrap thread;
+  thread.StopAt = "8 of 20";
+  run.Run(thread, 20);
+  EXPECT_TRUE(thread.IsCancelled());
+  EXPECT_EQ(thread.CompletedReplicates(), 7);
+  EXPECT_EQ(run.Info.MyBootReps, 7);
+  EXPECT_NEAR(run.Partitions->GetTotalFrequency(), 7, 1e-9);
+  double most = 0;
+  for (const auto& [split, s] : run.Supports()) {
+    EXPECT_LE(s.first, 7);
+    most = std::max(most, s.first);
+    const double p = std::trunc(100 * s.first / 7);
+    EXPECT_NEAR(s.second, std::sqrt(p * (100 - p) / 7), 1e-9) << split;
+  }
+  EXPECT_EQ(most, 7);
+  const auto values = run.Info.AnalysisSummary->CalculatedValues();
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_NE(values[0].find("7"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kest
