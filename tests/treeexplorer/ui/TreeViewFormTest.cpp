@@ -329,9 +329,13 @@ TEST_F(ClosePrompt, CancelKeepsDiscardClosesAndSaveClosesOnlyWhenSaved) {
   ASSERT_FALSE(w.isNull());
   EXPECT_TRUE(w->isVisible());
   // Save into a place that cannot be written: the reason is shown and the window stays.
-  CloseAnswering(w, "Save Session...", [] {
-    test::WhenModal<QFileDialog>([](QFileDialog* d) {
-      d->selectFile(QStringLiteral("/proc/kest_no_such_folder/s.ktsx"));
+  // A folder that is a plain file stops even root, and the dialog never lists a special folder.
+  const fs::path blocker = dir / "blocker";
+  std::ofstream(blocker) << "x";
+  const QString unwritable = QString::fromStdString((blocker / "s.ktsx").string());
+  CloseAnswering(w, "Save Session...", [unwritable] {
+    test::WhenModal<QFileDialog>([unwritable](QFileDialog* d) {
+      d->selectFile(unwritable);
       test::WhenModal<QMessageBox>([](QMessageBox* m) {
         EXPECT_EQ(m->text().toStdString().rfind("Failed to save tree session: ", 0), 0u)
             << m->text().toStdString();
