@@ -320,7 +320,8 @@ TSessionReadResult ReadTreeSession(std::istream& s, TTreeSessionContent& c, cons
   }
   if (v >= 600 && in->ReadInt32() == 1) {
     auto a = std::make_unique<TMLTreeAnalyzer>(nullptr, nullptr, nullptr);
-    if (!a->ReadFromFile(s, v, wide, {})) throw EKestError("failed to read ML model data");
+    if (!a->ReadFromFile(s, v, wide, {}))
+      throw EKestError("Damaged session data: the likelihood analyzer does not read");
     in.Fresh();
     c.Analyzer = std::move(a);
   }
