@@ -3,25 +3,20 @@
 #include <istream>
 #include <optional>
 #include <ostream>
+#include <utility>
 
 #include "analysis/AnalysisInfo.h"
 #include "core/BinaryStream.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/VersionInfo.h"
-#include "ml/models/SubstitutionModelFactory.h"
-#include "tree/TreeData.h"
+#include "divtime/RizivozComputer.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/VaduzazeBox.h"
 
 namespace kest {
 
-TMLAnalyzerSessionRecord::TMLAnalyzerSessionRecord() = default;
-TMLAnalyzerSessionRecord::~TMLAnalyzerSessionRecord() = default;
-TRizivozSessionRecord::TRizivozSessionRecord() = default;
-TRizivozSessionRecord::~TRizivozSessionRecord() = default;
-TRizivozSessionRecord::TRizivozSessionRecord(TRizivozSessionRecord&&) noexcept = default;
-TRizivozSessionRecord& TRizivozSessionRecord::operator=(TRizivozSessionRecord&&) noexcept = default;
 TTreeSessionContent::TTreeSessionContent() = default;
 TTreeSessionContent::~TTreeSessionContent() = default;
 TTreeSessionContent::TTreeSessionContent(TTreeSessionContent&&) noexcept = default;
@@ -84,11 +79,6 @@ std::string OldSessionMessage(int32_t version) {
 
 namespace {
 
-// The smallest tree record of n taxa: three doubles and the node pairs.
-int64_t MinTreeBytes(int64_t n) {
-  return 24 + (n - 1) * 8;
-}
-
 // Nested readers that take the stream itself leave a TBinaryReader's byte count behind: Fresh() measures
 // it again after each of them.
 class TIn {
@@ -103,211 +93,32 @@ class TIn {
   std::optional<TBinaryReader> FR;
 };
 
-std::unique_ptr<TTreeData> ReadTree(TBinaryReader& r, int64_t n, int32_t version) {
-  if (n < 2) throw EKestError(Format("Damaged session data: a tree of %d taxa", static_cast<int>(n)));
-  if (!r.Has(MinTreeBytes(n))) throw EKestError("Damaged session data: the record ends early");
-  auto tree = std::make_unique<TTreeData>(static_cast<int32_t>(n), true, false, true);
-  tree->ReadFromFile(r, version);
-  return tree;
-}
-
-std::vector<double> ReadReals(TBinaryReader& r, bool wide, const char* what) {
-  const int32_t c = r.ReadInt32();
-  r.CheckCount(c, wide ? 10 : 8, what);
-  std::vector<double> v(static_cast<size_t>(c));
-  for (double& x : v) x = r.ReadReal(wide);
-  return v;
-}
-
-void WriteReals(TBinaryWriter& w, const std::vector<double>& v) {
-  w.WriteInt32(static_cast<int32_t>(v.size()));
-  for (double x : v) w.WriteExtended(x);
-}
-
-void WriteAnalyzer(std::ostream& out, TBinaryWriter& w, const TMLAnalyzerSessionRecord& a) {
-  const int32_t code = a.Model ? SessionModelType(*a.Model) : 0;
-  if (code == 0 || !a.Tree || a.Tree->NoOfOTUs() != a.NoOfSeqs())
-    throw EKestError("Application Error: the likelihood analyzer cannot be saved without its model and tree");
-  w.WriteInt32(a.Format);
-  w.WriteByte(a.Switch1);
-  w.WriteByte(a.Switch2);
-  w.WriteInt32(a.Setting1);
-  w.WriteInt32(a.Setting2);
-  w.WriteInt32(a.Reserved);
-  w.WriteByte(a.Flag);
-  w.WriteInt32(a.Setting3);
-  w.WriteInt32(a.Setting4);
-  w.WriteExtended(a.Zero);
-  const size_t per = a.Format < 3 ? 4 : 7;
-  if (a.RizivozNodeValues.size() % per != 0)
-    throw EKestError("Application Error: incomplete RizIvoz node values of the likelihood analyzer");
-  w.WriteInt32(static_cast<int32_t>(a.RizivozNodeValues.size() / per));
-  for (double x : a.RizivozNodeValues) w.WriteExtended(x);
-  w.WriteInt32(a.NoOfSeqs());
-  w.WriteInt32(a.NoOfSites);
-  for (const std::string& s : a.Seqs) {
-    if (static_cast<int32_t>(s.size()) != a.NoOfSites)
-      throw EKestError("Application Error: the analyzer's sequences differ in length");
-    w.WriteBytes(s.data(), s.size());
-  }
-  w.WriteInt32(code);
-  a.Model->WriteToFile(out);
-  a.Tree->WriteToFile(w);
-  w.WriteInt32(a.SecondTree ? 1 : 0);
-  if (a.SecondTree) {
-    w.WriteByte(a.SecondTreeSE);
-    a.SecondTree->WriteToFile(w);
-  }
-  if (a.Format >= 2) {
-    w.WriteInt32(a.HasSiteValueCount ? static_cast<int32_t>(a.SeqValues.size()) : 0);
-    if (a.HasSiteValueCount)
-      for (double x : a.SeqValues) w.WriteExtended(x);
-  }
-  for (double x : a.TreeReals) w.WriteExtended(x);
-}
-
-std::unique_ptr<TMLAnalyzerSessionRecord> ReadAnalyzer(TIn& in, int32_t v, bool wide) {
-  auto a = std::make_unique<TMLAnalyzerSessionRecord>();
-  const int real = wide ? 10 : 8;
-  a->Format = in->ReadInt32();
-  if (v > 1004) a->Switch1 = in->ReadByte();
-  if (v >= 1207) a->Switch2 = in->ReadByte();
-  a->Setting1 = in->ReadInt32();
-  a->Setting2 = in->ReadInt32();
-  a->Reserved = in->ReadInt32();
-  a->Flag = in->ReadByte();
-  a->Setting3 = in->ReadInt32();
-  a->Setting4 = in->ReadInt32();
-  a->Zero = in->ReadReal(wide);
-  if (v >= 602) {
-    const int32_t n = in->ReadInt32();
-    const int64_t per = a->Format < 3 ? 4 : 7;
-    in->CheckCount(n, per * real, "number of RizIvoz nodes of the analyzer");
-    a->RizivozNodeValues.resize(static_cast<size_t>(n * per));
-    for (double& x : a->RizivozNodeValues) x = in->ReadReal(wide);
-  }
-  const int32_t seqs = in->ReadInt32();
-  a->NoOfSites = in->ReadInt32();
-  if (seqs < 2 || a->NoOfSites < 0)
-    throw EKestError(Format("Damaged session data: %d sequences of %d sites", seqs, a->NoOfSites));
-  in->CheckCount(static_cast<int64_t>(seqs) * a->NoOfSites, 1, "number of analyzer sequence bytes");
-  a->Seqs.resize(static_cast<size_t>(seqs));
-  for (std::string& s : a->Seqs) {
-    s.resize(static_cast<size_t>(a->NoOfSites));
-    if (!s.empty()) in->ReadBytes(s.data(), s.size());
-  }
-  a->ModelCode = in->ReadInt32();
-  a->Model = NewSessionModel(a->ModelCode);
-  if (!a->Model) throw EKestError("failed to read model type");
-  if (!a->Model->ReadFromFile(in.S, wide)) throw EKestError("failed to read ML model data");
-  in.Fresh();
-  a->Tree = ReadTree(*in, seqs, v);
-  if (in->ReadInt32() == 1) {
-    if (v >= 608) a->SecondTreeSE = in->ReadByte();
-    a->SecondTree = ReadTree(*in, seqs, v);
-  }
-  if (a->Format >= 2) {
-    const int32_t c = in->ReadInt32();
-    a->HasSiteValueCount = c > 0;
-    if (c > 0) {
-      if (c != seqs) throw EKestError(Format("Damaged session data: %d values for %d sequences", c, seqs));
-      in->CheckCount(seqs, real, "number of analyzer values");
-      a->SeqValues.resize(static_cast<size_t>(seqs));
-      for (double& x : a->SeqValues) x = in->ReadReal(wide);
+// The computer's reader leaves its nodes unlinked; the stored descendant indices link them again, so that
+// a session read and saved again keeps its node tree. Links that do not make a forest are refused.
+void LinkRizivozNodes(TRizivozComputer& z) {
+  const int32_t count = z.GetNodeCount();
+  for (int32_t i = 0; i < count; ++i) {
+    TRizIvozTreeNode* p = z.GetNode(i);
+    for (auto [id, des] : {std::pair{p->des1Id, &p->des1}, std::pair{p->des2Id, &p->des2}}) {
+      if (id == -1) continue;
+      if (id < 0 || id >= count || id == i || z.GetNode(id)->anc)
+        throw EKestError("Damaged session data: a RizIvoz node out of range");
+      *des = z.GetNode(id);
+      (*des)->anc = p;
     }
   }
-  if (v >= 605)
-    for (double& x : a->TreeReals) x = in->ReadReal(wide);
-  return a;
-}
-
-void WriteRizivoz(TBinaryWriter& w, const TRizivozSessionRecord& z) {
-  w.WriteInt32(z.RootIndex);
-  w.WriteExtended(z.Real1);
-  w.WriteByte(z.Byte1);
-  w.WriteByte(z.Byte2);
-  w.WriteInt32(z.Int1);
-  w.WriteDouble(z.Double1);
-  WriteReals(w, z.Array1);
-  WriteReals(w, z.Array2);
-  w.WriteByte(z.Byte3);
-  w.WriteExtended(z.Real2);
-  w.WriteByte(z.Byte4);
-  w.WriteInt32(z.Int2);
-  for (double x : z.Reals4) w.WriteExtended(x);
-  w.WriteByte(z.Byte5);
-  w.WriteExtended(z.Real3);
-  for (const auto& a : z.Arrays) WriteReals(w, a);
-  w.WriteInt32(z.Switch);
-  w.WriteString(z.Text);
-  w.WriteInt32(static_cast<int32_t>(z.Nodes.size()));
-  for (const TRizivozSessionNode& n : z.Nodes) {
-    for (double x : n.Reals) w.WriteExtended(x);
-    w.WriteDouble(n.Value);
-    for (double x : n.Reals2) w.WriteExtended(x);
-    w.WriteInt32(n.Index);
-    w.WriteInt32(n.Int1);
-    w.WriteInt32(n.Int2);
-    w.WriteBytes(n.Flags, sizeof n.Flags);
-    w.WriteInt32(n.Des1);
-    w.WriteInt32(n.Des2);
+  std::vector<TRizIvozTreeNode*> stack;
+  for (int32_t i = 0; i < count; ++i)
+    if (!z.GetNode(i)->anc) stack.push_back(z.GetNode(i));
+  int32_t reached = 0;
+  while (!stack.empty()) {
+    TRizIvozTreeNode* p = stack.back();
+    stack.pop_back();
+    ++reached;
+    for (TRizIvozTreeNode* d : {p->des1, p->des2})
+      if (d) stack.push_back(d);
   }
-  w.WriteDouble(z.Double1);
-  for (const auto* t : {&z.Tree1, &z.Tree2}) {
-    w.WriteBool(*t != nullptr);
-    if (*t) (*t)->WriteToFile(w);
-  }
-}
-
-TRizivozSessionRecord ReadRizivoz(TBinaryReader& r, int32_t v, bool wide) {
-  TRizivozSessionRecord z;
-  const int real = wide ? 10 : 8;
-  if (v >= 1203) {
-    z.RootIndex = r.ReadInt32();
-    z.Real1 = r.ReadReal(wide);
-    z.Byte1 = r.ReadByte();
-    z.Byte2 = r.ReadByte();
-    z.Int1 = r.ReadInt32();
-    z.Double1 = r.ReadDouble();
-    z.Array1 = ReadReals(r, wide, "number of RizIvoz values");
-    z.Array2 = ReadReals(r, wide, "number of RizIvoz values");
-  }
-  z.Byte3 = r.ReadByte();
-  z.Real2 = r.ReadReal(wide);
-  z.Byte4 = r.ReadByte();
-  z.Int2 = r.ReadInt32();
-  for (double& x : z.Reals4) x = r.ReadReal(wide);
-  z.Byte5 = r.ReadByte();
-  z.Real3 = r.ReadReal(wide);
-  for (auto& a : z.Arrays) a = ReadReals(r, wide, "number of RizIvoz values");
-  z.Switch = r.ReadInt32();
-  z.Text = r.ReadString();
-  const int32_t nodes = r.ReadInt32();
-  const int64_t nodeBytes = 18 * real + 8 + 12 + 5 + 8;
-  r.CheckCount(nodes, nodeBytes, "number of RizIvoz nodes");
-  z.Nodes.resize(static_cast<size_t>(nodes));
-  for (TRizivozSessionNode& n : z.Nodes) {
-    for (double& x : n.Reals) x = r.ReadReal(wide);
-    n.Value = r.ReadDouble();
-    for (double& x : n.Reals2) x = r.ReadReal(wide);
-    n.Index = r.ReadInt32();
-    n.Int1 = r.ReadInt32();
-    n.Int2 = r.ReadInt32();
-    r.ReadBytes(n.Flags, sizeof n.Flags);
-    n.Des1 = r.ReadInt32();
-    n.Des2 = r.ReadInt32();
-    for (int32_t d : {n.Des1, n.Des2})
-      if (d < -1 || d >= nodes) throw EKestError("Damaged session data: a RizIvoz node out of range");
-  }
-  if (z.RootIndex < -1 || z.RootIndex >= nodes)
-    throw EKestError("Damaged session data: the RizIvoz root is out of range");
-  if (v >= 1004) r.ReadDouble();
-  if (v >= 1203) {
-    const int64_t taxa = (static_cast<int64_t>(nodes) + 1) / 2;
-    if (r.ReadBool()) z.Tree1 = ReadTree(r, taxa, v);
-    if (r.ReadBool()) z.Tree2 = ReadTree(r, taxa, v);
-  }
-  return z;
+  if (reached != count) throw EKestError("Damaged session data: the RizIvoz nodes form a cycle");
 }
 
 bool HoldsTrees(const TTreeBox* box) {
@@ -389,8 +200,11 @@ void WriteTreeSession(std::ostream& out, TTreeSessionContent& c) {
     if (dp) w.WriteDouble(dp->GammaParameter);
   }
   w.WriteInt32(c.Analyzer ? 1 : 0);
-  if (c.Analyzer) WriteAnalyzer(out, w, *c.Analyzer);
-  WriteRizivoz(w, c.Rizivoz);
+  if (c.Analyzer) c.Analyzer->WriteToFile(out, kTreeSessionVersion);
+  if (c.Rizivoz)
+    c.Rizivoz->WriteToFile(w);
+  else
+    TRizivozComputer().WriteToFile(w);
   if (!out) throw EKestError("Disk write failure while saving the tree session");
 }
 
@@ -504,8 +318,18 @@ TSessionReadResult ReadTreeSession(std::istream& s, TTreeSessionContent& c, cons
     info->SessionVersion = v;
     c.Analysis = std::move(info);
   }
-  if (v >= 600 && in->ReadInt32() == 1) c.Analyzer = ReadAnalyzer(in, v, wide);
-  if (v >= 702) c.Rizivoz = ReadRizivoz(*in, v, wide);
+  if (v >= 600 && in->ReadInt32() == 1) {
+    auto a = std::make_unique<TMLTreeAnalyzer>(nullptr, nullptr, nullptr);
+    if (!a->ReadFromFile(s, v, wide, {}))
+      throw EKestError("Damaged session data: the likelihood analyzer does not read");
+    in.Fresh();
+    c.Analyzer = std::move(a);
+  }
+  c.Rizivoz = std::make_unique<TRizivozComputer>();
+  if (v >= 702) {
+    c.Rizivoz->ReadFromFile(*in, v, wide);
+    LinkRizivozNodes(*c.Rizivoz);
+  }
   return TSessionReadResult::Ok;
 }
 

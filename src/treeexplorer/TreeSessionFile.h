@@ -17,77 +17,14 @@ class TAnalysisInfo;
 class TBinaryReader;
 class TBinaryWriter;
 class TCustomVaduzazeBox;
-class TGammaRateVariationModel;
 class ITreeCanvas;
+class TMLTreeAnalyzer;
+class TRizivozComputer;
 class TTreeBox;
-class TTreeData;
 
 constexpr int32_t kTreeSessionMagic = 0x53544B23;  // "#KTS"
 constexpr int32_t kTreeSessionVersion = 1210;
 constexpr int32_t kTreeSessionPlatform = 1;
-
-// The likelihood analyzer's record. The meanings of its settings and reals are the analyzer's; the session
-// keeps them in their order, unchanged.
-struct TMLAnalyzerSessionRecord {
-  int32_t Format = 4;
-  uint8_t Switch1 = 0, Switch2 = 0;
-  int32_t Setting1 = 0, Setting2 = 0, Reserved = 0;
-  uint8_t Flag = 0;
-  int32_t Setting3 = 0, Setting4 = 0;
-  double Zero = 0;
-  std::vector<double> RizivozNodeValues;  // 7 (4 for formats below 3) per node
-  int32_t NoOfSites = 0;
-  std::vector<std::string> Seqs;  // NoOfSeqs rows of NoOfSites bytes
-  int32_t ModelCode = 0;
-  std::unique_ptr<TGammaRateVariationModel> Model;
-  std::unique_ptr<TTreeData> Tree;
-  uint8_t SecondTreeSE = 0;
-  std::unique_ptr<TTreeData> SecondTree;
-  bool HasSiteValueCount = false;
-  std::vector<double> SeqValues;  // NoOfSeqs reals when present
-  double TreeReals[5] = {0, 0, 0, 0, 0};
-
-  TMLAnalyzerSessionRecord();
-  ~TMLAnalyzerSessionRecord();
-  int32_t NoOfSeqs() const { return static_cast<int32_t>(Seqs.size()); }
-};
-
-// One node of the RizIvoz computer's record.
-struct TRizivozSessionNode {
-  double Reals[16] = {};  // the third the relative height, the sixth and seventh the upper and lower bounds
-  double Value = 0;
-  double Reals2[2] = {};
-  int32_t Index = 0, Int1 = 0, Int2 = 0;
-  uint8_t Flags[5] = {};
-  int32_t Des1 = -1, Des2 = -1;
-};
-
-// The RizIvoz computer's record, kept unchanged as the analyzer's is.
-struct TRizivozSessionRecord {
-  int32_t RootIndex = -1;
-  double Real1 = 0;
-  uint8_t Byte1 = 0, Byte2 = 0;
-  int32_t Int1 = 0;
-  double Double1 = 0;
-  std::vector<double> Array1, Array2;
-  uint8_t Byte3 = 0;
-  double Real2 = 0;
-  uint8_t Byte4 = 0;
-  int32_t Int2 = 0;
-  double Reals4[4] = {};
-  uint8_t Byte5 = 0;
-  double Real3 = 0;
-  std::vector<double> Arrays[4];
-  int32_t Switch = 0;
-  std::string Text;
-  std::vector<TRizivozSessionNode> Nodes;
-  std::unique_ptr<TTreeData> Tree1, Tree2;
-
-  TRizivozSessionRecord();
-  ~TRizivozSessionRecord();
-  TRizivozSessionRecord(TRizivozSessionRecord&&) noexcept;
-  TRizivozSessionRecord& operator=(TRizivozSessionRecord&&) noexcept;
-};
 
 // Everything a session file holds. Boxes are owned here until a window takes them.
 struct TTreeSessionContent {
@@ -104,8 +41,8 @@ struct TTreeSessionContent {
   int32_t ParsimonySites = 0, ParsimonyDataKind = 4;  // 4 nucleotide, 20 amino acid
   std::vector<std::string> ParsimonySeqs;             // s bytes (nucleotide) or 4s bytes per taxon
   std::unique_ptr<TAnalysisInfo> Analysis;
-  std::unique_ptr<TMLAnalyzerSessionRecord> Analyzer;
-  TRizivozSessionRecord Rizivoz;
+  std::unique_ptr<TMLTreeAnalyzer> Analyzer;
+  std::unique_ptr<TRizivozComputer> Rizivoz;  // the window's; a fresh one is written when absent
   // Of the file read; writing always uses the current layout.
   int32_t Version = kTreeSessionVersion;
   bool WideFloats = true;

@@ -6,6 +6,8 @@
 #include "analysis/InfoTestSupport.h"
 #include "core/BinaryStream.h"
 #include "core/KestErrors.h"
+#include "divtime/RizivozComputer.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/HKYModel.h"
 #include "ml/models/ModelInfo.h"
 #include "ml/models/ProteinMatrixModel.h"
@@ -74,6 +76,26 @@ std::unique_ptr<TTreeData> TreeRecord() {
   return test::MakeTreeData(test::FiveTaxa());
 }
 
+// An analyzer of five sequences under HKY on the five-taxon tree, with its likelihood tree built.
+std::unique_ptr<TMLTreeAnalyzer> Analyzer() {
+  auto seqs = std::make_unique<TStringList>();
+  for (const char* q : {"ACGTAC", "ACGTTC", "ACGAAC", "TCGTAC", "ACCTAG"}) seqs->Add(q);
+  auto model = std::make_unique<THKYModel>(false, 0.5, 4);
+  model->InitParamsFromSeqs(*seqs);
+  model->ParamsReady = true;
+  auto a = std::make_unique<TMLTreeAnalyzer>(std::move(seqs), TreeRecord(), std::move(model));
+  a->SetNoOfThreads(1);
+  a->MLTree = std::make_unique<TMLTree>(*a->Seqs, *a->InitTree, *a->Model, false);
+  a->MLTree->SetNoOfThreads(1);
+  a->MLTree->Initialize(false, true);
+  a->SearchLevel = 3;
+  a->RizIvozNodeValues.assign(9, {});
+  for (auto& node : a->RizIvozNodeValues) node.fill(0.125);
+  a->SampleTimes = {1, 2, 3, 4, 5};
+  a->RizIvozScale[3] = 1.0 / 3.0;
+  return a;
+}
+
 void ML(TTreeSessionContent& c) {
   BaseContent(c, 1);
   c.VaduzazeBox = BoxOf(2, 1);
@@ -87,29 +109,23 @@ void ML(TTreeSessionContent& c) {
   c.Analysis->MyTreePack = std::make_unique<TTreePack>();
   c.Analysis->MyDistPack = std::make_unique<TDistPack>();
   c.Analysis->MyDistPack->GammaParameter = 0.75;
-  auto a = std::make_unique<TMLAnalyzerSessionRecord>();
-  a->Setting1 = 3;
-  a->RizivozNodeValues.assign(7 * 9, 0.125);
-  a->NoOfSites = 6;
-  for (int i = 0; i < 5; ++i) a->Seqs.push_back("ACGTAC");
-  a->Model = std::make_unique<THKYModel>(false, 0.5, 4);
-  a->Tree = TreeRecord();
-  a->SecondTree = TreeRecord();
-  a->HasSiteValueCount = true;
-  a->SeqValues = {1, 2, 3, 4, 5};
-  a->TreeReals[4] = 1.0 / 3.0;
-  c.Analyzer = std::move(a);
-  c.Rizivoz.RootIndex = 8;
-  c.Rizivoz.Array1 = {0.1, 0.2};
-  c.Rizivoz.Text = "clock";
-  c.Rizivoz.Nodes.resize(9);
+  c.Analyzer = Analyzer();
+  c.Rizivoz = std::make_unique<TRizivozComputer>();
+  TRizivozComputer& z = *c.Rizivoz;
+  z.NoOfOtus = 5;
+  z.SampleTimes = {0.1, 0.2};
+  z.InfoText = "clock";
   for (int k = 0; k < 9; ++k) {
-    c.Rizivoz.Nodes[k].Index = k;
-    c.Rizivoz.Nodes[k].Reals[2] = k / 7.0;
+    z.Nodes.push_back(std::make_unique<TRizIvozTreeNode>(k));
+    z.Nodes.back()->SetHeight(k / 7.0);
   }
-  c.Rizivoz.Nodes[8].Des1 = 5;
-  c.Rizivoz.Nodes[8].Des2 = 7;
-  c.Rizivoz.Tree1 = TreeRecord();
+  for (auto [parent, child] : {std::pair{8, 5}, std::pair{8, 7}}) {
+    TRizIvozTreeNode* p = z.GetNode(parent);
+    (p->des1 ? p->des2 : p->des1) = z.GetNode(child);
+    z.GetNode(child)->anc = p;
+  }
+  z.Root = z.GetNode(8);
+  z.WorkTree = TreeRecord();
 }
 
 void ConsensusOnly(TTreeSessionContent& c) {
@@ -206,12 +222,18 @@ TEST(TreeSessionFile, ReadBackValuesAreThoseWritten) {
   EXPECT_EQ(ml.Analysis->DataFilename, "s.ktsx");
   EXPECT_EQ(ml.Analysis->ModelInfo->ModelName, "HKY+G");
   EXPECT_DOUBLE_EQ(ml.Analysis->MyDistPack->GammaParameter, 0.75);
-  EXPECT_NE(dynamic_cast<THKYModel*>(ml.Analyzer->Model.get()), nullptr);
-  EXPECT_EQ(ml.Analyzer->Seqs[3], "ACGTAC");
-  EXPECT_DOUBLE_EQ(ml.Analyzer->TreeReals[4], 1.0 / 3.0) << "through the 10-byte reals";
-  EXPECT_EQ(ml.Rizivoz.Nodes.size(), 9u);
-  EXPECT_DOUBLE_EQ(ml.Rizivoz.Nodes[6].Reals[2], 6 / 7.0);
-  EXPECT_TRUE(ml.Rizivoz.Tree1 && !ml.Rizivoz.Tree2);
+  EXPECT_NE(dynamic_cast<THKYModel*>(ml.Analyzer->GetModel()), nullptr);
+  EXPECT_EQ((*ml.Analyzer->Seqs)[3], "TCGTAC");
+  EXPECT_EQ(ml.Analyzer->SearchLevel, 3);
+  EXPECT_DOUBLE_EQ(ml.Analyzer->RizIvozScale[3], 1.0 / 3.0) << "through the 10-byte reals";
+  const TRizivozComputer& z = *ml.Rizivoz;
+  ASSERT_EQ(z.GetNodeCount(), 9);
+  EXPECT_DOUBLE_EQ(z.GetNodeHeight(6), 6 / 7.0);
+  EXPECT_EQ(z.Root, z.GetNode(8));
+  EXPECT_EQ(z.GetNode(8)->des2, z.GetNode(7)) << "the nodes linked again";
+  EXPECT_EQ(z.GetNode(5)->anc, z.GetNode(8));
+  EXPECT_EQ(z.InfoText, "clock");
+  EXPECT_TRUE(z.WorkTree && !z.DeduRodaTree);
 }
 
 // A session of an older version made by hand: the original box (its tree list in the old layout), the
@@ -249,7 +271,7 @@ std::string OldSession(int32_t v, int32_t platform) {
   b.I(0).I(0).I(1).I(1).I(1).I(1).I(1).I(0);  // no vaduzaze, tree numbers 0 and 1, arrangement
   b.I(0).I(0);                                // no analysis, no analyzer
   if (v >= 702) {
-    b.B(1).D(2.5).B(0).I(3).D(1).D(2).D(3).D(4).B(1).D(0.5);
+    b.B(1).D(2.5).B(0).I(1).D(1).D(2).D(3).D(4).B(1).D(0.5);
     for (int k = 0; k < 4; ++k) b.I(0);
     b.I(1).S("old").I(1);
     for (int k = 0; k < 16; ++k) b.D(k);
@@ -273,11 +295,13 @@ TEST(TreeSessionFile, OlderVersionsRead) {
     EXPECT_EQ(c.Markers[4], (TNodeMarker{msOpenCircle, 0xFF}));
     EXPECT_EQ(c.BootTreeIndex, 1);
     EXPECT_EQ(c.Arrangement, 1);
-    EXPECT_EQ(c.Rizivoz.Nodes.size(), v >= 702 ? 1u : 0u);
+    ASSERT_TRUE(c.Rizivoz);
+    EXPECT_EQ(c.Rizivoz->GetNodeCount(), v >= 702 ? 1 : 0);
     if (v >= 702) {
-      EXPECT_DOUBLE_EQ(c.Rizivoz.Real2, 2.5);
-      EXPECT_EQ(c.Rizivoz.Text, "old");
-      EXPECT_DOUBLE_EQ(c.Rizivoz.Nodes[0].Value, 99);
+      EXPECT_DOUBLE_EQ(c.Rizivoz->CIQuantile, 2.5);
+      EXPECT_EQ(c.Rizivoz->InfoText, "old");
+      EXPECT_DOUBLE_EQ(c.Rizivoz->GetNode(0)->DataCoverage(), 99);
+      EXPECT_DOUBLE_EQ(c.Rizivoz->EvolutionaryRate, v >= 1004 ? 7 : 1);
     }
   }
 }
@@ -362,6 +386,14 @@ TEST(TreeSessionFile, TruncatedAndPatchedFilesAreRefused) {
   ASSERT_EQ(IntAt(mpBytes, outgroup + 4), 3);
   for (int32_t v : {6, INT32_MAX}) ExpectRefused(patched(mpBytes, outgroup, v), "outgroup count");
   for (int32_t v : {0, 6}) ExpectRefused(patched(mpBytes, outgroup + 4, v), "outgroup taxon");
+  // RizIvoz descendants that do not make a forest: out of range, the node itself, a child twice, a cycle.
+  const size_t links = whole.find(TBytes().I(5).I(7).D(1).B(1).Str());
+  ASSERT_NE(links, std::string::npos);
+  const size_t nodeBytes = 18 * 10 + 8 + 12 + 5 + 8;
+  ASSERT_EQ(IntAt(whole, links - 3 * nodeBytes), -1) << "node 5 has no descendants";
+  for (int32_t v : {9, -2, 8}) ExpectRefused(patched(whole, links, v), "descendant " + std::to_string(v));
+  ExpectRefused(patched(whole, links + 4, 5), "the same child twice");
+  ExpectRefused(patched(whole, links - 3 * nodeBytes, 8), "a cycle");
 }
 
 }  // namespace
