@@ -1390,6 +1390,8 @@ void TRizivozComputer::ReadFromFile(TBinaryReader& r, int32_t version, bool tenB
   if (version >= 1203) {
     for (std::unique_ptr<TTreeData>* tree : {&c.WorkTree, &c.DeduRodaTree}) {
       if (!r.ReadBool()) continue;
+      // Its node pairs alone take 8 bytes per internal node: a patched taxon count must not size it.
+      r.CheckCount(std::max(c.NoOfOtus, 2) - 1, 8, "divergence-time tree nodes");
       *tree = std::make_unique<TTreeData>(std::max(c.NoOfOtus, 2), false, false, false);
       (*tree)->ReadFromFile(r, version);
     }

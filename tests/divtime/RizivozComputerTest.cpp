@@ -406,11 +406,14 @@ TEST_F(RizivozSession, DamagedBlocksFailWithTheirMessage) {
   // The node count sits after the info text; find it through the layout's fixed part.
   const size_t countAt = 4 + 10 + 1 + 1 + 4 + 8 + 4 + 4 + 1 + 10 + 1 + 4 + 40 + 1 + 10 +
                          4 * (4 + 10 * rc.Nodes.size()) + 4 + 4 + rc.InfoText.size();
-  auto patched = [&](size_t at, int32_t v) {
-    std::string b = block;
+  auto patch = [](std::string b, size_t at, int32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
     return b;
   };
+  auto patched = [&](size_t at, int32_t v) { return patch(block, at, v); };
+  // No root, no nodes and a huge taxon count: the trees that follow must not be sized by it.
+  const size_t taxaAt = 4 + 10 + 1 + 1 + 4 + 8 + 4 + 4 + 1 + 10 + 1;
+  const std::string hugeTaxa = patch(patch(patched(countAt, 0), 0, -1), taxaAt, 1 << 30);
   ASSERT_EQ(static_cast<unsigned char>(block[countAt]), rc.Nodes.size());
   struct TCase {
     std::string bytes;
@@ -419,6 +422,7 @@ TEST_F(RizivozSession, DamagedBlocksFailWithTheirMessage) {
   const TCase cases[] = {
       {patched(countAt, 1 << 28), "divergence-time nodes"},
       {patched(countAt, 7), "holds 7 nodes for 6 taxa"},
+      {hugeTaxa, "divergence-time tree"},
       {patched(4 + 10 + 1 + 1 + 4 + 8, 1 << 30), "sample times"},
       {block.substr(0, block.size() / 2), ""},
   };
