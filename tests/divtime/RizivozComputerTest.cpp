@@ -365,8 +365,8 @@ class RizivozSession : public ::testing::Test {
     TDivTimesArray mn(rc.Nodes.size(), 0.0), mx(rc.Nodes.size(), 0.0);
     mn[rc.Root->des1->index] = 50;
     mx[rc.Root->des1->index] = 60;
-    timeTree = rc.AnchorTimes(mn, mx);
-    ASSERT_TRUE(timeTree);
+    datedTree = rc.AnchorTimes(mn, mx);
+    ASSERT_TRUE(datedTree);
     rc.InfoText = "ML tree";
     rc.UserTag = 3;
   }
@@ -378,7 +378,7 @@ class RizivozSession : public ::testing::Test {
   }
   test::TRizTree t;
   TRizivozComputer rc;
-  std::unique_ptr<TTreeData> timeTree;
+  std::unique_ptr<TTreeData> datedTree;
 };
 
 TEST_F(RizivozSession, CopyLinksOnlyItsOwnNodes) {

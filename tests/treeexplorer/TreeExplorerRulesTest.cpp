@@ -56,8 +56,8 @@ TEST(TreeExplorerRules, NumbersOfTheDisplay) {
 }
 
 TEST(TreeExplorerRules, ProposedSessionNames) {
-  EXPECT_EQ(ProposedSessionFileName("/d/s.kts", "/e/data.meg", "", ""), "/d/s.ktsx");
-  EXPECT_EQ(ProposedSessionFileName("", "/e/data.meg", "/f/main.fas", ""), "data.ktsx");
+  EXPECT_EQ(ProposedSessionFileName("/d/s.kts", "/e/data.kdsx", "", ""), "/d/s.ktsx");
+  EXPECT_EQ(ProposedSessionFileName("", "/e/data.kdsx", "/f/main.fas", ""), "data.ktsx");
   EXPECT_EQ(ProposedSessionFileName("", "", "/f/main.fas", "/g/u.nwk"), "main.ktsx");
   EXPECT_EQ(ProposedSessionFileName("", "", "", "/g/u.nwk"), "u.ktsx");
   EXPECT_EQ(ProposedSessionFileName("", "", "", ""), "KEST_tree_session.ktsx");
