@@ -149,6 +149,8 @@ class TV_SeqDataExplorer : public QMainWindow {
   void ActionEditGroupsExecute();
   void ActionExportNamesExecute();
   void DomainInfoSummaryExecute();
+  // Every used gene and domain to its own FASTA file in the developer export folder.
+  void DeveloperActionExecute();
   const std::string& FoundTaxonName() const { return FFoundTaxonName; }
   void SetCurrentCell(int32_t row, int32_t col);
   void GoToSite(int32_t site);

@@ -9,6 +9,8 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolBar>
+#include <cstdlib>
+#include <filesystem>
 
 #include "core/AppFlags.h"
 #include "core/ExcelWrite.h"
@@ -19,6 +21,7 @@
 #include "core/RuntimeProgress.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
+#include "core/VersionInfo.h"
 #include "data/D_InputSeqData.h"
 #include "data/DomainInfo.h"
 #include "data/OtuInfo.h"
@@ -348,6 +351,8 @@ void TV_SeqDataExplorer::BuildDeveloperMenu() {
   developer->menuAction()->setVisible(IsDeveloper());
   developer->addAction(MakeAction("ActionExportNames", "Export Taxa Names", {}, false,
                                   [this] { ActionExportNamesExecute(); }));
+  developer->addAction(
+      MakeAction("DeveloperAction", "Developer Action", {}, false, [this] { DeveloperActionExecute(); }));
   developer->addAction(MakeAction("DomainInfoSummary", "Domain Info Summary", {}, false,
                                   [this] { DomainInfoSummaryExecute(); }));
 }
@@ -355,6 +360,31 @@ void TV_SeqDataExplorer::BuildDeveloperMenu() {
 void TV_SeqDataExplorer::ActionExportNamesExecute() {
   const std::unique_ptr<TStringList> names = D->GetTaxaNames();
   OpenStringListInEditor(names.get(), "Sequence Names");
+}
+
+static std::string DeveloperExportFolder() {
+  return SettingOr("KEST_DEVELOPER_EXPORT_FOLDER", GetDocumentsFolder() + "Kest Domains/");
+}
+
+void TV_SeqDataExplorer::DeveloperActionExecute() {
+  const std::filesystem::path folder = DeveloperExportFolder();
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    UI().ShowErrorMessage("Error exporting active domains: cannot create the folder " + folder.string() +
+                          ": " + error.message());
+    return;
+  }
+  TRuntimeProgress progress;
+  progress.AddRunStatusInfo("Status", "Exporting active domains");
+  progress.Show();
+  const bool started = StartExportActiveDomainsToFasta(
+      D, folder,
+      [&progress](const std::string& text) {  // The texts lead with their percent ("37% generating ...").
+        return progress.StatusCheckCancel(std::atoi(text.c_str()), text);
+      });
+  progress.Hide();
+  if (!started) UI().ShowMessage("There are no genes or domains to export.");
 }
 
 void TV_SeqDataExplorer::DomainInfoSummaryExecute() {

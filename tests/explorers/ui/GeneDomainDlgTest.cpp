@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -30,6 +31,7 @@
 #include "explorers/ui/GeneDomainDlg.h"
 #include "explorers/ui/SeqDataExplorer.h"
 #include "formats/DataFileOpening.h"
+#include "formats/SeqExportThreads.h"
 #include "formats/ui/GenesDomainsPropertiesEditor.h"
 #include "formats/ui/SelectGeneticCodeDlg.h"
 #include "shell/ActiveData.h"
@@ -648,6 +650,43 @@ TEST_F(GeneDomainDlgTest, TheDeveloperMenuSummarisesGenesAndDomainsInTheEditor) 
   lines = opened("Sequence Names");
   ASSERT_EQ(static_cast<int>(lines.size()), d->NoOfTaxa);
   for (int i = 0; i < d->NoOfTaxa; ++i) EXPECT_EQ(lines[i], d->OtuInfos->GetInfo(i)->Name);
+}
+
+// "Developer Action" writes each used gene and domain as FASTA into the folder the setting names: every
+// taxon once, with the record's sites; an unused record gets no file.
+TEST_F(GeneDomainDlgTest, DeveloperActionWritesEachUsedGeneAndDomainAsFasta) {
+  const std::filesystem::path folder = test::MakeTempDir("developeraction") / "out";
+  qputenv("KEST_DEVELOPER_EXPORT_FOLDER", QByteArray::fromStdString(folder.string()));
+  TV_SeqDataExplorer* e = OpenTwoGenesAsDeveloper(QSize(1000, 420));
+  ASSERT_NE(e, nullptr);
+  TD_InputSeqData* d = e->Data();
+  TDomainInfo* unused = d->AllDomainInfo->GetItem(1);
+  unused->IsUsed = false;
+  test::ClickThrough(e->menuBar(), "Developer", {"Developer Action"});
+  qunsetenv("KEST_DEVELOPER_EXPORT_FOLDER");
+  for (int i = 0; i < d->NoOfDomains(); ++i) {
+    const TDomainInfo* r = d->AllDomainInfo->GetItem(i);
+    const std::filesystem::path file = folder / (TExportActiveDomainsToFastaThread::FileNameFor(*r) + ".fas");
+    ASSERT_EQ(std::filesystem::exists(file), r->IsUsed) << file;
+    if (!r->IsUsed) continue;
+    std::ifstream in(file);
+    std::vector<std::string> names;
+    std::vector<size_t> lengths;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.rfind(">", 0) == 0) {
+        names.push_back(line.substr(1));
+        lengths.push_back(0);
+      } else if (!lengths.empty()) {
+        lengths.back() += line.size();
+      }
+    }
+    ASSERT_EQ(static_cast<int>(names.size()), d->NoOfTaxa) << file;
+    for (int t = 0; t < d->NoOfTaxa; ++t) {
+      EXPECT_EQ(names[t], d->OtuInfos->GetInfo(t)->Name);
+      EXPECT_EQ(static_cast<int>(lengths[t]), r->NoOfSites()) << file << " " << names[t];
+    }
+  }
 }
 
 // Every column is as wide as its widest text with its images; a gene renamed longer widens its column, and
