@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "core/ExtendedList.h"
 #include "core/KestErrors.h"
@@ -36,6 +37,40 @@ Extended MeanOf(const std::vector<Extended>& v) {
   Extended s = 0;
   for (Extended x : v) s += x;
   return s / static_cast<Extended>(v.size());
+}
+
+// Per internal node n+i (i = 0..n-2) the taxa below it as a bit key on the side without taxon 0; empty for a
+// split that leaves fewer than two taxa on a side.
+std::vector<std::string> SplitKeys(const TNodeArray& nodes, int32_t n) {
+  const size_t words = (static_cast<size_t>(n) + 63) / 64;
+  std::vector<std::vector<uint64_t>> below(nodes.size(), std::vector<uint64_t>(words, 0));
+  std::vector<int32_t> sizes(nodes.size(), 0);
+  auto add = [&](size_t i, int32_t child) {
+    if (child < n) {
+      below[i][static_cast<size_t>(child) / 64] |= uint64_t{1} << (child % 64);
+      sizes[i] += 1;
+    } else {
+      const size_t c = static_cast<size_t>(child - n);
+      for (size_t w = 0; w < words; ++w) below[i][w] |= below[c][w];
+      sizes[i] += sizes[c];
+    }
+  };
+  // Children come before parents in the node array.
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    add(i, nodes[i].des1);
+    add(i, nodes[i].des2);
+  }
+  std::vector<std::string> keys(nodes.size());
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (sizes[i] < 2 || sizes[i] > n - 2) continue;
+    std::vector<uint64_t> bits = below[i];
+    if (bits[0] & 1) {
+      for (size_t w = 0; w < words; ++w) bits[w] = ~bits[w];
+      if (n % 64) bits[words - 1] &= (uint64_t{1} << (n % 64)) - 1;
+    }
+    keys[i].assign(reinterpret_cast<const char*>(bits.data()), words * sizeof(uint64_t));
+  }
+  return keys;
 }
 
 std::vector<Extended> InternalFrequencies(TPartitionList& list, const TTreeData& tree) {
@@ -257,17 +292,40 @@ void TLittleBootstrapCalculator::ComputeBclPrecision(const TTreeData& reference,
   const int32_t n = FNumTaxa, internal = n - 2, subsamples = NumSubSamples();
   if (subsamples == 0 || resamples < 1) throw EKestError("no subsamples to resample");
   const std::unique_ptr<TTreeData> tree = reference.Clone();
+  // A split's frequency among drawn replicates is the number of drawn ones holding it, so which reference
+  // splits each replicate holds is found once and the draws only add up (the numbers a partition list
+  // filled per draw would give, without building one).
+  const std::vector<std::string> refKeys = SplitKeys(NodeArrayOf(*tree), n);
+  std::vector<std::vector<std::vector<Extended>>> hits(static_cast<size_t>(subsamples));
+  for (int32_t s = 0; s < subsamples; ++s)
+    for (const TArrayOfNodeDataWrapper& topology : FSubSamples[static_cast<size_t>(s)]->Topologies) {
+      const std::vector<std::string> keys = SplitKeys(topology.Nodes, n);
+      const std::unordered_set<std::string> held(keys.begin(), keys.end());
+      std::vector<Extended> h(static_cast<size_t>(internal), 0);
+      for (int32_t b = 0; b < internal; ++b) {
+        const std::string& key = refKeys[static_cast<size_t>(b)];
+        h[static_cast<size_t>(b)] = !key.empty() && held.count(key) ? 1 : 0;
+      }
+      hits[static_cast<size_t>(s)].push_back(std::move(h));
+    }
   std::vector<std::vector<Extended>> values(static_cast<size_t>(internal)),
       table(static_cast<size_t>(internal), std::vector<Extended>(static_cast<size_t>(resamples)));
+  std::vector<Extended> freqs(static_cast<size_t>(internal));
   for (int32_t k = 0; k < resamples; ++k) {
     for (int32_t d = 0; d < subsamples; ++d) {
-      TLittleBootstrapSubSampleData& s = *FSubSamples[Draw(static_cast<uint64_t>(subsamples))];
-      const int32_t reps = s.WholeReps();
-      TPartitionList drawn(n, std::max(reps, 1), false);
-      s.DrawReplicates(drawn, reps);
-      const std::vector<Extended> freqs = InternalFrequencies(drawn, *tree);
+      const size_t pick = Draw(static_cast<uint64_t>(subsamples));
+      const TLittleBootstrapSubSampleData& s = *FSubSamples[pick];
+      const Extended total = s.NumReps();  // a sum over every split: once per draw
+      const int32_t reps = TLittleBootstrapSubSampleData::WholeCount(total);
+      std::fill(freqs.begin(), freqs.end(), 0);
+      if (reps > 0 && !hits[pick].empty())
+        for (int32_t r = 0; r < reps; ++r) {
+          const uint64_t j = Draw(static_cast<uint64_t>(reps));
+          const std::vector<Extended>& h = hits[pick][std::min<size_t>(j, hits[pick].size() - 1)];
+          for (int32_t b = 0; b < internal; ++b) freqs[static_cast<size_t>(b)] += h[static_cast<size_t>(b)];
+        }
       for (int32_t b = 0; b < internal; ++b)
-        values[static_cast<size_t>(b)].push_back(freqs[static_cast<size_t>(b)] / s.NumReps());
+        values[static_cast<size_t>(b)].push_back(freqs[static_cast<size_t>(b)] / total);
     }
     for (int32_t b = 0; b < internal; ++b) {
       auto& v = values[static_cast<size_t>(b)];

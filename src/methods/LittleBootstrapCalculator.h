@@ -55,7 +55,8 @@ class TLittleBootstrapSubSampleData {
   Extended NumReps() const { return Partitions ? Partitions->GetTotalFrequency() : 0; }
   // NumReps as a whole count: the total is a sum of fractions (split counts over n - 3), so ten trees can
   // sum to 9.999999..., which plain truncation would make 9.
-  int32_t WholeReps() const { return static_cast<int32_t>(std::floor(NumReps() + 1e-9)); }
+  int32_t WholeReps() const { return WholeCount(NumReps()); }
+  static int32_t WholeCount(Extended reps) { return static_cast<int32_t>(std::floor(reps + 1e-9)); }
   // The support of a branch on the consensus tree (0 without one).
   Extended Bcl(int32_t branch) const;
   const TTreeData* Tree(int32_t index) const;
