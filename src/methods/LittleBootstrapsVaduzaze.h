@@ -1,9 +1,12 @@
 #pragma once
-// The time tree of a little-bootstraps time-tree analysis, as far as the tree display reads it: node times
-// and their bounds (two value sets, chosen by UseAdjusted), the raw values of the error bars, its
-// calibrations, its Newick text and its session record. The analysis that fills it lands with its own issue.
+// Dates a fixed tree from the replicates of a little-bootstrap run: every replicate tree of every
+// subsample becomes a RizIvoz time tree, the times of each clade of the reference tree are pooled per
+// subsample, and the pooled summaries (mean times and intervals) become the reference tree's times; a
+// non-ultrametric result is smoothed by one more RizIvoz pass.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/StringList.h"
@@ -13,41 +16,75 @@ namespace kest {
 class TBinaryReader;
 class TBinaryWriter;
 class TCalibrations;
+class TMultiSampleNodeTimeData;
+class TSimpleTreeDataAdapter;
+class TSimpleTreeNode;
+class TTreeData;
+class TTreeList;
 
 class TLittleBootstrapsVaduzaze {
  public:
-  struct TNodeValues {
-    std::vector<double> Time, Lower, Upper;
-  };
-
-  TLittleBootstrapsVaduzaze() = default;
-  // Reads the record WriteToFile writes; raises EKestError for a damaged one.
-  TLittleBootstrapsVaduzaze(TBinaryReader& in, const TStringList& names, int32_t noOfOTUs, bool flag,
+  // One list of replicate trees per subsample; the reference tree is copied.
+  TLittleBootstrapsVaduzaze(std::vector<std::unique_ptr<TTreeList>> replicateTrees, const TStringList& names,
+                            const TTreeData& reference);
+  // Reads the block WriteToFile writes; a damaged block raises EKestError.
+  TLittleBootstrapsVaduzaze(TBinaryReader& in, const TStringList& names, int32_t noOfOTUs, bool tenByteReals,
                             int32_t sessionVersion);
+  ~TLittleBootstrapsVaduzaze();
 
-  TNodeValues Adjusted, Unadjusted;
-  bool UseAdjusted = true;
-  // Node i counted from 0; -1 outside the tree.
-  double NodeTime(int i) const { return Value(Values().Time, i); }
-  double LowerBound(int i) const { return Value(Values().Lower, i); }
-  double UpperBound(int i) const { return Value(Values().Upper, i); }
-  double RawTime(int i) const { return Value(Unadjusted.Time, i); }
-  double RawLower(int i) const { return Value(Unadjusted.Lower, i); }
-  double RawUpper(int i) const { return Value(Unadjusted.Upper, i); }
-  // The time of the root's child that is not the outgroup cluster.
-  double IngroupRootTime = 0;
-  std::string Newick, CalibratedNewick;
+  // True on success; failures raise.
+  bool ComputeTimes(TCalibrations* calibrations);
+  void ComputeReplicateTimes(TCalibrations* calibrations);
+  // Not owned.
   void SetCalibrations(TCalibrations* calibrations) { FCalibrations = calibrations; }
   bool HasCalibrations() const;
-  std::string GetNewick(bool withCalibrations) const { return withCalibrations ? CalibratedNewick : Newick; }
+
+  std::unique_ptr<TStringList> GetNodeTimesTable();
+  void GetNewick(bool useDivTimes, std::string& text) const;
+  std::string GetNewick(bool useDivTimes) const;
+  void GetCaptionNotes(std::string& text) const;
+  void GetSkipLog(std::string& text) const;
+
+  // Node i counted from 0: divergence times whenever a calibration list is set, else relative times.
+  double NodeTime(int32_t i) const;
+  double LowerTime(int32_t i) const;
+  double UpperTime(int32_t i) const;
+  // The time of the root's child that is not the outgroup.
+  double RootTime() const;
+  // Relative-time distances of the bounds from the mean (also with calibrations).
+  void GetErrorBars(int32_t i, double& above, double& below) const;
+  int32_t NumTaxa() const;
+  void GetTreeData(TTreeData& tree) const;
   bool WriteToFile(TBinaryWriter& out) const;
 
+  std::vector<std::unique_ptr<TTreeList>> ReplicateTrees;
+  std::vector<std::unique_ptr<TTreeList>> ReplicateVaduzazes;
+  std::unique_ptr<TTreeList> SkippedTrees;
+  TStringList OtuNames;
+  TStringList NodeKeys;
+  TStringList SkipLog;
+  bool IsSmoothed = false;
+  bool HeightsSet = false;
+  std::string NameFormat;
+  TStringList DeveloperDivTimes, DeveloperUpperDivTimes;
+
  private:
-  const TNodeValues& Values() const { return UseAdjusted ? Adjusted : Unadjusted; }
-  static double Value(const std::vector<double>& v, int i) {
-    return i >= 0 && i < static_cast<int>(v.size()) ? v[static_cast<size_t>(i)] : -1;
-  }
-  TCalibrations* FCalibrations = nullptr;  // not owned
+  TMultiSampleNodeTimeData* DataOf(int32_t i) const;
+  const TSimpleTreeNode* NodeAt(int32_t i) const;
+  void SetUpNodeTimeData();
+  void SetBranchLengthsFromHeights();
+  bool AncestorYoungerThanDescendant() const;
+  bool SmoothTimes();
+  void WriteNewick(const TSimpleTreeNode* node, bool useDivTimes, std::string& out) const;
+  double TimeOf(const TSimpleTreeNode* node, bool useDivTimes) const;
+
+  std::unique_ptr<TTreeData> FReference;
+  TCalibrations* FCalibrations = nullptr;
+  std::vector<std::unique_ptr<TMultiSampleNodeTimeData>> FNodeTimeData;
+  std::unordered_map<std::string, TMultiSampleNodeTimeData*> FDataByKey;
+  std::unique_ptr<TSimpleTreeDataAdapter> FAdapter;
+  std::unordered_map<std::string, TSimpleTreeNode*> FNodeByKey;
+  bool FFromSession = false;
 };
 
 }  // namespace kest

@@ -159,11 +159,12 @@ class TTreeList {
   void ReadFromFile(std::istream& file, int32_t version);
   void WriteSpeciesNames(TBinaryWriter& file) const;
   void ReadSpeciesNames(TBinaryReader& file);
+  // Binds a group calibration to the MRCA of its taxa in the first tree (sets its two taxon names).
+  void ResolveGroupCalibration(TCalibrationTime& calibration);
 
  private:
   std::vector<std::unique_ptr<TTreeData>> FTrees;
 
-  void ResolveGroupCalibration(TCalibrationTime& calibration);
   void ResolveNodeCalibration(TCalibrationTime& calibration);
   std::string WriteNewickNode(const TTreeData& tree, int32_t k, double cutOff, bool showBLen, bool showStats);
   std::string SupportText(const TTreeData& tree, int32_t node, bool rootForm) const;

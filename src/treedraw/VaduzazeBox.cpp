@@ -26,9 +26,7 @@ TCustomVaduzazeBox::TCustomVaduzazeBox(std::unique_ptr<TLittleBootstrapsVaduzaze
       above = below = -1;
       return;
     }
-    const double t = FDating->RawTime(i - 1);
-    above = FDating->RawUpper(i - 1) - t;
-    below = t - FDating->RawLower(i - 1);
+    FDating->GetErrorBars(i - 1, above, below);
   };
   TimeFactor = 1;
   SetShowStats(false);
@@ -43,7 +41,7 @@ void TCustomVaduzazeBox::SetVaduzazeCalibrations(TCalibrations* calibrations) {
 
 void TCustomVaduzazeBox::GetVaduzazeNewick(std::string& text) const {
   text.clear();
-  if (FDating) text = FDating->GetNewick(FDating->HasCalibrations()) + ";";
+  if (FDating) FDating->GetNewick(FDating->HasCalibrations(), text);
 }
 
 // Decimals as the time scale shows them: none from 1 up, one more than the tick's first decimal below.
@@ -54,7 +52,7 @@ std::string TCustomVaduzazeBox::TickText(double tick) const {
 }
 
 double TCustomVaduzazeBox::ComputeTimeTick() {
-  const double v = FDating ? FDating->IngroupRootTime * 2 / 10 : 0;
+  const double v = FDating ? FDating->RootTime() * 2 / 10 : 0;
   double tick = 0;
   if (std::fabs(v) >= 1e-14) {
     const double e = std::floor(std::log10(v));

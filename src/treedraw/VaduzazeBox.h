@@ -15,8 +15,8 @@ class TCustomVaduzazeBox : public TTreeBox {
 
   TLittleBootstrapsVaduzaze* Dating() const { return FDating.get(); }
   // Node i counted from 1; -1 without a time tree.
-  double LowerBound(int i) const { return FDating ? FDating->LowerBound(i - 1) : -1; }
-  double UpperBound(int i) const { return FDating ? FDating->UpperBound(i - 1) : -1; }
+  double LowerBound(int i) const { return FDating ? FDating->LowerTime(i - 1) : -1; }
+  double UpperBound(int i) const { return FDating ? FDating->UpperTime(i - 1) : -1; }
   void SetVaduzazeCalibrations(TCalibrations* calibrations);
   // Empty without a time tree.
   void GetVaduzazeNewick(std::string& text) const;

@@ -5,6 +5,7 @@
 #include "core/BinaryStream.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "methods/LittleBootstrapsVaduzaze.h"
 #include "tree/Calibrations.h"
 #include "tree/TreeList.h"
 #include "treedraw/TreeDrawTestUtil.h"
@@ -24,17 +25,24 @@ std::unique_ptr<TTreeList> FiveTaxaList(int outgroupTip = -1) {
   return l;
 }
 
+// The five-taxon shape made clock-like, ((A,B),(C,(D,E))) with (C,(D,E)) as the outgroup and (A,B) at
+// ingroupRootTime, dated from two subsamples of three copies: the times are the tree's heights.
 std::unique_ptr<TLittleBootstrapsVaduzaze> DatedTree(double ingroupRootTime) {
-  auto t = std::make_unique<TLittleBootstrapsVaduzaze>();
-  t->IngroupRootTime = ingroupRootTime;
-  for (int i = 0; i < 9; ++i) {
-    t->Adjusted.Time.push_back(i < 5 ? 0 : 10.0 * i);
-    t->Adjusted.Lower.push_back(i < 5 ? 0 : 10.0 * i - 2);
-    t->Adjusted.Upper.push_back(i < 5 ? 0 : 10.0 * i + 3);
+  test::TPairTree shape = test::FiveTaxa();
+  const double s = ingroupRootTime;
+  shape.blens = {s, s, 2 * s, s, s, 2 * s, s, s};
+  auto tree = test::MakeTreeData(shape);
+  for (int t : {2, 3, 4}) tree->SetIsOutgroupMember(t, true);
+  std::vector<std::unique_ptr<TTreeList>> lists;
+  for (int k = 0; k < 2; ++k) {
+    auto l = std::make_unique<TTreeList>();
+    l->AssignOtuNames(TStringList{"A", "B", "C", "D", "E"});
+    for (int r = 0; r < 3; ++r) l->Add(tree->Clone());
+    lists.push_back(std::move(l));
   }
-  t->Unadjusted = t->Adjusted;
-  t->Unadjusted.Upper[8] = 100;
-  t->Newick = "((A,B),(C,(D,E)))";
+  auto t = std::make_unique<TLittleBootstrapsVaduzaze>(std::move(lists), TStringList{"A", "B", "C", "D", "E"},
+                                                       *tree);
+  t->ComputeTimes(nullptr);
   return t;
 }
 
@@ -75,14 +83,20 @@ TEST(DatedTreeBox, HooksWithAndWithoutADating) {
   EXPECT_EQ(text, "");
 
   TCustomVaduzazeBox box(DatedTree(40), 4, &canvas);
-  EXPECT_EQ(box.NodeTimeFunc(9), 80);
-  EXPECT_EQ(box.LowerBound(9), 78);
-  EXPECT_EQ(box.UpperBound(9), 83);
-  box.HeightRangeFunc(9, above, below);
-  EXPECT_EQ(above, 20) << "the error bar reads the unadjusted values";
-  EXPECT_EQ(below, 2);
+  // Box node 6 is the ingroup (A,B), at 40.
+  EXPECT_NEAR(box.NodeTimeFunc(6), 40, 1e-9);
+  EXPECT_NEAR(box.Dating()->RootTime(), 40, 1e-9);
+  EXPECT_LE(box.LowerBound(6), box.NodeTimeFunc(6));
+  EXPECT_GE(box.UpperBound(6), box.NodeTimeFunc(6));
+  box.HeightRangeFunc(6, above, below);
+  double dataAbove = -1, dataBelow = -1;
+  box.Dating()->GetErrorBars(5, dataAbove, dataBelow);
+  EXPECT_EQ(above, dataAbove) << "the error bar reads the relative-time bounds";
+  EXPECT_EQ(below, dataBelow);
   box.GetVaduzazeNewick(text);
-  EXPECT_EQ(text, "((A,B),(C,(D,E)));");
+  EXPECT_EQ(text, box.Dating()->GetNewick(false));
+  EXPECT_EQ(text.back(), ';');
+  EXPECT_EQ(text, "(A:40.0000000,B:40.0000000);");
 }
 
 TEST(DatedTreeBox, OutgroupTipAtTheFarRight) {
@@ -122,9 +136,9 @@ TEST(DatedTreeBox, SessionSectionCarriesTheDating) {
   std::istringstream in(out.str());
   TBinaryReader r(in);
   TCustomVaduzazeBox read(nullptr, 4, &canvas);
-  ASSERT_TRUE(read.ReadVaduzazeBox(r, TTreeBox::kWrittenSessionVersion, false));
+  ASSERT_TRUE(read.ReadVaduzazeBox(r, TTreeBox::kWrittenSessionVersion, true));
   ASSERT_NE(read.Dating(), nullptr);
-  EXPECT_EQ(read.NodeTimeFunc(9), 80);
+  for (int k = 1; k <= 9; ++k) EXPECT_DOUBLE_EQ(read.NodeTimeFunc(k), box.NodeTimeFunc(k)) << k;
   EXPECT_TRUE(read.Node(read.IndexOfOTUName("C"))->outgroup);
   TCustomVaduzazeBox none(nullptr, 4, &canvas);
   ASSERT_TRUE(none.SetTreeList(FiveTaxaList(), false));
