@@ -1,0 +1,140 @@
+// The tree explorer's searches and label editing: find taxa and labelled nodes, the common ancestor of
+// named taxa, go to a node by number, and edit node labels and taxon names.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "core/PascalRtl.h"
+#include "core/UIServices.h"
+#include "core/ui/FindDlg.h"
+#include "treedraw/TreeBox.h"
+#include "treedraw/ui/TreePictureWidget.h"
+#include "treeexplorer/TreeExplorerExports.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+
+namespace kest {
+
+namespace {
+
+bool HasShownTree(const TTreeBox* box) {
+  return box && box->NoOfOTUs() > 0;
+}
+
+}  // namespace
+
+TTreePictureWidget* TTreeViewForm::CurrentView() const {
+  for (const auto& [box, view] : FHosted)
+    if (box == FCurrent) return static_cast<TTreePictureWidget*>(view);
+  return nullptr;
+}
+
+void TTreeViewForm::AddSearchAndImageMenus() {
+  QMenu* search = menuBar()->addMenu(QStringLiteral("&Search"));
+  search->setObjectName(QStringLiteral("SearchMenu"));
+  for (const char* name : {"ActionFindTaxaName", "ActionFindLabelledNode", "FindMrcaAction",
+                           "GoToNodeBranch1", "", "ActionEditTaxonName", "EditNodeLabelAction"}) {
+    if (*name)
+      search->addAction(Action(name));
+    else
+      search->addSeparator();
+  }
+  QMenu* image = menuBar()->addMenu(QStringLiteral("&Image"));
+  image->setObjectName(QStringLiteral("ImageMenu"));
+  image->addAction(Action("ActionCopy"));
+  image->addSeparator();
+  for (const char* name : {"ActionSaveImageToPng", "ActionSaveImageToBmp", "ActionSaveImageToTIFF",
+                           "ActionSaveImageToPdf", "ActionSaveImageToEmf", "ActionSaveImageToSvg"})
+    image->addAction(Action(name));
+  image->addSeparator();
+  image->addAction(Action("ActionLoadImages"));
+}
+
+void TTreeViewForm::ActionFindTaxaNameExecute() {
+  if (!HasShownTree(FCurrent)) return;
+  if (!FFindDlg) FFindDlg = new TFindDlg(this);
+  if (FFindDlg->SearchNodeLabels()) FFindDlg->SetSearchNodeLabels(false);
+  FFindDlg->Tree = FCurrent;
+  FFindDlg->show();
+  FFindDlg->raise();
+}
+
+void TTreeViewForm::ActionFindLabelledNodeExecute() {
+  if (!HasShownTree(FCurrent)) return;
+  if (!FFindDlg) FFindDlg = new TFindDlg(this);
+  if (!FFindDlg->SearchNodeLabels()) FFindDlg->SetSearchNodeLabels(true);
+  FFindDlg->Tree = FCurrent;
+  FFindDlg->show();
+  FFindDlg->raise();
+}
+
+void TTreeViewForm::FindMrcaActionExecute() {
+  TTreeBox* b = FCurrent;
+  if (!HasShownTree(b)) return;
+  std::string text;
+  if (!UI().InputQuery("Find MRCA of taxa",
+                       "Enter a comma delimited list of taxa names whose MRCA is to be found", text))
+    return;
+  try {
+    const int node = b->FindMrcaOfTaxa(MrcaQueryNames(text));
+    if (node < 1) {
+      UI().ShowMessage("MRCA was not found for the specified taxa");
+      return;
+    }
+    b->FocusOnNode(node);
+    RefreshCurrentBox();
+  } catch (const std::exception& e) {
+    UI().ShowMessage(std::string("Application error when navigating to MRCA of taxa group: ") + e.what());
+  }
+}
+
+void TTreeViewForm::GoToNodeBranch1Click() {
+  TTreeBox* b = FCurrent;
+  if (!HasShownTree(b)) return;
+  const int nodes = b->GetNoOfNodes();
+  int node = 0;
+  std::string text;
+  for (;;) {
+    if (!UI().InputQuery("Go To Node\\Branch", "Node or Branch number [1-" + std::to_string(nodes) + "]",
+                         text))
+      return;
+    if (ParseNodeNumber(text, nodes, node)) break;
+    UI().ShowMessage(NodeNumberRefusal(nodes));
+  }
+  b->FocusOnNode(node);
+  b->HighlightNode(node, true, b->DefaultHighlightColor);
+  RefreshCurrentBox();
+  if (TTreePictureWidget* view = CurrentView(); view && !b->IsNodeInView(node)) {
+    const TNode* v = b->Node(node);
+    view->ScrollTo(std::max(0, v->x + b->LeftMargin - view->viewport()->width() / 2),
+                   std::max(0, v->y + b->TopMargin - view->viewport()->height() / 2));
+  }
+}
+
+void TTreeViewForm::EditNodeLabelActionExecute() {
+  TTreeBox* b = FCurrent;
+  if (!HasShownTree(b)) return;
+  if (!b->NodeFocused || b->FocusIndex < 1) {
+    UI().ShowMessage("To edit a node label, you must first select a node");
+    return;
+  }
+  const int n = b->FocusIndex;
+  if (n <= b->NoOfOTUs()) {
+    if (TTreePictureWidget* view = CurrentView()) view->EditNodeName(n);
+    return;
+  }
+  std::string label = b->Node(n)->name;
+  if (!UI().InputQuery("Edit Node Label", Format("Label for node %d", n), label)) return;
+  b->SetInternalNodeLabel(n, label);
+  if (TTreePictureWidget* view = CurrentView()) view->Refresh();
+}
+
+void TTreeViewForm::ActionEditTaxonNameExecute() {
+  TTreeBox* b = FCurrent;
+  if (!HasShownTree(b) || !b->EditNamesAllowed) return;
+  TTreePictureWidget* view = CurrentView();
+  if (!view) return;
+  const int n = b->IsNameFocused() ? b->FocusedNameIndex : b->IsOTUFocused() ? b->FocusIndex : 0;
+  if (n >= 1) view->EditNodeName(n);
+}
+
+}  // namespace kest

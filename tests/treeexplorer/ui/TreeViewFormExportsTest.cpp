@@ -1,0 +1,535 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTest>
+#include <QTextEdit>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "analysis/ui/NewickExportOptionsForm.h"
+#include "core/KestConsts.h"
+#include "core/ui/FindDlg.h"
+#include "results/ui/DisplayMatrixDlg.h"
+#include "shell/RememberedFolder.h"
+#include "shell/SessionTest.h"
+#include "shell/WindowFactories.h"
+#include "support/MenuClicks.h"
+#include "support/ModalDriver.h"
+#include "support/TestSupport.h"
+#include "tree/TreeList.h"
+#include "treedraw/TreeBox.h"
+#include "treedraw/ui/TreePictureFiles.h"
+#include "treedraw/ui/TreePictureWidget.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+
+// The explorer's search, label, export, picture, print and copy commands, driven through its menus.
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+
+const bool kPictureServices = (InstallTreePictureServices(), true);
+
+using TEdges = std::map<std::string, std::pair<double, std::string>>;
+
+std::set<std::string> TipsBelow(const TTreeBox& b, const TNode* v) {
+  if (v->otu) return {v->name};
+  std::set<std::string> s = TipsBelow(b, v->des1), t = TipsBelow(b, v->des2);
+  s.insert(t.begin(), t.end());
+  return s;
+}
+
+// A split as the peers' scripts write it: the side without the greatest name, sorted, joined by "|".
+std::string SplitKey(std::set<std::string> side, const std::set<std::string>& all) {
+  if (side.count(*all.rbegin())) {
+    std::set<std::string> other;
+    for (const auto& n : all)
+      if (!side.count(n)) other.insert(n);
+    side = other;
+  }
+  std::string key;
+  for (const auto& n : side) key += (key.empty() ? "" : "|") + n;
+  return key;
+}
+
+// The box's edges by split: length, and support ("-" for tips), the two root edges joined.
+TEdges ShownEdges(const TTreeBox& b) {
+  std::set<std::string> all;
+  for (int i = 1; i <= b.NoOfOTUs(); ++i) all.insert(b.Node(i)->name);
+  TEdges out;
+  for (int k = 1; k <= b.GetNoOfNodes(); ++k) {
+    const TNode* v = b.Node(k);
+    if (v == b.Root) continue;
+    auto& e = out[SplitKey(TipsBelow(b, v), all)];
+    e.first += v->blen;
+    if (!v->otu && v->anc != b.Root) e.second = std::to_string(v->stats);
+    if (e.second.empty()) e.second = "-";
+  }
+  return out;
+}
+
+TEdges PeerEdges(const std::string& relative) {
+  TEdges out;
+  std::istringstream in(test::ReadFileBytes(test::DataPath(relative)));
+  std::string key, len, label;
+  while (std::getline(in, key, '\t') && std::getline(in, len, '\t') && std::getline(in, label))
+    out[key] = {std::stod(len), label};
+  return out;
+}
+
+int PdfPages(const std::string& file) {
+  QProcess p;
+  p.start("pdfinfo", {QString::fromStdString(file)});
+  p.waitForFinished(30000);
+  for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
+    if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
+  return -1;
+}
+
+class ExplorerCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::RecordingUI().Clear();
+    dir = test::MakeTempDir("explorer_commands");
+    FEditor =
+        RegisterStringListEditorFactory([this](const TStringList& lines, const std::string& caption, bool) {
+          Opened.push_back({caption, lines});
+          return true;
+        });
+    FFolder = RememberedFolder();
+    SetRememberedFolder(dir.string() + "/");
+  }
+  void TearDown() override {
+    RegisterStringListEditorFactory(FEditor);
+    SetRememberedFolder(FFolder);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* t = qobject_cast<TTreeViewForm*>(w)) {
+        SetSessionTestMode(true);
+        t->close();
+        SetSessionTestMode(false);
+      } else if (qobject_cast<TDisplayMatrixDlg*>(w)) {
+        w->deleteLater();
+      }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  TTreeViewForm* Open(const std::string& newick) {
+    const fs::path file = dir / "tree.nwk";
+    std::ofstream(file) << newick;
+    return OpenFile(file.string());
+  }
+  TTreeViewForm* OpenFile(const std::string& file) {
+    auto* w = new TTreeViewForm(nullptr, false, true);
+    w->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+    EXPECT_TRUE(w->ImportNewickFile(file, false));
+    return w;
+  }
+  void Click(TTreeViewForm* w, const char* menu, const char* item) {
+    test::ClickThrough(w->menuBar(), menu, {item});
+  }
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> out;
+    for (const auto& s : test::RecordingUI().Log())
+      if (s.Kind != "wait" && s.Kind != "input") out.push_back(s.Text);
+    return out;
+  }
+  // Accepts the next file dialog with a file name (typed into its name field) and optionally a filter.
+  static void AcceptFileDialog(const std::string& file, const QString& filter = {},
+                               std::function<void(QFileDialog*)> look = {}) {
+    test::WhenModal<QFileDialog>([file, filter, look](QFileDialog* d) {
+      if (look) look(d);
+      if (!filter.isEmpty()) d->selectNameFilter(filter);
+      d->selectFile(QString::fromStdString(file));
+      QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+    });
+  }
+  fs::path dir;
+  std::vector<std::pair<std::string, TStringList>> Opened;
+
+ private:
+  TStringListEditorFactory FEditor;
+  std::string FFolder;
+};
+
+// The support tree re-rooted on T06 and one cluster flipped, exported through the options dialog; DendroPy
+// and ape read the file (tests/data/treeexplorer/make_export_fixtures.sh runs this test with
+// KEST_EXPLORER_EXPORT_DIR set and the peers on what it writes) and find the splits, lengths and supports
+// the window shows.
+TEST_F(ExplorerCommands, CurrentTreeNewickThroughTheOptionsDialogReadsBackInPeers) {
+  TTreeViewForm* w = OpenFile(test::DataPath("treebox/support.tree").string());
+  TTreeBox& b = w->OriTreeBox();
+  b.FocusOnBranch(b.IndexOfOTUName("T06"));
+  b.MoveRoot();
+  b.FocusOnNode(b.FindMrcaOfTaxa({"T03", "T09"}));
+  b.FlipCluster();
+  b.BuildTree();
+
+  bool offered[4] = {};
+  test::WhenModal<TNewickExportOptionsForm>([&](TNewickExportOptionsForm* f) {
+    offered[0] = f->BranchLengthsCheckbox()->isEnabled();
+    offered[1] = f->BootstrapValuesCheckbox()->isEnabled();
+    offered[2] = f->RelativeTimesBtn()->isEnabled();
+    offered[3] = f->AbsoluteTimesBtn()->isEnabled();
+    for (QCheckBox* c : {f->BranchLengthsCheckbox(), f->BootstrapValuesCheckbox()})
+      if (!c->isChecked()) QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(8, c->height() / 2));
+    f->SaveAction()->trigger();
+  });
+  Click(w, "File", "Export Current Tree (Newick)");
+  EXPECT_TRUE(offered[0] && offered[1]) << "lengths and supports";
+  EXPECT_FALSE(offered[2] || offered[3]) << "no times for an ordinary tree";
+  ASSERT_EQ(Opened.size(), 1u);
+  EXPECT_EQ(Opened[0].first, "Newick Export.nwk");
+  ASSERT_EQ(Opened[0].second.Count(), 1);
+  const std::string text = Opened[0].second[0] + "\n";
+  if (const char* keep = std::getenv("KEST_EXPLORER_EXPORT_DIR"))
+    test::WriteFileBytes(fs::path(keep) / "export_current.nwk", text);
+  ASSERT_EQ(text, test::ReadFileBytes(test::DataPath("treeexplorer/export_current.nwk")))
+      << "the peers read an older export: run tests/data/treeexplorer/make_export_fixtures.sh";
+  const TEdges mine = ShownEdges(b);
+  for (const char* peer : {"dendropy", "ape"}) {
+    SCOPED_TRACE(peer);
+    const TEdges read = PeerEdges(std::string("treeexplorer/export_current_") + peer + ".txt");
+    ASSERT_EQ(read.size(), mine.size());
+    for (const auto& [key, edge] : read) {
+      ASSERT_TRUE(mine.count(key)) << key;
+      EXPECT_NEAR(edge.first, mine.at(key).first, 1e-9) << key;
+      if (edge.second != "-")
+        EXPECT_EQ(std::lround(std::stod(edge.second)), std::stoi(mine.at(key).second)) << key;
+    }
+  }
+}
+
+TEST_F(ExplorerCommands, NewickOptionsWithoutLengthsAndCancelledExportsWriteNothing) {
+  TTreeViewForm* w = Open("((a,b),(c,d),(e,f));\n((a,c),(b,d),(e,f));\n");
+  bool lengthsOffered = true;
+  for (const char* item : {"Export Current Tree (Newick)", "Export All Trees (Newick)"}) {
+    SCOPED_TRACE(item);
+    test::WhenModal<TNewickExportOptionsForm>([&](TNewickExportOptionsForm* f) {
+      lengthsOffered = f->BranchLengthsCheckbox()->isEnabled();
+      f->CancelAction()->trigger();
+    });
+    Click(w, "File", item);
+    EXPECT_FALSE(lengthsOffered);
+    EXPECT_TRUE(Opened.empty());
+  }
+  test::WhenModal<TNewickExportOptionsForm>([](TNewickExportOptionsForm* f) { f->SaveAction()->trigger(); });
+  Click(w, "File", "Export All Trees (Newick)");
+  ASSERT_EQ(Opened.size(), 1u);
+  ASSERT_EQ(Opened[0].second.Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    TTreeList back;
+    ASSERT_TRUE(back.ImportFromNewick(Opened[0].second[i], nullptr)) << Opened[0].second[i];
+    EXPECT_EQ(back.GetNoOfOTUs(), 6);
+    EXPECT_EQ(Opened[0].second[i].find(':'), std::string::npos) << "no lengths: " << Opened[0].second[i];
+  }
+}
+
+// The path lengths between tips of the first five of ape's random trees (tests/data/splits/ape_fixture.R)
+// equal cophenetic.phylo.
+TEST_F(ExplorerCommands, PairwiseDistancesEqualApeCophenetic) {
+  std::map<std::pair<int, std::string>, double> ape;
+  {
+    std::istringstream in(test::ReadFileBytes(test::DataPath("splits/ape_cophenetic.txt")));
+    int k;
+    std::string a, b, v;
+    while (in >> k >> a >> b >> v) ape[{k, a < b ? a + "|" + b : b + "|" + a}] = std::stod(v);
+  }
+  // One tree a line, each with its own taxa.
+  std::istringstream trees(test::ReadFileBytes(test::DataPath("splits/ape_trees.nwk")));
+  std::string line;
+  for (int k = 0; k < 5 && std::getline(trees, line); ++k) {
+    SCOPED_TRACE(k);
+    TTreeViewForm* w = Open(line);
+    TTreeBox& box = w->OriTreeBox();
+    // Path lengths do not depend on where the root is drawn.
+    if (k % 2) {
+      box.FocusOnBranch(2);
+      box.MoveRoot();
+    }
+    const auto before = QApplication::topLevelWidgets();
+    Click(w, "File", "Export Pairwise Distances");
+    TDisplayMatrixDlg* m = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (!before.contains(t) && qobject_cast<TDisplayMatrixDlg*>(t)) m = qobject_cast<TDisplayMatrixDlg*>(t);
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->windowTitle().endsWith(": Patristic Distances")) << m->windowTitle().toStdString();
+    const TD_DisplayMatrix& d = *m->Matrix();
+    ASSERT_EQ(d.NoOfTaxa, box.NoOfOTUs());
+    int pairs = 0;
+    for (int i = 2; i <= d.NoOfTaxa; ++i)
+      for (int j = 1; j < i; ++j) {
+        const std::string a = d.GetTaxonNameAt(i - 1), b = d.GetTaxonNameAt(j - 1);
+        bool invalid = false, se = false;
+        const double got = d.GetValue(i, j, invalid, se);
+        EXPECT_FALSE(invalid);
+        EXPECT_NEAR(got, ape.at({k, a < b ? a + "|" + b : b + "|" + a}), 1e-9) << a << " " << b;
+        ++pairs;
+      }
+    EXPECT_EQ(pairs, d.NoOfTaxa * (d.NoOfTaxa - 1) / 2);
+  }
+  TTreeViewForm* bare = Open("((a,b),(c,d));");
+  const auto before = QApplication::topLevelWidgets().size();
+  test::RecordingUI().Clear();
+  Click(bare, "File", "Export Pairwise Distances");
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Cannot compute pairwise distances because the active tree "
+                                                 "does not have branch lengths."});
+  EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+}
+
+TEST_F(ExplorerCommands, GroupNamesExportedAndImportedBackGiveTheSameGroups) {
+  const std::string tree = "(('Homo sapiens':1,'Pan paniscus':1):1,('Mus musculus':1,Rattus:1):1);";
+  TTreeViewForm* w = Open(tree);
+  test::RecordingUI().Clear();
+  Click(w, "File", "Export Group Names");
+  EXPECT_EQ(Messages(), std::vector<std::string>{"No groups have been defined. Nothing to export"});
+  const fs::path groups = dir / "groups.txt";
+  std::ofstream(groups) << "Homo_sapiens=Great apes\nPan paniscus = Great_apes\nMus musculus=Rodents\n";
+  AcceptFileDialog(groups.string(), {}, [](QFileDialog* d) {
+    EXPECT_EQ(d->windowTitle(), "Select a Group Names File");
+    EXPECT_EQ(d->nameFilters(), QStringList{"Text File (*.txt)"});
+  });
+  Click(w, "File", "Import Group Names");
+  auto groupsOf = [](TTreeBox& b) {
+    std::map<std::string, std::string> g;
+    for (int i = 1; i <= b.NoOfOTUs(); ++i) g[b.Node(i)->name] = b.GetGroupName(i);
+    return g;
+  };
+  const std::map<std::string, std::string> expected{{"Homo sapiens", "Great apes"},
+                                                    {"Pan paniscus", "Great apes"},
+                                                    {"Mus musculus", "Rodents"},
+                                                    {"Rattus", ""}};
+  EXPECT_EQ(groupsOf(w->OriTreeBox()), expected);
+  Click(w, "File", "Export Group Names");
+  ASSERT_EQ(Opened.size(), 1u);
+  EXPECT_EQ(Opened[0].first, "group_names.txt");
+  const std::string exported = Opened[0].second.Text();
+  EXPECT_NE(exported.find("Homo_sapiens=Great_apes"), std::string::npos) << exported;
+  EXPECT_EQ(exported.find(' '), std::string::npos) << exported;
+  const fs::path again = dir / "again.txt";
+  test::WriteFileBytes(again, exported);
+  TTreeViewForm* other = Open(tree);
+  AcceptFileDialog(again.string());
+  Click(other, "File", "Import Group Names");
+  EXPECT_EQ(groupsOf(other->OriTreeBox()), expected);
+}
+
+TEST_F(ExplorerCommands, NameTranslationsSayWhatTheyReplaced) {
+  TTreeViewForm* w = Open("((a:1,b:1):1,(c:1,d:1):1);");
+  const struct {
+    const char* lines;
+    const char* message;
+    const char* firstTip;
+  } cases[] = {
+      {"x=y\nq=r\n",
+       "No names were replaced. Please make sure that the name translations file has key=value pairs in the "
+       "format:\r\n\told_name=new_name",
+       "a"},
+      {"a=Alpha\nc=Gamma\nz=none\n", "2 taxa name(s) were replaced", "Alpha"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const fs::path file = dir / "names.txt";
+    std::ofstream(file) << c.lines;
+    test::RecordingUI().Clear();
+    AcceptFileDialog(file.string());
+    Click(w, "File", "Import Name Translations");
+    EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
+    EXPECT_EQ(w->OriTreeBox().Node(1)->name, c.firstTip);
+  }
+}
+
+// Every save writes the format of the filter chosen in the dialog; the name proposed without session or
+// data file is Kest_tree_image with the command's extension.
+TEST_F(ExplorerCommands, PicturesAreWrittenInTheChosenFilterFormat) {
+  TTreeViewForm* w = Open("(((a:1,b:2):1,c:3):1,(d:1,e:2):2);");
+  auto kind = [](const std::string& file) -> std::string {
+    const std::string bytes = test::ReadFileBytes(file);
+    if (bytes.rfind("%PDF", 0) == 0) return PdfPages(file) == 1 ? "pdf" : "pdf?";
+    if (bytes.find("<svg") != std::string::npos) return "svg";
+    if (bytes.size() > 44 && bytes.compare(40, 4, " EMF") == 0) return "emf";
+    return QImageReader(QString::fromStdString(file)).format().toStdString();
+  };
+  const struct {
+    const char* item;
+    const char* proposed;
+    const char* filter;  // the filter left chosen; empty: the preselected one
+    const char* written;
+  } cases[] = {
+      {"Save as PNG file", "Kest_tree_image.png", "", "png"},
+      {"Save as BMP file", "Kest_tree_image.bmp", "", "bmp"},
+      {"Save as TIFF File", "Kest_tree_image.tif", "", "tiff"},
+      {"Save as PDF file", "Kest_tree_image.pdf", "", "pdf"},
+      {"Save as EMF File", "Kest_tree_image.emf", "", "emf"},
+      {"Save as SVG file", "Kest_tree_image.svg", "", "svg"},
+      {"Save as PNG file", "Kest_tree_image.png", "Scalable Vector Graphics (.svg) (*.svg)", "svg"},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + " " + c.filter);
+    const std::string file = (dir / ("picture" + std::to_string(k++) + ".png")).string();
+    std::string proposed, folder;
+    AcceptFileDialog(file, c.filter, [&](QFileDialog* d) {
+      proposed = d->selectedFiles().value(0).toStdString();
+      folder = d->directory().absolutePath().toStdString();
+    });
+    Click(w, "Image", c.item);
+    EXPECT_EQ(fs::path(proposed).filename().string(), c.proposed);
+    EXPECT_EQ(fs::path(folder), fs::path(dir)) << "the remembered folder";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(kind(file), c.written);
+  }
+  // Cancelling writes nothing.
+  test::WhenModal<QFileDialog>(
+      [](QFileDialog* d) { QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection); });
+  const auto files = std::distance(fs::directory_iterator(dir), fs::directory_iterator());
+  Click(w, "Image", "Save as PNG file");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), files);
+}
+
+TEST_F(ExplorerCommands, PrintsOnManyPagesOrOneSheet) {
+  std::string big = "(t1:0.2,t2:0.2)";
+  for (int i = 3; i <= 40; ++i) big = "(" + big + ":0.05,t" + std::to_string(i) + ":0.2)";
+  TTreeViewForm* w = Open(big + ";");
+  TTreeBox& b = w->OriTreeBox();
+  b.SetPixelsPerOTU(40);
+  b.SetTreeWidth(1500);
+  b.BuildTree();
+  QPrinter& printer = w->Printer();
+  // Screen resolution keeps the pages small to draw.
+  QPrinter reference(QPrinter::ScreenResolution);
+  for (QPrinter* p : {&printer, &reference}) {
+    p->setOutputFormat(QPrinter::PdfFormat);
+    p->setResolution(96);
+    p->setPageSize(QPageSize(QPageSize::A4));
+  }
+  reference.setOutputFileName(QString::fromStdString((dir / "reference.pdf").string()));
+  ASSERT_TRUE(w->CurrentView()->PrintTree(reference));
+  const int expected = PdfPages((dir / "reference.pdf").string());
+  ASSERT_GT(expected, 1);
+  for (auto [item, file, pages] :
+       {std::tuple{"Print Tree", "many.pdf", expected}, {"Print in a Sheet", "one.pdf", 1}}) {
+    SCOPED_TRACE(item);
+    const std::string out = (dir / file).string();
+    printer.setOutputFileName(QString::fromStdString(out));
+    test::WhenModal<QPrintDialog>(
+        [](QPrintDialog* d) { QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection); });
+    Click(w, "File", item);
+    EXPECT_EQ(PdfPages(out), pages);
+  }
+}
+
+TEST_F(ExplorerCommands, CopyTakesTheCaptionWhenItHasTheFocusElseThePicture) {
+  TTreeViewForm* w = Open("((a:1,b:1):1,(c:1,d:1):1);");
+  auto* caption = new QTextEdit(w);
+  caption->setPlainText("Caption of the tree");
+  caption->setGeometry(0, 0, 200, 40);
+  caption->show();
+  w->CaptionPanel = caption;
+  w->CaptionCopyToClipboard = [caption] { QApplication::clipboard()->setText(caption->toPlainText()); };
+  QApplication::clipboard()->clear();
+  caption->setFocus();
+  Click(w, "Image", "Copy to Clipboard");
+  EXPECT_EQ(QApplication::clipboard()->text(), "Caption of the tree");
+  w->CurrentView()->setFocus();
+  Click(w, "Image", "Copy to Clipboard");
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(data->hasFormat("image/png")) << data->formats().join(",").toStdString();
+}
+
+TEST_F(ExplorerCommands, FindMrcaAndGoToNodeAskAgainUntilValid) {
+  TTreeViewForm* w = Open("(((t1:1,t2:1):1,(t3:1,t4:1):1):1,(t5:1,t6:1):1);");
+  TTreeBox& b = w->OriTreeBox();
+  test::RecordingUI().QueueInput("  t3 ,t4  ");
+  Click(w, "Search", "Find Most Recent Common Ancestor");
+  EXPECT_TRUE(b.NodeFocused);
+  EXPECT_EQ(b.FocusIndex, b.FindMrcaOfTaxa({"t3", "t4"}));
+  test::RecordingUI().Clear();
+  test::RecordingUI().QueueInput("t1, nobody");
+  Click(w, "Search", "Find Most Recent Common Ancestor");
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].rfind("Application error when navigating to MRCA of taxa group: ", 0), 0u)
+      << Messages()[0];
+
+  const int nodes = b.GetNoOfNodes();
+  test::RecordingUI().Clear();
+  for (const char* typed : {"0", "99", "abc"}) test::RecordingUI().QueueInput(typed);
+  test::RecordingUI().QueueInput("5");
+  Click(w, "Search", "Go To Node\\Branch...");
+  const std::string refusal = "Node ID value must be between 1 and " + std::to_string(nodes) + ".";
+  EXPECT_EQ(Messages(), (std::vector<std::string>{refusal, refusal, refusal}));
+  EXPECT_TRUE(b.NodeFocused);
+  EXPECT_EQ(b.FocusIndex, 5);
+  EXPECT_TRUE(b.Node(5)->highlighted);
+  test::RecordingUI().QueueInput("3", false);
+  Click(w, "Search", "Go To Node\\Branch...");
+  EXPECT_EQ(b.FocusIndex, 5) << "cancel changes nothing";
+  bool asked = false;
+  for (const auto& s : test::RecordingUI().Log())
+    if (s.Kind == "input")
+      asked = asked || (s.Caption == "Go To Node\\Branch" &&
+                        s.Text == "Node or Branch number [1-" + std::to_string(nodes) + "]");
+  EXPECT_TRUE(asked);
+}
+
+TEST_F(ExplorerCommands, LabelsAreEditedInTheDialogOrInPlaceAndExported) {
+  TTreeViewForm* w = Open("(((t1:1,t2:1):1,(t3:1,t4:1):1):1,(t5:1,t6:1):1);");
+  TTreeBox& b = w->OriTreeBox();
+  test::RecordingUI().Clear();
+  Click(w, "Search", "Edit Node Label");
+  EXPECT_EQ(Messages(), std::vector<std::string>{"To edit a node label, you must first select a node"});
+  const int clade = b.FindMrcaOfTaxa({"t3", "t4"});
+  b.FocusOnNode(clade);
+  test::RecordingUI().QueueInput("CladeB");
+  Click(w, "Search", "Edit Node Label");
+  EXPECT_EQ(b.Node(clade)->name, "CladeB");
+  bool labelOffered = false;
+  test::WhenModal<TNewickExportOptionsForm>([&](TNewickExportOptionsForm* f) {
+    labelOffered = f->NodeLabelsCheckbox()->isEnabled();
+    if (!f->NodeLabelsCheckbox()->isChecked()) f->NodeLabelsCheckbox()->setChecked(true);
+    f->SaveAction()->trigger();
+  });
+  Click(w, "File", "Export Current Tree (Newick)");
+  EXPECT_TRUE(labelOffered);
+  ASSERT_EQ(Opened.size(), 1u);
+  EXPECT_NE(Opened[0].second[0].find("CladeB"), std::string::npos) << Opened[0].second[0];
+
+  b.FocusOnNode(b.IndexOfOTUName("t2"));
+  Click(w, "Search", "Edit Node Label");
+  EXPECT_TRUE(w->CurrentView()->EditorVisible()) << "a tip's label opens the in-place editor";
+  w->CurrentView()->Editor()->setText("t2 renamed");
+  QTest::keyClick(w->CurrentView()->Editor(), Qt::Key_Return);
+  EXPECT_EQ(b.Node(b.IndexOfOTUName("t2 renamed"))->name, "t2 renamed");
+}
+
+TEST_F(ExplorerCommands, FindWindowSwitchesBetweenTaxaAndLabelledNodes) {
+  TTreeViewForm* w = Open("(((t1:1,t2:1)Apes:1,(t3:1,t4:1):1):1,(t5:1,t6:1):1);");
+  Click(w, "Search", "Find Taxon Name");
+  ASSERT_NE(w->FindDlg(), nullptr);
+  EXPECT_TRUE(w->FindDlg()->isVisible());
+  EXPECT_EQ(w->FindDlg()->windowTitle(), "Find Taxon Name");
+  w->FindDlg()->Search("t5");
+  EXPECT_EQ(w->FindDlg()->MatchCount, 1);
+  Click(w, "Search", "Find Labelled Node");
+  EXPECT_EQ(w->FindDlg()->windowTitle(), "Find Labelled Node");
+  w->FindDlg()->Search("Ap");
+  EXPECT_EQ(w->FindDlg()->MatchCount, 1);
+}
+
+}  // namespace
+}  // namespace kest
