@@ -3,15 +3,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextEdit>
 #include <filesystem>
@@ -100,6 +104,24 @@ int PdfPages(const std::string& file) {
   return -1;
 }
 
+// The screen with the dialog over its window when the platform has one (Xvfb), else the two side by side.
+void ShotOverWindow(QWidget* dialog, QWidget* window, const char* name) {
+  const char* keep = std::getenv("KEST_SCREENSHOT_DIR");
+  if (!keep) return;
+  QCoreApplication::processEvents();
+  QPixmap shot;
+  if (QScreen* screen = QGuiApplication::primaryScreen()) shot = screen->grabWindow(0);
+  if (shot.isNull() || QGuiApplication::platformName() == "offscreen") {
+    const QPixmap a = window->grab(), b = dialog->grab();
+    shot = QPixmap(a.width() + b.width(), std::max(a.height(), b.height()));
+    shot.fill(Qt::gray);
+    QPainter p(&shot);
+    p.drawPixmap(0, 0, a);
+    p.drawPixmap(a.width(), 0, b);
+  }
+  shot.save(QDir(QString::fromLocal8Bit(keep)).filePath(QString::fromLatin1(name) + ".png"));
+}
+
 class ExplorerCommands : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -185,6 +207,7 @@ TEST_F(ExplorerCommands, CurrentTreeNewickThroughTheOptionsDialogReadsBackInPeer
     offered[1] = f->BootstrapValuesCheckbox()->isEnabled();
     offered[2] = f->RelativeTimesBtn()->isEnabled();
     offered[3] = f->AbsoluteTimesBtn()->isEnabled();
+    ShotOverWindow(f, w, "newick_export_options");
     for (QCheckBox* c : {f->BranchLengthsCheckbox(), f->BootstrapValuesCheckbox()})
       if (!c->isChecked()) QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(8, c->height() / 2));
     f->SaveAction()->trigger();
@@ -529,6 +552,48 @@ TEST_F(ExplorerCommands, FindWindowSwitchesBetweenTaxaAndLabelledNodes) {
   EXPECT_EQ(w->FindDlg()->windowTitle(), "Find Labelled Node");
   w->FindDlg()->Search("Ap");
   EXPECT_EQ(w->FindDlg()->MatchCount, 1);
+}
+
+TEST_F(ExplorerCommands, TaxonPicturesLoadFromAFolderBitmapFirst) {
+  TTreeViewForm* w = Open("(('Homo sapiens':1,'Pan paniscus':1):1,('Mus musculus':1,Rattus:1):1);");
+  const fs::path pics = dir / "pictures";
+  fs::create_directories(pics);
+  auto save = [&](const char* file, Qt::GlobalColor colour, const char* format) {
+    QImage image(12, 8, QImage::Format_RGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(QString::fromStdString((pics / file).string()), format)) << file;
+  };
+  save("Homo_sapiens.bmp", Qt::red, "BMP");
+  save("Pan paniscus.bmp", Qt::green, "BMP");
+  save("Pan paniscus.jpg", Qt::blue, "JPG");
+  save("Mus musculus.jpg", Qt::blue, "JPG");
+  test::WhenModal<QFileDialog>([pics](QFileDialog* d) {
+    EXPECT_EQ(d->fileMode(), QFileDialog::Directory);
+    d->setDirectory(QString::fromStdString(pics.string()));
+    d->selectFile(QString::fromStdString(pics.string()));
+    QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+  });
+  Click(w, "Image", "Load Taxon Images from a Folder");
+  TTreeBox& b = w->OriTreeBox();
+  const struct {
+    const char* taxon;
+    bool picture, jpeg;
+  } cases[] = {{"Homo sapiens", true, false},
+               {"Pan paniscus", true, false},
+               {"Mus musculus", true, true},
+               {"Rattus", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.taxon);
+    TNodeAttrib a;
+    const bool own = b.GetSubtreeAttrib(a, b.IndexOfOTUName(c.taxon));
+    EXPECT_EQ(own, c.picture);
+    EXPECT_EQ(a.HasImage(), c.picture);
+    EXPECT_EQ(a.IsJpeg, c.jpeg);
+    if (c.picture) {
+      EXPECT_EQ(a.Bitmap.Width, 12);
+      EXPECT_TRUE(a.ShowImage);
+    }
+  }
 }
 
 }  // namespace
