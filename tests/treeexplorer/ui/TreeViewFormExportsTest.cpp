@@ -26,6 +26,7 @@
 
 #include "analysis/ui/NewickExportOptionsForm.h"
 #include "core/KestConsts.h"
+#include "core/PascalRtl.h"
 #include "core/ui/FindDlg.h"
 #include "results/ui/DisplayMatrixDlg.h"
 #include "shell/RememberedFolder.h"
@@ -264,6 +265,62 @@ TEST_F(ExplorerCommands, NewickOptionsWithoutLengthsAndCancelledExportsWriteNoth
 
 // The path lengths between tips of the first five of ape's random trees (tests/data/splits/ape_fixture.R)
 // equal cophenetic.phylo.
+// The node table of the re-rooted, flipped support tree describes the tree DendroPy reads from the file
+// (tests/data/treebox/peer_edges.txt): the same splits with the same lengths.
+TEST_F(ExplorerCommands, NodeTableAndTaxaNamesOpenInTheEditor) {
+  TTreeViewForm* w = OpenFile(test::DataPath("treebox/support.tree").string());
+  TTreeBox& b = w->OriTreeBox();
+  b.FocusOnBranch(b.IndexOfOTUName("T04"));
+  b.MoveRoot();
+  b.FocusOnNode(b.FindMrcaOfTaxa({"T01", "T10"}));
+  b.FlipCluster();
+  Click(w, "File", "Write Tree in a Table Format");
+  Click(w, "File", "Export Taxa Names");
+  ASSERT_EQ(Opened.size(), 2u);
+  EXPECT_EQ(Opened[0].first, "Export Table");
+  const TStringList& table = Opened[0].second;
+  ASSERT_EQ(table.Count(), b.NoOfOTUs());
+  EXPECT_EQ(table[0], "AncId, Desc1, Desc2, Branch Length 1, Branch Length 2");
+  struct TRow {
+    std::string child[2];
+    double length[2];
+  };
+  std::map<std::string, TRow> rows;
+  std::set<std::string> tips, children;
+  for (int i = 1; i < table.Count(); ++i) {
+    std::istringstream in(table[i]);
+    std::string id, a, c, la, lc;
+    std::getline(in, id, ',');
+    std::getline(in, a, ',');
+    std::getline(in, c, ',');
+    std::getline(in, la, ',');
+    std::getline(in, lc);
+    TRow r{{Trim(a), Trim(c)}, {std::stod(la), std::stod(lc)}};
+    rows[id] = r;
+    for (const auto& x : r.child) children.insert(x);
+  }
+  for (const auto& x : children)
+    if (!rows.count(x)) tips.insert(x);
+  std::function<std::set<std::string>(const std::string&)> below = [&](const std::string& id) {
+    if (!rows.count(id)) return std::set<std::string>{id};
+    std::set<std::string> s = below(rows.at(id).child[0]), t = below(rows.at(id).child[1]);
+    s.insert(t.begin(), t.end());
+    return s;
+  };
+  std::map<std::string, double> edges;
+  for (const auto& [id, r] : rows)
+    for (int k = 0; k < 2; ++k) edges[SplitKey(below(r.child[k]), tips)] += r.length[k];
+  const TEdges peer = PeerEdges("treebox/peer_edges.txt");
+  ASSERT_EQ(edges.size(), peer.size());
+  for (const auto& [key, edge] : peer) {
+    ASSERT_TRUE(edges.count(key)) << key;
+    EXPECT_NEAR(edges.at(key), edge.first, 1e-9) << key;
+  }
+  EXPECT_EQ(Opened[1].first, "Tree Taxa Names");
+  EXPECT_EQ(Opened[1].second.Text(), b.GetOTUNames().Text());
+  EXPECT_EQ(Opened[1].second.Count(), 10);
+}
+
 TEST_F(ExplorerCommands, PairwiseDistancesEqualApeCophenetic) {
   std::map<std::pair<int, std::string>, double> ape;
   {
