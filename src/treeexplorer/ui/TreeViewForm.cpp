@@ -715,6 +715,7 @@ void TTreeViewForm::ShowSavePrompt() {
 }
 
 void RegisterTreeExplorer() {
+  RegisterExplorerGeneDupsWindows();
   RegisterTreeWindowFactory([](std::shared_ptr<TTreeList> trees, const std::string& fileName) {
     auto* w = new TTreeViewForm();
     w->show();

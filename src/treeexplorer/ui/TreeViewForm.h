@@ -2,6 +2,7 @@
 // The tree explorer: up to four tree boxes under a tab strip, shown one at a time, with the session,
 // Newick and tree-list entries, the close prompt and the settings kept between runs.
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,7 +23,11 @@ class QTabBar;
 
 namespace kest {
 
+class TAnalysisInfo;
 class TFindDlg;
+class TGDWizardForm;
+class TTreeData;
+struct TGeneDupsRootingRequest;
 class TQtTreeCanvas;
 class TTreeBox;
 class TTreeList;
@@ -137,6 +142,16 @@ class TTreeViewForm : public QMainWindow {
   TNewickExportOptions GetNewickExportAvailability() const;
   bool CalibrationsExist() const;
   TFindDlg* FindDlg() const { return FFindDlg; }
+  // The gene-duplication wizard: started on the shown tree, or (in wizard mode) its rooting step finished.
+  void ActionLaunchGeneDupsSearchExecute();
+  // The flagged tree of a search on the shown tree.
+  void OnGeneDupsFound(const TTreeData& tree);
+  // A wizard-mode window on the request's first tree, modal until the user finishes or closes it.
+  static bool RootForGeneDups(TGeneDupsRootingRequest& request);
+  static void ShowGeneDupsResult(std::unique_ptr<TAnalysisInfo> info);
+  // Wizard mode: the rooted tree and its root node, handed over when the rooting step is finished.
+  std::function<void(std::unique_ptr<TTreeData> tree, int rootNode)> OnWizardRooted;
+  QPointer<TGDWizardForm> GeneDupWizardForm;
   TTreePictureWidget* CurrentView() const;
   // The printer the print commands offer (created on first use).
   QPrinter& Printer();
@@ -156,5 +171,7 @@ class TTreeViewForm : public QMainWindow {
 
 // Registers the tree explorer as the window of Newick files, tree lists and tree sessions.
 void RegisterTreeExplorer();
+// The tree explorer as the gene-duplication wizard's rooting window and result window.
+void RegisterExplorerGeneDupsWindows();
 
 }  // namespace kest

@@ -31,8 +31,9 @@ TTreePictureWidget* TTreeViewForm::CurrentView() const {
 void TTreeViewForm::AddSearchAndImageMenus() {
   QMenu* search = menuBar()->addMenu(QStringLiteral("&Search"));
   search->setObjectName(QStringLiteral("SearchMenu"));
-  for (const char* name : {"ActionFindTaxaName", "ActionFindLabelledNode", "FindMrcaAction",
-                           "GoToNodeBranch1", "", "ActionEditTaxonName", "EditNodeLabelAction"}) {
+  for (const char* name :
+       {"ActionFindTaxaName", "ActionFindLabelledNode", "FindMrcaAction", "GoToNodeBranch1", "",
+        "ActionEditTaxonName", "EditNodeLabelAction", "", "ActionLaunchGeneDupsSearch"}) {
     if (*name)
       search->addAction(Action(name));
     else

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -18,16 +19,19 @@
 #include <QScreen>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "analysis/AnalysisInfo.h"
 #include "analysis/ui/NewickExportOptionsForm.h"
 #include "core/KestConsts.h"
 #include "core/PascalRtl.h"
 #include "core/ui/FindDlg.h"
+#include "core/ui/QtTestUI.h"
 #include "results/ui/DisplayMatrixDlg.h"
 #include "shell/RememberedFolder.h"
 #include "shell/SessionTest.h"
@@ -35,7 +39,10 @@
 #include "support/MenuClicks.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
+#include "tree/TreeData.h"
 #include "tree/TreeList.h"
+#include "treebuild/GeneDuplicationWizard.h"
+#include "treebuild/ui/GeneDuplicationWizardForm.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treedraw/ui/TreePictureWidget.h"
@@ -133,6 +140,7 @@ class ExplorerCommands : public ::testing::Test {
           Opened.push_back({caption, lines});
           return true;
         });
+    RegisterExplorerGeneDupsWindows();
     FFolder = RememberedFolder();
     SetRememberedFolder(dir.string() + "/");
   }
@@ -651,6 +659,90 @@ TEST_F(ExplorerCommands, TaxonPicturesLoadFromAFolderBitmapFirst) {
       EXPECT_TRUE(a.ShowImage);
     }
   }
+}
+
+// The explorer as the wizard's rooting window: the tree comes back as the user rooted it, or nothing when
+// the window is closed.
+TEST_F(ExplorerCommands, RootingWindowHandsTheRootedTreeBack) {
+  TTreeList trees;
+  ASSERT_TRUE(trees.ImportFromNewick("((a:1,b:1):1,(c:1,(d:1,e:1):1):1);", nullptr));
+  for (const bool finish : {true, false}) {
+    SCOPED_TRACE(finish ? "finished" : "closed");
+    TGeneDupsRootingRequest request;
+    request.Trees = &trees;
+    bool wizardMode = false;
+    test::WhenModal<TTreeViewForm>([&](TTreeViewForm* w) {
+      wizardMode = w->WizardMode();
+      TTreeBox& b = w->OriTreeBox();
+      b.FocusOnBranch(b.IndexOfOTUName("e"));
+      b.MoveRoot();
+      if (finish)
+        test::ClickThrough(w->menuBar(), "Search", {"Find Gene Duplications"});
+      else
+        w->close();
+    });
+    const bool rooted = OpenGeneDupsRootingWindow(request);
+    EXPECT_TRUE(wizardMode);
+    EXPECT_EQ(rooted, finish);
+    if (!finish) {
+      EXPECT_EQ(request.Rooted, nullptr);
+      continue;
+    }
+    ASSERT_NE(request.Rooted, nullptr);
+    const TTreeData& t = *request.Rooted;
+    ASSERT_EQ(t.NoOfOTUs(), 5);
+    EXPECT_EQ(request.ChosenRootNodeNo, 9);
+    // The root's children: the tip e and the rest.
+    const TNodeInfo root = t.GetNode(t.NoOfOTUs() - 2);
+    const int e = trees.OTUNames.IndexOf("e");
+    EXPECT_TRUE(root.des1 == e || root.des2 == e) << root.des1 << " " << root.des2;
+  }
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The search on the shown tree: the wizard opens on it with the species it has, and the flagged tree comes
+// back into the window.
+TEST_F(ExplorerCommands, GeneDuplicationsOfTheShownTreeComeBackIntoTheWindow) {
+  test::TAnsweringQtUI ui;
+  TTreeViewForm* w = Open("((h1:1,h2:1):1,m1:1);");
+  TTreeBox& b = w->OriTreeBox();
+  b.isRooted = true;
+  ASSERT_TRUE(b.SetSpeciesNames(TStringList{"h1=Homo", "h2=Homo", "m1=Mus"}));
+  Click(w, "Search", "Find Gene Duplications");
+  QPointer<TGDWizardForm> wizard = w->GeneDupWizardForm;
+  ASSERT_NE(wizard, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
+  EXPECT_EQ(wizard->Step(), 1) << "species known: the species tree is asked for next";
+  ASSERT_NE(wizard->Wizard().GeneTreeList, nullptr);
+  EXPECT_EQ(wizard->Wizard().GeneTreeList->GetNoOfOTUs(), 3);
+  QTest::mouseClick(wizard->SkipSpTreeBtn, Qt::LeftButton);
+  ASSERT_EQ(wizard->Step(), 5);
+  QTest::mouseClick(wizard->LaunchAnalysisBtn, Qt::LeftButton);
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return b.GetNumGeneDups() > 0; }, 10000)) << Messages().size();
+  EXPECT_EQ(b.GetNumGeneDups(), 1);
+  EXPECT_TRUE(b.Node(b.FindMrcaOfTaxa({"h1", "h2"}))->isGeneDup);
+  EXPECT_TRUE(b.ShowGeneDupMarkers);
+  delete wizard.data();
+
+  // A search on a tree the wizard rooted itself shows its result in a new window.
+  auto info = std::make_unique<TAnalysisInfo>();
+  auto list = std::make_unique<TTreeList>();
+  ASSERT_TRUE(list->ImportFromNewick("(m1:1,(h2:1,h1:1):1);", nullptr));
+  TTreeData& flagged = *list->GetItems(0);
+  for (int j = flagged.NoOfOTUs(); j < 2 * flagged.NoOfOTUs() - 1; ++j) {
+    const TNodeInfo n = flagged.GetNode(j - flagged.NoOfOTUs());
+    if (n.des1 < flagged.NoOfOTUs() && n.des2 < flagged.NoOfOTUs()) flagged.SetIsGeneDupEvent(j, true);
+  }
+  info->SetMyOriTreeList(std::move(list));
+  const auto before = QApplication::topLevelWidgets();
+  ShowGeneDupsTree(std::move(info));
+  TTreeViewForm* shown = nullptr;
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (auto* f = qobject_cast<TTreeViewForm*>(t); f && !before.contains(t)) shown = f;
+  ASSERT_NE(shown, nullptr);
+  TTreeBox& r = shown->OriTreeBox();
+  EXPECT_EQ(r.GetNumGeneDups(), 1);
+  EXPECT_TRUE(r.Node(r.FindMrcaOfTaxa({"h1", "h2"}))->isGeneDup);
 }
 
 }  // namespace
