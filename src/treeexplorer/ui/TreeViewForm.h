@@ -122,6 +122,8 @@ class TTreeViewForm : public QMainWindow {
   void GoToNodeBranch1Click();
   void EditNodeLabelActionExecute();
   void ActionEditTaxonNameExecute();
+  // The sparse-learning diagnosis on the focused clade.
+  void VelmoraActionExecute();
   void ActionExportCurrentTreeExecute();
   void ActionExportAllTreesExecute();
   void ActionExportAnalysisSummaryExecute();

@@ -83,6 +83,7 @@ void TTreeViewForm::BuildSearchAndExportActions() {
   make("GoToNodeBranch1", "&Go To Node\\Branch...", [this] { GoToNodeBranch1Click(); });
   make("EditNodeLabelAction", "Edit Node Label", [this] { EditNodeLabelActionExecute(); });
   make("ActionEditTaxonName", "Edit &Taxon Name", [this] { ActionEditTaxonNameExecute(); });
+  make("VelmoraAction", "Launch Velmora", [this] { VelmoraActionExecute(); });
   make("ActionLaunchGeneDupsSearch", "Find &Gene Duplications",
        [this] { ActionLaunchGeneDupsSearchExecute(); });
   make("ActionExportCurrentTree", "Export Current Tree (&Newick)",

@@ -7,9 +7,12 @@
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
 #include "core/ui/FindDlg.h"
+#include "data/D_InputSeqData.h"
+#include "shell/ActiveData.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreePictureWidget.h"
 #include "treeexplorer/TreeExplorerExports.h"
+#include "treeexplorer/VelmoraLaunch.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 
 namespace kest {
@@ -33,7 +36,7 @@ void TTreeViewForm::AddSearchAndImageMenus() {
   search->setObjectName(QStringLiteral("SearchMenu"));
   for (const char* name :
        {"ActionFindTaxaName", "ActionFindLabelledNode", "FindMrcaAction", "GoToNodeBranch1", "",
-        "ActionEditTaxonName", "EditNodeLabelAction", "", "ActionLaunchGeneDupsSearch"}) {
+        "ActionEditTaxonName", "EditNodeLabelAction", "", "ActionLaunchGeneDupsSearch", "VelmoraAction"}) {
     if (*name)
       search->addAction(Action(name));
     else
@@ -136,6 +139,72 @@ void TTreeViewForm::ActionEditTaxonNameExecute() {
   if (!view) return;
   const int n = b->IsNameFocused() ? b->FocusedNameIndex : b->IsOTUFocused() ? b->FocusIndex : 0;
   if (n >= 1) view->EditNodeName(n);
+}
+
+void TTreeViewForm::VelmoraActionExecute() {
+  TTreeBox* b = FCurrent;
+  if (!HasShownTree(b)) return;
+  const bool focused =
+      (b->NodeFocused || b->BranchFocused) && b->FocusIndex >= 1 && b->FocusIndex <= b->GetNoOfNodes();
+  TVelmoraFocus facts;
+  facts.NodeOrBranchFocused = focused;
+  if (focused) {
+    const TNode* v = b->Node(b->FocusIndex);
+    facts.OnTip = v->otu;
+    facts.OnRoot = v == b->Root;
+    facts.CladeTips = v->size;
+    facts.InOutgroup = b->FocusedNodeIsOutgroup();
+  }
+  if (const std::string refusal = VelmoraRefusal(facts); !refusal.empty()) {
+    UI().ShowMessage(refusal);
+    return;
+  }
+  if (!(b->TreeList() && b->TreeList()->isRooted)) {
+    const int answer =
+        UI().QuestionDlg("Verify Tree Rooting",
+                         "Velmora results depend on correct rooting of the tree. Continue with the tree "
+                         "rooted as is or root the "
+                         "tree as needed before using Velmora.",
+                         mtConfirmation, {{mrYes, "Launch Velmora"}, {mrNo, "Root the Tree"}}, mrYes);
+    if (answer != mrYes) {
+      UI().ShowMessage(
+          "The rooting tool has been activated. Please click a branch or node to root the tree on. Press the "
+          "\"ESC\" key to deactivate the rooting tool.");
+      b->ClearFocus();
+      if (QAction* rooting = Action("ActionRootOnBranch")) rooting->trigger();
+      if (TTreePictureWidget* view = CurrentView()) view->Refresh();
+      return;
+    }
+  }
+  const int n = b->FocusIndex;
+  const std::string before = b->Node(n)->name;
+  try {
+    std::string target = before;
+    if (target.empty()) b->GetFocusedNodeLabel(true, target);
+    if (target.empty()) target = kVelmoraTargetLabel;
+    b->SetInternalNodeLabel(n, target);
+    TVelmoraRequest request;
+    request.CladeTips = b->Node(n)->size;
+    request.TreeTaxa = b->NoOfOTUs();
+    b->GetRootedNewickTreeNoBCL(request.Newick);
+    request.Newick = StringReplace(request.Newick, " ", "_", rfReplaceAll);
+    // The label stays only while the tree is written.
+    b->SetInternalNodeLabel(n, before);
+    b->StoreTreeData();
+    request.TargetLabel = target;
+    if (const auto* data = ActiveData().ObjectAs<TD_InputSeqData>(adoSeqData)) {
+      request.HasSequenceData = true;
+      request.MultiGene = data->NoOfDomains() > 1;
+      request.Sites = data->NoOfSites;
+      request.DataType = data->IsAmino ? "Protein" : "DNA";
+    }
+    LaunchVelmora(request);
+  } catch (const std::exception& e) {
+    b->SetInternalNodeLabel(n, before);
+    b->StoreTreeData();
+    UI().ShowMessage(std::string("Application error when running the Velmora utility: ") + e.what());
+  }
+  if (TTreePictureWidget* view = CurrentView()) view->Refresh();
 }
 
 }  // namespace kest

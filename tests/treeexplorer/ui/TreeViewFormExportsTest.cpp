@@ -46,6 +46,7 @@
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treedraw/ui/TreePictureWidget.h"
+#include "treeexplorer/VelmoraLaunch.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 
 // The explorer's search, label, export, picture, print and copy commands, driven through its menus.
@@ -659,6 +660,77 @@ TEST_F(ExplorerCommands, TaxonPicturesLoadFromAFolderBitmapFirst) {
       EXPECT_TRUE(a.ShowImage);
     }
   }
+}
+
+TEST_F(ExplorerCommands, VelmoraGoesAheadOnCladesOfThreeTipsAndLeavesNoLabel) {
+  test::TAnsweringQtUI ui;
+  std::vector<TVelmoraRequest> launched;
+  const TVelmoraLauncher previous =
+      RegisterVelmoraLauncher([&](const TVelmoraRequest& r) { launched.push_back(r); });
+  TTreeViewForm* w = Open("((('Homo sapiens':1,t2:1):1,t3:1):1,t4:1,(t5:1,t6:1):1);");
+  TTreeBox& b = w->OriTreeBox();
+  const int three = b.FindMrcaOfTaxa({"Homo sapiens", "t3"}), two = b.FindMrcaOfTaxa({"Homo sapiens", "t2"});
+  const std::string sizeMessage =
+      "The Velmora analysis requires a clade with at least 3 tips. Please select an internal node with at "
+      "least "
+      "3 tips before launching Velmora.";
+  const struct {
+    const char* what;
+    std::function<void()> focus;
+    const char* refusal;
+  } refused[] = {
+      {"nothing focused", [&] { b.ClearFocus(); },
+       "No node in the tree is selected. Please select a node before launching Velmora."},
+      {"a tip", [&] { b.FocusOnNode(b.IndexOfOTUName("t4")); },
+       "The Velmora analysis is only available for internal nodes. It cannot be applied to tip nodes in the "
+       "tree. "
+       "Please select in internal node to launch Velmora."},
+      {"the branch above a tip", [&] { b.FocusOnBranch(b.IndexOfOTUName("t4")); },
+       "The Velmora analysis is only available for internal nodes. It cannot be applied to tip nodes in the "
+       "tree. "
+       "Please select in internal node to launch Velmora."},
+      {"the root", [&] { b.FocusOnRoot(); },
+       "Velmora cannot be applied to the root node in the tree. Please selected an internal node that is not "
+       "the "
+       "root before launching Velmora."},
+      {"two tips", [&] { b.FocusOnNode(two); }, sizeMessage.c_str()},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    c.focus();
+    test::RecordingUI().Clear();
+    Click(w, "Search", "Launch Velmora");
+    EXPECT_EQ(Messages(), std::vector<std::string>{c.refusal});
+  }
+  EXPECT_TRUE(launched.empty());
+
+  // The tree is not forced rooted: rooting it first is offered.
+  b.FocusOnNode(three);
+  test::RecordingUI().Clear();
+  test::RecordingUI().QueueAnswer(mrNo);
+  Click(w, "Search", "Launch Velmora");
+  EXPECT_TRUE(launched.empty());
+  EXPECT_FALSE(b.NodeFocused) << "the focus is cleared for the rooting tool";
+
+  b.FocusOnNode(three);
+  test::RecordingUI().QueueAnswer(mrYes);
+  Click(w, "Search", "Launch Velmora");
+  ASSERT_EQ(launched.size(), 1u);
+  const TVelmoraRequest& r = launched[0];
+  EXPECT_EQ(r.CladeTips, 3);
+  EXPECT_EQ(r.TreeTaxa, 6);
+  EXPECT_FALSE(r.TargetLabel.empty());
+  EXPECT_NE(r.Newick.find(r.TargetLabel), std::string::npos) << r.Newick;
+  EXPECT_EQ(r.Newick.find(' '), std::string::npos) << r.Newick;
+  EXPECT_NE(r.Newick.find("Homo_sapiens"), std::string::npos) << r.Newick;
+  EXPECT_EQ(r.DataType, "unknown");
+  EXPECT_FALSE(r.HasSequenceData);
+  // The temporary label is gone from the node and from what the tree exports.
+  EXPECT_EQ(b.Node(three)->name, "");
+  std::string plain;
+  b.GetNewickTree(false, plain);
+  EXPECT_EQ(plain.find(r.TargetLabel), std::string::npos) << plain;
+  RegisterVelmoraLauncher(previous);
 }
 
 // The explorer as the wizard's rooting window: the tree comes back as the user rooted it, or nothing when
