@@ -210,8 +210,10 @@ void TTreeViewForm::ActionExportPartitionListExecute() {
   if (!b || !b->GetPartitionList()) return;
   try {
     const double cutoff = b->ConsensusValue() < 1 ? 0.0 : b->ConsensusValue() / 100.0;
-    const int reps = FState.Analysis ? std::max(FState.Analysis->NoOfReps, FState.Analysis->MyBootReps) : 0;
     TPartitionList* partitions = b->GetPartitionList();
+    int reps = FState.Analysis ? std::max(FState.Analysis->NoOfReps, FState.Analysis->MyBootReps) : 0;
+    // Partitions from trees read without an analysis: every split would be dropped against 0 replicates.
+    if (reps < 1) reps = static_cast<int>(std::lround(partitions->GetTotalFrequency()));
     partitions->BuildPartitionFrequencyList(reps, cutoff);
     const auto summary = partitions->GetSummaryCopy();
     OpenStringListInEditor(summary.get(), "Partions List", false);

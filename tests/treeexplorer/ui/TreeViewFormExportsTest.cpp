@@ -39,6 +39,7 @@
 #include "support/MenuClicks.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
+#include "tree/PartitionList.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
 #include "treebuild/GeneDuplicationWizard.h"
@@ -46,6 +47,7 @@
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treedraw/ui/TreePictureWidget.h"
+#include "treeexplorer/TreeSessionFile.h"
 #include "treeexplorer/VelmoraLaunch.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 
@@ -328,6 +330,49 @@ TEST_F(ExplorerCommands, NodeTableAndTaxaNamesOpenInTheEditor) {
   EXPECT_EQ(Opened[1].first, "Tree Taxa Names");
   EXPECT_EQ(Opened[1].second.Text(), b.GetOTUNames().Text());
   EXPECT_EQ(Opened[1].second.Count(), 10);
+}
+
+// Bootstrap partitions of a session: each split listed with its share of the four trees.
+TEST_F(ExplorerCommands, PartitionListGivesEachSplitItsShareOfTheTrees) {
+  TTreeSessionContent c;
+  c.OriBox = std::make_unique<TTreeBox>(0);
+  auto trees = std::make_unique<TTreeList>();
+  ASSERT_TRUE(trees->ImportFromNewick(
+      "(((A,B),C),(D,E));\n(((A,B),D),(C,E));\n(((A,B),C),(D,E));\n(((A,C),B),(D,E));\n", nullptr));
+  ASSERT_EQ(trees->GetCount(), 4);
+  auto copy = std::make_unique<TTreeList>();
+  copy->Assign(*trees);
+  ASSERT_TRUE(c.OriBox->SetTreeList(std::move(copy), false));
+  c.BootBox = std::make_unique<TTreeBox>(1);
+  ASSERT_TRUE(c.BootBox->SetTreeList(std::move(trees), false));
+  c.CurrentBox = 1;
+  const fs::path session = dir / "boot.ktsx";
+  {
+    std::ofstream out(session, std::ios::binary);
+    WriteTreeSession(out, c);
+  }
+  auto* w = new TTreeViewForm(nullptr, false, true);
+  w->show();
+  ASSERT_TRUE(w->LoadSession(session.string()));
+  ASSERT_EQ(w->CurrentTreeBox(), &w->BootTreeBox());
+  // Sessions keep the trees, not the partitions: the shown box is given them as a bootstrap run does.
+  auto p = std::make_unique<TPartitionList>(5, 0, false);
+  TTreeList again;
+  w->OriTreeBox().CopyTreeListTo(again);
+  p->OTUNames = again.OTUNames;
+  p->AddTreeList(again, false);
+  w->BootTreeBox().SetPartitionList(std::move(p));
+  Click(w, "File", "Export Partition List");
+  ASSERT_EQ(Opened.size(), 1u);
+  EXPECT_EQ(Opened[0].first, "Partions List");
+  std::multiset<std::string> shares;
+  for (int i = 0; i < Opened[0].second.Count(); ++i) {
+    const std::string& line = Opened[0].second[i];
+    if (const size_t tab = line.rfind('\t'); tab != std::string::npos) shares.insert(line.substr(tab + 1));
+  }
+  // Unrooted splits: AB|CDE in trees 1-3, ABC|DE in 1, 3 and 4, ABD|CE and AC|BDE in one each; the
+  // consensus cut-off of 50% keeps the first two.
+  EXPECT_EQ(shares, (std::multiset<std::string>{"75%", "75%"})) << Opened[0].second.Text();
 }
 
 TEST_F(ExplorerCommands, PairwiseDistancesEqualApeCophenetic) {
