@@ -165,6 +165,8 @@ class TTreeViewForm : public QMainWindow {
   void BuildSearchAndExportActions();
   void AddExportItems(QMenu* file);
   void AddSearchAndImageMenus();
+  void ShowFindDlg(bool nodeLabels);
+  void PrintCurrent(bool onePage);
   std::string ChooseFileToOpen(const QString& title, const QString& filter, const std::string& folder);
   TFindDlg* FFindDlg = nullptr;
   std::unique_ptr<QPrinter> FPrinter;

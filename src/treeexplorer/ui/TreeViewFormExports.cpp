@@ -2,26 +2,19 @@
 // group names and name translations, the analysis summary and partitions; the picture saved in six
 // formats, printed and copied; taxon pictures from a folder.
 #include <QAction>
-#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
-#include <QImageReader>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QToolBar>
-#include <filesystem>
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/ui/NewickExportOptionsForm.h"
-#include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/ProgramPaths.h"
 #include "core/UIServices.h"
-#include "core/VersionInfo.h"
 #include "divtime/RizivozComputer.h"
 #include "results/ui/DisplayMatrixDlg.h"
 #include "results/ui/DistResultWindow.h"
@@ -412,18 +405,23 @@ QPrinter& TTreeViewForm::Printer() {
   return *FPrinter;
 }
 
-void TTreeViewForm::ActionPrintExecute() {
+void TTreeViewForm::PrintCurrent(bool onePage) {
   TTreePictureWidget* view = CurrentView();
   if (!view || FCurrent->NoOfOTUs() == 0) return;
   QPrintDialog dialog(&Printer(), this);
-  if (dialog.exec() == QDialog::Accepted) view->PrintTree(Printer());
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (onePage)
+    view->PrintTreeOnOnePage(Printer());
+  else
+    view->PrintTree(Printer());
+}
+
+void TTreeViewForm::ActionPrintExecute() {
+  PrintCurrent(false);
 }
 
 void TTreeViewForm::ActionPrintSmallExecute() {
-  TTreePictureWidget* view = CurrentView();
-  if (!view || FCurrent->NoOfOTUs() == 0) return;
-  QPrintDialog dialog(&Printer(), this);
-  if (dialog.exec() == QDialog::Accepted) view->PrintTreeOnOnePage(Printer());
+  PrintCurrent(true);
 }
 
 void TTreeViewForm::ActionPrinterSetupExecute() {

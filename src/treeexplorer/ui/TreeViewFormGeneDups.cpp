@@ -1,8 +1,5 @@
 // The tree explorer's side of the gene-duplication wizard: the search on the shown tree, the window that
 // roots a tree for the wizard, and the window that shows the flagged trees.
-#include <QAction>
-#include <QApplication>
-#include <QCloseEvent>
 #include <QEventLoop>
 #include <QPointer>
 

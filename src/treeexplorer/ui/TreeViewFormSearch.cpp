@@ -1,5 +1,6 @@
 // The tree explorer's searches and label editing: find taxa and labelled nodes, the common ancestor of
-// named taxa, go to a node by number, and edit node labels and taxon names.
+// named taxa, go to a node by number, edit node labels and taxon names; and a clade handed to the
+// sparse-learning diagnosis.
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -53,22 +54,22 @@ void TTreeViewForm::AddSearchAndImageMenus() {
   image->addAction(Action("ActionLoadImages"));
 }
 
-void TTreeViewForm::ActionFindTaxaNameExecute() {
+void TTreeViewForm::ShowFindDlg(bool nodeLabels) {
   if (!HasShownTree(FCurrent)) return;
   if (!FFindDlg) FFindDlg = new TFindDlg(this);
-  if (FFindDlg->SearchNodeLabels()) FFindDlg->SetSearchNodeLabels(false);
+  // The caption changes with the mode only.
+  if (FFindDlg->SearchNodeLabels() != nodeLabels) FFindDlg->SetSearchNodeLabels(nodeLabels);
   FFindDlg->Tree = FCurrent;
   FFindDlg->show();
   FFindDlg->raise();
 }
 
+void TTreeViewForm::ActionFindTaxaNameExecute() {
+  ShowFindDlg(false);
+}
+
 void TTreeViewForm::ActionFindLabelledNodeExecute() {
-  if (!HasShownTree(FCurrent)) return;
-  if (!FFindDlg) FFindDlg = new TFindDlg(this);
-  if (!FFindDlg->SearchNodeLabels()) FFindDlg->SetSearchNodeLabels(true);
-  FFindDlg->Tree = FCurrent;
-  FFindDlg->show();
-  FFindDlg->raise();
+  ShowFindDlg(true);
 }
 
 void TTreeViewForm::FindMrcaActionExecute() {
