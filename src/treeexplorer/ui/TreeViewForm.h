@@ -126,6 +126,7 @@ class TTreeViewForm : public QMainWindow {
   void VelmoraActionExecute();
   void ActionExportCurrentTreeExecute();
   void ActionExportAllTreesExecute();
+  void ActionExportElapsedTimesExecute();
   void ActionExportAnalysisSummaryExecute();
   void ActionExportPartitionListExecute();
   void ExportPairwiseDistancesActionExecute();

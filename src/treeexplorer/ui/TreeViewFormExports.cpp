@@ -2,6 +2,7 @@
 // group names and name translations, the analysis summary and partitions; the picture saved in six
 // formats, printed and copied; taxon pictures from a folder.
 #include <QAction>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -9,15 +10,19 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QUrl>
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/ui/NewickExportOptionsForm.h"
+#include "core/ExcelWrite.h"
+#include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/ProgramPaths.h"
 #include "core/UIServices.h"
 #include "divtime/RizivozComputer.h"
 #include "results/ui/DisplayMatrixDlg.h"
 #include "results/ui/DistResultWindow.h"
+#include "results/ui/WriteOutputDlg.h"
 #include "shell/ActiveData.h"
 #include "shell/RememberedFolder.h"
 #include "shell/WindowFactories.h"
@@ -82,6 +87,8 @@ void TTreeViewForm::BuildSearchAndExportActions() {
   make("ActionExportCurrentTree", "Export Current Tree (&Newick)",
        [this] { ActionExportCurrentTreeExecute(); });
   make("ActionExportAllTrees", "Export A&ll Trees (Newick)", [this] { ActionExportAllTreesExecute(); });
+  make("ActionExportElapsedTimes", "Export Vaduzaze (&Elapsed Times)",
+       [this] { ActionExportElapsedTimesExecute(); });
   make("ActionExportAnalysisSummary", "Export Anal&ysis Summary",
        [this] { ActionExportAnalysisSummaryExecute(); });
   make("ActionExportPartitionList", "Exp&ort Partition List", [this] { ActionExportPartitionListExecute(); });
@@ -108,9 +115,10 @@ void TTreeViewForm::BuildSearchAndExportActions() {
 
 void TTreeViewForm::AddExportItems(QMenu* file) {
   file->addSeparator();
-  for (const char* name : {"ActionExportCurrentTree", "ActionExportAllTrees", "ActionExportTreeTabular",
-                           "ExportPairwiseDistancesAction", "ActionExportPartitionList",
-                           "ActionExportAnalysisSummary", "ActionExportTaxaNames"})
+  for (const char* name :
+       {"ActionExportCurrentTree", "ActionExportAllTrees", "ActionExportElapsedTimes",
+        "ActionExportTreeTabular", "ExportPairwiseDistancesAction", "ActionExportPartitionList",
+        "ActionExportAnalysisSummary", "ActionExportTaxaNames"})
     file->addAction(Action(name));
   file->addSeparator();
   for (const char* name : {"ActionExportGpNames", "ActionImportGpNames", "ActionImportNames"})
@@ -260,6 +268,65 @@ void TTreeViewForm::ExportPairwiseDistancesActionExecute() {
   if (window && FState.Analysis && !FState.Analysis->DataFilename.empty())
     window->setWindowTitle(window->windowTitle() +
                            Q(" (" + ExtractFileName(FState.Analysis->DataFilename) + ")"));
+}
+
+// ---- Time trees ----
+
+namespace {
+
+TOutputFileType WorkbookTypeOf(TExportType kind) {
+  switch (kind) {
+    case EXCsvDisp:
+    case EXCsvSave:
+      return oftCsv;
+    case EXXlsDisp:
+    case EXXlsSave:
+      return oftXls;
+    case EXOdsDisp:
+    case EXOdsSave:
+      return oftOds;
+    default:
+      return oftXlsx;
+  }
+}
+
+bool IsDisplayKind(TExportType kind) {
+  return kind == EXCsvDisp || kind == EXXlsDisp || kind == EXXlsxDisp || kind == EXOdsDisp;
+}
+
+}  // namespace
+
+void TTreeViewForm::ActionExportElapsedTimesExecute() {
+  TTreeBox* box = FState.VaduzazeBox.get();
+  if (!box || FCurrent != box || box->NoOfTrees() == 0) return;
+  const std::string source = FState.Analysis && !FState.Analysis->UserTreeFile.empty()
+                                 ? FState.Analysis->UserTreeFile
+                             : FSessionFileName.empty() ? std::string("Kest_time_tree")
+                                                        : FSessionFileName;
+  std::string name = ChangeFileExt(source, "-elapsed-times");
+  // Spreadsheets only: the table has no text form.
+  TWriteOutputDlg dialog(this);
+  dialog.RemoveFormatOption(EXText);
+  const TExportType kind = dialog.Prompt(name, true, EXXlsxDisp);
+  if (kind == EXNone || Trim(name).empty()) return;
+  if (kind == EXText || kind == EXTextSave) {
+    UI().ShowMessage("Application Error: text export not yet implemented for elapsed time");
+    return;
+  }
+  UI().PleaseWaitBegin("Generating Rizivoz Export");
+  try {
+    if (!FState.Rizivoz) throw EKestError("the time tree has no divergence times");
+    TStringList labels, caption;
+    box->GetInternalNodeLbls(labels);
+    auto book = FState.Rizivoz->GenerateElapsedTimesSpreadsheet(box->GetOTUNames(), &labels, &caption);
+    if (!book || !book->SaveFile(name, WorkbookTypeOf(kind)))
+      throw EKestError("the workbook was not written");
+    if (IsDisplayKind(kind)) QDesktopServices::openUrl(QUrl::fromLocalFile(Q(book->SavedFileName())));
+  } catch (const std::exception& e) {
+    UI().ShowMessage(std::string("Oh no! An error has occurred when exporting the vaduzaze results: ") +
+                     e.what());
+  }
+  UI().PleaseWaitEnd();
 }
 
 // ---- Names ----

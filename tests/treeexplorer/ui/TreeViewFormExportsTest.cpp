@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -28,11 +29,13 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/ui/NewickExportOptionsForm.h"
+#include "core/ExportType.h"
 #include "core/KestConsts.h"
 #include "core/PascalRtl.h"
 #include "core/ui/FindDlg.h"
 #include "core/ui/QtTestUI.h"
 #include "results/ui/DisplayMatrixDlg.h"
+#include "results/ui/WriteOutputDlg.h"
 #include "shell/RememberedFolder.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
@@ -373,6 +376,43 @@ TEST_F(ExplorerCommands, PartitionListGivesEachSplitItsShareOfTheTrees) {
   // Unrooted splits: AB|CDE in trees 1-3, ABC|DE in 1, 3 and 4, ABD|CE and AC|BDE in one each; the
   // consensus cut-off of 50% keeps the first two.
   EXPECT_EQ(shares, (std::multiset<std::string>{"75%", "75%"})) << Opened[0].second.Text();
+}
+
+// The elapsed-times table of a time tree is a workbook: the format question offers no text kinds.
+TEST_F(ExplorerCommands, ElapsedTimesOfferSpreadsheetFormatsOnly) {
+  TTreeSessionContent c;
+  c.OriBox = std::make_unique<TTreeBox>(0);
+  c.BootBox = std::make_unique<TTreeBox>(1);
+  c.VaduzazeBox = std::make_unique<TTreeBox>(2);
+  for (TTreeBox* box : {c.OriBox.get(), c.VaduzazeBox.get()}) {
+    auto trees = std::make_unique<TTreeList>();
+    ASSERT_TRUE(trees->ImportFromNewick("(((A:1,B:1):1,C:2):1,(D:1,E:1):2);", nullptr));
+    ASSERT_TRUE(box->SetTreeList(std::move(trees), false));
+  }
+  c.CurrentBox = 2;
+  const fs::path session = dir / "time.ktsx";
+  {
+    std::ofstream out(session, std::ios::binary);
+    WriteTreeSession(out, c);
+  }
+  auto* w = new TTreeViewForm(nullptr, false, true);
+  w->show();
+  ASSERT_TRUE(w->LoadSession(session.string()));
+  ASSERT_EQ(w->CurrentTreeBox(), w->RizivozTreeBox());
+  QStringList offered;
+  test::WhenModal<TWriteOutputDlg>([&](TWriteOutputDlg* d) {
+    for (int i = 0; i < d->SelectOutputCBx->count(); ++i) offered << d->SelectOutputCBx->itemText(i);
+    QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
+  });
+  const auto files = std::distance(fs::directory_iterator(dir), fs::directory_iterator());
+  Click(w, "File", "Export Vaduzaze (Elapsed Times)");
+  EXPECT_TRUE(offered.contains(QString::fromStdString(ExportTypeEntryText(EXXlsxDisp))))
+      << offered.join(" | ").toStdString();
+  EXPECT_FALSE(offered.contains(QString::fromStdString(ExportTypeEntryText(EXText))))
+      << offered.join(" | ").toStdString();
+  EXPECT_EQ(offered.size(), 4) << offered.join(" | ").toStdString();
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), files) << "cancelled";
+  EXPECT_TRUE(Opened.empty());
 }
 
 TEST_F(ExplorerCommands, PairwiseDistancesEqualApeCophenetic) {
