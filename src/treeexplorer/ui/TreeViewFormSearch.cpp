@@ -130,7 +130,9 @@ void TTreeViewForm::EditNodeLabelActionExecute() {
   std::string label = b->Node(n)->name;
   if (!UI().InputQuery("Edit Node Label", Format("Label for node %d", n), label)) return;
   b->SetInternalNodeLabel(n, label);
-  if (TTreePictureWidget* view = CurrentView()) view->Refresh();
+  // The labels are shown once the tree has any.
+  if (b->HasInternalNodeLbls()) b->ShowInternalNodeNames = true;
+  RefreshCurrentBox();
 }
 
 void TTreeViewForm::ActionEditTaxonNameExecute() {

@@ -41,6 +41,7 @@
 #include "shell/WindowFactories.h"
 #include "support/MenuClicks.h"
 #include "support/ModalDriver.h"
+#include "support/Screenshot.h"
 #include "support/TestSupport.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeData.h"
@@ -672,6 +673,8 @@ TEST_F(ExplorerCommands, LabelsAreEditedInTheDialogOrInPlaceAndExported) {
   test::RecordingUI().QueueInput("CladeB");
   Click(w, "Search", "Edit Node Label");
   EXPECT_EQ(b.Node(clade)->name, "CladeB");
+  EXPECT_TRUE(b.ShowInternalNodeNames);
+  test::SaveScreenshot(w, "explorer_node_label");
   bool labelOffered = false;
   test::WhenModal<TNewickExportOptionsForm>([&](TNewickExportOptionsForm* f) {
     labelOffered = f->NodeLabelsCheckbox()->isEnabled();
