@@ -177,6 +177,17 @@ class ExplorerCommands : public ::testing::Test {
     EXPECT_TRUE(w->ImportNewickFile(file, false));
     return w;
   }
+  // The content written as a session file and opened in a new window; null when it does not load.
+  TTreeViewForm* OpenSession(TTreeSessionContent& content, const std::string& name) {
+    const fs::path session = dir / name;
+    {
+      std::ofstream out(session, std::ios::binary);
+      WriteTreeSession(out, content);
+    }
+    auto* w = new TTreeViewForm(nullptr, false, true);
+    w->show();
+    return w->LoadSession(session.string()) ? w : nullptr;
+  }
   void Click(TTreeViewForm* w, const char* menu, const char* item) {
     test::ClickThrough(w->menuBar(), menu, {item});
   }
@@ -350,14 +361,8 @@ TEST_F(ExplorerCommands, PartitionListGivesEachSplitItsShareOfTheTrees) {
   c.BootBox = std::make_unique<TTreeBox>(1);
   ASSERT_TRUE(c.BootBox->SetTreeList(std::move(trees), false));
   c.CurrentBox = 1;
-  const fs::path session = dir / "boot.ktsx";
-  {
-    std::ofstream out(session, std::ios::binary);
-    WriteTreeSession(out, c);
-  }
-  auto* w = new TTreeViewForm(nullptr, false, true);
-  w->show();
-  ASSERT_TRUE(w->LoadSession(session.string()));
+  TTreeViewForm* w = OpenSession(c, "boot.ktsx");
+  ASSERT_NE(w, nullptr);
   ASSERT_EQ(w->CurrentTreeBox(), &w->BootTreeBox());
   // Sessions keep the trees, not the partitions: the shown box is given them as a bootstrap run does.
   auto p = std::make_unique<TPartitionList>(5, 0, false);
@@ -391,14 +396,8 @@ TEST_F(ExplorerCommands, ElapsedTimesOfferSpreadsheetFormatsOnly) {
     ASSERT_TRUE(box->SetTreeList(std::move(trees), false));
   }
   c.CurrentBox = 2;
-  const fs::path session = dir / "time.ktsx";
-  {
-    std::ofstream out(session, std::ios::binary);
-    WriteTreeSession(out, c);
-  }
-  auto* w = new TTreeViewForm(nullptr, false, true);
-  w->show();
-  ASSERT_TRUE(w->LoadSession(session.string()));
+  TTreeViewForm* w = OpenSession(c, "time.ktsx");
+  ASSERT_NE(w, nullptr);
   ASSERT_EQ(w->CurrentTreeBox(), w->RizivozTreeBox());
   QStringList offered;
   test::WhenModal<TWriteOutputDlg>([&](TWriteOutputDlg* d) {
