@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -154,6 +155,7 @@ void TTreeViewForm::BuildActions() {
                       });
     a->setCheckable(true);
   }
+  BuildSearchAndExportActions();
 }
 
 void TTreeViewForm::BuildMenusAndToolbar() {
@@ -161,6 +163,7 @@ void TTreeViewForm::BuildMenusAndToolbar() {
   file->setObjectName(QStringLiteral("FileMenu"));
   file->addAction(Action("ActionSaveSession"));
   file->addAction(Action("ActionCloneSession"));
+  AddExportItems(file);
   file->addSeparator();
   file->addAction(Action("ActionQuit"));
   QMenu* subtree = menuBar()->addMenu(QStringLiteral("S&ubtree"));
@@ -172,6 +175,7 @@ void TTreeViewForm::BuildMenusAndToolbar() {
   view->addSeparator();
   for (const char* name : {"ActionRootOnMidpoint", "ActionBalancedTree", "ActionInputOrderTree"})
     view->addAction(Action(name));
+  AddSearchAndImageMenus();
   QMenu* windows = menuBar()->addMenu(QStringLiteral("&Windows"));
   windows->setObjectName(QStringLiteral("WindowsMenuItem"));
   FollowOpenWindows(windows, this);
@@ -711,6 +715,7 @@ void TTreeViewForm::ShowSavePrompt() {
 }
 
 void RegisterTreeExplorer() {
+  RegisterExplorerGeneDupsWindows();
   RegisterTreeWindowFactory([](std::shared_ptr<TTreeList> trees, const std::string& fileName) {
     auto* w = new TTreeViewForm();
     w->show();

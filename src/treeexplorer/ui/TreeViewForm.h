@@ -2,25 +2,36 @@
 // The tree explorer: up to four tree boxes under a tab strip, shown one at a time, with the session,
 // Newick and tree-list entries, the close prompt and the settings kept between runs.
 #include <QMainWindow>
+#include <QPointer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tree/TreeList.h"
 #include "treedraw/TreeCanvas.h"
 #include "treeexplorer/TreeExplorerRules.h"
 #include "treeexplorer/TreeSessionFile.h"
 
 class QAction;
 class QLabel;
+class QMenu;
+class QPrinter;
 class QStackedWidget;
 class QTabBar;
 
 namespace kest {
 
+class TAnalysisInfo;
+class TFindDlg;
+class TGDWizardForm;
+class TTreeData;
+struct TGeneDupsRootingRequest;
 class TQtTreeCanvas;
 class TTreeBox;
 class TTreeList;
+class TTreePictureWidget;
 
 class TTreeViewForm : public QMainWindow {
   Q_OBJECT
@@ -102,9 +113,70 @@ class TTreeViewForm : public QMainWindow {
   std::string FSessionFileName;
   TTreeFont FOtuFont, FBLensFont, FStatsFont, FTimesFont, FScaleFont, FCharStateFont, FCaptionFont,
       FPrivateFont;
+
+  // ---- Search, label editing, exports, pictures, printing and copying ----
+ public:
+  void ActionFindTaxaNameExecute();
+  void ActionFindLabelledNodeExecute();
+  void FindMrcaActionExecute();
+  void GoToNodeBranch1Click();
+  void EditNodeLabelActionExecute();
+  void ActionEditTaxonNameExecute();
+  // The sparse-learning diagnosis on the focused clade.
+  void VelmoraActionExecute();
+  void ActionExportCurrentTreeExecute();
+  void ActionExportAllTreesExecute();
+  void ActionExportElapsedTimesExecute();
+  void ActionExportAnalysisSummaryExecute();
+  void ActionExportPartitionListExecute();
+  void ExportPairwiseDistancesActionExecute();
+  void ActionExportTreeTabularExecute();
+  void ActionExportGpNamesExecute();
+  void ActionImportGpNamesExecute();
+  void ActionImportNamesExecute();
+  void ActionExportTaxaNamesExecute();
+  // code: 0 PNG, 1 BMP, 2 TIFF, 4 PDF, 5 EMF, 6 SVG (the filter the user leaves chosen decides).
+  void SaveTreeImage(int code);
+  void ActionPrintExecute();
+  void ActionPrintSmallExecute();
+  void ActionPrinterSetupExecute();
+  void ActionCopyExecute();
+  void ActionLoadImagesExecute();
+  TNewickExportOptions GetNewickExportAvailability() const;
+  bool CalibrationsExist() const;
+  TFindDlg* FindDlg() const { return FFindDlg; }
+  // The gene-duplication wizard: started on the shown tree, or (in wizard mode) its rooting step finished.
+  void ActionLaunchGeneDupsSearchExecute();
+  // The flagged tree of a search on the shown tree.
+  void OnGeneDupsFound(const TTreeData& tree);
+  // A wizard-mode window on the request's first tree, modal until the user finishes or closes it.
+  static bool RootForGeneDups(TGeneDupsRootingRequest& request);
+  static void ShowGeneDupsResult(std::unique_ptr<TAnalysisInfo> info);
+  // Wizard mode: the rooted tree and its root node, handed over when the rooting step is finished.
+  std::function<void(std::unique_ptr<TTreeData> tree, int rootNode)> OnWizardRooted;
+  QPointer<TGDWizardForm> GeneDupWizardForm;
+  TTreePictureWidget* CurrentView() const;
+  // The printer the print commands offer (created on first use).
+  QPrinter& Printer();
+  // The caption panel the copy command copies from while it has the focus; not owned.
+  QWidget* CaptionPanel = nullptr;
+  std::function<void()> CaptionCopyToClipboard;
+
+ private:
+  void BuildSearchAndExportActions();
+  void AddExportItems(QMenu* file);
+  void AddSearchAndImageMenus();
+  void ShowFindDlg(bool nodeLabels);
+  void PrintCurrent(bool onePage);
+  std::string ChooseFileToOpen(const QString& title, const QString& filter, const std::string& folder);
+  TFindDlg* FFindDlg = nullptr;
+  std::unique_ptr<QPrinter> FPrinter;
+  std::string FGroupNamesFile;
 };
 
 // Registers the tree explorer as the window of Newick files, tree lists and tree sessions.
 void RegisterTreeExplorer();
+// The tree explorer as the gene-duplication wizard's rooting window and result window.
+void RegisterExplorerGeneDupsWindows();
 
 }  // namespace kest

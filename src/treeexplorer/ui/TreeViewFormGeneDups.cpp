@@ -1,0 +1,148 @@
+// The tree explorer's side of the gene-duplication wizard: the search on the shown tree, the window that
+// roots a tree for the wizard, and the window that shows the flagged trees.
+#include <QEventLoop>
+#include <QPointer>
+
+#include "analysis/AnalysisInfo.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/TextRoutines.h"
+#include "core/UIServices.h"
+#include "tree/TreeData.h"
+#include "tree/TreeList.h"
+#include "treebuild/GeneDuplicationWizard.h"
+#include "treebuild/ui/GeneDuplicationWizardForm.h"
+#include "treedraw/TreeBox.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+
+namespace kest {
+
+namespace {
+
+// The gene-duplication flags of a tree in the display's node order.
+std::vector<TGeneDupMark> MarksOf(const TTreeData& tree) {
+  const int nodes = 2 * tree.NoOfOTUs() - 1;
+  std::vector<TGeneDupMark> marks(static_cast<size_t>(std::max(nodes, 0)));
+  for (int j = 0; j < nodes; ++j) {
+    marks[static_cast<size_t>(j)].IsGeneDup = tree.GetIsGeneDupEvent(j);
+    marks[static_cast<size_t>(j)].IsSpeciation = tree.GetIsSpeciationEvent(j);
+  }
+  return marks;
+}
+
+// The shown tree as a one-tree list with its taxa, species and rooting.
+std::unique_ptr<TTreeList> ShownTreeList(TTreeBox& b) {
+  auto tree = std::make_unique<TTreeData>(b.NoOfOTUs(), b.isBranchLength(), false, b.GetIsStats());
+  b.GetTreeData(*tree);
+  auto list = std::make_unique<TTreeList>();
+  list->OTUNames = b.GetOTUNames();
+  if (!list->Add(std::move(tree))) throw EKestError("the shown tree could not be copied");
+  list->SetIsRooted(true);
+  if (const TTreeList* source = b.TreeList(); source && source->HasSpeciesNames())
+    list->SpeciesNames = std::make_unique<TStringList>(*source->SpeciesNames);
+  return list;
+}
+
+bool EveryTaxonHasSpecies(const TTreeList& list) {
+  if (!list.HasSpeciesNames()) return false;
+  for (int i = 0; i < list.GetNoOfOTUs(); ++i)
+    if (Trim(list.GetSpeciesName(i)).empty()) return false;
+  return true;
+}
+
+}  // namespace
+
+void TTreeViewForm::ActionLaunchGeneDupsSearchExecute() {
+  TTreeBox* b = FCurrent;
+  if (!b || b->NoOfOTUs() == 0) return;
+  if (FWizardMode) {
+    // The wizard's rooting step: the tree as the user rooted it goes back, and the window ends.
+    try {
+      auto tree = std::make_unique<TTreeData>(b->NoOfOTUs(), b->isBranchLength(), false, b->GetIsStats());
+      b->GetTreeData(*tree);
+      if (OnWizardRooted) OnWizardRooted(std::move(tree), b->Root ? b->Root->index : -1);
+    } catch (const std::exception& e) {
+      UI().ShowMessage(std::string("Oh no! An error has occurred: ") + e.what());
+    }
+    close();
+    return;
+  }
+  try {
+    auto info = std::make_unique<TAnalysisInfo>();
+    if (FState.Analysis) info->Assign(*FState.Analysis);
+    std::unique_ptr<TTreeList> trees = ShownTreeList(*b);
+    const bool allSpecies = EveryTaxonHasSpecies(*trees);
+    info->SetMyOriTreeList(std::move(trees));
+    auto* form = new TGDWizardForm();
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    GeneDupWizardForm = form;
+    QPointer<TTreeViewForm> self(this);
+    form->InitFromTreeExplorer(std::move(info), [self](const TTreeData& tree) {
+      if (self) self->OnGeneDupsFound(tree);
+    });
+    // The gene tree is loaded: the species tree is asked for next (1), or the species are mapped first (2).
+    form->SetStep(allSpecies ? 1 : 2);
+    form->show();
+  } catch (const std::exception& e) {
+    UI().ShowMessage(std::string("Oh no! An error has occured: ") + e.what());
+  }
+}
+
+void TTreeViewForm::OnGeneDupsFound(const TTreeData& tree) {
+  TTreeBox* b = FCurrent;
+  if (!b || tree.NoOfOTUs() != b->NoOfOTUs()) return;
+  b->ApplyGeneDuplications(MarksOf(tree));
+  b->ShowGeneDupMarkers = b->ShowSpeciationMarkers = true;
+  RefreshCurrentBox();
+}
+
+bool TTreeViewForm::RootForGeneDups(TGeneDupsRootingRequest& request) {
+  if (!request.Trees || request.Trees->GetCount() == 0) return false;
+  auto* w = new TTreeViewForm(nullptr, true, true);
+  auto list = std::make_unique<TTreeList>();
+  list->Assign(*request.Trees);
+  list->DeleteAll();
+  list->Add(request.Trees->GetItems(0)->Clone());
+  w->setWindowModality(Qt::ApplicationModal);
+  w->show();
+  if (!w->ShowTreeList(std::move(list), false, request.IsGeneTree ? "Gene Tree" : "Species Tree")) {
+    w->close();
+    return false;
+  }
+  w->setWindowTitle(QString::fromStdString(
+      FormatWindowCaption(request.IsGeneTree ? "Root the gene tree, then choose Find Gene Duplications"
+                                             : "Root the species tree, then choose Find Gene Duplications")));
+  std::unique_ptr<TTreeData> rooted;
+  int root = -1;
+  w->OnWizardRooted = [&](std::unique_ptr<TTreeData> tree, int node) {
+    rooted = std::move(tree);
+    root = node;
+  };
+  QEventLoop loop;
+  QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+  loop.exec();
+  if (!rooted) return false;
+  request.Rooted = std::move(rooted);
+  request.ChosenRootNodeNo = root;
+  return true;
+}
+
+void TTreeViewForm::ShowGeneDupsResult(std::unique_ptr<TAnalysisInfo> info) {
+  if (!info || !info->MyOriTreeList || info->MyOriTreeList->GetCount() == 0) return;
+  auto list = std::make_unique<TTreeList>();
+  list->Assign(*info->MyOriTreeList);
+  auto* w = new TTreeViewForm();
+  w->show();
+  if (!w->ShowTreeList(std::move(list), false, "Gene Duplications")) return;
+  w->FState.Analysis = std::move(info);
+  w->OnGeneDupsFound(*w->FState.Analysis->MyOriTreeList->GetItems(w->OriTreeBox().TreeIndex() - 1));
+}
+
+void RegisterExplorerGeneDupsWindows() {
+  RegisterGeneDupsRootingWindow(
+      [](TGeneDupsRootingRequest& request) { return TTreeViewForm::RootForGeneDups(request); });
+  RegisterGeneDupsTreeWindow(
+      [](std::unique_ptr<TAnalysisInfo> info) { TTreeViewForm::ShowGeneDupsResult(std::move(info)); });
+}
+
+}  // namespace kest
