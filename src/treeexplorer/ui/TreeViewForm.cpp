@@ -143,17 +143,7 @@ void TTreeViewForm::BuildActions() {
     const std::string address = KestAssistantAddress();
     if (!address.empty()) QDesktopServices::openUrl(QUrl(Q(address)));
   });
-  for (const char* name : {"ActionRootOnMidpoint", "ActionBalancedTree", "ActionInputOrderTree"}) {
-    QAction* a = make(name,
-                      std::string_view(name) == "ActionRootOnMidpoint" ? "Root on &Midpoint"
-                      : std::string_view(name) == "ActionBalancedTree" ? "&Balanced Shape"
-                                                                       : "&Input Order",
-                      [this] {
-                        ApplyArrangement();
-                        RefreshCurrentBox();
-                      });
-    a->setCheckable(true);
-  }
+  BuildViewActions();
 }
 
 void TTreeViewForm::BuildMenusAndToolbar() {
@@ -169,9 +159,6 @@ void TTreeViewForm::BuildMenusAndToolbar() {
   QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
   view->setObjectName(QStringLiteral("ViewMenu"));
   view->addAction(Action("ActionAutoSize"));
-  view->addSeparator();
-  for (const char* name : {"ActionRootOnMidpoint", "ActionBalancedTree", "ActionInputOrderTree"})
-    view->addAction(Action(name));
   QMenu* windows = menuBar()->addMenu(QStringLiteral("&Windows"));
   windows->setObjectName(QStringLiteral("WindowsMenuItem"));
   FollowOpenWindows(windows, this);
@@ -183,6 +170,7 @@ void TTreeViewForm::BuildMenusAndToolbar() {
   bar->setObjectName(QStringLiteral("ToolBar1"));
   bar->addAction(Action("ActionSaveSession"));
   bar->addAction(Action("ActionAutoSize"));
+  BuildViewMenus(subtree, view, bar);
 }
 
 // ---- Fonts and stored settings ----
@@ -258,6 +246,7 @@ void TTreeViewForm::HostBoxes() {
     QWidget* view = HostTreeBox(*box, FPages);
     FPages->addWidget(view);
     FHosted.emplace_back(box, view);
+    InstallBoxHandlers(*box, view);
   }
   ShowCurrentBox();
 }

@@ -2,6 +2,7 @@
 // The tree explorer: up to four tree boxes under a tab strip, shown one at a time, with the session,
 // Newick and tree-list entries, the close prompt and the settings kept between runs.
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,6 +14,10 @@
 
 class QAction;
 class QLabel;
+class QMenu;
+class QProgressBar;
+class QToolBar;
+class QToolButton;
 class QStackedWidget;
 class QTabBar;
 
@@ -102,6 +107,95 @@ class TTreeViewForm : public QMainWindow {
   std::string FSessionFileName;
   TTreeFont FOtuFont, FBLensFont, FStatsFont, FTimesFont, FScaleFont, FCharStateFont, FCaptionFont,
       FPrivateFont;
+
+  // ---- View, Subtree and Compute commands, rooting, mouse tools and drawing feedback
+  // (TreeViewFormView.cpp, TreeViewFormMouse.cpp) ----
+ public:
+  // Enables, checks and shows every action from the window's state, at most once per 500 ms.
+  void TreeActionListUpdate();
+  void SetActionUpdateClock(std::function<int64_t()> clock);
+  bool ActionListSuspended() const { return FActionsSuspended; }
+  // Shows tree number index of the current box, rooted as the trees shown before.
+  void ShowTreeNumber(int32_t index);
+  const std::vector<std::string>& OutgroupNames() const { return FOutgroupNames; }
+  int32_t TreeStyleButtonImage() const { return FTreeStyleImage; }
+  // 0 the default cursor; 1 compress, 2 swap, 3 flip, 4 rooting.
+  int32_t ToolCursorIndex() const { return FToolCursor; }
+  QAction* CurrentToolAction() const { return FToolAction; }
+  bool IsResizeMode() const;
+  void BeginResizeMode();
+  void EndResizeMode();
+  void SearchTaxon(const std::string& name, bool highlight);
+  bool ClearSearchHighlight();
+  void GoToNode(int index, bool highlight);
+  void ScrollToNode(int index);
+  bool DrawingFlag() const { return FDrawingFlag; }
+  // Wizard rooting prompt: mode 0 the time-tree wizard, 1 the gene-duplication wizard.
+  void ShowRootOnBranchPrompt(int mode);
+  // The box's rebuilds during the last drag-to-resize.
+  int32_t DragRebuilds() const { return FDragRebuilds; }
+  QWidget* CurrentTreeView() const;
+  QProgressBar* DrawProgressBar() const { return FDrawProgress; }
+
+ private:
+  void BuildViewActions();
+  void BuildViewMenus(QMenu* subtree, QMenu* view, QToolBar* bar);
+  void InstallBoxHandlers(TTreeBox& box, QWidget* view);
+  void RepaintCurrentBox();
+  void SetToolCursor(int32_t index);
+  void ArmTool(QAction* action, int32_t cursor);
+  void ApplyTreeStyle(TTreeStyle style, TBranchStyle branches);
+  void ApplyTreeStyleToAllBoxes();
+  void SortAsChecked(TTreeBox& box);
+  void ToggleNodeInfo(int kind);
+  void ToggleArrangement(bool balanced);
+  void ChooseFontFor(int kind);
+  void ActionPointExecute();
+  void ActionFlipExecute();
+  void ActionSwapExecute();
+  void ActionCompressExecute();
+  void ActionResizeExecute();
+  void ActionTopologyExecute();
+  void ActionRectangularExecute() { ApplyTreeStyle(tsTraditional, bsRectangular); }
+  void ActionRootOnBranchExecute();
+  void ActionRootOnMidpointExecute();
+  void ActionRootByOutgroupExecute();
+  void RootBootBoxLikeCurrent(bool tipFocused, int tip);
+  void RootOnNames(TTreeBox& box, const std::vector<std::string>& names);
+  void RootTreeFinishedActionExecute();
+  void ActionRizivozExecute();
+  void ActionConsensusExecute();
+  void ActionCondensedExecute();
+  void BeginLargeTreeDraw(TTreeBox& box);
+  void EndLargeTreeDraw();
+  void DrawProgress(TTreeBox& box, int percent);
+  void DrawStatus(TTreeBox& box, int stage);
+  friend class TTreeBoxMouse;
+  void TreeMouseDown(Qt::MouseButton button, QPoint p);
+  void TreeMouseUp(Qt::MouseButton button, QPoint p);
+  void TreeDragOver(QPoint p, bool primaryDown);
+  void TreeEndDrag();
+  void ApplyClick();
+
+  QAction* FToolAction = nullptr;
+  int32_t FToolCursor = 0;
+  int32_t FTreeStyleImage = 147;
+  std::vector<std::string> FOutgroupNames;
+  std::function<int64_t()> FActionClock;
+  int64_t FLastActionUpdate = 0;
+  bool FActionUpdateRan = false;
+  bool FActionsSuspended = false, FUpdatingActions = false;
+  bool FSessionLoading = false, FLoadingTree = false, FIgnoreMouse = false, FVaduzazeDone = false;
+  bool FDrawingFlag = false, FResizing = false, FDragging = false, FMouseBusy = false;
+  QPoint FPressPoint, FLastDragPoint;
+  int32_t FSavedPixelsPerOTU = 0, FSavedTreeWidth = 0, FSavedTreeHeight = 0, FSavedRadius = 0;
+  int32_t FDragRebuilds = 0;
+  std::string FLastSearchedTaxon;
+  QWidget* FRootPrompt = nullptr;
+  QProgressBar* FDrawProgress = nullptr;
+  QMenu* FTreePopupMenu = nullptr;
+  QToolButton* FTreeStyleBtn = nullptr;
+  class QTimer* FActionTimer = nullptr;
 };
 
 // Registers the tree explorer as the window of Newick files, tree lists and tree sessions.
