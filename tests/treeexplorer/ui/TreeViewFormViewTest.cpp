@@ -1,0 +1,640 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFontDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTest>
+#include <QToolBar>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "core/PrivateFolder.h"
+#include "core/StringList.h"
+#include "shell/SessionTest.h"
+#include "shell/WindowFactories.h"
+#include "support/MenuClicks.h"
+#include "support/ModalDriver.h"
+#include "support/Screenshot.h"
+#include "support/TestSupport.h"
+#include "tree/PartitionList.h"
+#include "tree/TreeList.h"
+#include "treedraw/TreeBox.h"
+#include "treedraw/ui/TreePictureFiles.h"
+#include "treedraw/ui/TreePictureWidget.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+
+// The explorer's View, Subtree and Compute commands, its tools and the mouse, driven by clicks on its menus,
+// tool bar and tree.
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+
+const bool kPictureServices = (InstallTreePictureServices(), true);
+
+fs::path Rooting(const char* name) {
+  return test::DataPath("treeexplorer/rooting") / name;
+}
+
+// Every rooted cluster of a Newick tree (2 .. n-1 taxa, sorted names joined by ","), with the length of
+// the branch above it; tips are keyed by their name.
+struct TParsed {
+  std::map<std::string, double> Lengths;
+  std::set<std::string> Clusters;
+};
+
+TParsed Parse(const std::string& newick) {
+  TParsed out;
+  size_t i = 0;
+  std::vector<std::vector<std::string>> open;
+  std::vector<std::string> last;
+  auto length = [&](const std::string& key) {
+    while (i < newick.size() && newick[i] != ':' && newick[i] != ',' && newick[i] != ')' && newick[i] != ';')
+      ++i;
+    if (i < newick.size() && newick[i] == ':') {
+      size_t used = 0;
+      out.Lengths[key] = std::stod(newick.substr(i + 1), &used);
+      i += 1 + used;
+    }
+  };
+  auto joined = [](std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    std::string s;
+    for (const auto& n : names) s += (s.empty() ? "" : ",") + n;
+    return s;
+  };
+  size_t taxa = 0;
+  std::vector<std::string> all;
+  while (i < newick.size() && newick[i] != ';') {
+    const char c = newick[i];
+    if (c == '(') {
+      open.emplace_back();
+      ++i;
+    } else if (c == ',') {
+      ++i;
+    } else if (c == ')') {
+      std::vector<std::string> names = open.back();
+      open.pop_back();
+      ++i;
+      const std::string key = joined(names);
+      if (!open.empty()) {
+        open.back().insert(open.back().end(), names.begin(), names.end());
+        out.Clusters.insert(key);
+      }
+      length(key);
+    } else {
+      size_t j = i;
+      while (j < newick.size() && std::string(":,();").find(newick[j]) == std::string::npos) ++j;
+      const std::string name = newick.substr(i, j - i);
+      i = j;
+      open.back().push_back(name);
+      all.push_back(name);
+      ++taxa;
+      length(name);
+    }
+  }
+  // A tip's "cluster" and the whole tree are no clusters.
+  for (auto it = out.Clusters.begin(); it != out.Clusters.end();)
+    it = std::count(it->begin(), it->end(), ',') + 1 >= static_cast<long>(taxa) ? out.Clusters.erase(it)
+                                                                                : std::next(it);
+  return out;
+}
+
+// The peers' rooted clusters, one set per tree.
+std::vector<std::set<std::string>> PeerClusters(const char* file) {
+  std::ifstream in(Rooting(file));
+  std::vector<std::set<std::string>> trees(1);
+  for (std::string line; std::getline(in, line);) {
+    if (line == "//")
+      trees.emplace_back();
+    else if (!line.empty())
+      trees.back().insert(line);
+  }
+  trees.pop_back();
+  return trees;
+}
+
+// The rooted Newick export of the shown tree.
+std::string Newick(TTreeBox& box) {
+  std::string text;
+  box.GetRootedNewickTreeNoBCL(text);
+  return text;
+}
+
+// The bootstrap trees as partitions that keep their topologies, named as the original tree.
+std::unique_ptr<TPartitionList> BootPartitions(const TTreeBox& ori) {
+  std::ifstream in(Rooting("boot.nwk"));
+  std::stringstream text;
+  text << in.rdbuf();
+  TTreeList trees;
+  const TStringList names = ori.GetOTUNames();
+  EXPECT_TRUE(trees.ImportFromNewick(text.str(), &names));
+  auto p = std::make_unique<TPartitionList>(ori.NoOfOTUs(), 10, false);
+  p->OTUNames = trees.OTUNames;
+  p->AddTreeList(trees, false);
+  return p;
+}
+
+TTreePictureWidget* View(TTreeViewForm& w) {
+  return static_cast<TTreePictureWidget*>(w.CurrentTreeView());
+}
+
+// A point of the view on node n's branch and on no node.
+QPoint BranchPoint(TTreeViewForm& w, int n) {
+  TTreeBox& b = *w.CurrentTreeBox();
+  QWidget* vp = View(w)->viewport();
+  for (int y = 0; y < vp->height(); ++y)
+    for (int x = 0; x < vp->width(); x += 2)
+      if (b.GetBranchAtPoint(x, y) == n && b.GetNodeAtPoint(x, y) == 0) return {x, y};
+  ADD_FAILURE() << "no point on branch " << n;
+  return {};
+}
+
+// A point of the view on node n.
+QPoint NodePoint(TTreeViewForm& w, int n) {
+  TTreeBox& b = *w.CurrentTreeBox();
+  QWidget* vp = View(w)->viewport();
+  for (int y = 0; y < vp->height(); ++y)
+    for (int x = 0; x < vp->width(); ++x)
+      if (b.GetNodeAtPoint(x, y) == n) return {x, y};
+  ADD_FAILURE() << "no point on node " << n << " at " << b.Node(n)->x << "," << b.Node(n)->y << " margins "
+                << b.LeftMargin << "," << b.TopMargin << " scroll " << b.ScrollPos().x << ","
+                << b.ScrollPos().y << " view " << vp->width() << "x" << vp->height() << " scan "
+                << b.GetNodeAtPointByScan(b.Node(n)->x + b.LeftMargin - b.ScrollPos().x,
+                                          b.Node(n)->y + b.TopMargin - b.ScrollPos().y);
+  return {};
+}
+
+void ClickToolbar(TTreeViewForm& w, const char* action) {
+  auto* bar = w.findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+  ASSERT_NE(bar, nullptr);
+  QWidget* button = bar->widgetForAction(w.Action(action));
+  ASSERT_NE(button, nullptr) << action;
+  ASSERT_TRUE(button->isEnabled()) << action;
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void Show(TTreeViewForm& w, const char* item) {
+  test::ClickThrough(w.menuBar(), "View", {"Show/Hide", item});
+}
+
+class ExplorerCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::RecordingUI().Clear();
+    std::error_code ec;
+    // Settings kept by an earlier test's window would carry its styles and fonts over.
+    fs::remove_all(GetPrivateFilePath("Private/Ini/"), ec);
+    RegisterTreeExplorer();
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* t = qobject_cast<TTreeViewForm*>(w)) {
+        SetSessionTestMode(true);
+        t->close();
+        SetSessionTestMode(false);
+      }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // A Newick file opened as the main window's "Display Newick Trees" does.
+  TTreeViewForm& Open(const fs::path& file) {
+    std::set<QWidget*> before;
+    for (QWidget* w : QApplication::topLevelWidgets()) before.insert(w);
+    EXPECT_TRUE(OpenInFileWindow(fwNewickTree, file.string()));
+    TTreeViewForm* opened = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (!before.count(w) && qobject_cast<TTreeViewForm*>(w)) opened = static_cast<TTreeViewForm*>(w);
+    EXPECT_NE(opened, nullptr);
+    opened->resize(900, 700);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(opened));
+    opened->TreeActionListUpdate();
+    return *opened;
+  }
+  TTreeViewForm& OpenText(const std::string& newick) {
+    const fs::path file = test::MakeTempDir("explorer_cmds") / "tree.nwk";
+    std::ofstream(file) << newick << "\n";
+    return Open(file);
+  }
+  // The NJ tree with its bootstrap trees on a second tab.
+  TTreeViewForm& OpenBootstrapWindow() {
+    TTreeViewForm& w = Open(Rooting("nj.nwk"));
+    w.BootTreeBox().SetPartitionList(BootPartitions(w.OriTreeBox()));
+    w.SetupTreeTabs();
+    EXPECT_EQ(w.BootTreeBox().NoOfTrees(), 5);
+    EXPECT_EQ(w.TreeTabControl()->count(), 2);
+    return w;
+  }
+};
+
+// The kinds of SVG elements and path commands a picture is made of.
+std::multiset<std::string> SvgKinds(TTreeBox& box, const fs::path& file) {
+  EXPECT_TRUE(box.SaveAsSVG(file.string()));
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  const QString svg = QString::fromStdString(s.str());
+  std::multiset<std::string> kinds;
+  static const QRegularExpression element(
+      QStringLiteral("<(line|polyline|path|ellipse|circle|rect|polygon)\\b"));
+  for (auto it = element.globalMatch(svg); it.hasNext();) kinds.insert(it.next().captured(1).toStdString());
+  static const QRegularExpression commands(QStringLiteral(" d=\"([^\"]*)\""));
+  for (auto it = commands.globalMatch(svg); it.hasNext();)
+    for (QChar c : it.next().captured(1))
+      if (c.isLetter()) kinds.insert(std::string("path ") + c.toLatin1());
+  return kinds;
+}
+
+TEST_F(ExplorerCommands, EachStyleDrawsItsOwnPictureAndRadiationNeedsLengths) {
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  TTreeBox& b = w.OriTreeBox();
+  const fs::path dir = test::MakeTempDir("explorer_svg");
+  const struct {
+    const char* item;
+    const char* action;
+    TTreeStyle style;
+    TBranchStyle branches;
+    int image;
+  } styles[] = {{"Straight", "ActionSlanted", tsTraditional, bsStraight, 139},
+                {"Curved", "ActionCurved", tsTraditional, bsCurved, 140},
+                {"Radiation", "ActionRadial", tsRadiation, bsCurved, 146},
+                {"Circle", "ActionCircular", tsCircle, bsCurved, 153},
+                {"Rectangular", "ActionRectangular", tsTraditional, bsRectangular, 147}};
+  std::vector<std::multiset<std::string>> pictures;
+  for (const auto& s : styles) {
+    SCOPED_TRACE(s.item);
+    test::ClickThrough(w.menuBar(), "View", {"Tree/Branch Style", s.item});
+    EXPECT_EQ(b.TreeStyle(), s.style);
+    if (s.style == tsTraditional) EXPECT_EQ(b.BranchStyle, s.branches);
+    EXPECT_EQ(w.TreeStyleButtonImage(), s.image);
+    EXPECT_TRUE(w.Action(s.action)->isChecked());
+    pictures.push_back(SvgKinds(b, dir / (std::string(s.item) + ".svg")));
+    EXPECT_FALSE(pictures.back().empty());
+  }
+  for (size_t i = 0; i < pictures.size(); ++i)
+    for (size_t j = i + 1; j < pictures.size(); ++j)
+      EXPECT_NE(pictures[i], pictures[j]) << styles[i].item << " and " << styles[j].item << " draw alike";
+  EXPECT_TRUE(pictures[1].count("path C")) << "curved branches are Bezier curves";
+
+  // Topology only returns a radiation tree to the rectangular style.
+  test::ClickThrough(w.menuBar(), "View", {"Tree/Branch Style", "Radiation"});
+  ASSERT_EQ(b.TreeStyle(), tsRadiation);
+  test::ClickThrough(w.menuBar(), "View", {"Toggle Scaling of Tree"});
+  EXPECT_TRUE(b.ShowTopologyOnly());
+  EXPECT_EQ(b.TreeStyle(), tsTraditional);
+  EXPECT_EQ(b.BranchStyle, bsRectangular);
+
+  // Without branch lengths radiation is not offered, and the command changes nothing.
+  TTreeViewForm& bare = OpenText("((a,b),(c,d),(e,f));");
+  EXPECT_FALSE(bare.Action("ActionRadial")->isEnabled());
+  bare.Action("ActionRadial")->trigger();
+  EXPECT_EQ(bare.OriTreeBox().TreeStyle(), tsTraditional);
+}
+
+TEST_F(ExplorerCommands, NodeIdsAndSupportsExcludeEachOther) {
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  TTreeBox& b = w.OriTreeBox();
+  if (!b.ShowStats()) Show(w, "Toggle Display of Node Stats");
+  ASSERT_TRUE(b.ShowStats());
+  Show(w, "Toggle Display of Node IDs");
+  EXPECT_TRUE(b.ShowNodeIds());
+  EXPECT_FALSE(b.ShowStats());
+  EXPECT_FALSE(w.Action("ActionBranchInfoDisplay")->isChecked());
+  w.SetActionUpdateClock([] { return int64_t{0}; });
+  Show(w, "Toggle Display of Node Stats");
+  EXPECT_TRUE(b.ShowStats());
+  EXPECT_FALSE(b.ShowNodeIds());
+  EXPECT_FALSE(w.Action("ActionNodeIdsDisplay")->isChecked());
+  Show(w, "Toggle Display of Branch Lengths");
+  EXPECT_TRUE(b.ShowBLen());
+  EXPECT_TRUE(b.ShowStats()) << "branch lengths are no node information";
+}
+
+TEST_F(ExplorerCommands, ToolsArmWithoutAFocusAndTheSameCommandDisarms) {
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  TTreeBox& b = w.OriTreeBox();
+  b.ClearFocus();
+  const struct {
+    const char* action;
+    int cursor;
+  } tools[] = {{"ActionFlip", 3}, {"ActionSwap", 2}, {"ActionCompress", 1}, {"ActionRootOnBranch", 4}};
+  for (const auto& t : tools) {
+    SCOPED_TRACE(t.action);
+    ClickToolbar(w, t.action);
+    EXPECT_EQ(w.ToolCursorIndex(), t.cursor);
+    EXPECT_EQ(w.CurrentToolAction(), w.Action(t.action));
+    EXPECT_TRUE(w.Action(t.action)->isChecked());
+    EXPECT_FALSE(w.Action("ActionPoint")->isChecked());
+    EXPECT_EQ(View(w)->viewport()->cursor().shape(), Qt::BitmapCursor);
+    ClickToolbar(w, t.action);
+    EXPECT_EQ(w.ToolCursorIndex(), 0);
+    EXPECT_EQ(w.CurrentToolAction(), w.Action("ActionPoint"));
+    EXPECT_TRUE(w.Action("ActionPoint")->isChecked());
+    EXPECT_FALSE(w.Action(t.action)->isChecked());
+  }
+  // An armed flip tool mirrors the clicked cluster and stays armed.
+  const std::string before = Newick(b);
+  ClickToolbar(w, "ActionFlip");
+  const bool t3First = before.find("t3") < before.find("t4");
+  QTest::mouseClick(View(w)->viewport(), Qt::LeftButton, {}, NodePoint(w, b.FindMrcaOfNames("t3", "t4")));
+  const std::string after = Newick(b);
+  EXPECT_EQ(after.find("t3") < after.find("t4"), !t3First) << after;
+  EXPECT_EQ(Parse(after).Clusters, Parse(before).Clusters) << "a flip keeps the topology";
+  EXPECT_EQ(w.CurrentToolAction(), w.Action("ActionFlip"));
+  // The compress tool compresses the clicked cluster.
+  b.ClearFocus();
+  ClickToolbar(w, "ActionCompress");
+  ASSERT_EQ(w.CurrentToolAction(), w.Action("ActionCompress"));
+  const int pair = b.FindMrcaOfNames("t5", "t6");
+  QTest::mouseClick(View(w)->viewport(), Qt::LeftButton, {}, NodePoint(w, pair));
+  EXPECT_TRUE(b.Node(pair)->compressed);
+}
+
+TEST_F(ExplorerCommands, BalancedOrderSwitchedOffKeepsTheOrder) {
+  TTreeViewForm& w = OpenText("(a:1,((b:1,c:1):1,(d:1,(e:1,f:1):1):1):1,g:1);");
+  TTreeBox& b = w.OriTreeBox();
+  test::ClickThrough(w.menuBar(), "View", {"Sort Tree for Balanced Shape"});
+  EXPECT_TRUE(w.Action("ActionBalancedTree")->isChecked());
+  EXPECT_FALSE(w.Action("ActionInputOrderTree")->isChecked());
+  const std::string balanced = Newick(b);
+  test::ClickThrough(w.menuBar(), "View", {"Sort Tree by Input Order"});
+  EXPECT_FALSE(w.Action("ActionBalancedTree")->isChecked());
+  const std::string input = Newick(b);
+  EXPECT_NE(input, balanced);
+  test::ClickThrough(w.menuBar(), "View", {"Sort Tree for Balanced Shape"});
+  EXPECT_EQ(Newick(b), balanced);
+  test::ClickThrough(w.menuBar(), "View", {"Sort Tree for Balanced Shape"});
+  EXPECT_FALSE(w.Action("ActionBalancedTree")->isChecked());
+  EXPECT_EQ(Newick(b), balanced) << "switching the order off leaves the tree as it is";
+}
+
+TEST_F(ExplorerCommands, TaxonFontsKeepIndividualSubtreeFontsAndCancelChangesNothing) {
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  TTreeBox& b = w.OriTreeBox();
+  const TTreeFont start = b.OTUFont;
+  TNodeAttrib own;
+  own.Name = "own";
+  own.Font = {"Courier", 17, 0x0000FF, fsItalic};
+  const int ownNode = b.FindMrcaOfNames("t5", "t6");
+  b.SetSubtreeAttrib(own, ownNode);
+  TNodeAttrib follows;
+  follows.Name = "follows";
+  follows.Font = b.OTUFont;
+  const int followNode = b.FindMrcaOfNames("t3", "t4");
+  b.SetSubtreeAttrib(follows, followNode);
+
+  test::WhenModal<QFontDialog>([](QFontDialog* d) { d->reject(); });
+  test::ClickThrough(w.menuBar(), "View", {"Fonts", "Taxon Name Font"});
+  EXPECT_EQ(b.OTUFont, start) << "a cancelled dialog changes nothing";
+
+  test::WhenModal<QFontDialog>([](QFontDialog* d) {
+    QFont f = d->currentFont();
+    f.setPointSize(21);
+    d->setCurrentFont(f);
+    d->accept();
+  });
+  test::ClickThrough(w.menuBar(), "View", {"Fonts", "Taxon Name Font"});
+  EXPECT_EQ(b.OTUFont.Size, 21);
+  TNodeAttrib got;
+  ASSERT_TRUE(b.GetSubtreeAttrib(got, ownNode));
+  EXPECT_EQ(got.Font, own.Font) << "a font set on its own stays";
+  ASSERT_TRUE(b.GetSubtreeAttrib(got, followNode));
+  EXPECT_EQ(got.Font, b.OTUFont) << "a font that followed the taxon font follows it";
+  EXPECT_EQ(b.SubtreeAttribList().Items(0)->Font, b.OTUFont);
+}
+
+TEST_F(ExplorerCommands, TheActionUpdateRunsAtMostOncePer500Milliseconds) {
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  int64_t now = 10000;
+  w.SetActionUpdateClock([&now] { return now; });
+  TTreeBox& b = w.OriTreeBox();
+  w.TreeActionListUpdate();
+  ASSERT_FALSE(w.Action("ActionTopology")->isChecked());
+  b.SetShowTopologyOnly(true);
+  now += 499;
+  w.TreeActionListUpdate();
+  EXPECT_FALSE(w.Action("ActionTopology")->isChecked()) << "no second update within 500 ms";
+  now += 1;
+  w.TreeActionListUpdate();
+  EXPECT_TRUE(w.Action("ActionTopology")->isChecked());
+  // The time-tree commands whose engines are missing stay disabled.
+  for (const char* name : {"ActionAddCalibration", "ActionRecalibrateVaduzaze", "DedurodaAction"})
+    EXPECT_FALSE(w.Action(name)->isEnabled()) << name;
+}
+
+TEST_F(ExplorerCommands, DrawingLargeTreesSuspendsTheActionsFrom101Taxa) {
+  for (const auto& [taxa, suspended] : std::vector<std::pair<int, bool>>{{100, false}, {101, true}}) {
+    std::string s = "(t1:1,t2:1)";
+    for (int i = 3; i <= taxa; ++i) s = "(" + s + ":1,t" + std::to_string(i) + ":1)";
+    TTreeViewForm& w = OpenText(s + ";");
+    int64_t now = 0;
+    w.SetActionUpdateClock([&now] { return now; });
+    w.TreeActionListUpdate();
+    ASSERT_FALSE(w.ActionListSuspended());
+    w.OriTreeBox().BuildTree();
+    EXPECT_EQ(w.ActionListSuspended(), suspended) << taxa;
+    EXPECT_FALSE(w.DrawingFlag()) << "the flag lasts one drawing";
+    // Progress is shown only for the largest trees.
+    w.OriTreeBox().OnProgress(60);
+    EXPECT_EQ(w.DrawProgressBar()->value(), 0);
+    now += 500;
+    w.TreeActionListUpdate();
+    EXPECT_FALSE(w.ActionListSuspended()) << "the next update resumes the actions";
+  }
+}
+
+TEST_F(ExplorerCommands, TheRootToolRootsTheTreeAndTheBootstrapTreesOnATipsBranch) {
+  TTreeViewForm& w = OpenBootstrapWindow();
+  TTreeBox& ori = w.OriTreeBox();
+  ClickToolbar(w, "ActionRootOnBranch");
+  ASSERT_EQ(w.ToolCursorIndex(), 4);
+  const int t4 = ori.IndexOfOTUName("t4");
+  QTest::mouseClick(View(w)->viewport(), Qt::LeftButton, {}, BranchPoint(w, t4));
+  EXPECT_EQ(w.CurrentToolAction(), w.Action("ActionPoint")) << "one rooting, then the pointer";
+  const auto expected = PeerClusters("dendropy_rooted_tip.txt");
+  ASSERT_EQ(expected.size(), 6u);
+  EXPECT_EQ(Parse(Newick(ori)).Clusters, expected[0]) << Newick(ori);
+  EXPECT_EQ(w.OutgroupNames(), std::vector<std::string>{"t4"});
+  w.TreeTabControl()->setCurrentIndex(1);
+  ASSERT_EQ(w.CurrentTreeBox(), &w.BootTreeBox());
+  for (int i = 1; i <= 5; ++i) {
+    SCOPED_TRACE(i);
+    w.ShowTreeNumber(i);
+    EXPECT_EQ(Parse(Newick(w.BootTreeBox())).Clusters, expected[static_cast<size_t>(i)]);
+  }
+}
+
+TEST_F(ExplorerCommands, TheRootToolOnAnInnerBranchRootsTheBootstrapTreesOnTheSameTaxa) {
+  TTreeViewForm& w = OpenBootstrapWindow();
+  TTreeBox& ori = w.OriTreeBox();
+  ClickToolbar(w, "ActionRootOnBranch");
+  const int pair = ori.FindMrcaOfNames("t5", "t6");
+  QTest::mouseClick(View(w)->viewport(), Qt::LeftButton, {}, BranchPoint(w, pair));
+  const auto expected = PeerClusters("dendropy_rooted_inner.txt");
+  EXPECT_EQ(Parse(Newick(ori)).Clusters, expected[0]) << Newick(ori);
+  EXPECT_EQ(w.OutgroupNames(), (std::vector<std::string>{"t5", "t6"}));
+  // The bootstrap tree on show was rooted with the original; the others are as they are shown.
+  EXPECT_EQ(Parse(Newick(w.BootTreeBox())).Clusters, expected[1]);
+  w.TreeTabControl()->setCurrentIndex(1);
+  for (int i = 5; i >= 1; --i) {
+    SCOPED_TRACE(i);
+    w.ShowTreeNumber(i);
+    EXPECT_EQ(Parse(Newick(w.BootTreeBox())).Clusters, expected[static_cast<size_t>(i)]);
+  }
+}
+
+TEST_F(ExplorerCommands, MidpointRootingEqualsThePeersAndTurningItOffKeepsIt) {
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  TTreeBox& b = w.OriTreeBox();
+  test::ClickThrough(w.menuBar(), "View", {"Root on Midpoint"});
+  ASSERT_TRUE(w.Action("ActionRootOnMidpoint")->isChecked());
+  std::ifstream in(Rooting("phangorn_midpoint.nwk"));
+  std::string peerText;
+  std::getline(in, peerText);
+  const TParsed peer = Parse(peerText), ours = Parse(Newick(b));
+  EXPECT_EQ(ours.Clusters, peer.Clusters) << Newick(b);
+  ASSERT_EQ(ours.Lengths.size(), peer.Lengths.size());
+  for (const auto& [key, length] : peer.Lengths) {
+    ASSERT_TRUE(ours.Lengths.count(key)) << key;
+    EXPECT_NEAR(ours.Lengths.at(key), length, 1e-9) << key;
+  }
+  const std::string rooted = Newick(b);
+  test::ClickThrough(w.menuBar(), "View", {"Root on Midpoint"});
+  EXPECT_FALSE(w.Action("ActionRootOnMidpoint")->isChecked());
+  EXPECT_EQ(Newick(b), rooted) << "turning midpoint rooting off keeps the rooting";
+}
+
+TEST_F(ExplorerCommands, DragToResizeStepsAndItsLimits) {
+  std::string s = "(t1:1,t2:1)";
+  for (int i = 3; i <= 20; ++i) s = "(" + s + ":1,t" + std::to_string(i) + ":1)";
+  TTreeViewForm& w = OpenText(s + ";");
+  TTreeBox& b = w.OriTreeBox();
+  ClickToolbar(w, "ActionResize");
+  ASSERT_TRUE(w.IsResizeMode());
+  QWidget* vp = View(w)->viewport();
+  const int start = b.PixelsPerOTU();
+  const QPoint press(300, 300);
+  QTest::mousePress(vp, Qt::LeftButton, {}, press);
+  auto move = [vp](QPoint p) {
+    QMouseEvent e(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(vp, &e);
+  };
+  move(press + QPoint(3, 4));
+  EXPECT_EQ(b.PixelsPerOTU(), start) << "within the dead zone";
+  move(press + QPoint(0, 30));
+  EXPECT_EQ(b.PixelsPerOTU(), start + 4) << "at most 4 a step";
+  int last = b.PixelsPerOTU();
+  for (int y = 290; y > -400; y -= 10) {
+    move(QPoint(300, y));
+    EXPECT_LE(std::abs(b.PixelsPerOTU() - last), 4);
+    EXPECT_GE(b.PixelsPerOTU(), 1);
+    last = b.PixelsPerOTU();
+  }
+  EXPECT_EQ(b.PixelsPerOTU(), 1);
+  EXPECT_GT(w.DragRebuilds(), 10) << "a small tree is laid out at every step";
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(300, -400));
+  EXPECT_FALSE(w.IsResizeMode()) << "the end of the drag ends resize mode";
+  EXPECT_EQ(w.CurrentToolAction(), w.Action("ActionPoint"));
+
+  // A circle's radius never drops to 0 or below.
+  test::ClickThrough(w.menuBar(), "View", {"Tree/Branch Style", "Circle"});
+  ClickToolbar(w, "ActionResize");
+  const int radius = b.Radius;
+  QTest::mousePress(vp, Qt::LeftButton, {}, press);
+  move(press - QPoint(radius, radius));
+  EXPECT_EQ(b.Radius, radius);
+  move(press - QPoint(radius / 2, 0));
+  EXPECT_EQ(b.Radius, radius - radius / 2);
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, press);
+}
+
+TEST_F(ExplorerCommands, ALargeTreeIsLaidOutOnceAtTheEndOfTheDrag) {
+  std::string s;
+  // 10,000 taxa in pairs of pairs, so the tree is shallow.
+  std::vector<std::string> level;
+  for (int i = 1; i <= 10000; ++i) level.push_back("t" + std::to_string(i) + ":1");
+  while (level.size() > 1) {
+    std::vector<std::string> up;
+    for (size_t i = 0; i + 1 < level.size(); i += 2)
+      up.push_back("(" + level[i] + "," + level[i + 1] + "):1");
+    if (level.size() % 2) up.push_back(level.back());
+    level = up;
+  }
+  TTreeViewForm& w = OpenText(level[0] + ";");
+  ClickToolbar(w, "ActionResize");
+  QWidget* vp = View(w)->viewport();
+  QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(100, 100));
+  for (int y = 110; y < 200; y += 10) {
+    QMouseEvent e(QEvent::MouseMove, QPoint(100, y), vp->mapToGlobal(QPoint(100, y)), Qt::NoButton,
+                  Qt::LeftButton, {});
+    QApplication::sendEvent(vp, &e);
+  }
+  EXPECT_EQ(w.DragRebuilds(), 0);
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(100, 200));
+  EXPECT_EQ(w.DragRebuilds(), 1);
+}
+
+TEST_F(ExplorerCommands, ARightClickOnANameEnablesRenamingAndThePopupActs) {
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  TTreeBox& b = w.OriTreeBox();
+  const int t2 = b.IndexOfOTUName("t2");
+  const TRect at = b.GetNamePosition(t2);
+  QPoint name;
+  for (int dy = -2; dy <= 14 && name.isNull(); ++dy)
+    for (int dx = 0; dx <= 20 && name.isNull(); ++dx)
+      if (b.NameHitTest(at.Left + dx, at.Top + dy)) name = QPoint(at.Left + dx, at.Top + dy);
+  ASSERT_FALSE(name.isNull());
+  b.ClearFocus();
+  QWidget* vp = View(w)->viewport();
+  auto* popup = w.findChild<QMenu*>(QStringLiteral("TreePopupMenu"));
+  ASSERT_NE(popup, nullptr);
+  QTest::mouseClick(vp, Qt::RightButton, {}, name);
+  EXPECT_TRUE(b.IsNameFocused());
+  EXPECT_TRUE(w.Action("ActionEditTaxonName")->isEnabled());
+  EXPECT_TRUE(popup->isVisible());
+  popup->hide();
+  QTest::mouseClick(vp, Qt::RightButton, {}, BranchPoint(w, b.FindMrcaOfNames("t5", "t6")));
+  EXPECT_FALSE(w.Action("ActionEditTaxonName")->isEnabled());
+  ASSERT_TRUE(popup->isVisible());
+  // The deprecated clock command fails with its message.
+  QAction* clock = w.Action("ActionMolecularClock");
+  QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(clock).center());
+  EXPECT_EQ(test::RecordingUI().LastText(), "The molecular clock action is deprecated");
+}
+
+TEST_F(ExplorerCommands, ComputingATimeTreeWithoutDataOrOutgroupShowsTheWizardHint) {
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  int64_t now = 0;
+  w.SetActionUpdateClock([&now] { return now; });
+  w.TreeActionListUpdate();
+  test::ClickThrough(w.menuBar(), "Compute", {"Compute Vaduzaze"});
+  EXPECT_NE(test::RecordingUI().LastText().find("only supports the Rizivoz analysis without sequence data"),
+            std::string::npos)
+      << test::RecordingUI().LastText();
+  now += 500;
+  w.TreeActionListUpdate();
+  EXPECT_FALSE(w.Action("ActionRizivoz")->isEnabled()) << "refused once, not offered again";
+}
+
+TEST_F(ExplorerCommands, CircleWithSupportsAndACompressedCluster) {
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  TTreeBox& b = w.OriTreeBox();
+  if (!b.ShowStats()) Show(w, "Toggle Display of Node Stats");
+  b.FocusOnNode(b.FindMrcaOfNames("t7", "t8"));
+  test::ClickThrough(w.menuBar(), "Subtree", {"Compress/Expand Subtree"});
+  EXPECT_TRUE(b.Node(b.FindMrcaOfNames("t7", "t8"))->compressed);
+  test::ClickThrough(w.menuBar(), "View", {"Tree/Branch Style", "Circle"});
+  EXPECT_EQ(b.TreeStyle(), tsCircle);
+  test::SaveScreenshot(&w, "tree_explorer_circle_supports_compressed");
+}
+
+}  // namespace
+}  // namespace kest
