@@ -3,10 +3,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QFontDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
@@ -634,6 +638,95 @@ TEST_F(ExplorerCommands, CircleWithSupportsAndACompressedCluster) {
   test::ClickThrough(w.menuBar(), "View", {"Tree/Branch Style", "Circle"});
   EXPECT_EQ(b.TreeStyle(), tsCircle);
   test::SaveScreenshot(&w, "tree_explorer_circle_supports_compressed");
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST_F(ExplorerCommands, SearchHighlightsOneTaxonAtATimeAndJumpsFocus) {
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  TTreeBox& b = w.OriTreeBox();
+  EXPECT_FALSE(w.ClearSearchHighlight()) << "nothing searched yet";
+  w.SearchTaxon("t3", true);
+  const int t3 = b.IndexOfOTUName("t3"), t6 = b.IndexOfOTUName("t6");
+  EXPECT_TRUE(b.Node(t3)->highlighted);
+  EXPECT_EQ(b.Node(t3)->highlightColor, 0xFF0000u);
+  EXPECT_EQ(b.FocusedNameIndex, t3);
+  w.SearchTaxon("t6", true);
+  EXPECT_FALSE(b.Node(t3)->highlighted) << "a new name clears the last one";
+  EXPECT_TRUE(b.Node(t6)->highlighted);
+  EXPECT_TRUE(w.ClearSearchHighlight());
+  EXPECT_FALSE(b.Node(t6)->highlighted);
+  const int pair = b.FindMrcaOfNames("t7", "t8");
+  w.GoToNode(pair, true);
+  EXPECT_TRUE(b.NodeFocused);
+  EXPECT_EQ(b.FocusIndex, pair);
+  EXPECT_TRUE(b.Node(pair)->highlighted);
+  w.GoToNode(-1, true);
+  EXPECT_EQ(b.FocusIndex, pair) << "-1 goes nowhere";
+  w.ScrollToNode(t6);
+  EXPECT_EQ(b.FocusIndex, t6) << "a tree that fits is focused, not scrolled";
+}
+
+TEST_F(ExplorerCommands, TheWizardsRootingPromptAsksBeforeItFinishes) {
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  w.ShowRootOnBranchPrompt(0);
+  auto* label = w.findChild<QLabel*>(QStringLiteral("RootPromptLabel"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(label->isVisible());
+  EXPECT_EQ(label->text(), "  Click on a branch or node in the tree to set the root at that position.  ");
+  auto* finish = w.findChild<QPushButton*>(QStringLiteral("RootPromptFinishButton"));
+  ASSERT_NE(finish, nullptr);
+  test::RecordingUI().QueueAnswer(mrNo);
+  QTest::mouseClick(finish, Qt::LeftButton);
+  EXPECT_NE(test::RecordingUI().LastText().find("the tree is correctly rooted"), std::string::npos);
+  EXPECT_TRUE(w.isVisible()) << "No leaves the window open";
+  QPointer<TTreeViewForm> alive(&w);
+  SetSessionTestMode(true);
+  test::RecordingUI().QueueAnswer(mrYes);
+  QTest::mouseClick(finish, Qt::LeftButton);
+  SetSessionTestMode(false);
+  ASSERT_TRUE(alive.isNull() || !alive->isVisible());
+}
+
+TEST_F(ExplorerCommands, TheBootstrapBoxTakesTheRectangularStyleOfTheOriginal) {
+  TTreeViewForm& w = OpenBootstrapWindow();
+  test::ClickThrough(w.menuBar(), "View", {"Tree/Branch Style", "Circle"});
+  EXPECT_EQ(w.BootTreeBox().TreeStyle(), tsCircle);
+  test::ClickThrough(w.menuBar(), "View", {"Tree/Branch Style", "Radiation"});
+  EXPECT_EQ(w.BootTreeBox().TreeStyle(), tsCircle) << "radiation is not copied to the bootstrap trees";
+  test::ClickThrough(w.menuBar(), "View", {"Tree/Branch Style", "Rectangular"});
+  EXPECT_EQ(w.BootTreeBox().TreeStyle(), tsTraditional);
+  EXPECT_EQ(w.BootTreeBox().BranchStyle, bsRectangular);
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+// The box reports its drawing through the window's callbacks; a box only counted at the sizes keeps the
+// test fast (laying out 50,000 taxa takes seconds).
+TEST_F(ExplorerCommands, DrawingProgressAndStagesShowFrom50000Taxa) {
+  auto* w = new TTreeViewForm(nullptr, false, true);
+  w->show();
+  TTreeBox& box = w->OriTreeBox();
+  for (const auto& [taxa, shown] : std::vector<std::pair<int, bool>>{{49999, false}, {50000, true}}) {
+    SCOPED_TRACE(taxa);
+    box.SetNoOfOTUs(taxa);
+    w->statusBar()->clearMessage();
+    box.OnProgress(140);
+    EXPECT_EQ(w->DrawProgressBar()->value(), shown ? 100 : 0) << "at most 100";
+    box.OnDrawingState(4);
+    EXPECT_EQ(w->statusBar()->currentMessage().isEmpty(), !shown);
+    box.OnDrawingState(0);
+    EXPECT_EQ(w->DrawProgressBar()->value(), 0) << "idle resets the progress";
+  }
+  box.SetNoOfOTUs(0);
 }
 
 }  // namespace
