@@ -123,4 +123,8 @@ bool DragRebuildsAtEnd(int32_t taxa) {
   return taxa >= 10000;
 }
 
+int32_t WizardPixelsPerTaxon(double screenScale) {
+  return screenScale < 1.25 - 1e-12 ? 24 : 48;
+}
+
 }  // namespace kest

@@ -71,4 +71,8 @@ int32_t DragCircleRadius(int32_t current, int32_t saved, int32_t dx, int32_t dy)
 // Trees this large are laid out once, at the end of the drag.
 bool DragRebuildsAtEnd(int32_t taxa);
 
+// A rooting wizard's pixels per taxon: 24 below a screen scale of 1.25 (within 1e-12 counts as 1.25),
+// else 48.
+int32_t WizardPixelsPerTaxon(double screenScale);
+
 }  // namespace kest

@@ -149,6 +149,12 @@ TEST(ExplorerViewRules, DrawingFeedbackThresholds) {
   EXPECT_TRUE(DragRebuildsAtEnd(10000));
 }
 
+TEST(ExplorerViewRules, WizardPixelsPerTaxonByScreenScale) {
+  for (const auto& [scale, pixels] : std::vector<std::pair<double, int>>{
+           {1.0, 24}, {1.2499, 24}, {1.25 - 1e-13, 48}, {1.25, 48}, {2.0, 48}})
+    EXPECT_EQ(WizardPixelsPerTaxon(scale), pixels) << scale;
+}
+
 TEST(ExplorerViewRules, DragSteps) {
   // The dead zone is 4 pixels on both axes around the last applied point.
   for (const auto& [dx, dy, inside] : std::vector<std::tuple<int, int, bool>>{

@@ -136,6 +136,12 @@ class TTreeViewForm : public QMainWindow {
   int32_t DragRebuilds() const { return FDragRebuilds; }
   QWidget* CurrentTreeView() const;
   QProgressBar* DrawProgressBar() const { return FDrawProgress; }
+  // The original box lent to the calibration editor: traditional style, the caption hidden, no saving.
+  void DockCalibrationEditor();
+  void UndockCalibrationEditor();
+  bool CalibrationEditorDocked() const { return FEditorDocked; }
+  // The window as the tree pane of a rooting wizard.
+  void InitForWizard();
 
  private:
   void BuildViewActions();
@@ -196,6 +202,7 @@ class TTreeViewForm : public QMainWindow {
   QMenu* FTreePopupMenu = nullptr;
   QToolButton* FTreeStyleBtn = nullptr;
   class QTimer* FActionTimer = nullptr;
+  bool FEditorDocked = false, FCaptionWasVisible = false;
 };
 
 // Registers the tree explorer as the window of Newick files, tree lists and tree sessions.

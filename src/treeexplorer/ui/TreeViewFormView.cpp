@@ -204,6 +204,45 @@ void TTreeViewForm::BuildViewActions() {
   make(
       "ActionDisplaySpeciationMarkers", "Toggle Display of S&peciation Markers",
       [markers] { markers(false); }, true);
+  make(
+      "ActionDisplaySpeciesNames", "Toggle Display of S&pecies Names",
+      [this] {
+        TTreeBox& ori = OriTreeBox();
+        ori.SetShowSpeciesName(!ori.ShowSpeciesName());
+        const bool species = ori.ShowSpeciesName();
+        for (TTreeBox* box : {&ori, &BootTreeBox(), RizivozTreeBox()}) {
+          if (!box || box->NoOfOTUs() == 0) continue;
+          box->SetShowSpeciesName(species);
+          box->SetShowOTUName(!species);
+        }
+        RefreshCurrentBox();
+      },
+      true);
+  auto timed = [this](const char* name, bool TTreeCustomControl::*member, bool rebuild) {
+    TTreeBox* b = FCurrent;
+    if (!b || !(b == RizivozTreeBox() || (CustomVaduzazeBox() && b == CustomVaduzazeBox()))) return;
+    b->*member = !(b->*member);
+    Action(name)->setChecked(b->*member);
+    if (member == &TTreeCustomControl::ShowDivergenceTimes)
+      b->ShowCalibratedNodeMarker = b->ShowDivergenceTimes;
+    if (rebuild)
+      RefreshCurrentBox();
+    else
+      RepaintCurrentBox();
+  };
+  make(
+      "ActionDisplayDivergenceTimes", "Toggle Display of Divergence &Times",
+      [timed] { timed("ActionDisplayDivergenceTimes", &TTreeCustomControl::ShowDivergenceTimes, false); },
+      true);
+  make(
+      "ActionDisplayErrorBars", "Toggle Display of &Node Height Error Bars",
+      [timed] { timed("ActionDisplayErrorBars", &TTreeCustomControl::ShowHeightErrBar, true); }, true);
+  make(
+      "ActionHideOverlappingDivTimes", "Hide Overlapping Divergence Times",
+      [timed] {
+        timed("ActionHideOverlappingDivTimes", &TTreeCustomControl::HideOverlappingDivTimes, false);
+      },
+      true);
   auto flag = [this](const char* name, bool TTreeCustomControl::*member) {
     if (!FCurrent) return;
     FCurrent->*member = Action(name)->isChecked();
@@ -313,9 +352,10 @@ void TTreeViewForm::BuildViewMenus(QMenu* subtree, QMenu* view, QToolBar* bar) {
   for (const char* name :
        {"DisplayTaxaNamesAction", "ActionMarkerDisplay", "ActionNodeIdsDisplay", "ActionBranchInfoDisplay",
         "ActionStatsRangeDisplay", "ActionDataCoverageDisplay", "ActionBranchLengthDisplay",
-        "ActionScaleBarDisplay", "ToggleTimescaleAction", "ActionDisplayGeneDupMarkers",
-        "ActionDisplaySpeciationMarkers", "ActionEqualBranchLengths", "ActionAlignTaxaNames",
-        "ActionHideOverlappingTaxa", "AllowNegativeStatsAction"})
+        "ActionScaleBarDisplay", "ToggleTimescaleAction", "ActionDisplayDivergenceTimes",
+        "ActionDisplayErrorBars", "ActionHideOverlappingDivTimes", "ActionDisplaySpeciesNames",
+        "ActionDisplayGeneDupMarkers", "ActionDisplaySpeciationMarkers", "ActionEqualBranchLengths",
+        "ActionAlignTaxaNames", "ActionHideOverlappingTaxa", "AllowNegativeStatsAction"})
     show->addAction(Action(name));
   QMenu* fonts = view->addMenu(QStringLiteral("&Fonts"));
   fonts->setObjectName(QStringLiteral("FontsMenu"));
@@ -731,6 +771,56 @@ void TTreeViewForm::ActionRizivozExecute() {
     return;
   }
   UI().ShowMessage("The time-tree wizard is not in this build, so the time tree cannot be computed.");
+}
+
+void TTreeViewForm::DockCalibrationEditor() {
+  // The caption panel, when the window has one, makes room for the editor.
+  if (auto* caption = findChild<QWidget*>(QStringLiteral("CaptionPanel"))) {
+    FCaptionWasVisible = caption->isVisible();
+    caption->hide();
+  } else {
+    FCaptionWasVisible = false;
+  }
+  TTreeBox& b = OriTreeBox();
+  if (b.TreeStyle() != tsTraditional) {
+    b.SetTreeStyle(tsTraditional);
+    FTreeStyleImage = TreeStyleImage(tsTraditional, b.BranchStyle);
+  }
+  b.ShowCalibrationTimes = true;
+  FEditorDocked = true;
+  if (QAction* save = Action("ActionSaveSession")) save->setEnabled(false);
+  SelectBox(&b);
+  RefreshCurrentBox();
+}
+
+void TTreeViewForm::UndockCalibrationEditor() {
+  if (!FEditorDocked) return;
+  FEditorDocked = false;
+  OriTreeBox().ShowCalibrationTimes = false;
+  if (QAction* save = Action("ActionSaveSession")) save->setEnabled(true);
+  if (auto* caption = findChild<QWidget*>(QStringLiteral("CaptionPanel")); caption && FCaptionWasVisible)
+    caption->show();
+  RefreshCurrentBox();
+}
+
+void TTreeViewForm::InitForWizard() {
+  FWizardMode = true;
+  for (const char* name : {"ActionCondensed", "ActionConsensus", "ActionRizivoz"})
+    if (QAction* a = Action(name)) a->setEnabled(false);
+  TTreeBox& b = OriTreeBox();
+  if (b.NoOfOTUs() == 0) return;
+  Action("ActionBalancedTree")->setChecked(true);
+  ToggleArrangement(true);
+  b.isRooted = false;
+  b.SetShowBLen(false);
+  b.SetShowTopologyOnly(true);
+  b.ShowScale = false;
+  b.ShowTimeScale = false;
+  b.SetPixelsPerOTU(WizardPixelsPerTaxon(devicePixelRatioF()));
+  b.BuildTree();
+  if (QWidget* view = CurrentTreeView(); view && b.PictureHeight * 4 < view->height()) AutoSizeTree(false);
+  RefreshCurrentBox();
+  ActionRootOnBranchExecute();
 }
 
 // ---- Consensus and condensed trees ----

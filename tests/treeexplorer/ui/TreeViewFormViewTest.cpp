@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -727,6 +728,62 @@ TEST_F(ExplorerCommands, DrawingProgressAndStagesShowFrom50000Taxa) {
     EXPECT_EQ(w->DrawProgressBar()->value(), 0) << "idle resets the progress";
   }
   box.SetNoOfOTUs(0);
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST_F(ExplorerCommands, DockingTheCalibrationEditorTurnsRadiationTraditionalAndRestoresTheCaption) {
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  TTreeBox& b = w.OriTreeBox();
+  // The caption panel as the window hosts it.
+  auto* caption = new QLabel(QStringLiteral("caption"), w.centralWidget());
+  caption->setObjectName(QStringLiteral("CaptionPanel"));
+  w.centralWidget()->layout()->addWidget(caption);
+  caption->show();
+  for (const bool visibleBefore : {true, false}) {
+    SCOPED_TRACE(visibleBefore);
+    caption->setVisible(visibleBefore);
+    test::ClickThrough(w.menuBar(), "View", {"Tree/Branch Style", "Radiation"});
+    ASSERT_EQ(b.TreeStyle(), tsRadiation);
+    w.DockCalibrationEditor();
+    EXPECT_EQ(b.TreeStyle(), tsTraditional);
+    EXPECT_EQ(w.TreeStyleButtonImage(), 147);
+    EXPECT_FALSE(caption->isVisible());
+    EXPECT_FALSE(w.Action("ActionSaveSession")->isEnabled()) << "no saving while docked";
+    w.UndockCalibrationEditor();
+    EXPECT_EQ(b.TreeStyle(), tsTraditional) << "undocking keeps the traditional style";
+    EXPECT_EQ(caption->isVisible(), visibleBefore);
+    EXPECT_TRUE(w.Action("ActionSaveSession")->isEnabled());
+  }
+}
+
+TEST_F(ExplorerCommands, AWizardPaneShowsTheTopologyAndWaitsForTheRootingClick) {
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  TTreeBox& b = w.OriTreeBox();
+  b.ClearFocus();
+  w.InitForWizard();
+  EXPECT_TRUE(w.WizardMode());
+  EXPECT_TRUE(b.ShowTopologyOnly());
+  EXPECT_FALSE(b.ShowBLen());
+  EXPECT_FALSE(b.ShowScale);
+  EXPECT_TRUE(w.Action("ActionBalancedTree")->isChecked());
+  EXPECT_EQ(w.ToolCursorIndex(), 4) << "the rooting tool is armed";
+  // Rooting in a wizard marks the root's second cluster as the outgroup.
+  QTest::mouseClick(View(w)->viewport(), Qt::LeftButton, {}, BranchPoint(w, b.IndexOfOTUName("t4")));
+  EXPECT_EQ(w.OutgroupNames(), std::vector<std::string>{"t4"});
+  EXPECT_TRUE(b.Node(b.IndexOfOTUName("t4"))->outgroup);
+  EXPECT_FALSE(b.Node(b.IndexOfOTUName("t1"))->outgroup);
+
+  // A tree taller than the window keeps the wizard's spacing (the offscreen screen is not scaled).
+  std::string s = "(t1:1,t2:1)";
+  for (int i = 3; i <= 40; ++i) s = "(" + s + ":1,t" + std::to_string(i) + ":1)";
+  TTreeViewForm& tall = OpenText(s + ";");
+  tall.InitForWizard();
+  EXPECT_EQ(tall.OriTreeBox().PixelsPerOTU(), 24);
 }
 
 }  // namespace
