@@ -927,6 +927,8 @@ void TTreeViewForm::TreeActionListUpdate() {
   try {
     const TTreeBox& b = *FCurrent;
     const TAnalysisInfo* info = FState.Analysis.get();
+    // Node queries need a laid-out tree.
+    const bool ready = b.Ready && b.Root && b.NoOfOTUs() > 0;
     TExplorerFacts f;
     f.HasBox = true;
     f.Style = b.TreeStyle();
@@ -935,18 +937,18 @@ void TTreeViewForm::TreeActionListUpdate() {
     f.IsBoot = FCurrent == &BootTreeBox();
     f.IsRizivoz = FCurrent == RizivozTreeBox();
     f.IsCustomVaduzaze = CustomVaduzazeBox() && FCurrent == CustomVaduzazeBox();
-    f.BranchLengths = b.NoOfOTUs() > 0 && b.isBranchLength();
+    f.BranchLengths = ready && b.isBranchLength();
     f.HasBLenFunc = static_cast<bool>(b.BLenFunc);
     f.LinearizedWithMatrix = b.isLinearized && b.DistMatrix();
-    f.NonZeroBranchLength = b.NoOfOTUs() > 0 && b.HasNonZeroBranchLength();
+    f.NonZeroBranchLength = ready && b.HasNonZeroBranchLength();
     f.TimeTree = b.HeightsAreTimes;
     f.Linearized = b.isLinearized;
     f.Condensed = b.isCondensed;
     f.TopologyOnly = b.ShowTopologyOnly();
-    f.IsStats = b.NoOfOTUs() > 0 && b.GetIsStats();
+    f.IsStats = ready && b.GetIsStats();
     f.IsConsensus = b.isConsensus();
     f.HasPartitions = b.HasPartitions();
-    f.CurrentTreeHasStdDev = b.NoOfOTUs() > 0 && b.CurrentTreeHasStdDev();
+    f.CurrentTreeHasStdDev = ready && b.CurrentTreeHasStdDev();
     f.NoOfTrees = b.NoOfTrees();
     f.TreeIndex = b.TreeIndex();
     f.WizardMode = FWizardMode;
@@ -973,19 +975,19 @@ void TTreeViewForm::TreeActionListUpdate() {
     f.RizivozHoldsTree = RizivozTreeBox() && RizivozTreeBox()->NoOfTrees() > 0;
     f.TimeFactor = b.TimeFactor;
     f.LatestTime = b.LatestTime;
-    f.GeneDupNodes = b.NoOfOTUs() > 0 && b.GetNumGeneDups() > 0;
-    f.Speciations = b.NoOfOTUs() > 0 && b.GetNumSpeciations() > 0;
+    f.GeneDupNodes = ready && b.GetNumGeneDups() > 0;
+    f.Speciations = ready && b.GetNumSpeciations() > 0;
     f.SubtreeAttribs = b.SubtreeAttribList().Count();
     f.GroupAttribs = b.GroupAttribList().Count();
     f.Focused = (b.NodeFocused || b.BranchFocused) && b.FocusIndex > 0;
-    f.RootFocused = b.NoOfOTUs() > 0 && b.IsRootFocused();
+    f.RootFocused = ready && b.IsRootFocused();
     f.ShowStats = b.ShowStats();
     f.ShowNodeIds = b.ShowNodeIds();
     f.ShowDataCoverage = b.ShowDataCoverage();
     f.ShowBLen = b.ShowBLen();
     f.ShowScale = b.ShowScale;
-    f.ShowOTUName = b.NoOfOTUs() > 0 && b.ShowOTUName();
-    f.ShowOTUMarker = b.NoOfOTUs() > 0 && b.ShowOTUMarker();
+    f.ShowOTUName = b.SubtreeAttribList().Count() > 0 && b.ShowOTUName();
+    f.ShowOTUMarker = b.SubtreeAttribList().Count() > 0 && b.ShowOTUMarker();
     f.ShowDivergenceTimes = b.ShowDivergenceTimes;
     f.ShowHeightErrBar = b.ShowHeightErrBar;
     f.ShowTimeScale = b.ShowTimeScale;

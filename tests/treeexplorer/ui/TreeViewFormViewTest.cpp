@@ -22,6 +22,8 @@
 #include <set>
 #include <sstream>
 
+#include "analysis/AnalysisInfo.h"
+#include "analysis/TreePack.h"
 #include "core/PrivateFolder.h"
 #include "core/StringList.h"
 #include "shell/SessionTest.h"
@@ -35,6 +37,7 @@
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treedraw/ui/TreePictureWidget.h"
+#include "treeexplorer/TreeSessionFile.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 
 // The explorer's View, Subtree and Compute commands, its tools and the mouse, driven by clicks on its menus,
@@ -784,6 +787,43 @@ TEST_F(ExplorerCommands, AWizardPaneShowsTheTopologyAndWaitsForTheRootingClick) 
   TTreeViewForm& tall = OpenText(s + ";");
   tall.InitForWizard();
   EXPECT_EQ(tall.OriTreeBox().PixelsPerOTU(), 24);
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+// A session of the NJ tree whose analysis ran 100 replicates of a bootstrap or of a CP test.
+TEST_F(ExplorerCommands, SupportRangesAreNotOfferedForACPTest) {
+  for (const auto& [test, offered] :
+       std::vector<std::pair<TTreeType, bool>>{{ttBootstrap, true}, {ttCPTest, false}}) {
+    SCOPED_TRACE(offered);
+    TTreeSessionContent c;
+    c.OriBox = std::make_unique<TTreeBox>(0);
+    auto list = std::make_unique<TTreeList>();
+    ASSERT_TRUE(list->ImportFromNewickFile(Rooting("nj.nwk").string(), nullptr));
+    ASSERT_TRUE(c.OriBox->SetTreeList(std::move(list), false));
+    c.BootBox = std::make_unique<TTreeBox>(1);
+    c.Analysis = std::make_unique<TAnalysisInfo>();
+    c.Analysis->MyBootReps = 100;
+    c.Analysis->MyTreePack = std::make_unique<TTreePack>();
+    c.Analysis->MyTreePack->AddType(ttInferTree);
+    c.Analysis->MyTreePack->AddType(test);
+    const fs::path file = test::MakeTempDir("explorer_cp") / "nj.ktsx";
+    {
+      std::ofstream out(file, std::ios::binary);
+      WriteTreeSession(out, c);
+    }
+    auto* w = new TTreeViewForm(nullptr, false, true);
+    w->show();
+    ASSERT_TRUE(w->LoadSession(file.string()));
+    int64_t now = 0;
+    w->SetActionUpdateClock([&now] { return now; });
+    w->TreeActionListUpdate();
+    EXPECT_EQ(w->Action("ActionStatsRangeDisplay")->isEnabled(), offered);
+  }
 }
 
 }  // namespace
