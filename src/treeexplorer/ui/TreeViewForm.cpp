@@ -122,16 +122,7 @@ QAction* TTreeViewForm::Action(const char* name) const {
 
 void TTreeViewForm::BuildActions() {
   auto make = [this](const char* name, const char* caption, std::function<void()> run) {
-    auto* a = new QAction(QString::fromUtf8(caption), this);
-    a->setObjectName(QString::fromLatin1(name));
-    connect(a, &QAction::triggered, this, [run = std::move(run)] {
-      try {
-        run();
-      } catch (const std::exception& e) {
-        UI().ShowErrorMessage(std::string("Oh no! An error occurred ") + e.what());
-      }
-    });
-    return a;
+    return MakeAction(name, caption, std::move(run));
   };
   make("ActionSaveSession", "&Save Current Session", [this] { ActionSaveSessionExecute(); });
   make("ActionCloneSession", "&Clone Session to New Window", [this] { ActionCloneSessionExecute(); });

@@ -144,6 +144,9 @@ class TTreeViewForm : public QMainWindow {
   void InitForWizard();
 
  private:
+  // An action of the window whose handler's failures are shown, not raised.
+  QAction* MakeAction(const char* name, const char* caption, std::function<void()> run,
+                      bool checkable = false);
   void BuildViewActions();
   void BuildViewMenus(QMenu* subtree, QMenu* view, QToolBar* bar);
   void InstallBoxHandlers(TTreeBox& box, QWidget* view);
@@ -157,8 +160,9 @@ class TTreeViewForm : public QMainWindow {
   void ToggleArrangement(bool balanced);
   void ChooseFontFor(int kind);
   void ActionPointExecute();
-  void ActionFlipExecute();
-  void ActionSwapExecute();
+  void FlipOrSwap(bool mirror);
+  void ActionFlipExecute() { FlipOrSwap(true); }
+  void ActionSwapExecute() { FlipOrSwap(false); }
   void ActionCompressExecute();
   void ActionResizeExecute();
   void ActionTopologyExecute();

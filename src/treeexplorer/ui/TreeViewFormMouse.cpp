@@ -1,12 +1,10 @@
 // What a press, a release and a drag on the shown tree mean for the explorer, drag-to-resize, the taxon
 // search highlight and jumps to a node, and the feedback while a large tree is drawn.
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressBar>
-#include <QScrollBar>
 #include <QStatusBar>
 
 #include "core/UIServices.h"

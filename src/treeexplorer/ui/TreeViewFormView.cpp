@@ -1,7 +1,5 @@
 // The explorer's View, Subtree and Compute commands, its mouse tools, rooting and the action update.
 #include <QAction>
-#include <QActionGroup>
-#include <QApplication>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +20,6 @@
 #include "core/KestErrors.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
-#include "ml/analyzer/MLTreeAnalyzer.h"
 #include "shell/ActiveData.h"
 #include "shell/MainFormFacts.h"
 #include "treedraw/TreeBox.h"
@@ -82,22 +79,25 @@ std::optional<TTreeFont> ChooseFont(QWidget* parent, const TTreeFont& start) {
 
 }  // namespace
 
+QAction* TTreeViewForm::MakeAction(const char* name, const char* caption, std::function<void()> run,
+                                   bool checkable) {
+  auto* a = new QAction(QString::fromUtf8(caption), this);
+  a->setObjectName(QString::fromLatin1(name));
+  a->setCheckable(checkable);
+  connect(a, &QAction::triggered, this, [run = std::move(run)] {
+    try {
+      run();
+    } catch (const std::exception& e) {
+      UI().ShowErrorMessage(std::string("Oh no! An error occurred ") + e.what());
+    }
+  });
+  return a;
+}
+
 void TTreeViewForm::BuildViewActions() {
   FActionClock = SteadyMs;
   auto make = [this](const char* name, const char* caption, std::function<void()> run,
-                     bool checkable = false) {
-    auto* a = new QAction(QString::fromUtf8(caption), this);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setCheckable(checkable);
-    connect(a, &QAction::triggered, this, [run = std::move(run)] {
-      try {
-        run();
-      } catch (const std::exception& e) {
-        UI().ShowErrorMessage(std::string("Oh no! An error occurred ") + e.what());
-      }
-    });
-    return a;
-  };
+                     bool checkable = false) { return MakeAction(name, caption, std::move(run), checkable); };
   make(
       "ActionRectangular", "&Rectangular", [this] { ActionRectangularExecute(); }, true);
   make(
@@ -533,43 +533,31 @@ void TTreeViewForm::ActionPointExecute() {
   ArmTool(Action("ActionPoint"), 0);
 }
 
-void TTreeViewForm::ActionFlipExecute() {
+// Flip mirrors the focused cluster, swap exchanges the focused node's children; without a focused node the
+// command arms its tool, or disarms it when its cursor is shown.
+void TTreeViewForm::FlipOrSwap(bool mirror) {
   TTreeBox* b = FCurrent;
-  QAction* self = Action("ActionFlip");
+  QAction* self = Action(mirror ? "ActionFlip" : "ActionSwap");
+  const int32_t cursor = mirror ? 3 : 2;
   if (!b) return;
   if (b->BranchFocused) b->FocusOnNode(b->FocusIndex);
   if (b->NodeFocused) {
-    b->FlipAllCluster();
+    if (mirror)
+      b->FlipAllCluster();
+    else
+      b->FlipCluster();
     Action("ActionBalancedTree")->setChecked(false);
     Action("ActionInputOrderTree")->setChecked(false);
-    if (FWizardMode && b->IsRootFocused()) {
+    if (mirror && FWizardMode && b->IsRootFocused()) {
       b->HighlightOutgroup(0x0000FF, b->Root->des2->index);
       b->BuildTree();
     }
-    ArmTool(FToolAction == self ? self : Action("ActionPoint"), FToolAction == self ? 3 : 0);
+    ArmTool(FToolAction == self ? self : Action("ActionPoint"), FToolAction == self ? cursor : 0);
     RepaintCurrentBox();
-  } else if (FToolCursor == 3) {
+  } else if (FToolCursor == cursor) {
     ActionPointExecute();
   } else {
-    ArmTool(self, 3);
-  }
-}
-
-void TTreeViewForm::ActionSwapExecute() {
-  TTreeBox* b = FCurrent;
-  QAction* self = Action("ActionSwap");
-  if (!b) return;
-  if (b->BranchFocused) b->FocusOnNode(b->FocusIndex);
-  if (b->NodeFocused) {
-    b->FlipCluster();
-    Action("ActionBalancedTree")->setChecked(false);
-    Action("ActionInputOrderTree")->setChecked(false);
-    ArmTool(FToolAction == self ? self : Action("ActionPoint"), FToolAction == self ? 2 : 0);
-    RepaintCurrentBox();
-  } else if (FToolCursor == 2) {
-    ActionPointExecute();
-  } else {
-    ArmTool(self, 2);
+    ArmTool(self, cursor);
   }
 }
 

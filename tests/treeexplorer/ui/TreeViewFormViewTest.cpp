@@ -152,6 +152,13 @@ std::unique_ptr<TPartitionList> BootPartitions(const TTreeBox& ori) {
   return p;
 }
 
+// (((t1,t2),t3),...,tn) with unit branch lengths.
+std::string Caterpillar(int n) {
+  std::string s = "(t1:1,t2:1)";
+  for (int i = 3; i <= n; ++i) s = "(" + s + ":1,t" + std::to_string(i) + ":1)";
+  return s + ";";
+}
+
 TTreePictureWidget* View(TTreeViewForm& w) {
   return static_cast<TTreePictureWidget*>(w.CurrentTreeView());
 }
@@ -440,9 +447,7 @@ TEST_F(ExplorerCommands, TheActionUpdateRunsAtMostOncePer500Milliseconds) {
 
 TEST_F(ExplorerCommands, DrawingLargeTreesSuspendsTheActionsFrom101Taxa) {
   for (const auto& [taxa, suspended] : std::vector<std::pair<int, bool>>{{100, false}, {101, true}}) {
-    std::string s = "(t1:1,t2:1)";
-    for (int i = 3; i <= taxa; ++i) s = "(" + s + ":1,t" + std::to_string(i) + ":1)";
-    TTreeViewForm& w = OpenText(s + ";");
+    TTreeViewForm& w = OpenText(Caterpillar(taxa));
     int64_t now = 0;
     w.SetActionUpdateClock([&now] { return now; });
     w.TreeActionListUpdate();
@@ -521,9 +526,7 @@ TEST_F(ExplorerCommands, MidpointRootingEqualsThePeersAndTurningItOffKeepsIt) {
 }
 
 TEST_F(ExplorerCommands, DragToResizeStepsAndItsLimits) {
-  std::string s = "(t1:1,t2:1)";
-  for (int i = 3; i <= 20; ++i) s = "(" + s + ":1,t" + std::to_string(i) + ":1)";
-  TTreeViewForm& w = OpenText(s + ";");
+  TTreeViewForm& w = OpenText(Caterpillar(20));
   TTreeBox& b = w.OriTreeBox();
   ClickToolbar(w, "ActionResize");
   ASSERT_TRUE(w.IsResizeMode());
@@ -565,7 +568,6 @@ TEST_F(ExplorerCommands, DragToResizeStepsAndItsLimits) {
 }
 
 TEST_F(ExplorerCommands, ALargeTreeIsLaidOutOnceAtTheEndOfTheDrag) {
-  std::string s;
   // 10,000 taxa in pairs of pairs, so the tree is shallow.
   std::vector<std::string> level;
   for (int i = 1; i <= 10000; ++i) level.push_back("t" + std::to_string(i) + ":1");
@@ -782,9 +784,7 @@ TEST_F(ExplorerCommands, AWizardPaneShowsTheTopologyAndWaitsForTheRootingClick) 
   EXPECT_FALSE(b.Node(b.IndexOfOTUName("t1"))->outgroup);
 
   // A tree taller than the window keeps the wizard's spacing (the offscreen screen is not scaled).
-  std::string s = "(t1:1,t2:1)";
-  for (int i = 3; i <= 40; ++i) s = "(" + s + ":1,t" + std::to_string(i) + ":1)";
-  TTreeViewForm& tall = OpenText(s + ";");
+  TTreeViewForm& tall = OpenText(Caterpillar(40));
   tall.InitForWizard();
   EXPECT_EQ(tall.OriTreeBox().PixelsPerOTU(), 24);
 }
@@ -824,6 +824,42 @@ TEST_F(ExplorerCommands, SupportRangesAreNotOfferedForACPTest) {
     w->TreeActionListUpdate();
     EXPECT_EQ(w->Action("ActionStatsRangeDisplay")->isEnabled(), offered);
   }
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST_F(ExplorerCommands, DefaultFontsResetEveryLabelAndAutoSizeFitsOneDirection) {
+  TTreeViewForm& w = OpenText(Caterpillar(20));
+  TTreeBox& b = w.OriTreeBox();
+  const TTreeFont defaults = b.OTUFont;
+  TNodeAttrib own;
+  own.Font = {"Courier", 17, 0x0000FF, fsItalic};
+  const int node = b.FindMrcaOfNames("t1", "t2");
+  b.SetSubtreeAttrib(own, node);
+  b.SetOTUFont({"Courier", 19, 0, 0});
+  b.StatsFont.Size = 30;
+  test::ClickThrough(w.menuBar(), "View", {"Fonts", "Use Default Fonts"});
+  EXPECT_EQ(b.OTUFont, defaults);
+  EXPECT_EQ(b.StatsFont.Size, 10);
+  TNodeAttrib got;
+  ASSERT_TRUE(b.GetSubtreeAttrib(got, node));
+  EXPECT_EQ(got.Font, defaults) << "subtree fonts are reset too";
+
+  // A small picture in a large window grows to it, one direction at a time.
+  b.SetPixelsPerOTU(10);
+  b.SetTreeWidth(200);
+  b.BuildTree();
+  test::ClickThrough(w.menuBar(), "View", {"Auto-size Tree Horizontally"});
+  EXPECT_EQ(b.PixelsPerOTU(), 10) << "the height stays";
+  EXPECT_GT(b.TreeWidth(), 400);
+  const int width = b.TreeWidth();
+  test::ClickThrough(w.menuBar(), "View", {"Auto-size Tree Vertically"});
+  EXPECT_EQ(b.TreeWidth(), width) << "the width stays";
+  EXPECT_GE(b.PixelsPerOTU(), 24);
 }
 
 }  // namespace
