@@ -175,6 +175,8 @@ class TTreeViewForm : public QMainWindow {
   void RootTreeFinishedActionExecute();
   void ActionRizivozExecute();
   void ActionConsensusExecute();
+  void ApplyConsensusCondense(int32_t consensus, int32_t condense);
+  void RenameTab(const char* from, const char* to);
   void ActionCondensedExecute();
   void BeginLargeTreeDraw(TTreeBox& box);
   void EndLargeTreeDraw();

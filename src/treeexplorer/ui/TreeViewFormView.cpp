@@ -814,26 +814,67 @@ void TTreeViewForm::InitForWizard() {
 // ---- Consensus and condensed trees ----
 // The cut-off dialog is not in this build: the box's own cut-off values apply.
 
+void TTreeViewForm::RenameTab(const char* from, const char* to) {
+  for (int i = 0; i < FTabs->count(); ++i)
+    if (FTabs->tabText(i) == QLatin1String(from)) FTabs->setTabText(i, QString::fromLatin1(to));
+}
+
+void TTreeViewForm::ApplyConsensusCondense(int32_t consensus, int32_t condense) {
+  TTreeBox* b = FCurrent;
+  if (!b) return;
+  const bool ori = b == &OriTreeBox(), boot = b == &BootTreeBox();
+  const bool hasBoot = FState.BootHasTrees || BootTreeBox().NoOfTrees() > 0;
+  b->SetCondenseValue(condense);
+  b->SetConsensusValue(consensus);
+  const bool consensusOn = Action("ActionConsensus")->isChecked();
+  if (consensusOn) {
+    if (hasBoot && ori) RenameTab("Original Tree", "Consensus Tree");
+    if (hasBoot && boot) RenameTab("Bootstrap Tree", "Bootstrap Consensus Tree");
+    if (b->TreeIndex() > 0) {
+      if (ori) FOriTreeIndex = b->TreeIndex();
+      if (boot && !Action("ActionCondensed")->isChecked()) FBootTreeIndex = b->TreeIndex();
+    }
+    b->SetTreeIndex(0);
+  }
+  if (Action("ActionCondensed")->isChecked()) {
+    b->SetIsCondensed(true);
+    if (hasBoot && ori) RenameTab("Consensus Tree", "Original Tree");
+    if (hasBoot && boot && !b->isConsensus()) RenameTab("Bootstrap Consensus Tree", "Bootstrap Tree");
+    // Both at once show the condensed consensus tree.
+    if (!consensusOn) {
+      const int32_t back = ori ? FOriTreeIndex : FBootTreeIndex;
+      b->SetTreeIndex(back > 0 ? back : 1);
+    }
+  }
+  RefreshCurrentBox();
+}
+
 void TTreeViewForm::ActionConsensusExecute() {
   TTreeBox* b = FCurrent;
   if (!b) return;
-  const bool ori = b == &OriTreeBox();
   if (Action("ActionConsensus")->isChecked()) {
-    (ori ? FOriTreeIndex : FBootTreeIndex) = b->TreeIndex();
-    b->SetTreeIndex(0);
-  } else {
-    const int32_t back = ori ? FOriTreeIndex : FBootTreeIndex;
-    b->SetTreeIndex(back > 0 ? back : 1);
+    ApplyConsensusCondense(b->ConsensusValue(), b->GetCondenseValue());
+    return;
   }
+  const bool ori = b == &OriTreeBox();
+  if (FState.BootHasTrees || BootTreeBox().NoOfTrees() > 0)
+    RenameTab(ori ? "Consensus Tree" : "Bootstrap Consensus Tree", ori ? "Original Tree" : "Bootstrap Tree");
+  const int32_t back = ori ? FOriTreeIndex : FBootTreeIndex;
+  b->SetTreeIndex(back > 0 ? back : 1);
   RefreshCurrentBox();
 }
 
 void TTreeViewForm::ActionCondensedExecute() {
   TTreeBox* b = FCurrent;
   if (!b) return;
-  b->SetIsCondensed(!b->isCondensed);
-  Action("ActionCondensed")->setChecked(b->isCondensed);
-  RefreshCurrentBox();
+  if (b->isCondensed) {
+    Action("ActionCondensed")->setChecked(false);
+    b->SetIsCondensed(false);
+    RefreshCurrentBox();
+    return;
+  }
+  Action("ActionCondensed")->setChecked(true);
+  ApplyConsensusCondense(b->ConsensusValue(), b->GetCondenseValue());
 }
 
 // ---- Fonts ----

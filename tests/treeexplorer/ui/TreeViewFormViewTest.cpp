@@ -864,3 +864,37 @@ TEST_F(ExplorerCommands, DefaultFontsResetEveryLabelAndAutoSizeFitsOneDirection)
 
 }  // namespace
 }  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST_F(ExplorerCommands, TheConsensusOfTheBootstrapTreesComesAndGoesWithItsTab) {
+  TTreeViewForm& w = OpenBootstrapWindow();
+  w.TreeTabControl()->setCurrentIndex(1);
+  TTreeBox& boot = w.BootTreeBox();
+  ASSERT_EQ(w.CurrentTreeBox(), &boot);
+  w.ShowTreeNumber(3);
+  int64_t now = 0;
+  w.SetActionUpdateClock([&now] { return now; });
+  w.TreeActionListUpdate();
+  test::ClickThrough(w.menuBar(), "Compute", {"Compute Consensus Tree"});
+  EXPECT_EQ(boot.TreeIndex(), 0);
+  EXPECT_EQ(w.TreeTabControl()->tabText(1), "Bootstrap Consensus Tree");
+  EXPECT_EQ(w.TreeTabControl()->tabText(0), "Original Tree");
+  now += 500;
+  w.TreeActionListUpdate();
+  test::ClickThrough(w.menuBar(), "Compute", {"Compute Consensus Tree"});
+  EXPECT_EQ(boot.TreeIndex(), 3) << "back to the tree shown before";
+  EXPECT_EQ(w.TreeTabControl()->tabText(1), "Bootstrap Tree");
+  // The condensed tree comes and goes on the original.
+  w.TreeTabControl()->setCurrentIndex(0);
+  now += 500;
+  w.TreeActionListUpdate();
+  test::ClickThrough(w.menuBar(), "Compute", {"Compute Condensed Tree"});
+  EXPECT_TRUE(w.OriTreeBox().isCondensed);
+  test::ClickThrough(w.menuBar(), "Compute", {"Compute Condensed Tree"});
+  EXPECT_FALSE(w.OriTreeBox().isCondensed);
+}
+
+}  // namespace
+}  // namespace kest
