@@ -67,6 +67,8 @@ void TTreeViewForm::InstallBoxHandlers(TTreeBox& box, QWidget* view) {
     FDrawProgress->setValue(0);
     FDrawProgress->setMaximumWidth(160);
     statusBar()->addPermanentWidget(FDrawProgress);
+    // Shown only while a tree large enough to report its drawing is drawn.
+    FDrawProgress->hide();
   }
 }
 
@@ -260,11 +262,15 @@ void TTreeViewForm::BeginLargeTreeDraw(TTreeBox&) {
 void TTreeViewForm::EndLargeTreeDraw() {
   FDrawingFlag = false;
   for (QAction* a : menuBar()->actions()) a->setEnabled(true);
-  if (FDrawProgress) FDrawProgress->setValue(0);
+  if (FDrawProgress) {
+    FDrawProgress->setValue(0);
+    FDrawProgress->hide();
+  }
 }
 
 void TTreeViewForm::DrawProgress(TTreeBox& box, int percent) {
   if (!DrawingShowsProgress(box.NoOfOTUs()) || FDragging || !FDrawProgress) return;
+  FDrawProgress->show();
   FDrawProgress->setValue(std::min(percent, 100));
   FDrawProgress->repaint();
 }

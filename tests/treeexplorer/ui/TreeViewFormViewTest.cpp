@@ -727,6 +727,7 @@ TEST_F(ExplorerCommands, DrawingProgressAndStagesShowFrom50000Taxa) {
     w->statusBar()->clearMessage();
     box.OnProgress(140);
     EXPECT_EQ(w->DrawProgressBar()->value(), shown ? 100 : 0) << "at most 100";
+    EXPECT_EQ(w->DrawProgressBar()->isVisible(), shown);
     box.OnDrawingState(4);
     EXPECT_EQ(w->statusBar()->currentMessage().isEmpty(), !shown);
     box.OnDrawingState(0);
