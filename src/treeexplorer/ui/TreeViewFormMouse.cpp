@@ -54,7 +54,8 @@ class TTreeBoxMouse : public QObject {
 void TTreeViewForm::InstallBoxHandlers(TTreeBox& box, QWidget* view) {
   auto* w = static_cast<TTreePictureWidget*>(view);
   w->viewport()->installEventFilter(new TTreeBoxMouse(*this, w));
-  w->viewport()->setCursor(Qt::ArrowCursor);
+  // A new view shows the armed tool's cursor too.
+  if (FToolAction) ArmTool(FToolAction, FToolCursor);
   TTreeBox* b = &box;
   box.OnBuildStart = [this, b] { BeginLargeTreeDraw(*b); };
   box.OnBuildDone = [this] { EndLargeTreeDraw(); };
