@@ -464,43 +464,35 @@ TEST_F(ExplorerCommands, DrawingLargeTreesSuspendsTheActionsFrom101Taxa) {
   }
 }
 
-TEST_F(ExplorerCommands, TheRootToolRootsTheTreeAndTheBootstrapTreesOnATipsBranch) {
-  TTreeViewForm& w = OpenBootstrapWindow();
-  TTreeBox& ori = w.OriTreeBox();
-  ClickToolbar(w, "ActionRootOnBranch");
-  ASSERT_EQ(w.ToolCursorIndex(), 4);
-  const int t4 = ori.IndexOfOTUName("t4");
-  QTest::mouseClick(View(w)->viewport(), Qt::LeftButton, {}, BranchPoint(w, t4));
-  EXPECT_EQ(w.CurrentToolAction(), w.Action("ActionPoint")) << "one rooting, then the pointer";
-  const auto expected = PeerClusters("dendropy_rooted_tip.txt");
-  ASSERT_EQ(expected.size(), 6u);
-  EXPECT_EQ(Parse(Newick(ori)).Clusters, expected[0]) << Newick(ori);
-  EXPECT_EQ(w.OutgroupNames(), std::vector<std::string>{"t4"});
-  w.TreeTabControl()->setCurrentIndex(1);
-  ASSERT_EQ(w.CurrentTreeBox(), &w.BootTreeBox());
-  for (int i = 1; i <= 5; ++i) {
-    SCOPED_TRACE(i);
-    w.ShowTreeNumber(i);
-    EXPECT_EQ(Parse(Newick(w.BootTreeBox())).Clusters, expected[static_cast<size_t>(i)]);
-  }
-}
-
-TEST_F(ExplorerCommands, TheRootToolOnAnInnerBranchRootsTheBootstrapTreesOnTheSameTaxa) {
-  TTreeViewForm& w = OpenBootstrapWindow();
-  TTreeBox& ori = w.OriTreeBox();
-  ClickToolbar(w, "ActionRootOnBranch");
-  const int pair = ori.FindMrcaOfNames("t5", "t6");
-  QTest::mouseClick(View(w)->viewport(), Qt::LeftButton, {}, BranchPoint(w, pair));
-  const auto expected = PeerClusters("dendropy_rooted_inner.txt");
-  EXPECT_EQ(Parse(Newick(ori)).Clusters, expected[0]) << Newick(ori);
-  EXPECT_EQ(w.OutgroupNames(), (std::vector<std::string>{"t5", "t6"}));
-  // The bootstrap tree on show was rooted with the original; the others are as they are shown.
-  EXPECT_EQ(Parse(Newick(w.BootTreeBox())).Clusters, expected[1]);
-  w.TreeTabControl()->setCurrentIndex(1);
-  for (int i = 5; i >= 1; --i) {
-    SCOPED_TRACE(i);
-    w.ShowTreeNumber(i);
-    EXPECT_EQ(Parse(Newick(w.BootTreeBox())).Clusters, expected[static_cast<size_t>(i)]);
+// Rooted on a tip's branch the bootstrap trees are rooted on that tip's branch; rooted on an inner branch
+// they are rooted on the taxa of the root's side; trees shown later by number are rooted the same way.
+TEST_F(ExplorerCommands, TheRootToolRootsTheTreeAndTheBootstrapTreesAsThePeersDo) {
+  const struct {
+    const char* fixture;
+    std::vector<std::string> side;
+  } cases[] = {{"dendropy_rooted_tip.txt", {"t4"}}, {"dendropy_rooted_inner.txt", {"t5", "t6"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    TTreeViewForm& w = OpenBootstrapWindow();
+    TTreeBox& ori = w.OriTreeBox();
+    ClickToolbar(w, "ActionRootOnBranch");
+    ASSERT_EQ(w.ToolCursorIndex(), 4);
+    const int node = c.side.size() == 1 ? ori.IndexOfOTUName(c.side[0]) : ori.FindMrcaOfTaxa(c.side);
+    QTest::mouseClick(View(w)->viewport(), Qt::LeftButton, {}, BranchPoint(w, node));
+    EXPECT_EQ(w.CurrentToolAction(), w.Action("ActionPoint")) << "one rooting, then the pointer";
+    const auto expected = PeerClusters(c.fixture);
+    ASSERT_EQ(expected.size(), 6u);
+    EXPECT_EQ(Parse(Newick(ori)).Clusters, expected[0]) << Newick(ori);
+    EXPECT_EQ(w.OutgroupNames(), c.side);
+    // The bootstrap tree on show was rooted with the original.
+    EXPECT_EQ(Parse(Newick(w.BootTreeBox())).Clusters, expected[1]);
+    w.TreeTabControl()->setCurrentIndex(1);
+    ASSERT_EQ(w.CurrentTreeBox(), &w.BootTreeBox());
+    for (int i = 5; i >= 1; --i) {
+      SCOPED_TRACE(i);
+      w.ShowTreeNumber(i);
+      EXPECT_EQ(Parse(Newick(w.BootTreeBox())).Clusters, expected[static_cast<size_t>(i)]);
+    }
   }
 }
 
