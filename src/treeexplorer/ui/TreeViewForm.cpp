@@ -123,16 +123,7 @@ QAction* TTreeViewForm::Action(const char* name) const {
 
 void TTreeViewForm::BuildActions() {
   auto make = [this](const char* name, const char* caption, std::function<void()> run) {
-    auto* a = new QAction(QString::fromUtf8(caption), this);
-    a->setObjectName(QString::fromLatin1(name));
-    connect(a, &QAction::triggered, this, [run = std::move(run)] {
-      try {
-        run();
-      } catch (const std::exception& e) {
-        UI().ShowErrorMessage(std::string("Oh no! An error occurred ") + e.what());
-      }
-    });
-    return a;
+    return MakeAction(name, caption, std::move(run));
   };
   make("ActionSaveSession", "&Save Current Session", [this] { ActionSaveSessionExecute(); });
   make("ActionCloneSession", "&Clone Session to New Window", [this] { ActionCloneSessionExecute(); });
@@ -144,18 +135,9 @@ void TTreeViewForm::BuildActions() {
     const std::string address = KestAssistantAddress();
     if (!address.empty()) QDesktopServices::openUrl(QUrl(Q(address)));
   });
-  for (const char* name : {"ActionRootOnMidpoint", "ActionBalancedTree", "ActionInputOrderTree"}) {
-    QAction* a = make(name,
-                      std::string_view(name) == "ActionRootOnMidpoint" ? "Root on &Midpoint"
-                      : std::string_view(name) == "ActionBalancedTree" ? "&Balanced Shape"
-                                                                       : "&Input Order",
-                      [this] {
-                        ApplyArrangement();
-                        RefreshCurrentBox();
-                      });
-    a->setCheckable(true);
-  }
+  // The explorer's own "Edit Taxon Name" first: the view commands add theirs only when it is missing.
   BuildSearchAndExportActions();
+  BuildViewActions();
 }
 
 void TTreeViewForm::BuildMenusAndToolbar() {
@@ -172,9 +154,6 @@ void TTreeViewForm::BuildMenusAndToolbar() {
   QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
   view->setObjectName(QStringLiteral("ViewMenu"));
   view->addAction(Action("ActionAutoSize"));
-  view->addSeparator();
-  for (const char* name : {"ActionRootOnMidpoint", "ActionBalancedTree", "ActionInputOrderTree"})
-    view->addAction(Action(name));
   AddSearchAndImageMenus();
   QMenu* windows = menuBar()->addMenu(QStringLiteral("&Windows"));
   windows->setObjectName(QStringLiteral("WindowsMenuItem"));
@@ -187,6 +166,7 @@ void TTreeViewForm::BuildMenusAndToolbar() {
   bar->setObjectName(QStringLiteral("ToolBar1"));
   bar->addAction(Action("ActionSaveSession"));
   bar->addAction(Action("ActionAutoSize"));
+  BuildViewMenus(subtree, view, bar);
 }
 
 // ---- Fonts and stored settings ----
@@ -262,6 +242,7 @@ void TTreeViewForm::HostBoxes() {
     QWidget* view = HostTreeBox(*box, FPages);
     FPages->addWidget(view);
     FHosted.emplace_back(box, view);
+    InstallBoxHandlers(*box, view);
   }
   ShowCurrentBox();
 }

@@ -18,6 +18,9 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPrinter;
+class QProgressBar;
+class QToolBar;
+class QToolButton;
 class QStackedWidget;
 class QTabBar;
 
@@ -172,6 +175,107 @@ class TTreeViewForm : public QMainWindow {
   TFindDlg* FFindDlg = nullptr;
   std::unique_ptr<QPrinter> FPrinter;
   std::string FGroupNamesFile;
+  // ---- View, Subtree and Compute commands, rooting, mouse tools and drawing feedback
+  // (TreeViewFormView.cpp, TreeViewFormMouse.cpp) ----
+ public:
+  // Enables, checks and shows every action from the window's state, at most once per 500 ms.
+  void TreeActionListUpdate();
+  void SetActionUpdateClock(std::function<int64_t()> clock);
+  bool ActionListSuspended() const { return FActionsSuspended; }
+  // Shows tree number index of the current box, rooted as the trees shown before.
+  void ShowTreeNumber(int32_t index);
+  const std::vector<std::string>& OutgroupNames() const { return FOutgroupNames; }
+  int32_t TreeStyleButtonImage() const { return FTreeStyleImage; }
+  // 0 the default cursor; 1 compress, 2 swap, 3 flip, 4 rooting.
+  int32_t ToolCursorIndex() const { return FToolCursor; }
+  QAction* CurrentToolAction() const { return FToolAction; }
+  bool IsResizeMode() const;
+  void BeginResizeMode();
+  void EndResizeMode();
+  void SearchTaxon(const std::string& name, bool highlight);
+  bool ClearSearchHighlight();
+  void GoToNode(int index, bool highlight);
+  void ScrollToNode(int index);
+  bool DrawingFlag() const { return FDrawingFlag; }
+  // Wizard rooting prompt: mode 0 the time-tree wizard, 1 the gene-duplication wizard.
+  void ShowRootOnBranchPrompt(int mode);
+  // The box's rebuilds during the last drag-to-resize.
+  int32_t DragRebuilds() const { return FDragRebuilds; }
+  QWidget* CurrentTreeView() const;
+  QProgressBar* DrawProgressBar() const { return FDrawProgress; }
+  // The original box lent to the calibration editor: traditional style, the caption hidden, no saving.
+  void DockCalibrationEditor();
+  void UndockCalibrationEditor();
+  bool CalibrationEditorDocked() const { return FEditorDocked; }
+  // The window as the tree pane of a rooting wizard.
+  void InitForWizard();
+
+ private:
+  // An action of the window whose handler's failures are shown, not raised.
+  QAction* MakeAction(const char* name, const char* caption, std::function<void()> run,
+                      bool checkable = false);
+  void BuildViewActions();
+  void BuildViewMenus(QMenu* subtree, QMenu* view, QToolBar* bar);
+  void InstallBoxHandlers(TTreeBox& box, QWidget* view);
+  void RepaintCurrentBox();
+  void SetToolCursor(int32_t index);
+  void ArmTool(QAction* action, int32_t cursor);
+  void ApplyTreeStyle(TTreeStyle style, TBranchStyle branches);
+  void ApplyTreeStyleToAllBoxes();
+  void SortAsChecked(TTreeBox& box);
+  void ToggleNodeInfo(int kind);
+  void ToggleArrangement(bool balanced);
+  void ChooseFontFor(int kind);
+  void ActionPointExecute();
+  void FlipOrSwap(bool mirror);
+  void ActionFlipExecute() { FlipOrSwap(true); }
+  void ActionSwapExecute() { FlipOrSwap(false); }
+  void ActionCompressExecute();
+  void ActionResizeExecute();
+  void ActionTopologyExecute();
+  void ActionRectangularExecute() { ApplyTreeStyle(tsTraditional, bsRectangular); }
+  void ActionRootOnBranchExecute();
+  void ActionRootOnMidpointExecute();
+  void ActionRootByOutgroupExecute();
+  void RootBootBoxLikeCurrent(bool tipFocused, int tip);
+  void RootOnNames(TTreeBox& box, const std::vector<std::string>& names);
+  void RootTreeFinishedActionExecute();
+  void ActionRizivozExecute();
+  void ActionConsensusExecute();
+  void ApplyConsensusCondense(int32_t consensus, int32_t condense);
+  void RenameTab(const char* from, const char* to);
+  void ActionCondensedExecute();
+  void BeginLargeTreeDraw(TTreeBox& box);
+  void EndLargeTreeDraw();
+  void DrawProgress(TTreeBox& box, int percent);
+  void DrawStatus(TTreeBox& box, int stage);
+  friend class TTreeBoxMouse;
+  void TreeMouseDown(Qt::MouseButton button, QPoint p);
+  void TreeMouseUp(Qt::MouseButton button, QPoint p);
+  void TreeDragOver(QPoint p, bool primaryDown);
+  void TreeEndDrag();
+  void ApplyClick();
+
+  QAction* FToolAction = nullptr;
+  int32_t FToolCursor = 0;
+  int32_t FTreeStyleImage = 147;
+  std::vector<std::string> FOutgroupNames;
+  std::function<int64_t()> FActionClock;
+  int64_t FLastActionUpdate = 0;
+  bool FActionUpdateRan = false;
+  bool FActionsSuspended = false, FUpdatingActions = false;
+  bool FSessionLoading = false, FLoadingTree = false, FIgnoreMouse = false, FVaduzazeDone = false;
+  bool FDrawingFlag = false, FResizing = false, FDragging = false, FMouseBusy = false;
+  QPoint FPressPoint, FLastDragPoint;
+  int32_t FSavedPixelsPerOTU = 0, FSavedTreeWidth = 0, FSavedTreeHeight = 0, FSavedRadius = 0;
+  int32_t FDragRebuilds = 0;
+  std::string FLastSearchedTaxon;
+  QWidget* FRootPrompt = nullptr;
+  QProgressBar* FDrawProgress = nullptr;
+  QMenu* FTreePopupMenu = nullptr;
+  QToolButton* FTreeStyleBtn = nullptr;
+  class QTimer* FActionTimer = nullptr;
+  bool FEditorDocked = false, FCaptionWasVisible = false;
 };
 
 // Registers the tree explorer as the window of Newick files, tree lists and tree sessions.

@@ -1,0 +1,130 @@
+#include "treeexplorer/ExplorerViewRules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kest {
+
+int32_t TreeStyleImage(TTreeStyle style, TBranchStyle branches) {
+  if (style == tsRadiation) return 146;
+  if (style == tsCircle) return 153;
+  return branches == bsStraight ? 139 : branches == bsCurved ? 140 : 147;
+}
+
+namespace {
+
+int8_t B(bool v) {
+  return v ? 1 : 0;
+}
+
+}  // namespace
+
+std::vector<TActionStateRule> ExplorerActionStates(const TExplorerFacts& f) {
+  const bool trad = f.Style == tsTraditional;
+  const bool radiation = f.Style == tsRadiation;
+  const bool radOrCircle = radiation || f.Style == tsCircle;
+  const bool bootTab = f.BootTabSelected || f.BootConsTabSelected;
+  const bool timed = f.TimeFactor > 0 || f.LatestTime > 0;
+  const bool overlapTimes = f.RizivozHoldsTree && trad && f.IsRizivoz && timed;
+  std::vector<TActionStateRule> r;
+  auto set = [&r](const char* name, int8_t enabled, int8_t checked = -1, int8_t visible = -1) {
+    r.push_back({name, enabled, checked, visible});
+  };
+  set("ActionDisplayGeneDupMarkers", B(f.GeneDupNodes && trad), B(f.ShowGeneDupMarkers));
+  set("ActionDisplaySpeciationMarkers", B(f.Speciations && trad), B(f.ShowSpeciationMarkers));
+  set("ActionLaunchGeneDupsSearch", B(f.IsOri && f.HasAnalysis && (f.WizardMode || !f.GeneDupAnalysis)));
+  set("ActionExportAllTrees", B(f.NoOfTrees >= 2 && f.TreeIndex >= 1));
+  set("ActionExportPartitionList", B(f.HasPartitions));
+  set("ActionSubtreeOption", B(!f.WizardMode && f.RootingAllowed && f.Focused && !f.RootFocused));
+  set("ActionRootOnBranch", B(!f.UPGMA && !f.IsRizivoz && !f.Vorel && !f.TimeTree));
+  set("ActionAutoSize", B(trad));
+  set("ActionHorizAutoSize", B(trad));
+  set("ActionVertAutoSize", B(trad));
+  set("ActionTopology",
+      B((f.BranchLengths || f.HasBLenFunc || f.LinearizedWithMatrix) && !f.IsBoot && !f.Condensed &&
+        !f.WizardMode && !f.BootConsTabSelected),
+      B(f.TopologyOnly));
+  set("ActionAlignTaxaNames", B(trad && !f.TopologyOnly));
+  set("ActionRadial", B(f.BranchLengths && !f.TimeTree && !f.WizardMode && f.RootingAllowed && !f.Condensed),
+      B(radiation));
+  set("ActionCircular", -1, B(f.Style == tsCircle));
+  set("ActionRectangular", -1, B(trad && f.Branches == bsRectangular));
+  set("ActionSlanted", -1, B(trad && f.Branches == bsStraight));
+  set("ActionCurved", -1, B(trad && f.Branches == bsCurved));
+  set("DisplayTaxaNamesAction", -1, B(f.ShowOTUName));
+  set("ActionMarkerDisplay", -1, B(f.ShowOTUMarker));
+  const bool stats = f.IsStats && trad && !f.IsRizivoz;
+  set("ActionBranchInfoDisplay", B(stats), B(stats && f.ShowStats));
+  set("ActionStatsRangeDisplay",
+      B(f.HasAnalysis ? f.BootReps >= 1 && !f.CPTest && trad && !f.IsRizivoz && !f.IsCustomVaduzaze
+                      : f.CurrentTreeHasStdDev));
+  const bool lengths = f.BranchLengths && !f.WizardMode && !f.Recalibrating && trad &&
+                       (!f.TabsPresent || !f.BootConsTabSelected || f.HasMLAnalyzer) &&
+                       !(f.HasParsimInfo && !f.ParsimBLensComputed);
+  set("ActionBranchLengthDisplay", B(lengths), B(lengths && f.ShowBLen));
+  set("ActionNodeIdsDisplay", B(!radOrCircle), B(f.ShowNodeIds));
+  set("ActionCondensed", B(f.IsStats && !radiation), -1, B(!f.WizardMode));
+  // Their engines are not in this build.
+  set("ActionRecalibrateVaduzaze", 0);
+  set("ActionLinearized", 0, B(f.TimeTree));
+  set("ActionMLLinearized", 0);
+  set("ActionAddCalibration", 0);
+  set("DedurodaAction", 0);
+  set("ActionExportCurrentTreeCalibrations", 0);
+  set("ActionHideOverlappingDivTimes", B(overlapTimes));
+  set("ActionDataCoverageDisplay",
+      B(!radOrCircle && !f.IsBoot && f.HasAnalysis && !f.Subsampling && !f.DeduRodaComputer &&
+        f.MainHasSeqData),
+      B(f.ShowDataCoverage));
+  set("ActionDisplayDivergenceTimes", B(overlapTimes || (f.IsRizivoz && (f.VaduzazeKinds & 2))),
+      B(f.ShowDivergenceTimes), B(f.RizivozHoldsTree));
+  set("ActionDisplayErrorBars", B(overlapTimes && !f.TopologyOnly && f.Branches == bsRectangular),
+      B(f.ShowHeightErrBar), B(f.RizivozHoldsTree && !f.RizivozComputerEmpty));
+  set("ActionRizivoz",
+      B(!f.VaduzazeDone && !f.WizardMode && !f.LoadedFromSession && !f.GeneDupAnalysis && !f.IsRizivoz &&
+        !f.IsBoot && f.NonZeroBranchLength),
+      B(f.TimeTree && !f.IsCustomVaduzaze));
+  const bool timescaleVisible = f.RizivozAnalysis || (f.VaduzazeKinds & 2) || f.LoadedVaduzaze;
+  set("ToggleTimescaleAction",
+      B(f.BranchLengths && !radiation && !f.Condensed && timescaleVisible && f.TimeTreeTabSelected &&
+        !bootTab && std::fabs(f.TimeFactor) > 1e-12),
+      B(f.ShowTimeScale), B(timescaleVisible));
+  set("ActionConsensus", B(f.IsConsensus && !radiation && f.NoOfTrees > 0));
+  set("ActionScaleBarDisplay", -1, B(f.ShowScale));
+  set("UseSubtreeAttribItem", B(f.SubtreeAttribs >= 2), B(f.UseSubtreeAttribs));
+  set("UseGroupAttribItem", B(f.GroupAttribs >= 1), B(f.UseGroupAttribs));
+  set("FormatCuttoffItem", B((f.IsStats && !radiation) || (f.IsConsensus && !radiation && f.NoOfTrees > 0)));
+  return r;
+}
+
+bool DrawingSuspendsActions(int32_t taxa) {
+  return taxa > 100;
+}
+
+bool DrawingShowsProgress(int32_t taxa) {
+  return taxa >= 50000;
+}
+
+bool InDragDeadZone(TDragPoint last, TDragPoint p) {
+  return p.X >= last.X - 4 && p.X <= last.X + 4 && p.Y >= last.Y - 4 && p.Y <= last.Y + 4;
+}
+
+int32_t DragPixelsPerTaxon(int32_t current, int32_t saved, int32_t dy) {
+  const int32_t target = std::max(1, saved + dy);
+  return current > target ? std::max(current - 4, target) : std::min(current + 4, target);
+}
+
+int32_t DragCircleRadius(int32_t current, int32_t saved, int32_t dx, int32_t dy) {
+  const int32_t r = saved + dx + dy;
+  return r > 0 ? r : current;
+}
+
+bool DragRebuildsAtEnd(int32_t taxa) {
+  return taxa >= 10000;
+}
+
+int32_t WizardPixelsPerTaxon(double screenScale) {
+  return screenScale < 1.25 - 1e-12 ? 24 : 48;
+}
+
+}  // namespace kest

@@ -1,0 +1,1041 @@
+// The explorer's View, Subtree and Compute commands, its mouse tools, rooting and the action update.
+#include <QAction>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <chrono>
+
+#include "analysis/AnalysisInfo.h"
+#include "analysis/TreeType.h"
+#include "core/KestErrors.h"
+#include "core/StringList.h"
+#include "core/UIServices.h"
+#include "shell/ActiveData.h"
+#include "shell/MainFormFacts.h"
+#include "treedraw/TreeBox.h"
+#include "treedraw/VaduzazeBox.h"
+#include "treedraw/ui/TreePictureWidget.h"
+#include "treedraw/ui/TreeQtCanvas.h"
+#include "treeexplorer/ExplorerViewRules.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+
+namespace kest {
+
+namespace {
+
+enum { kNodeStats, kStatsRange, kDataCoverage, kNodeIds };
+enum { kTaxonFont, kBranchInfoFont, kBLenFont, kTimesFont, kScaleFont };
+
+int64_t SteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The tool cursors: a small glyph beside the arrow's tip, so the armed tool shows where the click lands.
+QCursor ToolCursor(int index) {
+  static const char* const glyphs[] = {"", "C", "S", "F", "R", "W", "+", "-"};
+  if (index <= 0 || index > 7) return QCursor(Qt::ArrowCursor);
+  QPixmap pm(24, 24);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setPen(QPen(Qt::black, 2));
+  p.drawLine(1, 1, 9, 9);
+  p.drawLine(1, 1, 1, 7);
+  p.drawLine(1, 1, 7, 1);
+  QFont f = p.font();
+  f.setPixelSize(12);
+  f.setBold(true);
+  p.setFont(f);
+  p.drawText(QRect(9, 9, 15, 15), Qt::AlignCenter, QString::fromLatin1(glyphs[index]));
+  return QCursor(pm, 1, 1);
+}
+
+TTreeFont FromQFont(const QFont& q, const TTreeFont& like) {
+  TTreeFont f = like;
+  f.Name = q.family().toStdString();
+  if (q.pointSize() > 0) f.Size = q.pointSize();
+  f.Style = (q.bold() ? fsBold : 0) | (q.italic() ? fsItalic : 0) | (q.underline() ? fsUnderline : 0) |
+            (q.strikeOut() ? fsStrikeOut : 0);
+  return f;
+}
+
+// A new font from the dialog, or nothing when it is cancelled.
+std::optional<TTreeFont> ChooseFont(QWidget* parent, const TTreeFont& start) {
+  QFontDialog dialog(TreeQFont(start), parent);
+  dialog.setObjectName(QStringLiteral("FontDialog"));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return FromQFont(dialog.selectedFont(), start);
+}
+
+}  // namespace
+
+QAction* TTreeViewForm::MakeAction(const char* name, const char* caption, std::function<void()> run,
+                                   bool checkable) {
+  auto* a = new QAction(QString::fromUtf8(caption), this);
+  a->setObjectName(QString::fromLatin1(name));
+  a->setCheckable(checkable);
+  connect(a, &QAction::triggered, this, [run = std::move(run)] {
+    try {
+      run();
+    } catch (const std::exception& e) {
+      UI().ShowErrorMessage(std::string("Oh no! An error occurred ") + e.what());
+    }
+  });
+  return a;
+}
+
+void TTreeViewForm::BuildViewActions() {
+  FActionClock = SteadyMs;
+  auto make = [this](const char* name, const char* caption, std::function<void()> run,
+                     bool checkable = false) { return MakeAction(name, caption, std::move(run), checkable); };
+  make(
+      "ActionRectangular", "&Rectangular", [this] { ActionRectangularExecute(); }, true);
+  make(
+      "ActionSlanted", "&Straight", [this] { ApplyTreeStyle(tsTraditional, bsStraight); }, true);
+  make(
+      "ActionCurved", "&Curved", [this] { ApplyTreeStyle(tsTraditional, bsCurved); }, true);
+  make(
+      "ActionRadial", "R&adiation", [this] { ApplyTreeStyle(tsRadiation, bsRectangular); }, true);
+  make(
+      "ActionCircular", "&Circle", [this] { ApplyTreeStyle(tsCircle, bsRectangular); }, true);
+  make(
+      "ActionBalancedTree", "Sort Tree for &Balanced Shape", [this] { ToggleArrangement(true); }, true);
+  make(
+      "ActionInputOrderTree", "Sort Tree by &Input Order", [this] { ToggleArrangement(false); }, true);
+
+  make(
+      "ActionPoint", "Activate &Pointer", [this] { ActionPointExecute(); }, true);
+  make(
+      "ActionFlip", "&Flip Subtree", [this] { ActionFlipExecute(); }, true);
+  make(
+      "ActionSwap", "&Swap Subtree", [this] { ActionSwapExecute(); }, true);
+  make(
+      "ActionCompress", "&Compress/Expand Subtree", [this] { ActionCompressExecute(); }, true);
+  QAction* resize = make(
+      "ActionResize", "&Resize Tree", [this] { ActionResizeExecute(); }, true);
+  resize->setData(152);
+  make(
+      "ActionRootOnBranch", "&Root Tree", [this] { ActionRootOnBranchExecute(); }, true);
+  make(
+      "ActionRootOnMidpoint", "Root on &Midpoint", [this] { ActionRootOnMidpointExecute(); }, true);
+  make("ActionRootByOutgroup", "Root on Outgroup", [this] { ActionRootByOutgroupExecute(); });
+  make("RootTreeFinishedAction", "&Finished", [this] { RootTreeFinishedActionExecute(); });
+  FToolAction = Action("ActionPoint");
+  FToolAction->setChecked(true);
+
+  auto fit = [this](bool horizontal, bool vertical) {
+    TTreeBox* b = FCurrent;
+    if (!b || b->NoOfOTUs() == 0 || b->TreeStyle() != tsTraditional) return;
+    const int32_t ppo = b->PixelsPerOTU(), width = b->TreeWidth();
+    AutoSizeTree(false);
+    if (!vertical) b->SetPixelsPerOTU(ppo);
+    if (!horizontal) b->SetTreeWidth(width);
+    RefreshCurrentBox();
+  };
+  make("ActionHorizAutoSize", "Auto-size Tree Horizontally", [fit] { fit(true, false); });
+  make("ActionVertAutoSize", "Auto-size Tree Vertically", [fit] { fit(false, true); });
+
+  make(
+      "ActionTopology", "Toggle Scaling of &Tree", [this] { ActionTopologyExecute(); }, true);
+  make(
+      "DisplayTaxaNamesAction", "Toggle Display of Taxa &Names",
+      [this] {
+        if (!FCurrent) return;
+        FCurrent->SetShowOTUName(!FCurrent->ShowOTUName());
+        RefreshCurrentBox();
+      },
+      true);
+  make(
+      "ActionMarkerDisplay", "Toggle Display of Taxon &Marker",
+      [this] {
+        OriTreeBox().SetShowOTUMarker(!OriTreeBox().ShowOTUMarker());
+        RefreshCurrentBox();
+      },
+      true);
+  make(
+      "ActionNodeIdsDisplay", "Toggle Display of Node &IDs", [this] { ToggleNodeInfo(kNodeIds); }, true);
+  make(
+      "ActionBranchInfoDisplay", "Toggle Display of Node &Stats", [this] { ToggleNodeInfo(kNodeStats); },
+      true);
+  make(
+      "ActionStatsRangeDisplay", "Toggle Display of Stats &Range", [this] { ToggleNodeInfo(kStatsRange); },
+      true);
+  make(
+      "ActionDataCoverageDisplay", "Toggle Display of &Data Coverage",
+      [this] { ToggleNodeInfo(kDataCoverage); }, true);
+  make(
+      "ActionBranchLengthDisplay", "Toggle Display of &Branch Lengths",
+      [this] {
+        if (!FCurrent) return;
+        FCurrent->SetShowBLen(!FCurrent->ShowBLen());
+        Action("ActionBranchLengthDisplay")->setChecked(FCurrent->ShowBLen());
+        RepaintCurrentBox();
+      },
+      true);
+  make(
+      "ActionScaleBarDisplay", "Toggle Display of Scale &Bar",
+      [this] {
+        if (!FCurrent) return;
+        FCurrent->ShowScale = Action("ActionScaleBarDisplay")->isChecked();
+        RefreshCurrentBox();
+      },
+      true);
+  auto markers = [this](bool geneDups) {
+    if (!FCurrent) return;
+    const bool v = !(geneDups ? FCurrent->ShowGeneDupMarkers : FCurrent->ShowSpeciationMarkers);
+    for (TTreeBox* box : {&OriTreeBox(), &BootTreeBox(), RizivozTreeBox()})
+      if (box) (geneDups ? box->ShowGeneDupMarkers : box->ShowSpeciationMarkers) = v;
+    Action(geneDups ? "ActionDisplayGeneDupMarkers" : "ActionDisplaySpeciationMarkers")->setChecked(v);
+    RefreshCurrentBox();
+  };
+  make(
+      "ActionDisplayGeneDupMarkers", "Toggle Display of &Gene Duplication Markers",
+      [markers] { markers(true); }, true);
+  make(
+      "ActionDisplaySpeciationMarkers", "Toggle Display of S&peciation Markers",
+      [markers] { markers(false); }, true);
+  make(
+      "ActionDisplaySpeciesNames", "Toggle Display of S&pecies Names",
+      [this] {
+        TTreeBox& ori = OriTreeBox();
+        ori.SetShowSpeciesName(!ori.ShowSpeciesName());
+        const bool species = ori.ShowSpeciesName();
+        for (TTreeBox* box : {&ori, &BootTreeBox(), RizivozTreeBox()}) {
+          if (!box || box->NoOfOTUs() == 0) continue;
+          box->SetShowSpeciesName(species);
+          box->SetShowOTUName(!species);
+        }
+        RefreshCurrentBox();
+      },
+      true);
+  auto timed = [this](const char* name, bool TTreeCustomControl::*member, bool rebuild) {
+    TTreeBox* b = FCurrent;
+    if (!b || !(b == RizivozTreeBox() || (CustomVaduzazeBox() && b == CustomVaduzazeBox()))) return;
+    b->*member = !(b->*member);
+    Action(name)->setChecked(b->*member);
+    if (member == &TTreeCustomControl::ShowDivergenceTimes)
+      b->ShowCalibratedNodeMarker = b->ShowDivergenceTimes;
+    if (rebuild)
+      RefreshCurrentBox();
+    else
+      RepaintCurrentBox();
+  };
+  make(
+      "ActionDisplayDivergenceTimes", "Toggle Display of Divergence &Times",
+      [timed] { timed("ActionDisplayDivergenceTimes", &TTreeCustomControl::ShowDivergenceTimes, false); },
+      true);
+  make(
+      "ActionDisplayErrorBars", "Toggle Display of &Node Height Error Bars",
+      [timed] { timed("ActionDisplayErrorBars", &TTreeCustomControl::ShowHeightErrBar, true); }, true);
+  make(
+      "ActionHideOverlappingDivTimes", "Hide Overlapping Divergence Times",
+      [timed] {
+        timed("ActionHideOverlappingDivTimes", &TTreeCustomControl::HideOverlappingDivTimes, false);
+      },
+      true);
+  auto flag = [this](const char* name, bool TTreeCustomControl::*member) {
+    if (!FCurrent) return;
+    FCurrent->*member = Action(name)->isChecked();
+    RefreshCurrentBox();
+  };
+  make(
+      "ActionEqualBranchLengths", "Equal Branch Lengths",
+      [flag] { flag("ActionEqualBranchLengths", &TTreeCustomControl::EqualBranchLengths); }, true);
+  make(
+      "AllowNegativeStatsAction", "Allow Negative Node Stat Values",
+      [flag] { flag("AllowNegativeStatsAction", &TTreeCustomControl::AllowNegativeStats); }, true);
+  make(
+      "ActionAlignTaxaNames", "Align Taxa Names",
+      [this, flag] {
+        if (FCurrent && FCurrent->TreeStyle() != tsTraditional) {
+          Action("ActionAlignTaxaNames")->setChecked(FCurrent->AlignNames);
+          return;
+        }
+        flag("ActionAlignTaxaNames", &TTreeCustomControl::AlignNames);
+      },
+      true);
+  make(
+      "ActionHideOverlappingTaxa", "Hide &Overlapping Taxa",
+      [this] {
+        const bool v = Action("ActionHideOverlappingTaxa")->isChecked();
+        for (TTreeBox* box : {FCurrent, &OriTreeBox(), &BootTreeBox(), RizivozTreeBox()})
+          if (box) box->HideOverlappingTaxa = v;
+        RepaintCurrentBox();
+      },
+      true);
+  Action("ActionHideOverlappingTaxa")->setChecked(true);
+  make(
+      "ActionCondensed", "Compute &Condensed Tree", [this] { ActionCondensedExecute(); }, true);
+  make(
+      "ActionConsensus", "Compute Con&sensus Tree", [this] { ActionConsensusExecute(); }, true);
+
+  make("ActionTaxonFont", "&Taxon Name Font", [this] { ChooseFontFor(kTaxonFont); });
+  make("ActionBranchInfoFont", "Branch &Information Font", [this] { ChooseFontFor(kBranchInfoFont); });
+  make("ActionBLenFont", "&Branch Length Font", [this] { ChooseFontFor(kBLenFont); });
+  make("ActionTimesFont", "&Divergence Times Font", [this] { ChooseFontFor(kTimesFont); });
+  make("ActionScaleBarFont", "&Scale Bar Font", [this] { ChooseFontFor(kScaleFont); });
+  make("UseDefaultFontsAction", "Use &Default Fonts", [this] {
+    FOtuFont = FBLensFont = FStatsFont = FTimesFont = FScaleFont = TTreeFont();
+    FStatsFont.Size = FTimesFont.Size = FBLensFont.Size = FScaleFont.Size = 10;
+    ApplyFonts();
+    for (TTreeBox* box : {&OriTreeBox(), &BootTreeBox(), RizivozTreeBox()}) {
+      if (!box || box->NoOfTrees() == 0) continue;
+      for (TNodeAttribList* list : {&box->GroupAttribList(), &box->SubtreeAttribList()})
+        for (int i = 0; i < list->Count(); ++i) list->Items(i)->Font = FOtuFont;
+      box->SetOTUFont(FOtuFont);
+    }
+    RefreshCurrentBox();
+  });
+
+  make(
+      "ActionRizivoz", "Compute &Vaduzaze", [this] { ActionRizivozExecute(); }, true);
+  // Their engines are not in this build; the action update keeps them disabled.
+  const std::pair<const char*, const char*> missing[] = {
+      {"ActionRecalibrateVaduzaze", "&Recalibrate Vaduzaze"},
+      {"ActionAddCalibration", "&Calibrate the Selected Node"},
+      {"DedurodaAction", "DeduRoda"},
+      {"ActionLinearized", "ActionLinearized"},
+      {"ActionMLLinearized", "Vaduzaze (ML)"}};
+  for (const auto& [name, caption] : missing)
+    make(name, caption, [] { UI().ShowMessage("The divergence-time engine is not in this build."); });
+  make(
+      "ToggleTimescaleAction", "Toggle Display of &Timescale",
+      [this] {
+        if (!FCurrent) return;
+        FCurrent->ShowTimeScale = FCurrent->ShowCalibratedNodeMarker =
+            Action("ToggleTimescaleAction")->isChecked();
+        RepaintCurrentBox();
+      },
+      true);
+  make("ActionMolecularClock", "Calibrate Molecular Clock",
+       [] { UI().ShowErrorMessage("The molecular clock action is deprecated"); });
+  if (!Action("ActionEditTaxonName"))
+    make("ActionEditTaxonName", "&Edit Taxon Name", [this] {
+      if (auto* view = qobject_cast<TTreePictureWidget*>(CurrentTreeView());
+          view && FCurrent && FCurrent->IsNameFocused())
+        view->ShowNameEditor();
+    });
+
+  FActionTimer = new QTimer(this);
+  FActionTimer->setInterval(250);
+  connect(FActionTimer, &QTimer::timeout, this, [this] { TreeActionListUpdate(); });
+  FActionTimer->start();
+}
+
+void TTreeViewForm::BuildViewMenus(QMenu* subtree, QMenu* view, QToolBar* bar) {
+  for (const char* name : {"ActionFlip", "ActionSwap", "ActionCompress", "ActionRootOnBranch"})
+    subtree->addAction(Action(name));
+  QMenu* style = view->addMenu(QStringLiteral("Tree/Branch St&yle"));
+  style->setObjectName(QStringLiteral("TreeStyleMenu"));
+  for (const char* name :
+       {"ActionRectangular", "ActionSlanted", "ActionCurved", "ActionRadial", "ActionCircular"})
+    style->addAction(Action(name));
+  view->addAction(Action("ActionHorizAutoSize"));
+  view->addAction(Action("ActionVertAutoSize"));
+  view->addAction(Action("ActionTopology"));
+  view->addSeparator();
+  for (const char* name :
+       {"ActionRootOnMidpoint", "ActionRootByOutgroup", "ActionBalancedTree", "ActionInputOrderTree"})
+    view->addAction(Action(name));
+  QMenu* show = view->addMenu(QStringLiteral("S&how/Hide"));
+  show->setObjectName(QStringLiteral("ShowHideMenu"));
+  for (const char* name :
+       {"DisplayTaxaNamesAction", "ActionMarkerDisplay", "ActionNodeIdsDisplay", "ActionBranchInfoDisplay",
+        "ActionStatsRangeDisplay", "ActionDataCoverageDisplay", "ActionBranchLengthDisplay",
+        "ActionScaleBarDisplay", "ToggleTimescaleAction", "ActionDisplayDivergenceTimes",
+        "ActionDisplayErrorBars", "ActionHideOverlappingDivTimes", "ActionDisplaySpeciesNames",
+        "ActionDisplayGeneDupMarkers", "ActionDisplaySpeciationMarkers", "ActionEqualBranchLengths",
+        "ActionAlignTaxaNames", "ActionHideOverlappingTaxa", "AllowNegativeStatsAction"})
+    show->addAction(Action(name));
+  QMenu* fonts = view->addMenu(QStringLiteral("&Fonts"));
+  fonts->setObjectName(QStringLiteral("FontsMenu"));
+  for (const char* name : {"ActionTaxonFont", "ActionBranchInfoFont", "ActionBLenFont", "ActionTimesFont",
+                           "ActionScaleBarFont", "UseDefaultFontsAction"})
+    fonts->addAction(Action(name));
+  // Compute goes before Windows.
+  auto* compute = new QMenu(QStringLiteral("&Compute"), this);
+  compute->setObjectName(QStringLiteral("ComputeMenu"));
+  for (const char* name : {"ActionCondensed", "ActionConsensus", "ActionRizivoz", "ActionRecalibrateVaduzaze",
+                           "ActionAddCalibration", "DedurodaAction"})
+    compute->addAction(Action(name));
+  QAction* before = nullptr;
+  for (QAction* a : menuBar()->actions())
+    if (a->menu() && a->menu()->objectName() == QLatin1String("WindowsMenuItem")) before = a;
+  menuBar()->insertMenu(before, compute);
+
+  bar->addSeparator();
+  FTreeStyleBtn = new QToolButton(bar);
+  FTreeStyleBtn->setObjectName(QStringLiteral("TreeStyleBtn2"));
+  FTreeStyleBtn->setText(QStringLiteral("Style"));
+  FTreeStyleBtn->setMenu(style);
+  FTreeStyleBtn->setPopupMode(QToolButton::InstantPopup);
+  bar->addWidget(FTreeStyleBtn);
+  for (const char* name : {"ActionPoint", "ActionFlip", "ActionSwap", "ActionCompress", "ActionRootOnBranch",
+                           "ActionResize", "ActionTopology"})
+    bar->addAction(Action(name));
+
+  FTreePopupMenu = new QMenu(this);
+  FTreePopupMenu->setObjectName(QStringLiteral("TreePopupMenu"));
+  for (const char* name : {"ActionEditTaxonName", "ActionFlip", "ActionSwap", "ActionCompress",
+                           "ActionRootOnBranch", "ActionTimesFont", "ActionMolecularClock"})
+    FTreePopupMenu->addAction(Action(name));
+}
+
+// ---- Small services ----
+
+void TTreeViewForm::RepaintCurrentBox() {
+  if (QWidget* view = CurrentTreeView()) static_cast<TTreePictureWidget*>(view)->Refresh();
+}
+
+QWidget* TTreeViewForm::CurrentTreeView() const {
+  for (const auto& [box, view] : FHosted)
+    if (box == FCurrent) return view;
+  return nullptr;
+}
+
+void TTreeViewForm::SetToolCursor(int32_t index) {
+  FToolCursor = index;
+  for (const auto& [box, view] : FHosted)
+    static_cast<TTreePictureWidget*>(view)->viewport()->setCursor(ToolCursor(index));
+}
+
+// Exactly one tool is checked: the armed one.
+void TTreeViewForm::ArmTool(QAction* action, int32_t cursor) {
+  FToolAction = action;
+  for (const char* name :
+       {"ActionPoint", "ActionFlip", "ActionSwap", "ActionCompress", "ActionResize", "ActionRootOnBranch"})
+    if (QAction* a = Action(name)) a->setChecked(a == action);
+  SetToolCursor(cursor);
+}
+
+void TTreeViewForm::SortAsChecked(TTreeBox& box) {
+  if (box.NoOfOTUs() == 0) return;
+  if (Action("ActionBalancedTree")->isChecked())
+    box.SortBalanced();
+  else if (Action("ActionInputOrderTree")->isChecked())
+    box.SortInInputOrder();
+}
+
+// ---- Styles and arrangement ----
+
+void TTreeViewForm::ApplyTreeStyle(TTreeStyle style, TBranchStyle branches) {
+  TTreeBox* b = FCurrent;
+  if (b && b->NoOfOTUs() > 0 && !(style == tsRadiation && !b->isBranchLength())) {
+    if (style == tsRadiation) b->SetShowTopologyOnly(false);
+    b->SetTreeStyle(style);
+    if (style == tsTraditional) b->BranchStyle = branches;
+    if (style == tsTraditional && branches == bsRectangular) {
+      if (FState.BootHasTrees || BootTreeBox().NoOfTrees() > 0) {
+        TTreeBox& other = b == &OriTreeBox() ? BootTreeBox() : OriTreeBox();
+        other.SetTreeStyle(b->TreeStyle());
+        other.BranchStyle = b->BranchStyle;
+      }
+    } else {
+      ApplyTreeStyleToAllBoxes();
+    }
+    FTreeStyleImage = TreeStyleImage(b->TreeStyle(), b->BranchStyle);
+    if (style != tsRadiation) FTabs->setEnabled(true);
+    RefreshCurrentBox();
+  }
+  // The checks show the box's style, also when the command changed nothing.
+  if (b) {
+    const TTreeStyle s = b->TreeStyle();
+    Action("ActionRectangular")->setChecked(s == tsTraditional && b->BranchStyle == bsRectangular);
+    Action("ActionSlanted")->setChecked(s == tsTraditional && b->BranchStyle == bsStraight);
+    Action("ActionCurved")->setChecked(s == tsTraditional && b->BranchStyle == bsCurved);
+    Action("ActionRadial")->setChecked(s == tsRadiation);
+    Action("ActionCircular")->setChecked(s == tsCircle);
+  }
+}
+
+void TTreeViewForm::ApplyTreeStyleToAllBoxes() {
+  const TTreeStyle s = FCurrent->TreeStyle();
+  std::vector<TTreeBox*> boxes;
+  if (OriTreeBox().NoOfTrees() > 0) boxes.push_back(&OriTreeBox());
+  if ((FState.BootHasTrees || BootTreeBox().NoOfTrees() > 0) && s != tsRadiation)
+    boxes.push_back(&BootTreeBox());
+  if (RizivozTreeBox() && RizivozTreeBox()->NoOfTrees() > 0) boxes.push_back(RizivozTreeBox());
+  if (CustomVaduzazeBox()) boxes.push_back(CustomVaduzazeBox());
+  for (TTreeBox* box : boxes) {
+    if (box == FCurrent) continue;
+    box->SetTreeStyle(s);
+    if (s == tsTraditional) box->BranchStyle = FCurrent->BranchStyle;
+  }
+}
+
+void TTreeViewForm::ToggleArrangement(bool balanced) {
+  QAction* self = Action(balanced ? "ActionBalancedTree" : "ActionInputOrderTree");
+  QAction* other = Action(balanced ? "ActionInputOrderTree" : "ActionBalancedTree");
+  if (!self->isChecked()) return;  // switched off: the order stays as it is
+  other->setChecked(false);
+  for (TTreeBox* box : {&OriTreeBox(), &BootTreeBox()}) {
+    if (box->NoOfTrees() == 0) continue;
+    if (balanced)
+      box->SortBalanced();
+    else
+      box->SortInInputOrder();
+  }
+  RefreshCurrentBox();
+}
+
+void TTreeViewForm::ToggleNodeInfo(int kind) {
+  TTreeBox* b = FCurrent;
+  if (!b) return;
+  // The box's setters turn the other three off.
+  switch (kind) {
+    case kNodeStats:
+      b->SetShowStats(!b->ShowStats());
+      break;
+    case kStatsRange:
+      b->SetShowStatsRange(!b->ShowStatsRange());
+      break;
+    case kDataCoverage:
+      b->SetShowDataCoverage(!b->ShowDataCoverage());
+      break;
+    default:
+      b->SetShowNodeIds(!b->ShowNodeIds());
+      break;
+  }
+  Action("ActionBranchInfoDisplay")->setChecked(b->ShowStats());
+  Action("ActionStatsRangeDisplay")->setChecked(b->ShowStatsRange());
+  Action("ActionDataCoverageDisplay")->setChecked(b->ShowDataCoverage());
+  Action("ActionNodeIdsDisplay")->setChecked(b->ShowNodeIds());
+  RefreshCurrentBox();
+}
+
+void TTreeViewForm::ActionTopologyExecute() {
+  TTreeBox* b = FCurrent;
+  if (!b || b->NoOfOTUs() == 0) return;
+  b->SetShowTopologyOnly(!b->ShowTopologyOnly());
+  if (b->ShowTopologyOnly()) {
+    if (b->TreeStyle() == tsRadiation) ActionRectangularExecute();
+    b->AlignNames = false;
+    b->EqualBranchLengths = false;
+  }
+  Action("ActionTopology")->setChecked(b->ShowTopologyOnly());
+  SortAsChecked(*b);
+  RefreshCurrentBox();
+}
+
+// ---- Mouse tools ----
+
+void TTreeViewForm::ActionPointExecute() {
+  ArmTool(Action("ActionPoint"), 0);
+}
+
+// Flip mirrors the focused cluster, swap exchanges the focused node's children; without a focused node the
+// command arms its tool, or disarms it when its cursor is shown.
+void TTreeViewForm::FlipOrSwap(bool mirror) {
+  TTreeBox* b = FCurrent;
+  QAction* self = Action(mirror ? "ActionFlip" : "ActionSwap");
+  const int32_t cursor = mirror ? 3 : 2;
+  if (!b) return;
+  if (b->BranchFocused) b->FocusOnNode(b->FocusIndex);
+  if (b->NodeFocused) {
+    if (mirror)
+      b->FlipAllCluster();
+    else
+      b->FlipCluster();
+    Action("ActionBalancedTree")->setChecked(false);
+    Action("ActionInputOrderTree")->setChecked(false);
+    if (mirror && FWizardMode && b->IsRootFocused()) {
+      b->HighlightOutgroup(0x0000FF, b->Root->des2->index);
+      b->BuildTree();
+    }
+    ArmTool(FToolAction == self ? self : Action("ActionPoint"), FToolAction == self ? cursor : 0);
+    RepaintCurrentBox();
+  } else if (FToolCursor == cursor) {
+    ActionPointExecute();
+  } else {
+    ArmTool(self, cursor);
+  }
+}
+
+void TTreeViewForm::ActionCompressExecute() {
+  TTreeBox* b = FCurrent;
+  QAction* self = Action("ActionCompress");
+  if (!b) return;
+  if (b->BranchFocused) b->FocusOnNode(b->FocusIndex);
+  if (b->NodeFocused && !b->IsRootFocused()) {
+    const int index = b->FocusIndex;
+    TNodeAttrib attrib;
+    if (b->NodeIsAttributeHolder(index)) b->GetSubtreeAttrib(attrib, index);
+    attrib.ManualCompressed = !attrib.ManualCompressed;
+    if (attrib.ManualCompressed) attrib.IsAutoCompressed = false;
+    b->SetSubtreeAttrib(attrib, index);
+    b->BuildTree();
+    ArmTool(FToolAction == self ? self : Action("ActionPoint"), FToolAction == self ? 1 : 0);
+  } else if (!b->NodeFocused) {
+    if (FToolCursor == 1)
+      ActionPointExecute();
+    else
+      ArmTool(self, 1);
+  } else {
+    ArmTool(FToolAction, FToolCursor);
+  }
+  RepaintCurrentBox();
+}
+
+void TTreeViewForm::ActionResizeExecute() {
+  if (IsResizeMode()) {
+    EndResizeMode();
+    ActionPointExecute();
+  } else {
+    BeginResizeMode();
+    ArmTool(Action("ActionResize"), 0);
+  }
+}
+
+// ---- Rooting ----
+
+void TTreeViewForm::RootOnNames(TTreeBox& box, const std::vector<std::string>& names) {
+  if (box.NoOfOTUs() == 0 || names.empty()) return;
+  // The taxa are marked first: the box roots only a tree that carries marks.
+  TStringList list;
+  list.AddStrings(names);
+  for (int i = 1; i <= box.NoOfOTUs(); ++i) box.Node(i)->marked = list.IndexOf(box.Node(i)->name) >= 0;
+  box.MakeRootByTaxa(list, false);
+}
+
+void TTreeViewForm::ActionRootOnBranchExecute() {
+  TTreeBox* b = FCurrent;
+  if (!b || b->NoOfOTUs() == 0) return;
+  if ((b->NodeFocused || b->BranchFocused) && b->FocusIndex > 0) {
+    const int focus = b->FocusIndex;
+    const bool tip = focus <= b->NoOfOTUs();
+    b->MoveRoot();
+    b->GetRootSideTaxa(FOutgroupNames);
+    SortAsChecked(*b);
+    Action("ActionRootOnMidpoint")->setChecked(false);
+    if (!FWizardMode) {
+      ActionPointExecute();
+    } else {
+      b->FocusOnRoot();
+      b->HighlightOutgroup(0x0000FF, b->Root->des2->index);
+      ArmTool(FToolAction, FToolCursor);
+    }
+    b->BuildTree();
+    TTreeBox& boot = BootTreeBox();
+    if (boot.NoOfTrees() > 0 && &boot != b) {
+      if (tip) {
+        boot.FocusOnBranch(focus);
+        boot.MoveRoot();
+      } else {
+        RootOnNames(boot, FOutgroupNames);
+      }
+      SortAsChecked(boot);
+      boot.BuildTree();
+    }
+  } else if (FToolCursor == 4) {
+    ActionPointExecute();
+  } else {
+    ArmTool(Action("ActionRootOnBranch"), 4);
+  }
+  UpdateStatusBar();
+  RepaintCurrentBox();
+}
+
+void TTreeViewForm::ActionRootOnMidpointExecute() {
+  if (Action("ActionRootOnMidpoint")->isChecked()) {
+    // The midpoint replaces a rooting on chosen taxa for the trees shown later.
+    FOutgroupNames.clear();
+    for (TTreeBox* box : {&OriTreeBox(), &BootTreeBox()}) {
+      if (box->NoOfTrees() == 0) continue;
+      box->MakeRootOnMidPoint();
+      SortAsChecked(*box);
+      if (box != FCurrent) box->BuildTree();
+    }
+    RefreshCurrentBox();
+  }
+  UpdateStatusBar();
+}
+
+void TTreeViewForm::ActionRootByOutgroupExecute() {
+  for (TTreeBox* box : {&OriTreeBox(), &BootTreeBox()}) {
+    if (box->NoOfTrees() == 0) continue;
+    box->MakeRootByOutgroup(false);
+    SortAsChecked(*box);
+    if (box != FCurrent) box->BuildTree();
+  }
+  RefreshCurrentBox();
+}
+
+void TTreeViewForm::ShowTreeNumber(int32_t index) {
+  TTreeBox* b = FCurrent;
+  if (!b || index < 0 || index > b->NoOfTrees()) return;
+  if (b == &OriTreeBox()) FOriTreeIndex = index;
+  if (b == &BootTreeBox()) FBootTreeIndex = index;
+  b->SetTreeIndex(index);
+  if (Action("ActionRootOnMidpoint")->isChecked())
+    b->MakeRootOnMidPoint();
+  else
+    RootOnNames(*b, FOutgroupNames);
+  SortAsChecked(*b);
+  RefreshCurrentBox();
+}
+
+void TTreeViewForm::ShowRootOnBranchPrompt(int mode) {
+  if (!FRootPrompt) {
+    FRootPrompt = new QWidget(this);
+    FRootPrompt->setObjectName(QStringLiteral("ButtonsPanel"));
+    auto* layout = new QVBoxLayout(FRootPrompt);
+    layout->setContentsMargins(5, 5, 20, 5);
+    auto* label = new QLabel(
+        QStringLiteral("  Click on a branch or node in the tree to set the root at that position.  "),
+        FRootPrompt);
+    label->setObjectName(QStringLiteral("RootPromptLabel"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    layout->addWidget(label);
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), FRootPrompt);
+    cancel->setObjectName(QStringLiteral("RootPromptCancelButton"));
+    auto* finish = new QPushButton(QStringLiteral("Finished"), FRootPrompt);
+    finish->setObjectName(QStringLiteral("RootPromptFinishButton"));
+    for (QPushButton* b : {cancel, finish}) {
+      b->setFixedSize(115, 30);
+      buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+      setProperty("ModalResult", mrCancel);
+      close();
+    });
+    centralWidget()->layout()->addWidget(FRootPrompt);
+  }
+  auto* finish = FRootPrompt->findChild<QPushButton*>(QStringLiteral("RootPromptFinishButton"));
+  finish->disconnect();
+  if (mode == 0) {
+    connect(finish, &QPushButton::clicked, this, [this] { RootTreeFinishedActionExecute(); });
+  } else {
+    connect(finish, &QPushButton::clicked, this, [this] {
+      if (QAction* a = Action("ActionLaunchGeneDupsSearch"))
+        a->trigger();
+      else
+        UI().ShowMessage("The gene duplication search is not in this build.");
+    });
+  }
+  FRootPrompt->show();
+}
+
+void TTreeViewForm::RootTreeFinishedActionExecute() {
+  const int answer =
+      UI().QuestionDlg("Please confirm",
+                       "Please confirm: the tree is correctly rooted with the outgroup displayed (drawn in "
+                       "red) at the lower part "
+                       "of the Tree Explorer window",
+                       mtConfirmation, {{mrYes, "Yes"}, {mrNo, "No"}, {mrCancel, "Cancel"}}, mrYes);
+  if (answer == mrNo) return;
+  setProperty("ModalResult", answer == mrYes ? mrOk : mrCancel);
+  close();
+}
+
+// ---- Time trees ----
+
+void TTreeViewForm::ActionRizivozExecute() {
+  Action("ActionRizivoz")->setChecked(false);
+  if (!OriTreeBox().HasOutgroup() && !ActiveDataFacts().HasSequenceDataSet()) {
+    UI().ShowMessage(
+        "KEST only supports the Rizivoz analysis without sequence data by using the Vaduzaze Wizard. You can "
+        "compute Rizivoz for a tree with branch lengths by clicking Clocks->Compute Vaduzaze->Rizivoz-Branch "
+        "Lengths on the main form.");
+    FVaduzazeDone = true;
+    return;
+  }
+  if (OriTreeBox().NamesAreChanged) {
+    UI().ShowMessage("The vaduzaze analysis is not supported once taxa names have been edited");
+    return;
+  }
+  UI().ShowMessage("The time-tree wizard is not in this build, so the time tree cannot be computed.");
+}
+
+void TTreeViewForm::DockCalibrationEditor() {
+  // The caption panel, when the window has one, makes room for the editor.
+  if (auto* caption = findChild<QWidget*>(QStringLiteral("CaptionPanel"))) {
+    FCaptionWasVisible = caption->isVisible();
+    caption->hide();
+  } else {
+    FCaptionWasVisible = false;
+  }
+  TTreeBox& b = OriTreeBox();
+  if (b.TreeStyle() != tsTraditional) {
+    b.SetTreeStyle(tsTraditional);
+    FTreeStyleImage = TreeStyleImage(tsTraditional, b.BranchStyle);
+  }
+  b.ShowCalibrationTimes = true;
+  FEditorDocked = true;
+  if (QAction* save = Action("ActionSaveSession")) save->setEnabled(false);
+  SelectBox(&b);
+  RefreshCurrentBox();
+}
+
+void TTreeViewForm::UndockCalibrationEditor() {
+  if (!FEditorDocked) return;
+  FEditorDocked = false;
+  OriTreeBox().ShowCalibrationTimes = false;
+  if (QAction* save = Action("ActionSaveSession")) save->setEnabled(true);
+  if (auto* caption = findChild<QWidget*>(QStringLiteral("CaptionPanel")); caption && FCaptionWasVisible)
+    caption->show();
+  RefreshCurrentBox();
+}
+
+void TTreeViewForm::InitForWizard() {
+  FWizardMode = true;
+  for (const char* name : {"ActionCondensed", "ActionConsensus", "ActionRizivoz"})
+    if (QAction* a = Action(name)) a->setEnabled(false);
+  TTreeBox& b = OriTreeBox();
+  if (b.NoOfOTUs() == 0) return;
+  Action("ActionBalancedTree")->setChecked(true);
+  ToggleArrangement(true);
+  b.isRooted = false;
+  b.SetShowBLen(false);
+  b.SetShowTopologyOnly(true);
+  b.ShowScale = false;
+  b.ShowTimeScale = false;
+  b.SetPixelsPerOTU(WizardPixelsPerTaxon(devicePixelRatioF()));
+  b.BuildTree();
+  if (QWidget* view = CurrentTreeView(); view && b.PictureHeight * 4 < view->height()) AutoSizeTree(false);
+  RefreshCurrentBox();
+  ActionRootOnBranchExecute();
+}
+
+// ---- Consensus and condensed trees ----
+// The cut-off dialog is not in this build: the box's own cut-off values apply.
+
+void TTreeViewForm::RenameTab(const char* from, const char* to) {
+  for (int i = 0; i < FTabs->count(); ++i)
+    if (FTabs->tabText(i) == QLatin1String(from)) FTabs->setTabText(i, QString::fromLatin1(to));
+}
+
+void TTreeViewForm::ApplyConsensusCondense(int32_t consensus, int32_t condense) {
+  TTreeBox* b = FCurrent;
+  if (!b) return;
+  const bool ori = b == &OriTreeBox(), boot = b == &BootTreeBox();
+  const bool hasBoot = FState.BootHasTrees || BootTreeBox().NoOfTrees() > 0;
+  b->SetCondenseValue(condense);
+  b->SetConsensusValue(consensus);
+  const bool consensusOn = Action("ActionConsensus")->isChecked();
+  if (consensusOn) {
+    if (hasBoot && ori) RenameTab("Original Tree", "Consensus Tree");
+    if (hasBoot && boot) RenameTab("Bootstrap Tree", "Bootstrap Consensus Tree");
+    if (b->TreeIndex() > 0) {
+      if (ori) FOriTreeIndex = b->TreeIndex();
+      if (boot && !Action("ActionCondensed")->isChecked()) FBootTreeIndex = b->TreeIndex();
+    }
+    b->SetTreeIndex(0);
+  }
+  if (Action("ActionCondensed")->isChecked()) {
+    b->SetIsCondensed(true);
+    if (hasBoot && ori) RenameTab("Consensus Tree", "Original Tree");
+    if (hasBoot && boot && !b->isConsensus()) RenameTab("Bootstrap Consensus Tree", "Bootstrap Tree");
+    // Both at once show the condensed consensus tree.
+    if (!consensusOn) {
+      const int32_t back = ori ? FOriTreeIndex : FBootTreeIndex;
+      b->SetTreeIndex(back > 0 ? back : 1);
+    }
+  }
+  RefreshCurrentBox();
+}
+
+void TTreeViewForm::ActionConsensusExecute() {
+  TTreeBox* b = FCurrent;
+  if (!b) return;
+  if (Action("ActionConsensus")->isChecked()) {
+    ApplyConsensusCondense(b->ConsensusValue(), b->GetCondenseValue());
+    return;
+  }
+  const bool ori = b == &OriTreeBox();
+  if (FState.BootHasTrees || BootTreeBox().NoOfTrees() > 0)
+    RenameTab(ori ? "Consensus Tree" : "Bootstrap Consensus Tree", ori ? "Original Tree" : "Bootstrap Tree");
+  const int32_t back = ori ? FOriTreeIndex : FBootTreeIndex;
+  b->SetTreeIndex(back > 0 ? back : 1);
+  RefreshCurrentBox();
+}
+
+void TTreeViewForm::ActionCondensedExecute() {
+  TTreeBox* b = FCurrent;
+  if (!b) return;
+  if (b->isCondensed) {
+    Action("ActionCondensed")->setChecked(false);
+    b->SetIsCondensed(false);
+    RefreshCurrentBox();
+    return;
+  }
+  Action("ActionCondensed")->setChecked(true);
+  ApplyConsensusCondense(b->ConsensusValue(), b->GetCondenseValue());
+}
+
+// ---- Fonts ----
+
+void TTreeViewForm::ChooseFontFor(int kind) {
+  TTreeBox* b = FCurrent;
+  if (!b) return;
+  const TTreeFont& start = kind == kTaxonFont        ? b->OTUFont
+                           : kind == kBranchInfoFont ? b->StatsFont
+                           : kind == kBLenFont       ? b->BLenFont
+                           : kind == kTimesFont      ? b->TimesFont
+                                                     : b->ScaleFont;
+  const std::optional<TTreeFont> chosen = ChooseFont(this, start);
+  if (!chosen) return;
+  const TTreeFont f = *chosen;
+  std::vector<TTreeBox*> sharing{&OriTreeBox()};
+  if (FState.BootHasTrees || BootTreeBox().NoOfTrees() > 0) sharing.push_back(&BootTreeBox());
+  if (RizivozTreeBox() && RizivozTreeBox()->NoOfTrees() > 0) sharing.push_back(RizivozTreeBox());
+  switch (kind) {
+    case kTaxonFont: {
+      if (CustomVaduzazeBox()) sharing.push_back(CustomVaduzazeBox());
+      // Group and subtree fonts set on their own keep them; those that followed the taxon font follow it.
+      for (TTreeBox* box : sharing) {
+        const TTreeFont old = box->OTUFont;
+        for (int i = 0; i < box->GroupAttribList().Count(); ++i)
+          if (box->GroupAttribList().SameFont(i, old)) box->GroupAttribList().Items(i)->Font = f;
+        TNodeAttribList& subtrees = box->SubtreeAttribList();
+        for (int i = 1; i < subtrees.Count(); ++i)
+          if (subtrees.SameFont(i, old)) subtrees.Items(i)->Font = f;
+        if (subtrees.Count() > 0) subtrees.Items(0)->Font = f;
+        box->SetOTUFont(f);
+      }
+      FOtuFont = f;
+      break;
+    }
+    case kBranchInfoFont:
+      for (TTreeBox* box : sharing) box->StatsFont = f;
+      FStatsFont = f;
+      break;
+    case kBLenFont:
+      b->BLenFont = f;
+      if (RizivozTreeBox()) RizivozTreeBox()->BLenFont = f;
+      FBLensFont = f;
+      break;
+    case kTimesFont:
+      OriTreeBox().TimesFont = f;
+      if (RizivozTreeBox()) RizivozTreeBox()->TimesFont = f;
+      if (CustomVaduzazeBox() && b == CustomVaduzazeBox()) b->TimesFont = f;
+      FTimesFont = f;
+      break;
+    default:
+      for (TTreeBox* box : sharing) box->ScaleFont = f;
+      if (CustomVaduzazeBox() && b == CustomVaduzazeBox()) b->ScaleFont = f;
+      FScaleFont = f;
+      break;
+  }
+  RefreshCurrentBox();
+}
+
+// ---- The action update ----
+
+void TTreeViewForm::SetActionUpdateClock(std::function<int64_t()> clock) {
+  FActionClock = std::move(clock);
+  FActionUpdateRan = false;
+}
+
+void TTreeViewForm::TreeActionListUpdate() {
+  if (FSessionLoading || FIgnoreMouse || FUpdatingActions) return;
+  const int64_t now = FActionClock();
+  if (FActionUpdateRan && now - FLastActionUpdate < 500) return;
+  if (!FCurrent || FLoadingTree) {
+    FActionsSuspended = true;
+    return;
+  }
+  FLastActionUpdate = now;
+  FActionUpdateRan = true;
+  FActionsSuspended = false;
+  FUpdatingActions = true;
+  try {
+    const TTreeBox& b = *FCurrent;
+    const TAnalysisInfo* info = FState.Analysis.get();
+    // Node queries need a laid-out tree.
+    const bool ready = b.Ready && b.Root && b.NoOfOTUs() > 0;
+    TExplorerFacts f;
+    f.HasBox = true;
+    f.Style = b.TreeStyle();
+    f.Branches = b.BranchStyle;
+    f.IsOri = FCurrent == &OriTreeBox();
+    f.IsBoot = FCurrent == &BootTreeBox();
+    f.IsRizivoz = FCurrent == RizivozTreeBox();
+    f.IsCustomVaduzaze = CustomVaduzazeBox() && FCurrent == CustomVaduzazeBox();
+    f.BranchLengths = ready && b.isBranchLength();
+    f.HasBLenFunc = static_cast<bool>(b.BLenFunc);
+    f.LinearizedWithMatrix = b.isLinearized && b.DistMatrix();
+    f.NonZeroBranchLength = ready && b.HasNonZeroBranchLength();
+    f.TimeTree = b.HeightsAreTimes;
+    f.Linearized = b.isLinearized;
+    f.Condensed = b.isCondensed;
+    f.TopologyOnly = b.ShowTopologyOnly();
+    f.IsStats = ready && b.GetIsStats();
+    f.IsConsensus = b.isConsensus();
+    f.HasPartitions = b.HasPartitions();
+    f.CurrentTreeHasStdDev = ready && b.CurrentTreeHasStdDev();
+    f.NoOfTrees = b.NoOfTrees();
+    f.TreeIndex = b.TreeIndex();
+    f.WizardMode = FWizardMode;
+    f.LoadedFromSession = FLoadedFromSession;
+    f.VaduzazeDone = FVaduzazeDone;
+    const int tab = FTabs->currentIndex();
+    f.TabsPresent = FTabs->count() > 0;
+    if (tab >= 0 && tab < static_cast<int>(FTabBoxes.size())) {
+      const TTreeTabKind kind = FTabBoxes[static_cast<size_t>(tab)].first;
+      f.BootTabSelected = kind == ttkBootstrap;
+      f.BootConsTabSelected = kind == ttkBootstrapConsensus;
+      f.TimeTreeTabSelected = kind == ttkVaduzaze;
+    }
+    if (info) {
+      f.HasAnalysis = true;
+      f.UPGMA = info->InitialUsrOperation == dtdoUPGMATree;
+      f.Vorel = info->IsVorelAnalysis;
+      f.CPTest = info->MyTreePack && info->MyTreePack->DoesContain(ttCPTest);
+      f.Subsampling = info->IsSubsampling;
+      f.BootReps = std::max(info->MyBootReps, info->NoOfReps);
+    }
+    f.HasMLAnalyzer = static_cast<bool>(FState.Analyzer);
+    f.MainHasSeqData = ActiveDataFacts().HasSequenceDataSet();
+    f.RizivozHoldsTree = RizivozTreeBox() && RizivozTreeBox()->NoOfTrees() > 0;
+    f.TimeFactor = b.TimeFactor;
+    f.LatestTime = b.LatestTime;
+    f.GeneDupNodes = ready && b.GetNumGeneDups() > 0;
+    f.Speciations = ready && b.GetNumSpeciations() > 0;
+    f.SubtreeAttribs = b.SubtreeAttribList().Count();
+    f.GroupAttribs = b.GroupAttribList().Count();
+    f.Focused = (b.NodeFocused || b.BranchFocused) && b.FocusIndex > 0;
+    f.RootFocused = ready && b.IsRootFocused();
+    f.ShowStats = b.ShowStats();
+    f.ShowNodeIds = b.ShowNodeIds();
+    f.ShowDataCoverage = b.ShowDataCoverage();
+    f.ShowBLen = b.ShowBLen();
+    f.ShowScale = b.ShowScale;
+    f.ShowOTUName = b.SubtreeAttribList().Count() > 0 && b.ShowOTUName();
+    f.ShowOTUMarker = b.SubtreeAttribList().Count() > 0 && b.ShowOTUMarker();
+    f.ShowDivergenceTimes = b.ShowDivergenceTimes;
+    f.ShowHeightErrBar = b.ShowHeightErrBar;
+    f.ShowTimeScale = b.ShowTimeScale;
+    f.ShowGeneDupMarkers = b.ShowGeneDupMarkers;
+    f.ShowSpeciationMarkers = b.ShowSpeciationMarkers;
+    f.UseSubtreeAttribs = b.UseSubtreeAttribs;
+    f.UseGroupAttribs = b.UseGroupAttribs;
+    for (const TActionStateRule& r : ExplorerActionStates(f)) {
+      QAction* a = Action(r.Name.c_str());
+      if (!a) continue;
+      if (r.Enabled >= 0) a->setEnabled(r.Enabled == 1);
+      if (r.Checked >= 0 && a->isCheckable()) a->setChecked(r.Checked == 1);
+      if (r.Visible >= 0) a->setVisible(r.Visible == 1);
+    }
+  } catch (const std::exception& e) {
+    FUpdatingActions = false;
+    UI().ShowErrorMessage(std::string("Error when update tree viewer action list: ") + e.what());
+  }
+  FUpdatingActions = false;
+}
+
+}  // namespace kest

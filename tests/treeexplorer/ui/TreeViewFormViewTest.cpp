@@ -1,0 +1,893 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFontDialog>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTest>
+#include <QToolBar>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "analysis/AnalysisInfo.h"
+#include "analysis/TreePack.h"
+#include "core/PrivateFolder.h"
+#include "core/StringList.h"
+#include "shell/SessionTest.h"
+#include "shell/WindowFactories.h"
+#include "support/MenuClicks.h"
+#include "support/ModalDriver.h"
+#include "support/Screenshot.h"
+#include "support/TestSupport.h"
+#include "tree/PartitionList.h"
+#include "tree/TreeList.h"
+#include "treedraw/TreeBox.h"
+#include "treedraw/ui/TreePictureFiles.h"
+#include "treedraw/ui/TreePictureWidget.h"
+#include "treeexplorer/TreeSessionFile.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+
+// The explorer's View, Subtree and Compute commands, its tools and the mouse, driven by clicks on its menus,
+// tool bar and tree.
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+
+const bool kPictureServices = (InstallTreePictureServices(), true);
+
+fs::path Rooting(const char* name) {
+  return test::DataPath("treeexplorer/rooting") / name;
+}
+
+// Every rooted cluster of a Newick tree (2 .. n-1 taxa, sorted names joined by ","), with the length of
+// the branch above it; tips are keyed by their name.
+struct TParsed {
+  std::map<std::string, double> Lengths;
+  std::set<std::string> Clusters;
+};
+
+TParsed Parse(const std::string& newick) {
+  TParsed out;
+  size_t i = 0;
+  std::vector<std::vector<std::string>> open;
+  std::vector<std::string> last;
+  auto length = [&](const std::string& key) {
+    while (i < newick.size() && newick[i] != ':' && newick[i] != ',' && newick[i] != ')' && newick[i] != ';')
+      ++i;
+    if (i < newick.size() && newick[i] == ':') {
+      size_t used = 0;
+      out.Lengths[key] = std::stod(newick.substr(i + 1), &used);
+      i += 1 + used;
+    }
+  };
+  auto joined = [](std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    std::string s;
+    for (const auto& n : names) s += (s.empty() ? "" : ",") + n;
+    return s;
+  };
+  size_t taxa = 0;
+  std::vector<std::string> all;
+  while (i < newick.size() && newick[i] != ';') {
+    const char c = newick[i];
+    if (c == '(') {
+      open.emplace_back();
+      ++i;
+    } else if (c == ',') {
+      ++i;
+    } else if (c == ')') {
+      std::vector<std::string> names = open.back();
+      open.pop_back();
+      ++i;
+      const std::string key = joined(names);
+      if (!open.empty()) {
+        open.back().insert(open.back().end(), names.begin(), names.end());
+        out.Clusters.insert(key);
+      }
+      length(key);
+    } else {
+      size_t j = i;
+      while (j < newick.size() && std::string(":,();").find(newick[j]) == std::string::npos) ++j;
+      const std::string name = newick.substr(i, j - i);
+      i = j;
+      open.back().push_back(name);
+      all.push_back(name);
+      ++taxa;
+      length(name);
+    }
+  }
+  // A tip's "cluster" and the whole tree are no clusters.
+  for (auto it = out.Clusters.begin(); it != out.Clusters.end();)
+    it = std::count(it->begin(), it->end(), ',') + 1 >= static_cast<long>(taxa) ? out.Clusters.erase(it)
+                                                                                : std::next(it);
+  return out;
+}
+
+// The peers' rooted clusters, one set per tree.
+std::vector<std::set<std::string>> PeerClusters(const char* file) {
+  std::ifstream in(Rooting(file));
+  std::vector<std::set<std::string>> trees(1);
+  for (std::string line; std::getline(in, line);) {
+    if (line == "//")
+      trees.emplace_back();
+    else if (!line.empty())
+      trees.back().insert(line);
+  }
+  trees.pop_back();
+  return trees;
+}
+
+// The rooted Newick export of the shown tree.
+std::string Newick(TTreeBox& box) {
+  std::string text;
+  box.GetRootedNewickTreeNoBCL(text);
+  return text;
+}
+
+// The bootstrap trees as partitions that keep their topologies, named as the original tree.
+std::unique_ptr<TPartitionList> BootPartitions(const TTreeBox& ori) {
+  std::ifstream in(Rooting("boot.nwk"));
+  std::stringstream text;
+  text << in.rdbuf();
+  TTreeList trees;
+  const TStringList names = ori.GetOTUNames();
+  EXPECT_TRUE(trees.ImportFromNewick(text.str(), &names));
+  auto p = std::make_unique<TPartitionList>(ori.NoOfOTUs(), 10, false);
+  p->OTUNames = trees.OTUNames;
+  p->AddTreeList(trees, false);
+  return p;
+}
+
+// (((t1,t2),t3),...,tn) with unit branch lengths.
+std::string Caterpillar(int n) {
+  std::string s = "(t1:1,t2:1)";
+  for (int i = 3; i <= n; ++i) s = "(" + s + ":1,t" + std::to_string(i) + ":1)";
+  return s + ";";
+}
+
+TTreePictureWidget* View(TTreeViewForm& w) {
+  return static_cast<TTreePictureWidget*>(w.CurrentTreeView());
+}
+
+// A point of the view on node n's branch and on no node.
+QPoint BranchPoint(TTreeViewForm& w, int n) {
+  TTreeBox& b = *w.CurrentTreeBox();
+  QWidget* vp = View(w)->viewport();
+  for (int y = 0; y < vp->height(); ++y)
+    for (int x = 0; x < vp->width(); x += 2)
+      if (b.GetBranchAtPoint(x, y) == n && b.GetNodeAtPoint(x, y) == 0) return {x, y};
+  ADD_FAILURE() << "no point on branch " << n;
+  return {};
+}
+
+// A point of the view on node n.
+QPoint NodePoint(TTreeViewForm& w, int n) {
+  TTreeBox& b = *w.CurrentTreeBox();
+  QWidget* vp = View(w)->viewport();
+  for (int y = 0; y < vp->height(); ++y)
+    for (int x = 0; x < vp->width(); ++x)
+      if (b.GetNodeAtPoint(x, y) == n) return {x, y};
+  ADD_FAILURE() << "no point on node " << n << " at " << b.Node(n)->x << "," << b.Node(n)->y << " margins "
+                << b.LeftMargin << "," << b.TopMargin << " scroll " << b.ScrollPos().x << ","
+                << b.ScrollPos().y << " view " << vp->width() << "x" << vp->height() << " scan "
+                << b.GetNodeAtPointByScan(b.Node(n)->x + b.LeftMargin - b.ScrollPos().x,
+                                          b.Node(n)->y + b.TopMargin - b.ScrollPos().y);
+  return {};
+}
+
+void ClickToolbar(TTreeViewForm& w, const char* action) {
+  auto* bar = w.findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+  ASSERT_NE(bar, nullptr);
+  QWidget* button = bar->widgetForAction(w.Action(action));
+  ASSERT_NE(button, nullptr) << action;
+  ASSERT_TRUE(button->isEnabled()) << action;
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void Show(TTreeViewForm& w, const char* item) {
+  test::ClickThrough(w.menuBar(), "View", {"Show/Hide", item});
+}
+
+class ExplorerCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::RecordingUI().Clear();
+    std::error_code ec;
+    // Settings kept by an earlier test's window would carry its styles and fonts over.
+    fs::remove_all(GetPrivateFilePath("Private/Ini/"), ec);
+    RegisterTreeExplorer();
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* t = qobject_cast<TTreeViewForm*>(w)) {
+        SetSessionTestMode(true);
+        t->close();
+        SetSessionTestMode(false);
+      }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // A Newick file opened as the main window's "Display Newick Trees" does.
+  TTreeViewForm& Open(const fs::path& file) {
+    std::set<QWidget*> before;
+    for (QWidget* w : QApplication::topLevelWidgets()) before.insert(w);
+    EXPECT_TRUE(OpenInFileWindow(fwNewickTree, file.string()));
+    TTreeViewForm* opened = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (!before.count(w) && qobject_cast<TTreeViewForm*>(w)) opened = static_cast<TTreeViewForm*>(w);
+    EXPECT_NE(opened, nullptr);
+    opened->resize(900, 700);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(opened));
+    opened->TreeActionListUpdate();
+    return *opened;
+  }
+  TTreeViewForm& OpenText(const std::string& newick) {
+    const fs::path file = test::MakeTempDir("explorer_cmds") / "tree.nwk";
+    std::ofstream(file) << newick << "\n";
+    return Open(file);
+  }
+  // The NJ tree with its bootstrap trees on a second tab.
+  TTreeViewForm& OpenBootstrapWindow() {
+    TTreeViewForm& w = Open(Rooting("nj.nwk"));
+    w.BootTreeBox().SetPartitionList(BootPartitions(w.OriTreeBox()));
+    w.SetupTreeTabs();
+    EXPECT_EQ(w.BootTreeBox().NoOfTrees(), 5);
+    EXPECT_EQ(w.TreeTabControl()->count(), 2);
+    return w;
+  }
+};
+
+// The kinds of SVG elements and path commands a picture is made of.
+std::multiset<std::string> SvgKinds(TTreeBox& box, const fs::path& file) {
+  EXPECT_TRUE(box.SaveAsSVG(file.string()));
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  const QString svg = QString::fromStdString(s.str());
+  std::multiset<std::string> kinds;
+  static const QRegularExpression element(
+      QStringLiteral("<(line|polyline|path|ellipse|circle|rect|polygon)\\b"));
+  for (auto it = element.globalMatch(svg); it.hasNext();) kinds.insert(it.next().captured(1).toStdString());
+  static const QRegularExpression commands(QStringLiteral(" d=\"([^\"]*)\""));
+  for (auto it = commands.globalMatch(svg); it.hasNext();)
+    for (QChar c : it.next().captured(1))
+      if (c.isLetter()) kinds.insert(std::string("path ") + c.toLatin1());
+  return kinds;
+}
+
+TEST_F(ExplorerCommands, EachStyleDrawsItsOwnPictureAndRadiationNeedsLengths) {
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  TTreeBox& b = w.OriTreeBox();
+  const fs::path dir = test::MakeTempDir("explorer_svg");
+  const struct {
+    const char* item;
+    const char* action;
+    TTreeStyle style;
+    TBranchStyle branches;
+    int image;
+  } styles[] = {{"Straight", "ActionSlanted", tsTraditional, bsStraight, 139},
+                {"Curved", "ActionCurved", tsTraditional, bsCurved, 140},
+                {"Radiation", "ActionRadial", tsRadiation, bsCurved, 146},
+                {"Circle", "ActionCircular", tsCircle, bsCurved, 153},
+                {"Rectangular", "ActionRectangular", tsTraditional, bsRectangular, 147}};
+  std::vector<std::multiset<std::string>> pictures;
+  for (const auto& s : styles) {
+    SCOPED_TRACE(s.item);
+    test::ClickThrough(w.menuBar(), "View", {"Tree/Branch Style", s.item});
+    EXPECT_EQ(b.TreeStyle(), s.style);
+    if (s.style == tsTraditional) EXPECT_EQ(b.BranchStyle, s.branches);
+    EXPECT_EQ(w.TreeStyleButtonImage(), s.image);
+    EXPECT_TRUE(w.Action(s.action)->isChecked());
+    pictures.push_back(SvgKinds(b, dir / (std::string(s.item) + ".svg")));
+    EXPECT_FALSE(pictures.back().empty());
+  }
+  for (size_t i = 0; i < pictures.size(); ++i)
+    for (size_t j = i + 1; j < pictures.size(); ++j)
+      EXPECT_NE(pictures[i], pictures[j]) << styles[i].item << " and " << styles[j].item << " draw alike";
+  EXPECT_TRUE(pictures[1].count("path C")) << "curved branches are Bezier curves";
+
+  // Topology only returns a radiation tree to the rectangular style.
+  test::ClickThrough(w.menuBar(), "View", {"Tree/Branch Style", "Radiation"});
+  ASSERT_EQ(b.TreeStyle(), tsRadiation);
+  test::ClickThrough(w.menuBar(), "View", {"Toggle Scaling of Tree"});
+  EXPECT_TRUE(b.ShowTopologyOnly());
+  EXPECT_EQ(b.TreeStyle(), tsTraditional);
+  EXPECT_EQ(b.BranchStyle, bsRectangular);
+
+  // Without branch lengths radiation is not offered, and the command changes nothing.
+  TTreeViewForm& bare = OpenText("((a,b),(c,d),(e,f));");
+  EXPECT_FALSE(bare.Action("ActionRadial")->isEnabled());
+  bare.Action("ActionRadial")->trigger();
+  EXPECT_EQ(bare.OriTreeBox().TreeStyle(), tsTraditional);
+}
+
+TEST_F(ExplorerCommands, NodeIdsAndSupportsExcludeEachOther) {
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  TTreeBox& b = w.OriTreeBox();
+  if (!b.ShowStats()) Show(w, "Toggle Display of Node Stats");
+  ASSERT_TRUE(b.ShowStats());
+  Show(w, "Toggle Display of Node IDs");
+  EXPECT_TRUE(b.ShowNodeIds());
+  EXPECT_FALSE(b.ShowStats());
+  EXPECT_FALSE(w.Action("ActionBranchInfoDisplay")->isChecked());
+  w.SetActionUpdateClock([] { return int64_t{0}; });
+  Show(w, "Toggle Display of Node Stats");
+  EXPECT_TRUE(b.ShowStats());
+  EXPECT_FALSE(b.ShowNodeIds());
+  EXPECT_FALSE(w.Action("ActionNodeIdsDisplay")->isChecked());
+  Show(w, "Toggle Display of Branch Lengths");
+  EXPECT_TRUE(b.ShowBLen());
+  EXPECT_TRUE(b.ShowStats()) << "branch lengths are no node information";
+}
+
+TEST_F(ExplorerCommands, ToolsArmWithoutAFocusAndTheSameCommandDisarms) {
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  TTreeBox& b = w.OriTreeBox();
+  b.ClearFocus();
+  const struct {
+    const char* action;
+    int cursor;
+  } tools[] = {{"ActionFlip", 3}, {"ActionSwap", 2}, {"ActionCompress", 1}, {"ActionRootOnBranch", 4}};
+  for (const auto& t : tools) {
+    SCOPED_TRACE(t.action);
+    ClickToolbar(w, t.action);
+    EXPECT_EQ(w.ToolCursorIndex(), t.cursor);
+    EXPECT_EQ(w.CurrentToolAction(), w.Action(t.action));
+    EXPECT_TRUE(w.Action(t.action)->isChecked());
+    EXPECT_FALSE(w.Action("ActionPoint")->isChecked());
+    EXPECT_EQ(View(w)->viewport()->cursor().shape(), Qt::BitmapCursor);
+    ClickToolbar(w, t.action);
+    EXPECT_EQ(w.ToolCursorIndex(), 0);
+    EXPECT_EQ(w.CurrentToolAction(), w.Action("ActionPoint"));
+    EXPECT_TRUE(w.Action("ActionPoint")->isChecked());
+    EXPECT_FALSE(w.Action(t.action)->isChecked());
+  }
+  // An armed flip tool mirrors the clicked cluster and stays armed.
+  const std::string before = Newick(b);
+  ClickToolbar(w, "ActionFlip");
+  const bool t3First = before.find("t3") < before.find("t4");
+  QTest::mouseClick(View(w)->viewport(), Qt::LeftButton, {}, NodePoint(w, b.FindMrcaOfNames("t3", "t4")));
+  const std::string after = Newick(b);
+  EXPECT_EQ(after.find("t3") < after.find("t4"), !t3First) << after;
+  EXPECT_EQ(Parse(after).Clusters, Parse(before).Clusters) << "a flip keeps the topology";
+  EXPECT_EQ(w.CurrentToolAction(), w.Action("ActionFlip"));
+  // The compress tool compresses the clicked cluster.
+  b.ClearFocus();
+  ClickToolbar(w, "ActionCompress");
+  ASSERT_EQ(w.CurrentToolAction(), w.Action("ActionCompress"));
+  const int pair = b.FindMrcaOfNames("t5", "t6");
+  QTest::mouseClick(View(w)->viewport(), Qt::LeftButton, {}, NodePoint(w, pair));
+  EXPECT_TRUE(b.Node(pair)->compressed);
+}
+
+TEST_F(ExplorerCommands, BalancedOrderSwitchedOffKeepsTheOrder) {
+  TTreeViewForm& w = OpenText("(a:1,((b:1,c:1):1,(d:1,(e:1,f:1):1):1):1,g:1);");
+  TTreeBox& b = w.OriTreeBox();
+  test::ClickThrough(w.menuBar(), "View", {"Sort Tree for Balanced Shape"});
+  EXPECT_TRUE(w.Action("ActionBalancedTree")->isChecked());
+  EXPECT_FALSE(w.Action("ActionInputOrderTree")->isChecked());
+  const std::string balanced = Newick(b);
+  test::ClickThrough(w.menuBar(), "View", {"Sort Tree by Input Order"});
+  EXPECT_FALSE(w.Action("ActionBalancedTree")->isChecked());
+  const std::string input = Newick(b);
+  EXPECT_NE(input, balanced);
+  test::ClickThrough(w.menuBar(), "View", {"Sort Tree for Balanced Shape"});
+  EXPECT_EQ(Newick(b), balanced);
+  test::ClickThrough(w.menuBar(), "View", {"Sort Tree for Balanced Shape"});
+  EXPECT_FALSE(w.Action("ActionBalancedTree")->isChecked());
+  EXPECT_EQ(Newick(b), balanced) << "switching the order off leaves the tree as it is";
+}
+
+TEST_F(ExplorerCommands, TaxonFontsKeepIndividualSubtreeFontsAndCancelChangesNothing) {
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  TTreeBox& b = w.OriTreeBox();
+  const TTreeFont start = b.OTUFont;
+  TNodeAttrib own;
+  own.Name = "own";
+  own.Font = {"Courier", 17, 0x0000FF, fsItalic};
+  const int ownNode = b.FindMrcaOfNames("t5", "t6");
+  b.SetSubtreeAttrib(own, ownNode);
+  TNodeAttrib follows;
+  follows.Name = "follows";
+  follows.Font = b.OTUFont;
+  const int followNode = b.FindMrcaOfNames("t3", "t4");
+  b.SetSubtreeAttrib(follows, followNode);
+
+  test::WhenModal<QFontDialog>([](QFontDialog* d) { d->reject(); });
+  test::ClickThrough(w.menuBar(), "View", {"Fonts", "Taxon Name Font"});
+  EXPECT_EQ(b.OTUFont, start) << "a cancelled dialog changes nothing";
+
+  test::WhenModal<QFontDialog>([](QFontDialog* d) {
+    QFont f = d->currentFont();
+    f.setPointSize(21);
+    d->setCurrentFont(f);
+    d->accept();
+  });
+  test::ClickThrough(w.menuBar(), "View", {"Fonts", "Taxon Name Font"});
+  EXPECT_EQ(b.OTUFont.Size, 21);
+  TNodeAttrib got;
+  ASSERT_TRUE(b.GetSubtreeAttrib(got, ownNode));
+  EXPECT_EQ(got.Font, own.Font) << "a font set on its own stays";
+  ASSERT_TRUE(b.GetSubtreeAttrib(got, followNode));
+  EXPECT_EQ(got.Font, b.OTUFont) << "a font that followed the taxon font follows it";
+  EXPECT_EQ(b.SubtreeAttribList().Items(0)->Font, b.OTUFont);
+}
+
+TEST_F(ExplorerCommands, TheActionUpdateRunsAtMostOncePer500Milliseconds) {
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  int64_t now = 10000;
+  w.SetActionUpdateClock([&now] { return now; });
+  TTreeBox& b = w.OriTreeBox();
+  w.TreeActionListUpdate();
+  ASSERT_FALSE(w.Action("ActionTopology")->isChecked());
+  b.SetShowTopologyOnly(true);
+  now += 499;
+  w.TreeActionListUpdate();
+  EXPECT_FALSE(w.Action("ActionTopology")->isChecked()) << "no second update within 500 ms";
+  now += 1;
+  w.TreeActionListUpdate();
+  EXPECT_TRUE(w.Action("ActionTopology")->isChecked());
+  // The time-tree commands whose engines are missing stay disabled.
+  for (const char* name : {"ActionAddCalibration", "ActionRecalibrateVaduzaze", "DedurodaAction"})
+    EXPECT_FALSE(w.Action(name)->isEnabled()) << name;
+}
+
+TEST_F(ExplorerCommands, DrawingLargeTreesSuspendsTheActionsFrom101Taxa) {
+  for (const auto& [taxa, suspended] : std::vector<std::pair<int, bool>>{{100, false}, {101, true}}) {
+    TTreeViewForm& w = OpenText(Caterpillar(taxa));
+    int64_t now = 0;
+    w.SetActionUpdateClock([&now] { return now; });
+    w.TreeActionListUpdate();
+    ASSERT_FALSE(w.ActionListSuspended());
+    w.OriTreeBox().BuildTree();
+    EXPECT_EQ(w.ActionListSuspended(), suspended) << taxa;
+    EXPECT_FALSE(w.DrawingFlag()) << "the flag lasts one drawing";
+    // Progress is shown only for the largest trees.
+    w.OriTreeBox().OnProgress(60);
+    EXPECT_EQ(w.DrawProgressBar()->value(), 0);
+    now += 500;
+    w.TreeActionListUpdate();
+    EXPECT_FALSE(w.ActionListSuspended()) << "the next update resumes the actions";
+  }
+}
+
+// Rooted on a tip's branch the bootstrap trees are rooted on that tip's branch; rooted on an inner branch
+// they are rooted on the taxa of the root's side; trees shown later by number are rooted the same way.
+TEST_F(ExplorerCommands, TheRootToolRootsTheTreeAndTheBootstrapTreesAsThePeersDo) {
+  const struct {
+    const char* fixture;
+    std::vector<std::string> side;
+  } cases[] = {{"dendropy_rooted_tip.txt", {"t4"}}, {"dendropy_rooted_inner.txt", {"t5", "t6"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    TTreeViewForm& w = OpenBootstrapWindow();
+    TTreeBox& ori = w.OriTreeBox();
+    ClickToolbar(w, "ActionRootOnBranch");
+    ASSERT_EQ(w.ToolCursorIndex(), 4);
+    const int node = c.side.size() == 1 ? ori.IndexOfOTUName(c.side[0]) : ori.FindMrcaOfTaxa(c.side);
+    QTest::mouseClick(View(w)->viewport(), Qt::LeftButton, {}, BranchPoint(w, node));
+    EXPECT_EQ(w.CurrentToolAction(), w.Action("ActionPoint")) << "one rooting, then the pointer";
+    const auto expected = PeerClusters(c.fixture);
+    ASSERT_EQ(expected.size(), 6u);
+    EXPECT_EQ(Parse(Newick(ori)).Clusters, expected[0]) << Newick(ori);
+    EXPECT_EQ(w.OutgroupNames(), c.side);
+    // The bootstrap tree on show was rooted with the original.
+    EXPECT_EQ(Parse(Newick(w.BootTreeBox())).Clusters, expected[1]);
+    w.TreeTabControl()->setCurrentIndex(1);
+    ASSERT_EQ(w.CurrentTreeBox(), &w.BootTreeBox());
+    for (int i = 5; i >= 1; --i) {
+      SCOPED_TRACE(i);
+      w.ShowTreeNumber(i);
+      EXPECT_EQ(Parse(Newick(w.BootTreeBox())).Clusters, expected[static_cast<size_t>(i)]);
+    }
+  }
+}
+
+TEST_F(ExplorerCommands, MidpointRootingEqualsThePeersAndTurningItOffKeepsIt) {
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  TTreeBox& b = w.OriTreeBox();
+  test::ClickThrough(w.menuBar(), "View", {"Root on Midpoint"});
+  ASSERT_TRUE(w.Action("ActionRootOnMidpoint")->isChecked());
+  std::ifstream in(Rooting("phangorn_midpoint.nwk"));
+  std::string peerText;
+  std::getline(in, peerText);
+  const TParsed peer = Parse(peerText), ours = Parse(Newick(b));
+  EXPECT_EQ(ours.Clusters, peer.Clusters) << Newick(b);
+  ASSERT_EQ(ours.Lengths.size(), peer.Lengths.size());
+  for (const auto& [key, length] : peer.Lengths) {
+    ASSERT_TRUE(ours.Lengths.count(key)) << key;
+    EXPECT_NEAR(ours.Lengths.at(key), length, 1e-9) << key;
+  }
+  const std::string rooted = Newick(b);
+  test::ClickThrough(w.menuBar(), "View", {"Root on Midpoint"});
+  EXPECT_FALSE(w.Action("ActionRootOnMidpoint")->isChecked());
+  EXPECT_EQ(Newick(b), rooted) << "turning midpoint rooting off keeps the rooting";
+}
+
+TEST_F(ExplorerCommands, DragToResizeStepsAndItsLimits) {
+  TTreeViewForm& w = OpenText(Caterpillar(20));
+  TTreeBox& b = w.OriTreeBox();
+  ClickToolbar(w, "ActionResize");
+  ASSERT_TRUE(w.IsResizeMode());
+  QWidget* vp = View(w)->viewport();
+  const int start = b.PixelsPerOTU();
+  const QPoint press(300, 300);
+  QTest::mousePress(vp, Qt::LeftButton, {}, press);
+  auto move = [vp](QPoint p) {
+    QMouseEvent e(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(vp, &e);
+  };
+  move(press + QPoint(3, 4));
+  EXPECT_EQ(b.PixelsPerOTU(), start) << "within the dead zone";
+  move(press + QPoint(0, 30));
+  EXPECT_EQ(b.PixelsPerOTU(), start + 4) << "at most 4 a step";
+  int last = b.PixelsPerOTU();
+  for (int y = 290; y > -400; y -= 10) {
+    move(QPoint(300, y));
+    EXPECT_LE(std::abs(b.PixelsPerOTU() - last), 4);
+    EXPECT_GE(b.PixelsPerOTU(), 1);
+    last = b.PixelsPerOTU();
+  }
+  EXPECT_EQ(b.PixelsPerOTU(), 1);
+  EXPECT_GT(w.DragRebuilds(), 10) << "a small tree is laid out at every step";
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(300, -400));
+  EXPECT_FALSE(w.IsResizeMode()) << "the end of the drag ends resize mode";
+  EXPECT_EQ(w.CurrentToolAction(), w.Action("ActionPoint"));
+
+  // A circle's radius never drops to 0 or below.
+  test::ClickThrough(w.menuBar(), "View", {"Tree/Branch Style", "Circle"});
+  ClickToolbar(w, "ActionResize");
+  const int radius = b.Radius;
+  QTest::mousePress(vp, Qt::LeftButton, {}, press);
+  move(press - QPoint(radius, radius));
+  EXPECT_EQ(b.Radius, radius);
+  move(press - QPoint(radius / 2, 0));
+  EXPECT_EQ(b.Radius, radius - radius / 2);
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, press);
+}
+
+TEST_F(ExplorerCommands, ALargeTreeIsLaidOutOnceAtTheEndOfTheDrag) {
+  // 10,000 taxa in pairs of pairs, so the tree is shallow.
+  std::vector<std::string> level;
+  for (int i = 1; i <= 10000; ++i) level.push_back("t" + std::to_string(i) + ":1");
+  while (level.size() > 1) {
+    std::vector<std::string> up;
+    for (size_t i = 0; i + 1 < level.size(); i += 2)
+      up.push_back("(" + level[i] + "," + level[i + 1] + "):1");
+    if (level.size() % 2) up.push_back(level.back());
+    level = up;
+  }
+  TTreeViewForm& w = OpenText(level[0] + ";");
+  ClickToolbar(w, "ActionResize");
+  QWidget* vp = View(w)->viewport();
+  QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(100, 100));
+  for (int y = 110; y < 200; y += 10) {
+    QMouseEvent e(QEvent::MouseMove, QPoint(100, y), vp->mapToGlobal(QPoint(100, y)), Qt::NoButton,
+                  Qt::LeftButton, {});
+    QApplication::sendEvent(vp, &e);
+  }
+  EXPECT_EQ(w.DragRebuilds(), 0);
+  QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(100, 200));
+  EXPECT_EQ(w.DragRebuilds(), 1);
+}
+
+TEST_F(ExplorerCommands, ARightClickOnANameEnablesRenamingAndThePopupActs) {
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  TTreeBox& b = w.OriTreeBox();
+  const int t2 = b.IndexOfOTUName("t2");
+  const TRect at = b.GetNamePosition(t2);
+  QPoint name;
+  for (int dy = -2; dy <= 14 && name.isNull(); ++dy)
+    for (int dx = 0; dx <= 20 && name.isNull(); ++dx)
+      if (b.NameHitTest(at.Left + dx, at.Top + dy)) name = QPoint(at.Left + dx, at.Top + dy);
+  ASSERT_FALSE(name.isNull());
+  b.ClearFocus();
+  QWidget* vp = View(w)->viewport();
+  auto* popup = w.findChild<QMenu*>(QStringLiteral("TreePopupMenu"));
+  ASSERT_NE(popup, nullptr);
+  QTest::mouseClick(vp, Qt::RightButton, {}, name);
+  EXPECT_TRUE(b.IsNameFocused());
+  EXPECT_TRUE(w.Action("ActionEditTaxonName")->isEnabled());
+  EXPECT_TRUE(popup->isVisible());
+  popup->hide();
+  QTest::mouseClick(vp, Qt::RightButton, {}, BranchPoint(w, b.FindMrcaOfNames("t5", "t6")));
+  EXPECT_FALSE(w.Action("ActionEditTaxonName")->isEnabled());
+  ASSERT_TRUE(popup->isVisible());
+  // The deprecated clock command fails with its message.
+  QAction* clock = w.Action("ActionMolecularClock");
+  QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(clock).center());
+  EXPECT_EQ(test::RecordingUI().LastText(), "The molecular clock action is deprecated");
+}
+
+TEST_F(ExplorerCommands, ComputingATimeTreeWithoutDataOrOutgroupShowsTheWizardHint) {
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  int64_t now = 0;
+  w.SetActionUpdateClock([&now] { return now; });
+  w.TreeActionListUpdate();
+  test::ClickThrough(w.menuBar(), "Compute", {"Compute Vaduzaze"});
+  EXPECT_NE(test::RecordingUI().LastText().find("only supports the Rizivoz analysis without sequence data"),
+            std::string::npos)
+      << test::RecordingUI().LastText();
+  now += 500;
+  w.TreeActionListUpdate();
+  EXPECT_FALSE(w.Action("ActionRizivoz")->isEnabled()) << "refused once, not offered again";
+}
+
+TEST_F(ExplorerCommands, CircleWithSupportsAndACompressedCluster) {
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  TTreeBox& b = w.OriTreeBox();
+  if (!b.ShowStats()) Show(w, "Toggle Display of Node Stats");
+  b.FocusOnNode(b.FindMrcaOfNames("t7", "t8"));
+  test::ClickThrough(w.menuBar(), "Subtree", {"Compress/Expand Subtree"});
+  EXPECT_TRUE(b.Node(b.FindMrcaOfNames("t7", "t8"))->compressed);
+  test::ClickThrough(w.menuBar(), "View", {"Tree/Branch Style", "Circle"});
+  EXPECT_EQ(b.TreeStyle(), tsCircle);
+  test::SaveScreenshot(&w, "tree_explorer_circle_supports_compressed");
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST_F(ExplorerCommands, SearchHighlightsOneTaxonAtATimeAndJumpsFocus) {
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  TTreeBox& b = w.OriTreeBox();
+  EXPECT_FALSE(w.ClearSearchHighlight()) << "nothing searched yet";
+  w.SearchTaxon("t3", true);
+  const int t3 = b.IndexOfOTUName("t3"), t6 = b.IndexOfOTUName("t6");
+  EXPECT_TRUE(b.Node(t3)->highlighted);
+  EXPECT_EQ(b.Node(t3)->highlightColor, 0xFF0000u);
+  EXPECT_EQ(b.FocusedNameIndex, t3);
+  w.SearchTaxon("t6", true);
+  EXPECT_FALSE(b.Node(t3)->highlighted) << "a new name clears the last one";
+  EXPECT_TRUE(b.Node(t6)->highlighted);
+  EXPECT_TRUE(w.ClearSearchHighlight());
+  EXPECT_FALSE(b.Node(t6)->highlighted);
+  const int pair = b.FindMrcaOfNames("t7", "t8");
+  w.GoToNode(pair, true);
+  EXPECT_TRUE(b.NodeFocused);
+  EXPECT_EQ(b.FocusIndex, pair);
+  EXPECT_TRUE(b.Node(pair)->highlighted);
+  w.GoToNode(-1, true);
+  EXPECT_EQ(b.FocusIndex, pair) << "-1 goes nowhere";
+  w.ScrollToNode(t6);
+  EXPECT_EQ(b.FocusIndex, t6) << "a tree that fits is focused, not scrolled";
+}
+
+TEST_F(ExplorerCommands, TheWizardsRootingPromptAsksBeforeItFinishes) {
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  w.ShowRootOnBranchPrompt(0);
+  auto* label = w.findChild<QLabel*>(QStringLiteral("RootPromptLabel"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(label->isVisible());
+  EXPECT_EQ(label->text(), "  Click on a branch or node in the tree to set the root at that position.  ");
+  auto* finish = w.findChild<QPushButton*>(QStringLiteral("RootPromptFinishButton"));
+  ASSERT_NE(finish, nullptr);
+  test::RecordingUI().QueueAnswer(mrNo);
+  QTest::mouseClick(finish, Qt::LeftButton);
+  EXPECT_NE(test::RecordingUI().LastText().find("the tree is correctly rooted"), std::string::npos);
+  EXPECT_TRUE(w.isVisible()) << "No leaves the window open";
+  QPointer<TTreeViewForm> alive(&w);
+  SetSessionTestMode(true);
+  test::RecordingUI().QueueAnswer(mrYes);
+  QTest::mouseClick(finish, Qt::LeftButton);
+  SetSessionTestMode(false);
+  ASSERT_TRUE(alive.isNull() || !alive->isVisible());
+}
+
+TEST_F(ExplorerCommands, TheBootstrapBoxTakesTheRectangularStyleOfTheOriginal) {
+  TTreeViewForm& w = OpenBootstrapWindow();
+  test::ClickThrough(w.menuBar(), "View", {"Tree/Branch Style", "Circle"});
+  EXPECT_EQ(w.BootTreeBox().TreeStyle(), tsCircle);
+  test::ClickThrough(w.menuBar(), "View", {"Tree/Branch Style", "Radiation"});
+  EXPECT_EQ(w.BootTreeBox().TreeStyle(), tsCircle) << "radiation is not copied to the bootstrap trees";
+  test::ClickThrough(w.menuBar(), "View", {"Tree/Branch Style", "Rectangular"});
+  EXPECT_EQ(w.BootTreeBox().TreeStyle(), tsTraditional);
+  EXPECT_EQ(w.BootTreeBox().BranchStyle, bsRectangular);
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+// The box reports its drawing through the window's callbacks; a box only counted at the sizes keeps the
+// test fast (laying out 50,000 taxa takes seconds).
+TEST_F(ExplorerCommands, DrawingProgressAndStagesShowFrom50000Taxa) {
+  auto* w = new TTreeViewForm(nullptr, false, true);
+  w->show();
+  TTreeBox& box = w->OriTreeBox();
+  for (const auto& [taxa, shown] : std::vector<std::pair<int, bool>>{{49999, false}, {50000, true}}) {
+    SCOPED_TRACE(taxa);
+    box.SetNoOfOTUs(taxa);
+    w->statusBar()->clearMessage();
+    box.OnProgress(140);
+    EXPECT_EQ(w->DrawProgressBar()->value(), shown ? 100 : 0) << "at most 100";
+    EXPECT_EQ(w->DrawProgressBar()->isVisible(), shown);
+    box.OnDrawingState(4);
+    EXPECT_EQ(w->statusBar()->currentMessage().isEmpty(), !shown);
+    box.OnDrawingState(0);
+    EXPECT_EQ(w->DrawProgressBar()->value(), 0) << "idle resets the progress";
+  }
+  box.SetNoOfOTUs(0);
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST_F(ExplorerCommands, DockingTheCalibrationEditorTurnsRadiationTraditionalAndRestoresTheCaption) {
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  TTreeBox& b = w.OriTreeBox();
+  // The caption panel as the window hosts it.
+  auto* caption = new QLabel(QStringLiteral("caption"), w.centralWidget());
+  caption->setObjectName(QStringLiteral("CaptionPanel"));
+  w.centralWidget()->layout()->addWidget(caption);
+  caption->show();
+  for (const bool visibleBefore : {true, false}) {
+    SCOPED_TRACE(visibleBefore);
+    caption->setVisible(visibleBefore);
+    test::ClickThrough(w.menuBar(), "View", {"Tree/Branch Style", "Radiation"});
+    ASSERT_EQ(b.TreeStyle(), tsRadiation);
+    w.DockCalibrationEditor();
+    EXPECT_EQ(b.TreeStyle(), tsTraditional);
+    EXPECT_EQ(w.TreeStyleButtonImage(), 147);
+    EXPECT_FALSE(caption->isVisible());
+    EXPECT_FALSE(w.Action("ActionSaveSession")->isEnabled()) << "no saving while docked";
+    w.UndockCalibrationEditor();
+    EXPECT_EQ(b.TreeStyle(), tsTraditional) << "undocking keeps the traditional style";
+    EXPECT_EQ(caption->isVisible(), visibleBefore);
+    EXPECT_TRUE(w.Action("ActionSaveSession")->isEnabled());
+  }
+}
+
+TEST_F(ExplorerCommands, AWizardPaneShowsTheTopologyAndWaitsForTheRootingClick) {
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  TTreeBox& b = w.OriTreeBox();
+  b.ClearFocus();
+  w.InitForWizard();
+  EXPECT_TRUE(w.WizardMode());
+  EXPECT_TRUE(b.ShowTopologyOnly());
+  EXPECT_FALSE(b.ShowBLen());
+  EXPECT_FALSE(b.ShowScale);
+  EXPECT_TRUE(w.Action("ActionBalancedTree")->isChecked());
+  EXPECT_EQ(w.ToolCursorIndex(), 4) << "the rooting tool is armed";
+  // Rooting in a wizard marks the root's second cluster as the outgroup.
+  QTest::mouseClick(View(w)->viewport(), Qt::LeftButton, {}, BranchPoint(w, b.IndexOfOTUName("t4")));
+  EXPECT_EQ(w.OutgroupNames(), std::vector<std::string>{"t4"});
+  EXPECT_TRUE(b.Node(b.IndexOfOTUName("t4"))->outgroup);
+  EXPECT_FALSE(b.Node(b.IndexOfOTUName("t1"))->outgroup);
+
+  // A tree taller than the window keeps the wizard's spacing (the offscreen screen is not scaled).
+  TTreeViewForm& tall = OpenText(Caterpillar(40));
+  tall.InitForWizard();
+  EXPECT_EQ(tall.OriTreeBox().PixelsPerOTU(), 24);
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+// A session of the NJ tree whose analysis ran 100 replicates of a bootstrap or of a CP test.
+TEST_F(ExplorerCommands, SupportRangesAreNotOfferedForACPTest) {
+  for (const auto& [test, offered] :
+       std::vector<std::pair<TTreeType, bool>>{{ttBootstrap, true}, {ttCPTest, false}}) {
+    SCOPED_TRACE(offered);
+    TTreeSessionContent c;
+    c.OriBox = std::make_unique<TTreeBox>(0);
+    auto list = std::make_unique<TTreeList>();
+    ASSERT_TRUE(list->ImportFromNewickFile(Rooting("nj.nwk").string(), nullptr));
+    ASSERT_TRUE(c.OriBox->SetTreeList(std::move(list), false));
+    c.BootBox = std::make_unique<TTreeBox>(1);
+    c.Analysis = std::make_unique<TAnalysisInfo>();
+    c.Analysis->MyBootReps = 100;
+    c.Analysis->MyTreePack = std::make_unique<TTreePack>();
+    c.Analysis->MyTreePack->AddType(ttInferTree);
+    c.Analysis->MyTreePack->AddType(test);
+    const fs::path file = test::MakeTempDir("explorer_cp") / "nj.ktsx";
+    {
+      std::ofstream out(file, std::ios::binary);
+      WriteTreeSession(out, c);
+    }
+    auto* w = new TTreeViewForm(nullptr, false, true);
+    w->show();
+    ASSERT_TRUE(w->LoadSession(file.string()));
+    int64_t now = 0;
+    w->SetActionUpdateClock([&now] { return now; });
+    w->TreeActionListUpdate();
+    EXPECT_EQ(w->Action("ActionStatsRangeDisplay")->isEnabled(), offered);
+  }
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST_F(ExplorerCommands, DefaultFontsResetEveryLabelAndAutoSizeFitsOneDirection) {
+  TTreeViewForm& w = OpenText(Caterpillar(20));
+  TTreeBox& b = w.OriTreeBox();
+  const TTreeFont defaults = b.OTUFont;
+  TNodeAttrib own;
+  own.Font = {"Courier", 17, 0x0000FF, fsItalic};
+  const int node = b.FindMrcaOfNames("t1", "t2");
+  b.SetSubtreeAttrib(own, node);
+  b.SetOTUFont({"Courier", 19, 0, 0});
+  b.StatsFont.Size = 30;
+  test::ClickThrough(w.menuBar(), "View", {"Fonts", "Use Default Fonts"});
+  EXPECT_EQ(b.OTUFont, defaults);
+  EXPECT_EQ(b.StatsFont.Size, 10);
+  TNodeAttrib got;
+  ASSERT_TRUE(b.GetSubtreeAttrib(got, node));
+  EXPECT_EQ(got.Font, defaults) << "subtree fonts are reset too";
+
+  // A small picture in a large window grows to it, one direction at a time.
+  b.SetPixelsPerOTU(10);
+  b.SetTreeWidth(200);
+  b.BuildTree();
+  test::ClickThrough(w.menuBar(), "View", {"Auto-size Tree Horizontally"});
+  EXPECT_EQ(b.PixelsPerOTU(), 10) << "the height stays";
+  EXPECT_GT(b.TreeWidth(), 400);
+  const int width = b.TreeWidth();
+  test::ClickThrough(w.menuBar(), "View", {"Auto-size Tree Vertically"});
+  EXPECT_EQ(b.TreeWidth(), width) << "the width stays";
+  EXPECT_GE(b.PixelsPerOTU(), 24);
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST_F(ExplorerCommands, TheConsensusOfTheBootstrapTreesComesAndGoesWithItsTab) {
+  TTreeViewForm& w = OpenBootstrapWindow();
+  w.TreeTabControl()->setCurrentIndex(1);
+  TTreeBox& boot = w.BootTreeBox();
+  ASSERT_EQ(w.CurrentTreeBox(), &boot);
+  w.ShowTreeNumber(3);
+  int64_t now = 0;
+  w.SetActionUpdateClock([&now] { return now; });
+  w.TreeActionListUpdate();
+  test::ClickThrough(w.menuBar(), "Compute", {"Compute Consensus Tree"});
+  EXPECT_EQ(boot.TreeIndex(), 0);
+  EXPECT_EQ(w.TreeTabControl()->tabText(1), "Bootstrap Consensus Tree");
+  EXPECT_EQ(w.TreeTabControl()->tabText(0), "Original Tree");
+  now += 500;
+  w.TreeActionListUpdate();
+  test::ClickThrough(w.menuBar(), "Compute", {"Compute Consensus Tree"});
+  EXPECT_EQ(boot.TreeIndex(), 3) << "back to the tree shown before";
+  EXPECT_EQ(w.TreeTabControl()->tabText(1), "Bootstrap Tree");
+  // The condensed tree comes and goes on the original.
+  w.TreeTabControl()->setCurrentIndex(0);
+  now += 500;
+  w.TreeActionListUpdate();
+  test::ClickThrough(w.menuBar(), "Compute", {"Compute Condensed Tree"});
+  EXPECT_TRUE(w.OriTreeBox().isCondensed);
+  test::ClickThrough(w.menuBar(), "Compute", {"Compute Condensed Tree"});
+  EXPECT_FALSE(w.OriTreeBox().isCondensed);
+}
+
+}  // namespace
+}  // namespace kest
