@@ -94,8 +94,11 @@ bool TTreeEditBox::SetTreeData(bool keepEmptyNames, const TTreeData& tree, bool 
 bool TTreeEditBox::LoadTree(const TTreeData& tree, const std::vector<std::string>& names,
                             const std::vector<std::string>& displayNames) {
   if (OnHideEditor) OnHideEditor();
+  // Reloading clears the records; a state undone, added or removed keeps the tree rooted as it was.
+  const bool rooted = isRooted;
   try {
     LoadTreeData(tree, names);
+    isRooted = rooted;
     for (int i = 1; i <= NoOfOTUs(); ++i)
       Node(i)->mappedName = static_cast<size_t>(i - 1) < displayNames.size()
                                 ? displayNames[static_cast<size_t>(i - 1)]

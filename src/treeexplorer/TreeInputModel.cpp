@@ -112,6 +112,8 @@ void TTreeInputModel::LoadTree(const TTreeData& tree, const std::vector<std::str
   Box.SetShowBLen(tree.isBLen() && IsTopologyEditor);
   Box.BLenDecimals = 2;
   Box.SetShowTopologyOnly(true);
+  // Editing is about topology: support values stay in the Newick text, not on the picture.
+  Box.SetShowStats(false);
   TreeNames.clear();
   for (const std::string& s : names) TreeNames.push_back({s, ""});
 }
@@ -132,14 +134,21 @@ void TTreeInputModel::MapTaxaNames() {
     if (hit == tipOf.end()) continue;
     const int tip = hit->second;
     // A second data name on one tip would leave a taxon of the data out of the analysis's tree.
-    if (taken[static_cast<size_t>(tip)]) throw EKestError("Duplicate names found: " + line.Name);
+    if (taken[static_cast<size_t>(tip)]) {
+      MarkRemainingUnmapped();
+      throw EKestError("Duplicate names found: " + line.Name);
+    }
     taken[static_cast<size_t>(tip)] = true;
     line.Value = Box.Node(tip)->name;
     if (const int r = RowOf(line.Name); r >= 0) Rows[static_cast<size_t>(r)].Value = line.Value;
     Box.SetOTUName(tip, line.Name, true);
   }
+  MarkRemainingUnmapped();
+}
+
+void TTreeInputModel::MarkRemainingUnmapped() {
   Progress("Locating unmatched taxa", 1);
-  for (int i = 1; i <= tips; ++i)
+  for (int i = 1; i <= Box.NoOfOTUs(); ++i)
     if (Box.Node(i)->mappedName.empty()) Box.SetOTUName(i, kUnmappedName, true);
   RefreshNameMapList();
 }
@@ -371,6 +380,8 @@ bool TTreeInputModel::RemoveOTU() {
 
 bool TTreeInputModel::Root() {
   if (Box.FocusIndex <= 0) return false;
+  // The box roots on the focused node: a focused branch stands for the node below it.
+  if (Box.BranchFocused) Box.FocusOnNode(Box.FocusIndex);
   const int depth = Box.UndoDepth();
   Box.MoveRoot();
   if (Box.UndoDepth() == depth) return false;

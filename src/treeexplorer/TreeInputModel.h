@@ -104,6 +104,8 @@ class TTreeInputModel {
   void GenerateRandomTree(std::vector<std::string> names, std::mt19937& random);
 
  private:
+  // Tips still without a display name get "<unmapped>".
+  void MarkRemainingUnmapped();
   void Progress(const std::string& text, int percent) const {
     if (OnProgress) OnProgress(text, percent);
   }
