@@ -135,8 +135,10 @@ void TTreeInputForm::BuildControls() {
   FEditHistory->setObjectName(QStringLiteral("EditHistory"));
   history->addWidget(FEditHistory);
   FHistoryPanel->hide();
+  connect(FEditHistory, &QListWidget::itemDoubleClicked, this, [this] { RestoreFromHistory(); });
   left->addWidget(FHistoryPanel);
-  left->addWidget(new QLabel(QStringLiteral("Match Active Data and Tree Labels"), FLeftPanel));
+  FNameMapLabel = new QLabel(QStringLiteral("Match Active Data and Tree Labels"), FLeftPanel);
+  left->addWidget(FNameMapLabel);
   FNameMap = new QTreeWidget(FLeftPanel);
   FNameMap->setObjectName(QStringLiteral("NameMapListView"));
   FNameMap->setColumnCount(2);
@@ -318,9 +320,12 @@ void TTreeInputForm::BuildActions() {
     FView->Refresh();
   });
   resize->setCheckable(true);
-  QAction* history = make("ActionToggleHistory", "&History", "Toggle the history log", {},
-                          [this] { FHistoryPanel->setVisible(!FHistoryPanel->isVisible()); });
-  history->setVisible(IsDeveloper());
+  QAction* history = make("ActionToggleHistory", "&History", "Toggle the history log", {}, [this] {
+    FHistoryPanel->setVisible(!FHistoryPanel->isVisibleTo(FLeftPanel));
+    // The topology editor's left side holds the history alone.
+    if (IsTopologyEditor()) FLeftPanel->setVisible(FHistoryPanel->isVisibleTo(FLeftPanel));
+  });
+  history->setVisible(FDeveloperMode);
   QAction* blen =
       make("ActionBLenEditMode", "Toggle editing of node ages", "Toggle editing of node ages", {}, [this] {
         if (IsTopologyEditor()) {
@@ -512,6 +517,8 @@ void TTreeInputForm::RunStartChoice() {
   if (IsTopologyEditor()) {
     FBox->ShowDivergenceTimes = false;
     FLeftPanel->hide();
+    FNameMapLabel->hide();
+    FNameMap->hide();
     FOnlyUnmapped->hide();
     FHideMapped->hide();
     FCancelBtn->hide();
@@ -882,7 +889,7 @@ void TTreeInputForm::dropEvent(QDropEvent* event) {
 // ---- Commands ----
 
 void TTreeInputForm::LogEditOperation(int kind) {
-  if (!IsDeveloper()) return;
+  if (!FDeveloperMode) return;
   static const char* const texts[] = {"A root was placed", "A node was flipped", "A taxon was deleted",
                                       "A taxon was added"};
   if (kind < 0 || kind > 3) return;
@@ -890,6 +897,19 @@ void TTreeInputForm::LogEditOperation(int kind) {
   const QTime t = QTime::currentTime();
   FEditHistory->addItem(Q(Format("%s at %d:%d:%d", texts[kind], t.hour(), t.minute(), t.second())));
   FHistorySessions.push_back(std::move(session));
+}
+
+void TTreeInputForm::RestoreFromHistory() {
+  int line = -1;
+  for (int i = 0; i < FEditHistory->count(); ++i)
+    if (FEditHistory->item(i)->isSelected()) line = i;
+  if (line < 0 || static_cast<size_t>(line) >= FHistorySessions.size()) return;
+  FModel->RestoreSession(*FHistorySessions[static_cast<size_t>(line)], FOpenDialogFile);
+  AutoSizeTree();
+  while (FEditHistory->count() > line) delete FEditHistory->takeItem(line);
+  FHistorySessions.resize(static_cast<size_t>(line));
+  AfterTreeChange();
+  UpdateActionStates(true);
 }
 
 void TTreeInputForm::FontCommand() {
@@ -1089,8 +1109,10 @@ void TTreeInputForm::SaveSettings() {
 TTreeInputForm* OpenTopologyEditor(QWidget* owner) {
   TStringList names;
   if (ActiveData().HasActiveData()) ActiveData().GetSelectedTaxonNames(&names);
-  auto* form = new TTreeInputForm(owner);
-  form->setWindowFlag(Qt::Window);
+  // A window of its own that goes with its owner: as the owner's child it would be destroyed while the
+  // owner's tray still listens to it.
+  auto* form = new TTreeInputForm(nullptr);
+  if (owner) QObject::connect(owner, &QObject::destroyed, form, &QObject::deleteLater);
   form->SetTopologyEditorMode(true);
   std::vector<std::string> list;
   for (int i = 0; i < names.Count(); ++i) list.push_back(names[i]);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AppFlags.h"
 #include "core/ui/KestWindowInfo.h"
 #include "treeexplorer/TreeInputModel.h"
 #include "treeexplorer/TreeInputSession.h"
@@ -65,6 +66,7 @@ class TTreeInputForm : public QMainWindow, public ITrayCaption {
   QTreeWidget* NameMapListView() const { return FNameMap; }
   QListWidget* TreeToActiveMatchLbx() const { return FMatchList; }
   QCheckBox* OnlyUnMappedChk() const { return FOnlyUnmapped; }
+  QListWidget* EditHistory() const { return FEditHistory; }
   QCheckBox* HideMappedTreeNamesChk() const { return FHideMapped; }
   QPushButton* OKButton() const { return FOkBtn; }
   QToolButton* RecentTreesBtn() const { return FRecentBtn; }
@@ -120,12 +122,15 @@ class TTreeInputForm : public QMainWindow, public ITrayCaption {
   void FontCommand();
   void FindCommand();
   void LogEditOperation(int kind);
+  // The tree as it was before the last selected history line's edit; that line and later ones go.
+  void RestoreFromHistory();
 
   std::unique_ptr<TQtTreeCanvas> FCanvas;
   std::unique_ptr<TTreeEditBox> FBox;
   std::unique_ptr<TTreeInputModel> FModel;
   TTreePictureWidget* FView = nullptr;
   QWidget* FLeftPanel = nullptr;
+  QLabel* FNameMapLabel = nullptr;
   QTreeWidget* FNameMap = nullptr;
   QListWidget* FMatchList = nullptr;
   QListWidget* FEditHistory = nullptr;
@@ -154,6 +159,8 @@ class TTreeInputForm : public QMainWindow, public ITrayCaption {
   QElapsedTimer FLastActionUpdate, FLastProgressUpdate;
   std::mt19937 FRandom;
   const void* FSeenTop = nullptr;
+  // Read once: the edit history and its button belong to windows made in developer mode.
+  const bool FDeveloperMode = IsDeveloper();
   int FSeenDepth = 0;
 };
 

@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "analysis/UserTreeEditor.h"
+#include "core/AppFlags.h"
 #include "core/PrivateFolder.h"
 #include "support/ExplorerTestHost.h"
 #include "support/MenuClicks.h"
@@ -101,6 +102,14 @@ struct TTreeClicks {
   std::string Newick() { return b().GetNewickTree(); }
 };
 
+// A closed window deletes itself once deferred deletions run.
+void WaitUntilGone(const QPointer<TTreeInputForm>& w) {
+  test::ProcessEventsUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return w.isNull();
+  });
+}
+
 std::string Recovery() {
   WaitForNewickExports();
   return fs::exists(RecoveryFilePath()) ? test::ReadFileBytes(RecoveryFilePath()) : "(none)";
@@ -115,6 +124,19 @@ void ChooseFile(const std::string& file) {
 
 class TreeInputForm : public test::ExplorerTestHost {
  protected:
+  static TTreeInputForm* OpenEditor() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* f = qobject_cast<TTreeInputForm*>(w); f && f->isVisible()) return f;
+    return nullptr;
+  }
+  void TearDown() override {
+    // Windows a failed test left open.
+    std::vector<QPointer<TTreeInputForm>> left;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* f = qobject_cast<TTreeInputForm*>(w)) left.emplace_back(f);
+    for (const auto& f : left) delete f.data();
+    ExplorerTestHost::TearDown();
+  }
   void SetUp() override {
     ExplorerTestHost::SetUp();
     Form->AnalyzeBtnClick();
@@ -129,7 +151,7 @@ class TreeInputForm : public test::ExplorerTestHost {
     test::ClickThrough(Form->menuBar(), "Analysis", {"User Tree", "Edit/Draw Tree (Manually)"});
     TTreeInputForm* f = nullptr;
     test::ProcessEventsUntil([&] {
-      f = Form->findChild<TTreeInputForm*>();
+      f = OpenEditor();
       return f && f->GetNoOfOTUs() > 0;
     });
     // Shortcuts reach the active window only.
@@ -248,7 +270,7 @@ TEST_F(TreeInputForm, TopologyEditorEditsUndoesSavesAndKeepsRecoveryFile) {
   f->activateWindow();
   QApplication::setActiveWindow(f);
   QTest::keyClick(f, Qt::Key_Q, Qt::ControlModifier);
-  test::ProcessEventsUntil([&] { return alive.isNull(); });
+  WaitUntilGone(alive);
   EXPECT_TRUE(alive.isNull());
   WaitForNewickExports();
   EXPECT_FALSE(fs::exists(RecoveryFilePath()));
@@ -264,7 +286,7 @@ TEST_F(TreeInputForm, TopologyEditorEditsUndoesSavesAndKeepsRecoveryFile) {
     EXPECT_TRUE(g->RecentTreesBtn()->isEnabled());
     QPointer<TTreeInputForm> open(g);
     g->Action("DoneEditingAction")->trigger();
-    test::ProcessEventsUntil([&] { return open.isNull(); });
+    WaitUntilGone(open);
     recent.LoadFromFile(GetPrivateFilePath("Private/Ini/TreeEditorMruFiles.txt"));
     EXPECT_EQ(recent.Entries.back().Name, corpus + want);
   }
@@ -290,7 +312,7 @@ TEST_F(TreeInputForm, ARecoveryFileIsOfferedAtTheNextStart) {
   Form->Action("EditTreeAction")->trigger();
   TTreeInputForm* f = nullptr;
   test::ProcessEventsUntil([&] {
-    f = Form->findChild<TTreeInputForm*>();
+    f = OpenEditor();
     return f && f->GetNoOfOTUs() > 0;
   });
   ASSERT_NE(f, nullptr);
@@ -302,7 +324,7 @@ TEST_F(TreeInputForm, ARecoveryFileIsOfferedAtTheNextStart) {
   EXPECT_EQ(log[0].ButtonCaptions, (std::vector<std::string>{"Restore Previous Session", "Skip"}));
   QPointer<TTreeInputForm> alive(f);
   f->Action("CancelAction")->trigger();
-  test::ProcessEventsUntil([&] { return alive.isNull(); });
+  WaitUntilGone(alive);
   EXPECT_FALSE(fs::exists(RecoveryFilePath())) << "closing deletes it";
 }
 
@@ -312,7 +334,7 @@ TEST_F(TreeInputForm, NewTreesFromTheStartQuestion) {
   Form->Action("EditTreeAction")->trigger();
   TTreeInputForm* f = nullptr;
   test::ProcessEventsUntil([&] {
-    f = Form->findChild<TTreeInputForm*>();
+    f = OpenEditor();
     return f && f->GetNoOfOTUs() > 0;
   });
   ASSERT_NE(f, nullptr);
@@ -458,6 +480,77 @@ TEST_F(TreeInputForm, UserTreeDialogRefusesTooFewNamesAndStopsOnDuplicates) {
   bool duplicate = false;
   for (const auto& s : RecordingUI().Log()) duplicate |= s.Text == "Duplicate names found: HOMO SAPIENS";
   EXPECT_TRUE(duplicate);
+}
+
+TEST_F(TreeInputForm, DeveloperHistoryRestoresTheTreeBeforeAnEdit) {
+  const bool was = IsDeveloper();
+  SetIsDeveloper(true);
+  TTreeInputForm* f = OpenEditorOn(test::DataPath("treeinput/edit.nwk").string());
+  SetIsDeveloper(was);
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->Action("ActionToggleHistory")->isVisible());
+  TTreeClicks t{*f};
+  const std::string before = t.Newick();
+  t.Click(t.NodeAt(t.b().FindMrcaOfNames("Taxon06", "Taxon07")));
+  t.Button("ActionFlip");
+  t.Click(t.BranchMiddle(t.Tip("Taxon03")));
+  t.Button("ActionAddOTU");
+  QListWidget* h = f->EditHistory();
+  ASSERT_EQ(h->count(), 2);
+  EXPECT_TRUE(h->item(0)->text().startsWith("A node was flipped at "));
+  EXPECT_TRUE(h->item(1)->text().startsWith("A taxon was added at "));
+  t.Button("ActionToggleHistory");
+  ASSERT_TRUE(h->isVisible());
+  const QRect r = h->visualItemRect(h->item(0));
+  QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, r.center());
+  QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, r.center());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(h->count(), 0);
+  EXPECT_EQ(f->GetNoOfOTUs(), 8);
+  EXPECT_EQ(Splits(t.Newick()), Splits(before));
+  EXPECT_LT(t.b().Node(t.Tip("Taxon06"))->y, t.b().Node(t.Tip("Taxon07"))->y) << "the flip is gone";
+  f->close();
+}
+
+TEST_F(TreeInputForm, UserTreeSaveWritesDataNamesAndAnOriginalNamesCopy) {
+  InstallTreeInputForm();
+  const TUserTreeEditor editor = SetUserTreeEditor(nullptr);
+  SetUserTreeEditor(editor);
+  TUserTreeEditRequest request;
+  for (const char* n :
+       {"Homo_sapiens", "Pan_troglodytes", "Gorilla_gorilla", "Pongo_abelii", "Hylobates-lar"})
+    request.TaxonNames.Add(n);
+  request.TreeFile = test::DataPath("treeinput/guide.nwk").string();
+  const fs::path dir = test::MakeTempDir("usersave");
+  test::WriteFileBytes(dir / "mapped_orig.nwk", "taken");
+  test::WhenModal<TTreeInputForm>([&](TTreeInputForm* f) {
+    // Unrooted, answered No: the question comes first, the file stays unrooted.
+    RecordingUI().QueueAnswer(mrNo);
+    RecordingUI().QueueAnswer(mrYes);
+    // The second dialog proposes the next free "_orig" name; it is taken as proposed.
+    std::string proposed;
+    test::WhenModal<QFileDialog>([&](QFileDialog* d) {
+      d->selectFile(QString::fromStdString((dir / "mapped.nwk").string()));
+      QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+      test::WhenModal<QFileDialog>([&](QFileDialog* second) {
+        proposed = second->selectedFiles().value(0).toStdString();
+        QMetaObject::invokeMethod(second, "accept", Qt::QueuedConnection);
+      });
+    });
+    f->Action("ActionSave")->trigger();
+    EXPECT_EQ(fs::path(proposed).filename(), "mapped_orig-0.nwk");
+    f->Action("CancelAction")->trigger();
+  });
+  EXPECT_FALSE(editor(request).Accepted);
+  const std::string mapped = test::ReadFileBytes(dir / "mapped.nwk");
+  EXPECT_NE(mapped.find("Homo_sapiens"), std::string::npos) << mapped;
+  EXPECT_NE(mapped.find("<unmapped>"), std::string::npos) << "every tip is written, by its shown name";
+  TTreeList back;
+  ASSERT_TRUE(back.ImportFromNewick(mapped, nullptr));
+  EXPECT_FALSE(back.isRooted);
+  const std::string orig = test::ReadFileBytes(dir / "mapped_orig-0.nwk");
+  EXPECT_NE(orig.find("homo_sapiens"), std::string::npos) << "tree names: " << orig;
+  EXPECT_EQ(test::ReadFileBytes(dir / "mapped_orig.nwk"), "taken");
 }
 
 }  // namespace
