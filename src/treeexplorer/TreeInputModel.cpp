@@ -274,10 +274,8 @@ void TTreeInputModel::RestoreNameMapAfterUndo() {
   const TTreeEditOperation* top = Box.TopOperation();
   if (!top) return;
   const std::vector<std::string> lines = top->GetNameMap(ActiveNameList());
-  for (size_t i = 0; i < ActiveNames.size() && i < lines.size(); ++i) {
-    const size_t eq = lines[i].find('=');
-    ActiveNames[i].Value = eq == std::string::npos ? "" : lines[i].substr(eq + 1);
-  }
+  for (size_t i = 0; i < ActiveNames.size() && i < lines.size(); ++i)
+    ActiveNames[i].Value = NamePairOf(lines[i]).Value;
   Rows = ActiveNames;
   HiddenEntries.clear();
   RefreshNameMapFilter();
@@ -353,16 +351,20 @@ bool TTreeInputModel::CanRemoveOTU() const {
   return (Box.IsNameFocused() || Box.IsTipBranchFocused()) && Box.NoOfOTUs() > 2;
 }
 
+void TTreeInputModel::Changed() {
+  Box.BuildTree();
+  MarkUnmappedTaxa();
+  IsModified = true;
+  SaveRecoveryFile();
+}
+
 bool TTreeInputModel::AddOTU() {
   if (Box.NoOfOTUs() == 0) return false;
   const int at = Box.FocusIndex > 0 ? Box.FocusIndex : 1;
   Box.AddTaxon(at, "New Node " + std::to_string(NewNodeCount));
   if (!IsTopologyEditor) Box.SetOTUName(Box.NoOfOTUs(), kUnmappedName, false);
   ++NewNodeCount;
-  Box.BuildTree();
-  MarkUnmappedTaxa();
-  IsModified = true;
-  SaveRecoveryFile();
+  Changed();
   return true;
 }
 
@@ -371,10 +373,7 @@ bool TTreeInputModel::RemoveOTU() {
   const int tip = Box.IsNameFocused() ? Box.FocusedNameIndex : Box.FocusIndex;
   if (!IsTopologyEditor) UnmapTreeName(Box.Node(tip)->name);
   Box.RemoveTaxon(tip);
-  Box.BuildTree();
-  MarkUnmappedTaxa();
-  IsModified = true;
-  SaveRecoveryFile();
+  Changed();
   return true;
 }
 
@@ -385,8 +384,7 @@ bool TTreeInputModel::Root() {
   const int depth = Box.UndoDepth();
   Box.MoveRoot();
   if (Box.UndoDepth() == depth) return false;
-  IsModified = true;
-  SaveRecoveryFile();
+  Changed();
   return true;
 }
 
@@ -394,9 +392,7 @@ bool TTreeInputModel::Flip() {
   if (Box.BranchFocused && Box.FocusIndex > 0) Box.FocusOnNode(Box.FocusIndex);
   if (!Box.NodeFocused || Box.FocusIndex <= Box.NoOfOTUs()) return false;
   Box.FlipAllCluster();
-  Box.BuildTree();
-  IsModified = true;
-  SaveRecoveryFile();
+  Changed();
   return true;
 }
 

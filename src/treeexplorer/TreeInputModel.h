@@ -104,6 +104,8 @@ class TTreeInputModel {
   void GenerateRandomTree(std::vector<std::string> names, std::mt19937& random);
 
  private:
+  // After an edit: the picture rebuilt, marks, the modified flag and the recovery file.
+  void Changed();
   // Tips still without a display name get "<unmapped>".
   void MarkRemainingUnmapped();
   void Progress(const std::string& text, int percent) const {

@@ -4,59 +4,14 @@
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/StringList.h"
 
 namespace kest {
 
-namespace {
-
-bool Blank(char c) {
-  return c != '\0' && static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string Doubled(const std::string& s, char c) {
-  std::string out;
-  for (char x : s) {
-    out += x;
-    if (x == c) out += c;
-  }
-  return out;
-}
-
-}  // namespace
-
-std::vector<std::string> SplitDelimited(const std::string& text, char delimiter, char quote) {
-  std::vector<std::string> pieces;
-  size_t i = 0;
-  const size_t n = text.size();
-  while (i < n && Blank(text[i])) ++i;
-  while (i < n) {
-    std::string piece;
-    if (text[i] == quote) {
-      ++i;
-      while (i < n) {
-        if (text[i] == quote) {
-          if (i + 1 < n && text[i + 1] == quote) {
-            piece += quote;
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        piece += text[i++];
-      }
-    } else {
-      while (i < n && !Blank(text[i]) && text[i] != delimiter) piece += text[i++];
-    }
-    pieces.push_back(std::move(piece));
-    while (i < n && Blank(text[i])) ++i;
-    if (i < n && text[i] == delimiter) {
-      if (i + 1 == n) pieces.emplace_back();
-      ++i;
-      while (i < n && Blank(text[i])) ++i;
-    }
-  }
-  return pieces;
+TNamePair NamePairOf(const std::string& line) {
+  const size_t eq = line.find('=');
+  if (eq == std::string::npos) return {line, ""};
+  return {line.substr(0, eq), line.substr(eq + 1)};
 }
 
 void TTreeInputSession::SetNameMap(const std::vector<std::string>& names) {
@@ -68,22 +23,25 @@ std::string TTreeInputSession::SaveToString() const {
   std::string pairs;
   for (size_t i = 0; i < NameMap.size(); ++i) {
     if (i > 0) pairs += '+';
-    pairs += '^' + Doubled(NameMap[i].Name + "=" + NameMap[i].Value, '^') + '^';
+    pairs += QuotedStr(NameMap[i].Name + "=" + NameMap[i].Value, '^');
   }
-  return '"' + Doubled(Newick, '"') + "\">\"" + Doubled(pairs, '"') + '"';
+  return QuotedStr(Newick, '"') + ">" + QuotedStr(pairs, '"');
 }
 
 void TTreeInputSession::LoadFromString(const std::string& text) {
-  const std::vector<std::string> parts = SplitDelimited(text, '>', '"');
-  if (parts.size() != 2) throw EKestError("Invalid or corrupt session");
+  TStringList parts;
+  parts.QuoteChar = '"';
+  parts.Delimiter = '>';
+  parts.SetDelimitedText(text);
+  if (parts.Count() != 2) throw EKestError("Invalid or corrupt session");
   Newick = parts[0];
   NameMap.clear();
-  for (const std::string& line : SplitDelimited(parts[1], '+', '^')) {
-    const size_t eq = line.find('=');
-    if (eq == std::string::npos)
-      NameMap.push_back({line, ""});
-    else
-      NameMap.push_back({line.substr(0, eq), line.substr(eq + 1)});
+  TStringList pairs;
+  pairs.QuoteChar = '^';
+  pairs.Delimiter = '+';
+  pairs.SetDelimitedText(parts[1]);
+  for (const std::string& line : pairs) {
+    NameMap.push_back(NamePairOf(line));
   }
 }
 
@@ -109,11 +67,7 @@ void TRecentTrees::LoadFromFile(const std::string& fileName) {
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
-    const size_t eq = line.find('=');
-    if (eq == std::string::npos)
-      Entries.push_back({line, ""});
-    else
-      Entries.push_back({line.substr(0, eq), line.substr(eq + 1)});
+    Entries.push_back(NamePairOf(line));
   }
 }
 

@@ -12,6 +12,9 @@ struct TNamePair {
   bool operator==(const TNamePair&) const = default;
 };
 
+// "name=value" split at the first "="; a line without one is a name with an empty value.
+TNamePair NamePairOf(const std::string& line);
+
 class TTreeInputSession {
  public:
   std::string Newick;
@@ -24,10 +27,6 @@ class TTreeInputSession {
   // Raises "Invalid or corrupt session" unless the text splits into the two parts.
   void LoadFromString(const std::string& text);
 };
-
-// Splits as a delimited list: a quoted piece keeps its blanks (a doubled quote stands for one), blanks
-// outside quotes also separate, a delimiter at the very end adds an empty piece.
-std::vector<std::string> SplitDelimited(const std::string& text, char delimiter, char quote);
 
 // The recent trees, one "name=session" line each in the order added; names compare ignoring case.
 class TRecentTrees {

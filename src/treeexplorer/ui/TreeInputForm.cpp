@@ -993,25 +993,23 @@ void TTreeInputForm::OKBtnClick() {
     case TTreeInputModel::asAccept:
       break;
   }
-  AddRecentMenuItem(FModel->AddRecentEntry(FRecent, false));
-  try {
-    FRecent.SaveToFile(GetPrivateFilePath(kRecentTreesFile));
-  } catch (const std::exception& e) {
-    UI().ShowErrorMessage(std::string("Application error when saving the recently edited trees list: ") +
-                          e.what());
-  }
+  RecordRecentTree(false);
   FinishWith(true);
 }
 
 void TTreeInputForm::DoneEditing() {
-  AddRecentMenuItem(FModel->AddRecentEntry(FRecent, true));
+  RecordRecentTree(true);
+  FinishWith(false);
+}
+
+void TTreeInputForm::RecordRecentTree(bool done) {
+  AddRecentMenuItem(FModel->AddRecentEntry(FRecent, done));
   try {
     FRecent.SaveToFile(GetPrivateFilePath(kRecentTreesFile));
   } catch (const std::exception& e) {
     UI().ShowErrorMessage(std::string("Application error when saving the recently edited trees list: ") +
                           e.what());
   }
-  FinishWith(false);
 }
 
 void TTreeInputForm::AddRecentMenuItem(const std::string& name) {

@@ -114,6 +114,8 @@ class TTreeInputForm : public QMainWindow, public ITrayCaption {
   void NameMapClicked(QTreeWidgetItem* item, int column);
   void TreeClicked();
   void AddRecentMenuItem(const std::string& name);
+  // The tree as a new recent-trees entry, the list written out.
+  void RecordRecentTree(bool done);
   void RestoreSettings();
   void SaveSettings();
   void EndWindow();
