@@ -19,6 +19,7 @@
 #include "analysis/UserTreeEditor.h"
 #include "core/AppFlags.h"
 #include "core/PrivateFolder.h"
+#include "core/ui/FindDlg.h"
 #include "support/ExplorerTestHost.h"
 #include "support/MenuClicks.h"
 #include "support/Screenshot.h"
@@ -317,6 +318,15 @@ TEST_F(TreeInputForm, ARecoveryFileIsOfferedAtTheNextStart) {
   });
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(Splits(f->Box().GetNewickTree()), Splits("((A,B),(C,D));"));
+  EXPECT_EQ(f->GetTrayCaption(), "Tree Input Form (4)");
+  // Find searches the editor's taxa.
+  f->Action("ActionFind")->trigger();
+  auto* find = f->findChild<TFindDlg*>();
+  ASSERT_NE(find, nullptr);
+  EXPECT_TRUE(find->isVisible());
+  EXPECT_EQ(find->windowTitle(), "Find Taxon Name");
+  find->Search("C");
+  EXPECT_EQ(find->MatchCount, 1);
   const auto log = RecordingUI().Log();
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log[0].Text,
