@@ -15,6 +15,7 @@
 #include "formats/ui/TaxaGpsDlg.h"
 #include "shell/ActiveData.h"
 #include "shell/WindowFactories.h"
+#include "treeexplorer/ui/TreeInputForm.h"
 
 namespace kest {
 
@@ -37,6 +38,7 @@ TV_DistDataExplorer* OpenDistExplorer() {
 std::function<void()> TKestForm::DataCommand(const std::string& name) {
   if (name == "ExportDataAction") return [this] { QTimer::singleShot(0, this, [this] { DoExportData(); }); };
   if (name == "SelectTaxaGroupAction") return [this] { SelectTaxaGroupActionExecute(); };
+  if (name == "EditTreeAction") return [this] { OpenTopologyEditor(this); };
   if (name == "DisplayNewickTreeAction")
     return [this] {
       try {

@@ -36,6 +36,7 @@
 #include "treebuild/ui/ParsimonyEvoPathsDlg.h"
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treedraw/ui/TreeDialogs.h"
+#include "treeexplorer/ui/TreeInputForm.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 
 namespace kest {
@@ -123,6 +124,7 @@ int ProgramMain(int argc, char* argv[]) {
       RegisterSeqDataExplorer();
       RegisterDistDataExplorer();
       RegisterTreeExplorer();
+      InstallTreeInputForm();
       TKestForm form(arguments);
       RegisterTextEditor(&form);
       RegisterSharedWindowFactory("TImageForm", [] { ImageForm(); });

@@ -94,8 +94,11 @@ bool TTreeEditBox::SetTreeData(bool keepEmptyNames, const TTreeData& tree, bool 
 bool TTreeEditBox::LoadTree(const TTreeData& tree, const std::vector<std::string>& names,
                             const std::vector<std::string>& displayNames) {
   if (OnHideEditor) OnHideEditor();
+  // Reloading clears the records; a state undone, added or removed keeps the tree rooted as it was.
+  const bool rooted = isRooted;
   try {
     LoadTreeData(tree, names);
+    isRooted = rooted;
     for (int i = 1; i <= NoOfOTUs(); ++i)
       Node(i)->mappedName = static_cast<size_t>(i - 1) < displayNames.size()
                                 ? displayNames[static_cast<size_t>(i - 1)]
@@ -213,11 +216,15 @@ void TTreeEditBox::Undo() {
 
 void TTreeEditBox::SetOTUName(int i, const std::string& text, bool noUndo) {
   if (i < 1 || i > NoOfOTUs() || text == Node(i)->mappedName) return;
-  if (!noUndo) {
-    Push(ekDisplayName, i, false);
-    auto display = std::make_shared<TTreeEditOperation::TNames>(*FUndo.back()->DisplayNames);
-    (*display)[static_cast<size_t>(i - 1)] = text;
-    FUndo.back()->DisplayNames = display;
+  // Without a record of its own the change still goes into the current state, so that later edits and
+  // undoing them keep it.
+  if (!noUndo) Push(ekDisplayName, i, false);
+  if (!FUndo.empty() && FUndo.back()->DisplayNames) {
+    auto& shared = FUndo.back()->DisplayNames;
+    // A list no other state shares is changed in place (mapping a whole tree names every tip).
+    if (shared.use_count() > 1) shared = std::make_shared<TTreeEditOperation::TNames>(*shared);
+    auto& names = const_cast<TTreeEditOperation::TNames&>(*shared);
+    if (static_cast<size_t>(i) <= names.size()) names[static_cast<size_t>(i - 1)] = text;
   }
   Node(i)->mappedName = text;
 }

@@ -193,5 +193,29 @@ TEST(TreeEditBox, NamesAndSmallTrees) {
   EXPECT_FALSE(small.SetTreeData(true, empty, true, {}, {}));
 }
 
+TEST(TreeEditBox, TipEditsAndUndoKeepTheRootedFlagAndQuietNameChanges) {
+  for (const bool rooted : {true, false}) {
+    TEditFixture f;
+    TTreeEditBox& b = f.box;
+    b.isRooted = rooted;
+    b.AddTaxon(1, "n");
+    EXPECT_EQ(b.isRooted, rooted);
+    b.RemoveTaxon(2);
+    EXPECT_EQ(b.isRooted, rooted);
+    b.Undo();
+    b.Undo();
+    EXPECT_EQ(b.isRooted, rooted);
+  }
+  // A display name set without a record of its own stays through later edits and their undoing.
+  TEditFixture f;
+  TTreeEditBox& b = f.box;
+  b.SetOTUName(2, "beta", true);
+  EXPECT_EQ(b.UndoDepth(), 1);
+  b.AddTaxon(1, "n");
+  EXPECT_EQ(b.GetDisplayName(2), "beta");
+  b.Undo();
+  EXPECT_EQ(b.GetDisplayName(2), "beta");
+}
+
 }  // namespace
 }  // namespace kest
