@@ -25,6 +25,8 @@
 #include "formats/ui/SelectGeneticCodeDlg.h"
 #include "formats/ui/TaxaGpsDlg.h"
 #include "methods/AnalysisInfoPartsImpl.h"
+#include "results/ProcessTreeCmds.h"
+#include "results/ProcessMLTreeCmds.h"
 #include "results/ui/CaptionWindow.h"
 #include "results/ui/WriteOutputDlg.h"
 #include "tumour/ui/OstrivaneOptionsDlg.h"
@@ -116,6 +118,7 @@ int ProgramMain(int argc, char* argv[]) {
       InstallDataFileOpener();
       InstallTreePictureServices();
       InstallAnalysisInfoParts();
+      RegisterTreeLaunchers();
       InstallInputDataOptionsPrompt();
       InstallGeneticCodePrompt();
       RegisterTaxaGpsDlg();
@@ -124,6 +127,8 @@ int ProgramMain(int argc, char* argv[]) {
       RegisterDistDataExplorer();
       RegisterTreeExplorer();
       TKestForm form(arguments);
+      SetDistTreeSearchDoneHandler([&form](TKESTThread& t) { form.DistTreeSearchDone(t); });
+      SetModelTestDoneHandler([&form](TKESTThread& t) { form.ModelSelectionDone(t); });
       RegisterTextEditor(&form);
       RegisterSharedWindowFactory("TImageForm", [] { ImageForm(); });
       RegisterEvoPathsDlg();
