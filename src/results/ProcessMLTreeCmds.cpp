@@ -201,7 +201,7 @@ bool StartMLBootstrapThread(TTreeRun run) {
   thread->Adaptive = info.UseAdaptiveRepsPerSample;
   thread->NoOfBootReps = info.UseAdaptiveRepsPerSample ? TBootstrapMLThread::kAdaptiveStartReps : info.MyBootReps;
   thread->PartitionList = info.MyBootPartitions.get();
-  if (info.MyTreePack->RandSeed >= 0) thread->Seed = static_cast<uint64_t>(info.MyTreePack->RandSeed);
+  if (const auto seed = FixedBootstrapSeed()) thread->Seed = *seed;
   return StartWithMLTerminator(std::move(thread), std::move(run), true);
 }
 

@@ -1,6 +1,7 @@
 #include "results/ProcessTreeCmds.h"
 
 #include <cmath>
+#include <optional>
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisLaunchers.h"
@@ -44,6 +45,11 @@ constexpr const char* kNoCommonSitesForDistances =
     "unable to calculate the distance between one and several of the sequence pairs in the alignment. To "
     "identify such pairs compute a pairwise distance matrix using the p-distance method and look for the word "
     "\"n/c\" in place of the pairwise distance value.";
+
+std::optional<uint64_t>& FixedSeed() {
+  static std::optional<uint64_t> seed;
+  return seed;
+}
 
 TKESTThread::TNotifyEvent& DistTreeSearchDone() {
   static TKESTThread::TNotifyEvent handler;
@@ -113,7 +119,8 @@ bool StartMETreeThread(TTreeRun run, bool showProgress) {
   AddResultTree(info, false);
   auto thread = std::make_unique<TMETreeSearchThread>(info.MyOriTreeList.get(), info.MyOriDistMat.Get());
   thread->SetMakeInitialNJTree(true);
-  thread->SetSearchLevel(MESearchLevel(info));
+  info.SearchLevel = MESearchLevel(info);
+  thread->SetSearchLevel(info.SearchLevel);
   thread->ShowProgress = showProgress;
   return StartWithTerminator(std::move(thread), std::move(run), false);
 }
@@ -146,16 +153,16 @@ void SetUpBootstrap(TBootstrapCustomTreeThread& thread, const TAnalysisInfo& inf
   thread.SetNumThreads(info.NumberOfThreads);
   thread.PartitionList = info.MyBootPartitions.get();
   thread.NoOfReplicates = info.NoOfReps;
-  if (info.MyTreePack->RandSeed >= 0) thread.MasterSeed = static_cast<uint64_t>(info.MyTreePack->RandSeed);
+  if (const auto seed = FixedBootstrapSeed()) thread.MasterSeed = *seed;
 }
 
+// The bootstraps always report their replicates: the flag of a quick matrix would hide them all.
 template <class TThread>
-bool StartBootstrap(TTreeRun run, bool showProgress) {
+bool StartBootstrap(TTreeRun run) {
   TAnalysisInfo& info = *run.Info;
   TTreeData* tree = AddResultTree(info, false);
   auto thread = std::make_unique<TThread>(tree, info.MyAuxDistMat.Get());
   SetUpBootstrap(*thread, info);
-  thread->ShowBootstrapProgress = showProgress;
   return StartWithTerminator(std::move(thread), std::move(run), true);
 }
 
@@ -290,6 +297,14 @@ std::unique_ptr<TAnalysisInfo> TTreeRun::TakeInfo() {
   return std::move(Info);
 }
 
+void SetFixedBootstrapSeed(std::optional<uint64_t> seed) {
+  FixedSeed() = seed;
+}
+
+std::optional<uint64_t> FixedBootstrapSeed() {
+  return FixedSeed();
+}
+
 // ---- likelihood run count
 
 void CountMLRun(const TAnalysisInfo& info) {
@@ -383,11 +398,11 @@ bool StartDistMatrixTreeThread(TTreeRun run, bool showProgress) {
   return false;
 }
 
-bool StartDistBootstrapThread(TTreeRun run, bool showProgress) {
+bool StartDistBootstrapThread(TTreeRun run, bool /*longMatrix*/) {
   const TTreePack& pack = *run.Info->MyTreePack;
   if (pack.DoesContain(ttME)) return StartMEBootstrapThread(std::move(run));
-  if (pack.DoesContain(ttNJ)) return StartBootstrap<TBootstrapNJThread>(std::move(run), showProgress);
-  if (pack.DoesContain(ttUPGMA)) return StartBootstrap<TBootstrapUPGMAThread>(std::move(run), showProgress);
+  if (pack.DoesContain(ttNJ)) return StartBootstrap<TBootstrapNJThread>(std::move(run));
+  if (pack.DoesContain(ttUPGMA)) return StartBootstrap<TBootstrapUPGMAThread>(std::move(run));
   return false;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The tree launchers: options, the prepared data and their checks, then the tree thread with its done
 // handler. Distance trees on sequences or a matrix live here; parsimony and likelihood in their own units.
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/DistTreeDlgOption.h"
 #include "core/KESTThread.h"
@@ -42,6 +44,11 @@ class TTreeRun {
 void CountMLRun(const TAnalysisInfo& info);
 void UndoMLRunCount();
 
+// Bootstraps started by the launchers draw from this seed when one is set (benchmarks and checks that
+// repeat a run), else from the clock.
+void SetFixedBootstrapSeed(std::optional<uint64_t> seed);
+std::optional<uint64_t> FixedBootstrapSeed();
+
 // Where finished trees go. Defaults to the one-call openers; tests put recorders in.
 struct TTreeResultOpeners {
   std::function<void(std::unique_ptr<TAnalysisInfo>)> DistTree, DistBootstrapTree, ParsimonyTree,
@@ -78,7 +85,7 @@ void LaunchDistMatrixTreeAnalysis(TDistTreeDlgOption operation, TProcessPack& re
 
 // Thread starters of the distance trees, called with the prepared analysis; false when none started.
 bool StartDistMatrixTreeThread(TTreeRun run, bool showProgress);
-bool StartDistBootstrapThread(TTreeRun run, bool showProgress);
+bool StartDistBootstrapThread(TTreeRun run, bool longMatrix);
 bool StartUserTreeDistBootstrapThread(TTreeRun run);
 
 // What the options dialog is told of the active distance matrix.

@@ -1,0 +1,389 @@
+// Distance trees from the main window's menu on a real FASTA file and on a distance matrix file: options,
+// the matrix thread, the tree thread and the tree explorer the result opens in, beside ape and phangorn.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "analysis/AnalysisInfo.h"
+#include "analysis/AnalysisPrefDlgCore.h"
+#include "analysis/ProcessPack.h"
+#include "app/KestMainForm.h"
+#include "core/UIServices.h"
+#include "core/ui/QtTestUI.h"
+#include "core/ui/RuntimeProgressDlg.h"
+#include "formats/DataFileOpening.h"
+#include "methods/AnalysisInfoPartsImpl.h"
+#include "results/ProcessTreeCmds.h"
+#include "shell/ActiveData.h"
+#include "shell/MultithreadedCalc.h"
+#include "shell/SessionTest.h"
+#include "support/MenuClicks.h"
+#include "support/Screenshot.h"
+#include "support/ScriptedAnalysisOptions.h"
+#include "tree/PartitionList.h"
+#include "tree/TreeList.h"
+#include "treebuild/DistBootstrapThreads.h"
+#include "treebuild/TreeBuildTestUtil.h"
+#include "treedraw/TreeBox.h"
+#include "treedraw/ui/TreePictureFiles.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RecordingUI;
+
+constexpr int kTaxa = 12;
+
+std::vector<std::string> Texts() {
+  std::vector<std::string> texts;
+  for (const auto& s : RecordingUI().Log())
+    if (s.Kind != "custom" && s.Kind != "wait") texts.push_back(s.Text);
+  return texts;
+}
+
+bool Shown(const std::string& text) {
+  for (const auto& t : Texts())
+    if (t.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TStringList FixtureNames() {
+  TStringList names;
+  for (int i = 1; i <= kTaxa; ++i) names.Add((i < 10 ? "Taxon0" : "Taxon") + std::to_string(i));
+  return names;
+}
+
+std::map<std::string, double> EdgesOf(const std::string& newick) {
+  TTreeList list;
+  const TStringList names = FixtureNames();
+  EXPECT_TRUE(list.ImportFromNewick(newick, &names)) << newick;
+  if (list.Count() == 0) return {};
+  return test::UnrootedEdges(list[0]);
+}
+
+std::map<std::string, double> PeerEdges(const std::string& file) {
+  return EdgesOf(test::ReadTextFile(test::DataPath("distance/" + file).string()));
+}
+
+// ape's K80 distances with pairwise deletion, lower triangle (tests/data/distance/make_fixture.R).
+std::map<std::pair<int, int>, double> ApeK80() {
+  std::map<std::pair<int, int>, double> d;
+  std::ifstream in(test::DataPath("distance/dist_dna.txt"));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream row(line);
+    std::string model, gamma, deletion, value;
+    int i = 0, j = 0;
+    if (!(row >> model >> gamma >> deletion >> i >> j >> value)) continue;
+    if (model == "K80" && gamma == "none" && deletion == "pairwise") d[{i, j}] = std::stod(value);
+  }
+  return d;
+}
+
+std::string GridValue(const QTableWidget* grid, const std::string& name) {
+  for (int r = 0; r < grid->rowCount(); ++r)
+    if (grid->item(r, 0) && grid->item(r, 0)->text().toStdString() == name && grid->item(r, 1))
+      return grid->item(r, 1)->text().toStdString();
+  return "";
+}
+
+TTreeViewForm* NewExplorer(const QList<QWidget*>& before) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* t = qobject_cast<TTreeViewForm*>(w); t && !before.contains(w)) return t;
+  return nullptr;
+}
+
+// What reached the tree openers, and the analyses they were given.
+struct TRecordedOpen {
+  std::string Kind;
+  std::unique_ptr<TAnalysisInfo> Info;
+};
+
+class TreeCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RecordingUI().Clear();
+    Form.SetRunMode(0);
+    InstallAnalysisInfoParts();
+    InstallDataFileOpener();
+    InstallTreePictureServices();
+    RegisterTreeExplorer();
+    RegisterTreeLaunchers();
+    Options.SetSettingsFilePath((fs::temp_directory_path() / "kest_tree_command_settings.json").string());
+    FPrevious = SetSharedAnalysisOptions(&Options);
+    Before = QApplication::topLevelWidgets();
+  }
+  void TearDown() override {
+    ResetTreeResultOpeners();
+    SetFixedBootstrapSeed(std::nullopt);
+    SetSharedAnalysisOptions(FPrevious);
+    SetSessionTestMode(true);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w != &Form) w->close();
+    SetSessionTestMode(false);
+    ActiveData().CloseActiveData();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(MultithreadedCalcIsRunning());
+    SetMultithreadedCalcIsRunning(false);
+    RecordingUI().Clear();
+  }
+  void OpenFixture() {
+    RecordingUI().QueueAnswer(mrYes);  // nucleotide
+    RecordingUI().QueueAnswer(mrNo);   // not coding
+    ASSERT_TRUE(DoOpenDataFile(test::DataPath("distance/fixture_alignment.fasta").string(), false));
+    ASSERT_TRUE(ActiveData().HasActiveSequenceData());
+    RecordingUI().Clear();
+  }
+  // The explorer the command opens and its tree as Newick.
+  std::string OpenedNewick(TTreeViewForm** window = nullptr) {
+    TTreeViewForm* w = nullptr;
+    EXPECT_TRUE(test::ProcessEventsUntil([&] { return (w = NewExplorer(Before)) != nullptr; }, 20000))
+        << ::testing::PrintToString(Texts());
+    if (!w || !w->CurrentTreeBox()) return "";
+    if (window) *window = w;
+    std::string text;
+    w->CurrentTreeBox()->GetNewickTree(false, text);
+    return text;
+  }
+  // Openers that keep what they are given; the run ends when one was called.
+  void RecordOpeners() {
+    auto keep = [this](const char* kind) {
+      return [this, kind](std::unique_ptr<TAnalysisInfo> info) {
+        Opened.push_back({kind, std::move(info)});
+      };
+    };
+    TTreeResultOpeners& o = TreeResultOpeners();
+    o.DistTree = keep("tree");
+    o.DistBootstrapTree = keep("bootstrap");
+  }
+  bool WaitForOpen() {
+    return test::ProcessEventsUntil([this] { return !Opened.empty(); }, 30000);
+  }
+  void NJWithBootstrap(int reps) {
+    Options.Choices = {{"Model/Method", "Kimura 2-parameter model"},
+                       {"Gaps/Missing Data", "Pairwise deletion"},
+                       {"Test of Phylogeny", "Bootstrap method"},
+                       {"Bootstrap Replicates", std::to_string(reps)}};
+  }
+
+  test::TAnsweringQtUI UI;
+  TKestForm Form{QStringList{"kest"}};
+  test::TScriptedOptions Options;
+  QList<QWidget*> Before;
+  std::vector<TRecordedOpen> Opened;
+
+ private:
+  IAnalysisOptionsSource* FPrevious = nullptr;
+};
+
+TEST_F(TreeCommands, NeighborJoiningFromTheMenuOpensApesTree) {
+  OpenFixture();
+  Options.Choices = {{"Model/Method", "Kimura 2-parameter model"}, {"Gaps/Missing Data", "Pairwise deletion"}};
+  test::ClickThrough(Form.menuBar(), "Analysis", {"Phylogeny", "Construct/Test Neighbor-Joining Tree..."});
+  TTreeViewForm* window = nullptr;
+  const auto ours = EdgesOf(OpenedNewick(&window));
+  test::SaveScreenshot(window, "tree_command_nj");
+  const auto ape = PeerEdges("nj_k80.tre");
+  ASSERT_EQ(ours.size(), ape.size());
+  EXPECT_EQ(test::RobinsonFoulds(ours, ape), 0);
+  EXPECT_LT(test::MaxLengthDifference(ours, ape), 1e-6);
+}
+
+TEST_F(TreeCommands, UPGMAFromTheMenuOpensPhangornsTree) {
+  OpenFixture();
+  Options.Choices = {{"Model/Method", "Kimura 2-parameter model"}, {"Gaps/Missing Data", "Pairwise deletion"}};
+  Form.Action("ConstructUPGMATreeAction")->trigger();
+  const auto ours = EdgesOf(OpenedNewick());
+  const auto phangorn = PeerEdges("upgma_k80.tre");
+  ASSERT_EQ(ours.size(), phangorn.size());
+  EXPECT_EQ(test::RobinsonFoulds(ours, phangorn), 0);
+  EXPECT_LT(test::MaxLengthDifference(ours, phangorn), 1e-6);
+}
+
+TEST_F(TreeCommands, TheChosenMESearchLevelReachesTheSearch) {
+  OpenFixture();
+  RecordOpeners();
+  Options.Choices = {{"Model/Method", "Kimura 2-parameter model"},
+                     {"Gaps/Missing Data", "Pairwise deletion"},
+                     {"ME Search Level", "2"}};
+  Form.Action("ConstructMETreeAction")->trigger();
+  ASSERT_TRUE(WaitForOpen()) << ::testing::PrintToString(Texts());
+  ASSERT_EQ(Opened[0].Kind, "tree");
+  const TAnalysisInfo& info = *Opened[0].Info;
+  EXPECT_EQ(info.SearchLevel, 2);
+  ASSERT_TRUE(info.MyOriTreeList);
+  ASSERT_EQ(info.MyOriTreeList->Count(), 1);
+  // The minimum-evolution tree of ape's matrix shares most splits with ape's NJ tree.
+  info.MyOriTreeList->AssignOtuNames(info.MyOtuNames);
+  std::string text;
+  info.MyOriTreeList->OutputNewickTree(0, true, false, 0, text);
+  EXPECT_LE(test::RobinsonFoulds(EdgesOf(text), PeerEdges("nj_k80.tre")), 4);
+}
+
+TEST_F(TreeCommands, SeededBootstrapGivesTheSupportsOfADirectRun) {
+  OpenFixture();
+  RecordOpeners();
+  SetFixedBootstrapSeed(777);
+  NJWithBootstrap(100);
+  Form.Action("ConstructNJTreeAction")->trigger();
+  ASSERT_TRUE(WaitForOpen()) << ::testing::PrintToString(Texts());
+  ASSERT_EQ(Opened[0].Kind, "bootstrap");
+  TAnalysisInfo& info = *Opened[0].Info;
+  const TTreeData& menuTree = (*info.MyOriTreeList)[0];
+
+  // The same replicates run directly on the matrix and the computer the run kept.
+  TTreeData tree(kTaxa, true, false, false);
+  TPartitionList splits(kTaxa, 0, false);
+  TSquareDistMatrix d;
+  d.CopyFrom(info.MyDistMat);
+  TBootstrapNJThread direct(&tree, d.Get());
+  direct.SetDistEstimator(*info.MyDistComputer, false);
+  direct.SetNumThreads(3);
+  direct.NoOfReplicates = 100;
+  direct.PartitionList = &splits;
+  direct.MasterSeed = 777;
+  ASSERT_TRUE(direct.Start());
+  direct.WaitFor();
+  ASSERT_TRUE(direct.Success()) << direct.GetMessagesText();
+  // Replicates whose distances cannot be computed (the mostly-N taxon) are left out on both sides.
+  EXPECT_EQ(info.ValidReps, direct.ReplicatesDone);
+  EXPECT_GT(info.ValidReps, 50);
+  int compared = 0;
+  for (int i = kTaxa; i <= 2 * kTaxa - 3; ++i, ++compared) EXPECT_EQ(menuTree.GetStats(i), tree.GetStats(i)) << i;
+  EXPECT_EQ(compared, kTaxa - 2);
+}
+
+TEST_F(TreeCommands, StoppedBootstrapOpensWithTheReplicatesThatRan) {
+  // Long enough that Stop comes during the replicates: 30 random sequences of 2,000 sites (fixed seed).
+  std::mt19937 random(58);
+  const fs::path file = test::MakeTempDir("tree_stop") / "random.fas";
+  {
+    std::ofstream out(file);
+    for (int t = 0; t < 30; ++t) {
+      out << ">T" << t << "\n";
+      for (int k = 0; k < 2000; ++k) out << "ACGT"[random() % 4];
+      out << "\n";
+    }
+  }
+  RecordingUI().QueueAnswer(mrYes);
+  RecordingUI().QueueAnswer(mrNo);
+  ASSERT_TRUE(DoOpenDataFile(file.string(), false));
+  RecordOpeners();
+  Options.Choices = {{"Model/Method", "p-distance"},
+                     {"Test of Phylogeny", "Bootstrap method"},
+                     {"Bootstrap Replicates", "10000"}};
+  Form.Action("ConstructNJTreeAction")->trigger();
+  TRuntimeProgressDlg* progress = nullptr;
+  ASSERT_TRUE(test::ProcessEventsUntil([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<TRuntimeProgressDlg*>(w); p && p->isVisible()) progress = p;
+    if (!progress) return false;
+    const std::string row = GridValue(progress->RunStatusStrGrid(), "Bootstrap Rep #");
+    return !row.empty() && std::stoi(row) >= 40;
+  }, 30000)) << ::testing::PrintToString(Texts());
+  RecordingUI().QueueAnswer(mrYes);
+  QTest::mouseClick(progress->StopButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitForOpen()) << ::testing::PrintToString(Texts());
+  ASSERT_EQ(Opened[0].Kind, "bootstrap");
+  const TAnalysisInfo& info = *Opened[0].Info;
+  EXPECT_GE(info.ValidReps, 40);
+  EXPECT_LT(info.ValidReps, 10000);
+  // Every support counts out of the replicates that ran.
+  const TTreeData& tree = (*info.MyOriTreeList)[0];
+  for (int i = 30; i <= 2 * 30 - 3; ++i) EXPECT_LE(tree.GetStats(i), info.ValidReps) << i;
+}
+
+TEST_F(TreeCommands, TheSameMatrixFromAFileGivesTheSameTree) {
+  const fs::path file = test::MakeTempDir("tree_matrix") / "k80.kst";
+  {
+    std::ofstream out(file);
+    out << "#kest\n!Format DataType=Distance;\n";
+    const TStringList names = FixtureNames();
+    for (int i = 0; i < kTaxa; ++i) out << "#" << names[i] << "\n";
+    const auto d = ApeK80();
+    out << std::setprecision(17);
+    for (int i = 1; i < kTaxa; ++i) {
+      for (int j = 0; j < i; ++j) out << d.at({i, j}) << (j + 1 < i ? " " : "\n");
+    }
+  }
+  ASSERT_TRUE(DoOpenDataFile(file.string(), false));
+  ASSERT_TRUE(ActiveData().HasActiveDistanceData());
+  Form.Action("ConstructNJTreeAction")->trigger();
+  const auto ours = EdgesOf(OpenedNewick());
+  EXPECT_EQ(test::RobinsonFoulds(ours, PeerEdges("nj_k80.tre")), 0);
+  EXPECT_LT(test::MaxLengthDifference(ours, PeerEdges("nj_k80.tre")), 1e-6);
+}
+
+TEST_F(TreeCommands, ANegativeDistanceStopsTheMatrixTree) {
+  const fs::path file = test::MakeTempDir("tree_matrix") / "bad.kst";
+  std::ofstream(file) << "#kest\n!Format DataType=Distance;\n#a\n#b\n#c\n#d\n0.1\n0.2 0.3\n0.4 -0.5 0.6\n";
+  ASSERT_TRUE(DoOpenDataFile(file.string(), false));
+  RecordOpeners();
+  RecordingUI().Clear();
+  Form.Action("ConstructNJTreeAction")->trigger();
+  QTest::qWait(200);
+  EXPECT_TRUE(Shown("Missing data or invalid distances in the marix")) << ::testing::PrintToString(Texts());
+  EXPECT_TRUE(Opened.empty());
+  EXPECT_EQ(TKESTThread::FreeOnTerminateCount(), 0);
+}
+
+// Each refusal of the distance-tree launcher: its message, no thread, nothing counted.
+TEST_F(TreeCommands, RefusalsStartNoThread) {
+  struct TCase {
+    const char* Action;
+    std::vector<std::pair<std::string, std::string>> Choices;
+    int Taxa;
+    bool Busy;
+    std::vector<std::string> Messages;
+  };
+  const std::vector<TCase> cases = {
+      {"ConstructNJTreeAction",
+       {{"Test of Phylogeny", "Bootstrap method"}, {"Bootstrap Replicates", "10"}},
+       3,
+       false,
+       {"At least four taxa are needed for bootstrapping."}},
+      {"ConstructNJTreeAction",
+       {{"Test of Phylogeny", "Bootstrap method"}, {"Bootstrap Replicates", "10"}},
+       5,
+       true,
+       {"another multi-threaded calculation is running", "Operation aborted"}},
+      {"ConstructNJTreeAction", {{"Test of Phylogeny", "Interior-branch test"}}, 3, false,
+       {"At least four taxa are needed for the CP Test."}},
+  };
+  const fs::path dir = test::MakeTempDir("tree_refusals");
+  for (const TCase& c : cases) {
+    const fs::path file = dir / ("t" + std::to_string(c.Taxa) + ".fas");
+    {
+      std::ofstream out(file);
+      for (int t = 0; t < c.Taxa; ++t) out << ">s" << t << "\nACGTACGTAC" << "ACGT"[t % 4] << "GGTTA\n";
+    }
+    RecordingUI().QueueAnswer(mrYes);
+    RecordingUI().QueueAnswer(mrNo);
+    ASSERT_TRUE(DoOpenDataFile(file.string(), false));
+    RecordOpeners();
+    RecordingUI().Clear();
+    SetMultithreadedCalcIsRunning(c.Busy);
+    Options.Choices = c.Choices;
+    Form.Action(c.Action)->trigger();
+    QTest::qWait(100);
+    for (const std::string& m : c.Messages) EXPECT_TRUE(Shown(m)) << m << ::testing::PrintToString(Texts());
+    EXPECT_TRUE(Opened.empty());
+    EXPECT_EQ(TKESTThread::FreeOnTerminateCount(), 0);
+    EXPECT_EQ(MultithreadedCalcIsRunning(), c.Busy);
+    SetMultithreadedCalcIsRunning(false);
+    ActiveData().CloseActiveData();
+  }
+}
+
+}  // namespace
+}  // namespace kest
