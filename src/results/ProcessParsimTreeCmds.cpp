@@ -282,6 +282,8 @@ void LaunchMPAnalysis(TDistTreeDlgOption operation, TProcessPack& request) {
       ~TDetach() { Data.RuntimeProgress = nullptr; }
     } detach{data};
     info.MyMappedData.clear();
+    // The searches read state sets: bytes of base bits, or words of residue bits for amino acids.
+    info.MySubsetOpt |= dsoParsimBitCodes;
     data.PrepareDataForParsimAnalysis(info.MySubsetOpt, info.MyMappedData, *info.MyUsedOtuInfos, info.NoOfSeqs,
                                       info.NoOfSites, info.NoOfInfoSites, info.ConstContribute,
                                       info.MyLabelsUsed.get(), std::string(), info.GetSiteCoverage(),

@@ -31,6 +31,7 @@
 #include "support/ScriptedAnalysisOptions.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeList.h"
+#include "treebuild/ComputeParsimInfo.h"
 #include "treebuild/DistBootstrapThreads.h"
 #include "treebuild/TreeBuildTestUtil.h"
 #include "treedraw/TreeBox.h"
@@ -382,6 +383,81 @@ TEST_F(TreeCommands, RefusalsStartNoThread) {
     EXPECT_EQ(MultithreadedCalcIsRunning(), c.Busy);
     SetMultithreadedCalcIsRunning(false);
     ActiveData().CloseActiveData();
+  }
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+// The simulated parsimony fixture (tests/data/pars/simulate.R) written as FASTA.
+fs::path ParsimonyFasta() {
+  const fs::path file = test::MakeTempDir("tree_mp") / "s20.fas";
+  std::ifstream in(test::DataPath("pars/s20.phy"));
+  std::ofstream out(file);
+  std::string line;
+  std::getline(in, line);
+  for (std::string name, seq; in >> name >> seq;) out << ">" << name << "\n" << seq << "\n";
+  return file;
+}
+
+double PhangornFigure(const std::string& name) {
+  std::ifstream in(test::DataPath("pars/s20.phangorn.txt"));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream row(line);
+    std::string key;
+    double value = 0;
+    if (row >> key >> value && key == name) return value;
+  }
+  return -1;
+}
+
+class ParsimonyCommands : public TreeCommands {
+ protected:
+  void OpenFasta(const fs::path& file) {
+    RecordingUI().QueueAnswer(mrYes);
+    RecordingUI().QueueAnswer(mrNo);
+    ASSERT_TRUE(DoOpenDataFile(file.string(), false));
+    RecordingUI().Clear();
+  }
+  void RecordParsimony() {
+    TTreeResultOpeners& o = TreeResultOpeners();
+    o.ParsimonyTree = [this](std::unique_ptr<TAnalysisInfo> info) { Opened.push_back({"mp", std::move(info)}); };
+    o.ParsimonyBootstrapTree = [this](std::unique_ptr<TAnalysisInfo> info) {
+      Opened.push_back({"mp bootstrap", std::move(info)});
+    };
+  }
+};
+
+TEST_F(ParsimonyCommands, TBRSearchFromTheMenuFindsPhangornsLength) {
+  OpenFasta(ParsimonyFasta());
+  RecordParsimony();
+  Options.Choices = {{"MP Search Method", "Tree-Bisection-Reconnection (TBR)"},
+                     {"No. of Initial Trees (random addition)", "3"}};
+  test::ClickThrough(Form.menuBar(), "Analysis", {"Phylogeny", "Construct/Test Maximum Parsimony Tree(s)"});
+  ASSERT_TRUE(WaitForOpen()) << ::testing::PrintToString(Texts());
+  ASSERT_EQ(Opened[0].Kind, "mp");
+  const TAnalysisInfo& info = *Opened[0].Info;
+  ASSERT_TRUE(info.MyOriTreeList);
+  ASSERT_GE(info.MyOriTreeList->Count(), 1);
+  EXPECT_EQ(info.NoOfSeqs, 20);
+  EXPECT_EQ(info.NoOfSites, 600);
+  const int best = static_cast<int>(PhangornFigure("pratchet_length"));
+  ASSERT_GT(best, 0);
+  // Every tree kept is as short as phangorn's ratchet found; its indices are those of phangorn's tree of
+  // that length.
+  for (int t = 0; t < info.MyOriTreeList->Count(); ++t) {
+    TComputeParsimInfo p;
+    p.SetSeqs(info.MyMappedData);
+    p.SetIsNucData(true);
+    p.NoOfSites = info.NoOfSites;
+    p.SetTreeData((*info.MyOriTreeList)[t]);
+    EXPECT_EQ(p.ComputeTreeLength(), best) << t;
+    const TParsimTreeIndices ix = p.ComputeTreeIndices();
+    EXPECT_NEAR(ix.CI, PhangornFigure("CI"), 1e-9) << t;
+    EXPECT_NEAR(ix.RI, PhangornFigure("RI"), 1e-9) << t;
   }
 }
 
