@@ -22,6 +22,9 @@
 #include "core/ui/RuntimeProgressDlg.h"
 #include "formats/DataFileOpening.h"
 #include "methods/AnalysisInfoPartsImpl.h"
+#include "analysis/CommandThreads.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "results/ProcessMLTreeCmds.h"
 #include "results/ProcessTreeCmds.h"
 #include "shell/ActiveData.h"
 #include "shell/MultithreadedCalc.h"
@@ -65,9 +68,8 @@ TStringList FixtureNames() {
   return names;
 }
 
-std::map<std::string, double> EdgesOf(const std::string& newick) {
+std::map<std::string, double> EdgesOf(const std::string& newick, const TStringList& names = FixtureNames()) {
   TTreeList list;
-  const TStringList names = FixtureNames();
   EXPECT_TRUE(list.ImportFromNewick(newick, &names)) << newick;
   if (list.Count() == 0) return {};
   return test::UnrootedEdges(list[0]);
@@ -458,6 +460,134 @@ TEST_F(ParsimonyCommands, TBRSearchFromTheMenuFindsPhangornsLength) {
     const TParsimTreeIndices ix = p.ComputeTreeIndices();
     EXPECT_NEAR(ix.CI, PhangornFigure("CI"), 1e-9) << t;
     EXPECT_NEAR(ix.RI, PhangornFigure("RI"), 1e-9) << t;
+  }
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+// The 12-taxon likelihood fixture (tests/data/ml/make_fixture.py) written as FASTA, or its first taxa; the
+// last one all gaps when asked.
+fs::path LikelihoodFasta(int taxa = 12, bool emptyLast = false) {
+  const fs::path file = test::MakeTempDir("tree_ml") / ("sim" + std::to_string(taxa) + ".fas");
+  std::ifstream in(test::DataPath("ml/sim12.phy"));
+  std::ofstream out(file);
+  std::string line;
+  std::getline(in, line);
+  int written = 0;
+  for (std::string name, seq; written < taxa && in >> name >> seq; ++written) {
+    if (emptyLast && written == taxa - 1) seq.assign(seq.size(), '-');
+    out << ">" << name << "\n" << seq << "\n";
+  }
+  return file;
+}
+
+class LikelihoodCommands : public ParsimonyCommands {
+ protected:
+  void SetUp() override {
+    ParsimonyCommands::SetUp();
+    SetModelTestDoneHandler([this](TKESTThread& t) { Form.ModelSelectionDone(t); });
+    FModels = SetModelTestResultsDisplay([this](IAnalysisRunRecord*) { ++ModelResults; });
+    TTreeResultOpeners& o = TreeResultOpeners();
+    o.MLTree = [this](std::unique_ptr<TAnalysisInfo> info) { Opened.push_back({"ml", std::move(info)}); };
+    o.MLBootstrapTree = [this](std::unique_ptr<TAnalysisInfo> info) {
+      Opened.push_back({"ml bootstrap", std::move(info)});
+      return true;
+    };
+  }
+  void TearDown() override {
+    SetModelTestDoneHandler(nullptr);
+    SetModelTestResultsDisplay(FModels);
+    EXPECT_EQ(NumSingleThreadedMLAnalyses(), 0);
+    SetNumSingleThreadedMLAnalyses(0);
+    ParsimonyCommands::TearDown();
+  }
+  bool WaitForThreads() {
+    return test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 60000);
+  }
+  int ModelResults = 0;
+
+ private:
+  TModelTestResultsDisplay FModels;
+};
+
+TEST_F(LikelihoodCommands, SearchFromTheMenuOpensTheTreeAndEndsItsCount) {
+  OpenFasta(LikelihoodFasta());
+  Options.Choices = {{"Model/Method", "Hasegawa-Kishino-Yano model"}, {"Number of Threads", "1"}};
+  test::ClickThrough(Form.menuBar(), "Analysis", {"Phylogeny", "Construct/Test Maximum Likelihood Tree..."});
+  EXPECT_EQ(NumSingleThreadedMLAnalyses(), 1);
+  ASSERT_TRUE(WaitForOpen()) << ::testing::PrintToString(Texts());
+  ASSERT_TRUE(WaitForThreads());
+  ASSERT_EQ(Opened[0].Kind, "ml");
+  const TAnalysisInfo& info = *Opened[0].Info;
+  ASSERT_TRUE(info.MyOriTreeList);
+  ASSERT_EQ(info.MyOriTreeList->Count(), 1);
+  ASSERT_TRUE(info.MyMLAnalyzer);
+  EXPECT_LT(info.MyMLAnalyzer->GetLogLikelihood(), 0);
+  // The tree the simulation used: the search finds its topology.
+  const auto truth = EdgesOf(test::ReadTextFile(test::DataPath("ml/sim12.nwk").string()), info.MyOtuNames);
+  info.MyOriTreeList->AssignOtuNames(info.MyOtuNames);
+  std::string text;
+  info.MyOriTreeList->OutputNewickTree(0, true, false, 0, text);
+  EXPECT_EQ(test::RobinsonFoulds(EdgesOf(text, info.MyOtuNames), truth), 0) << text;
+}
+
+TEST_F(LikelihoodCommands, BootstrapAndModelTestReachTheirThreadsFromTheMenu) {
+  OpenFasta(LikelihoodFasta());
+  SetFixedBootstrapSeed(5);
+  Options.Choices = {{"Model/Method", "Hasegawa-Kishino-Yano model"},
+                     {"Test of Phylogeny", "Standard Bootstrap (slow)"},
+                     {"Bootstrap Replicates", "3"},
+                     {"Number of Threads", "2"}};
+  Form.Action("ConstructMLTreeAction")->trigger();
+  EXPECT_TRUE(MultithreadedCalcIsRunning());
+  ASSERT_TRUE(WaitForOpen()) << ::testing::PrintToString(Texts());
+  ASSERT_TRUE(WaitForThreads());
+  ASSERT_EQ(Opened[0].Kind, "ml bootstrap");
+  EXPECT_EQ(Opened[0].Info->ValidReps, 3);
+  EXPECT_FALSE(MultithreadedCalcIsRunning());
+
+  Options.Choices = {};
+  RecordingUI().Clear();
+  Form.Action("FindBestDNAAction")->trigger();
+  EXPECT_TRUE(MultithreadedCalcIsRunning());
+  ASSERT_TRUE(test::ProcessEventsUntil([this] { return ModelResults > 0; }, 60000))
+      << ::testing::PrintToString(Texts());
+  ASSERT_TRUE(WaitForThreads());
+  EXPECT_EQ(ModelResults, 1);
+}
+
+// Every likelihood request that ends before a thread: its message, and nothing left counted.
+TEST_F(LikelihoodCommands, RequestsThatStartNoThreadLeaveNothingCounted) {
+  struct TCase {
+    int Taxa;
+    TDistTreeDlgOption Operation;
+    std::vector<TProcessType> Types;
+    std::string Message;
+  };
+  const std::vector<TCase> cases = {
+      // Four taxa pass the options; the unusable one goes when the data are prepared.
+      {4, dtdoMLTree, {ppInfer, ppML}, "At least four sequences are needed for likelihood tree construction"},
+      {12, dtdoMLIQTree, {ppInfer, ppMLIQTree}, "Application Error: invalid call to DoIQTreeInference"},
+      {12, dtdoMLClockTestLocal, {ppMLClockLocal}, ""},
+  };
+  for (const TCase& c : cases) {
+    OpenFasta(LikelihoodFasta(c.Taxa, c.Taxa == 4));
+    RecordingUI().QueueAnswer(mrYes);  // disable the unusable sequence
+    Options.Choices = {};
+    TProcessPack request;
+    for (TProcessType t : c.Types) request.AddProcessType(t);
+    LaunchMLAnalysis(c.Operation, request);
+    ASSERT_TRUE(WaitForThreads());
+    if (!c.Message.empty()) EXPECT_TRUE(Shown(c.Message)) << c.Message << ::testing::PrintToString(Texts());
+    EXPECT_TRUE(Opened.empty()) << c.Operation;
+    EXPECT_FALSE(MultithreadedCalcIsRunning()) << c.Operation;
+    EXPECT_EQ(NumSingleThreadedMLAnalyses(), 0) << c.Operation;
+    ActiveData().CloseActiveData();
+    RecordingUI().Clear();
   }
 }
 
