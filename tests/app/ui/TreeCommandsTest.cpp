@@ -25,6 +25,7 @@
 #include "analysis/CommandThreads.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "results/ProcessMLTreeCmds.h"
+#include "results/ProcessParsimTreeCmds.h"
 #include "results/ProcessTreeCmds.h"
 #include "shell/ActiveData.h"
 #include "shell/MultithreadedCalc.h"
@@ -36,6 +37,7 @@
 #include "tree/TreeList.h"
 #include "treebuild/ComputeParsimInfo.h"
 #include "treebuild/DistBootstrapThreads.h"
+#include "treebuild/ParsimonyTestUtil.h"
 #include "treebuild/TreeBuildTestUtil.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreePictureFiles.h"
@@ -589,6 +591,113 @@ TEST_F(LikelihoodCommands, RequestsThatStartNoThreadLeaveNothingCounted) {
     ActiveData().CloseActiveData();
     RecordingUI().Clear();
   }
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+// Requests the parsimony launcher refuses: their message and no thread.
+TEST_F(ParsimonyCommands, RefusalsStartNoThread) {
+  struct TCase {
+    std::vector<std::string> Seqs;
+    std::string Message;
+  };
+  const std::vector<TCase> cases = {
+      // The options step already asks for four taxa.
+      {{"ACGTACGTAA", "ACGTACGTCC", "ACGTACGTGG"}, "At least 4 taxa are required"},
+      // Only singletons: no site tells trees apart.
+      {{"ACGTACGTAA", "ACGTACGTAC", "ACGTACGTAG", "ACGTACGTAT", "TCGTACGTAA"},
+       "There are no parsimony informative sites"},
+  };
+  const fs::path dir = test::MakeTempDir("tree_mp_refusals");
+  int k = 0;
+  for (const TCase& c : cases) {
+    const fs::path file = dir / ("c" + std::to_string(k++) + ".fas");
+    {
+      std::ofstream out(file);
+      for (std::size_t t = 0; t < c.Seqs.size(); ++t) out << ">s" << t << "\n" << c.Seqs[t] << "\n";
+    }
+    OpenFasta(file);
+    RecordParsimony();
+    Form.Action("ConstructMPTreeAction")->trigger();
+    QTest::qWait(50);
+    EXPECT_TRUE(Shown(c.Message)) << c.Message << ::testing::PrintToString(Texts());
+    EXPECT_TRUE(Opened.empty());
+    EXPECT_EQ(TKESTThread::FreeOnTerminateCount(), 0);
+    ActiveData().CloseActiveData();
+  }
+}
+
+TEST_F(ParsimonyCommands, TBROnProteinsSearchesTheResidueSets) {
+  // Eight protein sequences drifting from one ancestor (fixed seed).
+  std::mt19937 random(32);
+  const std::string residues = "ACDEFGHIKLMNPQRSTVWY";
+  std::string root(120, 'A');
+  for (char& c : root) c = residues[random() % 20];
+  const fs::path file = test::MakeTempDir("tree_mp_protein") / "p.fas";
+  {
+    std::ofstream out(file);
+    for (int t = 0; t < 8; ++t) {
+      std::string s = root;
+      for (int m = 0; m < 10 + 4 * t; ++m) s[random() % s.size()] = residues[random() % 20];
+      out << ">p" << t << "\n" << s << "\n";
+    }
+  }
+  RecordingUI().QueueAnswer(mrNo);  // not nucleotide
+  ASSERT_TRUE(DoOpenDataFile(file.string(), false));
+  RecordingUI().Clear();
+  RecordParsimony();
+  Options.Choices = {{"MP Search Method", "Tree-Bisection-Reconnection (TBR)"},
+                     {"No. of Initial Trees (random addition)", "3"}};
+  Form.Action("ConstructMPTreeAction")->trigger();
+  ASSERT_TRUE(WaitForOpen()) << ::testing::PrintToString(Texts());
+  const TAnalysisInfo& info = *Opened[0].Info;
+  ASSERT_EQ(info.MyMappedData.size(), 8u);
+  EXPECT_TRUE(info.MyMappedData[0].Bytes.empty());
+  EXPECT_EQ(info.MyMappedData[0].Words.size(), static_cast<std::size_t>(info.NoOfSites) + 1);
+  ASSERT_GE(info.MyOriTreeList->Count(), 1);
+  // The kept trees are equally short under the residue sets.
+  TComputeParsimInfo p;
+  p.SetSeqs(info.MyMappedData);
+  p.SetIsNucData(false);
+  p.NoOfSites = info.NoOfSites;
+  p.SetTreeData((*info.MyOriTreeList)[0]);
+  const int length = p.ComputeTreeLength();
+  EXPECT_GT(length, 0);
+  for (int t = 1; t < info.MyOriTreeList->Count(); ++t) {
+    p.SetTreeData((*info.MyOriTreeList)[t]);
+    EXPECT_EQ(p.ComputeTreeLength(), length) << t;
+  }
+}
+
+TEST_F(ParsimonyCommands, MinMiniTakesTheWholeSearchFactor) {
+  OpenFasta(ParsimonyFasta());
+  RecordParsimony();
+  TProcessPack request;
+  TTreeRun run(request, dtdoMPTree);
+  TAnalysisInfo& info = *run.Info;
+  info.MyTreePack = std::make_unique<TTreePack>();
+  info.MyTreePack->AddType(ttMPMinMini);
+  info.MyTreePack->SearchFactor = 2.7;
+  info.MaxNoOfTrees = 10;
+  std::ifstream in(test::DataPath("pars/small.phy"));
+  std::string line;
+  std::getline(in, line);
+  std::vector<std::string> seqs;
+  for (std::string name, seq; in >> name >> seq;) seqs.push_back(seq);
+  info.MyMappedData = test::NucRows(seqs);
+  info.NoOfSeqs = static_cast<int32_t>(seqs.size());
+  info.NoOfSites = static_cast<int32_t>(seqs[0].size());
+  info.SetMyOriTreeList(std::make_unique<TTreeList>());
+  info.SetProcessPack(nullptr);
+  ASSERT_TRUE(StartMPSearch(std::move(run)));
+  ASSERT_TRUE(WaitForOpen()) << ::testing::PrintToString(Texts());
+  EXPECT_EQ(Opened[0].Info->SearchFactor, 2);
+  EXPECT_EQ(Opened[0].Info->SearchLevel, 0);
+  EXPECT_GE(Opened[0].Info->MyOriTreeList->Count(), 1);
 }
 
 }  // namespace
