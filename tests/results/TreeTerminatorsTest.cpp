@@ -8,10 +8,15 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/ProcessPack.h"
+#include "core/KestErrors.h"
 #include "core/RuntimeProgress.h"
+#include "core/UIServices.h"
+#include "data/OtuInfo.h"
+#include "methods/AnalysisInfoPartsImpl.h"
 #include "ml/threads/BootstrapMLThread.h"
 #include "ml/threads/MLTreeSearchThread.h"
 #include "results/MLThreadTerminator.h"
+#include "results/ProcessMLTreeCmds.h"
 #include "results/ProcessParsimTreeCmds.h"
 #include "results/ProcessTreeCmds.h"
 #include "shell/MultithreadedCalc.h"
@@ -287,6 +292,97 @@ TEST_F(TreeTerminators, ParsimonyHandlerInEveryEnd) {
     if (c.End == 'f' || c.End == 'n') EXPECT_FALSE(Last().empty());
     if (c.End == 'f') EXPECT_NE(Last().find("boom"), std::string::npos) << Last();
   }
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+// The outgroup prompt with a scripted taxa-groups dialog that marks the given taxa (none: the dialog is
+// cancelled).
+class OutgroupPrompt : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RecordingUI().Clear();
+    InstallAnalysisInfoParts();
+    for (int i = 0; i < 5; ++i) {
+      Taxa.push_back(std::make_unique<TOtuInfo>());
+      Taxa.back()->Name = "t" + std::to_string(i);
+      Used.push_back(Taxa.back().get());
+    }
+    FPrevious = SetOutgroupDialog([this] {
+      ++DialogOpened;
+      if (Picks.empty()) return false;
+      for (int i : Picks.front()) Taxa[static_cast<std::size_t>(i)]->IsOutgroup = true;
+      Picks.erase(Picks.begin());
+      return true;
+    });
+  }
+  void TearDown() override {
+    SetOutgroupDialog(FPrevious);
+    SetNumSingleThreadedMLAnalyses(0);
+    SetMultithreadedCalcIsRunning(false);
+  }
+  std::unique_ptr<TAnalysisInfo> Info(TDistTreeDlgOption op) {
+    auto info = std::make_unique<TAnalysisInfo>();
+    info->InitialUsrOperation = op;
+    info->SetMyUsedOtuInfos(std::make_unique<std::vector<TOtuInfo*>>(Used));
+    return info;
+  }
+
+  std::vector<std::unique_ptr<TOtuInfo>> Taxa;
+  std::vector<TOtuInfo*> Used;
+  std::vector<std::vector<int>> Picks;
+  int DialogOpened = 0;
+
+ private:
+  TOutgroupDialog FPrevious;
+};
+
+TEST_F(OutgroupPrompt, AnswersAndTheCountOfEachWay) {
+  struct TCase {
+    const char* Name;
+    TDistTreeDlgOption Operation;
+    std::vector<int> Answers;  // question boxes, in order
+    std::vector<std::vector<int>> Picks;
+    int Result;
+    int Dialogs;
+    bool CountKept;
+    int Outgroup;
+  };
+  const std::vector<TCase> cases = {
+      {"picked", dtdoMLClockTest, {mrOk}, {{0, 1}}, 1, 1, true, 2},
+      {"question cancelled", dtdoMLClockTest, {mrCancel}, {}, mrCancel, 0, false, 0},
+      {"dialog cancelled", dtdoMLComputeUserTreeBLens, {mrOk}, {}, 3, 1, false, 0},
+      {"none picked, then one", dtdoEpML, {mrOk, mrOk}, {{}, {3}}, 1, 2, true, 1},
+      {"none picked, gave up", dtdoEpML, {mrOk, mrCancel}, {{}}, 3, 1, false, 0},
+      {"optional, no", dtdoMLInferAncSeq, {mrNo}, {}, mrNo, 0, true, 0},
+      {"optional, yes", dtdoMLInferAncSeq, {mrYes}, {{4}}, 1, 1, true, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (auto& t : Taxa) t->IsOutgroup = false;
+    Picks = c.Picks;
+    DialogOpened = 0;
+    RecordingUI().Clear();
+    for (int a : c.Answers) RecordingUI().QueueAnswer(a);
+    SetNumSingleThreadedMLAnalyses(1);
+    auto info = Info(c.Operation);
+    TRuntimeProgress progress;
+    EXPECT_EQ(PromptForOutgroup(*info, &progress), c.Result);
+    EXPECT_EQ(DialogOpened, c.Dialogs);
+    EXPECT_EQ(NumSingleThreadedMLAnalyses(), c.CountKept ? 1 : 0);
+    int in = 0, out = 0;
+    info->CountOutgroupTaxa(in, out);
+    EXPECT_EQ(out, c.Outgroup);
+  }
+}
+
+TEST_F(OutgroupPrompt, OtherOperationsAreRefused) {
+  auto info = Info(dtdoNJTree);
+  EXPECT_THROW(PromptForOutgroup(*info, nullptr), EKestError);
 }
 
 }  // namespace
