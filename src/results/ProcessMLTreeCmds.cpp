@@ -62,8 +62,7 @@ bool StartWithMLTerminator(std::unique_ptr<TThread> thread, TTreeRun run, bool b
 
 // One question box of the outgroup prompt; its answer.
 int Ask(const std::string& question, bool yesNoCancel) {
-  if (yesNoCancel)
-    return UI().MessageDlg("", question, mtConfirmation, {mbYes, mbNo, mbCancel}, mbYes);
+  if (yesNoCancel) return UI().MessageDlg("", question, mtConfirmation, {mbYes, mbNo, mbCancel}, mbYes);
   return UI().MessageDlg("", question, mtConfirmation, {mbOK, mbCancel}, mbOK);
 }
 
@@ -75,7 +74,8 @@ std::string OutgroupQuestion(const TAnalysisInfo& info) {
     case dtdoEpML:
       return "EP calculation requires that you specify an outgroup. Do you want to continue?";
     case dtdoMLComputeUserTreeBLens:
-      return "Assuming a molecular clock for user tree analysis requires that you specify an outgroup. Do you "
+      return "Assuming a molecular clock for user tree analysis requires that you specify an outgroup. Do "
+             "you "
              "want to continue?";
     case dtdoMLInferAncSeq:
       return "For ancestral sequence inference you have the option to specify an outgroup for rooting the "
@@ -99,7 +99,8 @@ int CountOutgroup(const TAnalysisInfo& info) {
 int PickOutgroup(TAnalysisInfo& info) {
   if (!OutgroupDialog() || !OutgroupDialog()()) return 3;
   const auto reopen = [](const std::string& question) {
-    return UI().MessageDlg("", question, mtConfirmation, {mbOK, mbCancel}, mbOK) == mrOk && OutgroupDialog()();
+    return UI().MessageDlg("", question, mtConfirmation, {mbOK, mbCancel}, mbOK) == mrOk &&
+           OutgroupDialog()();
   };
   info.RebuildGroupNames();
   if (info.LbsTiming) {
@@ -129,7 +130,8 @@ bool StartChosenThread(TTreeRun run, TDistTreeDlgOption operation) {
   if (operation == dtdoMLModelTestIQTree)
     throw EKestError("Application Error: invalid call to DoIQTreeModelSelection");
   if (operation == dtdoMLModelTest) return StartModelTestThread(std::move(run));
-  if (operation == dtdoEpML) throw EKestError("The evolutionary probability analysis is not available in this build");
+  if (operation == dtdoEpML)
+    throw EKestError("The evolutionary probability analysis is not available in this build");
   if (pack.DoesContain(ttInferTree) && pack.DoesContain(ttBootstrap)) {
     info.MyBootReps = pack.BootReps;
     info.MyBootPartitions = std::make_unique<TPartitionList>(info.NoOfSeqs, 0, false);
@@ -145,7 +147,8 @@ bool StartChosenThread(TTreeRun run, TDistTreeDlgOption operation) {
     if (pack.DoesContain(ttClock) && !info.OutgroupDefined()) {
       if (PromptForOutgroup(info, run.Progress.get()) != 1) {
         UI().ShowMessage(
-            "Molecular clock test requires that an outgroup is defined but it is not. Aborting the analysis.");
+            "Molecular clock test requires that an outgroup is defined but it is not. Aborting the "
+            "analysis.");
         // The prompt has undone the count.
         CountMLRun(info);
         return false;
@@ -199,7 +202,8 @@ bool StartMLBootstrapThread(TTreeRun run) {
   const TAnalysisInfo& info = *run.Info;
   auto thread = std::make_unique<TBootstrapMLThread>(nullptr);
   thread->Adaptive = info.UseAdaptiveRepsPerSample;
-  thread->NoOfBootReps = info.UseAdaptiveRepsPerSample ? TBootstrapMLThread::kAdaptiveStartReps : info.MyBootReps;
+  thread->NoOfBootReps =
+      info.UseAdaptiveRepsPerSample ? TBootstrapMLThread::kAdaptiveStartReps : info.MyBootReps;
   thread->PartitionList = info.MyBootPartitions.get();
   if (const auto seed = FixedBootstrapSeed()) thread->Seed = *seed;
   return StartWithMLTerminator(std::move(thread), std::move(run), true);
@@ -220,7 +224,8 @@ bool StartMLAnalyzeUserTreeThread(TTreeRun run) {
 
 bool StartModelTestThread(TTreeRun run) {
   TAnalysisInfo& info = *run.Info;
-  if (info.UseSmartFiltersForModelTest) throw EKestError("The adaptive model test is not available in this build");
+  if (info.UseSmartFiltersForModelTest)
+    throw EKestError("The adaptive model test is not available in this build");
   auto thread = std::make_unique<TModelTestThread>(nullptr, info.NumberOfThreads);
   thread->ModelTestStatus = info.isAminoAcid() ? "Testing protein models" : "Testing DNA models";
   thread->MLAnalysisInfo = &info;
@@ -266,9 +271,11 @@ void LaunchMLAnalysis(TDistTreeDlgOption operation, TProcessPack& request) {
     }
     if (info.MyTreePack->DoesContain(ttUserTree)) {
       if (operation == dtdoMLInferAncSeqVorel) {
-        if (!info.IsVorelAnalysis || !info.UseBuiltInSpeciesTree()) throw EKestError("unhandled UCSC tree version");
+        if (!info.IsVorelAnalysis || !info.UseBuiltInSpeciesTree())
+          throw EKestError("unhandled UCSC tree version");
       } else {
-        if (!info.LoadUserTreeFile(operation, info.UserTreeFile, true, ttInferTree, nullptr, run.Progress.get())) {
+        if (!info.LoadUserTreeFile(operation, info.UserTreeFile, true, ttInferTree, nullptr,
+                                   run.Progress.get())) {
           run.Free();
           return;
         }
@@ -282,7 +289,8 @@ void LaunchMLAnalysis(TDistTreeDlgOption operation, TProcessPack& request) {
     run.Progress->UpdateRunStatusInfo("No. of Sites", Format("%.0n", static_cast<double>(info.NoOfSites)));
     if (info.NoOfSites < 1) RaiseErrorMessage(kHelpNoCommonSites, kNoCommonSites);
     if (info.InitialUsrOperation == dtdoMLTree && info.NoOfSeqs < 4)
-      RaiseErrorMessage(kHelpTooFewTaxa, "At least four sequences are needed for likelihood tree construction");
+      RaiseErrorMessage(kHelpTooFewTaxa,
+                        "At least four sequences are needed for likelihood tree construction");
     if (info.NoOfSeqs < 3)
       RaiseErrorMessage(kHelpTooFewTaxa, "At least three sequences are needed for likelihood analysis");
     if (info.MyTreePack->DoesContain(ttBootstrap) && info.NoOfSeqs < 4)

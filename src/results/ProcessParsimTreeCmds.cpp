@@ -77,7 +77,8 @@ bool StartWithParsimTerminator(std::unique_ptr<TTreeSearchThread> thread, TTreeR
   TRuntimeProgress* progress = run.Progress.get();
   thread->ShowProgress = true;
   auto term = std::make_shared<TParsimThreadTerminator>(std::move(run));
-  return StartTreeRunThread(std::move(thread), info, progress, [term](TKESTThread& t) { term->ThreadDone(t); });
+  return StartTreeRunThread(std::move(thread), info, progress,
+                            [term](TKESTThread& t) { term->ThreadDone(t); });
 }
 
 void SetUpMPSearch(TMPTreeSearchThread& t, const TAnalysisInfo& info, bool tbr) {
@@ -118,7 +119,8 @@ bool StartMPSearch(TTreeRun run) {
       break;
     }
     case mpsRBA_CNI: {
-      auto t = std::make_unique<TRBA_CNISearchThread>(list, rows, sites, bits, info.SearchLevel, info.NoOfReps);
+      auto t =
+          std::make_unique<TRBA_CNISearchThread>(list, rows, sites, bits, info.SearchLevel, info.NoOfReps);
       t->MaxNoOfTrees = info.MaxNoOfTrees;
       thread = std::move(t);
       break;
@@ -165,8 +167,9 @@ bool StartMPBootstrap(TTreeRun run) {
       break;
     }
     case mpsMiniMiniCNI: {
-      auto t = std::make_unique<TBootstrapMiniMini_CNISearchThread>(
-          list, rows, sites, bits, info.SearchLevel, info.SearchFactor, info.MyBootReps, kBootstrapMemoryPercent);
+      auto t = std::make_unique<TBootstrapMiniMini_CNISearchThread>(list, rows, sites, bits, info.SearchLevel,
+                                                                    info.SearchFactor, info.MyBootReps,
+                                                                    kBootstrapMemoryPercent);
       t->MaxNoOfTrees = info.MaxNoOfTrees;
       t->State.BootPartitions = partitions;
       if (bits == 8) t->NoOfThreads = info.NumberOfThreads;
@@ -232,9 +235,10 @@ void TParsimThreadTerminator::ThreadDone(TKESTThread& thread) {
           FRun.Progress->Refresh();
         }
         if (info->MyTreePack->DoesContain(ttBootstrap)) {
-          info->ValidReps = info->MyBootPartitions
-                                ? static_cast<int32_t>(std::lround(info->MyBootPartitions->GetTotalFrequency()))
-                                : 0;
+          info->ValidReps =
+              info->MyBootPartitions
+                  ? static_cast<int32_t>(std::lround(info->MyBootPartitions->GetTotalFrequency()))
+                  : 0;
           TreeResultOpeners().ParsimonyBootstrapTree(FRun.TakeInfo());
         } else {
           TreeResultOpeners().ParsimonyTree(FRun.TakeInfo());
@@ -267,7 +271,8 @@ void LaunchMPAnalysis(TDistTreeDlgOption operation, TProcessPack& request) {
     run.Progress->Show();
     if (pack.DoesContain(ttUserTree)) {
       if (operation == dtdoMPInferAncSeqVorel) {
-        if (!info.IsVorelAnalysis || !info.UseBuiltInSpeciesTree()) throw EKestError("unhandled UCSC tree version");
+        if (!info.IsVorelAnalysis || !info.UseBuiltInSpeciesTree())
+          throw EKestError("unhandled UCSC tree version");
       } else if (!info.LoadUserTreeFile(operation, info.UserTreeFile, true, ttMPMinMini, nullptr,
                                         run.Progress.get())) {
         run.Free();
@@ -284,16 +289,18 @@ void LaunchMPAnalysis(TDistTreeDlgOption operation, TProcessPack& request) {
     info.MyMappedData.clear();
     // The searches read state sets: bytes of base bits, or words of residue bits for amino acids.
     info.MySubsetOpt |= dsoParsimBitCodes;
-    data.PrepareDataForParsimAnalysis(info.MySubsetOpt, info.MyMappedData, *info.MyUsedOtuInfos, info.NoOfSeqs,
-                                      info.NoOfSites, info.NoOfInfoSites, info.ConstContribute,
+    data.PrepareDataForParsimAnalysis(info.MySubsetOpt, info.MyMappedData, *info.MyUsedOtuInfos,
+                                      info.NoOfSeqs, info.NoOfSites, info.NoOfInfoSites, info.ConstContribute,
                                       info.MyLabelsUsed.get(), std::string(), info.GetSiteCoverage(),
                                       info.MySiteIndex);
     info.AnalysisSummary->NumTaxa = info.NoOfSeqs;
     info.AnalysisSummary->NumSites = info.NoOfSites;
     if (info.NoOfSites < 1) RaiseErrorMessage(kHelpNoCommonSites, kNoCommonSites);
-    if (info.NoOfInfoSites < 1) RaiseErrorMessage(kHelpNoCommonSites, "There are no parsimony informative sites");
+    if (info.NoOfInfoSites < 1)
+      RaiseErrorMessage(kHelpNoCommonSites, "There are no parsimony informative sites");
     run.Progress->UpdateRunStatusInfo("No. of Sites", Format("%.0n", static_cast<double>(info.NoOfSites)));
-    if (info.NoOfSeqs < 4) RaiseErrorMessage(kHelpTooFewTaxa, "At least four taxa are needed for parsimony analysis");
+    if (info.NoOfSeqs < 4)
+      RaiseErrorMessage(kHelpTooFewTaxa, "At least four taxa are needed for parsimony analysis");
 
     auto list = std::make_unique<TTreeList>();
     if (pack.DoesContain(ttUserTree)) {

@@ -41,9 +41,11 @@ constexpr int kHelpTooFewTaxa = 4513;
 constexpr const char* kNoCommonSitesForDistances =
     "No common sites found for computing distances.  If you selected the complete deletion option then you "
     "might achieve better results using the pairwise deletion option, as complete deletion removes all sites "
-    "containing a gap in any part of the alignment. If you selected the pairwise deletion option then Kest was "
+    "containing a gap in any part of the alignment. If you selected the pairwise deletion option then Kest "
+    "was "
     "unable to calculate the distance between one and several of the sequence pairs in the alignment. To "
-    "identify such pairs compute a pairwise distance matrix using the p-distance method and look for the word "
+    "identify such pairs compute a pairwise distance matrix using the p-distance method and look for the "
+    "word "
     "\"n/c\" in place of the pairwise distance value.";
 
 std::optional<uint64_t>& FixedSeed() {
@@ -75,7 +77,8 @@ TTreeData* AddResultTree(TAnalysisInfo& info, bool withTestValues) {
   if (!info.MyOriTreeList) info.SetMyOriTreeList(std::make_unique<TTreeList>());
   auto tree = std::make_unique<TTreeData>(info.NoOfSeqs, true, withTestValues, withTestValues);
   TTreeData* t = tree.get();
-  if (!info.MyOriTreeList->Add(std::move(tree))) throw EKestError("the result tree does not fit the tree list");
+  if (!info.MyOriTreeList->Add(std::move(tree)))
+    throw EKestError("the result tree does not fit the tree list");
   return t;
 }
 
@@ -185,7 +188,8 @@ void CopyActiveDistances(TAnalysisInfo& info, TSquareDistMatrix& d) {
   data->CopyDistances(d.Get(), taxa, n);
   for (int i = 1; i < n; ++i)
     for (int j = 0; j < i; ++j)
-      if (d[i][j] < 0) RaiseErrorMessage(kHelpInvalidDistances, "Missing data or invalid distances in the marix");
+      if (d[i][j] < 0)
+        RaiseErrorMessage(kHelpInvalidDistances, "Missing data or invalid distances in the marix");
   for (int i = 0; i < n; ++i) {
     d[i][i] = 0;
     for (int j = 0; j < i; ++j) d[j][i] = d[i][j];
@@ -368,8 +372,9 @@ void TTreeThreadTerminator::ThreadDone(TKESTThread& thread) {
         FRun.Progress->Refresh();
       }
       if (info->MyTreePack->DoesContain(ttBootstrap)) {
-        info->ValidReps =
-            info->MyBootPartitions ? static_cast<int32_t>(std::lround(info->MyBootPartitions->GetTotalFrequency())) : 0;
+        info->ValidReps = info->MyBootPartitions
+                              ? static_cast<int32_t>(std::lround(info->MyBootPartitions->GetTotalFrequency()))
+                              : 0;
         TreeResultOpeners().DistBootstrapTree(FRun.TakeInfo());
       } else {
         TreeResultOpeners().DistTree(FRun.TakeInfo());
@@ -377,7 +382,8 @@ void TTreeThreadTerminator::ThreadDone(TKESTThread& thread) {
     }
   } catch (const std::exception& e) {
     if (FRun.Progress) FRun.Progress->Hide();
-    if (!IsQuietStop(e)) UI().ShowErrorMessage(std::string("An error occurred when finalizing the calculation: ") + e.what());
+    if (!IsQuietStop(e))
+      UI().ShowErrorMessage(std::string("An error occurred when finalizing the calculation: ") + e.what());
   }
   if (testRun) SetMultithreadedCalcIsRunning(false);
   FRun.Free();
@@ -473,11 +479,13 @@ void LaunchDistanceTreeAnalysis(TDistTreeDlgOption operation, TProcessPack& requ
     const TTreePack& pack = *info.MyTreePack;
     if (info.NoOfSites < 1) RaiseErrorMessage(kHelpNoCommonSites, kNoCommonSitesForDistances);
     if (pack.DoesContain(ttBootstrap)) {
-      if (info.NoOfSeqs < 4) RaiseErrorMessage(kHelpTooFewTaxa, "At least four taxa are needed for bootstrapping.");
+      if (info.NoOfSeqs < 4)
+        RaiseErrorMessage(kHelpTooFewTaxa, "At least four taxa are needed for bootstrapping.");
       if (MultithreadedCalcIsRunning()) {
         UI().ShowMessage(
             "Bootstrap analyses are multi-threaded but another multi-threaded calculation is running. This "
-            "bootstrap calculation cannot be launched until the other multi-threaded calculation is completed");
+            "bootstrap calculation cannot be launched until the other multi-threaded calculation is "
+            "completed");
         run.Progress->Hide();
         throw EKestError("Operation aborted");
       }
@@ -488,8 +496,14 @@ void LaunchDistanceTreeAnalysis(TDistTreeDlgOption operation, TProcessPack& requ
     run.Progress->UpdateRunStatusInfo("Status", "Computing distance matrix");
     if (!run.Progress->Visible()) run.Progress->Show();
     if (!request.SettingsOnly) info.SetProcessPack(nullptr);
-    auto thread = std::make_unique<TDistTreeSearchRun>(std::move(run.Info), operation, std::move(run.Progress));
-    thread->OnTerminate = DistTreeSearchDone();
+    auto thread =
+        std::make_unique<TDistTreeSearchRun>(std::move(run.Info), operation, std::move(run.Progress));
+    thread->OnTerminate = [](TKESTThread& t) {
+      if (DistTreeSearchDone())
+        DistTreeSearchDone()(t);
+      else if (!t.Success() && !t.Cancelled())
+        UI().ShowErrorMessage(t.GetMessagesText());
+    };
     if (!TKESTThread::StartFreeOnTerminate(std::move(thread)))
       throw EKestError("failed to launch the distance tree search thread");
   } catch (const std::exception& e) {
@@ -520,7 +534,8 @@ void LaunchDistMatrixTreeAnalysis(TDistTreeDlgOption operation, TProcessPack& re
       StartDistTreeKind(dtsRizIvozLS, std::move(run), true);
       return;
     }
-    if (!StartDistMatrixTreeThread(std::move(run), true)) throw EKestError("no tree thread for these options");
+    if (!StartDistMatrixTreeThread(std::move(run), true))
+      throw EKestError("no tree thread for these options");
   } catch (const std::exception& e) {
     ShowLaunchFailure(run, request, e);
   }

@@ -95,7 +95,8 @@ class TreeTerminators : public ::testing::Test {
     SetNumSingleThreadedMLAnalyses(0);
   }
   // An analysis with the tree codes, one result tree and, with replicates, that many bootstrap trees.
-  TTreeRun Run(std::initializer_list<TTreeType> codes, TDistTreeDlgOption op = dtdoNJTree, int replicates = 0) {
+  TTreeRun Run(std::initializer_list<TTreeType> codes, TDistTreeDlgOption op = dtdoNJTree,
+               int replicates = 0) {
     TTreeRun run;
     run.Info = std::make_unique<TAnalysisInfo>();
     run.Progress = std::make_unique<TRuntimeProgress>();
@@ -142,7 +143,8 @@ TEST_F(TreeTerminators, DistanceTreeHandlerInEveryEnd) {
     RecordingUI().Clear();
     TTreeRun run = Run({}, dtdoNJTree, c.Replicates);
     for (TTreeType t : c.Codes) run.Info->MyTreePack->AddType(t);
-    const bool testRun = run.Info->MyTreePack->DoesContain(ttBootstrap) || run.Info->MyTreePack->DoesContain(ttCPTest);
+    const bool testRun =
+        run.Info->MyTreePack->DoesContain(ttBootstrap) || run.Info->MyTreePack->DoesContain(ttCPTest);
     SetMultithreadedCalcIsRunning(testRun);
     TTreeThreadTerminator term(std::move(run));
     TEnded<TSearch> thread;
@@ -188,7 +190,13 @@ TEST_F(TreeTerminators, LikelihoodHandlersInEveryEnd) {
   };
   const std::vector<TCase> cases = {
       {"search", {ttInferTree}, dtdoMLTree, false, 'o', "ml", ""},
-      {"failed search", {ttInferTree}, dtdoMLTree, false, 'f', "", "Error (Exception) in ML search thread: boom"},
+      {"failed search",
+       {ttInferTree},
+       dtdoMLTree,
+       false,
+       'f',
+       "",
+       "Error (Exception) in ML search thread: boom"},
       {"stopped search", {ttInferTree}, dtdoMLTree, false, 's', "", "ML calculation cancelled : stopped"},
       {"user tree", {ttBLens, ttUserTree}, dtdoMLComputeUserTreeBLens, false, 'o', "ml", ""},
       {"local clock", {ttClockTest}, dtdoMLClockTestLocal, false, 'o', "", ""},
@@ -197,7 +205,12 @@ TEST_F(TreeTerminators, LikelihoodHandlersInEveryEnd) {
       {"gamma", {ttGamma}, dtdoMLGammRates, false, 'o', "pattern", ""},
       {"stopped bootstrap", {ttInferTree, ttBootstrap}, dtdoMLTree, true, 's', "ml bootstrap", ""},
       {"bootstrap", {ttInferTree, ttBootstrap}, dtdoMLTree, true, 'o', "ml bootstrap", ""},
-      {"failed bootstrap", {ttInferTree, ttBootstrap}, dtdoMLTree, true, 'f', "",
+      {"failed bootstrap",
+       {ttInferTree, ttBootstrap},
+       dtdoMLTree,
+       true,
+       'f',
+       "",
        "Error (Exception) in ML search thread: boom"},
   };
   for (const bool multithreaded : {false, true}) {
@@ -246,7 +259,8 @@ TEST_F(TreeTerminators, TheBootstrapHandlerRefusesOtherThreads) {
   TEnded<TMLTreeSearchThread> thread(nullptr);
   term.OnBootstrapThreadDone(thread);
   EXPECT_TRUE(Opened.empty());
-  EXPECT_EQ(Last().rfind("Error (EKestError) in ML search thread: expected TBootstrapMLThread but got ", 0), 0u)
+  EXPECT_EQ(Last().rfind("Error (EKestError) in ML search thread: expected TBootstrapMLThread but got ", 0),
+            0u)
       << Last();
   EXPECT_EQ(NumSingleThreadedMLAnalyses(), 0);
 }
@@ -271,7 +285,8 @@ TEST_F(TreeTerminators, ParsimonyHandlerInEveryEnd) {
     SCOPED_TRACE(c.Name);
     Opened.clear();
     RecordingUI().Clear();
-    TTreeRun run = c.Bootstrap ? Run({ttBranchBound, ttBootstrap}, dtdoMPTree, 25) : Run({ttBranchBound}, dtdoMPTree);
+    TTreeRun run =
+        c.Bootstrap ? Run({ttBranchBound, ttBootstrap}, dtdoMPTree, 25) : Run({ttBranchBound}, dtdoMPTree);
     TParsimThreadTerminator term(std::move(run));
     TEnded<TBranchBoundSearchThread> thread(nullptr, &rows, 2, 8);
     if (c.End == 's') thread.Stop("stopped");

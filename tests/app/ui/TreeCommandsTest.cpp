@@ -15,6 +15,7 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisPrefDlgCore.h"
+#include "analysis/CommandThreads.h"
 #include "analysis/ProcessPack.h"
 #include "app/KestMainForm.h"
 #include "core/UIServices.h"
@@ -22,7 +23,6 @@
 #include "core/ui/RuntimeProgressDlg.h"
 #include "formats/DataFileOpening.h"
 #include "methods/AnalysisInfoPartsImpl.h"
-#include "analysis/CommandThreads.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "results/ProcessMLTreeCmds.h"
 #include "results/ProcessParsimTreeCmds.h"
@@ -163,9 +163,7 @@ class TreeCommands : public ::testing::Test {
   // Openers that keep what they are given; the run ends when one was called.
   void RecordOpeners() {
     auto keep = [this](const char* kind) {
-      return [this, kind](std::unique_ptr<TAnalysisInfo> info) {
-        Opened.push_back({kind, std::move(info)});
-      };
+      return [this, kind](std::unique_ptr<TAnalysisInfo> info) { Opened.push_back({kind, std::move(info)}); };
     };
     TTreeResultOpeners& o = TreeResultOpeners();
     o.DistTree = keep("tree");
@@ -193,7 +191,8 @@ class TreeCommands : public ::testing::Test {
 
 TEST_F(TreeCommands, NeighborJoiningFromTheMenuOpensApesTree) {
   OpenFixture();
-  Options.Choices = {{"Model/Method", "Kimura 2-parameter model"}, {"Gaps/Missing Data", "Pairwise deletion"}};
+  Options.Choices = {{"Model/Method", "Kimura 2-parameter model"},
+                     {"Gaps/Missing Data", "Pairwise deletion"}};
   test::ClickThrough(Form.menuBar(), "Analysis", {"Phylogeny", "Construct/Test Neighbor-Joining Tree..."});
   TTreeViewForm* window = nullptr;
   const auto ours = EdgesOf(OpenedNewick(&window));
@@ -206,7 +205,8 @@ TEST_F(TreeCommands, NeighborJoiningFromTheMenuOpensApesTree) {
 
 TEST_F(TreeCommands, UPGMAFromTheMenuOpensPhangornsTree) {
   OpenFixture();
-  Options.Choices = {{"Model/Method", "Kimura 2-parameter model"}, {"Gaps/Missing Data", "Pairwise deletion"}};
+  Options.Choices = {{"Model/Method", "Kimura 2-parameter model"},
+                     {"Gaps/Missing Data", "Pairwise deletion"}};
   Form.Action("ConstructUPGMATreeAction")->trigger();
   const auto ours = EdgesOf(OpenedNewick());
   const auto phangorn = PeerEdges("upgma_k80.tre");
@@ -264,7 +264,8 @@ TEST_F(TreeCommands, SeededBootstrapGivesTheSupportsOfADirectRun) {
   EXPECT_EQ(info.ValidReps, direct.ReplicatesDone);
   EXPECT_GT(info.ValidReps, 50);
   int compared = 0;
-  for (int i = kTaxa; i <= 2 * kTaxa - 3; ++i, ++compared) EXPECT_EQ(menuTree.GetStats(i), tree.GetStats(i)) << i;
+  for (int i = kTaxa; i <= 2 * kTaxa - 3; ++i, ++compared)
+    EXPECT_EQ(menuTree.GetStats(i), tree.GetStats(i)) << i;
   EXPECT_EQ(compared, kTaxa - 2);
 }
 
@@ -289,13 +290,16 @@ TEST_F(TreeCommands, StoppedBootstrapOpensWithTheReplicatesThatRan) {
                      {"Bootstrap Replicates", "10000"}};
   Form.Action("ConstructNJTreeAction")->trigger();
   TRuntimeProgressDlg* progress = nullptr;
-  ASSERT_TRUE(test::ProcessEventsUntil([&] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* p = qobject_cast<TRuntimeProgressDlg*>(w); p && p->isVisible()) progress = p;
-    if (!progress) return false;
-    const std::string row = GridValue(progress->RunStatusStrGrid(), "Bootstrap Rep #");
-    return !row.empty() && std::stoi(row) >= 40;
-  }, 30000)) << ::testing::PrintToString(Texts());
+  ASSERT_TRUE(test::ProcessEventsUntil(
+      [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* p = qobject_cast<TRuntimeProgressDlg*>(w); p && p->isVisible()) progress = p;
+        if (!progress) return false;
+        const std::string row = GridValue(progress->RunStatusStrGrid(), "Bootstrap Rep #");
+        return !row.empty() && std::stoi(row) >= 40;
+      },
+      30000))
+      << ::testing::PrintToString(Texts());
   RecordingUI().QueueAnswer(mrYes);
   QTest::mouseClick(progress->StopButton(), Qt::LeftButton);
   ASSERT_TRUE(WaitForOpen()) << ::testing::PrintToString(Texts());
@@ -362,7 +366,10 @@ TEST_F(TreeCommands, RefusalsStartNoThread) {
        5,
        true,
        {"another multi-threaded calculation is running", "Operation aborted"}},
-      {"ConstructNJTreeAction", {{"Test of Phylogeny", "Interior-branch test"}}, 3, false,
+      {"ConstructNJTreeAction",
+       {{"Test of Phylogeny", "Interior-branch test"}},
+       3,
+       false,
        {"At least four taxa are needed for the CP Test."}},
   };
   const fs::path dir = test::MakeTempDir("tree_refusals");
@@ -370,7 +377,9 @@ TEST_F(TreeCommands, RefusalsStartNoThread) {
     const fs::path file = dir / ("t" + std::to_string(c.Taxa) + ".fas");
     {
       std::ofstream out(file);
-      for (int t = 0; t < c.Taxa; ++t) out << ">s" << t << "\nACGTACGTAC" << "ACGT"[t % 4] << "GGTTA\n";
+      for (int t = 0; t < c.Taxa; ++t)
+        out << ">s" << t << "\nACGTACGTAC"
+            << "ACGT"[t % 4] << "GGTTA\n";
     }
     RecordingUI().QueueAnswer(mrYes);
     RecordingUI().QueueAnswer(mrNo);
@@ -428,7 +437,9 @@ class ParsimonyCommands : public TreeCommands {
   }
   void RecordParsimony() {
     TTreeResultOpeners& o = TreeResultOpeners();
-    o.ParsimonyTree = [this](std::unique_ptr<TAnalysisInfo> info) { Opened.push_back({"mp", std::move(info)}); };
+    o.ParsimonyTree = [this](std::unique_ptr<TAnalysisInfo> info) {
+      Opened.push_back({"mp", std::move(info)});
+    };
     o.ParsimonyBootstrapTree = [this](std::unique_ptr<TAnalysisInfo> info) {
       Opened.push_back({"mp bootstrap", std::move(info)});
     };
