@@ -1,6 +1,7 @@
 #include "results/MLThreadTerminator.h"
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 #include "analysis/AnalysisInfo.h"
@@ -32,6 +33,19 @@ bool IsCancelled(const TKESTThread& thread) {
 [[noreturn]] void RaiseRunFailure(const TKESTThread& thread, bool cancelled) {
   if (cancelled) throw EAbort(thread.GetMessagesText());
   throw std::runtime_error(thread.GetMessagesText());
+}
+
+// Runs a handler's body; a stop and a failure are told the user the way every likelihood run tells them.
+void ReportingFailures(TTreeRun& run, const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const EAbort& e) {
+    if (run.Progress) run.Progress->Hide();
+    UI().ShowMessage(Format("%s : %s", "ML calculation cancelled", e.what()));
+  } catch (const std::exception& e) {
+    if (run.Progress) run.Progress->Hide();
+    UI().ShowErrorMessage(Format("Error (%s) in ML search thread: %s", ExceptionClassName(e), e.what()));
+  }
 }
 
 }  // namespace
@@ -89,7 +103,7 @@ bool TMLThreadTerminator::ShowBootstrap() {
 }
 
 void TMLThreadTerminator::OnMLThreadDone(TKESTThread& thread) {
-  try {
+  ReportingFailures(FRun, [&] {
     if (Prologue(thread)) {
       TAnalysisInfo& info = *FRun.Info;
       const bool cancelled = IsCancelled(thread);
@@ -124,18 +138,12 @@ void TMLThreadTerminator::OnMLThreadDone(TKESTThread& thread) {
         }
       }
     }
-  } catch (const EAbort& e) {
-    if (FRun.Progress) FRun.Progress->Hide();
-    UI().ShowMessage(Format("%s : %s", "ML calculation cancelled", e.what()));
-  } catch (const std::exception& e) {
-    if (FRun.Progress) FRun.Progress->Hide();
-    UI().ShowErrorMessage(Format("Error (%s) in ML search thread: %s", ExceptionClassName(e), e.what()));
-  }
+  });
   Epilogue();
 }
 
 void TMLThreadTerminator::OnBootstrapThreadDone(TKESTThread& thread) {
-  try {
+  ReportingFailures(FRun, [&] {
     if (Prologue(thread)) {
       auto* boot = dynamic_cast<TBootstrapMLThread*>(&thread);
       const bool cancelled = IsCancelled(thread);
@@ -148,13 +156,7 @@ void TMLThreadTerminator::OnBootstrapThreadDone(TKESTThread& thread) {
       }
       if (ShowBootstrap() && cancelled) boot->SetIsCancelled(false);
     }
-  } catch (const EAbort& e) {
-    if (FRun.Progress) FRun.Progress->Hide();
-    UI().ShowMessage(Format("%s : %s", "ML calculation cancelled", e.what()));
-  } catch (const std::exception& e) {
-    if (FRun.Progress) FRun.Progress->Hide();
-    UI().ShowErrorMessage(Format("Error (%s) in ML search thread: %s", ExceptionClassName(e), e.what()));
-  }
+  });
   Epilogue();
 }
 

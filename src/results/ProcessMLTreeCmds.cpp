@@ -26,14 +26,6 @@ namespace {
 constexpr int kHelpNoCommonSites = 4511;
 constexpr int kHelpTooFewTaxa = 4513;
 
-constexpr const char* kNoCommonSites =
-    "No common sites found. \r\n If you selected the complete deletion option then you might achieve better "
-    "results using the pairwise deletion option, as complete deletion removes all sites containing a gap in "
-    "any part of the alignment. If you selected the pairwise deletion option then Kest was unable to "
-    "calculate the distance between one and several of the sequence pairs in the alignment. To identify such "
-    "pairs compute a pairwise distance matrix using the p-distance method and look for the word \"n/c\" in "
-    "place of the pairwise distance value.";
-
 TOutgroupDialog& OutgroupDialog() {
   static TOutgroupDialog dialog;
   return dialog;
@@ -287,7 +279,8 @@ void LaunchMLAnalysis(TDistTreeDlgOption operation, TProcessPack& request) {
     info.AnalysisSummary->NumSites = info.NoOfSites;
     run.Progress->UpdateRunStatusInfo("No. of Seqs", Format("%.0n", static_cast<double>(info.NoOfSeqs)));
     run.Progress->UpdateRunStatusInfo("No. of Sites", Format("%.0n", static_cast<double>(info.NoOfSites)));
-    if (info.NoOfSites < 1) RaiseErrorMessage(kHelpNoCommonSites, kNoCommonSites);
+    if (info.NoOfSites < 1)
+      RaiseErrorMessage(kHelpNoCommonSites, NoCommonSitesMessage("No common sites found. \r\n "));
     if (info.InitialUsrOperation == dtdoMLTree && info.NoOfSeqs < 4)
       RaiseErrorMessage(kHelpTooFewTaxa,
                         "At least four sequences are needed for likelihood tree construction");
@@ -325,7 +318,8 @@ void LaunchIQTreeUserTreeAnalysis(TDistTreeDlgOption operation, TProcessPack& re
     }
     std::vector<int32_t> sites;
     D_InputSeqData()->PrepareDataForMLAnalysis(&info, sites);
-    if (info.NoOfSites < 1) RaiseErrorMessage(kHelpNoCommonSites, kNoCommonSites);
+    if (info.NoOfSites < 1)
+      RaiseErrorMessage(kHelpNoCommonSites, NoCommonSitesMessage("No common sites found. \r\n "));
     if (info.NoOfSeqs < 3)
       RaiseErrorMessage(kHelpTooFewTaxa, "At least three sequences are needed for likelihood analysis");
     if (info.MyTreePack->DoesContain(ttBootstrap) && info.NoOfSeqs < 4)

@@ -27,14 +27,6 @@ constexpr int kHelpTooFewTaxa = 4513;
 // The share of free memory (percent) that a bootstrap may plan its workers with.
 constexpr int32_t kBootstrapMemoryPercent = 50;
 
-constexpr const char* kNoCommonSites =
-    "No common sites found.  If you selected the complete deletion option then you might achieve better "
-    "results using the pairwise deletion option, as complete deletion removes all sites containing a gap in "
-    "any part of the alignment. If you selected the pairwise deletion option then Kest was unable to "
-    "calculate the distance between one and several of the sequence pairs in the alignment. To identify such "
-    "pairs compute a pairwise distance matrix using the p-distance method and look for the word \"n/c\" in "
-    "place of the pairwise distance value.";
-
 int32_t BitsPerState(const TAnalysisInfo& info) {
   return HasOption(info.MySubsetOpt, dsoUseAmino) ? 32 : 8;
 }
@@ -295,7 +287,8 @@ void LaunchMPAnalysis(TDistTreeDlgOption operation, TProcessPack& request) {
                                       info.MySiteIndex);
     info.AnalysisSummary->NumTaxa = info.NoOfSeqs;
     info.AnalysisSummary->NumSites = info.NoOfSites;
-    if (info.NoOfSites < 1) RaiseErrorMessage(kHelpNoCommonSites, kNoCommonSites);
+    if (info.NoOfSites < 1)
+      RaiseErrorMessage(kHelpNoCommonSites, NoCommonSitesMessage("No common sites found.  "));
     if (info.NoOfInfoSites < 1)
       RaiseErrorMessage(kHelpNoCommonSites, "There are no parsimony informative sites");
     run.Progress->UpdateRunStatusInfo("No. of Sites", Format("%.0n", static_cast<double>(info.NoOfSites)));

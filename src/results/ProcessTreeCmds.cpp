@@ -38,16 +38,6 @@ constexpr int kHelpInvalidDistances = 4510;
 constexpr int kHelpNoCommonSites = 4511;
 constexpr int kHelpTooFewTaxa = 4513;
 
-constexpr const char* kNoCommonSitesForDistances =
-    "No common sites found for computing distances.  If you selected the complete deletion option then you "
-    "might achieve better results using the pairwise deletion option, as complete deletion removes all sites "
-    "containing a gap in any part of the alignment. If you selected the pairwise deletion option then Kest "
-    "was "
-    "unable to calculate the distance between one and several of the sequence pairs in the alignment. To "
-    "identify such pairs compute a pairwise distance matrix using the p-distance method and look for the "
-    "word "
-    "\"n/c\" in place of the pairwise distance value.";
-
 std::optional<uint64_t>& FixedSeed() {
   static std::optional<uint64_t> seed;
   return seed;
@@ -309,6 +299,19 @@ std::optional<uint64_t> FixedBootstrapSeed() {
   return FixedSeed();
 }
 
+std::string NoCommonSitesMessage(const std::string& head) {
+  return head +
+         "If you selected the complete deletion option then you might achieve better results using the "
+         "pairwise "
+         "deletion option, as complete deletion removes all sites containing a gap in any part of the "
+         "alignment. If you "
+         "selected the pairwise deletion option then Kest was unable to calculate the distance between one "
+         "and several "
+         "of the sequence pairs in the alignment. To identify such pairs compute a pairwise distance matrix "
+         "using the "
+         "p-distance method and look for the word \"n/c\" in place of the pairwise distance value.";
+}
+
 // ---- likelihood run count
 
 void CountMLRun(const TAnalysisInfo& info) {
@@ -477,7 +480,9 @@ void LaunchDistanceTreeAnalysis(TDistTreeDlgOption operation, TProcessPack& requ
     info.AnalysisSummary->NumSites = nSites;
 
     const TTreePack& pack = *info.MyTreePack;
-    if (info.NoOfSites < 1) RaiseErrorMessage(kHelpNoCommonSites, kNoCommonSitesForDistances);
+    if (info.NoOfSites < 1)
+      RaiseErrorMessage(kHelpNoCommonSites,
+                        NoCommonSitesMessage("No common sites found for computing distances.  "));
     if (pack.DoesContain(ttBootstrap)) {
       if (info.NoOfSeqs < 4)
         RaiseErrorMessage(kHelpTooFewTaxa, "At least four taxa are needed for bootstrapping.");

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "core/DistTreeDlgOption.h"
 #include "core/KESTThread.h"
@@ -87,6 +88,9 @@ void LaunchDistMatrixTreeAnalysis(TDistTreeDlgOption operation, TProcessPack& re
 bool StartDistMatrixTreeThread(TTreeRun run, bool showProgress);
 bool StartDistBootstrapThread(TTreeRun run, bool longMatrix);
 bool StartUserTreeDistBootstrapThread(TTreeRun run);
+
+// The reason of a stop for want of common sites (help topic 4511) after the launcher's own first sentence.
+std::string NoCommonSitesMessage(const std::string& head);
 
 // What the options dialog is told of the active distance matrix.
 TOptionsDataFacts DistanceMatrixOptionsFacts();
