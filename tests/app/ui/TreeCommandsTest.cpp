@@ -713,3 +713,53 @@ TEST_F(ParsimonyCommands, MinMiniTakesTheWholeSearchFactor) {
 
 }  // namespace
 }  // namespace kest
+
+namespace kest {
+namespace {
+
+// The given tree fitted by likelihood and by least squares: each keeps the tree's topology.
+TEST_F(LikelihoodCommands, UserTreesFromTheMenuKeepTheirTopology) {
+  struct TCase {
+    const char* Action;
+    std::vector<std::pair<std::string, std::string>> Choices;
+    std::string Opens;
+  };
+  const std::string tree = test::DataPath("ml/sim12.nwk").string();
+  const std::vector<TCase> cases = {
+      {"AnalyzeTreeMLAction",
+       {{"Model/Method", "Hasegawa-Kishino-Yano model"},
+        {"User Tree File", tree},
+        {"Number of Threads", "1"}},
+       "ml"},
+      {"AnalyzeTreeLSAction",
+       {{"Model/Method", "Kimura 2-parameter model"}, {"User Tree File", tree}},
+       "tree"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Action);
+    OpenFasta(LikelihoodFasta());
+    RecordOpeners();
+    Opened.clear();
+    Options.Choices = c.Choices;
+    Form.Action(c.Action)->trigger();
+    ASSERT_TRUE(WaitForOpen()) << ::testing::PrintToString(Texts());
+    ASSERT_TRUE(WaitForThreads());
+    ASSERT_EQ(Opened[0].Kind, c.Opens);
+    TAnalysisInfo& info = *Opened[0].Info;
+    ASSERT_TRUE(info.MyOriTreeList);
+    ASSERT_GE(info.MyOriTreeList->Count(), 1);
+    info.MyOriTreeList->AssignOtuNames(info.MyOtuNames);
+    std::string text;
+    info.MyOriTreeList->OutputNewickTree(0, true, false, 0, text);
+    const auto ours = EdgesOf(text, info.MyOtuNames);
+    const auto given = EdgesOf(test::ReadTextFile(tree), info.MyOtuNames);
+    EXPECT_EQ(test::RobinsonFoulds(ours, given), 0) << text;
+    // The lengths are the fit's, not the file's.
+    EXPECT_GT(test::MaxLengthDifference(ours, given), 1e-6);
+    Opened.clear();
+    ActiveData().CloseActiveData();
+  }
+}
+
+}  // namespace
+}  // namespace kest
