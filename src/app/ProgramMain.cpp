@@ -28,6 +28,7 @@
 #include "results/ProcessMLTreeCmds.h"
 #include "results/ProcessTreeCmds.h"
 #include "results/ui/CaptionWindow.h"
+#include "results/ui/OutgroupDialog.h"
 #include "results/ui/WriteOutputDlg.h"
 #include "tumour/ui/OstrivaneOptionsDlg.h"
 #include "shell/BrowserRuntime.h"
@@ -122,6 +123,7 @@ int ProgramMain(int argc, char* argv[]) {
       InstallInputDataOptionsPrompt();
       InstallGeneticCodePrompt();
       RegisterTaxaGpsDlg();
+      InstallOutgroupDialog();
       RegisterGeneDomainDlg();
       RegisterSeqDataExplorer();
       RegisterDistDataExplorer();

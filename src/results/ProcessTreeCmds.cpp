@@ -16,6 +16,8 @@
 #include "distance/DistCommand.h"
 #include "distance/DistTreeSearch.h"
 #include "distance/SeqDistBase.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "ml/models/GammaRateVariationModel.h"
 #include "results/TreeExplorerOpeners.h"
 #include "shell/ActiveData.h"
 #include "shell/MainFormFacts.h"
@@ -280,6 +282,16 @@ bool TTreeRun::GetOptions(TDistTreeDlgOption operation, const TOptionsDataFacts&
 }
 
 std::unique_ptr<TAnalysisInfo> TTreeRun::TakeInfo() {
+  // A likelihood analyzer goes on with the info: it must not reach back into the progress window.
+  if (Info && Info->MyMLAnalyzer) {
+    TMLTreeAnalyzer& a = *Info->MyMLAnalyzer;
+    for (TRuntimeProgress* p : {a.RuntimeProgress, Progress.get()}) {
+      if (!p) continue;
+      if (a.GetModel()) p->UnregisterCancellable(a.GetModel());
+      p->UnregisterCancellable(&a);
+    }
+    a.RuntimeProgress = nullptr;
+  }
   if (Progress) {
     Progress->Hide();
     Progress->SetAnalysisInfo(nullptr);
