@@ -12,11 +12,11 @@
 #include <fstream>
 #include <thread>
 
+#include "UIBenchSupport.h"
 #include "analysis/AnalysisOptionsSource.h"
 #include "analysis/AnalysisPrefDlgCore.h"
 #include "analysis/ProcessPack.h"
 #include "app/KestMainForm.h"
-#include "core/ui/UIServicesQt.h"
 #include "distance/DistCommand.h"
 #include "formats/DataFileOpening.h"
 #include "results/ui/DisplayMatrixDlg.h"
@@ -41,35 +41,6 @@ class TK2PVarianceOptions : public TAnalysisPrefDlgCore {
     return ok ? pmrOk : pmrCancel;
   }
 };
-
-// No modal boxes: messages go to stderr, questions take their default.
-class TQuietUI : public TQtUIServices {
- public:
-  void ShowMessage(const std::string& m) override { std::fprintf(stderr, "%s\n", m.c_str()); }
-  void ShowErrorMessage(const std::string& m) override { std::fprintf(stderr, "%s\n", m.c_str()); }
-  void ShowWarning(const std::string& m) override { std::fprintf(stderr, "%s\n", m.c_str()); }
-  int MessageDlg(const std::string&, const std::string& m, TMsgDlgType, const TMsgDlgButtons&,
-                 TMsgDlgBtn defaultButton, int = 0) override {
-    std::fprintf(stderr, "%s\n", m.c_str());
-    return defaultButton == mbYes ? mrYes : mrNo;
-  }
-};
-
-std::filesystem::path NativeCopy(const std::string& fasta) {
-  std::ifstream in(fasta);
-  std::vector<std::pair<std::string, std::string>> rows;
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] == '>')
-      rows.push_back({line.substr(1), ""});
-    else if (!rows.empty())
-      rows.back().second += line;
-  const auto path = std::filesystem::temp_directory_path() / "kest_bench_dist_command.kst";
-  std::ofstream out(path);
-  out << "#kest\n!Format DataType=Nucleotide NSeqs=" << rows.size() << " NSites=" << rows[0].second.size()
-      << " Missing=? Indel=-;\n";
-  for (const auto& [name, text] : rows) out << "#" << name << " " << text << "\n";
-  return path;
-}
 
 TDisplayMatrixDlg* ShownWindow() {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -106,7 +77,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "KEST_BENCH_FASTA is not set\n");
     return 1;
   }
-  TQuietUI ui;
+  bench::TQuietUI ui;
   SetUIServices(&ui);
   InstallDataFileOpener();
   TKestForm form{QStringList{"kest"}};
@@ -114,7 +85,8 @@ int main(int argc, char** argv) {
   options.SetSettingsFilePath(
       (std::filesystem::temp_directory_path() / "kest_bench_dist_settings.json").string());
   SetSharedAnalysisOptions(&options);
-  if (!DoOpenDataFile(NativeCopy(fasta).string(), false) || !ActiveData().HasActiveSequenceData()) {
+  if (!DoOpenDataFile(bench::NativeCopy(fasta, "kest_bench_dist_command.kst").string(), false) ||
+      !ActiveData().HasActiveSequenceData()) {
     std::fprintf(stderr, "the alignment did not open\n");
     return 1;
   }

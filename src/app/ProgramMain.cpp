@@ -25,7 +25,10 @@
 #include "formats/ui/SelectGeneticCodeDlg.h"
 #include "formats/ui/TaxaGpsDlg.h"
 #include "methods/AnalysisInfoPartsImpl.h"
+#include "results/ProcessMLTreeCmds.h"
+#include "results/ProcessTreeCmds.h"
 #include "results/ui/CaptionWindow.h"
+#include "results/ui/OutgroupDialog.h"
 #include "results/ui/WriteOutputDlg.h"
 #include "tumour/ui/OstrivaneOptionsDlg.h"
 #include "shell/BrowserRuntime.h"
@@ -117,15 +120,19 @@ int ProgramMain(int argc, char* argv[]) {
       InstallDataFileOpener();
       InstallTreePictureServices();
       InstallAnalysisInfoParts();
+      RegisterTreeLaunchers();
       InstallInputDataOptionsPrompt();
       InstallGeneticCodePrompt();
       RegisterTaxaGpsDlg();
+      InstallOutgroupDialog();
       RegisterGeneDomainDlg();
       RegisterSeqDataExplorer();
       RegisterDistDataExplorer();
       RegisterTreeExplorer();
       InstallTreeInputForm();
       TKestForm form(arguments);
+      SetDistTreeSearchDoneHandler([&form](TKESTThread& t) { form.DistTreeSearchDone(t); });
+      SetModelTestDoneHandler([&form](TKESTThread& t) { form.ModelSelectionDone(t); });
       RegisterTextEditor(&form);
       RegisterSharedWindowFactory("TImageForm", [] { ImageForm(); });
       RegisterEvoPathsDlg();

@@ -114,3 +114,4 @@ for (p in 1:6) {
   }
 }
 writeLines(p_out, "two_sequence_models.txt")
+source("make_trees.R")

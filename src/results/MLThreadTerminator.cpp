@@ -1,0 +1,168 @@
+#include "results/MLThreadTerminator.h"
+
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+
+#include "analysis/AnalysisInfo.h"
+#include "analysis/ProcessPack.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/RuntimeProgress.h"
+#include "core/UIServices.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "ml/models/GammaRateVariationModel.h"
+#include "ml/threads/BootstrapMLThread.h"
+#include "ml/threads/MLTreeThread.h"
+#include "ml/tree/MLTree.h"
+#include "tree/PartitionList.h"
+#include "tree/TreeData.h"
+#include "tree/TreeList.h"
+
+namespace kest {
+
+namespace {
+
+bool IsCancelled(const TKESTThread& thread) {
+  auto* t = dynamic_cast<const TTreeSearchThread*>(&thread);
+  return thread.Cancelled() || (t && t->IsCancelled());
+}
+
+// A failed run's messages as the handlers raise them: a stop quietly, anything else as a plain failure
+// (shown with the class name "Exception").
+[[noreturn]] void RaiseRunFailure(const TKESTThread& thread, bool cancelled) {
+  if (cancelled) throw EAbort(thread.GetMessagesText());
+  throw std::runtime_error(thread.GetMessagesText());
+}
+
+// Runs a handler's body; a stop and a failure are told the user the way every likelihood run tells them.
+void ReportingFailures(TTreeRun& run, const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const EAbort& e) {
+    if (run.Progress) run.Progress->Hide();
+    UI().ShowMessage(Format("%s : %s", "ML calculation cancelled", e.what()));
+  } catch (const std::exception& e) {
+    if (run.Progress) run.Progress->Hide();
+    UI().ShowErrorMessage(Format("Error (%s) in ML search thread: %s", ExceptionClassName(e), e.what()));
+  }
+}
+
+}  // namespace
+
+TMLThreadTerminator::TMLThreadTerminator(TTreeRun run) : FRun(std::move(run)) {}
+
+bool TMLThreadTerminator::Prologue(TKESTThread& thread) {
+  TAnalysisInfo* info = FRun.Info.get();
+  if (!info) throw EKestError("the likelihood thread ended without its analysis");
+  // The analysis keeps the analyzer; the thread, freed after this handler, must no longer reach it.
+  if (auto* t = dynamic_cast<TMLTreeThread*>(&thread)) t->Analyzer = nullptr;
+  if (info->MyMLAnalyzer) {
+    TMLTreeAnalyzer& a = *info->MyMLAnalyzer;
+    a.OnProgress = nullptr;
+    a.CheckCancelEvent = nullptr;
+    if (a.GetModel()) a.GetModel()->OnProgress = nullptr;
+    if (a.MLTree) a.MLTree->OnProgress = nullptr;
+  }
+  if (info->OwnerCallback) {
+    TAnalysisInfoReceiver receiver = info->OwnerCallback;
+    receiver(*FRun.TakeInfo().release());
+    return false;
+  }
+  if (!IsCancelled(thread)) info->AnalysisSummary->ReadAnalysisInfo(info);
+  return true;
+}
+
+void TMLThreadTerminator::PrepareDisplay() {
+  if (!FRun.Progress) return;
+  FRun.Progress->UpdateRunStatusInfo("Status", "Preparing display");
+  FRun.Progress->Refresh();
+}
+
+bool TMLThreadTerminator::ShowBootstrap() {
+  TAnalysisInfo& info = *FRun.Info;
+  if (!info.MyOriTreeList) info.SetMyOriTreeList(std::make_unique<TTreeList>());
+  if (info.MyOriTreeList->Count() == 0) {
+    // The thread left no tree: the analyzer's tree with the supports the replicates' splits give.
+    auto tree = std::make_unique<TTreeData>(info.NoOfSeqs, true, false, true);
+    if (info.MyMLAnalyzer) info.MyMLAnalyzer->GetTreeData(*tree);
+    tree->SetIsStats(true);
+    if (info.MyBootPartitions) {
+      std::vector<double> support;
+      info.MyBootPartitions->GetBranchFrequencies(NodeArrayOf(*tree), &support);
+      const int32_t n = tree->NoOfOTUs();
+      for (std::size_t k = 0; k < support.size() && n + static_cast<int32_t>(k) < 2 * n - 1; ++k)
+        tree->SetStats(n + static_cast<int32_t>(k), support[k]);
+    }
+    info.MyOriTreeList->Add(std::move(tree));
+  }
+  info.ValidReps = info.MyBootPartitions
+                       ? static_cast<int32_t>(std::lround(info.MyBootPartitions->GetTotalFrequency()))
+                       : info.MyBootReps;
+  return TreeResultOpeners().MLBootstrapTree(FRun.TakeInfo());
+}
+
+void TMLThreadTerminator::OnMLThreadDone(TKESTThread& thread) {
+  ReportingFailures(FRun, [&] {
+    if (Prologue(thread)) {
+      TAnalysisInfo& info = *FRun.Info;
+      const bool cancelled = IsCancelled(thread);
+      auto* boot = dynamic_cast<TBootstrapMLThread*>(&thread);
+      const bool failed = boot ? !thread.Success() && !cancelled : cancelled || !thread.Success();
+      if (failed) RaiseRunFailure(thread, cancelled);
+      const TTreePack& pack = *info.MyTreePack;
+      if (cancelled) {
+        if (ShowBootstrap()) boot->SetIsCancelled(false);
+      } else {
+        PrepareDisplay();
+        TTreeResultOpeners& open = TreeResultOpeners();
+        const TProcessPack* request = info.MyProcessPack();
+        if (pack.DoesContain(ttInferTree)) {
+          if (pack.DoesContain(ttBootstrap))
+            ShowBootstrap();
+          else
+            open.MLTree(FRun.TakeInfo());
+        } else if (pack.DoesContain(ttClock) && pack.DoesContain(ttUserTree)) {
+          if (request && request->HasProcessType(ppMLClock))
+            open.ClockTest(FRun.TakeInfo());
+          else
+            open.MLTree(FRun.TakeInfo());
+        } else if (pack.DoesContain(ttAncState) || pack.DoesContain(ttBLens)) {
+          open.MLTree(FRun.TakeInfo());
+        } else if (pack.DoesContain(ttClockTest)) {
+          if (info.InitialUsrOperation == dtdoMLClockTest) open.ClockTest(FRun.TakeInfo());
+        } else if (pack.DoesContain(ttPattern) || pack.DoesContain(ttTsTvBias) || pack.DoesContain(ttGamma)) {
+          open.SubstitutionPattern(FRun.TakeInfo());
+        } else if (pack.DoesContain(ttSiteRates)) {
+          open.SiteRates(FRun.TakeInfo());
+        }
+      }
+    }
+  });
+  Epilogue();
+}
+
+void TMLThreadTerminator::OnBootstrapThreadDone(TKESTThread& thread) {
+  ReportingFailures(FRun, [&] {
+    if (Prologue(thread)) {
+      auto* boot = dynamic_cast<TBootstrapMLThread*>(&thread);
+      const bool cancelled = IsCancelled(thread);
+      if (boot && !cancelled && !thread.Success()) RaiseRunFailure(thread, false);
+      if (!boot) throw EKestError(Format("expected TBootstrapMLThread but got %s", thread.GetThreadName()));
+      if (!cancelled) {
+        PrepareDisplay();
+        if (!FRun.Info->MyTreePack->DoesContain(ttBootstrap))
+          throw EKestError(Format("expected TBootstrapMLThread but got %s", thread.GetThreadName()));
+      }
+      if (ShowBootstrap() && cancelled) boot->SetIsCancelled(false);
+    }
+  });
+  Epilogue();
+}
+
+void TMLThreadTerminator::Epilogue() {
+  UndoMLRunCount();
+  FRun.Free();
+}
+
+}  // namespace kest

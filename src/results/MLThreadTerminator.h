@@ -1,0 +1,31 @@
+#pragma once
+// Done handlers of the likelihood threads: the tree (or bootstrap tree) or the result page of a finished
+// run, the messages of a failed one, "ML calculation cancelled" for a stop; the running-analysis count is
+// undone whatever the end.
+#include "core/KESTThread.h"
+#include "results/ProcessTreeCmds.h"
+
+namespace kest {
+
+class TMLThreadTerminator {
+ public:
+  explicit TMLThreadTerminator(TTreeRun run);
+  // Searches, fits of a given tree, clock tests and plain likelihood threads.
+  void OnMLThreadDone(TKESTThread& thread);
+  void OnBootstrapThreadDone(TKESTThread& thread);
+  TAnalysisInfo* Info() const { return FRun.Info.get(); }
+
+ private:
+  // The shared beginning: the analyzer unhooked from the thread, a workflow's receiver; false when the
+  // receiver took the analysis.
+  bool Prologue(TKESTThread& thread);
+  // The supports of the bootstrap tree and the replicates they count; then the bootstrap display (false
+  // when it showed nothing).
+  bool ShowBootstrap();
+  void PrepareDisplay();
+  void Epilogue();
+
+  TTreeRun FRun;
+};
+
+}  // namespace kest

@@ -1,0 +1,340 @@
+#include "results/ProcessMLTreeCmds.h"
+
+#include <memory>
+
+#include "analysis/AnalysisInfo.h"
+#include "analysis/AnalysisLaunchers.h"
+#include "analysis/ProcessPack.h"
+#include "core/ErrorReporting.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/RuntimeProgress.h"
+#include "core/UIServices.h"
+#include "data/D_InputSeqData.h"
+#include "distance/DistCommand.h"
+#include "ml/ModelTestThread.h"
+#include "ml/threads/BootstrapMLThread.h"
+#include "ml/threads/MLTreeSearchThread.h"
+#include "results/MLThreadTerminator.h"
+#include "tree/PartitionList.h"
+#include "tree/TreeList.h"
+
+namespace kest {
+
+namespace {
+
+constexpr int kHelpNoCommonSites = 4511;
+constexpr int kHelpTooFewTaxa = 4513;
+
+TOutgroupDialog& OutgroupDialog() {
+  static TOutgroupDialog dialog;
+  return dialog;
+}
+
+TKESTThread::TNotifyEvent& ModelTestDone() {
+  static TKESTThread::TNotifyEvent handler;
+  return handler;
+}
+
+template <class TThread>
+bool StartWithMLTerminator(std::unique_ptr<TThread> thread, TTreeRun run, bool bootstrap) {
+  thread->MLAnalysisInfo = run.Info.get();
+  TAnalysisInfo* info = run.Info.get();
+  TRuntimeProgress* progress = run.Progress.get();
+  auto term = std::make_shared<TMLThreadTerminator>(std::move(run));
+  // A thread that could not start has run its handler, which undid the count: it counts as handed over.
+  StartTreeRunThread(std::move(thread), info, progress, [term, bootstrap](TKESTThread& t) {
+    if (bootstrap)
+      term->OnBootstrapThreadDone(t);
+    else
+      term->OnMLThreadDone(t);
+  });
+  return true;
+}
+
+// One question box of the outgroup prompt; its answer.
+int Ask(const std::string& question, bool yesNoCancel) {
+  if (yesNoCancel) return UI().MessageDlg("", question, mtConfirmation, {mbYes, mbNo, mbCancel}, mbYes);
+  return UI().MessageDlg("", question, mtConfirmation, {mbOK, mbCancel}, mbOK);
+}
+
+std::string OutgroupQuestion(const TAnalysisInfo& info) {
+  switch (info.InitialUsrOperation) {
+    case dtdoMLClockTest:
+      return "The molecular clock test requires a rooted tree. You can select taxa to create an outgroup for "
+             "rooting the tree. Do you want to continue?";
+    case dtdoEpML:
+      return "EP calculation requires that you specify an outgroup. Do you want to continue?";
+    case dtdoMLComputeUserTreeBLens:
+      return "Assuming a molecular clock for user tree analysis requires that you specify an outgroup. Do "
+             "you "
+             "want to continue?";
+    case dtdoMLInferAncSeq:
+      return "For ancestral sequence inference you have the option to specify an outgroup for rooting the "
+             "input tree (does not change the result). Do you want to specify an outgroup?";
+    default:
+      break;
+  }
+  if (info.LbsTiming)
+    return "Subsampling time estimation requires that you specify a single outgroup taxon. Do you want to "
+           "continue?";
+  throw EKestError("invalid user operation");
+}
+
+int CountOutgroup(const TAnalysisInfo& info) {
+  int in = 0, out = 0;
+  info.CountOutgroupTaxa(in, out);
+  return out;
+}
+
+// The outgroup dialog until the taxa it leaves satisfy the analysis; 1, or 3 when the user gave up.
+int PickOutgroup(TAnalysisInfo& info) {
+  if (!OutgroupDialog() || !OutgroupDialog()()) return 3;
+  const auto reopen = [](const std::string& question) {
+    return UI().MessageDlg("", question, mtConfirmation, {mbOK, mbCancel}, mbOK) == mrOk &&
+           OutgroupDialog()();
+  };
+  info.RebuildGroupNames();
+  if (info.LbsTiming) {
+    for (int n = CountOutgroup(info); n != 1; n = CountOutgroup(info)) {
+      if (!reopen(Format("Subsampling time estimation requires a single outgroup taxon but %d have been "
+                         "specified. Do you want to update the outgroup?",
+                         n)))
+        return 3;
+      info.RebuildGroupNames();
+    }
+  }
+  while (CountOutgroup(info) == 0) {
+    if (!reopen("The analysis requires an outgroup but 0 outgroup taxa been specified. Do you want to update "
+                "the outgroup?"))
+      return 3;
+    info.RebuildGroupNames();
+  }
+  info.GroupInfo().ApplyOutgroupToTreeList();
+  return 1;
+}
+
+// Starts the thread the options name; false when none of them starts one.
+bool StartChosenThread(TTreeRun run, TDistTreeDlgOption operation) {
+  TAnalysisInfo& info = *run.Info;
+  const TTreePack& pack = *info.MyTreePack;
+  if (operation == dtdoMLIQTree) throw EKestError("Application Error: invalid call to DoIQTreeInference");
+  if (operation == dtdoMLModelTestIQTree)
+    throw EKestError("Application Error: invalid call to DoIQTreeModelSelection");
+  if (operation == dtdoMLModelTest) return StartModelTestThread(std::move(run));
+  if (operation == dtdoEpML)
+    throw EKestError("The evolutionary probability analysis is not available in this build");
+  if (pack.DoesContain(ttInferTree) && pack.DoesContain(ttBootstrap)) {
+    info.MyBootReps = pack.BootReps;
+    info.MyBootPartitions = std::make_unique<TPartitionList>(info.NoOfSeqs, 0, false);
+    return StartMLBootstrapThread(std::move(run));
+  }
+  if (pack.DoesContain(ttInferTree)) return StartMLTreeSearchThread(std::move(run));
+  if (pack.DoesContain(ttModelTest)) return StartModelTestThread(std::move(run));
+  if (pack.DoesContain(ttClockTest)) {
+    if (operation != dtdoMLClockTest) return false;
+    throw EKestError("The molecular clock test is not available in this build");
+  }
+  if (pack.DoesContain(ttAncState) || pack.DoesContain(ttBLens)) {
+    if (pack.DoesContain(ttClock) && !info.OutgroupDefined()) {
+      if (PromptForOutgroup(info, run.Progress.get()) != 1) {
+        UI().ShowMessage(
+            "Molecular clock test requires that an outgroup is defined but it is not. Aborting the "
+            "analysis.");
+        // The prompt has undone the count.
+        CountMLRun(info);
+        return false;
+      }
+    }
+    return StartMLAnalyzeUserTreeThread(std::move(run));
+  }
+  if (pack.DoesContain(ttPattern) || pack.DoesContain(ttTsTvBias) || pack.DoesContain(ttSiteRates) ||
+      pack.DoesContain(ttGamma))
+    return StartMLTreeSearchThread(std::move(run));
+  return false;
+}
+
+}  // namespace
+
+TOutgroupDialog SetOutgroupDialog(TOutgroupDialog dialog) {
+  TOutgroupDialog old = std::move(OutgroupDialog());
+  OutgroupDialog() = std::move(dialog);
+  return old;
+}
+
+void SetModelTestDoneHandler(TKESTThread::TNotifyEvent done) {
+  ModelTestDone() = std::move(done);
+}
+
+int PromptForOutgroup(TAnalysisInfo& info, TRuntimeProgress* progress) {
+  if (progress) progress->Hide();
+  const bool optional = info.InitialUsrOperation == dtdoMLInferAncSeq;
+  int answer = Ask(OutgroupQuestion(info), optional);
+  if (optional && answer == mrNo) {
+    answer = mrNo;
+  } else if (answer != (optional ? mrYes : mrOk)) {
+    answer = mrCancel;
+  } else {
+    answer = PickOutgroup(info);
+  }
+  if (answer != 1 && answer != mrNo) UndoMLRunCount();
+  if (progress) progress->Show();
+  return answer;
+}
+
+bool StartMLTreeSearchThread(TTreeRun run) {
+  if (run.Progress) {
+    run.Progress->UpdateRunStatusInfo("Status", "Computing tree");
+    run.Progress->ProcessMessages();
+  }
+  return StartWithMLTerminator(std::make_unique<TMLTreeSearchThread>(nullptr), std::move(run), false);
+}
+
+bool StartMLBootstrapThread(TTreeRun run) {
+  const TAnalysisInfo& info = *run.Info;
+  auto thread = std::make_unique<TBootstrapMLThread>(nullptr);
+  thread->Adaptive = info.UseAdaptiveRepsPerSample;
+  thread->NoOfBootReps =
+      info.UseAdaptiveRepsPerSample ? TBootstrapMLThread::kAdaptiveStartReps : info.MyBootReps;
+  thread->PartitionList = info.MyBootPartitions.get();
+  if (const auto seed = FixedBootstrapSeed()) thread->Seed = *seed;
+  return StartWithMLTerminator(std::move(thread), std::move(run), true);
+}
+
+bool StartMLAnalyzeUserTreeThread(TTreeRun run) {
+  TAnalysisInfo& info = *run.Info;
+  auto thread = std::make_unique<TMLTreeAnalyzeThread>(nullptr);
+  const TDistTreeDlgOption op = info.InitialUsrOperation;
+  if (info.MyTreePack->DoesContain(ttClock) || op == dtdoMLInferAncSeq || op == dtdoMLInferAncSeqVorel) {
+    info.GroupInfo().ApplyOutgroupToTreeList();
+    thread->OutgroupList = &info.MyGpNames();
+  }
+  thread->DoOptimizeBLens = true;
+  thread->DoOptimizeParams = true;
+  return StartWithMLTerminator(std::move(thread), std::move(run), false);
+}
+
+bool StartModelTestThread(TTreeRun run) {
+  TAnalysisInfo& info = *run.Info;
+  if (info.UseSmartFiltersForModelTest)
+    throw EKestError("The adaptive model test is not available in this build");
+  auto thread = std::make_unique<TModelTestThread>(nullptr, info.NumberOfThreads);
+  thread->ModelTestStatus = info.isAminoAcid() ? "Testing protein models" : "Testing DNA models";
+  thread->MLAnalysisInfo = &info;
+  TAnalysisInfo* infoPtr = run.Info.get();
+  TRuntimeProgress* progress = run.Progress.get();
+  // The main window's handler reads the thread; the run goes after it.
+  auto held = std::make_shared<TTreeRun>(std::move(run));
+  StartTreeRunThread(std::move(thread), infoPtr, progress, [held](TKESTThread& t) {
+    if (auto* m = dynamic_cast<TMLTreeThread*>(&t)) m->Analyzer = nullptr;
+    if (held->Progress) held->Progress->Hide();
+    if (ModelTestDone()) {
+      ModelTestDone()(t);
+    } else {
+      UndoMLRunCount();
+      UI().ShowErrorMessage("The model selection results window is not available in this build");
+    }
+    held->Free();
+  });
+  return true;
+}
+
+void LaunchMLAnalysis(TDistTreeDlgOption operation, TProcessPack& request) {
+  TTreeRun run(request, operation);
+  bool counted = false;
+  try {
+    TAnalysisInfo& info = *run.Info;
+    try {
+      if (!run.GetOptions(operation, SequenceOptionsFacts())) return;
+    } catch (const std::exception& e) {
+      run.Free();
+      if (e.what()[0] != '\0') UI().ShowMessage(e.what());
+      return;
+    }
+    if (info.IsSubsamplingOperation())
+      throw EKestError("The subsampling analyses are not available in this build");
+    run.Progress->AddRunStatusInfo("Status", "Preparing data");
+    run.Progress->Show();
+    if (operation == dtdoMLInferAncSeqVorel) {
+      if (request.ContainsProcessType(ppVorelAncestInfer)) {
+        info.IsVorelAnalysis = true;
+        info.VorelOutgroupName = "Lamprey";
+      }
+    }
+    if (info.MyTreePack->DoesContain(ttUserTree)) {
+      if (operation == dtdoMLInferAncSeqVorel) {
+        if (!info.IsVorelAnalysis || !info.UseBuiltInSpeciesTree())
+          throw EKestError("unhandled UCSC tree version");
+      } else {
+        if (!info.LoadUserTreeFile(operation, info.UserTreeFile, true, ttInferTree, nullptr,
+                                   run.Progress.get())) {
+          run.Free();
+          return;
+        }
+      }
+    }
+    if (!run.Progress->Visible()) run.Progress->Show();
+    D_InputSeqData()->PrepareDataForMLAnalysisEx(&info, info.UsesAdaptiveSitePercentage(), info.MySiteIndex);
+    info.AnalysisSummary->NumTaxa = info.NoOfSeqs;
+    info.AnalysisSummary->NumSites = info.NoOfSites;
+    run.Progress->UpdateRunStatusInfo("No. of Seqs", Format("%.0n", static_cast<double>(info.NoOfSeqs)));
+    run.Progress->UpdateRunStatusInfo("No. of Sites", Format("%.0n", static_cast<double>(info.NoOfSites)));
+    if (info.NoOfSites < 1)
+      RaiseErrorMessage(kHelpNoCommonSites, NoCommonSitesMessage("No common sites found. \r\n "));
+    if (info.InitialUsrOperation == dtdoMLTree && info.NoOfSeqs < 4)
+      RaiseErrorMessage(kHelpTooFewTaxa,
+                        "At least four sequences are needed for likelihood tree construction");
+    if (info.NoOfSeqs < 3)
+      RaiseErrorMessage(kHelpTooFewTaxa, "At least three sequences are needed for likelihood analysis");
+    if (info.MyTreePack->DoesContain(ttBootstrap) && info.NoOfSeqs < 4)
+      RaiseErrorMessage(kHelpTooFewTaxa, "At least four taxa are needed for bootstrapping.");
+    if (!request.SettingsOnly) info.SetProcessPack(nullptr);
+    CountMLRun(info);
+    counted = true;
+    // A request that starts nothing ends its count here: else later runs stay restricted until restart.
+    if (!StartChosenThread(std::move(run), operation)) UndoMLRunCount();
+  } catch (const EAbort&) {
+    if (run.Progress) run.Progress->Hide();
+    if (counted) UndoMLRunCount();
+    run.Free();
+    UI().ShowMessage("ML analysis cancelled");
+  } catch (const std::exception& e) {
+    if (run.Progress) run.Progress->Hide();
+    if (counted) UndoMLRunCount();
+    run.Free();
+    if (!request.IsSettingsOnly() && e.what()[0] != '\0') ShowExceptionMessage(e);
+  }
+}
+
+void LaunchIQTreeUserTreeAnalysis(TDistTreeDlgOption operation, TProcessPack& request) {
+  TTreeRun run(request, operation);
+  try {
+    TAnalysisInfo& info = *run.Info;
+    if (!run.GetOptions(operation, SequenceOptionsFacts())) return;
+    if (info.MyTreePack->DoesContain(ttUserTree) &&
+        !info.LoadUserTreeFile(operation, info.UserTreeFile, true, ttInferTree, nullptr, nullptr)) {
+      run.Free();
+      return;
+    }
+    std::vector<int32_t> sites;
+    D_InputSeqData()->PrepareDataForMLAnalysis(&info, sites);
+    if (info.NoOfSites < 1)
+      RaiseErrorMessage(kHelpNoCommonSites, NoCommonSitesMessage("No common sites found. \r\n "));
+    if (info.NoOfSeqs < 3)
+      RaiseErrorMessage(kHelpTooFewTaxa, "At least three sequences are needed for likelihood analysis");
+    if (info.MyTreePack->DoesContain(ttBootstrap) && info.NoOfSeqs < 4)
+      RaiseErrorMessage(kHelpTooFewTaxa, "At least four taxa are needed for bootstrapping.");
+    // The options are collected; the external-tool code runs the program.
+    run.Free();
+  } catch (const std::exception& e) {
+    run.Free();
+    if (!request.IsSettingsOnly() && e.what()[0] != '\0') ShowExceptionMessage(e);
+  }
+}
+
+void RegisterLikelihoodLaunchers() {
+  RegisterAnalysisLauncher(lkML, LaunchMLAnalysis);
+  RegisterAnalysisLauncher(lkIQTreeUserTree, LaunchIQTreeUserTreeAnalysis);
+}
+
+}  // namespace kest

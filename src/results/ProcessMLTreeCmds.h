@@ -1,0 +1,35 @@
+#pragma once
+// The likelihood launcher: searches, bootstraps, fits of a given tree, model tests and the other
+// likelihood analyses, counted on the main window while they run; and the likelihood user-tree launcher.
+#include <functional>
+
+#include "core/DistTreeDlgOption.h"
+#include "core/KESTThread.h"
+#include "results/ProcessTreeCmds.h"
+
+namespace kest {
+
+class TProcessPack;
+
+void LaunchMLAnalysis(TDistTreeDlgOption operation, TProcessPack& request);
+void LaunchIQTreeUserTreeAnalysis(TDistTreeDlgOption operation, TProcessPack& request);
+
+// Thread starters; each takes the counted, prepared analysis. False when none started.
+bool StartMLTreeSearchThread(TTreeRun run);
+bool StartMLBootstrapThread(TTreeRun run);
+bool StartMLAnalyzeUserTreeThread(TTreeRun run);
+bool StartModelTestThread(TTreeRun run);
+
+// Asks for an outgroup (the question by the operation, then the taxa-groups dialog in outgroup mode):
+// 1 when one is defined now, 7 for No to the optional question, else the run's count is undone.
+int PromptForOutgroup(TAnalysisInfo& info, TRuntimeProgress* progress);
+// The taxa-groups dialog in outgroup mode, modal; true on OK. Installed by the window layer.
+using TOutgroupDialog = std::function<bool()>;
+TOutgroupDialog SetOutgroupDialog(TOutgroupDialog dialog);
+
+// The main window's handler of finished model tests (it shows the records).
+void SetModelTestDoneHandler(TKESTThread::TNotifyEvent done);
+
+void RegisterLikelihoodLaunchers();
+
+}  // namespace kest
