@@ -33,14 +33,17 @@
 #include "core/UIServices.h"
 #include "core/helpfiles.h"
 #include "results/ui/CaptionWindow.h"
+#include "results/TreeExplorerOpeners.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/WindowsMenu.h"
 #include "tree/TreeList.h"
+#include "treebuild/ComputeParsimInfo.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/VaduzazeBox.h"
 #include "treedraw/ui/TreePictureWidget.h"
 #include "treedraw/ui/TreeQtCanvas.h"
+#include "treeexplorer/ui/TreeViewFormExplorer.h"
 
 namespace kest {
 
@@ -711,21 +714,19 @@ void TTreeViewForm::ShowSavePrompt() {
 }
 
 void RegisterTreeExplorer() {
+  SetTreeExplorerFactory([]() -> ITreeExplorerWindow* { return &(new TTreeViewForm())->Explorer(); });
   RegisterTreeWindowFactory([](std::shared_ptr<TTreeList> trees, const std::string& fileName) {
-    auto* w = new TTreeViewForm();
-    w->show();
     // The list is handed over whole; the shared owner gives up its copy.
     auto list = std::make_unique<TTreeList>();
     list->Assign(*trees);
-    return w->ShowTreeList(std::move(list), true, fileName);
-  });
-  RegisterFileWindowFactory(fwTreeSession, [](const std::string& fileName) {
+    if (list->Count() > 0) return ShowTreeListInExplorer(std::move(list), fileName) != nullptr;
+    // A file that held no tree: the window says why.
     auto* w = new TTreeViewForm();
     w->show();
-    if (w->LoadSession(fileName)) return true;
-    w->deleteLater();
-    return false;
+    return w->ShowTreeList(std::move(list), true, fileName);
   });
+  RegisterFileWindowFactory(fwTreeSession,
+                            [](const std::string& fileName) { return OpenTreeFileInExplorer(fileName) != nullptr; });
   RegisterFileWindowFactory(fwNewickTree, [](const std::string& fileName) {
     auto* w = new TTreeViewForm();
     w->show();

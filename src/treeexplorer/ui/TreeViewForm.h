@@ -18,9 +18,13 @@ class QTabBar;
 
 namespace kest {
 
+class ITreeExplorerWindow;
+class TAnalysisInfo;
+class TComputeParsimInfo;
 class TQtTreeCanvas;
 class TTreeBox;
 class TTreeList;
+class TTreeViewFormExplorer;
 
 class TTreeViewForm : public QMainWindow {
   Q_OBJECT
@@ -60,6 +64,19 @@ class TTreeViewForm : public QMainWindow {
   int32_t BootTreeIndex() const { return FBootTreeIndex; }
   QAction* Action(const char* name) const;
 
+  // ---- Analysis results (TreeViewFormAnalysis.cpp) ----
+  // What the tree display set-up drives.
+  ITreeExplorerWindow& Explorer();
+  // Attaches a finished analysis (the window owns it) and sets up every box from its lists.
+  void SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info);
+  void SetParsimInfo(std::unique_ptr<TComputeParsimInfo> info);
+  TComputeParsimInfo* ParsimInfo() const { return FParsimInfo.get(); }
+  // The parsimony branch-length question (remembered by preference); always yes in the session self-test.
+  void PromptForMPBranchLengths();
+  // Topology only off; parsimony trees get their averaged branch lengths first.
+  void ShowBranchLengthsOfParsimonyTrees();
+  bool IgnoreMouse() const { return FIgnoreMouse; }
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -86,6 +103,14 @@ class TTreeViewForm : public QMainWindow {
   void ActionCloneSessionExecute();
   void ShowSavePrompt();
   void ApplyArrangement();
+
+  // ---- Analysis results (TreeViewFormAnalysis.cpp) ----
+  friend class TTreeViewFormExplorer;
+  void SetOriginalTreeList(std::unique_ptr<TTreeList> list, bool autoRoot);
+  void RootBootstrapOnOriginalRoot();
+  std::unique_ptr<TTreeViewFormExplorer> FExplorer;
+  std::unique_ptr<TComputeParsimInfo> FParsimInfo;
+  bool FIgnoreMouse = false;
 
   TTreeSessionContent FState;
   std::unique_ptr<TQtTreeCanvas> FCanvas;

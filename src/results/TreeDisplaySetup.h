@@ -1,0 +1,71 @@
+#pragma once
+// Turns one finished tree-producing analysis into a tree explorer window: prepares the analysis's trees
+// (captions, support scale, names, rooting, parsimony indices, replicate shortfall), creates the window,
+// hands the analysis over and switches on the displays of its kind. Made, used for one display and freed
+// by the one-call openers.
+#include <memory>
+#include <string>
+
+#include "results/TreeExplorerWindow.h"
+
+namespace kest {
+
+class TAnalysisInfo;
+class TComputeParsimInfo;
+
+class TTreeDisplaySetup {
+ public:
+  TTreeDisplaySetup();
+  // Never raises: a set-up left unfinalised frees what it still owns and logs it.
+  ~TTreeDisplaySetup();
+  TTreeDisplaySetup(const TTreeDisplaySetup&) = delete;
+  TTreeDisplaySetup& operator=(const TTreeDisplaySetup&) = delete;
+
+  bool Finalized = false;
+  std::unique_ptr<TAnalysisInfo> AnalysisInfo;
+  double CI = 0, RI = 0, RC = 0, iCI = 0, iRI = 0, iRC = 0;
+  std::unique_ptr<TComputeParsimInfo> ParsimInfo;
+  TTreeExplorerPtr TreeExplorer;
+
+  void Finalize();
+
+  // Shared steps.
+  void PrepareSummary();
+  void ReportUsage();
+  void PrepareTreeLists();
+  // Leaves the window created (and hidden unless the kind shows it).
+  void PrepareMLTreeLists();
+  void CreateTreeExplorer();
+  // True when the display must be abandoned.
+  bool CheckBootstrapReplicates();
+  void ComputeParsimonyIndices();
+  bool TestTreeSession(ITreeExplorerWindow& window);
+
+  // Display operations; each takes the analysis.
+  void DisplayDistTree(std::unique_ptr<TAnalysisInfo> info);
+  void DisplayDistBootstrapTree(std::unique_ptr<TAnalysisInfo> info);
+  void DisplayParsimonyTree(std::unique_ptr<TAnalysisInfo> info);
+  void DisplayParsimonyBootstrapTree(std::unique_ptr<TAnalysisInfo> info);
+  void DisplayMLTree(std::unique_ptr<TAnalysisInfo> info);
+  bool DisplayMLBootstrapTree(std::unique_ptr<TAnalysisInfo> info);
+  void DisplayRizivozBLensTree(std::unique_ptr<TAnalysisInfo> info);
+  void DisplayRizivozMLTree(std::unique_ptr<TAnalysisInfo> info);
+  void DisplayRizivozLSTree(std::unique_ptr<TAnalysisInfo> info);
+
+ private:
+  // Reports usage and gives the analysis to the window.
+  void HandOver();
+  void Finish();
+  void Abandon();
+  void ShowMLWindow();
+  void AddModelInfos(bool always);
+  void ShowRizivozWindow(bool rooted);
+
+  bool FHandedOver = false;
+};
+
+// "Invalid list of parsimony trees. ..." and the other messages of the set-up, for tests and callers.
+constexpr const char* kUnequalParsimonyTreesMessage =
+    "Invalid list of parsimony trees. The length of at least one tree differs from the other trees";
+
+}  // namespace kest
