@@ -20,6 +20,7 @@
 #include "treebuild/ComputeParsimInfo.h"
 #include "treebuild/OLSBranchLengths.h"
 #include "treedraw/TreeBox.h"
+#include "treeexplorer/TreeExplorerRules.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 #include "treeexplorer/ui/TreeViewFormExplorer.h"
 
@@ -174,6 +175,12 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
     ori.ValueDecimals = 2;
     ori.SetMaxSiteIndex(a.NoOfSites - 1);
     if (boot.NoOfTrees() > 0) boot.ValueDecimals = 2;
+  }
+  if (ml && ori.NoOfOTUs() > 0 && ori.isBranchLength()) {
+    // Likelihood lengths are shown to the digits their size needs, whatever the stored settings say.
+    const int32_t d = BLenDecimalsForMean(ori.GetSBL(ori.TreeIndex()) / ori.NoOfOTUs());
+    for (TTreeBox* box : {&ori, &boot})
+      if (d > 0) box->BLenDecimals = d;
   }
   a.SetMyOriTreeList(std::move(copy));
   if (ori.isAncState()) ori.SetSiteIndex(0);
