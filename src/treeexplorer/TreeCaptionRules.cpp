@@ -108,6 +108,7 @@ std::string AnalysisTypeName(TDistTreeDlgOption op) {
 
 std::string QuarvestTypeStr(int32_t flags) {
   if (flags & vfStrictClocksMain) return "tttStrictClocksMain";
+  if (flags & vfStrictClocksLocal) return "tttStrictClocksLocal";
   if (flags & vfRizivozLocal) return "tttRizivozLocal";
   if (flags & vfRizivozMain) return "tttRizivozMain";
   return "tttNone";

@@ -44,7 +44,8 @@ TEST(TreeCaptionRules, QuarvestTypeTakesTheFirstFlagThatHolds) {
   EXPECT_EQ(QuarvestTypeStr(vfRizivozMain), "tttRizivozMain");
   EXPECT_EQ(QuarvestTypeStr(vfRizivozMain | vfRizivozLocal), "tttRizivozLocal");
   EXPECT_EQ(QuarvestTypeStr(vfRizivozMain | vfStrictClocksMain | vfStrictClocksLocal), "tttStrictClocksMain");
-  EXPECT_EQ(QuarvestTypeStr(vfStrictClocksLocal | vfCustomVaduzaze), "tttNone");
+  EXPECT_EQ(QuarvestTypeStr(vfStrictClocksLocal | vfRizivozLocal), "tttStrictClocksLocal");
+  EXPECT_EQ(QuarvestTypeStr(vfCustomVaduzaze), "tttNone");
 }
 
 TEST(TreeCaptionRules, CaptionTemplateByBoxAndAnalysis) {

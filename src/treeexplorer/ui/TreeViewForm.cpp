@@ -32,8 +32,9 @@
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "core/helpfiles.h"
-#include "results/ui/CaptionWindow.h"
+#include "results/LegendGenerator.h"
 #include "results/TreeExplorerOpeners.h"
+#include "results/ui/CaptionWindow.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/WindowsMenu.h"
@@ -43,6 +44,7 @@
 #include "treedraw/VaduzazeBox.h"
 #include "treedraw/ui/TreePictureWidget.h"
 #include "treedraw/ui/TreeQtCanvas.h"
+#include "treeexplorer/ui/TreeViewFormCaptionSource.h"
 #include "treeexplorer/ui/TreeViewFormExplorer.h"
 
 namespace kest {
@@ -146,6 +148,7 @@ void TTreeViewForm::BuildActions() {
     const std::string address = KestAssistantAddress();
     if (!address.empty()) QDesktopServices::openUrl(QUrl(Q(address)));
   });
+  BuildCaptionActions();
   for (const char* name : {"ActionRootOnMidpoint", "ActionBalancedTree", "ActionInputOrderTree"}) {
     QAction* a = make(name,
                       std::string_view(name) == "ActionRootOnMidpoint" ? "Root on &Midpoint"
@@ -175,6 +178,7 @@ void TTreeViewForm::BuildMenusAndToolbar() {
   view->addSeparator();
   for (const char* name : {"ActionRootOnMidpoint", "ActionBalancedTree", "ActionInputOrderTree"})
     view->addAction(Action(name));
+  BuildCaptionMenu();
   QMenu* windows = menuBar()->addMenu(QStringLiteral("&Windows"));
   windows->setObjectName(QStringLiteral("WindowsMenuItem"));
   FollowOpenWindows(windows, this);
@@ -377,6 +381,7 @@ void TTreeViewForm::TreeTabControlChange() {
   if (kind == ttkBootstrap || kind == ttkBootstrapConsensus) box->SetShowTopologyOnly(true);
   ApplyArrangement();
   RefreshCurrentBox();
+  UpdateCaption();
 }
 
 QString TTreeViewForm::StatusText() const {
@@ -388,7 +393,7 @@ void TTreeViewForm::UpdateStatusBar() {
   const bool bootTab = tab >= 0 && tab < static_cast<int>(FTabBoxes.size()) &&
                        (FTabBoxes[static_cast<size_t>(tab)].first == ttkBootstrap ||
                         FTabBoxes[static_cast<size_t>(tab)].first == ttkBootstrapConsensus);
-  FStatusLabel->setText(FCurrent ? Q(TreeStatusText(*FCurrent, bootTab)) : QString());
+  FStatusLabel->setText(FCurrent ? Q(StatusLineText(bootTab)) : QString());
 }
 
 void TTreeViewForm::AutoSizeTree(bool rebuild) {
@@ -725,8 +730,8 @@ void RegisterTreeExplorer() {
     w->show();
     return w->ShowTreeList(std::move(list), true, fileName);
   });
-  RegisterFileWindowFactory(fwTreeSession,
-                            [](const std::string& fileName) { return OpenTreeFileInExplorer(fileName) != nullptr; });
+  RegisterFileWindowFactory(
+      fwTreeSession, [](const std::string& fileName) { return OpenTreeFileInExplorer(fileName) != nullptr; });
   RegisterFileWindowFactory(fwNewickTree, [](const std::string& fileName) {
     auto* w = new TTreeViewForm();
     w->show();

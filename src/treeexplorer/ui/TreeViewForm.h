@@ -7,11 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/ui/KestWindowInfo.h"
 #include "treedraw/TreeCanvas.h"
 #include "treeexplorer/TreeExplorerRules.h"
 #include "treeexplorer/TreeSessionFile.h"
 
 class QAction;
+class QDockWidget;
 class QLabel;
 class QStackedWidget;
 class QTabBar;
@@ -20,13 +22,15 @@ namespace kest {
 
 class ITreeExplorerWindow;
 class TAnalysisInfo;
+class TCaptionPanel;
+class TLegendGenerator;
 class TComputeParsimInfo;
 class TQtTreeCanvas;
 class TTreeBox;
 class TTreeList;
 class TTreeViewFormExplorer;
 
-class TTreeViewForm : public QMainWindow {
+class TTreeViewForm : public QMainWindow, public ITrayCaption {
   Q_OBJECT
 
  public:
@@ -76,6 +80,21 @@ class TTreeViewForm : public QMainWindow {
   // Topology only off; parsimony trees get their averaged branch lengths first.
   void ShowBranchLengthsOfParsimonyTrees();
   bool IgnoreMouse() const { return FIgnoreMouse; }
+  // "Tree Explorer (%.0n taxa) %s" in the main window's list of windows.
+  std::string GetTrayCaption() const override;
+  // Pictures of the taxa (and labelled nodes) from files named after them in the folder.
+  void LoadTaxonImages(const std::string& folder);
+
+  // ---- Caption (TreeViewFormCaption.cpp) ----
+  void UpdateCaption();
+  const std::string& CaptionHtml() const { return FCaptionHtml; }
+  TCaptionPanel* CaptionPanel() const { return FCaptionPanel; }
+  QDockWidget* CaptionDock() const { return FCaptionDock; }
+  // The separate caption window of a box; null before its first use.
+  QWidget* CaptionWindowOf(const TTreeBox* box) const;
+  TLegendGenerator& LegendGenerator();
+  int32_t VaduzazeFlags() const { return FVaduzazeFlags; }
+  void SetVaduzazeFlags(int32_t flags) { FVaduzazeFlags = flags; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -108,6 +127,23 @@ class TTreeViewForm : public QMainWindow {
   friend class TTreeViewFormExplorer;
   void SetOriginalTreeList(std::unique_ptr<TTreeList> list, bool autoRoot);
   void RootBootstrapOnOriginalRoot();
+  void BuildCaptionActions();
+  void BuildCaptionMenu();
+  void CaptionSaveToTextActionExecute();
+  void CaptionPrintActionExecute();
+  void CaptionShowInNewWindowActionExecute();
+  void CaptionDockInTEActionExecute();
+  void CaptionHideActionExecute();
+  void CaptionZoom(bool in);
+  std::string StatusLineText(bool bootstrapTab);
+  class TCaptionSource;
+  std::unique_ptr<TCaptionSource> FCaptionSource;
+  std::unique_ptr<TLegendGenerator> FLegend;
+  std::string FCaptionHtml;
+  TCaptionPanel* FCaptionPanel = nullptr;
+  QDockWidget* FCaptionDock = nullptr;
+  std::vector<std::pair<const TTreeBox*, QWidget*>> FCaptionWindows;
+  int32_t FVaduzazeFlags = 0;
   std::unique_ptr<TTreeViewFormExplorer> FExplorer;
   std::unique_ptr<TComputeParsimInfo> FParsimInfo;
   bool FIgnoreMouse = false;

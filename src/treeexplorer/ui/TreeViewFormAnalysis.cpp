@@ -1,9 +1,12 @@
 // The tree explorer's side of analysis results: the set-up from a finished analysis, the parsimony
 // branch-length question, and the window as the display set-up drives it.
 #include <QAction>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "analysis/AnalysisInfo.h"
 #include "core/KestErrors.h"
@@ -11,6 +14,7 @@
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
+#include "core/ui/KestWindowInfo.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "shell/GlobalPreferences.h"
 #include "shell/SessionTest.h"
@@ -19,8 +23,11 @@
 #include "tree/TreeList.h"
 #include "treebuild/ComputeParsimInfo.h"
 #include "treebuild/OLSBranchLengths.h"
+#include "treedraw/NodeAttrib.h"
 #include "treedraw/TreeBox.h"
+#include "treeexplorer/TreeCaptionRules.h"
 #include "treeexplorer/TreeExplorerRules.h"
+#include "treeexplorer/ui/CaptionPanel.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 #include "treeexplorer/ui/TreeViewFormExplorer.h"
 
@@ -190,7 +197,45 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
     boot.SetPixelsPerOTU(ori.PixelsPerOTU());
     boot.SetTreeWidth(ori.TreeWidth());
   }
+  if (a.IsRizivozAnalysis()) FVaduzazeFlags |= vfRizivozMain;
   SetupTreeTabs();
+  WindowTray().AddWindowToTray(this, false);
+  FCaptionDock->show();
+  Action("CaptionDockInTEAction")->setChecked(true);
+  UpdateCaption();
+}
+
+std::string TTreeViewForm::GetTrayCaption() const {
+  const TAnalysisInfo* a = FState.Analysis.get();
+  return TrayCaption(a != nullptr, a ? a->InitialUsrOperation : dtdoPairwiseDist, a ? a->NoOfSeqs : 0,
+                     FCurrent ? FCurrent->NoOfOTUs() : 0);
+}
+
+void TTreeViewForm::LoadTaxonImages(const std::string& folder) {
+  std::error_code ec;
+  if (!FCurrent || !std::filesystem::is_directory(folder, ec)) return;
+  TTreeBox& box = *FCurrent;
+  try {
+    for (int i = 1; i <= box.GetNoOfNodes(); ++i) {
+      const std::filesystem::path file = FindTaxonPicture(folder, box.GetOTUName(i));
+      if (file.empty()) continue;
+      std::ifstream in(file, std::ios::binary);
+      TAttribImage image;
+      image.Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      if (image.Empty()) continue;
+      TNodeAttrib attrib;
+      if (!box.GetSubtreeAttrib(attrib, i)) attrib.ShowBracket = false;
+      if (LowerCase(file.extension().string()) == ".bmp")
+        attrib.LoadBitmap(std::move(image));
+      else
+        attrib.LoadJpeg(std::move(image));
+      attrib.ShowImage = true;
+      box.SetSubtreeAttrib(attrib, i);
+    }
+  } catch (const std::exception&) {
+    // Pictures attached so far stay; a picture that does not load is no reason to fail.
+  }
+  RefreshCurrentBox();
 }
 
 void TTreeViewForm::ShowBranchLengthsOfParsimonyTrees() {
@@ -297,7 +342,7 @@ void TTreeViewFormExplorer::ActionTopologyExecute() {
 }
 
 void TTreeViewFormExplorer::CaptionHideActionExecute() {
-  Trigger("CaptionHideAction");
+  F.CaptionHideActionExecute();
 }
 
 void TTreeViewFormExplorer::OfferMPBranchLengths() {
