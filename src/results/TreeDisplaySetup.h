@@ -12,6 +12,7 @@ namespace kest {
 
 class TAnalysisInfo;
 class TComputeParsimInfo;
+class TModelInfo;
 
 class TTreeDisplaySetup {
  public:
@@ -52,6 +53,9 @@ class TTreeDisplaySetup {
   void DisplayRizivozMLTree(std::unique_ptr<TAnalysisInfo> info);
   void DisplayRizivozLSTree(std::unique_ptr<TAnalysisInfo> info);
 
+  // Result pages in the browser window.
+  void DisplaySubstitutionPattern(std::unique_ptr<TAnalysisInfo> info);
+
  private:
   // Reports usage and gives the analysis to the window.
   void HandOver();
@@ -63,6 +67,10 @@ class TTreeDisplaySetup {
 
   bool FHandedOver = false;
 };
+
+// The rate matrix of a model in percent as an HTML table: nucleotides in the order A, T/U, C, G with
+// transitions bold and transversions italic, amino acids without styles; "-" on the diagonal.
+std::string SubstitutionMatrixTable(const TModelInfo& model);
 
 // "Invalid list of parsimony trees. ..." and the other messages of the set-up, for tests and callers.
 constexpr const char* kUnequalParsimonyTreesMessage =

@@ -5,6 +5,7 @@
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
 #include "results/TreeDisplaySetup.h"
+#include "shell/SessionTest.h"
 #include "tree/SimpleTreeDataAdapter.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
@@ -21,6 +22,23 @@ template <class Op>
 auto WithSetup(Op op) {
   TTreeDisplaySetup setup;
   return op(setup);
+}
+
+// During the session self-test a display that saves and reopens its session reports to the self-test's
+// log, and never to a dialog that would stop the run.
+template <class Op>
+auto WithSessionTest(Op op) {
+  TTreeDisplaySetup setup;
+  if (!SessionTestMode()) return op(setup);
+  struct TDone {
+    ~TDone() { NotifySessionTestDone(); }
+  } done;
+  try {
+    return op(setup);
+  } catch (const std::exception& e) {
+    AppendSessionTestLog(SessionTestFailureLine(SessionTestTimeStamp(), "tree display", e.what()));
+    return decltype(op(setup))();
+  }
 }
 
 // Pages whose builders are not part of this build say so instead of dropping the result silently.
@@ -48,11 +66,11 @@ void ShowParsimonyBootstrapTree(std::unique_ptr<TAnalysisInfo> info) {
 }
 
 void ShowMLTree(std::unique_ptr<TAnalysisInfo> info) {
-  WithSetup([&](TTreeDisplaySetup& s) { s.DisplayMLTree(std::move(info)); });
+  WithSessionTest([&](TTreeDisplaySetup& s) { s.DisplayMLTree(std::move(info)); });
 }
 
 bool ShowMLBootstrapTree(std::unique_ptr<TAnalysisInfo> info) {
-  return WithSetup([&](TTreeDisplaySetup& s) { return s.DisplayMLBootstrapTree(std::move(info)); });
+  return WithSessionTest([&](TTreeDisplaySetup& s) { return s.DisplayMLBootstrapTree(std::move(info)); });
 }
 
 void ShowRizivozBLensTree(std::unique_ptr<TAnalysisInfo> info) {
@@ -84,7 +102,7 @@ void ShowSiteRates(std::unique_ptr<TAnalysisInfo> info) {
 }
 
 void ShowSubstitutionPattern(std::unique_ptr<TAnalysisInfo> info) {
-  PageNotAvailable(std::move(info), "Pattern Results");
+  WithSetup([&](TTreeDisplaySetup& s) { s.DisplaySubstitutionPattern(std::move(info)); });
 }
 
 void ShowModelTestResults(std::unique_ptr<TAnalysisInfo> info, bool /*flag*/, const std::string& /*runLog*/) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -348,8 +349,20 @@ TEST_F(TreeDisplaySetupTest, SessionSelfTestSavesPrivatelyAndReportsAFailedReope
 
   Windows.clear();
   OpenSucceeds = false;
+  int done = 0;
+  SetSessionTestDoneHandler([&] { ++done; });
+  ShowMLTree(test::MLUserTreeInfo(40));
+  SetSessionTestDoneHandler(nullptr);
+  EXPECT_EQ(done, 1);
+  std::ifstream log(SessionTestLogPath());
+  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find(": FAILED session test for file tree display: tree session (LOAD) file test failed"),
+            std::string::npos)
+      << text;
+  // Called directly the display raises instead of showing the error.
+  TTreeDisplaySetup direct;
   try {
-    ShowMLTree(test::MLUserTreeInfo(40));
+    direct.DisplayMLTree(test::MLUserTreeInfo(40));
     ADD_FAILURE() << "the failed reopen was not raised";
   } catch (const EKestError& e) {
     EXPECT_STREQ(e.what(), "tree session (LOAD) file test failed");
