@@ -5,6 +5,7 @@
 // by the one-call openers.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "results/TreeExplorerWindow.h"
 
@@ -12,6 +13,7 @@ namespace kest {
 
 class TAnalysisInfo;
 class TComputeParsimInfo;
+class TExcelWrite;
 class TModelInfo;
 
 class TTreeDisplaySetup {
@@ -55,6 +57,7 @@ class TTreeDisplaySetup {
 
   // Result pages in the browser window.
   void DisplaySubstitutionPattern(std::unique_ptr<TAnalysisInfo> info);
+  void DisplaySiteRates(std::unique_ptr<TAnalysisInfo> info);
 
  private:
   // Reports usage and gives the analysis to the window.
@@ -71,6 +74,22 @@ class TTreeDisplaySetup {
 // The rate matrix of a model in percent as an HTML table: nucleotides in the order A, T/U, C, G with
 // transitions bold and transversions italic, amino acids without styles; "-" on the diagonal.
 std::string SubstitutionMatrixTable(const TModelInfo& model);
+
+// Position-by-position rates: the posterior of each rate category at each site and what the sheet needs.
+struct TSiteRatesTable {
+  std::vector<double> CategoryRates;  // r_1 .. r_K
+  bool HasInvar = false;
+  double PInv = 0;                              // proportion of invariant sites
+  std::vector<int32_t> SiteNumbers;             // of each site in the full data
+  std::vector<std::vector<double>> Posteriors;  // per site: K categories, then the invariant class
+  int32_t AnalyzerSites = 0;                    // the sites the mean rate is taken over
+  bool Absolute = false;                        // the user tree carries times
+  double TreeLength = 0, ElapsedTime = 0;
+  // Filled by SiteRatesWorkbook.
+  double Sum = 0, Mean = 0;
+};
+// The "Rates" sheet; raises "division by zero in ExportSiteRateExecute" when the mean rate is 0.
+std::unique_ptr<TExcelWrite> SiteRatesWorkbook(TSiteRatesTable& table);
 
 // "Invalid list of parsimony trees. ..." and the other messages of the set-up, for tests and callers.
 constexpr const char* kUnequalParsimonyTreesMessage =

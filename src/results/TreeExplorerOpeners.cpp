@@ -98,7 +98,7 @@ void ShowClockTest(std::unique_ptr<TAnalysisInfo> info) {
 }
 
 void ShowSiteRates(std::unique_ptr<TAnalysisInfo> info) {
-  PageNotAvailable(std::move(info), "Position-by-Position Rates");
+  WithSetup([&](TTreeDisplaySetup& s) { s.DisplaySiteRates(std::move(info)); });
 }
 
 void ShowSubstitutionPattern(std::unique_ptr<TAnalysisInfo> info) {

@@ -112,8 +112,9 @@ inline std::unique_ptr<TAnalysisInfo> ParsimonyInfo(const std::string& name, int
   return info;
 }
 
-// A likelihood fit of the 12-taxon fixture's first sites under HKY on its own tree (a user-tree analysis).
-inline std::unique_ptr<TAnalysisInfo> MLUserTreeInfo(int sites = 120) {
+// A likelihood fit of the 12-taxon fixture's first sites under HKY (+G with categories) on its own tree (a
+// user-tree analysis).
+inline std::unique_ptr<TAnalysisInfo> MLUserTreeInfo(int sites = 120, int rateCategories = 1) {
   struct {
     TStringList Names, Seqs;
   } data;
@@ -136,7 +137,7 @@ inline std::unique_ptr<TAnalysisInfo> MLUserTreeInfo(int sites = 120) {
   EXPECT_TRUE(user.ImportFromNewick(text.str(), &data.Names));
   auto tree = user[0].Clone();
   auto analyzer = std::make_unique<TMLTreeAnalyzer>(std::make_unique<TStringList>(data.Seqs), std::move(tree),
-                                                    std::make_unique<THKYModel>(false, 0, 1));
+                                                    std::make_unique<THKYModel>(false, 0, rateCategories));
   analyzer->SetNoOfThreads(1);
   analyzer->Optimize();
   auto fitted = std::make_unique<TTreeData>(data.Names.Count(), true, false, false);
