@@ -10,6 +10,7 @@
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
 #include "core/RuntimeProgress.h"
+#include "core/SafeText.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/GammaRateVariationModel.h"
 #include "ml/models/ModelInfo.h"
@@ -289,6 +290,66 @@ void TTreeDisplaySetup::DisplaySiteRates(std::unique_ptr<TAnalysisInfo> info) {
     if (kind == EXCsvDisp || kind == EXXlsDisp || kind == EXXlsxDisp || kind == EXOdsDisp)
       OpenFileWithDefaultApp(workbook->SavedFileName());
   }
+  Finalize();
+}
+
+}  // namespace kest
+
+namespace kest {
+
+void TTreeDisplaySetup::DisplayClockTest(std::unique_ptr<TAnalysisInfo> info) {
+  AnalysisInfo = std::move(info);
+  TAnalysisInfo& a = *AnalysisInfo;
+  PrepareSummary();
+  TMLTreeAnalyzer* analyzer = a.MyMLAnalyzer.get();
+  const int taxa =
+      a.MyOriTreeList && a.MyOriTreeList->Count() > 0 ? a.MyOriTreeList->GetItems(0)->NoOfOTUs() : 0;
+  const TModelInfoList* models = analyzer ? &analyzer->ModelInfoList : nullptr;
+  const int withoutClock = models && models->Count() > 0 ? (*models)[0].NoOfParams : 0;
+  const int withClock = models && models->Count() > 1 ? (*models)[1].NoOfParams - taxa + 2 : 0;
+  const double chi =
+      std::atof(a.LogLikelihoodWithoutClock.c_str()) - std::atof(a.LogLikelihoodWithClock.c_str());
+  const std::vector<std::pair<const char*, std::string>> flags = {
+      {"LogLWithClock", a.LogLikelihoodWithClock},
+      {"LogLWithoutClock", a.LogLikelihoodWithoutClock},
+      {"NoOfParamsWClock", std::to_string(withClock)},
+      {"NoOfParamsWoClock", std::to_string(withoutClock)},
+      {"NoOfSeqs", std::to_string(analyzer ? analyzer->NoOfSeqs() : a.NoOfSeqs)},
+      {"MolClockTest", a.MolecularClockTest},
+      {"InvarWClock", a.InvarWithClock},
+      {"InvarWoClock", a.InvarWithoutClock},
+      {"GammaWClock", a.GammaWithClock},
+      {"GammaWoClock", a.GammaWithoutClock},
+      {"FullModelName", a.FullModelName},
+      {"DegreesOfFreedom", a.DegreesOfFreedom},
+      {"ChiStatistic", FloatToStrF(chi, ffFixed, 12, 3)}};
+  std::string html;
+  constexpr const char* kTemplate = "Molecular_clock.htm";
+  TLegendGenerator legend;
+  if (TemplateAvailable(kTemplate) && legend.GenerateLegendFromTemplate(kTemplate)) {
+    for (const auto& [name, value] : flags) legend.SetDataFlag(name, value);
+    legend.AssignData(&a);
+    std::unique_ptr<TDistPackProperties> dist;
+    std::unique_ptr<TTreePackProperties> tree;
+    if (a.MyDistPack) legend.AssignData((dist = std::make_unique<TDistPackProperties>(*a.MyDistPack)).get());
+    if (a.MyTreePack) legend.AssignData((tree = std::make_unique<TTreePackProperties>(*a.MyTreePack)).get());
+    html = legend.GenerateLegendAndReferences();
+  } else {
+    // Until the caption resources carry the clock-test template the page lists the test's values.
+    html = "<html><body><h1>Molecular Clock Test</h1><table>";
+    for (const auto& [name, value] : flags)
+      html += "<tr><td>" + std::string(name) + "</td><td>" + HtmlEscape(value) + "</td></tr>";
+    html += "</table></body></html>";
+  }
+  if (a.AnalysisSummary && models) {
+    if (models->Count() > 0)
+      a.AnalysisSummary->SetModelInfoList(std::make_unique<TStringList>((*models)[0].ToStringList()));
+    if (models->Count() > 1)
+      a.AnalysisSummary->SetModelInfoListWithClock(
+          std::make_unique<TStringList>((*models)[1].ToStringList()));
+    a.AnalysisSummary->ReadAnalysisInfo(&a);
+  }
+  OpenHtmlInBrowser(html, "Molecular Clock Test");
   Finalize();
 }
 

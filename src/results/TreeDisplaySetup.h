@@ -58,6 +58,7 @@ class TTreeDisplaySetup {
   // Result pages in the browser window.
   void DisplaySubstitutionPattern(std::unique_ptr<TAnalysisInfo> info);
   void DisplaySiteRates(std::unique_ptr<TAnalysisInfo> info);
+  void DisplayClockTest(std::unique_ptr<TAnalysisInfo> info);
 
  private:
   // Reports usage and gives the analysis to the window.

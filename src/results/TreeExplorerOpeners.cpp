@@ -94,7 +94,7 @@ void ShowDeduRodaBLens(std::unique_ptr<TAnalysisInfo> info, std::unique_ptr<TDed
 }
 
 void ShowClockTest(std::unique_ptr<TAnalysisInfo> info) {
-  PageNotAvailable(std::move(info), "Molecular Clock Test");
+  WithSetup([&](TTreeDisplaySetup& s) { s.DisplayClockTest(std::move(info)); });
 }
 
 void ShowSiteRates(std::unique_ptr<TAnalysisInfo> info) {

@@ -1,8 +1,9 @@
-// The substitution-pattern page of a model fitted by the likelihood engine.
+// The substitution-pattern and clock-test pages of models fitted by the likelihood engine.
 #include <gtest/gtest.h>
 
 #include <regex>
 
+#include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/ModelInfo.h"
 #include "results/TreeDisplaySetup.h"
 #include "results/TreeExplorerOpeners.h"
@@ -78,6 +79,42 @@ TEST(SubstitutionPatternPage, NucleotideTransitionsBoldAndAminoAcidsPlain) {
   EXPECT_EQ(table.find("<I>"), std::string::npos);
   EXPECT_EQ(amino[19][0].first, "5.00");
   EXPECT_NE(table.find("<TH>W</TH><TH>Y</TH><TH>V</TH></TR>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST(ClockTestPage, TheTestsValuesReachThePage) {
+  std::string shown, title;
+  const auto previous =
+      RegisterBrowserWindowFactory([&](const std::string& html, const std::string& t, int, int) {
+        shown = html;
+        title = t;
+        return true;
+      });
+  auto info = test::MLUserTreeInfo(60);
+  TMLTreeAnalyzer& a = *info->MyMLAnalyzer;
+  for (int i = 0; i < 2; ++i) {
+    auto m = std::make_unique<TModelInfo>();
+    a.GetModelInfo(*m);
+    a.ModelInfoList.Add(std::move(m));
+  }
+  const int params = a.ModelInfoList[1].NoOfParams;
+  info->LogLikelihoodWithClock = "-1003.250";
+  info->LogLikelihoodWithoutClock = "-1000.500";
+  info->FullModelName = "HKY <fitted>";
+  info->InitialUsrOperation = dtdoMLClockTest;
+  TTreeDisplaySetup setup;
+  setup.DisplayClockTest(std::move(info));
+  RegisterBrowserWindowFactory(previous);
+  EXPECT_TRUE(setup.Finalized);
+  EXPECT_EQ(title, "Molecular Clock Test");
+  EXPECT_NE(shown.find("2.750"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(std::to_string(params - 12 + 2)), std::string::npos);
+  EXPECT_NE(shown.find("HKY &lt;fitted&gt;"), std::string::npos) << "text from the analysis is escaped";
 }
 
 }  // namespace
