@@ -16,7 +16,9 @@
 #include "support/ModalDriver.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
+#include "tree/PartitionList.h"
 #include "treebuild/ComputeParsimInfo.h"
+#include "treebuild/OLSBranchLengths.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treeexplorer/TreeExplorerRules.h"
@@ -106,6 +108,27 @@ TEST_F(TreeDisplayTest, BootstrapTreesShowBothTabsAndUpgmaKeepsTheOriginalRoot) 
   EXPECT_TRUE(nj->BootTreeBox().ShowStatsRange());
   EXPECT_TRUE(static_cast<bool>(nj->BootTreeBox().BLenFunc)) << "replicate trees get least-squares lengths";
   test::SaveScreenshot(nj, "nj_bootstrap_original");
+  // The consensus: supports are the replicates' split frequencies, lengths the least-squares fit.
+  nj->TreeTabControl()->setCurrentIndex(1);
+  test::SaveScreenshot(nj, "nj_bootstrap_consensus");
+  TTreeBox& consensus = nj->BootTreeBox();
+  consensus.SetShowStats(true);
+  consensus.SetShowTopologyOnly(false);
+  std::unique_ptr<TTreeData> copy;
+  TTreeData* tree = consensus.GetCurrentTree(copy);
+  ASSERT_NE(tree, nullptr);
+  ASSERT_TRUE(tree->isBLen());
+  ASSERT_NE(consensus.DistMatrix(), nullptr);
+  TTreeData refit(12, true, false, false);
+  refit.Assign(*tree);
+  refit.ClearBLens();
+  const double ols = static_cast<double>(ComputeOLSBLens(refit, consensus.DistMatrix()->Get()));
+  EXPECT_GT(tree->SBL(), 0);
+  EXPECT_NEAR(tree->SBL(), ols, 1e-9);
+  std::vector<double> frequencies;
+  consensus.GetPartitionList()->GetBranchFrequencies(NodeArrayOf(*tree), &frequencies);
+  ASSERT_EQ(frequencies.size(), 10u);
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(tree->GetStats(12 + i), frequencies[i], 1e-9) << "node " << 12 + i;
 
   ShowDistBootstrapTree(test::DistTreeInfo(true, 50));
   TTreeViewForm* up = Opened();
