@@ -23,8 +23,8 @@ namespace kest {
 class ITreeExplorerWindow;
 class TAnalysisInfo;
 class TCaptionPanel;
-class TLegendGenerator;
 class TComputeParsimInfo;
+class TLegendGenerator;
 class TQtTreeCanvas;
 class TTreeBox;
 class TTreeList;
@@ -123,7 +123,7 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption {
   void ShowSavePrompt();
   void ApplyArrangement();
 
-  // ---- Analysis results (TreeViewFormAnalysis.cpp) ----
+  // ---- Analysis results and caption (TreeViewFormAnalysis.cpp, TreeViewFormCaption.cpp) ----
   friend class TTreeViewFormExplorer;
   void SetOriginalTreeList(std::unique_ptr<TTreeList> list, bool autoRoot);
   void RootBootstrapOnOriginalRoot();
