@@ -207,6 +207,13 @@ std::string TreeStatusLine(const TTreeStatusFacts& f) {
   return s;
 }
 
+std::vector<std::string> IQTreeMenuCaptions(const std::vector<std::string>& items, int32_t treeFilesPresent) {
+  std::vector<std::string> out;
+  for (const std::string& item : items)
+    if (!(item == "Inferred ML Tree" && treeFilesPresent == 1)) out.push_back(item);
+  return out;
+}
+
 std::filesystem::path GroupAttribFile(const std::filesystem::path& privateFolder, const std::string& group) {
   return privateFolder / "Group" / (SanitizeFileName(group) + ".dat");
 }

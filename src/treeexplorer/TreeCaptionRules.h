@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/DistTreeDlgOption.h"
 #include "core/KestConsts.h"
@@ -69,6 +70,10 @@ struct TTreeStatusFacts {
 std::string TreeStatusLine(const TTreeStatusFacts& f);
 // Fixed notation with the given decimals (precision 18).
 std::string FormatTreeValue(double value, int32_t decimals);
+
+// The IQ-TREE results menu: every item the run offers, "Inferred ML Tree" left out when the run left
+// exactly one result tree file.
+std::vector<std::string> IQTreeMenuCaptions(const std::vector<std::string>& items, int32_t treeFilesPresent);
 
 // The file of a group's drawing attributes: "<group>.dat" in the "Group" folder, the name made safe.
 std::filesystem::path GroupAttribFile(const std::filesystem::path& privateFolder, const std::string& group);

@@ -166,6 +166,14 @@ TEST(TreeCaptionRules, StatusLines) {
   EXPECT_EQ(FormatTreeValue(500, 0), "500");
 }
 
+TEST(TreeCaptionRules, IQTreeMenuLeavesOutTheInferredTreeWhenOnlyOneTreeFileIsThere) {
+  const std::vector<std::string> items = {"Inferred ML Tree", "Consensus Tree", "Log File"};
+  EXPECT_EQ(IQTreeMenuCaptions(items, 2), items);
+  EXPECT_EQ(IQTreeMenuCaptions(items, 1), (std::vector<std::string>{"Consensus Tree", "Log File"}));
+  EXPECT_EQ(IQTreeMenuCaptions(items, 0), items);
+  EXPECT_TRUE(IQTreeMenuCaptions({}, 2).empty());
+}
+
 TEST(TreeCaptionRules, GroupFilesAndTaxonPicturesStayInTheirFolders) {
   EXPECT_EQ(GroupAttribFile("/p", "Primates").string(), "/p/Group/Primates.dat");
   const fs::path escaped = GroupAttribFile("/p", "../x");

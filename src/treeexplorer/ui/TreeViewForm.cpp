@@ -32,6 +32,7 @@
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "core/helpfiles.h"
+#include "external/IQTreeLink.h"
 #include "results/LegendGenerator.h"
 #include "results/TreeExplorerOpeners.h"
 #include "results/ui/CaptionWindow.h"

@@ -22,6 +22,7 @@ namespace kest {
 
 class ITreeExplorerWindow;
 class TAnalysisInfo;
+class TIQTreeLink;
 class TCaptionPanel;
 class TComputeParsimInfo;
 class TLegendGenerator;
@@ -95,6 +96,10 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption {
   TLegendGenerator& LegendGenerator();
   int32_t VaduzazeFlags() const { return FVaduzazeFlags; }
   void SetVaduzazeFlags(int32_t flags) { FVaduzazeFlags = flags; }
+  // The "IQTree" menu of a shown IQ-TREE 2 run: its items open the run's files through the link it keeps.
+  void BuildIQTreeResultsMenu(std::unique_ptr<TIQTreeLink> link, const std::vector<std::string>& items,
+                              int32_t treeFilesPresent);
+  void IQTreeResultsMenuClick(const std::string& caption);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -144,6 +149,7 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption {
   QDockWidget* FCaptionDock = nullptr;
   std::vector<std::pair<const TTreeBox*, QWidget*>> FCaptionWindows;
   int32_t FVaduzazeFlags = 0;
+  std::unique_ptr<TIQTreeLink> FIQTreeLink;
   std::unique_ptr<TTreeViewFormExplorer> FExplorer;
   std::unique_ptr<TComputeParsimInfo> FParsimInfo;
   bool FIgnoreMouse = false;

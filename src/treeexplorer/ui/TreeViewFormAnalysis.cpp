@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/ui/KestWindowInfo.h"
+#include "external/IQTreeLink.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "shell/GlobalPreferences.h"
 #include "shell/SessionTest.h"
@@ -236,6 +239,28 @@ void TTreeViewForm::LoadTaxonImages(const std::string& folder) {
     // Pictures attached so far stay; a picture that does not load is no reason to fail.
   }
   RefreshCurrentBox();
+}
+
+void TTreeViewForm::BuildIQTreeResultsMenu(std::unique_ptr<TIQTreeLink> link,
+                                           const std::vector<std::string>& items, int32_t treeFilesPresent) {
+  FIQTreeLink = std::move(link);
+  QMenu* menu = findChild<QMenu*>(QStringLiteral("IQTreeMenu"));
+  if (!menu) {
+    menu = new QMenu(QStringLiteral("IQTree"), this);
+    menu->setObjectName(QStringLiteral("IQTreeMenu"));
+    menuBar()->insertMenu(menuBar()->actions().value(menuBar()->actions().size() - 2), menu);
+  }
+  menu->clear();
+  for (const std::string& caption : IQTreeMenuCaptions(items, treeFilesPresent)) {
+    QAction* a = menu->addAction(QString::fromStdString(caption));
+    connect(a, &QAction::triggered, this, [this, caption] { IQTreeResultsMenuClick(caption); });
+  }
+  menu->menuAction()->setVisible(!menu->actions().isEmpty());
+}
+
+void TTreeViewForm::IQTreeResultsMenuClick(const std::string& caption) {
+  if (!FIQTreeLink || !FIQTreeLink->ProcessResultsMenuClick(caption))
+    UI().ShowErrorMessage("Application Error: unknown IQ-TREE2 command - " + caption);
 }
 
 void TTreeViewForm::ShowBranchLengthsOfParsimonyTrees() {

@@ -148,8 +148,10 @@ void TTreeViewForm::UpdateCaption() {
       legend.AssignData(a);
       std::unique_ptr<TTreePackProperties> tree;
       std::unique_ptr<TDistPackProperties> dist;
-      if (a->MyTreePack) legend.AssignData((tree = std::make_unique<TTreePackProperties>(*a->MyTreePack)).get());
-      if (a->MyDistPack) legend.AssignData((dist = std::make_unique<TDistPackProperties>(*a->MyDistPack)).get());
+      if (a->MyTreePack)
+        legend.AssignData((tree = std::make_unique<TTreePackProperties>(*a->MyTreePack)).get());
+      if (a->MyDistPack)
+        legend.AssignData((dist = std::make_unique<TDistPackProperties>(*a->MyDistPack)).get());
       if (a->AnalysisSummary) legend.AssignData(a->AnalysisSummary.get());
       legend.AssignData(FCaptionSource.get());
       legend.SetFlag("DisplayingDivTimes", FCurrent->ShowDivergenceTimes ? "True" : "False");

@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
+#include <QMenu>
 #include <QTabBar>
 #include <QTextBrowser>
 #include <filesystem>
 #include <fstream>
 
 #include "core/PrivateFolder.h"
+#include "external/IQTreeLink.h"
 #include "results/LegendGenerator.h"
 #include "results/TreeExplorerOpeners.h"
 #include "results/TreeResultInfos.h"
@@ -138,6 +140,39 @@ TEST_F(CaptionPanelTest, ALikelihoodFitReportsItsLogLikelihoodAndTaxaGetTheirPic
   ASSERT_TRUE(w->OriTreeBox().GetSubtreeAttrib(b, 2));
   EXPECT_FALSE(b.JpegImage.Empty());
   EXPECT_FALSE(w->OriTreeBox().GetSubtreeAttrib(c, 3));
+}
+
+// A run's results menu: known captions go to the run, others are reported.
+class TRecordingLink : public TIQTreeLink {
+ public:
+  explicit TRecordingLink(std::vector<std::string>& clicks) : FClicks(clicks) {}
+  bool ProcessResultsMenuClick(const std::string& caption) override {
+    FClicks.push_back(caption);
+    return caption != "Unknown";
+  }
+
+ private:
+  std::vector<std::string>& FClicks;
+};
+
+TEST_F(CaptionPanelTest, TheIQTreeMenuShowsTheRunsItems) {
+  TTreeViewForm w(nullptr, false, true);
+  auto* menu = w.findChild<QMenu*>(QStringLiteral("IQTreeMenu"));
+  EXPECT_EQ(menu, nullptr);
+  std::vector<std::string> clicks;
+  w.BuildIQTreeResultsMenu(std::make_unique<TRecordingLink>(clicks),
+                           {"Inferred ML Tree", "Log File", "Unknown"}, 1);
+  menu = w.findChild<QMenu*>(QStringLiteral("IQTreeMenu"));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->menuAction()->isVisible());
+  ASSERT_EQ(menu->actions().size(), 2);
+  EXPECT_EQ(menu->actions()[0]->text(), "Log File");
+  menu->actions()[0]->trigger();
+  menu->actions()[1]->trigger();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Log File", "Unknown"}));
+  EXPECT_EQ(test::RecordingUI().LastText(), "Application Error: unknown IQ-TREE2 command - Unknown");
+  w.BuildIQTreeResultsMenu(std::make_unique<TRecordingLink>(clicks), {"Inferred ML Tree", "Log File"}, 2);
+  EXPECT_EQ(menu->actions().size(), 2) << "both tree files: the inferred tree is offered";
 }
 
 }  // namespace
