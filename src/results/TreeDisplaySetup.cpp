@@ -383,7 +383,7 @@ void TTreeDisplaySetup::DisplayMLTree(std::unique_ptr<TAnalysisInfo> info) {
   try {
     PrepareSummary();
     PrepareMLTreeLists();
-    if (SessionTestMode() && TreeExplorer && !TestTreeSession(*TreeExplorer))
+    if (SessionTestMode() && FHandedOver && !TestTreeSession(*TreeExplorer))
       throw EKestError("tree session file testing failed");
     Finalize();
   } catch (const std::exception& e) {
@@ -402,7 +402,7 @@ bool TTreeDisplaySetup::DisplayMLBootstrapTree(std::unique_ptr<TAnalysisInfo> in
     }
     PrepareSummary();
     PrepareMLTreeLists();
-    if (SessionTestMode() && TreeExplorer && !TestTreeSession(*TreeExplorer))
+    if (SessionTestMode() && FHandedOver && !TestTreeSession(*TreeExplorer))
       throw EKestError("tree session file testing failed");
     Finalize();
     return true;
