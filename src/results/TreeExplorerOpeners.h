@@ -7,8 +7,12 @@
 
 namespace kest {
 
+class ITreeExplorerWindow;
 class TAnalysisInfo;
 class TDeduRodaDataList;
+class TStringList;
+class TTreeData;
+class TTreeList;
 
 void ShowDistTree(std::unique_ptr<TAnalysisInfo> info);
 void ShowDistBootstrapTree(std::unique_ptr<TAnalysisInfo> info);
@@ -26,5 +30,15 @@ void ShowClockTest(std::unique_ptr<TAnalysisInfo> info);
 void ShowSiteRates(std::unique_ptr<TAnalysisInfo> info);
 void ShowSubstitutionPattern(std::unique_ptr<TAnalysisInfo> info);
 void ShowModelTestResults(std::unique_ptr<TAnalysisInfo> info, bool flag, const std::string& runLog);
+
+// File openers. An empty name asks with the window's open-file dialog. The window returned lives on its own
+// (null when nothing opened).
+ITreeExplorerWindow* OpenTreeFileInExplorer(const std::string& fileName);
+// A list already read from a Newick file; the window takes it.
+ITreeExplorerWindow* ShowTreeListInExplorer(std::unique_ptr<TTreeList> treeList, const std::string& fileName);
+// Whether the tree loads with these leaf names; says why when not.
+bool TreeSanityCheck(const TTreeData& tree, bool isRooted, const TStringList& names);
+// A session is a file whose extension is exactly ".kts" or ".ktsx", in any case.
+bool IsTreeSessionFileName(const std::string& fileName);
 
 }  // namespace kest

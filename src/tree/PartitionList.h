@@ -48,6 +48,8 @@ class TPartitionList {
   TStringList TreeNames;
   bool isRooted = false;
   TStringList Summary;
+  // Why replicates failed, as their threads reported it (the first is shown with the shortfall notice).
+  TStringList FailureMessages;
 
   int32_t NoOfOTUs() const { return FNoOfOTUs; }
   int32_t MaxNoOfTrees() const { return FMaxNoOfTrees; }

@@ -33,15 +33,21 @@
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "core/helpfiles.h"
+#include "external/IQTreeLink.h"
+#include "results/LegendGenerator.h"
+#include "results/TreeExplorerOpeners.h"
 #include "results/ui/CaptionWindow.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/WindowsMenu.h"
 #include "tree/TreeList.h"
+#include "treebuild/ComputeParsimInfo.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/VaduzazeBox.h"
 #include "treedraw/ui/TreePictureWidget.h"
 #include "treedraw/ui/TreeQtCanvas.h"
+#include "treeexplorer/ui/TreeViewFormCaptionSource.h"
+#include "treeexplorer/ui/TreeViewFormExplorer.h"
 
 namespace kest {
 
@@ -138,6 +144,7 @@ void TTreeViewForm::BuildActions() {
   // The explorer's own "Edit Taxon Name" first: the view commands add theirs only when it is missing.
   BuildSearchAndExportActions();
   BuildViewActions();
+  BuildCaptionActions();
 }
 
 void TTreeViewForm::BuildMenusAndToolbar() {
@@ -155,6 +162,7 @@ void TTreeViewForm::BuildMenusAndToolbar() {
   view->setObjectName(QStringLiteral("ViewMenu"));
   view->addAction(Action("ActionAutoSize"));
   AddSearchAndImageMenus();
+  BuildCaptionMenu();
   QMenu* windows = menuBar()->addMenu(QStringLiteral("&Windows"));
   windows->setObjectName(QStringLiteral("WindowsMenuItem"));
   FollowOpenWindows(windows, this);
@@ -359,6 +367,7 @@ void TTreeViewForm::TreeTabControlChange() {
   if (kind == ttkBootstrap || kind == ttkBootstrapConsensus) box->SetShowTopologyOnly(true);
   ApplyArrangement();
   RefreshCurrentBox();
+  UpdateCaption();
 }
 
 QString TTreeViewForm::StatusText() const {
@@ -370,7 +379,7 @@ void TTreeViewForm::UpdateStatusBar() {
   const bool bootTab = tab >= 0 && tab < static_cast<int>(FTabBoxes.size()) &&
                        (FTabBoxes[static_cast<size_t>(tab)].first == ttkBootstrap ||
                         FTabBoxes[static_cast<size_t>(tab)].first == ttkBootstrapConsensus);
-  FStatusLabel->setText(FCurrent ? Q(TreeStatusText(*FCurrent, bootTab)) : QString());
+  FStatusLabel->setText(FCurrent ? Q(StatusLineText(bootTab)) : QString());
 }
 
 void TTreeViewForm::AutoSizeTree(bool rebuild) {
@@ -697,21 +706,19 @@ void TTreeViewForm::ShowSavePrompt() {
 
 void RegisterTreeExplorer() {
   RegisterExplorerGeneDupsWindows();
+  SetTreeExplorerFactory([]() -> ITreeExplorerWindow* { return &(new TTreeViewForm())->Explorer(); });
   RegisterTreeWindowFactory([](std::shared_ptr<TTreeList> trees, const std::string& fileName) {
-    auto* w = new TTreeViewForm();
-    w->show();
     // The list is handed over whole; the shared owner gives up its copy.
     auto list = std::make_unique<TTreeList>();
     list->Assign(*trees);
-    return w->ShowTreeList(std::move(list), true, fileName);
-  });
-  RegisterFileWindowFactory(fwTreeSession, [](const std::string& fileName) {
+    if (list->Count() > 0) return ShowTreeListInExplorer(std::move(list), fileName) != nullptr;
+    // A file that held no tree: the window says why.
     auto* w = new TTreeViewForm();
     w->show();
-    if (w->LoadSession(fileName)) return true;
-    w->deleteLater();
-    return false;
+    return w->ShowTreeList(std::move(list), true, fileName);
   });
+  RegisterFileWindowFactory(
+      fwTreeSession, [](const std::string& fileName) { return OpenTreeFileInExplorer(fileName) != nullptr; });
   RegisterFileWindowFactory(fwNewickTree, [](const std::string& fileName) {
     auto* w = new TTreeViewForm();
     w->show();

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "tree/TreeList.h"
+#include "core/ui/KestWindowInfo.h"
 #include "treedraw/TreeCanvas.h"
 #include "treeexplorer/TreeExplorerRules.h"
 #include "treeexplorer/TreeSessionFile.h"
 
 class QAction;
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QPrinter;
@@ -35,8 +37,14 @@ class TQtTreeCanvas;
 class TTreeBox;
 class TTreeList;
 class TTreePictureWidget;
+class ITreeExplorerWindow;
+class TIQTreeLink;
+class TCaptionPanel;
+class TComputeParsimInfo;
+class TLegendGenerator;
+class TTreeViewFormExplorer;
 
-class TTreeViewForm : public QMainWindow {
+class TTreeViewForm : public QMainWindow, public ITrayCaption {
   Q_OBJECT
 
  public:
@@ -74,6 +82,38 @@ class TTreeViewForm : public QMainWindow {
   int32_t BootTreeIndex() const { return FBootTreeIndex; }
   QAction* Action(const char* name) const;
 
+  // ---- Analysis results (TreeViewFormAnalysis.cpp) ----
+  // What the tree display set-up drives.
+  ITreeExplorerWindow& Explorer();
+  // Attaches a finished analysis (the window owns it) and sets up every box from its lists.
+  void SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info);
+  void SetParsimInfo(std::unique_ptr<TComputeParsimInfo> info);
+  TComputeParsimInfo* ParsimInfo() const { return FParsimInfo.get(); }
+  // The parsimony branch-length question (remembered by preference); always yes in the session self-test.
+  void PromptForMPBranchLengths();
+  // Topology only off; parsimony trees get their averaged branch lengths first.
+  void ShowBranchLengthsOfParsimonyTrees();
+  bool IgnoreMouse() const { return FIgnoreMouse; }
+  // "Tree Explorer (%.0n taxa) %s" in the main window's list of windows.
+  std::string GetTrayCaption() const override;
+  // Pictures of the taxa (and labelled nodes) from files named after them in the folder.
+  void LoadTaxonImages(const std::string& folder);
+
+  // ---- Caption (TreeViewFormCaption.cpp) ----
+  void UpdateCaption();
+  const std::string& CaptionHtml() const { return FCaptionHtml; }
+  TCaptionPanel* CaptionPanel() const { return FCaptionPanel; }
+  QDockWidget* CaptionDock() const { return FCaptionDock; }
+  // The separate caption window of a box; null before its first use.
+  QWidget* CaptionWindowOf(const TTreeBox* box) const;
+  TLegendGenerator& LegendGenerator();
+  int32_t VaduzazeFlags() const { return FVaduzazeFlags; }
+  void SetVaduzazeFlags(int32_t flags) { FVaduzazeFlags = flags; }
+  // The "IQTree" menu of a shown IQ-TREE 2 run: its items open the run's files through the link it keeps.
+  void BuildIQTreeResultsMenu(std::unique_ptr<TIQTreeLink> link, const std::vector<std::string>& items,
+                              int32_t treeFilesPresent);
+  void IQTreeResultsMenuClick(const std::string& caption);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -100,6 +140,32 @@ class TTreeViewForm : public QMainWindow {
   void ActionCloneSessionExecute();
   void ShowSavePrompt();
   void ApplyArrangement();
+
+  // ---- Analysis results and caption (TreeViewFormAnalysis.cpp, TreeViewFormCaption.cpp) ----
+  friend class TTreeViewFormExplorer;
+  void SetOriginalTreeList(std::unique_ptr<TTreeList> list, bool autoRoot);
+  void RootBootstrapOnOriginalRoot();
+  void BuildCaptionActions();
+  void BuildCaptionMenu();
+  void CaptionSaveToTextActionExecute();
+  void CaptionPrintActionExecute();
+  void CaptionShowInNewWindowActionExecute();
+  void CaptionDockInTEActionExecute();
+  void CaptionHideActionExecute();
+  void CaptionZoom(bool in);
+  std::string StatusLineText(bool bootstrapTab);
+  class TCaptionSource;
+  std::unique_ptr<TCaptionSource> FCaptionSource;
+  std::unique_ptr<TLegendGenerator> FLegend;
+  std::string FCaptionHtml;
+  TCaptionPanel* FCaptionPanel = nullptr;
+  QDockWidget* FCaptionDock = nullptr;
+  std::vector<std::pair<const TTreeBox*, QWidget*>> FCaptionWindows;
+  int32_t FVaduzazeFlags = 0;
+  std::unique_ptr<TIQTreeLink> FIQTreeLink;
+  std::unique_ptr<TTreeViewFormExplorer> FExplorer;
+  std::unique_ptr<TComputeParsimInfo> FParsimInfo;
+  bool FIgnoreMouse = false;
 
   TTreeSessionContent FState;
   std::unique_ptr<TQtTreeCanvas> FCanvas;

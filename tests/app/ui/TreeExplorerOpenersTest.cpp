@@ -94,6 +94,9 @@ TEST_F(TreeExplorerOpeners, DisplayNewickTreesOpensTheFileWithoutTabs) {
   EXPECT_EQ(w->TreeTabControl()->count(), 0);
   EXPECT_EQ(w->TreeTabControl()->height(), 3);
   EXPECT_EQ(w->OriTreeBox().NoOfOTUs(), 12);
+  // The read list went through the tree-list opener, which names the file in the list's information.
+  ASSERT_NE(w->OriTreeBox().GetTreeListInfo(), nullptr);
+  EXPECT_EQ(w->OriTreeBox().GetTreeListInfo()->Values("User Tree File"), "iqtree_ufboot.nwk");
 }
 
 TEST_F(TreeExplorerOpeners, OpenTreeSessionRestoresTheSavedWindow) {

@@ -1,0 +1,450 @@
+#include "results/TreeDisplaySetup.h"
+
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+
+#include "analysis/AnalysisInfo.h"
+#include "analysis/AnalysisSummary.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/PrivateFolder.h"
+#include "core/RuntimeProgress.h"
+#include "core/UIServices.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "ml/models/ModelInfo.h"
+#include "results/AnalysisUsageReport.h"
+#include "shell/SessionTest.h"
+#include "tree/PartitionList.h"
+#include "tree/TreeData.h"
+#include "tree/TreeList.h"
+#include "treebuild/ComputeParsimInfo.h"
+
+namespace kest {
+
+namespace {
+
+TTreeExplorerFactory& Factory() {
+  static TTreeExplorerFactory factory;
+  return factory;
+}
+
+bool Holds(const TAnalysisInfo& info, TTreeType code) {
+  return info.MyTreePack && info.MyTreePack->DoesContain(code);
+}
+
+void CopyOtuNames(const TAnalysisInfo& info, TStringList& target) {
+  for (int i = 0; i < info.MyOtuNames.Count(); ++i) {
+    while (target.Count() <= i) target.Add("");
+    target.SetStrings(i, info.MyOtuNames[i]);
+  }
+}
+
+void SetTreeListNames(TAnalysisInfo& info) {
+  for (int i = 0; i < info.MyOtuNames.Count(); ++i) info.MyOriTreeList->SetOTUName(i, info.MyOtuNames[i]);
+}
+
+TStringList ProgressOptions(const TAnalysisInfo& info) {
+  return info.ARP ? info.ARP->AnalysisOptions() : TStringList();
+}
+
+}  // namespace
+
+TTreeExplorerFactory SetTreeExplorerFactory(TTreeExplorerFactory factory) {
+  std::swap(Factory(), factory);
+  return factory;
+}
+
+TTreeExplorerPtr NewTreeExplorerWindow() {
+  if (!Factory()) throw EKestError("The tree explorer is not available in this build");
+  return TTreeExplorerPtr(Factory()());
+}
+
+TTreeDisplaySetup::TTreeDisplaySetup() = default;
+
+TTreeDisplaySetup::~TTreeDisplaySetup() {
+  if (Finalized) return;
+  // A display that raised half-way: what it still holds goes now instead of staying behind.
+  std::cerr << "tree display setup not finalized\n";
+  if (TreeExplorer) TreeExplorer->SetIgnoreMouse(true);
+  TreeExplorer.reset();
+  if (AnalysisInfo) AnalysisInfo->SetRuntimeProgress(nullptr);
+  AnalysisInfo.reset();
+}
+
+void TTreeDisplaySetup::Finalize() {
+  ReportUsage();
+  if (AnalysisInfo) AnalysisInfo->SetRuntimeProgress(nullptr);
+  AnalysisInfo.reset();
+  // A window that took the analysis keeps itself from here on; one that got none would only be left behind.
+  if (FHandedOver)
+    (void)TreeExplorer.release();
+  else
+    TreeExplorer.reset();
+  Finalized = true;
+}
+
+void TTreeDisplaySetup::HandOver() {
+  ReportUsage();
+  AnalysisInfo->SetRuntimeProgress(nullptr);
+  TreeExplorer->SetAnalysisInfo(std::move(AnalysisInfo));
+  FHandedOver = true;
+}
+
+void TTreeDisplaySetup::Finish() {
+  HandOver();
+  TreeExplorer->ShowWindow();
+  TreeExplorer->AutoSizeTree(true);
+  Finalize();
+}
+
+void TTreeDisplaySetup::Abandon() {
+  if (AnalysisInfo) AnalysisInfo->SetRuntimeProgress(nullptr);
+  AnalysisInfo.reset();
+  TreeExplorer.reset();
+  Finalized = true;
+}
+
+void TTreeDisplaySetup::PrepareSummary() {
+  if (!AnalysisInfo) return;
+  if (AnalysisInfo->ARP) AnalysisInfo->ARP->Hide();
+  if (AnalysisInfo->AnalysisSummary) AnalysisInfo->AnalysisSummary->ReadAnalysisInfo(AnalysisInfo.get());
+}
+
+void TTreeDisplaySetup::ReportUsage() {
+  if (AnalysisInfo && AnalysisInfo->AnalysisSummary) ReportAnalysisUsage(AnalysisInfo->AnalysisSummary.get());
+}
+
+void TTreeDisplaySetup::PrepareTreeLists() {
+  TAnalysisInfo& info = *AnalysisInfo;
+  if (!info.MyOriTreeList) throw EKestError("the analysis holds no tree");
+  TTreeList& list = *info.MyOriTreeList;
+  list.SetInformation(ProgressOptions(info));
+  if (Holds(info, ttCPTest)) {
+    list.StatsName = "CP value";
+    list.SetMaxStats(100);
+  }
+  if (info.MyBootPartitions) {
+    TPartitionList& parts = *info.MyBootPartitions;
+    list.Information.Add("No Of Bootstrap Reps = " + std::to_string(info.NoOfReps));
+    list.StatsName = "Bootstrap value";
+    list.SetMaxStats(parts.GetTotalFrequency());
+    parts.Summary = list.Information;
+    parts.FreqName = "Frequency";
+    parts.StatsName = "Bootstrap value";
+    // The replicates' branch lengths are fitted to the analysis's matrix.
+    const int n = info.MyDistMat.Size();
+    if (n > 0 && !parts.DistMatrix) {
+      parts.DistMatrix = std::make_unique<TDistMatrixGuard>(n, true);
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) (*parts.DistMatrix)[i][j] = info.MyDistMat[i][j];
+    }
+    CopyOtuNames(info, parts.OTUNames);
+  }
+  SetTreeListNames(info);
+}
+
+void TTreeDisplaySetup::PrepareMLTreeLists() {
+  TAnalysisInfo& info = *AnalysisInfo;
+  if (!info.MyOriTreeList) throw EKestError("the analysis holds no tree");
+  TTreeList& list = *info.MyOriTreeList;
+  TMLTreeAnalyzer* analyzer = info.MyMLAnalyzer.get();
+  if (info.IsVorelAnalysis) list.SetIsRooted(true);
+  if (info.MyBootPartitions) {
+    list.StatsName = "Bootstrap value";
+    list.SetMaxStats(analyzer && analyzer->UseSiteCount ? info.NumRepsPerSubSample
+                                                        : info.MyBootPartitions->GetTotalFrequency());
+    if (!info.IsSubsampling) list.ValueName = "LogL";
+  }
+  list.SetInformation(ProgressOptions(info));
+  if (info.MyBootPartitions)
+    list.Information.Add("No Of Bootstrap Reps = " + std::to_string(info.MyBootReps));
+  SetTreeListNames(info);
+  if (info.MyTreePack)
+    info.MyTreePack->SearchLevel = static_cast<int>(Round(info.MyTreePack->SearchLevel * 0.5));
+  if (!info.IsSubsampling) list.ValueName = "LogL";
+  CreateTreeExplorer();
+  if (info.MyBootPartitions) {
+    TPartitionList& parts = *info.MyBootPartitions;
+    parts.Summary = list.Information;
+    CopyOtuNames(info, parts.OTUNames);
+    parts.StatsName = "Bootstrap value";
+    if (!info.IsSubsampling) parts.ValueName = "LogL";
+    AddModelInfos(false);
+    if (info.AnalysisSummary) info.AnalysisSummary->ReadAnalysisInfo(&info);
+    ShowMLWindow();
+  } else if (Holds(info, ttInferTree) || Holds(info, ttAncState) || Holds(info, ttBLens)) {
+    if (info.AnalysisSummary) info.AnalysisSummary->ReadAnalysisInfo(&info);
+    AddModelInfos(true);
+    const bool ancStates = Holds(info, ttAncState);
+    const bool linearize = Holds(info, ttClock) && info.InitialUsrOperation != dtdoMLComputeUserTreeBLens;
+    ShowMLWindow();
+    if (ancStates) TreeExplorer->ActionAncStateShowAllExecute();
+    if (linearize) TreeExplorer->ActionLinearizedExecute();
+  }
+}
+
+void TTreeDisplaySetup::AddModelInfos(bool always) {
+  TAnalysisInfo& info = *AnalysisInfo;
+  TMLTreeAnalyzer* analyzer = info.MyMLAnalyzer.get();
+  if (!analyzer || !info.MyOriTreeList) return;
+  if (!always && analyzer->ModelInfoList.Count() > 0) return;
+  for (int i = 0; i < info.MyOriTreeList->Count(); ++i) {
+    auto model = std::make_unique<TModelInfo>();
+    analyzer->GetModelInfo(*model);
+    analyzer->ModelInfoList.Add(std::move(model));
+  }
+}
+
+// Hands the analysis to the window: after this AnalysisInfo is empty.
+void TTreeDisplaySetup::ShowMLWindow() {
+  TAnalysisInfo& info = *AnalysisInfo;
+  TMLTreeAnalyzer* analyzer = info.MyMLAnalyzer.get();
+  if (!info.IsSubsampling && analyzer && analyzer->ModelInfoList.Count() > 0 && info.AnalysisSummary)
+    info.AnalysisSummary->SetModelInfoList(
+        std::make_unique<TStringList>(analyzer->ModelInfoList[0].ToStringList()));
+  HandOver();
+  TreeExplorer->ShowWindow();
+  TreeExplorer->AutoSizeTree(true);
+}
+
+void TTreeDisplaySetup::CreateTreeExplorer() {
+  TreeExplorer = NewTreeExplorerWindow();
+}
+
+bool TTreeDisplaySetup::CheckBootstrapReplicates() {
+  TAnalysisInfo& info = *AnalysisInfo;
+  const int requested = std::max(info.MyBootReps, info.NoOfReps);
+  if (requested < 1) throw EKestError("Invalid number of bootstrap replicates: " + std::to_string(requested));
+  const int valid = info.ValidReps;
+  if (valid == requested) return false;
+  std::string message;
+  bool abandon = false;
+  if (info.IsSubsampling) {
+    if (!info.LbsSummary || !info.LbsSummary->IsPartialResult) return false;
+    message = Format(
+        "Notice: During the Little Bootstraps analysis, only %d replicates (among %d samples) were completed "
+        "so all computed values are based on only those replicates.",
+        valid, info.LbsSummary->FinalNumSamples);
+  } else if (valid == 0) {
+    message = "The calculation has been aborted because all bootstrap replicates failed.";
+    abandon = true;
+  } else if (valid >= 2) {
+    message = Format(
+        "Notice: During the bootstrapping process %d of %d replicates failed and so bootstrap values are "
+        "based on only %d replicates.",
+        requested - valid, requested, valid);
+  } else {
+    message = Format(
+        "The calculation has been aborted because %d of %d bootstrap replicates failed (minimum %d "
+        "replicates "
+        "are needed to continue).",
+        requested - valid, requested, 2);
+    abandon = true;
+  }
+  if (info.MyBootPartitions && info.MyBootPartitions->FailureMessages.Count() > 0)
+    message += " " + info.MyBootPartitions->FailureMessages[0];
+  if (info.NoOfReps > 0)
+    info.NoOfReps = valid;
+  else if (info.MyBootReps > 0)
+    info.MyBootReps = valid;
+  UI().ShowMessage(message);
+  return abandon;
+}
+
+void TTreeDisplaySetup::ComputeParsimonyIndices() {
+  TAnalysisInfo& info = *AnalysisInfo;
+  TTreeList& list = *info.MyOriTreeList;
+  if (list.Count() == 0) throw EKestError("the analysis holds no tree");
+  if (!list.IsSameTreeLength()) throw EKestError(kUnequalParsimonyTreesMessage);
+  ParsimInfo = std::make_unique<TComputeParsimInfo>();
+  ParsimInfo->SetIsNucData(!HasOption(info.MySubsetOpt, dsoUseAmino));
+  ParsimInfo->NoOfSites = info.NoOfSites;
+  ParsimInfo->SetSeqs(info.MyMappedData);
+  ParsimInfo->SetTreeData(*list.GetItems(0));
+  UI().PleaseWaitBegin("Computing tree indices...");
+  TParsimTreeIndices r;
+  int32_t length = 0;
+  try {
+    r = ParsimInfo->ComputeTreeIndices();
+    length = ParsimInfo->ComputeTreeLength();
+  } catch (...) {
+    UI().PleaseWaitEnd();
+    throw;
+  }
+  UI().PleaseWaitEnd();
+  CI = r.CI;
+  RI = r.RI;
+  RC = r.RC;
+  iCI = r.InfoCI;
+  iRI = r.InfoRI;
+  iRC = r.InfoRC;
+  list.GetItems(0)->SetValue(length);
+  if (TAnalysisSummary* summary = info.AnalysisSummary.get()) {
+    summary->AddCalculatedValue("Tree Length", Format("%8.0f", list.GetItems(0)->Value()));
+    const struct {
+      const char* Name;
+      double Value;
+      const char* Note;
+    } indices[] = {{"CI", CI, "(Consistency Index for all sites)"},
+                   {"RI", RI, "(Retention Index for all sites)"},
+                   {"RC", RC, "(Rescaled Index for all sites)"},
+                   {"iCI", iCI, "(Consistency Index for parsimony informative sites)"},
+                   {"iRI", iRI, "(Retention Index for parsimony informative sites)"},
+                   {"iRC", iRC, "(Rescaled Index for parsimony informative sites)"}};
+    for (const auto& i : indices) summary->AddCalculatedValue(i.Name, Format("%8.3f", i.Value) + i.Note);
+  }
+  const auto fixed = [](double v) { return FloatToStrF(v, ffFixed, 15, 6); };
+  list.Information.Add("CI = " + fixed(CI) + "(for all sites)");
+  list.Information.Add("RI = " + fixed(RI) + "(for all sites)");
+  list.Information.Add("RCI = " + fixed(RC) + "(for all sites)");
+  list.Information.Add("iCI = " + fixed(iCI) + "(for parsimony informative sites)");
+  list.Information.Add("iRI = " + fixed(iRI) + "(for parsimony informative sites)");
+  list.Information.Add("iRCI = " + fixed(iRC) + "(for parsimony informative sites)");
+  list.ValueName = "TreeLength";
+}
+
+bool TTreeDisplaySetup::TestTreeSession(ITreeExplorerWindow& window) {
+  // The private temporary folder is this process's alone.
+  const std::filesystem::path file =
+      std::filesystem::path(GetTempDirectory()) /
+      ("session_test_" + std::to_string(reinterpret_cast<uintptr_t>(&window)) + ".ktsx");
+  struct TRemove {
+    std::filesystem::path F;
+    ~TRemove() {
+      std::error_code ec;
+      std::filesystem::remove(F, ec);
+    }
+  } remove{file};
+  std::string error;
+  if (std::filesystem::exists(file) || !window.SaveSession(file.string(), error))
+    throw EKestError("tree session (SAVE) file test failed" + (error.empty() ? "" : ": " + error));
+  if (!window.OpenSession(file.string())) throw EKestError("tree session (LOAD) file test failed");
+  return true;
+}
+
+// ---- Display operations ----
+
+void TTreeDisplaySetup::DisplayDistTree(std::unique_ptr<TAnalysisInfo> info) {
+  AnalysisInfo = std::move(info);
+  PrepareSummary();
+  PrepareTreeLists();
+  AnalysisInfo->MyOriTreeList->SetIsRooted(Holds(*AnalysisInfo, ttUPGMA));
+  CreateTreeExplorer();
+  Finish();
+}
+
+void TTreeDisplaySetup::DisplayDistBootstrapTree(std::unique_ptr<TAnalysisInfo> info) {
+  AnalysisInfo = std::move(info);
+  if (CheckBootstrapReplicates()) return Abandon();
+  DisplayDistTree(std::move(AnalysisInfo));
+}
+
+void TTreeDisplaySetup::DisplayParsimonyTree(std::unique_ptr<TAnalysisInfo> info) {
+  AnalysisInfo = std::move(info);
+  PrepareSummary();
+  PrepareTreeLists();
+  if (AnalysisInfo->InitialUsrOperation == dtdoFindClones) AnalysisInfo->MyOriTreeList->SetIsRooted(true);
+  CreateTreeExplorer();
+  ComputeParsimonyIndices();
+  const bool ancStates = Holds(*AnalysisInfo, ttAncState);
+  TreeExplorer->SetParsimInfo(std::move(ParsimInfo));
+  HandOver();
+  if (ancStates) TreeExplorer->ActionAncStateShowAllExecute();
+  TreeExplorer->ShowWindow();
+  TreeExplorer->AutoSizeTree(true);
+  TreeExplorer->OfferMPBranchLengths();
+  Finalize();
+}
+
+void TTreeDisplaySetup::DisplayParsimonyBootstrapTree(std::unique_ptr<TAnalysisInfo> info) {
+  AnalysisInfo = std::move(info);
+  try {
+    if (CheckBootstrapReplicates()) return Abandon();
+    PrepareSummary();
+    PrepareTreeLists();
+    CreateTreeExplorer();
+    ComputeParsimonyIndices();
+    TreeExplorer->SetParsimInfo(std::move(ParsimInfo));
+    ReportUsage();
+    AnalysisInfo->SetRuntimeProgress(nullptr);
+    TreeExplorer->SetAnalysisInfo(std::move(AnalysisInfo));
+    TreeExplorer->ShowWindow();
+    TreeExplorer->AutoSizeTree(true);
+    TreeExplorer->OfferMPBranchLengths();
+    Finalize();
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Application Error: ") + e.what());
+  }
+}
+
+void TTreeDisplaySetup::DisplayMLTree(std::unique_ptr<TAnalysisInfo> info) {
+  AnalysisInfo = std::move(info);
+  try {
+    PrepareSummary();
+    PrepareMLTreeLists();
+    if (SessionTestMode() && FHandedOver && !TestTreeSession(*TreeExplorer))
+      throw EKestError("tree session file testing failed");
+    Finalize();
+  } catch (const std::exception& e) {
+    if (SessionTestMode()) throw;
+    UI().ShowErrorMessage(std::string("Oh no! An error occurred when displaying the tree: ") + e.what());
+  }
+}
+
+bool TTreeDisplaySetup::DisplayMLBootstrapTree(std::unique_ptr<TAnalysisInfo> info) {
+  AnalysisInfo = std::move(info);
+  try {
+    // The analyzer goes with the info: its part knows whether the info owns it.
+    if (CheckBootstrapReplicates()) {
+      Abandon();
+      return false;
+    }
+    PrepareSummary();
+    PrepareMLTreeLists();
+    if (SessionTestMode() && FHandedOver && !TestTreeSession(*TreeExplorer))
+      throw EKestError("tree session file testing failed");
+    Finalize();
+    return true;
+  } catch (const std::exception& e) {
+    if (SessionTestMode()) throw;
+    UI().ShowErrorMessage(e.what());
+    return false;
+  }
+}
+
+void TTreeDisplaySetup::ShowRizivozWindow(bool rooted) {
+  TAnalysisInfo& info = *AnalysisInfo;
+  if (!info.MyOriTreeList) throw EKestError("the analysis holds no tree");
+  info.MyOriTreeList->SetInformation(ProgressOptions(info));
+  if (info.AnalysisSummary) info.AnalysisSummary->ReadAnalysisInfo(&info);
+  if (rooted) info.MyOriTreeList->SetIsRooted(true);
+  CreateTreeExplorer();
+  Finish();
+}
+
+void TTreeDisplaySetup::DisplayRizivozBLensTree(std::unique_ptr<TAnalysisInfo> info) {
+  AnalysisInfo = std::move(info);
+  PrepareSummary();
+  ShowRizivozWindow(false);
+}
+
+void TTreeDisplaySetup::DisplayRizivozMLTree(std::unique_ptr<TAnalysisInfo> info) {
+  AnalysisInfo = std::move(info);
+  PrepareSummary();
+  TMLTreeAnalyzer* analyzer = AnalysisInfo->MyMLAnalyzer.get();
+  if (analyzer && AnalysisInfo->AnalysisSummary) {
+    TModelInfo model;
+    analyzer->GetModelInfo(model);
+    AnalysisInfo->AnalysisSummary->SetModelInfoList(std::make_unique<TStringList>(model.ToStringList()));
+  }
+  ShowRizivozWindow(true);
+}
+
+void TTreeDisplaySetup::DisplayRizivozLSTree(std::unique_ptr<TAnalysisInfo> info) {
+  AnalysisInfo = std::move(info);
+  PrepareSummary();
+  ShowRizivozWindow(true);
+}
+
+}  // namespace kest

@@ -1,0 +1,99 @@
+#pragma once
+// Turns one finished tree-producing analysis into a tree explorer window: prepares the analysis's trees
+// (captions, support scale, names, rooting, parsimony indices, replicate shortfall), creates the window,
+// hands the analysis over and switches on the displays of its kind. Made, used for one display and freed
+// by the one-call openers.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "results/TreeExplorerWindow.h"
+
+namespace kest {
+
+class TAnalysisInfo;
+class TComputeParsimInfo;
+class TExcelWrite;
+class TModelInfo;
+
+class TTreeDisplaySetup {
+ public:
+  TTreeDisplaySetup();
+  // Never raises: a set-up left unfinalised frees what it still owns and logs it.
+  ~TTreeDisplaySetup();
+  TTreeDisplaySetup(const TTreeDisplaySetup&) = delete;
+  TTreeDisplaySetup& operator=(const TTreeDisplaySetup&) = delete;
+
+  bool Finalized = false;
+  std::unique_ptr<TAnalysisInfo> AnalysisInfo;
+  double CI = 0, RI = 0, RC = 0, iCI = 0, iRI = 0, iRC = 0;
+  std::unique_ptr<TComputeParsimInfo> ParsimInfo;
+  TTreeExplorerPtr TreeExplorer;
+
+  void Finalize();
+
+  // Shared steps.
+  void PrepareSummary();
+  void ReportUsage();
+  void PrepareTreeLists();
+  // Leaves the window created (and hidden unless the kind shows it).
+  void PrepareMLTreeLists();
+  void CreateTreeExplorer();
+  // True when the display must be abandoned.
+  bool CheckBootstrapReplicates();
+  void ComputeParsimonyIndices();
+  bool TestTreeSession(ITreeExplorerWindow& window);
+
+  // Display operations; each takes the analysis.
+  void DisplayDistTree(std::unique_ptr<TAnalysisInfo> info);
+  void DisplayDistBootstrapTree(std::unique_ptr<TAnalysisInfo> info);
+  void DisplayParsimonyTree(std::unique_ptr<TAnalysisInfo> info);
+  void DisplayParsimonyBootstrapTree(std::unique_ptr<TAnalysisInfo> info);
+  void DisplayMLTree(std::unique_ptr<TAnalysisInfo> info);
+  bool DisplayMLBootstrapTree(std::unique_ptr<TAnalysisInfo> info);
+  void DisplayRizivozBLensTree(std::unique_ptr<TAnalysisInfo> info);
+  void DisplayRizivozMLTree(std::unique_ptr<TAnalysisInfo> info);
+  void DisplayRizivozLSTree(std::unique_ptr<TAnalysisInfo> info);
+
+  // Result pages in the browser window.
+  void DisplaySubstitutionPattern(std::unique_ptr<TAnalysisInfo> info);
+  void DisplaySiteRates(std::unique_ptr<TAnalysisInfo> info);
+  void DisplayClockTest(std::unique_ptr<TAnalysisInfo> info);
+
+ private:
+  // Reports usage and gives the analysis to the window.
+  void HandOver();
+  void Finish();
+  void Abandon();
+  void ShowMLWindow();
+  void AddModelInfos(bool always);
+  void ShowRizivozWindow(bool rooted);
+
+  bool FHandedOver = false;
+};
+
+// The rate matrix of a model in percent as an HTML table: nucleotides in the order A, T/U, C, G with
+// transitions bold and transversions italic, amino acids without styles; "-" on the diagonal.
+std::string SubstitutionMatrixTable(const TModelInfo& model);
+
+// Position-by-position rates: the posterior of each rate category at each site and what the sheet needs.
+struct TSiteRatesTable {
+  std::vector<double> CategoryRates;  // r_1 .. r_K
+  bool HasInvar = false;
+  double PInv = 0;                              // proportion of invariant sites
+  std::vector<int32_t> SiteNumbers;             // of each site in the full data
+  std::vector<std::vector<double>> Posteriors;  // per site: K categories, then the invariant class
+  int32_t AnalyzerSites = 0;                    // the sites the mean rate is taken over
+  bool Absolute = false;                        // the user tree carries times
+  double TreeLength = 0, ElapsedTime = 0;
+  // Filled by SiteRatesWorkbook.
+  double Sum = 0, Mean = 0;
+};
+// The "Rates" sheet; raises "division by zero in ExportSiteRateExecute" when the mean rate is 0.
+std::unique_ptr<TExcelWrite> SiteRatesWorkbook(TSiteRatesTable& table);
+
+// "Invalid list of parsimony trees. ..." and the other messages of the set-up, for tests and callers.
+constexpr const char* kUnequalParsimonyTreesMessage =
+    "Invalid list of parsimony trees. The length of at least one tree differs from the other trees";
+
+}  // namespace kest

@@ -1,0 +1,166 @@
+#include "results/TreeExplorerOpeners.h"
+
+#include "analysis/AnalysisInfo.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/UIServices.h"
+#include "results/TreeDisplaySetup.h"
+#include "shell/SessionTest.h"
+#include "tree/SimpleTreeDataAdapter.h"
+#include "tree/TreeData.h"
+#include "tree/TreeList.h"
+
+namespace kest {
+
+namespace {
+
+constexpr const char* kNewickImportFailed =
+    "Kest encountered a problem importing your newick file, it may not be a valid newick standard file.";
+
+// One set-up per display; it is freed however the display ends.
+template <class Op>
+auto WithSetup(Op op) {
+  TTreeDisplaySetup setup;
+  return op(setup);
+}
+
+// During the session self-test a display that saves and reopens its session reports to the self-test's
+// log, and never to a dialog that would stop the run.
+template <class Op>
+auto WithSessionTest(Op op) {
+  TTreeDisplaySetup setup;
+  if (!SessionTestMode()) return op(setup);
+  struct TDone {
+    ~TDone() { NotifySessionTestDone(); }
+  } done;
+  try {
+    return op(setup);
+  } catch (const std::exception& e) {
+    AppendSessionTestLog(SessionTestFailureLine(SessionTestTimeStamp(), "tree display", e.what()));
+    return decltype(op(setup))();
+  }
+}
+
+// Pages whose builders are not part of this build say so instead of dropping the result silently.
+void PageNotAvailable(std::unique_ptr<TAnalysisInfo> info, const std::string& title) {
+  if (info) info->SetRuntimeProgress(nullptr);
+  UI().ShowMessage("The " + title + " page is not available in this build.");
+}
+
+}  // namespace
+
+void ShowDistTree(std::unique_ptr<TAnalysisInfo> info) {
+  WithSetup([&](TTreeDisplaySetup& s) { s.DisplayDistTree(std::move(info)); });
+}
+
+void ShowDistBootstrapTree(std::unique_ptr<TAnalysisInfo> info) {
+  WithSetup([&](TTreeDisplaySetup& s) { s.DisplayDistBootstrapTree(std::move(info)); });
+}
+
+void ShowParsimonyTree(std::unique_ptr<TAnalysisInfo> info) {
+  WithSetup([&](TTreeDisplaySetup& s) { s.DisplayParsimonyTree(std::move(info)); });
+}
+
+void ShowParsimonyBootstrapTree(std::unique_ptr<TAnalysisInfo> info) {
+  WithSetup([&](TTreeDisplaySetup& s) { s.DisplayParsimonyBootstrapTree(std::move(info)); });
+}
+
+void ShowMLTree(std::unique_ptr<TAnalysisInfo> info) {
+  WithSessionTest([&](TTreeDisplaySetup& s) { s.DisplayMLTree(std::move(info)); });
+}
+
+bool ShowMLBootstrapTree(std::unique_ptr<TAnalysisInfo> info) {
+  return WithSessionTest([&](TTreeDisplaySetup& s) { return s.DisplayMLBootstrapTree(std::move(info)); });
+}
+
+void ShowRizivozBLensTree(std::unique_ptr<TAnalysisInfo> info) {
+  WithSetup([&](TTreeDisplaySetup& s) { s.DisplayRizivozBLensTree(std::move(info)); });
+}
+
+void ShowRizivozMLTree(std::unique_ptr<TAnalysisInfo> info, int /*value*/) {
+  WithSetup([&](TTreeDisplaySetup& s) { s.DisplayRizivozMLTree(std::move(info)); });
+}
+
+void ShowRizivozLSTree(std::unique_ptr<TAnalysisInfo> info) {
+  WithSetup([&](TTreeDisplaySetup& s) { s.DisplayRizivozLSTree(std::move(info)); });
+}
+
+void ShowDeduRodaML(std::unique_ptr<TAnalysisInfo> info, std::unique_ptr<TDeduRodaDataList> /*result*/) {
+  PageNotAvailable(std::move(info), "DeduRoda");
+}
+
+void ShowDeduRodaBLens(std::unique_ptr<TAnalysisInfo> info, std::unique_ptr<TDeduRodaDataList> /*result*/) {
+  PageNotAvailable(std::move(info), "DeduRoda");
+}
+
+void ShowClockTest(std::unique_ptr<TAnalysisInfo> info) {
+  WithSetup([&](TTreeDisplaySetup& s) { s.DisplayClockTest(std::move(info)); });
+}
+
+void ShowSiteRates(std::unique_ptr<TAnalysisInfo> info) {
+  WithSetup([&](TTreeDisplaySetup& s) { s.DisplaySiteRates(std::move(info)); });
+}
+
+void ShowSubstitutionPattern(std::unique_ptr<TAnalysisInfo> info) {
+  WithSetup([&](TTreeDisplaySetup& s) { s.DisplaySubstitutionPattern(std::move(info)); });
+}
+
+void ShowModelTestResults(std::unique_ptr<TAnalysisInfo> info, bool /*flag*/, const std::string& /*runLog*/) {
+  PageNotAvailable(std::move(info), "Models Test");
+}
+
+bool IsTreeSessionFileName(const std::string& fileName) {
+  const std::string ext = LowerCase(ExtractFileExt(fileName));
+  return ext == ".kts" || ext == ".ktsx";
+}
+
+ITreeExplorerWindow* OpenTreeFileInExplorer(const std::string& fileName) {
+  TTreeExplorerPtr w = NewTreeExplorerWindow();
+  std::string name = fileName;
+  if (name.empty() && !w->ExecuteOpenFileDialog(name)) return nullptr;
+  if (IsTreeSessionFileName(name)) {
+    if (w->OpenSession(name)) {
+      w->ShowWindow();
+      w->RefreshAfterOpen();
+    } else {
+      // Nothing opened: the window would only stay behind hidden.
+      return nullptr;
+    }
+  } else {
+    w->ShowWindow();
+    if (!w->ImportNewickFile(name, false)) {
+      UI().ShowErrorMessage(kNewickImportFailed);
+      return nullptr;
+    }
+  }
+  return w.release();
+}
+
+ITreeExplorerWindow* ShowTreeListInExplorer(std::unique_ptr<TTreeList> treeList,
+                                            const std::string& fileName) {
+  if (!treeList || treeList->Count() == 0 ||
+      !TreeSanityCheck(*treeList->GetItems(0), treeList->isRooted, treeList->OTUNames))
+    return nullptr;
+  TTreeExplorerPtr w = NewTreeExplorerWindow();
+  w->ShowWindow();
+  treeList->Information.SetValues("User Tree File", ExtractFileName(fileName));
+  if (!w->ShowTreeList(std::move(treeList), true, fileName)) {
+    UI().ShowErrorMessage(kNewickImportFailed);
+    return nullptr;
+  }
+  return w.release();
+}
+
+bool TreeSanityCheck(const TTreeData& tree, bool isRooted, const TStringList& names) {
+  try {
+    TSimpleTreeDataAdapter adapter;
+    adapter.SetTreeDataAndNames(tree, isRooted, false, names);
+    return true;
+  } catch (const std::exception& e) {
+    UI().ShowMessage(std::string("The input tree failed sanity checks and therefore failed to load: ") +
+                     e.what());
+    return false;
+  }
+}
+
+}  // namespace kest

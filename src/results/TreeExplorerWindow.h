@@ -1,0 +1,62 @@
+#pragma once
+// What the tree display set-up and the openers ask of a tree explorer window. The window is built above
+// this folder and installs its factory at start-up; tests install a recording one.
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kest {
+
+class TAnalysisInfo;
+class TComputeParsimInfo;
+class TTreeList;
+
+class ITreeExplorerWindow {
+ public:
+  virtual ~ITreeExplorerWindow() = default;
+
+  // Attaches a finished analysis (the window owns it from here on) and sets up every box from its lists.
+  virtual void SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) = 0;
+  // Sequences of a parsimony analysis, kept by the window for branch lengths and ancestral states.
+  virtual void SetParsimInfo(std::unique_ptr<TComputeParsimInfo> info) = 0;
+  virtual void ShowWindow() = 0;
+  virtual void AutoSizeTree(bool rebuild) = 0;
+  virtual void SetIgnoreMouse(bool ignore) = 0;
+  virtual void ActionAncStateShowAllExecute() = 0;
+  virtual void ActionLinearizedExecute() = 0;
+  virtual void ActionRootByOutgroupExecute() = 0;
+  virtual void ActionTopologyExecute() = 0;
+  virtual void CaptionHideActionExecute() = 0;
+  // The parsimony branch-length question, after the window is shown.
+  virtual void OfferMPBranchLengths() = 0;
+
+  // False with the reason when the file could not be written.
+  virtual bool SaveSession(const std::string& fileName, std::string& error) = 0;
+  virtual bool OpenSession(const std::string& fileName) = 0;
+  virtual bool ImportNewickFile(const std::string& fileName, bool unroot) = 0;
+  // The window owns the list from here on.
+  virtual bool ShowTreeList(std::unique_ptr<TTreeList> list, bool fullLayout,
+                            const std::string& fileName) = 0;
+  // The window's open-file dialog; false when cancelled.
+  virtual bool ExecuteOpenFileDialog(std::string& fileName) = 0;
+  virtual void RefreshAfterOpen() = 0;
+  virtual void SetCaption(const std::string& caption) = 0;
+  virtual std::string Caption() const = 0;
+  // Frees the window (later, when it is on screen).
+  virtual void Free() = 0;
+};
+
+struct TTreeExplorerFree {
+  void operator()(ITreeExplorerWindow* w) const {
+    if (w) w->Free();
+  }
+};
+using TTreeExplorerPtr = std::unique_ptr<ITreeExplorerWindow, TTreeExplorerFree>;
+
+using TTreeExplorerFactory = std::function<ITreeExplorerWindow*()>;
+// Returns the factory installed before.
+TTreeExplorerFactory SetTreeExplorerFactory(TTreeExplorerFactory factory);
+// Raises "The tree explorer is not available in this build" without a factory.
+TTreeExplorerPtr NewTreeExplorerWindow();
+
+}  // namespace kest

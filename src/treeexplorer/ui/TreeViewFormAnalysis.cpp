@@ -1,0 +1,427 @@
+// The tree explorer's side of analysis results: the set-up from a finished analysis, the parsimony
+// branch-length question, and the window as the display set-up drives it.
+#include <QAction>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "analysis/AnalysisInfo.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/TextRoutines.h"
+#include "core/UIServices.h"
+#include "core/VersionInfo.h"
+#include "core/ui/KestWindowInfo.h"
+#include "external/IQTreeLink.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "shell/GlobalPreferences.h"
+#include "shell/SessionTest.h"
+#include "tree/PartitionList.h"
+#include "tree/TreeData.h"
+#include "tree/TreeList.h"
+#include "treebuild/ComputeParsimInfo.h"
+#include "treebuild/OLSBranchLengths.h"
+#include "treedraw/NodeAttrib.h"
+#include "treedraw/TreeBox.h"
+#include "treeexplorer/TreeCaptionRules.h"
+#include "treeexplorer/TreeExplorerRules.h"
+#include "treeexplorer/ui/CaptionPanel.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/TreeViewFormExplorer.h"
+
+namespace kest {
+
+namespace {
+
+constexpr const char* kMPBranchLengthsPreference =
+    "Tree Explorer: Do not prompt to compute MP branch lengths.";
+
+bool Holds(const TAnalysisInfo& info, TTreeType code) {
+  return info.MyTreePack && info.MyTreePack->DoesContain(code);
+}
+
+// Operations whose trees are not rooted on the midpoint by default.
+bool KeepsItsRoot(TDistTreeDlgOption op) {
+  return op == dtdoMPInferAncSeq || op == dtdoMLInferAncSeq ||
+         (op >= dtdoMPComputeUserTreeBLens && op <= dtdoRizIvozLS) || op == dtdoMPInferAncSeqVorel ||
+         op == dtdoMLInferAncSeqVorel || op == dtdoGeneDupInference ||
+         (op >= dtdoRidtML && op <= dtdoRidtBlens);
+}
+
+bool ShowsAncestralRoot(TDistTreeDlgOption op) {
+  return op == dtdoMPInferAncSeq || op == dtdoMLInferAncSeq || op == dtdoMPInferAncSeqVorel ||
+         op == dtdoMLInferAncSeqVorel;
+}
+
+// Parsimony averages per branch into a tree's lengths.
+class TQuietAverages : public TAvgBranchLengthsControl {};
+
+}  // namespace
+
+ITreeExplorerWindow& TTreeViewForm::Explorer() {
+  if (!FExplorer) FExplorer = std::make_unique<TTreeViewFormExplorer>(*this);
+  return *FExplorer;
+}
+
+void TTreeViewForm::SetParsimInfo(std::unique_ptr<TComputeParsimInfo> info) {
+  FParsimInfo = std::move(info);
+}
+
+void TTreeViewForm::SetOriginalTreeList(std::unique_ptr<TTreeList> list, bool autoRoot) {
+  TTreeBox& box = *FState.OriBox;
+  const std::string title = list && list->Information.Count() > 0 ? list->Information.Values("Title") : "";
+  if (!box.SetTreeList(std::move(list), autoRoot)) throw EKestError("the analysis holds no tree");
+  SelectBox(&box);
+  const std::string prefix = VersionCaptionPrefix();
+  if (!title.empty())
+    setWindowTitle(QString::fromStdString(
+        title.find(prefix + ":") != std::string::npos ? title : prefix + ": " + title));
+  else
+    setWindowTitle(QString::fromStdString(prefix + ": Tree Explorer"));
+  FHasTree = true;
+}
+
+void TTreeViewForm::RootBootstrapOnOriginalRoot() {
+  TTreeBox& ori = *FState.OriBox;
+  TTreeBox& boot = *FState.BootBox;
+  ori.BuildTree();
+  boot.BuildTree();
+  if (ori.NoOfOTUs() != boot.NoOfOTUs() || ori.NoOfOTUs() < 3) return;
+  // The taxa of the original root's first cluster become the bootstrap tree's outgroup for a moment.
+  for (int i = 1; i <= ori.NoOfOTUs(); ++i) boot.SetOutgroupMember(i, !ori.InSecondRootCluster(i));
+  boot.MakeRootByOutgroup(false);
+  for (int i = 1; i <= boot.NoOfOTUs(); ++i) boot.SetOutgroupMember(i, false);
+  boot.isLinearized = true;
+}
+
+void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
+  if (!info) throw EKestError("no analysis to show");
+  ForgetTree();
+  TAnalysisInfo& a = *info;
+  FState.Analysis = std::move(info);
+  const TDistTreeDlgOption op = a.InitialUsrOperation;
+  const bool upgma = Holds(a, ttUPGMA), mp = Holds(a, ttMP), ml = Holds(a, ttML);
+  const bool bootstrap = Holds(a, ttBootstrap);
+  TTreeBox& ori = *FState.OriBox;
+  TTreeBox& boot = *FState.BootBox;
+  Action("ActionRootOnMidpoint")->setChecked(!KeepsItsRoot(op) && !upgma);
+  Action("ActionBalancedTree")->setChecked(false);
+  Action("ActionInputOrderTree")->setChecked(false);
+
+  if (a.IsRizivozAnalysis()) {
+    if (a.MyOriTreeList) a.MyOriTreeList->SetIsRooted(true);
+    ori.ShowRoot = false;
+  } else {
+    ori.ShowRoot = ShowsAncestralRoot(op);
+  }
+  // The displayed list belongs to the box; the analysis keeps a copy of it.
+  auto shown = std::move(a.MyOriTreeList);
+  if (!shown) throw EKestError("the analysis holds no tree");
+  auto copy = std::make_unique<TTreeList>();
+  copy->Assign(*shown);
+  const int n = a.MyDistMat.Size();
+  FState.Distances.clear();
+  if (n > 0) {
+    FState.Distances.assign(static_cast<size_t>(n), std::vector<double>(static_cast<size_t>(n)));
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) FState.Distances[i][j] = a.MyDistMat[i][j];
+  }
+  const double firstValue = shown->Count() > 0 ? shown->GetItems(0)->Value() : 0;
+  SetOriginalTreeList(std::move(shown), !(Holds(a, ttUserTree) && !Holds(a, ttInferTree)));
+  if (FParsimInfo) ori.SetShowBLen(false);
+
+  if (upgma) {
+    ori.isLinearized = true;
+    ori.ShowRoot = !bootstrap;
+  } else if (mp) {
+    ori.SetShowTopologyOnly(true);
+    ori.ValueDecimals = 0;
+    ori.SetMaxSiteIndex(a.NoOfSites - 1);
+    ori.SetTreeValue(ori.TreeIndex(), static_cast<double>(Round(firstValue)));
+  }
+
+  if (bootstrap && !a.IsSubsampling && a.MyBootPartitions) {
+    if (upgma)
+      boot.BLenFunc = nullptr;
+    else if (mp || ml)
+      boot.BLenFunc = ori.BLenFunc;
+    else
+      boot.BLenFunc = [this](TTreeData& tree) {
+        // The replicate consensus gets least-squares lengths on the analysis's matrix.
+        const TDistMatrixGuard* d = FState.BootBox->DistMatrix();
+        if (!d) return 0.0;
+        tree.SetIsBLen(true);
+        return static_cast<double>(ComputeOLSBLens(tree, d->Get()));
+      };
+    boot.SetPartitionList(std::move(a.MyBootPartitions));
+    if (upgma) RootBootstrapOnOriginalRoot();
+    boot.SetShowStatsRange(true);
+    if (mp) boot.SetShowTopologyOnly(true);
+    if (ml) boot.ValueDecimals = 2;
+    FState.BootHasTrees = true;
+    ori.SetShowStatsRange(true);
+  }
+  if (!a.IsSubsampling && !FState.BootHasTrees) FState.BootHasTrees = bootstrap && boot.NoOfTrees() > 0;
+
+  if (!upgma) {
+    ori.BuildTree();
+    if (ori.HasOutgroup()) {
+      Action("ActionRootOnMidpoint")->setChecked(false);
+      Action("ActionInputOrderTree")->setChecked(false);
+      Action("ActionBalancedTree")->setChecked(true);
+      ori.MakeRootByOutgroup(false);
+      if (boot.NoOfTrees() > 0 && boot.HasOutgroup()) boot.MakeRootByOutgroup(false);
+    }
+  }
+  if (Holds(a, ttCPTest)) ori.SetShowStats(true);
+  if (ml && !a.IsSubsampling && a.MyMLAnalyzer && a.MyMLAnalyzer.get_deleter().Free) {
+    // The window keeps the analyzer its analysis owned (sessions save it).
+    FState.Analyzer.reset(a.MyMLAnalyzer.release());
+    ori.ValueDecimals = 2;
+    ori.SetMaxSiteIndex(a.NoOfSites - 1);
+    if (boot.NoOfTrees() > 0) boot.ValueDecimals = 2;
+  }
+  if (ml && ori.NoOfOTUs() > 0 && ori.isBranchLength()) {
+    // Likelihood lengths are shown to the digits their size needs, whatever the stored settings say.
+    const int32_t d = BLenDecimalsForMean(ori.GetSBL(ori.TreeIndex()) / ori.NoOfOTUs());
+    for (TTreeBox* box : {&ori, &boot})
+      if (d > 0) box->BLenDecimals = d;
+  }
+  a.SetMyOriTreeList(std::move(copy));
+  if (ori.isAncState()) ori.SetSiteIndex(0);
+  setWindowTitle(QString::fromStdString(FormatWindowCaption("TreeExplorer (" + a.DataFilename + ")")));
+  FCaptionSet = true;
+  if (boot.NoOfTrees() > 0) {
+    boot.SetPixelsPerOTU(ori.PixelsPerOTU());
+    boot.SetTreeWidth(ori.TreeWidth());
+  }
+  if (a.IsRizivozAnalysis()) FVaduzazeFlags |= vfRizivozMain;
+  SetupTreeTabs();
+  WindowTray().AddWindowToTray(this, false);
+  FCaptionDock->show();
+  Action("CaptionDockInTEAction")->setChecked(true);
+  UpdateCaption();
+}
+
+std::string TTreeViewForm::GetTrayCaption() const {
+  const TAnalysisInfo* a = FState.Analysis.get();
+  return TrayCaption(a != nullptr, a ? a->InitialUsrOperation : dtdoPairwiseDist, a ? a->NoOfSeqs : 0,
+                     FCurrent ? FCurrent->NoOfOTUs() : 0);
+}
+
+void TTreeViewForm::LoadTaxonImages(const std::string& folder) {
+  std::error_code ec;
+  if (!FCurrent || !std::filesystem::is_directory(folder, ec)) return;
+  TTreeBox& box = *FCurrent;
+  try {
+    for (int i = 1; i <= box.GetNoOfNodes(); ++i) {
+      const std::filesystem::path file = FindTaxonPicture(folder, box.GetOTUName(i));
+      if (file.empty()) continue;
+      std::ifstream in(file, std::ios::binary);
+      TAttribImage image;
+      image.Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      if (image.Empty()) continue;
+      TNodeAttrib attrib;
+      if (!box.GetSubtreeAttrib(attrib, i)) attrib.ShowBracket = false;
+      if (LowerCase(file.extension().string()) == ".bmp")
+        attrib.LoadBitmap(std::move(image));
+      else
+        attrib.LoadJpeg(std::move(image));
+      attrib.ShowImage = true;
+      box.SetSubtreeAttrib(attrib, i);
+    }
+  } catch (const std::exception&) {
+    // Pictures attached so far stay; a picture that does not load is no reason to fail.
+  }
+  RefreshCurrentBox();
+}
+
+void TTreeViewForm::BuildIQTreeResultsMenu(std::unique_ptr<TIQTreeLink> link,
+                                           const std::vector<std::string>& items, int32_t treeFilesPresent) {
+  FIQTreeLink = std::move(link);
+  QMenu* menu = findChild<QMenu*>(QStringLiteral("IQTreeMenu"));
+  if (!menu) {
+    menu = new QMenu(QStringLiteral("IQTree"), this);
+    menu->setObjectName(QStringLiteral("IQTreeMenu"));
+    menuBar()->insertMenu(menuBar()->actions().value(menuBar()->actions().size() - 2), menu);
+  }
+  menu->clear();
+  for (const std::string& caption : IQTreeMenuCaptions(items, treeFilesPresent)) {
+    QAction* a = menu->addAction(QString::fromStdString(caption));
+    connect(a, &QAction::triggered, this, [this, caption] { IQTreeResultsMenuClick(caption); });
+  }
+  menu->menuAction()->setVisible(!menu->actions().isEmpty());
+}
+
+void TTreeViewForm::IQTreeResultsMenuClick(const std::string& caption) {
+  if (!FIQTreeLink || !FIQTreeLink->ProcessResultsMenuClick(caption))
+    UI().ShowErrorMessage("Application Error: unknown IQ-TREE2 command - " + caption);
+}
+
+void TTreeViewForm::ShowBranchLengthsOfParsimonyTrees() {
+  TTreeBox& ori = *FState.OriBox;
+  if (FParsimInfo && !ori.BLenFunc) {
+    TComputeParsimInfo* parsim = FParsimInfo.get();
+    ori.BLenFunc = [parsim](TTreeData& tree) {
+      parsim->SetTreeData(tree);
+      std::vector<double> lengths;
+      TQuietAverages control;
+      parsim->ComputeAverageBranchLengths(lengths, control);
+      tree.SetIsBLen(true);
+      double sum = 0;
+      for (size_t i = 0; i < lengths.size() && static_cast<int32_t>(i) < 2 * tree.NoOfOTUs() - 2; ++i) {
+        tree.SetBLen(static_cast<int32_t>(i), lengths[i]);
+        sum += lengths[i];
+      }
+      return sum;
+    };
+  }
+  if (FCurrent) FCurrent->SetShowTopologyOnly(false);
+  if (FParsimInfo) ori.SetShowBLen(true);
+  RefreshCurrentBox();
+}
+
+void TTreeViewForm::PromptForMPBranchLengths() {
+  bool compute = SessionTestMode();
+  const TAnalysisInfo* a = FState.Analysis.get();
+  if (!compute && a &&
+      (a->InitialUsrOperation == dtdoMPTree || a->InitialUsrOperation == dtdoMPInferAncSeq ||
+       a->InitialUsrOperation == dtdoMPPredictLivingSeq ||
+       a->InitialUsrOperation == dtdoMPComputeUserTreeBLens)) {
+    bool notAgain = false;
+    std::string value;
+    GetGlobalPreference(kMPBranchLengthsPreference, notAgain, value);
+    if (!notAgain) {
+      TCustomMsgRequest request;
+      request.Caption = "Compute branch lengths?";
+      request.Message =
+          "MP branch lengths are not automatically computed because it can be time consuming. Compute branch "
+          "lengths now? This can also be done at a later time by unselecting the \"Topology Only\" setting.";
+      request.CheckBoxCaption = "Do not prompt again";
+      request.OptionSwitch = true;
+      const int answer = UI().CustomMessageDlg(request);
+      compute = answer == mrYes;
+      SetGlobalPreference(kMPBranchLengthsPreference, request.Checked, compute ? "True" : "False");
+    }
+  }
+  if (compute) ShowBranchLengthsOfParsimonyTrees();
+}
+
+// ---- The window as the display set-up drives it ----
+
+bool TTreeViewFormExplorer::Trigger(const char* name) {
+  QAction* a = F.Action(name);
+  if (!a) return false;
+  a->trigger();
+  return true;
+}
+
+void TTreeViewFormExplorer::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
+  F.SetAnalysisInfo(std::move(info));
+}
+
+void TTreeViewFormExplorer::SetParsimInfo(std::unique_ptr<TComputeParsimInfo> info) {
+  F.SetParsimInfo(std::move(info));
+}
+
+void TTreeViewFormExplorer::ShowWindow() {
+  F.show();
+}
+
+void TTreeViewFormExplorer::AutoSizeTree(bool rebuild) {
+  F.AutoSizeTree(rebuild);
+}
+
+void TTreeViewFormExplorer::SetIgnoreMouse(bool ignore) {
+  F.FIgnoreMouse = ignore;
+  F.setAttribute(Qt::WA_TransparentForMouseEvents, ignore);
+}
+
+void TTreeViewFormExplorer::ActionAncStateShowAllExecute() {
+  Trigger("ActionAncStateShowAll");
+}
+
+void TTreeViewFormExplorer::ActionLinearizedExecute() {
+  if (Trigger("ActionLinearized")) return;
+  if (F.FCurrent) {
+    F.FCurrent->isLinearized = true;
+    F.RefreshCurrentBox();
+  }
+}
+
+void TTreeViewFormExplorer::ActionRootByOutgroupExecute() {
+  if (Trigger("ActionRootByOutgroup")) return;
+  if (F.FCurrent && F.FCurrent->HasOutgroup()) {
+    F.FCurrent->MakeRootByOutgroup(false);
+    F.RefreshCurrentBox();
+  }
+}
+
+void TTreeViewFormExplorer::ActionTopologyExecute() {
+  F.ShowBranchLengthsOfParsimonyTrees();
+}
+
+void TTreeViewFormExplorer::CaptionHideActionExecute() {
+  F.CaptionHideActionExecute();
+}
+
+void TTreeViewFormExplorer::OfferMPBranchLengths() {
+  F.PromptForMPBranchLengths();
+}
+
+bool TTreeViewFormExplorer::SaveSession(const std::string& fileName, std::string& error) {
+  return F.SaveSession(fileName, error);
+}
+
+bool TTreeViewFormExplorer::OpenSession(const std::string& fileName) {
+  return F.LoadSession(fileName);
+}
+
+bool TTreeViewFormExplorer::ImportNewickFile(const std::string& fileName, bool unroot) {
+  return F.ImportNewickFile(fileName, unroot);
+}
+
+bool TTreeViewFormExplorer::ShowTreeList(std::unique_ptr<TTreeList> list, bool fullLayout,
+                                         const std::string& fileName) {
+  return F.ShowTreeList(std::move(list), fullLayout, fileName);
+}
+
+bool TTreeViewFormExplorer::ExecuteOpenFileDialog(std::string& fileName) {
+  const QString name = QFileDialog::getOpenFileName(
+      &F, QStringLiteral("Open Tree File"), QString(),
+      QStringLiteral("Tree Files (*.ktsx *.kts *.nwk *.newick *.tre *.tree *.txt);;All Files (*)"));
+  if (name.isEmpty()) return false;
+  fileName = name.toStdString();
+  return true;
+}
+
+void TTreeViewFormExplorer::RefreshAfterOpen() {
+  F.RefreshCurrentBox();
+}
+
+void TTreeViewFormExplorer::SetCaption(const std::string& caption) {
+  F.setWindowTitle(QString::fromStdString(caption));
+  F.FCaptionSet = true;
+}
+
+std::string TTreeViewFormExplorer::Caption() const {
+  return F.windowTitle().toStdString();
+}
+
+void TTreeViewFormExplorer::Free() {
+  // Nothing asks about a window that never became a result.
+  F.FForceClose = true;
+  if (F.isVisible()) {
+    F.close();
+    F.deleteLater();
+  } else {
+    delete &F;
+  }
+}
+
+}  // namespace kest

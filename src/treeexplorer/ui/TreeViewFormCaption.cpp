@@ -1,0 +1,312 @@
+// The tree explorer's figure caption: the template chosen for the analysis and the shown box, the
+// window's own caption properties, the docked caption panel, the separate caption windows of the boxes and
+// the commands of the Caption menu.
+#include <QAction>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTabBar>
+#include <filesystem>
+
+#include "analysis/AnalysisInfo.h"
+#include "analysis/PackProperties.h"
+#include "core/EmbeddedResources.h"
+#include "core/PascalRtl.h"
+#include "core/PrivateFolder.h"
+#include "core/UIServices.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "results/LegendGenerator.h"
+#include "shell/SessionTest.h"
+#include "shell/WindowFactories.h"
+#include "tree/TreeList.h"
+#include "treedraw/TreeBox.h"
+#include "treeexplorer/TreeCaptionRules.h"
+#include "treeexplorer/ui/CaptionPanel.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/TreeViewFormCaptionSource.h"
+
+namespace kest {
+
+namespace {
+
+bool IsLikelihoodOperation(TDistTreeDlgOption op) {
+  switch (op) {
+    case dtdoMLClockTest:
+    case dtdoMLClockTestLocal:
+    case dtdoMLModelTest:
+    case dtdoMLTree:
+    case dtdoMLInferAncSeq:
+    case dtdoMLPredictLivingSeq:
+    case dtdoMLComputePattern:
+    case dtdoMLTsTvBias:
+    case dtdoMLGammRates:
+    case dtdoMLInferSiteBySiteRates:
+    case dtdoMLCodonOmega:
+    case dtdoMLComputeUserTreeBLens:
+    case dtdoRizIvozML:
+    case dtdoMLInferAncSeqVorel:
+    case dtdoDeduRodaML:
+    case dtdoEpML:
+    case dtdoMLIQTree:
+    case dtdoRidtML:
+    case dtdoMLDorirOzodu:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int32_t PositionCode(TBranchInfoPosition p) {
+  return p == bipAboveBranch ? 1 : p == bipBelowBranch ? 2 : 0;
+}
+
+// Templates come from the program's resources or the private folder; a build without one says so in
+// the caption instead of in a message box on every window.
+bool TemplateAvailable(const std::string& name) {
+  EmbeddedResourceEntry entry{};
+  std::error_code ec;
+  return FindEmbeddedResourceByPath("Private/Templates/" + name, entry) ||
+         std::filesystem::exists(GetPrivateFilePath("Private/Templates/" + name), ec);
+}
+
+}  // namespace
+
+std::vector<std::string> TTreeViewForm::TCaptionSource::PropertyNames() const {
+  return {"IsMLStr",        "QuarvestTypeStr", "ActiveTabName",      "AnalysisType", "BLenCaption",
+          "StatPosCaption", "AncStateCaption", "MolecularClockTest", "codonsUsed"};
+}
+
+bool TTreeViewForm::TCaptionSource::GetProperty(std::string_view name, TPropertyValue& value) const {
+  const TAnalysisInfo* a = F.FState.Analysis.get();
+  const TTreeBox* box = F.FCurrent;
+  const bool traditional = box && box->TreeStyle() == tsTraditional;
+  if (SamePropertyName(name, "IsMLStr")) {
+    value = StringProperty(a && IsLikelihoodOperation(a->InitialUsrOperation) ? "true" : "false");
+  } else if (SamePropertyName(name, "QuarvestTypeStr")) {
+    value = StringProperty(QuarvestTypeStr(F.FVaduzazeFlags));
+  } else if (SamePropertyName(name, "ActiveTabName")) {
+    const int i = F.FTabs->currentIndex();
+    value = StringProperty(i >= 0 ? F.FTabs->tabText(i).toStdString() : "");
+  } else if (SamePropertyName(name, "AnalysisType")) {
+    value = StringProperty(a ? AnalysisTypeName(a->InitialUsrOperation) : "");
+  } else if (SamePropertyName(name, "BLenCaption")) {
+    value = StringProperty(box ? ValuePositionCaption(traditional, box->isBranchLength() && box->ShowBLen(),
+                                                      PositionCode(box->BLenPosition))
+                               : "");
+  } else if (SamePropertyName(name, "StatPosCaption")) {
+    value = StringProperty(
+        box ? ValuePositionCaption(traditional, box->isStats && (box->ShowStats() || box->ShowStatsRange()),
+                                   PositionCode(box->StatsPosition))
+            : "");
+  } else if (SamePropertyName(name, "AncStateCaption")) {
+    const bool zezi = a && a->InitialUsrOperation == dtdoZEZI;
+    value = StringProperty(box ? AncStateCaption(traditional, box->GetShowCharState(),
+                                                 F.FState.Analyzer != nullptr, zezi, asmShowAll, false)
+                               : "");
+  } else if (SamePropertyName(name, "MolecularClockTest")) {
+    value = FloatProperty(MolecularClockTest);
+  } else if (SamePropertyName(name, "codonsUsed")) {
+    value = StringProperty(CodonsUsed);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+TLegendGenerator& TTreeViewForm::LegendGenerator() {
+  if (!FLegend) FLegend = std::make_unique<TLegendGenerator>();
+  return *FLegend;
+}
+
+QWidget* TTreeViewForm::CaptionWindowOf(const TTreeBox* box) const {
+  for (const auto& [b, w] : FCaptionWindows)
+    if (b == box) return w;
+  return nullptr;
+}
+
+void TTreeViewForm::UpdateCaption() {
+  TAnalysisInfo* a = FState.Analysis.get();
+  if (FIgnoreMouse || !a || !FCurrent) return;
+  try {
+    TCaptionTemplateFacts facts;
+    facts.BoxKind = FCurrent->BoxKind;
+    facts.HasAnalysis = true;
+    facts.IsSubsampling = a->IsSubsampling;
+    facts.ClockType = a->ClockType;
+    facts.Operation = a->InitialUsrOperation;
+    facts.Pack = a->MyTreePack.get();
+    const std::string name = TreeCaptionTemplate(facts);
+    if (!TemplateAvailable(name)) {
+      FCaptionHtml = "<p>Caption not available: the template " + name + " is not part of this build.</p>";
+    } else {
+      if (!FCaptionSource) FCaptionSource = std::make_unique<TCaptionSource>(*this);
+      TLegendGenerator& legend = LegendGenerator();
+      legend.Clear();
+      if (!legend.GenerateLegendFromTemplate(name)) return;
+      legend.AssignData(a);
+      std::unique_ptr<TTreePackProperties> tree;
+      std::unique_ptr<TDistPackProperties> dist;
+      if (a->MyTreePack)
+        legend.AssignData((tree = std::make_unique<TTreePackProperties>(*a->MyTreePack)).get());
+      if (a->MyDistPack)
+        legend.AssignData((dist = std::make_unique<TDistPackProperties>(*a->MyDistPack)).get());
+      if (a->AnalysisSummary) legend.AssignData(a->AnalysisSummary.get());
+      legend.AssignData(FCaptionSource.get());
+      legend.SetFlag("DisplayingDivTimes", FCurrent->ShowDivergenceTimes ? "True" : "False");
+      legend.SetFlag("DisplayingErrorBars", FCurrent->ShowHeightErrBar ? "True" : "False");
+      FCaptionHtml = legend.GenerateLegendAndReferences();
+    }
+  } catch (const std::exception& e) {
+    if (SessionTestMode()) throw;
+    UI().ShowErrorMessage(std::string("An application error occurred when refreshing the tree caption: ") +
+                          e.what());
+    return;
+  }
+  if (FCaptionDock && FCaptionDock->isVisible()) FCaptionPanel->SetHtml(FCaptionHtml);
+  if (QWidget* w = CaptionWindowOf(FCurrent); w && w->isVisible()) SetCaptionWindowHtml(w, FCaptionHtml);
+  if (FCaptionPanel) FCaptionPanel->SetHtml(FCaptionHtml);
+}
+
+void TTreeViewForm::BuildCaptionActions() {
+  FCaptionPanel = new TCaptionPanel(this);
+  FCaptionDock = new QDockWidget(QStringLiteral("Caption"), this);
+  FCaptionDock->setObjectName(QStringLiteral("CaptionDock"));
+  FCaptionDock->setWidget(FCaptionPanel);
+  FCaptionDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  addDockWidget(Qt::BottomDockWidgetArea, FCaptionDock);
+  FCaptionDock->hide();
+  const auto make = [this](const char* name, const char* caption, std::function<void()> run) {
+    auto* a = new QAction(QString::fromUtf8(caption), this);
+    a->setObjectName(QString::fromLatin1(name));
+    connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    return a;
+  };
+  make("CaptionCopyToClipboardAction", "&Copy to Clipboard", [this] { FCaptionPanel->CopyToClipboard(); });
+  make("CaptionPrintAction", "&Print Caption", [this] { CaptionPrintActionExecute(); });
+  make("CaptionSaveToTextAction", "&Save to Text File", [this] { CaptionSaveToTextActionExecute(); });
+  make("CaptionZoomInAction", "Zoom &In", [this] { CaptionZoom(true); });
+  make("CaptionZoomOutAction", "Zoom &Out", [this] { CaptionZoom(false); });
+  make("CaptionShowInNewWindowAction", "Display Caption in &New Window",
+       [this] { CaptionShowInNewWindowActionExecute(); });
+  make("CaptionDockInTEAction", "Show in &Tree Explorer", [this] {
+    CaptionDockInTEActionExecute();
+  })->setCheckable(true);
+  make("CaptionHideAction", "&Hide Caption", [this] { CaptionHideActionExecute(); });
+}
+
+void TTreeViewForm::BuildCaptionMenu() {
+  QMenu* caption = menuBar()->addMenu(QStringLiteral("&Caption"));
+  caption->setObjectName(QStringLiteral("miCaptionExpert"));
+  for (const char* name : {"CaptionCopyToClipboardAction", "CaptionSaveToTextAction", "CaptionPrintAction",
+                           "", "CaptionZoomInAction", "CaptionZoomOutAction", "",
+                           "CaptionShowInNewWindowAction", "CaptionDockInTEAction", "CaptionHideAction"})
+    *name ? (void)caption->addAction(Action(name)) : (void)caption->addSeparator();
+}
+
+void TTreeViewForm::CaptionZoom(bool in) {
+  TStyleSheet& style = LegendGenerator().StyleSheet;
+  in ? style.IncreaseFontSize() : style.DecreaseFontSize();
+  UpdateCaption();
+}
+
+void TTreeViewForm::CaptionSaveToTextActionExecute() {
+  const QString file =
+      QFileDialog::getSaveFileName(this, QStringLiteral("Save Caption"), QStringLiteral("Caption.txt"),
+                                   QStringLiteral("Text Files (*.txt);;All Files (*)"));
+  if (file.isEmpty()) return;
+  try {
+    FCaptionPanel->SaveToTextFile(file.toStdString());
+    OpenFileInEditor(file.toStdString());
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Oh no! An error has occurred: ") + e.what());
+  }
+}
+
+void TTreeViewForm::CaptionPrintActionExecute() {
+  QPrinter printer;
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  try {
+    FCaptionPanel->PrintTo(printer);
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Application error when printing the caption: ") + e.what());
+  }
+}
+
+void TTreeViewForm::CaptionShowInNewWindowActionExecute() {
+  if (!FCurrent) {
+    UI().ShowMessage("Current tree not assigned. This is a bug!");
+    return;
+  }
+  QWidget* w = CaptionWindowOf(FCurrent);
+  if (!w) {
+    w = NewCaptionWindow(this, QString::fromStdString("Caption - " + windowTitle().toStdString()));
+    FCaptionWindows.emplace_back(FCurrent, w);
+  }
+  FCaptionDock->hide();
+  Action("CaptionDockInTEAction")->setChecked(false);
+  w->show();
+  UpdateCaption();
+  SetCaptionWindowHtml(w, FCaptionHtml);
+}
+
+void TTreeViewForm::CaptionDockInTEActionExecute() {
+  for (auto& [box, w] : FCaptionWindows)
+    if (w->isVisible()) w->hide();
+  FCaptionDock->show();
+  Action("CaptionDockInTEAction")->setChecked(true);
+  UpdateCaption();
+}
+
+void TTreeViewForm::CaptionHideActionExecute() {
+  for (auto& [box, w] : FCaptionWindows)
+    if (w->isVisible()) w->hide();
+  if (!FCaptionDock->isVisible()) return;
+  FCaptionDock->hide();
+  Action("CaptionDockInTEAction")->setChecked(false);
+}
+
+std::string TTreeViewForm::StatusLineText(bool bootstrapTab) {
+  TTreeBox& b = *FCurrent;
+  if (b.NoOfOTUs() == 0) return "";
+  const int t = b.TreeIndex();
+  const TTreeList* list = b.TreeList();
+  TTreeStatusFacts f;
+  f.BootstrapTab = bootstrapTab;
+  f.HeightsBox = &b == FState.VaduzazeBox.get() && FState.VaduzazeBox->NoOfTrees() > 0 && b.BoxKind == 2;
+  f.HasAnalyzer = FState.Analyzer != nullptr;
+  f.VaduzazeWindow = FVaduzazeFlags & (vfRizivozMain | vfRizivozLocal);
+  f.RizivozLocal = FVaduzazeFlags & vfRizivozLocal;
+  f.StrictClock = FVaduzazeFlags & vfStrictClocksMain;
+  f.ShowsDivergenceTimes = b.ShowDivergenceTimes;
+  f.Subsampling = FState.Analysis && FState.Analysis->IsSubsampling;
+  f.HasValue = b.GetIsValue() && list;
+  f.HasValue2 = b.GetIsValue2() && list;
+  if (list) {
+    f.ValueName = list->ValueName;
+    f.Value2Name = list->Value2Name;
+  }
+  f.Value = FormatTreeValue(b.GetTreeValue(t), b.ValueDecimals);
+  f.Value2 = FormatTreeValue(b.GetTreeValue2(t), b.Value2Decimals);
+  f.SecondValue = FormatTreeValue(b.GetTreeValue2(t), b.ValueDecimals);
+  f.SBL = FormatTreeValue(b.GetSBL(t), b.ValueDecimals);
+  if (FState.Analyzer) {
+    f.LogL = FormatTreeValue(static_cast<double>(FState.Analyzer->GetLogLikelihood()), b.ValueDecimals);
+    if (!f.HasValue) {
+      f.ValueName = "LogL";
+      f.Value = f.LogL;
+    }
+  }
+  f.HasFreq = b.isFreq();
+  f.Freq = FormatTreeValue(b.GetTreeFreq(t), b.FreqDecimals);
+  f.FreqWholeNumbers = b.FreqDecimals == 0;
+  f.TotalFreq = FormatTreeValue(b.TotalFrequency(), 0);
+  f.BranchLengths = b.isBranchLength();
+  f.HasParsimony = FParsimInfo != nullptr;
+  f.SBLFull = FormatTreeValue(b.GetSBL(t), 8);
+  return TreeStatusLine(f);
+}
+
+}  // namespace kest

@@ -1,0 +1,22 @@
+#pragma once
+// The tree explorer's own caption properties, as the caption templates read them under "TTreeViewForm".
+#include "core/PropertySource.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+
+namespace kest {
+
+class TTreeViewForm::TCaptionSource : public IPropertySource {
+ public:
+  explicit TCaptionSource(const TTreeViewForm& form) : F(form) {}
+  std::string PropertyClassName() const override { return "TTreeViewForm"; }
+  std::vector<std::string> PropertyNames() const override;
+  bool GetProperty(std::string_view name, TPropertyValue& value) const override;
+
+  double MolecularClockTest = 0;
+  std::string CodonsUsed;
+
+ private:
+  const TTreeViewForm& F;
+};
+
+}  // namespace kest

@@ -1,0 +1,432 @@
+// The tree display set-up and the openers against a recording window, on infos from the landed engines.
+#include "results/TreeDisplaySetup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/PrivateFolder.h"
+#include "results/TreeExplorerOpeners.h"
+#include "results/TreeResultInfos.h"
+#include "shell/SessionTest.h"
+#include "support/TestSupport.h"
+#include "treebuild/ComputeParsimInfo.h"
+
+namespace kest {
+namespace {
+
+using test::RecordingUI;
+
+// Records the calls it gets and keeps what it is given; freed by Free or by the fixture.
+class TRecordingExplorer : public ITreeExplorerWindow {
+ public:
+  std::vector<std::string> Calls;
+  std::unique_ptr<TAnalysisInfo> Info;
+  std::unique_ptr<TComputeParsimInfo> Parsim;
+  bool OpenSucceeds = true, DialogAccepts = false, Freed = false;
+  std::string SavedTo;
+
+  void SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) override {
+    Calls.push_back("SetAnalysisInfo");
+    Info = std::move(info);
+  }
+  void SetParsimInfo(std::unique_ptr<TComputeParsimInfo> info) override {
+    Calls.push_back("SetParsimInfo");
+    Parsim = std::move(info);
+  }
+  void ShowWindow() override { Calls.push_back("Show"); }
+  void AutoSizeTree(bool) override { Calls.push_back("AutoSize"); }
+  void SetIgnoreMouse(bool) override { Calls.push_back("IgnoreMouse"); }
+  void ActionAncStateShowAllExecute() override { Calls.push_back("AncStateShowAll"); }
+  void ActionLinearizedExecute() override { Calls.push_back("Linearized"); }
+  void ActionRootByOutgroupExecute() override { Calls.push_back("RootByOutgroup"); }
+  void ActionTopologyExecute() override { Calls.push_back("Topology"); }
+  void CaptionHideActionExecute() override { Calls.push_back("CaptionHide"); }
+  void OfferMPBranchLengths() override { Calls.push_back("OfferMPBranchLengths"); }
+  bool SaveSession(const std::string& fileName, std::string&) override {
+    Calls.push_back("SaveSession");
+    SavedTo = fileName;
+    std::ofstream(fileName) << "session";
+    return true;
+  }
+  bool OpenSession(const std::string&) override {
+    Calls.push_back("OpenSession");
+    return OpenSucceeds;
+  }
+  bool ImportNewickFile(const std::string&, bool) override {
+    Calls.push_back("ImportNewick");
+    return true;
+  }
+  bool ShowTreeList(std::unique_ptr<TTreeList>, bool, const std::string&) override {
+    Calls.push_back("ShowTreeList");
+    return true;
+  }
+  bool ExecuteOpenFileDialog(std::string& fileName) override {
+    Calls.push_back("OpenDialog");
+    if (DialogAccepts) fileName = "chosen.ktsx";
+    return DialogAccepts;
+  }
+  void RefreshAfterOpen() override { Calls.push_back("Refresh"); }
+  void SetCaption(const std::string& caption) override { FCaption = caption; }
+  std::string Caption() const override { return FCaption; }
+  void Free() override { Freed = true; }
+
+ private:
+  std::string FCaption;
+};
+
+class TreeDisplaySetupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RecordingUI().Clear();
+    Previous = SetTreeExplorerFactory([this]() -> ITreeExplorerWindow* {
+      Windows.push_back(std::make_unique<TRecordingExplorer>());
+      Windows.back()->OpenSucceeds = OpenSucceeds;
+      Windows.back()->DialogAccepts = DialogAccepts;
+      return Windows.back().get();
+    });
+  }
+  void TearDown() override {
+    SetTreeExplorerFactory(Previous);
+    SetSessionTestMode(false);
+  }
+  TRecordingExplorer& Only() {
+    EXPECT_EQ(Windows.size(), 1u);
+    return *Windows.at(0);
+  }
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> out;
+    for (const auto& s : RecordingUI().Log())
+      if (s.Kind != "wait") out.push_back(s.Text);
+    return out;
+  }
+  std::vector<std::unique_ptr<TRecordingExplorer>> Windows;
+  TTreeExplorerFactory Previous;
+  bool OpenSucceeds = true, DialogAccepts = false;
+};
+
+TEST_F(TreeDisplaySetupTest, BootstrapShortfallNoticesAndAbandonedDisplays) {
+  struct TCase {
+    const char* Name;
+    int Reps, Valid;
+    std::vector<std::string> Failures;
+    bool Subsampling, Partial;
+    bool Abandon;
+    std::string Message;  // empty: nothing shown
+  };
+  const TCase cases[] = {
+      {"all valid", 100, 100, {}, false, false, false, ""},
+      {"one valid",
+       100,
+       1,
+       {},
+       false,
+       false,
+       true,
+       "The calculation has been aborted because 99 of 100 bootstrap replicates failed (minimum 2 replicates "
+       "are "
+       "needed to continue)."},
+      {"none valid",
+       100,
+       0,
+       {},
+       false,
+       false,
+       true,
+       "The calculation has been aborted because all bootstrap replicates failed."},
+      {"forty valid",
+       100,
+       40,
+       {},
+       false,
+       false,
+       false,
+       "Notice: During the bootstrapping process 60 of 100 replicates failed and so bootstrap values are "
+       "based "
+       "on only 40 replicates."},
+      {"failure reasons",
+       100,
+       40,
+       {"replicate 3: no distance", "replicate 9: no distance"},
+       false,
+       false,
+       false,
+       "Notice: During the bootstrapping process 60 of 100 replicates failed and so bootstrap values are "
+       "based "
+       "on only 40 replicates. replicate 3: no distance"},
+      {"little bootstraps complete", 100, 40, {}, true, false, false, ""},
+      {"little bootstraps partial",
+       100,
+       40,
+       {},
+       true,
+       true,
+       false,
+       "Notice: During the Little Bootstraps analysis, only 40 replicates (among 7 samples) were completed "
+       "so all "
+       "computed values are based on only those replicates."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RecordingUI().Clear();
+    TTreeDisplaySetup setup;
+    setup.AnalysisInfo = test::NewResultInfo(dtdoNJTree, {ttNJ, ttBootstrap}, TStringList());
+    TAnalysisInfo& info = *setup.AnalysisInfo;
+    info.NoOfReps = c.Reps;
+    info.ValidReps = c.Valid;
+    info.IsSubsampling = c.Subsampling;
+    info.LbsSummary = std::make_unique<TLittleBootstrapsSummary>();
+    info.LbsSummary->IsPartialResult = c.Partial;
+    info.LbsSummary->FinalNumSamples = 7;
+    info.MyBootPartitions = std::make_unique<TPartitionList>(4, 0, false);
+    for (const auto& f : c.Failures) info.MyBootPartitions->FailureMessages.Add(f);
+    EXPECT_EQ(setup.CheckBootstrapReplicates(), c.Abandon);
+    EXPECT_EQ(Messages(),
+              c.Message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Message});
+    if (!c.Message.empty() && !c.Subsampling) EXPECT_EQ(info.NoOfReps, c.Valid);
+    setup.Finalize();
+  }
+  TTreeDisplaySetup bad;
+  bad.AnalysisInfo = test::NewResultInfo(dtdoNJTree, {ttNJ, ttBootstrap}, TStringList());
+  EXPECT_THROW(
+      try { bad.CheckBootstrapReplicates(); } catch (const EKestError& e) {
+        EXPECT_STREQ(e.what(), "Invalid number of bootstrap replicates: 0");
+        throw;
+      },
+      EKestError);
+  bad.Finalize();
+
+  // Too few replicates: no window, and the set-up holds nothing any more.
+  auto info = test::DistTreeInfo(false);
+  info->NoOfReps = 100;
+  info->ValidReps = 1;
+  TTreeDisplaySetup setup;
+  setup.DisplayDistBootstrapTree(std::move(info));
+  EXPECT_TRUE(Windows.empty());
+  EXPECT_TRUE(setup.Finalized);
+  EXPECT_EQ(setup.AnalysisInfo, nullptr);
+}
+
+TEST_F(TreeDisplaySetupTest, DistanceTreesRootingAndSupportScale) {
+  const std::vector<std::string> shown = {"SetAnalysisInfo", "Show", "AutoSize"};
+  for (bool upgma : {false, true}) {
+    SCOPED_TRACE(upgma ? "UPGMA" : "NJ");
+    Windows.clear();
+    ShowDistTree(test::DistTreeInfo(upgma));
+    TRecordingExplorer& w = Only();
+    EXPECT_EQ(w.Calls, shown);
+    EXPECT_FALSE(w.Freed);
+    ASSERT_NE(w.Info, nullptr);
+    const TTreeList& list = *w.Info->MyOriTreeList;
+    EXPECT_EQ(list.isRooted, upgma);
+    EXPECT_EQ(list.OTUNames[0], "Taxon01");
+    EXPECT_EQ(w.Info->ARP, nullptr);
+  }
+  // A CP test scales supports to 100; a bootstrap partition list set afterwards wins.
+  Windows.clear();
+  auto cp = test::DistTreeInfo(false);
+  cp->MyTreePack->AddType(ttCPTest);
+  ShowDistTree(std::move(cp));
+  EXPECT_EQ(Only().Info->MyOriTreeList->StatsName, "CP value");
+  EXPECT_EQ(Only().Info->MyOriTreeList->MaxStats, 100);
+
+  Windows.clear();
+  auto boot = test::DistTreeInfo(false, 20);
+  boot->MyTreePack->AddType(ttCPTest);
+  const double total = boot->MyBootPartitions->GetTotalFrequency();
+  // A replicate whose distances cannot be computed is left out: the notice names it.
+  const int valid = boot->ValidReps;
+  EXPECT_NEAR(total, valid, 1e-9);
+  ShowDistBootstrapTree(std::move(boot));
+  const TAnalysisInfo& b = *Only().Info;
+  EXPECT_EQ(b.MyOriTreeList->StatsName, "Bootstrap value");
+  EXPECT_EQ(b.MyOriTreeList->MaxStats, total);
+  EXPECT_EQ(b.MyOriTreeList->Information.Values("No Of Bootstrap Reps "), " " + std::to_string(valid));
+  EXPECT_EQ(b.MyBootPartitions->StatsName, "Bootstrap value");
+  EXPECT_EQ(b.MyBootPartitions->OTUNames[11], "Taxon12");
+  ASSERT_NE(b.MyBootPartitions->DistMatrix, nullptr);
+  EXPECT_EQ((*b.MyBootPartitions->DistMatrix)[11][0], b.MyDistMat[11][0]);
+  if (valid == 20)
+    EXPECT_TRUE(Messages().empty());
+  else
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{Format("Notice: During the bootstrapping process %d of 20 "
+                                              "replicates failed and so bootstrap values are based "
+                                              "on only %d replicates.",
+                                              20 - valid, valid)});
+}
+
+TEST_F(TreeDisplaySetupTest, ParsimonyIndicesEqualThePeerAndUnequalListsAreRefused) {
+  std::map<std::string, double> peer;
+  {
+    std::ifstream in(test::DataPath("pars/s20.phangorn.txt"));
+    for (std::string k, v; in >> k >> v;) peer[k] = std::atof(v.c_str());
+  }
+  ShowParsimonyTree(test::ParsimonyInfo("s20"));
+  TRecordingExplorer& w = Only();
+  EXPECT_EQ(w.Calls, (std::vector<std::string>{"SetParsimInfo", "SetAnalysisInfo", "Show", "AutoSize",
+                                               "OfferMPBranchLengths"}));
+  ASSERT_NE(w.Parsim, nullptr);
+  const TAnalysisInfo& info = *w.Info;
+  EXPECT_EQ(info.MyOriTreeList->GetItems(0)->Value(), peer.at("pratchet_length"));
+  EXPECT_EQ(info.MyOriTreeList->ValueName, "TreeLength");
+  const std::vector<std::string> values = info.AnalysisSummary->CalculatedValues();
+  const auto line = [&](const std::string& name) {
+    for (const auto& v : values)
+      if (v.rfind(name + " ", 0) == 0) return v;
+    return std::string();
+  };
+  EXPECT_NE(line("Tree Length").find(Format("%8.0f", peer.at("pratchet_length"))), std::string::npos)
+      << line("Tree Length");
+  EXPECT_NE(line("CI").find(Format("%8.3f", peer.at("CI")) + "(Consistency Index for all sites)"),
+            std::string::npos)
+      << line("CI");
+  EXPECT_NE(line("RI").find(Format("%8.3f", peer.at("RI")) + "(Retention Index for all sites)"),
+            std::string::npos)
+      << line("RI");
+  EXPECT_GE(info.MyOriTreeList->Information.IndexOf("CI = " + FloatToStrF(peer.at("CI"), ffFixed, 15, 6) +
+                                                    "(for all sites)"),
+            0);
+
+  Windows.clear();
+  auto unequal = test::ParsimonyInfo("small");
+  auto second = unequal->MyOriTreeList->GetItems(0)->Clone();
+  second->SetValue(second->Value() + 1);
+  unequal->MyOriTreeList->Add(std::move(second));
+  try {
+    ShowParsimonyTree(std::move(unequal));
+    ADD_FAILURE() << "no exception";
+  } catch (const EKestError& e) {
+    EXPECT_STREQ(e.what(), kUnequalParsimonyTreesMessage);
+  }
+  ASSERT_EQ(Windows.size(), 1u);
+  EXPECT_TRUE(Windows[0]->Freed) << "the window made for the display is not left behind";
+  EXPECT_EQ(Windows[0]->Info, nullptr);
+}
+
+TEST_F(TreeDisplaySetupTest, LikelihoodFitOpensWithItsModelAndHalvedSearchLevel) {
+  ShowMLTree(test::MLUserTreeInfo());
+  TRecordingExplorer& w = Only();
+  EXPECT_EQ(w.Calls, (std::vector<std::string>{"SetAnalysisInfo", "Show", "AutoSize"}));
+  const TAnalysisInfo& info = *w.Info;
+  EXPECT_EQ(info.MyTreePack->SearchLevel, 2);
+  EXPECT_EQ(info.MyOriTreeList->ValueName, "LogL");
+  const TMLTreeAnalyzer& a = *info.MyMLAnalyzer;
+  ASSERT_EQ(a.ModelInfoList.Count(), 1);
+  ASSERT_NE(info.AnalysisSummary->ModelInfoList, nullptr);
+  EXPECT_EQ(info.AnalysisSummary->ModelInfoList->Text(), a.ModelInfoList[0].ToStringList().Text());
+  EXPECT_NEAR(a.ModelInfoList[0].LnL, info.MyOriTreeList->GetItems(0)->Value(), 1e-6);
+  EXPECT_EQ(a.ModelInfoList[0].ModelName.rfind("HKY", 0), 0u) << a.ModelInfoList[0].ModelName;
+
+  // SearchLevel halves with halves to even; an analysis of none of the shown kinds leaves no window.
+  for (const auto& [level, halved] : std::vector<std::pair<int, int>>{{5, 2}, {1, 0}}) {
+    Windows.clear();
+    auto other = test::MLUserTreeInfo(40);
+    other->MyTreePack = std::make_unique<TTreePack>();
+    other->MyTreePack->AddType(ttML);
+    other->MyTreePack->SearchLevel = level;
+    TTreeDisplaySetup setup;
+    setup.DisplayMLTree(std::move(other));
+    EXPECT_TRUE(setup.Finalized);
+    TRecordingExplorer& hidden = Only();
+    EXPECT_TRUE(hidden.Freed);
+    EXPECT_TRUE(hidden.Calls.empty());
+    EXPECT_EQ(halved, static_cast<int>(Round(level * 0.5)));
+  }
+}
+
+TEST_F(TreeDisplaySetupTest, SessionSelfTestSavesPrivatelyAndReportsAFailedReopen) {
+  SetSessionTestMode(true);
+  ShowMLTree(test::MLUserTreeInfo(40));
+  TRecordingExplorer& good = Only();
+  EXPECT_EQ(good.Calls.back(), "OpenSession");
+  EXPECT_EQ(good.SavedTo.rfind(GetTempDirectory(), 0), 0u) << good.SavedTo;
+  EXPECT_FALSE(std::filesystem::exists(good.SavedTo)) << "the test file is removed";
+
+  Windows.clear();
+  OpenSucceeds = false;
+  int done = 0;
+  SetSessionTestDoneHandler([&] { ++done; });
+  ShowMLTree(test::MLUserTreeInfo(40));
+  SetSessionTestDoneHandler(nullptr);
+  EXPECT_EQ(done, 1);
+  std::ifstream log(SessionTestLogPath());
+  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find(": FAILED session test for file tree display: tree session (LOAD) file test failed"),
+            std::string::npos)
+      << text;
+  // Called directly the display raises instead of showing the error.
+  TTreeDisplaySetup direct;
+  try {
+    direct.DisplayMLTree(test::MLUserTreeInfo(40));
+    ADD_FAILURE() << "the failed reopen was not raised";
+  } catch (const EKestError& e) {
+    EXPECT_STREQ(e.what(), "tree session (LOAD) file test failed");
+  }
+  EXPECT_TRUE(Messages().empty()) << "no dialog during the self-test";
+}
+
+TEST_F(TreeDisplaySetupTest, FileOpenersByExtensionAndCancelledDialog) {
+  const struct {
+    const char* File;
+    bool Accept;
+    std::vector<std::string> Calls;
+    bool Opens;
+  } cases[] = {
+      {"trees.KTS", false, {"OpenSession", "Show", "Refresh"}, true},
+      {"trees.ktsx", false, {"OpenSession", "Show", "Refresh"}, true},
+      {"trees.nwk", false, {"Show", "ImportNewick"}, true},
+      {"trees.ts", false, {"Show", "ImportNewick"}, true},
+      {"", false, {"OpenDialog"}, false},
+      {"", true, {"OpenDialog", "OpenSession", "Show", "Refresh"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    Windows.clear();
+    DialogAccepts = c.Accept;
+    ITreeExplorerWindow* w = OpenTreeFileInExplorer(c.File);
+    TRecordingExplorer& r = Only();
+    EXPECT_EQ(r.Calls, c.Calls);
+    EXPECT_EQ(w != nullptr, c.Opens);
+    EXPECT_EQ(r.Freed, !c.Opens);
+  }
+  Windows.clear();
+  OpenSucceeds = false;
+  EXPECT_EQ(OpenTreeFileInExplorer("broken.ktsx"), nullptr);
+  EXPECT_TRUE(Only().Freed);
+
+  // A tree the adapter rejects opens nothing.
+  Windows.clear();
+  RecordingUI().Clear();
+  auto list = std::make_unique<TTreeList>();
+  list->Add(std::make_unique<TTreeData>(4, false, false, false));
+  for (const char* n : {"a", "b", "c", "d"}) list->OTUNames.Add(n);
+  EXPECT_EQ(ShowTreeListInExplorer(std::move(list), "/x/bad.nwk"), nullptr);
+  EXPECT_TRUE(Windows.empty());
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].rfind("The input tree failed sanity checks and therefore failed to load: ", 0), 0u);
+  Windows.clear();
+  auto good = test::DistTreeInfo(false)->MyOriTreeList->GetItems(0)->Clone();
+  auto trees = std::make_unique<TTreeList>();
+  trees->Add(std::move(good));
+  for (int i = 1; i <= 12; ++i) trees->OTUNames.Add(Format("Taxon%.2d", i));
+  EXPECT_NE(ShowTreeListInExplorer(std::move(trees), "/x/good.nwk"), nullptr);
+  EXPECT_EQ(Only().Calls, (std::vector<std::string>{"Show", "ShowTreeList"}));
+}
+
+TEST_F(TreeDisplaySetupTest, AnUnfinishedSetupFreesWhatItHolds) {
+  auto setup = std::make_unique<TTreeDisplaySetup>();
+  setup->AnalysisInfo = test::NewResultInfo(dtdoNJTree, {ttNJ}, TStringList());
+  setup->CreateTreeExplorer();
+  EXPECT_NO_THROW(setup.reset());
+  ASSERT_EQ(Windows.size(), 1u);
+  EXPECT_EQ(Windows[0]->Calls, std::vector<std::string>{"IgnoreMouse"});
+  EXPECT_TRUE(Windows[0]->Freed);
+}
+
+}  // namespace
+}  // namespace kest

@@ -1,0 +1,179 @@
+// The caption of a result window and the commands of its Caption menu, the status line and the window-list
+// entry, on results of the landed engines.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDockWidget>
+#include <QMenu>
+#include <QTabBar>
+#include <QTextBrowser>
+#include <filesystem>
+#include <fstream>
+
+#include "core/PrivateFolder.h"
+#include "external/IQTreeLink.h"
+#include "results/LegendGenerator.h"
+#include "results/TreeExplorerOpeners.h"
+#include "results/TreeResultInfos.h"
+#include "shell/SessionTest.h"
+#include "support/Screenshot.h"
+#include "support/TestSupport.h"
+#include "treedraw/NodeAttrib.h"
+#include "treedraw/TreeBox.h"
+#include "treedraw/ui/TreePictureFiles.h"
+#include "treeexplorer/TreeCaptionRules.h"
+#include "treeexplorer/ui/CaptionPanel.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CaptionPanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallTreePictureServices();
+    RegisterTreeExplorer();
+    test::RecordingUI().Clear();
+    // A tree template of this test's own, so that the caption reads the window's and the analysis's
+    // properties (the program's tree templates come with the caption resources).
+    for (const char* name : {"Default_tree.htm", "ML_tree.htm"}) {
+      Templates.push_back(GetPrivateFilePath(std::string("Private/Templates/") + name));
+      fs::create_directories(fs::path(Templates.back()).parent_path());
+      std::ofstream(Templates.back()) << "<html><body><p>{TTreeViewForm.AnalysisType} tree of "
+                                         "{TAnalysisInfo.NoOfSeqs} sequences; supports "
+                                         "{TTreeViewForm.StatPosCaption}; ML: {TTreeViewForm.IsMLStr}; "
+                                         "{TTreeViewForm.QuarvestTypeStr}.</p></body></html>";
+    }
+  }
+  void TearDown() override {
+    for (const auto& t : Templates) fs::remove(t);
+    SetSessionTestMode(true);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* t = qobject_cast<TTreeViewForm*>(w)) t->close();
+    SetSessionTestMode(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  TTreeViewForm* Newest() {
+    TTreeViewForm* found = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* t = qobject_cast<TTreeViewForm*>(w); t && !Seen.contains(w)) found = t;
+    Seen = QApplication::topLevelWidgets();
+    return found;
+  }
+  std::vector<std::string> Templates;
+  QList<QWidget*> Seen = QApplication::topLevelWidgets();
+};
+
+TEST_F(CaptionPanelTest, ABootstrapResultShowsItsCaptionAndEachBoxGetsItsOwnWindow) {
+  ShowDistBootstrapTree(test::DistTreeInfo(false, 100));
+  TTreeViewForm* w = Newest();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->CaptionDock()->isVisible());
+  const std::string text = w->CaptionPanel()->PlainText();
+  EXPECT_NE(text.find("Neighbor Joining tree of 12 sequences"), std::string::npos) << text;
+  EXPECT_NE(text.find("ML: false; tttNone."), std::string::npos) << text;
+  EXPECT_EQ(w->GetTrayCaption(), "Tree Explorer (12 taxa)  - NJ Tree");
+  test::SaveScreenshot(w, "nj_bootstrap_caption");
+
+  w->Action("CaptionShowInNewWindowAction")->trigger();
+  QWidget* ori = w->CaptionWindowOf(&w->OriTreeBox());
+  ASSERT_NE(ori, nullptr);
+  EXPECT_TRUE(ori->isVisible());
+  EXPECT_FALSE(w->CaptionDock()->isVisible());
+  w->TreeTabControl()->setCurrentIndex(1);
+  w->Action("CaptionShowInNewWindowAction")->trigger();
+  QWidget* boot = w->CaptionWindowOf(&w->BootTreeBox());
+  ASSERT_NE(boot, nullptr);
+  EXPECT_NE(boot, ori);
+  EXPECT_FALSE(boot->findChild<QTextBrowser*>()->openLinks()) << "captions follow no links";
+  w->Action("CaptionDockInTEAction")->trigger();
+  EXPECT_TRUE(w->CaptionDock()->isVisible());
+  EXPECT_FALSE(boot->isVisible());
+  w->Action("CaptionHideAction")->trigger();
+  EXPECT_FALSE(w->CaptionDock()->isVisible());
+  EXPECT_TRUE(w->StatusText().isEmpty()) << "the bootstrap tab's status line is empty";
+}
+
+TEST_F(CaptionPanelTest, ZoomStopsAtSixAndSavingLeavesTheClipboardAlone) {
+  ShowDistTree(test::DistTreeInfo(true));
+  TTreeViewForm* w = Newest();
+  ASSERT_NE(w, nullptr);
+  for (int i = 0; i < 30; ++i) w->Action("CaptionZoomOutAction")->trigger();
+  EXPECT_EQ(w->LegendGenerator().StyleSheet.BaseFontSize, 6);
+  w->Action("CaptionZoomInAction")->trigger();
+  EXPECT_EQ(w->LegendGenerator().StyleSheet.BaseFontSize, 7);
+
+  QApplication::clipboard()->setText(QStringLiteral("kept"));
+  const fs::path file = test::MakeTempDir("caption") / "Caption.txt";
+  w->CaptionPanel()->SaveToTextFile(file.string());
+  std::ifstream in(file);
+  std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(saved, w->CaptionPanel()->PlainText() + "\n");
+  EXPECT_NE(saved.find("UPGMA tree of 12 sequences"), std::string::npos) << saved;
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+  w->Action("CaptionCopyToClipboardAction")->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), w->CaptionPanel()->PlainText());
+  // The dropped ";" leaves its blank, as the status line always did.
+  EXPECT_EQ(w->StatusText().toStdString(), " SBL = " + FormatTreeValue(w->OriTreeBox().GetSBL(1), 8));
+}
+
+TEST_F(CaptionPanelTest, ALikelihoodFitReportsItsLogLikelihoodAndTaxaGetTheirPictures) {
+  ShowMLTree(test::MLUserTreeInfo());
+  TTreeViewForm* w = Newest();
+  ASSERT_NE(w, nullptr);
+  EXPECT_NE(w->CaptionPanel()->PlainText().find("ML: true"), std::string::npos);
+  EXPECT_EQ(w->StatusText().toStdString().rfind("LogL = -", 0), 0u) << w->StatusText().toStdString();
+  EXPECT_EQ(w->StatusText().toStdString().find("SBL"), std::string::npos);
+
+  const fs::path dir = test::MakeTempDir("taxon_pictures");
+  const std::string first = w->OriTreeBox().GetOTUName(1), second = w->OriTreeBox().GetOTUName(2);
+  std::ofstream(dir / (first + ".bmp")) << "BM-bitmap";
+  std::ofstream(dir / (first + ".jpg")) << "jpeg";
+  std::ofstream(dir / (second + ".jpg")) << "jpeg";
+  w->LoadTaxonImages(dir.string());
+  TNodeAttrib a, b, c;
+  ASSERT_TRUE(w->OriTreeBox().GetSubtreeAttrib(a, 1));
+  EXPECT_TRUE(a.HasImage()) << "the bitmap wins over the JPEG";
+  ASSERT_TRUE(w->OriTreeBox().GetSubtreeAttrib(b, 2));
+  EXPECT_FALSE(b.JpegImage.Empty());
+  EXPECT_FALSE(w->OriTreeBox().GetSubtreeAttrib(c, 3));
+}
+
+// A run's results menu: known captions go to the run, others are reported.
+class TRecordingLink : public TIQTreeLink {
+ public:
+  explicit TRecordingLink(std::vector<std::string>& clicks) : FClicks(clicks) {}
+  bool ProcessResultsMenuClick(const std::string& caption) override {
+    FClicks.push_back(caption);
+    return caption != "Unknown";
+  }
+
+ private:
+  std::vector<std::string>& FClicks;
+};
+
+TEST_F(CaptionPanelTest, TheIQTreeMenuShowsTheRunsItems) {
+  TTreeViewForm w(nullptr, false, true);
+  auto* menu = w.findChild<QMenu*>(QStringLiteral("IQTreeMenu"));
+  EXPECT_EQ(menu, nullptr);
+  std::vector<std::string> clicks;
+  w.BuildIQTreeResultsMenu(std::make_unique<TRecordingLink>(clicks),
+                           {"Inferred ML Tree", "Log File", "Unknown"}, 1);
+  menu = w.findChild<QMenu*>(QStringLiteral("IQTreeMenu"));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->menuAction()->isVisible());
+  ASSERT_EQ(menu->actions().size(), 2);
+  EXPECT_EQ(menu->actions()[0]->text(), "Log File");
+  menu->actions()[0]->trigger();
+  menu->actions()[1]->trigger();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Log File", "Unknown"}));
+  EXPECT_EQ(test::RecordingUI().LastText(), "Application Error: unknown IQ-TREE2 command - Unknown");
+  w.BuildIQTreeResultsMenu(std::make_unique<TRecordingLink>(clicks), {"Inferred ML Tree", "Log File"}, 2);
+  EXPECT_EQ(menu->actions().size(), 2) << "both tree files: the inferred tree is offered";
+}
+
+}  // namespace
+}  // namespace kest

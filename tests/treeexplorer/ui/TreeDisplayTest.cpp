@@ -1,0 +1,225 @@
+// Results of the landed engines reach the real tree explorer through the one-call openers.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTabBar>
+#include <QTest>
+#include <filesystem>
+
+#include "core/TextRoutines.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "results/TreeExplorerOpeners.h"
+#include "results/TreeResultInfos.h"
+#include "shell/GlobalPreferences.h"
+#include "shell/SessionTest.h"
+#include "support/ModalDriver.h"
+#include "support/Screenshot.h"
+#include "support/TestSupport.h"
+#include "tree/PartitionList.h"
+#include "treebuild/ComputeParsimInfo.h"
+#include "treebuild/OLSBranchLengths.h"
+#include "treedraw/TreeBox.h"
+#include "treedraw/ui/TreePictureFiles.h"
+#include "treeexplorer/TreeExplorerRules.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RecordingUI;
+
+QStringList TabTexts(const TTreeViewForm& w) {
+  QStringList t;
+  for (int i = 0; i < w.TreeTabControl()->count(); ++i) t << w.TreeTabControl()->tabText(i);
+  return t;
+}
+
+class TreeDisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallTreePictureServices();
+    RegisterTreeExplorer();
+    RecordingUI().Clear();
+    Before = QApplication::topLevelWidgets();
+  }
+  void TearDown() override {
+    SetSessionTestMode(true);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* t = qobject_cast<TTreeViewForm*>(w)) t->close();
+    SetSessionTestMode(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // The explorer the last opener made.
+  TTreeViewForm* Opened() {
+    TTreeViewForm* found = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* t = qobject_cast<TTreeViewForm*>(w); t && !Before.contains(w)) found = t;
+    Before = QApplication::topLevelWidgets();
+    return found;
+  }
+  // Saves the window as a session and reopens it in a new window.
+  std::unique_ptr<TTreeViewForm> Reopened(TTreeViewForm& w, const std::string& name) {
+    const std::string file = (test::MakeTempDir("display") / (name + ".ktsx")).string();
+    std::string error;
+    EXPECT_TRUE(w.SaveSession(file, error)) << error;
+    auto back = std::make_unique<TTreeViewForm>(nullptr, false, true);
+    back->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_TRUE(back->LoadSession(file));
+    return back;
+  }
+  QList<QWidget*> Before;
+};
+
+TEST_F(TreeDisplayTest, DistanceTreesOpenUnrootedOrRootedAndSurviveASession) {
+  for (bool upgma : {false, true}) {
+    SCOPED_TRACE(upgma ? "UPGMA" : "NJ");
+    ShowDistTree(test::DistTreeInfo(upgma));
+    TTreeViewForm* w = Opened();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    TTreeBox& ori = w->OriTreeBox();
+    EXPECT_EQ(ori.NoOfOTUs(), 12);
+    EXPECT_EQ(ori.isRooted, upgma);
+    EXPECT_EQ(ori.isLinearized, upgma);
+    EXPECT_TRUE(TabTexts(*w).isEmpty());
+    EXPECT_EQ(w->windowTitle().toStdString(), FormatWindowCaption("TreeExplorer (fixture.fasta)"));
+    ASSERT_NE(w->Session().Analysis, nullptr);
+    ASSERT_NE(w->Session().Analysis->MyOriTreeList, nullptr) << "the analysis keeps a copy of its trees";
+    EXPECT_EQ(w->Session().Distances.size(), 12u);
+    auto back = Reopened(*w, upgma ? "upgma" : "nj");
+    EXPECT_EQ(back->OriTreeBox().NoOfOTUs(), 12);
+    EXPECT_EQ(back->OriTreeBox().isRooted, upgma);
+    EXPECT_NEAR(back->OriTreeBox().GetSBL(1), ori.GetSBL(1), 1e-9);
+    ASSERT_NE(back->Session().Analysis, nullptr);
+    EXPECT_EQ(back->Session().Analysis->InitialUsrOperation, upgma ? dtdoUPGMATree : dtdoNJTree);
+  }
+}
+
+TEST_F(TreeDisplayTest, BootstrapTreesShowBothTabsAndUpgmaKeepsTheOriginalRoot) {
+  ShowDistBootstrapTree(test::DistTreeInfo(false, 100));
+  TTreeViewForm* nj = Opened();
+  ASSERT_NE(nj, nullptr);
+  ASSERT_EQ(TabTexts(*nj).size(), 2);
+  EXPECT_EQ(TabTexts(*nj)[0], "Original Tree");
+  EXPECT_TRUE(nj->BootTreeBox().HasPartitions());
+  EXPECT_TRUE(nj->OriTreeBox().ShowStatsRange());
+  EXPECT_TRUE(nj->BootTreeBox().ShowStatsRange());
+  EXPECT_TRUE(static_cast<bool>(nj->BootTreeBox().BLenFunc)) << "replicate trees get least-squares lengths";
+  test::SaveScreenshot(nj, "nj_bootstrap_original");
+  // The consensus: supports are the replicates' split frequencies, lengths the least-squares fit.
+  nj->TreeTabControl()->setCurrentIndex(1);
+  test::SaveScreenshot(nj, "nj_bootstrap_consensus");
+  TTreeBox& consensus = nj->BootTreeBox();
+  consensus.SetShowStats(true);
+  consensus.SetShowTopologyOnly(false);
+  std::unique_ptr<TTreeData> copy;
+  TTreeData* tree = consensus.GetCurrentTree(copy);
+  ASSERT_NE(tree, nullptr);
+  ASSERT_TRUE(tree->isBLen());
+  ASSERT_NE(consensus.DistMatrix(), nullptr);
+  TTreeData refit(12, true, false, false);
+  refit.Assign(*tree);
+  refit.ClearBLens();
+  const double ols = static_cast<double>(ComputeOLSBLens(refit, consensus.DistMatrix()->Get()));
+  EXPECT_GT(tree->SBL(), 0);
+  EXPECT_NEAR(tree->SBL(), ols, 1e-9);
+  std::vector<double> frequencies;
+  consensus.GetPartitionList()->GetBranchFrequencies(NodeArrayOf(*tree), &frequencies);
+  ASSERT_EQ(frequencies.size(), 10u);
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(tree->GetStats(12 + i), frequencies[i], 1e-9) << "node " << 12 + i;
+
+  ShowDistBootstrapTree(test::DistTreeInfo(true, 50));
+  TTreeViewForm* up = Opened();
+  ASSERT_NE(up, nullptr);
+  TTreeBox& ori = up->OriTreeBox();
+  TTreeBox& boot = up->BootTreeBox();
+  EXPECT_FALSE(ori.ShowRoot) << "the root is not drawn beside a bootstrap";
+  EXPECT_TRUE(boot.isLinearized);
+  EXPECT_FALSE(static_cast<bool>(boot.BLenFunc));
+  ori.BuildTree();
+  boot.BuildTree();
+  // The consensus is rooted on the original tree's root split.
+  bool same = true, flipped = true;
+  for (int i = 1; i <= 12; ++i) {
+    same = same && ori.InSecondRootCluster(i) == boot.InSecondRootCluster(i);
+    flipped = flipped && ori.InSecondRootCluster(i) != boot.InSecondRootCluster(i);
+  }
+  EXPECT_TRUE(same || flipped);
+  for (int i = 1; i <= 12; ++i) EXPECT_FALSE(boot.GetOutgroupMember(i));
+}
+
+TEST_F(TreeDisplayTest, ParsimonyTreesOpenAsTopologyAndTheBranchLengthQuestionObeysItsPreference) {
+  struct TCase {
+    const char* Name;
+    bool NotAgain;
+    int Answer;
+    bool SelfTest;
+    bool Asked, Lengths;
+  };
+  const TCase cases[] = {
+      {"asked, no", false, mrNo, false, true, false},
+      {"asked, yes", false, mrYes, false, true, true},
+      {"do not prompt", true, mrYes, false, false, false},
+      {"self-test", false, mrNo, true, false, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RecordingUI().Clear();
+    LoadPreferencesFromPrivateFolder();
+    SetGlobalPreference("Tree Explorer: Do not prompt to compute MP branch lengths.", c.NotAgain, "False");
+    RecordingUI().QueueAnswer(c.Answer);
+    SetSessionTestMode(c.SelfTest);
+    ShowParsimonyTree(test::ParsimonyInfo("s20"));
+    SetSessionTestMode(false);
+    TTreeViewForm* w = Opened();
+    ASSERT_NE(w, nullptr);
+    TTreeBox& ori = w->OriTreeBox();
+    EXPECT_EQ(ori.ValueDecimals, 0);
+    EXPECT_EQ(ori.MaxSiteIndex(), 599);
+    EXPECT_NE(w->ParsimInfo(), nullptr);
+    EXPECT_EQ(ori.GetTreeValue(1), 1028) << "the rounded tree length";
+    bool asked = false;
+    for (const auto& s : RecordingUI().Log()) asked = asked || s.Kind == "custom";
+    EXPECT_EQ(asked, c.Asked);
+    EXPECT_EQ(ori.TopologyOnly, !c.Lengths);
+    if (c.Lengths) EXPECT_GT(ori.GetSBL(1), 0);
+    if (c.Lengths) test::SaveScreenshot(w, "parsimony_with_lengths");
+  }
+}
+
+TEST_F(TreeDisplayTest, ALikelihoodFitKeepsItsAnalyzerAndDecimals) {
+  ShowMLTree(test::MLUserTreeInfo());
+  TTreeViewForm* w = Opened();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->Session().Analyzer, nullptr) << "the window took the analyzer its analysis owned";
+  EXPECT_EQ(w->Session().Analysis->MyMLAnalyzer, nullptr);
+  TTreeBox& ori = w->OriTreeBox();
+  EXPECT_EQ(ori.ValueDecimals, 2);
+  const double mean = ori.GetSBL(1) / ori.NoOfOTUs();
+  EXPECT_EQ(ori.BLenDecimals, BLenDecimalsForMean(mean));
+  auto back = Reopened(*w, "ml");
+  ASSERT_NE(back->Session().Analyzer, nullptr);
+  EXPECT_NEAR(static_cast<double>(back->Session().Analyzer->GetLogLikelihood()),
+              static_cast<double>(w->Session().Analyzer->GetLogLikelihood()), 1e-6);
+}
+
+TEST_F(TreeDisplayTest, TheFileOpenersUseTheRealWindow) {
+  ITreeExplorerWindow* w = OpenTreeFileInExplorer(test::DataPath("tree/corpus/iqtree_ufboot.nwk").string());
+  ASSERT_NE(w, nullptr);
+  TTreeViewForm* form = Opened();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(&form->Explorer(), w);
+  EXPECT_EQ(form->OriTreeBox().NoOfOTUs(), 12);
+
+  // A cancelled dialog leaves no window.
+  test::WhenModal<QFileDialog>(
+      [](QFileDialog* d) { QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection); });
+  EXPECT_EQ(OpenTreeFileInExplorer(""), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Opened(), nullptr);
+}
+
+}  // namespace
+}  // namespace kest
