@@ -104,6 +104,34 @@ double GammaQ(double a, double x) {
   return GammaCfn(a, x, gln);
 }
 
+double UpperIncompleteGammaRatio(double a, double x) {
+  if (x < 0 || a <= 0) Fail("Error in GammaQ function");
+  if (x == 0) return 1;
+  constexpr double eps = 1e-16;
+  const double front = std::exp(-x + a * std::log(x) - std::lgamma(a));
+  if (x < a + 1) {
+    double ap = a, del = 1.0 / a, sum = del;
+    for (int n = 1; n <= 100000 && std::fabs(del) >= std::fabs(sum) * eps; ++n) {
+      ap += 1;
+      del *= x / ap;
+      sum += del;
+    }
+    return 1 - sum * front;
+  }
+  double b = x + 1 - a, c = 1 / kFpMin, d = 1 / b, h = d;
+  for (int i = 1; i <= 100000; ++i) {
+    const double an = -i * (i - a);
+    b += 2;
+    d = Guard(an * d + b);
+    c = Guard(b + an / c);
+    d = 1 / d;
+    const double del = d * c;
+    h *= del;
+    if (std::fabs(del - 1) < eps) break;
+  }
+  return front * h;
+}
+
 double Factln(int32_t n) {
   if (n < 0) Fail("Error in Factln");
   if (n <= 1) return 0;
