@@ -310,9 +310,11 @@ TEST(MLTreeRizIvozHandOver, ClockCyclesRunTheirLimitAndFitParametersEveryFourth)
   a->MLTree->Delta = -1;  // never converged: every cycle runs
   counting->Cycles = &cycles;
   std::vector<int32_t> progress;
+  std::vector<double> lnls;
   a->OnProgress = [&](int32_t p, const std::string& status) {
     EXPECT_EQ(status, "Optimizing ML tree");
     progress.push_back(p);
+    lnls.push_back(a->MLTree->LogLikelihood);
     ++cycles;
     return false;
   };
@@ -328,6 +330,8 @@ TEST(MLTreeRizIvozHandOver, ClockCyclesRunTheirLimitAndFitParametersEveryFourth)
   EXPECT_EQ(progress.back(), 100);
   EXPECT_EQ(counting->FitCycles, (std::vector<int>{0, 4, 8, 12, 16, 20}));
   EXPECT_LT(a->GetLogLikelihood(), free);
+  // Each cycle's steps are judged on current vectors: no cycle loses likelihood.
+  for (size_t j = 1; j < lnls.size(); ++j) EXPECT_GE(lnls[j], lnls[j - 1] - 1e-7) << j;
   const std::vector<double> depths = TipDepths(tree);
   for (double d : depths) EXPECT_NEAR(d, depths[0], 1e-9);
 }

@@ -309,8 +309,6 @@ int32_t TMLTree::OptimizeClockTree(bool Reverse, Extended Step) {
     } else {
       stack.pop_back();
       OptimizeClockNode(p, LogLikelihood, Step);
-      // Every later step reads vectors that hang on the ancestors' inside vectors: refresh them all.
-      for (TMLTreeNode* v = p->Anc ? p->Anc->Anc : nullptr; v; v = v->Anc) ComputeL1(v);
       ReleaseL0(p);
     }
   }
