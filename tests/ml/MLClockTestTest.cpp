@@ -54,20 +54,19 @@ std::string ReadText(const std::string& file) {
   return t;
 }
 
-// baseml's log likelihood of a data set with (1) or without (0) the clock.
-double PeerLnL(const std::string& data, int clock) {
+// A peer's log likelihood of a data set: baseml with ("1") or without ("0") the clock, or "iqtree".
+double PeerLnL(const std::string& data, const std::string& peer) {
   std::ifstream in(test::DataPath("mlclock/peers.txt"));
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream row(line);
-    std::string name;
-    int c = -1;
+    std::string name, key;
     double lnl = 0;
-    row >> name >> c >> lnl;
-    if (name == data && c == clock) return lnl;
+    row >> name >> key >> lnl;
+    if (name == data && key == peer) return lnl;
   }
-  ADD_FAILURE() << "no peer value for " << data << " " << clock;
+  ADD_FAILURE() << "no peer value for " << data << " " << peer;
   return 0;
 }
 
@@ -187,8 +186,8 @@ TEST(MLClockTest, FitsMatchBasemlAndTheResultStringsFollowThem) {
     const TModelInfoList& fits = info.MyMLAnalyzer->ModelInfoList;
     ASSERT_EQ(fits.Count(), 2);
     const double free = fits[0].LnL, clock = fits[1].LnL;
-    EXPECT_NEAR(free, PeerLnL(data, 0), 0.05);
-    EXPECT_NEAR(clock, PeerLnL(data, 1), 0.05);
+    EXPECT_NEAR(free, PeerLnL(data, "0"), 0.05);
+    EXPECT_NEAR(clock, PeerLnL(data, "1"), 0.05);
     EXPECT_EQ(info.LogLikelihoodWithoutClock, Format("%.3f", free));
     EXPECT_EQ(info.LogLikelihoodWithClock, Format("%.3f", clock));
     EXPECT_EQ(info.GammaWithClock, FloatToStrF(fits[1].Gamma, ffFixed, 12, 3));
@@ -197,7 +196,7 @@ TEST(MLClockTest, FitsMatchBasemlAndTheResultStringsFollowThem) {
     EXPECT_EQ(info.DegreesOfFreedom, "6");
     const double S = free - clock;
     EXPECT_EQ(info.MolecularClockTest, Format("%.4e", ClockTestPValue(S, 6)));
-    const double peerP = ClockTestPValue(PeerLnL(data, 0) - PeerLnL(data, 1), 6);
+    const double peerP = ClockTestPValue(PeerLnL(data, "0") - PeerLnL(data, "1"), 6);
     if (data == "clock8")
       EXPECT_GT(ClockTestPValue(S, 6), 0.05) << peerP;
     else

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Peer log likelihoods for the molecular clock test, by PAML baseml (Debian paml) under HKY85 + discrete
 # gamma (4 categories, mean rates, empirical frequencies), with (clock = 1, the rooted tree) and without
-# (clock = 0, the unrooted tree) a clock, topology fixed. Run once: sh make_peers.sh; it writes peers.txt.
+# (clock = 0, the unrooted tree) a clock, topology fixed, and IQ-TREE 2 without a clock (see below). Run
+# once: sh make_peers.sh; it writes peers.txt.
 set -e
 cd "$(dirname "$0")"
 work=$(mktemp -d)
@@ -43,5 +44,14 @@ CTL
     lnl=$(grep "lnL(ntime" "$d/out.txt" | sed 's/.*): *\([-0-9.]*\).*/\1/')
     echo "$data $clock $lnl" >> $out
   done
+done
+# IQ-TREE 2 (Debian iqtree 2.0.7) on the same tree, lengths and parameters fitted, topology fixed.
+for data in clock8 drift8; do
+  d="$work/iq.$data"
+  mkdir -p "$d"
+  cp "$data.phy" clock8.unrooted.nwk "$d/"
+  (cd "$d" && iqtree2 -s "$data.phy" -te clock8.unrooted.nwk -m HKY+G4 -nt 1 -seed 1 -redo -quiet -pre fit > /dev/null 2>&1)
+  lnl=$(grep "^Log-likelihood of the tree" "$d/fit.iqtree" | sed 's/.*: *\([-0-9.]*\).*/\1/')
+  echo "$data iqtree $lnl" >> $out
 done
 cat $out
