@@ -6,12 +6,14 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
+#include "divtime/CalibrationSampler.h"
 #include "divtime/CorrelationTest.h"
 #include "divtime/RizivozComputer.h"
 #include "divtime/SiteCoverage.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/ModelInfo.h"
 #include "ml/models/SubstitutionModelFactory.h"
+#include "tree/Calibrations.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
 
@@ -141,6 +143,30 @@ void TRizIvozMLThread::WriteModelStrings() {
   info.FullModelName = withClock.FullName;
 }
 
+TTreeData& TRizIvozMLThread::PlaceTimeAndMLTrees(bool CopySampleTimes) {
+  TAnalysisInfo& info = *AnalysisInfo;
+  const int32_t n = Analyzer->NoOfSeqs();
+  auto timeTree = std::make_unique<TTreeData>(n, true, true, true);
+  auto mlTree = std::make_unique<TTreeData>(n, true, true, false);
+  Analyzer->MLTree->GetTreeData(*timeTree);
+  Analyzer->MLTree->GetTreeData(*mlTree);
+  for (TTreeData* t : {timeTree.get(), mlTree.get()})
+    if (FLabels.size() == t->GetInternalNodeLbls().size()) t->GetInternalNodeLbls() = FLabels;
+  TTreeList& trees = *info.MyOriTreeList;
+  trees.DeleteTree(0);
+  if (CopySampleTimes && static_cast<int32_t>(SampleTimes.size()) == n) Analyzer->SampleTimes = SampleTimes;
+  TTreeData& time = *timeTree;
+  TTreeData& ml = *mlTree;
+  trees.Insert(0, std::move(mlTree));
+  trees.Insert(0, std::move(timeTree));
+  RunSiteCoverage(info, time);
+  ml.AssignDataCoverage(time);
+  UpdateRunStatusInfo("Status", "Constructing vaduzaze");
+  if (ProgressDlg) ProgressDlg->SetPercentDone(1);
+  info.MySeqStrings = nullptr;
+  return time;
+}
+
 void TRizIvozMLThread::Search() {
   Guarded([this] {
     if (!Initialize()) throw EKestError("Failed to initialize TRizivozMLThread");
@@ -148,26 +174,7 @@ void TRizIvozMLThread::Search() {
     if (!FitUserTree(true)) return;
     UpdateRunStatusInfo("status",
                         info.MyBootReps > 0 ? "Constructing bootstrap vaduzazes" : "Constructing vaduzaze");
-    const int32_t n = Analyzer->NoOfSeqs();
-    auto timeTree = std::make_unique<TTreeData>(n, true, true, true);
-    auto mlTree = std::make_unique<TTreeData>(n, true, true, false);
-    Analyzer->MLTree->GetTreeData(*timeTree);
-    Analyzer->MLTree->GetTreeData(*mlTree);
-    for (TTreeData* t : {timeTree.get(), mlTree.get()})
-      if (FLabels.size() == t->GetInternalNodeLbls().size()) t->GetInternalNodeLbls() = FLabels;
-    TTreeList& trees = *info.MyOriTreeList;
-    trees.DeleteTree(0);
-    if (static_cast<int32_t>(SampleTimes.size()) == n) Analyzer->SampleTimes = SampleTimes;
-    TTreeData& time = *timeTree;
-    TTreeData& ml = *mlTree;
-    trees.Insert(0, std::move(mlTree));
-    trees.Insert(0, std::move(timeTree));
-    RunSiteCoverage(info, time);
-    ml.AssignDataCoverage(time);
-    UpdateRunStatusInfo("Status", "Constructing vaduzaze");
-    if (ProgressDlg) ProgressDlg->SetPercentDone(1);
-    info.MySeqStrings = nullptr;
-
+    TTreeData& time = PlaceTimeAndMLTrees(true);
     TStringList labels;
     for (const std::string& s : FLabels) labels.Add(s);
     auto lines = std::make_unique<TStringList>();
@@ -182,6 +189,63 @@ void TRizIvozMLThread::Search() {
     if (ProgressDlg) ProgressDlg->SetPercentDone(100);
     ReturnValue = 0;
   });
+}
+
+TAnchoredRizIvozMLThread::TAnchoredRizIvozMLThread(TMLTreeAnalyzer* AAnalyzer)
+    : TRizIvozMLThread(AAnalyzer) {}
+
+TAnchoredRizIvozMLThread::~TAnchoredRizIvozMLThread() = default;
+
+bool TAnchoredRizIvozMLThread::SampleCalibrationDensities(const TTreeData& Tree, TCalibrations& Calibrations,
+                                                          const TStringList& TaxaNames,
+                                                          Extended MaxRateRatio) {
+  Sampler = std::make_unique<TCalibrationDensitySampler>(Calibrations, Tree, TaxaNames, true);
+  Sampler->NumThreads = std::max(1, AnalysisInfo->NumberOfThreads);
+  if (TRuntimeProgress* progress = ProgressDlg) {
+    Sampler->ProgressProc = [this, progress](int32_t percent, const std::string& key, const std::string&) {
+      SamplerPercent = percent;
+      progress->ProgressAndStatusCheckCancel(percent, key,
+                                             Format("Computing Calibration Density Trees %d%%", percent));
+      return IsCancelled();
+    };
+  }
+  const bool result = Sampler->DrawSamples();
+  Sampler->ComputeDensityTrees(Tree, MaxRateRatio);
+  return result;
+}
+
+void TAnchoredRizIvozMLThread::Search() {
+  Guarded([this] {
+    if (!Initialize()) throw EKestError("Failed to initialize TAnchoredRizivozMLThread");
+    TAnalysisInfo& info = *AnalysisInfo;
+    if (!info.MyCalibrations) throw EKestError("the calibrated analysis has no calibrations");
+    TCalibrations& calibrations = *info.MyCalibrations;
+    if (!FitUserTree(false)) return;
+    UpdateRunStatusInfo("status",
+                        info.MyBootReps > 0 ? "Constructing  bootstrap vaduzazes" : "Constructing vaduzaze");
+    TTreeData& time = PlaceTimeAndMLTrees(false);
+    if (calibrations.HasDensities())
+      SampleCalibrationDensities(time, calibrations, info.MyOtuNames, info.MaxRateRatio);
+    calibrations.GetMinMaxTimesArrays(MinTimes, MaxTimes, time.NoOfOTUs(), false, nullptr, true);
+    const bool developer = IsDeveloper();
+    if (developer) Analyzer->MLTree->SetCheckTimeConstraints(info.DoMinMax);
+    IsSuccess = Analyzer->AnchorRizIvozs(&time, MinTimes, MaxTimes, developer ? info.MaxRateRatio : 20.0);
+    auto lines = std::make_unique<TStringList>();
+    TStringList labels;
+    Analyzer->GenerateCalibratedNodeTimesTable(*lines, info.MyOtuNames, &labels,
+                                               developer ? MinTimes : LaunchMinTimes,
+                                               developer ? MaxTimes : LaunchMaxTimes);
+    DeduRodaResult = Analyzer->MLTree->RizivozComputer->ComputeDeduRodaOnResult(info.MaxRateRatio);
+    if (DeduRodaResult) AddDeduRodaRows(*DeduRodaResult);
+    info.NexusExport = std::make_unique<TStringList>();
+    info.NexusExport->SetText(Analyzer->GenerateRizIvozNexus(info.MyOtuNames, true));
+    info.MyNodeTimesLines = std::move(lines);
+    WriteModelStrings();
+    ProgressPercent = 100;
+    if (ProgressDlg) ProgressDlg->SetPercentDone(100);
+    ReturnValue = 0;
+  });
+  if (!ExceptionName.empty() || IsCancelled()) IsSuccess = false;
 }
 
 void TDeduRodaMLThread::Search() {

@@ -12,7 +12,10 @@
 
 namespace kest {
 
+class TCalibrationDensitySampler;
+class TCalibrations;
 class TCorrelationTest;
+class TTreeData;
 
 class TRizIvozMLThread : public TMLTreeThread {
  public:
@@ -41,12 +44,35 @@ class TRizIvozMLThread : public TMLTreeThread {
   // Steps shared with the DeduRoda thread: the user tree fitted, the model without clock recorded. False
   // when a stop came during the fit.
   bool FitUserTree(bool KeepLabels);
+  // Time tree at 0 and ML tree at 1 of the tree list, the time tree's coverage, the analysis's sequence
+  // reference cleared (the analyzer owns them).
+  TTreeData& PlaceTimeAndMLTrees(bool CopySampleTimes);
   // The clock model inserted first and the model strings written.
   void WriteModelStrings();
   void AddDeduRodaRows(const TCorrelationTest& Test);
   // Runs Work; a stop makes the run cancelled, a failure leaves its class and message.
   void Guarded(const std::function<void()>& Work);
   std::vector<std::string> FLabels;
+};
+
+// RizIvoz with calibration constraints (fixed bounds or densities, the analysis's calibrations) on the fit.
+class TAnchoredRizIvozMLThread : public TRizIvozMLThread {
+ public:
+  explicit TAnchoredRizIvozMLThread(TMLTreeAnalyzer* Analyzer);
+  ~TAnchoredRizIvozMLThread() override;
+
+  std::string GetThreadName() const override { return "Calibrated Rizivoz"; }
+  void Search() override;
+  // The arrays per node (leaves first); the launch copies keep what the launcher gave.
+  void SetMinTimes(const std::vector<Extended>& Times) { MinTimes = LaunchMinTimes = Times; }
+  void SetMaxTimes(const std::vector<Extended>& Times) { MaxTimes = LaunchMaxTimes = Times; }
+  // Draws the densities' samples and dates each (UseBLens); true, or raises.
+  bool SampleCalibrationDensities(const TTreeData& Tree, TCalibrations& Calibrations,
+                                  const TStringList& TaxaNames, Extended MaxRateRatio);
+
+  std::vector<Extended> MinTimes, MaxTimes, LaunchMinTimes, LaunchMaxTimes;
+  std::unique_ptr<TCalibrationDensitySampler> Sampler;
+  int32_t SamplerPercent = 0;
 };
 
 class TDeduRodaMLThread : public TRizIvozMLThread {

@@ -16,12 +16,15 @@
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisSummary.h"
 #include "core/PascalRtl.h"
+#include "divtime/CalibrationSampler.h"
 #include "divtime/CorrelationTest.h"
 #include "divtime/RizivozComputer.h"
 #include "ml/MLSeqData.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/ModelInfo.h"
 #include "support/TestSupport.h"
+#include "tree/CalibrationDensity.h"
+#include "tree/Calibrations.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
 
@@ -219,6 +222,51 @@ TEST(RizIvozMLThread, TipDatesGiveTheSampleTimeTable) {
   ASSERT_TRUE(peer.ComputeRizIvozTree(ml, thread.SampleTimes, 20.0, &run.Names));
   TStringList lines, noLabels;
   peer.GenerateNodeTimesTable(lines, run.Names, &noLabels, thread.SampleTimes);
+  EXPECT_EQ(std::vector<std::string>(run.Info.MyNodeTimesLines->begin(), run.Info.MyNodeTimesLines->end()),
+            std::vector<std::string>(lines.begin(), lines.end()));
+}
+
+// The ingroup root calibrated by a normal density: its samples are dated first, then the fit is anchored
+// to the sampled bounds.
+TEST(RizIvozMLThread, AnchoredTimesFollowTheSampledBoundsOfADensity) {
+  TRun run;
+  const TTreeData& user = (*run.Info.MyOriTreeList)[0];
+  std::vector<int32_t> parent(15, -1);
+  for (int32_t k = 0; k < 7; ++k)
+    for (int32_t d : {user.GetNode(k).des1, user.GetNode(k).des2}) parent[static_cast<size_t>(d)] = 8 + k;
+  const int32_t root = parent[static_cast<size_t>(run.Names.IndexOf("t08"))];
+  TCalibrations calibrations;
+  auto c = std::make_unique<TCalibrationTime>(false);
+  c->NumTaxa = 8;
+  c->NodeId = root - 8;
+  c->CalibrationName = "ingroup";
+  c->SetDensity(TCalibrationDensity::CreateNormal(100, 10));
+  TCalibrationTime& cal = *c;
+  calibrations.Add(std::move(c));
+  run.Info.MyCalibrations = &calibrations;
+  TAnchoredRizIvozMLThread thread(nullptr);
+  std::vector<Extended> launchMin, launchMax;
+  calibrations.GetMinMaxTimesArrays(launchMin, launchMax, 8, false, nullptr, true);
+  thread.SetMinTimes(launchMin);
+  thread.SetMaxTimes(launchMax);
+  run.Run(thread);
+  ASSERT_TRUE(thread.Success()) << thread.GetMessagesText();
+  EXPECT_TRUE(thread.IsSuccess);
+  EXPECT_EQ(thread.ExceptionName, "");
+  ASSERT_TRUE(thread.Sampler);
+  // The bounds are the density's sampled ones, and the node sits midway between them.
+  EXPECT_NEAR(cal.GetMinTime(), 100 - 13.86, 0.6);
+  EXPECT_NEAR(cal.GetMaxTime(), 100 + 13.86, 0.6);
+  EXPECT_EQ(thread.MinTimes[static_cast<size_t>(root)], cal.GetMinTime());
+  EXPECT_EQ(thread.MaxTimes[static_cast<size_t>(root)], cal.GetMaxTime());
+  EXPECT_EQ(thread.LaunchMinTimes, launchMin);
+  const TRizivozComputer& used = *run.Info.MyMLAnalyzer->MLTree->RizivozComputer;
+  EXPECT_NEAR(used.GetDivTime(root), (cal.GetMinTime() + cal.GetMaxTime()) / 2, 1e-9);
+
+  TRizivozComputer peer;
+  ASSERT_TRUE(peer.AnchorRizIvozBLens((*run.Info.MyOriTreeList)[1], thread.MinTimes, 20.0, thread.MaxTimes));
+  TStringList lines, noLabels;
+  peer.GenerateCalibratedNodeTimesTable(lines, run.Names, &noLabels, launchMin, launchMax);
   EXPECT_EQ(std::vector<std::string>(run.Info.MyNodeTimesLines->begin(), run.Info.MyNodeTimesLines->end()),
             std::vector<std::string>(lines.begin(), lines.end()));
 }
