@@ -36,27 +36,22 @@ TCalibrationDensitySampler::TCalibrationDensitySampler(TCalibrations& ACalibrati
                               c->GetCalibrationName(), k));
     FAt[static_cast<size_t>(k)] = c;
   }
-  std::vector<int32_t> stack{ATree.FindRoot()};
-  while (!stack.empty()) {
-    const int32_t v = stack.back();
-    stack.pop_back();
-    FPreOrder.push_back(v);
-    if (v >= n) {
-      stack.push_back(ATree.GetNode(v - n).des2);
-      stack.push_back(ATree.GetNode(v - n).des1);
+  // Depth first from the root, the child pushed last visited first.
+  auto walk = [&](bool firstChildFirst, std::vector<int32_t>& out) {
+    std::vector<int32_t> stack{ATree.FindRoot()};
+    while (!stack.empty()) {
+      const int32_t v = stack.back();
+      stack.pop_back();
+      out.push_back(v);
+      if (v < n) continue;
+      const TNodeInfo p = ATree.GetNode(v - n);
+      stack.push_back(firstChildFirst ? p.des2 : p.des1);
+      stack.push_back(firstChildFirst ? p.des1 : p.des2);
     }
-  }
-  // First child's subtree, second child's subtree, then the node.
-  stack = {ATree.FindRoot()};
-  while (!stack.empty()) {
-    const int32_t v = stack.back();
-    stack.pop_back();
-    FPostOrder.push_back(v);
-    if (v >= n) {
-      stack.push_back(ATree.GetNode(v - n).des1);
-      stack.push_back(ATree.GetNode(v - n).des2);
-    }
-  }
+  };
+  walk(true, FPreOrder);
+  // Node, second child's subtree, first child's, reversed: first child's subtree, second's, the node.
+  walk(false, FPostOrder);
   std::reverse(FPostOrder.begin(), FPostOrder.end());
 }
 

@@ -1,5 +1,6 @@
 #include "divtime/SiteCoverage.h"
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -20,8 +21,15 @@ namespace {
 // One bit per site: the clade has data there.
 using TSiteBits = std::vector<uint64_t>;
 
-void SetBit(TSiteBits& b, int32_t s) {
-  b[static_cast<size_t>(s) / 64] |= uint64_t{1} << (s % 64);
+// Sites 0 .. count - 1 whose test holds, 64 to a word.
+template <class THasData>
+void PackBits(TSiteBits& b, size_t count, const THasData& hasData) {
+  for (size_t w = 0; w * 64 < count; ++w) {
+    uint64_t word = 0;
+    const size_t end = std::min(count, w * 64 + 64);
+    for (size_t s = w * 64; s < end; ++s) word |= static_cast<uint64_t>(hasData(s)) << (s - w * 64);
+    b[w] = word;
+  }
 }
 
 }  // namespace
@@ -41,30 +49,29 @@ void TSiteCoverageComputer::Compute(const TAnalysisInfo& Info, TTreeData& Tree) 
     if (seqs->Count() < n) throw EKestError("ML seq data is missing when calculating site coverages");
     for (int32_t i = 0; i < n; ++i) {
       const std::string& row = (*seqs)[i];
-      for (int32_t s = 0; s < sites && s < static_cast<int32_t>(row.size()); ++s)
-        if (row[static_cast<size_t>(s)] != '-' && row[static_cast<size_t>(s)] != '?')
-          SetBit(has[static_cast<size_t>(i)], s);
+      PackBits(has[static_cast<size_t>(i)], std::min<size_t>(row.size(), static_cast<size_t>(sites)),
+               [&row](size_t s) { return row[s] != '-' && row[s] != '?'; });
     }
   } else if (static_cast<int32_t>(Info.MySeqs.size()) >= n) {
     UsesDistanceCoding = true;
     const uint8_t none = Info.isAminoAcid() ? kAminoAny : kNucAny;
     for (int32_t i = 0; i < n; ++i) {
       const TSeqBlock& row = Info.MySeqs[static_cast<size_t>(i)];
-      for (int32_t s = 0; s < sites && s < static_cast<int32_t>(row.size()); ++s)
-        if (row[static_cast<size_t>(s)] != none) SetBit(has[static_cast<size_t>(i)], s);
+      PackBits(has[static_cast<size_t>(i)], std::min<size_t>(row.size(), static_cast<size_t>(sites)),
+               [&row, none](size_t s) { return row[s] != none; });
     }
   } else if (static_cast<int32_t>(Info.MyMappedData.size()) >= n) {
     UsesParsimonyCoding = true;
     // Amino-acid state sets are 32-bit words: each is compared whole with the all-states set.
     for (int32_t i = 0; i < n; ++i) {
       const TParsimRow& row = Info.MyMappedData[static_cast<size_t>(i)];
-      if (row.IsWords()) {
-        for (int32_t s = 0; s < sites && s < static_cast<int32_t>(row.Words.size()); ++s)
-          if (row.Words[static_cast<size_t>(s)] != kBitsAminoAll) SetBit(has[static_cast<size_t>(i)], s);
-      } else {
-        for (int32_t s = 0; s < sites && s < static_cast<int32_t>(row.Bytes.size()); ++s)
-          if (row.Bytes[static_cast<size_t>(s)] != kBitsNucAll) SetBit(has[static_cast<size_t>(i)], s);
-      }
+      const size_t count =
+          std::min<size_t>(row.IsWords() ? row.Words.size() : row.Bytes.size(), static_cast<size_t>(sites));
+      TSiteBits& bits = has[static_cast<size_t>(i)];
+      if (row.IsWords())
+        PackBits(bits, count, [&row](size_t s) { return row.Words[s] != kBitsAminoAll; });
+      else
+        PackBits(bits, count, [&row](size_t s) { return row.Bytes[s] != kBitsNucAll; });
     }
   }
 
