@@ -45,10 +45,10 @@ TRizIvozMLThread::~TRizIvozMLThread() {
 }
 
 bool TRizIvozMLThread::Initialize() {
-  if (!AnalysisInfo) AnalysisInfo = MLAnalysisInfo ? MLAnalysisInfo : ProgressAnalysisInfo();
-  if (!AnalysisInfo) return false;
-  MLAnalysisInfo = AnalysisInfo;
-  TAnalysisInfo& info = *AnalysisInfo;
+  if (!MLAnalysisInfo) MLAnalysisInfo = dynamic_cast<TAnalysisInfo*>(AnalysisInfo());
+  if (!MLAnalysisInfo) MLAnalysisInfo = ProgressAnalysisInfo();
+  if (!MLAnalysisInfo) return false;
+  TAnalysisInfo& info = *MLAnalysisInfo;
   auto model = CreateSubstitutionModel(
       info, [this](int32_t Progress, const std::string& S) { return SearchCheckCancel(Progress, S); });
   if (!info.MyOriTreeList || info.MyOriTreeList->Count() == 0) ImportUserTree(info);
@@ -81,7 +81,7 @@ bool TRizIvozMLThread::Initialize() {
 }
 
 bool TRizIvozMLThread::FitUserTree(bool KeepLabels) {
-  TAnalysisInfo& info = *AnalysisInfo;
+  TAnalysisInfo& info = *MLAnalysisInfo;
   TTreeList& trees = *info.MyOriTreeList;
   FLabels.clear();
   if (KeepLabels)
@@ -122,13 +122,13 @@ void TRizIvozMLThread::Guarded(const std::function<void()>& Work) {
 }
 
 void TRizIvozMLThread::AddDeduRodaRows(const TCorrelationTest& Test) {
-  if (!AnalysisInfo->AnalysisSummary) return;
-  AnalysisInfo->AnalysisSummary->AddCalculatedValue("DeduRoda Score", Format("%.3e", Test.CorrScore));
-  AnalysisInfo->AnalysisSummary->AddCalculatedValue("DeduRoda P-value", Test.GetPValueString());
+  if (!MLAnalysisInfo->AnalysisSummary) return;
+  MLAnalysisInfo->AnalysisSummary->AddCalculatedValue("DeduRoda Score", Format("%.3e", Test.CorrScore));
+  MLAnalysisInfo->AnalysisSummary->AddCalculatedValue("DeduRoda P-value", Test.GetPValueString());
 }
 
 void TRizIvozMLThread::WriteModelStrings() {
-  TAnalysisInfo& info = *AnalysisInfo;
+  TAnalysisInfo& info = *MLAnalysisInfo;
   auto clock = std::make_unique<TModelInfo>();
   Analyzer->GetModelInfo(*clock);
   Analyzer->ModelInfoList.Insert(0, std::move(clock));
@@ -144,7 +144,7 @@ void TRizIvozMLThread::WriteModelStrings() {
 }
 
 TTreeData& TRizIvozMLThread::PlaceTimeAndMLTrees(bool CopySampleTimes) {
-  TAnalysisInfo& info = *AnalysisInfo;
+  TAnalysisInfo& info = *MLAnalysisInfo;
   const int32_t n = Analyzer->NoOfSeqs();
   auto timeTree = std::make_unique<TTreeData>(n, true, true, true);
   auto mlTree = std::make_unique<TTreeData>(n, true, true, false);
@@ -170,7 +170,7 @@ TTreeData& TRizIvozMLThread::PlaceTimeAndMLTrees(bool CopySampleTimes) {
 void TRizIvozMLThread::Search() {
   Guarded([this] {
     if (!Initialize()) throw EKestError("Failed to initialize TRizivozMLThread");
-    TAnalysisInfo& info = *AnalysisInfo;
+    TAnalysisInfo& info = *MLAnalysisInfo;
     if (!FitUserTree(true)) return;
     UpdateRunStatusInfo("status",
                         info.MyBootReps > 0 ? "Constructing bootstrap vaduzazes" : "Constructing vaduzaze");
@@ -200,7 +200,7 @@ bool TAnchoredRizIvozMLThread::SampleCalibrationDensities(const TTreeData& Tree,
                                                           const TStringList& TaxaNames,
                                                           Extended MaxRateRatio) {
   Sampler = std::make_unique<TCalibrationDensitySampler>(Calibrations, Tree, TaxaNames, true);
-  Sampler->NumThreads = std::max(1, AnalysisInfo->NumberOfThreads);
+  Sampler->NumThreads = std::max(1, MLAnalysisInfo->NumberOfThreads);
   if (TRuntimeProgress* progress = ProgressDlg) {
     Sampler->ProgressProc = [this, progress](int32_t percent, const std::string& key, const std::string&) {
       SamplerPercent = percent;
@@ -217,7 +217,7 @@ bool TAnchoredRizIvozMLThread::SampleCalibrationDensities(const TTreeData& Tree,
 void TAnchoredRizIvozMLThread::Search() {
   Guarded([this] {
     if (!Initialize()) throw EKestError("Failed to initialize TAnchoredRizivozMLThread");
-    TAnalysisInfo& info = *AnalysisInfo;
+    TAnalysisInfo& info = *MLAnalysisInfo;
     if (!info.MyCalibrations) throw EKestError("the calibrated analysis has no calibrations");
     TCalibrations& calibrations = *info.MyCalibrations;
     if (!FitUserTree(false)) return;
@@ -251,7 +251,7 @@ void TAnchoredRizIvozMLThread::Search() {
 void TDeduRodaMLThread::Search() {
   Guarded([this] {
     if (!Initialize()) throw EKestError("Failed to initialize TDeduRodaMLThread");
-    TAnalysisInfo& info = *AnalysisInfo;
+    TAnalysisInfo& info = *MLAnalysisInfo;
     if (!FitUserTree(false)) return;
     UpdateRunStatusInfo("status", "Running DeduRoda");
     auto tree = std::make_unique<TTreeData>(Analyzer->NoOfSeqs(), true, true, false);

@@ -1,7 +1,8 @@
 #pragma once
 // Dating runs on a maximum-likelihood fit of the user tree: RizIvoz (relative or tip-dated times) and the
-// DeduRoda rate-correlation test. Launchers create a thread, set its fields and the progress window and
-// start it; the done handler reads the analysis and the fields below.
+// DeduRoda rate-correlation test. Launchers create a thread, give it the analysis (MLAnalysisInfo or
+// SetAnalysisInfo; else the progress window's), set its fields and start it; the done handler reads the
+// analysis and the fields below.
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,8 +32,6 @@ class TRizIvozMLThread : public TMLTreeThread {
   TMLCheckCancelEvent SavedAnalyzerProgress;
   // Fit the model parameters with the branch lengths; every launcher sets it.
   bool OptimizeParams = false;
-  // Borrowed; the progress window's analysis when not set.
-  TAnalysisInfo* AnalysisInfo = nullptr;
   bool MergeRates = false;
   bool IsSuccess = true;
   // One tip date per taxon for a tip-dated run; any other length dates relative times.

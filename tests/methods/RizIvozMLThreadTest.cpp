@@ -152,7 +152,7 @@ struct TRun {
   }
   template <class T>
   void Run(T& thread) {
-    thread.AnalysisInfo = &Info;
+    thread.SetAnalysisInfo(&Info);
     thread.OptimizeParams = true;
     thread.Start();
     thread.WaitFor();
