@@ -1,6 +1,8 @@
 #include "divtime/CalibrationSampler.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -138,28 +140,47 @@ void TCalibrationDensitySampler::ComputeDensityTrees(const TTreeData& ATree, Ext
     if (c->IsValid && c->IsSelected) active.push_back(c);
   }
   const int32_t workers = std::max(1, NumThreads);
-  // Samples go out in blocks of a hundred, each block's progress told before it runs, so the reports come
-  // at the same samples on any number of workers.
-  for (int32_t first = 0; first < NumSamples; first += 100) {
-    Percent = static_cast<int32_t>(static_cast<int64_t>(first) * 100 / NumSamples);
+  auto report = [&](int32_t sample) {
+    Percent = static_cast<int32_t>(static_cast<int64_t>(sample) * 100 / NumSamples);
     if (ProgressProc) ProgressProc(Percent, "Status", StatusText);
-    const int32_t last = std::min(NumSamples, first + 100);
-    if (workers == 1) {
-      for (int32_t i = first; i < last; ++i) DateSample(i, MaxRateRatio, active);
-      continue;
+  };
+  if (workers == 1) {
+    for (int32_t i = 0; i < NumSamples; ++i) {
+      if (i % 100 == 0) report(i);
+      DateSample(i, MaxRateRatio, active);
     }
-    std::exception_ptr failure;
+  } else {
+    // Workers take the next sample as they get free; this thread tells the progress at every hundredth
+    // sample done, so the reports come in the same order on any number of workers.
+    std::atomic<int32_t> next{0};
     std::mutex lock;
+    std::condition_variable changed;
+    int32_t done = 0;
+    std::exception_ptr failure;
     std::vector<std::thread> pool;
     for (int32_t w = 0; w < workers; ++w)
-      pool.emplace_back([&, w] {
-        try {
-          for (int32_t i = first + w; i < last; i += workers) DateSample(i, MaxRateRatio, active);
-        } catch (...) {
+      pool.emplace_back([&] {
+        for (int32_t i; (i = next.fetch_add(1)) < NumSamples;) {
+          std::exception_ptr error;
+          try {
+            DateSample(i, MaxRateRatio, active);
+          } catch (...) {
+            error = std::current_exception();
+          }
           std::lock_guard<std::mutex> guard(lock);
-          if (!failure) failure = std::current_exception();
+          ++done;
+          if (error && !failure) failure = error;
+          if (failure) next = NumSamples;
+          changed.notify_one();
         }
       });
+    for (int32_t k = 0; k < NumSamples; k += 100) {
+      std::unique_lock<std::mutex> guard(lock);
+      changed.wait(guard, [&] { return done >= k || failure; });
+      if (failure) break;
+      guard.unlock();
+      report(k);
+    }
     for (std::thread& t : pool) t.join();
     if (failure) std::rethrow_exception(failure);
   }
