@@ -335,6 +335,26 @@ TEST(MLTreeRizIvozHandOver, ClockCyclesRunTheirLimitAndFitParametersEveryFourth)
   for (double d : depths) EXPECT_NEAR(d, depths[0], 1e-9);
 }
 
+// Without an outgroup the clock tree keeps the root of the tree it is given, not the one the likelihood
+// tree parks on its longest leaf branch.
+TEST(MLTreeRizIvozHandOver, TheClockFitKeepsTheGivenRoot) {
+  auto a = FittedSim12();
+  a->MLTree->MaxIter = 1;
+  a->OptimizeClockTree = true;
+  const TStringList& names = Sim12().Names;
+  auto given = test::TreeFromNewick(
+      "((t06:0.07,t05:0.1):0.1,(((t02:0.24,t08:0.21):0.27,t09:0.14):0.26,((((t07:0.26,t11:0.06):0.02,t12:0.11)"
+      ":0.03,t10:0.02):0.22,(t04:0.26,(t03:0.08,t01:0.28):0.06):0.07)):0.1);",
+      names);
+  TTreeData tree(12, true, false, false);
+  tree.Assign(*given);
+  a->ComputeRizIvozs(tree, names, 20.0);
+  const std::set<std::vector<std::string>> expected = Clades(*given, names), got = Clades(tree, names);
+  EXPECT_EQ(got, expected);
+  const std::vector<double> depths = TipDepths(tree);
+  for (double d : depths) EXPECT_NEAR(d, depths[0], 1e-9);
+}
+
 TEST(MLTreeRizIvozHandOver, AFailedRunRaisesWithTheLogAndRestoresTheOutgroupFlag) {
   auto a = FittedSim12();
   TTreeData tree(12, true, false, false);
