@@ -16,6 +16,7 @@
 #include "core/KestErrors.h"
 #include "core/SequenceCharCodes.h"
 #include "support/TestSupport.h"
+#include "support/TreeClades.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
 
@@ -56,21 +57,7 @@ struct TGapped {
     const int32_t n = tree.NoOfOTUs();
     std::map<std::string, double> result;
     for (int32_t k = 0; k < n - 1; ++k) {
-      std::vector<std::string> below;
-      std::vector<int32_t> stack{n + k};
-      while (!stack.empty()) {
-        const int32_t x = stack.back();
-        stack.pop_back();
-        if (x < n) {
-          below.push_back(Names[x]);
-        } else {
-          stack.push_back(tree.GetNode(x - n).des1);
-          stack.push_back(tree.GetNode(x - n).des2);
-        }
-      }
-      std::sort(below.begin(), below.end());
-      std::string key;
-      for (const std::string& s : below) key += (key.empty() ? "" : ",") + s;
+      const std::string key = test::CladeKey(tree, n + k, Names);
       result[key] = tree.GetDataCoverage(k);
     }
     return result;

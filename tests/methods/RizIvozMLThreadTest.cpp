@@ -23,6 +23,7 @@
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/ModelInfo.h"
 #include "support/TestSupport.h"
+#include "support/TreeClades.h"
 #include "tree/CalibrationDensity.h"
 #include "tree/Calibrations.h"
 #include "tree/TreeData.h"
@@ -59,8 +60,6 @@ std::map<std::string, double> CladeHeights(const TTreeData& t, const TStringList
   const int32_t n = t.NoOfOTUs();
   std::map<std::string, double> heights;
   for (int32_t k = 0; k < n - 1; ++k) {
-    std::vector<std::string> below;
-    std::vector<int32_t> stack{n + k};
     // The path down the first children to a leaf.
     double h = 0;
     for (int32_t v = n + k; v >= n;) {
@@ -68,19 +67,7 @@ std::map<std::string, double> CladeHeights(const TTreeData& t, const TStringList
       h += t.GetBLen(d);
       v = d;
     }
-    while (!stack.empty()) {
-      const int32_t x = stack.back();
-      stack.pop_back();
-      if (x < n) {
-        below.push_back(names[x]);
-      } else {
-        stack.push_back(t.GetNode(x - n).des1);
-        stack.push_back(t.GetNode(x - n).des2);
-      }
-    }
-    std::sort(below.begin(), below.end());
-    std::string key;
-    for (const std::string& s : below) key += (key.empty() ? "" : ",") + s;
+    const std::string key = test::CladeKey(t, n + k, names);
     heights[key] = h;
   }
   return heights;

@@ -25,6 +25,7 @@
 #include "ml/models/ModelInfo.h"
 #include "ml/tree/MLTree.h"
 #include "support/TestSupport.h"
+#include "support/TreeClades.h"
 #include "tree/TreeList.h"
 
 namespace kest {
@@ -70,26 +71,10 @@ double PeerLnL(const std::string& data, const std::string& peer) {
   return 0;
 }
 
-// Each internal node's taxa as a sorted name list, and the taxa of the root's smaller side.
-std::set<std::vector<std::string>> Clades(const TTreeData& t, const TStringList& names) {
-  const int32_t n = t.NoOfOTUs();
-  std::set<std::vector<std::string>> clades;
-  for (int32_t k = 0; k < n - 1; ++k) {
-    std::vector<std::string> below;
-    std::vector<int32_t> stack{n + k};
-    while (!stack.empty()) {
-      const int32_t x = stack.back();
-      stack.pop_back();
-      if (x < n) {
-        below.push_back(names[x]);
-      } else {
-        stack.push_back(t.GetNode(x - n).des1);
-        stack.push_back(t.GetNode(x - n).des2);
-      }
-    }
-    std::sort(below.begin(), below.end());
-    clades.insert(below);
-  }
+// The clades of a tree, each as its taxa (a rooted tree's root split shows in them).
+std::set<std::string> Clades(const TTreeData& t, const TStringList& names) {
+  std::set<std::string> clades;
+  for (int32_t k = 0; k < t.NoOfOTUs() - 1; ++k) clades.insert(test::CladeKey(t, t.NoOfOTUs() + k, names));
   return clades;
 }
 
@@ -343,13 +328,14 @@ TEST(MLTreeRizIvozHandOver, TheClockFitKeepsTheGivenRoot) {
   a->OptimizeClockTree = true;
   const TStringList& names = Sim12().Names;
   auto given = test::TreeFromNewick(
-      "((t06:0.07,t05:0.1):0.1,(((t02:0.24,t08:0.21):0.27,t09:0.14):0.26,((((t07:0.26,t11:0.06):0.02,t12:0.11)"
+      "((t06:0.07,t05:0.1):0.1,(((t02:0.24,t08:0.21):0.27,t09:0.14):0.26,((((t07:0.26,t11:0.06):0.02,t12:0."
+      "11)"
       ":0.03,t10:0.02):0.22,(t04:0.26,(t03:0.08,t01:0.28):0.06):0.07)):0.1);",
       names);
   TTreeData tree(12, true, false, false);
   tree.Assign(*given);
   a->ComputeRizIvozs(tree, names, 20.0);
-  const std::set<std::vector<std::string>> expected = Clades(*given, names), got = Clades(tree, names);
+  const std::set<std::string> expected = Clades(*given, names), got = Clades(tree, names);
   EXPECT_EQ(got, expected);
   const std::vector<double> depths = TipDepths(tree);
   for (double d : depths) EXPECT_NEAR(d, depths[0], 1e-9);
