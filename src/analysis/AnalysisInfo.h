@@ -191,6 +191,8 @@ struct TAnalysisInfoFields {
   std::unique_ptr<TLittleBootstrapsSummary> LbsSummary;
   std::unique_ptr<TExcelWrite> ZeziResults;
   std::unique_ptr<TStringList> NexusExport;
+  // The node-times table of a dating run.
+  std::unique_ptr<TStringList> MyNodeTimesLines;
   std::unique_ptr<TAnalysisSummary> AnalysisSummary;
   std::unique_ptr<TGeneDupsInfo> GeneDupsInfo;
   int32_t NoOfSeqs = 0;

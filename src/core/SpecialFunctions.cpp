@@ -62,28 +62,29 @@ double GammLn(double x) {
   return -tmp + std::log(2.5066282746310005 * ser / x);
 }
 
-double GammaSer(double a, double x, double& gln) {
-  gln = GammLn(a);
-  if (!(x > 0)) Fail("Error in GammaSer function");
+namespace {
+
+// The series of P(a, x) and the continued fraction of Q(a, x), each without its factor
+// exp(-x + a ln x - ln Gamma(a)); false when they do not settle to eps within the given terms.
+bool IncompleteGammaSeries(double a, double x, double eps, int terms, double& sum) {
   double ap = a;
   double del = 1.0 / a;
-  double sum = del;
-  for (int n = 1; n <= kMaxIterations; ++n) {
+  sum = del;
+  for (int n = 1; n <= terms; ++n) {
     ap += 1;
     del *= x / ap;
     sum += del;
-    if (std::fabs(del) < std::fabs(sum) * kEps) return sum * std::exp(-x + a * std::log(x) - gln);
+    if (std::fabs(del) < std::fabs(sum) * eps) return true;
   }
-  Fail("Error in GammaSer function");
+  return false;
 }
 
-double GammaCfn(double a, double x, double& gln) {
-  gln = GammLn(a);
+bool IncompleteGammaFraction(double a, double x, double eps, int terms, double& h) {
   double b = x + 1 - a;
   double c = 1 / kFpMin;
   double d = 1 / b;
-  double h = d;
-  for (int i = 1; i <= kMaxIterations; ++i) {
+  h = d;
+  for (int i = 1; i <= terms; ++i) {
     const double an = -i * (i - a);
     b += 2;
     d = Guard(an * d + b);
@@ -91,9 +92,26 @@ double GammaCfn(double a, double x, double& gln) {
     d = 1 / d;
     const double del = d * c;
     h *= del;
-    if (std::fabs(del - 1) < kEps) return std::exp(-x + a * std::log(x) - gln) * h;
+    if (std::fabs(del - 1) < eps) return true;
   }
-  Fail("Error in GammaCfn function");
+  return false;
+}
+
+}  // namespace
+
+double GammaSer(double a, double x, double& gln) {
+  gln = GammLn(a);
+  if (!(x > 0)) Fail("Error in GammaSer function");
+  double sum;
+  if (!IncompleteGammaSeries(a, x, kEps, kMaxIterations, sum)) Fail("Error in GammaSer function");
+  return sum * std::exp(-x + a * std::log(x) - gln);
+}
+
+double GammaCfn(double a, double x, double& gln) {
+  gln = GammLn(a);
+  double h;
+  if (!IncompleteGammaFraction(a, x, kEps, kMaxIterations, h)) Fail("Error in GammaCfn function");
+  return std::exp(-x + a * std::log(x) - gln) * h;
 }
 
 double GammaQ(double a, double x) {
@@ -102,6 +120,23 @@ double GammaQ(double a, double x) {
   double gln;
   if (x < a + 1) return 1 - GammaSer(a, x, gln);
   return GammaCfn(a, x, gln);
+}
+
+double UpperIncompleteGammaRatio(double a, double x) {
+  if (x < 0 || a <= 0) Fail("Error in GammaQ function");
+  if (x == 0) return 1;
+  // Settled to the last bit, with an exact ln Gamma; a series or fraction that runs out of terms is as
+  // close as doubles get.
+  constexpr double eps = 1e-16;
+  constexpr int terms = 100000;
+  const double front = std::exp(-x + a * std::log(x) - std::lgamma(a));
+  double v;
+  if (x < a + 1) {
+    IncompleteGammaSeries(a, x, eps, terms, v);
+    return 1 - v * front;
+  }
+  IncompleteGammaFraction(a, x, eps, terms, v);
+  return front * v;
 }
 
 double Factln(int32_t n) {

@@ -13,6 +13,8 @@ double GammaSer(double a, double x, double& gln);
 // The regularised upper incomplete gamma Q(a, x) by its continued fraction; gln receives ln Gamma(a).
 double GammaCfn(double a, double x, double& gln);
 double GammaQ(double a, double x);
+// Q(a, x) to full double precision (GammaQ stops at 3e-7 relative).
+double UpperIncompleteGammaRatio(double a, double x);
 double Factln(int32_t n);
 double BetaCfn(double a, double b, double x);
 // The regularised incomplete beta function I_x(a, b).

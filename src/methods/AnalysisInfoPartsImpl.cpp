@@ -5,11 +5,12 @@
 
 #include "analysis/AnalysisInfoParts.h"
 #include "data/OtuInfo.h"
+#include "divtime/RizivozComputer.h"
+#include "divtime/SiteCoverage.h"
 #include "methods/nbs_partition_list.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/ModelInfo.h"
 #include "ml/models/SubstitutionModelFactory.h"
-#include "divtime/RizivozComputer.h"
 #include "tree/TreeData.h"
 
 namespace kest {
@@ -75,6 +76,7 @@ class TAnalysisInfoPartsImpl : public IAnalysisInfoParts {
 void InstallAnalysisInfoParts() {
   static const TAnalysisInfoPartsImpl parts;
   SetAnalysisInfoParts(&parts);
+  InstallSiteCoverage();
 }
 
 }  // namespace kest

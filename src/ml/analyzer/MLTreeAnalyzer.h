@@ -124,14 +124,31 @@ class TMLTreeAnalyzer : public TCancellable {
   bool PrepareInitialTree(bool MakeNewTree);
   void UpdateNodeConsistency();
 
-  // The ML tree search and the dating entry points belong to the search thread and the dating hand-over,
-  // which are built with their own units.
+  // The ML tree search runs on the search thread (MLTreeAnalyzerSearch.cpp).
   bool SearchMLTree(bool FreeInitTree, bool IsReplicate, TRuntimeProgress* ProgressDlg);
+
+  // Dating (MLTreeAnalyzerRizIvoz.cpp): the ML tree handed to its RizIvoz computer, re-optimised under a
+  // strict clock with OptimizeClockTree; OnProgress serves one run and is cleared after it. The first run
+  // keeps the tree and model as they were in SavedTree and SavedModel.
   void ComputeRizIvozs(TTreeData& Tree, const TStringList& Names, Extended MaxRateRatio);
+  // The same, then the computer's node-times table (with sample times when tip-dated) into Results, the
+  // internal nodes labelled by Exports.
   void ComputeRizIvozsAndExport(TTreeData& Tree, TStringList& Results, const TStringList& Names,
                                 const TStringList& Exports, Extended MaxRateRatio);
+  // Calibrated times; Tree null dates the ML tree as it stands. Invalid calibrations raise.
+  bool AnchorRizIvozs(TTreeData* Tree, const std::vector<Extended>& MinTimes,
+                      const std::vector<Extended>& MaxTimes, Extended MaxRateRatio);
+  // The relative height of every RizIvoz node; empty without an ML tree.
   void GetNodeHeights(std::vector<Extended>& Values) const;
   std::string GenerateRizIvozNexus(const TStringList& Names, bool WithCalibrations);
+  // The computer's texts and tables of its last run.
+  void GenerateRizIvozNewick(const TStringList& Names, bool UseTimes, std::string& Text) const;
+  void GenerateCalibratedNodeTimesTable(TStringList& Lines, const TStringList& Names,
+                                        const TStringList* Labels, const std::vector<Extended>& MinTimes,
+                                        const std::vector<Extended>& MaxTimes);
+  void GenerateNodeTimesTable(TStringList& Lines, const TStringList& Names, const TStringList* Labels,
+                              const std::vector<Extended>& SampleTimes);
+  void GenerateRizIvozsTable(TStringList& Lines, const TStringList& Names, const TStringList* Labels);
 
   // Ancestral states and site rates (MLTreeAnalyzerReports.cpp): Site 1-based, nodes as in the ML tree.
   bool GetProbOfRateCategoryAtSite(int32_t Site, std::vector<Extended>& Probs);

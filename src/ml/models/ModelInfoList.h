@@ -17,6 +17,7 @@ class TModelInfoList {
   }
 
   void Add(std::unique_ptr<TModelInfo> Info) { FItems.push_back(std::move(Info)); }
+  void Insert(int i, std::unique_ptr<TModelInfo> Info) { FItems.insert(FItems.begin() + i, std::move(Info)); }
   int Count() const { return static_cast<int>(FItems.size()); }
   TModelInfo& operator[](int i) const { return *FItems.at(static_cast<size_t>(i)); }
   // Null for an entry whose record was taken out and not yet packed away.

@@ -4,6 +4,7 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/SiteCoverage.h"
+#include "core/AppFlags.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
@@ -235,14 +236,19 @@ void TMLTreeAnalyzeThread::Search() {
       Analyzer->OptimizeBLens();
     else if (DoOptimizeParams)
       Analyzer->OptimizeParams();
-    if (info.ClockType == ctGlobal)
-      // Dating the fitted tree belongs to the clock hand-over, which this program does not offer yet.
-      throw EKestError("a global-clock fit of a user tree is not available");
-    if (info.InitialUsrOperation != dtdoEpML && Analyzer->MLTree) {
+    const bool clock = info.ClockType == ctGlobal;
+    if ((clock || info.InitialUsrOperation != dtdoEpML) && Analyzer->MLTree) {
       auto tree = std::make_unique<TTreeData>(Analyzer->NoOfSeqs(), true, false, false);
       Analyzer->MLTree->GetTreeData(*tree);
+      if (clock) {
+        Analyzer->OptimizeClockTree = true;
+        Analyzer->RizIvozReserved = 0;
+        Analyzer->ComputeRizIvozs(*tree, info.MyOtuNames, IsDeveloper() ? info.MaxRateRatio : 20.0);
+        if (trees.Count() > 0) trees.DeleteTree(0);
+      } else {
+        trees.DeleteAll();
+      }
       if (labels.size() == tree->GetInternalNodeLbls().size()) tree->GetInternalNodeLbls() = labels;
-      trees.DeleteAll();
       trees.Add(std::move(tree));
     }
     ReturnValue = 0;

@@ -166,7 +166,7 @@ class TMLTree : public TCancellable {
   std::unique_ptr<TComputeL0L1Thread> L0L1Thread;
   int32_t OrgDes1 = -1;
   int32_t OrgDes2 = -1;
-  TStringList* RizivozStrings = nullptr;
+  const TStringList* RizivozStrings = nullptr;
   TMLTreeProgressEvent OnProgress;
   TMLTreeNode* Root = nullptr;
   std::vector<std::unique_ptr<TMLTreeNode>> Node;
@@ -275,6 +275,25 @@ class TMLTree : public TCancellable {
   // A new tree made by Assign.
   static std::unique_ptr<TMLTree> CreateCopy(const TMLTree& Source);
 
+  // Dating (MLTreeClock.cpp). RizIvoz on this tree, the results written into Tree in the computer's rooting:
+  // clock lengths (parent's height minus the node's), their standard errors and the internal nodes' data
+  // coverage. With Reoptimize the tree is then fitted under a strict clock and Tree takes that fit; the
+  // answer is the number of leaves the last clock cycle visited (0 without). Sample times summing above
+  // zero make it a tip-dated run. A failed run raises "Rizivoz analysis failed: " with the computer's log.
+  int32_t ComputeRizIvozs(TTreeData& Tree, bool Reoptimize, const std::vector<Extended>& SampleTimes,
+                          Extended MaxRateRatio, const TMLTreeProgressEvent& CheckCancel);
+  // RizIvoz and then times anchored to the minimum and maximum node times (0 where unbounded); false with
+  // Tree unchanged when either fails.
+  bool AnchorRizIvozs(TTreeData& Tree, const std::vector<Extended>& MinTimes,
+                      const std::vector<Extended>& MaxTimes, Extended MaxRateRatio);
+  // One clock cycle: each internal node's height, then one common scale of all heights (within 0.9 and
+  // 1.1). Answers the number of leaves visited.
+  int32_t OptimizeClockTree(bool Reverse, Extended Step);
+  // One Newton step on p's height between its children and its parent; LnL is the tree's log likelihood.
+  void OptimizeClockNode(TMLTreeNode* p, Extended& LnL, Extended Step);
+  void SetUseOutgroup(bool Value) { UseOutgroup = Value; }
+  void SetCheckTimeConstraints(bool Value);
+
  protected:
   // A tree without nodes, for stand-ins that replace the likelihood computation.
   TMLTree();
@@ -303,6 +322,15 @@ class TMLTree : public TCancellable {
   bool FKeepSpareL0 = false;
   // Frees v's L0 vectors into the spare storage.
   void ReleaseL0(TMLTreeNode* v);
+  // The clock steps (MLTreeClock.cpp): Tree as the computer's input (this tree rebuilt from it when it
+  // differs), the computer's heights written back, all heights times f, and the log likelihood with p, its
+  // children and p's parent evaluated at trial branch lengths.
+  std::unique_ptr<TTreeData> RizIvozInput(const TTreeData& Tree);
+  void TakeRizIvozResult(TTreeData& Tree) const;
+  void RootAsGiven(const TTreeData& T);
+  void ScaleClockHeights(Extended f);
+  void SetClockHeightsFromBLens();
+  Extended ClockNodeLogLikelihood(TMLTreeNode* p, Extended g, Extended h, Extended l);
   // Per node: its L1 vectors lag behind a branch change below it and are recomputed when next needed.
   std::vector<uint8_t> FL1Stale;
   // Per node: how often the one-site vectors of ComputeSiteVectors were scaled up (SiteL1, SiteL0).
