@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
   TClustalRun run(SettingsFor(argv[3], pass));
   const int workerArg = mode == "align" ? 7 : 4;
   run.PairwiseWorkers = argc > workerArg ? std::stoi(argv[workerArg]) : 1;
+  run.AskDivergent = [] { return true; };  // clustalw goes on without asking
   if (!run.SetSequences(rows)) return 1;
   const auto t0 = std::chrono::steady_clock::now();
   if (run.PairwiseAlign() != 1) return 1;
