@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <random>
 #include <string>
 #include <vector>
@@ -369,6 +370,106 @@ TEST(ClustalProgressive, AlignsAlongTheTreeOrDivergentSequencesLast) {
     ++k;
   }
   EXPECT_EQ(results[0], results[2]);  // similar rows: the cutoff holds nothing back
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+// Score of an edit path under the profile costs: runs open at their first column with the sum of both
+// profiles' openings and extend by the moving profile's extension; runs at a profile's end are free.
+int64_t PathScore(const TProfile& P1, const TProfile& P2, int32_t L1, int32_t L2,
+                  const std::vector<TEdit>& edits) {
+  int64_t total = 0;
+  int32_t i = 0, j = 0;
+  const auto score = [&](int32_t a, int32_t b) {
+    int64_t s = 0;
+    for (int32_t c :
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 30, 31})
+      s += static_cast<int64_t>(P1[a][c]) * P2[b][c];
+    return s / 10;
+  };
+  for (const TEdit& e : edits) {
+    if (e.Kind == TEdit::Match) {
+      for (int32_t k = 0; k < e.Count; ++k) ++i, ++j, total += score(i, j);
+    } else if (e.Kind == TEdit::Del) {
+      if (j != 0 && j != L2) {
+        total -= P1[i + 1][kOpenEntry] + P2[j][kOpenEntry];
+        for (int32_t k = 1; k <= e.Count; ++k) total -= P1[i + k][kExtEntry];
+      }
+      i += e.Count;
+    } else {
+      if (i != 0 && i != L1) {
+        total -= P1[i][kOpenEntry] + P2[j + 1][kOpenEntry];
+        for (int32_t k = 1; k <= e.Count; ++k) total -= P2[j + k][kExtEntry];
+      }
+      j += e.Count;
+    }
+  }
+  EXPECT_EQ(i, L1);
+  EXPECT_EQ(j, L2);
+  return total;
+}
+
+// The best score under the same costs by full dynamic programming (cell-dependent affine gaps).
+int64_t BestScore(const TProfile& P1, const TProfile& P2, int32_t L1, int32_t L2) {
+  const int64_t none = INT64_MIN / 4;
+  std::vector<std::vector<int64_t>> H(L1 + 1, std::vector<int64_t>(L2 + 1, none)), V = H, W = H;
+  const auto openV = [&](int32_t a, int32_t b) {
+    return b == 0 || b == L2 ? 0 : P1[a][kOpenEntry] + P2[b][kOpenEntry];
+  };
+  const auto extV = [&](int32_t a, int32_t b) { return b == 0 || b == L2 ? 0 : P1[a][kExtEntry]; };
+  const auto openH = [&](int32_t a, int32_t b) {
+    return a == 0 || a == L1 ? 0 : P1[a][kOpenEntry] + P2[b][kOpenEntry];
+  };
+  const auto extH = [&](int32_t a, int32_t b) { return a == 0 || a == L1 ? 0 : P2[b][kExtEntry]; };
+  const auto score = [&](int32_t a, int32_t b) {
+    int64_t s = 0;
+    for (int32_t c :
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 30, 31})
+      s += static_cast<int64_t>(P1[a][c]) * P2[b][c];
+    return s / 10;
+  };
+  H[0][0] = 0;
+  for (int32_t a = 0; a <= L1; ++a)
+    for (int32_t b = 0; b <= L2; ++b) {
+      if (a > 0) V[a][b] = std::max(V[a - 1][b], H[a - 1][b] - openV(a, b)) - extV(a, b);
+      if (b > 0) W[a][b] = std::max(W[a][b - 1], H[a][b - 1] - openH(a, b)) - extH(a, b);
+      if (a > 0 && b > 0) H[a][b] = std::max(H[a][b], H[a - 1][b - 1] + score(a, b));
+      H[a][b] = std::max({H[a][b], V[a][b], W[a][b]});
+    }
+  return H[L1][L2];
+}
+
+TEST(ClustalProfiles, LinearSpaceProfileAlignmentFindsTheBestPath) {
+  int32_t average;
+  const TScoreMatrix S = Expand(smGonnet250, 10, false, average);
+  TClustalWSettings s = Protein();
+  for (uint64_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    const auto a = RandomRows(3, 25 + static_cast<int32_t>(seed), "ACDEFGHIKLMNPQRSTVWY", seed);
+    const auto b = RandomRows(2, 18 + static_cast<int32_t>(seed % 5), "ACDEFGHIKLMNPQRSTVWY", seed + 100);
+    // Rows of one set padded to one length, with a few inner gaps.
+    const auto pad = [](std::vector<std::string> rows) {
+      size_t L = 0;
+      for (auto& r : rows) L = std::max(L, r.size());
+      for (auto& r : rows) {
+        r.resize(L, '-');
+        if (L > 8) r[L / 3] = '-';
+      }
+      return rows;
+    };
+    const TProfileSet s1 = Set(pad(a)), s2 = Set(pad(b));
+    TProfile p1, p2;
+    ScoreProfile(p1, s1, ProfileGapPenalties(s1, 300, 20, s, p1), S);
+    ProfileGapPenalties(s2, 300, 20, s, p2);
+    CountProfile(p2, s2);
+    int32_t score = 0;
+    const auto edits = AlignProfiles(p1, p2, s1.Length, s2.Length, score);
+    EXPECT_EQ(PathScore(p1, p2, s1.Length, s2.Length, edits), BestScore(p1, p2, s1.Length, s2.Length));
+  }
 }
 
 }  // namespace

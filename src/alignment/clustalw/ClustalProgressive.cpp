@@ -1,6 +1,7 @@
 // The progressive stage: groups of aligned rows joined along the guide tree by profile alignment, with
 // divergent sequences added one by one at the end.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "alignment/clustalw/ClustalRun.h"
@@ -9,6 +10,8 @@
 namespace kest {
 
 namespace {
+
+constexpr int32_t kNone = INT32_MIN / 4;  // no gap state yet
 
 // Linear-space profile alignment of columns P1[A+1..A+M] against P2[B+1..B+N] into an edit list.
 class TProfileGlobal {
@@ -87,7 +90,13 @@ class TProfileGlobal {
       return -RunP2(A, B + 1, N);
     }
     if (M == 1) {
-      int32_t midh = -(tb ? RunP1(A + 1, B, 1) : 0) - RunP2(A + 1, B + 1, N);
+      // The column against a gap before profile 2's columns (its opening is paid above when a gap runs
+      // in from the upper boundary), or after them.
+      const int32_t before = RunP1(A + 1, B, 1) - (tb ? 0 : OpenV(A + 1, B));
+      int32_t midh = -before - RunP2(A + 1, B + 1, N);
+      const int32_t after = -RunP2(A, B + 1, N) - RunP1(A + 1, B + N, 1) + (te ? 0 : OpenV(A + 2, B + N));
+      const bool last = after > midh;
+      if (last) midh = after;
       int32_t midj = 0;
       for (int32_t j = 1; j <= N; ++j) {
         const int32_t h = Score(A + 1, B + j) - RunP2(A, B + 1, j - 1) - RunP2(A + 1, B + j + 1, N - j);
@@ -96,7 +105,10 @@ class TProfileGlobal {
           midj = j;
         }
       }
-      if (midj == 0) {
+      if (midj == 0 && last) {
+        Put(TEdit::Add, N);
+        Put(TEdit::Del, 1);
+      } else if (midj == 0) {
         Put(TEdit::Del, 1);
         Put(TEdit::Add, N);
       } else {
@@ -138,29 +150,33 @@ class TProfileGlobal {
       RowTick(depth, i, midi);
     }
     DD[0] = CC[0];
-    // Reverse scores of the lower half.
+    // Reverse scores of the lower half. A run's opening is charged at its first column or row, as in the
+    // forward pass, so a run that grows upward or leftward moves its opening along.
     RR[N] = 0;
     t = 0;
     for (int32_t j = N - 1; j >= 0; --j) {
-      if (j == N - 1) t -= OpenH(A + M, B + N);
       t -= ExtH(A + M, B + j + 1);
-      RR[j] = t;
-      SS[j] = t - OpenV(A + M, B + j);
+      RR[j] = t - OpenH(A + M, B + j + 1);
+      SS[j] = kNone;
     }
-    t = te ? -OpenV(A + M, B + N) : 0;
+    t = 0;
     for (int32_t i = M - 1; i >= midi; --i) {
       const int32_t I = A + i;
       int32_t s = RR[N];
       t -= ExtV(I + 1, B + N);
-      int32_t c = t;
+      // A run into the lower boundary joins one opened below it: only the move of its opening costs.
+      int32_t c = t - OpenV(I + 1, B + N) + (te ? 0 : OpenV(A + M + 1, B + N));
       RR[N] = c;
-      int32_t e = t - OpenH(I, B + N);
+      int32_t e = kNone;
       for (int32_t j = N - 1; j >= 0; --j) {
         const int32_t J = B + j;
         const int32_t eh = ExtH(I, J + 1);
-        e = std::max(e - eh, c - OpenH(I, J + 1) - eh);
+        const int32_t open = c - OpenH(I, J + 1) - eh;
+        e = e == kNone ? open : std::max(e - eh + OpenH(I, J + 2) - OpenH(I, J + 1), open);
         const int32_t ev = ExtV(I + 1, J);
-        const int32_t d = std::max(SS[j] - ev, RR[j] - OpenV(I + 1, J) - ev);
+        const int32_t fresh = RR[j] - OpenV(I + 1, J) - ev;
+        const int32_t d =
+            SS[j] == kNone ? fresh : std::max(SS[j] - ev + OpenV(I + 2, J) - OpenV(I + 1, J), fresh);
         c = std::max({s + Score(I + 1, J + 1), e, d});
         s = RR[j];
         RR[j] = c;
@@ -226,6 +242,14 @@ std::vector<int32_t> TickDepths(int32_t n) {
 }
 
 }  // namespace
+
+std::vector<TEdit> AlignProfiles(const TProfile& p1, const TProfile& p2, int32_t L1, int32_t L2,
+                                 int32_t& score) {
+  const std::function<void()> none;
+  TProfileGlobal aligner(p1, p2, L1, L2, none, 1, {});
+  score = aligner.Align();
+  return std::move(aligner.Edits);
+}
 
 bool TClustalRun::ChooseProfileMatrix(int32_t P, int32_t len1, int32_t len2, TScoreMatrix& S, int32_t& G,
                                       int32_t& X) const {

@@ -76,6 +76,10 @@ struct TEdit {
   int32_t Count;
 };
 
+// Aligns profile 1's columns 1..L1 with profile 2's 1..L2 in linear space; sets the alignment's score.
+std::vector<TEdit> AlignProfiles(const TProfile& p1, const TProfile& p2, int32_t L1, int32_t L2,
+                                 int32_t& score);
+
 class TClustalRun {
  public:
   explicit TClustalRun(const TClustalWSettings& settings);
