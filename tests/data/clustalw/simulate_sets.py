@@ -3,7 +3,7 @@
 
 A random binary tree (random joins with exponential branch lengths), a random root sequence, and along
 each branch substitutions (equal rates) and short insertions and deletions. Writes per set NAME.fa
-(unaligned rows) and NAME.true.fa (the true alignment). Usage: simulate_sets.py OUTDIR
+(unaligned rows) and NAME.true.fa (the true alignment). Usage: simulate_sets.py OUTDIR, or simulate_sets.py OUTDIR dna|prot N LENGTH SEED for one large set (bench/).
 """
 import os
 import random
@@ -74,6 +74,14 @@ def write(path, names, rows):
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
+    if len(sys.argv) > 2:
+        kind, n, length, seed = sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+        rng = random.Random(seed)
+        alphabet, scale = (DNA, 0.08) if kind == "dna" else (PROTEIN, 0.12)
+        rows = simulate(rng, n, length, alphabet, scale)
+        names = ["s%03d" % (i + 1) for i in range(n)]
+        write(os.path.join(out, "%s%d.fa" % (kind, n)), names, ["".join(ch for _, ch in r) for r in rows])
+        return
     for kind, alphabet, scale in (("dna", DNA, 0.08), ("prot", PROTEIN, 0.12)):
         for k in range(30):
             rng = random.Random(1000 * (kind == "prot") + k)
