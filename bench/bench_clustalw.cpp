@@ -6,14 +6,11 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "alignment/clustalw/ClustalRun.h"
-#include "core/DistanceMatrix.h"
-#include "tree/TreeData.h"
 
 using namespace kest;
 
@@ -31,21 +28,6 @@ void ReadFasta(const std::string& path, std::vector<std::string>& names, std::ve
     } else if (!rows.empty())
       rows.back() += line;
   }
-}
-
-std::string TreeNewick(const TTreeData& t, const std::vector<std::string>& names) {
-  const int32_t n = t.NoOfOTUs();
-  std::function<std::string(int32_t)> text = [&](int32_t v) {
-    std::string s =
-        v < n ? names[v] : "(" + text(t.GetNode(v - n).des1) + "," + text(t.GetNode(v - n).des2) + ")";
-    if (v != 2 * n - 2) {
-      char buf[32];
-      std::snprintf(buf, sizeof buf, ":%.5f", t.GetBLen(v));
-      s += buf;
-    }
-    return s;
-  };
-  return text(2 * n - 2) + ";";
 }
 
 TClustalWSettings SettingsFor(const std::string& kind, int pass) {
@@ -82,7 +64,7 @@ int main(int argc, char** argv) {
   if (run.PairwiseAlign() != 1) return 1;
   const auto t1 = std::chrono::steady_clock::now();
   run.BuildGuideTree();
-  const std::string nj = TreeNewick(*run.GuideTree(), names);
+  const std::string nj = run.GuideTreeNewick(names);
   if (run.ProgressiveAlign() != run.Count()) return 1;
   const auto t2 = std::chrono::steady_clock::now();
   if (mode == "time") {

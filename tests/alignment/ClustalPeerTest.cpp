@@ -95,16 +95,6 @@ TPaths NewickPaths(const std::string& text) {
   return paths;
 }
 
-std::string TreeNewick(const TTreeData& t, const std::vector<std::string>& names) {
-  const int32_t n = t.NoOfOTUs();
-  std::function<std::string(int32_t)> text = [&](int32_t v) {
-    std::string s =
-        v < n ? names[v] : "(" + text(t.GetNode(v - n).des1) + "," + text(t.GetNode(v - n).des2) + ")";
-    return v == 2 * n - 2 ? s : s + ":" + std::to_string(t.GetBLen(v));
-  };
-  return text(2 * n - 2) + ";";
-}
-
 // Share of the true alignment's residue pairs that the alignment also pairs.
 double SumOfPairs(const TFasta& test, const TFasta& truth) {
   const auto pairs = [](const TFasta& f) {
@@ -162,7 +152,7 @@ TEST_P(ClustalPeer, GuideTreeAndAlignmentBesideClustalw) {
   ASSERT_TRUE(run.SetSequences(input.Rows));
   ASSERT_EQ(run.PairwiseAlign(), 1);
   run.BuildGuideTree();
-  const TPaths ours = NewickPaths(TreeNewick(*run.GuideTree(), input.Names));
+  const TPaths ours = NewickPaths(run.GuideTreeNewick(input.Names));
   const TPaths theirs = NewickPaths(ReadFileBytes(dir / "peer" / (stem + ".dnd")));
   ASSERT_EQ(ours.size(), theirs.size());
   double worst = 0;

@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "alignment/ClustalTestRows.h"
 #include "alignment/clustalw/ClustalMatrices.h"
 #include "alignment/clustalw/ClustalRun.h"
 #include "tree/TreeData.h"
 
 namespace kest {
 namespace {
+using test::Caterpillar;
+using test::RandomRows;
 
 TScoreMatrix Expand(TStoredMatrixId id, int32_t scale, bool keepNegative, int32_t& average) {
   const TResidueTables x = ResidueTables();
@@ -136,23 +139,6 @@ TEST(ClustalPairwise, DistancesOfTheEdgeCases) {
   }
 }
 
-std::vector<std::string> RandomRows(int32_t n, int32_t len, const std::string& alphabet, uint64_t seed) {
-  std::mt19937_64 rng(seed);
-  std::string root;
-  for (int32_t i = 0; i < len; ++i) root += alphabet[rng() % alphabet.size()];
-  std::vector<std::string> rows;
-  for (int32_t k = 0; k < n; ++k) {
-    std::string r;
-    for (char c : root) {
-      const uint64_t u = rng() % 100;
-      if (u < 3) continue;  // deletion
-      r += u < 15 ? alphabet[rng() % alphabet.size()] : c;
-    }
-    rows.push_back(r);
-  }
-  return rows;
-}
-
 TEST(ClustalPairwise, SeveralWorkersGiveTheSerialDistancesAndTicks) {
   const auto rows = RandomRows(9, 120, "ACDEFGHIKLMNPQRSTVWY", 7);
   std::vector<std::vector<double>> D[2];
@@ -259,16 +245,6 @@ TEST(ClustalProfiles, ScoreAndFrequencyProfilesWeighTheRows) {
   CountProfile(p, set);
   EXPECT_EQ(p[2][Code('C')], 5);
   EXPECT_EQ(p[2][kAlignerGap], 2);
-}
-
-// A user tree on n taxa, a caterpillar with the given length on every branch (0: no lengths).
-std::unique_ptr<TTreeData> Caterpillar(int32_t n, double length) {
-  auto t = std::make_unique<TTreeData>(n, length > 0, false, false);
-  t->SetNode(0, 0, 1);
-  for (int32_t i = 1; i < n - 1; ++i) t->SetNode(i, n + i - 1, i + 1);
-  if (length > 0)
-    for (int32_t b = 0; b < 2 * n - 2; ++b) t->SetBLen(b, length);
-  return t;
 }
 
 TEST(ClustalGuideTree, UserTreeWithoutLengthsGivesEvenWeightsAndSimilarities99) {

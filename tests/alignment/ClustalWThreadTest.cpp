@@ -4,6 +4,7 @@
 #include <random>
 #include <thread>
 
+#include "alignment/ClustalTestRows.h"
 #include "alignment/clustalw/AlnThread.h"
 #include "core/KestErrors.h"
 #include "support/TestSupport.h"
@@ -24,23 +25,6 @@ class TBars : public IClustalWProgressView {
   bool OnGuiThread = false;
 };
 
-std::vector<std::string> Rows(int32_t n, int32_t len, const std::string& alphabet, uint64_t seed) {
-  std::mt19937_64 rng(seed);
-  std::string root;
-  for (int32_t i = 0; i < len; ++i) root += alphabet[rng() % alphabet.size()];
-  std::vector<std::string> rows;
-  for (int32_t k = 0; k < n; ++k) {
-    std::string r;
-    for (char c : root) {
-      const uint64_t u = rng() % 100;
-      if (u < 2) continue;
-      r += u < 12 ? alphabet[rng() % alphabet.size()] : c;
-    }
-    rows.push_back(r);
-  }
-  return rows;
-}
-
 // The test thread is the window thread: it answers the worker's calls until the worker ends; stopAt, when
 // given, is polled meanwhile and terminates the thread once true.
 void RunToEnd(TClustalWThread& thread, const std::function<bool()>& stopAt = {}) {
@@ -52,14 +36,6 @@ void RunToEnd(TClustalWThread& thread, const std::function<bool()>& stopAt = {})
   }
   thread.WaitFor();
   UI().ProcessQueuedCalls();
-}
-
-std::unique_ptr<TTreeData> Caterpillar(int32_t n, double length) {
-  auto t = std::make_unique<TTreeData>(n, true, false, false);
-  t->SetNode(0, 0, 1);
-  for (int32_t i = 1; i < n - 1; ++i) t->SetNode(i, n + i - 1, i + 1);
-  for (int32_t b = 0; b < 2 * n - 2; ++b) t->SetBLen(b, length);
-  return t;
 }
 
 class ClustalWThread : public ::testing::Test {
@@ -75,7 +51,7 @@ TEST_F(ClustalWThread, AlignsIntoTheCallersListInUpperCaseWithBarMaxima) {
   };
   for (const Case& c : {Case{5, 240, 192}, Case{12, 198, 176}}) {
     SCOPED_TRACE(c.N);
-    std::vector<std::string> list = Rows(c.N, 40, "acgt", c.N);
+    std::vector<std::string> list = RandomRows(c.N, 40, "acgt", c.N);
     const std::vector<std::string> given = list;
     TClustalWThread thread;
     TBars bars;
@@ -116,7 +92,7 @@ TEST_F(ClustalWThread, AFirstRowWithAnAmbiguityCodeMakesAProteinRun) {
 
 TEST_F(ClustalWThread, AUserGuideTreeReplacesThePairwiseStageOnlyWithTheRightTaxonCount) {
   for (auto [taxa, pairwiseRuns] : {std::pair{4, false}, {5, true}}) {
-    std::vector<std::string> list = Rows(4, 30, "ACGT", 11);
+    std::vector<std::string> list = RandomRows(4, 30, "ACGT", 11);
     TClustalWThread thread;
     TBars bars;
     thread.SetSequences(&list);
@@ -135,7 +111,7 @@ TEST_F(ClustalWThread, AUserGuideTreeReplacesThePairwiseStageOnlyWithTheRightTax
 }
 
 TEST_F(ClustalWThread, StopDuringThePairwiseStageLeavesTheListAsGiven) {
-  std::vector<std::string> list = Rows(12, 700, "ACGT", 5);
+  std::vector<std::string> list = RandomRows(12, 700, "ACGT", 5);
   const std::vector<std::string> given = list;
   TClustalWThread thread;
   TBars bars;

@@ -10,12 +10,6 @@ namespace {
 const char kInternalError[] = "Internal error occurred in Clustal. Alignment aborted.";
 const char kTooDivergent[] = "Some sequences are too divergent to be aligned.";
 
-int32_t FloorLog2(int32_t v) {
-  int32_t d = 0;
-  while (v > 1) v >>= 1, ++d;
-  return d;
-}
-
 }  // namespace
 
 TClustalWThread::TClustalWThread() {

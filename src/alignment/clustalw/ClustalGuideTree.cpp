@@ -234,20 +234,17 @@ void TClustalRun::TreeGroups() {
 }
 
 std::string TClustalRun::GuideTreeNewick(const std::vector<std::string>& names) const {
+  const TTreeData& t = *FTree;
+  const int32_t n = t.NoOfOTUs();
   std::function<std::string(int32_t)> text = [&](int32_t v) -> std::string {
-    std::string s;
-    if (Nodes[v].Leaf)
-      s = names.at(v);
-    else
-      s = "(" + text(Nodes[v].Left) + "," + text(Nodes[v].Right) + ")";
-    if (v != Root) {
-      char buf[32];
-      std::snprintf(buf, sizeof buf, ":%.5f", Nodes[v].BranchLength);
-      s += buf;
-    }
-    return s;
+    std::string s =
+        v < n ? names.at(v) : "(" + text(t.GetNode(v - n).des1) + "," + text(t.GetNode(v - n).des2) + ")";
+    if (v == 2 * n - 2) return s;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, ":%.5f", t.isBLen() ? t.GetBLen(v) : 0.0);
+    return s + buf;
   };
-  return text(Root) + ";";
+  return text(2 * n - 2) + ";";
 }
 
 }  // namespace kest

@@ -11,15 +11,6 @@ namespace kest {
 
 namespace {
 
-int32_t FloorLog2(int32_t v) {
-  int32_t d = 0;
-  while (v > 1) {
-    v >>= 1;
-    ++d;
-  }
-  return d;
-}
-
 // Linear-space global alignment with affine gaps of a[A+1..A+M] against b[B+1..B+N], counting identities.
 class TPairGlobal {
  public:
@@ -279,7 +270,7 @@ double TClustalRun::PairDistance(const TCodeRow& a, int32_t la, const TCodeRow& 
   }
   if (Stopped()) return -1;
   const int32_t M = endR - startR + 1, N = endC - startC + 1;
-  TPairGlobal global(a, b, FPairS, g, e, std::max(N, 0), FN < 10 ? FloorLog2(Steps) : 0, tick);
+  TPairGlobal global(a, b, FPairS, g, e, std::max(N, 0), TickDepth, tick);
   if (M > 0 && N > 0) global.Diff(startR - 1, startC - 1, M, N, 0, 0, 0);
   if (Stopped()) return -1;
   const double score = 100.0 * global.Identities;

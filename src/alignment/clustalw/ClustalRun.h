@@ -17,6 +17,12 @@ namespace kest {
 
 class TTreeData;
 
+inline int32_t FloorLog2(int32_t v) {
+  int32_t d = 0;
+  while (v > 1) v >>= 1, ++d;
+  return d;
+}
+
 struct TClustalWSettings {
   double DNAGapOpen = 15.0;
   double DNAGapExtend = 6.66;
@@ -113,7 +119,7 @@ class TClustalRun {
   void SequenceWeights();
   bool TreeSimilarities();
   void TreeGroups();
-  // The rooted node form as Newick with the given names and five decimals.
+  // The held guide tree (before rooting) as Newick with the given names and five decimals.
   std::string GuideTreeNewick(const std::vector<std::string>& names) const;
 
   // One progressive step; returns the profile score div 100, 0 with an empty group, -1 without a matrix.
