@@ -168,10 +168,11 @@ TEST_P(ClustalPeer, GuideTreeAndAlignmentBesideClustalw) {
 // lists every set).
 INSTANTIATE_TEST_SUITE_P(
     Sets, ClustalPeer,
-    ::testing::Values(TPeerCase{"dna02", 1, false, true}, TPeerCase{"dna02", 2, false, true},
+    ::testing::Values(TPeerCase{"dna02", 1, false, true}, TPeerCase{"dna03", 1, false, true},
                       TPeerCase{"dna03", 2, true, true}, TPeerCase{"dna15", 2, false, false},
-                      TPeerCase{"dna20", 2, false, false}, TPeerCase{"prot02", 2, true, false},
-                      TPeerCase{"prot08", 2, true, false}, TPeerCase{"prot25", 1, false, false}));
+                      TPeerCase{"dna20", 2, false, true}, TPeerCase{"prot02", 2, true, true},
+                      TPeerCase{"prot08", 1, true, false}, TPeerCase{"prot25", 1, true, false},
+                      TPeerCase{"prot27", 2, true, true}, TPeerCase{"prot28", 2, true, true}));
 
 }  // namespace
 }  // namespace kest::test
