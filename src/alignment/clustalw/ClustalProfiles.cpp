@@ -116,15 +116,26 @@ namespace {
 constexpr int32_t kProfileCodes[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                      13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 30, 31};
 
+int64_t TotalWeight(const TProfileSet& set) {
+  int64_t W = 0;
+  for (int32_t w : set.Weights) W += w;
+  return W;
+}
+
+// Weighted count of each code in column c (0-based).
+std::array<int64_t, 32> ColumnCounts(const TProfileSet& set, int32_t c) {
+  std::array<int64_t, 32> f{};
+  for (size_t i = 0; i < set.Rows.size(); ++i) f[set.Rows[i][c + 1] & 31] += set.Weights[i];
+  return f;
+}
+
 }  // namespace
 
 void ScoreProfile(TProfile& profile, const TProfileSet& set, const std::vector<int32_t>& gaps,
                   const TScoreMatrix& S) {
   const int32_t L = set.Length;
   const int32_t k = static_cast<int32_t>(set.Rows.size());
-  int64_t W = 0;
-  for (int32_t w : set.Weights) W += w;
-  std::array<int64_t, 32> f;
+  const int64_t W = TotalWeight(set);
   for (int32_t c = 0; c < L; ++c) {
     auto& entry = profile[c + 1];
     if (gaps[c] == k) {
@@ -133,8 +144,7 @@ void ScoreProfile(TProfile& profile, const TProfileSet& set, const std::vector<i
       entry[kInputGap] = S[kInputGap][kAlignerGap];
       continue;
     }
-    f.fill(0);
-    for (int32_t i = 0; i < k; ++i) f[set.Rows[i][c + 1] & 31] += set.Weights[i];
+    const std::array<int64_t, 32> f = ColumnCounts(set, c);
     const double s = static_cast<double>(k - gaps[c]) / k;
     for (int32_t r : kProfileCodes) {
       int64_t sum = 0;
@@ -145,15 +155,10 @@ void ScoreProfile(TProfile& profile, const TProfileSet& set, const std::vector<i
 }
 
 void CountProfile(TProfile& profile, const TProfileSet& set) {
-  const int32_t L = set.Length;
-  const int32_t k = static_cast<int32_t>(set.Rows.size());
-  int64_t W = 0;
-  for (int32_t w : set.Weights) W += w;
-  std::array<int64_t, 32> f;
-  for (int32_t c = 0; c < L; ++c) {
+  const int64_t W = TotalWeight(set);
+  for (int32_t c = 0; c < set.Length; ++c) {
     auto& entry = profile[c + 1];
-    f.fill(0);
-    for (int32_t i = 0; i < k; ++i) f[set.Rows[i][c + 1] & 31] += set.Weights[i];
+    const std::array<int64_t, 32> f = ColumnCounts(set, c);
     for (int32_t r : kProfileCodes) entry[r] = W == 0 ? 0 : static_cast<int32_t>(10.0 * f[r] / W);
   }
 }

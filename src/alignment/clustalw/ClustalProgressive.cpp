@@ -185,23 +185,10 @@ class TProfileGlobal {
       RowTick(depth, M - i, M - midi);
     }
     SS[N] = RR[N];
-    int32_t midh = CC[0] + RR[0], midj = 0;
-    bool gapSplit = false;
-    for (int32_t j = 0; j <= N; ++j) {
-      const int32_t h = CC[j] + RR[j];
-      if (h > midh || (h == midh && CC[j] != DD[j] && RR[j] == SS[j])) {
-        midh = h;
-        midj = j;
-      }
-    }
-    for (int32_t j = N; j >= 0; --j) {
-      const int32_t h = DD[j] + SS[j] + OpenV(A + midi + 1, B + j);
-      if (h > midh) {
-        midh = h;
-        midj = j;
-        gapSplit = true;
-      }
-    }
+    int32_t midj;
+    bool gapSplit;
+    const int32_t midh = ChooseSplit(
+        CC, DD, RR, SS, N, [&](int32_t j) { return OpenV(A + midi + 1, B + j); }, midj, gapSplit);
     if (!gapSplit) {
       Diff(A, B, midi, midj, tb, true, depth + 1);
       Diff(A + midi, B + midj, M - midi, N - midj, true, te, depth + 1);

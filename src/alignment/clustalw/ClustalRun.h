@@ -86,6 +86,35 @@ struct TEdit {
 std::vector<TEdit> AlignProfiles(const TProfile& p1, const TProfile& p2, int32_t L1, int32_t L2,
                                  int32_t& score);
 
+// The split of a divide-and-conquer alignment at the middle row: the first column maximising the sum of the
+// forward and reverse scores (a tie moves only onto a column where the upper score does not end in a
+// vertical gap and the lower one does), then, from the last column down, a split through a vertical gap
+// (both gap scores plus gapBonus(j)) when strictly better. Returns the split's score.
+template <class F>
+int32_t ChooseSplit(const std::vector<int32_t>& CC, const std::vector<int32_t>& DD,
+                    const std::vector<int32_t>& RR, const std::vector<int32_t>& SS, int32_t N, F gapBonus,
+                    int32_t& midj, bool& gapSplit) {
+  int32_t midh = CC[0] + RR[0];
+  midj = 0;
+  gapSplit = false;
+  for (int32_t j = 0; j <= N; ++j) {
+    const int32_t h = CC[j] + RR[j];
+    if (h > midh || (h == midh && CC[j] != DD[j] && RR[j] == SS[j])) {
+      midh = h;
+      midj = j;
+    }
+  }
+  for (int32_t j = N; j >= 0; --j) {
+    const int32_t h = DD[j] + SS[j] + gapBonus(j);
+    if (h > midh) {
+      midh = h;
+      midj = j;
+      gapSplit = true;
+    }
+  }
+  return midh;
+}
+
 class TClustalRun {
  public:
   explicit TClustalRun(const TClustalWSettings& settings);

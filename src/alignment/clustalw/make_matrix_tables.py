@@ -8,8 +8,7 @@ PAM20 / 60 / 120 /
         350 : the EMBOSS data files EBLOSUMnn /
               EPAMnn(package emboss - data; pass its data folder, e.g./ usr / share / EMBOSS / data)
                   .BLOSUM62 is stored doubled
-                  .Gonnet 250
-    : Biopython's Bio.Align.substitution_matrices "GONNET1992" (python3-biopython), x10 rounded; B, Z and X score 0. Usage
+                  .Gonnet 250 : Biopython's Bio.Align.substitution_matrices "GONNET1992" (python3-biopython), x10 rounded; B, Z and X score 0. Usage
     : make_matrix_tables.py EMBOSS_DATA_DIR
     > ClustalMatrixTables
           .inc
