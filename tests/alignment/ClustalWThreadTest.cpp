@@ -171,3 +171,25 @@ TEST_F(ClustalWThread, FailuresKeepTheirMessageAndTooFewRowsFail) {
 
 }  // namespace
 }  // namespace kest::test
+
+namespace kest::test {
+namespace {
+
+TEST(ClustalWThreadSettings, MatrixChoicesBecomeTheirNames) {
+  TClustalWThread thread;
+  EXPECT_EQ(thread.Settings.DNAMatrix, "iub");
+  EXPECT_EQ(thread.Settings.ProteinMatrix, "gonnet");
+  thread.SetDNAMatrix(clustalw);
+  EXPECT_EQ(thread.Settings.DNAMatrix, "clustalw");
+  thread.SetDNAMatrix(iub);
+  EXPECT_EQ(thread.Settings.DNAMatrix, "iub");
+  const std::pair<TProteinMatrix, const char*> names[] = {
+      {blosum, "blosum"}, {pam, "pam"}, {gonnet, "gonnet"}, {identity, "id"}};
+  for (auto [m, name] : names) {
+    thread.SetProteinMatrix(m);
+    EXPECT_EQ(thread.Settings.ProteinMatrix, name);
+  }
+}
+
+}  // namespace
+}  // namespace kest::test

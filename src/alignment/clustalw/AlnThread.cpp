@@ -19,7 +19,7 @@ TClustalWThread::TClustalWThread() {
 TClustalWThread::~TClustalWThread() = default;
 
 void TClustalWThread::SetDNAMatrix(TDNAMatrix m) {
-  Settings.DNAMatrix = m == dmClustalW ? "clustalw" : "iub";
+  Settings.DNAMatrix = m == clustalw ? "clustalw" : "iub";
 }
 
 void TClustalWThread::SetProteinMatrix(TProteinMatrix m) {

@@ -15,8 +15,8 @@ namespace kest {
 
 class TTreeData;
 
-enum TDNAMatrix { dmIUB, dmClustalW };
-enum TProteinMatrix { pmBlosum, pmPam, pmGonnet, pmIdentity };
+enum TDNAMatrix { iub, clustalw };
+enum TProteinMatrix { blosum, pam, gonnet, identity };
 
 // The progress window as the thread sees it; its Cancel terminates the thread, its bars read the counters.
 class IClustalWProgressView {
