@@ -354,19 +354,22 @@ TEST(ClustalProgressive, AlignsAlongTheTreeOrDivergentSequencesLast) {
 namespace kest {
 namespace {
 
+// Column i of profile 1 against column j of profile 2.
+int64_t ColumnScore(const TProfile& P1, const TProfile& P2, int32_t i, int32_t j) {
+  int64_t s = 0;
+  for (int32_t c :
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 30, 31})
+    s += static_cast<int64_t>(P1[i][c]) * P2[j][c];
+  return s / 10;
+}
+
 // Score of an edit path under the profile costs: runs open at their first column with the sum of both
 // profiles' openings and extend by the moving profile's extension; runs at a profile's end are free.
 int64_t PathScore(const TProfile& P1, const TProfile& P2, int32_t L1, int32_t L2,
                   const std::vector<TEdit>& edits) {
   int64_t total = 0;
   int32_t i = 0, j = 0;
-  const auto score = [&](int32_t a, int32_t b) {
-    int64_t s = 0;
-    for (int32_t c :
-         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 30, 31})
-      s += static_cast<int64_t>(P1[a][c]) * P2[b][c];
-    return s / 10;
-  };
+  const auto score = [&](int32_t a, int32_t b) { return ColumnScore(P1, P2, a, b); };
   for (const TEdit& e : edits) {
     if (e.Kind == TEdit::Match) {
       for (int32_t k = 0; k < e.Count; ++k) ++i, ++j, total += score(i, j);
@@ -401,13 +404,7 @@ int64_t BestScore(const TProfile& P1, const TProfile& P2, int32_t L1, int32_t L2
     return a == 0 || a == L1 ? 0 : P1[a][kOpenEntry] + P2[b][kOpenEntry];
   };
   const auto extH = [&](int32_t a, int32_t b) { return a == 0 || a == L1 ? 0 : P2[b][kExtEntry]; };
-  const auto score = [&](int32_t a, int32_t b) {
-    int64_t s = 0;
-    for (int32_t c :
-         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 30, 31})
-      s += static_cast<int64_t>(P1[a][c]) * P2[b][c];
-    return s / 10;
-  };
+  const auto score = [&](int32_t a, int32_t b) { return ColumnScore(P1, P2, a, b); };
   H[0][0] = 0;
   for (int32_t a = 0; a <= L1; ++a)
     for (int32_t b = 0; b <= L2; ++b) {
