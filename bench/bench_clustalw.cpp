@@ -1,0 +1,80 @@
+// The in-process aligner on FASTA files, for the peer comparison and timing beside clustalw.
+//   bench_clustalw align IN.fa dna|prot 1|2 OUT.fa OUT.nwk [workers]
+//   bench_clustalw time IN.fa dna|prot [workers]   (prints the pairwise and total wall times)
+// Pass 1 is the default settings, pass 2 the negative matrix, end gap separation, no residue-specific and
+// no hydrophilic penalties with the "clustalw" DNA matrix or the "blosum" protein series.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "alignment/clustalw/ClustalRun.h"
+
+using namespace kest;
+
+namespace {
+
+void ReadFasta(const std::string& path, std::vector<std::string>& names, std::vector<std::string>& rows) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if (line[0] == '>') {
+      names.push_back(line.substr(1));
+      rows.emplace_back();
+    } else if (!rows.empty())
+      rows.back() += line;
+  }
+}
+
+TClustalWSettings SettingsFor(const std::string& kind, int pass) {
+  TClustalWSettings s;
+  s.IsNucleotide = kind == "dna";
+  if (pass == 2) {
+    s.UseNegativeMatrix = true;
+    s.EndGapSeparation = true;
+    s.ResidueSpecificPenalty = false;
+    s.HydrophilicPenalty = false;
+    s.DNAMatrix = "clustalw";
+    s.ProteinMatrix = "blosum";
+  }
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::cerr << "usage: see the head of bench_clustalw.cpp\n";
+    return 2;
+  }
+  const std::string mode = argv[1];
+  std::vector<std::string> names, rows;
+  ReadFasta(argv[2], names, rows);
+  const int pass = mode == "align" && argc > 4 ? std::stoi(argv[4]) : 1;
+  TClustalRun run(SettingsFor(argv[3], pass));
+  const int workerArg = mode == "align" ? 7 : 4;
+  run.PairwiseWorkers = argc > workerArg ? std::stoi(argv[workerArg]) : 1;
+  run.AskDivergent = [] { return true; };  // clustalw goes on without asking
+  if (!run.SetSequences(rows)) return 1;
+  const auto t0 = std::chrono::steady_clock::now();
+  if (run.PairwiseAlign() != 1) return 1;
+  const auto t1 = std::chrono::steady_clock::now();
+  run.BuildGuideTree();
+  const std::string nj = run.GuideTreeNewick(names);
+  if (run.ProgressiveAlign() != run.Count()) return 1;
+  const auto t2 = std::chrono::steady_clock::now();
+  if (mode == "time") {
+    std::printf("pairwise %.3f s total %.3f s\n", std::chrono::duration<double>(t1 - t0).count(),
+                std::chrono::duration<double>(t2 - t0).count());
+    return 0;
+  }
+  std::ofstream out(argv[5]);
+  const auto aligned = run.ResultRows();
+  for (size_t i = 0; i < names.size(); ++i) out << '>' << names[i] << '\n' << aligned[i] << '\n';
+  std::ofstream(argv[6]) << nj << '\n';
+  return 0;
+}

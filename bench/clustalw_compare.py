@@ -1,0 +1,140 @@
+#!/usr/bin/python3
+"""Compares the in-process aligner's output with clustalw's stored fixtures (tests/data/clustalw/peer).
+
+For each set and pass: whether the alignments are equal column for column (else the first differing
+column), whether the guide trees have the same unrooted topology and the largest branch-length difference
+by split, and sum-of-pairs / total-column scores against the true alignment for ours, clustalw's and, with
+--peers, mafft --auto and muscle -align run here. Usage: clustalw_compare.py OURS_DIR [--peers] [sets...]
+"""
+import glob
+import os
+import subprocess
+import sys
+import tempfile
+
+import dendropy
+
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", "clustalw")
+
+
+def read_fasta(path):
+    names, rows = [], []
+    for line in open(path):
+        line = line.strip()
+        if not line:
+            continue
+        if line.startswith(">"):
+            names.append(line[1:].split()[0])
+            rows.append("")
+        else:
+            rows[-1] += line.upper()
+    return dict(zip(names, rows))
+
+
+def columns(aln, names):
+    # Each column as the tuple of residue indices (None for a gap), rows in the given order.
+    pos = {n: 0 for n in names}
+    cols = []
+    for c in range(len(aln[names[0]])):
+        col = []
+        for n in names:
+            ch = aln[n][c]
+            if ch == "-":
+                col.append(None)
+            else:
+                col.append(pos[n])
+                pos[n] += 1
+        cols.append(tuple(col))
+    return cols
+
+
+def sp_tc(test, true, names):
+    def pairs(cols):
+        out = set()
+        for col in cols:
+            idx = [(k, v) for k, v in enumerate(col) if v is not None]
+            for a in range(len(idx)):
+                for b in range(a + 1, len(idx)):
+                    out.add((idx[a], idx[b]))
+        return out
+    tc, tt = columns(test, names), columns(true, names)
+    ref = pairs(tt)
+    sp = len(pairs(tc) & ref) / max(1, len(ref))
+    full = lambda cols: {c for c in cols if all(v is not None for v in c)}
+    truefull = {c for c in tt if sum(v is not None for v in c) > 1}
+    tcs = len(set(tc) & truefull) / max(1, len(truefull))
+    return sp, tcs
+
+
+def tree_compare(a_path, b_path):
+    """Same unrooted topology, and the largest difference of leaf-to-leaf path lengths."""
+    from dendropy.calculate import treecompare
+    tns = dendropy.TaxonNamespace()
+    a = dendropy.Tree.get(path=a_path, schema="newick", taxon_namespace=tns, rooting="force-unrooted")
+    b = dendropy.Tree.get(path=b_path, schema="newick", taxon_namespace=tns, rooting="force-unrooted")
+    same = treecompare.symmetric_difference(a, b) == 0
+    pa, pb = a.phylogenetic_distance_matrix(), b.phylogenetic_distance_matrix()
+    taxa = list(tns)
+    diff = max(abs(pa.patristic_distance(x, y) - pb.patristic_distance(bx, by))
+               for i, x in enumerate(taxa) for y in taxa[i + 1:]
+               for bx, by in [(x, y)])
+    return same, diff
+
+
+def main():
+    ours = sys.argv[1]
+    peers = "--peers" in sys.argv
+    only = [a for a in sys.argv[2:] if not a.startswith("--")]
+    sets = sorted(os.path.basename(p)[:-3] for p in glob.glob(os.path.join(DATA, "sets", "*.fa"))
+                  if not p.endswith(".true.fa"))
+    if only:
+        sets = [s for s in sets if s in only]
+    equal = {1: 0, 2: 0}
+    topo = {1: 0, 2: 0}
+    total = {1: 0, 2: 0}
+    for name in sets:
+        true = read_fasta(os.path.join(DATA, "sets", name + ".true.fa"))
+        names = list(true)
+        extra = {}
+        if peers:
+            src = os.path.join(DATA, "sets", name + ".fa")
+            with tempfile.TemporaryDirectory() as tmp:
+                m = subprocess.run(["mafft", "--auto", "--quiet", src], capture_output=True, text=True).stdout
+                open(os.path.join(tmp, "m.fa"), "w").write(m)
+                extra["mafft"] = read_fasta(os.path.join(tmp, "m.fa"))
+                subprocess.run(["muscle", "-align", src, "-output", os.path.join(tmp, "u.fa")],
+                               capture_output=True)
+                extra["muscle"] = read_fasta(os.path.join(tmp, "u.fa"))
+        for p in (1, 2):
+            mine_path = os.path.join(ours, "%s.p%d.fa" % (name, p))
+            if not os.path.exists(mine_path):
+                continue
+            total[p] += 1
+            mine = read_fasta(mine_path)
+            peer = read_fasta(os.path.join(DATA, "peer", "%s.p%d.fa" % (name, p)))
+            same = all(mine.get(n) == peer.get(n) for n in names)
+            first = ""
+            if not same:
+                cm, cp = columns(mine, names), columns(peer, names)
+                k = next((i for i in range(min(len(cm), len(cp))) if cm[i] != cp[i]), min(len(cm), len(cp)))
+                first = " first differing column %d" % (k + 1)
+            tsame, tdiff = tree_compare(os.path.join(ours, "%s.p%d.nwk" % (name, p)),
+                                        os.path.join(DATA, "peer", "%s.p%d.dnd" % (name, p)))
+            equal[p] += same
+            topo[p] += tsame
+            s_m, t_m = sp_tc(mine, true, names)
+            s_c, t_c = sp_tc(peer, true, names)
+            line = "%s.p%d n=%d aln %s%s tree %s max path diff %.5f SP/TC ours %.3f/%.3f clustalw %.3f/%.3f" % (
+                name, p, len(names), "equal" if same else "differs", first, "same" if tsame else "differs",
+                tdiff, s_m, t_m, s_c, t_c)
+            if peers and p == 1:
+                for k, v in extra.items():
+                    s, t = sp_tc(v, true, names)
+                    line += " %s %.3f/%.3f" % (k, s, t)
+            print(line, flush=True)
+    for p in (1, 2):
+        print("pass %d: alignments equal %d/%d, tree topologies equal %d/%d" % (p, equal[p], total[p], topo[p],
+                                                                               total[p]))
+
+
+main()

@@ -1,0 +1,20 @@
+#!/bin/sh
+# Aligns the seeded sets of tests/data/clustalw with the in-process aligner (both settings passes) and
+# compares with clustalw's stored output, mafft and muscle. Needs: scripts/build.sh --target bench_clustalw.
+# Usage: bench/clustalw_vs_peers.sh [BUILD_DIR] [--peers] [set names...]
+set -e
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../build}
+[ $# -gt 0 ] && shift
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+for f in "$here"/../tests/data/clustalw/sets/*.fa; do
+  case "$f" in *.true.fa) continue ;; esac
+  name=$(basename "$f" .fa)
+  case "$name" in dna*) kind=dna ;; *) kind=prot ;; esac
+  for pass in 1 2; do
+    "$build/bin/bench_clustalw" align "$f" $kind $pass "$out/$name.p$pass.fa" "$out/$name.p$pass.nwk" 0 ||
+      echo "$name.p$pass: our run failed"
+  done
+done
+/usr/bin/python3 "$here/clustalw_compare.py" "$out" "$@"
