@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "tree/TreeList.h"
 #include "core/ui/KestWindowInfo.h"
+#include "tree/TreeList.h"
 #include "treedraw/TreeCanvas.h"
 #include "treeexplorer/TreeExplorerRules.h"
 #include "treeexplorer/TreeSessionFile.h"
@@ -227,9 +227,6 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption {
   TTreePictureWidget* CurrentView() const;
   // The printer the print commands offer (created on first use).
   QPrinter& Printer();
-  // The caption panel the copy command copies from while it has the focus; not owned.
-  QWidget* CaptionPanel = nullptr;
-  std::function<void()> CaptionCopyToClipboard;
 
  private:
   void BuildSearchAndExportActions();
@@ -330,7 +327,7 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption {
   int64_t FLastActionUpdate = 0;
   bool FActionUpdateRan = false;
   bool FActionsSuspended = false, FUpdatingActions = false;
-  bool FSessionLoading = false, FLoadingTree = false, FIgnoreMouse = false, FVaduzazeDone = false;
+  bool FSessionLoading = false, FLoadingTree = false, FVaduzazeDone = false;
   bool FDrawingFlag = false, FResizing = false, FDragging = false, FMouseBusy = false;
   QPoint FPressPoint, FLastDragPoint;
   int32_t FSavedPixelsPerOTU = 0, FSavedTreeWidth = 0, FSavedTreeHeight = 0, FSavedRadius = 0;

@@ -498,8 +498,8 @@ void TTreeViewForm::ActionPrinterSetupExecute() {
 
 void TTreeViewForm::ActionCopyExecute() {
   TTreePictureWidget* view = CurrentView();
-  if (CaptionPanel && CaptionPanel->isVisible() && CaptionCopyToClipboard && !(view && view->hasFocus())) {
-    CaptionCopyToClipboard();
+  if (FCaptionDock && FCaptionDock->isVisible() && !(view && view->hasFocus())) {
+    FCaptionPanel->CopyToClipboard();
     return;
   }
   if (view && FCurrent->NoOfOTUs() > 0) view->CopyToClipboard();

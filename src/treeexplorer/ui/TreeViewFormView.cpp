@@ -1,5 +1,6 @@
 // The explorer's View, Subtree and Compute commands, its mouse tools, rooting and the action update.
 #include <QAction>
+#include <QDockWidget>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -762,13 +763,9 @@ void TTreeViewForm::ActionRizivozExecute() {
 }
 
 void TTreeViewForm::DockCalibrationEditor() {
-  // The caption panel, when the window has one, makes room for the editor.
-  if (auto* caption = findChild<QWidget*>(QStringLiteral("CaptionPanel"))) {
-    FCaptionWasVisible = caption->isVisible();
-    caption->hide();
-  } else {
-    FCaptionWasVisible = false;
-  }
+  // The caption makes room for the editor.
+  FCaptionWasVisible = FCaptionDock && FCaptionDock->isVisible();
+  if (FCaptionDock) FCaptionDock->hide();
   TTreeBox& b = OriTreeBox();
   if (b.TreeStyle() != tsTraditional) {
     b.SetTreeStyle(tsTraditional);
@@ -786,8 +783,7 @@ void TTreeViewForm::UndockCalibrationEditor() {
   FEditorDocked = false;
   OriTreeBox().ShowCalibrationTimes = false;
   if (QAction* save = Action("ActionSaveSession")) save->setEnabled(true);
-  if (auto* caption = findChild<QWidget*>(QStringLiteral("CaptionPanel")); caption && FCaptionWasVisible)
-    caption->show();
+  if (FCaptionDock && FCaptionWasVisible) FCaptionDock->show();
   RefreshCurrentBox();
 }
 

@@ -609,14 +609,10 @@ TEST_F(ExplorerCommands, PrintsOnManyPagesOrOneSheet) {
 
 TEST_F(ExplorerCommands, CopyTakesTheCaptionWhenItHasTheFocusElseThePicture) {
   TTreeViewForm* w = Open("((a:1,b:1):1,(c:1,d:1):1);");
-  auto* caption = new QTextEdit(w);
-  caption->setPlainText("Caption of the tree");
-  caption->setGeometry(0, 0, 200, 40);
-  caption->show();
-  w->CaptionPanel = caption;
-  w->CaptionCopyToClipboard = [caption] { QApplication::clipboard()->setText(caption->toPlainText()); };
+  w->CaptionDock()->show();
+  w->CaptionPanel()->SetHtml("<p>Caption of the tree</p>");
   QApplication::clipboard()->clear();
-  caption->setFocus();
+  w->CaptionPanel()->Viewer()->setFocus();
   Click(w, "Image", "Copy to Clipboard");
   EXPECT_EQ(QApplication::clipboard()->text(), "Caption of the tree");
   w->CurrentView()->setFocus();

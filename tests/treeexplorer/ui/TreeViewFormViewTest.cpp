@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QFontDialog>
 #include <QLabel>
 #include <QLayout>
@@ -737,11 +738,8 @@ namespace {
 TEST_F(ExplorerCommands, DockingTheCalibrationEditorTurnsRadiationTraditionalAndRestoresTheCaption) {
   TTreeViewForm& w = Open(Rooting("nj.nwk"));
   TTreeBox& b = w.OriTreeBox();
-  // The caption panel as the window hosts it.
-  auto* caption = new QLabel(QStringLiteral("caption"), w.centralWidget());
-  caption->setObjectName(QStringLiteral("CaptionPanel"));
-  w.centralWidget()->layout()->addWidget(caption);
-  caption->show();
+  QWidget* caption = w.CaptionDock();
+  ASSERT_NE(caption, nullptr);
   for (const bool visibleBefore : {true, false}) {
     SCOPED_TRACE(visibleBefore);
     caption->setVisible(visibleBefore);
