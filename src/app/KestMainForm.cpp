@@ -39,6 +39,7 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
+#include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/custominifile.h"
@@ -71,7 +72,6 @@ namespace {
 TKestForm* FKestForm = nullptr;
 
 constexpr const char* kSessionIniFile = "Private/Ini/KestSessionFile.ini";
-constexpr int kFormHelpContext = 3000;
 constexpr const char* kNotAvailable = "Not available in this build";
 
 QString Q(const std::string& s) {
@@ -196,6 +196,8 @@ const TCommandRow kAnalysisCommands[] = {
     {"UpdatesAction", "Check for Updates", diUpdates},
 };
 
+// The analysis menus of the menu bar and the drop-downs of the toolbar buttons of the same name; where a
+// drop-down differs from its menu, the second list is the drop-down's.
 const std::vector<TMenuEntry> kModels = {Act("FindBestDNAAction"),
                                          Act("DisparityIndexAction"),
                                          Sep(),
@@ -211,6 +213,21 @@ const std::vector<TMenuEntry> kModels = {Act("FindBestDNAAction"),
                                          Act("NucleotideCompAction"),
                                          Act("AminoAcidCompAction"),
                                          Act("CodonUsageAction")};
+const std::vector<TMenuEntry> kModelsPopup = {Act("FindBestDNAAction"),
+                                              Act("DisparityIndexAction"),
+                                              Sep(),
+                                              Act("SubstitutionMatrixAction"),
+                                              Act("TransitionBiasAction"),
+                                              Sep(),
+                                              Act("MCLMatrixAction"),
+                                              Act("MCLBiasAction"),
+                                              Sep(),
+                                              Act("PatternDisparityAction"),
+                                              Act("CompositionDistanceAction"),
+                                              Sep(),
+                                              Act("AminoAcidCompAction"),
+                                              Act("NucleotideCompAction"),
+                                              Act("CodonUsageAction")};
 const std::vector<TMenuEntry> kDistance = {
     Act("PairwiseDistanceAction"),   Act("OverallMeanDistanceAction"), Sep(),
     Act("WithinMeanDistanceAction"), Act("BetweenMeanAction"),         Act("NetMeanAction")};
@@ -229,30 +246,50 @@ const std::vector<TMenuEntry> kUserTree = {Act("AnalyzeTreeMLAction"), Act("Anal
                                            Act("AnalyzeTreeLSAction"), Act("GeneDupsAction"),
                                            Act("SiteCoverageAction"),  Sep(),
                                            Act("EditTreeAction"),      Act("DisplayNewickTreeAction")};
+const std::vector<TMenuEntry> kUserTreePopup = {Act("AnalyzeTreeMLAction"),
+                                                Act("AnalyzeTreeLSAction"),
+                                                Act("AnalyzeTreeMPAction"),
+                                                Sep(),
+                                                Act("GeneDupsAction"),
+                                                Act("SiteCoverageAction"),
+                                                Sep(),
+                                                Act("EditTreeAction"),
+                                                Act("DisplayNewickTreeAction"),
+                                                Sep(),
+                                                Act("OpenTreeSessionAction")};
 const std::vector<TMenuEntry> kAncestors = {Act("AncestralSeqsMLAction"), Act("AncestralSeqsMPAction")};
+const std::vector<TMenuEntry> kAncestorsPopup = {Act("AncestralSeqsMLAction"), Act("AncestralSeqsMPAction"),
+                                                 Sep(), Act("PredictLivingSequenceAction"),
+                                                 Act("EvolutionaryProbsAction")};
 const std::vector<TMenuEntry> kSelection = {Act("CodonZTestAction"),
                                             Act("CodonFisherTestAction"),
                                             Sep(),
                                             Act("TajimaNeutralityTestAction"),
-                                            Act("SLACAction"),
                                             Sep(),
                                             Act("EvolutionaryProbsAction")};
+const std::vector<TMenuEntry> kSelectionPopup = {Act("SLACAction"),
+                                                 Act("CodonZTestAction"),
+                                                 Act("CodonFisherTestAction"),
+                                                 Sep(),
+                                                 Act("TajimaNeutralityTestAction"),
+                                                 Sep(),
+                                                 Act("PredictLivingSequenceAction"),
+                                                 Act("EvolutionaryProbsAction")};
 const std::vector<TMenuEntry> kRates = {Act("GammaParameterMLAction"),
                                         Act("PositionByPositionRatesMLAction")};
 // The RizIvoz items are bound to their handlers directly, which tell the analysis by the item: the menu
 // bar's and the toolbar's are different items.
-std::vector<TMenuEntry> Clocks(bool toolbar) {
-  const auto item = [toolbar](const char* menu, const char* popup) { return Act(toolbar ? popup : menu); };
-  return {Sub("Compute &Vaduzaze",
-              {item("RizivozMlMenuItem", "RizivozMLMenu2"), item("RizivozOlsMenuItem", "RizivozOLSMenu2"),
-               item("RizivozBlensMenuItem", "RizivozBLensMenu2"), Sep(),
-               item("RidtMLMenuItem", "RidtMlMenu2"), item("RidtLsMenuItem", "RidtOLSMenu2"),
-               item("RidtBlensMenuItem", "RidtBlensMenu2"), Sep(), Act("GenerateCalibrationsAction")}),
-          Act("MolecularClockTestAction"), Act("TajimaRateTestAction"),
-          Sub("&Rate Correlation Test", {Act("DeduRodaMLAction"), Act("DeduRodaBlensAction")})};
-}
-const std::vector<TMenuEntry> kClocks = Clocks(false);
-const std::vector<TMenuEntry> kClocksPopup = Clocks(true);
+const std::vector<TMenuEntry> kClocks = {
+    Sub("Compute &Vaduzaze", {Act("RizivozMLMenu2"), Act("RizivozOLSMenu2"), Act("RizivozBLensMenu2"), Sep(),
+                              Act("RidtMlMenu2"), Act("RidtOLSMenu2"), Act("RidtBlensMenu2")}),
+    Act("MolecularClockTestAction"), Act("TajimaRateTestAction"),
+    Sub("&Rate Correlation Test", {Act("DeduRodaMLAction"), Act("DeduRodaBlensAction")})};
+const std::vector<TMenuEntry> kClocksPopup = {
+    Sub("&Compute Vaduzaze",
+        {Act("RizivozMlMenuItem"), Act("RizivozOlsMenuItem"), Act("RizivozBlensMenuItem"), Sep(),
+         Act("RidtMLMenuItem"), Act("RidtLsMenuItem"), Act("RidtBlensMenuItem")}),
+    Act("GenerateCalibrationsAction"), Act("TajimaRateTestAction"), Act("MolecularClockTestAction"),
+    Sub("Rate Correlation Test", {Act("DeduRodaMLAction"), Act("DeduRodaBlensAction")})};
 const std::vector<TMenuEntry> kAlign = {Act("BuildAlignmentAction"),
                                         Act("EditSequencerAction"),
                                         Sep(),
@@ -261,27 +298,32 @@ const std::vector<TMenuEntry> kAlign = {Act("BuildAlignmentAction"),
                                         Act("QueryDatabankAction"),
                                         Act("BLASTAction"),
                                         Act("ShowWebBrowserAction")};
-const std::vector<TMenuEntry> kData = {Act("OpenFileAction"),
-                                       Act("ConcatenateFilesAction"),
-                                       Sep(),
-                                       Act("ExploreDataAction"),
-                                       Act("ExportDataAction"),
-                                       Act("SaveDataAction"),
-                                       Sep(),
-                                       Act("SelectGeneticCodeAction"),
-                                       Act("SelectGeneDomainAction"),
-                                       Act("SelectTaxaGroupAction"),
-                                       Sep(),
-                                       Act("CloseDataAction"),
-                                       Sep(),
-                                       Act("WorkflowToolsAction")};
+// In prototyper mode the align button only saves aligner options.
+const std::vector<TMenuEntry> kAlignProto = {
+    Act("AlignDnaMuscleAction"),  Act("AlignCodonsMuscleAction"),  Act("AlignProteinMuscleAction"), Sep(),
+    Act("AlignDnaClustalAction"), Act("AlignCodonsClustalAction"), Act("AlignProteinClustalAction")};
+const std::vector<TMenuEntry> kData = {
+    Act("OpenFileAction"),         Act("ConcatenateFilesAction"), Sep(), Act("ExploreDataAction"),
+    Act("ExportDataAction"),       Act("SaveDataAction"),         Sep(), Act("SelectGeneticCodeAction"),
+    Act("SelectGeneDomainAction"), Act("SelectTaxaGroupAction"),  Sep(), Act("WorkflowToolsAction")};
 const std::vector<TMenuEntry> kDiagnose = {
-    Act("DiagnoseMutationAction"), Act("ZeziAction"), Sub("Detect Clones", {Act("OstrivaneAction")}),
-    Sub("Tumours", {Act("LoadBulkSequenceDataAction"), Act("LoadSingleCellSequenceAction"),
-                    Act("InferClonePhylogenyAction"), Act("InferTumorPhylogenyAction"),
-                    Act("ReconstructMigrationsAction"), Act("EstimateMutationalSignaturesAction"),
-                    Act("EstimateTumorDiversityAction")}),
-    Act("VelmoraAction")};
+    Sub("Read Data", {Act("LoadBulkSequenceDataAction"), Act("LoadSingleCellSequenceAction")}),
+    Sub("Detect Clones", {Act("OstrivaneAction"), Act("ZeziAction")}),
+    Sub("Infer Phylogeny", {Act("InferClonePhylogenyAction"), Act("InferTumorPhylogenyAction")}),
+    Act("ReconstructMigrationsAction"),
+    Sub("Estimate", {Act("EstimateMutationalSignaturesAction"), Act("EstimateTumorDiversityAction")}),
+    Act("DiagnoseMutationAction")};
+void FillMenu(const TKestForm& form, QMenu* menu, const std::vector<TMenuEntry>& entries) {
+  for (const auto& e : entries) {
+    if (e.Submenu)
+      FillMenu(form, menu->addMenu(QString::fromUtf8(e.Submenu)), e.Entries);
+    else if (e.Action) {
+      if (QAction* a = form.Action(QString::fromLatin1(e.Action))) menu->addAction(a);
+    } else
+      menu->addSeparator();
+  }
+}
+
 }  // namespace
 
 TKestForm* KestForm() {
@@ -359,8 +401,37 @@ void TKestForm::BuildActions() {
              [this] { OpenWebAddress(ProductWebsiteUrl() + "/web_help_10/index.htm", "failed to open "); });
   MakeAction("KESTWebsiteAction", "Kest website", diLinks,
              [this] { OpenWebAddress(ProductWebsiteUrl(), "failed to open url: "); });
-  MakeAction("BugReportAction", "Report a Bug", diBug,
-             [this] { OpenWebAddress(ProductWebsiteUrl() + "/bugs", "failed to open url: "); });
+  MakeAction("KestCCOnlineManualAction", "Kest-&CC Online Manual", diHelp, [this] {
+    OpenWebAddress(ProductWebsiteUrl() + "/web_help_10/index.htm#t=Kest-CC_Overview.htm", "failed to open ");
+  });
+  MakeAction("QuarvestWebsiteAction", "Quarvest website", diLinks,
+             [this] { OpenWebAddress(QuarvestAddress(), "failed to open url: "); });
+  MakeAction("DataSelectGeneticCodeAction", "Select Genetic &Code Table...", diData,
+             [this] { SelectGeneticCodeActionExecute(true); });
+  MakeAction("DeveloperAction", "DeveloperAction", diData, [] {
+    UI().ShowMessage(
+        "You have accessed a feature in Kest that is only available for developers. The action has therefore "
+        "been aborted");
+  });
+  MakeAction("KESTBrowserAction", "Show Kest web browser", diLinks,
+             [] { UI().ShowMessage("Hello KESTBrowser."); });
+  MakeAction("ThirdPartyToolsAction", "Find Web Tools...", diLinks, nullptr);
+  const struct {
+    const char* Name;
+    const char* Caption;
+    const char* Tab;
+    const char* Page;
+  } quarvest[] = {{"NodeTimeAction", "Node Time (pair)", "Pair Time", "#pairwise_search"},
+                  {"TimelineAction", "Timeline", "Timeline", "search/goto_timeline"},
+                  {"VaduzazeAction", "Vaduzaze", "Timeline", "search/goto_vaduzaze"}};
+  for (const auto& q : quarvest)
+    MakeAction(q.Name, q.Caption, diClocks,
+               [this, q] { OpenWebPage(0, QuarvestAddress() + q.Page, q.Tab, false); });
+  MakeAction("KestPubAction", "Kest: a workbench for molecular evolution and phylogenetics", diCitation,
+             [this] { OpenWebPage(4, ProductWebsiteUrl() + "/citations", "Kest", false); });
+  MakeAction("KestPubStoryAction", "The Story of Kest", diCitation, [this] {
+    OpenWebPage(4, SettingOr("KEST_STORY_URL", ProductWebsiteUrl() + "/story.pdf"), "Kest", false);
+  });
   MakeAction("AskKestAssistantAction", "Ask &Kest Assistant", diHelp,
              [this] { OpenWebAddress(KestAssistantAddress(), "failed to open url: "); });
   MakeAction("OpenTextEditorAction", "&Edit a Text File", diExamples, [] { FindTextEditorWindow(true); });
@@ -368,6 +439,7 @@ void TKestForm::BuildActions() {
              [] { ShowFormatConverter(); });
   for (const auto& c : kAnalysisCommands) {
     std::function<void()> data = DataCommand(c.Name);
+    if (!data) data = ToolCommand(c.Name);
     MakeAction(c.Name, c.Caption, c.Image, data ? std::move(data) : AnalysisCommand(c.Name));
   }
   const struct {
@@ -394,18 +466,9 @@ void TKestForm::BuildActions() {
 }
 
 void TKestForm::BuildMenus() {
-  std::function<void(QMenu*, const std::vector<TMenuEntry>&)> fill =
-      [&](QMenu* menu, const std::vector<TMenuEntry>& entries) {
-        for (const auto& e : entries) {
-          if (e.Submenu) {
-            fill(menu->addMenu(QString::fromUtf8(e.Submenu)), e.Entries);
-          } else if (e.Action) {
-            if (QAction* a = Action(QString::fromLatin1(e.Action))) menu->addAction(a);
-          } else {
-            menu->addSeparator();
-          }
-        }
-      };
+  const auto fill = [this](QMenu* menu, const std::vector<TMenuEntry>& entries) {
+    FillMenu(*this, menu, entries);
+  };
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("FileMenu"));
   file->addAction(Action("DataOpenAFileAction"));
@@ -420,7 +483,7 @@ void TKestForm::BuildMenus() {
   fill(analysis, {Sub("&Models", kModels), Sub("&Distance", kDistance), Sub("Di&versity", kDiversity),
                   Sub("&Phylogeny", kPhylogeny), Sub("&User Tree", kUserTree), Sub("&Ancestors", kAncestors),
                   Sub("&Selection", kSelection), Sub("&Rates", kRates), Sub("&Clocks", kClocks),
-                  Sub("Dia&gnose", kDiagnose), Act("TobrelAction")});
+                  Act("DiagnoseMutationAction"), Act("ZeziAction"), Act("TobrelAction")});
   FWindowsMenu = menuBar()->addMenu(QStringLiteral("&Windows"));
   FWindowsMenu->setObjectName(QStringLiteral("WindowsMenu"));
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help "));
@@ -443,13 +506,13 @@ void TKestForm::BuildToolbars() {
   } buttons[] = {
       {"AlignBtn", "Align", diAlign, &kAlign},
       {"DataBtn", "Data", diData, &kData},
-      {"ModelsBtn", "Models", diModels, &kModels},
+      {"ModelsBtn", "Models", diModels, &kModelsPopup},
       {"DistanceBtn", "Distance", diDistance, &kDistance},
       {"DiversityBtn", "Diversity", diDiversity, &kDiversity},
       {"PhylogenyBtn", "Phylogeny", diPhylogeny, &kPhylogeny},
-      {"UserTreeBtn", "User Tree", diUserTree, &kUserTree},
-      {"AncestorsBtn", "Ancestors", diAncestors, &kAncestors},
-      {"SelectionBtn", "Selection", diSelection, &kSelection},
+      {"UserTreeBtn", "User Tree", diUserTree, &kUserTreePopup},
+      {"AncestorsBtn", "Ancestors", diAncestors, &kAncestorsPopup},
+      {"SelectionBtn", "Selection", diSelection, &kSelectionPopup},
       {"RatesBtn", "Rates", diRates, &kRates},
       {"ClocksBtn", "Clocks", diClocks, &kClocksPopup},
       {"DiagnoseBtn", "Diagnose", diDiagnose, &kDiagnose},
@@ -459,18 +522,7 @@ void TKestForm::BuildToolbars() {
   for (const auto& b : buttons) {
     auto* menu = new QMenu(this);
     menu->setObjectName(QString::fromLatin1(b.Name).replace("Btn", "PopupMenu"));
-    std::function<void(QMenu*, const std::vector<TMenuEntry>&)> fill =
-        [&](QMenu* m, const std::vector<TMenuEntry>& es) {
-          for (const auto& e : es) {
-            if (e.Submenu)
-              fill(m->addMenu(QString::fromUtf8(e.Submenu)), e.Entries);
-            else if (e.Action)
-              m->addAction(Action(QString::fromLatin1(e.Action)));
-            else
-              m->addSeparator();
-          }
-        };
-    fill(menu, *b.Entries);
+    FillMenu(*this, menu, *b.Entries);
     auto* button = new QToolButton(FToolBar1);
     button->setObjectName(QString::fromLatin1(b.Name));
     button->setText(QString::fromLatin1(b.Caption));
@@ -486,6 +538,10 @@ void TKestForm::BuildToolbars() {
     item->setData(static_cast<int>(FTopButtons.size() - 1));
   }
   connect(FToolbarPopupMenu, &QMenu::triggered, this, &TKestForm::ToolbarItemClick);
+  FAlignPopupMenu = findChild<QMenu*>(QStringLiteral("AlignPopupMenu"));
+  FAlignProtoPopupMenu = new QMenu(this);
+  FAlignProtoPopupMenu->setObjectName(QStringLiteral("AlignProtoPopupMenu"));
+  FillMenu(*this, FAlignProtoPopupMenu, kAlignProto);
 
   FBottomToolbar = new QToolBar(QStringLiteral("Help and settings"), this);
   FBottomToolbar->setObjectName(QStringLiteral("BottomToolbar"));
@@ -515,20 +571,18 @@ void TKestForm::BuildToolbars() {
   };
   auto* helpDocs = new QMenu(this);
   helpDocs->setObjectName(QStringLiteral("HelpDocsPopupMenu"));
-  helpDocs->addAction(Action("DisplayHelpContentsAction"));
-  helpDocs->addAction(Action("FirstTimeUserAction"));
-  helpDocs->addAction(Action("OnlineManualAction"));
-  helpDocs->addAction(Action("AskKestAssistantAction"));
+  FillMenu(*this, helpDocs,
+           {Act("AskKestAssistantAction"), Act("OnlineManualAction"), Act("KestCCOnlineManualAction")});
   auto* links = new QMenu(this);
   links->setObjectName(QStringLiteral("LinksPopupMenu"));
-  links->addAction(Action("KESTWebsiteAction"));
-  links->addAction(Action("ShowWebBrowserAction"));
+  FillMenu(*this, links,
+           {Act("KESTWebsiteAction"), Act("QuarvestWebsiteAction"), Act("ShowWebBrowserAction")});
   FPreferencesPopupMenu = new QMenu(this);
   FPreferencesPopupMenu->setObjectName(QStringLiteral("PreferencesPopupMenu"));
   addButton("HelpBtn", "Help", diHelp, helpDocs, nullptr);
   addButton("ExamplesBtn", "Examples", diExamples, nullptr, [this] { ExampleFilesActionExecute(true); });
-  addButton("CitationBtn", "Citation", diCitation, nullptr, nullptr);
-  addButton("BugReportBtn", "Report Bug", diBug, nullptr, [this] { Action("BugReportAction")->trigger(); });
+  addButton("CitationBtn", "Citation", diCitation, nullptr, [this] { CitationBtnClick(); });
+  addButton("BugReportBtn", "Report Bug", diBug, nullptr, [this] { BugReportBtnClick(); });
   addButton("UpdatesBtn", "Updates", diUpdates, nullptr, [this] { UpdatesBtnClick(); });
   addButton("LinksBtn", "Links", diLinks, links, nullptr);
   addButton("ToolbarBtn", "Toolbar", diToolbar, FToolbarPopupMenu, nullptr);
@@ -679,6 +733,8 @@ void TKestForm::FormCreate() {
   BuildToolbars();
   BuildCentralPanel();
   BuildStatusBar();
+  AssignHelpContexts();
+  OwnerDrawMenus();
   CreateUpdateCheck();
   InstallUsageUploads();
   // The shared question dialog of the UI services lives as long as this window.
@@ -1074,9 +1130,9 @@ void TKestForm::OnOtherInstance(const QStringList& parameters) {
 
 void TKestForm::ShowPrototypeNotice() {
   FRunMode = 1;
-  SetIsPrototyperMode(true);
-  HideRecentFilesMenu(true);
+  SwitchToPrototyperMode();
   ApplyPrototyperDataType(0);
+  UpdatePrototyperButtons();
   ShowRunModeButtons();
   if (GetPrototyperNoticePreference()) return;
   if (!FPrototypeNotice) {
@@ -1136,38 +1192,6 @@ void TKestForm::ShowRunModeButtons() {
                                  : QStringLiteral("Analyze mode"));
 }
 
-void TKestForm::SetRunMode(int mode) {
-  if (FRunMode == 0 && mode == 1 && ActiveData().HasActiveData()) {
-    const int answer =
-        UI().MessageDlg("",
-                        "Switching to prototyper mode will require that the active data file be "
-                        "closed. Close the current active data file?",
-                        mtConfirmation, {mbYes, mbCancel}, mbYes);
-    if (answer != mrYes) {
-      ShowRunModeButtons();
-      return;
-    }
-    if (!ActiveData().CloseDataCommand()) {
-      ShowRunModeButtons();
-      return;
-    }
-  }
-  if (mode <= 2) FRunMode = mode;
-  if (mode == 0) {
-    if (IsPrototyperMode() && ActiveData().HasActiveData()) ActiveData().CloseActiveData();
-    SetIsPrototyperMode(false);
-    HideRecentFilesMenu(false);
-  } else if (mode == 1 || mode == 2) {
-    // Without the data-type prompt the prototyper works on nucleotide data, as at every start.
-    if (ActiveData().DataType() == snTree) ActiveData().SetDataType(snNoToken);
-    HideRecentFilesMenu(true);
-    SetIsPrototyperMode(true);
-    ApplyPrototyperDataType(0);
-  }
-  ShowRunModeButtons();
-  UpdateActionsForDataKind();
-}
-
 void TKestForm::ApplyPrototyperDataType(int choice) {
   const struct {
     const char* File;
@@ -1197,13 +1221,6 @@ void TKestForm::ApplyPrototyperDataType(int choice) {
   if (choice == 1) FPrototyperCodingData = true;
   FStatusPanels[1]->setText(QString::fromLatin1(row.Text));
   UpdateActionsForDataKind();
-}
-
-void TKestForm::UpdateActionsForDataKind() {
-  const bool prototyper = IsPrototyperMode();
-  for (const char* name : {"CloseDataAction", "DataOpenAFileAction"})
-    if (QAction* a = Action(name)) a->setEnabled(!prototyper);
-  if (QAction* a = Action("CloseDataAction")) a->setEnabled(!prototyper && ActiveData().HasActiveData());
 }
 
 void TKestForm::AnalyzeBtnClick() {

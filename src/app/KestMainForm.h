@@ -29,6 +29,7 @@ namespace kest {
 
 class TArchiveCheckThread;
 class TKESTThread;
+class TMenuRendererStyle;
 struct TCommandWindowRequest;
 class THelpBrowserForm;
 class TKestCustomMsgDlg;
@@ -64,7 +65,21 @@ class TKestForm : public QMainWindow,
   void SetRunMode(int mode);
   int RunMode() const { return FRunMode; }
   void ApplyPrototyperDataType(int choice) override;
+  // Enables each command by the kind of active data and the run mode (KestMainFormCommands.cpp).
   void UpdateActionsForDataKind();
+  void UpdatePrototyperButtons();
+  void SetDataTooLargeToDisplay(bool flag);
+  bool PrototyperCodingData() const { return FPrototyperCodingData; }
+  void OpenWorkflowTools();
+  static constexpr int kFormHelpContext = 3000;
+  // Each command's help context; F1 on a highlighted menu item opens its page.
+  void AssignHelpContexts();
+  static int HelpContextOf(const QAction* action);
+  // The menus drawn in the program's colours; another window's menu draws so through the second.
+  void OwnerDrawMenus();
+  static void AssignMenuDrawHandlers(QMenu* menu);
+  // The screen scaling at a density: above 1.25 the large pictures.
+  void ApplyScreenScaleForDpi(double pixelsPerInch);
   void AnalyzeBtnClick();
   void PrototypeBtnClick();
 
@@ -72,6 +87,20 @@ class TKestForm : public QMainWindow,
   void AskExitQuestion(bool dontAsk);
   void AskCloseWithCalculations();
   void CheckSaveDataSession();
+  // The save question with its texts: caption, message, Yes and No captions, and Cancel's as a fifth.
+  void CheckSaveDataSession(const std::vector<std::string>& texts);
+  // Data, help and web commands.
+  void SelectGeneticCodeActionExecute(bool fromDataMenu);
+  void DoConcatenateFiles();
+  void QueryDatabankActionExecute();
+  void BLASTActionExecute();
+  void ShowBrowserActionExecute();
+  void CitationBtnClick();
+  static std::string NcbiQueryAddress();
+  static std::string NcbiBlastAddress();
+  static std::string NcbiHomeAddress();
+  static std::string QuarvestAddress();
+  void BugReportBtnClick();
 
   // The tray of open windows: windows of the active data and running jobs beside the close-data button,
   // every other window among the pinned ones; the windows menu lists them all.
@@ -217,6 +246,7 @@ class TKestForm : public QMainWindow,
   bool event(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -236,6 +266,13 @@ class TKestForm : public QMainWindow,
   void Halt(int exitCode);
   void HideRecentFilesMenu(bool hide);
   void ShowRunModeButtons();
+  void SwitchToAnalyzeMode();
+  void SwitchToPrototyperMode();
+  void SetCommandEnabled(const char* name, bool on);
+  // The handler of a tool, help or web command; null for other names.
+  std::function<void()> ToolCommand(const std::string& name);
+  void PostConcatenateFiles();
+  QWidget* OpenWebPage(int mode, const std::string& url, const std::string& tab, bool browsing);
   void HidePrototypeNotice();
   void PopupNotifierClosed();
   // Commands of the window.
@@ -295,6 +332,10 @@ class TKestForm : public QMainWindow,
   std::vector<TVelmoraEntry> FVelmoraResults;
   std::vector<std::unique_ptr<TIQTreeLink>> FIqTreeResults;
   TRuntimeProgress* FConcatenationProgress = nullptr;
+  std::unique_ptr<TRuntimeProgress> FConcatenationProgressOwned;
+  QMenu* FAlignPopupMenu = nullptr;
+  QMenu* FAlignProtoPopupMenu = nullptr;
+  TMenuRendererStyle* FMenuStyle = nullptr;
   std::function<void()> FGeneDupsWizard;  // frees the open wizard
   std::function<void()> FVaduZazeWizard;
 
