@@ -49,6 +49,7 @@
 #include "core/ui/KestCustomMsgDlg.h"
 #include "core/ui/aboutbox.h"
 #include "core/webdialogfiles.h"
+#include "data/D_InputSeqData.h"
 #include "distance/DistCommand.h"
 #include "explorers/ui/EditorForm.h"
 #include "external/UsageUpload.h"
@@ -63,6 +64,7 @@
 #include "shell/SeqStatsCommands.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
+#include "shell/ui/BrowserWindows.h"
 #include "shell/ui/WindowsMenu.h"
 
 namespace kest {
@@ -596,8 +598,11 @@ void TKestForm::ToolbarItemClick(QAction* item) {
 }
 
 void TKestForm::BuildCentralPanel() {
-  auto* panel = new QWidget(this);
-  panel->setObjectName(QStringLiteral("CentrePanel"));
+  auto* outer = new QWidget(this);
+  outer->setObjectName(QStringLiteral("CentrePanel"));
+  auto* columns = new QHBoxLayout(outer);
+  auto* panel = new QWidget(outer);
+  columns->addWidget(panel, 1);
   auto* layout = new QVBoxLayout(panel);
   layout->addStretch(1);
   auto* logo = new QLabel(panel);
@@ -649,8 +654,41 @@ void TKestForm::BuildCentralPanel() {
   modes->addWidget(FPrototypeBtn);
   modes->addWidget(FAnalyzeBtn);
   modes->addStretch(1);
+  // The side buttons of the services and tools, each with its pop-up beside it.
+  auto* side = new QWidget(outer);
+  side->setObjectName(QStringLiteral("SideButtonsBox"));
+  auto* sideColumn = new QVBoxLayout(side);
+  columns->addWidget(side, 0);
+  const auto sideButton = [this, side, sideColumn](const char* name, const char* caption, int image) {
+    auto* button = new QToolButton(side);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(QString::fromLatin1(caption));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setIcon(ImageForm().DefaultIcon(image));
+    button->setIconSize(QSize(32, 32));
+    button->setMinimumWidth(90);
+    sideColumn->addWidget(button);
+    return button;
+  };
+  FDatamonkeyPopup = new QMenu(this);
+  FDatamonkeyPopup->setObjectName(QStringLiteral("DatamonkeyPopup"));
+  QAction* slac = FDatamonkeyPopup->addAction(QStringLiteral("Codon by Codon Selection (SLAC)"));
+  slac->setObjectName(QStringLiteral("DatamonkeySlacItem"));
+  connect(slac, &QAction::triggered, this, [this] { Action("SLACAction")->trigger(); });
+  FJobResultsMenu = FDatamonkeyPopup->addMenu(QStringLiteral("Job Results"));
+  FJobResultsMenu->setObjectName(QStringLiteral("DatamonkeyJobResults"));
+  FJobResultsMenu->menuAction()->setVisible(false);
+  QToolButton* datamonkey = sideButton("DatamonkeyBtn", "Datamonkey", diSelection);
+  connect(datamonkey, &QToolButton::clicked, this,
+          [this, datamonkey] { PopUpBesideSideButton(datamonkey, FDatamonkeyPopup); });
+  auto* quarvestPopup = new QMenu(this);
+  quarvestPopup->setObjectName(QStringLiteral("QuarvestDBPopup"));
+  FillMenu(*this, quarvestPopup, {Act("NodeTimeAction"), Act("TimelineAction"), Act("VaduzazeAction")});
+  QToolButton* quarvest = sideButton("QuarvestBtn", "Quarvest", diClocks);
+  connect(quarvest, &QToolButton::clicked, this,
+          [this, quarvest, quarvestPopup] { PopUpBesideSideButton(quarvest, quarvestPopup); });
   // The IQ-TREE commands: shown only while the developer settings enable them.
-  FIQTreeBtn = new QToolButton(panel);
+  FIQTreeBtn = new QToolButton(side);
   FIQTreeBtn->setObjectName(QStringLiteral("IQTreeBtn"));
   FIQTreeBtn->setText(QStringLiteral("IQ-TREE"));
   FIQTreeBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -663,12 +701,11 @@ void TKestForm::BuildCentralPanel() {
   FIQTreeBtn->setMenu(iqTreePopup);
   FIQTreeBtn->setEnabled(false);
   FIQTreeBtn->setVisible(false);
-  modes->addWidget(FIQTreeBtn);
-  auto* velmoraBtn = new QToolButton(panel);
-  velmoraBtn->setObjectName(QStringLiteral("VelmoraBtn"));
-  velmoraBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  sideColumn->addWidget(FIQTreeBtn);
+  QToolButton* velmoraBtn = sideButton("VelmoraBtn", "Velmora", diDiagnose);
+  velmoraBtn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   velmoraBtn->setDefaultAction(Action("VelmoraAction"));
-  modes->addWidget(velmoraBtn);
+  sideColumn->addStretch(1);
   layout->addLayout(modes);
   layout->addStretch(2);
   FPinupsToolbar = new QToolBar(panel);
@@ -684,7 +721,7 @@ void TKestForm::BuildCentralPanel() {
   connect(FCloseDataButton, &QAction::triggered, this, [this] { CloseDataActionExecute(); });
   layout->addWidget(FPinupsToolbar);
   layout->addWidget(FTrayToolbar);
-  setCentralWidget(panel);
+  setCentralWidget(outer);
 }
 
 void TKestForm::BuildStatusBar() {
@@ -797,6 +834,7 @@ void TKestForm::FormCreate() {
   }
 
   LoadRecentFiles();
+  InitJobQueue();
 
   std::vector<std::string> args;
   for (const QString& a : FArguments) args.push_back(S(a));
@@ -1340,29 +1378,89 @@ QString ClassNameOf(const QWidget* window) {
   return colons >= 0 ? name.mid(colons + 2) : name;
 }
 
+// Browser windows tell their mode by a property.
+bool IsBrowserWindow(const QWidget* window) {
+  return window->property(kBrowserModeProperty).isValid();
+}
+
 }  // namespace
 
 bool TKestForm::IsTrayWindow(const QWidget* window) {
   static const QStringList trayClasses = {"TV_SeqDataExplorer",  "TTreeInputForm",      "TCalibrationDlg",
                                           "TAnalysisWizardForm", "TVaduZazeWizardForm", "TKestInfoForm",
                                           "TRuntimeProgressDlg", "TV_DistDataExplorer", "THelpBrowserForm"};
-  return window && trayClasses.contains(ClassNameOf(window));
+  if (!window) return false;
+  const QString cls = ClassNameOf(window);
+  if (IsBrowserWindow(window)) return window->property(kBrowserModeProperty).toInt() == bmHelp;
+  return trayClasses.contains(cls);
 }
 
-bool TKestForm::GetWindowTrayInfo(const QWidget* window, QString& text) {
+bool TKestForm::GetWindowTrayInfo(const QWidget* window, int& imageIndex, QString& text) {
   if (!window) return false;
-  if (const auto* caption = dynamic_cast<const ITrayCaption*>(window)) {
-    text = Q(caption->GetTrayCaption());
-  } else {
-    const QString cls = ClassNameOf(window);
-    if (cls == "TRuntimeProgressDlg")
-      text = QStringLiteral("Progress");
-    else if (cls == "THelpBrowserForm")
-      text = QStringLiteral("Help Browser");
-    else
-      text = window->windowTitle();
+  const QString cls = ClassNameOf(window);
+  const auto* caption = dynamic_cast<const ITrayCaption*>(window);
+  const QString title = window->windowTitle();
+  const auto described = [&](int image, const QString& t) {
+    imageIndex = image;
+    text = t;
+    return !text.trimmed().isEmpty();
+  };
+  if (cls == "TV_SeqDataExplorer") {
+    const TD_InputSeqData* data = D_InputSeqData();
+    if (!data) return described(0, title);
+    const double taxa = data->NoOfTaxa, sites = data->NoOfSites;
+    return described(0,
+                     Q(FDataTooLargeShown
+                           ? Format("Sequence Data Explorer is disabled because the active data is too large "
+                                    "to display (%.0n sequences with %.0n sites)",
+                                    taxa, sites)
+                           : Format("Sequence Data Explorer (%.0n sequences with %.0n sites)", taxa, sites)));
   }
-  return !text.trimmed().isEmpty();
+  if (IsBrowserWindow(window)) {
+    switch (window->property(kBrowserModeProperty).toInt()) {
+      case bmResults:
+        return described(1, QStringLiteral("Results Browser (%1)").arg(title));
+      case bmWebWindow:
+      case bmFurtherWeb:
+        return described(4, title);
+      case bmCaption:
+        return described(2, QStringLiteral("Caption: %1").arg(title));
+      case bmHelp:
+        return described(9, QStringLiteral("Help Browser"));
+      default:
+        return false;
+    }
+  }
+  const struct {
+    const char* Class;
+    int Image;
+    const char* Text;  // null: the window's own caption
+  } rows[] = {{"TMutationExplorerForm", 9, nullptr},
+              {"TTreeViewForm", 7, nullptr},
+              {"TAlignEditMainForm", 5, nullptr},
+              {"TEditorForm", 0, nullptr},
+              {"TDisplayMatrixDlg", 3, nullptr},
+              {"TTraceEditForm", 6, nullptr},
+              {"TV_DistDataExplorer", 2, nullptr},
+              {"TTreeInputForm", 3, nullptr},
+              {"TCalibrationDlg", 5, "Calibration Times Editor"},
+              {"TVaduZazeWizardForm", 6, "Quarvest Wizard"},
+              {"TAnalysisWizardForm", 6, "Analysis Wizard"},
+              {"TKestInfoForm", 7,
+               "Sequence Data Explorer is disabled because the active data is too large to display"},
+              {"TRuntimeProgressDlg", 8, "Progress"},
+              {"THelpBrowserForm", 9, "Help Browser"}};
+  for (const auto& row : rows)
+    if (cls == QLatin1String(row.Class))
+      return described(row.Image, row.Text  ? QString::fromLatin1(row.Text)
+                                  : caption ? Q(caption->GetTrayCaption())
+                                            : title);
+  // Windows of this build beyond the table keep a pinned button by their own caption or title.
+  if (caption || !title.trimmed().isEmpty())
+    return described(10, caption ? Q(caption->GetTrayCaption()) : title);
+  UI().ShowErrorMessage("Kest has encountered an error, we could not locate the proper icon for the form: " +
+                        S(cls));
+  return false;
 }
 
 QToolButton* TKestForm::FindTrayButton(QWidget* window) const {
@@ -1373,26 +1471,37 @@ QToolButton* TKestForm::FindTrayButton(QWidget* window) const {
 
 void TKestForm::AddWindowToTray(QWidget* window, bool activate) {
   if (!window || window == this) return;
+  int image = -1;
   QString text;
-  const bool described = GetWindowTrayInfo(window, text);
   if (QToolButton* existing = FindTrayButton(window)) {
-    if (described) existing->setText(text);
+    if (GetWindowTrayInfo(window, image, text)) {
+      existing->setText(text);
+      existing->setProperty("imageIndex", image);
+    }
     return;
   }
-  if (!described) return;
+  if (!GetWindowTrayInfo(window, image, text)) return;
+  const QString cls = ClassNameOf(window);
   const bool tray = IsTrayWindow(window);
-  const bool progress = ClassNameOf(window) == "TRuntimeProgressDlg";
+  const bool progress = cls == "TRuntimeProgressDlg";
+  const bool dataExplorer = cls == "TV_SeqDataExplorer" || cls == "TV_DistDataExplorer";
   QToolBar* bar = tray ? FTrayToolbar : FPinupsToolbar;
   auto* button = new QToolButton(bar);
   button->setObjectName(QStringLiteral("TrayButton"));
   button->setText(text);
-  button->setToolTip(text);
+  button->setToolTip(text.trimmed());
+  button->setProperty("imageIndex", image);
   button->setIcon(ImageForm().DefaultIcon(progress ? diClocks : tray ? diData : diExplore));
   button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   button->setMinimumWidth(ToolbarButtonWidth(bar));
-  bar->addWidget(button);
+  // The data explorer's button sits just before the close-data button; every other goes to the far end.
+  if (dataExplorer)
+    bar->insertWidget(FCloseDataButton, button);
+  else
+    bar->addWidget(button);
   QPointer<QWidget> target(window);
-  connect(button, &QToolButton::clicked, this, [this, target] { RestoreWindowClick(target); });
+  connect(button, &QToolButton::clicked, this,
+          [this, button, target] { RestoreWindowFromSender(button, target); });
   // The button goes with its window.
   connect(window, &QObject::destroyed, this, [this, button] {
     for (std::size_t i = 0; i < FTrayEntries.size(); ++i)
@@ -1401,7 +1510,7 @@ void TKestForm::AddWindowToTray(QWidget* window, bool activate) {
   });
   FTrayEntries.push_back({target, button, tray, progress});
   if (progress) ++RunningProgressCount;
-  if (tray && activate && ClassNameOf(window) != "TRuntimeProgressDlg") FCloseDataButton->setVisible(true);
+  if (tray && activate && !progress) FCloseDataButton->setVisible(true);
   UpdateWindowsMenu(FWindowsMenu, this);
 }
 
@@ -1436,12 +1545,58 @@ void TKestForm::UpdateWindowsMenu(QMenu* menu, QWidget* leaveOut) {
   for (bool tray : {false, true}) {
     for (auto& entry : FTrayEntries) {
       if (entry.Tray != tray || !entry.Window || !entry.Button || entry.Window == leaveOut) continue;
+      int image = -1;
       QString text;
-      if (GetWindowTrayInfo(entry.Window, text)) entry.Button->setText(text);
+      if (GetWindowTrayInfo(entry.Window, image, text)) entry.Button->setText(text);
       QAction* item = menu->addAction(entry.Button->text().left(60));
       QPointer<QWidget> target = entry.Window;
-      connect(item, &QAction::triggered, this, [this, target] { RestoreWindowClick(target); });
+      connect(item, &QAction::triggered, this,
+              [this, item, target] { RestoreWindowFromSender(item, target); });
     }
+  }
+}
+
+void TKestForm::RestoreWindowFromSender(QObject* sender, QWidget* window) {
+  try {
+    const bool button = qobject_cast<QToolButton*>(sender) != nullptr;
+    const bool item = qobject_cast<QAction*>(sender) != nullptr;
+    if (!button && !item)
+      throw EKestError("Expecting a TToolButton to call this restore procedure!  Sender was a " +
+                       std::string(sender ? sender->metaObject()->className() : "nil"));
+    if (!window)
+      throw EKestError(button ? "Expecting the owner of this button to NOT be nil."
+                              : "Expecting the owner of this menu item to NOT be nil.");
+    RestoreWindowClick(window);
+  } catch (const std::exception& e) {
+    FLastRestoreFailure = e.what();
+    UI().ShowErrorMessage("Kest has encountered an error in retrieving the window you requested.");
+  }
+}
+
+QToolButton* TKestForm::AddPinnedButton(QMenu* menu, int imageIndex, const QString& text) {
+  auto* button = new QToolButton(FPinupsToolbar);
+  button->setObjectName(QStringLiteral("PinnedButton"));
+  button->setText(text);
+  button->setProperty("imageIndex", imageIndex);
+  button->setIcon(ImageForm().DefaultIcon(imageIndex));
+  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  button->setPopupMode(QToolButton::InstantPopup);
+  button->setMinimumWidth(ToolbarButtonWidth(FPinupsToolbar));
+  button->setMenu(menu);
+  AssignMenuDrawHandlers(menu);
+  FPinupsToolbar->addWidget(button);
+  return button;
+}
+
+void TKestForm::RemovePinnedButton(QMenu* menu) {
+  const QList<QAction*> places = FPinupsToolbar->actions();
+  for (auto it = places.rbegin(); it != places.rend(); ++it) {
+    auto* button = qobject_cast<QToolButton*>(FPinupsToolbar->widgetForAction(*it));
+    if (!button || button->menu() != menu) continue;
+    // The menu may still be running the click that removes it.
+    FPinupsToolbar->removeAction(*it);
+    button->deleteLater();
+    return;
   }
 }
 
@@ -1581,6 +1736,7 @@ void TKestForm::FormDestroy() {
   ClosePreferences();
   FBackgroundChecks.clear();
   FRecentFiles.reset();
+  FJobQueue.reset();
   DeleteTempSpreadsheetFiles();
   if (ActiveData().Host() == this) ActiveData().SetHost(nullptr);
   if (&MainFormFacts() == &ActiveDataFacts()) SetMainFormFacts(nullptr);

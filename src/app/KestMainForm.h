@@ -35,6 +35,7 @@ class THelpBrowserForm;
 class TKestCustomMsgDlg;
 class TKestSingleInstance;
 class TRecentlyUsedFilesList;
+class TJobQueueList;
 class TStringList;
 class TUpdatesDlg;
 class TUpdateThread;
@@ -108,8 +109,27 @@ class TKestForm : public QMainWindow,
   void RemoveWindowFromTray(QWidget* window) override;
   QToolButton* FindTrayButton(QWidget* window) const;
   static bool IsTrayWindow(const QWidget* window);
-  static bool GetWindowTrayInfo(const QWidget* window, QString& text);
+  // The window's tray picture and text by its class (browser windows by their mode); false without one.
+  static bool GetWindowTrayInfo(const QWidget* window, int& imageIndex, QString& text);
   void UpdateWindowsMenu(QMenu* menu, QWidget* leaveOut);
+
+  // Pinned buttons for finished results: the button drops down the menu; removal frees the last with it.
+  QToolButton* AddPinnedButton(QMenu* menu, int imageIndex, const QString& text);
+  void RemovePinnedButton(QMenu* menu);
+
+  // The remote codon-selection jobs (KestMainFormJobs.cpp): the queue file lists them under "Job Results";
+  // one browser window shows a job's page.
+  void InitJobQueue();
+  void UpdateJobQueueList(const std::string& jobId);
+  void AppendToJobQueue(const std::string& jobId);
+  void OpenSLACWindow();
+  void JobQueueMenuItemClick(QAction* item);
+  void OnSlacWindowClosed();
+  void SetSlacResultUrl(const std::string& url) { FSlacResultUrl = url; }
+  static std::string SlacResultsAddress();
+  QMenu* JobResultsMenu() const { return FJobResultsMenu; }
+  QMenu* DatamonkeyPopup() const { return FDatamonkeyPopup; }
+  QWidget* SlacWindow() const { return FSlacWindow; }
 
   // The update check: a timer's check stays silent when nothing is new or it fails; the Updates button's
   // says so.
@@ -126,6 +146,9 @@ class TKestForm : public QMainWindow,
   void LayoutStatusBar();
   void ShowFileInStatusBar(const std::string& fileName);
   void RestoreWindowClick(QWidget* window);
+  // The restore click of a tray button or windows-menu item; other senders and lost windows are refused.
+  void RestoreWindowFromSender(QObject* sender, QWidget* window);
+  const std::string& LastRestoreFailure() const { return FLastRestoreFailure; }
   // Window notices: an opened window joins the tray, a closed one leaves it.
   void MainIdleHandler(TKestTrayItem& item);
   QMenu* WindowsMenu() const { return FWindowsMenu; }
@@ -269,6 +292,14 @@ class TKestForm : public QMainWindow,
   void SwitchToAnalyzeMode();
   void SwitchToPrototyperMode();
   void SetCommandEnabled(const char* name, bool on);
+  void PopUpBesideSideButton(QWidget* button, QMenu* menu);
+  std::unique_ptr<TJobQueueList> FJobQueue;
+  QMenu* FJobResultsMenu = nullptr;
+  QMenu* FDatamonkeyPopup = nullptr;
+  std::string FSlacResultUrl;
+  std::string FSlacJobId;
+  QPointer<QWidget> FSlacWindow;
+  bool FSlacWindowOpen = false;
   // The handler of a tool, help or web command; null for other names.
   std::function<void()> ToolCommand(const std::string& name);
   void PostConcatenateFiles();
@@ -327,7 +358,6 @@ class TKestForm : public QMainWindow,
   struct TVelmoraEntry {
     std::unique_ptr<TEslResult> Result;
     QMenu* Menu = nullptr;
-    QAction* Button = nullptr;  // the pinned button's place on the toolbar
   };
   std::vector<TVelmoraEntry> FVelmoraResults;
   std::vector<std::unique_ptr<TIQTreeLink>> FIqTreeResults;
@@ -348,6 +378,8 @@ class TKestForm : public QMainWindow,
   bool FCloseWithCalculationsConfirmed = false;
   bool FExitConfirmed = false;
   bool FDataTooLargeToDisplay = false;
+  static inline bool FDataTooLargeShown = false;  // the explorer's tray text says it is disabled
+  std::string FLastRestoreFailure;
   int FPendingSessionTests = 0;
   bool FNewSessionTestsRun = false;
 

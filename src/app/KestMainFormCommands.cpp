@@ -170,6 +170,7 @@ void TKestForm::UpdatePrototyperButtons() {
 
 void TKestForm::SetDataTooLargeToDisplay(bool flag) {
   FDataTooLargeToDisplay = flag;
+  FDataTooLargeShown = flag;
   for (const char* name : {"NucleotideCompAction", "AminoAcidCompAction", "CodonUsageAction"})
     SetCommandEnabled(name, !flag && !IsPrototyperMode());
 }
@@ -304,6 +305,7 @@ int TKestForm::HelpContextOf(const QAction* action) {
 }
 
 bool TKestForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close && watched == FSlacWindow) OnSlacWindowClosed();
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
     if (auto* menu = qobject_cast<QMenu*>(watched)) {
       int context = HelpContextOf(menu->activeAction());

@@ -18,6 +18,9 @@ enum TBrowserMode {
   bmCitation = 5     // the citation page
 };
 
+// The property by which a browser window tells its mode (an int of TBrowserMode).
+constexpr const char* kBrowserModeProperty = "browserMode";
+
 struct TBrowserWindowRequest {
   int Mode = bmWebWindow;
   QWidget* Owner = nullptr;

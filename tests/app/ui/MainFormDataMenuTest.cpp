@@ -23,6 +23,7 @@
 #include "shell/ActiveData.h"
 #include "shell/OpenDataFile.h"
 #include "shell/WindowFactories.h"
+#include "support/MenuClicks.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 
@@ -38,33 +39,8 @@ std::vector<std::string> Texts() {
   return out;
 }
 
-// Clicks the toolbar button and, once its menu is up, the item of that caption (submenus on the way).
 void ClickDropDown(TKestForm& form, const char* button, const QString& caption) {
-  auto* timer = new QTimer();
-  auto done = std::make_shared<bool>(false);
-  QObject::connect(timer, &QTimer::timeout, [timer, done, caption] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu || !menu->isVisible() || *done) return;
-    for (QAction* a : menu->actions()) {
-      if (a->text().remove('&') != caption) continue;
-      *done = true;
-      timer->stop();
-      timer->deleteLater();
-      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-      return;
-    }
-  });
-  timer->start(5);
-  auto* b = form.findChild<QToolButton*>(QString::fromLatin1(button));
-  ASSERT_NE(b, nullptr);
-  ASSERT_TRUE(b->isEnabled());
-  // A window of the data may have come to the front: the user brings the main window back first.
-  form.activateWindow();
-  QTest::qWaitForWindowActive(&form);
-  QTest::mouseMove(b);
-  QTest::mouseClick(b, Qt::LeftButton);
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(*done) << caption.toStdString();
+  test::ClickDropDown(form.findChild<QToolButton*>(QString::fromLatin1(button)), caption);
 }
 
 class MainFormDataMenu : public ::testing::Test {
