@@ -417,7 +417,7 @@ void TKestForm::BuildActions() {
   });
   MakeAction("KESTBrowserAction", "Show Kest web browser", diLinks,
              [] { UI().ShowMessage("Hello KESTBrowser."); });
-  MakeAction("ThirdPartyToolsAction", "Find Web Tools...", diLinks, nullptr);
+  MakeAction("ThirdPartyToolsAction", "Find Web Tools...", diLinks, ToolCommand("ThirdPartyToolsAction"));
   const struct {
     const char* Name;
     const char* Caption;
@@ -719,6 +719,20 @@ void TKestForm::BuildCentralPanel() {
   FCloseDataButton->setToolTip(QStringLiteral("Close the currently active data file"));
   FCloseDataButton->setVisible(false);
   connect(FCloseDataButton, &QAction::triggered, this, [this] { CloseDataActionExecute(); });
+  // The notice of an offered update, with the button that opens its download page.
+  FNotificationsPanel = new QFrame(panel);
+  FNotificationsPanel->setObjectName(QStringLiteral("NotificationsPanel"));
+  FNotificationsPanel->setFrameShape(QFrame::StyledPanel);
+  auto* notice = new QHBoxLayout(FNotificationsPanel);
+  FNotificationLabel = new QLabel(FNotificationsPanel);
+  FNotificationLabel->setObjectName(QStringLiteral("NotificationLabel"));
+  notice->addWidget(FNotificationLabel, 1);
+  auto* urlButton = new QPushButton(QStringLiteral("Download"), FNotificationsPanel);
+  urlButton->setObjectName(QStringLiteral("UrlButton"));
+  connect(urlButton, &QPushButton::clicked, this, [this] { UrlButtonClick(); });
+  notice->addWidget(urlButton);
+  FNotificationsPanel->hide();
+  layout->addWidget(FNotificationsPanel);
   layout->addWidget(FPinupsToolbar);
   layout->addWidget(FTrayToolbar);
   setCentralWidget(outer);

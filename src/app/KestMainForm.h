@@ -18,6 +18,7 @@
 #include "shell/ActiveData.h"
 
 class QAction;
+class QFrame;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -139,6 +140,9 @@ class TKestForm : public QMainWindow,
   TUpdatesDlg* UpdatesDlg() const { return FUpdatesDlg; }
   QTimer* CheckUpdatesTimer() const { return FCheckUpdatesTimer; }
   const std::string& UpdateDownloadAddress() const { return FUpdateDownloadAddress; }
+  // The notifications panel tells of an offered update; its button opens the download page.
+  void ShowUpdateNotice(const std::string& text, const std::string& downloadAddress);
+  void UrlButtonClick();
   static void BuildCitationHtml(TStringList& target);
   // Deletes the result spreadsheets this run left in its temporary folder; their number.
   static int DeleteTempSpreadsheetFiles();
@@ -436,6 +440,8 @@ class TKestForm : public QMainWindow,
   bool FUpdateCheckRequestedByUser = false;
   bool FUpdateCheckRunning = false;
   std::string FUpdateDownloadAddress;
+  QFrame* FNotificationsPanel = nullptr;
+  QLabel* FNotificationLabel = nullptr;
 };
 
 // The main window while it exists (nullptr before and after).

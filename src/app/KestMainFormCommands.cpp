@@ -90,6 +90,37 @@ std::function<void()> TKestForm::ToolCommand(const std::string& name) {
                   {"ConcatenateFilesAction", &TKestForm::PostConcatenateFiles}};
   for (const auto& c : commands)
     if (name == c.Name) return [this, run = c.Run] { (this->*run)(); };
+  // Windows of other parts of the program; the posted ones open after the menu has closed.
+  const struct {
+    const char* Name;
+    TToolWindowKind Kind;
+    bool Posted;
+    const char* Prefix;
+  } windows[] = {
+      {"BuildAlignmentAction", twBuildAlignment, true,
+       "Application error when activating the Alignment Explorer: "},
+      {"OpenAlignmentAction", twAlignmentSession, true,
+       "An application error occurred when activating the Alignment Explorer: "},
+      {"EditSequencerAction", twTraceEditor, true, "An error has occurred: "},
+      {"EditTreeAction", twTreeInput, false, "Application error: "},
+      {"ThirdPartyToolsAction", twWebTools, false, "On no! An error has occurred: "},
+      {"DataPrinterSetupAction", twPrinterSetup, false, "An error occurred when setting up a printer: "}};
+  for (const auto& w : windows) {
+    if (name != w.Name) continue;
+    return [this, w] {
+      const auto open = [w] {
+        try {
+          OpenToolWindow(w.Kind);
+        } catch (const std::exception& e) {
+          ShowFailure(w.Prefix, e);
+        }
+      };
+      if (w.Posted)
+        PostCall(open);
+      else
+        open();
+    };
+  }
   if (name == "SelectGeneticCodeAction") return [this] { SelectGeneticCodeActionExecute(false); };
   return nullptr;
 }
@@ -227,8 +258,8 @@ void TKestForm::SetRunMode(int mode) {
 
 void TKestForm::OpenWorkflowTools() {
   if (FRunMode != 2) SetRunMode(2);
-  // The workflow windows are not in this build: the data kind they would take is all there is.
-  UI().ShowMessage("The workflow tools are not available in this build.");
+  // The workflow window reads the data kind and coding flag it is given from the main window.
+  if (IsPrototyperMode()) OpenToolWindow(twWorkflowTools);
 }
 
 void TKestForm::AssignHelpContexts() {

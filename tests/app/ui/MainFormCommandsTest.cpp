@@ -8,8 +8,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
+#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -18,9 +20,13 @@
 #include "core/HelpBrowser.h"
 #include "core/helpfiles.h"
 #include "core/ui/QtTestUI.h"
+#include "core/ui/drawmenuitems.h"
+#include "formats/DataFileOpening.h"
 #include "formats/ui/InputDataOptionsDlg.h"
 #include "shell/ActiveData.h"
+#include "shell/OpenDataFile.h"
 #include "support/ModalDriver.h"
+#include "support/Screenshot.h"
 #include "support/TestSupport.h"
 
 namespace kest {
@@ -382,6 +388,65 @@ TEST_F(MainFormCommands, F1OnAMenuItemOpensItsCommandsTopic) {
   data->hide();
   EXPECT_EQ(opened, std::vector<std::string>{HelpPageAddress(HelpTopicForContext(3009))});
   SetHelpBrowserOpener(previous);
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+// Every menu of the window draws through the program's renderer: the menu bar's, the drop-downs of the
+// toolbar and side buttons and the pinned result menus. Under a display, KEST_SCREENSHOT_DIR keeps a picture
+// of the whole screen with a menu open on its hot item.
+TEST(MainFormPicture, MenusDrawInTheProgramsColoursInAnalyzeModeWithData) {
+  test::TAnsweringQtUI ui;
+  InstallDataFileOpener();
+  TKestForm form(QStringList{"kest"});
+  form.resize(1100, 700);
+  form.show();
+  form.AnalyzeBtnClick();
+  ASSERT_TRUE(DoOpenDataFile(test::DataPath("formats/native/biopython-sequential.kst").string(), false));
+  QMenu pinned;
+  pinned.addAction("Show Results");
+  form.AddPinnedButton(&pinned, 10, "Velmora: run 1");
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  // The main window's own menus: those of the data's windows are theirs.
+  const auto ownMenu = [&form](QMenu* menu) {
+    QWidget* w = menu->parentWidget();
+    while (qobject_cast<QMenu*>(w)) w = w->parentWidget();
+    return w == &form;
+  };
+  int menus = 0;
+  for (QMenu* menu : form.findChildren<QMenu*>()) {
+    if (!ownMenu(menu)) continue;
+    ++menus;
+    EXPECT_NE(dynamic_cast<TMenuRendererStyle*>(menu->style()), nullptr) << menu->objectName().toStdString();
+  }
+  EXPECT_GT(menus, 20);
+  EXPECT_NE(dynamic_cast<TMenuRendererStyle*>(form.menuBar()->style()), nullptr);
+  EXPECT_TRUE(pinned.property("kestPopupMenu").toBool());
+  EXPECT_TRUE(form.findChild<QMenu*>("DataPopupMenu")->property("kestPopupMenu").toBool());
+  EXPECT_FALSE(form.menuBar()->actions().at(0)->menu()->property("kestPopupMenu").toBool());
+
+  QMenu* analysis = form.menuBar()->actions().at(1)->menu();
+  const QPoint item = form.menuBar()->actionGeometry(analysis->menuAction()).center();
+  QTest::mouseMove(form.menuBar(), item);
+  QTest::mouseClick(form.menuBar(), Qt::LeftButton, {}, item);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(analysis));
+  QAction* distance = analysis->actions().at(1);
+  QTest::mouseMove(analysis, analysis->actionGeometry(distance).center());
+  analysis->setActiveAction(distance);
+  EXPECT_EQ(analysis->activeAction(), distance);
+  QTest::qWait(50);
+  if (const char* dir = std::getenv("KEST_SCREENSHOT_DIR"); dir && QGuiApplication::platformName() == "xcb") {
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(dir) +
+                                                         "/main_window_menu.png");
+    test::SaveScreenshot(&form, "main_window");
+  }
+  analysis->hide();
+  ActiveData().CloseActiveData();
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "core/ui/KestWindowInfo.h"
 #include "core/ui/QtTestUI.h"
 #include "results/ui/CaptionWindow.h"
+#include "shell/WindowFactories.h"
 #include "shell/ui/BrowserWindows.h"
 #include "shell/ui/WindowsMenu.h"
 #include "support/MenuClicks.h"
@@ -201,6 +202,33 @@ TEST_F(MainFormWeb, SaveQuestionWithThreeTextsSaysSoAndChangesNothing) {
             std::vector<std::string>{"expected 4 or 5 parameters in \"CheckSaveDataSession\" but got 3"});
   EXPECT_TRUE(Form.isVisible());
   EXPECT_FALSE(Form.Closing());
+}
+
+TEST_F(MainFormWeb, WindowsOfOtherPartsOpenThroughTheirSeams) {
+  int traceEditors = 0;
+  const TToolWindowFactory previous = RegisterToolWindowFactory(twTraceEditor, [&traceEditors] {
+    ++traceEditors;
+    return true;
+  });
+  test::ClickDropDown(Button(Form, "AlignBtn"), "Edit/View Sequencer Files (Trace)...");
+  test::ClickDropDown(Button(Form, "AlignBtn"), "Edit/Build Alignment");
+  test::ClickDropDown(Button(Form, "UserTreeBtn"), "Edit/Draw Tree (Manually)");
+  // The alignment and trace commands open after the menu has closed.
+  test::ProcessEventsUntil([] { return Texts().size() == 2; });
+  EXPECT_EQ(traceEditors, 1);
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"The alignment editor is not available in this build.",
+                                               "The tree input window is not available in this build."}));
+  RegisterToolWindowFactory(twTraceEditor, previous);
+}
+
+TEST_F(MainFormWeb, AnOfferedUpdateShowsItsNoticeWhoseButtonOpensTheDownloadPage) {
+  QWidget* panel = Form.findChild<QWidget*>("NotificationsPanel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->isVisible());
+  Form.ShowUpdateNotice("Update 12.1.2 (12261022) is now available", kServer + "download/kest.deb");
+  EXPECT_TRUE(panel->isVisible());
+  QTest::mouseClick(Form.findChild<QPushButton*>("UrlButton"), Qt::LeftButton);
+  EXPECT_EQ(System.Opened, std::vector<std::string>{kServer + "download/kest.deb"});
 }
 
 TEST(MainFormScaling, OneTwentyDotsPerInchKeepTheNormalPicturesAndOneFortyFourTakeTheLarge) {
