@@ -52,6 +52,7 @@
 #include "data/D_InputSeqData.h"
 #include "distance/DistCommand.h"
 #include "explorers/ui/EditorForm.h"
+#include "explorers/ui/SeqDataExplorer.h"
 #include "external/UsageUpload.h"
 #include "formats/ui/SelectGeneticCodeDlg.h"
 #include "results/ui/CaptionWindow.h"
@@ -1842,6 +1843,12 @@ void TKestForm::ActiveDataClosing() {
 
 void TKestForm::ActiveDataChanged() {
   UpdateActionsForDataKind();
+  // The sequence data explorer does not announce itself: its button joins the tray once the opening that
+  // makes it has returned.
+  PostCall([this] {
+    if (!IsPrototyperMode() && ActiveData().HasActiveSequenceData())
+      if (QWidget* explorer = SeqDataExplorer()) AddWindowToTray(explorer, true);
+  });
 }
 
 }  // namespace kest

@@ -21,10 +21,13 @@
 #include "core/helpfiles.h"
 #include "core/ui/QtTestUI.h"
 #include "core/ui/drawmenuitems.h"
+#include "data/D_InputSeqData.h"
+#include "explorers/ui/SeqDataExplorer.h"
 #include "formats/DataFileOpening.h"
 #include "formats/ui/InputDataOptionsDlg.h"
 #include "shell/ActiveData.h"
 #include "shell/OpenDataFile.h"
+#include "shell/WindowFactories.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
@@ -402,11 +405,20 @@ namespace {
 TEST(MainFormPicture, MenusDrawInTheProgramsColoursInAnalyzeModeWithData) {
   test::TAnsweringQtUI ui;
   InstallDataFileOpener();
+  RegisterSeqDataExplorer();
   TKestForm form(QStringList{"kest"});
   form.resize(1100, 700);
   form.show();
   form.AnalyzeBtnClick();
-  ASSERT_TRUE(DoOpenDataFile(test::DataPath("formats/native/biopython-sequential.kst").string(), false));
+  ASSERT_TRUE(DoOpenDataFile(test::DataPath("formats/native/biopython-sequential.kst").string(), true));
+  // The explorer stands in the tray beside the close-data button; its window is out of the picture.
+  ASSERT_TRUE(test::ProcessEventsUntil(
+      [&form] { return SeqDataExplorer() && form.FindTrayButton(SeqDataExplorer()) != nullptr; }));
+  QToolButton* explorer = form.FindTrayButton(SeqDataExplorer());
+  ASSERT_NE(explorer, nullptr);
+  EXPECT_EQ(explorer->text(), "Sequence Data Explorer (7 sequences with " +
+                                  QString::number(D_InputSeqData()->NoOfSites) + " sites)");
+  SeqDataExplorer()->hide();
   QMenu pinned;
   pinned.addAction("Show Results");
   form.AddPinnedButton(&pinned, 10, "Velmora: run 1");
@@ -447,6 +459,7 @@ TEST(MainFormPicture, MenusDrawInTheProgramsColoursInAnalyzeModeWithData) {
   }
   analysis->hide();
   ActiveData().CloseActiveData();
+  RegisterDataWindowFactory(adoSeqDataExplorer, nullptr);
 }
 
 }  // namespace
