@@ -201,36 +201,28 @@ const TCommandRow kAnalysisCommands[] = {
 
 // The analysis menus of the menu bar and the drop-downs of the toolbar buttons of the same name; where a
 // drop-down differs from its menu, the second list is the drop-down's.
-const std::vector<TMenuEntry> kModels = {Act("FindBestDNAAction"),
-                                         Act("DisparityIndexAction"),
-                                         Sep(),
-                                         Act("SubstitutionMatrixAction"),
-                                         Act("TransitionBiasAction"),
-                                         Sep(),
-                                         Act("MCLMatrixAction"),
-                                         Act("MCLBiasAction"),
-                                         Sep(),
-                                         Act("PatternDisparityAction"),
-                                         Act("CompositionDistanceAction"),
-                                         Sep(),
-                                         Act("NucleotideCompAction"),
-                                         Act("AminoAcidCompAction"),
-                                         Act("CodonUsageAction")};
-const std::vector<TMenuEntry> kModelsPopup = {Act("FindBestDNAAction"),
-                                              Act("DisparityIndexAction"),
-                                              Sep(),
-                                              Act("SubstitutionMatrixAction"),
-                                              Act("TransitionBiasAction"),
-                                              Sep(),
-                                              Act("MCLMatrixAction"),
-                                              Act("MCLBiasAction"),
-                                              Sep(),
-                                              Act("PatternDisparityAction"),
-                                              Act("CompositionDistanceAction"),
-                                              Sep(),
-                                              Act("AminoAcidCompAction"),
-                                              Act("NucleotideCompAction"),
-                                              Act("CodonUsageAction")};
+// The drop-down has the amino-acid composition before the nucleotide one.
+std::vector<TMenuEntry> Models(bool dropDown) {
+  const char* first = dropDown ? "AminoAcidCompAction" : "NucleotideCompAction";
+  const char* second = dropDown ? "NucleotideCompAction" : "AminoAcidCompAction";
+  return {Act("FindBestDNAAction"),
+          Act("DisparityIndexAction"),
+          Sep(),
+          Act("SubstitutionMatrixAction"),
+          Act("TransitionBiasAction"),
+          Sep(),
+          Act("MCLMatrixAction"),
+          Act("MCLBiasAction"),
+          Sep(),
+          Act("PatternDisparityAction"),
+          Act("CompositionDistanceAction"),
+          Sep(),
+          Act(first),
+          Act(second),
+          Act("CodonUsageAction")};
+}
+const std::vector<TMenuEntry> kModels = Models(false);
+const std::vector<TMenuEntry> kModelsPopup = Models(true);
 const std::vector<TMenuEntry> kDistance = {
     Act("PairwiseDistanceAction"),   Act("OverallMeanDistanceAction"), Sep(),
     Act("WithinMeanDistanceAction"), Act("BetweenMeanAction"),         Act("NetMeanAction")};
@@ -429,11 +421,11 @@ void TKestForm::BuildActions() {
                   {"VaduzazeAction", "Vaduzaze", "Timeline", "search/goto_vaduzaze"}};
   for (const auto& q : quarvest)
     MakeAction(q.Name, q.Caption, diClocks,
-               [this, q] { OpenWebPage(0, QuarvestAddress() + q.Page, q.Tab, false); });
+               [this, q] { OpenWebPage(bmWebWindow, QuarvestAddress() + q.Page, q.Tab); });
   MakeAction("KestPubAction", "Kest: a workbench for molecular evolution and phylogenetics", diCitation,
-             [this] { OpenWebPage(4, ProductWebsiteUrl() + "/citations", "Kest", false); });
+             [this] { OpenWebPage(bmFurtherWeb, ProductWebsiteUrl() + "/citations", "Kest"); });
   MakeAction("KestPubStoryAction", "The Story of Kest", diCitation, [this] {
-    OpenWebPage(4, SettingOr("KEST_STORY_URL", ProductWebsiteUrl() + "/story.pdf"), "Kest", false);
+    OpenWebPage(bmFurtherWeb, SettingOr("KEST_STORY_URL", ProductWebsiteUrl() + "/story.pdf"), "Kest");
   });
   MakeAction("AskKestAssistantAction", "Ask &Kest Assistant", diHelp,
              [this] { OpenWebAddress(KestAssistantAddress(), "failed to open url: "); });

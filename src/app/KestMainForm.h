@@ -307,7 +307,9 @@ class TKestForm : public QMainWindow,
   // The handler of a tool, help or web command; null for other names.
   std::function<void()> ToolCommand(const std::string& name);
   void PostConcatenateFiles();
-  QWidget* OpenWebPage(int mode, const std::string& url, const std::string& tab, bool browsing);
+  // A browser window of the mode on the address; the window or nullptr (the failure has been shown).
+  QWidget* OpenWebPage(int mode, const std::string& url, const std::string& tab, bool browsing = false,
+                       const std::string& title = {});
   void HidePrototypeNotice();
   void PopupNotifierClosed();
   // Commands of the window.

@@ -462,13 +462,15 @@ void TKestForm::CheckSaveDataSession(const std::vector<std::string>& texts) {
     FDataSessionHandled = false;
 }
 
-QWidget* TKestForm::OpenWebPage(int mode, const std::string& url, const std::string& tab, bool browsing) {
+QWidget* TKestForm::OpenWebPage(int mode, const std::string& url, const std::string& tab, bool browsing,
+                                const std::string& title) {
   TBrowserWindowRequest request;
   request.Mode = mode;
   request.Owner = this;
   request.Url = url;
   request.TabCaption = tab;
   request.Browsing = browsing;
+  request.Title = title;
   return OpenBrowserWindow(request, url);
 }
 

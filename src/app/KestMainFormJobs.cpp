@@ -69,13 +69,7 @@ void TKestForm::AppendToJobQueue(const std::string& jobId) {
 }
 
 void TKestForm::OpenSLACWindow() {
-  TBrowserWindowRequest request;
-  request.Mode = bmFurtherWeb;
-  request.Owner = this;
-  request.Url = FSlacResultUrl;
-  request.TabCaption = kSlacCaption;
-  request.Title = kSlacCaption;
-  QWidget* window = OpenBrowserWindow(request, FSlacResultUrl);
+  QWidget* window = OpenWebPage(bmFurtherWeb, FSlacResultUrl, kSlacCaption, false, kSlacCaption);
   if (!window) return;
   FSlacWindow = window;
   FSlacWindowOpen = true;
