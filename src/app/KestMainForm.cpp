@@ -525,7 +525,8 @@ void TKestForm::BuildToolbars() {
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setMenu(menu);
-    FToolBar1->addWidget(button);
+    // A tool bar shows or hides its widgets through their places on it.
+    FTopButtonPlaces.push_back(FToolBar1->addWidget(button));
     FTopButtons.push_back(button);
     QAction* item = FToolbarPopupMenu->addAction(QString::fromLatin1(b.Caption));
     item->setCheckable(true);
@@ -586,8 +587,20 @@ void TKestForm::BuildToolbars() {
 
 void TKestForm::ToolbarItemClick(QAction* item) {
   const int index = item->data().toInt();
-  if (index >= 0 && index < static_cast<int>(FTopButtons.size()))
-    FTopButtons[index]->setVisible(item->isChecked());
+  if (index >= 0 && index < static_cast<int>(FTopButtonPlaces.size()))
+    FTopButtonPlaces[index]->setVisible(item->isChecked());
+}
+
+void TKestForm::UpdateToolBarActionExecute(QAction* item) {
+  if (IsPrototyperMode() || !item) return;
+  item->setChecked(!item->isChecked());
+  // Every button but Data follows its item.
+  for (QAction* a : FToolbarPopupMenu->actions()) {
+    const int index = a->data().toInt();
+    if (index < 0 || index >= static_cast<int>(FTopButtons.size())) continue;
+    if (FTopButtons[index]->objectName() != QLatin1String("DataBtn"))
+      FTopButtons[index]->setEnabled(a->isChecked());
+  }
 }
 
 void TKestForm::BuildCentralPanel() {

@@ -168,6 +168,9 @@ class TKestForm : public QMainWindow,
   bool Closing() const { return FClosing; }
   bool ExitConfirmed() const { return FExitConfirmed; }
   QMenu* PreferencesPopupMenu() const { return FPreferencesPopupMenu; }
+  QMenu* ToolbarPopupMenu() const { return FToolbarPopupMenu; }
+  // Outside prototyper mode flips the item's mark, then enables each top button but Data by its item.
+  void UpdateToolBarActionExecute(QAction* item);
   QMenu* RecentFilesMenu() const { return FRecentFilesMenu; }
   QAction* Action(const QString& name) const;
   TKestSingleInstance* SingleInstance() const { return FSingleInstance; }
@@ -435,6 +438,7 @@ class TKestForm : public QMainWindow,
   QWidget* FPrototypeNotice = nullptr;
   QTimer* FPrototypeNoticeTimer = nullptr;
   std::vector<QToolButton*> FTopButtons;
+  std::vector<QAction*> FTopButtonPlaces;
   void CreateUpdateCheck();
   void UpdateCheckDone(TUpdateThread& check, const std::string& failure);
   TUpdatesDlg* FUpdatesDlg = nullptr;

@@ -28,6 +28,7 @@
 #include "shell/ActiveData.h"
 #include "shell/OpenDataFile.h"
 #include "shell/WindowFactories.h"
+#include "support/MenuClicks.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
@@ -184,6 +185,35 @@ TEST_F(MainFormCommands, TooLargeDataTurnOffTheStatistics) {
   for (const char* name : statistics) EXPECT_FALSE(Form.Action(name)->isEnabled()) << name;
   Form.SetDataTooLargeToDisplay(false);
   for (const char* name : statistics) EXPECT_TRUE(Form.Action(name)->isEnabled()) << name;
+}
+
+TEST_F(MainFormCommands, ToolbarMenuShowsButtonsAndTheUpdateCommandEnablesThemByTheirItems) {
+  Form.show();
+  QMenu* menu = Form.ToolbarPopupMenu();
+  QAction* models = nullptr;
+  QAction* data = nullptr;
+  for (QAction* a : menu->actions()) {
+    if (a->text() == "Models") models = a;
+    if (a->text() == "Data") data = a;
+  }
+  ASSERT_NE(models, nullptr);
+  ASSERT_NE(data, nullptr);
+  // A click on the item hides its button, a second shows it again.
+  test::ClickDropDown(Form.findChild<QToolButton*>("ToolbarBtn"), "Models");
+  EXPECT_FALSE(Form.findChild<QToolButton*>("ModelsBtn")->isVisible());
+  test::ClickDropDown(Form.findChild<QToolButton*>("ToolbarBtn"), "Models");
+  EXPECT_TRUE(Form.findChild<QToolButton*>("ModelsBtn")->isVisible());
+  // In prototyper mode the update command changes nothing; in analyze mode it flips and enables.
+  Form.UpdateToolBarActionExecute(models);
+  EXPECT_TRUE(models->isChecked());
+  Form.AnalyzeBtnClick();
+  Form.UpdateToolBarActionExecute(models);
+  EXPECT_FALSE(models->isChecked());
+  EXPECT_FALSE(Form.findChild<QToolButton*>("ModelsBtn")->isEnabled());
+  EXPECT_TRUE(Form.findChild<QToolButton*>("DistanceBtn")->isEnabled());
+  Form.UpdateToolBarActionExecute(data);
+  EXPECT_FALSE(data->isChecked());
+  EXPECT_TRUE(Form.findChild<QToolButton*>("DataBtn")->isEnabled());
 }
 
 // Answers the data-type prompt with a choice by keys and a click on OK, or closes it with Esc.
