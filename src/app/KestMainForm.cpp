@@ -39,6 +39,7 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
+#include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/custominifile.h"
@@ -48,8 +49,10 @@
 #include "core/ui/KestCustomMsgDlg.h"
 #include "core/ui/aboutbox.h"
 #include "core/webdialogfiles.h"
+#include "data/D_InputSeqData.h"
 #include "distance/DistCommand.h"
 #include "explorers/ui/EditorForm.h"
+#include "explorers/ui/SeqDataExplorer.h"
 #include "external/UsageUpload.h"
 #include "formats/ui/SelectGeneticCodeDlg.h"
 #include "results/ui/CaptionWindow.h"
@@ -62,6 +65,7 @@
 #include "shell/SeqStatsCommands.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
+#include "shell/ui/BrowserWindows.h"
 #include "shell/ui/WindowsMenu.h"
 
 namespace kest {
@@ -71,7 +75,6 @@ namespace {
 TKestForm* FKestForm = nullptr;
 
 constexpr const char* kSessionIniFile = "Private/Ini/KestSessionFile.ini";
-constexpr int kFormHelpContext = 3000;
 constexpr const char* kNotAvailable = "Not available in this build";
 
 QString Q(const std::string& s) {
@@ -196,21 +199,30 @@ const TCommandRow kAnalysisCommands[] = {
     {"UpdatesAction", "Check for Updates", diUpdates},
 };
 
-const std::vector<TMenuEntry> kModels = {Act("FindBestDNAAction"),
-                                         Act("DisparityIndexAction"),
-                                         Sep(),
-                                         Act("SubstitutionMatrixAction"),
-                                         Act("TransitionBiasAction"),
-                                         Sep(),
-                                         Act("MCLMatrixAction"),
-                                         Act("MCLBiasAction"),
-                                         Sep(),
-                                         Act("PatternDisparityAction"),
-                                         Act("CompositionDistanceAction"),
-                                         Sep(),
-                                         Act("NucleotideCompAction"),
-                                         Act("AminoAcidCompAction"),
-                                         Act("CodonUsageAction")};
+// The analysis menus of the menu bar and the drop-downs of the toolbar buttons of the same name; where a
+// drop-down differs from its menu, the second list is the drop-down's.
+// The drop-down has the amino-acid composition before the nucleotide one.
+std::vector<TMenuEntry> Models(bool dropDown) {
+  const char* first = dropDown ? "AminoAcidCompAction" : "NucleotideCompAction";
+  const char* second = dropDown ? "NucleotideCompAction" : "AminoAcidCompAction";
+  return {Act("FindBestDNAAction"),
+          Act("DisparityIndexAction"),
+          Sep(),
+          Act("SubstitutionMatrixAction"),
+          Act("TransitionBiasAction"),
+          Sep(),
+          Act("MCLMatrixAction"),
+          Act("MCLBiasAction"),
+          Sep(),
+          Act("PatternDisparityAction"),
+          Act("CompositionDistanceAction"),
+          Sep(),
+          Act(first),
+          Act(second),
+          Act("CodonUsageAction")};
+}
+const std::vector<TMenuEntry> kModels = Models(false);
+const std::vector<TMenuEntry> kModelsPopup = Models(true);
 const std::vector<TMenuEntry> kDistance = {
     Act("PairwiseDistanceAction"),   Act("OverallMeanDistanceAction"), Sep(),
     Act("WithinMeanDistanceAction"), Act("BetweenMeanAction"),         Act("NetMeanAction")};
@@ -229,30 +241,50 @@ const std::vector<TMenuEntry> kUserTree = {Act("AnalyzeTreeMLAction"), Act("Anal
                                            Act("AnalyzeTreeLSAction"), Act("GeneDupsAction"),
                                            Act("SiteCoverageAction"),  Sep(),
                                            Act("EditTreeAction"),      Act("DisplayNewickTreeAction")};
+const std::vector<TMenuEntry> kUserTreePopup = {Act("AnalyzeTreeMLAction"),
+                                                Act("AnalyzeTreeLSAction"),
+                                                Act("AnalyzeTreeMPAction"),
+                                                Sep(),
+                                                Act("GeneDupsAction"),
+                                                Act("SiteCoverageAction"),
+                                                Sep(),
+                                                Act("EditTreeAction"),
+                                                Act("DisplayNewickTreeAction"),
+                                                Sep(),
+                                                Act("OpenTreeSessionAction")};
 const std::vector<TMenuEntry> kAncestors = {Act("AncestralSeqsMLAction"), Act("AncestralSeqsMPAction")};
+const std::vector<TMenuEntry> kAncestorsPopup = {Act("AncestralSeqsMLAction"), Act("AncestralSeqsMPAction"),
+                                                 Sep(), Act("PredictLivingSequenceAction"),
+                                                 Act("EvolutionaryProbsAction")};
 const std::vector<TMenuEntry> kSelection = {Act("CodonZTestAction"),
                                             Act("CodonFisherTestAction"),
                                             Sep(),
                                             Act("TajimaNeutralityTestAction"),
-                                            Act("SLACAction"),
                                             Sep(),
                                             Act("EvolutionaryProbsAction")};
+const std::vector<TMenuEntry> kSelectionPopup = {Act("SLACAction"),
+                                                 Act("CodonZTestAction"),
+                                                 Act("CodonFisherTestAction"),
+                                                 Sep(),
+                                                 Act("TajimaNeutralityTestAction"),
+                                                 Sep(),
+                                                 Act("PredictLivingSequenceAction"),
+                                                 Act("EvolutionaryProbsAction")};
 const std::vector<TMenuEntry> kRates = {Act("GammaParameterMLAction"),
                                         Act("PositionByPositionRatesMLAction")};
 // The RizIvoz items are bound to their handlers directly, which tell the analysis by the item: the menu
 // bar's and the toolbar's are different items.
-std::vector<TMenuEntry> Clocks(bool toolbar) {
-  const auto item = [toolbar](const char* menu, const char* popup) { return Act(toolbar ? popup : menu); };
-  return {Sub("Compute &Vaduzaze",
-              {item("RizivozMlMenuItem", "RizivozMLMenu2"), item("RizivozOlsMenuItem", "RizivozOLSMenu2"),
-               item("RizivozBlensMenuItem", "RizivozBLensMenu2"), Sep(),
-               item("RidtMLMenuItem", "RidtMlMenu2"), item("RidtLsMenuItem", "RidtOLSMenu2"),
-               item("RidtBlensMenuItem", "RidtBlensMenu2"), Sep(), Act("GenerateCalibrationsAction")}),
-          Act("MolecularClockTestAction"), Act("TajimaRateTestAction"),
-          Sub("&Rate Correlation Test", {Act("DeduRodaMLAction"), Act("DeduRodaBlensAction")})};
-}
-const std::vector<TMenuEntry> kClocks = Clocks(false);
-const std::vector<TMenuEntry> kClocksPopup = Clocks(true);
+const std::vector<TMenuEntry> kClocks = {
+    Sub("Compute &Vaduzaze", {Act("RizivozMLMenu2"), Act("RizivozOLSMenu2"), Act("RizivozBLensMenu2"), Sep(),
+                              Act("RidtMlMenu2"), Act("RidtOLSMenu2"), Act("RidtBlensMenu2")}),
+    Act("MolecularClockTestAction"), Act("TajimaRateTestAction"),
+    Sub("&Rate Correlation Test", {Act("DeduRodaMLAction"), Act("DeduRodaBlensAction")})};
+const std::vector<TMenuEntry> kClocksPopup = {
+    Sub("&Compute Vaduzaze",
+        {Act("RizivozMlMenuItem"), Act("RizivozOlsMenuItem"), Act("RizivozBlensMenuItem"), Sep(),
+         Act("RidtMLMenuItem"), Act("RidtLsMenuItem"), Act("RidtBlensMenuItem")}),
+    Act("GenerateCalibrationsAction"), Act("TajimaRateTestAction"), Act("MolecularClockTestAction"),
+    Sub("Rate Correlation Test", {Act("DeduRodaMLAction"), Act("DeduRodaBlensAction")})};
 const std::vector<TMenuEntry> kAlign = {Act("BuildAlignmentAction"),
                                         Act("EditSequencerAction"),
                                         Sep(),
@@ -261,27 +293,32 @@ const std::vector<TMenuEntry> kAlign = {Act("BuildAlignmentAction"),
                                         Act("QueryDatabankAction"),
                                         Act("BLASTAction"),
                                         Act("ShowWebBrowserAction")};
-const std::vector<TMenuEntry> kData = {Act("OpenFileAction"),
-                                       Act("ConcatenateFilesAction"),
-                                       Sep(),
-                                       Act("ExploreDataAction"),
-                                       Act("ExportDataAction"),
-                                       Act("SaveDataAction"),
-                                       Sep(),
-                                       Act("SelectGeneticCodeAction"),
-                                       Act("SelectGeneDomainAction"),
-                                       Act("SelectTaxaGroupAction"),
-                                       Sep(),
-                                       Act("CloseDataAction"),
-                                       Sep(),
-                                       Act("WorkflowToolsAction")};
+// In prototyper mode the align button only saves aligner options.
+const std::vector<TMenuEntry> kAlignProto = {
+    Act("AlignDnaMuscleAction"),  Act("AlignCodonsMuscleAction"),  Act("AlignProteinMuscleAction"), Sep(),
+    Act("AlignDnaClustalAction"), Act("AlignCodonsClustalAction"), Act("AlignProteinClustalAction")};
+const std::vector<TMenuEntry> kData = {
+    Act("OpenFileAction"),         Act("ConcatenateFilesAction"), Sep(), Act("ExploreDataAction"),
+    Act("ExportDataAction"),       Act("SaveDataAction"),         Sep(), Act("SelectGeneticCodeAction"),
+    Act("SelectGeneDomainAction"), Act("SelectTaxaGroupAction"),  Sep(), Act("WorkflowToolsAction")};
 const std::vector<TMenuEntry> kDiagnose = {
-    Act("DiagnoseMutationAction"), Act("ZeziAction"), Sub("Detect Clones", {Act("OstrivaneAction")}),
-    Sub("Tumours", {Act("LoadBulkSequenceDataAction"), Act("LoadSingleCellSequenceAction"),
-                    Act("InferClonePhylogenyAction"), Act("InferTumorPhylogenyAction"),
-                    Act("ReconstructMigrationsAction"), Act("EstimateMutationalSignaturesAction"),
-                    Act("EstimateTumorDiversityAction")}),
-    Act("VelmoraAction")};
+    Sub("Read Data", {Act("LoadBulkSequenceDataAction"), Act("LoadSingleCellSequenceAction")}),
+    Sub("Detect Clones", {Act("OstrivaneAction"), Act("ZeziAction")}),
+    Sub("Infer Phylogeny", {Act("InferClonePhylogenyAction"), Act("InferTumorPhylogenyAction")}),
+    Act("ReconstructMigrationsAction"),
+    Sub("Estimate", {Act("EstimateMutationalSignaturesAction"), Act("EstimateTumorDiversityAction")}),
+    Act("DiagnoseMutationAction")};
+void FillMenu(const TKestForm& form, QMenu* menu, const std::vector<TMenuEntry>& entries) {
+  for (const auto& e : entries) {
+    if (e.Submenu)
+      FillMenu(form, menu->addMenu(QString::fromUtf8(e.Submenu)), e.Entries);
+    else if (e.Action) {
+      if (QAction* a = form.Action(QString::fromLatin1(e.Action))) menu->addAction(a);
+    } else
+      menu->addSeparator();
+  }
+}
+
 }  // namespace
 
 TKestForm* KestForm() {
@@ -359,8 +396,37 @@ void TKestForm::BuildActions() {
              [this] { OpenWebAddress(ProductWebsiteUrl() + "/web_help_10/index.htm", "failed to open "); });
   MakeAction("KESTWebsiteAction", "Kest website", diLinks,
              [this] { OpenWebAddress(ProductWebsiteUrl(), "failed to open url: "); });
-  MakeAction("BugReportAction", "Report a Bug", diBug,
-             [this] { OpenWebAddress(ProductWebsiteUrl() + "/bugs", "failed to open url: "); });
+  MakeAction("KestCCOnlineManualAction", "Kest-&CC Online Manual", diHelp, [this] {
+    OpenWebAddress(ProductWebsiteUrl() + "/web_help_10/index.htm#t=Kest-CC_Overview.htm", "failed to open ");
+  });
+  MakeAction("QuarvestWebsiteAction", "Quarvest website", diLinks,
+             [this] { OpenWebAddress(QuarvestAddress(), "failed to open url: "); });
+  MakeAction("DataSelectGeneticCodeAction", "Select Genetic &Code Table...", diData,
+             [this] { SelectGeneticCodeActionExecute(true); });
+  MakeAction("DeveloperAction", "DeveloperAction", diData, [] {
+    UI().ShowMessage(
+        "You have accessed a feature in Kest that is only available for developers. The action has therefore "
+        "been aborted");
+  });
+  MakeAction("KESTBrowserAction", "Show Kest web browser", diLinks,
+             [] { UI().ShowMessage("Hello KESTBrowser."); });
+  MakeAction("ThirdPartyToolsAction", "Find Web Tools...", diLinks, ToolCommand("ThirdPartyToolsAction"));
+  const struct {
+    const char* Name;
+    const char* Caption;
+    const char* Tab;
+    const char* Page;
+  } quarvest[] = {{"NodeTimeAction", "Node Time (pair)", "Pair Time", "#pairwise_search"},
+                  {"TimelineAction", "Timeline", "Timeline", "search/goto_timeline"},
+                  {"VaduzazeAction", "Vaduzaze", "Timeline", "search/goto_vaduzaze"}};
+  for (const auto& q : quarvest)
+    MakeAction(q.Name, q.Caption, diClocks,
+               [this, q] { OpenWebPage(bmWebWindow, QuarvestAddress() + q.Page, q.Tab); });
+  MakeAction("KestPubAction", "Kest: a workbench for molecular evolution and phylogenetics", diCitation,
+             [this] { OpenWebPage(bmFurtherWeb, ProductWebsiteUrl() + "/citations", "Kest"); });
+  MakeAction("KestPubStoryAction", "The Story of Kest", diCitation, [this] {
+    OpenWebPage(bmFurtherWeb, SettingOr("KEST_STORY_URL", ProductWebsiteUrl() + "/story.pdf"), "Kest");
+  });
   MakeAction("AskKestAssistantAction", "Ask &Kest Assistant", diHelp,
              [this] { OpenWebAddress(KestAssistantAddress(), "failed to open url: "); });
   MakeAction("OpenTextEditorAction", "&Edit a Text File", diExamples, [] { FindTextEditorWindow(true); });
@@ -368,6 +434,7 @@ void TKestForm::BuildActions() {
              [] { ShowFormatConverter(); });
   for (const auto& c : kAnalysisCommands) {
     std::function<void()> data = DataCommand(c.Name);
+    if (!data) data = ToolCommand(c.Name);
     MakeAction(c.Name, c.Caption, c.Image, data ? std::move(data) : AnalysisCommand(c.Name));
   }
   const struct {
@@ -394,18 +461,9 @@ void TKestForm::BuildActions() {
 }
 
 void TKestForm::BuildMenus() {
-  std::function<void(QMenu*, const std::vector<TMenuEntry>&)> fill =
-      [&](QMenu* menu, const std::vector<TMenuEntry>& entries) {
-        for (const auto& e : entries) {
-          if (e.Submenu) {
-            fill(menu->addMenu(QString::fromUtf8(e.Submenu)), e.Entries);
-          } else if (e.Action) {
-            if (QAction* a = Action(QString::fromLatin1(e.Action))) menu->addAction(a);
-          } else {
-            menu->addSeparator();
-          }
-        }
-      };
+  const auto fill = [this](QMenu* menu, const std::vector<TMenuEntry>& entries) {
+    FillMenu(*this, menu, entries);
+  };
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("FileMenu"));
   file->addAction(Action("DataOpenAFileAction"));
@@ -420,7 +478,7 @@ void TKestForm::BuildMenus() {
   fill(analysis, {Sub("&Models", kModels), Sub("&Distance", kDistance), Sub("Di&versity", kDiversity),
                   Sub("&Phylogeny", kPhylogeny), Sub("&User Tree", kUserTree), Sub("&Ancestors", kAncestors),
                   Sub("&Selection", kSelection), Sub("&Rates", kRates), Sub("&Clocks", kClocks),
-                  Sub("Dia&gnose", kDiagnose), Act("TobrelAction")});
+                  Act("DiagnoseMutationAction"), Act("ZeziAction"), Act("TobrelAction")});
   FWindowsMenu = menuBar()->addMenu(QStringLiteral("&Windows"));
   FWindowsMenu->setObjectName(QStringLiteral("WindowsMenu"));
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help "));
@@ -443,13 +501,13 @@ void TKestForm::BuildToolbars() {
   } buttons[] = {
       {"AlignBtn", "Align", diAlign, &kAlign},
       {"DataBtn", "Data", diData, &kData},
-      {"ModelsBtn", "Models", diModels, &kModels},
+      {"ModelsBtn", "Models", diModels, &kModelsPopup},
       {"DistanceBtn", "Distance", diDistance, &kDistance},
       {"DiversityBtn", "Diversity", diDiversity, &kDiversity},
       {"PhylogenyBtn", "Phylogeny", diPhylogeny, &kPhylogeny},
-      {"UserTreeBtn", "User Tree", diUserTree, &kUserTree},
-      {"AncestorsBtn", "Ancestors", diAncestors, &kAncestors},
-      {"SelectionBtn", "Selection", diSelection, &kSelection},
+      {"UserTreeBtn", "User Tree", diUserTree, &kUserTreePopup},
+      {"AncestorsBtn", "Ancestors", diAncestors, &kAncestorsPopup},
+      {"SelectionBtn", "Selection", diSelection, &kSelectionPopup},
       {"RatesBtn", "Rates", diRates, &kRates},
       {"ClocksBtn", "Clocks", diClocks, &kClocksPopup},
       {"DiagnoseBtn", "Diagnose", diDiagnose, &kDiagnose},
@@ -459,18 +517,7 @@ void TKestForm::BuildToolbars() {
   for (const auto& b : buttons) {
     auto* menu = new QMenu(this);
     menu->setObjectName(QString::fromLatin1(b.Name).replace("Btn", "PopupMenu"));
-    std::function<void(QMenu*, const std::vector<TMenuEntry>&)> fill =
-        [&](QMenu* m, const std::vector<TMenuEntry>& es) {
-          for (const auto& e : es) {
-            if (e.Submenu)
-              fill(m->addMenu(QString::fromUtf8(e.Submenu)), e.Entries);
-            else if (e.Action)
-              m->addAction(Action(QString::fromLatin1(e.Action)));
-            else
-              m->addSeparator();
-          }
-        };
-    fill(menu, *b.Entries);
+    FillMenu(*this, menu, *b.Entries);
     auto* button = new QToolButton(FToolBar1);
     button->setObjectName(QString::fromLatin1(b.Name));
     button->setText(QString::fromLatin1(b.Caption));
@@ -478,7 +525,8 @@ void TKestForm::BuildToolbars() {
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setMenu(menu);
-    FToolBar1->addWidget(button);
+    // A tool bar shows or hides its widgets through their places on it.
+    FTopButtonPlaces.push_back(FToolBar1->addWidget(button));
     FTopButtons.push_back(button);
     QAction* item = FToolbarPopupMenu->addAction(QString::fromLatin1(b.Caption));
     item->setCheckable(true);
@@ -486,6 +534,10 @@ void TKestForm::BuildToolbars() {
     item->setData(static_cast<int>(FTopButtons.size() - 1));
   }
   connect(FToolbarPopupMenu, &QMenu::triggered, this, &TKestForm::ToolbarItemClick);
+  FAlignPopupMenu = findChild<QMenu*>(QStringLiteral("AlignPopupMenu"));
+  FAlignProtoPopupMenu = new QMenu(this);
+  FAlignProtoPopupMenu->setObjectName(QStringLiteral("AlignProtoPopupMenu"));
+  FillMenu(*this, FAlignProtoPopupMenu, kAlignProto);
 
   FBottomToolbar = new QToolBar(QStringLiteral("Help and settings"), this);
   FBottomToolbar->setObjectName(QStringLiteral("BottomToolbar"));
@@ -515,20 +567,18 @@ void TKestForm::BuildToolbars() {
   };
   auto* helpDocs = new QMenu(this);
   helpDocs->setObjectName(QStringLiteral("HelpDocsPopupMenu"));
-  helpDocs->addAction(Action("DisplayHelpContentsAction"));
-  helpDocs->addAction(Action("FirstTimeUserAction"));
-  helpDocs->addAction(Action("OnlineManualAction"));
-  helpDocs->addAction(Action("AskKestAssistantAction"));
+  FillMenu(*this, helpDocs,
+           {Act("AskKestAssistantAction"), Act("OnlineManualAction"), Act("KestCCOnlineManualAction")});
   auto* links = new QMenu(this);
   links->setObjectName(QStringLiteral("LinksPopupMenu"));
-  links->addAction(Action("KESTWebsiteAction"));
-  links->addAction(Action("ShowWebBrowserAction"));
+  FillMenu(*this, links,
+           {Act("KESTWebsiteAction"), Act("QuarvestWebsiteAction"), Act("ShowWebBrowserAction")});
   FPreferencesPopupMenu = new QMenu(this);
   FPreferencesPopupMenu->setObjectName(QStringLiteral("PreferencesPopupMenu"));
   addButton("HelpBtn", "Help", diHelp, helpDocs, nullptr);
   addButton("ExamplesBtn", "Examples", diExamples, nullptr, [this] { ExampleFilesActionExecute(true); });
-  addButton("CitationBtn", "Citation", diCitation, nullptr, nullptr);
-  addButton("BugReportBtn", "Report Bug", diBug, nullptr, [this] { Action("BugReportAction")->trigger(); });
+  addButton("CitationBtn", "Citation", diCitation, nullptr, [this] { CitationBtnClick(); });
+  addButton("BugReportBtn", "Report Bug", diBug, nullptr, [this] { BugReportBtnClick(); });
   addButton("UpdatesBtn", "Updates", diUpdates, nullptr, [this] { UpdatesBtnClick(); });
   addButton("LinksBtn", "Links", diLinks, links, nullptr);
   addButton("ToolbarBtn", "Toolbar", diToolbar, FToolbarPopupMenu, nullptr);
@@ -537,13 +587,28 @@ void TKestForm::BuildToolbars() {
 
 void TKestForm::ToolbarItemClick(QAction* item) {
   const int index = item->data().toInt();
-  if (index >= 0 && index < static_cast<int>(FTopButtons.size()))
-    FTopButtons[index]->setVisible(item->isChecked());
+  if (index >= 0 && index < static_cast<int>(FTopButtonPlaces.size()))
+    FTopButtonPlaces[index]->setVisible(item->isChecked());
+}
+
+void TKestForm::UpdateToolBarActionExecute(QAction* item) {
+  if (IsPrototyperMode() || !item) return;
+  item->setChecked(!item->isChecked());
+  // Every button but Data follows its item.
+  for (QAction* a : FToolbarPopupMenu->actions()) {
+    const int index = a->data().toInt();
+    if (index < 0 || index >= static_cast<int>(FTopButtons.size())) continue;
+    if (FTopButtons[index]->objectName() != QLatin1String("DataBtn"))
+      FTopButtons[index]->setEnabled(a->isChecked());
+  }
 }
 
 void TKestForm::BuildCentralPanel() {
-  auto* panel = new QWidget(this);
-  panel->setObjectName(QStringLiteral("CentrePanel"));
+  auto* outer = new QWidget(this);
+  outer->setObjectName(QStringLiteral("CentrePanel"));
+  auto* columns = new QHBoxLayout(outer);
+  auto* panel = new QWidget(outer);
+  columns->addWidget(panel, 1);
   auto* layout = new QVBoxLayout(panel);
   layout->addStretch(1);
   auto* logo = new QLabel(panel);
@@ -595,8 +660,41 @@ void TKestForm::BuildCentralPanel() {
   modes->addWidget(FPrototypeBtn);
   modes->addWidget(FAnalyzeBtn);
   modes->addStretch(1);
+  // The side buttons of the services and tools, each with its pop-up beside it.
+  auto* side = new QWidget(outer);
+  side->setObjectName(QStringLiteral("SideButtonsBox"));
+  auto* sideColumn = new QVBoxLayout(side);
+  columns->addWidget(side, 0);
+  const auto sideButton = [this, side, sideColumn](const char* name, const char* caption, int image) {
+    auto* button = new QToolButton(side);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(QString::fromLatin1(caption));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setIcon(ImageForm().DefaultIcon(image));
+    button->setIconSize(QSize(32, 32));
+    button->setMinimumWidth(90);
+    sideColumn->addWidget(button);
+    return button;
+  };
+  FDatamonkeyPopup = new QMenu(this);
+  FDatamonkeyPopup->setObjectName(QStringLiteral("DatamonkeyPopup"));
+  QAction* slac = FDatamonkeyPopup->addAction(QStringLiteral("Codon by Codon Selection (SLAC)"));
+  slac->setObjectName(QStringLiteral("DatamonkeySlacItem"));
+  connect(slac, &QAction::triggered, this, [this] { Action("SLACAction")->trigger(); });
+  FJobResultsMenu = FDatamonkeyPopup->addMenu(QStringLiteral("Job Results"));
+  FJobResultsMenu->setObjectName(QStringLiteral("DatamonkeyJobResults"));
+  FJobResultsMenu->menuAction()->setVisible(false);
+  QToolButton* datamonkey = sideButton("DatamonkeyBtn", "Datamonkey", diSelection);
+  connect(datamonkey, &QToolButton::clicked, this,
+          [this, datamonkey] { PopUpBesideSideButton(datamonkey, FDatamonkeyPopup); });
+  auto* quarvestPopup = new QMenu(this);
+  quarvestPopup->setObjectName(QStringLiteral("QuarvestDBPopup"));
+  FillMenu(*this, quarvestPopup, {Act("NodeTimeAction"), Act("TimelineAction"), Act("VaduzazeAction")});
+  QToolButton* quarvest = sideButton("QuarvestBtn", "Quarvest", diClocks);
+  connect(quarvest, &QToolButton::clicked, this,
+          [this, quarvest, quarvestPopup] { PopUpBesideSideButton(quarvest, quarvestPopup); });
   // The IQ-TREE commands: shown only while the developer settings enable them.
-  FIQTreeBtn = new QToolButton(panel);
+  FIQTreeBtn = new QToolButton(side);
   FIQTreeBtn->setObjectName(QStringLiteral("IQTreeBtn"));
   FIQTreeBtn->setText(QStringLiteral("IQ-TREE"));
   FIQTreeBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -609,12 +707,11 @@ void TKestForm::BuildCentralPanel() {
   FIQTreeBtn->setMenu(iqTreePopup);
   FIQTreeBtn->setEnabled(false);
   FIQTreeBtn->setVisible(false);
-  modes->addWidget(FIQTreeBtn);
-  auto* velmoraBtn = new QToolButton(panel);
-  velmoraBtn->setObjectName(QStringLiteral("VelmoraBtn"));
-  velmoraBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  sideColumn->addWidget(FIQTreeBtn);
+  QToolButton* velmoraBtn = sideButton("VelmoraBtn", "Velmora", diDiagnose);
+  velmoraBtn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   velmoraBtn->setDefaultAction(Action("VelmoraAction"));
-  modes->addWidget(velmoraBtn);
+  sideColumn->addStretch(1);
   layout->addLayout(modes);
   layout->addStretch(2);
   FPinupsToolbar = new QToolBar(panel);
@@ -628,9 +725,23 @@ void TKestForm::BuildCentralPanel() {
   FCloseDataButton->setToolTip(QStringLiteral("Close the currently active data file"));
   FCloseDataButton->setVisible(false);
   connect(FCloseDataButton, &QAction::triggered, this, [this] { CloseDataActionExecute(); });
+  // The notice of an offered update, with the button that opens its download page.
+  FNotificationsPanel = new QFrame(panel);
+  FNotificationsPanel->setObjectName(QStringLiteral("NotificationsPanel"));
+  FNotificationsPanel->setFrameShape(QFrame::StyledPanel);
+  auto* notice = new QHBoxLayout(FNotificationsPanel);
+  FNotificationLabel = new QLabel(FNotificationsPanel);
+  FNotificationLabel->setObjectName(QStringLiteral("NotificationLabel"));
+  notice->addWidget(FNotificationLabel, 1);
+  auto* urlButton = new QPushButton(QStringLiteral("Download"), FNotificationsPanel);
+  urlButton->setObjectName(QStringLiteral("UrlButton"));
+  connect(urlButton, &QPushButton::clicked, this, [this] { UrlButtonClick(); });
+  notice->addWidget(urlButton);
+  FNotificationsPanel->hide();
+  layout->addWidget(FNotificationsPanel);
   layout->addWidget(FPinupsToolbar);
   layout->addWidget(FTrayToolbar);
-  setCentralWidget(panel);
+  setCentralWidget(outer);
 }
 
 void TKestForm::BuildStatusBar() {
@@ -679,6 +790,8 @@ void TKestForm::FormCreate() {
   BuildToolbars();
   BuildCentralPanel();
   BuildStatusBar();
+  AssignHelpContexts();
+  OwnerDrawMenus();
   CreateUpdateCheck();
   InstallUsageUploads();
   // The shared question dialog of the UI services lives as long as this window.
@@ -741,6 +854,7 @@ void TKestForm::FormCreate() {
   }
 
   LoadRecentFiles();
+  InitJobQueue();
 
   std::vector<std::string> args;
   for (const QString& a : FArguments) args.push_back(S(a));
@@ -1074,9 +1188,9 @@ void TKestForm::OnOtherInstance(const QStringList& parameters) {
 
 void TKestForm::ShowPrototypeNotice() {
   FRunMode = 1;
-  SetIsPrototyperMode(true);
-  HideRecentFilesMenu(true);
+  SwitchToPrototyperMode();
   ApplyPrototyperDataType(0);
+  UpdatePrototyperButtons();
   ShowRunModeButtons();
   if (GetPrototyperNoticePreference()) return;
   if (!FPrototypeNotice) {
@@ -1136,38 +1250,6 @@ void TKestForm::ShowRunModeButtons() {
                                  : QStringLiteral("Analyze mode"));
 }
 
-void TKestForm::SetRunMode(int mode) {
-  if (FRunMode == 0 && mode == 1 && ActiveData().HasActiveData()) {
-    const int answer =
-        UI().MessageDlg("",
-                        "Switching to prototyper mode will require that the active data file be "
-                        "closed. Close the current active data file?",
-                        mtConfirmation, {mbYes, mbCancel}, mbYes);
-    if (answer != mrYes) {
-      ShowRunModeButtons();
-      return;
-    }
-    if (!ActiveData().CloseDataCommand()) {
-      ShowRunModeButtons();
-      return;
-    }
-  }
-  if (mode <= 2) FRunMode = mode;
-  if (mode == 0) {
-    if (IsPrototyperMode() && ActiveData().HasActiveData()) ActiveData().CloseActiveData();
-    SetIsPrototyperMode(false);
-    HideRecentFilesMenu(false);
-  } else if (mode == 1 || mode == 2) {
-    // Without the data-type prompt the prototyper works on nucleotide data, as at every start.
-    if (ActiveData().DataType() == snTree) ActiveData().SetDataType(snNoToken);
-    HideRecentFilesMenu(true);
-    SetIsPrototyperMode(true);
-    ApplyPrototyperDataType(0);
-  }
-  ShowRunModeButtons();
-  UpdateActionsForDataKind();
-}
-
 void TKestForm::ApplyPrototyperDataType(int choice) {
   const struct {
     const char* File;
@@ -1197,13 +1279,6 @@ void TKestForm::ApplyPrototyperDataType(int choice) {
   if (choice == 1) FPrototyperCodingData = true;
   FStatusPanels[1]->setText(QString::fromLatin1(row.Text));
   UpdateActionsForDataKind();
-}
-
-void TKestForm::UpdateActionsForDataKind() {
-  const bool prototyper = IsPrototyperMode();
-  for (const char* name : {"CloseDataAction", "DataOpenAFileAction"})
-    if (QAction* a = Action(name)) a->setEnabled(!prototyper);
-  if (QAction* a = Action("CloseDataAction")) a->setEnabled(!prototyper && ActiveData().HasActiveData());
 }
 
 void TKestForm::AnalyzeBtnClick() {
@@ -1323,29 +1398,89 @@ QString ClassNameOf(const QWidget* window) {
   return colons >= 0 ? name.mid(colons + 2) : name;
 }
 
+// Browser windows tell their mode by a property.
+bool IsBrowserWindow(const QWidget* window) {
+  return window->property(kBrowserModeProperty).isValid();
+}
+
 }  // namespace
 
 bool TKestForm::IsTrayWindow(const QWidget* window) {
   static const QStringList trayClasses = {"TV_SeqDataExplorer",  "TTreeInputForm",      "TCalibrationDlg",
                                           "TAnalysisWizardForm", "TVaduZazeWizardForm", "TKestInfoForm",
                                           "TRuntimeProgressDlg", "TV_DistDataExplorer", "THelpBrowserForm"};
-  return window && trayClasses.contains(ClassNameOf(window));
+  if (!window) return false;
+  const QString cls = ClassNameOf(window);
+  if (IsBrowserWindow(window)) return window->property(kBrowserModeProperty).toInt() == bmHelp;
+  return trayClasses.contains(cls);
 }
 
-bool TKestForm::GetWindowTrayInfo(const QWidget* window, QString& text) {
+bool TKestForm::GetWindowTrayInfo(const QWidget* window, int& imageIndex, QString& text) {
   if (!window) return false;
-  if (const auto* caption = dynamic_cast<const ITrayCaption*>(window)) {
-    text = Q(caption->GetTrayCaption());
-  } else {
-    const QString cls = ClassNameOf(window);
-    if (cls == "TRuntimeProgressDlg")
-      text = QStringLiteral("Progress");
-    else if (cls == "THelpBrowserForm")
-      text = QStringLiteral("Help Browser");
-    else
-      text = window->windowTitle();
+  const QString cls = ClassNameOf(window);
+  const auto* caption = dynamic_cast<const ITrayCaption*>(window);
+  const QString title = window->windowTitle();
+  const auto described = [&](int image, const QString& t) {
+    imageIndex = image;
+    text = t;
+    return !text.trimmed().isEmpty();
+  };
+  if (cls == "TV_SeqDataExplorer") {
+    const TD_InputSeqData* data = D_InputSeqData();
+    if (!data) return described(0, title);
+    const double taxa = data->NoOfTaxa, sites = data->NoOfSites;
+    return described(0,
+                     Q(FDataTooLargeShown
+                           ? Format("Sequence Data Explorer is disabled because the active data is too large "
+                                    "to display (%.0n sequences with %.0n sites)",
+                                    taxa, sites)
+                           : Format("Sequence Data Explorer (%.0n sequences with %.0n sites)", taxa, sites)));
   }
-  return !text.trimmed().isEmpty();
+  if (IsBrowserWindow(window)) {
+    switch (window->property(kBrowserModeProperty).toInt()) {
+      case bmResults:
+        return described(1, QStringLiteral("Results Browser (%1)").arg(title));
+      case bmWebWindow:
+      case bmFurtherWeb:
+        return described(4, title);
+      case bmCaption:
+        return described(2, QStringLiteral("Caption: %1").arg(title));
+      case bmHelp:
+        return described(9, QStringLiteral("Help Browser"));
+      default:
+        return false;
+    }
+  }
+  const struct {
+    const char* Class;
+    int Image;
+    const char* Text;  // null: the window's own caption
+  } rows[] = {{"TMutationExplorerForm", 9, nullptr},
+              {"TTreeViewForm", 7, nullptr},
+              {"TAlignEditMainForm", 5, nullptr},
+              {"TEditorForm", 0, nullptr},
+              {"TDisplayMatrixDlg", 3, nullptr},
+              {"TTraceEditForm", 6, nullptr},
+              {"TV_DistDataExplorer", 2, nullptr},
+              {"TTreeInputForm", 3, nullptr},
+              {"TCalibrationDlg", 5, "Calibration Times Editor"},
+              {"TVaduZazeWizardForm", 6, "Quarvest Wizard"},
+              {"TAnalysisWizardForm", 6, "Analysis Wizard"},
+              {"TKestInfoForm", 7,
+               "Sequence Data Explorer is disabled because the active data is too large to display"},
+              {"TRuntimeProgressDlg", 8, "Progress"},
+              {"THelpBrowserForm", 9, "Help Browser"}};
+  for (const auto& row : rows)
+    if (cls == QLatin1String(row.Class))
+      return described(row.Image, row.Text  ? QString::fromLatin1(row.Text)
+                                  : caption ? Q(caption->GetTrayCaption())
+                                            : title);
+  // Windows of this build beyond the table keep a pinned button by their own caption or title.
+  if (caption || !title.trimmed().isEmpty())
+    return described(10, caption ? Q(caption->GetTrayCaption()) : title);
+  UI().ShowErrorMessage("Kest has encountered an error, we could not locate the proper icon for the form: " +
+                        S(cls));
+  return false;
 }
 
 QToolButton* TKestForm::FindTrayButton(QWidget* window) const {
@@ -1356,26 +1491,37 @@ QToolButton* TKestForm::FindTrayButton(QWidget* window) const {
 
 void TKestForm::AddWindowToTray(QWidget* window, bool activate) {
   if (!window || window == this) return;
+  int image = -1;
   QString text;
-  const bool described = GetWindowTrayInfo(window, text);
   if (QToolButton* existing = FindTrayButton(window)) {
-    if (described) existing->setText(text);
+    if (GetWindowTrayInfo(window, image, text)) {
+      existing->setText(text);
+      existing->setProperty("imageIndex", image);
+    }
     return;
   }
-  if (!described) return;
+  if (!GetWindowTrayInfo(window, image, text)) return;
+  const QString cls = ClassNameOf(window);
   const bool tray = IsTrayWindow(window);
-  const bool progress = ClassNameOf(window) == "TRuntimeProgressDlg";
+  const bool progress = cls == "TRuntimeProgressDlg";
+  const bool dataExplorer = cls == "TV_SeqDataExplorer" || cls == "TV_DistDataExplorer";
   QToolBar* bar = tray ? FTrayToolbar : FPinupsToolbar;
   auto* button = new QToolButton(bar);
   button->setObjectName(QStringLiteral("TrayButton"));
   button->setText(text);
-  button->setToolTip(text);
+  button->setToolTip(text.trimmed());
+  button->setProperty("imageIndex", image);
   button->setIcon(ImageForm().DefaultIcon(progress ? diClocks : tray ? diData : diExplore));
   button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   button->setMinimumWidth(ToolbarButtonWidth(bar));
-  bar->addWidget(button);
+  // The data explorer's button sits just before the close-data button; every other goes to the far end.
+  if (dataExplorer)
+    bar->insertWidget(FCloseDataButton, button);
+  else
+    bar->addWidget(button);
   QPointer<QWidget> target(window);
-  connect(button, &QToolButton::clicked, this, [this, target] { RestoreWindowClick(target); });
+  connect(button, &QToolButton::clicked, this,
+          [this, button, target] { RestoreWindowFromSender(button, target); });
   // The button goes with its window.
   connect(window, &QObject::destroyed, this, [this, button] {
     for (std::size_t i = 0; i < FTrayEntries.size(); ++i)
@@ -1384,7 +1530,7 @@ void TKestForm::AddWindowToTray(QWidget* window, bool activate) {
   });
   FTrayEntries.push_back({target, button, tray, progress});
   if (progress) ++RunningProgressCount;
-  if (tray && activate && ClassNameOf(window) != "TRuntimeProgressDlg") FCloseDataButton->setVisible(true);
+  if (tray && activate && !progress) FCloseDataButton->setVisible(true);
   UpdateWindowsMenu(FWindowsMenu, this);
 }
 
@@ -1419,12 +1565,58 @@ void TKestForm::UpdateWindowsMenu(QMenu* menu, QWidget* leaveOut) {
   for (bool tray : {false, true}) {
     for (auto& entry : FTrayEntries) {
       if (entry.Tray != tray || !entry.Window || !entry.Button || entry.Window == leaveOut) continue;
+      int image = -1;
       QString text;
-      if (GetWindowTrayInfo(entry.Window, text)) entry.Button->setText(text);
+      if (GetWindowTrayInfo(entry.Window, image, text)) entry.Button->setText(text);
       QAction* item = menu->addAction(entry.Button->text().left(60));
       QPointer<QWidget> target = entry.Window;
-      connect(item, &QAction::triggered, this, [this, target] { RestoreWindowClick(target); });
+      connect(item, &QAction::triggered, this,
+              [this, item, target] { RestoreWindowFromSender(item, target); });
     }
+  }
+}
+
+void TKestForm::RestoreWindowFromSender(QObject* sender, QWidget* window) {
+  try {
+    const bool button = qobject_cast<QToolButton*>(sender) != nullptr;
+    const bool item = qobject_cast<QAction*>(sender) != nullptr;
+    if (!button && !item)
+      throw EKestError("Expecting a TToolButton to call this restore procedure!  Sender was a " +
+                       std::string(sender ? sender->metaObject()->className() : "nil"));
+    if (!window)
+      throw EKestError(button ? "Expecting the owner of this button to NOT be nil."
+                              : "Expecting the owner of this menu item to NOT be nil.");
+    RestoreWindowClick(window);
+  } catch (const std::exception& e) {
+    FLastRestoreFailure = e.what();
+    UI().ShowErrorMessage("Kest has encountered an error in retrieving the window you requested.");
+  }
+}
+
+QToolButton* TKestForm::AddPinnedButton(QMenu* menu, int imageIndex, const QString& text) {
+  auto* button = new QToolButton(FPinupsToolbar);
+  button->setObjectName(QStringLiteral("PinnedButton"));
+  button->setText(text);
+  button->setProperty("imageIndex", imageIndex);
+  button->setIcon(ImageForm().DefaultIcon(imageIndex));
+  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  button->setPopupMode(QToolButton::InstantPopup);
+  button->setMinimumWidth(ToolbarButtonWidth(FPinupsToolbar));
+  button->setMenu(menu);
+  AssignMenuDrawHandlers(menu);
+  FPinupsToolbar->addWidget(button);
+  return button;
+}
+
+void TKestForm::RemovePinnedButton(QMenu* menu) {
+  const QList<QAction*> places = FPinupsToolbar->actions();
+  for (auto it = places.rbegin(); it != places.rend(); ++it) {
+    auto* button = qobject_cast<QToolButton*>(FPinupsToolbar->widgetForAction(*it));
+    if (!button || button->menu() != menu) continue;
+    // The menu may still be running the click that removes it.
+    FPinupsToolbar->removeAction(*it);
+    button->deleteLater();
+    return;
   }
 }
 
@@ -1564,6 +1756,7 @@ void TKestForm::FormDestroy() {
   ClosePreferences();
   FBackgroundChecks.clear();
   FRecentFiles.reset();
+  FJobQueue.reset();
   DeleteTempSpreadsheetFiles();
   if (ActiveData().Host() == this) ActiveData().SetHost(nullptr);
   if (&MainFormFacts() == &ActiveDataFacts()) SetMainFormFacts(nullptr);
@@ -1655,6 +1848,12 @@ void TKestForm::ActiveDataClosing() {
 
 void TKestForm::ActiveDataChanged() {
   UpdateActionsForDataKind();
+  // The sequence data explorer does not announce itself: its button joins the tray once the opening that
+  // makes it has returned.
+  PostCall([this] {
+    if (!IsPrototyperMode() && ActiveData().HasActiveSequenceData())
+      if (QWidget* explorer = SeqDataExplorer()) AddWindowToTray(explorer, true);
+  });
 }
 
 }  // namespace kest

@@ -18,6 +18,7 @@
 #include "shell/ActiveData.h"
 
 class QAction;
+class QFrame;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -29,11 +30,13 @@ namespace kest {
 
 class TArchiveCheckThread;
 class TKESTThread;
+class TMenuRendererStyle;
 struct TCommandWindowRequest;
 class THelpBrowserForm;
 class TKestCustomMsgDlg;
 class TKestSingleInstance;
 class TRecentlyUsedFilesList;
+class TJobQueueList;
 class TStringList;
 class TUpdatesDlg;
 class TUpdateThread;
@@ -64,7 +67,21 @@ class TKestForm : public QMainWindow,
   void SetRunMode(int mode);
   int RunMode() const { return FRunMode; }
   void ApplyPrototyperDataType(int choice) override;
+  // Enables each command by the kind of active data and the run mode (KestMainFormCommands.cpp).
   void UpdateActionsForDataKind();
+  void UpdatePrototyperButtons();
+  void SetDataTooLargeToDisplay(bool flag);
+  bool PrototyperCodingData() const { return FPrototyperCodingData; }
+  void OpenWorkflowTools();
+  static constexpr int kFormHelpContext = 3000;
+  // Each command's help context; F1 on a highlighted menu item opens its page.
+  void AssignHelpContexts();
+  static int HelpContextOf(const QAction* action);
+  // The menus drawn in the program's colours; another window's menu draws so through the second.
+  void OwnerDrawMenus();
+  static void AssignMenuDrawHandlers(QMenu* menu);
+  // The screen scaling at a density: above 1.25 the large pictures.
+  void ApplyScreenScaleForDpi(double pixelsPerInch);
   void AnalyzeBtnClick();
   void PrototypeBtnClick();
 
@@ -72,6 +89,20 @@ class TKestForm : public QMainWindow,
   void AskExitQuestion(bool dontAsk);
   void AskCloseWithCalculations();
   void CheckSaveDataSession();
+  // The save question with its texts: caption, message, Yes and No captions, and Cancel's as a fifth.
+  void CheckSaveDataSession(const std::vector<std::string>& texts);
+  // Data, help and web commands.
+  void SelectGeneticCodeActionExecute(bool fromDataMenu);
+  void DoConcatenateFiles();
+  void QueryDatabankActionExecute();
+  void BLASTActionExecute();
+  void ShowBrowserActionExecute();
+  void CitationBtnClick();
+  static std::string NcbiQueryAddress();
+  static std::string NcbiBlastAddress();
+  static std::string NcbiHomeAddress();
+  static std::string QuarvestAddress();
+  void BugReportBtnClick();
 
   // The tray of open windows: windows of the active data and running jobs beside the close-data button,
   // every other window among the pinned ones; the windows menu lists them all.
@@ -79,8 +110,27 @@ class TKestForm : public QMainWindow,
   void RemoveWindowFromTray(QWidget* window) override;
   QToolButton* FindTrayButton(QWidget* window) const;
   static bool IsTrayWindow(const QWidget* window);
-  static bool GetWindowTrayInfo(const QWidget* window, QString& text);
+  // The window's tray picture and text by its class (browser windows by their mode); false without one.
+  static bool GetWindowTrayInfo(const QWidget* window, int& imageIndex, QString& text);
   void UpdateWindowsMenu(QMenu* menu, QWidget* leaveOut);
+
+  // Pinned buttons for finished results: the button drops down the menu; removal frees the last with it.
+  QToolButton* AddPinnedButton(QMenu* menu, int imageIndex, const QString& text);
+  void RemovePinnedButton(QMenu* menu);
+
+  // The remote codon-selection jobs (KestMainFormJobs.cpp): the queue file lists them under "Job Results";
+  // one browser window shows a job's page.
+  void InitJobQueue();
+  void UpdateJobQueueList(const std::string& jobId);
+  void AppendToJobQueue(const std::string& jobId);
+  void OpenSLACWindow();
+  void JobQueueMenuItemClick(QAction* item);
+  void OnSlacWindowClosed();
+  void SetSlacResultUrl(const std::string& url) { FSlacResultUrl = url; }
+  static std::string SlacResultsAddress();
+  QMenu* JobResultsMenu() const { return FJobResultsMenu; }
+  QMenu* DatamonkeyPopup() const { return FDatamonkeyPopup; }
+  QWidget* SlacWindow() const { return FSlacWindow; }
 
   // The update check: a timer's check stays silent when nothing is new or it fails; the Updates button's
   // says so.
@@ -90,6 +140,9 @@ class TKestForm : public QMainWindow,
   TUpdatesDlg* UpdatesDlg() const { return FUpdatesDlg; }
   QTimer* CheckUpdatesTimer() const { return FCheckUpdatesTimer; }
   const std::string& UpdateDownloadAddress() const { return FUpdateDownloadAddress; }
+  // The notifications panel tells of an offered update; its button opens the download page.
+  void ShowUpdateNotice(const std::string& text, const std::string& downloadAddress);
+  void UrlButtonClick();
   static void BuildCitationHtml(TStringList& target);
   // Deletes the result spreadsheets this run left in its temporary folder; their number.
   static int DeleteTempSpreadsheetFiles();
@@ -97,6 +150,9 @@ class TKestForm : public QMainWindow,
   void LayoutStatusBar();
   void ShowFileInStatusBar(const std::string& fileName);
   void RestoreWindowClick(QWidget* window);
+  // The restore click of a tray button or windows-menu item; other senders and lost windows are refused.
+  void RestoreWindowFromSender(QObject* sender, QWidget* window);
+  const std::string& LastRestoreFailure() const { return FLastRestoreFailure; }
   // Window notices: an opened window joins the tray, a closed one leaves it.
   void MainIdleHandler(TKestTrayItem& item);
   QMenu* WindowsMenu() const { return FWindowsMenu; }
@@ -112,6 +168,9 @@ class TKestForm : public QMainWindow,
   bool Closing() const { return FClosing; }
   bool ExitConfirmed() const { return FExitConfirmed; }
   QMenu* PreferencesPopupMenu() const { return FPreferencesPopupMenu; }
+  QMenu* ToolbarPopupMenu() const { return FToolbarPopupMenu; }
+  // Outside prototyper mode flips the item's mark, then enables each top button but Data by its item.
+  void UpdateToolBarActionExecute(QAction* item);
   QMenu* RecentFilesMenu() const { return FRecentFilesMenu; }
   QAction* Action(const QString& name) const;
   TKestSingleInstance* SingleInstance() const { return FSingleInstance; }
@@ -217,6 +276,7 @@ class TKestForm : public QMainWindow,
   bool event(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -236,6 +296,23 @@ class TKestForm : public QMainWindow,
   void Halt(int exitCode);
   void HideRecentFilesMenu(bool hide);
   void ShowRunModeButtons();
+  void SwitchToAnalyzeMode();
+  void SwitchToPrototyperMode();
+  void SetCommandEnabled(const char* name, bool on);
+  void PopUpBesideSideButton(QWidget* button, QMenu* menu);
+  std::unique_ptr<TJobQueueList> FJobQueue;
+  QMenu* FJobResultsMenu = nullptr;
+  QMenu* FDatamonkeyPopup = nullptr;
+  std::string FSlacResultUrl;
+  std::string FSlacJobId;
+  QPointer<QWidget> FSlacWindow;
+  bool FSlacWindowOpen = false;
+  // The handler of a tool, help or web command; null for other names.
+  std::function<void()> ToolCommand(const std::string& name);
+  void PostConcatenateFiles();
+  // A browser window of the mode on the address; the window or nullptr (the failure has been shown).
+  QWidget* OpenWebPage(int mode, const std::string& url, const std::string& tab, bool browsing = false,
+                       const std::string& title = {});
   void HidePrototypeNotice();
   void PopupNotifierClosed();
   // Commands of the window.
@@ -290,11 +367,14 @@ class TKestForm : public QMainWindow,
   struct TVelmoraEntry {
     std::unique_ptr<TEslResult> Result;
     QMenu* Menu = nullptr;
-    QAction* Button = nullptr;  // the pinned button's place on the toolbar
   };
   std::vector<TVelmoraEntry> FVelmoraResults;
   std::vector<std::unique_ptr<TIQTreeLink>> FIqTreeResults;
   TRuntimeProgress* FConcatenationProgress = nullptr;
+  std::unique_ptr<TRuntimeProgress> FConcatenationProgressOwned;
+  QMenu* FAlignPopupMenu = nullptr;
+  QMenu* FAlignProtoPopupMenu = nullptr;
+  TMenuRendererStyle* FMenuStyle = nullptr;
   std::function<void()> FGeneDupsWizard;  // frees the open wizard
   std::function<void()> FVaduZazeWizard;
 
@@ -307,6 +387,8 @@ class TKestForm : public QMainWindow,
   bool FCloseWithCalculationsConfirmed = false;
   bool FExitConfirmed = false;
   bool FDataTooLargeToDisplay = false;
+  static inline bool FDataTooLargeShown = false;  // the explorer's tray text says it is disabled
+  std::string FLastRestoreFailure;
   int FPendingSessionTests = 0;
   bool FNewSessionTestsRun = false;
 
@@ -356,6 +438,7 @@ class TKestForm : public QMainWindow,
   QWidget* FPrototypeNotice = nullptr;
   QTimer* FPrototypeNoticeTimer = nullptr;
   std::vector<QToolButton*> FTopButtons;
+  std::vector<QAction*> FTopButtonPlaces;
   void CreateUpdateCheck();
   void UpdateCheckDone(TUpdateThread& check, const std::string& failure);
   TUpdatesDlg* FUpdatesDlg = nullptr;
@@ -363,6 +446,8 @@ class TKestForm : public QMainWindow,
   bool FUpdateCheckRequestedByUser = false;
   bool FUpdateCheckRunning = false;
   std::string FUpdateDownloadAddress;
+  QFrame* FNotificationsPanel = nullptr;
+  QLabel* FNotificationLabel = nullptr;
 };
 
 // The main window while it exists (nullptr before and after).

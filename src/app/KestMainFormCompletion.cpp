@@ -465,15 +465,9 @@ void TKestForm::AddVelmoraResult(std::unique_ptr<TEslResult> result) {
     item->setData(index);
     connect(item, &QAction::triggered, this, [this, item] { VelmoraResultsMenuClick(item); });
   }
-  auto* button = new QToolButton(FPinupsToolbar);
-  button->setObjectName(QStringLiteral("VelmoraResultButton"));
-  button->setText(QString::fromStdString("Velmora: " + result->Name()));
-  button->setIcon(ImageForm().DefaultIcon(10));
-  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  button->setPopupMode(QToolButton::InstantPopup);
-  button->setMenu(menu);
-  QAction* place = FPinupsToolbar->addWidget(button);
-  FVelmoraResults.push_back({std::move(result), menu, place});
+  AddPinnedButton(menu, 10, QString::fromStdString("Velmora: " + result->Name()))
+      ->setObjectName(QStringLiteral("VelmoraResultButton"));
+  FVelmoraResults.push_back({std::move(result), menu});
 }
 
 void TKestForm::VelmoraResultsMenuClick(QAction* item) {
@@ -488,8 +482,8 @@ void TKestForm::VelmoraResultsMenuClick(QAction* item) {
     }
     // The menu is still running this click: it and its button go once the click has returned.
     TVelmoraEntry& entry = FVelmoraResults[index];
+    RemovePinnedButton(entry.Menu);
     entry.Menu->deleteLater();
-    entry.Button->deleteLater();
     FVelmoraResults.erase(FVelmoraResults.begin() + index);
     // The later results moved down one place, and their tags with them.
     for (std::size_t i = index; i < FVelmoraResults.size(); ++i)

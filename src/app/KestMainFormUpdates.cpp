@@ -2,11 +2,13 @@
 // the status-bar helpers.
 #include <QAction>
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -119,7 +121,9 @@ void TKestForm::UpdateCheckDone(TUpdateThread& check, const std::string& failure
                                       std::string(" "), std::string("Notes:"), "\t" + check.ReleaseMessage})
         FUpdatesDlg->MessagesMemo->appendPlainText(Q("   " + line));
       FUpdatesDlg->DownloadUrl = Q(check.DownloadUrl);
-      FUpdateDownloadAddress = check.DownloadUrl;
+      ShowUpdateNotice(newVersion ? "A new version (" + version + " " + build + ") of Kest is now available"
+                                  : "Update " + version + " (" + build + ") is now available",
+                       check.DownloadUrl);
       FUpdatesDlg->move(geometry().center() - FUpdatesDlg->rect().center());
       const int result = FUpdatesDlg->exec();
       if (result != QDialog::Accepted && FUpdatesDlg->IgnoreUpdateCheckBox->isChecked())
@@ -195,6 +199,16 @@ void TKestForm::LayoutStatusBar() {
 
 void TKestForm::ShowFileInStatusBar(const std::string& fileName) {
   ShowInStatusBar(ExtractFileName(fileName) + "     ");
+}
+
+void TKestForm::ShowUpdateNotice(const std::string& text, const std::string& downloadAddress) {
+  FUpdateDownloadAddress = downloadAddress;
+  FNotificationLabel->setText(Q(text));
+  FNotificationsPanel->show();
+}
+
+void TKestForm::UrlButtonClick() {
+  if (!FUpdateDownloadAddress.empty()) QDesktopServices::openUrl(QUrl(Q(FUpdateDownloadAddress)));
 }
 
 }  // namespace kest

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "core/KestErrors.h"
 #include "core/StringList.h"
@@ -229,6 +230,54 @@ void CreateDataWindow(TActiveDataObjectRole role) {
     factory = FDataWindowFactories.at(role);
   }
   if (factory) ActiveData().SetObject(role, factory());
+}
+
+namespace {
+std::array<TToolWindowFactory, twToolWindowKindCount> FToolFactories;
+}  // namespace
+
+TToolWindowFactory RegisterToolWindowFactory(TToolWindowKind kind, TToolWindowFactory factory) {
+  std::lock_guard<std::mutex> lock(FMutex);
+  return std::exchange(FToolFactories.at(kind), std::move(factory));
+}
+
+bool HasToolWindowFactory(TToolWindowKind kind) {
+  std::lock_guard<std::mutex> lock(FMutex);
+  return static_cast<bool>(FToolFactories.at(kind));
+}
+
+std::string ToolWindowName(TToolWindowKind kind) {
+  switch (kind) {
+    case twBuildAlignment:
+    case twAlignmentSession:
+      return "alignment editor";
+    case twTraceEditor:
+      return "trace editor";
+    case twTreeInput:
+      return "tree input window";
+    case twWorkflowTools:
+      return "workflow window";
+    case twWebTools:
+      return "web tools window";
+    case twPrinterSetup:
+      return "printer set-up";
+    case twToolWindowKindCount:
+      break;
+  }
+  return "window";
+}
+
+bool OpenToolWindow(TToolWindowKind kind) {
+  TToolWindowFactory factory;
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    factory = FToolFactories.at(kind);
+  }
+  if (!factory) {
+    UI().ShowMessage("The " + ToolWindowName(kind) + " is not available in this build.");
+    return false;
+  }
+  return factory();
 }
 
 }  // namespace kest

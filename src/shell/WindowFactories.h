@@ -106,4 +106,25 @@ TDataWindowFactory RegisterDataWindowFactory(TActiveDataObjectRole role, TDataWi
 // Creates the window of the role and hands it to the active data; nothing without a factory.
 void CreateDataWindow(TActiveDataObjectRole role);
 
+// Windows the main window's commands open without a file: each command's entry point into a window that
+// another part of the program builds. The factory runs the command (showing the window); false when it
+// could not.
+enum TToolWindowKind {
+  twBuildAlignment,    // the alignment editor's start question (a new alignment or a file)
+  twAlignmentSession,  // the alignment editor's open-session command
+  twTraceEditor,       // a new trace editor
+  twTreeInput,         // the tree input window in edit mode, on the active data's selected taxa
+  twWorkflowTools,     // the application depot and the workflow window, given the data kind
+  twWebTools,          // the web tools dialog
+  twPrinterSetup,      // the printer set-up dialog
+  twToolWindowKindCount
+};
+using TToolWindowFactory = std::function<bool()>;
+TToolWindowFactory RegisterToolWindowFactory(TToolWindowKind kind, TToolWindowFactory factory);
+bool HasToolWindowFactory(TToolWindowKind kind);
+// "alignment editor", "trace editor", "tree input window", ...
+std::string ToolWindowName(TToolWindowKind kind);
+// Runs the factory; without one shows "The <window> is not available in this build." and returns false.
+bool OpenToolWindow(TToolWindowKind kind);
+
 }  // namespace kest

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
 
 namespace kest::test {
 
@@ -32,6 +36,33 @@ inline void ClickThrough(QMenuBar* bar, const QString& top, const QStringList& p
       QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
     }
   }
+}
+
+// Clicks the drop-down button and, once its menu is up, the item of that caption. The pointer comes to
+// the button first, as it does for a user (a window of the data may have taken it).
+inline void ClickDropDown(QToolButton* button, const QString& caption) {
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->isEnabled());
+  auto* timer = new QTimer();
+  auto done = std::make_shared<bool>(false);
+  QObject::connect(timer, &QTimer::timeout, [timer, done, caption] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible() || *done) return;
+    for (QAction* a : menu->actions()) {
+      if (a->text().remove('&') != caption) continue;
+      *done = true;
+      timer->stop();
+      timer->deleteLater();
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+      return;
+    }
+  });
+  timer->start(5);
+  button->window()->activateWindow();
+  QTest::mouseMove(button);
+  QTest::mouseClick(button, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(*done) << caption.toStdString();
 }
 
 }  // namespace kest::test

@@ -14,6 +14,7 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "app/KestMainForm.h"
+#include "core/AppFlags.h"
 #include "core/UIServices.h"
 #include "core/ui/QtTestUI.h"
 #include "support/MenuClicks.h"
@@ -86,6 +87,8 @@ class GeneDupsWizard : public ::testing::Test {
   }
 
   TGDWizardForm* OpenWizard() {
+    // The command is offered in analyze mode only.
+    if (IsPrototyperMode()) Form.AnalyzeBtnClick();
     test::ClickThrough(Form.menuBar(), "Analysis", {"User Tree", "Find Gene Duplications"});
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* f = qobject_cast<TGDWizardForm*>(w); f && f->isVisible()) return f;
