@@ -109,7 +109,6 @@ std::function<void()> TKestForm::ToolCommand(const std::string& name) {
       {"OpenAlignmentAction", twAlignmentSession, true,
        "An application error occurred when activating the Alignment Explorer: "},
       {"EditSequencerAction", twTraceEditor, true, "An error has occurred: "},
-      {"EditTreeAction", twTreeInput, false, "Application error: "},
       {"ThirdPartyToolsAction", twWebTools, false, "On no! An error has occurred: "},
       {"DataPrinterSetupAction", twPrinterSetup, false, "An error occurred when setting up a printer: "}};
   for (const auto& w : windows) {

@@ -1,5 +1,7 @@
 #include "treeexplorer/ui/TreeInputForm.h"
 
+#include "shell/WindowFactories.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -1122,6 +1124,8 @@ TTreeInputForm* OpenTopologyEditor(QWidget* owner) {
 }
 
 void InstallTreeInputForm() {
+  // Windows that open the editor through the shell (no main window to follow: it closes on its own).
+  RegisterToolWindowFactory(twTreeInput, [] { return OpenTopologyEditor(nullptr) != nullptr; });
   SetUserTreeEditor([](const TUserTreeEditRequest& request) {
     TUserTreeEditResult result;
     TTreeInputForm form;

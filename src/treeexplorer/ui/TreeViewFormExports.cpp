@@ -3,6 +3,7 @@
 // formats, printed and copied; taxon pictures from a folder.
 #include <QAction>
 #include <QDesktopServices>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -32,6 +33,7 @@
 #include "treedraw/VaduzazeBox.h"
 #include "treedraw/ui/TreePictureWidget.h"
 #include "treeexplorer/TreeExplorerExports.h"
+#include "treeexplorer/ui/CaptionPanel.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 
 namespace kest {

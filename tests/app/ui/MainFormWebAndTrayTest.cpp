@@ -212,12 +212,10 @@ TEST_F(MainFormWeb, WindowsOfOtherPartsOpenThroughTheirSeams) {
   });
   test::ClickDropDown(Button(Form, "AlignBtn"), "Edit/View Sequencer Files (Trace)...");
   test::ClickDropDown(Button(Form, "AlignBtn"), "Edit/Build Alignment");
-  test::ClickDropDown(Button(Form, "UserTreeBtn"), "Edit/Draw Tree (Manually)");
   // The alignment and trace commands open after the menu has closed.
-  test::ProcessEventsUntil([] { return Texts().size() == 2; });
+  test::ProcessEventsUntil([] { return Texts().size() == 1; });
   EXPECT_EQ(traceEditors, 1);
-  EXPECT_EQ(Texts(), (std::vector<std::string>{"The alignment editor is not available in this build.",
-                                               "The tree input window is not available in this build."}));
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"The alignment editor is not available in this build."}));
   RegisterToolWindowFactory(twTraceEditor, previous);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDockWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -19,6 +20,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QToolButton>
 #include <filesystem>
@@ -53,6 +55,7 @@
 #include "treedraw/ui/TreePictureWidget.h"
 #include "treeexplorer/TreeSessionFile.h"
 #include "treeexplorer/VelmoraLaunch.h"
+#include "treeexplorer/ui/CaptionPanel.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 
 // The explorer's search, label, export, picture, print and copy commands, driven through its menus.

@@ -203,7 +203,7 @@ void Show(TTreeViewForm& w, const char* item) {
   test::ClickThrough(w.menuBar(), "View", {"Show/Hide", item});
 }
 
-class ExplorerCommands : public ::testing::Test {
+class ExplorerViewCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     test::RecordingUI().Clear();
@@ -269,7 +269,7 @@ std::multiset<std::string> SvgKinds(TTreeBox& box, const fs::path& file) {
   return kinds;
 }
 
-TEST_F(ExplorerCommands, EachStyleDrawsItsOwnPictureAndRadiationNeedsLengths) {
+TEST_F(ExplorerViewCommands, EachStyleDrawsItsOwnPictureAndRadiationNeedsLengths) {
   TTreeViewForm& w = Open(Rooting("nj.nwk"));
   TTreeBox& b = w.OriTreeBox();
   const fs::path dir = test::MakeTempDir("explorer_svg");
@@ -315,7 +315,7 @@ TEST_F(ExplorerCommands, EachStyleDrawsItsOwnPictureAndRadiationNeedsLengths) {
   EXPECT_EQ(bare.OriTreeBox().TreeStyle(), tsTraditional);
 }
 
-TEST_F(ExplorerCommands, NodeIdsAndSupportsExcludeEachOther) {
+TEST_F(ExplorerViewCommands, NodeIdsAndSupportsExcludeEachOther) {
   TTreeViewForm& w = Open(Rooting("nj.nwk"));
   TTreeBox& b = w.OriTreeBox();
   if (!b.ShowStats()) Show(w, "Toggle Display of Node Stats");
@@ -334,7 +334,7 @@ TEST_F(ExplorerCommands, NodeIdsAndSupportsExcludeEachOther) {
   EXPECT_TRUE(b.ShowStats()) << "branch lengths are no node information";
 }
 
-TEST_F(ExplorerCommands, ToolsArmWithoutAFocusAndTheSameCommandDisarms) {
+TEST_F(ExplorerViewCommands, ToolsArmWithoutAFocusAndTheSameCommandDisarms) {
   TTreeViewForm& w = Open(Rooting("nj.nwk"));
   TTreeBox& b = w.OriTreeBox();
   b.ClearFocus();
@@ -374,7 +374,7 @@ TEST_F(ExplorerCommands, ToolsArmWithoutAFocusAndTheSameCommandDisarms) {
   EXPECT_TRUE(b.Node(pair)->compressed);
 }
 
-TEST_F(ExplorerCommands, BalancedOrderSwitchedOffKeepsTheOrder) {
+TEST_F(ExplorerViewCommands, BalancedOrderSwitchedOffKeepsTheOrder) {
   TTreeViewForm& w = OpenText("(a:1,((b:1,c:1):1,(d:1,(e:1,f:1):1):1):1,g:1);");
   TTreeBox& b = w.OriTreeBox();
   test::ClickThrough(w.menuBar(), "View", {"Sort Tree for Balanced Shape"});
@@ -392,7 +392,7 @@ TEST_F(ExplorerCommands, BalancedOrderSwitchedOffKeepsTheOrder) {
   EXPECT_EQ(Newick(b), balanced) << "switching the order off leaves the tree as it is";
 }
 
-TEST_F(ExplorerCommands, TaxonFontsKeepIndividualSubtreeFontsAndCancelChangesNothing) {
+TEST_F(ExplorerViewCommands, TaxonFontsKeepIndividualSubtreeFontsAndCancelChangesNothing) {
   TTreeViewForm& w = Open(Rooting("nj.nwk"));
   TTreeBox& b = w.OriTreeBox();
   const TTreeFont start = b.OTUFont;
@@ -427,7 +427,7 @@ TEST_F(ExplorerCommands, TaxonFontsKeepIndividualSubtreeFontsAndCancelChangesNot
   EXPECT_EQ(b.SubtreeAttribList().Items(0)->Font, b.OTUFont);
 }
 
-TEST_F(ExplorerCommands, TheActionUpdateRunsAtMostOncePer500Milliseconds) {
+TEST_F(ExplorerViewCommands, TheActionUpdateRunsAtMostOncePer500Milliseconds) {
   TTreeViewForm& w = Open(Rooting("nj.nwk"));
   int64_t now = 10000;
   w.SetActionUpdateClock([&now] { return now; });
@@ -446,7 +446,7 @@ TEST_F(ExplorerCommands, TheActionUpdateRunsAtMostOncePer500Milliseconds) {
     EXPECT_FALSE(w.Action(name)->isEnabled()) << name;
 }
 
-TEST_F(ExplorerCommands, DrawingLargeTreesSuspendsTheActionsFrom101Taxa) {
+TEST_F(ExplorerViewCommands, DrawingLargeTreesSuspendsTheActionsFrom101Taxa) {
   for (const auto& [taxa, suspended] : std::vector<std::pair<int, bool>>{{100, false}, {101, true}}) {
     TTreeViewForm& w = OpenText(Caterpillar(taxa));
     int64_t now = 0;
@@ -467,7 +467,7 @@ TEST_F(ExplorerCommands, DrawingLargeTreesSuspendsTheActionsFrom101Taxa) {
 
 // Rooted on a tip's branch the bootstrap trees are rooted on that tip's branch; rooted on an inner branch
 // they are rooted on the taxa of the root's side; trees shown later by number are rooted the same way.
-TEST_F(ExplorerCommands, TheRootToolRootsTheTreeAndTheBootstrapTreesAsThePeersDo) {
+TEST_F(ExplorerViewCommands, TheRootToolRootsTheTreeAndTheBootstrapTreesAsThePeersDo) {
   const struct {
     const char* fixture;
     std::vector<std::string> side;
@@ -497,7 +497,7 @@ TEST_F(ExplorerCommands, TheRootToolRootsTheTreeAndTheBootstrapTreesAsThePeersDo
   }
 }
 
-TEST_F(ExplorerCommands, MidpointRootingEqualsThePeersAndTurningItOffKeepsIt) {
+TEST_F(ExplorerViewCommands, MidpointRootingEqualsThePeersAndTurningItOffKeepsIt) {
   TTreeViewForm& w = Open(Rooting("nj.nwk"));
   TTreeBox& b = w.OriTreeBox();
   test::ClickThrough(w.menuBar(), "View", {"Root on Midpoint"});
@@ -518,7 +518,7 @@ TEST_F(ExplorerCommands, MidpointRootingEqualsThePeersAndTurningItOffKeepsIt) {
   EXPECT_EQ(Newick(b), rooted) << "turning midpoint rooting off keeps the rooting";
 }
 
-TEST_F(ExplorerCommands, DragToResizeStepsAndItsLimits) {
+TEST_F(ExplorerViewCommands, DragToResizeStepsAndItsLimits) {
   TTreeViewForm& w = OpenText(Caterpillar(20));
   TTreeBox& b = w.OriTreeBox();
   ClickToolbar(w, "ActionResize");
@@ -560,7 +560,7 @@ TEST_F(ExplorerCommands, DragToResizeStepsAndItsLimits) {
   QTest::mouseRelease(vp, Qt::LeftButton, {}, press);
 }
 
-TEST_F(ExplorerCommands, ALargeTreeIsLaidOutOnceAtTheEndOfTheDrag) {
+TEST_F(ExplorerViewCommands, ALargeTreeIsLaidOutOnceAtTheEndOfTheDrag) {
   // 10,000 taxa in pairs of pairs, so the tree is shallow.
   std::vector<std::string> level;
   for (int i = 1; i <= 10000; ++i) level.push_back("t" + std::to_string(i) + ":1");
@@ -585,7 +585,7 @@ TEST_F(ExplorerCommands, ALargeTreeIsLaidOutOnceAtTheEndOfTheDrag) {
   EXPECT_EQ(w.DragRebuilds(), 1);
 }
 
-TEST_F(ExplorerCommands, ARightClickOnANameEnablesRenamingAndThePopupActs) {
+TEST_F(ExplorerViewCommands, ARightClickOnANameEnablesRenamingAndThePopupActs) {
   TTreeViewForm& w = Open(Rooting("nj.nwk"));
   TTreeBox& b = w.OriTreeBox();
   const int t2 = b.IndexOfOTUName("t2");
@@ -613,7 +613,7 @@ TEST_F(ExplorerCommands, ARightClickOnANameEnablesRenamingAndThePopupActs) {
   EXPECT_EQ(test::RecordingUI().LastText(), "The molecular clock action is deprecated");
 }
 
-TEST_F(ExplorerCommands, ComputingATimeTreeWithoutDataOrOutgroupShowsTheWizardHint) {
+TEST_F(ExplorerViewCommands, ComputingATimeTreeWithoutDataOrOutgroupShowsTheWizardHint) {
   TTreeViewForm& w = Open(Rooting("nj.nwk"));
   int64_t now = 0;
   w.SetActionUpdateClock([&now] { return now; });
@@ -627,7 +627,7 @@ TEST_F(ExplorerCommands, ComputingATimeTreeWithoutDataOrOutgroupShowsTheWizardHi
   EXPECT_FALSE(w.Action("ActionRizivoz")->isEnabled()) << "refused once, not offered again";
 }
 
-TEST_F(ExplorerCommands, CircleWithSupportsAndACompressedCluster) {
+TEST_F(ExplorerViewCommands, CircleWithSupportsAndACompressedCluster) {
   TTreeViewForm& w = Open(Rooting("nj.nwk"));
   TTreeBox& b = w.OriTreeBox();
   if (!b.ShowStats()) Show(w, "Toggle Display of Node Stats");
@@ -645,7 +645,7 @@ TEST_F(ExplorerCommands, CircleWithSupportsAndACompressedCluster) {
 namespace kest {
 namespace {
 
-TEST_F(ExplorerCommands, SearchHighlightsOneTaxonAtATimeAndJumpsFocus) {
+TEST_F(ExplorerViewCommands, SearchHighlightsOneTaxonAtATimeAndJumpsFocus) {
   TTreeViewForm& w = Open(Rooting("nj.nwk"));
   TTreeBox& b = w.OriTreeBox();
   EXPECT_FALSE(w.ClearSearchHighlight()) << "nothing searched yet";
@@ -670,7 +670,7 @@ TEST_F(ExplorerCommands, SearchHighlightsOneTaxonAtATimeAndJumpsFocus) {
   EXPECT_EQ(b.FocusIndex, t6) << "a tree that fits is focused, not scrolled";
 }
 
-TEST_F(ExplorerCommands, TheWizardsRootingPromptAsksBeforeItFinishes) {
+TEST_F(ExplorerViewCommands, TheWizardsRootingPromptAsksBeforeItFinishes) {
   TTreeViewForm& w = Open(Rooting("nj.nwk"));
   w.ShowRootOnBranchPrompt(0);
   auto* label = w.findChild<QLabel*>(QStringLiteral("RootPromptLabel"));
@@ -691,7 +691,7 @@ TEST_F(ExplorerCommands, TheWizardsRootingPromptAsksBeforeItFinishes) {
   ASSERT_TRUE(alive.isNull() || !alive->isVisible());
 }
 
-TEST_F(ExplorerCommands, TheBootstrapBoxTakesTheRectangularStyleOfTheOriginal) {
+TEST_F(ExplorerViewCommands, TheBootstrapBoxTakesTheRectangularStyleOfTheOriginal) {
   TTreeViewForm& w = OpenBootstrapWindow();
   test::ClickThrough(w.menuBar(), "View", {"Tree/Branch Style", "Circle"});
   EXPECT_EQ(w.BootTreeBox().TreeStyle(), tsCircle);
@@ -710,7 +710,7 @@ namespace {
 
 // The box reports its drawing through the window's callbacks; a box only counted at the sizes keeps the
 // test fast (laying out 50,000 taxa takes seconds).
-TEST_F(ExplorerCommands, DrawingProgressAndStagesShowFrom50000Taxa) {
+TEST_F(ExplorerViewCommands, DrawingProgressAndStagesShowFrom50000Taxa) {
   auto* w = new TTreeViewForm(nullptr, false, true);
   w->show();
   TTreeBox& box = w->OriTreeBox();
@@ -735,7 +735,7 @@ TEST_F(ExplorerCommands, DrawingProgressAndStagesShowFrom50000Taxa) {
 namespace kest {
 namespace {
 
-TEST_F(ExplorerCommands, DockingTheCalibrationEditorTurnsRadiationTraditionalAndRestoresTheCaption) {
+TEST_F(ExplorerViewCommands, DockingTheCalibrationEditorTurnsRadiationTraditionalAndRestoresTheCaption) {
   TTreeViewForm& w = Open(Rooting("nj.nwk"));
   TTreeBox& b = w.OriTreeBox();
   QWidget* caption = w.CaptionDock();
@@ -757,7 +757,7 @@ TEST_F(ExplorerCommands, DockingTheCalibrationEditorTurnsRadiationTraditionalAnd
   }
 }
 
-TEST_F(ExplorerCommands, AWizardPaneShowsTheTopologyAndWaitsForTheRootingClick) {
+TEST_F(ExplorerViewCommands, AWizardPaneShowsTheTopologyAndWaitsForTheRootingClick) {
   TTreeViewForm& w = Open(Rooting("nj.nwk"));
   TTreeBox& b = w.OriTreeBox();
   b.ClearFocus();
@@ -787,7 +787,7 @@ namespace kest {
 namespace {
 
 // A session of the NJ tree whose analysis ran 100 replicates of a bootstrap or of a CP test.
-TEST_F(ExplorerCommands, SupportRangesAreNotOfferedForACPTest) {
+TEST_F(ExplorerViewCommands, SupportRangesAreNotOfferedForACPTest) {
   for (const auto& [test, offered] :
        std::vector<std::pair<TTreeType, bool>>{{ttBootstrap, true}, {ttCPTest, false}}) {
     SCOPED_TRACE(offered);
@@ -823,7 +823,7 @@ TEST_F(ExplorerCommands, SupportRangesAreNotOfferedForACPTest) {
 namespace kest {
 namespace {
 
-TEST_F(ExplorerCommands, DefaultFontsResetEveryLabelAndAutoSizeFitsOneDirection) {
+TEST_F(ExplorerViewCommands, DefaultFontsResetEveryLabelAndAutoSizeFitsOneDirection) {
   TTreeViewForm& w = OpenText(Caterpillar(20));
   TTreeBox& b = w.OriTreeBox();
   const TTreeFont defaults = b.OTUFont;
@@ -859,7 +859,7 @@ TEST_F(ExplorerCommands, DefaultFontsResetEveryLabelAndAutoSizeFitsOneDirection)
 namespace kest {
 namespace {
 
-TEST_F(ExplorerCommands, TheConsensusOfTheBootstrapTreesComesAndGoesWithItsTab) {
+TEST_F(ExplorerViewCommands, TheConsensusOfTheBootstrapTreesComesAndGoesWithItsTab) {
   TTreeViewForm& w = OpenBootstrapWindow();
   w.TreeTabControl()->setCurrentIndex(1);
   TTreeBox& boot = w.BootTreeBox();
