@@ -22,6 +22,7 @@
 #include "core/ui/FindDlg.h"
 #include "support/ExplorerTestHost.h"
 #include "support/MenuClicks.h"
+#include "support/NewickSplits.h"
 #include "support/Screenshot.h"
 #include "tree/TreeList.h"
 #include "treedraw/TreeEditBox.h"
@@ -39,32 +40,7 @@ using test::RecordingUI;
 
 const bool kPictureServices = (InstallTreePictureServices(), true);
 
-// The splits of a Newick text's tree taken as unrooted, each the side without the first name.
-std::set<std::set<std::string>> Splits(const std::string& newick) {
-  TTreeList list;
-  EXPECT_TRUE(list.ImportFromNewick(newick, nullptr)) << newick;
-  if (list.Count() == 0) return {};
-  std::vector<std::string> names;
-  for (int i = 0; i < list.OTUNames.Count(); ++i) names.push_back(list.OTUNames[i]);
-  TTreeEditBox box;
-  box.LoadTreeData(list[0], names);
-  box.PrepareTree();
-  const std::set<std::string> all(names.begin(), names.end());
-  std::set<std::set<std::string>> splits;
-  for (int i = box.NoOfOTUs() + 1; i <= box.GetNoOfNodes(); ++i) {
-    std::vector<std::string> tips;
-    box.AddTipNames(i, tips);
-    std::set<std::string> side(tips.begin(), tips.end());
-    if (side.count(*all.begin())) {
-      std::set<std::string> other;
-      for (const std::string& n : all)
-        if (!side.count(n)) other.insert(n);
-      side = other;
-    }
-    if (side.size() >= 2 && side.size() + 2 <= all.size()) splits.insert(side);
-  }
-  return splits;
-}
+const auto& Splits = test::NewickSplits;
 
 // Clicks and points on the editor's tree.
 struct TTreeClicks {
