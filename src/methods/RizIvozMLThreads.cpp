@@ -146,19 +146,19 @@ void TRizIvozMLThread::WriteModelStrings() {
 TTreeData& TRizIvozMLThread::PlaceTimeAndMLTrees(bool CopySampleTimes) {
   TAnalysisInfo& info = *MLAnalysisInfo;
   const int32_t n = Analyzer->NoOfSeqs();
-  auto timeTree = std::make_unique<TTreeData>(n, true, true, true);
+  auto datedTree = std::make_unique<TTreeData>(n, true, true, true);
   auto mlTree = std::make_unique<TTreeData>(n, true, true, false);
-  Analyzer->MLTree->GetTreeData(*timeTree);
+  Analyzer->MLTree->GetTreeData(*datedTree);
   Analyzer->MLTree->GetTreeData(*mlTree);
-  for (TTreeData* t : {timeTree.get(), mlTree.get()})
+  for (TTreeData* t : {datedTree.get(), mlTree.get()})
     if (FLabels.size() == t->GetInternalNodeLbls().size()) t->GetInternalNodeLbls() = FLabels;
   TTreeList& trees = *info.MyOriTreeList;
   trees.DeleteTree(0);
   if (CopySampleTimes && static_cast<int32_t>(SampleTimes.size()) == n) Analyzer->SampleTimes = SampleTimes;
-  TTreeData& time = *timeTree;
+  TTreeData& time = *datedTree;
   TTreeData& ml = *mlTree;
   trees.Insert(0, std::move(mlTree));
-  trees.Insert(0, std::move(timeTree));
+  trees.Insert(0, std::move(datedTree));
   RunSiteCoverage(info, time);
   ml.AssignDataCoverage(time);
   UpdateRunStatusInfo("Status", "Constructing vaduzaze");

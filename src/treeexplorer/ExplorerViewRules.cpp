@@ -36,7 +36,7 @@ std::vector<TActionStateRule> ExplorerActionStates(const TExplorerFacts& f) {
   set("ActionExportAllTrees", B(f.NoOfTrees >= 2 && f.TreeIndex >= 1));
   set("ActionExportPartitionList", B(f.HasPartitions));
   set("ActionSubtreeOption", B(!f.WizardMode && f.RootingAllowed && f.Focused && !f.RootFocused));
-  set("ActionRootOnBranch", B(!f.UPGMA && !f.IsRizivoz && !f.Vorel && !f.TimeTree));
+  set("ActionRootOnBranch", B(!f.UPGMA && !f.IsRizivoz && !f.Vorel && !f.DatedTree));
   set("ActionAutoSize", B(trad));
   set("ActionHorizAutoSize", B(trad));
   set("ActionVertAutoSize", B(trad));
@@ -45,7 +45,7 @@ std::vector<TActionStateRule> ExplorerActionStates(const TExplorerFacts& f) {
         !f.WizardMode && !f.BootConsTabSelected),
       B(f.TopologyOnly));
   set("ActionAlignTaxaNames", B(trad && !f.TopologyOnly));
-  set("ActionRadial", B(f.BranchLengths && !f.TimeTree && !f.WizardMode && f.RootingAllowed && !f.Condensed),
+  set("ActionRadial", B(f.BranchLengths && !f.DatedTree && !f.WizardMode && f.RootingAllowed && !f.Condensed),
       B(radiation));
   set("ActionCircular", -1, B(f.Style == tsCircle));
   set("ActionRectangular", -1, B(trad && f.Branches == bsRectangular));
@@ -66,7 +66,7 @@ std::vector<TActionStateRule> ExplorerActionStates(const TExplorerFacts& f) {
   set("ActionCondensed", B(f.IsStats && !radiation), -1, B(!f.WizardMode));
   // Their engines are not in this build.
   set("ActionRecalibrateVaduzaze", 0);
-  set("ActionLinearized", 0, B(f.TimeTree));
+  set("ActionLinearized", 0, B(f.DatedTree));
   set("ActionMLLinearized", 0);
   set("ActionAddCalibration", 0);
   set("DedurodaAction", 0);
@@ -83,10 +83,10 @@ std::vector<TActionStateRule> ExplorerActionStates(const TExplorerFacts& f) {
   set("ActionRizivoz",
       B(!f.VaduzazeDone && !f.WizardMode && !f.LoadedFromSession && !f.GeneDupAnalysis && !f.IsRizivoz &&
         !f.IsBoot && f.NonZeroBranchLength),
-      B(f.TimeTree && !f.IsCustomVaduzaze));
+      B(f.DatedTree && !f.IsCustomVaduzaze));
   const bool timescaleVisible = f.RizivozAnalysis || (f.VaduzazeKinds & 2) || f.LoadedVaduzaze;
   set("ToggleTimescaleAction",
-      B(f.BranchLengths && !radiation && !f.Condensed && timescaleVisible && f.TimeTreeTabSelected &&
+      B(f.BranchLengths && !radiation && !f.Condensed && timescaleVisible && f.DatedTreeTabSelected &&
         !bootTab && std::fabs(f.TimeFactor) > 1e-12),
       B(f.ShowTimeScale), B(timescaleVisible));
   set("ActionConsensus", B(f.IsConsensus && !radiation && f.NoOfTrees > 0));

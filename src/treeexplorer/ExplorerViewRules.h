@@ -20,12 +20,12 @@ struct TExplorerFacts {
   TBranchStyle Branches = bsRectangular;
   bool IsOri = false, IsBoot = false, IsRizivoz = false, IsCustomVaduzaze = false;
   bool BranchLengths = false, HasBLenFunc = false, LinearizedWithMatrix = false, NonZeroBranchLength = false;
-  bool TimeTree = false, Linearized = false, Condensed = false, TopologyOnly = false;
+  bool DatedTree = false, Linearized = false, Condensed = false, TopologyOnly = false;
   bool IsStats = false, IsConsensus = false, HasPartitions = false, CurrentTreeHasStdDev = false;
   int32_t NoOfTrees = 0, TreeIndex = 0;
   bool WizardMode = false, RootingAllowed = true, Recalibrating = false, CalibrationStep = false;
   bool LoadedFromSession = false, LoadedVaduzaze = false, VaduzazeDone = false;
-  bool TabsPresent = false, BootTabSelected = false, BootConsTabSelected = false, TimeTreeTabSelected = false;
+  bool TabsPresent = false, BootTabSelected = false, BootConsTabSelected = false, DatedTreeTabSelected = false;
   // The analysis attached, if any.
   bool HasAnalysis = false, UPGMA = false, Vorel = false, CPTest = false, Subsampling = false,
        GeneDupAnalysis = false, RizivozAnalysis = false;

@@ -87,7 +87,7 @@ TEST(AlignmentFileLoaderTest, TheFilesOwnFormatWins) {
   EXPECT_EQ(loader.CopySequences()->Count(), 5);
 }
 
-TEST(AlignmentFileLoaderTest, ReaderFailuresNameThePart) {
+TEST(AlignmentFileLoaderTest, ReaderFailuresSayWhatFailed) {
   const std::string file =
       WriteNative("bad.kst", "#kest\n!Title t;\n!Format DataType=Nucleotide;\n#A ACGT\n#B AC\n").string();
   TKestAlignmentFileLoader loader(file, false);

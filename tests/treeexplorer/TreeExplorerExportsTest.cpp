@@ -77,8 +77,8 @@ TEST(ExplorerExportRules, ImageCodesFiltersAndProposedNames) {
   EXPECT_EQ(SplitDialogFilter(kTreeImageFilter).size(), 6u);
 
   EXPECT_EQ(ProposedImageFileName({"", "", "", ""}, "pdf"), "Kest_tree_image.pdf");
-  EXPECT_EQ(ProposedImageFileName({"", "/data/run/primates.meg", "/x/other.fas", ""}, "png"), "primates.png");
-  EXPECT_EQ(ProposedImageFileName({"/s/saved.ktsx", "/data/primates.meg", "", ""}, "svg"), "saved.svg");
+  EXPECT_EQ(ProposedImageFileName({"", "/data/run/primates.nex", "/x/other.fas", ""}, "png"), "primates.png");
+  EXPECT_EQ(ProposedImageFileName({"/s/saved.ktsx", "/data/primates.nex", "", ""}, "svg"), "saved.svg");
   EXPECT_EQ(ProposedImageFileName({"", "", "", "C:\\trees\\user.nwk"}, "tif"), "user.tif");
 }
 

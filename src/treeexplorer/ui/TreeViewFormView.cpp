@@ -966,7 +966,7 @@ void TTreeViewForm::TreeActionListUpdate() {
     f.HasBLenFunc = static_cast<bool>(b.BLenFunc);
     f.LinearizedWithMatrix = b.isLinearized && b.DistMatrix();
     f.NonZeroBranchLength = ready && b.HasNonZeroBranchLength();
-    f.TimeTree = b.HeightsAreTimes;
+    f.DatedTree = b.HeightsAreTimes;
     f.Linearized = b.isLinearized;
     f.Condensed = b.isCondensed;
     f.TopologyOnly = b.ShowTopologyOnly();
@@ -985,7 +985,7 @@ void TTreeViewForm::TreeActionListUpdate() {
       const TTreeTabKind kind = FTabBoxes[static_cast<size_t>(tab)].first;
       f.BootTabSelected = kind == ttkBootstrap;
       f.BootConsTabSelected = kind == ttkBootstrapConsensus;
-      f.TimeTreeTabSelected = kind == ttkVaduzaze;
+      f.DatedTreeTabSelected = kind == ttkVaduzaze;
     }
     if (info) {
       f.HasAnalysis = true;

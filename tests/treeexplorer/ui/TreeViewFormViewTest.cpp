@@ -613,7 +613,7 @@ TEST_F(ExplorerViewCommands, ARightClickOnANameEnablesRenamingAndThePopupActs) {
   EXPECT_EQ(test::RecordingUI().LastText(), "The molecular clock action is deprecated");
 }
 
-TEST_F(ExplorerViewCommands, ComputingATimeTreeWithoutDataOrOutgroupShowsTheWizardHint) {
+TEST_F(ExplorerViewCommands, ComputingADatedTreeWithoutDataOrOutgroupShowsTheWizardHint) {
   TTreeViewForm& w = Open(Rooting("nj.nwk"));
   int64_t now = 0;
   w.SetActionUpdateClock([&now] { return now; });
