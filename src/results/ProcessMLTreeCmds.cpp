@@ -14,6 +14,7 @@
 #include "distance/DistCommand.h"
 #include "ml/ModelTestThread.h"
 #include "ml/threads/BootstrapMLThread.h"
+#include "ml/threads/MLClockTestThread.h"
 #include "ml/threads/MLTreeSearchThread.h"
 #include "results/MLThreadTerminator.h"
 #include "tree/PartitionList.h"
@@ -133,7 +134,7 @@ bool StartChosenThread(TTreeRun run, TDistTreeDlgOption operation) {
   if (pack.DoesContain(ttModelTest)) return StartModelTestThread(std::move(run));
   if (pack.DoesContain(ttClockTest)) {
     if (operation != dtdoMLClockTest) return false;
-    throw EKestError("The molecular clock test is not available in this build");
+    return StartMLClockTestThread(std::move(run));
   }
   if (pack.DoesContain(ttAncState) || pack.DoesContain(ttBLens)) {
     if (pack.DoesContain(ttClock) && !info.OutgroupDefined()) {
@@ -212,6 +213,21 @@ bool StartMLAnalyzeUserTreeThread(TTreeRun run) {
   thread->DoOptimizeBLens = true;
   thread->DoOptimizeParams = true;
   return StartWithMLTerminator(std::move(thread), std::move(run), false);
+}
+
+bool StartMLClockTestThread(TTreeRun run) {
+  TAnalysisInfo& info = *run.Info;
+  if (!info.OutgroupDefined() && !IsRootedNewickTree(info.MyUserNewickTree, &info.MyOtuNames)) {
+    if (PromptForOutgroup(info, run.Progress.get()) != 1) {
+      UI().ShowMessage(
+          "the molecular clock test requires a rooted tree but the input tree is not rooted. Aborting "
+          "analysis.");
+      // The prompt has undone the count; the caller undoes it once more.
+      CountMLRun(info);
+      return false;
+    }
+  }
+  return StartWithMLTerminator(std::make_unique<TMLClockTestThread>(nullptr), std::move(run), false);
 }
 
 bool StartModelTestThread(TTreeRun run) {

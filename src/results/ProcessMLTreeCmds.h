@@ -19,6 +19,8 @@ bool StartMLTreeSearchThread(TTreeRun run);
 bool StartMLBootstrapThread(TTreeRun run);
 bool StartMLAnalyzeUserTreeThread(TTreeRun run);
 bool StartModelTestThread(TTreeRun run);
+// The clock test needs a rooted tree: an unrooted user tree without an outgroup asks for one first.
+bool StartMLClockTestThread(TTreeRun run);
 
 // Asks for an outgroup (the question by the operation, then the taxa-groups dialog in outgroup mode):
 // 1 when one is defined now, 7 for No to the optional question, else the run's count is undone.

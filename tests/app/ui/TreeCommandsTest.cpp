@@ -717,6 +717,57 @@ TEST_F(ParsimonyCommands, MinMiniTakesTheWholeSearchFactor) {
 namespace kest {
 namespace {
 
+// The clock test from the menu on the clock-like simulation of tests/data/mlclock: both fits within 0.05 of
+// baseml's (peers.txt), no evidence against the clock; an unrooted tree without an outgroup asks for one, and
+// No stops the test with nothing counted.
+TEST_F(LikelihoodCommands, ClockTestFromTheMenuFitsBothTreesAsBasemlDoes) {
+  const fs::path fasta = test::MakeTempDir("tree_clock") / "clock8.fas";
+  {
+    std::ifstream in(test::DataPath("mlclock/clock8.phy"));
+    std::ofstream out(fasta);
+    int n = 0, m = 0;
+    in >> n >> m;
+    for (std::string name, seq; in >> name >> seq;) out << ">" << name << "\n" << seq << "\n";
+  }
+  TTreeResultOpeners& o = TreeResultOpeners();
+  o.ClockTest = [this](std::unique_ptr<TAnalysisInfo> info) { Opened.push_back({"clock", std::move(info)}); };
+  const auto choices = [](const std::string& tree) {
+    return std::vector<std::pair<std::string, std::string>>{{"Model/Method", "Hasegawa-Kishino-Yano model"},
+                                                            {"Rates among Sites", "Gamma Distributed (G)"},
+                                                            {"No of Discrete Gamma Categories", "4"},
+                                                            {"User Tree File", tree}};
+  };
+  OpenFasta(fasta);
+  Options.Choices = choices(test::DataPath("mlclock/clock8.nwk").string());
+  RecordingUI().QueueAnswer(mrYes);  // use the active data
+  Form.Action("MolecularClockTestAction")->trigger();
+  ASSERT_TRUE(test::ProcessEventsUntil([this] { return !Opened.empty(); }, 120000))
+      << ::testing::PrintToString(Texts());
+  ASSERT_TRUE(WaitForThreads());
+  ASSERT_EQ(Opened[0].Kind, "clock");
+  const TAnalysisInfo& info = *Opened[0].Info;
+  EXPECT_NEAR(std::stod(info.LogLikelihoodWithClock), -7065.745810, 0.05);
+  EXPECT_NEAR(std::stod(info.LogLikelihoodWithoutClock), -7063.277721, 0.05);
+  EXPECT_GT(std::stod(info.MolecularClockTest), 0.05);
+  EXPECT_EQ(NumSingleThreadedMLAnalyses(), 0);
+  Opened.clear();
+  ActiveData().CloseActiveData();
+
+  OpenFasta(fasta);
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrYes);     // use the active data
+  RecordingUI().QueueAnswer(mrCancel);  // no outgroup chosen
+  Options.Choices = choices(test::DataPath("mlclock/clock8.unrooted.nwk").string());
+  Form.Action("MolecularClockTestAction")->trigger();
+  ASSERT_TRUE(WaitForThreads());
+  EXPECT_TRUE(
+      Shown("the molecular clock test requires a rooted tree but the input tree is not rooted. Aborting "
+            "analysis."))
+      << ::testing::PrintToString(Texts());
+  EXPECT_TRUE(Opened.empty());
+  EXPECT_EQ(NumSingleThreadedMLAnalyses(), 0);
+}
+
 // The given tree fitted by likelihood and by least squares: each keeps the tree's topology.
 TEST_F(LikelihoodCommands, UserTreesFromTheMenuKeepTheirTopology) {
   struct TCase {
