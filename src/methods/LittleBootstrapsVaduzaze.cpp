@@ -319,28 +319,24 @@ const TSimpleTreeNode* TLittleBootstrapsVaduzaze::NodeAt(int32_t i) const {
   return FAdapter->Nodes[static_cast<size_t>(i)].get();
 }
 
-double TLittleBootstrapsVaduzaze::NodeTime(int32_t i) const {
+double TLittleBootstrapsVaduzaze::TimeValue(int32_t i, TTimeGetter divTime, TTimeGetter rizivoz) const {
   const TSimpleTreeNode* v = NodeAt(i);
   if (!v) return -1;
   TMultiSampleNodeTimeData* d = DataOf(i);
   if (!d || v == FAdapter->Root) return v->Value3;
-  return FCalibrations ? d->GetDivTime() : d->GetRizivoz();
+  return FCalibrations ? (d->*divTime)() : (d->*rizivoz)();
+}
+
+double TLittleBootstrapsVaduzaze::NodeTime(int32_t i) const {
+  return TimeValue(i, &TMultiSampleNodeTimeData::GetDivTime, &TMultiSampleNodeTimeData::GetRizivoz);
 }
 
 double TLittleBootstrapsVaduzaze::LowerTime(int32_t i) const {
-  const TSimpleTreeNode* v = NodeAt(i);
-  if (!v) return -1;
-  TMultiSampleNodeTimeData* d = DataOf(i);
-  if (!d || v == FAdapter->Root) return v->Value3;
-  return FCalibrations ? d->GetDivTimeLower() : d->GetRizivozLower();
+  return TimeValue(i, &TMultiSampleNodeTimeData::GetDivTimeLower, &TMultiSampleNodeTimeData::GetRizivozLower);
 }
 
 double TLittleBootstrapsVaduzaze::UpperTime(int32_t i) const {
-  const TSimpleTreeNode* v = NodeAt(i);
-  if (!v) return -1;
-  TMultiSampleNodeTimeData* d = DataOf(i);
-  if (!d || v == FAdapter->Root) return v->Value3;
-  return FCalibrations ? d->GetDivTimeUpper() : d->GetRizivozUpper();
+  return TimeValue(i, &TMultiSampleNodeTimeData::GetDivTimeUpper, &TMultiSampleNodeTimeData::GetRizivozUpper);
 }
 
 double TLittleBootstrapsVaduzaze::RootTime() const {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/KestConsts.h"
 #include "core/StringList.h"
 
 namespace kest {
@@ -69,6 +70,10 @@ class TLittleBootstrapsVaduzaze {
   TStringList DeveloperDivTimes, DeveloperUpperDivTimes;
 
  private:
+  using TTimeGetter = Extended (TMultiSampleNodeTimeData::*)();
+  // A node's summary: divergence times whenever calibrations are set, else relative times; the height for
+  // a node without summaries (taxa, the root).
+  double TimeValue(int32_t i, TTimeGetter divTime, TTimeGetter rizivoz) const;
   TMultiSampleNodeTimeData* DataOf(int32_t i) const;
   const TSimpleTreeNode* NodeAt(int32_t i) const;
   void SetUpNodeTimeData();

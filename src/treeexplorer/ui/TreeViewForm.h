@@ -276,7 +276,7 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption {
  private:
   // An action of the window whose handler's failures are shown, not raised.
   QAction* MakeAction(const char* name, const char* caption, std::function<void()> run,
-                      bool checkable = false);
+                      bool checkable = false, const char* errorPrefix = "Oh no! An error occurred ");
   void BuildViewActions();
   void BuildViewMenus(QMenu* subtree, QMenu* view, QToolBar* bar);
   void InstallBoxHandlers(TTreeBox& box, QWidget* view);

@@ -178,10 +178,7 @@ void TTreeViewForm::BuildCaptionActions() {
   addDockWidget(Qt::BottomDockWidgetArea, FCaptionDock);
   FCaptionDock->hide();
   const auto make = [this](const char* name, const char* caption, std::function<void()> run) {
-    auto* a = new QAction(QString::fromUtf8(caption), this);
-    a->setObjectName(QString::fromLatin1(name));
-    connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
-    return a;
+    return MakeAction(name, caption, std::move(run));
   };
   make("CaptionCopyToClipboardAction", "&Copy to Clipboard", [this] { FCaptionPanel->CopyToClipboard(); });
   make("CaptionPrintAction", "&Print Caption", [this] { CaptionPrintActionExecute(); });

@@ -67,15 +67,7 @@ TStringList Lines(const std::vector<std::string>& lines) {
 
 void TTreeViewForm::BuildSearchAndExportActions() {
   auto make = [this](const char* name, const char* caption, std::function<void()> run) {
-    auto* a = new QAction(QString::fromUtf8(caption), this);
-    a->setObjectName(QString::fromLatin1(name));
-    connect(a, &QAction::triggered, this, [run = std::move(run)] {
-      try {
-        run();
-      } catch (const std::exception& e) {
-        UI().ShowErrorMessage(std::string("Oh no! An error has occurred: ") + e.what());
-      }
-    });
+    MakeAction(name, caption, std::move(run), false, "Oh no! An error has occurred: ");
   };
   make("ActionFindTaxaName", "&Find Taxon Name", [this] { ActionFindTaxaNameExecute(); });
   make("ActionFindLabelledNode", "Find &Labelled Node", [this] { ActionFindLabelledNodeExecute(); });

@@ -81,15 +81,15 @@ std::optional<TTreeFont> ChooseFont(QWidget* parent, const TTreeFont& start) {
 }  // namespace
 
 QAction* TTreeViewForm::MakeAction(const char* name, const char* caption, std::function<void()> run,
-                                   bool checkable) {
+                                   bool checkable, const char* errorPrefix) {
   auto* a = new QAction(QString::fromUtf8(caption), this);
   a->setObjectName(QString::fromLatin1(name));
   a->setCheckable(checkable);
-  connect(a, &QAction::triggered, this, [run = std::move(run)] {
+  connect(a, &QAction::triggered, this, [run = std::move(run), prefix = std::string(errorPrefix)] {
     try {
       run();
     } catch (const std::exception& e) {
-      UI().ShowErrorMessage(std::string("Oh no! An error occurred ") + e.what());
+      UI().ShowErrorMessage(prefix + e.what());
     }
   });
   return a;
