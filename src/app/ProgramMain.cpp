@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "alignment/ui/AlignmentWindows.h"
 #include "analysis/ui/AnalysisPrefDlg.h"
 #include "app/ImageForm.h"
 #include "app/KestMainForm.h"
@@ -30,17 +31,17 @@
 #include "results/ui/CaptionWindow.h"
 #include "results/ui/OutgroupDialog.h"
 #include "results/ui/WriteOutputDlg.h"
-#include "tumour/ui/OstrivaneOptionsDlg.h"
 #include "shell/BrowserRuntime.h"
 #include "shell/CommandLine.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
 #include "treebuild/ui/GeneDuplicationWizardForm.h"
 #include "treebuild/ui/ParsimonyEvoPathsDlg.h"
-#include "treedraw/ui/TreePictureFiles.h"
 #include "treedraw/ui/TreeDialogs.h"
+#include "treedraw/ui/TreePictureFiles.h"
 #include "treeexplorer/ui/TreeInputForm.h"
 #include "treeexplorer/ui/TreeViewForm.h"
+#include "tumour/ui/OstrivaneOptionsDlg.h"
 
 namespace kest {
 
@@ -140,6 +141,7 @@ int ProgramMain(int argc, char* argv[]) {
       RegisterAnalysisPrefDlg(&form);
       RegisterWriteOutputDlg();
       RegisterTreeDialogs();
+      RegisterAlignmentWindows();
       InstallOstrivaneOptionsDlg();
       InstallResultWindowStandIns();
       CreateSharedWindows();

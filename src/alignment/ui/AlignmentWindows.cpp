@@ -1,0 +1,13 @@
+#include "alignment/ui/AlignmentWindows.h"
+
+#include "alignment/ui/AlnProgress.h"
+#include "alignment/ui/aligneditwelcomedlg.h"
+
+namespace kest {
+
+void RegisterAlignmentWindows() {
+  RegisterWelcomeForm();
+  InstallClustalWWindows();
+}
+
+}  // namespace kest
