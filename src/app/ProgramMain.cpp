@@ -31,17 +31,17 @@
 #include "results/ui/CaptionWindow.h"
 #include "results/ui/OutgroupDialog.h"
 #include "results/ui/WriteOutputDlg.h"
+#include "tumour/ui/OstrivaneOptionsDlg.h"
 #include "shell/BrowserRuntime.h"
 #include "shell/CommandLine.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
 #include "treebuild/ui/GeneDuplicationWizardForm.h"
 #include "treebuild/ui/ParsimonyEvoPathsDlg.h"
-#include "treedraw/ui/TreeDialogs.h"
 #include "treedraw/ui/TreePictureFiles.h"
+#include "treedraw/ui/TreeDialogs.h"
 #include "treeexplorer/ui/TreeInputForm.h"
 #include "treeexplorer/ui/TreeViewForm.h"
-#include "tumour/ui/OstrivaneOptionsDlg.h"
 
 namespace kest {
 
