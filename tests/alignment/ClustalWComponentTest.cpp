@@ -247,6 +247,25 @@ TEST_F(ClustalWComponent, AFailedRunLeavesSucceededFalseAndTheRowsUnrestored) {
   EXPECT_EQ(component.Sequences().size(), 1u);
 }
 
+TEST_F(ClustalWComponent, DestroyedWhileARunGoesOnItStopsTheRunAndReportsNothing) {
+  int terminated = 0;
+  {
+    TClustalW component;
+    component.SaveSettingsOnDestroy = true;
+    component.DNAMatrix = clustalw;
+    component.PairwiseWorkers = 1;
+    component.SetSequences(RandomRows(14, 900, "ACGT", 8));
+    component.OnTerminate = [&](TClustalWThread&) { ++terminated; };
+    component.Align();
+    EXPECT_TRUE(component.Running());
+  }
+  UI().ProcessQueuedCalls();
+  EXPECT_EQ(terminated, 0);
+  TClustalW read;
+  ASSERT_TRUE(read.LoadSettingsFromFile(ClustalSettingsPath()));
+  EXPECT_EQ(read.DNAMatrix, clustalw);
+}
+
 TEST_F(ClustalWComponent, SummariesNameTheMatricesAndPenaltiesOfTheDataKind) {
   TClustalW c;
   c.DNAMatrix = clustalw;

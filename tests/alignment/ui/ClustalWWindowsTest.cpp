@@ -9,13 +9,17 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -26,7 +30,10 @@
 #include "alignment/ui/AlnProgress.h"
 #include "alignment/ui/ClustalOptionForm.h"
 #include "core/ProgressReceiver.h"
+#include "support/ModalDriver.h"
 #include "support/TestSupport.h"
+#include "treedraw/ui/TreePictureFiles.h"
+#include "treeexplorer/ui/TreeInputForm.h"
 
 namespace kest::test {
 namespace {
@@ -272,6 +279,8 @@ class ClustalWProgressDlgTest : public ::testing::Test {
   void SetUp() override {
     RecordingUI().Clear();
     InstallClustalWWindows();
+    // The topology editor draws its tree as the program does.
+    InstallTreePictureServices();
   }
   void TearDown() override {
     SetClustalWProgressFactory(nullptr);
@@ -341,6 +350,52 @@ TEST_F(ClustalWProgressDlgTest, AFinishedRunFillsTheBarsAndAReceiverTakesTheWind
     EXPECT_TRUE(std::is_sorted(reports.Values.begin(), reports.Values.end()));
     EXPECT_GE(reports.Values.front(), 0);
   }
+}
+
+TEST_F(ClustalWProgressDlgTest, UnmatchedGuideTreeNamesAreMatchedInTheTopologyEditorAndTheTreeIsUsed) {
+  TClustalW c;
+  c.PairwiseWorkers = 1;
+  c.SetSequences(Rows(5, 60, 21));
+  c.SetSequenceNames({"Homo_sapiens", "Pan_troglodytes", "Gorilla_gorilla", "Pongo_abelii", "Hylobates-lar"});
+  c.GuideTreeFile = DataPath("treeinput/guide.nwk").string();
+  bool pairwiseRan = true;
+  c.OnTerminate = [&](TClustalWThread& t) { pairwiseRan = t.PairwisePosition() > 0; };
+  bool drove = false;
+  WhenModal<TTreeInputForm>(
+      [&](TTreeInputForm* f) {
+        drove = true;
+        QTreeWidget* list = f->NameMapListView();
+        ASSERT_EQ(list->topLevelItemCount(), 5);
+        ASSERT_EQ(list->topLevelItem(3)->text(0), "Pongo_abelii");
+        EXPECT_TRUE(list->topLevelItem(3)->text(1).isEmpty() ||
+                    list->topLevelItem(3)->text(1) == QLatin1String(kUnmappedName));
+        // Pongo's second column opens the tree names; Macaca is free.
+        const QRect r = list->visualItemRect(list->topLevelItem(3));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          QPoint(list->columnWidth(0) + 20, r.center().y()));
+        QCoreApplication::processEvents();
+        QListWidget* checks = f->TreeToActiveMatchLbx();
+        QListWidgetItem* macaca = checks->findItems("Macaca mulatta", Qt::MatchExactly).value(0);
+        ASSERT_NE(macaca, nullptr);
+        const QRect mr = checks->visualItemRect(macaca);
+        QTest::mouseClick(checks->viewport(), Qt::LeftButton, {},
+                          QPoint(mr.left() + checks->style()->pixelMetric(QStyle::PM_IndicatorWidth) / 2 + 3,
+                                 mr.center().y()));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list->topLevelItem(3)->text(1), "Macaca mulatta");
+        QTest::mouseClick(f->OKButton(), Qt::LeftButton);
+      },
+      10000);
+  RecordingUI().QueueAnswer(mrYes);  // match the names in the editor
+  c.Align();
+  ASSERT_TRUE(PumpUntil([&] { return !c.Running(); }));
+  EXPECT_TRUE(drove);
+  ASSERT_FALSE(RecordingUI().Log().empty());
+  EXPECT_EQ(
+      RecordingUI().Log().front().Text.rfind("The sequence names in the Alignment Editor do not match", 0),
+      0u);
+  EXPECT_TRUE(c.Succeeded);
+  EXPECT_FALSE(pairwiseRan);
 }
 
 }  // namespace
