@@ -212,6 +212,10 @@ TEST_F(ClustalSetupDlgTest, TheSharedPanelSitsOnThePageOfTheDataKind) {
     EXPECT_EQ(Child<QWidget>(&dlg, "GeneticCodeCombo")->isVisible(), k.IsCoding && !k.IsDNA);
     dlg.hide();
   }
+  for (const char* header :
+       {"DnaAlignmentHeader", "DnaMatrixHeader", "ProteinAlignmentHeader", "ProteinMatrixHeader"})
+    EXPECT_EQ(Child<QWidget>(&dlg, header)->palette().color(QPalette::Window), QColor(0x16, 0xA2, 0xB1))
+        << header;
 }
 
 TEST_F(ClustalSetupDlgTest, OpeningTheGeneticCodeListAsksTheEditorAndShowsItsOneCode) {
