@@ -3,10 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QRadioButton>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <memory>
 
 #include "core/IniPropStorage.h"
 #include "core/VersionInfo.h"
@@ -21,8 +21,10 @@ const char kNewKey[] = "NewAlignmentBtn.Checked";
 const char kSessionKey[] = "OpenSessionBtn.Checked";
 const char kFileKey[] = "OpenFileBtn.Checked";
 
-std::unique_ptr<TWelcomeForm>& SharedForm() {
-  static std::unique_ptr<TWelcomeForm> form;
+// Not destroyed with the program's statics: a widget must go before the application object, so it goes
+// when the application quits (a run without an event loop leaves it to the process's end).
+QPointer<TWelcomeForm>& SharedForm() {
+  static QPointer<TWelcomeForm> form;
   return form;
 }
 
@@ -109,15 +111,14 @@ void TWelcomeForm::SaveChoice() {
 }
 
 TWelcomeForm* WelcomeForm() {
-  return SharedForm().get();
+  return SharedForm().data();
 }
 
 void RegisterWelcomeForm() {
   RegisterSharedWindowFactory("TWelcomeForm", [] {
     if (SharedForm()) return;
-    SharedForm() = std::make_unique<TWelcomeForm>();
-    // Gone before the application object that its widgets need.
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { SharedForm().reset(); });
+    SharedForm() = new TWelcomeForm();
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, SharedForm().data(), &QObject::deleteLater);
   });
 }
 
