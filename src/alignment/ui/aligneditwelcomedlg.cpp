@@ -118,7 +118,7 @@ void RegisterWelcomeForm() {
   RegisterSharedWindowFactory("TWelcomeForm", [] {
     if (SharedForm()) return;
     SharedForm() = new TWelcomeForm();
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, SharedForm().data(), &QObject::deleteLater);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { delete SharedForm().data(); });
   });
 }
 
