@@ -77,6 +77,8 @@ class TLocalOnlyPage : public QWebEnginePage {
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override { return IsLocalScheme(url); }
   QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+  // A page's message box goes through the program's own, which never blocks a test.
+  void javaScriptAlert(const QUrl&, const QString& msg) override { UI().ShowMessage(msg.toStdString()); }
 };
 
 THtmlOptionsDialog::THtmlOptionsDialog(QWidget* parent) : QDialog(parent) {
@@ -134,7 +136,9 @@ THtmlOptionsDialog::THtmlOptionsDialog(QWidget* parent) : QDialog(parent) {
   FStatusBar->setSizeGripEnabled(false);
   main->addWidget(FStatusBar);
   resize(372, 551);
-  setMinimumWidth(372);
+  // Narrower pages keep their width: only the buttons bound the window.
+  FToolBar->adjustSize();
+  setMinimumWidth(FToolBar->width() + 20);
   if (QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
 }
@@ -271,6 +275,7 @@ void THtmlOptionsDialog::HandleValidationReply(const TProcessMessage& message) {
 void THtmlOptionsDialog::Chromium1ProcessMessageReceived(const TProcessMessage& message) {
   if (message.Name == std::string(kCheckFormValidated) + "-complete") {
     HandleValidationReply(message);
+    emit ProcessMessageHandled(QString::fromStdString(message.Name));
     return;
   }
   bool handled = false;
@@ -280,6 +285,7 @@ void THtmlOptionsDialog::Chromium1ProcessMessageReceived(const TProcessMessage& 
   for (const auto& h : handlers)
     if (h) h(FView);
   ClearHandlers();
+  emit ProcessMessageHandled(QString::fromStdString(message.Name));
 }
 
 void THtmlOptionsDialog::CancelButtonImgClick() {

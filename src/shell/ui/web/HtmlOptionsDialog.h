@@ -74,6 +74,10 @@ class THtmlOptionsDialog : public QDialog {
   QAction* CancelAction() const { return FCancelAction; }
   QAction* OkAction() const { return FOkAction; }
 
+ signals:
+  // A reply of the page was handled (the validation answer or the values).
+  void ProcessMessageHandled(const QString& name);
+
  protected:
   void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
