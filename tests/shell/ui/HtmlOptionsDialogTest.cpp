@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWebEnginePage>
@@ -17,11 +18,13 @@
 #include <memory>
 
 #include "WebTestSupport.h"
+#include "app/ImageForm.h"
 #include "core/HelpBrowser.h"
 #include "core/KestErrors.h"
 #include "core/OptionsPageScript.h"
 #include "core/SafeText.h"
 #include "core/helpfiles.h"
+#include "core/ui/DlgToolbar.h"
 #include "core/ui/PleaseWaitDlg.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/web/HtmlOptionsDialog.h"
@@ -274,16 +277,25 @@ TEST_F(HtmlOptionsDialogTest, LocalPagesReachNoOtherAddress) {
 
 TEST_F(HtmlOptionsDialogTest, TheWaitInterludeHidesTheWindowForElevenTicks) {
   Dialog->WaitOnActivate = true;
-  LoadTreePage("");
+  Dialog->DomProcedureName = "visitdomproc-treeoptions";
+  Dialog->LoadHtmlPage(kTreePage, "", "Tree Drawing Options", 350, 580, 5508);
+  QElapsedTimer t;
+  t.start();
+  while (!Dialog->WaitWindow && t.elapsed() < 5000) QTest::qWait(2);
   ASSERT_NE(Dialog->WaitWindow, nullptr);
   EXPECT_FALSE(Dialog->isVisible());
   EXPECT_FALSE(Dialog->WaitOnActivate);
-  QElapsedTimer t;
-  t.start();
-  while (Dialog->WaitWindow && t.elapsed() < 5000) QTest::qWait(20);
+  int ticks = 0, shownDuring = 0;
+  QObject::connect(Dialog->WaitWindow->Timer1(), &QTimer::timeout, [&] {
+    ++ticks;
+    shownDuring += Dialog->isVisible();
+  });
+  while (Dialog->WaitWindow && t.elapsed() < 5000) QTest::qWait(5);
   EXPECT_EQ(Dialog->WaitWindow, nullptr);
-  EXPECT_GE(t.elapsed(), 600);
+  EXPECT_EQ(ticks, 11);
+  EXPECT_EQ(shownDuring, 1);
   EXPECT_TRUE(Dialog->isVisible());
+  EXPECT_TRUE(WaitForCopy());
 }
 
 TEST_F(HtmlOptionsDialogTest, IsOneOfTheSharedWindowsOfStartUp) {
@@ -299,6 +311,8 @@ TEST_F(HtmlOptionsDialogTest, IsOneOfTheSharedWindowsOfStartUp) {
 // The tree layout page with the caller's values and the buttons centred below; saved as a picture when
 // KEST_SCREENSHOT_DIR names a folder.
 TEST_F(HtmlOptionsDialogTest, TreeOptionsPageWithCentredButtons) {
+  // The program's button pictures, as the main window installs them.
+  const TDlgButtonPicturesSource old = SetDlgButtonPicturesSource(DlgButtonPicturesOfScreen);
   LoadTreePage(TOptionsPageScript()
                    .Val("tree_options_rect_taxon_separation", "24")
                    .Val("tree_options_rect_width", "640")
@@ -314,6 +328,7 @@ TEST_F(HtmlOptionsDialogTest, TreeOptionsPageWithCentredButtons) {
   EXPECT_EQ(shot.size(), QSize(350, 580));
   if (const char* dir = std::getenv("KEST_SCREENSHOT_DIR"))
     EXPECT_TRUE(shot.save(QString::fromUtf8(dir) + QStringLiteral("/tree_options_tree.png")));
+  SetDlgButtonPicturesSource(old);
 }
 
 TEST(HtmlOptionsDialogDpi, APageAt144DotsPerInchGetsOneAndAHalfTimesItsSize) {

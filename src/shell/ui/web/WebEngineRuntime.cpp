@@ -29,7 +29,8 @@ TWebEngineRuntime::~TWebEngineRuntime() {
 bool TWebEngineRuntime::StartMainProcess() {
   // Chromium reads its flags once, when the first page is made; errors only go to the log.
   QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-  if (!flags.contains("--log-file")) {
+  // The flags are split at blanks, so a log path with one cannot be passed.
+  if (!flags.contains("--log-file") && FLogFile.find(' ') == std::string::npos) {
     if (!flags.isEmpty()) flags += ' ';
     flags += "--enable-logging --log-level=2 --log-file=" + QByteArray::fromStdString(FLogFile);
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
