@@ -201,6 +201,23 @@ TEST_F(HtmlOptionsDialogTest, AFailedOrUnreadableValidationReplyIsShownAndHidesT
   }
 }
 
+TEST_F(HtmlOptionsDialogTest, ClosingWithoutValidValuesTellsTheCanceller) {
+  int cancelled = 0;
+  Dialog->OnCancelled = [&](QObject* sender) {
+    EXPECT_EQ(sender, Dialog.get());
+    ++cancelled;
+  };
+  Dialog->show();
+  Dialog->close();
+  EXPECT_FALSE(Dialog->isVisible());
+  EXPECT_EQ(cancelled, 1);
+  EXPECT_TRUE(static_cast<bool>(Dialog->OnCancelled));
+  Dialog->show();
+  Dialog->FormValidated = true;
+  Dialog->close();
+  EXPECT_EQ(cancelled, 1);
+}
+
 TEST_F(HtmlOptionsDialogTest, AMissingPageOrProcedureIsReported) {
   try {
     Dialog->LoadHtmlPage("Private/OptionsDialogs/kest_web_dialogs/nosuch.html", "", "Nothing", 390, 200,

@@ -391,7 +391,8 @@ void THtmlOptionsDialog::changeEvent(QEvent* e) {
 
 void THtmlOptionsDialog::closeEvent(QCloseEvent* e) {
   if (!FormValidated && OnCancelled) OnCancelled(this);
-  QDialog::closeEvent(e);
+  // A dialog's own close would reject, which is Cancel: the canceller would hear of it twice.
+  e->accept();
 }
 
 void THtmlOptionsDialog::reject() {
