@@ -15,6 +15,14 @@ void CheckName(const std::string& name) {
   if (!ok) throw EKestError("Invalid element id for an options page: " + JsStringLiteral(name));
 }
 
+// The statements sit inside a script element of the page: no "<" may reach the HTML parser, or "<!--" and
+// "<script" in a value would keep the element from ending.
+std::string Literal(const std::string& value) {
+  std::string out;
+  for (const char c : JsStringLiteral(value)) out += c == '<' ? std::string("\\u003C") : std::string(1, c);
+  return out;
+}
+
 }  // namespace
 
 std::string JsIdSelector(const std::string& id) {
@@ -23,19 +31,19 @@ std::string JsIdSelector(const std::string& id) {
 }
 
 TOptionsPageScript& TOptionsPageScript::Val(const std::string& id, const std::string& value) {
-  FLines.push_back("$(" + JsIdSelector(id) + ").val(" + JsStringLiteral(value) + ");");
+  FLines.push_back("$(" + JsIdSelector(id) + ").val(" + Literal(value) + ");");
   return *this;
 }
 
 TOptionsPageScript& TOptionsPageScript::Spinner(const std::string& id, const std::string& value) {
-  FLines.push_back("$(" + JsIdSelector(id) + ").spinner(\"value\", " + JsStringLiteral(value) + ");");
+  FLines.push_back("$(" + JsIdSelector(id) + ").spinner(\"value\", " + Literal(value) + ");");
   return *this;
 }
 
 TOptionsPageScript& TOptionsPageScript::Attr(const std::string& id, const std::string& name,
                                              const std::string& value) {
   CheckName(name);
-  FLines.push_back("$(" + JsIdSelector(id) + ").attr(\"" + name + "\", " + JsStringLiteral(value) + ");");
+  FLines.push_back("$(" + JsIdSelector(id) + ").attr(\"" + name + "\", " + Literal(value) + ");");
   return *this;
 }
 
@@ -45,7 +53,7 @@ TOptionsPageScript& TOptionsPageScript::Checked(const std::string& id, bool chec
 }
 
 TOptionsPageScript& TOptionsPageScript::Append(const std::string& id, const std::string& html) {
-  FLines.push_back("$(" + JsIdSelector(id) + ").append(" + JsStringLiteral(html) + ");");
+  FLines.push_back("$(" + JsIdSelector(id) + ").append(" + Literal(html) + ");");
   return *this;
 }
 

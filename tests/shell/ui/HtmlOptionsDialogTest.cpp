@@ -256,7 +256,7 @@ TEST_F(HtmlOptionsDialogTest, HelpOpensTheTopicOfTheWindowsHelpContext) {
 
 TEST_F(HtmlOptionsDialogTest, ACallersValuesComeBackUnchangedAndRunNothing) {
   const std::string evil =
-      "a\"b\\c</script>d\");alert(1);window.kestInjected=1;//<img src=x onerror=alert(2)>";
+      "a\"b\\c</script>d\");alert(1);window.kestInjected=1;//<img src=x onerror=alert(2)><!--<script>";
   TOptionsPageScript script;
   script.Val("seqdata_export_title", evil)
       .Append("options_form", "<label id=\"note\">" + HtmlEscape(evil) + "</label>");
