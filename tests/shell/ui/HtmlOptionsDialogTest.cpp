@@ -41,6 +41,7 @@ constexpr const char* kTreePage = "Private/OptionsDialogs/kest_web_dialogs/tree_
 class HtmlOptionsDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    KEST_NEEDS_BROWSER();
     Folder = test::WebDialogsFolder();
     test::RecordingUI().Clear();
     Dialog = std::make_unique<THtmlOptionsDialog>();
@@ -349,6 +350,7 @@ TEST_F(HtmlOptionsDialogTest, TreeOptionsPageWithCentredButtons) {
 }
 
 TEST(HtmlOptionsDialogDpi, APageAt144DotsPerInchGetsOneAndAHalfTimesItsSize) {
+  KEST_NEEDS_BROWSER();
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_FONT_DPI"), QStringLiteral("144"));

@@ -178,6 +178,7 @@ std::vector<std::string> MarkElements(QWebEnginePage* page,
 }
 
 TEST(RenderProcess, EveryReplyLayoutReadsEachElementAtItsIndex) {
+  KEST_NEEDS_BROWSER();
   const std::string folder = test::WebDialogsFolder();
   QWebEnginePage* page = SharedTestPage();
   for (const TLayoutCase& c : kLayouts) {
@@ -223,6 +224,7 @@ std::string CdsGroup(const std::string& id, int boxes) {
 }
 
 TEST(RenderProcess, EdgeCasesAndRequestsWithTheirOwnRules) {
+  KEST_NEEDS_BROWSER();
   const std::string markers =
       "<input id=\"tree_options_labels_display_taxon_names\" ischecked=\"true\">"
       "<input id=\"tree_options_labels_display_taxon_markers\" ischecked=\"false\">"
@@ -308,6 +310,7 @@ TEST(RenderProcess, EdgeCasesAndRequestsWithTheirOwnRules) {
 }
 
 TEST(RenderProcess, RepliesOncePerRequestAndNeverToAnUnknownName) {
+  KEST_NEEDS_BROWSER();
   QWebEnginePage* page = SharedTestPage();
   ASSERT_TRUE(LoadHtml(page, "<html><body><input id=\"is_validated\" value=\"true\"></body></html>"));
   std::vector<std::string> replies;

@@ -17,6 +17,11 @@
 #include "shell/ui/web/HtmlOptionsDialog.h"
 #include "shell/ui/web/WebEngineRuntime.h"
 
+// Chromium frees some objects through a base-class pointer of another size, inside Qt WebEngine.
+extern "C" const char* __asan_default_options() {
+  return "new_delete_type_mismatch=0";
+}
+
 namespace kest::test {
 
 namespace {

@@ -13,6 +13,17 @@ namespace kest::test {
 
 constexpr int kWebWaitMs = 20000;
 
+// Chromium runs inside the test process on threads of its own that ThreadSanitizer cannot follow (every run
+// reports races inside Qt WebEngine, libevent and fontconfig), so the browser tests do not run there.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kBrowserUnderThreadSanitizer = true;
+#else
+constexpr bool kBrowserUnderThreadSanitizer = false;
+#endif
+#define KEST_NEEDS_BROWSER()                      \
+  if (::kest::test::kBrowserUnderThreadSanitizer) \
+  GTEST_SKIP() << "Qt WebEngine does not run under ThreadSanitizer"
+
 // The page is deleted at the end of the test program, before the runtime.
 QWebEnginePage* SharedTestPage();
 // Loads the HTML (with base address file:///) and waits for the load; false on time-out or failure.
