@@ -1,7 +1,12 @@
 #include "app/ProgramMain.h"
 #include "core/HeapPolicy.h"
+#include "shell/ui/web/HtmlOptionsDialog.h"
+#include "shell/ui/web/WebEngineRuntime.h"
 
 int main(int argc, char* argv[]) {
   kest::RequestHugePageHeap(argv);
+  // The embedded browser is linked into the program alone, so it is installed here.
+  kest::InstallBrowserRuntime();
+  kest::RegisterHtmlOptionsDialog();
   return kest::ProgramMain(argc, argv);
 }

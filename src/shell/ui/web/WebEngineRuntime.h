@@ -1,0 +1,42 @@
+#pragma once
+// The embedded browser's runtime on Qt WebEngine: one profile for the program's pages, its cache and storage
+// in the private folder and Chromium's log through its command-line flags. Qt's own helper process renders
+// the pages, so this process always runs on as the program.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/BrowserRuntime.h"
+
+class QWebEngineProfile;
+
+namespace kest {
+
+class TWebEngineRuntime : public IBrowserRuntime {
+ public:
+  explicit TWebEngineRuntime(const std::string& exeFolder);
+  // Runs the shutdown hooks (the windows showing pages go first), then frees the profile.
+  ~TWebEngineRuntime() override;
+  int Status() const override { return kBrowserRuntimeInitialised; }
+  std::string LogFilePath() const override { return FLogFile; }
+  bool StartMainProcess() override;
+
+  // Made on first use: it needs the application object.
+  QWebEngineProfile* Profile();
+  void AddShutdownHook(std::function<void()> hook);
+
+ private:
+  std::string FLogFile;
+  std::string FCacheFolder;
+  std::unique_ptr<QWebEngineProfile> FProfile;
+  std::vector<std::function<void()>> FShutdownHooks;
+};
+
+std::unique_ptr<IBrowserRuntime> CreateBrowserRuntime(const std::string& exeFolder);
+// Makes CreateBrowserRuntime the factory that StartBrowserRuntime uses.
+void InstallBrowserRuntime();
+// The started runtime; raises EKestError when none runs.
+TWebEngineRuntime& WebEngineRuntime();
+
+}  // namespace kest
