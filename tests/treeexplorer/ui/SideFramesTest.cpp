@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -18,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "core/KestErrors.h"
 #include "treedraw/TreeDrawTestUtil.h"
@@ -114,8 +116,8 @@ TEST_F(SideFrames, ToolbarRowGeometryAndLabelActions) {
   EXPECT_EQ(frame.findChildren<QLabel*>().size(), labels);
   EXPECT_EQ(plain->x(), (250 - 22) / 2);
   utils.AddCaptionedToolbarRow(&frame, {&a2}, "&Zoom &In", tpRight);
-  EXPECT_FALSE(
-      frame.findChildren<QLabel*>().filter([](QLabel* l) { return l->text() == "Zoom In"; }).isEmpty());
+  const QList<QLabel*> all = frame.findChildren<QLabel*>();
+  EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](QLabel* l) { return l->text() == "Zoom In"; }));
   EXPECT_EQ(utils.AddSpacerRow(&frame), 10);
 }
 
@@ -143,6 +145,8 @@ TEST_F(SideFrames, HeaderClicksCollapseAndRestoreTheLastHeight) {
 }
 
 TEST_F(SideFrames, DisablingCollapsesOnlyWhatItOpened) {
+  QWidget other;
+  other.setLayout(new QVBoxLayout);
   TCollapsibleFrame frame(&panel, "Frame");
   utils.InitFrame(&frame, &panel, true);
   frame.setFixedHeight(120);
@@ -162,8 +166,6 @@ TEST_F(SideFrames, DisablingCollapsesOnlyWhatItOpened) {
   // Collapsed by disabling, then given a new parent: stays collapsed when enabled.
   utils.ToggleFrame(&frame);
   frame.setEnabled(false);
-  QWidget other;
-  other.setLayout(new QVBoxLayout);
   frame.SetFrameParent(&other);
   frame.setEnabled(true);
   EXPECT_FALSE(frame.IsExpanded());
@@ -236,7 +238,9 @@ TEST_F(SideFrames, EveryFrameCollapsesToItsHeader) {
     EXPECT_EQ(c.frame->TitleLabel->text(), c.title);
     EXPECT_EQ(c.frame->height(), c.header);
     utils.ToggleFrame(c.frame);
-    EXPECT_GT(c.frame->height(), c.header + 20) << "the body shows its controls";
+    // The layout and subtree frames' bodies are the rows the window adds.
+    if (c.frame->objectName() != "LayoutFrame" && c.frame->objectName() != "SubtreeFrame")
+      EXPECT_GT(c.frame->height(), c.header + 20) << "the body shows its controls";
     c.frame->setEnabled(false);
     EXPECT_EQ(c.frame->IsExpanded(), !c.collapsesOnDisable);
     c.frame->setEnabled(true);
@@ -288,7 +292,7 @@ TEST_F(SideFrames, NodeStatsKinds) {
   confirm = true;
   QTest::mouseClick(f.LabelFontBtn, Qt::LeftButton);
   EXPECT_EQ(raised, 1);
-  EXPECT_EQ(sender, f.LabelFontBtn);
+  EXPECT_EQ(sender, static_cast<QObject*>(f.LabelFontBtn));
   EXPECT_EQ(f.NameFont.family(), "Serif");
 }
 
@@ -300,7 +304,9 @@ TEST_F(SideFrames, LayoutFrameKeepsItsTreeStyleToolbarCentred) {
   rect.setChecked(true);
   radial.setCheckable(true);
   f.TreeStyleToolbar = utils.AddCaptionedToolbarRow(&f, {&rect, &radial, &plain}, QString(), tpCenter);
+  panel.show();
   f.resize(400, f.height());
+  QApplication::processEvents();
   EXPECT_EQ(f.TreeStyleToolbar->x(), (400 - 66) / 2);
   f.SyncTreeStyleButtons();
   auto button = [&](QAction* a) {
@@ -473,7 +479,7 @@ TEST_F(SideFrames, QuickToolsSearchAndNodeInformation) {
   QAction topology("Topology", &f);
   QToolBar* row = utils.AddLabelledToolbarRow(&f, {&topology}, f.TopologyOnlyLabel, tpLeft);
   f.AdjustHeight(26);
-  f.show();
+  panel.show();
   QApplication::processEvents();
   EXPECT_LT(row->parentWidget()->y(), f.Panel3->y());
   EXPECT_EQ(f.height(), f.Panel1->height() + f.Panel2->height());

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "support/ModalDriver.h"

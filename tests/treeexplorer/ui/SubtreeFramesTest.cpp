@@ -82,7 +82,9 @@ void ExpectSameFields(const TNodeAttrib& a, const TNodeAttrib& b, bool widthToo)
   EXPECT_EQ(a.CaptionFont, b.CaptionFont);
   EXPECT_EQ(a.LinePen.Color, b.LinePen.Color);
   EXPECT_EQ(a.LinePen.Style, b.LinePen.Style);
-  if (widthToo) EXPECT_EQ(a.LinePen.Width, b.LinePen.Width);
+  if (widthToo) {
+    EXPECT_EQ(a.LinePen.Width, b.LinePen.Width);
+  }
   EXPECT_EQ(a.BranchOption, b.BranchOption);
   EXPECT_EQ(a.Marker, b.Marker);
   EXPECT_EQ(a.OverwriteMarker, b.OverwriteMarker);
