@@ -32,13 +32,13 @@ TBootstrapFrame::TBootstrapFrame(QWidget* owner) : TCollapsibleFrame(owner, QStr
   AddFormRow(g, {}, new QLabel(QStringLiteral("Distance From Node (Pixels)"), p));
   AddFormRow(g, QStringLiteral("Horizontal"), StatsHorizDistanceSpinEdit);
   AddFormRow(g, QStringLiteral("Vertical"), StatsVertDistanceSpinEdit);
+  AddFormRow(g, {}, StatsHideIfLowerThanCheckBx);
   auto* hide = new QWidget(p);
   auto* hl = new QHBoxLayout(hide);
   hl->setContentsMargins(0, 0, 0, 0);
-  hl->addWidget(StatsHideIfLowerThanCheckBx);
-  hl->addWidget(StatsHideIfLowerThanSpinEdit);
+  hl->addWidget(StatsHideIfLowerThanSpinEdit, 1);
   hl->addWidget(new QLabel(QStringLiteral("%"), hide));
-  AddFormRow(g, {}, hide);
+  g->addWidget(hide, g->rowCount(), 1);
   FitHeight();
 }
 

@@ -28,8 +28,8 @@ TCollapseNodesFrame::TCollapseNodesFrame(QWidget* owner)
   const int row = g->rowCount();
   g->addWidget(CollapseSizeBtn, row, 0);
   g->addWidget(ClusterSizeSpinEdit, row, 1);
-  g->addWidget(CollapseByDiffBtn, row + 1, 0);
-  g->addWidget(CollapseBranchesCutoffSpinEdit, row + 1, 1);
+  g->addWidget(CollapseByDiffBtn, row + 1, 0, 1, 2);
+  g->addWidget(CollapseBranchesCutoffSpinEdit, row + 2, 1);
   AddFormRow(g, {}, ShowClusterSizeCheckbox);
   FitHeight();
 }

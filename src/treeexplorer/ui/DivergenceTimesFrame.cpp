@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -28,11 +29,13 @@ TDivergenceTimesFrame::TDivergenceTimesFrame(QWidget* owner)
   AddFormRow(g, {}, DivTimesDisplayCheckBx);
   AddFormRow(g, {}, FontBtn);
   AddFormRow(g, QStringLiteral("Font Size"), DivTimesFontSizeSpinEdit);
-  AddFormRow(g, QStringLiteral("Precision (Decimal Places)"), DivTimesPrecisionSpinEdit);
+  AddFormRow(g, {}, new QLabel(QStringLiteral("Precision (Decimal Places)"), box));
+  g->addWidget(DivTimesPrecisionSpinEdit, g->rowCount(), 1);
   AddFormRow(g, {}, HideOverlappingDivTimesCheckBx);
   AddFormRow(g, {}, ShowNodeHeightErrBarsCheckBx);
   scroll->setWidget(box);
-  scroll->setMinimumHeight(box->sizeHint().height());
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setMinimumHeight(box->sizeHint().height() + 2 * scroll->frameWidth());
   BodyLayout()->addWidget(scroll);
   FitHeight();
 }

@@ -140,16 +140,16 @@ void TJumpToGeneDupForm::PrevSpeciationActionExecute() {
 
 void TJumpToGeneDupForm::UpdateStatus() {
   if (!TreeBox) return;
-  const bool dup = TreeBox->IsGeneDupFocused(), spec = TreeBox->IsSpeciationFocused();
+  const bool dup = TreeBox->IsGeneDupFocused(), speciation = TreeBox->IsSpeciationFocused();
   if (dup)
     StatusBar1->showMessage(QStringLiteral("Focused on gene duplication event"));
   else
     GeneDupCurrentLbl->setText(QStringLiteral("-"));
-  if (spec)
+  if (speciation)
     StatusBar1->showMessage(QStringLiteral("Focused on speciation event"));
   else
     SpeciationsCurrentLbl->setText(QStringLiteral("-"));
-  if (!dup && !spec) StatusBar1->clearMessage();
+  if (!dup && !speciation) StatusBar1->clearMessage();
 }
 
 void TJumpToGeneDupForm::showEvent(QShowEvent* event) {

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -113,6 +114,61 @@ TEST(SidePanel, AllFramesInOnePanel) {
   }
   EXPECT_LE(y, window.height()) << "every frame fits";
   test::Screenshot(window, "side_panel.png");
+}
+
+// Every frame open, four columns of them, for looking at their bodies.
+TEST(SidePanel, EveryFrameOpen) {
+  QWidget window;
+  auto* columns = new QHBoxLayout(&window);
+  std::vector<QWidget*> panels;
+  for (int i = 0; i < 5; ++i) {
+    auto* p = new QWidget(&window);
+    auto* l = new QVBoxLayout(p);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(1);
+    columns->addWidget(p, 0, Qt::AlignTop);
+    panels.push_back(p);
+  }
+  TFrameUtils utils(22, 20, 4, &window);
+  auto action = [&](const char* text) { return new QAction(QString::fromLatin1(text), &window); };
+  auto* layoutFrame = new TLayoutFrame(&window);
+  auto* subtree = new TSubtreeFrame(&window);
+  auto* caption = new TCaptionFrame(&window);
+  auto* trees = new TMultiTreesFrame(&window);
+  const std::vector<std::vector<TCollapsibleFrame*>> groups{
+      {new TTaxaNamesFrame(&window), new TBranchLengthsFrame(&window), new TDivergenceTimesFrame(&window)},
+      {new TNodeStatsFrame(&window), layoutFrame, trees, caption},
+      {subtree, new TComputeFrame(&window), new TAncestorsFrame(&window)},
+      {new TDistanceScaleFrame(&window), new TTreeOptionsFrame(&window), new TBootstrapFrame(&window)},
+      {new TGeneDuplicationsFrame(&window), new TCollapseNodesFrame(&window),
+       new TSubtreeBracketFrame(&window), new TSubtreeCompressFrame(&window),
+       new TSubtreeCaptionFrame(&window), new TSubtreeBranchesFrame(&window),
+       new TSubtreeMarkersFrame(&window), new TSubtreeImageFrame(&window)}};
+  for (size_t i = 0; i < groups.size(); ++i)
+    for (TCollapsibleFrame* f : groups[i]) utils.InitFrame(f, panels[i], true);
+  for (QLabel* l : {subtree->CompressLabel, subtree->FlipLabel, subtree->SwapLabel, subtree->RootTreeLabel,
+                    subtree->PointerLabel, subtree->DisplayTreeSeparatelyLabel})
+    utils.AddLabelledToolbarRow(subtree, {action("S")}, l, tpLeft);
+  utils.AddPanelRow(subtree, subtree->DrawingOptionsPanel);
+  for (QLabel* l :
+       {layoutFrame->ManualResizeLabel, layoutFrame->AutoSizeTreeLabel, layoutFrame->RootOnOutgroupLabel,
+        layoutFrame->RootOnMidpointLabel, layoutFrame->TopologyOnlyLabel})
+    utils.AddLabelledToolbarRow(layoutFrame, {action("L")}, l, tpLeft);
+  utils.AddSpacerRow(layoutFrame);
+  layoutFrame->TreeStyleToolbar = utils.AddCaptionedToolbarRow(
+      layoutFrame, {action("R"), action("S"), action("C"), action("D"), action("O")}, QString(), tpCenter);
+  for (QLabel* l : {caption->ZoomInLabel, caption->ZoomOutLabel, caption->PrintLabel, caption->ClipboardLabel,
+                    caption->SaveToTextLabel, caption->ShowInNewWindowLabel})
+    utils.AddToolbarRow(caption, new QToolBar(caption->Panel2), tpLeft, l, {action("C")});
+  trees->SetNumTrees(25);
+  window.show();
+  QApplication::processEvents();
+  for (const auto& group : groups)
+    for (TCollapsibleFrame* f : group) {
+      EXPECT_TRUE(f->IsExpanded()) << f->objectName().toStdString();
+      EXPECT_GT(f->height(), f->Panel1->height() + 20) << f->objectName().toStdString();
+    }
+  test::Screenshot(window, "side_frames_open.png");
 }
 
 }  // namespace
