@@ -148,5 +148,29 @@ TEST_F(TreeInfoFrameTest, StatesDropTrailingEmptyPairsAndSuspendedChangesNothing
   EXPECT_EQ(frame.LinesOf(frame.TreeInfoGrid), nullptr);
 }
 
+TEST(TreeInfoFrameHosted, TheInformationWindowHostsTheFrame) {
+  TTreeInfoForm window;
+  auto* frame = new TTreeInfoFrame(nullptr);
+  frame->CreateLists();
+  frame->Paused = true;  // as the explorer keeps it until the window shows
+  frame->Panel1->hide();
+  window.SetInfoFrame(frame);
+  frame->SetFrameAlign(alClient);
+  EXPECT_EQ(frame->parentWidget(), &window);
+  window.resize(500, 400);
+  window.show();
+  QApplication::processEvents();
+  EXPECT_FALSE(frame->Paused);
+  frame->SetTreeInfo({"Tree length", "Taxa"}, {"1.25", "12"}, 1);
+  frame->PageControl->setCurrentWidget(frame->TreeInfoTab);
+  frame->SelectAllAction->trigger();
+  QApplication::clipboard()->clear();
+  window.CopyItemClick();
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "Tree length\t1.25\r\nTaxa\t12");
+  EXPECT_GT(frame->height(), 200) << "the frame fills the window";
+  window.close();
+  EXPECT_TRUE(frame->Paused);
+}
+
 }  // namespace
 }  // namespace kest
