@@ -76,6 +76,8 @@ TEXTS = {
         "same commands save the chosen options as an analysis-options file (.kao) for the command-line edition.",
     "Not_Enough_Groups_Selected": "The analysis needs at least two groups of taxa with members. Define groups "
         "with Select Taxa and Groups and try again.",
+    "Options_dialog_box_in_Tree_Explorer": "Sets the cut-off percentages of the condensed tree and of the "
+        "consensus tree that the Tree Explorer computes.",
     "Exit_Editor_in_Text_Editor": "Closes the text editor; files with unsaved changes are offered for saving.",
     "Text_Editor": "The text editor opens any text file, with tabs for several files, search and replace, and "
         "tools that convert sequence files to the Kest format.",

@@ -67,6 +67,7 @@
 #include "shell/WindowFactories.h"
 #include "shell/ui/BrowserWindows.h"
 #include "shell/ui/WindowsMenu.h"
+#include "treeexplorer/ui/FrameUtils.h"
 
 namespace kest {
 
@@ -347,6 +348,7 @@ TKestForm::~TKestForm() {
   SetCommandWizardsRelease({});
   RegisterSharedWindowFactory("TDisplaySettingsForm", nullptr);
   SetDlgButtonPicturesSource(nullptr);
+  SetSideFrameArrowSource(nullptr);
   FormDestroy();
   if (FKestForm == this) {
     RegisterSeqStatsCommands({});
@@ -817,6 +819,10 @@ void TKestForm::FormCreate() {
   });
   SetHelpContextOpener(ShowHelpPageForContext);
   SetDlgButtonPicturesSource(DlgButtonPicturesOfScreen);
+  SetSideFrameArrowSource([] {
+    const TImageList& arrows = ImageForm().GetSmallArrowIcons();
+    return QVector<QPixmap>{arrows.Image(3), arrows.Image(1)};
+  });
   SetWindowTray(this);
   SetWindowsMenuBuilder([this](QMenu* menu, QWidget* leaveOut) { UpdateWindowsMenu(menu, leaveOut); });
   SetWindowNoticeHook([this](TKestTrayItem& item, bool& handled) {

@@ -186,7 +186,7 @@ constexpr THelpTopicRow kHelpTopics[] = {
     {5504, TREE_TOPIC "Subtree_Menu_in_Tree_Explorer.htm"},
     {5505, TREE_TOPIC "View_Menu_in_Tree_Explorer.htm"},
     {5506, TREE_TOPIC "Compute_Menu_in_Tree_Explorer.htm"},
-    {5507, TREE_TOPIC "Tree_Explorer_Toolbar.htm"},
+    {5507, TREE_TOPIC "Options_dialog_box_in_Tree_Explorer.htm"},
     {5508, TREE_TOPIC "Tree_Drawing_Options.htm"},
     {5509, TREE_TOPIC "Branch_Drawing_Options.htm"},
     {5510, TREE_TOPIC "Labels_Drawing_Options.htm"},

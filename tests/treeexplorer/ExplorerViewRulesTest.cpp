@@ -72,7 +72,8 @@ TEST(ExplorerViewRules, ActionsFollowTheBoxAndTheAnalysis) {
          f.UPGMA = true;
        },
        "ActionRootOnBranch", 0, -1},
-      {"no rooting of time trees", [](TExplorerFacts& f) { f.DatedTree = true; }, "ActionRootOnBranch", 0, -1},
+      {"no rooting of time trees", [](TExplorerFacts& f) { f.DatedTree = true; }, "ActionRootOnBranch", 0,
+       -1},
       {"a time tree is offered once", [](TExplorerFacts&) {}, "ActionRizivoz", 1, 0},
       {"not again after it was refused", [](TExplorerFacts& f) { f.VaduzazeDone = true; }, "ActionRizivoz", 0,
        0},

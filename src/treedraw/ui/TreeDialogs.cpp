@@ -195,8 +195,10 @@ TColorButton::TColorButton(QWidget* parent) : QPushButton(parent) {
 }
 
 void TColorButton::SetColor(const QColor& c) {
+  const bool changed = c != FColor;
   FColor = c;
   setStyleSheet(QStringLiteral("QPushButton { background: %1; min-width: 40px; }").arg(c.name()));
+  if (changed) emit ColorChanged();
 }
 
 // ---- Subtree drawing options ----

@@ -49,6 +49,9 @@ class TColorButton : public QPushButton {
   QColor Color() const { return FColor; }
   void SetColor(const QColor& c);
 
+ signals:
+  void ColorChanged();
+
  private:
   QColor FColor = Qt::black;
 };

@@ -1,0 +1,95 @@
+#include "treeexplorer/ui/SubtreeCaptionFrame.h"
+
+#include <QCheckBox>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "treedraw/NodeAttrib.h"
+
+namespace kest {
+
+namespace {
+QFont ToDialogFont(const TTreeFont& f) {
+  QFont q(QString::fromStdString(f.Name));
+  if (f.Size > 0) q.setPointSize(f.Size);
+  q.setBold(f.Style & fsBold);
+  q.setItalic(f.Style & fsItalic);
+  q.setUnderline(f.Style & fsUnderline);
+  q.setStrikeOut(f.Style & fsStrikeOut);
+  return q;
+}
+
+void FromDialogFont(const QFont& q, TTreeFont& f) {
+  f.Name = q.family().toStdString();
+  if (q.pointSize() > 0) f.Size = q.pointSize();
+  f.Style = (q.bold() ? fsBold : 0) | (q.italic() ? fsItalic : 0) | (q.underline() ? fsUnderline : 0) |
+            (q.strikeOut() ? fsStrikeOut : 0);
+}
+}  // namespace
+
+TSubtreeCaptionFrame::TSubtreeCaptionFrame(QWidget* owner)
+    : TSubtreeOptionsFrame(owner, QStringLiteral("Subtree Caption")) {
+  setObjectName(QStringLiteral("SubtreeCaptionFrame"));
+  QGridLayout* g = AddFormSection(this);
+  QWidget* p = g->parentWidget();
+  auto* name = new QWidget(p);
+  auto* nl = new QHBoxLayout(name);
+  nl->setContentsMargins(0, 0, 0, 0);
+  NameEditBx = new QLineEdit(name);
+  NameEditBxButton = new QPushButton(QStringLiteral("Font..."), name);
+  NameEditBxButton->setFixedWidth(60);
+  nl->addWidget(NameEditBx, 1);
+  nl->addWidget(NameEditBxButton);
+  ShowCaptionCBx = new QCheckBox(QStringLiteral("Display Caption"), p);
+  AlignVerticallyCheckbox = new QCheckBox(QStringLiteral("Align Vertically"), p);
+  AddFormRow(g, {}, new QLabel(QStringLiteral("Name/Caption"), p));
+  AddFormRow(g, {}, name);
+  AddFormRow(g, {}, ShowCaptionCBx);
+  AddFormRow(g, {}, AlignVerticallyCheckbox);
+  ChooseFont = [this](QFont& font) {
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, font, this);
+    if (ok) font = chosen;
+    return ok;
+  };
+  ChangeOn(NameEditBx, &QLineEdit::editingFinished);
+  ChangeOn(ShowCaptionCBx, &QCheckBox::toggled);
+  ChangeOn(AlignVerticallyCheckbox, &QCheckBox::toggled);
+  connect(NameEditBxButton, &QPushButton::clicked, this, &TSubtreeCaptionFrame::NameEditBxButtonClick);
+  FitHeight();
+}
+
+bool TSubtreeCaptionFrame::AlignVertically() const {
+  return AlignVerticallyCheckbox->isChecked();
+}
+
+void TSubtreeCaptionFrame::SetAlignVertically(bool value) {
+  AlignVerticallyCheckbox->setChecked(value);
+}
+
+void TSubtreeCaptionFrame::NameEditBxButtonClick() {
+  QFont font = ToDialogFont(CaptionFont);
+  if (!ChooseFont || !ChooseFont(font)) return;
+  FromDialogFont(font, CaptionFont);
+  RaiseChange(NameEditBxButton);
+}
+
+void TSubtreeCaptionFrame::LoadFromNodeAttrib(const TNodeAttrib& a) {
+  if (FUpdating) return;
+  TUpdating updating(FUpdating);
+  ShowCaptionCBx->setChecked(a.ShowCaption);
+  NameEditBx->setText(QString::fromStdString(a.Name));
+  CaptionFont = a.CaptionFont;
+}
+
+void TSubtreeCaptionFrame::SaveToNodeAttrib(TNodeAttrib& a) const {
+  a.Name = NameEditBx->text().toStdString();
+  a.ShowCaption = ShowCaptionCBx->isChecked();
+  a.CaptionFont = CaptionFont;
+}
+
+}  // namespace kest
