@@ -14,11 +14,13 @@ TAlignGridCore::TRowChange::TRowChange(TAlignGridCore& g) : G(g) {
 }
 
 TAlignGridCore::TRowChange::~TRowChange() {
-  if (--G.FChangeDepth == 0 && G.HeaderRequestPending && !G.FHeaderThread) G.UpdateHeader(G.HeaderRequestSite);
+  if (--G.FChangeDepth == 0 && G.HeaderRequestPending && !G.FHeaderThread)
+    G.UpdateHeader(G.HeaderRequestSite);
 }
 
 TAlignGridCore::TAlignGridCore()
-    : UndoList([this](int64_t site) { UpdateHeader(site); }), FAlive(std::make_shared<TAlignGridCore*>(this)) {
+    : UndoList([this](int64_t site) { UpdateHeader(site); }),
+      FAlive(std::make_shared<TAlignGridCore*>(this)) {
   CodeTable = StandardCodeTable();
 }
 
@@ -161,7 +163,8 @@ void TAlignGridCore::AdjustNameColumnWidth() {
     NameColumnSized = true;
   }
   const int32_t spaces = h.TextWidth("     ");
-  for (int32_t i = 0; i < Columns.Count(); ++i) SetColWidths(i, h.TextWidth(Columns.GetItems(i)->Caption) + spaces);
+  for (int32_t i = 0; i < Columns.Count(); ++i)
+    SetColWidths(i, h.TextWidth(Columns.GetItems(i)->Caption) + spaces);
   int32_t w = ColWidths(0);
   for (int32_t i = 0; i < NoOfSeqs(); ++i) w = std::max(w, h.TextWidth(SequenceAt(i)->SeqName));
   w = std::min(w + spaces, cap);
@@ -302,7 +305,8 @@ void TAlignGridCore::GetSelectedSequences(TSequenceList& target) const {
     const std::string& d = src->GetSeqData();
     std::string part;
     if (firstSite >= 1 && static_cast<std::size_t>(firstSite) <= d.size() && lastSite >= firstSite)
-      part = d.substr(static_cast<std::size_t>(firstSite - 1), static_cast<std::size_t>(lastSite - firstSite + 1));
+      part = d.substr(static_cast<std::size_t>(firstSite - 1),
+                      static_cast<std::size_t>(lastSite - firstSite + 1));
     s->SetSeqData(std::move(part));
     target.Add(std::move(s));
   }
@@ -321,7 +325,8 @@ bool TAlignGridCore::CanAlignSelection() const {
 // ---- selection and navigation ----
 
 bool TAlignGridCore::IsCellSelectedAt(int32_t col, int32_t row) const {
-  return col >= FSelection.Left && col <= FSelection.Right && row >= FSelection.Top && row <= FSelection.Bottom;
+  return col >= FSelection.Left && col <= FSelection.Right && row >= FSelection.Top &&
+         row <= FSelection.Bottom;
 }
 
 bool TAlignGridCore::IsBlockSelected() const {
@@ -330,8 +335,8 @@ bool TAlignGridCore::IsBlockSelected() const {
 }
 
 bool TAlignGridCore::IsAllSelected() const {
-  return !IsEmpty() && FSelection.Top <= 1 && FSelection.Bottom == FRowCount - 1 && FSelection.Left <= FFixedCols &&
-         FSelection.Right == std::max(SiteToCol(MaxSeqLength()), 1);
+  return !IsEmpty() && FSelection.Top <= 1 && FSelection.Bottom == FRowCount - 1 &&
+         FSelection.Left <= FFixedCols && FSelection.Right == std::max(SiteToCol(MaxSeqLength()), 1);
 }
 
 bool TAlignGridCore::IsColumnSelection() const {
@@ -341,7 +346,8 @@ bool TAlignGridCore::IsColumnSelection() const {
 
 bool TAlignGridCore::AnyRowSelected() const {
   return !IsEmpty() && 1 <= FSelection.Top && FSelection.Top <= FSelection.Bottom &&
-         FSelection.Bottom <= NoOfSeqs() && FSelection.Left == FFixedCols && FSelection.Right == FColCount - 1;
+         FSelection.Bottom <= NoOfSeqs() && FSelection.Left == FFixedCols &&
+         FSelection.Right == FColCount - 1;
 }
 
 int32_t TAlignGridCore::LabelColumnsInSelection() const {
@@ -363,15 +369,16 @@ int32_t TAlignGridCore::SelectedRowCount() const {
 
 void TAlignGridCore::GetSelectedSiteRange(int32_t& first, int32_t& last) const {
   first = FSelection.Left == 0 ? 1 : FSelection.Left - FFixedCols + 1;
-  last = (FSelection.Right > 1 && FSelection.Right >= MaxSeqLength() + FFixedCols) ? MaxSeqLength()
-                                                                                    : FSelection.Right - FFixedCols + 1;
+  last = (FSelection.Right > 1 && FSelection.Right >= MaxSeqLength() + FFixedCols)
+             ? MaxSeqLength()
+             : FSelection.Right - FFixedCols + 1;
   if (last == 0) first = 0;
 }
 
 void TAlignGridCore::GetSelectedRowRange(int32_t& first, int32_t& last) const {
   first = FSelection.Top != 0 ? FSelection.Top - FFixedRows : 0;
   last = (NoOfSeqs() > 0 && FSelection.Bottom >= NoOfSeqs() + FFixedRows) ? NoOfSeqs() - 1
-                                                                           : FSelection.Bottom - FFixedRows;
+                                                                          : FSelection.Bottom - FFixedRows;
   if (last == 0) first = 0;
 }
 
@@ -578,7 +585,7 @@ void TAlignGridCore::StartHeader(int64_t f) {
     HeaderString.resize(static_cast<std::size_t>(MaxSeqLength()) + 1, ' ');
   }
   auto t = std::make_unique<TUpdateHeaderStringThread>(HeaderString, start, FixedRowStyle,
-                                                        THeaderRows::Of(Sequences));
+                                                       THeaderRows::Of(Sequences));
   const uint64_t generation = ++FHeaderGeneration;
   std::weak_ptr<TAlignGridCore*> alive = FAlive;
   t->OnComputed = [alive, generation] {

@@ -25,7 +25,9 @@ bool Elapsed200(TClock::time_point& t) {
 // Restores the header notice at the end of a step, whatever happens.
 class TDetachedChange {
  public:
-  explicit TDetachedChange(TUndoInfoList& list) : FList(list), FSaved(list.OnChange) { list.OnChange = nullptr; }
+  explicit TDetachedChange(TUndoInfoList& list) : FList(list), FSaved(list.OnChange) {
+    list.OnChange = nullptr;
+  }
   ~TDetachedChange() { FList.OnChange = FSaved; }
 
  private:
@@ -65,7 +67,8 @@ void TAlignGridCore::InsertBlockText(int32_t site, int32_t firstRow, const std::
     TSequence& s = *SequenceAt(firstRow + i);
     std::string& d = Residues(s);
     const std::string& line = lines[static_cast<std::size_t>(i)];
-    const std::size_t at = static_cast<std::size_t>(std::clamp<int64_t>(site - 1, 0, static_cast<int64_t>(d.size())));
+    const std::size_t at =
+        static_cast<std::size_t>(std::clamp<int64_t>(site - 1, 0, static_cast<int64_t>(d.size())));
     d.insert(at, line);
     if (s.MarkedSite > 0 && s.MarkedSite >= site) s.MarkedSite += static_cast<int32_t>(line.size());
     if (!line.empty()) Modified = true;
@@ -348,9 +351,9 @@ void TAlignGridCore::ReplaceSelection(const std::vector<std::string>& given) {
   GetSelectedRowRange(firstRow, lastRow);
   if (firstSite == 0 || firstRow < 0 || lastRow >= NoOfSeqs() || lastRow < firstRow) return;
   // Lines beyond the selected rows would change rows that the records do not cover.
-  std::vector<std::string> lines(given.begin(),
-                                 given.begin() + std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(given.size()),
-                                                                          lastRow - firstRow + 1));
+  std::vector<std::string> lines(
+      given.begin(), given.begin() + std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(given.size()),
+                                                              lastRow - firstRow + 1));
   TRowChange change(*this);
   {
     TDetachedChange detached(UndoList);
@@ -384,7 +387,8 @@ void TAlignGridCore::ReplaceSelection(const std::vector<std::string>& given) {
         const std::string& d = s.GetSeqData();
         a->Texts.push_back(d.substr(static_cast<std::size_t>(firstSite - 1),
                                     static_cast<std::size_t>(lastSite - firstSite + 1)));
-        if (s.MarkedSite >= firstSite && s.MarkedSite <= lastSite) a->ClearedMarks.push_back({i, s.MarkedSite});
+        if (s.MarkedSite >= firstSite && s.MarkedSite <= lastSite)
+          a->ClearedMarks.push_back({i, s.MarkedSite});
       }
       UndoList.Add(std::move(a));
       DeleteBlockText(firstSite, firstRow, lastSite, lastRow);
@@ -476,7 +480,8 @@ void TAlignGridCore::DeleteSelection() {
             const TSequence& s = *SequenceAt(i);
             r->Texts.push_back(s.GetSeqData().substr(static_cast<std::size_t>(firstSite - 1),
                                                      static_cast<std::size_t>(lastSite - firstSite + 1)));
-            if (s.MarkedSite >= firstSite && s.MarkedSite <= lastSite) r->ClearedMarks.push_back({i, s.MarkedSite});
+            if (s.MarkedSite >= firstSite && s.MarkedSite <= lastSite)
+              r->ClearedMarks.push_back({i, s.MarkedSite});
           }
           DeleteBlockText(firstSite, firstRow, lastSite, lastRow);
           UndoList.Add(std::move(r));
@@ -514,8 +519,8 @@ void TAlignGridCore::DeleteGaps() {
       firstSite = std::max(firstSite, 1);
       for (int32_t i = std::max(firstRow, 0); i <= lastRow && i < NoOfSeqs(); ++i) {
         if (SeqLength(i) >= firstSite) {
-          std::string s = SequenceAt(i)->GetSeqData().substr(static_cast<std::size_t>(firstSite - 1),
-                                                             static_cast<std::size_t>(lastSite - firstSite + 1));
+          std::string s = SequenceAt(i)->GetSeqData().substr(
+              static_cast<std::size_t>(firstSite - 1), static_cast<std::size_t>(lastSite - firstSite + 1));
           const int32_t m = static_cast<int32_t>(s.size());
           s.erase(std::remove(s.begin(), s.end(), '-'), s.end());
           if (static_cast<int32_t>(s.size()) < m) {

@@ -366,7 +366,8 @@ void TAlignGridCore::AddFirstBlankSequence() {
   if (Host().GridVisible()) Host().GridTakeFocus();
 }
 
-void TAlignGridCore::ParseFastaLines(const std::vector<std::string>& lines, TSequenceOwners& target, bool check) {
+void TAlignGridCore::ParseFastaLines(const std::vector<std::string>& lines, TSequenceOwners& target,
+                                     bool check) {
   std::size_t i = 0;
   while (i < lines.size() && (lines[i].empty() || lines[i][0] != '>')) ++i;
   while (i < lines.size()) {
@@ -638,7 +639,8 @@ bool TAlignGridCore::FinishNameEditText(int32_t row, const std::string& text, in
   if (p == 1)
     ShowGridError(std::string("'") + text[0] + "' is forbidden for the first character in the Kest format.");
   else
-    ShowGridError(std::string("A forbidden character '") + text[static_cast<std::size_t>(p - 1)] + "' is found.");
+    ShowGridError(std::string("A forbidden character '") + text[static_cast<std::size_t>(p - 1)] +
+                  "' is found.");
   selectPos = p;
   return false;
 }
@@ -656,7 +658,8 @@ bool TAlignGridCore::FinishGroupEditText(int32_t row, const std::string& text, i
   if (p == 1)
     ShowGridError(std::string("'") + text[0] + "' is forbidden for the first character in the Kest format.");
   else
-    ShowGridError(std::string("A forbidden character '") + text[static_cast<std::size_t>(p - 1)] + "' is found.");
+    ShowGridError(std::string("A forbidden character '") + text[static_cast<std::size_t>(p - 1)] +
+                  "' is found.");
   selectPos = p;
   return false;
 }

@@ -29,8 +29,8 @@ struct TTables {
       Upper[c] = static_cast<uint8_t>((c >= 'a' && c <= 'z') ? c - 32 : c);
       ProteinIndex[c] = 255;
     }
-    const std::pair<char, uint32_t> bits[] = {{'A', 1}, {'T', 2}, {'U', 2},  {'C', 4},  {'G', 8},  {'R', 9},
-                                              {'Y', 6}, {'S', 12}, {'W', 3}, {'K', 10}, {'M', 5},  {'B', 14},
+    const std::pair<char, uint32_t> bits[] = {{'A', 1},  {'T', 2},  {'U', 2}, {'C', 4},  {'G', 8}, {'R', 9},
+                                              {'Y', 6},  {'S', 12}, {'W', 3}, {'K', 10}, {'M', 5}, {'B', 14},
                                               {'V', 13}, {'D', 11}, {'H', 7}, {'N', 15}, {'-', 16}};
     for (auto [ch, b] : bits) DnaBits[static_cast<uint8_t>(ch)] = b;
     auto w = [&](char ch, std::array<uint8_t, 5> v) { DnaWeights[static_cast<uint8_t>(ch)] = v; };
@@ -122,7 +122,8 @@ bool ComputeSiteHeader(const THeaderRows& rows, TFixedRowStyle style, int64_t fi
         const std::size_t m = std::min(reach(s), firstReach);
         const unsigned char* a = reinterpret_cast<const unsigned char*>(first.data()) + from;
         const unsigned char* b = reinterpret_cast<const unsigned char*>(s.data()) + from;
-        for (std::size_t i = 0; i < m; ++i) differs[i] |= static_cast<uint8_t>(t.Upper[a[i]] != t.Upper[b[i]]);
+        for (std::size_t i = 0; i < m; ++i)
+          differs[i] |= static_cast<uint8_t>(t.Upper[a[i]] != t.Upper[b[i]]);
       }
     }
     for (std::size_t i = 0; i < span; ++i) header[from + i] = differs[i] ? '\0' : '*';
@@ -213,8 +214,8 @@ bool ComputeSiteHeader(const THeaderRows& rows, TFixedRowStyle style, int64_t fi
 }
 
 TSiteHeaderComputation MakeSiteHeaderComputation(TFixedRowStyle style) {
-  return [style](const TSequenceList& sequences, const std::string& initialHeader, const TStatusUpdate& status,
-                 const TCancelCheck& stop) {
+  return [style](const TSequenceList& sequences, const std::string& initialHeader,
+                 const TStatusUpdate& status, const TCancelCheck& stop) {
     TSiteHeaderResult r;
     r.Header = initialHeader;
     try {
@@ -247,7 +248,8 @@ void TUpdateHeaderStringThread::Execute() {
         Synchronize([&] { OnStatus(name, text); });
       };
     }
-    if (!ComputeSiteHeader(FRows, FStyle, FFirstSite, FHeader, [this] { return Terminated(); }, report, check)) {
+    if (!ComputeSiteHeader(
+            FRows, FStyle, FFirstSite, FHeader, [this] { return Terminated(); }, report, check)) {
       IsSuccess = false;
       IsCancelled = true;
     }

@@ -61,7 +61,6 @@ bool IsValidLaterNameChar(char c) {
   }
 }
 
-
 TRawFastaLoader::TRawFastaLoader(const std::string& fileName, char gapSymbol, char identicalSymbol,
                                  char missingSymbol)
     : FFileName(fileName),

@@ -393,8 +393,8 @@ TEST_F(AlignGridEdit, NameRepair) {
     std::string repaired;
   };
   const Case cases[] = {
-      {"x#y", "xy"}, {"", "Sequence 2"}, {"abc", "abc(3)"}, {"_ab", "ab"}, {"a_b", "a_b"},
-      {std::string(1030, 'q'), std::string(1021, 'q') + "..."},
+      {"x#y", "xy"}, {"", "Sequence 2"}, {"abc", "abc(3)"},
+      {"_ab", "ab"}, {"a_b", "a_b"},     {std::string(1030, 'q'), std::string(1021, 'q') + "..."},
   };
   TAlignGridCore g;
   SetUpLabelColumns(g);

@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <random>
-#include <iostream>
 #include <sstream>
 
 #include "AlignGridTestRows.h"
@@ -17,8 +16,8 @@ std::string State(const TAlignGridCore& g) {
   std::ostringstream o;
   for (int32_t i = 0; i < g.NoOfSeqs(); ++i) {
     const TSequence& s = *g.SequenceAt(i);
-    o << s.SeqName << '|' << s.GroupName << '|' << s.Description << '|' << s.SeqId << '|' << s.MarkedSite << '|'
-      << s.GetSeqData() << '\n';
+    o << s.SeqName << '|' << s.GroupName << '|' << s.Description << '|' << s.SeqId << '|' << s.MarkedSite
+      << '|' << s.GetSeqData() << '\n';
   }
   const TGridRect& r = g.Selection();
   o << "cell " << g.Col() << ',' << g.Row() << " sel " << r.Left << ',' << r.Top << ',' << r.Right << ','
@@ -80,8 +79,11 @@ void RunSeed(uint64_t seed, bool groupColumn) {
     const int32_t row = pick(g.FixedRows(), g.RowCount() - 1);
     TGridRect sel{col, row, col, row};
     const int shape = pick(0, 2);
-    if (shape == 1) sel = {col, row, std::min(col + pick(0, 6), g.ColCount() - 1), std::min(row + pick(0, 4), g.RowCount() - 1)};
-    if (shape == 2) sel = {g.FixedCols(), row, g.ColCount() - 1, std::min(row + pick(0, 2), g.RowCount() - 1)};
+    if (shape == 1)
+      sel = {col, row, std::min(col + pick(0, 6), g.ColCount() - 1),
+             std::min(row + pick(0, 4), g.RowCount() - 1)};
+    if (shape == 2)
+      sel = {g.FixedCols(), row, g.ColCount() - 1, std::min(row + pick(0, 2), g.RowCount() - 1)};
     const int32_t left = pick(g.FixedCols(), g.ColCount() - 1);
     const int32_t top = pick(g.FixedRows(), g.RowCount() - 1);
     const int what = pick(0, 12);
@@ -97,12 +99,24 @@ void RunSeed(uint64_t seed, bool groupColumn) {
     const int32_t markSite = pick(1, 120);
     std::function<void()> op;
     switch (what) {
-      case 0: op = [&g] { g.InsertGap(); }; break;
-      case 1: op = [&g] { g.DeleteSelection(); }; break;
-      case 2: op = [&g, lines] { g.PasteBlock(lines); }; break;
-      case 3: op = [&g, lines] { g.ReplaceSelection(lines); }; break;
-      case 4: op = [&g] { g.MoveSelectedRowsUp(); }; break;
-      case 5: op = [&g] { g.MoveSelectedRowsDown(); }; break;
+      case 0:
+        op = [&g] { g.InsertGap(); };
+        break;
+      case 1:
+        op = [&g] { g.DeleteSelection(); };
+        break;
+      case 2:
+        op = [&g, lines] { g.PasteBlock(lines); };
+        break;
+      case 3:
+        op = [&g, lines] { g.ReplaceSelection(lines); };
+        break;
+      case 4:
+        op = [&g] { g.MoveSelectedRowsUp(); };
+        break;
+      case 5:
+        op = [&g] { g.MoveSelectedRowsDown(); };
+        break;
       case 6:
         op = [&g, lines, newName] {
           TSequenceOwners list;
@@ -110,10 +124,18 @@ void RunSeed(uint64_t seed, bool groupColumn) {
           g.InsertSequences(list);
         };
         break;
-      case 7: op = [&g, seqRow, newName] { g.RenameSequence(seqRow, newName); }; break;
-      case 8: op = [&g, seqRow, newName] { g.SetGroupName(seqRow, newName); }; break;
-      case 9: op = [&g] { g.ToggleMarkedSite(); }; break;
-      case 10: op = [&g] { g.DeleteGaps(); }; break;
+      case 7:
+        op = [&g, seqRow, newName] { g.RenameSequence(seqRow, newName); };
+        break;
+      case 8:
+        op = [&g, seqRow, newName] { g.SetGroupName(seqRow, newName); };
+        break;
+      case 9:
+        op = [&g] { g.ToggleMarkedSite(); };
+        break;
+      case 10:
+        op = [&g] { g.DeleteGaps(); };
+        break;
       // The one-row edits leave the column count to their callers.
       case 11:
         op = [&g, seqRow, markSite, text] {
@@ -148,36 +170,26 @@ void RunSeed(uint64_t seed, bool groupColumn) {
     step.Command();
     step.Steps = StepsSince(g, records);
     step.Kind = what;
-    if (getenv("DEBUG_UNDO") && step.Steps > 0) {
-      const std::string after = State(g);
-      for (int32_t s = 0; s < step.Steps; ++s) g.Undo();
-      if (State(g) != step.Before) {
-        std::cerr << "kind " << what << " sel " << sel.Left << "," << sel.Top << "," << sel.Right << "," << sel.Bottom
-                  << " fixed " << g.FixedCols() << " lines";
-        for (auto& l : lines) std::cerr << " " << l;
-        std::cerr << "\n" << Difference(State(g), step.Before) << Difference(after, step.Before);
-        for (int32_t i = records; i < g.UndoList.Count(); ++i) std::cerr << "left record\n";
-        abort();
-      }
-      step.Command();
-    }
     step.After = State(g);
     if (step.Steps > 0) done.push_back(std::move(step));
   }
   ASSERT_GT(done.size(), 60u);
   for (auto it = done.rbegin(); it != done.rend(); ++it) {
     for (int32_t s = 0; s < it->Steps; ++s) g.Undo();
-    ASSERT_TRUE(State(g) == it->Before) << Difference(State(g), it->Before) << "seed " << seed << " undo of command "
-                                        << (done.rend() - it - 1) << " of kind " << it->Kind;
+    ASSERT_TRUE(State(g) == it->Before)
+        << Difference(State(g), it->Before) << "seed " << seed << " undo of command "
+        << (done.rend() - it - 1) << " of kind " << it->Kind;
     it->Command();
-    ASSERT_TRUE(State(g) == it->After) << Difference(State(g), it->After) << "seed " << seed
-                                       << " repeat of command " << (done.rend() - it - 1) << " of kind " << it->Kind;
+    ASSERT_TRUE(State(g) == it->After)
+        << Difference(State(g), it->After) << "seed " << seed << " repeat of command "
+        << (done.rend() - it - 1) << " of kind " << it->Kind;
     for (int32_t s = 0; s < it->Steps; ++s) g.Undo();
     ASSERT_TRUE(State(g) == it->Before);
   }
   EXPECT_TRUE(g.UndoList.Empty());
   EXPECT_FALSE(g.Modified);
-  for (int32_t i = 0; i < g.NoOfSeqs(); ++i) EXPECT_EQ(g.SequenceAt(i)->GetSeqData(), rows[static_cast<std::size_t>(i)]);
+  for (int32_t i = 0; i < g.NoOfSeqs(); ++i)
+    EXPECT_EQ(g.SequenceAt(i)->GetSeqData(), rows[static_cast<std::size_t>(i)]);
 }
 
 TEST(AlignGridUndoProperty, UndoRestoresEveryEarlierState) {

@@ -53,7 +53,8 @@ TEST(SiteHeader, StylesOnSmallColumns) {
       {{"L", "L", "I"}, frMajorityConsensus, false, "LX"},
       {{"L", "I"}, frMajorityConsensus, false, "XX"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Header(c.rows, c.style, c.dna), c.header) << c.rows[0] << " " << c.style;
+  for (const auto& c : cases)
+    EXPECT_EQ(Header(c.rows, c.style, c.dna), c.header) << c.rows[0] << " " << c.style;
 }
 
 TEST(SiteHeader, FromAMiddleSiteLeavesTheSitesBefore) {
