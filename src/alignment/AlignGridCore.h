@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "alignment/AlignGridUndo.h"
+#include "alignment/DrawGridState.h"
 #include "alignment/SiteHeader.h"
 #include "data/D_Sequences.h"
 #include "data/SeqGridColumns.h"
@@ -44,7 +45,7 @@ class IAlignGridHost {
   std::string FClipboard;
 };
 
-class TAlignGridCore {
+class TAlignGridCore : public TDrawGridState {
  public:
   static constexpr int32_t kNameLimit = 1024;
 
@@ -55,33 +56,8 @@ class TAlignGridCore {
 
   void SetHost(IAlignGridHost* host) { FHost = host ? host : &FDefaultHost; }
   IAlignGridHost& Host() const { return *FHost; }
-
-  // ---- grid coordinates (the draw grid's state) ----
-  int32_t FixedCols() const { return FFixedCols; }
-  int32_t FixedRows() const { return FFixedRows; }
-  void SetFixedCols(int32_t n);
-  void SetFixedRows(int32_t n);
-  int32_t ColCount() const { return FColCount; }
-  int32_t RowCount() const { return FRowCount; }
-  void SetColCount(int32_t n);
-  void SetRowCount(int32_t n);
-  int32_t Col() const { return FCol; }
-  int32_t Row() const { return FRow; }
-  void SetCol(int32_t c);
-  void SetRow(int32_t r);
-  int32_t LeftCol() const { return FLeftCol; }
-  int32_t TopRow() const { return FTopRow; }
-  void SetLeftCol(int32_t c);
-  void SetTopRow(int32_t r);
-  const TGridRect& Selection() const { return FSelection; }
-  void SetSelection(const TGridRect& r);
-  int32_t VisibleColCount() const;
-  int32_t VisibleRowCount() const;
-  int32_t ColWidths(int32_t c) const;
-  void SetColWidths(int32_t c, int32_t w);
-  int32_t DefaultColWidth = 64;
-  int32_t DefaultRowHeight = 24;
-  bool RangeSelect = true;
+  int32_t ViewWidth() const override { return Host().ClientWidth(); }
+  int32_t ViewHeight() const override { return Host().ClientHeight(); }
 
   // ---- fields ----
   bool EditFlag = false;
@@ -275,23 +251,12 @@ class TAlignGridCore {
   std::vector<std::string> SplitClipboardLines() const;
   int32_t CurrentSite() const { return FCol - FFixedCols + 1; }
   int32_t CurrentSeq() const { return FRow - FFixedRows; }
-  void ClampView();
   void HeaderComputed(uint64_t generation);
   void StartHeader(int64_t firstSite);
 
  private:
   IAlignGridHost FDefaultHost;
   IAlignGridHost* FHost = &FDefaultHost;
-  int32_t FFixedCols = 1;
-  int32_t FFixedRows = 1;
-  int32_t FColCount = 2;
-  int32_t FRowCount = 2;
-  int32_t FCol = 1;
-  int32_t FRow = 1;
-  int32_t FLeftCol = 1;
-  int32_t FTopRow = 1;
-  TGridRect FSelection{1, 1, 1, 1};
-  std::vector<int32_t> FColWidths;
   bool FShowFixedRow = true;
   bool FShowFixedCol = true;
   bool FRowsChanged = true;
