@@ -109,6 +109,11 @@ bool ComputeSiteHeader(const THeaderRows& rows, TFixedRowStyle style, int64_t fi
     if (n >= 2) {
       const std::string& first = *rows.Rows[0];
       const std::size_t firstReach = reach(first);
+      // Only sites still conserved are compared with the next rows (the later rows of a site that differs
+      // are skipped); sites beyond the first row stay conserved.
+      std::vector<uint32_t> open(firstReach);
+      for (std::size_t i = 0; i < firstReach; ++i) open[i] = static_cast<uint32_t>(i);
+      const unsigned char* a = reinterpret_cast<const unsigned char*>(first.data()) + from;
       auto last = TClock::now();
       for (std::size_t p = 1; p < n; ++p) {
         if (stopped()) return false;
@@ -118,12 +123,18 @@ bool ComputeSiteHeader(const THeaderRows& rows, TFixedRowStyle style, int64_t fi
           if (status) status("Status", Format("computing site conservation %d", pct));
           last = TClock::now();
         }
+        if (open.empty()) continue;
         const std::string& s = *rows.Rows[p];
-        const std::size_t m = std::min(reach(s), firstReach);
-        const unsigned char* a = reinterpret_cast<const unsigned char*>(first.data()) + from;
+        const std::size_t m = reach(s);
         const unsigned char* b = reinterpret_cast<const unsigned char*>(s.data()) + from;
-        for (std::size_t i = 0; i < m; ++i)
-          differs[i] |= static_cast<uint8_t>(t.Upper[a[i]] != t.Upper[b[i]]);
+        std::size_t kept = 0;
+        for (const uint32_t i : open) {
+          if (i < m && t.Upper[a[i]] != t.Upper[b[i]])
+            differs[i] = 1;
+          else
+            open[kept++] = i;
+        }
+        open.resize(kept);
       }
     }
     for (std::size_t i = 0; i < span; ++i) header[from + i] = differs[i] ? '\0' : '*';
