@@ -163,6 +163,8 @@ class TAlignGridCore : public TDrawGridState {
   bool IsNameColumn(int32_t c) const;
   bool IsGroupColumn(int32_t c) const;
   bool IsLabelColumn(int32_t c) const { return IsNameColumn(c) || IsGroupColumn(c); }
+  // Cells of the grid itself are never edited in place; label cells go to the name editor.
+  bool CanEditLabelCell(int32_t c, bool flag) const { return IsLabelColumn(c) || !flag; }
   bool ApplyColumnVisibility(int32_t i);
   // Grid column of a 1-based site.
   int32_t SiteToCol(int32_t site) const { return site + FFixedCols - 1; }

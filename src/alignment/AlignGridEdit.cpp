@@ -76,7 +76,8 @@ void TAlignGridCore::InsertBlockText(int32_t site, int32_t firstRow, const std::
 }
 
 void TAlignGridCore::DeleteBlockText(int32_t a, int32_t r1, int32_t b, int32_t r2) {
-  if (r2 < r1 || r2 >= NoOfSeqs() || r1 < 0 || b < a || MaxSeqLength() < a) return;
+  // A block beyond every row deletes nothing: the rows are tried one by one.
+  if (r2 < r1 || r2 >= NoOfSeqs() || r1 < 0 || b < a) return;
   TRowChange change(*this);
   a = std::max(a, 1);
   for (int32_t r = r1; r <= r2; ++r) {
@@ -197,6 +198,8 @@ void TAlignGridCore::Undo() {
       }
     } end{*this, wait};
     int64_t n = 0;
+    // The column and row counts follow the rows once per step, not once per record.
+    bool counts = false;
     auto noted = TClock::now();
     if (UndoList.Count() > 50) {
       wait = std::make_unique<TPleaseWait>();
@@ -211,13 +214,11 @@ void TAlignGridCore::Undo() {
         case ukResiduesDeleted:
           InsertBlockText(r.FromSite, r.FromSeq, r.Texts);
           for (auto [row, mark] : r.ClearedMarks) SetMarkedSite(row, mark);
-          UpdateColCount();
-          UpdateRowCount();
+          counts = true;
           break;
         case ukResiduesInserted:
           DeleteBlockText(r.FromSite, r.FromSeq, r.ToSite, r.ToSeq);
-          UpdateColCount();
-          UpdateRowCount();
+          counts = true;
           break;
         case ukRowMoved:
           if (r.FromSeq != r.ToSeq) {
@@ -233,8 +234,7 @@ void TAlignGridCore::Undo() {
         case ukSequenceInserted:
           RemoveSequence(r.FromSeq);
           SetColWidths(0, r.FromSite);
-          UpdateColCount();
-          UpdateRowCount();
+          counts = true;
           break;
         case ukSequenceDeleted: {
           auto s = std::make_unique<TSequence>();
@@ -246,8 +246,7 @@ void TAlignGridCore::Undo() {
           s->MarkedSite = r.ToSite;
           PlaceSequence(r.FromSeq, std::move(s));
           SetColWidths(0, r.FromSite);
-          UpdateColCount();
-          UpdateRowCount();
+          counts = true;
           break;
         }
         case ukGroupNameChanged:
@@ -268,6 +267,11 @@ void TAlignGridCore::Undo() {
         wait->SetCaption(Format("Undoing last operation %.0n", static_cast<double>(n)));
         Host().ProcessMessages();
       }
+      if (!r.Grouped && counts) {
+        UpdateColCount();
+        UpdateRowCount();
+        counts = false;
+      }
       if (!r.Grouped) {
         FCol = r.SavedCol < FColCount ? r.SavedCol : FColCount - 1;
         FRow = r.SavedRow < FRowCount ? r.SavedRow : FRowCount - 1;
@@ -279,6 +283,10 @@ void TAlignGridCore::Undo() {
       const bool g = r.Grouped;
       UndoList.Delete(UndoList.Count() - 1);
       if (!g) break;
+    }
+    if (counts) {
+      UpdateColCount();
+      UpdateRowCount();
     }
   }
   Host().GridRepaint();

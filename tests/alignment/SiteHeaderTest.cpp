@@ -141,6 +141,20 @@ TEST(SiteHeader, LoaderHookComputesTheWholeLineAndStops) {
   EXPECT_EQ(r.Header, "ACST");
 }
 
+TEST(SiteHeader, TheFastaLoaderThreadTakesItsHeaderFromTheGridsComputation) {
+  const auto dir = MakeTempDir("header");
+  {
+    std::ofstream f(dir / "two.fas");
+    f << ">a\nACGTA\n>b\nACCTA\n>c\nACGT\n";
+  }
+  TRawFastaLoaderThread t((dir / "two.fas").string(), nullptr, true, '-', '.', '?');
+  t.SiteHeaderComputation = MakeSiteHeaderComputation(frConserved);
+  ASSERT_TRUE(t.Start());
+  t.WaitFor();
+  ASSERT_TRUE(t.LoadSucceeded()) << t.GetMessagesText();
+  EXPECT_EQ(t.HeaderString(), std::string("**") + '\0' + "**");
+}
+
 // A grid with a header lock, over a large random alignment so that the computation takes a while.
 struct TBusyGrid {
   std::unique_ptr<TAlignGridCore> G = std::make_unique<TAlignGridCore>();
