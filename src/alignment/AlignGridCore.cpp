@@ -128,11 +128,15 @@ void TAlignGridCore::ResetLayout() {
   UpdateHeader(1);
 }
 
-void TAlignGridCore::Invalidate() {
+void TAlignGridCore::RebuildSiteCountsIfChanged() {
   if (HighlightConserved && FRowsChanged) {
     BuildSiteCounts();
     FRowsChanged = false;
   }
+}
+
+void TAlignGridCore::Invalidate() {
+  RebuildSiteCountsIfChanged();
   Host().GridRepaint();
 }
 

@@ -121,8 +121,9 @@ class TAlignGridCore : public TDrawGridState {
   void AdjustLayout();
   void Clear();
   void ResetLayout();
-  // The conserved-residue counts, rebuilt only after the rows changed.
+  // The conserved-residue counts, rebuilt only after the rows changed, then a repaint.
   void Invalidate();
+  void RebuildSiteCountsIfChanged();
 
   // ---- transfer ----
   void AssignSequences(const TSequenceList& list);

@@ -387,6 +387,25 @@ TEST_F(AlignGridEdit, RowMovesAndTheirUndo) {
   EXPECT_EQ(g.Selection(), (TGridRect{g.Col(), g.Row(), g.Col(), g.Row()}));
 }
 
+TEST_F(AlignGridEdit, ConservedCountsAreRebuiltOnlyAfterRowsChanged) {
+  TAlignGridCore g;
+  SetUpLabelColumns(g);
+  LoadRows(g, {"ACGT", "ACGA"});
+  g.HighlightConserved = true;
+  g.Invalidate();
+  EXPECT_EQ(g.SiteCounts.Sites(), 4);
+  EXPECT_TRUE(g.IsConservedResidue('A', 0));
+  // A repaint without a change of rows keeps the counts it has.
+  g.SequenceAt(0)->SetSeqData("TCGTTT");
+  g.Invalidate();
+  EXPECT_EQ(g.SiteCounts.Sites(), 4);
+  Cursor(g, 1, 1);
+  g.InsertGap();
+  g.Invalidate();
+  EXPECT_EQ(g.SiteCounts.Sites(), 6);
+  EXPECT_FALSE(g.IsConservedResidue('T', 0));
+}
+
 TEST_F(AlignGridEdit, NameRepair) {
   struct Case {
     std::string name;

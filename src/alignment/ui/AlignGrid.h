@@ -25,6 +25,7 @@ class TAlignGrid : public TKestDrawGrid, public TAlignGridCore, private IAlignGr
 
  protected:
   void DrawCell(QPainter& p, int32_t col, int32_t row, const QRect& r) override;
+  void BeforePaint() override { RebuildSiteCountsIfChanged(); }
   void RowDragged(int32_t from, int32_t to) override;
   void CellDoubleClicked(int32_t col, int32_t row) override;
   void AnchorSet(int32_t col, int32_t row) override;

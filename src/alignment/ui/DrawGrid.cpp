@@ -113,6 +113,7 @@ void TKestDrawGrid::ScrollCurrentIntoView() {
 
 void TKestDrawGrid::paintEvent(QPaintEvent*) {
   if (!FState) return;
+  BeforePaint();
   QPainter p(viewport());
   p.fillRect(viewport()->rect(), palette().base());
   const TDrawGridState& s = GridState();

@@ -30,6 +30,8 @@ class TKestDrawGrid : public QAbstractScrollArea {
   TDrawGridState& GridState() const { return *FState; }
 
   virtual void DrawCell(QPainter& p, int32_t col, int32_t row, const QRect& r) = 0;
+  // Runs once before the visible cells are painted.
+  virtual void BeforePaint() {}
   // A whole row dragged from grid row from to grid row to.
   virtual void RowDragged(int32_t /*from*/, int32_t /*to*/) {}
   virtual void CellDoubleClicked(int32_t /*col*/, int32_t /*row*/) {}
