@@ -122,6 +122,8 @@ TEST_F(AlignGridWidget, NameEditorRenamesAndRefuses) {
   QTest::mouseDClick(View(), Qt::LeftButton, {}, Center(0, 2));
   ASSERT_TRUE(Grid->NameEditing());
   EXPECT_EQ(Grid->NameEditor()->text(), "beta");
+  EXPECT_EQ(Grid->NameEditor()->geometry().topLeft(), Grid->CellRect(0, 2).topLeft());
+  SaveScreenshot(Grid.get(), "align_grid_name_editor");
   Grid->NameEditor()->selectAll();
   QTest::keyClicks(Grid->NameEditor(), "b#eta");
   QTest::keyClick(Grid->NameEditor(), Qt::Key_Return);
