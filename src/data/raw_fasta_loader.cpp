@@ -34,6 +34,8 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+}  // namespace
+
 bool IsValidFirstNameChar(char c) {
   return c == '+' || c == '-' || c == '.' || IsDigit(c) || IsLetter(c);
 }
@@ -58,8 +60,6 @@ bool IsValidLaterNameChar(char c) {
       return IsDigit(c) || IsLetter(c);
   }
 }
-
-}  // namespace
 
 TRawFastaLoader::TRawFastaLoader(const std::string& fileName, char gapSymbol, char identicalSymbol,
                                  char missingSymbol)

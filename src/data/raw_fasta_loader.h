@@ -72,6 +72,10 @@ class TRawFastaLoader {
   std::array<uint64_t, 256> FPackedKind{};
 };
 
+// The characters a sequence name of the alignment grid may begin with and go on with.
+bool IsValidFirstNameChar(char c);
+bool IsValidLaterNameChar(char c);
+
 // Makes sequence names valid for the alignment grid and unique within their list.
 class TSequenceNameFilter {
  public:

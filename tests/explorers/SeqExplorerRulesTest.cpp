@@ -7,7 +7,7 @@
 #include "core/LongintList.h"
 #include "data/VS_SeqDataExplorer.h"
 #include "explorers/SeqExplorerRules.h"
-#include "explorers/SeqGridColumns.h"
+#include "data/SeqGridColumns.h"
 
 namespace kest {
 namespace {

@@ -18,7 +18,7 @@
 #include "data/SeqMotif.h"
 #include "data/VS_SeqDataExplorer.h"
 #include "explorers/SeqExplorerRules.h"
-#include "explorers/SeqGridColumns.h"
+#include "data/SeqGridColumns.h"
 #include "shell/ActiveData.h"
 #include "shell/SeqStatsCommands.h"
 

@@ -1,4 +1,4 @@
-#include "explorers/SeqGridColumns.h"
+#include "data/SeqGridColumns.h"
 
 #include "core/KestErrors.h"
 

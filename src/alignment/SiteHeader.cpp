@@ -1,0 +1,334 @@
+#include "alignment/SiteHeader.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "data/D_Sequences.h"
+
+namespace kest {
+
+namespace {
+
+constexpr const char* kProteinOrder = "ACDEFGHIKLMNPQRSTVWY";
+constexpr const char* kDnaOrder = "ATCG";
+
+struct TTables {
+  std::array<uint8_t, 256> Upper{};
+  std::array<uint32_t, 256> DnaBits{};
+  std::array<uint32_t, 256> ProteinBits{};
+  // Majority weights per character in the order A, T, C, G, gap.
+  std::array<std::array<uint8_t, 5>, 256> DnaWeights{};
+  // 0..19 residues, 20 gap, 255 none.
+  std::array<uint8_t, 256> ProteinIndex{};
+  TTables() {
+    for (int c = 0; c < 256; ++c) {
+      Upper[c] = static_cast<uint8_t>((c >= 'a' && c <= 'z') ? c - 32 : c);
+      ProteinIndex[c] = 255;
+    }
+    const std::pair<char, uint32_t> bits[] = {{'A', 1},  {'T', 2},  {'U', 2}, {'C', 4},  {'G', 8}, {'R', 9},
+                                              {'Y', 6},  {'S', 12}, {'W', 3}, {'K', 10}, {'M', 5}, {'B', 14},
+                                              {'V', 13}, {'D', 11}, {'H', 7}, {'N', 15}, {'-', 16}};
+    for (auto [ch, b] : bits) DnaBits[static_cast<uint8_t>(ch)] = b;
+    auto w = [&](char ch, std::array<uint8_t, 5> v) { DnaWeights[static_cast<uint8_t>(ch)] = v; };
+    w('A', {4, 0, 0, 0, 0});
+    w('T', {0, 4, 0, 0, 0});
+    w('U', {0, 4, 0, 0, 0});
+    w('C', {0, 0, 4, 0, 0});
+    w('G', {0, 0, 0, 4, 0});
+    w('-', {0, 0, 0, 0, 4});
+    w('R', {2, 0, 0, 2, 0});
+    w('Y', {0, 2, 2, 0, 0});
+    w('S', {0, 0, 2, 2, 0});
+    w('W', {2, 2, 0, 0, 0});
+    w('K', {0, 2, 0, 2, 0});
+    w('M', {2, 0, 2, 0, 0});
+    w('B', {0, 1, 1, 1, 0});
+    w('V', {1, 0, 1, 1, 0});
+    w('D', {1, 1, 0, 1, 0});
+    w('H', {1, 1, 1, 0, 0});
+    for (int i = 0; i < 20; ++i) {
+      ProteinBits[static_cast<uint8_t>(kProteinOrder[i])] = 1u << i;
+      ProteinIndex[static_cast<uint8_t>(kProteinOrder[i])] = static_cast<uint8_t>(i);
+    }
+    ProteinBits['-'] = 1u << 20;
+    ProteinIndex['-'] = 20;
+  }
+};
+
+const TTables& Tables() {
+  static const TTables t;
+  return t;
+}
+
+char NucleotideLetter(uint32_t set) {
+  static const char kLetters[] = "NATWCMYHGRKDSVBN";
+  if (set < 16) return kLetters[set];
+  return set == 16 ? '-' : 'N';
+}
+
+char ProteinLetter(int index) {
+  if (index == 20) return '-';
+  return index >= 0 && index < 20 ? kProteinOrder[index] : 'X';
+}
+
+using TClock = std::chrono::steady_clock;
+
+}  // namespace
+
+THeaderRows THeaderRows::Of(const TSequenceList& list) {
+  THeaderRows r;
+  r.IsDNA = list.IsDNA;
+  r.Rows.reserve(static_cast<std::size_t>(list.Count()));
+  for (int32_t i = 0; i < list.Count(); ++i) r.Rows.push_back(&list.GetItems(i)->GetSeqData());
+  return r;
+}
+
+bool ComputeSiteHeader(const THeaderRows& rows, TFixedRowStyle style, int64_t firstSite, std::string& header,
+                       const std::function<bool()>& stopNow, const TStatusUpdate& status,
+                       const TCancelCheck& cancelCheck) {
+  const TTables& t = Tables();
+  const int64_t H = static_cast<int64_t>(header.size());
+  const int64_t f = std::max<int64_t>(firstSite, 1);
+  if (H < f) return true;
+  const std::size_t n = rows.Rows.size();
+  const std::size_t from = static_cast<std::size_t>(f - 1);
+  const std::size_t span = static_cast<std::size_t>(H - f + 1);
+  // Sites of [from, from + span) that a row of length len reaches.
+  auto reach = [&](const std::string& s) {
+    return s.size() > from ? std::min(span, s.size() - from) : std::size_t{0};
+  };
+  auto stopped = [&] { return stopNow && stopNow(); };
+
+  if (style == frConserved) {
+    if (n == 0) return true;
+    std::vector<uint8_t> differs(span, 0);
+    if (n >= 2) {
+      const std::string& first = *rows.Rows[0];
+      const std::size_t firstReach = reach(first);
+      // Only sites still conserved are compared with the next rows (the later rows of a site that differs
+      // are skipped); sites beyond the first row stay conserved.
+      std::vector<uint32_t> open(firstReach);
+      for (std::size_t i = 0; i < firstReach; ++i) open[i] = static_cast<uint32_t>(i);
+      const unsigned char* a = reinterpret_cast<const unsigned char*>(first.data()) + from;
+      auto last = TClock::now();
+      for (std::size_t p = 1; p < n; ++p) {
+        if (stopped()) return false;
+        if (TClock::now() - last > std::chrono::milliseconds(200)) {
+          if (cancelCheck && cancelCheck()) throw EAbort("thread aborted");
+          const int64_t pct = Round(static_cast<double>(p) / static_cast<double>(n) * 100.0);
+          if (status) status("Status", Format("computing site conservation %d", pct));
+          last = TClock::now();
+        }
+        if (open.empty()) continue;
+        const std::string& s = *rows.Rows[p];
+        const std::size_t m = reach(s);
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(s.data()) + from;
+        std::size_t kept = 0;
+        for (const uint32_t i : open) {
+          if (i < m && t.Upper[a[i]] != t.Upper[b[i]])
+            differs[i] = 1;
+          else
+            open[kept++] = i;
+        }
+        open.resize(kept);
+      }
+    }
+    for (std::size_t i = 0; i < span; ++i) header[from + i] = differs[i] ? '\0' : '*';
+    return true;
+  }
+
+  if (style == frStrictConsensus) {
+    std::vector<uint32_t> unions(span, 0);
+    const auto& bits = rows.IsDNA ? t.DnaBits : t.ProteinBits;
+    for (std::size_t p = 0; p < n; ++p) {
+      if (stopped()) return false;
+      const std::string& s = *rows.Rows[p];
+      const std::size_t m = reach(s);
+      const unsigned char* a = reinterpret_cast<const unsigned char*>(s.data()) + from;
+      for (std::size_t i = 0; i < m; ++i) unions[i] |= bits[t.Upper[a[i]]];
+    }
+    for (std::size_t i = 0; i < span; ++i) {
+      const uint32_t u = unions[i];
+      char c = 'X';
+      if (rows.IsDNA) {
+        c = NucleotideLetter(u);
+      } else if (u != 0 && (u & (u - 1)) == 0) {
+        int bit = 0;
+        while (!(u & (1u << bit))) ++bit;
+        c = ProteinLetter(bit);
+      }
+      header[from + i] = c;
+    }
+    return true;
+  }
+
+  // Majority consensus.
+  if (n == 0) return true;
+  const std::size_t k = rows.IsDNA ? 5 : 21;
+  std::vector<int32_t> counts(span * k, 0);
+  for (std::size_t p = 0; p < n; ++p) {
+    if (stopped()) return false;
+    const std::string& s = *rows.Rows[p];
+    const std::size_t m = reach(s);
+    const unsigned char* a = reinterpret_cast<const unsigned char*>(s.data()) + from;
+    int32_t* c = counts.data();
+    if (rows.IsDNA) {
+      for (std::size_t i = 0; i < m; ++i) {
+        const auto& w = t.DnaWeights[t.Upper[a[i]]];
+        int32_t* ci = c + i * 5;
+        ci[0] += w[0];
+        ci[1] += w[1];
+        ci[2] += w[2];
+        ci[3] += w[3];
+        ci[4] += w[4];
+      }
+    } else {
+      for (std::size_t i = 0; i < m; ++i) {
+        const uint8_t x = t.ProteinIndex[t.Upper[a[i]]];
+        if (x != 255) ++c[i * 21 + x];
+      }
+    }
+  }
+  for (std::size_t i = 0; i < span; ++i) {
+    const int32_t* ci = counts.data() + i * k;
+    int32_t max = 0;
+    if (rows.IsDNA) {
+      static const uint32_t kBit[5] = {1, 2, 4, 8, 16};
+      uint32_t set = 0;
+      for (int j = 0; j < 5; ++j) {
+        if (ci[j] > max) {
+          max = ci[j];
+          set = kBit[j];
+        } else if (ci[j] == max && j != 4) {
+          set |= kBit[j];
+        }
+      }
+      header[from + i] = NucleotideLetter(set);
+    } else {
+      int choice = -1;
+      for (int j = 0; j < 21; ++j) {
+        if (ci[j] > max) {
+          max = ci[j];
+          choice = j;
+        } else if (ci[j] == max) {
+          choice = -1;
+        }
+      }
+      header[from + i] = ProteinLetter(choice);
+    }
+  }
+  return true;
+}
+
+TSiteHeaderComputation MakeSiteHeaderComputation(TFixedRowStyle style) {
+  return [style](const TSequenceList& sequences, const std::string& initialHeader,
+                 const TStatusUpdate& status, const TCancelCheck& stop) {
+    TSiteHeaderResult r;
+    r.Header = initialHeader;
+    try {
+      r.Completed = ComputeSiteHeader(THeaderRows::Of(sequences), style, 1, r.Header, {}, status, stop);
+    } catch (const EAbort&) {
+      r.Cancelled = true;
+    }
+    return r;
+  };
+}
+
+TUpdateHeaderStringThread::TUpdateHeaderStringThread(const std::string& header, int64_t firstSite,
+                                                     TFixedRowStyle style, THeaderRows rows)
+    : FRows(std::move(rows)), FHeader(header), FStyle(style), FFirstSite(firstSite) {}
+
+void TUpdateHeaderStringThread::Execute() {
+  try {
+    TCancelCheck check;
+    if (OnCheckCancel) {
+      check = [this] {
+        bool answer = false;
+        Synchronize([&] { answer = OnCheckCancel(); });
+        IsCancelled = answer;
+        return answer;
+      };
+    }
+    TStatusUpdate report;
+    if (OnStatus) {
+      report = [this](const std::string& name, const std::string& text) {
+        Synchronize([&] { OnStatus(name, text); });
+      };
+    }
+    if (!ComputeSiteHeader(
+            FRows, FStyle, FFirstSite, FHeader, [this] { return Terminated(); }, report, check)) {
+      IsSuccess = false;
+      IsCancelled = true;
+    }
+  } catch (const EAbort& e) {
+    IsSuccess = false;
+    IsCancelled = true;
+    ThreadMessages.push_back(e.what());
+  } catch (const std::exception& e) {
+    IsSuccess = false;
+    IsCancelled = false;
+    ThreadMessages.push_back(e.what());
+  }
+  if (OnComputed) OnComputed();
+}
+
+void TSiteCounts::Clear() {
+  FCounts.clear();
+  FSites = 0;
+}
+
+void TSiteCounts::Build(const TSequenceList& rows) {
+  const TTables& t = Tables();
+  FIsDNA = rows.IsDNA;
+  FStride = FIsDNA ? 6 : 22;
+  FSites = rows.MaxSeqLength();
+  FCounts.assign(static_cast<std::size_t>(FSites) * static_cast<std::size_t>(FStride), 0);
+  std::array<int8_t, 256> counter{};
+  counter.fill(-1);
+  if (FIsDNA) {
+    for (int i = 0; i < 4; ++i) counter[static_cast<uint8_t>(kDnaOrder[i])] = static_cast<int8_t>(i + 1);
+    counter['U'] = 2;
+    counter['-'] = 5;
+  } else {
+    for (int i = 0; i < 20; ++i) counter[static_cast<uint8_t>(kProteinOrder[i])] = static_cast<int8_t>(i + 1);
+    counter['-'] = 21;
+  }
+  for (int32_t r = 0; r < rows.Count(); ++r) {
+    const std::string& s = rows.GetItems(r)->GetSeqData();
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      const int8_t c = counter[t.Upper[static_cast<uint8_t>(s[i])]];
+      if (c >= 0) ++FCounts[i * static_cast<std::size_t>(FStride) + static_cast<std::size_t>(c)];
+    }
+  }
+}
+
+int32_t TSiteCounts::Count(int32_t site0, int32_t counter) const {
+  if (site0 < 0 || site0 >= FSites || counter < 0 || counter >= FStride) return 0;
+  return FCounts[static_cast<std::size_t>(site0) * static_cast<std::size_t>(FStride) +
+                 static_cast<std::size_t>(counter)];
+}
+
+bool TSiteCounts::IsConservedResidue(char residue, int32_t site0, int32_t noOfSeqs,
+                                     int32_t conservedLevel) const {
+  if (noOfSeqs <= 0) return false;
+  const uint8_t u = Tables().Upper[static_cast<uint8_t>(residue)];
+  int32_t counter = -1;
+  if (FIsDNA) {
+    const char* p = std::char_traits<char>::find(kDnaOrder, 4, static_cast<char>(u));
+    if (p) counter = static_cast<int32_t>(p - kDnaOrder) + 1;
+    if (u == 'U') counter = 2;
+    if (u == '-') counter = 5;
+  } else {
+    const char* p = std::char_traits<char>::find(kProteinOrder, 20, static_cast<char>(u));
+    if (p) counter = static_cast<int32_t>(p - kProteinOrder) + 1;
+    if (u == '-') counter = 21;
+  }
+  const int32_t n = counter < 0 ? 0 : Count(site0, counter);
+  return Round(static_cast<double>(n) / noOfSeqs * 100.0) >= conservedLevel;
+}
+
+}  // namespace kest

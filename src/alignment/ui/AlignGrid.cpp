@@ -1,0 +1,276 @@
+#include "alignment/ui/AlignGrid.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+
+#include "core/ResidueColors.h"
+#include "core/ui/DrawingStylesQt.h"
+
+namespace kest {
+
+TAlignGrid::TAlignGrid(QWidget* parent) : TKestDrawGrid(parent), FNameEditor(new QLineEdit(viewport())) {
+  SetGridState(this);
+  SetHost(this);
+  QFont f(QStringLiteral("Open Sans"), 8);
+  setFont(f);
+  FNameEditor->setFrame(false);
+  FNameEditor->setMaxLength(kNameLimit);
+  FNameEditor->setStyleSheet(QStringLiteral("background: white;"));
+  FNameEditor->hide();
+  FNameEditor->installEventFilter(this);
+  connect(FNameEditor, &QLineEdit::returnPressed, this,
+          [this] { FEditGroup ? FinishGroupEdit() : FinishNameEdit(); });
+  AdjustCellSize();
+  DefaultColWidth = TextWidth("W") + 2;
+  Refresh();
+}
+
+TAlignGrid::~TAlignGrid() {
+  // The header computation reads the rows; it ends while the grid is still whole.
+  StopHeaderThread();
+  SetHost(nullptr);
+}
+
+// ---- host ----
+
+void TAlignGrid::GridRepaint() {
+  Refresh();
+}
+
+void TAlignGrid::HeaderRowRepaint() {
+  viewport()->update(QRect(0, 0, viewport()->width(), DefaultRowHeight));
+}
+
+int32_t TAlignGrid::TextWidth(const std::string& s) const {
+  return fontMetrics().horizontalAdvance(QString::fromStdString(s));
+}
+
+int32_t TAlignGrid::TextHeight() const {
+  return fontMetrics().height();
+}
+
+int32_t TAlignGrid::ClientWidth() const {
+  return viewport()->width();
+}
+
+int32_t TAlignGrid::ClientHeight() const {
+  return viewport()->height();
+}
+
+int32_t TAlignGrid::ScrollBarWidth() const {
+  return style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
+void TAlignGrid::ProcessMessages() {
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool TAlignGrid::ClipboardHasText() const {
+  return !QApplication::clipboard()->text().isEmpty();
+}
+
+std::string TAlignGrid::ClipboardText() const {
+  return QApplication::clipboard()->text().toStdString();
+}
+
+void TAlignGrid::SetClipboardText(const std::string& text) {
+  QApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+void TAlignGrid::NameEditorCommand(const char* command) {
+  const std::string c = command;
+  if (c == "undo")
+    FNameEditor->undo();
+  else if (c == "copy")
+    FNameEditor->copy();
+  else if (c == "cut")
+    FNameEditor->cut();
+  else if (c == "paste")
+    FNameEditor->paste();
+}
+
+// ---- painting ----
+
+void TAlignGrid::DrawCell(QPainter& p, int32_t col, int32_t row, const QRect& r) {
+  const QPalette& pal = palette();
+  const bool fixed = col < FixedCols() || row < FixedRows();
+  QColor background = fixed ? pal.color(QPalette::Button) : pal.color(QPalette::Base);
+  QColor ink = pal.color(QPalette::Text);
+  QString text;
+  const int32_t seq = row - FixedRows();
+  const TSequence* s = SequenceAt(seq);
+  if (row < FixedRows()) {
+    if (col < FixedCols()) {
+      if (col < Columns.Count()) text = QString::fromStdString(Columns.GetItems(col)->Caption);
+    } else {
+      const std::size_t site0 = static_cast<std::size_t>(col - FixedCols());
+      if (site0 < HeaderString.size() && static_cast<unsigned char>(HeaderString[site0]) > ' ')
+        text = QChar(HeaderString[site0]);
+    }
+  } else if (col < FixedCols()) {
+    if (s) text = QString::fromStdString(IsGroupColumn(col) ? s->GroupName : s->SeqName);
+  } else if (s) {
+    const int32_t site = col - FixedCols() + 1;
+    if (site <= s->GetSeqLength()) {
+      const char c = s->GetSeqData()[static_cast<std::size_t>(site - 1)];
+      text = QChar(c);
+      if (ShowColor) ink = ToQColor(IsDNA() ? NucleotideTextColor(c) : AminoAcidTextColor(c));
+      if (ShowBGColor) background = ToQColor(IsDNA() ? NucleotideColor(c) : AminoAcidColor(c));
+      if (HighlightConserved && IsConservedResidue(c, site - 1)) background = QColor(255, 255, 160);
+      if (s->MarkedSite == site) background = QColor(255, 200, 120);
+    }
+  }
+  if (!fixed && IsCellSelectedAt(col, row) &&
+      !(Selection().Left == Selection().Right && Selection().Top == Selection().Bottom)) {
+    background = pal.color(QPalette::Highlight);
+    ink = pal.color(QPalette::HighlightedText);
+  }
+  p.fillRect(r, background);
+  p.setPen(pal.color(QPalette::Mid));
+  p.drawLine(r.topRight(), r.bottomRight());
+  p.drawLine(r.bottomLeft(), r.bottomRight());
+  if (!text.isEmpty()) {
+    p.setPen(ink);
+    const int flags = col < FixedCols() ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
+    p.drawText(r.adjusted(col < FixedCols() ? 3 : 0, 0, 0, 0), flags, text);
+  }
+  if (col == Col() && row == Row()) {
+    p.setPen(QPen(pal.color(QPalette::Text), 1, Qt::DotLine));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+  }
+}
+
+// ---- input ----
+
+void TAlignGrid::RowDragged(int32_t from, int32_t to) {
+  RowMoved(false, from, to);
+}
+
+void TAlignGrid::AnchorSet(int32_t col, int32_t row) {
+  SelectionAnchorCol = col;
+  SelectionAnchorRow = row;
+}
+
+void TAlignGrid::CellDoubleClicked(int32_t col, int32_t row) {
+  if (row < FixedRows()) return;
+  if (IsNameColumn(col))
+    EditSequenceName(row - FixedRows());
+  else if (IsGroupColumn(col))
+    EditGroupName(row - FixedRows());
+}
+
+void TAlignGrid::keyPressEvent(QKeyEvent* e) {
+  const bool ctrl = e->modifiers() & Qt::ControlModifier;
+  if (ctrl && e->key() == Qt::Key_Z) {
+    Undo();
+  } else if (ctrl && e->key() == Qt::Key_C) {
+    CopyToClipboard();
+  } else if (ctrl && e->key() == Qt::Key_X) {
+    CutToClipboard();
+  } else if (ctrl && e->key() == Qt::Key_V) {
+    PasteFromClipboard();
+  } else if (ctrl && e->key() == Qt::Key_A) {
+    SelectAll();
+  } else if (ctrl && e->key() == Qt::Key_Up) {
+    MoveSelectedRowsUp();
+  } else if (ctrl && e->key() == Qt::Key_Down) {
+    MoveSelectedRowsDown();
+  } else if (e->key() == Qt::Key_Space) {
+    InsertGap();
+    ScrollCurrentIntoView();
+  } else if (e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) {
+    DeleteSelection();
+  } else {
+    return TKestDrawGrid::keyPressEvent(e);
+  }
+  Refresh();
+}
+
+// ---- name editor ----
+
+void TAlignGrid::EditSequenceName(int32_t i) {
+  OpenEditor(i, false);
+}
+
+void TAlignGrid::EditGroupName(int32_t i) {
+  OpenEditor(i, true);
+}
+
+void TAlignGrid::OpenEditor(int32_t i, bool group) {
+  if (!EditEnabled || !SequenceAt(i)) return;
+  CollapseSelection();
+  int32_t col = 0;
+  while (col < FixedCols() && !(group ? IsGroupColumn(col) : IsNameColumn(col))) ++col;
+  if (col >= FixedCols()) return;
+  const int32_t row = i + FixedRows();
+  if (row < TopRow() || row >= TopRow() + VisibleRowCount()) SetTopRow(row);
+  Refresh();
+  const QRect r = CellRect(col, row);
+  if (r.isEmpty()) return;
+  FEditRow = i;
+  FEditGroup = group;
+  FNameEditor->setGeometry(r.left(), r.top(), r.width(), DefaultRowHeight + 6);
+  FNameEditor->setText(QString::fromStdString(group ? SequenceAt(i)->GroupName : SequenceAt(i)->SeqName));
+  FNameEditor->show();
+  FNameEditor->setFocus();
+}
+
+void TAlignGrid::CloseEditor() {
+  FNameEditor->hide();
+  SetCol(LeftCol());
+  setFocus();
+  Refresh();
+}
+
+void TAlignGrid::FinishNameEdit() {
+  if (FFinishing || !FNameEditor->isVisible()) return;
+  FFinishing = true;
+  try {
+    int32_t pos = 0;
+    if (FinishNameEditText(FEditRow, FNameEditor->text().toStdString(), pos)) {
+      CloseEditor();
+    } else {
+      FNameEditor->show();
+      FNameEditor->setEnabled(true);
+      FNameEditor->setFocus();
+      if (pos > 0) FNameEditor->setSelection(pos - 1, 1);
+    }
+  } catch (...) {
+    // A failed rename leaves the name as it was.
+  }
+  FFinishing = false;
+}
+
+void TAlignGrid::FinishGroupEdit() {
+  if (FFinishing || !FNameEditor->isVisible()) return;
+  FFinishing = true;
+  struct TEnd {
+    bool& F;
+    ~TEnd() { F = false; }
+  } end{FFinishing};
+  int32_t pos = 0;
+  if (FinishGroupEditText(FEditRow, FNameEditor->text().toStdString(), pos)) {
+    CloseEditor();
+  } else {
+    FNameEditor->show();
+    FNameEditor->setEnabled(true);
+    FNameEditor->setFocus();
+    if (pos > 0) FNameEditor->setSelection(pos - 1, 1);
+  }
+}
+
+bool TAlignGrid::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == FNameEditor && e->type() == QEvent::FocusOut && FNameEditor->isVisible()) {
+    if (FEditGroup)
+      FinishGroupEdit();
+    else
+      FinishNameEdit();
+  }
+  return TKestDrawGrid::eventFilter(watched, e);
+}
+
+}  // namespace kest

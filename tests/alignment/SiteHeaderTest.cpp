@@ -1,0 +1,217 @@
+// The grid's header line: the styles' cases, a site-by-site Python computation on seeded alignments, the
+// background thread under edits and under destruction, and the loader's hook.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "AlignGridTestRows.h"
+#include "alignment/SiteHeader.h"
+#include "support/TestSupport.h"
+
+namespace kest::test {
+namespace {
+
+using VS = std::vector<std::string>;
+
+std::string Header(const VS& rows, TFixedRowStyle style, bool dna = true) {
+  std::vector<const std::string*> ptrs;
+  for (const auto& r : rows) ptrs.push_back(&r);
+  THeaderRows h{ptrs, dna};
+  std::size_t longest = 0;
+  for (const auto& r : rows) longest = std::max(longest, r.size());
+  std::string header(longest + 1, ' ');
+  ComputeSiteHeader(h, style, 1, header, {}, {}, {});
+  return header;
+}
+
+TEST(SiteHeader, StylesOnSmallColumns) {
+  struct Case {
+    VS rows;
+    TFixedRowStyle style;
+    bool dna;
+    std::string header;
+  };
+  const std::string conservedGap(1, '\0');
+  const Case cases[] = {
+      {{"ACGT", "ACCT"}, frConserved, true, "**" + conservedGap + "**"},
+      {{"acgt", "ACGT"}, frConserved, true, "*****"},
+      {{"AC", "A"}, frConserved, true, "***"},
+      {{"ACG"}, frConserved, true, "****"},
+      {{"A", "G", "R"}, frStrictConsensus, true, "RN"},
+      {{"A", "-"}, frStrictConsensus, true, "NN"},
+      {{"AC", "G"}, frStrictConsensus, true, "RCN"},
+      {{"L", "L"}, frStrictConsensus, false, "LX"},
+      {{"L", "I"}, frStrictConsensus, false, "XX"},
+      {{"A", "A", "C"}, frMajorityConsensus, true, "AN"},
+      {{"A", "C"}, frMajorityConsensus, true, "MN"},
+      {{"A", "-"}, frMajorityConsensus, true, "AN"},
+      {{"-", "-"}, frMajorityConsensus, true, "-N"},
+      {{"R", "A"}, frMajorityConsensus, true, "AN"},
+      {{"L", "L", "I"}, frMajorityConsensus, false, "LX"},
+      {{"L", "I"}, frMajorityConsensus, false, "XX"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Header(c.rows, c.style, c.dna), c.header) << c.rows[0] << " " << c.style;
+}
+
+TEST(SiteHeader, FromAMiddleSiteLeavesTheSitesBefore) {
+  std::vector<std::string> rows = {"ACGTACGT", "ACGAACGA"};
+  std::vector<const std::string*> ptrs = {&rows[0], &rows[1]};
+  std::string header(9, '?');
+  ComputeSiteHeader({ptrs, true}, frMajorityConsensus, 5, header, {}, {}, {});
+  EXPECT_EQ(header, "????ACGWN");
+}
+
+// The generator of make_site_headers.py.
+struct TLcg {
+  uint64_t X;
+  uint64_t Next(uint64_t n) {
+    X = X * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (X >> 33) % n;
+  }
+};
+
+VS MakeRows(uint64_t seed, int rows, int sites, const std::string& alphabet) {
+  TLcg g{seed};
+  std::string base;
+  for (int i = 0; i < sites; ++i) base += alphabet[g.Next(alphabet.size())];
+  VS out;
+  for (int r = 0; r < rows; ++r) {
+    const int length = g.Next(4) ? sites : sites - static_cast<int>(g.Next(sites / 3 + 1));
+    std::string row;
+    for (int c = 0; c < length; ++c)
+      row += g.Next(300) ? base[static_cast<std::size_t>(c)] : alphabet[g.Next(alphabet.size())];
+    out.push_back(row);
+  }
+  return out;
+}
+
+TEST(SiteHeader, EqualsTheSiteBySiteComputationOfSeededAlignments) {
+  std::ifstream in(DataPath("alignment/site_headers.txt"));
+  ASSERT_TRUE(in) << "tests/data/alignment/site_headers.txt";
+  std::map<std::string, std::string> expected;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream ls(line);
+    std::string set, style, header;
+    ls >> set >> style >> header;
+    std::replace(header.begin(), header.end(), '_', '\0');
+    expected[set + " " + style] = header;
+  }
+  ASSERT_EQ(expected.size(), 6u);
+  const std::pair<std::string, VS> sets[] = {
+      {"dna", MakeRows(20261216, 200, 5000, "ACGTACGTACGTACGTacgtuU-----RYSWKMBDHVNrykn?X")},
+      {"protein", MakeRows(777, 60, 1200, "ACDEFGHIKLMNPQRSTVWYacdefghiklmnpqrstvwy-----XBZ*?")}};
+  const std::pair<std::string, TFixedRowStyle> styles[] = {
+      {"conserved", frConserved}, {"strict", frStrictConsensus}, {"majority", frMajorityConsensus}};
+  for (const auto& [name, rows] : sets) {
+    ASSERT_EQ(rows.size(), name == "dna" ? 200u : 60u);
+    for (const auto& [styleName, style] : styles) {
+      const std::string h = Header(rows, style, name == "dna");
+      EXPECT_EQ(h, expected[name + " " + styleName]) << name << " " << styleName;
+    }
+  }
+}
+
+TEST(SiteHeader, ConservedResidueCounts) {
+  TSequenceList list;
+  list.Add(MakeSeq("a", "ACu-"));
+  list.Add(MakeSeq("b", "AGT-"));
+  list.Add(MakeSeq("c", "AGTA"));
+  TSiteCounts counts;
+  counts.Build(list);
+  EXPECT_TRUE(counts.IsConservedResidue('a', 0, 3, 100));
+  EXPECT_FALSE(counts.IsConservedResidue('G', 1, 3, 100));
+  EXPECT_TRUE(counts.IsConservedResidue('G', 1, 3, 66));
+  EXPECT_TRUE(counts.IsConservedResidue('T', 2, 3, 100));
+  EXPECT_FALSE(counts.IsConservedResidue('-', 3, 3, 100));
+  EXPECT_FALSE(counts.IsConservedResidue('N', 0, 3, 1));
+}
+
+TEST(SiteHeader, LoaderHookComputesTheWholeLineAndStops) {
+  TSequenceList list;
+  list.Add(MakeSeq("a", "ACGT"));
+  list.Add(MakeSeq("b", "ACCT"));
+  const TSiteHeaderComputation compute = MakeSiteHeaderComputation(frStrictConsensus);
+  const TSiteHeaderResult r = compute(list, "    ", {}, [] { return false; });
+  EXPECT_TRUE(r.Completed);
+  EXPECT_FALSE(r.Cancelled);
+  EXPECT_EQ(r.Header, "ACST");
+}
+
+TEST(SiteHeader, TheFastaLoaderThreadTakesItsHeaderFromTheGridsComputation) {
+  const auto dir = MakeTempDir("header");
+  {
+    std::ofstream f(dir / "two.fas");
+    f << ">a\nACGTA\n>b\nACCTA\n>c\nACGT\n";
+  }
+  TRawFastaLoaderThread t((dir / "two.fas").string(), nullptr, true, '-', '.', '?');
+  t.SiteHeaderComputation = MakeSiteHeaderComputation(frConserved);
+  ASSERT_TRUE(t.Start());
+  t.WaitFor();
+  ASSERT_TRUE(t.LoadSucceeded()) << t.GetMessagesText();
+  EXPECT_EQ(t.HeaderString(), std::string("**") + '\0' + "**");
+}
+
+// A grid with a header lock, over a large random alignment so that the computation takes a while.
+struct TBusyGrid {
+  std::unique_ptr<TAlignGridCore> G = std::make_unique<TAlignGridCore>();
+  explicit TBusyGrid(int rows = 400, int sites = 20000, uint64_t seed = 5) {
+    SetUpLabelColumns(*G);
+    G->SetHeaderLock(std::make_shared<std::mutex>());
+    std::mt19937_64 rng(seed);
+    VS data(static_cast<std::size_t>(rows), std::string(static_cast<std::size_t>(sites), 'A'));
+    for (auto& r : data)
+      for (auto& c : r) c = "ACGT-"[rng() % 5];
+    LoadRows(*G, data);
+  }
+  std::string Fresh() const {
+    std::string h(static_cast<std::size_t>(G->MaxSeqLength()) + 1, ' ');
+    ComputeSiteHeader(THeaderRows::Of(G->Sequences), G->FixedRowStyle, 1, h, {}, {}, {});
+    return h;
+  }
+};
+
+TEST(SiteHeaderThread, EditsWhileTheHeaderComputesEndInTheRightHeader) {
+  TBusyGrid b;
+  TAlignGridCore& g = *b.G;
+  g.FixedRowStyle = frMajorityConsensus;
+  g.UpdateHeader(1);
+  // A second request while it runs is remembered, not started.
+  ASSERT_TRUE(g.HeaderThreadRunning());
+  g.UpdateHeader(7);
+  EXPECT_TRUE(g.HeaderRequestPending);
+  std::mt19937_64 rng(11);
+  for (int i = 0; i < 40; ++i) {
+    g.SetRow(1 + static_cast<int32_t>(rng() % 400));
+    g.SetCol(g.SiteToCol(1 + static_cast<int32_t>(rng() % 20000)));
+    g.CollapseSelection();
+    if (i % 2)
+      g.InsertGap();
+    else
+      g.DeleteSelection();
+    UI().ProcessQueuedCalls();
+  }
+  g.WaitForHeader();
+  EXPECT_FALSE(g.HeaderRequestPending);
+  EXPECT_EQ(g.HeaderString, b.Fresh());
+  while (g.CanUndo()) g.Undo();
+  g.WaitForHeader();
+  EXPECT_EQ(g.HeaderString, b.Fresh());
+}
+
+TEST(SiteHeaderThread, AGridDestroyedMidComputationStopsItFirst) {
+  for (int i = 0; i < 3; ++i) {
+    TBusyGrid b(300, 20000, 40 + i);
+    b.G->UpdateHeader(1);
+    EXPECT_TRUE(b.G->HeaderThreadRunning());
+    b.G.reset();
+    // A completion call queued by the stopped thread finds no grid.
+    UI().ProcessQueuedCalls();
+  }
+}
+
+}  // namespace
+}  // namespace kest::test
