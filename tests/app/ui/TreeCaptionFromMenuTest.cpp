@@ -1,0 +1,137 @@
+// A tree result opened from the main window's menu shows its legend in the tree explorer's caption panel:
+// the title of its template, the sentences of the distance legend with this run's numbers, the numbered
+// references and the disclaimer.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QTest>
+#include <filesystem>
+
+#include "app/KestMainForm.h"
+#include "core/PascalRtl.h"
+#include "core/ui/QtTestUI.h"
+#include "formats/DataFileOpening.h"
+#include "methods/AnalysisInfoPartsImpl.h"
+#include "results/ProcessTreeCmds.h"
+#include "shell/ActiveData.h"
+#include "shell/MultithreadedCalc.h"
+#include "shell/SessionTest.h"
+#include "support/MenuClicks.h"
+#include "support/Screenshot.h"
+#include "support/ScriptedAnalysisOptions.h"
+#include "treebuild/DistBootstrapThreads.h"
+#include "treedraw/TreeBox.h"
+#include "treedraw/ui/TreePictureFiles.h"
+#include "treeexplorer/ui/CaptionPanel.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TreeCaptionFromMenu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::RecordingUI().Clear();
+    Form.SetRunMode(0);
+    InstallAnalysisInfoParts();
+    InstallDataFileOpener();
+    InstallTreePictureServices();
+    RegisterTreeExplorer();
+    RegisterTreeLaunchers();
+    Options.SetSettingsFilePath((fs::temp_directory_path() / "kest_tree_caption_settings.json").string());
+    FPrevious = SetSharedAnalysisOptions(&Options);
+    Before = QApplication::topLevelWidgets();
+  }
+  void TearDown() override {
+    SetFixedBootstrapSeed(std::nullopt);
+    SetSharedAnalysisOptions(FPrevious);
+    SetSessionTestMode(true);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w != &Form) w->close();
+    SetSessionTestMode(false);
+    ActiveData().CloseActiveData();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetMultithreadedCalcIsRunning(false);
+    test::RecordingUI().Clear();
+  }
+  TTreeViewForm* OpenedExplorer() {
+    TTreeViewForm* found = nullptr;
+    test::ProcessEventsUntil(
+        [&] {
+          for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = qobject_cast<TTreeViewForm*>(w); t && !Before.contains(w)) found = t;
+          return found != nullptr;
+        },
+        30000);
+    return found;
+  }
+
+  test::TAnsweringQtUI UI;
+  TKestForm Form{QStringList{"kest"}};
+  test::TScriptedOptions Options;
+  QList<QWidget*> Before;
+
+ private:
+  IAnalysisOptionsSource* FPrevious = nullptr;
+};
+
+TEST_F(TreeCaptionFromMenu, AnNJBootstrapTreeShowsItsLegend) {
+  test::RecordingUI().QueueAnswer(mrYes);  // nucleotide
+  test::RecordingUI().QueueAnswer(mrNo);   // not coding
+  ASSERT_TRUE(DoOpenDataFile(test::DataPath("distance/fixture_alignment.fasta").string(), false));
+  SetFixedBootstrapSeed(20261216);
+  Options.Choices = {{"Model/Method", "Kimura 2-parameter model"},
+                     {"Gaps/Missing Data", "Pairwise deletion"},
+                     {"Test of Phylogeny", "Bootstrap method"},
+                     {"Bootstrap Replicates", "50"}};
+  test::ClickThrough(Form.menuBar(), "Analysis", {"Phylogeny", "Construct/Test Neighbor-Joining Tree..."});
+  TTreeViewForm* w = OpenedExplorer();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->CaptionDock()->isVisible());
+  const std::string text = w->CaptionPanel()->PlainText();
+  const double sbl = w->OriTreeBox().GetSBL(1);
+  const std::vector<std::string> pieces = {
+      "Evolutionary relationships of the taxa",
+      "The evolutionary history was inferred using the Neighbor-Joining method [1].",
+      Format("The optimal tree with the sum of branch length = %.3f is shown.", sbl),
+      "in the bootstrap test (50 replicates) are shown next to the branches [2].",
+      "The evolutionary distances were computed using the Kimura 2-parameter",
+      "The pairwise deletion option was applied to all ambiguous positions for each sequence pair",
+      "Evolutionary analyses were conducted in Kest12 [4].",
+      "1. Saitou N. and Nei M. (1987)",
+      "2. ",
+      "3. ",
+      "4. ",
+      "Disclaimer"};
+  std::size_t at = 0;
+  for (const std::string& p : pieces) {
+    const std::size_t found = text.find(p, at);
+    ASSERT_NE(found, std::string::npos) << p << "\nin\n" << text;
+    at = found + p.size();
+  }
+  EXPECT_EQ(text.find("not part of this build"), std::string::npos);
+  w->resize(1000, 760);
+  test::SaveScreenshot(w, "tree_caption_nj_bootstrap");
+
+  // The same legend in a window of its own, and the consensus tab's legend in the dock.
+  w->Action("CaptionShowInNewWindowAction")->trigger();
+  QWidget* own = w->CaptionWindowOf(&w->OriTreeBox());
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(own->isVisible());
+  test::SaveScreenshot(own, "tree_caption_window");
+  w->Action("CaptionDockInTEAction")->trigger();
+  w->TreeTabControl()->setCurrentIndex(1);
+  QApplication::processEvents();
+  const std::string consensus = w->CaptionPanel()->PlainText();
+  EXPECT_NE(
+      consensus.find("The bootstrap consensus tree inferred from 50 replicates [2] is taken to represent the "
+                     "evolutionary history of the taxa analyzed [2]."),
+      std::string::npos)
+      << consensus;
+}
+
+}  // namespace
+}  // namespace kest
