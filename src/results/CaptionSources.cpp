@@ -21,6 +21,9 @@ std::mutex& SourceLock() {
   return m;
 }
 
+thread_local const TAnalysisInfo* tScopeInfo = nullptr;
+thread_local const TMLTreeAnalyzer* tScopeAnalyzer = nullptr;
+
 TLittleBootstrapsCaptionSource& Source() {
   static TLittleBootstrapsCaptionSource source;
   return source;
@@ -82,9 +85,25 @@ void AnalyzerModelInfo(const TMLTreeAnalyzer& analyzer, TModelInfo& model) {
     model.Assign(analyzer.ModelInfoList[0]);
 }
 
+const TMLTreeAnalyzer* CaptionAnalyzerOf(const TAnalysisInfo& info) {
+  if (info.MyMLAnalyzer) return info.MyMLAnalyzer.get();
+  return tScopeInfo == &info ? tScopeAnalyzer : nullptr;
+}
+
+TCaptionAnalyzerScope::TCaptionAnalyzerScope(const TAnalysisInfo& info, const TMLTreeAnalyzer* analyzer)
+    : FPreviousInfo(tScopeInfo), FPreviousAnalyzer(tScopeAnalyzer) {
+  tScopeInfo = &info;
+  tScopeAnalyzer = analyzer;
+}
+
+TCaptionAnalyzerScope::~TCaptionAnalyzerScope() {
+  tScopeInfo = FPreviousInfo;
+  tScopeAnalyzer = FPreviousAnalyzer;
+}
+
 bool CaptionModelOf(const TAnalysisInfo& info, TModelInfo& model) {
-  if (info.MyMLAnalyzer) {
-    AnalyzerModelInfo(*info.MyMLAnalyzer, model);
+  if (const TMLTreeAnalyzer* analyzer = CaptionAnalyzerOf(info)) {
+    AnalyzerModelInfo(*analyzer, model);
     return true;
   }
   if (info.ModelInfo) {

@@ -94,6 +94,21 @@ std::string CitationMarker(const std::string& key);
 bool CaptionIsAmino(const TAnalysisInfo& info);
 // "amino acid" or "nucleotide".
 std::string DataWord(const TAnalysisInfo& info);
+// The analysis's likelihood analyzer: its own, else the one a window took over from it (see the scope).
+const TMLTreeAnalyzer* CaptionAnalyzerOf(const TAnalysisInfo& info);
+// While it lives, legends of info read analyzer as the analysis's own (a tree explorer keeps the analyzer
+// apart from the analysis it shows).
+class TCaptionAnalyzerScope {
+ public:
+  TCaptionAnalyzerScope(const TAnalysisInfo& info, const TMLTreeAnalyzer* analyzer);
+  ~TCaptionAnalyzerScope();
+  TCaptionAnalyzerScope(const TCaptionAnalyzerScope&) = delete;
+  TCaptionAnalyzerScope& operator=(const TCaptionAnalyzerScope&) = delete;
+
+ private:
+  const TAnalysisInfo* FPreviousInfo;
+  const TMLTreeAnalyzer* FPreviousAnalyzer;
+};
 // The analyzer's fitted model; an analyzer restored without its model gives its first stored summary.
 void AnalyzerModelInfo(const TMLTreeAnalyzer& analyzer, TModelInfo& model);
 // The fitted model of the analysis: its analyzer's, else the summary it stores; false when it has neither.

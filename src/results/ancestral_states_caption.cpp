@@ -19,7 +19,7 @@ std::string TAncestralSeqsCaption::GenerateCaption() const {
   const TAnalysisInfo& a = FInfo;
   const TTreePack* tp = a.MyTreePack.get();
   TModelInfo model;
-  const bool m = a.MyMLAnalyzer && CaptionModelOf(a, model);
+  const bool m = CaptionAnalyzerOf(a) && CaptionModelOf(a, model);
   const bool zezi = a.InitialUsrOperation == dtdoZEZI;
   TKestStringBuilder b;
   b.Add(Format("Ancestral states were inferred using the %s method [{%s:%s}]", tp ? tp->TreeMethodName() : "",
@@ -79,7 +79,7 @@ std::string TAncestralSeqsCaption::GenerateCaption() const {
                      static_cast<double>(tp->RandomAddReps)));
     }
   }
-  if (m) b.Add(AppendedRatesSentence(a, a.MyMLAnalyzer.get()));
+  if (m) b.Add(AppendedRatesSentence(a, CaptionAnalyzerOf(a)));
   std::string subset;
   GenerateDataSubsetCaption(a, subset);
   b.Add(" " + subset);

@@ -71,6 +71,7 @@ void TCaptionHelper::SetCaptionFlags(TLegendGenerator& g) {
   g.SetFlag("MajorVersion", ProductNameWithVersion());
   if (!AnalysisInfo) return;
   const TAnalysisInfo& a = *AnalysisInfo;
+  const TCaptionAnalyzerScope scope(a, Analyzer);
   const TDistPack* dp = a.MyDistPack.get();
   const TTreePack* tp = a.MyTreePack.get();
   const TDistTreeDlgOption op = a.InitialUsrOperation;

@@ -13,6 +13,8 @@ namespace kest {
 namespace {
 
 constexpr const char* kPPC = "POST_PROCESS_CITATION";
+// The blanks this legend puts before sentences are "&#32;": without the ";" the caption view shows the entity
+// as text.
 
 std::string SubsetSentences(const TAnalysisInfo& info) {
   std::string subset;
@@ -35,11 +37,11 @@ std::string TDefaultTreeCaption::SiteCoverageCaption() const {
   const std::string& blen = FWindow.BLenCaption;
   if (FBox.ShowTopologyOnly) {
     if (!blen.empty())
-      b.Add(Format(" Branch lengths taken from the user-provided tree are shown &#32(%s). ", blen));
+      b.Add(Format(" Branch lengths taken from the user-provided tree are shown &#32;(%s). ", blen));
   } else {
-    b.Add(" &#32 The tree is drawn to scale, with branch lengths");
-    if (!blen.empty()) b.Add(Format(" &#32(%s)", blen));
-    b.Add(" &#32 taken from the user-provided tree.");
+    b.Add(" &#32; The tree is drawn to scale, with branch lengths");
+    if (!blen.empty()) b.Add(Format(" &#32;(%s)", blen));
+    b.Add(" &#32; taken from the user-provided tree.");
   }
   b.Add(SubsetSentences(FInfo));
   b.Add(" </div>");
@@ -50,12 +52,12 @@ std::string TDefaultTreeCaption::BootstrapTestSentence(int32_t reps) const {
   const std::string& p = FWindow.StatPosCaption;
   if (FInfo.MyTreePack && FInfo.MyTreePack->TestType() == ttCPTest)
     return Format(
-        " &#32 The confidence probability (multiplied by 100) that the interior branch length is greater "
+        " &#32; The confidence probability (multiplied by 100) that the interior branch length is greater "
         "than 0, as estimated using the bootstrap test (%.0n replicates is shown %s "
         "[{%s:DopazoCPTestCitation}, {%s:RzhNeiCPTestCitation}].",
         static_cast<double>(reps), p, kPPC, kPPC);
   return Format(
-      " &#32 The percentage of replicate trees in which the associated taxa clustered together in the "
+      " &#32; The percentage of replicate trees in which the associated taxa clustered together in the "
       "bootstrap test (%.0n replicates) are shown %s [{%s:BootstrapTestCitation}].",
       static_cast<double>(reps), p, kPPC);
 }
@@ -115,7 +117,7 @@ std::string TDefaultTreeCaption::GenerateCaption() const {
         b.Add(Format(" The sum of branch lengths = %.3f for the displayed tree.", sbl));
       } else {
         b.Add(" The optimal tree");
-        if (sbl > 0) b.Add(Format(" &#32with the sum of branch length = %.3f", sbl));
+        if (sbl > 0) b.Add(Format(" &#32;with the sum of branch length = %.3f", sbl));
         b.Add(" is shown.");
       }
       if (reps > 0) b.Add(BootstrapTestSentence(reps));
@@ -123,8 +125,8 @@ std::string TDefaultTreeCaption::GenerateCaption() const {
       b.Add(
           Format(box.IsGeneDups ? " Tree #%d out of %d trees" : " Tree #%d out of %d minimum evolution trees",
                  box.TreeIndex, box.NoOfTrees));
-      if (sbl > 0) b.Add(Format(" &#32(sum of branch length = %.3f)", sbl));
-      b.Add("&#32is shown.");
+      if (sbl > 0) b.Add(Format(" &#32;(sum of branch length = %.3f)", sbl));
+      b.Add("&#32;is shown.");
       if (reps > 0) b.Add(BootstrapTestSentence(reps));
     }
   } else if (FWindow.QuarvestTypeStr == "tttStrictClocksLocal" ||
@@ -150,26 +152,27 @@ std::string TDefaultTreeCaption::GenerateCaption() const {
   // Other vaduzaze tabs get no sentence here: the RizIvoz legend describes those boxes.
   const std::string& blen = FWindow.BLenCaption;
   if (box.ShowTopologyOnly) {
-    if (!blen.empty()) b.Add(Format(" &#32(%s).", blen));
+    if (!blen.empty()) b.Add(Format(" &#32;(%s).", blen));
   } else {
     if (box.IsLinearized) {
       b.Add(Format(
-          " &#32 The phylogenetic tree was linearized assuming equal evolutionary rates in all lineages "
+          " &#32; The phylogenetic tree was linearized assuming equal evolutionary rates in all lineages "
           "[{%s:LinearizedCitation}].",
           kPPC));
       if (box.CanShowTimeScale)
-        b.Add(Format(" &#32 The clock calibration to convert distance to time was %.4f (time/node height).",
+        b.Add(Format(" &#32; The clock calibration to convert distance to time was %.4f (time/node height).",
                      box.TimeFactor));
     }
-    b.Add(" &#32 The tree is drawn to scale, with branch lengths");
-    if (!blen.empty()) b.Add(Format(" &#32(%s)", blen));
+    b.Add(" &#32; The tree is drawn to scale, with branch lengths");
+    if (!blen.empty()) b.Add(Format(" &#32;(%s)", blen));
     b.Add(
-        " &#32in the same units as those of the evolutionary distances used to infer the phylogenetic tree.");
+        " &#32;in the same units as those of the evolutionary distances used to infer the phylogenetic "
+        "tree.");
   }
   if (a.HasDistPack()) {
     std::string modelText;
     TModelInfo model;
-    if (a.MyMLAnalyzer && CaptionModelOf(a, model))
+    if (CaptionAnalyzerOf(a) && CaptionModelOf(a, model))
       modelText = model.ModelName;
     else if (dp->DistModel() == gdNoOfDiff)
       modelText = "number of differences";
@@ -178,7 +181,7 @@ std::string TDefaultTreeCaption::GenerateCaption() const {
     const std::string name = a.DistModelName();
     if (!name.empty())
       b.Add(Format(
-          " &#32 The evolutionary distances were computed using the %s method [{%s:%s}] and are in the "
+          " &#32; The evolutionary distances were computed using the %s method [{%s:%s}] and are in the "
           "units of the %s.",
           HtmlEscape(name), kPPC, dp->MethodCitation(), a.DistUnitCaption()));
     else
@@ -187,15 +190,16 @@ std::string TDefaultTreeCaption::GenerateCaption() const {
           "of the %s.",
           HtmlEscape(modelText), kPPC, dp->MethodCitation(), a.DistUnitCaption()));
     if (!a.DistGammaParaCaption().empty())
-      b.Add(Format(" &#32 %s (shape parameter =  %.2f).", a.DistGammaParaCaption(), dp->GammaParameter));
+      b.Add(Format(" &#32; %s (shape parameter =  %.2f).", a.DistGammaParaCaption(), dp->GammaParameter));
   } else {
     b.Add(" The evolutionary distances were provided by the user.");
   }
   if (!a.DistHeteroPatternCaption().empty())
-    b.Add(Format(" &#32 %s [{%s:HeteroPatternDistCitation}].", a.DistHeteroPatternCaption(), kPPC));
+    b.Add(Format(" &#32; %s [{%s:HeteroPatternDistCitation}].", a.DistHeteroPatternCaption(), kPPC));
   if (tp && tp->NameAcronym() == "ME")
     b.Add(Format(
-        " &#32 The ME tree was searched using the Close-Neighbor-Interchange (CNI) algorithm [{%s:KestBook}] "
+        " &#32; The ME tree was searched using the Close-Neighbor-Interchange (CNI) algorithm "
+        "[{%s:KestBook}] "
         "at a search level of %.0n.  The Neighbor-joining algorithm [{%s:NJCitation}] was used to generate "
         "the initial tree.",
         kPPC, tp->SearchFactor, kPPC));

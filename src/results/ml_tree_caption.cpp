@@ -84,9 +84,10 @@ void MLInitialTreeSentence(const TAnalysisInfo& info, std::string& text) {
   } else if (method == "userTree") {
     text = "The initial tree for the heuristic search was provided by the user.";
   } else if (method == "default") {
-    const int code = info.IsSubsampling  ? info.MLInitialTreeOption
-                     : info.MyMLAnalyzer ? info.MyMLAnalyzer->InitialTreeMethod
-                                         : 0;
+    const TMLTreeAnalyzer* analyzer = CaptionAnalyzerOf(info);
+    const int code = info.IsSubsampling ? info.MLInitialTreeOption
+                     : analyzer         ? analyzer->InitialTreeMethod
+                                        : 0;
     if (code > 3)
       text =
           "The initial tree for the heuristic search was selected by choosing the tree with the superior" +

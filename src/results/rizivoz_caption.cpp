@@ -119,7 +119,7 @@ std::string TRizivozCaption::GenerateCaption() const {
     }
   }
   b.Add(BranchLengthSentences());
-  if (a.MyMLAnalyzer) b.Add(AppendedRatesSentence(a, a.MyMLAnalyzer.get()));
+  if (const TMLTreeAnalyzer* analyzer = CaptionAnalyzerOf(a)) b.Add(AppendedRatesSentence(a, analyzer));
   const TCaptionCalibrations& c = FCalibrations;
   if (c.Used == 1) {
     if (c.HasDensities)

@@ -280,8 +280,8 @@ TEST(TreeCaptions, WorkedLegends) {
          return TDefaultTreeCaption(*a, inferredTab, &box).GenerateCaption();
        },
        {"The evolutionary history was inferred using the Neighbor-Joining method [1]. The optimal tree "
-        "&#32with "
-        "the sum of branch length = 1.235 is shown. &#32 The percentage of replicate trees in which the "
+        "&#32;with "
+        "the sum of branch length = 1.235 is shown. &#32; The percentage of replicate trees in which the "
         "associated taxa clustered together in the bootstrap test (1,000 replicates) are shown next to the "
         "branches [2]."}},
       {"8.123 bootstrap consensus cites twice at 50%",
@@ -607,13 +607,14 @@ TEST(TreeCaptions, CaptionFlags) {
 // The captions of real results: the numbers of the result and the references in order of citation.
 TEST(TreeCaptions, RealResultsOfTheEngines) {
   test::TFakeMainFormFacts facts(test::fdNucleotide);
-  const auto caption = [](TAnalysisInfo& a, const TCaptionTreeBox& box, const TCaptionTreeWindow& w) {
+  const auto caption = [](TAnalysisInfo& a, const TCaptionTreeBox& box, const TCaptionTreeWindow& w,
+                          const TMLTreeAnalyzer* analyzer = nullptr) {
     TLegendGenerator g;
     std::string error;
     EXPECT_TRUE(LoadTreeTemplate(&a, box.BoxKind, error, g, false)) << error;
     TCaptionHelper h;
     h.AnalysisInfo = &a;
-    h.Analyzer = a.MyMLAnalyzer.get();
+    h.Analyzer = analyzer;
     h.TreeBox = &box;
     h.TreeViewForm = &w;
     h.SetCaptionFlags(g);
@@ -668,6 +669,7 @@ TEST(TreeCaptions, RealResultsOfTheEngines) {
          "(TBR) algorithm (pg. 126 in ref. [1]) with search level 3", "(5 replicates).", "Kest12 [2]."},
         "MP");
     ASSERT_EQ(refs.size(), 2u);
+    EXPECT_NE(refs[1].find("Kest 12"), std::string::npos) << refs[1];
   }
   {
     auto ml = test::MLUserTreeInfo(120, 4);
@@ -676,16 +678,18 @@ TEST(TreeCaptions, RealResultsOfTheEngines) {
     AnalyzerModelInfo(*ml->MyMLAnalyzer, model);
     TCaptionTreeBox box;
     TCaptionTreeWindow w;
-    const auto [html, refs] = caption(*ml, box, w);
+    // The explorer keeps the analyzer apart from the analysis it shows.
+    auto analyzer = std::move(ml->MyMLAnalyzer);
+    const auto [html, refs] = caption(*ml, box, w, analyzer.get());
     ExpectPiecesInOrder(
         html,
         {"by the Maximum Likelihood method",
-         Format("the log likelihood of the tree is %.2n.",
-                static_cast<double>(ml->MyMLAnalyzer->GetLogLikelihood())),
+         Format("the log likelihood of the tree is %.2n.", static_cast<double>(analyzer->GetLogLikelihood())),
          Format("across 4 categories (<i>+G</i>, parameter = %.4f).", model.Gamma), "Kest12 [2]."},
         "ML");
-    EXPECT_LT(ml->MyMLAnalyzer->GetLogLikelihood(), -100);
+    EXPECT_LT(analyzer->GetLogLikelihood(), -100);
     ASSERT_EQ(refs.size(), 2u);
+    EXPECT_NE(refs[1].find("Kest 12"), std::string::npos) << refs[1];
   }
 }
 
