@@ -12,6 +12,7 @@
 #include "ml/models/ModelInfo.h"
 #include "results/CaptionSources.h"
 #include "results/LegendGenerator.h"
+#include "results/TreeExplorerOpeners.h"
 #include "results/TreeResultInfos.h"
 #include "results/ancestral_states_caption.h"
 #include "results/caption_helper.h"
@@ -24,6 +25,7 @@
 #include "results/mp_tree_caption.h"
 #include "results/rizivoz_caption.h"
 #include "results/template_helper.h"
+#include "shell/WindowFactories.h"
 #include "support/FakeMainFormFacts.h"
 #include "support/TestSupport.h"
 #include "tree/Calibrations.h"
@@ -690,6 +692,41 @@ TEST(TreeCaptions, RealResultsOfTheEngines) {
     EXPECT_LT(analyzer->GetLogLikelihood(), -100);
     ASSERT_EQ(refs.size(), 2u);
     EXPECT_NE(refs[1].find("Kest 12"), std::string::npos) << refs[1];
+  }
+}
+
+// The pages of the likelihood parameter results carry the caption of their kind, with the fitted values.
+TEST(TreeCaptions, ParameterPagesCarryTheirCaptions) {
+  test::TFakeMainFormFacts facts(test::fdNucleotide);
+  struct TCase {
+    TDistTreeDlgOption Op;
+    TTreeType Kind;
+    const char* Lead;
+  };
+  const TCase cases[] = {{dtdoMLGammRates, ttGamma,
+                          "The estimated value of the shape parameter for the Gamma Distribution is %.2f."},
+                         {dtdoMLTsTvBias, ttTsTvBias, "Transition/Transversion bias (<i>R</i>) is %.2f."},
+                         {dtdoMLComputePattern, ttPattern, "parameter = %.4f)."}};
+  for (const TCase& c : cases) {
+    std::string shown;
+    const auto previous =
+        RegisterBrowserWindowFactory([&](const std::string& html, const std::string&, int, int) {
+          shown = html;
+          return true;
+        });
+    auto info = test::MLUserTreeInfo(60, 4);
+    info->InitialUsrOperation = c.Op;
+    info->MyDistPack = std::make_unique<TDistPack>(test::MakePack({gdOneNuc, gdHKY, gdGamma}));
+    info->MyTreePack = std::make_unique<TTreePack>();
+    info->MyTreePack->AddType(ttML);
+    info->MyTreePack->AddType(c.Kind);
+    TModelInfo fitted;
+    info->MyMLAnalyzer->GetModelInfo(fitted);
+    ShowSubstitutionPattern(std::move(info));
+    RegisterBrowserWindowFactory(previous);
+    const double value = c.Kind == ttTsTvBias ? fitted.SVR : fitted.Gamma;
+    EXPECT_NE(shown.find(Format(c.Lead, value)), std::string::npos) << c.Lead << "\n" << shown;
+    EXPECT_NE(shown.find("The maximum Log likelihood for this computation was"), std::string::npos) << shown;
   }
 }
 
