@@ -7,6 +7,7 @@
 #include <QDockWidget>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 
 #include "app/KestMainForm.h"
 #include "core/PascalRtl.h"
@@ -131,6 +132,47 @@ TEST_F(TreeCaptionFromMenu, AnNJBootstrapTreeShowsItsLegend) {
                      "evolutionary history of the taxa analyzed [2]."),
       std::string::npos)
       << consensus;
+}
+
+// The parsimony legend reads the length and the indices of the shown tree from the explorer's tree box; the
+// fixture's figures are phangorn's (tests/data/pars/s20.phangorn.txt: length 1028, CI 0.8016, RI 0.8734).
+TEST_F(TreeCaptionFromMenu, AParsimonyTreeShowsItsLengthAndIndices) {
+  const fs::path file = fs::temp_directory_path() / "kest_caption_s20.fas";
+  {
+    std::ifstream in(test::DataPath("pars/s20.phy"));
+    std::ofstream out(file);
+    std::string line;
+    std::getline(in, line);
+    for (std::string name, seq; in >> name >> seq;) out << ">" << name << "\n" << seq << "\n";
+  }
+  test::RecordingUI().QueueAnswer(mrYes);  // nucleotide
+  test::RecordingUI().QueueAnswer(mrNo);   // not coding
+  ASSERT_TRUE(DoOpenDataFile(file.string(), false));
+  Options.Choices = {{"MP Search Method", "Tree-Bisection-Reconnection (TBR)"},
+                     {"No. of Initial Trees (random addition)", "3"}};
+  test::ClickThrough(Form.menuBar(), "Analysis", {"Phylogeny", "Construct/Test Maximum Parsimony Tree(s)"});
+  TTreeViewForm* w = OpenedExplorer();
+  ASSERT_NE(w, nullptr);
+  const std::string text = w->CaptionPanel()->PlainText();
+  const std::vector<std::string> pieces = {
+      "Phylogenetic analysis by the Maximum Parsimony method",
+      "The evolutionary history was inferred using the Maximum Parsimony method.",
+      "length = 1,028",
+      "The consistency index is 0.801556",
+      "the retention index is 0.873371",
+      "The MP tree was obtained using the Tree-Bisection-Regrafting (TBR) algorithm",
+      "(3 replicates).",
+      "encompassed 20 nucleotide sequences with 600 positions",
+      "Disclaimer"};
+  std::size_t at = 0;
+  for (const std::string& p : pieces) {
+    const std::size_t found = text.find(p, at);
+    ASSERT_NE(found, std::string::npos) << p << "\nin\n" << text;
+    at = found + p.size();
+  }
+  w->resize(1000, 760);
+  test::SaveScreenshot(w, "tree_caption_mp");
+  fs::remove(file);
 }
 
 }  // namespace
