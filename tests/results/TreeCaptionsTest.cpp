@@ -730,5 +730,17 @@ TEST(TreeCaptions, ParameterPagesCarryTheirCaptions) {
   }
 }
 
+// Names from the data stay text inside the legends' markup.
+TEST(TreeCaptions, TextFromTheDataIsEscaped) {
+  test::TFakeMainFormFacts facts(test::fdNucleotide);
+  auto a = Info(dtdoMPInferAncSeq, {}, {ttMP, ttAncState});
+  a->UserTreeFile = "/data/trees/<b>A&B.nwk";
+  a->SiteLabelsCaption = "<i>#</i>";
+  const std::string text = TAncestralSeqsCaption(*a, TCaptionTreeBox{}, "", false).GenerateCaption();
+  EXPECT_NE(text.find("pre-computed tree file (&lt;b&gt;A&amp;B.nwk)."), std::string::npos) << text;
+  EXPECT_NE(text.find("user-specified labels (&lt;i&gt;#&lt;/i&gt;)"), std::string::npos) << text;
+  EXPECT_EQ(text.find("<b>"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace kest
