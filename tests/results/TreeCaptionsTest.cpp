@@ -685,7 +685,7 @@ TEST(TreeCaptions, RealResultsOfTheEngines) {
     const auto [html, refs] = caption(*ml, box, w, analyzer.get());
     ExpectPiecesInOrder(
         html,
-        {"by the Maximum Likelihood method",
+        {"by the Maximum Likelihood method", "Likelihood method and Hasegawa-Kishino-Yano (1985) model [1]",
          Format("the log likelihood of the tree is %.2n.", static_cast<double>(analyzer->GetLogLikelihood())),
          Format("across 4 categories (<i>+G</i>, parameter = %.4f).", model.Gamma), "Kest12 [2]."},
         "ML");

@@ -14,6 +14,8 @@
 #include "core/ui/QtTestUI.h"
 #include "formats/DataFileOpening.h"
 #include "methods/AnalysisInfoPartsImpl.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "ml/models/ModelInfo.h"
 #include "results/ProcessTreeCmds.h"
 #include "shell/ActiveData.h"
 #include "shell/MultithreadedCalc.h"
@@ -56,6 +58,7 @@ class TreeCaptionFromMenu : public ::testing::Test {
     ActiveData().CloseActiveData();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SetMultithreadedCalcIsRunning(false);
+    SetNumSingleThreadedMLAnalyses(0);
     test::RecordingUI().Clear();
   }
   TTreeViewForm* OpenedExplorer() {
@@ -172,6 +175,53 @@ TEST_F(TreeCaptionFromMenu, AParsimonyTreeShowsItsLengthAndIndices) {
   }
   w->resize(1000, 760);
   test::SaveScreenshot(w, "tree_caption_mp");
+  fs::remove(file);
+}
+
+// The likelihood legend of a search with gamma rates: the model, the tree's log likelihood and the gamma
+// shape of the explorer's analyzer, and the initial-tree sentence.
+TEST_F(TreeCaptionFromMenu, ALikelihoodTreeShowsItsModelLikelihoodAndGammaShape) {
+  const fs::path file = fs::temp_directory_path() / "kest_caption_sim12.fas";
+  {
+    std::ifstream in(test::DataPath("ml/sim12.phy"));
+    std::ofstream out(file);
+    std::string line;
+    std::getline(in, line);
+    for (std::string name, seq; in >> name >> seq;) out << ">" << name << "\n" << seq << "\n";
+  }
+  test::RecordingUI().QueueAnswer(mrYes);  // nucleotide
+  test::RecordingUI().QueueAnswer(mrNo);   // not coding
+  ASSERT_TRUE(DoOpenDataFile(file.string(), false));
+  Options.Choices = {{"Model/Method", "Hasegawa-Kishino-Yano model"},
+                     {"Rates among Sites", "Gamma Distributed (G)"},
+                     {"No of Discrete Gamma Categories", "4"},
+                     {"Number of Threads", "1"}};
+  test::ClickThrough(Form.menuBar(), "Analysis", {"Phylogeny", "Construct/Test Maximum Likelihood Tree..."});
+  TTreeViewForm* w = OpenedExplorer();
+  ASSERT_NE(w, nullptr);
+  const TMLTreeAnalyzer* analyzer = w->Session().Analyzer.get();
+  ASSERT_NE(analyzer, nullptr);
+  TModelInfo model;
+  analyzer->GetModelInfo(model);
+  const std::string text = w->CaptionPanel()->PlainText();
+  const std::vector<std::string> pieces = {
+      "Phylogenetic analysis by the Maximum Likelihood method",
+      "The phylogeny was inferred using the Maximum Likelihood method and Hasegawa-Kishino-Yano",
+      Format("the tree with the highest log likelihood (%.2n) is shown.",
+             static_cast<double>(analyzer->GetLogLikelihood())),
+      "The initial tree for the heuristic search was selected by choosing the tree with the superior",
+      Format("discrete Gamma distribution across 4 categories (+G, parameter = %.4f).", model.Gamma),
+      "encompassed 12 nucleotide sequences",
+      "Disclaimer"};
+  std::size_t at = 0;
+  for (const std::string& p : pieces) {
+    const std::size_t found = text.find(p, at);
+    ASSERT_NE(found, std::string::npos) << p << "\nin\n" << text;
+    at = found + p.size();
+  }
+  EXPECT_LT(analyzer->GetLogLikelihood(), -1000);
+  w->resize(1000, 760);
+  test::SaveScreenshot(w, "tree_caption_ml");
   fs::remove(file);
 }
 
