@@ -87,11 +87,11 @@ std::unique_ptr<TModelInfo> Model(double gamma, double invar, int rates, double 
   return m;
 }
 
-// Text that is checked piece by piece: every piece, in order.
-void ExpectPiecesInOrder(const std::string& text, const std::vector<std::string>& pieces,
-                         const std::string& name) {
+// Text that is checked fragment by fragment: every fragment, in order.
+void ExpectInOrder(const std::string& text, const std::vector<std::string>& fragments,
+                   const std::string& name) {
   std::size_t at = 0;
-  for (const std::string& p : pieces) {
+  for (const std::string& p : fragments) {
     const std::size_t found = text.find(p, at);
     EXPECT_NE(found, std::string::npos) << name << ": missing or out of order\n  " << p << "\nin\n  " << text;
     if (found != std::string::npos) at = found + p.size();
@@ -101,7 +101,7 @@ void ExpectPiecesInOrder(const std::string& text, const std::vector<std::string>
 struct TLegendCase {
   const char* Name;
   std::function<std::string()> Build;
-  std::vector<std::string> Pieces;  // one piece that starts the text and ends it is the whole legend
+  std::vector<std::string> Fragments;  // expected in this order
   std::vector<std::string> Absent = {};
 };
 
@@ -124,14 +124,14 @@ TEST(TreeCaptions, WorkedLegends) {
   inferredTab.StatPosCaption = "next to the branches";
   TCaptionTreeBox none;
   const std::vector<TLegendCase> cases = {
-      {"8.119 no gap treatment, one thread",
+      {"subset: no gap treatment, one thread",
        [] {
          auto a = Info(dtdoNJTree, {gdOneNuc}, {});
          return TDataSubsetCaption(*a).GenerateCaption();
        },
        {"The analytical procedure encompassed 1,234 nucleotide sequences with 5,000 positions in the final "
         "dataset. Evolutionary analyses were conducted in Kest12 [1]."}},
-      {"8.119 codon positions",
+      {"subset: codon positions",
        [] {
          test::TFakeMainFormFacts coding(test::fdCodingNucleotide);
          auto a = Info(dtdoNJTree, {gdOneNuc}, {});
@@ -141,7 +141,7 @@ TEST(TreeCaptions, WorkedLegends) {
        {"encompassed 1,234 coding nucleotide sequences using 1st, 2nd, 3rd, and non-coding positions with "
         "5,000 "
         "positions in the final dataset."}},
-      {"8.119 partial deletion",
+      {"subset: partial deletion",
        [] {
          auto a = Info(dtdoNJTree, {gdOneNuc}, {});
          a->MySubsetOpt = dsoPartialDeletion;
@@ -152,14 +152,14 @@ TEST(TreeCaptions, WorkedLegends) {
        {"nucleotide sequences. The partial deletion option was applied to eliminate all positions with less "
         "than "
         "95% site coverage resulting in a final data set comprising 4,321 positions. Evolutionary analyses"}},
-      {"8.119 eight threads",
+      {"subset: eight threads",
        [] {
          auto a = Info(dtdoNJTree, {gdOneNuc}, {});
          a->NumberOfThreads = 8;
          return TDataSubsetCaption(*a).GenerateCaption();
        },
        {"conducted in Kest12 [1] utilizing up to 8 parallel computing threads."}},
-      {"8.119 twenty amino-acid frequencies",
+      {"subset: twenty amino-acid frequencies",
        [] {
          std::string text;
          ModelFrequenciesSentence(true, *Model(1, 0, 1), text);
@@ -169,7 +169,7 @@ TEST(TreeCaptions, WorkedLegends) {
         "7.00% "
         "(E), 8.00% (G), 9.00% (H), 10.00% (I), 11.00% (L), 12.00% (K), 13.00% (M), 14.00% (F), 15.00% (P), "
         "16.00% (S), 17.00% (T), 18.00% (W), 19.00% (Y), and 20.00% (V)."}},
-      {"8.121 RizIvoz-ML with times and bars",
+      {"RizIvoz: RizIvoz-ML with times and bars",
        [] {
          TAnalysisInfo& a = FittedML();
          a.InitialUsrOperation = dtdoRizIvozML;
@@ -193,7 +193,7 @@ TEST(TreeCaptions, WorkedLegends) {
         "intervals. Notably, times are not estimated for nodes in the outgroup because the RizIvoz method "
         "does "
         "not assume that evolutionary rates are not the same for ingroup and outgroup lineages [2]."}},
-      {"8.121 given branch lengths",
+      {"RizIvoz: given branch lengths",
        [] {
          auto a = Info(dtdoRizIvozBLens, {gdOneNuc, gdTamuraNei}, {});
          return TRizivozCaption(*a, TCaptionTreeBox{}, nullptr, {}).GenerateCaption();
@@ -201,7 +201,7 @@ TEST(TreeCaptions, WorkedLegends) {
        {"The vaduzaze was inferred by the RizIvoz method [1][2]. Branch lengths were obtained from the "
         "user-provided tree. Notably,"},
        {"For this analysis"}},
-      {"8.121 three calibrations, two from Quarvest",
+      {"RizIvoz: three calibrations, two from Quarvest",
        [] {
          auto a = Info(dtdoRizIvozLS, {gdOneNuc, gdTamuraNei}, {});
          return TRizivozCaption(*a, TCaptionTreeBox{}, nullptr, {3, 2, false}).GenerateCaption();
@@ -211,7 +211,7 @@ TEST(TreeCaptions, WorkedLegends) {
         "maximum bounds at nodes with constraints. 2 calibration time estimates were acquired from the "
         "Quarvest "
         "resource [4][5]."}},
-      {"8.121 dated tips cite three publications",
+      {"RizIvoz: dated tips cite three publications",
        [] {
          auto a = Info(dtdoRidtLS, {gdOneNuc, gdTamuraNei}, {});
          static TCalibrations tips;
@@ -225,7 +225,7 @@ TEST(TreeCaptions, WorkedLegends) {
          return text;
        },
        {"The vaduzaze was inferred by the RizIvoz with Dated Tips (RIDT) method [1][2][3]."}},
-      {"8.122 500 replicates next to the branches",
+      {"ML tree: 500 replicates next to the branches",
        [] {
          auto a = Info(dtdoMLTree, {gdOneNuc, gdHKY}, {ttML});
          a->MyBootReps = 500;
@@ -240,7 +240,7 @@ TEST(TreeCaptions, WorkedLegends) {
         " The percentage of replicate trees in which the associated taxa clustered together (500 replicates) "
         "is "
         "shown next to the branches [2]."}},
-      {"8.122 consensus tab",
+      {"ML tree: consensus tab",
        [] {
          auto a = Info(dtdoMLTree, {gdOneNuc, gdHKY}, {ttML});
          a->MyBootReps = 500;
@@ -254,7 +254,7 @@ TEST(TreeCaptions, WorkedLegends) {
         "of "
         "replicate trees are collapsed."},
        {"The phylogeny was inferred"}},
-      {"8.122 radiation style keeps the blanks",
+      {"ML tree: radiation style keeps the blanks",
        [] {
          auto a = Info(dtdoMLTree, {gdOneNuc, gdHKY}, {ttML});
          a->MyBootReps = 500;
@@ -265,7 +265,7 @@ TEST(TreeCaptions, WorkedLegends) {
        },
        {" The tree is drawn to scale with branch lengths  computed using the Maximum Likelihood method [2]",
         "(500 replicates) is shown  [3]."}},
-      {"8.122 user tree",
+      {"ML tree: user tree",
        [] {
          auto a = Info(dtdoMLComputeUserTreeBLens, {gdOneNuc, gdHKY}, {ttML, ttUserTree});
          return TMLTreeCaption(*a, TCaptionTreeBox{}, nullptr).GenerateCaption();
@@ -273,7 +273,7 @@ TEST(TreeCaptions, WorkedLegends) {
        {"The user-specified tree topology was analyzed using the Maximum Likelihood method and",
         " and the log likelihood of the tree is 0.00."},
        {"nitial tree"}},
-      {"8.123 NJ with 1,000 replicates",
+      {"distance tree: NJ with 1,000 replicates",
        [&] {
          auto a = Info(dtdoNJTree, {gdOneNuc, gdKimura2para, gdPairwise}, {ttNJ, ttBootstrap});
          a->MyTreePack->BootReps = 1000;
@@ -286,7 +286,7 @@ TEST(TreeCaptions, WorkedLegends) {
         "the sum of branch length = 1.235 is shown. &#32; The percentage of replicate trees in which the "
         "associated taxa clustered together in the bootstrap test (1,000 replicates) are shown next to the "
         "branches [2]."}},
-      {"8.123 bootstrap consensus cites twice at 50%",
+      {"distance tree: bootstrap consensus cites twice at 50%",
        [&] {
          auto a = Info(dtdoNJTree, {gdOneNuc, gdKimura2para, gdPairwise}, {ttNJ, ttBootstrap});
          a->MyTreePack->BootReps = 1000;
@@ -299,14 +299,14 @@ TEST(TreeCaptions, WorkedLegends) {
         "evolutionary "
         "history of the taxa analyzed [2]. Branches corresponding to partitions reproduced in less than 50% "
         "bootstrap replicates are collapsed."}},
-      {"8.123 user-provided distances",
+      {"distance tree: user-provided distances",
        [&] {
          auto a = Info(dtdoNJTree, {}, {ttNJ});
          TCaptionTreeBox box;
          return TDefaultTreeCaption(*a, inferredTab, &box).GenerateCaption();
        },
        {" The evolutionary distances were provided by the user."}},
-      {"8.123 no tree box",
+      {"distance tree: no tree box",
        [&] {
          auto a = Info(dtdoNJTree, {gdOneNuc, gdKimura2para}, {ttNJ});
          TCaptionTreeWindow tab = inferredTab;
@@ -315,7 +315,7 @@ TEST(TreeCaptions, WorkedLegends) {
        },
        {" The consensus tree inferred from 1 optimal trees is shown. Branches corresponding to partitions "
         "reproduced in less than 50% trees are collapsed."}},
-      {"8.124 branch-and-bound tree 2 of 3",
+      {"parsimony: branch-and-bound tree 2 of 3",
        [] {
          auto a = Info(dtdoMPTree, {}, {ttMP, ttBranchBound});
          TCaptionTreeBox box;
@@ -342,7 +342,7 @@ TEST(TreeCaptions, WorkedLegends) {
         "[1]). This search guarantees to find all optimal topologies and resulted in 3 parsimony tree(s). "
         "The tree "
         "is drawn to scale."}},
-      {"8.124 CNI after Min-Mini, parsimony legend",
+      {"parsimony: CNI after Min-Mini, parsimony legend",
        [] {
          auto a = Info(dtdoMPTree, {}, {ttMP, ttDtSearch, ttMPMinMini});
          a->MyTreePack->SearchFactor = 3;
@@ -352,7 +352,7 @@ TEST(TreeCaptions, WorkedLegends) {
        },
        {" with search level 1 in which the initial trees were obtained with the Min-mini heuristic algorithm "
         "(search factor =  3.00)."}},
-      {"8.124 CNI after Min-Mini, ancestral legend",
+      {"parsimony: CNI after Min-Mini, ancestral legend",
        [] {
          auto a = Info(dtdoMPInferAncSeq, {}, {ttMP, ttDtSearch, ttMPMinMini, ttAncState});
          a->MyTreePack->SearchFactor = 3;
@@ -361,7 +361,7 @@ TEST(TreeCaptions, WorkedLegends) {
        {"Ancestral states were inferred using the Maximum Parsimony method [1]. The initial trees were "
         "obtained "
         "with the Min-mini heuristic algorithm (search factor = 3)."}},
-      {"8.124 parsimony states shown most probable",
+      {"parsimony: parsimony states shown most probable",
        [] {
          auto a = Info(dtdoMPInferAncSeq, {}, {ttMP, ttAncState});
          TCaptionTreeBox box;
@@ -371,7 +371,7 @@ TEST(TreeCaptions, WorkedLegends) {
        },
        {" The tree shows a set of possible nucleotides (states) at each ancestral node at site 17."},
        {"For each node", "Ambiguous"}},
-      {"8.124 radiation suppresses the display mode",
+      {"parsimony: radiation suppresses the display mode",
        [] {
          auto a = Info(dtdoMPInferAncSeq, {}, {ttMP, ttAncState});
          TCaptionTreeBox box;
@@ -381,7 +381,7 @@ TEST(TreeCaptions, WorkedLegends) {
        },
        {" at site ."},
        {"Ambiguous states are not shown."}},
-      {"8.125 R of 0.5 is assumed",
+      {"ML parameters: R of 0.5 is assumed",
        [] {
          auto a = Info(dtdoMLTsTvBias, {gdOneNuc, gdHKY}, {ttML});
          return TMLTsTvCaption(*a, *Model(1, 0, 1, 0.5)).GenerateCaption();
@@ -390,13 +390,13 @@ TEST(TreeCaptions, WorkedLegends) {
         "under the "
         "Hasegawa-Kishino-Yano model [1].",
         " The maximum Log likelihood for this computation was -4,321.500."}},
-      {"8.125 R of 0.5000001 is estimated",
+      {"ML parameters: R of 0.5000001 is estimated",
        [] {
          auto a = Info(dtdoMLTsTvBias, {gdOneNuc, gdHKY}, {ttML});
          return TMLTsTvCaption(*a, *Model(1, 0, 1, 0.5000001)).GenerateCaption();
        },
        {"The estimated Transition/Transversion bias (<i>R</i>) is 0.50."}},
-      {"8.125 0.255 invariant in the gamma caption",
+      {"ML parameters: 0.255 invariant in the gamma caption",
        [] {
          auto a = Info(dtdoMLGammRates, {gdOneNuc, gdHKY, gdGamma, gdInvar}, {ttML});
          return TGammaParameterCaption(*a, *Model(0.8, 0.255, 4)).GenerateCaption();
@@ -410,7 +410,7 @@ TEST(TreeCaptions, WorkedLegends) {
         "2.00 substitutions per site.",
         " The nucleotide frequencies are 1.00% (A), 2.00% (T/U), 3.00% (C), and 4.00% (G).",
         " For estimating ML values, a tree topology was automatically computed [2]."}},
-      {"8.125 0.255 invariant in the pattern caption",
+      {"ML parameters: 0.255 invariant in the pattern caption",
        [] {
          auto a = Info(dtdoMLComputePattern, {gdOneNuc, gdHKY, gdGamma, gdInvar}, {ttML});
          return TMLSubstitutionPatternCaption(*a, *Model(0.8, 0.255, 4)).GenerateCaption();
@@ -418,14 +418,14 @@ TEST(TreeCaptions, WorkedLegends) {
        {"(4 categories, [+G], parameter = 0.8000).",
         " The rate variation model allowed for some sites to be evolutionarily invariable ([+I], 26% sites).",
         "shown in <b>bold</b>", "The maximum Log likelihood for this computation was -4321.500"}},
-      {"8.125 amino-acid pattern",
+      {"ML parameters: amino-acid pattern",
        [] {
          auto a = Info(dtdoMLComputePattern, {gdAmino, gdPoisson}, {ttML});
          return TMLSubstitutionPatternCaption(*a, *Model(1, 0, 1)).GenerateCaption();
        },
        {" The amino acid frequencies are 1.00% (A),", "and 20.00% (V)."},
        {"<b>bold</b>", "[+G]", "[+I]"}},
-      {"8.125 little bootstraps close the gamma caption",
+      {"ML parameters: little bootstraps close the gamma caption",
        [] {
          auto a = Info(dtdoLbsGamma, {gdOneNuc, gdHKY, gdGamma}, {ttML});
          a->IsSubsampling = true;
@@ -442,10 +442,10 @@ TEST(TreeCaptions, WorkedLegends) {
   };
   for (const TLegendCase& c : cases) {
     const std::string text = Numbered(c.Build()).Body;
-    if (std::string(c.Name) == "8.119 no gap treatment, one thread") {
-      EXPECT_EQ(text, c.Pieces[0]);
+    if (std::string(c.Name) == "subset: no gap treatment, one thread") {
+      EXPECT_EQ(text, c.Fragments[0]);
     }
-    ExpectPiecesInOrder(text, c.Pieces, c.Name);
+    ExpectInOrder(text, c.Fragments, c.Name);
     for (const std::string& a : c.Absent) EXPECT_EQ(text.find(a), std::string::npos) << c.Name << ": " << a;
   }
 }
@@ -548,12 +548,11 @@ TEST(TreeCaptions, CaptionFlags) {
     h.TreeBox = &box;
     h.TreeViewForm = &window;
     const std::string shown = FlagsShown(h, probe);
-    ExpectPiecesInOrder(
-        shown,
-        {"MajorVersion=Kest 12|Gamma=N/A|Invar=|Cats=|LogL=|Model=number of differences|Op=|User=|"
-         "Default=The evolutionary history was inferred using the Neighbor-Joining method [1].",
-         "|ML=|MP=|Seqs=1,234|Method=NJ"},
-        "NJ");
+    ExpectInOrder(shown,
+                  {"MajorVersion=Kest 12|Gamma=N/A|Invar=|Cats=|LogL=|Model=number of differences|Op=|User=|"
+                   "Default=The evolutionary history was inferred using the Neighbor-Joining method [1].",
+                   "|ML=|MP=|Seqs=1,234|Method=NJ"},
+                  "NJ");
   }
   for (const bool gamma : {true, false}) {
     TAnalysisInfo& ml = FittedML();
@@ -568,14 +567,14 @@ TEST(TreeCaptions, CaptionFlags) {
     TModelInfo model;
     AnalyzerModelInfo(*ml.MyMLAnalyzer, model);
     const std::string shown = FlagsShown(h, probe);
-    ExpectPiecesInOrder(shown,
-                        {gamma ? "|Gamma=" + Format("%.4f", model.Gamma) +
-                                     "|Invar=N/A|Cats=" + std::to_string(model.NoOfRates) + ""
-                               : std::string("|Gamma=N/A|Invar=N/A|Cats="),
-                         "|LogL=-12,345.67|Model=" + model.FullName +
-                             "|Op=|User=True|Default=|ML=The user-specified tree topology",
-                         "|MP=|Seqs=12|Method=ML"},
-                        gamma ? "ML with gamma" : "ML without gamma");
+    ExpectInOrder(shown,
+                  {gamma ? "|Gamma=" + Format("%.4f", model.Gamma) +
+                               "|Invar=N/A|Cats=" + std::to_string(model.NoOfRates) + ""
+                         : std::string("|Gamma=N/A|Invar=N/A|Cats="),
+                   "|LogL=-12,345.67|Model=" + model.FullName +
+                       "|Op=|User=True|Default=|ML=The user-specified tree topology",
+                   "|MP=|Seqs=12|Method=ML"},
+                  gamma ? "ML with gamma" : "ML without gamma");
     ml.MyDistPack = std::make_unique<TDistPack>(test::MakePack({gdOneNuc, gdHKY}));
   }
   {
@@ -584,12 +583,12 @@ TEST(TreeCaptions, CaptionFlags) {
     h.AnalysisInfo = mp.get();
     h.TreeBox = &box;
     h.TreeViewForm = &window;
-    ExpectPiecesInOrder(FlagsShown(h, probe),
-                        {"|Gamma=N/A|",
-                         "|Default=|ML=|MP=The evolutionary history was inferred using the Maximum "
-                         "Parsimony method.",
-                         "|Method=MP"},
-                        "MP");
+    ExpectInOrder(FlagsShown(h, probe),
+                  {"|Gamma=N/A|",
+                   "|Default=|ML=|MP=The evolutionary history was inferred using the Maximum "
+                   "Parsimony method.",
+                   "|Method=MP"},
+                  "MP");
   }
   // The RizIvoz legend goes to the first of these flags that the template uses.
   auto riz = Info(dtdoRizIvozBLens, {}, {});
@@ -632,16 +631,16 @@ TEST(TreeCaptions, RealResultsOfTheEngines) {
     w.ActiveTabName = "Original Tree";
     w.StatPosCaption = "next to the branches";
     const auto [html, refs] = caption(*nj, box, w);
-    ExpectPiecesInOrder(html,
-                        {"Evolutionary relationships of the taxa",
-                         Format("sum of branch length = %.3f is shown.", box.SBLs[1]),
-                         "bootstrap test (100 replicates) are shown next to the branches [2].",
-                         "computed using the Kimura 2-parameter", "[3] and are in the units of the",
-                         "encompassed 12 nucleotide sequences", "Kest12 [4]."},
-                        "NJ bootstrap");
+    ExpectInOrder(html,
+                  {"Evolutionary relationships of the taxa",
+                   Format("sum of branch length = %.3f is shown.", box.SBLs[1]),
+                   "bootstrap test (100 replicates) are shown next to the branches [2].",
+                   "computed using the Kimura 2-parameter", "[3] and are in the units of the",
+                   "encompassed 12 nucleotide sequences", "Kest12 [4]."},
+                  "NJ bootstrap");
     ASSERT_EQ(refs.size(), 4u);
-    ExpectPiecesInOrder(refs[0] + refs[1] + refs[2] + refs[3], {"Saitou", "Felsenstein", "Kimura", "Kest"},
-                        "NJ refs");
+    ExpectInOrder(refs[0] + refs[1] + refs[2] + refs[3], {"Saitou", "Felsenstein", "Kimura", "Kest"},
+                  "NJ refs");
   }
   {
     auto mp = test::ParsimonyInfo("s20");
@@ -664,7 +663,7 @@ TEST(TreeCaptions, RealResultsOfTheEngines) {
     mp->MyTreePack->RandomAddReps = 5;
     const auto [html, refs] = caption(*mp, box, w);
     EXPECT_EQ(length, 1028);
-    ExpectPiecesInOrder(
+    ExpectInOrder(
         html,
         {"by the Maximum Parsimony method", "most parsimonious tree with length = 1,028 is shown.",
          "The consistency index is 0.802", "the retention index is 0.873",
@@ -683,7 +682,7 @@ TEST(TreeCaptions, RealResultsOfTheEngines) {
     // The explorer keeps the analyzer apart from the analysis it shows.
     auto analyzer = std::move(ml->MyMLAnalyzer);
     const auto [html, refs] = caption(*ml, box, w, analyzer.get());
-    ExpectPiecesInOrder(
+    ExpectInOrder(
         html,
         {"by the Maximum Likelihood method", "Likelihood method and Hasegawa-Kishino-Yano (1985) model [1]",
          Format("the log likelihood of the tree is %.2n.", static_cast<double>(analyzer->GetLogLikelihood())),

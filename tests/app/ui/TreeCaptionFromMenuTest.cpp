@@ -97,7 +97,7 @@ TEST_F(TreeCaptionFromMenu, AnNJBootstrapTreeShowsItsLegend) {
   ASSERT_TRUE(w->CaptionDock()->isVisible());
   const std::string text = w->CaptionPanel()->PlainText();
   const double sbl = w->OriTreeBox().GetSBL(1);
-  const std::vector<std::string> pieces = {
+  const std::vector<std::string> fragments = {
       "Evolutionary relationships of the taxa",
       "The evolutionary history was inferred using the Neighbor-Joining method [1].",
       Format("The optimal tree with the sum of branch length = %.3f is shown.", sbl),
@@ -111,7 +111,7 @@ TEST_F(TreeCaptionFromMenu, AnNJBootstrapTreeShowsItsLegend) {
       "4. ",
       "Disclaimer"};
   std::size_t at = 0;
-  for (const std::string& p : pieces) {
+  for (const std::string& p : fragments) {
     const std::size_t found = text.find(p, at);
     ASSERT_NE(found, std::string::npos) << p << "\nin\n" << text;
     at = found + p.size();
@@ -157,7 +157,7 @@ TEST_F(TreeCaptionFromMenu, AParsimonyTreeShowsItsLengthAndIndices) {
   TTreeViewForm* w = OpenedExplorer();
   ASSERT_NE(w, nullptr);
   const std::string text = w->CaptionPanel()->PlainText();
-  const std::vector<std::string> pieces = {
+  const std::vector<std::string> fragments = {
       "Phylogenetic analysis by the Maximum Parsimony method",
       "The evolutionary history was inferred using the Maximum Parsimony method.",
       "length = 1,028",
@@ -168,7 +168,7 @@ TEST_F(TreeCaptionFromMenu, AParsimonyTreeShowsItsLengthAndIndices) {
       "encompassed 20 nucleotide sequences with 600 positions",
       "Disclaimer"};
   std::size_t at = 0;
-  for (const std::string& p : pieces) {
+  for (const std::string& p : fragments) {
     const std::size_t found = text.find(p, at);
     ASSERT_NE(found, std::string::npos) << p << "\nin\n" << text;
     at = found + p.size();
@@ -204,7 +204,7 @@ TEST_F(TreeCaptionFromMenu, ALikelihoodTreeShowsItsModelLikelihoodAndGammaShape)
   TModelInfo model;
   analyzer->GetModelInfo(model);
   const std::string text = w->CaptionPanel()->PlainText();
-  const std::vector<std::string> pieces = {
+  const std::vector<std::string> fragments = {
       "Phylogenetic analysis by the Maximum Likelihood method",
       "The phylogeny was inferred using the Maximum Likelihood method and Hasegawa-Kishino-Yano",
       Format("the tree with the highest log likelihood (%.2n) is shown.",
@@ -214,7 +214,7 @@ TEST_F(TreeCaptionFromMenu, ALikelihoodTreeShowsItsModelLikelihoodAndGammaShape)
       "encompassed 12 nucleotide sequences",
       "Disclaimer"};
   std::size_t at = 0;
-  for (const std::string& p : pieces) {
+  for (const std::string& p : fragments) {
     const std::size_t found = text.find(p, at);
     ASSERT_NE(found, std::string::npos) << p << "\nin\n" << text;
     at = found + p.size();
