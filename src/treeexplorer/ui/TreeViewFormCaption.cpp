@@ -8,12 +8,11 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTabBar>
-#include <filesystem>
+#include <algorithm>
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/PackProperties.h"
 #include "core/PascalRtl.h"
-#include "core/PrivateFolder.h"
 #include "core/UIServices.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "results/LegendGenerator.h"
@@ -95,7 +94,10 @@ TCaptionTreeBox CaptionBoxValues(TTreeBox& b) {
   c.CondenseValue = b.GetCondenseValue();
   c.NoOfTrees = b.NoOfTrees();
   c.TreeIndex = b.TreeIndex();
-  for (int i = 0; i <= b.NoOfTrees(); ++i) c.SBLs.push_back(b.GetSBL(i));
+  // Legends quote the sums of the consensus and of the shown tree only; completing every tree costs time.
+  c.SBLs.assign(static_cast<size_t>(std::max(c.TreeIndex, 0)) + 1, 0.0);
+  c.SBLs[0] = b.GetSBL(0);
+  if (c.TreeIndex > 0) c.SBLs[static_cast<size_t>(c.TreeIndex)] = b.GetSBL(c.TreeIndex);
   c.TimeFactor = b.TimeFactor;
   c.NumDupsBreakdown = b.NumDupsBreakdown();
   c.SiteIndexForCaption = b.SiteIndexForCaption();
