@@ -17,6 +17,9 @@
 #include "results/LegendGenerator.h"
 #include "results/MatrixExport.h"
 #include "results/TreeDisplaySetup.h"
+#include "results/ml_gamma_param_caption.h"
+#include "results/ml_substitution_pattern_caption.h"
+#include "results/ml_tstv_caption.h"
 #include "shell/WindowFactories.h"
 #include "tree/TreeList.h"
 
@@ -100,6 +103,17 @@ void TTreeDisplaySetup::DisplaySubstitutionPattern(std::unique_ptr<TAnalysisInfo
     legend.SetFlag("MatrixTable", table);
     legend.SetFlag("SubstitutionType", type);
     legend.SetFlag("Title", title);
+    std::string caption;
+    if (type == "Gamma") {
+      GenerateGammaParameterCaption(a, model, caption);
+      legend.SetFlag("SubstitutionPatternCaption", caption);
+    } else if (type == "TsTvBias") {
+      GenerateMLTsTvCaption(a, model, caption);
+      legend.SetFlag("SubstitutionPatternCaption", caption);
+    } else if (type == "Matrix") {
+      GenerateSubstitutionPatternCaption(a, model, caption);
+      legend.SetFlag("MLSubstitutionPatternCaption", caption);
+    }
     legend.AssignData(&a);
     std::unique_ptr<TDistPackProperties> dist;
     if (a.MyDistPack) legend.AssignData((dist = std::make_unique<TDistPackProperties>(*a.MyDistPack)).get());
@@ -328,6 +342,7 @@ void TTreeDisplaySetup::DisplayClockTest(std::unique_ptr<TAnalysisInfo> info) {
   TLegendGenerator legend;
   if (TemplateAvailable(kTemplate) && legend.GenerateLegendFromTemplate(kTemplate)) {
     for (const auto& [name, value] : flags) legend.SetDataFlag(name, value);
+    legend.SetFlag("ClockTestPage", "True");
     legend.AssignData(&a);
     std::unique_ptr<TDistPackProperties> dist;
     std::unique_ptr<TTreePackProperties> tree;

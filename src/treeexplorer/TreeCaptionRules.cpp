@@ -115,21 +115,7 @@ std::string QuarvestTypeStr(int32_t flags) {
 }
 
 std::string TreeCaptionTemplate(const TCaptionTemplateFacts& f) {
-  const auto holds = [&](TTreeType t) { return f.Pack && f.Pack->DoesContain(t); };
-  if (f.BoxKind == 4) return "lbs_vaduzaze.htm";
-  if (f.BoxKind == 2) return "Rizivoz.htm";
-  if (f.HasAnalysis && f.IsSubsampling) return "ML_tree.htm";
-  if (f.HasIQTreeResults) return "IQTree.htm";
-  if (f.HasAnalysis && f.ClockType == ctLocal) return "Rizivoz.htm";
-  if (f.HasAnalysis && f.Operation == dtdoZEZI) return "ZEZI.htm";
-  if (holds(ttAncState)) return "Infer_ancestral_sequences.htm";
-  if (holds(ttUserTree) && holds(ttClock)) return "ML_tree.htm";
-  if (holds(ttClock) || holds(ttClockTest)) return "Molecular_clock.htm";
-  const std::string method = f.Pack ? f.Pack->NameAcronym() : "";
-  if (method == "MP") return "MP_tree.htm";
-  if (method == "ML") return "ML_tree.htm";
-  if (f.HasAnalysis && f.Operation == dtdoGeneDupInference) return "Gene_duplication.htm";
-  return "Default_tree.htm";
+  return TreeTemplateName(f);
 }
 
 std::string ValuePositionCaption(bool traditionalStyle, bool shown, int32_t position) {

@@ -9,6 +9,7 @@
 
 #include "core/DistTreeDlgOption.h"
 #include "core/KestConsts.h"
+#include "results/template_helper.h"
 
 namespace kest {
 
@@ -31,15 +32,8 @@ enum TVaduzazeFlag : int32_t {
 };
 std::string QuarvestTypeStr(int32_t vaduzazeFlags);
 
-struct TCaptionTemplateFacts {
-  int32_t BoxKind = 0;  // 2 the vaduzaze box, 4 the little-bootstrap box
-  bool HasAnalysis = false;
-  bool IsSubsampling = false;
-  bool HasIQTreeResults = false;
-  TClockType ClockType = ctUnknown;
-  TDistTreeDlgOption Operation = dtdoPairwiseDist;
-  const TTreePack* Pack = nullptr;  // may be null
-};
+// The caption template's rule lives with the caption builders.
+using TCaptionTemplateFacts = TTreeTemplateFacts;
 std::string TreeCaptionTemplate(const TCaptionTemplateFacts& facts);
 
 // "above the branches", "below the branches", "next to the branches"; empty unless a rectangular tree

@@ -8,16 +8,16 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTabBar>
-#include <filesystem>
+#include <algorithm>
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/PackProperties.h"
-#include "core/EmbeddedResources.h"
 #include "core/PascalRtl.h"
-#include "core/PrivateFolder.h"
 #include "core/UIServices.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "results/LegendGenerator.h"
+#include "results/caption_helper.h"
+#include "results/template_helper.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
 #include "tree/TreeList.h"
@@ -62,13 +62,79 @@ int32_t PositionCode(TBranchInfoPosition p) {
   return p == bipAboveBranch ? 1 : p == bipBelowBranch ? 2 : 0;
 }
 
-// Templates come from the program's resources or the private folder; a build without one says so in
-// the caption instead of in a message box on every window.
-bool TemplateAvailable(const std::string& name) {
-  EmbeddedResourceEntry entry{};
-  std::error_code ec;
-  return FindEmbeddedResourceByPath("Private/Templates/" + name, entry) ||
-         std::filesystem::exists(GetPrivateFilePath("Private/Templates/" + name), ec);
+std::string TextProperty(const IPropertySource& source, const char* name) {
+  TPropertyValue v;
+  return source.GetProperty(name, v) ? v.Text : std::string();
+}
+
+// What the legends read of the shown box.
+TCaptionTreeBox CaptionBoxValues(TTreeBox& b) {
+  TCaptionTreeBox c;
+  c.BoxKind = b.BoxKind;
+  c.isConsensus = b.isConsensus();
+  c.isAncState = b.isAncState();
+  c.IsStats = b.GetIsStats();
+  c.IsBranchLength = b.isBranchLength();
+  c.ShowCharState = b.GetShowCharState();
+  c.ShowStats = b.ShowStats();
+  c.ShowStatsRange = b.ShowStatsRange();
+  c.ShowBLen = b.ShowBLen();
+  c.ShowTopologyOnly = b.ShowTopologyOnly();
+  c.IsCondensed = b.isCondensed;
+  c.CanShowTimeScale = b.CanShowTimeScale();
+  c.ShowDataCoverage = b.ShowDataCoverage();
+  c.ShowDivergenceTimes = b.ShowDivergenceTimes;
+  c.ShowHeightErrBar = b.ShowHeightErrBar;
+  c.IsGeneDups = b.IsGeneDups;
+  c.IsLinearized = b.isLinearized;
+  c.TreeStyle = b.TreeStyle();
+  c.StatsPosition = b.StatsPosition;
+  c.BLenPosition = b.BLenPosition;
+  c.ConsensusValue = b.ConsensusValue();
+  c.CondenseValue = b.GetCondenseValue();
+  c.NoOfTrees = b.NoOfTrees();
+  c.TreeIndex = b.TreeIndex();
+  // Legends quote the sums of the consensus and of the shown tree only; completing every tree costs time.
+  c.SBLs.assign(static_cast<size_t>(std::max(c.TreeIndex, 0)) + 1, 0.0);
+  c.SBLs[0] = b.GetSBL(0);
+  if (c.TreeIndex > 0) c.SBLs[static_cast<size_t>(c.TreeIndex)] = b.GetSBL(c.TreeIndex);
+  c.TimeFactor = b.TimeFactor;
+  c.NumDupsBreakdown = b.NumDupsBreakdown();
+  c.SiteIndexForCaption = b.SiteIndexForCaption();
+  c.TreeCI = b.TreeCI();
+  c.TreeRI = b.TreeRI();
+  c.TreeRCI = b.TreeRCI();
+  c.TreeCI_infosites = b.TreeCI_infosites();
+  c.TreeRI_infosites = b.TreeRI_infosites();
+  c.TreeRCI_infosites = b.TreeRCI_infosites();
+  return c;
+}
+
+// What the legends read of the window: its own caption properties and the parsimony length of the tree.
+TCaptionTreeWindow CaptionWindowValues(const IPropertySource& own, const TAnalysisInfo& a,
+                                       const TTreeBox& box) {
+  TCaptionTreeWindow w;
+  w.ActiveTabName = TextProperty(own, "ActiveTabName");
+  w.BLenCaption = TextProperty(own, "BLenCaption");
+  w.StatPosCaption = TextProperty(own, "StatPosCaption");
+  w.IsMLStr = TextProperty(own, "IsMLStr");
+  w.QuarvestTypeStr = TextProperty(own, "QuarvestTypeStr");
+  w.HasCalibrations = a.HasCalibrations();
+  const TTreeList* list = box.TreeList();
+  const int i = box.TreeIndex() > 0 ? box.TreeIndex() - 1 : 0;
+  if (list && i < list->Count())
+    w.ParsimonyTreeLength = static_cast<int32_t>(Round(list->GetItems(i)->Value()));
+  return w;
+}
+
+std::string AncStateModeName(const QObject& form) {
+  const std::pair<const char*, const char*> modes[] = {{"ActionAncStateShowAll", "Show All"},
+                                                       {"ActionAncStateShowMost", "Show Most Probable"},
+                                                       {"ActionAncStateHideAmbiguous", "Hide Ambiguous"}};
+  for (const auto& [action, name] : modes)
+    if (const QAction* x = form.findChild<QAction*>(QString::fromLatin1(action)); x && x->isChecked())
+      return name;
+  return "";
 }
 
 }  // namespace
@@ -130,34 +196,35 @@ void TTreeViewForm::UpdateCaption() {
   TAnalysisInfo* a = FState.Analysis.get();
   if (FIgnoreMouse || !a || !FCurrent) return;
   try {
-    TCaptionTemplateFacts facts;
-    facts.BoxKind = FCurrent->BoxKind;
-    facts.HasAnalysis = true;
-    facts.IsSubsampling = a->IsSubsampling;
-    facts.ClockType = a->ClockType;
-    facts.Operation = a->InitialUsrOperation;
-    facts.Pack = a->MyTreePack.get();
-    const std::string name = TreeCaptionTemplate(facts);
-    if (!TemplateAvailable(name)) {
-      FCaptionHtml = "<p>Caption not available: the template " + name + " is not part of this build.</p>";
-    } else {
-      if (!FCaptionSource) FCaptionSource = std::make_unique<TCaptionSource>(*this);
-      TLegendGenerator& legend = LegendGenerator();
-      legend.Clear();
-      if (!legend.GenerateLegendFromTemplate(name)) return;
-      legend.AssignData(a);
-      std::unique_ptr<TTreePackProperties> tree;
-      std::unique_ptr<TDistPackProperties> dist;
-      if (a->MyTreePack)
-        legend.AssignData((tree = std::make_unique<TTreePackProperties>(*a->MyTreePack)).get());
-      if (a->MyDistPack)
-        legend.AssignData((dist = std::make_unique<TDistPackProperties>(*a->MyDistPack)).get());
-      if (a->AnalysisSummary) legend.AssignData(a->AnalysisSummary.get());
-      legend.AssignData(FCaptionSource.get());
-      legend.SetFlag("DisplayingDivTimes", FCurrent->ShowDivergenceTimes ? "True" : "False");
-      legend.SetFlag("DisplayingErrorBars", FCurrent->ShowHeightErrBar ? "True" : "False");
-      FCaptionHtml = legend.GenerateLegendAndReferences();
+    if (!FCaptionSource) FCaptionSource = std::make_unique<TCaptionSource>(*this);
+    TLegendGenerator& legend = LegendGenerator();
+    legend.Clear();
+    std::string error;
+    if (!LoadTreeTemplate(a, FCurrent->BoxKind, error, legend, FIQTreeLink != nullptr)) {
+      UI().ShowMessage("Failed to generate caption: " + error);
+      return;
     }
+    const TCaptionTreeBox box = CaptionBoxValues(*FCurrent);
+    const TCaptionTreeWindow window = CaptionWindowValues(*FCaptionSource, *a, *FCurrent);
+    TCaptionHelper helper;
+    helper.TreeBox = &box;
+    helper.TreeViewForm = &window;
+    helper.AnalysisInfo = a;
+    helper.Analyzer = FState.Analyzer.get();
+    helper.MolecularClockTest = FCaptionSource->MolecularClockTest;
+    helper.DisplayingDivTimes = FCurrent->ShowDivergenceTimes;
+    helper.DisplayingErrorBars = FCurrent->ShowHeightErrBar;
+    if (FCurrent->isAncState()) {
+      helper.AncStateMode = AncStateModeName(*this);
+      const QAction* extended = findChild<QAction*>(QStringLiteral("ActionAncStateExtended"));
+      helper.UseExtendedIupac = extended && extended->isChecked();
+    }
+    helper.SetCaptionFlags(legend);
+    if (a->AnalysisSummary) legend.AssignData(a->AnalysisSummary.get());
+    legend.AssignData(FCaptionSource.get());
+    legend.SetFlag("DisplayingDivTimes", FCurrent->ShowDivergenceTimes ? "True" : "False");
+    legend.SetFlag("DisplayingErrorBars", FCurrent->ShowHeightErrBar ? "True" : "False");
+    FCaptionHtml = legend.GenerateLegendAndReferences();
   } catch (const std::exception& e) {
     if (SessionTestMode()) throw;
     UI().ShowErrorMessage(std::string("An application error occurred when refreshing the tree caption: ") +
