@@ -33,6 +33,7 @@
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "core/helpfiles.h"
+#include "tree/Calibrations.h"
 #include "external/IQTreeLink.h"
 #include "results/LegendGenerator.h"
 #include "results/TreeExplorerOpeners.h"
