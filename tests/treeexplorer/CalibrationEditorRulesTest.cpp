@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "support/TestSupport.h"
@@ -230,8 +229,9 @@ TEST_F(CalibrationImport, OverwritingReplacesInPlaceAndCancelKeepsTheOldOne) {
 }
 
 TEST_F(CalibrationImport, TwoCalibrationsForOneNodeInTheFileDisableTheLaterOne) {
-  EXPECT_FALSE(Import(Lines({"!MRCA='a-b' TaxonA='a' TaxonB='b' MinTime=10 MaxTime=20 calibrationName='first';",
-                             "!MRCA='x' TaxonA='b' TaxonB='a' MinTime=12 MaxTime=22 calibrationName='second';"})));
+  EXPECT_FALSE(
+      Import(Lines({"!MRCA='a-b' TaxonA='a' TaxonB='b' MinTime=10 MaxTime=20 calibrationName='first';",
+                    "!MRCA='x' TaxonA='b' TaxonB='a' MinTime=12 MaxTime=22 calibrationName='second';"})));
   ASSERT_EQ(Target.Count(), 2);
   EXPECT_TRUE(Target.GetCalibration(0)->IsValid);
   EXPECT_FALSE(Target.GetCalibration(1)->IsValid);

@@ -288,7 +288,7 @@ void TCalibrationDlg::BuildControls() {
       dropDown("NewCalibrationFromSelectedNodeButton", "&Calibrate Selected Node");
   // The drop-down remembers which button it came from.
   for (QToolButton* b : {NewCalibrationFromMrcaButton, NewCalibrationFromSelectedNodeButton})
-    connect(b, &QToolButton::pressed, this, [this, b] { FTypeMenuOrigin = b; });
+    b->installEventFilter(this);
   auto plain = [this](const char* name, const char* caption, std::function<void()> run) {
     auto* b = new QToolButton(ToolBar1);
     b->setObjectName(QString::fromLatin1(name));
@@ -410,6 +410,16 @@ void TCalibrationDlg::BuildControls() {
   ProgressBar->setMaximumWidth(100);
   StatusBar->addPermanentWidget(ProgressBar);
   setStatusBar(StatusBar);
+}
+
+bool TCalibrationDlg::eventFilter(QObject* watched, QEvent* event) {
+  // The pointer entering a drop-down button, or pressing it, decides what its menu's items do.
+  if (watched == NewCalibrationFromMrcaButton || watched == NewCalibrationFromSelectedNodeButton) {
+    const QEvent::Type t = event->type();
+    if (t == QEvent::Enter || t == QEvent::MouseButtonPress || t == QEvent::ContextMenu)
+      FTypeMenuOrigin = static_cast<QToolButton*>(watched);
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 // ---- Set-up ----
@@ -564,6 +574,7 @@ void TCalibrationDlg::RepaintTree() {
 void TCalibrationDlg::RefreshMarkers(bool selectedOnly) {
   if (!FTreeBox) return;
   FTreeBox->SetCalibrations(*FCalibrations, !selectedOnly);
+  FCalibratedNodeIds.clear();
   FCalibrations->GetCalibratedDisplayNodeIds(!selectedOnly, FCalibratedNodeIds);
   RepaintTree();
 }

@@ -225,6 +225,7 @@ TEST_F(CalibrationEditor, TheWindowRefusesWhatCannotBeFinished) {
   });
   test::ClickDropDown(e.NewCalibrationFromMrcaButton, QStringLiteral("Normal"));
   EXPECT_TRUE(stayed);
+  ASSERT_FALSE(test::RecordingUI().Log().empty());
   EXPECT_EQ(test::RecordingUI().Log().at(0).Text,
             "Please provide a valid numeric value ( > 0) for the distribution standard deviation");
   ASSERT_EQ(e.GetCalibrationCount(), 1);
@@ -249,6 +250,7 @@ TEST_F(CalibrationEditor, TheWindowRefusesWhatCannotBeFinished) {
   test::WhenModal<TCalibrationParamsDlg>(
       [](TCalibrationParamsDlg* d) { ClickAction(d->ToolBar1, d->CancelAction); });
   test::ClickDropDown(e.NewCalibrationFromSelectedNodeButton, QStringLiteral("Normal"));
+  ASSERT_FALSE(test::RecordingUI().Log().empty());
   ASSERT_EQ(test::RecordingUI().Log().at(0).Caption, "Delete Calibration?");
   ASSERT_EQ(e.GetCalibrationCount(), 2)
       << "one of the two on the focused node went, the new one was cancelled";
@@ -376,7 +378,9 @@ TEST_F(CalibrationEditor, TipDatesFromNamesBecomeSampleTimeRows) {
   TTreeViewForm& w = OpenText("((A_2019-05-01:1,B_2020-12-31:1):1,C_x:2);");
   TCalibrationDlg& e = w.CalibrationDlg();
   e.SetCalibrationType(ctSampleTimes);
-  ClickNode(w, 1);
+  // Tips are hit by their names, which the picture search does not find; the focus is set as a click sets it.
+  w.OriTreeBox().FocusOnNode(1);
+  w.TreeActionListUpdate();
   test::ClickThrough(w.menuBar(), "Compute", {"Calibrate the Selected Node"});
   ASSERT_TRUE(e.isVisible());
   ASSERT_EQ(e.GetCalibrationCount(), 1) << "a sample time for the focused tip";
@@ -393,7 +397,8 @@ TEST_F(CalibrationEditor, TipDatesFromNamesBecomeSampleTimeRows) {
   test::ClickThrough(e.menuBar(), "Calibration", {"Extract Sample Times From Names"});
   ASSERT_EQ(e.GetCalibrationCount(), 2) << "A's date already there is kept, B's arrives";
   EXPECT_EQ(e.SampleTimesCheckListBox->count(), 2);
-  EXPECT_EQ(e.GetCalibrations().GetCalibration(1)->TaxonA, "B_2020-12-31");
+  EXPECT_EQ(e.GetCalibrations().GetCalibration(1)->TaxonA, "B 2020-12-31")
+      << "names are cleaned as taxon names";
 
   // A tip-date name with a double quote is refused at Finished.
   e.SampleTimesCheckListBox->setCurrentRow(1);
