@@ -77,7 +77,7 @@ void TDensityPlot::Clear() {
 void TDensityPlot::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF plot = QRectF(rect()).adjusted(44, 10, -12, -24);
+  const QRectF plot = QRectF(rect()).adjusted(44, 10, -36, -24);
   p.setPen(Qt::black);
   p.drawLine(plot.bottomLeft(), plot.bottomRight());
   p.drawLine(plot.bottomLeft(), plot.topLeft());
@@ -125,6 +125,7 @@ TCalibrationParamsDlg::TCalibrationParamsDlg(QWidget* parent) : QDialog(parent) 
   setWindowTitle(QString::fromStdString(VersionCaptionPrefix() + ": Calibration Parameters"));
   BuildControls();
   RestoreSettings();
+  setMinimumWidth(540);
 }
 
 TCalibrationParamsDlg::~TCalibrationParamsDlg() = default;

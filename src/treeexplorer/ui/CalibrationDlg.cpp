@@ -274,13 +274,16 @@ void TCalibrationDlg::BuildControls() {
   ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
   ToolBar1->addAction(LoadDataAction);
   ToolBar1->addAction(ExportCalibrationDataAction);
+  // The calibrate drop-downs get a row of their own so the editor stays narrow.
+  ToolBar4 = new QToolBar(central);
+  ToolBar4->setObjectName(QStringLiteral("ToolBar4"));
   auto dropDown = [this](const char* name, const char* caption) {
-    auto* b = new QToolButton(ToolBar1);
+    auto* b = new QToolButton(ToolBar4);
     b->setObjectName(QString::fromLatin1(name));
     b->setText(QString::fromLatin1(caption));
     b->setMenu(CalibrationPopupMenu);
     b->setPopupMode(QToolButton::InstantPopup);
-    ToolBar1->addWidget(b);
+    ToolBar4->addWidget(b);
     return b;
   };
   NewCalibrationFromMrcaButton = dropDown("NewCalibrationFromMrcaButton", "Calibrate &MRCA");
@@ -290,7 +293,7 @@ void TCalibrationDlg::BuildControls() {
   for (QToolButton* b : {NewCalibrationFromMrcaButton, NewCalibrationFromSelectedNodeButton})
     b->installEventFilter(this);
   auto plain = [this](const char* name, const char* caption, std::function<void()> run) {
-    auto* b = new QToolButton(ToolBar1);
+    auto* b = new QToolButton(ToolBar4);
     b->setObjectName(QString::fromLatin1(name));
     b->setText(QString::fromLatin1(caption));
     connect(b, &QToolButton::clicked, this, [run = std::move(run)] {
@@ -300,7 +303,7 @@ void TCalibrationDlg::BuildControls() {
         UI().ShowErrorMessage(e.what());
       }
     });
-    ToolBar1->addWidget(b);
+    ToolBar4->addWidget(b);
     return b;
   };
   NewSampleTimeFromMrcaBtn =
@@ -309,6 +312,7 @@ void TCalibrationDlg::BuildControls() {
                                            [this] { CalibrateSelectedNodeActionExecute(nullptr); });
   ToolBar1->addAction(RemoveCalibrationAction);
   layout->addWidget(ToolBar1);
+  layout->addWidget(ToolBar4);
 
   WelcomeMsgLbl =
       new QLabel(QStringLiteral("<a href=\"#\" style=\"color:%1\">First time User? Click Here.</a>")
@@ -436,8 +440,8 @@ void TCalibrationDlg::SetCalibrationType(TCalibrationType kind) {
   PageControl1->setTabVisible(1, !div);
   PageControl1->setCurrentWidget(div ? CalibrationsTab : SampleTimesTab);
   auto showButton = [this](QToolButton* b, bool on) {
-    for (QAction* a : ToolBar1->actions())
-      if (ToolBar1->widgetForAction(a) == b) a->setVisible(on);
+    for (QAction* a : ToolBar4->actions())
+      if (ToolBar4->widgetForAction(a) == b) a->setVisible(on);
   };
   showButton(NewCalibrationFromMrcaButton, div);
   showButton(NewCalibrationFromSelectedNodeButton, div);

@@ -98,7 +98,7 @@ class TCalibrationDlg : public QMainWindow {
   QComboBox* SampleTimesTaxonComboBox;
   QLineEdit *SampleTimeEdit, *SampleTimesNameEdit;
   QLabel* SampleTimesErrorMsg;
-  QToolBar *ToolBar1, *ToolBar2, *ToolBar3;
+  QToolBar *ToolBar1, *ToolBar2, *ToolBar3, *ToolBar4;
   QToolButton *NewCalibrationFromMrcaButton, *NewCalibrationFromSelectedNodeButton, *NewSampleTimeFromMrcaBtn,
       *NewSampleTimeFromSelectedNodeBtn;
   QMenu *CalibrationPopupMenu, *TreePopupMenu, *CalibrateNodePopupItem;

@@ -2,6 +2,8 @@
 // the original tree, and the calibrations it hands back.
 #include <QAction>
 #include <QDockWidget>
+#include <QTimer>
+#include <algorithm>
 
 #include "core/KestErrors.h"
 #include "core/UIServices.h"
@@ -83,6 +85,9 @@ void TTreeViewForm::ActionAddCalibrationExecute(QObject* sender) {
     if (FCalibrations && e.GetCalibrationCount() == 0) e.SetCalibrations(*FCalibrations);
     FCalibrationDock->show();
     e.show();
+    resizeDocks({FCalibrationDock}, {std::max(460, width() * 2 / 5)}, Qt::Horizontal);
+    // The tree fits what the editor leaves of the window once the layout has settled.
+    QTimer::singleShot(0, this, [this] { AutoSizeTree(true); });
   }
   b.ShowCalibratedNodeMarker = true;
   const int node = b.FocusIndex;
