@@ -148,8 +148,9 @@ class TThrottledProgress {
 }  // namespace
 
 bool ImportCalibrationLines(TCalibrations& target, const TStringList& lines, bool fromSearch,
-                            const TCalibrationImportHost& host, bool& savedToFile) {
+                            const TCalibrationImportHost& host, bool& savedToFile, int* taken) {
   bool result = true;
+  if (taken) *taken = 0;
   const bool haveTree = static_cast<bool>(host.Finalize);
   try {
     TCalibrations incoming;
@@ -217,6 +218,7 @@ bool ImportCalibrationLines(TCalibrations& target, const TStringList& lines, boo
     for (int i = 0; i < incoming.Count(); ++i) {
       const int index = target.Add(incoming.GetCalibration(i)->Clone(), overwrite);
       if (index >= 0) savedToFile = false;
+      if (taken) ++*taken;
       progress.Report(i, incoming.Count(), "finalizing calibrations...");
     }
     target.FreeNodeLookup();

@@ -68,8 +68,9 @@ struct TCalibrationImportHost {
 
 // Imports the lines into target; messages and the overwrite question go through the UI services. True
 // when everything came in without a problem; savedToFile is cleared when a calibration was added. A parse
-// or binding error leaves target unchanged.
+// or binding error leaves target unchanged. taken, when given, receives the number of calibrations added
+// or overwritten.
 bool ImportCalibrationLines(TCalibrations& target, const TStringList& lines, bool fromSearch,
-                            const TCalibrationImportHost& host, bool& savedToFile);
+                            const TCalibrationImportHost& host, bool& savedToFile, int* taken = nullptr);
 
 }  // namespace kest

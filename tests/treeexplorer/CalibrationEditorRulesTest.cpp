@@ -214,7 +214,10 @@ TEST_F(CalibrationImport, OverwritingReplacesInPlaceAndCancelKeepsTheOldOne) {
   ASSERT_TRUE(Import(Lines({"!MRCA='a-b' TaxonA='a' TaxonB='b' MinTime=10 MaxTime=20;"})));
   test::RecordingUI().Clear();
   test::RecordingUI().QueueAnswer(mrNo);
-  EXPECT_TRUE(Import(Lines({"!MRCA='a-b' TaxonA='a' TaxonB='b' Time=42;"}), true));
+  int taken = -1;
+  EXPECT_TRUE(ImportCalibrationLines(Target, Lines({"!MRCA='a-b' TaxonA='a' TaxonB='b' Time=42;"}), true,
+                                     Host, Saved, &taken));
+  EXPECT_EQ(taken, 0);
   ASSERT_EQ(Target.Count(), 1);
   EXPECT_DOUBLE_EQ(Target.GetCalibration(0)->GetMinTime(), 10) << "Cancel keeps the old calibration";
   const auto log = test::RecordingUI().Log();
@@ -223,7 +226,9 @@ TEST_F(CalibrationImport, OverwritingReplacesInPlaceAndCancelKeepsTheOldOne) {
             "A calibration for the selected node already exists. Overwrite the existing calibration?");
   EXPECT_EQ(log[0].ButtonCaptions, (std::vector<std::string>{"Overwrite Existing", "Cancel"}));
   test::RecordingUI().QueueAnswer(mrYes);
-  EXPECT_TRUE(Import(Lines({"!MRCA='a-b' TaxonA='a' TaxonB='b' Time=42;"}), true));
+  EXPECT_TRUE(ImportCalibrationLines(Target, Lines({"!MRCA='a-b' TaxonA='a' TaxonB='b' Time=42;"}), true,
+                                     Host, Saved, &taken));
+  EXPECT_EQ(taken, 1);
   ASSERT_EQ(Target.Count(), 1) << "an overwrite adds no row";
   EXPECT_DOUBLE_EQ(Target.GetCalibration(0)->GetMinTime(), 42);
 }

@@ -48,6 +48,7 @@
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreePictureWidget.h"
 #include "treeexplorer/CalibrationEditorRules.h"
+#include "treeexplorer/ui/QuarvestSearchFace.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 
 namespace kest {
@@ -212,15 +213,22 @@ void TCalibrationDlg::BuildActions() {
   });
   NewSampleTimeItem =
       make("NewSampleTimeItem", "New &Sample Time", [this] { CalibrateSelectedNodeActionExecute(nullptr); });
-  auto notHere = [] { UI().ShowMessage("The Quarvest search windows are not in this build."); };
-  QuarvestNameSearchItem = make("QuarvestNameSearchItem", "Map NCBI ID", notHere);
+  QuarvestNameSearchItem =
+      make("QuarvestNameSearchItem", "Map NCBI ID", [this] { QuarvestNameSearchActionExecute(); });
   QuarvestNameSearchItem->setToolTip(QStringLiteral("Search the Quarvest database for the selected name"));
-  QuarvestTimeSearchItem = make("QuarvestTimeSearchItem", "Fetch Time from Quarvest", notHere);
+  QuarvestTimeSearchItem = make("QuarvestTimeSearchItem", "Fetch Time from Quarvest",
+                                [this] { QuarvestTimeSearchActionExecute(QuarvestTimeSearchItem); });
   QuarvestTimeSearchItem->setToolTip(
       QStringLiteral("Search the Quarvest database for an estimated divergence time"));
-  EditNcbiIdItem = make("EditNcbiIdItem", "Set/Edit NCBI Id", notHere);
-  QuarvestClearNameItem = make("QuarvestClearNameItem", "Clear Mapped Name", notHere);
-  QuarvestClearAllNamesItem = make("QuarvestClearAllNamesItem", "Clear All Mapped Names", notHere);
+  EditNcbiIdItem = make("EditNcbiIdItem", "Set/Edit NCBI Id", [this] { EditNcbiIdActionExecute(); });
+  EditNcbiIdItem->setToolTip(QStringLiteral("Manually enter/edit the NCBI ID for the selected taxon"));
+  QuarvestClearNameItem =
+      make("QuarvestClearNameItem", "Clear Mapped Name", [this] { ClearNameMapActionExecute(); });
+  QuarvestClearNameItem->setToolTip(
+      QStringLiteral("Remove the taxon name search result from the selected taxon"));
+  QuarvestClearAllNamesItem = make("QuarvestClearAllNamesItem", "Clear All Mapped Names",
+                                   [this] { ClearAllMappedNamesActionExecute(); });
+  QuarvestClearAllNamesItem->setToolTip(QStringLiteral("Remove all name mappings"));
 }
 
 void TCalibrationDlg::BuildControls() {
@@ -625,6 +633,8 @@ void TCalibrationDlg::ShowProgress(int percent, const std::string& text) {
 
 void TCalibrationDlg::CloseSearchWindows() {
   if (FQuickHelpDlg) FQuickHelpDlg->close();
+  if (FNameSearchDlg) FNameSearchDlg->Hide();
+  if (FTimeSearchDlg) FTimeSearchDlg->Hide();
 }
 
 // ---- Creating ----
@@ -1201,7 +1211,7 @@ bool TCalibrationDlg::LoadCalibrationFile(const std::string& fileName) {
   }
 }
 
-bool TCalibrationDlg::ImportCalibrations(const TStringList& lines, bool fromSearch) {
+bool TCalibrationDlg::ImportCalibrations(const TStringList& lines, bool fromSearch, int* taken) {
   const QString noted = StatusBar->currentMessage();
   const bool hadCalibrations = FCalibrations->Count() > 0;
   TCalibrationImportHost host;
@@ -1215,7 +1225,7 @@ bool TCalibrationDlg::ImportCalibrations(const TStringList& lines, bool fromSear
   QElapsedTimer clock;
   clock.start();
   host.Clock = [&clock] { return static_cast<int64_t>(clock.elapsed()); };
-  const bool result = ImportCalibrationLines(*FCalibrations, lines, fromSearch, host, FSavedToFile);
+  const bool result = ImportCalibrationLines(*FCalibrations, lines, fromSearch, host, FSavedToFile, taken);
   RebuildRows();
   StatusBar->showMessage(noted);
   ProgressBar->setValue(0);
@@ -1315,10 +1325,13 @@ void TCalibrationDlg::UpdateTreePopupStates() {
     f.NameFocused = FTreeBox->IsNameFocused();
     f.TipFocused = FTreeBox->FocusIndex >= 1 && FTreeBox->FocusIndex <= FTreeBox->NoOfOTUs();
     f.RootFocused = FTreeBox->IsRootFocused();
+    const int tip = FocusedTaxon();
+    f.FocusedTipMapped = tip >= 1 && tip <= FTreeBox->NoOfOTUs() && NameMapping(tip - 1);
     f.FocusedNodeCalibrated = std::find(FCalibratedNodeIds.begin(), FCalibratedNodeIds.end(),
                                         FTreeBox->FocusIndex) != FCalibratedNodeIds.end();
   }
   f.DivergenceTimes = FCalibrationType == ctDivergenceTimes;
+  f.AnyNameMapped = HasNameMappings();
   const TCalibrationTreeMenuStates s = CalibrationTreeMenuStates(f);
   ShowInfoMenuItem->setEnabled(s.ShowInfo);
   CalibrateNodePopupItem->setEnabled(s.CalibrateNode);

@@ -30,6 +30,10 @@ class TAnalysisInfo;
 class TTreeBox;
 class TTreeViewForm;
 class TNonModalMessageDlg;
+class IQuarvestNameSearch;
+class IQuarvestTimeSearch;
+class TQuarvestTaxonData;
+class TQuarvestMap;
 
 enum TCalibrationEditorUsage : uint8_t { ceuQuiet, ceuNotifyOnClose, ceuSaveToFile };
 
@@ -77,7 +81,7 @@ class TCalibrationDlg : public QMainWindow {
   void CloseActionExecute();
   void LoadDataActionExecute();
   bool LoadCalibrationFile(const std::string& fileName);
-  bool ImportCalibrations(const TStringList& lines, bool fromSearch);
+  bool ImportCalibrations(const TStringList& lines, bool fromSearch, int* taken = nullptr);
   bool SaveCalibrationsToFile();
   void ExportCalibrationDataActionExecute();
   void ExportSelectedCalibrations();
@@ -90,6 +94,21 @@ class TCalibrationDlg : public QMainWindow {
   void FirstTimeUserActionExecute();
   // The tree menu's items enabled for the current focus.
   void UpdateTreePopupStates();
+
+  // ---- Quarvest (CalibrationDlgQuarvest.cpp) ----
+  void QuarvestNameSearchActionExecute();
+  void QuarvestTimeSearchActionExecute(QObject* sender);
+  void EditNcbiIdActionExecute();
+  void ClearNameMapActionExecute();
+  void ClearAllMappedNamesActionExecute();
+  // The name search window's choice: kept per taxon and shown beside the tip.
+  void ApplyNameMapping(const TQuarvestTaxonData& record);
+  // The time search's choice becomes a calibration that keeps the map.
+  void ImportSearchResult(const TQuarvestMap& map);
+  void TreeFocusChanged();
+  void RestoreQuarvestState();
+  const TQuarvestTaxonData* NameMapping(int taxonIndex) const;
+  bool HasNameMappings() const;
 
   // ---- Controls ----
   QTabWidget* PageControl1;
@@ -147,6 +166,12 @@ class TCalibrationDlg : public QMainWindow {
   int NumTaxa() const;
   TCalibrationCategory CategoryOf(QObject* sender) const;
   void CloseSearchWindows();
+  void EnsureNameSearchDlg(int nodeIndex);
+  bool EnsureTimeSearchFrame();
+  std::unique_ptr<TQuarvestMap> BuildTimeSearchMap();
+  // The tip the name commands act on (node number), -1 when nothing is focused.
+  int FocusedTaxon() const;
+  void ClearMapping(int taxonIndex);
 
   std::unique_ptr<TCalibrations> FCalibrations;
   TCalibrationType FCalibrationType = ctDivergenceTimes;
@@ -161,6 +186,10 @@ class TCalibrationDlg : public QMainWindow {
   std::vector<int32_t> FCalibratedNodeIds;
   TNonModalMessageDlg* FQuickHelpDlg = nullptr;
   std::vector<QAction*> FTypeItems;
+  std::unique_ptr<IQuarvestNameSearch> FNameSearchDlg;
+  std::unique_ptr<IQuarvestTimeSearch> FTimeSearchDlg;
+  // One record per taxon once mapped; the tree's tips point at them.
+  std::vector<std::unique_ptr<TQuarvestTaxonData>> FNameMappings;
 };
 
 }  // namespace kest

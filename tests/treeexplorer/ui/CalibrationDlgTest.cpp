@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "app/KestMainForm.h"
 #include "core/PrivateFolder.h"
@@ -38,6 +39,7 @@
 #include "tree/Calibrations.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreePictureWidget.h"
+#include "treeexplorer/ui/QuarvestSearchFace.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 
 // The calibration editor as a user meets it: a tree opened from the main window, the explorer's
@@ -445,6 +447,149 @@ TEST_F(CalibrationEditor, TheTreeSideRefusesTheRootAndAutoFitOnRadiationAndCircl
   // A tip-date editor never offers to create a calibration from the tree.
   e.SetCalibrationType(ctSampleTimes);
   EXPECT_FALSE(e.CalibrateNodePopupItem->menuAction()->isVisible());
+}
+
+// Scripted stand-ins for the Quarvest windows: they keep what the editor hands them and answer as a user
+// of those windows would.
+class TStandInNameSearch : public IQuarvestNameSearch {
+ public:
+  void ResetSearch() override { ++Resets; }
+  void SetTaxa(const TStringList& names, int taxon) override {
+    Names = names;
+    Taxon = taxon;
+  }
+  void SelectTaxon(int taxon) override { Taxon = taxon; }
+  void SearchById(int32_t id, int taxon) override {
+    TQuarvestTaxonData r;
+    r.OtuIndex = taxon;
+    r.OtuName = Names[taxon];
+    r.NcbiId = id;
+    r.ScientificName = "taxon " + std::to_string(id);
+    OnNameMapped(r);
+  }
+  void ShowAt(int, int) override { Shown = true; }
+  bool IsShown() const override { return Shown; }
+  void Hide() override { Shown = false; }
+  TStringList Names;
+  int Taxon = -1, Resets = 0;
+  bool Shown = false;
+};
+
+class TStandInTimeSearch : public IQuarvestTimeSearch {
+ public:
+  void InitForNodes(int n) override { Nodes = n; }
+  bool HasMapForNode(int n) const override { return Maps.count(n) > 0; }
+  void ShowNode(int n) override { ShownNode = n; }
+  void AddMap(const TQuarvestMap& map) override {
+    auto copy = std::make_unique<TQuarvestMap>(map.NodeId);
+    copy->Assign(map);
+    ShownNode = map.NodeId;
+    Maps[map.NodeId] = std::move(copy);
+  }
+  void ShowNoData() override { ShownNode = 0; }
+  void TimeSearchActionExecute(QObject*) override { ++Searches; }
+  void ShowAt(int, int) override { Shown = true; }
+  bool IsShown() const override { return Shown; }
+  void Hide() override { Shown = false; }
+  int Width() const override { return 300; }
+  // The user picks a uniform range of the shown node's estimates.
+  void Choose(double low, double high) {
+    TQuarvestMap& m = *Maps.at(ShownNode);
+    m.CalibrationType = qcUniform;
+    m.CiLow = low;
+    m.CiHigh = high;
+    OnImport(m);
+  }
+  std::map<int, std::unique_ptr<TQuarvestMap>> Maps;
+  int Nodes = 0, ShownNode = -1, Searches = 0;
+  bool Shown = false;
+};
+
+TEST_F(CalibrationEditor, QuarvestTimesBecomeCalibrationsThatKeepTheirMaps) {
+  TStandInNameSearch* names = nullptr;
+  TStandInTimeSearch* times = nullptr;
+  const TQuarvestWindowsMaker previous =
+      SetQuarvestWindowsMaker({[&](QWidget*) -> std::unique_ptr<IQuarvestNameSearch> {
+                                 auto p = std::make_unique<TStandInNameSearch>();
+                                 names = p.get();
+                                 return p;
+                               },
+                               [&](QWidget*) -> std::unique_ptr<IQuarvestTimeSearch> {
+                                 auto p = std::make_unique<TStandInTimeSearch>();
+                                 times = p.get();
+                                 return p;
+                               }});
+  TTreeViewForm& w = OpenSeeded();
+  TTreeBox& b = w.OriTreeBox();
+  TCalibrationDlg& e = AddFromExplorer(
+      w, Mrca(w, "a", "b"), [](TCalibrationParamsDlg* d) { ClickAction(d->ToolBar1, d->CancelAction); });
+  const int node = Mrca(w, "a", "b");
+  const TStringList otus = b.GetOTUNames();
+  const int tipA = otus.IndexOf("a") + 1, tipB = otus.IndexOf("b") + 1;
+  auto fetch = [&] {
+    ClickNode(w, node);
+    test::RecordingUI().Clear();
+    e.QuarvestTimeSearchItem->trigger();
+    return test::RecordingUI().LastText();
+  };
+  // Map a tip by typing its NCBI id; the stand-in looks it up.
+  auto mapTip = [&](int tip, const char* id) {
+    b.FocusOnNode(tip);
+    test::RecordingUI().QueueInput(id);
+    e.EditNcbiIdItem->trigger();
+  };
+  const std::string lineages =
+      "The time search requires that at least 1 taxon name from each descendant lineage has been resolved. ";
+  EXPECT_EQ(fetch(), lineages + "Please use the name search tool first.");
+
+  b.FocusOnNode(tipB);
+  e.QuarvestNameSearchItem->trigger();
+  ASSERT_NE(names, nullptr);
+  EXPECT_TRUE(names->Shown);
+  EXPECT_EQ(names->Taxon, tipB - 1);
+  mapTip(tipB, "9606");
+  ASSERT_NE(e.NameMapping(tipB - 1), nullptr);
+  EXPECT_EQ(b.Node(tipB)->mappedName, "<taxon 9606>");
+  EXPECT_EQ(fetch(), lineages + "Please use the \"Map NCBI ID\" action on tip names first.");
+  mapTip(tipA, "9606");
+  EXPECT_EQ(fetch(),
+            "The time search requires at least 2 \"distinct\" taxa. Please use the \"Map NCBI ID\" action to "
+            "update "
+            "the name mappings.");
+  ASSERT_NE(times, nullptr);
+  EXPECT_EQ(times->Searches, 0) << "no search starts";
+  mapTip(tipA, "10090");
+  EXPECT_EQ(fetch(), "");
+  EXPECT_EQ(times->Searches, 1);
+  ASSERT_TRUE(times->HasMapForNode(node));
+  EXPECT_EQ(times->Maps.at(node)->TaxaCount(), 2);
+
+  times->Choose(60, 90);
+  ASSERT_EQ(e.GetCalibrationCount(), 1);
+  const TCalibrationTime& c = *e.GetCalibrations().GetCalibration(0);
+  EXPECT_EQ(c.GetTimesDisplayText(), "[60.0 - 90.0]");
+  EXPECT_EQ(c.GetDisplayNodeId(), node);
+  auto* kept = dynamic_cast<TQuarvestMap*>(c.QuarvestMap.get());
+  ASSERT_NE(kept, nullptr) << "the calibration keeps its map";
+  EXPECT_EQ(kept->NodeId, node);
+  EXPECT_EQ(kept->TaxaCount(), 2);
+
+  // A second time for the same node: Cancel keeps the old calibration.
+  test::RecordingUI().Clear();
+  test::RecordingUI().QueueAnswer(mrNo);
+  times->Choose(10, 20);
+  ASSERT_EQ(test::RecordingUI().Log().size(), 1u);
+  EXPECT_EQ(test::RecordingUI().Log()[0].ButtonCaptions.back(), "Cancel");
+  ASSERT_EQ(e.GetCalibrationCount(), 1);
+  EXPECT_EQ(e.GetCalibrations().GetCalibration(0)->GetTimesDisplayText(), "[60.0 - 90.0]");
+
+  // Clearing a mapped name takes the taxon out of the calibration's map too.
+  b.FocusOnNode(tipA);
+  e.QuarvestClearNameItem->trigger();
+  EXPECT_EQ(e.NameMapping(tipA - 1), nullptr);
+  EXPECT_EQ(kept->TaxaCount(), 1);
+  EXPECT_EQ(b.Node(tipA)->mappedName, "");
+  SetQuarvestWindowsMaker(previous);
 }
 
 TEST_F(CalibrationEditor, TheParametersDialogDrawsTheDensityAndItsBounds) {
