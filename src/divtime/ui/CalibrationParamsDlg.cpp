@@ -21,6 +21,7 @@
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
 #include "core/UIServices.h"
+#include "core/helpfiles.h"
 #include "core/VersionInfo.h"
 #include "core/ui/DlgToolbar.h"
 
@@ -279,6 +280,13 @@ void TCalibrationParamsDlg::BuildControls() {
     connect(e, &QLineEdit::textChanged, this, [this] { UpdatePreview(); });
   connect(OkAction, &QAction::triggered, this, [this] { OkBtnClick(); });
   connect(CancelAction, &QAction::triggered, this, [this] { reject(); });
+  connect(HelpAction, &QAction::triggered, this, [] {
+    try {
+      ShowHelpPageForContext(3093);
+    } catch (const std::exception& e) {
+      UI().ShowMessage(std::string("Application error: failed to initialize the help browser: ") + e.what());
+    }
+  });
 }
 
 void TCalibrationParamsDlg::showEvent(QShowEvent* event) {

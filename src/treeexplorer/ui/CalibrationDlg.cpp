@@ -24,6 +24,7 @@
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -40,6 +41,7 @@
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
+#include "core/helpfiles.h"
 #include "data/tipdatesfinder.h"
 #include "divtime/ui/CalibrationParamsDlg.h"
 #include "divtime/ui/ParseTipDatesForm.h"
@@ -176,7 +178,13 @@ void TCalibrationDlg::BuildActions() {
                              [this] { ParseTipDatesActionExecute(); });
   OkAction = make("OkAction", "Finished", [this] { CreateQuarvestActionExecute(); });
   CancelAction = make("CancelAction", "Cancel", [this] { CloseActionExecute(); });
-  HelpAction = make("HelpAction2", "&Help", [] {});
+  HelpAction = make("HelpAction2", "&Help", [] {
+    try {
+      ShowHelpPageForContext(3095);
+    } catch (const std::exception& e) {
+      UI().ShowMessage(std::string("Application error: failed to initialize the help browser: ") + e.what());
+    }
+  });
   AutoSizeAction = make("AutoSizeAction", "Auto Size", [this] { AutoSizeActionExecute(); });
   ActionAutoSizeHoriz =
       make("ActionAutoSizeHoriz", "Auto Size Horizontally", [this] { AutoSizeHorizOrVert(true); });
@@ -431,6 +439,17 @@ bool TCalibrationDlg::eventFilter(QObject* watched, QEvent* event) {
     if (t == QEvent::Enter || t == QEvent::MouseButtonPress || t == QEvent::ContextMenu)
       FTypeMenuOrigin = static_cast<QToolButton*>(watched);
   }
+  // A click on the tree may move the focus the open search windows follow.
+  if (FTreeViewForm && event->type() == QEvent::MouseButtonRelease)
+    if (auto* view = qobject_cast<TTreePictureWidget*>(FTreeViewForm->CurrentTreeView());
+        view && watched == view->viewport())
+      QTimer::singleShot(0, this, [this] {
+        try {
+          TreeFocusChanged();
+        } catch (const std::exception& e) {
+          UI().ShowErrorMessage(e.what());
+        }
+      });
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -1178,8 +1197,10 @@ void TCalibrationDlg::showEvent(QShowEvent* event) {
       GetCalibrationTimesAtNode(node, lo, hi, enabled);
     };
     if (FTreeViewForm)
-      if (auto* view = qobject_cast<TTreePictureWidget*>(FTreeViewForm->CurrentTreeView()))
+      if (auto* view = qobject_cast<TTreePictureWidget*>(FTreeViewForm->CurrentTreeView())) {
         view->OnDblClick = [this] { TreeNodeDoubleClick(); };
+        view->viewport()->installEventFilter(this);
+      }
     RepaintTree();
   }
 }
@@ -1345,7 +1366,8 @@ void TCalibrationDlg::UpdateTreePopupStates() {
 }
 
 void TCalibrationDlg::TreeNodeDoubleClick() {
-  if (!FTreeBox || !FTreeBox->NodeFocused || FTreeBox->FocusIndex <= FTreeBox->NoOfOTUs()) return;
+  if (!isVisible() || !FTreeBox || !FTreeBox->NodeFocused || FTreeBox->FocusIndex <= FTreeBox->NoOfOTUs())
+    return;
   if (FTreeBox->IsRootFocused()) {
     UI().ShowMessage("Calibrations are only supported for ingroup nodes");
     return;

@@ -564,6 +564,15 @@ TEST_F(CalibrationEditor, QuarvestTimesBecomeCalibrationsThatKeepTheirMaps) {
   ASSERT_TRUE(times->HasMapForNode(node));
   EXPECT_EQ(times->Maps.at(node)->TaxaCount(), 2);
 
+  // The open search follows the focus: no data below c and h, the results again without a new request.
+  ClickNode(w, Mrca(w, "c", "h"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(times->ShownNode, 0);
+  ClickNode(w, node);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(times->ShownNode, node);
+  EXPECT_EQ(times->Searches, 1);
+
   times->Choose(60, 90);
   ASSERT_EQ(e.GetCalibrationCount(), 1);
   const TCalibrationTime& c = *e.GetCalibrations().GetCalibration(0);
