@@ -68,7 +68,10 @@ std::vector<TActionStateRule> ExplorerActionStates(const TExplorerFacts& f) {
   set("ActionRecalibrateVaduzaze", 0);
   set("ActionLinearized", 0, B(f.DatedTree));
   set("ActionMLLinearized", 0);
-  set("ActionAddCalibration", 0);
+  // A tree opened from a file has no analysis; its calibrations are still made on the original tree.
+  set("ActionAddCalibration",
+      B((f.IsOri && f.NoOfTrees > 0 && !radiation && !f.Condensed && !bootTab && !f.WizardMode) ||
+        f.Recalibrating));
   set("DedurodaAction", 0);
   set("ActionExportCurrentTreeCalibrations", 0);
   set("ActionHideOverlappingDivTimes", B(overlapTimes));

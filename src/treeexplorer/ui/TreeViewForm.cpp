@@ -40,6 +40,7 @@
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/WindowsMenu.h"
+#include "tree/Calibrations.h"
 #include "tree/TreeList.h"
 #include "treebuild/ComputeParsimInfo.h"
 #include "treedraw/TreeBox.h"

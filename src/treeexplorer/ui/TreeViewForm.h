@@ -43,6 +43,8 @@ class TCaptionPanel;
 class TComputeParsimInfo;
 class TLegendGenerator;
 class TTreeViewFormExplorer;
+class TCalibrationDlg;
+class TCalibrations;
 
 class TTreeViewForm : public QMainWindow, public ITrayCaption {
   Q_OBJECT
@@ -270,6 +272,13 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption {
   void DockCalibrationEditor();
   void UndockCalibrationEditor();
   bool CalibrationEditorDocked() const { return FEditorDocked; }
+  // ---- Calibrations (TreeViewFormCalibrations.cpp) ----
+  // Checks the focus for the editor's kind, docks and shows the editor, and adds a calibration there.
+  void ActionAddCalibrationExecute(QObject* sender = nullptr);
+  // Created on first use, docked beside the tree.
+  TCalibrationDlg& CalibrationDlg();
+  // The calibrations the editor handed over; null before.
+  TCalibrations* Calibrations() const { return FCalibrations.get(); }
   // The window as the tree pane of a rooting wizard.
   void InitForWizard();
 
@@ -339,6 +348,9 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption {
   QToolButton* FTreeStyleBtn = nullptr;
   class QTimer* FActionTimer = nullptr;
   bool FEditorDocked = false, FCaptionWasVisible = false;
+  TCalibrationDlg* FCalibrationDlg = nullptr;
+  QDockWidget* FCalibrationDock = nullptr;
+  std::unique_ptr<TCalibrations> FCalibrations;
 };
 
 // Registers the tree explorer as the window of Newick files, tree lists and tree sessions.

@@ -303,7 +303,6 @@ void TTreeViewForm::BuildViewActions() {
   // Their engines are not in this build; the action update keeps them disabled.
   const std::pair<const char*, const char*> missing[] = {
       {"ActionRecalibrateVaduzaze", "&Recalibrate Vaduzaze"},
-      {"ActionAddCalibration", "&Calibrate the Selected Node"},
       {"DedurodaAction", "DeduRoda"},
       {"ActionLinearized", "ActionLinearized"},
       {"ActionMLLinearized", "Vaduzaze (ML)"}};
@@ -318,6 +317,7 @@ void TTreeViewForm::BuildViewActions() {
         RepaintCurrentBox();
       },
       true);
+  make("ActionAddCalibration", "&Calibrate the Selected Node", [this] { ActionAddCalibrationExecute(); });
   make("ActionMolecularClock", "Calibrate Molecular Clock",
        [] { UI().ShowErrorMessage("The molecular clock action is deprecated"); });
   if (!Action("ActionEditTaxonName"))

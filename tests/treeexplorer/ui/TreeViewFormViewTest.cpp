@@ -442,7 +442,7 @@ TEST_F(ExplorerViewCommands, TheActionUpdateRunsAtMostOncePer500Milliseconds) {
   w.TreeActionListUpdate();
   EXPECT_TRUE(w.Action("ActionTopology")->isChecked());
   // The time-tree commands whose engines are missing stay disabled.
-  for (const char* name : {"ActionAddCalibration", "ActionRecalibrateVaduzaze", "DedurodaAction"})
+  for (const char* name : {"ActionRecalibrateVaduzaze", "DedurodaAction"})
     EXPECT_FALSE(w.Action(name)->isEnabled()) << name;
 }
 
