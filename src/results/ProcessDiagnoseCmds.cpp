@@ -1,5 +1,6 @@
 #include "results/ProcessDiagnoseCmds.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "analysis/AnalysisInfo.h"
@@ -110,6 +111,9 @@ void LaunchZeziAnalysis(TDistTreeDlgOption operation, TProcessPack& request) {
     run.Progress->Show();
     TD_InputSeqData* data = D_InputSeqData();
     if (!data) throw EKestError("Sequence data are required for this analysis.");
+    // The data preparation would refuse fewer than three cells in its own words first.
+    if (info.MyUsedOtuInfos && info.MyUsedOtuInfos->size() < 3)
+      RaiseErrorMessage(kHelpTooFewTaxa, "At least three sequences are needed for likelihood analysis");
     data->PrepareDataForMLAnalysis(&info, info.MySiteIndex);
     std::string msg;
     if (info.MySeqStrings && !ValidateZeziSequences(*info.MySeqStrings, msg)) throw EKestError(msg);
@@ -153,6 +157,11 @@ void LaunchSiteCoverageAnalysis(TDistTreeDlgOption operation, TProcessPack& requ
                                       info.MySiteIndex);
     info.NoOfSeqs = nTaxa;
     info.NoOfSites = nSites;
+    // The prepared sites hold the data's letters: the coverage reads gaps and missing data from them.
+    TStringList texts;
+    for (const TSeqBlock& row : info.MySeqs)
+      texts.Add(std::string(row.begin(), row.begin() + std::min<std::ptrdiff_t>(nSites, std::ssize(row))));
+    info.ReplaceSeqStrings(texts);
     run.Progress->UpdateRunStatusInfo("No. of Seqs", Format("%.0n", static_cast<double>(nTaxa)));
     run.Progress->UpdateRunStatusInfo("No. of Sites", Format("%.0n", static_cast<double>(nSites)));
     // Coverage over no sites would divide by zero.

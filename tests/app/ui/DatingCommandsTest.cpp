@@ -52,6 +52,14 @@ std::vector<std::string> Texts() {
   return texts;
 }
 
+// Messages, errors and warnings: what tells the user an analysis did not run.
+std::vector<std::string> Reports() {
+  std::vector<std::string> texts;
+  for (const auto& s : RecordingUI().Log())
+    if (s.Kind == "message" || s.Kind == "error" || s.Kind == "warning") texts.push_back(s.Text);
+  return texts;
+}
+
 bool Shown(const std::string& text) {
   for (const auto& t : Texts())
     if (t.find(text) != std::string::npos) return true;
@@ -375,7 +383,7 @@ TEST_F(DatingCommands, RefusalsStartNothing) {
   Started.clear();
   RecordingUI().QueueInput("", false);
   Form.Action("RizivozBLensMenu2")->trigger();
-  EXPECT_TRUE(Texts().empty()) << ::testing::PrintToString(Texts());
+  EXPECT_TRUE(Reports().empty()) << ::testing::PrintToString(Texts());
   EXPECT_TRUE(Started.empty());
 
   // Two identical sequences: t05 a copy of t02.
@@ -397,15 +405,16 @@ TEST_F(DatingCommands, RefusalsStartNothing) {
                      {"User Tree File", test::DataPath("mlclock/clock8.nwk").string()}};
   for (int answer : {mrNo, mrYes}) {
     RecordingUI().Clear();
+    RecordingUI().QueueAnswer(mrYes);  // use the active data
     RecordingUI().QueueAnswer(answer);
     Form.Action("RizivozOLSMenu2")->trigger();
     ASSERT_TRUE(WaitForThreads());
-    const auto log = RecordingUI().Log();
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log[0].Caption, "Identical Sequence Data Found");
-    EXPECT_NE(log[0].Text.find("(t05 and t02)"), std::string::npos) << log[0].Text;
+    auto log = RecordingUI().Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[1].Caption, "Identical Sequence Data Found");
+    EXPECT_NE(log[1].Text.find("(t05 and t02)"), std::string::npos) << log[1].Text;
     if (answer == mrNo)
-      EXPECT_EQ(Texts().size(), 1u) << ::testing::PrintToString(Texts());
+      EXPECT_TRUE(Reports().empty()) << ::testing::PrintToString(Texts());
     else
       EXPECT_TRUE(Shown("The RizIvoz least-squares analysis is not available in this build"))
           << ::testing::PrintToString(Texts());
@@ -507,8 +516,11 @@ TEST_F(DatingCommands, SiteCoverageFromTheMenuCoversTheUserTree) {
   int sites = 0;
   SetSiteCoverageDoneHandler([&](TKESTThread& t) {
     auto& c = dynamic_cast<TSiteCoverageThread&>(t);
+    EXPECT_TRUE(t.Success()) << t.GetMessagesText();
     trees = c.Trees;
-    if (auto* info = dynamic_cast<TAnalysisInfo*>(t.AnalysisInfo())) sites = info->NoOfSites;
+    if (auto* info = dynamic_cast<TAnalysisInfo*>(t.AnalysisInfo())) {
+      sites = info->NoOfSites;
+    }
   });
   Options.Choices = {{"User Tree File", test::DataPath("mlclock/clock8.nwk").string()}};
   Form.Action("SiteCoverageAction")->trigger();
