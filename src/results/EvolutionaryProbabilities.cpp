@@ -17,6 +17,7 @@
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
 #include "core/RuntimeProgress.h"
+#include "core/SequenceCharCodes.h"
 #include "core/UIServices.h"
 #include "divtime/RizivozComputer.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
@@ -36,11 +37,14 @@ namespace {
 
 constexpr int kHelpNoCommonSites = 4511;
 constexpr int kHelpTooFewTaxa = 4513;
-constexpr const char* kNucleotideStates = "ACGT";
-constexpr const char* kAminoStates = "ARNDCQEGHILKMFPSTWYV";
-
-std::string StateLetters(int32_t numStates) {
-  return numStates == 20 ? kAminoStates : kNucleotideStates;
+// The columns follow the state records, which the analyzer sorts by name.
+std::string StateLetters(const TEpThread& t) {
+  std::string letters;
+  if (!t.StateProbs.empty() && !t.StateProbs[0].empty())
+    for (const TAncStateRec& r : t.StateProbs[0][0])
+      if (!r.Name.empty()) letters += r.Name[0];
+  if (static_cast<int32_t>(letters.size()) == t.NumStates) return letters;
+  return t.NumStates == 20 ? kAminoOrder : "ACGT";
 }
 
 std::string JoinNames(const TStringList& names) {
@@ -376,7 +380,7 @@ TStringList EpCaption(const TEpThread& t) {
 
 TStringList EpTextTable(const TEpThread& t, const TStringList& caption) {
   TStringList lines;
-  const std::string letters = StateLetters(t.NumStates);
+  const std::string letters = StateLetters(t);
   std::string header = "Site\tBase\t";
   for (char c : letters) header += std::string(1, c) + std::string(9, ' ') + "\t";
   header += "Absolute-Timespan\tTimespan-Normalized-to-1";
@@ -403,7 +407,7 @@ std::unique_ptr<TExcelWrite> EpWorkbook(const TEpThread& t, const TStringList& c
   w->SetIsSpreadsheet(true);
   w->Add(std::string("Site"));
   w->Add(std::string("Base"));
-  for (char c : StateLetters(t.NumStates)) w->Add(std::string(1, c));
+  for (char c : StateLetters(t)) w->Add(std::string(1, c));
   w->Add(std::string("Absolute-Timespan"));
   w->Add(std::string("Timespan-Normalized-to-1"));
   w->WriteLine(0);

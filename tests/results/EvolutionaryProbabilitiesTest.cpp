@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <memory>
 
@@ -162,7 +163,7 @@ TEST(EvolutionaryProbabilities, AminoAcidsGiveTwentyColumnsAndAnUnrootedTreeStop
   EXPECT_EQ(amino->NumStates, 20);
   EXPECT_EQ(amino->EPValues.size(), 20u);
   const TStringList table = EpTextTable(*amino, TStringList());
-  EXPECT_EQ(table[0].substr(0, 22), "Site\tBase\tA         \tR");
+  EXPECT_EQ(table[0].substr(0, 22), "Site\tBase\tA         \tC");
   EXPECT_EQ(std::count(table[1].begin(), table[1].end(), '\t'), 23);
   EXPECT_EQ(table[1].substr(0, 4), "1\tW\t");
 
@@ -174,6 +175,64 @@ TEST(EvolutionaryProbabilities, AminoAcidsGiveTwentyColumnsAndAnUnrootedTreeStop
             std::string::npos)
       << unrooted->GetMessagesText();
   EXPECT_TRUE(firsts.empty());
+}
+
+// The likelihood step on the clock-like simulation of tests/data/mlclock (its first 300 sites): at every
+// site the probabilities of the four bases add up to 1, and where every other taxon shows one base, that
+// base is the most probable.
+TEST(EvolutionaryProbabilities, TheLikelihoodStepGivesProbabilitiesOfTheOtherTaxa) {
+  std::ifstream in(test::DataPath("mlclock/clock8.phy"));
+  int n = 0, m = 0;
+  in >> n >> m;
+  TStringList names, seqs;
+  for (int i = 0; i < n; ++i) {
+    std::string name, seq;
+    in >> name >> seq;
+    names.Add(name);
+    seqs.Add(seq.substr(0, 300));
+  }
+  std::ifstream treeFile(test::DataPath("mlclock/clock8.nwk"));
+  std::string newick;
+  std::getline(treeFile, newick);
+  auto info = std::make_unique<TAnalysisInfo>();
+  info->MyDistPack = std::make_unique<TDistPack>();
+  info->MyDistPack->AddType(gdOneNuc);
+  info->MyDistPack->AddType(gdHKY);
+  info->MyTreePack = std::make_unique<TTreePack>();
+  info->AnalysisSummary = std::make_unique<TAnalysisSummary>();
+  info->MyOtuNames.Assign(names);
+  info->MySeqStrings = &seqs;
+  info->NoOfSeqs = n;
+  info->NoOfSites = 300;
+  info->NumberOfThreads = 1;
+  info->FocalSequenceName = "t01";
+  info->KeepUserTreeTimes = true;
+  info->MyUserNewickTree = newick;
+  auto list = std::make_unique<TTreeList>();
+  ASSERT_TRUE(list->ImportFromNewick(newick, &names));
+  info->SetMyOriTreeList(std::move(list));
+  TEpThread t(std::move(info));
+  t.Start();
+  t.WaitFor();
+  ASSERT_TRUE(t.Success()) << t.GetMessagesText();
+  ASSERT_EQ(t.EPValues.size(), 4u);
+  EXPECT_GE(t.PrunedTrees.size(), 3u);
+  int conserved = 0;
+  for (size_t s = 0; s < 300; ++s) {
+    double sum = 0;
+    for (size_t j = 0; j < 4; ++j) sum += t.EPValues[j][s];
+    EXPECT_NEAR(sum, 1.0, 1e-9) << s;
+    const char base = t.Seqs[1][s];
+    bool same = true;
+    for (int k = 1; k < t.Seqs.Count(); ++k) same = same && t.Seqs[k][s] == base;
+    if (!same) continue;
+    ++conserved;
+    const size_t b = std::string("ACGT").find(base);
+    ASSERT_NE(b, std::string::npos);
+    for (size_t j = 0; j < 4; ++j)
+      if (j != b) EXPECT_GT(t.EPValues[b][s], t.EPValues[j][s]) << s;
+  }
+  EXPECT_GT(conserved, 50);
 }
 
 }  // namespace
