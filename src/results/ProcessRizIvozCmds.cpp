@@ -8,6 +8,7 @@
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisLaunchers.h"
 #include "analysis/AnalysisSummary.h"
+#include "analysis/CommandWindows.h"
 #include "analysis/ProcessPack.h"
 #include "analysis/groupinfo.h"
 #include "core/AppFlags.h"
@@ -589,10 +590,26 @@ void LaunchRizIvozBLensAnalysis(TDistTreeDlgOption operation, TProcessPack& requ
   }
 }
 
+void DispatchWithoutWizard(TCommandWindowRequest& request) {
+  if (!request.Pack) return;
+  std::unique_ptr<TProcessPack> pack = std::move(request.Pack);
+  if (request.Operation == dtdoEpML)
+    pack = std::make_unique<TProcessPack>(std::initializer_list<TProcessType>{ppAncSeq, ppML, ppEpML});
+  if (request.BranchLengthMode == 1) {
+    std::string file;
+    if (!UI().InputQuery("Tree File", "Newick file with branch lengths", file)) return;
+    pack->SetSetting(kRequestTreeFile, Trim(file));
+  }
+  pack->Dispatch();
+}
+
 void RegisterDatingLaunchers() {
   RegisterAnalysisLauncher(lkRizIvozML, LaunchRizIvozMLAnalysis);
   RegisterAnalysisLauncher(lkRizIvozLS, LaunchRizIvozLSAnalysis);
   RegisterAnalysisLauncher(lkRizIvozBLens, LaunchRizIvozBLensAnalysis);
+  // A wizard already in place stays.
+  if (TCommandWindowFactory wizard = RegisterCommandWindowFactory(cwVaduZazeWizard, DispatchWithoutWizard))
+    RegisterCommandWindowFactory(cwVaduZazeWizard, std::move(wizard));
 }
 
 }  // namespace kest

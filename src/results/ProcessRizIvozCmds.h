@@ -64,7 +64,14 @@ using TDatingThreadRecorder =
     std::function<void(const std::string& kind, TKESTThread& thread, TAnalysisInfo& info)>;
 TDatingThreadRecorder SetDatingThreadRecorder(TDatingThreadRecorder recorder);
 
-// lkRizIvozML, lkRizIvozLS and lkRizIvozBLens.
+// The Clocks commands' road while the program has no time-tree wizard: the request goes to its launcher
+// (the options dialog asks for the user tree, the data's groups give the outgroup; a tree with branch
+// lengths is named in an input box).
+struct TCommandWindowRequest;
+void DispatchWithoutWizard(TCommandWindowRequest& request);
+
+// lkRizIvozML, lkRizIvozLS and lkRizIvozBLens; DispatchWithoutWizard as the time-tree wizard unless one is
+// registered.
 void RegisterDatingLaunchers();
 
 }  // namespace kest

@@ -198,6 +198,8 @@ class DatingCommands : public ::testing::Test {
 // heights are the computer's on the fitted tree, run directly; the fit without a clock is baseml's and
 // IQ-TREE's on the same tree and model.
 TEST_F(DatingCommands, RizIvozByLikelihoodFromTheMenuOpensTheComputersTimeTree) {
+  // The program's own road from the menu to the launcher.
+  RegisterCommandWindowFactory(cwVaduZazeWizard, DispatchWithoutWizard);
   Open(Clock8Native(true));
   LikelihoodChoices(test::DataPath("mlclock/clock8.nwk").string());
   Form.Action("RizivozMLMenu2")->trigger();
