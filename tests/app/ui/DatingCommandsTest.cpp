@@ -29,6 +29,7 @@
 #include "shell/ActiveData.h"
 #include "shell/MultithreadedCalc.h"
 #include "shell/SessionTest.h"
+#include "shell/WindowFactories.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedAnalysisOptions.h"
 #include "support/TestSupport.h"
@@ -538,6 +539,48 @@ TEST_F(DatingCommands, SiteCoverageFromTheMenuCoversTheUserTree) {
     coverage[test::CladeKey(tree, tree.NoOfOTUs() + k, names)] = tree.GetDataCoverage(k);
   EXPECT_DOUBLE_EQ(coverage.at("t03,t06"), 0.75);
   EXPECT_DOUBLE_EQ(coverage.at("t01,t02,t03,t04,t05,t06,t07,t08"), 1.0);
+}
+
+// Evolutionary probabilities from the Ancestors menu with the tree's own times: the table saved as text has
+// one row per site whose four probabilities add up to 1, and the count of running analyses is back at 0.
+TEST_F(DatingCommands, EvolutionaryProbabilitiesFromTheMenuWriteTheTable) {
+  RegisterCommandWindowFactory(cwVaduZazeWizard, DispatchWithoutWizard);
+  Open(Clock8Native(true));
+  const fs::path out = test::MakeTempDir("ep_menu") / "Evolutionary_Probabilities.txt";
+  std::string offered;
+  const TWriteOutputPrompt previous =
+      SetWriteOutputPrompt([&](std::string& name, bool, TExportType preferred) {
+        offered = name + " " + std::to_string(preferred);
+        name = out.string();
+        return EXTextSave;
+      });
+  Options.Choices = {{"Model/Method", "Hasegawa-Kishino-Yano model"},
+                     {"User Tree File", test::DataPath("mlclock/clock8.nwk").string()},
+                     {"Use times from tree file", "Yes"},
+                     {"Focal Sequence", "t01"}};
+  Form.Action("EvolutionaryProbsAction")->trigger();
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return fs::exists(out); }, 120000))
+      << ::testing::PrintToString(Texts());
+  ASSERT_TRUE(WaitForThreads());
+  SetWriteOutputPrompt(previous);
+  EXPECT_EQ(offered, "Evolutionary_Probabilities " + std::to_string(EXXlsxDisp));
+  std::ifstream in(out);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line,
+            "Site\tBase\tA         \tC         \tG         \tT         "
+            "\tAbsolute-Timespan\tTimespan-Normalized-to-1");
+  int rows = 0;
+  while (std::getline(in, line) && !line.empty()) {
+    std::istringstream row(line);
+    int site = 0;
+    std::string base;
+    double a = 0, c = 0, g = 0, t = 0;
+    row >> site >> base >> a >> c >> g >> t;
+    EXPECT_EQ(site, ++rows);
+    EXPECT_NEAR(a + c + g + t, 1.0, 1e-6) << line;
+  }
+  EXPECT_EQ(rows, 2000);
 }
 
 }  // namespace
