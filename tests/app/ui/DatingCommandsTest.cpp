@@ -283,6 +283,27 @@ TEST(DatingTerminator, RefusesOperationsOutsideTheDatingOnes) {
   }
 }
 
+// A likelihood dating run that failed opens nothing, says why with the failure's class, and ends its count.
+TEST(DatingTerminator, AFailedLikelihoodRunReportsAndEndsItsCount) {
+  struct TFailedRun : TRizIvozMLThread {
+    TFailedRun() : TRizIvozMLThread(nullptr) {
+      SetSuccess(false);
+      AddMessage("the fit failed");
+    }
+  } thread;
+  RecordingUI().Clear();
+  SetNumSingleThreadedMLAnalyses(1);
+  TProcessPack request;
+  TRizIvozTerminator terminator(dtdoRizIvozML, TTreeRun(request, dtdoRizIvozML));
+  terminator.RizIvozMLDone(thread);
+  EXPECT_EQ(NumSingleThreadedMLAnalyses(), 0);
+  const auto log = RecordingUI().Log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].Kind, "error");
+  EXPECT_EQ(log[0].Text.rfind("Error (", 0), 0u) << log[0].Text;
+  EXPECT_NE(log[0].Text.find(") in ML search thread: the fit failed"), std::string::npos) << log[0].Text;
+}
+
 // Calibration files reach the thread their kinds call for; a validation that only warns goes on, an
 // error stops; no file dates relative times.
 TEST_F(DatingCommands, CalibrationsRouteToTheirThreads) {
