@@ -470,11 +470,11 @@ bool StartEpAnalysis(TTreeRun run) {
   TAnalysisInfo& info = *run.Info;
   if (!info.OutgroupDefined() && !info.KeepUserTreeTimes) {
     if (PromptForOutgroup(info, run.Progress.get()) != 1) {
+      // The prompt has undone the count; the launcher undoes it once more for a run that started nothing.
+      CountMLRun(info);
       run.Free();
       UI().ShowMessage(
           "EP calculation requires that an outgroup is defined but it is not. Aborting analysis.");
-      // The prompt has undone the count; the launcher undoes it once more for a run that started nothing.
-      CountMLRun(info);
       return false;
     }
   }

@@ -602,6 +602,55 @@ TEST_F(DatingCommands, EvolutionaryProbabilitiesFromTheMenuWriteTheTable) {
     EXPECT_NEAR(a + c + g + t, 1.0, 1e-6) << line;
   }
   EXPECT_EQ(rows, 2000);
+  ActiveData().CloseActiveData();
+
+  // Without the tree's times the outgroup is required: refused, nothing runs.
+  Open(Clock8Native(false));
+  RecordingUI().QueueAnswer(mrYes);     // use the active data
+  RecordingUI().QueueAnswer(mrCancel);  // no outgroup
+  Options.Choices[2] = {"Use times from tree file", "No"};
+  Form.Action("EvolutionaryProbsAction")->trigger();
+  ASSERT_TRUE(WaitForThreads());
+  EXPECT_TRUE(Shown("EP calculation requires that an outgroup is defined but it is not. Aborting analysis."))
+      << ::testing::PrintToString(Texts());
+  EXPECT_EQ(NumSingleThreadedMLAnalyses(), 0);
+}
+
+// RizIvoz on the branch lengths of a tree file, from the Clocks menu without data: the file named, the ratio
+// given, the time tree opens in the explorer with the computer's node heights on that tree.
+TEST_F(DatingCommands, RizIvozOnBranchLengthsFromTheMenuOpensTheComputersTimeTree) {
+  RegisterCommandWindowFactory(cwVaduZazeWizard, DispatchWithoutWizard);
+  const fs::path tree = test::DataPath("mlclock/clock8.nwk");
+  RecordingUI().QueueInput(tree.string());
+  RecordingUI().QueueInput("20");
+  Form.Action("RizivozBLensMenu2")->trigger();
+  TTreeViewForm* window = nullptr;
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return (window = NewExplorer(Before)) != nullptr; }, 60000))
+      << ::testing::PrintToString(Texts());
+  ASSERT_TRUE(WaitForThreads());
+  const TAnalysisInfo* info = window->Session().Analysis.get();
+  ASSERT_NE(info, nullptr);
+  const TStringList& names = info->MyOtuNames;
+  TTreeList given;
+  ASSERT_TRUE(given.ImportFromNewick(ReadLine(tree), &names));
+  TRizivozComputer direct;
+  direct.IsDeduRoda = true;
+  TStringList lines, labels;
+  const auto expected = direct.ComputeRizIvozBLensAndExport(given[0], lines, names, &labels, 20);
+  ASSERT_TRUE(expected);
+  ASSERT_TRUE(info->MyNodeTimesLines);
+  EXPECT_EQ(std::vector<std::string>(info->MyNodeTimesLines->begin(), info->MyNodeTimesLines->end()),
+            std::vector<std::string>(lines.begin(), lines.end()));
+  std::string newick;
+  window->CurrentTreeBox()->GetNewickTree(false, newick);
+  TTreeList shown;
+  ASSERT_TRUE(shown.ImportFromNewick(newick, &names)) << newick;
+  const auto want = IngroupHeights(*expected, names), got = IngroupHeights(shown[0], names);
+  ASSERT_FALSE(want.empty());
+  for (const auto& [clade, h] : want) {
+    ASSERT_TRUE(got.count(clade)) << clade << " in " << newick;
+    EXPECT_NEAR(got.at(clade), h, 1e-6 * std::max(1.0, h)) << clade;
+  }
 }
 
 }  // namespace
