@@ -614,6 +614,35 @@ TEST_F(DatingCommands, EvolutionaryProbabilitiesFromTheMenuWriteTheTable) {
   EXPECT_TRUE(Shown("EP calculation requires that an outgroup is defined but it is not. Aborting analysis."))
       << ::testing::PrintToString(Texts());
   EXPECT_EQ(NumSingleThreadedMLAnalyses(), 0);
+  ActiveData().CloseActiveData();
+
+  // With the outgroup the tree gets likelihood branch lengths and RizIvoz times first.
+  fs::remove(out);
+  Open(Clock8Native(true));
+  RecordingUI().QueueAnswer(mrYes);  // use the active data
+  SetWriteOutputPrompt([&](std::string& name, bool, TExportType) {
+    name = out.string();
+    return EXTextSave;
+  });
+  Form.Action("EvolutionaryProbsAction")->trigger();
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return fs::exists(out); }, 120000))
+      << ::testing::PrintToString(Texts());
+  ASSERT_TRUE(WaitForThreads());
+  SetWriteOutputPrompt(previous);
+  std::ifstream again(out);
+  std::getline(again, line);
+  rows = 0;
+  while (std::getline(again, line) && !line.empty()) {
+    std::istringstream row(line);
+    int site = 0;
+    std::string base;
+    double a = 0, c = 0, g = 0, t = 0, span = 0, normalized = 0;
+    row >> site >> base >> a >> c >> g >> t >> span >> normalized;
+    ++rows;
+    EXPECT_NEAR(a + c + g + t, 1.0, 1e-6) << line;
+    EXPECT_NEAR(normalized, 1.0, 1e-6) << "a gap-free site spans the whole time tree: " << line;
+  }
+  EXPECT_EQ(rows, 2000);
 }
 
 // RizIvoz on the branch lengths of a tree file, from the Clocks menu without data: the file named, the ratio
