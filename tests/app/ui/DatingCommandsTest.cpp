@@ -331,6 +331,8 @@ TEST_F(DatingCommands, CalibrationsRouteToTheirThreads) {
       {"a descendant older than its ancestor's maximum",
        "!MRCA=x TaxonA=t02 TaxonB=t01 maxTime=5\n!MRCA=y TaxonA=t02 TaxonB=t05 minTime=6\n", "",
        "Validation of time constraints failed: "},
+      // A file without calibrations says so (it started nothing, silently).
+      {"no calibrations", "\n", "", "The calibration file holds no calibrations: "},
       // The reader takes one kind per file.
       {"both kinds", good + tips, "", "Invalid calibrations - cannot mix tip dates with divergence times"},
   };
