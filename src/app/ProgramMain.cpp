@@ -26,6 +26,7 @@
 #include "formats/ui/SelectGeneticCodeDlg.h"
 #include "formats/ui/TaxaGpsDlg.h"
 #include "methods/AnalysisInfoPartsImpl.h"
+#include "results/ProcessDiagnoseCmds.h"
 #include "results/ProcessMLTreeCmds.h"
 #include "results/ProcessTreeCmds.h"
 #include "results/ui/CaptionWindow.h"
@@ -134,6 +135,7 @@ int ProgramMain(int argc, char* argv[]) {
       TKestForm form(arguments);
       SetDistTreeSearchDoneHandler([&form](TKESTThread& t) { form.DistTreeSearchDone(t); });
       SetModelTestDoneHandler([&form](TKESTThread& t) { form.ModelSelectionDone(t); });
+      SetSiteCoverageDoneHandler([&form](TKESTThread& t) { form.SiteCoverageDone(t); });
       RegisterTextEditor(&form);
       RegisterSharedWindowFactory("TImageForm", [] { ImageForm(); });
       RegisterEvoPathsDlg();

@@ -16,6 +16,7 @@
 #include "ml/threads/BootstrapMLThread.h"
 #include "ml/threads/MLClockTestThread.h"
 #include "ml/threads/MLTreeSearchThread.h"
+#include "results/EvolutionaryProbabilities.h"
 #include "results/MLThreadTerminator.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeList.h"
@@ -123,8 +124,7 @@ bool StartChosenThread(TTreeRun run, TDistTreeDlgOption operation) {
   if (operation == dtdoMLModelTestIQTree)
     throw EKestError("Application Error: invalid call to DoIQTreeModelSelection");
   if (operation == dtdoMLModelTest) return StartModelTestThread(std::move(run));
-  if (operation == dtdoEpML)
-    throw EKestError("The evolutionary probability analysis is not available in this build");
+  if (operation == dtdoEpML) return StartEpAnalysis(std::move(run));
   if (pack.DoesContain(ttInferTree) && pack.DoesContain(ttBootstrap)) {
     info.MyBootReps = pack.BootReps;
     info.MyBootPartitions = std::make_unique<TPartitionList>(info.NoOfSeqs, 0, false);

@@ -33,6 +33,8 @@ namespace kest {
 // Declared with their units; registered together.
 void RegisterParsimonyLauncher();
 void RegisterLikelihoodLaunchers();
+void RegisterDatingLaunchers();
+void RegisterDiagnoseLaunchers();
 
 namespace {
 
@@ -576,6 +578,8 @@ void RegisterTreeLaunchers() {
   });
   RegisterParsimonyLauncher();
   RegisterLikelihoodLaunchers();
+  RegisterDatingLaunchers();
+  RegisterDiagnoseLaunchers();
 }
 
 }  // namespace kest

@@ -1,0 +1,615 @@
+#include "results/ProcessRizIvozCmds.h"
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <type_traits>
+
+#include "analysis/AnalysisInfo.h"
+#include "analysis/AnalysisLaunchers.h"
+#include "analysis/AnalysisSummary.h"
+#include "analysis/CommandWindows.h"
+#include "analysis/ProcessPack.h"
+#include "analysis/groupinfo.h"
+#include "core/AppFlags.h"
+#include "core/ErrorReporting.h"
+#include "core/ExceptionReport.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/RuntimeProgress.h"
+#include "core/UIServices.h"
+#include "data/D_InputSeqData.h"
+#include "distance/DistCommand.h"
+#include "divtime/CorrelationTest.h"
+#include "divtime/IdenticalSeqs.h"
+#include "divtime/RizIvozBLenThreads.h"
+#include "divtime/RizivozComputer.h"
+#include "methods/RizIvozMLThreads.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "ml/tree/MLTree.h"
+#include "results/TreeExplorerOpeners.h"
+#include "shell/ActiveData.h"
+#include "tree/Calibrations.h"
+#include "tree/FpNodeTreeDataAdapter.h"
+#include "tree/TreeData.h"
+#include "tree/TreeList.h"
+
+namespace kest {
+
+namespace {
+
+constexpr int kHelpNoCommonSites = 4511;
+constexpr int kHelpTooFewTaxa = 4513;
+
+TDatingThreadRecorder& Recorder() {
+  static TDatingThreadRecorder recorder;
+  return recorder;
+}
+
+bool IsDatingOperation(TDistTreeDlgOption op) {
+  switch (op) {
+    case dtdoRizIvozML:
+    case dtdoRizIvozBLens:
+    case dtdoRizIvozLS:
+    case dtdoCalTest:
+    case dtdoDeduRodaBlens:
+    case dtdoDeduRodaML:
+    case dtdoRidtML:
+    case dtdoRidtLS:
+    case dtdoRidtBlens:
+    case dtdoLbsTiming:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ThreadCancelled(const TKESTThread& thread) {
+  auto* t = dynamic_cast<const TTreeSearchThread*>(&thread);
+  return thread.Cancelled() || (t && t->IsCancelled());
+}
+
+// The calibrations live as long as the analysis that reads them.
+TCalibrations& AdoptCalibrations(TAnalysisInfo& info, std::unique_ptr<TCalibrations> list) {
+  TCalibrations* c = list.release();
+  info.MyExtraResults.emplace_back(
+      c, TPartDeleter<void>{[](void* p) { delete static_cast<TCalibrations*>(p); }});
+  info.MyCalibrations = c;
+  return *c;
+}
+
+// Loads the file into calibrations bound to the analysis, resolved on its trees.
+TCalibrations& LoadCalibrations(TAnalysisInfo& info, const std::string& file, const std::string& failure) {
+  auto list = std::make_unique<TCalibrations>();
+  info.BindCalibrations(*list);
+  if (!list->LoadFromFile(file)) throw EKestError(failure);
+  if (info.MyOriTreeList && info.MyOriTreeList->Count() > 0) {
+    info.MyOriTreeList->ResolveCalibrations(*list);
+    (*info.MyOriTreeList)[0].ResolveCalibrationNodes(*list);
+  }
+  return AdoptCalibrations(info, std::move(list));
+}
+
+// An error stops the run; a warning is shown and the run goes on.
+void ValidateCalibrations(TAnalysisInfo& info) {
+  if (!info.MyCalibrations) throw EKestError("the dating run has no calibrations");
+  TCalibrations& c = *info.MyCalibrations;
+  std::string msg;
+  if (c.Validate(msg, false, &info.MyOtuNames)) return;
+  if (c.ValidationFlags.test(vrInvalidCalibration))
+    throw EKestError("Validation of time constraints failed: " + msg);
+  if (c.ValidationFlags.test(vrConstraintViolation))
+    UI().ShowWarning("TimeConstraints validation warning: " + msg);
+}
+
+void FillOtuNamesFromTrees(TAnalysisInfo& info) {
+  if (info.MyOtuNames.Count() > 0 || !info.MyOriTreeList) return;
+  for (int i = 0; i < info.MyOriTreeList->NoOfOTUs(); ++i)
+    info.MyOtuNames.Add(info.MyOriTreeList->GetOTUName(i));
+}
+
+TTreeData& FirstTree(TAnalysisInfo& info) {
+  if (!info.MyOriTreeList || info.MyOriTreeList->Count() == 0)
+    throw EKestError("required tree for the divergence time analysis is missing");
+  return (*info.MyOriTreeList)[0];
+}
+
+void WithStandardErrors(TAnalysisInfo& info) {
+  TTreeData& t = FirstTree(info);
+  t.SetIsSE(true);
+  if (!t.isBLen()) t.SetIsBLen(true);
+}
+
+using TDoneMember = void (TRizIvozTerminator::*)(TKESTThread&);
+
+// Counts a likelihood run, hands the thread the analysis, the progress window and the terminator, starts
+// it. Branch-length threads own their analysis while they run (ownInfo).
+template <class TThread>
+bool StartDating(std::unique_ptr<TThread> thread, TTreeRun run, const std::string& kind,
+                 TDistTreeDlgOption op, bool likelihood, TDoneMember done, bool ownInfo) {
+  TAnalysisInfo* info = run.Info.get();
+  TRuntimeProgress* progress = run.Progress.get();
+  if (Recorder()) {
+    Recorder()(kind, *thread, *info);
+    thread.reset();
+    run.Free();
+    return true;
+  }
+  if (likelihood) {
+    if (info->IsLargeDataset() && progress) progress->AddRunStatusInfo("Initializing", "");
+    CountMLRun(*info);
+  }
+  if constexpr (std::is_base_of_v<TRizIvozBLenThread, TThread>) {
+    if (ownInfo) thread->Info = std::move(run.Info);
+  }
+  auto term = std::make_shared<TRizIvozTerminator>(op, std::move(run));
+  StartTreeRunThread(std::move(thread), info, progress, [term, done](TKESTThread& t) { ((*term).*done)(t); });
+  return true;
+}
+
+bool StartMLDating(std::unique_ptr<TRizIvozMLThread> thread, TTreeRun run, const std::string& kind,
+                   TDoneMember done) {
+  TAnalysisInfo& info = *run.Info;
+  thread->MLAnalysisInfo = &info;
+  thread->OptimizeParams = true;
+  const TDistTreeDlgOption op = info.InitialUsrOperation;
+  return StartDating(std::move(thread), std::move(run), kind, op, true, done, false);
+}
+
+// A user tree that is neither rooted nor has an outgroup cannot be dated.
+void RequireRootOrOutgroup(TAnalysisInfo& info, const std::string& analysis) {
+  TTreeList& trees = *info.MyOriTreeList;
+  if (!trees.isRooted && trees.NumOutgroupMembers(0) == 0 && !info.OutgroupDefined())
+    throw EKestError("No outgroup has been defined but it is required for the " + analysis + " analysis");
+  if (!trees.isRooted) RootTreeOnOutgroup(info);
+}
+
+void ShowLaunchFailure(TTreeRun& run, const TProcessPack& request, const std::exception& e) {
+  if (run.Progress) run.Progress->Hide();
+  run.Free();
+  if (request.IsSettingsOnly() || IsQuietStop(e)) return;
+  if (e.what()[0] != '\0') ShowExceptionMessage(e);
+}
+
+// The request's named file, else the one the analysis holds.
+std::string RequestFile(const TProcessPack& request, const char* name) {
+  return request.Settings.Values(name);
+}
+
+// Reads the user tree the options named into the analysis, rooted on its outgroup; false when the user
+// stopped.
+bool ReadRootedUserTree(TTreeRun& run, TDistTreeDlgOption operation) {
+  TAnalysisInfo& info = *run.Info;
+  if (!info.LoadUserTreeFile(operation, info.UserTreeFile, true, ttInferTree, nullptr, run.Progress.get()))
+    return false;
+  auto list = std::make_unique<TTreeList>();
+  if (!list->ImportFromNewick(info.MyUserNewickTree, &info.MyOtuNames))
+    throw EKestError("Failed to read the user tree: " + list->LastNewickError);
+  info.SetMyOriTreeList(std::move(list));
+  info.GroupInfo().ApplyOutgroupToTreeList();
+  RootTreeOnOutgroup(info);
+  return true;
+}
+
+// The likelihood road's preparation: the data, their checks and the rooted user tree; false when the
+// command ends quietly.
+bool PrepareLikelihoodDating(TTreeRun& run, TDistTreeDlgOption operation, const std::string& tooFew) {
+  TAnalysisInfo& info = *run.Info;
+  run.Progress->AddRunStatusInfo("Status", "Preparing data");
+  run.Progress->Show();
+  TD_InputSeqData* data = D_InputSeqData();
+  if (!data) throw EKestError("Sequence data are required for this analysis.");
+  data->PrepareDataForMLAnalysisEx(&info, info.UsesAdaptiveSitePercentage(), info.MySiteIndex);
+  info.AnalysisSummary->NumTaxa = info.NoOfSeqs;
+  info.AnalysisSummary->NumSites = info.NoOfSites;
+  run.Progress->UpdateRunStatusInfo("No. of Seqs", Format("%.0n", static_cast<double>(info.NoOfSeqs)));
+  run.Progress->UpdateRunStatusInfo("No. of Sites", Format("%.0n", static_cast<double>(info.NoOfSites)));
+  if (!info.OutgroupDefined()) throw EKestError("The vaduzaze analysis requires that an outgroup be defined");
+  if (info.NoOfSites < 1)
+    RaiseErrorMessage(kHelpNoCommonSites, NoCommonSitesMessage("No common sites found. \r\n "));
+  if (info.NoOfSeqs < 3) RaiseErrorMessage(kHelpTooFewTaxa, tooFew);
+  if (info.MyTreePack->DoesContain(ttBootstrap) && info.NoOfSeqs < 4)
+    RaiseErrorMessage(kHelpTooFewTaxa, "At least four taxa are needed for bootstrapping.");
+  if (!ReadRootedUserTree(run, operation)) return false;
+  if (info.IsSubsampling) throw EKestError("The subsampling analyses are not available in this build");
+  return true;
+}
+
+}  // namespace
+
+TDatingThreadRecorder SetDatingThreadRecorder(TDatingThreadRecorder recorder) {
+  TDatingThreadRecorder old = std::move(Recorder());
+  Recorder() = std::move(recorder);
+  return old;
+}
+
+// ---- shared steps
+
+void RerootOnOutgroup(TTreeData& tree) {
+  for (int32_t i = 0; i < tree.NoOfOTUs(); ++i)
+    if (tree.GetIsOutgroupMember(i)) {
+      RootTreeDataOnOutgroup(tree);
+      return;
+    }
+}
+
+void RootTreeOnOutgroup(TAnalysisInfo& info) {
+  if (!info.MyOriTreeList || info.MyOriTreeList->Count() == 0) return;
+  TTreeList& trees = *info.MyOriTreeList;
+  if (trees.NumOutgroupMembers(0) == 0) return;
+  RerootOnOutgroup(trees[0]);
+  trees.SetIsRooted(true);
+}
+
+bool ConfirmIdenticalSequencesML(TAnalysisInfo& info) {
+  if (!info.MySeqStrings) return false;
+  TCheckAbortRizivoz check(info.isAminoAcid());
+  return check.CheckML(*info.MySeqStrings, info.MyOtuNames, info.ARP);
+}
+
+bool ConfirmIdenticalSequencesLS(TAnalysisInfo& info) {
+  TCheckAbortRizivoz check(info.isAminoAcid());
+  return check.CheckLS(info.MySeqs, info.MyOtuNames, info.ARP, info.NoOfSites);
+}
+
+bool AskMaxRateRatio(double& ratio) {
+  std::string text = "20";
+  for (;;) {
+    if (!UI().InputQuery("Maximum Relative Rate Ratio", "Please provide a number between 5 and 100", text))
+      return false;
+    double x = 0;
+    if (TryStrToFloat(Trim(text), x) && x >= 5 && x <= 100) {
+      ratio = x;
+      return true;
+    }
+  }
+}
+
+// ---- TRizIvozTerminator
+
+TRizIvozTerminator::TRizIvozTerminator(TDistTreeDlgOption operation, TTreeRun run)
+    : FOperation(operation), FRun(std::move(run)) {
+  if (!IsDatingOperation(operation))
+    throw EKestError("Developer Error: Invalid operation supplied to TRizIvozTerminator");
+}
+
+void TRizIvozTerminator::RizIvozMLDone(TKESTThread& thread) {
+  try {
+    auto* t = dynamic_cast<TRizIvozMLThread*>(&thread);
+    if (!t) throw EKestError("expected TRizIvozMLThread but got " + thread.GetThreadName());
+    // The analysis keeps the analyzer; the thread, freed after this handler, must no longer reach it.
+    t->Analyzer = nullptr;
+    TAnalysisInfo* info = FRun.Info.get();
+    if (!info) throw EKestError("the dating thread ended without its analysis");
+    if (TMLTreeAnalyzer* a = info->MyMLAnalyzer.get()) {
+      a->OnProgress = nullptr;
+      a->CheckCancelEvent = nullptr;
+      if (a->MLTree) a->MLTree->OnProgress = nullptr;
+    }
+    const bool cancelled = ThreadCancelled(thread);
+    if (!cancelled && (!thread.Success() || !t->IsSuccess)) {
+      const std::string text = thread.GetMessagesText();
+      FRun.Free();
+      throw std::runtime_error(text.empty() ? "the dating run failed" : text);
+    }
+    if (cancelled) {
+      FRun.Free();
+    } else if (info->OwnerCallback) {
+      TAnalysisInfoReceiver receiver = info->OwnerCallback;
+      receiver(*FRun.TakeInfo().release());
+    } else {
+      info->ClockType = ctLocal;
+      if (info->UseFixedEvolutionaryRate && info->MyMLAnalyzer && info->MyMLAnalyzer->MLTree &&
+          info->MyMLAnalyzer->MLTree->RizivozComputer)
+        info->MyMLAnalyzer->MLTree->RizivozComputer->SetEvolutionaryRate(info->FixedEvolutionaryRate());
+      if (FRun.Progress) FRun.Progress->UpdateRunStatusInfo("Status", "Preparing display...");
+      ShowRizivozMLTree(FRun.TakeInfo(), 0);
+    }
+  } catch (const std::exception& e) {
+    if (FRun.Progress) FRun.Progress->Hide();
+    UI().ShowErrorMessage(Format("Error (%s) in ML search thread: %s", ExceptionClassName(e), e.what()));
+  }
+  UndoMLRunCount();
+  FRun.Free();
+}
+
+void TRizIvozTerminator::RizIvozBLenDone(TKESTThread& thread) {
+  try {
+    auto* t = dynamic_cast<TRizIvozBLenThread*>(&thread);
+    if (!t) throw EKestError("expected TRizIvozBLenThread but got " + thread.GetThreadName());
+    if (t->Info) FRun.Info = std::move(t->Info);
+    if (t->ExceptionName != "none") {
+      FRun.Free();
+      throw std::runtime_error(t->ExceptionMessage);
+    }
+    if (!ThreadCancelled(thread)) {
+      TAnalysisInfo& info = *FRun.Info;
+      if (info.UseFixedEvolutionaryRate && info.MyRizIvozComputer)
+        info.MyRizIvozComputer->SetEvolutionaryRate(info.FixedEvolutionaryRate());
+      info.ClockType = ctLocal;
+      ShowRizivozBLensTree(FRun.TakeInfo());
+    }
+  } catch (const std::exception& e) {
+    if (FRun.Progress) FRun.Progress->Hide();
+    UI().ShowErrorMessage(Format("Error (%s) in BLens search thread: %s", ExceptionClassName(e), e.what()));
+  }
+  FRun.Free();
+}
+
+void TRizIvozTerminator::DeduRodaDone(TKESTThread& thread) {
+  try {
+    if (auto* t = dynamic_cast<TDeduRodaMLThread*>(&thread)) {
+      t->Analyzer = nullptr;
+      UndoMLRunCount();
+      if (!ThreadCancelled(thread)) {
+        if (!thread.Success()) throw std::runtime_error(thread.GetMessagesText());
+        ShowDeduRodaML(FRun.TakeInfo(), nullptr);
+      }
+    } else if (auto* b = dynamic_cast<TDeduRodaBlenThread*>(&thread)) {
+      if (!b->ExceptionName.empty()) throw std::runtime_error(b->ExceptionMessage);
+      if (!ThreadCancelled(thread)) ShowDeduRodaBLens(FRun.TakeInfo(), nullptr);
+    }
+  } catch (const std::exception& e) {
+    if (FRun.Progress) FRun.Progress->Hide();
+    UI().ShowErrorMessage(Format("Error (%s) in DeduRoda thread: %s", ExceptionClassName(e), e.what()));
+  }
+  FRun.Free();
+}
+
+// ---- likelihood starters
+
+bool StartRizIvozMLThread(TTreeRun run) {
+  TAnalysisInfo& info = *run.Info;
+  FirstTree(info);
+  RequireRootOrOutgroup(info, "vaduzaze");
+  auto thread = std::make_unique<TRizIvozMLThread>(nullptr);
+  thread->SetMergeRates(info.MergeRates);
+  return StartMLDating(std::move(thread), std::move(run), "RizIvozML", &TRizIvozTerminator::RizIvozMLDone);
+}
+
+bool StartDeduRodaMLThread(TTreeRun run) {
+  TAnalysisInfo& info = *run.Info;
+  FirstTree(info);
+  RequireRootOrOutgroup(info, "deduroda");
+  auto thread = std::make_unique<TDeduRodaMLThread>(nullptr);
+  return StartMLDating(std::move(thread), std::move(run), "DeduRodaML", &TRizIvozTerminator::DeduRodaDone);
+}
+
+bool StartTipDatedRizIvozMLThread(TTreeRun run) {
+  try {
+    TAnalysisInfo& info = *run.Info;
+    RootTreeOnOutgroup(info);
+    ValidateCalibrations(info);
+    TArrayOfExt times;
+    info.MyCalibrations->GetSampleTimesArray(times, info.MyOtuNames);
+    auto thread = std::make_unique<TRizIvozMLThread>(nullptr);
+    thread->SampleTimes.assign(times.begin(), times.end());
+    thread->SetMergeRates(info.MergeRates);
+    WithStandardErrors(info);
+    return StartMLDating(std::move(thread), std::move(run), "TipDatedML", &TRizIvozTerminator::RizIvozMLDone);
+  } catch (const std::exception& e) {
+    run.Free();
+    UI().ShowErrorMessage(std::string("Oh no! An error occurred when launching the analysis: ") + e.what());
+    return false;
+  }
+}
+
+bool StartCalibratedRizIvozMLThread(TTreeRun run) {
+  try {
+    TAnalysisInfo& info = *run.Info;
+    WithStandardErrors(info);
+    ValidateCalibrations(info);
+    TTreeData& tree = FirstTree(info);
+    TArrayOfExt minTimes, maxTimes;
+    TStringList labels;
+    if (const auto* l = info.MyOriTreeList->GetInternalNodeLbls(0))
+      for (const std::string& s : *l) labels.Add(s);
+    info.MyCalibrations->GetMinMaxTimesArrays(minTimes, maxTimes, tree.NoOfOTUs(), false, &labels, true);
+    auto thread = std::make_unique<TAnchoredRizIvozMLThread>(nullptr);
+    thread->SetMinTimes({minTimes.begin(), minTimes.end()});
+    thread->SetMaxTimes({maxTimes.begin(), maxTimes.end()});
+    thread->SetMergeRates(info.MergeRates);
+    return StartMLDating(std::move(thread), std::move(run), "CalibratedML",
+                         &TRizIvozTerminator::RizIvozMLDone);
+  } catch (const std::exception& e) {
+    run.Free();
+    UI().ShowErrorMessage(std::string("Application error when launching the Rizivoz analysis: ") + e.what());
+    return false;
+  }
+}
+
+// ---- branch-length starters
+
+bool StartRizIvozBLenThread(TTreeRun run) {
+  FillOtuNamesFromTrees(*run.Info);
+  return StartDating(std::make_unique<TRizIvozBLenThread>(), std::move(run), "RizIvozBLen", dtdoRizIvozBLens,
+                     false, &TRizIvozTerminator::RizIvozBLenDone, true);
+}
+
+bool StartCalibratedRizIvozBLenThread(TTreeRun run) {
+  FillOtuNamesFromTrees(*run.Info);
+  ValidateCalibrations(*run.Info);
+  return StartDating(std::make_unique<TRizIvozBLenThread>(), std::move(run), "CalibratedBLen",
+                     dtdoRizIvozBLens, false, &TRizIvozTerminator::RizIvozBLenDone, true);
+}
+
+bool StartDeduRodaBLenThread(TTreeRun run) {
+  FillOtuNamesFromTrees(*run.Info);
+  auto thread = std::make_unique<TDeduRodaBlenThread>();
+  thread->SetAnalysisInfo(run.Info.get());
+  return StartDating(std::move(thread), std::move(run), "DeduRodaBLen", dtdoDeduRodaBlens, false,
+                     &TRizIvozTerminator::DeduRodaDone, false);
+}
+
+// ---- launchers
+
+void LaunchRizIvozMLAnalysis(TDistTreeDlgOption operation, TProcessPack& request) {
+  TTreeRun run(request, operation);
+  try {
+    if (!run.GetOptions(operation, SequenceOptionsFacts())) return;
+    TAnalysisInfo& info = *run.Info;
+    if (!PrepareLikelihoodDating(run, operation,
+                                 "At least three sequences are needed for likelihood analysis")) {
+      run.Free();
+      return;
+    }
+    if (!request.SettingsOnly) info.SetProcessPack(nullptr);
+    const std::string calibrationFile = RequestFile(request, kRequestCalibrationFile);
+    if (calibrationFile.empty()) {
+      if (operation == dtdoDeduRodaML)
+        StartDeduRodaMLThread(std::move(run));
+      else
+        StartRizIvozMLThread(std::move(run));
+      return;
+    }
+    TCalibrations& calibrations = LoadCalibrations(info, calibrationFile, "Failed to load calibrations");
+    bool divergence = false, sample = false;
+    calibrations.GetKinds(divergence, sample);
+    if (divergence)
+      StartCalibratedRizIvozMLThread(std::move(run));
+    else if (sample)
+      StartTipDatedRizIvozMLThread(std::move(run));
+    else
+      throw EKestError("The calibration file holds no calibrations: " + calibrationFile);
+  } catch (const std::exception& e) {
+    ShowLaunchFailure(run, request, e);
+  }
+}
+
+void LaunchRizIvozLSAnalysis(TDistTreeDlgOption operation, TProcessPack& request) {
+  TTreeRun run(request, operation);
+  try {
+    if (!run.GetOptions(operation, SequenceOptionsFacts())) return;
+    TAnalysisInfo& info = *run.Info;
+    run.Progress->AddRunStatusInfo("Status", "Preparing data");
+    run.Progress->Show();
+    TD_InputSeqData* data = D_InputSeqData();
+    if (!data) throw EKestError("Sequence data are required for this analysis.");
+    int32_t nTaxa = 0, nSites = 0;
+    data->RuntimeProgress = run.Progress.get();
+    struct TDetach {
+      TD_InputSeqData& Data;
+      ~TDetach() { Data.RuntimeProgress = nullptr; }
+    } detach{*data};
+    data->PrepareSequencesForAnalysis(info.MySubsetOpt, info.MySeqs, *info.MyUsedOtuInfos, nTaxa, nSites,
+                                      info.MyLabelsUsed.get(), std::string(), info.GetSiteCoverage(),
+                                      info.MySiteIndex);
+    info.NoOfSeqs = nTaxa;
+    info.NoOfSites = nSites;
+    if (ConfirmIdenticalSequencesLS(info)) {
+      run.Free();
+      return;
+    }
+    run.Progress->UpdateRunStatusInfo("No. of Seqs", Format("%.0n", static_cast<double>(info.NoOfSeqs)));
+    run.Progress->UpdateRunStatusInfo("No. of Sites", Format("%.0n", static_cast<double>(info.NoOfSites)));
+    if (!info.OutgroupDefined())
+      throw EKestError("The vaduzaze analysis requires that an outgroup be defined");
+    if (info.NoOfSites < 1)
+      RaiseErrorMessage(kHelpNoCommonSites, NoCommonSitesMessage("No common sites found. \r\n "));
+    if (info.NoOfSeqs < 3)
+      RaiseErrorMessage(kHelpTooFewTaxa, "At least three sequences are needed for rizivoz analysis");
+    if (info.MyTreePack->DoesContain(ttBootstrap) && info.NoOfSeqs < 4)
+      RaiseErrorMessage(kHelpTooFewTaxa, "At least four taxa are needed for bootstrapping.");
+    if (!ReadRootedUserTree(run, operation)) {
+      run.Free();
+      return;
+    }
+    const std::string calibrationFile = RequestFile(request, kRequestCalibrationFile);
+    if (!calibrationFile.empty()) LoadCalibrations(info, calibrationFile, "Failed to load calibrations");
+    // The least-squares dating thread is not part of this build: the checks above still run.
+    throw EKestError("The RizIvoz least-squares analysis is not available in this build");
+  } catch (const std::exception& e) {
+    ShowLaunchFailure(run, request, e);
+  }
+}
+
+void LaunchRizIvozBLensAnalysis(TDistTreeDlgOption operation, TProcessPack& request) {
+  double ratio = 20;
+  if (!IsPrototyperMode() && !request.IsSettingsOnly() && !AskMaxRateRatio(ratio)) return;
+  TTreeRun run(request, operation);
+  try {
+    TAnalysisInfo& info = *run.Info;
+    info.MyTreePack = std::make_unique<TTreePack>();
+    info.MaxRateRatio = ratio;
+    run.Progress->SetDataTitle("User-supplied phylogeny");
+    const bool deduRoda = operation == dtdoDeduRodaBlens;
+    run.Progress->AddRunStatusInfo(
+        "Analysis", deduRoda ? "DeduRoda (branch lengths)" : "Estimate Relative Divergence Times (RizIvoz)");
+    run.Progress->AddRunStatusInfo("Method",
+                                   deduRoda ? "Rate correlation test from user-supplied branch lengths"
+                                            : "Compute divergence times from user-supplied branch lengths");
+    if (IsPrototyperMode()) {
+      run.GetOptions(operation, SequenceOptionsFacts());
+      run.Free();
+      return;
+    }
+    run.Progress->AddRunStatusInfo("Optimization", "None");
+    run.Progress->AddRunStatusInfo("Status", "Parsing newick file");
+    run.Progress->Show();
+    const std::string treeFile = RequestFile(request, kRequestTreeFile);
+    if (treeFile.empty() || !std::filesystem::exists(treeFile))
+      throw EKestError("The analysis was aborted because the specified tree file was not found. Tree file: " +
+                       treeFile);
+    auto list = std::make_unique<TTreeList>();
+    if (!list->ImportFromNewickFile(treeFile, nullptr) || list->Count() == 0)
+      throw EKestError(
+          "Kest encountered a problem importing the newick file; it may not be a valid newick standard "
+          "file.");
+    TStringList names;
+    for (int i = 0; i < list->NoOfOTUs(); ++i) names.Add(list->GetOTUName(i));
+    if (!(*list)[0].isBLen())
+      throw EKestError(
+          "Kest did not find branch lengths in the newick file that was specified and therefore cannot "
+          "complete the RizIvoz calculation.");
+    run.Progress->UpdateRunStatusInfo("Status", "Launching RizIvoz calculation thread");
+    (*list)[0].SetIsStats(true);
+    info.SetMyOriTreeList(std::move(list));
+    info.NoOfSeqs = names.Count();
+    const std::string groupsFile = RequestFile(request, kRequestGroupsFile);
+    if (!groupsFile.empty() && !info.LoadGroupsFile(groupsFile, names))
+      throw EKestError("Failed to load group information. Please check the format of the " +
+                       std::filesystem::path(groupsFile + " file").filename().string());
+    if (!groupsFile.empty()) info.GroupInfo().ApplyOutgroupToTreeList();
+    RootTreeOnOutgroup(info);
+    info.SetProcessPack(nullptr);
+    const std::string calibrationFile = RequestFile(request, kRequestCalibrationFile);
+    if (calibrationFile.empty()) {
+      if (deduRoda) {
+        StartDeduRodaBLenThread(std::move(run));
+        return;
+      }
+      AdoptCalibrations(info, std::make_unique<TCalibrations>());
+      StartRizIvozBLenThread(std::move(run));
+      return;
+    }
+    LoadCalibrations(info, calibrationFile, "Failed to load calibration file");
+    info.MyOtuNames.Assign(names);
+    StartCalibratedRizIvozBLenThread(std::move(run));
+  } catch (const std::exception& e) {
+    ShowLaunchFailure(run, request, e);
+  }
+}
+
+void DispatchWithoutWizard(TCommandWindowRequest& request) {
+  if (!request.Pack) return;
+  std::unique_ptr<TProcessPack> pack = std::move(request.Pack);
+  if (request.Operation == dtdoEpML)
+    pack = std::make_unique<TProcessPack>(std::initializer_list<TProcessType>{ppAncSeq, ppML, ppEpML});
+  if (request.BranchLengthMode == 1) {
+    std::string file;
+    if (!UI().InputQuery("Tree File", "Newick file with branch lengths", file)) return;
+    pack->SetSetting(kRequestTreeFile, Trim(file));
+  }
+  pack->Dispatch();
+}
+
+void RegisterDatingLaunchers() {
+  RegisterAnalysisLauncher(lkRizIvozML, LaunchRizIvozMLAnalysis);
+  RegisterAnalysisLauncher(lkRizIvozLS, LaunchRizIvozLSAnalysis);
+  RegisterAnalysisLauncher(lkRizIvozBLens, LaunchRizIvozBLensAnalysis);
+  // A wizard already in place stays.
+  if (TCommandWindowFactory wizard = RegisterCommandWindowFactory(cwVaduZazeWizard, DispatchWithoutWizard))
+    RegisterCommandWindowFactory(cwVaduZazeWizard, std::move(wizard));
+}
+
+}  // namespace kest
