@@ -144,28 +144,17 @@ void LaunchSiteCoverageAnalysis(TDistTreeDlgOption operation, TProcessPack& requ
       run.Free();
       return;
     }
-    TD_InputSeqData* data = D_InputSeqData();
-    if (!data) throw EKestError("Sequence data are required for this analysis.");
-    int32_t nTaxa = 0, nSites = 0;
-    data->RuntimeProgress = run.Progress.get();
-    struct TDetach {
-      TD_InputSeqData& Data;
-      ~TDetach() { Data.RuntimeProgress = nullptr; }
-    } detach{*data};
-    data->PrepareSequencesForAnalysis(info.MySubsetOpt, info.MySeqs, *info.MyUsedOtuInfos, nTaxa, nSites,
-                                      info.MyLabelsUsed.get(), std::string(), info.GetSiteCoverage(),
-                                      info.MySiteIndex);
-    info.NoOfSeqs = nTaxa;
-    info.NoOfSites = nSites;
+    run.PrepareSequences();
     // The prepared sites hold the data's letters: the coverage reads gaps and missing data from them.
     TStringList texts;
     for (const TSeqBlock& row : info.MySeqs)
-      texts.Add(std::string(row.begin(), row.begin() + std::min<std::ptrdiff_t>(nSites, std::ssize(row))));
+      texts.Add(
+          std::string(row.begin(), row.begin() + std::min<std::ptrdiff_t>(info.NoOfSites, std::ssize(row))));
     info.ReplaceSeqStrings(texts);
-    run.Progress->UpdateRunStatusInfo("No. of Seqs", Format("%.0n", static_cast<double>(nTaxa)));
-    run.Progress->UpdateRunStatusInfo("No. of Sites", Format("%.0n", static_cast<double>(nSites)));
+    run.Progress->UpdateRunStatusInfo("No. of Seqs", Format("%.0n", static_cast<double>(info.NoOfSeqs)));
+    run.Progress->UpdateRunStatusInfo("No. of Sites", Format("%.0n", static_cast<double>(info.NoOfSites)));
     // Coverage over no sites would divide by zero.
-    if (nSites < 1)
+    if (info.NoOfSites < 1)
       RaiseErrorMessage(kHelpNoCommonSites,
                         NoCommonSitesMessage("No common sites found for computing site coverage.  "));
     run.Progress->Show();

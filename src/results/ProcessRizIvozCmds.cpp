@@ -483,19 +483,7 @@ void LaunchRizIvozLSAnalysis(TDistTreeDlgOption operation, TProcessPack& request
     TAnalysisInfo& info = *run.Info;
     run.Progress->AddRunStatusInfo("Status", "Preparing data");
     run.Progress->Show();
-    TD_InputSeqData* data = D_InputSeqData();
-    if (!data) throw EKestError("Sequence data are required for this analysis.");
-    int32_t nTaxa = 0, nSites = 0;
-    data->RuntimeProgress = run.Progress.get();
-    struct TDetach {
-      TD_InputSeqData& Data;
-      ~TDetach() { Data.RuntimeProgress = nullptr; }
-    } detach{*data};
-    data->PrepareSequencesForAnalysis(info.MySubsetOpt, info.MySeqs, *info.MyUsedOtuInfos, nTaxa, nSites,
-                                      info.MyLabelsUsed.get(), std::string(), info.GetSiteCoverage(),
-                                      info.MySiteIndex);
-    info.NoOfSeqs = nTaxa;
-    info.NoOfSites = nSites;
+    run.PrepareSequences();
     if (ConfirmIdenticalSequencesLS(info)) {
       run.Free();
       return;

@@ -274,6 +274,23 @@ void TTreeRun::Free() {
   Progress.reset();
 }
 
+void TTreeRun::PrepareSequences() {
+  TAnalysisInfo& info = *Info;
+  TD_InputSeqData* data = D_InputSeqData();
+  if (!data) throw EKestError("Sequence data are required for this analysis.");
+  int32_t nTaxa = 0, nSites = 0;
+  data->RuntimeProgress = Progress.get();
+  struct TDetach {
+    TD_InputSeqData& Data;
+    ~TDetach() { Data.RuntimeProgress = nullptr; }
+  } detach{*data};
+  data->PrepareSequencesForAnalysis(info.MySubsetOpt, info.MySeqs, *info.MyUsedOtuInfos, nTaxa, nSites,
+                                    info.MyLabelsUsed.get(), std::string(), info.GetSiteCoverage(),
+                                    info.MySiteIndex);
+  info.NoOfSeqs = nTaxa;
+  info.NoOfSites = nSites;
+}
+
 bool TTreeRun::GetOptions(TDistTreeDlgOption operation, const TOptionsDataFacts& facts) {
   TProcessPack* request = Info->MyProcessPack();
   const bool ok = Info->GetAnalysisOptions(operation, facts);

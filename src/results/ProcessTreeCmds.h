@@ -35,6 +35,9 @@ class TTreeRun {
   // Hands the info over without the progress window (hidden and unlinked first).
   std::unique_ptr<TAnalysisInfo> TakeInfo();
   void Free();
+  // The active data's sites for the info's options into MySeqs, with NoOfSeqs and NoOfSites; the data
+  // report to this run's progress window meanwhile.
+  void PrepareSequences();
 
   std::unique_ptr<TAnalysisInfo> Info;
   std::unique_ptr<TRuntimeProgress> Progress;
