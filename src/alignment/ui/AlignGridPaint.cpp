@@ -65,7 +65,8 @@ void TAlignGrid::DrawHeaderCell(QPainter& p, int32_t col, const QRect& r) {
     return;
   }
   const std::size_t site0 = static_cast<std::size_t>(col - FixedCols());
-  const QString mark = QChar(site0 < HeaderString.size() ? HeaderString[site0] : ' ');
+  const char m = site0 < HeaderString.size() ? HeaderString[site0] : ' ';
+  const QString mark = QChar(static_cast<unsigned char>(m) > ' ' ? m : ' ');
   const int32_t x = r.left() + Half(r.width() * 0.5) - Half(fm.horizontalAdvance(mark) * 0.5);
   TextAt(p, x, r.top() + 2, mark);
   CellBorder(p, r, pal.color(QPalette::Mid));
