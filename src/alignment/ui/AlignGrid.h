@@ -39,7 +39,11 @@ class TAlignGrid : public TKestDrawGrid, public TAlignGridCore, private IAlignGr
 
  protected:
   void DrawCell(QPainter& p, int32_t col, int32_t row, const QRect& r) override;
-  void BeforePaint() override { RebuildSiteCountsIfChanged(); }
+  // Painting only reads: what it needs settled is settled here.
+  void BeforePaint() override {
+    RebuildSiteCountsIfChanged();
+    if (ColCount() > FixedCols()) SetColWidths(FixedCols(), DefaultColWidth);
+  }
   void RowDragged(int32_t from, int32_t to) override;
   void CellDoubleClicked(int32_t col, int32_t row) override;
   void AnchorSet(int32_t col, int32_t row) override;
