@@ -156,14 +156,12 @@ void TAlignGrid::mouseMoveEvent(QMouseEvent* e) {
 void TAlignGrid::keyPressEvent(QKeyEvent* e) {
   if (OnKeyDown) OnKeyDown(e);
   if (IsEmpty() && !(e->modifiers() & Qt::ControlModifier && e->key() == Qt::Key_V)) return;
-  if (!KeyDown(e)) {
-    const QString text = e->text();
-    if (!text.isEmpty() && text.at(0).isPrint() &&
-        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-      KeyPress(text);
-    else
-      TKestDrawGrid::keyPressEvent(e);
-  }
+  // Typed characters (upper case comes with Shift) go to the key-press rules.
+  const QString text = e->text();
+  if (!text.isEmpty() && text.at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+    KeyPress(text);
+  else if (!KeyDown(e))
+    TKestDrawGrid::keyPressEvent(e);
   Refresh();
 }
 
