@@ -15,8 +15,7 @@ namespace kest {
 TAlignGrid::TAlignGrid(QWidget* parent) : TKestDrawGrid(parent), FNameEditor(new QLineEdit(viewport())) {
   SetGridState(this);
   SetHost(this);
-  QFont f(QStringLiteral("Open Sans"), 8);
-  setFont(f);
+  SetDefaultFont();
   FNameEditor->setFrame(false);
   FNameEditor->setMaxLength(kNameLimit);
   FNameEditor->setStyleSheet(QStringLiteral("background: white;"));
@@ -93,57 +92,6 @@ void TAlignGrid::NameEditorCommand(const char* command) {
     FNameEditor->paste();
 }
 
-// ---- painting ----
-
-void TAlignGrid::DrawCell(QPainter& p, int32_t col, int32_t row, const QRect& r) {
-  const QPalette& pal = palette();
-  const bool fixed = col < FixedCols() || row < FixedRows();
-  QColor background = fixed ? pal.color(QPalette::Button) : pal.color(QPalette::Base);
-  QColor ink = pal.color(QPalette::Text);
-  QString text;
-  const int32_t seq = row - FixedRows();
-  const TSequence* s = SequenceAt(seq);
-  if (row < FixedRows()) {
-    if (col < FixedCols()) {
-      if (col < Columns.Count()) text = QString::fromStdString(Columns.GetItems(col)->Caption);
-    } else {
-      const std::size_t site0 = static_cast<std::size_t>(col - FixedCols());
-      if (site0 < HeaderString.size() && static_cast<unsigned char>(HeaderString[site0]) > ' ')
-        text = QChar(HeaderString[site0]);
-    }
-  } else if (col < FixedCols()) {
-    if (s) text = QString::fromStdString(IsGroupColumn(col) ? s->GroupName : s->SeqName);
-  } else if (s) {
-    const int32_t site = col - FixedCols() + 1;
-    if (site <= s->GetSeqLength()) {
-      const char c = s->GetSeqData()[static_cast<std::size_t>(site - 1)];
-      text = QChar(c);
-      if (ShowColor) ink = ToQColor(IsDNA() ? NucleotideTextColor(c) : AminoAcidTextColor(c));
-      if (ShowBGColor) background = ToQColor(IsDNA() ? NucleotideColor(c) : AminoAcidColor(c));
-      if (HighlightConserved && IsConservedResidue(c, site - 1)) background = QColor(255, 255, 160);
-      if (s->MarkedSite == site) background = QColor(255, 200, 120);
-    }
-  }
-  if (!fixed && IsCellSelectedAt(col, row) &&
-      !(Selection().Left == Selection().Right && Selection().Top == Selection().Bottom)) {
-    background = pal.color(QPalette::Highlight);
-    ink = pal.color(QPalette::HighlightedText);
-  }
-  p.fillRect(r, background);
-  p.setPen(pal.color(QPalette::Mid));
-  p.drawLine(r.topRight(), r.bottomRight());
-  p.drawLine(r.bottomLeft(), r.bottomRight());
-  if (!text.isEmpty()) {
-    p.setPen(ink);
-    const int flags = col < FixedCols() ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
-    p.drawText(r.adjusted(col < FixedCols() ? 3 : 0, 0, 0, 0), flags, text);
-  }
-  if (col == Col() && row == Row()) {
-    p.setPen(QPen(pal.color(QPalette::Text), 1, Qt::DotLine));
-    p.drawRect(r.adjusted(0, 0, -1, -1));
-  }
-}
-
 // ---- input ----
 
 void TAlignGrid::RowDragged(int32_t from, int32_t to) {
@@ -161,33 +109,6 @@ void TAlignGrid::CellDoubleClicked(int32_t col, int32_t row) {
     EditSequenceName(row - FixedRows());
   else if (IsGroupColumn(col))
     EditGroupName(row - FixedRows());
-}
-
-void TAlignGrid::keyPressEvent(QKeyEvent* e) {
-  const bool ctrl = e->modifiers() & Qt::ControlModifier;
-  if (ctrl && e->key() == Qt::Key_Z) {
-    Undo();
-  } else if (ctrl && e->key() == Qt::Key_C) {
-    CopyToClipboard();
-  } else if (ctrl && e->key() == Qt::Key_X) {
-    CutToClipboard();
-  } else if (ctrl && e->key() == Qt::Key_V) {
-    PasteFromClipboard();
-  } else if (ctrl && e->key() == Qt::Key_A) {
-    SelectAll();
-  } else if (ctrl && e->key() == Qt::Key_Up) {
-    MoveSelectedRowsUp();
-  } else if (ctrl && e->key() == Qt::Key_Down) {
-    MoveSelectedRowsDown();
-  } else if (e->key() == Qt::Key_Space) {
-    InsertGap();
-    ScrollCurrentIntoView();
-  } else if (e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) {
-    DeleteSelection();
-  } else {
-    return TKestDrawGrid::keyPressEvent(e);
-  }
-  Refresh();
 }
 
 // ---- name editor ----

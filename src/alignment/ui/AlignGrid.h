@@ -2,6 +2,7 @@
 // The alignment grid control: the engine's rows, editing and header on a draw grid, with the hidden name
 // editor over a name or group cell, the system clipboard and a plain cell painting.
 #include <QLineEdit>
+#include <functional>
 
 #include "alignment/AlignGridCore.h"
 #include "alignment/ui/DrawGrid.h"
@@ -23,18 +24,54 @@ class TAlignGrid : public TKestDrawGrid, public TAlignGridCore, private IAlignGr
   void FinishGroupEdit();
   bool NameEditing() const { return FNameEditor->isVisible(); }
 
+  // The grid's font: "Open Sans", size 8, black.
+  void SetDefaultFont();
+  // "dna" for nucleotide (or coding) rows, else "protein".
+  std::string DataTypeText() const;
+  int32_t ColumnIndexToCol(int32_t index) const { return index + Columns.VisibleCount() - 1; }
+  // The selection spans every data column and encloses grid row row.
+  bool IsRowSelected(int32_t row) const;
+  // Reorders the rows by name, ascending (1) or descending (2), and marks the name column.
+  void SortByName(int32_t direction);
+  // Runs before any other handling of a mouse press or a key press, when set.
+  std::function<void()> OnInput;
+  std::function<void(QKeyEvent*)> OnKeyDown;
+
  protected:
   void DrawCell(QPainter& p, int32_t col, int32_t row, const QRect& r) override;
-  void BeforePaint() override { RebuildSiteCountsIfChanged(); }
+  // Painting only reads: what it needs settled is settled here.
+  void BeforePaint() override {
+    RebuildSiteCountsIfChanged();
+    if (ColCount() > FixedCols()) SetColWidths(FixedCols(), DefaultColWidth);
+  }
   void RowDragged(int32_t from, int32_t to) override;
   void CellDoubleClicked(int32_t col, int32_t row) override;
   void AnchorSet(int32_t col, int32_t row) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void OpenEditor(int32_t i, bool group);
   void CloseEditor();
+  // Input helpers (AlignGridInput.cpp).
+  bool WholeColumnsSelected() const;
+  bool KeyDown(QKeyEvent* e);
+  void KeyPress(const QString& text);
+  bool MoveBlock(int32_t step);
+  void PageColumns(bool right);
+  void PageRows(bool down);
+  void BandColumns(int32_t step);
+  void BandRows(int32_t step);
+  void Backspace();
+  void DeleteGapsAsOneStep();
+  void ReplaceAtCursor(char c);
+  // Painting helpers (AlignGridPaint.cpp).
+  void DrawHeaderCell(QPainter& p, int32_t col, const QRect& r);
+  void DrawLabelCell(QPainter& p, int32_t col, int32_t row, const QRect& r);
+  void DrawResidueCell(QPainter& p, int32_t col, int32_t row, const QRect& r);
+  void DrawSortMark(QPainter& p, const TCol& c, const QRect& r);
 
   // IAlignGridHost
   void GridRepaint() override;
