@@ -48,6 +48,7 @@
 #include "treedraw/ui/TreeQtCanvas.h"
 #include "treeexplorer/ui/TreeViewFormCaptionSource.h"
 #include "treeexplorer/ui/TreeViewFormExplorer.h"
+#include "treeexplorer/ui/TreeViewFormSideToolbar.h"
 
 namespace kest {
 
@@ -112,6 +113,7 @@ TTreeViewForm::TTreeViewForm(QWidget* parent, bool wizardMode, bool noStoredSett
   BuildMenusAndToolbar();
   FCurrent = FState.OriBox.get();
   HostBoxes();
+  FSideToolbar = std::make_unique<TTreeViewFormSideToolbar>(*this);
   RestoreProperties();
   resize(900, 640);
   setWindowTitle(Q(FormatWindowCaption("Tree Explorer")));
@@ -355,6 +357,7 @@ void TTreeViewForm::SetupTreeTabs() {
   ShowCurrentBox();
   RefreshCurrentBox();
   UpdateStatusBar();
+  if (FSideToolbar) FSideToolbar->TreesLoaded();
 }
 
 void TTreeViewForm::TreeTabControlChange() {
@@ -368,6 +371,7 @@ void TTreeViewForm::TreeTabControlChange() {
   ApplyArrangement();
   RefreshCurrentBox();
   UpdateCaption();
+  if (FSideToolbar) FSideToolbar->UpdateSideToolbar();
 }
 
 QString TTreeViewForm::StatusText() const {

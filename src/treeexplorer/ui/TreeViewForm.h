@@ -43,6 +43,7 @@ class TCaptionPanel;
 class TComputeParsimInfo;
 class TLegendGenerator;
 class TTreeViewFormExplorer;
+class TTreeViewFormSideToolbar;
 
 class TTreeViewForm : public QMainWindow, public ITrayCaption {
   Q_OBJECT
@@ -67,6 +68,8 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption {
   void AutoSizeTree(bool rebuild);
   void TreeTabControlChange();
   void UpdateStatusBar();
+  // The formatting side toolbar (TreeViewFormSideToolbar.cpp).
+  TTreeViewFormSideToolbar& SideToolbar() const { return *FSideToolbar; }
 
   TTreeBox* CurrentTreeBox() const { return FCurrent; }
   TTreeBox& OriTreeBox() const { return *FState.OriBox; }
@@ -143,6 +146,8 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption {
 
   // ---- Analysis results and caption (TreeViewFormAnalysis.cpp, TreeViewFormCaption.cpp) ----
   friend class TTreeViewFormExplorer;
+  friend class TTreeViewFormSideToolbar;
+  std::unique_ptr<TTreeViewFormSideToolbar> FSideToolbar;
   void SetOriginalTreeList(std::unique_ptr<TTreeList> list, bool autoRoot);
   void RootBootstrapOnOriginalRoot();
   void BuildCaptionActions();

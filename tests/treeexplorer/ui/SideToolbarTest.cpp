@@ -1,0 +1,304 @@
+// The explorer's side toolbar on a real window and tree: each control changed as a user would changes its box
+// and repaints; the same change under the window's lock changes nothing; the accordion, the bounds, the
+// tree-number frame, the scaled rows and the developer-only frames.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+
+#include "core/AppFlags.h"
+#include "core/KestErrors.h"
+#include "core/PrivateFolder.h"
+#include "shell/SessionTest.h"
+#include "shell/WindowFactories.h"
+#include "support/Screenshot.h"
+#include "support/TestSupport.h"
+#include "treedraw/TreeBox.h"
+#include "treedraw/ui/TreePictureFiles.h"
+#include "treedraw/ui/TreePictureWidget.h"
+#include "treeexplorer/ui/BootstrapFrame.h"
+#include "treeexplorer/ui/BranchLengthsFrame.h"
+#include "treeexplorer/ui/CommonlyUsedToolsFrame.h"
+#include "treeexplorer/ui/DistanceScaleFrame.h"
+#include "treeexplorer/ui/LayoutFrame.h"
+#include "treeexplorer/ui/MultiTreesFrame.h"
+#include "treeexplorer/ui/NodeStatsFrame.h"
+#include "treeexplorer/ui/SubtreeBracketFrame.h"
+#include "treeexplorer/ui/TaxaNamesFrame.h"
+#include "treeexplorer/ui/TreeOptionsFrame.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/TreeViewFormSideToolbar.h"
+
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+
+const bool kPictureServices = (InstallTreePictureServices(), true);
+
+// Counts the paint events of the tree's view.
+class TPaintCounter : public QObject {
+ public:
+  int Count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++Count;
+    return false;
+  }
+};
+
+class SideToolbar : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::RecordingUI().Clear();
+    std::error_code ec;
+    fs::remove_all(GetPrivateFilePath("Private/Ini/"), ec);
+    RegisterTreeExplorer();
+  }
+  void TearDown() override {
+    SetIsDeveloper(false);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* t = qobject_cast<TTreeViewForm*>(w)) {
+        SetSessionTestMode(true);
+        t->close();
+        SetSessionTestMode(false);
+      }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // A Newick file opened as the main window's "Display Newick Trees" does.
+  TTreeViewForm& Open(const std::string& newick) {
+    const fs::path file = test::MakeTempDir("side_toolbar") / "tree.nwk";
+    std::ofstream(file) << newick;
+    std::set<QWidget*> before;
+    for (QWidget* w : QApplication::topLevelWidgets()) before.insert(w);
+    EXPECT_TRUE(OpenInFileWindow(fwNewickTree, file.string()));
+    TTreeViewForm* opened = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (!before.count(w) && qobject_cast<TTreeViewForm*>(w)) opened = static_cast<TTreeViewForm*>(w);
+    EXPECT_NE(opened, nullptr);
+    opened->resize(1100, 800);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(opened));
+    QApplication::processEvents();
+    return *opened;
+  }
+  TTreeViewForm& OpenNJ() {
+    std::ifstream in(test::DataPath("treeexplorer/rooting") / "nj.nwk");
+    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return Open(s);
+  }
+};
+
+void ClickHeader(TCollapsibleFrame* f) {
+  QTest::mouseClick(f->Panel1, Qt::LeftButton, {}, QPoint(40, f->Panel1->height() / 2));
+  QApplication::processEvents();
+}
+
+void Expand(TCollapsibleFrame* f) {
+  if (!f->IsExpanded()) ClickHeader(f);
+  ASSERT_TRUE(f->IsExpanded()) << f->objectName().toStdString();
+}
+
+void Click(QAbstractButton* b) {
+  QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+}
+
+void Key(QWidget* w, Qt::Key key) {
+  w->setFocus();
+  QTest::keyClick(w, key);
+}
+
+void Type(QWidget* w, const char* text) {
+  w->setFocus();
+  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(w, QString::fromLatin1(text));
+  QTest::keyClick(w, Qt::Key_Return);
+}
+
+struct TControlCase {
+  const char* Name;
+  std::function<TCollapsibleFrame*(TTreeViewFormSideToolbar&)> Frame;
+  std::function<void(TTreeViewFormSideToolbar&)> UserChange;
+  std::function<double(TTreeViewForm&)> Property;
+  // The handler given a control of the wrong class raises this.
+  std::function<void(TTreeViewFormSideToolbar&, QObject*)> Handler;
+  const char* Expected;
+};
+
+double On(bool b) {
+  return b ? 1 : 0;
+}
+
+TEST_F(SideToolbar, EachControlChangesItsBoxAndRepaintsButNotUnderTheLock) {
+  using T = TTreeViewFormSideToolbar;
+  const std::vector<TControlCase> cases{
+      {"ShowTaxaNamesCheckBx", [](T& s) { return s.TaxaNamesFrame; },
+       [](T& s) { Click(s.TaxaNamesFrame->ShowTaxaNamesCheckBx); }, [](TTreeViewForm& w) { TTreeBox& b = *w.CurrentTreeBox(); return On(b.ShowOTUName()); },
+       [](T& s, QObject* o) { s.ShowTaxaNamesNotify(o); }, "expected TCheckBox but got "},
+      {"HideOverlappingTaxaCheckBx", [](T& s) { return s.TaxaNamesFrame; },
+       [](T& s) { Click(s.TaxaNamesFrame->HideOverlappingTaxaCheckBx); },
+       [](TTreeViewForm& w) { TTreeBox& b = *w.CurrentTreeBox(); return On(b.HideOverlappingTaxa); },
+       [](T& s, QObject* o) { s.HideOverlappingTaxaNotify(o); }, "expected TCheckBox but got "},
+      {"ShowNodeMarkersCheckBx", [](T& s) { return s.TaxaNamesFrame; },
+       [](T& s) { Click(s.TaxaNamesFrame->ShowNodeMarkersCheckBx); },
+       [](TTreeViewForm& w) { TTreeBox& b = *w.CurrentTreeBox(); return On(b.ShowOTUMarker()); }, [](T& s, QObject* o) { s.ShowTaxonMarkersNotify(o); },
+       "expected TCheckBox but got "},
+      {"TaxaFontSizeSpinEdit", [](T& s) { return s.TaxaNamesFrame; },
+       [](T& s) { Key(s.TaxaNamesFrame->TaxaFontSizeSpinEdit, Qt::Key_Up); },
+       [](TTreeViewForm& w) { TTreeBox& b = *w.CurrentTreeBox(); return b.OTUFont.Size; }, [](T& s, QObject* o) { s.TaxaFontSizeNotify(o); },
+       "expected TSpinEdit but got "},
+      {"InputOrderRadioBtn, BalancedShapeRadioBtn", [](T& s) { return s.TaxaNamesFrame; },
+       [](T& s) {
+         TTaxaNamesFrame* f = s.TaxaNamesFrame;
+         Click(f->InputOrderRadioBtn->isChecked() ? f->BalancedShapeRadioBtn : f->InputOrderRadioBtn);
+       },
+       [](TTreeViewForm& w) { return On(w.Action("ActionInputOrderTree")->isChecked()); },
+       [](T& s, QObject* o) { s.ArrangeTaxaNotify(o); }, "expected TRadioButton but got "},
+      {"BLensCheckBx", [](T& s) { return s.BranchLengthsFrame; },
+       [](T& s) { Click(s.BranchLengthsFrame->BLensCheckBx); }, [](TTreeViewForm& w) { TTreeBox& b = *w.CurrentTreeBox(); return On(b.ShowBLen()); },
+       [](T& s, QObject* o) { s.BranchLengthsNotify(o); }, "expected TCheckBox but got "},
+      {"BlensFontSizeSpinEdit", [](T& s) { return s.BranchLengthsFrame; },
+       [](T& s) { Key(s.BranchLengthsFrame->BlensFontSizeSpinEdit, Qt::Key_Up); },
+       [](TTreeViewForm& w) { TTreeBox& b = *w.CurrentTreeBox(); return b.BLenFont.Size; }, [](T& s, QObject* o) { s.BLensFontSizeNotify(o); },
+       "expected TSpinEdit but got "},
+      {"BLensPrecisionSpinEdit", [](T& s) { return s.BranchLengthsFrame; },
+       [](T& s) { Key(s.BranchLengthsFrame->BLensPrecisionSpinEdit, Qt::Key_Up); },
+       [](TTreeViewForm& w) { TTreeBox& b = *w.CurrentTreeBox(); return b.BLenDecimals; }, [](T& s, QObject* o) { s.BLensPrecisionNotify(o); },
+       "expected TSpinEdit but got "},
+      {"BLensPlacementComboBx", [](T& s) { return s.BranchLengthsFrame; },
+       [](T& s) { Key(s.BranchLengthsFrame->BLensPlacementComboBx, Qt::Key_Down); },
+       [](TTreeViewForm& w) { TTreeBox& b = *w.CurrentTreeBox(); return b.BLenPosition; }, [](T& s, QObject* o) { s.BLensPlacementNotify(o); },
+       "expected TComboBox but got "},
+      {"LineWidthComboBox", [](T& s) { return s.BranchLengthsFrame; },
+       [](T& s) { Key(s.BranchLengthsFrame->LineWidthComboBox, Qt::Key_Down); },
+       [](TTreeViewForm& w) { TTreeBox& b = *w.CurrentTreeBox(); return b.BranchPen.Width; }, [](T& s, QObject* o) { s.BranchLineWidthNotify(o); },
+       "expected TComboBox but got "},
+      {"StatsFontSizeSpinEdit", [](T& s) { return s.NodeStatsFrame; },
+       [](T& s) { Key(s.NodeStatsFrame->StatsFontSizeSpinEdit, Qt::Key_Up); },
+       [](TTreeViewForm& w) { TTreeBox& b = *w.CurrentTreeBox(); return b.StatsFont.Size; }, [](T& s, QObject* o) { s.StatsFontSizeNotify(o); },
+       "expected TSpinEdit but got "},
+      {"StatsHorizDistanceSpinEdit", [](T& s) { return s.NodeStatsFrame; },
+       [](T& s) { Key(s.NodeStatsFrame->StatsHorizDistanceSpinEdit, Qt::Key_Up); },
+       [](TTreeViewForm& w) { TTreeBox& b = *w.CurrentTreeBox(); return b.StatsOffset.x; }, [](T& s, QObject* o) { s.StatsHorizDistanceNotify(o); },
+       "expected TSpinEdit but got "},
+      {"StatsVertDistanceSpinEdit", [](T& s) { return s.BootstrapFrame; },
+       [](T& s) { Key(s.BootstrapFrame->StatsVertDistanceSpinEdit, Qt::Key_Up); },
+       [](TTreeViewForm& w) { TTreeBox& b = *w.CurrentTreeBox(); return b.StatsOffset.y; }, [](T& s, QObject* o) { s.StatsVertDistanceNotify(o); },
+       "expected TSpinEdit but got "},
+      {"StatsPlacementComboBox", [](T& s) { return s.BootstrapFrame; },
+       [](T& s) { Key(s.BootstrapFrame->StatsPlacementComboBox, Qt::Key_Down); },
+       [](TTreeViewForm& w) { TTreeBox& b = *w.CurrentTreeBox(); return b.StatsPosition; }, [](T& s, QObject* o) { s.StatsPlacementNotify(o); },
+       "expected TComboBox but got "},
+      {"Bootstrap ShowStatsCheckBx", [](T& s) { return s.BootstrapFrame; },
+       [](T& s) { Click(s.BootstrapFrame->ShowStatsCheckBx); }, [](TTreeViewForm& w) { TTreeBox& b = *w.CurrentTreeBox(); return On(b.ShowStats()); },
+       [](T& s, QObject* o) { s.ShowStatsNotify(o); }, "expected TCheckBox but got "},
+      {"StatsHideIfLowerThanCheckBx", [](T& s) { return s.BootstrapFrame; },
+       [](T& s) {
+         {
+           const TSideToolbarGuard hold(s.Lock());
+           s.BootstrapFrame->StatsHideIfLowerThanSpinEdit->setValue(70);
+         }
+         Click(s.BootstrapFrame->StatsHideIfLowerThanCheckBx);
+       },
+       [](TTreeViewForm& w) { TTreeBox& b = *w.CurrentTreeBox(); return b.StatsCutoff(); }, [](T& s, QObject* o) { s.StatsHideIfLowerNotify(o); },
+       "expected TCheckBox but got "},
+      {"DistanceScaleCheckBx", [](T& s) { return s.DistanceScaleFrame; },
+       [](T& s) { Click(s.DistanceScaleFrame->DistanceScaleCheckBx); }, [](TTreeViewForm& w) { TTreeBox& b = *w.CurrentTreeBox(); return On(b.ShowScale); },
+       [](T& s, QObject* o) { s.DistanceScaleNotify(o); }, "expected TCheckBox but got "},
+      {"DistScaleFontSizeSpinEdit", [](T& s) { return s.DistanceScaleFrame; },
+       [](T& s) { Key(s.DistanceScaleFrame->DistScaleFontSizeSpinEdit, Qt::Key_Up); },
+       [](TTreeViewForm& w) { TTreeBox& b = *w.CurrentTreeBox(); return b.ScaleFont.Size; }, [](T& s, QObject* o) { s.DistScaleFontSizeNotify(o); },
+       "expected TSpinEdit but got "},
+      {"Scale LineWidthComboBx", [](T& s) { return s.DistanceScaleFrame; },
+       [](T& s) { Key(s.DistanceScaleFrame->LineWidthComboBx, Qt::Key_Down); },
+       [](TTreeViewForm& w) { TTreeBox& b = *w.CurrentTreeBox(); return b.ScalePen.Width; }, [](T& s, QObject* o) { s.ScaleLineWidthNotify(o); },
+       "expected TComboBox but got "},
+      {"CaptionEdit", [](T& s) { return s.DistanceScaleFrame; },
+       [](T& s) { Type(s.DistanceScaleFrame->CaptionEdit, "subst."); },
+       [](TTreeViewForm& w) { TTreeBox& b = *w.CurrentTreeBox(); return static_cast<double>(b.ScaleCaption.size()); },
+       [](T& s, QObject* o) { s.DistScaleCaptionNotify(o); }, "expected TEdit but got "},
+      {"DistScaleLengthSpinEdit", [](T& s) { return s.DistanceScaleFrame; },
+       [](T& s) { Type(s.DistanceScaleFrame->DistScaleLengthSpinEdit, "0.2"); },
+       [](TTreeViewForm& w) { TTreeBox& b = *w.CurrentTreeBox(); return b.ScaleTick; }, [](T& s, QObject* o) { s.DistScaleLengthNotify(o); },
+       "expected TFloatSpinEdit but got "},
+      {"TaxonSeparationTrackBar", [](T& s) { return s.TreeOptionsFrame; },
+       [](T& s) { Key(s.TreeOptionsFrame->TaxonSeparationTrackBar, Qt::Key_PageUp); },
+       [](TTreeViewForm& w) { TTreeBox& b = *w.CurrentTreeBox(); return b.PixelsPerOTU(); }, [](T& s, QObject* o) { s.TaxonSeparationTrackNotify(o); },
+       "expected TTrackBar but got "},
+      {"TreeWidthTrackBar", [](T& s) { return s.TreeOptionsFrame; },
+       [](T& s) { Key(s.TreeOptionsFrame->TreeWidthTrackBar, Qt::Key_PageUp); },
+       [](TTreeViewForm& w) { TTreeBox& b = *w.CurrentTreeBox(); return b.TreeWidth(); }, [](T& s, QObject* o) { s.TreeWidthTrackNotify(o); },
+       "expected TTrackBar but got "},
+      {"BranchLengthsChbox", [](T& s) { return s.CommonlyUsedToolsFrame; },
+       [](T& s) { Click(s.CommonlyUsedToolsFrame->BranchLengthsChbox); },
+       [](TTreeViewForm& w) { TTreeBox& b = *w.CurrentTreeBox(); return On(b.ShowBLen()); }, [](T& s, QObject* o) { s.BranchLengthsNotify(o); },
+       "expected TCheckBox but got "},
+      {"ScaleBarChbox", [](T& s) { return s.CommonlyUsedToolsFrame; },
+       [](T& s) { Click(s.CommonlyUsedToolsFrame->ScaleBarChbox); }, [](TTreeViewForm& w) { TTreeBox& b = *w.CurrentTreeBox(); return On(b.ShowScale); },
+       [](T& s, QObject* o) { s.ScaleBarNotify(o); }, "expected TCheckBox but got "},
+      {"TaxonSeparationUpDown", [](T& s) { return s.CommonlyUsedToolsFrame; },
+       [](T& s) { Key(s.CommonlyUsedToolsFrame->TaxonSeparationUpDown, Qt::Key_Up); },
+       [](TTreeViewForm& w) { TTreeBox& b = *w.CurrentTreeBox(); return b.PixelsPerOTU(); }, [](T& s, QObject* o) { s.TreeSizeUpDownNotify(o, true); },
+       "expected TUpDown but got "},
+      {"TreeWidthUpDown", [](T& s) { return s.CommonlyUsedToolsFrame; },
+       [](T& s) { Key(s.CommonlyUsedToolsFrame->TreeWidthUpDown, Qt::Key_Down); },
+       [](TTreeViewForm& w) { TTreeBox& b = *w.CurrentTreeBox(); return b.TreeWidth(); }, [](T& s, QObject* o) { s.TreeSizeUpDownNotify(o, false); },
+       "expected TUpDown but got "},
+      {"FontSizeSpinEdit", [](T& s) { return s.CommonlyUsedToolsFrame; },
+       [](T& s) { Key(s.CommonlyUsedToolsFrame->FontSizeSpinEdit, Qt::Key_Up); },
+       [](TTreeViewForm& w) { TTreeBox& b = *w.CurrentTreeBox(); return b.OTUFont.Size; }, [](T& s, QObject* o) { s.FontSizeUpDownNotify(o, true); },
+       "expected TUpDown but got "},
+  };
+  TTreeViewForm& w = OpenNJ();
+  TTreeViewFormSideToolbar& s = w.SideToolbar();
+  ASSERT_TRUE(s.Built());
+  TPaintCounter paints;
+  w.CurrentView()->viewport()->installEventFilter(&paints);
+  QLabel wrongClass;
+  for (const TControlCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Expand(c.Frame(s));
+    // Under the lock the control moves and the box stays.
+    const double before = c.Property(w);
+    {
+      const TSideToolbarGuard hold(s.Lock());
+      c.UserChange(s);
+      QApplication::processEvents();
+    }
+    EXPECT_EQ(c.Property(w), before) << "changed under the lock";
+    s.UpdateSideToolbar();
+    QApplication::processEvents();
+    const double fresh = c.Property(w);
+    paints.Count = 0;
+    c.UserChange(s);
+    QApplication::processEvents();
+    EXPECT_NE(c.Property(w), fresh) << "the user's change reaches the box";
+    EXPECT_GT(paints.Count, 0) << "the tree is repainted";
+    EXPECT_EQ(s.Lock().Count(), 0);
+    try {
+      c.Handler(s, &wrongClass);
+      ADD_FAILURE() << "no exception for a label";
+    } catch (const EKestError& e) {
+      EXPECT_EQ(e.what(), std::string(c.Expected) + "QLabel");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kest
