@@ -202,7 +202,8 @@ QToolBar* TTreeViewFormSideToolbar::Row(TCollapsibleFrame* frame, const char* ac
   return bar;
 }
 
-QFrame* TTreeViewFormSideToolbar::CheckBoxRow(TCollapsibleFrame* frame, QCheckBox*& box, const QString& caption) {
+QFrame* TTreeViewFormSideToolbar::CheckBoxRow(TCollapsibleFrame* frame, QCheckBox*& box,
+                                              const QString& caption) {
   QFrame* row = NewPanel(frame->Panel2);
   auto* layout = new QHBoxLayout(row);
   const bool large = IsLargeScreenScale();
@@ -250,8 +251,9 @@ void TTreeViewFormSideToolbar::InitSideToolbar() {
   add(SubtreeCompressFrame);
   add(SubtreeMarkersFrame);
   if (!IsDeveloper())
-    for (QWidget* f : std::initializer_list<QWidget*>{SubtreeBracketFrame, SubtreeCompressFrame, SubtreeImageFrame,
-                                                      SubtreeCaptionFrame, SubtreeMarkersFrame, SubtreeBranchesFrame})
+    for (QWidget* f :
+         std::initializer_list<QWidget*>{SubtreeBracketFrame, SubtreeCompressFrame, SubtreeImageFrame,
+                                         SubtreeCaptionFrame, SubtreeMarkersFrame, SubtreeBranchesFrame})
       f->hide();
   add(SubtreeFrame);
   add(TaxaNamesFrame);
@@ -299,7 +301,8 @@ void TTreeViewFormSideToolbar::WireCommonlyUsedTools() {
   }
   On(f->BranchLengthsChbox, &QCheckBox::toggled, &TTreeViewFormSideToolbar::BranchLengthsNotify);
   On(f->ScaleBarChbox, &QCheckBox::toggled, &TTreeViewFormSideToolbar::ScaleBarNotify);
-  for (QRadioButton* r : {f->BootstrapsRadioBtn, f->NodeIdsRadioBtn, f->SiteCoverageRadioBtn, f->NoneRadioButton})
+  for (QRadioButton* r :
+       {f->BootstrapsRadioBtn, f->NodeIdsRadioBtn, f->SiteCoverageRadioBtn, f->NoneRadioButton})
     connect(r, &QRadioButton::toggled, this, [this, r](bool on) {
       if (!on) return;
       try {
@@ -310,7 +313,8 @@ void TTreeViewFormSideToolbar::WireCommonlyUsedTools() {
     });
   FLabelToolbars.push_back(f->findChild<QToolBar*>(QStringLiteral("ToolBar1")));
   FLabelToolbars.push_back(f->findChild<QToolBar*>(QStringLiteral("ToolBar2")));
-  FLabelToolbars.erase(std::remove(FLabelToolbars.begin(), FLabelToolbars.end(), nullptr), FLabelToolbars.end());
+  FLabelToolbars.erase(std::remove(FLabelToolbars.begin(), FLabelToolbars.end(), nullptr),
+                       FLabelToolbars.end());
 }
 
 void TTreeViewFormSideToolbar::WireLayout() {
@@ -334,7 +338,8 @@ void TTreeViewFormSideToolbar::WireLayout() {
   Row(f, "ActionTopology", f->TopologyOnlyLabel);
   FUtils->AddSpacerRow(f);
   QList<QAction*> styles;
-  for (const char* a : {"ActionRectangular", "ActionSlanted", "ActionCurved", "ActionRadial", "ActionCircular"})
+  for (const char* a :
+       {"ActionRectangular", "ActionSlanted", "ActionCurved", "ActionRadial", "ActionCircular"})
     styles.push_back(FForm.Action(a));
   f->TreeStyleToolbar = FUtils->AddCaptionedToolbarRow(f, styles, QString(), tpCenter);
   FLabelToolbars.push_back(f->TreeStyleToolbar);
@@ -344,7 +349,8 @@ void TTreeViewFormSideToolbar::WireLayout() {
 
 void TTreeViewFormSideToolbar::WireTreeOptions() {
   TTreeOptionsFrame* f = TreeOptionsFrame;
-  auto unlessUpdating = [this, f](QObject* control, auto signal, void (TTreeViewFormSideToolbar::*h)(QObject*)) {
+  auto unlessUpdating = [this, f](QObject* control, auto signal,
+                                  void (TTreeViewFormSideToolbar::*h)(QObject*)) {
     using Sender = typename QtPrivate::FunctionPointer<decltype(signal)>::Object;
     connect(static_cast<Sender*>(control), signal, this, [this, f, control, h] {
       if (f->Updating() || IsSideToolbarLocked()) return;
@@ -353,8 +359,10 @@ void TTreeViewFormSideToolbar::WireTreeOptions() {
   };
   unlessUpdating(f->TaxonSeparationTrackBar, &QSlider::valueChanged,
                  &TTreeViewFormSideToolbar::TaxonSeparationTrackNotify);
-  unlessUpdating(f->TreeWidthTrackBar, &QSlider::valueChanged, &TTreeViewFormSideToolbar::TreeWidthTrackNotify);
-  unlessUpdating(f->StartAngleSpinEdit, &QSpinBox::valueChanged, &TTreeViewFormSideToolbar::StartAngleChangeNotify);
+  unlessUpdating(f->TreeWidthTrackBar, &QSlider::valueChanged,
+                 &TTreeViewFormSideToolbar::TreeWidthTrackNotify);
+  unlessUpdating(f->StartAngleSpinEdit, &QSpinBox::valueChanged,
+                 &TTreeViewFormSideToolbar::StartAngleChangeNotify);
   unlessUpdating(f->RadiationStartAngleSpinEdit, &QSpinBox::valueChanged,
                  &TTreeViewFormSideToolbar::StartAngleChangeNotify);
   unlessUpdating(f->RadiusSpinEdit, &QSpinBox::valueChanged, &TTreeViewFormSideToolbar::RadiusNotify);
@@ -373,7 +381,8 @@ void TTreeViewFormSideToolbar::WireTaxaNames() {
   connect(f->TaxaNameFontBtn, &QPushButton::clicked, FForm.Action("ActionTaxonFont"), &QAction::trigger);
   On(f->TaxaFontSizeSpinEdit, &QSpinBox::valueChanged, &TTreeViewFormSideToolbar::TaxaFontSizeNotify);
   On(f->ShowTaxaNamesCheckBx, &QCheckBox::toggled, &TTreeViewFormSideToolbar::ShowTaxaNamesNotify);
-  On(f->HideOverlappingTaxaCheckBx, &QCheckBox::toggled, &TTreeViewFormSideToolbar::HideOverlappingTaxaNotify);
+  On(f->HideOverlappingTaxaCheckBx, &QCheckBox::toggled,
+     &TTreeViewFormSideToolbar::HideOverlappingTaxaNotify);
   On(f->ShowNodeMarkersCheckBx, &QCheckBox::toggled, &TTreeViewFormSideToolbar::ShowTaxonMarkersNotify);
   for (QRadioButton* r : {f->BalancedShapeRadioBtn, f->InputOrderRadioBtn})
     connect(r, &QRadioButton::toggled, this, [this, r](bool on) {
@@ -389,7 +398,8 @@ void TTreeViewFormSideToolbar::WireBranchLengths() {
      &TTreeViewFormSideToolbar::BLensHideIfShorterValueNotify);
   On(f->BlensFontSizeSpinEdit, &QSpinBox::valueChanged, &TTreeViewFormSideToolbar::BLensFontSizeNotify);
   On(f->BLensHideIfShorterCheckBx, &QCheckBox::toggled, &TTreeViewFormSideToolbar::BLensHideIfShorterNotify);
-  On(f->BLensPlacementComboBx, &QComboBox::currentIndexChanged, &TTreeViewFormSideToolbar::BLensPlacementNotify);
+  On(f->BLensPlacementComboBx, &QComboBox::currentIndexChanged,
+     &TTreeViewFormSideToolbar::BLensPlacementNotify);
   On(f->BLensPrecisionSpinEdit, &QSpinBox::valueChanged, &TTreeViewFormSideToolbar::BLensPrecisionNotify);
   On(f->LineWidthComboBox, &QComboBox::currentIndexChanged, &TTreeViewFormSideToolbar::BranchLineWidthNotify);
 }
@@ -401,8 +411,10 @@ void TTreeViewFormSideToolbar::WireStats() {
     QComboBox* type = node ? NodeStatsFrame->StatTypeComboBox : BootstrapFrame->StatTypeComboBox;
     QComboBox* place = node ? NodeStatsFrame->StatsPlacementComboBox : BootstrapFrame->StatsPlacementComboBox;
     QSpinBox* size = node ? NodeStatsFrame->StatsFontSizeSpinEdit : BootstrapFrame->StatsFontSizeSpinEdit;
-    QSpinBox* horiz = node ? NodeStatsFrame->StatsHorizDistanceSpinEdit : BootstrapFrame->StatsHorizDistanceSpinEdit;
-    QSpinBox* vert = node ? NodeStatsFrame->StatsVertDistanceSpinEdit : BootstrapFrame->StatsVertDistanceSpinEdit;
+    QSpinBox* horiz =
+        node ? NodeStatsFrame->StatsHorizDistanceSpinEdit : BootstrapFrame->StatsHorizDistanceSpinEdit;
+    QSpinBox* vert =
+        node ? NodeStatsFrame->StatsVertDistanceSpinEdit : BootstrapFrame->StatsVertDistanceSpinEdit;
     QPushButton* font = node ? NodeStatsFrame->StatsFontBtn : BootstrapFrame->StatsFontBtn;
     On(show, &QCheckBox::toggled, &TTreeViewFormSideToolbar::ShowStatsNotify);
     On(type, &QComboBox::currentIndexChanged, &TTreeViewFormSideToolbar::StatTypeNotify);
@@ -416,7 +428,8 @@ void TTreeViewFormSideToolbar::WireStats() {
      &TTreeViewFormSideToolbar::StatsHideIfLowerNotify);
   On(BootstrapFrame->StatsHideIfLowerThanSpinEdit, &QSpinBox::valueChanged,
      &TTreeViewFormSideToolbar::StatsHideIfLowerValueNotify);
-  On(NodeStatsFrame->DisplayNodeLabelsChBox, &QCheckBox::toggled, &TTreeViewFormSideToolbar::DisplayNodeLabelsNotify);
+  On(NodeStatsFrame->DisplayNodeLabelsChBox, &QCheckBox::toggled,
+     &TTreeViewFormSideToolbar::DisplayNodeLabelsNotify);
 }
 
 void TTreeViewFormSideToolbar::WireDistanceScale() {
@@ -425,12 +438,15 @@ void TTreeViewFormSideToolbar::WireDistanceScale() {
   On(f->LineWidthComboBx, &QComboBox::currentIndexChanged, &TTreeViewFormSideToolbar::ScaleLineWidthNotify);
   connect(f->DistScaleFontBtn, &QPushButton::clicked, FForm.Action("ActionScaleBarFont"), &QAction::trigger);
   connect(f->TimescaleFontBtn, &QPushButton::clicked, FForm.Action("ActionScaleBarFont"), &QAction::trigger);
-  On(f->DistScaleFontSizeSpinEdit, &QSpinBox::valueChanged, &TTreeViewFormSideToolbar::DistScaleFontSizeNotify);
+  On(f->DistScaleFontSizeSpinEdit, &QSpinBox::valueChanged,
+     &TTreeViewFormSideToolbar::DistScaleFontSizeNotify);
   On(f->CaptionEdit, &QLineEdit::editingFinished, &TTreeViewFormSideToolbar::DistScaleCaptionNotify);
-  On(f->DistScaleLengthSpinEdit, &QDoubleSpinBox::editingFinished, &TTreeViewFormSideToolbar::DistScaleLengthNotify);
+  On(f->DistScaleLengthSpinEdit, &QDoubleSpinBox::editingFinished,
+     &TTreeViewFormSideToolbar::DistScaleLengthNotify);
   On(f->DistScaleTickIntervalSpinEdit, &QSpinBox::valueChanged,
      &TTreeViewFormSideToolbar::DistScaleTickIntervalNotify);
-  On(f->DistScalePrecisionSpinEdit, &QSpinBox::valueChanged, &TTreeViewFormSideToolbar::DistScalePrecisionNotify);
+  On(f->DistScalePrecisionSpinEdit, &QSpinBox::valueChanged,
+     &TTreeViewFormSideToolbar::DistScalePrecisionNotify);
   f->ShowDistanceScale();
 }
 
@@ -449,11 +465,11 @@ void TTreeViewFormSideToolbar::WireSubtree() {
 // ---- Accordion ----
 
 std::vector<TCollapsibleFrame*> TTreeViewFormSideToolbar::Frames() const {
-  return {CommonlyUsedToolsFrame, DivergenceTimesFrame, AncestorsFrame,      TreeOptionsFrame,
-          BranchLengthsFrame,     NodeStatsFrame,       SubtreeFrame,        BootstrapFrame,
-          DistanceScaleFrame,     LayoutFrame,          TaxaNamesFrame,      MultiTreesFrame,
-          CollapseNodesFrame,     GeneDuplicationsFrame, ComputeFrame,       CaptionFrame,
-          SubtreeBranchesFrame,   SubtreeBracketFrame,  SubtreeCaptionFrame, SubtreeImageFrame,
+  return {CommonlyUsedToolsFrame, DivergenceTimesFrame,  AncestorsFrame,      TreeOptionsFrame,
+          BranchLengthsFrame,     NodeStatsFrame,        SubtreeFrame,        BootstrapFrame,
+          DistanceScaleFrame,     LayoutFrame,           TaxaNamesFrame,      MultiTreesFrame,
+          CollapseNodesFrame,     GeneDuplicationsFrame, ComputeFrame,        CaptionFrame,
+          SubtreeBranchesFrame,   SubtreeBracketFrame,   SubtreeCaptionFrame, SubtreeImageFrame,
           SubtreeCompressFrame,   SubtreeMarkersFrame};
 }
 
@@ -463,10 +479,11 @@ void TTreeViewFormSideToolbar::FrameExpandingNotify(QWidget* frame) {
 
 void TTreeViewFormSideToolbar::CollapseOtherFrames(QWidget* except) {
   const std::vector<TCollapsibleFrame*> order{
-      CollapseNodesFrame,   GeneDuplicationsFrame, CaptionFrame,        MultiTreesFrame,     DivergenceTimesFrame,
-      TaxaNamesFrame,       BranchLengthsFrame,    DistanceScaleFrame,  NodeStatsFrame,      BootstrapFrame,
-      LayoutFrame,          SubtreeFrame,          ComputeFrame,        AncestorsFrame,      TreeOptionsFrame,
-      SubtreeBranchesFrame, SubtreeBracketFrame,   SubtreeCaptionFrame, SubtreeCompressFrame, SubtreeMarkersFrame,
+      CollapseNodesFrame,   GeneDuplicationsFrame, CaptionFrame,         MultiTreesFrame,
+      DivergenceTimesFrame, TaxaNamesFrame,        BranchLengthsFrame,   DistanceScaleFrame,
+      NodeStatsFrame,       BootstrapFrame,        LayoutFrame,          SubtreeFrame,
+      ComputeFrame,         AncestorsFrame,        TreeOptionsFrame,     SubtreeBranchesFrame,
+      SubtreeBracketFrame,  SubtreeCaptionFrame,   SubtreeCompressFrame, SubtreeMarkersFrame,
       SubtreeImageFrame};
   for (TCollapsibleFrame* f : order)
     if (f && f != except && f->IsExpanded()) FUtils->ToggleFrame(f);
@@ -547,7 +564,8 @@ void TTreeViewFormSideToolbar::ShowTaxonMarkersNotify(QObject* sender) {
 void TTreeViewFormSideToolbar::SyncTaxonMarkers() {
   const bool on = FForm.OriTreeBox().ShowOTUMarker();
   if (FForm.BootTreeBox().NoOfTrees() > 0) FForm.BootTreeBox().SetShowOTUMarker(on);
-  if (FForm.RizivozTreeBox() && FForm.RizivozTreeBox()->NoOfTrees() > 0) FForm.RizivozTreeBox()->SetShowOTUMarker(on);
+  if (FForm.RizivozTreeBox() && FForm.RizivozTreeBox()->NoOfTrees() > 0)
+    FForm.RizivozTreeBox()->SetShowOTUMarker(on);
   Repaint();
   if (QAction* a = FForm.Action("ActionMarkerDisplay")) {
     const QSignalBlocker block(a);
@@ -620,7 +638,8 @@ void TTreeViewFormSideToolbar::BLensHideIfShorterValueNotify(QObject* sender) {
 void TTreeViewFormSideToolbar::BLensHideIfShorterNotify(QObject* sender) {
   if (IsSideToolbarLocked()) return;
   const bool on = AsCheckBox(sender)->isChecked();
-  Box().SetBLenCutoff(on ? BranchLengthsFrame->BLensHideIfShorterSpinEdit->value() : Box().GetMinBranchLength());
+  Box().SetBLenCutoff(on ? BranchLengthsFrame->BLensHideIfShorterSpinEdit->value()
+                         : Box().GetMinBranchLength());
   Repaint();
 }
 
@@ -651,7 +670,8 @@ void TTreeViewFormSideToolbar::SetBranchLineWidth(int width) {
   TTreeBox& b = Box();
   const int old = b.BranchPen.Width;
   for (int i = 0; i < b.GroupAttribList().Count(); ++i)
-    if (b.GroupAttribList().Items(i)->LinePen.Width == old) b.GroupAttribList().Items(i)->LinePen.Width = width;
+    if (b.GroupAttribList().Items(i)->LinePen.Width == old)
+      b.GroupAttribList().Items(i)->LinePen.Width = width;
   TNodeAttribList& subtrees = b.SubtreeAttribList();
   for (int i = 1; i < subtrees.Count(); ++i)
     if (subtrees.Items(i)->LinePen.Width == old) subtrees.Items(i)->LinePen.Width = width;
@@ -714,7 +734,9 @@ void TTreeViewFormSideToolbar::SyncStatsDisplay() {
   if (!range) b.SetShowStatsRange(false);
   if (!ids) b.SetShowNodeIds(false);
   if (!coverage) b.SetShowDataCoverage(false);
-  BootstrapFrame->SelectStatType(stats ? QStringLiteral("Frequency") : range ? QStringLiteral("Range") : "nothing");
+  BootstrapFrame->SelectStatType(stats   ? QStringLiteral("Frequency")
+                                 : range ? QStringLiteral("Range")
+                                         : "nothing");
   NodeStatsFrame->SelectStatType(ids        ? QStringLiteral("Node IDs")
                                  : coverage ? QStringLiteral("Site Coverage")
                                             : QStringLiteral("nothing"));
@@ -825,9 +847,9 @@ void TTreeViewFormSideToolbar::DistanceScaleNotify(QObject* sender) {
   Repaint();
   if (on && sender == CommonlyUsedToolsFrame->ScaleBarChbox) ExpandFrame(DistanceScaleFrame);
   const TSideToolbarGuard hold(FLock);
-  SetCheck(sender == CommonlyUsedToolsFrame->ScaleBarChbox ? static_cast<QAbstractButton*>(
-                                                                 DistanceScaleFrame->DistanceScaleCheckBx)
-                                                           : CommonlyUsedToolsFrame->ScaleBarChbox,
+  SetCheck(sender == CommonlyUsedToolsFrame->ScaleBarChbox
+               ? static_cast<QAbstractButton*>(DistanceScaleFrame->DistanceScaleCheckBx)
+               : CommonlyUsedToolsFrame->ScaleBarChbox,
            on);
 }
 
@@ -876,7 +898,8 @@ void TTreeViewFormSideToolbar::DistScalePrecisionNotify(QObject* sender) {
   if (IsSideToolbarLocked()) return;
   const int v = AsSpinEdit(sender)->value();
   const TSideToolbarGuard hold(FLock);
-  Quietly(DistanceScaleFrame->DistScaleLengthSpinEdit, [v](QDoubleSpinBox* s) { s->setDecimals(std::min(v, 8)); });
+  Quietly(DistanceScaleFrame->DistScaleLengthSpinEdit,
+          [v](QDoubleSpinBox* s) { s->setDecimals(std::min(v, 8)); });
   Box().ScaleDecimals = v;
   Box().SetScaleTick(Box().ScaleTick);
   Repaint();
@@ -912,8 +935,8 @@ void TTreeViewFormSideToolbar::ChangeAllFontSizes(int newSize) {
   const int d = newSize - Box().OTUFont.Size;
   auto bump = [d](TTreeFont& f) { f.Size = std::clamp(f.Size + d, kMinFontSize, kMaxFontSize); };
   TTreeViewForm& w = FForm;
-  for (TTreeFont* f : {&w.FOtuFont, &w.FCaptionFont, &w.FPrivateFont, &w.FStatsFont, &w.FBLensFont, &w.FTimesFont,
-                       &w.FScaleFont, &w.FCharStateFont})
+  for (TTreeFont* f : {&w.FOtuFont, &w.FCaptionFont, &w.FPrivateFont, &w.FStatsFont, &w.FBLensFont,
+                       &w.FTimesFont, &w.FScaleFont, &w.FCharStateFont})
     bump(*f);
   for (TTreeBox* box : {&w.OriTreeBox(), &w.BootTreeBox(), w.RizivozTreeBox()}) {
     if (!box || box->NoOfTrees() == 0) continue;
@@ -1029,8 +1052,8 @@ void TTreeViewFormSideToolbar::UpdateSideToolbar() {
   } restore{FColumn};
 
   // Layout
-  const bool equalOk = b.TreeStyle() == tsTraditional && &b != FForm.RizivozTreeBox() && !b.ShowTopologyOnly() &&
-                       !b.HeightsAreTimes;
+  const bool equalOk = b.TreeStyle() == tsTraditional && &b != FForm.RizivozTreeBox() &&
+                       !b.ShowTopologyOnly() && !b.HeightsAreTimes;
   LayoutFrame->EqualBranchLengthsCheckBox->setEnabled(equalOk);
   LayoutFrame->AlignTaxaNamesCheckBox->setEnabled(equalOk);
   SetCheck(LayoutFrame->EqualBranchLengthsCheckBox, b.EqualBranchLengths);
@@ -1044,7 +1067,9 @@ void TTreeViewFormSideToolbar::UpdateSideToolbar() {
   TreeOptionsFrame->SetStartAngle(b.StartAngle);
   TreeOptionsFrame->SetRadius(b.Radius);
   TreeOptionsFrame->SetCenterHole(b.CenterMargin());
-  TreeOptionsFrame->PageControl1->setCurrentIndex(b.TreeStyle() == tsRadiation ? 2 : b.TreeStyle() == tsCircle ? 1 : 0);
+  TreeOptionsFrame->PageControl1->setCurrentIndex(b.TreeStyle() == tsRadiation ? 2
+                                                  : b.TreeStyle() == tsCircle  ? 1
+                                                                               : 0);
 
   // Taxon names
   TTaxaNamesFrame* t = TaxaNamesFrame;
@@ -1087,8 +1112,10 @@ void TTreeViewFormSideToolbar::UpdateSideToolbar() {
   // Node and bootstrap frames
   for (const bool node : {true, false}) {
     QSpinBox* size = node ? NodeStatsFrame->StatsFontSizeSpinEdit : BootstrapFrame->StatsFontSizeSpinEdit;
-    QSpinBox* horiz = node ? NodeStatsFrame->StatsHorizDistanceSpinEdit : BootstrapFrame->StatsHorizDistanceSpinEdit;
-    QSpinBox* vert = node ? NodeStatsFrame->StatsVertDistanceSpinEdit : BootstrapFrame->StatsVertDistanceSpinEdit;
+    QSpinBox* horiz =
+        node ? NodeStatsFrame->StatsHorizDistanceSpinEdit : BootstrapFrame->StatsHorizDistanceSpinEdit;
+    QSpinBox* vert =
+        node ? NodeStatsFrame->StatsVertDistanceSpinEdit : BootstrapFrame->StatsVertDistanceSpinEdit;
     QComboBox* place = node ? NodeStatsFrame->StatsPlacementComboBox : BootstrapFrame->StatsPlacementComboBox;
     SetSpin(size, b.StatsFont.Size);
     SetSpin(horiz, static_cast<int>(b.StatsOffset.x));
@@ -1116,7 +1143,8 @@ void TTreeViewFormSideToolbar::UpdateSideToolbar() {
   TCommonlyUsedToolsFrame* q = CommonlyUsedToolsFrame;
   SetCheck(q->BranchLengthsChbox, b.ShowBLen());
   // A distance tree has no time scale to show, whatever its switch says.
-  const bool timeBox = &b == FForm.RizivozTreeBox() || &b == static_cast<TTreeBox*>(FForm.CustomVaduzazeBox());
+  const bool timeBox =
+      &b == FForm.RizivozTreeBox() || &b == static_cast<TTreeBox*>(FForm.CustomVaduzazeBox());
   SetCheck(q->ScaleBarChbox, timeBox ? b.ShowTimeScale : b.ShowScale);
   SetCheck(q->ShowAncestorsChbox, b.GetShowCharState());
   const bool supports = b.ShowStats() || b.ShowStatsRange();
@@ -1141,13 +1169,14 @@ void TTreeViewFormSideToolbar::ArrangeFrames() {
   std::vector<TCollapsibleFrame*> order{CommonlyUsedToolsFrame, DivergenceTimesFrame};
   if (ancestorsFirst) order.push_back(AncestorsFrame);
   for (TCollapsibleFrame* f : std::initializer_list<TCollapsibleFrame*>{
-           TreeOptionsFrame, BranchLengthsFrame, NodeStatsFrame, SubtreeFrame, BootstrapFrame, DistanceScaleFrame,
-           LayoutFrame, TaxaNamesFrame, MultiTreesFrame})
+           TreeOptionsFrame, BranchLengthsFrame, NodeStatsFrame, SubtreeFrame, BootstrapFrame,
+           DistanceScaleFrame, LayoutFrame, TaxaNamesFrame, MultiTreesFrame})
     order.push_back(f);
   if (!ancestorsFirst) order.push_back(AncestorsFrame);
   for (TCollapsibleFrame* f : std::initializer_list<TCollapsibleFrame*>{
            CollapseNodesFrame, GeneDuplicationsFrame, ComputeFrame, CaptionFrame, SubtreeBranchesFrame,
-           SubtreeBracketFrame, SubtreeCaptionFrame, SubtreeImageFrame, SubtreeCompressFrame, SubtreeMarkersFrame})
+           SubtreeBracketFrame, SubtreeCaptionFrame, SubtreeImageFrame, SubtreeCompressFrame,
+           SubtreeMarkersFrame})
     order.push_back(f);
   for (int i = 0; i < static_cast<int>(order.size()); ++i)
     if (FColumnLayout->indexOf(order[static_cast<size_t>(i)]) != i) {
