@@ -160,6 +160,7 @@ TTreeViewFormSideToolbar::TTreeViewFormSideToolbar(TTreeViewForm& form) : QObjec
   FSidePanel->setMinimumWidth(TCollapsibleFrame::kDesignWidth + 20);
   FDock->setWidget(FSidePanel);
   form.addDockWidget(Qt::RightDockWidgetArea, FDock);
+  AddTreeInfoFrame();
 }
 
 TTreeViewFormSideToolbar::~TTreeViewFormSideToolbar() = default;

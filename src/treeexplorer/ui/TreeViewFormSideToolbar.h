@@ -50,6 +50,8 @@ class TSubtreeCaptionFrame;
 class TSubtreeCompressFrame;
 class TSubtreeMarkersFrame;
 class TSubtreeImageFrame;
+class TTreeInfoFrame;
+class TTreeInfoForm;
 
 // Counts the window's own changes of frame controls; handlers return at once while it is above zero.
 class TSideToolbarLock {
@@ -141,6 +143,16 @@ class TTreeViewFormSideToolbar : public QObject {
   TSubtreeMarkersFrame* SubtreeMarkersFrame = nullptr;
   TSubtreeImageFrame* SubtreeImageFrame = nullptr;
 
+  // ---- Information window (TreeViewFormInfoTables.cpp) ----
+  // Creates the information window and its frame, shown by the "ActionInfo" command.
+  void AddTreeInfoFrame();
+  TTreeInfoFrame* InfoFrame() const { return FInfoFrame; }
+  TTreeInfoForm* InfoForm() const { return FInfoForm; }
+  // With the information window open: the tree page, then the focused node's or branch's page.
+  void RefreshInfoTables();
+  void UpdateTreeInfo();
+  void UpdateBranchInfo();
+
   // ---- Notify handlers (each takes the control that changed) ----
   void ShowTaxaNamesNotify(QObject* sender);
   void HideOverlappingTaxaNotify(QObject* sender);
@@ -220,6 +232,10 @@ class TTreeViewFormSideToolbar : public QObject {
   void On(QObject* control, Signal signal, void (TTreeViewFormSideToolbar::*handler)(QObject*));
 
   TTreeViewForm& FForm;
+  TTreeInfoFrame* FInfoFrame = nullptr;
+  TTreeInfoForm* FInfoForm = nullptr;
+  QWidget* FWatchedView = nullptr;
+  bool eventFilter(QObject* watched, class QEvent* event) override;
   TSideToolbarLock FLock;
   std::function<double()> FScale;
   QDockWidget* FDock = nullptr;

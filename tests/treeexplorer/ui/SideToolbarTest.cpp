@@ -30,6 +30,8 @@
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
 #include "treedraw/TreeBox.h"
+#include "treedraw/TreeInfoReaders.h"
+#include "treedraw/ui/TreeDialogs.h"
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treedraw/ui/TreePictureWidget.h"
 #include "treeexplorer/ui/BootstrapFrame.h"
@@ -41,6 +43,7 @@
 #include "treeexplorer/ui/NodeStatsFrame.h"
 #include "treeexplorer/ui/SubtreeBracketFrame.h"
 #include "treeexplorer/ui/TaxaNamesFrame.h"
+#include "treeexplorer/ui/TreeInfoFrame.h"
 #include "treeexplorer/ui/TreeOptionsFrame.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 #include "treeexplorer/ui/TreeViewFormSideToolbar.h"
@@ -554,6 +557,46 @@ TEST_F(SideToolbar, TheSubtreeFormattingFramesShowInDeveloperModeOnly) {
     EXPECT_EQ(column->indexOf(s.CommonlyUsedToolsFrame), 0);
     EXPECT_GT(column->indexOf(subtree.front()), column->indexOf(frames[15]));
   }
+}
+
+// The information window on a focused branch, with the side panel beside the tree; a picture is kept.
+TEST_F(SideToolbar, TheInformationWindowDescribesTheTreeAndTheFocusedBranch) {
+  TTreeViewForm& w = OpenNJ();
+  TTreeViewFormSideToolbar& s = w.SideToolbar();
+  TTreeBox& b = *w.CurrentTreeBox();
+  int focused = 0;
+  for (int n = b.NoOfOTUs() + 1; n < 2 * b.NoOfOTUs() && !focused; ++n) {
+    b.FocusOnBranch(n);
+    if (std::lround(display::TBranchInfo(b).Stats()) == 90) focused = n;
+  }
+  ASSERT_GT(focused, 0) << "the branch above (t3,t4)";
+  QAction* info = w.Action("ActionInfo");
+  ASSERT_NE(info, nullptr);
+  info->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(s.InfoForm()->isVisible());
+  const std::vector<std::string>* tree = s.InfoFrame()->LinesOf(s.InfoFrame()->TreeInfoGrid);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->at(0), "Type=Unrooted");
+  EXPECT_EQ(tree->at(1), "# of Taxa=8");
+  EXPECT_EQ(tree->at(2).rfind("SBL=", 0), 0u) << tree->at(2);
+  const std::vector<std::string>* branch = s.InfoFrame()->LinesOf(s.InfoFrame()->BranchInfoGrid);
+  ASSERT_NE(branch, nullptr);
+  ASSERT_GE(branch->size(), 3u);
+  EXPECT_EQ(branch->at(0).rfind("Branch=Node ", 0), 0u) << branch->at(0);
+  EXPECT_NE(branch->at(0).find(" to " + std::to_string(focused)), std::string::npos) << branch->at(0);
+  EXPECT_EQ(branch->at(1).rfind("Branch length=0.08", 0), 0u) << branch->at(1);
+  EXPECT_NE(std::find(branch->begin(), branch->end(), b.StatsName() + "=90"), branch->end());
+  EXPECT_NE(std::find(branch->begin(), branch->end(), "TIP_NAME=t3"), branch->end());
+  s.InfoFrame()->PageControl->setCurrentWidget(s.InfoFrame()->BranchInfoTab);
+  Expand(s.BootstrapFrame);
+  w.CurrentView()->update();
+  QApplication::processEvents();
+  test::SaveScreenshot(&w, "explorer_side_panel.png");
+  test::SaveScreenshot(s.InfoForm(), "explorer_information_branch.png");
+  // Closing the window unticks the command.
+  s.InfoForm()->close();
+  EXPECT_FALSE(info->isChecked());
 }
 
 TEST(SideToolbarLock, AGuardReleasesOnFailureAndANegativeCountIsRepaired) {
