@@ -25,6 +25,7 @@ void TTreeViewFormSideToolbar::AddTreeInfoFrame() {
   FInfoForm->SetInfoFrame(FInfoFrame);
   FInfoFrame->SetFrameAlign(alClient);
   FInfoForm->TreeViewer = &FForm;
+  FInfoForm->resize(420, 480);
   auto* info = new QAction(QStringLiteral("&Information"), &FForm);
   info->setObjectName(QStringLiteral("ActionInfo"));
   info->setCheckable(true);

@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -271,6 +272,8 @@ void TTreeViewFormSideToolbar::InitSideToolbar() {
   WireTreeOptions();
   WireLayout();
   WireCommonlyUsedTools();
+  WireCaptionComputeAndGeneDups();
+  FollowWindowCommands();
   FBuilt = true;
 }
 
@@ -461,6 +464,95 @@ void TTreeViewFormSideToolbar::WireSubtree() {
   Row(f, "ActionDisplaySeparately", f->DisplayTreeSeparatelyLabel);
   FUtils->AddSpacerRow(f);
   FLabelToolbars.push_back(f->ToolBar1);
+  On(f->UseSubtreeOptionsCheckBx, &QCheckBox::toggled, &TTreeViewFormSideToolbar::UseSubtreeOptionsNotify);
+  On(f->UseGroupOptionsCheckBx, &QCheckBox::toggled, &TTreeViewFormSideToolbar::UseGroupOptionsNotify);
+}
+
+void TTreeViewFormSideToolbar::WireCaptionComputeAndGeneDups() {
+  TCaptionFrame* c = CaptionFrame;
+  SetCheck(c->DisplayCaptionCheckBox, true);
+  On(c->DisplayCaptionCheckBox, &QCheckBox::toggled, &TTreeViewFormSideToolbar::CaptionNotify);
+  On(CommonlyUsedToolsFrame->CaptionChbox, &QCheckBox::toggled, &TTreeViewFormSideToolbar::CaptionNotify);
+  Row(c, "CaptionZoomInAction", c->ZoomInLabel);
+  Row(c, "CaptionZoomOutAction", c->ZoomOutLabel);
+  Row(c, "CaptionPrintAction", c->PrintLabel);
+  Row(c, "CaptionCopyToClipboardAction", c->ClipboardLabel);
+  Row(c, "CaptionSaveToTextAction", c->SaveToTextLabel);
+  Row(c, "CaptionShowInNewWindowAction", c->ShowInNewWindowLabel);
+  TComputeFrame* k = ComputeFrame;
+  k->ComputeVaduzazeBtn->setDefaultAction(FForm.Action("ActionRizivoz"));
+  k->OperationLabel->setText(FForm.Action("ActionRizivoz")->text().remove(QLatin1Char('&')));
+  On(k->ConsensusTreeBtn, &QToolButton::clicked, &TTreeViewFormSideToolbar::ConsensusNotify);
+  On(k->CondensedTreeBtn, &QToolButton::clicked, &TTreeViewFormSideToolbar::CondensedNotify);
+  On(k->ConsensusTreeCutoffSpinEdit, &QSpinBox::editingFinished,
+     &TTreeViewFormSideToolbar::ConsensusCutoffNotify);
+  On(k->CondensedTreeCutoffSpinEdit, &QSpinBox::editingFinished,
+     &TTreeViewFormSideToolbar::ConsensusCutoffNotify);
+  for (QSpinBox* cut : {k->ConsensusTreeCutoffSpinEdit, k->CondensedTreeCutoffSpinEdit})
+    cut->setRange(1, 100);
+  TGeneDuplicationsFrame* g = GeneDuplicationsFrame;
+  auto runs = [this](QCheckBox* box, const char* action) {
+    connect(box, &QCheckBox::toggled, this, [this, action](bool on) {
+      if (IsSideToolbarLocked()) return;
+      QAction* a = FForm.Action(action);
+      if (a && a->isChecked() != on) a->trigger();
+    });
+  };
+  runs(g->ShowGeneDupsChbx, "ActionDisplayGeneDupMarkers");
+  runs(g->ShowSpeciationsChbx, "ActionDisplaySpeciationMarkers");
+}
+
+void TTreeViewFormSideToolbar::FollowWindowCommands() {
+  for (QAction* a : FForm.findChildren<QAction*>())
+    connect(a, &QAction::triggered, this, [this] {
+      QTimer::singleShot(0, this, [this] {
+        UpdateSideToolbar();
+        RefreshInfoTables();
+      });
+    });
+}
+
+void TTreeViewFormSideToolbar::UseSubtreeOptionsNotify(QObject* sender) {
+  if (IsSideToolbarLocked()) return;
+  Box().SetUseSubtreeAttrib(AsCheckBox(sender)->isChecked());
+  Repaint();
+}
+
+void TTreeViewFormSideToolbar::UseGroupOptionsNotify(QObject* sender) {
+  if (IsSideToolbarLocked()) return;
+  Box().SetUseGroupAttrib(AsCheckBox(sender)->isChecked());
+  Rebuild();
+}
+
+void TTreeViewFormSideToolbar::CaptionNotify(QObject* sender) {
+  if (IsSideToolbarLocked()) return;
+  const bool on = AsCheckBox(sender)->isChecked();
+  QDockWidget* dock = FForm.CaptionDock();
+  if (on && dock && dock->isHidden()) {
+    FForm.CaptionDockInTEActionExecute();
+    if (sender == CommonlyUsedToolsFrame->CaptionChbox) ExpandFrame(CaptionFrame);
+  } else if (!on) {
+    FForm.CaptionHideActionExecute();
+    CollapseFrame(CaptionFrame);
+  }
+  const TSideToolbarGuard hold(FLock);
+  SetCheck(CommonlyUsedToolsFrame->CaptionChbox, on);
+  SetCheck(CaptionFrame->DisplayCaptionCheckBox, on);
+}
+
+void TTreeViewFormSideToolbar::ConsensusNotify(QObject*) {
+  if (QAction* a = FForm.Action("ActionConsensus")) a->trigger();
+}
+
+void TTreeViewFormSideToolbar::CondensedNotify(QObject*) {
+  if (QAction* a = FForm.Action("ActionCondensed")) a->trigger();
+}
+
+void TTreeViewFormSideToolbar::ConsensusCutoffNotify(QObject* sender) {
+  if (IsSideToolbarLocked()) return;
+  AsSpinEdit(sender);
+  FForm.ApplyConsensusCondense(ComputeFrame->ConsensusTreeCutoffSpinEdit->value(),
+                               ComputeFrame->CondensedTreeCutoffSpinEdit->value());
 }
 
 // ---- Accordion ----
@@ -1140,8 +1232,25 @@ void TTreeViewFormSideToolbar::UpdateSideToolbar() {
   MultiTreesFrame->setEnabled(trees > 1);
   SetSpin(MultiTreesFrame->TreeNumSEdit, b.TreeIndex() + 1);
 
+  // Subtree, compute, caption and gene duplications
+  SetCheck(SubtreeFrame->UseSubtreeOptionsCheckBx, b.UseSubtreeAttribs);
+  SetCheck(SubtreeFrame->UseGroupOptionsCheckBx, b.UseGroupAttribs);
+  SetSpin(ComputeFrame->ConsensusTreeCutoffSpinEdit, b.ConsensusValue());
+  SetSpin(ComputeFrame->CondensedTreeCutoffSpinEdit, b.GetCondenseValue());
+  const bool captionShown = FForm.CaptionDock() && !FForm.CaptionDock()->isHidden();
+  SetCheck(CaptionFrame->DisplayCaptionCheckBox, captionShown);
+  if (QAction* a = FForm.Action("ActionDisplayGeneDupMarkers"))
+    SetCheck(GeneDuplicationsFrame->ShowGeneDupsChbx, a->isChecked());
+  if (QAction* a = FForm.Action("ActionDisplaySpeciationMarkers"))
+    SetCheck(GeneDuplicationsFrame->ShowSpeciationsChbx, a->isChecked());
+  GeneDuplicationsFrame->setVisible(b.IsGeneDups);
+  CollapseNodesFrame->setVisible(!FForm.WizardMode());
+
   // Commonly used tools
   TCommonlyUsedToolsFrame* q = CommonlyUsedToolsFrame;
+  SetCheck(q->CaptionChbox, captionShown);
+  if (QAction* a = FForm.Action("CaptionDockInTEAction"))
+    q->CaptionChbox->setEnabled(a->isEnabled() && !FForm.WizardMode());
   SetCheck(q->BranchLengthsChbox, b.ShowBLen());
   // A distance tree has no time scale to show, whatever its switch says.
   const bool timeBox =

@@ -193,6 +193,12 @@ class TTreeViewFormSideToolbar : public QObject {
   void CenterHoleNotify(QObject* sender);
   void HorizNamesNotify(QObject* sender);
   void TreeNumSEditChange(QObject* sender);
+  void UseSubtreeOptionsNotify(QObject* sender);
+  void UseGroupOptionsNotify(QObject* sender);
+  void CaptionNotify(QObject* sender);
+  void ConsensusNotify(QObject* sender);
+  void CondensedNotify(QObject* sender);
+  void ConsensusCutoffNotify(QObject* sender);
 
   // ---- Window-wide setters ----
   void SetTaxonSeparation(int pixels);
@@ -225,6 +231,9 @@ class TTreeViewFormSideToolbar : public QObject {
   void WireStats();
   void WireDistanceScale();
   void WireSubtree();
+  void WireCaptionComputeAndGeneDups();
+  // Brings the frames in line after any command of the window has run.
+  void FollowWindowCommands();
   void ArrangeFrames();
   void UpdateScaleSpinEdits();
   // Runs the handler for the control's user changes; a raised failure goes to the error handler.

@@ -42,6 +42,7 @@
 #include "treeexplorer/ui/MultiTreesFrame.h"
 #include "treeexplorer/ui/NodeStatsFrame.h"
 #include "treeexplorer/ui/SubtreeBracketFrame.h"
+#include "treeexplorer/ui/SubtreeFrame.h"
 #include "treeexplorer/ui/TaxaNamesFrame.h"
 #include "treeexplorer/ui/TreeInfoFrame.h"
 #include "treeexplorer/ui/TreeOptionsFrame.h"
@@ -318,6 +319,14 @@ TEST_F(SideToolbar, EachControlChangesItsBoxAndRepaintsButNotUnderTheLock) {
          return b.TreeWidth();
        },
        [](T& s, QObject* o) { s.TreeWidthTrackNotify(o); }, "expected TTrackBar but got "},
+      {"UseSubtreeOptionsCheckBx", [](T& s) { return s.SubtreeFrame; },
+       [](T& s) { Click(s.SubtreeFrame->UseSubtreeOptionsCheckBx); },
+       [](TTreeViewForm& w) { return On(w.CurrentTreeBox()->UseSubtreeAttribs); },
+       [](T& s, QObject* o) { s.UseSubtreeOptionsNotify(o); }, "expected TCheckBox but got "},
+      {"UseGroupOptionsCheckBx", [](T& s) { return s.SubtreeFrame; },
+       [](T& s) { Click(s.SubtreeFrame->UseGroupOptionsCheckBx); },
+       [](TTreeViewForm& w) { return On(w.CurrentTreeBox()->UseGroupAttribs); },
+       [](T& s, QObject* o) { s.UseGroupOptionsNotify(o); }, "expected TCheckBox but got "},
       {"BranchLengthsChbox", [](T& s) { return s.CommonlyUsedToolsFrame; },
        [](T& s) { Click(s.CommonlyUsedToolsFrame->BranchLengthsChbox); },
        [](TTreeViewForm& w) {
@@ -443,6 +452,14 @@ TEST_F(SideToolbar, OneFrameOpensAtATimeAndTheQuickToolsOpenTheirDetailFrames) {
   EXPECT_FALSE(s.NodeStatsFrame->IsExpanded());
   EXPECT_EQ(s.BootstrapFrame->GetStatType().toStdString(), "Frequency");
   EXPECT_EQ(s.Lock().Count(), 0);
+
+  // A command of the window's menus brings the panel in line.
+  const bool shown = b.ShowBLen();
+  w.Action("ActionBranchLengthDisplay")->trigger();
+  QApplication::processEvents();
+  ASSERT_NE(b.ShowBLen(), shown);
+  EXPECT_EQ(q->BranchLengthsChbox->isChecked(), b.ShowBLen());
+  EXPECT_EQ(s.BranchLengthsFrame->BLensCheckBx->isChecked(), b.ShowBLen());
 }
 
 TEST_F(SideToolbar, CutoffsFontSizesAndSeparationKeepTheirBounds) {
