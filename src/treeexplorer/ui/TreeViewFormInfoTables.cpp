@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "analysis/AnalysisInfo.h"
 #include "core/PascalRtl.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/TreeInfoReaders.h"
@@ -85,6 +86,13 @@ void TTreeViewFormSideToolbar::UpdateTreeInfo() {
   f.Condensed = b.isCondensed;
   f.CondenseValue = b.GetCondenseValue();
   f.ConsensusValue = b.ConsensusValue();
+  if (const TAnalysisInfo* a = FForm.Session().Analysis.get()) {
+    f.LbsOperation =
+        a->InitialUsrOperation == dtdoLbsInference || a->InitialUsrOperation == dtdoLbsAnalyzeTree;
+    f.Subsampling = a->IsSubsampling;
+    f.FixedRate = a->UseFixedEvolutionaryRate;
+    f.FixedEvolutionaryRate = a->FixedEvolutionaryRate();
+  }
   const TInfoRowTable t = TreeInfoTable(f);
   FInfoFrame->SetTreeInfo(t.Labels, t.Values, t.Last);
 }
@@ -103,6 +111,16 @@ void TTreeViewFormSideToolbar::UpdateBranchInfo() {
     f.HasSpeciations = b.GetNumSpeciations() > 0;
     f.StatsName = b.StatsName();
     f.MaxStats = b.MaxStats;
+    const TAnalysisInfo* analysis = FForm.Session().Analysis.get();
+    f.HasAnalysis = analysis != nullptr;
+    f.UPGMA = analysis && analysis->InitialUsrOperation == dtdoUPGMATree;
+    f.BootReps = analysis ? analysis->MyBootReps : 0;
+    f.NonZeroBranchLength = b.HasNonZeroBranchLength();
+    f.InVaduzazeBox = &b == FForm.RizivozTreeBox();
+    if (LeafListsShown(f)) {
+      for (const TNode* v : b.GetNearestTips(b.FocusIndex)) f.Nearest.push_back(b.GetOTUName(v->index));
+      for (const TNode* v : b.GetFarthestTips(b.FocusIndex)) f.Furthest.push_back(b.GetOTUName(v->index));
+    }
     if (b.NodeFocused) {
       const display::TNodeInfo node(b);
       f.Name = node.Name();
