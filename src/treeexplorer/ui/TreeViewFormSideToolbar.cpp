@@ -498,6 +498,14 @@ void TTreeViewFormSideToolbar::WireCaptionComputeAndGeneDups() {
       if (a && a->isChecked() != on) a->trigger();
     });
   };
+  TDivergenceTimesFrame* d = DivergenceTimesFrame;
+  runs(d->DivTimesDisplayCheckBx, "ActionDisplayDivergenceTimes");
+  runs(d->HideOverlappingDivTimesCheckBx, "ActionHideOverlappingDivTimes");
+  connect(d->FontBtn, &QPushButton::clicked, FForm.Action("ActionTimesFont"), &QAction::trigger);
+  On(d->DivTimesFontSizeSpinEdit, &QSpinBox::valueChanged, &TTreeViewFormSideToolbar::DivTimesFontSizeNotify);
+  On(d->DivTimesPrecisionSpinEdit, &QSpinBox::valueChanged,
+     &TTreeViewFormSideToolbar::DivTimesPrecisionNotify);
+  On(d->ShowNodeHeightErrBarsCheckBx, &QCheckBox::toggled, &TTreeViewFormSideToolbar::ErrorBarsNotify);
   runs(g->ShowGeneDupsChbx, "ActionDisplayGeneDupMarkers");
   runs(g->ShowSpeciationsChbx, "ActionDisplaySpeciationMarkers");
 }
@@ -510,6 +518,33 @@ void TTreeViewFormSideToolbar::FollowWindowCommands() {
         RefreshInfoTables();
       });
     });
+}
+
+// The times controls act only on a time tree.
+void TTreeViewFormSideToolbar::DivTimesFontSizeNotify(QObject* sender) {
+  if (IsSideToolbarLocked()) return;
+  QSpinBox* s = AsSpinEdit(sender);
+  if (!Box().GetIsTimes()) return;
+  Box().TimesFont.Size = s->value();
+  Repaint();
+}
+
+void TTreeViewFormSideToolbar::DivTimesPrecisionNotify(QObject* sender) {
+  if (IsSideToolbarLocked()) return;
+  QSpinBox* s = AsSpinEdit(sender);
+  if (!Box().GetIsTimes()) return;
+  Box().DivTimeDecimals = s->value();
+  Repaint();
+  RefreshInfoTables();
+}
+
+void TTreeViewFormSideToolbar::ErrorBarsNotify(QObject* sender) {
+  if (IsSideToolbarLocked()) return;
+  QCheckBox* c = AsCheckBox(sender);
+  if (!Box().GetIsTimes()) return;
+  Box().ShowHeightErrBar = c->isChecked();
+  Rebuild();
+  FForm.UpdateCaption();
 }
 
 void TTreeViewFormSideToolbar::UseSubtreeOptionsNotify(QObject* sender) {
@@ -1231,6 +1266,19 @@ void TTreeViewFormSideToolbar::UpdateSideToolbar() {
   MultiTreesFrame->setVisible(FForm.OriTreeBox().NoOfTrees() > 1);
   MultiTreesFrame->setEnabled(trees > 1);
   SetSpin(MultiTreesFrame->TreeNumSEdit, b.TreeIndex() + 1);
+
+  // Divergence times, on a time tree
+  if (b.GetIsTimes()) {
+    TDivergenceTimesFrame* d = DivergenceTimesFrame;
+    SetCheck(d->ShowNodeHeightErrBarsCheckBx, b.ShowHeightErrBar);
+    SetCheck(d->DivTimesDisplayCheckBx, b.ShowDivergenceTimes);
+    SetSpin(d->DivTimesFontSizeSpinEdit, b.TimesFont.Size);
+    SetSpin(d->DivTimesPrecisionSpinEdit, b.DivTimeDecimals);
+    if (QAction* a = FForm.Action("ActionHideOverlappingDivTimes"))
+      SetCheck(d->HideOverlappingDivTimesCheckBx, a->isChecked());
+  }
+  DivergenceTimesFrame->setEnabled(&b == FForm.RizivozTreeBox() ||
+                                   &b == static_cast<TTreeBox*>(FForm.CustomVaduzazeBox()));
 
   // Subtree, compute, caption and gene duplications
   SetCheck(SubtreeFrame->UseSubtreeOptionsCheckBx, b.UseSubtreeAttribs);

@@ -194,6 +194,9 @@ class TTreeViewFormSideToolbar : public QObject {
   void HorizNamesNotify(QObject* sender);
   void TreeNumSEditChange(QObject* sender);
   void UseSubtreeOptionsNotify(QObject* sender);
+  void DivTimesFontSizeNotify(QObject* sender);
+  void DivTimesPrecisionNotify(QObject* sender);
+  void ErrorBarsNotify(QObject* sender);
   void UseGroupOptionsNotify(QObject* sender);
   void CaptionNotify(QObject* sender);
   void ConsensusNotify(QObject* sender);

@@ -38,6 +38,7 @@
 #include "treeexplorer/ui/BranchLengthsFrame.h"
 #include "treeexplorer/ui/CommonlyUsedToolsFrame.h"
 #include "treeexplorer/ui/DistanceScaleFrame.h"
+#include "treeexplorer/ui/DivergenceTimesFrame.h"
 #include "treeexplorer/ui/LayoutFrame.h"
 #include "treeexplorer/ui/MultiTreesFrame.h"
 #include "treeexplorer/ui/NodeStatsFrame.h"
@@ -511,6 +512,17 @@ TEST_F(SideToolbar, CutoffsFontSizesAndSeparationKeepTheirBounds) {
   EXPECT_EQ(b.PixelsPerOTU(), 1);
   Key(s.CommonlyUsedToolsFrame->TaxonSeparationUpDown, Qt::Key_Up);
   EXPECT_GT(b.PixelsPerOTU(), 1);
+
+  // The times controls leave a tree without times alone; the frame is hidden and disabled for it.
+  EXPECT_TRUE(s.DivergenceTimesFrame->isHidden());
+  EXPECT_FALSE(s.DivergenceTimesFrame->isEnabled());
+  const int timesSize = b.TimesFont.Size;
+  {
+    const TSideToolbarGuard hold(s.Lock());
+    s.DivergenceTimesFrame->DivTimesFontSizeSpinEdit->setValue(timesSize + 5);
+  }
+  s.DivTimesFontSizeNotify(s.DivergenceTimesFrame->DivTimesFontSizeSpinEdit);
+  EXPECT_EQ(b.TimesFont.Size, timesSize);
 }
 
 TEST_F(SideToolbar, TheTreeNumberFrameShowsForTwoTreesOnly) {
