@@ -49,6 +49,7 @@
 #include "treedraw/ui/TreeQtCanvas.h"
 #include "treeexplorer/ui/TreeViewFormCaptionSource.h"
 #include "treeexplorer/ui/TreeViewFormExplorer.h"
+#include "treeexplorer/ui/TreeViewFormSideToolbar.h"
 
 namespace kest {
 
@@ -113,6 +114,7 @@ TTreeViewForm::TTreeViewForm(QWidget* parent, bool wizardMode, bool noStoredSett
   BuildMenusAndToolbar();
   FCurrent = FState.OriBox.get();
   HostBoxes();
+  FSideToolbar = std::make_unique<TTreeViewFormSideToolbar>(*this);
   RestoreProperties();
   resize(900, 640);
   setWindowTitle(Q(FormatWindowCaption("Tree Explorer")));
@@ -356,6 +358,7 @@ void TTreeViewForm::SetupTreeTabs() {
   ShowCurrentBox();
   RefreshCurrentBox();
   UpdateStatusBar();
+  if (FSideToolbar) FSideToolbar->TreesLoaded();
 }
 
 void TTreeViewForm::TreeTabControlChange() {
@@ -369,6 +372,7 @@ void TTreeViewForm::TreeTabControlChange() {
   ApplyArrangement();
   RefreshCurrentBox();
   UpdateCaption();
+  if (FSideToolbar) FSideToolbar->UpdateSideToolbar();
 }
 
 QString TTreeViewForm::StatusText() const {

@@ -45,6 +45,7 @@ class TLegendGenerator;
 class TTreeViewFormExplorer;
 class TCalibrationDlg;
 class TCalibrations;
+class TTreeViewFormSideToolbar;
 
 class TTreeViewForm : public QMainWindow, public ITrayCaption {
   Q_OBJECT
@@ -69,6 +70,8 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption {
   void AutoSizeTree(bool rebuild);
   void TreeTabControlChange();
   void UpdateStatusBar();
+  // The formatting side toolbar (TreeViewFormSideToolbar.cpp).
+  TTreeViewFormSideToolbar& SideToolbar() const { return *FSideToolbar; }
 
   TTreeBox* CurrentTreeBox() const { return FCurrent; }
   TTreeBox& OriTreeBox() const { return *FState.OriBox; }
@@ -145,6 +148,8 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption {
 
   // ---- Analysis results and caption (TreeViewFormAnalysis.cpp, TreeViewFormCaption.cpp) ----
   friend class TTreeViewFormExplorer;
+  friend class TTreeViewFormSideToolbar;
+  std::unique_ptr<TTreeViewFormSideToolbar> FSideToolbar;
   void SetOriginalTreeList(std::unique_ptr<TTreeList> list, bool autoRoot);
   void RootBootstrapOnOriginalRoot();
   void BuildCaptionActions();

@@ -1,0 +1,264 @@
+#pragma once
+// The explorer's formatting side toolbar: the frames in the side panel, their controls bound to the current
+// tree box and the window's commands, and the update that keeps the controls in step with the box.
+#include <QObject>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QDockWidget;
+class QDoubleSpinBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QScrollArea;
+class QSlider;
+class QSpinBox;
+class QToolBar;
+class QVBoxLayout;
+class QWidget;
+
+namespace kest {
+
+class TTreeViewForm;
+class TTreeBox;
+class TFrameUtils;
+class TCollapsibleFrame;
+class TCommonlyUsedToolsFrame;
+class TCollapseNodesFrame;
+class TGeneDuplicationsFrame;
+class TCaptionFrame;
+class TMultiTreesFrame;
+class TDivergenceTimesFrame;
+class TTaxaNamesFrame;
+class TBranchLengthsFrame;
+class TDistanceScaleFrame;
+class TNodeStatsFrame;
+class TBootstrapFrame;
+class TLayoutFrame;
+class TSubtreeFrame;
+class TComputeFrame;
+class TAncestorsFrame;
+class TTreeOptionsFrame;
+class TSubtreeBranchesFrame;
+class TSubtreeBracketFrame;
+class TSubtreeCaptionFrame;
+class TSubtreeCompressFrame;
+class TSubtreeMarkersFrame;
+class TSubtreeImageFrame;
+class TTreeInfoFrame;
+class TTreeInfoForm;
+
+// Counts the window's own changes of frame controls; handlers return at once while it is above zero.
+class TSideToolbarLock {
+ public:
+  void Set(bool on);
+  // A negative count is reported and repaired to zero.
+  bool IsLocked();
+  int Count() const { return FCount; }
+
+ private:
+  std::mutex FMutex;
+  int FCount = 0;
+};
+
+// Holds the lock for a block, released also when the block raises.
+class TSideToolbarGuard {
+ public:
+  explicit TSideToolbarGuard(TSideToolbarLock& lock) : FLock(lock) { FLock.Set(true); }
+  ~TSideToolbarGuard() { FLock.Set(false); }
+  TSideToolbarGuard(const TSideToolbarGuard&) = delete;
+  TSideToolbarGuard& operator=(const TSideToolbarGuard&) = delete;
+
+ private:
+  TSideToolbarLock& FLock;
+};
+
+// Sender checks: raise "expected <class> but got <sender's class>".
+QCheckBox* AsCheckBox(QObject* sender);
+QRadioButton* AsRadioButton(QObject* sender);
+QSpinBox* AsSpinEdit(QObject* sender);
+QSpinBox* AsUpDown(QObject* sender);
+QDoubleSpinBox* AsFloatSpinEdit(QObject* sender);
+QComboBox* AsComboBox(QObject* sender);
+QAbstractButton* AsButton(QObject* sender);
+QSlider* AsTrackBar(QObject* sender);
+QLineEdit* AsEdit(QObject* sender);
+
+class TTreeViewFormSideToolbar : public QObject {
+  Q_OBJECT
+ public:
+  explicit TTreeViewFormSideToolbar(TTreeViewForm& form);
+  ~TTreeViewFormSideToolbar() override;
+
+  // Builds the frames once; later calls only bring them up to date.
+  void TreesLoaded();
+  void InitSideToolbar();
+  bool Built() const { return FBuilt; }
+  void UpdateSideToolbar();
+
+  void ExpandFrame(QWidget* frame);
+  void CollapseFrame(QWidget* frame);
+  void CollapseOtherFrames(QWidget* except);
+  void FrameExpandingNotify(QWidget* frame);
+
+  // The window's pixels per inch over the design-time 96; tests give their own.
+  double GetScreenScale() const;
+  bool IsLargeScreenScale() const;
+  void SetScreenScaleProvider(std::function<double()> provider) { FScale = std::move(provider); }
+
+  TSideToolbarLock& Lock() { return FLock; }
+  bool IsSideToolbarLocked() { return FLock.IsLocked(); }
+  QScrollArea* SidePanel() const { return FSidePanel; }
+  QDockWidget* SidePanelDock() const { return FDock; }
+  // Every frame of the panel in display-table order (the information frame lives elsewhere).
+  std::vector<TCollapsibleFrame*> Frames() const;
+  // The frames' action rows and own toolbars, restyled together.
+  const std::vector<QToolBar*>& LabelToolbars() const { return FLabelToolbars; }
+
+  TCommonlyUsedToolsFrame* CommonlyUsedToolsFrame = nullptr;
+  TCollapseNodesFrame* CollapseNodesFrame = nullptr;
+  TGeneDuplicationsFrame* GeneDuplicationsFrame = nullptr;
+  TCaptionFrame* CaptionFrame = nullptr;
+  TMultiTreesFrame* MultiTreesFrame = nullptr;
+  TDivergenceTimesFrame* DivergenceTimesFrame = nullptr;
+  TTaxaNamesFrame* TaxaNamesFrame = nullptr;
+  TBranchLengthsFrame* BranchLengthsFrame = nullptr;
+  TDistanceScaleFrame* DistanceScaleFrame = nullptr;
+  TNodeStatsFrame* NodeStatsFrame = nullptr;
+  TBootstrapFrame* BootstrapFrame = nullptr;
+  TLayoutFrame* LayoutFrame = nullptr;
+  TSubtreeFrame* SubtreeFrame = nullptr;
+  TComputeFrame* ComputeFrame = nullptr;
+  TAncestorsFrame* AncestorsFrame = nullptr;
+  TTreeOptionsFrame* TreeOptionsFrame = nullptr;
+  TSubtreeBranchesFrame* SubtreeBranchesFrame = nullptr;
+  TSubtreeBracketFrame* SubtreeBracketFrame = nullptr;
+  TSubtreeCaptionFrame* SubtreeCaptionFrame = nullptr;
+  TSubtreeCompressFrame* SubtreeCompressFrame = nullptr;
+  TSubtreeMarkersFrame* SubtreeMarkersFrame = nullptr;
+  TSubtreeImageFrame* SubtreeImageFrame = nullptr;
+
+  // ---- Information window (TreeViewFormInfoTables.cpp) ----
+  // Creates the information window and its frame, shown by the "ActionInfo" command.
+  void AddTreeInfoFrame();
+  TTreeInfoFrame* InfoFrame() const { return FInfoFrame; }
+  TTreeInfoForm* InfoForm() const { return FInfoForm; }
+  // With the information window open: the tree page, then the focused node's or branch's page.
+  void RefreshInfoTables();
+  void UpdateTreeInfo();
+  void UpdateBranchInfo();
+
+  // ---- Notify handlers (each takes the control that changed) ----
+  void ShowTaxaNamesNotify(QObject* sender);
+  void HideOverlappingTaxaNotify(QObject* sender);
+  void ShowTaxonMarkersNotify(QObject* sender);
+  void ArrangeTaxaNotify(QObject* sender);
+  void TaxaFontSizeNotify(QObject* sender);
+  void BranchLengthsNotify(QObject* sender);
+  void BLensHideIfShorterValueNotify(QObject* sender);
+  void BLensHideIfShorterNotify(QObject* sender);
+  void BLensPrecisionNotify(QObject* sender);
+  void BLensFontSizeNotify(QObject* sender);
+  void BLensPlacementNotify(QObject* sender);
+  void BranchLineWidthNotify(QObject* sender);
+  void ShowStatsNotify(QObject* sender);
+  void StatTypeNotify(QObject* sender);
+  void StatsPlacementNotify(QObject* sender);
+  void StatsFontSizeNotify(QObject* sender);
+  void StatsHideIfLowerNotify(QObject* sender);
+  void StatsHideIfLowerValueNotify(QObject* sender);
+  void StatsHorizDistanceNotify(QObject* sender);
+  void StatsVertDistanceNotify(QObject* sender);
+  void DisplayNodeLabelsNotify(QObject* sender);
+  void StatsRadioNotify(QObject* sender);
+  void DistanceScaleNotify(QObject* sender);
+  void ScaleBarNotify(QObject* sender);
+  void DistScaleFontSizeNotify(QObject* sender);
+  void DistScaleCaptionNotify(QObject* sender);
+  void DistScaleTickIntervalNotify(QObject* sender);
+  void DistScaleLengthNotify(QObject* sender);
+  void ScaleLineWidthNotify(QObject* sender);
+  void DistScalePrecisionNotify(QObject* sender);
+  void TreeSizeUpDownNotify(QObject* sender, bool up);
+  void FontSizeUpDownNotify(QObject* sender, bool up);
+  void TreeWidthTrackNotify(QObject* sender);
+  void TaxonSeparationTrackNotify(QObject* sender);
+  void StartAngleChangeNotify(QObject* sender);
+  void RadiusNotify(QObject* sender);
+  void CenterHoleNotify(QObject* sender);
+  void HorizNamesNotify(QObject* sender);
+  void TreeNumSEditChange(QObject* sender);
+  void UseSubtreeOptionsNotify(QObject* sender);
+  void DivTimesFontSizeNotify(QObject* sender);
+  void DivTimesPrecisionNotify(QObject* sender);
+  void ErrorBarsNotify(QObject* sender);
+  void UseGroupOptionsNotify(QObject* sender);
+  void CaptionNotify(QObject* sender);
+  void ConsensusNotify(QObject* sender);
+  void CondensedNotify(QObject* sender);
+  void ConsensusCutoffNotify(QObject* sender);
+
+  // ---- Window-wide setters ----
+  void SetTaxonSeparation(int pixels);
+  void SetTreeWidthAll(int pixels);
+  void SetRadiusAll(int pixels);
+  void SetStartAngleAll(int angle);
+  void SetCenterMarginAll(int percent);
+  void SetHorzTaxonNameAll(bool on);
+  void SetBranchLineWidth(int width);
+  void ChangeAllFontSizes(int newSize);
+  void SyncTaxaNameDisplay();
+  void SyncTaxonMarkers();
+  void SyncStatsDisplay();
+
+ private:
+  TTreeBox& Box() const;
+  // Original, bootstrap and time-tree boxes that hold trees.
+  std::vector<TTreeBox*> AllBoxes() const;
+  void Repaint();
+  void Rebuild();
+  void AddFrame(TCollapsibleFrame* frame, bool expanded);
+  QToolBar* Row(TCollapsibleFrame* frame, const char* action, QLabel* label);
+  QFrame* CheckBoxRow(TCollapsibleFrame* frame, QCheckBox*& box, const QString& caption);
+  void WireCommonlyUsedTools();
+  void WireLayout();
+  void WireTreeOptions();
+  void WireMultiTrees();
+  void WireTaxaNames();
+  void WireBranchLengths();
+  void WireStats();
+  void WireDistanceScale();
+  void WireSubtree();
+  void WireCaptionComputeAndGeneDups();
+  // Brings the frames in line after any command of the window has run.
+  void FollowWindowCommands();
+  void ArrangeFrames();
+  void UpdateScaleSpinEdits();
+  // Runs the handler for the control's user changes; a raised failure goes to the error handler.
+  template <typename Signal>
+  void On(QObject* control, Signal signal, void (TTreeViewFormSideToolbar::*handler)(QObject*));
+
+  TTreeViewForm& FForm;
+  TTreeInfoFrame* FInfoFrame = nullptr;
+  TTreeInfoForm* FInfoForm = nullptr;
+  QWidget* FWatchedView = nullptr;
+  bool eventFilter(QObject* watched, class QEvent* event) override;
+  TSideToolbarLock FLock;
+  std::function<double()> FScale;
+  QDockWidget* FDock = nullptr;
+  QScrollArea* FSidePanel = nullptr;
+  QWidget* FColumn = nullptr;
+  QVBoxLayout* FColumnLayout = nullptr;
+  TFrameUtils* FUtils = nullptr;
+  std::vector<QToolBar*> FLabelToolbars;
+  bool FBuilt = false;
+  int FSpacingMargin = 20, FSpacingGap = 4, FSpacingGap2 = 4, FToolbarHeight = 22;
+  int FLastTaxonSeparation = 0, FLastTreeWidth = 0, FLastFontSize = 0;
+};
+
+}  // namespace kest
