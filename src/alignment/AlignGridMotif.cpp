@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <memory>
 
 #include "alignment/AlignGridCore.h"
 #include "data/SeqMotif.h"
@@ -52,6 +53,22 @@ class TMotifTable {
   std::vector<std::array<bool, 256>> FRows;
 };
 
+// A find command calls a search per hit; the table of the last motif serves them all.
+const TMotifTable& TableFor(const std::string& motif, bool dna) {
+  struct TCache {
+    std::string Motif;
+    bool Dna = false;
+    std::unique_ptr<TMotifTable> Table;
+  };
+  thread_local TCache cache;
+  if (!cache.Table || cache.Motif != motif || cache.Dna != dna) {
+    cache.Table = std::make_unique<TMotifTable>(motif, dna);
+    cache.Motif = motif;
+    cache.Dna = dna;
+  }
+  return *cache.Table;
+}
+
 const std::string* RowText(const TAlignGridCore& g, int32_t row) {
   const TSequence* s = g.SequenceAt(row);
   return s ? &s->GetSeqData() : nullptr;
@@ -79,7 +96,7 @@ int32_t TAlignGridCore::FindMotifForward(int32_t row, int32_t from) const {
   if (!d || L == 0 || from < 1) return 0;
   const int32_t n = static_cast<int32_t>(d->size());
   if (n - from + 1 < L) return 0;
-  const TMotifTable t(SearchMotif, IsDNA());
+  const TMotifTable& t = TableFor(SearchMotif, IsDNA());
   for (int32_t p = from; p <= n - L + 1; ++p) {
     const std::size_t k = static_cast<std::size_t>(p - 1);
     if ((*d)[k] == '-' || !t.At(0, (*d)[k])) continue;
@@ -92,7 +109,7 @@ int32_t TAlignGridCore::FindMotifBackward(int32_t row, int32_t from) const {
   const std::string* d = RowText(*this, row);
   const int32_t L = static_cast<int32_t>(SearchMotif.size());
   if (!d || L == 0 || from < 1) return 0;
-  const TMotifTable t(SearchMotif, IsDNA());
+  const TMotifTable& t = TableFor(SearchMotif, IsDNA());
   for (int32_t p = std::min(from, static_cast<int32_t>(d->size())); p >= 1; --p) {
     const std::size_t k = static_cast<std::size_t>(p - 1);
     if ((*d)[k] == '-' || !t.At(0, (*d)[k])) continue;
@@ -107,7 +124,7 @@ int32_t TAlignGridCore::FindMotifForwardExact(int32_t row, int32_t from) const {
   if (!d || L == 0 || from < 1) return 0;
   const int32_t n = static_cast<int32_t>(d->size());
   if (n - from + 1 < L) return 0;
-  const TMotifTable t(SearchMotif, IsDNA());
+  const TMotifTable& t = TableFor(SearchMotif, IsDNA());
   for (int32_t p = from; p <= n - L + 1; ++p)
     if (t.ExactAt(*d, static_cast<std::size_t>(p - 1))) return p;
   return 0;
@@ -116,7 +133,7 @@ int32_t TAlignGridCore::FindMotifForwardExact(int32_t row, int32_t from) const {
 int32_t TAlignGridCore::FindMotifBackwardExact(int32_t row, int32_t from) const {
   const std::string* d = RowText(*this, row);
   if (!d || SearchMotif.empty() || from < 1) return 0;
-  const TMotifTable t(SearchMotif, IsDNA());
+  const TMotifTable& t = TableFor(SearchMotif, IsDNA());
   for (int32_t p = std::min(from, static_cast<int32_t>(d->size())); p >= 1; --p)
     if (t.ExactAt(*d, static_cast<std::size_t>(p - 1))) return p;
   return 0;

@@ -1,6 +1,8 @@
 // Coding DNA shown as amino acids and taken back, and the removal of gap-only sites.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "alignment/AlignGridCore.h"
@@ -141,8 +143,8 @@ void TAlignGridCore::RemoveGapOnlySites() {
   std::vector<uint8_t> held(static_cast<std::size_t>(longest) + 1, 0);
   for (int32_t i = 0; i < n; ++i) {
     const std::string& d = SequenceAt(i)->GetSeqData();
-    for (std::size_t k = 0; k < d.size(); ++k)
-      if (d[k] != '-') held[k + 1] = 1;
+    uint8_t* h = held.data() + 1;
+    for (std::size_t k = 0; k < d.size(); ++k) h[k] |= static_cast<uint8_t>(d[k] != '-');
   }
   const int32_t shortest = MinSeqLength();
   bool any = false;
@@ -202,24 +204,37 @@ void TAlignGridCore::RemoveGapOnlySites() {
         joined = true;
       }
     }
-    // One pass per row instead of one per removed site.
+    // One pass per row instead of one per removed site: the kept runs are copied down.
+    std::vector<std::pair<int32_t, int32_t>> runs;  // 0-based [from, to) of kept sites
+    std::vector<int32_t> removed;                   // 1-based, ascending
+    for (int32_t c = 1; c <= longest;) {
+      if (!held[static_cast<std::size_t>(c)]) {
+        removed.push_back(c++);
+        continue;
+      }
+      const int32_t from = c;
+      while (c <= longest && held[static_cast<std::size_t>(c)]) ++c;
+      runs.push_back({from - 1, c - 1});
+    }
     for (int32_t i = 0; i < n; ++i) {
       TSequence& s = *SequenceAt(i);
       std::string& d = Residues(s);
+      const int32_t len = static_cast<int32_t>(d.size());
       std::size_t w = 0;
-      int32_t shift = 0;
-      const int32_t mark = s.MarkedSite;
-      for (std::size_t k = 0; k < d.size(); ++k) {
-        if (!held[k + 1]) {
-          if (static_cast<int32_t>(k) + 1 < mark) ++shift;
-          if (static_cast<int32_t>(k) + 1 == mark) s.MarkedSite = 0;
-          continue;
-        }
-        d[w++] = d[k];
+      for (const auto& [from, to] : runs) {
+        if (from >= len) break;
+        const std::size_t count = static_cast<std::size_t>(std::min(to, len) - from);
+        if (w != static_cast<std::size_t>(from)) std::memmove(d.data() + w, d.data() + from, count);
+        w += count;
       }
       if (w != d.size()) Modified = true;
       d.resize(w);
-      if (s.MarkedSite > 0) s.MarkedSite -= shift;
+      if (s.MarkedSite > 0) {
+        const auto at = std::lower_bound(removed.begin(), removed.end(), s.MarkedSite);
+        s.MarkedSite = (at != removed.end() && *at == s.MarkedSite)
+                           ? 0
+                           : s.MarkedSite - static_cast<int32_t>(at - removed.begin());
+      }
     }
     UpdateColCount();
     UpdateHeader(smallest);
