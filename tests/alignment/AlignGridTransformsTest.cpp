@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "AlignGridTestRows.h"
+#include "core/PleaseWait.h"
 #include "support/TestSupport.h"
 
 namespace kest::test {
@@ -273,6 +274,66 @@ TEST(AlignGridMarks, AlignMarkedSites) {
       for (std::size_t i = 0; i < c.marks.size(); ++i)
         EXPECT_EQ(g.SequenceAt(static_cast<int32_t>(i))->MarkedSite, c.marks[i]);
     }
+}
+
+}  // namespace
+}  // namespace kest::test
+
+namespace kest::test {
+namespace {
+
+// Records what the please-wait windows show.
+class TWaitLog : public TRecordingUIServices {
+ public:
+  struct TView : IPleaseWaitView {
+    explicit TView(VS& log) : Log(log) {}
+    void Show() override {}
+    void Hide() override {}
+    void Close() override {}
+    void SetVisible(bool) override {}
+    bool Visible() const override { return true; }
+    void SetCaption(const std::string& t) override { Log.push_back(t); }
+    void SetAction(const std::string& t) override { Log.push_back("action " + t); }
+    void SetBarPosition(int) override {}
+    void SetShowCancel(bool on) override { Log.push_back(on ? "cancel" : "no cancel"); }
+    bool CancelButtonShown() const override { return false; }
+    bool CancelPressed() const override { return false; }
+    void SetMarquee() override {}
+    void SetTimerEnabled(bool) override {}
+    void SetPosition(TPosition) override {}
+    void ProcessMessages() override {}
+    VS& Log;
+  };
+  std::unique_ptr<IPleaseWaitView> CreatePleaseWaitView() override { return std::make_unique<TView>(Log); }
+  VS Log;
+};
+
+TEST(AlignGridTransforms, PleaseWaitTexts) {
+  struct Case {
+    TCommand command;
+    VS log;
+  };
+  const Case cases[] = {
+      {[](TAlignGridCore& g) { g.TranslateToProtein(); },
+       {"no cancel", "action Please Wait", "Translating DNA sequences"}},
+      {[](TAlignGridCore& g) { g.ReverseComplementSelection(); },
+       {"no cancel", "action Please Wait", "Reverse complimenting selection"}},
+      {[](TAlignGridCore& g) { g.CapitalizeSelection(); },
+       {"no cancel", "Capitalizing...", "Capitalizing 0/1", "Capitalizing 1/1"}},
+  };
+  for (const auto& c : cases) {
+    TWaitLog ui;
+    IUIServices* previous = SetUIServices(&ui);
+    {
+      TAlignGridCore g;
+      SetUpLabelColumns(g);
+      LoadRows(g, {"acgt", "ac"});
+      g.SetSelection({g.FixedCols(), 1, g.ColCount() - 1, 2});
+      c.command(g);
+    }
+    SetUIServices(previous);
+    EXPECT_EQ(ui.Log, c.log);
+  }
 }
 
 }  // namespace
