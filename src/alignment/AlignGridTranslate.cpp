@@ -74,6 +74,12 @@ void TAlignGridCore::TranslateToProtein() {
       for (std::size_t j = 0; j < codons; ++j)
         d[j] = coder.TranslateCodon(d[3 * j], d[3 * j + 1], d[3 * j + 2]);
       d.resize(codons);
+      // A mark goes with its codon.
+      TSequence& row = *SequenceAt(i);
+      if (row.MarkedSite > 0) {
+        const int32_t q = (row.MarkedSite - 1) / 3 + 1;
+        row.MarkedSite = q <= static_cast<int32_t>(codons) ? q : 0;
+      }
       if (Elapsed200(noted)) {
         wait->SetCaption(Format("Translating DNA sequences %d%%", Percent(i, NoOfSeqs())));
         Host().ProcessMessages();
@@ -117,6 +123,11 @@ void TAlignGridCore::UntranslateToDNA() {
       s.IsTranslated = true;
       s.UnTranslate(builder);
       s.TranslatedSeq.clear();
+      // Every amino acid and gap became three characters: a mark goes to the first of them.
+      if (s.MarkedSite > 0) {
+        const int32_t m = 3 * (s.MarkedSite - 1) + 1;
+        s.MarkedSite = m <= s.GetSeqLength() ? m : 0;
+      }
       builder.Clean();
       if (Elapsed200(noted)) {
         wait->SetCaption(Format("Untranslating amino acid sequences %d%%", Percent(i, NoOfSeqs())));

@@ -54,6 +54,25 @@ TEST(AlignGridTranslate, CasesThereAndBack) {
   }
 }
 
+TEST(AlignGridTranslate, MarksGoWithTheirCodon) {
+  TAlignGridCore g;
+  SetUpLabelColumns(g);
+  LoadRows(g, {"ATGAAACCC", "ATGAAACC", "ATG"});
+  g.SetMarkedSite(0, 5);
+  g.SetMarkedSite(1, 7);
+  g.SetMarkedSite(2, 3);
+  g.TranslateToProtein();
+  EXPECT_EQ(g.SequenceAt(0)->MarkedSite, 2);
+  // The incomplete codon is not shown: its mark goes.
+  EXPECT_EQ(g.SequenceAt(1)->MarkedSite, 0);
+  EXPECT_EQ(g.SequenceAt(2)->MarkedSite, 1);
+  g.InsertResidues(0, 1, "-");
+  g.UntranslateToDNA();
+  EXPECT_EQ(RowTexts(g)[0], "---ATGAAACCC");
+  EXPECT_EQ(g.SequenceAt(0)->MarkedSite, 7);
+  EXPECT_EQ(g.SequenceAt(2)->MarkedSite, 1);
+}
+
 TEST(AlignGridTranslate, EachDirectionOnlyFromItsState) {
   TAlignGridCore g;
   SetUpLabelColumns(g);
