@@ -233,6 +233,37 @@ class TAlignGridCore : public TDrawGridState {
   bool FinishNameEditText(int32_t row, const std::string& text, int32_t& selectPos);
   bool FinishGroupEditText(int32_t row, const std::string& text, int32_t& selectPos);
 
+  // ---- translation, motif search, block transforms, site marks, gap-only sites ----
+  char TranslateCodon(char b1, char b2, char b3) const;
+  void TranslateToProtein();
+  void UntranslateToDNA();
+  void RemoveGapOnlySites();
+  void SetSearchMotif(const std::string& text);
+  bool MotifMatches(const std::string& text) const;
+  bool IsInMotifMatch(int32_t row, int32_t site) const;
+  int32_t FindMotifForward(int32_t row, int32_t from) const;
+  int32_t FindMotifBackward(int32_t row, int32_t from) const;
+  int32_t FindMotifForwardExact(int32_t row, int32_t from) const;
+  int32_t FindMotifBackwardExact(int32_t row, int32_t from) const;
+  bool FindMotif();
+  bool FindNextMotif();
+  bool FindPreviousMotif();
+  void CapitalizeSelection();
+  void MoveBlockRight();
+  void MoveBlockLeft();
+  void ReverseComplementSelection();
+  void ReverseSelection();
+  void ComplementSelection();
+  void UnmarkAllSites();
+  void AlignMarkedSites();
+  bool GoToMarkedSite();
+  bool HasMarkedSites() const;
+
+ protected:
+  enum TRowTransform { rtReverseComplement, rtReverse, rtComplement };
+  void TransformSelectedRows(TRowTransform kind);
+  bool FindMotifFrom(bool forward, int32_t from);
+
  protected:
   // Stops the header thread before rows change and starts the deferred computation after the outermost
   // change.
