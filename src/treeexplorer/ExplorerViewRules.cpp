@@ -32,7 +32,9 @@ std::vector<TActionStateRule> ExplorerActionStates(const TExplorerFacts& f) {
   };
   set("ActionDisplayGeneDupMarkers", B(f.GeneDupNodes && trad), B(f.ShowGeneDupMarkers));
   set("ActionDisplaySpeciationMarkers", B(f.Speciations && trad), B(f.ShowSpeciationMarkers));
-  set("ActionLaunchGeneDupsSearch", B(f.IsOri && f.HasAnalysis && (f.WizardMode || !f.GeneDupAnalysis)));
+  // A tree read from a file has no analysis, yet the search builds its input from the shown tree; the
+  // wizard's rooting window has no other way forward.
+  set("ActionLaunchGeneDupsSearch", B(f.IsOri && (f.WizardMode || !f.GeneDupAnalysis)));
   set("ActionExportAllTrees", B(f.NoOfTrees >= 2 && f.TreeIndex >= 1));
   set("ActionExportPartitionList", B(f.HasPartitions));
   set("ActionSubtreeOption", B(!f.WizardMode && f.RootingAllowed && f.Focused && !f.RootFocused));

@@ -79,6 +79,18 @@ TEST(ExplorerViewRules, ActionsFollowTheBoxAndTheAnalysis) {
        0},
       {"not from a session", [](TExplorerFacts& f) { f.LoadedFromSession = true; }, "ActionRizivoz", 0, 0},
       {"calibrations on the original tree", [](TExplorerFacts&) {}, "ActionAddCalibration", 1, -1},
+      {"gene duplications on a tree read from a file", [](TExplorerFacts&) {}, "ActionLaunchGeneDupsSearch",
+       1, -1},
+      {"the rooting window finishes by the search",
+       [](TExplorerFacts& f) {
+         f.WizardMode = true;
+         f.GeneDupAnalysis = true;
+       },
+       "ActionLaunchGeneDupsSearch", 1, -1},
+      {"no second search on a gene-duplication result", [](TExplorerFacts& f) { f.GeneDupAnalysis = true; },
+       "ActionLaunchGeneDupsSearch", 0, -1},
+      {"no search on the bootstrap tree", [](TExplorerFacts& f) { f.IsOri = false; },
+       "ActionLaunchGeneDupsSearch", 0, -1},
       {"no calibrations on a radiation tree", [](TExplorerFacts& f) { f.Style = tsRadiation; },
        "ActionAddCalibration", 0, -1},
       {"no calibrations on the bootstrap tab", [](TExplorerFacts& f) { f.BootTabSelected = true; },

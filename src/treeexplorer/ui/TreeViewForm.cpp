@@ -112,6 +112,12 @@ TTreeViewForm::TTreeViewForm(QWidget* parent, bool wizardMode, bool noStoredSett
 
   BuildActions();
   BuildMenusAndToolbar();
+  // A menu shows its commands as they stand now, not as the last timed update left them.
+  for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+    connect(menu, &QMenu::aboutToShow, this, [this] {
+      FActionUpdateRan = false;
+      TreeActionListUpdate();
+    });
   FCurrent = FState.OriBox.get();
   HostBoxes();
   FSideToolbar = std::make_unique<TTreeViewFormSideToolbar>(*this);
