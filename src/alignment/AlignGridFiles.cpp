@@ -133,7 +133,7 @@ TSeqFileKind DetectSequenceFileKind(const std::string& fileName) {
   in.read(head, sizeof head);
   const std::string bytes(head, static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
   auto at = [&](std::size_t offset, const char* tag) {
-    return bytes.compare(offset, 4, tag) == 0 && bytes.size() >= offset + 4;
+    return bytes.size() >= offset + 4 && bytes.compare(offset, 4, tag) == 0;
   };
   if (at(0, "ABIF") || at(128, "ABIF")) return sfkAbi;
   if (at(0, ".scf") || at(128, ".scf")) return sfkScf;
