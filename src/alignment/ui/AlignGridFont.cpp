@@ -20,7 +20,8 @@ TGridFont GridFontOf(const QWidget& grid) {
 }
 
 void ApplyGridFont(TAlignGrid& grid, const TGridFont& font) {
-  QFont f(QString::fromStdString(font.Name), font.Size > 0 ? font.Size : 8);
+  // A size from a damaged session must not make cells the size of the screen.
+  QFont f(QString::fromStdString(font.Name), font.Size > 0 && font.Size <= 200 ? font.Size : 8);
   f.setBold(font.Style & 1);
   f.setItalic(font.Style & 2);
   f.setUnderline(font.Style & 4);
