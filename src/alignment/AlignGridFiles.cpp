@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "alignment/AlignGridCore.h"
 #include "core/AtomicFile.h"
@@ -70,20 +71,36 @@ void WriteData(const TAlignGridCore& g, std::ostream& out) {
   }
 }
 
+// A taxon label with NEXUS punctuation goes in single quotes: the grid itself names a second "a" "a(2)",
+// which NEXUS readers would otherwise split at the parenthesis.
+std::string NexusLabel(const std::string& name) {
+  std::string label = Underscored(name);
+  if (!label.empty() && label.find_first_of("()[]{}/\\,;:=*'\"`+<>~") == std::string::npos) return label;
+  std::string quoted = "'";
+  for (char c : label) {
+    quoted += c;
+    if (c == '\'') quoted += c;
+  }
+  return quoted + "'";
+}
+
 void WriteNexus(const TAlignGridCore& g, std::ostream& out) {
+  std::vector<std::string> labels;
   std::size_t longestName = 0;
-  for (int32_t i = 0; i < g.NoOfSeqs(); ++i)
-    longestName = std::max(longestName, g.SequenceAt(i)->SeqName.size());
+  for (int32_t i = 0; i < g.NoOfSeqs(); ++i) {
+    labels.push_back(NexusLabel(g.SequenceAt(i)->SeqName));
+    longestName = std::max(longestName, labels.back().size());
+  }
   out << "#NEXUS\n[ TITLE " << g.DataTitle() << "]\nBEGIN TAXA;\n       DIMENSIONS NTAX=" << g.NoOfSeqs()
       << ";\n       TAXLABELS\n";
-  for (int32_t i = 0; i < g.NoOfSeqs(); ++i)
-    out << "             " << Underscored(g.SequenceAt(i)->SeqName) << "\n";
+  for (const std::string& label : labels) out << "             " << label << "\n";
   out << ";\nEND;\nBEGIN CHARACTERS;\n       DIMENSIONS NCHAR=" << g.MaxSeqLength()
       << ";\n       FORMAT MISSING=? GAP=- MATCHCHAR=. datatype=" << (g.IsDNA() ? "nucleotide" : "protein")
       << ";\nMATRIX\n\n";
   for (int32_t i = 0; i < g.NoOfSeqs(); ++i) {
     const TSequence& s = *g.SequenceAt(i);
-    out << Underscored(s.SeqName) << std::string(longestName - s.SeqName.size() + 4, ' ')
+    const std::string& label = labels[static_cast<std::size_t>(i)];
+    out << label << std::string(longestName - label.size() + 4, ' ')
         << WithMissingMarks(s.GetSeqData(), g.IsDNA()) << GapFill(g, s) << "\n";
   }
   out << ";\nEND;\n";

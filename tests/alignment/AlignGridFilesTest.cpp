@@ -56,6 +56,12 @@ const TGridSpec kGrids[] = {
      "Vertebrate Mitochondrial",
      {{"c1", "ATGAAA", "", ""}, {"c2", "ATGAAG", "", ""}}},
     {"coding_unnamed", true, true, false, "", {{"c1", "ATGAAA", "", ""}, {"c2", "ATGAAG", "", ""}}},
+    {"duplicates",
+     true,
+     false,
+     false,
+     "",
+     {{"a", "ACGT", "", ""}, {"a", "ACGA", "", ""}, {"it's", "AAAA", "", ""}}},
     {"protein", false, false, true, "", {{"p1", "MKXW*", "", ""}, {"p 2", "MKx", "", ""}}},
 };
 
