@@ -259,6 +259,23 @@ class TAlignGridCore : public TDrawGridState {
   bool GoToMarkedSite();
   bool HasMarkedSites() const;
 
+
+  // ---- files (AlignGridFiles.cpp) ----
+  // Nothing happens for an empty grid; a file that cannot be written raises EKestError and the old file
+  // stays as it was.
+  void WriteDataFile(const std::string& fileName);
+  void WriteNexusFile(const std::string& fileName);
+  void WriteFastaFile(const std::string& fileName);
+  // The text each writer puts into its file ("\n" line ends).
+  std::string DataFileText() const;
+  std::string NexusFileText() const;
+  std::string FastaFileText() const;
+  // Inserts the rows of a FASTA or plain sequence file at the current row; trace files go to the importer
+  // installed by SetTraceImporter. False when the user cancelled or nothing could be taken.
+  bool ImportSequenceFile(const std::string& fileName);
+  bool ImportFastaFile(const std::string& fileName);
+  bool ImportTextFile(const std::string& fileName);
+
  protected:
   enum TRowTransform { rtReverseComplement, rtReverse, rtComplement };
   void TransformSelectedRows(TRowTransform kind);

@@ -1,0 +1,251 @@
+// The grid's text writers (native data file, NEXUS, FASTA) and the import of sequence files into it.
+#include "alignment/AlignGridFiles.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "alignment/AlignGridCore.h"
+#include "core/AtomicFile.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/StringList.h"
+#include "core/UIServices.h"
+
+namespace kest {
+
+namespace {
+
+TTraceImporter& TraceImporter() {
+  static TTraceImporter importer;
+  return importer;
+}
+
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+std::string Underscored(std::string s) {
+  std::replace(s.begin(), s.end(), ' ', '_');
+  return s;
+}
+
+// N in nucleotide rows and X in protein rows are written as missing data.
+std::string WithMissingMarks(std::string s, bool dna) {
+  const char missing = dna ? 'N' : 'X';
+  for (char& c : s)
+    if (Upper(c) == missing) c = '?';
+  return s;
+}
+
+std::string GapFill(const TAlignGridCore& g, const TSequence& s) {
+  if (!g.ForceAlignment) return {};
+  const int32_t n = g.MaxSeqLength() - s.GetSeqLength();
+  return n > 0 ? std::string(static_cast<std::size_t>(n), '-') : std::string();
+}
+
+void WriteData(const TAlignGridCore& g, std::ostream& out) {
+  out << "#kest\n!Title " << g.DataTitle() << ";\n";
+  if (g.IsCoding() && !g.CodeTableName.empty())
+    out << "!Format DataType=DNA indel=- CodeTable=" << Underscored(g.CodeTableName) << ";\n";
+  else if (g.IsDNA())
+    out << "!Format DataType=DNA indel=-;\n";
+  else
+    out << "!Format DataType=Protein indel=-;\n";
+  out << "\n";
+  if (g.IsCoding()) out << "!Domain=Data property=Coding CodonStart=1;\n";
+  for (int32_t i = 0; i < g.NoOfSeqs(); ++i) {
+    const TSequence& s = *g.SequenceAt(i);
+    // The information text follows the group as a quoted note after a blank: the data-file reader ends the
+    // name at a quote and would take a group behind the note for residues.
+    std::string label = Underscored(s.SeqName);
+    if (!Trim(s.GroupName).empty()) label += "_{" + Underscored(s.GroupName) + "}";
+    if (!s.Description.empty()) label += " \"" + Underscored(s.Description) + "\"";
+    out << "#" << label << "\n";
+    const std::string residues = WithMissingMarks(s.GetSeqData(), g.IsDNA());
+    // One line more than full lines: the last is empty when the length is a multiple of 60.
+    for (std::size_t k = 0; k <= residues.size() / 60; ++k) out << residues.substr(k * 60, 60) << "\n";
+    out << GapFill(g, s) << "\n";
+  }
+}
+
+// A taxon label with NEXUS punctuation goes in single quotes: the grid itself names a second "a" "a(2)",
+// which NEXUS readers would otherwise split at the parenthesis.
+std::string NexusLabel(const std::string& name) {
+  std::string label = Underscored(name);
+  if (!label.empty() && label.find_first_of("()[]{}/\\,;:=*'\"`+<>~") == std::string::npos) return label;
+  std::string quoted = "'";
+  for (char c : label) {
+    quoted += c;
+    if (c == '\'') quoted += c;
+  }
+  return quoted + "'";
+}
+
+void WriteNexus(const TAlignGridCore& g, std::ostream& out) {
+  std::vector<std::string> labels;
+  std::size_t longestName = 0;
+  for (int32_t i = 0; i < g.NoOfSeqs(); ++i) {
+    labels.push_back(NexusLabel(g.SequenceAt(i)->SeqName));
+    longestName = std::max(longestName, labels.back().size());
+  }
+  out << "#NEXUS\n[ TITLE " << g.DataTitle() << "]\nBEGIN TAXA;\n       DIMENSIONS NTAX=" << g.NoOfSeqs()
+      << ";\n       TAXLABELS\n";
+  for (const std::string& label : labels) out << "             " << label << "\n";
+  out << ";\nEND;\nBEGIN CHARACTERS;\n       DIMENSIONS NCHAR=" << g.MaxSeqLength()
+      << ";\n       FORMAT MISSING=? GAP=- MATCHCHAR=. datatype=" << (g.IsDNA() ? "nucleotide" : "protein")
+      << ";\nMATRIX\n\n";
+  for (int32_t i = 0; i < g.NoOfSeqs(); ++i) {
+    const TSequence& s = *g.SequenceAt(i);
+    const std::string& label = labels[static_cast<std::size_t>(i)];
+    out << label << std::string(longestName - label.size() + 4, ' ')
+        << WithMissingMarks(s.GetSeqData(), g.IsDNA()) << GapFill(g, s) << "\n";
+  }
+  out << ";\nEND;\n";
+}
+
+void WriteFasta(const TAlignGridCore& g, std::ostream& out) {
+  for (int32_t i = 0; i < g.NoOfSeqs(); ++i) {
+    const TSequence& s = *g.SequenceAt(i);
+    out << ">" << Underscored(s.SeqName);
+    if (!s.Description.empty()) out << " " << s.Description;
+    out << "\n" << s.GetSeqData() << GapFill(g, s) << "\n";
+  }
+}
+
+void WriteGridFile(TAlignGridCore& g, const std::string& fileName,
+                   void (*write)(const TAlignGridCore&, std::ostream&)) {
+  if (g.IsEmpty()) return;
+  SaveReplacing(fileName, [&](const std::filesystem::path& temp) {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) throw EKestError("Unable to create file \"" + fileName + "\"");
+    write(g, out);
+    out.close();
+    if (!out) throw EKestError("Unable to write file \"" + fileName + "\"");
+  });
+  g.Modified = false;
+}
+
+std::string TextOf(const TAlignGridCore& g, void (*write)(const TAlignGridCore&, std::ostream&)) {
+  std::ostringstream out;
+  write(g, out);
+  return out.str();
+}
+
+bool AskIgnore(const std::string& msg) {
+  return UI().MessageDlg("Warning", msg, mtWarning, {mbCancel, mbIgnore}, mbCancel) == mrIgnore;
+}
+
+std::string FileStem(const std::string& fileName) {
+  return std::filesystem::path(fileName).stem().string();
+}
+
+}  // namespace
+
+TSeqFileKind DetectSequenceFileKind(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  char head[256] = {};
+  in.read(head, sizeof head);
+  const std::string bytes(head, static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  auto at = [&](std::size_t offset, const char* tag) {
+    return bytes.size() >= offset + 4 && bytes.compare(offset, 4, tag) == 0;
+  };
+  if (at(0, "ABIF") || at(128, "ABIF")) return sfkAbi;
+  if (at(0, ".scf") || at(128, ".scf")) return sfkScf;
+  if (bytes.find('>') != std::string::npos) return sfkFasta;
+  return sfkText;
+}
+
+TTraceImporter SetTraceImporter(TTraceImporter importer) {
+  TTraceImporter previous = std::move(TraceImporter());
+  TraceImporter() = std::move(importer);
+  return previous;
+}
+
+void TAlignGridCore::WriteDataFile(const std::string& fileName) {
+  WriteGridFile(*this, fileName, WriteData);
+}
+
+void TAlignGridCore::WriteNexusFile(const std::string& fileName) {
+  WriteGridFile(*this, fileName, WriteNexus);
+}
+
+void TAlignGridCore::WriteFastaFile(const std::string& fileName) {
+  WriteGridFile(*this, fileName, WriteFasta);
+}
+
+std::string TAlignGridCore::DataFileText() const {
+  return TextOf(*this, WriteData);
+}
+
+std::string TAlignGridCore::NexusFileText() const {
+  return TextOf(*this, WriteNexus);
+}
+
+std::string TAlignGridCore::FastaFileText() const {
+  return TextOf(*this, WriteFasta);
+}
+
+bool TAlignGridCore::ImportSequenceFile(const std::string& fileName) {
+  const TSeqFileKind kind = DetectSequenceFileKind(fileName);
+  bool done = false;
+  switch (kind) {
+    case sfkAbi:
+    case sfkScf:
+      if (!TraceImporter()) {
+        UI().ShowErrorMessage("Trace files cannot be imported here: \"" + fileName + "\"");
+        return false;
+      }
+      done = TraceImporter()(*this, fileName, kind);
+      break;
+    case sfkFasta:
+      done = ImportFastaFile(fileName);
+      break;
+    case sfkText:
+      done = ImportTextFile(fileName);
+      break;
+  }
+  if (done) Host().GridRepaint();
+  return done;
+}
+
+bool TAlignGridCore::ImportFastaFile(const std::string& fileName) {
+  TStringList lines;
+  lines.LoadFromFile(fileName);
+  TSequenceOwners list;
+  ParseFastaLines(lines.ToVector(), list, true);
+  if (list.empty()) return false;
+  InsertSequences(list);
+  return true;
+}
+
+bool TAlignGridCore::ImportTextFile(const std::string& fileName) {
+  try {
+    TStringList lines;
+    lines.LoadFromFile(fileName);
+    if (lines.Count() == 0) return true;
+    auto s = std::make_unique<TSequence>();
+    s->SeqName = FileStem(fileName);
+    std::string residues;
+    for (const std::string& line : lines) {
+      std::string t = Trim(line);
+      t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+      residues += t;
+    }
+    const std::string& allowed = IsDNA() ? DNAChars : ProteinChars;
+    for (char c : residues) {
+      if (c == '-' || allowed.find(Upper(c)) != std::string::npos) continue;
+      if (!AskIgnore("Invalid character found. Continue?")) return false;
+    }
+    s->SetSeqData(std::move(residues));
+    InsertSequence(std::move(s));
+    return true;
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Oh no! An error occurred: ") + e.what());
+    return false;
+  }
+}
+
+}  // namespace kest
