@@ -824,7 +824,7 @@ bool TAlignEditMainForm::OpenFile(const std::string& fileName) {
   } else {
     const bool loaded = LoadSequenceFile(fileName, true);
     // A FASTA file by its content but not by its name still loads in the background: no failure.
-    if (!loaded && FFastaThread) return true;
+    if (!loaded && FFastaRunning) return true;
     if (!loaded) {
       if (!IsFastaFileName(fileName))
         UI().ShowMessage("Failed to load sequence data file. Please check that the file format is correct");
@@ -832,7 +832,7 @@ bool TAlignEditMainForm::OpenFile(const std::string& fileName) {
     }
     FSessionFileName = ChangeFileExt(fileName, ".kas");
   }
-  if (!FFastaThread) SetupLoadedAlignment(fileName);
+  if (!FFastaRunning) SetupLoadedAlignment(fileName);
   SyncScrollBars(0, false);
   SyncScrollBars(1, false);
   return true;
@@ -941,15 +941,17 @@ void TAlignEditMainForm::StartFastaLoad(const std::string& fileName, bool replac
       }
       FDnaGrid->setEnabled(true);
       if (FFastaProgress) FFastaProgress->Hide();
+      FFastaRunning = false;
       QTimer::singleShot(0, this, [this] {
-        if (FFastaThread && FFastaThread->Finished()) {
+        if (FFastaThread && !FFastaRunning) {
           FFastaThread->WaitFor();
           FFastaThread.reset();
           FFastaProgress.reset();
-          UpdateActions(true);
         }
+        UpdateActions(true);
       });
     };
+    FFastaRunning = true;
     if (!FFastaThread->Start()) throw EKestError(FFastaThread->GetMessagesText());
   } catch (const std::exception& e) {
     UI().ShowErrorMessage(std::string("Application Error: ") + e.what());

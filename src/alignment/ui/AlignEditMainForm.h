@@ -69,7 +69,7 @@ class TAlignEditMainForm : public QMainWindow {
   const std::string& ExportedDataFileName() const { return FExportedDataFileName; }
   bool Aligning() const { return FAligning; }
   void SetAligningState(bool aligning);
-  bool FastaLoadRunning() const { return FFastaThread != nullptr; }
+  bool FastaLoadRunning() const { return FFastaRunning; }
 
   // The commands.
   void ActionNewFileExecute();
@@ -133,6 +133,8 @@ class TAlignEditMainForm : public QMainWindow {
   std::unique_ptr<TRawFastaLoaderThread> FFastaThread;
   std::unique_ptr<TRuntimeProgress> FFastaProgress;
   std::string FFastaFileName;
+  // From the start of a FASTA load to the end of its completion.
+  bool FFastaRunning = false;
   std::string FSessionFileName;
   std::string FExportedDataFileName;
   std::string FOpenFolder;
