@@ -225,12 +225,20 @@ TAlignEditMainForm::~TAlignEditMainForm() {
   FProteinGrid->StopHeaderThread();
 }
 
+void TAlignEditMainForm::ShowGroupColumn(TAlignGrid* grid, bool show) {
+  grid->Columns.GetItems(1)->SetVisible(show);
+  grid->ApplyColumnVisibility(1);
+  // The grid sizes every label column by its caption, hidden or not; a hidden one's place is a site's.
+  for (int32_t i = grid->Columns.VisibleCount(); i < grid->Columns.Count(); ++i)
+    grid->SetColWidths(i, grid->DefaultColWidth);
+}
+
 void TAlignEditMainForm::SetupGrid(TAlignGrid* grid, int page) {
   grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid->Columns.Add("Species/Abbrv");
   grid->Columns.Add("Group Name");
-  grid->ApplyColumnVisibility(1);
+  ShowGroupColumn(grid, false);
   grid->SetHeaderLock(FHeaderLock);
   grid->ShowBGColor = true;
   grid->ShowColor = true;
@@ -587,7 +595,10 @@ void TAlignEditMainForm::ResetPages() {
       0, FDnaGrid->IsDNA() ? QStringLiteral("DNA Sequences") : QStringLiteral("Protein Sequences"));
   show();
   FPages->setTabVisible(1, FDnaGrid->IsCoding());
-  for (TAlignGrid* g : {FDnaGrid, FProteinGrid}) g->AdjustLayout();
+  for (TAlignGrid* g : {FDnaGrid, FProteinGrid}) {
+    g->AdjustLayout();
+    ShowGroupColumn(g, g->Columns.GetItems(1)->Visible());
+  }
   FPages->setCurrentIndex(0);
   FPages->setVisible(true);
   SyncScrollBars(0, false);
@@ -853,7 +864,7 @@ void TAlignEditMainForm::TakeSequenceList(TSequenceList& list, bool replace) {
     TSequenceOwners owners = list.ReleaseAll();
     FDnaGrid->InsertSequences(owners);
   }
-  FDnaGrid->ApplyColumnVisibility(1);
+  ShowGroupColumn(FDnaGrid, FDnaGrid->HasGroupNames());
   FDnaGrid->Refresh();
 }
 
@@ -911,7 +922,7 @@ bool TAlignEditMainForm::LoadSequenceFile(const std::string& fileName, bool repl
       FDnaGrid->InsertSequences(owners);
     }
     FDnaGrid->setEnabled(true);
-    FDnaGrid->ApplyColumnVisibility(1);
+    ShowGroupColumn(FDnaGrid, false);
     return true;
   } catch (const std::exception& e) {
     FDnaGrid->setEnabled(true);
@@ -984,7 +995,7 @@ void TAlignEditMainForm::FastaLoadDone(TRawFastaLoaderThread& t) {
   }
   FDnaGrid->SetHeaderString(t.HeaderString());
   FDnaGrid->setEnabled(true);
-  FDnaGrid->ApplyColumnVisibility(1);
+  ShowGroupColumn(FDnaGrid, false);
   SetupLoadedAlignment(FFastaFileName, FFastaProgress.get());
 }
 

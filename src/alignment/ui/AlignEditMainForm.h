@@ -104,6 +104,7 @@ class TAlignEditMainForm : public QMainWindow {
   void BuildMenus();
   QAction* AddAction(QMenu* menu, const char* name, const char* caption, const QKeySequence& key = {});
   void SetupGrid(TAlignGrid* grid, int page);
+  void ShowGroupColumn(TAlignGrid* grid, bool show);
   void TakeSequenceList(TSequenceList& list, bool replace);
   void FastaLoadDone(TRawFastaLoaderThread& thread);
   void SetCaption(const std::string& fileName);

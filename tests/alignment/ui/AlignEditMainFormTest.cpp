@@ -182,6 +182,8 @@ TEST_F(AlignEditWindow, ASeededFastaFileFillsTheGridWhenTheLoaderEnds) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(Rows(*w->DnaGrid()), rows);
   EXPECT_EQ(w->DnaGrid()->SequenceAt(5)->SeqName, "s6");
+  // Without group names only the name column stays fixed.
+  EXPECT_EQ(w->DnaGrid()->FixedCols(), 1);
   EXPECT_EQ(w->windowTitle().toStdString(), FormatWindowCaption("Alignment Explorer (seeded.fas)"));
   EXPECT_EQ(w->SessionFileName(), (Dir / "seeded.kas").string());
   // The loader's site header came along: one mark per site.
@@ -495,9 +497,13 @@ TEST_F(AlignEditWindow, ScrollBarsAndTheSiteBoxMoveTheGrid) {
 }
 
 TEST_F(AlignEditWindow, Screenshot) {
-  RecordingUI().QueueAnswer(mrNo);
-  TAlignEditMainForm* w =
-      OpenAlignmentFile(WriteFasta(Dir / "shot.fas", RandomRows(12, 200, 77, "AACGTT-")).string());
+  // Rows that share most sites, so that the header marks the conserved ones.
+  VS rows(12, RandomRows(1, 200, 77)[0]);
+  std::mt19937_64 rng(78);
+  for (auto& r : rows)
+    for (auto& c : r)
+      if (rng() % 12 == 0) c = "ACGT-"[rng() % 5];
+  TAlignEditMainForm* w = OpenAlignmentFile(WriteFasta(Dir / "shot.fas", rows).string());
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(ProcessEventsUntil(
       [w] {
@@ -512,6 +518,7 @@ TEST_F(AlignEditWindow, Screenshot) {
   Settle(w);
   SaveScreenshot(w, "align_edit_main_form");
   EXPECT_EQ(w->SiteIndexNSEdit()->value(), 5);
+  EXPECT_NE(w->DnaGrid()->HeaderString.find('*'), std::string::npos);
 }
 
 }  // namespace
