@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -59,6 +60,11 @@ constexpr const char* kSequenceFilter =
     "CLUSTAL (*.aln)|*.aln|Phylip (*.phylip;*.phylip2)|*.phylip;*.phylip2|GCG (*.gcg)|*.gcg|PIR "
     "(*.pir)|*.pir|"
     "NBRF (*.nbrf;*.nbr)|*.nbrf;*.nbr|MSF (*.msf)|*.msf|IG (*.ig)|*.ig|All (*.*)|*.*";
+const std::string kInsertFilter =
+    std::string(
+        "ABI (*.abi;*.ab1)|*.abi;*.ab1|Staden (*.scf;)|*.scf;|Text (*.txt;*.seq)|*.txt;*.seq|"
+        "XML (*.xml)|*.xml|") +
+    kSequenceFilter;
 constexpr const char* kAligningOpenMessage =
     "A sequence alignment is currently in progress. You must cancel that alignment or wait for it to "
     "complete "
@@ -312,7 +318,7 @@ void TAlignEditMainForm::BuildMenus() {
   bind(AddAction(data, "ActionClose", "C&lose"), [this] { ActionCloseExecute(); });
   data->addSeparator();
   bind(AddAction(data, "ActionAddFromFile", "I&nsert Sequence From File", QKeySequence(Qt::CTRL | Qt::Key_I)),
-       [this] { NotAvailable("Inserting sequences from files"); });
+       [this] { ActionAddFromFileExecute(); });
   QMenu* exportMenu = data->addMenu(QStringLiteral("E&xport Alignment"));
   FActions["ExportAlignmentItem"] = exportMenu->menuAction();
   bind(AddAction(exportMenu, "ActionExportKest", "&Kest Format"), [this] { ActionExportExecute("kst"); });
@@ -804,6 +810,64 @@ void TAlignEditMainForm::ActionAnalyzeExecute() {
   UpdateActions(true);
 }
 
+void TAlignEditMainForm::ActionAddFromFileExecute() {
+  const QStringList files = QFileDialog::getOpenFileNames(
+      this, QStringLiteral("Insert Sequence From File"),
+      Q(DialogInitialDir(FInsertFolder.empty() ? FOpenFolder : FInsertFolder)), QtFilter(kInsertFilter));
+  if (files.isEmpty()) return;
+  std::vector<std::string> names;
+  for (const QString& f : files) names.push_back(S(f));
+  InsertFiles(names);
+}
+
+void TAlignEditMainForm::InsertFiles(const std::vector<std::string>& files) {
+  std::vector<const TSequence*> before;
+  for (int32_t i = 0; i < FDnaGrid->NoOfSeqs(); ++i) before.push_back(FDnaGrid->SequenceAt(i));
+  FClosingOrBusy = true;
+  try {
+    for (const std::string& file : files) {
+      const std::string ext = LowerCase(ExtractFileExt(file));
+      if (ext == ".kst" || ext == ".kdsx" || ext == ".kest") {
+        LoadNativeAlignment(file, false);
+      } else if (ext == ".abi" || ext == ".ab1" || ext == ".scf" || ext == ".txt" || ext == ".seq") {
+        NotAvailable("Importing trace and text sequence files");
+      } else if (ext == ".kas") {
+        UI().ShowMessage(
+            "Inserting sequences from session files is not yet implemented. You can open session files by "
+            "clicking "
+            "Data->Open->Saved Alignment Session");
+      } else {
+        LoadSequenceFile(file, false);
+        // One file at a time: the next file's rows go after this one's.
+        while (FFastaRunning) {
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+          UI().ProcessQueuedCalls();
+        }
+      }
+      QCoreApplication::processEvents();
+    }
+  } catch (...) {
+    FClosingOrBusy = false;
+    throw;
+  }
+  // Every row that was not there before, wherever the inserts placed it.
+  int32_t first = -1, last = -1;
+  for (int32_t i = 0; i < FDnaGrid->NoOfSeqs(); ++i)
+    if (std::find(before.begin(), before.end(), FDnaGrid->SequenceAt(i)) == before.end()) {
+      if (first < 0) first = i;
+      last = i;
+    }
+  if (first >= 0) {
+    FDnaGrid->SelectBlock(FDnaGrid->SiteToCol(1), first + FDnaGrid->FixedRows(), last + FDnaGrid->FixedRows(),
+                          FDnaGrid->SiteToCol(1));
+    FDnaGrid->SelectSequences();
+  }
+  FDnaGrid->Refresh();
+  if (!files.empty()) FInsertFolder = ExtractFilePath(files.back());
+  FClosingOrBusy = false;
+  UpdateActions(true);
+}
+
 // ---- opening files ----
 
 bool TAlignEditMainForm::OpenFile(const std::string& fileName) {
@@ -996,7 +1060,8 @@ void TAlignEditMainForm::FastaLoadDone(TRawFastaLoaderThread& t) {
   FDnaGrid->SetHeaderString(t.HeaderString());
   FDnaGrid->setEnabled(true);
   ShowGroupColumn(FDnaGrid, false);
-  SetupLoadedAlignment(FFastaFileName, FFastaProgress.get());
+  // Inserted rows join the alignment under its own name.
+  if (t.AsNewData()) SetupLoadedAlignment(FFastaFileName, FFastaProgress.get());
 }
 
 // ---- welcome, keys, closing ----

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -79,6 +80,9 @@ class TAlignEditMainForm : public QMainWindow {
   void ActionSaveSessionExecute();
   void ActionAnalyzeExecute();
   void ActionExportExecute(const std::string& which);
+  void ActionAddFromFileExecute();
+  // The insert command's work once the files are chosen: the added rows end up selected.
+  void InsertFiles(const std::vector<std::string>& files);
 
   // Opening (the steps of OpenAlignmentFile once the window is there); false when nothing was opened.
   bool OpenFile(const std::string& fileName);
@@ -140,6 +144,7 @@ class TAlignEditMainForm : public QMainWindow {
   std::string FExportedDataFileName;
   std::string FOpenFolder;
   std::string FSaveFolder;
+  std::string FInsertFolder;
   bool FAligning = false;
   bool FClosingOrBusy = false;
   bool FCloseConfirmed = false;

@@ -273,6 +273,48 @@ TEST_F(AlignEditWindow, WithoutTheSessionCodeSavingAndRestoringSayTheyAreNotAvai
   EXPECT_EQ(RecordingUI().LastText(), "Restoring alignment sessions is not available in this build.");
 }
 
+TEST_F(AlignEditWindow, InsertedFilesAddTheirRowsSelected) {
+  const VS first = RandomRows(2, 15, 31);
+  RecordingUI().QueueAnswer(mrNo);
+  TAlignEditMainForm* w = OpenAlignmentFile(WriteNative(Dir / "base.kst", first).string());
+  ASSERT_NE(w, nullptr);
+  w->show();
+  const VS a = RandomRows(2, 15, 32), b = RandomRows(3, 15, 33), c = RandomRows(1, 15, 34);
+  const fs::path phylip = Dir / "c.phylip";
+  std::ofstream(phylip) << " 1 15\nzz        " << c[0] << "\n";
+  // The dialog's own path for one file, then the three at once.
+  ChooseFile(WriteNative(Dir / "a.kst", a));
+  RecordingUI().QueueAnswer(mrNo);
+  ClickThrough(w->menuBar(), "Data", {"Insert Sequence From File"});
+  EXPECT_EQ(w->DnaGrid()->NoOfSeqs(), 4);
+  EXPECT_EQ(w->DnaGrid()->SelectedRowCount(), 2);
+  RecordingUI().QueueAnswer(mrNo);
+  w->InsertFiles(
+      {WriteNative(Dir / "a2.kst", a).string(), WriteFasta(Dir / "b.fas", b).string(), phylip.string()});
+  ASSERT_EQ(w->DnaGrid()->NoOfSeqs(), 10) << ::testing::PrintToString(Texts());
+  EXPECT_TRUE(w->DnaGrid()->AnyRowSelected());
+  EXPECT_EQ(w->DnaGrid()->SelectedRowCount(), 6);
+  VS all = Rows(*w->DnaGrid());
+  for (const VS* part : {&first, &a, &b, &c})
+    for (const auto& r : *part) EXPECT_NE(std::find(all.begin(), all.end(), r), all.end()) << r;
+  // The alignment keeps its name.
+  EXPECT_EQ(w->windowTitle().toStdString(), FormatWindowCaption("Alignment Explorer (base.kst)"));
+
+  // Protein rows into DNA data ask first; Cancel leaves the grid as it was.
+  const VS kept = Rows(*w->DnaGrid());
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrCancel);
+  w->InsertFiles({WriteFasta(Dir / "prot.fas", RandomRows(2, 15, 35, "LKWQEDRHPMF")).string()});
+  EXPECT_EQ(Rows(*w->DnaGrid()), kept);
+  EXPECT_TRUE(w->DnaGrid()->isEnabled());
+  const auto shown = Texts();
+  EXPECT_NE(
+      std::find(shown.begin(), shown.end(),
+                "You may be inserting protein sequences in DNA data. Are you sure you wish to continue?"),
+      shown.end())
+      << ::testing::PrintToString(shown);
+}
+
 // The native writer the hand-off is given here: names and residues, as the grid holds them.
 bool TestNativeWriter(TAlignGridCore& g, const std::string& fileName) {
   VS rows = Rows(g);
