@@ -315,6 +315,35 @@ TEST_F(AlignEditWindow, InsertedFilesAddTheirRowsSelected) {
       << ::testing::PrintToString(shown);
 }
 
+TEST_F(AlignEditWindow, ClosingAModifiedAlignmentAsksFirst) {
+  RecordingUI().QueueAnswer(mrNo);
+  TAlignEditMainForm* w = OpenAlignmentFile(WriteNative(Dir / "m.kst", RandomRows(3, 10, 41)).string());
+  ASSERT_NE(w, nullptr);
+  w->show();
+  QTest::mouseClick(w->DnaGrid()->viewport(), Qt::LeftButton, {},
+                    w->DnaGrid()->CellRect(w->DnaGrid()->SiteToCol(2), 1).center());
+  QTest::keyClick(w->DnaGrid(), Qt::Key_Delete);
+  ASSERT_TRUE(w->DnaGrid()->Modified);
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrCancel);
+  ClickThrough(w->menuBar(), "Data", {"Quit"});
+  ASSERT_TRUE(ProcessEventsUntil([] { return !RecordingUI().Log().empty(); }, 2000));
+  EXPECT_EQ(RecordingUI().Log().back().Caption, "Save Changes?");
+  EXPECT_EQ(RecordingUI().Log().back().ButtonCaptions, (VS{"Save Session...", "Discard Changes", "Cancel"}));
+  QApplication::processEvents();
+  EXPECT_EQ(Window(), w);
+  EXPECT_TRUE(w->isVisible());
+  // Discarding closes it.
+  RecordingUI().QueueAnswer(mrNo);
+  ClickThrough(w->menuBar(), "Data", {"Quit"});
+  EXPECT_TRUE(ProcessEventsUntil(
+      [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return Window() == nullptr;
+      },
+      2000));
+}
+
 // The native writer the hand-off is given here: names and residues, as the grid holds them.
 bool TestNativeWriter(TAlignGridCore& g, const std::string& fileName) {
   VS rows = Rows(g);
