@@ -33,6 +33,8 @@
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
+#include "core/recentlyusedfiles.h"
+#include "core/ui/KestWindowInfo.h"
 #include "data/raw_fasta_loader.h"
 #include "formats/FormatConvertToKest.h"
 #include "formats/kestalignmentfileloader.h"
@@ -213,6 +215,14 @@ TAlignEditMainForm::TAlignEditMainForm(QWidget* parent) : QMainWindow(parent) {
   });
 
   BuildMenus();
+  FRecentFiles = std::make_unique<TRecentlyUsedFilesList>(
+      GetPrivateFilePath(kAlignmentExplorerMruFile), [this](TRecentlyUsedItem& item) {
+        QAction* a = FReopenMenu->addAction(Q(item.DisplayName));
+        a->setData(Q(item.FileName));
+        item.MenuItem = a;
+        connect(a, &QAction::triggered, this, [this, a] { RecentFileClick(a); });
+      });
+  NotifyWindowOpened(this);
   auto* idle = new QTimer(this);
   connect(idle, &QTimer::timeout, this, [this] { UpdateActions(false); });
   idle->start(100);
@@ -222,6 +232,7 @@ TAlignEditMainForm::TAlignEditMainForm(QWidget* parent) : QMainWindow(parent) {
 
 TAlignEditMainForm::~TAlignEditMainForm() {
   FClosingOrBusy = true;
+  NotifyWindowClosed(this);
   if (FFastaThread) {
     FFastaThread->OnTerminate = nullptr;
     FFastaThread->Terminate();
@@ -313,6 +324,8 @@ void TAlignEditMainForm::BuildMenus() {
   openAction->setObjectName(QStringLiteral("ActionOpenFile"));
   FActions["ActionOpenFile"] = openAction;
   bind(openAction, [this] { ActionOpenFileExecute(osMenu); });
+  FReopenMenu = data->addMenu(QStringLiteral("Open a Recently Used File"));
+  FReopenMenu->setObjectName(QStringLiteral("DataRecentlyUsedFilesSessionsItem"));
   bind(AddAction(data, "ActionSaveSession", "&Save Session", QKeySequence(Qt::CTRL | Qt::Key_S)),
        [this] { ActionSaveSessionExecute(); });
   bind(AddAction(data, "ActionClose", "C&lose"), [this] { ActionCloseExecute(); });
@@ -458,6 +471,27 @@ void TAlignEditMainForm::BuildMenus() {
     FEditBar->addAction(FActions[n]);
   for (const char* n : {"ActionFind", "ActionFindNext", "ActionFindPrevious"})
     FSearchBar->addAction(FActions[n]);
+}
+
+void TAlignEditMainForm::AddToRecentFiles(const std::string& fileName) {
+  if (FRecentFiles->Contains(fileName)) return;
+  if (FRecentFiles->Add(fileName)) FRecentFiles->SaveToFile();
+}
+
+void TAlignEditMainForm::RecentFileClick(QAction* item) {
+  const std::string fileName = S(item->data().toString());
+  if (fs::is_regular_file(fileName)) {
+    if (OpenAlignmentFile(fileName)) show();
+    return;
+  }
+  UI().ShowMessage("Uh oh! Cannot find the file specified: " + fileName);
+  FRecentFiles->RemoveByMenuItem(item);
+  // An empty list writes nothing, which would keep the gone file stored.
+  std::error_code ec;
+  if (FRecentFiles->Count() == 0) fs::remove(FRecentFiles->StorageFile(), ec);
+  FRecentFiles->SaveToFile();
+  FReopenMenu->removeAction(item);
+  item->deleteLater();
 }
 
 void TAlignEditMainForm::NotAvailable(const std::string& what) {
@@ -618,6 +652,7 @@ void TAlignEditMainForm::SetCaption(const std::string& fileName) {
 
 void TAlignEditMainForm::SetupLoadedAlignment(const std::string& fileName, TRuntimeProgress* progress) {
   FSessionFileName = ChangeFileExt(fileName, ".kas");
+  AddToRecentFiles(fileName);
   FOpenFolder = ExtractFilePath(fileName);
   if (progress)
     progress->UpdateRunStatusInfo("Status", "initializing data grid...This may take some time...");
@@ -698,6 +733,7 @@ void TAlignEditMainForm::ActionOpenFileExecute(TOpenSender sender) {
   if (file.isEmpty()) return;
   FOpenFolder = ExtractFilePath(S(file));
   FSessionFileName = ChangeFileExt(S(file), ".kas");
+  AddToRecentFiles(S(file));
   OpenAlignmentFile(S(file));
   UpdateGeneticCodeLabel();
 }
@@ -739,6 +775,7 @@ void TAlignEditMainForm::ActionSaveSessionExecute() {
   if (Hooks().SaveSession(*FDnaGrid, target)) {
     FSessionFileName = target;
     SetCaption(target);
+    AddToRecentFiles(target);
   }
   FSaveFolder = ExtractFilePath(S(chosen));
 }

@@ -26,6 +26,7 @@ namespace kest {
 class TAlignGrid;
 class TAlignGridCore;
 class TRawFastaLoaderThread;
+class TRecentlyUsedFilesList;
 class TRuntimeProgress;
 class TSequenceList;
 
@@ -63,6 +64,7 @@ class TAlignEditMainForm : public QMainWindow {
   QLabel* StatusBarLabel() const { return FStatusLabel; }
   QLabel* GeneticCodeLabel() const { return FCodeLabel; }
   QToolBar* FileToolBar() const { return FFileBar; }
+  QMenu* ReopenMenu() const { return FReopenMenu; }
   // The action or menu item of that name; null when there is none.
   QAction* Action(const std::string& name) const;
 
@@ -116,6 +118,8 @@ class TAlignEditMainForm : public QMainWindow {
   void ScrollBarMoved(int page, bool horizontal, int value);
   void SiteBoxChanged(int value);
   void NotAvailable(const std::string& what);
+  void AddToRecentFiles(const std::string& fileName);
+  void RecentFileClick(QAction* item);
 
   TAlignGrid* FDnaGrid = nullptr;
   TAlignGrid* FProteinGrid = nullptr;
@@ -133,6 +137,8 @@ class TAlignEditMainForm : public QMainWindow {
   QToolBar* FEditBar = nullptr;
   QToolBar* FSearchBar = nullptr;
   std::map<std::string, QAction*> FActions;
+  QMenu* FReopenMenu = nullptr;
+  std::unique_ptr<TRecentlyUsedFilesList> FRecentFiles;
   std::shared_ptr<std::mutex> FHeaderLock = std::make_shared<std::mutex>();
 
   std::unique_ptr<TRawFastaLoaderThread> FFastaThread;

@@ -344,6 +344,32 @@ TEST_F(AlignEditWindow, ClosingAModifiedAlignmentAsksFirst) {
       2000));
 }
 
+TEST_F(AlignEditWindow, RecentlyOpenedFilesReopenFromTheMenuOfTheNextWindow) {
+  const VS rows = RandomRows(3, 9, 51);
+  const fs::path kept = WriteNative(Dir / "recent.kst", rows);
+  const fs::path gone = WriteNative(Dir / "gone.kst", RandomRows(2, 9, 52));
+  for (const fs::path& f : {gone, kept}) {
+    RecordingUI().QueueAnswer(mrNo);
+    ASSERT_NE(OpenAlignmentFile(f.string()), nullptr);
+  }
+  Window()->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(Window(), nullptr);
+
+  TAlignEditMainForm* w = GetAlignEditMainForm(true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  // A file that goes while its entry is shown.
+  fs::remove(gone);
+  RecordingUI().Clear();
+  ClickThrough(w->menuBar(), "Data", {"Open a Recently Used File", "gone.kst"});
+  EXPECT_EQ(RecordingUI().LastText(), "Uh oh! Cannot find the file specified: " + gone.string());
+  for (QAction* a : w->ReopenMenu()->actions()) EXPECT_NE(a->text().toStdString(), "gone.kst");
+  RecordingUI().QueueAnswer(mrNo);
+  ClickThrough(w->menuBar(), "Data", {"Open a Recently Used File", "recent.kst"});
+  EXPECT_EQ(Rows(*w->DnaGrid()), rows);
+  EXPECT_EQ(w->windowTitle().toStdString(), FormatWindowCaption("Alignment Explorer (recent.kst)"));
+}
+
 // The native writer the hand-off is given here: names and residues, as the grid holds them.
 bool TestNativeWriter(TAlignGridCore& g, const std::string& fileName) {
   VS rows = Rows(g);
