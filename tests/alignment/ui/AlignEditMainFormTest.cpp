@@ -370,6 +370,37 @@ TEST_F(AlignEditWindow, RecentlyOpenedFilesReopenFromTheMenuOfTheNextWindow) {
   EXPECT_EQ(w->windowTitle().toStdString(), FormatWindowCaption("Alignment Explorer (recent.kst)"));
 }
 
+TEST_F(AlignEditWindow, OpenSavedAlignmentSessionFromTheAlignMenuGoesToTheSessionReader) {
+  const fs::path session = Dir / "saved.kas";
+  std::ofstream(session) << "x";
+  ChooseFile(session);
+  ClickDropDown(Main.findChild<QToolButton*>(QStringLiteral("AlignBtn")),
+                QStringLiteral("Open Saved Alignment Session..."));
+  ASSERT_TRUE(ProcessEventsUntil([] { return !RecordingUI().LastText().empty(); }, 5000));
+  EXPECT_EQ(RecordingUI().LastText(), "Restoring alignment sessions is not available in this build.");
+
+  // With the reader in place the session's rows arrive and the session keeps its own name.
+  TAlignEditFileHooks hooks;
+  hooks.RestoreSession = [](TAlignGridCore& g, const std::string&) {
+    TSequenceList list;
+    for (const auto& r : RandomRows(2, 6, 61)) {
+      auto s = std::make_unique<TSequence>();
+      s->SeqName = "r" + r.substr(0, 2);
+      s->SetSeqData(r);
+      list.Add(std::move(s));
+    }
+    g.AssignSequences(list);
+    return true;
+  };
+  SetAlignEditFileHooks(hooks);
+  ChooseFile(session);
+  ClickDropDown(Main.findChild<QToolButton*>(QStringLiteral("AlignBtn")),
+                QStringLiteral("Open Saved Alignment Session..."));
+  ASSERT_TRUE(ProcessEventsUntil([] { return Window() && Window()->DnaGrid()->NoOfSeqs() == 2; }, 5000));
+  EXPECT_EQ(Window()->SessionFileName(), session.string());
+  EXPECT_EQ(Window()->windowTitle().toStdString(), FormatWindowCaption("Alignment Explorer (saved.kas)"));
+}
+
 // The native writer the hand-off is given here: names and residues, as the grid holds them.
 bool TestNativeWriter(TAlignGridCore& g, const std::string& fileName) {
   VS rows = Rows(g);
