@@ -202,6 +202,8 @@ TAlignEditMainForm::TAlignEditMainForm(QWidget* parent) : QMainWindow(parent) {
     FSiteBoxGuard = true;
     FSiteBox->setValue(FCurrent->CurrentSiteNumber(FWithGaps->isChecked()));
     FSiteBoxGuard = false;
+    // Still focused: the user pressed Enter, which hands the keys back to the grid.
+    if (FSiteBox->hasFocus() && FCurrent->isEnabled()) FCurrent->setFocus();
   });
   for (QRadioButton* b : {FWithGaps, FWithoutGaps})
     connect(b, &QRadioButton::clicked, this, [this] {

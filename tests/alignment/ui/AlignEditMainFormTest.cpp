@@ -401,6 +401,16 @@ TEST_F(AlignEditWindow, OpenSavedAlignmentSessionFromTheAlignMenuGoesToTheSessio
   EXPECT_EQ(Window()->windowTitle().toStdString(), FormatWindowCaption("Alignment Explorer (saved.kas)"));
 }
 
+TEST_F(AlignEditWindow, AKeyTypedIntoAnEmptyWindowStartsTheFirstSequence) {
+  TAlignEditMainForm* w = GetAlignEditMainForm(true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  ASSERT_TRUE(w->DnaGrid()->IsEmpty());
+  QTest::keyClicks(w, "G");
+  ASSERT_EQ(w->DnaGrid()->NoOfSeqs(), 1);
+  EXPECT_EQ(Rows(*w->DnaGrid()), VS{"G"});
+  EXPECT_TRUE(w->PageControl1()->isVisible());
+}
+
 // The native writer the hand-off is given here: names and residues, as the grid holds them.
 bool TestNativeWriter(TAlignGridCore& g, const std::string& fileName) {
   VS rows = Rows(g);
@@ -617,6 +627,8 @@ TEST_F(AlignEditWindow, ScrollBarsAndTheSiteBoxMoveTheGrid) {
   EXPECT_LE(g->LeftCol(), g->SiteToCol(2500));
   EXPECT_GT(g->LeftCol() + g->VisibleColCount(), g->SiteToCol(2500));
   EXPECT_EQ(bar->value(), g->LeftCol());
+  QTest::keyClick(w->SiteIndexNSEdit(), Qt::Key_Return);
+  EXPECT_TRUE(g->hasFocus());
   // A click in the grid writes the cursor's site into the box.
   QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->CellRect(g->LeftCol() + 1, 1).center());
   Settle(w);
