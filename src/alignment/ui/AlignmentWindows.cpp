@@ -1,5 +1,6 @@
 #include "alignment/ui/AlignmentWindows.h"
 
+#include "alignment/ui/AlignEditMainForm.h"
 #include "alignment/ui/AlnProgress.h"
 #include "alignment/ui/aligneditwelcomedlg.h"
 
@@ -8,6 +9,7 @@ namespace kest {
 void RegisterAlignmentWindows() {
   RegisterWelcomeForm();
   InstallClustalWWindows();
+  RegisterAlignEditMainForm();
 }
 
 }  // namespace kest

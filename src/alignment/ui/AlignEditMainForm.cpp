@@ -1,0 +1,1212 @@
+#include "alignment/ui/AlignEditMainForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "alignment/AlignEditRules.h"
+#include "alignment/SiteHeader.h"
+#include "alignment/ui/AlignGrid.h"
+#include "alignment/ui/aligneditwelcomedlg.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/PrivateFolder.h"
+#include "core/ProgramPaths.h"
+#include "core/RuntimeProgress.h"
+#include "core/TextRoutines.h"
+#include "core/UIServices.h"
+#include "core/VersionInfo.h"
+#include "core/recentlyusedfiles.h"
+#include "core/ui/KestWindowInfo.h"
+#include "data/raw_fasta_loader.h"
+#include "formats/FormatConvertToKest.h"
+#include "formats/kestalignmentfileloader.h"
+#include "shell/ActiveData.h"
+#include "shell/SessionTest.h"
+#include "shell/WindowFactories.h"
+
+namespace kest {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QPointer<TAlignEditMainForm> GWindow;
+TAlignEditFileHooks& Hooks() {
+  static TAlignEditFileHooks hooks;
+  return hooks;
+}
+
+constexpr const char* kSessionFilter = "Aln Session (*.kas;*.kasx)|*.kas;*.kasx";
+constexpr const char* kSequenceFilter =
+    "FASTA (*.fas;*.fst;*.fta;*.fsa;*.fasta;*.fsta;*.faa)|*.fas;*.fst;*.fta;*.fsa;*.fasta;*.fsta;*.faa|"
+    "PAUP/MacClade (*.nexus;*.nex;*.nexorg)|*.nexus;*.nex;*.nexorg|Kest "
+    "(*.kst;*.kdsx;*.kest)|*.kst;*.kdsx;*.kest|"
+    "CLUSTAL (*.aln)|*.aln|Phylip (*.phylip;*.phylip2)|*.phylip;*.phylip2|GCG (*.gcg)|*.gcg|PIR "
+    "(*.pir)|*.pir|"
+    "NBRF (*.nbrf;*.nbr)|*.nbrf;*.nbr|MSF (*.msf)|*.msf|IG (*.ig)|*.ig|All (*.*)|*.*";
+const std::string kInsertFilter =
+    std::string(
+        "ABI (*.abi;*.ab1)|*.abi;*.ab1|Staden (*.scf;)|*.scf;|Text (*.txt;*.seq)|*.txt;*.seq|"
+        "XML (*.xml)|*.xml|") +
+    kSequenceFilter;
+constexpr const char* kAligningOpenMessage =
+    "A sequence alignment is currently in progress. You must cancel that alignment or wait for it to "
+    "complete "
+    "before opening another alignment file";
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+std::string S(const QString& s) {
+  return s.toStdString();
+}
+
+// "Name (*.a;*.b)|*.a;*.b|..." as the toolkit's "Name (*.a *.b);;...".
+QString QtFilter(const std::string& filter) {
+  const QStringList parts = Q(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString name = parts[i];
+    const int open = name.indexOf('(');
+    if (open >= 0) name = name.left(open).trimmed();
+    QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+    out << name + " (" + patterns.join(' ') + ")";
+  }
+  return out.join(";;");
+}
+
+bool ExtIs(const std::string& fileName, const char* ext) {
+  return SameText(ExtractFileExt(fileName), ext);
+}
+
+int64_t NowMs() {
+  return QDateTime::currentMSecsSinceEpoch();
+}
+
+std::string DataTypeName(bool dna) {
+  return dna ? "DNA" : "Protein";
+}
+
+}  // namespace
+
+TAlignEditFileHooks SetAlignEditFileHooks(TAlignEditFileHooks hooks) {
+  std::swap(Hooks(), hooks);
+  return hooks;
+}
+
+TAlignEditMainForm::TAlignEditMainForm(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(QStringLiteral("AlignEditMainForm"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(Q(VersionCaptionPrefix() + ": Alignment Explorer"));
+  resize(900, 560);
+
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* panel = new QWidget(central);
+  panel->setObjectName(QStringLiteral("Panel1"));
+  auto* panelLayout = new QHBoxLayout(panel);
+  panelLayout->setContentsMargins(0, 0, 0, 0);
+  panelLayout->setSpacing(1);
+  FFileBar = new QToolBar(QStringLiteral("File Tools"), panel);
+  FFileBar->setObjectName(QStringLiteral("FileToolBar"));
+  FEditBar = new QToolBar(QStringLiteral("Edit Tools"), panel);
+  FEditBar->setObjectName(QStringLiteral("EditToolbar"));
+  FSearchBar = new QToolBar(QStringLiteral("Search Tools"), panel);
+  FSearchBar->setObjectName(QStringLiteral("SearchToolbar"));
+  for (QToolBar* b : {FFileBar, FEditBar, FSearchBar}) panelLayout->addWidget(b);
+  panelLayout->addStretch(1);
+  layout->addWidget(panel);
+
+  FPages = new QTabWidget(central);
+  FPages->setObjectName(QStringLiteral("PageControl1"));
+  layout->addWidget(FPages, 1);
+  for (int page = 0; page < 2; ++page) {
+    auto* sheet = new QWidget(FPages);
+    sheet->setObjectName(page == 0 ? QStringLiteral("DataTabSheet") : QStringLiteral("ProteinTabSheet"));
+    auto* g = new QGridLayout(sheet);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setSpacing(0);
+    auto* grid = new TAlignGrid(sheet);
+    grid->setObjectName(page == 0 ? QStringLiteral("AlignGrid1") : QStringLiteral("AlignGrid2"));
+    FHoriz[page] = new QScrollBar(Qt::Horizontal, sheet);
+    FVert[page] = new QScrollBar(Qt::Vertical, sheet);
+    FHoriz[page]->setObjectName(page == 0 ? QStringLiteral("HorizScrollbar")
+                                          : QStringLiteral("HorizScrollbar2"));
+    FVert[page]->setObjectName(page == 0 ? QStringLiteral("VertScrollbar")
+                                         : QStringLiteral("VertScrollbar2"));
+    g->addWidget(grid, 0, 0);
+    g->addWidget(FVert[page], 0, 1);
+    g->addWidget(FHoriz[page], 1, 0);
+    FPages->addTab(
+        sheet, page == 0 ? QStringLiteral("DNA Sequences") : QStringLiteral("Translated Protein Sequences"));
+    (page == 0 ? FDnaGrid : FProteinGrid) = grid;
+    SetupGrid(grid, page);
+  }
+  FProteinGrid->RowsLocked = true;
+  FProteinGrid->EditEnabled = false;
+  FProteinGrid->PaintLimitA = 0xFF00FF;
+  FProteinGrid->PaintLimitB = 0xFFFFFF;
+  FCurrent = FDnaGrid;
+
+  auto* status = new QWidget(central);
+  status->setObjectName(QStringLiteral("StatusBar"));
+  auto* sl = new QHBoxLayout(status);
+  sl->setContentsMargins(4, 2, 4, 2);
+  FSiteLabel = new QLabel(QStringLiteral("Site #"), status);
+  FSiteLabel->setObjectName(QStringLiteral("SiteIndexLabel"));
+  FSiteBox = new QSpinBox(status);
+  FSiteBox->setObjectName(QStringLiteral("SiteIndexNSEdit"));
+  FSiteBox->setRange(1, 1);
+  FSiteBox->setMinimumWidth(90);
+  FWithGaps = new QRadioButton(QStringLiteral("with"), status);
+  FWithGaps->setObjectName(QStringLiteral("WGapRBtn"));
+  FWithGaps->setChecked(true);
+  FWithoutGaps = new QRadioButton(QStringLiteral("w/o gaps"), status);
+  FWithoutGaps->setObjectName(QStringLiteral("WOGapRBtn"));
+  FStatusLabel = new QLabel(status);
+  FStatusLabel->setObjectName(QStringLiteral("StatusBarLabel"));
+  FCodeLabel = new QLabel(QStringLiteral("Editing Non-coding Data"), status);
+  FCodeLabel->setObjectName(QStringLiteral("GeneticCodeLabel"));
+  FCodeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  sl->addWidget(FSiteLabel);
+  sl->addWidget(FSiteBox);
+  sl->addWidget(FWithGaps);
+  sl->addWidget(FWithoutGaps);
+  sl->addWidget(FStatusLabel, 1);
+  sl->addWidget(FCodeLabel);
+  layout->addWidget(status);
+  setCentralWidget(central);
+
+  connect(FSiteBox, qOverload<int>(&QSpinBox::valueChanged), this, &TAlignEditMainForm::SiteBoxChanged);
+  connect(FSiteBox, &QSpinBox::editingFinished, this, [this] {
+    FSiteBoxGuard = true;
+    FSiteBox->setValue(FCurrent->CurrentSiteNumber(FWithGaps->isChecked()));
+    FSiteBoxGuard = false;
+    // Still focused: the user pressed Enter, which hands the keys back to the grid.
+    if (FSiteBox->hasFocus() && FCurrent->isEnabled()) FCurrent->setFocus();
+  });
+  for (QRadioButton* b : {FWithGaps, FWithoutGaps})
+    connect(b, &QRadioButton::clicked, this, [this] {
+      if (isVisible() && FCurrent->isEnabled()) FCurrent->setFocus();
+      FLastUpdateMs = 0;
+    });
+  connect(FPages, &QTabWidget::currentChanged, this, [this](int page) {
+    FCurrent = page == 1 ? FProteinGrid : FDnaGrid;
+    SyncScrollBars(page, false);
+    FCurrent->setFocus();
+  });
+
+  BuildMenus();
+  FRecentFiles = std::make_unique<TRecentlyUsedFilesList>(
+      GetPrivateFilePath(kAlignmentExplorerMruFile), [this](TRecentlyUsedItem& item) {
+        QAction* a = FReopenMenu->addAction(Q(item.DisplayName));
+        a->setData(Q(item.FileName));
+        item.MenuItem = a;
+        connect(a, &QAction::triggered, this, [this, a] { RecentFileClick(a); });
+      });
+  NotifyWindowOpened(this);
+  auto* idle = new QTimer(this);
+  connect(idle, &QTimer::timeout, this, [this] { UpdateActions(false); });
+  idle->start(100);
+  FPages->setVisible(false);
+  UpdateActions(true);
+}
+
+TAlignEditMainForm::~TAlignEditMainForm() {
+  FClosingOrBusy = true;
+  NotifyWindowClosed(this);
+  if (FFastaThread) {
+    FFastaThread->OnTerminate = nullptr;
+    FFastaThread->Terminate();
+    FFastaThread->WaitFor();
+  }
+  FDnaGrid->StopHeaderThread();
+  FProteinGrid->StopHeaderThread();
+}
+
+void TAlignEditMainForm::ShowGroupColumn(TAlignGrid* grid, bool show) {
+  grid->Columns.GetItems(1)->SetVisible(show);
+  grid->ApplyColumnVisibility(1);
+  // The grid sizes every label column by its caption, hidden or not; a hidden one's place is a site's.
+  for (int32_t i = grid->Columns.VisibleCount(); i < grid->Columns.Count(); ++i)
+    grid->SetColWidths(i, grid->DefaultColWidth);
+}
+
+void TAlignEditMainForm::SetupGrid(TAlignGrid* grid, int page) {
+  grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid->Columns.Add("Species/Abbrv");
+  grid->Columns.Add("Group Name");
+  ShowGroupColumn(grid, false);
+  grid->SetHeaderLock(FHeaderLock);
+  grid->ShowBGColor = true;
+  grid->ShowColor = true;
+  grid->HighlightSearchBox = true;
+  grid->ForceAlignment = page == 0;
+  // The grid keeps its own (hidden) bars in step with its first visible cell; the page bars follow them.
+  connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this, page] { GridMoved(page); });
+  connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, page] { GridMoved(page); });
+  connect(FHoriz[page], &QScrollBar::valueChanged, this,
+          [this, page](int v) { ScrollBarMoved(page, true, v); });
+  connect(FVert[page], &QScrollBar::valueChanged, this,
+          [this, page](int v) { ScrollBarMoved(page, false, v); });
+  SyncScrollBars(page, true);
+}
+
+QAction* TAlignEditMainForm::AddAction(QMenu* menu, const char* name, const char* caption,
+                                       const QKeySequence& key) {
+  auto* a = new QAction(QString::fromUtf8(caption), this);
+  a->setObjectName(QString::fromUtf8(name));
+  if (!key.isEmpty()) {
+    a->setShortcut(key);
+    a->setShortcutContext(Qt::WindowShortcut);
+  }
+  menu->addAction(a);
+  FActions[name] = a;
+  return a;
+}
+
+QAction* TAlignEditMainForm::Action(const std::string& name) const {
+  auto it = FActions.find(name);
+  return it == FActions.end() ? nullptr : it->second;
+}
+
+void TAlignEditMainForm::BuildMenus() {
+  QMenuBar* bar = menuBar();
+  auto grid = [this] { return FCurrent; };
+  auto after = [this] {
+    FCurrent->Refresh();
+    SyncScrollBars(FPages->currentIndex(), false);
+    UpdateActions(true);
+  };
+  auto bind = [this, after](QAction* a, std::function<void()> f) {
+    connect(a, &QAction::triggered, this, [f = std::move(f), after] {
+      try {
+        f();
+      } catch (const std::exception& e) {
+        UI().ShowErrorMessage(std::string("Oh no! An error has occurred: ") + e.what());
+      }
+      after();
+    });
+  };
+
+  QMenu* data = bar->addMenu(QStringLiteral("&Data"));
+  data->setObjectName(QStringLiteral("DataMenu"));
+  bind(AddAction(data, "ActionNewFile", "Create &New", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N)),
+       [this] { ActionNewFileExecute(); });
+  QMenu* open = data->addMenu(QStringLiteral("&Open"));
+  FActions["OpenMenu"] = open->menuAction();
+  bind(AddAction(open, "OpenAlignmentSessionItem", "&Saved Alignment Session",
+                 QKeySequence(Qt::CTRL | Qt::Key_O)),
+       [this] { ActionOpenFileExecute(osSession); });
+  bind(AddAction(open, "ImportFromFileItem", "&Retrieve Sequences From File"),
+       [this] { ActionOpenFileExecute(osSequenceFile); });
+  // The open action without a menu item of its own: the tool button's.
+  auto* openAction = new QAction(QStringLiteral("&Open"), this);
+  openAction->setObjectName(QStringLiteral("ActionOpenFile"));
+  FActions["ActionOpenFile"] = openAction;
+  bind(openAction, [this] { ActionOpenFileExecute(osMenu); });
+  FReopenMenu = data->addMenu(QStringLiteral("Open a Recently Used File"));
+  FReopenMenu->setObjectName(QStringLiteral("DataRecentlyUsedFilesSessionsItem"));
+  bind(AddAction(data, "ActionSaveSession", "&Save Session", QKeySequence(Qt::CTRL | Qt::Key_S)),
+       [this] { ActionSaveSessionExecute(); });
+  bind(AddAction(data, "ActionClose", "C&lose"), [this] { ActionCloseExecute(); });
+  data->addSeparator();
+  bind(AddAction(data, "ActionAddFromFile", "I&nsert Sequence From File", QKeySequence(Qt::CTRL | Qt::Key_I)),
+       [this] { ActionAddFromFileExecute(); });
+  QMenu* exportMenu = data->addMenu(QStringLiteral("E&xport Alignment"));
+  FActions["ExportAlignmentItem"] = exportMenu->menuAction();
+  bind(AddAction(exportMenu, "ActionExportKest", "&Kest Format"), [this] { ActionExportExecute("kst"); });
+  bind(AddAction(exportMenu, "ActionExportFASTA", "&FASTA Format"), [this] { ActionExportExecute("fas"); });
+  bind(AddAction(exportMenu, "ActionExportPaup", "&NEXUS/PAUP Format"),
+       [this] { ActionExportExecute("nexus"); });
+  bind(AddAction(data, "ActionAnalyze", "Phylogenetic &Analysis"), [this] { ActionAnalyzeExecute(); });
+  data->addSeparator();
+  connect(AddAction(data, "ActionExit", "&Quit", QKeySequence(Qt::ALT | Qt::Key_F4)), &QAction::triggered,
+          this, [this] { close(); });
+
+  QMenu* edit = bar->addMenu(QStringLiteral("&Edit "));
+  edit->setObjectName(QStringLiteral("EditMenu"));
+  bind(AddAction(edit, "ActionUndo", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z)),
+       [grid] { grid()->Undo(); });
+  edit->addSeparator();
+  bind(AddAction(edit, "ActionCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C)),
+       [grid] { grid()->CopyToClipboard(); });
+  bind(AddAction(edit, "ActionCut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X)),
+       [grid] { grid()->CutToClipboard(); });
+  bind(AddAction(edit, "ActionPaste", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V)),
+       [grid] { grid()->PasteFromClipboard(); });
+  bind(AddAction(edit, "ActionDelete", "&Delete"), [grid] { grid()->DeleteSelection(); });
+  bind(AddAction(edit, "ActionDelGap", "Delete &Gaps", QKeySequence(Qt::CTRL | Qt::Key_Delete)),
+       [grid] { grid()->DeleteGaps(); });
+  edit->addSeparator();
+  bind(AddAction(edit, "ActionAddSeq", "&Insert Blank Sequence", QKeySequence(Qt::CTRL | Qt::Key_N)),
+       [grid] { grid()->AddBlankSequence(); });
+  bind(AddAction(edit, "ActionAddClipbrd", "Insert Sequence From Clipboard",
+                 QKeySequence(Qt::CTRL | Qt::Key_B)),
+       [grid] { grid()->InsertFastaFromClipboard(); });
+  bind(AddAction(edit, "ActionDelSeq", "Delete Se&quence", QKeySequence(Qt::SHIFT | Qt::Key_Delete)),
+       [grid] { grid()->DeleteSelectedSequences(); });
+  edit->addSeparator();
+  bind(AddAction(edit, "ActionSelectSite", "Select &Site(s)"), [grid] { grid()->SelectSites(); });
+  bind(AddAction(edit, "ActionSelectSeq", "Select Se&quence(s)"), [grid] { grid()->SelectSequences(); });
+  bind(AddAction(edit, "ActionSelectAll", "Select &All", QKeySequence(Qt::CTRL | Qt::Key_A)),
+       [grid] { grid()->SelectAll(); });
+  edit->addSeparator();
+  bind(AddAction(edit, "ActionEditEnabled", "Allow Base &Editing"), [this, grid] {
+    grid()->EditEnabled = !grid()->EditEnabled;
+    FStatusLabel->setText(grid()->EditEnabled ? QStringLiteral("Editing enabled")
+                                              : QStringLiteral("Editing disabled."));
+  });
+  AddAction(edit, "ActionEditSeqName", "Edit Sequence &Name");
+  AddAction(edit, "ActionEditGrpName", "Edit &Group Name");
+  AddAction(edit, "ActionToUpper", "Modify All Bases To &Upper Case");
+  edit->addSeparator();
+  bind(AddAction(edit, "ActionDataType", "&Toggle DNA/Protein"), [this] {
+    FDnaGrid->SetIsDNA(!FDnaGrid->IsDNA());
+    ResetPages();
+  });
+  bind(AddAction(edit, "DNAMenuItem", "&DNA"), [this] {
+    FDnaGrid->SetIsDNA(true);
+    ResetPages();
+  });
+  bind(AddAction(edit, "ProteinMenuItem", "&Protein"), [this] {
+    FDnaGrid->SetIsDNA(false);
+    ResetPages();
+  });
+
+  QMenu* search = bar->addMenu(QStringLiteral("&Search"));
+  search->setObjectName(QStringLiteral("SearchMenu"));
+  AddAction(search, "ActionFind", "&Find Motif", QKeySequence(Qt::CTRL | Qt::Key_F));
+  AddAction(search, "ActionFindNext", "Find &Next", QKeySequence(Qt::Key_F3));
+  AddAction(search, "ActionFindPrevious", "Find &Previous", QKeySequence(Qt::SHIFT | Qt::Key_F3));
+  AddAction(search, "ActionHighlightMotif", "&Highlight Motif");
+  search->addSeparator();
+  AddAction(search, "ActionFindMark", "Find M&arked Site", QKeySequence(Qt::Key_F4));
+  bind(AddAction(search, "ActionMarkSite", "Ma&rk/Unmark Site", QKeySequence(Qt::CTRL | Qt::Key_M)),
+       [grid] { grid()->ToggleMarkedSite(); });
+  AddAction(search, "ActionUnmarkSite", "U&nmark All Sites");
+
+  QMenu* align = bar->addMenu(QStringLiteral("&Alignment"));
+  align->setObjectName(QStringLiteral("AlignmentMenu"));
+  AddAction(align, "ActionClustalAlign", "Align by &ClustalW");
+  AddAction(align, "ActionClustalAlignCodons", "Align by C&lustalW (Codons)");
+  AddAction(align, "ActionMuscleAlign", "Align by &MUSCLE");
+  AddAction(align, "ActionMuscleAlignCodons", "Align by M&USCLE (Codons)");
+  AddAction(align, "ActionAlignMarkedSites", "&Align Marked Sites", QKeySequence(Qt::CTRL | Qt::Key_L));
+  align->addSeparator();
+  AddAction(align, "ActionDelGapOnlySites", "Delete Gap-&Only Sites");
+  bind(AddAction(align, "ActionFillEnd", "Auto-&Fill Gaps"),
+       [grid] { grid()->ForceAlignment = !grid()->ForceAlignment; });
+  AddAction(align, "ActionMoveLeft", "Move &Left");
+  AddAction(align, "ActionMoveRight", "Move &Right");
+  align->addSeparator();
+  AddAction(align, "ActionTranslate", "&Translate/Untranslate");
+  AddAction(align, "ActionGeneticCode", "&Genetic Code");
+  AddAction(align, "ActionRevComp", "&Reverse Complement");
+  AddAction(align, "ActionRev", "Re&verse");
+  AddAction(align, "ActionComp", "&Complement");
+
+  QMenu* web = bar->addMenu(QStringLiteral("&Web"));
+  web->setObjectName(QStringLiteral("WebMenu"));
+  AddAction(web, "ActionReferToGenbank", "Refer to Genbank");
+  QMenu* seqr = bar->addMenu(QStringLiteral("Se&quencer"));
+  seqr->setObjectName(QStringLiteral("SequencerMenu"));
+  AddAction(seqr, "ActionTraceEdit", "&Edit Sequencer File");
+
+  QMenu* display = bar->addMenu(QStringLiteral("D&isplay"));
+  display->setObjectName(QStringLiteral("DisplayMenu"));
+  bind(AddAction(display, "ActionUseColor", "&Use Color"),
+       [grid] { grid()->ShowColor = !grid()->ShowColor; });
+  bind(AddAction(display, "ActionShowBgColor", "&Background Color"),
+       [grid] { grid()->ShowBGColor = !grid()->ShowBGColor; });
+  AddAction(display, "ActionSpeciesVisible", "&Show Species/Abbr");
+  AddAction(display, "ActionGroupNameVisible", "Show &Group");
+  AddAction(display, "ActionFontSetup", "&Font");
+  QMenu* conserved = display->addMenu(QStringLiteral("T&oggle Conserved Sites"));
+  FActions["ToggleConservedItem"] = conserved->menuAction();
+  for (int level : {50, 60, 70, 80, 90, 100}) {
+    const std::string caption = "at &" + std::to_string(level) + "% Level";
+    QAction* a = AddAction(conserved, "", caption.c_str());
+    a->setObjectName(Q(ConservedLevelItemName(level)));
+    FActions.erase("");
+    FActions[ConservedLevelItemName(level)] = a;
+    bind(a, [this, level] {
+      for (TAlignGrid* g : {FDnaGrid, FProteinGrid}) {
+        g->ConservedLevel = level;
+        g->HighlightConserved = true;
+      }
+    });
+  }
+  bind(AddAction(conserved, "ConservedNoneItem", "&None"), [this] {
+    for (TAlignGrid* g : {FDnaGrid, FProteinGrid}) g->HighlightConserved = false;
+  });
+
+  bar->addMenu(QStringLiteral("&Windows"))->setObjectName(QStringLiteral("WindowsMenu"));
+  QMenu* help = bar->addMenu(QStringLiteral("&Help "));
+  help->setObjectName(QStringLiteral("HelpMenu"));
+  AddAction(help, "ActionShowHelp", "&Contents", QKeySequence(Qt::CTRL | Qt::Key_H));
+
+  for (const char* n : {"ActionNewFile", "ActionOpenFile", "ActionSaveSession", "ActionAnalyze"})
+    FFileBar->addAction(FActions[n]);
+  for (const char* n : {"ActionUndo", "ActionCopy", "ActionCut", "ActionPaste", "ActionDelete"})
+    FEditBar->addAction(FActions[n]);
+  for (const char* n : {"ActionFind", "ActionFindNext", "ActionFindPrevious"})
+    FSearchBar->addAction(FActions[n]);
+}
+
+void TAlignEditMainForm::AddToRecentFiles(const std::string& fileName) {
+  if (FRecentFiles->Contains(fileName)) return;
+  if (FRecentFiles->Add(fileName)) FRecentFiles->SaveToFile();
+}
+
+void TAlignEditMainForm::RecentFileClick(QAction* item) {
+  const std::string fileName = S(item->data().toString());
+  if (fs::is_regular_file(fileName)) {
+    if (OpenAlignmentFile(fileName)) show();
+    return;
+  }
+  UI().ShowMessage("Uh oh! Cannot find the file specified: " + fileName);
+  FRecentFiles->RemoveByMenuItem(item);
+  // An empty list writes nothing, which would keep the gone file stored.
+  std::error_code ec;
+  if (FRecentFiles->Count() == 0) fs::remove(FRecentFiles->StorageFile(), ec);
+  FRecentFiles->SaveToFile();
+  FReopenMenu->removeAction(item);
+  item->deleteLater();
+}
+
+void TAlignEditMainForm::NotAvailable(const std::string& what) {
+  UI().ShowMessage(what + " is not available in this build.");
+}
+
+// ---- command states, scroll bars, site box ----
+
+void TAlignEditMainForm::UpdateActions(bool force) {
+  if (FClosingOrBusy || FAligning) return;
+  if (!force && (!isVisible() || NowMs() - FLastUpdateMs < 300)) return;
+  const bool proteinPage = FPages->currentIndex() == 1;
+  FCurrent = proteinPage ? FProteinGrid : FDnaGrid;
+  TAlignEditView view;
+  view.Current = FCurrent;
+  view.Dna = FDnaGrid;
+  view.DnaPageCurrent = !proteinPage;
+  view.HandOffRunning = FHandOffRunning;
+  const int32_t row = FCurrent->Row() - FCurrent->FixedRows();
+  view.CurrentRowHasAccession =
+      row >= 0 && row < FCurrent->NoOfSeqs() && !FCurrent->SequenceAt(row)->Accession.empty();
+  for (const auto& [name, state] : AlignEditCommandStates(view)) {
+    if (name == "SiteIndexLabel") FSiteLabel->setEnabled(state.Enabled);
+    if (name == "SiteIndexNSEdit") FSiteBox->setEnabled(state.Enabled);
+    if (name == "WGapRBtn") FWithGaps->setEnabled(state.Enabled);
+    if (name == "WOGapRBtn") FWithoutGaps->setEnabled(state.Enabled);
+    QAction* a = Action(name);
+    if (!a) continue;
+    a->setEnabled(state.Enabled);
+    if (state.Checkable) {
+      a->setCheckable(true);
+      a->setChecked(state.Checked);
+    }
+  }
+  if (QAction* a = Action("ActionEditGrpName")) a->setEnabled(!proteinPage);
+  const bool data = FCurrent->NoOfSeqs() > 0;
+  FSiteBox->setMaximum(std::max<int32_t>(1, FCurrent->MaxSeqLength()));
+  if (data && FSearchBar->isVisible() && !FSiteBox->hasFocus()) {
+    const int site = FCurrent->CurrentSiteNumber(FWithGaps->isChecked());
+    if (FSiteBox->value() != site) {
+      FSiteBoxGuard = true;
+      FSiteBox->setValue(site);
+      FSiteBoxGuard = false;
+    }
+  }
+  FLastUpdateMs = NowMs();
+}
+
+void TAlignEditMainForm::SyncScrollBars(int page, bool reset) {
+  TAlignGrid* g = page == 0 ? FDnaGrid : FProteinGrid;
+  if (!g || FSyncing) return;
+  FSyncing = true;
+  g->Refresh();
+  struct Axis {
+    QScrollBar* Bar;
+    int32_t Fixed, Count, Visible, First;
+  };
+  for (const Axis& a :
+       {Axis{FHoriz[page], g->FixedCols(), g->ColCount(), g->VisibleColCount(), g->LeftCol()},
+        Axis{FVert[page], g->FixedRows(), g->RowCount(), g->VisibleRowCount(), g->TopRow()}}) {
+    const int32_t visible = std::max<int32_t>(1, a.Visible);
+    if (a.Fixed + a.Visible >= a.Count) {
+      a.Bar->setVisible(false);
+      continue;
+    }
+    a.Bar->setVisible(true);
+    // Positions are the first visible column (row): from the first scrolling one to the last that still
+    // fills the view.
+    a.Bar->setRange(a.Fixed, std::max(a.Fixed, a.Count - visible));
+    a.Bar->setPageStep(visible);
+    a.Bar->setSingleStep(1);
+    a.Bar->setValue(reset ? a.Fixed : a.First);
+  }
+  FSyncing = false;
+}
+
+void TAlignEditMainForm::GridMoved(int page) {
+  TAlignGrid* g = page == 0 ? FDnaGrid : FProteinGrid;
+  if (FSyncing || !g) return;
+  FSyncing = true;
+  if (FHoriz[page]->isVisible()) FHoriz[page]->setValue(g->LeftCol());
+  if (FVert[page]->isVisible()) FVert[page]->setValue(g->TopRow());
+  FSyncing = false;
+  if (g == FCurrent && g->NoOfSeqs() > 0 && !FSiteBox->hasFocus()) {
+    FSiteBoxGuard = true;
+    FSiteBox->setValue(g->CurrentSiteNumber(FWithGaps->isChecked()));
+    FSiteBoxGuard = false;
+  }
+}
+
+void TAlignEditMainForm::ScrollBarMoved(int page, bool horizontal, int value) {
+  TAlignGrid* g = page == 0 ? FDnaGrid : FProteinGrid;
+  if (FSyncing || !g) return;
+  FSyncing = true;
+  if (horizontal) {
+    const int32_t last = std::max(g->FixedCols(), g->ColCount() - g->VisibleColCount());
+    if (value >= g->FixedCols() && value <= last) g->SetLeftCol(value);
+  } else {
+    const int32_t last = std::max(g->FixedRows(), g->RowCount() - g->VisibleRowCount());
+    if (value >= g->FixedRows() && value <= last) g->SetTopRow(value);
+  }
+  g->Refresh();
+  FSyncing = false;
+}
+
+void TAlignEditMainForm::SiteBoxChanged(int value) {
+  if (FSiteBoxGuard || !FSiteBox->hasFocus() || FCurrent->NoOfSeqs() == 0) return;
+  FSiteBoxGuard = true;
+  FCurrent->GoToSite(value, FWithGaps->isChecked());
+  FCurrent->Refresh();
+  FSiteBoxGuard = false;
+}
+
+void TAlignEditMainForm::UpdateGeneticCodeLabel() {
+  if (FPages->tabText(0) != QStringLiteral("Protein Sequences")) {
+    if (!FCurrent->CodeTableName.empty())
+      FCodeLabel->setText(Q("Selected genetic code: " + FCurrent->CodeTableName));
+    else if (FCurrent == FProteinGrid)
+      FCodeLabel->setText(QStringLiteral(" "));
+    else
+      FCodeLabel->setText(QStringLiteral("No genetic code selected"));
+  } else {
+    FCodeLabel->clear();
+  }
+}
+
+void TAlignEditMainForm::SetAligningState(bool aligning) {
+  for (QWidget* w : std::initializer_list<QWidget*>{FDnaGrid, FProteinGrid, FFileBar, FEditBar, FSearchBar})
+    w->setEnabled(!aligning);
+  FAligning = aligning;
+}
+
+int32_t TAlignEditMainForm::SequenceCountForWindowList() const {
+  return FDnaGrid ? FDnaGrid->NoOfSeqs() : 0;
+}
+
+// ---- pages and set-up after loads ----
+
+void TAlignEditMainForm::ResetPages() {
+  FPages->setTabText(
+      0, FDnaGrid->IsDNA() ? QStringLiteral("DNA Sequences") : QStringLiteral("Protein Sequences"));
+  show();
+  FPages->setTabVisible(1, FDnaGrid->IsCoding());
+  for (TAlignGrid* g : {FDnaGrid, FProteinGrid}) {
+    g->AdjustLayout();
+    ShowGroupColumn(g, g->Columns.GetItems(1)->Visible());
+  }
+  FPages->setCurrentIndex(0);
+  FPages->setVisible(true);
+  SyncScrollBars(0, false);
+  SyncScrollBars(1, false);
+}
+
+void TAlignEditMainForm::SetCaption(const std::string& fileName) {
+  setWindowTitle(Q(FormatWindowCaption(
+      fileName.empty() ? "Alignment Explorer" : "Alignment Explorer (" + ExtractFileName(fileName) + ")")));
+}
+
+void TAlignEditMainForm::SetupLoadedAlignment(const std::string& fileName, TRuntimeProgress* progress) {
+  FSessionFileName = ChangeFileExt(fileName, ".kas");
+  AddToRecentFiles(fileName);
+  FOpenFolder = ExtractFilePath(fileName);
+  if (progress)
+    progress->UpdateRunStatusInfo("Status", "initializing data grid...This may take some time...");
+  ResetPages();
+  FPages->setCurrentIndex(0);
+  FPages->setVisible(true);
+  FDnaGrid->Refresh();
+  FDnaGrid->setFocus();
+  if (FDnaGrid->MaxSeqLength() > 0) SetCaption(fileName);
+  UpdateGeneticCodeLabel();
+  UpdateActions(true);
+}
+
+// ---- file commands ----
+
+void TAlignEditMainForm::ActionNewFileExecute() {
+  if (FAligning) {
+    UI().ShowMessage(
+        "A sequence alignment is currently in progress. You must cancel that alignment before creating a new "
+        "file");
+    return;
+  }
+  if (!FDnaGrid->IsEmpty() && UI().MessageDlg("", "Are you creating a new data set?", mtConfirmation,
+                                              {mbYes, mbCancel}, mbYes) != mrYes)
+    return;
+  if (FDnaGrid->Modified) {
+    const int answer = UI().MessageDlg("", "Save the current alignment session to file (recommended)?",
+                                       mtConfirmation, {mbYes, mbNo, mbCancel}, mbYes);
+    if (answer == mrCancel) return;
+    if (answer == mrYes) ActionSaveSessionExecute();
+  }
+  const int type =
+      UI().QuestionDlg("Data Type for Alignment", "Are you building a DNA or protein sequence alignment?",
+                       mtConfirmation, {{mrYes, "&DNA"}, {mrNo, "&Protein"}, {mrCancel, "&Cancel"}}, mrYes);
+  if (type != mrYes && type != mrNo) {
+    close();
+    return;
+  }
+  FDnaGrid->Clear();
+  FProteinGrid->Clear();
+  FDnaGrid->SetIsDNA(type == mrYes);
+  FDnaGrid->SetIsCoding(true);
+  FInUse = true;
+  ResetPages();
+  FDnaGrid->AddBlankSequence();
+  FDnaGrid->Modified = false;
+  FDnaGrid->Refresh();
+  FDnaGrid->setFocus();
+  SetCaption("");
+  FSessionFileName.clear();
+  FExportedDataFileName.clear();
+  UpdateActions(true);
+}
+
+void TAlignEditMainForm::ActionOpenFileExecute(TOpenSender sender) {
+  if (FAligning) {
+    UI().ShowMessage(
+        "A sequence alignment is currently in progress. To open another file, you must cancel that alignment "
+        "or "
+        "wait for it to finish");
+    return;
+  }
+  if (FDnaGrid->Modified && !FDnaGrid->IsEmpty()) {
+    const int answer = UI().MessageDlg("", "Save the current alignment session to file?", mtConfirmation,
+                                       {mbYes, mbNo, mbCancel}, mbYes);
+    if (answer == mrCancel) return;
+    if (answer == mrYes) {
+      ActionSaveSessionExecute();
+      if (FDnaGrid->Modified) return;
+    }
+  }
+  std::string filter = sender == osSession        ? kSessionFilter
+                       : sender == osSequenceFile ? kSequenceFilter
+                                                  : std::string(kSequenceFilter) + "|" + kSessionFilter;
+  const QString folder = Q(DialogInitialDir(FOpenFolder.empty() ? fs::current_path().string() : FOpenFolder));
+  const QString file =
+      QFileDialog::getOpenFileName(this, QStringLiteral("Open a File"), folder, QtFilter(filter));
+  if (file.isEmpty()) return;
+  FOpenFolder = ExtractFilePath(S(file));
+  FSessionFileName = ChangeFileExt(S(file), ".kas");
+  AddToRecentFiles(S(file));
+  OpenAlignmentFile(S(file));
+  UpdateGeneticCodeLabel();
+}
+
+bool TAlignEditMainForm::ActionCloseExecute() {
+  if (FDnaGrid->Modified && !FDnaGrid->IsEmpty()) {
+    const int answer = UI().MessageDlg("", "Save the current alignment session to file?", mtConfirmation,
+                                       {mbYes, mbNo, mbCancel}, mbYes);
+    if (answer == mrCancel) return false;
+    if (answer == mrYes) {
+      ActionSaveSessionExecute();
+      if (FDnaGrid->Modified) return false;
+    }
+  }
+  FProteinGrid->Clear();
+  FDnaGrid->Clear();
+  FPages->setCurrentIndex(0);
+  FPages->setVisible(false);
+  SetCaption("");
+  UpdateActions(true);
+  return true;
+}
+
+void TAlignEditMainForm::ActionSaveSessionExecute() {
+  if (!Hooks().SaveSession) {
+    NotAvailable("Saving alignment sessions");
+    return;
+  }
+  std::string preset = !FSessionFileName.empty() ? ExtractFileName(FSessionFileName)
+                       : !FExportedDataFileName.empty()
+                           ? ChangeFileExt(ExtractFileName(FExportedDataFileName), ".kas")
+                           : std::string();
+  const QString folder = Q(DialogInitialDir(FSaveFolder.empty() ? FOpenFolder : FSaveFolder));
+  const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Save Alignment Session"),
+                                                      folder + "/" + Q(preset), QtFilter(kSessionFilter));
+  if (chosen.isEmpty()) return;
+  if (FPages->currentIndex() == 1) FPages->setCurrentIndex(0);
+  const std::string target = ChangeFileExt(S(chosen), ".kas");
+  if (Hooks().SaveSession(*FDnaGrid, target)) {
+    FSessionFileName = target;
+    SetCaption(target);
+    AddToRecentFiles(target);
+  }
+  FSaveFolder = ExtractFilePath(S(chosen));
+}
+
+void TAlignEditMainForm::ActionExportExecute(const std::string& which) {
+  const auto& hooks = Hooks();
+  const auto& writer = which == "kst"   ? hooks.WriteNative
+                       : which == "fas" ? hooks.WriteFasta
+                                        : hooks.WriteNexus;
+  if (!writer) {
+    NotAvailable(which == "kst"   ? "Exporting in the Kest format"
+                 : which == "fas" ? "Exporting FASTA"
+                                  : "Exporting NEXUS");
+    return;
+  }
+  const char* filter = which == "kst"   ? "Kest Files|*.kst|All Files|*.*"
+                       : which == "fas" ? "FASTA Files|*.fas;*.fst;*.fta|All Files|*.*"
+                                        : "Nexus Files|*.nex;*.nexus|All Files|*.*";
+  const QString folder = Q(DialogInitialDir(FSaveFolder.empty() ? FOpenFolder : FSaveFolder));
+  const QString chosen =
+      QFileDialog::getSaveFileName(this, QStringLiteral("Export Alignment"), folder, QtFilter(filter));
+  if (chosen.isEmpty()) return;
+  const std::string target = ChangeFileExt(S(chosen), "." + which);
+  const bool force = FDnaGrid->ForceAlignment;
+  FDnaGrid->ForceAlignment = true;
+  const bool ok = writer(*FCurrent, target);
+  FDnaGrid->ForceAlignment = force;
+  if (ok && FCurrent == FDnaGrid) {
+    if (which == "kst") {
+      FExportedDataFileName = target;
+      FSessionFileName = ChangeFileExt(target, ".kas");
+    }
+    SetCaption(target);
+  }
+  FSaveFolder = ExtractFilePath(target);
+}
+
+void TAlignEditMainForm::ActionAnalyzeExecute() {
+  TAlignGrid* g = FCurrent;
+  if (g->IsEmpty() || g->MaxSeqLength() == 0) {
+    UI().ShowMessage("Cannot perform phylogenetic analysis on an empty data set");
+    return;
+  }
+  if (!Hooks().WriteNative) {
+    NotAvailable("Writing the alignment in the Kest format");
+    return;
+  }
+  FHandOffRunning = true;
+  if (QAction* a = Action("ActionAnalyze")) a->setEnabled(false);
+  try {
+    const bool force = FDnaGrid->ForceAlignment;
+    FDnaGrid->ForceAlignment = true;
+    g->SetDataTitle("Phylogenetic Analysis");
+    if (g->IsDNA()) g->SetIsCoding(AskYesNo("", "Protein-coding nucleotide sequence data?"));
+    // The program's own temporary folder: a name in the shared one could be taken by another account first.
+    FExportedDataFileName = NextAvailableFileName(GetTempDirectory() + "PhyloAnalysis.kst");
+    const bool written = Hooks().WriteNative(*g, FExportedDataFileName);
+    FDnaGrid->ForceAlignment = force;
+    if (written && ActiveData().AskToCloseActiveData(false) && !ActiveData().HasActiveData()) {
+      ActiveData().OpenDataFileWithPrompt(FExportedDataFileName, ".kst", 0);
+      std::error_code ec;
+      fs::remove(FExportedDataFileName, ec);
+      if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr) main->activateWindow();
+    }
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Oh no! An error has occurred: ") + e.what());
+  }
+  FHandOffRunning = false;
+  UpdateActions(true);
+}
+
+void TAlignEditMainForm::ActionAddFromFileExecute() {
+  const QStringList files = QFileDialog::getOpenFileNames(
+      this, QStringLiteral("Insert Sequence From File"),
+      Q(DialogInitialDir(FInsertFolder.empty() ? FOpenFolder : FInsertFolder)), QtFilter(kInsertFilter));
+  if (files.isEmpty()) return;
+  std::vector<std::string> names;
+  for (const QString& f : files) names.push_back(S(f));
+  InsertFiles(names);
+}
+
+void TAlignEditMainForm::InsertFiles(const std::vector<std::string>& files) {
+  std::vector<const TSequence*> before;
+  for (int32_t i = 0; i < FDnaGrid->NoOfSeqs(); ++i) before.push_back(FDnaGrid->SequenceAt(i));
+  FClosingOrBusy = true;
+  try {
+    for (const std::string& file : files) {
+      const std::string ext = LowerCase(ExtractFileExt(file));
+      if (ext == ".kst" || ext == ".kdsx" || ext == ".kest") {
+        LoadNativeAlignment(file, false);
+      } else if (ext == ".abi" || ext == ".ab1" || ext == ".scf" || ext == ".txt" || ext == ".seq") {
+        NotAvailable("Importing trace and text sequence files");
+      } else if (ext == ".kas") {
+        UI().ShowMessage(
+            "Inserting sequences from session files is not yet implemented. You can open session files by "
+            "clicking "
+            "Data->Open->Saved Alignment Session");
+      } else {
+        LoadSequenceFile(file, false);
+        // One file at a time: the next file's rows go after this one's.
+        while (FFastaRunning) {
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+          UI().ProcessQueuedCalls();
+        }
+      }
+      QCoreApplication::processEvents();
+    }
+  } catch (...) {
+    FClosingOrBusy = false;
+    throw;
+  }
+  // Every row that was not there before, wherever the inserts placed it.
+  int32_t first = -1, last = -1;
+  for (int32_t i = 0; i < FDnaGrid->NoOfSeqs(); ++i)
+    if (std::find(before.begin(), before.end(), FDnaGrid->SequenceAt(i)) == before.end()) {
+      if (first < 0) first = i;
+      last = i;
+    }
+  if (first >= 0) {
+    FDnaGrid->SelectBlock(FDnaGrid->SiteToCol(1), first + FDnaGrid->FixedRows(), last + FDnaGrid->FixedRows(),
+                          FDnaGrid->SiteToCol(1));
+    FDnaGrid->SelectSequences();
+  }
+  FDnaGrid->Refresh();
+  if (!files.empty()) FInsertFolder = ExtractFilePath(files.back());
+  FClosingOrBusy = false;
+  UpdateActions(true);
+}
+
+// ---- opening files ----
+
+bool TAlignEditMainForm::OpenFile(const std::string& fileName) {
+  FInUse = true;
+  if (!ActionCloseExecute() || !FDnaGrid->IsEmpty()) return true;
+  if (ExtIs(fileName, ".kas") || ExtIs(fileName, ".kasx")) {
+    if (!Hooks().RestoreSession) {
+      NotAvailable("Restoring alignment sessions");
+      return false;
+    }
+    const bool ok = Hooks().RestoreSession(*FDnaGrid, fileName);
+    if (!ok && SessionTestMode())
+      throw EKestError("session test failed for alignment session file: " + fileName);
+    if (!ok) return false;
+    FSessionFileName = fileName;
+  } else if (ExtIs(fileName, ".kst")) {
+    if (!LoadNativeAlignment(fileName, true)) return false;
+    FSessionFileName = ChangeFileExt(fileName, ".kas");
+  } else if (ExtIs(fileName, ".kdsx")) {
+    UI().ShowMessage(
+        "Opening .kdsx files for the Alignment Explorer is not supported. Please open it from the main form "
+        "(Data->Open a File/Session)");
+    return false;
+  } else if (ExtIs(fileName, ".blast")) {
+    std::ifstream in(fileName);
+    std::string line;
+    if (!std::getline(in, line)) return false;
+    return true;
+  } else {
+    const bool loaded = LoadSequenceFile(fileName, true);
+    // A FASTA file by its content but not by its name still loads in the background: no failure.
+    if (!loaded && FFastaRunning) return true;
+    if (!loaded) {
+      if (!IsFastaFileName(fileName))
+        UI().ShowMessage("Failed to load sequence data file. Please check that the file format is correct");
+      return false;
+    }
+    FSessionFileName = ChangeFileExt(fileName, ".kas");
+  }
+  if (!FFastaRunning) SetupLoadedAlignment(fileName);
+  SyncScrollBars(0, false);
+  SyncScrollBars(1, false);
+  return true;
+}
+
+void TAlignEditMainForm::TakeSequenceList(TSequenceList& list, bool replace) {
+  list.IsProteinCoding = true;
+  if (list.IsDNA && !SessionTestMode())
+    list.IsProteinCoding = AskYesNo("", "Protein-coding nucleotide sequence data?");
+  if (replace) {
+    FDnaGrid->AssignSequences(list);
+  } else {
+    if (list.IsDNA != FDnaGrid->IsDNA()) {
+      const std::string text = "Incompatible data type. Grid expects " + DataTypeName(FDnaGrid->IsDNA()) +
+                               " data but file has " + DataTypeName(list.IsDNA) + " data";
+      if (UI().MessageDlg("", text, mtWarning, {mbCancel, mbIgnore}, mbCancel) != mrIgnore) return;
+    }
+    TSequenceOwners owners = list.ReleaseAll();
+    FDnaGrid->InsertSequences(owners);
+  }
+  ShowGroupColumn(FDnaGrid, FDnaGrid->HasGroupNames());
+  FDnaGrid->Refresh();
+}
+
+bool TAlignEditMainForm::LoadNativeAlignment(const std::string& fileName, bool replace) {
+  try {
+    TKestAlignmentFileLoader loader(fileName, false);
+    if (!loader.LoadFile()) throw EKestError(loader.GetMessagesText());
+    std::unique_ptr<TSequenceList> list = loader.CopySequences();
+    if (!list || list->Count() == 0) return false;
+    TakeSequenceList(*list, replace);
+    return true;
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Oh no! An error has occurred: ") + e.what());
+    return false;
+  }
+}
+
+bool TAlignEditMainForm::LoadSequenceFile(const std::string& fileName, bool replace) {
+  try {
+    TFormatConvertToKest converter(fileName);
+    converter.DetectFormat(true);
+    if (converter.ImportFormat == gm_FASTA) {
+      StartFastaLoad(fileName, replace);
+      return false;
+    }
+    if (!converter.Convert()) return false;
+    TSequenceList list;
+    for (int i = 0; i < converter.Sequences.Count(); ++i) {
+      const std::string& line = converter.Sequences[i];
+      const auto eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      std::string residues;
+      for (char c : line.substr(eq + 1))
+        if (c != ' ' && c != '\t') residues += c;
+      auto s = std::make_unique<TSequence>();
+      s->SeqName = line.substr(0, eq);
+      s->SetSeqData(residues);
+      list.Add(std::move(s));
+    }
+    if (list.Count() == 0) return false;
+    list.IsDNA = list.IsNucleotideData();
+    FDnaGrid->setEnabled(false);
+    if (replace) {
+      FDnaGrid->AssignSequences(list);
+    } else {
+      if (list.IsDNA != FDnaGrid->IsDNA()) {
+        const char* text = FDnaGrid->IsDNA() ? "You may insert protein sequences in DNA data. Continue?"
+                                             : "You may insert DNA sequences in protein data. Continue?";
+        if (UI().MessageDlg("", text, mtWarning, {mbCancel, mbIgnore}, mbCancel) != mrIgnore) {
+          FDnaGrid->setEnabled(true);
+          return false;
+        }
+      }
+      TSequenceOwners owners = list.ReleaseAll();
+      FDnaGrid->InsertSequences(owners);
+    }
+    FDnaGrid->setEnabled(true);
+    ShowGroupColumn(FDnaGrid, false);
+    return true;
+  } catch (const std::exception& e) {
+    FDnaGrid->setEnabled(true);
+    UI().ShowErrorMessage(std::string("Oh no! An error occurred when loading the sequence data file: ") +
+                          e.what());
+    return false;
+  }
+}
+
+void TAlignEditMainForm::StartFastaLoad(const std::string& fileName, bool replace) {
+  try {
+    if (FFastaThread) FFastaThread->WaitFor();
+    FFastaThread.reset();
+    FFastaProgress = std::make_unique<TRuntimeProgress>();
+    FFastaProgress->SetMarqueeMode(true);
+    FFastaProgress->Show();
+    FFastaFileName = fileName;
+    FFastaThread =
+        std::make_unique<TRawFastaLoaderThread>(fileName, FFastaProgress.get(), replace, '-', '.', '?');
+    FFastaThread->SiteHeaderComputation = MakeSiteHeaderComputation(FDnaGrid->FixedRowStyle);
+    FFastaThread->OnTerminate = [this](TKESTThread& t) {
+      // The thread object is kept until the next load or the window ends: it is still running this call.
+      try {
+        FastaLoadDone(static_cast<TRawFastaLoaderThread&>(t));
+      } catch (const std::exception& e) {
+        UI().ShowErrorMessage(std::string("Application Error: ") + e.what());
+      }
+      FDnaGrid->setEnabled(true);
+      if (FFastaProgress) FFastaProgress->Hide();
+      FFastaRunning = false;
+      QTimer::singleShot(0, this, [this] {
+        if (FFastaThread && !FFastaRunning) {
+          FFastaThread->WaitFor();
+          FFastaThread.reset();
+          FFastaProgress.reset();
+        }
+        UpdateActions(true);
+      });
+    };
+    FFastaRunning = true;
+    if (!FFastaThread->Start()) throw EKestError(FFastaThread->GetMessagesText());
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Application Error: ") + e.what());
+    FFastaProgress.reset();
+  }
+}
+
+void TAlignEditMainForm::FastaLoadDone(TRawFastaLoaderThread& t) {
+  if (t.Cancelled()) {
+    UI().ShowMessage("Loading of FASTA file was cancelled");
+    return;
+  }
+  if (!t.LoadSucceeded()) throw EKestError("failed to load fasta file: " + t.GetMessagesText());
+  std::unique_ptr<TSequenceList> list = t.TakeLoadedSequences();
+  if (!list || list->Count() == 0) throw EKestError("no sequences found in FASTA file");
+  FDnaGrid->setEnabled(false);
+  if (t.AsNewData()) {
+    list->IsDNA = t.IsNucleotide();
+    FDnaGrid->AdoptSequences(*list);
+  } else {
+    if (t.IsNucleotide() != FDnaGrid->IsDNA()) {
+      const char* text =
+          FDnaGrid->IsDNA()
+              ? "You may be inserting protein sequences in DNA data. Are you sure you wish to continue?"
+              : "You may be inserting DNA sequences in protein data. Are you sure you wish to continue?";
+      if (UI().MessageDlg("", text, mtWarning, {mbCancel, mbIgnore}, mbCancel) != mrIgnore) return;
+    }
+    TSequenceOwners owners = list->ReleaseAll();
+    FDnaGrid->InsertSequences(owners);
+  }
+  FDnaGrid->SetHeaderString(t.HeaderString());
+  FDnaGrid->setEnabled(true);
+  ShowGroupColumn(FDnaGrid, false);
+  // Inserted rows join the alignment under its own name.
+  if (t.AsNewData()) SetupLoadedAlignment(FFastaFileName, FFastaProgress.get());
+}
+
+// ---- welcome, keys, closing ----
+
+void TAlignEditMainForm::ShowWelcome() {
+  TWelcomeForm* shared = WelcomeForm();
+  std::unique_ptr<TWelcomeForm> own;
+  if (!shared) {
+    own = std::make_unique<TWelcomeForm>(this);
+    shared = own.get();
+  }
+  if (shared->exec() == 1) {
+    if (shared->NewAlignmentBtn()->isChecked())
+      ActionNewFileExecute();
+    else if (shared->OpenSessionBtn()->isChecked())
+      ActionOpenFileExecute(osSession);
+    else if (shared->OpenFileBtn()->isChecked())
+      ActionOpenFileExecute(osSequenceFile);
+    else
+      UI().ShowMessage("Application Error: missing welcome form handler");
+  } else {
+    close();
+  }
+}
+
+void TAlignEditMainForm::keyPressEvent(QKeyEvent* e) {
+  const QString text = e->text();
+  if (FDnaGrid->IsEmpty() && FDnaGrid->EditEnabled && text.size() == 1 && text[0].isPrint()) {
+    FPages->setVisible(true);
+    FDnaGrid->AddBlankSequence();
+    FDnaGrid->InsertResidues(0, 1, S(text));
+    FDnaGrid->Refresh();
+    FDnaGrid->setFocus();
+    UpdateActions(true);
+    return;
+  }
+  QMainWindow::keyPressEvent(e);
+}
+
+void TAlignEditMainForm::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  SyncScrollBars(0, false);
+  SyncScrollBars(1, false);
+}
+
+void TAlignEditMainForm::closeEvent(QCloseEvent* e) {
+  if (FCloseConfirmed || !FDnaGrid->Modified || FDnaGrid->IsEmpty()) {
+    FClosingOrBusy = true;
+    e->accept();
+    return;
+  }
+  e->ignore();
+  // Asked after the close event: a dialog inside it would run a nested loop in the middle of closing.
+  QTimer::singleShot(0, this, [this] {
+    const int answer = UI().QuestionDlg(
+        "Save Changes?",
+        "Closing Alignment Explorer. Would you like to save the current alignment session to file?",
+        mtConfirmation, {{mrYes, "Save Session..."}, {mrNo, "Discard Changes"}, {mrCancel, "Cancel"}},
+        mrCancel);
+    if (answer == mrCancel) return;
+    if (answer == mrYes) {
+      ActionSaveSessionExecute();
+      if (FDnaGrid->Modified) return;
+    }
+    FCloseConfirmed = true;
+    close();
+  });
+}
+
+// ---- entry points ----
+
+TAlignEditMainForm* GetAlignEditMainForm(bool show) {
+  if (!GWindow) GWindow = new TAlignEditMainForm();
+  if (show) {
+    if (GWindow->isMinimized()) GWindow->showNormal();
+    GWindow->show();
+    GWindow->raise();
+  }
+  return GWindow;
+}
+
+TAlignEditMainForm* OpenAlignmentFile(const std::string& fileName) {
+  TAlignEditMainForm* w = GetAlignEditMainForm(false);
+  if (w->Aligning()) {
+    UI().ShowMessage(kAligningOpenMessage);
+    return nullptr;
+  }
+  return w->OpenFile(fileName) ? w : nullptr;
+}
+
+void RegisterAlignEditMainForm() {
+  RegisterToolWindowFactory(twBuildAlignment, [] {
+    GetAlignEditMainForm(true)->ShowWelcome();
+    return true;
+  });
+  RegisterToolWindowFactory(twAlignmentSession, [] {
+    GetAlignEditMainForm(true)->ActionOpenFileExecute(TAlignEditMainForm::osSession);
+    return true;
+  });
+  auto open = [](const std::string& fileName) {
+    TAlignEditMainForm* w = OpenAlignmentFile(fileName);
+    if (w) GetAlignEditMainForm(true);
+    return w != nullptr;
+  };
+  RegisterFileWindowFactory(fwAlignmentEditor, open);
+  RegisterFileWindowFactory(fwAlignmentSession, open);
+}
+
+}  // namespace kest

@@ -1,0 +1,171 @@
+#pragma once
+// The alignment editor window: a DNA page and a translated-protein page, each with its grid and its own
+// scroll bars, the site box and status labels, the file commands, and the hand-off of the alignment to
+// the main window as the active data. One window for the program, reached through GetAlignEditMainForm
+// and OpenAlignmentFile.
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QRadioButton;
+class QScrollBar;
+class QSpinBox;
+class QTabWidget;
+class QToolBar;
+
+namespace kest {
+
+class TAlignGrid;
+class TAlignGridCore;
+class TRawFastaLoaderThread;
+class TRecentlyUsedFilesList;
+class TRuntimeProgress;
+class TSequenceList;
+
+// The session file and the grid writers. They are filled by the grid's file code; a missing one makes its
+// command say that it is not available in this build.
+struct TAlignEditFileHooks {
+  std::function<bool(TAlignGridCore& grid, const std::string& fileName)> SaveSession;
+  std::function<bool(TAlignGridCore& grid, const std::string& fileName)> RestoreSession;
+  std::function<bool(TAlignGridCore& grid, const std::string& fileName)> WriteNative;
+  std::function<bool(TAlignGridCore& grid, const std::string& fileName)> WriteFasta;
+  std::function<bool(TAlignGridCore& grid, const std::string& fileName)> WriteNexus;
+};
+// Returns the hooks it replaces.
+TAlignEditFileHooks SetAlignEditFileHooks(TAlignEditFileHooks hooks);
+
+class TAlignEditMainForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TAlignEditMainForm(QWidget* parent = nullptr);
+  ~TAlignEditMainForm() override;
+
+  // How the open command was reached: it picks the dialog's filter.
+  enum TOpenSender { osMenu, osSession, osSequenceFile };
+
+  TAlignGrid* DnaGrid() const { return FDnaGrid; }
+  TAlignGrid* ProteinGrid() const { return FProteinGrid; }
+  TAlignGrid* CurrentGrid() const { return FCurrent; }
+  QTabWidget* PageControl1() const { return FPages; }
+  QScrollBar* HorizScrollbar() const { return FHoriz[0]; }
+  QScrollBar* VertScrollbar() const { return FVert[0]; }
+  QSpinBox* SiteIndexNSEdit() const { return FSiteBox; }
+  QRadioButton* WGapRBtn() const { return FWithGaps; }
+  QRadioButton* WOGapRBtn() const { return FWithoutGaps; }
+  QLabel* StatusBarLabel() const { return FStatusLabel; }
+  QLabel* GeneticCodeLabel() const { return FCodeLabel; }
+  QToolBar* FileToolBar() const { return FFileBar; }
+  QMenu* ReopenMenu() const { return FReopenMenu; }
+  // The action or menu item of that name; null when there is none.
+  QAction* Action(const std::string& name) const;
+
+  const std::string& SessionFileName() const { return FSessionFileName; }
+  const std::string& ExportedDataFileName() const { return FExportedDataFileName; }
+  bool Aligning() const { return FAligning; }
+  void SetAligningState(bool aligning);
+  bool FastaLoadRunning() const { return FFastaRunning; }
+
+  // The commands.
+  void ActionNewFileExecute();
+  void ActionOpenFileExecute(TOpenSender sender);
+  // False when the user kept the data.
+  bool ActionCloseExecute();
+  void ActionSaveSessionExecute();
+  void ActionAnalyzeExecute();
+  void ActionExportExecute(const std::string& which);
+  void ActionAddFromFileExecute();
+  // The insert command's work once the files are chosen: the added rows end up selected.
+  void InsertFiles(const std::vector<std::string>& files);
+
+  // Opening (the steps of OpenAlignmentFile once the window is there); false when nothing was opened.
+  bool OpenFile(const std::string& fileName);
+  bool LoadNativeAlignment(const std::string& fileName, bool replace);
+  bool LoadSequenceFile(const std::string& fileName, bool replace);
+  void StartFastaLoad(const std::string& fileName, bool replace);
+  void SetupLoadedAlignment(const std::string& fileName, TRuntimeProgress* progress = nullptr);
+  void ResetPages();
+  void ShowWelcome();
+  int32_t SequenceCountForWindowList() const;
+
+  // The command rules, the site box and the scroll bars; force runs them at once.
+  void UpdateActions(bool force = false);
+  void SyncScrollBars(int page, bool reset);
+  void UpdateGeneticCodeLabel();
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void BuildMenus();
+  QAction* AddAction(QMenu* menu, const char* name, const char* caption, const QKeySequence& key = {});
+  void SetupGrid(TAlignGrid* grid, int page);
+  void ShowGroupColumn(TAlignGrid* grid, bool show);
+  void TakeSequenceList(TSequenceList& list, bool replace);
+  void FastaLoadDone(TRawFastaLoaderThread& thread);
+  void SetCaption(const std::string& fileName);
+  void GridMoved(int page);
+  void ScrollBarMoved(int page, bool horizontal, int value);
+  void SiteBoxChanged(int value);
+  void NotAvailable(const std::string& what);
+  void AddToRecentFiles(const std::string& fileName);
+  void RecentFileClick(QAction* item);
+
+  TAlignGrid* FDnaGrid = nullptr;
+  TAlignGrid* FProteinGrid = nullptr;
+  TAlignGrid* FCurrent = nullptr;
+  QTabWidget* FPages = nullptr;
+  QScrollBar* FHoriz[2] = {nullptr, nullptr};
+  QScrollBar* FVert[2] = {nullptr, nullptr};
+  QLabel* FSiteLabel = nullptr;
+  QSpinBox* FSiteBox = nullptr;
+  QRadioButton* FWithGaps = nullptr;
+  QRadioButton* FWithoutGaps = nullptr;
+  QLabel* FStatusLabel = nullptr;
+  QLabel* FCodeLabel = nullptr;
+  QToolBar* FFileBar = nullptr;
+  QToolBar* FEditBar = nullptr;
+  QToolBar* FSearchBar = nullptr;
+  std::map<std::string, QAction*> FActions;
+  QMenu* FReopenMenu = nullptr;
+  std::unique_ptr<TRecentlyUsedFilesList> FRecentFiles;
+  std::shared_ptr<std::mutex> FHeaderLock = std::make_shared<std::mutex>();
+
+  std::unique_ptr<TRawFastaLoaderThread> FFastaThread;
+  std::unique_ptr<TRuntimeProgress> FFastaProgress;
+  std::string FFastaFileName;
+  // From the start of a FASTA load to the end of its completion.
+  bool FFastaRunning = false;
+  std::string FSessionFileName;
+  std::string FExportedDataFileName;
+  std::string FOpenFolder;
+  std::string FSaveFolder;
+  std::string FInsertFolder;
+  bool FAligning = false;
+  bool FClosingOrBusy = false;
+  bool FCloseConfirmed = false;
+  bool FHandOffRunning = false;
+  bool FInUse = false;
+  bool FSiteBoxGuard = false;
+  bool FSyncing = false;
+  int64_t FLastUpdateMs = 0;
+};
+
+// The single window; created when there is none, shown (and restored when minimised) when show is set.
+TAlignEditMainForm* GetAlignEditMainForm(bool show);
+// The window with the file opened in it, or null when nothing was opened.
+TAlignEditMainForm* OpenAlignmentFile(const std::string& fileName);
+// Makes the window the one behind the main window's alignment commands and alignment file opening.
+void RegisterAlignEditMainForm();
+
+}  // namespace kest

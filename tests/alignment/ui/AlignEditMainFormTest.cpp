@@ -1,0 +1,665 @@
+// The alignment editor window reached from the main window: new alignments, opening files, the hand-off to
+// the main window, the command states, scroll bars and site box, driven offscreen with real clicks and keys.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "alignment/ui/AlignEditMainForm.h"
+#include "alignment/ui/AlignGrid.h"
+#include "alignment/ui/aligneditwelcomedlg.h"
+#include "app/KestMainForm.h"
+#include "core/PascalRtl.h"
+#include "core/TextRoutines.h"
+#include "core/UIServices.h"
+#include "core/ui/QtTestUI.h"
+#include "data/D_InputSeqData.h"
+#include "formats/DataFileOpening.h"
+#include "shell/ActiveData.h"
+#include "shell/SessionTest.h"
+#include "shell/WindowFactories.h"
+#include "support/MenuClicks.h"
+#include "support/ModalDriver.h"
+#include "support/Screenshot.h"
+#include "support/TestSupport.h"
+
+namespace kest::test {
+namespace {
+
+namespace fs = std::filesystem;
+using VS = std::vector<std::string>;
+
+// Seeded rows: a FASTA file of n sequences of m sites.
+VS RandomRows(int n, int m, uint64_t seed, const char* alphabet = "ACGT") {
+  std::mt19937_64 rng(seed);
+  const std::string a(alphabet);
+  VS rows(static_cast<std::size_t>(n));
+  for (auto& r : rows)
+    for (int j = 0; j < m; ++j) r += a[rng() % a.size()];
+  return rows;
+}
+
+fs::path WriteFasta(const fs::path& file, const VS& rows) {
+  std::ofstream out(file);
+  for (std::size_t i = 0; i < rows.size(); ++i) out << ">s" << i + 1 << "\n" << rows[i] << "\n";
+  return file;
+}
+
+fs::path WriteNative(const fs::path& file, const VS& rows) {
+  std::ofstream out(file);
+  out << "#kest\n!Title t;\n!Format DataType=Nucleotide Missing=? Indel=- Identical=.;\n";
+  for (std::size_t i = 0; i < rows.size(); ++i) out << "#k" << i + 1 << "\n" << rows[i] << "\n";
+  return file;
+}
+
+VS Rows(const TAlignGridCore& g) {
+  VS out;
+  for (int32_t i = 0; i < g.NoOfSeqs(); ++i) out.push_back(g.SequenceAt(i)->GetSeqData());
+  return out;
+}
+
+std::vector<std::string> Texts() {
+  std::vector<std::string> t;
+  for (const auto& s : RecordingUI().Log()) t.push_back(s.Text);
+  return t;
+}
+
+void ChooseFile(const fs::path& file) {
+  WhenModal<QFileDialog>([file](QFileDialog* d) {
+    d->selectFile(QString::fromStdString(file.string()));
+    QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+  });
+}
+
+class AlignEditWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RecordingUI().Clear();
+    InstallDataFileOpener();
+    RegisterAlignEditMainForm();
+    Main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main));
+    Main.AnalyzeBtnClick();
+    Dir = MakeTempDir("align_edit");
+  }
+  void TearDown() override {
+    SetAlignEditFileHooks({});
+    if (TAlignEditMainForm* w = Window()) {
+      w->DnaGrid()->Modified = false;
+      w->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (ActiveData().HasActiveData()) ActiveData().CloseActiveData();
+  }
+  static TAlignEditMainForm* Window() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* f = qobject_cast<TAlignEditMainForm*>(w)) return f;
+    return nullptr;
+  }
+  // Align > Edit/Build Alignment, then the welcome choice.
+  void BuildAlignment(QRadioButton* (TWelcomeForm::*choice)() const) {
+    WhenModal<TWelcomeForm>([choice](TWelcomeForm* f) {
+      QRadioButton* b = (f->*choice)();
+      QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+      QTest::mouseClick(f->ToolBar1()->widgetForAction(f->OkAction()), Qt::LeftButton);
+    });
+    ClickDropDown(Main.findChild<QToolButton*>(QStringLiteral("AlignBtn")),
+                  QStringLiteral("Edit/Build Alignment"));
+    ASSERT_TRUE(ProcessEventsUntil([] { return Window() && Window()->isVisible(); }, 5000));
+  }
+  // Opens a file through the welcome choice "Retrieve Sequences From a File" and waits for the rows.
+  TAlignEditMainForm* OpenThroughWelcome(const fs::path& file, int32_t rows) {
+    ChooseFile(file);
+    BuildAlignment(&TWelcomeForm::OpenFileBtn);
+    TAlignEditMainForm* w = Window();
+    EXPECT_NE(w, nullptr);
+    if (!w) return nullptr;
+    EXPECT_TRUE(ProcessEventsUntil(
+        [w, rows] {
+          RecordingUI().ProcessQueuedCalls();
+          return w->DnaGrid()->NoOfSeqs() == rows && !w->FastaLoadRunning();
+        },
+        10000))
+        << ::testing::PrintToString(Texts());
+    return w;
+  }
+  QPoint Cell(TAlignGrid* g, int32_t col, int32_t row) const { return g->CellRect(col, row).center(); }
+  void Settle(TAlignEditMainForm* w) {
+    QApplication::processEvents();
+    w->UpdateActions(true);
+  }
+
+  TKestForm Main{QStringList{"kest"}};
+  fs::path Dir;
+};
+
+TEST_F(AlignEditWindow, ANewDnaAlignmentFromTheAlignMenuStartsWithOneBlankRow) {
+  RecordingUI().QueueAnswer(mrYes);  // "&DNA"
+  BuildAlignment(&TWelcomeForm::NewAlignmentBtn);
+  TAlignEditMainForm* w = Window();
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->DnaGrid()->NoOfSeqs(), 1);
+  EXPECT_TRUE(w->DnaGrid()->IsDNA());
+  EXPECT_EQ(w->PageControl1()->tabText(0).toStdString(), "DNA Sequences");
+  EXPECT_TRUE(w->PageControl1()->isVisible());
+  EXPECT_EQ(w->windowTitle().toStdString(), FormatWindowCaption("Alignment Explorer"));
+  ASSERT_FALSE(RecordingUI().Log().empty());
+  EXPECT_EQ(RecordingUI().Log().back().Text, "Are you building a DNA or protein sequence alignment?");
+  EXPECT_EQ(RecordingUI().Log().back().ButtonCaptions, (VS{"&DNA", "&Protein", "&Cancel"}));
+
+  // A second start asks whether this is a new data set; protein this time.
+  RecordingUI().QueueAnswer(mrYes);
+  RecordingUI().QueueAnswer(mrNo);
+  ClickThrough(w->menuBar(), "Data", {"Create New"});
+  EXPECT_FALSE(w->DnaGrid()->IsDNA());
+  EXPECT_EQ(w->PageControl1()->tabText(0).toStdString(), "Protein Sequences");
+  EXPECT_FALSE(w->PageControl1()->isTabVisible(1));
+
+  // Cancel in the data-type question closes the window.
+  RecordingUI().QueueAnswer(mrYes);
+  RecordingUI().QueueAnswer(mrCancel);
+  ClickThrough(w->menuBar(), "Data", {"Create New"});
+  EXPECT_TRUE(ProcessEventsUntil([] { return Window() == nullptr; }, 2000));
+}
+
+TEST_F(AlignEditWindow, ASeededFastaFileFillsTheGridWhenTheLoaderEnds) {
+  const VS rows = RandomRows(6, 40, 91);
+  const fs::path file = WriteFasta(Dir / "seeded.fas", rows);
+  TAlignEditMainForm* w = OpenThroughWelcome(file, 6);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(Rows(*w->DnaGrid()), rows);
+  EXPECT_EQ(w->DnaGrid()->SequenceAt(5)->SeqName, "s6");
+  // Without group names only the name column stays fixed.
+  EXPECT_EQ(w->DnaGrid()->FixedCols(), 1);
+  EXPECT_EQ(w->windowTitle().toStdString(), FormatWindowCaption("Alignment Explorer (seeded.fas)"));
+  EXPECT_EQ(w->SessionFileName(), (Dir / "seeded.kas").string());
+  // The loader's site header came along: one mark per site.
+  EXPECT_EQ(w->DnaGrid()->HeaderString.size(), 40u);
+}
+
+TEST_F(AlignEditWindow, FilesOpenedByKind) {
+  const VS rows = RandomRows(3, 12, 7);
+  struct Case {
+    fs::path File;
+    int32_t Rows;
+    std::string Message;  // the last text shown; empty for none
+  };
+  const fs::path kst = WriteNative(Dir / "native.kst", rows);
+  const fs::path kdsx = Dir / "data.kdsx";
+  std::ofstream(kdsx) << "x";
+  const fs::path phylip = Dir / "p.phylip";
+  std::ofstream(phylip) << " 3 12\n"
+                        << "a1        " << rows[0] << "\nb2        " << rows[1] << "\nc3        " << rows[2]
+                        << "\n";
+  const std::vector<Case> cases = {
+      {kst, 3, ""},
+      {kdsx, 0,
+       "Opening .kdsx files for the Alignment Explorer is not supported. Please open it from the main form "
+       "(Data->Open a File/Session)"},
+      {phylip, 3, ""},
+  };
+  for (const Case& c : cases) {
+    RecordingUI().Clear();
+    RecordingUI().QueueAnswer(mrNo);  // "Protein-coding nucleotide sequence data?"
+    TAlignEditMainForm* w = OpenAlignmentFile(c.File.string());
+    ASSERT_NE(GetAlignEditMainForm(false), nullptr);
+    EXPECT_EQ(w != nullptr, c.Rows > 0) << c.File;
+    TAlignEditMainForm* form = GetAlignEditMainForm(false);
+    EXPECT_EQ(form->DnaGrid()->NoOfSeqs(), c.Rows) << c.File << ::testing::PrintToString(Texts());
+    if (c.Rows > 0) {
+      EXPECT_EQ(Rows(*form->DnaGrid()), rows) << c.File;
+      EXPECT_EQ(form->windowTitle().toStdString(),
+                FormatWindowCaption("Alignment Explorer (" + c.File.filename().string() + ")"));
+      EXPECT_EQ(form->SessionFileName(), ChangeFileExt(c.File.string(), ".kas"));
+    }
+    if (!c.Message.empty()) EXPECT_EQ(RecordingUI().LastText(), c.Message);
+  }
+}
+
+TEST_F(AlignEditWindow, FileOpenOfAFastaFileInTheMainWindowCanAlignIt) {
+  const VS rows = RandomRows(4, 20, 3);
+  const fs::path file = WriteFasta(Dir / "main.fasta", rows);
+  ChooseFile(file);
+  RecordingUI().QueueAnswer(21);  // "Align"
+  ClickThrough(Main.menuBar(), "File", {"Open A File/Session ..."});
+  ASSERT_TRUE(ProcessEventsUntil(
+      [] {
+        RecordingUI().ProcessQueuedCalls();
+        return Window() && Window()->DnaGrid()->NoOfSeqs() == 4 && !Window()->FastaLoadRunning();
+      },
+      10000))
+      << ::testing::PrintToString(Texts());
+  EXPECT_EQ(Rows(*Window()->DnaGrid()), rows);
+  EXPECT_TRUE(Window()->isVisible());
+  EXPECT_FALSE(ActiveData().HasActiveData());
+}
+
+TEST_F(AlignEditWindow, AnOpenWhileAligningIsRefusedAndChangesNothing) {
+  const VS rows = RandomRows(3, 10, 11);
+  RecordingUI().QueueAnswer(mrNo);
+  TAlignEditMainForm* w = OpenAlignmentFile(WriteNative(Dir / "a.kst", rows).string());
+  ASSERT_NE(w, nullptr);
+  w->SetAligningState(true);
+  RecordingUI().Clear();
+  EXPECT_EQ(OpenAlignmentFile(WriteNative(Dir / "b.kst", RandomRows(5, 10, 12)).string()), nullptr);
+  EXPECT_EQ(RecordingUI().LastText(),
+            "A sequence alignment is currently in progress. You must cancel that alignment or wait for it to "
+            "complete before opening another alignment file");
+  EXPECT_EQ(Rows(*w->DnaGrid()), rows);
+  EXPECT_FALSE(w->DnaGrid()->isEnabled());
+  w->SetAligningState(false);
+}
+
+TEST_F(AlignEditWindow, WithoutTheSessionCodeSavingAndRestoringSayTheyAreNotAvailable) {
+  RecordingUI().QueueAnswer(mrNo);
+  TAlignEditMainForm* w = OpenAlignmentFile(WriteNative(Dir / "s.kst", RandomRows(2, 8, 1)).string());
+  ASSERT_NE(w, nullptr);
+  ClickThrough(w->menuBar(), "Data", {"Save Session"});
+  EXPECT_EQ(RecordingUI().LastText(), "Saving alignment sessions is not available in this build.");
+  EXPECT_EQ(OpenAlignmentFile((Dir / "x.kas").string()), nullptr);
+  EXPECT_EQ(RecordingUI().LastText(), "Restoring alignment sessions is not available in this build.");
+}
+
+TEST_F(AlignEditWindow, InsertedFilesAddTheirRowsSelected) {
+  const VS first = RandomRows(2, 15, 31);
+  RecordingUI().QueueAnswer(mrNo);
+  TAlignEditMainForm* w = OpenAlignmentFile(WriteNative(Dir / "base.kst", first).string());
+  ASSERT_NE(w, nullptr);
+  w->show();
+  const VS a = RandomRows(2, 15, 32), b = RandomRows(3, 15, 33), c = RandomRows(1, 15, 34);
+  const fs::path phylip = Dir / "c.phylip";
+  std::ofstream(phylip) << " 1 15\nzz        " << c[0] << "\n";
+  // The dialog's own path for one file, then the three at once.
+  ChooseFile(WriteNative(Dir / "a.kst", a));
+  RecordingUI().QueueAnswer(mrNo);
+  ClickThrough(w->menuBar(), "Data", {"Insert Sequence From File"});
+  EXPECT_EQ(w->DnaGrid()->NoOfSeqs(), 4);
+  EXPECT_EQ(w->DnaGrid()->SelectedRowCount(), 2);
+  RecordingUI().QueueAnswer(mrNo);
+  w->InsertFiles(
+      {WriteNative(Dir / "a2.kst", a).string(), WriteFasta(Dir / "b.fas", b).string(), phylip.string()});
+  ASSERT_EQ(w->DnaGrid()->NoOfSeqs(), 10) << ::testing::PrintToString(Texts());
+  EXPECT_TRUE(w->DnaGrid()->AnyRowSelected());
+  EXPECT_EQ(w->DnaGrid()->SelectedRowCount(), 6);
+  VS all = Rows(*w->DnaGrid());
+  for (const VS* part : {&first, &a, &b, &c})
+    for (const auto& r : *part) EXPECT_NE(std::find(all.begin(), all.end(), r), all.end()) << r;
+  // The alignment keeps its name.
+  EXPECT_EQ(w->windowTitle().toStdString(), FormatWindowCaption("Alignment Explorer (base.kst)"));
+
+  // Protein rows into DNA data ask first; Cancel leaves the grid as it was.
+  const VS kept = Rows(*w->DnaGrid());
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrCancel);
+  w->InsertFiles({WriteFasta(Dir / "prot.fas", RandomRows(2, 15, 35, "LKWQEDRHPMF")).string()});
+  EXPECT_EQ(Rows(*w->DnaGrid()), kept);
+  EXPECT_TRUE(w->DnaGrid()->isEnabled());
+  const auto shown = Texts();
+  EXPECT_NE(
+      std::find(shown.begin(), shown.end(),
+                "You may be inserting protein sequences in DNA data. Are you sure you wish to continue?"),
+      shown.end())
+      << ::testing::PrintToString(shown);
+}
+
+TEST_F(AlignEditWindow, ClosingAModifiedAlignmentAsksFirst) {
+  RecordingUI().QueueAnswer(mrNo);
+  TAlignEditMainForm* w = OpenAlignmentFile(WriteNative(Dir / "m.kst", RandomRows(3, 10, 41)).string());
+  ASSERT_NE(w, nullptr);
+  w->show();
+  QTest::mouseClick(w->DnaGrid()->viewport(), Qt::LeftButton, {},
+                    w->DnaGrid()->CellRect(w->DnaGrid()->SiteToCol(2), 1).center());
+  QTest::keyClick(w->DnaGrid(), Qt::Key_Delete);
+  ASSERT_TRUE(w->DnaGrid()->Modified);
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrCancel);
+  ClickThrough(w->menuBar(), "Data", {"Quit"});
+  ASSERT_TRUE(ProcessEventsUntil([] { return !RecordingUI().Log().empty(); }, 2000));
+  EXPECT_EQ(RecordingUI().Log().back().Caption, "Save Changes?");
+  EXPECT_EQ(RecordingUI().Log().back().ButtonCaptions, (VS{"Save Session...", "Discard Changes", "Cancel"}));
+  QApplication::processEvents();
+  EXPECT_EQ(Window(), w);
+  EXPECT_TRUE(w->isVisible());
+  // Discarding closes it.
+  RecordingUI().QueueAnswer(mrNo);
+  ClickThrough(w->menuBar(), "Data", {"Quit"});
+  EXPECT_TRUE(ProcessEventsUntil(
+      [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return Window() == nullptr;
+      },
+      2000));
+}
+
+TEST_F(AlignEditWindow, RecentlyOpenedFilesReopenFromTheMenuOfTheNextWindow) {
+  const VS rows = RandomRows(3, 9, 51);
+  const fs::path kept = WriteNative(Dir / "recent.kst", rows);
+  const fs::path gone = WriteNative(Dir / "gone.kst", RandomRows(2, 9, 52));
+  for (const fs::path& f : {gone, kept}) {
+    RecordingUI().QueueAnswer(mrNo);
+    ASSERT_NE(OpenAlignmentFile(f.string()), nullptr);
+  }
+  Window()->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(Window(), nullptr);
+
+  TAlignEditMainForm* w = GetAlignEditMainForm(true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  // A file that goes while its entry is shown.
+  fs::remove(gone);
+  RecordingUI().Clear();
+  ClickThrough(w->menuBar(), "Data", {"Open a Recently Used File", "gone.kst"});
+  EXPECT_EQ(RecordingUI().LastText(), "Uh oh! Cannot find the file specified: " + gone.string());
+  for (QAction* a : w->ReopenMenu()->actions()) EXPECT_NE(a->text().toStdString(), "gone.kst");
+  RecordingUI().QueueAnswer(mrNo);
+  ClickThrough(w->menuBar(), "Data", {"Open a Recently Used File", "recent.kst"});
+  EXPECT_EQ(Rows(*w->DnaGrid()), rows);
+  EXPECT_EQ(w->windowTitle().toStdString(), FormatWindowCaption("Alignment Explorer (recent.kst)"));
+}
+
+TEST_F(AlignEditWindow, OpenSavedAlignmentSessionFromTheAlignMenuGoesToTheSessionReader) {
+  const fs::path session = Dir / "saved.kas";
+  std::ofstream(session) << "x";
+  ChooseFile(session);
+  ClickDropDown(Main.findChild<QToolButton*>(QStringLiteral("AlignBtn")),
+                QStringLiteral("Open Saved Alignment Session..."));
+  ASSERT_TRUE(ProcessEventsUntil([] { return !RecordingUI().LastText().empty(); }, 5000));
+  EXPECT_EQ(RecordingUI().LastText(), "Restoring alignment sessions is not available in this build.");
+
+  // With the reader in place the session's rows arrive and the session keeps its own name.
+  TAlignEditFileHooks hooks;
+  hooks.RestoreSession = [](TAlignGridCore& g, const std::string&) {
+    TSequenceList list;
+    for (const auto& r : RandomRows(2, 6, 61)) {
+      auto s = std::make_unique<TSequence>();
+      s->SeqName = "r" + r.substr(0, 2);
+      s->SetSeqData(r);
+      list.Add(std::move(s));
+    }
+    g.AssignSequences(list);
+    return true;
+  };
+  SetAlignEditFileHooks(hooks);
+  ChooseFile(session);
+  ClickDropDown(Main.findChild<QToolButton*>(QStringLiteral("AlignBtn")),
+                QStringLiteral("Open Saved Alignment Session..."));
+  ASSERT_TRUE(ProcessEventsUntil([] { return Window() && Window()->DnaGrid()->NoOfSeqs() == 2; }, 5000));
+  EXPECT_EQ(Window()->SessionFileName(), session.string());
+  EXPECT_EQ(Window()->windowTitle().toStdString(), FormatWindowCaption("Alignment Explorer (saved.kas)"));
+}
+
+TEST_F(AlignEditWindow, AKeyTypedIntoAnEmptyWindowStartsTheFirstSequence) {
+  TAlignEditMainForm* w = GetAlignEditMainForm(true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  ASSERT_TRUE(w->DnaGrid()->IsEmpty());
+  QTest::keyClicks(w, "G");
+  ASSERT_EQ(w->DnaGrid()->NoOfSeqs(), 1);
+  EXPECT_EQ(Rows(*w->DnaGrid()), VS{"G"});
+  EXPECT_TRUE(w->PageControl1()->isVisible());
+}
+
+// The native writer the hand-off is given here: names and residues, as the grid holds them.
+bool TestNativeWriter(TAlignGridCore& g, const std::string& fileName) {
+  VS rows = Rows(g);
+  std::ofstream out(fileName);
+  out << "#kest\n!Title " << g.DataTitle()
+      << ";\n!Format DataType=Nucleotide Missing=? Indel=- Identical=.;\n";
+  for (int32_t i = 0; i < g.NoOfSeqs(); ++i)
+    out << "#" << g.SequenceAt(i)->SeqName << "\n" << rows[i] << "\n";
+  return static_cast<bool>(out);
+}
+
+TEST_F(AlignEditWindow, PhylogeneticAnalysisMakesTheGridTheMainWindowsData) {
+  TAlignEditFileHooks hooks;
+  std::string written;
+  hooks.WriteNative = [&written](TAlignGridCore& g, const std::string& f) {
+    written = f;
+    return TestNativeWriter(g, f);
+  };
+  SetAlignEditFileHooks(hooks);
+  RecordingUI().QueueAnswer(mrNo);
+  TAlignEditMainForm* w = OpenAlignmentFile(WriteNative(Dir / "h.kst", RandomRows(5, 30, 21)).string());
+  ASSERT_NE(w, nullptr);
+  w->show();
+  RecordingUI().QueueAnswer(mrNo);  // not protein-coding
+  ClickThrough(w->menuBar(), "Data", {"Phylogenetic Analysis"});
+  ASSERT_TRUE(ProcessEventsUntil(
+      [] {
+        RecordingUI().ProcessQueuedCalls();
+        return ActiveData().HasActiveData();
+      },
+      10000))
+      << ::testing::PrintToString(Texts());
+  auto* data = ActiveData().ObjectAs<TD_InputSeqData>(adoSeqData);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->OtuInfos->NoOfSelOtus(), 5);
+  EXPECT_EQ(data->NoOfSites, 30);
+  // Written in the program's own temporary folder and removed once read.
+  EXPECT_EQ(fs::path(written).filename(), "PhyloAnalysis.kst");
+  EXPECT_NE(fs::path(written).parent_path(), fs::temp_directory_path());
+  EXPECT_FALSE(fs::exists(written));
+
+  // The main window keeps its data: nothing changes and the written file stays.
+  RecordingUI().QueueAnswer(mrNo);  // not protein-coding
+  RecordingUI().QueueAnswer(
+      mrNo);  // "A file is already activated for analysis. Would you like to use another?"
+  ClickThrough(w->menuBar(), "Data", {"Phylogenetic Analysis"});
+  EXPECT_EQ(ActiveData().ObjectAs<TD_InputSeqData>(adoSeqData), data);
+  EXPECT_TRUE(fs::exists(written));
+  fs::remove(written);
+}
+
+// ---- command states ----
+
+struct StateCase {
+  const char* Name;
+  // Reaches the state with clicks on the window's grid.
+  std::function<void(TAlignEditMainForm*, TAlignGrid*)> Reach;
+  VS Enabled;
+  VS Disabled;
+};
+
+class AlignEditStates : public AlignEditWindow, public ::testing::WithParamInterface<StateCase> {};
+
+QPoint At(TAlignGrid* g, int32_t col, int32_t row) {
+  return g->CellRect(col, row).center();
+}
+
+void Drag(TAlignGrid* g, QPoint from, QPoint to) {
+  QTest::mousePress(g->viewport(), Qt::LeftButton, {}, from);
+  QMouseEvent move(QEvent::MouseMove, to, g->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+  QApplication::sendEvent(g->viewport(), &move);
+  QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, to);
+}
+
+const VS kEditing = {"ActionCopy",        "ActionDelSeq",  "ActionExportFASTA",  "ActionExportKest",
+                     "ActionSaveSession", "ActionClose",   "ActionSelectAll",    "ActionFind",
+                     "ActionMarkSite",    "ActionAnalyze", "ActionClustalAlign", "ActionUseColor"};
+
+TEST_P(AlignEditStates, CommandsFollowTheGrid) {
+  const StateCase& c = GetParam();
+  RecordingUI().QueueAnswer(mrYes);  // protein-coding
+  TAlignEditMainForm* w = GetAlignEditMainForm(true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  if (std::string(c.Name) != "empty") {
+    ASSERT_NE(OpenAlignmentFile(WriteNative(Dir / "st.kst", RandomRows(4, 30, 5)).string()), nullptr);
+  }
+  Settle(w);
+  c.Reach(w, w->DnaGrid());
+  Settle(w);
+  for (const auto& n : c.Enabled) {
+    ASSERT_NE(w->Action(n), nullptr) << n;
+    EXPECT_TRUE(w->Action(n)->isEnabled()) << c.Name << ": " << n;
+  }
+  for (const auto& n : c.Disabled) {
+    ASSERT_NE(w->Action(n), nullptr) << n;
+    EXPECT_FALSE(w->Action(n)->isEnabled()) << c.Name << ": " << n;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AlignEditStates,
+    ::testing::Values(
+        StateCase{"empty",
+                  [](TAlignEditMainForm*, TAlignGrid*) {},
+                  {"ActionNewFile", "ActionOpenFile", "OpenAlignmentSessionItem", "ImportFromFileItem",
+                   "ActionEditEnabled"},
+                  {"ActionCopy", "ActionCut", "ActionDelSeq", "ActionExportFASTA", "ActionExportKest",
+                   "ActionExportPaup", "ActionSaveSession", "ActionClose", "ActionFind", "ActionFindNext",
+                   "ActionAnalyze", "ActionUndo", "ActionClustalAlign", "ActionTranslate",
+                   "ExportAlignmentItem", "ToggleConservedItem"}},
+        StateCase{
+            "one cell",
+            [](TAlignEditMainForm*, TAlignGrid* g) {
+              QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, At(g, g->SiteToCol(3), 2));
+            },
+            {"ActionNewFile", "ActionCopy", "ActionCut", "ActionDelete", "ActionClustalAlign",
+             "ActionMuscleAlign", "ActionTranslate", "ActionGeneticCode", "ActionClustalAlignCodons",
+             "ActionSaveSession", "ActionAnalyze"},
+            {"ActionRevComp", "ActionDelSeq", "ActionUndo", "ActionUnmarkSite", "ActionHighlightMotif"}},
+        StateCase{"several sites of one row",
+                  [](TAlignEditMainForm*, TAlignGrid* g) {
+                    Drag(g, At(g, g->SiteToCol(2), 2), At(g, g->SiteToCol(6), 2));
+                  },
+                  {"ActionCopy", "ActionRevComp"},
+                  {"ActionClustalAlign", "ActionMuscleAlign", "ActionDelSeq"}},
+        StateCase{"a block of two rows",
+                  [](TAlignEditMainForm*, TAlignGrid* g) {
+                    Drag(g, At(g, g->SiteToCol(2), 1), At(g, g->SiteToCol(6), 2));
+                  },
+                  {"ActionClustalAlign", "ActionMuscleAlign", "ActionCopy"},
+                  {"ActionDelSeq"}},
+        StateCase{"a whole row by its name",
+                  [](TAlignEditMainForm*, TAlignGrid* g) {
+                    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, At(g, 0, 2));
+                  },
+                  {"ActionDelSeq", "ActionRevComp"},
+                  {"ActionUndo", "ActionClustalAlign"}},
+        StateCase{"after a deletion",
+                  [](TAlignEditMainForm*, TAlignGrid* g) {
+                    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, At(g, g->SiteToCol(3), 2));
+                    QTest::keyClick(g, Qt::Key_Delete);
+                  },
+                  {"ActionUndo"},
+                  {"ActionUnmarkSite"}},
+        StateCase{"a marked site",
+                  [](TAlignEditMainForm* w, TAlignGrid* g) {
+                    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, At(g, g->SiteToCol(3), 2));
+                    QTest::keyClick(w, Qt::Key_M, Qt::ControlModifier);
+                  },
+                  {"ActionUnmarkSite", "ActionAlignMarkedSites"},
+                  {}},
+        StateCase{"editing switched off",
+                  [](TAlignEditMainForm* w, TAlignGrid* g) {
+                    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, At(g, g->SiteToCol(3), 2));
+                    w->Action("ActionEditEnabled")->trigger();
+                  },
+                  {"ActionCopy", "ActionEditEnabled"},
+                  {"ActionCut", "ActionDelete", "ActionAddSeq", "ActionAddFromFile", "ActionEditSeqName"}}),
+    [](const ::testing::TestParamInfo<StateCase>& i) {
+      std::string n = i.param.Name;
+      for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
+
+TEST_F(AlignEditWindow, ChecksFollowTheGridAndTheStatusLabelsFollowEditing) {
+  RecordingUI().QueueAnswer(mrYes);
+  TAlignEditMainForm* w = OpenAlignmentFile(WriteNative(Dir / "c.kst", RandomRows(3, 20, 9)).string());
+  ASSERT_NE(w, nullptr);
+  Settle(w);
+  EXPECT_TRUE(w->Action("ActionEditEnabled")->isChecked());
+  EXPECT_TRUE(w->Action("DNAMenuItem")->isChecked());
+  EXPECT_FALSE(w->Action("ProteinMenuItem")->isChecked());
+  EXPECT_TRUE(w->Action("ConservedNoneItem")->isChecked());
+  ClickThrough(w->menuBar(), "Display", {"Toggle Conserved Sites", "at 70% Level"});
+  Settle(w);
+  EXPECT_TRUE(w->Action("Conserved70Item")->isChecked());
+  EXPECT_FALSE(w->Action("Conserved100Item")->isChecked());
+  EXPECT_FALSE(w->Action("ConservedNoneItem")->isChecked());
+  EXPECT_TRUE(w->ProteinGrid()->HighlightConserved);
+  ClickThrough(w->menuBar(), "Edit ", {"Allow Base Editing"});
+  Settle(w);
+  EXPECT_FALSE(w->Action("ActionEditEnabled")->isChecked());
+  EXPECT_EQ(w->StatusBarLabel()->text().toStdString(), "Editing disabled.");
+  ClickThrough(w->menuBar(), "Edit ", {"Allow Base Editing"});
+  EXPECT_EQ(w->StatusBarLabel()->text().toStdString(), "Editing enabled");
+  w->UpdateGeneticCodeLabel();
+  EXPECT_EQ(w->GeneticCodeLabel()->text().toStdString(), "No genetic code selected");
+}
+
+TEST_F(AlignEditWindow, ScrollBarsAndTheSiteBoxMoveTheGrid) {
+  RecordingUI().QueueAnswer(mrNo);
+  TAlignEditMainForm* w = OpenAlignmentFile(WriteNative(Dir / "wide.kst", RandomRows(3, 3000, 4)).string());
+  ASSERT_NE(w, nullptr);
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  w->SyncScrollBars(0, true);
+  TAlignGrid* g = w->DnaGrid();
+  // All three rows fit, the sites do not.
+  EXPECT_FALSE(w->VertScrollbar()->isVisible());
+  ASSERT_TRUE(w->HorizScrollbar()->isVisible());
+  EXPECT_EQ(w->HorizScrollbar()->value(), g->FixedCols());
+  EXPECT_EQ(w->HorizScrollbar()->maximum(), g->ColCount() - g->VisibleColCount());
+  // Paging the bar moves the first visible column.
+  QScrollBar* bar = w->HorizScrollbar();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 30, bar->height() / 2));
+  EXPECT_GT(g->LeftCol(), g->FixedCols());
+  EXPECT_EQ(g->LeftCol(), bar->value());
+  // Typing a site number moves the cursor there, and the bar follows.
+  QTest::mouseClick(w->SiteIndexNSEdit(), Qt::LeftButton);
+  w->SiteIndexNSEdit()->selectAll();
+  QTest::keyClicks(w->SiteIndexNSEdit(), "2500");
+  EXPECT_EQ(g->CurrentSiteNumber(true), 2500);
+  EXPECT_LE(g->LeftCol(), g->SiteToCol(2500));
+  EXPECT_GT(g->LeftCol() + g->VisibleColCount(), g->SiteToCol(2500));
+  EXPECT_EQ(bar->value(), g->LeftCol());
+  QTest::keyClick(w->SiteIndexNSEdit(), Qt::Key_Return);
+  EXPECT_TRUE(g->hasFocus());
+  // A click in the grid writes the cursor's site into the box.
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->CellRect(g->LeftCol() + 1, 1).center());
+  Settle(w);
+  EXPECT_EQ(w->SiteIndexNSEdit()->value(), g->CurrentSiteNumber(true));
+  EXPECT_EQ(w->SiteIndexNSEdit()->maximum(), 3000);
+}
+
+TEST_F(AlignEditWindow, Screenshot) {
+  // Rows that share most sites, so that the header marks the conserved ones.
+  VS rows(12, RandomRows(1, 200, 77)[0]);
+  std::mt19937_64 rng(78);
+  for (auto& r : rows)
+    for (auto& c : r)
+      if (rng() % 12 == 0) c = "ACGT-"[rng() % 5];
+  TAlignEditMainForm* w = OpenAlignmentFile(WriteFasta(Dir / "shot.fas", rows).string());
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(ProcessEventsUntil(
+      [w] {
+        RecordingUI().ProcessQueuedCalls();
+        return w->DnaGrid()->NoOfSeqs() == 12 && !w->FastaLoadRunning();
+      },
+      10000));
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  QTest::mouseClick(w->DnaGrid()->viewport(), Qt::LeftButton, {},
+                    w->DnaGrid()->CellRect(w->DnaGrid()->SiteToCol(5), 3).center());
+  Settle(w);
+  SaveScreenshot(w, "align_edit_main_form");
+  EXPECT_EQ(w->SiteIndexNSEdit()->value(), 5);
+  EXPECT_NE(w->DnaGrid()->HeaderString.find('*'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kest::test
