@@ -11,7 +11,9 @@
 namespace kest {
 namespace {
 
-std::string Fixture(const std::string& name) { return test::DataPath("trace/" + name).string(); }
+std::string Fixture(const std::string& name) {
+  return test::DataPath("trace/" + name).string();
+}
 
 std::vector<int> Ints(const std::string& csv) {
   std::vector<int> v;
@@ -23,10 +25,14 @@ std::vector<int> Ints(const std::string& csv) {
 
 int Channel(char base) {
   switch (base) {
-    case 'A': return 0;
-    case 'C': return 1;
-    case 'G': return 2;
-    default: return 3;
+    case 'A':
+      return 0;
+    case 'C':
+      return 1;
+    case 'G':
+      return 2;
+    default:
+      return 3;
   }
 }
 

@@ -128,12 +128,21 @@ void TTraceData::ReadAbif(std::string_view b) {
     const std::string_view order = AbifData(b, e);
     for (int k = 0; k < 4; ++k) {
       switch (std::toupper(static_cast<unsigned char>(order[k]))) {
-        case 'A': channelOf[k] = 0; break;
-        case 'C': channelOf[k] = 1; break;
-        case 'G': channelOf[k] = 2; break;
+        case 'A':
+          channelOf[k] = 0;
+          break;
+        case 'C':
+          channelOf[k] = 1;
+          break;
+        case 'G':
+          channelOf[k] = 2;
+          break;
         case 'T':
-        case 'U': channelOf[k] = 3; break;
-        default: channelOf[k] = -1;
+        case 'U':
+          channelOf[k] = 3;
+          break;
+        default:
+          channelOf[k] = -1;
       }
     }
     haveOrder = true;

@@ -49,7 +49,7 @@ struct TScfHeader {
   int32_t LeftClip = 0;
   int32_t RightClip = 0;
   int32_t BasesOffset = 0;
-  std::string Version;  // four characters
+  std::string Version;     // four characters
   int32_t SampleSize = 2;  // 2, or 1 for any other stored value
 };
 
