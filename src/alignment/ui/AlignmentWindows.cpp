@@ -1,6 +1,7 @@
 #include "alignment/ui/AlignmentWindows.h"
 
 #include "alignment/ui/AlnProgress.h"
+#include "alignment/ui/TraceEditForm.h"
 #include "alignment/ui/aligneditwelcomedlg.h"
 
 namespace kest {
@@ -8,6 +9,7 @@ namespace kest {
 void RegisterAlignmentWindows() {
   RegisterWelcomeForm();
   InstallClustalWWindows();
+  RegisterTraceEditor();
 }
 
 }  // namespace kest

@@ -3,6 +3,7 @@
 // free zoom and horizontal scrolling; bases selected, typed, inserted, deleted and masked, every edit undone.
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QFont>
 #include <array>
 #include <functional>
 #include <memory>
@@ -31,6 +32,12 @@ using TUndoList = std::vector<TUndoItem>;
 
 class TTraceEdit : public QAbstractScrollArea {
   Q_OBJECT
+  Q_PROPERTY(bool EditEnabled MEMBER EditEnabled)
+  Q_PROPERTY(double HorzScale READ HorzScale WRITE SetHorzScale)
+  Q_PROPERTY(double VertScale READ VertScale WRITE SetVertScale)
+  Q_PROPERTY(QColor MaskColor MEMBER MaskColor)
+  Q_PROPERTY(int LineWidth READ LineWidth WRITE SetLineWidth)
+  Q_PROPERTY(QFont Font READ font WRITE setFont)
  public:
   explicit TTraceEdit(QWidget* parent = nullptr);
   ~TTraceEdit() override;
