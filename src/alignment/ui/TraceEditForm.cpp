@@ -133,7 +133,11 @@ TTraceEditForm::TTraceEditForm(QWidget* parent) : QMainWindow(parent) {
   TraceEdit->EditEnabled = true;
   TraceEdit->SetHorzScale(1.0);
   TraceEdit->SetVertScale(1.0);
-  TraceEdit->OnMoved = [this] { ScrollToCursor(); };
+  TraceEdit->OnMoved = [this] {
+    ScrollToCursor();
+    UpdateActions();
+  };
+  TraceEdit->OnChange = [this] { UpdateActions(); };
   row->addWidget(TraceEdit, 1);
   outer->addLayout(row, 1);
   setCentralWidget(central);
