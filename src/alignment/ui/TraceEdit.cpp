@@ -158,7 +158,7 @@ void TTraceEdit::DrawPicture(QPainter& p, int left, int right, int dx, int top, 
   for (int i = 0; i < n; ++i) {
     const int x = BaseX(i);
     if (x < left - FH || x > right + FH) continue;
-    const bool sel = FSelStart >= 0 && i >= FSelStart && i < FSelStart + FSelLength;
+    const bool sel = onScreen && FSelStart >= 0 && i >= FSelStart && i < FSelStart + FSelLength;
     if (sel)
       letter(i, kSelectedBack, Qt::white);
     else

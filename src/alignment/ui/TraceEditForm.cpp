@@ -122,6 +122,7 @@ TTraceEditForm::TTraceEditForm(QWidget* parent) : QMainWindow(parent) {
   VertTrackBar->setRange(1, 10);
   VertTrackBar->setInvertedAppearance(true);
   VertTrackBar->setToolTip(QStringLiteral("Control wave height"));
+  VertTrackBar->setMinimumHeight(100);
   row->addWidget(VertTrackBar);
   TraceEdit = new TTraceEdit(central);
   TraceEdit->setObjectName(QStringLiteral("TraceEdit"));

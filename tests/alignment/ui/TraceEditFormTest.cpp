@@ -169,6 +169,10 @@ TEST_F(TraceEditFormTest, EditSaveExportAndClose) {
   ChooseFiles({fasta});
   w->Action("ExportFastaAction")->trigger();
   EXPECT_EQ(test::ReadFileBytes(fasta), ">run12_edited\n" + d.GetSequence() + "\n");
+  // Biopython read the same export (tests/data/trace/make_traces.py --fasta).
+  const auto bio = test::ReadTabTable("trace/biopython_fasta.tsv");
+  EXPECT_EQ(bio.at("id"), "run12_edited");
+  EXPECT_EQ(bio.at("sequence"), d.GetSequence());
   if (const char* keep = std::getenv("KEST_TRACE_EXPORT"))
     fs::copy_file(fasta, keep, fs::copy_options::overwrite_existing);
 
@@ -250,7 +254,10 @@ TEST_F(TraceEditFormTest, ZoomBlastAlignmentAndKeptLook) {
   EXPECT_EQ(next->TraceEdit->LineWidth(), 3);
   EXPECT_EQ(next->TraceEdit->font().pointSize(), 14);
   EXPECT_TRUE(next->Action("LineWidth3Action")->isChecked());
+  EXPECT_DOUBLE_EQ(next->TraceEdit->VertScale(), 5.0);
   next->TraceEdit->SetLineWidth(1);
+  next->TraceEdit->SetHorzScale(1.0);
+  next->TraceEdit->SetVertScale(1.0);
   next->TraceEdit->setFont(QFont(QStringLiteral("Arial"), 10));
   next->close();
 }

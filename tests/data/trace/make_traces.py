@@ -146,5 +146,19 @@ def dump_ours():
             out.write("samples_%s\t%s\n" % (c, ",".join(samples[c])))
 
 
+def read_fasta_export(path):
+    """Biopython's reading of the trace editor's FASTA export (the file that
+    KEST_TRACE_EXPORT=path test_alignment_ui --gtest_filter=TraceEditFormTest.EditSaveExportAndClose keeps)."""
+    from Bio import SeqIO
+    rec = SeqIO.read(path, "fasta")
+    with open(os.path.join(HERE, "biopython_fasta.tsv"), "w") as out:
+        out.write("# SeqIO.read(export, 'fasta') of the trace editor's export of run12_edited\n")
+        out.write("id\t%s\nsequence\t%s\n" % (rec.id, rec.seq))
+
+
 if __name__ == "__main__":
-    main()
+    import sys
+    if len(sys.argv) == 3 and sys.argv[1] == "--fasta":
+        read_fasta_export(sys.argv[2])
+    else:
+        main()
