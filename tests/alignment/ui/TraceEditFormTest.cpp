@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QScrollBar>
 #include <QSlider>
@@ -33,15 +34,26 @@ fs::path TraceFolder() {
   return dir;
 }
 
-// Answers the next file dialog with these files.
-void ChooseFiles(const std::vector<fs::path>& files) {
-  test::WhenModal<QFileDialog>([files](QFileDialog* d) {
+// Answers the next file dialog with these files; the flag turns true once it has.
+std::shared_ptr<bool> ChooseFiles(const std::vector<fs::path>& files) {
+  auto answered = std::make_shared<bool>(false);
+  test::WhenModal<QFileDialog>([files, answered](QFileDialog* d) {
+    *answered = true;
     d->setDirectory(QString::fromStdString(files.front().parent_path().string()));
     QString names;
-    for (const fs::path& f : files) names += "\"" + QString::fromStdString(f.filename().string()) + "\" ";
-    d->selectFile(files.size() == 1 ? QString::fromStdString(files.front().string()) : names.trimmed());
-    QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+    for (const fs::path& f : files)
+      names += files.size() == 1 ? QString::fromStdString(f.string())
+                                 : "\"" + QString::fromStdString(f.filename().string()) + "\" ";
+    // The dialog fills its folder in the background and may put its own proposal back in the name box
+    // meanwhile: choose again until the folder has settled, then accept at once.
+    for (int k = 0; k < 20; ++k) {
+      d->selectFile(names.trimmed());
+      QTest::qWait(5);
+    }
+    d->selectFile(names.trimmed());
+    QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
   });
+  return answered;
 }
 
 void CancelFileDialog() {
@@ -78,9 +90,9 @@ TEST_F(TraceEditFormTest, OpenedFromTheMainWindowOneWindowPerFile) {
   const fs::path dir = TraceFolder();
   TKestForm form(QStringList{"kest"});
   form.show();
-  ChooseFiles({dir / "smpl3.ab1", dir / "ploc_long.ab1", dir / "run12.ab1"});
+  const auto first = ChooseFiles({dir / "smpl3.ab1", dir / "ploc_long.ab1", dir / "run12.ab1"});
   form.Action("EditSequencerAction")->trigger();  // the main window posts the call
-  test::ProcessEventsUntil([] { return Loaded() == 3; });
+  test::ProcessEventsUntil([&] { return *first && Loaded() == 3; });
   ASSERT_EQ(Loaded(), 3);
   TTraceEditForm* run12 = Showing("run12.ab1");
   ASSERT_NE(run12, nullptr);
@@ -90,9 +102,10 @@ TEST_F(TraceEditFormTest, OpenedFromTheMainWindowOneWindowPerFile) {
   EXPECT_EQ(run12->GetNoOfBases(), 120);
 
   // The same file again brings its window forward and opens nothing.
-  ChooseFiles({dir / "run12.ab1"});
+  const auto answered = ChooseFiles({dir / "run12.ab1"});
   form.Action("EditSequencerAction")->trigger();
-  test::ProcessEventsUntil([] { return TraceEditWindows().size() == 3; });
+  test::ProcessEventsUntil([&] { return *answered && TraceEditWindows().size() == 3; });
+  ASSERT_TRUE(*answered);
   EXPECT_EQ(Loaded(), 3);
   EXPECT_EQ(TraceEditWindows().size(), 3u);  // the window made for the file is gone
   // A file of the same name in another folder is another file.
@@ -149,7 +162,8 @@ TEST_F(TraceEditFormTest, EditSaveExportAndClose) {
   edit->SetSelLength(1);
   QTest::keyClick(edit, Qt::Key_N, Qt::ShiftModifier);
   ASSERT_TRUE(edit->Modified());
-  const fs::path saved = dir / "run12_edited.scf";
+  fs::create_directory(dir / "out");  // an empty folder: nothing in the dialog's list to select instead
+  const fs::path saved = dir / "out" / "run12_edited.scf";
   ChooseFiles({saved});
   w->Action("SaveFileAction")->trigger();
   EXPECT_EQ(w->windowTitle().toStdString(), "TraceEditor (run12_edited.scf)");
@@ -165,7 +179,7 @@ TEST_F(TraceEditFormTest, EditSaveExportAndClose) {
   EXPECT_EQ(back.RightClip, 111);
 
   // The FASTA export holds the unmasked bases.
-  const fs::path fasta = dir / "run12_edited.fas";
+  const fs::path fasta = dir / "out" / "run12_edited.fas";
   ChooseFiles({fasta});
   w->Action("ExportFastaAction")->trigger();
   EXPECT_EQ(test::ReadFileBytes(fasta), ">run12_edited\n" + d.GetSequence() + "\n");
