@@ -349,8 +349,7 @@ bool TTraceEditForm::SaveFileActionExecute() {
   if (!d) return false;
   // The sample name comes from the file: it is made a plain file name before it is proposed.
   const std::filesystem::path folder = std::filesystem::path(d->FileName).parent_path();
-  SaveDlg->setDirectory(QString::fromStdString(folder.string()));
-  SaveDlg->selectFile(QString::fromStdString(SanitizeFileName(d->SampleName) + ".scf"));
+  SaveDlg->selectFile(QString::fromStdString((folder / (SanitizeFileName(d->SampleName) + ".scf")).string()));
   if (SaveDlg->exec() != QDialog::Accepted || SaveDlg->selectedFiles().isEmpty()) return false;
   const std::string file = SaveDlg->selectedFiles().front().toStdString();
   try {
@@ -366,8 +365,9 @@ bool TTraceEditForm::SaveFileActionExecute() {
 void TTraceEditForm::ExportFastaActionExecute() {
   TTraceData* d = TraceEdit->Data();
   if (!d) return;
-  ExportDlg->setDirectory(QString::fromStdString(std::filesystem::path(d->FileName).parent_path().string()));
-  ExportDlg->selectFile(QString::fromStdString(SanitizeFileName(d->SampleName) + ".fas"));
+  ExportDlg->selectFile(QString::fromStdString(
+      (std::filesystem::path(d->FileName).parent_path() / (SanitizeFileName(d->SampleName) + ".fas"))
+          .string()));
   if (ExportDlg->exec() != QDialog::Accepted || ExportDlg->selectedFiles().isEmpty()) return;
   try {
     TraceEdit->ExportFASTA(ExportDlg->selectedFiles().front().toStdString());

@@ -39,7 +39,7 @@ std::shared_ptr<bool> ChooseFiles(const std::vector<fs::path>& files) {
   auto answered = std::make_shared<bool>(false);
   test::WhenModal<QFileDialog>([files, answered](QFileDialog* d) {
     *answered = true;
-    d->setDirectory(QString::fromStdString(files.front().parent_path().string()));
+    if (files.size() > 1) d->setDirectory(QString::fromStdString(files.front().parent_path().string()));
     QString names;
     for (const fs::path& f : files)
       names += files.size() == 1 ? QString::fromStdString(f.string())
