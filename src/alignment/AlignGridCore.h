@@ -259,7 +259,6 @@ class TAlignGridCore : public TDrawGridState {
   bool GoToMarkedSite();
   bool HasMarkedSites() const;
 
-
   // ---- files (AlignGridFiles.cpp) ----
   // Nothing happens for an empty grid; a file that cannot be written raises EKestError and the old file
   // stays as it was.

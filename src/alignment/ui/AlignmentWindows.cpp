@@ -2,6 +2,7 @@
 
 #include "alignment/ui/AlignEditMainForm.h"
 #include "alignment/ui/AlnProgress.h"
+#include "alignment/ui/TraceEditForm.h"
 #include "alignment/ui/aligneditwelcomedlg.h"
 
 namespace kest {
@@ -10,6 +11,7 @@ void RegisterAlignmentWindows() {
   RegisterWelcomeForm();
   InstallClustalWWindows();
   RegisterAlignEditMainForm();
+  RegisterTraceEditor();
 }
 
 }  // namespace kest

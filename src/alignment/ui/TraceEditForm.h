@@ -1,0 +1,90 @@
+#pragma once
+// The trace editor window: one sequencer trace in a TTraceEdit with file, edit, search, display and print
+// commands. One file is shown in at most one window, known by its canonical path.
+#include <QMainWindow>
+#include <QPrinter>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QFileDialog;
+class QSlider;
+
+namespace kest {
+
+class TTraceEdit;
+
+class TTraceEditForm : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TTraceEditForm(QWidget* parent = nullptr);
+  ~TTraceEditForm() override;
+
+  TTraceEdit* TraceEdit = nullptr;
+  std::string SearchText;
+  QFileDialog* OpenDlg = nullptr;
+  QFileDialog* SaveDlg = nullptr;
+  QFileDialog* ExportDlg = nullptr;
+  QSlider* HorzTrackBar = nullptr;
+  QSlider* VertTrackBar = nullptr;
+  QPrinter Printer{QPrinter::HighResolution};
+
+  int GetNoOfBases() const;
+  void ScrollToCursor();
+  void UpdateCaption();
+  QAction* Action(const QString& objectName) const;
+  void UpdateActions();
+
+  void OpenFileActionExecute();
+  bool SaveFileActionExecute();
+  void ExportFastaActionExecute();
+  void PrintActionExecute();
+  // Lays the unmasked trace out in rows on the printer's pages.
+  void PrintTo(QPrinter& printer);
+  void AddToAlignmentActionExecute();
+  void FindActionExecute();
+  void FindNextActionExecute();
+  void FindPrevActionExecute();
+  void NextNActionExecute();
+  void FindInFileActionExecute();
+  void BlastActionExecute();
+  void CopyImageToClipboard();
+  void HorzTrackBarChange(int position);
+  void VertTrackBarChange(int position);
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
+
+ private:
+  QAction* AddAction(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& key,
+                     std::function<void()> run);
+  bool LoadInto(const std::string& fileName);
+  void NotFound();
+};
+
+std::string TraceWindowCaption(const std::string& fileName);
+// Brings the window showing that file forward; false when none does.
+bool IsTraceFileOpen(const std::string& fileName);
+// The window for the file, or null (it was open already, or could not be read). The caller shows it.
+TTraceEditForm* OpenTraceFile(const std::string& fileName);
+// A new window whose Open File command ran; null when no trace was loaded.
+TTraceEditForm* NewTraceEditWindow();
+// The open trace windows.
+std::vector<TTraceEditForm*> TraceEditWindows();
+
+// The alignment editor's side of "Add to Alignment Explorer": it switches to nucleotides, asks before adding
+// DNA to protein data and appends the row; true when the row was added. Installed by the alignment editor.
+struct TTraceSequence {
+  std::string Name;
+  std::string Residues;
+  std::string SourceFile;
+};
+using TAlignmentAppender = std::function<bool(const TTraceSequence& sequence)>;
+TAlignmentAppender SetAlignmentAppender(TAlignmentAppender appender);
+
+// The file-window and tool-window factories of the shell.
+void RegisterTraceEditor();
+
+}  // namespace kest

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
+#include <filesystem>
+
+#include "alignment/trace/TraceData.h"
+#include "alignment/ui/TraceEdit.h"
+#include "alignment/ui/TraceEditForm.h"
+#include "app/KestMainForm.h"
+#include "core/ui/QtTestUI.h"
+#include "shell/WindowFactories.h"
+#include "shell/ui/BrowserWindows.h"
+#include "support/ModalDriver.h"
+
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The fixtures copied into a folder of their own, so saved files stay there.
+fs::path TraceFolder() {
+  const fs::path dir = test::MakeTempDir("traces");
+  for (const char* f : {"run12.ab1", "smpl3.ab1", "ploc_long.ab1", "nofwo.ab1"})
+    fs::copy_file(test::DataPath(std::string("trace/") + f), dir / f);
+  fs::create_directory(dir / "other");
+  fs::copy_file(test::DataPath("trace/run12.ab1"), dir / "other" / "run12.ab1");
+  return dir;
+}
+
+// Answers the next file dialog with these files; the flag turns true once it has.
+std::shared_ptr<bool> ChooseFiles(const std::vector<fs::path>& files) {
+  auto answered = std::make_shared<bool>(false);
+  test::WhenModal<QFileDialog>([files, answered](QFileDialog* d) {
+    *answered = true;
+    if (files.size() > 1) d->setDirectory(QString::fromStdString(files.front().parent_path().string()));
+    QString names;
+    for (const fs::path& f : files)
+      names += files.size() == 1 ? QString::fromStdString(f.string())
+                                 : "\"" + QString::fromStdString(f.filename().string()) + "\" ";
+    // The dialog fills its folder in the background and may put its own proposal back in the name box
+    // meanwhile: choose again until the folder has settled, then accept at once.
+    for (int k = 0; k < 20; ++k) {
+      d->selectFile(names.trimmed());
+      QTest::qWait(5);
+    }
+    d->selectFile(names.trimmed());
+    QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+  });
+  return answered;
+}
+
+void CancelFileDialog() {
+  test::WhenModal<QFileDialog>(
+      [](QFileDialog* d) { QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection); });
+}
+
+void CloseAllTraceWindows() {
+  for (TTraceEditForm* w : TraceEditWindows()) {
+    w->TraceEdit->SetData(nullptr);
+    delete w;
+  }
+}
+
+struct TraceEditFormTest : ::testing::Test {
+  void SetUp() override {
+    test::RecordingUI().Clear();
+    RegisterTraceEditor();
+  }
+  void TearDown() override { CloseAllTraceWindows(); }
+  static TTraceEditForm* Showing(const std::string& bareName) {
+    for (TTraceEditForm* w : TraceEditWindows())
+      if (w->windowTitle().toStdString() == TraceWindowCaption(bareName) && w->TraceEdit->Data()) return w;
+    return nullptr;
+  }
+  static int Loaded() {
+    int n = 0;
+    for (TTraceEditForm* w : TraceEditWindows()) n += w->TraceEdit->Data() != nullptr;
+    return n;
+  }
+};
+
+TEST_F(TraceEditFormTest, OpenedFromTheMainWindowOneWindowPerFile) {
+  const fs::path dir = TraceFolder();
+  TKestForm form(QStringList{"kest"});
+  form.show();
+  const auto first = ChooseFiles({dir / "smpl3.ab1", dir / "ploc_long.ab1", dir / "run12.ab1"});
+  form.Action("EditSequencerAction")->trigger();  // the main window posts the call
+  test::ProcessEventsUntil([&] { return *first && Loaded() == 3; });
+  ASSERT_EQ(Loaded(), 3);
+  TTraceEditForm* run12 = Showing("run12.ab1");
+  ASSERT_NE(run12, nullptr);
+  EXPECT_TRUE(run12->isVisible());
+  EXPECT_NE(Showing("smpl3.ab1"), nullptr);
+  EXPECT_NE(Showing("ploc_long.ab1"), nullptr);
+  EXPECT_EQ(run12->GetNoOfBases(), 120);
+
+  // The same file again brings its window forward and opens nothing.
+  const auto answered = ChooseFiles({dir / "run12.ab1"});
+  form.Action("EditSequencerAction")->trigger();
+  test::ProcessEventsUntil([&] { return *answered && TraceEditWindows().size() == 3; });
+  ASSERT_TRUE(*answered);
+  EXPECT_EQ(Loaded(), 3);
+  EXPECT_EQ(TraceEditWindows().size(), 3u);  // the window made for the file is gone
+  // A file of the same name in another folder is another file.
+  EXPECT_TRUE(OpenInFileWindow(fwTraceEditor, (dir / "other" / "run12.ab1").string()));
+  EXPECT_EQ(Loaded(), 4);
+  EXPECT_FALSE(OpenInFileWindow(fwTraceEditor, (dir / "run12.ab1").string()));
+  EXPECT_EQ(Loaded(), 4);
+
+  // A file without a base order is refused with the message, and no window is left.
+  EXPECT_FALSE(OpenInFileWindow(fwTraceEditor, (dir / "nofwo.ab1").string()));
+  EXPECT_EQ(test::RecordingUI().LastText(), "Invalid file format. 'nofwo.ab1' file could not be opened.");
+  EXPECT_EQ(Loaded(), 4);
+}
+
+TEST_F(TraceEditFormTest, EditSaveExportAndClose) {
+  const fs::path dir = TraceFolder();
+  TTraceEditForm* w = OpenTraceFile((dir / "run12.ab1").string());
+  ASSERT_NE(w, nullptr);
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  TTraceEdit* edit = w->TraceEdit;
+  TTraceData& d = *edit->Data();
+  const std::vector<char> bases = d.Bases;
+  const int letterY = edit->FontHeight() * 3 / 2;
+  QTest::mouseClick(edit->viewport(), Qt::LeftButton, {},
+                    QPoint(edit->BaseX(10) - edit->GetScrollX(), letterY));
+  ASSERT_EQ(edit->SelStart(), 10);
+  QTest::keyClick(edit, Qt::Key_Delete);
+  EXPECT_EQ(d.NoOfBases, 119);
+  w->UpdateActions();
+  ASSERT_TRUE(w->Action("UndoAction")->isEnabled());
+  w->Action("UndoAction")->trigger();
+  EXPECT_EQ(d.Bases, bases);
+  EXPECT_FALSE(w->Action("UndoAction")->isEnabled());
+
+  // Masks from the menu; a failed Find says so.
+  edit->SetSelStart(4);
+  w->Action("MaskUpstreamAction")->trigger();
+  edit->SetSelStart(110);
+  w->Action("MaskDownstreamAction")->trigger();
+  EXPECT_EQ(d.LeftClip, 5);
+  EXPECT_EQ(d.RightClip, 111);
+  test::RecordingUI().QueueInput("NNNNNNNNNNNN");
+  w->Action("FindAction")->trigger();
+  EXPECT_EQ(test::RecordingUI().LastText(), "The query sequence was not found.");
+  const std::string probe(bases.begin() + 60, bases.begin() + 72);
+  test::RecordingUI().QueueInput(probe);
+  w->Action("FindAction")->trigger();
+  EXPECT_EQ(edit->GetSelectedText(), probe);
+  EXPECT_TRUE(w->Action("FindNextAction")->isEnabled());
+
+  // An edit, then Save File as run12_edited.scf.
+  edit->SetSelStart(20);
+  edit->SetSelLength(1);
+  QTest::keyClick(edit, Qt::Key_N, Qt::ShiftModifier);
+  ASSERT_TRUE(edit->Modified());
+  fs::create_directory(dir / "out");  // an empty folder: nothing in the dialog's list to select instead
+  const fs::path saved = dir / "out" / "run12_edited.scf";
+  ChooseFiles({saved});
+  w->Action("SaveFileAction")->trigger();
+  EXPECT_EQ(w->windowTitle().toStdString(), "TraceEditor (run12_edited.scf)");
+  EXPECT_FALSE(edit->Modified());
+  TTraceData back;
+  ASSERT_TRUE(back.LoadFromFile(saved.string()));
+  EXPECT_EQ(back.SampleName, "run12_edited");
+  EXPECT_EQ(back.Bases, d.Bases);
+  EXPECT_EQ(back.Bases[20], 'N');
+  EXPECT_EQ(back.PeakPos, d.PeakPos);
+  EXPECT_EQ(back.Traces, d.Traces);
+  EXPECT_EQ(back.LeftClip, 5);
+  EXPECT_EQ(back.RightClip, 111);
+
+  // The FASTA export holds the unmasked bases.
+  const fs::path fasta = dir / "out" / "run12_edited.fas";
+  ChooseFiles({fasta});
+  w->Action("ExportFastaAction")->trigger();
+  EXPECT_EQ(test::ReadFileBytes(fasta), ">run12_edited\n" + d.GetSequence() + "\n");
+  // Biopython read the same export (tests/data/trace/make_traces.py --fasta).
+  const auto bio = test::ReadTabTable("trace/biopython_fasta.tsv");
+  EXPECT_EQ(bio.at("id"), "run12_edited");
+  EXPECT_EQ(bio.at("sequence"), d.GetSequence());
+  if (const char* keep = std::getenv("KEST_TRACE_EXPORT"))
+    fs::copy_file(fasta, keep, fs::copy_options::overwrite_existing);
+
+  // Closing with edits: Yes and a cancelled save keep the window; No closes it.
+  QTest::keyClick(edit, Qt::Key_Delete);
+  ASSERT_TRUE(edit->Modified());
+  test::RecordingUI().QueueAnswer(mrYes);
+  CancelFileDialog();
+  EXPECT_FALSE(w->close());
+  EXPECT_TRUE(w->isVisible());
+  test::RecordingUI().QueueAnswer(mrNo);
+  QPointer<TTraceEditForm> guard(w);
+  EXPECT_TRUE(w->close());
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(TraceEditFormTest, ZoomBlastAlignmentAndKeptLook) {
+  const fs::path dir = TraceFolder();
+  TTraceEditForm* w = OpenTraceFile((dir / "run12.ab1").string());
+  ASSERT_NE(w, nullptr);
+  w->show();
+  TTraceEdit* edit = w->TraceEdit;
+  EXPECT_EQ(w->HorzTrackBar->value(), 4);
+  edit->SetScrollX(300);
+  const int half = edit->viewport()->width() / 2;
+  const int centre = edit->GetScrollX() + half;
+  w->HorzTrackBar->setValue(8);
+  EXPECT_DOUBLE_EQ(edit->HorzScale(), 2.0);
+  EXPECT_NEAR(edit->GetScrollX() + half, 2 * centre, edit->ScrollStep());
+  w->VertTrackBar->setValue(1);
+  EXPECT_DOUBLE_EQ(edit->VertScale(), 5.0);
+
+  // BLAST: the unmasked sequence, URL-encoded, to the browser window.
+  std::string asked;
+  auto old = SetBrowserWindowOpener([&](const TBrowserWindowRequest& r) -> QWidget* {
+    asked = r.Url;
+    return nullptr;
+  });
+  w->Action("BlastAction")->trigger();
+  SetBrowserWindowOpener(old);
+  EXPECT_NE(asked.find("/blast/Blast.cgi?PROGRAM=blastn"), std::string::npos);
+  EXPECT_NE(asked.find("QUERY=" + edit->Data()->GetSequence()), std::string::npos);
+
+  // Add to Alignment Explorer: not there yet says so; an editor that declines adds nothing.
+  w->Action("AddToAlignmentAction")->trigger();
+  EXPECT_EQ(test::RecordingUI().LastText(),
+            "The alignment editor is not available in this build, so run12-read cannot be added.");
+  std::vector<TTraceSequence> rows;
+  bool accept = false;
+  auto oldAppender = SetAlignmentAppender([&](const TTraceSequence& s) {
+    if (accept) rows.push_back(s);
+    return accept;
+  });
+  test::RecordingUI().Clear();
+  w->Action("AddToAlignmentAction")->trigger();
+  EXPECT_TRUE(rows.empty());
+  EXPECT_TRUE(test::RecordingUI().Log().empty());
+  accept = true;
+  edit->SetSelStart(2);
+  w->Action("MaskUpstreamAction")->trigger();
+  w->Action("AddToAlignmentAction")->trigger();
+  SetAlignmentAppender(oldAppender);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Name, "run12-read");
+  EXPECT_EQ(rows[0].Residues, edit->Data()->GetSequence());
+  EXPECT_EQ(rows[0].Residues.size(), 117u);
+  EXPECT_EQ(test::RecordingUI().LastText(), "Sequence data added to AlnExplorer successfully.");
+
+  // Font and line width come back in the next window.
+  w->Action("LineWidth3Action")->trigger();
+  QFont f = edit->font();
+  f.setPointSize(14);
+  edit->setFont(f);
+  w->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  TTraceEditForm* next = OpenTraceFile((dir / "smpl3.ab1").string());
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->TraceEdit->LineWidth(), 3);
+  EXPECT_EQ(next->TraceEdit->font().pointSize(), 14);
+  EXPECT_TRUE(next->Action("LineWidth3Action")->isChecked());
+  EXPECT_DOUBLE_EQ(next->TraceEdit->VertScale(), 5.0);
+  next->TraceEdit->SetLineWidth(1);
+  next->TraceEdit->SetHorzScale(1.0);
+  next->TraceEdit->SetVertScale(1.0);
+  next->TraceEdit->setFont(QFont(QStringLiteral("Arial"), 10));
+  next->close();
+}
+
+TEST_F(TraceEditFormTest, PrintedToPdfAndPictured) {
+  const fs::path dir = TraceFolder();
+  TTraceEditForm* w = OpenTraceFile((dir / "run12.ab1").string());
+  ASSERT_NE(w, nullptr);
+  w->resize(900, 360);
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  TTraceEdit* edit = w->TraceEdit;
+  edit->SetSelStart(3);
+  w->Action("MaskUpstreamAction")->trigger();
+  edit->SetSelStart(100);
+  w->Action("MaskDownstreamAction")->trigger();
+  edit->SetSelStart(14);
+  edit->SetSelLength(4);
+  test::Screenshot(*w, "trace_editor.png");
+
+  const char* keep = std::getenv("KEST_SCREENSHOT_DIR");
+  const fs::path pdf = (keep ? fs::path(keep) : dir) / "trace_print.pdf";
+  w->Printer.setOutputFormat(QPrinter::PdfFormat);
+  w->Printer.setOutputFileName(QString::fromStdString(pdf.string()));
+  test::WhenModal<QPrintDialog>(
+      [](QPrintDialog* d) { QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection); });
+  w->Action("PrintAction")->trigger();
+  ASSERT_TRUE(fs::exists(pdf));
+  const std::string bytes = test::ReadFileBytes(pdf);
+  EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+  EXPECT_GT(bytes.size(), 2000u);
+}
+
+}  // namespace
+}  // namespace kest
