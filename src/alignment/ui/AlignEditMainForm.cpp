@@ -22,8 +22,13 @@
 #include <fstream>
 
 #include "alignment/AlignEditRules.h"
+#include "alignment/AlignGridFiles.h"
+#include "alignment/AlignGridSession.h"
 #include "alignment/SiteHeader.h"
+#include "alignment/clustalw/ClustalW.h"
 #include "alignment/ui/AlignGrid.h"
+#include "alignment/ui/AlignGridFont.h"
+#include "alignment/ui/TraceEditForm.h"
 #include "alignment/ui/aligneditwelcomedlg.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -49,8 +54,50 @@ namespace {
 namespace fs = std::filesystem;
 
 QPointer<TAlignEditMainForm> GWindow;
+// A writer's failure is shown and gives false.
+bool Shown(const std::function<void()>& job) {
+  try {
+    job();
+    return true;
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(e.what());
+    return false;
+  }
+}
+
+// The grid's files and sessions. The session keeps the aligner's settings as the user left them; a restored
+// session's settings become the user's, as the editor's aligner would keep them.
+TAlignEditFileHooks FileHooks() {
+  TAlignEditFileHooks h;
+  h.SaveSession = [](TAlignGridCore& grid, const std::string& fileName) {
+    TClustalW clustal;
+    clustal.LoadSettingsFromFile(ClustalSettingsPath());
+    const auto* widget = dynamic_cast<const TAlignGrid*>(&grid);
+    const TGridFont font = widget ? GridFontOf(*widget) : TGridFont();
+    return SaveAlignmentSession(grid, font, clustal, fileName);
+  };
+  h.RestoreSession = [](TAlignGridCore& grid, const std::string& fileName) {
+    TClustalW clustal;
+    clustal.LoadSettingsFromFile(ClustalSettingsPath());
+    TGridFont font;
+    if (!RestoreAlignmentSession(grid, font, clustal, fileName)) return false;
+    if (auto* widget = dynamic_cast<TAlignGrid*>(&grid)) ApplyGridFont(*widget, font);
+    return Shown([&] { clustal.SaveSettingsToFile(ClustalSettingsPath()); });
+  };
+  h.WriteNative = [](TAlignGridCore& grid, const std::string& f) {
+    return Shown([&] { grid.WriteDataFile(f); });
+  };
+  h.WriteFasta = [](TAlignGridCore& grid, const std::string& f) {
+    return Shown([&] { grid.WriteFastaFile(f); });
+  };
+  h.WriteNexus = [](TAlignGridCore& grid, const std::string& f) {
+    return Shown([&] { grid.WriteNexusFile(f); });
+  };
+  return h;
+}
+
 TAlignEditFileHooks& Hooks() {
-  static TAlignEditFileHooks hooks;
+  static TAlignEditFileHooks hooks = FileHooks();
   return hooks;
 }
 
@@ -922,6 +969,19 @@ bool TAlignEditMainForm::OpenFile(const std::string& fileName) {
       throw EKestError("session test failed for alignment session file: " + fileName);
     if (!ok) return false;
     FSessionFileName = fileName;
+    // The page set-up below lays the grid out afresh: the session's view and cursor go back after it.
+    const TGridRect selection = FDnaGrid->Selection();
+    const int32_t col = FDnaGrid->Col(), row = FDnaGrid->Row();
+    const int32_t left = FDnaGrid->LeftCol(), top = FDnaGrid->TopRow();
+    SetupLoadedAlignment(fileName);
+    FDnaGrid->SetLeftCol(left);
+    FDnaGrid->SetTopRow(top);
+    FDnaGrid->SetCol(col);
+    FDnaGrid->SetRow(row);
+    FDnaGrid->SetSelection(selection);
+    SyncScrollBars(0, false);
+    SyncScrollBars(1, false);
+    return true;
   } else if (ExtIs(fileName, ".kst")) {
     if (!LoadNativeAlignment(fileName, true)) return false;
     FSessionFileName = ChangeFileExt(fileName, ".kas");
@@ -1207,6 +1267,27 @@ void RegisterAlignEditMainForm() {
   };
   RegisterFileWindowFactory(fwAlignmentEditor, open);
   RegisterFileWindowFactory(fwAlignmentSession, open);
+  SetAlignmentAppender([](const TTraceSequence& trace) {
+    return GetAlignEditMainForm(true)->AppendTraceSequence(trace.Name, trace.Residues);
+  });
+}
+
+bool TAlignEditMainForm::AppendTraceSequence(const std::string& name, const std::string& residues) {
+  FPages->setCurrentIndex(0);
+  FPages->setVisible(true);
+  if (FDnaGrid->IsEmpty()) {
+    FDnaGrid->SetIsDNA(true);
+  } else if (!FDnaGrid->IsDNA()) {
+    const std::string text = "Incompatible data type. Grid expects Protein data but file has DNA data";
+    if (UI().MessageDlg("", text, mtWarning, {mbCancel, mbIgnore}, mbCancel) != mrIgnore) return false;
+  }
+  auto row = std::make_unique<TSequence>();
+  row->SeqName = name;
+  row->SetSeqData(residues);
+  FDnaGrid->AppendSequence(std::move(row));
+  FDnaGrid->Refresh();
+  UpdateActions(true);
+  return true;
 }
 
 }  // namespace kest

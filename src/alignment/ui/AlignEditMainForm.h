@@ -52,6 +52,9 @@ class TAlignEditMainForm : public QMainWindow {
   // How the open command was reached: it picks the dialog's filter.
   enum TOpenSender { osMenu, osSession, osSequenceFile };
 
+  // "Add to Alignment Explorer" of the trace editor: the row goes to the end of the nucleotide page; a
+  // protein alignment asks first. True when the row was added.
+  bool AppendTraceSequence(const std::string& name, const std::string& residues);
   TAlignGrid* DnaGrid() const { return FDnaGrid; }
   TAlignGrid* ProteinGrid() const { return FProteinGrid; }
   TAlignGrid* CurrentGrid() const { return FCurrent; }

@@ -17,10 +17,10 @@ class QPainter;
 
 namespace kest {
 
-enum TUndoKind : uint8_t { ukDelete, ukReplace, ukInsert, ukReverse, ukLeftClip, ukRightClip, ukClips };
+enum TTraceUndoKind : uint8_t { ukDelete, ukReplace, ukInsert, ukReverse, ukLeftClip, ukRightClip, ukClips };
 
 struct TUndoItem {
-  TUndoKind Kind = ukDelete;
+  TTraceUndoKind Kind = ukDelete;
   int32_t Position = 0;
   char Base = 0;
   int32_t Location = 0;

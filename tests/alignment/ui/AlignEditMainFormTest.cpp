@@ -263,7 +263,50 @@ TEST_F(AlignEditWindow, AnOpenWhileAligningIsRefusedAndChangesNothing) {
   w->SetAligningState(false);
 }
 
+// Save Session from the menu, close, and the session back from the recent files: rows, names, a mark,
+// the selection, the scroll position and the font come back.
+TEST_F(AlignEditWindow, SavedSessionsComeBackFromTheRecentFiles) {
+  const VS rows = RandomRows(3, 24, 17);
+  RecordingUI().QueueAnswer(mrNo);
+  TAlignEditMainForm* w = OpenAlignmentFile(WriteNative(Dir / "s.kst", rows).string());
+  ASSERT_NE(w, nullptr);
+  TAlignGrid& g = *w->DnaGrid();
+  g.SequenceAt(1)->SeqName = "second_row";
+  g.SequenceAt(2)->MarkedSite = 5;
+  g.SetCol(g.FixedCols() + 9);
+  g.SetRow(2);
+  const TGridRect selection = g.Selection();
+  const int32_t left = g.LeftCol(), top = g.TopRow();
+  QFont font = g.font();
+  font.setPointSize(13);
+  g.setFont(font);
+  const fs::path session = Dir / "kept.kas";
+  ChooseFile(session);
+  ClickThrough(w->menuBar(), "Data", {"Save Session"});
+  ASSERT_TRUE(fs::exists(session)) << ::testing::PrintToString(Texts());
+  g.Modified = false;
+  w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  TAlignEditMainForm* again = GetAlignEditMainForm(true);
+  ASSERT_NE(again, nullptr);
+  ClickThrough(again->menuBar(), "Data", {"Open a Recently Used File", "kept.kas"});
+  TAlignGrid& back = *again->DnaGrid();
+  EXPECT_EQ(Rows(back), rows);
+  ASSERT_EQ(back.NoOfSeqs(), 3);
+  EXPECT_EQ(back.SequenceAt(1)->SeqName, "second_row");
+  EXPECT_EQ(back.SequenceAt(2)->MarkedSite, 5);
+  const TGridRect got = back.Selection();
+  EXPECT_EQ(std::vector<int32_t>({got.Left, got.Top, got.Right, got.Bottom}),
+            std::vector<int32_t>({selection.Left, selection.Top, selection.Right, selection.Bottom}));
+  EXPECT_EQ(back.LeftCol(), left);
+  EXPECT_EQ(back.TopRow(), top);
+  EXPECT_EQ(back.font().pointSize(), 13);
+  EXPECT_EQ(again->windowTitle().toStdString(), FormatWindowCaption("Alignment Explorer (kept.kas)"));
+}
+
 TEST_F(AlignEditWindow, WithoutTheSessionCodeSavingAndRestoringSayTheyAreNotAvailable) {
+  SetAlignEditFileHooks({});
   RecordingUI().QueueAnswer(mrNo);
   TAlignEditMainForm* w = OpenAlignmentFile(WriteNative(Dir / "s.kst", RandomRows(2, 8, 1)).string());
   ASSERT_NE(w, nullptr);
@@ -377,7 +420,9 @@ TEST_F(AlignEditWindow, OpenSavedAlignmentSessionFromTheAlignMenuGoesToTheSessio
   ClickDropDown(Main.findChild<QToolButton*>(QStringLiteral("AlignBtn")),
                 QStringLiteral("Open Saved Alignment Session..."));
   ASSERT_TRUE(ProcessEventsUntil([] { return !RecordingUI().LastText().empty(); }, 5000));
-  EXPECT_EQ(RecordingUI().LastText(), "Restoring alignment sessions is not available in this build.");
+  // A file that is no session is refused by the session reader.
+  EXPECT_EQ(Window()->DnaGrid()->NoOfSeqs(), 0);
+  EXPECT_EQ(RecordingUI().LastText().find("not available"), std::string::npos) << RecordingUI().LastText();
 
   // With the reader in place the session's rows arrive and the session keeps its own name.
   TAlignEditFileHooks hooks;
