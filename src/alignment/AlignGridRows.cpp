@@ -10,6 +10,12 @@ namespace kest {
 
 namespace {
 
+// "Sequence N" for the first N from the row count up that no row has.
+std::string FreeBlankName(const TAlignGridCore& g) {
+  for (int32_t n = g.NoOfSeqs() + 1;; ++n)
+    if (g.IndexOfName("Sequence " + IntToStr(n)) < 0) return "Sequence " + IntToStr(n);
+}
+
 // Restores the header notice at the end of a step, whatever happens.
 class TDetached {
  public:
@@ -321,11 +327,7 @@ void TAlignGridCore::AddBlankSequence() {
   }
   TRowChange change(*this);
   auto s = std::make_unique<TSequence>();
-  for (int32_t n = NoOfSeqs() + 1;; ++n)
-    if (IndexOfName("Sequence " + IntToStr(n)) < 0) {
-      s->SeqName = "Sequence " + IntToStr(n);
-      break;
-    }
+  s->SeqName = FreeBlankName(*this);
   const std::string name = s->SeqName;
   auto r = NewRecord(ukSequenceInserted);
   r->FromSite = ColWidths(0);
@@ -345,11 +347,7 @@ void TAlignGridCore::AddFirstBlankSequence() {
   if (!EditEnabled) return;
   TRowChange change(*this);
   auto s = std::make_unique<TSequence>();
-  for (int32_t n = NoOfSeqs() + 1;; ++n)
-    if (IndexOfName("Sequence " + IntToStr(n)) < 0) {
-      s->SeqName = "Sequence " + IntToStr(n);
-      break;
-    }
+  s->SeqName = FreeBlankName(*this);
   const std::string name = s->SeqName;
   auto r = NewRecord(ukSequenceInserted);
   r->FromSite = ColWidths(0);
