@@ -194,24 +194,24 @@ bool TEpThread::PruneTrees() {
 void TEpThread::BuildTimedTrees() {
   Status("Generating vaduzazes");
   SumOfSpans = 0;
-  std::unique_ptr<TTreeData> timeTree;
+  std::unique_ptr<TTreeData> datedTree;
   if (TreeHasTimes) {
-    timeTree = std::make_unique<TTreeData>(WorkTree->NoOfOTUs(), true, false, false);
-    timeTree->Assign(*WorkTree);
+    datedTree = std::make_unique<TTreeData>(WorkTree->NoOfOTUs(), true, false, false);
+    datedTree->Assign(*WorkTree);
   } else {
     TRizivozComputer computer;
-    timeTree = computer.ComputeRizIvozBLens(*WorkTree, Info->MaxRateRatio);
-    if (!timeTree) throw EKestError("failed to compute the time tree: " + computer.Log.Text());
+    datedTree = computer.ComputeRizIvozBLens(*WorkTree, Info->MaxRateRatio);
+    if (!datedTree) throw EKestError("failed to compute the time tree: " + computer.Log.Text());
   }
-  TotalTimeSpan = timeTree->SBL();
+  TotalTimeSpan = datedTree->SBL();
   TSimpleTreeDataAdapter adapter;
-  adapter.SetTreeDataAndNames(*timeTree, true, false, Info->MyOtuNames);
+  adapter.SetTreeDataAndNames(*datedTree, true, false, Info->MyOtuNames);
   TStringList newick;
   TimeNameLists.clear();
-  TimeTrees = adapter.PruneTowardsReference(FocalName, newick, TimeNameLists);
+  DatedTrees = adapter.PruneTowardsReference(FocalName, newick, TimeNameLists);
   // The pruning repeats its last tree; the pruned trees drop it too.
-  if (TimeTrees.size() > 1) {
-    TimeTrees.pop_back();
+  if (DatedTrees.size() > 1) {
+    DatedTrees.pop_back();
     TimeNameLists.pop_back();
   }
   if (TimeNameLists.size() != NameLists.size())
@@ -221,7 +221,7 @@ void TEpThread::BuildTimedTrees() {
   for (size_t i = 0; i < NameLists.size(); ++i)
     if (!SameNames(*NameLists[i], *TimeNameLists[i], msg)) throw EKestError(msg);
   TimeSpans.clear();
-  for (const auto& t : TimeTrees) {
+  for (const auto& t : DatedTrees) {
     TimeSpans.push_back(t->SBL());
     SumOfSpans += TimeSpans.back();
   }
@@ -240,7 +240,7 @@ double TEpThread::ComputeUngappedTime(const TTreeData& tree, const TStringList& 
 void TEpThread::GetUngappedTimes() {
   Status("Getting ungapped times");
   const size_t sites = Seqs.Count() > 0 ? Seqs[0].size() : 0;
-  const size_t m = TimeTrees.size();
+  const size_t m = DatedTrees.size();
   UngappedTimes.assign(m, std::vector<double>(sites, 0.0));
   for (size_t i = 0; i < m; ++i) {
     if (OnProgressAndStatus &&
@@ -269,7 +269,7 @@ void TEpThread::GetUngappedTimes() {
       else if (hasPrevious && key == previous)
         value = UngappedTimes[i][s - 1];
       else
-        value = ComputeUngappedTime(*TimeTrees[i], names, gapped);
+        value = ComputeUngappedTime(*DatedTrees[i], names, gapped);
       previous = key;
       hasPrevious = true;
     }

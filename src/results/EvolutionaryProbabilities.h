@@ -55,7 +55,7 @@ class TEpThread : public TKESTThread {
   std::vector<std::unique_ptr<TTreeData>> PrunedTrees;
   TStringList NewickStrings;
   std::vector<std::unique_ptr<TStringList>> NameLists;
-  std::vector<std::unique_ptr<TTreeData>> TimeTrees;
+  std::vector<std::unique_ptr<TTreeData>> DatedTrees;
   std::vector<std::unique_ptr<TStringList>> TimeNameLists;
   TStringList Seqs;
   TAncStateRecArrayArrayArray StateProbs;

@@ -137,7 +137,7 @@ TInfoRowTable BranchInfoTable(const TBranchTableFacts& f) {
     if (!f.Name.empty()) t.Add("Name", f.Name);
     leafRows();
     t.Add("No. of Leaf Nodes", IntToStr(f.LeafCount));
-    if (f.TimeTree) {
+    if (f.DatedTree) {
       if (f.IsTip)
         t.Skip();
       else

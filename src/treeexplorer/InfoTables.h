@@ -58,7 +58,7 @@ struct TBranchTableFacts {
   int LeafCount = 0;
   bool IsTip = false;
   // Times of an uncalibrated time tree: the interior node's height.
-  bool TimeTree = false;
+  bool DatedTree = false;
   double Height = 0;
   int DivTimeDecimals = 0;
   bool GeneDups = false, IsGeneDup = false, HasSpeciations = false, IsSpeciation = false;

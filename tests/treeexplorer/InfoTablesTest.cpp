@@ -169,14 +169,14 @@ TEST(InfoTables, BranchAndNodeRows) {
       {"a tip of a time tree leaves an empty line",
        [](TBranchTableFacts& f) {
          f.UPGMA = true;
-         f.IsTip = f.TimeTree = true;
+         f.IsTip = f.DatedTree = true;
          f.Name.clear();
        },
        {"Node=12", "No. of Leaf Nodes=4", "="}},
       {"an interior node of a time tree",
        [](TBranchTableFacts& f) {
          f.UPGMA = true;
-         f.TimeTree = true;
+         f.DatedTree = true;
          f.Height = 0.125;
          f.DivTimeDecimals = 3;
          f.Name.clear();

@@ -198,7 +198,7 @@ class DatingCommands : public ::testing::Test {
 // RizIvoz by likelihood from the Clocks menu: the time tree opens in the explorer, and its ingroup node
 // heights are the computer's on the fitted tree, run directly; the fit without a clock is baseml's and
 // IQ-TREE's on the same tree and model.
-TEST_F(DatingCommands, RizIvozByLikelihoodFromTheMenuOpensTheComputersTimeTree) {
+TEST_F(DatingCommands, RizIvozByLikelihoodFromTheMenuOpensTheComputersDatedTree) {
   // The program's own road from the menu to the launcher.
   RegisterCommandWindowFactory(cwVaduZazeWizard, DispatchWithoutWizard);
   Open(Clock8Native(true));
@@ -649,7 +649,7 @@ TEST_F(DatingCommands, EvolutionaryProbabilitiesFromTheMenuWriteTheTable) {
 
 // RizIvoz on the branch lengths of a tree file, from the Clocks menu without data: the file named, the ratio
 // given, the time tree opens in the explorer with the computer's node heights on that tree.
-TEST_F(DatingCommands, RizIvozOnBranchLengthsFromTheMenuOpensTheComputersTimeTree) {
+TEST_F(DatingCommands, RizIvozOnBranchLengthsFromTheMenuOpensTheComputersDatedTree) {
   RegisterCommandWindowFactory(cwVaduZazeWizard, DispatchWithoutWizard);
   const fs::path tree = test::DataPath("mlclock/clock8.nwk");
   RecordingUI().QueueInput(tree.string());
