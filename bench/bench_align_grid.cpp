@@ -9,26 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
 #include "alignment/AlignGridCore.h"
 #include "core/UIServices.h"
 
 namespace {
 
 using namespace kest;
-using TClock = std::chrono::steady_clock;
 
-double Seconds(const std::function<void()>& f) {
-  const auto t = TClock::now();
-  f();
-  return std::chrono::duration<double>(TClock::now() - t).count();
-}
+using bench::Seconds;
 
-long PeakKB() {
-  std::ifstream in("/proc/self/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
+using bench::PeakKB;
 
 void Row(const char* job, double grid, double plain) {
   std::printf("| %s | %.3f s | %.3f s | %.2f |\n", job, grid, plain, plain > 0 ? grid / plain : 0.0);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchClock.h"
 #include "alignment/AlignGridCore.h"
 #include "alignment/AlignGridSession.h"
 #include "alignment/clustalw/ClustalW.h"
@@ -17,19 +18,12 @@
 namespace {
 
 using namespace kest;
-using TClock = std::chrono::steady_clock;
 
-double Seconds(const std::function<void()>& f) {
-  const auto t = TClock::now();
-  f();
-  return std::chrono::duration<double>(TClock::now() - t).count();
-}
+using bench::Seconds;
 
 long PeakMB() {
-  std::ifstream in("/proc/self/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) / 1024;
-  return -1;
+  const long kb = bench::PeakKB();
+  return kb < 0 ? -1 : kb / 1024;
 }
 
 }  // namespace

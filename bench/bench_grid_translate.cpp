@@ -9,18 +9,14 @@
 #include <functional>
 #include <string>
 
+#include "BenchClock.h"
 #include "alignment/AlignGridCore.h"
 
 namespace {
 
 using namespace kest;
-using TClock = std::chrono::steady_clock;
 
-double Seconds(const std::function<void()>& f) {
-  const auto t = TClock::now();
-  f();
-  return std::chrono::duration<double>(TClock::now() - t).count();
-}
+using bench::Seconds;
 
 struct TLcg {
   uint64_t X;

@@ -293,6 +293,11 @@ class TAlignGridCore : public TDrawGridState {
   };
 
   std::unique_ptr<TUndoInfo> NewRecord(TUndoKind kind) const;
+  // The row placed at that index and the record of its insertion (not yet in the undo list).
+  std::unique_ptr<TUndoInfo> PlaceInsertedRow(int32_t row, std::unique_ptr<TSequence> s);
+  // The record of deleting that block, taken before it goes: its texts and the marks inside it.
+  std::unique_ptr<TUndoInfo> BlockDeletedRecord(int32_t firstSite, int32_t firstRow, int32_t lastSite,
+                                                int32_t lastRow) const;
   void FillWithView(TUndoInfo& r) const;
   void DetachOnChange() { UndoList.OnChange = nullptr; }
   void RestoreOnChange();

@@ -44,6 +44,22 @@ std::unique_ptr<TUndoInfo> TAlignGridCore::NewRecord(TUndoKind kind) const {
   return r;
 }
 
+std::unique_ptr<TUndoInfo> TAlignGridCore::BlockDeletedRecord(int32_t firstSite, int32_t firstRow,
+                                                              int32_t lastSite, int32_t lastRow) const {
+  auto r = NewRecord(ukResiduesDeleted);
+  r->FromSite = firstSite;
+  r->FromSeq = firstRow;
+  r->ToSite = lastSite;
+  r->ToSeq = lastRow;
+  for (int32_t i = firstRow; i <= lastRow; ++i) {
+    const TSequence& s = *SequenceAt(i);
+    r->Texts.push_back(s.GetSeqData().substr(static_cast<std::size_t>(firstSite - 1),
+                                             static_cast<std::size_t>(lastSite - firstSite + 1)));
+    if (s.MarkedSite >= firstSite && s.MarkedSite <= lastSite) r->ClearedMarks.push_back({i, s.MarkedSite});
+  }
+  return r;
+}
+
 void TAlignGridCore::FillWithView(TUndoInfo& r) const {
   r.SavedCol = FCol;
   r.SavedRow = FRow;
@@ -385,19 +401,7 @@ void TAlignGridCore::ReplaceSelection(const std::vector<std::string>& given) {
         }
       }
     } else {
-      auto a = NewRecord(ukResiduesDeleted);
-      a->FromSite = firstSite;
-      a->FromSeq = firstRow;
-      a->ToSite = lastSite;
-      a->ToSeq = lastRow;
-      for (int32_t i = firstRow; i <= lastRow; ++i) {
-        const TSequence& s = *SequenceAt(i);
-        const std::string& d = s.GetSeqData();
-        a->Texts.push_back(d.substr(static_cast<std::size_t>(firstSite - 1),
-                                    static_cast<std::size_t>(lastSite - firstSite + 1)));
-        if (s.MarkedSite >= firstSite && s.MarkedSite <= lastSite)
-          a->ClearedMarks.push_back({i, s.MarkedSite});
-      }
+      auto a = BlockDeletedRecord(firstSite, firstRow, lastSite, lastRow);
       UndoList.Add(std::move(a));
       DeleteBlockText(firstSite, firstRow, lastSite, lastRow);
       auto b = NewRecord(ukResiduesInserted);
@@ -479,18 +483,7 @@ void TAlignGridCore::DeleteSelection() {
             grouped = true;
           }
         } else if (lastRow >= firstRow) {
-          auto r = NewRecord(ukResiduesDeleted);
-          r->FromSite = firstSite;
-          r->FromSeq = firstRow;
-          r->ToSite = lastSite;
-          r->ToSeq = lastRow;
-          for (int32_t i = firstRow; i <= lastRow; ++i) {
-            const TSequence& s = *SequenceAt(i);
-            r->Texts.push_back(s.GetSeqData().substr(static_cast<std::size_t>(firstSite - 1),
-                                                     static_cast<std::size_t>(lastSite - firstSite + 1)));
-            if (s.MarkedSite >= firstSite && s.MarkedSite <= lastSite)
-              r->ClearedMarks.push_back({i, s.MarkedSite});
-          }
+          auto r = BlockDeletedRecord(firstSite, firstRow, lastSite, lastRow);
           DeleteBlockText(firstSite, firstRow, lastSite, lastRow);
           UndoList.Add(std::move(r));
         }

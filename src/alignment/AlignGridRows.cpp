@@ -212,6 +212,14 @@ void TAlignGridCore::WidenNameColumn(const std::string& name) {
     SetColWidths(0, std::min(wanted, Host().ClientWidth() - Host().TextWidth("W") - 4));
 }
 
+std::unique_ptr<TUndoInfo> TAlignGridCore::PlaceInsertedRow(int32_t row, std::unique_ptr<TSequence> s) {
+  auto r = NewRecord(ukSequenceInserted);
+  r->FromSite = ColWidths(0);
+  r->FromSeq = row;
+  PlaceSequence(row, std::move(s));
+  return r;
+}
+
 void TAlignGridCore::InsertSequence(std::unique_ptr<TSequence> s) {
   if (!s) return;
   if (IsEmpty()) {
@@ -221,10 +229,7 @@ void TAlignGridCore::InsertSequence(std::unique_ptr<TSequence> s) {
   TRowChange change(*this);
   MakeNameValid(*s);
   const std::string name = s->SeqName;
-  auto r = NewRecord(ukSequenceInserted);
-  r->FromSite = ColWidths(0);
-  r->FromSeq = CurrentSeq();
-  PlaceSequence(CurrentSeq(), std::move(s));
+  auto r = PlaceInsertedRow(CurrentSeq(), std::move(s));
   if (NoOfSeqs() == 1) AdjustLayout();
   WidenNameColumn(name);
   UpdateRowCount();
@@ -248,12 +253,9 @@ void TAlignGridCore::InsertSequences(TSequenceOwners& list) {
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
       if (!*it) continue;
       MakeNameValid(**it);
-      auto r = NewRecord(ukSequenceInserted);
-      r->FromSite = ColWidths(0);
-      r->FromSeq = CurrentSeq();
+      auto r = PlaceInsertedRow(CurrentSeq(), std::move(*it));
       r->Grouped = !first;
       first = false;
-      PlaceSequence(CurrentSeq(), std::move(*it));
       UpdateRowCount();
       UpdateColCount();
       SetCol(FFixedCols);
@@ -274,10 +276,7 @@ void TAlignGridCore::AppendSequence(std::unique_ptr<TSequence> s) {
   MakeNameValid(*s);
   std::unique_ptr<TDetached> detached;
   if (EditFlag) detached = std::make_unique<TDetached>(UndoList);
-  auto r = NewRecord(ukSequenceInserted);
-  r->FromSite = ColWidths(0);
-  r->FromSeq = NoOfSeqs();
-  PlaceSequence(NoOfSeqs(), std::move(s));
+  auto r = PlaceInsertedRow(NoOfSeqs(), std::move(s));
   UpdateRowCount();
   UpdateColCount();
   SetRow(FRowCount - 1);
@@ -299,12 +298,9 @@ void TAlignGridCore::AppendSequences(TSequenceOwners& list) {
   for (auto& item : list) {
     if (!item) continue;
     MakeNameValid(*item);
-    auto r = NewRecord(ukSequenceInserted);
-    r->FromSite = ColWidths(0);
-    r->FromSeq = NoOfSeqs();
+    auto r = PlaceInsertedRow(NoOfSeqs(), std::move(item));
     r->Grouped = !first;
     first = false;
-    PlaceSequence(NoOfSeqs(), std::move(item));
     UpdateRowCount();
     UpdateColCount();
     SetRow(FRowCount - 1);
@@ -329,10 +325,7 @@ void TAlignGridCore::AddBlankSequence() {
   auto s = std::make_unique<TSequence>();
   s->SeqName = FreeBlankName(*this);
   const std::string name = s->SeqName;
-  auto r = NewRecord(ukSequenceInserted);
-  r->FromSite = ColWidths(0);
-  r->FromSeq = CurrentSeq() + 1;
-  PlaceSequence(CurrentSeq() + 1, std::move(s));
+  auto r = PlaceInsertedRow(CurrentSeq() + 1, std::move(s));
   WidenNameColumn(name);
   UpdateRowCount();
   UpdateColCount();
@@ -349,10 +342,7 @@ void TAlignGridCore::AddFirstBlankSequence() {
   auto s = std::make_unique<TSequence>();
   s->SeqName = FreeBlankName(*this);
   const std::string name = s->SeqName;
-  auto r = NewRecord(ukSequenceInserted);
-  r->FromSite = ColWidths(0);
-  r->FromSeq = NoOfSeqs();
-  PlaceSequence(NoOfSeqs(), std::move(s));
+  auto r = PlaceInsertedRow(NoOfSeqs(), std::move(s));
   if (NoOfSeqs() == 1) AdjustLayout();
   WidenNameColumn(name);
   UpdateRowCount();
