@@ -78,7 +78,8 @@ void TAlignGridCore::AdjustNameColumnWidth() {
     NameColumnSized = true;
   }
   const int32_t spaces = h.TextWidth("     ");
-  for (int32_t i = 0; i < Columns.Count(); ++i)
+  // Only shown label columns lead the grid: the places of hidden ones belong to sites.
+  for (int32_t i = 0; i < Columns.VisibleCount(); ++i)
     SetColWidths(i, h.TextWidth(Columns.GetItems(i)->Caption) + spaces);
   int32_t w = ColWidths(0);
   for (int32_t i = 0; i < NoOfSeqs(); ++i) w = std::max(w, h.TextWidth(SequenceAt(i)->SeqName));

@@ -294,9 +294,6 @@ TAlignEditMainForm::~TAlignEditMainForm() {
 void TAlignEditMainForm::ShowGroupColumn(TAlignGrid* grid, bool show) {
   grid->Columns.GetItems(1)->SetVisible(show);
   grid->ApplyColumnVisibility(1);
-  // The grid sizes every label column by its caption, hidden or not; a hidden one's place is a site's.
-  for (int32_t i = grid->Columns.VisibleCount(); i < grid->Columns.Count(); ++i)
-    grid->SetColWidths(i, grid->DefaultColWidth);
 }
 
 void TAlignEditMainForm::SetupGrid(TAlignGrid* grid, int page) {
