@@ -242,7 +242,9 @@ TStringList MostProbableSeqsText(const TStringList& csvLines, int32_t width) {
     std::string rest;
     for (size_t c = 1; c < cells.size(); ++c) rest += " " + cells[c];
     if (rest.size() > 9999) rest.resize(9999);
-    if (cells.size() < 2) {
+    // Rows shorter than the sheet come with empty cells up to its width.
+    while (!rest.empty() && rest.back() == ' ') rest.pop_back();
+    if (rest.empty()) {
       lines.Add("");
       continue;
     }
