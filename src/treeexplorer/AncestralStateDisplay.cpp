@@ -1,7 +1,9 @@
 #include "treeexplorer/AncestralStateDisplay.h"
 
+#include <algorithm>
+#include <map>
+
 #include "core/SequenceCharCodes.h"
-#include "results/AncStatesExport.h"
 #include "tree/TreeData.h"
 #include "treebuild/ComputeParsimInfo.h"
 
@@ -84,6 +86,97 @@ void GetMLAncState(TAncStateSource& source, int64_t node, int64_t site, TAncStat
     default:
       break;
   }
+}
+
+namespace {
+
+// The three sides of every node as sorted taxon bit sets; the root's third side is empty.
+std::vector<std::vector<uint64_t>> SideKeys(const TTreeData& t) {
+  const int32_t n = t.NoOfOTUs();
+  const size_t words = static_cast<size_t>((n + 63) / 64);
+  std::vector<std::vector<uint64_t>> below(static_cast<size_t>(2 * n - 1), std::vector<uint64_t>(words, 0));
+  std::vector<int32_t> parent(static_cast<size_t>(2 * n - 1), -1);
+  for (int32_t i = 0; i < n; ++i)
+    below[static_cast<size_t>(i)][static_cast<size_t>(i / 64)] |= 1ull << (i % 64);
+  std::vector<std::pair<int32_t, int32_t>> kids(static_cast<size_t>(2 * n - 1), {-1, -1});
+  for (int32_t k = 0; k < n - 1; ++k) {
+    const TNodeInfo v = t.GetNode(k);
+    kids[static_cast<size_t>(n + k)] = {v.des1, v.des2};
+    parent[static_cast<size_t>(v.des1)] = parent[static_cast<size_t>(v.des2)] = n + k;
+  }
+  // Children may carry higher numbers than their parent: settle until nothing changes.
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (int32_t v = n; v < 2 * n - 1; ++v) {
+      std::vector<uint64_t> u(words, 0);
+      for (int32_t d : {kids[static_cast<size_t>(v)].first, kids[static_cast<size_t>(v)].second})
+        for (size_t w = 0; w < words; ++w) u[w] |= below[static_cast<size_t>(d)][w];
+      if (u != below[static_cast<size_t>(v)]) {
+        below[static_cast<size_t>(v)] = u;
+        grew = true;
+      }
+    }
+  }
+  std::vector<uint64_t> all(words, 0);
+  for (int32_t i = 0; i < n; ++i) all[static_cast<size_t>(i / 64)] |= 1ull << (i % 64);
+  std::vector<std::vector<uint64_t>> keys(static_cast<size_t>(2 * n - 1));
+  for (int32_t v = 0; v < 2 * n - 1; ++v) {
+    std::vector<std::vector<uint64_t>> sides;
+    const auto& b = below[static_cast<size_t>(v)];
+    std::vector<uint64_t> rest(words);
+    for (size_t w = 0; w < words; ++w) rest[w] = all[w] & ~b[w];
+    if (v < n) {
+      sides = {b, rest, std::vector<uint64_t>(words, 0)};
+    } else {
+      sides = {below[static_cast<size_t>(kids[static_cast<size_t>(v)].first)],
+               below[static_cast<size_t>(kids[static_cast<size_t>(v)].second)], rest};
+    }
+    std::sort(sides.begin(), sides.end());
+    for (const auto& side : sides)
+      keys[static_cast<size_t>(v)].insert(keys[static_cast<size_t>(v)].end(), side.begin(), side.end());
+  }
+  return keys;
+}
+
+}  // namespace
+
+std::vector<int32_t> MatchNodesBySides(const TTreeData& shown, const TTreeData& source) {
+  const auto a = SideKeys(shown), b = SideKeys(source);
+  std::map<std::vector<uint64_t>, int32_t> index;
+  for (size_t v = 0; v < b.size(); ++v) index.emplace(b[v], static_cast<int32_t>(v));
+  std::vector<int32_t> map(a.size(), -1);
+  for (size_t v = 0; v < a.size(); ++v)
+    if (auto it = index.find(a[v]); it != index.end()) map[v] = it->second;
+  return map;
+}
+
+TShownTreeAncStateSource::TShownTreeAncStateSource(TAncStateSource& source, std::vector<int32_t> nodeMap)
+    : FSource(source), FMap(std::move(nodeMap)) {}
+
+int32_t TShownTreeAncStateSource::NoOfSeqs() const {
+  return FSource.NoOfSeqs();
+}
+
+int64_t TShownTreeAncStateSource::NoOfSites() const {
+  return FSource.NoOfSites();
+}
+
+std::string TShownTreeAncStateSource::SeqName(int32_t i) const {
+  return FSource.SeqName(i);
+}
+
+int32_t TShownTreeAncStateSource::SourceNode(int64_t node) const {
+  return node >= 0 && static_cast<size_t>(node) < FMap.size() ? FMap[static_cast<size_t>(node)] : -1;
+}
+
+bool TShownTreeAncStateSource::GetAncStateProb(TAncStateRecArray& states, int64_t node, int64_t site) {
+  const int32_t v = SourceNode(node);
+  return v >= 0 && FSource.GetAncStateProb(states, v, site);
+}
+
+std::string TShownTreeAncStateSource::ParentOfLabel(int32_t node) const {
+  const int32_t v = SourceNode(node);
+  return v >= 0 ? FSource.ParentOfLabel(v) : std::string();
 }
 
 bool AncStatesAvailable(const TAncStateAvailability& a) {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "ml/tree/AncStateRec.h"
+#include "results/AncStatesExport.h"
 
 namespace kest {
 
-class TAncStateSource;
 class TComputeParsimInfo;
 class TTreeData;
 
@@ -24,6 +24,26 @@ std::vector<std::string> MPStateTexts(TComputeParsimInfo& info, const TTreeData&
                                       TAncStateMode mode);
 // One node's text at the 0-based site: "-" when the source has no states for it.
 std::string MLStateText(TAncStateSource& source, int64_t node, int32_t site, TAncStateMode mode);
+
+// For each node of the shown tree (0-based, tree numbering) the node of the source tree that splits the
+// taxa into the same sides, or -1 (a root placed elsewhere). Both trees have the same taxa in one order.
+std::vector<int32_t> MatchNodesBySides(const TTreeData& shown, const TTreeData& source);
+
+// The likelihood states as the shown tree numbers its nodes, whatever root the window gave it.
+class TShownTreeAncStateSource : public TAncStateSource {
+ public:
+  TShownTreeAncStateSource(TAncStateSource& source, std::vector<int32_t> nodeMap);
+  int32_t NoOfSeqs() const override;
+  int64_t NoOfSites() const override;
+  std::string SeqName(int32_t i) const override;
+  bool GetAncStateProb(TAncStateRecArray& states, int64_t node, int64_t site) override;
+  std::string ParentOfLabel(int32_t node) const override;
+  int32_t SourceNode(int64_t node) const;
+
+ private:
+  TAncStateSource& FSource;
+  std::vector<int32_t> FMap;
+};
 
 // The text and probability of a node at a 1-based site for the spreadsheet exports; states receives the
 // sorted probabilities. probability is -1 when no state qualifies.

@@ -1,4 +1,5 @@
 #include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/TreeViewFormAncestors.h"
 
 #include <QAction>
 #include <QApplication>
@@ -112,6 +113,7 @@ TTreeViewForm::TTreeViewForm(QWidget* parent, bool wizardMode, bool noStoredSett
 
   BuildActions();
   BuildMenusAndToolbar();
+  FAncestors = new TTreeViewFormAncestors(*this);
   // A menu shows its commands as they stand now, not as the last timed update left them.
   for (QMenu* menu : menuBar()->findChildren<QMenu*>())
     connect(menu, &QMenu::aboutToShow, this, [this] {

@@ -46,6 +46,7 @@ class TTreeViewFormExplorer;
 class TCalibrationDlg;
 class TCalibrations;
 class TTreeViewFormSideToolbar;
+class TTreeViewFormAncestors;
 
 class TTreeViewForm : public QMainWindow, public ITrayCaption {
   Q_OBJECT
@@ -72,6 +73,8 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption {
   void UpdateStatusBar();
   // The formatting side toolbar (TreeViewFormSideToolbar.cpp).
   TTreeViewFormSideToolbar& SideToolbar() const { return *FSideToolbar; }
+  // Ancestral states: procedures, the Ancestors menu and its exports (TreeViewFormAncestors.cpp).
+  TTreeViewFormAncestors& Ancestors() const { return *FAncestors; }
 
   TTreeBox* CurrentTreeBox() const { return FCurrent; }
   TTreeBox& OriTreeBox() const { return *FState.OriBox; }
@@ -149,7 +152,9 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption {
   // ---- Analysis results and caption (TreeViewFormAnalysis.cpp, TreeViewFormCaption.cpp) ----
   friend class TTreeViewFormExplorer;
   friend class TTreeViewFormSideToolbar;
+  friend class TTreeViewFormAncestors;
   std::unique_ptr<TTreeViewFormSideToolbar> FSideToolbar;
+  TTreeViewFormAncestors* FAncestors = nullptr;  // a child of the window
   void SetOriginalTreeList(std::unique_ptr<TTreeList> list, bool autoRoot);
   void RootBootstrapOnOriginalRoot();
   void BuildCaptionActions();

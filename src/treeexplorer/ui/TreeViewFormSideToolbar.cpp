@@ -28,6 +28,7 @@
 #include "treedraw/TreeBox.h"
 #include "treedraw/VaduzazeBox.h"
 #include "treeexplorer/ui/AncestorsFrame.h"
+#include "treeexplorer/ui/TreeViewFormAncestors.h"
 #include "treeexplorer/ui/BootstrapFrame.h"
 #include "treeexplorer/ui/BranchLengthsFrame.h"
 #include "treeexplorer/ui/CaptionFrame.h"
@@ -275,6 +276,7 @@ void TTreeViewFormSideToolbar::InitSideToolbar() {
   WireCaptionComputeAndGeneDups();
   FollowWindowCommands();
   FBuilt = true;
+  FForm.Ancestors().WireFrames();
 }
 
 void TTreeViewFormSideToolbar::WireCommonlyUsedTools() {

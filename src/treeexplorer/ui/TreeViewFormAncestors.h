@@ -1,0 +1,97 @@
+#pragma once
+// The tree explorer's ancestral states: the display procedures it installs on its boxes, the Ancestors
+// menu and its actions, the site choice and the change stepping of the side panels, and the exports.
+#include <QObject>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "treedraw/TreeBox.h"
+#include "treeexplorer/AncStateExportTables.h"
+#include "treeexplorer/AncestralStateDisplay.h"
+
+class QAction;
+class QMenu;
+
+namespace kest {
+
+class TTreeViewForm;
+class TMLAnalyzerAncStateSource;
+
+class TTreeViewFormAncestors : public QObject {
+  Q_OBJECT
+ public:
+  // Builds the actions and the Ancestors menu of the window.
+  explicit TTreeViewFormAncestors(TTreeViewForm& form);
+  ~TTreeViewFormAncestors() override;
+  QMenu* AncestorsMenu() const { return FMenu; }
+
+  // Fills the procedure slots from the parsimony data or the likelihood analyzer the window holds.
+  void InstallParsimonyProcs();
+  void SetupMLAncestralStates();
+  bool AncStatesAvailable() const;
+  void UpdateAncStateActions();
+  // Binds the ancestors panel and the quick-tools site box to the window.
+  void WireFrames();
+  void SyncAncestorsFrame();
+
+  void ActionAncStateShowAllExecute(QObject* sender = nullptr);
+  void ActionAncStateShowMostExecute();
+  void ActionAncStateHideAmbiguousExecute();
+  void ActionAncStateShowNoneExecute();
+  void ActionAncStateExtendedExecute();
+  void ActionAncStateFontExecute();
+  void AncestorsSiteNumSEditChange(QObject* sender);
+  void NextAncStateChangeClick(QObject* sender);
+  void PreviousAncStateChangeClick(QObject* sender);
+  int64_t FindNextAncStateChange();
+  int64_t FindPreviousAncStateChange();
+  std::string AncStateModeName() const;
+  QAction* CurrentAncStateAction() const { return FCurrentAction; }
+
+  void ActionActStateExportMostProbableSequenceExecute();
+  void ActionActStateExportCurrentSiteExecute();
+  void ActionAncStateExportAllSitesExecute();
+  void ActionActStateExportChangesListExecute();
+  void ActionActStateExportMostProbableSequenceCurrentNodeExecute();
+  void ActionAncStateExportPredictLivingSequenceExecute();
+  void ActionAncStateExportTextExportExecute();
+  // The most probable sequences as FASTA: saved to the file, or shown in the editor without a name.
+  void ExportMostProbableSequences(const std::string& fileName);
+  std::unique_ptr<TStringList> BuildMostProbableSequences();
+
+  TAncStateProc AncStateAllProc, AncStateExtendedProc, AncStateMostProbableProc, AncStateHideAmbiguousProc;
+  // The FASTA cut-off of the most probable sequences; -1 keeps every state.
+  double ProbabilityCutoff = -1;
+
+ private:
+  void ShowMode(QAction* action, const TAncStateProc& proc);
+  void AfterModeChange(bool uncheckDivTimes);
+  std::vector<TTreeBox*> StateBoxes() const;
+  bool HoldsRizivozTree() const;
+  bool IsML() const;
+  bool IsAminoAcid() const;
+  // The analyzer's states in the numbering of the tree the box shows.
+  TShownTreeAncStateSource& ShownSource(const TTreeData& shown);
+  TShownTreeAncStateSource& ShownSource();
+  TAncExportTree ExportTree() const;
+  std::string BaseName() const;
+  int32_t SiteNumber(int32_t index) const;
+  std::vector<int32_t> SiteNumbers() const;
+  std::vector<std::string> StateNames();
+  int64_t FindChange(bool next);
+  void StepToChange(QObject* sender, bool next);
+  void SetSiteAll(int32_t index);
+  void ShowLines(const TStringList& lines, const std::string& caption, int kind, const std::string& fileName);
+  void SaveTable(TExcelWrite& xls, int kind, const std::string& fileName);
+
+  TTreeViewForm& F;
+  QMenu* FMenu = nullptr;
+  QAction* FCurrentAction = nullptr;
+  std::unique_ptr<TMLAnalyzerAncStateSource> FMLSource;
+  std::unique_ptr<TTreeData> FMLTree;
+  std::unique_ptr<TShownTreeAncStateSource> FShown;
+};
+
+}  // namespace kest

@@ -1,0 +1,360 @@
+// Ancestral states in the tree explorer: a parsimony reconstruction of the small fixture drawn at the nodes,
+// stepped with the ancestors panel, and exported; a likelihood fit shown and exported.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QProcess>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "core/ExcelWrite.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "results/AncStatesExport.h"
+#include "results/MLAncStateSource.h"
+#include "results/TreeExplorerOpeners.h"
+#include "results/TreeResultInfos.h"
+#include "shell/SessionTest.h"
+#include "shell/WindowFactories.h"
+#include "support/MenuClicks.h"
+#include "support/Screenshot.h"
+#include "support/TestSupport.h"
+#include "treedraw/TreeBox.h"
+#include "treedraw/ui/TreePictureFiles.h"
+#include "treeexplorer/ui/AncestorsFrame.h"
+#include "treeexplorer/ui/CommonlyUsedToolsFrame.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/TreeViewFormAncestors.h"
+#include "treeexplorer/ui/TreeViewFormSideToolbar.h"
+
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RecordingUI;
+
+std::string Sorted(std::string s) {
+  std::sort(s.begin(), s.end());
+  return s;
+}
+
+// The parsimony reconstruction of tests/data/pars/small.phy on its rooted tree, as an analysis leaves it.
+std::unique_ptr<TAnalysisInfo> SmallParsimonyInfo(bool gappedSiteNumbers = false) {
+  const test::TAlignment a = test::ReadPhylip("small.phy");
+  auto info = test::NewResultInfo(dtdoMPInferAncSeq, {ttMP, ttAncState, ttUserTree}, a.NameList());
+  info->DataFilename = "small.phy";
+  info->MyMappedData = test::NucRows(a.Seqs);
+  info->NoOfSites = static_cast<int32_t>(a.Seqs[0].size());
+  if (gappedSiteNumbers)
+    for (int s = 0; s < info->NoOfSites; ++s) info->MySiteIndex.push_back(2 * s + 1);
+  auto list = std::make_unique<TTreeList>();
+  list->Add(test::ReadPeerTree("small.rooted.tre", a));
+  list->OTUNames = a.NameList();
+  info->SetMyOriTreeList(std::move(list));
+  return info;
+}
+
+// phangorn's MPR sets (tests/data/pars/small.anc.txt), by the taxa below each node.
+std::map<std::string, std::vector<std::string>> PeerSets() {
+  std::map<std::string, std::vector<std::string>> sets;
+  std::istringstream in(test::ReadText("small.anc.txt"));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream row(line);
+    std::string key, s;
+    row >> key;
+    while (row >> s) sets[key].push_back(s);
+  }
+  return sets;
+}
+
+// The taxa below a node of the box, sorted and joined as the fixture keys them.
+std::string KeyOf(TTreeBox& box, int node) {
+  std::vector<std::string> names;
+  std::function<void(int)> walk = [&](int v) {
+    int d1 = 0, d2 = 0;
+    box.GetDesIndices(v, d1, d2);
+    if (d1 == 0) {
+      names.push_back(box.GetOTUName(v));
+      return;
+    }
+    walk(d1);
+    walk(d2);
+  };
+  walk(node);
+  std::sort(names.begin(), names.end());
+  std::string key;
+  for (const auto& n : names) key += (key.empty() ? "" : ",") + n;
+  return key;
+}
+
+class TreeViewFormAncestorsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallTreePictureServices();
+    RegisterTreeExplorer();
+    RecordingUI().Clear();
+    Dir = test::MakeTempDir("ancestors");
+    FEditor =
+        RegisterStringListEditorFactory([this](const TStringList& lines, const std::string& caption, bool) {
+          Opened.push_back({caption, lines});
+          return true;
+        });
+    FPrompt = SetWriteOutputPrompt([this](std::string& fileName, bool, TExportType) {
+      Proposed.push_back(fileName);
+      fileName = (Dir / (fileName + SaveKindExtension(Kind))).string();
+      Written = fileName;
+      return Kind;
+    });
+    Before = QApplication::topLevelWidgets();
+  }
+  void TearDown() override {
+    SetWriteOutputPrompt(FPrompt);
+    RegisterStringListEditorFactory(FEditor);
+    SetSessionTestMode(true);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* t = qobject_cast<TTreeViewForm*>(w)) t->close();
+    SetSessionTestMode(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  TTreeViewForm* Opened_() {
+    TTreeViewForm* found = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* t = qobject_cast<TTreeViewForm*>(w); t && !Before.contains(w)) found = t;
+    Before = QApplication::topLevelWidgets();
+    if (found && !found->SideToolbar().Built()) found->SideToolbar().TreesLoaded();
+    return found;
+  }
+  TTreeViewForm* OpenParsimony(bool gapped = false) {
+    RecordingUI().QueueAnswer(mrNo);  // no branch lengths
+    ShowParsimonyTree(SmallParsimonyInfo(gapped));
+    return Opened_();
+  }
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> out;
+    for (const auto& s : RecordingUI().Log())
+      if (s.Kind == "message" || s.Kind == "error") out.push_back(s.Text);
+    return out;
+  }
+  // Runs a python snippet over the written file; its stdout.
+  std::string Python(const std::string& code) {
+    QProcess p;
+    p.start("/usr/bin/python3", {"-c", QString::fromStdString(code), QString::fromStdString(Written)});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return p.readAllStandardOutput().toStdString();
+  }
+  fs::path Dir;
+  TExportType Kind = EXXlsxSave;
+  std::string Written;
+  std::vector<std::string> Proposed;
+  std::vector<std::pair<std::string, TStringList>> Opened;
+  TStringListEditorFactory FEditor;
+  TWriteOutputPrompt FPrompt;
+  QList<QWidget*> Before;
+};
+
+// Show all, hide ambiguous and extended codes, chosen on the ancestors panel, draw at every node and site
+// the peer's MPR sets, their unambiguous letters and their IUPAC letters.
+TEST_F(TreeViewFormAncestorsTest, ParsimonyStatesAtEveryNodeAreThePeersSets) {
+  TTreeViewForm* w = OpenParsimony();
+  ASSERT_NE(w, nullptr);
+  TTreeBox& box = w->OriTreeBox();
+  TAncestorsFrame* fr = w->SideToolbar().AncestorsFrame;
+  ASSERT_TRUE(box.GetShowCharState()) << "the analysis opens with all states shown";
+  EXPECT_TRUE(w->Action("ActionAncStateShowAll")->isChecked());
+  EXPECT_FALSE(w->Action("ActionAncStateShowMost")->isEnabled()) << "parsimony has no most probable state";
+  EXPECT_TRUE(w->Action("ActionAncStateExtended")->isEnabled());
+  const auto peer = PeerSets();
+  const int n = box.NoOfOTUs();
+  std::map<int, std::string> keys;
+  for (int v = n + 1; v <= box.GetNoOfNodes(); ++v) keys[v] = KeyOf(box, v);
+  auto check = [&](const char* mode) {
+    SCOPED_TRACE(mode);
+    for (int site = 0; site < 400; ++site) {
+      for (const auto& [v, key] : keys) {
+        ASSERT_TRUE(peer.count(key)) << key;
+        const std::string& set = peer.at(key)[static_cast<size_t>(site)];
+        const std::string shown = box.GetAncState(box.AncStateProc(), v, site);
+        if (std::string(mode) == "all")
+          ASSERT_EQ(Sorted(shown), set) << key << " site " << site + 1;
+        else if (std::string(mode) == "hide")
+          ASSERT_EQ(shown, set.size() == 1 ? set : "") << key << " site " << site + 1;
+        else
+          ASSERT_EQ(shown.size(), 1u) << key;
+      }
+    }
+  };
+  check("all");
+  QTest::mouseClick(fr->AncHideAmbiguousRadioBtn, Qt::LeftButton);
+  EXPECT_TRUE(w->Action("ActionAncStateHideAmbiguous")->isChecked());
+  EXPECT_EQ(w->Ancestors().AncStateModeName(), "Hide Ambiguous");
+  check("hide");
+  QTest::mouseClick(fr->AncShowAllRadioBtn, Qt::LeftButton);
+  QTest::mouseClick(fr->AncExtendedCharsCheckBx, Qt::LeftButton);
+  EXPECT_TRUE(w->Action("ActionAncStateExtended")->isChecked());
+  check("extended");
+  // The fixture's first ancestor with "AT" reads W with IUPAC codes.
+  for (const auto& [v, key] : keys)
+    for (int site = 0; site < 400; ++site)
+      if (peer.at(key)[static_cast<size_t>(site)] == "AT") {
+        EXPECT_EQ(box.GetAncState(box.AncStateProc(), v, site), "W");
+        site = 400;
+      }
+  QTest::mouseClick(fr->AncShowNoneRadioBtn, Qt::LeftButton);
+  EXPECT_FALSE(box.GetShowCharState());
+  EXPECT_FALSE(w->Action("ActionActStateExportCurrentSite")->isEnabled());
+}
+
+// The panel's change buttons step along the focused branch as the peer's sets change, keep the site when
+// no change is left, and refuse the root; a site number the list lacks moves one site towards it.
+TEST_F(TreeViewFormAncestorsTest, ChangeButtonsStepAlongTheFocusedBranch) {
+  TTreeViewForm* w = OpenParsimony(true);
+  ASSERT_NE(w, nullptr);
+  TTreeBox& box = w->OriTreeBox();
+  TTreeViewFormSideToolbar& side = w->SideToolbar();
+  TAncestorsFrame* fr = side.AncestorsFrame;
+  const auto peer = PeerSets();
+  // The ancestor of t3 and t9 under the one of t3, t9, t10 and t11.
+  int node = 0;
+  for (int v = box.NoOfOTUs() + 1; v <= box.GetNoOfNodes(); ++v)
+    if (KeyOf(box, v) == "t3,t9") node = v;
+  ASSERT_GT(node, 0);
+  const auto& mine = peer.at("t3,t9");
+  const auto& up = peer.at(KeyOf(box, box.GetAncestorIndex(node)));
+  std::vector<int> changes;
+  for (int s = 0; s < 400; ++s)
+    if (mine[static_cast<size_t>(s)] != up[static_cast<size_t>(s)]) changes.push_back(s);
+  ASSERT_GE(changes.size(), 3u);
+  box.FocusOnNode(node);
+  int shown = 0;
+  for (int c : changes) {
+    if (c == 0) continue;
+    QTest::mouseClick(fr->NextChangeBtn, Qt::LeftButton);
+    ASSERT_EQ(box.SiteIndex(), c);
+    shown = c;
+  }
+  EXPECT_EQ(fr->SiteIndex(), shown);
+  EXPECT_EQ(fr->AncSiteNumSpinEdit->value(), 2 * shown + 1) << "the panel shows the site's number";
+  EXPECT_EQ(side.CommonlyUsedToolsFrame->AncestorsSiteSpinEdit->value(), 2 * shown + 1);
+  RecordingUI().Clear();
+  QTest::mouseClick(fr->NextChangeBtn, Qt::LeftButton);
+  EXPECT_EQ(Messages(),
+            std::vector<std::string>{"No more ancestral state changes for the selected branch were found"});
+  EXPECT_EQ(box.SiteIndex(), shown) << "the site stays";
+  QTest::mouseClick(fr->PrevChangeBtn, Qt::LeftButton);
+  EXPECT_EQ(box.SiteIndex(), changes[changes.size() - 2]);
+
+  // Typing 4 at site 3 (index 1): 4 is no analysed site, so the next one, 5, is shown.
+  fr->AncSiteNumSpinEdit->setValue(3);
+  EXPECT_EQ(box.SiteIndex(), 1);
+  fr->AncSiteNumSpinEdit->setValue(4);
+  EXPECT_EQ(box.SiteIndex(), 2);
+  EXPECT_EQ(fr->AncSiteNumSpinEdit->value(), 5);
+
+  RecordingUI().Clear();
+  box.FocusOnRoot();
+  QTest::mouseClick(fr->NextChangeBtn, Qt::LeftButton);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].rfind("Ancestral states are not computed for the root node.", 0), 0u);
+  EXPECT_EQ(box.SiteIndex(), 2);
+  test::SaveScreenshot(w, "parsimony_states_at_a_site");
+}
+
+// The navigator's edge cases on a branch of the fixture: the last site has no next change, the first no
+// previous one, and from the second site only the first is tested.
+TEST_F(TreeViewFormAncestorsTest, NavigatorEdgesThroughTheWindow) {
+  TTreeViewForm* w = OpenParsimony();
+  ASSERT_NE(w, nullptr);
+  TTreeBox& box = w->OriTreeBox();
+  TAncestorsFrame* fr = w->SideToolbar().AncestorsFrame;
+  const auto peer = PeerSets();
+  int node = 0;
+  for (int v = box.NoOfOTUs() + 1; v <= box.GetNoOfNodes(); ++v)
+    if (KeyOf(box, v) == "t10,t11") node = v;
+  ASSERT_GT(node, 0);
+  const auto& mine = peer.at("t10,t11");
+  const auto& up = peer.at(KeyOf(box, box.GetAncestorIndex(node)));
+  box.FocusOnNode(node);
+  TTreeViewFormAncestors& anc = w->Ancestors();
+  fr->AncSiteNumSpinEdit->setValue(400);
+  EXPECT_EQ(anc.FindNextAncStateChange(), -1);
+  fr->AncSiteNumSpinEdit->setValue(1);
+  EXPECT_EQ(anc.FindPreviousAncStateChange(), -1);
+  fr->AncSiteNumSpinEdit->setValue(2);
+  EXPECT_EQ(anc.FindPreviousAncStateChange(), mine[0] != up[0] ? 1 : -1);
+}
+
+// The current-site table and the changes list read back as workbooks (cells and fills) and as text.
+TEST_F(TreeViewFormAncestorsTest, ParsimonyExportsReadBack) {
+  TTreeViewForm* w = OpenParsimony();
+  ASSERT_NE(w, nullptr);
+  TTreeBox& box = w->OriTreeBox();
+  w->SideToolbar().AncestorsFrame->AncSiteNumSpinEdit->setValue(3);
+  ASSERT_EQ(box.SiteIndex(), 2);
+  const auto peer = PeerSets();
+
+  Kind = EXXlsxSave;
+  test::ClickThrough(w->menuBar(), "Ancestors", {"Export Current Site Ancestors"});
+  EXPECT_EQ(Proposed.back(), "small-site(3)-ancestral-states");
+  const std::string cells = Python(
+      "import sys, openpyxl\n"
+      "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+      "print(ws.title)\n"
+      "for row in ws.iter_rows():\n"
+      "    print('|'.join('' if c.value is None else str(c.value) for c in row[:4]) + '#' + "
+      "(row[0].fill.fgColor.rgb if row[0].fill and row[0].fill.fill_type else 'none'))\n");
+  std::istringstream lines(cells);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "Ancestral States");
+  std::getline(lines, line);
+  EXPECT_EQ(line.substr(0, line.find('|')), "Character States for Inferred Ancestral Sequences at Site #3");
+  std::getline(lines, line);
+  EXPECT_EQ(line.substr(0, line.find('#')), "Parent Node|Child Node 1|Child Node 2|State");
+  std::getline(lines, line);
+  int rows = 0;
+  while (std::getline(lines, line)) {
+    const int v = std::stoi(line.substr(0, line.find('|')));
+    const std::string state = line.substr(line.rfind('|') + 1, line.find('#') - line.rfind('|') - 1);
+    EXPECT_EQ(Sorted(state), peer.at(KeyOf(box, v))[2]) << line;
+    const std::string fill = line.substr(line.find('#') + 1);
+    if (v % 2 == 1) EXPECT_EQ(fill.substr(fill.size() - 6), "EBE5C3") << line;
+    ++rows;
+  }
+  EXPECT_EQ(rows, box.NoOfOTUs() - 2) << "every ancestor but the root";
+
+  Kind = EXTextSave;
+  test::ClickThrough(w->menuBar(), "Ancestors", {"Export Current Site Ancestors"});
+  std::ifstream text(Written);
+  std::vector<std::string> t;
+  for (std::string l; std::getline(text, l);) t.push_back(l);
+  ASSERT_GE(t.size(), 3u + box.NoOfOTUs() - 2);
+  EXPECT_EQ(t[0], "Character States for Inferred Ancestral Sequences at Site #3");
+  for (int k = 0; k < box.NoOfOTUs() - 2; ++k) {
+    const std::string& row = t[3 + static_cast<size_t>(k)];
+    const int v = std::stoi(row.substr(0, 10));
+    EXPECT_EQ(Sorted(row.substr(row.rfind(' ') + 1)), peer.at(KeyOf(box, v))[2]) << row;
+  }
+
+  Kind = EXXlsxSave;
+  test::ClickThrough(w->menuBar(), "Ancestors", {"Export Changes List"});
+  EXPECT_EQ(Proposed.back(), "small-changes-list");
+  const std::string sheet = Python(
+      "import sys, openpyxl\n"
+      "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+      "print(ws.max_row > 6, ws.max_column > 3)\n");
+  EXPECT_EQ(sheet, "True True\n");
+  Kind = EXTextSave;
+  test::ClickThrough(w->menuBar(), "Ancestors", {"Export Changes List"});
+  EXPECT_GT(fs::file_size(Written), 100u);
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
+}  // namespace
+}  // namespace kest
