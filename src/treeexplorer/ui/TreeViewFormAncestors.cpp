@@ -201,8 +201,8 @@ bool TTreeViewFormAncestors::IsML() const {
 
 bool TTreeViewFormAncestors::IsAminoAcid() const {
   if (F.FParsimInfo) return !F.FParsimInfo->IsNucData();
-  const TAnalysisInfo* a = F.FState.Analysis.get();
-  return a && a->isAminoAcid();
+  const TMLTreeAnalyzer* a = F.FState.Analyzer.get();
+  return a && a->Model && a->Model->NoOfStates == 20;
 }
 
 bool TTreeViewFormAncestors::HoldsRizivozTree() const {

@@ -356,5 +356,104 @@ TEST_F(TreeViewFormAncestorsTest, ParsimonyExportsReadBack) {
   EXPECT_TRUE(Messages().empty()) << Messages().front();
 }
 
+// A likelihood fit of 81 sites with ancestral states: the three likelihood modes and the exports that
+// need the analyzer.
+class TreeViewFormAncestorsMLTest : public TreeViewFormAncestorsTest {
+ protected:
+  TTreeViewForm* OpenML() {
+    auto info = test::MLUserTreeInfo(81);
+    info->InitialUsrOperation = dtdoMLInferAncSeq;
+    info->MyTreePack->AddType(ttAncState);
+    info->DataFilename = "sim12.phy";
+    ShowMLTree(std::move(info));
+    return Opened_();
+  }
+};
+
+TEST_F(TreeViewFormAncestorsMLTest, ModesFollowTheAnalyzer) {
+  TTreeViewForm* w = OpenML();
+  ASSERT_NE(w, nullptr);
+  TTreeBox& box = w->OriTreeBox();
+  ASSERT_TRUE(box.GetShowCharState());
+  EXPECT_TRUE(w->Action("ActionAncStateShowMost")->isEnabled());
+  EXPECT_FALSE(w->Action("ActionAncStateExtended")->isEnabled()) << "no extended codes for likelihood";
+  EXPECT_TRUE(w->Action("ActionActStateExportMostProbableSequence")->isEnabled());
+  test::ClickThrough(w->menuBar(), "Ancestors", {"Show Most Probable"});
+  EXPECT_EQ(w->Ancestors().AncStateModeName(), "Show Most Probable");
+  const TAncStateProc most = box.AncStateProc();
+  test::ClickThrough(w->menuBar(), "Ancestors", {"Show Most Probable"});
+  EXPECT_TRUE(w->Action("ActionAncStateShowMost")->isChecked()) << "a second press changes nothing";
+  // Every ancestor but the root shows one letter; all states contain it; the confident one is it or empty.
+  const int n = box.NoOfOTUs();
+  for (int site = 0; site < 81; ++site)
+    for (int v = n + 1; v < box.GetNoOfNodes(); ++v) {
+      const std::string best = box.GetAncState(most, v, site);
+      ASSERT_EQ(best.size(), 1u) << v << " " << site;
+      ASSERT_NE(box.GetAncState(w->Ancestors().AncStateAllProc, v, site).find(best), std::string::npos);
+      const std::string sure = box.GetAncState(w->Ancestors().AncStateHideAmbiguousProc, v, site);
+      ASSERT_TRUE(sure.empty() || sure == best);
+    }
+  test::SaveScreenshot(w, "likelihood_most_probable");
+}
+
+TEST_F(TreeViewFormAncestorsMLTest, ExportsOfTheLikelihoodStates) {
+  TTreeViewForm* w = OpenML();
+  ASSERT_NE(w, nullptr);
+  TTreeBox& box = w->OriTreeBox();
+  const int n = box.NoOfOTUs();
+
+  // 81 sites: the second block holds site 81 alone.
+  Kind = EXXlsxSave;
+  test::ClickThrough(w->menuBar(), "Ancestors", {"Export Most Probable Sequences"});
+  EXPECT_EQ(Proposed.back(), "sim12-most-probable-seqs");
+  const std::string blocks = Python(
+      "import sys, openpyxl\n"
+      "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+      "rows = list(ws.iter_rows(values_only=True))\n"
+      "print(rows[1][1], rows[1][80], len([c for c in rows[1] if c is not None]))\n"
+      "second = [r for r in rows if r and r[1] == 81]\n"
+      "print(len(second), rows[2][0])\n");
+  EXPECT_EQ(blocks, "1 80 81\n1 1. t01\n");
+
+  // FASTA: "1.5" and "abc" ask again, "0" is taken; Biopython reads one record per node but the root.
+  Kind = EXFastaSave;
+  RecordingUI().Clear();
+  RecordingUI().QueueInput("1.5");
+  RecordingUI().QueueInput("abc");
+  RecordingUI().QueueInput("0");
+  test::ClickThrough(w->menuBar(), "Ancestors", {"Export Most Probable Sequences"});
+  int asked = 0;
+  for (const auto& s : RecordingUI().Log()) asked += s.Kind == "input";
+  EXPECT_EQ(asked, 3);
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+  EXPECT_DOUBLE_EQ(w->Ancestors().ProbabilityCutoff, -1) << "the cut-off is reset";
+  const std::string fasta = Python(
+      "import sys\nfrom Bio import SeqIO\n"
+      "recs = list(SeqIO.parse(sys.argv[1], 'fasta'))\n"
+      "print(len(recs), set(len(r.seq) for r in recs))\n");
+  EXPECT_EQ(fasta, std::to_string(2 * n - 2) + " {81}\n");
+
+  // Detailed text: 81 site lines under every ancestor's heading.
+  Opened.clear();
+  test::ClickThrough(w->menuBar(), "Ancestors", {"Export Detailed Text "});
+  ASSERT_EQ(Opened.size(), 1u);
+  EXPECT_EQ(Opened[0].first, "Ancestral-states-details.txt");
+  EXPECT_EQ(Opened[0].second.Count(), (n - 2) * (3 + 81));
+  EXPECT_EQ(Opened[0].second[0], ">Node " + std::to_string(n + 1));
+
+  // The current site as text: probabilities in 12-character cells under the four states.
+  Kind = EXText;
+  Opened.clear();
+  test::ClickThrough(w->menuBar(), "Ancestors", {"Export Current Site Ancestors"});
+  ASSERT_EQ(Opened.size(), 1u);
+  EXPECT_EQ(Opened[0].first, "site-1-ancestral-states.txt");
+  const TStringList& t = Opened[0].second;
+  EXPECT_EQ(t[0], "Character State Probabilities for Inferred Ancestral Sequences at Site #1");
+  const std::string& head = t[2];
+  EXPECT_EQ(head.substr(head.size() - 48), " A           T           C           G          ");
+  for (int k = 0; k < n - 2; ++k) EXPECT_EQ(t[3 + k].size(), head.size()) << t[3 + k];
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
 }  // namespace
 }  // namespace kest
