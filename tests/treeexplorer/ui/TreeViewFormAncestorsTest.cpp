@@ -263,7 +263,9 @@ TEST_F(TreeViewFormAncestorsTest, ChangeButtonsStepAlongTheFocusedBranch) {
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].rfind("Ancestral states are not computed for the root node.", 0), 0u);
   EXPECT_EQ(box.SiteIndex(), 2);
+  side.ExpandFrame(fr);
   test::SaveScreenshot(w, "parsimony_states_at_a_site");
+  test::SaveScreenshot(fr, "ancestors_frame");
 }
 
 // The navigator's edge cases on a branch of the fixture: the last site has no next change, the first no
@@ -432,6 +434,19 @@ TEST_F(TreeViewFormAncestorsMLTest, ExportsOfTheLikelihoodStates) {
       "recs = list(SeqIO.parse(sys.argv[1], 'fasta'))\n"
       "print(len(recs), set(len(r.seq) for r in recs))\n");
   EXPECT_EQ(fasta, std::to_string(2 * n - 2) + " {81}\n");
+  // Shown rather than saved: an editor tab; Cancel at the prompt keeps every state.
+  Kind = EXFasta;
+  Opened.clear();
+  RecordingUI().QueueInput("", false);
+  test::ClickThrough(w->menuBar(), "Ancestors", {"Export Most Probable Sequences"});
+  ASSERT_EQ(Opened.size(), 1u);
+  EXPECT_EQ(Opened[0].first, "Most Probable Sequences.fas");
+  Written = (Dir / "shown.fas").string();
+  Opened[0].second.SaveToFile(Written);
+  EXPECT_EQ(Python("import sys\nfrom Bio import SeqIO\n"
+                   "recs = list(SeqIO.parse(sys.argv[1], 'fasta'))\n"
+                   "print(len(recs), sum(str(r.seq).count('?') for r in recs))\n"),
+            std::to_string(2 * n - 2) + " 0\n");
 
   // Detailed text: 81 site lines under every ancestor's heading.
   Opened.clear();
