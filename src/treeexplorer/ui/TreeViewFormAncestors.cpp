@@ -31,6 +31,7 @@
 #include "treeexplorer/SideFrameRules.h"
 #include "treeexplorer/ui/AncestorsFrame.h"
 #include "treeexplorer/ui/CommonlyUsedToolsFrame.h"
+#include "treeexplorer/ui/DivergenceTimesFrame.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 #include "treeexplorer/ui/TreeViewFormSideToolbar.h"
 
@@ -70,6 +71,19 @@ class TFastaOffer {
   }
   ~TFastaOffer() {
     if (TWriteOutputDlg* d = WriteOutputDlg()) d->RemoveFormatOption(EXFasta);
+  }
+};
+
+// Text and CSV are withdrawn while a two-sheet workbook is asked for, so no kind that must fail is offered.
+class TWorkbookOnlyOffer {
+ public:
+  TWorkbookOnlyOffer() {
+    if (TWriteOutputDlg* d = WriteOutputDlg())
+      for (TExportType k : {EXText, EXCsvDisp}) d->RemoveFormatOption(k);
+  }
+  ~TWorkbookOnlyOffer() {
+    if (TWriteOutputDlg* d = WriteOutputDlg())
+      for (TExportType k : {EXCsvDisp, EXText}) d->AddFormatOption(k);
   }
 };
 
@@ -337,7 +351,8 @@ void TTreeViewFormAncestors::AfterModeChange(bool uncheckDivTimes) {
   if (F.FSideToolbar && F.FSideToolbar->Built()) F.FSideToolbar->RefreshInfoTables();
   std::unique_ptr<TSideToolbarGuard> lock;
   if (F.FSideToolbar) lock = std::make_unique<TSideToolbarGuard>(F.FSideToolbar->Lock());
-  (void)uncheckDivTimes;
+  if (uncheckDivTimes && F.FSideToolbar && F.FSideToolbar->Built())
+    F.FSideToolbar->DivergenceTimesFrame->DivTimesDisplayCheckBx->setChecked(false);
   UpdateAncStateActions();
   SyncAncestorsFrame();
   F.UpdateCaption();
@@ -845,7 +860,11 @@ void TTreeViewFormAncestors::ActionActStateExportMostProbableSequenceCurrentNode
   const int32_t node = b->FocusIndex;
   std::string fileName = BaseName() + "node(" + std::to_string(node) + ")-Most-probable-seqs";
   // Only workbook kinds: one file holds both sheets.
-  const TExportType kind = PromptUserWriteOutput(fileName, true, EXXlsxDisp);
+  TExportType kind = EXNone;
+  {
+    TWorkbookOnlyOffer offer;
+    kind = PromptUserWriteOutput(fileName, true, EXXlsxDisp);
+  }
   if (kind == EXNone || kind == EXInvalid) return;
   try {
     if (IsTextKind(kind))

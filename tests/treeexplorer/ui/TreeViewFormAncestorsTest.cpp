@@ -468,6 +468,23 @@ TEST_F(TreeViewFormAncestorsMLTest, ExportsOfTheLikelihoodStates) {
   EXPECT_EQ(head.substr(head.size() - 48), " A           T           C           G          ");
   for (int k = 0; k < n - 2; ++k) EXPECT_EQ(t[3 + k].size(), head.size()) << t[3 + k];
   EXPECT_TRUE(Messages().empty()) << Messages().front();
+
+  // The selected node's two sheets: XLSX reads back; text refuses before any file is written.
+  box.FocusOnNode(n + 2);
+  Kind = EXXlsxSave;
+  test::ClickThrough(w->menuBar(), "Ancestors", {"Export Most Probable Sequence for Selected Node"});
+  EXPECT_EQ(Proposed.back(), "sim12node(" + std::to_string(n + 2) + ")-Most-probable-seqs");
+  EXPECT_EQ(Python("import sys, openpyxl\n"
+                   "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                   "h = wb['Horizontal']\n"
+                   "print(wb.sheetnames, h['A2'].value, len(h['B2'].value))\n"),
+            "['Vertical', 'Horizontal'] " + std::to_string(n + 2) + " 81\n");
+  Kind = EXTextSave;
+  RecordingUI().Clear();
+  test::ClickThrough(w->menuBar(), "Ancestors", {"Export Most Probable Sequence for Selected Node"});
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Oh no! An error has occurred: not implemented. Text export "
+                                                 "requires a separate file for each worksheet"});
+  EXPECT_FALSE(fs::exists(Written));
 }
 
 }  // namespace
