@@ -609,6 +609,7 @@ bool TTreeViewForm::LoadSession(const std::string& fileName) {
   FSessionFileName = fileName;
   setWindowTitle(Q(FormatWindowCaption("TreeExplorer (" + ExtractFileName(fileName) + ")")));
   FCaptionSet = true;
+  FAncestors->SessionLoaded();
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "analysis/AnalysisInfo.h"
+#include "analysis/TreePack.h"
 #include "core/AppFlags.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -176,11 +177,16 @@ void TTreeViewFormAncestors::InstallParsimonyProcs() {
 
 void TTreeViewFormAncestors::SetupMLAncestralStates() {
   TMLTreeAnalyzer* a = F.FState.Analyzer.get();
-  if (!a || !a->MLTree) return;
+  if (!a || !a->MLTree) {
+    FMLSource.reset();
+    FMLAnalyzer = nullptr;
+    return;
+  }
   std::vector<std::string> names;
   const TStringList tips = F.OriTreeBox().GetOTUNames();
   for (int i = 0; i < tips.Count(); ++i) names.push_back(tips[i]);
   FMLSource = std::make_unique<TMLAnalyzerAncStateSource>(*a, names);
+  FMLAnalyzer = a;
   FMLTree = FMLSource->TreeData();
   auto ml = [this](TAncStateMode mode) -> TAncStateProc {
     return [this, mode](std::vector<std::string*>& texts, int32_t site, TTreeData& tree) {
@@ -195,7 +201,24 @@ void TTreeViewFormAncestors::SetupMLAncestralStates() {
   AncStateExtendedProc = nullptr;
 }
 
+void TTreeViewFormAncestors::ResetProcs() {
+  AncStateAllProc = AncStateExtendedProc = AncStateMostProbableProc = AncStateHideAmbiguousProc = nullptr;
+  FShown.reset();
+  FMLTree.reset();
+  FMLSource.reset();
+  FMLAnalyzer = nullptr;
+  FCurrentAction = nullptr;
+}
+
+void TTreeViewFormAncestors::SessionLoaded() {
+  ResetProcs();
+  UpdateAncStateActions();
+  const TAnalysisInfo* a = F.FState.Analysis.get();
+  if (a && a->MyTreePack && a->MyTreePack->IsAncesteral() && AncStateAllProc) ActionAncStateShowAllExecute();
+}
+
 TShownTreeAncStateSource& TTreeViewFormAncestors::ShownSource(const TTreeData& shown) {
+  if (FMLSource && FMLAnalyzer != F.FState.Analyzer.get()) SetupMLAncestralStates();
   if (!FMLSource) throw EKestError("missing ancestral states navigation resources");
   FShown = std::make_unique<TShownTreeAncStateSource>(*FMLSource, MatchNodesBySides(shown, *FMLTree));
   return *FShown;
@@ -248,6 +271,7 @@ bool TTreeViewFormAncestors::AncStatesAvailable() const {
 // ---- Actions ----
 
 void TTreeViewFormAncestors::UpdateAncStateActions() {
+  if (FMLSource && FMLAnalyzer != F.FState.Analyzer.get()) ResetProcs();
   if (!AncStateAllProc) {
     if (F.FParsimInfo)
       InstallParsimonyProcs();

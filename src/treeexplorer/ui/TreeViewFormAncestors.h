@@ -18,6 +18,7 @@ namespace kest {
 
 class TTreeViewForm;
 class TMLAnalyzerAncStateSource;
+class TMLTreeAnalyzer;
 
 class TTreeViewFormAncestors : public QObject {
   Q_OBJECT
@@ -31,6 +32,9 @@ class TTreeViewFormAncestors : public QObject {
   void InstallParsimonyProcs();
   void SetupMLAncestralStates();
   bool AncStatesAvailable() const;
+  // A session read in brings its own analyzer: the slots are filled again, and its states shown when
+  // the analysis inferred them.
+  void SessionLoaded();
   void UpdateAncStateActions();
   // Binds the ancestors panel and the quick-tools site box to the window.
   void WireFrames();
@@ -67,6 +71,8 @@ class TTreeViewFormAncestors : public QObject {
 
  private:
   void ShowMode(QAction* action, const TAncStateProc& proc);
+  // Empties the slots and forgets the analyzer they were made for.
+  void ResetProcs();
   void AfterModeChange(bool uncheckDivTimes);
   std::vector<TTreeBox*> StateBoxes() const;
   bool HoldsRizivozTree() const;
@@ -92,6 +98,7 @@ class TTreeViewFormAncestors : public QObject {
   std::unique_ptr<TMLAnalyzerAncStateSource> FMLSource;
   std::unique_ptr<TTreeData> FMLTree;
   std::unique_ptr<TShownTreeAncStateSource> FShown;
+  const TMLTreeAnalyzer* FMLAnalyzer = nullptr;
 };
 
 }  // namespace kest

@@ -396,6 +396,18 @@ TEST_F(TreeViewFormAncestorsMLTest, ModesFollowTheAnalyzer) {
       ASSERT_TRUE(sure.empty() || sure == best);
     }
   test::SaveScreenshot(w, "likelihood_most_probable");
+
+  // A saved session shows the states again in a new window, through the analyzer it read.
+  const std::string file = (Dir / "ml.ktsx").string();
+  std::string error;
+  ASSERT_TRUE(w->SaveSession(file, error)) << error;
+  auto back = std::make_unique<TTreeViewForm>(nullptr, false, true);
+  back->setAttribute(Qt::WA_DeleteOnClose, false);
+  ASSERT_TRUE(back->LoadSession(file));
+  TTreeBox& again = back->OriTreeBox();
+  ASSERT_TRUE(again.GetShowCharState());
+  for (int v = n + 1; v < again.GetNoOfNodes(); ++v)
+    EXPECT_EQ(again.GetAncState(back->Ancestors().AncStateMostProbableProc, v, 0).size(), 1u) << v;
 }
 
 TEST_F(TreeViewFormAncestorsMLTest, ExportsOfTheLikelihoodStates) {
