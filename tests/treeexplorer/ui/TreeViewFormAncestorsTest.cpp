@@ -15,7 +15,11 @@
 #include <set>
 
 #include "core/ExcelWrite.h"
+#include "gamma/GammaExact.h"
+#include "gamma/GammaFuncs.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
+#include "ml/models/HKYModel.h"
+#include "ml/tree/MLTree.h"
 #include "results/AncStatesExport.h"
 #include "results/MLAncStateSource.h"
 #include "results/TreeExplorerOpeners.h"
@@ -371,6 +375,95 @@ class TreeViewFormAncestorsMLTest : public TreeViewFormAncestorsTest {
     return Opened_();
   }
 };
+
+// The most probable states the window draws, at nodes of the tree as the window roots it, equal IQ-TREE 2's
+// reconstruction on the same fixed tree and model (tests/data/mlanc/make_fixture.sh, hkyg).
+TEST_F(TreeViewFormAncestorsMLTest, DrawnMostProbableStatesEqualThePeer) {
+  const TGammaCategoryRatesSource previous = SetGammaCategoryRatesSource(ExactGammaCategoryRates);
+  struct TRestore {
+    TGammaCategoryRatesSource P;
+    ~TRestore() { SetGammaCategoryRatesSource(P); }
+  } restore{previous};
+  TStringList names, seqs;
+  {
+    std::ifstream phy(test::DataPath("ml/sim12.phy"));
+    int count = 0, width = 0;
+    phy >> count >> width;
+    for (std::string name, seq; count-- > 0 && phy >> name >> seq;) {
+      names.Add(name);
+      seqs.Add(seq.substr(0, 120));
+    }
+  }
+  std::ifstream nwk(test::DataPath("ml/sim12.nwk"));
+  std::stringstream newick;
+  newick << nwk.rdbuf();
+  TTreeList user;
+  ASSERT_TRUE(user.ImportFromNewick(newick.str(), &names));
+  auto model = std::make_unique<THKYModel>(false, 0, 4);
+  model->Kappa = 3.2;
+  model->SetFreqs(0.31, 0.28, 0.19, 0.22);
+  model->SetGamma(0.65);
+  model->ParamsReady = true;
+  auto analyzer = std::make_unique<TMLTreeAnalyzer>(std::make_unique<TStringList>(seqs), user[0].Clone(),
+                                                    std::move(model));
+  analyzer->MLTree = std::make_unique<TMLTree>(*analyzer->Seqs, *analyzer->InitTree, *analyzer->Model, false);
+  analyzer->MLTree->SetNoOfThreads(1);
+  analyzer->MLTree->Initialize(false, true);
+  auto info = test::NewResultInfo(dtdoMLInferAncSeq, {ttML, ttUserTree, ttAncState}, names);
+  info->NoOfSites = 120;
+  auto shown = std::make_unique<TTreeData>(names.Count(), true, false, false);
+  analyzer->MLTree->GetTreeData(*shown);
+  auto list = std::make_unique<TTreeList>();
+  list->Add(std::move(shown));
+  list->OTUNames = names;
+  info->SetMyOriTreeList(std::move(list));
+  info->MyMLAnalyzer = MakeOwnedPart(std::move(analyzer));
+  ShowMLTree(std::move(info));
+  TTreeViewForm* w = Opened_();
+  ASSERT_NE(w, nullptr);
+  test::ClickThrough(w->menuBar(), "Ancestors", {"Show Most Probable"});
+  TTreeBox& box = w->OriTreeBox();
+  const int n = box.NoOfOTUs();
+  // Each drawn ancestor by the taxa on its three sides, as the fixture keys them.
+  std::map<std::string, int> nodeOf;
+  std::vector<std::string> all;
+  for (int i = 1; i <= n; ++i) all.push_back(box.GetOTUName(i));
+  auto below = [&](int v) {
+    std::string key = KeyOf(box, v);
+    std::set<std::string> s;
+    std::stringstream in(key);
+    for (std::string x; std::getline(in, x, ',');) s.insert(x);
+    return s;
+  };
+  auto join = [](const std::set<std::string>& s) {
+    std::string r;
+    for (const auto& x : s) r += (r.empty() ? "" : ",") + x;
+    return r;
+  };
+  for (int v = n + 1; v <= box.GetNoOfNodes(); ++v) {
+    int d1 = 0, d2 = 0;
+    box.GetDesIndices(v, d1, d2);
+    std::set<std::string> rest(all.begin(), all.end());
+    for (const auto& x : below(v)) rest.erase(x);
+    if (rest.empty()) continue;  // the root
+    std::vector<std::string> sides = {join(below(d1)), join(below(d2)), join(rest)};
+    std::sort(sides.begin(), sides.end());
+    nodeOf[sides[0] + "|" + sides[1] + "|" + sides[2]] = v;
+  }
+  std::ifstream in(test::DataPath("mlanc/hkyg.state.tsv"));
+  int compared = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream row(line);
+    std::string sides, state;
+    int site = 0;
+    row >> sides >> site >> state;
+    if (!nodeOf.count(sides)) continue;  // the node the window's root replaced
+    ASSERT_EQ(box.GetAncState(box.AncStateProc(), nodeOf.at(sides), site - 1), state) << sides << " " << site;
+    ++compared;
+  }
+  EXPECT_GE(compared, 9 * 120) << "every drawn ancestor but one beside the root";
+}
 
 TEST_F(TreeViewFormAncestorsMLTest, ModesFollowTheAnalyzer) {
   TTreeViewForm* w = OpenML();
