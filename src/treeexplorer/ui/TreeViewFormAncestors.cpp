@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 
@@ -153,6 +155,13 @@ TTreeViewFormAncestors::TTreeViewFormAncestors(TTreeViewForm& form) : QObject(&f
   if (QMenu* windows = F.findChild<QMenu*>(QStringLiteral("WindowsMenuItem"))) before = windows->menuAction();
   F.menuBar()->insertMenu(before, FMenu);
   connect(FMenu, &QMenu::aboutToShow, this, [this] { UpdateAncStateActions(); });
+  // Each box keeps its own site and procedure: the panels follow the box shown.
+  connect(F.TreeTabControl(), &QTabBar::currentChanged, this, [this] {
+    QTimer::singleShot(0, this, [this] {
+      UpdateAncStateActions();
+      SyncAncestorsFrame();
+    });
+  });
   UpdateAncStateActions();
 }
 
