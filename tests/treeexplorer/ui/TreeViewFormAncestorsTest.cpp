@@ -351,11 +351,14 @@ TEST_F(TreeViewFormAncestorsTest, ParsimonyExportsReadBack) {
   Kind = EXXlsxSave;
   test::ClickThrough(w->menuBar(), "Ancestors", {"Export Changes List"});
   EXPECT_EQ(Proposed.back(), "small-changes-list");
+  // The branch columns are headed by the shown tree's taxa, all but t1 beside the root.
   const std::string sheet = Python(
       "import sys, openpyxl\n"
       "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-      "print(ws.max_row > 6, ws.max_column > 3)\n");
-  EXPECT_EQ(sheet, "True True\n");
+      "heads = [c.value for c in list(ws.iter_rows())[3] if isinstance(c.value, str) and "
+      "c.value.startswith('t')]\n"
+      "print(len(heads), ws.max_row > 6)\n");
+  EXPECT_EQ(sheet, "11 True\n");
   Kind = EXTextSave;
   test::ClickThrough(w->menuBar(), "Ancestors", {"Export Changes List"});
   EXPECT_GT(fs::file_size(Written), 100u);
