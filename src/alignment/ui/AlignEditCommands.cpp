@@ -469,16 +469,18 @@ void TAlignEditMainForm::SelectGeneticCodeByName(const std::string& name) {
 void TAlignEditMainForm::ActionQueryExecute() {
   TAlignGrid* g = FCurrent;
   const std::string db = g->IsDNA() ? "nuccore" : "protein";
-  std::string id;
+  std::string label;
   if (g->IsDNA() && (g->IsBlockSelected() || g->AnyRowSelected())) {
     int32_t fs = 0, first = 0, last = 0, ls = 0;
     g->GetSelectedBlock(fs, first, last, ls);
-    if (first >= 0 && first < g->NoOfSeqs()) id = SafeId(g->SequenceAt(first)->SeqId);
+    if (first >= 0 && first < g->NoOfSeqs()) label = Trim(g->SequenceAt(first)->SeqId);
   }
-  if (!id.empty())
-    OpenPage(this, NcbiBase() + "/" + db + "/" + id, "GenBank", "the GenBank record");
-  else
+  if (label.empty())
     OpenPage(this, NcbiBase() + "/" + db + "/", "GenBank", "the GenBank query page");
+  else if (SafeId(label) == label)
+    OpenPage(this, NcbiBase() + "/" + db + "/" + label, "GenBank", "the GenBank record");
+  else  // not a record id: searched for instead
+    OpenPage(this, NcbiBase() + "/" + db + "/?term=" + UrlEncode(label), "GenBank", "the GenBank record");
 }
 
 void TAlignEditMainForm::BlastSequence(const std::string& residues, bool isDNA) {
