@@ -230,9 +230,9 @@ bool TAlignEditMainForm::RemoveGapsKeepingFrame() {
   }
   const TGridRect before = FDnaGrid->Selection();
   ReplaceEditing(FDnaGrid, lines);
+  // The codon part only: the incomplete codons stay behind the aligned ones.
   const int32_t left = before.Left;
-  FDnaGrid->SelectBlock(left, before.Top, before.Bottom,
-                        left + static_cast<int32_t>(longA) + static_cast<int32_t>(longB) - 1);
+  FDnaGrid->SelectBlock(left, before.Top, before.Bottom, left + static_cast<int32_t>(longA) - 1);
   return true;
 }
 

@@ -405,11 +405,19 @@ void TAlignEditMainForm::DataTabSheetShow() {
     const bool dnaHadSelection = FDnaGrid->IsBlockSelected() || FDnaGrid->AnyRowSelected();
     const bool proteinRows = FProteinGrid->AnyRowSelected();
     const int32_t pfc = FProteinGrid->FixedCols();
+    std::vector<std::size_t> aminoLengths;
+    for (int32_t i = 0; i < FProteinGrid->NoOfSeqs(); ++i)
+      aminoLengths.push_back(FProteinGrid->SequenceAt(i)->GetSeqData().size());
     FProteinGrid->UntranslateToDNA();
     TSequenceList list;
     FProteinGrid->GetSequenceList(list);
     std::vector<std::string> rows;
-    for (int32_t i = 0; i < list.Count(); ++i) rows.push_back(list.GetItems(i)->GetSeqData());
+    for (int32_t i = 0; i < list.Count(); ++i) {
+      rows.push_back(list.GetItems(i)->GetSeqData());
+      // Gaps after a row's last codon come back too: every amino acid or gap stands for three sites.
+      const std::size_t want = 3 * aminoLengths[static_cast<std::size_t>(i)];
+      if (rows.back().size() < want) rows.back().resize(want, '-');
+    }
     FProteinGrid->Clear();
     if (FState->LastTranslationAll) FDnaGrid->SelectAll();
     const bool edit = FDnaGrid->EditEnabled;
@@ -709,7 +717,8 @@ void TAlignEditMainForm::OpenPopup(TAlignGrid* g, const QPoint& at, int32_t col,
     }
   } else if (g->AnyRowSelected()) {
     menu = s.Popups[3];
-  } else if (g->IsColumnSelection()) {
+  } else if (g->IsBlockSelected() && g->Selection().Top <= g->FixedRows() &&
+             g->Selection().Bottom >= g->RowCount() - 1) {
     menu = s.Popups[2];
   } else if (g->IsBlockSelected()) {
     menu = s.Popups[1];
