@@ -158,9 +158,21 @@ void TAlignEditMainForm::BuildCommandMenus() {
   web->addAction(Action("ActionReferToGenbank"));
   BindCommand(Action("ActionReferToGenbank"), [this] { ActionReferToGenbankExecute(); });
   QMenu* display = bar->findChild<QMenu*>(QStringLiteral("DisplayMenu"));
+  // Full names: the name column as wide as the longest name; off, its usual measure.
   BindCommand(AddAction(display, "ActionShowSeqInfo", "Show Full Sequence Names"), [this] {
-    QAction* a = Action("ActionShowSeqInfo");
-    for (TAlignGrid* g : {FDnaGrid, FProteinGrid}) g->SetShowFixedCol(!a->isChecked());
+    const bool full = Action("ActionShowSeqInfo")->isChecked();
+    for (TAlignGrid* g : {FDnaGrid, FProteinGrid}) {
+      if (g->IsEmpty()) continue;
+      if (!full) {
+        g->AdjustNameColumnWidth();
+        continue;
+      }
+      int32_t widest = 0;
+      for (int32_t i = 0; i < g->NoOfSeqs(); ++i)
+        widest = std::max(widest, g->fontMetrics().horizontalAdvance(
+                                      Q(std::to_string(i + 1) + ". " + g->SequenceAt(i)->SeqName)));
+      g->SetColWidths(0, widest + 10);
+    }
   });
   Action("ActionShowSeqInfo")->setCheckable(true);
   QMenu* help = bar->findChild<QMenu*>(QStringLiteral("HelpMenu"));

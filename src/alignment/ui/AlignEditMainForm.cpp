@@ -427,6 +427,8 @@ void TAlignEditMainForm::BuildMenus() {
        [grid] { grid()->SelectAll(); });
   edit->addSeparator();
   bind(AddAction(edit, "ActionEditEnabled", "Allow Base &Editing"), [this, grid] {
+    // The translation stays read-only.
+    if (grid() != FDnaGrid) return;
     grid()->EditEnabled = !grid()->EditEnabled;
     FStatusLabel->setText(grid()->EditEnabled ? QStringLiteral("Editing enabled")
                                               : QStringLiteral("Editing disabled."));

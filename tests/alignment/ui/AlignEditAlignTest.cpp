@@ -510,6 +510,10 @@ TEST_F(AlignEditCommands, TranslatingMapsSitesToCodonsAndBackAndTheCodeQuestionC
   for (const auto& s : RecordingUI().Log()) asked += s.Kind == "custom";
   EXPECT_EQ(asked, 1);
   SaveScreenshot(w, "align_edit_translated_protein");
+  // Editing stays off on the translation.
+  w->UpdateActions(true);
+  ClickThrough(w->menuBar(), "Edit ", {"Allow Base Editing"});
+  EXPECT_FALSE(p->EditEnabled);
 
   // Back: the same DNA sites, the rows unchanged.
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
