@@ -379,6 +379,7 @@ void TAlignEditMainForm::ActionMuscleAlignExecute(bool codons) {
   try {
     const bool codonRun = codons && FCurrent->IsDNA();
     const TMuscleDataType type = codonRun ? snCodingDna : FCurrent->IsDNA() ? snNucleotide : snProtein;
+    EnsureGeneticCode();
     std::vector<std::string> options;
     bool given = false;
     try {

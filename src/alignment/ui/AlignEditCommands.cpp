@@ -301,7 +301,7 @@ void TAlignEditMainForm::ActionFindPreviousExecute() {
 // ---- translation and pages ----
 
 void TAlignEditMainForm::EnsureGeneticCode() {
-  if (!FDnaGrid->CodeTable.empty()) return;
+  if (!FDnaGrid->CodeTable.empty() && !FDnaGrid->CodeTableName.empty()) return;
   TSelectGeneticCodeDlg dlg(this);
   for (TAlignGrid* g : {FDnaGrid, FProteinGrid}) {
     g->CodeTableName = dlg.GetCodeTableName();

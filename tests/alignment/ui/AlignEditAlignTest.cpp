@@ -392,6 +392,32 @@ TEST_F(AlignEditCommands, MuscleResultsComeBackInOrderWithReplacedCharactersAndD
   EXPECT_TRUE(warned) << ::testing::PrintToString(Texts());
 }
 
+TEST_F(AlignEditCommands, MuscleCodonRunsAlignTheTranslationAndComeBackAsCodons) {
+  const TSet set{{"a", "b"}, {"ATGGCTGAAAAACTGTTC", "ATGGCAAAGCTTTTT---"}};
+  TAlignEditMainForm* w = Open(set, true, true);
+  ASSERT_NE(w, nullptr);
+  TMuscleAlignRequest seen;
+  // Puts a gap in place of the second residue of the shorter row.
+  SetMuscleAligner([&seen](const TMuscleAlignRequest& r, const std::atomic<bool>&) {
+    seen = r;
+    TMuscleAlignResult out;
+    out.Succeeded = true;
+    out.ResultFasta = ">TX0\nMAEKLF\n>TX1\nM-AKLF\n";
+    return out;
+  });
+  RecordingUI().QueueAnswer(mrOk);   // select all
+  RecordingUI().QueueAnswer(mrYes);  // remove gaps first
+  ClickThrough(w->menuBar(), "Alignment", {"Align by MUSCLE (Codons)"});
+  ASSERT_TRUE(WaitAligned(w)) << ::testing::PrintToString(Texts());
+  EXPECT_TRUE(Shown("Would you like to remove gaps before alignment?"));
+  EXPECT_EQ(seen.InputFasta, ">TX0\nMAEKLF\n>TX1\nMAKLF-\n") << ::testing::PrintToString(Texts());
+  EXPECT_TRUE(seen.Translated);
+  EXPECT_TRUE(seen.IsDNA);
+  for (const std::string& o : seen.Options) EXPECT_EQ(o.find("Genetic Code Table"), std::string::npos) << o;
+  EXPECT_EQ(w->PageControl1()->currentIndex(), 0);
+  EXPECT_EQ(Rows(*w->DnaGrid()), (VS{"ATGGCTGAAAAACTGTTC", "ATG---GCAAAGCTTTTT"}));
+}
+
 TEST_F(AlignEditCommands, EachMuscleFailureShowsItsMessageAndLeavesTheGrid) {
   const TSet set{{"a", "b", "c"}, {"ACGTAC", "ACTTAC", "AGGTAC"}};
   struct Case {
@@ -521,6 +547,17 @@ TEST_F(AlignEditCommands, TranslatingMapsSitesToCodonsAndBackAndTheCodeQuestionC
   EXPECT_EQ(Rows(*g), set.Rows);
   EXPECT_EQ(g->Selection().Left, g->SiteToCol(4));
   EXPECT_EQ(g->Selection().Right, g->SiteToCol(9));
+
+  // A single protein cell selected maps back to the first base of its codon.
+  RecordingUI().QueueAnswer(mrNo);
+  ClickThrough(w->menuBar(), "Alignment", {"Translate/Untranslate"});
+  ASSERT_EQ(w->PageControl1()->currentIndex(), 1);
+  ClickCell(p, p->SiteToCol(2), 1);
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+  ASSERT_EQ(w->PageControl1()->currentIndex(), 0);
+  EXPECT_EQ(g->Col(), g->SiteToCol(4));
+  EXPECT_FALSE(g->IsBlockSelected());
+  EXPECT_EQ(Rows(*g), set.Rows);
 
   // The second translation does not ask for the code again.
   RecordingUI().Clear();
