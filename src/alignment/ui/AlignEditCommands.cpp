@@ -310,11 +310,6 @@ void TAlignEditMainForm::EnsureGeneticCode() {
   UpdateGeneticCodeLabel();
 }
 
-void TAlignEditMainForm::showEvent(QShowEvent* e) {
-  QMainWindow::showEvent(e);
-  EnsureGeneticCode();
-}
-
 bool TAlignEditMainForm::LeaveDnaPage() {
   TAlignEditState& s = *FState;
   const TGridRect r = FDnaGrid->SaveSelectionRect();

@@ -720,7 +720,6 @@ void TAlignEditMainForm::SetupLoadedAlignment(const std::string& fileName, TRunt
   FDnaGrid->Refresh();
   FDnaGrid->setFocus();
   if (FDnaGrid->MaxSeqLength() > 0) SetCaption(fileName);
-  EnsureGeneticCode();
   UpdateGeneticCodeLabel();
   UpdateActions(true);
 }
