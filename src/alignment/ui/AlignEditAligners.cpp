@@ -57,6 +57,10 @@ bool TAlignEditMainForm::MuscleRunning() const {
   return FState->Muscle && !FState->Muscle->Finished();
 }
 
+TRuntimeProgress* TAlignEditMainForm::MuscleProgress() const {
+  return FState->MuscleProgress.get();
+}
+
 QMenu* TAlignEditMainForm::ClustalOptionsPopup() const {
   return FState->ClustalOptionsPopup;
 }
@@ -442,6 +446,8 @@ void TAlignEditMainForm::ActionMuscleAlignExecute(bool codons) {
     s.MuscleProgress->Show();
     thread->OnTerminate = [this](TKESTThread&) { MuscleDone(); };
     s.Muscle = std::move(thread);
+    // Stop in the progress window ends the aligner through the thread's cancel flag.
+    s.MuscleProgress->SetThread(s.Muscle.get());
     if (!s.Muscle->Start()) throw EKestError(s.Muscle->GetMessagesText());
   } catch (const std::exception& e) {
     UI().ShowErrorMessage(std::string("An error occurred when doing MUSCLE sequence alignment: ") + e.what());
@@ -453,7 +459,10 @@ void TAlignEditMainForm::ActionMuscleAlignExecute(bool codons) {
 void TAlignEditMainForm::MuscleDone() {
   TAlignEditState& s = *FState;
   SetAligningState(false);
-  if (s.MuscleProgress) s.MuscleProgress->Hide();
+  if (s.MuscleProgress) {
+    s.MuscleProgress->SetThread(nullptr);
+    s.MuscleProgress->Hide();
+  }
   TEditorMuscleThread& t = *s.Muscle;
   const TMuscleAlignResult& r = t.Result;
   const bool translated = t.Request.Translated;

@@ -118,6 +118,8 @@ class TAlignEditMainForm : public QMainWindow {
   void ReturnToDnaPage();
   TClustalWComponent* ClustalW() const;
   bool MuscleRunning() const;
+  // The progress window of the external run; null before the first run.
+  TRuntimeProgress* MuscleProgress() const;
   QMenu* ClustalOptionsPopup() const;
   QMenu* MuscleOptionsPopup() const;
 

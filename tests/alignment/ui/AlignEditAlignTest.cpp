@@ -15,10 +15,12 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "alignment/MuscleAlignSeam.h"
 #include "alignment/ui/AlignEditMainForm.h"
@@ -26,6 +28,7 @@
 #include "alignment/ui/ClustalOptionForm.h"
 #include "alignment/ui/ClustalWComponent.h"
 #include "app/KestMainForm.h"
+#include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
 #include "core/ui/QtTestUI.h"
 #include "data/D_Sequences.h"
@@ -459,6 +462,25 @@ TEST_F(AlignEditCommands, EachMuscleFailureShowsItsMessageAndLeavesTheGrid) {
     else
       EXPECT_TRUE(Shown(c.Message)) << ::testing::PrintToString(Texts());
   }
+  // Stop in the progress window, confirmed, ends a run that waits for it.
+  SetMuscleAligner([](const TMuscleAlignRequest&, const std::atomic<bool>& cancel) {
+    for (int i = 0; i < 500 && !cancel; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    TMuscleAlignResult r;
+    r.Cancelled = cancel;
+    r.Succeeded = !cancel;
+    r.ResultFasta = ">TX0\nAAAAAA\n>TX1\nAAAAAA\n>TX2\nAAAAAA\n";
+    return r;
+  });
+  RecordingUI().Clear();
+  ClickThrough(w->menuBar(), "Alignment", {"Align by MUSCLE"});
+  ASSERT_TRUE(w->Aligning());
+  ASSERT_NE(w->MuscleProgress(), nullptr);
+  RecordingUI().QueueAnswer(mrYes);  // "Do you want to abort the process?"
+  EXPECT_TRUE(w->MuscleProgress()->ConfirmStop());
+  ASSERT_TRUE(WaitAligned(w));
+  EXPECT_TRUE(Shown("MUSCLE alignment cancelled")) << ::testing::PrintToString(Texts());
+  EXPECT_EQ(Rows(*w->DnaGrid()), set.Rows);
+
   // Without an installed aligner the command says so.
   SetMuscleAligner({});
   RecordingUI().Clear();
