@@ -26,6 +26,7 @@
 #include "alignment/AlignGridSession.h"
 #include "alignment/SiteHeader.h"
 #include "alignment/clustalw/ClustalW.h"
+#include "alignment/ui/AlignEditState.h"
 #include "alignment/ui/AlignGrid.h"
 #include "alignment/ui/AlignGridFont.h"
 #include "alignment/ui/TraceEditForm.h"
@@ -159,7 +160,8 @@ TAlignEditFileHooks SetAlignEditFileHooks(TAlignEditFileHooks hooks) {
   return hooks;
 }
 
-TAlignEditMainForm::TAlignEditMainForm(QWidget* parent) : QMainWindow(parent) {
+TAlignEditMainForm::TAlignEditMainForm(QWidget* parent)
+    : QMainWindow(parent), FState(std::make_unique<TAlignEditState>()) {
   setObjectName(QStringLiteral("AlignEditMainForm"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(Q(VersionCaptionPrefix() + ": Alignment Explorer"));
@@ -264,6 +266,8 @@ TAlignEditMainForm::TAlignEditMainForm(QWidget* parent) : QMainWindow(parent) {
   });
 
   BuildMenus();
+  BuildAlignerMenus(menuBar()->findChild<QMenu*>(QStringLiteral("AlignmentMenu")));
+  BuildCommandMenus();
   FRecentFiles = std::make_unique<TRecentlyUsedFilesList>(
       GetPrivateFilePath(kAlignmentExplorerMruFile), [this](TRecentlyUsedItem& item) {
         QAction* a = FReopenMenu->addAction(Q(item.DisplayName));
@@ -286,6 +290,11 @@ TAlignEditMainForm::~TAlignEditMainForm() {
     FFastaThread->OnTerminate = nullptr;
     FFastaThread->Terminate();
     FFastaThread->WaitFor();
+  }
+  if (FState->Muscle) {
+    FState->Muscle->OnTerminate = nullptr;
+    FState->Muscle->RequestStop();
+    FState->Muscle->WaitFor();
   }
   FDnaGrid->StopHeaderThread();
   FProteinGrid->StopHeaderThread();
@@ -418,6 +427,8 @@ void TAlignEditMainForm::BuildMenus() {
        [grid] { grid()->SelectAll(); });
   edit->addSeparator();
   bind(AddAction(edit, "ActionEditEnabled", "Allow Base &Editing"), [this, grid] {
+    // The translation stays read-only.
+    if (grid() != FDnaGrid) return;
     grid()->EditEnabled = !grid()->EditEnabled;
     FStatusLabel->setText(grid()->EditEnabled ? QStringLiteral("Editing enabled")
                                               : QStringLiteral("Editing disabled."));
@@ -667,6 +678,7 @@ void TAlignEditMainForm::UpdateGeneticCodeLabel() {
 void TAlignEditMainForm::SetAligningState(bool aligning) {
   for (QWidget* w : std::initializer_list<QWidget*>{FDnaGrid, FProteinGrid, FFileBar, FEditBar, FSearchBar})
     w->setEnabled(!aligning);
+  menuBar()->setEnabled(!aligning);
   FAligning = aligning;
 }
 

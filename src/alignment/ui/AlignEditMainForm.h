@@ -23,8 +23,10 @@ class QToolBar;
 
 namespace kest {
 
+class TAlignEditState;
 class TAlignGrid;
 class TAlignGridCore;
+class TClustalWComponent;
 class TRawFastaLoaderThread;
 class TRecentlyUsedFilesList;
 class TRuntimeProgress;
@@ -104,7 +106,47 @@ class TAlignEditMainForm : public QMainWindow {
   void SyncScrollBars(int page, bool reset);
   void UpdateGeneticCodeLabel();
 
+  // Aligning the selection (AlignEditAligners.cpp).
+  void ActionClustalAlignExecute(bool codons);
+  // True when the user accepted the options.
+  bool ActionSetupClustalExecute();
+  void ActionMuscleAlignExecute(bool codons);
+  bool RemoveGapsKeepingFrame();
+  bool TranslateForAlignment();
+  // False when the user chose Abort at a stop codon.
+  bool CheckStopCodons();
+  void ReturnToDnaPage();
+  TClustalWComponent* ClustalW() const;
+  bool MuscleRunning() const;
+  // The progress window of the external run; null before the first run.
+  TRuntimeProgress* MuscleProgress() const;
+  QMenu* ClustalOptionsPopup() const;
+  QMenu* MuscleOptionsPopup() const;
+
+  // Search, translation, hand-offs and pop-up menus (AlignEditCommands.cpp).
+  void ActionFindExecute();
+  void ActionFindNextExecute();
+  void ActionFindPreviousExecute();
+  void ActionTranslateExecute();
+  bool TranslateToProteinGrid(bool selectionOnly, bool mapSelection);
+  void DataTabSheetShow();
+  void ActionGeneticCodeExecute();
+  void SelectGeneticCodeByName(const std::string& name);
+  void ActionQueryExecute();
+  void ActionBlastExecute();
+  void BlastSequence(const std::string& residues, bool isDNA);
+  void ActionBrowseExecute();
+  void ActionReferToGenbankExecute();
+  void AskAssistantExecute();
+  void ActionTraceEditExecute();
+  void ActionShowInfoExecute();
+  void ActionFontSetupExecute();
+  void ActionShowHelpExecute();
+  // PopupMenu1 .. PopupMenu6.
+  QMenu* PopupMenu(int n) const;
+
  protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
@@ -123,6 +165,22 @@ class TAlignEditMainForm : public QMainWindow {
   void NotAvailable(const std::string& what);
   void AddToRecentFiles(const std::string& fileName);
   void RecentFileClick(QAction* item);
+  void BuildAlignerMenus(QMenu* align);
+  void BuildCommandMenus();
+  void BindCommand(QAction* a, std::function<void()> f);
+  // Nothing selected: asks to select all (keeping the cursor); false when the run should not go on.
+  bool CheckBeforeAlign(bool muscle);
+  void SaveCursorAndSelectAll();
+  void RestoreSavedCursor(TAlignGrid* g);
+  void ClustalDone();
+  void MuscleDone();
+  bool LeaveDnaPage();
+  void LeaveProteinPage();
+  void PageShown(int page);
+  void EnsureGeneticCode();
+  bool GridMouse(TAlignGrid* g, QEvent* e);
+  void OpenPopup(TAlignGrid* g, const QPoint& at, int32_t col, int32_t row);
+  bool SearchRowsFrom(int32_t firstRow, int32_t lastRow, bool forward);
 
   TAlignGrid* FDnaGrid = nullptr;
   TAlignGrid* FProteinGrid = nullptr;
@@ -162,6 +220,7 @@ class TAlignEditMainForm : public QMainWindow {
   bool FSiteBoxGuard = false;
   bool FSyncing = false;
   int64_t FLastUpdateMs = 0;
+  std::unique_ptr<TAlignEditState> FState;
 };
 
 // The single window; created when there is none, shown (and restored when minimised) when show is set.

@@ -1,0 +1,151 @@
+#include "alignment/MuscleAlignSeam.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+
+namespace kest {
+
+namespace {
+
+TMuscleAligner& Aligner() {
+  static TMuscleAligner a;
+  return a;
+}
+
+TMuscleOptionsAsker& Asker() {
+  static TMuscleOptionsAsker a;
+  return a;
+}
+
+constexpr const char* kDnaTaken = "ABCDGHKMRSTUVWY";
+constexpr const char* kProteinTaken = "ACDEFGHIKLMNPQRSTVWY";
+
+}  // namespace
+
+TMuscleAligner SetMuscleAligner(TMuscleAligner aligner) {
+  std::swap(Aligner(), aligner);
+  return aligner;
+}
+
+TMuscleOptionsAsker SetMuscleOptionsAsker(TMuscleOptionsAsker asker) {
+  std::swap(Asker(), asker);
+  return asker;
+}
+
+const TMuscleAligner& MuscleAligner() {
+  return Aligner();
+}
+
+bool AskMuscleOptions(TMuscleDataType type, const std::string& geneticCode,
+                      std::vector<std::string>& options) {
+  if (Asker()) return Asker()(type, geneticCode, options);
+  options.clear();
+  options.push_back(type == snCodingDna    ? "Data Type=codons"
+                    : type == snNucleotide ? "Data Type=dna"
+                                           : "Data Type=protein");
+  if (type == snCodingDna) options.push_back("Genetic Code Table=" + geneticCode);
+  return true;
+}
+
+TMuscleInput MakeMuscleInput(const std::vector<std::string>& rows, bool isDNA) {
+  TMuscleInput in;
+  const char* taken = isDNA ? kDnaTaken : kProteinTaken;
+  const char stand = isDNA ? 'N' : 'X';
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    std::string row = rows[i];
+    for (char& c : row) {
+      const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (c == '-' || (up != 0 && std::strchr(taken, up))) continue;
+      in.ReplacedChars += c;
+      c = stand;
+    }
+    in.Fasta += ">TX" + std::to_string(i) + "\n" + row + "\n";
+  }
+  return in;
+}
+
+TMuscleMerge MergeMuscleResult(const std::string& resultText, const std::vector<std::string>& names,
+                               const std::vector<std::string>& inputRows, const std::string& replacedChars,
+                               bool isDNA) {
+  struct TRecord {
+    std::string Name, Residues;
+  };
+  std::vector<TRecord> records;
+  const std::size_t first = resultText.find('>');
+  std::size_t at = first;
+  while (at != std::string::npos && at < resultText.size()) {
+    const std::size_t eol = resultText.find('\n', at);
+    std::string header =
+        resultText.substr(at + 1, eol == std::string::npos ? std::string::npos : eol - at - 1);
+    if (!header.empty() && header.back() == '\r') header.pop_back();
+    const int32_t number =
+        StrToInt(header.size() > 2 ? std::string_view(header).substr(2) : std::string_view());
+    TRecord r;
+    r.Name = number >= 0 && static_cast<std::size_t>(number) < names.size() ? names[number] : header;
+    const std::size_t next = eol == std::string::npos ? std::string::npos : resultText.find('>', eol);
+    if (eol != std::string::npos)
+      for (char c :
+           resultText.substr(eol + 1, next == std::string::npos ? std::string::npos : next - eol - 1))
+        if (c != '\r' && c != '\n') r.Residues += c;
+    records.push_back(std::move(r));
+    at = next;
+  }
+  TMuscleMerge out;
+  if (records.size() != names.size()) {
+    out.Warning =
+        "Warning: The number of taxa which MUSCLE returned differs from the number of selected taxa in "
+        "Kest.\n\rThis can be happen if for example one sequence was completely empty, or MUSCLE eliminated "
+        "it for some reason.";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const bool present =
+          std::any_of(records.begin(), records.end(), [&](const TRecord& r) { return r.Name == names[i]; });
+      if (present) continue;
+      const std::size_t length = i < inputRows.size() ? inputRows[i].size() : 0;
+      records.insert(records.begin() + static_cast<std::ptrdiff_t>(std::min(i, records.size())),
+                     TRecord{names[i], std::string(length, '-')});
+      out.Warning += "The selection for sequence named '" + names[i] +
+                     "' was removed from the final MUSCLE alignment, because it was empty or contained only "
+                     "gaps.  Kest added the sequence back in for you, but you may want to remove it if it's "
+                     "not necessary.";
+    }
+  }
+  for (std::size_t i = 0; i < names.size() && i < records.size(); ++i)
+    for (std::size_t j = 0; j < records.size(); ++j)
+      if (records[j].Name == names[i]) {
+        std::swap(records[i], records[j]);
+        break;
+      }
+  const char stand = isDNA ? 'N' : 'X';
+  std::size_t next = 0;
+  for (TRecord& r : records)
+    for (char& c : r.Residues)
+      if (c == stand && next < replacedChars.size()) c = replacedChars[next++];
+  for (TRecord& r : records) out.Rows.push_back(std::move(r.Residues));
+  return out;
+}
+
+std::string MuscleExitStatusMessage(int32_t status) {
+  switch (status) {
+    case msOk:
+      return {};
+    case msNoOutput:
+      return "Alignment Failed. The MUSCLE application did not produce any output.";
+    case msLogUnfinished:
+      return "Alignment Failed. The MUSCLE log file did not end properly, suggesting an unhandled exception.";
+    case msOutOfMemory:
+    case msOutOfMemoryLog:
+      return "MUSCLE alignment failed with an \"OUT OF MEMORY\" error.";
+    case msNoLog:
+      return "Alignment Failed. No MUSCLE alignment log file was found which indicates that MUSCLE crashed.";
+    case msFatal:
+      return "Alignment Failed. THe MUSCLE application reported a \"Fatal Exception\".";
+    default:
+      return status >= 10 ? std::string() : "MUSCLE alignment failed with an unknown error.";
+  }
+}
+
+}  // namespace kest
