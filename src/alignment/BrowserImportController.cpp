@@ -62,7 +62,9 @@ bool TBrowserImportController::DetectFormat(const std::vector<std::string>& line
     FFormat = fkGenBank;
   else
     FFormat = fkNone;
-  if (FFormat != fkNone) GuessDataType(lines);
+  // The page's link lines, which the format check passed over, are no residues either.
+  if (FFormat == fkFasta) GuessDataType(std::vector<std::string>(list.begin(), list.end()));
+  if (FFormat == fkGenBank) GuessDataType(lines);
   return FFormat != fkNone;
 }
 
@@ -145,7 +147,8 @@ void TBrowserImportController::SplitGenBankRecords(const std::vector<std::string
     }
     if (line.empty()) continue;
     if (StartsWithText(line, "ORIGIN")) hasOrigin = true;
-    record.Add(raw);
+    // Trimmed: a page may indent the record's text.
+    record.Add(line);
   }
 }
 

@@ -1,6 +1,7 @@
 // Sequences read from a database page's text into a recording import target.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "alignment/BrowserImportController.h"
@@ -132,8 +133,10 @@ TEST_F(BrowserImport, CutsRecordsAndListsTheirFeatures) {
   EXPECT_EQ(Controller.FeatureCount(0), 2);
   EXPECT_EQ(Controller.FeatureCount(1), 1);
   // The last record of a page ending in "//" stays; a page of whole-sequence records has no feature page.
-  std::vector<std::string> second(Records().begin() + 22, Records().end());
-  ASSERT_EQ(second.front().substr(0, 5), "LOCUS");
+  const std::vector<std::string> all = Records();
+  const auto at = std::find_if(all.begin() + 1, all.end(), [](const std::string& l) { return l.rfind("LOCUS", 0) == 0; });
+  const std::vector<std::string> second(at, all.end());
+  ASSERT_FALSE(second.empty());
   TBrowserImportController k;
   k.LoadText(second);
   EXPECT_EQ(k.RecordCount(), 1);
