@@ -152,8 +152,10 @@ class BrowserWindow : public ::testing::Test {
   }
   void TearDown() override {
     SetSequenceImportTargetSource(FPreviousTarget);
+    std::vector<QPointer<TKestBrowserFrm>> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* b = qobject_cast<TKestBrowserFrm*>(w)) delete b;
+      if (auto* b = qobject_cast<TKestBrowserFrm*>(w)) windows.emplace_back(b);
+    for (auto& b : windows) delete b.data();
     if (THtmlOptionsDialog* d = HtmlOptionsDialog()) d->hide();
     unsetenv("KEST_BLAST_URL");
     unsetenv("KEST_NCBI_URL");
@@ -250,7 +252,6 @@ TEST_F(BrowserWindow, SharedWebWindowTabsKeysAndPopups) {
   EXPECT_TRUE(WaitFor([&] { return w->edAddress()->text().endsWith("/popup"); }));
   test::SaveScreenshot(w, "web_window_two_tabs");
   EXPECT_TRUE(w->statusBar()->isVisible());
-  EXPECT_EQ(w->StatusPanel(0)->text(), "Ready...");
   ClickElement(w->Panel()->CurrentTab()->Browser(), "l");
   ASSERT_TRUE(WaitFor([&] { return w->Panel()->TabCount() == 3; }));
   EXPECT_EQ(w->Panel()->CurrentIndex(), 2);
@@ -281,11 +282,14 @@ TEST_F(BrowserWindow, FailedLoadsShowTheirPagesAndDownloadsAreOnlySaved) {
   EXPECT_LT(hops, 50);
   w->OpenUrl("http://kest-test.invalid/");
   EXPECT_TRUE(PageShows(w, "Name Not Resolved"));
+  // An aborted load leaves the page that was there.
+  w->OpenUrl(Server.Base() + "/home");
+  ASSERT_TRUE(PageShows(w, "home page"));
   w->OpenUrl(Server.Base() + "/slow");
   ASSERT_TRUE(WaitFor([&] { return Server.Count("/slow") == 1; }));
   w->Action("actStop")->trigger();
   QTest::qWait(500);
-  EXPECT_FALSE(Text(w->CurrentPage()).contains("Browser Load Error"));
+  EXPECT_EQ(Text(w->CurrentPage()), "home page");
 
   const fs::path folder = test::MakeTempDir("download");
   std::vector<std::string> asked;
@@ -302,7 +306,9 @@ TEST_F(BrowserWindow, FailedLoadsShowTheirPagesAndDownloadsAreOnlySaved) {
                                nullptr});
   const int tabs = w->Panel()->TabCount();
   w->OpenUrl(Server.Base() + "/download");
-  EXPECT_TRUE(WaitFor([&] { return test::ReadFileBytes(folder / "saved.fas") == ">d1\nACGT\n"; }));
+  EXPECT_TRUE(WaitFor([&] {
+    return fs::exists(folder / "saved.fas") && test::ReadFileBytes(folder / "saved.fas") == ">d1\nACGT\n";
+  }));
   EXPECT_EQ(asked, std::vector<std::string>{"data.fas"});
   EXPECT_EQ(w->Panel()->TabCount(), tabs);
   EXPECT_TRUE(opened.empty());

@@ -177,10 +177,9 @@ void TBrowserFrame::Chromium1LoadingStateChange(const QWebEngineLoadingInfo& inf
     if (OnLoadingStateChanged) OnLoadingStateChanged();
   });
   if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
-  int code = info.errorCode();
-  // Qt hands Chromium's network errors over as positive numbers in the connection domain.
-  if (code > 0 && info.errorDomain() == QWebEngineLoadingInfo::ConnectionErrorDomain) code = -code;
-  if (info.errorDomain() == QWebEngineLoadingInfo::HttpErrorDomain) return;
+  const int code = info.errorCode();
+  // HTTP status codes (positive) come with their server's own page; Chromium's network errors are negative.
+  if (code >= 0) return;
   Chromium1LoadError(code, info.errorString().toStdString(), info.url().toString().toStdString());
 }
 
@@ -188,12 +187,20 @@ void TBrowserFrame::Chromium1LoadError(int code, const std::string& text, const 
   bool reload = false;
   {
     std::lock_guard<std::mutex> lock(FStateLock);
-    FErrorHtml = BrowserLoadErrorHtml(code, text, url, FRetriedRedirect, reload);
+    // The page's address passes through empty while it reloads, so the retried address is kept too.
+    bool retried = FRetriedRedirect || (code == ceTooManyRedirects && FRetriedUrl == url);
+    FErrorHtml = BrowserLoadErrorHtml(code, text, url, retried, reload);
+    FRetriedRedirect = retried;
+    if (code == ceTooManyRedirects) FRetriedUrl = reload ? url : std::string();
   }
   Queue([this, reload, url] {
     if (!FPage) return;
     if (reload) {
-      FPage->triggerAction(QWebEnginePage::ReloadAndBypassCache);
+      // A failed load may leave the page without its address, and then there is nothing to reload.
+      if (FPage->url() == QUrl(QString::fromStdString(url)))
+        FPage->triggerAction(QWebEnginePage::ReloadAndBypassCache);
+      else
+        FPage->load(QUrl(QString::fromStdString(url)));
       return;
     }
     std::string html;

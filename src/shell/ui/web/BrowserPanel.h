@@ -88,6 +88,7 @@ class TBrowserFrame : public QWidget {
   TBrowserPage* FPage = nullptr;
   mutable std::mutex FStateLock;
   bool FRetriedRedirect = false;
+  std::string FRetriedUrl;
   std::string FAddress;
   bool FIsLoading = false, FCanGoBack = false, FCanGoForward = false;
   std::string FStatusText;
