@@ -611,6 +611,15 @@ void TKestBrowserFrm::PrintCaption(const std::string& text) {
 }
 
 void TKestBrowserFrm::crmProcessMessageReceived(const TProcessMessage& message) {
+  try {
+    RouteReply(message);
+  } catch (const std::exception& e) {
+    UI().ShowMessage(std::string("Oh no! An error has occurred: ") + e.what());
+  }
+  emit RequestHandled(Q(message.Name));
+}
+
+void TKestBrowserFrm::RouteReply(const TProcessMessage& message) {
   const std::string& name = message.Name;
   if (name == "visitdomproc-fetchseqsfromhtml-export") {
     ImportPageText(message.GetString(0));
@@ -627,7 +636,6 @@ void TKestBrowserFrm::crmProcessMessageReceived(const TProcessMessage& message) 
       if (TBrowserTab* t = FPanel->CurrentTab(); t && t->HasBrowser()) t->Browser()->load(QUrl(Q(url)));
     }
   }
-  emit RequestHandled(Q(name));
 }
 
 void TKestBrowserFrm::ExportResults(bool csv) {
@@ -908,9 +916,14 @@ void TKestBrowserFrm::ShowJSMessageDialog(const std::string& text) {
     if (d->isVisible()) d->hide();
   };
   d->DomProcedureName = "visitdomproc-js-message-dialog";
-  d->LoadHtmlPage(std::string(kDialogsFolder) + "js_message_dialog.html",
-                  TOptionsPageScript().Append("js_message", HtmlEscape(text)).Text(), "Message", 390, 200,
-                  kImportHelpContext);
+  try {
+    d->LoadHtmlPage(std::string(kDialogsFolder) + "js_message_dialog.html",
+                    TOptionsPageScript().Append("js_message", HtmlEscape(text)).Text(), "Message", 390, 200,
+                    kImportHelpContext);
+  } catch (const std::exception& e) {
+    d->hide();
+    UI().ShowMessage(text + "\n\n" + e.what());
+  }
 }
 
 void TKestBrowserFrm::ShowFeatureChoicePage() {

@@ -124,6 +124,7 @@ class TKestBrowserFrm : public QMainWindow {
 
  private:
   void BuildActions();
+  void RouteReply(const TProcessMessage& message);
   QAction* AddAction(QMenu* menu, const char* name, const char* caption, const QKeySequence& key,
                      std::function<void()> run);
   void Show(std::initializer_list<const char*> names, bool shown);

@@ -143,6 +143,7 @@ class BrowserWindow : public ::testing::Test {
   void SetUp() override {
     KEST_NEEDS_BROWSER();
     test::RecordingUI().Clear();
+    test::WebDialogsFolder();
     TKestBrowserFrm::SetHomeAddress(Server.Base() + "/home");
     Server.Pages["/home"] = "<html><head><title>Home</title></head><body>home page</body></html>";
     setenv("KEST_BLAST_URL", Server.Base().c_str(), 1);
@@ -181,7 +182,7 @@ class BrowserWindow : public ::testing::Test {
     const QJsonObject o = QJsonDocument::fromJson(rect.toUtf8()).object();
     ASSERT_FALSE(o.isEmpty()) << id;
     QWidget* target = view->focusProxy() ? view->focusProxy() : view;
-    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(o["x"].toInt(), o["y"].toInt()));
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(qRound(o["x"].toDouble()), qRound(o["y"].toDouble())));
   }
   // Waits for the options window to show the page loaded last, scripts run.
   static THtmlOptionsDialog* OptionsPage(const QString& caption) {
