@@ -22,6 +22,9 @@
 
 #include "WebTestSupport.h"
 #include "alignment/SequenceImportTarget.h"
+#include "alignment/ui/AlignEditImportTarget.h"
+#include "alignment/ui/AlignEditMainForm.h"
+#include "alignment/ui/AlignGrid.h"
 #include "app/KestMainForm.h"
 #include "app/browser/KestBrowserForm.h"
 #include "core/PrivateFolder.h"
@@ -474,6 +477,119 @@ TEST_F(BrowserWindow, GenBankPageLeadsThroughTheFeatureAndNamingPages) {
   EXPECT_EQ(Target.Rows[0], "Testus exemplaris alpA and betB genes.=" + peer.at("betB"));
   EXPECT_EQ(Target.Rows[1].substr(0, Target.Rows[1].find('=')), "Testus otheri   gamC");
   EXPECT_EQ(Target.Rows[1].size(), std::string("Testus otheri   gamC=").size() + 60);
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST_F(BrowserWindow, OddSpeciesNamesArriveUnchangedAndCancelledTypeChangesAddNothing) {
+  std::string records = test::ReadFileBytes(test::DataPath("alignment/browser_import/records.gb"));
+  // A double quote would end the record's qualifier, so the quotes here are single ones.
+  const std::string odd = "Testus 'quoted' o'neil </script><b>x & \\ co";
+  for (const std::string organism : {"/organism=\"Testus exemplaris\"", "/organism=\"Testus otheri\""})
+    records.replace(records.find(organism), organism.size(), "/organism=\"" + odd + "\"");
+  Server.Pages["/odd"] = PrePage("Odd", records);
+  TKestBrowserFrm* w = WebWindowAt("/odd");
+  ASSERT_TRUE(PageShows(w, "KX000002"));
+  ClickTool(w, "AddToAlignment");
+  THtmlOptionsDialog* d = OptionsPage("Features to Import");
+  ASSERT_NE(d, nullptr);
+  ClickOk(d);
+  d = OptionsPage("Input Sequence Label");
+  ASSERT_NE(d, nullptr);
+  QWebEnginePage* page = d->Chromium1()->page();
+  // The page's script carries the name as it is.
+  EXPECT_EQ(test::RunInPage(page, "document.getElementById('full_name').value").toStdString(), odd);
+  EXPECT_EQ(test::RunInPage(page, "document.querySelector('#seqname_first option[value=species]').textContent")
+                .toStdString(),
+            odd);
+  test::RunInPage(page, "var s=document.getElementById('seqname_first');s.value='species';"
+                        "s.dispatchEvent(new Event('change',{bubbles:true}));''");
+  ClickOk(d);
+  ASSERT_TRUE(WaitFor([&] { return Target.Rows.size() == 2; }));
+  EXPECT_EQ(Target.Rows[1].substr(0, Target.Rows[1].find('=')), odd);
+
+  // Protein rows into the DNA rows now there: Cancel on the question adds nothing.
+  Server.Pages["/protein"] = PrePage("Protein", ">p1\nMKVLWAALLVTFLAGCQAKVEQ\n");
+  w->OpenUrl(Server.Base() + "/protein");
+  ASSERT_TRUE(PageShows(w, ">p1"));
+  test::RecordingUI().Clear();
+  test::RecordingUI().QueueAnswer(mrCancel);
+  ClickTool(w, "AddToAlignment");
+  ASSERT_TRUE(WaitFor([&] { return !test::RecordingUI().Log().empty(); }));
+  EXPECT_EQ(test::RecordingUI().LastText(),
+            "Warning: about to add protein sequence(s) to DNA alignment. Please confirm.");
+  QTest::qWait(100);
+  EXPECT_EQ(Target.Rows.size(), 2u);
+  EXPECT_TRUE(Target.Dna);
+}
+
+TEST_F(BrowserWindow, DatabaseAddressesReachTheStandIn) {
+  setenv("KEST_NCBI_RECORDS_URL", (Server.Base() + "/entrez/query.fcgi").c_str(), 1);
+  TKestBrowserFrm* w = WebWindowAt("/home");
+  ASSERT_TRUE(PageShows(w, "home page"));
+  w->OpenBlastSearch("ACGT TTGA", true);
+  ASSERT_TRUE(WaitFor([&] { return Server.Count("/Blast.cgi?PROGRAM=blastn&PAGE_TYPE=BlastSearch&LINK_LOC=blasthome&QUERY=ACGT%20TTGA") == 1; }));
+  w->SetNcbiAddresses();
+  w->OpenNcbiRecords("P12345,Q67890", false);
+  EXPECT_TRUE(WaitFor([&] {
+    return Server.Count("/entrez/query.fcgi?cmd=Retrieve&db=protein&list_uids=P12345%2CQ67890&dopt=GenPept") == 1;
+  }));
+  w->OpenNcbiQueryPage(true);
+  EXPECT_TRUE(WaitFor([&] { return Server.Count("/nucleotide") == 1; }));
+  EXPECT_EQ(w->edAddress()->text().toStdString(), Server.Base() + "/nucleotide");
+  unsetenv("KEST_NCBI_RECORDS_URL");
+}
+
+TEST_F(BrowserWindow, FastaPageFillsTheAlignmentEditor) {
+  InstallAlignEditImportTarget();
+  Server.Pages["/fasta"] = PrePage("FASTA", ">e1\nACGTACGTAA\n>e2\nACGTTCGTAA\n");
+  TKestBrowserFrm* w = WebWindowAt("/fasta");
+  ASSERT_TRUE(PageShows(w, ">e2"));
+  ClickTool(w, "AddToAlignment");
+  TAlignEditMainForm* editor = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    editor = GetAlignEditMainForm(false);
+    return editor && editor->DnaGrid()->Sequences.Count() == 2;
+  }));
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_TRUE(editor->DnaGrid()->IsDNA());
+  EXPECT_EQ(editor->DnaGrid()->Sequences.GetItems(1)->SeqName, "e2");
+  EXPECT_EQ(editor->DnaGrid()->Sequences.GetItems(1)->GetSeqData(), "ACGTTCGTAA");
+  editor->DnaGrid()->setUpdatesEnabled(true);
+  delete editor;
+}
+
+TEST_F(BrowserWindow, HelpContentsAndTopicsOpenTheHelpMode) {
+  const std::string index = GetPrivateFilePath(kHelpIndexFile);
+  fs::create_directories(fs::path(index).parent_path());
+  test::WriteFileBytes(index, "<html><head><title>Help index</title></head><body>Help index page</body></html>");
+  const fs::path topic = fs::path(index).parent_path() / HelpTopicForContext(2023);
+  fs::create_directories(topic.parent_path());
+  test::WriteFileBytes(topic, "<html><body>The topic page</body></html>");
+  {
+    TKestForm form{QStringList{"kest"}};
+    InstallBrowserWindows();
+    form.show();
+    test::ClickThrough(form.menuBar(), "Help ", {"Contents"});
+    TKestBrowserFrm* help = HelpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->Mode(), bmHelp);
+    ASSERT_TRUE(PageShows(help, "Help index page"));
+    EXPECT_EQ(help->CurrentPage()->url().toLocalFile().toStdString(), index);
+    EXPECT_EQ(help->windowTitle(), "Kest Help");
+    EXPECT_FALSE(help->Panel()->Tabs()->isVisible());
+    EXPECT_FALSE(help->statusBar()->isVisible());
+    // A help context's topic opens in the same window.
+    ShowHelpPage(HelpTopicForContext(2023));
+    EXPECT_EQ(HelpWindow(), help);
+    EXPECT_TRUE(PageShows(help, "The topic page"));
+    EXPECT_EQ(help->Panel()->TabCount(), 1);
+  }
+  InstallBrowserWindows();
 }
 
 }  // namespace
