@@ -255,8 +255,8 @@ void TBrowserImportController::ApplyNamingOptions(const std::vector<std::string>
   for (int i = 0; i < FSequences->Count(); ++i) {
     TSequence& s = *FSequences->GetItems(i);
     if (abbreviate && !Trim(s.Species).empty()) s.Species = AbbreviateSpeciesName(s.Species);
-    const std::string name = Trim(NamePart(arg(0), s) + " " + NamePart(arg(1), s) + " " + NamePart(arg(2), s) +
-                                  " " + NamePart(arg(3), s));
+    const std::string name = Trim(NamePart(arg(0), s) + " " + NamePart(arg(1), s) + " " +
+                                  NamePart(arg(2), s) + " " + NamePart(arg(3), s));
     if (name.empty()) continue;
     s.SeqName = (i == 0 && !preview.empty() && preview != name) ? preview : name;
   }
@@ -284,9 +284,9 @@ void TBrowserImportController::AddToAlignmentEditor() {
     else
       target->StartProteinAlignment();
   } else if (nucleotide != target->IsDNA()) {
-    const std::string text = nucleotide
-                                 ? "Warning: about to add DNA sequence(s) to protein alignment. Please confirm"
-                                 : "Warning: about to add protein sequence(s) to DNA alignment. Please confirm.";
+    const std::string text =
+        nucleotide ? "Warning: about to add DNA sequence(s) to protein alignment. Please confirm"
+                   : "Warning: about to add protein sequence(s) to DNA alignment. Please confirm.";
     if (UI().MessageDlg("", text, mtConfirmation, {mbOK, mbCancel}, mbOK) != mrOk) return;
   }
   {

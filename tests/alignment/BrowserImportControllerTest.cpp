@@ -99,7 +99,8 @@ TEST_F(BrowserImport, DetectsTheFormatAndGuessesTheDataType) {
       {"External link\n>x\nacgu\n", true, TBrowserImportController::fkFasta, snNucleotide},
       {test::ReadFileBytes(test::DataPath("alignment/browser_import/records.gb")), true,
        TBrowserImportController::fkGenBank, snNucleotide},
-      {"Search results\nNo items found.\n", false, TBrowserImportController::fkNone, static_cast<TSnTokenCode>(0)},
+      {"Search results\nNo items found.\n", false, TBrowserImportController::fkNone,
+       static_cast<TSnTokenCode>(0)},
   };
   for (const auto& c : cases) {
     TBrowserImportController k;
@@ -110,8 +111,8 @@ TEST_F(BrowserImport, DetectsTheFormatAndGuessesTheDataType) {
 }
 
 TEST_F(BrowserImport, CutsRecordsAndListsTheirFeatures) {
-  std::vector<std::string> lines = {"Page header text", "DEFINITION  a record without ORIGIN", "ACCESSION   X9",
-                                    "//"};
+  std::vector<std::string> lines = {"Page header text", "DEFINITION  a record without ORIGIN",
+                                    "ACCESSION   X9", "//"};
   for (const std::string& l : Records()) lines.push_back("  " + l + "  ");
   Controller.LoadText(lines);
   ASSERT_EQ(Controller.RecordCount(), 2);
@@ -134,7 +135,8 @@ TEST_F(BrowserImport, CutsRecordsAndListsTheirFeatures) {
   EXPECT_EQ(Controller.FeatureCount(1), 1);
   // The last record of a page ending in "//" stays; a page of whole-sequence records has no feature page.
   const std::vector<std::string> all = Records();
-  const auto at = std::find_if(all.begin() + 1, all.end(), [](const std::string& l) { return l.rfind("LOCUS", 0) == 0; });
+  const auto at =
+      std::find_if(all.begin() + 1, all.end(), [](const std::string& l) { return l.rfind("LOCUS", 0) == 0; });
   const std::vector<std::string> second(at, all.end());
   ASSERT_FALSE(second.empty());
   TBrowserImportController k;
@@ -180,10 +182,12 @@ TEST_F(BrowserImport, NamesTheSequencesFromTheChosenParts) {
       // The second record has no strain: its blank parts leave their blanks inside the name.
       {{"species", "strain", "empty", "gene", "false", "", ""},
        {"Testus exemplaris ST-1  betB", "Testus otheri   gamC"}},
-      {{"species", "uids", "empty", "empty", "true", "", ""}, {"T. exemplaris KX000001", "T. otheri KX000002"}},
-      {{"empty", "empty", "empty", "empty", "false", "", "kept"}, {"Testus exemplaris alpA and betB genes.",
-                                                                    "Testus otheri gamC region."}},
-      {{"host", "empty", "empty", "empty", "false", "", "Edited label"}, {"Edited label", "Testus otheri gamC region."}},
+      {{"species", "uids", "empty", "empty", "true", "", ""},
+       {"T. exemplaris KX000001", "T. otheri KX000002"}},
+      {{"empty", "empty", "empty", "empty", "false", "", "kept"},
+       {"Testus exemplaris alpA and betB genes.", "Testus otheri gamC region."}},
+      {{"host", "empty", "empty", "empty", "false", "", "Edited label"},
+       {"Edited label", "Testus otheri gamC region."}},
       {{"Lab", "gene", "empty", "empty", "false", "", "Lab betB"}, {"Lab betB", "Lab gamC"}},
   };
   for (const auto& c : cases) {
@@ -219,15 +223,52 @@ TEST_F(BrowserImport, AddsToTheTargetAfterItsChecks) {
     std::vector<std::string> Added;
     std::string Message;
   } cases[] = {
-      {fasta, false, false, true, 0, mrOk, {"dna", "importing", "imported", "show"}, {"s1=ACGTACGT", "s2=ACGTTT"}, ""},
-      {protein, false, false, true, 0, mrOk, {"protein", "importing", "imported", "show"}, {"p1=MKVLWAALLVTFLAGCQA"},
+      {fasta,
+       false,
+       false,
+       true,
+       0,
+       mrOk,
+       {"dna", "importing", "imported", "show"},
+       {"s1=ACGTACGT", "s2=ACGTTT"},
        ""},
-      {fasta, false, true, true, 1, mrOk, {"nucleotides", "importing", "imported", "show"},
-       {"s1=ACGTACGT", "s2=ACGTTT"}, ""},
-      {fasta, true, false, true, 1, mrOk, {}, {},
+      {protein,
+       false,
+       false,
+       true,
+       0,
+       mrOk,
+       {"protein", "importing", "imported", "show"},
+       {"p1=MKVLWAALLVTFLAGCQA"},
+       ""},
+      {fasta,
+       false,
+       true,
+       true,
+       1,
+       mrOk,
+       {"nucleotides", "importing", "imported", "show"},
+       {"s1=ACGTACGT", "s2=ACGTTT"},
+       ""},
+      {fasta,
+       true,
+       false,
+       true,
+       1,
+       mrOk,
+       {},
+       {},
        "Cannot import sequence data to Alignment Explorer while a sequence alignment is still in progress"},
       {protein, false, false, true, 1, mrCancel, {}, {}, ""},
-      {protein, false, false, true, 1, mrOk, {"importing", "imported", "show"}, {"p1=MKVLWAALLVTFLAGCQA"}, ""},
+      {protein,
+       false,
+       false,
+       true,
+       1,
+       mrOk,
+       {"importing", "imported", "show"},
+       {"p1=MKVLWAALLVTFLAGCQA"},
+       ""},
       {fasta, false, false, false, 1, mrCancel, {}, {}, ""},
   };
   for (const auto& c : cases) {
@@ -250,7 +291,7 @@ TEST_F(BrowserImport, AddsToTheTargetAfterItsChecks) {
     EXPECT_EQ(messages.empty() ? "" : messages[0], c.Message);
     const bool asked = c.Rows > 0 && !c.Aligning && (c.Text == protein) == c.Dna;
     EXPECT_EQ(test::RecordingUI().LastText(),
-              !asked ? ""
+              !asked  ? ""
               : c.Dna ? "Warning: about to add protein sequence(s) to DNA alignment. Please confirm."
                       : "Warning: about to add DNA sequence(s) to protein alignment. Please confirm");
   }
@@ -260,7 +301,8 @@ TEST_F(BrowserImport, AddsToTheTargetAfterItsChecks) {
   k.SetMessagePage([&](const std::string& t) { messages.push_back(t); });
   k.ImportFasta(Lines(fasta));
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "The alignment editor is not available in this build, so the sequences cannot be added.");
+  EXPECT_EQ(messages[0],
+            "The alignment editor is not available in this build, so the sequences cannot be added.");
 }
 
 }  // namespace

@@ -27,7 +27,9 @@ class TAlignEditImportTarget : public ISequenceImportTarget {
   void StartDnaAlignment() override { Run("DNAMenuItem"); }
   void StartProteinAlignment() override { Run("ProteinMenuItem"); }
   void SetImporting(bool importing) override { FForm->DnaGrid()->setUpdatesEnabled(!importing); }
-  void AppendRow(std::unique_ptr<TSequence> row) override { FForm->DnaGrid()->AppendSequence(std::move(row)); }
+  void AppendRow(std::unique_ptr<TSequence> row) override {
+    FForm->DnaGrid()->AppendSequence(std::move(row));
+  }
   void ShowTarget() override {
     GetAlignEditMainForm(true);
     FForm->PageControl1()->setVisible(true);

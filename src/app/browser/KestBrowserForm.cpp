@@ -1,5 +1,6 @@
 #include "app/browser/KestBrowserForm.h"
 
+#include <QtWebEngineCore/qtwebenginecoreversion.h>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -23,7 +24,6 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
-#include <QtWebEngineCore/qtwebenginecoreversion.h>
 #include <cmath>
 #include <filesystem>
 
@@ -116,7 +116,8 @@ TKestBrowserFrm::TKestBrowserFrm(QWidget* owner) : QMainWindow(owner, Qt::Window
   FAddress->setMinimumWidth(300);
   connect(FAddress, &QLineEdit::returnPressed, this, [this] {
     TBrowserTab* tab = FPanel->CurrentTab();
-    if (tab && tab->HasBrowser()) tab->Browser()->load(QUrl::fromUserInput(Q(Trim(FAddress->text().toStdString()))));
+    if (tab && tab->HasBrowser())
+      tab->Browser()->load(QUrl::fromUserInput(Q(Trim(FAddress->text().toStdString()))));
   });
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
@@ -165,8 +166,8 @@ TKestBrowserFrm::~TKestBrowserFrm() {
   }
 }
 
-QAction* TKestBrowserFrm::AddAction(QMenu* menu, const char* name, const char* caption, const QKeySequence& key,
-                                    std::function<void()> run) {
+QAction* TKestBrowserFrm::AddAction(QMenu* menu, const char* name, const char* caption,
+                                    const QKeySequence& key, std::function<void()> run) {
   auto* a = new QAction(QString::fromUtf8(caption), this);
   a->setObjectName(QString::fromUtf8(name));
   if (!key.isEmpty()) {
@@ -209,7 +210,8 @@ void TKestBrowserFrm::BuildActions() {
     };
   };
   QMenu* file = menu("FileMenu", "&File");
-  AddAction(file, "actNewTab", "New &Tab", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { actNewTabExecute(); });
+  AddAction(file, "actNewTab", "New &Tab", QKeySequence(Qt::CTRL | Qt::Key_T),
+            [this] { actNewTabExecute(); });
   AddAction(file, "actNewWindow", "Open New &Window", QKeySequence(Qt::CTRL | Qt::Key_N),
             [this] { actNewWindowExecute(); });
   AddAction(file, "actCloseTab", "&Close Current Tab", QKeySequence(Qt::CTRL | Qt::Key_W),
@@ -232,7 +234,8 @@ void TKestBrowserFrm::BuildActions() {
   });
   AddAction(file, "actSaveToTextFile", "&Save to File", QKeySequence(Qt::CTRL | Qt::Key_S),
             [this] { actSaveToTextFileExecute(); });
-  AddAction(file, "ActionAnalysisSummary", "Analysis S&ummary", {}, [this] { ActionAnalysisSummaryExecute(); });
+  AddAction(file, "ActionAnalysisSummary", "Analysis S&ummary", {},
+            [this] { ActionAnalysisSummaryExecute(); });
   file->addSeparator();
   AddAction(file, "actExit", "E&xit", {}, [this] { close(); });
 
@@ -245,7 +248,8 @@ void TKestBrowserFrm::BuildActions() {
         v->page()->triggerAction(a);
     };
   };
-  AddAction(edit, "actCut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X), onAddressOr(&QLineEdit::cut, QWebEnginePage::Cut));
+  AddAction(edit, "actCut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X),
+            onAddressOr(&QLineEdit::cut, QWebEnginePage::Cut));
   AddAction(edit, "actCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C),
             onAddressOr(&QLineEdit::copy, QWebEnginePage::Copy));
   AddAction(edit, "actPaste", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V),
@@ -263,10 +267,12 @@ void TKestBrowserFrm::BuildActions() {
   AddAction(nullptr, "actCopyToClipboard", "Copy to Clipboard", {}, [this] { actCopyToClipboardExecute(); });
 
   QMenu* view = menu("ViewMenu", "&View");
-  AddAction(view, "ToggleToolbar", "&ToolBar", {}, [this] { FToolBar->setVisible(!FToolBar->isVisible()); })
-      ->setCheckable(true);
-  AddAction(view, "StatusBar1Item", "&Status Bar", {}, [this] { statusBar()->setVisible(!statusBar()->isVisible()); })
-      ->setCheckable(true);
+  AddAction(view, "ToggleToolbar", "&ToolBar", {}, [this] {
+    FToolBar->setVisible(!FToolBar->isVisible());
+  })->setCheckable(true);
+  AddAction(view, "StatusBar1Item", "&Status Bar", {}, [this] {
+    statusBar()->setVisible(!statusBar()->isVisible());
+  })->setCheckable(true);
   AddAction(view, "actZoomIn", "Zoom &In", QKeySequence(Qt::CTRL | Qt::Key_Up), [browser] {
     if (QWebEngineView* v = browser()) v->setZoomFactor(v->zoomFactor() + 0.1);
   });
@@ -278,7 +284,8 @@ void TKestBrowserFrm::BuildActions() {
   });
 
   QMenu* nav = menu("NavigateMenu", "&Navigate");
-  AddAction(nav, "actNext", "&Forward", QKeySequence(Qt::ALT | Qt::Key_Right), pageAction(QWebEnginePage::Forward));
+  AddAction(nav, "actNext", "&Forward", QKeySequence(Qt::ALT | Qt::Key_Right),
+            pageAction(QWebEnginePage::Forward));
   AddAction(nav, "actPrev", "&Back", QKeySequence(Qt::ALT | Qt::Key_Left), [this, browser] {
     QWebEngineView* v = browser();
     if (!v) return;
@@ -289,7 +296,8 @@ void TKestBrowserFrm::BuildActions() {
   AddAction(nav, "actReload", "&Reload", QKeySequence(Qt::Key_F5), pageAction(QWebEnginePage::Reload));
   AddAction(nullptr, "actTabLeft", "Previous Tab", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
             [this] { actTabLeftExecute(); });
-  AddAction(nullptr, "actTabRight", "Next Tab", QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { actTabRightExecute(); });
+  AddAction(nullptr, "actTabRight", "Next Tab", QKeySequence(Qt::CTRL | Qt::Key_Tab),
+            [this] { actTabRightExecute(); });
   menu("WindowsMenu", "&Windows");
   QMenu* help = menu("HelpMenu", "&Help");
   AddAction(help, "actDisplayHelpContents", "&Contents", QKeySequence(Qt::Key_F1),
@@ -298,8 +306,8 @@ void TKestBrowserFrm::BuildActions() {
   AddAction(help, "BrowserInfoAction", "&Browser Properties", {}, [this] { BrowserInfoActionExecute(); });
 
   FToolBar->addWidget(FAddress);
-  for (const char* name : {"actPrev", "actNext", "actReload", "AddToAlignment", "actSaveToTextFile", "actPrint",
-                           "actExportExcel", "actCopyToClipboard"})
+  for (const char* name : {"actPrev", "actNext", "actReload", "AddToAlignment", "actSaveToTextFile",
+                           "actPrint", "actExportExcel", "actCopyToClipboard"})
     FToolBar->addAction(Action(name));
   Action("ActionAnalysisSummary")->setVisible(false);
   Action("ActionAnalysisSummary")->setEnabled(false);
@@ -559,15 +567,17 @@ void TKestBrowserFrm::actSaveToTextFileExecute() {
   page->toPlainText([self](const QString& text) {
     if (!self) return;
     const std::string base = Trim(self->ExportBaseName);
-    const std::string proposed =
-        self->FMode == bmCaption ? "Caption.txt" : base.empty() ? "Results.txt" : base + ".txt";
+    const std::string proposed = self->FMode == bmCaption ? "Caption.txt"
+                                 : base.empty()           ? "Results.txt"
+                                                          : base + ".txt";
     const std::string file = self->AskSaveFile("Save to File", "Text Files (*.txt);;All Files (*)", proposed);
     if (file.empty()) return;
     try {
       WriteFileAtomically(file, text.toStdString());
       OpenFileInEditor(file);
     } catch (const std::exception& e) {
-      UI().ShowMessage(std::string("Oh no! An error occurred when saving the caption text to a file: ") + e.what());
+      UI().ShowMessage(std::string("Oh no! An error occurred when saving the caption text to a file: ") +
+                       e.what());
     }
     emit self->RequestHandled(QStringLiteral("save-to-file"));
   });
@@ -583,7 +593,8 @@ void TKestBrowserFrm::SaveTextToFile(const std::string& text) {
     if (file.empty()) return;
     WriteFileAtomically(file, text);
   } catch (const std::exception& e) {
-    UI().ShowMessage(std::string("Oh no! An error occurred when saving the caption text to a file: ") + e.what());
+    UI().ShowMessage(std::string("Oh no! An error occurred when saving the caption text to a file: ") +
+                     e.what());
   }
 }
 
@@ -603,7 +614,8 @@ void TKestBrowserFrm::PrintCaptionLines(const std::vector<std::string>& lines, Q
 
 void TKestBrowserFrm::PrintCaption(const std::string& text) {
   try {
-    std::unique_ptr<QPagedPaintDevice> device = CaptionPrinter ? CaptionPrinter() : std::make_unique<QPrinter>();
+    std::unique_ptr<QPagedPaintDevice> device =
+        CaptionPrinter ? CaptionPrinter() : std::make_unique<QPrinter>();
     PrintCaptionLines(TrimmedLines(Trim(text)), *device);
   } catch (const std::exception& e) {
     UI().ShowMessage(std::string("Oh no! Printing failed because of an error: ") + e.what());
@@ -695,11 +707,21 @@ void TKestBrowserFrm::ContextMenuCommand(int command, const std::string& link) {
   } else if (command == kOpenLinkInNewWindow) {
     TKestBrowserFrm* w = CreateBrowserWindow(bmFurtherWeb, parentWidget(), true);
     switch (FMode) {
-      case bmWebWindow: w->SetupWebMode(); break;
-      case bmCaption: case bmCitation: w->SetupCaptionMode(); break;
-      case bmResults: w->SetupResultsMode(); break;
-      case bmHelp: w->SetupHelpMode(); break;
-      default: break;
+      case bmWebWindow:
+        w->SetupWebMode();
+        break;
+      case bmCaption:
+      case bmCitation:
+        w->SetupCaptionMode();
+        break;
+      case bmResults:
+        w->SetupResultsMode();
+        break;
+      case bmHelp:
+        w->SetupHelpMode();
+        break;
+      default:
+        break;
     }
     w->show();
     w->OpenUrl(FLinkAddress);
@@ -711,7 +733,8 @@ void TKestBrowserFrm::ContextMenuCommand(int command, const std::string& link) {
 void TKestBrowserFrm::DownloadRequested(QWebEngineDownloadRequest* download) {
   bool ours = false;
   for (int i = 0; i < FPanel->TabCount(); ++i)
-    if (FPanel->GetTab(i)->HasBrowser() && FPanel->GetTab(i)->Browser()->page() == download->page()) ours = true;
+    if (FPanel->GetTab(i)->HasBrowser() && FPanel->GetTab(i)->Browser()->page() == download->page())
+      ours = true;
   if (!ours) return;
   // Saved where the user says, never opened.
   const std::string suggested = download->suggestedFileName().toStdString();
@@ -768,11 +791,15 @@ void TKestBrowserFrm::BrowserInfoActionExecute() {
       {"Locale", QLocale().name().toStdString()},
       {"Log file", WebEngineRuntime().LogFilePath()},
   };
-  const char* rest[] = {"Enabled features", "Disable features", "Enabled Blink features", "Disable Blink features",
-                        "Blink settings", "Force field trials", "Force field trial params", "Fast unload",
-                        "Disable safe browsing", "Mute audio", "Site per process", "Disable web security",
-                        "Disable PDF extension", "Disable site iso trials", "Disable Chrome login",
-                        "Disable extensions", "Disable bkgrd networking", "Metrics recording only"};
+  const char* rest[] = {"Enabled features",         "Disable features",
+                        "Enabled Blink features",   "Disable Blink features",
+                        "Blink settings",           "Force field trials",
+                        "Force field trial params", "Fast unload",
+                        "Disable safe browsing",    "Mute audio",
+                        "Site per process",         "Disable web security",
+                        "Disable PDF extension",    "Disable site iso trials",
+                        "Disable Chrome login",     "Disable extensions",
+                        "Disable bkgrd networking", "Metrics recording only"};
   TStringList lines;
   lines.Add("Browser Properties");
   for (const auto& [label, value] : items) lines.Add(Pad(label, 25) + value);
@@ -873,8 +900,9 @@ void TKestBrowserFrm::OpenBlastSearch(const std::string& query, bool nucleotide)
 
 void TKestBrowserFrm::OpenNcbiRecords(const std::string& ids, bool nucleotide) {
   LoadUrlAfterPlaceholder(RecordsEndpoint +
-                          (nucleotide ? "?cmd=Retrieve&db=nucleotide&list_uids=" + UrlEncode(ids) + "&dopt=GenBank"
-                                      : "?cmd=Retrieve&db=protein&list_uids=" + UrlEncode(ids) + "&dopt=GenPept"));
+                          (nucleotide
+                               ? "?cmd=Retrieve&db=nucleotide&list_uids=" + UrlEncode(ids) + "&dopt=GenBank"
+                               : "?cmd=Retrieve&db=protein&list_uids=" + UrlEncode(ids) + "&dopt=GenPept"));
 }
 
 void TKestBrowserFrm::AddToAlignmentExecute() {
@@ -891,8 +919,10 @@ void TKestBrowserFrm::ImportPageText(const std::string& text) {
   try {
     if (!FImport->DetectFormat(lines)) {
       ShowJSMessageDialog(
-          "Unable to find sequence data in the web document. Please make sure that you display the sequence data "
-          "in FASTA/GenBank format. If you are using NCBI Blast, check the sequences you want to download first.");
+          "Unable to find sequence data in the web document. Please make sure that you display the sequence "
+          "data "
+          "in FASTA/GenBank format. If you are using NCBI Blast, check the sequences you want to download "
+          "first.");
       return;
     }
     if (FImport->FormatKind() == TBrowserImportController::fkFasta) {
@@ -940,19 +970,20 @@ void TKestBrowserFrm::ShowFeatureChoicePage() {
     for (std::size_t i = 0; i < all.size(); ++i) {
       if (all[i].empty()) continue;
       const std::string label = HtmlEscape(all[i][0].Label);
-      std::string group = "<div id='gp" + std::to_string(i) + "'><h4 style='font-weight:bold;'>" + label + "</h4>";
+      std::string group =
+          "<div id='gp" + std::to_string(i) + "'><h4 style='font-weight:bold;'>" + label + "</h4>";
       for (const TImportFeature& f : all[i]) {
         const std::string n = HtmlEscape(all[i][0].Label + "_" + f.TypeText);
         group += "<input type='checkbox' name='" + n + "' value='" + n + "' id='" + n +
                  "' ischecked='true' checked /><label for='" + n + "' class='font_weight_normal'> " +
-                 HtmlEscape(f.TypeText) + " <span style='font-size:80%'>sites (" + std::to_string(f.FirstSite) +
-                 ".." + std::to_string(f.LastSite) + ")</span></label><br><br>";
+                 HtmlEscape(f.TypeText) + " <span style='font-size:80%'>sites (" +
+                 std::to_string(f.FirstSite) + ".." + std::to_string(f.LastSite) + ")</span></label><br><br>";
       }
       group += "</div>";
       script.Append("cds_fieldset", group);
     }
-    d->LoadHtmlPage(std::string(kDialogsFolder) + "select_cds_to_import.html", script.Text(), "Features to Import",
-                    400, 500, kImportHelpContext);
+    d->LoadHtmlPage(std::string(kDialogsFolder) + "select_cds_to_import.html", script.Text(),
+                    "Features to Import", 400, 500, kImportHelpContext);
   } catch (const std::exception& e) {
     ShowJSMessageDialog(std::string("An error occurred when setting CDSs options: ") + e.what());
   }
@@ -998,12 +1029,14 @@ void TKestBrowserFrm::ShowSequenceNamingPage(const TSequence& s) {
   for (const char* id : {"seqname_first", "seqname_second", "seqname_third", "seqname_fourth"}) {
     lines += "$(" + JsIdSelector(id) +
              ").select2({minimumResultsForSearch: Infinity, width: 340, data: [{id:\"empty\",text:\"\"}, "
-             "{id:\"species\",text:" + JsStringLiteral(s.Species) + "}, {id:\"subspecies\",text:" +
-             JsStringLiteral(s.Subspecies) + "}, {id:\"strain\",text:" + JsStringLiteral(s.Strain) +
-             "}, {id:\"host\",text:" + JsStringLiteral(s.Host) + "}, {id:\"senotype\",text:" +
-             JsStringLiteral(s.Serotype) + "}, {id:\"gene\",text:" + JsStringLiteral(s.Gene) +
-             "}, {id:\"allele\",text:" + JsStringLiteral(s.Allele) + "}, {id:\"uids\",text:" +
-             JsStringLiteral(s.Accession) + "}]});\r\n";
+             "{id:\"species\",text:" +
+             JsStringLiteral(s.Species) + "}, {id:\"subspecies\",text:" + JsStringLiteral(s.Subspecies) +
+             "}, {id:\"strain\",text:" + JsStringLiteral(s.Strain) +
+             "}, {id:\"host\",text:" + JsStringLiteral(s.Host) +
+             "}, {id:\"senotype\",text:" + JsStringLiteral(s.Serotype) +
+             "}, {id:\"gene\",text:" + JsStringLiteral(s.Gene) +
+             "}, {id:\"allele\",text:" + JsStringLiteral(s.Allele) +
+             "}, {id:\"uids\",text:" + JsStringLiteral(s.Accession) + "}]});\r\n";
   }
   TOptionsPageScript script;
   script.Checked("seqname_use_initial", false)
@@ -1052,12 +1085,23 @@ TKestBrowserFrm* CreateBrowserWindow(int mode, QWidget* owner, bool dontShow) {
     w = new TKestBrowserFrm(mode == bmWebWindow ? nullptr : owner);
     if (mode == bmWebWindow) gSharedWeb = w;
     switch (mode) {
-      case bmWebWindow: w->SetupWebMode(); break;
-      case bmCaption: w->SetupCaptionMode(); break;
-      case bmResults: w->SetupResultsMode(); break;
-      case bmFurtherWeb: w->SetupNewWebWindowMode(); break;
-      case bmCitation: w->SetupCaptionMode(); break;
-      default: break;
+      case bmWebWindow:
+        w->SetupWebMode();
+        break;
+      case bmCaption:
+        w->SetupCaptionMode();
+        break;
+      case bmResults:
+        w->SetupResultsMode();
+        break;
+      case bmFurtherWeb:
+        w->SetupNewWebWindowMode();
+        break;
+      case bmCitation:
+        w->SetupCaptionMode();
+        break;
+      default:
+        break;
     }
     if (mode == bmWebWindow || mode == bmFurtherWeb) w->OpenInNewTab("");
   }

@@ -91,14 +91,16 @@ class TStandIn : public QTcpServer {
       reply = "HTTP/1.1 302 Found\r\nLocation: " + path + "\r\nContent-Length: 0\r\n\r\n";
     } else if (path == "/download") {
       const std::string body = ">d1\nACGT\n";
-      reply = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; "
-              "filename=\"data.fas\"\r\nContent-Length: " +
-              std::to_string(body.size()) + "\r\n\r\n" + body;
+      reply =
+          "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; "
+          "filename=\"data.fas\"\r\nContent-Length: " +
+          std::to_string(body.size()) + "\r\n\r\n" + body;
     } else {
       const std::string key = path.substr(0, path.find('?'));
       const auto it = Pages.find(key);
-      const std::string body = it != Pages.end() ? it->second : "<html><head><title>Page</title></head><body>" +
-                                                                     HtmlEscape(path) + "</body></html>";
+      const std::string body = it != Pages.end() ? it->second
+                                                 : "<html><head><title>Page</title></head><body>" +
+                                                       HtmlEscape(path) + "</body></html>";
       reply = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
     }
@@ -108,7 +110,8 @@ class TStandIn : public QTcpServer {
 };
 
 std::string PrePage(const std::string& title, const std::string& text) {
-  return "<html><head><title>" + title + "</title></head><body><pre>" + HtmlEscape(text) + "</pre></body></html>";
+  return "<html><head><title>" + title + "</title></head><body><pre>" + HtmlEscape(text) +
+         "</pre></body></html>";
 }
 
 class TRecordingTarget : public ISequenceImportTarget {
@@ -166,7 +169,8 @@ class BrowserWindow : public ::testing::Test {
   }
 
   static QString Text(QWebEnginePage* page) {
-    return page ? test::RunInPage(page, QStringLiteral("document.body ? document.body.innerText : ''")) : QString();
+    return page ? test::RunInPage(page, QStringLiteral("document.body ? document.body.innerText : ''"))
+                : QString();
   }
   static bool PageShows(TKestBrowserFrm* w, const QString& part) {
     return WaitFor([&] { return Text(w->CurrentPage()).contains(part); });
@@ -179,13 +183,15 @@ class BrowserWindow : public ::testing::Test {
   // A real click at the middle of the page element.
   static void ClickElement(QWebEngineView* view, const std::string& id) {
     const QString rect = test::RunInPage(
-        view->page(), QString::fromStdString("(function(){var r=document.getElementById(" + JsStringLiteral(id) +
-                                             ").getBoundingClientRect();return JSON.stringify({x:r.left+r.width/"
-                                             "2,y:r.top+r.height/2});})()"));
+        view->page(),
+        QString::fromStdString("(function(){var r=document.getElementById(" + JsStringLiteral(id) +
+                               ").getBoundingClientRect();return JSON.stringify({x:r.left+r.width/"
+                               "2,y:r.top+r.height/2});})()"));
     const QJsonObject o = QJsonDocument::fromJson(rect.toUtf8()).object();
     ASSERT_FALSE(o.isEmpty()) << id;
     QWidget* target = view->focusProxy() ? view->focusProxy() : view;
-    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(qRound(o["x"].toDouble()), qRound(o["y"].toDouble())));
+    QTest::mouseClick(target, Qt::LeftButton, {},
+                      QPoint(qRound(o["x"].toDouble()), qRound(o["y"].toDouble())));
   }
   // Waits for the options window to show the page loaded last, scripts run.
   static THtmlOptionsDialog* OptionsPage(const QString& caption) {
@@ -221,10 +227,12 @@ TEST(BrowserLoadErrors, PagesNameTheErrorAndEscapeWhatTheyQuote) {
     bool Reload;
   } cases[] = {
       {ceAborted, false, "", false},
-      {ceNameNotResolved, false, "<p>Error: -105 Name Not Resolved</p><p>This URL could not be resolved.</p>", false},
+      {ceNameNotResolved, false, "<p>Error: -105 Name Not Resolved</p><p>This URL could not be resolved.</p>",
+       false},
       {ceTooManyRedirects, false, "", true},
       {ceTooManyRedirects, true, "Failed URL: http://h/&lt;b&gt;?a=1&amp;b=&quot;2&quot;</p>", false},
-      {ceCacheMiss, false, "Cache Miss</p><p>This is most likely due to a page requiring a form submit.", false},
+      {ceCacheMiss, false, "Cache Miss</p><p>This is most likely due to a page requiring a form submit.",
+       false},
       {-7, false, "<p>Error: -7</p><p>&lt;script&gt;x&lt;/script&gt;</p>", false},
   };
   for (const auto& c : cases) {
@@ -254,6 +262,12 @@ TEST_F(BrowserWindow, SharedWebWindowTabsKeysAndPopups) {
   w->OpenUrl(Server.Base() + "/popup", "Links tab");
   ASSERT_TRUE(PageShows(w, "open"));
   EXPECT_TRUE(WaitFor([&] { return w->edAddress()->text().endsWith("/popup"); }));
+  // The link under the mouse shows in the status bar.
+  w->resize(900, 600);
+  QWebEngineView* shown = w->Panel()->CurrentTab()->Browser();
+  QTest::mouseMove(shown->focusProxy() ? shown->focusProxy() : shown, QPoint(100, 30));
+  EXPECT_TRUE(WaitFor([&] { return w->StatusPanel(0)->text().endsWith("/target"); }));
+  QTest::qWait(300);
   test::SaveScreenshot(w, "web_window_two_tabs");
   EXPECT_TRUE(w->statusBar()->isVisible());
   ClickElement(w->Panel()->CurrentTab()->Browser(), "l");
@@ -261,6 +275,8 @@ TEST_F(BrowserWindow, SharedWebWindowTabsKeysAndPopups) {
   EXPECT_EQ(w->Panel()->CurrentIndex(), 2);
   EXPECT_TRUE(PageShows(w, "/target"));
   // Right from the last tab comes round to the first.
+  w->activateWindow();
+  QTest::qWaitForWindowActive(w, 2000);
   QTest::keyClick(w, Qt::Key_Tab, Qt::ControlModifier);
   EXPECT_EQ(w->Panel()->CurrentIndex(), 0);
   QTest::keyClick(w, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
@@ -279,7 +295,8 @@ TEST_F(BrowserWindow, SharedWebWindowTabsKeysAndPopups) {
 TEST_F(BrowserWindow, FailedLoadsShowTheirPagesAndDownloadsAreOnlySaved) {
   TKestBrowserFrm* w = WebWindowAt("/loop");
   ASSERT_TRUE(PageShows(w, "Too Many Redirects"));
-  EXPECT_TRUE(Text(w->CurrentPage()).contains(QString::fromStdString("Failed URL: " + Server.Base() + "/loop")));
+  EXPECT_TRUE(
+      Text(w->CurrentPage()).contains(QString::fromStdString("Failed URL: " + Server.Base() + "/loop")));
   // Chromium gives up after about twenty hops: two loads, the second after the one reload.
   const int hops = Server.Count("/loop");
   EXPECT_GT(hops, 25);
@@ -302,12 +319,11 @@ TEST_F(BrowserWindow, FailedLoadsShowTheirPagesAndDownloadsAreOnlySaved) {
     return (folder / "saved.fas").string();
   };
   std::vector<std::string> opened;
-  const TTextEditorHooks previous =
-      RegisterTextEditorHooks({[&](const std::string& f, int, int) {
-                                 opened.push_back(f);
-                                 return true;
-                               },
-                               nullptr});
+  const TTextEditorHooks previous = RegisterTextEditorHooks({[&](const std::string& f, int, int) {
+                                                               opened.push_back(f);
+                                                               return true;
+                                                             },
+                                                             nullptr});
   const int tabs = w->Panel()->TabCount();
   w->OpenUrl(Server.Base() + "/download");
   EXPECT_TRUE(WaitFor([&] {
@@ -322,7 +338,8 @@ TEST_F(BrowserWindow, FailedLoadsShowTheirPagesAndDownloadsAreOnlySaved) {
 TEST_F(BrowserWindow, ResultsPagesShowWholeSaveTheirTextAndFreeTheirExporter) {
   std::string big = "<html><body><pre>";
   std::string text;
-  for (int i = 0; text.size() < 3'000'000; ++i) text += "result line " + std::to_string(i) + " of the big table\n";
+  for (int i = 0; text.size() < 3'000'000; ++i)
+    text += "result line " + std::to_string(i) + " of the big table\n";
   big += text + "END OF RESULTS</pre></body></html>";
   TKestBrowserFrm* w = CreateBrowserWindow(bmResults, nullptr, false);
   bool freed = false;
@@ -402,7 +419,8 @@ TEST_F(BrowserWindow, PrintedCaptionStepsItsLinesAndBreaksPages) {
       inText = dark;
     }
     ASSERT_EQ(static_cast<int>(tops.size()), p.Lines) << p.File;
-    for (std::size_t i = 1; i < tops.size(); ++i) EXPECT_NEAR(tops[i] - tops[i - 1], 80, 2) << p.File << " " << i;
+    for (std::size_t i = 1; i < tops.size(); ++i)
+      EXPECT_NEAR(tops[i] - tops[i - 1], 80, 2) << p.File << " " << i;
   }
   EXPECT_FALSE(fs::exists(pdf.parent_path() / "page-3.pgm"));
 }
@@ -421,9 +439,10 @@ TEST_F(BrowserWindow, FastaPageAppendsItsRowsAndOtherTextShowsTheMessagePage) {
   ClickTool(w, "AddToAlignment");
   THtmlOptionsDialog* d = OptionsPage("Message");
   ASSERT_NE(d, nullptr);
-  EXPECT_TRUE(test::RunInPage(d->Chromium1()->page(), "document.getElementById('js_message').innerText")
-                  .startsWith("Unable to find sequence data in the web document. Please make sure that you display "
-                              "the sequence data in FASTA/GenBank format."));
+  EXPECT_TRUE(
+      test::RunInPage(d->Chromium1()->page(), "document.getElementById('js_message').innerText")
+          .startsWith("Unable to find sequence data in the web document. Please make sure that you display "
+                      "the sequence data in FASTA/GenBank format."));
   ClickOk(d);
   EXPECT_TRUE(WaitFor([&] { return !d->isVisible(); }));
   EXPECT_EQ(Target.Rows.size(), 2u);
@@ -465,12 +484,14 @@ TEST_F(BrowserWindow, GenBankPageLeadsThroughTheFeatureAndNamingPages) {
   page = d->Chromium1()->page();
   EXPECT_EQ(test::RunInPage(page, "document.getElementById('strain').value"), "ST-1");
   // The label parts are chosen in the lists; the check box stays off.
-  for (const auto& [id, value] : std::vector<std::pair<std::string, std::string>>{
-           {"seqname_first", "species"}, {"seqname_second", "strain"}, {"seqname_third", "empty"},
-           {"seqname_fourth", "gene"}})
-    test::RunInPage(page, QString::fromStdString("(function(){var s=document.getElementById('" + id +
-                                                 "');s.value='" + value +
-                                                 "';s.dispatchEvent(new Event('change',{bubbles:true}));})()"));
+  for (const auto& [id, value] :
+       std::vector<std::pair<std::string, std::string>>{{"seqname_first", "species"},
+                                                        {"seqname_second", "strain"},
+                                                        {"seqname_third", "empty"},
+                                                        {"seqname_fourth", "gene"}})
+    test::RunInPage(
+        page, QString::fromStdString("(function(){var s=document.getElementById('" + id + "');s.value='" +
+                                     value + "';s.dispatchEvent(new Event('change',{bubbles:true}));})()"));
   ClickOk(d);
   ASSERT_TRUE(WaitFor([&] { return Target.Rows.size() == 2; }));
   // The first sequence keeps the label shown on the page, which differs from the composed name.
@@ -503,11 +524,13 @@ TEST_F(BrowserWindow, OddSpeciesNamesArriveUnchangedAndCancelledTypeChangesAddNo
   QWebEnginePage* page = d->Chromium1()->page();
   // The page's script carries the name as it is.
   EXPECT_EQ(test::RunInPage(page, "document.getElementById('full_name').value").toStdString(), odd);
-  EXPECT_EQ(test::RunInPage(page, "document.querySelector('#seqname_first option[value=species]').textContent")
-                .toStdString(),
-            odd);
-  test::RunInPage(page, "var s=document.getElementById('seqname_first');s.value='species';"
-                        "s.dispatchEvent(new Event('change',{bubbles:true}));''");
+  EXPECT_EQ(
+      test::RunInPage(page, "document.querySelector('#seqname_first option[value=species]').textContent")
+          .toStdString(),
+      odd);
+  test::RunInPage(page,
+                  "var s=document.getElementById('seqname_first');s.value='species';"
+                  "s.dispatchEvent(new Event('change',{bubbles:true}));''");
   ClickOk(d);
   ASSERT_TRUE(WaitFor([&] { return Target.Rows.size() == 2; }));
   EXPECT_EQ(Target.Rows[1].substr(0, Target.Rows[1].find('=')), odd);
@@ -532,11 +555,15 @@ TEST_F(BrowserWindow, DatabaseAddressesReachTheStandIn) {
   TKestBrowserFrm* w = WebWindowAt("/home");
   ASSERT_TRUE(PageShows(w, "home page"));
   w->OpenBlastSearch("ACGT TTGA", true);
-  ASSERT_TRUE(WaitFor([&] { return Server.Count("/Blast.cgi?PROGRAM=blastn&PAGE_TYPE=BlastSearch&LINK_LOC=blasthome&QUERY=ACGT%20TTGA") == 1; }));
+  ASSERT_TRUE(WaitFor([&] {
+    return Server.Count(
+               "/Blast.cgi?PROGRAM=blastn&PAGE_TYPE=BlastSearch&LINK_LOC=blasthome&QUERY=ACGT%20TTGA") == 1;
+  }));
   w->SetNcbiAddresses();
   w->OpenNcbiRecords("P12345,Q67890", false);
   EXPECT_TRUE(WaitFor([&] {
-    return Server.Count("/entrez/query.fcgi?cmd=Retrieve&db=protein&list_uids=P12345%2CQ67890&dopt=GenPept") == 1;
+    return Server.Count(
+               "/entrez/query.fcgi?cmd=Retrieve&db=protein&list_uids=P12345%2CQ67890&dopt=GenPept") == 1;
   }));
   w->OpenNcbiQueryPage(true);
   EXPECT_TRUE(WaitFor([&] { return Server.Count("/nucleotide") == 1; }));
@@ -566,7 +593,8 @@ TEST_F(BrowserWindow, FastaPageFillsTheAlignmentEditor) {
 TEST_F(BrowserWindow, HelpContentsAndTopicsOpenTheHelpMode) {
   const std::string index = GetPrivateFilePath(kHelpIndexFile);
   fs::create_directories(fs::path(index).parent_path());
-  test::WriteFileBytes(index, "<html><head><title>Help index</title></head><body>Help index page</body></html>");
+  test::WriteFileBytes(index,
+                       "<html><head><title>Help index</title></head><body>Help index page</body></html>");
   const fs::path topic = fs::path(index).parent_path() / HelpTopicForContext(2023);
   fs::create_directories(topic.parent_path());
   test::WriteFileBytes(topic, "<html><body>The topic page</body></html>");

@@ -28,7 +28,8 @@ std::string BrowserLoadErrorHtml(int code, const std::string& errorText, const s
   switch (code) {
     case ceCacheMiss:
       return html +
-             " Cache Miss</p><p>This is most likely due to a page requiring a form submit.  Try pressing F5 or "
+             " Cache Miss</p><p>This is most likely due to a page requiring a form submit.  Try pressing F5 "
+             "or "
              "navigating to this page as you would normally.</p>";
     case ceNameNotResolved:
       return html + " Name Not Resolved</p><p>This URL could not be resolved.</p>";
