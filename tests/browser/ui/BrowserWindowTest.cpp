@@ -21,6 +21,7 @@
 #include <map>
 
 #include "WebTestSupport.h"
+#include "alignment/BrowserImportController.h"
 #include "alignment/SequenceImportTarget.h"
 #include "alignment/ui/AlignEditImportTarget.h"
 #include "alignment/ui/AlignEditMainForm.h"
@@ -29,6 +30,8 @@
 #include "app/browser/KestBrowserForm.h"
 #include "core/PrivateFolder.h"
 #include "core/SafeText.h"
+#include "core/StringList.h"
+#include "core/UIServices.h"
 #include "core/helpfiles.h"
 #include "data/D_Sequences.h"
 #include "results/MatrixExport.h"
@@ -138,7 +141,9 @@ class TCountedExport : public TMatrixExport {
   explicit TCountedExport(bool& freed) : FFreed(freed) {}
   ~TCountedExport() override { FFreed = true; }
   void DoExport(TExportType, std::string&) override {}
+  void SaveFile(TExportType kind, std::string& fileName) override { Saved.push_back({kind, fileName}); }
   std::string GetDefaultName() const override { return "counted"; }
+  std::vector<std::pair<TExportType, std::string>> Saved;
 
  private:
   bool& FFreed;
@@ -618,6 +623,89 @@ TEST_F(BrowserWindow, HelpContentsAndTopicsOpenTheHelpMode) {
     EXPECT_EQ(help->Panel()->TabCount(), 1);
   }
   InstallBrowserWindows();
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST_F(BrowserWindow, FeatureRepliesChooseEntriesByLetter) {
+  Server.Pages["/genbank"] =
+      PrePage("GenBank", test::ReadFileBytes(test::DataPath("alignment/browser_import/records.gb")));
+  const struct {
+    std::vector<std::string> Reply;
+    bool FeatureMode;
+    std::vector<int> Counts;
+  } cases[] = {
+      // Letters beyond a record's entries are ignored; missing ones leave entries unchosen.
+      {{"true", "false", "FTT"}, true, {1, 0}},
+      {{"true", "false", "TT", "T"}, true, {2, 1}},
+      // Without the only-features choice whole records go, whatever the letters say.
+      {{"false", "true", "FF", "F"}, false, {2, 1}},
+  };
+  for (const auto& c : cases) {
+    TKestBrowserFrm* w = WebWindowAt("/genbank");
+    ASSERT_TRUE(PageShows(w, "KX000002"));
+    ClickTool(w, "AddToAlignment");
+    ASSERT_NE(OptionsPage("Features to Import"), nullptr);
+    w->FeatureChoiceDone({"visitdomproc-select-cds-to-import-complete", c.Reply});
+    ASSERT_NE(OptionsPage("Input Sequence Label"), nullptr);
+    TBrowserImportController* k = w->ImportController();
+    EXPECT_EQ(k->FeatureMode(), c.FeatureMode);
+    EXPECT_EQ((std::vector<int>{k->FeatureCount(0), k->FeatureCount(1)}), c.Counts) << c.Reply[2];
+    HtmlOptionsDialog()->hide();
+    delete w;
+  }
+}
+
+TEST_F(BrowserWindow, SummaryImageAndExportCommandsFollowTheirData) {
+  TKestBrowserFrm* w = CreateBrowserWindow(bmResults, nullptr, false);
+  QAction* summary = w->Action("ActionAnalysisSummary");
+  EXPECT_FALSE(summary->isVisible());
+  auto lines = std::make_unique<TStringList>();
+  lines->Add("one line");
+  w->SetAnalysisSummary(std::move(lines));
+  EXPECT_TRUE(summary->isVisible() && summary->isEnabled());
+  w->SetAnalysisSummary(nullptr);
+  EXPECT_FALSE(summary->isVisible() || summary->isEnabled());
+
+  const fs::path folder = test::MakeTempDir("image");
+  for (const auto& [height, panel] : std::vector<std::pair<int, int>>{{1000, 500}, {100, 120}}) {
+    QImage picture(50, height, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const fs::path file = folder / ("p" + std::to_string(height) + ".png");
+    ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
+    w->ShowImage(file.string());
+    EXPECT_EQ(w->findChild<QWidget*>("ImagePanel")->height(), panel);
+    EXPECT_TRUE(w->Action("SaveImageToFileAction")->isVisible());
+  }
+
+  static bool freed = false;
+  auto exporter = std::make_unique<TCountedExport>(freed);
+  TCountedExport* e = exporter.get();
+  w->SetResultsExporter(std::move(exporter));
+  const fs::path existing = folder / "table.csv";
+  test::WriteFileBytes(existing, "old");
+  std::vector<TExportType> preferred;
+  const TWriteOutputPrompt previous = SetWriteOutputPrompt([&](std::string& f, bool, TExportType p) {
+    preferred.push_back(p);
+    f = existing.string();
+    return p;
+  });
+  for (const int answer : {mrNo, mrYes}) {
+    test::RecordingUI().QueueAnswer(answer);
+    w->Action("actExportCsv")->trigger();
+  }
+  test::RecordingUI().QueueAnswer(mrYes);
+  w->Action("actExportExcel")->trigger();
+  SetWriteOutputPrompt(previous);
+  EXPECT_EQ(preferred, (std::vector<TExportType>{EXCsvSave, EXCsvSave, EXXlsSave}));
+  ASSERT_EQ(e->Saved.size(), 2u);
+  EXPECT_EQ(e->Saved[0].first, EXCsvSave);
+  EXPECT_EQ(e->Saved[0].second, existing.string());
+  EXPECT_EQ(test::ReadFileBytes(existing), "old");
 }
 
 }  // namespace
