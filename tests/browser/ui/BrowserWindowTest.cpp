@@ -279,6 +279,11 @@ TEST_F(BrowserWindow, SharedWebWindowTabsKeysAndPopups) {
   ASSERT_TRUE(WaitFor([&] { return w->Panel()->TabCount() == 3; }));
   EXPECT_EQ(w->Panel()->CurrentIndex(), 2);
   EXPECT_TRUE(PageShows(w, "/target"));
+  // Enter in the address field loads the address without its blanks.
+  w->edAddress()->setText(QString::fromStdString("   " + Server.Base() + "/typed   "));
+  QTest::keyClick(w->edAddress(), Qt::Key_Return);
+  ASSERT_TRUE(WaitFor([&] { return Server.Count("/typed") == 1; }));
+  EXPECT_TRUE(PageShows(w, "/typed"));
   // Right from the last tab comes round to the first.
   w->activateWindow();
   QTest::qWaitForWindowActive(w, 2000);
