@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <map>
 
+#include <QtWebEngineCore/qtwebenginecoreversion.h>
+
 #include "WebTestSupport.h"
 #include "alignment/BrowserImportController.h"
 #include "alignment/SequenceImportTarget.h"
@@ -711,6 +713,43 @@ TEST_F(BrowserWindow, SummaryImageAndExportCommandsFollowTheirData) {
   EXPECT_EQ(e->Saved[0].first, EXCsvSave);
   EXPECT_EQ(e->Saved[0].second, existing.string());
   EXPECT_EQ(test::ReadFileBytes(existing), "old");
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST_F(BrowserWindow, BrowserPropertiesListWhatQtWebEngineReports) {
+  std::vector<std::string> lines;
+  std::string caption;
+  const TStringListEditorFactory previous =
+      RegisterStringListEditorFactory([&](const TStringList& l, const std::string& c, bool) {
+        lines.assign(l.begin(), l.end());
+        caption = c;
+        return true;
+      });
+  TKestBrowserFrm* w = CreateBrowserWindow(bmWebWindow, nullptr, true);
+  w->Action("BrowserInfoAction")->trigger();
+  RegisterStringListEditorFactory(previous);
+  EXPECT_EQ(caption, "Browser Properties");
+  ASSERT_EQ(lines.size(), 66u);
+  EXPECT_EQ(lines[0], "Browser Properties");
+  const std::string version = qWebEngineChromiumVersion();
+  const struct {
+    std::size_t Line;
+    std::string Text;
+  } want[] = {{1, "Chrome version:          " + version},
+              {2, "Chrome major ver:        " + version.substr(0, version.find('.'))},
+              {6, "libcef version:          n/a"},
+              {12, "JavaScript enabled:      True"},
+              {18, "Multithreaded loop       n/a"},
+              {27, "Enabled features         n/a"}};
+  for (const auto& c : want) EXPECT_EQ(lines[c.Line], c.Text);
+  // The last label takes one blank more.
+  EXPECT_EQ(lines.back().substr(0, 26), "Smooth scrolling          ");
+  EXPECT_NE(lines.back()[26], ' ');
 }
 
 }  // namespace
