@@ -19,7 +19,7 @@ class TSequenceList;
 
 constexpr const char* kFullSequenceFeature = "full sequence";
 
-// One choosable piece of a record: a coding region, or the whole sequence of a record without one.
+// One choosable part of a record: a coding region, or the whole sequence of a record without one.
 struct TImportFeature {
   std::string Label;
   std::string TypeText;
