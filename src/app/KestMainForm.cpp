@@ -814,9 +814,13 @@ void TKestForm::FormCreate() {
 
   ActiveData().SetHost(this);
   SetMainFormFacts(&ActiveDataFacts());
-  SetHelpBrowserOpener([this](const std::string& path) {
-    if (THelpBrowserForm* browser = HelpBrowser()) browser->OpenHelpFile(path);
-  });
+  // The browser window's help mode, when the program has it; else the plain help window.
+  if (THelpBrowserOpener installed = SetHelpBrowserOpener({}))
+    SetHelpBrowserOpener(std::move(installed));
+  else
+    SetHelpBrowserOpener([this](const std::string& path) {
+      if (THelpBrowserForm* browser = HelpBrowser()) browser->OpenHelpFile(path);
+    });
   SetHelpContextOpener(ShowHelpPageForContext);
   SetDlgButtonPicturesSource(DlgButtonPicturesOfScreen);
   SetSideFrameArrowSource([] {
@@ -1372,7 +1376,7 @@ void TKestForm::DisplayHelpContentsActionExecute() {
           ProductWebsiteUrl());
       return;
     }
-    if (THelpBrowserForm* browser = HelpBrowser()) browser->OpenHelpFile(index);
+    OpenHelpBrowser(index);
   } catch (const std::exception& e) {
     UI().ShowErrorMessage(std::string("An error occurred when opening the help files: ") + e.what() +
                           ". Please go to " + ProductWebsiteUrl() + " to view the help documentation");

@@ -1,4 +1,5 @@
 #include "app/ProgramMain.h"
+#include "app/browser/KestBrowserForm.h"
 #include "core/HeapPolicy.h"
 #include "shell/ui/web/HtmlOptionsDialog.h"
 #include "shell/ui/web/WebEngineRuntime.h"
@@ -8,5 +9,6 @@ int main(int argc, char* argv[]) {
   // The embedded browser is linked into the program alone, so it is installed here.
   kest::InstallBrowserRuntime();
   kest::RegisterHtmlOptionsDialog();
+  kest::InstallBrowserWindows();
   return kest::ProgramMain(argc, argv);
 }

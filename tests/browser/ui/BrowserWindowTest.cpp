@@ -1,0 +1,756 @@
+// The browser window on Qt WebEngine, driven by clicks and keys, with pages from a loopback stand-in that
+// records what it was asked for.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QToolBar>
+#include <QWebEngineView>
+#include <filesystem>
+#include <map>
+
+#include <QtWebEngineCore/qtwebenginecoreversion.h>
+
+#include "WebTestSupport.h"
+#include "alignment/BrowserImportController.h"
+#include "alignment/SequenceImportTarget.h"
+#include "alignment/ui/AlignEditImportTarget.h"
+#include "alignment/ui/AlignEditMainForm.h"
+#include "alignment/ui/AlignGrid.h"
+#include "app/KestMainForm.h"
+#include "app/browser/KestBrowserForm.h"
+#include "core/PrivateFolder.h"
+#include "core/SafeText.h"
+#include "core/StringList.h"
+#include "core/UIServices.h"
+#include "core/helpfiles.h"
+#include "data/D_Sequences.h"
+#include "results/MatrixExport.h"
+#include "shell/WindowFactories.h"
+#include "shell/ui/BrowserWindows.h"
+#include "shell/ui/web/BrowserPanel.h"
+#include "shell/ui/web/HtmlOptionsDialog.h"
+#include "support/MenuClicks.h"
+#include "support/Screenshot.h"
+#include "support/TestSupport.h"
+
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool WaitFor(const std::function<bool()>& done, int ms = test::kWebWaitMs) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QTest::qWait(10);
+  }
+  return true;
+}
+
+// Serves a few pages on loopback and keeps every request line.
+class TStandIn : public QTcpServer {
+ public:
+  TStandIn() {
+    listen(QHostAddress::LocalHost, 0);
+    connect(this, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* s = nextPendingConnection()) {
+        connect(s, &QTcpSocket::readyRead, s, [this, s] { Answer(s); });
+        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+      }
+    });
+  }
+  std::string Base() const { return "http://127.0.0.1:" + std::to_string(serverPort()); }
+  int Count(const std::string& path) const {
+    int n = 0;
+    for (const auto& r : Requests)
+      if (r.rfind("GET " + path + " ", 0) == 0) ++n;
+    return n;
+  }
+  std::map<std::string, std::string> Pages;
+  std::vector<std::string> Requests;
+
+ private:
+  void Answer(QTcpSocket* s) {
+    const QByteArray head = s->peek(65536);
+    if (!head.contains("\r\n\r\n")) return;
+    s->readAll();
+    const std::string line = head.left(head.indexOf("\r\n")).toStdString();
+    Requests.push_back(line);
+    const std::string path = line.substr(4, line.rfind(' ') - 4);
+    std::string reply;
+    if (path == "/slow") return;
+    if (path.rfind("/loop", 0) == 0) {
+      reply = "HTTP/1.1 302 Found\r\nLocation: " + path + "\r\nContent-Length: 0\r\n\r\n";
+    } else if (path == "/download") {
+      const std::string body = ">d1\nACGT\n";
+      reply =
+          "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; "
+          "filename=\"data.fas\"\r\nContent-Length: " +
+          std::to_string(body.size()) + "\r\n\r\n" + body;
+    } else {
+      const std::string key = path.substr(0, path.find('?'));
+      const auto it = Pages.find(key);
+      const std::string body = it != Pages.end() ? it->second
+                                                 : "<html><head><title>Page</title></head><body>" +
+                                                       HtmlEscape(path) + "</body></html>";
+      reply = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+              std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    }
+    s->write(reply.data(), static_cast<qint64>(reply.size()));
+    s->flush();
+  }
+};
+
+std::string PrePage(const std::string& title, const std::string& text) {
+  return "<html><head><title>" + title + "</title></head><body><pre>" + HtmlEscape(text) +
+         "</pre></body></html>";
+}
+
+class TRecordingTarget : public ISequenceImportTarget {
+ public:
+  bool Aligning() const override { return false; }
+  bool ShowsTranslation() const override { return false; }
+  void ShowNucleotides() override {}
+  bool IsEmpty() const override { return Rows.empty(); }
+  bool IsDNA() const override { return Dna; }
+  void StartDnaAlignment() override { Dna = true; }
+  void StartProteinAlignment() override { Dna = false; }
+  void SetImporting(bool) override {}
+  void AppendRow(std::unique_ptr<TSequence> row) override {
+    Rows.push_back(row->SeqName + "=" + row->GetSeqData());
+  }
+  void ShowTarget() override { ++Shown; }
+  bool Dna = true;
+  int Shown = 0;
+  std::vector<std::string> Rows;
+};
+
+class TCountedExport : public TMatrixExport {
+ public:
+  explicit TCountedExport(bool& freed) : FFreed(freed) {}
+  ~TCountedExport() override { FFreed = true; }
+  void DoExport(TExportType, std::string&) override {}
+  void SaveFile(TExportType kind, std::string& fileName) override { Saved.push_back({kind, fileName}); }
+  std::string GetDefaultName() const override { return "counted"; }
+  std::vector<std::pair<TExportType, std::string>> Saved;
+
+ private:
+  bool& FFreed;
+};
+
+class BrowserWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KEST_NEEDS_BROWSER();
+    test::RecordingUI().Clear();
+    test::WebDialogsFolder();
+    TKestBrowserFrm::SetHomeAddress(Server.Base() + "/home");
+    Server.Pages["/home"] = "<html><head><title>Home</title></head><body>home page</body></html>";
+    setenv("KEST_BLAST_URL", Server.Base().c_str(), 1);
+    setenv("KEST_NCBI_URL", Server.Base().c_str(), 1);
+    InstallBrowserWindows();
+    FPreviousTarget = SetSequenceImportTargetSource([this] { return &Target; });
+  }
+  void TearDown() override {
+    SetSequenceImportTargetSource(FPreviousTarget);
+    std::vector<QPointer<TKestBrowserFrm>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* b = qobject_cast<TKestBrowserFrm*>(w)) windows.emplace_back(b);
+    for (auto& b : windows) delete b.data();
+    if (THtmlOptionsDialog* d = HtmlOptionsDialog()) d->hide();
+    unsetenv("KEST_BLAST_URL");
+    unsetenv("KEST_NCBI_URL");
+  }
+
+  static QString Text(QWebEnginePage* page) {
+    return page ? test::RunInPage(page, QStringLiteral("document.body ? document.body.innerText : ''"))
+                : QString();
+  }
+  static bool PageShows(TKestBrowserFrm* w, const QString& part) {
+    return WaitFor([&] { return Text(w->CurrentPage()).contains(part); });
+  }
+  static void ClickTool(TKestBrowserFrm* w, const char* action) {
+    QWidget* button = w->ToolBar1()->widgetForAction(w->Action(action));
+    ASSERT_NE(button, nullptr) << action;
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  // A real click at the middle of the page element.
+  static void ClickElement(QWebEngineView* view, const std::string& id) {
+    const QString rect = test::RunInPage(
+        view->page(),
+        QString::fromStdString("(function(){var r=document.getElementById(" + JsStringLiteral(id) +
+                               ").getBoundingClientRect();return JSON.stringify({x:r.left+r.width/"
+                               "2,y:r.top+r.height/2});})()"));
+    const QJsonObject o = QJsonDocument::fromJson(rect.toUtf8()).object();
+    ASSERT_FALSE(o.isEmpty()) << id;
+    QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+    QTest::mouseClick(target, Qt::LeftButton, {},
+                      QPoint(qRound(o["x"].toDouble()), qRound(o["y"].toDouble())));
+  }
+  // Waits for the options window to show the page loaded last, scripts run.
+  static THtmlOptionsDialog* OptionsPage(const QString& caption) {
+    THtmlOptionsDialog* d = nullptr;
+    const bool shown = WaitFor([&] {
+      d = HtmlOptionsDialog();
+      if (!d || !d->isVisible() || d->windowTitle() != caption || d->TempFiles.empty()) return false;
+      QWebEngineView* v = d->Chromium1();
+      return v->url().toLocalFile().toStdString() == d->TempFiles.back() &&
+             test::RunInPage(v->page(), QStringLiteral("document.readyState")) == QLatin1String("complete");
+    });
+    return shown ? d : nullptr;
+  }
+  static void ClickOk(THtmlOptionsDialog* d) {
+    QTest::mouseClick(d->ToolBar1()->widgetForAction(d->OkAction()), Qt::LeftButton);
+  }
+  TKestBrowserFrm* WebWindowAt(const std::string& path) {
+    TKestBrowserFrm* w = CreateBrowserWindow(bmWebWindow, nullptr, false);
+    w->OpenUrl(Server.Base() + path);
+    return w;
+  }
+
+  TStandIn Server;
+  TRecordingTarget Target;
+  TSequenceImportTargetSource FPreviousTarget;
+};
+
+TEST(BrowserLoadErrors, PagesNameTheErrorAndEscapeWhatTheyQuote) {
+  const struct {
+    int Code;
+    bool Retried;
+    std::string Page;
+    bool Reload;
+  } cases[] = {
+      {ceAborted, false, "", false},
+      {ceNameNotResolved, false, "<p>Error: -105 Name Not Resolved</p><p>This URL could not be resolved.</p>",
+       false},
+      {ceTooManyRedirects, false, "", true},
+      {ceTooManyRedirects, true, "Failed URL: http://h/&lt;b&gt;?a=1&amp;b=&quot;2&quot;</p>", false},
+      {ceCacheMiss, false, "Cache Miss</p><p>This is most likely due to a page requiring a form submit.",
+       false},
+      {-7, false, "<p>Error: -7</p><p>&lt;script&gt;x&lt;/script&gt;</p>", false},
+  };
+  for (const auto& c : cases) {
+    bool retried = c.Retried, reload = false;
+    const std::string html =
+        BrowserLoadErrorHtml(c.Code, "<script>x</script>", "http://h/<b>?a=1&b=\"2\"", retried, reload);
+    EXPECT_EQ(reload, c.Reload) << c.Code;
+    if (c.Page.empty())
+      EXPECT_EQ(html, "") << c.Code;
+    else
+      EXPECT_NE(html.find(c.Page), std::string::npos) << html;
+    if (c.Code == ceTooManyRedirects) EXPECT_EQ(retried, !c.Retried);
+  }
+}
+
+TEST_F(BrowserWindow, SharedWebWindowTabsKeysAndPopups) {
+  Server.Pages["/popup"] =
+      "<html><head><title>Links</title></head><body><a id='l' href='/target' target='_blank' "
+      "style='display:block;width:300px;height:60px'>open</a></body></html>";
+  TKestBrowserFrm* w = CreateBrowserWindow(bmWebWindow, nullptr, false);
+  EXPECT_EQ(CreateBrowserWindow(bmWebWindow, nullptr, false), w);
+  ASSERT_EQ(w->Panel()->TabCount(), 2);
+  EXPECT_TRUE(PageShows(w, "home page"));
+  EXPECT_EQ(w->edAddress()->text().toStdString(), Server.Base() + "/home");
+  EXPECT_EQ(w->Panel()->Tabs()->tabText(1), "Home");
+  EXPECT_EQ(w->windowTitle(), "Kest Web Browser: Home");
+  w->OpenUrl(Server.Base() + "/popup", "Links tab");
+  ASSERT_TRUE(PageShows(w, "open"));
+  EXPECT_TRUE(WaitFor([&] { return w->edAddress()->text().endsWith("/popup"); }));
+  // The link under the mouse shows in the status bar.
+  w->resize(900, 600);
+  QWebEngineView* shown = w->Panel()->CurrentTab()->Browser();
+  QTest::mouseMove(shown->focusProxy() ? shown->focusProxy() : shown, QPoint(100, 30));
+  EXPECT_TRUE(WaitFor([&] { return w->StatusPanel(0)->text().endsWith("/target"); }));
+  QTest::qWait(300);
+  test::SaveScreenshot(w, "web_window_two_tabs");
+  EXPECT_TRUE(w->statusBar()->isVisible());
+  ClickElement(w->Panel()->CurrentTab()->Browser(), "l");
+  ASSERT_TRUE(WaitFor([&] { return w->Panel()->TabCount() == 3; }));
+  EXPECT_EQ(w->Panel()->CurrentIndex(), 2);
+  EXPECT_TRUE(PageShows(w, "/target"));
+  // Enter in the address field loads the address without its blanks.
+  w->edAddress()->setText(QString::fromStdString("   " + Server.Base() + "/typed   "));
+  QTest::keyClick(w->edAddress(), Qt::Key_Return);
+  ASSERT_TRUE(WaitFor([&] { return Server.Count("/typed") == 1; }));
+  EXPECT_TRUE(PageShows(w, "/typed"));
+  // Right from the last tab comes round to the first.
+  w->activateWindow();
+  QTest::qWaitForWindowActive(w, 2000);
+  QTest::keyClick(w, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(w->Panel()->CurrentIndex(), 0);
+  QTest::keyClick(w, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(w->Panel()->CurrentIndex(), 2);
+  // Ctrl+W with the page focused closes the current tab; the most recently used one follows.
+  w->Panel()->SelectTab(1);
+  w->Panel()->SelectTab(2);
+  QWebEngineView* view = w->Panel()->CurrentTab()->Browser();
+  view->setFocus();
+  QTest::keyClick(view->focusProxy() ? view->focusProxy() : view, Qt::Key_W, Qt::ControlModifier);
+  ASSERT_EQ(w->Panel()->TabCount(), 2);
+  EXPECT_EQ(w->Panel()->CurrentIndex(), 1);
+  EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(BrowserWindow, FailedLoadsShowTheirPagesAndDownloadsAreOnlySaved) {
+  TKestBrowserFrm* w = WebWindowAt("/loop");
+  ASSERT_TRUE(PageShows(w, "Too Many Redirects"));
+  EXPECT_TRUE(
+      Text(w->CurrentPage()).contains(QString::fromStdString("Failed URL: " + Server.Base() + "/loop")));
+  // Chromium gives up after about twenty hops: two loads, the second after the one reload.
+  const int hops = Server.Count("/loop");
+  EXPECT_GT(hops, 25);
+  EXPECT_LT(hops, 50);
+  w->OpenUrl("http://kest-test.invalid/");
+  EXPECT_TRUE(PageShows(w, "Name Not Resolved"));
+  // An aborted load leaves the page that was there.
+  w->OpenUrl(Server.Base() + "/home");
+  ASSERT_TRUE(PageShows(w, "home page"));
+  w->OpenUrl(Server.Base() + "/slow");
+  ASSERT_TRUE(WaitFor([&] { return Server.Count("/slow") == 1; }));
+  w->Action("actStop")->trigger();
+  QTest::qWait(500);
+  EXPECT_EQ(Text(w->CurrentPage()), "home page");
+
+  const fs::path folder = test::MakeTempDir("download");
+  std::vector<std::string> asked;
+  w->SaveFileChooser = [&](const std::string&, const std::string&, const std::string& proposed) {
+    asked.push_back(proposed);
+    return (folder / "saved.fas").string();
+  };
+  std::vector<std::string> opened;
+  const TTextEditorHooks previous = RegisterTextEditorHooks({[&](const std::string& f, int, int) {
+                                                               opened.push_back(f);
+                                                               return true;
+                                                             },
+                                                             nullptr});
+  const int tabs = w->Panel()->TabCount();
+  w->OpenUrl(Server.Base() + "/download");
+  EXPECT_TRUE(WaitFor([&] {
+    return fs::exists(folder / "saved.fas") && test::ReadFileBytes(folder / "saved.fas") == ">d1\nACGT\n";
+  }));
+  EXPECT_EQ(asked, std::vector<std::string>{"data.fas"});
+  EXPECT_EQ(w->Panel()->TabCount(), tabs);
+  EXPECT_TRUE(opened.empty());
+  RegisterTextEditorHooks(previous);
+}
+
+TEST_F(BrowserWindow, ResultsPagesShowWholeSaveTheirTextAndFreeTheirExporter) {
+  std::string big = "<html><body><pre>";
+  std::string text;
+  for (int i = 0; text.size() < 3'000'000; ++i)
+    text += "result line " + std::to_string(i) + " of the big table\n";
+  big += text + "END OF RESULTS</pre></body></html>";
+  TKestBrowserFrm* w = CreateBrowserWindow(bmResults, nullptr, false);
+  bool freed = false;
+  w->SetResultsExporter(std::make_unique<TCountedExport>(freed));
+  w->ExportBaseName = "  ";
+  w->LoadHtml(big);
+  ASSERT_TRUE(PageShows(w, "END OF RESULTS"));
+  const QString shown = Text(w->CurrentPage());
+  EXPECT_TRUE(shown.startsWith("result line 0 of the big table"));
+  EXPECT_GT(shown.size(), 3'000'000);
+  ASSERT_EQ(w->PageFiles().size(), 1u);
+  EXPECT_EQ(w->KeptHtml(), big);
+  EXPECT_EQ(w->windowTitle(), "Results");
+  EXPECT_FALSE(w->Action("actNewTab")->isVisible());
+  EXPECT_TRUE(w->Action("actExportCsv")->isVisible());
+
+  const fs::path file = test::MakeTempDir("results") / "out.txt";
+  std::string proposed;
+  w->SaveFileChooser = [&](const std::string&, const std::string&, const std::string& p) {
+    proposed = p;
+    return file.string();
+  };
+  ClickTool(w, "actSaveToTextFile");
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(file); }));
+  EXPECT_EQ(proposed, "Results.txt");
+  const std::string saved = test::ReadFileBytes(file);
+  EXPECT_EQ(saved.substr(0, 30), "result line 0 of the big table");
+  EXPECT_NE(saved.find("END OF RESULTS"), std::string::npos);
+  EXPECT_GT(saved.size(), 3'000'000u);
+
+  QPointer<TKestBrowserFrm> alive(w);
+  w->close();
+  ASSERT_TRUE(WaitFor([&] { return alive.isNull(); }));
+  EXPECT_TRUE(freed);
+
+  TKestBrowserFrm* caption = CreateBrowserWindow(bmCaption, nullptr, false);
+  caption->LoadHtml("<html><body>caption</body></html>");
+  QPointer<TKestBrowserFrm> kept(caption);
+  caption->close();
+  QTest::qWait(50);
+  ASSERT_FALSE(kept.isNull());
+  EXPECT_FALSE(caption->isVisible());
+}
+
+TEST_F(BrowserWindow, PrintedCaptionStepsItsLinesAndBreaksPages) {
+  const fs::path pdf = test::MakeTempDir("print") / "caption.pdf";
+  TKestBrowserFrm* w = CreateBrowserWindow(bmCaption, nullptr, true);
+  w->CaptionPrinter = [&]() -> std::unique_ptr<QPagedPaintDevice> {
+    auto writer = std::make_unique<QPdfWriter>(QString::fromStdString(pdf.string()));
+    writer->setResolution(300);
+    writer->setPageSize(QPageSize(QPageSize::A4));
+    writer->setPageMargins(QMarginsF(0, 0, 0, 0));
+    return writer;
+  };
+  std::string text;
+  for (int i = 1; i <= 45; ++i) text += "  Line " + std::to_string(i) + "  \n";
+  w->crmProcessMessageReceived({"visitdomproc-printcaption-complete", {text}});
+  ASSERT_TRUE(fs::exists(pdf));
+  QProcess render;
+  render.start("pdftoppm", {"-r", "300", "-gray", QString::fromStdString(pdf.string()),
+                            QString::fromStdString((pdf.parent_path() / "page").string())});
+  ASSERT_TRUE(render.waitForFinished(20000));
+  // A4 at 300 dpi is 3508 pixels high: lines at 200, 280, ... up to 3160 (38 lines), the rest on page 2.
+  const struct {
+    const char* File;
+    int Lines;
+  } pages[] = {{"page-1.pgm", 38}, {"page-2.pgm", 7}};
+  for (const auto& p : pages) {
+    QImage image(QString::fromStdString((pdf.parent_path() / p.File).string()));
+    ASSERT_FALSE(image.isNull()) << p.File;
+    std::vector<int> tops;
+    bool inText = false;
+    for (int y = 0; y < image.height(); ++y) {
+      bool dark = false;
+      for (int x = 0; x < image.width() && !dark; ++x) dark = qGray(image.pixel(x, y)) < 128;
+      if (dark && !inText) tops.push_back(y);
+      inText = dark;
+    }
+    ASSERT_EQ(static_cast<int>(tops.size()), p.Lines) << p.File;
+    for (std::size_t i = 1; i < tops.size(); ++i)
+      EXPECT_NEAR(tops[i] - tops[i - 1], 80, 2) << p.File << " " << i;
+  }
+  EXPECT_FALSE(fs::exists(pdf.parent_path() / "page-3.pgm"));
+}
+
+TEST_F(BrowserWindow, FastaPageAppendsItsRowsAndOtherTextShowsTheMessagePage) {
+  Server.Pages["/fasta"] = PrePage("FASTA", ">seq1 first\nACGTACGTAC\nGGTT\n>seq2\nACGTTTGTACGGTA\n");
+  TKestBrowserFrm* w = WebWindowAt("/fasta");
+  ASSERT_TRUE(PageShows(w, ">seq2"));
+  ClickTool(w, "AddToAlignment");
+  ASSERT_TRUE(WaitFor([&] { return Target.Rows.size() == 2; }));
+  EXPECT_EQ(Target.Rows, (std::vector<std::string>{"seq1 first=ACGTACGTACGGTT", "seq2=ACGTTTGTACGGTA"}));
+  EXPECT_EQ(Target.Shown, 1);
+
+  w->OpenUrl(Server.Base() + "/nothing");
+  ASSERT_TRUE(PageShows(w, "/nothing"));
+  ClickTool(w, "AddToAlignment");
+  THtmlOptionsDialog* d = OptionsPage("Message");
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(
+      test::RunInPage(d->Chromium1()->page(), "document.getElementById('js_message').innerText")
+          .startsWith("Unable to find sequence data in the web document. Please make sure that you display "
+                      "the sequence data in FASTA/GenBank format."));
+  ClickOk(d);
+  EXPECT_TRUE(WaitFor([&] { return !d->isVisible(); }));
+  EXPECT_EQ(Target.Rows.size(), 2u);
+}
+
+TEST_F(BrowserWindow, GenBankPageLeadsThroughTheFeatureAndNamingPages) {
+  const std::string records = test::ReadFileBytes(test::DataPath("alignment/browser_import/records.gb"));
+  Server.Pages["/genbank"] = PrePage("GenBank", records);
+  std::map<std::string, std::string> peer;
+  {
+    std::istringstream in(test::ReadFileBytes(test::DataPath("alignment/browser_import/cds_extract.txt")));
+    std::string a, g, r;
+    std::string line;
+    while (std::getline(in, line))
+      if (!line.empty() && line[0] != '#') {
+        std::istringstream f(line);
+        f >> a >> g >> r;
+        peer[g] = r;
+      }
+  }
+  TKestBrowserFrm* w = WebWindowAt("/genbank");
+  ASSERT_TRUE(PageShows(w, "KX000002"));
+  ClickTool(w, "AddToAlignment");
+  THtmlOptionsDialog* d = OptionsPage("Features to Import");
+  ASSERT_NE(d, nullptr);
+  QWebEnginePage* page = d->Chromium1()->page();
+  EXPECT_EQ(test::RunInPage(page, "document.querySelectorAll('#cds_fieldset > div').length"), "2");
+  EXPECT_EQ(test::RunInPage(page, "document.getElementById('gp1').innerText").trimmed(),
+            "KX000002\n full sequence sites (1..60)");
+  test::SaveScreenshot(d, "feature_page_two_groups");
+  ClickElement(d->Chromium1(), "KX000001_CDS alpA");
+  ASSERT_TRUE(WaitFor([&] {
+    return test::RunInPage(page, "document.getElementById('KX000001_CDS alpA').getAttribute('ischecked')") ==
+           "false";
+  }));
+  ClickOk(d);
+  d = OptionsPage("Input Sequence Label");
+  ASSERT_NE(d, nullptr);
+  page = d->Chromium1()->page();
+  EXPECT_EQ(test::RunInPage(page, "document.getElementById('strain').value"), "ST-1");
+  // The label parts are chosen in the lists; the check box stays off.
+  for (const auto& [id, value] :
+       std::vector<std::pair<std::string, std::string>>{{"seqname_first", "species"},
+                                                        {"seqname_second", "strain"},
+                                                        {"seqname_third", "empty"},
+                                                        {"seqname_fourth", "gene"}})
+    test::RunInPage(
+        page, QString::fromStdString("(function(){var s=document.getElementById('" + id + "');s.value='" +
+                                     value + "';s.dispatchEvent(new Event('change',{bubbles:true}));})()"));
+  ClickOk(d);
+  ASSERT_TRUE(WaitFor([&] { return Target.Rows.size() == 2; }));
+  // The first sequence keeps the label shown on the page, which differs from the composed name.
+  EXPECT_EQ(Target.Rows[0], "Testus exemplaris alpA and betB genes.=" + peer.at("betB"));
+  EXPECT_EQ(Target.Rows[1].substr(0, Target.Rows[1].find('=')), "Testus otheri   gamC");
+  EXPECT_EQ(Target.Rows[1].size(), std::string("Testus otheri   gamC=").size() + 60);
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST_F(BrowserWindow, OddSpeciesNamesArriveUnchangedAndCancelledTypeChangesAddNothing) {
+  std::string records = test::ReadFileBytes(test::DataPath("alignment/browser_import/records.gb"));
+  // A double quote would end the record's qualifier, so the quotes here are single ones.
+  const std::string odd = "Testus 'quoted' o'neil </script><b>x & \\ co";
+  for (const std::string organism : {"/organism=\"Testus exemplaris\"", "/organism=\"Testus otheri\""})
+    records.replace(records.find(organism), organism.size(), "/organism=\"" + odd + "\"");
+  Server.Pages["/odd"] = PrePage("Odd", records);
+  TKestBrowserFrm* w = WebWindowAt("/odd");
+  ASSERT_TRUE(PageShows(w, "KX000002"));
+  ClickTool(w, "AddToAlignment");
+  THtmlOptionsDialog* d = OptionsPage("Features to Import");
+  ASSERT_NE(d, nullptr);
+  ClickOk(d);
+  d = OptionsPage("Input Sequence Label");
+  ASSERT_NE(d, nullptr);
+  QWebEnginePage* page = d->Chromium1()->page();
+  // The page's script carries the name as it is.
+  EXPECT_EQ(test::RunInPage(page, "document.getElementById('full_name').value").toStdString(), odd);
+  EXPECT_EQ(
+      test::RunInPage(page, "document.querySelector('#seqname_first option[value=species]').textContent")
+          .toStdString(),
+      odd);
+  test::RunInPage(page,
+                  "var s=document.getElementById('seqname_first');s.value='species';"
+                  "s.dispatchEvent(new Event('change',{bubbles:true}));''");
+  ClickOk(d);
+  ASSERT_TRUE(WaitFor([&] { return Target.Rows.size() == 2; }));
+  EXPECT_EQ(Target.Rows[1].substr(0, Target.Rows[1].find('=')), odd);
+
+  // Protein rows into the DNA rows now there: Cancel on the question adds nothing.
+  Server.Pages["/protein"] = PrePage("Protein", ">p1\nMKVLWAALLVTFLAGCQAKVEQ\n");
+  w->OpenUrl(Server.Base() + "/protein");
+  ASSERT_TRUE(PageShows(w, ">p1"));
+  test::RecordingUI().Clear();
+  test::RecordingUI().QueueAnswer(mrCancel);
+  ClickTool(w, "AddToAlignment");
+  ASSERT_TRUE(WaitFor([&] { return !test::RecordingUI().Log().empty(); }));
+  EXPECT_EQ(test::RecordingUI().LastText(),
+            "Warning: about to add protein sequence(s) to DNA alignment. Please confirm.");
+  QTest::qWait(100);
+  EXPECT_EQ(Target.Rows.size(), 2u);
+  EXPECT_TRUE(Target.Dna);
+}
+
+TEST_F(BrowserWindow, DatabaseAddressesReachTheStandIn) {
+  setenv("KEST_NCBI_RECORDS_URL", (Server.Base() + "/entrez/query.fcgi").c_str(), 1);
+  TKestBrowserFrm* w = WebWindowAt("/home");
+  ASSERT_TRUE(PageShows(w, "home page"));
+  w->OpenBlastSearch("ACGT TTGA", true);
+  ASSERT_TRUE(WaitFor([&] {
+    return Server.Count(
+               "/Blast.cgi?PROGRAM=blastn&PAGE_TYPE=BlastSearch&LINK_LOC=blasthome&QUERY=ACGT%20TTGA") == 1;
+  }));
+  w->SetNcbiAddresses();
+  w->OpenNcbiRecords("P12345,Q67890", false);
+  EXPECT_TRUE(WaitFor([&] {
+    return Server.Count(
+               "/entrez/query.fcgi?cmd=Retrieve&db=protein&list_uids=P12345%2CQ67890&dopt=GenPept") == 1;
+  }));
+  w->OpenNcbiQueryPage(true);
+  EXPECT_TRUE(WaitFor([&] { return Server.Count("/nucleotide") == 1; }));
+  EXPECT_EQ(w->edAddress()->text().toStdString(), Server.Base() + "/nucleotide");
+  unsetenv("KEST_NCBI_RECORDS_URL");
+}
+
+TEST_F(BrowserWindow, FastaPageFillsTheAlignmentEditor) {
+  InstallAlignEditImportTarget();
+  Server.Pages["/fasta"] = PrePage("FASTA", ">e1\nACGTACGTAA\n>e2\nACGTTCGTAA\n");
+  TKestBrowserFrm* w = WebWindowAt("/fasta");
+  ASSERT_TRUE(PageShows(w, ">e2"));
+  ClickTool(w, "AddToAlignment");
+  TAlignEditMainForm* editor = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    editor = GetAlignEditMainForm(false);
+    return editor && editor->DnaGrid()->Sequences.Count() == 2;
+  }));
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_TRUE(editor->DnaGrid()->IsDNA());
+  EXPECT_EQ(editor->DnaGrid()->Sequences.GetItems(1)->SeqName, "e2");
+  EXPECT_EQ(editor->DnaGrid()->Sequences.GetItems(1)->GetSeqData(), "ACGTTCGTAA");
+  editor->DnaGrid()->setUpdatesEnabled(true);
+  delete editor;
+}
+
+TEST_F(BrowserWindow, HelpContentsAndTopicsOpenTheHelpMode) {
+  const std::string index = GetPrivateFilePath(kHelpIndexFile);
+  fs::create_directories(fs::path(index).parent_path());
+  test::WriteFileBytes(index,
+                       "<html><head><title>Help index</title></head><body>Help index page</body></html>");
+  const fs::path topic = fs::path(index).parent_path() / HelpTopicForContext(2023);
+  fs::create_directories(topic.parent_path());
+  test::WriteFileBytes(topic, "<html><body>The topic page</body></html>");
+  {
+    TKestForm form{QStringList{"kest"}};
+    InstallBrowserWindows();
+    form.show();
+    test::ClickThrough(form.menuBar(), "Help ", {"Contents"});
+    TKestBrowserFrm* help = HelpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->Mode(), bmHelp);
+    ASSERT_TRUE(PageShows(help, "Help index page"));
+    EXPECT_EQ(help->CurrentPage()->url().toLocalFile().toStdString(), index);
+    EXPECT_EQ(help->windowTitle(), "Kest Help");
+    EXPECT_FALSE(help->Panel()->Tabs()->isVisible());
+    EXPECT_FALSE(help->statusBar()->isVisible());
+    // A help context's topic opens in the same window.
+    ShowHelpPage(HelpTopicForContext(2023));
+    EXPECT_EQ(HelpWindow(), help);
+    EXPECT_TRUE(PageShows(help, "The topic page"));
+    EXPECT_EQ(help->Panel()->TabCount(), 1);
+  }
+  InstallBrowserWindows();
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST_F(BrowserWindow, FeatureRepliesChooseEntriesByLetter) {
+  Server.Pages["/genbank"] =
+      PrePage("GenBank", test::ReadFileBytes(test::DataPath("alignment/browser_import/records.gb")));
+  const struct {
+    std::vector<std::string> Reply;
+    bool FeatureMode;
+    std::vector<int> Counts;
+  } cases[] = {
+      // Letters beyond a record's entries are ignored; missing ones leave entries unchosen.
+      {{"true", "false", "FTT"}, true, {1, 0}},
+      {{"true", "false", "TT", "T"}, true, {2, 1}},
+      // Without the only-features choice whole records go, whatever the letters say.
+      {{"false", "true", "FF", "F"}, false, {2, 1}},
+  };
+  for (const auto& c : cases) {
+    TKestBrowserFrm* w = WebWindowAt("/genbank");
+    ASSERT_TRUE(PageShows(w, "KX000002"));
+    ClickTool(w, "AddToAlignment");
+    ASSERT_NE(OptionsPage("Features to Import"), nullptr);
+    w->FeatureChoiceDone({"visitdomproc-select-cds-to-import-complete", c.Reply});
+    ASSERT_NE(OptionsPage("Input Sequence Label"), nullptr);
+    TBrowserImportController* k = w->ImportController();
+    EXPECT_EQ(k->FeatureMode(), c.FeatureMode);
+    EXPECT_EQ((std::vector<int>{k->FeatureCount(0), k->FeatureCount(1)}), c.Counts) << c.Reply[2];
+    HtmlOptionsDialog()->hide();
+    delete w;
+  }
+}
+
+TEST_F(BrowserWindow, SummaryImageAndExportCommandsFollowTheirData) {
+  TKestBrowserFrm* w = CreateBrowserWindow(bmResults, nullptr, false);
+  QAction* summary = w->Action("ActionAnalysisSummary");
+  EXPECT_FALSE(summary->isVisible());
+  auto lines = std::make_unique<TStringList>();
+  lines->Add("one line");
+  w->SetAnalysisSummary(std::move(lines));
+  EXPECT_TRUE(summary->isVisible() && summary->isEnabled());
+  w->SetAnalysisSummary(nullptr);
+  EXPECT_FALSE(summary->isVisible() || summary->isEnabled());
+
+  const fs::path folder = test::MakeTempDir("image");
+  for (const auto& [height, panel] : std::vector<std::pair<int, int>>{{1000, 500}, {100, 120}}) {
+    QImage picture(50, height, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const fs::path file = folder / ("p" + std::to_string(height) + ".png");
+    ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
+    w->ShowImage(file.string());
+    EXPECT_EQ(w->findChild<QWidget*>("ImagePanel")->height(), panel);
+    EXPECT_TRUE(w->Action("SaveImageToFileAction")->isVisible());
+  }
+
+  static bool freed = false;
+  auto exporter = std::make_unique<TCountedExport>(freed);
+  TCountedExport* e = exporter.get();
+  w->SetResultsExporter(std::move(exporter));
+  const fs::path existing = folder / "table.csv";
+  test::WriteFileBytes(existing, "old");
+  std::vector<TExportType> preferred;
+  const TWriteOutputPrompt previous = SetWriteOutputPrompt([&](std::string& f, bool, TExportType p) {
+    preferred.push_back(p);
+    f = existing.string();
+    return p;
+  });
+  for (const int answer : {mrNo, mrYes}) {
+    test::RecordingUI().QueueAnswer(answer);
+    w->Action("actExportCsv")->trigger();
+  }
+  test::RecordingUI().QueueAnswer(mrYes);
+  w->Action("actExportExcel")->trigger();
+  SetWriteOutputPrompt(previous);
+  EXPECT_EQ(preferred, (std::vector<TExportType>{EXCsvSave, EXCsvSave, EXXlsSave}));
+  ASSERT_EQ(e->Saved.size(), 2u);
+  EXPECT_EQ(e->Saved[0].first, EXCsvSave);
+  EXPECT_EQ(e->Saved[0].second, existing.string());
+  EXPECT_EQ(test::ReadFileBytes(existing), "old");
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+TEST_F(BrowserWindow, BrowserPropertiesListWhatQtWebEngineReports) {
+  std::vector<std::string> lines;
+  std::string caption;
+  const TStringListEditorFactory previous =
+      RegisterStringListEditorFactory([&](const TStringList& l, const std::string& c, bool) {
+        lines.assign(l.begin(), l.end());
+        caption = c;
+        return true;
+      });
+  TKestBrowserFrm* w = CreateBrowserWindow(bmWebWindow, nullptr, true);
+  w->Action("BrowserInfoAction")->trigger();
+  RegisterStringListEditorFactory(previous);
+  EXPECT_EQ(caption, "Browser Properties");
+  ASSERT_EQ(lines.size(), 66u);
+  EXPECT_EQ(lines[0], "Browser Properties");
+  const std::string version = qWebEngineChromiumVersion();
+  const struct {
+    std::size_t Line;
+    std::string Text;
+  } want[] = {{1, "Chrome version:          " + version},
+              {2, "Chrome major ver:        " + version.substr(0, version.find('.'))},
+              {6, "libcef version:          n/a"},
+              {12, "JavaScript enabled:      True"},
+              {18, "Multithreaded loop       n/a"},
+              {27, "Enabled features         n/a"}};
+  for (const auto& c : want) EXPECT_EQ(lines[c.Line], c.Text);
+  // The last label takes one blank more.
+  EXPECT_EQ(lines.back().substr(0, 26), "Smooth scrolling          ");
+  EXPECT_NE(lines.back()[26], ' ');
+}
+
+}  // namespace
+}  // namespace kest
