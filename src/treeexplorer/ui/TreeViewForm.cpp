@@ -154,6 +154,7 @@ void TTreeViewForm::BuildActions() {
   BuildSearchAndExportActions();
   BuildViewActions();
   BuildCaptionActions();
+  BuildOptionPageActions();
 }
 
 void TTreeViewForm::BuildMenusAndToolbar() {
@@ -184,6 +185,7 @@ void TTreeViewForm::BuildMenusAndToolbar() {
   bar->addAction(Action("ActionSaveSession"));
   bar->addAction(Action("ActionAutoSize"));
   BuildViewMenus(subtree, view, bar);
+  BuildOptionPageMenus(subtree, view, bar);
 }
 
 // ---- Fonts and stored settings ----

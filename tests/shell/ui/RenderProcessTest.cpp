@@ -249,7 +249,7 @@ TEST(RenderProcess, EdgeCasesAndRequestsWithTheirOwnRules) {
                   "<p value=\"b\" marker_shape=\"s2\" color=\"blue\"></p></div>"),
        "visitdomproc-treelabeloptions",
        {"true", "false", "", "Arial, 9", "name=a,shape=s1,color=red\r\nname=b, shape=s2, color=blue\r\n",
-        "#000000"}},
+        "#000000", "[[\"s1\",\"red\"],[\"s2\",\"blue\"]]"}},
       {"empty marker list",
        (markers + "<div id=\"taxon_markers_list\"></div>"),
        "visitdomproc-treelabeloptions",
