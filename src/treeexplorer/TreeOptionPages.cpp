@@ -21,31 +21,31 @@
 
 namespace kest {
 
-const TOptionPageInfo kTreeOptionsPage = {"OptionsDialogs/kest_web_dialogs/tree_options_tree.html",
+const TOptionPageInfo kTreeOptionsPage = {"Private/OptionsDialogs/kest_web_dialogs/tree_options_tree.html",
                                           "Tree Drawing Options",
                                           5508,
                                           350,
                                           580,
                                           "visitdomproc-treeoptions"};
-const TOptionPageInfo kBranchOptionsPage = {"OptionsDialogs/kest_web_dialogs/tree_options_branch.html",
+const TOptionPageInfo kBranchOptionsPage = {"Private/OptionsDialogs/kest_web_dialogs/tree_options_branch.html",
                                             "Branch Drawing Options",
                                             5509,
                                             395,
                                             580,
                                             "visitdomproc-treebranchoptions"};
-const TOptionPageInfo kLabelOptionsPage = {"OptionsDialogs/kest_web_dialogs/tree_options_labels.html",
+const TOptionPageInfo kLabelOptionsPage = {"Private/OptionsDialogs/kest_web_dialogs/tree_options_labels.html",
                                            "Labels Drawing Options",
                                            5510,
                                            390,
                                            580,
                                            "visitdomproc-treelabeloptions"};
-const TOptionPageInfo kScaleOptionsPage = {"OptionsDialogs/kest_web_dialogs/tree_options_scale.html",
+const TOptionPageInfo kScaleOptionsPage = {"Private/OptionsDialogs/kest_web_dialogs/tree_options_scale.html",
                                            "Scale Drawing Options",
                                            5511,
                                            390,
                                            580,
                                            "visitdomproc-treescaleoptions"};
-const TOptionPageInfo kSubtreeOptionsPage = {"OptionsDialogs/kest_web_dialogs/subtree_drawing_options.html",
+const TOptionPageInfo kSubtreeOptionsPage = {"Private/OptionsDialogs/kest_web_dialogs/subtree_drawing_options.html",
                                              "Subtree Drawing Options",
                                              5513,
                                              400,

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -75,8 +76,8 @@ void TTreeViewForm::BuildOptionPageMenus(QMenu* subtree, QMenu* view, QToolBar* 
   subtree->addSeparator();
   FDrawOptionsMenu = subtree->addMenu(QStringLiteral("&Draw Options"));
   FDrawOptionsMenu->setObjectName(QStringLiteral("DrawOptionsItem"));
-  QAction* options1 = FDrawOptionsMenu->addAction(Action("ActionSubtreeOption"));
-  options1->setObjectName(QStringLiteral("Options1"));
+  // Options1 is the format command itself.
+  FDrawOptionsMenu->addAction(Action("ActionSubtreeOption"));
   connect(FDrawOptionsMenu, &QMenu::aboutToShow, this, [this] { DrawOptionsItemClick(); });
   QAction* useSubtree = subtree->addAction(QStringLiteral("Use S&ubtree Draw Options"));
   useSubtree->setObjectName(QStringLiteral("UseSubtreeAttribItem"));
