@@ -372,9 +372,11 @@ void TTreeViewForm::ActionSubtreeOptionExecute() {
     return;
   }
   TNodeAttrib a;
-  if (!FCurrent->GetSubtreeAttrib(a, node)) a.ClearImage();
-  // The enclosing subtree's options are offered, not its name.
-  if (a.NodeIndex != node) a.Name.clear();
+  if (!FCurrent->GetSubtreeAttrib(a, node)) {
+    // The enclosing subtree's options are offered, not its name nor its picture.
+    a.ClearImage();
+    a.Name.clear();
+  }
   SetupSubtreeOptionsDlg(a, false, false, node);
 }
 

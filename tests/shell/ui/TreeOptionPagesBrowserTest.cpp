@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
@@ -23,7 +25,9 @@
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
 #include "treedraw/TreeBox.h"
+#include "treedraw/TreeDrawTestUtil.h"
 #include "treedraw/ui/TreePictureFiles.h"
+#include "treeexplorer/TreeOptionPages.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 
 namespace kest {
@@ -227,6 +231,55 @@ TEST_F(TreeOptionPagesBrowser, TreePageOverACircleTree) {
   SetInPage("tree_options_circle_radius", QStringLiteral("'420'"));
   Click(HtmlOptionsDialog()->OkAction());
   EXPECT_TRUE(WaitFor([&] { return w.OriTreeBox().Radius == 420; }));
+}
+
+TEST_F(TreeOptionPagesBrowser, TaxonNamesShowAsTextAndMarkersComeBackByRow) {
+  test::TPairTree t = test::FiveTaxa();
+  t.names = {"O'Neil \"x\"", "</script><script>alert(1)</script>", "two\r\nlines",
+             "<img src=x onerror=alert(2)>", "a, shape=msFilledCircle, color=#ff0000"};
+  auto list = std::make_unique<TTreeList>();
+  TStringList names;
+  for (const auto& n : t.names) names.Add(n);
+  list->AssignOtuNames(names);
+  auto tree = test::MakeTreeData(t);
+  tree->SetFreq(1);
+  list->Add(std::move(tree));
+  TFixedMetricCanvas canvas(6, 12);
+  TTreeBox box(0, &canvas);
+  ASSERT_TRUE(box.SetTreeList(std::move(list), false));
+  box.SetTaxonMarker(3, {msOpenDiamond, 0x00FF00});
+  std::vector<std::string> reply;
+  TOptionsPageRequest r;
+  r.File = kLabelOptionsPage.File;
+  r.Script = LabelPageSteps(box).Script();
+  r.Caption = kLabelOptionsPage.Caption;
+  r.ClientWidth = kLabelOptionsPage.ClientWidth;
+  r.ClientHeight = kLabelOptionsPage.ClientHeight;
+  r.HelpContext = kLabelOptionsPage.HelpContext;
+  r.DomProcedure = kLabelOptionsPage.DomProcedure;
+  r.OnReply = [&](const std::vector<std::string>& args) { reply = args; };
+  OpenOptionsPage(r);
+  ASSERT_TRUE(WaitForPage());
+  const QString cells = InPage(QStringLiteral(
+      "JSON.stringify(Array.from(document.querySelectorAll('#taxon_markers_list tr')).map(function(tr){"
+      "return tr.cells[1].textContent;}))"));
+  QStringList expected;
+  for (const auto& n : t.names) expected << QString::fromStdString(n);
+  EXPECT_EQ(cells, QString::fromUtf8(
+                       QJsonDocument(QJsonArray::fromStringList(expected)).toJson(QJsonDocument::Compact)));
+  EXPECT_EQ(InPage(QStringLiteral("String(document.querySelectorAll('img, script[src=x]').length)")),
+            QStringLiteral("0"));
+  Click(HtmlOptionsDialog()->OkAction());
+  ASSERT_TRUE(WaitFor([&] { return !reply.empty(); }));
+  for (const auto& shown : test::RecordingUI().Log()) EXPECT_NE(shown.Kind, "message") << shown.Text;
+  TOptionPageWindow w;
+  w.Current = w.Ori = &box;
+  w.All = {&box};
+  box.SetTaxonMarker(3, {});
+  ApplyLabelOptions(reply, w);
+  EXPECT_EQ(box.GetTaxonMarker(3), (TNodeMarker{msOpenDiamond, 0x00FF00}));
+  EXPECT_EQ(box.GetTaxonMarker(5), (TNodeMarker{msNone, 0}));
+  HideOptionsPage();
 }
 
 }  // namespace

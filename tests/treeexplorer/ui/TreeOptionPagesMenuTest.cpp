@@ -61,6 +61,8 @@ class TreeOptionPagesMenu : public ::testing::Test {
       if (!before.count(w) && qobject_cast<TTreeViewForm*>(w)) opened = static_cast<TTreeViewForm*>(w);
     EXPECT_NE(opened, nullptr);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(opened));
+    // Every update runs: the clock moves past the window's half-second limit at each look.
+    opened->SetActionUpdateClock([t = int64_t(0)]() mutable { return t += 1000; });
     opened->TreeActionListUpdate();
     return *opened;
   }
@@ -77,7 +79,7 @@ class TreeOptionPagesMenu : public ::testing::Test {
     w.DrawOptionsItemClick();
     QStringList out;
     for (QAction* a : w.DrawOptionsMenu()->actions())
-      out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+      out << (a->isSeparator() ? QStringLiteral("-") : a->text().remove(QLatin1Char('&')));
     return out;
   }
   std::optional<TOptionsPageRequest> Shown;
@@ -137,6 +139,7 @@ TEST_F(TreeOptionPagesMenu, DrawOptionsSubmenuListsGroupsAndSubtrees) {
   b.SetSubtreeAttrib(named, ab);
   b.SetSubtreeAttrib(plain, de);
   b.SetTaxonGroup("C", "Outliers");
+  b.BuildTree();
   b.FocusOnNode(de);
   w.TreeActionListUpdate();
   const QString node = QStringLiteral("(Node %1)").arg(de);
