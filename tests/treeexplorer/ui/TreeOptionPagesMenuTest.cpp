@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -17,10 +18,12 @@
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
 #include "support/MenuClicks.h"
+#include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treeexplorer/TreeCaptionRules.h"
+#include "treeexplorer/ui/GroupNamesEditor.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 
 namespace kest {
@@ -208,6 +211,22 @@ TEST_F(TreeOptionPagesMenu, GroupNameNeedsAFocusedNode) {
   w.OriTreeBox().NodeFocused = w.OriTreeBox().BranchFocused = false;
   w.Action("EditGroupAction")->trigger();
   EXPECT_EQ(test::RecordingUI().LastText(), "To edit a group name, please select a node first");
+  // A focused cluster: every taxon of it joins the typed group.
+  TTreeBox& b = w.OriTreeBox();
+  const int de = Cluster(b, {"D", "E"});
+  b.FocusOnNode(de);
+  QString title;
+  test::WhenModal<TGroupNamesEditor>([&](TGroupNamesEditor* editor) {
+    title = editor->windowTitle();
+    editor->GroupEdit->clear();
+    QTest::keyClicks(editor->GroupEdit, QStringLiteral("Deep <pair>"));
+    editor->SaveAction->trigger();
+  });
+  w.Action("EditGroupAction")->trigger();
+  EXPECT_TRUE(title.startsWith(QStringLiteral("Group Name for "))) << title.toStdString();
+  EXPECT_EQ(b.GetGroupName(Cluster(b, {"D"})), "Deep <pair>");
+  EXPECT_EQ(b.GetGroupName(Cluster(b, {"E"})), "Deep <pair>");
+  EXPECT_EQ(b.GetGroupName(Cluster(b, {"C"})), "");
 }
 
 }  // namespace
