@@ -270,6 +270,12 @@ void THtmlOptionsDialog::HandleValidationReply(const TProcessMessage& message) {
   } catch (const std::exception& e) {
     ShowBrowserMessage(std::string("Application Error: An error has occurred: ") + e.what());
     hide();
+    // No values will come: the caller hears that the window went, as on Cancel.
+    if (OnCancelled) {
+      const auto cancelled = std::move(OnCancelled);
+      OnCancelled = nullptr;
+      cancelled(this);
+    }
   }
 }
 
