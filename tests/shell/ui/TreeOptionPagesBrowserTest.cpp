@@ -143,8 +143,12 @@ TEST_F(TreeOptionPagesBrowser, EachPageOpensWithTheBoxValuesAndOkChangesTheTree)
       {{"Options", "Labels"},
        "tree_options_branch_labels_color",
        [&] { return QStringLiteral("#000000"); },
-       [&] { ClickInPage("tree_options_labels_display_taxon_names"); },
-       [&] { return !b.ShowOTUName(); }},
+       [&] {
+         ClickInPage("tree_options_labels_display_taxon_names");
+         SetInPage("tree_options_branch_labels_font",
+                   QStringLiteral("'font-family: DejaVu Sans; font-size: 20pt;'"));
+       },
+       [&] { return !b.ShowOTUName() && b.OTUFont.Size == 20; }},
       {{"Options", "Scale"},
        "tree_options_scale_name_caption_distance_scale",
        [&] { return QString::fromStdString(b.ScaleCaption); },

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSpinBox>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treeexplorer/TreeCaptionRules.h"
 #include "treeexplorer/ui/GroupNamesEditor.h"
+#include "treeexplorer/ui/TreeCutoffForm.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 
 namespace kest {
@@ -53,9 +55,9 @@ class TreeOptionPagesMenu : public ::testing::Test {
       }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  TTreeViewForm& Open() {
+  TTreeViewForm& Open(const char* newick = "((A:0.1,B:0.2):0.05,(C:0.3,(D:0.1,E:0.15):0.1):0.05,F:0.4);") {
     const fs::path file = test::MakeTempDir("option_menus") / "tree.nwk";
-    std::ofstream(file) << "((A:0.1,B:0.2):0.05,(C:0.3,(D:0.1,E:0.15):0.1):0.05,F:0.4);\n";
+    std::ofstream(file) << newick << "\n";
     std::set<QWidget*> before;
     for (QWidget* w : QApplication::topLevelWidgets()) before.insert(w);
     EXPECT_TRUE(OpenInFileWindow(fwNewickTree, file.string()));
@@ -203,6 +205,28 @@ TEST_F(TreeOptionPagesMenu, GroupPageSavesItsDefaults) {
   QTest::qWait(250);
   EXPECT_EQ(b.GetTaxonMarker(1), (TNodeMarker{msOpenSquare, 0x0000FF}));
   EXPECT_TRUE(fs::exists(GroupAttribFile(GetPrivateDir(), "Apes")));
+}
+
+TEST_F(TreeOptionPagesMenu, CutoffDialogShowsTheBoxValues) {
+  TTreeViewForm& w = Open("((A:0.1,B:0.2)80:0.05,(C:0.3,(D:0.1,E:0.15)95:0.1)70:0.05,F:0.4);");
+  TTreeBox& b = w.OriTreeBox();
+  ASSERT_TRUE(b.GetIsStats());
+  b.CondenseValue = 63;
+  int condensed = 0;
+  bool condensedEnabled = false, consensusEnabled = true;
+  test::WhenModal<TTreeCutoffForm>([&](TTreeCutoffForm* form) {
+    condensed = form->CondensedSEdit->value();
+    condensedEnabled = form->CondensedSEdit->isEnabled();
+    consensusEnabled = form->ConsensusSEdit->isEnabled();
+    form->CancelAction->trigger();
+  });
+  test::ClickThrough(w.menuBar(), QStringLiteral("View"),
+                     {QStringLiteral("Options"), QStringLiteral("Cutoff")});
+  EXPECT_EQ(condensed, 63);
+  // Statistics but no consensus: the condensed value only.
+  EXPECT_TRUE(condensedEnabled);
+  EXPECT_FALSE(consensusEnabled);
+  EXPECT_EQ(b.CondenseValue, 63);
 }
 
 TEST_F(TreeOptionPagesMenu, GroupNameNeedsAFocusedNode) {
