@@ -43,7 +43,14 @@ void TTreeViewForm::BuildOptionPageActions() {
   FProcessCefMsgTimer = new QTimer(this);
   FProcessCefMsgTimer->setObjectName(QStringLiteral("ProcessCefMsgTimer"));
   FProcessCefMsgTimer->setInterval(100);
-  connect(FProcessCefMsgTimer, &QTimer::timeout, this, [this] { ProcessCefMsgTimerTimer(); });
+  // What the apply routines leave uncaught goes to the error handler, never through the event loop.
+  connect(FProcessCefMsgTimer, &QTimer::timeout, this, [this] {
+    try {
+      ProcessCefMsgTimerTimer();
+    } catch (const std::exception& e) {
+      UI().ShowErrorMessage(e.what());
+    }
+  });
 }
 
 void TTreeViewForm::BuildOptionPageMenus(QMenu* subtree, QMenu* view, QToolBar* bar) {

@@ -132,6 +132,18 @@ TEST_F(TreeOptionPagesMenu, ReplyWaitsForTheTimerAndOnlyTheLastOneIsApplied) {
   EXPECT_TRUE(b.ShowOTUName());
   EXPECT_EQ(test::RecordingUI().LastText(),
             "An application error has occurred: RENDER_PROCESS_ERROR: missing element taxon_markers_list");
+  // The group page has no message of its own: its failure reaches the error handler, the window stays usable.
+  b.SetTaxonGroup("A", "Apes");
+  w.GroupOptionSubmenuItemClick("Apes");
+  Shown->OnReply({"RENDER_PROCESS_ERROR: the page could not be read"});
+  QTest::qWait(250);
+  EXPECT_TRUE(w.isEnabled());
+  bool reported = false;
+  for (const auto& shown : test::RecordingUI().Log())
+    reported =
+        reported || (shown.Kind == "error" &&
+                     shown.Text.find("failed to retrieve group attribute values") != std::string::npos);
+  EXPECT_TRUE(reported);
 }
 
 TEST_F(TreeOptionPagesMenu, DrawOptionsSubmenuListsGroupsAndSubtrees) {
