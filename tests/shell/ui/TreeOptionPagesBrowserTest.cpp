@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenuBar>
@@ -218,6 +220,42 @@ TEST_F(TreeOptionPagesBrowser, SubtreePageNamesTheFocusedClade) {
       << captions.join('|').toStdString();
 }
 
+TEST_F(TreeOptionPagesBrowser, SubtreePictureShowsFromItsOwnBytes) {
+  TTreeViewForm& w = Open();
+  TTreeBox& b = w.OriTreeBox();
+  const int root = b.Root->index;
+  int node = 0;
+  for (int k = b.NoOfOTUs() + 1; k <= b.GetNoOfNodes() && !node; ++k)
+    if (k != root) node = k;
+  QImage picture(6, 4, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  TNodeAttrib a;
+  a.ShowImage = true;
+  a.LoadBitmap(TAttribImage{std::vector<uint8_t>(png.begin(), png.end()), 6, 4});
+  b.SetSubtreeAttrib(a, node);
+  b.BuildTree();
+  w.SubtreeOptionSubmenuItemClick(node);
+  ASSERT_TRUE(WaitForPage());
+  EXPECT_TRUE(InPage(QStringLiteral("document.getElementById('subtree_options_image').getAttribute('src')"))
+                  .startsWith(QStringLiteral("data:image/png;base64,")));
+  EXPECT_TRUE(WaitFor([&] {
+    return InPage(QStringLiteral("String(document.getElementById('subtree_options_image').naturalWidth)")) ==
+           QLatin1String("6");
+  }));
+  // Clearing the picture in the page clears it in the tree.
+  ClickInPage("subtree_options_clear_image_button");
+  Click(HtmlOptionsDialog()->OkAction());
+  ASSERT_TRUE(WaitFor([&] {
+    TNodeAttrib now;
+    b.GetSubtreeAttrib(now, node);
+    return !now.HasImage() && w.isEnabled();
+  }));
+}
+
 TEST_F(TreeOptionPagesBrowser, TreePageOverACircleTree) {
   TTreeViewForm& w = Open();
   test::ClickThrough(w.menuBar(), QStringLiteral("View"),
@@ -271,6 +309,7 @@ TEST_F(TreeOptionPagesBrowser, TaxonNamesShowAsTextAndMarkersComeBackByRow) {
   for (const auto& n : t.names) expected << QString::fromStdString(n);
   EXPECT_EQ(cells, QString::fromUtf8(
                        QJsonDocument(QJsonArray::fromStringList(expected)).toJson(QJsonDocument::Compact)));
+  test::SaveScreenshot(HtmlOptionsDialog(), "labels_page_with_odd_names");
   EXPECT_EQ(InPage(QStringLiteral("String(document.querySelectorAll('img, script[src=x]').length)")),
             QStringLiteral("0"));
   Click(HtmlOptionsDialog()->OkAction());
