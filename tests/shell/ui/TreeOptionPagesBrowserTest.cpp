@@ -309,6 +309,8 @@ TEST_F(TreeOptionPagesBrowser, TaxonNamesShowAsTextAndMarkersComeBackByRow) {
   for (const auto& n : t.names) expected << QString::fromStdString(n);
   EXPECT_EQ(cells, QString::fromUtf8(
                        QJsonDocument(QJsonArray::fromStringList(expected)).toJson(QJsonDocument::Compact)));
+  InPage(QStringLiteral("document.querySelectorAll('details')[1].open = true; 'ok'"));
+  QTest::qWait(300);
   test::SaveScreenshot(HtmlOptionsDialog(), "labels_page_with_odd_names");
   EXPECT_EQ(InPage(QStringLiteral("String(document.querySelectorAll('img, script[src=x]').length)")),
             QStringLiteral("0"));
