@@ -15,12 +15,8 @@ void CheckName(const std::string& name) {
   if (!ok) throw EKestError("Invalid element id for an options page: " + JsStringLiteral(name));
 }
 
-// The statements sit inside a script element of the page: no "<" may reach the HTML parser, or "<!--" and
-// "<script" in a value would keep the element from ending.
 std::string Literal(const std::string& value) {
-  std::string out;
-  for (const char c : JsStringLiteral(value)) out += c == '<' ? std::string("\\u003C") : std::string(1, c);
-  return out;
+  return JsStringLiteral(value);
 }
 
 }  // namespace

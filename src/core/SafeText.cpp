@@ -51,17 +51,16 @@ std::string XmlEscape(const std::string& text) {
 }
 
 std::string JsStringLiteral(const std::string& text) {
-  std::string s = nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return JsonScriptLiteral(
+      nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+std::string JsonScriptLiteral(const std::string& jsonText) {
+  // Inside a script element any "<" could start "</script" or "<!--"; none reaches the HTML parser. In JSON
+  // a "<" stands only inside a string, where the escape means the same.
   std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '<' && i + 1 < s.size() && s[i + 1] == '/') {
-      out += "<\\/";
-      ++i;
-    } else {
-      out += s[i];
-    }
-  }
+  out.reserve(jsonText.size());
+  for (const char c : jsonText) out += c == '<' ? std::string("\\u003C") : std::string(1, c);
   return out;
 }
 

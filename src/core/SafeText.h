@@ -14,6 +14,8 @@ std::string XmlEscape(const std::string& text);
 // A double-quoted JavaScript string literal (JSON encoding, "</" written as "<\/" so it cannot close a
 // script element). Invalid UTF-8 bytes become U+FFFD.
 std::string JsStringLiteral(const std::string& text);
+// A JSON text as a script literal, every "<" escaped as JsStringLiteral does.
+std::string JsonScriptLiteral(const std::string& jsonText);
 // Percent-encoding of everything but the unreserved characters A-Z a-z 0-9 - . _ ~.
 std::string UrlEncode(const std::string& text);
 

@@ -9,7 +9,8 @@ namespace kest {
 TEST(SafeText, EscapesForHtmlScriptsAndAddresses) {
   EXPECT_EQ(HtmlEscape("<b a=\"x\">Tom & 'Jerry'</b>"),
             "&lt;b a=&quot;x&quot;&gt;Tom &amp; &#39;Jerry&#39;&lt;/b&gt;");
-  EXPECT_EQ(JsStringLiteral("a\"b\\c\n</script>"), "\"a\\\"b\\\\c\\n<\\/script>\"");
+  EXPECT_EQ(JsStringLiteral("a\"b\\c\n</script>"), "\"a\\\"b\\\\c\\n\\u003C/script>\"");
+  EXPECT_EQ(JsStringLiteral("<!--<script>"), "\"\\u003C!--\\u003Cscript>\"");
   EXPECT_EQ(JsStringLiteral("\xff"), "\"\xEF\xBF\xBD\"");
   EXPECT_EQ(UrlEncode("Homo sapiens/1&x=é"), "Homo%20sapiens%2F1%26x%3D%C3%A9");
 }

@@ -93,6 +93,72 @@
     return new Nodes(Array.prototype.slice.call(document.querySelectorAll(selector)));
   };
 
+  // The caller's values: a list of steps, applied in order. Texts go into values, attributes and text
+  // nodes only, never into markup, so a name shows as written.
+  window.kestSetOptions = function (steps) {
+    function byId(id) {
+      return document.getElementById(id);
+    }
+    function fire(n) {
+      n.dispatchEvent(new Event("change", { bubbles: true }));
+    }
+    steps.forEach(function (s) {
+      var kind = s[0];
+      if (kind === "accordion") {
+        $("#accordion").accordion("option", "active", s[1]);
+        return;
+      }
+      var n = byId(s[1]);
+      if (!n) return;
+      if (kind === "val" || kind === "font") {
+        if (n.tagName === "SELECT" && !Array.prototype.some.call(n.options, function (o) {
+              return o.value === String(s[2]);
+            })) {
+          var o = document.createElement("option");
+          o.value = String(s[2]);
+          o.textContent = String(s[2]);
+          n.appendChild(o);
+        }
+        n.value = String(s[2]);
+        n.setAttribute("value", String(s[2]));
+        if (s[3]) fire(n);
+      } else if (kind === "checked") {
+        n.checked = !!s[2];
+        n.setAttribute("ischecked", s[2] ? "true" : "false");
+      } else if (kind === "disabled") {
+        n.disabled = !!s[2];
+      } else if (kind === "range") {
+        // The step is what the arrows move by; any value in range stays valid.
+        n.setAttribute("min", String(s[2]));
+        n.setAttribute("max", String(s[3]));
+        n.setAttribute("step", "any");
+        n.setAttribute("data-step", String(s[4]));
+      } else if (kind === "src") {
+        n.setAttribute("src", String(s[2]));
+      } else if (kind === "row") {
+        var r = s[2];
+        var tr = document.createElement("tr");
+        tr.setAttribute("marker_shape", r.shape);
+        tr.setAttribute("color", r.color);
+        tr.setAttribute("value", r.value);
+        var mark = document.createElement("td");
+        if (r.glyph) {
+          var a = document.createElement("a");
+          a.style.color = r.glyphColor;
+          a.innerHTML = r.glyph.replace(/[^&#0-9a-zA-Z;]/g, "");
+          mark.appendChild(a);
+        } else {
+          mark.innerHTML = "&emsp;";
+        }
+        var name = document.createElement("td");
+        name.textContent = r.value;
+        tr.appendChild(mark);
+        tr.appendChild(name);
+        n.appendChild(tr);
+      }
+    });
+  };
+
   document.addEventListener("change", function (e) {
     var t = e.target;
     if (isToggle(t)) syncToggle(t);

@@ -156,6 +156,7 @@ void TTreeViewForm::BuildActions() {
   BuildSearchAndExportActions();
   BuildViewActions();
   BuildCaptionActions();
+  BuildOptionPageActions();
 }
 
 void TTreeViewForm::BuildMenusAndToolbar() {
@@ -186,6 +187,7 @@ void TTreeViewForm::BuildMenusAndToolbar() {
   bar->addAction(Action("ActionSaveSession"));
   bar->addAction(Action("ActionAutoSize"));
   BuildViewMenus(subtree, view, bar);
+  BuildOptionPageMenus(subtree, view, bar);
 }
 
 // ---- Fonts and stored settings ----

@@ -361,6 +361,50 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption {
   TCalibrationDlg* FCalibrationDlg = nullptr;
   QDockWidget* FCalibrationDock = nullptr;
   std::unique_ptr<TCalibrations> FCalibrations;
+
+  // ---- Formatting through the option pages, subtree and group options (TreeViewFormOptionPages.cpp) ----
+ public:
+  void TreeStyleOptionsItemClick();
+  void FormatBranchesItemClick();
+  void FormatLabelsItemClick();
+  void FormatScaleItemClick();
+  void FormatCuttoffItemClick();
+  void DrawOptionsItemClick();
+  void GroupOptionSubmenuItemClick(const std::string& group);
+  void SubtreeOptionSubmenuItemClick(int node);
+  void ActionSubtreeOptionExecute();
+  void ClearSubtreeOptionSubmenuItemClick();
+  void ClearAllSubtreeOptionSubmenuItemClick();
+  void UseSubtreeAttribItemClick();
+  void UseGroupAttribItemClick();
+  void EditGroupActionExecute();
+  // Applies a stored page reply (the options window's answer waits for it).
+  void ProcessCefMsgTimerTimer();
+  QMenu* DrawOptionsMenu() const { return FDrawOptionsMenu; }
+
+ private:
+  void BuildOptionPageActions();
+  void BuildOptionPageMenus(QMenu* subtree, QMenu* view, QToolBar* bar);
+  void OpenOptionPage(const struct TOptionPageInfo& page, const std::string& script,
+                      void (TTreeViewForm::*apply)());
+  void SetupSubtreeOptionsDlg(const class TNodeAttrib& attrib, bool group, bool showDefaults, int node);
+  void PrepareOptionsDialog();
+  void RestoreAfterOptionsDialog();
+  void QueueOptionsReply(const std::vector<std::string>& args, void (TTreeViewForm::*apply)());
+  struct TOptionPageWindow OptionPageWindow();
+  void FinishOptionPage(bool refreshInfo);
+  void ApplyTreeOptions();
+  void ApplyBranchOptions();
+  void ApplyLabelOptions();
+  void ApplyScaleOptions();
+  void ApplySubtreeOptions();
+  void ApplyGroupOptions();
+  std::vector<std::string> FPendingReplyArgs;
+  bool FHasPendingReplyArgs = false;
+  void (TTreeViewForm::*FPendingReplyProc)() = nullptr;
+  class QTimer* FProcessCefMsgTimer = nullptr;
+  QMenu* FDrawOptionsMenu = nullptr;
+  class TGroupNamesEditor* FGroupNamesEditor = nullptr;
 };
 
 // Registers the tree explorer as the window of Newick files, tree lists and tree sessions.

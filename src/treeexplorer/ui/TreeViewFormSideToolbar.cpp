@@ -464,6 +464,7 @@ void TTreeViewFormSideToolbar::WireSubtree() {
   Row(f, "ActionRootOnBranch", f->RootTreeLabel);
   Row(f, "ActionPoint", f->PointerLabel);
   Row(f, "ActionDisplaySeparately", f->DisplayTreeSeparatelyLabel);
+  f->OnDrawingOptions = [this] { FForm.ActionSubtreeOptionExecute(); };
   FUtils->AddSpacerRow(f);
   FLabelToolbars.push_back(f->ToolBar1);
   On(f->UseSubtreeOptionsCheckBx, &QCheckBox::toggled, &TTreeViewFormSideToolbar::UseSubtreeOptionsNotify);

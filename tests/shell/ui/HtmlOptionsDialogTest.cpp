@@ -193,12 +193,16 @@ TEST_F(HtmlOptionsDialogTest, AFailedOrUnreadableValidationReplyIsShownAndHidesT
       {"maybe", "Application Error: An error has occurred: \"maybe\" is not a valid boolean value"},
   };
   for (const auto& c : cases) {
+    // The caller waiting for values hears that none will come (its window would stay disabled).
+    int cancelled = 0;
+    Dialog->OnCancelled = [&](QObject*) { ++cancelled; };
     Dialog->show();
     test::RecordingUI().Clear();
     Dialog->Chromium1ProcessMessageReceived({"visitdomproc-check-form-validated-complete", {c.Argument}});
     EXPECT_EQ(test::RecordingUI().LastText(), c.Shown);
     EXPECT_FALSE(Dialog->isVisible());
     EXPECT_FALSE(Dialog->FormValidated);
+    EXPECT_EQ(cancelled, 1) << c.Argument;
   }
 }
 

@@ -25,7 +25,8 @@ using test::RunInPage;
 using test::SharedTestPage;
 
 // One reply layout: the request, the program's page that sends it (empty: a page is made from the ids), and
-// the elements in index order as kind:id ("-" an index left empty; L the taxon-marker list).
+// the elements in index order as kind:id ("-" an index left empty; L the taxon-marker list, R its rows as
+// JSON).
 struct TLayoutCase {
   const char* Request;
   const char* Page;
@@ -50,7 +51,8 @@ const TLayoutCase kLayouts[] = {
      "A:tree_options_branch_length_font A:tree_options_branch_divergence_font"},
     {"visitdomproc-treelabeloptions", "tree_options_labels.html",
      "C:tree_options_labels_display_taxon_names C:tree_options_labels_display_taxon_markers - "
-     "A:tree_options_branch_labels_font L:taxon_markers_list A:tree_options_branch_labels_color"},
+     "A:tree_options_branch_labels_font L:taxon_markers_list A:tree_options_branch_labels_color "
+     "R:taxon_markers_list"},
     {"visitdomproc-treescaleoptions", "tree_options_scale.html",
      "V:tree_options_scale_lines C:tree_options_scale_distance_scale "
      "V:tree_options_scale_name_caption_distance_scale V:tree_options_distance_scale_length "
@@ -146,6 +148,7 @@ std::vector<std::string> MarkElements(QWebEnginePage* page,
     if (kind === "-") { out.push(""); return; }
     var el = document.getElementById(id);
     if (!el) { out.push("MISSING " + id); return; }
+    if (kind === "R") { out.push('[["square","#ff0000"]]'); return; }
     if (kind === "L") {
       el.innerHTML = '<div value="m1" marker_shape="square" color="#ff0000"></div>';
       out.push("name=m1,shape=square,color=#ff0000\r\n");
@@ -249,7 +252,7 @@ TEST(RenderProcess, EdgeCasesAndRequestsWithTheirOwnRules) {
                   "<p value=\"b\" marker_shape=\"s2\" color=\"blue\"></p></div>"),
        "visitdomproc-treelabeloptions",
        {"true", "false", "", "Arial, 9", "name=a,shape=s1,color=red\r\nname=b, shape=s2, color=blue\r\n",
-        "#000000"}},
+        "#000000", "[[\"s1\",\"red\"],[\"s2\",\"blue\"]]"}},
       {"empty marker list",
        (markers + "<div id=\"taxon_markers_list\"></div>"),
        "visitdomproc-treelabeloptions",

@@ -31,6 +31,7 @@
 #include "core/ui/DlgToolbar.h"
 #include "core/ui/KestWindowInfo.h"
 #include "core/ui/PleaseWaitDlg.h"
+#include "shell/OptionsPageOpener.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/web/WebEngineRuntime.h"
 
@@ -269,6 +270,12 @@ void THtmlOptionsDialog::HandleValidationReply(const TProcessMessage& message) {
   } catch (const std::exception& e) {
     ShowBrowserMessage(std::string("Application Error: An error has occurred: ") + e.what());
     hide();
+    // No values will come: the caller hears that the window went, as on Cancel.
+    if (OnCancelled) {
+      const auto cancelled = std::move(OnCancelled);
+      OnCancelled = nullptr;
+      cancelled(this);
+    }
   }
 }
 
@@ -416,8 +423,35 @@ void ReleaseHtmlOptionsDialog() {
   gDialog.reset();
 }
 
+void InstallOptionsPageOpener() {
+  TOptionsPageOpener opener;
+  opener.Open = [](const TOptionsPageRequest& request) {
+    THtmlOptionsDialog* d = HtmlOptionsDialog();
+    if (!d) d = CreateHtmlOptionsDialog();
+    d->ClearHandlers();
+    d->DomProcedureName = request.DomProcedure;
+    const std::string replyName = ReplyNameFor(request.DomProcedure);
+    d->OnOptionsReceived = [replyName, onReply = request.OnReply](
+                               QWebEngineView*, const TProcessMessage& message, bool& handled) {
+      if (message.Name != replyName) return;
+      handled = true;
+      if (onReply) onReply(message.Arguments);
+    };
+    d->OnCancelled = [onClosed = request.OnClosed](QObject*) {
+      if (onClosed) onClosed();
+    };
+    d->LoadHtmlPage(request.File, request.Script, request.Caption, request.ClientWidth, request.ClientHeight,
+                    request.HelpContext);
+  };
+  opener.Hide = [] {
+    if (THtmlOptionsDialog* d = HtmlOptionsDialog(); d && d->isVisible()) d->hide();
+  };
+  RegisterOptionsPageOpener(std::move(opener));
+}
+
 void RegisterHtmlOptionsDialog() {
   RegisterSharedWindowFactory("THtmlOptionsDialog", [] { CreateHtmlOptionsDialog(); });
+  InstallOptionsPageOpener();
 }
 
 }  // namespace kest

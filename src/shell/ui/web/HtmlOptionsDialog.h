@@ -109,6 +109,8 @@ class THtmlOptionsDialog : public QDialog {
 THtmlOptionsDialog* HtmlOptionsDialog();
 // Registers the window among the shared windows of start-up; it is freed before the browser runtime.
 void RegisterHtmlOptionsDialog();
+// Lets code without the browser open pages in the shared window (RegisterHtmlOptionsDialog does it too).
+void InstallOptionsPageOpener();
 // Makes the shared window now (what the start-up factory runs); frees it at the runtime's shutdown.
 THtmlOptionsDialog* CreateHtmlOptionsDialog();
 void ReleaseHtmlOptionsDialog();

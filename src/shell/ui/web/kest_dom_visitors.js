@@ -300,6 +300,7 @@
     var node = element("taxon_markers_list").firstChild;
     if (!node) throw new Error("no taxon markers in taxon_markers_list");
     var lines = "";
+    var rows = [];
     for (var first = true; node; node = node.nextSibling, first = false) {
       var a = function (name) {
         var v = node.getAttribute ? node.getAttribute(name) : null;
@@ -307,8 +308,11 @@
       };
       var sep = first ? "," : ", ";
       lines += "name=" + a("value") + sep + "shape=" + a("marker_shape") + sep + "color=" + a("color") + "\r\n";
+      rows.push([a("marker_shape"), a("color")]);
     }
     out[4] = lines;
+    // The same rows without their names, which may hold anything the lines use as separators.
+    out[6] = JSON.stringify(rows);
     out[3] = read.A("tree_options_branch_labels_font");
     out[5] = read.A("tree_options_branch_labels_color");
   }

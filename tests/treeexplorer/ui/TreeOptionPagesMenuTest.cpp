@@ -1,0 +1,269 @@
+// The explorer's formatting commands from its menus, with a stand-in for the options window that keeps the
+// request and answers for the page: the window waits dimmed, a reply is applied by the window's timer, and
+// the draw-options submenu lists what the box holds.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSpinBox>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+
+#include "core/PrivateFolder.h"
+#include "shell/OptionsPageOpener.h"
+#include "shell/SessionTest.h"
+#include "shell/WindowFactories.h"
+#include "support/MenuClicks.h"
+#include "support/ModalDriver.h"
+#include "support/TestSupport.h"
+#include "treedraw/TreeBox.h"
+#include "treedraw/ui/TreePictureFiles.h"
+#include "treeexplorer/TreeCaptionRules.h"
+#include "treeexplorer/ui/GroupNamesEditor.h"
+#include "treeexplorer/ui/TreeCutoffForm.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+
+const bool kPictureServices = (InstallTreePictureServices(), true);
+
+class TreeOptionPagesMenu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::RecordingUI().Clear();
+    std::error_code ec;
+    fs::remove_all(GetPrivateFilePath("Private/Ini/"), ec);
+    RegisterTreeExplorer();
+    FOld = RegisterOptionsPageOpener(
+        {[this](const TOptionsPageRequest& r) { Shown = r; }, [this] { ++Hidden; }});
+  }
+  void TearDown() override {
+    RegisterOptionsPageOpener(FOld);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* t = qobject_cast<TTreeViewForm*>(w)) {
+        SetSessionTestMode(true);
+        t->close();
+        SetSessionTestMode(false);
+      }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  TTreeViewForm& Open(const char* newick = "((A:0.1,B:0.2):0.05,(C:0.3,(D:0.1,E:0.15):0.1):0.05,F:0.4);") {
+    const fs::path file = test::MakeTempDir("option_menus") / "tree.nwk";
+    std::ofstream(file) << newick << "\n";
+    std::set<QWidget*> before;
+    for (QWidget* w : QApplication::topLevelWidgets()) before.insert(w);
+    EXPECT_TRUE(OpenInFileWindow(fwNewickTree, file.string()));
+    TTreeViewForm* opened = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (!before.count(w) && qobject_cast<TTreeViewForm*>(w)) opened = static_cast<TTreeViewForm*>(w);
+    EXPECT_NE(opened, nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(opened));
+    // Every update runs: the clock moves past the window's half-second limit at each look.
+    opened->SetActionUpdateClock([t = int64_t(0)]() mutable { return t += 1000; });
+    opened->TreeActionListUpdate();
+    return *opened;
+  }
+  int Cluster(TTreeBox& b, const std::set<std::string>& tips) {
+    for (int k = 1; k <= b.GetNoOfNodes(); ++k) {
+      std::vector<std::string> names;
+      b.AddTipNames(k, names);
+      if (std::set<std::string>(names.begin(), names.end()) == tips) return k;
+    }
+    ADD_FAILURE() << "no such cluster";
+    return 0;
+  }
+  QStringList Captions(TTreeViewForm& w) {
+    w.DrawOptionsItemClick();
+    QStringList out;
+    for (QAction* a : w.DrawOptionsMenu()->actions())
+      out << (a->isSeparator() ? QStringLiteral("-") : a->text().remove(QLatin1Char('&')));
+    return out;
+  }
+  std::optional<TOptionsPageRequest> Shown;
+  int Hidden = 0;
+
+ private:
+  TOptionsPageOpener FOld;
+};
+
+TEST_F(TreeOptionPagesMenu, ReplyWaitsForTheTimerAndOnlyTheLastOneIsApplied) {
+  TTreeViewForm& w = Open();
+  TTreeBox& b = w.OriTreeBox();
+  test::ClickThrough(w.menuBar(), QStringLiteral("View"),
+                     {QStringLiteral("Options"), QStringLiteral("Tree")});
+  ASSERT_TRUE(Shown.has_value());
+  EXPECT_EQ(Shown->File, "Private/OptionsDialogs/kest_web_dialogs/tree_options_tree.html");
+  EXPECT_EQ(Shown->Caption, "Tree Drawing Options");
+  EXPECT_EQ(Shown->HelpContext, 5508);
+  EXPECT_EQ(Shown->DomProcedure, "visitdomproc-treeoptions");
+  EXPECT_NE(Shown->Script.find("\"tree_options_rect_taxon_separation\",\"" +
+                               std::to_string(b.PixelsPerOTU()) + "\""),
+            std::string::npos)
+      << Shown->Script;
+  EXPECT_FALSE(w.isEnabled());
+  Shown->OnReply({"31", "700", "true", "0", "1", "1", "true", "1", "0"});
+  Shown->OnReply({"33", "700", "true", "0", "1", "1", "true", "1", "0"});
+  EXPECT_NE(b.PixelsPerOTU(), 33);  // nothing on the reply's own call
+  QTest::qWait(250);
+  EXPECT_EQ(b.PixelsPerOTU(), 33);
+  EXPECT_TRUE(w.isEnabled());
+  EXPECT_GE(Hidden, 1);
+  // Dismissed: the window comes back, nothing changes.
+  test::ClickThrough(w.menuBar(), QStringLiteral("View"),
+                     {QStringLiteral("Options"), QStringLiteral("Branches")});
+  EXPECT_FALSE(w.isEnabled());
+  Shown->OnClosed();
+  EXPECT_TRUE(w.isEnabled());
+  QTest::qWait(200);
+  EXPECT_EQ(b.PixelsPerOTU(), 33);
+  // A page that could not be read changes nothing and says why.
+  test::ClickThrough(w.menuBar(), QStringLiteral("View"),
+                     {QStringLiteral("Options"), QStringLiteral("Labels")});
+  Shown->OnReply({"RENDER_PROCESS_ERROR: missing element taxon_markers_list"});
+  QTest::qWait(250);
+  EXPECT_TRUE(b.ShowOTUName());
+  EXPECT_EQ(test::RecordingUI().LastText(),
+            "An application error has occurred: RENDER_PROCESS_ERROR: missing element taxon_markers_list");
+  // The group page has no message of its own: its failure reaches the error handler, the window stays usable.
+  b.SetTaxonGroup("A", "Apes");
+  w.GroupOptionSubmenuItemClick("Apes");
+  Shown->OnReply({"RENDER_PROCESS_ERROR: the page could not be read"});
+  QTest::qWait(250);
+  EXPECT_TRUE(w.isEnabled());
+  bool reported = false;
+  for (const auto& shown : test::RecordingUI().Log())
+    reported =
+        reported || (shown.Kind == "error" &&
+                     shown.Text.find("failed to retrieve group attribute values") != std::string::npos);
+  EXPECT_TRUE(reported);
+}
+
+TEST_F(TreeOptionPagesMenu, DrawOptionsSubmenuListsGroupsAndSubtrees) {
+  TTreeViewForm& w = Open();
+  TTreeBox& b = w.OriTreeBox();
+  EXPECT_EQ(Captions(w), QStringList{QStringLiteral("Format Subtree")});
+  const int ab = Cluster(b, {"A", "B"}), de = Cluster(b, {"D", "E"});
+  TNodeAttrib named, plain, highlight;
+  named.Name = "Clade AB";
+  b.SetSubtreeAttrib(named, ab);
+  b.SetSubtreeAttrib(plain, de);
+  b.SetTaxonGroup("C", "Outliers");
+  b.BuildTree();
+  b.FocusOnNode(de);
+  w.TreeActionListUpdate();
+  const QString node = QStringLiteral("(Node %1)").arg(de);
+  const QStringList captions = Captions(w);
+  EXPECT_EQ(captions, (QStringList{node, QStringLiteral("-"), QStringLiteral("Outliers"), QStringLiteral("-"),
+                                   QStringLiteral("Clade AB"), node, QStringLiteral("-"),
+                                   QStringLiteral("Clear ") + node,
+                                   QStringLiteral("Clear All Subtree Drawing Options")}))
+      << captions.join('|').toStdString();
+  // The clear item clears the focused subtree's options only.
+  QAction* clear = w.DrawOptionsMenu()->actions().value(7);
+  ASSERT_TRUE(clear && clear->isEnabled());
+  clear->trigger();
+  TNodeAttrib a;
+  EXPECT_FALSE(b.GetSubtreeAttrib(a, de) && a.NodeIndex == de);
+  EXPECT_TRUE(b.GetSubtreeAttrib(a, ab));
+  // Clear all asks first.
+  test::RecordingUI().QueueAnswer(mrYes);
+  w.DrawOptionsItemClick();
+  w.DrawOptionsMenu()->actions().last()->trigger();
+  EXPECT_EQ(b.SubtreeAttribList().Count(), 1);
+  EXPECT_EQ(test::RecordingUI().LastText(), "Are you sure you want to clear all subtree drawing options?");
+}
+
+TEST_F(TreeOptionPagesMenu, GroupPageSavesItsDefaults) {
+  TTreeViewForm& w = Open();
+  TTreeBox& b = w.OriTreeBox();
+  b.SetTaxonGroup("A", "Apes");
+  b.SetTaxonGroup("B", "Apes");
+  w.DrawOptionsItemClick();
+  QAction* group = nullptr;
+  for (QAction* a : w.DrawOptionsMenu()->actions())
+    if (a->text() == QLatin1String("Apes")) group = a;
+  ASSERT_NE(group, nullptr);
+  group->trigger();
+  ASSERT_TRUE(Shown.has_value());
+  EXPECT_EQ(Shown->DomProcedure, "visitdomproc-subtreedrawingoptions");
+  EXPECT_NE(Shown->Script.find("[\"disabled\",\"subtree_options_defaults\",false]"), std::string::npos);
+  EXPECT_NE(Shown->Script.find("[\"val\",\"group_name\",\"Apes\"]"), std::string::npos);
+  std::vector<std::string> r(33, "false");
+  r[0] = r[1] = r[2] = r[26] = r[30] = "";
+  r[30] = "Apes";
+  r[3] = "msOpenSquare";
+  r[4] = "#ff0000";
+  r[6] = "boHalfBranch";
+  r[7] = r[14] = r[29] = "#000000";
+  r[8] = "2";
+  r[9] = "psSolid";
+  r[13] = "brsSquare";
+  r[15] = "1";
+  r[20] = "4";
+  r[21] = "bsClear";
+  r[23] = "gaRight";
+  r[31] = "-1";
+  r[5] = "true";
+  r[32] = "true";
+  Shown->OnReply(r);
+  QTest::qWait(250);
+  EXPECT_EQ(b.GetTaxonMarker(1), (TNodeMarker{msOpenSquare, 0x0000FF}));
+  EXPECT_TRUE(fs::exists(GroupAttribFile(GetPrivateDir(), "Apes")));
+}
+
+TEST_F(TreeOptionPagesMenu, CutoffDialogShowsTheBoxValues) {
+  TTreeViewForm& w = Open("((A:0.1,B:0.2)80:0.05,(C:0.3,(D:0.1,E:0.15)95:0.1)70:0.05,F:0.4);");
+  TTreeBox& b = w.OriTreeBox();
+  ASSERT_TRUE(b.GetIsStats());
+  b.CondenseValue = 63;
+  int condensed = 0;
+  bool condensedEnabled = false, consensusEnabled = true;
+  test::WhenModal<TTreeCutoffForm>([&](TTreeCutoffForm* form) {
+    condensed = form->CondensedSEdit->value();
+    condensedEnabled = form->CondensedSEdit->isEnabled();
+    consensusEnabled = form->ConsensusSEdit->isEnabled();
+    form->CancelAction->trigger();
+  });
+  test::ClickThrough(w.menuBar(), QStringLiteral("View"),
+                     {QStringLiteral("Options"), QStringLiteral("Cutoff")});
+  EXPECT_EQ(condensed, 63);
+  // Statistics but no consensus: the condensed value only.
+  EXPECT_TRUE(condensedEnabled);
+  EXPECT_FALSE(consensusEnabled);
+  EXPECT_EQ(b.CondenseValue, 63);
+}
+
+TEST_F(TreeOptionPagesMenu, GroupNameNeedsAFocusedNode) {
+  TTreeViewForm& w = Open();
+  w.OriTreeBox().FocusIndex = 0;
+  w.OriTreeBox().NodeFocused = w.OriTreeBox().BranchFocused = false;
+  w.Action("EditGroupAction")->trigger();
+  EXPECT_EQ(test::RecordingUI().LastText(), "To edit a group name, please select a node first");
+  // A focused cluster: every taxon of it joins the typed group.
+  TTreeBox& b = w.OriTreeBox();
+  const int de = Cluster(b, {"D", "E"});
+  b.FocusOnNode(de);
+  QString title;
+  test::WhenModal<TGroupNamesEditor>([&](TGroupNamesEditor* editor) {
+    title = editor->windowTitle();
+    editor->GroupEdit->clear();
+    QTest::keyClicks(editor->GroupEdit, QStringLiteral("Deep <pair>"));
+    editor->SaveAction->trigger();
+  });
+  w.Action("EditGroupAction")->trigger();
+  EXPECT_TRUE(title.startsWith(QStringLiteral("Group Name for "))) << title.toStdString();
+  EXPECT_EQ(b.GetGroupName(Cluster(b, {"D"})), "Deep <pair>");
+  EXPECT_EQ(b.GetGroupName(Cluster(b, {"E"})), "Deep <pair>");
+  EXPECT_EQ(b.GetGroupName(Cluster(b, {"C"})), "");
+}
+
+}  // namespace
+}  // namespace kest
