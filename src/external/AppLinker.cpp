@@ -136,8 +136,7 @@ void TAppLink::Run() {
     if (code == 0 || code == kAbortExitCode) {
       if (OnFinished) OnFinished(*this);
     } else {
-      ErrorKind =
-          (code == 2 || LastOutput.find("OUT OF MEMORY") != std::string::npos) ? akOutOfMemory : akExitStatus;
+      ErrorKind = ExitMeansOutOfMemory(code) ? akOutOfMemory : akExitStatus;
       throw EKestError(exeName + " finished with exit code " + std::to_string(code));
     }
   } catch (const std::exception& e) {
@@ -147,6 +146,10 @@ void TAppLink::Run() {
   std::lock_guard<std::mutex> lock(FProcessLock);
   FProcess.reset();
   FParams.clear();
+}
+
+bool TAppLink::ExitMeansOutOfMemory(int32_t exitCode) const {
+  return exitCode == 2 || LastOutput.find("OUT OF MEMORY") != std::string::npos;
 }
 
 void TAppLink::ReceiveOutput(const std::string& text) {

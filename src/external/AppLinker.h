@@ -61,6 +61,8 @@ class TAppLink {
   virtual const std::vector<std::string>* GetArgOptions() { return nullptr; }
   virtual void ReceiveOutput(const std::string& text);
   virtual void ProcessOutput(const std::string& text) = 0;
+  // Whether a failed exit status counts as out of memory: status 2, or "OUT OF MEMORY" in the last chunk.
+  virtual bool ExitMeansOutOfMemory(int32_t exitCode) const;
 
   // Ends the running program (and what it started) with the abort code.
   void Abort();

@@ -444,7 +444,8 @@ bool LaunchMuscleThread(std::unique_ptr<TMuscleLink> link, TRuntimeProgress& pro
     t->OnPercent = [p](int percent) { p->SetPercentDone(percent); };
     t->OnStatusInfo = [p](const std::string& n, const std::string& v) { p->UpdateRunStatusInfo(n, v); };
     t->OnOutput = [p](const std::string& text) { p->AddCommandLineOutput(text); };
-    t->OnOutputCheckCancel = [p](const std::string& text) { return p->CommandLineOutputCheckCancel(text); };
+    // The progress lines reach the page through OnOutput; the chunk itself only asks whether to stop.
+    t->OnOutputCheckCancel = [p](const std::string&) { return p->ProgressCheckCancel(p->Percent()); };
     t->OnAnalysisInfo = [p](const std::vector<std::string>& lines, bool) { p->AddAnalysisOptions(lines); };
     progress.SetStatusUpdateTimerEnabled(true);
     progress.SetStatusUpdateInterval(1000);
