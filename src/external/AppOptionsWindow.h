@@ -12,8 +12,8 @@ class IAppOptionsWindow {
  public:
   virtual ~IAppOptionsWindow() = default;
   virtual void SetHelpContext(int context) = 0;
-  // Loads the settings file; false when it does not load.
-  virtual bool LoadJsonSettings(const std::string& fileName, bool flag) = 0;
+  // Loads the settings file for the data type (a TSnTokenCode); false when it does not load.
+  virtual bool LoadJsonSettings(const std::string& fileName, int dataType) = 0;
   // The enabled settings as entries of a flag, "=" and a value.
   virtual std::vector<std::string> GetCommandLineOptions() const = 0;
   // Modal: the window's result (mrOk, mrCancel, mrRetry).

@@ -148,6 +148,7 @@ void TIQTreeLink::Init() {
 }
 
 TIQTreeLink::~TIQTreeLink() {
+  if (IIQTreeResultsHost* host = Host()) host->LinkDestroyed(*this);
   if (CleanUpOnDestroy) DeleteWorkFiles();
 }
 
@@ -545,9 +546,11 @@ bool LaunchIQTreeThread(std::unique_ptr<TIQTreeLink> link, TRuntimeProgress& pro
     t->OnOutputCheckCancel = [p](const std::string&) { return p->ProgressCheckCancel(p->Percent()); };
     t->OnAnalysisInfo = [p](const std::vector<std::string>& lines, bool) { p->AddAnalysisOptions(lines); };
     progress.SetRunningActivity("Executing IQ-TREE2...");
-    progress.ShowCommandLinePage();
+    progress.SetExternalProcessMode(true);
     progress.SetThread(t);
     progress.Show();
+    // Showing the window brings its first page forward: the program's output page comes after.
+    progress.ShowCommandLinePage();
     if (!TKESTThread::StartFreeOnTerminate(std::move(thread)))
       throw EKestError("unable to start the IQ-TREE2 thread");
     return true;

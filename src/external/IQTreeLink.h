@@ -34,6 +34,8 @@ class IIQTreeResultsHost {
   virtual void RemoveResultsMenu(TIQTreeLink& link) = 0;
   // Closes the run's tree window (its closing then clears the results).
   virtual void CloseTreeWindow(TIQTreeLink& link) = 0;
+  // The link is going: nothing may refer to it any more.
+  virtual void LinkDestroyed(TIQTreeLink& link) = 0;
 };
 void SetIQTreeResultsHost(IIQTreeResultsHost* host);
 IIQTreeResultsHost* IQTreeResultsHost();

@@ -439,7 +439,7 @@ bool LaunchMuscleThread(std::unique_ptr<TMuscleLink> link, TRuntimeProgress& pro
     };
     t->SetLink(std::move(link));
     progress.SetRunningActivity("Executing MUSCLE sequence alignment...");
-    progress.ShowCommandLinePage();
+    progress.SetExternalProcessMode(true);
     TRuntimeProgress* p = &progress;
     t->OnPercent = [p](int percent) { p->SetPercentDone(percent); };
     t->OnStatusInfo = [p](const std::string& n, const std::string& v) { p->UpdateRunStatusInfo(n, v); };
@@ -452,6 +452,8 @@ bool LaunchMuscleThread(std::unique_ptr<TMuscleLink> link, TRuntimeProgress& pro
     progress.SetKeepOnTop(true);
     progress.SetThread(t);
     progress.Show();
+    // Showing the window brings its first page forward: the program's output page comes after.
+    progress.ShowCommandLinePage();
     if (!TKESTThread::StartFreeOnTerminate(std::move(thread)))
       throw EKestError("unable to start the MUSCLE thread");
     return true;
@@ -489,6 +491,7 @@ bool AlignRowsWithMuscle(const std::vector<std::string>& rows, const std::vector
         TMuscleAlignment result;
         TMuscleLink* l = thread.Link();
         result.Cancelled = l->GetCancelled();
+        result.ExitCode = l->ExitCode.load();
         result.Messages = l->Messages;
         for (const std::string& m : thread.Messages()) result.Messages.push_back(m);
         for (const std::string& m : l->Log) result.Messages.push_back(m);

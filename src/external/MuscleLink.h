@@ -104,6 +104,7 @@ bool LaunchMuscleThread(std::unique_ptr<TMuscleLink> link, TRuntimeProgress& pro
 struct TMuscleAlignment {
   bool Success = false;
   bool Cancelled = false;
+  int32_t ExitCode = -1;
   std::vector<std::string> Rows;      // aligned, in the order given
   std::vector<std::string> Messages;  // failures and warnings
   std::string ReplacedCharacters;

@@ -1,7 +1,8 @@
 #!/bin/sh
 # A stand-in for an external program: the first argument picks what it does.
-mode="$1"
-shift
+if [ "$1" = "-version" ]; then echo "fake muscle 5.0"; exit 0; fi
+# A link that builds its own arguments picks the mode through the environment instead.
+if [ -n "$FAKE_TOOL_MODE" ]; then mode="$FAKE_TOOL_MODE"; else mode="$1"; shift; fi
 case "$mode" in
   args)
     for a in "$@"; do printf '[%s]\n' "$a"; done ;;
