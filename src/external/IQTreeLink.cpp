@@ -446,12 +446,17 @@ bool TIQTreeLink::ProcessResultsMenuClick(const std::string& caption) {
 void TIQTreeLink::ClearResults() {
   TreeWindow = nullptr;
   IIQTreeResultsHost* host = Host();
-  if (!host) return;
+  if (!host) {
+    if (CleanUpOnDestroy) DeleteWorkFiles();
+    return;
+  }
   if (HasResultsMenu) {
     HasResultsMenu = false;
     host->RemoveResultsMenu(*this);
   }
   host->CloseTextEditorPages({ReportFile, DistanceFile, LogFile, SplitsFile});
+  // Nothing shows the files any more: kept ones were saved under their own names.
+  if (CleanUpOnDestroy) DeleteWorkFiles();
 }
 
 bool TIQTreeLink::SaveResultFiles() {

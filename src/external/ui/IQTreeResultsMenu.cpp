@@ -33,26 +33,11 @@ std::map<TIQTreeLink*, QPointer<QMenu>>& Menus() {
   return menus;
 }
 
-std::map<TIQTreeLink*, QPointer<QObject>>& Watches() {
-  static std::map<TIQTreeLink*, QPointer<QObject>> watches;
+// The links whose tree window is watched; a link leaves when it goes or its window closes.
+std::map<TIQTreeLink*, QWidget*>& Watches() {
+  static std::map<TIQTreeLink*, QWidget*> watches;
   return watches;
 }
-
-// Clears the link's results when its tree window closes.
-class TCloseWatch : public QObject {
- public:
-  TCloseWatch(TIQTreeLink& link, QWidget* window) : QObject(window), FLink(link) {
-    window->installEventFilter(this);
-  }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Close && FLink.TreeWindow == static_cast<void*>(watched))
-      FLink.ClearResults();
-    return false;
-  }
-
- private:
-  TIQTreeLink& FLink;
-};
 
 class TResultsHost : public IIQTreeResultsHost {
  public:
@@ -88,11 +73,7 @@ class TResultsHost : public IIQTreeResultsHost {
     if (auto* w = static_cast<QWidget*>(link.TreeWindow)) w->close();
   }
   void LinkDestroyed(TIQTreeLink& link) override {
-    auto w = Watches().find(&link);
-    if (w != Watches().end()) {
-      delete w->second.data();
-      Watches().erase(w);
-    }
+    Watches().erase(&link);
     Menus().erase(&link);
   }
 };
@@ -124,8 +105,15 @@ void AttachTreeWindow(TIQTreeLink& link, QWidget* window) {
   if (!qobject_cast<TTreeViewForm*>(window))
     throw EKestError(std::string("Application Error: expected TTreeViewForm but got ") +
                      (window ? window->metaObject()->className() : "nil"));
-  delete Watches()[&link].data();
-  Watches()[&link] = new TCloseWatch(link, window);
+  Watches()[&link] = window;
+  TIQTreeLink* l = &link;
+  // The window deletes itself once a close is accepted: that is when the results go.
+  QObject::connect(window, &QObject::destroyed, [l, window] {
+    auto it = Watches().find(l);
+    if (it == Watches().end() || it->second != window) return;
+    Watches().erase(it);
+    if (l->TreeWindow == static_cast<void*>(window)) l->ClearResults();
+  });
   link.AttachTreeWindow(window);
 }
 
