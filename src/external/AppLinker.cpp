@@ -91,7 +91,7 @@ std::string TAppLink::BuildCommandLine() const {
 }
 
 void TAppLink::Run() {
-  std::string buffer;
+  std::vector<std::string> buffer;
   const std::string exeName = std::filesystem::path(ExePath).filename().string();
   try {
     if (FRan) throw EKestError("a link runs its program once");
@@ -108,14 +108,16 @@ void TAppLink::Run() {
     }
     // Only the child changes folder: the program's own current folder is shared by every thread.
     FProcess->Start(ExePath, FParams, std::filesystem::path(ExePath).parent_path().string());
-    char chunk[2048];
+    // Large reads: each read of a pipe costs a switch between the two processes.
+    std::vector<char> chunkBuffer(65536);
+    char* chunk = chunkBuffer.data();
     for (;;) {
-      const size_t n = FProcess->Read(chunk, sizeof chunk);
+      const size_t n = FProcess->Read(chunk, chunkBuffer.size());
       if (n == 0) break;
-      // Appending grows the buffer geometrically; the whole output stays in memory until Run ends.
-      buffer.append(chunk, n);
+      // Kept as the chunks read: one growing block would copy and fault in its pages again at each growth.
+      buffer.emplace_back(chunk, n);
       BytesRead += n;
-      ReceiveOutput(std::string(chunk, n));
+      ReceiveOutput(buffer.back());
       if (FCancelled.load()) break;
     }
     if (FCancelled.load()) FProcess->KillTree();

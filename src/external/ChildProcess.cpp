@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -91,8 +92,12 @@ TChildProcess::~TChildProcess() {
   if (FReadFd >= 0) close(FReadFd);
 }
 
-void TChildProcess::Start(const std::string& exe, const std::vector<std::string>& args,
+void TChildProcess::Start(const std::string& exePath, const std::vector<std::string>& args,
                           const std::string& workDir) {
+  // The child changes folder before it starts the program: a relative path would be taken from there.
+  std::error_code ec;
+  const std::string exe =
+      exePath.find('/') == std::string::npos ? exePath : std::filesystem::absolute(exePath, ec).string();
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0)
     throw EKestError(std::string("unable to create a pipe: ") + strerror(errno));

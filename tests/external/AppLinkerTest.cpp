@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <regex>
 #include <thread>
 
@@ -112,6 +113,17 @@ TEST(AppLinker, EntriesSplitAtTheFirstEqualsIntoFlagAndNonBlankValue) {
   EXPECT_EQ(link.Joined(), "[-in]\n[/tmp/a b=c.fa]\n[-gmedian]\n[-blank]\n[-out]\n[x]\n");
   EXPECT_EQ(link.CommandLine, link.ExePath + " args -in /tmp/a b=c.fa -gmedian -blank -out x");
   EXPECT_TRUE(link.Log.empty());
+}
+
+TEST(AppLinker, RelativeProgramPathIsTakenFromTheCallersFolder) {
+  const auto here = std::filesystem::current_path();
+  std::filesystem::current_path(DataPath("external").parent_path());
+  TScriptLink link({"args", "-x=1"});
+  link.ExePath = "external/fake_tool.sh";
+  link.Run();
+  std::filesystem::current_path(here);
+  EXPECT_TRUE(link.Log.empty()) << link.Log.front();
+  EXPECT_EQ(link.Joined(), "[-x]\n[1]\n");
 }
 
 TEST(AppLinker, MissingProgramEndsInTheLog) {
