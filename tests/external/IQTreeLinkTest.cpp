@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/ProgramPaths.h"
@@ -97,6 +98,20 @@ TEST(IQTreeLink, ValidationRejectsDuplicatesAndNotesTheModelTest) {
   EXPECT_TRUE(link->ValidateOptions({"-m=TESTONLY"}, error));
   EXPECT_FALSE(link->NoModelTest);
   EXPECT_EQ(link->ModelTestCitation(), "Kalyaanamoorthy_et_al_2017");
+}
+
+TEST(IQTreeLink, MissingProgramIsReportedWithBothPlacesToLook) {
+  const char* old = std::getenv("KEST_IQTREE_PATH");
+  const std::string kept = old ? old : "";
+  setenv("KEST_IQTREE_PATH", "/nonexistent/iqtree2", 1);
+  std::string error;
+  EXPECT_FALSE(ExtractIQTreeFiles(error));
+  EXPECT_EQ(error,
+            "IQ-TREE2 was not found: set KEST_IQTREE_PATH to the program, or install iqtree2 on the PATH");
+  if (old)
+    setenv("KEST_IQTREE_PATH", kept.c_str(), 1);
+  else
+    unsetenv("KEST_IQTREE_PATH");
 }
 
 TEST(IQTreeLink, RunsSideBySideTakeFreeSuffixesAndCleanUp) {
