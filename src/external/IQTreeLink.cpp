@@ -240,20 +240,20 @@ bool TIQTreeLink::BuildArgs(const std::vector<std::string>* options, std::vector
       } else if (flag == "-t") {
         if (!treeGiven) add(entry);
       } else if (flag == "-custom-flags" && !Trim(value).empty()) {
-        std::vector<std::string> pieces;
-        std::string piece;
+        std::vector<std::string> tokens;
+        std::string token;
         for (char c : value + " ") {
           if (c == '=' || std::isspace(static_cast<unsigned char>(c))) {
-            if (!piece.empty()) pieces.push_back(piece);
-            piece.clear();
+            if (!token.empty()) tokens.push_back(token);
+            token.clear();
           } else {
-            piece += c;
+            token += c;
           }
         }
-        if (pieces.empty()) throw EKestError("unable to parse additional command flags");
-        for (size_t i = 0; i < pieces.size(); ++i) {
-          std::string e = pieces[i] + "=";
-          if (i + 1 < pieces.size() && pieces[i + 1][0] != '-') e += pieces[++i];
+        if (tokens.empty()) throw EKestError("unable to parse additional command flags");
+        for (size_t i = 0; i < tokens.size(); ++i) {
+          std::string e = tokens[i] + "=";
+          if (i + 1 < tokens.size() && tokens[i + 1][0] != '-') e += tokens[++i];
           add(e);
         }
       } else {
@@ -320,7 +320,7 @@ std::string TIQTreeLink::ReportValue(const std::string& key) const {
 }
 
 std::string TIQTreeLink::LogLikelihoodStr() const {
-  // The second piece after splitting at ":": the figure before any further colon.
+  // The second token after splitting at ":": the figure before any further colon.
   const std::string rest = ReportValue("Log-likelihood of the tree:");
   return Trim(rest.substr(0, rest.find(':')));
 }
@@ -337,19 +337,19 @@ std::string TIQTreeLink::AnalysisTypeStr() const {
 int32_t TIQTreeLink::NumBootReps() const {
   const std::string type = AnalysisTypeStr();
   if (type.find("replicates") == std::string::npos) return 0;
-  std::vector<std::string> pieces;
-  std::string piece;
+  std::vector<std::string> tokens;
+  std::string token;
   for (char c : type + " ") {
     if (c == '(' || c == ' ') {
-      if (!piece.empty()) pieces.push_back(piece);
-      piece.clear();
+      if (!token.empty()) tokens.push_back(token);
+      token.clear();
     } else {
-      piece += c;
+      token += c;
     }
   }
-  if (pieces.size() < 3) return 0;
+  if (tokens.size() < 3) return 0;
   int32_t n = 0;
-  return TryStrToInt(pieces[pieces.size() - 2], n) ? n : 0;
+  return TryStrToInt(tokens[tokens.size() - 2], n) ? n : 0;
 }
 
 std::string TIQTreeLink::BootstrapTestCitation() const {

@@ -27,7 +27,7 @@ TEST(IQTreeLink, OptionsBecomeTheCommandLine) {
     std::string error;                // the message when building fails
   };
   const std::vector<Case> cases = {
-      {"model pieces join", {"-m=HKY", "-freqtype=+F", "-ratetype=+G"}, "", {"-m=HKY+F+G", "-nt=AUTO"}, ""},
+      {"model terms join", {"-m=HKY", "-freqtype=+F", "-ratetype=+G"}, "", {"-m=HKY+F+G", "-nt=AUTO"}, ""},
       {"frequency type before the model is dropped",
        {"-freqtype=+F", "-m=HKY"},
        "",
