@@ -49,6 +49,7 @@ TAppLink::TAppLink(void* owner) : Owner(owner) {
     TempDir = std::filesystem::temp_directory_path(ec).string();
     OnFinished = [](TAppLink&) {};
     OptionsWindow = CreateAppOptionsWindow(owner);
+    if (OptionsWindow) OptionsWindow->SetHelpContext(App_HC);
   } catch (const std::exception& e) {
     AddLog(std::string(e.what()) + "Aborting Application Linker operation!");
     OptionsWindow.reset();

@@ -21,6 +21,7 @@
 #include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
 #include "data/D_Sequences.h"
+#include "external/AppOptionsWindow.h"
 #include "external/ChildProcess.h"
 
 namespace kest {
@@ -134,6 +135,7 @@ TMuscleLink::TMuscleLink(void* owner) : TAppLink(owner) {
   ExePath = GetMuscleExePath();
   LinkName = "TMuscleLink";
   App_HC = 2027;
+  if (OptionsWindow) OptionsWindow->SetHelpContext(App_HC);
   OutputFile = MuscleResultFileName();
   InputFile = MuscleInputFileName();
   LogFile = MuscleLogFileName();

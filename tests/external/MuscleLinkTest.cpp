@@ -9,6 +9,7 @@
 
 #include "core/ProgramPaths.h"
 #include "data/D_Sequences.h"
+#include "external/AppOptionsWindow.h"
 #include "external/ChildProcess.h"
 #include "support/TestSupport.h"
 
@@ -32,6 +33,35 @@ struct TEvents {
     link.OnStatusInfo = [this](const std::string& n, const std::string& v) { Rows.push_back(n + "=" + v); };
   }
 };
+
+// An options window that only remembers its help context.
+class TNoteWindow : public IAppOptionsWindow {
+ public:
+  explicit TNoteWindow(int* context) : FContext(context) {}
+  void SetHelpContext(int context) override { *FContext = context; }
+  bool LoadJsonSettings(const std::string&, int) override { return true; }
+  std::vector<std::string> GetCommandLineOptions() const override { return {}; }
+  int ShowModal() override { return 0; }
+
+ private:
+  int* FContext;
+};
+
+TEST(MuscleLink, OptionsWindowComesFromTheInstalledFactoryWithTheToolsHelp) {
+  int context = 0;
+  void* owner = nullptr;
+  SetAppOptionsFactory([&](void* o) -> std::unique_ptr<IAppOptionsWindow> {
+    owner = o;
+    return std::make_unique<TNoteWindow>(&context);
+  });
+  int marker = 0;
+  TMuscleLink link(&marker);
+  SetAppOptionsFactory(nullptr);
+  EXPECT_NE(link.OptionsWindow, nullptr);
+  EXPECT_EQ(owner, &marker);
+  EXPECT_EQ(context, 2027);
+  EXPECT_EQ(TMuscleLink().OptionsWindow, nullptr);
+}
 
 TEST(MuscleLink, ProgressLinesBecomeStatusRowsAndPercent) {
   const std::string at80 = V3Line("80", "100.00", "K-mer dist pass 1");
