@@ -21,6 +21,8 @@
 #include "explorers/ui/EditorForm.h"
 #include "explorers/ui/GeneDomainDlg.h"
 #include "explorers/ui/SeqDataExplorer.h"
+#include "external/ui/AppOptionsDlg.h"
+#include "external/ui/IQTreeResultsMenu.h"
 #include "formats/DataFileOpening.h"
 #include "formats/ui/InputDataOptionsDlg.h"
 #include "formats/ui/SelectGeneticCodeDlg.h"
@@ -145,6 +147,8 @@ int ProgramMain(int argc, char* argv[]) {
       RegisterTreeDialogs();
       RegisterAlignmentWindows();
       InstallOstrivaneOptionsDlg();
+      InstallAppOptionsFactory();
+      InstallIQTreeResultsHost();
       InstallResultWindowStandIns();
       CreateSharedWindows();
       ApplyDefaultFonts();
