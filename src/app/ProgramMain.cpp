@@ -21,6 +21,7 @@
 #include "explorers/ui/EditorForm.h"
 #include "explorers/ui/GeneDomainDlg.h"
 #include "explorers/ui/SeqDataExplorer.h"
+#include "external/MuscleLink.h"
 #include "external/ui/AppOptionsDlg.h"
 #include "external/ui/IQTreeResultsMenu.h"
 #include "formats/DataFileOpening.h"
@@ -149,6 +150,7 @@ int ProgramMain(int argc, char* argv[]) {
       InstallOstrivaneOptionsDlg();
       InstallAppOptionsFactory();
       InstallIQTreeResultsHost();
+      InstallMuscleAligner();
       InstallResultWindowStandIns();
       CreateSharedWindows();
       ApplyDefaultFonts();

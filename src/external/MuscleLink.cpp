@@ -21,6 +21,7 @@
 #include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
 #include "data/D_Sequences.h"
+#include "alignment/MuscleAlignSeam.h"
 #include "external/AppOptionsWindow.h"
 #include "external/ChildProcess.h"
 
@@ -516,5 +517,80 @@ bool AlignRowsWithMuscle(const std::vector<std::string>& rows, const std::vector
       },
       error);
 }
+
+namespace {
+
+// The ">TX<i>" records of the editor's input, in order.
+std::unique_ptr<TSequenceList> ReadInputRecords(const std::string& fasta) {
+  auto list = std::make_unique<TSequenceList>();
+  std::istringstream in(fasta);
+  std::string line;
+  TSequence* current = nullptr;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '>') {
+      auto s = std::make_unique<TSequence>();
+      s->SeqName = line.substr(1);
+      current = s.get();
+      list->Add(std::move(s));
+    } else if (current) {
+      current->SeqData += line;
+    }
+  }
+  return list;
+}
+
+TMuscleAlignResult RunMuscleForEditor(const TMuscleAlignRequest& request, const std::atomic<bool>& cancel) {
+  TMuscleAlignResult result;
+  TMuscleLink link;
+  if (link.ExePath.empty()) {
+    result.Message = "Unable to find the MUSCLE program (" + std::string(MuscleExeName) + ").";
+    return result;
+  }
+  link.SetSequences(ReadInputRecords(request.InputFasta));
+  link.Options = request.Options;
+  link.SettingsOnly = true;
+  // Codons arrive already translated: the aligner sees protein.
+  link.IsDNA = request.IsDNA && !request.Translated;
+  link.IsProtein = !link.IsDNA;
+  std::atomic<bool> done{false};
+  // MUSCLE can be silent for a long while, so the stop is watched apart from its output.
+  std::thread watcher([&] {
+    while (!done.load()) {
+      if (cancel.load()) {
+        link.KillProcess();
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  try {
+    link.Align();
+  } catch (const std::exception& e) {
+    link.AddLog(e.what());
+  }
+  done = true;
+  watcher.join();
+  if (link.GetCancelled() || cancel.load()) {
+    result.Cancelled = true;
+    return result;
+  }
+  if (link.ExitCode.load() < 0 && !link.Log.empty()) {
+    for (const std::string& l : link.Log) result.Message += (result.Message.empty() ? "" : "\n") + l;
+    return result;
+  }
+  result.Succeeded = true;
+  link.CheckLog();
+  result.ExitStatus = link.ErrorKind;
+  std::ifstream out(link.OutputFile, std::ios::binary);
+  std::ostringstream text;
+  text << out.rdbuf();
+  result.ResultFasta = text.str();
+  return result;
+}
+
+}  // namespace
+
+void InstallMuscleAligner() { SetMuscleAligner(RunMuscleForEditor); }
 
 }  // namespace kest

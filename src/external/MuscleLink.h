@@ -116,4 +116,8 @@ using TMuscleAlignmentDone = std::function<void(const TMuscleAlignment& result)>
 bool AlignRowsWithMuscle(const std::vector<std::string>& rows, const std::vector<std::string>& options,
                          bool isDNA, bool isCodingDNA, TMuscleAlignmentDone done, std::string& error);
 
+// Installs the link as the alignment editor's MUSCLE aligner: the run happens on the editor's worker, which
+// shows its own progress; a stop there ends the program tree.
+void InstallMuscleAligner();
+
 }  // namespace kest

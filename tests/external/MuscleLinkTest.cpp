@@ -9,6 +9,7 @@
 
 #include "core/ProgramPaths.h"
 #include "data/D_Sequences.h"
+#include "alignment/MuscleAlignSeam.h"
 #include "external/AppOptionsWindow.h"
 #include "external/ChildProcess.h"
 #include "support/TestSupport.h"
@@ -297,6 +298,56 @@ TEST(MuscleLink, RealMuscleThroughTheLinkGivesTheRowsOfADirectRun) {
   EXPECT_FALSE(result.Cancelled);
   EXPECT_TRUE(result.Messages.empty()) << result.Messages.front();
   EXPECT_EQ(result.Rows, expected);
+}
+
+// The alignment editor's aligner as the program installs it: the editor's own input and merge around the
+// link give the rows of a direct run, and a stop from the editor's worker ends the run at once.
+TEST(MuscleLink, InstalledEditorAlignerGivesTheDirectRowsAndStops) {
+  const std::string exe = GetMuscleExePath();
+  if (exe.empty()) GTEST_SKIP() << "muscle is not installed";
+  const auto dir = MakeTempDir("meditor");
+  const std::string input = DataPath("external/muscle5_input.fa").string();
+  const std::string direct = (dir / "out.fa").string();
+  TChildProcess p;
+  p.Start(exe, {"-align", input, "-output", direct, "-threads", "1"}, dir.string());
+  char buf[4096];
+  while (p.Read(buf, sizeof buf) > 0) {
+  }
+  ASSERT_EQ(p.Wait().Code, 0);
+  std::vector<std::string> names;
+  const std::vector<std::string> aligned = FastaRows(ReadFileBytes(direct), names);
+  std::vector<std::string> expected(aligned.size());
+  for (size_t i = 0; i < names.size(); ++i) expected[std::stoi(names[i].substr(2))] = aligned[i];
+  names.clear();
+  const std::vector<std::string> rows = FastaRows(ReadFileBytes(input), names);
+
+  const TMuscleAligner before = SetMuscleAligner(nullptr);
+  InstallMuscleAligner();
+  ASSERT_TRUE(MuscleAligner());
+  const TMuscleInput in = MakeMuscleInput(rows, true);
+  TMuscleAlignRequest request;
+  request.IsDNA = true;
+  request.Options = {"-threads=1"};
+  request.InputFasta = in.Fasta;
+  std::atomic<bool> cancel{false};
+  const TMuscleAlignResult r = MuscleAligner()(request, cancel);
+  ASSERT_TRUE(r.Succeeded) << r.Message;
+  EXPECT_FALSE(r.Cancelled);
+  EXPECT_EQ(r.ExitStatus, msOk);
+  const TMuscleMerge merged = MergeMuscleResult(r.ResultFasta, names, rows, in.ReplacedChars, true);
+  EXPECT_TRUE(merged.Warning.empty()) << merged.Warning;
+  EXPECT_EQ(merged.Rows, expected);
+
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cancel = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const TMuscleAlignResult stopped = MuscleAligner()(request, cancel);
+  stopper.join();
+  EXPECT_TRUE(stopped.Cancelled);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  SetMuscleAligner(before);
 }
 
 }  // namespace
