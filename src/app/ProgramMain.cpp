@@ -43,6 +43,7 @@
 #include "treedraw/ui/TreeDialogs.h"
 #include "treeexplorer/ui/TreeInputForm.h"
 #include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/VaduZazeWizardForm.h"
 
 namespace kest {
 
@@ -131,6 +132,7 @@ int ProgramMain(int argc, char* argv[]) {
       RegisterSeqDataExplorer();
       RegisterDistDataExplorer();
       RegisterTreeExplorer();
+      RegisterVaduZazeWizard();
       InstallTreeInputForm();
       TKestForm form(arguments);
       SetDistTreeSearchDoneHandler([&form](TKESTThread& t) { form.DistTreeSearchDone(t); });
