@@ -338,8 +338,16 @@ void TVaduZazeWizardForm::OpenCalibrationEditor(const std::string&) {
   editor->show();
 }
 
+TCalibrationDlg* TVaduZazeWizardForm::CalibrationEditor() const {
+  return static_cast<TCalibrationDlg*>(FCalibrationDlg.data());
+}
+
+TTreeViewForm* TVaduZazeWizardForm::CalibrationExplorer() const {
+  return static_cast<TTreeViewForm*>(FTreeExplorer.data());
+}
+
 void TVaduZazeWizardForm::CloseCalibrationEditor() {
-  if (TCalibrationDlg* e = FCalibrationDlg) {
+  if (TCalibrationDlg* e = CalibrationEditor()) {
     FCalibrationDlg = nullptr;
     e->OnCancelCalibrations = nullptr;
     e->OnEditorCancelled = nullptr;
@@ -348,7 +356,7 @@ void TVaduZazeWizardForm::CloseCalibrationEditor() {
     e->SetTreeViewForm(nullptr, nullptr);
     e->close();
   }
-  if (TTreeViewForm* t = FTreeExplorer) {
+  if (TTreeViewForm* t = CalibrationExplorer()) {
     FTreeExplorer = nullptr;
     t->setAttribute(Qt::WA_DeleteOnClose);
     t->close();

@@ -55,8 +55,8 @@ class TVaduZazeWizardForm : public QMainWindow {
   // The tree file to open; the default shows a file dialog (tests answer it).
   std::function<std::string(const std::string& title, const std::string& folder)> ChooseTreeFile;
   // The calibration editor of the calibration step, while it is open.
-  TCalibrationDlg* CalibrationEditor() const { return FCalibrationDlg; }
-  TTreeViewForm* CalibrationExplorer() const { return FTreeExplorer; }
+  TCalibrationDlg* CalibrationEditor() const;
+  TTreeViewForm* CalibrationExplorer() const;
 
   QLabel *HeaderLabel, *LoadTreeLabel, *LoadSeqDataLabel, *SpecifyOutgroupLabel, *SpecifyCalibrationsLabel,
       *ChooseSettingsLabel;
@@ -95,8 +95,8 @@ class TVaduZazeWizardForm : public QMainWindow {
   std::array<QLabel*, 5> FStepLabels{};
   std::array<QAction*, 8> FStepActions{};
   TTaxaGpsDlg* FTaxaGpsDlg = nullptr;
-  QPointer<TTreeViewForm> FTreeExplorer;
-  QPointer<TCalibrationDlg> FCalibrationDlg;
+  // The calibration step's editor and tree explorer (their types are not needed here).
+  QPointer<QMainWindow> FTreeExplorer, FCalibrationDlg;
 };
 
 // The main window's divergence-time commands open the wizard through the command-window table.
