@@ -359,11 +359,18 @@ TEST_F(VaduZazeWizardSteps, LeastSquaresWithBootstrapNeedsFourSequences) {
   Open(Clock8(true, 3));
   W.SetOperation(dtdoRizIvozLS);
   W.InitAnalysisInfo();
-  ASSERT_TRUE(W.SetAnalysisPreferences());
+  TreeFile = WriteTree("three.nwk", "((t06:1,t03:1):1,t08:2);").string();
+  ASSERT_TRUE(W.LoadTree()) << ::testing::PrintToString(Shown());
+  ASSERT_TRUE(W.SetAnalysisPreferences()) << RecordingUI().LastText();
   W.AnalysisInfo()->MyTreePack->AddType(ttBootstrap);
   RecordingUI().Clear();
   EXPECT_FALSE(W.LaunchAnalysis());
-  EXPECT_EQ(Shown(), std::vector<std::string>{"At least four taxa are needed for bootstrapping."});
+  // The error reporter's box with its help topic, and no launch prefix after it.
+  const auto log = RecordingUI().Log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].Kind, "dialog");
+  EXPECT_EQ(log[0].Text, "At least four taxa are needed for bootstrapping.");
+  EXPECT_EQ(log[0].HelpContext, 4513);
   EXPECT_TRUE(Started.empty());
 }
 
