@@ -303,7 +303,8 @@ void TVaduZazeWizardForm::OpenCalibrationEditor(const std::string&) {
   auto copy = std::make_unique<TTreeList>();
   copy->Assign(*info->MyOriTreeList);
   for (int i = 0; i < copy->Count(); ++i) (*copy)[i].SetIsStats(false);
-  auto* explorer = new TTreeViewForm(nullptr, false, true);
+  // A wizard-mode window: it goes with the step and asks nothing when it closes.
+  auto* explorer = new TTreeViewForm(nullptr, true, true);
   FTreeExplorer = explorer;
   explorer->show();
   explorer->ShowTreeList(std::move(copy), false, info->UserTreeFile);

@@ -74,9 +74,8 @@ class VaduZazeWizardSteps : public ::testing::Test {
     InstallDataFileOpener();
     Options.SetSettingsFilePath((fs::temp_directory_path() / "kest_wizard_settings.json").string());
     FPrevious = SetSharedAnalysisOptions(&Options);
-    SetDatingThreadRecorder([this](const std::string& kind, TKESTThread&, TAnalysisInfo&) {
-      Started.push_back(kind);
-    });
+    SetDatingThreadRecorder(
+        [this](const std::string& kind, TKESTThread&, TAnalysisInfo&) { Started.push_back(kind); });
     W.OnStep = [this](uint8_t s) { Steps.push_back(s); };
     W.Dialogs.ChooseTreeFile = [this](const std::string& title, const std::string&, std::string& file) {
       Titles.push_back(title);
@@ -91,7 +90,8 @@ class VaduZazeWizardSteps : public ::testing::Test {
         }
       return TaxaDialogOk;
     };
-    W.Dialogs.ChooseOutgroupFromList = [this](const std::vector<std::string>&, const std::vector<std::string>&,
+    W.Dialogs.ChooseOutgroupFromList = [this](const std::vector<std::string>&,
+                                              const std::vector<std::string>&,
                                               std::vector<std::string>& chosen) {
       chosen = ListOutgroup;
       return ListOk;
@@ -111,6 +111,7 @@ class VaduZazeWizardSteps : public ::testing::Test {
     ASSERT_TRUE(DoOpenDataFile(file.string(), false)) << ::testing::PrintToString(Shown());
     RecordingUI().Clear();
   }
+
  public:
   void LikelihoodChoices() {
     Options.Choices = {{"Model/Method", "Hasegawa-Kishino-Yano model"},
@@ -147,30 +148,56 @@ TEST_F(VaduZazeWizardSteps, EachStepReportsTheNextOne) {
   const TCase cases[] = {
       {"data: none", false, false, dtdoRizIvozML, 0, 0, [](auto& t) { t.W.LoadSequenceData(); }, {1}},
       {"data: active", true, false, dtdoRizIvozML, 0, 0, [](auto& t) { t.W.LoadSequenceData(); }, {0}},
-      {"tree: cancelled", true, false, dtdoRizIvozML, 0, 0,
+      {"tree: cancelled",
+       true,
+       false,
+       dtdoRizIvozML,
+       0,
+       0,
        [](auto& t) {
          t.TreeFile.clear();
          t.W.LoadTree();
        },
        {0}},
       {"tree: outgroup in the data", true, true, dtdoRizIvozML, 0, 0, [](auto& t) { t.W.LoadTree(); }, {3}},
-      {"tree: outgroup in the data, DeduRoda", true, true, dtdoDeduRodaML, 0, 1, [](auto& t) { t.W.LoadTree(); },
+      {"tree: outgroup in the data, DeduRoda",
+       true,
+       true,
+       dtdoDeduRodaML,
+       0,
+       1,
+       [](auto& t) { t.W.LoadTree(); },
        {6}},
       {"tree: EP", true, false, dtdoEpML, 0, 2, [](auto& t) { t.W.LoadTree(); }, {6}},
       {"tree: no outgroup", true, false, dtdoRizIvozML, 0, 0, [](auto& t) { t.W.LoadTree(); }, {2}},
-      {"outgroup: taxa chosen", true, false, dtdoRizIvozML, 0, 0,
+      {"outgroup: taxa chosen",
+       true,
+       false,
+       dtdoRizIvozML,
+       0,
+       0,
        [](auto& t) {
          t.W.LoadTree();
          t.W.SpecifyOutgroupTaxa();
        },
        {2, 3}},
-      {"outgroup: taxa chosen, EP", true, false, dtdoEpML, 0, 2,
+      {"outgroup: taxa chosen, EP",
+       true,
+       false,
+       dtdoEpML,
+       0,
+       2,
        [](auto& t) {
          t.W.LoadTree();
          t.W.SpecifyOutgroupTaxa();
        },
        {6, 7}},
-      {"outgroup: none chosen", true, false, dtdoRizIvozML, 0, 0,
+      {"outgroup: none chosen",
+       true,
+       false,
+       dtdoRizIvozML,
+       0,
+       0,
        [](auto& t) {
          t.MarkOutgroup = false;
          t.W.LoadTree();
@@ -178,7 +205,12 @@ TEST_F(VaduZazeWizardSteps, EachStepReportsTheNextOne) {
          EXPECT_EQ(Shown().back(), "An outgroup must be defined for the vaduzaze analysis");
        },
        {2, 2}},
-      {"outgroup: from the list, DeduRoda", false, false, dtdoDeduRodaBlens, 1, 1,
+      {"outgroup: from the list, DeduRoda",
+       false,
+       false,
+       dtdoDeduRodaBlens,
+       1,
+       1,
        [blens](auto& t) {
          t.TreeFile = blens;
          t.ListOutgroup = {"e"};
@@ -186,7 +218,12 @@ TEST_F(VaduZazeWizardSteps, EachStepReportsTheNextOne) {
          t.W.SpecifyOutgroupFromList();
        },
        {2, 6}},
-      {"outgroup: list cancelled", false, false, dtdoRizIvozBLens, 1, 0,
+      {"outgroup: list cancelled",
+       false,
+       false,
+       dtdoRizIvozBLens,
+       1,
+       0,
        [blens](auto& t) {
          t.TreeFile = blens;
          t.ListOk = false;
@@ -194,21 +231,36 @@ TEST_F(VaduZazeWizardSteps, EachStepReportsTheNextOne) {
          t.W.SpecifyOutgroupFromList();
        },
        {2, 2}},
-      {"calibrations: accepted", true, true, dtdoRizIvozML, 0, 0,
+      {"calibrations: accepted",
+       true,
+       true,
+       dtdoRizIvozML,
+       0,
+       0,
        [](auto& t) {
          t.W.LoadTree();
          t.W.SpecifyCalibrations();
          t.W.CalibrationsAccepted(t.W.Calibrations());
        },
        {3, 6}},
-      {"calibrations: cancelled", true, true, dtdoRizIvozML, 0, 0,
+      {"calibrations: cancelled",
+       true,
+       true,
+       dtdoRizIvozML,
+       0,
+       0,
        [](auto& t) {
          t.W.LoadTree();
          t.W.SpecifyCalibrations();
          t.W.CalibrationsCancelled();
        },
        {3, 3}},
-      {"calibrations only: accepted", false, false, dtdoRizivozCalibrations, 2, 0,
+      {"calibrations only: accepted",
+       false,
+       false,
+       dtdoRizivozCalibrations,
+       2,
+       0,
        [blens](auto& t) {
          t.TreeFile = blens;
          t.ListOutgroup = {"e"};
@@ -218,7 +270,12 @@ TEST_F(VaduZazeWizardSteps, EachStepReportsTheNextOne) {
          t.W.CalibrationsAccepted(t.W.Calibrations());
        },
        {2, 3, 8}},
-      {"settings: rate ratio", false, false, dtdoRizIvozBLens, 1, 0,
+      {"settings: rate ratio",
+       false,
+       false,
+       dtdoRizIvozBLens,
+       1,
+       0,
        [blens](auto& t) {
          t.TreeFile = blens;
          t.W.LoadTree();
@@ -226,7 +283,12 @@ TEST_F(VaduZazeWizardSteps, EachStepReportsTheNextOne) {
          t.W.SetAnalysisPreferences();
        },
        {2, 7}},
-      {"settings: options accepted", true, true, dtdoRizIvozML, 0, 0,
+      {"settings: options accepted",
+       true,
+       true,
+       dtdoRizIvozML,
+       0,
+       0,
        [](auto& t) {
          t.LikelihoodChoices();
          t.W.LoadTree();
@@ -322,9 +384,10 @@ TEST_F(VaduZazeWizardSteps, ABranchLengthTreeWithoutLengthsIsRefused) {
   W.SetWizardSystem(1);
   TreeFile = WriteTree("bare.nwk", "(((a,b),(c,d)),e);").string();
   EXPECT_FALSE(W.LoadTree());
-  EXPECT_EQ(Shown(), std::vector<std::string>{"An error has occurred when loading the tree file: The current "
-                                              "analysis requires a tree with branch lengths but the loaded tree "
-                                              "has none"});
+  EXPECT_EQ(Shown(),
+            std::vector<std::string>{"An error has occurred when loading the tree file: The current "
+                                     "analysis requires a tree with branch lengths but the loaded tree "
+                                     "has none"});
   EXPECT_EQ(Steps, std::vector<int>{0});
 }
 
@@ -407,7 +470,8 @@ TEST_F(VaduZazeWizardSteps, TipDatesComeFromTheTaxaDates) {
   auto& taxa = *W.AnalysisInfo()->MyUsedOtuInfos;
   ASSERT_EQ(taxa.size(), 4u);
   for (size_t i = 0; i < taxa.size(); ++i) {
-    auto date = TTipDate::Create(taxa[i]->Name, static_cast<int32_t>(2001 + i), 3, static_cast<uint16_t>(9 + i));
+    auto date =
+        TTipDate::Create(taxa[i]->Name, static_cast<int32_t>(2001 + i), 3, static_cast<uint16_t>(9 + i));
     taxa[i]->SetTipDate(*date);
   }
   ASSERT_TRUE(W.SampleTimesFromTaxonDates(lines));
@@ -420,9 +484,10 @@ TEST(VaduZazeWizardOperations, CalibrationTypeOfEachOperation) {
   const struct {
     TDistTreeDlgOption Op;
     int Type;  // -1 raises
-  } cases[] = {{dtdoRizIvozML, 0},    {dtdoRizIvozBLens, 0}, {dtdoRizIvozLS, 0},      {dtdoRidtML, 1},
-               {dtdoRidtLS, 1},       {dtdoRidtBlens, 1},    {dtdoRizivozCalibrations, 0}, {dtdoDeduRodaML, -1},
-               {dtdoDeduRodaBlens, -1}, {dtdoEpML, -1}};
+  } cases[] = {
+      {dtdoRizIvozML, 0},      {dtdoRizIvozBLens, 0}, {dtdoRizIvozLS, 0},           {dtdoRidtML, 1},
+      {dtdoRidtLS, 1},         {dtdoRidtBlens, 1},    {dtdoRizivozCalibrations, 0}, {dtdoDeduRodaML, -1},
+      {dtdoDeduRodaBlens, -1}, {dtdoEpML, -1}};
   for (const auto& c : cases) {
     if (c.Type < 0) {
       try {
