@@ -298,6 +298,15 @@ uint8_t TVaduZazeWizard::StepAfterOutgroup() const {
   return WizardKind == 0 ? wsCalibrations : WizardKind == 2 ? wsLaunch : wsSettings;
 }
 
+void TVaduZazeWizard::SyncHostOutgroup() {
+  // In tree-explorer mode the checks and the host read the wizard's copy of the trees.
+  if (!TreeExplorerMode || !FHostTreeList || !FInfo) return;
+  TStringList in, out;
+  FInfo->GroupInfo().SplitIngroupOutgroup(in, out);
+  FHostTreeList->ClearOutgroup();
+  FHostTreeList->MarkOutgroupOtus(out);
+}
+
 void TVaduZazeWizard::OutgroupChanged() {
   FCalibrations->Clear();
   if (TreeExplorerMode && OnGroupNames && FInfo) OnGroupNames(FInfo->MyGpNames());
@@ -336,6 +345,7 @@ bool TVaduZazeWizard::SpecifyOutgroupTaxa() {
   }
   FCalibrations->Clear();
   FInfo->GroupInfo().ApplyOutgroupToTreeList();
+  SyncHostOutgroup();
   std::string message;
   if (!CheckOutgroupAndIngroup(message)) {
     UI().ShowMessage(message);
@@ -362,6 +372,7 @@ bool TVaduZazeWizard::SpecifyOutgroupFromList() {
     for (const std::string& s : chosen) names.Add(s);
     FInfo->GroupInfo().SetOutgroupByNames(names);
   }
+  SyncHostOutgroup();
   std::string message;
   if (!CheckOutgroupAndIngroup(message)) {
     UI().ShowMessage(message);

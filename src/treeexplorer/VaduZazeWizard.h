@@ -121,6 +121,7 @@ class TVaduZazeWizard {
   void AfterTreeLoaded();
   void InferOutgroup();
   void OutgroupChanged();
+  void SyncHostOutgroup();
   uint8_t StepAfterOutgroup() const;
   TTreeList& Trees() const;
   // Launchers (VaduZazeWizardLaunch.cpp).

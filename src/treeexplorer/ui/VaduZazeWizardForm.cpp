@@ -673,6 +673,7 @@ void OpenVaduZazeWizard(TCommandWindowRequest& request) {
 
 void RegisterVaduZazeWizard() {
   RegisterCommandWindowFactory(cwVaduZazeWizard, OpenVaduZazeWizard);
+  InstallVaduZazeWizardInExplorer();
 }
 
 }  // namespace kest

@@ -101,6 +101,8 @@ class TVaduZazeWizardForm : public QMainWindow {
 
 // The main window's divergence-time commands open the wizard through the command-window table.
 void OpenVaduZazeWizard(TCommandWindowRequest& request);
+// Both roads: the command window and the tree explorer's seam.
 void RegisterVaduZazeWizard();
+void InstallVaduZazeWizardInExplorer();
 
 }  // namespace kest

@@ -10,6 +10,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
@@ -47,6 +49,7 @@
 #include "treeexplorer/VaduZazeWizard.h"
 #include "treeexplorer/ui/CalibrationDlg.h"
 #include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/VaduZazeWizardHost.h"
 
 namespace kest {
 namespace {
@@ -301,6 +304,82 @@ TEST_F(VaduZazeWizardWindow, LayoutsFollowTheKindAndSystem) {
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+// Tree-explorer mode: a shown tree with outgroup tips starts at step 3; the calibration step asks for the
+// kind of calibrations and the answer, the launch and the quit go to the host.
+TEST_F(VaduZazeWizardWindow, InTheTreeExplorerTheHostCalibratesLaunchesAndQuits) {
+  struct THost : IVaduZazeWizardHost {
+    std::vector<std::string> Calls;
+    QWidget Window;
+    void BeginCalibration(int type) override { Calls.push_back("calibrate " + std::to_string(type)); }
+    void LaunchRizivoz() override { Calls.push_back("launch"); }
+    void QuitRizivozWizard() override { Calls.push_back("quit"); }
+    void GroupNamesChanged(const std::vector<std::string>&) override { Calls.push_back("groups"); }
+    QWidget* HostWindow() override { return &Window; }
+  } host;
+  RegisterVaduZazeWizard();
+  TAnalysisInfo info;
+  auto trees = std::make_unique<TTreeList>();
+  std::ifstream in(test::DataPath("mlclock/clock8.nwk"));
+  std::string newick((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(trees->ImportFromNewick(newick, nullptr));
+  TStringList outgroup;
+  outgroup.Add("t06");
+  outgroup.Add("t03");
+  trees->MarkOutgroupOtus(outgroup);
+  TVaduZazeWizardRequest request;
+  request.Host = &host;
+  request.Info = &info;
+  request.Trees = std::move(trees);
+  request.Outgroup = {"t06", "t03"};
+  request.FirstStep = 3;
+  std::unique_ptr<IVaduZazeWizardSession> session = StartVaduZazeWizard(request);
+  ASSERT_TRUE(session);
+  auto* w = qobject_cast<TVaduZazeWizardForm*>(session->WizardWindow());
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(session->WizardStep(), 3);
+  // The outgroup is the shown tree's: no going back to it, and no Reset.
+  EXPECT_FALSE(w->SpecifyOutgroupTaxaAction->isEnabled());
+  EXPECT_FALSE(w->ResetLabel->isVisible());
+
+  const struct {
+    const char* Button;
+    std::vector<std::string> Calls;
+    int Step;
+  } answers[] = {{"Cancel", {}, 3}, {"Sample Times", {"calibrate 1"}, 3}};
+  for (const auto& a : answers) {
+    host.Calls.clear();
+    Click(w->SpecifyCalibrationsBtn);
+    QMessageBox* box = w->findChild<QMessageBox*>("CalibrationsTypeQuestion");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), "Calibrations Type");
+    EXPECT_EQ(box->text(), "What kind of calibrations will be used?");
+    QAbstractButton* pressed = nullptr;
+    QStringList captions;
+    for (QAbstractButton* b : box->buttons()) {
+      captions << b->text();
+      if (b->text() == QLatin1String(a.Button)) pressed = b;
+    }
+    EXPECT_EQ(captions, (QStringList{"Internal Node Constraints", "Sample Times", "Cancel"}));
+    ASSERT_NE(pressed, nullptr);
+    QTest::mouseClick(pressed, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(host.Calls, a.Calls) << a.Button;
+    // The host moves the wizard on when its editor is done; Cancel stays at the calibrations.
+    EXPECT_EQ(session->WizardStep(), a.Step);
+    session->SetWizardStep(3);
+  }
+  // The host's editor is done: the wizard asks for the rate ratio (step 6 in developer mode; skipped here).
+  session->SetWizardStep(7);
+  host.Calls.clear();
+  Click(w->LaunchBtn);
+  EXPECT_EQ(host.Calls, std::vector<std::string>{"launch"});
+  Click(w->CancelLabel);
+  EXPECT_EQ(host.Calls, (std::vector<std::string>{"launch", "quit"}));
+  EXPECT_FALSE(w->isVisible());
+  session.reset();
+  InstallVaduZazeWizard(nullptr);
 }
 
 }  // namespace
