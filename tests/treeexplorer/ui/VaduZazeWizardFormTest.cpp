@@ -45,6 +45,7 @@
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
 #include "treedraw/TreeBox.h"
+#include "treedraw/ui/TreeDialogs.h"
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treeexplorer/VaduZazeWizard.h"
 #include "treeexplorer/ui/CalibrationDlg.h"
@@ -303,6 +304,120 @@ TEST_F(VaduZazeWizardWindow, LayoutsFollowTheKindAndSystem) {
     EXPECT_EQ(w->CurrentStep(), step);
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+void ChooseOutgroupInList(const std::vector<QString>& names) {
+  test::WhenModal<TSelectOutgroupTaxaDlg>([names](TSelectOutgroupTaxaDlg* d) {
+    for (int row = 0; row < d->IngroupListBox->count(); ++row) {
+      QListWidgetItem* item = d->IngroupListBox->item(row);
+      item->setSelected(std::find(names.begin(), names.end(), item->text()) != names.end());
+    }
+    d->MoveLeftActionExecute();
+    d->SaveAction->trigger();
+  });
+}
+
+// RizIvoz on the branch lengths of a tree file: no data step, the outgroup from the list, the calibrations
+// skipped, the rate ratio asked; the time tree is the computer's on the file's tree with that ratio.
+TEST_F(VaduZazeWizardWindow, RizIvozOnBranchLengthsAsksTheRateRatio) {
+  Form.Action("RizivozBLensMenu2")->trigger();
+  TVaduZazeWizardForm* w = Wizard();
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->CurrentStep(), 0);
+  ChooseTreeInDialog(test::DataPath("mlclock/clock8.unrooted.nwk").string());
+  Click(w->LoadTreeBtn);
+  ASSERT_EQ(w->CurrentStep(), 2) << RecordingUI().LastText();
+  ChooseOutgroupInList({"t06", "t03"});
+  Click(w->SpecifyOutgroupBtn);
+  ASSERT_EQ(w->CurrentStep(), 3) << RecordingUI().LastText();
+  Click(w->SkipBtn);
+  ASSERT_EQ(w->CurrentStep(), 6);
+  EXPECT_EQ(w->ChooseSettingsLabel->text(), "Set Max Rate Ratio");
+  RecordingUI().QueueInput("4.99");
+  RecordingUI().QueueInput("30");
+  Click(w->AnalysisOptionsBtn);
+  ASSERT_EQ(w->CurrentStep(), 7) << RecordingUI().LastText();
+  int asked = 0;
+  for (const auto& e : RecordingUI().Log())
+    asked += e.Kind == "input" && e.Caption == "Maximum Relative Rate Ratio";
+  EXPECT_EQ(asked, 2);
+  const QList<QWidget*> beforeLaunch = QApplication::topLevelWidgets();
+  Click(w->LaunchBtn);
+  TTreeViewForm* tree = nullptr;
+  ASSERT_TRUE(test::ProcessEventsUntil(
+      [&] { return (tree = NewTopLevel<TTreeViewForm>(beforeLaunch)) != nullptr; }, 60000))
+      << RecordingUI().LastText();
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 60000));
+  const TAnalysisInfo* info = tree->Session().Analysis.get();
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->MaxRateRatio, 30);
+  ASSERT_TRUE(info->MyOriTreeList && info->MyOriTreeList->Count() > 0);
+  const TStringList& names = info->MyOtuNames;
+  TTreeList file;
+  ASSERT_TRUE(file.ImportFromNewickFile(test::DataPath("mlclock/clock8.unrooted.nwk"), &names));
+  TStringList outgroup;
+  outgroup.Add("t06");
+  outgroup.Add("t03");
+  file.MarkOutgroupOtus(outgroup);
+  RerootOnOutgroup(file[0]);
+  TRizivozComputer direct;
+  const auto expected = direct.ComputeRizIvozBLens(file[0], 30);
+  ASSERT_TRUE(expected);
+  ASSERT_TRUE(tree->CurrentTreeBox());
+  std::string newick;
+  tree->CurrentTreeBox()->GetNewickTree(false, newick);
+  TTreeList drawn;
+  ASSERT_TRUE(drawn.ImportFromNewick(newick, &names)) << newick;
+  const auto want = IngroupHeights(*expected, names), got = IngroupHeights(drawn[0], names);
+  ASSERT_EQ(want.size(), 5u);
+  for (const auto& [clade, h] : want) {
+    ASSERT_TRUE(got.count(clade)) << clade << " in " << newick;
+    EXPECT_NEAR(got.at(clade), h, 1e-6 * std::max(1.0, h)) << clade;
+  }
+}
+
+// The calibrations-only wizard ends with a saved calibration file that reads back to the same list.
+TEST_F(VaduZazeWizardWindow, CalibrationsOnlyEndWithASavedFile) {
+  Form.Action("GenerateCalibrationsAction")->trigger();
+  TVaduZazeWizardForm* w = Wizard();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->HeaderLabel->text(), "Calibration Constraints Wizard");
+  EXPECT_TRUE(w->LaunchBtn->isHidden());
+  ChooseTreeInDialog(test::DataPath("mlclock/clock8.unrooted.nwk").string());
+  Click(w->LoadTreeBtn);
+  ASSERT_EQ(w->CurrentStep(), 2) << RecordingUI().LastText();
+  ChooseOutgroupInList({"t06", "t03"});
+  Click(w->SpecifyOutgroupBtn);
+  ASSERT_EQ(w->CurrentStep(), 3) << RecordingUI().LastText();
+  Click(w->SpecifyCalibrationsBtn);
+  TCalibrationDlg* editor = w->CalibrationEditor();
+  ASSERT_NE(editor, nullptr);
+  TStringList lines;
+  lines.Add("!MRCA='t02-t05' TaxonA=t02 TaxonB=t05 minTime=1 maxTime=3;");
+  lines.Add("!MRCA='t07-t04' TaxonA=t07 TaxonB=t04 minTime=5 maxTime=9;");
+  ASSERT_TRUE(editor->ImportCalibrations(lines, false));
+  const fs::path saved = test::MakeTempDir("wizard_calibrations") / "calibrations.txt";
+  RecordingUI().QueueAnswer(mrYes);
+  test::WhenModal<QFileDialog>([saved](QFileDialog* d) {
+    d->selectFile(QString::fromStdString(saved.string()));
+    QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+  });
+  QPointer<TVaduZazeWizardForm> guard(w);
+  editor->OkAction->trigger();
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // Step 8 closes the wizard.
+  EXPECT_TRUE(!guard || !guard->isVisible());
+  ASSERT_TRUE(fs::exists(saved)) << RecordingUI().LastText();
+  TCalibrations back, want;
+  ASSERT_TRUE(back.LoadFromFile(saved.string()));
+  ASSERT_TRUE(want.LoadFromStrings(lines));
+  ASSERT_EQ(back.Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(back.GetCalibration(i)->GetMinTime(), want.GetCalibration(i)->GetMinTime());
+    EXPECT_EQ(back.GetCalibration(i)->GetMaxTime(), want.GetCalibration(i)->GetMaxTime());
+    EXPECT_EQ(back.GetCalibration(i)->GetTaxaText(), want.GetCalibration(i)->GetTaxaText());
   }
 }
 
