@@ -292,10 +292,12 @@ void TVaduZazeWizardForm::InstallDialogs() {
     chosen = dlg.OutgroupTaxa;
     return true;
   };
-  d.OpenCalibrationEditor = [this](TVaduZazeWizard&, const TStringList&) { OpenCalibrationEditor(""); };
+  d.OpenCalibrationEditor = [this](TVaduZazeWizard&, const TStringList& lines) {
+    OpenCalibrationEditor(lines);
+  };
 }
 
-void TVaduZazeWizardForm::OpenCalibrationEditor(const std::string&) {
+void TVaduZazeWizardForm::OpenCalibrationEditor(const TStringList& sampleTimeLines) {
   CloseCalibrationEditor();
   TVaduZazeWizard& w = *FWizard;
   TAnalysisInfo* info = w.AnalysisInfo();
@@ -317,7 +319,11 @@ void TVaduZazeWizardForm::OpenCalibrationEditor(const std::string&) {
   editor->SetAnalysisInfo(info);
   editor->SetTreeViewForm(explorer, &explorer->OriTreeBox());
   editor->SetUsage(w.Operation == dtdoRizivozCalibrations ? ceuSaveToFile : ceuNotifyOnClose);
-  if (w.Calibrations().Count() > 0) editor->SetCalibrations(w.Calibrations());
+  // The editor reads the tip dates as lines, bound to its tree.
+  if (sampleTimeLines.Count() > 0)
+    editor->ImportCalibrations(sampleTimeLines, false);
+  else if (w.Calibrations().Count() > 0)
+    editor->SetCalibrations(w.Calibrations());
   editor->OnFinalizeCalibration = [explorer](TCalibrationTime& c) {
     return explorer->OriTreeBox().FinalizeCalibration(c);
   };

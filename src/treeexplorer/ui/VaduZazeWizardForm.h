@@ -17,6 +17,7 @@ class QToolButton;
 namespace kest {
 
 class TCalibrationDlg;
+class TStringList;
 class TTaxaGpsDlg;
 class TTreeViewForm;
 class TVaduZazeWizard;
@@ -82,7 +83,7 @@ class TVaduZazeWizardForm : public QMainWindow {
  private:
   void BuildControls();
   void InstallDialogs();
-  void OpenCalibrationEditor(const std::string& sampleTimeLines);
+  void OpenCalibrationEditor(const TStringList& sampleTimeLines);
   void CloseCalibrationEditor();
   void Guard(const char* prefix, const std::function<void()>& step);
   void SetChecked(QLabel* box, bool ticked);

@@ -459,25 +459,28 @@ TEST_F(VaduZazeWizardSteps, NoAtTheIdenticalSequenceQuestionStartsNothing) {
   EXPECT_EQ(W.AnalysisInfo(), nullptr);
 }
 
-// Tip dates from the taxa's dates: one quoted line per used taxon, nothing when a date is missing.
+// Tip dates from the taxa's dates: one quoted line per used taxon in order, nothing while a taxon has no
+// complete date.
 TEST_F(VaduZazeWizardSteps, TipDatesComeFromTheTaxaDates) {
-  Open(Clock8(true, 4));
+  Open(Clock8(true, 3));
   W.SetOperation(dtdoRidtML);
   W.InitAnalysisInfo();
   TStringList lines;
   EXPECT_FALSE(W.SampleTimesFromTaxonDates(lines));
   EXPECT_EQ(lines.Count(), 0);
   auto& taxa = *W.AnalysisInfo()->MyUsedOtuInfos;
-  ASSERT_EQ(taxa.size(), 4u);
-  for (size_t i = 0; i < taxa.size(); ++i) {
-    auto date =
-        TTipDate::Create(taxa[i]->Name, static_cast<int32_t>(2001 + i), 3, static_cast<uint16_t>(9 + i));
-    taxa[i]->SetTipDate(*date);
-  }
+  ASSERT_EQ(taxa.size(), 3u);  // t06, t03, t08
+  auto date = [&](size_t i, int year) { taxa[i]->SetTipDate(*TTipDate::Create(taxa[i]->Name, year, 3, 9)); };
+  date(0, 2001);
+  date(1, 2004);
+  EXPECT_FALSE(W.SampleTimesFromTaxonDates(lines));
+  EXPECT_EQ(lines.Count(), 0);
+  date(2, 2010);
   ASSERT_TRUE(W.SampleTimesFromTaxonDates(lines));
-  ASSERT_EQ(lines.Count(), 4);
-  EXPECT_EQ(lines[0], "!Taxon='" + taxa[0]->Name + "' sampleTime=2001-03-09");
-  EXPECT_EQ(lines[3], "!Taxon='" + taxa[3]->Name + "' sampleTime=2004-03-12");
+  EXPECT_EQ(
+      std::vector<std::string>(lines.begin(), lines.end()),
+      (std::vector<std::string>{"!Taxon='t06' sampleTime=2001-03-09", "!Taxon='t03' sampleTime=2004-03-09",
+                                "!Taxon='t08' sampleTime=2010-03-09"}));
 }
 
 TEST(VaduZazeWizardOperations, CalibrationTypeOfEachOperation) {
