@@ -313,6 +313,23 @@ TEST_F(VaduZazeWizardSteps, EachStepReportsTheNextOne) {
     EXPECT_EQ(Steps, c.Steps) << ::testing::PrintToString(Shown());
   }
   EXPECT_EQ(Titles.front(), "Please select the newick tree file to load");
+  // The tree's folder is remembered for the next dialog; the process's current folder stays.
+  const fs::path here = fs::current_path();
+  ActiveData().CloseActiveData();
+  W.SetOperation(dtdoRizIvozBLens);
+  W.Reset(false);
+  TreeFile = blens;
+  std::string folder;
+  W.Dialogs.ChooseTreeFile = [&](const std::string&, const std::string& start, std::string& file) {
+    folder = start;
+    file = TreeFile;
+    return true;
+  };
+  W.SetWizardSystem(1);
+  ASSERT_TRUE(W.LoadTree()) << RecordingUI().LastText();
+  ASSERT_TRUE(W.LoadTree()) << RecordingUI().LastText();
+  EXPECT_EQ(folder, fs::path(blens).parent_path().string());
+  EXPECT_EQ(fs::current_path(), here);
   EXPECT_TRUE(Started.empty());
 }
 
