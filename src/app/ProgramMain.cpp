@@ -46,6 +46,7 @@
 #include "treedraw/ui/TreeDialogs.h"
 #include "treeexplorer/ui/TreeInputForm.h"
 #include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/VaduZazeWizardForm.h"
 
 namespace kest {
 
@@ -134,6 +135,7 @@ int ProgramMain(int argc, char* argv[]) {
       RegisterSeqDataExplorer();
       RegisterDistDataExplorer();
       RegisterTreeExplorer();
+      RegisterVaduZazeWizard();
       InstallTreeInputForm();
       TKestForm form(arguments);
       SetDistTreeSearchDoneHandler([&form](TKESTThread& t) { form.DistTreeSearchDone(t); });

@@ -69,15 +69,6 @@ bool ThreadCancelled(const TKESTThread& thread) {
   return thread.Cancelled() || (t && t->IsCancelled());
 }
 
-// The calibrations live as long as the analysis that reads them.
-TCalibrations& AdoptCalibrations(TAnalysisInfo& info, std::unique_ptr<TCalibrations> list) {
-  TCalibrations* c = list.release();
-  info.MyExtraResults.emplace_back(
-      c, TPartDeleter<void>{[](void* p) { delete static_cast<TCalibrations*>(p); }});
-  info.MyCalibrations = c;
-  return *c;
-}
-
 // Loads the file into calibrations bound to the analysis, resolved on its trees.
 TCalibrations& LoadCalibrations(TAnalysisInfo& info, const std::string& file, const std::string& failure) {
   auto list = std::make_unique<TCalibrations>();
@@ -216,6 +207,14 @@ bool PrepareLikelihoodDating(TTreeRun& run, TDistTreeDlgOption operation, const 
 }
 
 }  // namespace
+
+TCalibrations& AdoptCalibrations(TAnalysisInfo& info, std::unique_ptr<TCalibrations> list) {
+  TCalibrations* c = list.release();
+  info.MyExtraResults.emplace_back(
+      c, TPartDeleter<void>{[](void* p) { delete static_cast<TCalibrations*>(p); }});
+  info.MyCalibrations = c;
+  return *c;
+}
 
 TDatingThreadRecorder SetDatingThreadRecorder(TDatingThreadRecorder recorder) {
   TDatingThreadRecorder old = std::move(Recorder());

@@ -3,6 +3,7 @@
 // correlation test, tip dating and calibrated dating; the outgroup rooting and identical-sequence question
 // they share with the time-tree wizard; and the done handler of their threads.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/DistTreeDlgOption.h"
@@ -32,6 +33,10 @@ bool StartCalibratedRizIvozMLThread(TTreeRun run);
 bool StartRizIvozBLenThread(TTreeRun run);
 bool StartCalibratedRizIvozBLenThread(TTreeRun run);
 bool StartDeduRodaBLenThread(TTreeRun run);
+
+// The calibrations live as long as the analysis that reads them.
+class TCalibrations;
+TCalibrations& AdoptCalibrations(TAnalysisInfo& info, std::unique_ptr<TCalibrations> list);
 
 // Roots the first tree of the analysis (or the one tree) on its outgroup; nothing without one.
 void RootTreeOnOutgroup(TAnalysisInfo& info);

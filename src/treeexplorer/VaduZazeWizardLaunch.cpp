@@ -1,0 +1,270 @@
+// The wizard's last step: the data subset each analysis needs, the identical-sequence question, the
+// calibrations handed over, and the dating thread started. The started analysis owns the record.
+#include <string>
+
+#include "analysis/AnalysisInfo.h"
+#include "analysis/AnalysisSummary.h"
+#include "analysis/TreePack.h"
+#include "core/ErrorReporting.h"
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/RuntimeProgress.h"
+#include "core/UIServices.h"
+#include "data/D_InputSeqData.h"
+#include "results/EvolutionaryProbabilities.h"
+#include "results/ProcessRizIvozCmds.h"
+#include "results/ProcessTreeCmds.h"
+#include "shell/ActiveData.h"
+#include "tree/Calibrations.h"
+#include "tree/TreeList.h"
+#include "treeexplorer/VaduZazeWizard.h"
+
+namespace kest {
+
+namespace {
+
+constexpr int kHelpNoCommonSites = 4511;
+constexpr int kHelpTooFewTaxa = 4513;
+constexpr const char* kMixedKinds = "mixing sample times with divergence times is not supported";
+
+void Rows(TTreeRun& run) {
+  const TAnalysisInfo& info = *run.Info;
+  run.Progress->UpdateRunStatusInfo("No. of Seqs", Format("%d", info.NoOfSeqs));
+  run.Progress->UpdateRunStatusInfo("No. of Sites", Format("%d", info.NoOfSites));
+}
+
+void Status(TTreeRun& run, const std::string& text) {
+  run.Progress->UpdateRunStatusInfo("Status", text);
+}
+
+void PrepareMLData(TTreeRun& run) {
+  TAnalysisInfo& info = *run.Info;
+  TD_InputSeqData* data = ActiveData().HasActiveSequenceData() ? D_InputSeqData() : nullptr;
+  if (!data) throw EKestError("Sequence data are required for this analysis.");
+  data->PrepareDataForMLAnalysisEx(&info, info.UsesAdaptiveSitePercentage(), info.MySiteIndex);
+  info.AnalysisSummary->NumTaxa = info.NoOfSeqs;
+  info.AnalysisSummary->NumSites = info.NoOfSites;
+}
+
+// One kind of calibration only; none active counts as mixed.
+void CalibrationKinds(const TCalibrations& list, bool& divergence, bool& sample) {
+  divergence = sample = false;
+  list.GetKinds(divergence, sample);
+  if (divergence == sample) throw EKestError(kMixedKinds);
+}
+
+// Messages already shown (the error reporter's) and quiet stops show nothing more.
+void ShowLaunchError(const std::string& prefix, const std::exception& e) {
+  if (IsQuietStop(e) || e.what()[0] == '\0') return;
+  UI().ShowErrorMessage(prefix + e.what());
+}
+
+}  // namespace
+
+std::unique_ptr<TCalibrations> TVaduZazeWizard::TakeCalibrations() {
+  auto list = std::move(FCalibrations);
+  FCalibrations = std::make_unique<TCalibrations>();
+  return list;
+}
+
+bool TVaduZazeWizard::LaunchAnalysis() {
+  switch (Operation) {
+    case dtdoRizIvozML:
+    case dtdoRidtML:
+      return LaunchRizIvozML();
+    case dtdoRizIvozBLens:
+    case dtdoRidtBlens:
+      return LaunchRizIvozBLens();
+    case dtdoRizIvozLS:
+    case dtdoRidtLS:
+      return LaunchRizIvozLS();
+    case dtdoDeduRodaBlens:
+      return LaunchDeduRodaBLens();
+    case dtdoDeduRodaML:
+      return LaunchDeduRodaML();
+    case dtdoEpML:
+      return LaunchEPCalculation();
+    default:
+      throw EKestError("Invalid rizivoz method called");
+  }
+}
+
+// The record and its progress window leave the wizard here: whatever happens next frees them with the run.
+TTreeRun TVaduZazeWizard::TakeRun() {
+  TTreeRun run;
+  run.Info = std::move(FOwnedInfo);
+  run.Progress = std::move(FProgress);
+  FInfo = nullptr;
+  if (!run.Info || !run.Progress) throw EKestError("the wizard has no analysis to launch");
+  return run;
+}
+
+bool TVaduZazeWizard::LaunchRizIvozBLens() {
+  const bool calibrated = FCalibrations->Count() > 0;
+  if (calibrated) ResolveCalibrations();
+  TTreeRun run = TakeRun();
+  try {
+    TAnalysisInfo& info = *run.Info;
+    info.InitialUsrOperation = Operation;
+    run.Progress->AddRunStatusInfo("Status", "Preparing data");
+    run.Progress->Show();
+    run.Progress->UpdateRunStatusInfo("No. of Taxa", Format("%d", info.MyOriTreeList->NoOfOTUs()));
+    info.AnalysisSummary->AnalysisName = "Estimate Relative Divergence Times (RizIvoz)";
+    info.NoOfSeqs = info.MyOriTreeList->NoOfOTUs();
+    (*info.MyOriTreeList)[0].SetIsStats(true);
+    RootTreeOnOutgroup(info);
+    info.SetProcessPack(nullptr);
+    TCalibrations& list = AdoptCalibrations(info, TakeCalibrations());
+    if (!calibrated) return StartRizIvozBLenThread(std::move(run));
+    bool divergence = false, sample = false;
+    CalibrationKinds(list, divergence, sample);
+    return StartCalibratedRizIvozBLenThread(std::move(run));
+  } catch (const std::exception& e) {
+    ShowLaunchError("Oh no! An error occurred when launching the Rizivoz analysis: ", e);
+    return false;
+  }
+}
+
+bool TVaduZazeWizard::LaunchDeduRodaBLens() {
+  TTreeRun run = TakeRun();
+  try {
+    TAnalysisInfo& info = *run.Info;
+    info.InitialUsrOperation = Operation;
+    run.Progress->AddRunStatusInfo("Status", "Preparing data");
+    run.Progress->Show();
+    run.Progress->UpdateRunStatusInfo("No. of Taxa", Format("%d", info.MyOriTreeList->NoOfOTUs()));
+    info.AnalysisSummary->AnalysisName = "Rate Correlation Test (DeduRoda)";
+    info.NoOfSeqs = info.MyOriTreeList->NoOfOTUs();
+    RootTreeOnOutgroup(info);
+    info.SetProcessPack(nullptr);
+    return StartDeduRodaBLenThread(std::move(run));
+  } catch (const std::exception& e) {
+    ShowLaunchError("Oh no! An error occurred when launching the rate correlation test: ", e);
+    return false;
+  }
+}
+
+bool TVaduZazeWizard::LaunchRizIvozLS() {
+  if (FCalibrations->Count() > 0) ResolveCalibrations();
+  TTreeRun run = TakeRun();
+  try {
+    TAnalysisInfo& info = *run.Info;
+    info.InitialUsrOperation = Operation;
+    run.Progress->AddRunStatusInfo("Status", "Preparing data");
+    run.Progress->Show();
+    run.PrepareSequences();
+    if (info.NoOfSites < 1)
+      RaiseErrorMessage(
+          kHelpNoCommonSites,
+          "No common sites found for computing distances.  If you selected the complete deletion "
+          "option then you might achieve better results using the pairwise deletion option, as "
+          "complete deletion removes all sites containing a gap in any part of the alignment. If "
+          "you selected the pairwise deletion option then Kest was unable to calculate the "
+          "distance between one and several of the sequence pairs in the alignment. To identify "
+          "such pairs compute a pairwise distance matrix using the p-distance method and look "
+          "for the word \"n/c\" in place of the pairwise distance value.");
+    Status(run, "Checking for duplicate sequences");
+    run.Progress->Show();
+    if (ConfirmIdenticalSequencesLS(info)) {
+      Step(wsAborted);
+      run.Progress->Hide();
+      throw EAbort();
+    }
+    Rows(run);
+    if (info.MyTreePack->DoesContain(ttBootstrap) && info.NoOfSeqs < 4)
+      RaiseErrorMessage(kHelpTooFewTaxa, "At least four taxa are needed for bootstrapping.");
+    TCalibrations& list = AdoptCalibrations(info, TakeCalibrations());
+    if (list.Count() > 0) {
+      bool divergence = false, sample = false;
+      CalibrationKinds(list, divergence, sample);
+    }
+    // The least-squares dating thread is not part of this build: the preparation and its checks still run.
+    throw EKestError("The RizIvoz least-squares analysis is not available in this build");
+  } catch (const std::exception& e) {
+    ShowLaunchError("Oh no! An error occurred when launching the Rizivoz analysis: ", e);
+    return false;
+  }
+}
+
+bool TVaduZazeWizard::LaunchEPCalculation() {
+  if (RootedNewick.empty()) BuildRootedNewick();
+  TTreeRun run = TakeRun();
+  try {
+    TAnalysisInfo& info = *run.Info;
+    run.Progress->AddRunStatusInfo("Status", "Preparing data");
+    run.Progress->Show();
+    info.MyTreePack->TreeFile = info.UserTreeFile;
+    PrepareMLData(run);
+    if (!info.KeepUserTreeTimes && ConfirmIdenticalSequencesML(info)) {
+      Step(wsAborted);
+      run.Progress->Hide();
+      throw EAbort();
+    }
+    Rows(run);
+    Status(run, "Calculation EP");
+    info.MyUserNewickTree = RootedNewick;
+    info.SetProcessPack(nullptr);
+    return StartEpAnalysis(std::move(run));
+  } catch (const std::exception& e) {
+    ShowLaunchError("Oh no! An error has occurred while setting up the EP calculation: ", e);
+    return false;
+  }
+}
+
+bool TVaduZazeWizard::LaunchDeduRodaML() {
+  if (RootedNewick.empty()) BuildRootedNewick();
+  TTreeRun run = TakeRun();
+  try {
+    TAnalysisInfo& info = *run.Info;
+    run.Progress->AddRunStatusInfo("Status", "Preparing data");
+    run.Progress->Show();
+    info.MyTreePack->TreeFile = info.UserTreeFile;
+    PrepareMLData(run);
+    if (ConfirmIdenticalSequencesML(info)) {
+      Step(wsAborted);
+      run.Progress->Hide();
+      throw EAbort();
+    }
+    Rows(run);
+    Status(run, "Creating Substitution Model");
+    info.SetProcessPack(nullptr);
+    return StartDeduRodaMLThread(std::move(run));
+  } catch (const std::exception& e) {
+    ShowLaunchError("Oh no! An error has occurred while setting up the rate correlation test: ", e);
+    return false;
+  }
+}
+
+bool TVaduZazeWizard::LaunchRizIvozML() {
+  if (RootedNewick.empty()) BuildRootedNewick();
+  const bool calibrated = FCalibrations->Count() > 0;
+  if (calibrated) ResolveCalibrations();
+  TTreeRun run = TakeRun();
+  try {
+    TAnalysisInfo& info = *run.Info;
+    run.Progress->AddRunStatusInfo("Status", "Preparing data");
+    run.Progress->Show();
+    info.MyTreePack->TreeFile = info.UserTreeFile;
+    PrepareMLData(run);
+    if (ConfirmIdenticalSequencesML(info)) {
+      Step(wsAborted);
+      run.Progress->Hide();
+      throw EAbort();
+    }
+    Rows(run);
+    Status(run, "Creating Substitution Model");
+    TCalibrations& list = AdoptCalibrations(info, TakeCalibrations());
+    info.SetProcessPack(nullptr);
+    if (info.IsSubsampling) throw EKestError("The subsampling analyses are not available in this build");
+    if (!calibrated) return StartRizIvozMLThread(std::move(run));
+    bool divergence = false, sample = false;
+    CalibrationKinds(list, divergence, sample);
+    if (sample) return StartTipDatedRizIvozMLThread(std::move(run));
+    return StartCalibratedRizIvozMLThread(std::move(run));
+  } catch (const std::exception& e) {
+    ShowLaunchError("Oh no! An error has occurred while setting up the vaduzaze computation: ", e);
+    return false;
+  }
+}
+
+}  // namespace kest

@@ -1,0 +1,685 @@
+#include "treeexplorer/ui/VaduZazeWizardForm.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "analysis/AnalysisInfo.h"
+#include "analysis/CommandWindows.h"
+#include "analysis/ProcessPack.h"
+#include "core/AppFlags.h"
+#include "core/UIServices.h"
+#include "core/VersionInfo.h"
+#include "formats/ui/TaxaGpsDlg.h"
+#include "shell/ActiveData.h"
+#include "tree/Calibrations.h"
+#include "tree/TreeList.h"
+#include "treedraw/TreeBox.h"
+#include "treedraw/ui/TreeDialogs.h"
+#include "treeexplorer/VaduZazeWizard.h"
+#include "treeexplorer/ui/CalibrationDlg.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+
+namespace kest {
+
+namespace {
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+QFrame* Panel(QWidget* parent, const char* name, int height) {
+  auto* p = new QFrame(parent);
+  p->setObjectName(QLatin1String(name));
+  p->setFixedHeight(height);
+  p->setAutoFillBackground(true);
+  QPalette pal = p->palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  p->setPalette(pal);
+  return p;
+}
+
+QLabel* NamedLabel(QWidget* parent, const char* name, const char* text) {
+  auto* l = new QLabel(QLatin1String(text), parent);
+  l->setObjectName(QLatin1String(name));
+  return l;
+}
+
+QLabel* HelpImage(QWidget* parent, const char* name, const char* hint) {
+  QLabel* l = NamedLabel(parent, name, "?");
+  l->setToolTip(QLatin1String(hint));
+  l->setStyleSheet(QStringLiteral("color: #1F9C9D; font-weight: bold;"));
+  return l;
+}
+
+QToolButton* StepButton(QWidget* parent, const char* name, QAction* action) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QLatin1String(name));
+  b->setDefaultAction(action);
+  b->setMinimumSize(162, 32);
+  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  return b;
+}
+
+std::string ShortVersionPrefix() {
+  return VersionCaptionPrefix();
+}
+
+}  // namespace
+
+TVaduZazeWizardForm::TVaduZazeWizardForm(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(QStringLiteral("VaduZazeWizardForm"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  BuildControls();
+  setWindowTitle(Q(ShortVersionPrefix() + ": Vaduzaze Wizard"));
+}
+
+TVaduZazeWizardForm::~TVaduZazeWizardForm() {
+  CloseCalibrationEditor();
+  if (FWizard) FWizard->OnStep = nullptr;
+}
+
+QAction* MakeStepAction(QObject* owner, const char* name, const char* caption, const char* hint) {
+  auto* a = new QAction(QLatin1String(caption), owner);
+  a->setObjectName(QLatin1String(name));
+  a->setToolTip(QLatin1String(hint));
+  a->setStatusTip(QLatin1String(hint));
+  return a;
+}
+
+void TVaduZazeWizardForm::BuildControls() {
+  LoadTreeAction = MakeStepAction(this, "LoadTreeAction", " B&rowse...            ",
+                                  "Load the newick tree file for the phylogeny to be timed");
+  LoadSeqDataAction = MakeStepAction(this, "LoadSeqDataAction", "B&rowse...            ",
+                                     "Load the sequence data file to be used");
+  SpecifyOutgroupTaxaAction = MakeStepAction(this, "SpecifyOutgroupTaxaAction", "Specify &Taxa...     ",
+                                             "Specify the taxa which are in the outgroup");
+  SpecifyCalibrationsAction = MakeStepAction(this, "SpecifyCalibrationsAction", "Add &Constraints...",
+                                             "Specify divergence time calibration points");
+  AnalysisPreferencesAction = MakeStepAction(this, "AnalysisPreferencesAction", "Set &Options...       ",
+                                             "Set analysis settings for the analysis");
+  LaunchAnalysisAction = MakeStepAction(this, "LaunchAnalysisAction", "&Execute", "Launch the analysis");
+  SkipAction = MakeStepAction(this, "SkipAction", "S&kip This Step   ", "Skip this step");
+  QuitAction = MakeStepAction(this, "QuitAction", "&Quit", "Quit the Vaduzaze Wizard");
+  SpecifyOutgroupTEAction =
+      MakeStepAction(this, "SpecifyOutgroupTEAction", "Select &Branch...   ",
+                     "Specify an outgroup by selecting a branch using the Tree Explorer window");
+  ResetAction = MakeStepAction(this, "ResetAction", "Reset", "Reset this form and start over");
+  HelpAction = MakeStepAction(this, "HelpAction", "&Help", "");
+  connect(LoadTreeAction, &QAction::triggered, this, [this] { LoadTreeActionExecute(); });
+  connect(LoadSeqDataAction, &QAction::triggered, this, [this] { LoadSeqDataActionExecute(); });
+  connect(SpecifyOutgroupTaxaAction, &QAction::triggered, this,
+          [this] { SpecifyOutgroupTaxaActionExecute(); });
+  connect(SpecifyOutgroupTEAction, &QAction::triggered, this, [this] { SpecifyOutgroupTEActionExecute(); });
+  connect(SpecifyCalibrationsAction, &QAction::triggered, this,
+          [this] { SpecifyCalibrationsActionExecute(); });
+  connect(AnalysisPreferencesAction, &QAction::triggered, this,
+          [this] { AnalysisPreferencesActionExecute(); });
+  connect(LaunchAnalysisAction, &QAction::triggered, this, [this] { LaunchAnalysisActionExecute(); });
+  connect(SkipAction, &QAction::triggered, this, [this] { SkipActionExecute(); });
+  connect(QuitAction, &QAction::triggered, this, [this] { QuitActionExecute(); });
+  connect(ResetAction, &QAction::triggered, this, [this] { ResetActionExecute(); });
+  FStepActions = {LoadTreeAction,
+                  SpecifyOutgroupTaxaAction,
+                  LoadSeqDataAction,
+                  SpecifyCalibrationsAction,
+                  AnalysisPreferencesAction,
+                  SkipAction,
+                  LaunchAnalysisAction,
+                  SpecifyOutgroupTEAction};
+
+  auto* client = new QWidget(this);
+  auto* column = new QVBoxLayout(client);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(1);
+  setCentralWidget(client);
+
+  HeaderPanel = Panel(client, "HeaderPanel", 62);
+  HeaderLabel = NamedLabel(HeaderPanel, "HeaderLabel", "Vaduzaze Wizard");
+  QFont big = HeaderLabel->font();
+  big.setPointSize(big.pointSize() + 6);
+  big.setBold(true);
+  HeaderLabel->setFont(big);
+  (new QHBoxLayout(HeaderPanel))->addWidget(HeaderLabel);
+
+  // One row: tick box, step label, help image, then the step's buttons.
+  auto row = [&](QFrame* panel, QLabel*& check, const char* checkName, QLabel*& label, const char* labelName,
+                 const char* text, QLabel*& help, const char* helpName, const char* hint,
+                 std::initializer_list<QToolButton*> buttons) {
+    auto* v = new QVBoxLayout(panel);
+    auto* top = new QHBoxLayout;
+    check = NamedLabel(panel, checkName, "");
+    label = NamedLabel(panel, labelName, text);
+    QFont f = label->font();
+    f.setPointSize(f.pointSize() + 3);
+    f.setBold(true);
+    label->setFont(f);
+    help = HelpImage(panel, helpName, hint);
+    top->addWidget(check);
+    top->addWidget(label);
+    top->addWidget(help);
+    top->addStretch();
+    v->addLayout(top);
+    auto* bottom = new QHBoxLayout;
+    bottom->addSpacing(30);
+    for (QToolButton* b : buttons) bottom->addWidget(b);
+    bottom->addStretch();
+    v->addLayout(bottom);
+  };
+
+  LoadSeqDataPanel = Panel(client, "LoadSeqDataPanel", 85);
+  LoadSeqDataBtn = StepButton(LoadSeqDataPanel, "LoadSeqDataBtn", LoadSeqDataAction);
+  row(LoadSeqDataPanel, Check, "Check", LoadSeqDataLabel, "LoadSeqDataLabel", "Load Sequence Data",
+      LoadDataHelpBtn, "LoadDataHelpBtn",
+      "The Kest or Fasta formatted multiple sequence alignment file which was used for inferring the "
+      "phylogeny "
+      "to be timed.",
+      {LoadSeqDataBtn});
+  LoadTreePanel = Panel(client, "LoadTreePanel", 77);
+  LoadTreeBtn = StepButton(LoadTreePanel, "LoadTreeBtn", LoadTreeAction);
+  row(LoadTreePanel, Check1, "Check1", LoadTreeLabel, "LoadTreeLabel", "Load Tree File", LoadTreeHelpBtn,
+      "LoadTreeHelpBtn",
+      "The Newick formatted file that contains the phylogeny for which divergence times will be estimated.",
+      {LoadTreeBtn});
+  OutgroupPanel = Panel(client, "OutgroupPanel", 88);
+  SpecifyOutgroupTEBtn = StepButton(OutgroupPanel, "SpecifyOutgroupTEBtn", SpecifyOutgroupTEAction);
+  SpecifyOutgroupBtn = StepButton(OutgroupPanel, "SpecifyOutgroupBtn", SpecifyOutgroupTaxaAction);
+  row(OutgroupPanel, Check2, "Check2", SpecifyOutgroupLabel, "SpecifyOutgroupLabel", "Specify Outgroup",
+      SpecifyOutgroupHelpBtn, "SpecifyOutgroupHelpBtn",
+      "The outgroup in the tree can be specified by selecting the taxa comprising the outgroup from a list "
+      "or "
+      "by selecting the outgroup branch in the Tree Explorer.",
+      {SpecifyOutgroupTEBtn, SpecifyOutgroupBtn});
+  CalibrationsPanel = Panel(client, "CalibrationsPanel", 78);
+  SpecifyCalibrationsBtn = StepButton(CalibrationsPanel, "SpecifyCalibrationsBtn", SpecifyCalibrationsAction);
+  SkipBtn = StepButton(CalibrationsPanel, "SkipBtn", SkipAction);
+  SkipBtn->setMinimumSize(45, 18);
+  row(CalibrationsPanel, Check3, "Check3", SpecifyCalibrationsLabel, "SpecifyCalibrationsLabel",
+      "Calibrate Nodes", SpecifyCalibrationsHelpBtn, "SpecifyCalibrationsHelpBtn",
+      "Optional divergence time calibration constraints that will be used to convert relative divergence "
+      "times "
+      "to absolute divergence times.",
+      {SpecifyCalibrationsBtn, SkipBtn});
+  AnalysisSettingsPanel = Panel(client, "AnalysisSettingsPanel", 70);
+  AnalysisOptionsBtn = StepButton(AnalysisSettingsPanel, "AnalysisOptionsBtn", AnalysisPreferencesAction);
+  row(AnalysisSettingsPanel, Check4, "Check4", ChooseSettingsLabel, "ChooseSettingsLabel",
+      "Choose Analysis Settings", SettingsHelpBtn, "SettingsHelpBtn",
+      "You can set preferences for substitution model to be used, distribution of evolutionary rates,  "
+      "treatment "
+      "of missing data, etc...",
+      {AnalysisOptionsBtn});
+  LaunchPanel = new QFrame(client);
+  LaunchPanel->setObjectName(QStringLiteral("LaunchPanel"));
+  LaunchBtn = StepButton(LaunchPanel, "LaunchBtn", LaunchAnalysisAction);
+  auto link = [&](const char* name, QAction* action) {
+    auto* b = new QToolButton(LaunchPanel);
+    b->setObjectName(QLatin1String(name));
+    b->setDefaultAction(action);
+    b->setAutoRaise(true);
+    return b;
+  };
+  CancelLabel = link("CancelLabel", QuitAction);
+  CancelLabel->setText(QStringLiteral("Cancel"));
+  ResetLabel = link("ResetLabel", ResetAction);
+  HelpLabel = link("HelpLabel", HelpAction);
+  HelpLabel->setText(QStringLiteral("Help"));
+  auto* lv = new QVBoxLayout(LaunchPanel);
+  auto* lh = new QHBoxLayout;
+  lh->addSpacing(30);
+  lh->addWidget(LaunchBtn);
+  lh->addStretch();
+  lv->addLayout(lh);
+  auto* links = new QHBoxLayout;
+  links->addStretch();
+  links->addWidget(CancelLabel);
+  links->addWidget(ResetLabel);
+  links->addWidget(HelpLabel);
+  lv->addLayout(links);
+  lv->addStretch();
+
+  for (QFrame* p : {HeaderPanel, LoadSeqDataPanel, LoadTreePanel, OutgroupPanel, CalibrationsPanel,
+                    AnalysisSettingsPanel})
+    column->addWidget(p);
+  column->addWidget(LaunchPanel, 1);
+  FStepLabels = {LoadSeqDataLabel, LoadTreeLabel, SpecifyOutgroupLabel, SpecifyCalibrationsLabel,
+                 ChooseSettingsLabel};
+  statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+  resize(418, 567 + 23);
+}
+
+void TVaduZazeWizardForm::SetWizard(std::unique_ptr<TVaduZazeWizard> wizard) {
+  FWizard = std::move(wizard);
+  FWizard->OnStep = [this](uint8_t step) { SetWizardStep(step); };
+  InstallDialogs();
+}
+
+// ---- the controller's dialogs
+
+void TVaduZazeWizardForm::InstallDialogs() {
+  TVaduZazeWizardDialogs& d = FWizard->Dialogs;
+  d.ChooseTreeFile = [this](const std::string& title, const std::string& folder, std::string& file) {
+    if (ChooseTreeFile) {
+      file = ChooseTreeFile(title, folder);
+      return !file.empty();
+    }
+    QFileDialog dlg(this, Q(title), Q(folder),
+                    QStringLiteral("Newick files (*.nwk *.newick *.tre);;All files (*)"));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setDefaultSuffix(QStringLiteral("NWK"));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+    file = dlg.selectedFiles().front().toStdString();
+    return true;
+  };
+  d.EditOutgroupTaxa = [this] {
+    if (!FTaxaGpsDlg) FTaxaGpsDlg = new TTaxaGpsDlg(nullptr, this);
+    FTaxaGpsDlg->FillGroupsTree(true);
+    FTaxaGpsDlg->SetOutgroupMode();
+    return FTaxaGpsDlg->exec() == QDialog::Accepted;
+  };
+  d.ChooseOutgroupFromList = [this](const std::vector<std::string>& in, const std::vector<std::string>& out,
+                                    std::vector<std::string>& chosen) {
+    TSelectOutgroupTaxaDlg dlg(this);
+    dlg.SetTaxa(&in, &out);
+    if (dlg.exec() != QDialog::Accepted) return false;
+    chosen = dlg.OutgroupTaxa;
+    return true;
+  };
+  d.OpenCalibrationEditor = [this](TVaduZazeWizard&, const TStringList& lines) {
+    OpenCalibrationEditor(lines);
+  };
+}
+
+void TVaduZazeWizardForm::OpenCalibrationEditor(const TStringList& sampleTimeLines) {
+  CloseCalibrationEditor();
+  TVaduZazeWizard& w = *FWizard;
+  TAnalysisInfo* info = w.AnalysisInfo();
+  if (!info || !info->MyOriTreeList) return;
+  auto copy = std::make_unique<TTreeList>();
+  copy->Assign(*info->MyOriTreeList);
+  for (int i = 0; i < copy->Count(); ++i) (*copy)[i].SetIsStats(false);
+  // A wizard-mode window: it goes with the step and asks nothing when it closes.
+  auto* explorer = new TTreeViewForm(nullptr, true, true);
+  FTreeExplorer = explorer;
+  explorer->show();
+  explorer->ShowTreeList(std::move(copy), false, info->UserTreeFile);
+  explorer->setWindowTitle(Q("Tree Explorer (" + info->UserTreeFile + ")"));
+  auto* editor = new TCalibrationDlg(this);
+  editor->setWindowFlag(Qt::Window);
+  editor->setAttribute(Qt::WA_DeleteOnClose);
+  FCalibrationDlg = editor;
+  editor->SetCalibrationType(w.CalibrationType == 1 ? ctSampleTimes : ctDivergenceTimes);
+  editor->SetAnalysisInfo(info);
+  editor->SetTreeViewForm(explorer, &explorer->OriTreeBox());
+  editor->SetUsage(w.Operation == dtdoRizivozCalibrations ? ceuSaveToFile : ceuNotifyOnClose);
+  // The editor reads the tip dates as lines, bound to its tree.
+  if (sampleTimeLines.Count() > 0)
+    editor->ImportCalibrations(sampleTimeLines, false);
+  else if (w.Calibrations().Count() > 0)
+    editor->SetCalibrations(w.Calibrations());
+  editor->OnFinalizeCalibration = [explorer](TCalibrationTime& c) {
+    return explorer->OriTreeBox().FinalizeCalibration(c);
+  };
+  // The editor's answers leave it and its tree explorer to close once the call has returned.
+  auto accepted = [this, editor] {
+    FWizard->CalibrationsAccepted(editor->GetCalibrations());
+    QTimer::singleShot(0, this, [this] { CloseCalibrationEditor(); });
+  };
+  auto cancelled = [this] {
+    if (!FCalibrationDlg) return;
+    FCalibrationDlg = nullptr;
+    FWizard->CalibrationsCancelled();
+    QTimer::singleShot(0, this, [this] { CloseCalibrationEditor(); });
+  };
+  editor->OnCalibrationsDone = [accepted](TCalibrations&) { accepted(); };
+  editor->OnEditorFinished = [accepted](TCalibrationDlg*) { accepted(); };
+  editor->OnCancelCalibrations = cancelled;
+  editor->OnEditorCancelled = [cancelled](TCalibrationDlg*) { cancelled(); };
+  editor->show();
+}
+
+TCalibrationDlg* TVaduZazeWizardForm::CalibrationEditor() const {
+  return static_cast<TCalibrationDlg*>(FCalibrationDlg.data());
+}
+
+TTreeViewForm* TVaduZazeWizardForm::CalibrationExplorer() const {
+  return static_cast<TTreeViewForm*>(FTreeExplorer.data());
+}
+
+void TVaduZazeWizardForm::CloseCalibrationEditor() {
+  if (TCalibrationDlg* e = CalibrationEditor()) {
+    FCalibrationDlg = nullptr;
+    e->OnCancelCalibrations = nullptr;
+    e->OnEditorCancelled = nullptr;
+    e->OnCalibrationsDone = nullptr;
+    e->OnEditorFinished = nullptr;
+    e->SetTreeViewForm(nullptr, nullptr);
+    e->close();
+  }
+  if (TTreeViewForm* t = CalibrationExplorer()) {
+    FTreeExplorer = nullptr;
+    t->setAttribute(Qt::WA_DeleteOnClose);
+    t->close();
+  }
+}
+
+// ---- steps and view
+
+void TVaduZazeWizardForm::SetWizardStep(int step) {
+  if (step == wsFinished || step == wsAborted) {
+    QuitActionExecute();
+    return;
+  }
+  if (step == wsHideOutgroup) {
+    OutgroupPanel->hide();
+    return;
+  }
+  FCurrentStep = step;
+  UpdateView();
+}
+
+void TVaduZazeWizardForm::SetChecked(QLabel* box, bool ticked) {
+  box->setText(ticked ? QStringLiteral("\u2611") : QStringLiteral("\u2610"));
+}
+
+void TVaduZazeWizardForm::SetLabelActive(QLabel* label, bool active) {
+  label->setStyleSheet(
+      QStringLiteral("color: %1;").arg(QLatin1String(active ? kActiveColor : kInactiveColor)));
+}
+
+void TVaduZazeWizardForm::ResetView() {
+  for (QAction* a : FStepActions) a->setEnabled(false);
+  for (QLabel* l : FStepLabels) SetLabelActive(l, false);
+  for (QLabel* c : {Check, Check1, Check2, Check3, Check4}) SetChecked(c, false);
+}
+
+void TVaduZazeWizardForm::UpdateView() {
+  ResetView();
+  const bool outgroupBack = !(FWizard && FWizard->TreeExplorerMode && FWizard->HasOutgroup());
+  auto outgroupActions = [&] {
+    if (!outgroupBack) return;
+    SpecifyOutgroupTaxaAction->setEnabled(true);
+    SpecifyOutgroupTEAction->setEnabled(true);
+  };
+  std::string status;
+  switch (FCurrentStep) {
+    case wsLoadTree:
+      SetChecked(Check, true);
+      SetLabelActive(LoadTreeLabel, true);
+      LoadTreeAction->setEnabled(true);
+      status = "Ready to load a tree file";
+      break;
+    case wsLoadSeqData:
+      SetLabelActive(LoadSeqDataLabel, true);
+      LoadSeqDataAction->setEnabled(true);
+      status = "Ready to load a sequence data file";
+      break;
+    case wsOutgroup:
+      SetChecked(Check, true);
+      SetChecked(Check1, true);
+      SetLabelActive(SpecifyOutgroupLabel, true);
+      SpecifyOutgroupTaxaAction->setEnabled(true);
+      SpecifyOutgroupTEAction->setEnabled(true);
+      status = "Ready to select the outgroup taxa";
+      break;
+    case wsCalibrations:
+      for (QLabel* c : {Check, Check1, Check2}) SetChecked(c, true);
+      SetLabelActive(SpecifyCalibrationsLabel, true);
+      SpecifyCalibrationsAction->setEnabled(true);
+      SkipAction->setEnabled(true);
+      outgroupActions();
+      status = "Ready to specify divergence time calibration constraints";
+      break;
+    case wsSettings:
+      for (QLabel* c : {Check, Check1, Check2}) SetChecked(c, true);
+      if (FWizard && FWizard->WizardKind == 0) SetChecked(Check3, true);
+      SetLabelActive(ChooseSettingsLabel, true);
+      AnalysisPreferencesAction->setEnabled(true);
+      outgroupActions();
+      status = "Ready to select analysis settings";
+      break;
+    case wsLaunch:
+      for (QLabel* c : {Check, Check1, Check2, Check3, Check4}) SetChecked(c, true);
+      LaunchAnalysisAction->setEnabled(true);
+      outgroupActions();
+      status = "Ready to launch analysis";
+      break;
+    default:
+      break;
+  }
+  // Panels the layout hid keep their actions off.
+  if (LoadSeqDataPanel->isHidden()) LoadSeqDataAction->setEnabled(false);
+  if (AnalysisSettingsPanel->isHidden()) AnalysisPreferencesAction->setEnabled(false);
+  if (LaunchBtn->isHidden()) {
+    LaunchAnalysisAction->setEnabled(false);
+    SkipAction->setEnabled(false);
+  }
+  statusBar()->showMessage(Q(status));
+}
+
+void TVaduZazeWizardForm::ApplySystemLayout() {
+  const TVaduZazeWizard& w = *FWizard;
+  switch (w.WizardSystem) {
+    case 0:
+      if (w.WizardKind == 1 || w.WizardKind == 2)
+        ChooseSettingsLabel->setText(QStringLiteral("Choose Analysis Settings"));
+      break;
+    case 1:
+      LoadSeqDataPanel->hide();
+      if (w.WizardKind == 0 || w.WizardKind == 1) {
+        ChooseSettingsLabel->setText(QStringLiteral("Set Max Rate Ratio"));
+        SettingsHelpBtn->setToolTip(
+            QStringLiteral("Constrains the maximum relative rate ratio among lineages"));
+      }
+      break;
+    case 2:
+      LoadSeqDataPanel->hide();
+      AnalysisSettingsPanel->hide();
+      SkipBtn->hide();
+      LaunchBtn->hide();
+      break;
+    default:
+      break;
+  }
+}
+
+void TVaduZazeWizardForm::ApplyKindCaptions() {
+  const TVaduZazeWizard& w = *FWizard;
+  const std::string prefix = ShortVersionPrefix();
+  const char* treeHint = "The Newick formatted file which contains the phylogeny to be tested";
+  const char* dataHint =
+      "The Kest or Fasta formatted sequence alignment file which was used to infer the phylogeny to be "
+      "tested";
+  switch (w.WizardKind) {
+    case 0:
+      if (w.CalibrationType == 1) {
+        setWindowTitle(Q(prefix + ": Tip Dating"));
+        HeaderLabel->setText(QStringLiteral("Tip Dating Wizard"));
+        SpecifyCalibrationsLabel->setText(QStringLiteral("Add Tip Dates"));
+      } else {
+        setWindowTitle(Q(prefix + ": Divergence Timing"));
+        HeaderLabel->setText(w.WizardSystem == 2 ? QStringLiteral("Calibration Constraints Wizard")
+                                                 : QStringLiteral("Vaduzaze Wizard"));
+        SpecifyCalibrationsLabel->setText(QStringLiteral("Calibrate Nodes"));
+      }
+      break;
+    case 1:
+      setWindowTitle(Q(prefix + ": Rate Correlation Test"));
+      HeaderLabel->setText(QStringLiteral("Rate Correlation Test Wizard"));
+      LoadDataHelpBtn->setToolTip(QLatin1String(dataHint));
+      LoadTreeHelpBtn->setToolTip(QLatin1String(treeHint));
+      CalibrationsPanel->hide();
+      break;
+    case 2: {
+      setWindowTitle(Q(prefix + ": Evolutionary Probabilities"));
+      HeaderLabel->setText(QStringLiteral("EP Calculation Wizard"));
+      LoadDataHelpBtn->setToolTip(QLatin1String(dataHint));
+      LoadTreeHelpBtn->setToolTip(QLatin1String(treeHint));
+      CalibrationsPanel->hide();
+      // Tree, settings, outgroup, launch from the top.
+      auto* column = static_cast<QVBoxLayout*>(centralWidget()->layout());
+      column->removeWidget(AnalysisSettingsPanel);
+      column->insertWidget(column->indexOf(LoadTreePanel) + 1, AnalysisSettingsPanel);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TVaduZazeWizardForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (FShown || !FWizard) return;
+  FShown = true;
+  FStepSkipped = false;
+  ResetView();
+  ApplySystemLayout();
+  if (FWizard->TreeExplorerMode) {
+    // The host chose the first step already.
+  } else if (FWizard->WizardSystem == 0) {
+    FCurrentStep = ActiveData().HasActiveSequenceData() ? wsLoadTree : wsLoadSeqData;
+  } else {
+    FCurrentStep = wsLoadTree;
+  }
+  ApplyKindCaptions();
+  UpdateView();
+  ResetAction->setVisible(!FWizard->TreeExplorerMode);
+  ResetLabel->setVisible(!FWizard->TreeExplorerMode);
+}
+
+void TVaduZazeWizardForm::closeEvent(QCloseEvent* event) {
+  CloseCalibrationEditor();
+  QMainWindow::closeEvent(event);
+}
+
+// ---- handlers
+
+void TVaduZazeWizardForm::Guard(const char* prefix, const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string(prefix) + e.what());
+  }
+}
+
+void TVaduZazeWizardForm::LoadTreeActionExecute() {
+  if (!LoadTreeAction->isEnabled()) return;
+  LoadTreeAction->setEnabled(false);
+  SetLabelActive(LoadTreeLabel, false);
+  Guard("Oh no! An error has occurred: ", [this] { FWizard->LoadTree(); });
+}
+
+void TVaduZazeWizardForm::LoadSeqDataActionExecute() {
+  if (!LoadSeqDataAction->isEnabled()) return;
+  LoadSeqDataAction->setEnabled(false);
+  SetLabelActive(LoadSeqDataLabel, false);
+  Guard("Oh no! An error has occurred: ", [this] { FWizard->LoadSequenceData(); });
+}
+
+void TVaduZazeWizardForm::SpecifyOutgroupTaxaActionExecute() {
+  if (!SpecifyOutgroupTaxaAction->isEnabled()) return;
+  SpecifyOutgroupTaxaAction->setEnabled(false);
+  SpecifyOutgroupTEAction->setEnabled(false);
+  Guard("An application error has occurred: ", [this] {
+    if (FWizard->WizardSystem != 0)
+      FWizard->SpecifyOutgroupFromList();
+    else
+      FWizard->SpecifyOutgroupTaxa();
+  });
+}
+
+void TVaduZazeWizardForm::SpecifyOutgroupTEActionExecute() {
+  if (!SpecifyOutgroupTEAction->isEnabled()) return;
+  SpecifyOutgroupTaxaAction->setEnabled(false);
+  SpecifyOutgroupTEAction->setEnabled(false);
+  Guard("An application error has occurred: ", [this] { FWizard->SpecifyOutgroupInTreeExplorer(); });
+}
+
+void TVaduZazeWizardForm::SpecifyCalibrationsActionExecute() {
+  if (!SpecifyCalibrationsAction->isEnabled()) return;
+  SpecifyCalibrationsAction->setEnabled(false);
+  SpecifyOutgroupTaxaAction->setEnabled(false);
+  SpecifyOutgroupTEAction->setEnabled(false);
+  Guard("An application error has occurred: ", [this] { FWizard->SpecifyCalibrations(); });
+}
+
+void TVaduZazeWizardForm::AnalysisPreferencesActionExecute() {
+  if (!AnalysisPreferencesAction->isEnabled()) return;
+  Guard("Oh no! An error has occurred: ", [this] { FWizard->SetAnalysisPreferences(); });
+}
+
+void TVaduZazeWizardForm::LaunchAnalysisActionExecute() {
+  if (!LaunchAnalysisAction->isEnabled()) return;
+  Guard("Oh no! An error has occurred: ", [this] {
+    if (FWizard->TreeExplorerMode) {
+      if (OnHostLaunch) OnHostLaunch();
+      return;
+    }
+    LaunchAnalysisAction->setEnabled(false);
+    hide();
+    QPointer<TVaduZazeWizardForm> self(this);
+    FWizard->LaunchAnalysis();
+    // The launched analysis owns the record now; the window has no more to do.
+    if (self) close();
+  });
+}
+
+void TVaduZazeWizardForm::SkipActionExecute() {
+  if (!SkipAction->isEnabled()) return;
+  FStepSkipped = true;
+  FCurrentStep = FWizard->TreeExplorerMode ? (IsDeveloper() ? wsSettings : wsLaunch) : wsSettings;
+  UpdateView();
+}
+
+void TVaduZazeWizardForm::QuitActionExecute() {
+  Guard("An application error has occurred: ", [this] {
+    if (FWizard->TreeExplorerMode) {
+      if (OnHostQuit) OnHostQuit();
+    }
+    close();
+  });
+}
+
+void TVaduZazeWizardForm::ResetActionExecute() {
+  bool keepEmpty = false;
+  if (FWizard->WizardSystem == 0) {
+    if (ActiveData().HasActiveSequenceData()) ActiveData().AskToCloseActiveData(false);
+    keepEmpty = !ActiveData().HasActiveSequenceData();
+  }
+  SetWizardStep(keepEmpty ? wsLoadSeqData : wsLoadTree);
+  FWizard->Reset(keepEmpty);
+  update();
+}
+
+// ---- the command's road
+
+void OpenVaduZazeWizard(TCommandWindowRequest& request) {
+  auto wizard = std::make_unique<TVaduZazeWizard>();
+  wizard->SetOperation(request.Operation);
+  wizard->SetWizardSystem(static_cast<uint8_t>(request.BranchLengthMode));
+  wizard->SetWizardKind(static_cast<uint8_t>(request.AnalysisFamily));
+  if (request.TipDating) wizard->SetCalibrationType(1);
+  wizard->SetProcessPack(std::move(request.Pack));
+  if (request.InitAnalysisInfo) wizard->InitAnalysisInfo();
+  auto* form = new TVaduZazeWizardForm();
+  form->SetWizard(std::move(wizard));
+  QPointer<TVaduZazeWizardForm> guard(form);
+  request.FreeWindow = [guard] {
+    if (guard) guard->close();
+  };
+  form->show();
+}
+
+void RegisterVaduZazeWizard() {
+  RegisterCommandWindowFactory(cwVaduZazeWizard, OpenVaduZazeWizard);
+  InstallVaduZazeWizardInExplorer();
+}
+
+}  // namespace kest

@@ -1,0 +1,501 @@
+// The time-tree wizard's window from the main window's Clocks menu on the clock-like simulation of
+// tests/data/mlclock (phangorn, seeded): real clicks on its step buttons, the tree through the file dialog,
+// the outgroup through the taxa dialog, a calibration in the editor, the options, Execute, and the time tree
+// whose times are the RizIvoz computer's on the optimised tree.
+#include "treeexplorer/ui/VaduZazeWizardForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "analysis/AnalysisInfo.h"
+#include "analysis/AnalysisOptionsSource.h"
+#include "analysis/CommandWindows.h"
+#include "app/KestMainForm.h"
+#include "core/KESTThread.h"
+#include "core/ui/QtTestUI.h"
+#include "divtime/RizivozComputer.h"
+#include "formats/DataFileOpening.h"
+#include "formats/ui/TaxaGpsDlg.h"
+#include "methods/AnalysisInfoPartsImpl.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "ml/tree/MLTree.h"
+#include "results/ProcessRizIvozCmds.h"
+#include "results/ProcessTreeCmds.h"
+#include "shell/ActiveData.h"
+#include "shell/MultithreadedCalc.h"
+#include "shell/SessionTest.h"
+#include "support/ModalDriver.h"
+#include "support/Screenshot.h"
+#include "support/ScriptedAnalysisOptions.h"
+#include "support/TestSupport.h"
+#include "support/TreeClades.h"
+#include "tree/Calibrations.h"
+#include "tree/TreeData.h"
+#include "tree/TreeList.h"
+#include "treedraw/TreeBox.h"
+#include "treedraw/ui/TreeDialogs.h"
+#include "treedraw/ui/TreePictureFiles.h"
+#include "treeexplorer/VaduZazeWizard.h"
+#include "treeexplorer/ui/CalibrationDlg.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/VaduZazeWizardHost.h"
+
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RecordingUI;
+
+fs::path Clock8Native() {
+  std::ifstream in(test::DataPath("mlclock/clock8.phy"));
+  int n = 0, m = 0;
+  in >> n >> m;
+  const fs::path file = test::MakeTempDir("wizard_form") / "clock8.kst";
+  std::ofstream out(file);
+  out << "#kest\n!Title clock8;\n!Format DataType=Nucleotide NSeqs=" << n << " NSites=" << m
+      << " Identical=. Missing=? Indel=-;\n";
+  for (int i = 0; i < n; ++i) {
+    std::string name, seq;
+    in >> name >> seq;
+    out << "#" << name << "   " << seq << "\n";
+  }
+  return file;
+}
+
+template <class W>
+W* NewTopLevel(const QList<QWidget*>& before) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* t = qobject_cast<W*>(w); t && !before.contains(w) && t->isVisible()) return t;
+  return nullptr;
+}
+
+// Clade -> height above its leaves along first children, for the ingroup's clades.
+std::map<std::string, double> IngroupHeights(const TTreeData& t, const TStringList& names) {
+  const int32_t n = t.NoOfOTUs();
+  std::map<std::string, double> heights;
+  for (int32_t k = 0; k < n - 1; ++k) {
+    double h = 0;
+    for (int32_t v = n + k; v >= n;) {
+      const int32_t d = t.GetNode(v - n).des1;
+      h += t.GetBLen(d);
+      v = d;
+    }
+    const std::string key = test::CladeKey(t, n + k, names);
+    if (key.find("t06") == std::string::npos && key.find("t03") == std::string::npos) heights[key] = h;
+  }
+  return heights;
+}
+
+void Click(QToolButton* button) {
+  QTest::mouseClick(button, Qt::LeftButton);
+  QCoreApplication::processEvents();
+}
+
+class VaduZazeWizardWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RecordingUI().Clear();
+    Form.SetRunMode(0);
+    InstallAnalysisInfoParts();
+    InstallDataFileOpener();
+    InstallTreePictureServices();
+    RegisterTreeExplorer();
+    RegisterTreeLaunchers();
+    FPrevious = RegisterCommandWindowFactory(cwVaduZazeWizard, OpenVaduZazeWizard);
+    Options.SetSettingsFilePath((fs::temp_directory_path() / "kest_wizard_form_settings.json").string());
+    FOptions = SetSharedAnalysisOptions(&Options);
+    Form.show();
+    Before = QApplication::topLevelWidgets();
+  }
+  void TearDown() override {
+    SetDatingThreadRecorder(nullptr);
+    RegisterCommandWindowFactory(cwVaduZazeWizard, FPrevious);
+    SetSharedAnalysisOptions(FOptions);
+    SetSessionTestMode(true);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w != &Form) w->close();
+    SetSessionTestMode(false);
+    ActiveData().CloseActiveData();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetMultithreadedCalcIsRunning(false);
+    SetNumSingleThreadedMLAnalyses(0);
+    RecordingUI().Clear();
+  }
+  void Open(const fs::path& file) {
+    ASSERT_TRUE(DoOpenDataFile(file.string(), false));
+    ASSERT_TRUE(ActiveData().HasActiveSequenceData());
+    RecordingUI().Clear();
+  }
+  TVaduZazeWizardForm* Wizard() { return NewTopLevel<TVaduZazeWizardForm>(Before); }
+  void ChooseTreeInDialog(const std::string& file) {
+    test::WhenModal<QFileDialog>([file](QFileDialog* d) {
+      d->selectFile(QString::fromStdString(file));
+      QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+    });
+  }
+  void ChooseOutgroupInTaxaDialog() {
+    test::WhenModal<TTaxaGpsDlg>([](TTaxaGpsDlg* d) {
+      QListWidget* available = d->AvailableOutgroupTaxaLb;
+      for (int row = 0; row < available->count(); ++row)
+        available->item(row)->setSelected(available->item(row)->text() == "t06" ||
+                                          available->item(row)->text() == "t03");
+      d->AddTaxaToOutgroupBtnClick();
+      d->close();
+    });
+  }
+
+  test::TAnsweringQtUI UI;
+  TKestForm Form{QStringList{"kest"}};
+  test::TScriptedOptions Options;
+  QList<QWidget*> Before;
+
+ private:
+  TCommandWindowFactory FPrevious;
+  IAnalysisOptionsSource* FOptions = nullptr;
+};
+
+// RizIvoz-ML from the menu with one minimum/maximum calibration: the steps in the window's order, then the
+// calibrated time tree of the dating thread, whose node times are the computer's on the optimised tree.
+TEST_F(VaduZazeWizardWindow, RizIvozByLikelihoodWithACalibrationFromTheMenu) {
+  Open(Clock8Native());
+  Options.Choices = {{"Model/Method", "Hasegawa-Kishino-Yano model"},
+                     {"Rates among Sites", "Gamma Distributed (G)"},
+                     {"No of Discrete Gamma Categories", "4"},
+                     {"Number of Threads", "1"}};
+  Form.Action("RizivozMLMenu2")->trigger();
+  TVaduZazeWizardForm* w = Wizard();
+  ASSERT_NE(w, nullptr);
+  // Data are active: the tree comes first; the panels run data, tree, outgroup, calibrations, settings.
+  EXPECT_EQ(w->CurrentStep(), 0);
+  EXPECT_TRUE(w->LoadSeqDataPanel->y() < w->LoadTreePanel->y());
+  EXPECT_TRUE(w->LoadTreePanel->y() < w->OutgroupPanel->y());
+  EXPECT_TRUE(w->OutgroupPanel->y() < w->CalibrationsPanel->y());
+  EXPECT_TRUE(w->CalibrationsPanel->y() < w->AnalysisSettingsPanel->y());
+  EXPECT_EQ(w->statusBar()->currentMessage(), "Ready to load a tree file");
+  // A disabled step's button does nothing.
+  Click(w->LaunchBtn);
+  EXPECT_EQ(w->CurrentStep(), 0);
+
+  ChooseTreeInDialog(test::DataPath("mlclock/clock8.unrooted.nwk").string());
+  Click(w->LoadTreeBtn);
+  ASSERT_EQ(w->CurrentStep(), 2) << RecordingUI().LastText();
+  EXPECT_EQ(w->statusBar()->currentMessage(), "Ready to select the outgroup taxa");
+
+  ChooseOutgroupInTaxaDialog();
+  Click(w->SpecifyOutgroupBtn);
+  ASSERT_EQ(w->CurrentStep(), 3) << RecordingUI().LastText();
+  EXPECT_EQ(w->statusBar()->currentMessage(), "Ready to specify divergence time calibration constraints");
+  test::SaveScreenshot(w, "vaduzaze_wizard_calibrations_step");
+
+  Click(w->SpecifyCalibrationsBtn);
+  TCalibrationDlg* editor = w->CalibrationEditor();
+  ASSERT_NE(editor, nullptr);
+  TStringList lines;
+  lines.Add("!MRCA='t02-t05' TaxonA=t02 TaxonB=t05 minTime=1 maxTime=3;");
+  ASSERT_TRUE(editor->ImportCalibrations(lines, false));
+  ASSERT_EQ(editor->GetCalibrationCount(), 1);
+  test::SaveScreenshot(editor, "vaduzaze_wizard_calibration_editor");
+  editor->OkAction->trigger();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(w->CurrentStep(), 6) << RecordingUI().LastText();
+  ASSERT_EQ(w->Wizard().Calibrations().Count(), 1);
+
+  Click(w->AnalysisOptionsBtn);
+  ASSERT_EQ(w->CurrentStep(), 7) << RecordingUI().LastText();
+  EXPECT_EQ(w->statusBar()->currentMessage(), "Ready to launch analysis");
+
+  const QList<QWidget*> beforeLaunch = QApplication::topLevelWidgets();
+  Click(w->LaunchBtn);
+  TTreeViewForm* tree = nullptr;
+  ASSERT_TRUE(test::ProcessEventsUntil(
+      [&] { return (tree = NewTopLevel<TTreeViewForm>(beforeLaunch)) != nullptr; }, 120000))
+      << RecordingUI().LastText();
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 120000));
+  const TAnalysisInfo* info = tree->Session().Analysis.get();
+  ASSERT_NE(info, nullptr);
+  ASSERT_TRUE(info->MyCalibrations);
+  ASSERT_TRUE(info->MyOriTreeList && info->MyOriTreeList->Count() == 2);
+  const TStringList& names = info->MyOtuNames;
+
+  // The computer run directly on the optimised tree with the same constraints.
+  const TTreeData& optimised = (*info->MyOriTreeList)[1];
+  const int32_t n = optimised.NoOfOTUs();
+  TArrayOfExt minTimes, maxTimes;
+  info->MyCalibrations->GetMinMaxTimesArrays(minTimes, maxTimes, n, false, nullptr, true);
+  int calibrated = 0;
+  for (int32_t i = 0; i < static_cast<int32_t>(minTimes.size()); ++i)
+    if (minTimes[static_cast<size_t>(i)] > 0) ++calibrated;
+  EXPECT_EQ(calibrated, 1);
+  TRizivozComputer direct;
+  const auto expected = direct.AnchorRizIvozBLens(optimised, minTimes, 20, maxTimes);
+  ASSERT_TRUE(expected);
+
+  // What the explorer draws, read back from its Newick: every ingroup clade at the computer's time.
+  ASSERT_TRUE(tree->CurrentTreeBox());
+  std::string newick;
+  tree->CurrentTreeBox()->GetNewickTree(false, newick);
+  TTreeList drawn;
+  ASSERT_TRUE(drawn.ImportFromNewick(newick, &names)) << newick;
+  const auto want = IngroupHeights(*expected, names), got = IngroupHeights(drawn[0], names);
+  ASSERT_EQ(want.size(), 5u);
+  for (const auto& [clade, h] : want) {
+    ASSERT_TRUE(got.count(clade)) << clade << " in " << newick;
+    EXPECT_NEAR(got.at(clade), h, 1e-6 * std::max(1.0, h)) << clade;
+  }
+  // The calibrated clade's time, as the computer gives it, lies within its bounds.
+  bool found = false;
+  for (int32_t k = 0; k < n - 1; ++k)
+    if (test::CladeKey(*expected, n + k, names) == "t02,t05") {
+      found = true;
+      EXPECT_GE(direct.GetDivTime(n + k), 1 - 1e-9);
+      EXPECT_LE(direct.GetDivTime(n + k), 3 + 1e-9);
+    }
+  EXPECT_TRUE(found);
+  // The wizard window went with the launch.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Wizard(), nullptr);
+  test::SaveScreenshot(tree, "vaduzaze_wizard_time_tree");
+}
+
+// Layouts by kind and system.
+TEST_F(VaduZazeWizardWindow, LayoutsFollowTheKindAndSystem) {
+  Open(Clock8Native());
+  {
+    Form.Action("RizivozBLensMenu2")->trigger();
+    TVaduZazeWizardForm* w = Wizard();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->ChooseSettingsLabel->text(), "Set Max Rate Ratio");
+    EXPECT_TRUE(w->LoadSeqDataPanel->isHidden());
+    EXPECT_EQ(w->CurrentStep(), 0);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  {
+    TCommandWindowRequest request;
+    request.Operation = dtdoEpML;
+    request.AnalysisFamily = 2;
+    OpenVaduZazeWizard(request);
+    TVaduZazeWizardForm* w = Wizard();
+    ASSERT_NE(w, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->HeaderLabel->text(), "EP Calculation Wizard");
+    EXPECT_TRUE(w->CalibrationsPanel->isHidden());
+    EXPECT_LT(w->LoadTreePanel->y(), w->AnalysisSettingsPanel->y());
+    EXPECT_LT(w->AnalysisSettingsPanel->y(), w->OutgroupPanel->y());
+    EXPECT_LT(w->OutgroupPanel->y(), w->LaunchPanel->y());
+    // Step 10 hides only the outgroup panel and keeps the step.
+    const int step = w->CurrentStep();
+    w->SetWizardStep(10);
+    EXPECT_TRUE(w->OutgroupPanel->isHidden());
+    EXPECT_FALSE(w->LoadTreePanel->isHidden());
+    EXPECT_FALSE(w->AnalysisSettingsPanel->isHidden());
+    EXPECT_EQ(w->CurrentStep(), step);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+void ChooseOutgroupInList(const std::vector<QString>& names) {
+  test::WhenModal<TSelectOutgroupTaxaDlg>([names](TSelectOutgroupTaxaDlg* d) {
+    for (int row = 0; row < d->IngroupListBox->count(); ++row) {
+      QListWidgetItem* item = d->IngroupListBox->item(row);
+      item->setSelected(std::find(names.begin(), names.end(), item->text()) != names.end());
+    }
+    d->MoveLeftActionExecute();
+    d->SaveAction->trigger();
+  });
+}
+
+// RizIvoz on the branch lengths of a tree file: no data step, the outgroup from the list, the calibrations
+// skipped, the rate ratio asked; the time tree is the computer's on the file's tree with that ratio.
+TEST_F(VaduZazeWizardWindow, RizIvozOnBranchLengthsAsksTheRateRatio) {
+  Form.Action("RizivozBLensMenu2")->trigger();
+  TVaduZazeWizardForm* w = Wizard();
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->CurrentStep(), 0);
+  ChooseTreeInDialog(test::DataPath("mlclock/clock8.unrooted.nwk").string());
+  Click(w->LoadTreeBtn);
+  ASSERT_EQ(w->CurrentStep(), 2) << RecordingUI().LastText();
+  ChooseOutgroupInList({"t06", "t03"});
+  Click(w->SpecifyOutgroupBtn);
+  ASSERT_EQ(w->CurrentStep(), 3) << RecordingUI().LastText();
+  Click(w->SkipBtn);
+  ASSERT_EQ(w->CurrentStep(), 6);
+  EXPECT_EQ(w->ChooseSettingsLabel->text(), "Set Max Rate Ratio");
+  RecordingUI().QueueInput("4.99");
+  RecordingUI().QueueInput("30");
+  Click(w->AnalysisOptionsBtn);
+  ASSERT_EQ(w->CurrentStep(), 7) << RecordingUI().LastText();
+  int asked = 0;
+  for (const auto& e : RecordingUI().Log())
+    asked += e.Kind == "input" && e.Caption == "Maximum Relative Rate Ratio";
+  EXPECT_EQ(asked, 2);
+  const QList<QWidget*> beforeLaunch = QApplication::topLevelWidgets();
+  Click(w->LaunchBtn);
+  TTreeViewForm* tree = nullptr;
+  ASSERT_TRUE(test::ProcessEventsUntil(
+      [&] { return (tree = NewTopLevel<TTreeViewForm>(beforeLaunch)) != nullptr; }, 60000))
+      << RecordingUI().LastText();
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 60000));
+  const TAnalysisInfo* info = tree->Session().Analysis.get();
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->MaxRateRatio, 30);
+  ASSERT_TRUE(info->MyOriTreeList && info->MyOriTreeList->Count() > 0);
+  const TStringList& names = info->MyOtuNames;
+  TTreeList file;
+  ASSERT_TRUE(file.ImportFromNewickFile(test::DataPath("mlclock/clock8.unrooted.nwk"), &names));
+  TStringList outgroup;
+  outgroup.Add("t06");
+  outgroup.Add("t03");
+  file.MarkOutgroupOtus(outgroup);
+  RerootOnOutgroup(file[0]);
+  TRizivozComputer direct;
+  const auto expected = direct.ComputeRizIvozBLens(file[0], 30);
+  ASSERT_TRUE(expected);
+  ASSERT_TRUE(tree->CurrentTreeBox());
+  std::string newick;
+  tree->CurrentTreeBox()->GetNewickTree(false, newick);
+  TTreeList drawn;
+  ASSERT_TRUE(drawn.ImportFromNewick(newick, &names)) << newick;
+  const auto want = IngroupHeights(*expected, names), got = IngroupHeights(drawn[0], names);
+  ASSERT_EQ(want.size(), 5u);
+  for (const auto& [clade, h] : want) {
+    ASSERT_TRUE(got.count(clade)) << clade << " in " << newick;
+    EXPECT_NEAR(got.at(clade), h, 1e-6 * std::max(1.0, h)) << clade;
+  }
+}
+
+// The calibrations-only wizard ends with a saved calibration file that reads back to the same list.
+TEST_F(VaduZazeWizardWindow, CalibrationsOnlyEndWithASavedFile) {
+  Form.Action("GenerateCalibrationsAction")->trigger();
+  TVaduZazeWizardForm* w = Wizard();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->HeaderLabel->text(), "Calibration Constraints Wizard");
+  EXPECT_TRUE(w->LaunchBtn->isHidden());
+  ChooseTreeInDialog(test::DataPath("mlclock/clock8.unrooted.nwk").string());
+  Click(w->LoadTreeBtn);
+  ASSERT_EQ(w->CurrentStep(), 2) << RecordingUI().LastText();
+  ChooseOutgroupInList({"t06", "t03"});
+  Click(w->SpecifyOutgroupBtn);
+  ASSERT_EQ(w->CurrentStep(), 3) << RecordingUI().LastText();
+  Click(w->SpecifyCalibrationsBtn);
+  TCalibrationDlg* editor = w->CalibrationEditor();
+  ASSERT_NE(editor, nullptr);
+  TStringList lines;
+  lines.Add("!MRCA='t02-t05' TaxonA=t02 TaxonB=t05 minTime=1 maxTime=3;");
+  lines.Add("!MRCA='t07-t04' TaxonA=t07 TaxonB=t04 minTime=5 maxTime=9;");
+  ASSERT_TRUE(editor->ImportCalibrations(lines, false));
+  const fs::path saved = test::MakeTempDir("wizard_calibrations") / "calibrations.txt";
+  RecordingUI().QueueAnswer(mrYes);
+  test::WhenModal<QFileDialog>([saved](QFileDialog* d) {
+    d->selectFile(QString::fromStdString(saved.string()));
+    QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+  });
+  QPointer<TVaduZazeWizardForm> guard(w);
+  editor->OkAction->trigger();
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // Step 8 closes the wizard.
+  EXPECT_TRUE(!guard || !guard->isVisible());
+  ASSERT_TRUE(fs::exists(saved)) << RecordingUI().LastText();
+  TCalibrations back, want;
+  ASSERT_TRUE(back.LoadFromFile(saved.string()));
+  ASSERT_TRUE(want.LoadFromStrings(lines));
+  ASSERT_EQ(back.Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(back.GetCalibration(i)->GetMinTime(), want.GetCalibration(i)->GetMinTime());
+    EXPECT_EQ(back.GetCalibration(i)->GetMaxTime(), want.GetCalibration(i)->GetMaxTime());
+    EXPECT_EQ(back.GetCalibration(i)->GetTaxaText(), want.GetCalibration(i)->GetTaxaText());
+  }
+}
+
+// Tree-explorer mode: a shown tree with outgroup tips starts at step 3; the calibration step asks for the
+// kind of calibrations and the answer, the launch and the quit go to the host.
+TEST_F(VaduZazeWizardWindow, InTheTreeExplorerTheHostCalibratesLaunchesAndQuits) {
+  struct THost : IVaduZazeWizardHost {
+    std::vector<std::string> Calls;
+    QWidget Window;
+    void BeginCalibration(int type) override { Calls.push_back("calibrate " + std::to_string(type)); }
+    void LaunchRizivoz() override { Calls.push_back("launch"); }
+    void QuitRizivozWizard() override { Calls.push_back("quit"); }
+    void GroupNamesChanged(const std::vector<std::string>&) override { Calls.push_back("groups"); }
+    QWidget* HostWindow() override { return &Window; }
+  } host;
+  RegisterVaduZazeWizard();
+  TAnalysisInfo info;
+  auto trees = std::make_unique<TTreeList>();
+  std::ifstream in(test::DataPath("mlclock/clock8.nwk"));
+  std::string newick((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(trees->ImportFromNewick(newick, nullptr));
+  TStringList outgroup;
+  outgroup.Add("t06");
+  outgroup.Add("t03");
+  trees->MarkOutgroupOtus(outgroup);
+  TVaduZazeWizardRequest request;
+  request.Host = &host;
+  request.Info = &info;
+  request.Trees = std::move(trees);
+  request.Outgroup = {"t06", "t03"};
+  request.FirstStep = 3;
+  std::unique_ptr<IVaduZazeWizardSession> session = StartVaduZazeWizard(request);
+  ASSERT_TRUE(session);
+  auto* w = qobject_cast<TVaduZazeWizardForm*>(session->WizardWindow());
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(session->WizardStep(), 3);
+  // The outgroup is the shown tree's: no going back to it, and no Reset.
+  EXPECT_FALSE(w->SpecifyOutgroupTaxaAction->isEnabled());
+  EXPECT_FALSE(w->ResetLabel->isVisible());
+
+  const struct {
+    const char* Button;
+    std::vector<std::string> Calls;
+    int Step;
+  } answers[] = {{"Cancel", {}, 3}, {"Sample Times", {"calibrate 1"}, 3}};
+  for (const auto& a : answers) {
+    host.Calls.clear();
+    Click(w->SpecifyCalibrationsBtn);
+    QMessageBox* box = w->findChild<QMessageBox*>("CalibrationsTypeQuestion");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), "Calibrations Type");
+    EXPECT_EQ(box->text(), "What kind of calibrations will be used?");
+    QAbstractButton* pressed = nullptr;
+    QStringList captions;
+    for (QAbstractButton* b : box->buttons()) {
+      captions << b->text();
+      if (b->text() == QLatin1String(a.Button)) pressed = b;
+    }
+    EXPECT_EQ(captions, (QStringList{"Internal Node Constraints", "Sample Times", "Cancel"}));
+    ASSERT_NE(pressed, nullptr);
+    QTest::mouseClick(pressed, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(host.Calls, a.Calls) << a.Button;
+    // The host moves the wizard on when its editor is done; Cancel stays at the calibrations.
+    EXPECT_EQ(session->WizardStep(), a.Step);
+    session->SetWizardStep(3);
+  }
+  // The host's editor is done: the wizard asks for the rate ratio (step 6 in developer mode; skipped here).
+  session->SetWizardStep(7);
+  host.Calls.clear();
+  Click(w->LaunchBtn);
+  EXPECT_EQ(host.Calls, std::vector<std::string>{"launch"});
+  Click(w->CancelLabel);
+  EXPECT_EQ(host.Calls, (std::vector<std::string>{"launch", "quit"}));
+  EXPECT_FALSE(w->isVisible());
+  session.reset();
+  InstallVaduZazeWizard(nullptr);
+}
+
+}  // namespace
+}  // namespace kest
