@@ -28,16 +28,18 @@ TLbsRunLog::TLbsRunLog(TDistTreeDlgOption operation, bool inferTree)
 std::string TLbsRunLog::Header() const {
   if (FInferTree)
     return FormatArgs("%-20s %5s %-55s %8s %8s %10s [%8s%%] %12s %12s %12s %16s %12s",
-                  {"Time", "Rep", "Info", "nSamples", "nReps", "nSites", "Avg(BCL)", "delta", "%BCL>=95",
-                   "Avg(Prec)", "Avg(Prec BCL>=95)", "Memory"});
+                      {"Time", "Rep", "Info", "nSamples", "nReps", "nSites", "Avg(BCL)", "delta", "%BCL>=95",
+                       "Avg(Prec)", "Avg(Prec BCL>=95)", "Memory"});
   const char* fmt = "%-20s %5s    %-65s %12s %12s %12s %12s %12s";
   if (FOperation == dtdoLbsGamma)
-    return FormatArgs(fmt, {"Time", "Reps", "Info", "SampleSize", "mean-Gamma", "Gamma", "delta-Gamma", "RAM"});
+    return FormatArgs(fmt,
+                      {"Time", "Reps", "Info", "SampleSize", "mean-Gamma", "Gamma", "delta-Gamma", "RAM"});
   if (FOperation == dtdoLbsTsTvBias)
-    return FormatArgs(fmt, {"Time", "Reps", "Info", "SampleSize", "mean-TS/TV", "TS/TV", "delta-TS/TV", "RAM"});
+    return FormatArgs(fmt,
+                      {"Time", "Reps", "Info", "SampleSize", "mean-TS/TV", "TS/TV", "delta-TS/TV", "RAM"});
   if (FOperation == dtdoLbsAnalyzeTree || FOperation == dtdoLbsTiming)
     return FormatArgs("%-20s %5s    %-65s %12s %8s %12s %12s %12s",
-                  {"Time", "Reps", "Info", "SampleSize", "SBL", "MMAD-Blens", "MMAD-Delta", "RAM"});
+                      {"Time", "Reps", "Info", "SampleSize", "SBL", "MMAD-Blens", "MMAD-Delta", "RAM"});
   return "";
 }
 
@@ -56,9 +58,9 @@ void TLbsRunLog::Message(const std::string& text, const TLbsLogFigures& f) {
     return;
   }
   Add(FormatArgs("%-20s %5s %-55s %8d %8d %10.0n [%s] %s %s %s %s %s MB",
-             {Clock(), "-", text, f.NumSamples, f.RepsPerSample, static_cast<double>(f.SubsampleSites),
-              FormatArgs("%8s ", {"NA"}), FormatArgs("%12s", {"NA"}), FormatArgs("%12s", {"NA"}), FormatArgs("%12s", {"NA"}),
-              FormatArgs("%16s", {"NA"}), Memory()}));
+                 {Clock(), "-", text, f.NumSamples, f.RepsPerSample, static_cast<double>(f.SubsampleSites),
+                  FormatArgs("%8s ", {"NA"}), FormatArgs("%12s", {"NA"}), FormatArgs("%12s", {"NA"}),
+                  FormatArgs("%12s", {"NA"}), FormatArgs("%16s", {"NA"}), Memory()}));
 }
 
 void TLbsRunLog::Status(const std::string& info, bool withSupport, const TLbsLogFigures& f) {
@@ -87,8 +89,8 @@ void TLbsRunLog::Status(const std::string& info, bool withSupport, const TLbsLog
     prec95 = "NA";
   }
   Add(FormatArgs("%-20s %5s %-55s %8d %8d %10.0n [%s] %s %s %12s %16s %s MB",
-             {Clock(), std::to_string(f.Replicates), shown, f.NumSamples, f.RepsPerSample,
-              static_cast<double>(f.SubsampleSites), bcl, delta, bcl95, prec, prec95, Memory()}));
+                 {Clock(), std::to_string(f.Replicates), shown, f.NumSamples, f.RepsPerSample,
+                  static_cast<double>(f.SubsampleSites), bcl, delta, bcl95, prec, prec95, Memory()}));
 }
 
 void TLbsRunLog::Iterative(const std::string& text, bool withValues, const TLbsLogFigures& f) {
@@ -115,9 +117,11 @@ void TLbsRunLog::Iterative(const std::string& text, bool withValues, const TLbsL
     c3 = FormatArgs("%12s", {"-"});
   }
   if (gammaLike)
-    Add(FormatArgs("%-20s %5s    %-65s %12s %12s %12s %12s %12s", {Clock(), reps, text, size, c1, c2, c3, Memory()}));
+    Add(FormatArgs("%-20s %5s    %-65s %12s %12s %12s %12s %12s",
+                   {Clock(), reps, text, size, c1, c2, c3, Memory()}));
   else if (FOperation == dtdoLbsAnalyzeTree || FOperation == dtdoLbsTiming)
-    Add(FormatArgs("%-20s %5s    %-65s %12s %8s %12s %12s %12s", {Clock(), reps, text, size, c1, c2, c3, Memory()}));
+    Add(FormatArgs("%-20s %5s    %-65s %12s %8s %12s %12s %12s",
+                   {Clock(), reps, text, size, c1, c2, c3, Memory()}));
   else
     Add("");
 }

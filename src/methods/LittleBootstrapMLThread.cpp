@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "analysis/AnalysisInfo.h"
@@ -15,11 +16,11 @@
 #include "core/SpecialFunctions.h"
 #include "methods/LbsPrecisionTest.h"
 #include "methods/LittleBootstrapCalculator.h"
+#include "methods/SubsampleUpsample.h"
 #include "methods/median_partition_list.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/ModelInfo.h"
 #include "ml/models/SubstitutionModelFactory.h"
-#include "methods/SubsampleUpsample.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
@@ -43,6 +44,23 @@ Extended MeanOf(const std::vector<Extended>& v) {
   Extended s = 0;
   for (Extended x : v) s += x;
   return s / static_cast<Extended>(v.size());
+}
+
+// Internal branches j = n .. 2n-3 whose clade holds n - 1 taxa: beside a root with a taxon child they
+// repeat that taxon's split, which no replicate can contradict or support.
+std::vector<bool> TrivialBranches(const TTreeData& tree) {
+  const int32_t n = tree.NoOfOTUs();
+  std::vector<int32_t> size(static_cast<size_t>(2 * n - 1), 1);
+  std::function<int32_t(int32_t)> count = [&](int32_t v) -> int32_t {
+    if (v < n) return 1;
+    const TNodeInfo node = tree.GetNode(v - n);
+    return size[static_cast<size_t>(v)] = count(node.des1) + count(node.des2);
+  };
+  count(2 * n - 2);
+  std::vector<bool> trivial(static_cast<size_t>(2 * n - 2), false);
+  for (int32_t j = n; j <= 2 * n - 3; ++j)
+    trivial[static_cast<size_t>(j)] = size[static_cast<size_t>(j)] >= n - 1;
+  return trivial;
 }
 
 }  // namespace
@@ -137,7 +155,8 @@ TLbsLogFigures TLittleBootstrapMLThread::Figures() const {
     f.HasValues = !GammaHistory.empty();
     f.Value1 = SblHistory.empty() ? 0 : SblHistory.back();
     f.Value2 = BlenMadHistory.empty() ? 0 : BlenMadHistory.back();
-    f.Value3 = BlenMadHistory.size() < 2 ? 0 : BlenMadHistory.back() - BlenMadHistory[BlenMadHistory.size() - 2];
+    f.Value3 =
+        BlenMadHistory.size() < 2 ? 0 : BlenMadHistory.back() - BlenMadHistory[BlenMadHistory.size() - 2];
   }
   return f;
 }
@@ -152,7 +171,7 @@ void TLittleBootstrapMLThread::LogStatus(const std::string& info, bool withSuppo
   FLog.Status(Trim(info).empty() ? FStatusText : info, withSupport, f);
   if (withSupport && S.InferTree) {
     SetStatus("Avg BCL", std::fabs(f.BclDelta) <= kTol ? Format("%.2f", f.AvgBcl)
-                                                        : Format("%.2f [delta=%.2f%%]", f.AvgBcl, f.BclDelta));
+                                                       : Format("%.2f [delta=%.2f%%]", f.AvgBcl, f.BclDelta));
     SetStatus("% BCL-95", Format("%.2f%%", f.PercentBcl95));
   }
 }
@@ -169,7 +188,8 @@ std::string TLittleBootstrapMLThread::GetLbsSummaryText() const {
   row("AvgPrecision_BCL95", m.AvgPrecision_BCL95, d.AvgPrecision_BCL95);
   row("InitialNumReps", m.InitialNumReps, d.InitialNumReps);
   row("InitialNumSamples", m.InitialNumSamples, d.InitialNumSamples);
-  row("InitialTargetPercentSitePatterns", m.InitialTargetPercentSitePatterns, d.InitialTargetPercentSitePatterns);
+  row("InitialTargetPercentSitePatterns", m.InitialTargetPercentSitePatterns,
+      d.InitialTargetPercentSitePatterns);
   return text;
 }
 
@@ -249,9 +269,9 @@ void TLittleBootstrapMLThread::RunReplicate(int32_t i) {
   if (Terminated()) throw EAbort("user cancelled");
   TLittleBootstrapSubSampleData* sub = FCalc->SubSample(i);
   if (!sub)
-    throw EKestError(Format(
-        "Application error - index out of bounds. Accessing index %d when there are only %d elements", i,
-        FCalc->NumSubSamples()));
+    throw EKestError(
+        Format("Application error - index out of bounds. Accessing index %d when there are only %d elements",
+               i, FCalc->NumSubSamples()));
   FCurrentSample = i;
   Stream(i, sub->NumTrees());
   const TSiteWeights& drawn = sub->GenerateBootTable(NumSites);
@@ -324,6 +344,7 @@ void TLittleBootstrapMLThread::RunReplicate(int32_t i) {
     for (int32_t j = 0; j < 2 * n - 2; ++j) FBranchLengths[static_cast<size_t>(j)].push_back(work.GetBLen(j));
   }
   ++FDone;
+  if (OnReplicateDone) OnReplicateDone(FDone);
   ProgressPercent = FTotal > 0 ? static_cast<int32_t>(std::trunc(100.0 * FDone / FTotal)) : 0;
   OnProgress(std::min(ProgressPercent, 100));
   if (Terminated()) throw EAbort("user cancelled");
@@ -350,7 +371,8 @@ void TLittleBootstrapMLThread::AddReplicates() {
     Log(Format("Max No. of reps (%d) per sub-sample reached", S.RepsPerSample));
     return;
   }
-  FStatusText = S.InferTree ? "Adding replicates to stabilize precision" : "Adding replicates to stabilize blens";
+  FStatusText =
+      S.InferTree ? "Adding replicates to stabilize precision" : "Adding replicates to stabilize blens";
   ++S.RepsPerSample;
   SetStatus("Replicates/subsample", std::to_string(S.RepsPerSample));
   FCalc->SetRepsPerSample(S.RepsPerSample);
@@ -387,8 +409,9 @@ bool TLittleBootstrapMLThread::AddSubsample() {
 int32_t TLittleBootstrapMLThread::CountBcl95() const {
   const int32_t n = Info().NoOfSeqs;
   int32_t count = 0;
+  const std::vector<bool> trivial = FTree ? TrivialBranches(*FTree) : std::vector<bool>(FMedianCounts.size());
   for (size_t j = static_cast<size_t>(n); j < FMedianCounts.size(); ++j)
-    if (static_cast<float>(FMedianCounts[j] / S.RepsPerSample * 100) >= 95 - kTol) ++count;
+    if (!trivial[j] && static_cast<float>(FMedianCounts[j] / S.RepsPerSample * 100) >= 95 - kTol) ++count;
   return count;
 }
 
@@ -455,8 +478,9 @@ bool TLittleBootstrapMLThread::AvgBclStable() {
   if (h.size() < 3) return false;
   double tol = 0;
   const bool stable = AvgBclIsStable(h, tol);
-  Log(Format(stable ? "avg BCL (%.2f%% +- %.1f) has stabilized" : "avg BCL (%.2f%% +- %.1f) has NOT stabilized",
-             h.back(), tol));
+  Log(Format(
+      stable ? "avg BCL (%.2f%% +- %.1f) has stabilized" : "avg BCL (%.2f%% +- %.1f) has NOT stabilized",
+      h.back(), tol));
   return stable;
 }
 
@@ -486,7 +510,10 @@ void TLittleBootstrapMLThread::AddSupportSummary(const std::vector<Extended>& co
   const int32_t n = Info().NoOfSeqs;
   Extended sum = 0;
   int32_t internal = 0, high = 0;
-  for (size_t j = static_cast<size_t>(n); j < counts.size(); ++j, ++internal) {
+  const std::vector<bool> trivial = TrivialBranches(*FTree);
+  for (size_t j = static_cast<size_t>(n); j < counts.size(); ++j) {
+    if (trivial[j]) continue;
+    ++internal;
     const Extended p = counts[j] / S.RepsPerSample;
     sum += p;
     if (p >= 0.95 - kTol) ++high;
@@ -512,19 +539,21 @@ void TLittleBootstrapMLThread::RefreshPrecision() {
 }
 
 void TLittleBootstrapMLThread::UpdateSupportValues(bool adding) {
-  if (Terminated() || !FTree) return;
+  if ((Terminated() && !FSalvaged) || !FTree) return;
   const int32_t n = Info().NoOfSeqs;
   if (S.InferTree) ConsensusCheck();
   FCalc->SetConsensusTree(*FTree);
   FCalc->GetBclMedians(FMedianCounts);
   FCalc->GetInternalBclMeans(FMeanCounts);
   FTree->SetIsStats(true);
-  for (int32_t j = n; j <= 2 * n - 3; ++j) FTree->SetStats(j, FMedianCounts[static_cast<size_t>(j)] / S.RepsPerSample);
+  for (int32_t j = n; j <= 2 * n - 3; ++j)
+    FTree->SetStats(j, FMedianCounts[static_cast<size_t>(j)] / S.RepsPerSample);
   if (!S.InferTree) return;
   if (!FFinalized && !adding) {
     RefreshPrecision();
     std::vector<Extended> bcls;
-    for (int32_t j = n; j <= 2 * n - 3; ++j) bcls.push_back(FMedianCounts[static_cast<size_t>(j)] / S.RepsPerSample * 100);
+    for (int32_t j = n; j <= 2 * n - 3; ++j)
+      bcls.push_back(FMedianCounts[static_cast<size_t>(j)] / S.RepsPerSample * 100);
     TLbsPrecisionTest test(bcls, Precisions, S.TargetPrecision);
     Extended mean = 0, variance = 0;
     int32_t count = 0;
@@ -540,7 +569,8 @@ bool TLittleBootstrapMLThread::RunSubsampling() {
   FDone = 0;
   FTotal = S.NumSamples * S.RepsPerSample;
   ProgressPercent = 0;
-  SetStatus("Progress", Format("Replicate No. %d of %d (subsample %d)", FDone + 1, FTotal, FCurrentSample + 1));
+  SetStatus("Progress",
+            Format("Replicate No. %d of %d (subsample %d)", FDone + 1, FTotal, FCurrentSample + 1));
   SetStatus("Subsamples", std::to_string(S.NumSamples));
   SetStatus("Replicates/subsample", std::to_string(S.RepsPerSample));
   SetStatus("Subsample size (%)", Format("%.2f", S.SubsamplePercent));
@@ -610,7 +640,8 @@ void TLittleBootstrapMLThread::IterationMeans() {
   }
   SblHistory.push_back(sbl);
   BlenMadHistory.push_back(MeanRelativeBlenChange(FBranchLengths));
-  if (FOperation == dtdoLbsAnalyzeTree) SetStatus("Mean Abs Diff of Blens", Format("%.8f", BlenMadHistory.back()));
+  if (FOperation == dtdoLbsAnalyzeTree)
+    SetStatus("Mean Abs Diff of Blens", Format("%.8f", BlenMadHistory.back()));
   if (FOperation == dtdoLbsGamma) SetStatus("Current Gamma", Format("%.2f", GammaHistory.back()));
   if (FOperation == dtdoLbsTsTvBias) SetStatus("Current TS/TV", Format("%.2f", TsTvHistory.back()));
   if (!FFinalized) FLog.Iterative("Calculated parameters", true, Figures());
@@ -687,8 +718,10 @@ bool TLittleBootstrapMLThread::RunIterative() {
         S.NumSamples = 1;
       }
       const int32_t n = Info().NoOfSeqs;
-      FCalc = std::make_unique<TLittleBootstrapCalculator>(n, 0, S.RepsPerSample, &Info().MyOtuNames, FRandom);
-      FTwin = std::make_unique<TLittleBootstrapCalculator>(n, 0, S.RepsPerSample, &Info().MyOtuNames, FRandom);
+      FCalc =
+          std::make_unique<TLittleBootstrapCalculator>(n, 0, S.RepsPerSample, &Info().MyOtuNames, FRandom);
+      FTwin =
+          std::make_unique<TLittleBootstrapCalculator>(n, 0, S.RepsPerSample, &Info().MyOtuNames, FRandom);
       FCalc->OnStatusUpdate = [this](const std::string& line) { Log(line); };
       PrepareSubsample(0);
       SetStatus("Subsample size (%)", Format("%.2f", S.SubsamplePercent));
@@ -743,8 +776,8 @@ void TLittleBootstrapMLThread::FinalizeSubsampling() {
   TAnalysisInfo& info = Info();
   const int32_t n = info.NoOfSeqs;
   if (S.InferTree) {
-    RefreshPrecision();
-    if (PartitionList && FCalc->TotalReps() > 0) PartitionList->BuildPartitionFrequencyList(FCalc->TotalReps(), 0.5);
+    if (PartitionList && FCalc->TotalReps() > 0)
+      PartitionList->BuildPartitionFrequencyList(FCalc->TotalReps(), 0.5);
   }
   ProgressPercent = 100;
   FStatusText = "Preparing display";
@@ -776,6 +809,17 @@ void TLittleBootstrapMLThread::FinalizeSubsampling() {
   } else {
     result = FTree->Clone();
   }
+  if (S.InferTree) {
+    // The fit may number the nodes anew: the supports are found again by split on the fitted tree.
+    FTree = result->Clone();
+    FCalc->SetConsensusTree(*FTree);
+    FCalc->GetBclMedians(FMedianCounts);
+    FCalc->GetInternalBclMeans(FMeanCounts);
+    FTree->SetIsStats(true);
+    for (int32_t j = n; j <= 2 * n - 3; ++j)
+      FTree->SetStats(j, FMedianCounts[static_cast<size_t>(j)] / S.RepsPerSample);
+    RefreshPrecision();
+  }
   if (!info.MyOriTreeList) info.SetMyOriTreeList(std::make_unique<TTreeList>());
   info.MyOriTreeList->DeleteAll();
   info.MyOriTreeList->AssignOtuNames(info.MyOtuNames);
@@ -802,10 +846,10 @@ void TLittleBootstrapMLThread::FinalizeSubsampling() {
   }
   info.MyOriTreeList->Add(std::move(result));
   if (!InDoubleCheck && info.AnalysisSummary) {
-    std::string source = S.InferTree ? (UseMeanBcl() ? "mean BCL" : "median BCL")
+    std::string source = S.InferTree                        ? (UseMeanBcl() ? "mean BCL" : "median BCL")
                          : FOperation == dtdoLbsAnalyzeTree ? "mean MAD of blens"
-                         : FOperation == dtdoLbsGamma      ? "mean Gamma"
-                                                           : "mean TS/TV";
+                         : FOperation == dtdoLbsGamma       ? "mean Gamma"
+                                                            : "mean TS/TV";
     info.AnalysisSummary->AddCalculatedValue("Source for Stopping Rules", source);
   }
   TLittleBootstrapsSummary& pass = InDoubleCheck && FDoubleCheckSummary ? *FDoubleCheckSummary : *FSummary;
@@ -835,7 +879,8 @@ void TLittleBootstrapMLThread::FinalizeSubsampling() {
     a.AddCalculatedValue("Avg Site Patterns/Subsample", Format("%.0n", f * NumSitePatterns));
     a.AddCalculatedValue("Target Site Pattern Coverage", Format("%.2f%%", S.SubsamplePercent));
     a.AddCalculatedValue("Actual Site Pattern Coverage", Format("%.2f%%", f * 100));
-    if (!InDoubleCheck && S.InferTree) a.AddCalculatedValue("Target Precision", Format("%.2f", S.TargetPrecision));
+    if (!InDoubleCheck && S.InferTree)
+      a.AddCalculatedValue("Target Precision", Format("%.2f", S.TargetPrecision));
   }
 }
 
@@ -845,6 +890,10 @@ void TLittleBootstrapMLThread::Salvage() {
   Log(Format("computing result using completed replicates for %d samples", S.NumSamples));
   FSalvaged = true;
   FSummary->IsPartialResult = true;
+  // The stop was for the replicates: the fit of the kept result must not see it.
+  Analyzer->CheckCancelEvent = nullptr;
+  Analyzer->OnProgress = nullptr;
+  Analyzer->SetCancelled(false);
   FinalizeSubsampling();
 }
 
@@ -858,7 +907,8 @@ void TLittleBootstrapMLThread::Search() {
     if (!S.InferTree) {
       if (info.MyOriTreeList) info.MyOriTreeList->SetIsRooted(false);
       if (Analyzer->HasInitialTree()) {
-        if (FOperation == dtdoLbsGamma || FOperation == dtdoLbsTsTvBias) Log("Tree to be analyzed is user-provided");
+        if (FOperation == dtdoLbsGamma || FOperation == dtdoLbsTsTvBias)
+          Log("Tree to be analyzed is user-provided");
       } else {
         Log("An auto-generated NJ tree will be analyzed");
         auto nj = Analyzer->MakeDistanceTree(!info.isAminoAcid());
@@ -891,9 +941,10 @@ void TLittleBootstrapMLThread::Search() {
       Log(MaxIterations > 1 ? Format("The number of iterations will be between 1 and %d", MaxIterations)
                             : std::string("A single iteration of the analysis will be performed"));
     }
-    FStatusText = info.UseAdaptiveRepsPerSample || info.UseAdaptiveNumSamples || info.UseAdaptivePercentageOfSites
-                      ? "Doing initial replicates"
-                      : "Doing sub-sample replicates";
+    FStatusText =
+        info.UseAdaptiveRepsPerSample || info.UseAdaptiveNumSamples || info.UseAdaptivePercentageOfSites
+            ? "Doing initial replicates"
+            : "Doing sub-sample replicates";
     for (;;) {
       const bool done = Iterative() ? RunIterative() : RunSubsampling();
       if (done || !DoDoubleCheck) break;
@@ -929,9 +980,10 @@ void TLittleBootstrapMLThread::Search() {
     } else {
       const int32_t done = FCalc ? FCalc->TotalReps() : 0;
       FMessages.clear();
-      AddMessage(Format("The analysis was cancelled with only %d replicates completed but the analysis requires a "
-                        "minimum of %d samples with %d replicates so no results will be produced",
-                        done, kMinSalvageSamples, kMinSalvageReps));
+      AddMessage(
+          Format("The analysis was cancelled with only %d replicates completed but the analysis requires a "
+                 "minimum of %d samples with %d replicates so no results will be produced",
+                 done, kMinSalvageSamples, kMinSalvageReps));
       SetIsCancelled(true);
       SetSuccess(false);
     }

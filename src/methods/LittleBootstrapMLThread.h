@@ -5,6 +5,7 @@
 // fixed tree estimated on growing subsamples.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -60,6 +61,11 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   // Per internal branch of the analysed tree: precision of its support (percentage points).
   std::vector<Extended> Precisions;
   Extended AvgPrecisionBcl95 = -1;
+  // Called on the worker after every completed replicate with the number done (a progress observer).
+  std::function<void(int32_t done)> OnReplicateDone;
+  int32_t ReplicatesDone() const { return FDone; }
+  const TTreeData* AnalysedTree() const { return FTree.get(); }
+  const TLittleBootstrapsSummary* DoubleCheckSummary() const { return FDoubleCheckSummary.get(); }
 
  protected:
   void Execute() override;
