@@ -6,11 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "analysis/AnalysisInfo.h"
+#include "analysis/AnalysisSettings.h"
+#include "ml/threads/BootstrapMLThread.h"
 #include "analysis/AnalysisSummary.h"
 #include "analysis/lbs_summary.h"
 #include "core/PascalRtl.h"
@@ -64,9 +72,9 @@ int SupportsEqualTo(const TTreeData& tree, double value) {
 }
 
 struct TLbsRun {
-  TLbsRun(TMLSeqData data, TDistTreeDlgOption op, bool gamma = false) : Data(std::move(data)) {
+  TLbsRun(TMLSeqData data, TDistTreeDlgOption op, bool gamma = false, bool gtr = false) : Data(std::move(data)) {
     Info.MyDistPack = std::make_unique<TDistPack>();
-    for (TDistType c : {gdOneNuc, gdHKY}) Info.MyDistPack->AddType(c);
+    for (TDistType c : {gdOneNuc, gtr ? gdREV : gdHKY}) Info.MyDistPack->AddType(c);
     if (gamma) {
       Info.MyDistPack->AddType(gdGamma);
       Info.MyDistPack->NoOfGammaCats = 4;
@@ -243,6 +251,106 @@ TEST(LittleBootstrapML, OneSeedGivesTheSameSupportsOnOneAndThreeThreads) {
     supports.push_back(s);
   }
   EXPECT_EQ(supports[0], supports[1]);
+}
+
+// The taxa on the side of node i's branch without the first taxon, sorted, comma-separated.
+std::string SplitOf(const TTreeData& t, int32_t i, const TStringList& names) {
+  const int32_t n = t.NoOfOTUs();
+  std::set<int32_t> below;
+  std::function<void(int32_t)> walk = [&](int32_t v) {
+    if (v < n) {
+      below.insert(v);
+      return;
+    }
+    walk(t.GetNode(v - n).des1);
+    walk(t.GetNode(v - n).des2);
+  };
+  walk(i);
+  std::set<std::string> side;
+  const bool hasFirst = below.count(0) > 0;
+  for (int32_t k = 0; k < n; ++k)
+    if ((below.count(k) > 0) != hasFirst) side.insert(names[k]);
+  std::string text;
+  for (const auto& s : side) text += (text.empty() ? "" : ",") + s;
+  return text;
+}
+
+// 20 taxa x 20,000 sites (tests/data/lbsrun/simulate.R): little-bootstrap supports beside the bootstrap of
+// the same program and IQ-TREE 2's (tests/data/lbsrun/run_iqtree.sh). Minutes long: run by
+// bench/lbs_vs_iqtree.sh, which stores the table it prints beside the data.
+TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
+  const char* env = std::getenv("LBS_THREADS");
+  const int32_t threads = env ? std::atoi(env) : 1;
+  std::map<std::string, double> iq;
+  {
+    std::ifstream in(test::DataPath("lbsrun/iqtree_supports.tsv"));
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream row(line);
+      std::string split;
+      double v = 0;
+      if (row >> split >> v) iq[split] = v;
+    }
+  }
+  ASSERT_FALSE(iq.empty());
+  TMLSeqData data = test::ReadPhylip("../lbsrun/sim.phy");
+  TLbsRun run(data, dtdoLbsInference, true, true);
+  run.Info.UseAdaptiveNumSamples = run.Info.UseAdaptiveRepsPerSample = run.Info.UseAdaptivePercentageOfSites =
+      true;
+  run.Info.MaxNumRepsPerSubSample = 500;
+  auto t = run.Make(threads);
+  t->Seed = 1;
+  run.Run(*t);
+  ASSERT_TRUE(t->Success()) << t->GetMessagesText();
+  std::map<std::string, double> lbs;
+  const int32_t n = 20;
+  for (int32_t j = n; j <= 2 * n - 3; ++j)
+    lbs[SplitOf(run.Result(), j, run.Info.MyOtuNames)] = run.Result().GetStats(j) / t->S.RepsPerSample * 100;
+
+  TLbsRun boot(data, dtdoMLTree, true, true);
+  boot.Info.MyTreePack->AddType(ttInferTree);
+  boot.Info.MyTreePack->AddType(ttBootstrap);
+  auto threshold = std::make_unique<TFloatAnalysisSetting>(0);
+  boot.Info.MySettings.emplace_back("Threshold", std::move(threshold));
+  boot.Info.NumberOfThreads = threads;
+  TBootstrapMLThread b(nullptr);
+  b.MLAnalysisInfo = &boot.Info;
+  b.ComputeDataCoverage = false;
+  b.Seed = 1;
+  b.NoOfBootReps = 100;
+  b.PartitionList = boot.Info.MyBootPartitions.get();
+  ASSERT_TRUE(b.Start());
+  b.WaitFor();
+  ASSERT_TRUE(b.Success()) << b.GetMessagesText();
+  std::map<std::string, double> ours;
+  for (int32_t j = n; j <= 2 * n - 3; ++j)
+    ours[SplitOf(boot.Result(), j, boot.Info.MyOtuNames)] = boot.Result().GetStats(j);
+
+  std::cout << "# subsamples " << t->S.NumSamples << ", replicates/subsample " << t->S.RepsPerSample
+            << ", subsample " << Format("%.2f", t->S.SubsamplePercent) << "% of " << t->NumSitePatterns
+            << " patterns\nsplit\tlbs\tbootstrap\tiqtree\n";
+  double sumIq = 0, sumBoot = 0;
+  int compared = 0;
+  for (const auto& [split, v] : iq) {
+    if (!lbs.count(split)) {
+      std::cout << split << "\t-\t" << (ours.count(split) ? Format("%.0f", ours[split]) : "-") << "\t" << v
+                << "\n";
+      continue;
+    }
+    const double b100 = ours.count(split) ? ours[split] : 0;
+    std::cout << split << "\t" << Format("%.1f", lbs[split]) << "\t" << Format("%.0f", b100) << "\t" << v
+              << "\n";
+    EXPECT_LE(std::fabs(lbs[split] - v), 15) << split;
+    EXPECT_LE(std::fabs(lbs[split] - b100), 15) << split;
+    sumIq += std::fabs(lbs[split] - v);
+    sumBoot += std::fabs(lbs[split] - b100);
+    ++compared;
+  }
+  ASSERT_GT(compared, 0);
+  std::cout << "mean |lbs - iqtree| " << Format("%.2f", sumIq / compared) << ", mean |lbs - bootstrap| "
+            << Format("%.2f", sumBoot / compared) << " over " << compared << " splits\n";
+  EXPECT_LE(sumIq / compared, 5);
+  EXPECT_LE(sumBoot / compared, 5);
 }
 
 }  // namespace
