@@ -7,18 +7,18 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/ProcessPack.h"
+#include "core/AppFlags.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
-#include "core/AppFlags.h"
 #include "methods/LittleBootstrapMLThread.h"
-#include "shell/WindowFactories.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/GammaRateVariationModel.h"
 #include "ml/threads/BootstrapMLThread.h"
 #include "ml/threads/MLTreeThread.h"
 #include "ml/tree/MLTree.h"
+#include "shell/WindowFactories.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
@@ -167,7 +167,8 @@ void TMLThreadTerminator::OnBootstrapThreadDone(TKESTThread& thread) {
 void TMLThreadTerminator::OnLittleBootstrapThreadDone(TKESTThread& thread) {
   ReportingFailures(FRun, [&] {
     auto* lbs = dynamic_cast<TLittleBootstrapMLThread*>(&thread);
-    if (!lbs) throw EKestError(Format("expected TLittleBootstrapMLThread but got %s", thread.GetThreadName()));
+    if (!lbs)
+      throw EKestError(Format("expected TLittleBootstrapMLThread but got %s", thread.GetThreadName()));
     const bool stopped = !lbs->Salvaged() && (lbs->IsCancelled() || thread.Cancelled());
     if (!stopped && !thread.Success()) {
       if (!Prologue(thread)) return;

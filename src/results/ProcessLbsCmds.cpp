@@ -64,7 +64,8 @@ void LaunchLittleBootstrapsSearch(TTreeRun run) {
     } else {
       thread->SetDoubleCheck(false);
       UI().ShowMessage(
-          "The robust adaptive speed option was disabled because the maximum number of sites are already being "
+          "The robust adaptive speed option was disabled because the maximum number of sites are already "
+          "being "
           "used.");
     }
   }
@@ -96,8 +97,9 @@ void LaunchSubsamplingAnalysis(TTreeRun run, TProcessPack& request) {
     run.Progress->Refresh();
     const TDistTreeDlgOption op = info.InitialUsrOperation;
     if (info.MyTreePack->DoesContain(ttUserTree)) {
-      const bool required = op == dtdoMLClockTest || op == dtdoMLInferAncSeq || op == dtdoMLPredictLivingSeq ||
-                            op == dtdoMLComputeUserTreeBLens || op == dtdoEpML;
+      const bool required = op == dtdoMLClockTest || op == dtdoMLInferAncSeq ||
+                            op == dtdoMLPredictLivingSeq || op == dtdoMLComputeUserTreeBLens ||
+                            op == dtdoEpML;
       if (!info.LoadUserTreeFile(op, info.UserTreeFile, required, ttInferTree, nullptr, run.Progress.get())) {
         run.Free();
         return;
@@ -115,11 +117,12 @@ void LaunchSubsamplingAnalysis(TTreeRun run, TProcessPack& request) {
       RaiseErrorMessage(kHelpTooFewTaxa, "At least three sequences are needed for likelihood analysis", true);
     const int32_t initial = info.MLInitialTreeOption;
     if (op != dtdoMLDorirOzodu && info.NoOfSeqs < 4 && (initial == 3 || initial == 4 || initial == 6))
-      RaiseErrorMessage(kHelpTooFewTaxa,
-                        Format("At least 4 taxa are needed to use MP for creating the initial tree. Try setting "
-                               "the \"%s\" setting to \"%s\"",
-                               "Initial Tree for ML", "Make initial tree automatically (Neighbor Joining)"),
-                        true);
+      RaiseErrorMessage(
+          kHelpTooFewTaxa,
+          Format("At least 4 taxa are needed to use MP for creating the initial tree. Try setting "
+                 "the \"%s\" setting to \"%s\"",
+                 "Initial Tree for ML", "Make initial tree automatically (Neighbor Joining)"),
+          true);
     if (info.MyTreePack->DoesContain(ttBootstrap) && info.NoOfSeqs < 4)
       RaiseErrorMessage(kHelpTooFewTaxa, "At least four taxa are needed for bootstrapping.", true);
     if (!request.SettingsOnly) info.SetProcessPack(nullptr);

@@ -10,19 +10,19 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisSettings.h"
-#include "ml/threads/BootstrapMLThread.h"
 #include "analysis/AnalysisSummary.h"
 #include "analysis/lbs_summary.h"
 #include "core/PascalRtl.h"
 #include "ml/MLTreeTestData.h"
+#include "ml/threads/BootstrapMLThread.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
@@ -72,7 +72,8 @@ int SupportsEqualTo(const TTreeData& tree, double value) {
 }
 
 struct TLbsRun {
-  TLbsRun(TMLSeqData data, TDistTreeDlgOption op, bool gamma = false, bool gtr = false) : Data(std::move(data)) {
+  TLbsRun(TMLSeqData data, TDistTreeDlgOption op, bool gamma = false, bool gtr = false)
+      : Data(std::move(data)) {
     Info.MyDistPack = std::make_unique<TDistPack>();
     for (TDistType c : {gdOneNuc, gtr ? gdREV : gdHKY}) Info.MyDistPack->AddType(c);
     if (gamma) {
@@ -292,7 +293,6 @@ TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
       if (row >> split >> v) iq[split] = v;
     }
   }
-  ASSERT_FALSE(iq.empty());
   TMLSeqData data = test::ReadPhylip("../lbsrun/sim.phy");
   TLbsRun run(data, dtdoLbsInference, true, true);
   run.Info.UseAdaptiveNumSamples = run.Info.UseAdaptiveRepsPerSample = run.Info.UseAdaptivePercentageOfSites =
@@ -329,6 +329,10 @@ TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
   std::cout << "# subsamples " << t->S.NumSamples << ", replicates/subsample " << t->S.RepsPerSample
             << ", subsample " << Format("%.2f", t->S.SubsamplePercent) << "% of " << t->NumSitePatterns
             << " patterns\nsplit\tlbs\tbootstrap\tiqtree\n";
+  for (const auto& [split, v] : lbs)
+    std::cout << "# ours\t" << split << "\t" << Format("%.1f", v) << "\t"
+              << (ours.count(split) ? Format("%.0f", ours[split]) : "-") << "\n";
+  ASSERT_FALSE(iq.empty());
   double sumIq = 0, sumBoot = 0;
   int compared = 0;
   for (const auto& [split, v] : iq) {

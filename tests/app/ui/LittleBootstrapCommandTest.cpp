@@ -92,6 +92,7 @@ class LittleBootstrapCommands : public ::testing::Test {
     RecordingUI().Clear();
     Options.Choices = {{"Model/Method", "Hasegawa-Kishino-Yano model"},
                        {"Test of Phylogeny", "Little Bootstraps (fast)"},
+                       {"Initial Tree for ML", "Make initial tree automatically (Neighbor Joining)"},
                        {"Number of Threads", "1"}};
   }
   void TearDown() override {
@@ -197,6 +198,50 @@ TEST_F(LittleBootstrapCommands, EarlyStopShowsOnlyTheMinimumMessage) {
                           "will be produced"),
             std::string::npos)
       << texts[1];
+}
+
+// Launch checks on three usable sequences (the fourth all gaps goes when the data are prepared): the
+// parsimony start tree and the bootstrap each refuse with their message, and nothing stays counted.
+TEST_F(LittleBootstrapCommands, LaunchChecksOnThreeSequences) {
+  struct TCase {
+    std::string InitialTree;
+    std::string Message;
+  };
+  const std::vector<TCase> cases = {
+      {"Make initial tree automatically (Maximum Parsimony)",
+       "At least 4 taxa are needed to use MP for creating the initial tree. Try setting the \"Initial Tree "
+       "for "
+       "ML\" setting to \"Make initial tree automatically (Neighbor Joining)\""},
+      {"Make initial tree automatically (Neighbor Joining)",
+       "At least four taxa are needed for bootstrapping."},
+  };
+  const fs::path file = test::MakeTempDir("lbs_three") / "four.fas";
+  {
+    std::ifstream in(test::DataPath("ml/sim12.phy"));
+    std::ofstream out(file);
+    std::string line;
+    std::getline(in, line);
+    int k = 0;
+    for (std::string name, seq; k < 4 && in >> name >> seq; ++k)
+      out << ">" << name << "\n" << (k == 3 ? std::string(seq.size(), '-') : seq) << "\n";
+  }
+  for (const TCase& c : cases) {
+    ActiveData().CloseActiveData();
+    RecordingUI().QueueAnswer(mrYes);
+    RecordingUI().QueueAnswer(mrNo);
+    ASSERT_TRUE(DoOpenDataFile(file.string(), false));
+    RecordingUI().Clear();
+    RecordingUI().QueueAnswer(mrYes);  // leave out the empty sequence
+    Options.Choices = {{"Model/Method", "Hasegawa-Kishino-Yano model"},
+                       {"Test of Phylogeny", "Little Bootstraps (fast)"},
+                       {"Initial Tree for ML", c.InitialTree},
+                       {"Number of Threads", "1"}};
+    Form.Action("ConstructMLTreeAction")->trigger();
+    ASSERT_TRUE(WaitForThreads());
+    EXPECT_TRUE(Shown(c.Message)) << c.Message << ::testing::PrintToString(Texts());
+    EXPECT_EQ(NewExplorer(), nullptr);
+    EXPECT_EQ(NumSingleThreadedMLAnalyses(), 0);
+  }
 }
 
 }  // namespace
