@@ -21,9 +21,9 @@
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisSummary.h"
 #include "core/StringList.h"
+#include "methods/LittleBootstrapMLThread.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/HKYModel.h"
-#include "methods/LittleBootstrapMLThread.h"
 #include "ml/threads/BootstrapMLThread.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeData.h"
@@ -133,7 +133,8 @@ int Lbs(const std::vector<std::string>& a) {
   const TTreeData& tree = (*info.MyOriTreeList)[0];
   std::string supports;
   for (int32_t i = tree.NoOfOTUs(); i <= 2 * tree.NoOfOTUs() - 3; ++i)
-    supports += " " + std::to_string(static_cast<int>(std::lround(tree.GetStats(i) * 100 / thread.S.RepsPerSample)));
+    supports +=
+        " " + std::to_string(static_cast<int>(std::lround(tree.GetStats(i) * 100 / thread.S.RepsPerSample)));
   std::printf("%.3f s, %d subsamples x %d replicates at %.2f%% of %lld patterns, supports%s\n", s,
               thread.S.NumSamples, thread.S.RepsPerSample, thread.S.SubsamplePercent,
               static_cast<long long>(thread.NumSitePatterns), supports.c_str());
@@ -148,6 +149,8 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--boot=", 7) == 0) return Boot(bench::SplitArgs(argv[i] + 7));
     if (std::strncmp(argv[i], "--lbs=", 6) == 0) return Lbs(bench::SplitArgs(argv[i] + 6));
   }
-  std::fprintf(stderr, "usage: %s --modeltest=ALN:TREE:THREADS | --boot=ALN:REPS:THREADS | --lbs=ALN:THREADS\n", argv[0]);
+  std::fprintf(stderr,
+               "usage: %s --modeltest=ALN:TREE:THREADS | --boot=ALN:REPS:THREADS | --lbs=ALN:THREADS\n",
+               argv[0]);
   return 2;
 }
