@@ -852,6 +852,21 @@ void TLittleBootstrapMLThread::FinalizeSubsampling() {
                                                             : "mean TS/TV";
     info.AnalysisSummary->AddCalculatedValue("Source for Stopping Rules", source);
   }
+  if (FOperation >= dtdoLbsInference && FOperation <= dtdoLbsTsTvBias) {
+    // The fitted model, its log likelihood, gamma and Ts/Tv those of the replicates: their mean over a
+    // subsampling run, the last iteration's value otherwise.
+    auto model = std::make_unique<TModelInfo>();
+    Analyzer->GetModelInfo(*model);
+    model->DataType = info.isAminoAcid() ? "Protein" : "DNA";
+    auto pick = [this](const std::vector<Extended>& v, double fallback) {
+      if (v.empty()) return fallback;
+      return static_cast<double>(IterationNo < 2 ? MeanOf(v) : v.back());
+    };
+    model->LnL = pick(LnLs, model->LnL);
+    model->Gamma = pick(Gammas, model->Gamma);
+    model->SVR = pick(TsTvs, model->SVR);
+    info.ModelInfo = MakeOwnedPart(std::move(model));
+  }
   TLittleBootstrapsSummary& pass = InDoubleCheck && FDoubleCheckSummary ? *FDoubleCheckSummary : *FSummary;
   FillSummary(pass);
   FSummary->FinalNumReps = S.RepsPerSample;

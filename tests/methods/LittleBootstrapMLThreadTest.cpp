@@ -22,6 +22,7 @@
 #include "analysis/lbs_summary.h"
 #include "core/PascalRtl.h"
 #include "ml/MLTreeTestData.h"
+#include "ml/models/ModelInfo.h"
 #include "ml/threads/BootstrapMLThread.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeData.h"
@@ -236,6 +237,9 @@ TEST(LittleBootstrapML, IterativeRunsGrowTheSubsampleStepByStep) {
     EXPECT_EQ(static_cast<int32_t>(t->GammaHistory.size()), c.Iterations);
     ASSERT_TRUE(run.Info.MyOriTreeList && run.Info.MyOriTreeList->Count() == 1);
     EXPECT_GT(run.Result().SBL(), 0);
+    // The result model carries the last iteration's gamma.
+    ASSERT_TRUE(run.Info.ModelInfo.get());
+    EXPECT_DOUBLE_EQ(run.Info.ModelInfo.get()->Gamma, t->GammaHistory.back()) << c.Op;
   }
 }
 
