@@ -12,6 +12,7 @@
 #include <string>
 
 #include "analysis/AnalysisInfo.h"
+#include "analysis/lbs_summary.h"
 #include "app/KestMainForm.h"
 #include "core/AppFlags.h"
 #include "core/UIServices.h"
@@ -20,6 +21,7 @@
 #include "explorers/ui/EditorForm.h"
 #include "formats/DataFileOpening.h"
 #include "methods/AnalysisInfoPartsImpl.h"
+#include "ml/models/ModelInfo.h"
 #include "results/ProcessMLTreeCmds.h"
 #include "results/ProcessTreeCmds.h"
 #include "shell/ActiveData.h"
@@ -97,6 +99,7 @@ class LittleBootstrapCommands : public ::testing::Test {
   }
   void TearDown() override {
     SetDisplayLogs(false);
+    SetIsSubsamplingEnabled(false);
     ResetTreeResultOpeners();
     SetFixedBootstrapSeed(std::nullopt);
     SetSharedAnalysisOptions(FPrevious);
@@ -198,6 +201,29 @@ TEST_F(LittleBootstrapCommands, EarlyStopShowsOnlyTheMinimumMessage) {
                           "will be produced"),
             std::string::npos)
       << texts[1];
+}
+
+// The gamma shape by subsampling from its menu command: one fixed tree, its iterations, the parameters page.
+TEST_F(LittleBootstrapCommands, GammaBySubsamplingReachesTheParametersPage) {
+  std::unique_ptr<TAnalysisInfo> opened;
+  TreeResultOpeners().SubstitutionPattern = [&](std::unique_ptr<TAnalysisInfo> info) {
+    opened = std::move(info);
+  };
+  // The fixed-tree subsampling choices are offered behind their switch.
+  SetIsSubsamplingEnabled(true);
+  Options.Choices = {{"Model/Method", "Hasegawa-Kishino-Yano model"}, {"Approach", "Subsampling (fast)"}};
+  Form.Action("GammaParameterMLAction")->trigger();
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return opened != nullptr; }, 60000))
+      << ::testing::PrintToString(Texts());
+  ASSERT_TRUE(WaitForThreads());
+  SetIsSubsamplingEnabled(false);
+  EXPECT_EQ(opened->InitialUsrOperation, dtdoLbsGamma);
+  ASSERT_TRUE(opened->LbsSummary);
+  // 600 sites hold too few patterns to subsample: the full data in one iteration.
+  EXPECT_TRUE(opened->LbsSummary->FullAlignmentWasForciblyUsed);
+  EXPECT_EQ(opened->LbsSummary->FinalNumSamples, 1);
+  ASSERT_TRUE(opened->ModelInfo.get());
+  EXPECT_GT(opened->ModelInfo.get()->Gamma, 0);
 }
 
 // Launch checks on three usable sequences (the fourth all gaps goes when the data are prepared): the
