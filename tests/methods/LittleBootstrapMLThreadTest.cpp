@@ -281,8 +281,9 @@ std::string SplitOf(const TTreeData& t, int32_t i, const TStringList& names) {
 }
 
 // 20 taxa x 20,000 sites (tests/data/lbsrun/simulate.R): little-bootstrap supports beside the bootstrap of
-// the same program and IQ-TREE 2's (tests/data/lbsrun/run_iqtree.sh). Minutes long: run by
-// bench/lbs_vs_iqtree.sh, which stores the table it prints beside the data.
+// the same program and IQ-TREE 2's (tests/data/lbsrun/run_iqtree.sh). Minutes long: run with
+// --gtest_also_run_disabled_tests (LBS_THREADS sets the threads); the table it printed is kept as
+// tests/data/lbsrun/comparison.txt.
 TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
   const char* env = std::getenv("LBS_THREADS");
   const int32_t threads = env ? std::atoi(env) : 1;
