@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -62,15 +63,25 @@ std::string GridValue(const QTableWidget* grid, const std::string& name) {
   return "";
 }
 
-// The 12-taxon likelihood fixture (tests/data/ml/make_fixture.py) as FASTA.
-fs::path Fixture() {
-  const fs::path file = test::MakeTempDir("lbs_menu") / "sim12.fas";
+// The 12-taxon likelihood fixture (tests/data/ml/make_fixture.py) as FASTA, each row repeated.
+fs::path Fixture(int copies = 1) {
+  const fs::path file = test::MakeTempDir("lbs_menu") / ("sim12x" + std::to_string(copies) + ".fas");
   std::ifstream in(test::DataPath("ml/sim12.phy"));
   std::ofstream out(file);
   std::string line;
   std::getline(in, line);
-  for (std::string name, seq; in >> name >> seq;) out << ">" << name << "\n" << seq << "\n";
+  for (std::string name, seq; in >> name >> seq;) {
+    out << ">" << name << "\n";
+    for (int k = 0; k < copies; ++k) out << seq;
+    out << "\n";
+  }
   return file;
+}
+
+bool HasLabel(QWidget* window, const QString& text) {
+  for (QLabel* l : window->findChildren<QLabel*>())
+    if (l->text() == text) return true;
+  return false;
 }
 
 class LittleBootstrapCommands : public ::testing::Test {
@@ -201,6 +212,33 @@ TEST_F(LittleBootstrapCommands, EarlyStopShowsOnlyTheMinimumMessage) {
                           "will be produced"),
             std::string::npos)
       << texts[1];
+}
+
+// Large data (12 x 5,400 sites) get the "Initializing" panel, the fixture's 12 x 600 none; a stop before any
+// replicate keeps nothing.
+TEST_F(LittleBootstrapCommands, InitializingPanelOnlyForLargeData) {
+  for (int copies : {1, 9}) {
+    ActiveData().CloseActiveData();
+    RecordingUI().QueueAnswer(mrYes);
+    RecordingUI().QueueAnswer(mrNo);
+    ASSERT_TRUE(DoOpenDataFile(Fixture(copies).string(), false));
+    RecordingUI().Clear();
+    Form.Action("ConstructMLTreeAction")->trigger();
+    TRuntimeProgressDlg* progress = nullptr;
+    ASSERT_TRUE(test::ProcessEventsUntil(
+        [&] {
+          progress = Progress();
+          return progress && !GridValue(progress->RunStatusStrGrid(), "Progress").empty();
+        },
+        60000))
+        << ::testing::PrintToString(Texts());
+    EXPECT_EQ(HasLabel(progress, "Initializing"), copies > 1) << copies;
+    RecordingUI().QueueAnswer(mrYes);
+    QTest::mouseClick(progress->StopButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForThreads());
+    EXPECT_TRUE(Shown("The analysis was cancelled with only ")) << ::testing::PrintToString(Texts());
+    EXPECT_EQ(NewExplorer(), nullptr);
+  }
 }
 
 // The gamma shape by subsampling from its menu command: one fixed tree, its iterations, the parameters page.
