@@ -287,9 +287,13 @@ std::string SplitOf(const TTreeData& t, int32_t i, const TStringList& names) {
 TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
   const char* env = std::getenv("LBS_THREADS");
   const int32_t threads = env ? std::atoi(env) : 1;
+  // LBS_DATA=mlboot/boot20 takes the bootstrap comparison's 20 x 1,000 alignment and IQ-TREE's supports.
+  const char* dataEnv = std::getenv("LBS_DATA");
+  const std::string base = dataEnv ? dataEnv : "lbsrun/sim";
+  const std::string folder = base.substr(0, base.find('/'));
   std::map<std::string, double> iq;
   {
-    std::ifstream in(test::DataPath("lbsrun/iqtree_supports.tsv"));
+    std::ifstream in(test::DataPath(folder + "/iqtree_supports.tsv"));
     for (std::string line; std::getline(in, line);) {
       if (line.empty() || line[0] == '#') continue;
       std::istringstream row(line);
@@ -298,7 +302,7 @@ TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
       if (row >> split >> v) iq[split] = v;
     }
   }
-  TMLSeqData data = test::ReadPhylip("../lbsrun/sim.phy");
+  TMLSeqData data = test::ReadPhylip("../" + base + ".phy");
   TLbsRun run(data, dtdoLbsInference, true, true);
   run.Info.UseAdaptiveNumSamples = run.Info.UseAdaptiveRepsPerSample = run.Info.UseAdaptivePercentageOfSites =
       true;
@@ -308,7 +312,7 @@ TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
   run.Run(*t);
   ASSERT_TRUE(t->Success()) << t->GetMessagesText();
   std::map<std::string, double> lbs;
-  const int32_t n = 20;
+  const int32_t n = run.Info.NoOfSeqs;
   for (int32_t j = n; j <= 2 * n - 3; ++j)
     lbs[SplitOf(run.Result(), j, run.Info.MyOtuNames)] = run.Result().GetStats(j) / t->S.RepsPerSample * 100;
 
