@@ -304,6 +304,8 @@ TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
   }
   TMLSeqData data = test::ReadPhylip("../" + base + ".phy");
   TLbsRun run(data, dtdoLbsInference, true, true);
+  // Both searches as wide as the peer's default: fast SPR.
+  run.Info.MyTreePack->AddType(ttSPRFast);
   run.Info.UseAdaptiveNumSamples = run.Info.UseAdaptiveRepsPerSample = run.Info.UseAdaptivePercentageOfSites =
       true;
   run.Info.MaxNumRepsPerSubSample = 500;
@@ -319,6 +321,7 @@ TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
   TLbsRun boot(data, dtdoMLTree, true, true);
   boot.Info.MyTreePack->AddType(ttInferTree);
   boot.Info.MyTreePack->AddType(ttBootstrap);
+  boot.Info.MyTreePack->AddType(ttSPRFast);
   auto threshold = std::make_unique<TFloatAnalysisSetting>(0);
   boot.Info.MySettings.emplace_back("Threshold", std::move(threshold));
   boot.Info.NumberOfThreads = threads;
