@@ -4,8 +4,11 @@
 //       prints its wall time and the best model by BIC;
 //   --boot=ALN.phy:REPS:THREADS  the GTR+G4 tree search and REPS bootstrap replicates (fast SPR, seed 1);
 //       prints its wall time and the supports of the result tree.
+//   --lbs=ALN.phy:THREADS  the little-bootstrap tree with adaptive counts and subsample size (GTR+G4, fast
+//       SPR, seed 1); prints its wall time, its counts and the supports in percent.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -18,6 +21,7 @@
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisSummary.h"
 #include "core/StringList.h"
+#include "methods/LittleBootstrapMLThread.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/HKYModel.h"
 #include "ml/threads/BootstrapMLThread.h"
@@ -96,13 +100,57 @@ int Boot(const std::vector<std::string>& a) {
   return 0;
 }
 
+int Lbs(const std::vector<std::string>& a) {
+  TStringList names, seqs;
+  ReadPhylip(a[0], names, seqs);
+  TAnalysisInfo info;
+  info.MyDistPack = std::make_unique<TDistPack>();
+  for (TDistType c : {gdOneNuc, gdREV, gdGamma}) info.MyDistPack->AddType(c);
+  info.MyDistPack->NoOfGammaCats = 4;
+  info.MyTreePack = std::make_unique<TTreePack>();
+  for (TTreeType t : {ttSPRFast, ttInferTree, ttBootstrap}) info.MyTreePack->AddType(t);
+  info.InitialUsrOperation = dtdoLbsInference;
+  info.UseAdaptiveNumSamples = info.UseAdaptiveRepsPerSample = info.UseAdaptivePercentageOfSites = true;
+  info.MaxNumRepsPerSubSample = 500;
+  info.MySeqStrings = &seqs;
+  info.MyOtuNames.Assign(names);
+  info.NoOfSeqs = seqs.Count();
+  info.NoOfSites = static_cast<int32_t>(seqs[0].size());
+  info.NumberOfThreads = std::stoi(a[1]);
+  info.MLSearchFilter = -1;
+  info.AnalysisSummary = std::make_unique<TAnalysisSummary>();
+  info.MyBootPartitions = std::make_unique<TPartitionList>(info.NoOfSeqs, 0, false);
+  TLittleBootstrapMLThread thread(info);
+  thread.Seed = 1;
+  const auto t0 = Clock::now();
+  thread.Start();
+  thread.WaitFor();
+  const double s = Seconds(t0);
+  if (!thread.Success()) {
+    std::printf("failed: %s\n", thread.GetMessagesText().c_str());
+    return 1;
+  }
+  const TTreeData& tree = (*info.MyOriTreeList)[0];
+  std::string supports;
+  for (int32_t i = tree.NoOfOTUs(); i <= 2 * tree.NoOfOTUs() - 3; ++i)
+    supports +=
+        " " + std::to_string(static_cast<int>(std::lround(tree.GetStats(i) * 100 / thread.S.RepsPerSample)));
+  std::printf("%.3f s, %d subsamples x %d replicates at %.2f%% of %lld patterns, supports%s\n", s,
+              thread.S.NumSamples, thread.S.RepsPerSample, thread.S.SubsamplePercent,
+              static_cast<long long>(thread.NumSitePatterns), supports.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--modeltest=", 12) == 0) return ModelTest(bench::SplitArgs(argv[i] + 12));
     if (std::strncmp(argv[i], "--boot=", 7) == 0) return Boot(bench::SplitArgs(argv[i] + 7));
+    if (std::strncmp(argv[i], "--lbs=", 6) == 0) return Lbs(bench::SplitArgs(argv[i] + 6));
   }
-  std::fprintf(stderr, "usage: %s --modeltest=ALN:TREE:THREADS | --boot=ALN:REPS:THREADS\n", argv[0]);
+  std::fprintf(stderr,
+               "usage: %s --modeltest=ALN:TREE:THREADS | --boot=ALN:REPS:THREADS | --lbs=ALN:THREADS\n",
+               argv[0]);
   return 2;
 }

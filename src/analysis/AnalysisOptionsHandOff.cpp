@@ -420,7 +420,7 @@ void TAnalysisInfo::SetLikelihoodOptions(TDistTreeDlgOption operation, IAnalysis
   }
   KeepUserTreeTimes = dlg.GetRowText("Use times from tree file") == "Yes";
   if (operation == dtdoEpML) FocalSequenceName = dlg.GetRowText("Focal Sequence");
-  if (operation == dtdoMLTree) {
+  if (operation == dtdoMLTree || operation == dtdoLbsInference) {
     NumberOfThreads = dlg.GetNumberOfThreads();
     MLInitialTreeOption = dlg.GetMLInitialTreeMethod();
   } else if (operation == dtdoZEZI) {

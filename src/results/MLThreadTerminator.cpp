@@ -2,19 +2,23 @@
 
 #include <cmath>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/ProcessPack.h"
+#include "core/AppFlags.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
+#include "methods/LittleBootstrapMLThread.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/GammaRateVariationModel.h"
 #include "ml/threads/BootstrapMLThread.h"
 #include "ml/threads/MLTreeThread.h"
 #include "ml/tree/MLTree.h"
+#include "shell/WindowFactories.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
@@ -156,6 +160,47 @@ void TMLThreadTerminator::OnBootstrapThreadDone(TKESTThread& thread) {
       }
       if (ShowBootstrap() && cancelled) boot->SetIsCancelled(false);
     }
+  });
+  Epilogue();
+}
+
+void TMLThreadTerminator::OnLittleBootstrapThreadDone(TKESTThread& thread) {
+  ReportingFailures(FRun, [&] {
+    auto* lbs = dynamic_cast<TLittleBootstrapMLThread*>(&thread);
+    if (!lbs)
+      throw EKestError(Format("expected TLittleBootstrapMLThread but got %s", thread.GetThreadName()));
+    const bool stopped = !lbs->Salvaged() && (lbs->IsCancelled() || thread.Cancelled());
+    if (!stopped && !thread.Success()) {
+      if (!Prologue(thread)) return;
+      RaiseRunFailure(thread, false);
+    }
+    if (stopped) {
+      // The stop kept too few replicates: its message says so, and nothing opens.
+      if (auto* t = dynamic_cast<TMLTreeThread*>(&thread)) t->Analyzer = nullptr;
+      if (FRun.Progress) FRun.Progress->Hide();
+      if (!thread.Messages().empty()) UI().ShowMessage(thread.GetMessagesText());
+      return;
+    }
+    if (!Prologue(thread)) return;
+    TAnalysisInfo& info = *FRun.Info;
+    if (lbs->Salvaged()) info.AnalysisSummary->ReadAnalysisInfo(&info);
+    PrepareDisplay();
+    if (FRun.Progress) FRun.Progress->Hide();
+    if (DisplayLogs() && info.LbsRunLog) OpenStringListInEditor(info.LbsRunLog.get(), "LBS Log", false);
+    if (lbs->DoubleCheckSummary()) {
+      TStringList summary;
+      std::istringstream text(lbs->GetLbsSummaryText());
+      for (std::string line; std::getline(text, line);) summary.Add(line);
+      OpenStringListInEditor(&summary, "Double-Check Summary", false);
+    }
+    for (const std::string& m : thread.Messages()) UI().ShowMessage(m);
+    const TDistTreeDlgOption op = info.InitialUsrOperation;
+    if (info.MyTreePack->DoesContain(ttInferTree))
+      ShowBootstrap();
+    else if (op == dtdoLbsGamma || op == dtdoLbsTsTvBias)
+      TreeResultOpeners().SubstitutionPattern(FRun.TakeInfo());
+    else
+      TreeResultOpeners().MLTree(FRun.TakeInfo());
   });
   Epilogue();
 }

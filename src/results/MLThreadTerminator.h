@@ -13,6 +13,9 @@ class TMLThreadTerminator {
   // Searches, fits of a given tree, clock tests and plain likelihood threads.
   void OnMLThreadDone(TKESTThread& thread);
   void OnBootstrapThreadDone(TKESTThread& thread);
+  // Little-bootstrap runs: the supported tree, the fitted fixed tree or its parameters, a salvaged result
+  // with its notice; after a stop that kept nothing only the thread's message.
+  void OnLittleBootstrapThreadDone(TKESTThread& thread);
   TAnalysisInfo* Info() const { return FRun.Info.get(); }
 
  private:

@@ -18,6 +18,7 @@
 #include "ml/threads/MLTreeSearchThread.h"
 #include "results/EvolutionaryProbabilities.h"
 #include "results/MLThreadTerminator.h"
+#include "results/ProcessLbsCmds.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeList.h"
 
@@ -267,8 +268,10 @@ void LaunchMLAnalysis(TDistTreeDlgOption operation, TProcessPack& request) {
       if (e.what()[0] != '\0') UI().ShowMessage(e.what());
       return;
     }
-    if (info.IsSubsamplingOperation())
-      throw EKestError("The subsampling analyses are not available in this build");
+    if (info.IsSubsamplingOperation()) {
+      LaunchSubsamplingAnalysis(std::move(run), request);
+      return;
+    }
     run.Progress->AddRunStatusInfo("Status", "Preparing data");
     run.Progress->Show();
     if (operation == dtdoMLInferAncSeqVorel) {

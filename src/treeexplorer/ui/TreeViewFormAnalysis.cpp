@@ -179,6 +179,8 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
     }
   }
   if (Holds(a, ttCPTest)) ori.SetShowStats(true);
+  // Little-bootstrap supports are on the tree itself (no replicate consensus to switch to).
+  if (bootstrap && a.IsSubsampling) ori.SetShowStats(true);
   if (ml && !a.IsSubsampling && a.MyMLAnalyzer && a.MyMLAnalyzer.get_deleter().Free) {
     // The window keeps the analyzer its analysis owned (sessions save it).
     FState.Analyzer.reset(a.MyMLAnalyzer.release());

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Little-bootstrap ML tree beside the same program's bootstrap (100 replicates) and IQ-TREE 2's -b 100
+# (GTR+F+G4), all on the same threads in the same run, on an alignment simulated by phangorn (50 x 50,000 by
+# default: TAXA, SITES). Run: bench/lbs_vs_iqtree.sh   (after scripts/build.sh --target bench_ml_boot);
+# THREADS=1, REPS=100. ALN=path.phy skips the simulation.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bench="${BENCH:-$root/build/bin/bench_ml_boot}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+taxa=${TAXA:-50}
+sites=${SITES:-50000}
+threads=${THREADS:-1}
+reps=${REPS:-100}
+if [ -n "${ALN:-}" ]; then
+  cp "$ALN" "$work/aln.phy"
+else
+  (cd "$work" && Rscript - "$taxa" "$sites" <<'R' > /dev/null 2>&1)
+args <- commandArgs(trailingOnly = TRUE)
+n <- as.integer(args[1]); m <- as.integer(args[2])
+library(phangorn)
+set.seed(95)
+tree <- rtree(n, rooted = FALSE, br = function(k) rexp(k, 1))
+inner <- tree$edge[, 2] > Ntip(tree)
+tree$edge.length[inner] <- rexp(sum(inner), 1500)
+rates <- phangorn:::discrete.gamma(0.5, 4)
+parts <- lapply(rates, function(r) simSeq(tree, l = m / 4, Q = c(1.5, 4, 0.8, 1.2, 5, 1), bf = c(0.3, 0.2, 0.22, 0.28), rate = r))
+x <- as.character(do.call(cbind, parts))
+writeLines(c(paste(nrow(x), ncol(x)), paste(rownames(x), apply(x, 1, function(r) toupper(paste(r, collapse = ""))))), "aln.phy")
+R
+fi
+echo "nproc: $(nproc), load: $(cut -d' ' -f1-3 /proc/loadavg), threads $threads"
+echo "Kest little bootstraps: $("$bench" --lbs="$work/aln.phy:$threads")"
+echo "Kest bootstrap ($reps): $("$bench" --boot="$work/aln.phy:$reps:$threads" | cut -d, -f1-2)"
+t0=$(date +%s.%N)
+(cd "$work" && iqtree2 -s aln.phy -m GTR+F+G4 -b "$reps" -T "$threads" --seed 1 -redo -quiet > /dev/null)
+echo "IQ-TREE 2 -b $reps: $(echo "$(date +%s.%N) - $t0" | bc) s"
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"

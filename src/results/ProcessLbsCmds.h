@@ -1,0 +1,16 @@
+#pragma once
+// Launch of the little-bootstrap and DorirOzodu analyses: the data prepared and checked, the run counted on
+// the main window, and the thread that the request names started with its done handler.
+#include "results/ProcessTreeCmds.h"
+
+namespace kest {
+
+class TProcessPack;
+
+// Reports every failure itself; a launch that starts nothing frees the run.
+void LaunchSubsamplingAnalysis(TTreeRun run, TProcessPack& request);
+// For prepared data; exceptions go to the caller.
+void LaunchLittleBootstrapsSearch(TTreeRun run);
+void LaunchDorirOzoduAnalysis(TTreeRun run);
+
+}  // namespace kest

@@ -1,0 +1,373 @@
+// Little-bootstrap runs of the likelihood thread on small alignments: agreeing subsamples, the full-data
+// standard deviation, the double check, a stop that keeps its completed subsamples and one that cannot,
+// the iterative gamma and branch-length runs, and the same supports on one and several threads.
+#include "methods/LittleBootstrapMLThread.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/AnalysisInfo.h"
+#include "analysis/AnalysisSettings.h"
+#include "analysis/AnalysisSummary.h"
+#include "analysis/lbs_summary.h"
+#include "core/PascalRtl.h"
+#include "ml/MLTreeTestData.h"
+#include "ml/models/ModelInfo.h"
+#include "ml/threads/BootstrapMLThread.h"
+#include "tree/PartitionList.h"
+#include "tree/TreeData.h"
+#include "tree/TreeList.h"
+
+namespace kest {
+namespace {
+
+// Six taxa in three cherries, (A,B),(C,D),(E,F): every internal split carries 40 sites of its own, every
+// taxon 20 of its own, the rest constant.
+TMLSeqData Cherries() {
+  const std::vector<std::vector<int>> splits = {{0, 1}, {2, 3}, {4, 5}, {0, 1, 2, 3}};
+  std::vector<std::string> rows(6);
+  std::mt19937 g(95);
+  for (const auto& side : splits)
+    for (int k = 0; k < 40; ++k)
+      for (int t = 0; t < 6; ++t) {
+        const bool in = std::find(side.begin(), side.end(), t) != side.end();
+        rows[static_cast<size_t>(t)] += in ? 'A' : 'G';
+      }
+  for (int t = 0; t < 6; ++t)
+    for (int k = 0; k < 20; ++k)
+      for (int u = 0; u < 6; ++u) rows[static_cast<size_t>(u)] += u == t ? "CT"[g() % 2] : 'A';
+  for (auto& r : rows) r += std::string(200, 'C');
+  TMLSeqData d;
+  for (int t = 0; t < 6; ++t) {
+    d.Names.Add(std::string(1, static_cast<char>('A' + t)));
+    d.Seqs.Add(rows[static_cast<size_t>(t)]);
+  }
+  return d;
+}
+
+TMLSeqData Boot20(int taxa, int sites) {
+  const TMLSeqData all = test::ReadPhylip("../mlboot/boot20.phy");
+  TMLSeqData d;
+  for (int i = 0; i < taxa; ++i) {
+    d.Names.Add(all.Names[i]);
+    d.Seqs.Add(all.Seqs[i].substr(0, static_cast<size_t>(sites)));
+  }
+  return d;
+}
+
+int SupportsEqualTo(const TTreeData& tree, double value) {
+  int count = 0;
+  const int32_t n = tree.NoOfOTUs();
+  for (int32_t j = n; j <= 2 * n - 3; ++j) count += tree.GetStats(j) == value;
+  return count;
+}
+
+struct TLbsRun {
+  TLbsRun(TMLSeqData data, TDistTreeDlgOption op, bool gamma = false, bool gtr = false)
+      : Data(std::move(data)) {
+    Info.MyDistPack = std::make_unique<TDistPack>();
+    for (TDistType c : {gdOneNuc, gtr ? gdREV : gdHKY}) Info.MyDistPack->AddType(c);
+    if (gamma) {
+      Info.MyDistPack->AddType(gdGamma);
+      Info.MyDistPack->NoOfGammaCats = 4;
+    }
+    Info.MyTreePack = std::make_unique<TTreePack>();
+    if (op == dtdoLbsInference) {
+      Info.MyTreePack->AddType(ttInferTree);
+      Info.MyTreePack->AddType(ttBootstrap);
+    }
+    Info.InitialUsrOperation = op;
+    Info.MySeqStrings = &Data.Seqs;
+    Info.MyOtuNames.Assign(Data.Names);
+    Info.NoOfSeqs = Data.Seqs.Count();
+    Info.NoOfSites = static_cast<int32_t>(Data.Seqs[0].size());
+    Info.MLSearchFilter = -1;
+    Info.AnalysisSummary = std::make_unique<TAnalysisSummary>();
+    Info.MyBootPartitions = std::make_unique<TPartitionList>(Info.NoOfSeqs, 0, false);
+  }
+  // Fixed counts: samples x reps at a fixed share of the patterns.
+  void Fixed(int32_t samples, int32_t reps, double percent) {
+    Info.UseAdaptiveNumSamples = Info.UseAdaptiveRepsPerSample = Info.UseAdaptivePercentageOfSites = false;
+    Info.MaxNumBootstrapSubSamples = Info.NumSubSamples = samples;
+    Info.NumRepsPerSubSample = Info.MaxNumRepsPerSubSample = reps;
+    Info.PercentSitesPerSubSample = percent;
+  }
+  std::unique_ptr<TLittleBootstrapMLThread> Make(int32_t threads = 1) {
+    Info.NumberOfThreads = threads;
+    auto t = std::make_unique<TLittleBootstrapMLThread>(Info);
+    t->Seed = 7;
+    return t;
+  }
+  void Run(TLittleBootstrapMLThread& t) {
+    ASSERT_TRUE(t.Start());
+    t.WaitFor();
+  }
+  const TTreeData& Result() const { return (*Info.MyOriTreeList)[0]; }
+  bool Logged(const TLittleBootstrapMLThread& t, const std::string& text) const {
+    for (const auto& l : t.RunLog().Lines())
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+  TMLSeqData Data;
+  TAnalysisInfo Info;
+};
+
+TEST(LittleBootstrapML, AgreeingSubsamplesKeepTheFirstTopologyWithFullSupport) {
+  TLbsRun run(Cherries(), dtdoLbsInference);
+  run.Fixed(3, 4, 60);
+  auto t = run.Make();
+  run.Run(*t);
+  ASSERT_TRUE(t->Success()) << t->GetMessagesText();
+  EXPECT_EQ(t->GetThreadName(), "LBS tree construction");
+  EXPECT_FALSE(run.Logged(*t, "New candidate consensus tree found"));
+  // The three splits of six taxa hold every replicate; a root-side repeat of a taxon's split holds none.
+  EXPECT_EQ(SupportsEqualTo(run.Result(), 4), 3);
+  EXPECT_EQ(SupportsEqualTo(run.Result(), 0), 1);
+  EXPECT_EQ(run.Info.MyOriTreeList->MaxStats, 4);
+  EXPECT_EQ(run.Info.MyBootReps, 12);
+  EXPECT_EQ(run.Info.ValidReps, 12);
+  ASSERT_TRUE(run.Info.LbsSummary);
+  EXPECT_DOUBLE_EQ(run.Info.LbsSummary->AvgBcl, 100);
+  EXPECT_EQ(run.Info.LbsSummary->FinalNumSamples, 3);
+  // The analysed tree's supports during the run are proportions.
+  EXPECT_EQ(SupportsEqualTo(*t->AnalysedTree(), 1.0), 3);
+}
+
+TEST(LittleBootstrapML, FullDataStandardDeviationIsTheBinomialOne) {
+  TLbsRun run(Boot20(6, 300), dtdoLbsInference);
+  run.Fixed(1, 20, 100);
+  auto t = run.Make();
+  run.Run(*t);
+  ASSERT_TRUE(t->Success()) << t->GetMessagesText();
+  const TTreeData& tree = run.Result();
+  bool spread = false;
+  for (int32_t j = 6; j <= 2 * 6 - 3; ++j) {
+    const double p = std::trunc(tree.GetStats(j) / 20 * 100);
+    EXPECT_NEAR(tree.GetStdDev(j), std::sqrt(p * (100 - p) / 20), 1e-9) << j;
+    spread |= p < 100;
+  }
+  EXPECT_TRUE(spread) << "a branch below full support shows the rule";
+}
+
+TEST(LittleBootstrapML, DoubleCheckAtHalfTheDataRunsAgainOnAllOfIt) {
+  TLbsRun run(Cherries(), dtdoLbsInference);
+  run.Fixed(2, 3, 50);
+  run.Info.DoLbsDoubleCheck = true;
+  auto t = run.Make();
+  run.Run(*t);
+  ASSERT_TRUE(t->Success()) << t->GetMessagesText();
+  EXPECT_TRUE(run.Logged(*t, "Increasing the # of sites for robust adaptive speed option"));
+  EXPECT_TRUE(run.Logged(*t, "New target pattern usage is 100.00%"));
+  ASSERT_TRUE(t->DoubleCheckSummary());
+  EXPECT_DOUBLE_EQ(t->DoubleCheckSummary()->InitialTargetPercentSitePatterns, 100);
+  EXPECT_EQ(t->DoubleCheckSummary()->InitialNumReps, 3);
+  EXPECT_EQ(t->DoubleCheckSummary()->InitialNumSamples, 2);
+  EXPECT_DOUBLE_EQ(run.Info.LbsSummary->InitialTargetPercentSitePatterns, 50);
+  EXPECT_DOUBLE_EQ(run.Info.PercentSitesPerSubSample, 100);
+}
+
+TEST(LittleBootstrapML, AStopKeepsFiveFullSubsamplesButNotFour) {
+  struct TCase {
+    int32_t StopAfter;
+    bool Salvaged;
+  };
+  // Six subsamples of ten: after 50 replicates five are full, after 49 only four.
+  for (const TCase& c : std::vector<TCase>{{50, true}, {49, false}}) {
+    TLbsRun run(Cherries(), dtdoLbsInference);
+    run.Fixed(6, 10, 60);
+    auto t = run.Make();
+    TLittleBootstrapMLThread* raw = t.get();
+    t->OnReplicateDone = [raw, c](int32_t done) {
+      if (done == c.StopAfter) raw->Terminate();
+    };
+    run.Run(*t);
+    EXPECT_EQ(t->Salvaged(), c.Salvaged) << c.StopAfter;
+    EXPECT_TRUE(run.Logged(*t, "User aborted analysis"));
+    if (c.Salvaged) {
+      EXPECT_FALSE(t->IsCancelled());
+      EXPECT_TRUE(run.Logged(*t, "computing result using completed replicates for 5 samples"));
+      ASSERT_TRUE(run.Info.LbsSummary);
+      EXPECT_TRUE(run.Info.LbsSummary->IsPartialResult);
+      EXPECT_EQ(run.Info.MyBootReps, 50);
+      EXPECT_EQ(SupportsEqualTo(run.Result(), 10), 3);
+    } else {
+      EXPECT_TRUE(t->IsCancelled());
+      EXPECT_EQ(t->GetMessagesText(),
+                "The analysis was cancelled with only 49 replicates completed but the analysis requires a "
+                "minimum of 5 samples with 10 replicates so no results will be produced");
+    }
+  }
+}
+
+TEST(LittleBootstrapML, IterativeRunsGrowTheSubsampleStepByStep) {
+  struct TCase {
+    TDistTreeDlgOption Op;
+    double Base;
+    int32_t Iterations;
+    double FinalPercent;
+  };
+  const std::vector<TCase> cases = {
+      // Branch lengths stop at their first test (one replicate is the most a sample takes).
+      {dtdoLbsAnalyzeTree, 20, 2, 40},
+      // Gamma runs at 40, 80 and 100 % and ends with the full data.
+      {dtdoLbsGamma, 40, 3, 100},
+  };
+  for (const TCase& c : cases) {
+    TLbsRun run(Boot20(6, 400), c.Op, true);
+    auto t = run.Make();
+    EXPECT_EQ(t->GetThreadName(), "SU blens estimation");
+    t->S.AdaptivePercent = false;
+    t->S.SubsamplePercent = t->S.BasePercent = c.Base;
+    run.Run(*t);
+    ASSERT_TRUE(t->Success()) << t->GetMessagesText();
+    EXPECT_EQ(t->IterationNo, c.Iterations) << c.Op;
+    EXPECT_DOUBLE_EQ(t->S.SubsamplePercent, c.FinalPercent) << c.Op;
+    EXPECT_EQ(t->S.NumSamples, 1);
+    EXPECT_EQ(t->S.RepsPerSample, 1);
+    EXPECT_EQ(static_cast<int32_t>(t->GammaHistory.size()), c.Iterations);
+    ASSERT_TRUE(run.Info.MyOriTreeList && run.Info.MyOriTreeList->Count() == 1);
+    EXPECT_GT(run.Result().SBL(), 0);
+    // The result model carries the last iteration's gamma.
+    ASSERT_TRUE(run.Info.ModelInfo.get());
+    EXPECT_DOUBLE_EQ(run.Info.ModelInfo.get()->Gamma, t->GammaHistory.back()) << c.Op;
+  }
+}
+
+TEST(LittleBootstrapML, OneSeedGivesTheSameSupportsOnOneAndThreeThreads) {
+  std::vector<std::vector<double>> supports;
+  for (int32_t threads : {1, 3}) {
+    TLbsRun run(Boot20(8, 400), dtdoLbsInference);
+    run.Fixed(2, 4, 50);
+    auto t = run.Make(threads);
+    run.Run(*t);
+    ASSERT_TRUE(t->Success()) << t->GetMessagesText();
+    std::vector<double> s;
+    for (int32_t j = 8; j <= 2 * 8 - 3; ++j) s.push_back(run.Result().GetStats(j));
+    supports.push_back(s);
+  }
+  EXPECT_EQ(supports[0], supports[1]);
+}
+
+// The taxa on the side of node i's branch without the first taxon, sorted, comma-separated.
+std::string SplitOf(const TTreeData& t, int32_t i, const TStringList& names) {
+  const int32_t n = t.NoOfOTUs();
+  std::set<int32_t> below;
+  std::function<void(int32_t)> walk = [&](int32_t v) {
+    if (v < n) {
+      below.insert(v);
+      return;
+    }
+    walk(t.GetNode(v - n).des1);
+    walk(t.GetNode(v - n).des2);
+  };
+  walk(i);
+  std::set<std::string> side;
+  const bool hasFirst = below.count(0) > 0;
+  for (int32_t k = 0; k < n; ++k)
+    if ((below.count(k) > 0) != hasFirst) side.insert(names[k]);
+  std::string text;
+  for (const auto& s : side) text += (text.empty() ? "" : ",") + s;
+  return text;
+}
+
+// 20 taxa x 20,000 sites (tests/data/lbsrun/simulate.R): little-bootstrap supports beside the bootstrap of
+// the same program and IQ-TREE 2's (tests/data/lbsrun/run_iqtree.sh). Minutes long: run with
+// --gtest_also_run_disabled_tests (LBS_THREADS sets the threads); the table it printed is kept as
+// tests/data/lbsrun/comparison.txt.
+TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
+  const char* env = std::getenv("LBS_THREADS");
+  const int32_t threads = env ? std::atoi(env) : 1;
+  // LBS_DATA=mlboot/boot20 takes the bootstrap comparison's 20 x 1,000 alignment and IQ-TREE's supports.
+  const char* dataEnv = std::getenv("LBS_DATA");
+  const std::string base = dataEnv ? dataEnv : "lbsrun/sim";
+  const std::string folder = base.substr(0, base.find('/'));
+  std::map<std::string, double> iq;
+  {
+    std::ifstream in(test::DataPath(folder + "/iqtree_supports.tsv"));
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream row(line);
+      std::string split;
+      double v = 0;
+      if (row >> split >> v) iq[split] = v;
+    }
+  }
+  TMLSeqData data = test::ReadPhylip("../" + base + ".phy");
+  TLbsRun run(data, dtdoLbsInference, true, true);
+  // Both searches as wide as the peer's default: fast SPR.
+  run.Info.MyTreePack->AddType(ttSPRFast);
+  run.Info.UseAdaptiveNumSamples = run.Info.UseAdaptiveRepsPerSample = run.Info.UseAdaptivePercentageOfSites =
+      true;
+  run.Info.MaxNumRepsPerSubSample = 500;
+  auto t = run.Make(threads);
+  t->Seed = 1;
+  run.Run(*t);
+  ASSERT_TRUE(t->Success()) << t->GetMessagesText();
+  std::map<std::string, double> lbs;
+  const int32_t n = run.Info.NoOfSeqs;
+  for (int32_t j = n; j <= 2 * n - 3; ++j)
+    lbs[SplitOf(run.Result(), j, run.Info.MyOtuNames)] = run.Result().GetStats(j) / t->S.RepsPerSample * 100;
+
+  TLbsRun boot(data, dtdoMLTree, true, true);
+  boot.Info.MyTreePack->AddType(ttInferTree);
+  boot.Info.MyTreePack->AddType(ttBootstrap);
+  boot.Info.MyTreePack->AddType(ttSPRFast);
+  auto threshold = std::make_unique<TFloatAnalysisSetting>(0);
+  boot.Info.MySettings.emplace_back("Threshold", std::move(threshold));
+  boot.Info.NumberOfThreads = threads;
+  TBootstrapMLThread b(nullptr);
+  b.MLAnalysisInfo = &boot.Info;
+  b.ComputeDataCoverage = false;
+  b.Seed = 1;
+  b.NoOfBootReps = 100;
+  b.PartitionList = boot.Info.MyBootPartitions.get();
+  ASSERT_TRUE(b.Start());
+  b.WaitFor();
+  ASSERT_TRUE(b.Success()) << b.GetMessagesText();
+  std::map<std::string, double> ours;
+  for (int32_t j = n; j <= 2 * n - 3; ++j)
+    ours[SplitOf(boot.Result(), j, boot.Info.MyOtuNames)] = boot.Result().GetStats(j);
+
+  std::cout << "# subsamples " << t->S.NumSamples << ", replicates/subsample " << t->S.RepsPerSample
+            << ", subsample " << Format("%.2f", t->S.SubsamplePercent) << "% of " << t->NumSitePatterns
+            << " patterns\nsplit\tlbs\tbootstrap\tiqtree\n";
+  for (const auto& [split, v] : lbs)
+    std::cout << "# ours\t" << split << "\t" << Format("%.1f", v) << "\t"
+              << (ours.count(split) ? Format("%.0f", ours[split]) : "-") << "\n";
+  ASSERT_FALSE(iq.empty());
+  double sumIq = 0, sumBoot = 0;
+  int compared = 0;
+  for (const auto& [split, v] : iq) {
+    if (!lbs.count(split)) {
+      std::cout << split << "\t-\t" << (ours.count(split) ? Format("%.0f", ours[split]) : "-") << "\t" << v
+                << "\n";
+      continue;
+    }
+    const double b100 = ours.count(split) ? ours[split] : 0;
+    std::cout << split << "\t" << Format("%.1f", lbs[split]) << "\t" << Format("%.0f", b100) << "\t" << v
+              << "\n";
+    EXPECT_LE(std::fabs(lbs[split] - v), 15) << split;
+    EXPECT_LE(std::fabs(lbs[split] - b100), 15) << split;
+    sumIq += std::fabs(lbs[split] - v);
+    sumBoot += std::fabs(lbs[split] - b100);
+    ++compared;
+  }
+  ASSERT_GT(compared, 0);
+  std::cout << "mean |lbs - iqtree| " << Format("%.2f", sumIq / compared) << ", mean |lbs - bootstrap| "
+            << Format("%.2f", sumBoot / compared) << " over " << compared << " splits\n";
+  EXPECT_LE(sumIq / compared, 5);
+  EXPECT_LE(sumBoot / compared, 5);
+}
+
+}  // namespace
+}  // namespace kest
