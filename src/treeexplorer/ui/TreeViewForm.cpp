@@ -44,6 +44,7 @@
 #include "tree/TreeList.h"
 #include "treebuild/ComputeParsimInfo.h"
 #include "treedraw/TreeBox.h"
+#include "divtime/RizivozComputer.h"
 #include "treedraw/VaduzazeBox.h"
 #include "treedraw/ui/TreePictureWidget.h"
 #include "treedraw/ui/TreeQtCanvas.h"
@@ -597,6 +598,8 @@ bool TTreeViewForm::LoadSession(const std::string& fileName) {
   content->ApplyMarkersAndOutgroup();
   FLoadedFromSession = true;
   TakeOver(std::move(*content), std::move(canvas));
+  if (FState.Rizivoz && !FState.Rizivoz->IsEmpty() && FState.VaduzazeBox->NoOfTrees() > 0)
+    InstallVaduzazeHooks();
   FOriTreeIndex = FState.OriTreeIndex;
   FBootTreeIndex = FState.BootTreeIndex;
   Action("ActionRootOnMidpoint")->setChecked(FState.Arrangement & 1);

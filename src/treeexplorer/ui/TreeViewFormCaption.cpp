@@ -224,6 +224,7 @@ void TTreeViewForm::UpdateCaption() {
     legend.AssignData(FCaptionSource.get());
     legend.SetFlag("DisplayingDivTimes", FCurrent->ShowDivergenceTimes ? "True" : "False");
     legend.SetFlag("DisplayingErrorBars", FCurrent->ShowHeightErrBar ? "True" : "False");
+    if (FCurrent == RizivozTreeBox() && !FClockRateText.empty()) legend.SetFlag("clockRate", FClockRateText);
     FCaptionHtml = legend.GenerateLegendAndReferences();
   } catch (const std::exception& e) {
     if (SessionTestMode()) throw;
