@@ -401,7 +401,7 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   std::function<double(TTreeData&)> FVaduzazeHeights;
   bool FRizivozLocked = false, FRizivozUsesLikelihood = false, FCalibrationMode = false,
        FCalibrationEditorOpen = false, FRecalibrating = false, FHeightsDone = false;
-  double FClockRate = 0;
+  double FClockRate = 0, FVaduzazeTimeFactor = 1, FVaduzazeLatestTime = 0;
   std::string FClockRateText;
   int FHeightBeforeWizard = 0;
 };

@@ -220,7 +220,7 @@ void TTreeViewForm::ShowRelativeVaduzaze() {
   InstallVaduzazeHooks();
   v.SetIsTimes(true);
   v.ShowDivergenceTimes = true;
-  v.SetTimeText("Relative Times");
+  v.TimeScaleCaption = "Relative Times";
   v.ShowScale = false;
   v.CharStateFont = OriTreeBox().CharStateFont;
   if (FState.Analysis) v.SetMaxSiteIndex(FState.Analysis->NoOfSites - 1);
@@ -240,7 +240,7 @@ void TTreeViewForm::ShowCalibratedVaduzaze() {
   TTreeBox& v = *RizivozTreeBox();
   v.SetIsTimes(true);
   v.ShowDivergenceTimes = true;
-  v.SetTimeText("Divergence Time");
+  v.TimeScaleCaption = "Divergence Time";
   v.ShowTimeScale = true;
   v.ShowHeightErrBar = false;
   v.ShowScale = false;
@@ -255,6 +255,8 @@ void TTreeViewForm::ShowCalibratedVaduzaze() {
 // function; the time tree keeps the computer's node numbering, so box node i is the computer's node i - 1.
 void TTreeViewForm::ActionLinearizedExecute() {
   FHeightsDone = false;
+  FVaduzazeTimeFactor = 1;
+  FVaduzazeLatestTime = 0;
   if (!FVaduzazeHeights) return;
   TTreeBox& ori = OriTreeBox();
   TTreeData tree(ori.NoOfOTUs(), true, false, false);
@@ -262,8 +264,6 @@ void TTreeViewForm::ActionLinearizedExecute() {
   const double value = FVaduzazeHeights(tree);
   if (!FHeightsDone) return;
   TTreeBox& v = *RizivozTreeBox();
-  const double timeFactor = v.TimeFactor;
-  const std::string timeText = v.TimeText;
   auto list = std::make_unique<TTreeList>();
   list->OTUNames = ori.GetOTUNames();
   list->SetIsRooted(true);
@@ -279,8 +279,9 @@ void TTreeViewForm::ActionLinearizedExecute() {
   v.SetTreeValue2(v.TreeIndex(), value);
   v.SetShowDataCoverage(false);
   ori.SetShowDataCoverage(false);
-  v.SetTimeFactor(timeFactor);
-  v.SetTimeText(timeText);
+  // The time scale follows the tree, so it is set once the tree is in.
+  v.SetTimeFactor(FVaduzazeTimeFactor);
+  v.SetLatestTime(FVaduzazeLatestTime);
   v.ShowRoot = false;
 }
 
@@ -312,13 +313,13 @@ double TTreeViewForm::RizivozBLens(TTreeData& tree) {
       if (!(FClockRate > 0)) throw EKestError("The clock rate must be greater than 0");
       FClockRateText = FloatToFixedWidthStr(FClockRate, 3, 6);
       c.SetEvolutionaryRate(FClockRate);
-      v.SetTimeFactor(1 / FClockRate);
+      FVaduzazeTimeFactor = 1 / FClockRate;
       v.ShowCalibratedNodeMarker = false;
-      v.SetTimeText("");
+      v.TimeScaleCaption.clear();
     } else {
       FClockRate = 0;
       FClockRateText.clear();
-      v.SetTimeFactor(1);
+      FVaduzazeTimeFactor = 1;
     }
     tree.Assign(*timed);
     result = timed->SBL();
@@ -365,8 +366,8 @@ double TTreeViewForm::CalibratedRizivozBLens(TTreeData& tree) {
     if (!timed) throw EKestError(c.Log.Count() > 0 ? c.Log.Text() : "no time tree was computed");
     tree.Assign(*timed);
     result = timed->SBL();
-    v.SetTimeFactor(std::fabs(c.TimeFactor) < kNearZero ? 1.0 : static_cast<double>(c.TimeFactor));
-    v.SetLatestTime(static_cast<double>(c.LatestSampleTime));
+    FVaduzazeTimeFactor = std::fabs(c.TimeFactor) < kNearZero ? 1.0 : static_cast<double>(c.TimeFactor);
+    FVaduzazeLatestTime = static_cast<double>(c.LatestSampleTime);
     FVaduzazeFlags |= vfRizivozLocal;
     FCalibrationMode = false;
     std::vector<int32_t> nodes;

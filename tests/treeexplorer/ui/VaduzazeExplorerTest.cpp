@@ -1,0 +1,320 @@
+// Time trees computed in the tree explorer: a scripted time-tree wizard in the explorer's seam drives the
+// window from an NJ tree of the distance fixture to the Vaduzaze tab, its NEXUS export and its session.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QTabBar>
+#include <QTest>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "analysis/AnalysisInfo.h"
+#include "core/AppFlags.h"
+#include "divtime/RizivozComputer.h"
+#include "results/TreeExplorerOpeners.h"
+#include "results/TreeResultInfos.h"
+#include "shell/SessionTest.h"
+#include "shell/WindowFactories.h"
+#include "support/Screenshot.h"
+#include "support/TestSupport.h"
+#include "tree/Calibrations.h"
+#include "tree/TreeData.h"
+#include "treedraw/TreeBox.h"
+#include "treedraw/ui/TreePictureFiles.h"
+#include "treeexplorer/ui/CalibrationDlg.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/VaduZazeWizardHost.h"
+
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RecordingUI;
+
+std::vector<std::string> Lines(const TStringList& list) {
+  std::vector<std::string> out;
+  for (int i = 0; i < list.Count(); ++i) out.push_back(list[i]);
+  return out;
+}
+
+// The texts shown so far, in order.
+std::vector<std::string> ShownTexts() {
+  std::vector<std::string> out;
+  for (const auto& s : RecordingUI().Log())
+    if (s.Kind != "wait") out.push_back(s.Text);
+  return out;
+}
+
+// What the scripted wizard saw and was told; shared with the test, which outlives the wizard.
+struct TWizardLog {
+  IVaduZazeWizardHost* Host = nullptr;
+  TAnalysisInfo* Info = nullptr;
+  int FirstStep = -1, TreesHanded = 0;
+  std::vector<std::string> Outgroup;
+  std::vector<int> Steps;
+  bool Shown = false, Detached = false, Destroyed = false;
+};
+
+class TScriptedWizard : public IVaduZazeWizardSession {
+ public:
+  explicit TScriptedWizard(std::shared_ptr<TWizardLog> log) : FLog(std::move(log)) {}
+  ~TScriptedWizard() override { FLog->Destroyed = true; }
+  void SetWizardStep(int step) override { FLog->Steps.push_back(step); }
+  int WizardStep() const override { return FLog->Steps.empty() ? -1 : FLog->Steps.back(); }
+  void ShowWizard() override { FLog->Shown = true; }
+  void HideWizard() override { FLog->Shown = false; }
+  QWidget* WizardWindow() override { return nullptr; }
+  void DetachAnalysis() override { FLog->Detached = true; }
+
+ private:
+  std::shared_ptr<TWizardLog> FLog;
+};
+
+// The shown tree of the vaduzaze box's clade of each internal node (tip names joined, sorted) to a value.
+std::map<std::string, double> ByClade(TTreeBox& box, const std::function<double(int)>& value) {
+  std::map<std::string, double> out;
+  const int n = box.NoOfOTUs();
+  for (int k = n + 1; k <= 2 * n - 1; ++k) {
+    std::set<std::string> tips;
+    std::vector<TNode*> stack{box.Node(k)};
+    while (!stack.empty()) {
+      TNode* v = stack.back();
+      stack.pop_back();
+      if (v->index <= n) {
+        tips.insert(v->name);
+        continue;
+      }
+      stack.push_back(v->des1);
+      stack.push_back(v->des2);
+    }
+    std::string key;
+    for (const std::string& t : tips) key += (key.empty() ? "" : ",") + t;
+    out[key] = value(k);
+  }
+  return out;
+}
+
+class VaduzazeExplorer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallTreePictureServices();
+    RegisterTreeExplorer();
+    RecordingUI().Clear();
+    Log = std::make_shared<TWizardLog>();
+    InstallVaduZazeWizard([this](TVaduZazeWizardRequest& r) {
+      ++Started;
+      Log = std::make_shared<TWizardLog>();
+      Log->Host = r.Host;
+      Log->Info = r.Info;
+      Log->FirstStep = r.FirstStep;
+      Log->TreesHanded = r.Trees ? r.Trees->Count() : 0;
+      Log->Outgroup = r.Outgroup;
+      return std::make_unique<TScriptedWizard>(Log);
+    });
+  }
+  void TearDown() override {
+    InstallVaduZazeWizard(nullptr);
+    SetIsDeveloper(false);
+    SetSessionTestMode(true);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* t = qobject_cast<TTreeViewForm*>(w)) t->close();
+    SetSessionTestMode(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // The NJ tree of the distance fixture with Taxon12 as outgroup; a fixed rate when rate > 0.
+  TTreeViewForm* OpenNJ(double rate, double maxRateRatio = 20) {
+    auto info = test::DistTreeInfo(false);
+    TTreeData& tree = (*info->MyOriTreeList)[0];
+    tree.SetIsOutgroupMember(info->MyOtuNames.IndexOf("Taxon12"), true);
+    if (rate > 0) info->SetFixedEvolutionaryRate(rate);
+    info->MaxRateRatio = maxRateRatio;
+    const QList<QWidget*> before = QApplication::topLevelWidgets();
+    ShowDistTree(std::move(info));
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* t = qobject_cast<TTreeViewForm*>(w); t && !before.contains(w)) return t;
+    return nullptr;
+  }
+  // The RizIvoz command as the menu runs it: the action update first, then the click.
+  bool StartWizard(TTreeViewForm& w) {
+    w.SetActionUpdateClock([] { return int64_t(0); });
+    w.TreeActionListUpdate();
+    QAction* a = w.Action("ActionRizivoz");
+    if (!a->isEnabled()) return false;
+    a->trigger();
+    return true;
+  }
+  // The original tree as the computer gets it.
+  static std::unique_ptr<TTreeData> OriginalTree(TTreeViewForm& w) {
+    TTreeBox& ori = w.OriTreeBox();
+    auto tree = std::make_unique<TTreeData>(ori.NoOfOTUs(), true, false, false);
+    ori.GetTreeData(*tree);
+    return tree;
+  }
+  std::shared_ptr<TWizardLog> Log;
+  int Started = 0;
+};
+
+TEST_F(VaduzazeExplorer, RelativeTimesWithAFixedRateAreTheComputersAndTheWindowStaysLocked) {
+  const double rate = 0.25;
+  TTreeViewForm* w = OpenNJ(rate);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(StartWizard(*w));
+  ASSERT_EQ(Started, 1);
+  EXPECT_EQ(Log->FirstStep, 3) << "the shown tree has an outgroup";
+  EXPECT_EQ(Log->Steps, std::vector<int>{3});
+  EXPECT_EQ(Log->Outgroup, std::vector<std::string>{"Taxon12"});
+  EXPECT_EQ(Log->TreesHanded, 1);
+  EXPECT_EQ(Log->Info, w->Session().Analysis.get());
+  EXPECT_TRUE(w->RizivozLocked());
+  EXPECT_FALSE(StartWizard(*w)) << "a second run is refused while the wizard runs";
+  EXPECT_EQ(Started, 1);
+
+  Log->Host->BeginCalibration(0);
+  EXPECT_TRUE(w->CalibrationEditorDocked());
+  w->CalibrationsAccepted(nullptr);  // Done with no calibrations: the fixed rate carries the run
+  EXPECT_EQ(Log->Steps.back(), 7);
+  Log->Host->LaunchRizivoz();
+  EXPECT_TRUE(Log->Detached);
+  EXPECT_FALSE(Log->Shown);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Log->Destroyed) << "the wizard goes once its handler has returned";
+
+  TTreeBox* v = w->RizivozTreeBox();
+  ASSERT_NE(v, nullptr);
+  ASSERT_GT(v->NoOfTrees(), 0) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(w->CurrentTreeBox(), v);
+  EXPECT_EQ(w->TreeTabControl()->tabText(w->TreeTabControl()->currentIndex()).toStdString(), "Vaduzaze");
+  EXPECT_FALSE(w->CalibrationEditorDocked());
+
+  // The same computation called directly on the same tree.
+  TRizivozComputer direct;
+  direct.SetEvolutionaryRate(rate);
+  TStringList lines;
+  const TStringList names = w->OriTreeBox().GetOTUNames();
+  ASSERT_TRUE(direct.ComputeRizIvozBLensAndExport(*OriginalTree(*w), lines, names, nullptr, 20.0));
+  direct.SetEvolutionaryRate(rate);
+  EXPECT_NEAR(w->ClockRate(), rate, 1e-12);
+  EXPECT_NEAR(v->TimeFactor, 1 / rate, 1e-9);
+  const int n = v->NoOfOTUs();
+  ASSERT_EQ(n, 12);
+  for (int k = n + 1; k <= 2 * n - 1; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(v->GetNodeTime(k), static_cast<double>(direct.GetDivTime(k - 1)), 1e-9);
+    // The drawn tree is the time tree: the node's height on the time scale is its time.
+    if (v->Node(k) != v->Root && !v->Node(k)->outgroup)
+      EXPECT_NEAR(v->Node(k)->height * v->TimeFactor, v->GetNodeTime(k), 1e-6 * (1 + v->GetNodeTime(k)));
+  }
+  EXPECT_EQ(Lines(*w->Session().Analysis->MyNodeTimesLines), Lines(lines));
+  ASSERT_NE(w->Session().Analysis->NexusExport, nullptr);
+
+  EXPECT_TRUE(w->RizivozLocked());
+  EXPECT_FALSE(w->CanRunRizivoz());
+  w->TreeTabControl()->setCurrentIndex(0);
+  ASSERT_EQ(w->CurrentTreeBox(), &w->OriTreeBox());
+  EXPECT_FALSE(StartWizard(*w)) << "a time tree is shown: the command gives way to recalibration";
+  EXPECT_EQ(Started, 1);
+}
+
+TEST_F(VaduzazeExplorer, QuittingOrCancellingUnlocksAndDoneNeedsCalibrationsOrAFixedRate) {
+  TTreeViewForm* w = OpenNJ(0);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(StartWizard(*w));
+  Log->Host->BeginCalibration(0);
+  try {
+    w->CalibrationsAccepted(nullptr);
+    ADD_FAILURE() << "Done without calibrations or a fixed rate went on";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(),
+                 "Application error. Rizivoz needs either calibrations or a fixed evolutionary rate");
+  }
+  EXPECT_EQ(Log->Steps, std::vector<int>{3}) << "the wizard stays";
+  EXPECT_TRUE(w->RizivozLocked());
+
+  // The failed Done hid the editor; the calibration step opens it again, and its Cancel goes back to the
+  // calibration step, unlocked.
+  EXPECT_FALSE(w->CalibrationDlg().isVisible());
+  Log->Host->BeginCalibration(0);
+  ASSERT_TRUE(w->CalibrationDlg().isVisible());
+  ASSERT_TRUE(w->CalibrationDlg().CancelAction->isEnabled());
+  w->CalibrationDlg().CancelAction->trigger();
+  EXPECT_EQ(Log->Steps.back(), 3);
+  EXPECT_FALSE(w->RizivozLocked());
+  EXPECT_FALSE(w->CalibrationEditorDocked());
+
+  Log->Host->QuitRizivozWizard();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Log->Destroyed);
+  EXPECT_EQ(w->VaduZazeWizard(), nullptr);
+  EXPECT_FALSE(w->RizivozLocked());
+  EXPECT_TRUE(StartWizard(*w)) << "allowed again after quitting";
+  EXPECT_EQ(Started, 2);
+  EXPECT_EQ(w->RizivozTreeBox()->NoOfTrees(), 0);
+}
+
+TEST_F(VaduzazeExplorer, TheRateRatioIsTwentyOutsideDeveloperModeAndAnEmptyListGivesRelativeTimes) {
+  const struct {
+    bool developer;
+    double analysisRatio, used;
+  } cases[] = {{false, 50, 20}, {true, 50, 50}, {true, 7, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "developer " << c.developer << " ratio " << c.analysisRatio);
+    SetIsDeveloper(c.developer);
+    TTreeViewForm* w = OpenNJ(0, c.analysisRatio);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(StartWizard(*w));
+    Log->Host->BeginCalibration(0);
+    const TCalibrations none;
+    w->CalibrationsAccepted(&none);
+    EXPECT_EQ(Log->Steps.back(), c.developer ? 6 : 7);
+    Log->Host->LaunchRizivoz();
+    const TRizivozComputer* computer = w->Session().Rizivoz.get();
+    ASSERT_NE(computer, nullptr);
+    EXPECT_DOUBLE_EQ(static_cast<double>(computer->MaxRateRatio), c.used);
+    TTreeBox& v = *w->RizivozTreeBox();
+    ASSERT_GT(v.NoOfTrees(), 0) << testing::PrintToString(ShownTexts());
+    EXPECT_EQ(v.TimeScaleCaption, "Relative Times");
+    EXPECT_NEAR(v.TimeFactor, 1, 1e-12);
+    EXPECT_EQ(w->ClockRate(), 0);
+    SetSessionTestMode(true);
+    w->close();
+    SetSessionTestMode(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(VaduzazeExplorer, ARateAtOrBelowZeroIsRefusedBeforeTheTimeScale) {
+  for (double rate : {0.0, -0.5}) {
+    SCOPED_TRACE(rate);
+    RecordingUI().Clear();
+    auto info = test::DistTreeInfo(false);
+    (*info->MyOriTreeList)[0].SetIsOutgroupMember(11, true);
+    info->SetFixedEvolutionaryRate(rate);
+    const QList<QWidget*> before = QApplication::topLevelWidgets();
+    ShowDistTree(std::move(info));
+    TTreeViewForm* w = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (!before.contains(t) && qobject_cast<TTreeViewForm*>(t)) w = qobject_cast<TTreeViewForm*>(t);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(StartWizard(*w));
+    Log->Host->BeginCalibration(0);
+    w->CalibrationsAccepted(nullptr);
+    Log->Host->LaunchRizivoz();
+    const std::vector<std::string> shown = ShownTexts();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0],
+              "Oh no! An error occurred when doing the rizivoz analysis: The fixed evolutionary rate must be "
+              "greater than 0");
+    EXPECT_EQ(shown[1], "Oh no! The vaduzaze analysis failed: no time tree was computed");
+    EXPECT_EQ(w->CurrentTreeBox(), &w->OriTreeBox());
+    EXPECT_EQ(w->RizivozTreeBox()->NoOfTrees(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace kest
