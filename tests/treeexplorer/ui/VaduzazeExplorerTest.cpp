@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -314,6 +315,143 @@ TEST_F(VaduzazeExplorer, ARateAtOrBelowZeroIsRefusedBeforeTheTimeScale) {
     EXPECT_EQ(w->CurrentTreeBox(), &w->OriTreeBox());
     EXPECT_EQ(w->RizivozTreeBox()->NoOfTrees(), 0);
   }
+}
+
+// Reads "clade<TAB>age" lines (the DendroPy fixture beside its script).
+std::map<std::string, double> ReadAges(const fs::path& file) {
+  std::map<std::string, double> ages;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t tab = line.find('\t');
+    if (tab != std::string::npos) ages[line.substr(0, tab)] = std::stod(line.substr(tab + 1));
+  }
+  return ages;
+}
+
+TEST_F(VaduzazeExplorer, CalibratedTimesAreTheComputersAndSurviveNexusAndASession) {
+  TTreeViewForm* w = OpenNJ(0);
+  ASSERT_NE(w, nullptr);
+  w->resize(1100, 800);
+  ASSERT_TRUE(StartWizard(*w));
+  Log->Host->BeginCalibration(0);
+  TCalibrationDlg& e = w->CalibrationDlg();
+  ASSERT_TRUE(e.isVisible());
+  TStringList entered;
+  entered.Add("!MRCA='ingroup' TaxonA='Taxon01' TaxonB='Taxon11' MinTime=40 MaxTime=60;");
+  ASSERT_TRUE(e.ImportCalibrations(entered, false));
+  ASSERT_EQ(e.GetCalibrationCount(), 1);
+  e.OkAction->trigger();
+  ASSERT_EQ(Log->Steps.back(), 7) << testing::PrintToString(ShownTexts());
+  ASSERT_NE(w->Calibrations(), nullptr);
+  EXPECT_EQ(w->Session().Analysis->MyCalibrations, w->Calibrations());
+  Log->Host->LaunchRizivoz();
+  QCoreApplication::processEvents();
+
+  TTreeBox& v = *w->RizivozTreeBox();
+  ASSERT_GT(v.NoOfTrees(), 0) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(v.TimeScaleCaption, "Divergence Time");
+  TRizivozComputer direct;
+  TCalibrations same;
+  same.Assign(*w->Calibrations());
+  TStringList lines;
+  const TStringList names = w->OriTreeBox().GetOTUNames();
+  ASSERT_TRUE(direct.ComputeCalibratedRizIvozBLens(*OriginalTree(*w), lines, names, same, 20.0));
+  const int n = v.NoOfOTUs();
+  for (int k = n + 1; k <= 2 * n - 1; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(v.GetNodeTime(k), static_cast<double>(direct.GetDivTime(k - 1)), 1e-9);
+    EXPECT_NEAR(v.LowerTimeFunc(k), static_cast<double>(direct.GetMinDivTime(k - 1)), 1e-9);
+    EXPECT_NEAR(v.UpperTimeFunc(k), static_cast<double>(direct.GetMaxDivTime(k - 1)), 1e-9);
+    if (v.Node(k) != v.Root && !v.Node(k)->outgroup)
+      EXPECT_NEAR(v.Node(k)->height * v.TimeFactor, v.GetNodeTime(k), 1e-6 * (1 + v.GetNodeTime(k)));
+  }
+  const std::map<std::string, double> drawn = ByClade(v, [&v](int k) { return v.GetNodeTime(k); });
+  const std::string ingroup =
+      "Taxon01,Taxon02,Taxon03,Taxon04,Taxon05,Taxon06,Taxon07,Taxon08,Taxon09,"
+      "Taxon10,Taxon11";
+  ASSERT_TRUE(drawn.count(ingroup));
+  EXPECT_GE(drawn.at(ingroup), 40 - 1e-9);
+  EXPECT_LE(drawn.at(ingroup), 60 + 1e-9);
+
+  // The NEXUS export, as a user opens it from the File menu, read back by DendroPy (fixture).
+  std::vector<std::string> exported;
+  std::string exportCaption;
+  auto previous =
+      RegisterStringListEditorFactory([&](const TStringList& text, const std::string& caption, bool) {
+        exported = Lines(text);
+        exportCaption = caption;
+        return true;
+      });
+  w->Action("ActionExportVaduzazeNexus")->trigger();
+  RegisterStringListEditorFactory(previous);
+  EXPECT_EQ(exportCaption, "fixture_vaduzaze.nexus");
+  // The fixture script keeps the export beside itself for DendroPy (make_vaduzaze_fixtures.sh).
+  const char* keep = std::getenv("KEST_EXPLORER_EXPORT_DIR");
+  const fs::path written =
+      (keep ? fs::path(keep) : test::MakeTempDir("vaduzaze")) / "vaduzaze_calibrated.nexus";
+  {
+    std::ofstream out(written);
+    for (const std::string& line : exported) out << line << "\n";
+  }
+  const fs::path fixture = test::DataPath("treeexplorer/vaduzaze_calibrated.nexus");
+  std::ifstream stored(fixture);
+  std::stringstream storedText, writtenText;
+  storedText << stored.rdbuf();
+  writtenText << std::ifstream(written).rdbuf();
+  EXPECT_EQ(writtenText.str(), storedText.str())
+      << "the export DendroPy read is no longer the one written: " << written;
+  const std::map<std::string, double> peer =
+      ReadAges(test::DataPath("treeexplorer/vaduzaze_calibrated_dendropy.txt"));
+  ASSERT_FALSE(peer.empty());
+  for (const auto& [clade, age] : peer) {
+    SCOPED_TRACE(clade);
+    ASSERT_TRUE(drawn.count(clade)) << "the exported topology has a clade the drawn tree lacks";
+    EXPECT_NEAR(age, drawn.at(clade), 1e-4 * (1 + age));
+  }
+  EXPECT_EQ(peer.size(), static_cast<size_t>(n - 2)) << "every ingroup clade is written";
+
+  // Error bars on, then a session saved and reopened.
+  w->SetActionUpdateClock([] { return int64_t(0); });
+  w->TreeActionListUpdate();
+  w->Action("ActionDisplayErrorBars")->trigger();
+  ASSERT_TRUE(v.ShowHeightErrBar);
+  test::SaveScreenshot(w, "vaduzaze_calibrated");
+  const std::map<std::string, double> bars = ByClade(v, [&v](int k) {
+    double older = 0, younger = 0;
+    v.HeightRangeFunc(k, older, younger);
+    return older + 1000 * younger;
+  });
+  const std::string file = (test::MakeTempDir("vaduzaze") / "calibrated.ktsx").string();
+  std::string error;
+  ASSERT_TRUE(w->SaveSession(file, error)) << error;
+  auto back = std::make_unique<TTreeViewForm>(nullptr, false, true);
+  back->setAttribute(Qt::WA_DeleteOnClose, false);
+  ASSERT_TRUE(back->LoadSession(file));
+  QStringList tabs;
+  for (int i = 0; i < back->TreeTabControl()->count(); ++i) tabs << back->TreeTabControl()->tabText(i);
+  EXPECT_TRUE(tabs.contains("Vaduzaze")) << tabs.join(",").toStdString();
+  ASSERT_NE(back->Session().Analysis, nullptr);
+  ASSERT_EQ(back->Session().Analysis->NumCalibrations(), 1) << "the calibration comes back with the session";
+  const TCalibrationTime& kept = *back->Session().Analysis->MyCalibrations->GetCalibration(0);
+  EXPECT_EQ(kept.TaxonA, "Taxon01");
+  EXPECT_EQ(kept.TaxonB, "Taxon11");
+  EXPECT_DOUBLE_EQ(kept.GetMinTime(), 40);
+  EXPECT_DOUBLE_EQ(kept.GetMaxTime(), 60);
+  TTreeBox& b = *back->RizivozTreeBox();
+  ASSERT_GT(b.NoOfTrees(), 0);
+  EXPECT_TRUE(b.ShowHeightErrBar);
+  EXPECT_EQ(b.TimeScaleCaption, "Divergence Time");
+  const std::map<std::string, double> reopened = ByClade(b, [&b](int k) { return b.GetNodeTime(k); });
+  ASSERT_EQ(reopened.size(), drawn.size());
+  for (const auto& [clade, time] : drawn) EXPECT_NEAR(reopened.at(clade), time, 1e-9) << clade;
+  const std::map<std::string, double> barsBack = ByClade(b, [&b](int k) {
+    double older = 0, younger = 0;
+    if (b.HeightRangeFunc) b.HeightRangeFunc(k, older, younger);
+    return older + 1000 * younger;
+  });
+  for (const auto& [clade, bar] : bars) EXPECT_NEAR(barsBack.at(clade), bar, 1e-6) << clade;
+  back->close();
 }
 
 }  // namespace
