@@ -403,6 +403,7 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
        FCalibrationEditorOpen = false, FRecalibrating = false, FHeightsDone = false;
   double FClockRate = 0, FVaduzazeTimeFactor = 1, FVaduzazeLatestTime = 0;
   std::string FClockRateText;
+  std::vector<int32_t> FVaduzazeCalibratedNodes;
   int FHeightBeforeWizard = 0;
 };
 

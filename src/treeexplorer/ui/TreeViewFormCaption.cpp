@@ -346,6 +346,7 @@ std::string TTreeViewForm::StatusLineText(bool bootstrapTab) {
   f.RizivozLocal = FVaduzazeFlags & vfRizivozLocal;
   f.StrictClock = FVaduzazeFlags & vfStrictClocksMain;
   f.ShowsDivergenceTimes = b.ShowDivergenceTimes;
+  f.HasCalibratedNodes = f.HeightsBox && !b.CalibratedNodes.empty();
   f.Subsampling = FState.Analysis && FState.Analysis->IsSubsampling;
   f.HasValue = b.GetIsValue() && list;
   f.HasValue2 = b.GetIsValue2() && list;

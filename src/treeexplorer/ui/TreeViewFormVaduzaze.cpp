@@ -257,6 +257,7 @@ void TTreeViewForm::ActionLinearizedExecute() {
   FHeightsDone = false;
   FVaduzazeTimeFactor = 1;
   FVaduzazeLatestTime = 0;
+  FVaduzazeCalibratedNodes.clear();
   if (!FVaduzazeHeights) return;
   TTreeBox& ori = OriTreeBox();
   TTreeData tree(ori.NoOfOTUs(), true, false, false);
@@ -282,6 +283,7 @@ void TTreeViewForm::ActionLinearizedExecute() {
   // The time scale follows the tree, so it is set once the tree is in.
   v.SetTimeFactor(FVaduzazeTimeFactor);
   v.SetLatestTime(FVaduzazeLatestTime);
+  v.SetCalibratedNodes(FVaduzazeCalibratedNodes);
   v.ShowRoot = false;
 }
 
@@ -374,7 +376,7 @@ double TTreeViewForm::CalibratedRizivozBLens(TTreeData& tree) {
     for (int i = 0; i < calibrations.Count(); ++i)
       if (calibrations.GetCalibration(i)->RizivozNodeId >= 0)
         nodes.push_back(calibrations.GetCalibration(i)->RizivozNodeId + 1);
-    v.CalibratedNodes = nodes;
+    FVaduzazeCalibratedNodes = nodes;
     if (a) a->NexusExport = c.GenerateNexusExport(names, true, true, false);
     FHeightsDone = true;
   } catch (...) {

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <cmath>
@@ -28,6 +29,7 @@
 #include "tree/TreeData.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreePictureFiles.h"
+#include "treedraw/ui/TreePictureWidget.h"
 #include "treeexplorer/ui/CalibrationDlg.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 #include "treeexplorer/ui/VaduZazeWizardHost.h"
@@ -416,7 +418,12 @@ TEST_F(VaduzazeExplorer, CalibratedTimesAreTheComputersAndSurviveNexusAndASessio
   w->TreeActionListUpdate();
   w->Action("ActionDisplayErrorBars")->trigger();
   ASSERT_TRUE(v.ShowHeightErrBar);
+  w->Action("ActionAutoSize")->trigger();
+  EXPECT_EQ(w->StatusText().left(25).toStdString(), "Vaduzaze (Exact Times) ; ");
   test::SaveScreenshot(w, "vaduzaze_calibrated");
+  for (QScrollBar* bar : w->CurrentView()->findChildren<QScrollBar*>())
+    if (bar->orientation() == Qt::Vertical) bar->setValue(bar->maximum());
+  test::SaveScreenshot(w, "vaduzaze_calibrated_timescale");
   const std::map<std::string, double> bars = ByClade(v, [&v](int k) {
     double older = 0, younger = 0;
     v.HeightRangeFunc(k, older, younger);
