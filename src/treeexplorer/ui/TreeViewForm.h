@@ -394,6 +394,9 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void BuildVaduzazeActions();
   void InstallVaduzazeHooks();
   void ShowCalibrationEditor();
+  // The time tree of a RizIvoz run with its computer (the list keeps only the time tree), or null.
+  std::unique_ptr<TTreeList> SplitOffTimeTree(TAnalysisInfo& info, TTreeList& shown);
+  void ShowRizivozAnalysis(std::unique_ptr<TTreeList> timeTrees);
   void ReleaseWizard();
   bool RoutesCalibrationsDone(const TCalibrations& calibrations);
   bool RoutesCalibrationsCancel();

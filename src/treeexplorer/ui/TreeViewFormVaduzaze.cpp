@@ -18,6 +18,8 @@
 #include "core/UIServices.h"
 #include "core/ui/KestWindowInfo.h"
 #include "divtime/RizivozComputer.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "ml/tree/MLTree.h"
 #include "shell/ActiveData.h"
 #include "shell/WindowFactories.h"
 #include "tree/Calibrations.h"
@@ -417,6 +419,57 @@ double TTreeViewForm::GetNodeDivTime(int node) const {
   const TRizivozComputer* c = FState.Rizivoz.get();
   if (!c || c->IsEmpty() || node < 1 || node > c->GetNodeCount()) return 0;
   return static_cast<double>(c->GetDivTime(node - 1));
+}
+
+// ---- A RizIvoz run of the main window ----
+
+std::unique_ptr<TTreeList> TTreeViewForm::SplitOffTimeTree(TAnalysisInfo& info, TTreeList& shown) {
+  if (!info.IsRizivozAnalysis() || shown.Count() < 2) return nullptr;
+  const TRizivozComputer* computer = info.MyRizIvozComputer.get();
+  if (!computer && info.MyMLAnalyzer && info.MyMLAnalyzer->MLTree)
+    computer = info.MyMLAnalyzer->MLTree->RizivozComputer.get();
+  if (!computer || computer->IsEmpty()) return nullptr;
+  FState.Rizivoz = std::make_unique<TRizivozComputer>(*computer);
+  auto timeTrees = std::make_unique<TTreeList>();
+  timeTrees->Assign(shown);
+  timeTrees->DeleteTree(1);
+  shown.DeleteTree(0);
+  return timeTrees;
+}
+
+void TTreeViewForm::ShowRizivozAnalysis(std::unique_ptr<TTreeList> timeTrees) {
+  const TAnalysisInfo& a = *FState.Analysis;
+  const TRizivozComputer& c = *FState.Rizivoz;
+  const bool calibrated = a.HasCalibrations();
+  TTreeBox& v = *RizivozTreeBox();
+  timeTrees->SetIsRooted(true);
+  const int n = timeTrees->Count() > 0 ? (*timeTrees)[0].NoOfOTUs() : 0;
+  std::vector<bool> outgroup;
+  for (int i = 0; i < n; ++i) outgroup.push_back((*timeTrees)[0].GetIsOutgroupMember(i));
+  v.isRooted = true;
+  v.HeightsAreTimes = true;
+  v.SetIsTimes(true);
+  v.SetShowBLen(false);
+  v.SetShowStats(false);
+  v.ValueDecimals = 2;
+  if (!v.SetTreeList(std::move(timeTrees), false)) throw EKestError("the time tree could not be shown");
+  for (int i = 1; i <= v.NoOfOTUs() && i <= n; ++i)
+    v.SetOutgroupMember(i, outgroup[static_cast<size_t>(i - 1)]);
+  InstallVaduzazeHooks();
+  v.CharStateFont = OriTreeBox().CharStateFont;
+  v.SetMaxSiteIndex(a.NoOfSites - 1);
+  v.ShowHeightErrBar = false;
+  v.SetShowDataCoverage(false);
+  // The box draws heights; its time scale turns them into the computer's times.
+  const double factor = std::fabs(c.TimeFactor) < kNearZero ? 1.0 : static_cast<double>(c.TimeFactor);
+  v.SetTimeFactor(factor / c.EvolutionaryRate);
+  v.SetLatestTime(c.IsTipDated ? static_cast<double>(c.LatestSampleTime) : 0.0);
+  v.TimeScaleCaption = calibrated ? "Divergence Time" : "Relative Time";
+  v.ShowScale = false;
+  v.ShowDivergenceTimes = true;
+  v.ShowTimeScale = true;
+  v.ShowRoot = false;
+  FRizivozLocked = true;
 }
 
 // ---- Recalibration ----

@@ -18,6 +18,7 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "core/AppFlags.h"
+#include "divtime/RizIvozBLenThreads.h"
 #include "divtime/RizivozComputer.h"
 #include "results/TreeExplorerOpeners.h"
 #include "results/TreeResultInfos.h"
@@ -317,6 +318,45 @@ TEST_F(VaduzazeExplorer, ARateAtOrBelowZeroIsRefusedBeforeTheTimeScale) {
     EXPECT_EQ(w->CurrentTreeBox(), &w->OriTreeBox());
     EXPECT_EQ(w->RizivozTreeBox()->NoOfTrees(), 0);
   }
+}
+
+TEST_F(VaduzazeExplorer, ARizIvozRunOfTheMainWindowOpensOnItsVaduzazeTab) {
+  auto info = test::DistTreeInfo(false);
+  info->InitialUsrOperation = dtdoRizIvozBLens;
+  (*info->MyOriTreeList)[0].SetIsOutgroupMember(info->MyOtuNames.IndexOf("Taxon12"), true);
+  const auto given = (*info->MyOriTreeList)[0].Clone();
+  TRizIvozBLenThread thread;
+  thread.Info = std::move(info);
+  thread.Start();
+  thread.WaitFor();
+  ASSERT_EQ(thread.ExceptionName, "none") << thread.ExceptionMessage;
+  const TRizivozComputer expected(*thread.Info->MyRizIvozComputer.get());
+  const QList<QWidget*> before = QApplication::topLevelWidgets();
+  ShowRizivozBLensTree(std::move(thread.Info));
+  TTreeViewForm* w = nullptr;
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (!before.contains(t) && qobject_cast<TTreeViewForm*>(t)) w = qobject_cast<TTreeViewForm*>(t);
+  ASSERT_NE(w, nullptr) << testing::PrintToString(ShownTexts());
+  QStringList tabs;
+  for (int i = 0; i < w->TreeTabControl()->count(); ++i) tabs << w->TreeTabControl()->tabText(i);
+  EXPECT_EQ(tabs.join(",").toStdString(), "Original Tree,Vaduzaze");
+  TTreeBox& v = *w->RizivozTreeBox();
+  ASSERT_EQ(w->CurrentTreeBox(), &v);
+  EXPECT_EQ(v.NoOfTrees(), 1);
+  EXPECT_EQ(w->OriTreeBox().NoOfTrees(), 1);
+  EXPECT_NEAR(w->OriTreeBox().GetSBL(1), given->SBL(), 1e-9) << "the original box shows the given tree";
+  EXPECT_EQ(v.TimeScaleCaption, "Relative Time");
+  const int n = v.NoOfOTUs();
+  for (int k = n + 1; k <= 2 * n - 1; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(v.GetNodeTime(k), static_cast<double>(expected.GetDivTime(k - 1)), 1e-9);
+    if (v.Node(k) != v.Root && !v.Node(k)->outgroup)
+      EXPECT_NEAR(v.Node(k)->height * v.TimeFactor, v.GetNodeTime(k), 1e-6 * (1 + v.GetNodeTime(k)));
+  }
+  EXPECT_FALSE(w->CanRunRizivoz());
+  // The Vaduzaze box's caption is the RizIvoz one, filled in.
+  EXPECT_NE(w->CaptionHtml().find("Relative divergence time estimates are shown next to nodes in the tree."),
+            std::string::npos);
 }
 
 // Reads "clade<TAB>age" lines (the DendroPy fixture beside its script).
