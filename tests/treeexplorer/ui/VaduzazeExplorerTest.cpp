@@ -146,7 +146,8 @@ class VaduzazeExplorer : public ::testing::Test {
   }
   // The RizIvoz command as the menu runs it: the action update first, then the click.
   bool StartWizard(TTreeViewForm& w) {
-    w.SetActionUpdateClock([] { return int64_t(0); });
+    // Every update runs: the clock moves on past the update's half-second pause.
+    w.SetActionUpdateClock([t = int64_t(0)]() mutable { return t += 1000; });
     w.TreeActionListUpdate();
     QAction* a = w.Action("ActionRizivoz");
     if (!a->isEnabled()) return false;
@@ -320,6 +321,48 @@ TEST_F(VaduzazeExplorer, ARateAtOrBelowZeroIsRefusedBeforeTheTimeScale) {
   }
 }
 
+TEST_F(VaduzazeExplorer, RecalibrationCancelledKeepsTheTimeTreeAndDoneDatesIt) {
+  TTreeViewForm* w = OpenNJ(0);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(StartWizard(*w));
+  Log->Host->BeginCalibration(0);
+  const TCalibrations none;
+  w->CalibrationsAccepted(&none);
+  Log->Host->LaunchRizivoz();
+  TTreeBox& v = *w->RizivozTreeBox();
+  ASSERT_GT(v.NoOfTrees(), 0);
+  const std::map<std::string, double> relative = ByClade(v, [&v](int k) { return v.GetNodeTime(k); });
+  const std::string ingroup =
+      "Taxon01,Taxon02,Taxon03,Taxon04,Taxon05,Taxon06,Taxon07,Taxon08,Taxon09,Taxon10,Taxon11";
+  w->TreeActionListUpdate();
+  QAction* recalibrate = w->Action("ActionRecalibrateVaduzaze");
+  ASSERT_TRUE(recalibrate->isEnabled());
+
+  recalibrate->trigger();
+  TCalibrationDlg& e = w->CalibrationDlg();
+  ASSERT_TRUE(e.isVisible());
+  e.CancelAction->trigger();
+  EXPECT_FALSE(w->CalibrationEditorDocked());
+  EXPECT_EQ(w->CurrentTreeBox(), &v);
+  EXPECT_EQ(ByClade(v, [&v](int k) { return v.GetNodeTime(k); }), relative) << "cancel leaves the time tree";
+
+  w->TreeActionListUpdate();
+  recalibrate->trigger();
+  ASSERT_TRUE(e.isVisible());
+  TStringList entered;
+  entered.Add("!MRCA='ingroup' TaxonA='Taxon01' TaxonB='Taxon11' MinTime=40 MaxTime=60;");
+  ASSERT_TRUE(e.ImportCalibrations(entered, false));
+  e.OkAction->trigger();
+  ASSERT_GT(v.NoOfTrees(), 0) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(w->CurrentTreeBox(), &v);
+  EXPECT_EQ(v.TimeScaleCaption, "Divergence Time");
+  const std::map<std::string, double> dated = ByClade(v, [&v](int k) { return v.GetNodeTime(k); });
+  ASSERT_TRUE(dated.count(ingroup));
+  EXPECT_GE(dated.at(ingroup), 40 - 1e-9);
+  EXPECT_LE(dated.at(ingroup), 60 + 1e-9);
+  EXPECT_NE(dated.at(ingroup), relative.at(ingroup));
+}
+
 TEST_F(VaduzazeExplorer, ARizIvozRunOfTheMainWindowOpensOnItsVaduzazeTab) {
   auto info = test::DistTreeInfo(false);
   info->InitialUsrOperation = dtdoRizIvozBLens;
@@ -454,7 +497,6 @@ TEST_F(VaduzazeExplorer, CalibratedTimesAreTheComputersAndSurviveNexusAndASessio
   EXPECT_EQ(peer.size(), static_cast<size_t>(n - 2)) << "every ingroup clade is written";
 
   // Error bars on, then a session saved and reopened.
-  w->SetActionUpdateClock([] { return int64_t(0); });
   w->TreeActionListUpdate();
   w->Action("ActionDisplayErrorBars")->trigger();
   ASSERT_TRUE(v.ShowHeightErrBar);
