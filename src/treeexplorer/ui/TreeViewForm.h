@@ -395,8 +395,8 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void InstallVaduzazeHooks();
   void ShowCalibrationEditor();
   // The time tree of a RizIvoz run with its computer (the list keeps only the time tree), or null.
-  std::unique_ptr<TTreeList> SplitOffTimeTree(TAnalysisInfo& info, TTreeList& shown);
-  void ShowRizivozAnalysis(std::unique_ptr<TTreeList> timeTrees);
+  std::unique_ptr<TTreeList> SplitOffDatedList(TAnalysisInfo& info, TTreeList& shown);
+  void ShowRizivozAnalysis(std::unique_ptr<TTreeList> datedTrees);
   void ReleaseWizard();
   bool RoutesCalibrationsDone(const TCalibrations& calibrations);
   bool RoutesCalibrationsCancel();

@@ -125,7 +125,7 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
   auto copy = std::make_unique<TTreeList>();
   copy->Assign(*shown);
   // A RizIvoz run's list holds its time tree first: that goes to the vaduzaze box.
-  std::unique_ptr<TTreeList> timeTrees = SplitOffTimeTree(a, *shown);
+  std::unique_ptr<TTreeList> datedTrees = SplitOffDatedList(a, *shown);
   const int n = a.MyDistMat.Size();
   FState.Distances.clear();
   if (n > 0) {
@@ -203,7 +203,7 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
     boot.SetTreeWidth(ori.TreeWidth());
   }
   if (a.IsRizivozAnalysis()) FVaduzazeFlags |= vfRizivozMain;
-  if (timeTrees) ShowRizivozAnalysis(std::move(timeTrees));
+  if (datedTrees) ShowRizivozAnalysis(std::move(datedTrees));
   SetupTreeTabs();
   WindowTray().AddWindowToTray(this, false);
   FCaptionDock->show();

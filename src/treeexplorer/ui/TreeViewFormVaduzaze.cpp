@@ -18,8 +18,6 @@
 #include "core/UIServices.h"
 #include "core/ui/KestWindowInfo.h"
 #include "divtime/RizivozComputer.h"
-#include "ml/analyzer/MLTreeAnalyzer.h"
-#include "ml/tree/MLTree.h"
 #include "shell/ActiveData.h"
 #include "shell/WindowFactories.h"
 #include "tree/Calibrations.h"
@@ -423,36 +421,36 @@ double TTreeViewForm::GetNodeDivTime(int node) const {
 
 // ---- A RizIvoz run of the main window ----
 
-std::unique_ptr<TTreeList> TTreeViewForm::SplitOffTimeTree(TAnalysisInfo& info, TTreeList& shown) {
+std::unique_ptr<TTreeList> TTreeViewForm::SplitOffDatedList(TAnalysisInfo& info, TTreeList& shown) {
   if (!info.IsRizivozAnalysis() || shown.Count() < 2) return nullptr;
+  // The branch-length runs keep the computer whose numbering their time tree follows; the likelihood runs
+  // date the likelihood tree in its own numbering and stay in the original box for now.
   const TRizivozComputer* computer = info.MyRizIvozComputer.get();
-  if (!computer && info.MyMLAnalyzer && info.MyMLAnalyzer->MLTree)
-    computer = info.MyMLAnalyzer->MLTree->RizivozComputer.get();
   if (!computer || computer->IsEmpty()) return nullptr;
   FState.Rizivoz = std::make_unique<TRizivozComputer>(*computer);
-  auto timeTrees = std::make_unique<TTreeList>();
-  timeTrees->Assign(shown);
-  timeTrees->DeleteTree(1);
+  auto datedTrees = std::make_unique<TTreeList>();
+  datedTrees->Assign(shown);
+  datedTrees->DeleteTree(1);
   shown.DeleteTree(0);
-  return timeTrees;
+  return datedTrees;
 }
 
-void TTreeViewForm::ShowRizivozAnalysis(std::unique_ptr<TTreeList> timeTrees) {
+void TTreeViewForm::ShowRizivozAnalysis(std::unique_ptr<TTreeList> datedTrees) {
   const TAnalysisInfo& a = *FState.Analysis;
   const TRizivozComputer& c = *FState.Rizivoz;
   const bool calibrated = a.HasCalibrations();
   TTreeBox& v = *RizivozTreeBox();
-  timeTrees->SetIsRooted(true);
-  const int n = timeTrees->Count() > 0 ? (*timeTrees)[0].NoOfOTUs() : 0;
+  datedTrees->SetIsRooted(true);
+  const int n = datedTrees->Count() > 0 ? (*datedTrees)[0].NoOfOTUs() : 0;
   std::vector<bool> outgroup;
-  for (int i = 0; i < n; ++i) outgroup.push_back((*timeTrees)[0].GetIsOutgroupMember(i));
+  for (int i = 0; i < n; ++i) outgroup.push_back((*datedTrees)[0].GetIsOutgroupMember(i));
   v.isRooted = true;
   v.HeightsAreTimes = true;
   v.SetIsTimes(true);
   v.SetShowBLen(false);
   v.SetShowStats(false);
   v.ValueDecimals = 2;
-  if (!v.SetTreeList(std::move(timeTrees), false)) throw EKestError("the time tree could not be shown");
+  if (!v.SetTreeList(std::move(datedTrees), false)) throw EKestError("the time tree could not be shown");
   for (int i = 1; i <= v.NoOfOTUs() && i <= n; ++i)
     v.SetOutgroupMember(i, outgroup[static_cast<size_t>(i - 1)]);
   InstallVaduzazeHooks();

@@ -321,7 +321,7 @@ TEST_F(VaduzazeExplorer, ARateAtOrBelowZeroIsRefusedBeforeTheTimeScale) {
   }
 }
 
-TEST_F(VaduzazeExplorer, RecalibrationCancelledKeepsTheTimeTreeAndDoneDatesIt) {
+TEST_F(VaduzazeExplorer, RecalibrationCancelledKeepsTheDatedTreeAndDoneDatesIt) {
   TTreeViewForm* w = OpenNJ(0);
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(StartWizard(*w));
