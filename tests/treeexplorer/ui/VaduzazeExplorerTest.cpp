@@ -18,6 +18,7 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "core/AppFlags.h"
+#include "core/PascalRtl.h"
 #include "divtime/RizIvozBLenThreads.h"
 #include "divtime/RizivozComputer.h"
 #include "results/TreeExplorerOpeners.h"
@@ -361,6 +362,37 @@ TEST_F(VaduzazeExplorer, RecalibrationCancelledKeepsTheDatedTreeAndDoneDatesIt) 
   EXPECT_GE(dated.at(ingroup), 40 - 1e-9);
   EXPECT_LE(dated.at(ingroup), 60 + 1e-9);
   EXPECT_NE(dated.at(ingroup), relative.at(ingroup));
+}
+
+TEST_F(VaduzazeExplorer, TipDatesGiveTheComputersSampledTimes) {
+  TTreeViewForm* w = OpenNJ(0);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(StartWizard(*w));
+  RecordingUI().QueueAnswer(mrNo);  // the dates are typed, not searched in the names
+  Log->Host->BeginCalibration(1);
+  ASSERT_FALSE(RecordingUI().Log().empty());
+  EXPECT_EQ(RecordingUI().Log().back().Caption, "Search for Tip Dates?");
+  TCalibrationDlg& e = w->CalibrationDlg();
+  ASSERT_TRUE(e.isVisible());
+  EXPECT_EQ(e.CalibrationType(), ctSampleTimes);
+  TStringList dates;
+  for (int i = 1; i <= 11; ++i) dates.Add(Format("!Taxon='Taxon%.2d' sampleTime=%d-06-15", i, 1990 + 2 * i));
+  ASSERT_TRUE(e.ImportCalibrations(dates, false));
+  e.OkAction->trigger();
+  ASSERT_EQ(Log->Steps.back(), 7) << testing::PrintToString(ShownTexts());
+  ASSERT_TRUE(w->Calibrations() && w->Calibrations()->IsSampleTimes());
+  Log->Host->LaunchRizivoz();
+  TTreeBox& v = *w->RizivozTreeBox();
+  ASSERT_GT(v.NoOfTrees(), 0) << testing::PrintToString(ShownTexts());
+  TRizivozComputer direct;
+  TArrayOfExt times;
+  const TStringList names = w->OriTreeBox().GetOTUNames();
+  w->Calibrations()->GetSampleTimesArray(times, names);
+  ASSERT_TRUE(direct.ComputeRizIvozTree(*OriginalTree(*w), times, 20.0, &names));
+  const int n = v.NoOfOTUs();
+  for (int k = n + 1; k <= 2 * n - 1; ++k)
+    EXPECT_NEAR(v.GetNodeTime(k), static_cast<double>(direct.GetDivTime(k - 1)), 1e-9) << k;
+  EXPECT_NEAR(v.LatestTime, static_cast<double>(direct.LatestSampleTime), 1e-9);
 }
 
 TEST_F(VaduzazeExplorer, ARizIvozRunOfTheMainWindowOpensOnItsVaduzazeTab) {
