@@ -261,6 +261,8 @@ struct TAnalysisInfoFields {
   std::vector<TOwnedPart<void>> MyExtraResults;
   std::unique_ptr<TPartitionList> MyBootPartitions;
   TCalibrations* MyCalibrations = nullptr;  // not owned
+  // The calibrations a tree session brought back; MyCalibrations points here then.
+  std::unique_ptr<TCalibrations> SessionCalibrations;
   // Time of day of the creation (fraction of a day).
   double StartTime = 0;
   bool UserTreePruned = false;

@@ -9,6 +9,7 @@
 #include "core/BinaryStream.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "tree/Calibrations.h"
 
 namespace kest {
 
@@ -54,8 +55,6 @@ uint8_t ReadOrdinal(TBinaryReader& r, int count, const char* what) {
 }  // namespace
 
 void TAnalysisInfo::WriteToSession(std::ostream& out, int32_t version) const {
-  if (NumCalibrations() > 0)
-    throw EKestError("Application Error: calibrations cannot be kept in tree sessions yet");
   TBinaryWriter w(out);
   if (version >= 602) {
     w.WriteBool(MergeRates);
@@ -63,7 +62,9 @@ void TAnalysisInfo::WriteToSession(std::ostream& out, int32_t version) const {
     w.WriteByte(static_cast<uint8_t>(ClockLevel));
     w.WriteByte(static_cast<uint8_t>(InitialUsrOperation));
     w.WriteInt32(SiteCoverage);
-    w.WriteInt32(0);  // calibrations
+    w.WriteInt32(NumCalibrations());
+    if (NumCalibrations() > 0 && !MyCalibrations->WriteToSession(w))
+      throw EKestError("Application Error: the calibrations could not be written to the tree session");
   }
   const bool hasSessionStrings = MySessionStrings && MySessionStrings->Count() > 0;
   w.WriteBool(hasSessionStrings);
@@ -130,7 +131,12 @@ bool TAnalysisInfo::ReadFromSession(std::istream& in, int32_t version) {
     SiteCoverage = r->ReadInt32();
     const int32_t calibrations = r->ReadInt32();
     if (calibrations < 0) throw EKestError("Damaged session data: a negative number of calibrations");
-    if (calibrations > 0) throw EKestError("The calibrations of this tree session cannot be read yet");
+    if (calibrations > 0) {
+      auto read = std::make_unique<TCalibrations>();
+      read->ReadFromSession(*r, version, calibrations);
+      SessionCalibrations = std::move(read);
+      MyCalibrations = SessionCalibrations.get();
+    }
   }
   if (version >= 606) {
     const bool hasStrings = r->ReadBool();

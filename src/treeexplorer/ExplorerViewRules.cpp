@@ -66,10 +66,10 @@ std::vector<TActionStateRule> ExplorerActionStates(const TExplorerFacts& f) {
   set("ActionBranchLengthDisplay", B(lengths), B(lengths && f.ShowBLen));
   set("ActionNodeIdsDisplay", B(!radOrCircle), B(f.ShowNodeIds));
   set("ActionCondensed", B(f.IsStats && !radiation), -1, B(!f.WizardMode));
-  // Their engines are not in this build.
-  set("ActionRecalibrateVaduzaze", 0);
-  set("ActionLinearized", 0, B(f.DatedTree));
-  set("ActionMLLinearized", 0);
+  set("ActionRecalibrateVaduzaze", B(f.IsRizivoz && f.DatedTreeTabSelected && f.RizivozHoldsTree &&
+                                     !f.RizivozComputerEmpty && (f.VaduzazeKinds & 2) && !f.Recalibrating));
+  set("ActionLinearized", B(f.IsRizivoz && f.RizivozHoldsTree && (f.VaduzazeKinds & 2)), B(f.DatedTree));
+  set("ActionMLLinearized", B(f.IsRizivoz && f.RizivozHoldsTree && f.HasMLAnalyzer && (f.VaduzazeKinds & 2)));
   // A tree opened from a file has no analysis; its calibrations are still made on the original tree.
   set("ActionAddCalibration",
       B((f.IsOri && f.NoOfTrees > 0 && !radiation && !f.Condensed && !bootTab && !f.WizardMode) ||
@@ -86,8 +86,8 @@ std::vector<TActionStateRule> ExplorerActionStates(const TExplorerFacts& f) {
   set("ActionDisplayErrorBars", B(overlapTimes && !f.TopologyOnly && f.Branches == bsRectangular),
       B(f.ShowHeightErrBar), B(f.RizivozHoldsTree && !f.RizivozComputerEmpty));
   set("ActionRizivoz",
-      B(!f.VaduzazeDone && !f.WizardMode && !f.LoadedFromSession && !f.GeneDupAnalysis && !f.IsRizivoz &&
-        !f.IsBoot && f.NonZeroBranchLength),
+      B(!f.VaduzazeDone && !f.RizivozLocked && !f.WizardMode && !f.LoadedFromSession && !f.GeneDupAnalysis &&
+        !f.IsRizivoz && !f.IsBoot && f.NonZeroBranchLength),
       B(f.DatedTree && !f.IsCustomVaduzaze));
   const bool timescaleVisible = f.RizivozAnalysis || (f.VaduzazeKinds & 2) || f.LoadedVaduzaze;
   set("ToggleTimescaleAction",

@@ -25,7 +25,8 @@ struct TExplorerFacts {
   int32_t NoOfTrees = 0, TreeIndex = 0;
   bool WizardMode = false, RootingAllowed = true, Recalibrating = false, CalibrationStep = false;
   bool LoadedFromSession = false, LoadedVaduzaze = false, VaduzazeDone = false;
-  bool TabsPresent = false, BootTabSelected = false, BootConsTabSelected = false, DatedTreeTabSelected = false;
+  bool TabsPresent = false, BootTabSelected = false, BootConsTabSelected = false,
+       DatedTreeTabSelected = false;
   // The analysis attached, if any.
   bool HasAnalysis = false, UPGMA = false, Vorel = false, CPTest = false, Subsampling = false,
        GeneDupAnalysis = false, RizivozAnalysis = false;
@@ -33,6 +34,8 @@ struct TExplorerFacts {
   bool HasMLAnalyzer = false, HasParsimInfo = false, ParsimBLensComputed = false;
   bool DeduRodaComputer = false, RizivozComputerEmpty = true, MainHasSeqData = false;
   bool RizivozHoldsTree = false;
+  // The RizIvoz command may not start (a wizard runs, a time tree is shown, or the window forbids it).
+  bool RizivozLocked = false;
   double TimeFactor = 0, LatestTime = 0;
   int32_t VaduzazeKinds = 0;
   bool GeneDupNodes = false, Speciations = false;

@@ -78,6 +78,29 @@ TEST(ExplorerViewRules, ActionsFollowTheBoxAndTheAnalysis) {
       {"not again after it was refused", [](TExplorerFacts& f) { f.VaduzazeDone = true; }, "ActionRizivoz", 0,
        0},
       {"not from a session", [](TExplorerFacts& f) { f.LoadedFromSession = true; }, "ActionRizivoz", 0, 0},
+      {"not while the window is locked", [](TExplorerFacts& f) { f.RizivozLocked = true; }, "ActionRizivoz",
+       0, 0},
+      {"recalibration of a time tree computed here",
+       [](TExplorerFacts& f) {
+         f.IsRizivoz = f.DatedTreeTabSelected = f.RizivozHoldsTree = true;
+         f.RizivozComputerEmpty = false;
+         f.VaduzazeKinds = 2;
+       },
+       "ActionRecalibrateVaduzaze", 1, -1},
+      {"not of a time tree of the main window's run",
+       [](TExplorerFacts& f) {
+         f.IsRizivoz = f.DatedTreeTabSelected = f.RizivozHoldsTree = true;
+         f.RizivozComputerEmpty = false;
+         f.VaduzazeKinds = 1;
+       },
+       "ActionRecalibrateVaduzaze", 0, -1},
+      {"not while recalibrating",
+       [](TExplorerFacts& f) {
+         f.IsRizivoz = f.DatedTreeTabSelected = f.RizivozHoldsTree = f.Recalibrating = true;
+         f.RizivozComputerEmpty = false;
+         f.VaduzazeKinds = 2;
+       },
+       "ActionRecalibrateVaduzaze", 0, -1},
       {"calibrations on the original tree", [](TExplorerFacts&) {}, "ActionAddCalibration", 1, -1},
       {"gene duplications on a tree read from a file", [](TExplorerFacts&) {}, "ActionLaunchGeneDupsSearch",
        1, -1},

@@ -34,6 +34,7 @@
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "core/helpfiles.h"
+#include "divtime/RizivozComputer.h"
 #include "external/IQTreeLink.h"
 #include "results/LegendGenerator.h"
 #include "results/TreeExplorerOpeners.h"
@@ -601,6 +602,8 @@ bool TTreeViewForm::LoadSession(const std::string& fileName) {
   content->ApplyMarkersAndOutgroup();
   FLoadedFromSession = true;
   TakeOver(std::move(*content), std::move(canvas));
+  if (FState.Rizivoz && !FState.Rizivoz->IsEmpty() && FState.VaduzazeBox->NoOfTrees() > 0)
+    InstallVaduzazeHooks();
   FOriTreeIndex = FState.OriTreeIndex;
   FBootTreeIndex = FState.BootTreeIndex;
   Action("ActionRootOnMidpoint")->setChecked(FState.Arrangement & 1);

@@ -14,6 +14,7 @@
 #include "treedraw/TreeCanvas.h"
 #include "treeexplorer/TreeExplorerRules.h"
 #include "treeexplorer/TreeSessionFile.h"
+#include "treeexplorer/ui/VaduZazeWizardHost.h"
 
 class QAction;
 class QDockWidget;
@@ -48,7 +49,7 @@ class TCalibrations;
 class TTreeViewFormSideToolbar;
 class TTreeViewFormAncestors;
 
-class TTreeViewForm : public QMainWindow, public ITrayCaption {
+class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeWizardHost {
   Q_OBJECT
 
  public:
@@ -405,6 +406,57 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption {
   class QTimer* FProcessCefMsgTimer = nullptr;
   QMenu* FDrawOptionsMenu = nullptr;
   class TGroupNamesEditor* FGroupNamesEditor = nullptr;
+
+  // ---- Time trees computed in the window (TreeViewFormVaduzaze.cpp) ----
+ public:
+  bool CanRunRizivoz() const;
+  bool RizivozLocked() const { return FRizivozLocked; }
+  // The wizard started by the RizIvoz command; null when none runs.
+  IVaduZazeWizardSession* VaduZazeWizard() const { return FWizard.get(); }
+  // The wizard's host calls.
+  void BeginCalibration(int calibrationType) override;
+  void LaunchRizivoz() override;
+  void QuitRizivozWizard() override;
+  void GroupNamesChanged(const std::vector<std::string>& groupNames) override;
+  QWidget* HostWindow() override { return this; }
+  // The editor's Done and Cancel while the wizard runs; Done with no calibrations needs a fixed rate.
+  void CalibrationsAccepted(const TCalibrations* calibrations);
+  void CalibrationsCancelled();
+  void RecalibrationDone(const TCalibrations& calibrations);
+  void ReleaseCalibrationEditor();
+  void ShowRelativeVaduzaze();
+  void ShowCalibratedVaduzaze();
+  // Node-heights functions of the vaduzaze box: the time tree into Tree, its sum of branch lengths back.
+  double RizivozBLens(TTreeData& tree);
+  double CalibratedRizivozBLens(TTreeData& tree);
+  // Node 1-based in the vaduzaze box; 0 without a time tree.
+  void GetNodeHeightErrors(int node, double& upper, double& lower) const;
+  double GetNodeMinDivTime(int node) const;
+  double GetNodeMaxDivTime(int node) const;
+  double GetNodeDivTime(int node) const;
+  double ClockRate() const { return FClockRate; }
+  void ActionLinearizedExecute();
+  void ActionRecalibrateVaduzazeExecute();
+  void ActionExportVaduzazeNexusExecute();
+
+ private:
+  void BuildVaduzazeActions();
+  void InstallVaduzazeHooks();
+  void ShowCalibrationEditor();
+  // The time tree of a RizIvoz run with its computer (the list keeps only the time tree), or null.
+  std::unique_ptr<TTreeList> SplitOffDatedList(TAnalysisInfo& info, TTreeList& shown);
+  void ShowRizivozAnalysis(std::unique_ptr<TTreeList> datedTrees);
+  void ReleaseWizard();
+  bool RoutesCalibrationsDone(const TCalibrations& calibrations);
+  bool RoutesCalibrationsCancel();
+  std::unique_ptr<IVaduZazeWizardSession> FWizard;
+  std::function<double(TTreeData&)> FVaduzazeHeights;
+  bool FRizivozLocked = false, FRizivozUsesLikelihood = false, FCalibrationMode = false,
+       FCalibrationEditorOpen = false, FRecalibrating = false, FHeightsDone = false;
+  double FClockRate = 0, FVaduzazeTimeFactor = 1, FVaduzazeLatestTime = 0;
+  std::string FClockRateText;
+  std::vector<int32_t> FVaduzazeCalibratedNodes;
+  int FHeightBeforeWizard = 0;
 };
 
 // Registers the tree explorer as the window of Newick files, tree lists and tree sessions.

@@ -124,6 +124,8 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
   if (!shown) throw EKestError("the analysis holds no tree");
   auto copy = std::make_unique<TTreeList>();
   copy->Assign(*shown);
+  // A RizIvoz run's list holds its time tree first: that goes to the vaduzaze box.
+  std::unique_ptr<TTreeList> datedTrees = SplitOffDatedList(a, *shown);
   const int n = a.MyDistMat.Size();
   FState.Distances.clear();
   if (n > 0) {
@@ -203,6 +205,7 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
     boot.SetTreeWidth(ori.TreeWidth());
   }
   if (a.IsRizivozAnalysis()) FVaduzazeFlags |= vfRizivozMain;
+  if (datedTrees) ShowRizivozAnalysis(std::move(datedTrees));
   SetupTreeTabs();
   WindowTray().AddWindowToTray(this, false);
   FCaptionDock->show();

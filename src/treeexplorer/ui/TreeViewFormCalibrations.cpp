@@ -33,6 +33,7 @@ TCalibrationDlg& TTreeViewForm::CalibrationDlg() {
     UndockCalibrationEditor();
   };
   e.OnCalibrationsDone = [this, leave](TCalibrations& list) {
+    if (RoutesCalibrationsDone(list)) return;
     if (!FCalibrations) FCalibrations = std::make_unique<TCalibrations>();
     FCalibrations->Assign(list);
     TTreeBox& b = OriTreeBox();
@@ -47,16 +48,29 @@ TCalibrationDlg& TTreeViewForm::CalibrationDlg() {
     RepaintCurrentBox();
   };
   e.OnCancelCalibrations = [this, leave] {
+    if (RoutesCalibrationsCancel()) return;
     if (!FCalibrationDock->isVisible()) return;
     leave();
     RepaintCurrentBox();
   };
   e.OnEditorCancelled = [this, leave](TCalibrationDlg*) {
+    if (RoutesCalibrationsCancel()) return;
     if (!FCalibrationDock->isVisible()) return;
     leave();
     RepaintCurrentBox();
   };
   return e;
+}
+
+void TTreeViewForm::ShowCalibrationEditor() {
+  TCalibrationDlg& e = CalibrationDlg();
+  if (!FEditorDocked) DockCalibrationEditor();
+  e.SetTreeViewForm(this, &OriTreeBox());
+  FCalibrationDock->show();
+  e.show();
+  resizeDocks({FCalibrationDock}, {std::max(460, width() * 2 / 5)}, Qt::Horizontal);
+  // The tree fits what the editor leaves of the window once the layout has settled.
+  QTimer::singleShot(0, this, [this] { AutoSizeTree(true); });
 }
 
 void TTreeViewForm::ActionAddCalibrationExecute(QObject* sender) {
@@ -80,14 +94,8 @@ void TTreeViewForm::ActionAddCalibrationExecute(QObject* sender) {
     }
   }
   if (!FCalibrationDock->isVisible()) {
-    if (!FEditorDocked) DockCalibrationEditor();
-    e.SetTreeViewForm(this, &b);
+    ShowCalibrationEditor();
     if (FCalibrations && e.GetCalibrationCount() == 0) e.SetCalibrations(*FCalibrations);
-    FCalibrationDock->show();
-    e.show();
-    resizeDocks({FCalibrationDock}, {std::max(460, width() * 2 / 5)}, Qt::Horizontal);
-    // The tree fits what the editor leaves of the window once the layout has settled.
-    QTimer::singleShot(0, this, [this] { AutoSizeTree(true); });
   }
   b.ShowCalibratedNodeMarker = true;
   const int node = b.FocusIndex;

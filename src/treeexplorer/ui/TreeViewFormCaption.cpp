@@ -224,6 +224,7 @@ void TTreeViewForm::UpdateCaption() {
     legend.AssignData(FCaptionSource.get());
     legend.SetFlag("DisplayingDivTimes", FCurrent->ShowDivergenceTimes ? "True" : "False");
     legend.SetFlag("DisplayingErrorBars", FCurrent->ShowHeightErrBar ? "True" : "False");
+    if (FCurrent == RizivozTreeBox() && !FClockRateText.empty()) legend.SetFlag("clockRate", FClockRateText);
     FCaptionHtml = legend.GenerateLegendAndReferences();
   } catch (const std::exception& e) {
     if (SessionTestMode()) throw;
@@ -345,6 +346,7 @@ std::string TTreeViewForm::StatusLineText(bool bootstrapTab) {
   f.RizivozLocal = FVaduzazeFlags & vfRizivozLocal;
   f.StrictClock = FVaduzazeFlags & vfStrictClocksMain;
   f.ShowsDivergenceTimes = b.ShowDivergenceTimes;
+  f.HasCalibratedNodes = f.HeightsBox && !b.CalibratedNodes.empty();
   f.Subsampling = FState.Analysis && FState.Analysis->IsSubsampling;
   f.HasValue = b.GetIsValue() && list;
   f.HasValue2 = b.GetIsValue2() && list;

@@ -110,9 +110,9 @@ void TTreeViewForm::BuildSearchAndExportActions() {
 void TTreeViewForm::AddExportItems(QMenu* file) {
   file->addSeparator();
   for (const char* name :
-       {"ActionExportCurrentTree", "ActionExportAllTrees", "ActionExportElapsedTimes",
-        "ActionExportTreeTabular", "ExportPairwiseDistancesAction", "ActionExportPartitionList",
-        "ActionExportAnalysisSummary", "ActionExportTaxaNames"})
+       {"ActionExportCurrentTree", "ActionExportAllTrees", "ActionExportVaduzazeNexus",
+        "ActionExportElapsedTimes", "ActionExportTreeTabular", "ExportPairwiseDistancesAction",
+        "ActionExportPartitionList", "ActionExportAnalysisSummary", "ActionExportTaxaNames"})
     file->addAction(Action(name));
   file->addSeparator();
   for (const char* name : {"ActionExportGpNames", "ActionImportGpNames", "ActionImportNames"})

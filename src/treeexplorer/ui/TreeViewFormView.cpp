@@ -21,8 +21,11 @@
 #include "core/KestErrors.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
+#include "core/ui/KestWindowInfo.h"
+#include "divtime/RizivozComputer.h"
 #include "shell/ActiveData.h"
 #include "shell/MainFormFacts.h"
+#include "tree/TreeData.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/VaduzazeBox.h"
 #include "treedraw/ui/TreePictureWidget.h"
@@ -300,14 +303,10 @@ void TTreeViewForm::BuildViewActions() {
 
   make(
       "ActionRizivoz", "Compute &Vaduzaze", [this] { ActionRizivozExecute(); }, true);
-  // Their engines are not in this build; the action update keeps them disabled.
-  const std::pair<const char*, const char*> missing[] = {
-      {"ActionRecalibrateVaduzaze", "&Recalibrate Vaduzaze"},
-      {"DedurodaAction", "DeduRoda"},
-      {"ActionLinearized", "ActionLinearized"},
-      {"ActionMLLinearized", "Vaduzaze (ML)"}};
-  for (const auto& [name, caption] : missing)
-    make(name, caption, [] { UI().ShowMessage("The divergence-time engine is not in this build."); });
+  BuildVaduzazeActions();
+  // Its engine is not in this build; the action update keeps it disabled.
+  make("DedurodaAction", "DeduRoda",
+       [] { UI().ShowMessage("The divergence-time engine is not in this build."); });
   make(
       "ToggleTimescaleAction", "Toggle Display of &Timescale",
       [this] {
@@ -759,7 +758,42 @@ void TTreeViewForm::ActionRizivozExecute() {
     UI().ShowMessage("The vaduzaze analysis is not supported once taxa names have been edited");
     return;
   }
-  UI().ShowMessage("The time-tree wizard is not in this build, so the time tree cannot be computed.");
+  if (!CanRunRizivoz()) return;
+  if (!VaduZazeWizardInstalled()) {
+    UI().ShowMessage("The time-tree wizard is not in this build, so the time tree cannot be computed.");
+    return;
+  }
+  TTreeBox& b = *FCurrent;
+  FHeightBeforeWizard = height();
+  if (b.HasOutgroup()) b.MakeRootByOutgroup(false);
+  TVaduZazeWizardRequest request;
+  request.Host = this;
+  request.Info = FState.Analysis.get();
+  request.Trees = std::make_unique<TTreeList>();
+  TTreeData shown(b.NoOfOTUs(), false, false, false);
+  b.GetTreeData(shown);
+  request.Trees->Add(shown.Clone());
+  request.Trees->OTUNames = b.GetOTUNames();
+  request.Trees->SetIsRooted(b.HasOutgroup());
+  request.TreeBox = &b;
+  const TStringList names = b.GetOTUNames();
+  for (int i = 0; i < names.Count(); ++i) request.TaxonNames.push_back(names[i]);
+  TStringList outgroup;
+  b.GetOutgroupTaxa(outgroup);
+  for (int i = 0; i < outgroup.Count(); ++i) request.Outgroup.push_back(outgroup[i]);
+  request.Calibrations = FCalibrations.get();
+  request.FirstStep = b.HasOutgroup() ? 3 : 2;
+  FRizivozLocked = true;
+  FRizivozUsesLikelihood = FState.Analyzer != nullptr;
+  FWizard = StartVaduZazeWizard(request);
+  if (!FWizard) {
+    FRizivozLocked = false;
+    return;
+  }
+  if (QWidget* window = FWizard->WizardWindow()) WindowTray().AddWindowToTray(window, false);
+  FWizard->SetWizardStep(request.FirstStep);
+  FWizard->ShowWizard();
+  RefreshCurrentBox();
 }
 
 void TTreeViewForm::DockCalibrationEditor() {
@@ -979,6 +1013,10 @@ void TTreeViewForm::TreeActionListUpdate() {
     f.WizardMode = FWizardMode;
     f.LoadedFromSession = FLoadedFromSession;
     f.VaduzazeDone = FVaduzazeDone;
+    f.RizivozLocked = !CanRunRizivoz();
+    f.RizivozComputerEmpty = !FState.Rizivoz || FState.Rizivoz->IsEmpty();
+    f.VaduzazeKinds = FVaduzazeFlags;
+    f.Recalibrating = FRecalibrating;
     const int tab = FTabs->currentIndex();
     f.TabsPresent = FTabs->count() > 0;
     if (tab >= 0 && tab < static_cast<int>(FTabBoxes.size())) {

@@ -1,0 +1,579 @@
+// Time trees computed in the tree explorer: a scripted time-tree wizard in the explorer's seam drives the
+// window from an NJ tree of the distance fixture to the Vaduzaze tab, its NEXUS export and its session.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "analysis/AnalysisInfo.h"
+#include "core/AppFlags.h"
+#include "core/PascalRtl.h"
+#include "divtime/RizIvozBLenThreads.h"
+#include "divtime/RizivozComputer.h"
+#include "results/TreeExplorerOpeners.h"
+#include "results/TreeResultInfos.h"
+#include "shell/SessionTest.h"
+#include "shell/WindowFactories.h"
+#include "support/Screenshot.h"
+#include "support/TestSupport.h"
+#include "tree/Calibrations.h"
+#include "tree/TreeData.h"
+#include "treedraw/TreeBox.h"
+#include "treedraw/ui/TreePictureFiles.h"
+#include "treedraw/ui/TreePictureWidget.h"
+#include "treeexplorer/ui/CalibrationDlg.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/VaduZazeWizardHost.h"
+
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RecordingUI;
+
+std::vector<std::string> Lines(const TStringList& list) {
+  std::vector<std::string> out;
+  for (int i = 0; i < list.Count(); ++i) out.push_back(list[i]);
+  return out;
+}
+
+// The texts shown so far, in order.
+std::vector<std::string> ShownTexts() {
+  std::vector<std::string> out;
+  for (const auto& s : RecordingUI().Log())
+    if (s.Kind != "wait") out.push_back(s.Text);
+  return out;
+}
+
+// What the scripted wizard saw and was told; shared with the test, which outlives the wizard.
+struct TWizardLog {
+  IVaduZazeWizardHost* Host = nullptr;
+  TAnalysisInfo* Info = nullptr;
+  int FirstStep = -1, TreesHanded = 0;
+  std::vector<std::string> Outgroup;
+  std::vector<int> Steps;
+  bool Shown = false, Detached = false, Destroyed = false;
+};
+
+class TScriptedWizard : public IVaduZazeWizardSession {
+ public:
+  explicit TScriptedWizard(std::shared_ptr<TWizardLog> log) : FLog(std::move(log)) {}
+  ~TScriptedWizard() override { FLog->Destroyed = true; }
+  void SetWizardStep(int step) override { FLog->Steps.push_back(step); }
+  int WizardStep() const override { return FLog->Steps.empty() ? -1 : FLog->Steps.back(); }
+  void ShowWizard() override { FLog->Shown = true; }
+  void HideWizard() override { FLog->Shown = false; }
+  QWidget* WizardWindow() override { return nullptr; }
+  void DetachAnalysis() override { FLog->Detached = true; }
+
+ private:
+  std::shared_ptr<TWizardLog> FLog;
+};
+
+// The shown tree of the vaduzaze box's clade of each internal node (tip names joined, sorted) to a value.
+std::map<std::string, double> ByClade(TTreeBox& box, const std::function<double(int)>& value) {
+  std::map<std::string, double> out;
+  const int n = box.NoOfOTUs();
+  for (int k = n + 1; k <= 2 * n - 1; ++k) {
+    std::set<std::string> tips;
+    std::vector<TNode*> stack{box.Node(k)};
+    while (!stack.empty()) {
+      TNode* v = stack.back();
+      stack.pop_back();
+      if (v->index <= n) {
+        tips.insert(v->name);
+        continue;
+      }
+      stack.push_back(v->des1);
+      stack.push_back(v->des2);
+    }
+    std::string key;
+    for (const std::string& t : tips) key += (key.empty() ? "" : ",") + t;
+    out[key] = value(k);
+  }
+  return out;
+}
+
+class VaduzazeExplorer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallTreePictureServices();
+    RegisterTreeExplorer();
+    RecordingUI().Clear();
+    Log = std::make_shared<TWizardLog>();
+    InstallVaduZazeWizard([this](TVaduZazeWizardRequest& r) {
+      ++Started;
+      Log = std::make_shared<TWizardLog>();
+      Log->Host = r.Host;
+      Log->Info = r.Info;
+      Log->FirstStep = r.FirstStep;
+      Log->TreesHanded = r.Trees ? r.Trees->Count() : 0;
+      Log->Outgroup = r.Outgroup;
+      return std::make_unique<TScriptedWizard>(Log);
+    });
+  }
+  void TearDown() override {
+    InstallVaduZazeWizard(nullptr);
+    SetIsDeveloper(false);
+    SetSessionTestMode(true);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* t = qobject_cast<TTreeViewForm*>(w)) t->close();
+    SetSessionTestMode(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // The NJ tree of the distance fixture with Taxon12 as outgroup; a fixed rate when rate > 0.
+  TTreeViewForm* OpenNJ(double rate, double maxRateRatio = 20) {
+    auto info = test::DistTreeInfo(false);
+    TTreeData& tree = (*info->MyOriTreeList)[0];
+    tree.SetIsOutgroupMember(info->MyOtuNames.IndexOf("Taxon12"), true);
+    if (rate > 0) info->SetFixedEvolutionaryRate(rate);
+    info->MaxRateRatio = maxRateRatio;
+    const QList<QWidget*> before = QApplication::topLevelWidgets();
+    ShowDistTree(std::move(info));
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* t = qobject_cast<TTreeViewForm*>(w); t && !before.contains(w)) return t;
+    return nullptr;
+  }
+  // The RizIvoz command as the menu runs it: the action update first, then the click.
+  bool StartWizard(TTreeViewForm& w) {
+    // Every update runs: the clock moves on past the update's half-second pause.
+    w.SetActionUpdateClock([t = int64_t(0)]() mutable { return t += 1000; });
+    w.TreeActionListUpdate();
+    QAction* a = w.Action("ActionRizivoz");
+    if (!a->isEnabled()) return false;
+    a->trigger();
+    return true;
+  }
+  // The original tree as the computer gets it.
+  static std::unique_ptr<TTreeData> OriginalTree(TTreeViewForm& w) {
+    TTreeBox& ori = w.OriTreeBox();
+    auto tree = std::make_unique<TTreeData>(ori.NoOfOTUs(), true, false, false);
+    ori.GetTreeData(*tree);
+    return tree;
+  }
+  std::shared_ptr<TWizardLog> Log;
+  int Started = 0;
+};
+
+TEST_F(VaduzazeExplorer, RelativeTimesWithAFixedRateAreTheComputersAndTheWindowStaysLocked) {
+  const double rate = 0.25;
+  TTreeViewForm* w = OpenNJ(rate);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(StartWizard(*w));
+  ASSERT_EQ(Started, 1);
+  EXPECT_EQ(Log->FirstStep, 3) << "the shown tree has an outgroup";
+  EXPECT_EQ(Log->Steps, std::vector<int>{3});
+  EXPECT_EQ(Log->Outgroup, std::vector<std::string>{"Taxon12"});
+  EXPECT_EQ(Log->TreesHanded, 1);
+  EXPECT_EQ(Log->Info, w->Session().Analysis.get());
+  EXPECT_TRUE(w->RizivozLocked());
+  EXPECT_FALSE(StartWizard(*w)) << "a second run is refused while the wizard runs";
+  EXPECT_EQ(Started, 1);
+
+  Log->Host->BeginCalibration(0);
+  EXPECT_TRUE(w->CalibrationEditorDocked());
+  w->CalibrationsAccepted(nullptr);  // Done with no calibrations: the fixed rate carries the run
+  EXPECT_EQ(Log->Steps.back(), 7);
+  Log->Host->LaunchRizivoz();
+  EXPECT_TRUE(Log->Detached);
+  EXPECT_FALSE(Log->Shown);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Log->Destroyed) << "the wizard goes once its handler has returned";
+
+  TTreeBox* v = w->RizivozTreeBox();
+  ASSERT_NE(v, nullptr);
+  ASSERT_GT(v->NoOfTrees(), 0) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(w->CurrentTreeBox(), v);
+  EXPECT_EQ(w->TreeTabControl()->tabText(w->TreeTabControl()->currentIndex()).toStdString(), "Vaduzaze");
+  EXPECT_FALSE(w->CalibrationEditorDocked());
+
+  // The same computation called directly on the same tree.
+  TRizivozComputer direct;
+  direct.SetEvolutionaryRate(rate);
+  TStringList lines;
+  const TStringList names = w->OriTreeBox().GetOTUNames();
+  ASSERT_TRUE(direct.ComputeRizIvozBLensAndExport(*OriginalTree(*w), lines, names, nullptr, 20.0));
+  direct.SetEvolutionaryRate(rate);
+  EXPECT_NEAR(w->ClockRate(), rate, 1e-12);
+  EXPECT_NEAR(v->TimeFactor, 1 / rate, 1e-9);
+  const int n = v->NoOfOTUs();
+  ASSERT_EQ(n, 12);
+  for (int k = n + 1; k <= 2 * n - 1; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(v->GetNodeTime(k), static_cast<double>(direct.GetDivTime(k - 1)), 1e-9);
+    // The drawn tree is the time tree: the node's height on the time scale is its time.
+    if (v->Node(k) != v->Root && !v->Node(k)->outgroup)
+      EXPECT_NEAR(v->Node(k)->height * v->TimeFactor, v->GetNodeTime(k), 1e-6 * (1 + v->GetNodeTime(k)));
+  }
+  EXPECT_EQ(Lines(*w->Session().Analysis->MyNodeTimesLines), Lines(lines));
+  ASSERT_NE(w->Session().Analysis->NexusExport, nullptr);
+
+  EXPECT_TRUE(w->RizivozLocked());
+  EXPECT_FALSE(w->CanRunRizivoz());
+  w->TreeTabControl()->setCurrentIndex(0);
+  ASSERT_EQ(w->CurrentTreeBox(), &w->OriTreeBox());
+  EXPECT_FALSE(StartWizard(*w)) << "a time tree is shown: the command gives way to recalibration";
+  EXPECT_EQ(Started, 1);
+}
+
+TEST_F(VaduzazeExplorer, QuittingOrCancellingUnlocksAndDoneNeedsCalibrationsOrAFixedRate) {
+  TTreeViewForm* w = OpenNJ(0);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(StartWizard(*w));
+  Log->Host->BeginCalibration(0);
+  try {
+    w->CalibrationsAccepted(nullptr);
+    ADD_FAILURE() << "Done without calibrations or a fixed rate went on";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(),
+                 "Application error. Rizivoz needs either calibrations or a fixed evolutionary rate");
+  }
+  EXPECT_EQ(Log->Steps, std::vector<int>{3}) << "the wizard stays";
+  EXPECT_TRUE(w->RizivozLocked());
+
+  // The failed Done hid the editor; the calibration step opens it again, and its Cancel goes back to the
+  // calibration step, unlocked.
+  EXPECT_FALSE(w->CalibrationDlg().isVisible());
+  Log->Host->BeginCalibration(0);
+  ASSERT_TRUE(w->CalibrationDlg().isVisible());
+  ASSERT_TRUE(w->CalibrationDlg().CancelAction->isEnabled());
+  w->CalibrationDlg().CancelAction->trigger();
+  EXPECT_EQ(Log->Steps.back(), 3);
+  EXPECT_FALSE(w->RizivozLocked());
+  EXPECT_FALSE(w->CalibrationEditorDocked());
+
+  Log->Host->QuitRizivozWizard();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Log->Destroyed);
+  EXPECT_EQ(w->VaduZazeWizard(), nullptr);
+  EXPECT_FALSE(w->RizivozLocked());
+  EXPECT_TRUE(StartWizard(*w)) << "allowed again after quitting";
+  EXPECT_EQ(Started, 2);
+  EXPECT_EQ(w->RizivozTreeBox()->NoOfTrees(), 0);
+}
+
+TEST_F(VaduzazeExplorer, TheRateRatioIsTwentyOutsideDeveloperModeAndAnEmptyListGivesRelativeTimes) {
+  const struct {
+    bool developer;
+    double analysisRatio, used;
+  } cases[] = {{false, 50, 20}, {true, 50, 50}, {true, 7, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "developer " << c.developer << " ratio " << c.analysisRatio);
+    SetIsDeveloper(c.developer);
+    TTreeViewForm* w = OpenNJ(0, c.analysisRatio);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(StartWizard(*w));
+    Log->Host->BeginCalibration(0);
+    const TCalibrations none;
+    w->CalibrationsAccepted(&none);
+    EXPECT_EQ(Log->Steps.back(), c.developer ? 6 : 7);
+    Log->Host->LaunchRizivoz();
+    const TRizivozComputer* computer = w->Session().Rizivoz.get();
+    ASSERT_NE(computer, nullptr);
+    EXPECT_DOUBLE_EQ(static_cast<double>(computer->MaxRateRatio), c.used);
+    TTreeBox& v = *w->RizivozTreeBox();
+    ASSERT_GT(v.NoOfTrees(), 0) << testing::PrintToString(ShownTexts());
+    EXPECT_EQ(v.TimeScaleCaption, "Relative Times");
+    EXPECT_NEAR(v.TimeFactor, 1, 1e-12);
+    EXPECT_EQ(w->ClockRate(), 0);
+    SetSessionTestMode(true);
+    w->close();
+    SetSessionTestMode(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(VaduzazeExplorer, ARateAtOrBelowZeroIsRefusedBeforeTheTimeScale) {
+  for (double rate : {0.0, -0.5}) {
+    SCOPED_TRACE(rate);
+    RecordingUI().Clear();
+    auto info = test::DistTreeInfo(false);
+    (*info->MyOriTreeList)[0].SetIsOutgroupMember(11, true);
+    info->SetFixedEvolutionaryRate(rate);
+    const QList<QWidget*> before = QApplication::topLevelWidgets();
+    ShowDistTree(std::move(info));
+    TTreeViewForm* w = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (!before.contains(t) && qobject_cast<TTreeViewForm*>(t)) w = qobject_cast<TTreeViewForm*>(t);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(StartWizard(*w));
+    Log->Host->BeginCalibration(0);
+    w->CalibrationsAccepted(nullptr);
+    Log->Host->LaunchRizivoz();
+    const std::vector<std::string> shown = ShownTexts();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0],
+              "Oh no! An error occurred when doing the rizivoz analysis: The fixed evolutionary rate must be "
+              "greater than 0");
+    EXPECT_EQ(shown[1], "Oh no! The vaduzaze analysis failed: no time tree was computed");
+    EXPECT_EQ(w->CurrentTreeBox(), &w->OriTreeBox());
+    EXPECT_EQ(w->RizivozTreeBox()->NoOfTrees(), 0);
+  }
+}
+
+TEST_F(VaduzazeExplorer, RecalibrationCancelledKeepsTheDatedTreeAndDoneDatesIt) {
+  TTreeViewForm* w = OpenNJ(0);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(StartWizard(*w));
+  Log->Host->BeginCalibration(0);
+  const TCalibrations none;
+  w->CalibrationsAccepted(&none);
+  Log->Host->LaunchRizivoz();
+  TTreeBox& v = *w->RizivozTreeBox();
+  ASSERT_GT(v.NoOfTrees(), 0);
+  const std::map<std::string, double> relative = ByClade(v, [&v](int k) { return v.GetNodeTime(k); });
+  const std::string ingroup =
+      "Taxon01,Taxon02,Taxon03,Taxon04,Taxon05,Taxon06,Taxon07,Taxon08,Taxon09,Taxon10,Taxon11";
+  w->TreeActionListUpdate();
+  QAction* recalibrate = w->Action("ActionRecalibrateVaduzaze");
+  ASSERT_TRUE(recalibrate->isEnabled());
+
+  recalibrate->trigger();
+  TCalibrationDlg& e = w->CalibrationDlg();
+  ASSERT_TRUE(e.isVisible());
+  e.CancelAction->trigger();
+  EXPECT_FALSE(w->CalibrationEditorDocked());
+  EXPECT_EQ(w->CurrentTreeBox(), &v);
+  EXPECT_EQ(ByClade(v, [&v](int k) { return v.GetNodeTime(k); }), relative) << "cancel leaves the time tree";
+
+  w->TreeActionListUpdate();
+  recalibrate->trigger();
+  ASSERT_TRUE(e.isVisible());
+  TStringList entered;
+  entered.Add("!MRCA='ingroup' TaxonA='Taxon01' TaxonB='Taxon11' MinTime=40 MaxTime=60;");
+  ASSERT_TRUE(e.ImportCalibrations(entered, false));
+  e.OkAction->trigger();
+  ASSERT_GT(v.NoOfTrees(), 0) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(w->CurrentTreeBox(), &v);
+  EXPECT_EQ(v.TimeScaleCaption, "Divergence Time");
+  const std::map<std::string, double> dated = ByClade(v, [&v](int k) { return v.GetNodeTime(k); });
+  ASSERT_TRUE(dated.count(ingroup));
+  EXPECT_GE(dated.at(ingroup), 40 - 1e-9);
+  EXPECT_LE(dated.at(ingroup), 60 + 1e-9);
+  EXPECT_NE(dated.at(ingroup), relative.at(ingroup));
+}
+
+TEST_F(VaduzazeExplorer, TipDatesGiveTheComputersSampledTimes) {
+  TTreeViewForm* w = OpenNJ(0);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(StartWizard(*w));
+  RecordingUI().QueueAnswer(mrNo);  // the dates are typed, not searched in the names
+  Log->Host->BeginCalibration(1);
+  ASSERT_FALSE(RecordingUI().Log().empty());
+  EXPECT_EQ(RecordingUI().Log().back().Caption, "Search for Tip Dates?");
+  TCalibrationDlg& e = w->CalibrationDlg();
+  ASSERT_TRUE(e.isVisible());
+  EXPECT_EQ(e.CalibrationType(), ctSampleTimes);
+  TStringList dates;
+  for (int i = 1; i <= 11; ++i) dates.Add(Format("!Taxon='Taxon%.2d' sampleTime=%d-06-15", i, 1990 + 2 * i));
+  ASSERT_TRUE(e.ImportCalibrations(dates, false));
+  e.OkAction->trigger();
+  ASSERT_EQ(Log->Steps.back(), 7) << testing::PrintToString(ShownTexts());
+  ASSERT_TRUE(w->Calibrations() && w->Calibrations()->IsSampleTimes());
+  Log->Host->LaunchRizivoz();
+  TTreeBox& v = *w->RizivozTreeBox();
+  ASSERT_GT(v.NoOfTrees(), 0) << testing::PrintToString(ShownTexts());
+  TRizivozComputer direct;
+  TArrayOfExt times;
+  const TStringList names = w->OriTreeBox().GetOTUNames();
+  w->Calibrations()->GetSampleTimesArray(times, names);
+  ASSERT_TRUE(direct.ComputeRizIvozTree(*OriginalTree(*w), times, 20.0, &names));
+  const int n = v.NoOfOTUs();
+  for (int k = n + 1; k <= 2 * n - 1; ++k)
+    EXPECT_NEAR(v.GetNodeTime(k), static_cast<double>(direct.GetDivTime(k - 1)), 1e-9) << k;
+  EXPECT_NEAR(v.LatestTime, static_cast<double>(direct.LatestSampleTime), 1e-9);
+}
+
+TEST_F(VaduzazeExplorer, ARizIvozRunOfTheMainWindowOpensOnItsVaduzazeTab) {
+  auto info = test::DistTreeInfo(false);
+  info->InitialUsrOperation = dtdoRizIvozBLens;
+  (*info->MyOriTreeList)[0].SetIsOutgroupMember(info->MyOtuNames.IndexOf("Taxon12"), true);
+  const auto given = (*info->MyOriTreeList)[0].Clone();
+  TRizIvozBLenThread thread;
+  thread.Info = std::move(info);
+  thread.Start();
+  thread.WaitFor();
+  ASSERT_EQ(thread.ExceptionName, "none") << thread.ExceptionMessage;
+  const TRizivozComputer expected(*thread.Info->MyRizIvozComputer.get());
+  const QList<QWidget*> before = QApplication::topLevelWidgets();
+  ShowRizivozBLensTree(std::move(thread.Info));
+  TTreeViewForm* w = nullptr;
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (!before.contains(t) && qobject_cast<TTreeViewForm*>(t)) w = qobject_cast<TTreeViewForm*>(t);
+  ASSERT_NE(w, nullptr) << testing::PrintToString(ShownTexts());
+  QStringList tabs;
+  for (int i = 0; i < w->TreeTabControl()->count(); ++i) tabs << w->TreeTabControl()->tabText(i);
+  EXPECT_EQ(tabs.join(",").toStdString(), "Original Tree,Vaduzaze");
+  TTreeBox& v = *w->RizivozTreeBox();
+  ASSERT_EQ(w->CurrentTreeBox(), &v);
+  EXPECT_EQ(v.NoOfTrees(), 1);
+  EXPECT_EQ(w->OriTreeBox().NoOfTrees(), 1);
+  EXPECT_NEAR(w->OriTreeBox().GetSBL(1), given->SBL(), 1e-9) << "the original box shows the given tree";
+  EXPECT_EQ(v.TimeScaleCaption, "Relative Time");
+  const int n = v.NoOfOTUs();
+  for (int k = n + 1; k <= 2 * n - 1; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(v.GetNodeTime(k), static_cast<double>(expected.GetDivTime(k - 1)), 1e-9);
+    if (v.Node(k) != v.Root && !v.Node(k)->outgroup)
+      EXPECT_NEAR(v.Node(k)->height * v.TimeFactor, v.GetNodeTime(k), 1e-6 * (1 + v.GetNodeTime(k)));
+  }
+  EXPECT_FALSE(w->CanRunRizivoz());
+  // The Vaduzaze box's caption is the RizIvoz one, filled in.
+  EXPECT_NE(w->CaptionHtml().find("Relative divergence time estimates are shown next to nodes in the tree."),
+            std::string::npos);
+}
+
+// Reads "clade<TAB>age" lines (the DendroPy fixture beside its script).
+std::map<std::string, double> ReadAges(const fs::path& file) {
+  std::map<std::string, double> ages;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t tab = line.find('\t');
+    if (tab != std::string::npos) ages[line.substr(0, tab)] = std::stod(line.substr(tab + 1));
+  }
+  return ages;
+}
+
+TEST_F(VaduzazeExplorer, CalibratedTimesAreTheComputersAndSurviveNexusAndASession) {
+  TTreeViewForm* w = OpenNJ(0);
+  ASSERT_NE(w, nullptr);
+  w->resize(1100, 800);
+  ASSERT_TRUE(StartWizard(*w));
+  Log->Host->BeginCalibration(0);
+  TCalibrationDlg& e = w->CalibrationDlg();
+  ASSERT_TRUE(e.isVisible());
+  TStringList entered;
+  entered.Add("!MRCA='ingroup' TaxonA='Taxon01' TaxonB='Taxon11' MinTime=40 MaxTime=60;");
+  ASSERT_TRUE(e.ImportCalibrations(entered, false));
+  ASSERT_EQ(e.GetCalibrationCount(), 1);
+  e.OkAction->trigger();
+  ASSERT_EQ(Log->Steps.back(), 7) << testing::PrintToString(ShownTexts());
+  ASSERT_NE(w->Calibrations(), nullptr);
+  EXPECT_EQ(w->Session().Analysis->MyCalibrations, w->Calibrations());
+  Log->Host->LaunchRizivoz();
+  QCoreApplication::processEvents();
+
+  TTreeBox& v = *w->RizivozTreeBox();
+  ASSERT_GT(v.NoOfTrees(), 0) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(v.TimeScaleCaption, "Divergence Time");
+  TRizivozComputer direct;
+  TCalibrations same;
+  same.Assign(*w->Calibrations());
+  TStringList lines;
+  const TStringList names = w->OriTreeBox().GetOTUNames();
+  ASSERT_TRUE(direct.ComputeCalibratedRizIvozBLens(*OriginalTree(*w), lines, names, same, 20.0));
+  const int n = v.NoOfOTUs();
+  for (int k = n + 1; k <= 2 * n - 1; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(v.GetNodeTime(k), static_cast<double>(direct.GetDivTime(k - 1)), 1e-9);
+    EXPECT_NEAR(v.LowerTimeFunc(k), static_cast<double>(direct.GetMinDivTime(k - 1)), 1e-9);
+    EXPECT_NEAR(v.UpperTimeFunc(k), static_cast<double>(direct.GetMaxDivTime(k - 1)), 1e-9);
+    if (v.Node(k) != v.Root && !v.Node(k)->outgroup)
+      EXPECT_NEAR(v.Node(k)->height * v.TimeFactor, v.GetNodeTime(k), 1e-6 * (1 + v.GetNodeTime(k)));
+  }
+  const std::map<std::string, double> drawn = ByClade(v, [&v](int k) { return v.GetNodeTime(k); });
+  const std::string ingroup =
+      "Taxon01,Taxon02,Taxon03,Taxon04,Taxon05,Taxon06,Taxon07,Taxon08,Taxon09,"
+      "Taxon10,Taxon11";
+  ASSERT_TRUE(drawn.count(ingroup));
+  EXPECT_GE(drawn.at(ingroup), 40 - 1e-9);
+  EXPECT_LE(drawn.at(ingroup), 60 + 1e-9);
+
+  // The NEXUS export, as a user opens it from the File menu, read back by DendroPy (fixture).
+  std::vector<std::string> exported;
+  std::string exportCaption;
+  auto previous =
+      RegisterStringListEditorFactory([&](const TStringList& text, const std::string& caption, bool) {
+        exported = Lines(text);
+        exportCaption = caption;
+        return true;
+      });
+  w->Action("ActionExportVaduzazeNexus")->trigger();
+  RegisterStringListEditorFactory(previous);
+  EXPECT_EQ(exportCaption, "fixture_vaduzaze.nexus");
+  // The fixture script keeps the export beside itself for DendroPy (make_vaduzaze_fixtures.sh).
+  const char* keep = std::getenv("KEST_EXPLORER_EXPORT_DIR");
+  const fs::path written =
+      (keep ? fs::path(keep) : test::MakeTempDir("vaduzaze")) / "vaduzaze_calibrated.nexus";
+  {
+    std::ofstream out(written);
+    for (const std::string& line : exported) out << line << "\n";
+  }
+  const fs::path fixture = test::DataPath("treeexplorer/vaduzaze_calibrated.nexus");
+  std::ifstream stored(fixture);
+  std::stringstream storedText, writtenText;
+  storedText << stored.rdbuf();
+  writtenText << std::ifstream(written).rdbuf();
+  EXPECT_EQ(writtenText.str(), storedText.str())
+      << "the export DendroPy read is no longer the one written: " << written;
+  const std::map<std::string, double> peer =
+      ReadAges(test::DataPath("treeexplorer/vaduzaze_calibrated_dendropy.txt"));
+  ASSERT_FALSE(peer.empty());
+  for (const auto& [clade, age] : peer) {
+    SCOPED_TRACE(clade);
+    ASSERT_TRUE(drawn.count(clade)) << "the exported topology has a clade the drawn tree lacks";
+    EXPECT_NEAR(age, drawn.at(clade), 1e-4 * (1 + age));
+  }
+  EXPECT_EQ(peer.size(), static_cast<size_t>(n - 2)) << "every ingroup clade is written";
+
+  // Error bars on, then a session saved and reopened.
+  w->TreeActionListUpdate();
+  w->Action("ActionDisplayErrorBars")->trigger();
+  ASSERT_TRUE(v.ShowHeightErrBar);
+  w->Action("ActionAutoSize")->trigger();
+  EXPECT_EQ(w->StatusText().left(25).toStdString(), "Vaduzaze (Exact Times) ; ");
+  test::SaveScreenshot(w, "vaduzaze_calibrated");
+  for (QScrollBar* bar : w->CurrentView()->findChildren<QScrollBar*>())
+    if (bar->orientation() == Qt::Vertical) bar->setValue(bar->maximum());
+  test::SaveScreenshot(w, "vaduzaze_calibrated_timescale");
+  const std::map<std::string, double> bars = ByClade(v, [&v](int k) {
+    double older = 0, younger = 0;
+    v.HeightRangeFunc(k, older, younger);
+    return older + 1000 * younger;
+  });
+  const std::string file = (test::MakeTempDir("vaduzaze") / "calibrated.ktsx").string();
+  std::string error;
+  ASSERT_TRUE(w->SaveSession(file, error)) << error;
+  auto back = std::make_unique<TTreeViewForm>(nullptr, false, true);
+  back->setAttribute(Qt::WA_DeleteOnClose, false);
+  ASSERT_TRUE(back->LoadSession(file));
+  QStringList tabs;
+  for (int i = 0; i < back->TreeTabControl()->count(); ++i) tabs << back->TreeTabControl()->tabText(i);
+  EXPECT_TRUE(tabs.contains("Vaduzaze")) << tabs.join(",").toStdString();
+  ASSERT_NE(back->Session().Analysis, nullptr);
+  ASSERT_EQ(back->Session().Analysis->NumCalibrations(), 1) << "the calibration comes back with the session";
+  const TCalibrationTime& kept = *back->Session().Analysis->MyCalibrations->GetCalibration(0);
+  EXPECT_EQ(kept.TaxonA, "Taxon01");
+  EXPECT_EQ(kept.TaxonB, "Taxon11");
+  EXPECT_DOUBLE_EQ(kept.GetMinTime(), 40);
+  EXPECT_DOUBLE_EQ(kept.GetMaxTime(), 60);
+  TTreeBox& b = *back->RizivozTreeBox();
+  ASSERT_GT(b.NoOfTrees(), 0);
+  EXPECT_TRUE(b.ShowHeightErrBar);
+  EXPECT_EQ(b.TimeScaleCaption, "Divergence Time");
+  const std::map<std::string, double> reopened = ByClade(b, [&b](int k) { return b.GetNodeTime(k); });
+  ASSERT_EQ(reopened.size(), drawn.size());
+  for (const auto& [clade, time] : drawn) EXPECT_NEAR(reopened.at(clade), time, 1e-9) << clade;
+  const std::map<std::string, double> barsBack = ByClade(b, [&b](int k) {
+    double older = 0, younger = 0;
+    if (b.HeightRangeFunc) b.HeightRangeFunc(k, older, younger);
+    return older + 1000 * younger;
+  });
+  for (const auto& [clade, bar] : bars) EXPECT_NEAR(barsBack.at(clade), bar, 1e-6) << clade;
+  back->close();
+}
+
+}  // namespace
+}  // namespace kest
