@@ -113,7 +113,7 @@ void TRizIvozMLThread::Guarded(const std::function<void()>& Work) {
   } catch (const EAbort&) {
     SetIsCancelled(true);
   } catch (const std::exception& e) {
-    ExceptionName = ExceptionClassName(e);
+    ExceptionName = MLThreadExceptionName(e);
     ExceptionMessage = e.what();
     SetSuccess(false);
     AddMessage(ExceptionName);

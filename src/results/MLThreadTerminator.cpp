@@ -48,7 +48,7 @@ void ReportingFailures(TTreeRun& run, const std::function<void()>& body) {
     UI().ShowMessage(Format("%s : %s", "ML calculation cancelled", e.what()));
   } catch (const std::exception& e) {
     if (run.Progress) run.Progress->Hide();
-    UI().ShowErrorMessage(Format("Error (%s) in ML search thread: %s", ExceptionClassName(e), e.what()));
+    UI().ShowErrorMessage(Format("Error (%s) in ML search thread: %s", MLThreadExceptionName(e), e.what()));
   }
 }
 

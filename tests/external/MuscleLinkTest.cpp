@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <thread>
 
 #include "core/ProgramPaths.h"
@@ -338,6 +339,15 @@ TEST(MuscleLink, InstalledEditorAlignerGivesTheDirectRowsAndStops) {
   EXPECT_TRUE(merged.Warning.empty()) << merged.Warning;
   EXPECT_EQ(merged.Rows, expected);
 
+  // Random rows keep MUSCLE busy for many seconds.
+  std::mt19937 random(92);
+  std::vector<std::string> slow;
+  for (int i = 0; i < 300; ++i) {
+    std::string row;
+    for (int k = 0; k < 300; ++k) row += "ACGT"[random() % 4];
+    slow.push_back(row);
+  }
+  request.InputFasta = MakeMuscleInput(slow, true).Fasta;
   std::thread stopper([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     cancel = true;

@@ -15,7 +15,7 @@
 
 namespace kest {
 
-std::string ExceptionClassName(const std::exception& e) {
+std::string MLThreadExceptionName(const std::exception& e) {
   if (dynamic_cast<const EAbort*>(&e)) return "EAbort";
   if (dynamic_cast<const EKestError*>(&e)) return "EKestError";
   if (dynamic_cast<const std::bad_alloc*>(&e)) return "EOutOfMemory";
@@ -79,7 +79,7 @@ void TMLTreeThread::Execute() {
     AddMessage("calculation aborted by user");
   } catch (const std::exception& e) {
     SetSuccess(false);
-    AddMessage(ExceptionClassName(e));
+    AddMessage(MLThreadExceptionName(e));
     AddMessage(e.what());
   }
 }

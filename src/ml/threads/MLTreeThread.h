@@ -33,7 +33,7 @@ int32_t SearchLevelOf(const TTreePack* Pack);
 std::unique_ptr<TTreeData> ImportUserTree(TAnalysisInfo& Info);
 
 // A stable name per exception type for the message list (never a compiler's mangled name).
-std::string ExceptionClassName(const std::exception& e);
+std::string MLThreadExceptionName(const std::exception& e);
 
 class TMLTreeThread : public TTreeSearchThread {
  public:
