@@ -579,7 +579,9 @@ TEST_F(BrowserWindow, DatabaseAddressesReachTheStandIn) {
   }));
   w->OpenNcbiQueryPage(true);
   EXPECT_TRUE(WaitFor([&] { return Server.Count("/nucleotide") == 1; }));
-  EXPECT_EQ(w->edAddress()->text().toStdString(), Server.Base() + "/nucleotide");
+  // The address field follows the page's URL change, which may come after the request.
+  EXPECT_TRUE(WaitFor([&] { return w->edAddress()->text().toStdString() == Server.Base() + "/nucleotide"; }))
+      << w->edAddress()->text().toStdString();
   unsetenv("KEST_NCBI_RECORDS_URL");
 }
 
