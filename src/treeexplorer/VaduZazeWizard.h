@@ -132,6 +132,7 @@ class TVaduZazeWizard {
   bool LaunchDeduRodaML();
   bool LaunchRizIvozML();
   std::unique_ptr<TCalibrations> TakeCalibrations();
+  void PrepareMLRun(TTreeRun& run, bool askIdentical);
   TTreeRun TakeRun();
   void FreeAnalysis();
 

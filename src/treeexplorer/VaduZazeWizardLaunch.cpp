@@ -67,6 +67,21 @@ std::unique_ptr<TCalibrations> TVaduZazeWizard::TakeCalibrations() {
   return list;
 }
 
+// The opening of the likelihood launchers; No at the identical-sequence question ends the wizard quietly.
+void TVaduZazeWizard::PrepareMLRun(TTreeRun& run, bool askIdentical) {
+  TAnalysisInfo& info = *run.Info;
+  run.Progress->AddRunStatusInfo("Status", "Preparing data");
+  run.Progress->Show();
+  info.MyTreePack->TreeFile = info.UserTreeFile;
+  PrepareMLData(run);
+  if (askIdentical && ConfirmIdenticalSequencesML(info)) {
+    Step(wsAborted);
+    run.Progress->Hide();
+    throw EAbort();
+  }
+  Rows(run);
+}
+
 bool TVaduZazeWizard::LaunchAnalysis() {
   switch (Operation) {
     case dtdoRizIvozML:
@@ -191,16 +206,7 @@ bool TVaduZazeWizard::LaunchEPCalculation() {
   TTreeRun run = TakeRun();
   try {
     TAnalysisInfo& info = *run.Info;
-    run.Progress->AddRunStatusInfo("Status", "Preparing data");
-    run.Progress->Show();
-    info.MyTreePack->TreeFile = info.UserTreeFile;
-    PrepareMLData(run);
-    if (!info.KeepUserTreeTimes && ConfirmIdenticalSequencesML(info)) {
-      Step(wsAborted);
-      run.Progress->Hide();
-      throw EAbort();
-    }
-    Rows(run);
+    PrepareMLRun(run, !info.KeepUserTreeTimes);
     Status(run, "Calculation EP");
     info.MyUserNewickTree = RootedNewick;
     info.SetProcessPack(nullptr);
@@ -216,16 +222,7 @@ bool TVaduZazeWizard::LaunchDeduRodaML() {
   TTreeRun run = TakeRun();
   try {
     TAnalysisInfo& info = *run.Info;
-    run.Progress->AddRunStatusInfo("Status", "Preparing data");
-    run.Progress->Show();
-    info.MyTreePack->TreeFile = info.UserTreeFile;
-    PrepareMLData(run);
-    if (ConfirmIdenticalSequencesML(info)) {
-      Step(wsAborted);
-      run.Progress->Hide();
-      throw EAbort();
-    }
-    Rows(run);
+    PrepareMLRun(run, true);
     Status(run, "Creating Substitution Model");
     info.SetProcessPack(nullptr);
     return StartDeduRodaMLThread(std::move(run));
@@ -242,16 +239,7 @@ bool TVaduZazeWizard::LaunchRizIvozML() {
   TTreeRun run = TakeRun();
   try {
     TAnalysisInfo& info = *run.Info;
-    run.Progress->AddRunStatusInfo("Status", "Preparing data");
-    run.Progress->Show();
-    info.MyTreePack->TreeFile = info.UserTreeFile;
-    PrepareMLData(run);
-    if (ConfirmIdenticalSequencesML(info)) {
-      Step(wsAborted);
-      run.Progress->Hide();
-      throw EAbort();
-    }
-    Rows(run);
+    PrepareMLRun(run, true);
     Status(run, "Creating Substitution Model");
     TCalibrations& list = AdoptCalibrations(info, TakeCalibrations());
     info.SetProcessPack(nullptr);

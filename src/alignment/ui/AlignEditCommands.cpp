@@ -260,14 +260,20 @@ void TAlignEditMainForm::ActionFindExecute() {
   UI().ShowMessage("The query sequence is not found in the data.");
 }
 
+namespace {
+// Find Next and Previous ask for a motif only when none has been searched yet.
+bool EnsureSearchMotif(TAlignGrid* g) {
+  if (!g->SearchMotif.empty()) return true;
+  std::string motif;
+  if (!UI().InputQuery("Find Motif", kFindPrompt, motif)) return false;
+  g->SetSearchMotif(UpperCase(motif));
+  return !g->SearchMotif.empty();
+}
+}  // namespace
+
 void TAlignEditMainForm::ActionFindNextExecute() {
   TAlignGrid* g = FCurrent;
-  if (g->SearchMotif.empty()) {
-    std::string motif;
-    if (!UI().InputQuery("Find Motif", kFindPrompt, motif)) return;
-    g->SetSearchMotif(UpperCase(motif));
-    if (g->SearchMotif.empty()) return;
-  }
+  if (!EnsureSearchMotif(g)) return;
   const TCursor was = CursorOf(g);
   const int32_t start = g->Row() - g->FixedRows();
   if (g->FindNextMotif()) return;
@@ -278,12 +284,7 @@ void TAlignEditMainForm::ActionFindNextExecute() {
 
 void TAlignEditMainForm::ActionFindPreviousExecute() {
   TAlignGrid* g = FCurrent;
-  if (g->SearchMotif.empty()) {
-    std::string motif;
-    if (!UI().InputQuery("Find Motif", kFindPrompt, motif)) return;
-    g->SetSearchMotif(UpperCase(motif));
-    if (g->SearchMotif.empty()) return;
-  }
+  if (!EnsureSearchMotif(g)) return;
   const TCursor was = CursorOf(g);
   const int32_t start = g->Row() - g->FixedRows();
   if (g->FindPreviousMotif()) return;
