@@ -708,6 +708,12 @@ void TAlignEditMainForm::SetCaption(const std::string& fileName) {
       fileName.empty() ? "Alignment Explorer" : "Alignment Explorer (" + ExtractFileName(fileName) + ")")));
 }
 
+void TAlignEditMainForm::LimitNameColumn() {
+  const int32_t limit = width() * 65 / 100;
+  for (TAlignGrid* g : {FDnaGrid, FProteinGrid})
+    if (g && g->ColCount() > 0 && g->ColWidths(0) > limit) g->SetColWidths(0, limit);
+}
+
 void TAlignEditMainForm::SetupLoadedAlignment(const std::string& fileName, TRuntimeProgress* progress) {
   FSessionFileName = ChangeFileExt(fileName, ".kas");
   AddToRecentFiles(fileName);
@@ -717,6 +723,7 @@ void TAlignEditMainForm::SetupLoadedAlignment(const std::string& fileName, TRunt
   ResetPages();
   FPages->setCurrentIndex(0);
   FPages->setVisible(true);
+  LimitNameColumn();
   FDnaGrid->Refresh();
   FDnaGrid->setFocus();
   if (FDnaGrid->MaxSeqLength() > 0) SetCaption(fileName);

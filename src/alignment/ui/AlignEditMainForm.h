@@ -98,6 +98,8 @@ class TAlignEditMainForm : public QMainWindow {
   void StartFastaLoad(const std::string& fileName, bool replace);
   void SetupLoadedAlignment(const std::string& fileName, TRuntimeProgress* progress = nullptr);
   void ResetPages();
+  // After a load or a run the grid's name column takes at most 65 % of the window's width.
+  void LimitNameColumn();
   void ShowWelcome();
   int32_t SequenceCountForWindowList() const;
 

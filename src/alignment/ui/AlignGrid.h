@@ -1,6 +1,7 @@
 #pragma once
 // The alignment grid control: the engine's rows, editing and header on a draw grid, with the hidden name
 // editor over a name or group cell, the system clipboard and a plain cell painting.
+#include <QColor>
 #include <QLineEdit>
 #include <functional>
 
@@ -36,14 +37,18 @@ class TAlignGrid : public TKestDrawGrid, public TAlignGridCore, private IAlignGr
   // Runs before any other handling of a mouse press or a key press, when set.
   std::function<void()> OnInput;
   std::function<void(QKeyEvent*)> OnKeyDown;
+  // Each name is followed by its row's label (SeqId) when that is set.
+  bool ShowLabels = false;
+  // A selected residue inside a motif match, with HighlightSearchBox on.
+  QColor SearchHitColor = QColor(255, 255, 0);
+  QColor SearchHitFontColor = QColor(Qt::red);
+  // Ctrl and a click on a residue: its site mark is set, or cleared when it was there.
+  void CtrlClick(int32_t col, int32_t row);
 
  protected:
   void DrawCell(QPainter& p, int32_t col, int32_t row, const QRect& r) override;
   // Painting only reads: what it needs settled is settled here.
-  void BeforePaint() override {
-    RebuildSiteCountsIfChanged();
-    if (ColCount() > FixedCols()) SetColWidths(FixedCols(), DefaultColWidth);
-  }
+  void BeforePaint() override;
   void RowDragged(int32_t from, int32_t to) override;
   void CellDoubleClicked(int32_t col, int32_t row) override;
   void AnchorSet(int32_t col, int32_t row) override;

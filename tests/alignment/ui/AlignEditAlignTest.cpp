@@ -214,6 +214,8 @@ TEST_F(AlignEditCommands, ClustalWOverEverythingGivesClustalwsAlignmentAndKeepsT
     TAlignGrid* g = w->DnaGrid();
     ClickCell(g, g->SiteToCol(30), 3);
     ASSERT_EQ(g->Row(), 3);
+    // The name column as a drag of its border can leave it: wider than the run lets it stay.
+    g->SetColWidths(0, w->width() * 9 / 10);
     const char residue = g->SequenceAt(2)->GetSeqData()[29];
     const int32_t before = ResiduesUpToCursor(g);
 
@@ -229,6 +231,7 @@ TEST_F(AlignEditCommands, ClustalWOverEverythingGivesClustalwsAlignmentAndKeepsT
     ASSERT_TRUE(WaitAligned(w)) << ::testing::PrintToString(Texts());
     EXPECT_TRUE(Shown("Nothing selected for alignment. Select all?"));
     EXPECT_EQ(Rows(*g), peer.Rows);
+    EXPECT_EQ(g->ColWidths(0), w->width() * 65 / 100);
     // The cursor is on the same residue of the same row.
     EXPECT_EQ(g->Row(), 3);
     EXPECT_EQ(ResiduesUpToCursor(g), before);

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -454,6 +455,90 @@ TEST_F(AlignEditWindow, AKeyTypedIntoAnEmptyWindowStartsTheFirstSequence) {
   ASSERT_EQ(w->DnaGrid()->NoOfSeqs(), 1);
   EXPECT_EQ(Rows(*w->DnaGrid()), VS{"G"});
   EXPECT_TRUE(w->PageControl1()->isVisible());
+}
+
+TEST_F(AlignEditWindow, ALoadedAlignmentsNameColumnTakesAtMostTwoThirdsOfTheWindow) {
+  const VS rows = RandomRows(3, 30, 17);
+  TAlignEditMainForm* w = OpenAlignmentFile(WriteNative(Dir / "short.kst", rows).string());
+  ASSERT_NE(w, nullptr);
+  GetAlignEditMainForm(true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  TAlignGrid* g = w->DnaGrid();
+  const int32_t limit = w->width() * 65 / 100;
+  // Short names keep their own width.
+  EXPECT_LT(g->ColWidths(0), limit);
+  // A border dragged wide, then a file with a long name: the column stops at 65 % of the window.
+  g->SetColWidths(0, w->width() * 9 / 10);
+  const fs::path longName = Dir / "long.kst";
+  {
+    std::ofstream out(longName);
+    out << "#kest\n!Title t;\n!Format DataType=Nucleotide Missing=? Indel=- Identical=.;\n";
+    out << "#" << std::string(400, 'W') << "\n" << rows[0] << "\n#k2\n" << rows[1] << "\n";
+  }
+  ASSERT_EQ(OpenAlignmentFile(longName.string()), w) << ::testing::PrintToString(Texts());
+  ASSERT_EQ(g->SequenceAt(0)->SeqName, std::string(400, 'W'));
+  EXPECT_EQ(g->ColWidths(0), limit);
+}
+
+TEST_F(AlignEditWindow, TypingIntoANewAlignmentEditsTheRowAndEachStepUndoes) {
+  RecordingUI().QueueAnswer(mrYes);  // "&DNA"
+  BuildAlignment(&TWelcomeForm::NewAlignmentBtn);
+  TAlignEditMainForm* w = Window();
+  ASSERT_NE(w, nullptr);
+  TAlignGrid* g = w->DnaGrid();
+  ASSERT_EQ(Rows(*g), VS{""});
+  auto key = [&](int k, Qt::KeyboardModifiers m = {}) {
+    QTest::keyClick(g, static_cast<Qt::Key>(k), m);
+    QApplication::processEvents();
+  };
+  auto undo = [&] { key(Qt::Key_Z, Qt::ControlModifier); };
+  // Typed residues extend the row, each one a step of its own.
+  const VS typed = {"A", "Ac", "AcG", "AcGT", "AcGTT"};
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    QTest::keyClicks(g, QString(QChar(typed[i].back())));
+    EXPECT_EQ(Rows(*g), VS{typed[i]}) << "after key " << i;
+  }
+  undo();
+  EXPECT_EQ(Rows(*g), VS{"AcGT"});
+
+  // A gap at site 2, and back.
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, Cell(g, g->SiteToCol(2), 1));
+  QTest::keyClicks(g, QStringLiteral("-"));
+  EXPECT_EQ(Rows(*g), VS{"A-cGT"});
+  undo();
+  EXPECT_EQ(Rows(*g), VS{"AcGT"});
+
+  // Backspace deletes the residue left of the cursor.
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, Cell(g, g->SiteToCol(3), 1));
+  key(Qt::Key_Backspace);
+  EXPECT_EQ(Rows(*g), VS{"AGT"});
+  undo();
+  EXPECT_EQ(Rows(*g), VS{"AcGT"});
+
+  // A block dragged over sites 1-2 moves right into the gap after it.
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, Cell(g, g->SiteToCol(3), 1));
+  QTest::keyClicks(g, QStringLiteral("-"));
+  ASSERT_EQ(Rows(*g), VS{"Ac-GT"});
+  QTest::mousePress(g->viewport(), Qt::LeftButton, {}, Cell(g, g->SiteToCol(1), 1));
+  {
+    const QPoint to = Cell(g, g->SiteToCol(2), 1);
+    QMouseEvent move(QEvent::MouseMove, to, g->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(g->viewport(), &move);
+    QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, to);
+  }
+  EXPECT_EQ(g->Selection(), (TGridRect{g->SiteToCol(1), 1, g->SiteToCol(2), 1}));
+  key(Qt::Key_Right, Qt::AltModifier);
+  EXPECT_EQ(Rows(*g), VS{"-AcGT"});
+  undo();
+  EXPECT_EQ(Rows(*g), VS{"Ac-GT"});
+  undo();
+  EXPECT_EQ(Rows(*g), VS{"AcGT"});
+
+  // A click on the name selects the whole row.
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, Cell(g, 0, 1));
+  EXPECT_TRUE(g->IsRowSelected(1));
+  EXPECT_TRUE(g->Modified);
 }
 
 // The native writer the hand-off is given here: names and residues, as the grid holds them.
