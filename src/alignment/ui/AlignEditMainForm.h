@@ -150,6 +150,9 @@ class TAlignEditMainForm : public QMainWindow {
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  // The grid's look in the component-state store, the dialogs' folders in the session ini file.
+  void RestoreWindowSettings();
+  void SaveWindowSettings();
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
 

@@ -16,6 +16,18 @@ void TAlignGrid::SetDefaultFont() {
   setPalette(pal);
 }
 
+void TAlignGrid::SetGridFont(const QFont& f) {
+  setFont(f);
+  AdjustCellSize();
+  Refresh();
+}
+
+void TAlignGrid::SetFixedRowStyleValue(int v) {
+  if (v < frConserved || v > frMajorityConsensus || v == FixedRowStyle) return;
+  FixedRowStyle = static_cast<TFixedRowStyle>(v);
+  UpdateHeader(1);
+}
+
 std::string TAlignGrid::DataTypeText() const {
   return IsDNA() ? "dna" : "protein";
 }

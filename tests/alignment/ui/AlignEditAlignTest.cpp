@@ -28,12 +28,14 @@
 #include "alignment/ui/ClustalOptionForm.h"
 #include "alignment/ui/ClustalWComponent.h"
 #include "app/KestMainForm.h"
+#include "core/PrivateFolder.h"
 #include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
 #include "core/ui/QtTestUI.h"
 #include "data/D_Sequences.h"
 #include "shell/GlobalPreferences.h"
 #include "shell/ui/BrowserWindows.h"
+#include "shell/ui/ComponentState.h"
 #include "support/MenuClicks.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshot.h"
@@ -130,6 +132,9 @@ class AlignEditCommands : public ::testing::Test {
       w->close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The next test's window starts with the grid's own look.
+    std::error_code ec;
+    fs::remove(GetPrivateFilePath(kAlignEditMainFormStateFile), ec);
   }
   // Opens the rows: equal rows as a native file (coding answers the protein-coding question of DNA data),
   // others as FASTA through its loader.

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -24,6 +25,7 @@
 #include "alignment/ui/aligneditwelcomedlg.h"
 #include "app/KestMainForm.h"
 #include "core/PascalRtl.h"
+#include "core/PrivateFolder.h"
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "core/ui/QtTestUI.h"
@@ -32,6 +34,7 @@
 #include "shell/ActiveData.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
+#include "shell/ui/ComponentState.h"
 #include "support/MenuClicks.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshot.h"
@@ -95,14 +98,20 @@ class AlignEditWindow : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main));
     Main.AnalyzeBtnClick();
     Dir = MakeTempDir("align_edit");
+    Hooks = SetAlignEditFileHooks({});
+    SetAlignEditFileHooks(Hooks);
   }
   void TearDown() override {
-    SetAlignEditFileHooks({});
+    // The real session and file code again for the next test in this process.
+    SetAlignEditFileHooks(Hooks);
     if (TAlignEditMainForm* w = Window()) {
       w->DnaGrid()->Modified = false;
       w->close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The next test's window starts with the grid's own look.
+    std::error_code ec;
+    fs::remove(GetPrivateFilePath(kAlignEditMainFormStateFile), ec);
     if (ActiveData().HasActiveData()) ActiveData().CloseActiveData();
   }
   static TAlignEditMainForm* Window() {
@@ -145,6 +154,7 @@ class AlignEditWindow : public ::testing::Test {
 
   TKestForm Main{QStringList{"kest"}};
   fs::path Dir;
+  TAlignEditFileHooks Hooks;
 };
 
 TEST_F(AlignEditWindow, ANewDnaAlignmentFromTheAlignMenuStartsWithOneBlankRow) {
@@ -539,6 +549,56 @@ TEST_F(AlignEditWindow, TypingIntoANewAlignmentEditsTheRowAndEachStepUndoes) {
   QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, Cell(g, 0, 1));
   EXPECT_TRUE(g->IsRowSelected(1));
   EXPECT_TRUE(g->Modified);
+}
+
+TEST_F(AlignEditWindow, TheGridsLookAndTheOpenFolderComeBackInTheNextWindow) {
+  const fs::path folder = Dir / "sets";
+  fs::create_directories(folder);
+  TAlignEditMainForm* w = OpenAlignmentFile(WriteNative(folder / "look.kst", RandomRows(2, 20, 5)).string());
+  ASSERT_NE(w, nullptr);
+  GetAlignEditMainForm(true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  Settle(w);
+  const bool color = w->DnaGrid()->ShowColor, background = w->DnaGrid()->ShowBGColor;
+  ClickThrough(w->menuBar(), "Display", {"Use Color"});
+  ClickThrough(w->menuBar(), "Display", {"Background Color"});
+  ASSERT_EQ(w->DnaGrid()->ShowColor, !color);
+  QFont chosen(QStringLiteral("DejaVu Sans Mono"), 13);
+  WhenModal<QFontDialog>([chosen](QFontDialog* d) {
+    d->setCurrentFont(chosen);
+    d->accept();
+  });
+  ClickThrough(w->menuBar(), "Display", {"Font"});
+  chosen = w->DnaGrid()->font();
+  ASSERT_EQ(chosen.pointSize(), 13);
+  w->DnaGrid()->Modified = false;
+  w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(Window(), nullptr);
+
+  TAlignEditMainForm* next = GetAlignEditMainForm(true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(next));
+  for (TAlignGrid* g : {next->DnaGrid(), next->ProteinGrid()}) {
+    SCOPED_TRACE(g->objectName().toStdString());
+    EXPECT_EQ(g->ShowColor, !color);
+    EXPECT_EQ(g->ShowBGColor, !background);
+    EXPECT_EQ(g->font().family(), chosen.family());
+    EXPECT_EQ(g->font().pointSize(), 13);
+  }
+  // The open dialog starts in the folder the last file came from.
+  QString shownFolder;
+  WhenModal<QFileDialog>([&shownFolder](QFileDialog* d) {
+    shownFolder = d->directory().absolutePath();
+    d->reject();
+  });
+  ClickThrough(next->menuBar(), "Data", {"Open", "Retrieve Sequences From File"});
+  EXPECT_EQ(fs::path(shownFolder.toStdString()), fs::canonical(folder));
+
+  // Without a state file a window starts with the grid's own look.
+  next->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  fs::remove(GetPrivateFilePath(kAlignEditMainFormStateFile));
+  EXPECT_EQ(GetAlignEditMainForm(false)->DnaGrid()->ShowColor, color);
 }
 
 // The native writer the hand-off is given here: names and residues, as the grid holds them.
