@@ -356,6 +356,7 @@ void TAlignEditMainForm::ClustalDone() {
       ReturnToDnaPage();
       if (c.Succeeded) RestoreSavedCursor(FDnaGrid);
     }
+    LimitNameColumn();
     show();
     activateWindow();
     FCurrent->setFocus();

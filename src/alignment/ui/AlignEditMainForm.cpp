@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -47,6 +48,7 @@
 #include "shell/ActiveData.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
+#include "shell/ui/ComponentState.h"
 
 namespace kest {
 
@@ -102,6 +104,7 @@ TAlignEditFileHooks& Hooks() {
   return hooks;
 }
 
+constexpr const char* kSessionIniFile = "Private/Ini/KestSessionFile.ini";
 constexpr const char* kSessionFilter = "Aln Session (*.kas;*.kasx)|*.kas;*.kasx";
 constexpr const char* kSequenceFilter =
     "FASTA (*.fas;*.fst;*.fta;*.fsa;*.fasta;*.fsta;*.faa)|*.fas;*.fst;*.fta;*.fsa;*.fasta;*.fsta;*.faa|"
@@ -275,6 +278,7 @@ TAlignEditMainForm::TAlignEditMainForm(QWidget* parent)
         item.MenuItem = a;
         connect(a, &QAction::triggered, this, [this, a] { RecentFileClick(a); });
       });
+  RestoreWindowSettings();
   NotifyWindowOpened(this);
   auto* idle = new QTimer(this);
   connect(idle, &QTimer::timeout, this, [this] { UpdateActions(false); });
@@ -708,6 +712,12 @@ void TAlignEditMainForm::SetCaption(const std::string& fileName) {
       fileName.empty() ? "Alignment Explorer" : "Alignment Explorer (" + ExtractFileName(fileName) + ")")));
 }
 
+void TAlignEditMainForm::LimitNameColumn() {
+  const int32_t limit = width() * 65 / 100;
+  for (TAlignGrid* g : {FDnaGrid, FProteinGrid})
+    if (g && g->ColCount() > 0 && g->ColWidths(0) > limit) g->SetColWidths(0, limit);
+}
+
 void TAlignEditMainForm::SetupLoadedAlignment(const std::string& fileName, TRuntimeProgress* progress) {
   FSessionFileName = ChangeFileExt(fileName, ".kas");
   AddToRecentFiles(fileName);
@@ -717,6 +727,7 @@ void TAlignEditMainForm::SetupLoadedAlignment(const std::string& fileName, TRunt
   ResetPages();
   FPages->setCurrentIndex(0);
   FPages->setVisible(true);
+  LimitNameColumn();
   FDnaGrid->Refresh();
   FDnaGrid->setFocus();
   if (FDnaGrid->MaxSeqLength() > 0) SetCaption(fileName);
@@ -1215,9 +1226,41 @@ void TAlignEditMainForm::resizeEvent(QResizeEvent* e) {
   SyncScrollBars(1, false);
 }
 
+void TAlignEditMainForm::RestoreWindowSettings() {
+  RestoreComponentState(this, kAlignEditMainFormStateFile);
+  // The store knows one grid (the first the page control holds); the other page looks the same.
+  auto* stored = qobject_cast<TAlignGrid*>(FirstEligibleComponent(this));
+  TAlignGrid* other = stored == FDnaGrid ? FProteinGrid : FDnaGrid;
+  if (stored)
+    for (const char* name : {"ShowColor", "ShowBGColor", "HighlightSearchBox", "ShowLabels", "SearchHitColor",
+                             "SearchHitFontColor", "GridFont"})
+      other->setProperty(name, stored->property(name));
+  QSettings ini(Q(GetPrivateFilePath(kSessionIniFile)), QSettings::IniFormat);
+  ini.beginGroup(QStringLiteral("AlignEditMainForm"));
+  std::error_code ec;
+  for (auto [key, folder] :
+       {std::pair{"FileOpenDlg.InitialDir", &FOpenFolder}, std::pair{"FileSaveDlg.InitialDir", &FSaveFolder},
+        std::pair{"InsertFileDlg.InitialDir", &FInsertFolder}}) {
+    const std::string dir = S(ini.value(QLatin1String(key)).toString());
+    if (!dir.empty() && fs::is_directory(dir, ec)) *folder = dir;
+  }
+}
+
+void TAlignEditMainForm::SaveWindowSettings() {
+  SaveComponentState(this, kAlignEditMainFormStateFile);
+  std::error_code ec;
+  fs::create_directories(fs::path(GetPrivateFilePath(kSessionIniFile)).parent_path(), ec);
+  QSettings ini(Q(GetPrivateFilePath(kSessionIniFile)), QSettings::IniFormat);
+  ini.beginGroup(QStringLiteral("AlignEditMainForm"));
+  ini.setValue(QStringLiteral("FileOpenDlg.InitialDir"), Q(FOpenFolder));
+  ini.setValue(QStringLiteral("FileSaveDlg.InitialDir"), Q(FSaveFolder));
+  ini.setValue(QStringLiteral("InsertFileDlg.InitialDir"), Q(FInsertFolder));
+}
+
 void TAlignEditMainForm::closeEvent(QCloseEvent* e) {
   if (FCloseConfirmed || !FDnaGrid->Modified || FDnaGrid->IsEmpty()) {
     FClosingOrBusy = true;
+    SaveWindowSettings();
     e->accept();
     return;
   }

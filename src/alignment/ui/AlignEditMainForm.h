@@ -98,6 +98,8 @@ class TAlignEditMainForm : public QMainWindow {
   void StartFastaLoad(const std::string& fileName, bool replace);
   void SetupLoadedAlignment(const std::string& fileName, TRuntimeProgress* progress = nullptr);
   void ResetPages();
+  // After a load or a run the grid's name column takes at most 65 % of the window's width.
+  void LimitNameColumn();
   void ShowWelcome();
   int32_t SequenceCountForWindowList() const;
 
@@ -148,6 +150,9 @@ class TAlignEditMainForm : public QMainWindow {
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  // The grid's look in the component-state store, the dialogs' folders in the session ini file.
+  void RestoreWindowSettings();
+  void SaveWindowSettings();
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
 

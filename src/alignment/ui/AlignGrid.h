@@ -1,6 +1,8 @@
 #pragma once
 // The alignment grid control: the engine's rows, editing and header on a draw grid, with the hidden name
 // editor over a name or group cell, the system clipboard and a plain cell painting.
+#include <QColor>
+#include <QFont>
 #include <QLineEdit>
 #include <functional>
 
@@ -11,6 +13,17 @@ namespace kest {
 
 class TAlignGrid : public TKestDrawGrid, public TAlignGridCore, private IAlignGridHost {
   Q_OBJECT
+  // The look a window keeps between runs (the component-state store).
+  Q_PROPERTY(int FixedRowStyle READ FixedRowStyleValue WRITE SetFixedRowStyleValue)
+  Q_PROPERTY(bool ShowFixedRow READ ShowFixedRow WRITE SetShowFixedRow)
+  Q_PROPERTY(bool ForceAlignment MEMBER ForceAlignment)
+  Q_PROPERTY(bool ShowColor MEMBER ShowColor)
+  Q_PROPERTY(bool ShowBGColor MEMBER ShowBGColor)
+  Q_PROPERTY(bool HighlightSearchBox MEMBER HighlightSearchBox)
+  Q_PROPERTY(bool ShowLabels MEMBER ShowLabels)
+  Q_PROPERTY(QColor SearchHitColor MEMBER SearchHitColor)
+  Q_PROPERTY(QColor SearchHitFontColor MEMBER SearchHitFontColor)
+  Q_PROPERTY(QFont GridFont READ font WRITE SetGridFont)
 
  public:
   explicit TAlignGrid(QWidget* parent = nullptr);
@@ -36,14 +49,22 @@ class TAlignGrid : public TKestDrawGrid, public TAlignGridCore, private IAlignGr
   // Runs before any other handling of a mouse press or a key press, when set.
   std::function<void()> OnInput;
   std::function<void(QKeyEvent*)> OnKeyDown;
+  // Each name is followed by its row's label (SeqId) when that is set.
+  bool ShowLabels = false;
+  // A selected residue inside a motif match, with HighlightSearchBox on.
+  QColor SearchHitColor = QColor(255, 255, 0);
+  QColor SearchHitFontColor = QColor(Qt::red);
+  int FixedRowStyleValue() const { return static_cast<int>(FixedRowStyle); }
+  void SetFixedRowStyleValue(int v);
+  // The font, with cell sizes following it.
+  void SetGridFont(const QFont& f);
+  // Ctrl and a click on a residue: its site mark is set, or cleared when it was there.
+  void CtrlClick(int32_t col, int32_t row);
 
  protected:
   void DrawCell(QPainter& p, int32_t col, int32_t row, const QRect& r) override;
   // Painting only reads: what it needs settled is settled here.
-  void BeforePaint() override {
-    RebuildSiteCountsIfChanged();
-    if (ColCount() > FixedCols()) SetColWidths(FixedCols(), DefaultColWidth);
-  }
+  void BeforePaint() override;
   void RowDragged(int32_t from, int32_t to) override;
   void CellDoubleClicked(int32_t col, int32_t row) override;
   void AnchorSet(int32_t col, int32_t row) override;

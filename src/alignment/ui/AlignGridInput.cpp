@@ -16,6 +16,18 @@ void TAlignGrid::SetDefaultFont() {
   setPalette(pal);
 }
 
+void TAlignGrid::SetGridFont(const QFont& f) {
+  setFont(f);
+  AdjustCellSize();
+  Refresh();
+}
+
+void TAlignGrid::SetFixedRowStyleValue(int v) {
+  if (v < frConserved || v > frMajorityConsensus || v == FixedRowStyle) return;
+  FixedRowStyle = static_cast<TFixedRowStyle>(v);
+  UpdateHeader(1);
+}
+
 std::string TAlignGrid::DataTypeText() const {
   return IsDNA() ? "dna" : "protein";
 }
@@ -57,6 +69,14 @@ void TAlignGrid::SortByName(int32_t direction) {
 
 // ---- mouse ----
 
+void TAlignGrid::CtrlClick(int32_t col, int32_t row) {
+  if (col < FixedCols() || row < FixedRows() || row - FixedRows() >= NoOfSeqs()) return;
+  // The click has made this cell the selection, which is what the mark works on.
+  SetSelection({col, row, col, row});
+  ToggleMarkedSite();
+  Refresh();
+}
+
 void TAlignGrid::mousePressEvent(QMouseEvent* e) {
   if (OnInput) OnInput();
   if (IsEmpty()) return;
@@ -69,7 +89,11 @@ void TAlignGrid::mousePressEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return TKestDrawGrid::mousePressEvent(e);
   const bool info = col < FixedCols();
   const bool seqRow = row >= FixedRows() && row - FixedRows() < NoOfSeqs();
-  if (mods & Qt::ControlModifier) return TKestDrawGrid::mousePressEvent(e);
+  if (mods & Qt::ControlModifier) {
+    TKestDrawGrid::mousePressEvent(e);
+    if (col > 0) CtrlClick(col, row);
+    return;
+  }
   if (mods & Qt::ShiftModifier) {
     if (info && seqRow) {
       setFocus();

@@ -1,5 +1,6 @@
 // The alignment grid's cells: the header of site marks, the name and group cells and the residues.
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "alignment/ui/AlignGrid.h"
@@ -38,6 +39,17 @@ void TextAt(QPainter& p, int32_t x, int32_t y, const QString& text) {
 }
 
 }  // namespace
+
+void TAlignGrid::BeforePaint() {
+  RebuildSiteCountsIfChanged();
+  if (ColCount() > FixedCols()) SetColWidths(FixedCols(), DefaultColWidth);
+  // Marks missing for shown sites are asked for here: painting itself changes nothing.
+  if (IsEmpty() || HeaderThreadRunning() || HeaderRequestPending) return;
+  const int32_t lastShown =
+      std::min(MaxSeqLength(), LeftCol() + std::max(1, VisibleColCount()) - FixedCols());
+  if (static_cast<int64_t>(HeaderString.size()) < lastShown)
+    UpdateHeader(static_cast<int64_t>(HeaderString.size()) + 1);
+}
 
 void TAlignGrid::DrawCell(QPainter& p, int32_t col, int32_t row, const QRect& r) {
   if (!isVisible()) return;
@@ -110,9 +122,11 @@ void TAlignGrid::DrawLabelCell(QPainter& p, int32_t col, int32_t row, const QRec
   p.setPen(selected ? QColor(Qt::blue) : QColor(Qt::black));
   if (IsGroupColumn(col))
     TextAt(p, r.left() + 2, r.top() + 4, QString::fromStdString(s->GroupName));
-  else
-    TextAt(p, r.left() + 2, r.top() + 2,
-           QString::number(row) + QStringLiteral(". ") + QString::fromStdString(s->SeqName));
+  else {
+    QString text = QString::number(row) + QStringLiteral(". ") + QString::fromStdString(s->SeqName);
+    if (ShowLabels && !s->SeqId.empty()) text += QLatin1Char(' ') + QString::fromStdString(s->SeqId);
+    TextAt(p, r.left() + 2, r.top() + 2, text);
+  }
   f.setBold(false);
   p.setFont(f);
   CellBorder(p, r, pal.color(QPalette::Mid));
@@ -130,8 +144,8 @@ void TAlignGrid::DrawResidueCell(QPainter& p, int32_t col, int32_t row, const QR
   const bool editing = NameEditing();
   const bool enabled = isEnabled();
   if (editing && selected) p.fillRect(r, Qt::white);
-  const QFontMetrics fm = p.fontMetrics();
   auto centred = [&](const QString& t) {
+    const QFontMetrics fm = p.fontMetrics();
     const int32_t x = r.left() + Half((r.width() - fm.horizontalAdvance(t)) * 0.5);
     const int32_t y = r.top() + Half((r.height() - fm.height()) * 0.5);
     TextAt(p, x, y, t);
@@ -140,7 +154,7 @@ void TAlignGrid::DrawResidueCell(QPainter& p, int32_t col, int32_t row, const QR
     const char c = s->GetSeqData()[static_cast<std::size_t>(site - 1)];
     const bool h = HighlightConserved && IsConservedResidue(c, site - 1);
     const QColor residue = ToQColor(IsDNA() ? NucleotideColor(c) : AminoAcidColor(c));
-    QColor bg = kSelectedResidue;
+    QColor bg = SearchHitColor;
     if ((enabled && !selected) || editing) {
       if (ShowColor)
         bg = ShowBGColor == h ? QColor(Qt::white) : residue;
@@ -149,17 +163,33 @@ void TAlignGrid::DrawResidueCell(QPainter& p, int32_t col, int32_t row, const QR
     }
     p.fillRect(r, bg);
     bool emphasised = false;
-    if (enabled && s->MarkedSite == site && !selected) {
+    bool hit = false;
+    const bool found = s->MarkedSite == site;
+    if (enabled && found && !selected) {
       bg = ShowBGColor ? QColor(Qt::white) : !ShowColor ? QColor(Qt::black) : residue;
       p.fillRect(r, bg);
       emphasised = true;
+    } else if (enabled && selected && HighlightSearchBox && IsInMotifMatch(row - FixedRows(), site)) {
+      bg = SearchHitColor;
+      p.fillRect(r, bg);
+      hit = emphasised = true;
     }
     QColor ink;
     if (!enabled) {
       ink = kDisabledInk;
     } else if (selected && !editing) {
-      if (s->MarkedSite != site) p.fillRect(r, kSelectedResidue);
-      ink = Qt::blue;
+      if (found) {
+        ink = Qt::blue;
+      } else if (hit) {
+        ink = SearchHitFontColor;
+        QFont f = p.font();
+        f.setBold(true);
+        f.setItalic(true);
+        p.setFont(f);
+      } else {
+        p.fillRect(r, kSelectedResidue);
+        ink = Qt::blue;
+      }
     } else if (ShowColor) {
       ink = bg == QColor(Qt::white) ? ToQColor(IsDNA() ? NucleotideTextColor(c) : AminoAcidTextColor(c))
                                     : QColor(Qt::black);

@@ -28,12 +28,14 @@
 #include "alignment/ui/ClustalOptionForm.h"
 #include "alignment/ui/ClustalWComponent.h"
 #include "app/KestMainForm.h"
+#include "core/PrivateFolder.h"
 #include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
 #include "core/ui/QtTestUI.h"
 #include "data/D_Sequences.h"
 #include "shell/GlobalPreferences.h"
 #include "shell/ui/BrowserWindows.h"
+#include "shell/ui/ComponentState.h"
 #include "support/MenuClicks.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshot.h"
@@ -130,6 +132,9 @@ class AlignEditCommands : public ::testing::Test {
       w->close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The next test's window starts with the grid's own look.
+    std::error_code ec;
+    fs::remove(GetPrivateFilePath(kAlignEditMainFormStateFile), ec);
   }
   // Opens the rows: equal rows as a native file (coding answers the protein-coding question of DNA data),
   // others as FASTA through its loader.
@@ -214,6 +219,8 @@ TEST_F(AlignEditCommands, ClustalWOverEverythingGivesClustalwsAlignmentAndKeepsT
     TAlignGrid* g = w->DnaGrid();
     ClickCell(g, g->SiteToCol(30), 3);
     ASSERT_EQ(g->Row(), 3);
+    // The name column as a drag of its border can leave it: wider than the run lets it stay.
+    g->SetColWidths(0, w->width() * 9 / 10);
     const char residue = g->SequenceAt(2)->GetSeqData()[29];
     const int32_t before = ResiduesUpToCursor(g);
 
@@ -229,6 +236,7 @@ TEST_F(AlignEditCommands, ClustalWOverEverythingGivesClustalwsAlignmentAndKeepsT
     ASSERT_TRUE(WaitAligned(w)) << ::testing::PrintToString(Texts());
     EXPECT_TRUE(Shown("Nothing selected for alignment. Select all?"));
     EXPECT_EQ(Rows(*g), peer.Rows);
+    EXPECT_EQ(g->ColWidths(0), w->width() * 65 / 100);
     // The cursor is on the same residue of the same row.
     EXPECT_EQ(g->Row(), 3);
     EXPECT_EQ(ResiduesUpToCursor(g), before);

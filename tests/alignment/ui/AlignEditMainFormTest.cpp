@@ -5,8 +5,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -23,6 +25,7 @@
 #include "alignment/ui/aligneditwelcomedlg.h"
 #include "app/KestMainForm.h"
 #include "core/PascalRtl.h"
+#include "core/PrivateFolder.h"
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "core/ui/QtTestUI.h"
@@ -31,6 +34,7 @@
 #include "shell/ActiveData.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
+#include "shell/ui/ComponentState.h"
 #include "support/MenuClicks.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshot.h"
@@ -94,14 +98,20 @@ class AlignEditWindow : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main));
     Main.AnalyzeBtnClick();
     Dir = MakeTempDir("align_edit");
+    Hooks = SetAlignEditFileHooks({});
+    SetAlignEditFileHooks(Hooks);
   }
   void TearDown() override {
-    SetAlignEditFileHooks({});
+    // The real session and file code again for the next test in this process.
+    SetAlignEditFileHooks(Hooks);
     if (TAlignEditMainForm* w = Window()) {
       w->DnaGrid()->Modified = false;
       w->close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The next test's window starts with the grid's own look.
+    std::error_code ec;
+    fs::remove(GetPrivateFilePath(kAlignEditMainFormStateFile), ec);
     if (ActiveData().HasActiveData()) ActiveData().CloseActiveData();
   }
   static TAlignEditMainForm* Window() {
@@ -144,6 +154,7 @@ class AlignEditWindow : public ::testing::Test {
 
   TKestForm Main{QStringList{"kest"}};
   fs::path Dir;
+  TAlignEditFileHooks Hooks;
 };
 
 TEST_F(AlignEditWindow, ANewDnaAlignmentFromTheAlignMenuStartsWithOneBlankRow) {
@@ -454,6 +465,140 @@ TEST_F(AlignEditWindow, AKeyTypedIntoAnEmptyWindowStartsTheFirstSequence) {
   ASSERT_EQ(w->DnaGrid()->NoOfSeqs(), 1);
   EXPECT_EQ(Rows(*w->DnaGrid()), VS{"G"});
   EXPECT_TRUE(w->PageControl1()->isVisible());
+}
+
+TEST_F(AlignEditWindow, ALoadedAlignmentsNameColumnTakesAtMostTwoThirdsOfTheWindow) {
+  const VS rows = RandomRows(3, 30, 17);
+  TAlignEditMainForm* w = OpenAlignmentFile(WriteNative(Dir / "short.kst", rows).string());
+  ASSERT_NE(w, nullptr);
+  GetAlignEditMainForm(true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  TAlignGrid* g = w->DnaGrid();
+  const int32_t limit = w->width() * 65 / 100;
+  // Short names keep their own width.
+  EXPECT_LT(g->ColWidths(0), limit);
+  // A border dragged wide, then a file with a long name: the column stops at 65 % of the window.
+  g->SetColWidths(0, w->width() * 9 / 10);
+  const fs::path longName = Dir / "long.kst";
+  {
+    std::ofstream out(longName);
+    out << "#kest\n!Title t;\n!Format DataType=Nucleotide Missing=? Indel=- Identical=.;\n";
+    out << "#" << std::string(400, 'W') << "\n" << rows[0] << "\n#k2\n" << rows[1] << "\n";
+  }
+  ASSERT_EQ(OpenAlignmentFile(longName.string()), w) << ::testing::PrintToString(Texts());
+  ASSERT_EQ(g->SequenceAt(0)->SeqName, std::string(400, 'W'));
+  EXPECT_EQ(g->ColWidths(0), limit);
+}
+
+TEST_F(AlignEditWindow, TypingIntoANewAlignmentEditsTheRowAndEachStepUndoes) {
+  RecordingUI().QueueAnswer(mrYes);  // "&DNA"
+  BuildAlignment(&TWelcomeForm::NewAlignmentBtn);
+  TAlignEditMainForm* w = Window();
+  ASSERT_NE(w, nullptr);
+  TAlignGrid* g = w->DnaGrid();
+  ASSERT_EQ(Rows(*g), VS{""});
+  auto key = [&](int k, Qt::KeyboardModifiers m = {}) {
+    QTest::keyClick(g, static_cast<Qt::Key>(k), m);
+    QApplication::processEvents();
+  };
+  auto undo = [&] { key(Qt::Key_Z, Qt::ControlModifier); };
+  // Typed residues extend the row, each one a step of its own.
+  const VS typed = {"A", "Ac", "AcG", "AcGT", "AcGTT"};
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    QTest::keyClicks(g, QString(QChar(typed[i].back())));
+    EXPECT_EQ(Rows(*g), VS{typed[i]}) << "after key " << i;
+  }
+  undo();
+  EXPECT_EQ(Rows(*g), VS{"AcGT"});
+
+  // A gap at site 2, and back.
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, Cell(g, g->SiteToCol(2), 1));
+  QTest::keyClicks(g, QStringLiteral("-"));
+  EXPECT_EQ(Rows(*g), VS{"A-cGT"});
+  undo();
+  EXPECT_EQ(Rows(*g), VS{"AcGT"});
+
+  // Backspace deletes the residue left of the cursor.
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, Cell(g, g->SiteToCol(3), 1));
+  key(Qt::Key_Backspace);
+  EXPECT_EQ(Rows(*g), VS{"AGT"});
+  undo();
+  EXPECT_EQ(Rows(*g), VS{"AcGT"});
+
+  // A block dragged over sites 1-2 moves right into the gap after it.
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, Cell(g, g->SiteToCol(3), 1));
+  QTest::keyClicks(g, QStringLiteral("-"));
+  ASSERT_EQ(Rows(*g), VS{"Ac-GT"});
+  QTest::mousePress(g->viewport(), Qt::LeftButton, {}, Cell(g, g->SiteToCol(1), 1));
+  {
+    const QPoint to = Cell(g, g->SiteToCol(2), 1);
+    QMouseEvent move(QEvent::MouseMove, to, g->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(g->viewport(), &move);
+    QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, to);
+  }
+  EXPECT_EQ(g->Selection(), (TGridRect{g->SiteToCol(1), 1, g->SiteToCol(2), 1}));
+  key(Qt::Key_Right, Qt::AltModifier);
+  EXPECT_EQ(Rows(*g), VS{"-AcGT"});
+  undo();
+  EXPECT_EQ(Rows(*g), VS{"Ac-GT"});
+  undo();
+  EXPECT_EQ(Rows(*g), VS{"AcGT"});
+
+  // A click on the name selects the whole row.
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, Cell(g, 0, 1));
+  EXPECT_TRUE(g->IsRowSelected(1));
+  EXPECT_TRUE(g->Modified);
+}
+
+TEST_F(AlignEditWindow, TheGridsLookAndTheOpenFolderComeBackInTheNextWindow) {
+  const fs::path folder = Dir / "sets";
+  fs::create_directories(folder);
+  TAlignEditMainForm* w = OpenAlignmentFile(WriteNative(folder / "look.kst", RandomRows(2, 20, 5)).string());
+  ASSERT_NE(w, nullptr);
+  GetAlignEditMainForm(true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  Settle(w);
+  const bool color = w->DnaGrid()->ShowColor, background = w->DnaGrid()->ShowBGColor;
+  ClickThrough(w->menuBar(), "Display", {"Use Color"});
+  ClickThrough(w->menuBar(), "Display", {"Background Color"});
+  ASSERT_EQ(w->DnaGrid()->ShowColor, !color);
+  QFont chosen(QStringLiteral("DejaVu Sans Mono"), 13);
+  WhenModal<QFontDialog>([chosen](QFontDialog* d) {
+    d->setCurrentFont(chosen);
+    d->accept();
+  });
+  ClickThrough(w->menuBar(), "Display", {"Font"});
+  chosen = w->DnaGrid()->font();
+  ASSERT_EQ(chosen.pointSize(), 13);
+  w->DnaGrid()->Modified = false;
+  w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(Window(), nullptr);
+
+  TAlignEditMainForm* next = GetAlignEditMainForm(true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(next));
+  for (TAlignGrid* g : {next->DnaGrid(), next->ProteinGrid()}) {
+    SCOPED_TRACE(g->objectName().toStdString());
+    EXPECT_EQ(g->ShowColor, !color);
+    EXPECT_EQ(g->ShowBGColor, !background);
+    EXPECT_EQ(g->font().family(), chosen.family());
+    EXPECT_EQ(g->font().pointSize(), 13);
+  }
+  // The open dialog starts in the folder the last file came from.
+  QString shownFolder;
+  WhenModal<QFileDialog>([&shownFolder](QFileDialog* d) {
+    shownFolder = d->directory().absolutePath();
+    d->reject();
+  });
+  ClickThrough(next->menuBar(), "Data", {"Open", "Retrieve Sequences From File"});
+  EXPECT_EQ(fs::path(shownFolder.toStdString()), fs::canonical(folder));
+
+  // Without a state file a window starts with the grid's own look.
+  next->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  fs::remove(GetPrivateFilePath(kAlignEditMainFormStateFile));
+  EXPECT_EQ(GetAlignEditMainForm(false)->DnaGrid()->ShowColor, color);
 }
 
 // The native writer the hand-off is given here: names and residues, as the grid holds them.

@@ -444,5 +444,31 @@ TEST_F(AlignGridInput, SortByNameBothWays) {
   EXPECT_EQ(Grid->ColumnIndexToCol(1), 1);
 }
 
+TEST_F(AlignGridInput, CtrlClickMarksAndUnmarksTheResidue) {
+  Load({"AC-GT", "ACCGT"});
+  struct TCase {
+    const char* Name;
+    int32_t Site, Row;
+    int32_t Marked1, Marked2;  // MarkedSite of both rows afterwards
+  };
+  const std::vector<TCase> cases = {
+      {"a residue", 2, 1, 2, 0},     {"a gap leaves it", 3, 1, 2, 0}, {"the same again", 2, 1, 0, 0},
+      {"the other row", 4, 2, 0, 4}, {"another site", 5, 2, 0, 5},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    Click(Site(k.Site), k.Row, Qt::ControlModifier);
+    EXPECT_EQ(Grid->SequenceAt(0)->MarkedSite, k.Marked1);
+    EXPECT_EQ(Grid->SequenceAt(1)->MarkedSite, k.Marked2);
+  }
+  // A Ctrl-click on a name selects its row and marks nothing.
+  Click(0, 1, Qt::ControlModifier);
+  EXPECT_EQ(Grid->SequenceAt(0)->MarkedSite, 0);
+  // Each mark is one undo step.
+  QTest::keyClick(Grid.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Grid->SequenceAt(1)->MarkedSite, 4);
+  EXPECT_EQ(Rows(), (VS{"AC-GT", "ACCGT"}));
+}
+
 }  // namespace
 }  // namespace kest::test

@@ -187,5 +187,71 @@ TEST_F(AlignGridPaint, SortTrianglePointsTheSortWay) {
   EXPECT_EQ(img.pixelColor(R - 10, T + 8), kWhite);
 }
 
+TEST_F(AlignGridPaint, SearchHitsInTheSelectionTakeTheSearchColours) {
+  Load({"AAGTCAAA", "CCCCCCCC"});
+  Grid->SearchHitColor = QColor(255, 255, 0);
+  Grid->SearchHitFontColor = QColor(Qt::red);
+  Grid->SetCol(Grid->SiteToCol(1));
+  Grid->SetRow(1);
+  Grid->CollapseSelection();
+  Grid->SetSearchMotif("GTC");
+  ASSERT_TRUE(Grid->FindMotif());
+  ASSERT_EQ(Grid->Selection(), (TGridRect{Grid->SiteToCol(3), 1, Grid->SiteToCol(5), 1}));
+  Grid->SetCol(Grid->SiteToCol(7));
+  const QColor yellow(243, 244, 181);
+  struct TCase {
+    bool Highlight;
+    QColor Background, Ink;
+  };
+  for (const TCase& k : {TCase{true, QColor(255, 255, 0), QColor(Qt::red)}, TCase{false, yellow, Qt::blue}}) {
+    SCOPED_TRACE(testing::Message() << "HighlightSearchBox " << k.Highlight);
+    Grid->HighlightSearchBox = k.Highlight;
+    const QImage img = Render();
+    for (int32_t site : {3, 4}) {
+      EXPECT_EQ(Background(img, site, 1), k.Background) << "site " << site;
+      EXPECT_TRUE(HasInk(img, site, 1, k.Ink)) << "site " << site;
+    }
+    // Outside the match the cell keeps its own colour.
+    EXPECT_EQ(Background(img, 2, 1), kWhite);
+  }
+  Grid->HighlightSearchBox = true;
+  SaveScreenshot(Grid.get(), "align_grid_search_hit");
+}
+
+TEST_F(AlignGridPaint, LabelsFollowTheNamesOnlyWhenShown) {
+  Load({"ACGT", "ACGT"});
+  Grid->SequenceAt(0)->SeqId = "AB123456";
+  Grid->SetColWidths(0, 220);
+  const QRect name = Grid->CellRect(0, 1), other = Grid->CellRect(0, 2);
+  const QColor face = Grid->palette().color(QPalette::Button);
+  const int nameEnd = name.left() + 2 + Grid->fontMetrics().horizontalAdvance(QStringLiteral("1. seq1")) + 2;
+  // Text pixels right of the name itself, within the cell.
+  auto beyondName = [&](const QImage& img, const QRect& r) {
+    int n = 0;
+    for (int y = r.top() + 1; y < r.bottom() - 1; ++y)
+      for (int x = nameEnd; x < r.right() - 1; ++x) n += img.pixelColor(x, y) != face;
+    return n;
+  };
+  EXPECT_EQ(beyondName(Render(), name), 0);
+  Grid->ShowLabels = true;
+  QImage img = Render();
+  EXPECT_GT(beyondName(img, name), 10);
+  // A row without a label shows its name alone.
+  EXPECT_EQ(beyondName(img, other), 0);
+  SaveScreenshot(Grid.get(), "align_grid_labels");
+}
+
+TEST_F(AlignGridPaint, MissingHeaderMarksAreComputedForTheShownSites) {
+  Load({"ACGTACGTAC", "ACGTACCTAC", "ACGAACGTAC"});
+  const std::string full = Grid->HeaderString;
+  ASSERT_EQ(full.size(), 11u);
+  ASSERT_NE(full.find('*'), std::string::npos);
+  Grid->HeaderString = "**";
+  Render();
+  Grid->WaitForHeader();
+  QApplication::processEvents();
+  EXPECT_EQ(Grid->HeaderString, full);
+}
+
 }  // namespace
 }  // namespace kest::test
