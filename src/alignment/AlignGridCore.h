@@ -274,8 +274,12 @@ class TAlignGridCore : public TDrawGridState {
   std::string NexusFileText() const;
   std::string FastaFileText() const;
   // Inserts the rows of a FASTA or plain sequence file at the current row; trace files go to the importer
-  // installed by SetTraceImporter. False when the user cancelled or nothing could be taken.
+  // installed by SetTraceImporter (by default ImportAbiFile and ImportScfFile). False when the user
+  // cancelled or nothing could be taken.
   bool ImportSequenceFile(const std::string& fileName);
+  // One row of base calls; a damaged trace is refused with a message naming the file.
+  bool ImportAbiFile(const std::string& fileName);
+  bool ImportScfFile(const std::string& fileName);
   bool ImportFastaFile(const std::string& fileName);
   bool ImportTextFile(const std::string& fileName);
 
