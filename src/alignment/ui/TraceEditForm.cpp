@@ -13,6 +13,7 @@
 #include <QPrintDialog>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSlider>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -23,6 +24,7 @@
 
 #include "alignment/ui/TraceEdit.h"
 #include "core/KestErrors.h"
+#include "core/PascalRtl.h"
 #include "core/SafeText.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
@@ -240,7 +242,14 @@ TTraceEditForm::TTraceEditForm(QWidget* parent) : QMainWindow(parent) {
   }
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   QAction* contents = help->addAction(QStringLiteral("Contents"));
+  contents->setObjectName(QStringLiteral("HelpContentsAction"));
   connect(contents, &QAction::triggered, this, [] { ShowHelpPageForContext(kTraceHelpContext); });
+  auto* helpKey = new QAction(this);
+  helpKey->setObjectName(QStringLiteral("HelpRequestAction"));
+  helpKey->setShortcut(QKeySequence(Qt::Key_F1));
+  helpKey->setShortcutContext(Qt::WindowShortcut);
+  addAction(helpKey);
+  connect(helpKey, &QAction::triggered, this, [this] { HelpRequest(); });
 
   for (const char* name :
        {"OpenNewWindowAction", "OpenFileAction", "SaveFileAction", "PrintAction", "AddToAlignmentAction", "",
@@ -256,11 +265,38 @@ TTraceEditForm::TTraceEditForm(QWidget* parent) : QMainWindow(parent) {
   resize(900, 420);
   RestoreComponentState(this, kTraceEditFormStateFile);
   UpdateActions();
+  NotifyWindowOpened(this);
 }
 
 TTraceEditForm::~TTraceEditForm() {
+  NotifyWindowClosed(this);
   auto& w = Windows();
   w.erase(std::remove(w.begin(), w.end(), this), w.end());
+}
+
+std::string TTraceEditForm::GetTrayCaption() const {
+  return Format("Trace Editor (%.0n bases)", static_cast<double>(GetNoOfBases()));
+}
+
+void TTraceEditForm::HelpRequest() {
+  try {
+    ShowHelpPage(HelpTopicForContext(kTraceHelpContext));
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Oh no! Failed to initialize the help browser: ") + e.what());
+  }
+}
+
+void TTraceEditForm::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (e->spontaneous()) return;
+  const QScreen* s = screen();
+  const QRect area = s ? s->geometry() : QRect();
+  const QRect frame = frameGeometry();
+  if (area.width() - 200 >= frame.left() && area.height() >= frame.top() + frame.height())
+    move(pos() + QPoint(20, 20));
+  else
+    move(area.topLeft());
+  NotifyWindowOpened(this);
 }
 
 QAction* TTraceEditForm::AddAction(QMenu* menu, const QString& name, const QString& caption,
@@ -314,6 +350,8 @@ void TTraceEditForm::UpdateActions() {
 void TTraceEditForm::UpdateCaption() {
   if (!TraceEdit->Data()) return;
   setWindowTitle(QString::fromStdString(TraceWindowCaption(TraceEdit->Data()->FileName)));
+  // The window list's entry counts the bases.
+  NotifyWindowOpened(this);
   const QString folder =
       QString::fromStdString(std::filesystem::path(TraceEdit->Data()->FileName).parent_path().string());
   OpenDlg->setDirectory(folder);

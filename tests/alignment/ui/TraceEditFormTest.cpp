@@ -4,16 +4,22 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPrintDialog>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QToolButton>
 #include <filesystem>
 
 #include "alignment/trace/TraceData.h"
 #include "alignment/ui/TraceEdit.h"
 #include "alignment/ui/TraceEditForm.h"
 #include "app/KestMainForm.h"
+#include "core/HelpBrowser.h"
+#include "core/KestErrors.h"
+#include "core/helpfiles.h"
 #include "core/ui/QtTestUI.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/BrowserWindows.h"
@@ -118,6 +124,61 @@ TEST_F(TraceEditFormTest, OpenedFromTheMainWindowOneWindowPerFile) {
   EXPECT_FALSE(OpenInFileWindow(fwTraceEditor, (dir / "nofwo.ab1").string()));
   EXPECT_EQ(test::RecordingUI().LastText(), "Invalid file format. 'nofwo.ab1' file could not be opened.");
   EXPECT_EQ(Loaded(), 4);
+}
+
+QStringList MainWindowEntries(TKestForm& form) {
+  QMenu menu;
+  form.UpdateWindowsMenu(&menu, &form);
+  QStringList texts;
+  for (QAction* a : menu.actions()) texts << a->text();
+  return texts;
+}
+
+TEST_F(TraceEditFormTest, WindowListEntryCascadingAndHelpKey) {
+  const fs::path dir = TraceFolder();
+  TKestForm form(QStringList{"kest"});
+  form.show();
+  ASSERT_TRUE(OpenInFileWindow(fwTraceEditor, (dir / "run12.ab1").string()));
+  TTraceEditForm* w = Showing("run12.ab1");
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(MainWindowEntries(form).contains("Trace Editor (120 bases)"))
+      << MainWindowEntries(form).join('|').toStdString();
+  // A window made empty first counts its bases once its file is in.
+  ASSERT_TRUE(OpenInFileWindow(fwTraceEditor, (dir / "smpl3.ab1").string()));
+  EXPECT_TRUE(MainWindowEntries(form).contains("Trace Editor (40 bases)"));
+  Showing("smpl3.ab1")->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(MainWindowEntries(form).contains("Trace Editor (40 bases)"));
+  EXPECT_TRUE(MainWindowEntries(form).contains("Trace Editor (120 bases)"));
+
+  const QRect screen = w->screen()->geometry();
+  struct Case {
+    QPoint From, To;
+  };
+  const Case cases[] = {
+      {{100, 100}, {120, 120}},
+      {{screen.width() - 200, 0}, {screen.width() - 180, 20}},
+      {{screen.width() - 199, 0}, screen.topLeft()},
+      {{0, screen.height() - w->frameGeometry().height() + 1}, screen.topLeft()},
+  };
+  for (const Case& c : cases) {
+    w->hide();
+    w->move(c.From);
+    w->show();
+    EXPECT_EQ(w->pos(), c.To) << c.From.x() << "," << c.From.y();
+  }
+
+  std::vector<std::string> opened;
+  auto old = SetHelpBrowserOpener([&](const std::string& path) { opened.push_back(path); });
+  QApplication::setActiveWindow(w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  QTest::keyClick(w->TraceEdit, Qt::Key_F1);
+  EXPECT_EQ(opened, std::vector<std::string>{HelpPageAddress(HelpTopicForContext(2026))});
+  SetHelpBrowserOpener([](const std::string&) { throw EKestError("no browser"); });
+  test::RecordingUI().Clear();
+  QTest::keyClick(w->TraceEdit, Qt::Key_F1);
+  SetHelpBrowserOpener(old);
+  EXPECT_EQ(test::RecordingUI().LastText(), "Oh no! Failed to initialize the help browser: no browser");
 }
 
 TEST_F(TraceEditFormTest, EditSaveExportAndClose) {
