@@ -23,8 +23,10 @@
 #include <mutex>
 
 #include "alignment/ui/TraceEdit.h"
+#include "core/IniPropStorage.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/ProgramPaths.h"
 #include "core/SafeText.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
@@ -264,8 +266,42 @@ TTraceEditForm::TTraceEditForm(QWidget* parent) : QMainWindow(parent) {
   connect(menuBar(), &QMenuBar::hovered, this, [this] { UpdateActions(); });
   resize(900, 420);
   RestoreComponentState(this, kTraceEditFormStateFile);
+  RestoreDialogMemory();
   UpdateActions();
   NotifyWindowOpened(this);
+}
+
+void TTraceEditForm::RestoreDialogMemory() {
+  const TIniPropStorage ini("TTraceEditForm");
+  const std::string openFolder = ini.ReadString("OpenDlg.InitialDir", "");
+  if (!openFolder.empty()) OpenDlg->setDirectory(QString::fromStdString(DialogInitialDir(openFolder)));
+  // Only the folders: another window's file name proposed here would invite overwriting that trace.
+  FSaveFolder = ini.ReadString("SaveDlg.InitialDir", "");
+  FExportFolder = ini.ReadString("ExportDlg.InitialDir", "");
+}
+
+void TTraceEditForm::SaveDialogMemory() const {
+  TIniPropStorage ini("TTraceEditForm");
+  ini.BeginUpdate();
+  const QStringList opened = OpenDlg->selectedFiles();
+  ini.WriteString("OpenDlg.FileName", opened.isEmpty() ? "" : opened.front().toStdString());
+  ini.WriteString("OpenDlg.InitialDir", OpenDlg->directory().absolutePath().toStdString());
+  ini.WriteString("SaveDlg.FileName", FSaveFile);
+  ini.WriteString("SaveDlg.InitialDir", FSaveFolder);
+  ini.WriteString("ExportDlg.FileName", FExportFile);
+  ini.WriteString("ExportDlg.InitialDir", FExportFolder);
+  ini.EndUpdate();
+}
+
+void TTraceEditForm::PresetSaveName(QFileDialog* dlg, const std::string& file, const std::string& folder,
+                                    const char* extension) const {
+  const TTraceData* d = TraceEdit->Data();
+  const std::filesystem::path dir =
+      DialogInitialDir(folder.empty() ? std::filesystem::path(d->FileName).parent_path().string() : folder);
+  dlg->setDirectory(QString::fromStdString(dir.string()));
+  // The sample name comes from the file: it is made a plain file name before it is proposed.
+  dlg->selectFile(QString::fromStdString(
+      file.empty() ? (dir / (SanitizeFileName(d->SampleName) + extension)).string() : file));
 }
 
 TTraceEditForm::~TTraceEditForm() {
@@ -385,9 +421,7 @@ void TTraceEditForm::OpenFileActionExecute() {
 bool TTraceEditForm::SaveFileActionExecute() {
   TTraceData* d = TraceEdit->Data();
   if (!d) return false;
-  // The sample name comes from the file: it is made a plain file name before it is proposed.
-  const std::filesystem::path folder = std::filesystem::path(d->FileName).parent_path();
-  SaveDlg->selectFile(QString::fromStdString((folder / (SanitizeFileName(d->SampleName) + ".scf")).string()));
+  PresetSaveName(SaveDlg, FSaveFile, FSaveFolder, ".scf");
   if (SaveDlg->exec() != QDialog::Accepted || SaveDlg->selectedFiles().isEmpty()) return false;
   const std::string file = SaveDlg->selectedFiles().front().toStdString();
   try {
@@ -396,6 +430,8 @@ bool TTraceEditForm::SaveFileActionExecute() {
     UI().ShowErrorMessage(e.what());
     return false;
   }
+  FSaveFile = file;
+  FSaveFolder = std::filesystem::path(file).parent_path().string();
   UpdateCaption();
   return true;
 }
@@ -403,15 +439,17 @@ bool TTraceEditForm::SaveFileActionExecute() {
 void TTraceEditForm::ExportFastaActionExecute() {
   TTraceData* d = TraceEdit->Data();
   if (!d) return;
-  ExportDlg->selectFile(QString::fromStdString(
-      (std::filesystem::path(d->FileName).parent_path() / (SanitizeFileName(d->SampleName) + ".fas"))
-          .string()));
+  PresetSaveName(ExportDlg, FExportFile, FExportFolder, ".fas");
   if (ExportDlg->exec() != QDialog::Accepted || ExportDlg->selectedFiles().isEmpty()) return;
+  const std::string file = ExportDlg->selectedFiles().front().toStdString();
   try {
-    TraceEdit->ExportFASTA(ExportDlg->selectedFiles().front().toStdString());
+    TraceEdit->ExportFASTA(file);
   } catch (const std::exception& e) {
     UI().ShowErrorMessage(e.what());
+    return;
   }
+  FExportFile = file;
+  FExportFolder = std::filesystem::path(file).parent_path().string();
 }
 
 void TTraceEditForm::PrintActionExecute() {
@@ -626,6 +664,7 @@ void TTraceEditForm::closeEvent(QCloseEvent* e) {
     }
   }
   SaveComponentState(this, kTraceEditFormStateFile);
+  SaveDialogMemory();
   e->accept();
 }
 

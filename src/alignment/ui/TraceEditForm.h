@@ -69,6 +69,13 @@ class TTraceEditForm : public QMainWindow, public ITrayCaption {
   QAction* AddAction(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& key,
                      std::function<void()> run);
   bool LoadInto(const std::string& fileName);
+  // The dialogs' last file names and folders, kept in the session ini between windows.
+  void RestoreDialogMemory();
+  void SaveDialogMemory() const;
+  // Presets the dialog to its last file, else to its folder (or the trace's) with the sample name.
+  void PresetSaveName(QFileDialog* dlg, const std::string& file, const std::string& folder,
+                      const char* extension) const;
+  std::string FSaveFile, FSaveFolder, FExportFile, FExportFolder;
   void NotFound();
 };
 

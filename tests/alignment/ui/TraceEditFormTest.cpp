@@ -263,6 +263,22 @@ TEST_F(TraceEditFormTest, EditSaveExportAndClose) {
   EXPECT_TRUE(w->close());
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(guard.isNull());
+
+  // The next window proposes its own sample name in the folders the last one saved and exported to.
+  TTraceEditForm* next = OpenTraceFile((dir / "smpl3.ab1").string());
+  ASSERT_NE(next, nullptr);
+  next->show();
+  for (const char* action : {"SaveFileAction", "ExportFastaAction"}) {
+    QString proposed;
+    test::WhenModal<QFileDialog>([&proposed](QFileDialog* dlg) {
+      proposed = dlg->selectedFiles().value(0);
+      QMetaObject::invokeMethod(dlg, "reject", Qt::QueuedConnection);
+    });
+    next->Action(action)->trigger();
+    EXPECT_EQ(
+        fs::path(proposed.toStdString()),
+        dir / "out" / (std::string("r03") + (std::string(action) == "SaveFileAction" ? ".scf" : ".fas")));
+  }
 }
 
 TEST_F(TraceEditFormTest, ZoomBlastAlignmentAndKeptLook) {
