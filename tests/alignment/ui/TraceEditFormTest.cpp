@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QScreen>
 #include <QScrollBar>
@@ -279,6 +281,46 @@ TEST_F(TraceEditFormTest, EditSaveExportAndClose) {
         fs::path(proposed.toStdString()),
         dir / "out" / (std::string("r03") + (std::string(action) == "SaveFileAction" ? ".scf" : ".fas")));
   }
+}
+
+TEST_F(TraceEditFormTest, FindInFileAndTheCopiedImage) {
+  const fs::path dir = TraceFolder();
+  TTraceEditForm* w = OpenTraceFile((dir / "run12.ab1").string());
+  ASSERT_NE(w, nullptr);
+  w->show();
+  TTraceEdit* edit = w->TraceEdit;
+  edit->SetSelStart(60);
+  edit->SetSelLength(12);
+  const std::string probe = edit->GetSelectedText();
+  ASSERT_EQ(probe.size(), 12u);
+  w->UpdateActions();
+  ASSERT_TRUE(w->Action("FindInFileAction")->isEnabled());
+  // The chosen file opens in a new window, whose Find box offers the stretch.
+  ChooseFiles({dir / "other" / "run12.ab1"});
+  test::RecordingUI().QueueInput(probe);
+  w->Action("FindInFileAction")->trigger();
+  TTraceEditForm* found = nullptr;
+  for (TTraceEditForm* t : TraceEditWindows())
+    if (t != w && t->TraceEdit->Data()) found = t;
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->TraceEdit->Data()->FileName, (dir / "other" / "run12.ab1").string());
+  EXPECT_EQ(found->SearchText, probe);
+  EXPECT_EQ(found->TraceEdit->GetSelectedText(), probe);
+  EXPECT_EQ(found->TraceEdit->SelStart(), 60);
+
+  // The copied image is the view as drawn, without the selection.
+  edit->SetScrollX(200);
+  w->Action("CopyImageAction")->trigger();
+  const QImage copied = QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(copied.size(), edit->viewport()->size());
+  QImage drawn(copied.size(), QImage::Format_RGB32);
+  drawn.fill(Qt::white);
+  {
+    QPainter p(&drawn);
+    edit->DrawTo(p, edit->GetScrollX(), 0, 0, edit->GetScrollX() + edit->viewport()->width());
+  }
+  EXPECT_EQ(copied, drawn);
+  EXPECT_NE(copied, edit->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(TraceEditFormTest, ZoomBlastAlignmentAndKeptLook) {
