@@ -26,6 +26,7 @@
 #include "shell/WindowFactories.h"
 #include "shell/ui/BrowserWindows.h"
 #include "support/ModalDriver.h"
+#include "support/Screenshot.h"
 
 namespace kest {
 namespace {
@@ -148,6 +149,7 @@ TEST_F(TraceEditFormTest, WindowListEntryCascadingAndHelpKey) {
   // A window made empty first counts its bases once its file is in.
   ASSERT_TRUE(OpenInFileWindow(fwTraceEditor, (dir / "smpl3.ab1").string()));
   EXPECT_TRUE(MainWindowEntries(form).contains("Trace Editor (40 bases)"));
+  test::SaveScreenshot(&form, "main_window_trace_entries");
   Showing("smpl3.ab1")->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(MainWindowEntries(form).contains("Trace Editor (40 bases)"));
