@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,8 @@ class TAlignGridCore : public TDrawGridState {
   // ---- fields ----
   bool EditFlag = false;
   TSequenceList Sequences;
-  std::vector<std::string> SavedDNA;
+  // Each row's DNA while translated, in step with the rows; a row added since has none and keeps its text.
+  std::vector<std::optional<std::string>> SavedDNA;
   TUndoInfoList UndoList;
   bool ShowColor = true;
   bool ShowBGColor = false;
@@ -199,7 +201,9 @@ class TAlignGridCore : public TDrawGridState {
 
   // ---- rows ----
   void RemoveSequence(int32_t row);
-  void PlaceSequence(int32_t row, std::unique_ptr<TSequence> s);
+  // kept: the row's DNA when the grid is translated (none for a row that came in translated).
+  void PlaceSequence(int32_t row, std::unique_ptr<TSequence> s,
+                     std::optional<std::string> kept = std::nullopt);
   // The user dragged a row from grid row from to grid row to.
   void RowMoved(bool isColumn, int32_t from, int32_t to);
   void MoveRow(int32_t from, int32_t to);
@@ -270,8 +274,12 @@ class TAlignGridCore : public TDrawGridState {
   std::string NexusFileText() const;
   std::string FastaFileText() const;
   // Inserts the rows of a FASTA or plain sequence file at the current row; trace files go to the importer
-  // installed by SetTraceImporter. False when the user cancelled or nothing could be taken.
+  // installed by SetTraceImporter (by default ImportAbiFile and ImportScfFile). False when the user
+  // cancelled or nothing could be taken.
   bool ImportSequenceFile(const std::string& fileName);
+  // One row of base calls; a damaged trace is refused with a message naming the file.
+  bool ImportAbiFile(const std::string& fileName);
+  bool ImportScfFile(const std::string& fileName);
   bool ImportFastaFile(const std::string& fileName);
   bool ImportTextFile(const std::string& fileName);
 
@@ -306,6 +314,10 @@ class TAlignGridCore : public TDrawGridState {
   std::vector<std::string> SplitClipboardLines() const;
   int32_t CurrentSite() const { return FCol - FFixedCols + 1; }
   int32_t CurrentSeq() const { return FRow - FFixedRows; }
+  // SavedDNA has one entry per row (the grid is translated).
+  bool SavedDNAInStep() const {
+    return !SavedDNA.empty() && static_cast<int32_t>(SavedDNA.size()) == NoOfSeqs();
+  }
   void HeaderComputed(uint64_t generation);
   void StartHeader(int64_t firstSite);
 

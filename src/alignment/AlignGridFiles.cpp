@@ -2,15 +2,19 @@
 #include "alignment/AlignGridFiles.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
 #include "alignment/AlignGridCore.h"
+#include "alignment/trace/TraceFormats.h"
 #include "core/AtomicFile.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/PleaseWait.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
 
@@ -19,7 +23,9 @@ namespace kest {
 namespace {
 
 TTraceImporter& TraceImporter() {
-  static TTraceImporter importer;
+  static TTraceImporter importer = [](TAlignGridCore& grid, const std::string& fileName, TSeqFileKind kind) {
+    return kind == sfkAbi ? grid.ImportAbiFile(fileName) : grid.ImportScfFile(fileName);
+  };
   return importer;
 }
 
@@ -142,6 +148,21 @@ std::string FileStem(const std::string& fileName) {
   return std::filesystem::path(fileName).stem().string();
 }
 
+// The whole file, without a 128-byte Macintosh header in front of the signature.
+std::string TraceBytes(const std::string& fileName, const char* signature) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw EKestError("Cannot open file " + fileName + ".");
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw EKestError("Cannot read file " + fileName + ".");
+  if (bytes.size() > 132 && bytes.compare(128, 4, signature) == 0) bytes.erase(0, 128);
+  return bytes;
+}
+
+void RefuseTrace(const std::string& fileName) {
+  UI().ShowErrorMessage("Invalid file format. '" + std::filesystem::path(fileName).filename().string() +
+                        "' file could not be opened.");
+}
+
 }  // namespace
 
 TSeqFileKind DetectSequenceFileKind(const std::string& fileName) {
@@ -209,6 +230,71 @@ bool TAlignGridCore::ImportSequenceFile(const std::string& fileName) {
   }
   if (done) Host().GridRepaint();
   return done;
+}
+
+bool TAlignGridCore::ImportAbiFile(const std::string& fileName) {
+  if (!IsDNA() && !IsEmpty() && !AskIgnore("You are inserting DNA data in protein data.")) return false;
+  TPleaseWait wait;
+  wait.SetShowCancel(false);
+  wait.SetAction("Please Wait");
+  wait.SetCaption("Loading sequence data file");
+  wait.Show();
+  auto s = std::make_unique<TSequence>();
+  try {
+    const std::string bytes = TraceBytes(fileName, "ABIF");
+    if (bytes.compare(0, 4, "ABIF") != 0) return true;
+    std::string residues;
+    for (const TAbifEntry& e : ReadAbifDirectory(bytes)) {
+      const std::string_view data = AbifData(bytes, e);
+      if (e.Name == "SMPL" && !data.empty()) {
+        const std::size_t n = static_cast<unsigned char>(data[0]);
+        if (n + 1 > data.size()) throw ETraceFormatError("sample name runs past its entry");
+        s->SeqName += std::string(data.substr(1, n));
+      } else if (e.Name == "PBAS" && e.Number == 1) {
+        residues = std::string(data);
+      }
+    }
+    s->SetSeqData(std::move(residues));
+  } catch (const ETraceFormatError&) {
+    RefuseTrace(fileName);
+    return false;
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Oh no! An error occurred: ") + e.what());
+    return false;
+  }
+  InsertSequence(std::move(s));
+  return true;
+}
+
+bool TAlignGridCore::ImportScfFile(const std::string& fileName) {
+  if (!IsDNA() && !IsEmpty() && !AskIgnore("You are inserting DNA data in protein data.")) return false;
+  auto s = std::make_unique<TSequence>();
+  try {
+    const std::string bytes = TraceBytes(fileName, ".scf");
+    if (bytes.compare(0, 4, ".scf") != 0) return true;
+    if (bytes.size() < 40 || !std::isdigit(static_cast<unsigned char>(bytes[36])))
+      throw ETraceFormatError("SCF version is no number");
+    if (bytes[36] < '3') return true;
+    const TScfHeader h = ReadScfHeader(bytes);
+    // The bases lie behind the samples, peaks and probabilities; the stored bases offset is not used.
+    const int64_t first = 128 + int64_t{4} * h.Samples * h.SampleSize + int64_t{8} * h.Bases;
+    if (first + h.Bases > static_cast<int64_t>(bytes.size()))
+      throw ETraceFormatError("SCF bases run past the end");
+    const int64_t end = h.RightClip >= 1 ? std::min<int64_t>(h.RightClip, int64_t{h.Bases} + 1) : h.Bases + 1;
+    const int64_t start = h.LeftClip >= 1 ? std::min<int64_t>(h.LeftClip, h.Bases) : 0;
+    if (end - start - 1 > 0)
+      s->SetSeqData(
+          bytes.substr(static_cast<std::size_t>(first + start), static_cast<std::size_t>(end - start - 1)));
+  } catch (const ETraceFormatError&) {
+    RefuseTrace(fileName);
+    return false;
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Oh no! An error occurred: ") + e.what());
+    return false;
+  }
+  s->SeqName = FileStem(fileName);
+  InsertSequence(std::move(s));
+  return true;
 }
 
 bool TAlignGridCore::ImportFastaFile(const std::string& fileName) {

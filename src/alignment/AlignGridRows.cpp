@@ -70,7 +70,7 @@ void TAlignGridCore::MoveListItem(int32_t from, int32_t to) {
   items.insert(items.begin() + to, std::move(s));
   for (auto& item : items) Sequences.Add(std::move(item));
   if (static_cast<int32_t>(SavedDNA.size()) == NoOfSeqs()) {
-    std::string line = std::move(SavedDNA[static_cast<std::size_t>(from)]);
+    auto line = std::move(SavedDNA[static_cast<std::size_t>(from)]);
     SavedDNA.erase(SavedDNA.begin() + from);
     SavedDNA.insert(SavedDNA.begin() + to, std::move(line));
   }
@@ -79,13 +79,15 @@ void TAlignGridCore::MoveListItem(int32_t from, int32_t to) {
 void TAlignGridCore::RemoveSequence(int32_t row) {
   if (row < 0 || row >= NoOfSeqs()) return;
   TRowChange change(*this);
+  if (SavedDNAInStep()) SavedDNA.erase(SavedDNA.begin() + row);
   TSequenceOwners items = Sequences.ReleaseAll();
   items.erase(items.begin() + row);
   for (auto& item : items) Sequences.Add(std::move(item));
   Modified = true;
 }
 
-void TAlignGridCore::PlaceSequence(int32_t row, std::unique_ptr<TSequence> s) {
+void TAlignGridCore::PlaceSequence(int32_t row, std::unique_ptr<TSequence> s,
+                                   std::optional<std::string> kept) {
   TRowChange change(*this);
   struct TEnd {
     TAlignGridCore& G;
@@ -97,6 +99,8 @@ void TAlignGridCore::PlaceSequence(int32_t row, std::unique_ptr<TSequence> s) {
   if (!s) s = std::make_unique<TSequence>();
   TSequenceOwners items = Sequences.ReleaseAll();
   row = std::clamp<int32_t>(row, 0, static_cast<int32_t>(items.size()));
+  if (!SavedDNA.empty() && SavedDNA.size() == items.size())
+    SavedDNA.insert(SavedDNA.begin() + row, std::move(kept));
   items.insert(items.begin() + row, std::move(s));
   for (auto& item : items) Sequences.Add(std::move(item));
 }
@@ -192,6 +196,7 @@ void TAlignGridCore::DeleteSelectedSequences() {
       // Undo gives back every field of the row, not only the four texts.
       r->SavedSequence = std::make_shared<TSequence>();
       r->SavedSequence->Assign(s);
+      if (SavedDNAInStep()) r->SavedDNA = SavedDNA[static_cast<std::size_t>(row)];
       first = false;
       RemoveSequence(row);
       UndoList.Add(std::move(r));

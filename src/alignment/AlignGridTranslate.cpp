@@ -116,9 +116,11 @@ void TAlignGridCore::UntranslateToDNA() {
     // Rows added while translated have no kept row and keep their text.
     const int32_t n = std::min(NoOfSeqs(), static_cast<int32_t>(SavedDNA.size()));
     for (int32_t i = 0; i < n; ++i) {
+      std::optional<std::string>& kept = SavedDNA[static_cast<std::size_t>(i)];
+      if (!kept) continue;
       TSequence& s = *SequenceAt(i);
       std::string protein = std::move(Residues(s));
-      s.SeqData = std::move(SavedDNA[static_cast<std::size_t>(i)]);
+      s.SeqData = std::move(*kept);
       s.TranslatedSeq = std::move(protein);
       s.IsTranslated = true;
       s.UnTranslate(builder);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +54,8 @@ class TUndoInfo {
   std::vector<std::pair<int32_t, int32_t>> ClearedMarks;
   // A deleted row with all its fields, so that undo loses none of them.
   std::shared_ptr<TSequence> SavedSequence;
+  // The deleted row's DNA when it was deleted from a translated grid.
+  std::optional<std::string> SavedDNA;
   bool Grouped = false;
 };
 

@@ -374,11 +374,11 @@ TEST_F(AlignGridEdit, RowMovesAndTheirUndo) {
   g.MoveSelectedRowsDown();
   g.MoveSelectedRowsDown();
   EXPECT_EQ(RowNames(g), (VS{"s3", "s4", "s1", "s2"}));
-  EXPECT_EQ(g.SavedDNA, (VS{"g", "t", "a", "c"}));
+  EXPECT_EQ(g.SavedDNA, (std::vector<std::optional<std::string>>{"g", "t", "a", "c"}));
   g.Undo();
   g.Undo();
   EXPECT_EQ(RowNames(g), (VS{"s1", "s2", "s3", "s4"}));
-  EXPECT_EQ(g.SavedDNA, (VS{"a", "c", "g", "t"}));
+  EXPECT_EQ(g.SavedDNA, (std::vector<std::optional<std::string>>{"a", "c", "g", "t"}));
 
   g.RowsLocked = true;
   g.SetSelection({1, 1, 3, 3});

@@ -41,7 +41,7 @@ TEST(AlignGridTranslate, CasesThereAndBack) {
     EXPECT_EQ(RowTexts(g)[0], c.protein) << c.dna;
     EXPECT_TRUE(g.Translated);
     EXPECT_FALSE(g.IsDNA());
-    EXPECT_EQ(g.SavedDNA, (VS{c.dna, "---ATG"}));
+    EXPECT_EQ(g.SavedDNA, (std::vector<std::optional<std::string>>{c.dna, "---ATG"}));
     // The nucleotide edit before cannot be undone on amino acids.
     EXPECT_FALSE(g.CanUndo());
     EXPECT_EQ(g.ColCount(), g.FixedCols() + g.MaxSeqLength() + 1);
@@ -71,6 +71,66 @@ TEST(AlignGridTranslate, MarksGoWithTheirCodon) {
   EXPECT_EQ(RowTexts(g)[0], "---ATGAAACCC");
   EXPECT_EQ(g.SequenceAt(0)->MarkedSite, 7);
   EXPECT_EQ(g.SequenceAt(2)->MarkedSite, 1);
+}
+
+TEST(AlignGridTranslate, RowsDeletedOrAddedWhileTranslatedKeepTheirDNA) {
+  struct Case {
+    const char* name;
+    std::function<void(TAlignGridCore&)> edit;  // on the protein view MK / FP / GK
+    VS back;
+  };
+  const auto deleteRows = [](TAlignGridCore& g, int32_t first, int32_t last) {
+    g.SetSelection({g.FixedCols(), first + 1, g.ColCount() - 1, last + 1});
+    g.DeleteSelectedSequences();
+  };
+  const auto pasteAt = [](TAlignGridCore& g, int32_t row, const std::string& fasta) {
+    g.SetCol(g.FixedCols());
+    g.SetRow(row + 1);
+    g.CollapseSelection();
+    g.Host().SetClipboardText(fasta);
+    g.InsertFastaFromClipboard();
+  };
+  const Case cases[] = {
+      {"first deleted", [&](TAlignGridCore& g) { deleteRows(g, 0, 0); }, {"TTTCCC", "GGGAAA"}},
+      {"two deleted", [&](TAlignGridCore& g) { deleteRows(g, 0, 1); }, {"GGGAAA"}},
+      {"deleted and undone",
+       [&](TAlignGridCore& g) {
+         deleteRows(g, 1, 2);
+         g.Undo();
+       },
+       {"ATGAAA", "TTTCCC", "GGGAAA"}},
+      // An added row has no DNA and keeps its text.
+      {"pasted first",
+       [&](TAlignGridCore& g) { pasteAt(g, 0, ">n\nMW\n"); },
+       {"MW", "ATGAAA", "TTTCCC", "GGGAAA"}},
+      {"pasted and undone",
+       [&](TAlignGridCore& g) {
+         pasteAt(g, 1, ">n\nMW\n>o\nWW\n");
+         g.Undo();
+       },
+       {"ATGAAA", "TTTCCC", "GGGAAA"}},
+      {"pasted, then a row above deleted",
+       [&](TAlignGridCore& g) {
+         pasteAt(g, 2, ">n\nMW\n");
+         deleteRows(g, 0, 0);
+       },
+       {"TTTCCC", "MW", "GGGAAA"}},
+      {"blank row added after the first",
+       [&](TAlignGridCore& g) {
+         g.SetRow(1);
+         g.AddBlankSequence();
+       },
+       {"ATGAAA", "", "TTTCCC", "GGGAAA"}},
+  };
+  for (const auto& c : cases) {
+    TAlignGridCore g;
+    SetUpLabelColumns(g);
+    LoadRows(g, {"ATGAAA", "TTTCCC", "GGGAAA"});
+    g.TranslateToProtein();
+    c.edit(g);
+    g.UntranslateToDNA();
+    EXPECT_EQ(RowTexts(g), c.back) << c.name;
+  }
 }
 
 TEST(AlignGridTranslate, EachDirectionOnlyFromItsState) {

@@ -936,7 +936,7 @@ void TAlignEditMainForm::InsertFiles(const std::vector<std::string>& files) {
       if (ext == ".kst" || ext == ".kdsx" || ext == ".kest") {
         LoadNativeAlignment(file, false);
       } else if (ext == ".abi" || ext == ".ab1" || ext == ".scf" || ext == ".txt" || ext == ".seq") {
-        NotAvailable("Importing trace and text sequence files");
+        FDnaGrid->ImportSequenceFile(file);
       } else if (ext == ".kas") {
         UI().ShowMessage(
             "Inserting sequences from session files is not yet implemented. You can open session files by "

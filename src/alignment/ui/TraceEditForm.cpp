@@ -13,6 +13,7 @@
 #include <QPrintDialog>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSlider>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -22,7 +23,10 @@
 #include <mutex>
 
 #include "alignment/ui/TraceEdit.h"
+#include "core/IniPropStorage.h"
 #include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/ProgramPaths.h"
 #include "core/SafeText.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
@@ -240,7 +244,14 @@ TTraceEditForm::TTraceEditForm(QWidget* parent) : QMainWindow(parent) {
   }
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   QAction* contents = help->addAction(QStringLiteral("Contents"));
+  contents->setObjectName(QStringLiteral("HelpContentsAction"));
   connect(contents, &QAction::triggered, this, [] { ShowHelpPageForContext(kTraceHelpContext); });
+  auto* helpKey = new QAction(this);
+  helpKey->setObjectName(QStringLiteral("HelpRequestAction"));
+  helpKey->setShortcut(QKeySequence(Qt::Key_F1));
+  helpKey->setShortcutContext(Qt::WindowShortcut);
+  addAction(helpKey);
+  connect(helpKey, &QAction::triggered, this, [this] { HelpRequest(); });
 
   for (const char* name :
        {"OpenNewWindowAction", "OpenFileAction", "SaveFileAction", "PrintAction", "AddToAlignmentAction", "",
@@ -255,12 +266,73 @@ TTraceEditForm::TTraceEditForm(QWidget* parent) : QMainWindow(parent) {
   connect(menuBar(), &QMenuBar::hovered, this, [this] { UpdateActions(); });
   resize(900, 420);
   RestoreComponentState(this, kTraceEditFormStateFile);
+  RestoreDialogMemory();
   UpdateActions();
+  NotifyWindowOpened(this);
+}
+
+void TTraceEditForm::RestoreDialogMemory() {
+  const TIniPropStorage ini("TTraceEditForm");
+  const std::string openFolder = ini.ReadString("OpenDlg.InitialDir", "");
+  if (!openFolder.empty()) OpenDlg->setDirectory(QString::fromStdString(DialogInitialDir(openFolder)));
+  // Only the folders: another window's file name proposed here would invite overwriting that trace.
+  FSaveFolder = ini.ReadString("SaveDlg.InitialDir", "");
+  FExportFolder = ini.ReadString("ExportDlg.InitialDir", "");
+}
+
+void TTraceEditForm::SaveDialogMemory() const {
+  TIniPropStorage ini("TTraceEditForm");
+  ini.BeginUpdate();
+  const QStringList opened = OpenDlg->selectedFiles();
+  ini.WriteString("OpenDlg.FileName", opened.isEmpty() ? "" : opened.front().toStdString());
+  ini.WriteString("OpenDlg.InitialDir", OpenDlg->directory().absolutePath().toStdString());
+  ini.WriteString("SaveDlg.FileName", FSaveFile);
+  ini.WriteString("SaveDlg.InitialDir", FSaveFolder);
+  ini.WriteString("ExportDlg.FileName", FExportFile);
+  ini.WriteString("ExportDlg.InitialDir", FExportFolder);
+  ini.EndUpdate();
+}
+
+void TTraceEditForm::PresetSaveName(QFileDialog* dlg, const std::string& file, const std::string& folder,
+                                    const char* extension) const {
+  const TTraceData* d = TraceEdit->Data();
+  const std::filesystem::path dir =
+      DialogInitialDir(folder.empty() ? std::filesystem::path(d->FileName).parent_path().string() : folder);
+  dlg->setDirectory(QString::fromStdString(dir.string()));
+  // The sample name comes from the file: it is made a plain file name before it is proposed.
+  dlg->selectFile(QString::fromStdString(
+      file.empty() ? (dir / (SanitizeFileName(d->SampleName) + extension)).string() : file));
 }
 
 TTraceEditForm::~TTraceEditForm() {
+  NotifyWindowClosed(this);
   auto& w = Windows();
   w.erase(std::remove(w.begin(), w.end(), this), w.end());
+}
+
+std::string TTraceEditForm::GetTrayCaption() const {
+  return Format("Trace Editor (%.0n bases)", static_cast<double>(GetNoOfBases()));
+}
+
+void TTraceEditForm::HelpRequest() {
+  try {
+    ShowHelpPage(HelpTopicForContext(kTraceHelpContext));
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Oh no! Failed to initialize the help browser: ") + e.what());
+  }
+}
+
+void TTraceEditForm::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (e->spontaneous()) return;
+  const QScreen* s = screen();
+  const QRect area = s ? s->geometry() : QRect();
+  const QRect frame = frameGeometry();
+  if (area.width() - 200 >= frame.left() && area.height() >= frame.top() + frame.height())
+    move(pos() + QPoint(20, 20));
+  else
+    move(area.topLeft());
+  NotifyWindowOpened(this);
 }
 
 QAction* TTraceEditForm::AddAction(QMenu* menu, const QString& name, const QString& caption,
@@ -314,6 +386,8 @@ void TTraceEditForm::UpdateActions() {
 void TTraceEditForm::UpdateCaption() {
   if (!TraceEdit->Data()) return;
   setWindowTitle(QString::fromStdString(TraceWindowCaption(TraceEdit->Data()->FileName)));
+  // The window list's entry counts the bases.
+  NotifyWindowOpened(this);
   const QString folder =
       QString::fromStdString(std::filesystem::path(TraceEdit->Data()->FileName).parent_path().string());
   OpenDlg->setDirectory(folder);
@@ -347,9 +421,7 @@ void TTraceEditForm::OpenFileActionExecute() {
 bool TTraceEditForm::SaveFileActionExecute() {
   TTraceData* d = TraceEdit->Data();
   if (!d) return false;
-  // The sample name comes from the file: it is made a plain file name before it is proposed.
-  const std::filesystem::path folder = std::filesystem::path(d->FileName).parent_path();
-  SaveDlg->selectFile(QString::fromStdString((folder / (SanitizeFileName(d->SampleName) + ".scf")).string()));
+  PresetSaveName(SaveDlg, FSaveFile, FSaveFolder, ".scf");
   if (SaveDlg->exec() != QDialog::Accepted || SaveDlg->selectedFiles().isEmpty()) return false;
   const std::string file = SaveDlg->selectedFiles().front().toStdString();
   try {
@@ -358,6 +430,8 @@ bool TTraceEditForm::SaveFileActionExecute() {
     UI().ShowErrorMessage(e.what());
     return false;
   }
+  FSaveFile = file;
+  FSaveFolder = std::filesystem::path(file).parent_path().string();
   UpdateCaption();
   return true;
 }
@@ -365,15 +439,17 @@ bool TTraceEditForm::SaveFileActionExecute() {
 void TTraceEditForm::ExportFastaActionExecute() {
   TTraceData* d = TraceEdit->Data();
   if (!d) return;
-  ExportDlg->selectFile(QString::fromStdString(
-      (std::filesystem::path(d->FileName).parent_path() / (SanitizeFileName(d->SampleName) + ".fas"))
-          .string()));
+  PresetSaveName(ExportDlg, FExportFile, FExportFolder, ".fas");
   if (ExportDlg->exec() != QDialog::Accepted || ExportDlg->selectedFiles().isEmpty()) return;
+  const std::string file = ExportDlg->selectedFiles().front().toStdString();
   try {
-    TraceEdit->ExportFASTA(ExportDlg->selectedFiles().front().toStdString());
+    TraceEdit->ExportFASTA(file);
   } catch (const std::exception& e) {
     UI().ShowErrorMessage(e.what());
+    return;
   }
+  FExportFile = file;
+  FExportFolder = std::filesystem::path(file).parent_path().string();
 }
 
 void TTraceEditForm::PrintActionExecute() {
@@ -588,6 +664,7 @@ void TTraceEditForm::closeEvent(QCloseEvent* e) {
     }
   }
   SaveComponentState(this, kTraceEditFormStateFile);
+  SaveDialogMemory();
   e->accept();
 }
 

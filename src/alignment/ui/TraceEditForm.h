@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ui/KestWindowInfo.h"
+
 class QAction;
 class QFileDialog;
 class QSlider;
@@ -15,7 +17,7 @@ namespace kest {
 
 class TTraceEdit;
 
-class TTraceEditForm : public QMainWindow {
+class TTraceEditForm : public QMainWindow, public ITrayCaption {
   Q_OBJECT
  public:
   explicit TTraceEditForm(QWidget* parent = nullptr);
@@ -31,6 +33,10 @@ class TTraceEditForm : public QMainWindow {
   QPrinter Printer{QPrinter::HighResolution};
 
   int GetNoOfBases() const;
+  // The main window's list of windows shows this.
+  std::string GetTrayCaption() const override;
+  // F1: the topic of the window's help context.
+  void HelpRequest();
   void ScrollToCursor();
   void UpdateCaption();
   QAction* Action(const QString& objectName) const;
@@ -56,11 +62,20 @@ class TTraceEditForm : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* e) override;
   void changeEvent(QEvent* e) override;
+  // Each showing moves the window 20 pixels right and down while it stays on the screen, else to its corner.
+  void showEvent(QShowEvent* e) override;
 
  private:
   QAction* AddAction(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& key,
                      std::function<void()> run);
   bool LoadInto(const std::string& fileName);
+  // The dialogs' last file names and folders, kept in the session ini between windows.
+  void RestoreDialogMemory();
+  void SaveDialogMemory() const;
+  // Presets the dialog to its last file, else to its folder (or the trace's) with the sample name.
+  void PresetSaveName(QFileDialog* dlg, const std::string& file, const std::string& folder,
+                      const char* extension) const;
+  std::string FSaveFile, FSaveFolder, FExportFile, FExportFolder;
   void NotFound();
 };
 

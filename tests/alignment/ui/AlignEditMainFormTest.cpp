@@ -369,6 +369,32 @@ TEST_F(AlignEditWindow, InsertedFilesAddTheirRowsSelected) {
       << ::testing::PrintToString(shown);
 }
 
+TEST_F(AlignEditWindow, TraceAndTextFilesInsertedFromTheMenuBecomeRows) {
+  RecordingUI().QueueAnswer(mrNo);
+  TAlignEditMainForm* w = OpenAlignmentFile(WriteNative(Dir / "base.kst", RandomRows(2, 15, 36)).string());
+  ASSERT_NE(w, nullptr);
+  w->show();
+  const fs::path trace = Dir / "run12.ab1";
+  fs::copy_file(test::DataPath("trace/run12.ab1"), trace);
+  ChooseFile(trace);
+  ClickThrough(w->menuBar(), "Data", {"Insert Sequence From File"});
+  TAlignGrid& g = *w->DnaGrid();
+  ASSERT_EQ(g.NoOfSeqs(), 3);
+  const auto peer = test::ReadTabTable("trace/biopython.tsv");
+  const int32_t row = g.IndexOfName("run12-read");
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(g.SequenceAt(row)->GetSeqData(), peer.at("run12.ab1.PBAS1"));
+  EXPECT_EQ(g.SelectedRowCount(), 1);
+  EXPECT_TRUE(g.IsCellSelectedAt(g.FixedCols(), row + g.FixedRows()));
+  SaveScreenshot(w, "align_edit_trace_row");
+
+  const fs::path text = Dir / "plain read.txt";
+  std::ofstream(text) << "  ACG T \n GG\n";
+  w->InsertFiles({text.string()});
+  ASSERT_EQ(g.NoOfSeqs(), 4);
+  EXPECT_EQ(g.SequenceAt(g.IndexOfName("plain read"))->GetSeqData(), "ACGTGG");
+}
+
 TEST_F(AlignEditWindow, ClosingAModifiedAlignmentAsksFirst) {
   RecordingUI().QueueAnswer(mrNo);
   TAlignEditMainForm* w = OpenAlignmentFile(WriteNative(Dir / "m.kst", RandomRows(3, 10, 41)).string());

@@ -2,22 +2,31 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QPrintDialog>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QToolButton>
 #include <filesystem>
 
 #include "alignment/trace/TraceData.h"
 #include "alignment/ui/TraceEdit.h"
 #include "alignment/ui/TraceEditForm.h"
 #include "app/KestMainForm.h"
+#include "core/HelpBrowser.h"
+#include "core/KestErrors.h"
+#include "core/helpfiles.h"
 #include "core/ui/QtTestUI.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/BrowserWindows.h"
 #include "support/ModalDriver.h"
+#include "support/Screenshot.h"
 
 namespace kest {
 namespace {
@@ -120,6 +129,62 @@ TEST_F(TraceEditFormTest, OpenedFromTheMainWindowOneWindowPerFile) {
   EXPECT_EQ(Loaded(), 4);
 }
 
+QStringList MainWindowEntries(TKestForm& form) {
+  QMenu menu;
+  form.UpdateWindowsMenu(&menu, &form);
+  QStringList texts;
+  for (QAction* a : menu.actions()) texts << a->text();
+  return texts;
+}
+
+TEST_F(TraceEditFormTest, WindowListEntryCascadingAndHelpKey) {
+  const fs::path dir = TraceFolder();
+  TKestForm form(QStringList{"kest"});
+  form.show();
+  ASSERT_TRUE(OpenInFileWindow(fwTraceEditor, (dir / "run12.ab1").string()));
+  TTraceEditForm* w = Showing("run12.ab1");
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(MainWindowEntries(form).contains("Trace Editor (120 bases)"))
+      << MainWindowEntries(form).join('|').toStdString();
+  // A window made empty first counts its bases once its file is in.
+  ASSERT_TRUE(OpenInFileWindow(fwTraceEditor, (dir / "smpl3.ab1").string()));
+  EXPECT_TRUE(MainWindowEntries(form).contains("Trace Editor (40 bases)"));
+  test::SaveScreenshot(&form, "main_window_trace_entries");
+  Showing("smpl3.ab1")->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(MainWindowEntries(form).contains("Trace Editor (40 bases)"));
+  EXPECT_TRUE(MainWindowEntries(form).contains("Trace Editor (120 bases)"));
+
+  const QRect screen = w->screen()->geometry();
+  struct Case {
+    QPoint From, To;
+  };
+  const Case cases[] = {
+      {{100, 100}, {120, 120}},
+      {{screen.width() - 200, 0}, {screen.width() - 180, 20}},
+      {{screen.width() - 199, 0}, screen.topLeft()},
+      {{0, screen.height() - w->frameGeometry().height() + 1}, screen.topLeft()},
+  };
+  for (const Case& c : cases) {
+    w->hide();
+    w->move(c.From);
+    w->show();
+    EXPECT_EQ(w->pos(), c.To) << c.From.x() << "," << c.From.y();
+  }
+
+  std::vector<std::string> opened;
+  auto old = SetHelpBrowserOpener([&](const std::string& path) { opened.push_back(path); });
+  QApplication::setActiveWindow(w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  QTest::keyClick(w->TraceEdit, Qt::Key_F1);
+  EXPECT_EQ(opened, std::vector<std::string>{HelpPageAddress(HelpTopicForContext(2026))});
+  SetHelpBrowserOpener([](const std::string&) { throw EKestError("no browser"); });
+  test::RecordingUI().Clear();
+  QTest::keyClick(w->TraceEdit, Qt::Key_F1);
+  SetHelpBrowserOpener(old);
+  EXPECT_EQ(test::RecordingUI().LastText(), "Oh no! Failed to initialize the help browser: no browser");
+}
+
 TEST_F(TraceEditFormTest, EditSaveExportAndClose) {
   const fs::path dir = TraceFolder();
   TTraceEditForm* w = OpenTraceFile((dir / "run12.ab1").string());
@@ -202,6 +267,62 @@ TEST_F(TraceEditFormTest, EditSaveExportAndClose) {
   EXPECT_TRUE(w->close());
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(guard.isNull());
+
+  // The next window proposes its own sample name in the folders the last one saved and exported to.
+  TTraceEditForm* next = OpenTraceFile((dir / "smpl3.ab1").string());
+  ASSERT_NE(next, nullptr);
+  next->show();
+  for (const char* action : {"SaveFileAction", "ExportFastaAction"}) {
+    QString proposed;
+    test::WhenModal<QFileDialog>([&proposed](QFileDialog* dlg) {
+      proposed = dlg->selectedFiles().value(0);
+      QMetaObject::invokeMethod(dlg, "reject", Qt::QueuedConnection);
+    });
+    next->Action(action)->trigger();
+    EXPECT_EQ(
+        fs::path(proposed.toStdString()),
+        dir / "out" / (std::string("r03") + (std::string(action) == "SaveFileAction" ? ".scf" : ".fas")));
+  }
+}
+
+TEST_F(TraceEditFormTest, FindInFileAndTheCopiedImage) {
+  const fs::path dir = TraceFolder();
+  TTraceEditForm* w = OpenTraceFile((dir / "run12.ab1").string());
+  ASSERT_NE(w, nullptr);
+  w->show();
+  TTraceEdit* edit = w->TraceEdit;
+  edit->SetSelStart(60);
+  edit->SetSelLength(12);
+  const std::string probe = edit->GetSelectedText();
+  ASSERT_EQ(probe.size(), 12u);
+  w->UpdateActions();
+  ASSERT_TRUE(w->Action("FindInFileAction")->isEnabled());
+  // The chosen file opens in a new window, whose Find box offers the stretch.
+  ChooseFiles({dir / "other" / "run12.ab1"});
+  test::RecordingUI().QueueInput(probe);
+  w->Action("FindInFileAction")->trigger();
+  TTraceEditForm* found = nullptr;
+  for (TTraceEditForm* t : TraceEditWindows())
+    if (t != w && t->TraceEdit->Data()) found = t;
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->TraceEdit->Data()->FileName, (dir / "other" / "run12.ab1").string());
+  EXPECT_EQ(found->SearchText, probe);
+  EXPECT_EQ(found->TraceEdit->GetSelectedText(), probe);
+  EXPECT_EQ(found->TraceEdit->SelStart(), 60);
+
+  // The copied image is the view as drawn, without the selection.
+  edit->SetScrollX(200);
+  w->Action("CopyImageAction")->trigger();
+  const QImage copied = QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(copied.size(), edit->viewport()->size());
+  QImage drawn(copied.size(), QImage::Format_RGB32);
+  drawn.fill(Qt::white);
+  {
+    QPainter p(&drawn);
+    edit->DrawTo(p, edit->GetScrollX(), 0, 0, edit->GetScrollX() + edit->viewport()->width());
+  }
+  EXPECT_EQ(copied, drawn);
+  EXPECT_NE(copied, edit->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(TraceEditFormTest, ZoomBlastAlignmentAndKeptLook) {
