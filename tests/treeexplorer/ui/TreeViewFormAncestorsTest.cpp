@@ -401,6 +401,8 @@ TEST_F(TreeViewFormAncestorsTest, RightClickOffersTheDisplayModes) {
   popup->setActiveAction(modes->menuAction());
   modes->popup(popup->mapToGlobal(popup->actionGeometry(modes->menuAction()).topRight()));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(modes));
+  test::SaveScreenshot(popup, "tree_popup_menu");
+  test::SaveScreenshot(modes, "char_state_popup_menu");
   QAction* hide = w->Action("ActionAncStateHideAmbiguous");
   QTest::mouseClick(modes, Qt::LeftButton, {}, modes->actionGeometry(hide).center());
   EXPECT_TRUE(hide->isChecked());
