@@ -27,11 +27,13 @@
 #include "results/AncStatesExport.h"
 #include "results/MLAncStateSource.h"
 #include "results/ui/WriteOutputDlg.h"
+#include "shell/ActiveData.h"
 #include "shell/WindowFactories.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
 #include "treebuild/ComputeParsimInfo.h"
 #include "treeexplorer/SideFrameRules.h"
+#include "treeexplorer/TreeExplorerExports.h"
 #include "treeexplorer/ui/AncestorsFrame.h"
 #include "treeexplorer/ui/CommonlyUsedToolsFrame.h"
 #include "treeexplorer/ui/DivergenceTimesFrame.h"
@@ -151,6 +153,14 @@ TTreeViewFormAncestors::TTreeViewFormAncestors(TTreeViewForm& form) : QObject(&f
         "ActionActStateExportCurrentSite", "ActionAncStateExportAllSites", "ActionActStateExportChangesList",
         "ActionAncStateExportPredictLivingSequence", "ActionAncStateExportTextExport"})
     FMenu->addAction(F.Action(name));
+  FCharStateMenu = new QMenu(QStringLiteral("Ancestral States"), &F);
+  FCharStateMenu->setObjectName(QStringLiteral("CharStatePopupMenu"));
+  for (const char* name : {"ActionAncStateShowAll", "ActionAncStateShowMost", "ActionAncStateHideAmbiguous",
+                           "ActionAncStateShowNone", "", "ActionAncStateExtended", "ActionAncStateFont"})
+    if (*name)
+      FCharStateMenu->addAction(F.Action(name));
+    else
+      FCharStateMenu->addSeparator();
   QAction* before = nullptr;
   if (QMenu* windows = F.findChild<QMenu*>(QStringLiteral("WindowsMenuItem"))) before = windows->menuAction();
   F.menuBar()->insertMenu(before, FMenu);
@@ -454,6 +464,9 @@ void TTreeViewFormAncestors::SyncAncestorsFrame() {
   TAncestorsFrame* fr = s.AncestorsFrame;
   TTreeBox* b = F.CurrentTreeBox();
   if (!b) return;
+  fr->setEnabled(AncStatesAvailable());
+  fr->PrevChangeBtn->setEnabled(b->GetShowCharState());
+  fr->NextChangeBtn->setEnabled(b->GetShowCharState());
   const std::vector<int32_t> numbers = SiteNumbers();
   if (fr->Sites() != std::vector<int>(numbers.begin(), numbers.end()))
     fr->SetSites(std::vector<int>(numbers.begin(), numbers.end()));
@@ -659,6 +672,9 @@ void TTreeViewFormAncestors::PreviousAncStateChangeClick(QObject* sender) {
 // ---- Exports ----
 
 std::string TTreeViewFormAncestors::BaseName() const {
+  const std::string active = ActiveData().GetDataFileBaseName();
+  if (!active.empty()) return active;
+  // A session read back without data open still names its files after the data analysed.
   const TAnalysisInfo* a = F.FState.Analysis.get();
   const std::string name = a ? a->DataFilename : std::string();
   return name.empty() ? std::string("Ancestors") : std::filesystem::path(name).stem().string();
@@ -991,13 +1007,47 @@ void TTreeViewFormAncestors::ActionAncStateExportTextExportExecute() {
       OpenStringListInEditor(&lines, "Ancestral-states-details.txt");
       return;
     }
-    const QString name =
-        QFileDialog::getSaveFileName(&F, QString(), QStringLiteral("Ancestral-states-details.txt"),
-                                     QStringLiteral("Text files (*.txt);;All files (*)"));
-    if (!name.isEmpty()) lines.SaveToFile(name.toStdString());
+    QFileDialog dialog(&F);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    InstallFileTypeHandler(dialog, "Text files (.txt)|*.txt|All files|*.*");
+    dialog.selectFile(QStringLiteral("Ancestral-states-details.txt"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+      lines.SaveToFile(dialog.selectedFiles().first().toStdString());
   } catch (const std::exception& e) {
     UI().ShowErrorMessage(std::string("Oh no! An error has occurred: ") + e.what());
   }
+}
+
+void TTreeViewFormAncestors::PrepareCharStatePopup(QMenu& treePopup) {
+  if (!treePopup.actions().contains(FCharStateMenu->menuAction())) {
+    treePopup.addSeparator();
+    treePopup.addMenu(FCharStateMenu);
+  }
+  UpdateAncStateActions();
+  TTreeBox* b = F.CurrentTreeBox();
+  const bool frame = F.FSideToolbar && F.FSideToolbar->Built() && F.FSideToolbar->AncestorsFrame->isEnabled();
+  F.Action("ActionAncStateFont")->setEnabled(frame);
+  FCharStateMenu->menuAction()->setVisible(b && b->GetShowCharState());
+}
+
+void InstallFileTypeHandler(QFileDialog& dialog, const std::string& filter) {
+  QStringList filters;
+  for (const auto& [text, pattern] : SplitDialogFilter(filter))
+    filters << QString::fromStdString(text + " (" + pattern + ")");
+  dialog.setNameFilters(filters);
+  auto apply = [&dialog, filters, filter](const QString& chosen, bool rename) {
+    const std::string ext = FilterDefaultExt(filter, static_cast<int>(filters.indexOf(chosen)) + 1);
+    // "*.*" has no extension to give: a name typed without one is kept as typed.
+    dialog.setDefaultSuffix(ext.find('*') == std::string::npos ? QString::fromStdString(ext) : QString());
+    if (!rename) return;
+    const QStringList files = dialog.selectedFiles();
+    if (!files.isEmpty())
+      dialog.selectFile(QString::fromStdString(
+          std::filesystem::path(files.first().toStdString()).filename().replace_extension().string()));
+  };
+  if (!filters.isEmpty()) apply(filters.first(), false);
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                   [apply](const QString& chosen) { apply(chosen, true); });
 }
 
 }  // namespace kest

@@ -12,6 +12,7 @@
 #include "treeexplorer/AncestralStateDisplay.h"
 
 class QAction;
+class QFileDialog;
 class QMenu;
 
 namespace kest {
@@ -27,6 +28,9 @@ class TTreeViewFormAncestors : public QObject {
   explicit TTreeViewFormAncestors(TTreeViewForm& form);
   ~TTreeViewFormAncestors() override;
   QMenu* AncestorsMenu() const { return FMenu; }
+  QMenu* CharStatePopupMenu() const { return FCharStateMenu; }
+  // A right click on the tree: the display modes join the tree's pop-up menu while states are shown.
+  void PrepareCharStatePopup(QMenu& treePopup);
 
   // Fills the procedure slots from the parsimony data or the likelihood analyzer the window holds.
   void InstallParsimonyProcs();
@@ -94,11 +98,16 @@ class TTreeViewFormAncestors : public QObject {
 
   TTreeViewForm& F;
   QMenu* FMenu = nullptr;
+  QMenu* FCharStateMenu = nullptr;
   QAction* FCurrentAction = nullptr;
   std::unique_ptr<TMLAnalyzerAncStateSource> FMLSource;
   std::unique_ptr<TTreeData> FMLTree;
   std::unique_ptr<TShownTreeAncStateSource> FShown;
   const TMLTreeAnalyzer* FMLAnalyzer = nullptr;
 };
+
+// The window's save dialog: a "Desc|*.ext|..." filter, and a change of file type makes the type's extension
+// the default one and takes the extension off the name.
+void InstallFileTypeHandler(QFileDialog& dialog, const std::string& filter);
 
 }  // namespace kest

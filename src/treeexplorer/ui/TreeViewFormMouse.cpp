@@ -13,6 +13,7 @@
 #include "treedraw/ui/TreePictureWidget.h"
 #include "treeexplorer/ExplorerViewRules.h"
 #include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/TreeViewFormAncestors.h"
 
 namespace kest {
 
@@ -110,6 +111,7 @@ void TTreeViewForm::TreeMouseUp(Qt::MouseButton button, QPoint p) {
       if (!FCurrent) return;
       if (QAction* a = Action("ActionEditTaxonName")) a->setEnabled(FCurrent->IsNameFocused());
       if (QAction* a = Action("ActionTimesFont")) a->setEnabled(FCurrent == RizivozTreeBox());
+      FAncestors->PrepareCharStatePopup(*FTreePopupMenu);
       if (QWidget* view = CurrentTreeView()) FTreePopupMenu->popup(view->mapToGlobal(p));
       return;
     }

@@ -1320,6 +1320,7 @@ void TTreeViewFormSideToolbar::UpdateSideToolbar() {
   SetSpin(q->TaxonSeparationUpDown, FLastTaxonSeparation);
   SetSpin(q->TreeWidthUpDown, FLastTreeWidth);
   SetSpin(q->FontSizeSpinEdit, FLastFontSize);
+  FForm.Ancestors().SyncAncestorsFrame();
 
   ArrangeFrames();
 }

@@ -4,6 +4,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -14,7 +18,9 @@
 #include <map>
 #include <set>
 
+#include "core/AppFlags.h"
 #include "core/ExcelWrite.h"
+#include "core/PascalRtl.h"
 #include "gamma/GammaExact.h"
 #include "gamma/GammaFuncs.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
@@ -24,6 +30,7 @@
 #include "results/MLAncStateSource.h"
 #include "results/TreeExplorerOpeners.h"
 #include "results/TreeResultInfos.h"
+#include "shell/ActiveData.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
 #include "support/MenuClicks.h"
@@ -31,6 +38,7 @@
 #include "support/TestSupport.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreePictureFiles.h"
+#include "treedraw/ui/TreePictureWidget.h"
 #include "treeexplorer/ui/AncestorsFrame.h"
 #include "treeexplorer/ui/CommonlyUsedToolsFrame.h"
 #include "treeexplorer/ui/TreeViewForm.h"
@@ -363,6 +371,167 @@ TEST_F(TreeViewFormAncestorsTest, ParsimonyExportsReadBack) {
   test::ClickThrough(w->menuBar(), "Ancestors", {"Export Changes List"});
   EXPECT_GT(fs::file_size(Written), 100u);
   EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
+// A right click on a node while states are shown offers the display modes beside the tree's own commands;
+// choosing one there moves the ancestors panel with it, and with the states hidden the modes leave the menu.
+TEST_F(TreeViewFormAncestorsTest, RightClickOffersTheDisplayModes) {
+  TTreeViewForm* w = OpenParsimony();
+  ASSERT_NE(w, nullptr);
+  TTreeBox& box = w->OriTreeBox();
+  TAncestorsFrame* fr = w->SideToolbar().AncestorsFrame;
+  auto* view = static_cast<TTreePictureWidget*>(w->CurrentTreeView());
+  QWidget* vp = view->viewport();
+  const int node = box.NoOfOTUs() + 3;
+  QPoint at;
+  for (int y = 0; y < vp->height() && at.isNull(); ++y)
+    for (int x = 0; x < vp->width() && at.isNull(); ++x)
+      if (box.GetNodeAtPoint(x, y) == node) at = QPoint(x, y);
+  ASSERT_FALSE(at.isNull());
+  auto* popup = w->findChild<QMenu*>(QStringLiteral("TreePopupMenu"));
+  QMenu* modes = w->Ancestors().CharStatePopupMenu();
+  ASSERT_NE(popup, nullptr);
+  QTest::mouseClick(vp, Qt::RightButton, {}, at);
+  ASSERT_TRUE(popup->isVisible());
+  EXPECT_EQ(box.FocusIndex, node);
+  ASSERT_TRUE(popup->actions().contains(modes->menuAction()));
+  ASSERT_TRUE(modes->menuAction()->isVisible());
+  EXPECT_TRUE(w->Action("ActionAncStateFont")->isEnabled());
+  EXPECT_FALSE(w->Action("ActionAncStateShowMost")->isEnabled()) << "parsimony has no most probable state";
+  popup->setActiveAction(modes->menuAction());
+  modes->popup(popup->mapToGlobal(popup->actionGeometry(modes->menuAction()).topRight()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(modes));
+  test::SaveScreenshot(popup, "tree_popup_menu");
+  test::SaveScreenshot(modes, "char_state_popup_menu");
+  QAction* hide = w->Action("ActionAncStateHideAmbiguous");
+  QTest::mouseClick(modes, Qt::LeftButton, {}, modes->actionGeometry(hide).center());
+  EXPECT_TRUE(hide->isChecked());
+  EXPECT_TRUE(fr->AncHideAmbiguousRadioBtn->isChecked());
+  EXPECT_EQ(w->Ancestors().AncStateModeName(), "Hide Ambiguous");
+  popup->hide();
+
+  QTest::mouseClick(vp, Qt::RightButton, {}, at);
+  ASSERT_TRUE(popup->isVisible());
+  popup->setActiveAction(modes->menuAction());
+  modes->popup(popup->mapToGlobal(popup->actionGeometry(modes->menuAction()).topRight()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(modes));
+  QAction* none = w->Action("ActionAncStateShowNone");
+  QTest::mouseClick(modes, Qt::LeftButton, {}, modes->actionGeometry(none).center());
+  EXPECT_FALSE(box.GetShowCharState());
+  EXPECT_TRUE(fr->AncShowNoneRadioBtn->isChecked());
+  popup->hide();
+  QTest::mouseClick(vp, Qt::RightButton, {}, at);
+  EXPECT_FALSE(modes->menuAction()->isVisible());
+  popup->hide();
+}
+
+// The side toolbar's general update brings the ancestors panel back to the box: its site, its change
+// buttons, and whether states can be shown at all (not on curved branches).
+TEST_F(TreeViewFormAncestorsTest, ToolbarUpdateResyncsTheAncestorsPanel) {
+  TTreeViewForm* w = OpenParsimony();
+  ASSERT_NE(w, nullptr);
+  TTreeBox& box = w->OriTreeBox();
+  TTreeViewFormSideToolbar& side = w->SideToolbar();
+  TAncestorsFrame* fr = side.AncestorsFrame;
+  EXPECT_TRUE(fr->isEnabled());
+  EXPECT_TRUE(fr->NextChangeBtn->isEnabled());
+  box.SetSiteIndex(7);
+  side.UpdateSideToolbar();
+  EXPECT_EQ(fr->SiteIndex(), 7);
+  EXPECT_EQ(fr->AncSiteNumSpinEdit->value(), 8);
+  EXPECT_EQ(side.CommonlyUsedToolsFrame->AncestorsSiteSpinEdit->value(), 8);
+  w->Action("ActionCurved")->trigger();
+  side.UpdateSideToolbar();
+  EXPECT_FALSE(fr->isEnabled());
+  w->Action("ActionRectangular")->trigger();
+  side.UpdateSideToolbar();
+  EXPECT_TRUE(fr->isEnabled());
+  QTest::mouseClick(fr->AncShowNoneRadioBtn, Qt::LeftButton);
+  side.UpdateSideToolbar();
+  EXPECT_FALSE(fr->NextChangeBtn->isEnabled());
+  EXPECT_FALSE(fr->PrevChangeBtn->isEnabled());
+}
+
+// The predicted living sequence of a parsimony tree, from the Ancestors menu in developer mode: the focused
+// taxon's own states site by site (taxon 1 with an ancestor focused), named after the active data file.
+TEST_F(TreeViewFormAncestorsTest, PredictedLivingSequenceOfTheFocusedTaxon) {
+  TTreeViewForm* w = OpenParsimony();
+  ASSERT_NE(w, nullptr);
+  TTreeBox& box = w->OriTreeBox();
+  const bool developer = IsDeveloper();
+  SetIsDeveloper(true);
+  struct TRestore {
+    bool Developer;
+    ~TRestore() {
+      SetIsDeveloper(Developer);
+      ActiveData().SetDataFileName("");
+    }
+  } restore{developer};
+  const test::TAlignment a = test::ReadPhylip("small.phy");
+  auto rowOf = [&](const std::string& name) {
+    for (size_t i = 0; i < a.Seqs.size(); ++i)
+      if (a.NameList()[i] == name) return a.Seqs[i];
+    ADD_FAILURE() << name;
+    return std::string();
+  };
+  auto check = [&](int focus, int taxon) {
+    SCOPED_TRACE(focus);
+    box.FocusOnNode(focus);
+    Kind = EXText;
+    Opened.clear();
+    test::ClickThrough(w->menuBar(), "Ancestors", {"Predict Living Sequence"});
+    ASSERT_EQ(Opened.size(), 1u);
+    const std::string name = box.GetOTUName(taxon);
+    EXPECT_EQ(Opened[0].first, "Living Sequence for " + name);
+    const TStringList& t = Opened[0].second;
+    ASSERT_EQ(t.Count(), 2 + 400);
+    EXPECT_EQ(t[0], "Predicted Living Sequence for " + name);
+    EXPECT_EQ(t[1], "Site #   State");
+    const std::string row = rowOf(name);
+    for (int s = 1; s <= 400; ++s)
+      ASSERT_EQ(t[1 + s],
+                Format("%8d", s) + " " +
+                    std::string(1, static_cast<char>(std::toupper(row[static_cast<size_t>(s - 1)]))));
+  };
+  check(3, 3);
+  check(box.NoOfOTUs() + 2, 1);
+  EXPECT_EQ(Proposed.back(), "small-living-seqs");
+
+  ActiveData().SetDataFileName("/somewhere/primates.meg");
+  Kind = EXXlsxSave;
+  box.FocusOnNode(2);
+  test::ClickThrough(w->menuBar(), "Ancestors", {"Predict Living Sequence"});
+  EXPECT_EQ(Proposed.back(), "primates-living-seqs");
+  EXPECT_EQ(Python("import sys, openpyxl\n"
+                   "ws = openpyxl.load_workbook(sys.argv[1])['Results']\n"
+                   "print(ws['A1'].value, ws['A2'].value, ws['B2'].value, ws.max_row)\n"),
+            "Predicted Living Sequence for " + box.GetOTUName(2) + " Site # State " +
+                std::to_string(2 + 400) + "\n");
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
+// The save dialog's file type: choosing a type makes its extension the default one and takes the extension
+// off the name typed; "All files" gives none, so no name ends in ".*".
+TEST(AncestorsSaveDialog, FileTypeSetsTheDefaultExtension) {
+  QFileDialog dialog;
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  InstallFileTypeHandler(dialog, "Text files (.txt)|*.txt|All files|*.*");
+  EXPECT_EQ(dialog.nameFilters(), (QStringList{"Text files (.txt) (*.txt)", "All files (*.*)"}));
+  EXPECT_EQ(dialog.defaultSuffix(), "txt");
+  dialog.selectFile(QStringLiteral("Ancestral-states-details.txt"));
+  dialog.show();
+  auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+  auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(types, nullptr);
+  ASSERT_NE(name, nullptr);
+  QTest::keyClick(types, Qt::Key_Down);
+  EXPECT_EQ(types->currentIndex(), 1);
+  EXPECT_EQ(dialog.defaultSuffix(), "");
+  EXPECT_EQ(name->text(), "Ancestral-states-details");
+  QTest::keyClick(types, Qt::Key_Up);
+  EXPECT_EQ(dialog.defaultSuffix(), "txt");
+  dialog.close();
 }
 
 // A likelihood fit of 81 sites with ancestral states: the three likelihood modes and the exports that
