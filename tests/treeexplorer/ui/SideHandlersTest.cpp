@@ -40,7 +40,8 @@ namespace fs = std::filesystem;
 
 const bool kPictureServices = (InstallTreePictureServices(), true);
 
-// Eight taxa: three cherries (t3 t4, t5 t6, t7 t8), t5..t8 a clade of four, short tip branches in t3 t4.
+// Eight taxa, rooted by the reader beside t1 t2: four cherries, t5..t8 a clade of four, short tip branches in
+// t3 t4 only.
 const char* kTree =
     "(t1:0.10,t2:0.12,((t3:0.01,t4:0.02)90:0.08,((t5:0.20,t6:0.22)100:0.15,(t7:0.07,t8:0.40)75:0.06)60:0.04)"
     "85:0.09);";
@@ -94,12 +95,12 @@ void TypeInto(QAbstractSpinBox* s, const QString& text) {
   QApplication::processEvents();
 }
 
-// The tip names of each automatically compressed cluster, clusters sorted.
+// The tip names of each compressed cluster, clusters sorted.
 std::vector<std::string> CompressedClusters(TTreeBox& box) {
   std::vector<std::string> out;
   for (int k = box.NoOfOTUs() + 1; k <= box.GetNoOfNodes(); ++k) {
     TNode* v = box.Node(k);
-    if (!v->autoCompressed) continue;
+    if (!v->compressed) continue;
     std::vector<std::string> names;
     std::vector<TNode*> stack{v};
     while (!stack.empty()) {
@@ -137,17 +138,17 @@ TEST_F(SideHandlers, CollapseFrameCompressesLineagesBySizeAndDifferenceAndExpand
   EXPECT_TRUE(CompressedClusters(box).empty());
 
   Click(c->CollapseNodesChbx);
-  EXPECT_EQ(CompressedClusters(box), (Clusters{"t3 t4", "t5 t6 t7 t8"}));
+  EXPECT_EQ(CompressedClusters(box), (Clusters{"t1 t2", "t3 t4", "t5 t6 t7 t8"}));
   EXPECT_FALSE(box.ShowCompressedClusterSize);
   Click(c->ShowClusterSizeCheckbox);
   EXPECT_TRUE(box.ShowCompressedClusterSize);
 
   TypeInto(c->ClusterSizeSpinEdit, QStringLiteral("2"));
-  EXPECT_EQ(CompressedClusters(box), (Clusters{"t3 t4", "t5 t6", "t7 t8"}));
+  EXPECT_EQ(CompressedClusters(box), (Clusters{"t1 t2", "t3 t4", "t5 t6", "t7 t8"}));
 
   // The cut-off is ignored until its button is chosen; then branches below it collapse.
   TypeInto(c->CollapseBranchesCutoffSpinEdit, QStringLiteral("0.05"));
-  EXPECT_EQ(CompressedClusters(box), (Clusters{"t3 t4", "t5 t6", "t7 t8"}));
+  EXPECT_EQ(CompressedClusters(box), (Clusters{"t1 t2", "t3 t4", "t5 t6", "t7 t8"}));
   Click(c->CollapseByDiffBtn);
   EXPECT_TRUE(box.SimilarSeqsAreAutoCompressed());
   EXPECT_EQ(CompressedClusters(box), (Clusters{"t3 t4"}));
@@ -162,7 +163,7 @@ TEST_F(SideHandlers, CollapseFrameCompressesLineagesBySizeAndDifferenceAndExpand
   EXPECT_TRUE(CompressedClusters(box).empty());
 
   Click(c->CollapseSizeBtn);
-  EXPECT_EQ(CompressedClusters(box).size(), 3u);
+  EXPECT_EQ(CompressedClusters(box).size(), 4u);
   Click(c->CollapseNodesChbx);
   EXPECT_TRUE(CompressedClusters(box).empty());
   EXPECT_FALSE(box.ClustersAreAutoCompressed());
