@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -93,6 +94,7 @@ void TTreeViewFormSideToolbar::WireCollapseLabelsAndSearch() {
                          &TTreeViewFormSideToolbar::ClearNodeLabelsNotify);
   Route<QAbstractButton>(TaxaNamesFrame->EditMarkersBtn, &QAbstractButton::clicked, this,
                          &TTreeViewFormSideToolbar::EditMarkersNotify);
+  CommonlyUsedToolsFrame->SearchResultsLabel->clear();
   CommonlyUsedToolsFrame->OnFindNext = [this](QObject* sender) {
     try {
       SearchTipNamesNotify(sender);

@@ -211,6 +211,7 @@ TEST_F(SideHandlers, TipSearchBoxFocusesEachMatchInTurnAndReportsTheCount) {
   TCommonlyUsedToolsFrame* q = w.SideToolbar().CommonlyUsedToolsFrame;
   TTreeBox& box = *w.CurrentTreeBox();
   QLineEdit* edit = q->SearchTipNamesEdit;
+  EXPECT_EQ(q->SearchResultsLabel->text().toStdString(), "");
   edit->setFocus();
   QTest::keyClicks(edit, QStringLiteral("T"));
   QTest::keyClick(edit, Qt::Key_Return);
@@ -229,6 +230,7 @@ TEST_F(SideHandlers, TipSearchBoxFocusesEachMatchInTurnAndReportsTheCount) {
   EXPECT_EQ(q->SearchResultsLabel->text().toStdString(), "1 match found");
   ASSERT_TRUE(box.NodeFocused);
   EXPECT_EQ(box.Node(box.FocusIndex)->name, "t7");
+  test::SaveScreenshot(&w, "explorer_tip_search");
 
   edit->clear();
   QApplication::processEvents();
