@@ -146,7 +146,8 @@ TEST_F(SideHandlers, CollapseFrameCompressesLineagesBySizeAndDifferenceAndExpand
   TypeInto(c->ClusterSizeSpinEdit, QStringLiteral("2"));
   EXPECT_EQ(CompressedClusters(box), (Clusters{"t1 t2", "t3 t4", "t5 t6", "t7 t8"}));
 
-  // The cut-off is ignored until its button is chosen; then branches below it collapse.
+  // With the size button chosen the cut-off leaves the size clusters; its own button collapses the branches
+  // below it.
   TypeInto(c->CollapseBranchesCutoffSpinEdit, QStringLiteral("0.05"));
   EXPECT_EQ(CompressedClusters(box), (Clusters{"t1 t2", "t3 t4", "t5 t6", "t7 t8"}));
   Click(c->CollapseByDiffBtn);
