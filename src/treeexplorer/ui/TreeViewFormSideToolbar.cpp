@@ -274,6 +274,7 @@ void TTreeViewFormSideToolbar::InitSideToolbar() {
   WireLayout();
   WireCommonlyUsedTools();
   WireCaptionComputeAndGeneDups();
+  WireCollapseLabelsAndSearch();
   FollowWindowCommands();
   FBuilt = true;
   FForm.Ancestors().WireFrames();

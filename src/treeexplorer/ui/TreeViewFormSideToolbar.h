@@ -216,6 +216,14 @@ class TTreeViewFormSideToolbar : public QObject {
   void SyncTaxonMarkers();
   void SyncStatsDisplay();
 
+  // ---- Collapse, node labels, tip search, markers (TreeViewFormSideHandlers.cpp) ----
+  void ApplyCollapseNodes();
+  void CollapseNodesNotify(QObject* sender);
+  void AutoNameNodesNotify(QObject* sender);
+  void ClearNodeLabelsNotify(QObject* sender);
+  void SearchTipNamesNotify(QObject* sender);
+  void EditMarkersNotify(QObject* sender);
+
  private:
   TTreeBox& Box() const;
   // Original, bootstrap and time-tree boxes that hold trees.
@@ -235,6 +243,9 @@ class TTreeViewFormSideToolbar : public QObject {
   void WireDistanceScale();
   void WireSubtree();
   void WireCaptionComputeAndGeneDups();
+  void WireCollapseLabelsAndSearch();
+  // The collapse frame's starting cut-off and cluster size from the shown tree.
+  void LoadCollapseNodesFrame();
   // Brings the frames in line after any command of the window has run.
   void FollowWindowCommands();
   void ArrangeFrames();

@@ -1,0 +1,193 @@
+// Collapsing lineages, naming and clearing node labels, the tip-name search box and the marker button of the
+// explorer's side toolbar.
+#include <QAction>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <limits>
+
+#include "core/NumberUtils.h"
+#include "core/PascalRtl.h"
+#include "core/UIServices.h"
+#include "core/ui/FindDlg.h"
+#include "treedraw/TreeBox.h"
+#include "treeexplorer/ui/CollapseNodesFrame.h"
+#include "treeexplorer/ui/CommonlyUsedToolsFrame.h"
+#include "treeexplorer/ui/NodeStatsFrame.h"
+#include "treeexplorer/ui/TaxaNamesFrame.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/TreeViewFormSideToolbar.h"
+
+namespace kest {
+
+namespace {
+
+int ClusterSizeFor(int taxa) {
+  if (taxa <= 10) return 2;
+  if (taxa <= 100) return 10;
+  if (taxa <= 500) return 20;
+  if (taxa <= 1000) return 50;
+  if (taxa <= 2000) return 100;
+  if (taxa <= 4000) return 200;
+  return 250;
+}
+
+int ClusterStepFor(int taxa) {
+  if (taxa <= 20) return 1;
+  if (taxa <= 50) return 2;
+  if (taxa <= 75) return 5;
+  if (taxa <= 100) return 10;
+  if (taxa <= 500) return 20;
+  if (taxa <= 1000) return 50;
+  if (taxa <= 2000) return 100;
+  if (taxa <= 4000) return 200;
+  return 250;
+}
+
+// Runs a handler on a control's change; a raised failure goes to the error handler.
+template <typename Sender, typename... Args>
+void Route(Sender* control, void (Sender::*signal)(Args...), TTreeViewFormSideToolbar* bar,
+           void (TTreeViewFormSideToolbar::*handler)(QObject*)) {
+  QObject::connect(control, signal, bar, [bar, control, handler] {
+    try {
+      (bar->*handler)(control);
+    } catch (const std::exception& e) {
+      UI().ShowErrorMessage(e.what());
+    }
+  });
+}
+
+}  // namespace
+
+void TTreeViewFormSideToolbar::WireCollapseLabelsAndSearch() {
+  TCollapseNodesFrame* c = CollapseNodesFrame;
+  LoadCollapseNodesFrame();
+  for (QCheckBox* b : {c->CollapseNodesChbx, c->ShowClusterSizeCheckbox})
+    connect(b, &QCheckBox::toggled, this, [this] {
+      try {
+        ApplyCollapseNodes();
+      } catch (const std::exception& e) {
+        UI().ShowErrorMessage(e.what());
+      }
+    });
+  for (QRadioButton* r : {c->CollapseGroupsBtn, c->CollapseSizeBtn, c->CollapseByDiffBtn})
+    connect(r, &QRadioButton::toggled, this, [this, r](bool on) {
+      // The button being unchecked reports too; only the newly chosen one applies.
+      if (!on) return;
+      try {
+        CollapseNodesNotify(r);
+      } catch (const std::exception& e) {
+        UI().ShowErrorMessage(e.what());
+      }
+    });
+  Route(c->ClusterSizeSpinEdit, &QSpinBox::valueChanged, this,
+        &TTreeViewFormSideToolbar::CollapseNodesNotify);
+  Route(c->CollapseBranchesCutoffSpinEdit, &QDoubleSpinBox::valueChanged, this,
+        &TTreeViewFormSideToolbar::CollapseNodesNotify);
+  Route<QAbstractButton>(NodeStatsFrame->AutoNameNodesBtn, &QAbstractButton::clicked, this,
+                         &TTreeViewFormSideToolbar::AutoNameNodesNotify);
+  Route<QAbstractButton>(NodeStatsFrame->ClearNodeLabelsBtn, &QAbstractButton::clicked, this,
+                         &TTreeViewFormSideToolbar::ClearNodeLabelsNotify);
+  Route<QAbstractButton>(TaxaNamesFrame->EditMarkersBtn, &QAbstractButton::clicked, this,
+                         &TTreeViewFormSideToolbar::EditMarkersNotify);
+  CommonlyUsedToolsFrame->SearchResultsLabel->clear();
+  CommonlyUsedToolsFrame->OnFindNext = [this](QObject* sender) {
+    try {
+      SearchTipNamesNotify(sender);
+    } catch (const std::exception& e) {
+      UI().ShowErrorMessage(e.what());
+    }
+  };
+}
+
+void TTreeViewFormSideToolbar::LoadCollapseNodesFrame() {
+  TCollapseNodesFrame* c = CollapseNodesFrame;
+  const TSideToolbarGuard hold(FLock);
+  const double smallest = Box().GetMinPositiveBranchLength();
+  QDoubleSpinBox* cut = c->CollapseBranchesCutoffSpinEdit;
+  cut->setDecimals(std::max(2, 3 - DecimalMagnitude(smallest)));
+  cut->setRange(0, std::numeric_limits<double>::max());
+  cut->setValue(smallest);
+  cut->setSingleStep(static_cast<double>(SpinIncrementForValue(smallest)));
+  const int taxa = Box().NoOfOTUs();
+  QSpinBox* size = c->ClusterSizeSpinEdit;
+  size->setRange(size->minimum(), std::numeric_limits<int>::max());
+  size->setValue(ClusterSizeFor(taxa));
+  size->setSingleStep(ClusterStepFor(taxa));
+}
+
+void TTreeViewFormSideToolbar::ApplyCollapseNodes() {
+  if (IsSideToolbarLocked()) return;
+  TCollapseNodesFrame* c = CollapseNodesFrame;
+  TTreeBox& box = Box();
+  if (!c->CollapseNodesChbx->isChecked()) {
+    box.ClearAutoCompression(true);
+    Repaint();
+    return;
+  }
+  box.ShowCompressedClusterSize = c->ShowClusterSizeCheckbox->isChecked();
+  if (c->CollapseGroupsBtn->isChecked())
+    box.AutoCompressGroups();
+  else if (c->CollapseByDiffBtn->isChecked())
+    box.AutoCompressSimilarSeqs(c->CollapseBranchesCutoffSpinEdit->value());
+  else if (c->CollapseSizeBtn->isChecked())
+    box.AutoCompressClusters(c->ClusterSizeSpinEdit->value());
+  Repaint();
+}
+
+void TTreeViewFormSideToolbar::CollapseNodesNotify(QObject* sender) {
+  TCollapseNodesFrame* c = CollapseNodesFrame;
+  if (!c->CollapseNodesChbx->isChecked()) return;
+  if (sender == c->ClusterSizeSpinEdit && !c->CollapseSizeBtn->isChecked()) return;
+  if (sender == c->CollapseBranchesCutoffSpinEdit && !c->CollapseByDiffBtn->isChecked()) return;
+  ApplyCollapseNodes();
+}
+
+void TTreeViewFormSideToolbar::AutoNameNodesNotify(QObject* sender) {
+  if (IsSideToolbarLocked()) return;
+  AsButton(sender);
+  {
+    const TSideToolbarGuard hold(FLock);
+    Box().NumberInternalNodes();
+    NodeStatsFrame->DisplayNodeLabelsChBox->setEnabled(true);
+    NodeStatsFrame->DisplayNodeLabelsChBox->setChecked(true);
+    Box().ShowInternalNodeNames = true;
+  }
+  Repaint();
+}
+
+void TTreeViewFormSideToolbar::ClearNodeLabelsNotify(QObject* sender) {
+  if (IsSideToolbarLocked()) return;
+  AsButton(sender);
+  {
+    const TSideToolbarGuard hold(FLock);
+    Box().ClearInternalNodeLabels();
+    NodeStatsFrame->DisplayNodeLabelsChBox->setEnabled(true);
+    NodeStatsFrame->DisplayNodeLabelsChBox->setChecked(false);
+    Box().ShowInternalNodeNames = false;
+  }
+  Repaint();
+  if (QAction* info = FForm.Action("ActionInfo"); info && info->isChecked()) RefreshInfoTables();
+}
+
+void TTreeViewFormSideToolbar::SearchTipNamesNotify(QObject*) {
+  TCommonlyUsedToolsFrame* q = CommonlyUsedToolsFrame;
+  const std::string query = q->SearchTipNamesEdit->text().toStdString();
+  const bool isNew = CompareText(query, q->LastSearchText) != 0;
+  q->LastSearchText = query;
+  int focused = q->LastFocusedMatch;
+  const int count = Box().FindTaxonName(query, true, focused, isNew, true);
+  q->SetSearchResults(count, focused);
+  if (TFindDlg* find = FForm.FindDlg()) find->TaxaNameEdit->setText(q->SearchTipNamesEdit->text());
+}
+
+void TTreeViewFormSideToolbar::EditMarkersNotify(QObject* sender) {
+  AsButton(sender);
+  FForm.FormatLabelsItemClick();
+}
+
+}  // namespace kest
