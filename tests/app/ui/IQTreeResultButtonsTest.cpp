@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
-#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -50,9 +48,7 @@ QStringList ClickPinnedItem(QToolButton* button, const QString& caption, const c
       captions << a->text();
       if (a->text() == caption) item = a;
     }
-    if (shot && QGuiApplication::platformName() == "xcb")
-      if (const char* dir = std::getenv("KEST_SCREENSHOT_DIR"))
-        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(dir) + "/" + shot);
+    if (shot) SaveScreenshot(menu, shot);
     if (!item) {
       menu->close();
       return;
@@ -115,7 +111,7 @@ TEST_F(IQTreeResultButtons, EachRunHasItsMenuAndClearingOneLeavesTheOtherWorking
   SaveScreenshot(Form.get(), "iqtree_result_buttons");
 
   // Only the files the run left; -fast makes no consensus tree and no splits.
-  EXPECT_EQ(ClickPinnedItem(firstButton, "IQ-TREE2 Run Log", "iqtree_result_menu.png"),
+  EXPECT_EQ(ClickPinnedItem(firstButton, "IQ-TREE2 Run Log", "iqtree_result_menu"),
             (QStringList{"IQTree-2-result(Tree Search) 00:51:02", "Inferred ML Tree", "Branch Likelihoods",
                          "IQ-TREE2 Run Log", "Analysis Summary", "Save Results to File System...",
                          "Clear Results"}));
