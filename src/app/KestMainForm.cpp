@@ -1780,6 +1780,10 @@ void TKestForm::FormDestroy() {
     if (entry.Window) disconnect(entry.Window, nullptr, this, nullptr);
   if (FHelpBrowser) disconnect(FHelpBrowser, nullptr, this, nullptr);
   FTrayEntries.clear();
+  // The result menus are freed after this object's members: their going must not reach it.
+  for (auto& entry : FIqTreeResults)
+    if (entry.Menu) disconnect(entry.Menu, nullptr, this, nullptr);
+  FIqTreeResults.clear();
 }
 
 void TKestForm::dragEnterEvent(QDragEnterEvent* event) {

@@ -260,7 +260,8 @@ class TKestForm : public QMainWindow,
   void GeneDupsWizardClosed() { FGeneDupsWizard = nullptr; }
   void FreeGeneDupsWizard();
   void FreeVaduZazeWizard();
-  // Keeps a finished IQ-TREE run; its results menu's items carry the run's index as their tag.
+  // Keeps a finished IQ-TREE run behind a pinned button with its results menu; the items carry the run's
+  // id as their tag, which stays when other runs go. The run is freed once its menu is gone.
   void AddIqTreeResult(std::unique_ptr<TIQTreeLink> result);
   int IqTreeResultCount() const { return static_cast<int>(FIqTreeResults.size()); }
   void IqTreeResultsMenuClick(QAction* item);
@@ -369,7 +370,15 @@ class TKestForm : public QMainWindow,
     QMenu* Menu = nullptr;
   };
   std::vector<TVelmoraEntry> FVelmoraResults;
-  std::vector<std::unique_ptr<TIQTreeLink>> FIqTreeResults;
+  struct TIqTreeEntry {
+    int Id = 0;
+    std::unique_ptr<TIQTreeLink> Link;
+    QPointer<QMenu> Menu;
+    QPointer<QToolButton> Button;
+  };
+  std::vector<TIqTreeEntry> FIqTreeResults;
+  int FNextIqTreeId = 0;
+  void IqTreeResultsMenuGone(int id);
   TRuntimeProgress* FConcatenationProgress = nullptr;
   std::unique_ptr<TRuntimeProgress> FConcatenationProgressOwned;
   QMenu* FAlignPopupMenu = nullptr;

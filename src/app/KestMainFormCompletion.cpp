@@ -7,6 +7,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdlib>
 #include <typeinfo>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "app/KestMainForm.h"
 #include "core/AnalysisCodes.h"
 #include "core/AnalysisRunRecord.h"
+#include "core/DateTime.h"
 #include "core/ErrorReporting.h"
 #include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
@@ -27,6 +29,7 @@
 #include "core/UIServices.h"
 #include "data/CompositionStatsThreads.h"
 #include "data/D_InputSeqData.h"
+#include "external/ui/IQTreeResultsMenu.h"
 #include "methods/EslLinkerThread.h"
 #include "methods/ModelSelectionThreads.h"
 #include "results/TajimaTestThreads.h"
@@ -436,17 +439,41 @@ void TKestForm::FreeVaduZazeWizard() {
 }
 
 void TKestForm::AddIqTreeResult(std::unique_ptr<TIQTreeLink> result) {
-  if (result) FIqTreeResults.push_back(std::move(result));
+  if (!result) return;
+  const int id = FNextIqTreeId++;
+  TIQTreeLink& link = *result;
+  QMenu* menu = TIQTreeResultsMenuBuilder::BuildMenu(
+      link, this, [this](QAction* a) { IqTreeResultsMenuClick(a); }, id);
+  const std::string text = link.ResultsPrefix() + (link.IsTreeSearch ? "(Tree Search) " : "(Model Test) ") +
+                           FormatDateTime("yyyy-mm-dd hh:nn:ss", link.StartTime);
+  QToolButton* button = AddPinnedButton(menu, 8, QString::fromStdString(text));
+  button->setObjectName(QStringLiteral("IQTreeResultButton"));
+  FIqTreeResults.push_back({id, std::move(result), menu, button});
+  // Clearing takes the menu away, at once or when the run's tree window has closed.
+  connect(menu, &QObject::destroyed, this, [this, id] { IqTreeResultsMenuGone(id); });
+}
+
+void TKestForm::IqTreeResultsMenuGone(int id) {
+  auto it = std::find_if(FIqTreeResults.begin(), FIqTreeResults.end(),
+                         [id](const TIqTreeEntry& e) { return e.Id == id; });
+  if (it == FIqTreeResults.end()) return;
+  if (QToolButton* button = it->Button) {
+    for (QAction* place : FPinupsToolbar->actions())
+      if (FPinupsToolbar->widgetForAction(place) == button) FPinupsToolbar->removeAction(place);
+    button->deleteLater();
+  }
+  FIqTreeResults.erase(it);
 }
 
 void TKestForm::IqTreeResultsMenuClick(QAction* item) {
   try {
-    const int index = item ? item->data().toInt() : -1;
-    if (index < 0 || index >= static_cast<int>(FIqTreeResults.size())) return;
-    const std::string caption = item->text().toStdString();
-    if (caption == "Clear Results")
-      FIqTreeResults.erase(FIqTreeResults.begin() + index);
-    else if (!FIqTreeResults[index]->ProcessResultsMenuClick(caption))
+    if (!item || !item->data().isValid()) return;
+    const int id = item->data().toInt();
+    auto it = std::find_if(FIqTreeResults.begin(), FIqTreeResults.end(),
+                           [id](const TIqTreeEntry& e) { return e.Id == id; });
+    if (it == FIqTreeResults.end()) return;
+    // The link outlives this call even when it clears: it goes with its menu, after the click.
+    if (!it->Link->ProcessResultsMenuClick(item->text().toStdString()))
       UI().ShowErrorMessage("Application Error: IQ-TREE2 result not found");
   } catch (const std::exception& e) {
     ShowError("", e);

@@ -22,6 +22,7 @@
 #include "data/CompositionStatsThreads.h"
 #include "data/D_InputSeqData.h"
 #include "external/IQTreeLink.h"
+#include "external/ui/IQTreeResultsMenu.h"
 #include "formats/DataFileOpening.h"
 #include "methods/EslLinkerThread.h"
 #include "methods/ModelSelectionThreads.h"
@@ -653,9 +654,9 @@ TEST_F(CompletionHandlers, VelmoraResultMenusOpenTheirFilesAndClearingDropsTheBu
 
 class TRecordedIQTreeRun : public TIQTreeLink {
  public:
-  explicit TRecordedIQTreeRun(std::vector<std::string>* opened) : FOpened(opened) {}
+  explicit TRecordedIQTreeRun(std::vector<std::string>* opened) : FOpened(opened) { ResultsUnsaved = false; }
   bool ProcessResultsMenuClick(const std::string& caption) override {
-    if (caption != "Best Tree") return false;
+    if (caption != "Best Tree") return TIQTreeLink::ProcessResultsMenuClick(caption);
     FOpened->push_back(caption);
     return true;
   }
@@ -665,6 +666,7 @@ class TRecordedIQTreeRun : public TIQTreeLink {
 };
 
 TEST_F(CompletionHandlers, IQTreeResultsMenuOpensByCaptionAndClearsTheTaggedRun) {
+  InstallIQTreeResultsHost();
   Form.AddIqTreeResult(std::make_unique<TRecordedIQTreeRun>(&Opened));
   const auto click = [&](const char* caption, int tag) {
     QAction item(QString::fromLatin1(caption));
@@ -678,9 +680,12 @@ TEST_F(CompletionHandlers, IQTreeResultsMenuOpensByCaptionAndClearsTheTaggedRun)
   click("Log", 0);
   EXPECT_EQ(Shown(), std::vector<std::string>{"Application Error: IQ-TREE2 result not found"});
   click("Clear Results", 0);
+  EXPECT_EQ(Form.IqTreeResultCount(), 1) << "the run goes with its menu, after the click";
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(Form.IqTreeResultCount(), 0);
   click("Best Tree", 0);
   EXPECT_EQ(Opened.size(), 1u);
+  SetIQTreeResultsHost(nullptr);
 }
 
 TEST_F(CompletionHandlers, ConcatenationProgressGoesToItsWindowAndPassesTheStopBack) {
