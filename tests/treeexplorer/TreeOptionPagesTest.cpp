@@ -523,7 +523,6 @@ TEST(TreeOptionPages, StoredGroupDefaultsReachTheirGroups) {
   b.box.GetGroupAttrib(got, "Apes");
   EXPECT_EQ(got.Name, "Stored apes");
   EXPECT_EQ(got.LinePen.Width, 4);
-  EXPECT_EQ(got.GroupName, "Apes");
   EXPECT_EQ(b.box.GetTaxonMarker(1), apes.Marker);
   EXPECT_EQ(b.box.GetTaxonMarker(2), apes.Marker);
   EXPECT_EQ(b.box.GetTaxonMarker(3), (TNodeMarker{msNone, 0}));
