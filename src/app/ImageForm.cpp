@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "core/ProgramResources.h"
+#include "core/ui/SharedIcons.h"
 
 namespace kest {
 
@@ -202,6 +203,12 @@ TImageForm& ImageForm() {
   static QPointer<TImageForm> form;
   if (!form) form = new TImageForm(QCoreApplication::instance());
   return *form;
+}
+
+void InstallSharedIcons() {
+  SetSharedIconSource([](int index) {
+    return index < ImageForm().DefaultIcons.Count() ? ImageForm().DefaultIcon(index) : QIcon();
+  });
 }
 
 }  // namespace kest

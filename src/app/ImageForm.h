@@ -111,6 +111,8 @@ class TImageForm : public QObject {
 
 // The shared image lists, made on first use (owned by the application object); every window may ask.
 TImageForm& ImageForm();
+// Makes DefaultIcons the pictures that the lower windows' actions take by their index.
+void InstallSharedIcons();
 // The dialog-button pictures, normal and hovered, for the screen's scale (the small dialogs' source).
 TDlgButtonPictures DlgButtonPicturesOfScreen();
 // A picture of the resources (an SVG named without its extension) drawn at the size.

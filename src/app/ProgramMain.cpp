@@ -143,6 +143,7 @@ int ProgramMain(int argc, char* argv[]) {
       SetSiteCoverageDoneHandler([&form](TKESTThread& t) { form.SiteCoverageDone(t); });
       RegisterTextEditor(&form);
       RegisterSharedWindowFactory("TImageForm", [] { ImageForm(); });
+      InstallSharedIcons();
       RegisterEvoPathsDlg();
       RegisterGeneDupsWizard();
       RegisterAnalysisPrefDlg(&form);

@@ -27,12 +27,13 @@ const TOptionPageInfo kTreeOptionsPage = {"Private/OptionsDialogs/kest_web_dialo
                                           350,
                                           580,
                                           "visitdomproc-treeoptions"};
-const TOptionPageInfo kBranchOptionsPage = {"Private/OptionsDialogs/kest_web_dialogs/tree_options_branch.html",
-                                            "Branch Drawing Options",
-                                            5509,
-                                            395,
-                                            580,
-                                            "visitdomproc-treebranchoptions"};
+const TOptionPageInfo kBranchOptionsPage = {
+    "Private/OptionsDialogs/kest_web_dialogs/tree_options_branch.html",
+    "Branch Drawing Options",
+    5509,
+    395,
+    580,
+    "visitdomproc-treebranchoptions"};
 const TOptionPageInfo kLabelOptionsPage = {"Private/OptionsDialogs/kest_web_dialogs/tree_options_labels.html",
                                            "Labels Drawing Options",
                                            5510,
@@ -45,12 +46,13 @@ const TOptionPageInfo kScaleOptionsPage = {"Private/OptionsDialogs/kest_web_dial
                                            390,
                                            580,
                                            "visitdomproc-treescaleoptions"};
-const TOptionPageInfo kSubtreeOptionsPage = {"Private/OptionsDialogs/kest_web_dialogs/subtree_drawing_options.html",
-                                             "Subtree Drawing Options",
-                                             5513,
-                                             400,
-                                             560,
-                                             "visitdomproc-subtreedrawingoptions"};
+const TOptionPageInfo kSubtreeOptionsPage = {
+    "Private/OptionsDialogs/kest_web_dialogs/subtree_drawing_options.html",
+    "Subtree Drawing Options",
+    5513,
+    400,
+    560,
+    "visitdomproc-subtreedrawingoptions"};
 
 namespace {
 
@@ -723,6 +725,20 @@ bool LoadGroupDefaults(const std::string& privateFolder, const std::string& grou
   } catch (const std::exception&) {
     return false;
   }
+}
+
+int ApplyStoredGroupDefaults(const std::string& privateFolder, TTreeBox& box) {
+  int applied = 0;
+  const TStringList groups = box.GetGroupNames();
+  for (const std::string& group : groups) {
+    TNodeAttrib a;
+    box.GetGroupAttrib(a, group);
+    if (!LoadGroupDefaults(privateFolder, group, a)) continue;
+    box.SetGroupAttrib(a, group);
+    if (a.Marker.Shape != msNone) box.SetTaxonMarkerOfGroup(group, a.Marker);
+    ++applied;
+  }
+  return applied;
 }
 
 }  // namespace kest

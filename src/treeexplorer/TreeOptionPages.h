@@ -106,5 +106,8 @@ TSubtreeReply ApplyGroupOptions(const std::vector<std::string>& reply, TTreeBox&
 // A group's options kept as its defaults, in the private folder's group files.
 void SaveGroupDefaults(const std::string& privateFolder, const TNodeAttrib& attrib);
 bool LoadGroupDefaults(const std::string& privateFolder, const std::string& group, TNodeAttrib& attrib);
+// Each group of the box takes its stored defaults, and their taxon marker when they set one; the groups
+// without a file keep theirs. Gives the number of groups that took stored defaults.
+int ApplyStoredGroupDefaults(const std::string& privateFolder, TTreeBox& box);
 
 }  // namespace kest

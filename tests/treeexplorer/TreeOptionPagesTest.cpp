@@ -498,5 +498,41 @@ TEST(TreeOptionPages, GroupOptionsAndTheirDefaults) {
   EXPECT_EQ(back.Marker, a.Marker);
 }
 
+// Stored defaults reach the groups that have a file and put their marker on the group's taxa; a group
+// without a file and one whose file is damaged keep what they had.
+TEST(TreeOptionPages, StoredGroupDefaultsReachTheirGroups) {
+  const std::filesystem::path dir = test::MakeTempDir("stored_groups");
+  TNodeAttrib apes;
+  apes.GroupName = "Apes";
+  apes.Name = "Stored apes";
+  apes.LinePen.Width = 4;
+  apes.Marker = {msOpenSquare, 0x0000FF};
+  SaveGroupDefaults(dir.string(), apes);
+  std::filesystem::create_directories(GroupAttribFile(dir, "Broken").parent_path());
+  std::ofstream(GroupAttribFile(dir, "Broken"), std::ios::binary) << "xx";
+
+  TBox b(test::FiveTaxa());
+  TStringList lines;
+  for (const char* line : {"A=Apes", "B=Apes", "C=Cats", "D=Broken"}) lines.Add(line);
+  b.box.SetGroupInfo(lines);
+  TNodeAttrib catsBefore, brokenBefore;
+  b.box.GetGroupAttrib(catsBefore, "Cats");
+  b.box.GetGroupAttrib(brokenBefore, "Broken");
+  EXPECT_EQ(ApplyStoredGroupDefaults(dir.string(), b.box), 1);
+  TNodeAttrib got;
+  b.box.GetGroupAttrib(got, "Apes");
+  EXPECT_EQ(got.Name, "Stored apes");
+  EXPECT_EQ(got.LinePen.Width, 4);
+  EXPECT_EQ(b.box.GetTaxonMarker(1), apes.Marker);
+  EXPECT_EQ(b.box.GetTaxonMarker(2), apes.Marker);
+  EXPECT_EQ(b.box.GetTaxonMarker(3), (TNodeMarker{msNone, 0}));
+  for (auto [name, before] : {std::pair{"Cats", &catsBefore}, std::pair{"Broken", &brokenBefore}}) {
+    TNodeAttrib after;
+    b.box.GetGroupAttrib(after, name);
+    EXPECT_EQ(after.Name, before->Name) << name;
+    EXPECT_EQ(after.LinePen, before->LinePen) << name;
+  }
+}
+
 }  // namespace
 }  // namespace kest

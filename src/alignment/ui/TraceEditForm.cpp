@@ -21,6 +21,7 @@
 #include <cmath>
 #include <filesystem>
 #include <mutex>
+#include <utility>
 
 #include "alignment/ui/TraceEdit.h"
 #include "core/IniPropStorage.h"
@@ -31,6 +32,7 @@
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/helpfiles.h"
+#include "core/ui/SharedIcons.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/BrowserWindows.h"
 #include "shell/ui/ComponentState.h"
@@ -263,6 +265,12 @@ TTraceEditForm::TTraceEditForm(QWidget* parent) : QMainWindow(parent) {
     else
       bar->addSeparator();
   }
+  // Indices into the program's shared pictures (open, save, align, exit, help, web links).
+  for (const auto& [name, image] :
+       {std::pair{"OpenFileAction", 0}, std::pair{"SaveFileAction", 1}, std::pair{"AddToAlignmentAction", 6},
+        std::pair{"ExitAction", 3}, std::pair{"HelpContentsAction", 4}, std::pair{"BlastAction", 23}})
+    if (QAction* a = Action(QString::fromLatin1(name))) a->setProperty("imageIndex", image);
+  ApplySharedIcons(this);
   connect(menuBar(), &QMenuBar::hovered, this, [this] { UpdateActions(); });
   resize(900, 420);
   RestoreComponentState(this, kTraceEditFormStateFile);

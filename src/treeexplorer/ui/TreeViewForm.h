@@ -96,6 +96,8 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   ITreeExplorerWindow& Explorer();
   // Attaches a finished analysis (the window owns it) and sets up every box from its lists.
   void SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info);
+  // Taxon groups ("taxon=group" lines) to the boxes holding trees, each group with its stored defaults.
+  void ApplyGroupInfo(const TStringList& lines);
   void SetParsimInfo(std::unique_ptr<TComputeParsimInfo> info);
   TComputeParsimInfo* ParsimInfo() const { return FParsimInfo.get(); }
   // The parsimony branch-length question (remembered by preference); always yes in the session self-test.

@@ -429,6 +429,16 @@ void TTreeViewForm::ApplyGroupOptions() {
   if (FSideToolbar) FSideToolbar->UpdateSideToolbar();
 }
 
+void TTreeViewForm::ApplyGroupInfo(const TStringList& lines) {
+  std::vector<TTreeBox*> boxes{&OriTreeBox()};
+  if (FState.BootHasTrees) boxes.push_back(&BootTreeBox());
+  if (RizivozTreeBox() && RizivozTreeBox()->NoOfOTUs() > 0) boxes.push_back(RizivozTreeBox());
+  for (TTreeBox* b : boxes) {
+    b->SetGroupInfo(lines);
+    if (b->GroupAttribList().Count() > 0) ApplyStoredGroupDefaults(GetPrivateDir(), *b);
+  }
+}
+
 void TTreeViewForm::ClearSubtreeOptionSubmenuItemClick() {
   if (!FCurrent || !(FCurrent->NodeFocused || FCurrent->BranchFocused)) return;
   FCurrent->ClearSubtreeAttrib(FCurrent->FocusIndex, false);

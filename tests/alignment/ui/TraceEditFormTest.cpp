@@ -12,17 +12,20 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <filesystem>
 
 #include "alignment/trace/TraceData.h"
 #include "alignment/ui/TraceEdit.h"
 #include "alignment/ui/TraceEditForm.h"
+#include "app/ImageForm.h"
 #include "app/KestMainForm.h"
 #include "core/HelpBrowser.h"
 #include "core/KestErrors.h"
 #include "core/helpfiles.h"
 #include "core/ui/QtTestUI.h"
+#include "core/ui/SharedIcons.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/BrowserWindows.h"
 #include "support/ModalDriver.h"
@@ -424,6 +427,37 @@ TEST_F(TraceEditFormTest, PrintedToPdfAndPictured) {
   const std::string bytes = test::ReadFileBytes(pdf);
   EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
   EXPECT_GT(bytes.size(), 2000u);
+}
+
+// The toolbar takes the pictures the program installs, by the shared lists' indices; commands without one
+// keep their caption.
+TEST_F(TraceEditFormTest, ToolbarTakesTheProgramsPictures) {
+  const TSharedIconSource old = SetSharedIconSource({});
+  InstallSharedIcons();
+  const fs::path dir = TraceFolder();
+  TTraceEditForm* w = OpenTraceFile((dir / "run12.ab1").string());
+  ASSERT_NE(w, nullptr);
+  const auto picture = [](const QIcon& icon) { return icon.pixmap(QSize(18, 18)).toImage(); };
+  for (const auto& [name, image] : {std::pair{"OpenFileAction", diOpen}, std::pair{"SaveFileAction", diSave},
+                                    std::pair{"AddToAlignmentAction", diAlign},
+                                    std::pair{"BlastAction", diLinks}, std::pair{"ExitAction", diExit}}) {
+    QAction* a = w->Action(QString::fromLatin1(name));
+    ASSERT_NE(a, nullptr) << name;
+    ASSERT_FALSE(a->icon().isNull()) << name;
+    EXPECT_EQ(picture(a->icon()), picture(ImageForm().DefaultIcon(image))) << name;
+  }
+  EXPECT_NE(picture(w->Action("OpenFileAction")->icon()), picture(w->Action("SaveFileAction")->icon()));
+  EXPECT_TRUE(w->Action("UndoAction")->icon().isNull());
+  auto* bar = w->findChild<QToolBar*>(QStringLiteral("ToolBar"));
+  ASSERT_NE(bar, nullptr);
+  auto* open = qobject_cast<QToolButton*>(bar->widgetForAction(w->Action("OpenFileAction")));
+  ASSERT_NE(open, nullptr);
+  EXPECT_FALSE(open->icon().isNull());
+  w->resize(900, 360);
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  test::Screenshot(*w, "trace_editor_toolbar.png");
+  SetSharedIconSource(old);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,6 +17,7 @@
 #include <optional>
 #include <set>
 
+#include "analysis/AnalysisInfo.h"
 #include "core/PrivateFolder.h"
 #include "shell/OptionsPageOpener.h"
 #include "shell/SessionTest.h"
@@ -217,6 +221,78 @@ TEST_F(TreeOptionPagesMenu, GroupPageSavesItsDefaults) {
   QTest::qWait(250);
   EXPECT_EQ(b.GetTaxonMarker(1), (TNodeMarker{msOpenSquare, 0x0000FF}));
   EXPECT_TRUE(fs::exists(GroupAttribFile(GetPrivateDir(), "Apes")));
+
+  // The next window given these groups by its analysis draws them with the stored defaults.
+  auto info = std::make_unique<TAnalysisInfo>();
+  auto list = std::make_unique<TTreeList>();
+  ASSERT_TRUE(list->ImportFromNewick("((A:0.1,B:0.2):0.05,(C:0.3,D:0.1):0.05,E:0.4);", nullptr));
+  info->SetMyOriTreeList(std::move(list));
+  TStringList groups;
+  for (const char* line : {"A=Apes", "B=Apes", "C=Cats"}) groups.Add(line);
+  info->SetMyGpNames(groups);
+  auto* next = new TTreeViewForm;
+  next->SetAnalysisInfo(std::move(info));
+  TTreeBox& n = next->OriTreeBox();
+  const int a = n.IndexOfOTUName("A"), c = n.IndexOfOTUName("C");
+  EXPECT_EQ(n.GetTaxonMarker(a), (TNodeMarker{msOpenSquare, 0x0000FF}));
+  EXPECT_EQ(n.GetTaxonMarker(c), (TNodeMarker{msNone, 0}));
+  TNodeAttrib stored;
+  n.GetGroupAttrib(stored, "Apes");
+  EXPECT_EQ(stored.LinePen.Width, 2);
+  fs::remove(GroupAttribFile(GetPrivateDir(), "Apes"));
+  next->show();
+}
+
+// A picture received from the subtree page, with its export asked for, is saved where the dialog says, as a
+// bitmap; a cancelled dialog writes nothing.
+TEST_F(TreeOptionPagesMenu, ReceivedPictureSavedThroughTheDialog) {
+  TTreeViewForm& w = Open();
+  TTreeBox& b = w.OriTreeBox();
+  const int ab = Cluster(b, {"A", "B"});
+  QImage picture(7, 5, QImage::Format_RGB32);
+  picture.fill(QColor(200, 30, 40));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  std::vector<std::string> r(33, "false");
+  r[0] = r[1] = r[2] = r[30] = "";
+  r[3] = "msNone";
+  r[4] = r[7] = r[14] = r[29] = "#000000";
+  r[6] = "boFullBranch";
+  r[8] = r[15] = "1";
+  r[9] = "psSolid";
+  r[13] = "brsSquare";
+  r[20] = "4";
+  r[21] = "bsClear";
+  r[23] = "gaRight";
+  r[26] = png.toBase64().toStdString();
+  r[28] = "true";
+  r[31] = std::to_string(ab);
+  const fs::path dir = test::MakeTempDir("export_picture");
+  for (const bool save : {false, true}) {
+    w.SubtreeOptionSubmenuItemClick(ab);
+    ASSERT_TRUE(Shown.has_value());
+    test::WhenModal<QFileDialog>([&](QFileDialog* d) {
+      if (!save) {
+        d->reject();
+        return;
+      }
+      d->selectFile(QString::fromStdString((dir / "clade.png").string()));
+      QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+    });
+    Shown->OnReply(r);
+    QTest::qWait(300);
+    EXPECT_EQ(fs::exists(dir / "clade.bmp"), save);
+  }
+  EXPECT_FALSE(fs::exists(dir / "clade.png"));
+  const QImage back(QString::fromStdString((dir / "clade.bmp").string()), "BMP");
+  ASSERT_FALSE(back.isNull());
+  EXPECT_EQ(back.size(), QSize(7, 5));
+  EXPECT_EQ(back.pixelColor(3, 2), QColor(200, 30, 40));
+  TNodeAttrib a;
+  ASSERT_TRUE(b.GetSubtreeAttrib(a, ab));
+  EXPECT_TRUE(a.HasImage());
 }
 
 TEST_F(TreeOptionPagesMenu, CutoffDialogShowsTheBoxValues) {

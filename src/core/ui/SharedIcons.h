@@ -1,0 +1,20 @@
+#pragma once
+// The program's image lists sit above every window folder, so the program installs them here and the lower
+// windows' actions take the shared pictures by index (their "imageIndex" property).
+#include <QIcon>
+#include <functional>
+
+class QWidget;
+
+namespace kest {
+
+using TSharedIconSource = std::function<QIcon(int imageIndex)>;
+
+// Gives the source it replaces (none at first).
+TSharedIconSource SetSharedIconSource(TSharedIconSource source);
+// A null icon when nothing is installed or the index has no picture.
+QIcon SharedIcon(int imageIndex);
+// Each action of the form that carries an "imageIndex" with a picture takes it.
+void ApplySharedIcons(QWidget* form);
+
+}  // namespace kest
