@@ -1148,13 +1148,17 @@ bool TTreeBox::FinalizeCalibration(TCalibrationTime& calibration) {
     NormalizeTaxonName(tipName);
     if (SameText(tipName, wanted)) tip = i;
   }
+  std::string bound = name;
   if (tip == 0) {
     calibration.IsValid = false;
     calibration.IsSelected = false;
   } else {
     calibration.SetNodeIdFromDisplay(tip);
+    // Later steps look the tip up by the tree's own spelling.
+    bound = Node(tip)->name;
+    calibration.SetNodeName(bound);
   }
-  calibration.TaxonA = calibration.TaxonB = name;
+  calibration.TaxonA = calibration.TaxonB = bound;
   return true;
 }
 

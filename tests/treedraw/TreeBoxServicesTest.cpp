@@ -224,6 +224,8 @@ TEST(TreeBoxServices, FinalizeCalibrationBindsToThisTree) {
   EXPECT_TRUE(b.box.FinalizeCalibration(cleaned));
   EXPECT_TRUE(cleaned.IsValid);
   EXPECT_EQ(cleaned.NodeId, d - 1);
+  EXPECT_EQ(cleaned.GetNodeName(), "D_2001") << "bound under the tree's spelling";
+  EXPECT_EQ(cleaned.TaxonA, "D_2001");
   b.box.Node(d)->name = "D";
   // A node calibration is bound through the tree list to the common ancestor of its two taxa.
   TCalibrationTime node(false);

@@ -24,7 +24,6 @@
 #include "analysis/CommandWindows.h"
 #include "app/KestMainForm.h"
 #include "core/KESTThread.h"
-#include "core/TextRoutines.h"
 #include "core/ui/QtTestUI.h"
 #include "data/D_InputSeqData.h"
 #include "data/OtuInfo.h"
@@ -408,6 +407,16 @@ TEST_F(VaduZazeWizardWindow, TipDatingFromTheTaxaDatesRunsToATimeTree) {
   Open(dir / "clock8_dated.fas");
   TAllOtuInfo& taxa = *D_InputSeqData()->OtuInfos;
   ASSERT_EQ(taxa.Count(), n);
+  for (int i = 0; i < n; ++i) std::cerr << "DBG name [" << taxa[i]->Name << "]\n";
+  std::cerr << "DBG nwk " << newick << "\n";
+  {
+    TTreeList dbg;
+    TStringList nm;
+    for (int i = 0; i < n; ++i) nm.Add(taxa[i]->Name);
+    std::cerr << "DBG import " << dbg.ImportFromNewickFile(treeFile.string(), &nm) << "\n";
+    if (dbg.Count())
+      for (int i = 0; i < n; ++i) std::cerr << "DBG tree [" << dbg.GetOTUName(i) << "]\n";
+  }
   for (int i = 0; i < n; ++i) {
     TOtuInfo* otu = taxa[i];
     otu->SetTipDate(TTipDate(otu->Name, 2000 + i, static_cast<uint16_t>(1 + i), 15));
@@ -452,9 +461,7 @@ TEST_F(VaduZazeWizardWindow, TipDatingFromTheTaxaDatesRunsToATimeTree) {
     EXPECT_TRUE(c.IsValid && c.IsSelected) << c.GetNodeName();
     ASSERT_GE(c.NodeId, 0) << c.GetNodeName();
     ASSERT_LT(c.NodeId, n) << c.GetNodeName();
-    std::string tip = tree0.GetOTUName(c.NodeId);
-    NormalizeTaxonName(tip);
-    EXPECT_EQ(tip, c.GetNodeName());
+    EXPECT_EQ(tree0.GetOTUName(c.NodeId), c.GetNodeName());
   }
 
   Click(w->AnalysisOptionsBtn);
