@@ -407,16 +407,6 @@ TEST_F(VaduZazeWizardWindow, TipDatingFromTheTaxaDatesRunsToATimeTree) {
   Open(dir / "clock8_dated.fas");
   TAllOtuInfo& taxa = *D_InputSeqData()->OtuInfos;
   ASSERT_EQ(taxa.Count(), n);
-  for (int i = 0; i < n; ++i) std::cerr << "DBG name [" << taxa[i]->Name << "]\n";
-  std::cerr << "DBG nwk " << newick << "\n";
-  {
-    TTreeList dbg;
-    TStringList nm;
-    for (int i = 0; i < n; ++i) nm.Add(taxa[i]->Name);
-    std::cerr << "DBG import " << dbg.ImportFromNewickFile(treeFile.string(), &nm) << "\n";
-    if (dbg.Count())
-      for (int i = 0; i < n; ++i) std::cerr << "DBG tree [" << dbg.GetOTUName(i) << "]\n";
-  }
   for (int i = 0; i < n; ++i) {
     TOtuInfo* otu = taxa[i];
     otu->SetTipDate(TTipDate(otu->Name, 2000 + i, static_cast<uint16_t>(1 + i), 15));
@@ -476,7 +466,16 @@ TEST_F(VaduZazeWizardWindow, TipDatingFromTheTaxaDatesRunsToATimeTree) {
   const TAnalysisInfo* info = tree->Session().Analysis.get();
   ASSERT_NE(info, nullptr);
   ASSERT_TRUE(info->MyCalibrations);
-  EXPECT_EQ(info->MyCalibrations->Count(), n);
+  ASSERT_EQ(info->MyCalibrations->Count(), n);
+  // Each tip carries its own taxon's date: the year its name was given.
+  for (int i = 0; i < n; ++i) {
+    const TCalibrationTime& c = *info->MyCalibrations->GetCalibration(i);
+    const std::string name = c.GetNodeName();
+    ASSERT_GT(name.size(), 4u);
+    const int year = std::stoi(name.substr(4));
+    EXPECT_GT(c.GetMinTime(), year) << name;
+    EXPECT_LT(c.GetMinTime(), year + 1) << name;
+  }
   ASSERT_TRUE(tree->CurrentTreeBox());
   EXPECT_EQ(tree->CurrentTreeBox()->NoOfOTUs(), n);
   test::SaveScreenshot(tree, "vaduzaze_wizard_tip_dated_tree");
