@@ -383,7 +383,7 @@ TEST_F(VaduZazeWizardWindow, RizIvozOnBranchLengthsAsksTheRateRatio) {
 // Tip dating from the taxa's dates: a FASTA of the clock-like simulation whose names carry underscores, the
 // tree file naming them the same; the editor receives one bound tip date per taxon and the analysis runs
 // to its time tree.
-TEST_F(VaduZazeWizardWindow, TipDatingFromTheTaxaDatesRunsToATimeTree) {
+TEST_F(VaduZazeWizardWindow, TipDatingFromTheTaxaDatesRunsToADatedTree) {
   std::ifstream in(test::DataPath("mlclock/clock8.phy"));
   int n = 0, m = 0;
   in >> n >> m;
