@@ -598,7 +598,10 @@ void TCalibrations::BuildNodeLookup(int32_t slots) {
   FNodeLookup =
       std::make_unique<std::vector<TCalibrationTime*>>(static_cast<size_t>(std::max(slots, 0) + 1), nullptr);
   for (const auto& c : FItems) {
-    if (c->NodeId < 0 || static_cast<size_t>(c->NodeId) >= FNodeLookup->size())
+    const bool outside = c->NodeId < 0 || static_cast<size_t>(c->NodeId) >= FNodeLookup->size();
+    // A disabled calibration that found no node (a tip missing from the tree) holds no node to look up.
+    if (outside && (!c->IsValid || !c->IsSelected)) continue;
+    if (outside)
       throw EKestError(Format("The calibration %s refers to node %d, which is not in the tree",
                               c->GetCalibrationName(), c->NodeId));
     (*FNodeLookup)[static_cast<size_t>(c->NodeId)] = c.get();

@@ -93,6 +93,12 @@ using TNameIndex = std::unordered_map<std::string, int32_t>;
 TNameIndex IndexNames(const TStringList& names) {
   TNameIndex index;
   for (int i = 0; i < names.Count(); ++i) index.emplace(names[i], i);
+  // Leaves are read cleaned (underscores as blanks), so each name is found under its cleaned form too.
+  for (int i = 0; i < names.Count(); ++i) {
+    std::string cleaned = names[i];
+    CleanTaxonName(cleaned);
+    index.emplace(cleaned, i);
+  }
   return index;
 }
 

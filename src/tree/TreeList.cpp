@@ -186,12 +186,18 @@ bool TTreeList::CompareOtuNames(const TStringList& names, TStringList& onlyInNam
                                 TStringList& onlyInTree) const {
   onlyInNames.Clear();
   onlyInTree.Clear();
-  const std::unordered_set<std::string> mine(OTUNames.begin(), OTUNames.end());
-  const std::unordered_set<std::string> theirs(names.begin(), names.end());
+  // Compared cleaned, as the Newick reader matches given names: "a_b" in the data is the tree's "a b".
+  const auto cleaned = [](std::string s) {
+    CleanTaxonName(s);
+    return s;
+  };
+  std::unordered_set<std::string> mine, theirs;
+  for (const std::string& s : OTUNames) mine.insert(cleaned(s));
+  for (const std::string& s : names) theirs.insert(cleaned(s));
   for (const std::string& s : names)
-    if (!mine.count(s)) onlyInNames.Add(s);
+    if (!mine.count(cleaned(s))) onlyInNames.Add(s);
   for (const std::string& s : OTUNames)
-    if (!theirs.count(s)) onlyInTree.Add(s);
+    if (!theirs.count(cleaned(s))) onlyInTree.Add(s);
   return onlyInNames.Count() == 0 && onlyInTree.Count() == 0;
 }
 

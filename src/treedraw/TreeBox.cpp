@@ -9,6 +9,7 @@
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/TextRoutines.h"
 #include "data/OtuInfo.h"
 #include "tree/Calibrations.h"
 #include "tree/TreeProcs.h"
@@ -1138,16 +1139,26 @@ bool TTreeBox::FinalizeCalibration(TCalibrationTime& calibration) {
   if (calibration.GetNodeName().empty() && shown >= 1 && shown <= GetNoOfNodes())
     calibration.SetNodeName(Node(shown)->name);
   const std::string name = calibration.GetNodeName();
+  // Calibration files clean their names (underscores read as blanks), so the tips are compared cleaned.
+  std::string wanted = name;
+  NormalizeTaxonName(wanted);
   int tip = 0;
-  for (int i = 1; i <= NoOfOTUs() && tip == 0; ++i)
-    if (SameText(Node(i)->name, name)) tip = i;
+  for (int i = 1; i <= NoOfOTUs() && tip == 0; ++i) {
+    std::string tipName = Node(i)->name;
+    NormalizeTaxonName(tipName);
+    if (SameText(tipName, wanted)) tip = i;
+  }
+  std::string bound = name;
   if (tip == 0) {
     calibration.IsValid = false;
     calibration.IsSelected = false;
   } else {
     calibration.SetNodeIdFromDisplay(tip);
+    // Later steps look the tip up by the tree's own spelling.
+    bound = Node(tip)->name;
+    calibration.SetNodeName(bound);
   }
-  calibration.TaxonA = calibration.TaxonB = name;
+  calibration.TaxonA = calibration.TaxonB = bound;
   return true;
 }
 

@@ -249,6 +249,24 @@ TEST(Calibrations, NodeOutsideTheTreeIsRefused) {
   EXPECT_THROW(list.GetMinMaxTimesArrays(lo, hi, 4, false, nullptr, true), EKestError);
 }
 
+// A tip date whose taxon is not in the tree is disabled without a node; the lookup passes over it and keeps
+// the bound ones, while an enabled calibration without a node still stops it.
+TEST(Calibrations, LookupPassesOverDisabledCalibrationsWithoutANode) {
+  TCalibrations list;
+  list.SetInfo([] { return 4; }, nullptr);
+  list.Add(Pair("a", "b", 1, 2, 5));
+  list.Add(Pair("c", "d", 1, 2, -1));
+  list.GetCalibration(1)->IsValid = list.GetCalibration(1)->IsSelected = false;
+  ASSERT_NO_THROW(list.BuildNodeLookup(list.GetNumNodes()));
+  EXPECT_EQ(list.GetCalibrationAtNode(5), list.GetCalibration(0));
+  for (int node = 0; node <= list.GetNumNodes(); ++node)
+    EXPECT_NE(list.GetCalibrationAtNode(node), list.GetCalibration(1)) << node;
+  list.GetCalibration(1)->IsValid = true;  // still unchecked: disabled
+  EXPECT_NO_THROW(list.BuildNodeLookup(list.GetNumNodes()));
+  list.GetCalibration(1)->IsSelected = true;
+  EXPECT_THROW(list.BuildNodeLookup(list.GetNumNodes()), EKestError);
+}
+
 TEST(Calibrations, PerNodeArrays) {
   TCalibrations list;
   list.Add(Pair("a", "b", 0, 8, 0));  // tree node 4

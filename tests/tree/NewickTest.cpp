@@ -174,6 +174,12 @@ TEST(NewickReader, GivenNamesFixTheNumbering) {
   EXPECT_EQ(list->GetOTUName(0), "D");
   EXPECT_EQ((*list)[0].GetNode(0).des1, 3);  // A
   EXPECT_FALSE(ReadNewick("((A,B),(C,E));", &names));
+  // Data names with underscores match the leaves, which read them as blanks, and keep their spelling.
+  TStringList data{"D_4", "C_3", "B_2", "A_1"};
+  auto dated = ReadNewick("((A_1,B_2),(C_3,'D_4'));", &data);
+  ASSERT_TRUE(dated);
+  EXPECT_EQ(dated->GetOTUName(3), "A_1");
+  EXPECT_EQ((*dated)[0].GetNode(0).des1, 3);
 }
 
 TEST(NewickReader, StdDevSupportAndDuplicationMarks) {

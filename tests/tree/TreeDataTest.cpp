@@ -243,6 +243,13 @@ TEST(TreeList, OutgroupNamesAndSpecies) {
   EXPECT_FALSE(list->CompareOtuNames(data, onlyNames, onlyTree));
   EXPECT_EQ(onlyNames.ToVector(), std::vector<std::string>{"E"});
   EXPECT_EQ(onlyTree.ToVector(), std::vector<std::string>{"D"});
+  // The tree reads "Homo_sapiens" as "Homo sapiens": data spelling it with underscores still match.
+  auto apes = ReadNewick("((Homo_sapiens,Pan),(Gorilla,Pongo));");
+  ASSERT_TRUE(apes);
+  TStringList spelled{"Homo_sapiens", "Pan", "Gorilla", "Pongo_abelii"};
+  EXPECT_FALSE(apes->CompareOtuNames(spelled, onlyNames, onlyTree));
+  EXPECT_EQ(onlyNames.ToVector(), std::vector<std::string>{"Pongo_abelii"});
+  EXPECT_EQ(onlyTree.ToVector(), std::vector<std::string>{"Pongo"});
 }
 
 TEST(TreeList, CalibrationBinding) {

@@ -216,6 +216,17 @@ TEST(TreeBoxServices, FinalizeCalibrationBindsToThisTree) {
       EXPECT_EQ(t.NodeId, k.tip - 1);
     }
   }
+  // Calibration lines read "D_2001" as "D 2001": a tip named with underscores is still found.
+  const int d = b.box.IndexOfOTUName("D");
+  b.box.Node(d)->name = "D_2001";
+  TCalibrationTime cleaned(true);
+  cleaned.SetNodeName("D 2001");
+  EXPECT_TRUE(b.box.FinalizeCalibration(cleaned));
+  EXPECT_TRUE(cleaned.IsValid);
+  EXPECT_EQ(cleaned.NodeId, d - 1);
+  EXPECT_EQ(cleaned.GetNodeName(), "D_2001") << "bound under the tree's spelling";
+  EXPECT_EQ(cleaned.TaxonA, "D_2001");
+  b.box.Node(d)->name = "D";
   // A node calibration is bound through the tree list to the common ancestor of its two taxa.
   TCalibrationTime node(false);
   node.TaxonA = "D";

@@ -967,8 +967,11 @@ void TCalibrationDlg::SelectCalibration(int index) {
   FUpdating = true;
   if (FCalibrationType == ctSampleTimes) {
     const TCalibrationTime& c = *FCalibrations->GetCalibration(index);
+    // The list holds cleaned names; a bound tip keeps the tree's spelling ("a_b" for "a b").
+    std::string taxon = c.TaxonA;
+    NormalizeTaxonName(taxon);
     SampleTimesTaxonComboBox->setCurrentIndex(
-        SampleTimesTaxonComboBox->findText(QString::fromStdString(c.TaxonA)));
+        SampleTimesTaxonComboBox->findText(QString::fromStdString(taxon)));
     SampleTimesTaxonComboBox->setEnabled(false);
     SampleTimesNameEdit->setText(QString::fromStdString(c.GetCalibrationName()));
     SampleTimeEdit->setText(c.GetMinTime() > 0 ? QString::fromStdString(Format("%.2f", c.GetMinTime()))

@@ -319,14 +319,14 @@ void TVaduZazeWizardForm::OpenCalibrationEditor(const TStringList& sampleTimeLin
   editor->SetAnalysisInfo(info);
   editor->SetTreeViewForm(explorer, &explorer->OriTreeBox());
   editor->SetUsage(w.Operation == dtdoRizivozCalibrations ? ceuSaveToFile : ceuNotifyOnClose);
-  // The editor reads the tip dates as lines, bound to its tree.
+  // Bound before the tip dates come in: unbound lines would reach the list without their tips.
+  editor->OnFinalizeCalibration = [explorer](TCalibrationTime& c) {
+    return explorer->OriTreeBox().FinalizeCalibration(c);
+  };
   if (sampleTimeLines.Count() > 0)
     editor->ImportCalibrations(sampleTimeLines, false);
   else if (w.Calibrations().Count() > 0)
     editor->SetCalibrations(w.Calibrations());
-  editor->OnFinalizeCalibration = [explorer](TCalibrationTime& c) {
-    return explorer->OriTreeBox().FinalizeCalibration(c);
-  };
   // The editor's answers leave it and its tree explorer to close once the call has returned.
   auto accepted = [this, editor] {
     FWizard->CalibrationsAccepted(editor->GetCalibrations());

@@ -25,6 +25,9 @@
 #include "app/KestMainForm.h"
 #include "core/KESTThread.h"
 #include "core/ui/QtTestUI.h"
+#include "data/D_InputSeqData.h"
+#include "data/OtuInfo.h"
+#include "data/tipdatesfinder.h"
 #include "divtime/RizivozComputer.h"
 #include "formats/DataFileOpening.h"
 #include "formats/ui/TaxaGpsDlg.h"
@@ -375,6 +378,107 @@ TEST_F(VaduZazeWizardWindow, RizIvozOnBranchLengthsAsksTheRateRatio) {
     ASSERT_TRUE(got.count(clade)) << clade << " in " << newick;
     EXPECT_NEAR(got.at(clade), h, 1e-6 * std::max(1.0, h)) << clade;
   }
+}
+
+// Tip dating from the taxa's dates: a FASTA of the clock-like simulation whose names carry underscores, the
+// tree file naming them the same; the editor receives one bound tip date per taxon and the analysis runs
+// to its time tree.
+TEST_F(VaduZazeWizardWindow, TipDatingFromTheTaxaDatesRunsToADatedTree) {
+  std::ifstream in(test::DataPath("mlclock/clock8.phy"));
+  int n = 0, m = 0;
+  in >> n >> m;
+  const fs::path dir = test::MakeTempDir("wizard_tip_dates");
+  std::map<std::string, std::string> dated;  // simulated name -> name with a sampling year
+  {
+    std::ofstream fasta(dir / "clock8_dated.fas");
+    for (int i = 0; i < n; ++i) {
+      std::string name, seq;
+      in >> name >> seq;
+      dated[name] = name + "_" + std::to_string(2000 + i);
+      fasta << ">" << dated[name] << "\n" << seq << "\n";
+    }
+  }
+  std::ifstream nwk(test::DataPath("mlclock/clock8.unrooted.nwk"));
+  std::string newick((std::istreambuf_iterator<char>(nwk)), std::istreambuf_iterator<char>());
+  for (const auto& [from, to] : dated) newick.replace(newick.find(from + ":"), from.size(), to);
+  const fs::path treeFile = dir / "clock8_dated.nwk";
+  std::ofstream(treeFile) << newick;
+
+  Open(dir / "clock8_dated.fas");
+  TAllOtuInfo& taxa = *D_InputSeqData()->OtuInfos;
+  ASSERT_EQ(taxa.Count(), n);
+  for (int i = 0; i < n; ++i) {
+    TOtuInfo* otu = taxa[i];
+    otu->SetTipDate(TTipDate(otu->Name, 2000 + i, static_cast<uint16_t>(1 + i), 15));
+  }
+  Options.Choices = {{"Model/Method", "Hasegawa-Kishino-Yano model"},
+                     {"Rates among Sites", "Uniform Rates"},
+                     {"Number of Threads", "1"}};
+  Form.Action("RidtMlMenu2")->trigger();
+  TVaduZazeWizardForm* w = Wizard();
+  ASSERT_NE(w, nullptr);
+  ChooseTreeInDialog(treeFile.string());
+  Click(w->LoadTreeBtn);
+  ASSERT_EQ(w->CurrentStep(), 2) << RecordingUI().LastText();
+  test::WhenModal<TTaxaGpsDlg>([](TTaxaGpsDlg* d) {
+    QListWidget* available = d->AvailableOutgroupTaxaLb;
+    for (int row = 0; row < available->count(); ++row) {
+      const QString t = available->item(row)->text();
+      available->item(row)->setSelected(t.startsWith("t06") || t.startsWith("t03"));
+    }
+    d->AddTaxaToOutgroupBtnClick();
+    d->close();
+  });
+  Click(w->SpecifyOutgroupBtn);
+  ASSERT_EQ(w->CurrentStep(), 3) << RecordingUI().LastText();
+
+  RecordingUI().Clear();
+  Click(w->SpecifyCalibrationsBtn);
+  TCalibrationDlg* editor = w->CalibrationEditor();
+  ASSERT_NE(editor, nullptr);
+  for (const auto& e : RecordingUI().Log())
+    if (e.Kind != "wait") ADD_FAILURE() << e.Kind << ": " << e.Text;
+  ASSERT_EQ(editor->GetCalibrationCount(), n);
+  test::SaveScreenshot(editor, "vaduzaze_wizard_tip_dates_editor");
+  editor->OkAction->trigger();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(w->CurrentStep(), 6) << RecordingUI().LastText();
+  const TCalibrations& chosen = w->Wizard().Calibrations();
+  ASSERT_EQ(chosen.Count(), n);
+  const TTreeList& tree0 = *w->Wizard().AnalysisInfo()->MyOriTreeList;
+  for (int i = 0; i < n; ++i) {
+    const TCalibrationTime& c = *chosen.GetCalibration(i);
+    EXPECT_TRUE(c.IsValid && c.IsSelected) << c.GetNodeName();
+    ASSERT_GE(c.NodeId, 0) << c.GetNodeName();
+    ASSERT_LT(c.NodeId, n) << c.GetNodeName();
+    EXPECT_EQ(tree0.GetOTUName(c.NodeId), c.GetNodeName());
+  }
+
+  Click(w->AnalysisOptionsBtn);
+  ASSERT_EQ(w->CurrentStep(), 7) << RecordingUI().LastText();
+  const QList<QWidget*> beforeLaunch = QApplication::topLevelWidgets();
+  Click(w->LaunchBtn);
+  TTreeViewForm* tree = nullptr;
+  ASSERT_TRUE(test::ProcessEventsUntil(
+      [&] { return (tree = NewTopLevel<TTreeViewForm>(beforeLaunch)) != nullptr; }, 120000))
+      << RecordingUI().LastText();
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 120000));
+  const TAnalysisInfo* info = tree->Session().Analysis.get();
+  ASSERT_NE(info, nullptr);
+  ASSERT_TRUE(info->MyCalibrations);
+  ASSERT_EQ(info->MyCalibrations->Count(), n);
+  // Each tip carries its own taxon's date: the year its name was given.
+  for (int i = 0; i < n; ++i) {
+    const TCalibrationTime& c = *info->MyCalibrations->GetCalibration(i);
+    const std::string name = c.GetNodeName();
+    ASSERT_GT(name.size(), 4u);
+    const int year = std::stoi(name.substr(4));
+    EXPECT_GT(c.GetMinTime(), year) << name;
+    EXPECT_LT(c.GetMinTime(), year + 1) << name;
+  }
+  ASSERT_TRUE(tree->CurrentTreeBox());
+  EXPECT_EQ(tree->CurrentTreeBox()->NoOfOTUs(), n);
+  test::SaveScreenshot(tree, "vaduzaze_wizard_tip_dated_tree");
 }
 
 // The calibrations-only wizard ends with a saved calibration file that reads back to the same list.
