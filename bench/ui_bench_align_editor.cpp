@@ -1,7 +1,8 @@
-// The alignment editor's "Align by ClustalW" on a whole alignment, from the menu command (options accepted
-// as shown) to the rows merged back into the grid. bench/align_editor_vs_clustalw.sh runs it beside Debian's
-// clustalw on the same simulated set. The FASTA path comes in KEST_BENCH_FASTA; the rows are padded with
-// gaps at their ends and opened (untimed) as native data.
+// The alignment editor's "Align by ClustalW" and "Align by MUSCLE" on a whole alignment, from the menu
+// command (options accepted as shown) to the rows merged back into the grid; MUSCLE runs through the
+// program's link. bench/align_editor_vs_clustalw.sh runs them beside Debian's clustalw and muscle on the same
+// simulated set. The FASTA path comes in KEST_BENCH_FASTA; the rows are padded with gaps at their ends and
+// opened (untimed) as native data.
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include "alignment/ui/AlignGrid.h"
 #include "alignment/ui/ClustalOptionForm.h"
 #include "alignment/ui/ClustalWComponent.h"
+#include "external/MuscleLink.h"
 
 namespace {
 
@@ -62,6 +64,23 @@ void BM_EditorClustalW(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorClustalW)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// Starts from the unaligned rows again, so both aligners see the same input whichever runs first.
+void BM_EditorMuscle(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (GWindow->DnaGrid()->CanUndo()) GWindow->DnaGrid()->Undo();
+    GWindow->DnaGrid()->SelectAll();
+    state.ResumeTiming();
+    GWindow->Action("ActionMuscleAlign")->trigger();
+    while (GWindow->Aligning()) {
+      QCoreApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  state.counters["sites"] = GWindow->DnaGrid()->MaxSeqLength();
+}
+BENCHMARK(BM_EditorMuscle)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,6 +98,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   GWindow->ClustalW()->Clustal().SetDefaults();
+  InstallMuscleAligner();
   GetAlignEditMainForm(true);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -13,6 +13,7 @@
 #include "alignment/ui/AlignEditState.h"
 #include "alignment/ui/AlignGrid.h"
 #include "alignment/ui/ClustalOptionForm.h"
+#include "core/AppFlags.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
@@ -142,6 +143,8 @@ void TAlignEditMainForm::BuildAlignerMenus(QMenu* align) {
 bool TAlignEditMainForm::CheckBeforeAlign(bool muscle) {
   TAlignGrid* g = FCurrent;
   FState->CursorSavedByCheck = false;
+  // A prototype only sets MUSCLE up, so what is selected does not matter.
+  if (muscle && IsPrototyperMode()) return true;
   if (!g->IsBlockSelected() && !g->AnyRowSelected()) {
     if (UI().MessageDlg("", kNothingSelected, mtConfirmation, {mbOK, mbCancel}, mbOK) != mrOk) return false;
     SaveCursorAndSelectAll();

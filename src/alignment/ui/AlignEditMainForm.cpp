@@ -989,6 +989,7 @@ bool TAlignEditMainForm::OpenFile(const std::string& fileName) {
       throw EKestError("session test failed for alignment session file: " + fileName);
     if (!ok) return false;
     FSessionFileName = fileName;
+    if (SessionTestMode()) NotifySessionTestDone();
     // The page set-up below lays the grid out afresh: the session's view and cursor go back after it.
     const TGridRect selection = FDnaGrid->Selection();
     const int32_t col = FDnaGrid->Col(), row = FDnaGrid->Row();

@@ -168,6 +168,7 @@ void TKestDrawGrid::mousePressEvent(QMouseEvent* e) {
     FAnchorRow = row;
     AnchorSet(FAnchorCol, FAnchorRow);
     FDragRow = row;
+    FDragOverRow = row;
   } else if (row < s.FixedRows() && col >= s.FixedCols()) {
     s.SetSelection({col, 0, col, s.RowCount() - 1});
     FAnchorCol = col;
@@ -191,8 +192,14 @@ void TKestDrawGrid::mousePressEvent(QMouseEvent* e) {
 }
 
 void TKestDrawGrid::mouseMoveEvent(QMouseEvent* e) {
-  if (!FState || !FSelecting) return;
+  if (!FState) return;
   int32_t col = 0, row = 0;
+  if (FDragRow >= 0 && (e->buttons() & Qt::LeftButton)) {
+    if (CellAt(e->position().toPoint(), col, row) && row >= GridState().FixedRows() && row != FDragOverRow)
+      DragRowOver(row);
+    return;
+  }
+  if (!FSelecting) return;
   if (!CellAt(e->position().toPoint(), col, row)) return;
   TDrawGridState& s = GridState();
   ExtendSelectionTo(std::max(col, s.FixedCols()), std::max(row, s.FixedRows()));
@@ -200,8 +207,26 @@ void TKestDrawGrid::mouseMoveEvent(QMouseEvent* e) {
   viewport()->update();
 }
 
+// A dragged row nearing an edge of the view scrolls it two rows that way, so rows can travel further than
+// one screen.
+void TKestDrawGrid::DragRowOver(int32_t row) {
+  TDrawGridState& s = GridState();
+  const bool up = row < FDragOverRow;
+  FDragOverRow = row;
+  const int32_t top = s.TopRow();
+  const int32_t shown = std::max(1, s.VisibleRowCount());
+  if (up && row < top + 5)
+    s.SetTopRow(std::max(s.FixedRows(), top - 2));
+  else if (!up && row >= top + shown - 5)
+    s.SetTopRow(std::max(s.FixedRows(), std::min(top + 2, s.RowCount() - shown)));
+  else
+    return;
+  Refresh();
+}
+
 void TKestDrawGrid::mouseReleaseEvent(QMouseEvent* e) {
   FSelecting = false;
+  FDragOverRow = -1;
   if (!FState || FDragRow < 0) return;
   const int32_t from = FDragRow;
   FDragRow = -1;

@@ -53,12 +53,15 @@ class TKestDrawGrid : public QAbstractScrollArea {
   int32_t FixedWidth() const;
   int32_t FixedHeight() const;
   void ExtendSelectionTo(int32_t col, int32_t row);
+  void DragRowOver(int32_t row);
 
   TDrawGridState* FState = nullptr;
   int32_t FAnchorCol = 1;
   int32_t FAnchorRow = 1;
   bool FSelecting = false;
   int32_t FDragRow = -1;
+  // The row the dragged row was last over.
+  int32_t FDragOverRow = -1;
   bool FSyncingBars = false;
 };
 

@@ -28,6 +28,7 @@
 #include "alignment/ui/ClustalOptionForm.h"
 #include "alignment/ui/ClustalWComponent.h"
 #include "app/KestMainForm.h"
+#include "core/AppFlags.h"
 #include "core/PrivateFolder.h"
 #include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
@@ -124,6 +125,7 @@ class AlignEditCommands : public ::testing::Test {
     Dir = MakeTempDir("align_cmds");
   }
   void TearDown() override {
+    SetIsPrototyperMode(false);
     SetMuscleAligner({});
     SetBrowserWindowOpener({});
     if (TAlignEditMainForm* w = GetAlignEditMainForm(false)) {
@@ -401,6 +403,50 @@ TEST_F(AlignEditCommands, MuscleResultsComeBackInOrderWithReplacedCharactersAndD
                    s.Text.find("The selection for sequence named 'beta' was removed from the final MUSCLE "
                                "alignment") != std::string::npos);
   EXPECT_TRUE(warned) << ::testing::PrintToString(Texts());
+}
+
+TEST_F(AlignEditCommands, PrototypeModeRunsMuscleWithoutTheSelectionChecks) {
+  const TSet set{{"a", "b", "c"}, {"ACGT----ACGT", "ACGA----ACGA", "ACGG----AC--"}};
+  TAlignEditMainForm* w = Open(set, true);
+  ASSERT_NE(w, nullptr);
+  TAlignGrid* g = w->DnaGrid();
+  int runs = 0;
+  std::string input;
+  SetMuscleAligner([&](const TMuscleAlignRequest& r, const std::atomic<bool>&) {
+    ++runs;
+    input = r.InputFasta;
+    TMuscleAlignResult out;
+    out.Succeeded = true;
+    out.ResultFasta = r.InputFasta;
+    return out;
+  });
+  SetIsPrototyperMode(true);  // TearDown switches it off again
+  // Nothing selected: no question, every row goes.
+  ClickThrough(w->menuBar(), "Alignment", {"Align by MUSCLE"});
+  EXPECT_TRUE(WaitAligned(w));
+  EXPECT_FALSE(Shown("Nothing selected for alignment. Select all?"));
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(input, ">TX0\nACGT----ACGT\n>TX1\nACGA----ACGA\n>TX2\nACGG----AC--\n");
+  // A block of gaps only is not refused either.
+  ClickCell(g, g->SiteToCol(5), 1);
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                    g->CellRect(g->SiteToCol(8), 2).center());
+  ASSERT_TRUE(g->IsBlockSelected());
+  ClickThrough(w->menuBar(), "Alignment", {"Align by MUSCLE"});
+  EXPECT_TRUE(WaitAligned(w));
+  EXPECT_FALSE(Shown("Alignable data not found. Cannot align only indels"));
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(input, ">TX0\n----\n>TX1\n----\n");
+  // Outside it the same block is refused before the aligner runs.
+  SetIsPrototyperMode(false);
+  ClickCell(g, g->SiteToCol(5), 1);
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                    g->CellRect(g->SiteToCol(8), 2).center());
+  ClickThrough(w->menuBar(), "Alignment", {"Align by MUSCLE"});
+  EXPECT_TRUE(WaitAligned(w));
+  EXPECT_TRUE(Shown("Alignable data not found. Cannot align only indels"))
+      << ::testing::PrintToString(Texts());
+  EXPECT_EQ(runs, 2);
 }
 
 TEST_F(AlignEditCommands, MuscleCodonRunsAlignTheTranslationAndComeBackAsCodons) {

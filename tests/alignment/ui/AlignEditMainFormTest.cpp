@@ -24,6 +24,7 @@
 #include "alignment/ui/AlignGrid.h"
 #include "alignment/ui/aligneditwelcomedlg.h"
 #include "app/KestMainForm.h"
+#include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
 #include "core/TextRoutines.h"
@@ -102,6 +103,8 @@ class AlignEditWindow : public ::testing::Test {
     SetAlignEditFileHooks(Hooks);
   }
   void TearDown() override {
+    SetSessionTestMode(false);
+    SetSessionTestDoneHandler({});
     // The real session and file code again for the next test in this process.
     SetAlignEditFileHooks(Hooks);
     if (TAlignEditMainForm* w = Window()) {
@@ -314,6 +317,33 @@ TEST_F(AlignEditWindow, SavedSessionsComeBackFromTheRecentFiles) {
   EXPECT_EQ(back.TopRow(), top);
   EXPECT_EQ(back.font().pointSize(), 13);
   EXPECT_EQ(again->windowTitle().toStdString(), FormatWindowCaption("Alignment Explorer (kept.kas)"));
+}
+
+// In the session self-test a restored session counts as one test done; a damaged one fails the test.
+TEST_F(AlignEditWindow, SessionSelfTestCountsRestoredSessions) {
+  const VS rows = RandomRows(3, 12, 23);
+  RecordingUI().QueueAnswer(mrNo);
+  TAlignEditMainForm* w = OpenAlignmentFile(WriteNative(Dir / "t.kst", rows).string());
+  ASSERT_NE(w, nullptr);
+  const fs::path session = Dir / "t.kas";
+  ChooseFile(session);
+  ClickThrough(w->menuBar(), "Data", {"Save Session"});
+  ASSERT_TRUE(fs::exists(session)) << ::testing::PrintToString(Texts());
+  const fs::path damaged = Dir / "damaged.kas";
+  std::ofstream(damaged) << "not a session";
+  int done = 0;
+  SetSessionTestDoneHandler([&done] { ++done; });
+  SetSessionTestMode(true);  // TearDown switches it off again
+  ASSERT_NE(OpenAlignmentFile(session.string()), nullptr);
+  EXPECT_EQ(Rows(*w->DnaGrid()), rows);
+  EXPECT_EQ(done, 1);
+  try {
+    OpenAlignmentFile(damaged.string());
+    ADD_FAILURE() << "a damaged session passed the self-test";
+  } catch (const EKestError& e) {
+    EXPECT_EQ(std::string(e.what()), "session test failed for alignment session file: " + damaged.string());
+  }
+  EXPECT_EQ(done, 1);
 }
 
 TEST_F(AlignEditWindow, WithoutTheSessionCodeSavingAndRestoringSayTheyAreNotAvailable) {

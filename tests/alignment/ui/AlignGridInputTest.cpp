@@ -425,6 +425,42 @@ TEST_F(AlignGridInput, ClicksOnNamesAndHeader) {
   EXPECT_EQ(Grid->SequenceAt(1)->SeqName, "renamed");
 }
 
+TEST_F(AlignGridInput, DraggedRowScrollsTheViewNearItsEdges) {
+  VS rows;
+  for (int i = 0; i < 40; ++i) rows.push_back("ACGT");
+  Load(rows);
+  const int32_t shown = Grid->VisibleRowCount();
+  ASSERT_GT(shown, 6);
+  const int32_t lastTop = Grid->RowCount() - shown;
+  ASSERT_EQ(Grid->TopRow(), 1);
+  QTest::mousePress(View(), Qt::LeftButton, {}, Center(0, 1));
+  // Away from the edges the view stays.
+  DragTo(Center(0, 2));
+  EXPECT_EQ(Grid->TopRow(), 1);
+  // Each row entered near the bottom scrolls down two, never past the last row.
+  DragTo(Center(0, shown));
+  EXPECT_EQ(Grid->TopRow(), 3);
+  for (int step = 0; step < 30; ++step) DragTo(Center(0, Grid->TopRow() + shown - 1));
+  EXPECT_EQ(Grid->TopRow(), lastTop);
+  QTest::mouseRelease(View(), Qt::LeftButton, {}, Center(0, Grid->RowCount() - 1));
+  EXPECT_EQ(Grid->SequenceAt(Grid->NoOfSeqs() - 1)->SeqName, "seq1");
+  EXPECT_EQ(Grid->SequenceAt(0)->SeqName, "seq2");
+
+  // Back up: near the top it scrolls up two at a time, never above the first row.
+  // (The moved row is selected, and a press on a selected name only collapses the selection.)
+  QTest::mousePress(View(), Qt::LeftButton, {}, Center(0, Grid->RowCount() - 2));
+  DragTo(Center(0, Grid->TopRow() + 1));
+  EXPECT_EQ(Grid->TopRow(), lastTop - 2);
+  for (int step = 0; step < 30; ++step) DragTo(Center(0, Grid->TopRow()));
+  EXPECT_EQ(Grid->TopRow(), 1);
+  QTest::mouseRelease(View(), Qt::LeftButton, {}, Center(0, 1));
+  EXPECT_EQ(Grid->SequenceAt(0)->SeqName, "seq40");
+  // Moving the pointer with no button held scrolls nothing.
+  const int32_t before = Grid->TopRow();
+  QTest::mouseMove(View(), Center(0, shown));
+  EXPECT_EQ(Grid->TopRow(), before);
+}
+
 TEST_F(AlignGridInput, SortByNameBothWays) {
   Load({"AAAA", "CCCC", "GGGG", "TTTT"}, {"delta", "alpha", "charlie", "bravo"});
   auto names = [&] {
