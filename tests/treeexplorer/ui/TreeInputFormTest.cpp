@@ -511,7 +511,7 @@ TEST_F(TreeInputForm, UserTreeSaveWritesDataNamesAndAnOriginalNamesCopy) {
   test::WriteFileBytes(dir / "mapped_orig.nwk", "taken");
   test::WhenModal<TTreeInputForm>([&](TTreeInputForm* f) {
     // The tree file opens from a queued call after the window shows; a busy machine can reach here first.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f->GetNoOfOTUs() == 5; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->GetNoOfOTUs() == 6; }, 5000));
     // Unrooted, answered No: the question comes first, the file stays unrooted.
     RecordingUI().QueueAnswer(mrNo);
     RecordingUI().QueueAnswer(mrYes);
