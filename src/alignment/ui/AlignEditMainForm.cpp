@@ -155,6 +155,55 @@ bool ExtIs(const std::string& fileName, const char* ext) {
   return SameText(ExtractFileExt(fileName), ext);
 }
 
+// The visible tool bars side by side from the left, one pixel apart; a bar that would pass the right edge
+// starts a new row, so that no command hides behind a bar's extension button.
+class TToolBarRowLayout : public QLayout {
+ public:
+  explicit TToolBarRowLayout(QWidget* parent) : QLayout(parent) {
+    setContentsMargins(0, 0, 0, 0);
+    setSpacing(1);
+  }
+  ~TToolBarRowLayout() override {
+    while (QLayoutItem* item = takeAt(0)) delete item;
+  }
+  void addItem(QLayoutItem* item) override { FItems.append(item); }
+  int count() const override { return FItems.size(); }
+  QLayoutItem* itemAt(int i) const override { return FItems.value(i); }
+  QLayoutItem* takeAt(int i) override { return i >= 0 && i < FItems.size() ? FItems.takeAt(i) : nullptr; }
+  Qt::Orientations expandingDirections() const override { return {}; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return Arrange(QRect(0, 0, width, 0), false); }
+  QSize sizeHint() const override { return minimumSize(); }
+  QSize minimumSize() const override {
+    QSize size;
+    for (const QLayoutItem* item : FItems) size = size.expandedTo(item->minimumSize());
+    return size;
+  }
+  void setGeometry(const QRect& r) override {
+    QLayout::setGeometry(r);
+    Arrange(r, true);
+  }
+
+ private:
+  int Arrange(const QRect& r, bool place) const {
+    int x = r.x(), y = r.y(), rowHeight = 0;
+    for (QLayoutItem* item : FItems) {
+      if (item->isEmpty()) continue;
+      const QSize size = item->sizeHint();
+      if (x > r.x() && x + size.width() > r.right() + 1) {
+        x = r.x();
+        y += rowHeight + spacing();
+        rowHeight = 0;
+      }
+      if (place) item->setGeometry(QRect(QPoint(x, y), size));
+      x += size.width() + spacing();
+      rowHeight = std::max(rowHeight, size.height());
+    }
+    return y + rowHeight - r.y();
+  }
+  QList<QLayoutItem*> FItems;
+};
+
 int64_t NowMs() {
   return QDateTime::currentMSecsSinceEpoch();
 }
@@ -183,9 +232,7 @@ TAlignEditMainForm::TAlignEditMainForm(QWidget* parent)
   layout->setSpacing(0);
   auto* panel = new QWidget(central);
   panel->setObjectName(QStringLiteral("Panel1"));
-  auto* panelLayout = new QHBoxLayout(panel);
-  panelLayout->setContentsMargins(0, 0, 0, 0);
-  panelLayout->setSpacing(1);
+  auto* panelLayout = new TToolBarRowLayout(panel);
   FFileBar = new QToolBar(QStringLiteral("File Tools"), panel);
   FFileBar->setObjectName(QStringLiteral("FileToolBar"));
   FEditBar = new QToolBar(QStringLiteral("Edit Tools"), panel);
@@ -193,7 +240,6 @@ TAlignEditMainForm::TAlignEditMainForm(QWidget* parent)
   FSearchBar = new QToolBar(QStringLiteral("Search Tools"), panel);
   FSearchBar->setObjectName(QStringLiteral("SearchToolbar"));
   for (QToolBar* b : {FFileBar, FEditBar, FSearchBar}) panelLayout->addWidget(b);
-  panelLayout->addStretch(1);
   layout->addWidget(panel);
 
   FPages = new QTabWidget(central);
@@ -552,6 +598,23 @@ void TAlignEditMainForm::BuildToolBars() {
   fill(FEditBar, {"ActionUndo", "ActionCopy", "ActionCut", "ActionPaste", "ActionDelete", "ActionDelGap",
                   "ActionAddSeq", "ActionAddFromFile", "ActionMoveLeft", "ActionMoveRight"});
   fill(FSearchBar, {"ActionFind", "ActionFindPrevious", "ActionFindNext", "ActionFindMark"});
+  // Short labels on the bars (the menus keep the captions, the tips show them).
+  for (const auto& [name, label] :
+       {std::pair{"ActionNewFile", "New"}, std::pair{"ActionSaveSession", "Save"},
+        std::pair{"ActionTranslate", "Translate"}, std::pair{"ActionBlast", "BLAST"},
+        std::pair{"ActionQuery", "Query"}, std::pair{"ActionTraceEdit", "Trace"},
+        std::pair{"ActionMarkSite", "Mark"}, std::pair{"ActionAlignMarkedSites", "Align Marks"},
+        std::pair{"ActionDelGap", "Gaps"}, std::pair{"ActionAddSeq", "Blank"},
+        std::pair{"ActionAddFromFile", "Insert"}, std::pair{"ActionMoveLeft", "Left"},
+        std::pair{"ActionMoveRight", "Right"}, std::pair{"ActionFind", "Find"},
+        std::pair{"ActionFindPrevious", "Previous"}, std::pair{"ActionFindNext", "Next"},
+        std::pair{"ActionFindMark", "Marked"}}) {
+    QAction* a = Action(name);
+    a->setToolTip(a->text().remove('&'));
+    a->setIconText(QString::fromLatin1(label));
+  }
+  for (const auto& [name, label] : {std::pair{"ClustalBtn", "ClustalW"}, std::pair{"ToolButton13", "MUSCLE"}})
+    findChild<QToolButton*>(QString::fromLatin1(name))->setText(QString::fromLatin1(label));
   // The program's shared pictures where it has one for the command.
   for (const auto& [name, image] :
        {std::pair{"ActionOpenFile", 0}, std::pair{"ActionSaveSession", 1}, std::pair{"ActionExit", 3},

@@ -985,11 +985,20 @@ TEST_F(AlignEditWindow, ToolBarsHoldTheirCommandsAndTheToolbarsMenuHidesThemForT
                 "ActionAddSeq", "ActionAddFromFile", "ActionMoveLeft", "ActionMoveRight"}));
   EXPECT_EQ(BarItems(bar(w, "SearchToolbar")),
             (VS{"ActionFind", "ActionFindPrevious", "ActionFindNext", "ActionFindMark"}));
+  // Every bar is shown whole: one that does not fit beside the others starts a new row.
+  QApplication::processEvents();
+  for (const char* name : {"FileToolBar", "EditToolbar", "SearchToolbar"})
+    EXPECT_GE(bar(w, name)->width(), bar(w, name)->sizeHint().width()) << name;
+  // Wide enough, they stand side by side from the left, one pixel apart.
+  w->resize(2000, 560);
+  QApplication::processEvents();
+  EXPECT_EQ(bar(w, "FileToolBar")->pos(), QPoint(0, 0));
+  EXPECT_EQ(bar(w, "EditToolbar")->pos(), QPoint(bar(w, "FileToolBar")->geometry().right() + 2, 0));
+  EXPECT_EQ(bar(w, "SearchToolbar")->x(), bar(w, "EditToolbar")->geometry().right() + 2);
   ClickThrough(w->menuBar(), "Display", {"Toolbars", "Edit Tools"});
   QApplication::processEvents();
   EXPECT_FALSE(bar(w, "EditToolbar")->isVisible());
   EXPECT_TRUE(bar(w, "SearchToolbar")->isVisible());
-  // The visible bars stand side by side from the left.
   EXPECT_EQ(bar(w, "SearchToolbar")->x(), bar(w, "FileToolBar")->geometry().right() + 2);
   w->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
