@@ -35,6 +35,8 @@ class IAlignGridHost {
   virtual bool GridVisible() const { return false; }
   virtual void GridTakeFocus() {}
   virtual void ProcessMessages() {}
+  // Off while a command runs that lets pending messages through, so that no input reaches the grid then.
+  virtual void GridSetEnabled(bool /*enabled*/) {}
   virtual bool ClipboardHasText() const { return !FClipboard.empty(); }
   virtual std::string ClipboardText() const { return FClipboard; }
   virtual void SetClipboardText(const std::string& text) { FClipboard = text; }

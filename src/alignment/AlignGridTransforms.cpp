@@ -247,11 +247,13 @@ void TAlignGridCore::TransformSelectedRows(TRowTransform kind) {
       std::unique_ptr<TPleaseWait>& W;
       ~TEnd() {
         G.EditFlag = false;
+        G.Host().GridSetEnabled(true);
         W.reset();
         G.UpdateHeader(std::max(G.FSelection.Left - 1, 1));
         G.RestoreOnChange();
       }
     } end{*this, wait};
+    Host().GridSetEnabled(false);
     DetachOnChange();
     const auto started = TClock::now();
     wait = std::make_unique<TPleaseWait>();

@@ -336,5 +336,26 @@ TEST(AlignGridTransforms, PleaseWaitTexts) {
   }
 }
 
+// The reversals let pending messages through, so the grid takes no input while they run; a reversal
+// refused for protein rows leaves the grid as it was.
+TEST(AlignGridTransforms, ReversalsDisableTheGridWhileTheyRun) {
+  struct THost : IAlignGridHost {
+    std::vector<bool> Enabled;
+    void GridSetEnabled(bool on) override { Enabled.push_back(on); }
+  };
+  for (const bool dna : {true, false}) {
+    THost host;
+    TAlignGridCore g;
+    g.SetHost(&host);
+    SetUpLabelColumns(g);
+    LoadRows(g, {"ACGTAC", "ACGTAC"}, dna);
+    Block(g, 3, 0, 5, 1);
+    g.ReverseSelection();
+    EXPECT_EQ(host.Enabled, (dna ? std::vector<bool>{false, true} : std::vector<bool>{})) << dna;
+    EXPECT_EQ(RowTexts(g), (dna ? VS{"ACATGC", "ACATGC"} : VS{"ACGTAC", "ACGTAC"}));
+    g.SetHost(nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace kest::test

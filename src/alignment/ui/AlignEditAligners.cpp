@@ -128,14 +128,12 @@ void TAlignEditMainForm::BuildAlignerMenus(QMenu* align) {
   clustalBtn->setToolTip(QStringLiteral("Align selected by codons using the ClustalW algorithm"));
   clustalBtn->setMenu(FState->ClustalOptionsPopup);
   clustalBtn->setPopupMode(QToolButton::InstantPopup);
-  FFileBar->addWidget(clustalBtn);
   auto* muscleBtn = new QToolButton(FFileBar);
   muscleBtn->setObjectName(QStringLiteral("ToolButton13"));
   muscleBtn->setText(QStringLiteral("Align by &MUSCLE"));
   muscleBtn->setToolTip(QStringLiteral("Align using the MUSCLE algorithm"));
   muscleBtn->setMenu(FState->MuscleOptionsPopup);
   muscleBtn->setPopupMode(QToolButton::InstantPopup);
-  FFileBar->addWidget(muscleBtn);
 }
 
 // ---- before a run ----

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFontDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,12 +22,15 @@
 #include "alignment/ui/TraceEditForm.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/PropertySource.h"
 #include "core/SafeText.h"
+#include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/helpfiles.h"
 #include "data/D_Sequences.h"
 #include "formats/ui/SelectGeneticCodeDlg.h"
+#include "results/LegendGenerator.h"
 #include "results/ui/CaptionWindow.h"
 #include "shell/GlobalPreferences.h"
 #include "shell/ui/BrowserWindows.h"
@@ -78,7 +82,84 @@ void PutBack(TAlignGrid* g, const TCursor& c) {
   g->Refresh();
 }
 
+// The aligner's published settings as the caption templates read them, under "TClustalW".
+class TClustalCaptionSource : public IPropertySource {
+ public:
+  explicit TClustalCaptionSource(const TClustalW& c) : C(c) {}
+  std::string PropertyClassName() const override { return "TClustalW"; }
+  std::vector<std::string> PropertyNames() const override { return Table().Names(); }
+  bool GetProperty(std::string_view name, TPropertyValue& value) const override {
+    return Table().Get(C, name, value);
+  }
+
+ private:
+  static const TPropertyTable<TClustalW>& Table() {
+    using T = TClustalW;
+    static const TPropertyTable<T> table({
+        {"DNAMatrix",
+         [](const T& c) { return EnumProperty(c.DNAMatrix, c.DNAMatrix == iub ? "iub" : "clustalw"); }},
+        {"ProteinMatrix",
+         [](const T& c) {
+           static const char* const names[] = {"blosum", "pam", "gonnet", "identity"};
+           return EnumProperty(c.ProteinMatrix, names[c.ProteinMatrix]);
+         }},
+        {"DNAPWGapOpenPenalty", [](const T& c) { return FloatProperty(c.DNAPWGapOpenPenalty); }},
+        {"DNAPWGapExtendPenalty", [](const T& c) { return FloatProperty(c.DNAPWGapExtendPenalty); }},
+        {"DNAGapOpenPenalty", [](const T& c) { return FloatProperty(c.DNAGapOpenPenalty); }},
+        {"DNAGapExtendPenalty", [](const T& c) { return FloatProperty(c.DNAGapExtendPenalty); }},
+        {"ProteinPWGapOpenPenalty", [](const T& c) { return FloatProperty(c.ProteinPWGapOpenPenalty); }},
+        {"ProteinPWGapExtendPenalty", [](const T& c) { return FloatProperty(c.ProteinPWGapExtendPenalty); }},
+        {"ProteinGapOpenPenalty", [](const T& c) { return FloatProperty(c.ProteinGapOpenPenalty); }},
+        {"ProteinGapExtendPenalty", [](const T& c) { return FloatProperty(c.ProteinGapExtendPenalty); }},
+        {"DivergentCutoff", [](const T& c) { return IntegerProperty(c.DivergentCutoff); }},
+        {"TransitionWeight", [](const T& c) { return FloatProperty(c.TransitionWeight); }},
+        {"UseNegativeMatrix", [](const T& c) { return BooleanProperty(c.UseNegativeMatrix); }},
+        {"ResidueSpecificPenalty", [](const T& c) { return BooleanProperty(c.ResidueSpecificPenalty); }},
+        {"HydrophilicPenalty", [](const T& c) { return BooleanProperty(c.HydrophilicPenalty); }},
+        {"EndGapSeparation", [](const T& c) { return BooleanProperty(c.EndGapSeparation); }},
+        {"GapSeparationDistance", [](const T& c) { return IntegerProperty(c.GapSeparationDistance); }},
+        {"ResetGaps", [](const T& c) { return BooleanProperty(c.ResetGaps); }},
+        {"RequestUntranslate", [](const T& c) { return BooleanProperty(c.RequestUntranslate); }},
+        {"GuideTreeFile", [](const T& c) { return StringProperty(c.GuideTreeFile); }},
+        {"ShowProgress", [](const T& c) { return BooleanProperty(c.ShowProgress()); }},
+    });
+    return table;
+  }
+  const TClustalW& C;
+};
+
 }  // namespace
+
+void TAlignEditMainForm::ActionCaptionExpertExecute() {
+  TLegendGenerator caption;
+  if (!caption.GenerateLegendFromTemplate("default_alignment.template")) return;
+  const TClustalCaptionSource source(FState->Clustal->Clustal());
+  caption.AssignData(&source);
+  caption.SetDataFlag("WindowCaption", FormatWindowCaption("Alignment Caption"));
+  TBrowserWindowRequest request;
+  request.Mode = bmCaption;
+  request.Owner = this;
+  request.Html = caption.GenerateLegendAndReferences();
+  request.TabCaption = "Caption";
+  OpenBrowserWindow(request, "the alignment caption");
+}
+
+void TAlignEditMainForm::FormHelp() {
+  // The innermost open menu that has a context of its own, else the window's.
+  int context = property("helpContext").toInt();
+  for (QWidget* w = QApplication::activePopupWidget(); w; w = w->parentWidget())
+    if (const int own = w->property("helpContext").toInt()) {
+      context = own;
+      break;
+    }
+  const std::string topic = HelpTopicForContext(context);
+  try {
+    ShowHelpPage(topic == kDefaultHelpTopic ? std::string("Alignment_Explorer.htm") : topic);
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Oh no! An error occurred when initializing the help browser: ") +
+                          e.what());
+  }
+}
 
 QMenu* TAlignEditMainForm::PopupMenu(int n) const {
   return n >= 1 && n <= 6 ? FState->Popups[n - 1] : nullptr;
@@ -178,7 +259,20 @@ void TAlignEditMainForm::BuildCommandMenus() {
   QMenu* help = bar->findChild<QMenu*>(QStringLiteral("HelpMenu"));
   BindCommand(AddAction(help, "MenuItem82", "Ask &Kest Assistant"), [this] { AskAssistantExecute(); });
   BindCommand(AddAction(help, "ActionCaptionExpert", "Caption E&xpert"),
-              [this] { UI().ShowMessage("Caption Expert is not available in this build."); });
+              [this] { ActionCaptionExpertExecute(); });
+  // Each menu's own page in the help table (Data 2012 to Help 2019).
+  int context = 2012;
+  for (const char* name : {"DataMenu", "EditMenu", "SearchMenu", "AlignmentMenu", "WebMenu", "SequencerMenu",
+                           "DisplayMenu", "HelpMenu"}) {
+    QMenu* m = bar->findChild<QMenu*>(QString::fromLatin1(name));
+    m->setProperty("helpContext", context++);
+    m->installEventFilter(this);
+  }
+  auto* f1 = new QAction(this);
+  f1->setShortcut(QKeySequence(Qt::Key_F1));
+  f1->setShortcutContext(Qt::WindowShortcut);
+  addAction(f1);
+  connect(f1, &QAction::triggered, this, [this] { FormHelp(); });
   // Actions only the pop-up menus show.
   auto* hidden = new QMenu(this);
   BindCommand(AddAction(hidden, "ActionSelectSiteOnClick", "Select Site"), [this] {
@@ -595,6 +689,12 @@ void TAlignEditMainForm::ActionShowHelpExecute() {
 // ---- the grids' mouse and the page tabs ----
 
 bool TAlignEditMainForm::eventFilter(QObject* watched, QEvent* e) {
+  // F1 in an open menu: the menu's page.
+  if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F1 &&
+      qobject_cast<QMenu*>(watched)) {
+    FormHelp();
+    return true;
+  }
   if (watched == FPages->tabBar() && e->type() == QEvent::MouseButtonPress) {
     auto* me = static_cast<QMouseEvent*>(e);
     const int tab = FPages->tabBar()->tabAt(me->position().toPoint());

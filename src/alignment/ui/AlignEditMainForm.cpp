@@ -4,19 +4,23 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QSettings>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
@@ -32,6 +36,7 @@
 #include "alignment/ui/AlignGridFont.h"
 #include "alignment/ui/TraceEditForm.h"
 #include "alignment/ui/aligneditwelcomedlg.h"
+#include "core/IniPropStorage.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
@@ -42,13 +47,16 @@
 #include "core/VersionInfo.h"
 #include "core/recentlyusedfiles.h"
 #include "core/ui/KestWindowInfo.h"
+#include "core/ui/SharedIcons.h"
 #include "data/raw_fasta_loader.h"
 #include "formats/FormatConvertToKest.h"
 #include "formats/kestalignmentfileloader.h"
 #include "shell/ActiveData.h"
+#include "shell/GlobalPreferences.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/ComponentState.h"
+#include "shell/ui/WindowsMenu.h"
 
 namespace kest {
 
@@ -104,7 +112,6 @@ TAlignEditFileHooks& Hooks() {
   return hooks;
 }
 
-constexpr const char* kSessionIniFile = "Private/Ini/KestSessionFile.ini";
 constexpr const char* kSessionFilter = "Aln Session (*.kas;*.kasx)|*.kas;*.kasx";
 constexpr const char* kSequenceFilter =
     "FASTA (*.fas;*.fst;*.fta;*.fsa;*.fasta;*.fsta;*.faa)|*.fas;*.fst;*.fta;*.fsa;*.fasta;*.fsta;*.faa|"
@@ -148,6 +155,55 @@ bool ExtIs(const std::string& fileName, const char* ext) {
   return SameText(ExtractFileExt(fileName), ext);
 }
 
+// The visible tool bars side by side from the left, one pixel apart; a bar that would pass the right edge
+// starts a new row, so that no command hides behind a bar's extension button.
+class TToolBarRowLayout : public QLayout {
+ public:
+  explicit TToolBarRowLayout(QWidget* parent) : QLayout(parent) {
+    setContentsMargins(0, 0, 0, 0);
+    setSpacing(1);
+  }
+  ~TToolBarRowLayout() override {
+    while (QLayoutItem* item = takeAt(0)) delete item;
+  }
+  void addItem(QLayoutItem* item) override { FItems.append(item); }
+  int count() const override { return FItems.size(); }
+  QLayoutItem* itemAt(int i) const override { return FItems.value(i); }
+  QLayoutItem* takeAt(int i) override { return i >= 0 && i < FItems.size() ? FItems.takeAt(i) : nullptr; }
+  Qt::Orientations expandingDirections() const override { return {}; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return Arrange(QRect(0, 0, width, 0), false); }
+  QSize sizeHint() const override { return minimumSize(); }
+  QSize minimumSize() const override {
+    QSize size;
+    for (const QLayoutItem* item : FItems) size = size.expandedTo(item->minimumSize());
+    return size;
+  }
+  void setGeometry(const QRect& r) override {
+    QLayout::setGeometry(r);
+    Arrange(r, true);
+  }
+
+ private:
+  int Arrange(const QRect& r, bool place) const {
+    int x = r.x(), y = r.y(), rowHeight = 0;
+    for (QLayoutItem* item : FItems) {
+      if (item->isEmpty()) continue;
+      const QSize size = item->sizeHint();
+      if (x > r.x() && x + size.width() > r.right() + 1) {
+        x = r.x();
+        y += rowHeight + spacing();
+        rowHeight = 0;
+      }
+      if (place) item->setGeometry(QRect(QPoint(x, y), size));
+      x += size.width() + spacing();
+      rowHeight = std::max(rowHeight, size.height());
+    }
+    return y + rowHeight - r.y();
+  }
+  QList<QLayoutItem*> FItems;
+};
+
 int64_t NowMs() {
   return QDateTime::currentMSecsSinceEpoch();
 }
@@ -176,9 +232,7 @@ TAlignEditMainForm::TAlignEditMainForm(QWidget* parent)
   layout->setSpacing(0);
   auto* panel = new QWidget(central);
   panel->setObjectName(QStringLiteral("Panel1"));
-  auto* panelLayout = new QHBoxLayout(panel);
-  panelLayout->setContentsMargins(0, 0, 0, 0);
-  panelLayout->setSpacing(1);
+  auto* panelLayout = new TToolBarRowLayout(panel);
   FFileBar = new QToolBar(QStringLiteral("File Tools"), panel);
   FFileBar->setObjectName(QStringLiteral("FileToolBar"));
   FEditBar = new QToolBar(QStringLiteral("Edit Tools"), panel);
@@ -186,7 +240,6 @@ TAlignEditMainForm::TAlignEditMainForm(QWidget* parent)
   FSearchBar = new QToolBar(QStringLiteral("Search Tools"), panel);
   FSearchBar->setObjectName(QStringLiteral("SearchToolbar"));
   for (QToolBar* b : {FFileBar, FEditBar, FSearchBar}) panelLayout->addWidget(b);
-  panelLayout->addStretch(1);
   layout->addWidget(panel);
 
   FPages = new QTabWidget(central);
@@ -271,6 +324,9 @@ TAlignEditMainForm::TAlignEditMainForm(QWidget* parent)
   BuildMenus();
   BuildAlignerMenus(menuBar()->findChild<QMenu*>(QStringLiteral("AlignmentMenu")));
   BuildCommandMenus();
+  BuildToolBars();
+  setAcceptDrops(true);
+  setProperty("helpContext", 2000);
   FRecentFiles = std::make_unique<TRecentlyUsedFilesList>(
       GetPrivateFilePath(kAlignmentExplorerMruFile), [this](TRecentlyUsedItem& item) {
         QAction* a = FReopenMenu->addAction(Q(item.DisplayName));
@@ -525,13 +581,57 @@ void TAlignEditMainForm::BuildMenus() {
   QMenu* help = bar->addMenu(QStringLiteral("&Help "));
   help->setObjectName(QStringLiteral("HelpMenu"));
   AddAction(help, "ActionShowHelp", "&Contents", QKeySequence(Qt::CTRL | Qt::Key_H));
+}
 
-  for (const char* n : {"ActionNewFile", "ActionOpenFile", "ActionSaveSession", "ActionAnalyze"})
-    FFileBar->addAction(FActions[n]);
-  for (const char* n : {"ActionUndo", "ActionCopy", "ActionCut", "ActionPaste", "ActionDelete"})
-    FEditBar->addAction(FActions[n]);
-  for (const char* n : {"ActionFind", "ActionFindNext", "ActionFindPrevious"})
-    FSearchBar->addAction(FActions[n]);
+void TAlignEditMainForm::BuildToolBars() {
+  auto fill = [this](QToolBar* bar, std::initializer_list<const char*> names) {
+    for (const char* n : names) {
+      if (QAction* a = Action(n))
+        bar->addAction(a);
+      else if (auto* button = findChild<QToolButton*>(QString::fromLatin1(n)))
+        bar->addWidget(button);
+    }
+  };
+  fill(FFileBar, {"ActionNewFile", "ActionOpenFile", "ActionSaveSession", "ActionTranslate", "ActionBlast",
+                  "ActionQuery", "ActionTraceEdit", "ClustalBtn", "ToolButton13", "ActionMarkSite",
+                  "ActionAlignMarkedSites"});
+  fill(FEditBar, {"ActionUndo", "ActionCopy", "ActionCut", "ActionPaste", "ActionDelete", "ActionDelGap",
+                  "ActionAddSeq", "ActionAddFromFile", "ActionMoveLeft", "ActionMoveRight"});
+  fill(FSearchBar, {"ActionFind", "ActionFindPrevious", "ActionFindNext", "ActionFindMark"});
+  // Short labels on the bars (the menus keep the captions, the tips show them).
+  for (const auto& [name, label] :
+       {std::pair{"ActionNewFile", "New"}, std::pair{"ActionSaveSession", "Save"},
+        std::pair{"ActionTranslate", "Translate"}, std::pair{"ActionBlast", "BLAST"},
+        std::pair{"ActionQuery", "Query"}, std::pair{"ActionTraceEdit", "Trace"},
+        std::pair{"ActionMarkSite", "Mark"}, std::pair{"ActionAlignMarkedSites", "Align Marks"},
+        std::pair{"ActionDelGap", "Gaps"}, std::pair{"ActionAddSeq", "Blank"},
+        std::pair{"ActionAddFromFile", "Insert"}, std::pair{"ActionMoveLeft", "Left"},
+        std::pair{"ActionMoveRight", "Right"}, std::pair{"ActionFind", "Find"},
+        std::pair{"ActionFindPrevious", "Previous"}, std::pair{"ActionFindNext", "Next"},
+        std::pair{"ActionFindMark", "Marked"}}) {
+    QAction* a = Action(name);
+    a->setToolTip(a->text().remove('&'));
+    a->setIconText(QString::fromLatin1(label));
+  }
+  for (const auto& [name, label] : {std::pair{"ClustalBtn", "ClustalW"}, std::pair{"ToolButton13", "MUSCLE"}})
+    findChild<QToolButton*>(QString::fromLatin1(name))->setText(QString::fromLatin1(label));
+  // The program's shared pictures where it has one for the command.
+  for (const auto& [name, image] :
+       {std::pair{"ActionOpenFile", 0}, std::pair{"ActionSaveSession", 1}, std::pair{"ActionExit", 3},
+        std::pair{"ActionShowHelp", 4}, std::pair{"ActionClustalAlign", 6}, std::pair{"ActionBlast", 23}})
+    Action(name)->setProperty("imageIndex", image);
+  ApplySharedIcons(this);
+
+  QMenu* display = menuBar()->findChild<QMenu*>(QStringLiteral("DisplayMenu"));
+  QMenu* bars = display->addMenu(QStringLiteral("&Toolbars"));
+  for (const auto& [name, caption, bar] : {std::tuple{"FileToolsItem", "&File Tools", FFileBar},
+                                           std::tuple{"EditToolsItem", "&Edit Tools", FEditBar},
+                                           std::tuple{"SearchToolsItem", "&Search Tools", FSearchBar}}) {
+    QAction* item = AddAction(bars, name, caption);
+    item->setCheckable(true);
+    item->setChecked(true);
+    connect(item, &QAction::toggled, bar, &QToolBar::setVisible);
+  }
 }
 
 void TAlignEditMainForm::AddToRecentFiles(const std::string& fileName) {
@@ -589,6 +689,8 @@ void TAlignEditMainForm::UpdateActions(bool force) {
   }
   if (QAction* a = Action("ActionEditGrpName")) a->setEnabled(!proteinPage);
   const bool data = FCurrent->NoOfSeqs() > 0;
+  // Follows the DNA grid's selection.
+  if (!proteinPage) Action("ActionDelGap")->setEnabled(data && FDnaGrid->SelectionHasGap());
   FSiteBox->setMaximum(std::max<int32_t>(1, FCurrent->MaxSeqLength()));
   if (data && FSearchBar->isVisible() && !FSiteBox->hasFocus()) {
     const int site = FCurrent->CurrentSiteNumber(FWithGaps->isChecked());
@@ -801,6 +903,7 @@ void TAlignEditMainForm::ActionOpenFileExecute(TOpenSender sender) {
       QFileDialog::getOpenFileName(this, QStringLiteral("Open a File"), folder, QtFilter(filter));
   if (file.isEmpty()) return;
   FOpenFolder = ExtractFilePath(S(file));
+  FOpenFileName = S(file);
   FSessionFileName = ChangeFileExt(S(file), ".kas");
   AddToRecentFiles(S(file));
   OpenAlignmentFile(S(file));
@@ -822,6 +925,7 @@ bool TAlignEditMainForm::ActionCloseExecute() {
   FPages->setCurrentIndex(0);
   FPages->setVisible(false);
   SetCaption("");
+  SetGlobalPreference(kPrefAlignmentGeneticCode, false, "false");
   UpdateActions(true);
   return true;
 }
@@ -834,7 +938,8 @@ void TAlignEditMainForm::ActionSaveSessionExecute() {
   std::string preset = !FSessionFileName.empty() ? ExtractFileName(FSessionFileName)
                        : !FExportedDataFileName.empty()
                            ? ChangeFileExt(ExtractFileName(FExportedDataFileName), ".kas")
-                           : std::string();
+                       : !FOpenFileName.empty() ? ChangeFileExt(ExtractFileName(FOpenFileName), ".kas")
+                                                : std::string();
   const QString folder = Q(DialogInitialDir(FSaveFolder.empty() ? FOpenFolder : FSaveFolder));
   const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Save Alignment Session"),
                                                       folder + "/" + Q(preset), QtFilter(kSessionFilter));
@@ -860,24 +965,43 @@ void TAlignEditMainForm::ActionExportExecute(const std::string& which) {
                                   : "Exporting NEXUS");
     return;
   }
+  const bool dnaGrid = FCurrent == FDnaGrid;
+  std::string preset;
+  if (dnaGrid && which == "kst")
+    preset = !FExportedDataFileName.empty() ? FExportedDataFileName
+             : !FSessionFileName.empty()    ? ChangeFileExt(FSessionFileName, ".kst")
+             : !FOpenFileName.empty()       ? ChangeFileExt(FOpenFileName, ".kst")
+                                            : std::string();
+  else if (dnaGrid && !FOpenFileName.empty())
+    preset = ChangeFileExt(FOpenFileName, "." + which);
   const char* filter = which == "kst"   ? "Kest Files|*.kst|All Files|*.*"
                        : which == "fas" ? "FASTA Files|*.fas;*.fst;*.fta|All Files|*.*"
                                         : "Nexus Files|*.nex;*.nexus|All Files|*.*";
   const QString folder = Q(DialogInitialDir(FSaveFolder.empty() ? FOpenFolder : FSaveFolder));
-  const QString chosen =
-      QFileDialog::getSaveFileName(this, QStringLiteral("Export Alignment"), folder, QtFilter(filter));
+  const QString chosen = QFileDialog::getSaveFileName(
+      this, QStringLiteral("Export Alignment"),
+      preset.empty() ? folder : folder + "/" + Q(ExtractFileName(preset)), QtFilter(filter));
   if (chosen.isEmpty()) return;
+  if (which == "kst") {
+    std::string title = FCurrent->DataTitle();
+    if (UI().InputQuery("Title", "Input title of the data", title)) FCurrent->SetDataTitle(title);
+    if (FCurrent->IsDNA() && !SessionTestMode())
+      FCurrent->SetIsCoding(AskYesNo("", "Protein-coding nucleotide sequence data?"));
+  }
   const std::string target = ChangeFileExt(S(chosen), "." + which);
   const bool force = FDnaGrid->ForceAlignment;
   FDnaGrid->ForceAlignment = true;
   const bool ok = writer(*FCurrent, target);
   FDnaGrid->ForceAlignment = force;
-  if (ok && FCurrent == FDnaGrid) {
+  if (ok && dnaGrid) {
     if (which == "kst") {
       FExportedDataFileName = target;
       FSessionFileName = ChangeFileExt(target, ".kas");
     }
-    SetCaption(target);
+    if (which == "nexus")
+      setWindowTitle(Q(FormatWindowCaption("Alignment Explorer (" + S(chosen) + ")")));
+    else
+      SetCaption(which == "kst" ? target : S(chosen));
   }
   FSaveFolder = ExtractFilePath(target);
 }
@@ -1227,6 +1351,44 @@ void TAlignEditMainForm::resizeEvent(QResizeEvent* e) {
   SyncScrollBars(1, false);
 }
 
+void TAlignEditMainForm::changeEvent(QEvent* e) {
+  QMainWindow::changeEvent(e);
+  if (e->type() != QEvent::ActivationChange || !isActiveWindow() || FClosingOrBusy) return;
+  if (FDnaGrid->CodeTableName.empty()) EnsureGeneticCode();
+  FProteinGrid->CodeTableName = FDnaGrid->CodeTableName;
+  FProteinGrid->CodeTable = FDnaGrid->CodeTable;
+  FDnaGrid->Refresh();
+  FProteinGrid->Refresh();
+  UpdateGeneticCodeLabel();
+  RebuildWindowsMenu(menuBar()->findChild<QMenu*>(QStringLiteral("WindowsMenu")), this);
+}
+
+void TAlignEditMainForm::dragEnterEvent(QDragEnterEvent* e) {
+  if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void TAlignEditMainForm::dropEvent(QDropEvent* e) {
+  std::vector<std::string> files;
+  for (const QUrl& url : e->mimeData()->urls())
+    if (url.isLocalFile()) files.push_back(S(url.toLocalFile()));
+  e->acceptProposedAction();
+  OpenDroppedFiles(files);
+}
+
+void TAlignEditMainForm::OpenDroppedFiles(const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    std::string failure;
+    if (!fs::is_regular_file(file))
+      failure = "file not found";
+    else if (!OpenAlignmentFile(file))
+      failure = "The file could not be retrieved in Alignment Explorer.";
+    if (failure.empty()) continue;
+    UI().ShowErrorMessage("An error occurred when loading the alignment file -" + ExtractFileName(file) +
+                          "- : " + failure);
+    return;
+  }
+}
+
 void TAlignEditMainForm::RestoreWindowSettings() {
   RestoreComponentState(this, kAlignEditMainFormStateFile);
   // The store knows one grid (the first the page control holds); the other page looks the same.
@@ -1236,32 +1398,42 @@ void TAlignEditMainForm::RestoreWindowSettings() {
     for (const char* name : {"ShowColor", "ShowBGColor", "HighlightSearchBox", "ShowLabels", "SearchHitColor",
                              "SearchHitFontColor", "GridFont"})
       other->setProperty(name, stored->property(name));
-  QSettings ini(Q(GetPrivateFilePath(kSessionIniFile)), QSettings::IniFormat);
-  ini.beginGroup(QStringLiteral("AlignEditMainForm"));
+  const TIniPropStorage ini("TAlignEditMainForm");
   std::error_code ec;
   for (auto [key, folder] :
        {std::pair{"FileOpenDlg.InitialDir", &FOpenFolder}, std::pair{"FileSaveDlg.InitialDir", &FSaveFolder},
         std::pair{"InsertFileDlg.InitialDir", &FInsertFolder}}) {
-    const std::string dir = S(ini.value(QLatin1String(key)).toString());
+    const std::string dir = ini.ReadString(key, "");
     if (!dir.empty() && fs::is_directory(dir, ec)) *folder = dir;
   }
+  for (const auto& [bar, item] :
+       {std::pair{"FileToolBar", "FileToolsItem"}, std::pair{"EditToolbar", "EditToolsItem"},
+        std::pair{"SearchToolbar", "SearchToolsItem"}})
+    Action(item)->setChecked(ini.ReadBool(std::string(bar) + ".Visible", true));
 }
 
 void TAlignEditMainForm::SaveWindowSettings() {
   SaveComponentState(this, kAlignEditMainFormStateFile);
-  std::error_code ec;
-  fs::create_directories(fs::path(GetPrivateFilePath(kSessionIniFile)).parent_path(), ec);
-  QSettings ini(Q(GetPrivateFilePath(kSessionIniFile)), QSettings::IniFormat);
-  ini.beginGroup(QStringLiteral("AlignEditMainForm"));
-  ini.setValue(QStringLiteral("FileOpenDlg.InitialDir"), Q(FOpenFolder));
-  ini.setValue(QStringLiteral("FileSaveDlg.InitialDir"), Q(FSaveFolder));
-  ini.setValue(QStringLiteral("InsertFileDlg.InitialDir"), Q(FInsertFolder));
+  TIniPropStorage ini("TAlignEditMainForm");
+  ini.BeginUpdate();
+  ini.WriteString("FileOpenDlg.InitialDir", FOpenFolder);
+  ini.WriteString("FileSaveDlg.InitialDir", FSaveFolder);
+  ini.WriteString("InsertFileDlg.InitialDir", FInsertFolder);
+  for (const auto& [bar, item] :
+       {std::pair{"FileToolBar", "FileToolsItem"}, std::pair{"EditToolbar", "EditToolsItem"},
+        std::pair{"SearchToolbar", "SearchToolsItem"}}) {
+    const bool shown = Action(item)->isChecked();
+    ini.WriteBool(std::string(bar) + ".Visible", shown);
+    ini.WriteBool(std::string(item) + ".Checked", shown);
+  }
+  ini.EndUpdate();
 }
 
 void TAlignEditMainForm::closeEvent(QCloseEvent* e) {
   if (FCloseConfirmed || !FDnaGrid->Modified || FDnaGrid->IsEmpty()) {
     FClosingOrBusy = true;
     SaveWindowSettings();
+    SetGlobalPreference(kPrefAlignmentGeneticCode, false, "false");
     e->accept();
     return;
   }

@@ -144,6 +144,9 @@ class TAlignEditMainForm : public QMainWindow {
   void ActionShowInfoExecute();
   void ActionFontSetupExecute();
   void ActionShowHelpExecute();
+  // The help topic of the open menu's context, else the window's page.
+  void FormHelp();
+  void ActionCaptionExpertExecute();
   // PopupMenu1 .. PopupMenu6.
   QMenu* PopupMenu(int n) const;
 
@@ -155,6 +158,9 @@ class TAlignEditMainForm : public QMainWindow {
   void SaveWindowSettings();
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   void BuildMenus();
@@ -172,6 +178,9 @@ class TAlignEditMainForm : public QMainWindow {
   void RecentFileClick(QAction* item);
   void BuildAlignerMenus(QMenu* align);
   void BuildCommandMenus();
+  void BuildToolBars();
+  // Files dropped on the window, opened one after the other; the first failure ends the loop.
+  void OpenDroppedFiles(const std::vector<std::string>& files);
   void BindCommand(QAction* a, std::function<void()> f);
   // Nothing selected: asks to select all (keeping the cursor); false when the run should not go on.
   bool CheckBeforeAlign(bool muscle);
@@ -214,6 +223,8 @@ class TAlignEditMainForm : public QMainWindow {
   bool FFastaRunning = false;
   std::string FSessionFileName;
   std::string FExportedDataFileName;
+  // The file last chosen in the open dialog.
+  std::string FOpenFileName;
   std::string FOpenFolder;
   std::string FSaveFolder;
   std::string FInsertFolder;

@@ -104,6 +104,7 @@ class TAlignGrid : public TKestDrawGrid, public TAlignGridCore, private IAlignGr
   int32_t ScrollBarWidth() const override;
   bool GridVisible() const override { return isVisible(); }
   void GridTakeFocus() override { setFocus(); }
+  void GridSetEnabled(bool enabled) override { setEnabled(enabled); }
   void ProcessMessages() override;
   bool ClipboardHasText() const override;
   std::string ClipboardText() const override;

@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -27,13 +28,19 @@
 #include "alignment/ui/AlignGrid.h"
 #include "alignment/ui/ClustalOptionForm.h"
 #include "alignment/ui/ClustalWComponent.h"
+#include "alignment/ui/TraceEditForm.h"
 #include "app/KestMainForm.h"
 #include "core/AppFlags.h"
 #include "core/PrivateFolder.h"
+#include "core/ProgramPaths.h"
 #include "core/RuntimeProgress.h"
+#include "core/TextRoutines.h"
 #include "core/UIServices.h"
+#include "core/recentlyusedfiles.h"
 #include "core/ui/QtTestUI.h"
 #include "data/D_Sequences.h"
+#include "external/ChildProcess.h"
+#include "external/MuscleLink.h"
 #include "shell/GlobalPreferences.h"
 #include "shell/ui/BrowserWindows.h"
 #include "shell/ui/ComponentState.h"
@@ -137,6 +144,10 @@ class AlignEditCommands : public ::testing::Test {
     // The next test's window starts with the grid's own look.
     std::error_code ec;
     fs::remove(GetPrivateFilePath(kAlignEditMainFormStateFile), ec);
+    // Each test's files would fill the recent-files list, which then takes no more.
+    fs::remove(GetPrivateFilePath(kAlignmentExplorerMruFile), ec);
+    // Later tests of the trace editor in this process find no editor behind "Add to Alignment Explorer".
+    SetAlignmentAppender({});
   }
   // Opens the rows: equal rows as a native file (coding answers the protein-coding question of DNA data),
   // others as FASTA through its loader.
@@ -403,6 +414,41 @@ TEST_F(AlignEditCommands, MuscleResultsComeBackInOrderWithReplacedCharactersAndD
                    s.Text.find("The selection for sequence named 'beta' was removed from the final MUSCLE "
                                "alignment") != std::string::npos);
   EXPECT_TRUE(warned) << ::testing::PrintToString(Texts());
+}
+
+// Debian's muscle through the program's link from the Alignment menu: the grid ends with the rows of
+// "muscle -align in.fa -output out.fa" run directly on the same input, in the input's order.
+TEST_F(AlignEditCommands, MuscleFromTheMenuGivesTheRowsOfADirectRun) {
+  const std::string exe = GetMuscleExePath();
+  if (exe.empty()) GTEST_SKIP() << "muscle is not installed";
+  const fs::path input = DataPath("external/muscle5_input.fa");
+  const fs::path direct = Dir / "out.fa";
+  TChildProcess p;
+  p.Start(exe, {"-align", input.string(), "-output", direct.string(), "-threads", "1"}, Dir.string());
+  char buf[4096];
+  while (p.Read(buf, sizeof buf) > 0) {
+  }
+  ASSERT_EQ(p.Wait().Code, 0);
+  const TSet out = ReadFastaSet(direct);
+  const TSet in = ReadFastaSet(input);
+  VS expected(out.Rows.size());
+  for (std::size_t i = 0; i < out.Names.size(); ++i)
+    expected[std::stoul(out.Names[i].substr(2))] = out.Rows[i];
+
+  TAlignEditMainForm* w = Open(in, true);
+  ASSERT_NE(w, nullptr);
+  InstallMuscleAligner();  // TearDown takes it away again
+  const TMuscleOptionsAsker asker =
+      SetMuscleOptionsAsker([](TMuscleDataType, const std::string&, std::vector<std::string>& options) {
+        options = {"-threads=1"};
+        return true;
+      });
+  RecordingUI().QueueAnswer(mrOk);  // select all
+  ClickThrough(w->menuBar(), "Alignment", {"Align by MUSCLE"});
+  ASSERT_TRUE(WaitAligned(w)) << ::testing::PrintToString(Texts());
+  SetMuscleOptionsAsker(asker);
+  EXPECT_EQ(Rows(*w->DnaGrid()), expected) << ::testing::PrintToString(Texts());
+  EXPECT_EQ(w->DnaGrid()->SequenceAt(0)->SeqName, in.Names[0]);
 }
 
 TEST_F(AlignEditCommands, PrototypeModeRunsMuscleWithoutTheSelectionChecks) {
@@ -763,6 +809,38 @@ TEST_F(AlignEditCommands, WebCommandsHandTheirAddressesOnEncoded) {
   QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
   ASSERT_EQ(catcher.Urls.size(), 1u);
   EXPECT_EQ(catcher.Urls[0].rfind("http", 0), 0u);
+}
+
+// Caption Expert fills the alignment template with the aligner's settings and shows it as a caption page.
+TEST_F(AlignEditCommands, CaptionExpertShowsTheAlignersSettings) {
+  TAlignEditMainForm* w = Open(TSet{{"a", "b"}, {"ACGT", "ACGA"}}, true);
+  ASSERT_NE(w, nullptr);
+  TClustalW& c = w->ClustalW()->Clustal();
+  c.SetDefaults();
+  c.DNAGapOpenPenalty = 12.5;
+  c.ProteinMatrix = gonnet;
+  c.DNAMatrix = clustalw;
+  c.UseNegativeMatrix = true;
+  c.EndGapSeparation = false;
+  std::vector<TBrowserWindowRequest> shown;
+  SetBrowserWindowOpener([&shown](const TBrowserWindowRequest& r) -> QWidget* {
+    shown.push_back(r);
+    return nullptr;
+  });
+  ClickThrough(w->menuBar(), "Help ", {"Caption Expert"});
+  ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(Texts());
+  EXPECT_EQ(shown[0].Mode, bmCaption);
+  const std::string& html = shown[0].Html;
+  for (const std::string& part : {FormatWindowCaption("Alignment Caption"), std::string("<td>12.5</td>"),
+                                  std::string("<td>gonnet</td>"), std::string("<td>clustalw</td>"),
+                                  std::string("Negative matrix</td><td></td><td>On</td>"),
+                                  std::string("End gap separation</td><td></td><td>Off</td>")})
+    EXPECT_NE(html.find(part), std::string::npos) << part << "\n" << html;
+  EXPECT_EQ(html.find("TClustalW"), std::string::npos) << html;
+  QTextBrowser view;
+  view.resize(700, 520);
+  view.setHtml(QString::fromStdString(html));
+  SaveScreenshot(&view, "align_edit_caption_expert");
 }
 
 TEST_F(AlignEditCommands, TheClustalDropDownOffersTheItemsOfTheData) {

@@ -4,16 +4,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <filesystem>
@@ -22,13 +25,16 @@
 
 #include "alignment/ui/AlignEditMainForm.h"
 #include "alignment/ui/AlignGrid.h"
+#include "alignment/ui/TraceEditForm.h"
 #include "alignment/ui/aligneditwelcomedlg.h"
 #include "app/KestMainForm.h"
+#include "core/HelpBrowser.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
+#include "core/recentlyusedfiles.h"
 #include "core/ui/QtTestUI.h"
 #include "data/D_InputSeqData.h"
 #include "formats/DataFileOpening.h"
@@ -98,6 +104,12 @@ class AlignEditWindow : public ::testing::Test {
     Main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main));
     Main.AnalyzeBtnClick();
+    // An editor window left by another suite's test starts no test here.
+    if (TAlignEditMainForm* w = Window()) {
+      w->DnaGrid()->Modified = false;
+      w->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     Dir = MakeTempDir("align_edit");
     Hooks = SetAlignEditFileHooks({});
     SetAlignEditFileHooks(Hooks);
@@ -115,6 +127,10 @@ class AlignEditWindow : public ::testing::Test {
     // The next test's window starts with the grid's own look.
     std::error_code ec;
     fs::remove(GetPrivateFilePath(kAlignEditMainFormStateFile), ec);
+    // Each test's files would fill the recent-files list, which then takes no more.
+    fs::remove(GetPrivateFilePath(kAlignmentExplorerMruFile), ec);
+    // Later tests of the trace editor in this process find no editor behind "Add to Alignment Explorer".
+    SetAlignmentAppender({});
     if (ActiveData().HasActiveData()) ActiveData().CloseActiveData();
   }
   static TAlignEditMainForm* Window() {
@@ -294,13 +310,23 @@ TEST_F(AlignEditWindow, SavedSessionsComeBackFromTheRecentFiles) {
   QFont font = g.font();
   font.setPointSize(13);
   g.setFont(font);
+  // Display switches from the menus.
+  ClickThrough(w->menuBar(), "Display", {"Use Color"});
+  ClickThrough(w->menuBar(), "Display", {"Background Color"});
+  ClickThrough(w->menuBar(), "Alignment", {"Auto-Fill Gaps"});
+  ASSERT_FALSE(g.ShowColor);
+  ASSERT_FALSE(g.ForceAlignment);
+  // Saved under a name ending ".kasx", written ending ".kas".
   const fs::path session = Dir / "kept.kas";
-  ChooseFile(session);
+  ChooseFile(Dir / "kept.kasx");
   ClickThrough(w->menuBar(), "Data", {"Save Session"});
   ASSERT_TRUE(fs::exists(session)) << ::testing::PrintToString(Texts());
+  EXPECT_FALSE(fs::exists(Dir / "kept.kasx"));
   g.Modified = false;
   w->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // The next window's own look is the grid's: what comes back, the session brings.
+  fs::remove(GetPrivateFilePath(kAlignEditMainFormStateFile));
 
   TAlignEditMainForm* again = GetAlignEditMainForm(true);
   ASSERT_NE(again, nullptr);
@@ -316,6 +342,9 @@ TEST_F(AlignEditWindow, SavedSessionsComeBackFromTheRecentFiles) {
   EXPECT_EQ(back.LeftCol(), left);
   EXPECT_EQ(back.TopRow(), top);
   EXPECT_EQ(back.font().pointSize(), 13);
+  EXPECT_FALSE(back.ShowColor);
+  EXPECT_FALSE(back.ShowBGColor);
+  EXPECT_FALSE(back.ForceAlignment);
   EXPECT_EQ(again->windowTitle().toStdString(), FormatWindowCaption("Alignment Explorer (kept.kas)"));
 }
 
@@ -767,15 +796,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "ActionExportPaup", "ActionSaveSession", "ActionClose", "ActionFind", "ActionFindNext",
                    "ActionAnalyze", "ActionUndo", "ActionClustalAlign", "ActionTranslate",
                    "ExportAlignmentItem", "ToggleConservedItem"}},
-        StateCase{
-            "one cell",
-            [](TAlignEditMainForm*, TAlignGrid* g) {
-              QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, At(g, g->SiteToCol(3), 2));
-            },
-            {"ActionNewFile", "ActionCopy", "ActionCut", "ActionDelete", "ActionClustalAlign",
-             "ActionMuscleAlign", "ActionTranslate", "ActionGeneticCode", "ActionClustalAlignCodons",
-             "ActionSaveSession", "ActionAnalyze"},
-            {"ActionRevComp", "ActionDelSeq", "ActionUndo", "ActionUnmarkSite", "ActionHighlightMotif"}},
+        StateCase{"one cell",
+                  [](TAlignEditMainForm*, TAlignGrid* g) {
+                    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, At(g, g->SiteToCol(3), 2));
+                  },
+                  {"ActionNewFile", "ActionCopy", "ActionCut", "ActionDelete", "ActionClustalAlign",
+                   "ActionMuscleAlign", "ActionTranslate", "ActionGeneticCode", "ActionClustalAlignCodons",
+                   "ActionSaveSession", "ActionAnalyze"},
+                  {"ActionRevComp", "ActionDelSeq", "ActionUndo", "ActionUnmarkSite", "ActionHighlightMotif",
+                   "ActionDelGap"}},
+        StateCase{"a block with a gap",
+                  [](TAlignEditMainForm*, TAlignGrid* g) {
+                    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, At(g, g->SiteToCol(3), 2));
+                    QTest::keyClicks(g, QStringLiteral("-"));
+                    Drag(g, At(g, g->SiteToCol(2), 1), At(g, g->SiteToCol(4), 2));
+                  },
+                  {"ActionDelGap", "ActionUndo", "ActionRevComp"},
+                  {"ActionDelSeq"}},
         StateCase{"several sites of one row",
                   [](TAlignEditMainForm*, TAlignGrid* g) {
                     Drag(g, At(g, g->SiteToCol(2), 2), At(g, g->SiteToCol(6), 2));
@@ -822,6 +859,224 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
+// The grid's block commands from the window's menus: each changes the rows as its table says and one Undo
+// from the Edit menu gives them back.
+TEST_F(AlignEditWindow, BlockCommandsFromTheMenusAreOneUndoEach) {
+  struct Case {
+    const char* What;
+    VS Rows;
+    // Sites and 1-based rows of a drag; a row of 0 clicks the name of the first row instead.
+    int32_t FromSite, FromRow, ToSite, ToRow;
+    const char* Menu;
+    const char* Item;
+    VS After;
+  };
+  const Case cases[] = {
+      {"upper case",
+       {"acgtac", "acgtac"},
+       2,
+       1,
+       4,
+       2,
+       "Edit ",
+       "Modify All Bases To Upper Case",
+       {"aCGTac", "aCGTac"}},
+      {"reverse", {"ACGTAC", "TTTTTT"}, 3, 1, 5, 1, "Alignment", "Reverse", {"ACATGC", "TTTTTT"}},
+      {"complement", {"ACGTAC", "TTTTTT"}, 3, 1, 5, 1, "Alignment", "Complement", {"ACCATC", "TTTTTT"}},
+      {"reverse complement",
+       {"ACGTN-", "TTTTTT"},
+       0,
+       0,
+       0,
+       0,
+       "Alignment",
+       "Reverse Complement",
+       {"-NACGT", "TTTTTT"}},
+      {"block right", {"AC-GT", "AC-GT"}, 1, 1, 2, 2, "Alignment", "Move Right", {"-ACGT", "-ACGT"}},
+      {"block left", {"-ACGT", "-ACGT"}, 2, 1, 3, 2, "Alignment", "Move Left", {"AC-GT", "AC-GT"}},
+      {"gap-only sites", {"A-C-", "A-G-"}, 1, 1, 1, 1, "Alignment", "Delete Gap-Only Sites", {"AC", "AG"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    RecordingUI().QueueAnswer(mrNo);  // not protein-coding
+    TAlignEditMainForm* w = OpenAlignmentFile(WriteNative(Dir / "block.kst", c.Rows).string());
+    ASSERT_NE(w, nullptr);
+    GetAlignEditMainForm(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    TAlignGrid* g = w->DnaGrid();
+    ASSERT_EQ(Rows(*g), c.Rows);
+    if (c.FromRow == 0)
+      QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, At(g, 0, 1));
+    else
+      Drag(g, At(g, g->SiteToCol(c.FromSite), c.FromRow), At(g, g->SiteToCol(c.ToSite), c.ToRow));
+    Settle(w);
+    ClickThrough(w->menuBar(), c.Menu, {c.Item});
+    EXPECT_EQ(Rows(*g), c.After);
+    EXPECT_TRUE(g->isEnabled());
+    Settle(w);
+    ClickThrough(w->menuBar(), "Edit ", {"Undo"});
+    EXPECT_EQ(Rows(*g), c.Rows);
+    g->Modified = false;
+  }
+}
+
+// With the group column shown a control-click marks the clicked site; Align Marked Sites lines the marks up
+// in one undo step and puts the cursor on their site; Find Marked Site goes back to a row's mark.
+TEST_F(AlignEditWindow, MarksLandOnTheClickedSitesWithTheGroupColumnShown) {
+  RecordingUI().QueueAnswer(mrNo);
+  TAlignEditMainForm* w = OpenAlignmentFile(WriteNative(Dir / "marks.kst", VS{"AC--G", "ACG--"}).string());
+  ASSERT_NE(w, nullptr);
+  GetAlignEditMainForm(true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  TAlignGrid* g = w->DnaGrid();
+  const int32_t fixed = g->FixedCols();
+  ClickThrough(w->menuBar(), "Display", {"Show Group"});
+  ASSERT_EQ(g->FixedCols(), fixed + 1);
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::ControlModifier, At(g, g->SiteToCol(5), 1));
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::ControlModifier, At(g, g->SiteToCol(3), 2));
+  EXPECT_EQ(g->SequenceAt(0)->MarkedSite, 5);
+  EXPECT_EQ(g->SequenceAt(1)->MarkedSite, 3);
+  Settle(w);
+  ASSERT_TRUE(w->Action("ActionAlignMarkedSites")->isEnabled());
+  ClickThrough(w->menuBar(), "Alignment", {"Align Marked Sites"});
+  EXPECT_EQ(Rows(*g), (VS{"ACG", "ACG--"}));
+  EXPECT_EQ(g->SequenceAt(0)->MarkedSite, 3);
+  EXPECT_EQ(g->Col(), g->SiteToCol(3));
+  // The cursor elsewhere in the first row; F4 goes back to its mark.
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, At(g, g->SiteToCol(1), 1));
+  QTest::keyClick(w, Qt::Key_F4);
+  EXPECT_EQ(g->Col(), g->SiteToCol(3));
+  Settle(w);
+  ClickThrough(w->menuBar(), "Edit ", {"Undo"});
+  EXPECT_EQ(Rows(*g), (VS{"AC--G", "ACG--"}));
+  EXPECT_EQ(g->SequenceAt(0)->MarkedSite, 5);
+  ClickThrough(w->menuBar(), "Search", {"Unmark All Sites"});
+  EXPECT_EQ(g->SequenceAt(0)->MarkedSite, 0);
+  EXPECT_EQ(g->SequenceAt(1)->MarkedSite, 0);
+  // No mark in the row: the find says so.
+  RecordingUI().Clear();
+  ClickThrough(w->menuBar(), "Search", {"Find Marked Site"});
+  EXPECT_EQ(RecordingUI().LastText(), "No site has been marked.");
+}
+
+// The names of a tool bar's commands and buttons, in order.
+VS BarItems(QToolBar* bar) {
+  VS names;
+  for (QAction* a : bar->actions()) {
+    QWidget* w = bar->widgetForAction(a);
+    names.push_back(a->objectName().isEmpty() && w ? w->objectName().toStdString()
+                                                   : a->objectName().toStdString());
+  }
+  return names;
+}
+
+TEST_F(AlignEditWindow, ToolBarsHoldTheirCommandsAndTheToolbarsMenuHidesThemForTheNextWindow) {
+  TAlignEditMainForm* w = GetAlignEditMainForm(true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  auto bar = [](TAlignEditMainForm* f, const char* name) {
+    return f->findChild<QToolBar*>(QString::fromLatin1(name));
+  };
+  EXPECT_EQ(BarItems(bar(w, "FileToolBar")),
+            (VS{"ActionNewFile", "ActionOpenFile", "ActionSaveSession", "ActionTranslate", "ActionBlast",
+                "ActionQuery", "ActionTraceEdit", "ClustalBtn", "ToolButton13", "ActionMarkSite",
+                "ActionAlignMarkedSites"}));
+  EXPECT_EQ(BarItems(bar(w, "EditToolbar")),
+            (VS{"ActionUndo", "ActionCopy", "ActionCut", "ActionPaste", "ActionDelete", "ActionDelGap",
+                "ActionAddSeq", "ActionAddFromFile", "ActionMoveLeft", "ActionMoveRight"}));
+  EXPECT_EQ(BarItems(bar(w, "SearchToolbar")),
+            (VS{"ActionFind", "ActionFindPrevious", "ActionFindNext", "ActionFindMark"}));
+  // Every bar is shown whole: one that does not fit beside the others starts a new row.
+  QApplication::processEvents();
+  for (const char* name : {"FileToolBar", "EditToolbar", "SearchToolbar"})
+    EXPECT_GE(bar(w, name)->width(), bar(w, name)->sizeHint().width()) << name;
+  // Wide enough, they stand side by side from the left, one pixel apart.
+  w->resize(2000, 560);
+  QApplication::processEvents();
+  EXPECT_EQ(bar(w, "FileToolBar")->pos(), QPoint(0, 0));
+  EXPECT_EQ(bar(w, "EditToolbar")->pos(), QPoint(bar(w, "FileToolBar")->geometry().right() + 2, 0));
+  EXPECT_EQ(bar(w, "SearchToolbar")->x(), bar(w, "EditToolbar")->geometry().right() + 2);
+  ClickThrough(w->menuBar(), "Display", {"Toolbars", "Edit Tools"});
+  QApplication::processEvents();
+  EXPECT_FALSE(bar(w, "EditToolbar")->isVisible());
+  EXPECT_TRUE(bar(w, "SearchToolbar")->isVisible());
+  EXPECT_EQ(bar(w, "SearchToolbar")->x(), bar(w, "FileToolBar")->geometry().right() + 2);
+  w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  TAlignEditMainForm* next = GetAlignEditMainForm(true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(next));
+  EXPECT_FALSE(bar(next, "EditToolbar")->isVisible());
+  EXPECT_FALSE(next->Action("EditToolsItem")->isChecked());
+  ClickThrough(next->menuBar(), "Display", {"Toolbars", "Edit Tools"});
+  EXPECT_TRUE(bar(next, "EditToolbar")->isVisible());
+}
+
+// Files dropped on the window open one after the other; a missing one ends the loop with its message.
+TEST_F(AlignEditWindow, DroppedFilesOpenUntilOneFails) {
+  TAlignEditMainForm* w = GetAlignEditMainForm(true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  const VS rows = RandomRows(2, 12, 41);
+  const fs::path first = WriteNative(Dir / "first.kst", RandomRows(3, 12, 40));
+  const fs::path second = WriteNative(Dir / "second.kst", rows);
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(first.string())),
+                QUrl::fromLocalFile(QString::fromStdString(second.string())),
+                QUrl::fromLocalFile(QString::fromStdString((Dir / "gone.fas").string())),
+                QUrl::fromLocalFile(QString::fromStdString(first.string()))});
+  RecordingUI().QueueAnswer(mrNo);
+  RecordingUI().QueueAnswer(mrNo);
+  const QPoint at = w->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &drop);
+  EXPECT_EQ(Rows(*w->DnaGrid()), rows);
+  EXPECT_EQ(RecordingUI().LastText(),
+            "An error occurred when loading the alignment file -gone.fas- : file not found");
+  EXPECT_EQ(w->windowTitle().toStdString(), FormatWindowCaption("Alignment Explorer (second.kst)"));
+}
+
+// F1 opens the page of the menu that is open, else the window's page.
+TEST_F(AlignEditWindow, HelpOpensThePageOfTheOpenMenu) {
+  std::vector<std::string> opened;
+  auto old = SetHelpBrowserOpener([&opened](const std::string& path) { opened.push_back(path); });
+  TAlignEditMainForm* w = GetAlignEditMainForm(true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  QTest::keyClick(w, Qt::Key_F1);
+  auto* search = w->menuBar()->findChild<QMenu*>(QStringLiteral("SearchMenu"));
+  QTimer::singleShot(0, [search] {
+    QTest::keyClick(search, Qt::Key_F1);
+    search->close();
+  });
+  search->exec(w->mapToGlobal(QPoint(20, 20)));
+  ClickThrough(w->menuBar(), "Help ", {"Contents"});
+  SetHelpBrowserOpener(old);
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_NE(opened[0].find("#t=Alignment_Explorer.htm"), std::string::npos) << opened[0];
+  EXPECT_NE(opened[1].find("#t=Search_Menu_in_Alignment_Explorer.htm"), std::string::npos) << opened[1];
+  EXPECT_NE(opened[2].find("#t=Alignment_Explorer.htm"), std::string::npos) << opened[2];
+}
+
+// The native export asks for the title and whether the DNA codes for proteins, and writes both.
+TEST_F(AlignEditWindow, KestExportAsksTheTitleAndTheCodingQuestion) {
+  RecordingUI().QueueAnswer(mrNo);
+  TAlignEditMainForm* w = OpenAlignmentFile(WriteNative(Dir / "e.kst", RandomRows(3, 9, 12)).string());
+  ASSERT_NE(w, nullptr);
+  const fs::path out = Dir / "exported.kst";
+  ChooseFile(out);
+  RecordingUI().QueueInput("My title");
+  RecordingUI().QueueAnswer(mrYes);
+  ClickThrough(w->menuBar(), "Data", {"Export Alignment", "Kest Format"});
+  ASSERT_TRUE(fs::exists(out)) << ::testing::PrintToString(Texts());
+  const std::string text = ReadFileBytes(out);
+  EXPECT_NE(text.find("My title"), std::string::npos) << text;
+  EXPECT_NE(text.find("Coding"), std::string::npos) << text;
+  EXPECT_EQ(w->ExportedDataFileName(), out.string());
+  EXPECT_EQ(w->SessionFileName(), (Dir / "exported.kas").string());
+  EXPECT_EQ(w->windowTitle().toStdString(), FormatWindowCaption("Alignment Explorer (exported.kst)"));
+}
+
 TEST_F(AlignEditWindow, ChecksFollowTheGridAndTheStatusLabelsFollowEditing) {
   RecordingUI().QueueAnswer(mrYes);
   TAlignEditMainForm* w = OpenAlignmentFile(WriteNative(Dir / "c.kst", RandomRows(3, 20, 9)).string());
@@ -843,8 +1098,20 @@ TEST_F(AlignEditWindow, ChecksFollowTheGridAndTheStatusLabelsFollowEditing) {
   EXPECT_EQ(w->StatusBarLabel()->text().toStdString(), "Editing disabled.");
   ClickThrough(w->menuBar(), "Edit ", {"Allow Base Editing"});
   EXPECT_EQ(w->StatusBarLabel()->text().toStdString(), "Editing enabled");
+  // Without a genetic code the label says so; activating the window takes the default code for both grids.
+  w->show();
+  Main.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Main));
+  for (TAlignGrid* g : {w->DnaGrid(), w->ProteinGrid()}) {
+    g->CodeTableName.clear();
+    g->CodeTable.clear();
+  }
   w->UpdateGeneticCodeLabel();
   EXPECT_EQ(w->GeneticCodeLabel()->text().toStdString(), "No genetic code selected");
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  EXPECT_EQ(w->GeneticCodeLabel()->text().toStdString(), "Selected genetic code: Standard");
+  EXPECT_EQ(w->ProteinGrid()->CodeTable.size(), 64u);
 }
 
 TEST_F(AlignEditWindow, ScrollBarsAndTheSiteBoxMoveTheGrid) {
