@@ -606,6 +606,8 @@ void TD_Align::ClustalWAlignExecute(TProcessPack& pack) {
     ClustalW->SetSequences(rows);
     ClustalW->SetSequenceNames(names);
     ClustalW->OnTerminate = [this](TClustalWThread& t) { ClustalWDone(t); };
+    // The last run's thread may still be leaving after its end was handled; the component would refuse.
+    if (ClustalW->Thread() && !ClustalW->Thread()->Finished()) ClustalW->Thread()->WaitFor();
     FWarnings.clear();
     FLastError.clear();
     FSucceeded = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -347,6 +348,49 @@ TEST_F(D_AlignRuns, UsageRecordLeavesOnlyWhenAllowed) {
   const auto body = nlohmann::ordered_json::parse(THttpsStandIn::Body(requests[0]));
   EXPECT_EQ(body["[Analysis Settings]"]["Statistical Method"], "MUSCLE");
   EXPECT_EQ(body["[General Info]"]["No. of Taxa"], 2);
+}
+
+// Placement runs align on a worker that waits for each run while the window thread stays free.
+TEST_F(D_AlignRuns, PlacementPairsAlignTheTargetWithEachReferenceOnAWorker) {
+  TEnv exe("KEST_MUSCLE_PATH", DataPath("external/fake_muscle3.sh").string());
+  const TFasta set = ParseFasta(ReadFileBytes(DataPath("clustalw/sets/dna02.fa")));
+  TFasta three{{set.Names[0], set.Names[1], set.Names[2]}, {set.Rows[0], set.Rows[1], set.Rows[2]}};
+  const fs::path input = Dir / "three.fa";
+  WriteFileBytes(input, FastaText(three));
+  for (bool clustal : {false, true}) {
+    SCOPED_TRACE(clustal ? "ClustalW" : "MUSCLE");
+    FreeAligner();
+    LoadAlignerInput(input.string(), snNucleotide);
+    TProcessPack pack{ppAlign, clustal ? ppClustalW : ppMuscle, ppPhyloQ};
+    pack.Settings.Add("datatype=snNucleotide");
+    pack.Settings.Add("DataType=DNA");
+    std::unique_ptr<TSequenceList> pairs;
+    std::string error;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      try {
+        pairs = clustal ? PairwiseAlignWithClustalW(pack) : PairwiseAlignWithMuscle(pack, false);
+      } catch (const std::exception& e) {
+        error = e.what();
+      }
+      done = true;
+    });
+    EXPECT_TRUE(WaitUntil([&] { return done.load(); }));
+    worker.join();
+    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_EQ(pairs->Count(), 4);
+    for (int32_t i = 0; i < 4; ++i) {
+      const TSequence& s = *pairs->GetItems(i);
+      const size_t source = i % 2 == 0 ? 2 : static_cast<size_t>(i / 2);
+      EXPECT_EQ(s.SeqName, three.Names[source]);
+      std::string residues = s.GetSeqData();
+      std::erase(residues, '-');
+      EXPECT_EQ(residues, three.Rows[source]);
+    }
+    EXPECT_EQ(D_Align()->Sequences->Count(), 3) << "the aligner keeps its own rows";
+  }
+  EXPECT_THROW(PairwiseAlignWithMuscle(*Request(ppMuscle, {}), false), EKestError)
+      << "not on the window thread";
 }
 
 TEST(D_Align, DataKindOfConvertedRows) {

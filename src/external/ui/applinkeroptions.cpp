@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <filesystem>
 
+#include "alignment/MuscleAlignSeam.h"
 #include "analysis/ProcessPack.h"
 #include "analysis/ui/OptionsGridFrame.h"
 #include "core/AtomicFile.h"
@@ -11,7 +12,6 @@
 #include "core/PrivateFolder.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
-#include "alignment/MuscleAlignSeam.h"
 #include "external/D_Align.h"
 #include "external/ui/AppOptionsDlg.h"
 
@@ -289,20 +289,21 @@ std::unique_ptr<TOptionsGridFrame> TApplinkOptionsManager::GetIQTreeOptionsFrame
 }
 
 void InstallMuscleOptionsAsker() {
-  SetMuscleOptionsAsker([](TMuscleDataType type, const std::string& geneticCode, std::vector<std::string>& options) {
-    TApplinkOptionsManager manager;
-    manager.DataType = type;
-    if (manager.ShowMuscleOptions() != mrOk) return false;
-    TStringList settings;
-    std::string code = geneticCode;
-    for (const auto& s : manager.Form()->Frame()->Model().Settings) {
-      settings.Add(s->Name() + "=" + s->GetStringValue());
-      if (s->Name() == "Genetic Code") code = s->GetStringValue();
-    }
-    options = MuscleOptionFlags(settings, type);
-    if (type == snCodingDna || type == snCoding) options.push_back("Genetic Code Table=" + code);
-    return true;
-  });
+  SetMuscleOptionsAsker(
+      [](TMuscleDataType type, const std::string& geneticCode, std::vector<std::string>& options) {
+        TApplinkOptionsManager manager;
+        manager.DataType = type;
+        if (manager.ShowMuscleOptions() != mrOk) return false;
+        TStringList settings;
+        std::string code = geneticCode;
+        for (const auto& s : manager.Form()->Frame()->Model().Settings) {
+          settings.Add(s->Name() + "=" + s->GetStringValue());
+          if (s->Name() == "Genetic Code") code = s->GetStringValue();
+        }
+        options = MuscleOptionFlags(settings, type);
+        if (type == snCodingDna || type == snCoding) options.push_back("Genetic Code Table=" + code);
+        return true;
+      });
 }
 
 }  // namespace kest
