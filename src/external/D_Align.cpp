@@ -101,18 +101,6 @@ double PeakMemoryMBNow() {
   return static_cast<double>(PeakProcessMemoryBytes()) / 1048576.0;
 }
 
-std::string MuscleOptionFile(TSnTokenCode kind) {
-  switch (kind) {
-    case snNucleotide:
-      return "Private/json/muscle_dna.json";
-    case snCoding:
-    case snCodingDna:
-      return "Private/json/muscle_codons.json";
-    default:
-      return "Private/json/muscle_amino.json";
-  }
-}
-
 // The MUSCLE word of a pick-list item: the value part of the item's flag ("-cluster1=upgma" -> "upgma").
 std::string PickListWord(const TPickListAnalysisSetting& pick, const std::string& item) {
   const std::vector<std::string> items = pick.GetItems();
@@ -273,8 +261,9 @@ std::vector<std::string> MuscleOptionFlags(const TStringList& settings, TSnToken
       {{"Hydrophobicity Multiplier"}, "-hydrofactor"},
   };
   TOptionsGridModel model;
-  const std::string file = GetPrivateFile(MuscleOptionFile(dataKind), true);
-  if (!std::filesystem::exists(file))
+  const std::string name = MuscleDefaultsName(dataKind);
+  const std::string file = name.empty() ? std::string() : GetPrivateFile(name, true);
+  if (file.empty() || !std::filesystem::exists(file))
     throw EKestError("Missing configuration file needed for MUSCLE: " + file);
   model.LoadSettingsFromJsonFile(file, dataKind);
   std::vector<std::string> flags;
@@ -840,6 +829,49 @@ std::unique_ptr<TSequenceList> PairwiseAlignWithMuscle(TProcessPack& pack, bool 
 
 std::unique_ptr<TSequenceList> PairwiseAlignWithClustalW(TProcessPack& pack) {
   return PairwiseAlign(pack, false, true);
+}
+
+std::string MuscleDefaultsName(TSnTokenCode kind) {
+  switch (kind) {
+    case snNucleotide:
+      return "Private/json/muscle_dna.json";
+    case snCoding:
+    case snCodingDna:
+      return "Private/json/muscle_codons.json";
+    case snProtein:
+      return "Private/json/muscle_amino.json";
+    default:
+      return {};
+  }
+}
+
+std::string ClustalDefaultsName(TSnTokenCode kind) {
+  switch (kind) {
+    case snNucleotide:
+      return "Private/json/clustal_dna.json";
+    case snCoding:
+    case snCodingDna:
+      return "Private/json/clustal_codons.json";
+    case snProtein:
+      return "Private/json/clustal_amino.json";
+    default:
+      return {};
+  }
+}
+
+std::string SavedTwinName(const std::string& defaultsName) {
+  const std::string stem = defaultsName.substr(0, defaultsName.size() - std::string(".json").size());
+  return stem + "_saved.json";
+}
+
+std::string IQTreeDefaultsName(const std::string& dataType, bool modelSelection) {
+  const char* word = dataType == "DNA"     ? "DNA"
+                     : dataType == "AA"    ? "amino"
+                     : dataType == "CODON" ? "codon"
+                                           : nullptr;
+  if (!word) return {};
+  return std::string("Private/json/iqtree_") + word +
+         (modelSelection ? "_model_selection.json" : "_tree_inference.json");
 }
 
 void RunBatchAlignment(TDistTreeDlgOption, TProcessPack& pack) {

@@ -130,6 +130,13 @@ std::string NativeFileText(const TSequenceList& list, bool isCoding, const std::
 bool WriteNativeFile(const TSequenceList& list, const std::string& fileName, bool isCoding,
                      const std::string& codeTable);
 
+// The default and saved option files of an aligner for a data kind (private-folder relative names).
+std::string MuscleDefaultsName(TSnTokenCode kind);
+std::string ClustalDefaultsName(TSnTokenCode kind);
+std::string SavedTwinName(const std::string& defaultsName);
+// The IQ-TREE option file for a data type ("DNA", "AA", "CODON") and analysis; "" for another type.
+std::string IQTreeDefaultsName(const std::string& dataType, bool modelSelection);
+
 // The launcher of align requests; registered under lkBatchAlignment.
 void RunBatchAlignment(TDistTreeDlgOption operation, TProcessPack& pack);
 void RegisterBatchAlignmentLauncher();

@@ -57,49 +57,6 @@ TKaoFileChooser SetKaoFileChooser(TKaoFileChooser chooser) {
   return chooser;
 }
 
-std::string MuscleDefaultsName(TSnTokenCode kind) {
-  switch (kind) {
-    case snNucleotide:
-      return "Private/json/muscle_dna.json";
-    case snCoding:
-    case snCodingDna:
-      return "Private/json/muscle_codons.json";
-    case snProtein:
-      return "Private/json/muscle_amino.json";
-    default:
-      return {};
-  }
-}
-
-std::string ClustalDefaultsName(TSnTokenCode kind) {
-  switch (kind) {
-    case snNucleotide:
-      return "Private/json/clustal_dna.json";
-    case snCoding:
-    case snCodingDna:
-      return "Private/json/clustal_codons.json";
-    case snProtein:
-      return "Private/json/clustal_amino.json";
-    default:
-      return {};
-  }
-}
-
-std::string SavedTwinName(const std::string& defaultsName) {
-  const std::string stem = defaultsName.substr(0, defaultsName.size() - std::string(".json").size());
-  return stem + "_saved.json";
-}
-
-std::string IQTreeDefaultsName(const std::string& dataType, bool modelSelection) {
-  const char* word = dataType == "DNA"     ? "DNA"
-                     : dataType == "AA"    ? "amino"
-                     : dataType == "CODON" ? "codon"
-                                           : nullptr;
-  if (!word) return {};
-  return std::string("Private/json/iqtree_") + word +
-         (modelSelection ? "_model_selection.json" : "_tree_inference.json");
-}
-
 TApplinkOptionsManager::TApplinkOptionsManager() : OptionsForm(std::make_unique<TAppOptions>()) {}
 
 TApplinkOptionsManager::~TApplinkOptionsManager() = default;

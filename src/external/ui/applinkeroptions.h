@@ -65,11 +65,4 @@ class TApplinkOptionsManager {
 // as the link's flags, and for codon runs the chosen "Genetic Code Table=<code>".
 void InstallMuscleOptionsAsker();
 
-// The default and saved option files of an aligner for a data kind (private-folder relative names).
-std::string MuscleDefaultsName(TSnTokenCode kind);
-std::string ClustalDefaultsName(TSnTokenCode kind);
-std::string SavedTwinName(const std::string& defaultsName);
-// The IQ-TREE option file for a data type ("DNA", "AA", "CODON") and analysis; "" for another type.
-std::string IQTreeDefaultsName(const std::string& dataType, bool modelSelection);
-
 }  // namespace kest
