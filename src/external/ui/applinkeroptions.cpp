@@ -50,6 +50,29 @@ std::string ExtractedDefaults(const std::string& name) {
   return std::filesystem::is_regular_file(path, ec) ? path : std::string();
 }
 
+// The default file of the aligner for the kind; raises the missing-file message.
+std::string DefaultsOf(bool muscle, TSnTokenCode kind) {
+  const std::string name = muscle ? MuscleDefaultsName(kind) : ClustalDefaultsName(kind);
+  const std::string file = name.empty() ? std::string() : ExtractedDefaults(name);
+  if (file.empty())
+    throw EKestError(
+        std::string(muscle ? "Missing configuration file needed for MUSCLE: "
+                           : "Missing configuration file needed for Clustal: ") +
+        (name.empty() ? std::string("(no option file for this data type)") : GetPrivateFilePath(name)));
+  return file;
+}
+
+// Restore Defaults: the form is reloaded from the default file and then shown again by the caller's loop.
+void ReloadDefaults(TAppOptions& form, bool muscle, TSnTokenCode kind) {
+  try {
+    form.LoadJsonSettings(DefaultsOf(muscle, kind), kind);
+    form.ResizeToFitGrid();
+  } catch (const std::exception& e) {
+    // The handler runs inside the window's own event handling, where nothing may be thrown.
+    UI().ShowErrorMessage(e.what());
+  }
+}
+
 }  // namespace
 
 TKaoFileChooser SetKaoFileChooser(TKaoFileChooser chooser) {
@@ -67,14 +90,9 @@ void TApplinkOptionsManager::EnsureForm() {
 
 bool TApplinkOptionsManager::SetupAligner(bool muscle) {
   EnsureForm();
-  const std::string name = muscle ? MuscleDefaultsName(DataType) : ClustalDefaultsName(DataType);
-  const std::string prefix = muscle ? "Missing configuration file needed for MUSCLE: "
-                                    : "Missing configuration file needed for Clustal: ";
-  DefaultsFile = name.empty() ? std::string() : ExtractedDefaults(name);
-  if (DefaultsFile.empty())
-    throw EKestError(prefix + (name.empty() ? std::string("(no option file for this data type)")
-                                            : GetPrivateFilePath(name)));
-  SavedFile = GetPrivateFilePath(SavedTwinName(name));
+  DefaultsFile = DefaultsOf(muscle, DataType);
+  SavedFile = GetPrivateFilePath(
+      SavedTwinName(muscle ? MuscleDefaultsName(DataType) : ClustalDefaultsName(DataType)));
   std::error_code ec;
   const bool saved = std::filesystem::exists(SavedFile, ec);
   OptionsForm->LoadJsonSettings(saved ? SavedFile : DefaultsFile, DataType);
@@ -118,22 +136,11 @@ int TApplinkOptionsManager::ShowClustalOptions() {
 }
 
 void TApplinkOptionsManager::RestoreMuscleDefaults(bool) {
-  const std::string name = MuscleDefaultsName(DataType);
-  DefaultsFile = name.empty() ? std::string() : ExtractedDefaults(name);
-  if (DefaultsFile.empty())
-    throw EKestError("Missing configuration file needed for MUSCLE: " + GetPrivateFilePath(name));
-  OptionsForm->LoadJsonSettings(DefaultsFile, DataType);
-  OptionsForm->ResizeToFitGrid();
+  ReloadDefaults(*OptionsForm, true, DataType);
 }
 
 void TApplinkOptionsManager::RestoreClustalDefaults(bool) {
-  // The ClustalW files know no coding-DNA row of their own.
-  const std::string name = ClustalDefaultsName(DataType == snCodingDna ? snCoding : DataType);
-  DefaultsFile = name.empty() ? std::string() : ExtractedDefaults(name);
-  if (DefaultsFile.empty())
-    throw EKestError("Missing configuration file needed for Clustal: " + GetPrivateFilePath(name));
-  OptionsForm->LoadJsonSettings(DefaultsFile, DataType);
-  OptionsForm->ResizeToFitGrid();
+  ReloadDefaults(*OptionsForm, false, DataType);
 }
 
 bool TApplinkOptionsManager::GetMuscleOptions(std::vector<std::string>& settings, TSnTokenCode kind) {
@@ -151,14 +158,8 @@ std::unique_ptr<TAppOptions> TApplinkOptionsManager::GetMuscleOptionsForm(TSnTok
   OptionsForm->setWindowTitle(QStringLiteral("MUSCLE Alignment Options"));
   OptionsForm->SetHelpContext(kind == snProtein ? 2029 : 2028);
   // The handed-out form outlives the manager: its restore handler must not reach back into it.
-  const TSnTokenCode k = kind;
-  TAppOptions* form = OptionsForm.get();
-  form->OnRestoreDefaults = [form, k](bool) {
-    const std::string file = ExtractedDefaults(MuscleDefaultsName(k));
-    if (file.empty())
-      throw EKestError("Missing configuration file needed for MUSCLE: " + MuscleDefaultsName(k));
-    form->LoadJsonSettings(file, k);
-    form->ResizeToFitGrid();
+  OptionsForm->OnRestoreDefaults = [form = OptionsForm.get(), kind](bool) {
+    ReloadDefaults(*form, true, kind);
   };
   return std::move(OptionsForm);
 }
@@ -166,14 +167,8 @@ std::unique_ptr<TAppOptions> TApplinkOptionsManager::GetMuscleOptionsForm(TSnTok
 std::unique_ptr<TAppOptions> TApplinkOptionsManager::GetClustalOptionsForm(TSnTokenCode kind) {
   DataType = kind;
   if (!SetupClustalOptions()) throw EKestError("Failed to setup options dialog for Clustal alignment");
-  const TSnTokenCode k = kind == snCodingDna ? snCoding : kind;
-  TAppOptions* form = OptionsForm.get();
-  form->OnRestoreDefaults = [form, k](bool) {
-    const std::string file = ExtractedDefaults(ClustalDefaultsName(k));
-    if (file.empty())
-      throw EKestError("Missing configuration file needed for Clustal: " + ClustalDefaultsName(k));
-    form->LoadJsonSettings(file, k);
-    form->ResizeToFitGrid();
+  OptionsForm->OnRestoreDefaults = [form = OptionsForm.get(), kind](bool) {
+    ReloadDefaults(*form, false, kind);
   };
   return std::move(OptionsForm);
 }
