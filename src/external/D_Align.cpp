@@ -45,20 +45,18 @@ std::unique_ptr<TD_Align>& Current() {
   return aligner;
 }
 
-// Aligners of requests without a workflow: released from the global but kept until their run has ended.
+// Aligners no longer current (requests without a workflow, freed ones) wait here until their run and its
+// threads have ended: freeing one on the window thread must never wait for a thread that waits for it.
 std::vector<std::unique_ptr<TD_Align>>& Finishing() {
   static std::vector<std::unique_ptr<TD_Align>> list;
   return list;
 }
 
-void ReleaseFinished(TD_Align* aligner) {
-  auto& list = Finishing();
-  const auto it = std::find_if(list.begin(), list.end(), [&](const auto& a) { return a.get() == aligner; });
-  if (it == list.end()) return;
-  // The run's own handler is still on the stack: free the aligner after it returned.
-  std::shared_ptr<TD_Align> done(it->release());
-  list.erase(it);
-  UI().RunOnGuiThread([done] {}, false);
+void PruneFinished() {
+  std::erase_if(Finishing(), [](const std::unique_ptr<TD_Align>& a) {
+    const TClustalWThread* t = a->ClustalW->Thread();
+    return !a->Running() && (!t || t->Finished());
+  });
 }
 
 TAlignmentElementResolver& Resolver() {
@@ -127,10 +125,12 @@ TD_Align* D_Align() {
 }
 
 void FreeAligner() {
-  Current().reset();
+  if (Current()) Finishing().push_back(std::move(Current()));
+  PruneFinished();
 }
 
 void LoadAlignerInput(const std::string& fileName, TSnTokenCode dataKind) {
+  PruneFinished();
   if (Current()) return;
   Current() = std::make_unique<TD_Align>();
   std::string ext = LowerCase(std::filesystem::path(fileName).extension().string());
@@ -232,17 +232,10 @@ void TD_Align::AlignExecute(TProcessPack& pack) {
   } else if (Current().get() == this) {
     Finishing().push_back(std::move(Current()));
   }
-  try {
-    if (pack.At(1) == ppMuscle)
-      MuscleAlignExecute(pack, false, nullptr);
-    else if (pack.At(1) == ppClustalW)
-      ClustalWAlignExecute(pack);
-    else
-      ReleaseFinished(this);
-  } catch (const std::exception&) {
-    ReleaseFinished(this);
-    throw;
-  }
+  if (pack.At(1) == ppMuscle)
+    MuscleAlignExecute(pack, false, nullptr);
+  else if (pack.At(1) == ppClustalW)
+    ClustalWAlignExecute(pack);
 }
 
 std::vector<std::string> MuscleOptionFlags(const TStringList& settings, TSnTokenCode dataKind) {
@@ -506,9 +499,9 @@ void TD_Align::RunEnded(bool succeeded, const std::string& message, bool quiet) 
     if (element) element->SetFailed(message);
     if (!quiet) UI().ShowErrorMessage(message);
   } else if (element) {
+    // Last: the element may free the aligner.
     element->AlignmentDone(*this);
   }
-  ReleaseFinished(this);
 }
 
 void TD_Align::ApplyClustalWSettings(TProcessPack& pack) {
@@ -613,7 +606,6 @@ void TD_Align::ClustalWAlignExecute(TProcessPack& pack) {
         std::string("An unexpected error occurred while performing sequence alignment with ClustalW. ") +
             e.what(),
         mtWarning, {mbOK}, mbOK);
-    ReleaseFinished(this);
   }
 }
 

@@ -350,6 +350,21 @@ TEST_F(D_AlignRuns, UsageRecordLeavesOnlyWhenAllowed) {
   EXPECT_EQ(body["[General Info]"]["No. of Taxa"], 2);
 }
 
+// Without a workflow the dispatcher's request does not keep the aligner, which lives until its run has ended.
+TEST_F(D_AlignRuns, RequestWithoutAWorkflowReleasesTheAlignerAfterItsRun) {
+  LoadAlignerInput(DataPath("clustalw/sets/dna02.fa").string(), snNucleotide);
+  TProcessPack pack{ppAlign, ppClustalW};
+  pack.Settings.Add("DataType=DNA");
+  pack.Dispatch();
+  EXPECT_EQ(D_Align(), nullptr) << "a later request needs its own input";
+  ASSERT_TRUE(WaitUntil([this] { return Reports.size() == 1; }));
+  RecordingUI().ProcessQueuedCalls();
+  const auto summary = nlohmann::ordered_json::parse(Reports[0]);
+  EXPECT_EQ(summary["[General Info]"]["No. of Taxa"], 12);
+  EXPECT_FALSE(Element.Ended);
+  EXPECT_TRUE(RecordingUI().Log().empty());
+}
+
 // Placement runs align on a worker that waits for each run while the window thread stays free.
 TEST_F(D_AlignRuns, PlacementPairsAlignTheTargetWithEachReferenceOnAWorker) {
   TEnv exe("KEST_MUSCLE_PATH", DataPath("external/fake_muscle3.sh").string());
