@@ -1,12 +1,10 @@
 #include "core/KESTThread.h"
 
 #include <pthread.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <system_error>
 
 #include "core/AnalysisRunRecord.h"

@@ -32,6 +32,7 @@ int64_t SystemAvailableMemory() {
   if (pages < 0 || size <= 0) return -1;
   return static_cast<int64_t>(pages) * size;
 }
+
 int64_t ProcessStatusBytes(const char* key) {
   std::ifstream in("/proc/self/status");
   const std::string prefix = std::string(key) + ":";
