@@ -1,7 +1,5 @@
 #include "analysis/AnalysisSummary.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <mutex>
 
@@ -11,6 +9,7 @@
 #include "core/PascalRtl.h"
 #include "core/ProgramCitation.h"
 #include "core/StringUtils.h"
+#include "core/SystemMemory.h"
 #include "core/TextRoutines.h"
 #include "core/VersionInfo.h"
 #include "shell/ActiveData.h"
@@ -127,9 +126,7 @@ int64_t PeakWorkingSetBytes() {
     query = PeakQuery();
   }
   if (query) return query();
-  rusage usage{};
-  if (getrusage(RUSAGE_SELF, &usage) != 0) return -1;
-  return static_cast<int64_t>(usage.ru_maxrss) * 1024;  // Linux reports kilobytes
+  return PeakProcessMemoryBytes();
 }
 
 std::string DataTypeString(TSnTokenCode code) {

@@ -27,7 +27,7 @@ constexpr const char* kSettingsDivider = "Divider:Background";
 std::function<TDateTime()> SetSummaryClock(std::function<TDateTime()> clock);
 std::function<int64_t()> SetPeakWorkingSetQuery(std::function<int64_t()> query);
 TDateTime SummaryNow();
-// getrusage's maximum resident set size, in bytes.
+// The process's peak resident memory (VmHWM), in bytes.
 int64_t PeakWorkingSetBytes();
 
 std::string DataTypeString(TSnTokenCode code);

@@ -29,6 +29,7 @@
 #include "core/ui/drawmenuitems.h"
 #include "data/D_InputSeqData.h"
 #include "explorers/ui/SeqDataExplorer.h"
+#include "external/ui/applinkeroptions.h"
 #include "formats/ConcatenatedAlignment.h"
 #include "formats/ui/InputDataOptionsDlg.h"
 #include "formats/ui/SelectGeneticCodeDlg.h"
@@ -128,6 +129,25 @@ std::function<void()> TKestForm::ToolCommand(const std::string& name) {
     };
   }
   if (name == "SelectGeneticCodeAction") return [this] { SelectGeneticCodeActionExecute(false); };
+  // The prototype-mode align commands save the aligner's options as an analysis-options file.
+  const struct {
+    const char* Name;
+    bool Muscle;
+    TSnTokenCode Kind;
+  } aligners[] = {
+      {"AlignDnaMuscleAction", true, snNucleotide},  {"AlignCodonsMuscleAction", true, snCoding},
+      {"AlignProteinMuscleAction", true, snProtein}, {"AlignDnaClustalAction", false, snNucleotide},
+      {"AlignCodonsClustalAction", false, snCoding}, {"AlignProteinClustalAction", false, snProtein}};
+  for (const auto& a : aligners) {
+    if (name != a.Name) continue;
+    return [a] {
+      TApplinkOptionsManager manager;
+      if (a.Muscle)
+        manager.SaveMuscleOptionsToKao(a.Kind);
+      else
+        manager.SaveClustalOptionsToKao(a.Kind);
+    };
+  }
   return nullptr;
 }
 

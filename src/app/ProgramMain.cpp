@@ -21,9 +21,11 @@
 #include "explorers/ui/EditorForm.h"
 #include "explorers/ui/GeneDomainDlg.h"
 #include "explorers/ui/SeqDataExplorer.h"
+#include "external/D_Align.h"
 #include "external/MuscleLink.h"
 #include "external/ui/AppOptionsDlg.h"
 #include "external/ui/IQTreeResultsMenu.h"
+#include "external/ui/applinkeroptions.h"
 #include "formats/DataFileOpening.h"
 #include "formats/ui/InputDataOptionsDlg.h"
 #include "formats/ui/SelectGeneticCodeDlg.h"
@@ -35,18 +37,18 @@
 #include "results/ui/CaptionWindow.h"
 #include "results/ui/OutgroupDialog.h"
 #include "results/ui/WriteOutputDlg.h"
-#include "tumour/ui/OstrivaneOptionsDlg.h"
 #include "shell/BrowserRuntime.h"
 #include "shell/CommandLine.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
 #include "treebuild/ui/GeneDuplicationWizardForm.h"
 #include "treebuild/ui/ParsimonyEvoPathsDlg.h"
-#include "treedraw/ui/TreePictureFiles.h"
 #include "treedraw/ui/TreeDialogs.h"
+#include "treedraw/ui/TreePictureFiles.h"
 #include "treeexplorer/ui/TreeInputForm.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 #include "treeexplorer/ui/VaduZazeWizardForm.h"
+#include "tumour/ui/OstrivaneOptionsDlg.h"
 
 namespace kest {
 
@@ -127,6 +129,7 @@ int ProgramMain(int argc, char* argv[]) {
       InstallTreePictureServices();
       InstallAnalysisInfoParts();
       RegisterTreeLaunchers();
+      RegisterBatchAlignmentLauncher();
       InstallInputDataOptionsPrompt();
       InstallGeneticCodePrompt();
       RegisterTaxaGpsDlg();
@@ -154,6 +157,7 @@ int ProgramMain(int argc, char* argv[]) {
       InstallAppOptionsFactory();
       InstallIQTreeResultsHost();
       InstallMuscleAligner();
+      InstallMuscleOptionsAsker();
       InstallResultWindowStandIns();
       CreateSharedWindows();
       ApplyDefaultFonts();

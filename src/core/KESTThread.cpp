@@ -1,12 +1,10 @@
 #include "core/KESTThread.h"
 
 #include <pthread.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <system_error>
 
 #include "core/AnalysisRunRecord.h"
@@ -15,6 +13,7 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/StringUtils.h"
+#include "core/SystemMemory.h"
 #include "core/UIServices.h"
 
 namespace kest {
@@ -70,12 +69,8 @@ std::string DateTimeText(double t) {
 }  // namespace
 
 double MemoryInUseMB() {
-  std::ifstream statm("/proc/self/statm");
-  long long size = 0, resident = 0;
-  if (!(statm >> size >> resident)) return 0;
-  const long page = sysconf(_SC_PAGESIZE);
-  if (page <= 0) return 0;
-  return static_cast<double>(resident) * static_cast<double>(page) / 1024.0 / 1024.0;
+  const int64_t bytes = CurrentProcessMemoryBytes();
+  return bytes < 0 ? 0 : static_cast<double>(bytes) / 1048576.0;
 }
 
 void ReportThreadCreationFailure(const std::string& reason) {

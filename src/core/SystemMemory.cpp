@@ -32,7 +32,28 @@ int64_t SystemAvailableMemory() {
   if (pages < 0 || size <= 0) return -1;
   return static_cast<int64_t>(pages) * size;
 }
+
+int64_t ProcessStatusBytes(const char* key) {
+  std::ifstream in("/proc/self/status");
+  const std::string prefix = std::string(key) + ":";
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(prefix, 0) != 0) continue;
+    std::istringstream fields(line.substr(prefix.size()));
+    int64_t kb = -1;
+    if (fields >> kb && kb >= 0) return kb * 1024;
+  }
+  return -1;
+}
 }  // namespace
+
+int64_t PeakProcessMemoryBytes() {
+  return ProcessStatusBytes("VmHWM");
+}
+
+int64_t CurrentProcessMemoryBytes() {
+  return ProcessStatusBytes("VmRSS");
+}
 
 int64_t GetAvailablePhysicalMemory() {
   std::function<int64_t()> q;

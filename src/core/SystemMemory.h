@@ -10,4 +10,9 @@ int64_t GetAvailablePhysicalMemory();
 // Replaces the query (tests); an empty function restores the system's.
 void SetAvailablePhysicalMemoryQuery(std::function<int64_t()> Query);
 
+// This process's peak and current resident memory in bytes, from the kernel's process status (VmHWM and
+// VmRSS); -1 when it does not tell.
+int64_t PeakProcessMemoryBytes();
+int64_t CurrentProcessMemoryBytes();
+
 }  // namespace kest

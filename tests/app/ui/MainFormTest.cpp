@@ -116,8 +116,9 @@ TEST(MainForm, FirstStartCreatesTheSettingsAndListsThePreferences) {
   ASSERT_NE(form.Action("PairwiseDistanceAction"), nullptr);
   EXPECT_TRUE(form.Action("PairwiseDistanceAction")->isEnabled());
   EXPECT_EQ(form.Action("PairwiseDistanceAction")->text(), "Compute Pairwise Distances...");
+  // The prototyper's align commands save the aligners' options.
   ASSERT_NE(form.Action("AlignDnaMuscleAction"), nullptr);
-  EXPECT_FALSE(form.Action("AlignDnaMuscleAction")->isEnabled());
+  EXPECT_TRUE(form.Action("AlignDnaMuscleAction")->isEnabled());
 }
 
 TEST(MainForm, StatusBarPanelsFollowTheWindowWidth) {

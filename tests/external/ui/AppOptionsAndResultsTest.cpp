@@ -176,5 +176,23 @@ TEST_F(IQTreeResults, SavedResultsClearWithoutAsking) {
   EXPECT_TRUE(fs::exists(folder / "iqtree-report.txt"));
 }
 
+TEST_F(IQTreeResults, SavingBesideATakenNameWithNoWritesNumberedCopies) {
+  const auto folder = MakeTempDir("iqtaken");
+  WriteFileBytes(folder / "iqtree-log.txt", "old\n");
+  const TFolderChooser old = SetIQTreeFolderChooser([&](const std::string&) { return folder.string(); });
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrNo);
+  ClickMenuItem(Menu, "Save Results to File System...");
+  SetIQTreeFolderChooser(old);
+  ASSERT_EQ(RecordingUI().Log().size(), 1u);
+  EXPECT_EQ(RecordingUI().Log()[0].Caption, "Overwrite Existing File(s)?");
+  EXPECT_EQ(ReadFileBytes(folder / "iqtree-log.txt"), "old\n");
+  for (const char* f :
+       {"inferred-tree-0.nwk", "consensus-tree-0.nwk", "iqtree-report-0.txt", "iqtree-log-0.txt"})
+    EXPECT_TRUE(fs::exists(folder / f)) << f;
+  EXPECT_FALSE(fs::exists(folder / "inferred-tree.nwk"));
+  EXPECT_FALSE(Link->ResultsUnsaved);
+}
+
 }  // namespace
 }  // namespace kest
