@@ -17,14 +17,19 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QListWidget>
+#include <QToolButton>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
 
 #include "core/AppFlags.h"
+#include "core/DrawingStyles.h"
 #include "core/KestErrors.h"
 #include "core/PrivateFolder.h"
+#include "core/StringList.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
 #include "support/Screenshot.h"
@@ -36,6 +41,10 @@
 #include "treedraw/ui/TreePictureWidget.h"
 #include "treeexplorer/ui/BootstrapFrame.h"
 #include "treeexplorer/ui/BranchLengthsFrame.h"
+#include "treeexplorer/ui/ComputeFrame.h"
+#include "treeexplorer/ui/GeneDuplicationsFrame.h"
+#include "treeexplorer/ui/JumpToGeneDupForm.h"
+#include "treeexplorer/ui/KestFontNameDialog.h"
 #include "treeexplorer/ui/CommonlyUsedToolsFrame.h"
 #include "treeexplorer/ui/DistanceScaleFrame.h"
 #include "treeexplorer/ui/DivergenceTimesFrame.h"
@@ -43,6 +52,7 @@
 #include "treeexplorer/ui/MultiTreesFrame.h"
 #include "treeexplorer/ui/NodeStatsFrame.h"
 #include "treeexplorer/ui/SubtreeBracketFrame.h"
+#include "treeexplorer/ui/SubtreeCaptionFrame.h"
 #include "treeexplorer/ui/SubtreeFrame.h"
 #include "treeexplorer/ui/TaxaNamesFrame.h"
 #include "treeexplorer/ui/TreeInfoFrame.h"
@@ -356,6 +366,14 @@ TEST_F(SideToolbar, EachControlChangesItsBoxAndRepaintsButNotUnderTheLock) {
          return b.TreeWidth();
        },
        [](T& s, QObject* o) { s.TreeSizeUpDownNotify(o, false); }, "expected TUpDown but got "},
+      {"RadiationBranchLengthSpinEdit", [](T& s) { return s.TreeOptionsFrame; },
+       [](T& s) { Type(s.TreeOptionsFrame->RadiationBranchLengthSpinEdit, "250"); },
+       [](TTreeViewForm& w) { return w.CurrentTreeBox()->BLenScale(); },
+       [](T& s, QObject* o) { s.RadiationBranchLengthNotify(o); }, "expected a TTrackBar or TSpinEdit but got "},
+      {"GroupNamesChbox", [](T& s) { return s.CommonlyUsedToolsFrame; },
+       [](T& s) { Click(s.CommonlyUsedToolsFrame->GroupNamesChbox); },
+       [](TTreeViewForm& w) { return On(w.CurrentTreeBox()->GroupAttribList().Items(0)->ShowCaption); },
+       [](T& s, QObject* o) { s.GroupNamesNotify(o); }, "expected TCheckBox but got "},
       {"FontSizeSpinEdit", [](T& s) { return s.CommonlyUsedToolsFrame; },
        [](T& s) { Key(s.CommonlyUsedToolsFrame->FontSizeSpinEdit, Qt::Key_Up); },
        [](TTreeViewForm& w) {
@@ -367,6 +385,12 @@ TEST_F(SideToolbar, EachControlChangesItsBoxAndRepaintsButNotUnderTheLock) {
   TTreeViewForm& w = OpenNJ();
   TTreeViewFormSideToolbar& s = w.SideToolbar();
   ASSERT_TRUE(s.Built());
+  // Two taxon groups, so that the group controls have something to show.
+  TStringList groups;
+  for (const char* line : {"t1=A", "t2=A", "t3=B", "t4=B"}) groups.Add(line);
+  w.ApplyGroupInfo(groups);
+  s.UpdateSideToolbar();
+  ASSERT_TRUE(s.CommonlyUsedToolsFrame->GroupNamesChbox->isEnabled());
   TPaintCounter paints;
   w.CurrentView()->viewport()->installEventFilter(&paints);
   QLabel wrongClass;
@@ -585,6 +609,19 @@ TEST_F(SideToolbar, TheSubtreeFormattingFramesShowInDeveloperModeOnly) {
     QLayout* column = s.CommonlyUsedToolsFrame->parentWidget()->layout();
     EXPECT_EQ(column->indexOf(s.CommonlyUsedToolsFrame), 0);
     EXPECT_GT(column->indexOf(subtree.front()), column->indexOf(frames[15]));
+    if (!developer) continue;
+    // A change in one of them formats the focused subtree.
+    TTreeBox& b = *w.CurrentTreeBox();
+    const int node = b.Root->des2->index;
+    b.FocusOnNode(node);
+    s.UpdateSideToolbar();
+    Expand(s.SubtreeCaptionFrame);
+    ASSERT_FALSE(s.SubtreeCaptionFrame->ShowCaptionCBx->isChecked());
+    Click(s.SubtreeCaptionFrame->ShowCaptionCBx);
+    TNodeAttrib stored;
+    ASSERT_TRUE(b.GetSubtreeAttrib(stored, node));
+    EXPECT_EQ(stored.NodeIndex, node);
+    EXPECT_TRUE(stored.ShowCaption);
   }
 }
 
@@ -626,6 +663,91 @@ TEST_F(SideToolbar, TheInformationWindowDescribesTheTreeAndTheFocusedBranch) {
   // Closing the window unticks the command.
   s.InfoForm()->close();
   EXPECT_FALSE(info->isChecked());
+}
+
+// The frames' buttons run the window's commands: the base font, the node-label font, the event navigator,
+// the dating commands and the gene-tree name source.
+TEST_F(SideToolbar, TheFramesButtonsRunTheirCommands) {
+  TTreeViewForm& w = OpenNJ();
+  TTreeViewFormSideToolbar& s = w.SideToolbar();
+  TTreeBox& b = *w.CurrentTreeBox();
+  TStringList groups;
+  for (const char* line : {"t1=A", "t2=A"}) groups.Add(line);
+  w.ApplyGroupInfo(groups);
+  s.UpdateSideToolbar();
+  ASSERT_EQ(b.GroupAttribList().Count(), 1);
+  const std::string groupFont = b.GroupAttribList().Items(0)->Font.Name;
+
+  // "Base Font": the chosen family reaches the labels; the group font only with its switch.
+  std::string chosen;
+  bool groupSwitchEnabled = false;
+  QTimer::singleShot(0, [&] {
+    TKestFontNameDialog* d = s.FontNameDialog();
+    ASSERT_NE(d, nullptr);
+    groupSwitchEnabled = d->OverwriteGroupFontsCheckbox->isEnabled();
+    for (int i = 0; i < d->FontsListBox->count() && chosen.empty(); ++i)
+      if (d->FontsListBox->item(i)->text().toStdString() != b.OTUFont.Name) {
+        d->FontsListBox->setCurrentRow(i);
+        chosen = d->FontsListBox->item(i)->text().toStdString();
+      }
+    d->accept();
+  });
+  Click(s.CommonlyUsedToolsFrame->ToolButton1);
+  ASSERT_FALSE(chosen.empty()) << "the machine offers one other family";
+  EXPECT_TRUE(groupSwitchEnabled);
+  EXPECT_EQ(b.OTUFont.Name, chosen);
+  EXPECT_EQ(b.BLenFont.Name, chosen);
+  EXPECT_EQ(b.SubtreeAttribList().Items(0)->Font.Name, chosen);
+  EXPECT_EQ(b.GroupAttribList().Items(0)->Font.Name, groupFont) << "its switch was left off";
+
+  // A size change of every font: a group's caption follows its name font.
+  s.ChangeAllFontSizes(b.OTUFont.Size + 3);
+  EXPECT_EQ(b.GroupAttribList().Items(0)->CaptionFont.Size, b.GroupAttribList().Items(0)->Font.Size);
+
+  // The node frame's label font reaches the box's node-label font.
+  Expand(s.NodeStatsFrame);
+  s.NodeStatsFrame->ChooseFont = [](QFont& f) {
+    f.setPointSize(17);
+    f.setItalic(true);
+    return true;
+  };
+  Click(s.NodeStatsFrame->LabelFontBtn);
+  EXPECT_EQ(b.NodeLabelFont.Size, 17);
+  EXPECT_EQ(b.NodeLabelFont.Style & fsItalic, fsItalic);
+
+  // The event navigator opens on the shown tree.
+  EXPECT_EQ(s.GeneDuplicationsFrame->SearchBtn->defaultAction(), w.Action("ActionSearchGeneDups"));
+  w.Action("ActionSearchGeneDups")->trigger();
+  ASSERT_NE(s.GeneDupJumpForm(), nullptr);
+  EXPECT_TRUE(s.GeneDupJumpForm()->isVisible());
+  EXPECT_EQ(s.GeneDupJumpForm()->TreeBox, &b);
+  s.GeneDupJumpForm()->close();
+
+  // The dating buttons hold the window's commands, and their labels follow them.
+  TComputeFrame* k = s.ComputeFrame;
+  EXPECT_EQ(k->DedurodaBtn->defaultAction(), w.Action("DedurodaAction"));
+  EXPECT_EQ(k->ComputeVaduzazeBtn->defaultAction(), w.Action("ActionRizivoz"));
+  EXPECT_EQ(k->DedurodaLabel->isEnabled(), w.Action("DedurodaAction")->isEnabled());
+  EXPECT_EQ(k->ConsensusLabel->isEnabled(), w.Action("ActionConsensus")->isEnabled());
+
+  // The gene-tree frame's name source: sequence names or species names, never both.
+  TGeneDuplicationsFrame* g = s.GeneDuplicationsFrame;
+  {
+    const TSideToolbarGuard hold(s.Lock());
+    g->DisplaySpeciesNamesBtn->setChecked(true);
+  }
+  s.GeneDupNamesNotify(g->DisplaySpeciesNamesBtn);
+  EXPECT_TRUE(b.ShowSpeciesName());
+  EXPECT_FALSE(b.ShowOTUName());
+  {
+    const TSideToolbarGuard hold(s.Lock());
+    g->DisplaySequenceNamesBtn->setChecked(true);
+  }
+  s.GeneDupNamesNotify(g->DisplaySequenceNamesBtn);
+  EXPECT_FALSE(b.ShowSpeciesName());
+  EXPECT_TRUE(b.ShowOTUName());
+  EXPECT_TRUE(s.TaxaNamesFrame->ShowTaxaNamesCheckBx->isChecked());
+  EXPECT_EQ(s.Lock().Count(), 0);
 }
 
 TEST(SideToolbarLock, AGuardReleasesOnFailureAndANegativeCountIsRepaired) {
