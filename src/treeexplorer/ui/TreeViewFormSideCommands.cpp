@@ -198,6 +198,11 @@ void TTreeViewFormSideToolbar::ApplySubtreeFramesFormat(QObject*) {
   if (ApplySubtreeFormatting(Box(), Subtrees(), IsSideToolbarLocked())) Repaint();
 }
 
+void TTreeViewFormSideToolbar::DisableComputeFrame() {
+  FComputeDisabled = true;
+  if (ComputeFrame) ComputeFrame->setEnabled(false);
+}
+
 // ---- Commands ----
 
 void TTreeViewFormSideToolbar::ActionGlobalFontExecute() {
@@ -281,6 +286,7 @@ void TTreeViewFormSideToolbar::StyleSideToolbarButtons() {
 
 void TTreeViewFormSideToolbar::UpdateCommandFrames() {
   TTreeBox& b = Box();
+  if (FComputeDisabled) ComputeFrame->setEnabled(false);
   const bool timeBox = &b == FForm.RizivozTreeBox();
   QAction* operation = FForm.Action(timeBox ? "ActionRecalibrateVaduzaze" : "ActionRizivoz");
   if (operation && ComputeFrame->ComputeVaduzazeBtn->defaultAction() != operation) {

@@ -108,6 +108,8 @@ class TTreeViewFormSideToolbar : public QObject {
   void CollapseFrame(QWidget* frame);
   void CollapseOtherFrames(QWidget* except);
   void FrameExpandingNotify(QWidget* frame);
+  // A subtree shown in a window of its own computes nothing.
+  void DisableComputeFrame();
 
   // The window's pixels per inch over the design-time 96; tests give their own.
   double GetScreenScale() const;
@@ -308,6 +310,7 @@ class TTreeViewFormSideToolbar : public QObject {
   TFrameUtils* FUtils = nullptr;
   std::vector<QToolBar*> FLabelToolbars;
   bool FBuilt = false;
+  bool FComputeDisabled = false;
   TJumpToGeneDupForm* FGeneDupJumpForm = nullptr;
   TKestFontNameDialog* FFontNameDialog = nullptr;
   int FSpacingMargin = 20, FSpacingGap = 4, FSpacingGap2 = 4, FToolbarHeight = 22;

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QToolButton>
 #include <QTimer>
+#include <QToolBar>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -330,6 +331,10 @@ TEST_F(SideToolbar, EachControlChangesItsBoxAndRepaintsButNotUnderTheLock) {
          return b.TreeWidth();
        },
        [](T& s, QObject* o) { s.TreeWidthTrackNotify(o); }, "expected TTrackBar but got "},
+      {"GroupNamesChbox", [](T& s) { return s.CommonlyUsedToolsFrame; },
+       [](T& s) { Click(s.CommonlyUsedToolsFrame->GroupNamesChbox); },
+       [](TTreeViewForm& w) { return On(w.CurrentTreeBox()->GroupAttribList().Items(0)->ShowCaption); },
+       [](T& s, QObject* o) { s.GroupNamesNotify(o); }, "expected TCheckBox but got "},
       {"UseSubtreeOptionsCheckBx", [](T& s) { return s.SubtreeFrame; },
        [](T& s) { Click(s.SubtreeFrame->UseSubtreeOptionsCheckBx); },
        [](TTreeViewForm& w) { return On(w.CurrentTreeBox()->UseSubtreeAttribs); },
@@ -370,10 +375,6 @@ TEST_F(SideToolbar, EachControlChangesItsBoxAndRepaintsButNotUnderTheLock) {
        [](T& s) { Type(s.TreeOptionsFrame->RadiationBranchLengthSpinEdit, "250"); },
        [](TTreeViewForm& w) { return w.CurrentTreeBox()->BLenScale(); },
        [](T& s, QObject* o) { s.RadiationBranchLengthNotify(o); }, "expected a TTrackBar or TSpinEdit but got "},
-      {"GroupNamesChbox", [](T& s) { return s.CommonlyUsedToolsFrame; },
-       [](T& s) { Click(s.CommonlyUsedToolsFrame->GroupNamesChbox); },
-       [](TTreeViewForm& w) { return On(w.CurrentTreeBox()->GroupAttribList().Items(0)->ShowCaption); },
-       [](T& s, QObject* o) { s.GroupNamesNotify(o); }, "expected TCheckBox but got "},
       {"FontSizeSpinEdit", [](T& s) { return s.CommonlyUsedToolsFrame; },
        [](T& s) { Key(s.CommonlyUsedToolsFrame->FontSizeSpinEdit, Qt::Key_Up); },
        [](TTreeViewForm& w) {
@@ -389,6 +390,8 @@ TEST_F(SideToolbar, EachControlChangesItsBoxAndRepaintsButNotUnderTheLock) {
   TStringList groups;
   for (const char* line : {"t1=A", "t2=A", "t3=B", "t4=B"}) groups.Add(line);
   w.ApplyGroupInfo(groups);
+  for (int i = 0; i < w.CurrentTreeBox()->GroupAttribList().Count(); ++i)
+    w.CurrentTreeBox()->GroupAttribList().Items(i)->ShowCaption = w.CurrentTreeBox()->UseGroupAttribs;
   s.UpdateSideToolbar();
   ASSERT_TRUE(s.CommonlyUsedToolsFrame->GroupNamesChbox->isEnabled());
   TPaintCounter paints;
@@ -612,7 +615,9 @@ TEST_F(SideToolbar, TheSubtreeFormattingFramesShowInDeveloperModeOnly) {
     if (!developer) continue;
     // A change in one of them formats the focused subtree.
     TTreeBox& b = *w.CurrentTreeBox();
-    const int node = b.Root->des2->index;
+    int node = 0;
+    for (int k = b.NoOfOTUs() + 1; k < b.GetNoOfNodes() && !node; ++k)
+      if (b.Node(k) != b.Root) node = k;
     b.FocusOnNode(node);
     s.UpdateSideToolbar();
     Expand(s.SubtreeCaptionFrame);
@@ -684,13 +689,23 @@ TEST_F(SideToolbar, TheFramesButtonsRunTheirCommands) {
   QTimer::singleShot(0, [&] {
     TKestFontNameDialog* d = s.FontNameDialog();
     ASSERT_NE(d, nullptr);
+    // The list is filled afresh when the dialog becomes active.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+    QApplication::processEvents();
     groupSwitchEnabled = d->OverwriteGroupFontsCheckbox->isEnabled();
     for (int i = 0; i < d->FontsListBox->count() && chosen.empty(); ++i)
       if (d->FontsListBox->item(i)->text().toStdString() != b.OTUFont.Name) {
-        d->FontsListBox->setCurrentRow(i);
-        chosen = d->FontsListBox->item(i)->text().toStdString();
+        QListWidgetItem* item = d->FontsListBox->item(i);
+        d->FontsListBox->scrollToItem(item);
+        QTest::mouseClick(d->FontsListBox->viewport(), Qt::LeftButton, {},
+                          d->FontsListBox->visualItemRect(item).center());
+        chosen = item->text().toStdString();
       }
-    d->accept();
+    // Coming back to the dialog keeps the choice.
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(d, &activate);
+    EXPECT_EQ(d->GetSelectedFontName(), chosen);
+    QTest::mouseClick(d->ToolBar1->widgetForAction(d->OkAction), Qt::LeftButton);
   });
   Click(s.CommonlyUsedToolsFrame->ToolButton1);
   ASSERT_FALSE(chosen.empty()) << "the machine offers one other family";
@@ -748,6 +763,19 @@ TEST_F(SideToolbar, TheFramesButtonsRunTheirCommands) {
   EXPECT_TRUE(b.ShowOTUName());
   EXPECT_TRUE(s.TaxaNamesFrame->ShowTaxaNamesCheckBx->isChecked());
   EXPECT_EQ(s.Lock().Count(), 0);
+
+  // A subtree shown on its own has its side panel, with nothing to compute.
+  for (int k = b.NoOfOTUs() + 1; k < b.GetNoOfNodes(); ++k)
+    if (b.Node(k) != b.Root) {
+      b.FocusOnNode(k);
+      break;
+    }
+  TTreeViewForm* sub = w.DisplaySubtreeSeparately();
+  ASSERT_NE(sub, nullptr);
+  ASSERT_TRUE(sub->SideToolbar().Built());
+  sub->SideToolbar().UpdateSideToolbar();
+  EXPECT_FALSE(sub->SideToolbar().ComputeFrame->isEnabled());
+  EXPECT_TRUE(s.ComputeFrame->isEnabled());
 }
 
 TEST(SideToolbarLock, AGuardReleasesOnFailureAndANegativeCountIsRepaired) {

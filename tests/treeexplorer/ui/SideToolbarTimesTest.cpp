@@ -302,7 +302,7 @@ TEST_F(SideToolbarTimes, TheInformationWindowShowsTheModelTheStatesAndTheRates) 
   double sum = 0;
   for (size_t i = 0; i < rates.size(); ++i) {
     if (i > 0)
-      EXPECT_EQ(rates[i].rfind("Prob(rate=" + FloatToStrF(model.Rate[i - 1], ffFixed, 15, 4) + ")=", 0), 0u)
+      EXPECT_EQ(rates[i].rfind("Prob(rate:::EQUALS:::" + FloatToStrF(model.Rate[i - 1], ffFixed, 15, 4) + ")=", 0), 0u)
           << rates[i];
     sum += std::stod(rates[i].substr(rates[i].rfind('=') + 1));
   }
