@@ -228,6 +228,8 @@ TEST_F(SideToolbarTimes, TheTimeScaleControlsReachTheTimeTree) {
   EXPECT_EQ(v->TimeTick, 2);
   EXPECT_EQ(s.Lock().Count(), 0);
 
+  test::SaveScreenshot(w, "explorer_time_scale_frame");
+
   // The dating button recalibrates the time tree, and computes one on the original tree.
   EXPECT_EQ(s.ComputeFrame->ComputeVaduzazeBtn->defaultAction(), w->Action("ActionRecalibrateVaduzaze"));
   w->TreeTabControl()->setCurrentIndex(0);
@@ -236,7 +238,6 @@ TEST_F(SideToolbarTimes, TheTimeScaleControlsReachTheTimeTree) {
   s.UpdateSideToolbar();
   EXPECT_EQ(s.ComputeFrame->ComputeVaduzazeBtn->defaultAction(), w->Action("ActionRizivoz"));
   EXPECT_FALSE(s.DistanceScaleFrame->ShowsTimescale()) << "a distance tree shows the distance half";
-  test::SaveScreenshot(w, "explorer_time_scale_frame.png");
 }
 
 // A likelihood fit with four rate categories and invariable sites: the tree page names the model, the
