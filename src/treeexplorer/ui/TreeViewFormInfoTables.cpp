@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "analysis/AnalysisInfo.h"
+#include "core/AnalysisCodes.h"
 #include "treebuild/ComputeParsimInfo.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/ModelInfo.h"
@@ -176,6 +177,9 @@ void TTreeViewFormSideToolbar::UpdateBranchInfo() {
     f.Calibrated = FForm.CalibrationsExist();
     if (f.Calibrated) f.DivTimeText = b.GetFocusedTimeText(b.TimesAreDates);
     f.SamplingTimes = b.SamplingTimeMode;
+    if (f.SamplingTimes) f.LatestSampleTimeText = b.GetTimeText(true, b.LatestSampleTime);
+    // The strict-clock bits of the time-tree kinds (4 main, 8 local).
+    f.StrictClockShown = (FForm.VaduzazeFlags() & (4 | 8)) != 0;
     if (b.NodeFocused) {
       const display::TNodeInfo node(b);
       f.Height = node.Height();
@@ -206,6 +210,7 @@ void TTreeViewFormSideToolbar::UpdateBranchInfo() {
       f.SupportSpread = branch.StdDev();
       f.RawFrequency = branch.Stats();
       f.TimeTreeWithAnalyzer = timeTree && FForm.FState.Analyzer;
+      f.BlensOrLsOperation = analysis && IsBlensOrLsOperation(analysis->InitialUsrOperation);
       f.TimeFactor = b.TimeFactor;
       if (FForm.RizivozTreeBox()) f.VaduzazeTimeFactor = FForm.RizivozTreeBox()->TimeFactor;
       f.LbsInference = analysis && analysis->InitialUsrOperation == dtdoLbsInference;
