@@ -137,8 +137,9 @@ inline std::unique_ptr<TAnalysisInfo> MLUserTreeInfo(int sites = 120, int rateCa
   TTreeList user;
   EXPECT_TRUE(user.ImportFromNewick(text.str(), &data.Names));
   auto tree = user[0].Clone();
-  auto analyzer = std::make_unique<TMLTreeAnalyzer>(std::make_unique<TStringList>(data.Seqs), std::move(tree),
-                                                    std::make_unique<THKYModel>(invariant, 0, rateCategories));
+  auto analyzer =
+      std::make_unique<TMLTreeAnalyzer>(std::make_unique<TStringList>(data.Seqs), std::move(tree),
+                                        std::make_unique<THKYModel>(invariant, 0, rateCategories));
   analyzer->SetNoOfThreads(1);
   analyzer->Optimize();
   auto fitted = std::make_unique<TTreeData>(data.Names.Count(), true, false, false);

@@ -210,8 +210,8 @@ TEST(InfoTables, BranchAndNodeRows) {
          f.IsTip = true;
          f.DivTimeText = "3.00";
        },
-       {"Node=12", "No. of Leaf Nodes=4", "Divergence Time=3.00", "Latest Sample Time=",
-        "Days Elapsed (from latest sample time)=?"}},
+       {"Node=12", "No. of Leaf Nodes=4", "Divergence Time=3.00",
+        "Latest Sample Time=", "Days Elapsed (from latest sample time)=?"}},
       {"an outgroup node has no time rows",
        [](TBranchTableFacts& f) {
          f.UPGMA = true;
@@ -230,7 +230,8 @@ TEST(InfoTables, BranchAndNodeRows) {
          f.MaxHeight = 2.25;
          f.DivTimeDecimals = 2;
        },
-       {"Node=12", "No. of Leaf Nodes=4", "Relative Time=1.50", "CI Lower Bound=1.00", "CI Upper Bound=2.25"}},
+       {"Node=12", "No. of Leaf Nodes=4", "Relative Time=1.50", "CI Lower Bound=1.00",
+        "CI Upper Bound=2.25"}},
       {"a duplication without speciations ends empty",
        [](TBranchTableFacts& f) {
          f.UPGMA = true;

@@ -130,7 +130,8 @@ TEST(TreeOptionPages, PagesAreShownWithTheBoxValues) {
   a.BracketStyle = brsLine;
   a.Brush.Style = bsCross;
   a.ImagePosition = gaTop;
-  ExpectGolden("subtree_group", SubtreePageSteps(a, grouped.box, true, -1, "data:image/png;base64,iVBORw0KGgo=").Json());
+  ExpectGolden("subtree_group",
+               SubtreePageSteps(a, grouped.box, true, -1, "data:image/png;base64,iVBORw0KGgo=").Json());
 }
 
 TEST(TreeOptionPages, NamesReachThePageAsTextOnly) {

@@ -9,19 +9,19 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "core/AnalysisCodes.h"
-#include "treebuild/ComputeParsimInfo.h"
+#include "core/PascalRtl.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/ModelInfo.h"
 #include "tree/TreeList.h"
-#include "core/PascalRtl.h"
+#include "treebuild/ComputeParsimInfo.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/TreeInfoReaders.h"
 #include "treedraw/VaduzazeBox.h"
 #include "treedraw/ui/TreeDialogs.h"
 #include "treeexplorer/InfoTables.h"
 #include "treeexplorer/ui/TreeInfoFrame.h"
-#include "treeexplorer/ui/TreeViewFormAncestors.h"
 #include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/TreeViewFormAncestors.h"
 #include "treeexplorer/ui/TreeViewFormSideToolbar.h"
 
 namespace kest {
@@ -171,8 +171,8 @@ void TTreeViewFormSideToolbar::UpdateBranchInfo() {
     const bool timeTree = b.GetIsTimes() || b.HeightsAreTimes;
     f.DatedTree = timeTree || b.SamplingTimeMode;
     f.InOutgroup = b.FocusedNodeIsOutgroup();
-    f.RizivozComputer = FForm.RizivozTreeBox() && FForm.RizivozTreeBox()->NoOfTrees() > 0 &&
-                        (FForm.VaduzazeFlags() & 3) != 0;
+    f.RizivozComputer =
+        FForm.RizivozTreeBox() && FForm.RizivozTreeBox()->NoOfTrees() > 0 && (FForm.VaduzazeFlags() & 3) != 0;
     f.InLbsBox = &b == static_cast<TTreeBox*>(FForm.CustomVaduzazeBox());
     f.Calibrated = FForm.CalibrationsExist();
     if (f.Calibrated) f.DivTimeText = b.GetFocusedTimeText(b.TimesAreDates);
@@ -264,12 +264,12 @@ void TTreeViewFormSideToolbar::UpdateCharStateInfo() {
       return x && x->isEnabled();
     };
     QAction* extended = FForm.Action("ActionAncStateExtended");
-    const TAncStateProc* proc = enabled("ActionAncStateShowAll")
-                                    ? (extended && extended->isChecked() ? &anc.AncStateExtendedProc
-                                                                         : &anc.AncStateAllProc)
-                                : enabled("ActionAncStateShowMost")       ? &anc.AncStateMostProbableProc
-                                : enabled("ActionAncStateHideAmbiguous") ? &anc.AncStateHideAmbiguousProc
-                                                                          : nullptr;
+    const TAncStateProc* proc =
+        enabled("ActionAncStateShowAll")
+            ? (extended && extended->isChecked() ? &anc.AncStateExtendedProc : &anc.AncStateAllProc)
+        : enabled("ActionAncStateShowMost")      ? &anc.AncStateMostProbableProc
+        : enabled("ActionAncStateHideAmbiguous") ? &anc.AncStateHideAmbiguousProc
+                                                 : nullptr;
     if (proc && *proc) f.ParsimonyStates = b.GetAncState(*proc, b.FocusIndex, site);
   }
   const TInfoRowTable t = CharStateInfoTable(f);
@@ -279,7 +279,8 @@ void TTreeViewFormSideToolbar::UpdateCharStateInfo() {
 
 void TTreeViewFormSideToolbar::UpdateRateInfo() {
   QAction* info = FForm.Action("ActionInfo");
-  if (!info || !info->isChecked() || !FForm.Ancestors().AncStatesAvailable() || !FForm.CurrentTreeBox()) return;
+  if (!info || !info->isChecked() || !FForm.Ancestors().AncStatesAvailable() || !FForm.CurrentTreeBox())
+    return;
   TTreeBox& b = Box();
   TMLTreeAnalyzer* ml = FForm.FState.Analyzer.get();
   TInfoRowTable t;

@@ -11,10 +11,11 @@
 #include <QToolButton>
 #include <algorithm>
 #include <tuple>
+#include <type_traits>
 
 #include "analysis/AnalysisInfo.h"
-#include "core/DrawingStyles.h"
 #include "core/AppFlags.h"
+#include "core/DrawingStyles.h"
 #include "core/UIServices.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreeQtCanvas.h"
@@ -45,10 +46,27 @@ using side::SetRadios;
 
 namespace {
 
+// The handler's failures go to the error handler, never through the event loop; a signal's arguments
+// the handler does not take are dropped.
+template <typename F>
+auto Reporting(F run) {
+  return [run](auto&&... args) {
+    try {
+      if constexpr (std::is_invocable_v<F, decltype(args)...>)
+        run(std::forward<decltype(args)>(args)...);
+      else
+        run();
+    } catch (const std::exception& e) {
+      UI().ShowErrorMessage(e.what());
+    }
+  };
+}
+
 // A label that runs its command on a click and is underlined while the mouse is over it.
 class TLabelCommand : public QObject {
  public:
-  TLabelCommand(QLabel* label, std::function<void()> run) : QObject(label), FLabel(label), FRun(std::move(run)) {
+  TLabelCommand(QLabel* label, std::function<void()> run)
+      : QObject(label), FLabel(label), FRun(Reporting(std::move(run))) {
     label->installEventFilter(this);
     label->setCursor(Qt::PointingHandCursor);
   }
@@ -60,11 +78,7 @@ class TLabelCommand : public QObject {
       f.setUnderline(e->type() == QEvent::Enter);
       FLabel->setFont(f);
     } else if (e->type() == QEvent::MouseButtonRelease && FLabel->isEnabled()) {
-      try {
-        FRun();
-      } catch (const std::exception& x) {
-        UI().ShowErrorMessage(x.what());
-      }
+      FRun();
       return true;
     }
     return false;
@@ -82,13 +96,7 @@ void TTreeViewFormSideToolbar::BuildSideCommands() {
     auto* font = new QAction(QStringLiteral("&Base Font"), &FForm);
     font->setObjectName(QStringLiteral("ActionGlobalFont"));
     font->setToolTip(QStringLiteral("One font family for all labels"));
-    connect(font, &QAction::triggered, this, [this] {
-      try {
-        ActionGlobalFontExecute();
-      } catch (const std::exception& e) {
-        UI().ShowErrorMessage(e.what());
-      }
-    });
+    connect(font, &QAction::triggered, this, Reporting([this] { ActionGlobalFontExecute(); }));
     if (auto* view = FForm.findChild<QMenu*>(QStringLiteral("ViewMenu"))) view->addAction(font);
   }
   if (!FForm.Action("ActionSearchGeneDups")) {
@@ -107,36 +115,20 @@ void TTreeViewFormSideToolbar::WireSideCommands() {
   TGeneDuplicationsFrame* g = GeneDuplicationsFrame;
   g->SearchBtn->setDefaultAction(FForm.Action("ActionSearchGeneDups"));
   for (QRadioButton* r : {g->DisplaySequenceNamesBtn, g->DisplaySpeciesNamesBtn})
-    connect(r, &QRadioButton::toggled, this, [this, r](bool on) {
-      if (!on) return;
-      try {
-        GeneDupNamesNotify(r);
-      } catch (const std::exception& e) {
-        UI().ShowErrorMessage(e.what());
-      }
-    });
+    connect(r, &QRadioButton::toggled, this, Reporting([this, r](bool on) {
+              if (on) GeneDupNamesNotify(r);
+            }));
 
-  NodeStatsFrame->OnNameFontChange = [this](QObject* sender) {
-    try {
-      StatsFontNotify(sender);
-    } catch (const std::exception& e) {
-      UI().ShowErrorMessage(e.what());
-    }
-  };
+  NodeStatsFrame->OnNameFontChange = Reporting([this](QObject* sender) { StatsFontNotify(sender); });
 
   for (TSubtreeOptionsFrame* f : Subtrees().InSaveOrder())
-    f->SetOnChange([this](QObject* sender) {
-      try {
-        ApplySubtreeFramesFormat(sender);
-      } catch (const std::exception& e) {
-        UI().ShowErrorMessage(e.what());
-      }
-    });
+    f->SetOnChange(Reporting([this](QObject* sender) { ApplySubtreeFramesFormat(sender); }));
 
   TComputeFrame* k = ComputeFrame;
   k->DedurodaBtn->setDefaultAction(FForm.Action("DedurodaAction"));
   new TLabelCommand(k->DedurodaLabel, [this] { FForm.Action("DedurodaAction")->trigger(); });
-  new TLabelCommand(k->OperationLabel, [this] { ComputeFrame->ComputeVaduzazeBtn->defaultAction()->trigger(); });
+  new TLabelCommand(k->OperationLabel,
+                    [this] { ComputeFrame->ComputeVaduzazeBtn->defaultAction()->trigger(); });
   new TLabelCommand(k->ConsensusLabel, [this] { ConsensusNotify(ComputeFrame->ConsensusLabel); });
   new TLabelCommand(k->CondensedLabel, [this] { CondensedNotify(ComputeFrame->CondensedLabel); });
   if (QAction* a = FForm.Action("ActionConsensus")) k->ConsensusTreeBtn->setIcon(a->icon());
@@ -226,7 +218,8 @@ void TTreeViewFormSideToolbar::ActionGlobalFontExecute() {
                   subtrees && FFontNameDialog->OverwriteNodeFonts());
 }
 
-void TTreeViewFormSideToolbar::ApplyFontFamily(const std::string& family, bool groupFonts, bool subtreeFonts) {
+void TTreeViewFormSideToolbar::ApplyFontFamily(const std::string& family, bool groupFonts,
+                                               bool subtreeFonts) {
   TTreeViewForm& w = FForm;
   for (TTreeFont* f : {&w.FOtuFont, &w.FCaptionFont, &w.FPrivateFont, &w.FStatsFont, &w.FBLensFont,
                        &w.FTimesFont, &w.FScaleFont, &w.FCharStateFont})
@@ -237,7 +230,8 @@ void TTreeViewFormSideToolbar::ApplyFontFamily(const std::string& family, bool g
     box->NodeLabelFont.Name = family;
     if (box->NoOfTrees() == 0) continue;
     if (groupFonts)
-      for (int i = 0; i < box->GroupAttribList().Count(); ++i) box->GroupAttribList().Items(i)->Font.Name = family;
+      for (int i = 0; i < box->GroupAttribList().Count(); ++i)
+        box->GroupAttribList().Items(i)->Font.Name = family;
     TNodeAttribList& subtrees = box->SubtreeAttribList();
     for (int i = 0; i < subtrees.Count(); ++i)
       if (i == 0 || subtreeFonts) subtrees.Items(i)->Font.Name = family;
@@ -268,7 +262,8 @@ void TTreeViewFormSideToolbar::StyleSideToolbarButtons() {
                         ComputeFrame->ConsensusToolbar, ComputeFrame->CondensedToolbar})
       bars.push_back(t);
     for (const char* name : {"AncExportSpeedBtn", "PrevChangeBtn", "NextChangeBtn"})
-      if (auto* b = AncestorsFrame ? AncestorsFrame->findChild<QToolButton*>(QString::fromLatin1(name)) : nullptr)
+      if (auto* b =
+              AncestorsFrame ? AncestorsFrame->findChild<QToolButton*>(QString::fromLatin1(name)) : nullptr)
         buttons.push_back(b);
   }
   for (QToolBar* t : bars)
@@ -309,7 +304,8 @@ void TTreeViewFormSideToolbar::UpdateCommandFrames() {
     g->ShowSpeciationsChbx->setEnabled(b.GetNumSpeciations() > 0);
     g->ShowGeneDupsChbx->setEnabled(b.GetNumGeneDups() > 0);
     g->DisplaySpeciesNamesBtn->setEnabled(b.HasSpeciesNames());
-    SetRadios({{g->DisplaySequenceNamesBtn, b.ShowOTUName()}, {g->DisplaySpeciesNamesBtn, b.ShowSpeciesName()}});
+    SetRadios(
+        {{g->DisplaySequenceNamesBtn, b.ShowOTUName()}, {g->DisplaySpeciesNamesBtn, b.ShowSpeciesName()}});
   }
 
   // Collapse

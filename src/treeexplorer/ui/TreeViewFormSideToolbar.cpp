@@ -30,7 +30,6 @@
 #include "treedraw/TreeBox.h"
 #include "treedraw/VaduzazeBox.h"
 #include "treeexplorer/ui/AncestorsFrame.h"
-#include "treeexplorer/ui/TreeViewFormAncestors.h"
 #include "treeexplorer/ui/BootstrapFrame.h"
 #include "treeexplorer/ui/BranchLengthsFrame.h"
 #include "treeexplorer/ui/CaptionFrame.h"
@@ -44,6 +43,7 @@
 #include "treeexplorer/ui/LayoutFrame.h"
 #include "treeexplorer/ui/MultiTreesFrame.h"
 #include "treeexplorer/ui/NodeStatsFrame.h"
+#include "treeexplorer/ui/SideToolbarControls.h"
 #include "treeexplorer/ui/SubtreeBracketFrame.h"
 #include "treeexplorer/ui/SubtreeBranchesFrame.h"
 #include "treeexplorer/ui/SubtreeCaptionFrame.h"
@@ -53,8 +53,8 @@
 #include "treeexplorer/ui/SubtreeMarkersFrame.h"
 #include "treeexplorer/ui/TaxaNamesFrame.h"
 #include "treeexplorer/ui/TreeOptionsFrame.h"
-#include "treeexplorer/ui/SideToolbarControls.h"
 #include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/TreeViewFormAncestors.h"
 
 namespace kest {
 
@@ -462,12 +462,14 @@ void TTreeViewFormSideToolbar::WireDistanceScale() {
   On(f->TimescaleCheckBx, &QCheckBox::toggled, &TTreeViewFormSideToolbar::TimescaleNotify);
   On(f->TimeScaleLineWidthComboBox, &QComboBox::currentIndexChanged,
      &TTreeViewFormSideToolbar::TimescaleLineWidthNotify);
-  On(f->TimescaleFontSizeSpinEdit, &QSpinBox::valueChanged, &TTreeViewFormSideToolbar::TimescaleFontSizeNotify);
+  On(f->TimescaleFontSizeSpinEdit, &QSpinBox::valueChanged,
+     &TTreeViewFormSideToolbar::TimescaleFontSizeNotify);
   On(f->TimescaleCaptionEdit, &QLineEdit::editingFinished, &TTreeViewFormSideToolbar::TimescaleCaptionNotify);
   On(f->TimescaleMinorTickSpinEdit, &QDoubleSpinBox::valueChanged,
      &TTreeViewFormSideToolbar::TimescaleMinorTickNotify);
   f->TimeMajorTickSpinEdit->setMaximum(std::numeric_limits<double>::max());
-  On(f->TimeMajorTickSpinEdit, &QDoubleSpinBox::valueChanged, &TTreeViewFormSideToolbar::TimescaleMajorTickNotify);
+  On(f->TimeMajorTickSpinEdit, &QDoubleSpinBox::valueChanged,
+     &TTreeViewFormSideToolbar::TimescaleMajorTickNotify);
   On(f->TimescalePrecisionSpinEdit, &QSpinBox::valueChanged,
      &TTreeViewFormSideToolbar::TimescalePrecisionNotify);
   f->ShowDistanceScale();
@@ -1299,7 +1301,8 @@ void TTreeViewFormSideToolbar::LoadRadiationBranchLength() {
   int position = 0;
   std::string unit;
   const int value = Box().GetScaleInfo(position, unit);
-  TreeOptionsFrame->SetRadiationBranchLength(value, std::max({value, position, 1}), QString::fromStdString(unit));
+  TreeOptionsFrame->SetRadiationBranchLength(value, std::max({value, position, 1}),
+                                             QString::fromStdString(unit));
 }
 
 void TTreeViewFormSideToolbar::TreeNumSEditChange(QObject* sender) {

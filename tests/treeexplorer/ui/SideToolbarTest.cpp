@@ -12,15 +12,15 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
-#include <QListWidget>
-#include <QToolButton>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -42,13 +42,13 @@
 #include "treedraw/ui/TreePictureWidget.h"
 #include "treeexplorer/ui/BootstrapFrame.h"
 #include "treeexplorer/ui/BranchLengthsFrame.h"
+#include "treeexplorer/ui/CommonlyUsedToolsFrame.h"
 #include "treeexplorer/ui/ComputeFrame.h"
+#include "treeexplorer/ui/DistanceScaleFrame.h"
+#include "treeexplorer/ui/DivergenceTimesFrame.h"
 #include "treeexplorer/ui/GeneDuplicationsFrame.h"
 #include "treeexplorer/ui/JumpToGeneDupForm.h"
 #include "treeexplorer/ui/KestFontNameDialog.h"
-#include "treeexplorer/ui/CommonlyUsedToolsFrame.h"
-#include "treeexplorer/ui/DistanceScaleFrame.h"
-#include "treeexplorer/ui/DivergenceTimesFrame.h"
 #include "treeexplorer/ui/LayoutFrame.h"
 #include "treeexplorer/ui/MultiTreesFrame.h"
 #include "treeexplorer/ui/NodeStatsFrame.h"
@@ -374,7 +374,8 @@ TEST_F(SideToolbar, EachControlChangesItsBoxAndRepaintsButNotUnderTheLock) {
       {"RadiationBranchLengthSpinEdit", [](T& s) { return s.TreeOptionsFrame; },
        [](T& s) { Type(s.TreeOptionsFrame->RadiationBranchLengthSpinEdit, "250"); },
        [](TTreeViewForm& w) { return w.CurrentTreeBox()->BLenScale(); },
-       [](T& s, QObject* o) { s.RadiationBranchLengthNotify(o); }, "expected a TTrackBar or TSpinEdit but got "},
+       [](T& s, QObject* o) { s.RadiationBranchLengthNotify(o); },
+       "expected a TTrackBar or TSpinEdit but got "},
       {"FontSizeSpinEdit", [](T& s) { return s.CommonlyUsedToolsFrame; },
        [](T& s) { Key(s.CommonlyUsedToolsFrame->FontSizeSpinEdit, Qt::Key_Up); },
        [](TTreeViewForm& w) {

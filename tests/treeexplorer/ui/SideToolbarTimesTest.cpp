@@ -175,24 +175,28 @@ TEST_F(SideToolbarTimes, TheTimeScaleControlsReachTheTimeTree) {
   using T = TTreeViewFormSideToolbar;
   const std::vector<TTimeCase> cases{
       {"TimescaleCheckBx", [](TDistanceScaleFrame& d) { Click(d.TimescaleCheckBx); },
-       [](TTreeBox& b) { return b.ShowTimeScale ? 1.0 : 0.0; }, [](T& t, QObject* o) { t.TimescaleNotify(o); },
-       "expected TCheckBox but got "},
-      {"TimeScaleLineWidthComboBox", [](TDistanceScaleFrame& d) { Key(d.TimeScaleLineWidthComboBox, Qt::Key_Down); },
+       [](TTreeBox& b) { return b.ShowTimeScale ? 1.0 : 0.0; },
+       [](T& t, QObject* o) { t.TimescaleNotify(o); }, "expected TCheckBox but got "},
+      {"TimeScaleLineWidthComboBox",
+       [](TDistanceScaleFrame& d) { Key(d.TimeScaleLineWidthComboBox, Qt::Key_Down); },
        [](TTreeBox& b) { return b.ScalePen.Width; }, [](T& t, QObject* o) { t.TimescaleLineWidthNotify(o); },
        "expected TComboBox but got "},
-      {"TimescaleFontSizeSpinEdit", [](TDistanceScaleFrame& d) { Key(d.TimescaleFontSizeSpinEdit, Qt::Key_Up); },
+      {"TimescaleFontSizeSpinEdit",
+       [](TDistanceScaleFrame& d) { Key(d.TimescaleFontSizeSpinEdit, Qt::Key_Up); },
        [](TTreeBox& b) { return b.ScaleFont.Size; }, [](T& t, QObject* o) { t.TimescaleFontSizeNotify(o); },
        "expected TSpinEdit but got "},
       {"TimescaleCaptionEdit", [](TDistanceScaleFrame& d) { Type(d.TimescaleCaptionEdit, "Myr ago"); },
        [](TTreeBox& b) { return static_cast<double>(b.TimeScaleCaption.size()); },
        [](T& t, QObject* o) { t.TimescaleCaptionNotify(o); }, "expected TEdit but got "},
-      {"TimescaleMinorTickSpinEdit", [](TDistanceScaleFrame& d) { Type(d.TimescaleMinorTickSpinEdit, "0.5"); },
+      {"TimescaleMinorTickSpinEdit",
+       [](TDistanceScaleFrame& d) { Type(d.TimescaleMinorTickSpinEdit, "0.5"); },
        [](TTreeBox& b) { return b.TimeTickStep; }, [](T& t, QObject* o) { t.TimescaleMinorTickNotify(o); },
        "expected TFloatSpinEdit but got "},
       {"TimeMajorTickSpinEdit", [](TDistanceScaleFrame& d) { Type(d.TimeMajorTickSpinEdit, "2"); },
        [](TTreeBox& b) { return b.TimeTick; }, [](T& t, QObject* o) { t.TimescaleMajorTickNotify(o); },
        "expected TFloatSpinEdit but got "},
-      {"TimescalePrecisionSpinEdit", [](TDistanceScaleFrame& d) { Key(d.TimescalePrecisionSpinEdit, Qt::Key_Up); },
+      {"TimescalePrecisionSpinEdit",
+       [](TDistanceScaleFrame& d) { Key(d.TimescalePrecisionSpinEdit, Qt::Key_Up); },
        [](TTreeBox& b) { return b.ScaleDecimals; }, [](T& t, QObject* o) { t.TimescalePrecisionNotify(o); },
        "expected TSpinEdit but got "},
   };
@@ -303,7 +307,9 @@ TEST_F(SideToolbarTimes, TheInformationWindowShowsTheModelTheStatesAndTheRates) 
   double sum = 0;
   for (size_t i = 0; i < rates.size(); ++i) {
     if (i > 0)
-      EXPECT_EQ(rates[i].rfind("Prob(rate:::EQUALS:::" + FloatToStrF(model.Rate[i - 1], ffFixed, 15, 4) + ")=", 0), 0u)
+      EXPECT_EQ(
+          rates[i].rfind("Prob(rate:::EQUALS:::" + FloatToStrF(model.Rate[i - 1], ffFixed, 15, 4) + ")=", 0),
+          0u)
           << rates[i];
     sum += std::stod(rates[i].substr(rates[i].rfind('=') + 1));
   }
