@@ -194,7 +194,8 @@ TInfoRowTable BranchInfoTable(const TBranchTableFacts& f) {
   const double rated = f.TotalLength * f.LowerNodeRate;
   if (f.TimeTreeWithAnalyzer) {
     const int d = std::max(f.DivTimeDecimals, 3);
-    if (f.StrictClockShown && f.TimeFactor > 0)
+    // A time-tree box without its factor has no rate to show (1/0).
+    if (f.StrictClockShown && f.TimeFactor > 0 && f.VaduzazeTimeFactor > 0)
       t.Add("Strict Clock Rate", Width(1 / f.VaduzazeTimeFactor, d));
     else if (f.RizivozComputer && f.InVaduzazeBox)
       t.Add("Local Clock Rate", Width(f.LowerNodeRate, d));
