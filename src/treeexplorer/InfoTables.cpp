@@ -128,6 +128,11 @@ std::string SupportText(const TBranchTableFacts& f) {
 TInfoRowTable BranchInfoTable(const TBranchTableFacts& f) {
   TInfoRowTable t;
   const bool lists = LeafListsShown(f);
+  auto dateRows = [&] {
+    if (!f.HasDates) return;
+    t.Add("Earliest Date", f.EarliestDate);
+    t.Add("Latest Date", f.LatestDate);
+  };
   auto leafRows = [&] {
     if (lists && !f.Nearest.empty()) t.Add("Nearest Leaf Node(s)", JoinNames(f.Nearest));
     if (lists && !f.Furthest.empty()) t.Add("Furthest Leaf Node(s)", JoinNames(f.Furthest));
@@ -135,13 +140,39 @@ TInfoRowTable BranchInfoTable(const TBranchTableFacts& f) {
   if (f.NodeFocused) {
     t.Add("Node", IntToStr(f.Index));
     if (!f.Name.empty()) t.Add("Name", f.Name);
+    dateRows();
     leafRows();
     t.Add("No. of Leaf Nodes", IntToStr(f.LeafCount));
-    if (f.DatedTree) {
-      if (f.IsTip)
-        t.Skip();
-      else
-        t.Add("Relative Time", Fixed(f.Height, 15, f.DivTimeDecimals));
+    if (f.DatedTree && !f.InOutgroup) {
+      // The first time row takes the row advanced to; a tip leaves it empty.
+      t.Skip();
+      const bool interior = !f.IsTip;
+      auto first = [&t](const std::string& label, const std::string& value) {
+        t.Labels[static_cast<size_t>(t.Last)] = label;
+        t.Values[static_cast<size_t>(t.Last)] = value;
+      };
+      if (f.Calibrated) {
+        first("Divergence Time", f.DivTimeText);
+        if (f.RizivozComputer && interior) {
+          t.Add("CI Lower Bound", f.MinTimeText);
+          t.Add("CI Upper Bound", f.MaxTimeText);
+        }
+        if (f.SamplingTimes) {
+          t.Add("Latest Sample Time", f.LatestSampleTimeText);
+          t.Add("Days Elapsed (from latest sample time)",
+                f.DaysElapsed ? Format("%.0n", *f.DaysElapsed) : std::string("?"));
+        }
+      } else if (interior) {
+        if (f.RizivozComputer || f.InLbsBox) {
+          first("Relative Time", Width(f.Height, f.DivTimeDecimals));
+          t.Add("CI Lower Bound", Width(f.MinHeight, f.DivTimeDecimals));
+          t.Add("CI Upper Bound", Width(f.MaxHeight, f.DivTimeDecimals));
+        } else {
+          first("Relative Time", Fixed(f.Height, 15, f.DivTimeDecimals));
+        }
+      }
+      if (interior && f.RizivozComputer && !f.DedurodaComputer && f.DataCoverage > 1e-12)
+        t.Add("Data Coverage", Format("%d%%", static_cast<int>(std::lround(f.DataCoverage * 100))));
     }
     if (f.GeneDups) {
       if (f.IsTip) {
@@ -157,14 +188,50 @@ TInfoRowTable BranchInfoTable(const TBranchTableFacts& f) {
     return t;
   }
   t.Add("Branch", "Node " + IntToStr(f.AncestorIndex) + " to " + IntToStr(f.Index));
+  dateRows();
   leafRows();
-  if (f.BranchLengths) {
+  const bool rootBranch = f.BranchType == 3 || f.BranchType == 5;
+  const double rated = f.TotalLength * f.LowerNodeRate;
+  if (f.TimeTreeWithAnalyzer) {
+    const int d = std::max(f.DivTimeDecimals, 3);
+    // A time-tree box without its factor has no rate to show (1/0).
+    if (f.StrictClockShown && f.TimeFactor > 0 && f.VaduzazeTimeFactor > 0)
+      t.Add("Strict Clock Rate", Width(1 / f.VaduzazeTimeFactor, d));
+    else if (f.RizivozComputer && f.InVaduzazeBox)
+      t.Add("Local Clock Rate", Width(f.LowerNodeRate, d));
+    std::string v = Fixed(f.Length, 15, std::max(f.BLenDecimals, 3));
+    if (rootBranch && !f.InLbsBox && f.RizivozComputer) v += "(" + Fixed(rated, 15, f.BLenDecimals) + ")";
+    t.Add("Branch length", v);
+    if (f.SE && f.RizivozComputer && !f.InVaduzazeBox && !f.InLbsBox) {
+      t.Add("CI Lower Bound", Width(rated - 1.96 * f.LengthSE, f.DivTimeDecimals));
+      t.Add("CI Upper Bound", Width(rated + 1.96 * f.LengthSE, f.DivTimeDecimals));
+    }
+  } else if (f.BlensOrLsOperation) {
+    if (f.StrictClockShown && f.TimeFactor > 0)
+      t.Add("Strict Clock Rate", Width(1 / f.TimeFactor, f.BLenDecimals));
+    else
+      t.Add("Local Clock Rate", Width(f.LowerNodeRate, f.BLenDecimals));
+    std::string v = Width(f.Length, f.BLenDecimals);
+    if (rootBranch) v += "(" + Fixed(rated, 15, f.BLenDecimals) + ")";
+    if (f.SE) v += " +- " + Width(1.96 * f.LengthSE, f.BLenDecimals) + " " + "(95%)";
+    t.Add("Branch length", v);
+  } else if (f.BranchLengths) {
     std::string v = Fixed(f.Length, 15, f.BLenDecimals);
     if (f.BranchType == 3 || f.BranchType == 5) v += "(" + Fixed(f.TotalLength, 15, f.BLenDecimals) + ")";
     if (f.SE) v += " +- " + Fixed(f.LengthSE, 15, f.BLenDecimals);
     t.Add("Branch length", v);
   }
-  if (f.Stats) t.Add(f.StatsName, SupportText(f));
+  if (f.Stats) {
+    t.Add(f.StatsName, SupportText(f));
+    if (f.LbsInference) {
+      if (f.BranchType == 2 || f.BranchType == 3)
+        t.Add("Mean BCL", "n/c");
+      else if (std::abs(static_cast<float>(f.SupportSpread)) <= 1e-12)
+        t.Add("Mean BCL", Format("%.2f", f.MeanBcl));
+      else
+        t.Add("Mean BCL", Format("%d", static_cast<int>(std::trunc(f.MeanBcl))));
+    }
+  }
   return t;
 }
 

@@ -57,15 +57,33 @@ struct TBranchTableFacts {
   std::vector<std::string> Nearest, Furthest;
   int LeafCount = 0;
   bool IsTip = false;
-  // Times of an uncalibrated time tree: the interior node's height.
-  bool DatedTree = false;
-  double Height = 0;
+  // The two dates of the node's cluster, when they could be had.
+  bool HasDates = false;
+  std::string EarliestDate, LatestDate;
+  // Time rows: the box shows a time tree or uses sampling times, and the node is not in the outgroup.
+  bool DatedTree = false, InOutgroup = false;
+  // Calibrations, or a strict-clock time tree in the vaduzaze box: divergence times as texts.
+  bool Calibrated = false;
+  std::string DivTimeText, MinTimeText, MaxTimeText;
+  bool SamplingTimes = false;
+  std::string LatestSampleTimeText;
+  std::optional<double> DaysElapsed;  // absent when the count failed
+  // Uncalibrated: the interior node's height, with its interval when a computer or the little-bootstrap
+  // box supplies one.
+  double Height = 0, MinHeight = 0, MaxHeight = 0;
   int DivTimeDecimals = 0;
+  bool RizivozComputer = false, DedurodaComputer = false, InLbsBox = false;
+  double DataCoverage = 0;
   bool GeneDups = false, IsGeneDup = false, HasSpeciations = false, IsSpeciation = false;
   // A branch's length (when the tree carries lengths) and support.
   bool BranchLengths = false, SE = false;
   double Length = 0, TotalLength = 0, LengthSE = 0;
   int BLenDecimals = 0;
+  // Lengths on a time tree with a likelihood analyzer, or of a branch-length or least-squares dating.
+  bool TimeTreeWithAnalyzer = false, BlensOrLsOperation = false, StrictClockShown = false;
+  double TimeFactor = 0, VaduzazeTimeFactor = 0, LowerNodeRate = 1;
+  bool LbsInference = false;
+  double MeanBcl = 0;
   int BranchType = 4;  // 2 to a tip, 3 root branch beside a tip, 4 internal, 5 root branch
   bool Stats = false, StatsRange = false;
   std::string StatsName;

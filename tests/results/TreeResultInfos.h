@@ -114,7 +114,8 @@ inline std::unique_ptr<TAnalysisInfo> ParsimonyInfo(const std::string& name, int
 
 // A likelihood fit of the 12-taxon fixture's first sites under HKY (+G with categories) on its own tree (a
 // user-tree analysis).
-inline std::unique_ptr<TAnalysisInfo> MLUserTreeInfo(int sites = 120, int rateCategories = 1) {
+inline std::unique_ptr<TAnalysisInfo> MLUserTreeInfo(int sites = 120, int rateCategories = 1,
+                                                     bool invariant = false) {
   struct {
     TStringList Names, Seqs;
   } data;
@@ -136,8 +137,9 @@ inline std::unique_ptr<TAnalysisInfo> MLUserTreeInfo(int sites = 120, int rateCa
   TTreeList user;
   EXPECT_TRUE(user.ImportFromNewick(text.str(), &data.Names));
   auto tree = user[0].Clone();
-  auto analyzer = std::make_unique<TMLTreeAnalyzer>(std::make_unique<TStringList>(data.Seqs), std::move(tree),
-                                                    std::make_unique<THKYModel>(false, 0, rateCategories));
+  auto analyzer =
+      std::make_unique<TMLTreeAnalyzer>(std::make_unique<TStringList>(data.Seqs), std::move(tree),
+                                        std::make_unique<THKYModel>(invariant, 0, rateCategories));
   analyzer->SetNoOfThreads(1);
   analyzer->Optimize();
   auto fitted = std::make_unique<TTreeData>(data.Names.Count(), true, false, false);

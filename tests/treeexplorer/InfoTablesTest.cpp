@@ -182,6 +182,56 @@ TEST(InfoTables, BranchAndNodeRows) {
          f.Name.clear();
        },
        {"Node=12", "No. of Leaf Nodes=4", "Relative Time=0.125"}},
+      {"a calibrated interior node with its interval, sample times and coverage",
+       [](TBranchTableFacts& f) {
+         f.UPGMA = true;
+         f.Name.clear();
+         f.DatedTree = f.Calibrated = f.RizivozComputer = f.SamplingTimes = true;
+         f.DivTimeText = "12.50";
+         f.MinTimeText = "10.00";
+         f.MaxTimeText = "15.00";
+         f.LatestSampleTimeText = "2020.5";
+         f.DaysElapsed = 12345;
+         f.DataCoverage = 0.8;
+         f.HasDates = true;
+         f.EarliestDate = "1999";
+         f.LatestDate = "2020";
+       },
+       {"Node=12", "Earliest Date=1999", "Latest Date=2020", "No. of Leaf Nodes=4", "Divergence Time=12.50",
+        "CI Lower Bound=10.00", "CI Upper Bound=15.00", "Latest Sample Time=2020.5",
+        "Days Elapsed (from latest sample time)=12,345", "Data Coverage=80%"}},
+      {"a day count that failed, and a dating computer without coverage",
+       [](TBranchTableFacts& f) {
+         f.UPGMA = true;
+         f.Name.clear();
+         f.DatedTree = f.Calibrated = f.SamplingTimes = true;
+         f.RizivozComputer = f.DedurodaComputer = true;
+         f.DataCoverage = 0.8;
+         f.IsTip = true;
+         f.DivTimeText = "3.00";
+       },
+       {"Node=12", "No. of Leaf Nodes=4", "Divergence Time=3.00",
+        "Latest Sample Time=", "Days Elapsed (from latest sample time)=?"}},
+      {"an outgroup node has no time rows",
+       [](TBranchTableFacts& f) {
+         f.UPGMA = true;
+         f.Name.clear();
+         f.DatedTree = f.InOutgroup = true;
+         f.Height = 2;
+       },
+       {"Node=12", "No. of Leaf Nodes=4"}},
+      {"relative times with their interval",
+       [](TBranchTableFacts& f) {
+         f.UPGMA = true;
+         f.Name.clear();
+         f.DatedTree = f.RizivozComputer = true;
+         f.Height = 1.5;
+         f.MinHeight = 1;
+         f.MaxHeight = 2.25;
+         f.DivTimeDecimals = 2;
+       },
+       {"Node=12", "No. of Leaf Nodes=4", "Relative Time=1.50", "CI Lower Bound=1.00",
+        "CI Upper Bound=2.25"}},
       {"a duplication without speciations ends empty",
        [](TBranchTableFacts& f) {
          f.UPGMA = true;
@@ -222,6 +272,61 @@ TEST(InfoTables, BranchAndNodeRows) {
   b.BLenDecimals = 3;
   EXPECT_EQ(Rows(BranchInfoTable(b)),
             (std::vector<std::string>{"Branch=Node 15 to 9", "Branch length=0.050(0.100) +- 0.010"}));
+
+  // Clock rates before the lengths of dated trees, and the mean BCL after the support.
+  struct TBranchCase {
+    const char* Name;
+    std::function<void(TBranchTableFacts&)> Set;
+    std::vector<std::string> Rows;
+  };
+  const std::vector<TBranchCase> dated{
+      {"a strict clock on a likelihood time tree",
+       [](TBranchTableFacts& f) {
+         f.TimeTreeWithAnalyzer = f.StrictClockShown = true;
+         f.TimeFactor = 2;
+         f.VaduzazeTimeFactor = 4;
+         f.BranchType = 4;
+       },
+       {"Branch=Node 15 to 9", "Strict Clock Rate=0.250", "Branch length=0.050"}},
+      {"a local clock in the time-tree box, a root branch",
+       [](TBranchTableFacts& f) {
+         f.TimeTreeWithAnalyzer = f.RizivozComputer = f.InVaduzazeBox = true;
+         f.LowerNodeRate = 0.5;
+       },
+       {"Branch=Node 15 to 9", "Local Clock Rate=0.500", "Branch length=0.050(0.050)"}},
+      {"a branch-length dating with its 95% interval",
+       [](TBranchTableFacts& f) {
+         f.BlensOrLsOperation = true;
+         f.LowerNodeRate = 2;
+         f.BranchType = 4;
+       },
+       {"Branch=Node 15 to 9", "Local Clock Rate=2.000", "Branch length=0.050 +- 0.020 (95%)"}},
+      {"the mean BCL of a little-bootstrap inference",
+       [](TBranchTableFacts& f) {
+         f.BranchLengths = false;
+         f.Stats = f.LbsInference = f.HasAnalysis = true;
+         f.StatsName = "Bootstrap";
+         f.RawFrequency = f.Support = 77;
+         f.MaxStats = 100;
+         f.MeanBcl = 77.5;
+         f.BranchType = 4;
+       },
+       {"Branch=Node 15 to 9", "Bootstrap=77%", "Mean BCL=77.50"}},
+      {"no mean BCL beside a tip",
+       [](TBranchTableFacts& f) {
+         f.BranchLengths = false;
+         f.Stats = f.LbsInference = f.HasAnalysis = true;
+         f.StatsName = "Bootstrap";
+         f.BranchType = 2;
+       },
+       {"Branch=Node 15 to 9", "Bootstrap=n/c", "Mean BCL=n/c"}},
+  };
+  for (const TBranchCase& c : dated) {
+    SCOPED_TRACE(c.Name);
+    TBranchTableFacts f = b;
+    c.Set(f);
+    EXPECT_EQ(Rows(BranchInfoTable(f)), c.Rows);
+  }
 }
 
 TEST(InfoTables, CharacterStates) {

@@ -119,6 +119,19 @@ TEST(TreeOptionPages, PagesAreShownWithTheBoxValues) {
   timed.box.TimeText = "2";
   timed.box.TimeScaleCaption = "Mya";
   ExpectGolden("scale_time_tree", ScalePageSteps(timed.box, {true, true, nullptr}).Json());
+  // A compressed, captioned group with a marker and a picture, its defaults offered.
+  TBox grouped(test::FiveTaxa());
+  TNodeAttrib a;
+  a.GroupName = "Apes \"great\"";
+  a.Name = "Hominoids <b>";
+  a.Marker = {msOpenDiamond, 0x00FF00};
+  a.ManualCompressed = a.ShowCaption = a.ShowBracket = true;
+  a.LinePen = {0x0000FF, 3, psDash};
+  a.BracketStyle = brsLine;
+  a.Brush.Style = bsCross;
+  a.ImagePosition = gaTop;
+  ExpectGolden("subtree_group",
+               SubtreePageSteps(a, grouped.box, true, -1, "data:image/png;base64,iVBORw0KGgo=").Json());
 }
 
 TEST(TreeOptionPages, NamesReachThePageAsTextOnly) {

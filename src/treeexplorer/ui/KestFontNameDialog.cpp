@@ -153,7 +153,9 @@ void TKestFontNameDialog::SearchEditChange() {
 }
 
 bool TKestFontNameDialog::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate) {
+  if (event->type() == QEvent::Hide) FFilled = false;
+  if (event->type() == QEvent::WindowActivate && !FFilled) {
+    FFilled = true;
     InitializeDialog();
     ApplyDlgButtonPictures(ToolBar1);
     CentreToolbar(ToolBar1);

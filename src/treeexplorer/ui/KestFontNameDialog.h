@@ -46,6 +46,8 @@ class TKestFontNameDialog : public QDialog {
   void Preview(const QString& family);
   const TTreeCustomControl* FTreeBox = nullptr;
   bool FUpdating = false;
+  // Filled once per showing: a later activation keeps the user's choice.
+  bool FFilled = false;
 };
 
 }  // namespace kest

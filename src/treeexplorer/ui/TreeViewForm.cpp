@@ -511,6 +511,7 @@ TTreeViewForm* TTreeViewForm::DisplaySubtreeSeparately() {
   w->setWindowTitle(Q(SubtreeCaption(windowTitle().toStdString())));
   w->FCaptionSet = true;
   w->SetupTreeTabs();
+  w->SideToolbar().DisableComputeFrame();
   w->show();
   return w;
 }

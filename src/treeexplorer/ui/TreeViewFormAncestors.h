@@ -36,6 +36,9 @@ class TTreeViewFormAncestors : public QObject {
   void InstallParsimonyProcs();
   void SetupMLAncestralStates();
   bool AncStatesAvailable() const;
+  // The likelihood states of a node (1-based) at a site (0-based), most probable first (the information
+  // window's; in TreeViewFormInfoTables.cpp). False without likelihood states or when they cannot be had.
+  bool NodeStateProbs(int32_t node, int32_t site, TAncStateRecArray& states);
   // A session read in brings its own analyzer: the slots are filled again, and its states shown when
   // the analysis inferred them.
   void SessionLoaded();

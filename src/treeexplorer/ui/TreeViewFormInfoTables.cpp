@@ -5,14 +5,23 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
+
 #include "analysis/AnalysisInfo.h"
+#include "core/AnalysisCodes.h"
 #include "core/PascalRtl.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "ml/models/ModelInfo.h"
+#include "tree/TreeList.h"
+#include "treebuild/ComputeParsimInfo.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/TreeInfoReaders.h"
+#include "treedraw/VaduzazeBox.h"
 #include "treedraw/ui/TreeDialogs.h"
 #include "treeexplorer/InfoTables.h"
 #include "treeexplorer/ui/TreeInfoFrame.h"
 #include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/TreeViewFormAncestors.h"
 #include "treeexplorer/ui/TreeViewFormSideToolbar.h"
 
 namespace kest {
@@ -86,7 +95,45 @@ void TTreeViewFormSideToolbar::UpdateTreeInfo() {
   f.Condensed = b.isCondensed;
   f.CondenseValue = b.GetCondenseValue();
   f.ConsensusValue = b.ConsensusValue();
+  f.ValueDecimals = b.ValueDecimals;
+  if (TMLTreeAnalyzer* ml = FForm.FState.Analyzer.get()) {
+    TModelInfo info;
+    ml->GetModelInfo(info);
+    TModelFacts m;
+    m.Name = info.ModelName;
+    m.DataType = info.DataType;
+    m.LogLikelihood = info.LnL;
+    m.TsTv = info.SVR;
+    m.Gamma = info.Gamma;
+    m.Invariant = info.PropOfInvar;
+    for (int i = 0; i < std::clamp(info.NoOfRates, 0, TModelInfo::kMaxRates); ++i)
+      m.CategoryRates.push_back(info.Rate[static_cast<size_t>(i)]);
+    f.Model = m;
+  } else if (b.NoOfOTUs() > 0) {
+    std::unique_ptr<TTreeData> copy;
+    const TTreeData* tree = b.GetCurrentTree(copy);
+    const TTreeList* list = b.TreeList();
+    f.HasValue = b.GetIsValue() && tree;
+    f.HasValue2 = b.GetIsValue2() && tree;
+    f.HasFreq = b.isFreq() && tree;
+    if (list) {
+      f.ValueName = list->ValueName;
+      f.Value2Name = list->Value2Name;
+    }
+    if (tree) {
+      f.Value = tree->Value();
+      f.Value2 = tree->Value2();
+      f.Freq = tree->Freq();
+    }
+    f.Value2Decimals = b.Value2Decimals;
+    f.FreqName = b.FreqName;
+    f.FreqDecimals = b.FreqDecimals;
+    f.TotalFrequency = b.TotalFrequency();
+  }
+  f.DupsFound = b.GetNumGeneDups() > 0;
+  f.HasSpeciations = b.GetNumSpeciations() > 0;
   if (const TAnalysisInfo* a = FForm.Session().Analysis.get()) {
+    f.UsedSpeciesTree = a->GeneDupsInfo && a->GeneDupsInfo->UsedSpeciesTree;
     f.LbsOperation =
         a->InitialUsrOperation == dtdoLbsInference || a->InitialUsrOperation == dtdoLbsAnalyzeTree;
     f.Subsampling = a->IsSubsampling;
@@ -121,8 +168,27 @@ void TTreeViewFormSideToolbar::UpdateBranchInfo() {
       for (const TNode* v : b.GetNearestTips(b.FocusIndex)) f.Nearest.push_back(b.GetOTUName(v->index));
       for (const TNode* v : b.GetFarthestTips(b.FocusIndex)) f.Furthest.push_back(b.GetOTUName(v->index));
     }
+    const bool timeTree = b.GetIsTimes() || b.HeightsAreTimes;
+    f.DatedTree = timeTree || b.SamplingTimeMode;
+    f.InOutgroup = b.FocusedNodeIsOutgroup();
+    f.RizivozComputer =
+        FForm.RizivozTreeBox() && FForm.RizivozTreeBox()->NoOfTrees() > 0 && (FForm.VaduzazeFlags() & 3) != 0;
+    f.InLbsBox = &b == static_cast<TTreeBox*>(FForm.CustomVaduzazeBox());
+    f.Calibrated = FForm.CalibrationsExist();
+    if (f.Calibrated) f.DivTimeText = b.GetFocusedTimeText(b.TimesAreDates);
+    f.SamplingTimes = b.SamplingTimeMode;
+    if (f.SamplingTimes) f.LatestSampleTimeText = b.GetTimeText(true, b.LatestSampleTime);
+    // The strict-clock bits of the time-tree kinds (4 main, 8 local).
+    f.StrictClockShown = (FForm.VaduzazeFlags() & (4 | 8)) != 0;
     if (b.NodeFocused) {
       const display::TNodeInfo node(b);
+      f.Height = node.Height();
+      f.DataCoverage = node.DataCoverage();
+      if (b.HeightRangeFunc) {
+        b.HeightRangeFunc(b.FocusIndex, f.MinHeight, f.MaxHeight);
+        f.MinTimeText = b.GetTimeText(b.TimesAreDates, f.MinHeight);
+        f.MaxTimeText = b.GetTimeText(b.TimesAreDates, f.MaxHeight);
+      }
       f.Name = node.Name();
       f.LeafCount = node.Size();
       f.IsTip = node.IsOTU();
@@ -143,10 +209,95 @@ void TTreeViewFormSideToolbar::UpdateBranchInfo() {
       f.Support = branch.Stats();
       f.SupportSpread = branch.StdDev();
       f.RawFrequency = branch.Stats();
+      f.TimeTreeWithAnalyzer = timeTree && FForm.FState.Analyzer;
+      f.BlensOrLsOperation = analysis && IsBlensOrLsOperation(analysis->InitialUsrOperation);
+      f.TimeFactor = b.TimeFactor;
+      if (FForm.RizivozTreeBox()) f.VaduzazeTimeFactor = FForm.RizivozTreeBox()->TimeFactor;
+      f.LbsInference = analysis && analysis->InitialUsrOperation == dtdoLbsInference;
+      f.MeanBcl = branch.Stats2();
     }
   }
   const TInfoRowTable t = b.FocusIndex > 0 ? BranchInfoTable(f) : TInfoRowTable{};
   FInfoFrame->SetBranchInfo(t.Labels, t.Values, t.Last, taxa);
+  if (FForm.Ancestors().AncStatesAvailable()) UpdateCharStateInfo();
+}
+
+bool TTreeViewFormAncestors::NodeStateProbs(int32_t node, int32_t site, TAncStateRecArray& states) {
+  if (!IsML()) return false;
+  states.clear();
+  try {
+    return ShownSource().GetAncStateProb(states, node - 1, site + 1) && !states.empty();
+  } catch (const std::exception&) {
+    return false;  // the page shows "-"
+  }
+}
+
+void TTreeViewFormSideToolbar::UpdateCharStateInfo() {
+  QAction* info = FForm.Action("ActionInfo");
+  TTreeViewFormAncestors& anc = FForm.Ancestors();
+  if (!info || !info->isChecked() || !anc.AncStatesAvailable() || !FForm.CurrentTreeBox()) return;
+  TTreeBox& b = Box();
+  TCharStateFacts f;
+  const TMLTreeAnalyzer* ml = FForm.FState.Analyzer.get();
+  f.Likelihood = ml != nullptr;
+  if (ml)
+    f.Nucleotide = ml->GetModel() && ml->GetModel()->NoOfStates == 4;
+  else if (const TComputeParsimInfo* p = FForm.ParsimInfo())
+    f.Nucleotide = p->IsNucData();
+  const int32_t site = b.SiteIndex();
+  const TAnalysisInfo* a = FForm.Session().Analysis.get();
+  f.SiteNo = a && site >= 0 && site < static_cast<int32_t>(a->MySiteIndex.size())
+                 ? a->MySiteIndex[static_cast<size_t>(site)]
+                 : site + 1;
+  f.NodeFocused = b.NodeFocused && b.FocusIndex > 0;
+  f.NodeIndex = b.FocusIndex;
+  if (f.NodeFocused && f.Likelihood) {
+    TAncStateRecArray states;
+    if (anc.NodeStateProbs(b.FocusIndex, site, states)) {
+      std::vector<TStateProb> shown;
+      for (const TAncStateRec& r : states) shown.push_back({r.Name, r.Prob});
+      f.States = shown;
+    }
+  } else if (f.NodeFocused) {
+    auto enabled = [this](const char* name) {
+      QAction* x = FForm.Action(name);
+      return x && x->isEnabled();
+    };
+    QAction* extended = FForm.Action("ActionAncStateExtended");
+    const TAncStateProc* proc =
+        enabled("ActionAncStateShowAll")
+            ? (extended && extended->isChecked() ? &anc.AncStateExtendedProc : &anc.AncStateAllProc)
+        : enabled("ActionAncStateShowMost")      ? &anc.AncStateMostProbableProc
+        : enabled("ActionAncStateHideAmbiguous") ? &anc.AncStateHideAmbiguousProc
+                                                 : nullptr;
+    if (proc && *proc) f.ParsimonyStates = b.GetAncState(*proc, b.FocusIndex, site);
+  }
+  const TInfoRowTable t = CharStateInfoTable(f);
+  FInfoFrame->SetCharStateInfo(t.Labels, t.Values, t.Last);
+  UpdateRateInfo();
+}
+
+void TTreeViewFormSideToolbar::UpdateRateInfo() {
+  QAction* info = FForm.Action("ActionInfo");
+  if (!info || !info->isChecked() || !FForm.Ancestors().AncStatesAvailable() || !FForm.CurrentTreeBox())
+    return;
+  TTreeBox& b = Box();
+  TMLTreeAnalyzer* ml = FForm.FState.Analyzer.get();
+  TInfoRowTable t;
+  if (ml && b.NodeFocused && b.FocusIndex > 0) {
+    TModelInfo model;
+    ml->GetModelInfo(model);
+    TRateFacts f;
+    f.Invariant = model.UseInvar || model.ModelName.find("+I") != std::string::npos;
+    const int n = std::clamp(model.NoOfRates, 0, TModelInfo::kMaxRates);
+    for (int i = 0; i < n; ++i) f.CategoryRates.push_back(model.Rate[static_cast<size_t>(i)]);
+    // One slot per category and one for the invariable class.
+    std::vector<Extended> posteriors(static_cast<size_t>(n) + 1, 0.0);
+    if (f.Invariant || n >= 2) ml->GetProbOfRateCategoryAtSite(b.SiteIndex() + 1, posteriors);
+    f.Posteriors.assign(posteriors.begin(), posteriors.end());
+    t = RateInfoTable(f);
+  }
+  FInfoFrame->SetRateInfo(t.Labels, t.Values, t.Last);
 }
 
 }  // namespace kest

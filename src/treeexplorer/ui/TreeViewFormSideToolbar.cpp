@@ -20,7 +20,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "analysis/AnalysisInfo.h"
 #include "core/AppFlags.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -28,7 +30,6 @@
 #include "treedraw/TreeBox.h"
 #include "treedraw/VaduzazeBox.h"
 #include "treeexplorer/ui/AncestorsFrame.h"
-#include "treeexplorer/ui/TreeViewFormAncestors.h"
 #include "treeexplorer/ui/BootstrapFrame.h"
 #include "treeexplorer/ui/BranchLengthsFrame.h"
 #include "treeexplorer/ui/CaptionFrame.h"
@@ -42,6 +43,7 @@
 #include "treeexplorer/ui/LayoutFrame.h"
 #include "treeexplorer/ui/MultiTreesFrame.h"
 #include "treeexplorer/ui/NodeStatsFrame.h"
+#include "treeexplorer/ui/SideToolbarControls.h"
 #include "treeexplorer/ui/SubtreeBracketFrame.h"
 #include "treeexplorer/ui/SubtreeBranchesFrame.h"
 #include "treeexplorer/ui/SubtreeCaptionFrame.h"
@@ -52,6 +54,7 @@
 #include "treeexplorer/ui/TaxaNamesFrame.h"
 #include "treeexplorer/ui/TreeOptionsFrame.h"
 #include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/TreeViewFormAncestors.h"
 
 namespace kest {
 
@@ -64,36 +67,11 @@ T* Checked(QObject* sender, const char* expected) {
                    (sender ? sender->metaObject()->className() : "nil"));
 }
 
-// Sets a control from the window's state without it reporting the change as the user's.
-template <typename W, typename F>
-void Quietly(W* w, F set) {
-  const QSignalBlocker block(w);
-  set(w);
-}
-
-void SetCheck(QAbstractButton* b, bool on) {
-  Quietly(b, [on](QAbstractButton* x) { x->setChecked(on); });
-}
-
-void SetSpin(QSpinBox* s, int v) {
-  Quietly(s, [v](QSpinBox* x) { x->setValue(v); });
-}
-
-// Exclusive radio buttons cannot be unchecked one by one: none checked clears the group.
-void SetRadios(std::initializer_list<std::pair<QRadioButton*, bool>> radios) {
-  for (auto [r, on] : radios)
-    if (on) return SetCheck(r, true);
-  for (auto [r, on] : radios) {
-    const QSignalBlocker block(r);
-    r->setAutoExclusive(false);
-    r->setChecked(false);
-    r->setAutoExclusive(true);
-  }
-}
-
-void SetIndex(QComboBox* c, int i) {
-  Quietly(c, [i](QComboBox* x) { x->setCurrentIndex(std::clamp(i, 0, std::max(0, x->count() - 1))); });
-}
+using side::Quietly;
+using side::SetCheck;
+using side::SetIndex;
+using side::SetRadios;
+using side::SetSpin;
 
 constexpr int kMinFontSize = 6, kMaxFontSize = 96;
 
@@ -264,6 +242,7 @@ void TTreeViewFormSideToolbar::InitSideToolbar() {
   add(TreeOptionsFrame);
   add(LayoutFrame);
   add(CommonlyUsedToolsFrame, true);
+  BuildSideCommands();
   WireBranchLengths();
   WireStats();
   WireDistanceScale();
@@ -275,6 +254,7 @@ void TTreeViewFormSideToolbar::InitSideToolbar() {
   WireCommonlyUsedTools();
   WireCaptionComputeAndGeneDups();
   WireCollapseLabelsAndSearch();
+  WireSideCommands();
   FollowWindowCommands();
   FBuilt = true;
   FForm.Ancestors().WireFrames();
@@ -361,7 +341,11 @@ void TTreeViewFormSideToolbar::WireTreeOptions() {
     using Sender = typename QtPrivate::FunctionPointer<decltype(signal)>::Object;
     connect(static_cast<Sender*>(control), signal, this, [this, f, control, h] {
       if (f->Updating() || IsSideToolbarLocked()) return;
-      (this->*h)(control);
+      try {
+        (this->*h)(control);
+      } catch (const std::exception& e) {
+        UI().ShowErrorMessage(e.what());
+      }
     });
   };
   unlessUpdating(f->TaxonSeparationTrackBar, &QSlider::valueChanged,
@@ -374,6 +358,8 @@ void TTreeViewFormSideToolbar::WireTreeOptions() {
                  &TTreeViewFormSideToolbar::StartAngleChangeNotify);
   unlessUpdating(f->RadiusSpinEdit, &QSpinBox::valueChanged, &TTreeViewFormSideToolbar::RadiusNotify);
   unlessUpdating(f->CenterHoleSpinEdit, &QSpinBox::valueChanged, &TTreeViewFormSideToolbar::CenterHoleNotify);
+  unlessUpdating(f->RadiationBranchLengthSpinEdit, &QSpinBox::valueChanged,
+                 &TTreeViewFormSideToolbar::RadiationBranchLengthNotify);
   On(f->HorizNamesChBox, &QCheckBox::toggled, &TTreeViewFormSideToolbar::HorizNamesNotify);
   On(f->RadiationHorizNamesChBox, &QCheckBox::toggled, &TTreeViewFormSideToolbar::HorizNamesNotify);
   f->SetPreviewStretch(IsLargeScreenScale());
@@ -437,6 +423,22 @@ void TTreeViewFormSideToolbar::WireStats() {
      &TTreeViewFormSideToolbar::StatsHideIfLowerValueNotify);
   On(NodeStatsFrame->DisplayNodeLabelsChBox, &QCheckBox::toggled,
      &TTreeViewFormSideToolbar::DisplayNodeLabelsNotify);
+  // "Range" only where spreads can exist; a subsampling analysis has no site coverage to show.
+  const TAnalysisInfo* a = FForm.Session().Analysis.get();
+  const bool subsampling = a && a->IsSubsampling;
+  if (!(a && a->MyBootReps > 0) && !subsampling && !Box().CurrentTreeHasStdDev())
+    BootstrapFrame->RemoveStatType(QStringLiteral("Range"));
+  if (subsampling) {
+    NodeStatsFrame->RemoveStatType(QStringLiteral("Site Coverage"));
+    Box().SetShowDataCoverage(false);
+  }
+  if (FForm.Session().BootHasTrees) {
+    const TSideToolbarGuard hold(FLock);
+    if (Box().ShowStats())
+      BootstrapFrame->SelectStatType(QStringLiteral("Frequency"));
+    else if (Box().ShowStatsRange())
+      BootstrapFrame->SelectStatType(QStringLiteral("Range"));
+  }
 }
 
 void TTreeViewFormSideToolbar::WireDistanceScale() {
@@ -454,6 +456,22 @@ void TTreeViewFormSideToolbar::WireDistanceScale() {
      &TTreeViewFormSideToolbar::DistScaleTickIntervalNotify);
   On(f->DistScalePrecisionSpinEdit, &QSpinBox::valueChanged,
      &TTreeViewFormSideToolbar::DistScalePrecisionNotify);
+  f->DistScaleLengthSpinEdit->setKeyboardTracking(false);
+  On(f->DistScaleLengthSpinEdit, &QDoubleSpinBox::valueChanged,
+     &TTreeViewFormSideToolbar::DistScaleLengthChangeNotify);
+  On(f->TimescaleCheckBx, &QCheckBox::toggled, &TTreeViewFormSideToolbar::TimescaleNotify);
+  On(f->TimeScaleLineWidthComboBox, &QComboBox::currentIndexChanged,
+     &TTreeViewFormSideToolbar::TimescaleLineWidthNotify);
+  On(f->TimescaleFontSizeSpinEdit, &QSpinBox::valueChanged,
+     &TTreeViewFormSideToolbar::TimescaleFontSizeNotify);
+  On(f->TimescaleCaptionEdit, &QLineEdit::editingFinished, &TTreeViewFormSideToolbar::TimescaleCaptionNotify);
+  On(f->TimescaleMinorTickSpinEdit, &QDoubleSpinBox::valueChanged,
+     &TTreeViewFormSideToolbar::TimescaleMinorTickNotify);
+  f->TimeMajorTickSpinEdit->setMaximum(std::numeric_limits<double>::max());
+  On(f->TimeMajorTickSpinEdit, &QDoubleSpinBox::valueChanged,
+     &TTreeViewFormSideToolbar::TimescaleMajorTickNotify);
+  On(f->TimescalePrecisionSpinEdit, &QSpinBox::valueChanged,
+     &TTreeViewFormSideToolbar::TimescalePrecisionNotify);
   f->ShowDistanceScale();
 }
 
@@ -986,7 +1004,108 @@ void TTreeViewFormSideToolbar::DistanceScaleNotify(QObject* sender) {
 }
 
 void TTreeViewFormSideToolbar::ScaleBarNotify(QObject* sender) {
-  DistanceScaleNotify(sender);
+  if (ActiveTimeBox())
+    TimescaleNotify(sender);
+  else
+    DistanceScaleNotify(sender);
+}
+
+TTreeBox* TTreeViewFormSideToolbar::ActiveTimeBox() const {
+  TTreeBox* b = FForm.CurrentTreeBox();
+  if (b && (b == FForm.RizivozTreeBox() || b == static_cast<TTreeBox*>(FForm.CustomVaduzazeBox()))) return b;
+  return nullptr;
+}
+
+void TTreeViewFormSideToolbar::TimescaleNotify(QObject* sender) {
+  if (IsSideToolbarLocked()) return;
+  const bool on = AsCheckBox(sender)->isChecked();
+  TTreeBox* time = ActiveTimeBox();
+  if (time) {
+    time->ShowTimeScale = on;
+    if (time == FForm.RizivozTreeBox() && time->SamplingTimeMode) time->ShowSamplingTimeScale = on;
+    Repaint();
+  }
+  QCheckBox* quick = CommonlyUsedToolsFrame->ScaleBarChbox;
+  if (on && sender == quick) {
+    ExpandFrame(DistanceScaleFrame);
+    if (time)
+      DistanceScaleFrame->ShowTimescale();
+    else
+      DistanceScaleFrame->ShowDistanceScale();
+  } else {
+    CollapseFrame(DistanceScaleFrame);
+  }
+  const TSideToolbarGuard hold(FLock);
+  QCheckBox* detail = time ? DistanceScaleFrame->TimescaleCheckBx : DistanceScaleFrame->DistanceScaleCheckBx;
+  for (QCheckBox* c : {detail, quick})
+    if (c != sender) SetCheck(c, on);
+}
+
+void TTreeViewFormSideToolbar::TimescaleLineWidthNotify(QObject* sender) {
+  if (IsSideToolbarLocked()) return;
+  const int width = AsComboBox(sender)->currentIndex() + 1;
+  if (TTreeBox* time = ActiveTimeBox()) {
+    time->ScalePen.Width = width;
+    Repaint();
+  }
+}
+
+void TTreeViewFormSideToolbar::TimescaleFontSizeNotify(QObject* sender) {
+  if (IsSideToolbarLocked()) return;
+  const int size = AsSpinEdit(sender)->value();
+  TTreeBox* time = ActiveTimeBox();
+  if (!time) return;
+  time->ScaleFont.Size = size;
+  if (time->TreeStyle() == tsCircle) {
+    Rebuild();
+  } else {
+    time->SetTreeSize();
+    Repaint();
+  }
+}
+
+void TTreeViewFormSideToolbar::TimescaleCaptionNotify(QObject* sender) {
+  if (IsSideToolbarLocked()) return;
+  const std::string text = AsEdit(sender)->text().toStdString();
+  if (TTreeBox* time = ActiveTimeBox()) {
+    time->TimeScaleCaption = text;
+    Repaint();
+  }
+}
+
+void TTreeViewFormSideToolbar::TimescaleMinorTickNotify(QObject* sender) {
+  if (IsSideToolbarLocked()) return;
+  const double v = AsFloatSpinEdit(sender)->value();
+  if (TTreeBox* time = ActiveTimeBox()) {
+    time->TimeTickStep = v;
+    Repaint();
+  }
+}
+
+void TTreeViewFormSideToolbar::TimescaleMajorTickNotify(QObject* sender) {
+  if (IsSideToolbarLocked()) return;
+  double v = AsFloatSpinEdit(sender)->value();
+  TTreeBox* time = ActiveTimeBox();
+  if (!time) return;
+  // Dated tips count back from the latest sample: the tick is kept negative.
+  if (time == FForm.RizivozTreeBox() && time->SamplingTimeMode) v = -v;
+  time->SetTimeText(Format("%.2f", v));
+  Repaint();
+}
+
+void TTreeViewFormSideToolbar::TimescalePrecisionNotify(QObject* sender) {
+  if (IsSideToolbarLocked()) return;
+  const int v = AsSpinEdit(sender)->value();
+  TTreeBox* time = FForm.RizivozTreeBox();
+  if (!time) return;
+  time->ScaleDecimals = v;
+  time->SetScaleTick(time->ScaleTick);
+  if (time == FForm.CurrentTreeBox()) Repaint();
+}
+
+void TTreeViewFormSideToolbar::DistScaleLengthChangeNotify(QObject* sender) {
+  // Typed digits wait for the end of editing: the spin edit reports no keystrokes.
+  DistScaleLengthNotify(sender);
 }
 
 void TTreeViewFormSideToolbar::DistScaleFontSizeNotify(QObject* sender) {
@@ -1070,13 +1189,18 @@ void TTreeViewFormSideToolbar::ChangeAllFontSizes(int newSize) {
   for (TTreeFont* f : {&w.FOtuFont, &w.FCaptionFont, &w.FPrivateFont, &w.FStatsFont, &w.FBLensFont,
                        &w.FTimesFont, &w.FScaleFont, &w.FCharStateFont})
     bump(*f);
-  for (TTreeBox* box : {&w.OriTreeBox(), &w.BootTreeBox(), w.RizivozTreeBox()}) {
-    if (!box || box->NoOfTrees() == 0) continue;
-    for (int i = 0; i < box->GroupAttribList().Count(); ++i) bump(box->GroupAttribList().Items(i)->Font);
-    TNodeAttribList& subtrees = box->SubtreeAttribList();
-    for (int i = 0; i < subtrees.Count(); ++i) bump(subtrees.Items(i)->Font);
-  }
   w.ApplyFonts();
+  for (TTreeBox* box : {&w.OriTreeBox(), &w.BootTreeBox(), w.RizivozTreeBox()}) {
+    if (!box) continue;
+    bump(box->NodeLabelFont);
+    if (box->NoOfTrees() == 0) continue;
+    for (TNodeAttribList* list : {&box->GroupAttribList(), &box->SubtreeAttribList()})
+      for (int i = 0; i < list->Count(); ++i) {
+        TNodeAttrib* a = list->Items(i);
+        bump(a->Font);
+        a->CaptionFont.Size = a->Font.Size;
+      }
+  }
   Rebuild();
 }
 
@@ -1146,6 +1270,41 @@ void TTreeViewFormSideToolbar::SetHorzTaxonNameAll(bool on) {
   Rebuild();
 }
 
+void TTreeViewFormSideToolbar::RadiationBranchLengthNotify(QObject* sender) {
+  int value = 0;
+  if (auto* track = qobject_cast<QSlider*>(sender))
+    value = track->value();
+  else if (auto* spin = qobject_cast<QSpinBox*>(sender))
+    value = spin->value();
+  else
+    throw EKestError(std::string("expected a TTrackBar or TSpinEdit but got ") +
+                     (sender ? sender->metaObject()->className() : "nil"));
+  TTreeBox& b = Box();
+  // The page shows the scale in three digits of its unit; a scale at or below 0 would collapse the tree.
+  const double unit = b.GetScaleUnit();
+  const double scale = std::abs(unit) <= 1e-12 ? value : value / unit;
+  if (scale <= 0) return;
+  b.SetBLenScale(scale);
+  if (!b.ShowTopologyOnly() && b.isBranchLength()) Rebuild();
+  LoadRadiationBranchLength();
+  for (TTreeBox* other : AllBoxes())
+    if (other != &b) other->SetBLenScale(scale);
+}
+
+void TTreeViewFormSideToolbar::SetBranchLengthScaleAll(double scale) {
+  for (TTreeBox* b : AllBoxes()) b->SetBLenScale(scale);
+  LoadRadiationBranchLength();
+  Repaint();
+}
+
+void TTreeViewFormSideToolbar::LoadRadiationBranchLength() {
+  int position = 0;
+  std::string unit;
+  const int value = Box().GetScaleInfo(position, unit);
+  TreeOptionsFrame->SetRadiationBranchLength(value, std::max({value, position, 1}),
+                                             QString::fromStdString(unit));
+}
+
 void TTreeViewFormSideToolbar::TreeNumSEditChange(QObject* sender) {
   if (IsSideToolbarLocked()) return;
   const int n = AsSpinEdit(sender)->value();
@@ -1168,6 +1327,15 @@ void TTreeViewFormSideToolbar::UpdateScaleSpinEdits() {
     s->setRange(0, m);
     s->setSingleStep(step);
     s->setValue(b.ScaleTick);
+  });
+  QAction* timescale = FForm.Action("ToggleTimescaleAction");
+  if (!b.HeightsAreTimes && !(timescale && timescale->isEnabled())) return;
+  // Whole tick intervals: the spin edit holds integers.
+  const double low = m > 0 ? std::pow(10.0, std::floor(std::log10(m / 100))) : 0;
+  Quietly(DistanceScaleFrame->DistScaleTickIntervalSpinEdit, [&](QSpinBox* s) {
+    s->setRange(static_cast<int>(std::ceil(low)), std::max(1, static_cast<int>(b.ScaleTick)));
+    s->setSingleStep(std::max(1, static_cast<int>(step)));
+    s->setValue(static_cast<int>(b.ScaleTickStep));
   });
 }
 
@@ -1199,6 +1367,7 @@ void TTreeViewFormSideToolbar::UpdateSideToolbar() {
   TreeOptionsFrame->SetStartAngle(b.StartAngle);
   TreeOptionsFrame->SetRadius(b.Radius);
   TreeOptionsFrame->SetCenterHole(b.CenterMargin());
+  LoadRadiationBranchLength();
   TreeOptionsFrame->PageControl1->setCurrentIndex(b.TreeStyle() == tsRadiation ? 2
                                                   : b.TreeStyle() == tsCircle  ? 1
                                                                                : 0);
@@ -1240,6 +1409,18 @@ void TTreeViewFormSideToolbar::UpdateSideToolbar() {
   s->setEnabled(!FForm.WizardMode() && lengths);
   if (s->isEnabled()) UpdateScaleSpinEdits();
   CommonlyUsedToolsFrame->ScaleBarChbox->setEnabled(s->isEnabled());
+  SetCheck(s->TimescaleCheckBx, b.ShowTimeScale);
+  if (TTreeBox* time = ActiveTimeBox()) {
+    SetIndex(s->TimeScaleLineWidthComboBox, time->ScalePen.Width - 1);
+    SetSpin(s->TimescaleFontSizeSpinEdit, time->ScaleFont.Size);
+    Quietly(s->TimescaleCaptionEdit,
+            [&](QLineEdit* e) { e->setText(QString::fromStdString(time->TimeScaleCaption)); });
+    Quietly(s->TimescaleMinorTickSpinEdit, [&](QDoubleSpinBox* e) { e->setValue(time->TimeTickStep); });
+    Quietly(s->TimeMajorTickSpinEdit, [&](QDoubleSpinBox* e) { e->setValue(std::abs(time->TimeTick)); });
+    s->ShowTimescale();
+  } else {
+    s->ShowDistanceScale();
+  }
 
   // Node and bootstrap frames
   for (const bool node : {true, false}) {
@@ -1322,6 +1503,7 @@ void TTreeViewFormSideToolbar::UpdateSideToolbar() {
   SetSpin(q->TreeWidthUpDown, FLastTreeWidth);
   SetSpin(q->FontSizeSpinEdit, FLastFontSize);
   FForm.Ancestors().SyncAncestorsFrame();
+  UpdateCommandFrames();
 
   ArrangeFrames();
 }

@@ -52,6 +52,9 @@ class TSubtreeMarkersFrame;
 class TSubtreeImageFrame;
 class TTreeInfoFrame;
 class TTreeInfoForm;
+class TJumpToGeneDupForm;
+class TKestFontNameDialog;
+struct TSubtreeFrames;
 
 // Counts the window's own changes of frame controls; handlers return at once while it is above zero.
 class TSideToolbarLock {
@@ -105,6 +108,8 @@ class TTreeViewFormSideToolbar : public QObject {
   void CollapseFrame(QWidget* frame);
   void CollapseOtherFrames(QWidget* except);
   void FrameExpandingNotify(QWidget* frame);
+  // A subtree shown in a window of its own computes nothing.
+  void DisableComputeFrame();
 
   // The window's pixels per inch over the design-time 96; tests give their own.
   double GetScreenScale() const;
@@ -152,6 +157,9 @@ class TTreeViewFormSideToolbar : public QObject {
   void RefreshInfoTables();
   void UpdateTreeInfo();
   void UpdateBranchInfo();
+  // With ancestral states to show: the current site's states at the focused node, then its rate classes.
+  void UpdateCharStateInfo();
+  void UpdateRateInfo();
 
   // ---- Notify handlers (each takes the control that changed) ----
   void ShowTaxaNamesNotify(QObject* sender);
@@ -184,6 +192,15 @@ class TTreeViewFormSideToolbar : public QObject {
   void DistScaleLengthNotify(QObject* sender);
   void ScaleLineWidthNotify(QObject* sender);
   void DistScalePrecisionNotify(QObject* sender);
+  void DistScaleLengthChangeNotify(QObject* sender);
+  void TimescaleNotify(QObject* sender);
+  void TimescaleLineWidthNotify(QObject* sender);
+  void TimescaleFontSizeNotify(QObject* sender);
+  void TimescaleCaptionNotify(QObject* sender);
+  void TimescaleMinorTickNotify(QObject* sender);
+  void TimescaleMajorTickNotify(QObject* sender);
+  void TimescalePrecisionNotify(QObject* sender);
+  void RadiationBranchLengthNotify(QObject* sender);
   void TreeSizeUpDownNotify(QObject* sender, bool up);
   void FontSizeUpDownNotify(QObject* sender, bool up);
   void TreeWidthTrackNotify(QObject* sender);
@@ -202,6 +219,9 @@ class TTreeViewFormSideToolbar : public QObject {
   void ConsensusNotify(QObject* sender);
   void CondensedNotify(QObject* sender);
   void ConsensusCutoffNotify(QObject* sender);
+  void StatsFontNotify(QObject* sender);
+  void GroupNamesNotify(QObject* sender);
+  void GeneDupNamesNotify(QObject* sender);
 
   // ---- Window-wide setters ----
   void SetTaxonSeparation(int pixels);
@@ -210,6 +230,7 @@ class TTreeViewFormSideToolbar : public QObject {
   void SetStartAngleAll(int angle);
   void SetCenterMarginAll(int percent);
   void SetHorzTaxonNameAll(bool on);
+  void SetBranchLengthScaleAll(double scale);
   void SetBranchLineWidth(int width);
   void ChangeAllFontSizes(int newSize);
   void SyncTaxaNameDisplay();
@@ -223,6 +244,18 @@ class TTreeViewFormSideToolbar : public QObject {
   void ClearNodeLabelsNotify(QObject* sender);
   void SearchTipNamesNotify(QObject* sender);
   void EditMarkersNotify(QObject* sender);
+
+  // ---- Commands the frames' buttons run (TreeViewFormSideCommands.cpp) ----
+  // One font family for every label; the two switches reach the group and subtree fonts too.
+  void ActionGlobalFontExecute();
+  void ApplyFontFamily(const std::string& family, bool groupFonts, bool subtreeFonts);
+  // The gene-duplication and speciation event navigator.
+  void ActionSearchGeneDupsExecute();
+  TJumpToGeneDupForm* GeneDupJumpForm() const { return FGeneDupJumpForm; }
+  TKestFontNameDialog* FontNameDialog() const { return FFontNameDialog; }
+  void StyleSideToolbarButtons();
+  // The six subtree frames' settings go to the focused subtree.
+  void ApplySubtreeFramesFormat(QObject* sender);
 
  private:
   TTreeBox& Box() const;
@@ -250,6 +283,15 @@ class TTreeViewFormSideToolbar : public QObject {
   void FollowWindowCommands();
   void ArrangeFrames();
   void UpdateScaleSpinEdits();
+  // The radiation page's branch length from the box's scale.
+  void LoadRadiationBranchLength();
+  // The time-tree box on the current tab, or none.
+  TTreeBox* ActiveTimeBox() const;
+  void BuildSideCommands();
+  TSubtreeFrames Subtrees() const;
+  void WireSideCommands();
+  // Steps of the update for the frames the commands and groups reach.
+  void UpdateCommandFrames();
   // Runs the handler for the control's user changes; a raised failure goes to the error handler.
   template <typename Signal>
   void On(QObject* control, Signal signal, void (TTreeViewFormSideToolbar::*handler)(QObject*));
@@ -268,6 +310,9 @@ class TTreeViewFormSideToolbar : public QObject {
   TFrameUtils* FUtils = nullptr;
   std::vector<QToolBar*> FLabelToolbars;
   bool FBuilt = false;
+  bool FComputeDisabled = false;
+  TJumpToGeneDupForm* FGeneDupJumpForm = nullptr;
+  TKestFontNameDialog* FFontNameDialog = nullptr;
   int FSpacingMargin = 20, FSpacingGap = 4, FSpacingGap2 = 4, FToolbarHeight = 22;
   int FLastTaxonSeparation = 0, FLastTreeWidth = 0, FLastFontSize = 0;
 };

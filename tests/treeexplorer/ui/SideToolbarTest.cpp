@@ -12,19 +12,25 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
 
 #include "core/AppFlags.h"
+#include "core/DrawingStyles.h"
 #include "core/KestErrors.h"
 #include "core/PrivateFolder.h"
+#include "core/StringList.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
 #include "support/Screenshot.h"
@@ -37,12 +43,17 @@
 #include "treeexplorer/ui/BootstrapFrame.h"
 #include "treeexplorer/ui/BranchLengthsFrame.h"
 #include "treeexplorer/ui/CommonlyUsedToolsFrame.h"
+#include "treeexplorer/ui/ComputeFrame.h"
 #include "treeexplorer/ui/DistanceScaleFrame.h"
 #include "treeexplorer/ui/DivergenceTimesFrame.h"
+#include "treeexplorer/ui/GeneDuplicationsFrame.h"
+#include "treeexplorer/ui/JumpToGeneDupForm.h"
+#include "treeexplorer/ui/KestFontNameDialog.h"
 #include "treeexplorer/ui/LayoutFrame.h"
 #include "treeexplorer/ui/MultiTreesFrame.h"
 #include "treeexplorer/ui/NodeStatsFrame.h"
 #include "treeexplorer/ui/SubtreeBracketFrame.h"
+#include "treeexplorer/ui/SubtreeCaptionFrame.h"
 #include "treeexplorer/ui/SubtreeFrame.h"
 #include "treeexplorer/ui/TaxaNamesFrame.h"
 #include "treeexplorer/ui/TreeInfoFrame.h"
@@ -320,6 +331,10 @@ TEST_F(SideToolbar, EachControlChangesItsBoxAndRepaintsButNotUnderTheLock) {
          return b.TreeWidth();
        },
        [](T& s, QObject* o) { s.TreeWidthTrackNotify(o); }, "expected TTrackBar but got "},
+      {"GroupNamesChbox", [](T& s) { return s.CommonlyUsedToolsFrame; },
+       [](T& s) { Click(s.CommonlyUsedToolsFrame->GroupNamesChbox); },
+       [](TTreeViewForm& w) { return On(w.CurrentTreeBox()->GroupAttribList().Items(0)->ShowCaption); },
+       [](T& s, QObject* o) { s.GroupNamesNotify(o); }, "expected TCheckBox but got "},
       {"UseSubtreeOptionsCheckBx", [](T& s) { return s.SubtreeFrame; },
        [](T& s) { Click(s.SubtreeFrame->UseSubtreeOptionsCheckBx); },
        [](TTreeViewForm& w) { return On(w.CurrentTreeBox()->UseSubtreeAttribs); },
@@ -356,6 +371,11 @@ TEST_F(SideToolbar, EachControlChangesItsBoxAndRepaintsButNotUnderTheLock) {
          return b.TreeWidth();
        },
        [](T& s, QObject* o) { s.TreeSizeUpDownNotify(o, false); }, "expected TUpDown but got "},
+      {"RadiationBranchLengthSpinEdit", [](T& s) { return s.TreeOptionsFrame; },
+       [](T& s) { Type(s.TreeOptionsFrame->RadiationBranchLengthSpinEdit, "250"); },
+       [](TTreeViewForm& w) { return w.CurrentTreeBox()->BLenScale(); },
+       [](T& s, QObject* o) { s.RadiationBranchLengthNotify(o); },
+       "expected a TTrackBar or TSpinEdit but got "},
       {"FontSizeSpinEdit", [](T& s) { return s.CommonlyUsedToolsFrame; },
        [](T& s) { Key(s.CommonlyUsedToolsFrame->FontSizeSpinEdit, Qt::Key_Up); },
        [](TTreeViewForm& w) {
@@ -367,6 +387,14 @@ TEST_F(SideToolbar, EachControlChangesItsBoxAndRepaintsButNotUnderTheLock) {
   TTreeViewForm& w = OpenNJ();
   TTreeViewFormSideToolbar& s = w.SideToolbar();
   ASSERT_TRUE(s.Built());
+  // Two taxon groups, so that the group controls have something to show.
+  TStringList groups;
+  for (const char* line : {"t1=A", "t2=A", "t3=B", "t4=B"}) groups.Add(line);
+  w.ApplyGroupInfo(groups);
+  for (int i = 0; i < w.CurrentTreeBox()->GroupAttribList().Count(); ++i)
+    w.CurrentTreeBox()->GroupAttribList().Items(i)->ShowCaption = w.CurrentTreeBox()->UseGroupAttribs;
+  s.UpdateSideToolbar();
+  ASSERT_TRUE(s.CommonlyUsedToolsFrame->GroupNamesChbox->isEnabled());
   TPaintCounter paints;
   w.CurrentView()->viewport()->installEventFilter(&paints);
   QLabel wrongClass;
@@ -585,6 +613,21 @@ TEST_F(SideToolbar, TheSubtreeFormattingFramesShowInDeveloperModeOnly) {
     QLayout* column = s.CommonlyUsedToolsFrame->parentWidget()->layout();
     EXPECT_EQ(column->indexOf(s.CommonlyUsedToolsFrame), 0);
     EXPECT_GT(column->indexOf(subtree.front()), column->indexOf(frames[15]));
+    if (!developer) continue;
+    // A change in one of them formats the focused subtree.
+    TTreeBox& b = *w.CurrentTreeBox();
+    int node = 0;
+    for (int k = b.NoOfOTUs() + 1; k < b.GetNoOfNodes() && !node; ++k)
+      if (b.Node(k) != b.Root) node = k;
+    b.FocusOnNode(node);
+    s.UpdateSideToolbar();
+    Expand(s.SubtreeCaptionFrame);
+    ASSERT_FALSE(s.SubtreeCaptionFrame->ShowCaptionCBx->isChecked());
+    Click(s.SubtreeCaptionFrame->ShowCaptionCBx);
+    TNodeAttrib stored;
+    ASSERT_TRUE(b.GetSubtreeAttrib(stored, node));
+    EXPECT_EQ(stored.NodeIndex, node);
+    EXPECT_TRUE(stored.ShowCaption);
   }
 }
 
@@ -626,6 +669,114 @@ TEST_F(SideToolbar, TheInformationWindowDescribesTheTreeAndTheFocusedBranch) {
   // Closing the window unticks the command.
   s.InfoForm()->close();
   EXPECT_FALSE(info->isChecked());
+}
+
+// The frames' buttons run the window's commands: the base font, the node-label font, the event navigator,
+// the dating commands and the gene-tree name source.
+TEST_F(SideToolbar, TheFramesButtonsRunTheirCommands) {
+  TTreeViewForm& w = OpenNJ();
+  TTreeViewFormSideToolbar& s = w.SideToolbar();
+  TTreeBox& b = *w.CurrentTreeBox();
+  TStringList groups;
+  for (const char* line : {"t1=A", "t2=A"}) groups.Add(line);
+  w.ApplyGroupInfo(groups);
+  s.UpdateSideToolbar();
+  ASSERT_EQ(b.GroupAttribList().Count(), 1);
+  const std::string groupFont = b.GroupAttribList().Items(0)->Font.Name;
+
+  // "Base Font": the chosen family reaches the labels; the group font only with its switch.
+  std::string chosen;
+  bool groupSwitchEnabled = false;
+  QTimer::singleShot(0, [&] {
+    TKestFontNameDialog* d = s.FontNameDialog();
+    ASSERT_NE(d, nullptr);
+    // The list is filled afresh when the dialog becomes active.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+    QApplication::processEvents();
+    groupSwitchEnabled = d->OverwriteGroupFontsCheckbox->isEnabled();
+    for (int i = 0; i < d->FontsListBox->count() && chosen.empty(); ++i)
+      if (d->FontsListBox->item(i)->text().toStdString() != b.OTUFont.Name) {
+        QListWidgetItem* item = d->FontsListBox->item(i);
+        d->FontsListBox->scrollToItem(item);
+        QTest::mouseClick(d->FontsListBox->viewport(), Qt::LeftButton, {},
+                          d->FontsListBox->visualItemRect(item).center());
+        chosen = item->text().toStdString();
+      }
+    // Coming back to the dialog keeps the choice.
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(d, &activate);
+    EXPECT_EQ(d->GetSelectedFontName(), chosen);
+    QTest::mouseClick(d->ToolBar1->widgetForAction(d->OkAction), Qt::LeftButton);
+  });
+  Click(s.CommonlyUsedToolsFrame->ToolButton1);
+  ASSERT_FALSE(chosen.empty()) << "the machine offers one other family";
+  EXPECT_TRUE(groupSwitchEnabled);
+  EXPECT_EQ(b.OTUFont.Name, chosen);
+  EXPECT_EQ(b.BLenFont.Name, chosen);
+  EXPECT_EQ(b.SubtreeAttribList().Items(0)->Font.Name, chosen);
+  EXPECT_EQ(b.GroupAttribList().Items(0)->Font.Name, groupFont) << "its switch was left off";
+
+  // A size change of every font: a group's caption follows its name font.
+  s.ChangeAllFontSizes(b.OTUFont.Size + 3);
+  EXPECT_EQ(b.GroupAttribList().Items(0)->CaptionFont.Size, b.GroupAttribList().Items(0)->Font.Size);
+
+  // The node frame's label font reaches the box's node-label font.
+  Expand(s.NodeStatsFrame);
+  s.NodeStatsFrame->ChooseFont = [](QFont& f) {
+    f.setPointSize(17);
+    f.setItalic(true);
+    return true;
+  };
+  Click(s.NodeStatsFrame->LabelFontBtn);
+  EXPECT_EQ(b.NodeLabelFont.Size, 17);
+  EXPECT_EQ(b.NodeLabelFont.Style & fsItalic, fsItalic);
+
+  // The event navigator opens on the shown tree.
+  EXPECT_EQ(s.GeneDuplicationsFrame->SearchBtn->defaultAction(), w.Action("ActionSearchGeneDups"));
+  w.Action("ActionSearchGeneDups")->trigger();
+  ASSERT_NE(s.GeneDupJumpForm(), nullptr);
+  EXPECT_TRUE(s.GeneDupJumpForm()->isVisible());
+  EXPECT_EQ(s.GeneDupJumpForm()->TreeBox, &b);
+  s.GeneDupJumpForm()->close();
+
+  // The dating buttons hold the window's commands, and their labels follow them.
+  TComputeFrame* k = s.ComputeFrame;
+  EXPECT_EQ(k->DedurodaBtn->defaultAction(), w.Action("DedurodaAction"));
+  EXPECT_EQ(k->ComputeVaduzazeBtn->defaultAction(), w.Action("ActionRizivoz"));
+  EXPECT_EQ(k->DedurodaLabel->isEnabled(), w.Action("DedurodaAction")->isEnabled());
+  EXPECT_EQ(k->ConsensusLabel->isEnabled(), w.Action("ActionConsensus")->isEnabled());
+
+  // The gene-tree frame's name source: sequence names or species names, never both.
+  TGeneDuplicationsFrame* g = s.GeneDuplicationsFrame;
+  {
+    const TSideToolbarGuard hold(s.Lock());
+    g->DisplaySpeciesNamesBtn->setChecked(true);
+  }
+  s.GeneDupNamesNotify(g->DisplaySpeciesNamesBtn);
+  EXPECT_TRUE(b.ShowSpeciesName());
+  EXPECT_FALSE(b.ShowOTUName());
+  {
+    const TSideToolbarGuard hold(s.Lock());
+    g->DisplaySequenceNamesBtn->setChecked(true);
+  }
+  s.GeneDupNamesNotify(g->DisplaySequenceNamesBtn);
+  EXPECT_FALSE(b.ShowSpeciesName());
+  EXPECT_TRUE(b.ShowOTUName());
+  EXPECT_TRUE(s.TaxaNamesFrame->ShowTaxaNamesCheckBx->isChecked());
+  EXPECT_EQ(s.Lock().Count(), 0);
+
+  // A subtree shown on its own has its side panel, with nothing to compute.
+  for (int k = b.NoOfOTUs() + 1; k < b.GetNoOfNodes(); ++k)
+    if (b.Node(k) != b.Root) {
+      b.FocusOnNode(k);
+      break;
+    }
+  TTreeViewForm* sub = w.DisplaySubtreeSeparately();
+  ASSERT_NE(sub, nullptr);
+  ASSERT_TRUE(sub->SideToolbar().Built());
+  sub->SideToolbar().UpdateSideToolbar();
+  EXPECT_FALSE(sub->SideToolbar().ComputeFrame->isEnabled());
+  EXPECT_TRUE(s.ComputeFrame->isEnabled());
 }
 
 TEST(SideToolbarLock, AGuardReleasesOnFailureAndANegativeCountIsRepaired) {
