@@ -33,9 +33,11 @@
 #include "core/VersionInfo.h"
 #include "core/helpfiles.h"
 #include "core/ui/SharedIcons.h"
+#include "core/ui/drawmenuitems.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/BrowserWindows.h"
 #include "shell/ui/ComponentState.h"
+#include "shell/ui/WindowsMenu.h"
 
 namespace kest {
 
@@ -244,6 +246,8 @@ TTraceEditForm::TTraceEditForm(QWidget* parent) : QMainWindow(parent) {
       UpdateActions();
     });
   }
+  FWindowsMenu = menuBar()->addMenu(QStringLiteral("&Windows"));
+  FWindowsMenu->setObjectName(QStringLiteral("WindowsMenu"));
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   QAction* contents = help->addAction(QStringLiteral("Contents"));
   contents->setObjectName(QStringLiteral("HelpContentsAction"));
@@ -271,6 +275,11 @@ TTraceEditForm::TTraceEditForm(QWidget* parent) : QMainWindow(parent) {
         std::pair{"ExitAction", 3}, std::pair{"HelpContentsAction", 4}, std::pair{"BlastAction", 23}})
     if (QAction* a = Action(QString::fromLatin1(name))) a->setProperty("imageIndex", image);
   ApplySharedIcons(this);
+  // The menus are painted in the program's colours, as the main window paints its own.
+  auto* menuStyle = new TMenuRendererStyle;
+  menuStyle->setParent(this);
+  menuBar()->setStyle(menuStyle);
+  for (QMenu* m : menuBar()->findChildren<QMenu*>()) m->setStyle(menuStyle);
   connect(menuBar(), &QMenuBar::hovered, this, [this] { UpdateActions(); });
   resize(900, 420);
   RestoreComponentState(this, kTraceEditFormStateFile);
@@ -658,7 +667,10 @@ void TTraceEditForm::ScrollToCursor() {
 
 void TTraceEditForm::changeEvent(QEvent* e) {
   QMainWindow::changeEvent(e);
-  if (e->type() == QEvent::ActivationChange && isActiveWindow()) UpdateActions();
+  if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+    UpdateActions();
+    RebuildWindowsMenu(FWindowsMenu, this);
+  }
 }
 
 void TTraceEditForm::closeEvent(QCloseEvent* e) {

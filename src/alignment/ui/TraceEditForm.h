@@ -11,6 +11,7 @@
 
 class QAction;
 class QFileDialog;
+class QMenu;
 class QSlider;
 
 namespace kest {
@@ -76,6 +77,8 @@ class TTraceEditForm : public QMainWindow, public ITrayCaption {
   void PresetSaveName(QFileDialog* dlg, const std::string& file, const std::string& folder,
                       const char* extension) const;
   std::string FSaveFile, FSaveFolder, FExportFile, FExportFolder;
+  // The main window's list of open windows, rebuilt whenever this window is activated.
+  QMenu* FWindowsMenu = nullptr;
   void NotFound();
 };
 
