@@ -161,7 +161,7 @@ TEST_F(TraceEditFormTest, WindowListEntryCascadingAndHelpKey) {
   EXPECT_TRUE(MainWindowEntries(form).contains("Trace Editor (40 bases)"));
   test::SaveScreenshot(&form, "main_window_trace_entries");
   // The window's own Windows menu lists the main window and the other trace window, rebuilt when activated.
-  QApplication::setActiveWindow(w);
+  w->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(w));
   QStringList own;
   for (QAction* a : w->findChild<QMenu*>(QStringLiteral("WindowsMenu"))->actions()) own << a->text();
@@ -580,6 +580,12 @@ TEST_F(TraceEditFormTest, MenusArePaintedInTheProgramsColours) {
   ASSERT_NE(width, nullptr);
   width->popup(w->mapToGlobal(QPoint(40, 40)));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(width));
+  // Each caption is whole: no letter reaches the menu's right edge.
+  const QImage shown = width->grab().toImage();
+  int ink = 0;
+  for (int x = shown.width() - 4; x < shown.width(); ++x)
+    for (int y = 0; y < shown.height(); ++y) ink += qGray(shown.pixel(x, y)) < 128;
+  EXPECT_EQ(ink, 0);
   test::Screenshot(*width, "trace_editor_line_width_menu.png");
   width->hide();
 }
