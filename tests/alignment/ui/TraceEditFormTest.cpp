@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
-#include <QPushButton>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLineEdit>
@@ -12,6 +11,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
@@ -572,7 +572,7 @@ TEST_F(TraceEditFormTest, MenusArePaintedInTheProgramsColours) {
   QMenuBar* bar = w->menuBar();
   ASSERT_NE(dynamic_cast<TMenuRendererStyle*>(bar->style()), nullptr);
   const QList<QMenu*> menus = bar->findChildren<QMenu*>();
-  ASSERT_GE(menus.size(), 7);  // Data, Edit, Copy, Search, Display, Line Width, Help
+  ASSERT_GE(menus.size(), 8);  // Data, Edit, Copy, Search, Display, Line Width, Windows, Help
   for (QMenu* m : menus) EXPECT_EQ(m->style(), bar->style()) << m->title().toStdString();
   const QImage strip = bar->grab().toImage();
   EXPECT_EQ(strip.pixelColor(strip.width() - 3, strip.height() / 2), QColor(0xF0, 0xF0, 0xF0));
