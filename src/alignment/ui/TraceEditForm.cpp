@@ -8,6 +8,7 @@
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPrintDialog>
@@ -258,6 +259,8 @@ TTraceEditForm::TTraceEditForm(QWidget* parent) : QMainWindow(parent) {
   helpKey->setShortcutContext(Qt::WindowShortcut);
   addAction(helpKey);
   connect(helpKey, &QAction::triggered, this, [this] { HelpRequest(); });
+  // An open menu takes the keys: F1 there opens the same page.
+  for (QMenu* m : {data, edit, search, display}) m->installEventFilter(this);
 
   for (const char* name :
        {"OpenNewWindowAction", "OpenFileAction", "SaveFileAction", "PrintAction", "AddToAlignmentAction", "",
@@ -337,6 +340,17 @@ void TTraceEditForm::HelpRequest() {
   } catch (const std::exception& e) {
     UI().ShowErrorMessage(std::string("Oh no! Failed to initialize the help browser: ") + e.what());
   }
+}
+
+bool TTraceEditForm::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F1) {
+    if (auto* menu = qobject_cast<QMenu*>(watched)) {
+      menu->close();
+      HelpRequest();
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, e);
 }
 
 void TTraceEditForm::showEvent(QShowEvent* e) {

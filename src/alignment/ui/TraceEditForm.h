@@ -63,6 +63,7 @@ class TTraceEditForm : public QMainWindow, public ITrayCaption {
  protected:
   void closeEvent(QCloseEvent* e) override;
   void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
   // Each showing moves the window 20 pixels right and down while it stays on the screen, else to its corner.
   void showEvent(QShowEvent* e) override;
 

@@ -196,6 +196,16 @@ TEST_F(TraceEditFormTest, WindowListEntryCascadingAndHelpKey) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(w));
   QTest::keyClick(w->TraceEdit, Qt::Key_F1);
   EXPECT_EQ(opened, std::vector<std::string>{HelpPageAddress(HelpTopicForContext(2026))});
+  // F1 inside an open menu of the window opens the same page.
+  auto* search = w->findChild<QAction*>(QStringLiteral("FindAction"))->associatedObjects().value(0);
+  auto* searchMenu = qobject_cast<QMenu*>(search);
+  ASSERT_NE(searchMenu, nullptr);
+  searchMenu->popup(w->mapToGlobal(QPoint(60, 20)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(searchMenu));
+  QTest::keyClick(searchMenu, Qt::Key_F1);
+  EXPECT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened.back(), HelpPageAddress(HelpTopicForContext(2026)));
+  EXPECT_FALSE(searchMenu->isVisible());
   SetHelpBrowserOpener([](const std::string&) { throw EKestError("no browser"); });
   test::RecordingUI().Clear();
   QTest::keyClick(w->TraceEdit, Qt::Key_F1);
