@@ -38,6 +38,7 @@ seeds() {
     allele_frequencies) echo "$d/reports/allele_freq_example.txt" ;;
     genbank) find "$d" -name '*.gb' ;;
     ini) find "$d" "$root/resources/Private/Ini" -name '*.ini' ;;
+    trace) find "$d/trace" -name '*.ab1' -o -name '*.abi' -o -name '*.scf' ;;
   esac
 }
 

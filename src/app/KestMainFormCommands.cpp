@@ -59,13 +59,6 @@ class TMainMenuStyle : public TMenuRendererStyle {
     if (hint == SH_Menu_AllowActiveAndDisabled) return 1;
     return TMenuRendererStyle::styleHint(hint, option, widget, returnData);
   }
-  // The menu's frame and margins come on top of the item's measure: room for them, so captions are whole.
-  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
-                         const QWidget* widget) const override {
-    QSize s = TMenuRendererStyle::sizeFromContents(type, option, size, widget);
-    if (type == CT_MenuItem) s.rwidth() += 24;
-    return s;
-  }
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "alignment/trace/TraceData.h"
 #include "core/KestErrors.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
@@ -215,6 +216,28 @@ void Ini(const uint8_t* data, size_t size) {
   Require(snapshot(*ini) == before, "the store reads back as it was written");
 }
 
+// A trace read keeps its masked ends and peaks inside itself, and its SCF writing reads back the same.
+void Trace(const uint8_t* data, size_t size) {
+  TTraceData t;
+  if (!t.LoadFromBytes(Bytes(data, size), "fuzz.ab1")) {
+    Require(t.NoOfBases == 0 && t.Bases.empty() && t.NoOfPoints == 0, "a refused trace keeps nothing");
+    return;
+  }
+  Require(0 <= t.LeftClip && t.LeftClip <= t.RightClip - 1 && t.RightClip - 1 <= t.NoOfBases,
+          "the masked ends lie within the bases");
+  Require(t.Bases.size() == static_cast<size_t>(t.NoOfBases) && t.PeakPos.size() == t.Bases.size(),
+          "one peak per base");
+  for (const TTrace& c : t.Traces)
+    Require(c.size() == static_cast<size_t>(t.NoOfPoints), "four curves of the trace's length");
+  for (int32_t p : t.PeakPos) Require(p >= 0 && (p < t.NoOfPoints || p == 0), "peaks lie on the trace");
+  t.GetSequence();
+  TTraceData back;
+  Require(back.LoadFromBytes(t.SCFBytes(), "back.scf"), "the written SCF is read");
+  Require(back.Bases == t.Bases && back.PeakPos == t.PeakPos && back.Traces == t.Traces &&
+              back.LeftClip == t.LeftClip && back.RightClip == t.RightClip,
+          "the written SCF reads back as it was");
+}
+
 class TQuietUI : public THeadlessUIServices {
  public:
   void ShowMessage(const std::string&) override {}
@@ -247,6 +270,7 @@ const std::vector<TFuzzReader>& FuzzReaders() {
       {"allele_frequencies", AlleleFrequencies},
       {"genbank", GenBank},
       {"ini", Ini},
+      {"trace", Trace},
   };
   return readers;
 }

@@ -1493,25 +1493,31 @@ void RegisterAlignEditMainForm() {
   RegisterFileWindowFactory(fwAlignmentEditor, open);
   RegisterFileWindowFactory(fwAlignmentSession, open);
   SetAlignmentAppender([](const TTraceSequence& trace) {
-    return GetAlignEditMainForm(true)->AppendTraceSequence(trace.Name, trace.Residues);
+    return GetAlignEditMainForm(true)->AppendTraceSequence(trace.Name, trace.Residues, trace.SourceFile);
   });
 }
 
-bool TAlignEditMainForm::AppendTraceSequence(const std::string& name, const std::string& residues) {
+bool TAlignEditMainForm::AppendTraceSequence(const std::string& name, const std::string& residues,
+                                             const std::string& sourceFile) {
+  // Back to the nucleotides through the page command, which carries the protein page's edits over.
+  if (FPages->isVisible() && FPages->currentIndex() == 1) ActionTranslateExecute();
   FPages->setCurrentIndex(0);
   FPages->setVisible(true);
   if (FDnaGrid->IsEmpty()) {
     FDnaGrid->SetIsDNA(true);
   } else if (!FDnaGrid->IsDNA()) {
-    const std::string text = "Incompatible data type. Grid expects Protein data but file has DNA data";
-    if (UI().MessageDlg("", text, mtWarning, {mbCancel, mbIgnore}, mbCancel) != mrIgnore) return false;
+    if (UI().MessageDlg("", "You are inserting DNA data in protein data.", mtWarning, {mbIgnore, mbCancel},
+                        mbCancel) != mrIgnore)
+      return false;
   }
   auto row = std::make_unique<TSequence>();
   row->SeqName = name;
   row->SetSeqData(residues);
+  row->SourceFile = sourceFile;
   FDnaGrid->AppendSequence(std::move(row));
   FDnaGrid->Refresh();
   UpdateActions(true);
+  if (isMinimized()) showNormal();
   return true;
 }
 

@@ -56,7 +56,8 @@ class TAlignEditMainForm : public QMainWindow {
 
   // "Add to Alignment Explorer" of the trace editor: the row goes to the end of the nucleotide page; a
   // protein alignment asks first. True when the row was added.
-  bool AppendTraceSequence(const std::string& name, const std::string& residues);
+  bool AppendTraceSequence(const std::string& name, const std::string& residues,
+                           const std::string& sourceFile = {});
   TAlignGrid* DnaGrid() const { return FDnaGrid; }
   TAlignGrid* ProteinGrid() const { return FProteinGrid; }
   TAlignGrid* CurrentGrid() const { return FCurrent; }

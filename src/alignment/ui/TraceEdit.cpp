@@ -545,7 +545,8 @@ bool TTraceEdit::FindNext(const std::string& s) {
 
 bool TTraceEdit::FindPrev(const std::string& s) {
   const int len = static_cast<int>(s.size());
-  if (s.empty() || !FData || len >= FSelStart) return false;
+  // A match may end right before the selection: one that starts at base 0 is found from SelStart = len too.
+  if (s.empty() || !FData || len > FSelStart) return false;
   for (int i = std::min(FSelStart - 1, FData->NoOfBases - len); i >= 0; --i)
     if (MatchAt(i, s)) return Found(i, len), true;
   return false;

@@ -8,6 +8,7 @@
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPrintDialog>
@@ -33,9 +34,11 @@
 #include "core/VersionInfo.h"
 #include "core/helpfiles.h"
 #include "core/ui/SharedIcons.h"
+#include "core/ui/drawmenuitems.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/BrowserWindows.h"
 #include "shell/ui/ComponentState.h"
+#include "shell/ui/WindowsMenu.h"
 
 namespace kest {
 
@@ -244,6 +247,8 @@ TTraceEditForm::TTraceEditForm(QWidget* parent) : QMainWindow(parent) {
       UpdateActions();
     });
   }
+  FWindowsMenu = menuBar()->addMenu(QStringLiteral("&Windows"));
+  FWindowsMenu->setObjectName(QStringLiteral("WindowsMenu"));
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   QAction* contents = help->addAction(QStringLiteral("Contents"));
   contents->setObjectName(QStringLiteral("HelpContentsAction"));
@@ -254,6 +259,8 @@ TTraceEditForm::TTraceEditForm(QWidget* parent) : QMainWindow(parent) {
   helpKey->setShortcutContext(Qt::WindowShortcut);
   addAction(helpKey);
   connect(helpKey, &QAction::triggered, this, [this] { HelpRequest(); });
+  // An open menu takes the keys: F1 there opens the same page.
+  for (QMenu* m : {data, edit, search, display}) m->installEventFilter(this);
 
   for (const char* name :
        {"OpenNewWindowAction", "OpenFileAction", "SaveFileAction", "PrintAction", "AddToAlignmentAction", "",
@@ -271,6 +278,11 @@ TTraceEditForm::TTraceEditForm(QWidget* parent) : QMainWindow(parent) {
         std::pair{"ExitAction", 3}, std::pair{"HelpContentsAction", 4}, std::pair{"BlastAction", 23}})
     if (QAction* a = Action(QString::fromLatin1(name))) a->setProperty("imageIndex", image);
   ApplySharedIcons(this);
+  // The menus are painted in the program's colours, as the main window paints its own.
+  auto* menuStyle = new TMenuRendererStyle;
+  menuStyle->setParent(this);
+  menuBar()->setStyle(menuStyle);
+  for (QMenu* m : menuBar()->findChildren<QMenu*>()) m->setStyle(menuStyle);
   connect(menuBar(), &QMenuBar::hovered, this, [this] { UpdateActions(); });
   resize(900, 420);
   RestoreComponentState(this, kTraceEditFormStateFile);
@@ -328,6 +340,17 @@ void TTraceEditForm::HelpRequest() {
   } catch (const std::exception& e) {
     UI().ShowErrorMessage(std::string("Oh no! Failed to initialize the help browser: ") + e.what());
   }
+}
+
+bool TTraceEditForm::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F1) {
+    if (auto* menu = qobject_cast<QMenu*>(watched)) {
+      menu->close();
+      HelpRequest();
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, e);
 }
 
 void TTraceEditForm::showEvent(QShowEvent* e) {
@@ -658,7 +681,10 @@ void TTraceEditForm::ScrollToCursor() {
 
 void TTraceEditForm::changeEvent(QEvent* e) {
   QMainWindow::changeEvent(e);
-  if (e->type() == QEvent::ActivationChange && isActiveWindow()) UpdateActions();
+  if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+    UpdateActions();
+    RebuildWindowsMenu(FWindowsMenu, this);
+  }
 }
 
 void TTraceEditForm::closeEvent(QCloseEvent* e) {

@@ -11,6 +11,7 @@
 
 class QAction;
 class QFileDialog;
+class QMenu;
 class QSlider;
 
 namespace kest {
@@ -62,6 +63,7 @@ class TTraceEditForm : public QMainWindow, public ITrayCaption {
  protected:
   void closeEvent(QCloseEvent* e) override;
   void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
   // Each showing moves the window 20 pixels right and down while it stays on the screen, else to its corner.
   void showEvent(QShowEvent* e) override;
 
@@ -76,6 +78,8 @@ class TTraceEditForm : public QMainWindow, public ITrayCaption {
   void PresetSaveName(QFileDialog* dlg, const std::string& file, const std::string& folder,
                       const char* extension) const;
   std::string FSaveFile, FSaveFolder, FExportFile, FExportFolder;
+  // The main window's list of open windows, rebuilt whenever this window is activated.
+  QMenu* FWindowsMenu = nullptr;
   void NotFound();
 };
 

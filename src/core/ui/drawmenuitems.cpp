@@ -261,6 +261,8 @@ QSize TMenuRendererStyle::sizeFromContents(ContentsType type, const QStyleOption
   if (o && (type == CT_MenuItem || type == CT_MenuBarItem)) {
     int w = 0, h = 0;
     FRenderer.MeasureMenuItem(ItemInfo(*o, type == CT_MenuBarItem), w, h, FItemImage);
+    // A menu's frame and margins come on top of the item's measure: room for them, so captions are whole.
+    if (type == CT_MenuItem) w += 24;
     return {w, h};
   }
   return QProxyStyle::sizeFromContents(type, option, size, widget);

@@ -3,11 +3,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
@@ -17,6 +21,8 @@
 #include <filesystem>
 
 #include "alignment/trace/TraceData.h"
+#include "alignment/ui/AlignEditMainForm.h"
+#include "alignment/ui/AlignGrid.h"
 #include "alignment/ui/TraceEdit.h"
 #include "alignment/ui/TraceEditForm.h"
 #include "app/ImageForm.h"
@@ -26,6 +32,7 @@
 #include "core/helpfiles.h"
 #include "core/ui/QtTestUI.h"
 #include "core/ui/SharedIcons.h"
+#include "core/ui/drawmenuitems.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/BrowserWindows.h"
 #include "support/ModalDriver.h"
@@ -153,6 +160,14 @@ TEST_F(TraceEditFormTest, WindowListEntryCascadingAndHelpKey) {
   ASSERT_TRUE(OpenInFileWindow(fwTraceEditor, (dir / "smpl3.ab1").string()));
   EXPECT_TRUE(MainWindowEntries(form).contains("Trace Editor (40 bases)"));
   test::SaveScreenshot(&form, "main_window_trace_entries");
+  // The window's own Windows menu lists the main window and the other trace window, rebuilt when activated.
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  QStringList own;
+  for (QAction* a : w->findChild<QMenu*>(QStringLiteral("WindowsMenu"))->actions()) own << a->text();
+  EXPECT_TRUE(own.contains("&Main Form")) << own.join('|').toStdString();
+  EXPECT_TRUE(own.contains("Trace Editor (40 bases)")) << own.join('|').toStdString();
+  EXPECT_FALSE(own.contains("Trace Editor (120 bases)")) << own.join('|').toStdString();
   Showing("smpl3.ab1")->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(MainWindowEntries(form).contains("Trace Editor (40 bases)"));
@@ -181,6 +196,16 @@ TEST_F(TraceEditFormTest, WindowListEntryCascadingAndHelpKey) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(w));
   QTest::keyClick(w->TraceEdit, Qt::Key_F1);
   EXPECT_EQ(opened, std::vector<std::string>{HelpPageAddress(HelpTopicForContext(2026))});
+  // F1 inside an open menu of the window opens the same page.
+  auto* search = w->findChild<QAction*>(QStringLiteral("FindAction"))->associatedObjects().value(0);
+  auto* searchMenu = qobject_cast<QMenu*>(search);
+  ASSERT_NE(searchMenu, nullptr);
+  searchMenu->popup(w->mapToGlobal(QPoint(60, 20)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(searchMenu));
+  QTest::keyClick(searchMenu, Qt::Key_F1);
+  EXPECT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened.back(), HelpPageAddress(HelpTopicForContext(2026)));
+  EXPECT_FALSE(searchMenu->isVisible());
   SetHelpBrowserOpener([](const std::string&) { throw EKestError("no browser"); });
   test::RecordingUI().Clear();
   QTest::keyClick(w->TraceEdit, Qt::Key_F1);
@@ -400,6 +425,93 @@ TEST_F(TraceEditFormTest, ZoomBlastAlignmentAndKeptLook) {
   next->close();
 }
 
+// Display > Font: the dialog starts from the control's font; OK hands the typed size to the letters, Cancel
+// keeps them.
+TEST_F(TraceEditFormTest, FontDialogStartsFromTheControlsFontAndOkChangesTheLetters) {
+  const fs::path dir = TraceFolder();
+  TTraceEditForm* w = OpenTraceFile((dir / "run12.ab1").string());
+  ASSERT_NE(w, nullptr);
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  TTraceEdit* edit = w->TraceEdit;
+  const QFont start = edit->font();
+  const int startHeight = edit->FontHeight();
+  const QImage before = edit->viewport()->grab().toImage();
+  struct Case {
+    const char* Size;
+    QDialogButtonBox::StandardButton Button;
+    int Expected;
+  };
+  for (const Case& c : {Case{"18", QDialogButtonBox::Ok, 18}, Case{"8", QDialogButtonBox::Cancel, 18}}) {
+    QFont offered;
+    test::WhenModal<QFontDialog>([&offered, c](QFontDialog* d) {
+      offered = d->currentFont();
+      // The size box is the line edit that shows the offered size.
+      for (QLineEdit* e : d->findChildren<QLineEdit*>())
+        if (e->text() == QString::number(offered.pointSize()) && e->isVisible()) {
+          e->selectAll();
+          QTest::keyClicks(e, QString::fromLatin1(c.Size));
+          break;
+        }
+      QTest::mouseClick(d->findChild<QDialogButtonBox*>()->button(c.Button), Qt::LeftButton);
+    });
+    w->Action("FontAction")->trigger();
+    EXPECT_EQ(offered.pointSize(), c.Button == QDialogButtonBox::Ok ? start.pointSize() : 18) << c.Size;
+    EXPECT_EQ(edit->font().pointSize(), c.Expected) << c.Size;
+  }
+  EXPECT_GT(edit->FontHeight(), startHeight);
+  QApplication::processEvents();
+  EXPECT_NE(edit->viewport()->grab().toImage(), before);
+  edit->setFont(start);
+  w->close();
+}
+
+// Add to Alignment Explorer with the real editor: the unmasked bases become a new nucleotide row that knows
+// its file; a protein alignment asks first, and Cancel adds nothing.
+TEST_F(TraceEditFormTest, AddToAlignmentExplorerAppendsTheUnmaskedRowToTheEditor) {
+  const TAlignmentAppender none = SetAlignmentAppender({});
+  RegisterAlignEditMainForm();
+  const fs::path dir = TraceFolder();
+  TTraceEditForm* w = OpenTraceFile((dir / "run12.ab1").string());
+  ASSERT_NE(w, nullptr);
+  w->show();
+  w->TraceEdit->SetSelStart(2);
+  w->Action("MaskUpstreamAction")->trigger();
+  const std::string unmasked = w->TraceEdit->Data()->GetSequence();
+  w->Action("AddToAlignmentAction")->trigger();
+  TAlignEditMainForm* editor = GetAlignEditMainForm(false);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->isVisible());
+  TAlignGrid* grid = editor->DnaGrid();
+  ASSERT_EQ(grid->NoOfSeqs(), 1);
+  EXPECT_TRUE(grid->IsDNA());
+  EXPECT_EQ(grid->SequenceAt(0)->SeqName, "run12-read");
+  EXPECT_EQ(grid->SequenceAt(0)->GetSeqData(), unmasked);
+  EXPECT_EQ(grid->SequenceAt(0)->SourceFile, (dir / "run12.ab1").string());
+  EXPECT_EQ(test::RecordingUI().LastText(), "Sequence data added to AlnExplorer successfully.");
+
+  // A protein alignment: Cancel adds nothing, Ignore adds the row.
+  grid->Clear();
+  auto protein = std::make_unique<TSequence>();
+  protein->SeqName = "p1";
+  protein->SetSeqData("MKLVW");
+  grid->SetIsDNA(false);
+  grid->AppendSequence(std::move(protein));
+  for (const auto& [answer, rows] : {std::pair{mrCancel, 1}, std::pair{mrIgnore, 2}}) {
+    test::RecordingUI().Clear();
+    test::RecordingUI().QueueAnswer(answer);
+    w->Action("AddToAlignmentAction")->trigger();
+    ASSERT_FALSE(test::RecordingUI().Log().empty());
+    EXPECT_EQ(test::RecordingUI().Log().front().Text, "You are inserting DNA data in protein data.");
+    EXPECT_EQ(grid->NoOfSeqs(), rows);
+  }
+  EXPECT_EQ(test::RecordingUI().LastText(), "Sequence data added to AlnExplorer successfully.");
+  grid->Modified = false;
+  editor->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  SetAlignmentAppender(none);
+}
+
 TEST_F(TraceEditFormTest, PrintedToPdfAndPictured) {
   const fs::path dir = TraceFolder();
   TTraceEditForm* w = OpenTraceFile((dir / "run12.ab1").string());
@@ -458,6 +570,34 @@ TEST_F(TraceEditFormTest, ToolbarTakesTheProgramsPictures) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
   test::Screenshot(*w, "trace_editor_toolbar.png");
   SetSharedIconSource(old);
+}
+
+// The menu bar and every menu under it are painted by the program's menu renderer.
+TEST_F(TraceEditFormTest, MenusArePaintedInTheProgramsColours) {
+  const fs::path dir = TraceFolder();
+  TTraceEditForm* w = OpenTraceFile((dir / "run12.ab1").string());
+  ASSERT_NE(w, nullptr);
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  QMenuBar* bar = w->menuBar();
+  ASSERT_NE(dynamic_cast<TMenuRendererStyle*>(bar->style()), nullptr);
+  const QList<QMenu*> menus = bar->findChildren<QMenu*>();
+  ASSERT_GE(menus.size(), 8);  // Data, Edit, Copy, Search, Display, Line Width, Windows, Help
+  for (QMenu* m : menus) EXPECT_EQ(m->style(), bar->style()) << m->title().toStdString();
+  const QImage strip = bar->grab().toImage();
+  EXPECT_EQ(strip.pixelColor(strip.width() - 3, strip.height() / 2), QColor(0xF0, 0xF0, 0xF0));
+  QMenu* width = w->findChild<QMenu*>(QStringLiteral("LineWidthMenu"));
+  ASSERT_NE(width, nullptr);
+  width->popup(w->mapToGlobal(QPoint(40, 40)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(width));
+  // Each caption is whole: no letter reaches the menu's right edge.
+  const QImage shown = width->grab().toImage();
+  int ink = 0;
+  for (int x = shown.width() - 4; x < shown.width(); ++x)
+    for (int y = 0; y < shown.height(); ++y) ink += qGray(shown.pixel(x, y)) < 128;
+  EXPECT_EQ(ink, 0);
+  test::Screenshot(*width, "trace_editor_line_width_menu.png");
+  width->hide();
 }
 
 }  // namespace

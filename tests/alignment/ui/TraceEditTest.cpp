@@ -302,6 +302,12 @@ TEST(TraceEditTest, SearchAtTheEnds) {
   EXPECT_EQ(f.edit.SelStart(), static_cast<int>(all.find(tail, 94)));
   f.ClickBase(0);
   EXPECT_FALSE(f.edit.FindPrev(head));
+  // A match that ends right before the selection, at base 0.
+  f.ClickBase(6);
+  EXPECT_TRUE(f.edit.FindPrev(head));
+  EXPECT_EQ(f.edit.SelStart(), static_cast<int>(all.rfind(head, 5)));
+  f.ClickBase(5);
+  EXPECT_FALSE(f.edit.FindPrev(head));
   f.ClickBase(50);
   EXPECT_TRUE(f.edit.FindPrev(head));
   EXPECT_EQ(f.edit.SelStart(), static_cast<int>(all.rfind(head, 49)));

@@ -2,18 +2,26 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <cmath>
 #include <filesystem>
 
+#include "alignment/ui/AlignEditMainForm.h"
 #include "alignment/ui/aligneditwelcomedlg.h"
+#include "app/KestMainForm.h"
 #include "core/IniPropStorage.h"
 #include "core/PrivateFolder.h"
 #include "core/VersionInfo.h"
+#include "core/ui/QtTestUI.h"
 #include "shell/WindowFactories.h"
+#include "support/MenuClicks.h"
+#include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 
 namespace kest::test {
@@ -21,6 +29,16 @@ namespace {
 
 void Click(TWelcomeForm& form, QAction* action) {
   QTest::mouseClick(form.ToolBar1()->widgetForAction(action), Qt::LeftButton);
+}
+
+void Choose(QRadioButton* b) {
+  QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+}
+
+TAlignEditMainForm* ShownEditor() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* f = qobject_cast<TAlignEditMainForm*>(w); f && f->isVisible()) return f;
+  return nullptr;
 }
 
 class WelcomeFormTest : public ::testing::Test {
@@ -83,6 +101,63 @@ TEST_F(WelcomeFormTest, TheToolbarIsCentredAndStaysPutInAFormNarrowerThanIt) {
   QTest::qWait(20);
   ASSERT_LT(bar->parentWidget()->width(), bar->width());
   EXPECT_EQ(bar->x(), left);
+}
+
+// From the main window's Align > Edit/Build Alignment: the choice clicked there is the one checked after a
+// restart, and Cancel closes the editor without opening anything, whatever is checked.
+TEST_F(WelcomeFormTest, FromTheAlignMenuTheChoiceIsKeptAndCancelOpensNothing) {
+  RegisterAlignEditMainForm();
+  TKestForm main(QStringList{"kest"});
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  main.AnalyzeBtnClick();
+  auto* align = main.findChild<QToolButton*>(QStringLiteral("AlignBtn"));
+  // Counts the file dialogs that open, and closes them.
+  const auto fileDialogs = std::make_shared<int>(0);
+  const auto closeFileDialog = [fileDialogs] {
+    WhenModal<QFileDialog>(
+        [fileDialogs](QFileDialog* d) {
+          ++*fileDialogs;
+          QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
+        },
+        2000);
+  };
+  WhenModal<TWelcomeForm>([&closeFileDialog](TWelcomeForm* f) {
+    Choose(f->OpenFileBtn());
+    closeFileDialog();
+    Click(*f, f->OkAction());
+  });
+  ClickDropDown(align, QStringLiteral("Edit/Build Alignment"));
+  ASSERT_TRUE(ProcessEventsUntil([fileDialogs] { return *fileDialogs == 1 && ShownEditor(); }));
+  {
+    TWelcomeForm restarted;
+    EXPECT_TRUE(restarted.OpenFileBtn()->isChecked());
+    EXPECT_FALSE(restarted.NewAlignmentBtn()->isChecked());
+  }
+
+  for (QRadioButton* (TWelcomeForm::*button)() const :
+       {&TWelcomeForm::OpenSessionBtn, &TWelcomeForm::NewAlignmentBtn}) {
+    ASSERT_NE(ShownEditor(), nullptr);
+    bool offered = false;
+    int result = 0;
+    WhenModal<TWelcomeForm>([&](TWelcomeForm* f) {
+      offered = f->OpenFileBtn()->isChecked() || f->OpenSessionBtn()->isChecked();
+      Choose((f->*button)());
+      closeFileDialog();
+      Click(*f, f->CancelAction());
+      result = f->result();
+    });
+    ClickDropDown(align, QStringLiteral("Edit/Build Alignment"));
+    ASSERT_TRUE(ProcessEventsUntil([] { return ShownEditor() == nullptr; }));
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(result, 2);
+    // The editor is back for the next round.
+    GetAlignEditMainForm(true);
+  }
+  QTest::qWait(100);
+  EXPECT_EQ(*fileDialogs, 1);
+  if (TAlignEditMainForm* w = ShownEditor()) w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(WelcomeFormTest, IsOneOfTheSharedWindows) {
