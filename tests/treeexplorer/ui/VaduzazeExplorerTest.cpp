@@ -39,6 +39,7 @@
 #include "treeexplorer/ui/CalibrationDlg.h"
 #include "treeexplorer/ui/ComputeFrame.h"
 #include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/TreeViewFormAncestors.h"
 #include "treeexplorer/ui/TreeViewFormSideToolbar.h"
 #include "treeexplorer/ui/VaduZazeWizardHost.h"
 
@@ -522,6 +523,20 @@ TEST_F(VaduzazeExplorer, ALikelihoodWindowDatesItsLikelihoodTree) {
       }
       if (v.Node(k) != v.Root && !v.Node(k)->outgroup)
         EXPECT_NEAR(v.Node(k)->height * v.TimeFactor, v.GetNodeTime(k), 1e-6 * (1 + v.GetNodeTime(k)));
+    }
+    if (!calibrated) {
+      // States drawn on the time tree hide its times; times turned on again hide the states.
+      w->TreeActionListUpdate();
+      w->Action("ActionAncStateShowAll")->trigger();
+      ASSERT_TRUE(v.GetShowCharState());
+      EXPECT_FALSE(v.ShowDivergenceTimes);
+      w->TreeActionListUpdate();
+      w->Action("ActionDisplayDivergenceTimes")->trigger();
+      EXPECT_TRUE(v.ShowDivergenceTimes);
+      EXPECT_FALSE(v.GetShowCharState());
+      EXPECT_EQ(w->Ancestors().AncStateModeName(), "");
+      EXPECT_NE(w->CaptionHtml().find("Relative divergence time estimates are shown next to nodes"),
+                std::string::npos);
     }
     SetSessionTestMode(true);
     w->close();
