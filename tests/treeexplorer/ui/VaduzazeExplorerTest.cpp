@@ -708,6 +708,9 @@ TEST_F(VaduzazeExplorer, CalibratedTimesAreTheComputersAndSurviveNexusAndASessio
   w->TreeActionListUpdate();
   w->Action("ActionDisplayErrorBars")->trigger();
   ASSERT_TRUE(v.ShowHeightErrBar);
+  EXPECT_NE(w->CaptionHtml().find("bars around each node represent 95% confidence intervals"),
+            std::string::npos)
+      << "the caption follows the bars";
   w->Action("ActionAutoSize")->trigger();
   EXPECT_EQ(w->StatusText().left(25).toStdString(), "Vaduzaze (Exact Times) ; ");
   test::SaveScreenshot(w, "vaduzaze_calibrated");
