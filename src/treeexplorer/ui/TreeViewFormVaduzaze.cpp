@@ -456,8 +456,6 @@ void TTreeViewForm::InstallMLTreeHooks() {
     b->NodeHeightFunc = [this](TTreeData& tree) { MLClockNodeHeights(tree); };
     b->BLenFunc = [this](TTreeData& tree) { return MLBranchLengths(tree); };
   }
-  if ((FVaduzazeFlags & (vfRizivozMain | vfRizivozLocal)) != 0)
-    RizivozTreeBox()->BLenFunc = [this](TTreeData& tree) { return MLBranchLengths(tree); };
 }
 
 double TTreeViewForm::MLClockNodeHeights(TTreeData& tree) {
