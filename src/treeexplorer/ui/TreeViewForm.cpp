@@ -605,6 +605,7 @@ bool TTreeViewForm::LoadSession(const std::string& fileName) {
   TakeOver(std::move(*content), std::move(canvas));
   if (FState.Rizivoz && !FState.Rizivoz->IsEmpty() && FState.VaduzazeBox->NoOfTrees() > 0)
     InstallVaduzazeHooks();
+  InstallMLTreeHooks();
   FOriTreeIndex = FState.OriTreeIndex;
   FBootTreeIndex = FState.BootTreeIndex;
   Action("ActionRootOnMidpoint")->setChecked(FState.Arrangement & 1);

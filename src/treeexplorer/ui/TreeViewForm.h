@@ -431,6 +431,14 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   // Node-heights functions of the vaduzaze box: the time tree into Tree, its sum of branch lengths back.
   double RizivozBLens(TTreeData& tree);
   double CalibratedRizivozBLens(TTreeData& tree);
+  // The same on the likelihood tree of a likelihood window.
+  double RizivozML(TTreeData& tree);
+  double CalibratedRizivozML(TTreeData& tree);
+  // The likelihood window's boxes: the analyzer's clock tree and the analyzer's lengths for a topology;
+  // both give the log likelihood.
+  double MLClockNodeHeights(TTreeData& tree);
+  double MLBranchLengths(TTreeData& tree);
+  void InstallMLTreeHooks();
   // Node 1-based in the vaduzaze box; 0 without a time tree.
   void GetNodeHeightErrors(int node, double& upper, double& lower) const;
   double GetNodeMinDivTime(int node) const;
@@ -447,8 +455,12 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void ShowCalibrationEditor();
   // The time tree of a RizIvoz run with its computer (the list keeps only the time tree), or null.
   std::unique_ptr<TTreeList> SplitOffDatedList(TAnalysisInfo& info, TTreeList& shown);
+  static bool FollowsComputer(const TTreeData& tree, const TRizivozComputer& c);
   void ShowRizivozAnalysis(std::unique_ptr<TTreeList> datedTrees);
   void ReleaseWizard();
+  double RelativeTimes(TTreeData& tree, const TStringList* labels);
+  double CalibratedTimes(TTreeData& tree, bool likelihood);
+  TStringList& NodeTimesLines();
   bool RoutesCalibrationsDone(const TCalibrations& calibrations);
   bool RoutesCalibrationsCancel();
   std::unique_ptr<IVaduZazeWizardSession> FWizard;
@@ -458,6 +470,7 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   double FClockRate = 0, FVaduzazeTimeFactor = 1, FVaduzazeLatestTime = 0;
   std::string FClockRateText;
   std::vector<int32_t> FVaduzazeCalibratedNodes;
+  TStringList FScratchNodeTimes;
   int FHeightBeforeWizard = 0;
 };
 

@@ -207,6 +207,7 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
   }
   if (a.IsRizivozAnalysis()) FVaduzazeFlags |= vfRizivozMain;
   if (datedTrees) ShowRizivozAnalysis(std::move(datedTrees));
+  InstallMLTreeHooks();
   SetupTreeTabs();
   WindowTray().AddWindowToTray(this, false);
   FCaptionDock->show();

@@ -200,7 +200,14 @@ void TTreeViewForm::UpdateCaption() {
     TLegendGenerator& legend = LegendGenerator();
     legend.Clear();
     std::string error;
-    if (!LoadTreeTemplate(a, FCurrent->BoxKind, error, legend, FIQTreeLink != nullptr)) {
+    // States drawn on a tree that is not the time tree take the ancestral-states caption.
+    const bool statesShown =
+        FCurrent != RizivozTreeBox() && FCurrent->GetShowCharState() && !AncStateModeName(*this).empty();
+    if (statesShown && !legend.GenerateLegendFromTemplate("Infer_ancestral_sequences.htm")) {
+      UI().ShowMessage("Failed to generate caption: failed to load Infer_ancestral_sequences.htm");
+      return;
+    }
+    if (!statesShown && !LoadTreeTemplate(a, FCurrent->BoxKind, error, legend, FIQTreeLink != nullptr)) {
       UI().ShowMessage("Failed to generate caption: " + error);
       return;
     }

@@ -3,8 +3,10 @@
 // queries, recalibration and the NEXUS export of the time tree.
 #include <QAction>
 #include <QDockWidget>
+#include <QLabel>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolButton>
 #include <cmath>
 #include <memory>
 
@@ -18,6 +20,8 @@
 #include "core/UIServices.h"
 #include "core/ui/KestWindowInfo.h"
 #include "divtime/RizivozComputer.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "ml/tree/MLTree.h"
 #include "shell/ActiveData.h"
 #include "shell/WindowFactories.h"
 #include "tree/Calibrations.h"
@@ -26,7 +30,9 @@
 #include "treedraw/TreeBox.h"
 #include "treeexplorer/TreeCaptionRules.h"
 #include "treeexplorer/ui/CalibrationDlg.h"
+#include "treeexplorer/ui/ComputeFrame.h"
 #include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/TreeViewFormSideToolbar.h"
 
 namespace kest {
 
@@ -44,6 +50,11 @@ Extended MaxRateRatioFor(const TAnalysisInfo* info) {
 bool HoldsCalibrations(const TCalibrations* c) {
   return c && c->Count() > 0;
 }
+
+struct TPleaseWaitGuard {
+  explicit TPleaseWaitGuard(const std::string& text) { UI().PleaseWaitBegin(text); }
+  ~TPleaseWaitGuard() { UI().PleaseWaitEnd(); }
+};
 
 }  // namespace
 
@@ -196,6 +207,12 @@ void TTreeViewForm::LaunchRizivoz() {
     UpdateCaption();
     UpdateStatusBar();
     if (QAction* r = Action("ActionRizivoz")) r->setChecked(true);
+    // The time-tree button now recalibrates the tree it made.
+    if (FSideToolbar && FSideToolbar->Built()) {
+      TComputeFrame& k = *FSideToolbar->ComputeFrame;
+      k.ComputeVaduzazeBtn->setDefaultAction(Action("ActionRecalibrateVaduzaze"));
+      k.OperationLabel->setText(QStringLiteral("Recalibrate Tree..."));
+    }
     RefreshCurrentBox();
   } catch (const std::exception& e) {
     SelectBox(&OriTreeBox());
@@ -216,7 +233,10 @@ void TTreeViewForm::InstallVaduzazeHooks() {
 
 void TTreeViewForm::ShowRelativeVaduzaze() {
   TTreeBox& v = *RizivozTreeBox();
-  FVaduzazeHeights = [this](TTreeData& tree) { return RizivozBLens(tree); };
+  if (FRizivozUsesLikelihood && FState.Analyzer)
+    FVaduzazeHeights = [this](TTreeData& tree) { return RizivozML(tree); };
+  else
+    FVaduzazeHeights = [this](TTreeData& tree) { return RizivozBLens(tree); };
   InstallVaduzazeHooks();
   v.SetIsTimes(true);
   v.ShowDivergenceTimes = true;
@@ -246,7 +266,11 @@ void TTreeViewForm::ShowCalibratedVaduzaze() {
   v.ShowScale = false;
   v.CharStateFont = OriTreeBox().CharStateFont;
   if (FState.Analysis) v.SetMaxSiteIndex(FState.Analysis->NoOfSites - 1);
-  FVaduzazeHeights = [this](TTreeData& tree) { return CalibratedRizivozBLens(tree); };
+  const bool likelihood = FRizivozUsesLikelihood && FState.Analyzer;
+  if (likelihood)
+    FVaduzazeHeights = [this](TTreeData& tree) { return CalibratedRizivozML(tree); };
+  else
+    FVaduzazeHeights = [this](TTreeData& tree) { return CalibratedRizivozBLens(tree); };
   InstallVaduzazeHooks();
   ActionLinearizedExecute();
 }
@@ -290,86 +314,125 @@ void TTreeViewForm::ActionLinearizedExecute() {
 // ---- Node heights ----
 
 double TTreeViewForm::RizivozBLens(TTreeData& tree) {
-  FHeightsDone = false;
-  double result = 0;
-  UI().PleaseWaitBegin("Computing relative divergence times...");
+  TPleaseWaitGuard wait("Computing relative divergence times...");
   try {
-    TAnalysisInfo* a = FState.Analysis.get();
-    if (!FState.Rizivoz) FState.Rizivoz = std::make_unique<TRizivozComputer>();
-    TRizivozComputer& c = *FState.Rizivoz;
-    // A rate at or below 0 would turn the time factor 1 / rate into nonsense.
-    if (a && a->UseFixedEvolutionaryRate && !(a->FixedEvolutionaryRate() > 0))
-      throw EKestError("The fixed evolutionary rate must be greater than 0");
-    TStringList scratch;
-    TStringList& lines = a ? (a->MyNodeTimesLines ? *a->MyNodeTimesLines
-                                                  : *(a->MyNodeTimesLines = std::make_unique<TStringList>()))
-                           : scratch;
-    lines.Clear();
-    const TStringList names = OriTreeBox().GetOTUNames();
-    auto timed = c.ComputeRizIvozBLensAndExport(tree, lines, names, nullptr, MaxRateRatioFor(a));
-    if (!timed) throw EKestError(c.Log.Count() > 0 ? c.Log.Text() : "no time tree was computed");
-    TTreeBox& v = *RizivozTreeBox();
-    if (a && a->UseFixedEvolutionaryRate) {
-      const double rate = a->FixedEvolutionaryRate();
-      FClockRate = std::fabs(c.TimeFactor) < kNearZero ? rate : rate * static_cast<double>(c.TimeFactor);
-      if (!(FClockRate > 0)) throw EKestError("The clock rate must be greater than 0");
-      FClockRateText = FloatToFixedWidthStr(FClockRate, 3, 6);
-      c.SetEvolutionaryRate(FClockRate);
-      FVaduzazeTimeFactor = 1 / FClockRate;
-      v.ShowCalibratedNodeMarker = false;
-      v.TimeScaleCaption.clear();
-    } else {
-      FClockRate = 0;
-      FClockRateText.clear();
-      FVaduzazeTimeFactor = 1;
-    }
-    tree.Assign(*timed);
-    result = timed->SBL();
-    if (a) a->NexusExport = c.GenerateNexusExport(names, false, true, false);
-    FHeightsDone = true;
+    return RelativeTimes(tree, nullptr);
   } catch (const std::exception& e) {
-    UI().PleaseWaitEnd();
     UI().ShowMessage(std::string("Oh no! An error occurred when doing the rizivoz analysis: ") + e.what());
     return 0;
   }
-  UI().PleaseWaitEnd();
+}
+
+// The likelihood tree's lengths dated on a copy, its internal labels kept; failures go to the launch.
+double TTreeViewForm::RizivozML(TTreeData& tree) {
+  TPleaseWaitGuard wait("Computing divergence times...");
+  TTreeData copy(tree.NoOfOTUs(), true, tree.isSE(), false);
+  copy.Assign(tree);
+  TStringList labels;
+  OriTreeBox().GetInternalNodeLbls(labels);
+  const double result = RelativeTimes(copy, &labels);
+  tree.Assign(copy);
+  OriTreeBox().SetDataCoverage(copy);
   return result;
 }
 
-double TTreeViewForm::CalibratedRizivozBLens(TTreeData& tree) {
+double TTreeViewForm::RelativeTimes(TTreeData& tree, const TStringList* labels) {
   FHeightsDone = false;
-  double result = 0;
-  UI().PleaseWaitBegin("Computing divergence times...");
-  try {
-    TAnalysisInfo* a = FState.Analysis.get();
-    if (!FState.Rizivoz) FState.Rizivoz = std::make_unique<TRizivozComputer>();
-    TRizivozComputer& c = *FState.Rizivoz;
-    TCalibrations& calibrations = *FCalibrations;
-    TStringList scratch;
-    TStringList& lines = a ? (a->MyNodeTimesLines ? *a->MyNodeTimesLines
-                                                  : *(a->MyNodeTimesLines = std::make_unique<TStringList>()))
-                           : scratch;
-    lines.Clear();
-    const TStringList names = OriTreeBox().GetOTUNames();
-    TStringList labels;
-    OriTreeBox().GetInternalNodeLbls(labels);
-    const Extended ratio = MaxRateRatioFor(a);
-    TTreeBox& v = *RizivozTreeBox();
-    std::unique_ptr<TTreeData> timed;
-    if (calibrations.IsSampleTimes()) {
-      TArrayOfExt times;
-      calibrations.GetSampleTimesArray(times, names);
-      timed = c.ComputeRizIvozTree(tree, times, ratio, &names);
-      if (timed) c.GenerateNodeTimesTable(lines, names, &labels, times);
-      v.ShowCalibratedNodeMarker = false;
-    } else {
-      timed = c.ComputeCalibratedRizIvozBLens(tree, lines, names, calibrations, ratio);
+  TAnalysisInfo* a = FState.Analysis.get();
+  if (!FState.Rizivoz) FState.Rizivoz = std::make_unique<TRizivozComputer>();
+  TRizivozComputer& c = *FState.Rizivoz;
+  // A rate at or below 0 would turn the time factor 1 / rate into nonsense.
+  if (a && a->UseFixedEvolutionaryRate && !(a->FixedEvolutionaryRate() > 0))
+    throw EKestError("The fixed evolutionary rate must be greater than 0");
+  TStringList& lines = NodeTimesLines();
+  lines.Clear();
+  const TStringList names = OriTreeBox().GetOTUNames();
+  auto timed = c.ComputeRizIvozBLensAndExport(tree, lines, names, labels, MaxRateRatioFor(a));
+  if (!timed) throw EKestError(c.Log.Count() > 0 ? c.Log.Text() : "no time tree was computed");
+  TTreeBox& v = *RizivozTreeBox();
+  if (a && a->UseFixedEvolutionaryRate) {
+    const double rate = a->FixedEvolutionaryRate();
+    FClockRate = std::fabs(c.TimeFactor) < kNearZero ? rate : rate * static_cast<double>(c.TimeFactor);
+    if (!(FClockRate > 0)) throw EKestError("The clock rate must be greater than 0");
+    FClockRateText = FloatToFixedWidthStr(FClockRate, 3, 6);
+    c.SetEvolutionaryRate(FClockRate);
+    FVaduzazeTimeFactor = 1 / FClockRate;
+    v.ShowCalibratedNodeMarker = false;
+    v.TimeScaleCaption.clear();
+  } else {
+    FClockRate = 0;
+    FClockRateText.clear();
+    FVaduzazeTimeFactor = 1;
+  }
+  tree.Assign(*timed);
+  if (a) a->NexusExport = c.GenerateNexusExport(names, false, true, false);
+  FHeightsDone = true;
+  return timed->SBL();
+}
+
+TStringList& TTreeViewForm::NodeTimesLines() {
+  TAnalysisInfo* a = FState.Analysis.get();
+  if (!a) return FScratchNodeTimes;
+  if (!a->MyNodeTimesLines) a->MyNodeTimesLines = std::make_unique<TStringList>();
+  return *a->MyNodeTimesLines;
+}
+
+double TTreeViewForm::CalibratedRizivozBLens(TTreeData& tree) {
+  TPleaseWaitGuard wait("Computing divergence times...");
+  return CalibratedTimes(tree, false);
+}
+
+// Calibrations that fail their checks stop the run or warn, as the analysis's settings say.
+double TTreeViewForm::CalibratedRizivozML(TTreeData& tree) {
+  TPleaseWaitGuard wait("Computing divergence times...");
+  TCalibrations& calibrations = *FCalibrations;
+  if (!calibrations.IsValidated) {
+    std::string msg;
+    const TAnalysisInfo* a = FState.Analysis.get();
+    if (!calibrations.Validate(msg, false, a ? &a->MyOtuNames : nullptr)) {
+      if (calibrations.ValidationFlags.test(vrInvalidCalibration))
+        throw EKestError("Validation of time constraints failed: " + msg);
+      if (calibrations.ValidationFlags.test(vrConstraintViolation))
+        UI().ShowWarning("TimeConstraints validation warning: " + msg);
     }
-    if (!timed) throw EKestError(c.Log.Count() > 0 ? c.Log.Text() : "no time tree was computed");
-    tree.Assign(*timed);
-    result = timed->SBL();
-    FVaduzazeTimeFactor = std::fabs(c.TimeFactor) < kNearZero ? 1.0 : static_cast<double>(c.TimeFactor);
-    FVaduzazeLatestTime = static_cast<double>(c.LatestSampleTime);
+  }
+  TTreeData copy(tree.NoOfOTUs(), true, tree.isSE(), false);
+  copy.Assign(tree);
+  const double result = CalibratedTimes(copy, true);
+  tree.Assign(copy);
+  OriTreeBox().SetDataCoverage(copy);
+  return result;
+}
+
+double TTreeViewForm::CalibratedTimes(TTreeData& tree, bool likelihood) {
+  FHeightsDone = false;
+  TAnalysisInfo* a = FState.Analysis.get();
+  if (!FState.Rizivoz) FState.Rizivoz = std::make_unique<TRizivozComputer>();
+  TRizivozComputer& c = *FState.Rizivoz;
+  TCalibrations& calibrations = *FCalibrations;
+  TStringList& lines = NodeTimesLines();
+  lines.Clear();
+  const TStringList names = OriTreeBox().GetOTUNames();
+  TStringList labels;
+  OriTreeBox().GetInternalNodeLbls(labels);
+  if (likelihood) c.SetNodeLabels(labels);
+  const Extended ratio = MaxRateRatioFor(a);
+  TTreeBox& v = *RizivozTreeBox();
+  std::unique_ptr<TTreeData> timed;
+  if (calibrations.IsSampleTimes()) {
+    TArrayOfExt times;
+    calibrations.GetSampleTimesArray(times, names);
+    timed = c.ComputeRizIvozTree(tree, times, ratio, &names);
+    if (timed) c.GenerateNodeTimesTable(lines, names, &labels, times);
+    v.ShowCalibratedNodeMarker = false;
+  } else {
+    timed = c.ComputeCalibratedRizIvozBLens(tree, lines, names, calibrations, ratio);
+  }
+  if (!timed) throw EKestError(c.Log.Count() > 0 ? c.Log.Text() : "no time tree was computed");
+  tree.Assign(*timed);
+  FVaduzazeTimeFactor = std::fabs(c.TimeFactor) < kNearZero ? 1.0 : static_cast<double>(c.TimeFactor);
+  FVaduzazeLatestTime = static_cast<double>(c.LatestSampleTime);
+  if (!likelihood) {
     FVaduzazeFlags |= vfRizivozLocal;
     FCalibrationMode = false;
     std::vector<int32_t> nodes;
@@ -377,14 +440,71 @@ double TTreeViewForm::CalibratedRizivozBLens(TTreeData& tree) {
       if (calibrations.GetCalibration(i)->RizivozNodeId >= 0)
         nodes.push_back(calibrations.GetCalibration(i)->RizivozNodeId + 1);
     FVaduzazeCalibratedNodes = nodes;
-    if (a) a->NexusExport = c.GenerateNexusExport(names, true, true, false);
-    FHeightsDone = true;
-  } catch (...) {
-    UI().PleaseWaitEnd();
-    throw;
   }
-  UI().PleaseWaitEnd();
-  return result;
+  if (a) a->NexusExport = c.GenerateNexusExport(names, true, true, false);
+  FHeightsDone = true;
+  return timed->SBL();
+}
+
+// ---- Clock trees and branch lengths of a likelihood window ----
+
+void TTreeViewForm::InstallMLTreeHooks() {
+  if (!FState.Analyzer) return;
+  std::vector<TTreeBox*> boxes{&OriTreeBox()};
+  if (BootTreeBox().NoOfTrees() > 0) boxes.push_back(&BootTreeBox());
+  for (TTreeBox* b : boxes) {
+    b->NodeHeightFunc = [this](TTreeData& tree) { MLClockNodeHeights(tree); };
+    b->BLenFunc = [this](TTreeData& tree) { return MLBranchLengths(tree); };
+  }
+}
+
+double TTreeViewForm::MLClockNodeHeights(TTreeData& tree) {
+  TMLTreeAnalyzer& m = *FState.Analyzer;
+  const TAnalysisInfo* a = FState.Analysis.get();
+  if (a && (a->ClockType == ctLocal || a->InitialUsrOperation == dtdoMLClockTest)) {
+    m.GetTreeData(tree);
+  } else {
+    TPleaseWaitGuard wait("Computing node heights...");
+    const TStringList names = a ? a->MyOtuNames : OriTreeBox().GetOTUNames();
+    m.ComputeRizIvozs(tree, names, MaxRateRatioFor(a));
+  }
+  const double logL = static_cast<double>(m.GetLogLikelihood());
+  if (FCurrent) FCurrent->SetTreeValue2(FCurrent->TreeIndex(), logL);
+  return logL;
+}
+
+// The analyzer fits the lengths of the given topology and gets its own tree back afterwards.
+double TTreeViewForm::MLBranchLengths(TTreeData& tree) {
+  TPleaseWaitGuard wait("Computing branch lengths...");
+  TMLTreeAnalyzer& m = *FState.Analyzer;
+  if (!m.MLTree) m.Initialize();
+  if (!m.MLTree) throw EKestError("the likelihood analysis has no tree");
+  TTreeData saved(m.NoOfSeqs(), true, false, false);
+  m.GetTreeData(saved);
+  struct TRestore {
+    TMLTreeAnalyzer& M;
+    TTreeData& Saved;
+    ~TRestore() {
+      M.MLTree->SetTreeData(Saved);
+      M.MLTree->Initialize(false, true);
+    }
+  } restore{m, saved};
+  TTreeData work(tree.NoOfOTUs(), true, false, false);
+  work.Assign(tree);
+  work.SetIsBLen(true);
+  // A topology alone gives the optimiser somewhere to start.
+  if (work.SBL() < kNearZero)
+    for (int i = 0; i < 2 * work.NoOfOTUs() - 2; ++i) work.SetBLen(i, 0.1);
+  m.MLTree->SetTreeData(work);
+  m.MLTree->Initialize(false, true);
+  m.MLTree->OptimizeBLens(nullptr, 0, "");
+  const bool se = tree.isSE();
+  m.GetTreeData(tree);
+  tree.SetIsBLen(true);
+  if (!se) tree.SetIsSE(false);
+  const double logL = static_cast<double>(m.GetLogLikelihood());
+  tree.SetValue(logL);
+  return logL;
 }
 
 // ---- Per-node queries ----
@@ -423,16 +543,30 @@ double TTreeViewForm::GetNodeDivTime(int node) const {
 
 std::unique_ptr<TTreeList> TTreeViewForm::SplitOffDatedList(TAnalysisInfo& info, TTreeList& shown) {
   if (!info.IsRizivozAnalysis() || shown.Count() < 2) return nullptr;
-  // The branch-length runs keep the computer whose numbering their time tree follows; the likelihood runs
-  // date the likelihood tree in its own numbering and stay in the original box for now.
+  // The branch-length runs keep their computer in the analysis, the likelihood runs in the likelihood tree.
   const TRizivozComputer* computer = info.MyRizIvozComputer.get();
-  if (!computer || computer->IsEmpty()) return nullptr;
+  if ((!computer || computer->IsEmpty()) && info.MyMLAnalyzer && info.MyMLAnalyzer->MLTree)
+    computer = info.MyMLAnalyzer->MLTree->RizivozComputer.get();
+  if (!computer || computer->IsEmpty() || !FollowsComputer(shown[0], *computer)) return nullptr;
   FState.Rizivoz = std::make_unique<TRizivozComputer>(*computer);
   auto datedTrees = std::make_unique<TTreeList>();
   datedTrees->Assign(shown);
   datedTrees->DeleteTree(1);
   shown.DeleteTree(0);
   return datedTrees;
+}
+
+// The box asks the computer by node number: a time tree numbered otherwise stays where it is.
+bool TTreeViewForm::FollowsComputer(const TTreeData& tree, const TRizivozComputer& c) {
+  const int n = tree.NoOfOTUs();
+  if (c.GetNodeCount() != 2 * n - 1) return false;
+  for (int k = n; k <= 2 * n - 2; ++k) {
+    const TRizIvozTreeNode* v = c.GetNode(k);
+    if (!v->des1 || !v->des2) return false;
+    const TNodeInfo t = tree.GetNode(k - n);
+    if (t.des1 != v->des1->index || t.des2 != v->des2->index) return false;
+  }
+  return true;
 }
 
 void TTreeViewForm::ShowRizivozAnalysis(std::unique_ptr<TTreeList> datedTrees) {
@@ -467,6 +601,14 @@ void TTreeViewForm::ShowRizivozAnalysis(std::unique_ptr<TTreeList> datedTrees) {
   v.ShowDivergenceTimes = true;
   v.ShowTimeScale = true;
   v.ShowRoot = false;
+  // A likelihood run's time tree is reported with the likelihood tree's log likelihood.
+  if (FState.Analyzer && !a.IsSubsampling) {
+    const TTreeList* given = OriTreeBox().TreeList();
+    const double logL = given && given->Count() > 0 && (*given)[0].Value() != 0
+                            ? (*given)[0].Value()
+                            : static_cast<double>(FState.Analyzer->GetLogLikelihood());
+    v.SetTreeValue2(v.TreeIndex(), logL);
+  }
   FRizivozLocked = true;
 }
 

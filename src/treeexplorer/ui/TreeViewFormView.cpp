@@ -32,6 +32,7 @@
 #include "treedraw/ui/TreeQtCanvas.h"
 #include "treeexplorer/ExplorerViewRules.h"
 #include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/TreeViewFormAncestors.h"
 
 namespace kest {
 
@@ -229,10 +230,16 @@ void TTreeViewForm::BuildViewActions() {
     Action(name)->setChecked(b->*member);
     if (member == &TTreeCustomControl::ShowDivergenceTimes)
       b->ShowCalibratedNodeMarker = b->ShowDivergenceTimes;
+    // Times or bars turned on make room: the time tree stops showing ancestral states.
+    const bool makesRoom =
+        member == &TTreeCustomControl::ShowDivergenceTimes || member == &TTreeCustomControl::ShowHeightErrBar;
+    if (makesRoom && b->*member && b == RizivozTreeBox() && b->GetShowCharState())
+      FAncestors->ActionAncStateShowNoneExecute();
     if (rebuild)
       RefreshCurrentBox();
     else
       RepaintCurrentBox();
+    if (makesRoom) UpdateCaption();
   };
   make(
       "ActionDisplayDivergenceTimes", "Toggle Display of Divergence &Times",

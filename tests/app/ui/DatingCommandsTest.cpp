@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTabBar>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "methods/AnalysisInfoPartsImpl.h"
 #include "methods/RizIvozMLThreads.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
+#include "ml/tree/MLTree.h"
 #include "results/ProcessDiagnoseCmds.h"
 #include "results/ProcessRizIvozCmds.h"
 #include "results/ProcessTreeCmds.h"
@@ -237,6 +239,30 @@ TEST_F(DatingCommands, RizIvozByLikelihoodFromTheMenuOpensTheComputersDatedTree)
     ASSERT_TRUE(got.count(clade)) << clade << " in " << newick;
     EXPECT_NEAR(got.at(clade), h, 1e-6 * std::max(1.0, h)) << clade;
   }
+  // The time tree sits on its Vaduzaze tab, drawn from the analyzer's clock-tree heights, with the
+  // analyzer's times at its nodes; the likelihood tree stays in the original box.
+  QStringList tabs;
+  for (int i = 0; i < window->TreeTabControl()->count(); ++i) tabs << window->TreeTabControl()->tabText(i);
+  EXPECT_EQ(tabs.join(",").toStdString(), "Original Tree,Vaduzaze");
+  TTreeBox& v = *window->RizivozTreeBox();
+  ASSERT_EQ(window->CurrentTreeBox(), &v);
+  ASSERT_NE(window->Session().Analyzer, nullptr);
+  const TRizivozComputer& computer = *window->Session().Analyzer->MLTree->RizivozComputer;
+  std::vector<Extended> analyzerHeights;
+  window->Session().Analyzer->GetNodeHeights(analyzerHeights);
+  const int n = v.NoOfOTUs();
+  ASSERT_EQ(analyzerHeights.size(), static_cast<size_t>(2 * n - 1));
+  for (int k = n + 1; k <= 2 * n - 1; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(v.GetNodeTime(k), static_cast<double>(computer.GetDivTime(k - 1)), 1e-9);
+    if (v.Node(k) != v.Root && !v.Node(k)->outgroup)
+      EXPECT_NEAR(v.Node(k)->height, static_cast<double>(analyzerHeights[static_cast<size_t>(k - 1)]),
+                  1e-9 * (1 + v.Node(k)->height));
+  }
+  EXPECT_EQ(window->OriTreeBox().NoOfTrees(), 1);
+  // The status line reports the likelihood tree's fit, the one without a clock.
+  const std::string status = window->StatusText().toStdString();
+  EXPECT_EQ(status.rfind("Vaduzaze (Relative Times) ; LogL = -7063.277", 0), 0u) << status;
   test::SaveScreenshot(window, "dating_rizivoz_ml");
 }
 

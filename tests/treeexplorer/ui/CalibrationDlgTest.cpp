@@ -30,6 +30,7 @@
 #include "divtime/ui/CalibrationParamsDlg.h"
 #include "divtime/ui/ParseTipDatesForm.h"
 #include "formats/DataFileOpening.h"
+#include "shell/ActiveData.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
 #include "support/MenuClicks.h"
@@ -81,6 +82,8 @@ class CalibrationEditor : public ::testing::Test {
         SetSessionTestMode(false);
       }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Data opened here would otherwise stay active for the tests that follow.
+    ActiveData().CloseActiveData();
     Form.reset();
   }
   // File > Open on the main window with the file chosen in its dialog.

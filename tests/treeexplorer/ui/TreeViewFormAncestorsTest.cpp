@@ -18,6 +18,7 @@
 #include <map>
 #include <set>
 
+#include "analysis/TreePack.h"
 #include "core/AppFlags.h"
 #include "core/ExcelWrite.h"
 #include "core/PascalRtl.h"
@@ -36,6 +37,7 @@
 #include "support/MenuClicks.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
+#include "support/TreeClades.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treedraw/ui/TreePictureWidget.h"
@@ -111,6 +113,8 @@ class TreeViewFormAncestorsTest : public ::testing::Test {
     InstallTreePictureServices();
     RegisterTreeExplorer();
     RecordingUI().Clear();
+    // Exports are named after the active data file; a file left open by an earlier test would rename them.
+    ActiveData().SetDataFileName("");
     Dir = test::MakeTempDir("ancestors");
     FEditor =
         RegisterStringListEditorFactory([this](const TStringList& lines, const std::string& caption, bool) {
@@ -371,6 +375,125 @@ TEST_F(TreeViewFormAncestorsTest, ParsimonyExportsReadBack) {
   test::ClickThrough(w->menuBar(), "Ancestors", {"Export Changes List"});
   EXPECT_GT(fs::file_size(Written), 100u);
   EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
+// The changes list names, at every site and inner branch where the peer's MPR sets differ, the ancestor's
+// set and the node's, and nothing where they agree; the workbook's and the text's site rows are the same.
+TEST_F(TreeViewFormAncestorsTest, ParsimonyChangesListIsThePeersChanges) {
+  TTreeViewForm* w = OpenParsimony();
+  ASSERT_NE(w, nullptr);
+  TTreeBox& box = w->OriTreeBox();
+  const auto peer = PeerSets();
+  std::unique_ptr<TTreeData> copy;
+  const TTreeData* tree = box.GetCurrentTree(copy);
+  ASSERT_NE(tree, nullptr);
+  const TStringList names = box.GetOTUNames();
+  const int n = tree->NoOfOTUs();
+  std::vector<int> parent(static_cast<size_t>(2 * n - 1), -1);
+  for (int k = 0; k < n - 1; ++k)
+    parent[static_cast<size_t>(tree->GetNode(k).des1)] = parent[static_cast<size_t>(tree->GetNode(k).des2)] =
+        n + k;
+
+  Kind = EXXlsxSave;
+  test::ClickThrough(w->menuBar(), "Ancestors", {"Export Changes List"});
+  const std::string sheet = Python(
+      "import sys, openpyxl\n"
+      "rows = list(openpyxl.load_workbook(sys.argv[1]).active.iter_rows())\n"
+      "print('|'.join(str(c.value) for c in rows[3][1:]))\n"
+      "fills = set()\n"
+      "for r in rows[5:]:\n"
+      "    if not isinstance(r[0].value, int): continue\n"
+      "    print('|'.join('' if c.value is None else str(c.value) for c in r))\n"
+      "    fills |= {c.fill.fgColor.rgb[-6:] for c in r[1:] if c.value}\n"
+      "print('fills', sorted(fills))\n");
+  std::istringstream in(sheet);
+  std::string line;
+  std::getline(in, line);
+  std::vector<std::string> heads;
+  {
+    std::stringstream hs(line);
+    for (std::string h; std::getline(hs, h, '|');) heads.push_back(h);
+  }
+  ASSERT_GE(heads.size(), 2u * n - 5) << line;
+  // Columns of inner branches: headed by the node's number.
+  std::map<size_t, int> inner;
+  for (size_t c = 0; c < heads.size(); ++c)
+    if (!heads[c].empty() && std::isdigit(static_cast<unsigned char>(heads[c][0])))
+      inner[c] = std::stoi(heads[c]) - 1;
+  ASSERT_GE(inner.size(), static_cast<size_t>(n - 4)) << line;
+  std::map<int, std::vector<std::string>> rows;
+  std::string fills;
+  while (std::getline(in, line)) {
+    if (line.rfind("fills", 0) == 0) {
+      fills = line;
+      break;
+    }
+    std::vector<std::string> cells;
+    std::stringstream cs(line);
+    for (std::string c; std::getline(cs, c, '|');) cells.push_back(c);
+    cells.resize(heads.size() + 1);
+    rows[std::stoi(cells[0])] = cells;
+  }
+  EXPECT_EQ(fills, "fills ['FAFAFA']");
+  const std::string arrow = " \xE2\x86\x92 ";
+  int changes = 0;
+  for (int site = 1; site <= 400; ++site) {
+    for (const auto& [column, node] : inner) {
+      const std::string& mine = peer.at(test::CladeKey(*tree, node, names))[static_cast<size_t>(site - 1)];
+      const std::string& up = peer.at(
+          test::CladeKey(*tree, parent[static_cast<size_t>(node)], names))[static_cast<size_t>(site - 1)];
+      const std::string cell = rows.count(site) ? rows.at(site)[column + 1] : "";
+      if (mine == up) {
+        EXPECT_EQ(cell, "") << "site " << site << " node " << node + 1;
+        continue;
+      }
+      ++changes;
+      const size_t at = cell.find(arrow);
+      ASSERT_NE(at, std::string::npos)
+          << "site " << site << " node " << node + 1 << ": " << mine << " " << up;
+      EXPECT_EQ(Sorted(cell.substr(0, at)), up) << cell;
+      EXPECT_EQ(Sorted(cell.substr(at + arrow.size())), mine) << cell;
+    }
+  }
+  EXPECT_GT(changes, 50);
+
+  Kind = EXTextSave;
+  test::ClickThrough(w->menuBar(), "Ancestors", {"Export Changes List"});
+  std::ifstream text(Written);
+  std::vector<int> textSites;
+  for (std::string l; std::getline(text, l);)
+    if (!l.empty() && std::isdigit(static_cast<unsigned char>(l[0]))) textSites.push_back(std::stoi(l));
+  std::vector<int> sheetSites;
+  for (const auto& [site, cells] : rows) sheetSites.push_back(site);
+  EXPECT_EQ(textSites, sheetSites);
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+}
+
+// A parsimony tree search's caption is the tree's own until states are drawn, then the ancestral-states
+// caption; hiding the states brings the tree's caption back.
+TEST_F(TreeViewFormAncestorsTest, StatesShownTakeTheAncestralStatesCaption) {
+  auto info = SmallParsimonyInfo();
+  info->InitialUsrOperation = dtdoMPTree;
+  info->MyTreePack = std::make_unique<TTreePack>();
+  info->MyTreePack->AddType(ttMP);
+  RecordingUI().QueueAnswer(mrNo);
+  ShowParsimonyTree(std::move(info));
+  TTreeViewForm* w = Opened_();
+  ASSERT_NE(w, nullptr);
+  const std::string tree = "Phylogenetic analysis by the Maximum Parsimony method",
+                    states = "Inferred ancestral states";
+  auto caption = [w] { return w->CaptionHtml(); };
+  ASSERT_FALSE(w->OriTreeBox().GetShowCharState());
+  EXPECT_NE(caption().find(tree), std::string::npos);
+  test::ClickThrough(w->menuBar(), "Ancestors", {"Show All"});
+  ASSERT_TRUE(w->OriTreeBox().GetShowCharState());
+  EXPECT_NE(caption().find(states), std::string::npos);
+  EXPECT_EQ(caption().find(tree), std::string::npos);
+  test::ClickThrough(w->menuBar(), "Ancestors", {"Hide Ambiguous"});
+  EXPECT_NE(caption().find(states), std::string::npos);
+  test::ClickThrough(w->menuBar(), "Ancestors", {"Hide Ancestral States"});
+  EXPECT_NE(caption().find(tree), std::string::npos);
+  EXPECT_EQ(caption().find(states), std::string::npos);
 }
 
 // A right click on a node while states are shown offers the display modes beside the tree's own commands;

@@ -5,9 +5,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -21,19 +23,24 @@
 #include "core/PascalRtl.h"
 #include "divtime/RizIvozBLenThreads.h"
 #include "divtime/RizivozComputer.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
 #include "results/TreeExplorerOpeners.h"
 #include "results/TreeResultInfos.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
+#include "support/TreeClades.h"
 #include "tree/Calibrations.h"
 #include "tree/TreeData.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treedraw/ui/TreePictureWidget.h"
 #include "treeexplorer/ui/CalibrationDlg.h"
+#include "treeexplorer/ui/ComputeFrame.h"
 #include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/TreeViewFormAncestors.h"
+#include "treeexplorer/ui/TreeViewFormSideToolbar.h"
 #include "treeexplorer/ui/VaduZazeWizardHost.h"
 
 namespace kest {
@@ -434,6 +441,175 @@ TEST_F(VaduzazeExplorer, ARizIvozRunOfTheMainWindowOpensOnItsVaduzazeTab) {
             std::string::npos);
 }
 
+// A likelihood fit of the 12-taxon fixture on its own tree, t06 as outgroup; a fixed rate when rate > 0.
+TTreeViewForm* OpenML(double rate) {
+  auto info = test::MLUserTreeInfo(120);
+  (*info->MyOriTreeList)[0].SetIsOutgroupMember(info->MyOtuNames.IndexOf("t06"), true);
+  if (rate > 0) info->SetFixedEvolutionaryRate(rate);
+  const QList<QWidget*> before = QApplication::topLevelWidgets();
+  ShowMLTree(std::move(info));
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* t = qobject_cast<TTreeViewForm*>(w); t && !before.contains(w)) return t;
+  return nullptr;
+}
+
+bool Waited(const std::string& text) {
+  for (const auto& s : RecordingUI().Log())
+    if (s.Kind == "wait" && s.Text == text) return true;
+  return false;
+}
+
+// In a likelihood window the wizard dates the likelihood tree: relative times with a fixed rate, then
+// divergence times from a calibration, each equal to the computer run directly on the tree shown.
+TEST_F(VaduzazeExplorer, ALikelihoodWindowDatesItsLikelihoodTree) {
+  for (bool calibrated : {false, true}) {
+    SCOPED_TRACE(calibrated ? "calibrated" : "relative");
+    RecordingUI().Clear();
+    const double rate = calibrated ? 0 : 0.5;
+    TTreeViewForm* w = OpenML(rate);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->Session().Analyzer, nullptr);
+    if (!w->SideToolbar().Built()) w->SideToolbar().TreesLoaded();
+    TComputeFrame& compute = *w->SideToolbar().ComputeFrame;
+    EXPECT_EQ(compute.ComputeVaduzazeBtn->defaultAction(), w->Action("ActionRizivoz"));
+    ASSERT_TRUE(StartWizard(*w));
+    Log->Host->BeginCalibration(0);
+    TCalibrations entered;
+    if (calibrated) {
+      TCalibrationDlg& e = w->CalibrationDlg();
+      TStringList lines;
+      lines.Add("!MRCA='ingroup' TaxonA='t01' TaxonB='t12' MinTime=40 MaxTime=60;");
+      ASSERT_TRUE(e.ImportCalibrations(lines, false));
+      e.OkAction->trigger();
+      ASSERT_NE(w->Calibrations(), nullptr);
+    } else {
+      w->CalibrationsAccepted(nullptr);
+    }
+    ASSERT_EQ(Log->Steps.back(), 7) << testing::PrintToString(ShownTexts());
+    Log->Host->LaunchRizivoz();
+    TTreeBox& v = *w->RizivozTreeBox();
+    ASSERT_GT(v.NoOfTrees(), 0) << testing::PrintToString(ShownTexts());
+    EXPECT_EQ(w->CurrentTreeBox(), &v);
+    EXPECT_EQ(compute.ComputeVaduzazeBtn->defaultAction(), w->Action("ActionRecalibrateVaduzaze"));
+    EXPECT_EQ(compute.OperationLabel->text().toStdString(), "Recalibrate Tree...");
+    EXPECT_TRUE(Waited("Computing divergence times...")) << "the likelihood road";
+    EXPECT_FALSE(Waited("Computing relative divergence times..."));
+    TRizivozComputer direct;
+    TStringList lines;
+    const TStringList names = w->OriTreeBox().GetOTUNames();
+    std::unique_ptr<TTreeData> expected;
+    if (calibrated) {
+      TCalibrations same;
+      same.Assign(*w->Calibrations());
+      expected = direct.ComputeCalibratedRizIvozBLens(*OriginalTree(*w), lines, names, same, 20.0);
+      EXPECT_EQ(v.TimeScaleCaption, "Divergence Time");
+    } else {
+      TStringList labels;
+      direct.SetEvolutionaryRate(rate);
+      expected = direct.ComputeRizIvozBLensAndExport(*OriginalTree(*w), lines, names, &labels, 20.0);
+      direct.SetEvolutionaryRate(w->ClockRate());
+      EXPECT_NEAR(w->ClockRate(), rate, 1e-12);
+      EXPECT_NEAR(v.TimeFactor, 1 / rate, 1e-9);
+    }
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(Lines(*w->Session().Analysis->MyNodeTimesLines), Lines(lines));
+    const int n = v.NoOfOTUs();
+    for (int k = n + 1; k <= 2 * n - 1; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_NEAR(v.GetNodeTime(k), static_cast<double>(direct.GetDivTime(k - 1)), 1e-9);
+      if (calibrated) {
+        EXPECT_NEAR(v.LowerTimeFunc(k), static_cast<double>(direct.GetMinDivTime(k - 1)), 1e-9);
+        EXPECT_NEAR(v.UpperTimeFunc(k), static_cast<double>(direct.GetMaxDivTime(k - 1)), 1e-9);
+      }
+      if (v.Node(k) != v.Root && !v.Node(k)->outgroup)
+        EXPECT_NEAR(v.Node(k)->height * v.TimeFactor, v.GetNodeTime(k), 1e-6 * (1 + v.GetNodeTime(k)));
+    }
+    if (!calibrated) {
+      // States drawn on the time tree hide its times; times turned on again hide the states.
+      w->TreeActionListUpdate();
+      w->Action("ActionAncStateShowAll")->trigger();
+      ASSERT_TRUE(v.GetShowCharState());
+      EXPECT_FALSE(v.ShowDivergenceTimes);
+      w->TreeActionListUpdate();
+      w->Action("ActionDisplayDivergenceTimes")->trigger();
+      EXPECT_TRUE(v.ShowDivergenceTimes);
+      EXPECT_FALSE(v.GetShowCharState());
+      EXPECT_EQ(w->Ancestors().AncStateModeName(), "");
+      EXPECT_NE(w->CaptionHtml().find("Relative divergence time estimates are shown next to nodes"),
+                std::string::npos);
+    }
+    SetSessionTestMode(true);
+    w->close();
+    SetSessionTestMode(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// The boxes of a likelihood window: a topology without lengths gets the analyzer's fitted lengths, the
+// analyzer keeping its own tree; the clock tree is the analyzer's, whose heights are the computer's on the
+// likelihood tree, and a local-clock analysis takes the analyzer's tree as it stands.
+TEST_F(VaduzazeExplorer, ALikelihoodWindowsBoxesTakeTheAnalyzersLengthsAndClockTree) {
+  TTreeViewForm* w = OpenML(0);
+  ASSERT_NE(w, nullptr);
+  TTreeBox& ori = w->OriTreeBox();
+  ASSERT_TRUE(ori.BLenFunc);
+  ASSERT_TRUE(ori.NodeHeightFunc);
+  TMLTreeAnalyzer& analyzer = *w->Session().Analyzer;
+  const double logL = static_cast<double>(analyzer.GetLogLikelihood());
+  TTreeData fitted(ori.NoOfOTUs(), true, false, false);
+  analyzer.GetTreeData(fitted);
+  const TStringList names = ori.GetOTUNames();
+
+  TTreeData topology(fitted.NoOfOTUs(), true, false, false);
+  topology.Assign(fitted);
+  for (int i = 0; i < 2 * topology.NoOfOTUs() - 2; ++i) topology.SetBLen(i, 0);
+  RecordingUI().Clear();
+  EXPECT_NEAR(ori.BLenFunc(topology), logL, 1e-3);
+  EXPECT_TRUE(Waited("Computing branch lengths..."));
+  EXPECT_NEAR(topology.SBL(), fitted.SBL(), 1e-3 * fitted.SBL());
+  EXPECT_NEAR(static_cast<double>(analyzer.GetLogLikelihood()), logL, 1e-9) << "the analyzer's tree is back";
+
+  // The clock tree: the computer's heights on the likelihood tree rooted on its outgroup.
+  TTreeData clock(fitted.NoOfOTUs(), true, false, false);
+  ori.GetTreeData(clock);
+  TTreeData given(clock.NoOfOTUs(), true, false, false);
+  given.Assign(clock);
+  RecordingUI().Clear();
+  w->MLClockNodeHeights(clock);
+  EXPECT_TRUE(Waited("Computing node heights..."));
+  TRizivozComputer direct;
+  auto expected = direct.ComputeRizIvozBLens(given, 20.0);
+  ASSERT_TRUE(expected);
+  std::map<std::string, double> want, got;
+  auto heights = [&names](const TTreeData& t, std::map<std::string, double>& out) {
+    const int n = t.NoOfOTUs();
+    for (int k = 0; k < n - 1; ++k) {
+      double h = 0;
+      for (int v = n + k; v >= n; v = t.GetNode(v - n).des1) h += t.GetBLen(t.GetNode(v - n).des1);
+      const std::string key = test::CladeKey(t, n + k, names);
+      if (key.find("t06") == std::string::npos) out[key] = h;
+    }
+  };
+  heights(*expected, want);
+  heights(clock, got);
+  ASSERT_EQ(want.size(), 10u);
+  for (const auto& [clade, h] : want) {
+    ASSERT_TRUE(got.count(clade)) << clade;
+    EXPECT_NEAR(got.at(clade), h, 1e-9 * (1 + h)) << clade;
+  }
+
+  TTreeData asItStands(fitted.NoOfOTUs(), true, false, false);
+  analyzer.GetTreeData(asItStands);
+  w->Session().Analysis->ClockType = ctLocal;
+  TTreeData local(fitted.NoOfOTUs(), true, false, false);
+  local.Assign(given);
+  RecordingUI().Clear();
+  w->MLClockNodeHeights(local);
+  EXPECT_FALSE(Waited("Computing node heights..."));
+  for (int i = 0; i < 2 * local.NoOfOTUs() - 2; ++i)
+    EXPECT_DOUBLE_EQ(local.GetBLen(i), asItStands.GetBLen(i));
+}
+
 // Reads "clade<TAB>age" lines (the DendroPy fixture beside its script).
 std::map<std::string, double> ReadAges(const fs::path& file) {
   std::map<std::string, double> ages;
@@ -532,6 +708,9 @@ TEST_F(VaduzazeExplorer, CalibratedTimesAreTheComputersAndSurviveNexusAndASessio
   w->TreeActionListUpdate();
   w->Action("ActionDisplayErrorBars")->trigger();
   ASSERT_TRUE(v.ShowHeightErrBar);
+  EXPECT_NE(w->CaptionHtml().find("bars around each node represent 95% confidence intervals"),
+            std::string::npos)
+      << "the caption follows the bars";
   w->Action("ActionAutoSize")->trigger();
   EXPECT_EQ(w->StatusText().left(25).toStdString(), "Vaduzaze (Exact Times) ; ");
   test::SaveScreenshot(w, "vaduzaze_calibrated");
