@@ -132,7 +132,6 @@ TEST_F(LbsTimingCommand, SubsamplingChoiceOfRizIvozDatesTheMeanLengthsAndOpensTh
   Options.Choices = {{"Model/Method", "Hasegawa-Kishino-Yano model"},
                      {"Number of Threads", "1"},
                      {"Variance Estimation Method", "Subsampling (fast)"},
-                     {"Subsample size (%)", "50"},
                      {"User Tree File", test::DataPath("mlclock/clock8.nwk").string()}};
   Form.Action("RizivozMLMenu2")->trigger();
   std::set<std::string> seen;
@@ -154,8 +153,11 @@ TEST_F(LbsTimingCommand, SubsamplingChoiceOfRizIvozDatesTheMeanLengthsAndOpensTh
   EXPECT_EQ(info->InitialUsrOperation, dtdoLbsTiming);
   ASSERT_TRUE(info->MyOriTreeList && info->MyOriTreeList->Count() == 2);
   ASSERT_TRUE(info->MyRizIvozComputer.get());
+  // 2,000 sites hold too few patterns to subsample: the whole alignment, one subsample, 25 replicates and up.
   ASSERT_TRUE(info->LbsSummary);
-  EXPECT_GE(info->LbsSummary->FinalNumSamples, 3);
+  EXPECT_TRUE(info->LbsSummary->FullAlignmentWasForciblyUsed);
+  EXPECT_EQ(info->LbsSummary->FinalNumSamples, 1);
+  EXPECT_GE(info->LbsSummary->FinalNumReps, 25);
   EXPECT_EQ(NumSingleThreadedMLAnalyses(), 0);
   test::SaveScreenshot(window, "lbs_timing_tree");
 }
