@@ -104,6 +104,13 @@ std::unordered_map<std::string, Extended> SplitLengths(const TTreeData& tree) {
   return lengths;
 }
 
+// Adds the split lengths of every replicate tree of the subsample to their lists.
+void AddSplitLengths(const TLittleBootstrapSubSampleData& sub,
+                     std::unordered_map<std::string, TExtendedList>& lists) {
+  for (const auto& tree : sub.Trees)
+    for (const auto& [text, length] : SplitLengths(*tree)) lists[text].Add(length);
+}
+
 constexpr Extended kMaxRateRatio = 20;
 
 }  // namespace
@@ -489,9 +496,7 @@ void TLittleBootstrapMLThread::MeanBranchLengths() {
   const int32_t n = FTree->NoOfOTUs();
   const std::vector<std::string> texts = SplitTexts(*FTree);
   std::unordered_map<std::string, TExtendedList> pooled;
-  for (int32_t i = 0; i < FCalc->NumSubSamples(); ++i)
-    for (const auto& tree : FCalc->SubSample(i)->Trees)
-      for (const auto& [text, length] : SplitLengths(*tree)) pooled[text].Add(length);
+  for (int32_t i = 0; i < FCalc->NumSubSamples(); ++i) AddSplitLengths(*FCalc->SubSample(i), pooled);
   FTree->SetIsBLen(true);
   FTree->SetIsSE(true);
   const TNodeInfo root = FTree->GetNode(n - 2);
@@ -527,8 +532,7 @@ void TLittleBootstrapMLThread::MeanBranchLengths() {
 void TLittleBootstrapMLThread::BlenVariance(int32_t i) {
   Log("Calculating mean variance for sample " + std::to_string(i + 1));
   std::unordered_map<std::string, TExtendedList> lengths;
-  for (const auto& tree : FCalc->SubSample(i)->Trees)
-    for (const auto& [text, length] : SplitLengths(*tree)) lengths[text].Add(length);
+  AddSplitLengths(*FCalc->SubSample(i), lengths);
   std::set<std::string> splits;
   for (const std::string& text : SplitTexts(*FTree)) splits.insert(text);
   Extended sum = 0;

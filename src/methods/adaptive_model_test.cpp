@@ -14,6 +14,11 @@ namespace {
 constexpr double kTol = 1e-12;
 // The margin by which a +F model must beat its plain model in both criteria to replace it.
 constexpr double kFreqMargin = 5;
+// "\xCE\x94" is the Greek capital delta in UTF-8.
+constexpr const char* kExcludedLine =
+    "excluding %-10s \xCE\x94"
+    "BIC = %-8.2f  \xCE\x94"
+    "AIC = %.2f";
 
 std::string NowText() {
   const std::time_t t = std::time(nullptr);
@@ -109,13 +114,12 @@ std::vector<TModelInfo> TAdaptiveModelTest::Fit(const std::vector<const TModelCa
   return FFitter(batch, caption);
 }
 
+void TAdaptiveModelTest::LogExcluded(const TModelInfo& m) {
+  Log(Format(kExcludedLine, m.ModelName, m.BIC - FBest->BIC, m.AICc - FBest->AICc));
+}
+
 void TAdaptiveModelTest::Exclude(size_t i) {
-  const TModelInfo& m = *FKept[i];
-  Log(
-      Format("excluding %-10s \xCE\x94"
-             "BIC = %-8.2f  \xCE\x94"
-             "AIC = %.2f",
-             m.ModelName, m.BIC - FBest->BIC, m.AICc - FBest->AICc));
+  LogExcluded(*FKept[i]);
   FExcluded.push_back(std::move(FKept[i]));
   FKept.erase(FKept.begin() + static_cast<std::ptrdiff_t>(i));
   ++NumModelsExcluded;
@@ -193,11 +197,7 @@ void TAdaptiveModelTest::FreqStage() {
     auto plain = std::find_if(FKept.begin(), FKept.end(),
                               [&](const auto& m) { return m->BaseModelName() == f->BaseModelName(); });
     if (!PassesThresholds(*f)) {
-      Log(
-          Format("excluding %-10s \xCE\x94"
-                 "BIC = %-8.2f  \xCE\x94"
-                 "AIC = %.2f",
-                 f->ModelName, f->BIC - FBest->BIC, f->AICc - FBest->AICc));
+      LogExcluded(*f);
       FExcluded.push_back(std::move(f));
       ++NumModelsExcluded;
     } else if (plain != FKept.end() && Above(static_cast<float>((*plain)->BIC - f->BIC), kFreqMargin) &&

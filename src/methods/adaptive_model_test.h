@@ -69,6 +69,7 @@ class TAdaptiveModelTest {
   bool PassesThresholds(const TModelInfo& m) const;
   void Rank();
   std::vector<TModelInfo> Fit(const std::vector<const TModelCandidate*>& batch, const std::string& caption);
+  void LogExcluded(const TModelInfo& m);
   void Exclude(size_t i);
   void ExcludeFailingKept();
   std::string KeptNames() const;
