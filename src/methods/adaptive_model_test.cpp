@@ -4,8 +4,15 @@
 #include <cmath>
 #include <ctime>
 
+#include "analysis/AnalysisInfo.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "ml/ModelTestThread.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "ml/models/GTRModel.h"
+#include "ml/models/HKYModel.h"
+#include "ml/models/ProteinMatrixModel.h"
+#include "ml/models/TN93Model.h"
 
 namespace kest {
 
@@ -40,7 +47,62 @@ bool Above(double difference, double threshold) {
   return difference > threshold && std::fabs(difference - threshold) > kTol;
 }
 
+template <class TModel>
+std::unique_ptr<TGammaRateVariationModel> Nucleotide(const TModelCandidate& c) {
+  return std::make_unique<TModel>(c.Invar, 0, c.GammaCats);
+}
+
+template <class TModel>
+std::unique_ptr<TGammaRateVariationModel> Protein(const TModelCandidate& c) {
+  return std::make_unique<TModel>(c.Invar, 0, c.Freq, c.GammaCats);
+}
+
+std::unique_ptr<TGammaRateVariationModel> CandidateModel(const TModelCandidate& c) {
+  using TMake = std::unique_ptr<TGammaRateVariationModel> (*)(const TModelCandidate&);
+  static const std::vector<std::pair<std::string, TMake>> makers = {
+      {"GTR", Nucleotide<TGTRModel>},      {"TN93", Nucleotide<TTN93Model>},
+      {"HKY", Nucleotide<THKYModel>},      {"T92", Nucleotide<TT3Model>},
+      {"K2", Nucleotide<TK2Model>},        {"JC", Nucleotide<TJCModel>},
+      {"Dayhoff", Protein<TDayhoffModel>}, {"JTT", Protein<TJTTModel>},
+      {"WAG", Protein<TWAGModel>},         {"LG", Protein<TLGModel>},
+      {"mtREV24", Protein<TmtREV24Model>}, {"cpREV", Protein<TcpREVModel>},
+      {"rtREV", Protein<TrtREVModel>},     {"Poisson", Protein<TPoissonModel>}};
+  for (const auto& [base, make] : makers)
+    if (base == c.Base) return make(c);
+  throw EKestError("unknown candidate model: " + c.Name);
+}
+
 }  // namespace
+
+TAdaptiveModelTest::TBatchFitter EngineBatchFitter(TAnalysisInfo& info, int32_t numThreads,
+                                                   const std::vector<int32_t>* weights,
+                                                   int32_t weightedSites) {
+  return [&info, numThreads, weights, weightedSites](const std::vector<const TModelCandidate*>& batch,
+                                                     const std::string& caption) {
+    std::vector<std::unique_ptr<TGammaRateVariationModel>> owned;
+    std::vector<TGammaRateVariationModel*> models;
+    for (const TModelCandidate* c : batch) {
+      owned.push_back(CandidateModel(*c));
+      models.push_back(owned.back().get());
+    }
+    TModelTestThread child(models, std::max(1, numThreads));
+    child.MLAnalysisInfo = &info;
+    child.ComputeDataCoverage = false;
+    child.ModelTestStatus = caption;
+    if (weights) {
+      child.SetBootTable(weights);
+      child.TotalNoOfSites = weightedSites;
+    }
+    if (!child.Start()) throw EKestError("the model test could not start");
+    child.WaitFor();
+    if (child.IsCancelled()) throw EAbort("model selection analysis cancelled");
+    if (!child.Success()) throw EKestError(child.GetMessagesText());
+    std::vector<TModelInfo> results;
+    const TModelInfoList& list = info.MyMLAnalyzer->ModelInfoList;
+    for (int i = 0; i < list.Count(); ++i) results.push_back(list[i]);
+    return results;
+  };
+}
 
 TModelCandidates FilteredTestCandidates(bool isDna, int32_t numGammaCats, bool baseModelsOnly) {
   TModelCandidates c;

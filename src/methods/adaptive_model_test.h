@@ -13,6 +13,8 @@
 
 namespace kest {
 
+class TAnalysisInfo;
+
 // One candidate: its short name as fits report it ("GTR+G+I", "JTT+G+I+F"), its family and its parts.
 struct TModelCandidate {
   std::string Name;
@@ -85,5 +87,11 @@ class TAdaptiveModelTest {
   TModels FKept, FExcluded;
   const TModelInfo* FBest = nullptr;
 };
+
+// The engine's fits: one model-test thread per batch on the analysis (its user tree, else the tree the
+// engine builds), with the weight table (index 1..sites) when given; started and waited for by the caller.
+TAdaptiveModelTest::TBatchFitter EngineBatchFitter(TAnalysisInfo& info, int32_t numThreads,
+                                                   const std::vector<int32_t>* weights = nullptr,
+                                                   int32_t weightedSites = 0);
 
 }  // namespace kest

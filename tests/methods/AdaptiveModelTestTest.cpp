@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AnalysisInfo.h"
 #include "core/KestErrors.h"
+#include "ml/MLTreeTestData.h"
+#include "ml/ModelTestThread.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
 
 namespace kest {
 namespace {
@@ -216,6 +220,58 @@ TEST(AdaptiveModelTest, CancelInTheVariantsPublishesTheBaseResults) {
       "To enhance computational efficiency, ML calculations were omitted for 18 substitution models deemed "
       "likely suboptimal based on BIC and AICc values of base models");
   EXPECT_EQ(Texts(t).back(), "model selection was cancelled but results for 6 models are available");
+}
+
+// The engine's fits on the seeded GTR+I+G alignment of 30 taxa and its tree (tests/data/modeltest): every
+// record of the filtered test is the full test's record of that model, with the same best model by BIC and
+// fewer fits (both with five gamma categories).
+TEST(AdaptiveModelTest, EngineRecordsEqualTheFullTestsOnFewerFits) {
+  TMLSeqData data = test::ReadPhylip("../modeltest/dna30.phy");
+  // Its first 1,000 sites keep the run short.
+  for (int i = 0; i < data.Seqs.Count(); ++i) data.Seqs[i].resize(1000);
+  auto info = [&data](TAnalysisInfo& a) {
+    a.MyDistPack = std::make_unique<TDistPack>();
+    a.MyDistPack->AddType(gdOneNuc);
+    a.MyDistPack->AddType(gdHKY);
+    a.MyTreePack = std::make_unique<TTreePack>();
+    a.MyTreePack->AddType(ttModelTest);
+    a.MyTreePack->AddType(ttUserTree);
+    a.MyUserNewickTree = test::ReadNewick("../modeltest/dna30.nwk");
+    a.MySeqStrings = &data.Seqs;
+    a.MyOtuNames.Assign(data.Names);
+    a.NoOfSeqs = data.Seqs.Count();
+    a.NoOfSites = static_cast<int32_t>(data.Seqs[0].size());
+    a.NumberOfThreads = 3;
+    a.MLSearchFilter = -1;
+  };
+  TAnalysisInfo fullInfo;
+  info(fullInfo);
+  TModelTestThread full(nullptr, 3);
+  full.MLAnalysisInfo = &fullInfo;
+  ASSERT_TRUE(full.Start());
+  full.WaitFor();
+  ASSERT_TRUE(full.Success()) << full.GetMessagesText();
+  const TModelInfoList& all = fullInfo.MyMLAnalyzer->ModelInfoList;
+  ASSERT_EQ(all.Count(), 24);
+  std::map<std::string, const TModelInfo*> byName;
+  const TModelInfo* bestFull = &all[0];
+  for (int i = 0; i < all.Count(); ++i) {
+    byName[all[i].ModelName] = &all[i];
+    if (all[i].BIC < bestFull->BIC) bestFull = &all[i];
+  }
+
+  TAnalysisInfo filteredInfo;
+  info(filteredInfo);
+  TAdaptiveModelTest t(true, EngineBatchFitter(filteredInfo, 3));
+  TModelInfoList results;
+  ASSERT_TRUE(t.Execute(results)) << ::testing::PrintToString(t.Messages);
+  EXPECT_LT(t.NumModelsEvaluated, 24);
+  EXPECT_EQ(results.Count(), t.NumModelsEvaluated);
+  for (int i = 0; i < results.Count(); ++i) {
+    ASSERT_TRUE(byName.count(results[i].ModelName)) << results[i].ModelName;
+    EXPECT_NEAR(results[i].LnL, byName.at(results[i].ModelName)->LnL, 1e-6) << results[i].ModelName;
+  }
+  EXPECT_EQ(results[0].ModelName, bestFull->ModelName);
 }
 
 TEST(AdaptiveModelTest, LogCallbackLeavesTheRunLogEmpty) {
