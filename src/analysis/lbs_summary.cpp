@@ -4,8 +4,47 @@
 #include <ostream>
 
 #include "core/BinaryStream.h"
+#include "core/PascalRtl.h"
+#include "core/StringList.h"
 
 namespace kest {
+
+double TLittleBootstrapsSummary::ActualFinalPercentPatternsUsed() const {
+  return NumSitePatterns > 0 ? MeanSitePatternsPerSample / static_cast<double>(NumSitePatterns) * 100 : 0;
+}
+
+bool TLittleBootstrapsSummary::UsedSubsampling() const {
+  const float percent = static_cast<float>(FinalTargetPercentSitePatterns);
+  return FinalNumReps > 1 || FinalNumSamples > 1 || (percent < 100 && 100 - percent > 1e-12);
+}
+
+std::unique_ptr<TStringList> TLittleBootstrapsSummary::DoubleCheckTable(
+    const TLittleBootstrapsSummary& d) const {
+  auto lines = std::make_unique<TStringList>();
+  auto whole = [&](const char* name, double a, double b) {
+    lines->Add(Format("%-30s %8.0n %8.0n", name, a, b));
+  };
+  auto fixed = [&](const char* name, double a, double b) {
+    lines->Add(Format("%-30s %8.2f %8.2f", name, a, b));
+  };
+  lines->Add(Format("%-30s %-8s %-8s", "Property", "Result", "Dbl-Check"));
+  whole("No. of Site Patterns", static_cast<double>(NumSitePatterns), static_cast<double>(d.NumSitePatterns));
+  fixed("Subsample size (%)", InitialTargetPercentSitePatterns, d.InitialTargetPercentSitePatterns);
+  whole("No. of Sites per Sample", InitialSubsampleSize, d.InitialSubsampleSize);
+  whole("Subsamples", InitialNumSamples, d.InitialNumSamples);
+  whole("Replicates/subsample", InitialNumReps, d.InitialNumReps);
+  fixed("Avg BCL", AvgBcl, d.AvgBcl);
+  fixed("%BCL >= 95", PercentBcl_95, d.PercentBcl_95);
+  fixed("Avg Precision of BCL >= 95", AvgPrecision_BCL95, d.AvgPrecision_BCL95);
+  if (AvgBlensMeanSqErr >= 0) {
+    if (AvgBlensMeanSqErr < 0.01)
+      lines->Add(
+          Format("%-30s %.3e %.3e", "Avg Branch Length Variance", AvgBlensMeanSqErr, d.AvgBlensMeanSqErr));
+    else
+      fixed("Avg Branch Length Variance", AvgBlensMeanSqErr, d.AvgBlensMeanSqErr);
+  }
+  return lines;
+}
 
 void TLittleBootstrapsSummary::WriteToFile(std::ostream& out) const {
   TBinaryWriter w(out);

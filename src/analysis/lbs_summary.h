@@ -3,8 +3,11 @@
 // travels with the analysis into tree sessions.
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 
 namespace kest {
+
+class TStringList;
 
 class TLittleBootstrapsSummary {
  public:
@@ -31,6 +34,13 @@ class TLittleBootstrapsSummary {
   int32_t InitialSubsampleSize = -1;
   double InitialTargetPercentSitePatterns = -1.0;
   double PercentBcl_95 = -1.0;
+
+  double ActualFinalPercentPatternsUsed() const;
+  // More than one replicate or subsample, or less than 100 % of the patterns (within 1e-12, in single
+  // precision): a fresh summary's -1 % counts as subsampling.
+  bool UsedSubsampling() const;
+  // This run beside its double check, one "Property" line each.
+  std::unique_ptr<TStringList> DoubleCheckTable(const TLittleBootstrapsSummary& dblCheck) const;
 
   void WriteToFile(std::ostream& out) const;
   // MLAnalyzerVersion is read from sessions after 1207. Raises on a short record; true when

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <set>
+#include <unordered_map>
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisSummary.h"
@@ -14,13 +16,17 @@
 #include "core/RuntimeProgress.h"
 #include "core/SitePatterns.h"
 #include "core/SpecialFunctions.h"
+#include "core/TextRoutines.h"
+#include "divtime/RizivozComputer.h"
 #include "methods/LbsPrecisionTest.h"
 #include "methods/LittleBootstrapCalculator.h"
+#include "methods/LittleBootstrapsVaduzaze.h"
 #include "methods/SubsampleUpsample.h"
 #include "methods/median_partition_list.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/ModelInfo.h"
 #include "ml/models/SubstitutionModelFactory.h"
+#include "tree/Calibrations.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
@@ -63,6 +69,50 @@ std::vector<bool> TrivialBranches(const TTreeData& tree) {
   return trivial;
 }
 
+// The taxa below each of the 2n - 2 branches as a 0/1 text, flipped so that taxon 0 reads '0': a split and
+// its complement read the same, and so do the root's two branches.
+std::vector<std::string> SplitTexts(const TTreeData& tree) {
+  const int32_t n = tree.NoOfOTUs();
+  std::vector<std::string> below(static_cast<size_t>(2 * n - 1), std::string(static_cast<size_t>(n), '0'));
+  std::function<void(int32_t)> fill = [&](int32_t v) {
+    std::string& text = below[static_cast<size_t>(v)];
+    if (v < n) {
+      text[static_cast<size_t>(v)] = '1';
+      return;
+    }
+    const TNodeInfo node = tree.GetNode(v - n);
+    fill(node.des1);
+    fill(node.des2);
+    for (int32_t t = 0; t < n; ++t)
+      if (below[static_cast<size_t>(node.des1)][static_cast<size_t>(t)] == '1' ||
+          below[static_cast<size_t>(node.des2)][static_cast<size_t>(t)] == '1')
+        text[static_cast<size_t>(t)] = '1';
+  };
+  fill(2 * n - 2);
+  below.pop_back();
+  for (std::string& text : below)
+    if (text[0] == '1')
+      for (char& c : text) c = c == '1' ? '0' : '1';
+  return below;
+}
+
+// Split text -> length; the root's two branches make one split of their summed length.
+std::unordered_map<std::string, Extended> SplitLengths(const TTreeData& tree) {
+  std::unordered_map<std::string, Extended> lengths;
+  const std::vector<std::string> texts = SplitTexts(tree);
+  for (size_t j = 0; j < texts.size(); ++j) lengths[texts[j]] += tree.GetBLen(static_cast<int32_t>(j));
+  return lengths;
+}
+
+// Adds the split lengths of every replicate tree of the subsample to their lists.
+void AddSplitLengths(const TLittleBootstrapSubSampleData& sub,
+                     std::unordered_map<std::string, TExtendedList>& lists) {
+  for (const auto& tree : sub.Trees)
+    for (const auto& [text, length] : SplitLengths(*tree)) lists[text].Add(length);
+}
+
+constexpr Extended kMaxRateRatio = 20;
+
 }  // namespace
 
 TLittleBootstrapMLThread::TLittleBootstrapMLThread(TAnalysisInfo& info)
@@ -71,8 +121,6 @@ TLittleBootstrapMLThread::TLittleBootstrapMLThread(TAnalysisInfo& info)
       FLog(info.InitialUsrOperation, InferTreeOf(info)) {
   MLAnalysisInfo = &info;
   States = info.isAminoAcid() ? "ACDEFGHIKLMNPQRSTVWY" : "ATUGC";
-  if (FOperation == dtdoLbsTiming && !InferTreeOf(info))
-    throw EKestError("Subsampling time estimation is not available in this build");
   S = DeriveLbsSettings(info, InferTreeOf(info));
   SetDoubleCheck(info.DoLbsDoubleCheck);
   FSummary = std::make_unique<TLittleBootstrapsSummary>();
@@ -80,6 +128,10 @@ TLittleBootstrapMLThread::TLittleBootstrapMLThread(TAnalysisInfo& info)
 }
 
 TLittleBootstrapMLThread::~TLittleBootstrapMLThread() = default;
+
+std::unique_ptr<TLittleBootstrapsVaduzaze> TLittleBootstrapMLThread::TakeTimeTree() {
+  return std::move(FTimeTree);
+}
 
 std::string TLittleBootstrapMLThread::GetThreadName() const {
   if (S.InferTree) return "LBS tree construction";
@@ -108,6 +160,7 @@ void TLittleBootstrapMLThread::TerminatedSet() {
 void TLittleBootstrapMLThread::DoOnProgress() {
   if (!ProgressDlg) return;
   ProgressDlg->UpdatePercentProgress(ProgressPercent);
+  ShowLogLikelihood();
 }
 
 TRandomEngine& TLittleBootstrapMLThread::Stream(int32_t i, int32_t k) {
@@ -177,19 +230,10 @@ void TLittleBootstrapMLThread::LogStatus(const std::string& info, bool withSuppo
 }
 
 std::string TLittleBootstrapMLThread::GetLbsSummaryText() const {
-  std::string text = "Property\tMain\tDouble-check\n";
-  auto row = [&](const std::string& name, double a, double b) {
-    text += name + "\t" + Format("%.2f", a) + "\t" + (FDoubleCheckSummary ? Format("%.2f", b) : "") + "\n";
-  };
-  const TLittleBootstrapsSummary& m = *FSummary;
-  const TLittleBootstrapsSummary d = FDoubleCheckSummary ? *FDoubleCheckSummary : TLittleBootstrapsSummary();
-  row("AvgBcl", m.AvgBcl, d.AvgBcl);
-  row("PercentBcl_95", m.PercentBcl_95, d.PercentBcl_95);
-  row("AvgPrecision_BCL95", m.AvgPrecision_BCL95, d.AvgPrecision_BCL95);
-  row("InitialNumReps", m.InitialNumReps, d.InitialNumReps);
-  row("InitialNumSamples", m.InitialNumSamples, d.InitialNumSamples);
-  row("InitialTargetPercentSitePatterns", m.InitialTargetPercentSitePatterns,
-      d.InitialTargetPercentSitePatterns);
+  const TLittleBootstrapsSummary none;
+  const auto lines = FSummary->DoubleCheckTable(FDoubleCheckSummary ? *FDoubleCheckSummary : none);
+  std::string text;
+  for (const std::string& line : *lines) text += line + "\n";
   return text;
 }
 
@@ -274,10 +318,20 @@ void TLittleBootstrapMLThread::RunReplicate(int32_t i) {
                i, FCalc->NumSubSamples()));
   FCurrentSample = i;
   Stream(i, sub->NumTrees());
-  const TSiteWeights& drawn = sub->GenerateBootTable(NumSites);
-  std::vector<int32_t> table(drawn.begin(), drawn.end());
+  std::vector<int32_t> table;
   auto seqs = std::make_unique<TStringList>();
-  for (const std::string& row : sub->GetSubsampledSeqs()) seqs->Add(row);
+  if (Iterative() && S.SubsamplePercent >= 100 - kTol && sub->Sampler) {
+    // Every site taken: up-sampled keeping each site, so the weights are all 1 and the step is the data.
+    TSiteWeights weights(static_cast<size_t>(sub->NumSampledSites()) + 1, 0);
+    TSeqList rows;
+    sub->Sampler->Upsample(NumSites, weights, rows, true);
+    table.assign(weights.begin(), weights.end());
+    for (const std::string& row : rows) seqs->Add(row);
+  } else {
+    const TSiteWeights& drawn = sub->GenerateBootTable(NumSites);
+    table.assign(drawn.begin(), drawn.end());
+    for (const std::string& row : sub->GetSubsampledSeqs()) seqs->Add(row);
+  }
   auto model = CopySubstitutionModel(Analyzer->GetModel());
   model->SetBootTable(&table);
   model->InitParamsFromSeqs(*seqs);
@@ -324,6 +378,8 @@ void TLittleBootstrapMLThread::RunReplicate(int32_t i) {
   const int32_t n = Info().NoOfSeqs;
   TTreeData work(n, true, false, false);
   replicate.GetTreeData(work);
+  for (size_t t = 0; t < FOutgroup.size() && static_cast<int32_t>(t) < n; ++t)
+    work.SetIsOutgroupMember(static_cast<int32_t>(t), FOutgroup[t]);
   TModelInfo mi;
   replicate.GetModelInfo(mi);
   LnLs.push_back(mi.LnL);
@@ -382,7 +438,8 @@ void TLittleBootstrapMLThread::AddReplicates() {
     ++FTotal;
     RunReplicate(i);
   }
-  UpdateSupportValues(true);
+  // A fixed tree's branch-length rules read the histories this update extends.
+  UpdateSupportValues(S.InferTree);
 }
 
 bool TLittleBootstrapMLThread::AddSubsample() {
@@ -401,6 +458,7 @@ bool TLittleBootstrapMLThread::AddSubsample() {
     ++FTotal;
     RunReplicate(S.NumSamples - 1);
   }
+  if (FOperation == dtdoLbsTiming) BlenVariance(S.NumSamples - 1);
   return true;
 }
 
@@ -417,7 +475,157 @@ int32_t TLittleBootstrapMLThread::CountBcl95() const {
 
 bool TLittleBootstrapMLThread::NeedMoreReplicates(bool againstTarget) {
   if (S.InferTree) return NeedMoreRepsForPrecision(againstTarget);
+  if (FOperation == dtdoLbsTiming) return BlenLengthsNeedMoreReps();
   return false;
+}
+
+bool TLittleBootstrapMLThread::BlenLengthsNeedMoreReps() {
+  if (S.RepsPerSample >= S.MaxRepsPerSample) {
+    Log(Format("Max reps/sample (%d) reached. Cannot add more", S.MaxRepsPerSample));
+    return false;
+  }
+  if (S.FixedRepsPerSample) return true;
+  const bool more = BlensNeedMoreSites(BlenMadHistory, SblHistory);
+  if (more) Log("Continue attempting to stabilize blens Mean Abs Diff");
+  return more;
+}
+
+// ---- Branch lengths of a fixed tree across subsamples
+
+void TLittleBootstrapMLThread::MeanBranchLengths() {
+  const int32_t n = FTree->NoOfOTUs();
+  const std::vector<std::string> texts = SplitTexts(*FTree);
+  std::unordered_map<std::string, TExtendedList> pooled;
+  for (int32_t i = 0; i < FCalc->NumSubSamples(); ++i) AddSplitLengths(*FCalc->SubSample(i), pooled);
+  FTree->SetIsBLen(true);
+  FTree->SetIsSE(true);
+  const TNodeInfo root = FTree->GetNode(n - 2);
+  std::set<std::string> seen;
+  Extended sbl = 0, variances = 0;
+  int32_t splits = 0;
+  for (int32_t j = 0; j < 2 * n - 2; ++j) {
+    const auto found = pooled.find(texts[static_cast<size_t>(j)]);
+    if (found == pooled.end())
+      throw EKestError(Format("missing partition for fixed tree: %s", texts[static_cast<size_t>(j)]));
+    Extended mean = 0, variance = 0;
+    found->second.MeanAndVariance(mean, variance);
+    // The root's split goes whole to a taxon beside it, else half to each side.
+    Extended share = 1;
+    if (j == root.des1 || j == root.des2) {
+      const int32_t sibling = j == root.des1 ? root.des2 : root.des1;
+      share = j < n ? 1 : sibling < n ? 0 : 0.5;
+    }
+    FTree->SetBLen(j, mean * share);
+    FTree->SetSE(j, variance > 0 ? std::sqrt(variance) * share : 0);
+    if (seen.insert(texts[static_cast<size_t>(j)]).second) {
+      sbl += mean;
+      variances += variance > 0 ? variance : 0;
+      ++splits;
+    }
+  }
+  SblHistory.push_back(sbl);
+  BlenMadHistory.push_back(splits > 0 ? variances / splits : 0);
+  SetStatus("Avg MSE of Blens", Format("%.8f", BlenMadHistory.back()));
+  if (!FFinalized) Log("Calculated mean branch lengths");
+}
+
+void TLittleBootstrapMLThread::BlenVariance(int32_t i) {
+  Log("Calculating mean variance for sample " + std::to_string(i + 1));
+  std::unordered_map<std::string, TExtendedList> lengths;
+  AddSplitLengths(*FCalc->SubSample(i), lengths);
+  std::set<std::string> splits;
+  for (const std::string& text : SplitTexts(*FTree)) splits.insert(text);
+  Extended sum = 0;
+  for (const std::string& text : splits) {
+    const auto found = lengths.find(text);
+    if (found == lengths.end()) throw EKestError(Format("missing partition for fixed tree: %s", text));
+    sum += std::max<Extended>(found->second.Variance(), 0);
+  }
+  if (BlenVarianceHistory.size() <= static_cast<size_t>(i))
+    BlenVarianceHistory.resize(static_cast<size_t>(i) + 1);
+  BlenVarianceHistory[static_cast<size_t>(i)] =
+      splits.empty() ? 0 : sum / static_cast<Extended>(splits.size());
+}
+
+bool TLittleBootstrapMLThread::BlenVarianceWantsMore() {
+  if (S.NumSamples >= S.MaxNumSamples) {
+    Log(Format("Max sample (%d) reached. Cannot add more", S.MaxNumSamples));
+    return false;
+  }
+  if (S.FixedNumSamples) return true;
+  if (BlenVarianceHistory.size() < 2) return true;
+  const Extended c = BlenVarianceHistory.back(), p = BlenVarianceHistory[BlenVarianceHistory.size() - 2];
+  const Extended d = PercentDifference(p, c);
+  if (d > 1.0) {
+    Log(Format("blens NOT stabilized (%.1f%% diff) %.8f vs %.8f", d, c, p));
+    Log("Adding samples to stabilize blens");
+    return true;
+  }
+  Log(Format("blens stabilized (%.1f%% diff) %.8f vs %.8f", d, c, p));
+  return false;
+}
+
+// RizIvoz once on the mean branch lengths and their standard errors, rooted on the outgroup.
+void TLittleBootstrapMLThread::DateMeanBranchLengths(std::unique_ptr<TTreeData>& rizivozTree) {
+  TAnalysisInfo& info = Info();
+  auto computer = std::make_unique<TRizivozComputer>();
+  computer->IsSE = true;
+  computer->OtuNames = &info.MyOtuNames;
+  auto lines = std::make_unique<TStringList>();
+  TCalibrations* calibrations = info.MyCalibrations;
+  const bool calibrated = calibrations && calibrations->Count() > 0;
+  std::unique_ptr<TTreeData> result;
+  if (calibrated) {
+    for (int c = 0; c < calibrations->Count(); ++c) {
+      TCalibrationTime* cal = calibrations->GetCalibration(c);
+      cal->SetNodeId(-1);
+      if (dynamic_cast<TGroupCalibrationTime*>(cal)) info.MyOriTreeList->ResolveGroupCalibration(*cal);
+      NormalizeTaxonName(cal->TaxonA);
+      NormalizeTaxonName(cal->TaxonB);
+      cal->TaxonAIndex = info.MyOriTreeList->FindOtuIndex(cal->TaxonA);
+      cal->TaxonBIndex = info.MyOriTreeList->FindOtuIndex(cal->TaxonB);
+      cal->SetNodeId(-1);
+    }
+    FTree->ResolveCalibrationNodes(*calibrations);
+    result = computer->ComputeCalibratedRizIvozBLens(*FTree, *lines, info.MyOtuNames, *calibrations,
+                                                     kMaxRateRatio);
+  } else {
+    result = computer->ComputeRizIvozBLensAndExport(*FTree, *lines, info.MyOtuNames, nullptr, kMaxRateRatio);
+  }
+  if (!result)
+    throw EKestError(computer->Log.Count() > 0 ? computer->Log.Text()
+                                               : "Rizivoz computation failed with an unknown error");
+  const bool developer = IsDeveloper();
+  if (developer)
+    lines->Add(
+        "Note: divergence times and confidence intervals were computed by a single run of the Rizivoz "
+        "analysis "
+        "(using branch lengths) where the branch lengths and std devs of branch lengths used were the mean "
+        "branch lengths and std devs computed using the iterative subsampling approach.");
+  info.NexusExport = computer->GenerateNexusExport(info.MyOtuNames, calibrated, false, false);
+  if (developer)
+    info.NexusExport->Add(
+        "[Note: divergence times and confidence intervals were computed by a single run of the Rizivoz "
+        "analysis (using branch lengths) where the branch lengths and std devs of branch lengths used were "
+        "the "
+        "mean branch lengths and std devs computed using the an iterative subsampling approach.]");
+  info.MyNodeTimesLines = std::move(lines);
+  info.MyRizIvozComputer = MakeOwnedPart(std::move(computer));
+  result->SetIsStats(false);
+  // Every replicate dated on its own gives the time tree's intervals; a failure there leaves the single
+  // dating above as the result.
+  try {
+    auto reference = result->Clone();
+    for (size_t t = 0; t < FOutgroup.size(); ++t)
+      reference->SetIsOutgroupMember(static_cast<int32_t>(t), FOutgroup[t]);
+    auto timeTree = std::make_unique<TLittleBootstrapsVaduzaze>(FCalc->GetReplicateTreeLists(),
+                                                                info.MyOtuNames, *reference);
+    timeTree->ComputeTimes(calibrated ? calibrations : nullptr);
+    FTimeTree = std::move(timeTree);
+  } catch (const std::exception& e) {
+    Log(std::string("The time tree of the replicates was not computed: ") + e.what());
+  }
+  rizivozTree = std::move(result);
 }
 
 bool TLittleBootstrapMLThread::NeedMoreRepsForPrecision(bool againstTarget) {
@@ -548,7 +756,10 @@ void TLittleBootstrapMLThread::UpdateSupportValues(bool adding) {
   FTree->SetIsStats(true);
   for (int32_t j = n; j <= 2 * n - 3; ++j)
     FTree->SetStats(j, FMedianCounts[static_cast<size_t>(j)] / S.RepsPerSample);
-  if (!S.InferTree) return;
+  if (!S.InferTree) {
+    if (FOperation == dtdoLbsTiming && !adding) MeanBranchLengths();
+    return;
+  }
   if (!FFinalized && !adding) {
     RefreshPrecision();
     std::vector<Extended> bcls;
@@ -585,6 +796,8 @@ bool TLittleBootstrapMLThread::RunSubsampling() {
   FStatusText = "Optimizing replicates per sample";
   for (int k = 0; k < 5 && NeedMoreReplicates(false); ++k) AddReplicates();
   if (Terminated()) throw EAbort("user cancelled");
+  if (FOperation == dtdoLbsTiming)
+    for (int32_t i = 0; i < S.NumSamples; ++i) BlenVariance(i);
   bool wantMore;
   if (InDoubleCheck) {
     AvgBclStable();
@@ -601,6 +814,12 @@ bool TLittleBootstrapMLThread::RunSubsampling() {
   while (wantMore) {
     if (!AddSubsample()) throw EAbort("user canceled");
     UpdateSupportValues(false);
+    if (!S.InferTree) {
+      while (BlenVarianceWantsMore())
+        if (!AddSubsample()) throw EAbort("user canceled");
+      if (Terminated()) throw EAbort("user cancelled");
+      break;
+    }
     for (int k = 0; k < 5 && NeedMoreReplicates(false); ++k) AddReplicates();
     const bool stable = AvgBclStable();
     wantMore = (S.FixedNumSamples || !stable) && S.NumSamples != S.MaxNumSamples;
@@ -648,15 +867,7 @@ void TLittleBootstrapMLThread::IterationMeans() {
 }
 
 bool TLittleBootstrapMLThread::IterativeTest() {
-  if (FOperation == dtdoLbsAnalyzeTree) {
-    if (S.RepsPerSample >= S.MaxRepsPerSample) {
-      Log(Format("Max reps/sample (%d) reached. Cannot add more", S.MaxRepsPerSample));
-      return false;
-    }
-    const bool more = BlensNeedMoreSites(BlenMadHistory, SblHistory);
-    if (more) Log("Continue attempting to stabilize blens Mean Abs Diff");
-    return more;
-  }
+  if (FOperation == dtdoLbsAnalyzeTree) return BlenLengthsNeedMoreReps();
   if (FOperation != dtdoLbsGamma && FOperation != dtdoLbsTsTvBias)
     throw EKestError("Developer error - unexpected operation type");
   const bool gamma = FOperation == dtdoLbsGamma;
@@ -782,10 +993,12 @@ void TLittleBootstrapMLThread::FinalizeSubsampling() {
   ProgressPercent = 100;
   FStatusText = "Preparing display";
   SetStatus("Status", FStatusText);
-  // The full data fit the result topology: its branch lengths and model are those of the alignment.
+  // The full data fit on the result topology gives the analysis its model.
   std::unique_ptr<TTreeData> start = FTree->Clone();
   start->SetIsBLen(false);
-  if (S.InferTree || FOperation == dtdoLbsAnalyzeTree) {
+  std::unique_ptr<TTreeData> rizivozTree;
+  if (FOperation == dtdoLbsTiming) DateMeanBranchLengths(rizivozTree);
+  if (S.InferTree || FOperation == dtdoLbsAnalyzeTree || FOperation == dtdoLbsTiming) {
     Analyzer->SetInitialTree(start);
     Analyzer->Initialize();
     {
@@ -804,7 +1017,8 @@ void TLittleBootstrapMLThread::FinalizeSubsampling() {
   info.NumSitesPerSubSample = static_cast<int32_t>(
       FCalc->NumSubSamples() > 0 ? FCalc->SubSample(FCalc->NumSubSamples() - 1)->NumSampledSites() : 0);
   auto result = std::make_unique<TTreeData>(n, true, false, S.InferTree);
-  if (S.InferTree || FOperation == dtdoLbsAnalyzeTree) {
+  // A fixed tree keeps the lengths the subsamples gave it; the full-data fit serves the model statistics.
+  if (S.InferTree) {
     Analyzer->GetTreeData(*result);
   } else {
     result = FTree->Clone();
@@ -845,6 +1059,11 @@ void TLittleBootstrapMLThread::FinalizeSubsampling() {
     info.MyOriTreeList->SetMaxStats(S.RepsPerSample);
   }
   info.MyOriTreeList->Add(std::move(result));
+  // Timing: the time tree first, the tree of mean branch lengths behind it.
+  if (rizivozTree) {
+    info.MyOriTreeList->Insert(0, std::move(rizivozTree));
+    info.MyOriTreeList->SetIsRooted(true);
+  }
   if (!InDoubleCheck && info.AnalysisSummary) {
     std::string source = S.InferTree                        ? (UseMeanBcl() ? "mean BCL" : "median BCL")
                          : FOperation == dtdoLbsAnalyzeTree ? "mean MAD of blens"
@@ -894,8 +1113,13 @@ void TLittleBootstrapMLThread::FinalizeSubsampling() {
     a.AddCalculatedValue("Avg Site Patterns/Subsample", Format("%.0n", f * NumSitePatterns));
     a.AddCalculatedValue("Target Site Pattern Coverage", Format("%.2f%%", S.SubsamplePercent));
     a.AddCalculatedValue("Actual Site Pattern Coverage", Format("%.2f%%", f * 100));
-    if (!InDoubleCheck && S.InferTree)
+    if (!InDoubleCheck && S.InferTree && info.IsSubsampling)
       a.AddCalculatedValue("Target Precision", Format("%.2f", S.TargetPrecision));
+    if (!InDoubleCheck && info.IsSubsampling)
+      for (int32_t i = 0; i < FCalc->NumSubSamples(); ++i)
+        a.AddCalculatedValue(Format("Subsample #%d No. of Patterns/Sites", i + 1),
+                             Format("%.0n/%.0n", static_cast<double>(FCalc->SubSample(i)->NumSitePatterns()),
+                                    static_cast<double>(FCalc->SubSample(i)->NumSampledSites())));
   }
 }
 
@@ -915,6 +1139,11 @@ void TLittleBootstrapMLThread::Salvage() {
 void TLittleBootstrapMLThread::Search() {
   SearchStartTime = Now();
   try {
+    FOutgroup.clear();
+    if (MLAnalysisInfo && MLAnalysisInfo->MyOriTreeList && MLAnalysisInfo->MyOriTreeList->Count() > 0) {
+      const TTreeData& given = (*MLAnalysisInfo->MyOriTreeList)[0];
+      for (int32_t t = 0; t < given.NoOfOTUs(); ++t) FOutgroup.push_back(given.GetIsOutgroupMember(t));
+    }
     if (!Initialize()) throw EKestError("Failed to initialize TLittleBootstrapMLThread");
     TAnalysisInfo& info = Info();
     PartitionList = info.MyBootPartitions.get();
@@ -932,6 +1161,14 @@ void TLittleBootstrapMLThread::Search() {
       FTree = std::make_unique<TTreeData>(info.NoOfSeqs, true, false, false);
       Analyzer->Initialize();
       Analyzer->GetTreeData(*FTree);
+      if (FOperation == dtdoLbsTiming) {
+        if (std::find(FOutgroup.begin(), FOutgroup.end(), true) == FOutgroup.end())
+          throw EKestError("Subsampling time estimation requires an outgroup");
+        for (size_t t = 0; t < FOutgroup.size(); ++t)
+          FTree->SetIsOutgroupMember(static_cast<int32_t>(t), FOutgroup[t]);
+      }
+    } else {
+      FOutgroup.clear();
     }
     if (S.InferTree)
       Log(UseMeanBcl() ? "Using \"mean\" BCL values for stopping rules"

@@ -22,6 +22,7 @@ namespace kest {
 class TAnalysisInfo;
 class TLittleBootstrapCalculator;
 class TLittleBootstrapsSummary;
+class TLittleBootstrapsVaduzaze;
 class TTreeData;
 
 class TLittleBootstrapMLThread : public TBootstrapMLThread {
@@ -66,6 +67,12 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   int32_t ReplicatesDone() const { return FDone; }
   const TTreeData* AnalysedTree() const { return FTree.get(); }
   const TLittleBootstrapsSummary* DoubleCheckSummary() const { return FDoubleCheckSummary.get(); }
+  // Timing: one entry per subsample, the mean variance of the fixed tree's branch lengths over its
+  // replicates.
+  std::vector<Extended> BlenVarianceHistory;
+  // Timing: the time tree dated from every replicate (the caller takes it), none before the run ends.
+  std::unique_ptr<TLittleBootstrapsVaduzaze> TakeTimeTree();
+  const TLittleBootstrapsVaduzaze* TimeTree() const { return FTimeTree.get(); }
 
  protected:
   void Execute() override;
@@ -105,6 +112,12 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   void FillSummary(TLittleBootstrapsSummary& summary) const;
   void Salvage();
   TRandomEngine& Stream(int32_t i, int32_t k);
+  // Timing on a fixed tree.
+  void MeanBranchLengths();
+  void BlenVariance(int32_t i);
+  bool BlenVarianceWantsMore();
+  bool BlenLengthsNeedMoreReps();
+  void DateMeanBranchLengths(std::unique_ptr<TTreeData>& rizivozTree);
 
   TDistTreeDlgOption FOperation;
   TLbsRunLog FLog;
@@ -112,6 +125,8 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   std::unique_ptr<TLittleBootstrapCalculator> FCalc, FTwin;
   std::unique_ptr<TLittleBootstrapsSummary> FSummary, FDoubleCheckSummary;
   std::unique_ptr<TTreeData> FTree;
+  std::unique_ptr<TLittleBootstrapsVaduzaze> FTimeTree;
+  std::vector<bool> FOutgroup;
   std::vector<std::string> FSaved;
   std::vector<std::vector<Extended>> FBranchLengths;
   std::vector<Extended> FMedianCounts, FMeanCounts;

@@ -10,6 +10,7 @@
 #include "core/VersionInfo.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/ModelInfo.h"
+#include "results/subsampling_caption.h"
 #include "tree/Calibrations.h"
 
 namespace kest {
@@ -59,7 +60,10 @@ std::string LittleBootstrapsCaption(const TAnalysisInfo& info) {
     std::lock_guard<std::mutex> lock(SourceLock());
     source = Source();
   }
-  return source ? source(info) : std::string();
+  if (source) return source(info);
+  std::string text;
+  TSubsamplingCaption::GetCaption(info, text);
+  return text.empty() ? text : " " + text;
 }
 
 std::string CitationMarker(const std::string& key) {

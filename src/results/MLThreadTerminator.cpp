@@ -18,6 +18,7 @@
 #include "ml/threads/BootstrapMLThread.h"
 #include "ml/threads/MLTreeThread.h"
 #include "ml/tree/MLTree.h"
+#include "results/TreeExplorerOpeners.h"
 #include "shell/WindowFactories.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeData.h"
@@ -195,9 +196,14 @@ void TMLThreadTerminator::OnLittleBootstrapThreadDone(TKESTThread& thread) {
     }
     for (const std::string& m : thread.Messages()) UI().ShowMessage(m);
     const TDistTreeDlgOption op = info.InitialUsrOperation;
+    if (op == dtdoLbsTiming && info.MyNodeTimesLines)
+      OpenStringListInEditor(info.MyNodeTimesLines.get(), "Divergence Times", false);
     if (info.MyTreePack->DoesContain(ttInferTree))
       ShowBootstrap();
-    else if (op == dtdoLbsGamma || op == dtdoLbsTsTvBias)
+    else if (op == dtdoLbsTiming) {
+      info.ClockType = ctLocal;
+      ShowRizivozMLTree(FRun.TakeInfo(), 0);
+    } else if (op == dtdoLbsGamma || op == dtdoLbsTsTvBias)
       TreeResultOpeners().SubstitutionPattern(FRun.TakeInfo());
     else
       TreeResultOpeners().MLTree(FRun.TakeInfo());

@@ -80,6 +80,16 @@ void LaunchLittleBootstrapsSearch(TTreeRun run) {
                      [term](TKESTThread& t) { term->OnLittleBootstrapThreadDone(t); });
 }
 
+void StartSubsampledDating(TTreeRun run) {
+  CountMLRun(*run.Info);
+  try {
+    LaunchLittleBootstrapsSearch(std::move(run));
+  } catch (...) {
+    UndoMLRunCount();
+    throw;
+  }
+}
+
 void LaunchDorirOzoduAnalysis(TTreeRun run) {
   TAnalysisInfo& info = *run.Info;
   if (run.Progress && !run.Progress->Visible()) run.Progress->Show();

@@ -12,6 +12,7 @@
 #include "core/UIServices.h"
 #include "data/D_InputSeqData.h"
 #include "distance/DistCommand.h"
+#include "methods/ModelSelectionThreads.h"
 #include "ml/ModelTestThread.h"
 #include "ml/threads/BootstrapMLThread.h"
 #include "ml/threads/MLClockTestThread.h"
@@ -233,9 +234,9 @@ bool StartMLClockTestThread(TTreeRun run) {
 
 bool StartModelTestThread(TTreeRun run) {
   TAnalysisInfo& info = *run.Info;
-  if (info.UseSmartFiltersForModelTest)
-    throw EKestError("The adaptive model test is not available in this build");
-  auto thread = std::make_unique<TModelTestThread>(nullptr, info.NumberOfThreads);
+  std::unique_ptr<TModelTestThread> thread =
+      info.UseSmartFiltersForModelTest ? std::make_unique<TAdaptiveModelTestThread>(info.NumberOfThreads)
+                                       : std::make_unique<TModelTestThread>(nullptr, info.NumberOfThreads);
   thread->ModelTestStatus = info.isAminoAcid() ? "Testing protein models" : "Testing DNA models";
   thread->MLAnalysisInfo = &info;
   TAnalysisInfo* infoPtr = run.Info.get();

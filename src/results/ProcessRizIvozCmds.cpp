@@ -27,6 +27,7 @@
 #include "methods/RizIvozMLThreads.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/tree/MLTree.h"
+#include "results/ProcessLbsCmds.h"
 #include "results/TreeExplorerOpeners.h"
 #include "shell/ActiveData.h"
 #include "tree/Calibrations.h"
@@ -201,9 +202,7 @@ bool PrepareLikelihoodDating(TTreeRun& run, TDistTreeDlgOption operation, const 
   if (info.NoOfSeqs < 3) RaiseErrorMessage(kHelpTooFewTaxa, tooFew);
   if (info.MyTreePack->DoesContain(ttBootstrap) && info.NoOfSeqs < 4)
     RaiseErrorMessage(kHelpTooFewTaxa, "At least four taxa are needed for bootstrapping.");
-  if (!ReadRootedUserTree(run, operation)) return false;
-  if (info.IsSubsampling) throw EKestError("The subsampling analyses are not available in this build");
-  return true;
+  return ReadRootedUserTree(run, operation);
 }
 
 }  // namespace
@@ -454,6 +453,11 @@ void LaunchRizIvozMLAnalysis(TDistTreeDlgOption operation, TProcessPack& request
     }
     if (!request.SettingsOnly) info.SetProcessPack(nullptr);
     const std::string calibrationFile = RequestFile(request, kRequestCalibrationFile);
+    if (info.IsSubsampling) {
+      if (!calibrationFile.empty()) LoadCalibrations(info, calibrationFile, "Failed to load calibrations");
+      StartSubsampledDating(std::move(run));
+      return;
+    }
     if (calibrationFile.empty()) {
       if (operation == dtdoDeduRodaML)
         StartDeduRodaMLThread(std::move(run));

@@ -83,6 +83,14 @@ TEST(LbsRunLog, IterativeFamiliesHeadersAndLines) {
        "2026-01-02 03:04:05      2    Calculated parameters                                                  "
        "  8,000 "
        "  0.5100   0.51500000   0.97561000     1,234.50"},
+      // Dating a fixed tree writes the branch-length columns.
+      {dtdoLbsTiming,
+       "Time                  Reps    Info                                                                "
+       "SampleSize "
+       "     SBL   MMAD-Blens   MMAD-Delta          RAM",
+       "2026-01-02 03:04:05      2    Calculated parameters                                                  "
+       "  8,000 "
+       "           0.51500000   0.97561000     1,234.50"},
   };
   for (const TCase& c : cases) {
     TLbsRunLog log = FixedLog(c.Op, false);

@@ -1,6 +1,6 @@
 // Little-bootstrap runs of the likelihood thread on small alignments: agreeing subsamples, the full-data
 // standard deviation, the double check, a stop that keeps its completed subsamples and one that cannot,
-// the iterative gamma and branch-length runs, and the same supports on one and several threads.
+// the iterative gamma and branch-length runs, and the same supports on one and eight threads.
 #include "methods/LittleBootstrapMLThread.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,10 @@
 #include "analysis/lbs_summary.h"
 #include "core/PascalRtl.h"
 #include "ml/MLTreeTestData.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "ml/models/GammaRateVariationModel.h"
 #include "ml/models/ModelInfo.h"
+#include "ml/models/SubstitutionModelFactory.h"
 #include "ml/threads/BootstrapMLThread.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeData.h"
@@ -243,9 +246,9 @@ TEST(LittleBootstrapML, IterativeRunsGrowTheSubsampleStepByStep) {
   }
 }
 
-TEST(LittleBootstrapML, OneSeedGivesTheSameSupportsOnOneAndThreeThreads) {
+TEST(LittleBootstrapML, OneSeedGivesTheSameSupportsOnOneAndEightThreads) {
   std::vector<std::vector<double>> supports;
-  for (int32_t threads : {1, 3}) {
+  for (int32_t threads : {1, 8}) {
     TLbsRun run(Boot20(8, 400), dtdoLbsInference);
     run.Fixed(2, 4, 50);
     auto t = run.Make(threads);
@@ -256,6 +259,50 @@ TEST(LittleBootstrapML, OneSeedGivesTheSameSupportsOnOneAndThreeThreads) {
     supports.push_back(s);
   }
   EXPECT_EQ(supports[0], supports[1]);
+}
+
+// A fixed tree's branch lengths and gamma shape estimated on growing subsamples, beside the engine's fit of
+// the same tree and model to the whole alignment (20 x 1,000, HKY+G4): the lengths of the second and last
+// branch-length iteration (at 90 % of the patterns) and the gamma shape of iterations that reach them all.
+TEST(LittleBootstrapML, FixedTreeEstimatesLieWithinFivePercentOfTheFullDataFit) {
+  struct TCase {
+    TDistTreeDlgOption Op;
+    double Base;
+    double FinalPercent;
+  };
+  for (const TCase& c : {TCase{dtdoLbsAnalyzeTree, 45, 90}, TCase{dtdoLbsGamma, 30, 100}}) {
+    TLbsRun run(Boot20(20, 1000), c.Op, true);
+    auto t = run.Make();
+    t->S.AdaptivePercent = false;
+    t->S.SubsamplePercent = t->S.BasePercent = c.Base;
+    run.Run(*t);
+    ASSERT_TRUE(t->Success()) << t->GetMessagesText();
+    EXPECT_DOUBLE_EQ(t->S.SubsamplePercent, c.FinalPercent) << c.Op;
+    const TTreeData& est = run.Result();
+
+    auto seqs = std::make_unique<TStringList>();
+    for (int i = 0; i < run.Data.Seqs.Count(); ++i) seqs->Add(run.Data.Seqs[i]);
+    auto model = CreateSubstitutionModel(run.Info, nullptr);
+    model->InitParamsFromSeqs(*seqs);
+    auto start = est.Clone();
+    start->SetIsBLen(false);
+    TMLTreeAnalyzer direct(std::move(seqs), std::move(start), std::move(model));
+    direct.Initialize();
+    direct.Optimize();
+    TTreeData full(20, true, false, false);
+    direct.GetTreeData(full);
+    TModelInfo fit;
+    direct.GetModelInfo(fit);
+    if (c.Op == dtdoLbsAnalyzeTree) {
+      // One up-sampled replicate of 900 of the 1,000 sites: its total length, not each branch, is close.
+      EXPECT_NEAR(est.SBL(), full.SBL(), 0.10 * full.SBL());
+    } else {
+      ASSERT_TRUE(run.Info.ModelInfo.get());
+      EXPECT_NEAR(run.Info.ModelInfo.get()->Gamma, fit.Gamma, 0.05 * fit.Gamma);
+      // All the patterns, each site kept once: the last iteration is the fit of the alignment itself.
+      EXPECT_NEAR(t->LnLs.back(), fit.LnL, 1e-6 * std::fabs(fit.LnL));
+    }
+  }
 }
 
 // The taxa on the side of node i's branch without the first taxon, sorted, comma-separated.

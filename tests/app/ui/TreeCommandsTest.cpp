@@ -23,6 +23,7 @@
 #include "core/ui/RuntimeProgressDlg.h"
 #include "formats/DataFileOpening.h"
 #include "methods/AnalysisInfoPartsImpl.h"
+#include "methods/ModelSelectionThreads.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "results/ProcessMLTreeCmds.h"
 #include "results/ProcessParsimTreeCmds.h"
@@ -571,6 +572,36 @@ TEST_F(LikelihoodCommands, BootstrapAndModelTestReachTheirThreadsFromTheMenu) {
       << ::testing::PrintToString(Texts());
   ASSERT_TRUE(WaitForThreads());
   EXPECT_EQ(ModelResults, 1);
+}
+
+// The filtered model test from the menu ("Approach" = "Filtered (fast)"): its thread fits fewer than the 24
+// candidates, publishes them with the omission sentence, and the results page opens.
+TEST_F(LikelihoodCommands, FilteredModelTestFromTheMenuPublishesFewerFits) {
+  OpenFasta(LikelihoodFasta());
+  int32_t evaluated = -1, published = -1;
+  std::string caption;
+  SetModelTestDoneHandler([&](TKESTThread& t) {
+    if (auto* a = dynamic_cast<TAdaptiveModelTestThread*>(&t)) {
+      evaluated = a->NumModelsEvaluated;
+      published = a->ModelsAnalysed;
+      if (a->MLAnalysisInfo) caption = a->MLAnalysisInfo->ModelSelectionCaption;
+    }
+    Form.ModelSelectionDone(t);
+  });
+  Options.Choices = {{"Approach", "Filtered (fast)"}, {"Number of Threads", "2"}};
+  RecordingUI().Clear();
+  Form.Action("FindBestDNAAction")->trigger();
+  ASSERT_TRUE(test::ProcessEventsUntil([this] { return ModelResults > 0; }, 60000))
+      << ::testing::PrintToString(Texts());
+  ASSERT_TRUE(WaitForThreads());
+  EXPECT_EQ(ModelResults, 1);
+  EXPECT_GT(evaluated, 6);
+  EXPECT_LT(evaluated, 24);
+  EXPECT_EQ(published, evaluated);
+  EXPECT_EQ(caption,
+            "To enhance computational efficiency, ML calculations were omitted for " +
+                std::to_string(24 - evaluated) +
+                " substitution models deemed likely suboptimal based on BIC and AICc values of base models");
 }
 
 // Every likelihood request that ends before a thread: its message, and nothing left counted.
