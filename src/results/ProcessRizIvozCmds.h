@@ -33,6 +33,8 @@ bool StartCalibratedRizIvozMLThread(TTreeRun run);
 bool StartRizIvozBLenThread(TTreeRun run);
 bool StartCalibratedRizIvozBLenThread(TTreeRun run);
 bool StartDeduRodaBLenThread(TTreeRun run);
+// Least squares on the prepared sequences and the user tree, with or without the analysis's calibrations.
+bool StartRizIvozLSThread(TTreeRun run);
 
 // The calibrations live as long as the analysis that reads them.
 class TCalibrations;
@@ -55,6 +57,7 @@ class TRizIvozTerminator {
   TRizIvozTerminator(TDistTreeDlgOption operation, TTreeRun run);
   void RizIvozMLDone(TKESTThread& thread);
   void RizIvozBLenDone(TKESTThread& thread);
+  void RizIvozLSDone(TKESTThread& thread);
   void DeduRodaDone(TKESTThread& thread);
   TDistTreeDlgOption Operation() const { return FOperation; }
 
