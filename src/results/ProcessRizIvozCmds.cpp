@@ -27,10 +27,12 @@
 #include "methods/RizIvozMLThreads.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/tree/MLTree.h"
+#include "results/ProcessLbsCmds.h"
 #include "results/TreeExplorerOpeners.h"
 #include "shell/ActiveData.h"
 #include "tree/Calibrations.h"
 #include "tree/FpNodeTreeDataAdapter.h"
+#include "tree/PartitionList.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
 
@@ -201,9 +203,7 @@ bool PrepareLikelihoodDating(TTreeRun& run, TDistTreeDlgOption operation, const 
   if (info.NoOfSeqs < 3) RaiseErrorMessage(kHelpTooFewTaxa, tooFew);
   if (info.MyTreePack->DoesContain(ttBootstrap) && info.NoOfSeqs < 4)
     RaiseErrorMessage(kHelpTooFewTaxa, "At least four taxa are needed for bootstrapping.");
-  if (!ReadRootedUserTree(run, operation)) return false;
-  if (info.IsSubsampling) throw EKestError("The subsampling analyses are not available in this build");
-  return true;
+  return ReadRootedUserTree(run, operation);
 }
 
 }  // namespace
@@ -477,6 +477,14 @@ bool StartRizIvozLSThread(TTreeRun run) {
                      &TRizIvozTerminator::RizIvozLSDone, false);
 }
 
+void StartLittleBootstrapsTiming(TTreeRun run) {
+  TAnalysisInfo& info = *run.Info;
+  info.LbsTiming = true;
+  info.InitialUsrOperation = dtdoLbsTiming;
+  info.MyBootPartitions = std::make_unique<TPartitionList>(info.NoOfSeqs, 0, false);
+  LaunchLittleBootstrapsSearch(std::move(run));
+}
+
 // ---- launchers
 
 void LaunchRizIvozMLAnalysis(TDistTreeDlgOption operation, TProcessPack& request) {
@@ -494,6 +502,8 @@ void LaunchRizIvozMLAnalysis(TDistTreeDlgOption operation, TProcessPack& request
     if (calibrationFile.empty()) {
       if (operation == dtdoDeduRodaML)
         StartDeduRodaMLThread(std::move(run));
+      else if (info.IsSubsampling)
+        StartLittleBootstrapsTiming(std::move(run));
       else
         StartRizIvozMLThread(std::move(run));
       return;
@@ -501,7 +511,9 @@ void LaunchRizIvozMLAnalysis(TDistTreeDlgOption operation, TProcessPack& request
     TCalibrations& calibrations = LoadCalibrations(info, calibrationFile, "Failed to load calibrations");
     bool divergence = false, sample = false;
     calibrations.GetKinds(divergence, sample);
-    if (divergence)
+    if (info.IsSubsampling)
+      StartLittleBootstrapsTiming(std::move(run));
+    else if (divergence)
       StartCalibratedRizIvozMLThread(std::move(run));
     else if (sample)
       StartTipDatedRizIvozMLThread(std::move(run));

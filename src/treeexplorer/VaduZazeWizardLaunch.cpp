@@ -245,7 +245,11 @@ bool TVaduZazeWizard::LaunchRizIvozML() {
     Status(run, "Creating Substitution Model");
     TCalibrations& list = AdoptCalibrations(info, TakeCalibrations());
     info.SetProcessPack(nullptr);
-    if (info.IsSubsampling) throw EKestError("The subsampling analyses are not available in this build");
+    // Subsampling goes first, whatever the calibrations hold.
+    if (info.IsSubsampling) {
+      StartLittleBootstrapsTiming(std::move(run));
+      return true;
+    }
     if (!calibrated) return StartRizIvozMLThread(std::move(run));
     bool divergence = false, sample = false;
     CalibrationKinds(list, divergence, sample);

@@ -485,6 +485,26 @@ TEST_F(VaduZazeWizardSteps, LeastSquaresStartsItsThreadOnTheCodedSequences) {
   EXPECT_EQ(W.AnalysisInfo(), nullptr);
 }
 
+// A subsampling run goes to the little-bootstraps search as its timing run, before any dating thread; the
+// search refuses timing on a given tree with its own message.
+TEST_F(VaduZazeWizardSteps, SubsamplingGoesToTheLittleBootstrapsTimingRun) {
+  Open(Clock8(true));
+  LikelihoodChoices();
+  W.SetOperation(dtdoRizIvozML);
+  W.InitAnalysisInfo();
+  TreeFile = test::DataPath("mlclock/clock8.nwk").string();
+  ASSERT_TRUE(W.LoadTree());
+  ASSERT_TRUE(W.SetAnalysisPreferences());
+  W.AnalysisInfo()->IsSubsampling = true;
+  RecordingUI().Clear();
+  EXPECT_FALSE(W.LaunchAnalysis());
+  EXPECT_EQ(Shown(), std::vector<std::string>{"Oh no! An error has occurred while setting up the vaduzaze "
+                                              "computation: Subsampling time estimation is not available in "
+                                              "this build"});
+  EXPECT_TRUE(Started.empty());
+  EXPECT_EQ(W.AnalysisInfo(), nullptr);
+}
+
 // No at the identical-sequence question closes the wizard through step 9 and starts nothing, quietly.
 TEST_F(VaduZazeWizardSteps, NoAtTheIdenticalSequenceQuestionStartsNothing) {
   Open(Clock8(true, 8, true));
