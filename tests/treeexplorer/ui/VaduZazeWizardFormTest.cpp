@@ -346,6 +346,7 @@ void ChooseOutgroupByBranch(bool& shown) {
     TTreeBox& b = *t->CurrentTreeBox();
     QWidget* vp = static_cast<QAbstractScrollArea*>(t->CurrentTreeView())->viewport();
     QTest::mouseClick(vp, Qt::LeftButton, {}, BranchPoint(*t, b.IndexOfOTUName("t06")));
+    test::SaveScreenshot(t, "vaduzaze_wizard_outgroup_branch");
     RecordingUI().QueueAnswer(mrYes);
     auto* finish = t->findChild<QPushButton*>(QStringLiteral("RootPromptFinishButton"));
     ASSERT_NE(finish, nullptr);
