@@ -40,6 +40,28 @@ TTreeList& FirstTrees(TAnalysisInfo& info) {
   return *info.MyOriTreeList;
 }
 
+// The calibrations' densities sampled on the tree before the anchoring; the branch-length copy says so
+// without a percent, the least-squares one with it.
+void SampleDensities(const TTreeSearchThread& thread, std::unique_ptr<TCalibrationDensitySampler>& sampler,
+                     int32_t& lastPercent, TCalibrations& calibrations, const TTreeData& tree,
+                     const TStringList& names, Extended ratio, const TAnalysisInfo& info, bool useBLens) {
+  sampler = std::make_unique<TCalibrationDensitySampler>(calibrations, tree, names, useBLens);
+  sampler->NumThreads = std::max(1, info.NumberOfThreads);
+  if (TRuntimeProgress* progress = thread.ProgressDlg)
+    sampler->ProgressProc = [&thread, &lastPercent, progress, useBLens](
+                                int32_t percent, const std::string& key, const std::string&) {
+      lastPercent = percent;
+      progress->ProgressAndStatusCheckCancel(
+          percent, key,
+          useBLens ? std::string("Computing Calibration Density Trees")
+                   : Format("Computing Calibration Density Trees %d%%", percent));
+      return thread.IsCancelled();
+    };
+  lastPercent = 0;
+  sampler->DrawSamples();
+  sampler->ComputeDensityTrees(tree, ratio);
+}
+
 }  // namespace
 
 TRizIvozBLenThread::TRizIvozBLenThread() = default;
@@ -80,20 +102,8 @@ void TRizIvozBLenThread::Search() {
           c.GenerateNodeTimesTable(*lines, names, &labels, times);
         }
       } else {
-        if (calibrations->HasDensities()) {
-          Sampler = std::make_unique<TCalibrationDensitySampler>(*calibrations, tree, names, true);
-          Sampler->NumThreads = std::max(1, info.NumberOfThreads);
-          if (TRuntimeProgress* progress = ProgressDlg)
-            Sampler->ProgressProc = [this, progress](int32_t percent, const std::string& key,
-                                                     const std::string&) {
-              SamplerPercent = percent;
-              progress->ProgressAndStatusCheckCancel(percent, key, "Computing Calibration Density Trees");
-              return IsCancelled();
-            };
-          SamplerPercent = 0;
-          Sampler->DrawSamples();
-          Sampler->ComputeDensityTrees(tree, ratio);
-        }
+        if (calibrations->HasDensities())
+          SampleDensities(*this, Sampler, SamplerPercent, *calibrations, tree, names, ratio, info, true);
         result = c.ComputeCalibratedRizIvozBLens(tree, *lines, names, *calibrations, ratio);
       }
     } else {
@@ -221,21 +231,8 @@ void TRizIvozLSThread::Search() {
       result = c.ComputeRizIvozTree(tree, times, ratio, &names);
       if (result) c.GenerateNodeTimesTable(*lines, names, &labels, times);
     } else if (calibrated) {
-      if (calibrations->HasDensities()) {
-        Sampler = std::make_unique<TCalibrationDensitySampler>(*calibrations, tree, names, false);
-        Sampler->NumThreads = std::max(1, info.NumberOfThreads);
-        if (TRuntimeProgress* progress = ProgressDlg)
-          Sampler->ProgressProc = [this, progress](int32_t percent, const std::string& key,
-                                                   const std::string&) {
-            SamplerPercent = percent;
-            progress->ProgressAndStatusCheckCancel(
-                percent, key, Format("Computing Calibration Density Trees %d%%", percent));
-            return IsCancelled();
-          };
-        SamplerPercent = 0;
-        Sampler->DrawSamples();
-        Sampler->ComputeDensityTrees(tree, ratio);
-      }
+      if (calibrations->HasDensities())
+        SampleDensities(*this, Sampler, SamplerPercent, *calibrations, tree, names, ratio, info, false);
       result = c.ComputeCalibratedRizIvozLS(tree, *lines, names, &labels, *calibrations, ratio);
     } else {
       result = c.ComputeRizIvozBLensAndExport(tree, *lines, names, &labels, ratio);
