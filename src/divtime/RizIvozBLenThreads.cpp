@@ -2,14 +2,19 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisSummary.h"
+#include "analysis/DistPack.h"
+#include "analysis/SiteCoverage.h"
 #include "core/AppFlags.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
+#include "distance/DistCommand.h"
+#include "distance/SeqDistBase.h"
 #include "divtime/CalibrationSampler.h"
 #include "divtime/CorrelationTest.h"
 #include "divtime/RizivozComputer.h"
 #include "tree/Calibrations.h"
+#include "tree/FpNodeTreeDataAdapter.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
 
@@ -33,6 +38,28 @@ TTreeList& FirstTrees(TAnalysisInfo& info) {
   if (!info.MyOriTreeList || info.MyOriTreeList->Count() == 0)
     throw EKestError("required tree for the divergence time analysis is missing");
   return *info.MyOriTreeList;
+}
+
+// The calibrations' densities sampled on the tree before the anchoring; the branch-length copy says so
+// without a percent, the least-squares one with it.
+void SampleDensities(const TTreeSearchThread& thread, std::unique_ptr<TCalibrationDensitySampler>& sampler,
+                     int32_t& lastPercent, TCalibrations& calibrations, const TTreeData& tree,
+                     const TStringList& names, Extended ratio, const TAnalysisInfo& info, bool useBLens) {
+  sampler = std::make_unique<TCalibrationDensitySampler>(calibrations, tree, names, useBLens);
+  sampler->NumThreads = std::max(1, info.NumberOfThreads);
+  if (TRuntimeProgress* progress = thread.ProgressDlg)
+    sampler->ProgressProc = [&thread, &lastPercent, progress, useBLens](
+                                int32_t percent, const std::string& key, const std::string&) {
+      lastPercent = percent;
+      progress->ProgressAndStatusCheckCancel(
+          percent, key,
+          useBLens ? std::string("Computing Calibration Density Trees")
+                   : Format("Computing Calibration Density Trees %d%%", percent));
+      return thread.IsCancelled();
+    };
+  lastPercent = 0;
+  sampler->DrawSamples();
+  sampler->ComputeDensityTrees(tree, ratio);
 }
 
 }  // namespace
@@ -75,20 +102,8 @@ void TRizIvozBLenThread::Search() {
           c.GenerateNodeTimesTable(*lines, names, &labels, times);
         }
       } else {
-        if (calibrations->HasDensities()) {
-          Sampler = std::make_unique<TCalibrationDensitySampler>(*calibrations, tree, names, true);
-          Sampler->NumThreads = std::max(1, info.NumberOfThreads);
-          if (TRuntimeProgress* progress = ProgressDlg)
-            Sampler->ProgressProc = [this, progress](int32_t percent, const std::string& key,
-                                                     const std::string&) {
-              SamplerPercent = percent;
-              progress->ProgressAndStatusCheckCancel(percent, key, "Computing Calibration Density Trees");
-              return IsCancelled();
-            };
-          SamplerPercent = 0;
-          Sampler->DrawSamples();
-          Sampler->ComputeDensityTrees(tree, ratio);
-        }
+        if (calibrations->HasDensities())
+          SampleDensities(*this, Sampler, SamplerPercent, *calibrations, tree, names, ratio, info, true);
         result = c.ComputeCalibratedRizIvozBLens(tree, *lines, names, *calibrations, ratio);
       }
     } else {
@@ -111,6 +126,134 @@ void TRizIvozBLenThread::Search() {
   } catch (const std::exception& e) {
     ExceptionName = ClassName(e);
     ExceptionMessage = e.what();
+  }
+}
+
+TRizIvozLSThread::TRizIvozLSThread() = default;
+TRizIvozLSThread::~TRizIvozLSThread() = default;
+
+void TRizIvozLSThread::Execute() {
+  Search();
+}
+
+void TRizIvozLSThread::RequestStop() {
+  TTreeSearchThread::RequestStop();
+  if (TTreeSearchThread* child = FChild.load()) child->RequestStop();
+}
+
+// The full symmetric matrix of the prepared sequences; a failure of the estimator goes to the log.
+bool TRizIvozLSThread::ComputeDistances() {
+  TAnalysisInfo& info = *Info;
+  const int n = info.NoOfSeqs;
+  // Distance data come with their matrix.
+  if (!info.MySeqStrings && n > 0 && info.MyOriDistMat.Size() == n) {
+    info.MyDistMat.CopyFrom(info.MyOriDistMat);
+    UpdateRunStatusInfo("Status", "Computing LS tree");
+    return true;
+  }
+  if (!info.MyDistPack) throw EKestError("the least-squares dating run has no distance options");
+  TSquareDistMatrix d;
+  d.Reset(n);
+  try {
+    std::unique_ptr<TSeqDistBase> c = NewDistComputer(*info.MyDistPack, ProgressDlg);
+    TDistSeqList seqs = info.MySeqStrings ? info.MySeqStrings->ToVector() : TDistSeqList();
+    c->SetSequences(&seqs, info.NoOfSites);
+    c->FailOnIncalculable = true;
+    c->D = d.Get();
+    c->NoOfSites = info.NoOfSites;
+    UpdateRunStatusInfo("Status", "Computing distances");
+    if (!RunDistComputerFor(*c, *info.MyDistPack)) {
+      if (IsCancelled() || Terminated()) throw EAbort();
+      return false;
+    }
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    Log.Add(e.what());
+    return false;
+  }
+  for (int i = 0; i < n; ++i) {
+    d[i][i] = 0;
+    for (int j = 0; j < i; ++j) d[j][i] = d[i][j];
+  }
+  info.MyDistMat.CopyFrom(d);
+  UpdateRunStatusInfo("Status", "Computing LS tree");
+  info.MyOriDistMat = std::move(d);
+  return true;
+}
+
+void TRizIvozLSThread::Search() {
+  try {
+    if (!Info) throw EKestError("the least-squares dating run has no analysis");
+    TAnalysisInfo& info = *Info;
+    const Extended ratio = IsDeveloper() ? info.MaxRateRatio : 20.0;
+    TTreeList& trees = FirstTrees(info);
+    TStringList labels;
+    if (const auto* l = trees.GetInternalNodeLbls(0))
+      for (const std::string& s : *l) labels.Add(s);
+    if (!ComputeDistances()) throw EKestError("failed to compute distances");
+    // The fit may re-root the tree: the user tree's outgroup goes back on it afterwards.
+    std::vector<bool> outgroup;
+    for (int32_t i = 0; i < trees[0].NoOfOTUs(); ++i) outgroup.push_back(trees[0].GetIsOutgroupMember(i));
+    trees.SetIsBLen(true);
+    {
+      TOLSBLenThread ols(&trees, info.MyOriDistMat.Get());
+      ols.SetMakeInitialNJTree(false);
+      ols.SetSearchLevel(1);
+      ols.SetProgressDlg(ProgressDlg);
+      ols.ShowProgress = true;
+      FChild = &ols;
+      const bool started = ols.Start();
+      ols.WaitFor();
+      FChild = nullptr;
+      if (IsCancelled()) throw EAbort();
+      if (!started || !ols.Success()) throw EKestError("Unknown error in TOLSThread");
+    }
+    TTreeData& tree = trees[0];
+    for (int32_t i = 0; i < tree.NoOfOTUs(); ++i)
+      tree.SetIsOutgroupMember(i, outgroup[static_cast<size_t>(i)]);
+    RootTreeDataOnOutgroup(tree);
+    const TStringList& names = info.MyOtuNames.Count() > 0 ? info.MyOtuNames : trees.OTUNames;
+    auto lines = std::make_unique<TStringList>();
+    auto owned = std::make_unique<TRizivozComputer>();
+    TRizivozComputer& c = *owned;
+    c.ProgressProc = [this](int percent) { OnProgress(percent); };
+    info.MyRizIvozComputer = MakeOwnedPart(std::move(owned));
+    c.SetCheckConstraints(info.DoMinMax);
+    ComputeSiteCoverage(&info);
+    UpdateRunStatusInfo("Status", "Computing RizIvoz divergence times");
+    TCalibrations* calibrations = info.MyCalibrations;
+    const bool calibrated = calibrations && calibrations->Count() > 0;
+    std::unique_ptr<TTreeData> result;
+    if (calibrated && calibrations->IsSampleTimes()) {
+      TArrayOfExt times;
+      calibrations->GetSampleTimesArray(times, names);
+      result = c.ComputeRizIvozTree(tree, times, ratio, &names);
+      if (result) c.GenerateNodeTimesTable(*lines, names, &labels, times);
+    } else if (calibrated) {
+      if (calibrations->HasDensities())
+        SampleDensities(*this, Sampler, SamplerPercent, *calibrations, tree, names, ratio, info, false);
+      result = c.ComputeCalibratedRizIvozLS(tree, *lines, names, &labels, *calibrations, ratio);
+    } else {
+      result = c.ComputeRizIvozBLensAndExport(tree, *lines, names, &labels, ratio);
+    }
+    if (!result)
+      throw EKestError(c.Log.Count() > 0 ? c.Log.Text() : "Rizivoz computation failed with an unknown error");
+    if (auto test = c.ComputeDeduRodaOnResult(ratio)) AddDeduRodaRows(info, *test);
+    if (info.AnalysisSummary) info.AnalysisSummary->NumTaxa = result->NoOfOTUs();
+    info.MyNodeTimesLines = std::move(lines);
+    info.NexusExport = c.GenerateNexusExport(names, calibrated, true, true);
+    trees.Insert(0, std::move(result));
+    trees[1].AssignDataCoverage(trees[0]);
+    UpdateRunStatusInfo("Status", "Preparing results");
+    OnProgress(99);
+    ProgressPercent = 99;
+  } catch (const EAbort&) {
+    SetIsCancelled(true);
+  } catch (const std::exception& e) {
+    ExceptionName = ClassName(e);
+    ExceptionMessage = e.what();
+    if (Log.Count() > 0) ExceptionMessage += ": " + GetLogText();
   }
 }
 

@@ -32,6 +32,7 @@
 #include "shell/ActiveData.h"
 #include "tree/Calibrations.h"
 #include "tree/FpNodeTreeDataAdapter.h"
+#include "tree/PartitionList.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
 
@@ -334,6 +335,31 @@ void TRizIvozTerminator::RizIvozBLenDone(TKESTThread& thread) {
   FRun.Free();
 }
 
+void TRizIvozTerminator::RizIvozLSDone(TKESTThread& thread) {
+  try {
+    auto* t = dynamic_cast<TRizIvozLSThread*>(&thread);
+    if (!t) throw EKestError("expected TRizIvozLSThread but got " + thread.GetThreadName());
+    if (!t->ExceptionName.empty()) {
+      FRun.Free();
+      if (t->ExceptionName == "EOutOfMemory")
+        throw std::runtime_error("Not enough memory for the least-squares dating run: " +
+                                 t->ExceptionMessage);
+      throw std::runtime_error(t->ExceptionMessage);
+    }
+    if (!ThreadCancelled(thread)) {
+      TAnalysisInfo& info = *FRun.Info;
+      if (info.UseFixedEvolutionaryRate && info.MyRizIvozComputer)
+        info.MyRizIvozComputer->SetEvolutionaryRate(info.FixedEvolutionaryRate());
+      info.ClockType = ctLocal;
+      ShowRizivozLSTree(FRun.TakeInfo());
+    }
+  } catch (const std::exception& e) {
+    if (FRun.Progress) FRun.Progress->Hide();
+    UI().ShowErrorMessage(Format("Error (%s) in LS search thread: %s", ExceptionClassName(e), e.what()));
+  }
+  FRun.Free();
+}
+
 void TRizIvozTerminator::DeduRodaDone(TKESTThread& thread) {
   try {
     if (auto* t = dynamic_cast<TDeduRodaMLThread*>(&thread)) {
@@ -439,6 +465,26 @@ bool StartDeduRodaBLenThread(TTreeRun run) {
                      &TRizIvozTerminator::DeduRodaDone, false);
 }
 
+bool StartRizIvozLSThread(TTreeRun run) {
+  TAnalysisInfo& info = *run.Info;
+  FirstTree(info);
+  FillOtuNamesFromTrees(info);
+  if (info.MyCalibrations && info.MyCalibrations->Count() > 0) ValidateCalibrations(info);
+  (*info.MyOriTreeList)[0].SetIsStats(true);
+  auto thread = std::make_unique<TRizIvozLSThread>();
+  thread->SetAnalysisInfo(&info);
+  return StartDating(std::move(thread), std::move(run), "RizIvozLS", dtdoRizIvozLS, false,
+                     &TRizIvozTerminator::RizIvozLSDone, false);
+}
+
+void StartLittleBootstrapsTiming(TTreeRun run) {
+  TAnalysisInfo& info = *run.Info;
+  info.LbsTiming = true;
+  info.InitialUsrOperation = dtdoLbsTiming;
+  info.MyBootPartitions = std::make_unique<TPartitionList>(info.NoOfSeqs, 0, false);
+  LaunchLittleBootstrapsSearch(std::move(run));
+}
+
 // ---- launchers
 
 void LaunchRizIvozMLAnalysis(TDistTreeDlgOption operation, TProcessPack& request) {
@@ -461,6 +507,8 @@ void LaunchRizIvozMLAnalysis(TDistTreeDlgOption operation, TProcessPack& request
     if (calibrationFile.empty()) {
       if (operation == dtdoDeduRodaML)
         StartDeduRodaMLThread(std::move(run));
+      else if (info.IsSubsampling)
+        StartLittleBootstrapsTiming(std::move(run));
       else
         StartRizIvozMLThread(std::move(run));
       return;
@@ -468,7 +516,9 @@ void LaunchRizIvozMLAnalysis(TDistTreeDlgOption operation, TProcessPack& request
     TCalibrations& calibrations = LoadCalibrations(info, calibrationFile, "Failed to load calibrations");
     bool divergence = false, sample = false;
     calibrations.GetKinds(divergence, sample);
-    if (divergence)
+    if (info.IsSubsampling)
+      StartLittleBootstrapsTiming(std::move(run));
+    else if (divergence)
       StartCalibratedRizIvozMLThread(std::move(run));
     else if (sample)
       StartTipDatedRizIvozMLThread(std::move(run));
@@ -505,10 +555,17 @@ void LaunchRizIvozLSAnalysis(TDistTreeDlgOption operation, TProcessPack& request
       run.Free();
       return;
     }
+    info.ReplaceSeqStrings(CodedTexts(info.MySeqs, info.NoOfSites, info.MySubsetOpt));
+    if (!request.SettingsOnly) info.SetProcessPack(nullptr);
     const std::string calibrationFile = RequestFile(request, kRequestCalibrationFile);
-    if (!calibrationFile.empty()) LoadCalibrations(info, calibrationFile, "Failed to load calibrations");
-    // The least-squares dating thread is not part of this build: the checks above still run.
-    throw EKestError("The RizIvoz least-squares analysis is not available in this build");
+    if (!calibrationFile.empty()) {
+      TCalibrations& list = LoadCalibrations(info, calibrationFile, "Failed to load calibrations");
+      bool divergence = false, sample = false;
+      list.GetKinds(divergence, sample);
+      if (!divergence && !sample)
+        throw EKestError("The calibration file holds no calibrations: " + calibrationFile);
+    }
+    StartRizIvozLSThread(std::move(run));
   } catch (const std::exception& e) {
     ShowLaunchFailure(run, request, e);
   }

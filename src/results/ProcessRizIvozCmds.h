@@ -33,6 +33,11 @@ bool StartCalibratedRizIvozMLThread(TTreeRun run);
 bool StartRizIvozBLenThread(TTreeRun run);
 bool StartCalibratedRizIvozBLenThread(TTreeRun run);
 bool StartDeduRodaBLenThread(TTreeRun run);
+// A subsampling run: marked as the little-bootstraps timing run and handed to their search; exceptions go
+// to the caller.
+void StartLittleBootstrapsTiming(TTreeRun run);
+// Least squares on the prepared sequences and the user tree, with or without the analysis's calibrations.
+bool StartRizIvozLSThread(TTreeRun run);
 
 // The calibrations live as long as the analysis that reads them.
 class TCalibrations;
@@ -55,6 +60,7 @@ class TRizIvozTerminator {
   TRizIvozTerminator(TDistTreeDlgOption operation, TTreeRun run);
   void RizIvozMLDone(TKESTThread& thread);
   void RizIvozBLenDone(TKESTThread& thread);
+  void RizIvozLSDone(TKESTThread& thread);
   void DeduRodaDone(TKESTThread& thread);
   TDistTreeDlgOption Operation() const { return FOperation; }
 

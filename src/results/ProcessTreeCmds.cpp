@@ -18,6 +18,7 @@
 #include "distance/SeqDistBase.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/GammaRateVariationModel.h"
+#include "results/ProcessRizIvozCmds.h"
 #include "results/TreeExplorerOpeners.h"
 #include "shell/ActiveData.h"
 #include "shell/MainFormFacts.h"
@@ -223,10 +224,9 @@ bool StartDistTreeKind(TDistTreeStart kind, TTreeRun run, bool flag) {
     case dtsUserTreeDistBootstrap:
       return StartUserTreeDistBootstrapThread(std::move(run));
     case dtsRizIvozLS:
-      break;
+      return StartRizIvozLSThread(std::move(run));
   }
   run.Free();
-  UI().ShowErrorMessage("The RizIvoz least-squares analysis is not available in this build");
   return false;
 }
 

@@ -43,7 +43,8 @@ struct TVaduZazeWizardDialogs {
   std::function<bool(const std::vector<std::string>& ingroup, const std::vector<std::string>& outgroup,
                      std::vector<std::string>& chosen)>
       ChooseOutgroupFromList;
-  // A modal tree explorer on a copy of the trees: on OK the trees come back re-rooted, with the outgroup.
+  // A modal tree explorer on a copy of the trees: on OK the trees come back with the chosen outgroup marked
+  // (the launch roots them on it).
   std::function<bool(const TTreeList& trees, TTreeList& rerooted, std::vector<std::string>& outgroup)>
       ChooseOutgroupInTreeExplorer;
   // Opens the calibration editor over the trees (sample times when asked); it answers through

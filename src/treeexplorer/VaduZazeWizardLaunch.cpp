@@ -11,6 +11,7 @@
 #include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
 #include "data/D_InputSeqData.h"
+#include "distance/DistCommand.h"
 #include "results/EvolutionaryProbabilities.h"
 #include "results/ProcessRizIvozCmds.h"
 #include "results/ProcessTreeCmds.h"
@@ -188,13 +189,14 @@ bool TVaduZazeWizard::LaunchRizIvozLS() {
     Rows(run);
     if (info.MyTreePack->DoesContain(ttBootstrap) && info.NoOfSeqs < 4)
       RaiseErrorMessage(kHelpTooFewTaxa, "At least four taxa are needed for bootstrapping.");
+    info.ReplaceSeqStrings(CodedTexts(info.MySeqs, info.NoOfSites, info.MySubsetOpt));
     TCalibrations& list = AdoptCalibrations(info, TakeCalibrations());
     if (list.Count() > 0) {
       bool divergence = false, sample = false;
       CalibrationKinds(list, divergence, sample);
     }
-    // The least-squares dating thread is not part of this build: the preparation and its checks still run.
-    throw EKestError("The RizIvoz least-squares analysis is not available in this build");
+    info.SetProcessPack(nullptr);
+    return StartRizIvozLSThread(std::move(run));
   } catch (const std::exception& e) {
     ShowLaunchError("Oh no! An error occurred when launching the Rizivoz analysis: ", e);
     return false;
@@ -243,7 +245,11 @@ bool TVaduZazeWizard::LaunchRizIvozML() {
     Status(run, "Creating Substitution Model");
     TCalibrations& list = AdoptCalibrations(info, TakeCalibrations());
     info.SetProcessPack(nullptr);
-    if (info.IsSubsampling) throw EKestError("The subsampling analyses are not available in this build");
+    // Subsampling goes first, whatever the calibrations hold.
+    if (info.IsSubsampling) {
+      StartLittleBootstrapsTiming(std::move(run));
+      return true;
+    }
     if (!calibrated) return StartRizIvozMLThread(std::move(run));
     bool divergence = false, sample = false;
     CalibrationKinds(list, divergence, sample);

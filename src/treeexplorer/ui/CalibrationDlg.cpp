@@ -42,6 +42,7 @@
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/helpfiles.h"
+#include "core/ui/KestWindowInfo.h"
 #include "data/tipdatesfinder.h"
 #include "divtime/ui/CalibrationParamsDlg.h"
 #include "divtime/ui/ParseTipDatesForm.h"
@@ -124,6 +125,7 @@ TCalibrationDlg::TCalibrationDlg(QWidget* parent) : QMainWindow(parent) {
     l->SetSorted(true);
   }
   BuildActions();
+  BuildTreeCommands();
   BuildControls();
   SetCalibrationType(ctDivergenceTimes);
 }
@@ -239,6 +241,119 @@ void TCalibrationDlg::BuildActions() {
   QuarvestClearAllNamesItem->setToolTip(QStringLiteral("Remove all name mappings"));
 }
 
+// The tree toolbar's commands are the host explorer's, run with this window as the sender.
+void TCalibrationDlg::BuildTreeCommands() {
+  auto forward = [this](const char* name, const char* caption, const char* target, bool whileVisible) {
+    auto* a = new QAction(QString::fromLatin1(caption), this);
+    a->setObjectName(QString::fromLatin1(name));
+    connect(a, &QAction::triggered, this, [this, target, whileVisible] {
+      if (!FTreeViewForm || (whileVisible && !isVisible())) return;
+      if (QAction* t = FTreeViewForm->Action(target)) t->trigger();
+    });
+    return a;
+  };
+  PointerAction = forward("PointerAction", "Pointer", "ActionPoint", false);
+  SwapAction = forward("SwapAction", "Swap", "ActionSwap", false);
+  FlipAction = forward("FlipAction", "Flip", "ActionFlip", false);
+  SearchAction = forward("SearchAction", "Search", "ActionFind", false);
+  ResizeAction = forward("ResizeAction", "Resize", "ActionResize", false);
+  NodeIdsAction = forward("NodeIdsAction", "Node Ids", "ActionNodeIdsDisplay", false);
+  TopologyOnlyAction = forward("TopologyOnlyAction", "Topology Only", "ActionTopology", false);
+  CopyToClipboardAction = forward("CopyToClipboardAction", "Copy", "ActionCopy", true);
+  ShowInfoAction = forward("ShowInfoAction", "Show Info", "ActionInfo", true);
+  QSettings ini(QString::fromStdString(GetPrivateFilePath(kSessionIni)), QSettings::IniFormat);
+  ini.beginGroup(QStringLiteral("CalibrationDlg"));
+  DisplayWelcomeMsgLblAction = new QAction(QStringLiteral("Display First-Time User Link"), this);
+  DisplayWelcomeMsgLblAction->setObjectName(QStringLiteral("DisplayWelcomeMsgLblAction"));
+  DisplayWelcomeMsgLblAction->setCheckable(true);
+  DisplayWelcomeMsgLblAction->setChecked(
+      ini.value(QStringLiteral("DisplayWelcomeMsgLblAction.Checked"), true).toBool());
+  connect(DisplayWelcomeMsgLblAction, &QAction::triggered, this,
+          [this] { DisplayWelcomeMsgLblActionExecute(); });
+  DisplayWelcomeMsgItem = new QAction(QStringLiteral("Display First-Time User Link"), this);
+  DisplayWelcomeMsgItem->setObjectName(QStringLiteral("DisplayWelcomeMsgItem"));
+  DisplayWelcomeMsgItem->setCheckable(true);
+  DisplayWelcomeMsgItem->setChecked(
+      ini.value(QStringLiteral("DisplayWelcomeMsgItem.Checked"), true).toBool());
+  // The menu item toggles the action's mark like the link's own menu does.
+  connect(DisplayWelcomeMsgItem, &QAction::triggered, this, [this] {
+    DisplayWelcomeMsgLblAction->setChecked(!DisplayWelcomeMsgLblAction->isChecked());
+    DisplayWelcomeMsgLblActionExecute();
+  });
+}
+
+void TCalibrationDlg::DisplayWelcomeMsgLblActionExecute() {
+  const bool on = DisplayWelcomeMsgLblAction->isChecked();
+  if (WelcomeMsgLbl) WelcomeMsgLbl->setVisible(on);
+  DisplayWelcomeMsgItem->setChecked(on);
+  SaveWelcomeSettings();
+}
+
+void TCalibrationDlg::SaveWelcomeSettings() const {
+  QSettings ini(QString::fromStdString(GetPrivateFilePath(kSessionIni)), QSettings::IniFormat);
+  ini.beginGroup(QStringLiteral("CalibrationDlg"));
+  ini.setValue(QStringLiteral("WelcomeMsgLbl.Visible"), DisplayWelcomeMsgLblAction->isChecked());
+  ini.setValue(QStringLiteral("DisplayWelcomeMsgLblAction.Checked"), DisplayWelcomeMsgLblAction->isChecked());
+  ini.setValue(QStringLiteral("DisplayWelcomeMsgItem.Checked"), DisplayWelcomeMsgItem->isChecked());
+}
+
+void TCalibrationDlg::SetWelcomeColour(const QColor& colour) {
+  if (!WelcomeMsgLbl) return;
+  WelcomeMsgLbl->setText(
+      QStringLiteral("<a href=\"#\" style=\"color:%1\">First time User? Click Here.</a>").arg(colour.name()));
+}
+
+void TCalibrationDlg::AttachFirstTimeUserLink() {
+  QWidget* view = FTreeViewForm ? FTreeViewForm->CurrentTreeView() : nullptr;
+  if (!view || !WelcomeMsgLbl) return;
+  WelcomeMsgLbl->setParent(view);
+  QFont f = WelcomeMsgLbl->font();
+  f.setPointSize(12);
+  WelcomeMsgLbl->setFont(f);
+  SetWelcomeColour(kLinkColour);
+  WelcomeMsgLbl->adjustSize();
+  WelcomeMsgLbl->move(10, 10);
+  WelcomeMsgLbl->setVisible(DisplayWelcomeMsgLblAction->isChecked());
+  WelcomeMsgLbl->raise();
+}
+
+void TCalibrationDlg::DetachFirstTimeUserLink() {
+  if (!FWelcomeHome || !WelcomeMsgLbl || WelcomeMsgLbl->parentWidget() == FWelcomeHome) return;
+  WelcomeMsgLbl->setParent(FWelcomeHome);
+  if (auto* layout = qobject_cast<QVBoxLayout*>(FWelcomeHome->layout()))
+    layout->insertWidget(layout->indexOf(ToolBar4) + 1, WelcomeMsgLbl);
+  WelcomeMsgLbl->setVisible(DisplayWelcomeMsgLblAction->isChecked());
+}
+
+void TCalibrationDlg::SetStatusControls(QStatusBar* statusBar, QProgressBar* progressBar) {
+  if (!statusBar || !progressBar) return;
+  // setStatusBar frees the window's own bar, with its progress bar.
+  setStatusBar(statusBar);
+  StatusBar = statusBar;
+  ProgressBar = progressBar;
+  progressBar->setRange(0, 100);
+  StatusBar->addPermanentWidget(progressBar);
+  StatusBar->setMinimumWidth(100);
+}
+
+void TCalibrationDlg::FitToTree(int treeWidth, int treeHeight) {
+  const int editorWidth = centralWidget() ? centralWidget()->sizeHint().width() : 0;
+  const int bottom = ToolBar2->sizeHint().height() + (StatusBar ? StatusBar->sizeHint().height() : 0);
+  int height = treeHeight + ToolBar4->sizeHint().height() + bottom;
+  if (PageControl1->currentWidget() == CalibrationsTab) {
+    height = std::max(height, 700);
+  } else {
+    int groups = 0;
+    for (auto* g : SampleTimesTab->findChildren<QGroupBox*>()) groups += g->sizeHint().height();
+    height = std::max(height, 3 * ToolBar1->sizeHint().height() + groups + bottom);
+  }
+  resize(editorWidth + ToolBar3->sizeHint().width() + treeWidth, height);
+}
+
+void TCalibrationDlg::UpdateForLittleBootstraps() {
+  throw EKestError("Application error: call to deprecated method \"UpdateForLittleBootstraps\"");
+}
+
 void TCalibrationDlg::BuildControls() {
   CalibrationPopupMenu = new QMenu(this);
   CalibrationPopupMenu->setObjectName(QStringLiteral("CalibrationPopupMenu"));
@@ -262,6 +377,17 @@ void TCalibrationDlg::BuildControls() {
   for (QAction* a : {CalibrateLeafNodeAction, RemoveCalibrationAction, ActionClearCalibrations,
                      RemoveInvalidCalibrationsAction, EditCalibrationAction, ParseTipDatesAction})
     calibration->addAction(a);
+  QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+  view->setObjectName(QStringLiteral("ViewMenu"));
+  for (QAction* a : {PointerAction, SwapAction, FlipAction, ResizeAction, NodeIdsAction, TopologyOnlyAction,
+                     AutoSizeAction, ActionAutoSizeHoriz, ActionAutoSizeVert})
+    view->addAction(a);
+  view->addSeparator();
+  view->addAction(DisplayWelcomeMsgItem);
+  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+  edit->addAction(CopyToClipboardAction);
+  QMenu* search = menuBar()->addMenu(QStringLiteral("&Search"));
+  search->addAction(SearchAction);
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   for (QAction* a : {HelpAction, FirstTimeUserAction, AskAssistantAction}) help->addAction(a);
 
@@ -284,7 +410,10 @@ void TCalibrationDlg::BuildControls() {
   layout->setContentsMargins(2, 2, 2, 2);
   ToolBar3 = new QToolBar(central);
   ToolBar3->setObjectName(QStringLiteral("ToolBar3"));
-  for (QAction* a : {AutoSizeAction, ActionAutoSizeHoriz, ActionAutoSizeVert}) ToolBar3->addAction(a);
+  for (QAction* a :
+       {PointerAction, SwapAction, FlipAction, SearchAction, ResizeAction, NodeIdsAction, TopologyOnlyAction,
+        CopyToClipboardAction, ShowInfoAction, AutoSizeAction, ActionAutoSizeHoriz, ActionAutoSizeVert})
+    ToolBar3->addAction(a);
   layout->addWidget(ToolBar3);
   ToolBar1 = new QToolBar(central);
   ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -337,6 +466,19 @@ void TCalibrationDlg::BuildControls() {
   WelcomeMsgLbl->setObjectName(QStringLiteral("WelcomeMsgLbl"));
   connect(WelcomeMsgLbl, &QLabel::linkActivated, this, [this] { FirstTimeUserActionExecute(); });
   layout->addWidget(WelcomeMsgLbl);
+  FWelcomeHome = central;
+  WelcomeMsgLbl->installEventFilter(this);
+  WelcomeMsgLbl->setContextMenuPolicy(Qt::CustomContextMenu);
+  PopupMenu2 = new QMenu(this);
+  PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+  PopupMenu2->addAction(DisplayWelcomeMsgLblAction);
+  connect(WelcomeMsgLbl, &QLabel::customContextMenuRequested, this,
+          [this](const QPoint& p) { PopupMenu2->popup(WelcomeMsgLbl->mapToGlobal(p)); });
+  {
+    QSettings ini(QString::fromStdString(GetPrivateFilePath(kSessionIni)), QSettings::IniFormat);
+    WelcomeMsgLbl->setVisible(
+        ini.value(QStringLiteral("CalibrationDlg/WelcomeMsgLbl.Visible"), true).toBool());
+  }
 
   PageControl1 = new QTabWidget(central);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -433,6 +575,10 @@ void TCalibrationDlg::BuildControls() {
 }
 
 bool TCalibrationDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == WelcomeMsgLbl) {
+    if (event->type() == QEvent::Enter) SetWelcomeColour(kTimesColour);
+    if (event->type() == QEvent::Leave) SetWelcomeColour(kLinkColour);
+  }
   // The pointer entering a drop-down button, or pressing it, decides what its menu's items do.
   if (watched == NewCalibrationFromMrcaButton || watched == NewCalibrationFromSelectedNodeButton) {
     const QEvent::Type t = event->type();
@@ -508,6 +654,8 @@ void TCalibrationDlg::SetAnalysisInfo(TAnalysisInfo* info) {
 }
 
 void TCalibrationDlg::SetTreeViewForm(TTreeViewForm* form, TTreeBox* box) {
+  // The link goes home before the tree it floats over may go.
+  if (form != FTreeViewForm) DetachFirstTimeUserLink();
   FTreeViewForm = form;
   FTreeBox = box;
   if (box && box->TreeList()) FCalibrations->SetTreeList(*box->TreeList());
@@ -1176,11 +1324,13 @@ void TCalibrationDlg::CloseActionExecute() {
   }
   if (FTreeBox) FTreeBox->ClearCalibratedNodes();
   if (OnCancelCalibrations) OnCancelCalibrations();
+  WindowTray().RemoveWindowFromTray(this);
   if (OnEditorCancelled) OnEditorCancelled(this);
   CloseSearchWindows();
 }
 
 void TCalibrationDlg::closeEvent(QCloseEvent* event) {
+  WindowTray().RemoveWindowFromTray(this);
   if (FUsage != ceuQuiet) {
     if (FTreeBox) FTreeBox->ClearCalibratedNodes();
     if (OnCancelCalibrations) OnCancelCalibrations();
@@ -1193,6 +1343,15 @@ void TCalibrationDlg::showEvent(QShowEvent* event) {
   FBusy = false;
   if (SampleTimeEdit->text().isEmpty()) SampleTimesErrorMsg->hide();
   UpdateEditorActions();
+  // A docked editor is part of its explorer's window, which has its own tray button.
+  if (isWindow()) {
+    try {
+      WindowTray().AddWindowToTray(this, false);
+    } catch (const std::exception& e) {
+      UI().ShowErrorMessage(
+          std::string("An application error occurred when adding a new window tray icon: ") + e.what());
+    }
+  }
   if (FTreeBox) {
     FTreeBox->CalibrationEditing = true;
     FTreeBox->TimeRangeFunc = [this](int node, double& lo, double& hi, bool& enabled) {

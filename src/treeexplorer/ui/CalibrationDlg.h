@@ -3,6 +3,7 @@
 // divergence-time calibrations or tip dates, imports and exports them as calibration lines, and hands the
 // finished list to the host. The tree itself stays in the explorer, whose box the editor marks.
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "tree/Calibrations.h"
 
 class QAction;
+class QColor;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -53,6 +55,17 @@ class TCalibrationDlg : public QMainWindow {
   TCalibrations& GetCalibrations() { return *FCalibrations; }
   int GetCalibrationCount() const { return FCalibrations ? FCalibrations->Count() : 0; }
   void SetCaptionForFile(const std::string& fileName);
+  // The host's status bar and progress bar replace the window's own.
+  void SetStatusControls(QStatusBar* statusBar, QProgressBar* progressBar);
+  // Sizes the window for a tree of this size beside the editor.
+  void FitToTree(int treeWidth, int treeHeight);
+  // Raises: the little-bootstrap road no longer comes here.
+  void UpdateForLittleBootstraps();
+  // The first-time-user link floats over the host's tree, or goes back into the editor.
+  void AttachFirstTimeUserLink();
+  void DetachFirstTimeUserLink();
+  // The welcome link's check mark in the View menu and its own menu; kept in the window's settings.
+  void DisplayWelcomeMsgLblActionExecute();
   void Reset();
   void ClearIfEmpty();
   void ClearSampleTimeFields();
@@ -128,9 +141,14 @@ class TCalibrationDlg : public QMainWindow {
   QAction *ShowInfoMenuItem, *EditCalibrationPopupItem, *DeleteCalibrationPopupItem, *NewSampleTimeItem,
       *QuarvestNameSearchItem, *QuarvestTimeSearchItem, *EditNcbiIdItem, *QuarvestClearNameItem,
       *QuarvestClearAllNamesItem;
+  QAction *PointerAction, *SwapAction, *FlipAction, *SearchAction, *ResizeAction, *NodeIdsAction,
+      *TopologyOnlyAction, *CopyToClipboardAction, *ShowInfoAction, *DisplayWelcomeMsgLblAction,
+      *DisplayWelcomeMsgItem;
+  QMenu* PopupMenu2;
   QStatusBar* StatusBar;
   QProgressBar* ProgressBar;
-  QLabel* WelcomeMsgLbl;
+  // Floats over the host's tree while attached; null if that tree went with it.
+  QPointer<QLabel> WelcomeMsgLbl;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -139,6 +157,9 @@ class TCalibrationDlg : public QMainWindow {
 
  private:
   void BuildActions();
+  void BuildTreeCommands();
+  void SetWelcomeColour(const QColor& colour);
+  void SaveWelcomeSettings() const;
   void BuildControls();
   QAction* TypeItem(QMenu* menu, int index, const char* suffix);
   void AddMrcaCalibration(QObject* sender);
@@ -190,6 +211,7 @@ class TCalibrationDlg : public QMainWindow {
   std::unique_ptr<IQuarvestTimeSearch> FTimeSearchDlg;
   // One record per taxon once mapped; the tree's tips point at them.
   std::vector<std::unique_ptr<TQuarvestTaxonData>> FNameMappings;
+  QWidget* FWelcomeHome = nullptr;
 };
 
 }  // namespace kest

@@ -2,10 +2,12 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -15,8 +17,11 @@
 #include "analysis/CommandWindows.h"
 #include "analysis/ProcessPack.h"
 #include "core/AppFlags.h"
+#include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
+#include "core/helpfiles.h"
+#include "core/ui/KestWindowInfo.h"
 #include "formats/ui/TaxaGpsDlg.h"
 #include "shell/ActiveData.h"
 #include "tree/Calibrations.h"
@@ -70,6 +75,62 @@ QToolButton* StepButton(QWidget* parent, const char* name, QAction* action) {
 
 std::string ShortVersionPrefix() {
   return VersionCaptionPrefix();
+}
+
+// A modal wizard-mode tree explorer on a copy of the trees: the user clicks the outgroup's branch and
+// confirms with Finished. The trees come back with the taxa the window shows on the root's side as outgroup.
+bool ChooseOutgroupInTreeWindow(const TTreeList& trees, TTreeList& rerooted,
+                                std::vector<std::string>& outgroup) {
+  if (trees.Count() == 0) return false;
+  auto copy = std::make_unique<TTreeList>();
+  copy->Assign(trees);
+  for (int i = 0; i < copy->Count(); ++i) (*copy)[i].SetIsStats(false);
+  const bool hadOutgroup = trees.NumOutgroupMembers(0) > 0;
+  QPointer<TTreeViewForm> w = new TTreeViewForm(nullptr, true, true);
+  w->setWindowModality(Qt::ApplicationModal);
+  w->show();
+  if (!w->ShowTreeList(std::move(copy), false, "Select the outgroup")) {
+    w->close();
+    return false;
+  }
+  w->setWindowTitle(Q(FormatWindowCaption("Click on the outgroup's branch, then choose Finished")));
+  if (QWidget* caption = w->findChild<QWidget*>(QStringLiteral("CaptionDock"))) caption->hide();
+  w->InitForWizard();
+  if (hadOutgroup) {
+    w->OriTreeBox().MakeRootByOutgroup(false);
+    w->OriTreeBox().BuildTree();
+  }
+  w->ShowRootOnBranchPrompt(0);
+  bool accepted = false;
+  std::vector<std::string> names;
+  // The window frees itself when it closes: its answer is read on the way out.
+  struct TCloseWatch : QObject {
+    std::function<void()> OnClose;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Close && OnClose) OnClose();
+      return false;
+    }
+  } watch;
+  TTreeViewForm* form = w;
+  watch.OnClose = [&] {
+    accepted = form->property("ModalResult").toInt() == mrOk;
+    names = form->OutgroupNames();
+    if (names.empty()) form->OriTreeBox().GetRootSideTaxa(names);
+  };
+  w->installEventFilter(&watch);
+  QEventLoop loop;
+  QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+  loop.exec();
+  if (!accepted || names.empty()) return false;
+  TStringList list;
+  for (const std::string& n : names) list.Add(n);
+  // The launch roots them on this outgroup, once, as on the other roads: a second rooting of a rooted tree
+  // moves the root along its branch and with it the relative times.
+  rerooted.Assign(trees);
+  rerooted.ClearOutgroup();
+  rerooted.MarkOutgroupOtus(list);
+  outgroup = names;
+  return true;
 }
 
 }  // namespace
@@ -126,6 +187,9 @@ void TVaduZazeWizardForm::BuildControls() {
   connect(SkipAction, &QAction::triggered, this, [this] { SkipActionExecute(); });
   connect(QuitAction, &QAction::triggered, this, [this] { QuitActionExecute(); });
   connect(ResetAction, &QAction::triggered, this, [this] { ResetActionExecute(); });
+  connect(HelpAction, &QAction::triggered, this, [this] { HelpActionExecute(); });
+  HelpAction->setShortcut(QKeySequence::HelpContents);
+  addAction(HelpAction);
   FStepActions = {LoadTreeAction,
                   SpecifyOutgroupTaxaAction,
                   LoadSeqDataAction,
@@ -223,6 +287,9 @@ void TVaduZazeWizardForm::BuildControls() {
     b->setObjectName(QLatin1String(name));
     b->setDefaultAction(action);
     b->setAutoRaise(true);
+    // The links turn the active colour under the pointer.
+    b->setStyleSheet(QStringLiteral("QToolButton { color: palette(mid); } QToolButton:hover { color: %1; }")
+                         .arg(QLatin1String(kActiveColor)));
     return b;
   };
   CancelLabel = link("CancelLabel", QuitAction);
@@ -292,6 +359,10 @@ void TVaduZazeWizardForm::InstallDialogs() {
     chosen = dlg.OutgroupTaxa;
     return true;
   };
+  d.ChooseOutgroupInTreeExplorer = [](const TTreeList& trees, TTreeList& rerooted,
+                                      std::vector<std::string>& outgroup) {
+    return ChooseOutgroupInTreeWindow(trees, rerooted, outgroup);
+  };
   d.OpenCalibrationEditor = [this](TVaduZazeWizard&, const TStringList& lines) {
     OpenCalibrationEditor(lines);
   };
@@ -343,6 +414,7 @@ void TVaduZazeWizardForm::OpenCalibrationEditor(const TStringList& sampleTimeLin
   editor->OnCancelCalibrations = cancelled;
   editor->OnEditorCancelled = [cancelled](TCalibrationDlg*) { cancelled(); };
   editor->show();
+  if (w.CalibrationType != 1) editor->AttachFirstTimeUserLink();
 }
 
 TCalibrationDlg* TVaduZazeWizardForm::CalibrationEditor() const {
@@ -516,6 +588,7 @@ void TVaduZazeWizardForm::ApplyKindCaptions() {
       LoadDataHelpBtn->setToolTip(QLatin1String(dataHint));
       LoadTreeHelpBtn->setToolTip(QLatin1String(treeHint));
       CalibrationsPanel->hide();
+      FHelpContext = 3098;
       break;
     case 2: {
       setWindowTitle(Q(prefix + ": Evolutionary Probabilities"));
@@ -527,6 +600,7 @@ void TVaduZazeWizardForm::ApplyKindCaptions() {
       auto* column = static_cast<QVBoxLayout*>(centralWidget()->layout());
       column->removeWidget(AnalysisSettingsPanel);
       column->insertWidget(column->indexOf(LoadTreePanel) + 1, AnalysisSettingsPanel);
+      FHelpContext = 3097;
       break;
     }
     default:
@@ -555,6 +629,7 @@ void TVaduZazeWizardForm::showEvent(QShowEvent* event) {
 }
 
 void TVaduZazeWizardForm::closeEvent(QCloseEvent* event) {
+  WindowTray().RemoveWindowFromTray(this);
   CloseCalibrationEditor();
   QMainWindow::closeEvent(event);
 }
@@ -622,6 +697,7 @@ void TVaduZazeWizardForm::LaunchAnalysisActionExecute() {
       if (OnHostLaunch) OnHostLaunch();
       return;
     }
+    WindowTray().RemoveWindowFromTray(this);
     LaunchAnalysisAction->setEnabled(false);
     hide();
     QPointer<TVaduZazeWizardForm> self(this);
@@ -645,6 +721,14 @@ void TVaduZazeWizardForm::QuitActionExecute() {
     }
     close();
   });
+}
+
+void TVaduZazeWizardForm::HelpActionExecute() {
+  try {
+    ShowHelpPageForContext(FHelpContext);
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Oh no! Failed to initialize the help browser: ") + e.what());
+  }
 }
 
 void TVaduZazeWizardForm::ResetActionExecute() {
@@ -675,6 +759,7 @@ void OpenVaduZazeWizard(TCommandWindowRequest& request) {
     if (guard) guard->close();
   };
   form->show();
+  WindowTray().AddWindowToTray(form, false);
 }
 
 void RegisterVaduZazeWizard() {

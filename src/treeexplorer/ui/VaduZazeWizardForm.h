@@ -50,6 +50,8 @@ class TVaduZazeWizardForm : public QMainWindow {
   void SkipActionExecute();
   void QuitActionExecute();
   void ResetActionExecute();
+  void HelpActionExecute();
+  int HelpContext() const { return FHelpContext; }
 
   // Tree-explorer mode: called instead of launching, and when the user quits.
   std::function<void()> OnHostLaunch, OnHostQuit;
@@ -93,6 +95,7 @@ class TVaduZazeWizardForm : public QMainWindow {
   int FCurrentStep = 0;
   bool FStepSkipped = false;
   bool FShown = false;
+  int FHelpContext = 3093;
   std::array<QLabel*, 5> FStepLabels{};
   std::array<QAction*, 8> FStepActions{};
   TTaxaGpsDlg* FTaxaGpsDlg = nullptr;

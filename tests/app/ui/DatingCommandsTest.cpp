@@ -465,11 +465,50 @@ TEST_F(DatingCommands, RefusalsStartNothing) {
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[1].Caption, "Identical Sequence Data Found");
     EXPECT_NE(log[1].Text.find("(t05 and t02)"), std::string::npos) << log[1].Text;
-    if (answer == mrNo)
-      EXPECT_TRUE(Reports().empty()) << ::testing::PrintToString(Texts());
-    else
-      EXPECT_TRUE(Shown("The RizIvoz least-squares analysis is not available in this build"))
-          << ::testing::PrintToString(Texts());
+    EXPECT_TRUE(Reports().empty()) << ::testing::PrintToString(Texts());
+    EXPECT_EQ(Started, answer == mrNo ? std::vector<std::string>{} : std::vector<std::string>{"RizIvozLS"});
+    Started.clear();
+  }
+}
+
+// RizIvoz by least squares from the Clocks menu: the dated tree opens in the explorer with the computer's
+// times on the fitted tree that the analysis keeps second.
+TEST_F(DatingCommands, RizIvozByLeastSquaresFromTheMenuOpensTheComputersDatedTree) {
+  RegisterCommandWindowFactory(cwVaduZazeWizard, DispatchWithoutWizard);
+  Open(Clock8Native(true));
+  Options.Choices = {{"Model/Method", "Kimura 2-parameter model"},
+                     {"User Tree File", test::DataPath("mlclock/clock8.nwk").string()}};
+  RecordingUI().QueueAnswer(mrYes);  // use the active data
+  Form.Action("RizivozOLSMenu2")->trigger();
+  TTreeViewForm* window = nullptr;
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return (window = NewExplorer(Before)) != nullptr; }, 60000))
+      << ::testing::PrintToString(Texts());
+  ASSERT_TRUE(WaitForThreads());
+  EXPECT_TRUE(Reports().empty()) << ::testing::PrintToString(Texts());
+  const TAnalysisInfo* info = window->Session().Analysis.get();
+  ASSERT_NE(info, nullptr);
+  ASSERT_TRUE(info->MyOriTreeList);
+  ASSERT_EQ(info->MyOriTreeList->Count(), 2);
+  EXPECT_EQ(info->MyOriDistMat.Size(), 8);
+  const TStringList& names = info->MyOtuNames;
+  TRizivozComputer direct;
+  TStringList lines, noLabels;
+  const auto expected =
+      direct.ComputeRizIvozBLensAndExport((*info->MyOriTreeList)[1], lines, names, &noLabels, 20);
+  ASSERT_TRUE(expected);
+  ASSERT_TRUE(info->MyNodeTimesLines);
+  EXPECT_EQ(std::vector<std::string>(info->MyNodeTimesLines->begin(), info->MyNodeTimesLines->end()),
+            std::vector<std::string>(lines.begin(), lines.end()));
+  ASSERT_TRUE(window->CurrentTreeBox());
+  std::string newick;
+  window->CurrentTreeBox()->GetNewickTree(false, newick);
+  TTreeList shown;
+  ASSERT_TRUE(shown.ImportFromNewick(newick, &names)) << newick;
+  const auto want = IngroupHeights(*expected, names), got = IngroupHeights(shown[0], names);
+  ASSERT_EQ(want.size(), 5u);
+  for (const auto& [clade, h] : want) {
+    ASSERT_TRUE(got.count(clade)) << clade << " in " << newick;
+    EXPECT_NEAR(got.at(clade), h, 1e-6 * std::max(1.0, h)) << clade;
   }
 }
 

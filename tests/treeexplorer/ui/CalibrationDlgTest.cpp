@@ -12,6 +12,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -450,6 +452,77 @@ TEST_F(CalibrationEditor, TheTreeSideRefusesTheRootAndAutoFitOnRadiationAndCircl
   // A tip-date editor never offers to create a calibration from the tree.
   e.SetCalibrationType(ctSampleTimes);
   EXPECT_FALSE(e.CalibrateNodePopupItem->menuAction()->isVisible());
+}
+
+// The host's side: the forwarded tree commands act on the explorer, the first-time-user link floats over the
+// tree and comes back, its check mark is kept in the window's settings, and the deprecated and sizing
+// operations behave as their hosts expect.
+TEST_F(CalibrationEditor, TheHostsOperationsAndTheWelcomeLinkSettings) {
+  TTreeViewForm& w = OpenSeeded();
+  TCalibrationDlg& e = AddFromExplorer(
+      w, Mrca(w, "a", "b"), [](TCalibrationParamsDlg* d) { ClickAction(d->ToolBar1, d->CancelAction); });
+  // Forwarded commands: the explorer's own actions run.
+  const struct {
+    QAction* Mine;
+    const char* Theirs;
+  } forwarded[] = {{e.TopologyOnlyAction, "ActionTopology"}, {e.NodeIdsAction, "ActionNodeIdsDisplay"}};
+  for (const auto& f : forwarded) {
+    QAction* theirs = w.Action(f.Theirs);
+    ASSERT_NE(theirs, nullptr) << f.Theirs;
+    ASSERT_TRUE(theirs->isCheckable()) << f.Theirs;
+    const bool was = theirs->isChecked();
+    ClickAction(e.ToolBar3, f.Mine);
+    EXPECT_NE(theirs->isChecked(), was) << f.Theirs;
+    ClickAction(e.ToolBar3, f.Mine);
+    EXPECT_EQ(theirs->isChecked(), was) << f.Theirs;
+  }
+  // The link over the tree at (10, 10) in its colour, then home again.
+  QPointer<QLabel> link = e.WelcomeMsgLbl.data();
+  e.AttachFirstTimeUserLink();
+  ASSERT_EQ(link->parentWidget(), w.CurrentTreeView());
+  EXPECT_EQ(link->pos(), QPoint(10, 10));
+  EXPECT_EQ(link->font().pointSize(), 12);
+  EXPECT_NE(link->text().indexOf(QStringLiteral("#c23a00")), -1) << link->text().toStdString();
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(link, &enter);
+  EXPECT_NE(link->text().indexOf(QStringLiteral("#25828c")), -1) << link->text().toStdString();
+  e.DetachFirstTimeUserLink();
+  EXPECT_TRUE(e.isAncestorOf(link));
+  // Unchecked from the View menu: hidden, the other mark follows, and a new window reads it back.
+  test::ClickThrough(e.menuBar(), "View", {"Display First-Time User Link"});
+  EXPECT_FALSE(e.DisplayWelcomeMsgItem->isChecked());
+  EXPECT_FALSE(e.DisplayWelcomeMsgLblAction->isChecked());
+  EXPECT_TRUE(link->isHidden());
+  {
+    TCalibrationDlg again;
+    EXPECT_FALSE(again.DisplayWelcomeMsgItem->isChecked());
+    EXPECT_FALSE(again.DisplayWelcomeMsgLblAction->isChecked());
+    again.show();
+    EXPECT_FALSE(again.WelcomeMsgLbl->isVisible());
+  }
+  e.DisplayWelcomeMsgLblAction->trigger();
+  EXPECT_TRUE(e.DisplayWelcomeMsgItem->isChecked());
+  EXPECT_TRUE(link->isVisibleTo(&e));
+  // Sizing for a tree: never below 700 high on the calibrations page.
+  TCalibrationDlg sized;
+  sized.FitToTree(400, 100);
+  EXPECT_GE(sized.height(), 700);
+  EXPECT_GT(sized.width(), 400);
+  sized.FitToTree(400, 900);
+  EXPECT_GT(sized.height(), 900);
+  // The host's status bar and progress bar take the place of the window's own.
+  auto* bar = new QStatusBar;
+  auto* progress = new QProgressBar;
+  sized.SetStatusControls(bar, progress);
+  EXPECT_EQ(sized.statusBar(), bar);
+  EXPECT_EQ(progress->parentWidget(), bar);
+  test::RecordingUI().Clear();
+  try {
+    sized.UpdateForLittleBootstraps();
+    ADD_FAILURE() << "no exception";
+  } catch (const std::exception& x) {
+    EXPECT_STREQ(x.what(), "Application error: call to deprecated method \"UpdateForLittleBootstraps\"");
+  }
 }
 
 // Scripted stand-ins for the Quarvest windows: they keep what the editor hands them and answer as a user

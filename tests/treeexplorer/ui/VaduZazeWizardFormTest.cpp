@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -282,7 +284,11 @@ TEST_F(VaduZazeWizardWindow, LayoutsFollowTheKindAndSystem) {
     EXPECT_EQ(w->ChooseSettingsLabel->text(), "Set Max Rate Ratio");
     EXPECT_TRUE(w->LoadSeqDataPanel->isHidden());
     EXPECT_EQ(w->CurrentStep(), 0);
+    EXPECT_EQ(w->HelpContext(), 3093);
+    // On the main window's tray while open, gone when it closes.
+    EXPECT_NE(Form.FindTrayButton(w), nullptr);
     w->close();
+    EXPECT_EQ(Form.FindTrayButton(w), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   {
@@ -294,6 +300,7 @@ TEST_F(VaduZazeWizardWindow, LayoutsFollowTheKindAndSystem) {
     ASSERT_NE(w, nullptr);
     QCoreApplication::processEvents();
     EXPECT_EQ(w->HeaderLabel->text(), "EP Calculation Wizard");
+    EXPECT_EQ(w->HelpContext(), 3097);
     EXPECT_TRUE(w->CalibrationsPanel->isHidden());
     EXPECT_LT(w->LoadTreePanel->y(), w->AnalysisSettingsPanel->y());
     EXPECT_LT(w->AnalysisSettingsPanel->y(), w->OutgroupPanel->y());
@@ -321,62 +328,120 @@ void ChooseOutgroupInList(const std::vector<QString>& names) {
   });
 }
 
-// RizIvoz on the branch lengths of a tree file: no data step, the outgroup from the list, the calibrations
-// skipped, the rate ratio asked; the time tree is the computer's on the file's tree with that ratio.
+// A point of the explorer's view on node n's branch and on no node.
+QPoint BranchPoint(TTreeViewForm& w, int n) {
+  TTreeBox& b = *w.CurrentTreeBox();
+  QWidget* vp = static_cast<QAbstractScrollArea*>(w.CurrentTreeView())->viewport();
+  for (int y = 0; y < vp->height(); ++y)
+    for (int x = 0; x < vp->width(); x += 2)
+      if (b.GetBranchAtPoint(x, y) == n && b.GetNodeAtPoint(x, y) == 0) return {x, y};
+  ADD_FAILURE() << "no point on branch " << n;
+  return {};
+}
+
+// The outgroup by a branch of the wizard's tree window: a click on t06's branch, Finished, Yes.
+void ChooseOutgroupByBranch(bool& shown) {
+  test::WhenModal<TTreeViewForm>([&shown](TTreeViewForm* t) {
+    shown = true;
+    TTreeBox& b = *t->CurrentTreeBox();
+    QWidget* vp = static_cast<QAbstractScrollArea*>(t->CurrentTreeView())->viewport();
+    QTest::mouseClick(vp, Qt::LeftButton, {}, BranchPoint(*t, b.IndexOfOTUName("t06")));
+    test::SaveScreenshot(t, "vaduzaze_wizard_outgroup_branch");
+    RecordingUI().QueueAnswer(mrYes);
+    auto* finish = t->findChild<QPushButton*>(QStringLiteral("RootPromptFinishButton"));
+    ASSERT_NE(finish, nullptr);
+    QTest::mouseClick(finish, Qt::LeftButton);
+  });
+}
+
+// RizIvoz on the branch lengths of a tree file: no data step, the outgroup from the list or by a branch of
+// the tree window, the calibrations skipped, the rate ratio asked; the time tree is the computer's on the
+// file's tree rooted on that outgroup, with that ratio.
 TEST_F(VaduZazeWizardWindow, RizIvozOnBranchLengthsAsksTheRateRatio) {
-  Form.Action("RizivozBLensMenu2")->trigger();
-  TVaduZazeWizardForm* w = Wizard();
-  ASSERT_NE(w, nullptr);
-  ASSERT_EQ(w->CurrentStep(), 0);
-  ChooseTreeInDialog(test::DataPath("mlclock/clock8.unrooted.nwk").string());
-  Click(w->LoadTreeBtn);
-  ASSERT_EQ(w->CurrentStep(), 2) << RecordingUI().LastText();
-  ChooseOutgroupInList({"t06", "t03"});
-  Click(w->SpecifyOutgroupBtn);
-  ASSERT_EQ(w->CurrentStep(), 3) << RecordingUI().LastText();
-  Click(w->SkipBtn);
-  ASSERT_EQ(w->CurrentStep(), 6);
-  EXPECT_EQ(w->ChooseSettingsLabel->text(), "Set Max Rate Ratio");
-  RecordingUI().QueueInput("4.99");
-  RecordingUI().QueueInput("30");
-  Click(w->AnalysisOptionsBtn);
-  ASSERT_EQ(w->CurrentStep(), 7) << RecordingUI().LastText();
-  int asked = 0;
-  for (const auto& e : RecordingUI().Log())
-    asked += e.Kind == "input" && e.Caption == "Maximum Relative Rate Ratio";
-  EXPECT_EQ(asked, 2);
-  const QList<QWidget*> beforeLaunch = QApplication::topLevelWidgets();
-  Click(w->LaunchBtn);
-  TTreeViewForm* tree = nullptr;
-  ASSERT_TRUE(test::ProcessEventsUntil(
-      [&] { return (tree = NewTopLevel<TTreeViewForm>(beforeLaunch)) != nullptr; }, 60000))
-      << RecordingUI().LastText();
-  ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 60000));
-  const TAnalysisInfo* info = tree->Session().Analysis.get();
-  ASSERT_NE(info, nullptr);
-  EXPECT_EQ(info->MaxRateRatio, 30);
-  ASSERT_TRUE(info->MyOriTreeList && info->MyOriTreeList->Count() > 0);
-  const TStringList& names = info->MyOtuNames;
-  TTreeList file;
-  ASSERT_TRUE(file.ImportFromNewickFile(test::DataPath("mlclock/clock8.unrooted.nwk"), &names));
-  TStringList outgroup;
-  outgroup.Add("t06");
-  outgroup.Add("t03");
-  file.MarkOutgroupOtus(outgroup);
-  RerootOnOutgroup(file[0]);
-  TRizivozComputer direct;
-  const auto expected = direct.ComputeRizIvozBLens(file[0], 30);
-  ASSERT_TRUE(expected);
-  ASSERT_TRUE(tree->CurrentTreeBox());
-  std::string newick;
-  tree->CurrentTreeBox()->GetNewickTree(false, newick);
-  TTreeList drawn;
-  ASSERT_TRUE(drawn.ImportFromNewick(newick, &names)) << newick;
-  const auto want = IngroupHeights(*expected, names), got = IngroupHeights(drawn[0], names);
-  ASSERT_EQ(want.size(), 5u);
-  for (const auto& [clade, h] : want) {
-    ASSERT_TRUE(got.count(clade)) << clade << " in " << newick;
-    EXPECT_NEAR(got.at(clade), h, 1e-6 * std::max(1.0, h)) << clade;
+  const struct {
+    const char* Road;
+    bool ByBranch;
+    std::vector<std::string> Outgroup;
+  } roads[] = {{"from the list", false, {"t06", "t03"}}, {"by a branch", true, {"t06"}}};
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.Road);
+    RecordingUI().Clear();
+    Before = QApplication::topLevelWidgets();
+    Form.Action("RizivozBLensMenu2")->trigger();
+    TVaduZazeWizardForm* w = Wizard();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->CurrentStep(), 0);
+    ChooseTreeInDialog(test::DataPath("mlclock/clock8.unrooted.nwk").string());
+    Click(w->LoadTreeBtn);
+    ASSERT_EQ(w->CurrentStep(), 2) << RecordingUI().LastText();
+    bool treeShown = false;
+    if (road.ByBranch) {
+      ChooseOutgroupByBranch(treeShown);
+      Click(w->SpecifyOutgroupTEBtn);
+      EXPECT_TRUE(treeShown);
+    } else {
+      ChooseOutgroupInList({"t06", "t03"});
+      Click(w->SpecifyOutgroupBtn);
+    }
+    ASSERT_EQ(w->CurrentStep(), 3) << RecordingUI().LastText();
+    const TTreeList& chosen = *w->Wizard().AnalysisInfo()->MyOriTreeList;
+    std::vector<std::string> outgroup;
+    for (int i = 0; i < chosen.NoOfOTUs(); ++i)
+      if (chosen[0].GetIsOutgroupMember(i)) outgroup.push_back(chosen.GetOTUName(i));
+    std::sort(outgroup.begin(), outgroup.end());
+    std::vector<std::string> named = road.Outgroup;
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(outgroup, named);
+    Click(w->SkipBtn);
+    ASSERT_EQ(w->CurrentStep(), 6);
+    EXPECT_EQ(w->ChooseSettingsLabel->text(), "Set Max Rate Ratio");
+    RecordingUI().QueueInput("4.99");
+    RecordingUI().QueueInput("30");
+    Click(w->AnalysisOptionsBtn);
+    ASSERT_EQ(w->CurrentStep(), 7) << RecordingUI().LastText();
+    int asked = 0;
+    for (const auto& e : RecordingUI().Log())
+      asked += e.Kind == "input" && e.Caption == "Maximum Relative Rate Ratio";
+    EXPECT_EQ(asked, 2);
+    const QList<QWidget*> beforeLaunch = QApplication::topLevelWidgets();
+    Click(w->LaunchBtn);
+    TTreeViewForm* tree = nullptr;
+    ASSERT_TRUE(test::ProcessEventsUntil(
+        [&] { return (tree = NewTopLevel<TTreeViewForm>(beforeLaunch)) != nullptr; }, 60000))
+        << RecordingUI().LastText();
+    ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 60000));
+    const TAnalysisInfo* info = tree->Session().Analysis.get();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->MaxRateRatio, 30);
+    ASSERT_TRUE(info->MyOriTreeList && info->MyOriTreeList->Count() > 0);
+    const TStringList& names = info->MyOtuNames;
+    TTreeList file;
+    ASSERT_TRUE(file.ImportFromNewickFile(test::DataPath("mlclock/clock8.unrooted.nwk"), &names));
+    TStringList marked;
+    for (const std::string& o : road.Outgroup) marked.Add(o);
+    file.MarkOutgroupOtus(marked);
+    RerootOnOutgroup(file[0]);
+    TRizivozComputer direct;
+    // The analysis keeps the ratio asked; outside developer mode the thread dates with 20, which binds
+    // once t03's long branch is in the ingroup.
+    const auto expected = direct.ComputeRizIvozBLens(file[0], 20);
+    ASSERT_TRUE(expected);
+    ASSERT_TRUE(tree->CurrentTreeBox());
+    std::string newick;
+    tree->CurrentTreeBox()->GetNewickTree(false, newick);
+    TTreeList drawn;
+    ASSERT_TRUE(drawn.ImportFromNewick(newick, &names)) << newick;
+    // Clades of neither t06 nor t03 (the ingroup's, on both roads).
+    const auto want = IngroupHeights(*expected, names), got = IngroupHeights(drawn[0], names);
+    ASSERT_GE(want.size(), 4u);
+    for (const auto& [clade, h] : want) {
+      ASSERT_TRUE(got.count(clade)) << clade << " in " << newick;
+      EXPECT_NEAR(got.at(clade), h, 1e-6 * std::max(1.0, h)) << clade;
+    }
+    SetSessionTestMode(true);
+    tree->close();
+    SetSessionTestMode(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
 

@@ -454,6 +454,57 @@ TEST_F(VaduZazeWizardSteps, LeastSquaresWithBootstrapNeedsFourSequences) {
   EXPECT_TRUE(Started.empty());
 }
 
+// Least squares hands its thread the user tree with its outgroup, the coded sequences of the used taxa and
+// a distance model.
+TEST_F(VaduZazeWizardSteps, LeastSquaresStartsItsThreadOnTheCodedSequences) {
+  Open(Clock8(true));
+  Options.Choices = {{"Model/Method", "Kimura 2-parameter model"}};
+  W.SetOperation(dtdoRizIvozLS);
+  W.InitAnalysisInfo();
+  TreeFile = test::DataPath("mlclock/clock8.nwk").string();
+  ASSERT_TRUE(W.LoadTree()) << ::testing::PrintToString(Shown());
+  ASSERT_TRUE(W.SetAnalysisPreferences()) << RecordingUI().LastText();
+  int seqs = 0, outgroup = 0;
+  bool coded = false, model = false;
+  SetDatingThreadRecorder([&](const std::string& kind, TKESTThread&, TAnalysisInfo& info) {
+    Started.push_back(kind);
+    seqs = info.MySeqStrings ? info.MySeqStrings->Count() : 0;
+    // Coded states, not letters.
+    coded = seqs > 0 && (*info.MySeqStrings)[0].find_first_of("ACGT") == std::string::npos;
+    model = info.MyDistPack != nullptr;
+    outgroup = info.MyOriTreeList->NumOutgroupMembers(0);
+  });
+  RecordingUI().Clear();
+  EXPECT_TRUE(W.LaunchAnalysis()) << ::testing::PrintToString(Shown());
+  EXPECT_EQ(Started, std::vector<std::string>{"RizIvozLS"});
+  EXPECT_EQ(seqs, 8);
+  EXPECT_TRUE(coded);
+  EXPECT_TRUE(model);
+  EXPECT_EQ(outgroup, 2);
+  EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(Shown());
+  EXPECT_EQ(W.AnalysisInfo(), nullptr);
+}
+
+// A subsampling run goes to the little-bootstraps search as its timing run, before any dating thread; the
+// search refuses timing on a given tree with its own message.
+TEST_F(VaduZazeWizardSteps, SubsamplingGoesToTheLittleBootstrapsTimingRun) {
+  Open(Clock8(true));
+  LikelihoodChoices();
+  W.SetOperation(dtdoRizIvozML);
+  W.InitAnalysisInfo();
+  TreeFile = test::DataPath("mlclock/clock8.nwk").string();
+  ASSERT_TRUE(W.LoadTree());
+  ASSERT_TRUE(W.SetAnalysisPreferences());
+  W.AnalysisInfo()->IsSubsampling = true;
+  RecordingUI().Clear();
+  EXPECT_FALSE(W.LaunchAnalysis());
+  EXPECT_EQ(Shown(), std::vector<std::string>{"Oh no! An error has occurred while setting up the vaduzaze "
+                                              "computation: Subsampling time estimation is not available in "
+                                              "this build"});
+  EXPECT_TRUE(Started.empty());
+  EXPECT_EQ(W.AnalysisInfo(), nullptr);
+}
+
 // No at the identical-sequence question closes the wizard through step 9 and starts nothing, quietly.
 TEST_F(VaduZazeWizardSteps, NoAtTheIdenticalSequenceQuestionStartsNothing) {
   Open(Clock8(true, 8, true));
