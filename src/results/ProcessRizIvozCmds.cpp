@@ -477,14 +477,6 @@ bool StartRizIvozLSThread(TTreeRun run) {
                      &TRizIvozTerminator::RizIvozLSDone, false);
 }
 
-void StartLittleBootstrapsTiming(TTreeRun run) {
-  TAnalysisInfo& info = *run.Info;
-  info.LbsTiming = true;
-  info.InitialUsrOperation = dtdoLbsTiming;
-  info.MyBootPartitions = std::make_unique<TPartitionList>(info.NoOfSeqs, 0, false);
-  LaunchLittleBootstrapsSearch(std::move(run));
-}
-
 // ---- launchers
 
 void LaunchRizIvozMLAnalysis(TDistTreeDlgOption operation, TProcessPack& request) {
@@ -507,8 +499,6 @@ void LaunchRizIvozMLAnalysis(TDistTreeDlgOption operation, TProcessPack& request
     if (calibrationFile.empty()) {
       if (operation == dtdoDeduRodaML)
         StartDeduRodaMLThread(std::move(run));
-      else if (info.IsSubsampling)
-        StartLittleBootstrapsTiming(std::move(run));
       else
         StartRizIvozMLThread(std::move(run));
       return;
@@ -516,9 +506,7 @@ void LaunchRizIvozMLAnalysis(TDistTreeDlgOption operation, TProcessPack& request
     TCalibrations& calibrations = LoadCalibrations(info, calibrationFile, "Failed to load calibrations");
     bool divergence = false, sample = false;
     calibrations.GetKinds(divergence, sample);
-    if (info.IsSubsampling)
-      StartLittleBootstrapsTiming(std::move(run));
-    else if (divergence)
+    if (divergence)
       StartCalibratedRizIvozMLThread(std::move(run));
     else if (sample)
       StartTipDatedRizIvozMLThread(std::move(run));

@@ -33,9 +33,6 @@ bool StartCalibratedRizIvozMLThread(TTreeRun run);
 bool StartRizIvozBLenThread(TTreeRun run);
 bool StartCalibratedRizIvozBLenThread(TTreeRun run);
 bool StartDeduRodaBLenThread(TTreeRun run);
-// A subsampling run: marked as the little-bootstraps timing run and handed to their search; exceptions go
-// to the caller.
-void StartLittleBootstrapsTiming(TTreeRun run);
 // Least squares on the prepared sequences and the user tree, with or without the analysis's calibrations.
 bool StartRizIvozLSThread(TTreeRun run);
 

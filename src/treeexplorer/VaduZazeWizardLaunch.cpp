@@ -13,6 +13,7 @@
 #include "data/D_InputSeqData.h"
 #include "distance/DistCommand.h"
 #include "results/EvolutionaryProbabilities.h"
+#include "results/ProcessLbsCmds.h"
 #include "results/ProcessRizIvozCmds.h"
 #include "results/ProcessTreeCmds.h"
 #include "shell/ActiveData.h"
@@ -247,7 +248,7 @@ bool TVaduZazeWizard::LaunchRizIvozML() {
     info.SetProcessPack(nullptr);
     // Subsampling goes first, whatever the calibrations hold.
     if (info.IsSubsampling) {
-      StartLittleBootstrapsTiming(std::move(run));
+      StartSubsampledDating(std::move(run));
       return true;
     }
     if (!calibrated) return StartRizIvozMLThread(std::move(run));

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +14,7 @@
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisOptionsSource.h"
 #include "analysis/TreePack.h"
+#include "core/KESTThread.h"
 #include "core/UIServices.h"
 #include "data/D_InputSeqData.h"
 #include "data/OtuInfo.h"
@@ -20,6 +23,7 @@
 #include "methods/AnalysisInfoPartsImpl.h"
 #include "results/ProcessRizIvozCmds.h"
 #include "shell/ActiveData.h"
+#include "shell/MultithreadedCalc.h"
 #include "support/ScriptedAnalysisOptions.h"
 #include "support/TestSupport.h"
 #include "tree/Calibrations.h"
@@ -485,8 +489,9 @@ TEST_F(VaduZazeWizardSteps, LeastSquaresStartsItsThreadOnTheCodedSequences) {
   EXPECT_EQ(W.AnalysisInfo(), nullptr);
 }
 
-// A subsampling run goes to the little-bootstraps search as its timing run, before any dating thread; the
-// search refuses timing on a given tree with its own message.
+// A subsampling run goes to the little-bootstraps search as its timing run, before any dating thread, on the
+// road the Clocks command takes; the run ends in its display (which this program does not install) without a
+// failure of its own, and leaves no likelihood analysis counted.
 TEST_F(VaduZazeWizardSteps, SubsamplingGoesToTheLittleBootstrapsTimingRun) {
   Open(Clock8(true));
   LikelihoodChoices();
@@ -497,11 +502,20 @@ TEST_F(VaduZazeWizardSteps, SubsamplingGoesToTheLittleBootstrapsTimingRun) {
   ASSERT_TRUE(W.SetAnalysisPreferences());
   W.AnalysisInfo()->IsSubsampling = true;
   RecordingUI().Clear();
-  EXPECT_FALSE(W.LaunchAnalysis());
-  EXPECT_EQ(Shown(), std::vector<std::string>{"Oh no! An error has occurred while setting up the vaduzaze "
-                                              "computation: Subsampling time estimation is not available in "
-                                              "this build"});
-  EXPECT_TRUE(Started.empty());
+  EXPECT_TRUE(W.LaunchAnalysis()) << ::testing::PrintToString(Shown());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [] {
+        RecordingUI().ProcessQueuedCalls();
+        return TKESTThread::FreeOnTerminateCount() == 0;
+      },
+      60000));
+  EXPECT_TRUE(Started.empty()) << "no dating thread of its own";
+  std::vector<std::string> errors;
+  for (const auto& shown : RecordingUI().Log())
+    if (shown.Kind == "error") errors.push_back(shown.Text);
+  EXPECT_EQ(errors, std::vector<std::string>{"Oh no! An error occurred when displaying the tree: The tree "
+                                             "explorer is not available in this build"});
+  EXPECT_EQ(NumSingleThreadedMLAnalyses(), 0);
   EXPECT_EQ(W.AnalysisInfo(), nullptr);
 }
 
