@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaObject>
+#include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -33,6 +35,7 @@
 #include "formats/ui/InputDataOptionsDlg.h"
 #include "formats/ui/SelectGeneticCodeDlg.h"
 #include "shell/ActiveData.h"
+#include "shell/ActiveDataShell.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/BrowserWindows.h"
 
@@ -205,6 +208,40 @@ void TKestForm::UpdatePrototyperButtons() {
     if (auto* button = findChild<QToolButton*>(QString::fromLatin1(name))) button->setEnabled(!proto);
 }
 
+// The data sets say through the shell whether the active data are too large for the statistics; the main
+// window keeps its flag from that, on its own thread.
+namespace {
+class TMainFormDataShell : public IActiveDataShell {
+ public:
+  TMainFormDataShell(TKestForm& form, IActiveDataShell& previous) : FForm(&form), FPrevious(previous) {}
+  std::string GetActiveDataFileName() const override { return FPrevious.GetActiveDataFileName(); }
+  std::string GetActiveDataTitle() const override { return FPrevious.GetActiveDataTitle(); }
+  std::string GetActiveDataDescription() const override { return FPrevious.GetActiveDataDescription(); }
+  void SetCompositionStatsRunning(bool running) override {
+    FPrevious.SetCompositionStatsRunning(running);
+    if (!FForm) return;
+    QPointer<TKestForm> form = FForm;
+    QMetaObject::invokeMethod(FForm, [form, running] {
+      if (form) form->SetDataTooLargeToDisplay(running);
+    });
+  }
+  bool CompositionStatsRunning() const override { return FPrevious.CompositionStatsRunning(); }
+
+ private:
+  QPointer<TKestForm> FForm;
+  IActiveDataShell& FPrevious;
+};
+}  // namespace
+
+void TKestForm::InstallDataShell() {
+  FDataShell = std::make_unique<TMainFormDataShell>(*this, ActiveDataShell());
+  FPreviousDataShell = SetActiveDataShell(FDataShell.get());
+}
+
+void TKestForm::RemoveDataShell() {
+  if (FDataShell && &ActiveDataShell() == FDataShell.get()) SetActiveDataShell(FPreviousDataShell);
+}
+
 void TKestForm::SetDataTooLargeToDisplay(bool flag) {
   FDataTooLargeToDisplay = flag;
   FDataTooLargeShown = flag;
@@ -342,6 +379,7 @@ int TKestForm::HelpContextOf(const QAction* action) {
 }
 
 bool TKestForm::eventFilter(QObject* watched, QEvent* event) {
+  if (PanelEvent(watched, event)) return true;
   if (event->type() == QEvent::Close && watched == FSlacWindow) OnSlacWindowClosed();
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
     if (auto* menu = qobject_cast<QMenu*>(watched)) {
