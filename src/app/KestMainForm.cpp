@@ -693,6 +693,7 @@ void TKestForm::BuildCentralPanel() {
   velmoraBtn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   velmoraBtn->setDefaultAction(Action("VelmoraAction"));
   sideColumn->addStretch(1);
+  BuildLinks(side, sideColumn);
   layout->addStretch(2);
   FPinupsToolbar = new QToolBar(panel);
   FPinupsToolbar->setObjectName(QStringLiteral("PinupsToolbar"));

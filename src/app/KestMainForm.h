@@ -18,7 +18,6 @@
 #include "external/IQTreeLink.h"
 #include "methods/EslLinkerThread.h"
 #include "shell/ActiveData.h"
-#include "shell/ActiveDataShell.h"
 
 class QAction;
 class QFrame;
@@ -28,6 +27,7 @@ class QPushButton;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class QVBoxLayout;
 
 namespace kest {
 
@@ -126,8 +126,8 @@ class TKestForm : public QMainWindow,
   QFrame* PreviewPanel() const { return FPreviewPanel; }
   QWidget* PreviewedWindow() const { return FPreviewWindow; }
 
-  // The bottom panel: the help toolbar, then the run-mode and help pictures, the links and the logo, which
-  // LayoutBottomPanel lines up on the toolbar's middle.
+  // The bottom panel: the help toolbar, then the run-mode and help pictures and the logo, which
+  // LayoutBottomPanel lines up on the toolbar's middle; the links stand under the side buttons.
   void LayoutBottomPanel();
   void ProtoHelpImageClick();
   void PublicationsLinkClick();
@@ -323,6 +323,7 @@ class TKestForm : public QMainWindow,
   void SetCommandEnabled(const char* name, bool on);
   void PopUpBesideSideButton(QWidget* button, QMenu* menu);
   QWidget* BuildBottomPanel(QWidget* parent);
+  void BuildLinks(QWidget* parent, QVBoxLayout* column);
   void BuildPreviewPanel(QWidget* parent);
   void ShowPreview(QToolButton* button, QWidget* window);
   QWidget* FindTrayWindow(const QToolButton* button) const;
@@ -346,10 +347,8 @@ class TKestForm : public QMainWindow,
   QLabel* FPreviewCaption = nullptr;
   QLabel* FCurExitBtn = nullptr;
   QPointer<QWidget> FPreviewWindow;
-  std::unique_ptr<IActiveDataShell> FDataShell;
-  IActiveDataShell* FPreviousDataShell = nullptr;
-  void InstallDataShell();
-  void RemoveDataShell();
+  static void InstallDataShell();
+  static void RemoveDataShell();
   std::unique_ptr<TJobQueueList> FJobQueue;
   QMenu* FJobResultsMenu = nullptr;
   QMenu* FDatamonkeyPopup = nullptr;

@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
-#include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -209,37 +208,47 @@ void TKestForm::UpdatePrototyperButtons() {
 }
 
 // The data sets say through the shell whether the active data are too large for the statistics; the main
-// window keeps its flag from that, on its own thread.
+// window of the moment keeps its flag from that, on the window thread. One shell for the process, over the
+// one installed before it, so that no shell ever forwards to a window's freed member.
 namespace {
 class TMainFormDataShell : public IActiveDataShell {
  public:
-  TMainFormDataShell(TKestForm& form, IActiveDataShell& previous) : FForm(&form), FPrevious(previous) {}
-  std::string GetActiveDataFileName() const override { return FPrevious.GetActiveDataFileName(); }
-  std::string GetActiveDataTitle() const override { return FPrevious.GetActiveDataTitle(); }
-  std::string GetActiveDataDescription() const override { return FPrevious.GetActiveDataDescription(); }
+  std::string GetActiveDataFileName() const override { return Previous().GetActiveDataFileName(); }
+  std::string GetActiveDataTitle() const override { return Previous().GetActiveDataTitle(); }
+  std::string GetActiveDataDescription() const override { return Previous().GetActiveDataDescription(); }
   void SetCompositionStatsRunning(bool running) override {
-    FPrevious.SetCompositionStatsRunning(running);
-    if (!FForm) return;
-    QPointer<TKestForm> form = FForm;
-    QMetaObject::invokeMethod(FForm, [form, running] {
-      if (form) form->SetDataTooLargeToDisplay(running);
+    Previous().SetCompositionStatsRunning(running);
+    QMetaObject::invokeMethod(qApp, [running] {
+      if (TKestForm* form = KestForm()) form->SetDataTooLargeToDisplay(running);
     });
   }
-  bool CompositionStatsRunning() const override { return FPrevious.CompositionStatsRunning(); }
+  bool CompositionStatsRunning() const override { return Previous().CompositionStatsRunning(); }
+  void Install() {
+    if (&ActiveDataShell() == this) return;
+    FPrevious = &ActiveDataShell();
+    SetActiveDataShell(this);
+  }
+  void Remove() {
+    if (&ActiveDataShell() == this) SetActiveDataShell(FPrevious);
+  }
 
  private:
-  QPointer<TKestForm> FForm;
-  IActiveDataShell& FPrevious;
+  IActiveDataShell& Previous() const { return *FPrevious; }
+  IActiveDataShell* FPrevious = nullptr;
 };
+
+TMainFormDataShell& MainFormDataShell() {
+  static TMainFormDataShell shell;
+  return shell;
+}
 }  // namespace
 
 void TKestForm::InstallDataShell() {
-  FDataShell = std::make_unique<TMainFormDataShell>(*this, ActiveDataShell());
-  FPreviousDataShell = SetActiveDataShell(FDataShell.get());
+  MainFormDataShell().Install();
 }
 
 void TKestForm::RemoveDataShell() {
-  if (FDataShell && &ActiveDataShell() == FDataShell.get()) SetActiveDataShell(FPreviousDataShell);
+  MainFormDataShell().Remove();
 }
 
 void TKestForm::SetDataTooLargeToDisplay(bool flag) {

@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <QVBoxLayout>
 #include <QVariant>
 #include <algorithm>
 
@@ -56,6 +57,27 @@ QIcon IdleIcon(const QIcon& normal, QSize size) {
 
 }  // namespace
 
+void TKestForm::BuildLinks(QWidget* parent, QVBoxLayout* column) {
+  const struct {
+    QLabel** Label;
+    const char* Name;
+    const char* Text;
+  } links[] = {{&FPublicationsLink, "PublicationsLink", "RECENT PUBLICATIONS"},
+               {&FKestAssistantLink, "KestAssistantLink", "ASK Kest Assistant"},
+               {&FFeedbackLink, "FeedbackLink", "FEEDBACK"}};
+  for (const auto& l : links) {
+    *l.Label = new QLabel(QString::fromLatin1(l.Text), parent);
+    (*l.Label)->setObjectName(QString::fromLatin1(l.Name));
+    (*l.Label)->setCursor(Qt::PointingHandCursor);
+    (*l.Label)->installEventFilter(this);
+    column->addWidget(*l.Label, 0, Qt::AlignRight);
+  }
+  FPublicationsPopupMenu = new QMenu(this);
+  FPublicationsPopupMenu->setObjectName(QStringLiteral("PublicationsPopupMenu"));
+  FPublicationsPopupMenu->addAction(Action("KestPubAction"));
+  FPublicationsPopupMenu->addAction(Action("KestPubStoryAction"));
+}
+
 QWidget* TKestForm::BuildBottomPanel(QWidget* parent) {
   auto* panel = new QWidget(parent);
   panel->setObjectName(QStringLiteral("BottomPanel"));
@@ -90,39 +112,20 @@ QWidget* TKestForm::BuildBottomPanel(QWidget* parent) {
   FProtoHelpImage->setToolTip(QStringLiteral("Analyze and prototype modes"));
   FProtoHelpImage->setIcon(QIcon(ImageForm().GetHelpIcons().Image(0)));
   connect(FProtoHelpImage, &QToolButton::clicked, this, [this] { ProtoHelpImageClick(); });
-  const struct {
-    QLabel** Label;
-    const char* Name;
-    const char* Text;
-  } links[] = {{&FPublicationsLink, "PublicationsLink", "RECENT PUBLICATIONS"},
-               {&FKestAssistantLink, "KestAssistantLink", "ASK Kest Assistant"},
-               {&FFeedbackLink, "FeedbackLink", "FEEDBACK"}};
-  for (const auto& l : links) {
-    *l.Label = new QLabel(QString::fromLatin1(l.Text), panel);
-    (*l.Label)->setObjectName(QString::fromLatin1(l.Name));
-    (*l.Label)->setCursor(Qt::PointingHandCursor);
-    (*l.Label)->installEventFilter(this);
-    (*l.Label)->adjustSize();
-  }
-  FPublicationsPopupMenu = new QMenu(this);
-  FPublicationsPopupMenu->setObjectName(QStringLiteral("PublicationsPopupMenu"));
-  FPublicationsPopupMenu->addAction(Action("KestPubAction"));
-  FPublicationsPopupMenu->addAction(Action("KestPubStoryAction"));
   auto* logo = new QLabel(panel);
   logo->setObjectName(QStringLiteral("KestLogoImg"));
   logo->setPixmap(ImageForm().GetLogoImages().Image(0));
   logo->setAlignment(Qt::AlignCenter);
   logo->adjustSize();
-  // Room for what LayoutBottomPanel places right of the toolbar.
+  // Room for the pictures and the logo right of the toolbar, which shrinks behind its extension button
+  // when the window is narrow.
   int room = 4 * kPanelMargin + logo->width();
   for (QWidget* w : {static_cast<QWidget*>(FPrototypeBtn), static_cast<QWidget*>(FAnalyzeBtn),
                      static_cast<QWidget*>(FProtoHelpImage)}) {
     w->adjustSize();
     room += w->width() + kPanelMargin;
   }
-  int linkWidth = 0;
-  for (const auto& l : links) linkWidth = std::max(linkWidth, (*l.Label)->width());
-  row->addSpacing(room + linkWidth + 3 * kPanelMargin);
+  row->addSpacing(room);
   panel->setMinimumHeight(std::max(FBottomToolbar->sizeHint().height(), logo->height()) + 4);
   return panel;
 }
@@ -171,18 +174,6 @@ void TKestForm::LayoutBottomPanel() {
   const int centre = FBottomToolbar->geometry().center().y();
   const int margin = kPanelMargin;
   logo->move(panel->width() - logo->width() - margin, centre - logo->height() / 2);
-  // The links stand in one column left of the logo.
-  int linkWidth = 0;
-  for (QLabel* l : {FPublicationsLink, FKestAssistantLink, FFeedbackLink}) {
-    l->adjustSize();
-    linkWidth = std::max(linkWidth, l->width());
-  }
-  const int linkHeight = FPublicationsLink->height();
-  int y = centre - (3 * linkHeight + 4) / 2;
-  for (QLabel* l : {FPublicationsLink, FKestAssistantLink, FFeedbackLink}) {
-    l->move(logo->x() - linkWidth - 2 * margin, y);
-    y += linkHeight + 2;
-  }
   int x = FBottomToolbar->geometry().right() + 3 * margin;
   for (QWidget* w : {static_cast<QWidget*>(FPrototypeBtn), static_cast<QWidget*>(FAnalyzeBtn),
                      static_cast<QWidget*>(FProtoHelpImage)}) {
@@ -247,9 +238,11 @@ void TKestForm::ShowPreview(QToolButton* button, QWidget* window) {
   FPreviewCaption->setText(
       FPreviewCaption->fontMetrics().elidedText(button->text(), Qt::ElideRight, FPreviewCaption->width()));
   QWidget* host = FPreviewPanel->parentWidget();
+  // Above the toolbar row that holds the button, so that the button stays in sight.
   const QPoint corner = button->mapTo(host, QPoint(0, 0));
+  const int top = button->parentWidget()->mapTo(host, QPoint(0, 0)).y();
   const int x = std::clamp(corner.x(), 0, std::max(0, host->width() - FPreviewPanel->width()));
-  FPreviewPanel->move(x, std::max(0, corner.y() - FPreviewPanel->height() - 2));
+  FPreviewPanel->move(x, std::max(0, top - FPreviewPanel->height() - 2));
   FPreviewPanel->show();
   FPreviewPanel->raise();
 }

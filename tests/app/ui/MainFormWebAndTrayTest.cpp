@@ -334,8 +334,8 @@ TEST(MainFormTrayButtons, BrowserWindowsByModeWindowsMenusAndPinnedMenus) {
                          2, "Kest has encountered an error in retrieving the window you requested.")));
 }
 
-// The bottom panel: the help toolbar, then the run-mode and help pictures, the three links and the logo,
-// lined up on the toolbar's middle.
+// The bottom panel: the help toolbar, then the run-mode and help pictures and the logo, lined up on the
+// toolbar's middle; the three links under the side buttons.
 TEST_F(MainFormWeb, BottomPanelLinesUpOnTheToolbarAndItsLinksAndHelpPictureWork) {
   Form.resize(1100, 700);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
@@ -344,10 +344,11 @@ TEST_F(MainFormWeb, BottomPanelLinesUpOnTheToolbarAndItsLinksAndHelpPictureWork)
   const auto* logo = panel->findChild<QLabel*>("KestLogoImg");
   ASSERT_NE(logo, nullptr);
   const int middle = Form.BottomToolbar()->geometry().center().y();
-  for (int width : {1100, 1400}) {
+  for (int width : {700, 1300, 1500}) {
     SCOPED_TRACE(width);
     Form.resize(width, 700);
     QCoreApplication::processEvents();
+    ASSERT_EQ(Form.width(), width);
     EXPECT_NEAR(logo->geometry().center().y(), middle, 1);
     EXPECT_EQ(logo->geometry().right(), panel->width() - 1 - 8);
     int left = Form.BottomToolbar()->geometry().right();
@@ -358,12 +359,18 @@ TEST_F(MainFormWeb, BottomPanelLinesUpOnTheToolbarAndItsLinksAndHelpPictureWork)
       EXPECT_GT(w->x(), left) << name;
       left = w->geometry().right();
     }
+    // The links stand in one column under the side buttons, whatever the width.
+    int top = Form.findChild<QWidget*>("VelmoraBtn")->geometry().bottom();
     for (const char* name : {"PublicationsLink", "KestAssistantLink", "FeedbackLink"}) {
-      const QWidget* w = panel->findChild<QWidget*>(name);
-      EXPECT_GT(w->x(), left) << name;
-      EXPECT_LT(w->geometry().right(), logo->x()) << name;
+      const QWidget* w = Form.findChild<QLabel*>(name);
+      ASSERT_NE(w, nullptr) << name;
+      EXPECT_TRUE(w->isVisible()) << name;
+      EXPECT_GT(w->y(), top) << name;
+      top = w->geometry().bottom();
     }
   }
+  Form.resize(1300, 700);
+  QCoreApplication::processEvents();
   test::SaveScreenshot(&Form, "main_window_bottom_panel");
 
   std::vector<std::string> help;
@@ -376,9 +383,9 @@ TEST_F(MainFormWeb, BottomPanelLinesUpOnTheToolbarAndItsLinksAndHelpPictureWork)
 
   // The links: the publications menu pops up above the help button's row; its first item opens the
   // citations page in a further web window.
-  auto* publications = panel->findChild<QLabel*>("PublicationsLink");
+  auto* publications = Form.findChild<QLabel*>("PublicationsLink");
   EXPECT_EQ(publications->text(), "RECENT PUBLICATIONS");
-  EXPECT_EQ(panel->findChild<QLabel*>("KestAssistantLink")->text(), "ASK Kest Assistant");
+  EXPECT_EQ(Form.findChild<QLabel*>("KestAssistantLink")->text(), "ASK Kest Assistant");
   QMenu* menu = Form.PublicationsPopupMenu();
   QTest::mouseClick(publications, Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
@@ -395,8 +402,8 @@ TEST_F(MainFormWeb, BottomPanelLinesUpOnTheToolbarAndItsLinksAndHelpPictureWork)
   EXPECT_EQ(Browsers.Requests[0].Url, kServer + "kest/citations");
   EXPECT_EQ(Browsers.Requests[0].TabCaption, "Kest");
 
-  QTest::mouseClick(panel->findChild<QLabel*>("KestAssistantLink"), Qt::LeftButton);
-  QTest::mouseClick(panel->findChild<QLabel*>("FeedbackLink"), Qt::LeftButton);
+  QTest::mouseClick(Form.findChild<QLabel*>("KestAssistantLink"), Qt::LeftButton);
+  QTest::mouseClick(Form.findChild<QLabel*>("FeedbackLink"), Qt::LeftButton);
   EXPECT_EQ(System.Opened, (std::vector<std::string>{KestAssistantAddress(), kServer + "kest/bugs"}));
 }
 
@@ -477,6 +484,9 @@ TEST(MainFormPreview, HintsPreviewsAndTheExitPicture) {
   caption->setProperty(kBrowserModeProperty, bmCaption);
   caption->setWindowTitle("Tree");
   caption->resize(300, 200);
+  auto* words = new QLabel("The tree's legend", caption.get());
+  words->setStyleSheet("font-size: 28px; background: #cfe8cf");
+  words->setGeometry(10, 60, 280, 80);
   NotifyWindowOpened(caption.get());
   EXPECT_EQ(hover(caption.get()), "Caption: (Tree)");
 
@@ -485,6 +495,7 @@ TEST(MainFormPreview, HintsPreviewsAndTheExitPicture) {
   EXPECT_EQ(form.PreviewedWindow(), caption.get());
   auto* image = form.PreviewPanel()->findChild<QLabel*>("PreviewImage");
   ASSERT_FALSE(image->pixmap().isNull());
+  test::SaveScreenshot(&form, "main_window_preview");
   EXPECT_FALSE(caption->isVisible());
   QTest::mouseClick(image, Qt::LeftButton);
   EXPECT_TRUE(caption->isVisible());

@@ -2,7 +2,9 @@
 // records what it was asked for.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -20,11 +22,13 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QWebEngineFindTextResult>
 #include <QWebEngineView>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 #include <QtWebEngineCore/qtwebenginecoreversion.h>
 
@@ -880,6 +884,64 @@ TEST_F(BrowserWindow, DeveloperMenuIsHiddenAndLoadHtmlOpensAFileInANewTab) {
   EXPECT_EQ(w->Panel()->TabCount(), tabs + 1);
   EXPECT_TRUE(PageShows(w, "a local page"));
   EXPECT_TRUE(w->edAddress()->text().endsWith("/local page.html")) << w->edAddress()->text().toStdString();
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+// The page's own pop-up menu on a link: a new tab, a new window or the clipboard.
+TEST_F(BrowserWindow, LinkMenuOpensTabsAndWindowsAndCopiesTheAddress) {
+  Server.Pages["/links"] =
+      "<html><head><title>Links</title></head><body><a id='l' href='/target' "
+      "style='display:block;width:300px;height:60px'>open</a></body></html>";
+  TKestBrowserFrm* w = WebWindowAt("/links");
+  w->resize(900, 600);
+  ASSERT_TRUE(PageShows(w, "open"));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  const auto choose = [&](const QString& caption) {
+    auto* timer = new QTimer();
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(timer, &QTimer::timeout, [timer, done, caption] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu || !menu->isVisible() || *done) return;
+      for (QAction* a : menu->actions())
+        if (a->text().remove('&') == caption) {
+          *done = true;
+          timer->stop();
+          timer->deleteLater();
+          menu->setActiveAction(a);
+          QTest::keyClick(menu, Qt::Key_Return);
+          return;
+        }
+    });
+    timer->start(10);
+    QWebEngineView* view = w->Panel()->CurrentTab()->Browser();
+    QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+    QTest::mouseClick(target, Qt::RightButton, {}, QPoint(100, 30));
+    return WaitFor([done] { return *done; });
+  };
+  const int tabs = w->Panel()->TabCount();
+  ASSERT_TRUE(choose("Open Link in New Tab"));
+  ASSERT_TRUE(WaitFor([&] { return w->Panel()->TabCount() == tabs + 1; }));
+  EXPECT_TRUE(PageShows(w, "/target"));
+  w->Panel()->SelectTab(tabs - 1);
+  ASSERT_TRUE(PageShows(w, "open"));
+  ASSERT_TRUE(choose("Copy Link to Clipboard"));
+  EXPECT_TRUE(WaitFor([&] { return QApplication::clipboard()->text().endsWith("/target"); }));
+  ASSERT_TRUE(choose("Open Link in New Window"));
+  TKestBrowserFrm* other = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* b = qobject_cast<TKestBrowserFrm*>(top); b && b != w && b->isVisible()) other = b;
+    return other != nullptr;
+  }));
+  // Laid out like the window it came from.
+  EXPECT_EQ(other->Mode(), w->Mode());
+  EXPECT_NE(other, SharedWebWindow());
+  EXPECT_TRUE(PageShows(other, "/target"));
 }
 
 }  // namespace
