@@ -1393,10 +1393,6 @@ THelpBrowserForm* TKestForm::HelpBrowser() {
 
 namespace {
 
-QString ClassNameOf(const QWidget* window) {
-  return TKestForm::WindowClassName(window);
-}
-
 // Browser windows tell their mode by a property.
 bool IsBrowserWindow(const QWidget* window) {
   return window->property(kBrowserModeProperty).isValid();
@@ -1415,14 +1411,14 @@ bool TKestForm::IsTrayWindow(const QWidget* window) {
                                           "TAnalysisWizardForm", "TVaduZazeWizardForm", "TKestInfoForm",
                                           "TRuntimeProgressDlg", "TV_DistDataExplorer", "THelpBrowserForm"};
   if (!window) return false;
-  const QString cls = ClassNameOf(window);
+  const QString cls = WindowClassName(window);
   if (IsBrowserWindow(window)) return window->property(kBrowserModeProperty).toInt() == bmHelp;
   return trayClasses.contains(cls);
 }
 
 bool TKestForm::GetWindowTrayInfo(const QWidget* window, int& imageIndex, QString& text) {
   if (!window) return false;
-  const QString cls = ClassNameOf(window);
+  const QString cls = WindowClassName(window);
   const auto* caption = dynamic_cast<const ITrayCaption*>(window);
   const QString title = window->windowTitle();
   const auto described = [&](int image, const QString& t) {
@@ -1506,7 +1502,7 @@ void TKestForm::AddWindowToTray(QWidget* window, bool activate) {
     return;
   }
   if (!GetWindowTrayInfo(window, image, text)) return;
-  const QString cls = ClassNameOf(window);
+  const QString cls = WindowClassName(window);
   const bool tray = IsTrayWindow(window);
   const bool progress = cls == "TRuntimeProgressDlg";
   const bool dataExplorer = cls == "TV_SeqDataExplorer" || cls == "TV_DistDataExplorer";
@@ -1552,7 +1548,7 @@ void TKestForm::RemoveWindowFromTray(QWidget* window) {
   if (!window) return;
   for (std::size_t i = 0; i < FTrayEntries.size(); ++i) {
     if (FTrayEntries[i].Window != window) continue;
-    const QString cls = ClassNameOf(window);
+    const QString cls = WindowClassName(window);
     if (cls == "TV_SeqDataExplorer" || cls == "TV_DistDataExplorer" || cls == "TKestInfoForm")
       FCloseDataButton->setVisible(false);
     ForgetTrayEntry(i);
@@ -1634,7 +1630,7 @@ void TKestForm::RestoreWindowClick(QWidget* window) {
   try {
     if (!window) throw EKestError("Expecting the owner of this button to NOT be nil.");
     HidePreview();
-    if (auto* dialog = qobject_cast<QDialog*>(window); dialog && ClassNameOf(window) == "TKestInfoForm") {
+    if (auto* dialog = qobject_cast<QDialog*>(window); dialog && WindowClassName(window) == "TKestInfoForm") {
       dialog->exec();
       return;
     }
