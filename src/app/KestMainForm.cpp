@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -545,7 +546,7 @@ void TKestForm::BuildToolbars() {
   FBottomToolbar->setObjectName(QStringLiteral("BottomToolbar"));
   FBottomToolbar->setMovable(false);
   FBottomToolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  addToolBar(Qt::BottomToolBarArea, FBottomToolbar);
+  // The toolbar sits in the bottom panel (BuildCentralPanel).
   auto addButton = [this](const char* name, const char* caption, int image, QMenu* menu,
                           std::function<void()> click) {
     auto* button = new QToolButton(FBottomToolbar);
@@ -613,11 +614,6 @@ void TKestForm::BuildCentralPanel() {
   columns->addWidget(panel, 1);
   auto* layout = new QVBoxLayout(panel);
   layout->addStretch(1);
-  auto* logo = new QLabel(panel);
-  logo->setObjectName(QStringLiteral("KestLogoImg"));
-  logo->setPixmap(ImageForm().GetLogoImages().Image(0));
-  logo->setAlignment(Qt::AlignCenter);
-  layout->addWidget(logo);
   auto* title = new QLabel(Q(ProductNameWithVersion()), panel);
   title->setObjectName(QStringLiteral("TitleLabel"));
   QFont big = title->font();
@@ -645,23 +641,6 @@ void TKestForm::BuildCentralPanel() {
   FModeLabel->setObjectName(QStringLiteral("ModeLabel"));
   FModeLabel->setAlignment(Qt::AlignCenter);
   layout->addWidget(FModeLabel);
-  auto* modes = new QHBoxLayout;
-  modes->addStretch(1);
-  FPrototypeBtn = new QPushButton(QIcon(RenderResourceImage("icon_prototype", QSize(32, 32))),
-                                  QStringLiteral("Prototype"), panel);
-  FPrototypeBtn->setObjectName(QStringLiteral("PrototypeBtn"));
-  FPrototypeBtn->setIconSize(QSize(32, 32));
-  FPrototypeBtn->setCheckable(true);
-  FAnalyzeBtn = new QPushButton(QIcon(RenderResourceImage("icon_analyze", QSize(32, 32))),
-                                QStringLiteral("Analyze"), panel);
-  FAnalyzeBtn->setObjectName(QStringLiteral("AnalyzeBtn"));
-  FAnalyzeBtn->setIconSize(QSize(32, 32));
-  FAnalyzeBtn->setCheckable(true);
-  connect(FPrototypeBtn, &QPushButton::clicked, this, [this] { PrototypeBtnClick(); });
-  connect(FAnalyzeBtn, &QPushButton::clicked, this, [this] { AnalyzeBtnClick(); });
-  modes->addWidget(FPrototypeBtn);
-  modes->addWidget(FAnalyzeBtn);
-  modes->addStretch(1);
   // The side buttons of the services and tools, each with its pop-up beside it.
   auto* side = new QWidget(outer);
   side->setObjectName(QStringLiteral("SideButtonsBox"));
@@ -714,7 +693,7 @@ void TKestForm::BuildCentralPanel() {
   velmoraBtn->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   velmoraBtn->setDefaultAction(Action("VelmoraAction"));
   sideColumn->addStretch(1);
-  layout->addLayout(modes);
+  BuildLinks(side, sideColumn);
   layout->addStretch(2);
   FPinupsToolbar = new QToolBar(panel);
   FPinupsToolbar->setObjectName(QStringLiteral("PinupsToolbar"));
@@ -743,7 +722,15 @@ void TKestForm::BuildCentralPanel() {
   layout->addWidget(FNotificationsPanel);
   layout->addWidget(FPinupsToolbar);
   layout->addWidget(FTrayToolbar);
-  setCentralWidget(outer);
+  auto* window = new QWidget(this);
+  window->setObjectName(QStringLiteral("MainPanel"));
+  auto* rows = new QVBoxLayout(window);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->addWidget(outer, 1);
+  rows->addWidget(BuildBottomPanel(window));
+  BuildPreviewPanel(outer);
+  InstallHoverHandlers();
+  setCentralWidget(window);
 }
 
 void TKestForm::BuildStatusBar() {
@@ -814,6 +801,7 @@ void TKestForm::FormCreate() {
 
   ActiveData().SetHost(this);
   SetMainFormFacts(&ActiveDataFacts());
+  InstallDataShell();
   // The browser window's help mode, when the program has it; else the plain help window.
   if (THelpBrowserOpener installed = SetHelpBrowserOpener({}))
     SetHelpBrowserOpener(std::move(installed));
@@ -1092,6 +1080,7 @@ bool TKestForm::event(QEvent* event) {
 
 void TKestForm::FormActivate() {
   UpdateWindowsMenu(FWindowsMenu, this);
+  LayoutBottomPanel();
   if (GetConsentAsked()) return;
   GetUserType();
   CheckDataCollectionConsent();
@@ -1256,6 +1245,8 @@ void TKestForm::ShowRunModeButtons() {
   const bool prototyper = IsPrototyperMode();
   FPrototypeBtn->setChecked(prototyper);
   FAnalyzeBtn->setChecked(!prototyper);
+  ShowHoverPicture(FPrototypeBtn, false);
+  ShowHoverPicture(FAnalyzeBtn, false);
   FModeLabel->setText(prototyper ? QStringLiteral("Prototype mode: analyses save their options for Kest-CC")
                                  : QStringLiteral("Analyze mode"));
 }
@@ -1402,12 +1393,6 @@ THelpBrowserForm* TKestForm::HelpBrowser() {
 
 namespace {
 
-QString ClassNameOf(const QWidget* window) {
-  QString name = QString::fromLatin1(window->metaObject()->className());
-  const int colons = name.lastIndexOf("::");
-  return colons >= 0 ? name.mid(colons + 2) : name;
-}
-
 // Browser windows tell their mode by a property.
 bool IsBrowserWindow(const QWidget* window) {
   return window->property(kBrowserModeProperty).isValid();
@@ -1415,19 +1400,25 @@ bool IsBrowserWindow(const QWidget* window) {
 
 }  // namespace
 
+QString TKestForm::WindowClassName(const QWidget* window) {
+  QString name = QString::fromLatin1(window->metaObject()->className());
+  const int colons = name.lastIndexOf("::");
+  return colons >= 0 ? name.mid(colons + 2) : name;
+}
+
 bool TKestForm::IsTrayWindow(const QWidget* window) {
   static const QStringList trayClasses = {"TV_SeqDataExplorer",  "TTreeInputForm",      "TCalibrationDlg",
                                           "TAnalysisWizardForm", "TVaduZazeWizardForm", "TKestInfoForm",
                                           "TRuntimeProgressDlg", "TV_DistDataExplorer", "THelpBrowserForm"};
   if (!window) return false;
-  const QString cls = ClassNameOf(window);
+  const QString cls = WindowClassName(window);
   if (IsBrowserWindow(window)) return window->property(kBrowserModeProperty).toInt() == bmHelp;
   return trayClasses.contains(cls);
 }
 
 bool TKestForm::GetWindowTrayInfo(const QWidget* window, int& imageIndex, QString& text) {
   if (!window) return false;
-  const QString cls = ClassNameOf(window);
+  const QString cls = WindowClassName(window);
   const auto* caption = dynamic_cast<const ITrayCaption*>(window);
   const QString title = window->windowTitle();
   const auto described = [&](int image, const QString& t) {
@@ -1511,7 +1502,7 @@ void TKestForm::AddWindowToTray(QWidget* window, bool activate) {
     return;
   }
   if (!GetWindowTrayInfo(window, image, text)) return;
-  const QString cls = ClassNameOf(window);
+  const QString cls = WindowClassName(window);
   const bool tray = IsTrayWindow(window);
   const bool progress = cls == "TRuntimeProgressDlg";
   const bool dataExplorer = cls == "TV_SeqDataExplorer" || cls == "TV_DistDataExplorer";
@@ -1529,6 +1520,8 @@ void TKestForm::AddWindowToTray(QWidget* window, bool activate) {
     bar->insertWidget(FCloseDataButton, button);
   else
     bar->addWidget(button);
+  // Its hint and the preview come from TrayButtonShowHint.
+  button->installEventFilter(this);
   QPointer<QWidget> target(window);
   connect(button, &QToolButton::clicked, this,
           [this, button, target] { RestoreWindowFromSender(button, target); });
@@ -1555,12 +1548,13 @@ void TKestForm::RemoveWindowFromTray(QWidget* window) {
   if (!window) return;
   for (std::size_t i = 0; i < FTrayEntries.size(); ++i) {
     if (FTrayEntries[i].Window != window) continue;
-    const QString cls = ClassNameOf(window);
+    const QString cls = WindowClassName(window);
     if (cls == "TV_SeqDataExplorer" || cls == "TV_DistDataExplorer" || cls == "TKestInfoForm")
       FCloseDataButton->setVisible(false);
     ForgetTrayEntry(i);
     break;
   }
+  HidePreview();
   UpdateWindowsMenu(FWindowsMenu, this);
 }
 
@@ -1590,12 +1584,14 @@ void TKestForm::RestoreWindowFromSender(QObject* sender, QWidget* window) {
   try {
     const bool button = qobject_cast<QToolButton*>(sender) != nullptr;
     const bool item = qobject_cast<QAction*>(sender) != nullptr;
-    if (!button && !item)
+    const bool image = sender && sender == FPreviewImage;
+    if (!button && !item && !image)
       throw EKestError("Expecting a TToolButton to call this restore procedure!  Sender was a " +
                        std::string(sender ? sender->metaObject()->className() : "nil"));
     if (!window)
       throw EKestError(button ? "Expecting the owner of this button to NOT be nil."
-                              : "Expecting the owner of this menu item to NOT be nil.");
+                       : item ? "Expecting the owner of this menu item to NOT be nil."
+                              : "Expecting the owner of this image to NOT be nil.");
     RestoreWindowClick(window);
   } catch (const std::exception& e) {
     FLastRestoreFailure = e.what();
@@ -1633,6 +1629,11 @@ void TKestForm::RemovePinnedButton(QMenu* menu) {
 void TKestForm::RestoreWindowClick(QWidget* window) {
   try {
     if (!window) throw EKestError("Expecting the owner of this button to NOT be nil.");
+    HidePreview();
+    if (auto* dialog = qobject_cast<QDialog*>(window); dialog && WindowClassName(window) == "TKestInfoForm") {
+      dialog->exec();
+      return;
+    }
     if (window->isMinimized()) window->showNormal();
     window->show();
     window->raise();
@@ -1769,6 +1770,7 @@ void TKestForm::FormDestroy() {
   FJobQueue.reset();
   DeleteTempSpreadsheetFiles();
   if (ActiveData().Host() == this) ActiveData().SetHost(nullptr);
+  RemoveDataShell();
   if (&MainFormFacts() == &ActiveDataFacts()) SetMainFormFacts(nullptr);
   SetHelpBrowserOpener({});
   SetHelpContextOpener({});
@@ -1815,6 +1817,7 @@ void TKestForm::FormDropFiles(const QStringList& files) {
 void TKestForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   LayoutStatusBar();
+  LayoutBottomPanel();
   if (FPrototypeNotice && FPrototypeNotice->isVisible())
     FPrototypeNotice->move(width() - FPrototypeNotice->width() - 10,
                            height() - FPrototypeNotice->height() - statusBar()->height() - 40);

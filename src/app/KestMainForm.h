@@ -1,6 +1,8 @@
 #pragma once
 // The main window of the workbench: the program's session state, its commands, the single running
 // instance, the preferences menu and the gate to the active data.
+#include <QAbstractButton>
+#include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -25,6 +27,7 @@ class QPushButton;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class QVBoxLayout;
 
 namespace kest {
 
@@ -110,9 +113,27 @@ class TKestForm : public QMainWindow,
   void RemoveWindowFromTray(QWidget* window) override;
   QToolButton* FindTrayButton(QWidget* window) const;
   static bool IsTrayWindow(const QWidget* window);
+  // The window's class without its namespace.
+  static QString WindowClassName(const QWidget* window);
   // The window's tray picture and text by its class (browser windows by their mode); false without one.
   static bool GetWindowTrayInfo(const QWidget* window, int& imageIndex, QString& text);
   void UpdateWindowsMenu(QMenu* menu, QWidget* leaveOut);
+  // A tray button's hint (a progress window's status, else the window's description) and the preview of
+  // its window, whose picture restores it and whose exit image closes it (KestMainFormPanel.cpp).
+  void TrayButtonShowHint(QToolButton* button);
+  void HidePreview();
+  void CurExitBtnClick();
+  QFrame* PreviewPanel() const { return FPreviewPanel; }
+  QWidget* PreviewedWindow() const { return FPreviewWindow; }
+
+  // The bottom panel: the help toolbar, then the run-mode and help pictures and the logo, which
+  // LayoutBottomPanel lines up on the toolbar's middle; the links stand under the side buttons.
+  void LayoutBottomPanel();
+  void ProtoHelpImageClick();
+  void PublicationsLinkClick();
+  void KestAssistantLinkClick();
+  void FeedbackLinkClick();
+  QMenu* PublicationsPopupMenu() const { return FPublicationsPopupMenu; }
 
   // Pinned buttons for finished results: the button drops down the menu; removal frees the last with it.
   QToolButton* AddPinnedButton(QMenu* menu, int imageIndex, const QString& text);
@@ -301,6 +322,33 @@ class TKestForm : public QMainWindow,
   void SwitchToPrototyperMode();
   void SetCommandEnabled(const char* name, bool on);
   void PopUpBesideSideButton(QWidget* button, QMenu* menu);
+  QWidget* BuildBottomPanel(QWidget* parent);
+  void BuildLinks(QWidget* parent, QVBoxLayout* column);
+  void BuildPreviewPanel(QWidget* parent);
+  void ShowPreview(QToolButton* button, QWidget* window);
+  QWidget* FindTrayWindow(const QToolButton* button) const;
+  // Hover, press and click handling of the panel's pictures and links; true when the event is taken.
+  bool PanelEvent(QObject* watched, QEvent* event);
+  void WatchHoverImage(QAbstractButton* button);
+  void InstallHoverHandlers();
+  void ShowHoverPicture(QAbstractButton* button, bool hover);
+  struct THoverPictures {
+    QPointer<QAbstractButton> Button;
+    QIcon Normal, Hover, Idle;  // Idle: a run-mode button whose mode is not the current one
+  };
+  std::vector<THoverPictures> FHoverPictures;
+  QToolButton* FProtoHelpImage = nullptr;
+  QLabel* FPublicationsLink = nullptr;
+  QLabel* FKestAssistantLink = nullptr;
+  QLabel* FFeedbackLink = nullptr;
+  QMenu* FPublicationsPopupMenu = nullptr;
+  QFrame* FPreviewPanel = nullptr;
+  QLabel* FPreviewImage = nullptr;
+  QLabel* FPreviewCaption = nullptr;
+  QLabel* FCurExitBtn = nullptr;
+  QPointer<QWidget> FPreviewWindow;
+  static void InstallDataShell();
+  static void RemoveDataShell();
   std::unique_ptr<TJobQueueList> FJobQueue;
   QMenu* FJobResultsMenu = nullptr;
   QMenu* FDatamonkeyPopup = nullptr;

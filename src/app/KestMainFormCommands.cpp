@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaObject>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -34,6 +35,7 @@
 #include "formats/ui/InputDataOptionsDlg.h"
 #include "formats/ui/SelectGeneticCodeDlg.h"
 #include "shell/ActiveData.h"
+#include "shell/ActiveDataShell.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/BrowserWindows.h"
 
@@ -218,6 +220,50 @@ void TKestForm::UpdatePrototyperButtons() {
     if (auto* button = findChild<QToolButton*>(QString::fromLatin1(name))) button->setEnabled(!proto);
 }
 
+// The data sets say through the shell whether the active data are too large for the statistics; the main
+// window of the moment keeps its flag from that, on the window thread. One shell for the process, over the
+// one installed before it, so that no shell ever forwards to a window's freed member.
+namespace {
+class TMainFormDataShell : public IActiveDataShell {
+ public:
+  std::string GetActiveDataFileName() const override { return Previous().GetActiveDataFileName(); }
+  std::string GetActiveDataTitle() const override { return Previous().GetActiveDataTitle(); }
+  std::string GetActiveDataDescription() const override { return Previous().GetActiveDataDescription(); }
+  void SetCompositionStatsRunning(bool running) override {
+    Previous().SetCompositionStatsRunning(running);
+    QMetaObject::invokeMethod(qApp, [running] {
+      if (TKestForm* form = KestForm()) form->SetDataTooLargeToDisplay(running);
+    });
+  }
+  bool CompositionStatsRunning() const override { return Previous().CompositionStatsRunning(); }
+  void Install() {
+    if (&ActiveDataShell() == this) return;
+    FPrevious = &ActiveDataShell();
+    SetActiveDataShell(this);
+  }
+  void Remove() {
+    if (&ActiveDataShell() == this) SetActiveDataShell(FPrevious);
+  }
+
+ private:
+  IActiveDataShell& Previous() const { return *FPrevious; }
+  IActiveDataShell* FPrevious = nullptr;
+};
+
+TMainFormDataShell& MainFormDataShell() {
+  static TMainFormDataShell shell;
+  return shell;
+}
+}  // namespace
+
+void TKestForm::InstallDataShell() {
+  MainFormDataShell().Install();
+}
+
+void TKestForm::RemoveDataShell() {
+  MainFormDataShell().Remove();
+}
+
 void TKestForm::SetDataTooLargeToDisplay(bool flag) {
   FDataTooLargeToDisplay = flag;
   FDataTooLargeShown = flag;
@@ -355,6 +401,7 @@ int TKestForm::HelpContextOf(const QAction* action) {
 }
 
 bool TKestForm::eventFilter(QObject* watched, QEvent* event) {
+  if (PanelEvent(watched, event)) return true;
   if (event->type() == QEvent::Close && watched == FSlacWindow) OnSlacWindowClosed();
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
     if (auto* menu = qobject_cast<QMenu*>(watched)) {

@@ -3,15 +3,22 @@
 #include <QtWebEngineCore/qtwebenginecoreversion.h>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFileDialog>
-#include <QInputDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
@@ -217,9 +224,7 @@ void TKestBrowserFrm::BuildActions() {
   AddAction(file, "actCloseTab", "&Close Current Tab", QKeySequence(Qt::CTRL | Qt::Key_W),
             [this] { actCloseTabExecute(); });
   file->addSeparator();
-  AddAction(file, "actPrint", "&Print", QKeySequence(Qt::CTRL | Qt::Key_P), [this, browser] {
-    if (QWebEngineView* v = browser()) v->printToPdf(Q(GetTempDirectory() + "page.pdf"));
-  });
+  AddAction(file, "actPrint", "&Print", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { actPrintExecute(); });
   AddAction(file, "AddToAlignment", "&Add To Alignment", {}, [this] { AddToAlignmentExecute(); });
   AddAction(file, "actExportExcel", "Export to &Excel", {}, [this] { actExportExcelExecute(); });
   AddAction(file, "actExportCsv", "Export to CS&V", {}, [this] { actExportCsvExecute(); });
@@ -256,14 +261,8 @@ void TKestBrowserFrm::BuildActions() {
             onAddressOr(&QLineEdit::paste, QWebEnginePage::Paste));
   AddAction(edit, "actSelectAll", "Select &All", QKeySequence(Qt::CTRL | Qt::Key_A),
             onAddressOr(&QLineEdit::selectAll, QWebEnginePage::SelectAll));
-  AddAction(edit, "actFindText", "&Find", QKeySequence(Qt::CTRL | Qt::Key_F), [this, browser] {
-    QWebEngineView* v = browser();
-    if (!v) return;
-    bool ok = false;
-    const QString text = QInputDialog::getText(this, QStringLiteral("Find"), QStringLiteral("Find what:"),
-                                               QLineEdit::Normal, QString(), &ok);
-    if (ok && !text.isEmpty()) v->findText(text);
-  });
+  AddAction(edit, "actFindText", "&Find", QKeySequence(Qt::CTRL | Qt::Key_F),
+            [this] { actFindTextExecute(); });
   AddAction(nullptr, "actCopyToClipboard", "Copy to Clipboard", {}, [this] { actCopyToClipboardExecute(); });
 
   QMenu* view = menu("ViewMenu", "&View");
@@ -304,6 +303,15 @@ void TKestBrowserFrm::BuildActions() {
             [this] { actDisplayHelpContentsExecute(); });
   AddAction(help, "actKestWebsite", "Kest &Website", {}, [this] { OpenUrl(ProductWebsiteUrl()); });
   AddAction(help, "BrowserInfoAction", "&Browser Properties", {}, [this] { BrowserInfoActionExecute(); });
+  // The developer's commands: kept in the window, hidden and disabled.
+  QMenu* developer = menu("DeveloperMenu", "&Developer");
+  AddAction(developer, "actExportJSON", "Export JSON", {}, [this] { OpenUrl(ProductWebsiteUrl()); });
+  AddAction(developer, "actAddJSONToHTML", "Add JSON to HTML", {}, [this] { OpenUrl(ProductWebsiteUrl()); });
+  AddAction(developer, "actLoadHTML", "Load HTML", {}, [this] { actLoadHTMLExecute(); });
+  Action("actExportJSON")->setEnabled(false);
+  Action("actAddJSONToHTML")->setEnabled(false);
+  developer->menuAction()->setVisible(false);
+  developer->menuAction()->setEnabled(false);
 
   FToolBar->addWidget(FAddress);
   for (const char* name : {"actPrev", "actNext", "actReload", "AddToAlignment", "actSaveToTextFile",
@@ -747,6 +755,94 @@ void TKestBrowserFrm::DownloadRequested(QWebEngineDownloadRequest* download) {
   download->setDownloadDirectory(Q(p.parent_path().string()));
   download->setDownloadFileName(Q(p.filename().string()));
   download->accept();
+}
+
+void TKestBrowserFrm::actPrintExecute() {
+  TBrowserTab* tab = FPanel->CurrentTab();
+  if (!tab || !tab->HasBrowser() || FPagePrinter) return;
+  std::unique_ptr<QPrinter> printer;
+  if (PagePrinter) {
+    printer = PagePrinter();
+  } else {
+    printer = std::make_unique<QPrinter>();
+    QPrintDialog dialog(printer.get(), this);
+    if (dialog.exec() != QDialog::Accepted) printer.reset();
+  }
+  if (!printer) return;
+  // The page prints in the background; the printer lives until it is done.
+  FPagePrinter = std::move(printer);
+  QWebEngineView* view = tab->Browser();
+  connect(view, &QWebEngineView::printFinished, this, [this, view](bool ok) {
+    disconnect(view, &QWebEngineView::printFinished, this, nullptr);
+    FPagePrinter.reset();
+    if (!ok) UI().ShowMessage("Oh no! Printing failed because of an error: the page could not be printed");
+    emit PagePrinted(ok);
+  });
+  view->print(FPagePrinter.get());
+}
+
+void TKestBrowserFrm::actFindTextExecute() {
+  if (!FFindDialog) {
+    FFindDialog = new QDialog(this);
+    FFindDialog->setObjectName(QStringLiteral("FindDialog1"));
+    FFindDialog->setWindowTitle(QStringLiteral("Find"));
+    auto* grid = new QGridLayout(FFindDialog);
+    grid->addWidget(new QLabel(QStringLiteral("Find what:"), FFindDialog), 0, 0);
+    FFindText = new QLineEdit(FFindDialog);
+    FFindText->setObjectName(QStringLiteral("FindText"));
+    grid->addWidget(FFindText, 0, 1, 1, 2);
+    auto* next = new QPushButton(QStringLiteral("Find Next"), FFindDialog);
+    next->setObjectName(QStringLiteral("FindNextButton"));
+    next->setDefault(true);
+    grid->addWidget(next, 0, 3);
+    auto* wholeWord = new QCheckBox(QStringLiteral("Match whole word only"), FFindDialog);
+    wholeWord->setObjectName(QStringLiteral("FindWholeWord"));
+    wholeWord->setEnabled(false);
+    wholeWord->setVisible(false);
+    grid->addWidget(wholeWord, 1, 0, 1, 2);
+    FFindMatchCase = new QCheckBox(QStringLiteral("Match case"), FFindDialog);
+    FFindMatchCase->setObjectName(QStringLiteral("FindMatchCase"));
+    grid->addWidget(FFindMatchCase, 2, 0, 1, 2);
+    auto* direction = new QGroupBox(QStringLiteral("Direction"), FFindDialog);
+    auto* row = new QHBoxLayout(direction);
+    FFindUp = new QRadioButton(QStringLiteral("Up"), direction);
+    FFindUp->setObjectName(QStringLiteral("FindUp"));
+    auto* down = new QRadioButton(QStringLiteral("Down"), direction);
+    down->setObjectName(QStringLiteral("FindDown"));
+    down->setChecked(true);
+    row->addWidget(FFindUp);
+    row->addWidget(down);
+    grid->addWidget(direction, 1, 2, 2, 2);
+    connect(next, &QPushButton::clicked, this, [this] { FindDialog1Find(); });
+  }
+  FFindDialog->show();
+  FFindDialog->raise();
+  FFindText->setFocus();
+}
+
+void TKestBrowserFrm::FindDialog1Find() {
+  TBrowserTab* tab = FPanel->CurrentTab();
+  if (!tab || !tab->HasBrowser() || FFindText->text().isEmpty()) return;
+  QWebEnginePage::FindFlags flags;
+  if (FFindUp->isChecked()) flags |= QWebEnginePage::FindBackward;
+  if (FFindMatchCase->isChecked()) flags |= QWebEnginePage::FindCaseSensitively;
+  // Another text or letter-case rule starts a new search; the same ones go on to the next match.
+  const QString search = FFindText->text() + (FFindMatchCase->isChecked() ? "\n1" : "\n0");
+  if (search != FLastSearch) tab->Browser()->findText(QString());
+  FLastSearch = search;
+  tab->Browser()->findText(FFindText->text(), flags);
+}
+
+void TKestBrowserFrm::actLoadHTMLExecute() {
+  const std::string file = OpenFileChooser ? OpenFileChooser()
+                                           : QFileDialog::getOpenFileName(
+                                                 this, QStringLiteral("Load HTML"), QString(),
+                                                 QStringLiteral("HTML Files (*.htm *.html);;All Files (*)"))
+                                                 .toStdString();
+  if (file.empty()) return;
+  const std::string address = QUrl::fromLocalFile(Q(file)).toString().toStdString();
+  OpenInNewTab(address);
+  FAddress->setText(Q(file));
 }
 
 void TKestBrowserFrm::ActionAnalysisSummaryExecute() {

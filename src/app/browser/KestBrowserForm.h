@@ -13,10 +13,14 @@
 #include "shell/ui/web/KestRenderProcess.h"
 
 class QAction;
+class QCheckBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPagedPaintDevice;
+class QPrinter;
+class QRadioButton;
 class QScrollArea;
 class QSplitter;
 class QToolBar;
@@ -88,6 +92,12 @@ class TKestBrowserFrm : public QMainWindow {
   void ActionAnalysisSummaryExecute();
   void BrowserInfoActionExecute();
   void actDisplayHelpContentsExecute();
+  // The page's own print on the printer the user chose.
+  void actPrintExecute();
+  void actFindTextExecute();
+  void FindDialog1Find();
+  void actLoadHTMLExecute();
+  QDialog* FindDialog() const { return FFindDialog; }
   void CloseAllTabs();
 
   TKestBrowserPanel* Panel() const { return FPanel; }
@@ -109,6 +119,10 @@ class TKestBrowserFrm : public QMainWindow {
   std::function<std::string(const std::string&, const std::string&, const std::string&)> SaveFileChooser;
   // The device the caption's print reply draws on; the system's printer unless set.
   std::function<std::unique_ptr<QPagedPaintDevice>()> CaptionPrinter;
+  // The printer a page prints on; the print dialog's unless set (null: cancelled).
+  std::function<std::unique_ptr<QPrinter>()> PagePrinter;
+  // The HTML file the developer's Load HTML opens; the open dialog's unless set.
+  std::function<std::string()> OpenFileChooser;
 
   static void SetHomeAddress(const std::string& address);
   static std::string HomeAddress();
@@ -116,6 +130,8 @@ class TKestBrowserFrm : public QMainWindow {
  signals:
   // A reply of the page was handled by the router.
   void RequestHandled(const QString& name);
+  // A page print ended.
+  void PagePrinted(bool ok);
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -153,6 +169,12 @@ class TKestBrowserFrm : public QMainWindow {
   bool FClosing = false;
   bool FShownOnce = false;
   std::vector<std::string> FPageFiles;
+  std::unique_ptr<QPrinter> FPagePrinter;
+  QDialog* FFindDialog = nullptr;
+  QLineEdit* FFindText = nullptr;
+  QCheckBox* FFindMatchCase = nullptr;
+  QRadioButton* FFindUp = nullptr;
+  QString FLastSearch;
 
   TKestBrowserPanel* FPanel = nullptr;
   QLineEdit* FAddress = nullptr;

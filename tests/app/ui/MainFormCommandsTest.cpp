@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <thread>
 
 #include "app/KestMainForm.h"
 #include "core/AppFlags.h"
@@ -26,6 +27,7 @@
 #include "formats/DataFileOpening.h"
 #include "formats/ui/InputDataOptionsDlg.h"
 #include "shell/ActiveData.h"
+#include "shell/ActiveDataShell.h"
 #include "shell/OpenDataFile.h"
 #include "shell/WindowFactories.h"
 #include "support/MenuClicks.h"
@@ -184,6 +186,22 @@ TEST_F(MainFormCommands, TooLargeDataTurnOffTheStatistics) {
   ActiveData().SetDataType(snProtein);
   for (const char* name : statistics) EXPECT_FALSE(Form.Action(name)->isEnabled()) << name;
   Form.SetDataTooLargeToDisplay(false);
+  for (const char* name : statistics) EXPECT_TRUE(Form.Action(name)->isEnabled()) << name;
+}
+
+// The data sets tell the shell when the active data are too large; the main window takes its flag from it.
+TEST_F(MainFormCommands, TheDataSetsTooLargeNoticeReachesTheStatistics) {
+  Form.AnalyzeBtnClick();
+  ActivateData(snNucleotide);
+  const char* statistics[] = {"NucleotideCompAction", "AminoAcidCompAction", "CodonUsageAction"};
+  for (const char* name : statistics) ASSERT_TRUE(Form.Action(name)->isEnabled()) << name;
+  ActiveDataShell().SetCompositionStatsRunning(true);
+  EXPECT_TRUE(ActiveDataShell().CompositionStatsRunning());
+  for (const char* name : statistics) EXPECT_FALSE(Form.Action(name)->isEnabled()) << name;
+  // From a worker thread the notice reaches the window on its own thread.
+  std::thread([] { ActiveDataShell().SetCompositionStatsRunning(false); }).join();
+  EXPECT_FALSE(ActiveDataShell().CompositionStatsRunning());
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return Form.Action("CodonUsageAction")->isEnabled(); }));
   for (const char* name : statistics) EXPECT_TRUE(Form.Action(name)->isEnabled()) << name;
 }
 

@@ -5,12 +5,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 #include <cstdlib>
 #include <filesystem>
@@ -18,17 +22,22 @@
 
 #include "app/HelpBrowserForm.h"
 #include "app/KestMainForm.h"
+#include "core/HelpBrowser.h"
 #include "core/PrivateFolder.h"
+#include "core/RuntimeProgress.h"
 #include "core/VersionInfo.h"
 #include "core/helpfiles.h"
 #include "core/recentlyusedfiles.h"
 #include "core/ui/KestWindowInfo.h"
 #include "core/ui/QtTestUI.h"
+#include "core/ui/RuntimeProgressDlg.h"
 #include "results/ui/CaptionWindow.h"
+#include "shell/ActiveData.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/BrowserWindows.h"
 #include "shell/ui/WindowsMenu.h"
 #include "support/MenuClicks.h"
+#include "support/Screenshot.h"
 #include "support/TestSupport.h"
 
 namespace kest {
@@ -323,6 +332,212 @@ TEST(MainFormTrayButtons, BrowserWindowsByModeWindowsMenusAndPinnedMenus) {
   EXPECT_EQ(form.LastRestoreFailure(), "Expecting the owner of this menu item to NOT be nil.");
   EXPECT_EQ(Texts(), (std::vector<std::string>(
                          2, "Kest has encountered an error in retrieving the window you requested.")));
+}
+
+// The bottom panel: the help toolbar, then the run-mode and help pictures and the logo, lined up on the
+// toolbar's middle; the three links under the side buttons.
+TEST_F(MainFormWeb, BottomPanelLinesUpOnTheToolbarAndItsLinksAndHelpPictureWork) {
+  Form.resize(1100, 700);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+  QWidget* panel = Form.BottomToolbar()->parentWidget();
+  ASSERT_EQ(panel->objectName(), "BottomPanel");
+  const auto* logo = panel->findChild<QLabel*>("KestLogoImg");
+  ASSERT_NE(logo, nullptr);
+  const int middle = Form.BottomToolbar()->geometry().center().y();
+  for (int width : {700, 1300, 1500}) {
+    SCOPED_TRACE(width);
+    Form.resize(width, 700);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Form.width(), width);
+    EXPECT_NEAR(logo->geometry().center().y(), middle, 1);
+    EXPECT_EQ(logo->geometry().right(), panel->width() - 1 - 8);
+    int left = Form.BottomToolbar()->geometry().right();
+    for (const char* name : {"PrototypeBtn", "AnalyzeBtn", "ProtoHelpImage"}) {
+      const QWidget* w = panel->findChild<QWidget*>(name);
+      ASSERT_NE(w, nullptr) << name;
+      EXPECT_NEAR(w->geometry().center().y(), middle, 1) << name;
+      EXPECT_GT(w->x(), left) << name;
+      left = w->geometry().right();
+    }
+    // The links stand in one column under the side buttons, whatever the width.
+    int top = Form.findChild<QWidget*>("VelmoraBtn")->geometry().bottom();
+    for (const char* name : {"PublicationsLink", "KestAssistantLink", "FeedbackLink"}) {
+      const QWidget* w = Form.findChild<QLabel*>(name);
+      ASSERT_NE(w, nullptr) << name;
+      EXPECT_TRUE(w->isVisible()) << name;
+      EXPECT_GT(w->y(), top) << name;
+      top = w->geometry().bottom();
+    }
+  }
+  Form.resize(1300, 700);
+  QCoreApplication::processEvents();
+  test::SaveScreenshot(&Form, "main_window_bottom_panel");
+
+  std::vector<std::string> help;
+  const THelpBrowserOpener previous =
+      SetHelpBrowserOpener([&help](const std::string& path) { help.push_back(path); });
+  QTest::mouseClick(panel->findChild<QToolButton*>("ProtoHelpImage"), Qt::LeftButton);
+  EXPECT_EQ(help, std::vector<std::string>{HelpPageAddress(HelpTopicForContext(6017))});
+  EXPECT_EQ(HelpTopicForContext(6017), "Analyze_and_Prototype_Modes.htm");
+  SetHelpBrowserOpener(previous);
+
+  // The links: the publications menu pops up above the help button's row; its first item opens the
+  // citations page in a further web window.
+  auto* publications = Form.findChild<QLabel*>("PublicationsLink");
+  EXPECT_EQ(publications->text(), "RECENT PUBLICATIONS");
+  EXPECT_EQ(Form.findChild<QLabel*>("KestAssistantLink")->text(), "ASK Kest Assistant");
+  QMenu* menu = Form.PublicationsPopupMenu();
+  QTest::mouseClick(publications, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  ASSERT_EQ(menu->actions().size(), 2);
+  EXPECT_EQ(menu->actions().at(1)->text(), "The Story of Kest");
+  // Above the help button's row by the menu's height (the screen may push it sideways).
+  const int itemHeight = menu->actionGeometry(menu->actions().first()).height();
+  EXPECT_EQ(menu->pos().y(), Form.mapToGlobal(QPoint(0, Form.height() - Button(Form, "HelpBtn")->height() -
+                                                            2 * itemHeight - 10))
+                                 .y());
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().first()).center());
+  ASSERT_EQ(Browsers.Requests.size(), 1u);
+  EXPECT_EQ(Browsers.Requests[0].Mode, bmFurtherWeb);
+  EXPECT_EQ(Browsers.Requests[0].Url, kServer + "kest/citations");
+  EXPECT_EQ(Browsers.Requests[0].TabCaption, "Kest");
+
+  QTest::mouseClick(Form.findChild<QLabel*>("KestAssistantLink"), Qt::LeftButton);
+  QTest::mouseClick(Form.findChild<QLabel*>("FeedbackLink"), Qt::LeftButton);
+  EXPECT_EQ(System.Opened, (std::vector<std::string>{KestAssistantAddress(), kServer + "kest/bugs"}));
+}
+
+TEST_F(MainFormWeb, ImageButtonsShowTheirHoverPicturesAndLinksUnderline) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+  const auto key = [](const QAbstractButton* b) { return b->icon().pixmap(b->iconSize()).toImage(); };
+  for (const char* name : {"QuarvestBtn", "DatamonkeyBtn", "VelmoraBtn", "ProtoHelpImage"}) {
+    SCOPED_TRACE(name);
+    auto* button = Form.findChild<QAbstractButton*>(name);
+    ASSERT_NE(button, nullptr);
+    const QImage normal = key(button);
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    QApplication::sendEvent(button, &enter);
+    EXPECT_NE(key(button), normal);
+    QApplication::sendEvent(button, &leave);
+    EXPECT_EQ(key(button), normal);
+  }
+  // The run-mode buttons come back to the picture of the mode: in analyze mode the Prototype button rests
+  // greyed and the Analyze button in colour.
+  auto* prototype = Form.findChild<QPushButton*>("PrototypeBtn");
+  auto* analyze = Form.findChild<QPushButton*>("AnalyzeBtn");
+  const QImage analyzeRest = key(analyze), prototypeRest = key(prototype);
+  for (QPushButton* b : {prototype, analyze}) {
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    QApplication::sendEvent(b, &enter);
+    EXPECT_NE(key(b), b == analyze ? analyzeRest : prototypeRest);
+    QApplication::sendEvent(b, &leave);
+    EXPECT_EQ(key(b), b == analyze ? analyzeRest : prototypeRest);
+  }
+  // The greyed picture is the idle mode's: after switching, the two trade places.
+  QImage grey = prototypeRest.convertToFormat(QImage::Format_ARGB32);
+  int coloured = 0;
+  for (int y = 0; y < grey.height(); ++y)
+    for (int x = 0; x < grey.width(); ++x) {
+      const QColor c = grey.pixelColor(x, y);
+      if (c.alpha() > 0 && (std::abs(c.red() - c.green()) > 8 || std::abs(c.green() - c.blue()) > 8))
+        ++coloured;
+    }
+  EXPECT_EQ(coloured, 0);
+
+  auto* link = Form.findChild<QLabel*>("FeedbackLink");
+  QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+  QApplication::sendEvent(link, &enter);
+  EXPECT_TRUE(link->font().underline());
+  QApplication::sendEvent(link, &leave);
+  EXPECT_FALSE(link->font().underline());
+}
+
+// A test window whose class the tray knows as the distance data explorer.
+class TV_DistDataExplorer : public QWidget {
+  Q_OBJECT
+};
+
+TEST(MainFormPreview, HintsPreviewsAndTheExitPicture) {
+  test::TScriptedQtUI ui;
+  RecordingUI().Clear();
+  TKestForm form(QStringList{"kest"});
+  form.resize(1000, 640);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const auto hover = [&form](QWidget* window) {
+    QToolButton* b = form.FindTrayButton(window);
+    EXPECT_NE(b, nullptr);
+    if (!b) return QString();
+    QHelpEvent tip(QEvent::ToolTip, QPoint(4, 4), b->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(b, &tip);
+    QToolTip::hideText();
+    return b->toolTip();
+  };
+  // A progress window's hint is its status; a caption window's its caption in parentheses.
+  TRuntimeProgress run;
+  run.AddAnalysisOptions({"Statistical Method=Maximum Likelihood"});
+  auto progress = std::make_unique<TRuntimeProgressDlg>(run);
+  progress->Gauge()->setValue(42);
+  WindowTray().AddWindowToTray(progress.get(), false);
+  EXPECT_EQ(hover(progress.get()), "42% Maximum Likelihood");
+  auto caption = std::make_unique<QWidget>();
+  caption->setProperty(kBrowserModeProperty, bmCaption);
+  caption->setWindowTitle("Tree");
+  caption->resize(300, 200);
+  auto* words = new QLabel("The tree's legend", caption.get());
+  words->setStyleSheet("font-size: 28px; background: #cfe8cf");
+  words->setGeometry(10, 60, 280, 80);
+  NotifyWindowOpened(caption.get());
+  EXPECT_EQ(hover(caption.get()), "Caption: (Tree)");
+
+  // The hovered button's window shows in the preview; its picture brings the window back.
+  ASSERT_TRUE(form.PreviewPanel()->isVisible());
+  EXPECT_EQ(form.PreviewedWindow(), caption.get());
+  auto* image = form.PreviewPanel()->findChild<QLabel*>("PreviewImage");
+  ASSERT_FALSE(image->pixmap().isNull());
+  test::SaveScreenshot(&form, "main_window_preview");
+  EXPECT_FALSE(caption->isVisible());
+  QTest::mouseClick(image, Qt::LeftButton);
+  EXPECT_TRUE(caption->isVisible());
+  EXPECT_FALSE(form.PreviewPanel()->isVisible());
+  EXPECT_EQ(form.PreviewedWindow(), nullptr);
+
+  // The exit picture moves while pressed and closes the previewed window on release.
+  hover(caption.get());
+  auto* exit = form.PreviewPanel()->findChild<QLabel*>("CurExitBtn");
+  ASSERT_NE(exit, nullptr);
+  EXPECT_EQ(exit->pos(), QPoint(200, 8));
+  QTest::mousePress(exit, Qt::LeftButton);
+  EXPECT_EQ(exit->pos(), QPoint(202, 10));
+  QTest::mouseRelease(exit, Qt::LeftButton);
+  EXPECT_EQ(exit->pos(), QPoint(200, 8));
+  EXPECT_FALSE(caption->isVisible());
+  EXPECT_FALSE(form.PreviewPanel()->isVisible());
+
+  // A data explorer's exit closes the data instead.
+  TV_DistDataExplorer explorer;
+  explorer.setWindowTitle("Distances");
+  WindowTray().AddWindowToTray(&explorer, true);
+  ActiveData().SetObject(adoDistData, MakeActiveDataObject(std::make_unique<int>(1)));
+  ActiveData().SetActiveDataInfo("data.meg", "title", "", snDistance);
+  ASSERT_TRUE(ActiveData().HasActiveData());
+  hover(&explorer);
+  explorer.show();
+  QTest::mouseClick(exit, Qt::LeftButton);
+  EXPECT_FALSE(ActiveData().HasActiveData());
+  EXPECT_TRUE(explorer.isVisible());
+  explorer.hide();
+
+  // The picture without its window is refused like a button without one.
+  hover(caption.get());
+  caption.reset();
+  QTest::mouseClick(image, Qt::LeftButton);
+  EXPECT_EQ(form.LastRestoreFailure(), "Expecting the owner of this image to NOT be nil.");
+  // A window leaving the tray hides the preview.
+  hover(progress.get());
+  EXPECT_TRUE(form.PreviewPanel()->isVisible());
+  WindowTray().RemoveWindowFromTray(progress.get());
+  EXPECT_FALSE(form.PreviewPanel()->isVisible());
 }
 
 class MainFormJobs : public ::testing::Test {

@@ -2,6 +2,10 @@
 // records what it was asked for.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,16 +13,22 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
+#include <QWebEngineFindTextResult>
 #include <QWebEngineView>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 #include <QtWebEngineCore/qtwebenginecoreversion.h>
 
@@ -752,6 +762,186 @@ TEST_F(BrowserWindow, BrowserPropertiesListWhatQtWebEngineReports) {
   // The last label takes one blank more.
   EXPECT_EQ(lines.back().substr(0, 26), "Smooth scrolling          ");
   EXPECT_NE(lines.back()[26], ' ');
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+// Print hands the page to the printer the user chose: here a PDF file, read back as text.
+TEST_F(BrowserWindow, PrintSendsThePageToTheChosenPrinter) {
+  Server.Pages["/printed"] =
+      "<html><head><title>Printed</title></head><body><p>first printed line</p><p>second printed "
+      "line</p></body></html>";
+  // Result and caption windows print; web windows hide the command.
+  TKestBrowserFrm* web = WebWindowAt("/printed");
+  EXPECT_FALSE(web->Action("actPrint")->isVisible());
+  TKestBrowserFrm* w = CreateBrowserWindow(bmResults, nullptr, false);
+  w->LoadHtml(Server.Pages["/printed"]);
+  ASSERT_TRUE(PageShows(w, "second printed line"));
+  const fs::path pdf = test::MakeTempDir("page_print") / "page.pdf";
+  int asked = 0;
+  w->PagePrinter = [&]() -> std::unique_ptr<QPrinter> {
+    ++asked;
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(QString::fromStdString(pdf.string()));
+    return printer;
+  };
+  bool printed = false, ok = false;
+  QObject::connect(w, &TKestBrowserFrm::PagePrinted, [&](bool success) {
+    printed = true;
+    ok = success;
+  });
+  ClickTool(w, "actPrint");
+  ASSERT_TRUE(WaitFor([&] { return printed; }));
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(ok);
+  // The page prints as a picture: one page whose upper part carries the two dark lines of text.
+  QProcess render;
+  render.start("pdftoppm", {"-r", "50", "-gray", QString::fromStdString(pdf.string()),
+                            QString::fromStdString((pdf.parent_path() / "page").string())});
+  ASSERT_TRUE(render.waitForFinished(20000));
+  EXPECT_FALSE(fs::exists(pdf.parent_path() / "page-2.pgm"));
+  const QImage page(QString::fromStdString((pdf.parent_path() / "page-1.pgm").string()));
+  ASSERT_FALSE(page.isNull());
+  // Rows of ink closer than a few pixels (an i's dot and its stem) belong to one line.
+  int lines = 0, lastInk = -100;
+  for (int y = 0; y < page.height(); ++y) {
+    bool dark = false;
+    for (int x = 0; x < page.width() && !dark; ++x) dark = qGray(page.pixel(x, y)) < 128;
+    if (!dark) continue;
+    if (y - lastInk > 3) ++lines;
+    lastInk = y;
+  }
+  EXPECT_EQ(lines, 2);
+  // A cancelled printer choice prints nothing.
+  w->PagePrinter = [&]() -> std::unique_ptr<QPrinter> {
+    ++asked;
+    return nullptr;
+  };
+  printed = false;
+  w->Action("actPrint")->trigger();
+  QTest::qWait(200);
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(printed);
+}
+
+// Find searches the page with the dialog's text, case and direction.
+TEST_F(BrowserWindow, FindDialogSearchesThePageByCaseAndDirection) {
+  Server.Pages["/find"] =
+      "<html><head><title>Find</title></head><body><p id='a'>Needle one</p><p id='b'>hay</p>"
+      "<p id='c'>needle two</p></body></html>";
+  TKestBrowserFrm* w = WebWindowAt("/find");
+  ASSERT_TRUE(PageShows(w, "needle two"));
+  // The page searches what it has laid out on screen.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  QTest::qWait(200);
+  w->activateWindow();
+  QTest::keyClick(w, Qt::Key_F, Qt::ControlModifier);
+  QDialog* find = w->FindDialog();
+  ASSERT_NE(find, nullptr);
+  ASSERT_TRUE(find->isVisible());
+  EXPECT_FALSE(find->findChild<QCheckBox*>("FindWholeWord")->isVisible());
+  EXPECT_TRUE(find->findChild<QRadioButton*>("FindDown")->isChecked());
+  // Each search reports its number of matches and the active one.
+  std::vector<std::pair<int, int>> results;
+  QObject::connect(w->CurrentPage(), &QWebEnginePage::findTextFinished,
+                   [&](const QWebEngineFindTextResult& r) {
+                     results.push_back({r.numberOfMatches(), r.activeMatch()});
+                   });
+  const auto findNext = [&](std::pair<int, int> expected) {
+    const std::size_t before = results.size();
+    QTest::mouseClick(find->findChild<QPushButton*>("FindNextButton"), Qt::LeftButton);
+    return WaitFor([&] { return results.size() > before && results.back() == expected; });
+  };
+  QTest::keyClicks(find->findChild<QLineEdit*>("FindText"), "needle");
+  EXPECT_TRUE(findNext({2, 1}));
+  EXPECT_TRUE(findNext({2, 2}));
+  // Upwards from the second match comes back to the first.
+  QTest::mouseClick(find->findChild<QRadioButton*>("FindUp"), Qt::LeftButton);
+  EXPECT_TRUE(findNext({2, 1}));
+  // With the letter case matched only the lower-case one counts.
+  QTest::mouseClick(find->findChild<QCheckBox*>("FindMatchCase"), Qt::LeftButton);
+  EXPECT_TRUE(findNext({1, 1}));
+}
+
+TEST_F(BrowserWindow, DeveloperMenuIsHiddenAndLoadHtmlOpensAFileInANewTab) {
+  TKestBrowserFrm* w = CreateBrowserWindow(bmWebWindow, nullptr, false);
+  QMenu* developer = w->findChild<QMenu*>("DeveloperMenu");
+  ASSERT_NE(developer, nullptr);
+  EXPECT_FALSE(developer->menuAction()->isVisible());
+  EXPECT_FALSE(developer->menuAction()->isEnabled());
+  EXPECT_FALSE(w->Action("actExportJSON")->isEnabled());
+  EXPECT_FALSE(w->Action("actAddJSONToHTML")->isEnabled());
+  const fs::path page = test::MakeTempDir("load_html") / "local page.html";
+  test::WriteFileBytes(page, "<html><body>a local page</body></html>");
+  w->OpenFileChooser = [&] { return page.string(); };
+  const int tabs = w->Panel()->TabCount();
+  w->actLoadHTMLExecute();
+  EXPECT_EQ(w->Panel()->TabCount(), tabs + 1);
+  EXPECT_TRUE(PageShows(w, "a local page"));
+  EXPECT_TRUE(w->edAddress()->text().endsWith("/local page.html")) << w->edAddress()->text().toStdString();
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+// The page's own pop-up menu on a link: a new tab, a new window or the clipboard.
+TEST_F(BrowserWindow, LinkMenuOpensTabsAndWindowsAndCopiesTheAddress) {
+  Server.Pages["/links"] =
+      "<html><head><title>Links</title></head><body><a id='l' href='/target' "
+      "style='display:block;width:300px;height:60px'>open</a></body></html>";
+  TKestBrowserFrm* w = WebWindowAt("/links");
+  w->resize(900, 600);
+  ASSERT_TRUE(PageShows(w, "open"));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  const auto choose = [&](const QString& caption) {
+    auto* timer = new QTimer();
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(timer, &QTimer::timeout, [timer, done, caption] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu || !menu->isVisible() || *done) return;
+      for (QAction* a : menu->actions())
+        if (a->text().remove('&') == caption) {
+          *done = true;
+          timer->stop();
+          timer->deleteLater();
+          menu->setActiveAction(a);
+          QTest::keyClick(menu, Qt::Key_Return);
+          return;
+        }
+    });
+    timer->start(10);
+    QWebEngineView* view = w->Panel()->CurrentTab()->Browser();
+    QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+    QTest::mouseClick(target, Qt::RightButton, {}, QPoint(100, 30));
+    return WaitFor([done] { return *done; });
+  };
+  const int tabs = w->Panel()->TabCount();
+  ASSERT_TRUE(choose("Open Link in New Tab"));
+  ASSERT_TRUE(WaitFor([&] { return w->Panel()->TabCount() == tabs + 1; }));
+  EXPECT_TRUE(PageShows(w, "/target"));
+  w->Panel()->SelectTab(tabs - 1);
+  ASSERT_TRUE(PageShows(w, "open"));
+  ASSERT_TRUE(choose("Copy Link to Clipboard"));
+  EXPECT_TRUE(WaitFor([&] { return QApplication::clipboard()->text().endsWith("/target"); }));
+  ASSERT_TRUE(choose("Open Link in New Window"));
+  TKestBrowserFrm* other = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* b = qobject_cast<TKestBrowserFrm*>(top); b && b != w && b->isVisible()) other = b;
+    return other != nullptr;
+  }));
+  // Laid out like the window it came from.
+  EXPECT_EQ(other->Mode(), w->Mode());
+  EXPECT_NE(other, SharedWebWindow());
+  EXPECT_TRUE(PageShows(other, "/target"));
 }
 
 }  // namespace
