@@ -566,7 +566,8 @@ bool TTreeInputForm::SelectTreeFile() {
     if (std::filesystem::is_directory(FOpenDialogDir)) dialog.setDirectory(Q(FOpenDialogDir));
     if (!FOpenDialogFile.empty()) dialog.selectFile(Q(ExtractFileName(FOpenDialogFile)));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    FOpenDialogDir = std::filesystem::path(dialog.selectedFiles().first().toStdString()).parent_path().string();
+    FOpenDialogDir =
+        std::filesystem::path(dialog.selectedFiles().first().toStdString()).parent_path().string();
     OpenTreeFile(dialog.selectedFiles().first().toStdString());
     return true;
   } catch (const std::exception& e) {
@@ -880,7 +881,8 @@ bool TTreeInputForm::ResizeDrag(QEvent::Type type, QPoint p) {
   if (type == QEvent::MouseMove) {
     if (InDragDeadZone({FResizeLast.x(), FResizeLast.y()}, {p.x(), p.y()})) return true;
     FResizeLast = p;
-    FBox->SetPixelsPerOTU(DragPixelsPerTaxon(FBox->PixelsPerOTU(), FSavedPixelsPerOTU, p.y() - FResizeFrom.y()));
+    FBox->SetPixelsPerOTU(
+        DragPixelsPerTaxon(FBox->PixelsPerOTU(), FSavedPixelsPerOTU, p.y() - FResizeFrom.y()));
     FBox->SetTreeWidth(std::max(1, FSavedTreeWidth + p.x() - FResizeFrom.x()));
     if (!DragRebuildsAtEnd(FBox->NoOfOTUs())) FBox->BuildTree();
     FView->Refresh();

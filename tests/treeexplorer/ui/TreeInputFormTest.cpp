@@ -437,8 +437,9 @@ TEST_F(TreeInputForm, ManualResizeByDragTheWheelActivationHintsAndDialogFolders)
       d->reject();
     });
     g->Action(action)->trigger();
-    EXPECT_EQ(openedIn.toStdString(),
-              std::string(action) == "ActionSave" ? saveDir.string() : fs::path(corpus).parent_path().string())
+    EXPECT_EQ(openedIn.toStdString(), std::string(action) == "ActionSave"
+                                          ? saveDir.string()
+                                          : fs::path(corpus).parent_path().string())
         << action;
   }
   g->close();
