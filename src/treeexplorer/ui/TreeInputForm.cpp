@@ -31,6 +31,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +52,7 @@
 #include "treedraw/TreeEditBox.h"
 #include "treedraw/ui/TreePictureWidget.h"
 #include "treedraw/ui/TreeQtCanvas.h"
+#include "treeexplorer/ExplorerViewRules.h"
 #include "treeexplorer/NewickFileThreads.h"
 #include "treeexplorer/RandomTree.h"
 
@@ -314,13 +316,13 @@ void TTreeInputForm::BuildActions() {
   });
   make("ActionAutosize", "&Autosize", "Toggle automatic resizing of tree", {}, [this] { AutoSizeTree(); });
   QAction* resize = make("ActionResize", "&Manual Resize", "Manually resize the tree", {}, [this] {
-    if (Action("ActionResize")->isChecked())
-      FBox->BeginResizeMode();
+    if (IsManualResizeMode())
+      LeaveManualResizeMode();
     else
-      FBox->EndResizeMode();
-    FView->Refresh();
+      EnterManualResizeMode();
   });
   resize->setCheckable(true);
+  resize->setData(152);
   QAction* history = make("ActionToggleHistory", "&History", "Toggle the history log", {}, [this] {
     FHistoryPanel->setVisible(!FHistoryPanel->isVisibleTo(FLeftPanel));
     // The topology editor's left side holds the history alone.
@@ -561,8 +563,11 @@ bool TTreeInputForm::SelectTreeFile() {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(DialogFilters(NewickFileFilter));
-    if (!FOpenDialogFile.empty()) dialog.selectFile(Q(FOpenDialogFile));
+    if (std::filesystem::is_directory(FOpenDialogDir)) dialog.setDirectory(Q(FOpenDialogDir));
+    if (!FOpenDialogFile.empty()) dialog.selectFile(Q(ExtractFileName(FOpenDialogFile)));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    FOpenDialogDir =
+        std::filesystem::path(dialog.selectedFiles().first().toStdString()).parent_path().string();
     OpenTreeFile(dialog.selectedFiles().first().toStdString());
     return true;
   } catch (const std::exception& e) {
@@ -689,6 +694,8 @@ void TTreeInputForm::UpdateActionStates(bool force) {
   TTreeEditBox& b = *FBox;
   Action("ActionToggleTopology")->setChecked(b.ShowTopologyOnly());
   Action("ActionToggleRoot")->setChecked(b.isRooted);
+  Action("ActionAutosize")->setChecked(false);
+  Action("ActionResize")->setChecked(IsManualResizeMode());
   Action("ActionToggleRoot")
       ->setToolTip(b.isRooted
                        ? QStringLiteral("Currently treating as rooted tree. Will export rooted Newick files "
@@ -805,7 +812,18 @@ void TTreeInputForm::ChangeMatchCheck(QListWidgetItem* changed) {
 bool TTreeInputForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched != FView->viewport()) return QMainWindow::eventFilter(watched, event);
   switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove: {
+      auto* m = static_cast<QMouseEvent*>(event);
+      if (event->type() == QEvent::MouseButtonPress && m->button() != Qt::LeftButton) break;
+      if (ResizeDrag(event->type(), m->position().toPoint())) return true;
+      break;
+    }
+    case QEvent::Wheel:
+      ScrollByWheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
+      return true;
     case QEvent::MouseButtonRelease: {
+      if (ResizeDrag(event->type(), static_cast<QMouseEvent*>(event)->position().toPoint())) return true;
       QTimer::singleShot(0, this, [this] { NoticeBoxEdits(); });
       auto* m = static_cast<QMouseEvent*>(event);
       if (m->button() == Qt::RightButton) {
@@ -848,6 +866,81 @@ bool TTreeInputForm::eventFilter(QObject* watched, QEvent* event) {
       break;
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+bool TTreeInputForm::ResizeDrag(QEvent::Type type, QPoint p) {
+  if (type == QEvent::MouseButtonPress) {
+    if (!IsManualResizeMode() || FResizeDragging) return false;
+    FResizeDragging = true;
+    FResizeFrom = FResizeLast = p;
+    FSavedPixelsPerOTU = FBox->PixelsPerOTU();
+    FSavedTreeWidth = FBox->TreeWidth();
+    return true;
+  }
+  if (!FResizeDragging) return false;
+  if (type == QEvent::MouseMove) {
+    if (InDragDeadZone({FResizeLast.x(), FResizeLast.y()}, {p.x(), p.y()})) return true;
+    FResizeLast = p;
+    FBox->SetPixelsPerOTU(
+        DragPixelsPerTaxon(FBox->PixelsPerOTU(), FSavedPixelsPerOTU, p.y() - FResizeFrom.y()));
+    FBox->SetTreeWidth(std::max(1, FSavedTreeWidth + p.x() - FResizeFrom.x()));
+    if (!DragRebuildsAtEnd(FBox->NoOfOTUs())) FBox->BuildTree();
+    FView->Refresh();
+    return true;
+  }
+  FResizeDragging = false;
+  LeaveManualResizeMode();
+  return true;
+}
+
+bool TTreeInputForm::IsManualResizeMode() const {
+  return Action("ActionResize")->data().toInt() == 151;
+}
+
+void TTreeInputForm::EnterManualResizeMode() {
+  FBox->BeginResizeMode();
+  Action("ActionResize")->setData(151);
+  Action("ActionResize")->setChecked(true);
+  FView->viewport()->setCursor(Qt::SizeFDiagCursor);
+  FEditEnabledBeforeResize = FBox->EditEnabled;
+  FBox->EditEnabled = false;
+}
+
+void TTreeInputForm::LeaveManualResizeMode() {
+  FBox->EndResizeMode();
+  Action("ActionResize")->setData(152);
+  Action("ActionResize")->setChecked(false);
+  FView->viewport()->unsetCursor();
+  FBox->EditEnabled = FEditEnabledBeforeResize;
+  FBox->ApplyNodeAttributes();
+  FBox->BuildTree();
+  FView->Refresh();
+}
+
+void TTreeInputForm::ScrollByWheel(int delta) {
+  FView->ScrollBox().ScrollBy(0, delta * -15 / 120);
+}
+
+void TTreeInputForm::wheelEvent(QWheelEvent* event) {
+  ScrollByWheel(event->angleDelta().y());
+  event->accept();
+}
+
+void TTreeInputForm::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TTreeInputForm::FormActivate() {
+  QAction* blen = Action("ActionBLenEditMode");
+  if (!IsTopologyEditor())
+    blen->setToolTip(QStringLiteral("Toggle display of branch lengths"));
+  else if (FBox->ShowBLen())
+    blen->setToolTip(QStringLiteral("Toggle editing of branch lengths"));
+  else if (FBox->ShowDivergenceTimes)
+    blen->setToolTip(QStringLiteral("Toggle editing of node ages"));
+  Action("ActionToggleHistory")->setVisible(FDeveloperMode);
+  UpdateStatusBar();
 }
 
 void TTreeInputForm::TreeClicked() {
@@ -949,20 +1042,20 @@ void TTreeInputForm::SaveNewick() {
       FBox->isRooted = true;
       FView->Refresh();
     }
-    if (std::filesystem::is_directory(std::filesystem::path(FSaveDialogFile).parent_path()))
-      FSaveDialogFile = ExtractFileName(FSaveDialogFile);
     const auto ask = [this](const std::string& proposed, std::string& chosen) {
       QFileDialog dialog(this, QStringLiteral("Save"));
       dialog.setAcceptMode(QFileDialog::AcceptSave);
       dialog.setNameFilters(DialogFilters(NewickFileFilter));
       dialog.setDefaultSuffix(QStringLiteral("nwk"));
+      if (std::filesystem::is_directory(FSaveDialogDir)) dialog.setDirectory(Q(FSaveDialogDir));
       dialog.selectFile(Q(proposed));
       if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
       chosen = dialog.selectedFiles().first().toStdString();
+      FSaveDialogDir = std::filesystem::path(chosen).parent_path().string();
       return true;
     };
     std::string file;
-    if (!ask(FSaveDialogFile, file)) return;
+    if (!ask(ExtractFileName(FSaveDialogFile), file)) return;
     FSaveDialogFile = file;
     if (IsTopologyEditor()) {
       WriteTextFile(file, FBox->GetNewickTree());
@@ -1083,6 +1176,8 @@ void TTreeInputForm::RestoreSettings() {
   FBox->ShowMappedTreeNames = !FHideMapped->isChecked();
   FOpenDialogFile = s.value(QStringLiteral("OpenDlg.FileName")).toString().toStdString();
   FSaveDialogFile = s.value(QStringLiteral("SaveDialog1.FileName")).toString().toStdString();
+  FOpenDialogDir = s.value(QStringLiteral("OpenDlg.InitialDir")).toString().toStdString();
+  FSaveDialogDir = s.value(QStringLiteral("SaveDialog1.InitialDir")).toString().toStdString();
   const QString family = s.value(QStringLiteral("FontDialog1.Font.Name")).toString();
   if (!family.isEmpty()) {
     TTreeFont f = FBox->OTUFont;
@@ -1099,6 +1194,8 @@ void TTreeInputForm::SaveSettings() {
   s.setValue(QStringLiteral("HideMappedTreeNamesChk"), FHideMapped->isChecked());
   s.setValue(QStringLiteral("OpenDlg.FileName"), Q(FOpenDialogFile));
   s.setValue(QStringLiteral("SaveDialog1.FileName"), Q(FSaveDialogFile));
+  s.setValue(QStringLiteral("OpenDlg.InitialDir"), Q(FOpenDialogDir));
+  s.setValue(QStringLiteral("SaveDialog1.InitialDir"), Q(FSaveDialogDir));
   s.setValue(QStringLiteral("FontDialog1.Font.Name"), Q(FBox->OTUFont.Name));
   s.setValue(QStringLiteral("FontDialog1.Font.Size"), FBox->OTUFont.Size);
 }

@@ -3,6 +3,7 @@
 // data's taxa before an analysis, and the topology editor of the main window, which edits trees freely
 // with a recovery file and a list of recent trees. The state and rules are TTreeInputModel's.
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QMainWindow>
 #include <memory>
 #include <random>
@@ -91,6 +92,12 @@ class TTreeInputForm : public QMainWindow, public ITrayCaption {
   // The drop-down check list of tree names below a row of the name list.
   void ShowMatchList(int row);
   void RecentTreeMenuItemClick(const std::string& entryName);
+  // Manual resize: a left drag over the tree sets its width and row height, and ends the mode.
+  bool IsManualResizeMode() const;
+  void EnterManualResizeMode();
+  void LeaveManualResizeMode();
+  // The hints that follow the mode and the display, refreshed when the window becomes active.
+  void FormActivate();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -98,6 +105,8 @@ class TTreeInputForm : public QMainWindow, public ITrayCaption {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void BuildControls();
@@ -113,6 +122,9 @@ class TTreeInputForm : public QMainWindow, public ITrayCaption {
   void SaveCheckStates();
   void NameMapClicked(QTreeWidgetItem* item, int column);
   void TreeClicked();
+  // 15 pixels a notch, vertically.
+  void ScrollByWheel(int delta);
+  bool ResizeDrag(QEvent::Type type, QPoint p);
   void AddRecentMenuItem(const std::string& name);
   // The tree as a new recent-trees entry, the list written out.
   void RecordRecentTree(bool done);
@@ -156,6 +168,11 @@ class TTreeInputForm : public QMainWindow, public ITrayCaption {
   std::string FTreeFileToOpen;
   std::string FLastHighlightedName;
   std::string FOpenDialogFile, FSaveDialogFile;
+  // The dialogs' initial folders: where a file was last chosen in each.
+  std::string FOpenDialogDir, FSaveDialogDir;
+  bool FResizeDragging = false, FEditEnabledBeforeResize = false;
+  QPoint FResizeFrom, FResizeLast;
+  int FSavedPixelsPerOTU = 0, FSavedTreeWidth = 0;
   bool FShown = false, FAccepted = false, FModal = false, FClosing = false;
   QEventLoop* FLoop = nullptr;
   QElapsedTimer FLastActionUpdate, FLastProgressUpdate;

@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <filesystem>
 
 #include "analysis/UserTreeEditor.h"
@@ -343,6 +344,107 @@ TEST_F(TreeInputForm, NewTreesFromTheStartQuestion) {
   f->close();
 }
 
+TEST_F(TreeInputForm, ManualResizeByDragTheWheelActivationHintsAndDialogFolders) {
+  const std::string corpus = test::DataPath("treeinput/edit.nwk").string();
+  TTreeInputForm* f = OpenEditorOn(corpus);
+  ASSERT_NE(f, nullptr);
+  f->resize(900, 640);
+  QCoreApplication::processEvents();
+  TTreeClicks t{*f};
+  const std::string before = t.Newick();
+
+  // Manual resize: the drag sets width and row height instead of moving a cluster, and ends the mode.
+  t.Button("ActionResize");
+  EXPECT_TRUE(f->IsManualResizeMode());
+  EXPECT_TRUE(f->Action("ActionResize")->isChecked());
+  EXPECT_EQ(t.vp()->cursor().shape(), Qt::SizeFDiagCursor);
+  EXPECT_FALSE(t.b().EditEnabled) << "node dragging off";
+  const int width = t.b().TreeWidth(), row = t.b().PixelsPerOTU();
+  const QPoint from = t.BranchMiddle(t.Tip("Taxon01"));
+  QTest::mousePress(t.vp(), Qt::LeftButton, {}, from);
+  QTest::mouseMove(t.vp(), from + QPoint(60, 40));
+  EXPECT_EQ(t.b().TreeWidth(), width + 60);
+  EXPECT_EQ(t.b().PixelsPerOTU(), row + 4) << "at most 4 a step";
+  QTest::mouseRelease(t.vp(), Qt::LeftButton, {}, from + QPoint(60, 40));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(f->IsManualResizeMode());
+  EXPECT_FALSE(f->Action("ActionResize")->isChecked());
+  EXPECT_EQ(t.vp()->cursor().shape(), Qt::ArrowCursor);
+  EXPECT_TRUE(t.b().EditEnabled);
+  EXPECT_EQ(t.Newick(), before) << "no cluster moved";
+  EXPECT_EQ(t.b().TreeWidth(), width + 60);
+
+  // The wheel: 15 pixels a notch, rounded toward zero.
+  t.b().SetPixelsPerOTU(300);
+  t.b().BuildTree();
+  f->TreeView()->Refresh();
+  struct TWheel {
+    int delta, moved;
+  };
+  for (const TWheel& w : {TWheel{-120, 15}, TWheel{-240, 30}, TWheel{120, -15}, TWheel{-60, 7}}) {
+    f->TreeView()->ScrollTo(0, 500);
+    const int y = f->TreeView()->ScrollBox().Y();
+    QWheelEvent e(QPointF(20, 20), t.vp()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, w.delta),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(t.vp(), &e);
+    EXPECT_EQ(f->TreeView()->ScrollBox().Y() - y, w.moved) << w.delta;
+    EXPECT_EQ(f->TreeView()->ScrollBox().X(), 0);
+  }
+
+  // Activation: the length switch's hint follows what is shown.
+  t.b().SetShowBLen(true);
+  QApplication::setActiveWindow(Form.get());
+  QApplication::setActiveWindow(f);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f->Action("ActionBLenEditMode")->toolTip(), "Toggle editing of branch lengths");
+
+  // The dialogs open where a file was last chosen, also in the next window.
+  const fs::path saveDir = test::MakeTempDir("editor_save");
+  QString openedIn, proposed;
+  test::WhenModal<QFileDialog>([&](QFileDialog* d) {
+    openedIn = d->directory().absolutePath();
+    d->reject();
+  });
+  f->Action("ActionUpload")->trigger();
+  EXPECT_EQ(openedIn.toStdString(), fs::path(corpus).parent_path().string());
+  ChooseFile((saveDir / "first.nwk").string());
+  f->Action("ActionSave")->trigger();
+  ASSERT_TRUE(fs::exists(saveDir / "first.nwk"));
+  test::WhenModal<QFileDialog>([&](QFileDialog* d) {
+    openedIn = d->directory().absolutePath();
+    proposed = d->selectedFiles().value(0);
+    d->reject();
+  });
+  f->Action("ActionSave")->trigger();
+  EXPECT_EQ(openedIn.toStdString(), saveDir.string());
+  EXPECT_EQ(proposed.toStdString(), (saveDir / "first.nwk").string());
+  QPointer<TTreeInputForm> alive(f);
+  f->Action("DoneEditingAction")->trigger();
+  WaitUntilGone(alive);
+
+  RecordingUI().QueueAnswer(TTreeInputForm::mrFromScratch);
+  Form->Action("EditTreeAction")->trigger();
+  TTreeInputForm* g = nullptr;
+  test::ProcessEventsUntil([&] {
+    g = OpenEditor();
+    return g && g->GetNoOfOTUs() > 0;
+  });
+  ASSERT_NE(g, nullptr);
+  for (const char* action : {"ActionUpload", "ActionSave"}) {
+    openedIn.clear();
+    test::WhenModal<QFileDialog>([&](QFileDialog* d) {
+      openedIn = d->directory().absolutePath();
+      d->reject();
+    });
+    g->Action(action)->trigger();
+    EXPECT_EQ(openedIn.toStdString(), std::string(action) == "ActionSave"
+                                          ? saveDir.string()
+                                          : fs::path(corpus).parent_path().string())
+        << action;
+  }
+  g->close();
+}
+
 TEST_F(TreeInputForm, UserTreeDialogMapsChecksFiltersAndRefuses) {
   InstallTreeInputForm();
   const TUserTreeEditor editor = SetUserTreeEditor(nullptr);
@@ -362,6 +464,9 @@ TEST_F(TreeInputForm, UserTreeDialogMapsChecksFiltersAndRefuses) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(f->windowTitle().endsWith(": Tree Input Dialog"));
         EXPECT_EQ(f->StatusPanel(0), "Mapping taxa names");
+        QApplication::setActiveWindow(f);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f->Action("ActionBLenEditMode")->toolTip(), "Toggle display of branch lengths");
         QTreeWidget* list = f->NameMapListView();
         ASSERT_EQ(list->topLevelItemCount(), 5);
         for (int i = 0; i < list->topLevelItemCount(); ++i)
