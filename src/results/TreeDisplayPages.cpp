@@ -217,13 +217,15 @@ namespace {
 TExportType PromptSiteRatesOutput(const TAnalysisInfo& a, std::string& fileName) {
   const bool tooLarge = a.NoOfSites > 32760 || (a.MyOriTreeList && a.MyOriTreeList->Count() > 0 &&
                                                 a.MyOriTreeList->GetItems(0)->NoOfOTUs() > 250);
-  if (!tooLarge) return PromptUserWriteOutput(fileName, true, EXXlsxDisp);
-  for (TExportType k : {EXXlsDisp, EXXlsSave}) OfferWriteOutputFormat(k, false);
-  struct TOfferAgain {
-    ~TOfferAgain() {
-      for (TExportType k : {EXXlsDisp, EXXlsSave}) OfferWriteOutputFormat(k, true);
+  struct TXlsWithdrawn {
+    const bool On;
+    explicit TXlsWithdrawn(bool on) : On(on) { Offer(false); }
+    ~TXlsWithdrawn() { Offer(true); }
+    void Offer(bool offered) const {
+      if (On)
+        for (TExportType k : {EXXlsDisp, EXXlsSave}) OfferWriteOutputFormat(k, offered);
     }
-  } offerAgain;
+  } withdrawn(tooLarge);
   return PromptUserWriteOutput(fileName, true, EXXlsxDisp);
 }
 
