@@ -210,6 +210,27 @@ std::unique_ptr<TExcelWrite> SiteRatesWorkbook(TSiteRatesTable& t) {
   return w;
 }
 
+namespace {
+
+// An XLS sheet holds too few rows and columns for the sites or taxa of a large analysis, so those kinds are
+// withdrawn for this one question and offered again after it.
+TExportType PromptSiteRatesOutput(const TAnalysisInfo& a, std::string& fileName) {
+  const bool tooLarge = a.NoOfSites > 32760 || (a.MyOriTreeList && a.MyOriTreeList->Count() > 0 &&
+                                                a.MyOriTreeList->GetItems(0)->NoOfOTUs() > 250);
+  struct TXlsWithdrawn {
+    const bool On;
+    explicit TXlsWithdrawn(bool on) : On(on) { Offer(false); }
+    ~TXlsWithdrawn() { Offer(true); }
+    void Offer(bool offered) const {
+      if (On)
+        for (TExportType k : {EXXlsDisp, EXXlsSave}) OfferWriteOutputFormat(k, offered);
+    }
+  } withdrawn(tooLarge);
+  return PromptUserWriteOutput(fileName, true, EXXlsxDisp);
+}
+
+}  // namespace
+
 void TTreeDisplaySetup::DisplaySiteRates(std::unique_ptr<TAnalysisInfo> info) {
   AnalysisInfo = std::move(info);
   TAnalysisInfo& a = *AnalysisInfo;
@@ -217,7 +238,7 @@ void TTreeDisplaySetup::DisplaySiteRates(std::unique_ptr<TAnalysisInfo> info) {
   TMLTreeAnalyzer* analyzer = a.MyMLAnalyzer.get();
   if (!analyzer || !analyzer->GetModel()) throw EKestError("the analysis holds no fitted model");
   std::string fileName;
-  const TExportType kind = PromptUserWriteOutput(fileName, true, EXXlsxDisp);
+  const TExportType kind = PromptSiteRatesOutput(a, fileName);
   if (a.ARP) {
     a.ARP->UpdateRunStatusInfo("Status", "Computing Rates at Each Site...");
     a.ARP->SetPercentDone(0);

@@ -162,6 +162,25 @@ TExportType PromptUserWriteOutput(std::string& fileName, bool hideSites, TExport
 }
 
 namespace {
+TWriteOutputOffer FWriteOutputOffer;
+}  // namespace
+
+TWriteOutputOffer SetWriteOutputOffer(TWriteOutputOffer offer) {
+  std::lock_guard<std::mutex> lock(FMutex);
+  std::swap(FWriteOutputOffer, offer);
+  return offer;
+}
+
+void OfferWriteOutputFormat(TExportType kind, bool offered) {
+  TWriteOutputOffer offer;
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    offer = FWriteOutputOffer;
+  }
+  if (offer) offer(kind, offered);
+}
+
+namespace {
 std::atomic<int> FWriteOutputSites{0};
 }  // namespace
 

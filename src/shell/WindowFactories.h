@@ -79,6 +79,11 @@ using TWriteOutputPrompt =
 TWriteOutputPrompt SetWriteOutputPrompt(TWriteOutputPrompt prompt);
 // Without an installed dialog the result is shown as text in the editor (EXText).
 TExportType PromptUserWriteOutput(std::string& fileName, bool hideSites, TExportType preferred);
+// Offers or withdraws one kind in the output-format question, for the questions that follow; installed by
+// the output-format dialog (without it nothing happens).
+using TWriteOutputOffer = std::function<void(TExportType kind, bool offered)>;
+TWriteOutputOffer SetWriteOutputOffer(TWriteOutputOffer offer);
+void OfferWriteOutputFormat(TExportType kind, bool offered);
 // The sites choice of the output-format question (0 all, 1 highlighted, 2 unhighlighted sites), one for
 // the program as the dialog is: a command preselects it before asking and reads the answer after.
 int WriteOutputSiteChoice();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "core/ExcelWrite.h"
@@ -83,6 +84,35 @@ TEST(SiteRates, RelativeRatesAndCategoriesAgreeWithThePeer) {
   }
   EXPECT_NEAR(mean, 1, 1e-9) << "relative rates average 1";
   EXPECT_GE(sameCategory, 590) << "the most probable category is the peer's at nearly every site";
+}
+
+// Above 32,760 sites the XLS kinds are withdrawn for the question only.
+TEST(SiteRates, LargeDataAreNotOfferedAsXls) {
+  std::set<TExportType> withdrawn;
+  const auto previousOffer = SetWriteOutputOffer([&](TExportType kind, bool offered) {
+    if (offered)
+      withdrawn.erase(kind);
+    else
+      withdrawn.insert(kind);
+  });
+  std::set<TExportType> atPrompt;
+  const auto previous = SetWriteOutputPrompt([&](std::string&, bool, TExportType) {
+    atPrompt = withdrawn;
+    return EXNone;
+  });
+  struct Case {
+    int32_t sites;
+    std::set<TExportType> withdrawn;
+  } cases[] = {{40, {}}, {32760, {}}, {32761, {EXXlsDisp, EXXlsSave}}, {40000, {EXXlsDisp, EXXlsSave}}};
+  for (const Case& c : cases) {
+    auto info = test::MLUserTreeInfo(40);
+    info->NoOfSites = c.sites;
+    ShowSiteRates(std::move(info));
+    EXPECT_EQ(atPrompt, c.withdrawn) << c.sites;
+    EXPECT_TRUE(withdrawn.empty()) << "offered again after the question, " << c.sites;
+  }
+  SetWriteOutputPrompt(previous);
+  SetWriteOutputOffer(previousOffer);
 }
 
 TEST(SiteRates, ACancelledChoiceWritesNothingAndAZeroMeanIsRefused) {

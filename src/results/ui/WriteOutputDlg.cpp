@@ -412,6 +412,12 @@ void InstallWriteOutputDlg() {
   SetWriteOutputPrompt([](std::string& fileName, bool hideSites, TExportType preferred) {
     return gDialog->Prompt(fileName, hideSites, preferred);
   });
+  SetWriteOutputOffer([](TExportType kind, bool offered) {
+    if (offered)
+      gDialog->AddFormatOption(kind);
+    else
+      gDialog->RemoveFormatOption(kind);
+  });
 }
 
 void RegisterWriteOutputDlg() {

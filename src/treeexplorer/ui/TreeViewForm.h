@@ -98,6 +98,8 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info);
   // Taxon groups ("taxon=group" lines) to the boxes holding trees, each group with its stored defaults.
   void ApplyGroupInfo(const TStringList& lines);
+  // Moves both ancestral-site selectors to site n, raising (never lowering) their maximum to it.
+  void SetSiteLimit(int n);
   void SetParsimInfo(std::unique_ptr<TComputeParsimInfo> info);
   TComputeParsimInfo* ParsimInfo() const { return FParsimInfo.get(); }
   // The parsimony branch-length question (remembered by preference); always yes in the session self-test.

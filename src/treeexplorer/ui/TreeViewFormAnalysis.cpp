@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSpinBox>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -30,9 +31,12 @@
 #include "treedraw/TreeBox.h"
 #include "treeexplorer/TreeCaptionRules.h"
 #include "treeexplorer/TreeExplorerRules.h"
+#include "treeexplorer/ui/AncestorsFrame.h"
 #include "treeexplorer/ui/CaptionPanel.h"
+#include "treeexplorer/ui/CommonlyUsedToolsFrame.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 #include "treeexplorer/ui/TreeViewFormExplorer.h"
+#include "treeexplorer/ui/TreeViewFormSideToolbar.h"
 
 namespace kest {
 
@@ -219,6 +223,17 @@ std::string TTreeViewForm::GetTrayCaption() const {
   const TAnalysisInfo* a = FState.Analysis.get();
   return TrayCaption(a != nullptr, a ? a->InitialUsrOperation : dtdoPairwiseDist, a ? a->NoOfSeqs : 0,
                      FCurrent ? FCurrent->NoOfOTUs() : 0);
+}
+
+void TTreeViewForm::SetSiteLimit(int n) {
+  if (!FSideToolbar || !FSideToolbar->Built()) return;
+  TTreeViewFormSideToolbar& s = *FSideToolbar;
+  for (QSpinBox* selector : {s.AncestorsFrame ? s.AncestorsFrame->AncSiteNumSpinEdit : nullptr,
+                             s.CommonlyUsedToolsFrame ? s.CommonlyUsedToolsFrame->AncestorsSiteSpinEdit : nullptr}) {
+    if (!selector) continue;
+    if (selector->maximum() < n) selector->setMaximum(n);
+    selector->setValue(n);
+  }
 }
 
 void TTreeViewForm::LoadTaxonImages(const std::string& folder) {

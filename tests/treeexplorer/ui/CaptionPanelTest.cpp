@@ -6,6 +6,9 @@
 #include <QClipboard>
 #include <QDockWidget>
 #include <QMenu>
+#include <QPrinter>
+#include <QProcess>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTextBrowser>
 #include <filesystem>
@@ -23,8 +26,11 @@
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treeexplorer/TreeCaptionRules.h"
+#include "treeexplorer/ui/AncestorsFrame.h"
 #include "treeexplorer/ui/CaptionPanel.h"
+#include "treeexplorer/ui/CommonlyUsedToolsFrame.h"
 #include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/TreeViewFormSideToolbar.h"
 
 namespace kest {
 namespace {
@@ -173,6 +179,53 @@ TEST_F(CaptionPanelTest, TheIQTreeMenuShowsTheRunsItems) {
   EXPECT_EQ(test::RecordingUI().LastText(), "Application Error: unknown IQ-TREE2 command - Unknown");
   w.BuildIQTreeResultsMenu(std::make_unique<TRecordingLink>(clicks), {"Inferred ML Tree", "Log File"}, 2);
   EXPECT_EQ(menu->actions().size(), 2) << "both tree files: the inferred tree is offered";
+}
+
+// Printing draws the viewer's picture (not its text) on one page.
+TEST_F(CaptionPanelTest, PrintingTheCaptionPutsThePictureOfTheViewerOnOnePage) {
+  ShowDistBootstrapTree(test::DistTreeInfo(false, 100));
+  TTreeViewForm* w = Newest();
+  ASSERT_NE(w, nullptr);
+  ASSERT_FALSE(w->CaptionPanel()->PlainText().empty());
+  const QSize viewer = w->CaptionPanel()->Viewer()->viewport()->grab().size();
+  ASSERT_GT(viewer.width(), 0);
+  const fs::path pdf = test::MakeTempDir("caption_print") / "caption.pdf";
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(pdf.string()));
+  w->CaptionPanel()->PrintTo(printer);
+  QProcess p;
+  p.start("pdfimages", {"-list", QString::fromStdString(pdf.string())});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  // Header, rule, then one line per image: page, number, type, width, height, ...
+  const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_GE(lines.size(), 3) << lines.join('\n').toStdString();
+  const QStringList image = lines[2].simplified().split(' ');
+  EXPECT_EQ(image[0], "1");
+  EXPECT_EQ(image[3].toInt(), viewer.width());
+  EXPECT_EQ(image[4].toInt(), viewer.height());
+}
+
+// The site selectors of the ancestors panel and of the commonly-used tools: raised to n, never lowered.
+TEST_F(CaptionPanelTest, SetSiteLimitMovesBothSiteSelectorsWithoutLoweringTheirMaximum) {
+  ShowMLTree(test::MLUserTreeInfo());
+  TTreeViewForm* w = Newest();
+  ASSERT_NE(w, nullptr);
+  if (!w->SideToolbar().Built()) w->SideToolbar().TreesLoaded();
+  ASSERT_TRUE(w->SideToolbar().Built());
+  QSpinBox* panel = w->SideToolbar().AncestorsFrame->AncSiteNumSpinEdit;
+  QSpinBox* tools = w->SideToolbar().CommonlyUsedToolsFrame->AncestorsSiteSpinEdit;
+  for (QSpinBox* b : {panel, tools}) b->setMaximum(50);
+  struct Case {
+    int n, maximum;
+  } cases[] = {{10, 50}, {80, 80}, {20, 80}};
+  for (const Case& c : cases) {
+    w->SetSiteLimit(c.n);
+    for (QSpinBox* b : {panel, tools}) {
+      EXPECT_EQ(b->maximum(), c.maximum) << c.n;
+      EXPECT_EQ(b->value(), c.n) << c.n;
+    }
+  }
 }
 
 }  // namespace
