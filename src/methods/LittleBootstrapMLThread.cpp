@@ -129,8 +129,8 @@ TLittleBootstrapMLThread::TLittleBootstrapMLThread(TAnalysisInfo& info)
 
 TLittleBootstrapMLThread::~TLittleBootstrapMLThread() = default;
 
-std::unique_ptr<TLittleBootstrapsVaduzaze> TLittleBootstrapMLThread::TakeTimeTree() {
-  return std::move(FTimeTree);
+std::unique_ptr<TLittleBootstrapsVaduzaze> TLittleBootstrapMLThread::TakeDatedTree() {
+  return std::move(FDatedTree);
 }
 
 std::string TLittleBootstrapMLThread::GetThreadName() const {
@@ -618,10 +618,10 @@ void TLittleBootstrapMLThread::DateMeanBranchLengths(std::unique_ptr<TTreeData>&
     auto reference = result->Clone();
     for (size_t t = 0; t < FOutgroup.size(); ++t)
       reference->SetIsOutgroupMember(static_cast<int32_t>(t), FOutgroup[t]);
-    auto timeTree = std::make_unique<TLittleBootstrapsVaduzaze>(FCalc->GetReplicateTreeLists(),
+    auto datedTree = std::make_unique<TLittleBootstrapsVaduzaze>(FCalc->GetReplicateTreeLists(),
                                                                 info.MyOtuNames, *reference);
-    timeTree->ComputeTimes(calibrated ? calibrations : nullptr);
-    FTimeTree = std::move(timeTree);
+    datedTree->ComputeTimes(calibrated ? calibrations : nullptr);
+    FDatedTree = std::move(datedTree);
   } catch (const std::exception& e) {
     Log(std::string("The time tree of the replicates was not computed: ") + e.what());
   }

@@ -71,8 +71,8 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   // replicates.
   std::vector<Extended> BlenVarianceHistory;
   // Timing: the time tree dated from every replicate (the caller takes it), none before the run ends.
-  std::unique_ptr<TLittleBootstrapsVaduzaze> TakeTimeTree();
-  const TLittleBootstrapsVaduzaze* TimeTree() const { return FTimeTree.get(); }
+  std::unique_ptr<TLittleBootstrapsVaduzaze> TakeDatedTree();
+  const TLittleBootstrapsVaduzaze* DatedTree() const { return FDatedTree.get(); }
 
  protected:
   void Execute() override;
@@ -125,7 +125,7 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   std::unique_ptr<TLittleBootstrapCalculator> FCalc, FTwin;
   std::unique_ptr<TLittleBootstrapsSummary> FSummary, FDoubleCheckSummary;
   std::unique_ptr<TTreeData> FTree;
-  std::unique_ptr<TLittleBootstrapsVaduzaze> FTimeTree;
+  std::unique_ptr<TLittleBootstrapsVaduzaze> FDatedTree;
   std::vector<bool> FOutgroup;
   std::vector<std::string> FSaved;
   std::vector<std::vector<Extended>> FBranchLengths;

@@ -192,7 +192,7 @@ TInfoRowTable BranchInfoTable(const TBranchTableFacts& f) {
   leafRows();
   const bool rootBranch = f.BranchType == 3 || f.BranchType == 5;
   const double rated = f.TotalLength * f.LowerNodeRate;
-  if (f.TimeTreeWithAnalyzer) {
+  if (f.DatedTreeWithAnalyzer) {
     const int d = std::max(f.DivTimeDecimals, 3);
     // A time-tree box without its factor has no rate to show (1/0).
     if (f.StrictClockShown && f.TimeFactor > 0 && f.VaduzazeTimeFactor > 0)

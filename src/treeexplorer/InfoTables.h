@@ -80,7 +80,7 @@ struct TBranchTableFacts {
   double Length = 0, TotalLength = 0, LengthSE = 0;
   int BLenDecimals = 0;
   // Lengths on a time tree with a likelihood analyzer, or of a branch-length or least-squares dating.
-  bool TimeTreeWithAnalyzer = false, BlensOrLsOperation = false, StrictClockShown = false;
+  bool DatedTreeWithAnalyzer = false, BlensOrLsOperation = false, StrictClockShown = false;
   double TimeFactor = 0, VaduzazeTimeFactor = 0, LowerNodeRate = 1;
   bool LbsInference = false;
   double MeanBcl = 0;

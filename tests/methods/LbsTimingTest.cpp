@@ -164,20 +164,20 @@ TEST(LbsTiming, MeanLengthsAndReplicatesDateInsideTheFullDataIntervals) {
   }
 
   // Every replicate dated on its own: pooled times inside their intervals and the full-data ones.
-  const TLittleBootstrapsVaduzaze* timeTree = t.TimeTree();
-  ASSERT_TRUE(timeTree);
-  EXPECT_EQ(timeTree->ReplicateVaduzazes.size(), 4u);
-  for (const auto& list : timeTree->ReplicateVaduzazes) EXPECT_EQ(list->GetCount(), 10);
-  EXPECT_FALSE(timeTree->IsSmoothed);
+  const TLittleBootstrapsVaduzaze* datedTree = t.DatedTree();
+  ASSERT_TRUE(datedTree);
+  EXPECT_EQ(datedTree->ReplicateVaduzazes.size(), 4u);
+  for (const auto& list : datedTree->ReplicateVaduzazes) EXPECT_EQ(list->GetCount(), 10);
+  EXPECT_FALSE(datedTree->IsSmoothed);
   const TTreeData& timeRef = (*info.MyOriTreeList)[0];
   std::map<std::string, double> times;
   for (int32_t v = 8; v < 2 * 8 - 1; ++v) {
     const std::string clade = test::CladeKey(timeRef, v, run.Names);
     if (InOutgroup(clade)) continue;
-    const double mean = timeTree->NodeTime(v);
+    const double mean = datedTree->NodeTime(v);
     times[clade] = mean;
-    EXPECT_LE(timeTree->LowerTime(v), mean + 1e-12) << clade;
-    EXPECT_GE(timeTree->UpperTime(v), mean - 1e-12) << clade;
+    EXPECT_LE(datedTree->LowerTime(v), mean + 1e-12) << clade;
+    EXPECT_GE(datedTree->UpperTime(v), mean - 1e-12) << clade;
     const int32_t w = peerNodes.at(clade);
     EXPECT_GE(mean, peer.GetNodeMinHeight(w)) << clade;
     EXPECT_LE(mean, peer.GetNodeMaxHeight(w)) << clade;
@@ -185,8 +185,8 @@ TEST(LbsTiming, MeanLengthsAndReplicatesDateInsideTheFullDataIntervals) {
   ASSERT_EQ(times.size(), 5u);
 
   // Its Newick text, read by DendroPy, has these times as node ages.
-  const nlohmann::json ages = DendroPyAges(timeTree->GetNewick(false));
-  ASSERT_EQ(ages.size(), times.size()) << timeTree->GetNewick(false);
+  const nlohmann::json ages = DendroPyAges(datedTree->GetNewick(false));
+  ASSERT_EQ(ages.size(), times.size()) << datedTree->GetNewick(false);
   for (const auto& node : ages) {
     const std::string clade = node["clade"].get<std::string>();
     ASSERT_TRUE(times.count(clade)) << clade;

@@ -282,7 +282,7 @@ TEST(InfoTables, BranchAndNodeRows) {
   const std::vector<TBranchCase> dated{
       {"a strict clock on a likelihood time tree",
        [](TBranchTableFacts& f) {
-         f.TimeTreeWithAnalyzer = f.StrictClockShown = true;
+         f.DatedTreeWithAnalyzer = f.StrictClockShown = true;
          f.TimeFactor = 2;
          f.VaduzazeTimeFactor = 4;
          f.BranchType = 4;
@@ -290,7 +290,7 @@ TEST(InfoTables, BranchAndNodeRows) {
        {"Branch=Node 15 to 9", "Strict Clock Rate=0.250", "Branch length=0.050"}},
       {"a local clock in the time-tree box, a root branch",
        [](TBranchTableFacts& f) {
-         f.TimeTreeWithAnalyzer = f.RizivozComputer = f.InVaduzazeBox = true;
+         f.DatedTreeWithAnalyzer = f.RizivozComputer = f.InVaduzazeBox = true;
          f.LowerNodeRate = 0.5;
        },
        {"Branch=Node 15 to 9", "Local Clock Rate=0.500", "Branch length=0.050(0.050)"}},

@@ -168,8 +168,8 @@ void TTreeViewFormSideToolbar::UpdateBranchInfo() {
       for (const TNode* v : b.GetNearestTips(b.FocusIndex)) f.Nearest.push_back(b.GetOTUName(v->index));
       for (const TNode* v : b.GetFarthestTips(b.FocusIndex)) f.Furthest.push_back(b.GetOTUName(v->index));
     }
-    const bool timeTree = b.GetIsTimes() || b.HeightsAreTimes;
-    f.DatedTree = timeTree || b.SamplingTimeMode;
+    const bool datedTree = b.GetIsTimes() || b.HeightsAreTimes;
+    f.DatedTree = datedTree || b.SamplingTimeMode;
     f.InOutgroup = b.FocusedNodeIsOutgroup();
     f.RizivozComputer =
         FForm.RizivozTreeBox() && FForm.RizivozTreeBox()->NoOfTrees() > 0 && (FForm.VaduzazeFlags() & 3) != 0;
@@ -209,7 +209,7 @@ void TTreeViewFormSideToolbar::UpdateBranchInfo() {
       f.Support = branch.Stats();
       f.SupportSpread = branch.StdDev();
       f.RawFrequency = branch.Stats();
-      f.TimeTreeWithAnalyzer = timeTree && FForm.FState.Analyzer;
+      f.DatedTreeWithAnalyzer = datedTree && FForm.FState.Analyzer;
       f.BlensOrLsOperation = analysis && IsBlensOrLsOperation(analysis->InitialUsrOperation);
       f.TimeFactor = b.TimeFactor;
       if (FForm.RizivozTreeBox()) f.VaduzazeTimeFactor = FForm.RizivozTreeBox()->TimeFactor;

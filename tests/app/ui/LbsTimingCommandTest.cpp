@@ -125,7 +125,7 @@ class LbsTimingCommand : public ::testing::Test {
   TCommandWindowFactory FWizard;
 };
 
-TEST_F(LbsTimingCommand, SubsamplingChoiceOfRizIvozDatesTheMeanLengthsAndOpensTheTimeTree) {
+TEST_F(LbsTimingCommand, SubsamplingChoiceOfRizIvozDatesTheMeanLengthsAndOpensTheDatedTree) {
   ASSERT_TRUE(DoOpenDataFile(Clock8WithOutgroup().string(), false)) << ::testing::PrintToString(Texts());
   RecordingUI().Clear();
   SetIsSubsamplingEnabled(true);

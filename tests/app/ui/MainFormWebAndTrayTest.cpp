@@ -519,7 +519,7 @@ TEST(MainFormPreview, HintsPreviewsAndTheExitPicture) {
   explorer.setWindowTitle("Distances");
   WindowTray().AddWindowToTray(&explorer, true);
   ActiveData().SetObject(adoDistData, MakeActiveDataObject(std::make_unique<int>(1)));
-  ActiveData().SetActiveDataInfo("data.meg", "title", "", snDistance);
+  ActiveData().SetActiveDataInfo("data.kdsx", "title", "", snDistance);
   ASSERT_TRUE(ActiveData().HasActiveData());
   hover(&explorer);
   explorer.show();

@@ -99,7 +99,7 @@ class SideToolbarTimes : public ::testing::Test {
     return nullptr;
   }
   // The distance fixture's NJ tree dated with a fixed rate: the window opens on its time tree.
-  TTreeViewForm* OpenTimeTree() {
+  TTreeViewForm* OpenDatedTree() {
     auto info = test::DistTreeInfo(false);
     TTreeData& tree = (*info->MyOriTreeList)[0];
     tree.SetIsOutgroupMember(info->MyOtuNames.IndexOf("Taxon12"), true);
@@ -148,8 +148,8 @@ struct TTimeCase {
   const char* Expected;
 };
 
-TEST_F(SideToolbarTimes, TheTimeScaleControlsReachTheTimeTree) {
-  TTreeViewForm* w = OpenTimeTree();
+TEST_F(SideToolbarTimes, TheTimeScaleControlsReachTheDatedTree) {
+  TTreeViewForm* w = OpenDatedTree();
   ASSERT_NE(w, nullptr);
   TTreeBox* v = w->RizivozTreeBox();
   ASSERT_NE(v, nullptr);

@@ -620,7 +620,7 @@ TEST_F(TreeViewFormAncestorsTest, PredictedLivingSequenceOfTheFocusedTaxon) {
   check(box.NoOfOTUs() + 2, 1);
   EXPECT_EQ(Proposed.back(), "small-living-seqs");
 
-  ActiveData().SetDataFileName("/somewhere/primates.meg");
+  ActiveData().SetDataFileName("/somewhere/primates.kdsx");
   Kind = EXXlsxSave;
   box.FocusOnNode(2);
   test::ClickThrough(w->menuBar(), "Ancestors", {"Predict Living Sequence"});
