@@ -206,6 +206,15 @@ bool PrepareLikelihoodDating(TTreeRun& run, TDistTreeDlgOption operation, const 
   return ReadRootedUserTree(run, operation);
 }
 
+// A branch-length or least-squares dating: the fixed rate asked for, a local clock, then its window.
+void ShowLocalClockResult(TTreeRun& run, void (*show)(std::unique_ptr<TAnalysisInfo>)) {
+  TAnalysisInfo& info = *run.Info;
+  if (info.UseFixedEvolutionaryRate && info.MyRizIvozComputer)
+    info.MyRizIvozComputer->SetEvolutionaryRate(info.FixedEvolutionaryRate());
+  info.ClockType = ctLocal;
+  show(run.TakeInfo());
+}
+
 }  // namespace
 
 TCalibrations& AdoptCalibrations(TAnalysisInfo& info, std::unique_ptr<TCalibrations> list) {
@@ -321,13 +330,7 @@ void TRizIvozTerminator::RizIvozBLenDone(TKESTThread& thread) {
       FRun.Free();
       throw std::runtime_error(t->ExceptionMessage);
     }
-    if (!ThreadCancelled(thread)) {
-      TAnalysisInfo& info = *FRun.Info;
-      if (info.UseFixedEvolutionaryRate && info.MyRizIvozComputer)
-        info.MyRizIvozComputer->SetEvolutionaryRate(info.FixedEvolutionaryRate());
-      info.ClockType = ctLocal;
-      ShowRizivozBLensTree(FRun.TakeInfo());
-    }
+    if (!ThreadCancelled(thread)) ShowLocalClockResult(FRun, ShowRizivozBLensTree);
   } catch (const std::exception& e) {
     if (FRun.Progress) FRun.Progress->Hide();
     UI().ShowErrorMessage(Format("Error (%s) in BLens search thread: %s", ExceptionClassName(e), e.what()));
@@ -346,13 +349,7 @@ void TRizIvozTerminator::RizIvozLSDone(TKESTThread& thread) {
                                  t->ExceptionMessage);
       throw std::runtime_error(t->ExceptionMessage);
     }
-    if (!ThreadCancelled(thread)) {
-      TAnalysisInfo& info = *FRun.Info;
-      if (info.UseFixedEvolutionaryRate && info.MyRizIvozComputer)
-        info.MyRizIvozComputer->SetEvolutionaryRate(info.FixedEvolutionaryRate());
-      info.ClockType = ctLocal;
-      ShowRizivozLSTree(FRun.TakeInfo());
-    }
+    if (!ThreadCancelled(thread)) ShowLocalClockResult(FRun, ShowRizivozLSTree);
   } catch (const std::exception& e) {
     if (FRun.Progress) FRun.Progress->Hide();
     UI().ShowErrorMessage(Format("Error (%s) in LS search thread: %s", ExceptionClassName(e), e.what()));

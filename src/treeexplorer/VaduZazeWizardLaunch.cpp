@@ -55,6 +55,11 @@ void CalibrationKinds(const TCalibrations& list, bool& divergence, bool& sample)
   if (divergence == sample) throw EKestError(kMixedKinds);
 }
 
+void RefuseMixedCalibrationKinds(const TCalibrations& list) {
+  bool divergence = false, sample = false;
+  CalibrationKinds(list, divergence, sample);
+}
+
 // Messages already shown (the error reporter's) and quiet stops show nothing more.
 void ShowLaunchError(const std::string& prefix, const std::exception& e) {
   if (IsQuietStop(e) || e.what()[0] == '\0') return;
@@ -192,10 +197,7 @@ bool TVaduZazeWizard::LaunchRizIvozLS() {
       RaiseErrorMessage(kHelpTooFewTaxa, "At least four taxa are needed for bootstrapping.");
     info.ReplaceSeqStrings(CodedTexts(info.MySeqs, info.NoOfSites, info.MySubsetOpt));
     TCalibrations& list = AdoptCalibrations(info, TakeCalibrations());
-    if (list.Count() > 0) {
-      bool divergence = false, sample = false;
-      CalibrationKinds(list, divergence, sample);
-    }
+    if (list.Count() > 0) RefuseMixedCalibrationKinds(list);
     info.SetProcessPack(nullptr);
     return StartRizIvozLSThread(std::move(run));
   } catch (const std::exception& e) {
