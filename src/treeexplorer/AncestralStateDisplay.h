@@ -9,13 +9,12 @@
 
 #include "ml/tree/AncStateRec.h"
 #include "results/AncStatesExport.h"
+#include "treeexplorer/AncStateMode.h"
 
 namespace kest {
 
 class TComputeParsimInfo;
 class TTreeData;
-
-enum TAncStateMode { asmShowAll, asmMostProbable, asmHideAmbiguous, asmExtended, asmShowNone };
 
 // One node's text from its bit-coded parsimony set (nucleotide or amino-acid letters).
 std::string MPStateText(uint32_t set, bool nucleotides, TAncStateMode mode);

@@ -132,12 +132,14 @@ std::string AncStateCaption(bool traditionalStyle, bool showsStates, bool likeli
       case asmShowAll:
         return "The set of states at each node is ordered from most likely to least likely, excluding states "
                "with probabilities below 5%.";
-      case asmShowMost:
+      case asmMostProbable:
         return "For each node only the most probable state is shown.";
       case asmHideAmbiguous:
         return "Ambiguous states are not shown.";
       case asmExtended:
         return "  Ambiguous states are shown using extended IUPAC codes.";
+      case asmShowNone:
+        break;
     }
     return "";
   }

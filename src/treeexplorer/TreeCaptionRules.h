@@ -10,6 +10,7 @@
 #include "core/DistTreeDlgOption.h"
 #include "core/KestConsts.h"
 #include "results/template_helper.h"
+#include "treeexplorer/AncStateMode.h"
 
 namespace kest {
 
@@ -40,7 +41,6 @@ std::string TreeCaptionTemplate(const TCaptionTemplateFacts& facts);
 // writes the values.
 std::string ValuePositionCaption(bool traditionalStyle, bool shown, int32_t position);
 
-enum TAncStateMode { asmShowAll, asmShowMost, asmHideAmbiguous, asmExtended };
 std::string AncStateCaption(bool traditionalStyle, bool showsStates, bool likelihood, bool zezi,
                             TAncStateMode mode, bool extendedChecked);
 

@@ -93,7 +93,7 @@ TEST(TreeCaptionRules, PositionAndAncestralStateSentences) {
   EXPECT_EQ(ValuePositionCaption(true, true, 0), "next to the branches");
   EXPECT_EQ(ValuePositionCaption(false, true, 1), "") << "radiation and circle styles say nothing";
   EXPECT_EQ(ValuePositionCaption(true, false, 1), "");
-  EXPECT_EQ(AncStateCaption(true, true, true, false, asmShowMost, false),
+  EXPECT_EQ(AncStateCaption(true, true, true, false, asmMostProbable, false),
             "For each node only the most probable state is shown.");
   EXPECT_EQ(AncStateCaption(true, true, true, false, asmExtended, true),
             "  Ambiguous states are shown using extended IUPAC codes.");
@@ -104,9 +104,9 @@ TEST(TreeCaptionRules, PositionAndAncestralStateSentences) {
   EXPECT_EQ(AncStateCaption(true, true, false, false, asmShowAll, false), "");
   EXPECT_EQ(AncStateCaption(true, true, false, false, asmHideAmbiguous, false),
             "Ambiguous states are not shown.");
-  EXPECT_EQ(AncStateCaption(true, true, false, true, asmShowMost, false),
+  EXPECT_EQ(AncStateCaption(true, true, false, true, asmMostProbable, false),
             "For each node only the most parsimonious state is shown.");
-  EXPECT_EQ(AncStateCaption(false, true, true, false, asmShowMost, false), "");
+  EXPECT_EQ(AncStateCaption(false, true, true, false, asmMostProbable, false), "");
 }
 
 TEST(TreeCaptionRules, StatusLines) {

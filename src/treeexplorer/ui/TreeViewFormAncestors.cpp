@@ -375,6 +375,14 @@ std::string TTreeViewFormAncestors::AncStateModeName() const {
   return "";
 }
 
+TAncStateMode TTreeViewFormAncestors::AncStateMode() const {
+  if (FCurrentAction == F.Action("ActionAncStateShowMost")) return asmMostProbable;
+  if (FCurrentAction == F.Action("ActionAncStateHideAmbiguous")) return asmHideAmbiguous;
+  if (FCurrentAction == F.Action("ActionAncStateExtended")) return asmExtended;
+  if (FCurrentAction == F.Action("ActionAncStateShowNone")) return asmShowNone;
+  return asmShowAll;
+}
+
 void TTreeViewFormAncestors::ShowMode(QAction* action, const TAncStateProc& proc) {
   if (!proc) return;
   FCurrentAction = action;

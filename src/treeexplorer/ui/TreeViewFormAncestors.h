@@ -59,6 +59,8 @@ class TTreeViewFormAncestors : public QObject {
   int64_t FindNextAncStateChange();
   int64_t FindPreviousAncStateChange();
   std::string AncStateModeName() const;
+  // The mode of the current display action, for the caption.
+  TAncStateMode AncStateMode() const;
   QAction* CurrentAncStateAction() const { return FCurrentAction; }
 
   void ActionActStateExportMostProbableSequenceExecute();

@@ -25,6 +25,7 @@
 #include "treeexplorer/TreeCaptionRules.h"
 #include "treeexplorer/ui/CaptionPanel.h"
 #include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/TreeViewFormAncestors.h"
 #include "treeexplorer/ui/TreeViewFormCaptionSource.h"
 
 namespace kest {
@@ -169,7 +170,8 @@ bool TTreeViewForm::TCaptionSource::GetProperty(std::string_view name, TProperty
   } else if (SamePropertyName(name, "AncStateCaption")) {
     const bool zezi = a && a->InitialUsrOperation == dtdoZEZI;
     value = StringProperty(box ? AncStateCaption(traditional, box->GetShowCharState(),
-                                                 F.FState.Analyzer != nullptr, zezi, asmShowAll, false)
+                                                 F.FState.Analyzer != nullptr, zezi, F.Ancestors().AncStateMode(),
+                                                 F.Action("ActionAncStateExtended")->isChecked())
                                : "");
   } else if (SamePropertyName(name, "MolecularClockTest")) {
     value = FloatProperty(MolecularClockTest);

@@ -22,6 +22,7 @@
 #include "core/AppFlags.h"
 #include "core/ExcelWrite.h"
 #include "core/PascalRtl.h"
+#include "core/PrivateFolder.h"
 #include "gamma/GammaExact.h"
 #include "gamma/GammaFuncs.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
@@ -494,6 +495,33 @@ TEST_F(TreeViewFormAncestorsTest, StatesShownTakeTheAncestralStatesCaption) {
   test::ClickThrough(w->menuBar(), "Ancestors", {"Hide Ancestral States"});
   EXPECT_NE(caption().find(tree), std::string::npos);
   EXPECT_EQ(caption().find(states), std::string::npos);
+}
+
+// The window's own sentence about the states follows the display mode the user picked.
+TEST_F(TreeViewFormAncestorsTest, AncStateSentenceFollowsTheChosenMode) {
+  const std::filesystem::path tpl = GetPrivateFilePath("Private/Templates/Infer_ancestral_sequences.htm");
+  std::string kept;
+  if (std::ifstream in(tpl); in) kept.assign(std::istreambuf_iterator<char>(in), {});
+  std::filesystem::create_directories(tpl.parent_path());
+  std::ofstream(tpl) << "<html><body><p>[{TTreeViewForm.AncStateCaption}]</p></body></html>";
+  auto info = SmallParsimonyInfo();
+  info->InitialUsrOperation = dtdoMPTree;
+  info->MyTreePack = std::make_unique<TTreePack>();
+  info->MyTreePack->AddType(ttMP);
+  RecordingUI().QueueAnswer(mrNo);
+  ShowParsimonyTree(std::move(info));
+  TTreeViewForm* w = Opened_();
+  std::vector<std::string> seen;
+  if (w) {
+    test::ClickThrough(w->menuBar(), "Ancestors", {"Show All"});
+    seen.push_back(w->CaptionHtml());
+    test::ClickThrough(w->menuBar(), "Ancestors", {"Hide Ambiguous"});
+    seen.push_back(w->CaptionHtml());
+  }
+  std::ofstream(tpl) << kept;
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NE(seen[0].find("[]"), std::string::npos) << seen[0];
+  EXPECT_NE(seen[1].find("[Ambiguous states are not shown.]"), std::string::npos) << seen[1];
 }
 
 // A right click on a node while states are shown offers the display modes beside the tree's own commands;
