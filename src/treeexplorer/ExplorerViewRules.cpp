@@ -17,6 +17,10 @@ int8_t B(bool v) {
   return v ? 1 : 0;
 }
 
+bool RootOnBranchAllowed(const TExplorerFacts& f) {
+  return !f.UPGMA && !f.IsRizivoz && !f.Vorel && !f.DatedTree;
+}
+
 }  // namespace
 
 std::vector<TActionStateRule> ExplorerActionStates(const TExplorerFacts& f) {
@@ -38,7 +42,7 @@ std::vector<TActionStateRule> ExplorerActionStates(const TExplorerFacts& f) {
   set("ActionExportAllTrees", B(f.NoOfTrees >= 2 && f.TreeIndex >= 1));
   set("ActionExportPartitionList", B(f.HasPartitions));
   set("ActionSubtreeOption", B(!f.WizardMode && f.RootingAllowed && f.Focused && !f.RootFocused));
-  set("ActionRootOnBranch", B(!f.UPGMA && !f.IsRizivoz && !f.Vorel && !f.DatedTree));
+  set("ActionRootOnBranch", B(RootOnBranchAllowed(f)));
   set("ActionAutoSize", B(trad));
   set("ActionHorizAutoSize", B(trad));
   set("ActionVertAutoSize", B(trad));
@@ -99,6 +103,36 @@ std::vector<TActionStateRule> ExplorerActionStates(const TExplorerFacts& f) {
   set("UseSubtreeAttribItem", B(f.SubtreeAttribs >= 2), B(f.UseSubtreeAttribs));
   set("UseGroupAttribItem", B(f.GroupAttribs >= 1), B(f.UseGroupAttribs));
   set("FormatCuttoffItem", B((f.IsStats && !radiation) || (f.IsConsensus && !radiation && f.NoOfTrees > 0)));
+  return r;
+}
+
+std::vector<TActionStateRule> TreeKindActionStates(const TExplorerFacts& f) {
+  std::vector<TActionStateRule> r;
+  auto set = [&r](const char* name, int8_t enabled, int8_t checked = -1, int8_t visible = -1) {
+    r.push_back({name, enabled, checked, visible});
+  };
+  const bool dups = f.GeneDupTree;
+  set("ActionDisplaySpeciesNames", B(dups || f.HasSpeciesNames), -1, B(dups || f.HasSpeciesNames));
+  if (dups) set("ActionLaunchGeneDupsSearch", 0);
+  // The markers' enabling stays with the general update; here only whether they are offered.
+  set("ActionDisplayGeneDupMarkers", dups ? -1 : 0, -1, B(dups));
+  set("ActionDisplaySpeciationMarkers", dups ? -1 : 0, -1, B(dups));
+  set("ActionSearchGeneDups", B(dups), -1, B(dups));
+  for (const char* name : {"ActionExportCurrentTree", "ActionPrint", "ActionCopy", "ActionSaveImageToPdf",
+                           "ActionSaveImageToTIFF", "ActionFlip", "ActionHideOverlappingTaxa",
+                           "ActionFindTaxaName", "ActionResize", "ActionRectangular", "ActionSlanted",
+                           "ActionCurved", "ActionMarkerDisplay", "ActionTaxonFont"})
+    set(name, 1);
+  set("ActionExportAnalysisSummary", B(f.HasAnalysis && f.AnalysisSeqs > 0 && !f.LoadedFromSession));
+  const int8_t rooting = B(f.RootingAllowed);
+  set("ActionRootOnBranch", -1, -1, rooting);
+  set("ActionRootByOutgroup", B(f.HasOutgroup && !f.ForcedRoot && !f.IsRizivoz && !f.WizardMode), -1, rooting);
+  const bool midpoint = f.BranchLengths && RootOnBranchAllowed(f) && !f.WizardMode;
+  set("ActionRootOnMidpoint", B(midpoint), midpoint ? -1 : 0, rooting);
+  set("ActionScaleBarDisplay", B(f.BranchLengths));
+  set("ActionScaleBarFont", B(f.BranchLengths));
+  set("ActionBranchInfoFont", B(f.BranchLengths || f.IsStats));
+  set("ActionTimesFont", B(f.IsRizivoz || f.IsCustomVaduzaze));
   return r;
 }
 

@@ -41,6 +41,9 @@ struct TExplorerFacts {
   bool GeneDupNodes = false, Speciations = false;
   int32_t SubtreeAttribs = 0, GroupAttribs = 0;
   bool Focused = false, RootFocused = false;
+  // What kind of tree the box shows.
+  bool GeneDupTree = false, HasSpeciesNames = false, HasOutgroup = false, ForcedRoot = false;
+  int32_t AnalysisSeqs = 0;
   // Current switches of the box.
   bool ShowStats = false, ShowNodeIds = false, ShowDataCoverage = false, ShowBLen = false, ShowScale = false,
        ShowOTUName = false, ShowOTUMarker = false, ShowDivergenceTimes = false, ShowHeightErrBar = false,
@@ -55,6 +58,9 @@ struct TActionStateRule {
 };
 // In the order of the update; the time-tree commands whose engines are missing stay disabled.
 std::vector<TActionStateRule> ExplorerActionStates(const TExplorerFacts& f);
+// The actions that follow the kind of tree shown (gene duplications, outgroup, lengths, times); applied
+// after ExplorerActionStates.
+std::vector<TActionStateRule> TreeKindActionStates(const TExplorerFacts& f);
 
 // Drawing feedback: the actions wait while a tree of more than 100 taxa is drawn; progress and stages are
 // shown from 50,000 taxa on.

@@ -170,6 +170,83 @@ TEST(ExplorerViewRules, DatedTreeDisplaysShowOnlyForADatedTree) {
   EXPECT_EQ(States(f)["ActionCondensed"].Visible, 0);
 }
 
+// What follows the kind of tree: gene-duplication commands only on such a tree, rooting by outgroup only
+// where an outgroup can be used, the midpoint root unchecked once it is withdrawn, fonts that fit the tree.
+TEST(ExplorerViewRules, TreeKindDecidesWhatIsOffered) {
+  auto kind = [](const TExplorerFacts& f) {
+    std::map<std::string, TActionStateRule> m;
+    for (const TActionStateRule& r : TreeKindActionStates(f)) m[r.Name] = r;
+    return m;
+  };
+  const struct {
+    const char* name;
+    std::function<void(TExplorerFacts&)> change;
+    const char* action;
+    int8_t enabled, checked, visible;
+  } cases[] = {
+      {"gene-dup search shown on its tree", [](TExplorerFacts& f) { f.GeneDupTree = true; },
+       "ActionSearchGeneDups", 1, -1, 1},
+      {"gene-dup search hidden elsewhere", [](TExplorerFacts&) {}, "ActionSearchGeneDups", 0, -1, 0},
+      {"no new search on a gene-dup tree", [](TExplorerFacts& f) { f.GeneDupTree = true; },
+       "ActionLaunchGeneDupsSearch", 0, -1, -1},
+      {"markers keep their enabling on a gene-dup tree", [](TExplorerFacts& f) { f.GeneDupTree = true; },
+       "ActionDisplayGeneDupMarkers", -1, -1, 1},
+      {"markers hidden elsewhere", [](TExplorerFacts&) {}, "ActionDisplaySpeciationMarkers", 0, -1, 0},
+      {"species names need names", [](TExplorerFacts&) {}, "ActionDisplaySpeciesNames", 0, -1, 0},
+      {"species names offered", [](TExplorerFacts& f) { f.HasSpeciesNames = true; },
+       "ActionDisplaySpeciesNames", 1, -1, 1},
+      {"outgroup rooting needs an outgroup", [](TExplorerFacts&) {}, "ActionRootByOutgroup", 0, -1, 1},
+      {"outgroup rooting offered", [](TExplorerFacts& f) { f.HasOutgroup = true; }, "ActionRootByOutgroup", 1,
+       -1, 1},
+      {"not on a forced root",
+       [](TExplorerFacts& f) {
+         f.HasOutgroup = true;
+         f.ForcedRoot = true;
+       },
+       "ActionRootByOutgroup", 0, -1, 1},
+      {"not in a wizard",
+       [](TExplorerFacts& f) {
+         f.HasOutgroup = true;
+         f.WizardMode = true;
+       },
+       "ActionRootByOutgroup", 0, -1, 1},
+      {"rooting hidden when not allowed", [](TExplorerFacts& f) { f.RootingAllowed = false; },
+       "ActionRootOnBranch", -1, -1, 0},
+      {"midpoint with lengths", [](TExplorerFacts&) {}, "ActionRootOnMidpoint", 1, -1, 1},
+      {"midpoint withdrawn and unchecked without lengths", [](TExplorerFacts& f) { f.BranchLengths = false; },
+       "ActionRootOnMidpoint", 0, 0, 1},
+      {"midpoint withdrawn on a time tree", [](TExplorerFacts& f) { f.DatedTree = true; },
+       "ActionRootOnMidpoint", 0, 0, 1},
+      {"summary of an analysis", [](TExplorerFacts& f) {
+         f.HasAnalysis = true;
+         f.AnalysisSeqs = 5;
+       }, "ActionExportAnalysisSummary", 1, -1, -1},
+      {"no summary from a session", [](TExplorerFacts& f) {
+         f.HasAnalysis = true;
+         f.AnalysisSeqs = 5;
+         f.LoadedFromSession = true;
+       }, "ActionExportAnalysisSummary", 0, -1, -1},
+      {"no summary of a tree file", [](TExplorerFacts&) {}, "ActionExportAnalysisSummary", 0, -1, -1},
+      {"scale bar font needs lengths", [](TExplorerFacts& f) { f.BranchLengths = false; },
+       "ActionScaleBarFont", 0, -1, -1},
+      {"support font for supports alone", [](TExplorerFacts& f) { f.BranchLengths = false; },
+       "ActionBranchInfoFont", 1, -1, -1},
+      {"times font on a time box", [](TExplorerFacts& f) { f.IsRizivoz = true; }, "ActionTimesFont", 1, -1,
+       -1},
+      {"no times font on the original tree", [](TExplorerFacts&) {}, "ActionTimesFont", 0, -1, -1},
+  };
+  for (const auto& c : cases) {
+    TExplorerFacts f = TraditionalWithLengthsAndSupports();
+    c.change(f);
+    const auto m = kind(f);
+    ASSERT_TRUE(m.count(c.action)) << c.name;
+    const TActionStateRule& r = m.at(c.action);
+    EXPECT_EQ(r.Enabled, c.enabled) << c.name;
+    EXPECT_EQ(r.Checked, c.checked) << c.name;
+    EXPECT_EQ(r.Visible, c.visible) << c.name;
+  }
+}
+
 TEST(ExplorerViewRules, StyleImages) {
   EXPECT_EQ(TreeStyleImage(tsTraditional, bsRectangular), 147);
   EXPECT_EQ(TreeStyleImage(tsTraditional, bsStraight), 139);

@@ -1065,7 +1065,14 @@ void TTreeViewForm::TreeActionListUpdate() {
     f.ShowSpeciationMarkers = b.ShowSpeciationMarkers;
     f.UseSubtreeAttribs = b.UseSubtreeAttribs;
     f.UseGroupAttribs = b.UseGroupAttribs;
-    for (const TActionStateRule& r : ExplorerActionStates(f)) {
+    f.GeneDupTree = b.IsGeneDups;
+    f.HasSpeciesNames = b.HasSpeciesNames();
+    f.HasOutgroup = ready && b.HasOutgroup();
+    f.ForcedRoot = b.isRooted;
+    f.AnalysisSeqs = info ? info->NoOfSeqs : 0;
+    std::vector<TActionStateRule> rules = ExplorerActionStates(f);
+    for (TActionStateRule& r : TreeKindActionStates(f)) rules.push_back(std::move(r));
+    for (const TActionStateRule& r : rules) {
       QAction* a = Action(r.Name.c_str());
       if (!a) continue;
       if (r.Enabled >= 0) a->setEnabled(r.Enabled == 1);
