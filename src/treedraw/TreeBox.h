@@ -195,6 +195,9 @@ class TTreeBox : public TTreeCustomControl {
   void AutoCompressClusters(int64_t maxSize);
   void AutoCompressSimilarSeqs(double threshold);
   void ClearAutoCompression(bool rebuild);
+  // Clears automatic compression and, for a colour other than 0, compresses the cluster of the node drawn
+  // in that colour; rebuilds the tree.
+  void ApplyAutoCompression(TColor colour, int nodeIndex);
   bool GroupsAreAutoCompressed() const { return AutoFlag(FAutoGroups); }
   bool ClustersAreAutoCompressed() const { return AutoFlag(FAutoClusters); }
   bool SimilarSeqsAreAutoCompressed() const { return AutoFlag(FAutoSimilar); }
@@ -256,7 +259,7 @@ class TTreeBox : public TTreeCustomControl {
   }
   void RemoveSubtreeAttrib(int k);
   void CompressNodeAutomatically(TNode* v);
-  void FinishAutoCompression(std::vector<uint8_t>& flags);
+  void FinishAutoCompression(std::vector<uint8_t>* flags);
   void FillNewickOptions(TNewickExportOptions& o, bool quoteLabels) const;
   std::unique_ptr<TTreeList> ConsensusTreeList(bool withBLen) const;
   std::string InfoAfterColon(const std::string& key) const;

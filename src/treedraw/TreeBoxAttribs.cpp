@@ -356,13 +356,28 @@ void TTreeBox::ClearAutoCompression(bool rebuild) {
   }
 }
 
-void TTreeBox::FinishAutoCompression(std::vector<uint8_t>& flags) {
+void TTreeBox::FinishAutoCompression(std::vector<uint8_t>* flags) {
   ComputeSubtreeHeights(Root);
-  if (FTreeIndex >= 0 && FTreeIndex < static_cast<int>(flags.size()))
-    flags[static_cast<size_t>(FTreeIndex)] = 1;
+  if (flags && FTreeIndex >= 0 && FTreeIndex < static_cast<int>(flags->size()))
+    (*flags)[static_cast<size_t>(FTreeIndex)] = 1;
   AutoCompressionOn = true;
   ApplyNodeAttributes();
   BuildTree();
+}
+
+void TTreeBox::ApplyAutoCompression(TColor colour, int nodeIndex) {
+  if (colour == 0 || !Root || nodeIndex <= NoOfOTUs() || nodeIndex > GetNoOfNodes() ||
+      Node(nodeIndex) == Root) {
+    ClearAutoCompression(true);
+    return;
+  }
+  ClearAutoCompression(false);
+  TNode* v = Node(nodeIndex);
+  CompressNodeAutomatically(v);
+  TNodeAttrib& a = *AutoCompressAttribList().Items(v->autoAttribIndex);
+  a.SetLineColor(colour);
+  a.BracketPen.Color = a.Font.Color = a.CaptionFont.Color = colour;
+  FinishAutoCompression(nullptr);
 }
 
 void TTreeBox::AutoCompressGroups() {
@@ -384,7 +399,7 @@ void TTreeBox::AutoCompressGroups() {
     stack.push_back(v->des2);
     stack.push_back(v->des1);
   }
-  FinishAutoCompression(FAutoGroups);
+  FinishAutoCompression(&FAutoGroups);
 }
 
 void TTreeBox::AutoCompressClusters(int64_t maxSize) {
@@ -401,7 +416,7 @@ void TTreeBox::AutoCompressClusters(int64_t maxSize) {
     if (!v->des2->otu) stack.push_back(v->des2);
     if (!v->des1->otu) stack.push_back(v->des1);
   }
-  FinishAutoCompression(FAutoClusters);
+  FinishAutoCompression(&FAutoClusters);
 }
 
 void TTreeBox::AutoCompressSimilarSeqs(double threshold) {
@@ -428,7 +443,7 @@ void TTreeBox::AutoCompressSimilarSeqs(double threshold) {
   }
   for (TNode* v : post)
     if (v->autoAttribIndex < 0) v->marked = false;
-  FinishAutoCompression(FAutoSimilar);
+  FinishAutoCompression(&FAutoSimilar);
 }
 
 void TTreeBox::MoveRootTo(TNode* node, bool midpoint) {

@@ -217,7 +217,13 @@ class TPainter {
     if (idx < 0 && g < c.GroupAttribList().Count()) return c.GroupAttribList().Items(g);
     return c.SubtreeAttribList().Items(0);
   }
-  void SelectNodeAttrib(int idx);
+  // A cluster compressed automatically draws with its own attribute, which may colour it apart.
+  const TNodeAttrib* ClusterAttrib(const TNode* v) const {
+    if (v->compressed && !v->otu && v->autoAttribIndex >= 0) return c.GetNodeAttrib(v);
+    return AttribAt(v->attribIndex);
+  }
+  void SelectNodeAttrib(int idx) { SelectAttrib(AttribAt(idx)); }
+  void SelectAttrib(const TNodeAttrib* a);
   void SelectPen() { s.Pen = c.BranchPen; }
   bool HeadsCluster(const TNode* v) const { return v->anc && v->attribIndex != v->anc->attribIndex; }
   int InheritedIndex(const TNode* v) const;
@@ -280,8 +286,7 @@ std::vector<TNode*> TPainter::PostOrder() const {
   return out;
 }
 
-void TPainter::SelectNodeAttrib(int idx) {
-  const TNodeAttrib* a = AttribAt(idx);
+void TPainter::SelectAttrib(const TNodeAttrib* a) {
   d.Current = d.NodeAttr = a;
   const int width = a->LinePen.Style != psSolid ? 1 : a->LinePen.Width;
   c.BranchPen = {a->LinePen.Color, width, a->LinePen.Style};
@@ -423,6 +428,10 @@ void TPainter::DrawNodeBranch(TNode* v) {
     SelectPen();
   }
   if (v->hidden) return;
+  if (const TNodeAttrib* cluster = ClusterAttrib(v); cluster != own && !(cluster->LinePen == own->LinePen)) {
+    SelectAttrib(cluster);
+    SelectPen();
+  }
   const bool named = v->otu || v->compressed;
   if (named && c.TreeStyle() != tsCircle) {
     if (Traditional() || c.HorzTaxonName)
@@ -636,7 +645,7 @@ void TPainter::DrawCircleBranch(TNode* v) {
 
 void TPainter::DrawClusterShape(TNode* v) {
   const int w = c.GetLineWidth(v);
-  const TNodeAttrib* a = AttribAt(v->attribIndex);
+  const TNodeAttrib* a = ClusterAttrib(v);
   s.Pen = c.EdgePen;
   s.Brush = {c.EdgePen.Color, a->Brush.Style};
   P pts[4];
@@ -657,7 +666,7 @@ void TPainter::DrawClusterShape(TNode* v) {
 // ---- Names ----
 
 void TPainter::DrawTaxonName(TNode* v) {
-  const TNodeAttrib* a = AttribAt(v->attribIndex);
+  const TNodeAttrib* a = ClusterAttrib(v);
   if (!a->ShowTaxonName && !a->ShowSpeciesName) return;
   const TNode* top = v;
   while (top->anc && top->anc->compressed) top = top->anc;

@@ -459,6 +459,13 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   std::unique_ptr<TTreeList> SplitOffDatedList(TAnalysisInfo& info, TTreeList& shown);
   static bool FollowsComputer(const TTreeData& tree, const TRizivozComputer& c);
   void ShowRizivozAnalysis(std::unique_ptr<TTreeList> datedTrees);
+  // The outgroup has no times: its side of the root is drawn compressed in grey while times are set or
+  // shown; value 0 expands it again.
+  void CompressFromNode(TTreeBox& box, TColor colour, int node);
+  void CompressOutgroupSide(TTreeBox& box);
+  void UncompressOutgroupSide(TTreeBox& box);
+  // The outgroup's own cluster compressed by the user's rule, grey when drawn among calibrated times.
+  void CompressOutgroup(TTreeBox& box, bool grey);
   void ReleaseWizard();
   double RelativeTimes(TTreeData& tree, const TStringList* labels);
   double CalibratedTimes(TTreeData& tree, bool likelihood);

@@ -39,6 +39,7 @@ namespace kest {
 namespace {
 
 constexpr double kNearZero = 1e-12;
+constexpr TColor kOutgroupGrey = 0xC0C0C0;
 constexpr const char* kPostProcessingLine =
     "  Post Processing ----------------- Estimate Divergence Times (Rizivoz)";
 
@@ -87,13 +88,57 @@ void TTreeViewForm::GroupNamesChanged(const std::vector<std::string>& groupNames
   RefreshCurrentBox();
 }
 
+void TTreeViewForm::CompressFromNode(TTreeBox& box, TColor colour, int node) {
+  if (!box.Root) return;
+  if (node <= 0) {
+    box.FocusOnRoot();
+    node = box.Root->des2->index;
+  }
+  box.ApplyAutoCompression(colour, node);
+}
+
+void TTreeViewForm::CompressOutgroupSide(TTreeBox& box) {
+  if (!box.Root || !box.HasOutgroup()) return;
+  box.FocusOnRoot();
+  CompressFromNode(box, kOutgroupGrey,
+                   (box.IsOutgroupInFirstCluster() ? box.Root->des1 : box.Root->des2)->index);
+}
+
+void TTreeViewForm::UncompressOutgroupSide(TTreeBox& box) {
+  if (!box.Root || !box.AutoCompressionOn) return;
+  box.FocusOnRoot();
+  CompressFromNode(box, 0, box.Root->des2->index);
+}
+
+void TTreeViewForm::CompressOutgroup(TTreeBox& box, bool grey) {
+  if (!box.Root || !box.HasOutgroup()) return;
+  const int index = box.FindOutgroupRootIndex();
+  if (index <= box.NoOfOTUs() || box.Node(index) == box.Root) return;
+  box.FocusOnNode(index);
+  TNodeAttrib a;
+  if (box.NodeIsAttributeHolder(index)) box.GetSubtreeAttrib(a, index);
+  a.ManualCompressed = true;
+  a.IsAutoCompressed = false;
+  if (grey) {
+    a.SetLineColor(kOutgroupGrey);
+    a.BracketPen.Color = kOutgroupGrey;
+    a.Font = box.OTUFont;
+    a.Font.Color = a.CaptionFont.Color = kOutgroupGrey;
+  }
+  box.SetSubtreeAttrib(a, index);
+  if (a.Marker.Shape != msNone) box.SetTaxonMarkerOfSubtree(index, a.Marker);
+  box.BuildTree();
+}
+
 void TTreeViewForm::BeginCalibration(int calibrationType) {
   FCalibrationEditorOpen = FCalibrationMode = true;
+  if (FCurrent) CompressOutgroupSide(*FCurrent);
   TCalibrationDlg& e = CalibrationDlg();
   e.SetCalibrationType(calibrationType == 1 ? ctSampleTimes : ctDivergenceTimes);
   e.SetAnalysisInfo(FState.Analysis.get());
   e.Reset();
   ShowCalibrationEditor();
+  WindowTray().AddWindowToTray(&e, false);
   if (calibrationType == 1) e.AskToSearchTipDates();
 }
 
@@ -132,11 +177,13 @@ void TTreeViewForm::CalibrationsAccepted(const TCalibrations* calibrations) {
   } else if (!a || !a->UseFixedEvolutionaryRate) {
     throw EKestError("Application error. Rizivoz needs either calibrations or a fixed evolutionary rate");
   }
+  WindowTray().RemoveWindowFromTray(FCalibrationDlg);
   if (FWizard) FWizard->SetWizardStep(IsDeveloper() ? 6 : 7);
   TTreeBox& ori = OriTreeBox();
   ori.ClearCalibratedNodes();
   ori.ShowCalibrationTimes = false;
   ori.CalibrationEditing = false;
+  UncompressOutgroupSide(ori);
   RefreshCurrentBox();
 }
 
@@ -147,6 +194,7 @@ void TTreeViewForm::CalibrationsCancelled() {
   FRizivozLocked = false;
   FVaduzazeFlags = 0;
   FCalibrationMode = FCalibrationEditorOpen = false;
+  if (FCurrent == &OriTreeBox()) UncompressOutgroupSide(OriTreeBox());
   show();
   if (FWizard) {
     FWizard->SetWizardStep(3);
@@ -162,6 +210,7 @@ void TTreeViewForm::QuitRizivozWizard() {
     FCalibrations.reset();
   }
   FRizivozLocked = false;
+  WindowTray().RemoveWindowFromTray(FCalibrationDlg);
   UndockCalibrationEditor();
   if (FCalibrationDock) FCalibrationDock->hide();
   FCalibrationMode = FCalibrationEditorOpen = false;
@@ -202,6 +251,7 @@ void TTreeViewForm::LaunchRizivoz() {
     SelectBox(&v);
     const int tab = TabOf(ttkVaduzaze);
     if (tab >= 0) FTabs->setCurrentIndex(tab);
+    CompressOutgroup(v, HoldsCalibrations(FCalibrations.get()));
     if (FHeightBeforeWizard > 0) resize(width(), FHeightBeforeWizard);
     AutoSizeTree(true);
     UpdateCaption();
@@ -609,6 +659,7 @@ void TTreeViewForm::ShowRizivozAnalysis(std::unique_ptr<TTreeList> datedTrees) {
                             : static_cast<double>(FState.Analyzer->GetLogLikelihood());
     v.SetTreeValue2(v.TreeIndex(), logL);
   }
+  CompressOutgroupSide(v);
   FRizivozLocked = true;
 }
 

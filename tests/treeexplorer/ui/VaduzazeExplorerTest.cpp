@@ -21,6 +21,7 @@
 #include "analysis/AnalysisInfo.h"
 #include "core/AppFlags.h"
 #include "core/PascalRtl.h"
+#include "core/ui/KestWindowInfo.h"
 #include "divtime/RizIvozBLenThreads.h"
 #include "divtime/RizivozComputer.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
@@ -232,6 +233,65 @@ TEST_F(VaduzazeExplorer, RelativeTimesWithAFixedRateAreTheComputersAndTheWindowS
   ASSERT_EQ(w->CurrentTreeBox(), &w->OriTreeBox());
   EXPECT_FALSE(StartWizard(*w)) << "a time tree is shown: the command gives way to recalibration";
   EXPECT_EQ(Started, 1);
+}
+
+// The main window's list of open windows, as the explorer's calibration step fills it.
+class TRecordingTray : public IKestWindowTray {
+ public:
+  void AddWindowToTray(QWidget* window, bool) override { Shown.insert(window); }
+  void RemoveWindowFromTray(QWidget* window) override { Shown.erase(window); }
+  std::set<QWidget*> Shown;
+};
+
+// The outgroup gets no times: while nodes are calibrated its side of the root is drawn compressed in grey,
+// expanded again once the calibrations are in, and in the time tree the outgroup's cluster is compressed.
+// The calibration editor is listed among the open windows only while it is in use.
+TEST_F(VaduzazeExplorer, TheOutgroupIsCompressedWhileCalibratingAndInTheTimeTree) {
+  TRecordingTray tray;
+  IKestWindowTray* before = SetWindowTray(&tray);
+  struct TRestore {
+    IKestWindowTray* Tray;
+    ~TRestore() { SetWindowTray(Tray); }
+  } restore{before};
+  TTreeViewForm* w = OpenNJ(0.25);
+  ASSERT_NE(w, nullptr);
+  TTreeBox& ori = w->OriTreeBox();
+  const int n = ori.NoOfOTUs();
+  int a = -1, b = -1;
+  for (int k = n + 1; k <= 2 * n - 1 && a < 0; ++k)
+    if (TNode* v = ori.Node(k); v != ori.Root && v->des1->otu && v->des2->otu) {
+      a = v->des1->index;
+      b = v->des2->index;
+    }
+  ASSERT_GT(a, 0);
+  for (int i = 1; i <= n; ++i) ori.SetOutgroupMember(i, i == a || i == b);
+  ori.MakeRootByOutgroup(false);
+  ASSERT_TRUE(StartWizard(*w));
+  Log->Host->BeginCalibration(0);
+  EXPECT_TRUE(tray.Shown.contains(&w->CalibrationDlg()));
+  TNode* side = ori.IsOutgroupInFirstCluster() ? ori.Root->des1 : ori.Root->des2;
+  ASSERT_TRUE(side->compressed);
+  ASSERT_GE(side->autoAttribIndex, 0);
+  EXPECT_EQ(ori.AutoCompressAttribList().Items(side->autoAttribIndex)->LineColor(), 0xC0C0C0u);
+  for (TNode* q : {side->des1, side->des2}) EXPECT_TRUE(q->hidden);
+  test::SaveScreenshot(w, "calibrating_outgroup_grey");
+  w->CalibrationsAccepted(nullptr);
+  EXPECT_FALSE(tray.Shown.contains(&w->CalibrationDlg()));
+  EXPECT_EQ(ori.AutoCompressAttribList().Count(), 0);
+  for (int k = 1; k <= 2 * n - 1; ++k) EXPECT_FALSE(ori.Node(k)->compressed || ori.Node(k)->hidden) << k;
+
+  Log->Host->LaunchRizivoz();
+  TTreeBox* v = w->RizivozTreeBox();
+  ASSERT_NE(v, nullptr);
+  ASSERT_GT(v->NoOfTrees(), 0) << testing::PrintToString(ShownTexts());
+  const int base = v->FindOutgroupRootIndex();
+  ASSERT_GT(base, n);
+  EXPECT_TRUE(v->Node(base)->compressed);
+  TNodeAttrib attrib;
+  v->GetSubtreeAttrib(attrib, base);
+  EXPECT_TRUE(attrib.ManualCompressed);
+  EXPECT_NE(attrib.LineColor(), 0xC0C0C0u) << "grey only among calibrated times";
+  test::SaveScreenshot(w, "time_tree_outgroup_compressed");
 }
 
 TEST_F(VaduzazeExplorer, QuittingOrCancellingUnlocksAndDoneNeedsCalibrationsOrAFixedRate) {
