@@ -94,7 +94,11 @@ class ConsentWindow : public ::testing::Test {
     EXPECT_TRUE(test::ProcessEventsUntil([&] { return seen && !QApplication::activeModalWidget(); }, 8000));
   }
   test::TAnsweringQtUI UI;
-  test::THttpsStandIn& server = test::THttpsStandIn::Shared();
+  // A stand-in of the suite's own: the external-run tests of this program count its child processes.
+  static void SetUpTestSuite() { Server = std::make_unique<test::THttpsStandIn>(); }
+  static void TearDownTestSuite() { Server.reset(); }
+  static inline std::unique_ptr<test::THttpsStandIn> Server;
+  test::THttpsStandIn& server = (Server->Reset(), *Server);
   std::unique_ptr<TKestForm> Form;
 };
 

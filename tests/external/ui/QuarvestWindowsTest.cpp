@@ -211,7 +211,11 @@ class QuarvestWindows : public ::testing::Test {
 
   static constexpr const char* kMrcaPath = "api/mrca/id/9598+9593/json";
   test::TAnsweringQtUI UI;
-  test::THttpsStandIn& server = test::THttpsStandIn::Shared();
+  // A stand-in of the suite's own: the external-run tests of this program count its child processes.
+  static void SetUpTestSuite() { Server = std::make_unique<test::THttpsStandIn>(); }
+  static void TearDownTestSuite() { Server.reset(); }
+  static inline std::unique_ptr<test::THttpsStandIn> Server;
+  test::THttpsStandIn& server = (Server->Reset(), *Server);
   std::unique_ptr<TKestForm> Form;
 };
 
@@ -396,7 +400,11 @@ class QuarvestFrame : public ::testing::Test {
 
   const std::string path = "api/mrca/id/9598+9593/json";
   test::TAnsweringQtUI UI;
-  test::THttpsStandIn& server = test::THttpsStandIn::Shared();
+  // A stand-in of the suite's own: the external-run tests of this program count its child processes.
+  static void SetUpTestSuite() { Server = std::make_unique<test::THttpsStandIn>(); }
+  static void TearDownTestSuite() { Server.reset(); }
+  static inline std::unique_ptr<test::THttpsStandIn> Server;
+  test::THttpsStandIn& server = (Server->Reset(), *Server);
   TQuarvestTaxonData pan, gorilla;
   TQuarvestMap map{7};
   TQuarvestCalibrationDlg dlg;
