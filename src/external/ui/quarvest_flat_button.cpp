@@ -1,7 +1,9 @@
 #include "external/ui/quarvest_flat_button.h"
 
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 
 namespace kest {
 
@@ -9,6 +11,14 @@ TQuarvestFlatButton::TQuarvestFlatButton(const QString& text, QWidget* parent) :
   setFlat(true);
   setMinimumHeight(28);
   setCursor(Qt::PointingHandCursor);
+}
+
+QSize TQuarvestFlatButton::sizeHint() const {
+  QFont f = font();
+  f.setBold(true);
+  const QFontMetrics fm(f);
+  const QString t = DrawnText.isEmpty() ? text() : DrawnText;
+  return QSize(fm.horizontalAdvance(t) + 24, std::max(28, fm.height() + 10));
 }
 
 void TQuarvestFlatButton::paintEvent(QPaintEvent*) {

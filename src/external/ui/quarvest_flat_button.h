@@ -19,6 +19,9 @@ class TQuarvestFlatButton : public QPushButton {
   // The close button's kind: a light face with coloured text.
   bool Plain = false;
   bool Hovered() const { return FHovered; }
+  // Wide enough for the bold text drawn.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
   void paintEvent(QPaintEvent* e) override;

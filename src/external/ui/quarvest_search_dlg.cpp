@@ -174,6 +174,7 @@ void TQuarvestSearchDlg::FillRows() {
       NameSearchDrawGrid->setItem(r, c, item);
     }
   }
+  NameSearchDrawGrid->resizeColumnsToContents();
 }
 
 int TQuarvestSearchDlg::SelectedResult() const {
@@ -226,6 +227,7 @@ void TQuarvestSearchDlg::SetApplyCaption(const std::string& name, const std::str
   ApplyCaption = "Apply " + Quoted(name) + " to " + Quoted(target);
   ApplyResultButton->DrawnText = Q(ApplyCaption);
   ApplyResultButton->setText(Q(ApplyCaption));
+  ApplyResultButton->updateGeometry();
   ApplyResultButton->setEnabled(true);
   ApplyResultButton->update();
 }

@@ -231,6 +231,7 @@ void TQuarvestSearchFrame::SetGridRows() {
       MrcaSearchDrawGrid->setItem(r, c, item);
     }
   }
+  MrcaSearchDrawGrid->resizeColumnsToContents();
 }
 
 void TQuarvestSearchFrame::EnableResults(bool on) {

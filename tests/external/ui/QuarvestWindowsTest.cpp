@@ -242,6 +242,7 @@ TEST_F(QuarvestWindows, TheNameSearchMapsATipByNameOrId) {
   EXPECT_EQ(d->NameSearchDrawGrid->item(1, 2)->text(), "subspecies");
   EXPECT_EQ(d->NameSearchDrawGrid->item(2, 3)->text(), "741158");
   EXPECT_TRUE(SelectedRows(d->NameSearchDrawGrid).empty());
+  test::SaveScreenshot(d, "quarvest_name_search");
   test::RecordingUI().Clear();
   QTest::mouseClick(d->ApplyResultButton, Qt::LeftButton);
   EXPECT_EQ(test::RecordingUI().LastText(), "Please select a taxon name search result to apply.");
