@@ -560,5 +560,29 @@ TEST_F(QuarvestFrame, AMapWithoutStudiesExportsTheHeaderAlone) {
   EXPECT_FALSE(ExportQuarvestStudies(empty, &dlg)) << "cancelled";
 }
 
+TEST_F(QuarvestFrame, ASearchEndingAfterItsWindowIsGoneTouchesNothing) {
+  server.Serve("api/names/Homo", Fixture("names_three.json"));
+  server.Delay("api/names/Homo", 0.5);
+  server.Serve(path, Fixture("mrca_three_studies.json"));
+  server.Delay(path, 0.5);
+  auto names = std::make_unique<TQuarvestSearchDlg>();
+  TStringList targets;
+  targets.Add("Homo");
+  names->SetTargets(targets, 0);
+  names->show();
+  QTest::mouseClick(names->SearchButton, Qt::LeftButton);
+  EXPECT_TRUE(names->Searching());
+  auto times = std::make_unique<TQuarvestCalibrationDlg>();
+  times->InitForNodes(10);
+  times->AddMap(map);
+  times->show();
+  QTest::mouseClick(times->Frame->SearchButton, Qt::LeftButton);
+  EXPECT_TRUE(times->Frame->Searching());
+  names.reset();
+  times.reset();
+  EXPECT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 10000));
+  EXPECT_EQ(server.Requests().size(), 2u);
+}
+
 }  // namespace
 }  // namespace kest
