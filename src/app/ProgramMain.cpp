@@ -26,6 +26,8 @@
 #include "external/ui/AppOptionsDlg.h"
 #include "external/ui/IQTreeResultsMenu.h"
 #include "external/ui/applinkeroptions.h"
+#include "external/ui/data_collection_settings_form.h"
+#include "external/ui/quarvest_search_frame.h"
 #include "formats/DataFileOpening.h"
 #include "formats/ui/InputDataOptionsDlg.h"
 #include "formats/ui/SelectGeneticCodeDlg.h"
@@ -141,6 +143,8 @@ int ProgramMain(int argc, char* argv[]) {
       RegisterVaduZazeWizard();
       InstallTreeInputForm();
       TKestForm form(arguments);
+      InstallDataCollectionSettingsForm(&form);
+      InstallQuarvestWindows();
       SetDistTreeSearchDoneHandler([&form](TKESTThread& t) { form.DistTreeSearchDone(t); });
       SetModelTestDoneHandler([&form](TKESTThread& t) { form.ModelSelectionDone(t); });
       SetSiteCoverageDoneHandler([&form](TKESTThread& t) { form.SiteCoverageDone(t); });

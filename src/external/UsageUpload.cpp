@@ -1,5 +1,6 @@
 #include "external/UsageUpload.h"
 
+#include <mutex>
 #include <thread>
 
 #include "core/PascalRtl.h"
@@ -104,7 +105,13 @@ void ReportOptInOrOut() {
   const std::string dir = GetPrivateDir();
   if (dir.empty() || FileExists(dir + kPrefsSaved)) return;
   const TDataCollectAnswer answer = RecordedDataCollectAnswer();
-  RunInBackground([answer] { ReportOptInOrOutNow(answer); });
+  // Reports started close together (the consent window's, the main window's) run one after the other, so
+  // the later one finds the first one's "prefsSaved.txt" and sends nothing twice.
+  RunInBackground([answer, dir] {
+    static std::mutex running;
+    std::lock_guard<std::mutex> lock(running);
+    if (!FileExists(dir + kPrefsSaved)) ReportOptInOrOutNow(answer);
+  });
 }
 
 void ReportDemographics(const std::string& json) {

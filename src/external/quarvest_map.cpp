@@ -63,12 +63,17 @@ std::unique_ptr<TCalibrationOrigin> TQuarvestMap::Clone() const {
   return copy;
 }
 
+std::string TQuarvestMap::UnsafeTipName() const {
+  for (const TQuarvestTaxonData* t : {GetTaxon(0), GetTaxon(TaxaCount() - 1)})
+    if (t && t->OtuName.find_first_of("';=") != std::string::npos) return t->OtuName;
+  return "";
+}
+
 std::string TQuarvestMap::CalibrationText() const {
-  if (FTaxa.empty()) return "";
+  if (FTaxa.empty() || !UnsafeTipName().empty()) return "";
   const auto underscored = [](const std::string& s) { return StringReplace(s, " ", "_", rfReplaceAll); };
   const std::string a = underscored(FTaxa.front()->OtuName), b = underscored(FTaxa.back()->OtuName);
-  const std::string head =
-      "!MRCA=" + QuoteCalibrationName(a + "-" + b + "-split") + " TaxonA=" + a + " TaxonB=" + b;
+  const std::string head = "!MRCA='" + a + "-" + b + "-split'" + " TaxonA=" + a + " TaxonB=" + b;
   switch (CalibrationType) {
     case qcUniform:
       return head + Format(" Distribution=uniform minTime=%.8f maxTime=%.8f", CiLow, CiHigh);

@@ -77,7 +77,10 @@ class TQuarvestMap : public TCalibrationOrigin {
   // Copies of the other map's taxon and study records, which this map then owns.
   void Assign(const TQuarvestMap& other);
   std::unique_ptr<TCalibrationOrigin> Clone() const override;
-  // The calibration command of the node; empty while no kind is chosen.
+  // The first of the two named tips whose name holds a single quote, ";" or "=", which would change the
+  // command read back; empty when both are safe.
+  std::string UnsafeTipName() const;
+  // The calibration command of the node; empty while no kind is chosen or a tip name is unsafe.
   std::string CalibrationText() const;
 
  private:

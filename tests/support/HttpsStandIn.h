@@ -84,6 +84,7 @@ class THttpsStandIn {
   }
   void Redirect(const std::string& path, const std::string& location) { Serve(path + ".location", location); }
   void Status(const std::string& path, int status) { Serve(path + ".status", std::to_string(status)); }
+  void Delay(const std::string& path, double seconds) { Serve(path + ".delay", std::to_string(seconds)); }
 
   std::vector<nlohmann::json> Requests() const {
     std::vector<nlohmann::json> out;

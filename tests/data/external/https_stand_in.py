@@ -2,7 +2,7 @@
 """Loopback HTTPS stand-in for the program's web requests in tests.
 
 Serves <root>/<path> for GET (a path ending in "/" serves <root>/<path>index); <file>.status holds another
-status code, <file>.location a redirect target. Every request is appended to the log as one JSON line
+status code, <file>.location a redirect target, <file>.delay the seconds to wait before answering. Every request is appended to the log as one JSON line
 (method, path, content_type, body in hexadecimal). The chosen port is written to the port file once listening.
 usage: https_stand_in.py ROOT LOG PORTFILE CERT KEY
 """
@@ -10,6 +10,7 @@ import json
 import os
 import ssl
 import sys
+import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 root, log_path, port_file, cert, key = sys.argv[1:6]
@@ -30,6 +31,9 @@ class Handler(BaseHTTPRequestHandler):
         if local == "" or local.endswith("/"):
             local += "index"
         path = os.path.join(root, local)
+        if os.path.exists(path + ".delay"):
+            with open(path + ".delay", encoding="utf-8") as f:
+                time.sleep(float(f.read().strip()))
         if os.path.exists(path + ".location"):
             with open(path + ".location", encoding="utf-8") as f:
                 self.send_response(302)
