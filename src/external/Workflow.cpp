@@ -18,10 +18,10 @@ namespace {
 // Without a window layer: no window is known and posted calls wait for RunPostedWorkflowCalls.
 class TDefaultWorkflowScreen : public IWorkflowScreen {
  public:
-  bool Knows(TWorkflowForm) const override { return false; }
-  void Show(TWorkflowForm) override {}
-  std::vector<TWorkflowForm> TopLevelForms() const override { return {}; }
-  IObservableForm* Observable(TWorkflowForm) override { return nullptr; }
+  bool Knows(TResultForm) const override { return false; }
+  void Show(TResultForm) override {}
+  std::vector<TResultForm> TopLevelForms() const override { return {}; }
+  IWorkflowObservableForm* Observable(TResultForm) override { return nullptr; }
   void Post(std::function<void()> call) override { Pending.push_back(std::move(call)); }
   std::deque<std::function<void()>> Pending;
 };
@@ -80,14 +80,15 @@ std::string TWorkflowElement::InputIdsText() const {
   return InputIdsTextOf(InputIds.get());
 }
 
-void TWorkflowElement::RegisterForm(TWorkflowForm form) {
+void TWorkflowElement::RegisterForm(TResultForm form) {
   if (!form) return;
   if (std::find(FResultForms.begin(), FResultForms.end(), form) != FResultForms.end()) return;
   FResultForms.push_back(form);
-  if (IObservableForm* observable = WorkflowScreen().Observable(form)) observable->AddFormObserver(this);
+  if (IWorkflowObservableForm* observable = WorkflowScreen().Observable(form))
+    observable->AddFormObserver(this);
 }
 
-int TWorkflowElement::UnregisterForm(TWorkflowForm form) {
+int TWorkflowElement::UnregisterForm(TResultForm form) {
   auto it = std::find(FResultForms.begin(), FResultForms.end(), form);
   if (it == FResultForms.end()) return -1;
   const int index = static_cast<int>(it - FResultForms.begin());
@@ -97,7 +98,7 @@ int TWorkflowElement::UnregisterForm(TWorkflowForm form) {
 
 void TWorkflowElement::PruneResultForms() {
   for (int i = static_cast<int>(FResultForms.size()) - 1; i >= 0; --i) {
-    TWorkflowForm f = FResultForms[static_cast<size_t>(i)];
+    TResultForm f = FResultForms[static_cast<size_t>(i)];
     if (!f || !WorkflowScreen().Knows(f)) FResultForms.erase(FResultForms.begin() + i);
   }
 }
@@ -109,13 +110,13 @@ bool TWorkflowElement::HasResultForms() {
 
 bool TWorkflowElement::ShowResultForms() {
   if (!HasResultForms()) return false;
-  for (TWorkflowForm f : FResultForms)
+  for (TResultForm f : FResultForms)
     if (WorkflowScreen().Knows(f)) WorkflowScreen().Show(f);
   return true;
 }
 
-void TWorkflowElement::RegisterNewForms(const std::vector<TWorkflowForm>& before) {
-  for (TWorkflowForm f : WorkflowScreen().TopLevelForms())
+void TWorkflowElement::RegisterNewForms(const std::vector<TResultForm>& before) {
+  for (TResultForm f : WorkflowScreen().TopLevelForms())
     if (std::find(before.begin(), before.end(), f) == before.end()) RegisterForm(f);
 }
 
@@ -235,7 +236,11 @@ void TWorkflow::Advance(TWorkflowElement& sender) {
     if (auto* align = dynamic_cast<TWorkflowAlignmentElement*>(next)) {
       if (auto* input = dynamic_cast<TWorkflowInputDataElement*>(current))
         align->InputFileName = input->FileName;
-      if (!align->Execute()) throw EKestError("workflow alignment element failed to perform operation");
+      if (!align->Execute()) {
+        // The aligner's own reason goes with the Part's message.
+        if (!align->LastError.empty()) AddFailure(align->LastError);
+        throw EKestError("workflow alignment element failed to perform operation");
+      }
       return;
     }
     if (auto* opener = dynamic_cast<TAlignmentInputDataElement*>(next)) {

@@ -20,20 +20,20 @@ class TGuiNodeList;
 class TWorkflowElement;
 
 // A result window as the engine sees it: an opaque handle that the window layer gives and checks.
-using TWorkflowForm = void*;
+using TResultForm = void*;
 
-class IFormObserver {
+class IWorkflowFormObserver {
  public:
-  virtual ~IFormObserver() = default;
-  virtual int UnregisterForm(TWorkflowForm form) = 0;
-  virtual void RegisterForm(TWorkflowForm form) = 0;
+  virtual ~IWorkflowFormObserver() = default;
+  virtual int UnregisterForm(TResultForm form) = 0;
+  virtual void RegisterForm(TResultForm form) = 0;
 };
 
 // Result windows that report their closing to the observers added to them.
-class IObservableForm {
+class IWorkflowObservableForm {
  public:
-  virtual ~IObservableForm() = default;
-  virtual void AddFormObserver(IFormObserver* observer) = 0;
+  virtual ~IWorkflowObservableForm() = default;
+  virtual void AddFormObserver(IWorkflowFormObserver* observer) = 0;
 };
 
 class IGetsInputDataFilename {
@@ -66,10 +66,10 @@ class IHasItemCount {
 class IWorkflowScreen {
  public:
   virtual ~IWorkflowScreen() = default;
-  virtual bool Knows(TWorkflowForm form) const = 0;
-  virtual void Show(TWorkflowForm form) = 0;
-  virtual std::vector<TWorkflowForm> TopLevelForms() const = 0;
-  virtual IObservableForm* Observable(TWorkflowForm form) = 0;
+  virtual bool Knows(TResultForm form) const = 0;
+  virtual void Show(TResultForm form) = 0;
+  virtual std::vector<TResultForm> TopLevelForms() const = 0;
+  virtual IWorkflowObservableForm* Observable(TResultForm form) = 0;
   // Runs the call later on the GUI thread, after the current event.
   virtual void Post(std::function<void()> call) = 0;
 };
@@ -92,7 +92,7 @@ struct TWorkflowResult {
   static TWorkflowResult OfAligner(TD_Align* a) { return {nullptr, nullptr, a, "TD_Align"}; }
 };
 
-class TWorkflowElement : public IFormObserver {
+class TWorkflowElement : public IWorkflowFormObserver {
  public:
   explicit TWorkflowElement(std::string name);
   ~TWorkflowElement() override;
@@ -107,12 +107,12 @@ class TWorkflowElement : public IFormObserver {
 
   std::string GetDescription() const;
   std::string InputIdsText() const;
-  void RegisterForm(TWorkflowForm form) override;
-  int UnregisterForm(TWorkflowForm form) override;
+  void RegisterForm(TResultForm form) override;
+  int UnregisterForm(TResultForm form) override;
   void PruneResultForms();
-  const std::vector<TWorkflowForm>& ResultForms() const { return FResultForms; }
+  const std::vector<TResultForm>& ResultForms() const { return FResultForms; }
   // Registers every top-level window that is not in before (the windows an opening just made).
-  void RegisterNewForms(const std::vector<TWorkflowForm>& before);
+  void RegisterNewForms(const std::vector<TResultForm>& before);
 
   // Fires OnElementDone; a call whose element is gone by then does nothing.
   void NotifyElementDone();
@@ -127,7 +127,7 @@ class TWorkflowElement : public IFormObserver {
   std::string Name;
 
  private:
-  std::vector<TWorkflowForm> FResultForms;
+  std::vector<TResultForm> FResultForms;
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 

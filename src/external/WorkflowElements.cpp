@@ -407,7 +407,7 @@ bool TWorkflowOutputTreeElement::Execute() {
     InputInfo = nullptr;
     return info;
   };
-  const std::vector<TWorkflowForm> before = WorkflowScreen().TopLevelForms();
+  const std::vector<TResultForm> before = WorkflowScreen().TopLevelForms();
   bool result = true;
   TTreeResultOpeners& open = TreeResultOpeners();
   switch (op) {
@@ -461,7 +461,7 @@ void TWorkflowOutputDistancesElement::SetInputData(TAnalysisInfo* info, TWorkflo
 }
 
 bool TWorkflowOutputDistancesElement::Execute() {
-  const std::vector<TWorkflowForm> before = WorkflowScreen().TopLevelForms();
+  const std::vector<TResultForm> before = WorkflowScreen().TopLevelForms();
   const bool shown =
       WorkflowPresenters().ShowDistances && InputInfo && WorkflowPresenters().ShowDistances(*InputInfo);
   RegisterNewForms(before);
@@ -489,7 +489,7 @@ bool TWorkflowOutputSpreadsheetElement::Execute() {
 bool TWorkflowOutputCaptionExpertElement::Execute() {
   bool result = false;
   if (InputInfo && InputInfo->InitialUsrOperation == dtdoMLModelTest && WorkflowPresenters().ModelTest) {
-    const std::vector<TWorkflowForm> before = WorkflowScreen().TopLevelForms();
+    const std::vector<TResultForm> before = WorkflowScreen().TopLevelForms();
     result = WorkflowPresenters().ModelTest(*InputInfo, 1, "");
     RegisterNewForms(before);
   }

@@ -451,6 +451,13 @@ TNodeRect TGuiOperationNode::ProgressBarRect() const {
   return {Bounds.Left + 3, bottom - ProgressBarHeight, Bounds.Left + 3 + Bounds.Width() - 6, bottom};
 }
 
+TNodeRect TGuiOperationNode::ButtonRect() const {
+  TNodeRect r = TGuiControlNode::ButtonRect();
+  r.Top -= ProgressBarHeight + 4;
+  r.Bottom -= ProgressBarHeight + 4;
+  return r;
+}
+
 void TGuiOperationNode::Layout() {
   TGuiWorkflowNode::Layout();
 }

@@ -144,7 +144,7 @@ class TGuiControlNode : public TGuiWorkflowNode {
   void MouseMove(int x, int y) override;
   void MouseUp(int x, int y) override;
   virtual std::string GetButtonCaption() const;
-  TNodeRect ButtonRect() const;
+  virtual TNodeRect ButtonRect() const;
   bool ButtonDown = false;
 
  protected:
@@ -197,6 +197,8 @@ class TGuiOperationNode : public TGuiControlNode, public IReportsProgress, publi
   std::string GetButtonCaption() const override { return ""; }
   virtual void ApplySettings() = 0;
   TNodeRect ProgressBarRect() const;
+  // Above the progress bar.
+  TNodeRect ButtonRect() const override;
 
   bool UpdatePercent(int percent) override;
   bool UpdatePercentAndStatus(int percent, const std::string& key, const std::string& value) override;

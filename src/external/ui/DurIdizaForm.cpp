@@ -76,22 +76,22 @@ std::string MiddleShortened(const std::string& s, size_t n) {
 // The windows' side of the engine's screen: which windows exist, and closing reported to observers.
 class TQtWorkflowScreen : public IWorkflowScreen {
  public:
-  bool Knows(TWorkflowForm form) const override {
+  bool Knows(TResultForm form) const override {
     return form && QApplication::allWidgets().contains(static_cast<QWidget*>(form));
   }
-  void Show(TWorkflowForm form) override {
+  void Show(TResultForm form) override {
     auto* w = static_cast<QWidget*>(form);
     w->show();
     w->raise();
     w->activateWindow();
   }
-  std::vector<TWorkflowForm> TopLevelForms() const override {
-    std::vector<TWorkflowForm> forms;
+  std::vector<TResultForm> TopLevelForms() const override {
+    std::vector<TResultForm> forms;
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->isVisible()) forms.push_back(w);
     return forms;
   }
-  IObservableForm* Observable(TWorkflowForm form) override {
+  IWorkflowObservableForm* Observable(TResultForm form) override {
     if (!Knows(form)) return nullptr;
     auto& slot = FObservables[form];
     if (!slot) slot = std::make_unique<TObservable>(*this, static_cast<QWidget*>(form));
@@ -101,13 +101,13 @@ class TQtWorkflowScreen : public IWorkflowScreen {
 
  private:
   // Every window reports its closing through its destruction.
-  class TObservable : public IObservableForm {
+  class TObservable : public IWorkflowObservableForm {
    public:
     TObservable(TQtWorkflowScreen& screen, QWidget* w) : FScreen(screen), FWidget(w) {}
-    void AddFormObserver(IFormObserver* observer) override {
+    void AddFormObserver(IWorkflowFormObserver* observer) override {
       auto* element = dynamic_cast<TWorkflowElement*>(observer);
       std::weak_ptr<bool> alive = element ? element->Alive() : std::weak_ptr<bool>();
-      TWorkflowForm form = FWidget;
+      TResultForm form = FWidget;
       TQtWorkflowScreen* screen = &FScreen;
       QObject::connect(FWidget, &QObject::destroyed, qApp, [observer, alive, form, screen] {
         if (const auto a = alive.lock(); a && *a) observer->UnregisterForm(form);
@@ -119,7 +119,7 @@ class TQtWorkflowScreen : public IWorkflowScreen {
     TQtWorkflowScreen& FScreen;
     QWidget* FWidget;
   };
-  std::map<TWorkflowForm, std::unique_ptr<TObservable>> FObservables;
+  std::map<TResultForm, std::unique_ptr<TObservable>> FObservables;
 };
 
 TQtWorkflowScreen& QtScreen() {
@@ -387,7 +387,7 @@ void TWorkflowNodePanel::paintEvent(QPaintEvent*) {
     if (auto* ctl = dynamic_cast<TGuiControlNode*>(n)) {
       const TNodeRect br = ctl->ButtonRect();
       const bool isOperation = dynamic_cast<TGuiOperationNode*>(n) != nullptr;
-      const QRect button(br.Left, br.Top - (isOperation ? 14 : 0), br.Width(), br.Height());
+      const QRect button(br.Left, br.Top, br.Width(), br.Height());
       g.setPen(QPen(ctl->ButtonDown ? Bgr(0xA68517)
                                     : (dynamic_cast<TGuiInputBaseNode*>(n) ? Bgr(0x000080) : colour)));
       g.setBrush(hot ? Bgr(0x0000FF) : Bgr(0x3234C3));
@@ -857,6 +857,13 @@ void TWorkflowForm::LaunchWorkflowActionExecute() {
   }
   try {
     if (SwitchToAnalysisMode) SwitchToAnalysisMode();
+    // A node whose options were never opened runs with the options' defaults.
+    for (int i = 0; i < FNodeList->Count(); ++i) {
+      if (auto* c = dynamic_cast<TGuiComputeNode*>(FNodeList->Node(i)); c && !c->WriteOptions)
+        ComputeOptions(*c);
+      if (auto* a = dynamic_cast<TGuiAlignmentNode*>(FNodeList->Node(i)); a && !a->WriteOptions)
+        AlignmentOptions(*a);
+    }
     FNodeList->ApplyOperationSettings();
     TGuiWorkflowGenerator generator;
     FWorkflow.reset();
