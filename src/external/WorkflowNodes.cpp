@@ -680,8 +680,9 @@ void TGuiNodeList::MouseDown(int x, int y) {
     HotNode = hit;
     CapturedNode = hit;
   }
-  if (OnSelect) OnSelect(*this);
   if (hit) hit->MouseDown(x, y);
+  // After the node came to the front: the settings panel numbers nodes by their place.
+  if (OnSelect) OnSelect(*this);
 }
 
 void TGuiNodeList::MouseUp(int x, int y) {

@@ -315,6 +315,8 @@ TWorkflowNodePanel::TWorkflowNodePanel(TGuiNodeList& list, QWidget* parent) : QW
 
 void TWorkflowNodePanel::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  if (auto* header = findChild<QLabel*>(QStringLiteral("Panel5")))
+    header->setGeometry(0, 0, width(), LegendTop);
   FList.SetSize(width(), height());
 }
 

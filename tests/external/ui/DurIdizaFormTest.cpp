@@ -29,8 +29,10 @@
 #include "app/KestMainForm.h"
 #include "core/AppFlags.h"
 #include "core/PascalRtl.h"
+#include "core/PrivateFolder.h"
 #include "core/UIServices.h"
 #include "core/ui/QtTestUI.h"
+#include "external/D_Align.h"
 #include "external/WorkflowElements.h"
 #include "external/ui/DurIdizaForm.h"
 #include "formats/DataFileOpening.h"
@@ -136,6 +138,7 @@ class DurIdizaDesigner : public ::testing::Test {
     InstallTreePictureServices();
     RegisterTreeExplorer();
     RegisterTreeLaunchers();
+    RegisterBatchAlignmentLauncher();
     RegisterWorkflowTools(&Form, [this] { Form.SetRunMode(0); });
     WorkflowPresenters().OpenFile = [this](const std::string& f) { Opened.push_back(f); };
     Options.SetSettingsFilePath((fs::temp_directory_path() / "kest_workflow_settings.json").string());
@@ -339,6 +342,9 @@ TEST_F(DurIdizaDesigner, PaletteNodesPinsAndDragsFromTheMainWindow) {
   EXPECT_TRUE(k2p);
   EXPECT_NE(f->SettingsPanel()->title().toStdString().find("Tree Construction (NJ)"), std::string::npos);
   ChooseInput(f, in, test::DataPath("distance/fixture_alignment.fasta").string());
+  Click(f->NodePanel(), QPoint(nj->Bounds.Left + 60, nj->Bounds.Top + 9));
+  EXPECT_EQ(f->NodeSettingsComboBox()->currentText().toStdString(),
+            Format("%d. Tree Construction (NJ)", nj->ID));
   // Hover over the input node: its description shows at the bottom right.
   MoveTo(f->NodePanel(), in->Bounds.Left + 50, in->Bounds.Top + 50, false);
   EXPECT_EQ(f->NodeList().HotNode, in);
@@ -507,8 +513,18 @@ TEST_F(DurIdizaDesigner, MuscleAlignsBeforeNJ) {
   TTreeList list;
   ASSERT_TRUE(list.ImportFromNewick(NewickOf(explorers[0]), nullptr));
   EXPECT_EQ(list.NoOfOTUs(), 12);
-  // The aligned rows are the active data, all of one length.
+  // The aligned rows are the active data; their file lives in the private temporary folder while its
+  // element does.
   ASSERT_TRUE(ActiveData().HasActiveSequenceData());
+  auto* aligner = dynamic_cast<TWorkflowAlignmentElement*>(muscle->Element);
+  ASSERT_TRUE(aligner);
+  const std::string temp = aligner->TempAlignmentFile;
+  EXPECT_EQ(temp.rfind(GetTempDirectory(), 0), 0u) << temp;
+  EXPECT_TRUE(fs::exists(temp));
+  // A new launch frees the old workflow (the empty graph fails to generate): the file goes with it.
+  while (f->NodeList().Count() > 0) f->NodeList().Remove(f->NodeList().Node(0));
+  ClickTool(f, "LaunchWorkflowAction");
+  EXPECT_FALSE(fs::exists(temp));
 }
 
 }  // namespace
