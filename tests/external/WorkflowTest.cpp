@@ -592,6 +592,34 @@ TEST_F(WorkflowRuns, IterablesOfDifferentSizesAreRefused) {
   }
 }
 
+TEST_F(WorkflowRuns, SpreadsheetOutputsStartFromNoFile) {
+  // A file from an earlier run is gone before the export: without a model test nothing is written.
+  const fs::path old = Dir / "models.xlsx";
+  std::ofstream(old) << "earlier run";
+  TWorkflowOutputSpreadsheetElement e("spreadsheet", old.string(), 1);
+  EXPECT_EQ(e.ExportKind, 9);
+  int done = 0;
+  e.OnElementDone = [&](TWorkflowElement&) { ++done; };
+  EXPECT_FALSE(e.Execute());
+  EXPECT_FALSE(fs::exists(old));
+  EXPECT_EQ(done, 1);
+  // The generator refuses a spreadsheet output whose folder does not exist.
+  TGuiNodeList list;
+  auto* in = MakeNode<TGuiInputNode>(list, "fasta alignment", {"ppFastaAlignment"});
+  auto* nj = NJNode(list);
+  auto* out = MakeNode<TGuiOutputNode>(list, "spreadsheet", {"ppExcelSpreadsheet"});
+  out->SetFileName((Dir / "no_such_folder" / "models.xlsx").string());
+  EXPECT_EQ(out->Name, "models.xlsx");
+  Link(*in, *nj, "alignment");
+  list.ApplyOperationSettings();
+  TGuiWorkflowGenerator generator;
+  bool success = true;
+  generator.Generate(success, list);
+  EXPECT_FALSE(success);
+  EXPECT_EQ(Trim(generator.Log.Text()),
+            "ERROR in GenerateWorkflow: save location for spreadsheet results does not exist");
+}
+
 TEST_F(WorkflowRuns, FileIteratorIndexes) {
   TFileIteratorElement e("file iterator", {"x1", "x2", "x3"});
   EXPECT_EQ(e.GetItemCount(), 3);
