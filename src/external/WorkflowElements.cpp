@@ -311,6 +311,8 @@ bool TNativeCalculation::Execute() {
 
 void TNativeCalculation::SetResult(TWorkflowResult obj) {
   if (!obj.Info) throw EKestError("TNativeCalculation requires TAnalysisInfo but got " + obj.ClassName);
+  // The element keeps its request: an analysis freed later (with its window) must not take it along.
+  if (obj.Info->MyProcessPack() == ProcessPack.get()) obj.Info->SetProcessPack(nullptr);
   FOwnInfo.reset();
   if (obj.Info->DistResultsWrapper == nullptr) FOwnInfo.reset(obj.Info);
   AnalysisInfo = obj.Info;

@@ -404,6 +404,14 @@ TEST_F(DurIdizaDesigner, ExecuteOpensTheMenusNJTreeAndApes) {
       << lines.front().toStdString();
   EXPECT_TRUE(lines.contains(QRegularExpression("^11\\. .*")));
 
+  // Closing the tree window takes it off the element's list; the workflow then goes with the next launch
+  // while the window's analysis is already gone.
+  delete explorers[0];
+  EXPECT_FALSE(out->Element->HasResultForms());
+  while (f->NodeList().Count() > 0) f->NodeList().Remove(f->NodeList().Node(0));
+  ClickTool(f, "LaunchWorkflowAction");
+  EXPECT_EQ(f->Workflow(), nullptr);
+
   // A failure of 250 characters is shown cut to 200.
   TWorkflow failed;
   failed.AddFailure(std::string(250, 'x'));
