@@ -259,7 +259,10 @@ void TWorkflow::Advance(TWorkflowElement& sender) {
     if (auto* receiver = dynamic_cast<IReceivesInputData*>(next)) {
       auto* fromCalc = dynamic_cast<TNativeCalculation*>(current);
       receiver->SetInputData(fromCalc ? fromCalc->AnalysisInfo : nullptr, current);
-      if (!next->Execute()) throw EKestError("workflow element failed to perform operation");
+      if (!next->Execute()) {
+        if (!next->LastError.empty()) AddFailure(next->LastError);
+        throw EKestError("workflow element failed to perform operation");
+      }
     }
   } catch (const std::exception& e) {
     AddFailure(e);

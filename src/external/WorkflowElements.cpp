@@ -305,12 +305,21 @@ TNativeCalculation::~TNativeCalculation() {
 }
 
 bool TNativeCalculation::Execute() {
+  FResultArrived = false;
   ProcessPack->Dispatch();
+  // A running analysis holds its request until it ends; a launcher that refused (and said why) holds none,
+  // and no result will come.
+  if (!FResultArrived && !ProcessPack->OnFreed) {
+    IsOk = false;
+    LastError = "the analysis did not start";
+    return false;
+  }
   return true;
 }
 
 void TNativeCalculation::SetResult(TWorkflowResult obj) {
   if (!obj.Info) throw EKestError("TNativeCalculation requires TAnalysisInfo but got " + obj.ClassName);
+  FResultArrived = true;
   // The element keeps its request: an analysis freed later (with its window) must not take it along.
   if (obj.Info->MyProcessPack() == ProcessPack.get()) obj.Info->SetProcessPack(nullptr);
   FOwnInfo.reset();

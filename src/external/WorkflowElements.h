@@ -139,6 +139,7 @@ class TNativeCalculation : public TWorkflowElement, public IReceivesInputData {
   // Writes info's first tree to a new temporary Newick file (prefix "Kest_workflow_") and returns it.
   std::string WriteTreeFile(TAnalysisInfo& info, bool withSupport, bool withLengths);
   std::unique_ptr<TAnalysisInfo> FOwnInfo;
+  bool FResultArrived = false;
 };
 
 class TWorkflowTreeSearchElement : public TNativeCalculation {

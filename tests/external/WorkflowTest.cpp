@@ -592,6 +592,20 @@ TEST_F(WorkflowRuns, IterablesOfDifferentSizesAreRefused) {
   }
 }
 
+TEST_F(WorkflowRuns, ALauncherThatStartsNothingEndsTheRun) {
+  Fasta("a.fas");
+  // The launcher refuses (it would show its reason) and starts no analysis.
+  RegisterAnalysisLauncher(lkDistanceTree, [](TDistTreeDlgOption, TProcessPack&) {});
+  TGuiNodeList list;
+  const TRun run = RunFolder(list, 1);
+  EXPECT_EQ(run.Done, 1);
+  EXPECT_FALSE(run.Success);
+  EXPECT_EQ(run.Messages,
+            "failed workflow iteration #1: the analysis did not start\r\nworkflow element failed to perform "
+            "operation");
+  EXPECT_FALSE(Workflow->IsRunning);
+}
+
 TEST_F(WorkflowRuns, SpreadsheetOutputsStartFromNoFile) {
   // A file from an earlier run is gone before the export: without a model test nothing is written.
   const fs::path old = Dir / "models.xlsx";
