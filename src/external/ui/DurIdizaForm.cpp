@@ -688,6 +688,11 @@ void TWorkflowForm::AddMessage(const std::string& text) {
 }
 
 void TWorkflowForm::RefreshNodeComboBox() {
+  // The options of removed nodes go with them (a new node may get the same address).
+  for (auto it = FComputeOptions.begin(); it != FComputeOptions.end();)
+    it = FNodeList->Contains(it->first) ? std::next(it) : FComputeOptions.erase(it);
+  for (auto it = FAlignOptions.begin(); it != FAlignOptions.end();)
+    it = FNodeList->Contains(it->first) ? std::next(it) : FAlignOptions.erase(it);
   FRefreshingCombo = true;
   const int index = FCombo->currentIndex();
   FCombo->clear();
@@ -810,7 +815,7 @@ void TWorkflowForm::ComputeButton(TGuiComputeNode& node) {
   TPrefModalResult r = pmrRetry;
   while (r == pmrRetry) r = dlg->Source().ShowModalOptions();
   dlg->Core().SetRequest(node.ProcessPack.get());
-  AddMessage(Format("Settings of node %d %s", node.ID, r == pmrOk ? "accepted" : "kept"));
+  AddMessage(Format("Options of node %d set", node.ID));
   FillSettingsGrid(FNodeList->SelectedNode);
 }
 
