@@ -12,7 +12,6 @@
 #include <sstream>
 #include <thread>
 
-#include "alignment/MuscleAlignSeam.h"
 #include "analysis/AnalysisInfo.h"
 #include "analysis/ProcessPack.h"
 #include "core/KestErrors.h"
@@ -22,6 +21,7 @@
 #include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
 #include "data/D_Sequences.h"
+#include "alignment/MuscleAlignSeam.h"
 #include "external/AppOptionsWindow.h"
 #include "external/ChildProcess.h"
 
@@ -591,8 +591,6 @@ TMuscleAlignResult RunMuscleForEditor(const TMuscleAlignRequest& request, const 
 
 }  // namespace
 
-void InstallMuscleAligner() {
-  SetMuscleAligner(RunMuscleForEditor);
-}
+void InstallMuscleAligner() { SetMuscleAligner(RunMuscleForEditor); }
 
 }  // namespace kest
