@@ -126,8 +126,9 @@ void TGuiWorkflowNode::Layout() {
 
 bool TGuiWorkflowNode::HitTest(int x, int y) const {
   if (Bounds.StrictlyContains(x, y)) return true;
+  // A link is grabbed at either end: MouseDown measures a connected pin to the input it feeds.
   for (const auto& p : Outputs)
-    if (Near(x, y, p->X, p->Y)) return true;
+    if (Near(x, y, p->X, p->Y) || (p->Connected && Near(x, y, p->Connected->X, p->Connected->Y))) return true;
   return false;
 }
 

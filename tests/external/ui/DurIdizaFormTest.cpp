@@ -317,8 +317,12 @@ TEST_F(DurIdizaDesigner, PaletteNodesPinsAndDragsFromTheMainWindow) {
   Drag(f->NodePanel(), PinAt(y->GetOutput(0)), PinAt(x->PinOfKind("tree", 0)));
   EXPECT_EQ(y->GetOutput(0)->Connected, nullptr);
   EXPECT_EQ(x->PinOfKind("tree", 0)->Connected, nj->GetOutput(0));
-  // Dropped on empty space: disconnected.
+  // Dropped on empty space: disconnected, also when the link is taken at its arrow's end.
   Drag(f->NodePanel(), PinAt(x->GetOutput(0)), QPoint(500, 520));
+  EXPECT_EQ(x->GetOutput(0)->Connected, nullptr);
+  Drag(f->NodePanel(), PinAt(x->GetOutput(0)), PinAt(y->PinOfKind("tree", 0)));
+  ASSERT_EQ(x->GetOutput(0)->Connected, y->PinOfKind("tree", 0));
+  Drag(f->NodePanel(), PinAt(y->PinOfKind("tree", 0)), QPoint(500, 520));
   EXPECT_EQ(x->GetOutput(0)->Connected, nullptr);
   // The close box removes node 4 of 5; node 5 becomes 4.
   const TNodeRect box = x->CloseBox();
