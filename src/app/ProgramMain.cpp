@@ -24,6 +24,7 @@
 #include "external/D_Align.h"
 #include "external/MuscleLink.h"
 #include "external/ui/AppOptionsDlg.h"
+#include "external/ui/DurIdizaForm.h"
 #include "external/ui/IQTreeResultsMenu.h"
 #include "external/ui/applinkeroptions.h"
 #include "external/ui/data_collection_settings_form.h"
@@ -163,6 +164,7 @@ int ProgramMain(int argc, char* argv[]) {
       InstallMuscleAligner();
       InstallMuscleOptionsAsker();
       InstallResultWindowStandIns();
+      RegisterWorkflowTools(&form, [&form] { form.SetRunMode(0); });
       CreateSharedWindows();
       ApplyDefaultFonts();
       form.show();

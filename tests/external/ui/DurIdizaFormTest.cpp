@@ -1,0 +1,543 @@
+// The workflow designer reached from the main window: the palette, typed pins linked by mouse drags, the
+// node buttons, and runs of real analyses whose trees open in tree explorers (beside the Phylogeny menu's
+// tree and ape's, tests/data/distance/make_fixture.R).
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+
+#include "analysis/AnalysisInfo.h"
+#include "analysis/AnalysisPrefDlgCore.h"
+#include "analysis/AnalysisSettings.h"
+#include "analysis/ui/AnalysisPrefDlg.h"
+#include "app/KestMainForm.h"
+#include "core/AppFlags.h"
+#include "core/PascalRtl.h"
+#include "core/PrivateFolder.h"
+#include "core/UIServices.h"
+#include "core/ui/QtTestUI.h"
+#include "external/D_Align.h"
+#include "external/WorkflowElements.h"
+#include "external/ui/DurIdizaForm.h"
+#include "formats/DataFileOpening.h"
+#include "formats/ui/InputDataOptionsDlg.h"
+#include "methods/AnalysisInfoPartsImpl.h"
+#include "results/ProcessTreeCmds.h"
+#include "shell/ActiveData.h"
+#include "shell/MultithreadedCalc.h"
+#include "shell/SessionTest.h"
+#include "support/MenuClicks.h"
+#include "support/ModalDriver.h"
+#include "support/Screenshot.h"
+#include "support/ScriptedAnalysisOptions.h"
+#include "tree/TreeList.h"
+#include "treebuild/TreeBuildTestUtil.h"
+#include "treedraw/TreeBox.h"
+#include "treedraw/ui/TreePictureFiles.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RecordingUI;
+
+std::vector<std::string> Texts() {
+  std::vector<std::string> texts;
+  for (const auto& s : RecordingUI().Log())
+    if (s.Kind != "custom" && s.Kind != "wait") texts.push_back(s.Text);
+  return texts;
+}
+
+bool Shown(const std::string& text) {
+  for (const auto& t : Texts())
+    if (t.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TStringList FixtureNames() {
+  TStringList names;
+  for (int i = 1; i <= 12; ++i) names.Add((i < 10 ? "Taxon0" : "Taxon") + std::to_string(i));
+  return names;
+}
+
+std::map<std::string, double> EdgesOf(const std::string& newick) {
+  TTreeList list;
+  const TStringList names = FixtureNames();
+  EXPECT_TRUE(list.ImportFromNewick(newick, &names)) << newick;
+  if (list.Count() == 0) return {};
+  return test::UnrootedEdges(list[0]);
+}
+
+std::string NewickOf(TTreeViewForm* w) {
+  std::string text;
+  if (w && w->CurrentTreeBox()) w->CurrentTreeBox()->GetNewickTree(false, text);
+  return text;
+}
+
+std::vector<TTreeViewForm*> NewExplorers(const QList<QWidget*>& before) {
+  std::vector<TTreeViewForm*> found;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* t = qobject_cast<TTreeViewForm*>(w); t && !before.contains(w) && t->isVisible())
+      found.push_back(t);
+  return found;
+}
+
+// Mouse events on the node panel, with the button held between press and release.
+void Press(QWidget* w, int x, int y) {
+  QMouseEvent e(QEvent::MouseButtonPress, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
+                Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+void MoveTo(QWidget* w, int x, int y, bool held) {
+  QMouseEvent e(QEvent::MouseMove, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                held ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+void Release(QWidget* w, int x, int y) {
+  QMouseEvent e(QEvent::MouseButtonRelease, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
+                Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+void Drag(QWidget* w, QPoint from, QPoint to) {
+  MoveTo(w, from.x(), from.y(), false);
+  Press(w, from.x(), from.y());
+  MoveTo(w, (from.x() + to.x()) / 2, (from.y() + to.y()) / 2, true);
+  MoveTo(w, to.x(), to.y(), true);
+  Release(w, to.x(), to.y());
+}
+void Click(QWidget* w, QPoint at) {
+  MoveTo(w, at.x(), at.y(), false);
+  Press(w, at.x(), at.y());
+  Release(w, at.x(), at.y());
+}
+
+class DurIdizaDesigner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RecordingUI().Clear();
+    Form.SetRunMode(0);
+    InstallAnalysisInfoParts();
+    InstallDataFileOpener();
+    InstallTreePictureServices();
+    RegisterTreeExplorer();
+    RegisterTreeLaunchers();
+    RegisterBatchAlignmentLauncher();
+    RegisterWorkflowTools(&Form, [this] { Form.SetRunMode(0); });
+    WorkflowPresenters().OpenFile = [this](const std::string& f) { Opened.push_back(f); };
+    Options.SetSettingsFilePath((fs::temp_directory_path() / "kest_workflow_settings.json").string());
+    FPrevious = SetSharedAnalysisOptions(&Options);
+    Before = QApplication::topLevelWidgets();
+    Dir = test::MakeTempDir("duridiza");
+  }
+  void TearDown() override {
+    if (TWorkflowForm* f = Designer()) {
+      test::ProcessEventsUntil([f] { return !f->Workflow() || !f->Workflow()->IsRunning; }, 30000);
+      while (f->NodeList().Count() > 0) f->NodeList().Remove(f->NodeList().Node(0));
+    }
+    ResetTreeResultOpeners();
+    SetSharedAnalysisOptions(FPrevious);
+    SetSessionTestMode(true);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w != &Form && w != Designer()) w->close();
+    SetSessionTestMode(false);
+    ActiveData().CloseActiveData();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetMultithreadedCalcIsRunning(false);
+    RecordingUI().Clear();
+  }
+  static TWorkflowForm* Designer() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* f = qobject_cast<TWorkflowForm*>(w)) return f;
+    return nullptr;
+  }
+  // "Open Workflow Tools..." from the Data menu, answering the data-type prompt with nucleotide data.
+  TWorkflowForm* OpenTools() {
+    Form.show();
+    test::WhenModal<TProtoDataTypeDlg>(
+        [](TProtoDataTypeDlg* dlg) { QTest::mouseClick(dlg->OkBtn, Qt::LeftButton); });
+    test::ClickDropDown(Form.findChild<QToolButton*>(QStringLiteral("DataBtn")), "Open Workflow Tools...");
+    TWorkflowForm* f = nullptr;
+    EXPECT_TRUE(
+        test::ProcessEventsUntil([&] { return (f = Designer()) != nullptr && f->isVisible(); }, 5000));
+    if (f) {
+      f->resize(1400, 900);
+      QCoreApplication::processEvents();
+    }
+    return f;
+  }
+  int KindIndex(const std::string& name) {
+    const auto& kinds = WorkflowNodeKinds();
+    for (size_t i = 0; i < kinds.size(); ++i)
+      if (kinds[i].Name == name) return static_cast<int>(i);
+    ADD_FAILURE() << name;
+    return -1;
+  }
+  // Double-clicks the palette's entry, as a user adds a node.
+  TGuiWorkflowNode* AddFromPalette(TWorkflowForm* f, const std::string& name) {
+    const int before = f->NodeList().Count();
+    QListWidget* p = f->Palette();
+    QListWidgetItem* item = p->item(KindIndex(name));
+    p->scrollToItem(item);
+    const QPoint at = p->visualItemRect(item).center();
+    QTest::mouseClick(p->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(p->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(f->NodeList().Count(), before + 1) << name;
+    return f->NodeList().Node(f->NodeList().Count() - 1);
+  }
+  // Drags the node by its header so that its box lands at (left, top).
+  void Place(TWorkflowForm* f, TGuiWorkflowNode* n, int left, int top) {
+    const int h = f->NodeList().HeaderHeight;
+    Drag(f->NodePanel(), QPoint(n->Bounds.Left + 40, n->Bounds.Top + 9), QPoint(left + 100, top + h / 3));
+    EXPECT_EQ(n->Bounds.Left, left);
+    EXPECT_EQ(n->Bounds.Top, top);
+  }
+  static QPoint PinAt(const TNodePin* p) { return QPoint(p->X, p->Y); }
+  static QPoint ButtonOf(TGuiWorkflowNode* n) {
+    const TNodeRect r = dynamic_cast<TGuiControlNode*>(n)->ButtonRect();
+    return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  }
+  void ClickTool(TWorkflowForm* f, const char* action) {
+    auto* bar = f->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    ASSERT_TRUE(bar);
+    QWidget* button = bar->widgetForAction(f->Action(action));
+    ASSERT_TRUE(button) << action;
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  // The NJ node's options: K2P with pairwise deletion, as the menu run below uses, accepted with OK.
+  void SetNJOptions(TWorkflowForm* f, TGuiWorkflowNode* nj) {
+    bool seen = false;
+    test::WhenModal<TAnalysisPrefDlg>([&seen](TAnalysisPrefDlg* dlg) {
+      TAnalysisPrefModel& m = dlg->Core().Layout();
+      seen = m.HasRow("Model/Method") && m.HasRow("Gaps/Missing Data");
+      if (TAnalysisSetting* s = m.FindRow("Model/Method")) s->SetStringValue("Kimura 2-parameter model");
+      if (TAnalysisSetting* s = m.FindRow("Gaps/Missing Data")) s->SetStringValue("Pairwise deletion");
+      dlg->RefreshRows();
+      QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+    });
+    Click(f->NodePanel(), ButtonOf(nj));
+    EXPECT_TRUE(seen);
+  }
+  // FASTA input, NJ and tree explorer, placed apart and linked by drags.
+  void BuildNJGraph(TWorkflowForm* f, TGuiWorkflowNode*& in, TGuiWorkflowNode*& nj, TGuiWorkflowNode*& out) {
+    in = AddFromPalette(f, "fasta alignment");
+    nj = AddFromPalette(f, "Tree Construction (NJ)");
+    out = AddFromPalette(f, "tree explorer");
+    Place(f, out, 560, 60);
+    Place(f, nj, 280, 60);
+    Place(f, in, 20, 60);
+    Drag(f->NodePanel(), PinAt(in->GetOutput(0)), PinAt(nj->PinOfKind("alignment", 0)));
+    Drag(f->NodePanel(), PinAt(nj->GetOutput(0)), PinAt(out->GetInput(0)));
+    ASSERT_EQ(in->GetOutput(0)->Connected, nj->PinOfKind("alignment", 0));
+    ASSERT_EQ(nj->GetOutput(0)->Connected, out->GetInput(0));
+  }
+  void ChooseInput(TWorkflowForm* f, TGuiWorkflowNode* in, const std::string& file) {
+    f->ChooseOpenFile = [file](const std::string&) { return file; };
+    Click(f->NodePanel(), ButtonOf(in));
+    EXPECT_EQ(dynamic_cast<TGuiInputNode*>(in)->FileName, file);
+  }
+  void QueueNucleotideAnswers(int files) {
+    for (int i = 0; i < files; ++i) {
+      RecordingUI().QueueAnswer(mrYes);  // nucleotide
+      RecordingUI().QueueAnswer(mrNo);   // not coding
+    }
+  }
+  bool WaitForDone(TWorkflowForm* f, int ms = 60000) {
+    return test::ProcessEventsUntil([f] { return f->Workflow() && !f->Workflow()->IsRunning; }, ms);
+  }
+  // The fixture's taxa without one of them, as its own file.
+  std::string FixtureWithout(int dropped) {
+    std::ifstream in(test::DataPath("distance/fixture_alignment.fasta"));
+    const fs::path p = Dir / ("without_" + std::to_string(dropped) + ".fas");
+    std::ofstream out(p);
+    int taxon = 0;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line[0] == '>') ++taxon;
+      if (taxon != dropped) out << line << "\n";
+    }
+    return p.string();
+  }
+
+  test::TAnsweringQtUI UI;
+  TKestForm Form{QStringList{"kest"}};
+  test::TScriptedOptions Options;
+  QList<QWidget*> Before;
+  std::vector<std::string> Opened;
+  fs::path Dir;
+
+ private:
+  IAnalysisOptionsSource* FPrevious = nullptr;
+};
+
+TEST_F(DurIdizaDesigner, PaletteNodesPinsAndDragsFromTheMainWindow) {
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  EXPECT_EQ(Form.RunMode(), 2);
+  EXPECT_TRUE(IsPrototyperMode());
+  EXPECT_EQ(f->windowTitle(), "Kest DurIdiza");
+  TAppDepotForm* depot = GetAppDepotForm();
+  ASSERT_TRUE(depot);
+  EXPECT_TRUE(depot->isVisible());
+  EXPECT_EQ(depot->windowTitle(), "Kest AppDepot");
+  EXPECT_EQ(f->MessagesMemo()->toPlainText().toStdString(), "Idle");
+
+  TGuiWorkflowNode *in = nullptr, *nj = nullptr, *out = nullptr;
+  BuildNJGraph(f, in, nj, out);
+  ASSERT_EQ(nj->InputCount(), 2);
+  EXPECT_EQ(nj->PinOfKind("distance matrix", 0)->Connected, nullptr);
+  // Two user-tree nodes below: a tree output reaches a tree input downstream but no alignment input, and
+  // never a node upstream.
+  TGuiWorkflowNode* x = AddFromPalette(f, "Analyze Tree (ML)");
+  TGuiWorkflowNode* y = AddFromPalette(f, "Analyze Tree (ML)");
+  Place(f, y, 560, 300);
+  Place(f, x, 280, 300);
+  Drag(f->NodePanel(), PinAt(nj->GetOutput(0)), PinAt(x->PinOfKind("alignment", 0)));
+  EXPECT_EQ(x->PinOfKind("alignment", 0)->Connected, nullptr);
+  EXPECT_EQ(nj->GetOutput(0)->Connected, nullptr);  // the drag took it off the tree explorer
+  Drag(f->NodePanel(), PinAt(nj->GetOutput(0)), PinAt(x->PinOfKind("tree", 0)));
+  EXPECT_EQ(nj->GetOutput(0)->Connected, x->PinOfKind("tree", 0));
+  Drag(f->NodePanel(), PinAt(x->GetOutput(0)), PinAt(y->PinOfKind("tree", 0)));
+  EXPECT_EQ(x->GetOutput(0)->Connected, y->PinOfKind("tree", 0));
+  Drag(f->NodePanel(), PinAt(y->GetOutput(0)), PinAt(x->PinOfKind("tree", 0)));
+  EXPECT_EQ(y->GetOutput(0)->Connected, nullptr);
+  EXPECT_EQ(x->PinOfKind("tree", 0)->Connected, nj->GetOutput(0));
+  // Dropped on empty space: disconnected, also when the link is taken at its arrow's end.
+  Drag(f->NodePanel(), PinAt(x->GetOutput(0)), QPoint(500, 520));
+  EXPECT_EQ(x->GetOutput(0)->Connected, nullptr);
+  Drag(f->NodePanel(), PinAt(x->GetOutput(0)), PinAt(y->PinOfKind("tree", 0)));
+  ASSERT_EQ(x->GetOutput(0)->Connected, y->PinOfKind("tree", 0));
+  Drag(f->NodePanel(), PinAt(y->PinOfKind("tree", 0)), QPoint(500, 520));
+  EXPECT_EQ(x->GetOutput(0)->Connected, nullptr);
+  // The close box removes node 4 of 5; node 5 becomes 4.
+  const TNodeRect box = x->CloseBox();
+  Click(f->NodePanel(), QPoint((box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2));
+  ASSERT_EQ(f->NodeList().Count(), 4);
+  EXPECT_EQ(y->ID, 4);
+  EXPECT_EQ(f->NodeSettingsComboBox()->count(), 4);
+  EXPECT_EQ(f->NodeSettingsComboBox()->itemText(3).toStdString(), "4. Analyze Tree (ML)");
+  Click(f->NodePanel(), QPoint(y->Bounds.Left + 60, y->Bounds.Top + 9));
+  f->NodeList().Remove(y);
+  Drag(f->NodePanel(), PinAt(nj->GetOutput(0)), PinAt(out->GetInput(0)));
+  ASSERT_EQ(nj->GetOutput(0)->Connected, out->GetInput(0));
+
+  // The NJ button opens the NJ options (settings only): the chosen rows reach the settings panel.
+  SetNJOptions(f, nj);
+  Click(f->NodePanel(), QPoint(nj->Bounds.Left + 60, nj->Bounds.Top + 9));
+  EXPECT_EQ(f->NodeList().SelectedNode, nj);
+  bool k2p = false;
+  for (int r = 0; r < f->SettingsGrid()->rowCount(); ++r)
+    if (f->SettingsGrid()->item(r, 1)->text() == "Kimura 2-parameter model") k2p = true;
+  EXPECT_TRUE(k2p);
+  EXPECT_NE(f->SettingsPanel()->title().toStdString().find("Tree Construction (NJ)"), std::string::npos);
+  ChooseInput(f, in, test::DataPath("distance/fixture_alignment.fasta").string());
+  Click(f->NodePanel(), QPoint(nj->Bounds.Left + 60, nj->Bounds.Top + 9));
+  EXPECT_EQ(f->NodeSettingsComboBox()->currentText().toStdString(),
+            Format("%d. Tree Construction (NJ)", nj->ID));
+  // Hover over the input node: its description shows at the bottom right.
+  MoveTo(f->NodePanel(), in->Bounds.Left + 50, in->Bounds.Top + 50, false);
+  EXPECT_EQ(f->NodeList().HotNode, in);
+  test::SaveScreenshot(f, "duridiza_designer");
+}
+
+TEST_F(DurIdizaDesigner, ExecuteOpensTheMenusNJTreeAndApes) {
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  TGuiWorkflowNode *in = nullptr, *nj = nullptr, *out = nullptr;
+  BuildNJGraph(f, in, nj, out);
+  SetNJOptions(f, nj);
+  const std::string fasta = test::DataPath("distance/fixture_alignment.fasta").string();
+  ChooseInput(f, in, fasta);
+  RecordingUI().Clear();
+  QueueNucleotideAnswers(1);
+  ClickTool(f, "LaunchWorkflowAction");
+  EXPECT_FALSE(IsPrototyperMode());
+  // A second Execute while the first runs is refused.
+  ASSERT_TRUE(f->Workflow());
+  ASSERT_TRUE(f->Workflow()->IsRunning);
+  ClickTool(f, "LaunchWorkflowAction");
+  EXPECT_TRUE(
+      Shown("Aborting workflow launch because another workflow is already running. Please wait for "
+            "the currently running workflow to finish."));
+  ASSERT_TRUE(WaitForDone(f)) << ::testing::PrintToString(Texts());
+  EXPECT_TRUE(f->Workflow()->IsSuccess) << f->Workflow()->Messages.Text();
+  std::vector<TTreeViewForm*> explorers;
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return !(explorers = NewExplorers(Before)).empty(); }, 10000));
+  ASSERT_EQ(explorers.size(), 1u);
+  test::SaveScreenshot(explorers[0], "duridiza_nj_tree");
+  const auto ours = EdgesOf(NewickOf(explorers[0]));
+  // The node's element knows the window it opened.
+  ASSERT_TRUE(out->Element);
+  EXPECT_TRUE(out->Element->HasResultForms());
+  const auto ape = EdgesOf(test::ReadTextFile(test::DataPath("distance/nj_k80.tre").string()));
+  ASSERT_EQ(ours.size(), ape.size());
+  EXPECT_EQ(test::RobinsonFoulds(ours, ape), 0);
+  EXPECT_LT(test::MaxLengthDifference(ours, ape), 1e-6);
+  EXPECT_TRUE(ActiveData().HasActiveSequenceData());
+
+  // The Phylogeny menu on the same file gives the same tree.
+  Before = QApplication::topLevelWidgets();
+  Options.Choices = {{"Model/Method", "Kimura 2-parameter model"},
+                     {"Gaps/Missing Data", "Pairwise deletion"}};
+  test::ClickThrough(Form.menuBar(), "Analysis", {"Phylogeny", "Construct/Test Neighbor-Joining Tree..."});
+  std::vector<TTreeViewForm*> menu;
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return !(menu = NewExplorers(Before)).empty(); }, 20000));
+  const auto fromMenu = EdgesOf(NewickOf(menu[0]));
+  EXPECT_EQ(test::RobinsonFoulds(ours, fromMenu), 0);
+  EXPECT_LT(test::MaxLengthDifference(ours, fromMenu), 1e-12);
+
+  // The memo numbers its messages, newest first.
+  const QStringList lines = f->MessagesMemo()->toPlainText().split('\n');
+  ASSERT_GE(lines.size(), 11);
+  EXPECT_TRUE(lines.front().startsWith(QString::number(lines.size() - 1) + ". "))
+      << lines.front().toStdString();
+  EXPECT_TRUE(lines.contains(QRegularExpression("^11\\. .*")));
+
+  // Closing the tree window takes it off the element's list; the workflow then goes with the next launch
+  // while the window's analysis is already gone.
+  delete explorers[0];
+  EXPECT_FALSE(out->Element->HasResultForms());
+  while (f->NodeList().Count() > 0) f->NodeList().Remove(f->NodeList().Node(0));
+  ClickTool(f, "LaunchWorkflowAction");
+  EXPECT_EQ(f->Workflow(), nullptr);
+
+  // A failure of 250 characters is shown cut to 200.
+  TWorkflow failed;
+  failed.AddFailure(std::string(250, 'x'));
+  RecordingUI().Clear();
+  f->WorkflowDone(failed);
+  EXPECT_TRUE(Shown("Workflow returned failure status: " + std::string(200, 'x')));
+  EXPECT_FALSE(Shown(std::string(201, 'x')));
+}
+
+TEST_F(DurIdizaDesigner, ACaptionAfterNJFailsAndAnEmptyGraphIsRefused) {
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  ClickTool(f, "LaunchWorkflowAction");
+  EXPECT_TRUE(
+      Shown("Error when generating workflow: ERROR in GenerateWorkflow: failed to find the workflow "
+            "starting point"));
+  EXPECT_EQ(f->Workflow(), nullptr);
+
+  TGuiWorkflowNode* in = AddFromPalette(f, "fasta alignment");
+  TGuiWorkflowNode* nj = AddFromPalette(f, "Tree Construction (NJ)");
+  AddFromPalette(f, "caption expert");
+  Place(f, nj, 280, 60);
+  Place(f, in, 20, 60);
+  Drag(f->NodePanel(), PinAt(in->GetOutput(0)), PinAt(nj->PinOfKind("alignment", 0)));
+  ChooseInput(f, in, test::DataPath("distance/fixture_alignment.fasta").string());
+  RecordingUI().Clear();
+  QueueNucleotideAnswers(1);
+  ClickTool(f, "LaunchWorkflowAction");
+  ASSERT_TRUE(WaitForDone(f)) << ::testing::PrintToString(Texts());
+  EXPECT_FALSE(f->Workflow()->IsSuccess);
+  EXPECT_TRUE(Shown("Workflow returned failure status: workflow element failed to perform operation"))
+      << ::testing::PrintToString(Texts());
+}
+
+TEST_F(DurIdizaDesigner, AFolderOfThreeFilesOpensThreeTrees) {
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  const fs::path folder = Dir / "folder";
+  fs::create_directories(folder);
+  for (int dropped : {1, 5, 9})
+    fs::rename(FixtureWithout(dropped), folder / ("file_" + std::to_string(dropped) + ".fas"));
+  TGuiWorkflowNode* it = AddFromPalette(f, "file iterator");
+  TGuiWorkflowNode* nj = AddFromPalette(f, "Tree Construction (NJ)");
+  TGuiWorkflowNode* out = AddFromPalette(f, "tree explorer");
+  Place(f, out, 560, 60);
+  Place(f, nj, 280, 60);
+  Place(f, it, 20, 60);
+  Drag(f->NodePanel(), PinAt(it->GetOutput(0)), PinAt(nj->PinOfKind("alignment", 0)));
+  Drag(f->NodePanel(), PinAt(nj->GetOutput(0)), PinAt(out->GetInput(0)));
+  f->ChooseFolder = [folder] { return folder.string(); };
+  Click(f->NodePanel(), ButtonOf(it));
+  ASSERT_EQ(dynamic_cast<TGuiInputIteratorNode*>(it)->GetItemCount(), 3);
+  RecordingUI().Clear();
+  QueueNucleotideAnswers(3);
+  ClickTool(f, "LaunchWorkflowAction");
+  ASSERT_TRUE(WaitForDone(f, 90000)) << ::testing::PrintToString(Texts());
+  EXPECT_TRUE(f->Workflow()->IsSuccess) << f->Workflow()->Messages.Text();
+  QCoreApplication::processEvents();
+  const auto explorers = NewExplorers(Before);
+  ASSERT_EQ(explorers.size(), 3u);
+  // Each tree has the eleven taxa of its file.
+  for (TTreeViewForm* w : explorers) {
+    TTreeList list;
+    ASSERT_TRUE(list.ImportFromNewick(NewickOf(w), nullptr));
+    EXPECT_EQ(list.NoOfOTUs(), 11);
+  }
+  EXPECT_NE(f->MessagesMemo()->toPlainText().toStdString().find("Workflow completed successfully"),
+            std::string::npos);
+}
+
+TEST_F(DurIdizaDesigner, MuscleAlignsBeforeNJ) {
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  // The fixture with seeded deletions: rows of different lengths that need aligning.
+  std::mt19937 rng(20261217);
+  const fs::path raw = Dir / "unaligned.fas";
+  {
+    std::ifstream in(test::DataPath("distance/fixture_alignment.fasta"));
+    std::ofstream out(raw);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line[0] != '>')
+        for (int k = 0; k < 3; ++k) line.erase(rng() % line.size(), 1 + rng() % 3);
+      out << line << "\n";
+    }
+  }
+  TGuiWorkflowNode* in = AddFromPalette(f, "fasta alignment");
+  TGuiWorkflowNode* muscle = AddFromPalette(f, "Align by MUSCLE");
+  TGuiWorkflowNode* nj = AddFromPalette(f, "Tree Construction (NJ)");
+  TGuiWorkflowNode* out = AddFromPalette(f, "tree explorer");
+  Place(f, out, 560, 300);
+  Place(f, nj, 280, 300);
+  Place(f, muscle, 280, 60);
+  Place(f, in, 20, 60);
+  Drag(f->NodePanel(), PinAt(in->GetOutput(0)), PinAt(muscle->GetInput(0)));
+  Drag(f->NodePanel(), PinAt(muscle->GetOutput(0)), PinAt(nj->PinOfKind("alignment", 0)));
+  Drag(f->NodePanel(), PinAt(nj->GetOutput(0)), PinAt(out->GetInput(0)));
+  ASSERT_EQ(muscle->GetOutput(0)->Connected, nj->PinOfKind("alignment", 0));
+  ChooseInput(f, in, raw.string());
+  RecordingUI().Clear();
+  QueueNucleotideAnswers(2);
+  ClickTool(f, "LaunchWorkflowAction");
+  ASSERT_TRUE(WaitForDone(f, 120000)) << ::testing::PrintToString(Texts());
+  ASSERT_TRUE(f->Workflow()->IsSuccess)
+      << f->Workflow()->Messages.Text() << ::testing::PrintToString(Texts());
+  std::vector<TTreeViewForm*> explorers;
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return !(explorers = NewExplorers(Before)).empty(); }, 10000));
+  TTreeList list;
+  ASSERT_TRUE(list.ImportFromNewick(NewickOf(explorers[0]), nullptr));
+  EXPECT_EQ(list.NoOfOTUs(), 12);
+  // The aligned rows are the active data; their file lives in the private temporary folder while its
+  // element does.
+  ASSERT_TRUE(ActiveData().HasActiveSequenceData());
+  auto* aligner = dynamic_cast<TWorkflowAlignmentElement*>(muscle->Element);
+  ASSERT_TRUE(aligner);
+  const std::string temp = aligner->TempAlignmentFile;
+  EXPECT_EQ(temp.rfind(GetTempDirectory(), 0), 0u) << temp;
+  EXPECT_TRUE(fs::exists(temp));
+  // A new launch frees the old workflow (the empty graph fails to generate): the file goes with it.
+  while (f->NodeList().Count() > 0) f->NodeList().Remove(f->NodeList().Node(0));
+  ClickTool(f, "LaunchWorkflowAction");
+  EXPECT_FALSE(fs::exists(temp));
+}
+
+}  // namespace
+}  // namespace kest
