@@ -45,6 +45,7 @@ class TComputeParsimInfo;
 class TLegendGenerator;
 class TTreeViewFormExplorer;
 class TCalibrationDlg;
+class TOtuInfo;
 class TCalibrations;
 class TTreeViewFormSideToolbar;
 class TTreeViewFormAncestors;
@@ -312,6 +313,10 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void SortAsChecked(TTreeBox& box);
   void ToggleNodeInfo(int kind);
   void ToggleArrangement(bool balanced);
+  void ActionSortTreeByYearExecute();
+  void SortCurrentBy(void (TTreeBox::*sort)());
+  // The taxa's records reach the boxes (sorting, dates); each sort is offered when some taxon has its key.
+  void AssignOtuInfos(const std::vector<TOtuInfo*>* infos);
   void ChooseFontFor(int kind);
   void ActionPointExecute();
   void FlipOrSwap(bool mirror);

@@ -173,6 +173,7 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
     ori.SetShowStatsRange(true);
   }
   if (!a.IsSubsampling && !FState.BootHasTrees) FState.BootHasTrees = bootstrap && boot.NoOfTrees() > 0;
+  AssignOtuInfos(a.MyUsedOtuInfos.get());
   if (a.MyGpNames().Count() > 0) ApplyGroupInfo(a.MyGpNames());
 
   if (!upgma) {

@@ -152,6 +152,7 @@ void TTreeViewFormSideToolbar::UpdateBranchInfo() {
     b.AddTipNames(b.FocusIndex, taxa);
     f.NodeFocused = b.NodeFocused;
     f.Index = b.FocusIndex;
+    f.HasDates = b.GetFocusedNodeDates(f.EarliestDate, f.LatestDate);
     f.BLenDecimals = b.BLenDecimals;
     f.DivTimeDecimals = b.DivTimeDecimals;
     f.GeneDups = b.IsGeneDups;

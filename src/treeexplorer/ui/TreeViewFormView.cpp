@@ -22,6 +22,7 @@
 #include "core/StringList.h"
 #include "core/UIServices.h"
 #include "core/ui/KestWindowInfo.h"
+#include "data/OtuInfo.h"
 #include "divtime/RizivozComputer.h"
 #include "shell/ActiveData.h"
 #include "shell/MainFormFacts.h"
@@ -117,6 +118,14 @@ void TTreeViewForm::BuildViewActions() {
       "ActionBalancedTree", "Sort Tree for &Balanced Shape", [this] { ToggleArrangement(true); }, true);
   make(
       "ActionInputOrderTree", "Sort Tree by &Input Order", [this] { ToggleArrangement(false); }, true);
+  // Offered only when the taxa carry the metadata (AssignOtuInfos).
+  for (QAction* a : {make(
+                         "ActionSortTreeByYear", "By Year", [this] { ActionSortTreeByYearExecute(); }, true),
+                     make("ActionSortByContinent", "By Continent", [this] { SortCurrentBy(&TTreeBox::SortByContinent); }),
+                     make("SortTreeByGroup", "By Group", [this] { SortCurrentBy(&TTreeBox::SortByGroup); })}) {
+    a->setVisible(false);
+    a->setEnabled(false);
+  }
 
   make(
       "ActionPoint", "Activate &Pointer", [this] { ActionPointExecute(); }, true);
@@ -352,7 +361,8 @@ void TTreeViewForm::BuildViewMenus(QMenu* subtree, QMenu* view, QToolBar* bar) {
   view->addAction(Action("ActionTopology"));
   view->addSeparator();
   for (const char* name :
-       {"ActionRootOnMidpoint", "ActionRootByOutgroup", "ActionBalancedTree", "ActionInputOrderTree"})
+       {"ActionRootOnMidpoint", "ActionRootByOutgroup", "ActionBalancedTree", "ActionInputOrderTree",
+        "ActionSortTreeByYear", "ActionSortByContinent", "SortTreeByGroup"})
     view->addAction(Action(name));
   QMenu* show = view->addMenu(QStringLiteral("S&how/Hide"));
   show->setObjectName(QStringLiteral("ShowHideMenu"));
@@ -493,6 +503,38 @@ void TTreeViewForm::ToggleArrangement(bool balanced) {
       box->SortInInputOrder();
   }
   RefreshCurrentBox();
+}
+
+void TTreeViewForm::ActionSortTreeByYearExecute() {
+  if (!Action("ActionSortTreeByYear")->isChecked()) return;
+  Action("ActionBalancedTree")->setChecked(false);
+  Action("ActionInputOrderTree")->setChecked(false);
+  SortCurrentBy(&TTreeBox::SortByYear);
+}
+
+void TTreeViewForm::SortCurrentBy(void (TTreeBox::*sort)()) {
+  if (!FCurrent || FCurrent->NoOfOTUs() == 0) return;
+  (FCurrent->*sort)();
+  RefreshCurrentBox();
+}
+
+void TTreeViewForm::AssignOtuInfos(const std::vector<TOtuInfo*>* infos) {
+  if (!infos) return;
+  bool group = false, year = false, continent = false;
+  for (const TOtuInfo* o : *infos) {
+    if (!o) continue;
+    group = group || !o->GetGpName().empty();
+    year = year || o->GetYear() >= 0;
+    continent = continent || !o->GetContinent().empty();
+  }
+  const std::pair<const char*, bool> offers[] = {
+      {"SortTreeByGroup", group}, {"ActionSortTreeByYear", year}, {"ActionSortByContinent", continent}};
+  for (const auto& [name, offered] : offers) {
+    Action(name)->setVisible(offered);
+    Action(name)->setEnabled(offered);
+  }
+  // The records stay with the analysis, which lives as long as the window.
+  for (TTreeBox* box : {&OriTreeBox(), &BootTreeBox()}) box->SetOtuInfos(infos);
 }
 
 void TTreeViewForm::ToggleNodeInfo(int kind) {

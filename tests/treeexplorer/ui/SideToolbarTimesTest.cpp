@@ -19,14 +19,18 @@
 #include <memory>
 
 #include "analysis/AnalysisInfo.h"
+#include "core/DateTime.h"
 #include "core/KestErrors.h"
+#include "data/OtuInfo.h"
 #include "core/PascalRtl.h"
+#include "methods/AnalysisInfoPartsImpl.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/ModelInfo.h"
 #include "results/TreeExplorerOpeners.h"
 #include "results/TreeResultInfos.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
+#include "support/MenuClicks.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
 #include "tree/TreeData.h"
@@ -322,6 +326,69 @@ TEST_F(SideToolbarTimes, TheInformationWindowShowsTheModelTheStatesAndTheRates) 
   EXPECT_EQ(lines(frame->AncestralStatesGrid).at(1), "Site No. =5");
   frame->PageControl->setCurrentWidget(frame->AncStateTab);
   test::SaveScreenshot(s.InfoForm(), "explorer_information_states.png");
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+// Taxa that carry sampling dates and groups but no continent: the explorer offers sorting by year and by
+// group only; By Year puts the clade with the older latest sample first at every node; the branch page
+// names the focused clade's earliest and latest dates.
+TEST_F(SideToolbarTimes, TaxonRecordsOfferTheirSortsAndTheCladesDates) {
+  InstallAnalysisInfoParts();
+  auto info = test::DistTreeInfo(false);
+  const int n = info->NoOfSeqs;
+  // The records outlive the window, which the fixture closes after the test.
+  static std::vector<std::unique_ptr<TOtuInfo>> records;
+  records.clear();
+  auto used = std::make_unique<std::vector<TOtuInfo*>>();
+  TDateTime lo = 0, hi = 0;
+  for (int i = 0; i < n; ++i) {
+    TGeographicalInfo g;
+    g.Year = static_cast<int16_t>(2020 - (i * 5) % n);
+    g.Month = static_cast<uint8_t>(1 + i % 12);
+    g.Day = static_cast<uint8_t>(1 + i);
+    if (i % 2) g.Group = "A";
+    records.push_back(std::make_unique<TOtuInfo>());
+    records.back()->Name = info->MyOtuNames[i];
+    records.back()->AssignGeographicalInfo(g);
+    used->push_back(records.back().get());
+    TDateTime d = 0;
+    ASSERT_TRUE(TryEncodeDate(g.Year, g.Month, g.Day, d));
+    if (i == 0 || d < lo) lo = d;
+    if (i == 0 || d > hi) hi = d;
+  }
+  info->SetMyUsedOtuInfos(std::move(used));
+  const QList<QWidget*> before = QApplication::topLevelWidgets();
+  ShowDistTree(std::move(info));
+  TTreeViewForm* w = Opened(before);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->Action("ActionSortTreeByYear")->isVisible());
+  EXPECT_TRUE(w->Action("SortTreeByGroup")->isVisible());
+  EXPECT_FALSE(w->Action("ActionSortByContinent")->isVisible());
+
+  test::ClickThrough(w->menuBar(), "View", {"By Year"});
+  EXPECT_TRUE(w->Action("ActionSortTreeByYear")->isChecked());
+  EXPECT_FALSE(w->Action("ActionBalancedTree")->isChecked());
+  TTreeBox& b = w->OriTreeBox();
+  std::function<int(const TNode*)> latest = [&](const TNode* v) {
+    return v->otu ? v->otuInfo->GetYear() : std::max(latest(v->des1), latest(v->des2));
+  };
+  for (int k = n + 1; k <= 2 * n - 1; ++k)
+    EXPECT_LE(latest(b.Node(k)->des1), latest(b.Node(k)->des2)) << k;
+
+  b.FocusOnNode(b.Root->index);
+  w->Action("ActionInfo")->trigger();
+  QApplication::processEvents();
+  TTreeInfoFrame* frame = w->SideToolbar().InfoFrame();
+  const std::vector<std::string>* rows = frame->LinesOf(frame->BranchInfoGrid);
+  ASSERT_NE(rows, nullptr);
+  auto has = [rows](const std::string& row) { return std::find(rows->begin(), rows->end(), row) != rows->end(); };
+  EXPECT_TRUE(has("Earliest Date=" + DateToStr(lo))) << testing::PrintToString(*rows);
+  EXPECT_TRUE(has("Latest Date=" + DateToStr(hi))) << testing::PrintToString(*rows);
 }
 
 }  // namespace
