@@ -1,5 +1,6 @@
 #include "external/TobrelLinker.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -264,6 +265,10 @@ bool TEslLinker::CollectResultsFiles() {
     return false;
   }
   ResultsFiles = ListEslResultsFiles(OutputDir, CladeName);
+  // The run log is written before the collection: alone it is no result of the program.
+  const bool any = std::any_of(ResultsFiles.begin(), ResultsFiles.end(),
+                               [](const TAppLinkerResultsFile& f) { return f.Kind != 6; });
+  if (!any) ResultsFiles.clear();
   for (const TAppLinkerResultsFile& f : ResultsFiles)
     if (f.Kind == 1) ModelGridImage = f.FileName;
   if (!ResultsFiles.empty()) ResultsNotSaved = true;

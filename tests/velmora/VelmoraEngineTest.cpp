@@ -69,7 +69,7 @@ TEST(VelmoraInput, CopiedFastaFilesCountEachNameOnceAndListTheFiles) {
 
 TEST(VelmoraInput, ManyFilesReportOnePercentFirstAndEmptyFoldersFail) {
   const fs::path src = test::MakeTempDir("many");
-  for (int i = 0; i < 250; ++i) WriteFileBytes(src / Format("g%03d.fas", i), ">t" + IntToStr(i % 7) + "\nA\n");
+  for (int i = 0; i < 250; ++i) WriteFileBytes(src / Format("g%.3d.fas", i), ">t" + IntToStr(i % 7) + "\nA\n");
   TCopyFastaFiles p(src.string(), test::MakeTempDir("in").string());
   std::vector<std::string> status;
   p.SetStatusCallback([&](const std::string& t) { status.push_back(t); });
@@ -188,7 +188,7 @@ class VelmoraRun : public ::testing::Test {
     for (int g = 0; g < 12; ++g) {
       std::string text;
       for (int t = 0; t < 6; ++t) text += ">taxon_" + IntToStr((g + t) % 9) + "\nACGTACGT\n";
-      WriteFileBytes(Fasta / Format("gene%02d.fas", g + 1), text);
+      WriteFileBytes(Fasta / Format("gene%.2d.fas", g + 1), text);
     }
     test::RecordingUI().Clear();
   }
@@ -251,9 +251,9 @@ TEST_F(VelmoraRun, TheStandInGetsTheArgumentsAndItsFilesBecomeTheResults) {
   auto second = MakeRun();
   RunToEnd(*second);
   ASSERT_TRUE(second->Success()) << second->GetMessagesText();
-  EXPECT_EQ(fs::path(second->Link()->OutputDir).filename(), "esl_output-1");
-  EXPECT_EQ(fs::path(second->Link()->InputDir).filename(), "esl_input-1");
-  EXPECT_NE(ReadFileBytes(Argv).find("\"--output\", \"esl_output-1\""), std::string::npos);
+  EXPECT_EQ(fs::path(second->Link()->OutputDir).filename(), "esl_output-0");
+  EXPECT_EQ(fs::path(second->Link()->InputDir).filename(), "esl_input-0");
+  EXPECT_NE(ReadFileBytes(Argv).find("\"--output\", \"esl_output-0\""), std::string::npos);
   EXPECT_TRUE(fs::exists(fs::path(link.OutputDir) / "M-Grid_CladeX.png"));
 
   // The link that nobody took goes with its thread, and its folders with it.

@@ -159,6 +159,8 @@ void TEslOptionsDlg::BuildVelmoraTab() {
           [this] { UseFilesInDirectoryBtn->setChecked(true); });
   UseGenesDomainsBtn = new QRadioButton(QStringLiteral("Use Defined Genes/Domains of Active Data"), source);
   UseGenesDomainsBtn->setObjectName(QStringLiteral("UseGenesDomainsBtn"));
+  // Only data with more than one gene/domain offers them (SetHasDomains).
+  UseGenesDomainsBtn->setEnabled(false);
   g->addWidget(UseGenesDomainsBtn, 2, 0, 1, 3);
   connect(UseGenesDomainsBtn, &QRadioButton::toggled, this, [this](bool on) {
     if (on) UseGenesDomainsBtnChange();
@@ -360,7 +362,8 @@ void TEslOptionsDlg::SetNewickString(const std::string& text, int numTaxa) {
 void TEslOptionsDlg::SetTargetCladeSize(int n) {
   if (n == TargetCladeSize) return;
   TargetCladeSize = n;
-  VelmoraNumTaxaSpinEdit->setMaximum(std::max(1, n));
+  // A clade of no tips leaves no valid row count; Launch then says so.
+  VelmoraNumTaxaSpinEdit->setMaximum(n);
   VelmoraNumTaxaSpinEdit->setValue(n);
 }
 

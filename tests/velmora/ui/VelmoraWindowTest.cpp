@@ -148,7 +148,7 @@ class VelmoraWindows : public ::testing::Test {
     for (int g = 0; g < 12; ++g) {
       std::string text;
       for (int t = 0; t < 6; ++t) text += ">t" + IntToStr(1 + (g + t) % 9) + "\nACGTACGTAC\n";
-      test::WriteFileBytes(dir / Format("gene%02d.fas", g + 1), text);
+      test::WriteFileBytes(dir / Format("gene%.2d.fas", g + 1), text);
     }
     return dir;
   }
@@ -198,6 +198,8 @@ TEST_F(VelmoraWindows, TheExplorersRightClickHandsTheCladeToTheWindow) {
   ASSERT_TRUE(test::ProcessEventsUntil([] { return EslOptionsDlg() != nullptr; }));
   TEslOptionsDlg* d = EslOptionsDlg();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+  ASSERT_FALSE(test::RecordingUI().Log().empty());
+  EXPECT_EQ(test::RecordingUI().Log()[0].Caption, "Verify Tree Rooting");
   EXPECT_EQ(d->VelmoraNumTaxaSpinEdit->value(), 5);
   EXPECT_EQ(d->VelmoraNumTaxaSpinEdit->maximum(), 5);
   EXPECT_EQ(d->TreeInfoLabel->text(), QStringLiteral("Using a phylogeny with 20 taxa"));
@@ -329,7 +331,7 @@ TEST_F(VelmoraWindows, ARunBecomesAResultsSetThatOpensSavesAndClears) {
   EXPECT_EQ(ResultButtons().size(), 2);
   ASSERT_EQ(Grids.size(), 2u);
   const fs::path secondOutput = fs::path(Grids[1].Image).parent_path();
-  EXPECT_EQ(secondOutput.filename(), "esl_output-1");
+  EXPECT_EQ(secondOutput.filename(), "esl_output-0");
   EXPECT_TRUE(fs::exists(Grids[1].Image));
   test::RecordingUI().QueueAnswer(mrNo);
   ClickMenuItem(last, "Clear Results");
