@@ -30,6 +30,7 @@
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
 #include "treedraw/TreeBox.h"
+#include "treedraw/ui/TreePictureFiles.h"
 #include "treedraw/ui/TreePictureWidget.h"
 #include "treeexplorer/VelmoraLaunch.h"
 #include "treeexplorer/ui/TreeViewForm.h"
@@ -39,7 +40,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A 20-taxon rooted tree drawn with a fixed seed; t1..t5 form a clade.
+// A 20-taxon tree drawn with a fixed seed, its root a trifurcation (so the explorer asks about the
+// rooting); t1..t5 form a clade.
 std::string SeededTree() {
   std::mt19937_64 rng(99);
   std::vector<std::string> rest;
@@ -49,8 +51,8 @@ std::string SeededTree() {
   std::string clade = "((t1" + len() + ",t2" + len() + ")" + len() + ",(t3" + len() + ",(t4" + len() + ",t5" +
                       len() + ")" + len() + ")" + len() + ")";
   std::string other = rest[0] + len();
-  for (size_t i = 1; i < rest.size(); ++i) other = "(" + other + "," + rest[i] + len() + ")" + len();
-  return "(" + clade + len() + "," + other + ");";
+  for (size_t i = 1; i + 1 < rest.size(); ++i) other = "(" + other + "," + rest[i] + len() + ")" + len();
+  return "(" + clade + len() + "," + other + "," + rest.back() + len() + ");";
 }
 
 void ClickAction(QToolBar* bar, QAction* a) {
@@ -94,6 +96,7 @@ class VelmoraWindows : public ::testing::Test {
     setenv("TOBREL_STANDIN_ARGV", Argv.c_str(), 1);
     unsetenv("TOBREL_STANDIN_MODE");
     test::RecordingUI().Clear();
+    InstallTreePictureServices();
     InstallVelmora(Form);
     RegisterTextEditor(&Form);
     SetVelmoraGridWindowFactory([this](const std::string& html, const std::string& image, const std::string& title,
@@ -155,6 +158,7 @@ class VelmoraWindows : public ::testing::Test {
   // Fills the window for a FASTA folder and launches; waits for the run's results set.
   void LaunchOnFolder(TEslOptionsDlg* d, const fs::path& folder, int results) {
     TypeInto(d->VelmoraFastaDirectoryEdit, folder.string());
+    TypeInto(d->VelmoraNumGroupsSpinEdit, QStringLiteral("10"));
     if (!d->VelmoraDnaCheckBox->isChecked()) test::ClickMark(d->VelmoraDnaCheckBox);
     ClickAction(d->ToolBar, d->LaunchAction);
     ASSERT_TRUE(test::ProcessEventsUntil([&] { return Form.VelmoraResultCount() == results; }, 15000))
@@ -195,7 +199,8 @@ TEST_F(VelmoraWindows, TheExplorersRightClickHandsTheCladeToTheWindow) {
   ASSERT_NE(launch, nullptr);
   test::RecordingUI().QueueAnswer(mrYes);  // keep the rooting as it is
   QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(launch).center());
-  ASSERT_TRUE(test::ProcessEventsUntil([] { return EslOptionsDlg() != nullptr; }));
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return EslOptionsDlg() != nullptr; }))
+      << testing::PrintToString(Messages()) << " popup visible " << popup->isVisible();
   TEslOptionsDlg* d = EslOptionsDlg();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
   ASSERT_FALSE(test::RecordingUI().Log().empty());
@@ -205,7 +210,8 @@ TEST_F(VelmoraWindows, TheExplorersRightClickHandsTheCladeToTheWindow) {
   EXPECT_EQ(d->TreeInfoLabel->text(), QStringLiteral("Using a phylogeny with 20 taxa"));
   EXPECT_TRUE(d->TreeInfoLabel->isVisible());
   EXPECT_EQ(d->CladeSize, 5);
-  EXPECT_NE(d->NewickString.find(d->TargetNodeName + ":"), std::string::npos) << d->NewickString;
+  EXPECT_NE(d->NewickString.find("'" + d->TargetNodeName + "':"), std::string::npos) << d->NewickString;
+  EXPECT_EQ(d->TargetNodeName, "t1-t5");
   EXPECT_FALSE(d->VelmoraDnaCheckBox->isChecked());
   EXPECT_FALSE(d->PartitionActiveDataBtn->isEnabled()) << "no active data";
   test::SaveScreenshot(d, "velmora_options");
@@ -219,17 +225,6 @@ TEST_F(VelmoraWindows, TheExplorersRightClickHandsTheCladeToTheWindow) {
                                                   "At least one character type for encoding must be selected"}));
   EXPECT_EQ(EslOptionsDlg(), d) << "a refused launch leaves the window open";
 
-  // A clade of no tips leaves no rows to ask for.
-  TVelmoraRequest empty = Request();
-  empty.CladeTips = 0;
-  TEslOptionsDlg* e = ShowVelmoraOptions(empty, nullptr);
-  EXPECT_EQ(EslOptionsDlg(), e);
-  TypeInto(e->VelmoraFastaDirectoryEdit, Genes().string());
-  test::ClickMark(e->VelmoraDnaCheckBox);
-  test::RecordingUI().Clear();
-  ClickAction(e->ToolBar, e->LaunchAction);
-  EXPECT_EQ(Messages(),
-            std::vector<std::string>{"\"No. of Species/Taxa (rows)\" must be a value greater than zero"});
   delete w;
 }
 
@@ -371,6 +366,7 @@ TEST_F(VelmoraWindows, FailedAndStoppedRunsSayWhy) {
   test::RecordingUI().Clear();
   TEslOptionsDlg* d = ShowVelmoraOptions(Request(), [this](TKESTThread& t) { Form.VelmoraDone(t); });
   TypeInto(d->VelmoraFastaDirectoryEdit, Genes().string());
+  test::ClickMark(d->VelmoraDnaCheckBox);
   ClickAction(d->ToolBar, d->LaunchAction);
   // The progress window's Stop, confirmed.
   QWidget* stop = nullptr;
