@@ -28,7 +28,8 @@ TVelmoraGridWindowFactory& GridFactory() {
 
 TVelmoraFolderChooser& FolderChooser() {
   static TVelmoraFolderChooser chooser = [](const std::string& start) {
-    return QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Select a folder for the Velmora results"),
+    return QFileDialog::getExistingDirectory(nullptr,
+                                             QStringLiteral("Select a folder for the Velmora results"),
                                              QString::fromStdString(start))
         .toStdString();
   };
@@ -38,7 +39,8 @@ TVelmoraFolderChooser& FolderChooser() {
 // Tells a results set that its model-grid window closed.
 class TCloseWatch : public QObject {
  public:
-  TCloseWatch(QWidget* window, std::function<void()> onClosed) : QObject(window), FOnClosed(std::move(onClosed)) {
+  TCloseWatch(QWidget* window, std::function<void()> onClosed)
+      : QObject(window), FOnClosed(std::move(onClosed)) {
     window->installEventFilter(this);
   }
   void Detach() { FOnClosed = nullptr; }
@@ -125,7 +127,8 @@ void InstallVelmora(TKestForm& form) {
   SetVelmoraResultsHost(&Host());
   TKestForm* f = &form;
   RegisterVelmoraLauncher([f](const TVelmoraRequest& request) {
-    ShowVelmoraOptions(request, [f](TKESTThread& t) { f->VelmoraDone(t); }, f);
+    ShowVelmoraOptions(
+        request, [f](TKESTThread& t) { f->VelmoraDone(t); }, f);
   });
   SetVelmoraHelpOpener([](const std::string& url, const std::string& caption) {
     TBrowserWindowRequest r;

@@ -12,9 +12,9 @@ namespace kest {
 class TKestForm;
 
 // A new window with the caption page and the picture under it (installed by the browser window).
-using TVelmoraGridWindowFactory = std::function<QWidget*(const std::string& html, const std::string& image,
-                                                         const std::string& title,
-                                                         const std::string& documentTitle)>;
+using TVelmoraGridWindowFactory =
+    std::function<QWidget*(const std::string& html, const std::string& image, const std::string& title,
+                           const std::string& documentTitle)>;
 TVelmoraGridWindowFactory SetVelmoraGridWindowFactory(TVelmoraGridWindowFactory factory);
 // Installs the browser window as that factory (defined with the browser window).
 void InstallVelmoraGridWindow();

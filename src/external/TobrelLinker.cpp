@@ -93,14 +93,22 @@ void TEslLinker::AddEslLog(const std::string& line) {
 
 std::string TEslLinker::GetErrorText() const {
   switch (ErrorKind) {
-    case 0: return "no error";
-    case 1: return "ESL binary did not produce any output!";
-    case 2: return "ESL not able to write results files.";
-    case 3: return "ESL did not complete.";
-    case 4: return "Computer reported lack of enough memory (RAM).";
-    case 6: return "ESL log missing.";
-    case 8: return "ESL has encountered a Fatal Exception.";
-    default: return "unknown error code";
+    case 0:
+      return "no error";
+    case 1:
+      return "ESL binary did not produce any output!";
+    case 2:
+      return "ESL not able to write results files.";
+    case 3:
+      return "ESL did not complete.";
+    case 4:
+      return "Computer reported lack of enough memory (RAM).";
+    case 6:
+      return "ESL log missing.";
+    case 8:
+      return "ESL has encountered a Fatal Exception.";
+    default:
+      return "unknown error code";
   }
 }
 
@@ -155,8 +163,7 @@ bool TEslLinker::ExtractBinaries() {
   AddEslLog("Checking execution environment...");
   // The program is never unpacked into, nor run from, a folder the user can write: it is looked up.
   ExePath = GetTobrelExePath();
-  if (ExePath.empty())
-    throw EKestError("Required ESL resources are missing. Please try reinstalling Kest.");
+  if (ExePath.empty()) throw EKestError("Required ESL resources are missing. Please try reinstalling Kest.");
   return FileExists(ExePath);
 }
 
@@ -210,7 +217,8 @@ bool TEslLinker::GetCommandLineArgs(const std::vector<std::string>*, std::vector
 void TEslLinker::RunAnalysis() {
   RunStart = Now();
   try {
-    if (!InputPreparer || !InputPreparer->PrepareInputData()) throw EKestError("failed to prepare input data");
+    if (!InputPreparer || !InputPreparer->PrepareInputData())
+      throw EKestError("failed to prepare input data");
     NumTaxa = InputPreparer->GetNumTaxa();
     if (!CopyTreeAndCladeList()) throw EKestError("failed to copy input data");
     NumAlignments = InputPreparer->GetNumAlignments();
@@ -325,9 +333,10 @@ void TEslLinker::ShowModelGrid(const std::string&, const std::string& title) {
       return;
     }
     const std::string html = GenerateVelmoraCaption(*this);
-    ImageWindow = host->ShowModelGrid(html, ModelGridImage, title,
-                                      Format("Velmora analysis of %.0n groups", static_cast<double>(NumAlignments)),
-                                      [this] { ImageWindow = nullptr; });
+    ImageWindow =
+        host->ShowModelGrid(html, ModelGridImage, title,
+                            Format("Velmora analysis of %.0n groups", static_cast<double>(NumAlignments)),
+                            [this] { ImageWindow = nullptr; });
   } catch (const std::exception& e) {
     UI().ShowErrorMessage(std::string("Application error when displaying PNG image: ") + e.what());
   }
@@ -361,7 +370,8 @@ bool TEslLinker::SaveResultsTo(const std::string& folder) {
   if (answer == mrCancel) return false;
   for (const TAppLinkerResultsFile& f : ResultsFiles) {
     if (!FileExists(f.FileName)) continue;
-    std::string target = (fs::path(folder) / EslSavedFileName(fs::path(f.FileName).filename().string())).string();
+    std::string target =
+        (fs::path(folder) / EslSavedFileName(fs::path(f.FileName).filename().string())).string();
     if (answer == mrNo) target = NumberedResultName(target, suffix);
     fs::copy_file(f.FileName, target, fs::copy_options::overwrite_existing);
   }
@@ -388,8 +398,8 @@ bool TEslLinker::ClearResults() {
         "Save Velmora Results Files?",
         "Velmora analysis results have not been saved. Save results files to store information for the "
         "future?",
-        mtConfirmation, {{mrYes, "Save Velmora results files?"}, {mrNo, "Discard Results"}, {mrCancel, "Cancel"}},
-        mrCancel);
+        mtConfirmation,
+        {{mrYes, "Save Velmora results files?"}, {mrNo, "Discard Results"}, {mrCancel, "Cancel"}}, mrCancel);
     if (answer == mrYes) {
       if (!SaveResults()) return false;
     } else if (answer == mrNo) {

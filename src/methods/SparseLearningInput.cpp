@@ -27,7 +27,8 @@ TAbstractPrepareEslInputData::TAbstractPrepareEslInputData() {
 }
 
 std::string TAbstractPrepareEslInputData::GetFile(int index) const {
-  if (index < 0 || index >= Files.Count()) throw EKestError("list index out of bounds (" + IntToStr(index) + ")");
+  if (index < 0 || index >= Files.Count())
+    throw EKestError("list index out of bounds (" + IntToStr(index) + ")");
   return Files[index];
 }
 
@@ -50,8 +51,8 @@ bool TAbstractPrepareEslInputData::ListWrittenFiles() {
   }
   NumAlignments = Files.Count();
   NumTaxa = TaxaNames.Count();
-  const fs::path list =
-      fs::path(ExcludeTrailingPathDelimiter(TargetDir)).parent_path() / (std::string(kEslAlignmentsName) + ".txt");
+  const fs::path list = fs::path(ExcludeTrailingPathDelimiter(TargetDir)).parent_path() /
+                        (std::string(kEslAlignmentsName) + ".txt");
   Files.SaveToFile(list.string());
   return FileExists(list.string());
 }

@@ -124,14 +124,17 @@ std::string TVelmoraCaption::BuildText() const {
        "analyzed.";
   s += " An SCP is determined by the degree (intensity) of concordance (green) or discordance (magenta) of "
        "individual gene-species combinations.";
-  s += Format(" These are measured by the gene-species concordance (GSC) metric [{%s:VelmoraCitation}].", kPost);
+  s += Format(" These are measured by the gene-species concordance (GSC) metric [{%s:VelmoraCitation}].",
+              kPost);
   s += " A cross-mark indicates missing data. On the top-left are species with the lowest SCP and genes";
-  s += " recieving the highest average |GSC| across all species in the clade. Shown are GSCs for as many as " +
-       n(f.NumColumns) + " " + (f.DataSourceKind == kEslSegments ? "segments" : "domains") + " (columns)";
+  s +=
+      " recieving the highest average |GSC| across all species in the clade. Shown are GSCs for as many as " +
+      n(f.NumColumns) + " " + (f.DataSourceKind == kEslSegments ? "segments" : "domains") + " (columns)";
   std::string key;
   ProgramCitationKey(12, key);
-  s += " and " + n(f.NumRows) + " species, based on user preferences. ESL analyses were conducted in Kest12 [{" +
-       kPost + ":" + key + "}] which";
+  s += " and " + n(f.NumRows) +
+       " species, based on user preferences. ESL analyses were conducted in Kest12 [{" + kPost + ":" + key +
+       "}] which";
   s += Format(" used the --Velmora flag in the Tobrel software [{%s:TobrelCitation}]", kPost);
   return s;
 }

@@ -50,8 +50,9 @@ TEST(VelmoraInput, CopiedFastaFilesCountEachNameOnceAndListTheFiles) {
   EXPECT_EQ(p.GetNumTaxa(), 3);
   EXPECT_EQ(p.TaxaNames.Text(), "  y\r\nx\r\nz\r\n");
   EXPECT_EQ(p.GetNumAlignments(), 3);
-  EXPECT_EQ(Lines(target / "alignment_files.txt"),
-            (std::vector<std::string>{"alignment_files/a.fas", "alignment_files/b.fas", "alignment_files/c.txt"}));
+  EXPECT_EQ(
+      Lines(target / "alignment_files.txt"),
+      (std::vector<std::string>{"alignment_files/a.fas", "alignment_files/b.fas", "alignment_files/c.txt"}));
   EXPECT_EQ(ReadFileBytes(target / "alignment_files" / "b.fas"), ReadFileBytes(src / "b.fas"));
   EXPECT_FALSE(fs::exists(target / "alignment_files" / "d.fas"));
   EXPECT_EQ(status, (std::vector<std::string>{"33% preparing file a.fas", "67% preparing file b.fas",
@@ -69,7 +70,8 @@ TEST(VelmoraInput, CopiedFastaFilesCountEachNameOnceAndListTheFiles) {
 
 TEST(VelmoraInput, ManyFilesReportOnePercentFirstAndEmptyFoldersFail) {
   const fs::path src = test::MakeTempDir("many");
-  for (int i = 0; i < 250; ++i) WriteFileBytes(src / Format("g%.3d.fas", i), ">t" + IntToStr(i % 7) + "\nA\n");
+  for (int i = 0; i < 250; ++i)
+    WriteFileBytes(src / Format("g%.3d.fas", i), ">t" + IntToStr(i % 7) + "\nA\n");
   TCopyFastaFiles p(src.string(), test::MakeTempDir("in").string());
   std::vector<std::string> status;
   p.SetStatusCallback([&](const std::string& t) { status.push_back(t); });
@@ -112,9 +114,10 @@ TEST(VelmoraInput, DomainsAndSegmentsBecomeNamedFilesInTheAlignmentsFolder) {
   const fs::path in2 = test::MakeTempDir("in");
   TSegmentsToFastaFiles segments(d.get(), (in2 / "alignment_files").string(), 5);
   ASSERT_TRUE(segments.PrepareInputData());
-  EXPECT_EQ(Lines(in2 / "alignment_files.txt"),
-            (std::vector<std::string>{"alignment_files/sites_11_to_12.fas", "alignment_files/sites_1_to_5.fas",
-                                      "alignment_files/sites_6_to_10.fas"}));
+  EXPECT_EQ(
+      Lines(in2 / "alignment_files.txt"),
+      (std::vector<std::string>{"alignment_files/sites_11_to_12.fas", "alignment_files/sites_1_to_5.fas",
+                                "alignment_files/sites_6_to_10.fas"}));
   TSegmentsToFastaFiles tooLong(d.get(), (test::MakeTempDir("in") / "alignment_files").string(), 12);
   EXPECT_THROW(tooLong.PrepareInputData(), std::exception);
 }
@@ -123,9 +126,9 @@ TEST(VelmoraInput, DomainsAndSegmentsBecomeNamedFilesInTheAlignmentsFolder) {
 
 TEST(VelmoraResultFiles, KindsFollowTheNamesAndPartFoldersAreSkipped) {
   const fs::path out = test::MakeTempDir("out");
-  for (const char* name : {"M-Grid_A.png", "M-Grid_A.txt", "PSS_A.txt", "pss_A_summary.txt", "PSS_A_summary.txt",
-                           "SPS_A_summary.txt", "GSS_A_summary.txt", "Velmora.log", "Velmora.txt",
-                           "run_part2/GSS_B_summary.txt", "run_part2x/SPS_B_summary.txt"}) {
+  for (const char* name : {"M-Grid_A.png", "M-Grid_A.txt", "PSS_A.txt", "pss_A_summary.txt",
+                           "PSS_A_summary.txt", "SPS_A_summary.txt", "GSS_A_summary.txt", "Velmora.log",
+                           "Velmora.txt", "run_part2/GSS_B_summary.txt", "run_part2x/SPS_B_summary.txt"}) {
     fs::create_directories((out / name).parent_path());
     WriteFileBytes(out / name, "x\n");
   }
@@ -151,11 +154,13 @@ TEST(VelmoraResultFiles, CaptionSentenceFourAndElevenFollowTheRun) {
     const char* Four;
     const char* Eleven;
   };
-  for (const TCase& c : {TCase{10, 10, kEslDomains, " Of these, the selected clade contained 10 species, all of which "
-                                                    "are displayed in the image.",
+  for (const TCase& c : {TCase{10, 10, kEslDomains,
+                               " Of these, the selected clade contained 10 species, all of which "
+                               "are displayed in the image.",
                                "as many as 5 domains (columns)"},
-                         TCase{25, 10, kEslSegments, " Of these, the selected clade contained 25 species of which 10 "
-                                                     "are displayed in the image.",
+                         TCase{25, 10, kEslSegments,
+                               " Of these, the selected clade contained 25 species of which 10 "
+                               "are displayed in the image.",
                                "as many as 5 segments (columns)"}}) {
     TVelmoraCaptionFacts f;
     f.CladeSize = c.Clade;
@@ -167,7 +172,8 @@ TEST(VelmoraResultFiles, CaptionSentenceFourAndElevenFollowTheRun) {
     const std::string text = TVelmoraCaption(f).BuildText();
     EXPECT_NE(text.find(c.Four), std::string::npos) << text;
     EXPECT_NE(text.find(c.Eleven), std::string::npos) << text;
-    EXPECT_NE(text.find("The input matrix contained 1,234 rows (e.g., species) and 12 columns"), std::string::npos);
+    EXPECT_NE(text.find("The input matrix contained 1,234 rows (e.g., species) and 12 columns"),
+              std::string::npos);
     EXPECT_NE(text.find("each species' clustering"), std::string::npos);
     EXPECT_NE(text.find("[{POST_PROCESS_CITATION:TobrelCitation}]"), std::string::npos);
     EXPECT_NE(text.find("conducted in Kest12 [{POST_PROCESS_CITATION:"), std::string::npos);
@@ -234,13 +240,14 @@ TEST_F(VelmoraRun, TheStandInGetsTheArgumentsAndItsFilesBecomeTheResults) {
   EXPECT_EQ(link.NumTaxa, 9);
   EXPECT_EQ(link.NumAlignments, 12);
   // The chunks split a line; the page still gets whole lines.
-  EXPECT_NE(std::find(Output.begin(), Output.end(), "Tobrel stand-in: reading 12 alignment files"), Output.end());
+  EXPECT_NE(std::find(Output.begin(), Output.end(), "Tobrel stand-in: reading 12 alignment files"),
+            Output.end());
   EXPECT_NE(std::find(Output.begin(), Output.end(), "100% preparing file gene12.fas"), Output.end());
   EXPECT_EQ(link.ItemCaptions(),
-            (std::vector<std::string>{kEslModelGridCaption, "Model Grid (Gene Contribution Weights - Textual)",
-                                      "PSS (Position Sparsity Score)",
-                                      "SPS-SPP (Species Prediction Score and Probability)",
-                                      "GSS (Group Sparsity Score)", "Velmora Run Log", kEslSaveResultsCaption}));
+            (std::vector<std::string>{
+                kEslModelGridCaption, "Model Grid (Gene Contribution Weights - Textual)",
+                "PSS (Position Sparsity Score)", "SPS-SPP (Species Prediction Score and Probability)",
+                "GSS (Group Sparsity Score)", "Velmora Run Log", kEslSaveResultsCaption}));
   EXPECT_EQ(link.ModelGridImage, (fs::path(link.OutputDir) / "M-Grid_CladeX.png").string());
   EXPECT_EQ(Lines(fs::path(link.OutputDir) / "M-Grid_CladeX.txt")[0], "rows\t5");
   EXPECT_EQ(Lines(fs::path(link.OutputDir) / "M-Grid_CladeX.txt")[1], "columns\t10");
@@ -301,7 +308,8 @@ TEST_F(VelmoraRun, FailuresEndWithTheirMessages) {
     auto t = MakeRun();
     RunToEnd(*t);
     setenv("PATH", path.c_str(), 1);
-    EXPECT_EQ(t->Messages(), std::vector<std::string>{"ESL execution directory was not initialized properly"});
+    EXPECT_EQ(t->Messages(),
+              std::vector<std::string>{"ESL execution directory was not initialized properly"});
     const TStringList log = t->GetLog();
     EXPECT_EQ(log[log.Count() - 1], "Required ESL resources are missing. Please try reinstalling Kest.");
   }
@@ -349,8 +357,8 @@ TEST_F(VelmoraRun, SavingNumbersTheSecondCopyAndClearingAsksFirst) {
   ASSERT_TRUE(t->Success());
   TEslLinker& link = *t->Link();
   WriteFileBytes(fs::path(link.OutputDir) / "A_esl_output_esl_output.txt", "x\n");
-  link.ResultsFiles.push_back(TAppLinkerResultsFile((fs::path(link.OutputDir) / "A_esl_output_esl_output.txt").string(),
-                                                    "CladeX", "A", "extra"));
+  link.ResultsFiles.push_back(TAppLinkerResultsFile(
+      (fs::path(link.OutputDir) / "A_esl_output_esl_output.txt").string(), "CladeX", "A", "extra"));
   const fs::path target = test::MakeTempDir("saved");
   auto& ui = test::RecordingUI();
   ASSERT_TRUE(link.SaveResultsTo(target.string()));
@@ -415,10 +423,11 @@ TEST(VelmoraExamples, UnpackedOnceAndTheTreeFileMarksIt) {
   {
     // An archive without the tree file.
     const fs::path zip = test::MakeTempDir("zip") / "other.zip";
-    const std::string cmd = "cd " + zip.parent_path().string() +
-                            " && mkdir -p Velmora/Fungi_example_slow && echo x > Velmora/Fungi_example_slow/a.txt"
-                            " && /usr/bin/python3 -c \"import zipfile;z=zipfile.ZipFile('other.zip','w');"
-                            "z.write('Velmora/Fungi_example_slow/a.txt');z.close()\"";
+    const std::string cmd =
+        "cd " + zip.parent_path().string() +
+        " && mkdir -p Velmora/Fungi_example_slow && echo x > Velmora/Fungi_example_slow/a.txt"
+        " && /usr/bin/python3 -c \"import zipfile;z=zipfile.ZipFile('other.zip','w');"
+        "z.write('Velmora/Fungi_example_slow/a.txt');z.close()\"";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     TVelmoraExampleFiles e;
     e.ArchivePath = zip.string();

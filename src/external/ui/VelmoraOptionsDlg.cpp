@@ -104,7 +104,8 @@ TEslOptionsDlg::TEslOptionsDlg(QWidget* owner) : QDialog(owner) {
     connect(a, &QAction::triggered, this, slot);
     return a;
   };
-  ResetDefaultsAction = action("ResetDefaultsAction", "&Reset Defaults", &TEslOptionsDlg::ResetDefaultsActionExecute);
+  ResetDefaultsAction =
+      action("ResetDefaultsAction", "&Reset Defaults", &TEslOptionsDlg::ResetDefaultsActionExecute);
   HelpAction = action("HelpAction", "&Help", &TEslOptionsDlg::HelpActionExecute);
   CloseAction = action("CloseAction", "&Close", &TEslOptionsDlg::CloseActionExecute);
   LaunchAction = action("LaunchAction", "&Launch", &TEslOptionsDlg::LaunchActionExecute);
@@ -143,7 +144,8 @@ void TEslOptionsDlg::BuildVelmoraTab() {
   g->addWidget(new QLabel(QStringLiteral("Directory:"), source), 1, 0);
   VelmoraFastaDirectoryEdit = new QLineEdit(source);
   VelmoraFastaDirectoryEdit->setObjectName(QStringLiteral("VelmoraFastaDirectoryEdit"));
-  VelmoraFastaDirectoryEdit->setToolTip(QStringLiteral("Directory containing FASTA formatted gene alignment files"));
+  VelmoraFastaDirectoryEdit->setToolTip(
+      QStringLiteral("Directory containing FASTA formatted gene alignment files"));
   VelmoraFastaDirectoryEdit->setMinimumWidth(320);
   g->addWidget(VelmoraFastaDirectoryEdit, 1, 1);
   auto* browse = new QToolButton(source);
@@ -221,7 +223,8 @@ void TEslOptionsDlg::BuildTreeBasedTab() {
   FixedSparsityParamsCheckbox = new QRadioButton(QStringLiteral("Fixed Sparsity Parameters"), TreeBasedTab);
   FixedSparsityParamsCheckbox->setObjectName(QStringLiteral("FixedSparsityParamsCheckbox"));
   FixedSparsityParamsCheckbox->setChecked(true);
-  IntervalSparsityParamsCheckbox = new QRadioButton(QStringLiteral("Interval Sparsity Parameters"), TreeBasedTab);
+  IntervalSparsityParamsCheckbox =
+      new QRadioButton(QStringLiteral("Interval Sparsity Parameters"), TreeBasedTab);
   IntervalSparsityParamsCheckbox->setObjectName(QStringLiteral("IntervalSparsityParamsCheckbox"));
   g->addWidget(FixedSparsityParamsCheckbox, row, 0);
   g->addWidget(IntervalSparsityParamsCheckbox, row++, 1);
@@ -264,7 +267,8 @@ void TEslOptionsDlg::BuildTreeBasedTab() {
   GeneDisplayLimitSpinEdit->setRange(0, 1000000);
   GeneDisplayLimitSpinEdit->setValue(100);
   add("Gene Display Limit", GeneDisplayLimitSpinEdit);
-  GeneDisplayCutoffFloatSpinEdit = DoubleSpin(TreeBasedTab, "GeneDisplayCutoffFloatSpinEdit", 0, 0, 1000, 0.1, 8);
+  GeneDisplayCutoffFloatSpinEdit =
+      DoubleSpin(TreeBasedTab, "GeneDisplayCutoffFloatSpinEdit", 0, 0, 1000, 0.1, 8);
   add("Gene Display Cutoff", GeneDisplayCutoffFloatSpinEdit);
   const auto file = [&](const char* name, const char* label) {
     auto* e = new QLineEdit(TreeBasedTab);
@@ -433,13 +437,15 @@ std::vector<std::string> TEslOptionsDlg::BuildVelmoraArguments() const {
     args.push_back("--data_type=protein");
   else
     throw EKestError("At least one character type for encoding must be selected");
-  args.push_back(Format("--m_grid=%d,%d", VelmoraNumTaxaSpinEdit->value(), VelmoraNumGroupsSpinEdit->value()));
+  args.push_back(
+      Format("--m_grid=%d,%d", VelmoraNumTaxaSpinEdit->value(), VelmoraNumGroupsSpinEdit->value()));
   return args;
 }
 
 std::vector<std::string> TEslOptionsDlg::BuildTreeParams() const {
   std::vector<std::string> lines{"tree\tkest_newick.nwk"};
-  if (FileExists(NodeListFileEdit->text().toStdString())) lines.push_back("nodelist\t" + FileNamePart(NodeListFileEdit));
+  if (FileExists(NodeListFileEdit->text().toStdString()))
+    lines.push_back("nodelist\t" + FileNamePart(NodeListFileEdit));
   return lines;
 }
 
@@ -482,8 +488,10 @@ std::vector<std::string> TEslOptionsDlg::RunSettings() const {
   } else {
     rows.push_back("Data Segmented By=fasta_files");
   }
-  rows.push_back(std::string("Encode Nucleotide Chars=") + (VelmoraDnaCheckBox->isChecked() ? "True" : "False"));
-  rows.push_back(std::string("Encode Protein Chars=") + (VelmoraProteinCheckBox->isChecked() ? "True" : "False"));
+  rows.push_back(std::string("Encode Nucleotide Chars=") +
+                 (VelmoraDnaCheckBox->isChecked() ? "True" : "False"));
+  rows.push_back(std::string("Encode Protein Chars=") +
+                 (VelmoraProteinCheckBox->isChecked() ? "True" : "False"));
   rows.push_back(Format("No. of Rows=%d", VelmoraNumTaxaSpinEdit->value()));
   rows.push_back(Format("No. of Columns=%d", VelmoraNumGroupsSpinEdit->value()));
   rows.push_back(Format("Target Clade Size=%d", TargetCladeSize));
@@ -492,7 +500,8 @@ std::vector<std::string> TEslOptionsDlg::RunSettings() const {
 }
 
 void TEslOptionsDlg::LaunchActionExecute() {
-  if (UseFilesInDirectoryBtn->isChecked() && !DirectoryExists(VelmoraFastaDirectoryEdit->text().toStdString())) {
+  if (UseFilesInDirectoryBtn->isChecked() &&
+      !DirectoryExists(VelmoraFastaDirectoryEdit->text().toStdString())) {
     UI().ShowMessage("The specified FASTA directory was not found");
     return;
   }
@@ -565,7 +574,8 @@ void TEslOptionsDlg::LaunchVelmora() {
   if (p->GetWidth() < 600) p->SetWidth(600);
   p->SetThread(t.get());
   SaveSettings();
-  if (!TKESTThread::StartFreeOnTerminate(std::move(t))) throw EKestError("unable to start the Velmora thread");
+  if (!TKESTThread::StartFreeOnTerminate(std::move(t)))
+    throw EKestError("unable to start the Velmora thread");
   if (Current() == this) Current() = nullptr;
   close();
 }
@@ -593,7 +603,8 @@ void TEslOptionsDlg::HelpActionExecute() {
   QSettings s;
   const std::string url = s.value(QStringLiteral("VelmoraOptions/HelpUrl")).toString().toStdString();
   if (url.empty() || !HelpOpener()) {
-    UI().ShowMessage("No address of the sparse-learning documentation is set (setting VelmoraOptions/HelpUrl).");
+    UI().ShowMessage(
+        "No address of the sparse-learning documentation is set (setting VelmoraOptions/HelpUrl).");
     return;
   }
   HelpOpener()(url, "ESL");

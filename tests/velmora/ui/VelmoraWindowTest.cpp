@@ -9,19 +9,17 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QSpinBox>
 #include <QTest>
-#include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 
 #include "app/KestMainForm.h"
 #include "app/VelmoraResults.h"
+#include "app/browser/KestBrowserForm.h"
 #include "core/PascalRtl.h"
 #include "core/ui/QtTestUI.h"
 #include "explorers/ui/EditorForm.h"
@@ -99,28 +97,22 @@ class VelmoraWindows : public ::testing::Test {
     InstallTreePictureServices();
     InstallVelmora(Form);
     RegisterTextEditor(&Form);
-    SetVelmoraGridWindowFactory([this](const std::string& html, const std::string& image, const std::string& title,
-                                       const std::string& documentTitle) -> QWidget* {
-      // The browser window's stand-in: the caption page with the picture panel under it.
-      auto* w = new QWidget;
-      w->setAttribute(Qt::WA_DeleteOnClose);
-      w->setObjectName(QStringLiteral("VelmoraGridWindow"));
-      auto* v = new QVBoxLayout(w);
-      auto* page = new QTextBrowser(w);
-      page->setHtml(QString::fromStdString(html));
-      v->addWidget(page);
-      auto* picture = new QLabel(w);
-      picture->setPixmap(QPixmap(QString::fromStdString(image)));
-      auto* panel = new QScrollArea(w);
-      panel->setWidget(picture);
-      v->addWidget(panel);
-      w->setWindowTitle(QString::fromStdString(title));
-      w->resize(900, 700);
+    // The real browser window shows the grid; what it was given is kept for the checks.
+    InstallBrowserWindows();
+    InstallVelmoraGridWindow();
+    TVelmoraGridWindowFactory real = SetVelmoraGridWindowFactory(nullptr);
+    SetVelmoraGridWindowFactory([this, real](const std::string& html, const std::string& image,
+                                             const std::string& title, const std::string& documentTitle) {
       Grids.push_back({html, image, documentTitle});
+      QWidget* w = real(html, image, title, documentTitle);
+      if (w) w->setObjectName(QStringLiteral("VelmoraGridWindow"));
       return w;
     });
   }
   void TearDown() override {
+    // Browser windows go before the browser runtime does, at the program's end.
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<TKestBrowserFrm*>(w)) delete w;
     SetVelmoraGridWindowFactory(nullptr);
     SetVelmoraFolderChooser(nullptr);
     ReleaseVelmora();
@@ -221,8 +213,9 @@ TEST_F(VelmoraWindows, TheExplorersRightClickHandsTheCladeToTheWindow) {
   ClickAction(d->ToolBar, d->LaunchAction);
   TypeInto(d->VelmoraFastaDirectoryEdit, Genes().string());
   ClickAction(d->ToolBar, d->LaunchAction);
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"The specified FASTA directory was not found",
-                                                  "At least one character type for encoding must be selected"}));
+  EXPECT_EQ(Messages(),
+            (std::vector<std::string>{"The specified FASTA directory was not found",
+                                      "At least one character type for encoding must be selected"}));
   EXPECT_EQ(EslOptionsDlg(), d) << "a refused launch leaves the window open";
 
   delete w;
@@ -275,16 +268,18 @@ TEST_F(VelmoraWindows, ARunBecomesAResultsSetThatOpensSavesAndClears) {
   EXPECT_EQ(button->text(), QStringLiteral("Velmora: CladeX"));
   QStringList items;
   for (QAction* a : button->menu()->actions()) items << a->text();
-  EXPECT_EQ(items, (QStringList{"Model Grid (Gene Contribution Weights - Graphical)",
-                                "Model Grid (Gene Contribution Weights - Textual)", "PSS (Position Sparsity Score)",
-                                "SPS-SPP (Species Prediction Score and Probability)", "GSS (Group Sparsity Score)",
-                                "Velmora Run Log", "Save Results to File System...", "Clear Results"}));
+  EXPECT_EQ(items,
+            (QStringList{"Model Grid (Gene Contribution Weights - Graphical)",
+                         "Model Grid (Gene Contribution Weights - Textual)", "PSS (Position Sparsity Score)",
+                         "SPS-SPP (Species Prediction Score and Probability)", "GSS (Group Sparsity Score)",
+                         "Velmora Run Log", "Save Results to File System...", "Clear Results"}));
   EXPECT_EQ(button->menu()->actions().last()->toolTip(),
             QStringLiteral("Close the results display for this analysis"));
 
   // The model grid opened at once, under its caption.
   ASSERT_EQ(Grids.size(), 1u);
-  EXPECT_NE(Grids[0].Html.find("contained 5 species, all of which are displayed in the image"), std::string::npos);
+  EXPECT_NE(Grids[0].Html.find("contained 5 species, all of which are displayed in the image"),
+            std::string::npos);
   EXPECT_NE(Grids[0].Html.find("Figure. The Velmora analysis of a clade with 5 taxa"), std::string::npos);
   EXPECT_EQ(Grids[0].DocumentTitle, "Velmora analysis of 12 groups");
   QWidget* grid = nullptr;
@@ -292,6 +287,10 @@ TEST_F(VelmoraWindows, ARunBecomesAResultsSetThatOpensSavesAndClears) {
     if (t->objectName() == QStringLiteral("VelmoraGridWindow") && t->isVisible()) grid = t;
   ASSERT_NE(grid, nullptr);
   EXPECT_EQ(grid->windowTitle(), QStringLiteral("Gene Contribution Weights for CladeX"));
+  auto* browser = qobject_cast<TKestBrowserFrm*>(grid);
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(browser->ExportBaseName, "Velmora analysis of 12 groups");
+  if (std::getenv("KEST_SCREENSHOT_DIR")) QTest::qWait(3000);  // the page paints on its own time
   test::SaveScreenshot(grid, "velmora_model_grid");
   // A second click brings the same window forward.
   ClickMenuItem(button, "Model Grid (Gene Contribution Weights - Graphical)");
@@ -340,7 +339,8 @@ TEST_F(VelmoraWindows, ARunBecomesAResultsSetThatOpensSavesAndClears) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(Form.VelmoraResultCount(), 0);
   EXPECT_FALSE(fs::exists(output));
-  EXPECT_TRUE(EditorForm() == nullptr || EditorForm()->IndexOfCaption("PSS (Position Sparsity Score)-CladeX") < 0);
+  EXPECT_TRUE(EditorForm() == nullptr ||
+              EditorForm()->IndexOfCaption("PSS (Position Sparsity Score)-CladeX") < 0);
   EXPECT_TRUE(fs::exists(saved / "M-Grid_CladeX.png"));
 }
 
@@ -349,8 +349,9 @@ TEST_F(VelmoraWindows, FailedAndStoppedRunsSayWhy) {
     const char* Mode;
     const char* Shown;
   };
-  for (const TCase& c : {TCase{"exit3", "ESL failed with error: unknown error code"},
-                         TCase{"noresults", "ESL failed with error: ESL has encountered a Fatal Exception."}}) {
+  for (const TCase& c :
+       {TCase{"exit3", "ESL failed with error: unknown error code"},
+        TCase{"noresults", "ESL failed with error: ESL has encountered a Fatal Exception."}}) {
     SCOPED_TRACE(c.Mode);
     setenv("TOBREL_STANDIN_MODE", c.Mode, 1);
     test::RecordingUI().Clear();
