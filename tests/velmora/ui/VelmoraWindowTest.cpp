@@ -27,6 +27,7 @@
 #include "external/ui/VelmoraOptionsDlg.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
+#include "WebTestSupport.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treedraw/ui/TreePictureWidget.h"
@@ -253,6 +254,7 @@ TEST_F(VelmoraWindows, SitesPerPartitionCapTheColumns) {
 }
 
 TEST_F(VelmoraWindows, ARunBecomesAResultsSetThatOpensSavesAndClears) {
+  KEST_NEEDS_BROWSER();
   TEslOptionsDlg* d = ShowVelmoraOptions(Request(), [this](TKESTThread& t) { Form.VelmoraDone(t); });
   ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
   const fs::path genes = Genes();
