@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <random>
 
+#include "WebTestSupport.h"
 #include "app/KestMainForm.h"
 #include "app/VelmoraResults.h"
 #include "app/browser/KestBrowserForm.h"
@@ -27,7 +29,6 @@
 #include "external/ui/VelmoraOptionsDlg.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
-#include "WebTestSupport.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treedraw/ui/TreePictureWidget.h"
@@ -366,23 +367,28 @@ TEST_F(VelmoraWindows, FailedAndStoppedRunsSayWhy) {
     EXPECT_EQ(Form.VelmoraResultCount(), 0);
   }
   setenv("TOBREL_STANDIN_MODE", "slow", 1);
+  fs::remove(Argv);
   test::RecordingUI().Clear();
   TEslOptionsDlg* d = ShowVelmoraOptions(Request(), [this](TKESTThread& t) { Form.VelmoraDone(t); });
   TypeInto(d->VelmoraFastaDirectoryEdit, Genes().string());
   test::ClickMark(d->VelmoraDnaCheckBox);
   ClickAction(d->ToolBar, d->LaunchAction);
-  // The progress window's Stop, confirmed.
-  QWidget* stop = nullptr;
-  ASSERT_TRUE(test::ProcessEventsUntil([&] {
+  // The progress window's Stop, confirmed, once the stand-in is running (its output is on the page).
+  QPointer<QAbstractButton> stop;
+  const auto findStop = [&] {
+    stop = nullptr;
     for (QWidget* t : QApplication::topLevelWidgets())
-      if (t->isVisible())
-        for (QAbstractButton* b : t->findChildren<QAbstractButton*>())
-          if (b->text().remove('&') == QStringLiteral("Stop") && b->isEnabled()) stop = b;
-    return stop != nullptr;
-  }));
-  test::RecordingUI().QueueAnswer(mrYes);
+      if (t->isVisible() && t->objectName() == QStringLiteral("RuntimeProgressDlg"))
+        for (QAbstractButton* b : t->findChildren<QAbstractButton*>(QStringLiteral("StopButton")))
+          if (b->isEnabled()) stop = b;
+    return stop && Messages().empty() && fs::exists(Argv);
+  };
+  ASSERT_TRUE(test::ProcessEventsUntil(findStop));
+  // The windows of the failed runs above are freed with their threads by now.
   QTest::qWait(300);
-  QTest::mouseClick(static_cast<QAbstractButton*>(stop), Qt::LeftButton);
+  ASSERT_TRUE(findStop());
+  test::RecordingUI().QueueAnswer(mrYes);
+  QTest::mouseClick(stop.data(), Qt::LeftButton);
   ASSERT_TRUE(test::ProcessEventsUntil([&] { return !Messages().empty(); }, 15000));
   EXPECT_EQ(Messages(), std::vector<std::string>{"Velmora calculation has been cancelled"});
 }
