@@ -1,5 +1,6 @@
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSplitter>
 #include <algorithm>
 
 #include "app/VelmoraResults.h"
@@ -15,6 +16,9 @@ void InstallVelmoraGridWindow() {
     w->ExportBaseName = documentTitle;
     w->LoadHtml(html);
     w->ShowImage(image);
+    // The model grid goes under its caption page.
+    if (auto* panel = w->findChild<QWidget*>(QStringLiteral("ImagePanel")))
+      if (auto* splitter = qobject_cast<QSplitter*>(panel->parentWidget())) splitter->addWidget(panel);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screenHeight = screen ? screen->availableGeometry().height() : 900;
     w->SetScaledSize(900, std::min(screenHeight - 100, 800));

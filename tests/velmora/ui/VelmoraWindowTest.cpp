@@ -293,6 +293,12 @@ TEST_F(VelmoraWindows, ARunBecomesAResultsSetThatOpensSavesAndClears) {
   auto* browser = qobject_cast<TKestBrowserFrm*>(grid);
   ASSERT_NE(browser, nullptr);
   EXPECT_EQ(browser->ExportBaseName, "Velmora analysis of 12 groups");
+  QWidget* panel = browser->findChild<QWidget*>(QStringLiteral("ImagePanel"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_GT(panel->mapTo(browser, QPoint(0, 0)).y(),
+            browser->findChild<QWidget*>(QStringLiteral("BrowserPanel1"))->mapTo(browser, QPoint(0, 0)).y())
+      << "the picture lies under the caption page";
   if (std::getenv("KEST_SCREENSHOT_DIR")) QTest::qWait(3000);  // the page paints on its own time
   test::SaveScreenshot(grid, "velmora_model_grid");
   // A second click brings the same window forward.
