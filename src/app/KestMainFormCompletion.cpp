@@ -487,8 +487,12 @@ void TKestForm::AddVelmoraResult(std::unique_ptr<TEslResult> result) {
   menu->setObjectName(QStringLiteral("VelmoraResultsMenu"));
   std::vector<std::string> captions = result->ItemCaptions();
   captions.push_back("Clear Results");
+  menu->setToolTipsVisible(true);
   for (const auto& caption : captions) {
     QAction* item = menu->addAction(QString::fromStdString(caption));
+    const QString hint = QString::fromStdString(result->ItemHint(caption));
+    item->setToolTip(hint);
+    item->setStatusTip(hint);
     item->setData(index);
     connect(item, &QAction::triggered, this, [this, item] { VelmoraResultsMenuClick(item); });
   }
@@ -507,6 +511,8 @@ void TKestForm::VelmoraResultsMenuClick(QAction* item) {
         UI().ShowErrorMessage("Application Error: Velmora result not found");
       return;
     }
+    // The user may keep the results (a cancelled or failed save): the set then stays.
+    if (!FVelmoraResults[index].Result->ClearResults()) return;
     // The menu is still running this click: it and its button go once the click has returned.
     TVelmoraEntry& entry = FVelmoraResults[index];
     RemovePinnedButton(entry.Menu);

@@ -14,6 +14,7 @@
 #include "app/ImageForm.h"
 #include "app/KestMainForm.h"
 #include "app/SingleInstance.h"
+#include "app/VelmoraResults.h"
 #include "core/ProgramResources.h"
 #include "core/UIServices.h"
 #include "core/ui/UIServicesQt.h"
@@ -161,6 +162,7 @@ int ProgramMain(int argc, char* argv[]) {
       InstallOstrivaneOptionsDlg();
       InstallAppOptionsFactory();
       InstallIQTreeResultsHost();
+      InstallVelmora(form);
       InstallMuscleAligner();
       InstallMuscleOptionsAsker();
       InstallResultWindowStandIns();
@@ -168,7 +170,9 @@ int ProgramMain(int argc, char* argv[]) {
       CreateSharedWindows();
       ApplyDefaultFonts();
       form.show();
+      if (!SessionTestMode()) StartVelmoraExampleFiles();
       exitCode = QApplication::exec();
+      ReleaseVelmora();
       ReleaseWriteOutputDlg();
       ReleaseTreeDialogs();
       ReleaseOstrivaneOptionsDlg();

@@ -1,4 +1,5 @@
 #include "app/ProgramMain.h"
+#include "app/VelmoraResults.h"
 #include "app/browser/KestBrowserForm.h"
 #include "core/HeapPolicy.h"
 #include "shell/ui/web/HtmlOptionsDialog.h"
@@ -10,5 +11,6 @@ int main(int argc, char* argv[]) {
   kest::InstallBrowserRuntime();
   kest::RegisterHtmlOptionsDialog();
   kest::InstallBrowserWindows();
+  kest::InstallVelmoraGridWindow();
   return kest::ProgramMain(argc, argv);
 }

@@ -108,7 +108,7 @@ void TAppLink::Run() {
       FProcess = std::make_unique<TChildProcess>();
     }
     // Only the child changes folder: the program's own current folder is shared by every thread.
-    FProcess->Start(ExePath, FParams, std::filesystem::path(ExePath).parent_path().string());
+    FProcess->Start(ExePath, FParams, ChildWorkingDir());
     // Large reads: each read of a pipe costs a switch between the two processes.
     std::vector<char> chunkBuffer(65536);
     char* chunk = chunkBuffer.data();
@@ -149,6 +149,10 @@ void TAppLink::Run() {
   std::lock_guard<std::mutex> lock(FProcessLock);
   FProcess.reset();
   FParams.clear();
+}
+
+std::string TAppLink::ChildWorkingDir() const {
+  return std::filesystem::path(ExePath).parent_path().string();
 }
 
 bool TAppLink::ExitMeansOutOfMemory(int32_t exitCode) const {

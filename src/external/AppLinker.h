@@ -63,6 +63,8 @@ class TAppLink {
   virtual void ProcessOutput(const std::string& text) = 0;
   // Whether a failed exit status counts as out of memory: status 2, or "OUT OF MEMORY" in the last chunk.
   virtual bool ExitMeansOutOfMemory(int32_t exitCode) const;
+  // The folder the program runs in; the base takes the executable's folder.
+  virtual std::string ChildWorkingDir() const;
 
   // Ends the running program (and what it started) with the abort code.
   void Abort();

@@ -20,6 +20,9 @@ class TEslResult {
   virtual std::vector<std::string> ItemCaptions() const = 0;
   // False when the caption is not one of the result's items.
   virtual bool OpenItem(const std::string& caption) = 0;
+  virtual std::string ItemHint(const std::string& /*caption*/) const { return {}; }
+  // False when the user kept the results (they then stay listed).
+  virtual bool ClearResults() { return true; }
 };
 
 // The exit code of a run the user stopped.

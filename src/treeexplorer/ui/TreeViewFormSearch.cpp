@@ -43,6 +43,11 @@ void TTreeViewForm::AddSearchAndImageMenus() {
     else
       search->addSeparator();
   }
+  // A clade's sparse-learning analysis starts from the node the user right-clicked.
+  if (FTreePopupMenu && Action("VelmoraAction") && !FTreePopupMenu->actions().contains(Action("VelmoraAction"))) {
+    FTreePopupMenu->addSeparator();
+    FTreePopupMenu->addAction(Action("VelmoraAction"));
+  }
   QMenu* image = menuBar()->addMenu(QStringLiteral("&Image"));
   image->setObjectName(QStringLiteral("ImageMenu"));
   image->addAction(Action("ActionCopy"));

@@ -406,6 +406,11 @@ void TTreeViewForm::BuildViewMenus(QMenu* subtree, QMenu* view, QToolBar* bar) {
   for (const char* name : {"ActionEditTaxonName", "ActionFlip", "ActionSwap", "ActionCompress",
                            "ActionRootOnBranch", "ActionTimesFont", "ActionMolecularClock"})
     FTreePopupMenu->addAction(Action(name));
+  // A clade's sparse-learning analysis starts from the node the user right-clicked.
+  if (QAction* velmora = Action("VelmoraAction")) {
+    FTreePopupMenu->addSeparator();
+    FTreePopupMenu->addAction(velmora);
+  }
 }
 
 // ---- Small services ----
