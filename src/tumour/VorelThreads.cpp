@@ -243,6 +243,10 @@ void TVorelThread::UploadFile(const std::string& fileName) {
     std::lock_guard<std::mutex> lock(FState->VorelReplyLock);
     FState->VorelReplies.push_back(std::move(lines));
   } catch (const std::exception& e) {
+    {
+      std::lock_guard<std::mutex> lock(FState->VorelReplyLock);
+      FState->VorelUploadErrors.push_back(e.what());
+    }
     if (OnUploadError) OnUploadError(e.what(), *this);
   }
   RemoveQuietly(fileName);

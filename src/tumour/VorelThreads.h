@@ -61,6 +61,8 @@ struct TVorelRequestState {
 
   std::mutex VorelReplyLock;
   std::vector<std::vector<std::string>> VorelReplies;
+  // Failed uploads (transport failures, a status other than 200), for the handler that ends the query.
+  std::vector<std::string> VorelUploadErrors;
 };
 
 // One gene search. Start runs it on a thread of its own that frees it when it ends.

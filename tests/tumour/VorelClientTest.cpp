@@ -155,7 +155,9 @@ TEST(VorelRequests, SearchKindsAndAddressesAreBuiltFromTheTerm) {
     std::string value;
     const TGeneSearchKind kind = GeneSearchKindOf(c.Term, value);
     EXPECT_EQ(kind, c.Kind) << c.Term;
-    if (kind != gskNone) EXPECT_EQ(VorelGeneSearchUrl(kind, value), c.Url);
+    if (kind != gskNone) {
+      EXPECT_EQ(VorelGeneSearchUrl(kind, value), c.Url);
+    }
   }
   for (const char* good : {"NM_007294", "NR_1.2", "NM_12.10"}) EXPECT_TRUE(IsVorelTranscriptAccession(good));
   for (const char* bad : {"../x", "NM_1/../y", "NM_", "NP_1", "nm_1", "NM_1.", "NM_1\n"})

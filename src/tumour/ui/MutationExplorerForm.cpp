@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -50,26 +51,6 @@ const QColor kOddRowColor(233, 233, 233);
 const QColor kEvenRowColor(248, 248, 247);
 const QColor kFocusRowColor(23, 133, 166);
 
-const char* const kPredictionHeaders[19] = {"",
-                                            "rsID",
-                                            "Peptide ID",
-                                            "mRNA ID",
-                                            "AA Pos",
-                                            "Reference (AA)",
-                                            "Mutant (AA)",
-                                            "Consensus",
-                                            "Ezid",
-                                            "Ezid P-value",
-                                            "Polyphen-2 Original",
-                                            "Polyphen-2 Balanced",
-                                            "SIFT Original",
-                                            "SIFT Balanced",
-                                            "Ezid",
-                                            "Polyphen-2",
-                                            "SIFT",
-                                            "Grantham Distance",
-                                            "Blosum 62"};
-
 }  // namespace
 
 TMutationExplorerHost& MutationExplorerHost() {
@@ -110,6 +91,12 @@ TMutationExplorerForm::TMutationExplorerForm(QWidget* owner) : QMainWindow(owner
   GeneSearchTimeoutTimer->setSingleShot(true);
   GeneSearchTimeoutTimer->setInterval(VorelTimeoutMs());
   connect(GeneSearchTimeoutTimer, &QTimer::timeout, this, [this] { GeneSearchTimeOutTimerTimer(); });
+  ResponseQueueTimer = new QTimer(this);
+  ResponseQueueTimer->setInterval(250);
+  connect(ResponseQueueTimer, &QTimer::timeout, this, [this] { ResponseQueueTimerTimer(); });
+  ResultsQueueTimeoutTimer = new QTimer(this);
+  ResultsQueueTimeoutTimer->setSingleShot(true);
+  connect(ResultsQueueTimeoutTimer, &QTimer::timeout, this, [this] { ResultsQueueTimeoutTimerTimer(); });
 
   PageControl->setCurrentWidget(GeneSearchPage);
   UpdateStatus("Idle");
@@ -170,23 +157,32 @@ void TMutationExplorerForm::BuildActions() {
             {}, [this] { ImportQueryDataFileActionExecute(); });
   AddAction("GeneSearchAction", "&Search for a Gene", "Display the gene search form", {},
             [this] { GeneSearchActionExecute(); });
-  AddAction("ExportExcelAction", "Export Table to &Excel File", "Export all records to an Excel file", {}, {});
-  AddAction("ExportCsvAction", "Export Table to a CSV File", "Export all records to a CSV file", {}, {});
+  AddAction("ExportExcelAction", "Export Table to &Excel File", "Export all records to an Excel file", {},
+            [this] { ExportExcelActionExecute(); });
+  AddAction("ExportCsvAction", "Export Table to a CSV File", "Export all records to a CSV file", {},
+            [this] { ExportCSVActionExecute(); });
   AddAction("QuitAction", "&Quit", "Quit the mutation diagnosis", {}, [this] { close(); });
-  AddAction("CopyAction", "&Copy to Clipboard", "Copy selected data to the clipboard", QKeySequence("Ctrl+C"), {});
-  AddAction("SelectAllAction", "Select &All", "Select all data in the grid", QKeySequence("Ctrl+A"), {});
-  AddAction("ClearTableAction", "&Clear Table", "Clear all data from the table", {}, {});
+  AddAction("CopyAction", "&Copy to Clipboard", "Copy selected data to the clipboard", QKeySequence("Ctrl+C"),
+            [this] { CopyActionExecute(); });
+  AddAction("SelectAllAction", "Select &All", "Select all data in the grid", QKeySequence("Ctrl+A"),
+            [this] { SelectAllActionExecute(); });
+  AddAction("ClearTableAction", "&Clear Table", "Clear all data from the table", {},
+            [this] { ClearTableActionExecute(); });
   AddAction("ShowDetailViewAction", "Show &Details View", "Display the detail view window", {},
             [this] { ShowDetailViewActionExecute(); });
   AddAction("ShowSDEAction", "Sequence Data &Explorer",
             "Display the Sequence Data Explorer if a sequence alignment has been activated", {},
             [this] { ShowSDEActionExecute(); });
-  AddAction("IncreasePrecisionAction", "&Increase Precision", "Increase the number of decimals displayed", {}, {});
-  AddAction("DecreasePrecisionAction", "&Decrease Precision", "Decrease the number of decimals displayed", {}, {});
-  AddAction("BestFitColsAction", "&Resize Columns to Best-fit", "Resize all columns for best fit", {}, {});
+  AddAction("IncreasePrecisionAction", "&Increase Precision", "Increase the number of decimals displayed", {},
+            [this] { IncreasePrecisionActionExecute(); });
+  AddAction("DecreasePrecisionAction", "&Decrease Precision", "Decrease the number of decimals displayed", {},
+            [this] { DecreasePrecisionActionExecute(); });
+  AddAction("BestFitColsAction", "&Resize Columns to Best-fit", "Resize all columns for best fit", {},
+            [this] { BestFitColsActionExecute(); });
   AddAction("FindAction", "&Find...", "Search by keyword", QKeySequence("Ctrl+F"), [this] { FindActionExecute(); });
   AddAction("FindNextAction", "Find &Next", "Find the next item matching the current search query keyword",
-            QKeySequence(Qt::Key_F3), {});
+            QKeySequence(Qt::Key_F3),
+            [this] { FindNextActionExecute(); });
   AddAction("ToggleDetailsOnTopAction", "&Keep Detail View On Top",
             "Toggle between keeping the detail view always on top or not", {},
             [this] { ToggleDetailsOnTopActionExecute(); })
@@ -281,13 +277,7 @@ void TMutationExplorerForm::BuildPages() {
   PredictionDataPage = new QWidget;
   PredictionDataPage->setObjectName(QStringLiteral("PredictionDataPage"));
   auto* ppl = new QVBoxLayout(PredictionDataPage);
-  PredictionsDrawGrid = new QTableWidget(0, 19);
-  PredictionsDrawGrid->setObjectName(QStringLiteral("PredictionsDrawGrid"));
-  QStringList headers;
-  for (const char* h : kPredictionHeaders) headers << QString::fromLatin1(h);
-  PredictionsDrawGrid->setHorizontalHeaderLabels(headers);
-  PredictionsDrawGrid->verticalHeader()->hide();
-  PredictionsDrawGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  BuildPredictionsGrid();
   ppl->addWidget(PredictionsDrawGrid);
   PageControl->addTab(PredictionDataPage, QStringLiteral("Predictions"));
 
@@ -313,7 +303,7 @@ void TMutationExplorerForm::DisableActions() {
   for (const char* n : {"DecreasePrecisionAction", "IncreasePrecisionAction", "ExportExcelAction", "ExportCsvAction",
                         "ClearTableAction", "ImportQueryDataFileAction", "GeneSearchAction", "BestFitColsAction"})
     Action(n)->setEnabled(false);
-  Action("CopyAction")->setEnabled(PredictionsDrawGrid->currentRow() >= 0);
+  Action("CopyAction")->setEnabled(SelectionTop() > 0);
   Action("SelectAllAction")->setEnabled(false);
 }
 
@@ -323,7 +313,7 @@ void TMutationExplorerForm::EnableActions() {
                         "ShowToolbarAction", "FindAction", "FindNextAction", "BestFitColsAction",
                         "GeneSearchAction"})
     Action(n)->setEnabled(true);
-  Action("CopyAction")->setEnabled(PredictionsDrawGrid->currentRow() >= 0);
+  Action("CopyAction")->setEnabled(SelectionTop() > 0);
   Action("SelectAllAction")->setEnabled(true);
   UpdateActionStates();
 }
@@ -366,12 +356,13 @@ void TMutationExplorerForm::GeneSearchActionExecute() {
 }
 
 void TMutationExplorerForm::ImportQueryDataFileActionExecute() {
+  RepliesDone = 0;
   std::string fileName;
   if (MutationExplorerHost().ChooseQueryFile) {
     fileName = MutationExplorerHost().ChooseQueryFile();
   } else {
-    QFileDialog dialog(this, QStringLiteral("Select a query data file"), QString(),
-                       QStringLiteral("Text files (*.txt);;All files (*)"));
+    QFileDialog dialog(this, QStringLiteral("Please select a text file with coordinate info"),
+                       QDir::currentPath());
     dialog.setObjectName(QStringLiteral("QueryFileDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -379,7 +370,13 @@ void TMutationExplorerForm::ImportQueryDataFileActionExecute() {
       fileName = dialog.selectedFiles().first().toStdString();
   }
   if (fileName.empty()) return;
-  UI().ShowMessage("Submitting query files to the Kest-MD server is not available in this build: " + fileName);
+  if (!ValidateQueryFile(fileName)) return;
+  try {
+    DisableActions();
+    StartCaching(fileName, true);
+  } catch (const std::exception& e) {
+    UI().ShowMessage("Error encountered during POST: " + std::string(e.what()));
+  }
 }
 
 void TMutationExplorerForm::ShowDetailViewActionExecute() {
@@ -413,12 +410,6 @@ void TMutationExplorerForm::ShowToolbar1Click() {
   ToolBar1->setVisible(Action("ShowToolbarAction")->isChecked());
 }
 
-void TMutationExplorerForm::FindActionExecute() {
-  if (FindDialog->exec() != QDialog::Accepted) return;
-  FindTerm = FindDialog->Text();
-  FindRow = 0;
-}
-
 void TMutationExplorerForm::AboutItemClick() {
   TAboutBox box(this, {});
   box.setWindowTitle(Q("About Kest-MD (Build#: " + GetBuildString() + ")"));
@@ -439,7 +430,7 @@ void TMutationExplorerForm::PageControlChange() {
     if (isVisible()) Edit1->setFocus();
     FStatus1->setText(QStringLiteral("Displaying %1 query result(s)   ").arg(GeneSearchDrawGrid->rowCount()));
   } else {
-    FStatus1->setText(QStringLiteral("Displaying %1 prediction(s)   ").arg(PredictionsDrawGrid->rowCount()));
+    FStatus1->setText(QStringLiteral("Displaying %1 prediction(s)   ").arg(Predictions.size()));
   }
   UpdateActionStates();
 }

@@ -19,13 +19,16 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
 class QTimer;
 class QToolBar;
 
 namespace kest {
 
+class TExcelWrite;
 class TMultiStageProgressForm;
+class TPredictionsModel;
 class TMutationDetailViewForm;
 class TVorelSearchDlg;
 
@@ -37,6 +40,8 @@ struct TMutationExplorerHost {
   std::function<void(QObject* sender)> AncestralSeqsMP;
   // The open-file dialog of the query import; empty when cancelled.
   std::function<std::string()> ChooseQueryFile;
+  // The save dialog of the exports (title, Qt filter); empty when cancelled.
+  std::function<std::string(const std::string& title, const std::string& filter)> ChooseSaveFile;
 };
 TMutationExplorerHost& MutationExplorerHost();
 
@@ -78,11 +83,56 @@ class TMutationExplorerForm : public QMainWindow, public ITrayCaption {
   void FitGeneColumns();
   void GeneSearchDrawGridClick(int row, int col);
 
+  // Predictions table.
+  static std::string GetColumnHeader(int col);
+  std::string GetCellText(const TMutationDiagnosis& m, int col) const;
+  static Qt::Alignment GetColumnAlignment(int col);
+  const TMutationDiagnosis* SelectedPrediction() const;
+  // Rows of the grid count from 1 below the header, as the table shows them; -1 without a selection.
+  int SelectionTop() const;
+  int SelectionBottom() const;
+  bool RowInSelection(int row) const;
+  void RedrawPredictions();
+  void FitPredictionColumns();
+  void SelectFoundCell(int row, int col);
+  void PredictionsSelectionChanged();
+  void IncreasePrecisionActionExecute();
+  void DecreasePrecisionActionExecute();
+  void BestFitColsActionExecute();
+  void SelectAllActionExecute();
+  void ClearTableActionExecute();
+  void FindNextActionExecute();
+  void FindFrom(int record, int column);
+
+  // Query files and retrieval.
+  bool ValidateQueryFile(const std::string& fileName);
+  void ProcessQueryFile(const std::string& fileName);
+  bool DataCacheProgress(int percent);
+  void DataCacheDone(const std::vector<std::string>& files,
+                     const std::vector<std::pair<std::string, std::string>>& invalid, bool hasErrors);
+  void DataCacheCancelled(const std::vector<std::string>& files);
+  bool LaunchQueryThread();
+  void QueryThreadTerminated();
+  void ProcessReply();
+  bool IsValidReply();
+  void CreateMasterView();
+  void ResponseQueueTimerTimer();
+  void ResultsQueueTimeoutTimerTimer();
+
+  // Export and copy.
+  std::unique_ptr<TExcelWrite> BuildPredictionWorkbook();
+  void CopyActionExecute();
+  void ExportCSVActionExecute();
+  void ExportExcelActionExecute();
+
   QAction* Action(const char* name) const;
   QLineEdit* Edit1 = nullptr;
   QPushButton* SearchBtn = nullptr;
   QTableWidget* GeneSearchDrawGrid = nullptr;
-  QTableWidget* PredictionsDrawGrid = nullptr;
+  QTableView* PredictionsDrawGrid = nullptr;
+  TPredictionsModel* PredictionsModel = nullptr;
+  QTimer* ResponseQueueTimer = nullptr;
+  QTimer* ResultsQueueTimeoutTimer = nullptr;
   QTabWidget* PageControl = nullptr;
   QWidget* GeneSearchPage = nullptr;
   QWidget* PredictionDataPage = nullptr;
@@ -102,6 +152,16 @@ class TMutationExplorerForm : public QMainWindow, public ITrayCaption {
   int32_t FindColumn = -1;
   int32_t Precision = 2;
   bool FollowSelection = true;
+  std::vector<std::string> CacheFiles;
+  int32_t QueryCount = 0;
+  int32_t RepliesDone = 0;
+  std::vector<std::string> CurrentReply;
+  bool HaveCurrentReply = false;
+  std::string QueryFileName;
+  int32_t BatchesShown = 0;
+  bool AwaitingFirstReply = true;
+  bool MasterViewBuilt = false;
+  bool QueryRunning = false;
   std::shared_ptr<TVorelRequestState> RequestState;
 
  protected:
@@ -111,6 +171,12 @@ class TMutationExplorerForm : public QMainWindow, public ITrayCaption {
 
  private:
   void BuildActions();
+  void BuildPredictionsGrid();
+  void StartCaching(const std::string& fileName, bool withCancel);
+  void EndQuery();
+  void ShowCount();
+  std::string AskSaveFile(const std::string& title, const std::string& filter);
+  size_t FRepliesSeen = 0;
   void BuildMenus();
   void BuildPages();
   void PaintGeneRows();
@@ -119,6 +185,7 @@ class TMutationExplorerForm : public QMainWindow, public ITrayCaption {
                      std::function<void()> handler);
 
   std::map<std::string, QAction*> FActions;
+  friend class TPredictionsModel;
   QLabel* FStatus0 = nullptr;
   QLabel* FStatus1 = nullptr;
   QMenu* FWindowsMenu = nullptr;

@@ -3,7 +3,9 @@
 
 A request for PATH?QUERY is answered from <root>/PATH@<QUERY percent-encoded> (or <root>/PATH without a
 query): 404 when missing. Beside a reply file, <file>.status holds another status code and <file>.delay a
-wait in seconds before answering (at most 10: a silent server). Every request is appended to the log as one
+wait in seconds before answering (at most 10: a silent server). A POST answered from a
+<file>.rows template instead gives one reply line per line of the body: the template with {np}, {pos}, {aa}
+and {n} (the line's number) filled in. Every request is appended to the log as one
 JSON line (method, path with its query, content_type, body in hexadecimal). The port is written to the port
 file once listening. The server ends after 5000 requests, after 15 minutes, or when its parent has gone.
 usage: vorel_stand_in.py ROOT LOG PORTFILE
@@ -35,7 +37,7 @@ class Handler(BaseHTTPRequestHandler):
                                       "content_type": self.headers.get("Content-Type", ""),
                                       "body_hex": body.hex()}) + "\n")
 
-    def answer(self):
+    def answer(self, body_in=b""):
         local, _, query = self.path.partition("?")
         local = local.lstrip("/")
         if ".." in local.split("/"):
@@ -51,7 +53,16 @@ class Handler(BaseHTTPRequestHandler):
             with open(path + ".status", encoding="utf-8") as f:
                 status = int(f.read().strip())
         body = b""
-        if os.path.isfile(path):
+        if os.path.isfile(path + ".rows"):
+            with open(path + ".rows", encoding="utf-8") as f:
+                template = f.read().strip()
+            lines = []
+            for n, line in enumerate(body_in.decode("utf-8", "replace").splitlines()):
+                fields = line.replace(",", " ").split()
+                if len(fields) == 3:
+                    lines.append(template.format(np=fields[0], pos=fields[1], aa=fields[2], n=n))
+            body = ("\n".join(lines) + "\n").encode("utf-8")
+        elif os.path.isfile(path):
             with open(path, "rb") as f:
                 body = f.read()
         elif status == 200:
@@ -72,7 +83,7 @@ class Handler(BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length", "0"))
         body = self.rfile.read(length) if length > 0 else b""
         self.record(body)
-        self.answer()
+        self.answer(body)
 
 
 server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
