@@ -5,14 +5,9 @@
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/StringUtils.h"
 
 namespace kest {
-
-int IndexOfText(const std::string& text, const std::vector<std::string>& names) {
-  for (size_t i = 0; i < names.size(); ++i)
-    if (SameText(text, names[i])) return static_cast<int>(i);
-  return -1;
-}
 
 void TGeneEntry::Assign(const TGeneEntry& source) {
   GeneName = source.GeneName;

@@ -18,9 +18,6 @@ namespace kest {
 // The number fields' value when their column holds no number; the windows show it as "NA".
 constexpr int64_t MissingValue = -99999999;
 
-// Position of the first name equal to text under ASCII case-insensitive comparison; -1 when none.
-int IndexOfText(const std::string& text, const std::vector<std::string>& names);
-
 class TGeneEntry {
  public:
   TGeneEntry() = default;

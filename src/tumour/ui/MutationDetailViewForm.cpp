@@ -189,7 +189,7 @@ std::string TMutationDetailViewForm::GetValueText(int row) const {
       case 9: return m->EzidPrediction;
       case 10:
         if (std::fabs(static_cast<float>(m->EzidPValue) - static_cast<float>(MissingValue)) <= 1e-6) return "NA";
-        return Format("%.3e", m->EzidPValue);
+        return Format("%.4e", m->EzidPValue);
       case 11: return m->PolyPhen2Prediction;
       case 12: return m->PolyPhen2Balanced;
       case 13: return m->SiftPrediction;
@@ -353,6 +353,7 @@ void TMutationDetailViewForm::OpenAlignmentFile(const std::string& nmAccession, 
       const int64_t sites = data ? data->NoOfSites : 0;
       if (sites > 0) explorer->GoToSite(static_cast<int32_t>(std::clamp<int64_t>(site, 1, sites)));
     }
+    AddSiteQueryCommand(explorer, peptide);
     FExplorer = explorer;
     FExplorerPeptide = peptide;
     AlignmentOpened = true;

@@ -194,6 +194,9 @@ class TMutationExplorerForm : public QMainWindow, public ITrayCaption {
 // The one explorer (null when none exists), and the one created on demand with the main window as owner.
 TMutationExplorerForm* MutationExplorerForm();
 TMutationExplorerForm* EnsureMutationExplorerForm();
+// Gives the sequence data explorer showing a peptide's alignment the command that sends the chosen site's
+// substitutions to the explorer as a query file.
+void AddSiteQueryCommand(QMainWindow* sequenceExplorer, const std::string& peptide);
 // The main window's mutation-diagnosis command opens the "Select Run Mode" window.
 void RegisterMutationExplorer(const TMutationExplorerHost& host);
 

@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QPainter>
 #include <QPointer>
@@ -25,6 +27,9 @@
 #include "core/UIServices.h"
 #include "core/ui/MultiStageProgressForm.h"
 #include "core/ui/gridcolumnresizer.h"
+#include "explorers/ui/SeqDataExplorer.h"
+#include "shell/ActiveData.h"
+#include "data/VS_SeqDataExplorer.h"
 #include "tumour/MutationDataCache.h"
 #include "tumour/ui/MutationDetailViewForm.h"
 #include "tumour/ui/MutationDialogs.h"
@@ -189,7 +194,7 @@ std::string TMutationExplorerForm::GetCellText(const TMutationDiagnosis& m, int 
     case 6: return m.MutantAA;
     case 7: return m.Consensus;
     case 8: return m.EzidPrediction;
-    case 9: return IsMissing(m.EzidPValue) ? std::string("NA") : Format("%.3e", m.EzidPValue);
+    case 9: return IsMissing(m.EzidPValue) ? std::string("NA") : Format("%.4e", m.EzidPValue);
     case 10: return m.PolyPhen2Prediction;
     case 11: return m.PolyPhen2Balanced;
     case 12: return m.SiftPrediction;
@@ -824,6 +829,47 @@ void TMutationExplorerForm::ExportExcelActionExecute() {
   } catch (const std::exception& e) {
     UI().ShowMessage("Oh no! An error occurred when writing the Excel file: " + std::string(e.what()));
   }
+}
+
+// The sequence data explorer's road.
+
+void AddSiteQueryCommand(QMainWindow* sequenceExplorer, const std::string& peptide) {
+  if (!sequenceExplorer) return;
+  QAction* action = sequenceExplorer->findChild<QAction*>(QStringLiteral("MutationSiteQueryAction"));
+  if (!action) {
+    QMenu* menu = sequenceExplorer->menuBar()->addMenu(QStringLiteral("&Diagnose"));
+    action = menu->addAction(QStringLiteral("Diagnose Substitutions at Site..."));
+    action->setObjectName(QStringLiteral("MutationSiteQueryAction"));
+    auto* explorer = qobject_cast<TV_SeqDataExplorer*>(sequenceExplorer);
+    QObject::connect(action, &QAction::triggered, sequenceExplorer, [explorer, action] {
+      if (!explorer || !explorer->View()) return;
+      const std::string pep = action->property("peptide").toString().toStdString();
+      const int32_t site = explorer->View()->CurrentSite;
+      if (site < 1) {
+        UI().ShowMessage("Please choose a site in the alignment first");
+        return;
+      }
+      // Coding sequences are shown by nucleotide: the variant's position is its codon's.
+      const int32_t position = ActiveData().IsNucleotideData() ? (site + 2) / 3 : site;
+      std::string residues;
+      if (!UI().InputQuery("Diagnose Substitutions",
+                           "Mutant amino acid(s) at position " + std::to_string(position) + " of " + pep + ":",
+                           residues))
+        return;
+      std::string lines;
+      for (char c : UpperCase(residues))
+        if (std::string("ACDEFGHIKLMNPQRSTVWY").find(c) != std::string::npos)
+          lines += pep + " " + std::to_string(position) + " " + std::string(1, c) + "\n";
+      if (lines.empty()) {
+        UI().ShowMessage("Please give one or more amino acid letters");
+        return;
+      }
+      const std::string file = NewVorelTempFile("site_query.txt");
+      std::ofstream(file, std::ios::binary) << lines;
+      EnsureMutationExplorerForm()->ProcessQueryFile(file);
+    });
+  }
+  action->setProperty("peptide", Q(peptide));
 }
 
 }  // namespace kest

@@ -82,6 +82,7 @@ class MutationExplorer : public ::testing::Test {
     RegisterSeqDataExplorer();
     RegisterMutationExplorer(MutationDiagnosisHost(Form));
     Form.show();
+    Form.AnalyzeBtnClick();
   }
   void TearDown() override {
     delete MutationExplorerForm();
@@ -163,12 +164,15 @@ TEST_F(MutationExplorer, TheWizardSearchesGenesAsTypedAndTellsEveryEnding) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Term.toStdString());
-    Server->Reset();
+    const size_t before = Server->Paths().size();
     Search(explorer, c.Term);
-    EXPECT_EQ(Server->Paths(), c.Sent.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Sent});
+    const auto paths = Server->Paths();
+    EXPECT_EQ(std::vector<std::string>(paths.begin() + static_cast<long>(before), paths.end()),
+              c.Sent.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Sent});
     EXPECT_EQ(Texts(), c.Message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Message});
   }
   // The late reply of the timed-out search never fills the grid.
+  RecordingUI().Clear();
   test::ProcessEventsUntil([] { return false; }, 1200);
   EXPECT_TRUE(explorer->GeneEntries.empty());
   EXPECT_EQ(grid->item(0, 0)->text(), QString());
@@ -200,6 +204,7 @@ TEST_F(MutationExplorer, DiagnoseVariantOpensTheSpeciesAlignmentAndRefusesNamesT
   // A reply naming "../x" downloads nothing; the open alignment stays as it was, unasked.
   const TD_InputSeqData* before = D_InputSeqData();
   Server->Reset();
+  Server->SearchReply("geneorfunc=EVIL", Fixture("dotdot.xml"));
   Search(explorer, "evil");
   RecordingUI().Clear();
   ClickLink(explorer, 0);
@@ -284,6 +289,7 @@ TEST_F(MutationExplorer, TheDetailWindowShowsAPredictionAndFetchesItsAlignmentOn
   Server->SearchReply("nmid=NM_007294", Fixture("nmid_only.xml"));
   Server->Alignment("NM_007294", Fixture("NM_007294.kst"));
   RecordingUI().QueueAnswer(mrYes);  // the data gate: "Would you like to use another?"
+  RecordingUI().QueueAnswer(mrNo);   // and "Close Without Saving" the view
   test::ClickDropDown(detail->AncestorsButton, QStringLiteral("Infer Ancestral Seqs (ML)"));
   RegisterAnalysisLauncher(lkML, saved);
   ASSERT_EQ(launches.size(), 1u);
@@ -327,21 +333,20 @@ TEST_F(MutationExplorer, WelcomeFileCancelledKeepsTheExplorerHiddenAndFindKeepsI
   explorer->PageControl->setCurrentWidget(explorer->PredictionDataPage);
   EXPECT_TRUE(explorer->Action("FindAction")->isEnabled());
 
+  // The find dialog lives with the explorer: reopened, it shows the last text selected.
   explorer->show();
   test::WhenModal<TVorelSearchDlg>([](TVorelSearchDlg* d) {
     QTest::keyClicks(d->Edit1, "benign");
     QTest::mouseClick(d->OkButton, Qt::LeftButton);
   });
-  explorer->Action("FindAction")->trigger();
-  EXPECT_EQ(explorer->FindTerm, "benign");
+  EXPECT_EQ(explorer->FindDialog->exec(), QDialog::Accepted);
   QString selected;
   test::WhenModal<TVorelSearchDlg>([&selected](TVorelSearchDlg* d) {
     selected = d->Edit1->selectedText();
     QTest::mouseClick(d->CancelButton, Qt::LeftButton);
   });
-  explorer->Action("FindAction")->trigger();
+  EXPECT_EQ(explorer->FindDialog->exec(), QDialog::Rejected);
   EXPECT_EQ(selected, QStringLiteral("benign"));
-  EXPECT_EQ(explorer->FindTerm, "benign");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "core/PrivateFolder.h"
 #include "core/ui/MultiStageProgressForm.h"
 #include "core/ui/QtTestUI.h"
+#include "explorers/ui/SeqDataExplorer.h"
 #include "formats/DataFileOpening.h"
 #include "shell/ActiveData.h"
 #include "support/MenuClicks.h"
@@ -87,11 +88,13 @@ class MutationPredictions : public ::testing::Test {
     Server = &TVorelStandIn::Shared();
     RecordingUI().Clear();
     InstallDataFileOpener();
+    RegisterSeqDataExplorer();
     TMutationExplorerHost host = MutationDiagnosisHost(Form);
     host.ChooseQueryFile = [this] { return Chosen; };
     host.ChooseSaveFile = [this](const std::string&, const std::string&) { return Chosen; };
     RegisterMutationExplorer(host);
     Form.show();
+    Form.AnalyzeBtnClick();
   }
   void TearDown() override {
     delete MutationExplorerForm();
@@ -388,6 +391,27 @@ TEST_F(MutationPredictions, TheTableFormatsFindsAndExports) {
   std::vector<std::string> header;
   for (std::string l; std::getline(empty, l);) header.push_back(l);
   EXPECT_EQ(header.size(), 1u);
+}
+
+TEST_F(MutationPredictions, TheSequenceExplorerSendsTheChosenSitesSubstitutions) {
+  Server->Alignment("NM_007294", test::ReadFileBytes(test::DataPath("vorel/NM_007294.kst")));
+  Server->Serve("Kest-MD/uploader.php.rows", RowTemplate());
+  TMutationExplorerForm* explorer = EnsureMutationExplorerForm();
+  ASSERT_TRUE(MutationDetailViewForm()->OpenGeneAlignment("NM_007294", "NP_009225"));
+  TV_SeqDataExplorer* sde = SeqDataExplorer();
+  ASSERT_NE(sde, nullptr);
+  sde->GoToSite(30);
+  QAction* command = sde->findChild<QAction*>(QStringLiteral("MutationSiteQueryAction"));
+  ASSERT_NE(command, nullptr);
+  RecordingUI().QueueInput("rk");
+  command->trigger();
+  ASSERT_TRUE(WaitForEnd(explorer));
+  ASSERT_EQ(Server->Requests().size(), 2u);  // the alignment, then the query
+  EXPECT_EQ(TVorelStandIn::Body(Server->Requests()[1]), "NP_009225 10 R\nNP_009225 10 K\n");
+  ASSERT_EQ(explorer->Predictions.size(), 2u);
+  EXPECT_EQ(explorer->Predictions[1]->PeptideId, "NP_009225");
+  EXPECT_EQ(explorer->Predictions[1]->AAPosition, 10);
+  EXPECT_TRUE(explorer->isVisible());
 }
 
 }  // namespace
