@@ -190,7 +190,8 @@ TVorelMessageDlg::TVorelMessageDlg(QWidget* owner) : QDialog(owner) {
 }
 
 void TVorelMessageDlg::AddLine(const std::string& line) {
-  Memo1->appendPlainText(Q(line));
+  // The text starts with one empty line, and each line added follows a line break.
+  Memo1->setPlainText(Memo1->toPlainText() + QLatin1Char('\n') + Q(line));
 }
 
 }  // namespace kest

@@ -61,7 +61,8 @@ std::string RowTemplate(const std::string& rsid = "rs{n}") {
   c[12] = "{aa}";
   c[13] = "P";
   c[20] = "Neutral";
-  c[21] = c[24] = c[27] = c[39] = c[40] = "0.4567";
+  c[21] = c[24] = c[27] = c[39] = "0.4567";
+  c[40] = "2.5";
   c[23] = "Benign";
   c[26] = "Tolerated";
   c[41] = "Neutral";
@@ -157,6 +158,8 @@ TEST_F(MutationPredictions, AQueryFileIsCachedUploadedAndShownRowByRow) {
     for (size_t i = 0; i < (r < 2 ? 1000u : 500u); ++i) expected += lines[at++];
     EXPECT_EQ(TVorelStandIn::Body(requests[r]), expected) << r;
   }
+  while (!overall.empty() && overall.back() == 0) overall.pop_back();  // the idle window's reset
+  ASSERT_GE(overall.size(), 3u);
   EXPECT_EQ(std::vector<int>(overall.end() - 3, overall.end()), (std::vector<int>{50, 75, 100}));
   ASSERT_EQ(explorer->Predictions.size(), 2500u);
   EXPECT_EQ(explorer->Predictions[3]->PeptideId, "NP_255");
@@ -304,7 +307,7 @@ TEST_F(MutationPredictions, TheTableFormatsFindsAndExports) {
     std::string Text;
   } columns[] = {{1, "rsID", "0  "},          {2, "Peptide ID", "NP_252"}, {4, "AA Pos", "1"},
                  {9, "Ezid P-value", "NA"},   {14, "Ezid", "0.46  "},      {17, "Grantham Distance", "0.46  "},
-                 {18, "Blosum 62", "0.46"},   {13, "SIFT Balanced", "Tolerated  "}};
+                 {18, "Blosum 62", "2.50"},   {13, "SIFT Balanced", "Tolerated  "}};
   for (const auto& c : columns) {
     EXPECT_EQ(model->headerData(c.Col, Qt::Horizontal).toString().toStdString(), c.Header);
     EXPECT_EQ(cell(0, c.Col), c.Text) << c.Col;
@@ -324,7 +327,7 @@ TEST_F(MutationPredictions, TheTableFormatsFindsAndExports) {
   EXPECT_FALSE(explorer->Action("IncreasePrecisionAction")->isEnabled());
   EXPECT_EQ(MutationDetailViewForm()->GetValueText(16), "0.4567000000");
 
-  // Find: "likely tolerated" is only in column 18, which the search does not cover.
+  // Find: "2.50" shows only in column 18; the records' search reads the score as "2.5".
   const auto find = [explorer](const QString& term) {
     RecordingUI().Clear();
     test::WhenModal<TVorelSearchDlg>([term](TVorelSearchDlg* d) {
@@ -334,8 +337,8 @@ TEST_F(MutationPredictions, TheTableFormatsFindsAndExports) {
     });
     explorer->Action("FindAction")->trigger();
   };
-  find(QStringLiteral("likely"));
-  EXPECT_EQ(Texts(), std::vector<std::string>{"The search term \"likely\" was not found"});
+  find(QStringLiteral("2.50"));
+  EXPECT_EQ(Texts(), std::vector<std::string>{"The search term \"2.50\" was not found"});
   find(QStringLiteral("np_256"));
   EXPECT_TRUE(Texts().empty());
   EXPECT_EQ(explorer->SelectionTop(), 5);
@@ -374,7 +377,7 @@ TEST_F(MutationPredictions, TheTableFormatsFindsAndExports) {
             0);
   const std::string read = test::ReadFileBytes(out);
   EXPECT_NE(read.find("Kest_MD Data"), std::string::npos);
-  for (const char* line : {"14 2 0.46", "16 2 0.46", "15 1 '0.46'", "17 1 '0.46'", "18 1 '0.46'",
+  for (const char* line : {"14 2 0.46", "16 2 0.46", "15 1 '0.46'", "17 1 '0.46'", "18 1 '2.50'",
                            "2 1 'NP_252'", "1 2 0.0", "4 2 1.0"})
     EXPECT_NE(read.find(line), std::string::npos) << line << "\n" << read;
 
