@@ -28,7 +28,8 @@ bool IsValidQueryLine(const std::string& line) {
     if (pieces.size() != 3) return false;
     if (!std::regex_search(pieces[0], accession)) return false;
     if (!std::regex_match(pieces[1], position)) return false;
-    return pieces[2].size() == 1 && std::string("ACDEFGHIKLMNPQRSTVWY").find(pieces[2][0]) != std::string::npos;
+    return pieces[2].size() == 1 &&
+           std::string("ACDEFGHIKLMNPQRSTVWY").find(pieces[2][0]) != std::string::npos;
   } catch (const std::exception&) {
     return false;
   }

@@ -40,7 +40,8 @@ class TDataCacheThread {
 
   // The events run through RunOnGui (the window hands them to its thread and waits); by default here.
   std::function<bool(int percent)> OnProgress;
-  std::function<void(const std::vector<std::string>& cacheFiles, const TInvalidLines& invalid, bool hasErrors)>
+  std::function<void(const std::vector<std::string>& cacheFiles, const TInvalidLines& invalid,
+                     bool hasErrors)>
       OnDone;
   std::function<void(const std::vector<std::string>& cacheFiles)> OnCancelled;
   std::function<void(const std::function<void()>& call)> RunOnGui;

@@ -23,7 +23,8 @@ void TEzidSearchResult::LoadFromFile(const std::string& fileName) {
     throw EKestError("The gene search reply " + ExtractFileName(fileName) + " is not valid XML (offset " +
                      std::to_string(parsed.offset) + "): " + parsed.description());
   const pugi::xml_node root = doc.document_element();
-  for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) ParseNode(child, nullptr);
+  for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling())
+    ParseNode(child, nullptr);
 }
 
 void TEzidSearchResult::AddEntry(const TGeneEntry& entry) {
@@ -197,23 +198,57 @@ int TMutationDiagnosis::FindText(const std::string& searchText, int startColumn)
   for (int k = std::max(startColumn, 1); k <= 17; ++k) {
     std::string text;
     switch (k) {
-      case 1: text = RsId; break;
-      case 2: text = PeptideId; break;
-      case 3: text = MrnaAccession; break;
-      case 4: text = ReferenceAA; break;
-      case 5: text = MutantAA; break;
-      case 6: text = Consensus; break;
-      case 7: text = EzidPrediction; break;
-      case 8: text = FloatToStr(EzidPValue); break;
-      case 9: text = PolyPhen2Prediction; break;
-      case 10: text = PolyPhen2Balanced; break;
-      case 11: text = SiftPrediction; break;
-      case 12: text = SiftBalanced; break;
-      case 13: text = FloatToStr(EzidImpact); break;
-      case 14: text = FloatToStr(PolyPhen2Impact); break;
-      case 15: text = FloatToStr(SiftImpact); break;
-      case 16: text = FloatToStr(GranthamDistance); break;
-      case 17: text = FloatToStr(Blosum62); break;
+      case 1:
+        text = RsId;
+        break;
+      case 2:
+        text = PeptideId;
+        break;
+      case 3:
+        text = MrnaAccession;
+        break;
+      case 4:
+        text = ReferenceAA;
+        break;
+      case 5:
+        text = MutantAA;
+        break;
+      case 6:
+        text = Consensus;
+        break;
+      case 7:
+        text = EzidPrediction;
+        break;
+      case 8:
+        text = FloatToStr(EzidPValue);
+        break;
+      case 9:
+        text = PolyPhen2Prediction;
+        break;
+      case 10:
+        text = PolyPhen2Balanced;
+        break;
+      case 11:
+        text = SiftPrediction;
+        break;
+      case 12:
+        text = SiftBalanced;
+        break;
+      case 13:
+        text = FloatToStr(EzidImpact);
+        break;
+      case 14:
+        text = FloatToStr(PolyPhen2Impact);
+        break;
+      case 15:
+        text = FloatToStr(SiftImpact);
+        break;
+      case 16:
+        text = FloatToStr(GranthamDistance);
+        break;
+      case 17:
+        text = FloatToStr(Blosum62);
+        break;
     }
     if (k >= 2) text = UpperCase(text);
     if (text.find(term) != std::string::npos) return k;

@@ -36,8 +36,7 @@ void RemoveQuietly(const std::string& fileName) {
 
 std::string VorelBaseUrl() {
   std::string url = Trim(SettingOr("KEST_VOREL_URL", ""));
-  if (url.empty())
-    throw EKestError("The address of the Vorel service is not set (setting KEST_VOREL_URL)");
+  if (url.empty()) throw EKestError("The address of the Vorel service is not set (setting KEST_VOREL_URL)");
   if (!IsWebAddress(url)) throw EKestError("The address of the Vorel service is not a web address: " + url);
   while (!url.empty() && url.back() == '/') url.pop_back();
   return url;
@@ -72,11 +71,20 @@ TGeneSearchKind GeneSearchKindOf(const std::string& term, std::string& value) {
 std::string VorelGeneSearchUrl(TGeneSearchKind kind, const std::string& value) {
   const char* key = nullptr;
   switch (kind) {
-    case gskRsId: key = "rsid="; break;
-    case gskNmId: key = "nmid="; break;
-    case gskNpId: key = "npid="; break;
-    case gskGeneOrFunc: key = "geneorfunc="; break;
-    default: throw EKestError("Invalid query");
+    case gskRsId:
+      key = "rsid=";
+      break;
+    case gskNmId:
+      key = "nmid=";
+      break;
+    case gskNpId:
+      key = "npid=";
+      break;
+    case gskGeneOrFunc:
+      key = "geneorfunc=";
+      break;
+    default:
+      throw EKestError("Invalid query");
   }
   return VorelBaseUrl() + "/Kest-MD/searchForSeq.php?" + key + UrlEncode(value);
 }

@@ -18,10 +18,18 @@ TEST(MutationQueryLines, ThreeFieldsOfAccessionPositionAndResidue) {
     std::string Line;
     bool Valid;
   } cases[] = {
-      {"NP_000252   76   K", true},  {"np_000252,76,K", true},    {"  XNP_1 , 5 , W ", true},
-      {"NP_000252 76 k", false},     {"NP_000252 +76 K", false},  {"NP_000252 76 KR", false},
-      {"NP_000252 76", false},       {"NP_000252 76 K X", false}, {"NP_000252A 76 K", false},
-      {"NM_000252 76 K", false},     {"NP_000252 7a K", false},   {"NP_000252 76 B", false},
+      {"NP_000252   76   K", true},
+      {"np_000252,76,K", true},
+      {"  XNP_1 , 5 , W ", true},
+      {"NP_000252 76 k", false},
+      {"NP_000252 +76 K", false},
+      {"NP_000252 76 KR", false},
+      {"NP_000252 76", false},
+      {"NP_000252 76 K X", false},
+      {"NP_000252A 76 K", false},
+      {"NM_000252 76 K", false},
+      {"NP_000252 7a K", false},
+      {"NP_000252 76 B", false},
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsValidQueryLine(c.Line), c.Valid) << c.Line;
@@ -35,7 +43,8 @@ struct TRun {
   std::vector<int> Progress;
 };
 
-TRun Cache(const fs::path& query, const fs::path& folder, std::shared_ptr<TVorelRequestState> state = nullptr) {
+TRun Cache(const fs::path& query, const fs::path& folder,
+           std::shared_ptr<TVorelRequestState> state = nullptr) {
   TRun run;
   TDataCacheThread t(state ? state : std::make_shared<TVorelRequestState>());
   t.FileName = query.string();
@@ -44,7 +53,8 @@ TRun Cache(const fs::path& query, const fs::path& folder, std::shared_ptr<TVorel
     run.Progress.push_back(p);
     return true;
   };
-  t.OnDone = [&](const std::vector<std::string>& files, const TDataCacheThread::TInvalidLines& invalid, bool e) {
+  t.OnDone = [&](const std::vector<std::string>& files, const TDataCacheThread::TInvalidLines& invalid,
+                 bool e) {
     run.Files = files;
     run.Invalid = invalid;
     run.Errors = e;

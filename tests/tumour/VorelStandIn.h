@@ -56,7 +56,8 @@ class TVorelStandIn {
 
   void Reset() {
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(FRoot, ec)) std::filesystem::remove_all(e.path(), ec);
+    for (const auto& e : std::filesystem::directory_iterator(FRoot, ec))
+      std::filesystem::remove_all(e.path(), ec);
     std::ofstream(LogPath(), std::ios::trunc);
     setenv("KEST_VOREL_URL", Url.c_str(), 1);
   }

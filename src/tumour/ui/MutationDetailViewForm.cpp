@@ -180,36 +180,64 @@ std::string TMutationDetailViewForm::GetValueText(int row) const {
   if (!m || row < 1 || row > kRows || IsSectionRow(row)) return std::string();
   try {
     switch (row) {
-      case 2: return m->RsId;
-      case 3: return m->PeptideId;
-      case 4: return m->MrnaAccession;
-      case 5: return m->ReferenceAA;
-      case 6: return m->MutantAA;
-      case 8: return m->Consensus;
-      case 9: return m->EzidPrediction;
+      case 2:
+        return m->RsId;
+      case 3:
+        return m->PeptideId;
+      case 4:
+        return m->MrnaAccession;
+      case 5:
+        return m->ReferenceAA;
+      case 6:
+        return m->MutantAA;
+      case 8:
+        return m->Consensus;
+      case 9:
+        return m->EzidPrediction;
       case 10:
-        if (std::fabs(static_cast<float>(m->EzidPValue) - static_cast<float>(MissingValue)) <= 1e-6) return "NA";
+        if (std::fabs(static_cast<float>(m->EzidPValue) - static_cast<float>(MissingValue)) <= 1e-6)
+          return "NA";
         return Format("%.4e", m->EzidPValue);
-      case 11: return m->PolyPhen2Prediction;
-      case 12: return m->PolyPhen2Balanced;
-      case 13: return m->SiftPrediction;
-      case 14: return m->SiftBalanced;
-      case 16: return FormatDecimal(m->EzidImpact);
-      case 17: return FormatDecimal(m->PolyPhen2Impact);
-      case 18: return FormatDecimal(m->SiftImpact);
-      case 19: return FormatDecimal(m->GranthamDistance);
-      case 20: return FormatDecimal(m->Blosum62);
-      case 22: return FormatDecimal(m->SubstitutionRate);
-      case 23: return FormatDecimal(m->PositionTimeSpan);
-      case 24: return FormatDecimal(m->MutationTimeSpan);
-      case 26: return m->Chromosome;
-      case 27: return FormatInteger(m->ChromosomePosition);
-      case 28: return m->Strand;
-      case 29: return FormatInteger(m->NucleotidePosition);
-      case 30: return FormatInteger(m->AAPosition);
-      case 31: return m->WildNucleotide;
-      case 32: return m->MutantNucleotide;
-      default: return std::string();
+      case 11:
+        return m->PolyPhen2Prediction;
+      case 12:
+        return m->PolyPhen2Balanced;
+      case 13:
+        return m->SiftPrediction;
+      case 14:
+        return m->SiftBalanced;
+      case 16:
+        return FormatDecimal(m->EzidImpact);
+      case 17:
+        return FormatDecimal(m->PolyPhen2Impact);
+      case 18:
+        return FormatDecimal(m->SiftImpact);
+      case 19:
+        return FormatDecimal(m->GranthamDistance);
+      case 20:
+        return FormatDecimal(m->Blosum62);
+      case 22:
+        return FormatDecimal(m->SubstitutionRate);
+      case 23:
+        return FormatDecimal(m->PositionTimeSpan);
+      case 24:
+        return FormatDecimal(m->MutationTimeSpan);
+      case 26:
+        return m->Chromosome;
+      case 27:
+        return FormatInteger(m->ChromosomePosition);
+      case 28:
+        return m->Strand;
+      case 29:
+        return FormatInteger(m->NucleotidePosition);
+      case 30:
+        return FormatInteger(m->AAPosition);
+      case 31:
+        return m->WildNucleotide;
+      case 32:
+        return m->MutantNucleotide;
+      default:
+        return std::string();
     }
   } catch (const std::exception&) {
     return "NA";
@@ -329,7 +357,8 @@ void TMutationDetailViewForm::OpenAlignmentFile(const std::string& nmAccession, 
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& e) {
-    UI().ShowMessage("Oh no! An error occurred when downloading the alignment file: " + std::string(e.what()));
+    UI().ShowMessage("Oh no! An error occurred when downloading the alignment file: " +
+                     std::string(e.what()));
     throw EKestError("Alignment download failed. nmid=" + nmAccession);
   }
   try {
@@ -388,7 +417,8 @@ bool TMutationDetailViewForm::FetchAlignment(bool show) {
   return true;
 }
 
-bool TMutationDetailViewForm::OpenGeneAlignment(const std::string& nmAccession, const std::string& npAccession) {
+bool TMutationDetailViewForm::OpenGeneAlignment(const std::string& nmAccession,
+                                                const std::string& npAccession) {
   OpenAlignmentFile(nmAccession, npAccession, 1, true);
   AlignmentStale = false;
   return true;
@@ -415,7 +445,8 @@ void TMutationDetailViewForm::RunAncestors(QAction* sender, bool ml) {
     if (TD_InputSeqData* data = D_InputSeqData()) data->MarkAllTaxaUsed();
     AncMLAction->setEnabled(false);
     AncParsimonyAction->setEnabled(false);
-    const auto& command = ml ? MutationExplorerHost().AncestralSeqsML : MutationExplorerHost().AncestralSeqsMP;
+    const auto& command =
+        ml ? MutationExplorerHost().AncestralSeqsML : MutationExplorerHost().AncestralSeqsMP;
     if (!command) throw EKestError("the ancestral sequence inference is not available in this build");
     command(sender);
   } catch (const EAbort&) {

@@ -38,14 +38,16 @@ TMdWelcomeForm::TMdWelcomeForm(QWidget* owner) : QDialog(owner) {
       "peptide Id) and then select an amino acid position and mutation(s) of interest using a graphical "
       "alignment explorer.";
   FileHelp =
-      "When specifying mutations via text file, coordinate information for each variant of interest should be "
+      "When specifying mutations via text file, coordinate information for each variant of interest should "
+      "be "
       "specified on its own line using the following format:\r\n\r\n      Peptide_Id  Amino_acid_Position  "
       "Mutant_Amino_Acid\r\n\r\nfor example:\r\n\r\n      NP_000252   76   K";
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(10, 10, 10, 4);
-  Label2 = new QLabel(QStringLiteral("Do you wish to specify coordinate information for variants of interest "
-                                     "using the search wizard or a text file?"));
+  Label2 =
+      new QLabel(QStringLiteral("Do you wish to specify coordinate information for variants of interest "
+                                "using the search wizard or a text file?"));
   Label2->setObjectName(QStringLiteral("Label2"));
   Label2->setWordWrap(true);
   Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

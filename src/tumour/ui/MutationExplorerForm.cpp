@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -153,8 +153,9 @@ QAction* TMutationExplorerForm::Action(const char* name) const {
 }
 
 void TMutationExplorerForm::BuildActions() {
-  AddAction("ImportQueryDataFileAction", "&Import Query Data From File", "Import query mutation data from a text file",
-            {}, [this] { ImportQueryDataFileActionExecute(); });
+  AddAction("ImportQueryDataFileAction", "&Import Query Data From File",
+            "Import query mutation data from a text file", {},
+            [this] { ImportQueryDataFileActionExecute(); });
   AddAction("GeneSearchAction", "&Search for a Gene", "Display the gene search form", {},
             [this] { GeneSearchActionExecute(); });
   AddAction("ExportExcelAction", "Export Table to &Excel File", "Export all records to an Excel file", {},
@@ -179,17 +180,17 @@ void TMutationExplorerForm::BuildActions() {
             [this] { DecreasePrecisionActionExecute(); });
   AddAction("BestFitColsAction", "&Resize Columns to Best-fit", "Resize all columns for best fit", {},
             [this] { BestFitColsActionExecute(); });
-  AddAction("FindAction", "&Find...", "Search by keyword", QKeySequence("Ctrl+F"), [this] { FindActionExecute(); });
+  AddAction("FindAction", "&Find...", "Search by keyword", QKeySequence("Ctrl+F"),
+            [this] { FindActionExecute(); });
   AddAction("FindNextAction", "Find &Next", "Find the next item matching the current search query keyword",
-            QKeySequence(Qt::Key_F3),
-            [this] { FindNextActionExecute(); });
+            QKeySequence(Qt::Key_F3), [this] { FindNextActionExecute(); });
   AddAction("ToggleDetailsOnTopAction", "&Keep Detail View On Top",
             "Toggle between keeping the detail view always on top or not", {},
             [this] { ToggleDetailsOnTopActionExecute(); })
       ->setCheckable(true);
-  AddAction("ShowToolbarAction", "&Show Toolbar", "Toggle the display of the toolbar", {},
-            [this] { ShowToolbar1Click(); })
-      ->setCheckable(true);
+  AddAction("ShowToolbarAction", "&Show Toolbar", "Toggle the display of the toolbar", {}, [this] {
+    ShowToolbar1Click();
+  })->setCheckable(true);
   AddAction("HelpAction", "&Contents", "Display user documentation", {},
             [] { ShowHelpPage("Mutation_Explorer.htm"); });
   AddAction("AboutAction", "&About", "Display the about window", {}, [this] { AboutItemClick(); });
@@ -205,8 +206,8 @@ void TMutationExplorerForm::BuildMenus() {
         m->addAction(Action(n));
     }
   };
-  add(bar->addMenu(QStringLiteral("&File")), {"ImportQueryDataFileAction", "GeneSearchAction", "ExportExcelAction",
-                                              "ExportCsvAction", "", "QuitAction"});
+  add(bar->addMenu(QStringLiteral("&File")), {"ImportQueryDataFileAction", "GeneSearchAction",
+                                              "ExportExcelAction", "ExportCsvAction", "", "QuitAction"});
   add(bar->addMenu(QStringLiteral("&Edit ")), {"CopyAction", "SelectAllAction", "ClearTableAction"});
   add(bar->addMenu(QStringLiteral("&View")), {"GeneSearchAction", "ShowDetailViewAction", "ShowSDEAction"});
   add(bar->addMenu(QStringLiteral("&Format")),
@@ -224,10 +225,26 @@ void TMutationExplorerForm::BuildMenus() {
 
   ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
   ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-  for (const char* n : {"ImportQueryDataFileAction", "ExportExcelAction", "ExportCsvAction", "", "CopyAction",
-                        "SelectAllAction", "", "IncreasePrecisionAction", "DecreasePrecisionAction",
-                        "ClearTableAction", "BestFitColsAction", "", "FindAction", "FindNextAction", "",
-                        "GeneSearchAction", "HelpAction", "", "ToggleDetailsOnTopAction", "ShowDetailViewAction",
+  for (const char* n : {"ImportQueryDataFileAction",
+                        "ExportExcelAction",
+                        "ExportCsvAction",
+                        "",
+                        "CopyAction",
+                        "SelectAllAction",
+                        "",
+                        "IncreasePrecisionAction",
+                        "DecreasePrecisionAction",
+                        "ClearTableAction",
+                        "BestFitColsAction",
+                        "",
+                        "FindAction",
+                        "FindNextAction",
+                        "",
+                        "GeneSearchAction",
+                        "HelpAction",
+                        "",
+                        "ToggleDetailsOnTopAction",
+                        "ShowDetailViewAction",
                         "ShowSDEAction"}) {
     if (!*n)
       ToolBar1->addSeparator();
@@ -247,8 +264,8 @@ void TMutationExplorerForm::BuildPages() {
   auto* panel = new QWidget;
   panel->setObjectName(QStringLiteral("Panel1"));
   auto* pl = new QHBoxLayout(panel);
-  auto* label = new QLabel(QStringLiteral(
-      "Search By  Gene Name, Gene  Product, or RefSeq ID ( mRNA ID or  Peptide ID) "));
+  auto* label = new QLabel(
+      QStringLiteral("Search By  Gene Name, Gene  Product, or RefSeq ID ( mRNA ID or  Peptide ID) "));
   label->setObjectName(QStringLiteral("Label1"));
   Edit1 = new QLineEdit;
   Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -300,18 +317,19 @@ void TMutationExplorerForm::UpdateStatus(const std::string& text) {
 }
 
 void TMutationExplorerForm::DisableActions() {
-  for (const char* n : {"DecreasePrecisionAction", "IncreasePrecisionAction", "ExportExcelAction", "ExportCsvAction",
-                        "ClearTableAction", "ImportQueryDataFileAction", "GeneSearchAction", "BestFitColsAction"})
+  for (const char* n :
+       {"DecreasePrecisionAction", "IncreasePrecisionAction", "ExportExcelAction", "ExportCsvAction",
+        "ClearTableAction", "ImportQueryDataFileAction", "GeneSearchAction", "BestFitColsAction"})
     Action(n)->setEnabled(false);
   Action("CopyAction")->setEnabled(SelectionTop() > 0);
   Action("SelectAllAction")->setEnabled(false);
 }
 
 void TMutationExplorerForm::EnableActions() {
-  for (const char* n : {"DecreasePrecisionAction", "IncreasePrecisionAction", "ExportExcelAction", "ExportCsvAction",
-                        "ClearTableAction", "ImportQueryDataFileAction", "ToggleDetailsOnTopAction",
-                        "ShowToolbarAction", "FindAction", "FindNextAction", "BestFitColsAction",
-                        "GeneSearchAction"})
+  for (const char* n :
+       {"DecreasePrecisionAction", "IncreasePrecisionAction", "ExportExcelAction", "ExportCsvAction",
+        "ClearTableAction", "ImportQueryDataFileAction", "ToggleDetailsOnTopAction", "ShowToolbarAction",
+        "FindAction", "FindNextAction", "BestFitColsAction", "GeneSearchAction"})
     Action(n)->setEnabled(true);
   Action("CopyAction")->setEnabled(SelectionTop() > 0);
   Action("SelectAllAction")->setEnabled(true);
@@ -319,18 +337,18 @@ void TMutationExplorerForm::EnableActions() {
 }
 
 void TMutationExplorerForm::UpdateActionStates() {
-  for (const char* n : {"DecreasePrecisionAction", "IncreasePrecisionAction", "ExportExcelAction", "ExportCsvAction",
-                        "ImportQueryDataFileAction", "ToggleDetailsOnTopAction", "ShowToolbarAction"})
+  for (const char* n :
+       {"DecreasePrecisionAction", "IncreasePrecisionAction", "ExportExcelAction", "ExportCsvAction",
+        "ImportQueryDataFileAction", "ToggleDetailsOnTopAction", "ShowToolbarAction"})
     Action(n)->setEnabled(true);
   const bool predictions = PageControl->currentWidget() == PredictionDataPage;
-  for (const char* n : {"FindAction", "FindNextAction", "ClearTableAction", "BestFitColsAction", "SelectAllAction",
-                        "ExportExcelAction", "ExportCsvAction"})
+  for (const char* n : {"FindAction", "FindNextAction", "ClearTableAction", "BestFitColsAction",
+                        "SelectAllAction", "ExportExcelAction", "ExportCsvAction"})
     Action(n)->setEnabled(predictions);
   if (!predictions) Action("CopyAction")->setEnabled(false);
   Action("ShowDetailViewAction")->setEnabled(true);
   TMutationDetailViewForm* detail = MutationDetailViewForm();
-  Action("ShowSDEAction")->setEnabled(detail &&
-                                      (ActiveData().HasActiveData() || detail->AlignmentOpened));
+  Action("ShowSDEAction")->setEnabled(detail && (ActiveData().HasActiveData() || detail->AlignmentOpened));
 }
 
 void TMutationExplorerForm::EnsureDetailView() {

@@ -10,9 +10,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
@@ -27,9 +27,9 @@
 #include "core/UIServices.h"
 #include "core/ui/MultiStageProgressForm.h"
 #include "core/ui/gridcolumnresizer.h"
+#include "data/VS_SeqDataExplorer.h"
 #include "explorers/ui/SeqDataExplorer.h"
 #include "shell/ActiveData.h"
-#include "data/VS_SeqDataExplorer.h"
 #include "tumour/MutationDataCache.h"
 #include "tumour/ui/MutationDetailViewForm.h"
 #include "tumour/ui/MutationDialogs.h"
@@ -77,7 +77,8 @@ class TPredictionsModel : public QAbstractTableModel {
     const int gridRow = index.row() + 1;
     if (role == Qt::DisplayRole) {
       if (index.column() == 0) return gridRow == FForm->SelectionTop() ? QStringLiteral(">") : QString();
-      std::string text = FForm->GetCellText(*FForm->Predictions[static_cast<size_t>(index.row())], index.column());
+      std::string text =
+          FForm->GetCellText(*FForm->Predictions[static_cast<size_t>(index.row())], index.column());
       if (TMutationExplorerForm::GetColumnAlignment(index.column()) & Qt::AlignRight) text += "  ";
       return Q(text);
     }
@@ -186,25 +187,44 @@ std::string TMutationExplorerForm::GetCellText(const TMutationDiagnosis& m, int 
     return IsMissing(v) ? std::string("NA") : Format("%." + std::to_string(Precision) + "f", v);
   };
   switch (col) {
-    case 1: return m.RsId;
-    case 2: return m.PeptideId;
-    case 3: return m.MrnaAccession;
-    case 4: return IntToStr(m.AAPosition);
-    case 5: return m.ReferenceAA;
-    case 6: return m.MutantAA;
-    case 7: return m.Consensus;
-    case 8: return m.EzidPrediction;
-    case 9: return IsMissing(m.EzidPValue) ? std::string("NA") : Format("%.4e", m.EzidPValue);
-    case 10: return m.PolyPhen2Prediction;
-    case 11: return m.PolyPhen2Balanced;
-    case 12: return m.SiftPrediction;
-    case 13: return m.SiftBalanced;
-    case 14: return score(m.EzidImpact);
-    case 15: return score(m.PolyPhen2Impact);
-    case 16: return score(m.SiftImpact);
-    case 17: return score(m.GranthamDistance);
-    case 18: return score(m.Blosum62);
-    default: return std::string();
+    case 1:
+      return m.RsId;
+    case 2:
+      return m.PeptideId;
+    case 3:
+      return m.MrnaAccession;
+    case 4:
+      return IntToStr(m.AAPosition);
+    case 5:
+      return m.ReferenceAA;
+    case 6:
+      return m.MutantAA;
+    case 7:
+      return m.Consensus;
+    case 8:
+      return m.EzidPrediction;
+    case 9:
+      return IsMissing(m.EzidPValue) ? std::string("NA") : Format("%.4e", m.EzidPValue);
+    case 10:
+      return m.PolyPhen2Prediction;
+    case 11:
+      return m.PolyPhen2Balanced;
+    case 12:
+      return m.SiftPrediction;
+    case 13:
+      return m.SiftBalanced;
+    case 14:
+      return score(m.EzidImpact);
+    case 15:
+      return score(m.PolyPhen2Impact);
+    case 16:
+      return score(m.SiftImpact);
+    case 17:
+      return score(m.GranthamDistance);
+    case 18:
+      return score(m.Blosum62);
+    default:
+      return std::string();
   }
 }
 
@@ -213,14 +233,17 @@ Qt::Alignment TMutationExplorerForm::GetColumnAlignment(int col) {
     case 0:
     case 4:
     case 5:
-    case 8: return Qt::AlignHCenter;
+    case 8:
+      return Qt::AlignHCenter;
     case 1:
     case 13:
     case 14:
     case 15:
     case 16:
-    case 17: return Qt::AlignRight;
-    default: return Qt::AlignLeft;
+    case 17:
+      return Qt::AlignRight;
+    default:
+      return Qt::AlignLeft;
   }
 }
 
@@ -247,7 +270,8 @@ bool TMutationExplorerForm::RowInSelection(int row) const {
 
 const TMutationDiagnosis* TMutationExplorerForm::SelectedPrediction() const {
   const int r = SelectionTop();
-  if (r > 0 && r <= static_cast<int>(Predictions.size())) return Predictions[static_cast<size_t>(r - 1)].get();
+  if (r > 0 && r <= static_cast<int>(Predictions.size()))
+    return Predictions[static_cast<size_t>(r - 1)].get();
   return nullptr;
 }
 
@@ -259,7 +283,8 @@ void TMutationExplorerForm::PredictionsSelectionChanged() {
   RedrawPredictions();
   Action("CopyAction")->setEnabled(PageControl->currentWidget() == PredictionDataPage && SelectionTop() > 0);
   try {
-    if (FollowSelection && MutationDetailViewForm()) MutationDetailViewForm()->SetMutation(SelectedPrediction());
+    if (FollowSelection && MutationDetailViewForm())
+      MutationDetailViewForm()->SetMutation(SelectedPrediction());
   } catch (const std::exception& e) {
     UI().ShowMessage("Error in MutationExplorer.SelectCell: " + std::string(e.what()));
   }
@@ -269,8 +294,9 @@ void TMutationExplorerForm::FitPredictionColumns() {
   std::vector<std::string> samples(19);
   samples[0] = ">";
   for (int c = 1; c < 19; ++c) samples[static_cast<size_t>(c)] = GetColumnHeader(c);
-  const int visible = std::max(1, PredictionsDrawGrid->viewport()->height() /
-                                      std::max(1, PredictionsDrawGrid->verticalHeader()->defaultSectionSize()));
+  const int visible =
+      std::max(1, PredictionsDrawGrid->viewport()->height() /
+                      std::max(1, PredictionsDrawGrid->verticalHeader()->defaultSectionSize()));
   const int n = std::min(static_cast<int>(Predictions.size()), visible + 1);
   for (int i = 0; i < n; ++i)
     for (int c = 1; c < 19; ++c) {
@@ -404,7 +430,8 @@ bool TMutationExplorerForm::ValidateQueryFile(const std::string& fileName) {
     }
     return true;
   } catch (const std::exception& e) {
-    UI().ShowMessage("Oh no! An error occurred when processing the input data file: " + std::string(e.what()));
+    UI().ShowMessage("Oh no! An error occurred when processing the input data file: " +
+                     std::string(e.what()));
     return false;
   }
 }
@@ -426,7 +453,8 @@ void TMutationExplorerForm::StartCaching(const std::string& fileName, bool withC
   QPointer<TMutationExplorerForm> self(this);
   thread->RunOnGui = [self](const std::function<void()>& call) { RunOnWindow(self, call); };
   thread->OnProgress = [this](int percent) { return DataCacheProgress(percent); };
-  thread->OnDone = [this](const std::vector<std::string>& files, const TDataCacheThread::TInvalidLines& invalid,
+  thread->OnDone = [this](const std::vector<std::string>& files,
+                          const TDataCacheThread::TInvalidLines& invalid,
                           bool errors) { DataCacheDone(files, invalid, errors); };
   if (withCancel)
     thread->OnCancelled = [this](const std::vector<std::string>& files) { DataCacheCancelled(files); };
@@ -617,8 +645,8 @@ bool TMutationExplorerForm::IsValidReply() {
 }
 
 void TMutationExplorerForm::ShowCount() {
-  FStatus1->setText(Q("  " + Format("Displaying %u prediction(s)", static_cast<int64_t>(Predictions.size())) +
-                      "   "));
+  FStatus1->setText(
+      Q("  " + Format("Displaying %u prediction(s)", static_cast<int64_t>(Predictions.size())) + "   "));
 }
 
 void TMutationExplorerForm::ProcessReply() {
@@ -852,9 +880,9 @@ void AddSiteQueryCommand(QMainWindow* sequenceExplorer, const std::string& pepti
       // Coding sequences are shown by nucleotide: the variant's position is its codon's.
       const int32_t position = ActiveData().IsNucleotideData() ? (site + 2) / 3 : site;
       std::string residues;
-      if (!UI().InputQuery("Diagnose Substitutions",
-                           "Mutant amino acid(s) at position " + std::to_string(position) + " of " + pep + ":",
-                           residues))
+      if (!UI().InputQuery(
+              "Diagnose Substitutions",
+              "Mutant amino acid(s) at position " + std::to_string(position) + " of " + pep + ":", residues))
         return;
       std::string lines;
       for (char c : UpperCase(residues))

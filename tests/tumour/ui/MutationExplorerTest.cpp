@@ -160,7 +160,8 @@ TEST_F(MutationExplorer, TheWizardSearchesGenesAsTypedAndTellsEveryEnding) {
       {"a", "", "Search term must have at least 4 characters"},
       {"down", "/Kest-MD/searchForSeq.php?geneorfunc=DOWN",
        "Oops! An error occurred when querying the server: HTTP status 500"},
-      {"slow", "/Kest-MD/searchForSeq.php?geneorfunc=SLOW", "Gene search timed Out: the server has not responded"},
+      {"slow", "/Kest-MD/searchForSeq.php?geneorfunc=SLOW",
+       "Gene search timed Out: the server has not responded"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Term.toStdString());
@@ -208,11 +209,12 @@ TEST_F(MutationExplorer, DiagnoseVariantOpensTheSpeciesAlignmentAndRefusesNamesT
   Search(explorer, "evil");
   RecordingUI().Clear();
   ClickLink(explorer, 0);
-  EXPECT_EQ(Texts(), (std::vector<std::string>{
-                         "Oh no! An error occurred when downloading the alignment file: The server named no valid "
-                         "transcript accession: \"../x\"",
-                         "An error occurred when activating the specified alignment: Alignment download failed. "
-                         "nmid=../x"}));
+  EXPECT_EQ(Texts(),
+            (std::vector<std::string>{
+                "Oh no! An error occurred when downloading the alignment file: The server named no valid "
+                "transcript accession: \"../x\"",
+                "An error occurred when activating the specified alignment: Alignment download failed. "
+                "nmid=../x"}));
   EXPECT_EQ(CountPaths(Server->Paths(), "46SpeciesAlignments"), 0);
   EXPECT_EQ(D_InputSeqData(), before);
 
@@ -223,8 +225,9 @@ TEST_F(MutationExplorer, DiagnoseVariantOpensTheSpeciesAlignmentAndRefusesNamesT
   RecordingUI().Clear();
   ClickLink(explorer, 1);  // NM_000546 is not served
   ASSERT_EQ(Texts().size(), 2u);
-  EXPECT_EQ(Texts()[1], "An error occurred when activating the specified alignment: Alignment download failed. "
-                        "nmid=NM_000546");
+  EXPECT_EQ(Texts()[1],
+            "An error occurred when activating the specified alignment: Alignment download failed. "
+            "nmid=NM_000546");
   EXPECT_EQ(D_InputSeqData(), before);
   EXPECT_EQ(sde->windowTitle(), QStringLiteral("Sequence Data Explorer: NP_009225/NM_007294"));
 }
@@ -249,8 +252,14 @@ TEST_F(MutationExplorer, TheDetailWindowShowsAPredictionAndFetchesItsAlignmentOn
   const struct {
     int Row;
     std::string Value;
-  } first[] = {{2, "rs80357064"}, {10, "1.230E-004"}, {12, "Probably Damaging"}, {16, "0.50"},
-               {20, "-2.00"},     {27, "512"},        {30, "512"},               {1, ""}};
+  } first[] = {{2, "rs80357064"},
+               {10, "1.230E-004"},
+               {12, "Probably Damaging"},
+               {16, "0.50"},
+               {20, "-2.00"},
+               {27, "512"},
+               {30, "512"},
+               {1, ""}};
   for (const auto& c : first) EXPECT_EQ(detail->GetValueText(c.Row), c.Value) << c.Row;
   EXPECT_EQ(grid->item(9, 2)->text(), QStringLiteral("1.230E-004  "));
   EXPECT_EQ(grid->item(0, 2)->text(), QString());  // a section row has no value
@@ -264,7 +273,8 @@ TEST_F(MutationExplorer, TheDetailWindowShowsAPredictionAndFetchesItsAlignmentOn
   Server->SearchReply("nmid=NM_007294", Fixture("nmid_only.xml"));
   Server->Alignment("NM_007294", Fixture("NM_007294.kst"));
   RecordingUI().Clear();
-  QToolButton* align = qobject_cast<QToolButton*>(detail->ToolBar1->widgetForAction(detail->GetAlignmentAction));
+  QToolButton* align =
+      qobject_cast<QToolButton*>(detail->ToolBar1->widgetForAction(detail->GetAlignmentAction));
   ASSERT_NE(align, nullptr);
   QTest::mouseClick(align, Qt::LeftButton);
   ASSERT_TRUE(ActiveData().HasActiveSequenceData());
@@ -272,7 +282,7 @@ TEST_F(MutationExplorer, TheDetailWindowShowsAPredictionAndFetchesItsAlignmentOn
   EXPECT_EQ(SeqDataExplorer()->View()->CurrentSite, 61);
   QTest::mouseClick(align, Qt::LeftButton);
   EXPECT_EQ(Server->Paths(), (std::vector<std::string>{"/Kest-MD/searchForSeq.php?nmid=NM_007294",
-                                                        "/Kest-MD/46SpeciesAlignments/NM_007294.kst"}));
+                                                       "/Kest-MD/46SpeciesAlignments/NM_007294.kst"}));
   EXPECT_TRUE(Texts().empty());
   EXPECT_FALSE(detail->AlignmentStale);
 

@@ -75,7 +75,8 @@ std::string RowTemplate(const std::string& rsid = "rs{n}") {
 
 fs::path QueryFile(const std::string& name, int lines, int lowerAt = -1) {
   std::ostringstream text;
-  for (int i = 0; i < lines; ++i) text << (i == lowerAt ? "np_" : "NP_") << 252 + i << "   " << i + 1 << "   K\n";
+  for (int i = 0; i < lines; ++i)
+    text << (i == lowerAt ? "np_" : "NP_") << 252 + i << "   " << i + 1 << "   K\n";
   const fs::path p = test::MakeTempDir("query") / name;
   test::WriteFileBytes(p, text.str());
   return p;
@@ -175,7 +176,8 @@ TEST_F(MutationPredictions, AQueryFileIsCachedUploadedAndShownRowByRow) {
 
   // Rows 3 to 5 selected: three tab-separated lines, no trailing break.
   QTableView* grid = explorer->PredictionsDrawGrid;
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(2, 2)).center());
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualRect(grid->model()->index(2, 2)).center());
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier,
                     grid->visualRect(grid->model()->index(4, 5)).center());
   EXPECT_EQ(explorer->SelectionTop(), 3);
@@ -203,9 +205,7 @@ TEST_F(MutationPredictions, AQueryFileIsCachedUploadedAndShownRowByRow) {
 }
 
 TEST_F(MutationPredictions, BadQueryFilesAreReportedAndNothingIsSent) {
-  const struct {
-    std::string Line;
-  } bad[] = {{"NP_1 76 k"}, {"NP_1 +76 K"}, {"NP_1 76"}, {"NP_1 76 K X"}};
+  const struct { std::string Line; } bad[] = {{"NP_1 76 k"}, {"NP_1 +76 K"}, {"NP_1 76"}, {"NP_1 76 K X"}};
   TMutationExplorerForm* explorer = EnsureMutationExplorerForm();
   for (const auto& c : bad) {
     SCOPED_TRACE(c.Line);
@@ -215,23 +215,27 @@ TEST_F(MutationPredictions, BadQueryFilesAreReportedAndNothingIsSent) {
     std::string text;
     ReadMessageWindow(text);
     explorer->Action("ImportQueryDataFileAction")->trigger();
-    EXPECT_EQ(text, "\nOh no! A failure occurred when validating the mutation data input file:\nInvalid data at "
-                    "line: 2\n \n" + c.Line);
+    EXPECT_EQ(text,
+              "\nOh no! A failure occurred when validating the mutation data input file:\nInvalid data at "
+              "line: 2\n \n" +
+                  c.Line);
   }
   EXPECT_TRUE(Server->Requests().empty());
 
   // The sequence explorer's road has no pre-check: 60 bad lines come back after the chunk of the 50th.
   std::ostringstream text;
-  for (int i = 0; i < 1500; ++i) text << "NP_1 " << i + 1 << (i < 30 || (i >= 1100 && i < 1130) ? " x" : " K") << "\n";
+  for (int i = 0; i < 1500; ++i)
+    text << "NP_1 " << i + 1 << (i < 30 || (i >= 1100 && i < 1130) ? " x" : " K") << "\n";
   const fs::path sixty = test::MakeTempDir("query") / "sixty.txt";
   test::WriteFileBytes(sixty, text.str());
   std::string report;
   ReadMessageWindow(report);
   explorer->ProcessQueryFile(sixty.string());
   ASSERT_TRUE(WaitForEnd(explorer));
-  EXPECT_NE(report.find("Validation of the input file failed.\nThe following lines are not formatted correctly "
-                        "(only first 50 shown)\nLine: 1           Value: NP_1 1 x"),
-            std::string::npos);
+  EXPECT_NE(
+      report.find("Validation of the input file failed.\nThe following lines are not formatted correctly "
+                  "(only first 50 shown)\nLine: 1           Value: NP_1 1 x"),
+      std::string::npos);
   int listed = 0;
   for (size_t p = report.find("Line: "); p != std::string::npos; p = report.find("Line: ", p + 1)) ++listed;
   EXPECT_EQ(listed, 50);
@@ -300,14 +304,17 @@ TEST_F(MutationPredictions, TheTableFormatsFindsAndExports) {
   ASSERT_EQ(explorer->Predictions.size(), 5u);
   const TMutationDiagnosis& first = *explorer->Predictions[0];
   QAbstractItemModel* model = explorer->PredictionsDrawGrid->model();
-  const auto cell = [model](int row, int col) { return model->data(model->index(row, col)).toString().toStdString(); };
+  const auto cell = [model](int row, int col) {
+    return model->data(model->index(row, col)).toString().toStdString();
+  };
   const struct {
     int Col;
     std::string Header;
     std::string Text;
-  } columns[] = {{1, "rsID", "0  "},          {2, "Peptide ID", "NP_252"}, {4, "AA Pos", "1"},
-                 {9, "Ezid P-value", "NA"},   {14, "Ezid", "0.46  "},      {17, "Grantham Distance", "0.46  "},
-                 {18, "Blosum 62", "2.50"},   {13, "SIFT Balanced", "Tolerated  "}};
+  } columns[] = {{1, "rsID", "0  "},        {2, "Peptide ID", "NP_252"},
+                 {4, "AA Pos", "1"},        {9, "Ezid P-value", "NA"},
+                 {14, "Ezid", "0.46  "},    {17, "Grantham Distance", "0.46  "},
+                 {18, "Blosum 62", "2.50"}, {13, "SIFT Balanced", "Tolerated  "}};
   for (const auto& c : columns) {
     EXPECT_EQ(model->headerData(c.Col, Qt::Horizontal).toString().toStdString(), c.Header);
     EXPECT_EQ(cell(0, c.Col), c.Text) << c.Col;
@@ -372,9 +379,10 @@ TEST_F(MutationPredictions, TheTableFormatsFindsAndExports) {
                        "    v = s.cell(1, c)\n"
                        "    print(c + 1, v.ctype, repr(v.value))\n");
   const std::string out = (dir / "out.txt").string();
-  ASSERT_EQ(std::system(("/usr/bin/python3 " + script.string() + " " + (dir / "table.xls").string() + " > " + out)
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(
+          ("/usr/bin/python3 " + script.string() + " " + (dir / "table.xls").string() + " > " + out).c_str()),
+      0);
   const std::string read = test::ReadFileBytes(out);
   EXPECT_NE(read.find("Kest_MD Data"), std::string::npos);
   for (const char* line : {"14 2 0.46", "16 2 0.46", "15 1 '0.46'", "17 1 '0.46'", "18 1 '2.50'",
