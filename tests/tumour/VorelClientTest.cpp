@@ -266,7 +266,7 @@ TEST(VorelUpload, QueuedFilesArePostedOneByOneAndRemoved) {
 TEST(VorelUpload, TheStopFlagLeavesTheNextFileQueued) {
   TVorelStandIn& server = TVorelStandIn::Shared();
   server.Serve("Kest-MD/uploader.php", "chr1,late\n");
-  server.Serve("Kest-MD/uploader.php.delay", "0.6");
+  server.Serve("Kest-MD/uploader.php.delay", "1.5");
   const fs::path dir = test::MakeTempDir("cache");
   const std::string a = (dir / "q_1.txt").string(), b = (dir / "q_2.txt").string();
   test::WriteFileBytes(a, "1");

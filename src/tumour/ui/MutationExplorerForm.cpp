@@ -122,6 +122,10 @@ TMutationExplorerForm::~TMutationExplorerForm() {
     std::filesystem::remove(f, ec);
   }
   // Workers still running keep the request state alive; what they hand over now is dropped.
+  {
+    std::lock_guard<std::mutex> lock(RequestState->VorelUploadLock);
+    RequestState->VorelUploadStopped = true;
+  }
   std::lock_guard<std::mutex> lock(RequestState->VorelGeneSearchLock);
   RequestState->VorelGeneSearchDiscarded = true;
   RequestState->VorelGeneSearchResults.clear();

@@ -75,7 +75,7 @@ class MutationExplorer : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("KEST_VOREL_POLL_MS", "20", 1);
-    setenv("KEST_VOREL_TIMEOUT_MS", "600", 1);
+    setenv("KEST_VOREL_TIMEOUT_MS", "1500", 1);
     Server = &TVorelStandIn::Shared();
     RecordingUI().Clear();
     InstallDataFileOpener();
@@ -129,7 +129,7 @@ TEST_F(MutationExplorer, TheWizardSearchesGenesAsTypedAndTellsEveryEnding) {
   Server->SearchReply("rsid=123", Fixture("error.xml"));
   Server->SearchStatus("geneorfunc=DOWN", 500);
   Server->SearchReply("geneorfunc=SLOW", Fixture("brca1.xml"));
-  Server->SearchDelay("geneorfunc=SLOW", 1.2);
+  Server->SearchDelay("geneorfunc=SLOW", 3.0);
 
   TMutationExplorerForm* explorer = OpenWizard();
   ASSERT_NE(explorer, nullptr);
@@ -174,7 +174,7 @@ TEST_F(MutationExplorer, TheWizardSearchesGenesAsTypedAndTellsEveryEnding) {
   }
   // The late reply of the timed-out search never fills the grid.
   RecordingUI().Clear();
-  test::ProcessEventsUntil([] { return false; }, 1200);
+  test::ProcessEventsUntil([] { return false; }, 2000);
   EXPECT_TRUE(explorer->GeneEntries.empty());
   EXPECT_EQ(grid->item(0, 0)->text(), QString());
   EXPECT_TRUE(Texts().empty());

@@ -265,7 +265,7 @@ TEST_F(MutationPredictions, CancellingWhileCachingDeletesTheCacheFiles) {
 }
 
 TEST_F(MutationPredictions, RepliesThatAreNoPredictionsEndTheQueryWithTheirMessage) {
-  setenv("KEST_VOREL_TIMEOUT_MS", "700", 1);
+  setenv("KEST_VOREL_TIMEOUT_MS", "2000", 1);
   const struct {
     std::string Reply;
     int Status;
@@ -276,7 +276,7 @@ TEST_F(MutationPredictions, RepliesThatAreNoPredictionsEndTheQueryWithTheirMessa
        "Oops! The Kest-MD server returned an error message instead of results: NO SUCH PEPTIDE\""},
       {"Chr1,2,3\n", 200, 0, "Chr1,2,3"},
       {"chr1\n", 500, 0, "Oops! An error occurred when querying the server: HTTP status 500"},
-      {"chr1\n", 200, 1.5, "Predictions retrieval timed out. The server has not responded"},
+      {"chr1\n", 200, 3.5, "Predictions retrieval timed out. The server has not responded"},
   };
   TMutationExplorerForm* explorer = EnsureMutationExplorerForm();
   for (const auto& c : cases) {
@@ -294,7 +294,7 @@ TEST_F(MutationPredictions, RepliesThatAreNoPredictionsEndTheQueryWithTheirMessa
     EXPECT_FALSE(explorer->ProgressWindow->isVisible());
     EXPECT_TRUE(explorer->Action("ImportQueryDataFileAction")->isEnabled());
   }
-  test::ProcessEventsUntil([] { return false; }, 1200);  // the late reply of the silent server is dropped
+  test::ProcessEventsUntil([] { return false; }, 2000);  // the late reply of the silent server is dropped
   EXPECT_TRUE(explorer->Predictions.empty());
 }
 
