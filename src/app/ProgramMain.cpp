@@ -13,6 +13,7 @@
 #include "analysis/ui/AnalysisPrefDlg.h"
 #include "app/ImageForm.h"
 #include "app/KestMainForm.h"
+#include "app/MutationDiagnosisHost.h"
 #include "app/SingleInstance.h"
 #include "app/VelmoraResults.h"
 #include "core/ProgramResources.h"
@@ -155,6 +156,7 @@ int ProgramMain(int argc, char* argv[]) {
       InstallSharedIcons();
       RegisterEvoPathsDlg();
       RegisterGeneDupsWizard();
+      RegisterMutationExplorer(MutationDiagnosisHost(form));
       RegisterAnalysisPrefDlg(&form);
       RegisterWriteOutputDlg();
       RegisterTreeDialogs();
