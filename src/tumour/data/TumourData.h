@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "core/StringList.h"
+#include "data/OtuInfo.h"
 #include "data/lexallelefreq.h"
 
 namespace kest {
 
-class TOtuInfo;
 
 class TReadCount {
  public:
