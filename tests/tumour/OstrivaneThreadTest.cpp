@@ -10,6 +10,7 @@
 #include "core/KestErrors.h"
 #include "data/D_InputSeqData.h"
 #include "formats/DataFileOpening.h"
+#include "methods/AnalysisInfoPartsImpl.h"
 #include "shell/ActiveData.h"
 #include "support/TestSupport.h"
 #include "tree/TreeData.h"
@@ -25,6 +26,7 @@ class OstrivaneThreadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallDataFileOpener();
+    InstallAnalysisInfoParts();
     ActiveData().CloseActiveData();
     RecordingUI().Clear();
   }
@@ -54,11 +56,15 @@ class OstrivaneThreadTest : public ::testing::Test {
     Thread->SetProfiles(&profiles);
     Thread->Start();
     Thread->WaitFor();
+    for (int32_t i = 0; i < Thread->CandidateClones.Count(); ++i)
+      Trace += Thread->CandidateClones.GetClone(i)->Name + " " + Thread->CandidateClones.GetClone(i)->Sequence + "\n";
     return *Thread;
   }
 
   std::unique_ptr<TAnalysisInfo> Info;
   std::unique_ptr<TOstrivaneThread> Thread;
+  // The candidates, shown with a failure.
+  std::string Trace;
 };
 
 std::unique_ptr<TTumorSampleProfileList> ReadProfiles(const std::string& relative) {
@@ -83,7 +89,7 @@ TEST_F(OstrivaneThreadTest, PureClonesGiveTheSimulatedGenotypesAsCandidates) {
   Prepare(*profiles);
   ASSERT_EQ(Info->NoOfSeqs, 6);
   TOstrivaneThread& t = Run(*profiles);
-  ASSERT_TRUE(t.IsSuccess) << t.Log.Text();
+  ASSERT_TRUE(t.IsSuccess) << t.Log.Text() << Trace;
   EXPECT_TRUE(t.Log.IsEmpty());
   // Infinite sites: every SNV changes once on the most parsimonious tree.
   const int32_t snvs = profiles->NumSnvs();
@@ -121,17 +127,23 @@ TEST_F(OstrivaneThreadTest, TaxaBecomeClonesAndInternalNodesAreNumbered) {
   }
   Prepare(profiles);
   TOstrivaneThread& t = Run(profiles);
-  ASSERT_TRUE(t.IsSuccess) << t.Log.Text();
+  ASSERT_TRUE(t.IsSuccess) << t.Log.Text() << Trace;
   const TTreeList& trees = *Info->MyOriTreeList;
   const std::vector<std::string> names = {"hg19", "Clone2", "Clone3", "Clone4", "Clone5"};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(trees.GetOTUName(i), names[i]);
-  // Duplicates removed: the first internal candidate, when one is distinct, is numbered by its node.
-  ASSERT_GE(t.CandidateClones.Count(), 5);
+  // Nine nodes; after duplicates go, the founder's pattern stays as the one internal candidate, named by
+  // its node index (the internal nodes follow the five taxa).
+  EXPECT_EQ(t.NoOfNodes, 9);
+  ASSERT_EQ(t.CandidateClones.Count(), 6) << Trace;
   for (int i = 0; i < 5; ++i) EXPECT_EQ(t.CandidateClones.GetClone(i)->Name, names[i]);
-  bool internal = false;
-  for (int32_t i = 5; i < t.CandidateClones.Count(); ++i)
-    internal = internal || t.CandidateClones.GetClone(i)->Name.rfind("Node-", 0) == 0;
-  EXPECT_TRUE(internal || t.CandidateClones.Count() == 5);
+  EXPECT_EQ(t.CandidateClones.GetClone(0)->Sequence, "AAAAAA");
+  EXPECT_EQ(t.CandidateClones.GetClone(1)->Sequence, "TTAAAA");
+  const TClone& founder = *t.CandidateClones.GetClone(5);
+  EXPECT_EQ(founder.Sequence, "TAAAAA");
+  ASSERT_EQ(founder.Name.rfind("Node-", 0), 0u) << founder.Name;
+  const int node = std::stoi(founder.Name.substr(5));
+  EXPECT_GE(node, 5);
+  EXPECT_LE(node, 8);
 }
 
 TEST_F(OstrivaneThreadTest, WrongSettingsFailBeforeAnySearch) {

@@ -130,6 +130,12 @@ struct ParseCase {
   const char* Message;  // contained in the failure text
 };
 
+std::string Joined(const TStringList& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "|") + line;
+  return text;
+}
+
 bool RunParser(Kind kind, const std::string& file, std::string& msg, std::string& summary) {
   std::ostringstream out;
   bool ok = false;
@@ -162,7 +168,8 @@ bool RunParser(Kind kind, const std::string& file, std::string& msg, std::string
       }
       parser->SetFileName(file);
       ok = parser->Parse(msg);
-      if (ok) profiles(*parser->GetProfiles());
+      // The parser's own records: a copy keeps counts and ids only.
+      if (ok) profiles(parser->Profiles);
       break;
     }
     case Kind::Cnv: {
@@ -181,14 +188,14 @@ bool RunParser(Kind kind, const std::string& file, std::string& msg, std::string
       TCloneFrequencyParser parser;
       parser.SetFileName(file);
       ok = parser.Parse(msg);
-      if (ok) out << Trim(parser.GetCloneFrequencies()->ToStringList()->CommaText());
+      if (ok) out << Joined(*parser.GetCloneFrequencies()->ToStringList());
       break;
     }
     case Kind::Ecm: {
       TCcfFileParser parser;
       parser.SetFileName(file);
       ok = parser.Parse(msg);
-      if (ok) out << parser.GetCancerCellFractions()->ToStringList()->CommaText();
+      if (ok) out << Joined(*parser.GetCancerCellFractions()->ToStringList());
       break;
     }
   }
@@ -229,12 +236,12 @@ TEST(TumourParsers, TableOfLayoutsAndTheirFailures) {
       {"cnv as read", Kind::Cnv, "T1 T2\n2 1.5\nNA 3\n", true, "T1: 2 NA;T2: 1.5 3;"},
       {"cnv short row", Kind::Cnv, "T1 T2\n2\n", false, "Too few values at line 2: found 1 but expected 2"},
       {"clone frequencies", Kind::CloneFreq, "tumor C1 C2\nT1 0.25 0.75\n", true,
-       "TumorName\tC1\tC2,\"T1\t0.25000\t0.75000\""},
+       "TumorName\tC1\tC2|T1\t0.25000\t0.75000"},
       {"frequencies without Tumor", Kind::CloneFreq, "Sample C1\n", false,
        "Invalid header. Expected 'Tumor' but found Sample"},
       {"frequency not a number", Kind::CloneFreq, "Tumor C1\nT1 a\n", false,
        "Invalid clone frequency string at row 2, col 4 (a)"},
-      {"ecm", Kind::Ecm, "ECM1 ECM2 ECPT\n0.5 0.25 1\n", true, "ECM1\tECM2\tECPT,0.5000\t0.2500\t1.0000"},
+      {"ecm", Kind::Ecm, "ECM1 ECM2 ECPT\n0.5 0.25 1\n", true, "ECM1\tECM2\tECPT|0.5000\t0.2500\t1.0000"},
       {"ecm bad second", Kind::Ecm, "ECM1 ECM3 ECPT\n", false, "invalid header token. Expected ECM2 but got ECM3"},
       {"ecm missing", Kind::Ecm, "ECM1 ECM2", false, "missing header token"},
       {"ecm short row", Kind::Ecm, "ECM1 ECM2 ECPT\n0.5 0.25\n0.1 0.1 0.1\n", false,

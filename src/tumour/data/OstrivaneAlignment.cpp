@@ -34,10 +34,10 @@ int32_t TCandidateClones::RemoveDuplicates() {
   if (Count() <= 1) return 0;
   std::vector<std::unique_ptr<TClone>> kept;
   kept.reserve(FClones.size());
-  for (size_t i = 0; i < FClones.size(); ++i) {
+  for (auto& clone : FClones) {
     bool repeated = false;
-    for (size_t j = 0; j < i && !repeated; ++j) repeated = FClones[j]->Sequence == FClones[i]->Sequence;
-    if (!repeated) kept.push_back(std::move(FClones[i]));
+    for (size_t j = 0; j < kept.size() && !repeated; ++j) repeated = kept[j]->Sequence == clone->Sequence;
+    if (!repeated) kept.push_back(std::move(clone));
   }
   const int32_t removed = Count() - static_cast<int32_t>(kept.size());
   FClones = std::move(kept);

@@ -31,6 +31,8 @@ void PrepareActiveDataForParsimony(TAnalysisInfo& info) {
   info.SetupOtuInfos(info.InitialUsrOperation, taxa);
   info.MyMappedData.clear();
   info.MySubsetOpt |= dsoParsimBitCodes;
+  // The SNV alignments are nucleotides: the searches read their state bits.
+  if (!HasOption(info.MySubsetOpt, dsoUseAmino)) info.MySubsetOpt |= dsoUseNuc;
   data->PrepareDataForParsimAnalysis(info.MySubsetOpt, info.MyMappedData, *info.MyUsedOtuInfos, info.NoOfSeqs,
                                      info.NoOfSites, info.NoOfInfoSites, info.ConstContribute,
                                      info.MyLabelsUsed.get(), std::string(), info.GetSiteCoverage(),
