@@ -49,6 +49,7 @@
 #include "treeexplorer/ui/TreeViewForm.h"
 #include "treeexplorer/ui/VaduZazeWizardForm.h"
 #include "tumour/ui/OstrivaneOptionsDlg.h"
+#include "tumour/zezi/ZeziThread.h"
 
 namespace kest {
 
@@ -154,6 +155,7 @@ int ProgramMain(int argc, char* argv[]) {
       RegisterTreeDialogs();
       RegisterAlignmentWindows();
       InstallOstrivaneOptionsDlg();
+      InstallZeziThreadStarter();
       InstallAppOptionsFactory();
       InstallIQTreeResultsHost();
       InstallMuscleAligner();

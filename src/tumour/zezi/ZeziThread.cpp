@@ -295,13 +295,15 @@ void TZeziThread::AnnotateClones(const TTreeData& tree, const std::vector<std::s
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     const int32_t v = *it;
     if (v == normal) continue;
+    if (v >= n)
+      for (int32_t child : adjacent[v]) {
+        if (child == parent[v]) continue;
+        if (child < n)
+          cloneOf[v]->Add(child);
+        else
+          cloneOf[v]->AddAll(*cloneOf[child]);
+      }
     const int32_t up = parent[v];
-    if (up >= n && cloneOf[up]) {
-      if (v < n)
-        cloneOf[up]->Add(v);
-      else
-        cloneOf[up]->AddAll(*cloneOf[v]);
-    }
     if (v == root || up < 0) continue;
     const std::string& mine = sequence(v);
     const std::string& theirs = sequence(up);
