@@ -267,6 +267,7 @@ TEST(TumourParsers, TableOfLayoutsAndTheirFailures) {
 TEST(TumourParsers, CcfNeedsCoverageBeforeTheFileAndMissingFilesFail) {
   TCancerCellFractionsParser parser;
   parser.SetFileName("/nonexistent/none.txt");
+  parser.SetReadCoverage(0);
   std::string msg;
   EXPECT_THROW_MSG(parser.Parse(msg), "read coverage is required for parsing cancer cell fraction data");
   TDefaultCloneDataParser plain;
