@@ -19,22 +19,23 @@ void TReadCount::Assign(const TReadCount& source) {
 
 TReadCount& TTumorSampleProfile::GetReadCount(int32_t index) const {
   if (index < 0 || index >= Count()) throw EKestError("Invalid index for read count access");
-  return *FReadCounts[index];
+  return const_cast<TReadCount&>(FReadCounts[index]);
 }
 
 std::string TTumorSampleProfile::SnvString() const {
   std::string s(FReadCounts.size(), 'A');
   for (size_t i = 0; i < FReadCounts.size(); ++i)
-    if (FReadCounts[i]->AltCount > 0) s[i] = 'T';
+    if (FReadCounts[i].AltCount > 0) s[i] = 'T';
   return s;
 }
 
 void TTumorSampleProfile::Assign(const TTumorSampleProfile& source) {
   if (&source == this) return;
   Clear();
-  for (const auto& rc : source.FReadCounts) {
-    auto copy = std::make_unique<TReadCount>();
-    copy->Assign(*rc);
+  FReadCounts.reserve(source.FReadCounts.size());
+  for (const TReadCount& rc : source.FReadCounts) {
+    TReadCount copy;
+    copy.Assign(rc);
     Add(std::move(copy));
   }
   Name = source.Name;

@@ -35,7 +35,8 @@ class TTumorSampleProfile {
   std::string Name;
 
   void Clear() { FReadCounts.clear(); }
-  void Add(std::unique_ptr<TReadCount> readCount) { FReadCounts.push_back(std::move(readCount)); }
+  void Add(std::unique_ptr<TReadCount> readCount) { FReadCounts.push_back(std::move(*readCount)); }
+  void Add(TReadCount&& readCount) { FReadCounts.push_back(std::move(readCount)); }
   int32_t Count() const { return static_cast<int32_t>(FReadCounts.size()); }
   // Raise "Invalid index for read count access" outside the list.
   TReadCount& GetReadCount(int32_t index) const;
@@ -45,7 +46,8 @@ class TTumorSampleProfile {
   void Assign(const TTumorSampleProfile& source);
 
  private:
-  std::vector<std::unique_ptr<TReadCount>> FReadCounts;
+  // Held by value: a data set holds millions of them.
+  std::vector<TReadCount> FReadCounts;
 };
 
 class TTumorSampleProfileList {

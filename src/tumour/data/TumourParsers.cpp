@@ -94,7 +94,7 @@ const TTokenBase& TTumourTableTokens::Peek() {
 
 TTokenBase TTumourTableTokens::Next() {
   if (!HasToken()) throw EKestError("no more tokens");
-  TTokenBase token = *FPending;
+  TTokenBase token = std::move(*FPending);
   FPending.reset();
   return token;
 }
@@ -180,12 +180,13 @@ bool TDefaultCloneDataParser::ReadCountPairs(int32_t line, int32_t readBefore, s
       }
       ++found;
     }
-    auto rc = std::make_unique<TReadCount>();
-    rc->RefCount = counts[0];
-    rc->AltCount = counts[1];
-    rc->SnvId = "-1";
-    added.push_back(rc.get());
-    Profiles.GetProfile(i).Add(std::move(rc));
+    TReadCount rc;
+    rc.RefCount = counts[0];
+    rc.AltCount = counts[1];
+    rc.SnvId = "-1";
+    TTumorSampleProfile& profile = Profiles.GetProfile(i);
+    profile.Add(std::move(rc));
+    added.push_back(&profile.GetReadCount(profile.Count() - 1));
   }
   return EndOfRow(line, found);
 }

@@ -66,7 +66,17 @@ TZeziThread::TZeziThread(TTreeRun run, std::optional<double> maxPercentSnvDiffs)
   TAnalysisInfo& info = *AnalysisInfo;
   SetAnalysisInfo(&info);
   SetSuccess(false);
-  const double percent = maxPercentSnvDiffs ? *maxPercentSnvDiffs : info.MaxPercentSnvDiffForIdentSeqs();
+  double percent = 0;
+  if (maxPercentSnvDiffs) {
+    percent = *maxPercentSnvDiffs;
+  } else {
+    // The dialog hands its rows to the analysis when it closes: read the analysis's own copy first.
+    try {
+      percent = info.GetFloatSetting("% SNVs for Identical sequences");
+    } catch (const EKestError&) {
+      percent = info.MaxPercentSnvDiffForIdentSeqs();
+    }
+  }
   MaxIdenticalSnvDiffs = percent * info.NoOfSites / 100.0;
   InputSeqs.Assign(*info.MySeqStrings);
   Seqs.Assign(InputSeqs);

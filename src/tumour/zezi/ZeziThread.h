@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AnalysisInfo.h"
 #include "core/KESTThread.h"
+#include "core/RuntimeProgress.h"
 #include "core/StringList.h"
 #include "results/ProcessTreeCmds.h"
 #include "tumour/zezi/ZeziTypes.h"
 
 namespace kest {
 
-class TAnalysisInfo;
 class TExcelWrite;
-class TRuntimeProgress;
 class TTreeData;
 class TTreeSearchThread;
 

@@ -15,10 +15,12 @@
 #include "core/ui/QtTestUI.h"
 #include "formats/DataFileOpening.h"
 #include "methods/AnalysisInfoPartsImpl.h"
+#include "results/ProcessDiagnoseCmds.h"
 #include "results/ProcessTreeCmds.h"
 #include "shell/ActiveData.h"
 #include "shell/MultithreadedCalc.h"
 #include "shell/OpenDataFile.h"
+#include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedAnalysisOptions.h"
@@ -72,8 +74,11 @@ class ZeziCommand : public ::testing::Test {
     SetWriteOutputPrompt(FPrompt);
     SetZeziThreadStarter({});
     SetSharedAnalysisOptions(FPrevious);
+    // Closed without the save-session question.
+    SetSessionTestMode(true);
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w != &Form) w->close();
+    SetSessionTestMode(false);
     ActiveData().CloseActiveData();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SetMultithreadedCalcIsRunning(false);
@@ -122,8 +127,10 @@ TEST_F(ZeziCommand, ImputedTreeOpensInTheExplorerAndTheWorkbookReadsBack) {
   Options.Choices = {{"Number of Threads", "1"}};
   ClickZezi();
   TTreeViewForm* window = nullptr;
-  ASSERT_TRUE(test::ProcessEventsUntil([&] { return (window = NewExplorer(Before)) != nullptr; }, 120000))
-      << Messages();
+  ASSERT_TRUE(test::ProcessEventsUntil(
+      [&] { return (window = NewExplorer(Before)) != nullptr || !Messages().empty(); }, 120000));
+  ASSERT_NE(window, nullptr) << Messages() << "row: [" << Options.GetRowText("% SNVs for Identical sequences")
+                             << "]";
   ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 20000));
   ASSERT_NE(window->CurrentTreeBox(), nullptr);
   std::string newick;
