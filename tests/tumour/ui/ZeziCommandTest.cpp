@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "app/KestMainForm.h"
 #include "core/ExportType.h"
 #include "core/ui/QtTestUI.h"
+#include "core/ui/RuntimeProgressDlg.h"
 #include "formats/DataFileOpening.h"
 #include "methods/AnalysisInfoPartsImpl.h"
 #include "results/ProcessDiagnoseCmds.h"
@@ -155,6 +157,38 @@ TEST_F(ZeziCommand, ImputedTreeOpensInTheExplorerAndTheWorkbookReadsBack) {
   EXPECT_NE(out.find("legend FP = False Positive|FN = False Negative|MB = Missing Base/Info|- = No Change"),
             std::string::npos)
       << out;
+}
+
+// The progress window's Stop button, clicked while the first search runs: the run ends without a message
+// and without a window.
+TEST_F(ZeziCommand, StopEndsTheRunQuietly) {
+  OpenCells();
+  Options.Choices = {{"Number of Threads", "1"}};
+  ClickZezi();
+  TRuntimeProgressDlg* progress = nullptr;
+  ASSERT_TRUE(test::ProcessEventsUntil(
+      [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* p = qobject_cast<TRuntimeProgressDlg*>(w); p && p->isVisible()) progress = p;
+        return progress != nullptr;
+      },
+      20000))
+      << Messages();
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrYes);  // abort
+  QTest::mouseClick(progress->StopButton(), Qt::LeftButton);
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 60000));
+  QTest::qWait(50);
+  EXPECT_EQ(NewExplorer(Before), nullptr);
+  int asked = 0;
+  for (const auto& s : RecordingUI().Log())
+    if (s.Kind != "custom" && s.Kind != "wait") {
+      EXPECT_EQ(s.Text, "Do you want to abort the process?") << Messages();
+      ++asked;
+    }
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(fs::exists(Workbook));
+  EXPECT_EQ(NumSingleThreadedMLAnalyses(), 0);
 }
 
 }  // namespace
