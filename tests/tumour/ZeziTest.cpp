@@ -6,12 +6,14 @@
 #include <thread>
 
 #include "analysis/AnalysisInfo.h"
+#include "analysis/AnalysisSettings.h"
 #include "analysis/AnalysisSummary.h"
 #include "analysis/DistPack.h"
 #include "analysis/TreePack.h"
 #include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
 #include "core/RuntimeProgress.h"
+#include "results/ProcessTreeCmds.h"
 #include "methods/AnalysisInfoPartsImpl.h"
 #include "support/TestSupport.h"
 #include "tree/TreeData.h"
@@ -201,6 +203,23 @@ double Disagreement(const TStringList& calls, const TStringList& truth) {
   return static_cast<double>(wrong) / static_cast<double>(all);
 }
 
+std::string LogText() {
+  std::string text;
+  for (const auto& shown : RecordingUI().Log()) text += shown.Kind + ": " + shown.Text + "\n";
+  return text;
+}
+
+// Runs the queued GUI calls (termination handlers) until done or 120 s.
+bool ProcessQueuedUntil(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    RecordingUI().ProcessQueuedCalls();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 class ZeziRun : public ::testing::Test {
  protected:
   void SetUp() override { InstallAnalysisInfoParts(); }
@@ -289,6 +308,44 @@ TEST_F(ZeziRun, StopAtTheFirstReportEndsQuietly) {
   EXPECT_EQ(percents, (std::vector<int32_t>{13}));
   EXPECT_EQ(z->Stage, 1);
 
+}
+
+// Through the starter, as the launcher hands the run over: the clone threshold comes from the analysis's
+// settings; a finished run goes to the display with its workbook, a failed one is reported once.
+TEST_F(ZeziRun, StarterRunsToTheDisplayOrReportsTheFailure) {
+  const TCells observed = ReadFasta("tumour/cells.fas");
+  TStringList seqs, names;
+  for (int c = 0; c < 10; ++c) {
+    seqs.Add(observed.Seqs[c].substr(0, 80));
+    names.Add(observed.Names[c]);
+  }
+  auto withThreshold = [&] {
+    TTreeRun run = CellsRun(seqs, names);
+    auto row = std::make_unique<TFloatAnalysisSetting>(0);
+    row->SetName("% SNVs for Identical sequences");
+    row->FValue = 5;
+    run.Info->MySettings.emplace_back("% SNVs for Identical sequences", std::move(row));
+    return run;
+  };
+  std::unique_ptr<TAnalysisInfo> shown;
+  SetZeziDisplay([&](std::unique_ptr<TAnalysisInfo> info) { shown = std::move(info); });
+  RecordingUI().Clear();
+  ASSERT_TRUE(StartZeziThread(withThreshold()));
+  ASSERT_TRUE(ProcessQueuedUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }));
+  ASSERT_TRUE(shown) << LogText();
+  EXPECT_EQ(shown->NoOfSeqs, 10);
+  EXPECT_TRUE(shown->ZeziResults);
+  EXPECT_EQ(shown->MyOtuNames.IndexOf("normal"), -1);
+
+  shown.reset();
+  TTreeRun broken = withThreshold();
+  broken.Info->MyDistPack.reset();  // no model: the first search fails
+  ASSERT_TRUE(StartZeziThread(std::move(broken)));
+  ASSERT_TRUE(ProcessQueuedUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }));
+  EXPECT_FALSE(shown);
+  EXPECT_NE(LogText().find("ZEZI analysis failed with message - \""), std::string::npos)
+      << LogText();
+  SetZeziDisplay({});
 }
 
 }  // namespace
