@@ -1,6 +1,7 @@
 #pragma once
 // Tumour sequencing data of the clone module: reference and mutant read counts per SNV and sample, copy
 // numbers, cancer-cell fractions and known clone frequencies. Lists own their items.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,6 +38,7 @@ class TTumorSampleProfile {
   void Clear() { FReadCounts.clear(); }
   void Add(std::unique_ptr<TReadCount> readCount) { FReadCounts.push_back(std::move(*readCount)); }
   void Add(TReadCount&& readCount) { FReadCounts.push_back(std::move(readCount)); }
+  void Reserve(int32_t count) { FReadCounts.reserve(static_cast<size_t>(std::max(count, 0))); }
   int32_t Count() const { return static_cast<int32_t>(FReadCounts.size()); }
   // Raise "Invalid index for read count access" outside the list.
   TReadCount& GetReadCount(int32_t index) const;

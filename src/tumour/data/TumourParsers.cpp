@@ -1,5 +1,6 @@
 #include "tumour/data/TumourParsers.h"
 
+#include <filesystem>
 #include <functional>
 
 #include "core/KestErrors.h"
@@ -106,6 +107,11 @@ std::unique_ptr<TTumorSampleProfileList> TAbstractCloneDataParser::GetProfiles()
 }
 
 bool TDefaultCloneDataParser::Parse(std::string& msg) {
+  std::error_code ec;
+  FFileSize = std::filesystem::file_size(FileName, ec);
+  if (ec) FFileSize = 0;
+  FBytesRead = 0;
+  FRowsRead = 0;
   return RunParse(Tokens, FileName, Messages, [this] { return ReadHeader(); },
                   [this] { return ReadDataRow(); }, msg);
 }
@@ -172,6 +178,7 @@ bool TDefaultCloneDataParser::ReadCountPairs(int32_t line, int32_t readBefore, s
         return false;
       }
       const TTokenBase token = Tokens.Next();
+      FBytesRead += token.Pattern.size() + 1;
       if (!TryStrToInt(token.Pattern, counts[k])) {
         Messages.Add(Format(k == 0 ? "Invalid ref count string at row %d, col %d (%s)"
                                    : "Invalid alt count string at row %d, col %d (%s)",
@@ -188,7 +195,16 @@ bool TDefaultCloneDataParser::ReadCountPairs(int32_t line, int32_t readBefore, s
     profile.Add(std::move(rc));
     added.push_back(&profile.GetReadCount(profile.Count() - 1));
   }
+  if (++FRowsRead == 64) ReserveRows();
   return EndOfRow(line, found);
+}
+
+void TDefaultCloneDataParser::ReserveRows() {
+  if (FFileSize == 0 || FBytesRead == 0) return;
+  const double perRow = static_cast<double>(FBytesRead) / FRowsRead;
+  const double rows = static_cast<double>(FFileSize) / perRow * 1.05 + 16;
+  if (rows > 1e8) return;
+  for (int32_t i = 0; i < Profiles.Count(); ++i) Profiles.GetProfile(i).Reserve(static_cast<int32_t>(rows));
 }
 
 bool TDefaultCloneDataParser::ReadDataRow() {
@@ -226,6 +242,7 @@ bool TAnnotatedCloneDataParser::ReadDataRow() {
     }
     const TTokenBase token = Tokens.Next();
     annotation[k] = token.Pattern;
+    FBytesRead += token.Pattern.size() + 1;
   }
   int32_t position = -1;
   if (!TryStrToInt(annotation[1], position)) {
@@ -267,6 +284,7 @@ bool TAnnotatedCloneDataParser2::ReadDataRow() {
       return false;
     }
     annotation[k] = Tokens.Next().Pattern;
+    FBytesRead += annotation[k].size() + 1;
   }
   std::vector<TReadCount*> added;
   if (!ReadCountPairs(line, 3, added)) return false;

@@ -58,7 +58,12 @@ class TDefaultCloneDataParser : public TAbstractCloneDataParser {
   bool ReadCountPairs(int32_t line, int32_t readBefore, std::vector<TReadCount*>& added);
   // False, with the message, when tokens of the row's line remain after a whole row.
   bool EndOfRow(int32_t line, int32_t found);
+  // After a few rows the profiles are sized for the rows the file's length promises.
+  void ReserveRows();
   TStringList HeaderParts;
+  uintmax_t FFileSize = 0;
+  uintmax_t FBytesRead = 0;
+  int32_t FRowsRead = 0;
 };
 
 // Chr, posi, wild and mut columns before the count pairs.
