@@ -54,6 +54,7 @@
 #include "treeexplorer/ui/TreeViewForm.h"
 #include "treeexplorer/ui/VaduZazeWizardForm.h"
 #include "tumour/ui/OstrivaneOptionsDlg.h"
+#include "tumour/zezi/ZeziThread.h"
 
 namespace kest {
 
@@ -162,6 +163,7 @@ int ProgramMain(int argc, char* argv[]) {
       RegisterTreeDialogs();
       RegisterAlignmentWindows();
       InstallOstrivaneOptionsDlg();
+      InstallZeziThreadStarter();
       InstallAppOptionsFactory();
       InstallIQTreeResultsHost();
       InstallVelmora(form);

@@ -6,6 +6,8 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisSummary.h"
+#include "core/ExcelWrite.h"
+#include "core/ExportType.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
@@ -15,6 +17,7 @@
 #include "ml/models/ModelInfo.h"
 #include "results/AnalysisUsageReport.h"
 #include "shell/SessionTest.h"
+#include "shell/WindowFactories.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
@@ -383,6 +386,50 @@ void TTreeDisplaySetup::DisplayMLTree(std::unique_ptr<TAnalysisInfo> info) {
   try {
     PrepareSummary();
     PrepareMLTreeLists();
+    if (SessionTestMode() && FHandedOver && !TestTreeSession(*TreeExplorer))
+      throw EKestError("tree session file testing failed");
+    Finalize();
+  } catch (const std::exception& e) {
+    if (SessionTestMode()) throw;
+    UI().ShowErrorMessage(std::string("Oh no! An error occurred when displaying the tree: ") + e.what());
+  }
+}
+
+namespace {
+
+// The imputation workbook saved (and opened) in the chosen spreadsheet kind, or shown as text.
+void DeliverZeziResults(TExcelWrite& book) {
+  std::string fileName = "ZEZI_Results.xlsx";
+  const TExportType kind = PromptUserWriteOutput(fileName, true, EXXlsxDisp);
+  if (kind == EXNone || kind == EXInvalid) return;
+  if (kind == EXText || kind == EXTextSave) {
+    const std::unique_ptr<TStringList> lines = book.GetTabDelimitedList();
+    OpenStringListInEditor(lines.get(), "ZEZI Results");
+    return;
+  }
+  TOutputFileType type = oftXlsx;
+  if (kind == EXXlsDisp || kind == EXXlsSave) type = oftXls;
+  if (kind == EXOdsDisp || kind == EXOdsSave) type = oftOds;
+  if (kind == EXCsvDisp || kind == EXCsvSave) type = oftCsv;
+  const bool display = kind == EXXlsxDisp || kind == EXXlsDisp || kind == EXOdsDisp || kind == EXCsvDisp;
+  if (display || fileName.empty()) fileName = GetFileNameForFileType(type);
+  if (!book.SaveFile(fileName, type))
+    throw EKestError("failed to save the ZEZI results: " + book.LastError());
+  if (display) OpenFileWithDefaultApp(book.SavedFileName().empty() ? fileName : book.SavedFileName());
+}
+
+}  // namespace
+
+void TTreeDisplaySetup::DisplayZeziTree(std::unique_ptr<TAnalysisInfo> info) {
+  AnalysisInfo = std::move(info);
+  try {
+    // The window takes the analysis: keep what is delivered after it.
+    std::unique_ptr<TExcelWrite> book = std::move(AnalysisInfo->ZeziResults);
+    PrepareSummary();
+    if (AnalysisInfo->MyOriTreeList) AnalysisInfo->MyOriTreeList->SetIsRooted(false);
+    PrepareMLTreeLists();
+    if (book) DeliverZeziResults(*book);
+    if (AnalysisInfo) AnalysisInfo->ZeziResults = std::move(book);
     if (SessionTestMode() && FHandedOver && !TestTreeSession(*TreeExplorer))
       throw EKestError("tree session file testing failed");
     Finalize();

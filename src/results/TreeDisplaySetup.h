@@ -50,6 +50,8 @@ class TTreeDisplaySetup {
   void DisplayParsimonyTree(std::unique_ptr<TAnalysisInfo> info);
   void DisplayParsimonyBootstrapTree(std::unique_ptr<TAnalysisInfo> info);
   void DisplayMLTree(std::unique_ptr<TAnalysisInfo> info);
+  // The imputed cells' tree, and the imputation workbook in the format the user picks.
+  void DisplayZeziTree(std::unique_ptr<TAnalysisInfo> info);
   bool DisplayMLBootstrapTree(std::unique_ptr<TAnalysisInfo> info);
   void DisplayRizivozBLensTree(std::unique_ptr<TAnalysisInfo> info);
   void DisplayRizivozMLTree(std::unique_ptr<TAnalysisInfo> info);

@@ -69,6 +69,10 @@ void ShowMLTree(std::unique_ptr<TAnalysisInfo> info) {
   WithSessionTest([&](TTreeDisplaySetup& s) { s.DisplayMLTree(std::move(info)); });
 }
 
+void ShowZeziTree(std::unique_ptr<TAnalysisInfo> info) {
+  WithSessionTest([&](TTreeDisplaySetup& s) { s.DisplayZeziTree(std::move(info)); });
+}
+
 bool ShowMLBootstrapTree(std::unique_ptr<TAnalysisInfo> info) {
   return WithSessionTest([&](TTreeDisplaySetup& s) { return s.DisplayMLBootstrapTree(std::move(info)); });
 }

@@ -19,6 +19,7 @@ void ShowDistBootstrapTree(std::unique_ptr<TAnalysisInfo> info);
 void ShowParsimonyTree(std::unique_ptr<TAnalysisInfo> info);
 void ShowParsimonyBootstrapTree(std::unique_ptr<TAnalysisInfo> info);
 void ShowMLTree(std::unique_ptr<TAnalysisInfo> info);
+void ShowZeziTree(std::unique_ptr<TAnalysisInfo> info);
 // False when the replicates fell short and nothing was shown.
 bool ShowMLBootstrapTree(std::unique_ptr<TAnalysisInfo> info);
 void ShowDeduRodaML(std::unique_ptr<TAnalysisInfo> info, std::unique_ptr<TDeduRodaDataList> result);

@@ -104,6 +104,16 @@ TEST_F(OstrivaneOptionsDlgTest, ChoicesMadeByClicksReachTheOptions) {
     QTest::keyClick(d, Qt::Key_Escape);
   });
   EXPECT_EQ(ShowOstrivaneOptionsPrompt(), pmrCancel);
+
+  // Read counts alone: "SNV" is preselected and none of the three can be chosen, nor the coverage.
+  Facts = {false, false, 100};
+  test::WhenModal<TOstrivaneOptionsDlg>([&](TOstrivaneOptionsDlg* d) {
+    EXPECT_TRUE(d->CommandItems[1]->isChecked());
+    for (QRadioButton* item : d->CommandItems) EXPECT_FALSE(item->isEnabled());
+    EXPECT_FALSE(d->ReadCoverageSpinEdit->isEnabled());
+    QTest::keyClick(d, Qt::Key_Escape);
+  });
+  EXPECT_EQ(ShowOstrivaneOptionsPrompt(), pmrCancel);
 }
 
 TEST_F(OstrivaneOptionsDlgTest, PrototyperSavesTheOptionsFileInsteadOfRunning) {
