@@ -60,7 +60,7 @@ void TAdaptiveModelTestThread::Search() {
 
 std::string TDorirOzoduThread::GetThreadName() const {
   return MLAnalysisInfo && MLAnalysisInfo->UseSmartFiltersForModelTest ? "Adaptive Model Selection"
-                                                                        : "Dorir Ozodu";
+                                                                       : "Dorir Ozodu";
 }
 
 void TDorirOzoduThread::Search() {
@@ -86,11 +86,11 @@ void TDorirOzoduThread::Search() {
     info.MySeqStrings = &seqs;
     const auto fitter = EngineBatchFitter(info, NoOfThreads, r.Weights, r.TotalSites,
                                           [this](TKESTThread* child) { SetChild(child); });
-    TAdaptiveModelTest test(!amino, [this, fitter](const std::vector<const TModelCandidate*>& batch,
-                                                   const std::string& caption) {
-      if (Terminated()) throw EAbort("dorir ozodu analysis cancelled");
-      return fitter(batch, caption);
-    });
+    TAdaptiveModelTest test(
+        !amino, [this, fitter](const std::vector<const TModelCandidate*>& batch, const std::string& caption) {
+          if (Terminated()) throw EAbort("dorir ozodu analysis cancelled");
+          return fitter(batch, caption);
+        });
     test.BaseModelsOnly = r.BaseModelsOnly;
     if (r.Presets) test.SetPresetModels(*r.Presets);
     test.BicThreshold = bic;
@@ -109,7 +109,8 @@ void TDorirOzoduThread::Search() {
       throw EKestError(text);
     }
   };
-  const uint64_t seed = Seed ? *Seed : (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+  const uint64_t seed =
+      Seed ? *Seed : (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
   TDorirOzodu run(fullSeqs, names, amino, tester, seed);
   run.BicThreshold = bic;
   run.AiccThreshold = aicc;
@@ -118,7 +119,9 @@ void TDorirOzoduThread::Search() {
   run.DoDoubleCheck = info.DoLbsDoubleCheck;
   run.UseSmartFilters = info.UseSmartFiltersForModelTest;
   run.DisplayLogs = DisplayLogs();
-  run.OnStatus = [this](const std::string& name, const std::string& value) { UpdateRunStatusInfo(name, value); };
+  run.OnStatus = [this](const std::string& name, const std::string& value) {
+    UpdateRunStatusInfo(name, value);
+  };
   run.Terminated = [this] { return Terminated(); };
   const bool ok = run.Execute();
   info.MySeqStrings = full;

@@ -75,8 +75,8 @@ std::unique_ptr<TGammaRateVariationModel> CandidateModel(const TModelCandidate& 
 }  // namespace
 
 TAdaptiveModelTest::TBatchFitter EngineBatchFitter(TAnalysisInfo& info, int32_t numThreads,
-                                                   const std::vector<int32_t>* weights,
-                                                   int32_t weightedSites, TChildThreadEvent onChild) {
+                                                   const std::vector<int32_t>* weights, int32_t weightedSites,
+                                                   TChildThreadEvent onChild) {
   return [&info, numThreads, weights, weightedSites, onChild](
              const std::vector<const TModelCandidate*>& batch, const std::string& caption) {
     std::vector<std::unique_ptr<TGammaRateVariationModel>> owned;

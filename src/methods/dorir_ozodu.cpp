@@ -59,10 +59,11 @@ void TDorirOzodu::Log(const std::string& text) {
                             "best-fit model", "BIC", "RAM", "Info"));
   const TModelInfo* best = BestModel();
   const double mb = Memory ? Memory() : MemoryInUseMB();
-  RunLog.push_back(Format("%-20s %4d %12.0n %12.0n %-50s %12s %-12s %s", Clock ? Clock() : NowText(), Iteration,
-                          static_cast<double>(SitesPerSample), static_cast<double>(PatternsSampled),
-                          best ? best->FullName : std::string("-"),
-                          best ? Format("%.2n", best->BIC) : std::string("NA"), Format("%12.2n MB", mb), text));
+  RunLog.push_back(Format("%-20s %4d %12.0n %12.0n %-50s %12s %-12s %s", Clock ? Clock() : NowText(),
+                          Iteration, static_cast<double>(SitesPerSample),
+                          static_cast<double>(PatternsSampled), best ? best->FullName : std::string("-"),
+                          best ? Format("%.2n", best->BIC) : std::string("NA"), Format("%12.2n MB", mb),
+                          text));
 }
 
 void TDorirOzodu::Status(const std::string& name, const std::string& value) {
@@ -89,9 +90,10 @@ void TDorirOzodu::SetUp() {
                  static_cast<double>(coverage), name));
       CoverageReport = SitePatternCoverageReport(
           FNames, cover,
-          Format("Subsample size was determined using the site pattern coverage for sequence #%d (%s) because "
-                 "it has minimum coverage (%.0n/%.0n = %.2f%%)",
-                 index + 1, name, static_cast<double>(coverage), p, coverage / p * 100),
+          Format(
+              "Subsample size was determined using the site pattern coverage for sequence #%d (%s) because "
+              "it has minimum coverage (%.0n/%.0n = %.2f%%)",
+              index + 1, name, static_cast<double>(coverage), p, coverage / p * 100),
           NumSitePatterns);
     } else {
       SitePercent = AdaptiveSamplePercent(NumSitePatterns, FIsAminoAcid, unused);
@@ -116,17 +118,18 @@ void TDorirOzodu::Draw() {
   PatternsSampled = sample.NumSitePatterns;
   // Weights cannot be drawn over no site: the empty sample is refused before the up-sampling.
   if (SitesPerSample < 1)
-    throw EKestError(
-        Format("Dorir Ozodu cannot continue because the number of unique site patterns (%.0n) is too small "
-               "given the proportion of site configurations being used (%.2f) so that the sample size becomes "
-               "zero.",
-               static_cast<double>(NumSitePatterns), SitePercent));
+    throw EKestError(Format(
+        "Dorir Ozodu cannot continue because the number of unique site patterns (%.0n) is too small "
+        "given the proportion of site configurations being used (%.2f) so that the sample size becomes "
+        "zero.",
+        static_cast<double>(NumSitePatterns), SitePercent));
   FWeights.assign(static_cast<size_t>(SitesPerSample) + 1, 0);
   sample.Upsample(NoOfSites, FWeights, FSubsampleSeqs, true);
   const float q = static_cast<float>(Iteration * SitePercent);
-  Log(Format("upsampled %.0n of %.0n sites (%s%.2f%%) with %.0n unique site patterns included in the subsample",
-             static_cast<double>(SitesPerSample), static_cast<double>(NoOfSites), q < 100 - kTol ? "~" : "",
-             std::min(static_cast<double>(q), 100.0), static_cast<double>(PatternsSampled)));
+  Log(Format(
+      "upsampled %.0n of %.0n sites (%s%.2f%%) with %.0n unique site patterns included in the subsample",
+      static_cast<double>(SitesPerSample), static_cast<double>(NoOfSites), q < 100 - kTol ? "~" : "",
+      std::min(static_cast<double>(q), 100.0), static_cast<double>(PatternsSampled)));
 }
 
 bool TDorirOzodu::Grow() {
@@ -140,8 +143,8 @@ bool TDorirOzodu::Grow() {
   const int32_t oldSites = SitesPerSample, oldPatterns = PatternsSampled;
   Draw();
   Log(Format("increased sub-sample size from %.0n sites (%.0n patterns) to %.0n sites (%.0n patterns)",
-             static_cast<double>(oldSites), static_cast<double>(oldPatterns), static_cast<double>(SitesPerSample),
-             static_cast<double>(PatternsSampled)));
+             static_cast<double>(oldSites), static_cast<double>(oldPatterns),
+             static_cast<double>(SitesPerSample), static_cast<double>(PatternsSampled)));
   Status("No. of Sites per Sample", Count(SitesPerSample));
   Status("No. of Site Patterns Sampled", Count(PatternsSampled));
   Status("Subsample size (%)", Format("%.0n%%", std::min(Iteration * SitePercent, 100.0)));
@@ -163,12 +166,13 @@ void TDorirOzodu::RunTest(const TDorirModelTestRequest& request, TModelInfoList&
 void TDorirOzodu::TwoBestLine(const char* lead, const TModelInfoList& list) {
   const auto name = [&](int i) { return i < list.Count() ? list[i].ModelName : std::string("-"); };
   const auto bic = [&](int i) { return i < list.Count() ? list[i].BIC : 0.0; };
-  Log(Format("%s - current best model is %s [BIC = %.2n]. Second best model is %s [BIC = %.2n]", lead, name(0),
-             bic(0), name(1), bic(1)));
+  Log(Format("%s - current best model is %s [BIC = %.2n]. Second best model is %s [BIC = %.2n]", lead,
+             name(0), bic(0), name(1), bic(1)));
 }
 
 void TDorirOzodu::TestBaseModels() {
-  if (!UseSmartFilters) throw EKestError("developer error. The DorirOzodu analysis should always use smart filters");
+  if (!UseSmartFilters)
+    throw EKestError("developer error. The DorirOzodu analysis should always use smart filters");
   Log(FIsAminoAcid ? "testing 8 base protein models for best-fit based on Bayesian Information Criterion"
                    : "testing 6 base nucleotide models for best-fit based on Bayesian Information Criterion");
   Status("Status", "Testing models");
@@ -235,9 +239,10 @@ void TDorirOzodu::DoubleCheck() {
   if (!FDoubleCheckSame) {
     const TModelInfo& now = IterationResults.back()[0];
     const TModelInfo& before = IterationResults[IterationResults.size() - 2][0];
-    Log(Format("The double-check option failed to produce a consistent results. The result is the best model [%s "
-               "BIC = %.2n] from the final iteration which differs from the previous iteration [%s BIC = %.0n]",
-               now.FullName, now.BIC, before.FullName, before.BIC));
+    Log(Format(
+        "The double-check option failed to produce a consistent results. The result is the best model [%s "
+        "BIC = %.2n] from the final iteration which differs from the previous iteration [%s BIC = %.0n]",
+        now.FullName, now.BIC, before.FullName, before.BIC));
   }
 }
 
@@ -256,10 +261,11 @@ void TDorirOzodu::TestRemainingModels() {
     }
   }
   if (retained.Count() == 0) throw EKestError("failed to retrieve best base models");
-  Log(Format(FIsAminoAcid ? "testing remaining amino acid models (+F, +G, and +I) for %d base models based on "
-                            "Bayesian Information Criterion"
-                          : "testing remaining nucleotide models (+G and +I) for %d base models based on Bayesian "
-                            "Information Criterion",
+  Log(Format(FIsAminoAcid
+                 ? "testing remaining amino acid models (+F, +G, and +I) for %d base models based on "
+                   "Bayesian Information Criterion"
+                 : "testing remaining nucleotide models (+G and +I) for %d base models based on Bayesian "
+                   "Information Criterion",
              retained.Count()));
   Status("Status", "Testing models");
   TDorirModelTestRequest r;
@@ -284,30 +290,34 @@ void TDorirOzodu::TestRemainingModels() {
   IterationResults.push_back(final);
   if (const TModelInfo* best = BestModel()) Status("Current best model", best->FullName);
   TwoBestLine("remaining models completed", final);
-  ModelSelectionCaption =
-      TAdaptiveModelTest::OmittedModelsSentence((FIsAminoAcid ? 64 : 24) - final.Count());
+  ModelSelectionCaption = TAdaptiveModelTest::OmittedModelsSentence((FIsAminoAcid ? 64 : 24) - final.Count());
 }
 
 std::string TDorirOzodu::BuildCaption() const {
   const std::string citation = Format(
-      " The determination of optimal numbers of site patterns and subsamples were adaptively determined as per "
+      " The determination of optimal numbers of site patterns and subsamples were adaptively determined as "
+      "per "
       "the subsampling method of model selection in this program [{%s:DorirOzoduCitation}].",
       "POST_PROCESS_CITATION");
   std::string text;
   if (PatternsSampled == NumSitePatterns)
-    text = " all of which were used by DorirOzodu following its adaptive determination of the number of sites to "
-           "subsample.";
+    text =
+        " all of which were used by DorirOzodu following its adaptive determination of the number of sites "
+        "to "
+        "subsample.";
   else
     text = Format(
-        " from which %.0n/%.0n distinct site patterns (%.2f%%) were selected randomly for the subsample used by "
+        " from which %.0n/%.0n distinct site patterns (%.2f%%) were selected randomly for the subsample used "
+        "by "
         "DorirOzodu. %s",
         static_cast<double>(PatternsSampled), static_cast<double>(NumSitePatterns),
         NumSitePatterns > 0 ? PatternsSampled * 100.0 / NumSitePatterns : 0.0, citation);
   // Only a double check that ran is reported, and it compares the base models it ranked.
   if (DoDoubleCheck && DoubleCheckRan)
-    text += FDoubleCheckSame ? " The double-check test succesfully verified the best-fit model."
-                             : " The double-check test was used to verify the best-fit model but this test was "
-                               "inconclusive.";
+    text += FDoubleCheckSame
+                ? " The double-check test succesfully verified the best-fit model."
+                : " The double-check test was used to verify the best-fit model but this test was "
+                  "inconclusive.";
   return text;
 }
 
@@ -321,16 +331,19 @@ void TDorirOzodu::WriteSummary() {
   FinalModels = IterationResults.empty() ? TModelInfoList() : IterationResults.back();
   if (Iteration < 2) {
     Log(Format("a total of %d model evaluations were performed", NumModelsEvaluated));
-    Log(Format("Finished with a single iteration having a sample size of %.0n sites and %.0n unique site patterns",
-               static_cast<double>(SitesPerSample), static_cast<double>(PatternsSampled)));
+    Log(Format(
+        "Finished with a single iteration having a sample size of %.0n sites and %.0n unique site patterns",
+        static_cast<double>(SitesPerSample), static_cast<double>(PatternsSampled)));
   } else {
-    Log(Format("A total of %d model evaluations were performed (some models were tested multiple times but with "
-               "increasingly larger data)",
-               NumModelsEvaluated));
-    Log(Format("Finished with %d iterations increasing sample sizes from %.0n to %.0n sites and using %.0n unique "
-               "site patterns",
-               Iteration, static_cast<double>(SampleSizes.empty() ? 0 : SampleSizes[0]),
-               static_cast<double>(SitesPerSample), static_cast<double>(PatternsSampled)));
+    Log(Format(
+        "A total of %d model evaluations were performed (some models were tested multiple times but with "
+        "increasingly larger data)",
+        NumModelsEvaluated));
+    Log(Format(
+        "Finished with %d iterations increasing sample sizes from %.0n to %.0n sites and using %.0n unique "
+        "site patterns",
+        Iteration, static_cast<double>(SampleSizes.empty() ? 0 : SampleSizes[0]),
+        static_cast<double>(SitesPerSample), static_cast<double>(PatternsSampled)));
   }
 }
 
@@ -344,7 +357,8 @@ bool TDorirOzodu::Execute() {
     while (!CompareIterations()) {
       if (Terminated && Terminated()) throw EAbort("user cancelled");
       if (!Grow()) {
-        if (Iteration > 1) Log("Max sample size reached without a consistent results. Using last best-fit model found.");
+        if (Iteration > 1)
+          Log("Max sample size reached without a consistent results. Using last best-fit model found.");
         break;
       }
       Log("launching next iteration");

@@ -105,7 +105,8 @@ void LaunchDorirOzoduAnalysis(TTreeRun run) {
   if (run.Progress && !run.Progress->Visible()) run.Progress->Show();
   info.UseSmartFiltersForModelTest = true;
   info.MyTreePack->AddType(ttDorirOzodu);
-  if (!DorirOzoduDone()) throw EKestError("The model selection results window is not available in this build");
+  if (!DorirOzoduDone())
+    throw EKestError("The model selection results window is not available in this build");
   auto thread = std::make_unique<TDorirOzoduThread>(info.NumberOfThreads);
   if (const auto seed = FixedBootstrapSeed()) thread->Seed = *seed;
   thread->MLAnalysisInfo = &info;

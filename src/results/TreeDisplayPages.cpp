@@ -4,6 +4,8 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/PackProperties.h"
+#include "analysis/ProcessPack.h"
+#include "core/AppFlags.h"
 #include "core/EmbeddedResources.h"
 #include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
@@ -22,8 +24,6 @@
 #include "results/ml_substitution_pattern_caption.h"
 #include "results/ml_tstv_caption.h"
 #include "results/model_test_results.h"
-#include "analysis/ProcessPack.h"
-#include "core/AppFlags.h"
 #include "shell/WindowFactories.h"
 #include "tree/TreeList.h"
 

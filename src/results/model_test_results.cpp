@@ -109,13 +109,23 @@ void TModelTestResults::BuildCaption() {
   legend->SetFlag("NoOfBLenPara", std::to_string(2 * seqs - 3));
   legend->SetFlag("NoOfSites", std::to_string(a ? a->NoOfSites : 0));
   legend->SetFlag("NoOfGammaCat", std::to_string(analyzer ? analyzer->NoOfGammaCats : 0));
-  legend->SetFlag("TreeUsedString",
-                  analyzer && analyzer->GetIsUserTree()
-                      ? std::string("The ML analyses were conducted using a user-specified topology.")
-                      : Format("The ML analyses were conducted using an automatically generated tree topology "
-                               "[{%s:Kest5Citation}].",
-                               "POST_PROCESS_CITATION"));
+  legend->SetFlag(
+      "TreeUsedString",
+      analyzer && analyzer->GetIsUserTree()
+          ? std::string("The ML analyses were conducted using a user-specified topology.")
+          : Format("The ML analyses were conducted using an automatically generated tree topology "
+                   "[{%s:Kest5Citation}].",
+                   "POST_PROCESS_CITATION"));
   legend->SetFlag("MatrixTable", MatrixTable());
+  legend->SetFlag("OmissionSentence", a && !a->ModelSelectionCaption.empty()
+                                          ? a->ModelSelectionCaption + ". "
+                                          : std::string());
+  // The subsampling sentences continue a clause on the patterns they drew from.
+  legend->SetFlag("SubsamplingCaption",
+                  a && !a->DorirOzoduCaption.empty()
+                      ? "Models were ranked on subsamples of the alignment's distinct site patterns," +
+                            a->DorirOzoduCaption + " "
+                      : std::string());
   if (a) {
     legend->AssignData(a);
     if (a->MyDistPack) {

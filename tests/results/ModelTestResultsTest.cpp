@@ -95,7 +95,10 @@ TEST(ModelTestResults, TableColumnsRowsAndNotApplicableCellsByDataKind) {
     }
     // "n/a" exactly where the name lacks +I or +G, whatever the record stored.
     for (const std::string& name : c.Names) {
-      const std::string row = Matches(table, "(<TR(?: class=\"lastRow\")?><TD>" + std::regex_replace(name, std::regex("\\+"), "\\+") + "</TD>.*?</TR>)").at(0);
+      const std::string row =
+          Matches(table, "(<TR(?: class=\"lastRow\")?><TD>" +
+                             std::regex_replace(name, std::regex("\\+"), "\\+") + "</TD>.*?</TR>)")
+              .at(0);
       const bool invar = name.find("+I") != std::string::npos, gamma = name.find("+G") != std::string::npos;
       EXPECT_EQ(Count(row, "<TD>n/a </TD>"), (invar ? 0 : 1) + (gamma ? 0 : 1)) << name;
       if (invar) {
@@ -133,9 +136,10 @@ TEST(ModelTestResults, OneModelIsTheLastRowAndAnEmptyListGivesTheHeaderOnly) {
 TEST(ModelTestResults, CaptionCarriesTheTableCountsAndOmissionSentence) {
   auto info = InfoWith({Record("HKY", 800, true), Record("HKY+G", 700, true)}, true);
   info->NoOfSites = 40;
-  info->ModelSelectionCaption = "To enhance computational efficiency, ML calculations were omitted for 22 "
-                                "substitution models deemed likely suboptimal based on BIC and AICc values of "
-                                "base models";
+  info->ModelSelectionCaption =
+      "To enhance computational efficiency, ML calculations were omitted for 22 "
+      "substitution models deemed likely suboptimal based on BIC and AICc values of "
+      "base models";
   TModelTestResults results(info.get());
   ASSERT_TRUE(results.GetCaptionGenerator());
   const std::string html = results.GetCaptionGenerator()->GenerateLegendAndReferences();

@@ -9,8 +9,9 @@ int TModelInfoList::AddModel(std::unique_ptr<TModelInfo> Info, bool isAminoAcid)
   FItems.push_back(std::move(Info));
   const int index = Count() - 1;
   if (index >= MaxModels(isAminoAcid))
-    throw EKestError(Format("TModelInfoList has more models (%d) than allowed when using amino acid data is %s ",
-                            index, isAminoAcid ? "True" : "False"));
+    throw EKestError(
+        Format("TModelInfoList has more models (%d) than allowed when using amino acid data is %s ", index,
+               isAminoAcid ? "True" : "False"));
   return index;
 }
 

@@ -10,12 +10,14 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "WebTestSupport.h"
 #include "analysis/AnalysisPrefDlgCore.h"
 #include "app/KestMainForm.h"
 #include "app/browser/KestBrowserForm.h"
+#include "core/AppFlags.h"
 #include "core/KESTThread.h"
 #include "core/UIServices.h"
 #include "core/ui/QtTestUI.h"
@@ -23,6 +25,7 @@
 #include "explorers/ui/EditorForm.h"
 #include "formats/DataFileOpening.h"
 #include "methods/AnalysisInfoPartsImpl.h"
+#include "results/ProcessLbsCmds.h"
 #include "results/ProcessMLTreeCmds.h"
 #include "results/ProcessTreeCmds.h"
 #include "results/WorkbookReadback.h"
@@ -79,6 +82,7 @@ class ModelsTestWindow : public ::testing::Test {
     InstallBrowserWindows();
     SetModelTestDoneHandler([this](TKESTThread& t) { Form.ModelSelectionDone(t); });
     SetAdaptiveModelTestDoneHandler([this](TKESTThread& t) { Form.AdaptiveModelTestDone(t); });
+    SetDorirOzoduDoneHandler([this](TKESTThread& t) { Form.DorirOzoduDone(t); });
     Options.SetSettingsFilePath((fs::temp_directory_path() / "kest_models_test_settings.json").string());
     FPrevious = SetSharedAnalysisOptions(&Options);
     Before = QApplication::topLevelWidgets();
@@ -86,6 +90,9 @@ class ModelsTestWindow : public ::testing::Test {
   void TearDown() override {
     SetModelTestDoneHandler(nullptr);
     SetAdaptiveModelTestDoneHandler(nullptr);
+    SetDorirOzoduDoneHandler(nullptr);
+    SetIsSubsamplingEnabled(false);
+    SetFixedBootstrapSeed(std::nullopt);
     SetSharedAnalysisOptions(FPrevious);
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* b = qobject_cast<TKestBrowserFrm*>(w)) delete b;
@@ -218,13 +225,47 @@ TEST_F(ModelsTestWindow, StopDuringTheVariantsOffersTheBaseModels) {
       << ::testing::PrintToString(Texts());
   ASSERT_TRUE(WaitForThreads());
   const std::vector<std::string> texts = Texts();
-  EXPECT_NE(std::find(texts.begin(), texts.end(),
-                      "The model selection analysis was aborted but 6 models have been analyzed. Do you want to "
-                      "view the partial result?"),
-            texts.end())
+  EXPECT_NE(
+      std::find(texts.begin(), texts.end(),
+                "The model selection analysis was aborted but 6 models have been analyzed. Do you want to "
+                "view the partial result?"),
+      texts.end())
       << ::testing::PrintToString(texts);
   ASSERT_TRUE(test::ProcessEventsUntil([&] { return PageRows(w).size() == 6; }, test::kWebWaitMs));
   for (const auto& [name, bic] : PageRows(w)) EXPECT_EQ(name.find('+'), std::string::npos) << name;
+}
+
+// Approach "DorirOzodu (fast)": the sample grows over the iterations (its progress rows change), the
+// ranked models open with the subsampling sentences and the run log.
+TEST_F(ModelsTestWindow, DorirOzoduFromTheMenuGrowsItsSubsampleAndOpensTheRankedModels) {
+  SetIsSubsamplingEnabled(true);
+  SetFixedBootstrapSeed(3);
+  OpenFixture();
+  Options.Choices = {{"Approach", "DorirOzodu (fast)"}, {"Subsample size (%)", "20"}, {"Number of Threads", "2"}};
+  test::ClickThrough(Form.menuBar(), "Analysis", {"Models", "Find Best DNA/Protein Models (ML)..."});
+  std::map<std::string, std::set<std::string>> seen;
+  TKestBrowserFrm* w = nullptr;
+  ASSERT_TRUE(test::ProcessEventsUntil(
+      [&] {
+        if (TRuntimeProgressDlg* p = Progress())
+          for (const char* row : {"Current best model", "No. of Site Patterns Sampled", "Subsample size (%)"})
+            if (const std::string v = GridValue(p->RunStatusStrGrid(), row); !v.empty()) seen[row].insert(v);
+        return (w = ModelsWindow()) != nullptr;
+      },
+      180000))
+      << ::testing::PrintToString(Texts());
+  ASSERT_TRUE(WaitForThreads());
+  EXPECT_GE(seen["No. of Site Patterns Sampled"].size(), 2u) << ::testing::PrintToString(seen);
+  EXPECT_GE(seen["Subsample size (%)"].size(), 2u) << ::testing::PrintToString(seen);
+  EXPECT_GE(seen["Current best model"].size(), 2u) << ::testing::PrintToString(seen);
+  EXPECT_TRUE(StringListIsOpen("Model Test Log"));
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return PageText(w).contains("used by DorirOzodu"); },
+                                       test::kWebWaitMs))
+      << PageText(w).toStdString();
+  const auto rows = PageRows(w);
+  ASSERT_GE(rows.size(), 6u);
+  for (size_t i = 1; i < rows.size(); ++i) EXPECT_LE(rows[i - 1].second, rows[i].second) << rows[i].first;
+  test::SaveScreenshot(w, "dorir_ozodu_results");
 }
 
 }  // namespace
