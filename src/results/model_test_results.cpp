@@ -117,9 +117,8 @@ void TModelTestResults::BuildCaption() {
                    "[{%s:Kest5Citation}].",
                    "POST_PROCESS_CITATION"));
   legend->SetFlag("MatrixTable", MatrixTable());
-  legend->SetFlag("OmissionSentence", a && !a->ModelSelectionCaption.empty()
-                                          ? a->ModelSelectionCaption + ". "
-                                          : std::string());
+  legend->SetFlag("OmissionSentence",
+                  a && !a->ModelSelectionCaption.empty() ? a->ModelSelectionCaption + ". " : std::string());
   // The subsampling sentences continue a clause on the patterns they drew from.
   legend->SetFlag("SubsamplingCaption",
                   a && !a->DorirOzoduCaption.empty()

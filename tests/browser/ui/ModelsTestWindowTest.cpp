@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -69,6 +70,31 @@ fs::path LikelihoodFasta() {
   return file;
 }
 
+// The scripted options with the subsample size user-defined, as a user picks it beside the size row.
+class TUserDefinedSubsampleOptions : public test::TScriptedOptions {
+ public:
+  double Percent = 0;
+  TPrefModalResult ShowModalOptions() override {
+    FormActivate();
+    for (const auto& [row, value] : Choices) {
+      TAnalysisSetting* s = Layout().FindRow(row);
+      if (!s) {
+        ADD_FAILURE() << "no row " << row;
+        continue;
+      }
+      EXPECT_TRUE(s->SetStringValue(value)) << row << " = " << value;
+      Layout().OnOptionValueChanged(row);
+    }
+    if (Percent > 0) {
+      Layout().PercentSites.Value = Percent;
+      Layout().OnSubsampleChoiceChanged(rpPercentSites, 1);
+    }
+    const bool ok = OkBtnClick();
+    FormClose();
+    return ok ? pmrOk : pmrCancel;
+  }
+};
+
 class ModelsTestWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -94,8 +120,10 @@ class ModelsTestWindow : public ::testing::Test {
     SetIsSubsamplingEnabled(false);
     SetFixedBootstrapSeed(std::nullopt);
     SetSharedAnalysisOptions(FPrevious);
+    std::vector<QPointer<TKestBrowserFrm>> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* b = qobject_cast<TKestBrowserFrm*>(w)) delete b;
+      if (auto* b = qobject_cast<TKestBrowserFrm*>(w)) windows.emplace_back(b);
+    for (auto& b : windows) delete b.data();
     UnregisterTextEditor();
     ActiveData().CloseActiveData();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -140,7 +168,7 @@ class ModelsTestWindow : public ::testing::Test {
 
   test::TAnsweringQtUI UI;
   TKestForm Form{QStringList{"kest"}};
-  test::TScriptedOptions Options;
+  TUserDefinedSubsampleOptions Options;
   QList<QWidget*> Before;
 
  private:
@@ -241,7 +269,8 @@ TEST_F(ModelsTestWindow, DorirOzoduFromTheMenuGrowsItsSubsampleAndOpensTheRanked
   SetIsSubsamplingEnabled(true);
   SetFixedBootstrapSeed(3);
   OpenFixture();
-  Options.Choices = {{"Approach", "DorirOzodu (fast)"}, {"Subsample size (%)", "20"}, {"Number of Threads", "2"}};
+  Options.Choices = {{"Approach", "DorirOzodu (fast)"}, {"Number of Threads", "2"}};
+  Options.Percent = 20;
   test::ClickThrough(Form.menuBar(), "Analysis", {"Models", "Find Best DNA/Protein Models (ML)..."});
   std::map<std::string, std::set<std::string>> seen;
   TKestBrowserFrm* w = nullptr;
@@ -259,12 +288,15 @@ TEST_F(ModelsTestWindow, DorirOzoduFromTheMenuGrowsItsSubsampleAndOpensTheRanked
   EXPECT_GE(seen["Subsample size (%)"].size(), 2u) << ::testing::PrintToString(seen);
   EXPECT_GE(seen["Current best model"].size(), 2u) << ::testing::PrintToString(seen);
   EXPECT_TRUE(StringListIsOpen("Model Test Log"));
-  ASSERT_TRUE(test::ProcessEventsUntil([&] { return PageText(w).contains("used by DorirOzodu"); },
-                                       test::kWebWaitMs))
+  ASSERT_TRUE(
+      test::ProcessEventsUntil([&] { return PageText(w).contains("used by DorirOzodu"); }, test::kWebWaitMs))
       << PageText(w).toStdString();
   const auto rows = PageRows(w);
   ASSERT_GE(rows.size(), 6u);
   for (size_t i = 1; i < rows.size(); ++i) EXPECT_LE(rows[i - 1].second, rows[i].second) << rows[i].first;
+  // The caption under the table, as a user scrolls to it.
+  test::RunInPage(w->CurrentPage(), "window.scrollTo(0, document.body.scrollHeight); 1");
+  QTest::qWait(800);
   test::SaveScreenshot(w, "dorir_ozodu_results");
 }
 
