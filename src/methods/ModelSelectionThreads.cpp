@@ -91,6 +91,7 @@ void TDorirOzoduThread::Search() {
           if (Terminated()) throw EAbort("dorir ozodu analysis cancelled");
           return fitter(batch, caption);
         });
+    test.NumGammaCats = NumGammaCats;
     test.BaseModelsOnly = r.BaseModelsOnly;
     if (r.Presets) test.SetPresetModels(*r.Presets);
     test.BicThreshold = bic;

@@ -43,6 +43,8 @@ class TDorirOzoduThread : public TChildModelTestThread {
   void Search() override;
   // Drawn from the system when unset; the run log names it.
   std::optional<uint64_t> Seed;
+  // Of the +G candidates.
+  int32_t NumGammaCats = 5;
   int32_t NumModelsEvaluated = 0;
 };
 
