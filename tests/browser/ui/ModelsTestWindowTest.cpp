@@ -300,5 +300,44 @@ TEST_F(ModelsTestWindow, DorirOzoduFromTheMenuGrowsItsSubsampleAndOpensTheRanked
   test::SaveScreenshot(w, "dorir_ozodu_results");
 }
 
+// A stop once the second sample is drawn: the question names the partial results, and Yes shows the base
+// models of the iteration that completed.
+TEST_F(ModelsTestWindow, DorirOzoduStoppedInTheSecondIterationOffersTheFirstIterationsModels) {
+  SetIsSubsamplingEnabled(true);
+  SetFixedBootstrapSeed(3);
+  OpenFixture();
+  Options.Choices = {{"Approach", "DorirOzodu (fast)"}, {"Number of Threads", "1"}};
+  Options.Percent = 10;
+  test::ClickThrough(Form.menuBar(), "Analysis", {"Models", "Find Best DNA/Protein Models (ML)..."});
+  TRuntimeProgressDlg* p = nullptr;
+  std::string first;
+  ASSERT_TRUE(test::ProcessEventsUntil(
+      [&] {
+        p = Progress();
+        if (!p) return false;
+        const std::string v = GridValue(p->RunStatusStrGrid(), "No. of Site Patterns Sampled");
+        if (first.empty()) first = v;
+        return !v.empty() && v != first;
+      },
+      120000))
+      << ::testing::PrintToString(Texts());
+  RecordingUI().QueueAnswer(mrYes);  // abort?
+  RecordingUI().QueueAnswer(mrYes);  // view the current results
+  QTest::mouseClick(p->StopButton(), Qt::LeftButton);
+  TKestBrowserFrm* w = nullptr;
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return (w = ModelsWindow()) != nullptr; }, 120000))
+      << ::testing::PrintToString(Texts());
+  ASSERT_TRUE(WaitForThreads());
+  const std::vector<std::string> texts = Texts();
+  EXPECT_NE(
+      std::find(
+          texts.begin(), texts.end(),
+          "DorirOzodu analysis was aborted before completion. Do you want to view the current results?"),
+      texts.end())
+      << ::testing::PrintToString(texts);
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return PageRows(w).size() == 6; }, test::kWebWaitMs));
+  for (const auto& [name, bic] : PageRows(w)) EXPECT_EQ(name.find('+'), std::string::npos) << name;
+}
+
 }  // namespace
 }  // namespace kest
