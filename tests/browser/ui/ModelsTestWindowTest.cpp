@@ -339,5 +339,25 @@ TEST_F(ModelsTestWindow, DorirOzoduStoppedInTheSecondIterationOffersTheFirstIter
   for (const auto& [name, bic] : PageRows(w)) EXPECT_EQ(name.find('+'), std::string::npos) << name;
 }
 
+// With subsampling on, the approach list offers "Filtered (medium)": the same filtered test and window.
+TEST_F(ModelsTestWindow, FilteredMediumWithSubsamplingOnOpensTheFilteredModels) {
+  SetIsSubsamplingEnabled(true);
+  OpenFixture();
+  Options.Choices = {{"Approach", "Filtered (medium)"}, {"Number of Threads", "2"}};
+  test::ClickThrough(Form.menuBar(), "Analysis", {"Models", "Find Best DNA/Protein Models (ML)..."});
+  TKestBrowserFrm* w = nullptr;
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return (w = ModelsWindow()) != nullptr; }, 120000))
+      << ::testing::PrintToString(Texts());
+  ASSERT_TRUE(WaitForThreads());
+  EXPECT_TRUE(StringListIsOpen("Model Test Log"));
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return PageText(w).contains("ML calculations were omitted"); },
+                                       test::kWebWaitMs));
+  const auto rows = PageRows(w);
+  EXPECT_GT(rows.size(), 6u);
+  EXPECT_LT(rows.size(), 24u);
+  EXPECT_TRUE(PageText(w).contains(QString("omitted for %1 substitution models").arg(24 - rows.size())));
+  EXPECT_FALSE(PageText(w).contains("DorirOzodu"));
+}
+
 }  // namespace
 }  // namespace kest
