@@ -6,8 +6,8 @@
 //       prints its wall time and the supports of the result tree.
 //   --filtered=ALN.phy:TREE.nwk:THREADS  the filtered model test over the same candidates (4 gamma categories);
 //       prints its wall time, its fits and the best model by BIC;
-//   --dorir=ALN.phy:TREE.nwk:THREADS  DorirOzodu (subsample 10 %, seed 1, 4 gamma categories); prints its wall
-//       time, fits, iterations, final sample size and the best model;
+//   --dorir=ALN.phy:TREE.nwk:THREADS[:adaptive]  DorirOzodu (subsample 10 % or the adaptive share, seed 1,
+//       4 gamma categories); prints its wall time, fits, final sample size and the best model;
 //   --lbs=ALN.phy:THREADS  the little-bootstrap tree with adaptive counts and subsample size (GTR+G4, fast
 //       SPR, seed 1); prints its wall time, its counts and the supports in percent.
 #include <algorithm>
@@ -117,6 +117,7 @@ int Filtered(const std::vector<std::string>& a) {
 int Dorir(const std::vector<std::string>& a) {
   TModelSelectionRun run;
   if (!run.Load(a)) return 1;
+  run.Info.UseAdaptivePercentageOfSites = a.size() > 3 && a[3] == "adaptive";
   TDorirOzoduThread thread(run.Info.NumberOfThreads);
   thread.Seed = 1;
   thread.NumGammaCats = 4;
