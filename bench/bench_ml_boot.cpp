@@ -4,7 +4,8 @@
 //       prints its wall time and the best model by BIC;
 //   --boot=ALN.phy:REPS:THREADS  the GTR+G4 tree search and REPS bootstrap replicates (fast SPR, seed 1);
 //       prints its wall time and the supports of the result tree.
-//   --filtered=ALN.phy:TREE.nwk:THREADS  the filtered model test over the same candidates (4 gamma categories);
+//   --filtered=ALN.phy:TREE.nwk:THREADS  the filtered model test over the same candidates (4 gamma
+//   categories);
 //       prints its wall time, its fits and the best model by BIC;
 //   --dorir=ALN.phy:TREE.nwk:THREADS[:adaptive]  DorirOzodu (subsample 10 % or the adaptive share, seed 1,
 //       4 gamma categories); prints its wall time, fits, final sample size and the best model;
@@ -23,9 +24,9 @@
 
 #include "MLBenchIO.h"
 #include "analysis/AnalysisInfo.h"
+#include "analysis/AnalysisSettings.h"
 #include "analysis/AnalysisSummary.h"
 #include "core/StringList.h"
-#include "analysis/AnalysisSettings.h"
 #include "methods/LittleBootstrapMLThread.h"
 #include "methods/ModelSelectionThreads.h"
 #include "methods/adaptive_model_test.h"
@@ -226,9 +227,10 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--filtered=", 11) == 0) return Filtered(bench::SplitArgs(argv[i] + 11));
     if (std::strncmp(argv[i], "--dorir=", 8) == 0) return Dorir(bench::SplitArgs(argv[i] + 8));
   }
-  std::fprintf(stderr,
-               "usage: %s --modeltest=ALN:TREE:THREADS | --filtered=ALN:TREE:THREADS | --dorir=ALN:TREE:THREADS | "
-               "--boot=ALN:REPS:THREADS | --lbs=ALN:THREADS\n",
-               argv[0]);
+  std::fprintf(
+      stderr,
+      "usage: %s --modeltest=ALN:TREE:THREADS | --filtered=ALN:TREE:THREADS | --dorir=ALN:TREE:THREADS | "
+      "--boot=ALN:REPS:THREADS | --lbs=ALN:THREADS\n",
+      argv[0]);
   return 2;
 }

@@ -4,11 +4,15 @@
 #include <regex>
 
 #include "analysis/DistPack.h"
+#include "analysis/ProcessPack.h"
+#include "core/AppFlags.h"
 #include "core/ExportType.h"
 #include "ml/models/ModelInfoList.h"
+#include "results/TreeDisplaySetup.h"
 #include "results/TreeResultInfos.h"
 #include "results/WorkbookReadback.h"
 #include "results/model_test_results.h"
+#include "shell/WindowFactories.h"
 #include "support/TestSupport.h"
 
 namespace kest {
@@ -238,6 +242,44 @@ TEST(ModelTestResults, WorkbookReadsBackWithInfoCaptionAndOneSheetPerModel) {
     // The caption sheet holds the caption's lines.
     ASSERT_FALSE(book[1]["cells"].empty());
   }
+}
+
+// A workflow's settings-only request with a file kind gets the workbook in that file and no window; the
+// window's request gets the page with its exporter and summary.
+TEST(ModelTestResults, DisplayWritesTheFileForASettingsOnlyRequestAndOpensThePageOtherwise) {
+  std::vector<std::string> titles;
+  bool exporter = false, summary = false;
+  const auto previous = RegisterBrowserResultsFactory([&](TBrowserResultsPage& page) {
+    titles.push_back(page.Title);
+    exporter = page.Exporter != nullptr;
+    summary = page.Summary != nullptr;
+    return true;
+  });
+  const auto file = test::MakeTempDir("model_display") / "models.xlsx";
+  auto info = InfoWith({Record("HKY", 800, true), Record("JC", 900, true)}, true);
+  TProcessPack request;
+  request.SetSettingsOnly(true);
+  info->SetProcessPack(&request);
+  SetIsPrototyperMode(true);
+  {
+    TTreeDisplaySetup s;
+    s.DisplayModelTest(*info, EXXlsxSave, file.string());
+  }
+  SetIsPrototyperMode(false);
+  EXPECT_TRUE(titles.empty());
+  const auto book = test::ReadBack("xlsx", file);
+  ASSERT_TRUE(book.is_array());
+  ASSERT_EQ(book.size(), 4u);
+  EXPECT_EQ(book[2]["name"], "HKY");
+  {
+    TTreeDisplaySetup s;
+    s.DisplayModelTest(*info, EXNone, "");
+  }
+  info->SetProcessPack(nullptr);
+  RegisterBrowserResultsFactory(previous);
+  EXPECT_EQ(titles, std::vector<std::string>{"Models Test"});
+  EXPECT_TRUE(exporter);
+  EXPECT_TRUE(summary);
 }
 
 }  // namespace
