@@ -4,6 +4,11 @@
 //       prints its wall time and the best model by BIC;
 //   --boot=ALN.phy:REPS:THREADS  the GTR+G4 tree search and REPS bootstrap replicates (fast SPR, seed 1);
 //       prints its wall time and the supports of the result tree.
+//   --filtered=ALN.phy:TREE.nwk:THREADS  the filtered model test over the same candidates (4 gamma
+//   categories);
+//       prints its wall time, its fits and the best model by BIC;
+//   --dorir=ALN.phy:TREE.nwk:THREADS[:adaptive]  DorirOzodu (subsample 10 % or the adaptive share, seed 1,
+//       4 gamma categories); prints its wall time, fits, final sample size and the best model;
 //   --lbs=ALN.phy:THREADS  the little-bootstrap tree with adaptive counts and subsample size (GTR+G4, fast
 //       SPR, seed 1); prints its wall time, its counts and the supports in percent.
 #include <algorithm>
@@ -19,9 +24,12 @@
 
 #include "MLBenchIO.h"
 #include "analysis/AnalysisInfo.h"
+#include "analysis/AnalysisSettings.h"
 #include "analysis/AnalysisSummary.h"
 #include "core/StringList.h"
 #include "methods/LittleBootstrapMLThread.h"
+#include "methods/ModelSelectionThreads.h"
+#include "methods/adaptive_model_test.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/HKYModel.h"
 #include "ml/threads/BootstrapMLThread.h"
@@ -58,6 +66,74 @@ int ModelTest(const std::vector<std::string>& a) {
     if (analyzer.ModelInfoList[i].BIC < analyzer.ModelInfoList[best].BIC) best = i;
   std::printf("%.3f s, %d models on %d threads, best by BIC %s\n", s, analyzer.NoOfTestedModels(),
               analyzer.ModelTestThreads, analyzer.ModelInfoList[best].ModelName.c_str());
+  return 0;
+}
+
+// The analysis of a model selection on the alignment and its tree, as the launcher leaves it.
+struct TModelSelectionRun {
+  TStringList Names, Seqs;
+  TAnalysisInfo Info;
+  bool Load(const std::vector<std::string>& a) {
+    ReadPhylip(a[0], Names, Seqs);
+    std::ifstream in(a[1]);
+    Info.MyUserNewickTree.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    Info.MyDistPack = std::make_unique<TDistPack>();
+    Info.MyDistPack->AddType(gdOneNuc);
+    Info.MyDistPack->AddType(gdHKY);
+    Info.MyTreePack = std::make_unique<TTreePack>();
+    Info.MyTreePack->AddType(ttModelTest);
+    Info.MyTreePack->AddType(ttUserTree);
+    Info.MySeqStrings = &Seqs;
+    Info.MyOtuNames.Assign(Names);
+    Info.NoOfSeqs = Seqs.Count();
+    Info.NoOfSites = static_cast<int32_t>(Seqs[0].size());
+    Info.NumberOfThreads = std::stoi(a[2]);
+    Info.MLSearchFilter = -1;
+    Info.UseSmartFiltersForModelTest = true;
+    Info.PercentSitesPerSubSample = 10;
+    for (const char* name : {"BIC Threshold", "AICc Threshold"}) {
+      auto setting = std::make_unique<TIntegerAnalysisSetting>(0);
+      setting->SetName(name);
+      setting->SetStringValue("5");
+      Info.MySettings.emplace_back(name, std::move(setting));
+    }
+    return Seqs.Count() > 0;
+  }
+};
+
+int Filtered(const std::vector<std::string>& a) {
+  TModelSelectionRun run;
+  if (!run.Load(a)) return 1;
+  TAdaptiveModelTest test(true, EngineBatchFitter(run.Info, run.Info.NumberOfThreads));
+  test.NumGammaCats = 4;
+  TModelInfoList results;
+  const auto t0 = Clock::now();
+  if (!test.Execute(results)) return 1;
+  const double s = Seconds(t0);
+  std::printf("%.3f s, %d fits on %d threads, best by BIC %s\n", s, test.NumModelsEvaluated,
+              run.Info.NumberOfThreads, results[0].ModelName.c_str());
+  return 0;
+}
+
+int Dorir(const std::vector<std::string>& a) {
+  TModelSelectionRun run;
+  if (!run.Load(a)) return 1;
+  run.Info.UseAdaptivePercentageOfSites = a.size() > 3 && a[3] == "adaptive";
+  TDorirOzoduThread thread(run.Info.NumberOfThreads);
+  thread.Seed = 1;
+  thread.NumGammaCats = 4;
+  thread.MLAnalysisInfo = &run.Info;
+  const auto t0 = Clock::now();
+  if (!thread.Start()) return 1;
+  thread.WaitFor();
+  const double s = Seconds(t0);
+  if (!thread.Success()) {
+    std::fprintf(stderr, "%s\n", thread.GetMessagesText().c_str());
+    return 1;
+  }
+  std::printf("%.3f s, %d fits on %d threads, final sample %d sites, best by BIC %s\n", s,
+              thread.NumModelsEvaluated, run.Info.NumberOfThreads, run.Info.NumSitesPerSubSample,
+              run.Info.MyMLAnalyzer->ModelInfoList[0].ModelName.c_str());
   return 0;
 }
 
@@ -148,9 +224,13 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--modeltest=", 12) == 0) return ModelTest(bench::SplitArgs(argv[i] + 12));
     if (std::strncmp(argv[i], "--boot=", 7) == 0) return Boot(bench::SplitArgs(argv[i] + 7));
     if (std::strncmp(argv[i], "--lbs=", 6) == 0) return Lbs(bench::SplitArgs(argv[i] + 6));
+    if (std::strncmp(argv[i], "--filtered=", 11) == 0) return Filtered(bench::SplitArgs(argv[i] + 11));
+    if (std::strncmp(argv[i], "--dorir=", 8) == 0) return Dorir(bench::SplitArgs(argv[i] + 8));
   }
-  std::fprintf(stderr,
-               "usage: %s --modeltest=ALN:TREE:THREADS | --boot=ALN:REPS:THREADS | --lbs=ALN:THREADS\n",
-               argv[0]);
+  std::fprintf(
+      stderr,
+      "usage: %s --modeltest=ALN:TREE:THREADS | --filtered=ALN:TREE:THREADS | --dorir=ALN:TREE:THREADS | "
+      "--boot=ALN:REPS:THREADS | --lbs=ALN:THREADS\n",
+      argv[0]);
   return 2;
 }

@@ -26,7 +26,9 @@
 #include <clocale>
 #include <filesystem>
 
+#include "analysis/AnalysisInfo.h"
 #include "analysis/CommandThreads.h"
+#include "results/TreeExplorerOpeners.h"
 #include "analysis/CommandWindows.h"
 #include "app/HelpBrowserForm.h"
 #include "app/ImageForm.h"
@@ -793,6 +795,11 @@ void TKestForm::FormCreate() {
   RegisterDistanceCommandLauncher();
   SetDistCommandDoneHandler([this](TKESTThread& t) { DistanceCommandDone(t); });
   SetDistCommandFinalizer(ShowDistCommandResult);
+  SetModelTestResultsDisplay([](IAnalysisRunRecord* analysis) {
+    auto* info = dynamic_cast<TAnalysisInfo*>(analysis);
+    if (!info) throw EKestError("the model selection holds no analysis");
+    ShowModelTestResultsOf(*info);
+  });
   RegisterTajimaTestLaunchers();
   SetTajimaDoneHandlers([this](TKESTThread& t) { TajimaNeutralityDone(t); },
                         [this](TKESTThread& t) { TajimaClockDone(t); });

@@ -37,6 +37,7 @@
 #include "formats/ui/TaxaGpsDlg.h"
 #include "methods/AnalysisInfoPartsImpl.h"
 #include "results/ProcessDiagnoseCmds.h"
+#include "results/ProcessLbsCmds.h"
 #include "results/ProcessMLTreeCmds.h"
 #include "results/ProcessTreeCmds.h"
 #include "results/ui/CaptionWindow.h"
@@ -151,6 +152,8 @@ int ProgramMain(int argc, char* argv[]) {
       InstallQuarvestWindows();
       SetDistTreeSearchDoneHandler([&form](TKESTThread& t) { form.DistTreeSearchDone(t); });
       SetModelTestDoneHandler([&form](TKESTThread& t) { form.ModelSelectionDone(t); });
+      SetAdaptiveModelTestDoneHandler([&form](TKESTThread& t) { form.AdaptiveModelTestDone(t); });
+      SetDorirOzoduDoneHandler([&form](TKESTThread& t) { form.DorirOzoduDone(t); });
       SetSiteCoverageDoneHandler([&form](TKESTThread& t) { form.SiteCoverageDone(t); });
       RegisterTextEditor(&form);
       RegisterSharedWindowFactory("TImageForm", [] { ImageForm(); });

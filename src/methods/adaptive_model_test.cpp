@@ -75,10 +75,10 @@ std::unique_ptr<TGammaRateVariationModel> CandidateModel(const TModelCandidate& 
 }  // namespace
 
 TAdaptiveModelTest::TBatchFitter EngineBatchFitter(TAnalysisInfo& info, int32_t numThreads,
-                                                   const std::vector<int32_t>* weights,
-                                                   int32_t weightedSites) {
-  return [&info, numThreads, weights, weightedSites](const std::vector<const TModelCandidate*>& batch,
-                                                     const std::string& caption) {
+                                                   const std::vector<int32_t>* weights, int32_t weightedSites,
+                                                   TChildThreadEvent onChild) {
+  return [&info, numThreads, weights, weightedSites, onChild](
+             const std::vector<const TModelCandidate*>& batch, const std::string& caption) {
     std::vector<std::unique_ptr<TGammaRateVariationModel>> owned;
     std::vector<TGammaRateVariationModel*> models;
     for (const TModelCandidate* c : batch) {
@@ -88,11 +88,19 @@ TAdaptiveModelTest::TBatchFitter EngineBatchFitter(TAnalysisInfo& info, int32_t 
     TModelTestThread child(models, std::max(1, numThreads));
     child.MLAnalysisInfo = &info;
     child.ComputeDataCoverage = false;
+    child.SetSkipRunStatistics(true);
     child.ModelTestStatus = caption;
     if (weights) {
       child.SetBootTable(weights);
       child.TotalNoOfSites = weightedSites;
     }
+    struct TChildScope {
+      const TChildThreadEvent& Event;
+      ~TChildScope() {
+        if (Event) Event(nullptr);
+      }
+    } scope{onChild};
+    if (onChild) onChild(&child);
     if (!child.Start()) throw EKestError("the model test could not start");
     child.WaitFor();
     if (child.IsCancelled()) throw EAbort("model selection analysis cancelled");

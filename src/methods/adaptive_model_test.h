@@ -14,6 +14,7 @@
 namespace kest {
 
 class TAnalysisInfo;
+class TKESTThread;
 
 // One candidate: its short name as fits report it ("GTR+G+I", "JTT+G+I+F"), its family and its parts.
 struct TModelCandidate {
@@ -90,8 +91,10 @@ class TAdaptiveModelTest {
 
 // The engine's fits: one model-test thread per batch on the analysis (its user tree, else the tree the
 // engine builds), with the weight table (index 1..sites) when given; started and waited for by the caller.
+// onChild hears of each child before it starts and (with null) once it ended, so a stop can reach it.
+using TChildThreadEvent = std::function<void(TKESTThread* child)>;
 TAdaptiveModelTest::TBatchFitter EngineBatchFitter(TAnalysisInfo& info, int32_t numThreads,
                                                    const std::vector<int32_t>* weights = nullptr,
-                                                   int32_t weightedSites = 0);
+                                                   int32_t weightedSites = 0, TChildThreadEvent onChild = {});
 
 }  // namespace kest

@@ -12,6 +12,7 @@
 #include "data/D_InputSeqData.h"
 #include "distance/DistCommand.h"
 #include "methods/LittleBootstrapMLThread.h"
+#include "methods/ModelSelectionThreads.h"
 #include "results/MLThreadTerminator.h"
 #include "tree/PartitionList.h"
 
@@ -21,6 +22,11 @@ namespace {
 
 constexpr int kHelpNoCommonSites = 4511;
 constexpr int kHelpTooFewTaxa = 4513;
+
+TKESTThread::TNotifyEvent& DorirOzoduDone() {
+  static TKESTThread::TNotifyEvent handler;
+  return handler;
+}
 
 void PrepareBootstrapBookkeeping(TAnalysisInfo& info) {
   info.MyBootReps = info.MyTreePack->BootReps;
@@ -90,12 +96,31 @@ void StartSubsampledDating(TTreeRun run) {
   }
 }
 
+void SetDorirOzoduDoneHandler(TKESTThread::TNotifyEvent done) {
+  DorirOzoduDone() = std::move(done);
+}
+
 void LaunchDorirOzoduAnalysis(TTreeRun run) {
   TAnalysisInfo& info = *run.Info;
   if (run.Progress && !run.Progress->Visible()) run.Progress->Show();
   info.UseSmartFiltersForModelTest = true;
   info.MyTreePack->AddType(ttDorirOzodu);
-  throw EKestError("DorirOzodu model selection is not available in this build");
+  if (!DorirOzoduDone())
+    throw EKestError("The model selection results window is not available in this build");
+  auto thread = std::make_unique<TDorirOzoduThread>(info.NumberOfThreads);
+  if (const auto seed = FixedBootstrapSeed()) thread->Seed = *seed;
+  thread->MLAnalysisInfo = &info;
+  thread->ModelTestStatus = "Testing models";
+  TAnalysisInfo* infoPtr = run.Info.get();
+  TRuntimeProgress* progress = run.Progress.get();
+  // The main window's handler reads the thread; the run goes after it.
+  auto held = std::make_shared<TTreeRun>(std::move(run));
+  StartTreeRunThread(std::move(thread), infoPtr, progress, [held](TKESTThread& t) {
+    if (auto* m = dynamic_cast<TMLTreeThread*>(&t)) m->Analyzer = nullptr;
+    if (held->Progress) held->Progress->Hide();
+    DorirOzoduDone()(t);
+    held->Free();
+  });
 }
 
 void LaunchSubsamplingAnalysis(TTreeRun run, TProcessPack& request) {

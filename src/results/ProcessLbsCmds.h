@@ -12,6 +12,8 @@ void LaunchSubsamplingAnalysis(TTreeRun run, TProcessPack& request);
 // For prepared data; exceptions go to the caller.
 void LaunchLittleBootstrapsSearch(TTreeRun run);
 void LaunchDorirOzoduAnalysis(TTreeRun run);
+// The main window's handler of finished DorirOzodu runs (it shows the records and the run log).
+void SetDorirOzoduDoneHandler(TKESTThread::TNotifyEvent done);
 // Divergence times on subsamples of data the dating launcher prepared: the run is counted on the main
 // window, then the little-bootstrap thread starts; exceptions go to the caller with the count undone.
 void StartSubsampledDating(TTreeRun run);

@@ -40,6 +40,11 @@ TKESTThread::TNotifyEvent& ModelTestDone() {
   return handler;
 }
 
+TKESTThread::TNotifyEvent& AdaptiveModelTestDone() {
+  static TKESTThread::TNotifyEvent handler;
+  return handler;
+}
+
 template <class TThread>
 bool StartWithMLTerminator(std::unique_ptr<TThread> thread, TTreeRun run, bool bootstrap) {
   thread->MLAnalysisInfo = run.Info.get();
@@ -169,6 +174,10 @@ void SetModelTestDoneHandler(TKESTThread::TNotifyEvent done) {
   ModelTestDone() = std::move(done);
 }
 
+void SetAdaptiveModelTestDoneHandler(TKESTThread::TNotifyEvent done) {
+  AdaptiveModelTestDone() = std::move(done);
+}
+
 int PromptForOutgroup(TAnalysisInfo& info, TRuntimeProgress* progress) {
   if (progress) progress->Hide();
   const bool optional = info.InitialUsrOperation == dtdoMLInferAncSeq;
@@ -246,8 +255,11 @@ bool StartModelTestThread(TTreeRun run) {
   StartTreeRunThread(std::move(thread), infoPtr, progress, [held](TKESTThread& t) {
     if (auto* m = dynamic_cast<TMLTreeThread*>(&t)) m->Analyzer = nullptr;
     if (held->Progress) held->Progress->Hide();
-    if (ModelTestDone()) {
-      ModelTestDone()(t);
+    const TKESTThread::TNotifyEvent& done =
+        dynamic_cast<TAdaptiveModelTestThread*>(&t) && AdaptiveModelTestDone() ? AdaptiveModelTestDone()
+                                                                               : ModelTestDone();
+    if (done) {
+      done(t);
     } else {
       UndoMLRunCount();
       UI().ShowErrorMessage("The model selection results window is not available in this build");

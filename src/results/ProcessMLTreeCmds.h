@@ -31,6 +31,9 @@ TOutgroupDialog SetOutgroupDialog(TOutgroupDialog dialog);
 
 // The main window's handler of finished model tests (it shows the records).
 void SetModelTestDoneHandler(TKESTThread::TNotifyEvent done);
+// Its handler of the filtered model test (the run log opens beside the records); without one the filtered
+// test ends in the handler above.
+void SetAdaptiveModelTestDoneHandler(TKESTThread::TNotifyEvent done);
 
 void RegisterLikelihoodLaunchers();
 

@@ -4,6 +4,8 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/PackProperties.h"
+#include "analysis/ProcessPack.h"
+#include "core/AppFlags.h"
 #include "core/EmbeddedResources.h"
 #include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
@@ -14,12 +16,14 @@
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/GammaRateVariationModel.h"
 #include "ml/models/ModelInfo.h"
+#include "results/AnalysisUsageReport.h"
 #include "results/LegendGenerator.h"
 #include "results/MatrixExport.h"
 #include "results/TreeDisplaySetup.h"
 #include "results/ml_gamma_param_caption.h"
 #include "results/ml_substitution_pattern_caption.h"
 #include "results/ml_tstv_caption.h"
+#include "results/model_test_results.h"
 #include "shell/WindowFactories.h"
 #include "tree/TreeList.h"
 
@@ -386,6 +390,39 @@ void TTreeDisplaySetup::DisplayClockTest(std::unique_ptr<TAnalysisInfo> info) {
     a.AnalysisSummary->ReadAnalysisInfo(&a);
   }
   OpenHtmlInBrowser(html, "Molecular Clock Test");
+  Finalize();
+}
+
+void TTreeDisplaySetup::DisplayModelTest(TAnalysisInfo& info, TExportType kind, const std::string& fileName,
+                                         const std::string& runLog) {
+  if (info.ARP) info.ARP->Hide();
+  if (info.AnalysisSummary) info.AnalysisSummary->ReadAnalysisInfo(&info);
+  TModelTestResults results(&info);
+  std::unique_ptr<TModelTestMatrixExport> exporter = std::move(results.GetExport());
+  std::unique_ptr<TLegendGenerator> caption = std::move(results.GetCaptionGenerator());
+  const TProcessPack* request = info.MyProcessPack();
+  if (kind != EXNone && request && request->IsSettingsOnly()) {
+    std::string name = fileName;
+    exporter->DoExport(kind, name);
+  } else {
+    TBrowserResultsPage page;
+    page.Html = caption ? caption->GenerateLegendAndReferences() : results.MatrixTable();
+    page.Title = "Models Test";
+    page.Width = 750;
+    page.Height = 430;
+    page.Exporter = std::move(exporter);
+    if (info.AnalysisSummary) {
+      page.Summary = std::make_unique<TStringList>();
+      page.Summary->AddStrings(info.AnalysisSummary->GetSummaryStrings());
+    }
+    OpenResultsInBrowser(page);
+  }
+  if (info.InitialUsrOperation == dtdoMLDorirOzodu && DisplayLogs() && !runLog.empty()) {
+    TStringList log;
+    log.SetText(runLog);
+    OpenStringListInEditor(&log, "DorirOzodu Run Log");
+  }
+  if (info.AnalysisSummary) ReportAnalysisUsage(info.AnalysisSummary.get());
   Finalize();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ExportType.h"
 #include "results/TreeExplorerWindow.h"
 
 namespace kest {
@@ -61,6 +62,10 @@ class TTreeDisplaySetup {
   void DisplaySubstitutionPattern(std::unique_ptr<TAnalysisInfo> info);
   void DisplaySiteRates(std::unique_ptr<TAnalysisInfo> info);
   void DisplayClockTest(std::unique_ptr<TAnalysisInfo> info);
+  // The analysis stays the caller's: every product is built from it before this returns. Kind EXNone shows
+  // the "Models Test" window; another kind on a settings-only request writes the table to the file.
+  void DisplayModelTest(TAnalysisInfo& info, TExportType kind, const std::string& fileName,
+                        const std::string& runLog = "");
 
  private:
   // Reports usage and gives the analysis to the window.

@@ -109,8 +109,14 @@ void ShowSubstitutionPattern(std::unique_ptr<TAnalysisInfo> info) {
   WithSetup([&](TTreeDisplaySetup& s) { s.DisplaySubstitutionPattern(std::move(info)); });
 }
 
-void ShowModelTestResults(std::unique_ptr<TAnalysisInfo> info, bool /*flag*/, const std::string& /*runLog*/) {
-  PageNotAvailable(std::move(info), "Models Test");
+void ShowModelTestResults(std::unique_ptr<TAnalysisInfo> info, bool /*flag*/, const std::string& runLog) {
+  if (!info) return;
+  ShowModelTestResultsOf(*info, runLog);
+  info->SetRuntimeProgress(nullptr);
+}
+
+void ShowModelTestResultsOf(TAnalysisInfo& info, const std::string& runLog) {
+  WithSetup([&](TTreeDisplaySetup& s) { s.DisplayModelTest(info, EXNone, "", runLog); });
 }
 
 bool IsTreeSessionFileName(const std::string& fileName) {

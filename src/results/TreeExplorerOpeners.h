@@ -31,6 +31,8 @@ void ShowClockTest(std::unique_ptr<TAnalysisInfo> info);
 void ShowSiteRates(std::unique_ptr<TAnalysisInfo> info);
 void ShowSubstitutionPattern(std::unique_ptr<TAnalysisInfo> info);
 void ShowModelTestResults(std::unique_ptr<TAnalysisInfo> info, bool flag, const std::string& runLog);
+// The "Models Test" window of an analysis that stays the caller's (a thread's run record).
+void ShowModelTestResultsOf(TAnalysisInfo& info, const std::string& runLog = "");
 
 // File openers. An empty name asks with the window's open-file dialog. The window returned lives on its own
 // (null when nothing opened).

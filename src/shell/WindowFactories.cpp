@@ -216,6 +216,26 @@ bool OpenHtmlInBrowser(const std::string& html, const std::string& title, int wi
   return factory(html, title, width, height);
 }
 
+namespace {
+TBrowserResultsFactory FBrowserResults;
+}  // namespace
+
+TBrowserResultsFactory RegisterBrowserResultsFactory(TBrowserResultsFactory factory) {
+  std::lock_guard<std::mutex> lock(FMutex);
+  std::swap(FBrowserResults, factory);
+  return factory;
+}
+
+bool OpenResultsInBrowser(TBrowserResultsPage& page) {
+  TBrowserResultsFactory factory;
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    factory = FBrowserResults;
+  }
+  if (!factory) return OpenHtmlInBrowser(page.Html, page.Title, page.Width, page.Height);
+  return factory(page);
+}
+
 TTreeWindowFactory RegisterTreeWindowFactory(TTreeWindowFactory factory) {
   std::lock_guard<std::mutex> lock(FMutex);
   std::swap(FTreeWindow, factory);

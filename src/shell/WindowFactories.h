@@ -11,6 +11,7 @@
 
 namespace kest {
 
+class TMatrixExport;
 class TStringList;
 class TTreeList;
 
@@ -96,6 +97,19 @@ TBrowserWindowFactory RegisterBrowserWindowFactory(TBrowserWindowFactory factory
 // Without a browser window says "The browser window is not available in this build, so <title> cannot be
 // shown." and returns false.
 bool OpenHtmlInBrowser(const std::string& html, const std::string& title, int width = 0, int height = 0);
+
+// A result page with what its window offers beside the page: the results exporter and the analysis summary.
+// The window takes both; what a failed opening leaves stays the caller's.
+struct TBrowserResultsPage {
+  std::string Html, Title;
+  int Width = 0, Height = 0;
+  std::unique_ptr<TMatrixExport> Exporter;
+  std::unique_ptr<TStringList> Summary;
+};
+using TBrowserResultsFactory = std::function<bool(TBrowserResultsPage& page)>;
+TBrowserResultsFactory RegisterBrowserResultsFactory(TBrowserResultsFactory factory);
+// Without a results factory the plain browser window shows the page alone (OpenHtmlInBrowser).
+bool OpenResultsInBrowser(TBrowserResultsPage& page);
 
 // A new tree window showing the trees read from a file.
 using TTreeWindowFactory = std::function<bool(std::shared_ptr<TTreeList> trees, const std::string& fileName)>;

@@ -1258,6 +1258,16 @@ void InstallBrowserWindows() {
     if (width > 0 && height > 0) w->SetScaledSize(width, height);
     return true;
   });
+  RegisterBrowserResultsFactory([](TBrowserResultsPage& page) {
+    TKestBrowserFrm* w = CreateBrowserWindowOfMainForm(bmResults, false);
+    w->ExportBaseName = page.Title;
+    w->LoadHtml(page.Html);
+    if (!page.Title.empty()) w->setWindowTitle(Q(page.Title));
+    if (page.Exporter) w->SetResultsExporter(std::move(page.Exporter));
+    if (page.Summary) w->SetAnalysisSummary(std::move(page.Summary));
+    if (page.Width > 0 && page.Height > 0) w->SetScaledSize(page.Width, page.Height);
+    return true;
+  });
 }
 
 }  // namespace kest
