@@ -731,13 +731,22 @@ TEST_F(SideToolbar, TheFramesButtonsRunTheirCommands) {
   EXPECT_EQ(b.NodeLabelFont.Size, 17);
   EXPECT_EQ(b.NodeLabelFont.Style & fsItalic, fsItalic);
 
-  // The event navigator opens on the shown tree.
+  // The event navigator is offered on a gene-duplication tree only, and opens on the shown tree.
   EXPECT_EQ(s.GeneDuplicationsFrame->SearchBtn->defaultAction(), w.Action("ActionSearchGeneDups"));
+  w.SetActionUpdateClock([t = int64_t(0)]() mutable { return t += 1000; });
+  w.TreeActionListUpdate();
+  EXPECT_FALSE(w.Action("ActionSearchGeneDups")->isEnabled());
+  b.IsGeneDups = true;
+  w.TreeActionListUpdate();
+  ASSERT_TRUE(w.Action("ActionSearchGeneDups")->isEnabled());
   w.Action("ActionSearchGeneDups")->trigger();
   ASSERT_NE(s.GeneDupJumpForm(), nullptr);
   EXPECT_TRUE(s.GeneDupJumpForm()->isVisible());
   EXPECT_EQ(s.GeneDupJumpForm()->TreeBox, &b);
   s.GeneDupJumpForm()->close();
+  b.IsGeneDups = false;
+  w.TreeActionListUpdate();
+  s.UpdateSideToolbar();
 
   // The dating buttons hold the window's commands, and their labels follow them.
   TComputeFrame* k = s.ComputeFrame;
