@@ -14,12 +14,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool HasAny(const std::vector<std::string>& names, std::initializer_list<TProcessType> set) {
+bool HasAny(const std::vector<std::string>& names, const TProcessTypeSet& set) {
   for (const std::string& n : names) {
     TProcessType code = ppNone;
-    if (!ProcessTypeFromName(n, code)) continue;
-    for (TProcessType s : set)
-      if (s == code) return true;
+    if (ProcessTypeFromName(n, code) && set.Contains(code)) return true;
   }
   return false;
 }
@@ -240,95 +238,24 @@ void TGuiWorkflowNode::CreatePins() {
   const auto& t = ProcessTypes;
   auto in = [&](auto pin) { Inputs.push_back(std::move(pin)); };
   auto out = [&](auto pin) { Outputs.push_back(std::move(pin)); };
-  if (HasAny(t, {ppInfer,
-                 ppMP,
-                 ppML,
-                 ppZtest,
-                 ppFisherExact,
-                 ppTajimaNeutrality,
-                 ppTajimaRelativeRate,
-                 ppMLClock,
-                 ppMLIQTree,
-                 ppRizIvozML,
-                 ppRizIvozLS,
-                 ppAncSeq,
-                 ppModelSelML,
-                 ppSubPatternEstML,
-                 ppTsTvML,
-                 ppEstRateVarAmongSitesML,
-                 ppSubPatternEstMCL,
-                 ppTsTvMCL,
-                 ppEstRateBySite,
-                 ppDistTestPatternHomo,
-                 ppEstCompDist,
-                 ppEstDispIndex,
-                 ppDistEst,
-                 ppWithinGpAvg,
-                 ppBetweenGpAvg,
-                 ppNetBetweenGpAvg,
-                 ppOverallMean,
-                 ppAvgInSubPops,
-                 ppAvgOverallPops,
-                 ppInterPopDiversity,
-                 ppPorportionInterDiversity,
-                 ppAnalyzeUserTree,
-                 ppLeastSquares,
-                 ppOLSInteriorBranchTest,
-                 ppClustalW,
-                 ppMuscle,
-                 ppPredictLivingSeq,
-                 ppVorelAncestInfer,
-                 ppInferGeneDups,
-                 ppCalcBlens,
-                 ppCalTest,
-                 ppFindClones,
-                 ppBuildTumorTree,
-                 ppDeduRodaML,
-                 ppEpML,
-                 ppRidtMl,
-                 ppRidtLs,
-                 ppZEZI,
-                 ppAlignmentExplorer,
-                 ppSiteCoverage,
-                 ppDorirOzoduML,
-                 ppLbsInference,
-                 ppLbsTiming,
-                 ppLbsAnalyzeTree}))
-    in(std::make_unique<TAlignmentPin>(this, 0));
-  if (HasAny(t, {ppMLClock, ppRizIvozML, ppRizIvozBLens, ppRizIvozLS, ppAncSeq, ppAnalyzeUserTree,
-                 ppPredictLivingSeq, ppVorelAncestInfer, ppInferGeneDups, ppCalcBlens, ppCalTest,
-                 ppDeduRodaBlens, ppDeduRodaML, ppEpML, ppRidtMl, ppRidtLs, ppRidtBlens, ppTreeExplorer,
-                 ppLbsAnalyzeTree}))
-    in(std::make_unique<TTreePin>(this, 0));
-  if (HasAny(t, {ppMLClock, ppRizIvozML, ppRizIvozBLens, ppRizIvozLS, ppWithinGpAvg, ppBetweenGpAvg,
-                 ppNetBetweenGpAvg, ppAvgInSubPops, ppAvgOverallPops, ppInterPopDiversity,
-                 ppPorportionInterDiversity, ppCalTest, ppDeduRodaBlens, ppDeduRodaML, ppEpML, ppRidtMl,
-                 ppRidtLs, ppRidtBlens}))
-    in(std::make_unique<TGroupsPin>(this, 0));
-  if (HasAny(t, {ppNJ, ppME, ppUPGMA, ppDistanceMatrixExplorer}))
-    in(std::make_unique<TDistMatrixPin>(this, 0));
-  if (HasAny(t, {ppRizIvozML, ppRizIvozBLens, ppRizIvozLS, ppRidtMl, ppRidtLs, ppRidtBlens, ppLbsTiming}))
-    in(std::make_unique<TCalibrationsPin>(this, 0));
-  if (HasAny(t, {ppInfer, ppNJ, ppME, ppUPGMA, ppMP, ppMLIQTree, ppRizIvozML, ppRizIvozBLens, ppRizIvozLS,
-                 ppAnalyzeUserTree, ppCalcBlens, ppCalTest, ppBuildTumorTree, ppRidtMl, ppRidtLs, ppRidtBlens,
-                 ppNewickIn, ppTreeFileIterator, ppLbsInference}))
-    out(std::make_unique<TTreePin>(this, 1));
-  if (HasAny(t, {ppAlign, ppProfileAlignment, ppClustalW, ppMuscle, ppKestAlignment, ppFastaAlignment,
-                 ppSequenceFileIterator}))
-    out(std::make_unique<TAlignmentPin>(this, 1));
-  if (HasAny(t, {ppTaxaGroups})) out(std::make_unique<TGroupsPin>(this, 1));
-  if (HasAny(t, {ppDistTestPatternHomo, ppEstCompDist, ppEstDispIndex, ppDistEst, ppWithinGpAvg,
-                 ppBetweenGpAvg, ppNetBetweenGpAvg, ppDistanceMatrixExplorer, ppDistMatrixFileIterator}))
-    out(std::make_unique<TDistMatrixPin>(this, 1));
-  if (HasAny(t, {ppCalibrationConstraints})) out(std::make_unique<TCalibrationsPin>(this, 1));
-  if (HasAny(t, {ppZtest,           ppFisherExact,      ppTajimaNeutrality,    ppTajimaRelativeRate,
-                 ppMLClock,         ppMLClockLocal,     ppRizIvozML,           ppRizIvozBLens,
-                 ppRizIvozLS,       ppAncSeq,           ppModelSelML,          ppSubPatternEstML,
-                 ppTsTvML,          ppEstRateBySite,    ppDistTestPatternHomo, ppEstCompDist,
-                 ppEstDispIndex,    ppDistEst,          ppWithinGpAvg,         ppBetweenGpAvg,
-                 ppNetBetweenGpAvg, ppPredictLivingSeq, ppVorelAncestInfer,    ppEpML,
-                 ppRidtMl,          ppRidtLs,           ppRidtBlens,           ppDistanceMatrixExplorer}))
-    out(std::make_unique<TSpreadsheetPin>(this, 1));
+  // The dispatcher's input and output sets; the three sequence kinds it gates only for dispatch take no
+  // alignment pin.
+  const TProcessTypeSet dispatchOnly = {ppEstimateSelectionCodons, ppMLClockLocal, ppModelSelIQTree};
+  const bool alignmentIn = std::any_of(t.begin(), t.end(), [&](const std::string& n) {
+    TProcessType code = ppNone;
+    return ProcessTypeFromName(n, code) && SequenceInputTypes.Contains(code) && !dispatchOnly.Contains(code);
+  });
+  if (alignmentIn) in(std::make_unique<TAlignmentPin>(this, 0));
+  if (HasAny(t, TreeInputTypes)) in(std::make_unique<TTreePin>(this, 0));
+  if (HasAny(t, GroupsInputTypes)) in(std::make_unique<TGroupsPin>(this, 0));
+  if (HasAny(t, DistMatrixInputTypes)) in(std::make_unique<TDistMatrixPin>(this, 0));
+  if (HasAny(t, CalibrationInputTypes)) in(std::make_unique<TCalibrationsPin>(this, 0));
+  if (HasAny(t, TreeOutputTypes)) out(std::make_unique<TTreePin>(this, 1));
+  if (HasAny(t, AlignmentOutputTypes)) out(std::make_unique<TAlignmentPin>(this, 1));
+  if (HasAny(t, GroupsOutputTypes)) out(std::make_unique<TGroupsPin>(this, 1));
+  if (HasAny(t, DistMatrixOutputTypes)) out(std::make_unique<TDistMatrixPin>(this, 1));
+  if (HasAny(t, CalibrationOutputTypes)) out(std::make_unique<TCalibrationsPin>(this, 1));
+  if (HasAny(t, SpreadsheetOutputTypes)) out(std::make_unique<TSpreadsheetPin>(this, 1));
 }
 
 // ---- control nodes
