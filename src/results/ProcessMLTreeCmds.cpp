@@ -21,11 +21,24 @@
 #include "results/MLThreadTerminator.h"
 #include "results/ProcessLbsCmds.h"
 #include "tree/PartitionList.h"
+#include "tree/SimpleTreeDataAdapter.h"
 #include "tree/TreeList.h"
 
 namespace kest {
 
 namespace {
+
+// Site rates on a user tree: a tree in time units gives the rates an absolute scale, its height.
+void TakeUserTreeTimeScale(TAnalysisInfo& info) {
+  info.AnalysisSummary->AddCalculatedValue("vaduzaze", info.MyUserNewickTree);
+  if (!info.UserTreeHasTimes) return;
+  if (IsNewickTreeUltrametric(info.MyUserNewickTree, &info.MyOtuNames)) {
+    info.UserTreeHeight = GetNewickTreeHeight(info.MyUserNewickTree, &info.MyOtuNames);
+  } else {
+    UI().ShowMessage("User tree is not ultrametric. Absolute site-by-site rates will NOT be calculated.");
+    info.UserTreeHasTimes = false;
+  }
+}
 
 constexpr int kHelpNoCommonSites = 4511;
 constexpr int kHelpTooFewTaxa = 4513;
@@ -307,6 +320,8 @@ void LaunchMLAnalysis(TDistTreeDlgOption operation, TProcessPack& request) {
     }
     if (!run.Progress->Visible()) run.Progress->Show();
     D_InputSeqData()->PrepareDataForMLAnalysisEx(&info, info.UsesAdaptiveSitePercentage(), info.MySiteIndex);
+    if (operation == dtdoMLInferSiteBySiteRates && info.MyTreePack->DoesContain(ttUserTree))
+      TakeUserTreeTimeScale(info);
     info.AnalysisSummary->NumTaxa = info.NoOfSeqs;
     info.AnalysisSummary->NumSites = info.NoOfSites;
     run.Progress->UpdateRunStatusInfo("No. of Seqs", Format("%.0n", static_cast<double>(info.NoOfSeqs)));

@@ -800,6 +800,69 @@ TEST_F(LikelihoodCommands, ClockTestFromTheMenuFitsBothTreesAsBasemlDoes) {
 }
 
 // The given tree fitted by likelihood and by least squares: each keeps the tree's topology.
+// Site rates on a user tree said to hold times: an ultrametric tree gives the rates its height as their time
+// scale; another is refused that scale with the message, and the run still opens its result. Either way the
+// tree goes into the analysis summary.
+TEST_F(LikelihoodCommands, SiteRatesOnATimedUserTreeTakeItsHeight) {
+  TTreeResultOpeners& o = TreeResultOpeners();
+  o.SiteRates = [this](std::unique_ptr<TAnalysisInfo> info) { Opened.push_back({"rates", std::move(info)}); };
+  std::vector<std::string> names;
+  {
+    std::ifstream in(test::DataPath("ml/sim12.phy"));
+    std::string line, name, seq;
+    std::getline(in, line);
+    while (in >> name >> seq) names.push_back(name);
+  }
+  ASSERT_EQ(names.size(), 12u);
+  // A caterpillar whose every tip is 11 time units below the root.
+  std::string ultrametric = "(" + names[0] + ":1," + names[1] + ":1)";
+  for (size_t i = 2; i < names.size(); ++i)
+    ultrametric = "(" + ultrametric + ":1," + names[i] + ":" + std::to_string(i) + ")";
+  ultrametric += ";";
+  const fs::path dir = test::MakeTempDir("site_rate_trees");
+  const struct {
+    const char* Name;
+    std::string Tree;
+    bool Times;
+    double Height;
+    bool Message;
+  } cases[] = {
+      {"ultrametric", ultrametric, true, 11.0, false},
+      {"not ultrametric", test::ReadTextFile(test::DataPath("ml/sim12.nwk")), false, 0.0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path tree = dir / (std::string(c.Name) + ".nwk");
+    std::ofstream(tree) << c.Tree;
+    OpenFasta(LikelihoodFasta());
+    Opened.clear();
+    RecordingUI().Clear();
+    Options.Choices = {{"Model/Method", "Hasegawa-Kishino-Yano model"},
+                       {"Tree to Use", "Use tree from file"},
+                       {"Tree Contains Times", "Yes"},
+                       {"User Tree File", tree.string()},
+                       {"Number of Threads", "1"}};
+    Form.Action("PositionByPositionRatesMLAction")->trigger();
+    ASSERT_TRUE(WaitForOpen()) << ::testing::PrintToString(Texts());
+    ASSERT_TRUE(WaitForThreads());
+    ASSERT_EQ(Opened[0].Kind, "rates");
+    const TAnalysisInfo& info = *Opened[0].Info;
+    EXPECT_EQ(info.UserTreeHasTimes, c.Times);
+    EXPECT_NEAR(info.UserTreeHeight, c.Height, 1e-9);
+    const std::vector<std::string> texts = Texts();
+    const bool told = std::find(texts.begin(), texts.end(),
+                                "User tree is not ultrametric. Absolute site-by-site rates will NOT be "
+                                "calculated.") != texts.end();
+    EXPECT_EQ(told, c.Message);
+    const auto values = info.AnalysisSummary->CalculatedValues();
+    EXPECT_TRUE(std::any_of(values.begin(), values.end(),
+                            [](const std::string& v) { return v.find('(') != std::string::npos; }))
+        << ::testing::PrintToString(values);
+    Opened.clear();
+    ActiveData().CloseActiveData();
+  }
+}
+
 TEST_F(LikelihoodCommands, UserTreesFromTheMenuKeepTheirTopology) {
   struct TCase {
     const char* Action;
