@@ -71,18 +71,6 @@ bool ThreadCancelled(const TKESTThread& thread) {
   return thread.Cancelled() || (t && t->IsCancelled());
 }
 
-// Loads the file into calibrations bound to the analysis, resolved on its trees.
-TCalibrations& LoadCalibrations(TAnalysisInfo& info, const std::string& file, const std::string& failure) {
-  auto list = std::make_unique<TCalibrations>();
-  info.BindCalibrations(*list);
-  if (!list->LoadFromFile(file)) throw EKestError(failure);
-  if (info.MyOriTreeList && info.MyOriTreeList->Count() > 0) {
-    info.MyOriTreeList->ResolveCalibrations(*list);
-    (*info.MyOriTreeList)[0].ResolveCalibrationNodes(*list);
-  }
-  return AdoptCalibrations(info, std::move(list));
-}
-
 // An error stops the run; a warning is shown and the run goes on.
 void ValidateCalibrations(TAnalysisInfo& info) {
   if (!info.MyCalibrations) throw EKestError("the dating run has no calibrations");
@@ -216,6 +204,17 @@ void ShowLocalClockResult(TTreeRun& run, void (*show)(std::unique_ptr<TAnalysisI
 }
 
 }  // namespace
+
+TCalibrations& LoadCalibrations(TAnalysisInfo& info, const std::string& file, const std::string& failure) {
+  auto list = std::make_unique<TCalibrations>();
+  info.BindCalibrations(*list);
+  if (!list->LoadFromFile(file)) throw EKestError(failure);
+  if (info.MyOriTreeList && info.MyOriTreeList->Count() > 0) {
+    info.MyOriTreeList->ResolveCalibrations(*list);
+    (*info.MyOriTreeList)[0].ResolveCalibrationNodes(*list);
+  }
+  return AdoptCalibrations(info, std::move(list));
+}
 
 TCalibrations& AdoptCalibrations(TAnalysisInfo& info, std::unique_ptr<TCalibrations> list) {
   TCalibrations* c = list.release();

@@ -39,6 +39,9 @@ bool StartRizIvozLSThread(TTreeRun run);
 // The calibrations live as long as the analysis that reads them.
 class TCalibrations;
 TCalibrations& AdoptCalibrations(TAnalysisInfo& info, std::unique_ptr<TCalibrations> list);
+// Loads the file into calibrations bound to the analysis, resolved on its trees; raises failure when the
+// file cannot be read.
+TCalibrations& LoadCalibrations(TAnalysisInfo& info, const std::string& file, const std::string& failure);
 
 // Roots the first tree of the analysis (or the one tree) on its outgroup; nothing without one.
 void RootTreeOnOutgroup(TAnalysisInfo& info);

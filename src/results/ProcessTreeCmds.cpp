@@ -192,7 +192,7 @@ void CopyActiveDistances(TAnalysisInfo& info, TSquareDistMatrix& d) {
 }
 
 // Reads the user tree of the analysis into a new result list; false when the user cancelled.
-bool ReadUserTree(TTreeRun& run, TDistTreeDlgOption operation) {
+bool ReadUserTree(TTreeRun& run, TDistTreeDlgOption operation, const TProcessPack& request) {
   TAnalysisInfo& info = *run.Info;
   if (!info.MyTreePack->DoesContain(ttUserTree)) return true;
   if (!info.LoadUserTreeFile(operation, info.UserTreeFile, true, ttNJ, nullptr, run.Progress.get())) {
@@ -204,6 +204,9 @@ bool ReadUserTree(TTreeRun& run, TDistTreeDlgOption operation) {
   if (!list->ImportFromNewick(info.MyUserNewickTree, &info.MyOtuNames))
     throw EKestError("Failed to read the user tree: " + list->LastNewickError);
   info.SetMyOriTreeList(std::move(list));
+  // A user tree may come with calibrations (workflows and the wizard name the file).
+  const std::string calibrations = request.Settings.Values(kRequestCalibrationFile);
+  if (!calibrations.empty()) LoadCalibrations(info, calibrations, "Failed to load calibrations");
   return true;
 }
 
@@ -488,7 +491,7 @@ void LaunchDistanceTreeAnalysis(TDistTreeDlgOption operation, TProcessPack& requ
     if (request.HasProcessType(ppBuildTumorTree)) info.MyTreePack->AddType(ttTumorTree);
     run.Progress->AddRunStatusInfo("Status", "Preparing data");
     run.Progress->Show();
-    if (!ReadUserTree(run, operation)) {
+    if (!ReadUserTree(run, operation, request)) {
       run.Free();
       return;
     }
@@ -554,7 +557,7 @@ void LaunchDistMatrixTreeAnalysis(TDistTreeDlgOption operation, TProcessPack& re
     TAnalysisInfo& info = *run.Info;
     run.Progress->AddRunStatusInfo("Status", "Preparing data");
     run.Progress->Show();
-    if (!ReadUserTree(run, operation)) {
+    if (!ReadUserTree(run, operation, request)) {
       run.Free();
       return;
     }

@@ -27,6 +27,7 @@
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "results/ProcessMLTreeCmds.h"
 #include "results/ProcessParsimTreeCmds.h"
+#include "results/ProcessRizIvozCmds.h"
 #include "results/ProcessTreeCmds.h"
 #include "shell/ActiveData.h"
 #include "shell/MultithreadedCalc.h"
@@ -202,6 +203,48 @@ TEST_F(TreeCommands, NeighborJoiningFromTheMenuOpensApesTree) {
   ASSERT_EQ(ours.size(), ape.size());
   EXPECT_EQ(test::RobinsonFoulds(ours, ape), 0);
   EXPECT_LT(test::MaxLengthDifference(ours, ape), 1e-6);
+}
+
+// A least-squares user tree named with a calibration file (as the wizard and workflows name it): the
+// analysis carries the file's calibrations, resolved on the tree; a file that cannot be read stops the run
+// with its message and opens nothing.
+TEST_F(TreeCommands, UserTreeCalibrationsComeWithTheAnalysis) {
+  RecordOpeners();
+  const fs::path dir = test::MakeTempDir("user_tree_calibrations");
+  const TStringList names = FixtureNames();
+  const fs::path calibrations = dir / "cal.txt";
+  std::ofstream(calibrations) << "!MRCA=a TaxonA=" << names[0] << " TaxonB=" << names[1]
+                              << " minTime=1 maxTime=3\n!MRCA=b TaxonA=" << names[2] << " TaxonB=" << names[3]
+                              << " minTime=5 maxTime=9\n";
+  const struct {
+    const char* Name;
+    fs::path File;
+    int Calibrations;
+  } cases[] = {{"a calibration file", calibrations, 2}, {"a missing file", dir / "none.txt", -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    OpenFixture();
+    Opened.clear();
+    RecordingUI().Clear();
+    Options.Choices = {{"Model/Method", "Kimura 2-parameter model"},
+                       {"User Tree File", test::DataPath("distance/nj_k80.tre").string()}};
+    TProcessPack request{ppAnalyzeUserTree, ppLeastSquares};
+    request.SetSetting(kRequestCalibrationFile, c.File.string());
+    LaunchDistanceTreeAnalysis(dtdoOLSComputeUserTreeBLens, request);
+    if (c.Calibrations < 0) {
+      const auto texts = Texts();
+      EXPECT_NE(std::find(texts.begin(), texts.end(), "Failed to load calibrations"), texts.end())
+          << ::testing::PrintToString(texts);
+      EXPECT_TRUE(Opened.empty());
+    } else {
+      ASSERT_TRUE(WaitForOpen()) << ::testing::PrintToString(Texts());
+      const TAnalysisInfo& info = *Opened[0].Info;
+      ASSERT_NE(info.MyCalibrations, nullptr);
+      EXPECT_EQ(info.NumCalibrations(), c.Calibrations);
+    }
+    Opened.clear();
+    ActiveData().CloseActiveData();
+  }
 }
 
 TEST_F(TreeCommands, UPGMAFromTheMenuOpensPhangornsTree) {
