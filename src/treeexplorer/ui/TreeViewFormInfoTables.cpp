@@ -10,6 +10,8 @@
 #include "analysis/AnalysisInfo.h"
 #include "core/AnalysisCodes.h"
 #include "core/PascalRtl.h"
+#include "divtime/RizivozComputer.h"
+#include "divtime/RizivozTreeNode.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/ModelInfo.h"
 #include "tree/TreeList.h"
@@ -216,6 +218,10 @@ void TTreeViewFormSideToolbar::UpdateBranchInfo() {
       if (FForm.RizivozTreeBox()) f.VaduzazeTimeFactor = FForm.RizivozTreeBox()->TimeFactor;
       f.LbsInference = analysis && analysis->InitialUsrOperation == dtdoLbsInference;
       f.MeanBcl = branch.Stats2();
+      // The computer numbers the nodes of the tree it dated, the one the vaduzaze box shows.
+      const TRizivozComputer* c = FForm.FState.Rizivoz.get();
+      if (c && f.InVaduzazeBox && b.FocusIndex >= 1 && b.FocusIndex <= c->GetNodeCount())
+        f.LowerNodeRate = static_cast<double>(c->Nodes[static_cast<size_t>(b.FocusIndex - 1)]->rate());
     }
   }
   const TInfoRowTable t = b.FocusIndex > 0 ? BranchInfoTable(f) : TInfoRowTable{};

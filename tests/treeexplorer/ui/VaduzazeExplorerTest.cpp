@@ -24,6 +24,7 @@
 #include "core/ui/KestWindowInfo.h"
 #include "divtime/RizIvozBLenThreads.h"
 #include "divtime/RizivozComputer.h"
+#include "divtime/RizivozTreeNode.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "results/TreeExplorerOpeners.h"
 #include "results/TreeResultInfos.h"
@@ -39,6 +40,7 @@
 #include "treedraw/ui/TreePictureWidget.h"
 #include "treeexplorer/ui/CalibrationDlg.h"
 #include "treeexplorer/ui/ComputeFrame.h"
+#include "treeexplorer/ui/TreeInfoFrame.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 #include "treeexplorer/ui/TreeViewFormAncestors.h"
 #include "treeexplorer/ui/TreeViewFormSideToolbar.h"
@@ -597,6 +599,30 @@ TEST_F(VaduzazeExplorer, ALikelihoodWindowDatesItsLikelihoodTree) {
       EXPECT_EQ(w->Ancestors().AncStateModeName(), "");
       EXPECT_NE(w->CaptionHtml().find("Relative divergence time estimates are shown next to nodes"),
                 std::string::npos);
+      // A branch of the time tree reports the computer's rate of its lower node; the rates differ.
+      const TRizivozComputer& c = *w->Session().Rizivoz;
+      w->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+      std::set<std::string> shown;
+      for (int k = 1; k < 2 * n - 1; ++k) {
+        if (v.Node(k) == v.Root || v.Node(k)->anc == v.Root) continue;
+        v.FocusOnBranch(k);
+        if (!w->Action("ActionInfo")->isChecked()) w->Action("ActionInfo")->trigger();
+        QApplication::processEvents();
+        w->SideToolbar().RefreshInfoTables();
+        TTreeInfoFrame* frame = w->SideToolbar().InfoFrame();
+        const std::vector<std::string>* rows = frame->LinesOf(frame->BranchInfoGrid);
+        ASSERT_NE(rows, nullptr);
+        const auto row = std::find_if(rows->begin(), rows->end(),
+                                      [](const std::string& r) { return r.rfind("Local Clock Rate=", 0) == 0; });
+        ASSERT_NE(row, rows->end()) << k << testing::PrintToString(*rows);
+        const std::string value = row->substr(std::string("Local Clock Rate=").size());
+        EXPECT_NEAR(std::stod(value), static_cast<double>(c.Nodes[static_cast<size_t>(k - 1)]->rate()),
+                    0.5 * std::pow(10.0, -std::max(v.DivTimeDecimals, 3)))
+            << k;
+        shown.insert(value);
+      }
+      EXPECT_GT(shown.size(), 1u);
     }
     SetSessionTestMode(true);
     w->close();
