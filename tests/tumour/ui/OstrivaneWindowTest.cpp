@@ -193,13 +193,13 @@ TEST_F(OstrivaneWindow, ReadCountsShowAsCountsAndFrequenciesWithBars) {
   EXPECT_EQ(Cell(grid, 1, 1), "0.00%");  // 12 ref, 0 alt
   EXPECT_EQ(Cell(grid, 1, 2), "66.67%");  // 5 ref, 10 alt
 
-  // Bars: the frame's left edge in a cell with a frequency, none in the cell without.
+  // Bars: the frame's bottom edge (below the text) in a cell with a frequency, none in the cell without.
   const auto frameAt = [&](int row, int col) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     const QImage image = grid->viewport()->grab().toImage();
     const QRect r = grid->visualRect(grid->model()->index(row, col));
-    const QColor c = image.pixelColor(r.left() + 3, r.center().y());
+    const QColor c = image.pixelColor(r.left() + 10, r.bottom() - 4);
     return c == QColor(128, 160, 238);
   };
   EXPECT_FALSE(frameAt(1, 2));
