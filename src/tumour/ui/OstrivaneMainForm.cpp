@@ -25,8 +25,11 @@
 
 #include "analysis/CommandWindows.h"
 #include "core/KestErrors.h"
+#include "analysis/ProcessPack.h"
 #include "core/UIServices.h"
+#include "formats/DataFileOpening.h"
 #include "shell/ActiveData.h"
+#include "tumour/data/OstrivaneAlignment.h"
 #include "tumour/data/ReadCountsFile.h"
 #include "tumour/data/TumourData.h"
 #include "tumour/data/TumourParsers.h"
@@ -267,14 +270,14 @@ void TOstrivaneMainForm::TreeViewChange(QTreeWidgetItem* node) {
       TumorTreeWindow->show();
       TumorTreeWindow->raise();
     } else {
-      UI().ShowMessage("Tumor Tree is not available in this build.");
+      BuildTumorTreeActionExecute();
     }
   } else if (node == InferClonesNode) {
     if (!Profiles) {
       UI().ShowMessage("To infer clones, please load tumor profile data first");
       return;
     }
-    UI().ShowMessage("Infer Clones is not available in this build.");
+    InferClonesActionExecute();
   } else if (node == CloneTreeNode) {
     if (CloneTreeWindow)
       CloneTreeWindow->show();
@@ -582,6 +585,60 @@ bool TOstrivaneMainForm::LoadCnvFile(const std::string& fileName, std::string& m
     UI().ShowMessage(std::string("Error parsing input data: ") + e.what());
     msg = e.what();
     return false;
+  }
+}
+
+namespace {
+
+// The samples' SNV alignment as native data text, repeated sequences removed.
+std::unique_ptr<TStringList> SampleAlignment(const TTumorSampleProfileList& profiles) {
+  TOstrivaneAlignment alignment;
+  if (!alignment.BuildFromProfiles(profiles))
+    throw EKestError("Failed to initialize tumor profile to alignment converter");
+  return alignment.GetStrings(true);
+}
+
+bool DispatchPack(std::initializer_list<TProcessType> types) {
+  try {
+    TProcessPack pack(types);
+    pack.Caption = "Ostrivane";
+    pack.Dispatch();
+    return true;
+  } catch (const std::exception& e) {
+    UI().ShowMessage(std::string("Oh no! An error has occurred so that the analysis could not be completed: ") +
+                     e.what());
+    return false;
+  }
+}
+
+}  // namespace
+
+void TOstrivaneMainForm::InferClonesActionExecute() {
+  try {
+    if (!Profiles) throw EKestError("To infer clones, please load tumor profile data first");
+    const std::unique_ptr<TStringList> text = SampleAlignment(*Profiles);
+    if (!ReadDataFromLines(*text, false, "ostrivane.kst")) throw EKestError("Failed to parse Kest sequence alignment");
+    if (!RunOstrivane()) throw EKestError("Ostrivane analysis returned failure code");
+  } catch (const std::exception& e) {
+    UI().ShowMessage(std::string("Error in dev button click: ") + e.what());
+  }
+}
+
+bool TOstrivaneMainForm::RunOstrivane() {
+  if (!AskSaveResults()) return false;
+  ClearResults();
+  return DispatchPack({ppInfer, ppMP, ppAncSeq, ppFindClones});
+}
+
+void TOstrivaneMainForm::BuildTumorTreeActionExecute() {
+  try {
+    if (!Profiles) throw EKestError("To build a tumor tree, please load tumor profile data first");
+    const std::unique_ptr<TStringList> text = SampleAlignment(*Profiles);
+    const std::string name = std::filesystem::path(DataFileName).replace_extension(".kst").string();
+    if (!ReadDataFromLines(*text, false, name)) throw EKestError("Failed to parse Kest sequence alignment");
+    if (!DispatchPack({ppInfer, ppNJ, ppBuildTumorTree})) throw EKestError("Tumor tree builder returned a failure code");
+  } catch (const std::exception& e) {
+    UI().ShowMessage(std::string("Error in dev button click: ") + e.what());
   }
 }
 

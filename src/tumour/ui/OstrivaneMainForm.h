@@ -56,6 +56,10 @@ class TOstrivaneMainForm : public QMainWindow {
   void ShowDataPages();
   void HideDataPages();
   void UpdateTreeNodes();
+  // The samples' SNV alignment becomes the active data and the request goes to the dispatcher.
+  void InferClonesActionExecute();
+  bool RunOstrivane();
+  void BuildTumorTreeActionExecute();
 
   // Controls, named as tests and the options dialog find them.
   QTreeWidget* TreeView = nullptr;

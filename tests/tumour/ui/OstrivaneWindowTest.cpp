@@ -340,5 +340,32 @@ TEST_F(OstrivaneWindow, CopyNumbersShowAsReadAndOutliveReadCounts) {
   EXPECT_TRUE(OstrivaneModuleFacts().HasCopyNumberData);
 }
 
+// Infer Clones: the save question's Cancel dispatches nothing; the samples' alignment becomes the active data.
+TEST_F(OstrivaneWindow, InferClonesAsksToSaveResultsFirst) {
+  TOstrivaneMainForm* form = OpenModule();
+  ASSERT_NE(form, nullptr);
+  OpenThroughMenu(form, "Open Read Counts File...", test::DataPath("tumour/pure-reads.txt").string());
+  ASSERT_EQ(Messages(), "");
+  form->CloneFrequencies = std::make_unique<TTumorCloneFrequenciesList>();
+  RecordingUI().QueueAnswer(mrCancel);
+  ClickNode(form, form->InferClonesNode);
+  EXPECT_EQ(Messages(),
+            "dialog: Do you want to save current results before continuing? Otherwise the active results will be "
+            "lost\nmessage: Error in dev button click: Ostrivane analysis returned failure code\n");
+  EXPECT_NE(form->CloneFrequencies, nullptr);
+  // The five samples and Normal, as SNV sequences.
+  EXPECT_EQ(ActiveData().GetDataFileBaseName(), "ostrivane");
+
+  // "No" to the save question goes on without saving.
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrNo);
+  OpenThroughMenu(form, "Open CNV File...", test::DataPath("tumour/mix-cnv.txt").string());
+  EXPECT_TRUE(form->HasCnvData());
+  form->ClearAll();
+  form->UpdateTreeNodes();
+  EXPECT_TRUE(form->ClonesNode->isHidden());
+  EXPECT_TRUE(form->HasCnvData());
+}
+
 }  // namespace
 }  // namespace kest
