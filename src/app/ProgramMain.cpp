@@ -54,6 +54,7 @@
 #include "treeexplorer/ui/TreeInputForm.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 #include "treeexplorer/ui/VaduZazeWizardForm.h"
+#include "tumour/ui/OstrivaneMainForm.h"
 #include "tumour/ui/OstrivaneOptionsDlg.h"
 #include "tumour/zezi/ZeziThread.h"
 
@@ -165,7 +166,8 @@ int ProgramMain(int argc, char* argv[]) {
       RegisterWriteOutputDlg();
       RegisterTreeDialogs();
       RegisterAlignmentWindows();
-      InstallOstrivaneOptionsDlg();
+      InstallOstrivaneOptionsDlg(OstrivaneModuleFacts);
+      RegisterOstrivaneModule(&form);
       InstallZeziThreadStarter();
       InstallAppOptionsFactory();
       InstallIQTreeResultsHost();
@@ -182,6 +184,7 @@ int ProgramMain(int argc, char* argv[]) {
       ReleaseVelmora();
       ReleaseWriteOutputDlg();
       ReleaseTreeDialogs();
+      FreeOstrivaneModule();
       ReleaseOstrivaneOptionsDlg();
     }
   } catch (const std::exception& e) {

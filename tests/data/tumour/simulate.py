@@ -14,6 +14,7 @@ Outputs (in the folder given, default: this script's folder):
   mix-ccf.txt               their cancer-cell fractions per SNV (sample columns)
   mix-cnv.txt               copy numbers per SNV and sample
   mix-ecm.txt               ECM1 ECM2 ECPT per SNV
+  small-reads.txt           3 pure samples x 10 SNVs at low coverage (own seed), plain layout
   cells.fas / cells-truth.fas / cells-truth.txt
                             40 single cells of 5 clones x 300 SNVs with 5 % false positives, 20 % false
                             negatives, 20 % missing calls; the truth and each cell's clone
@@ -115,6 +116,14 @@ def bulk(out, rng):
             f.write(f"{a:.4f}\t{b:.4f}\t{(a + b) / 2:.4f}\n")
 
 
+def small(out):
+    """Three pure clones over ten SNVs at low depth, drawn from their own seed so the other files stay."""
+    rng = np.random.default_rng(20261218)
+    _, g = clone_tree(rng, 3, 10)
+    ref, alt = reads(rng, g.astype(float), 4)
+    write_plain(os.path.join(out, "small-reads.txt"), ["S1", "S2", "S3"], ref, alt)
+
+
 def cells(rng, n_cells, n_clones, n_sites, fp, fn, missing):
     parents, g = clone_tree(rng, n_clones, n_sites)
     of = np.array([c % n_clones for c in range(n_cells)])
@@ -159,6 +168,7 @@ def main(argv):
     out = argv[1] if len(argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     bulk(out, rng)
     single_cells(out, rng)
+    small(out)
 
 
 if __name__ == "__main__":

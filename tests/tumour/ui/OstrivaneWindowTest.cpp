@@ -1,0 +1,371 @@
+// The tumour-clone module window from the main window's Ostrivane command: read counts in three layouts,
+// cancer-cell fractions with a read coverage, copy numbers, the grids and their magnitude bars.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <filesystem>
+#include <sstream>
+
+#include "app/KestMainForm.h"
+#include "core/UIServices.h"
+#include "shell/ActiveData.h"
+#include "shell/SessionTest.h"
+#include "support/MenuClicks.h"
+#include "support/ModalDriver.h"
+#include "support/Screenshot.h"
+#include "support/TestSupport.h"
+#include "tumour/data/TumourData.h"
+#include "tumour/ui/OstrivaneGridRenderers.h"
+#include "tumour/ui/OstrivaneMainForm.h"
+
+namespace kest {
+namespace {
+
+using test::RecordingUI;
+
+std::string Messages() {
+  std::string text;
+  for (const auto& s : RecordingUI().Log())
+    if (s.Kind != "custom" && s.Kind != "wait" && s.Kind != "input") text += s.Kind + ": " + s.Text + "\n";
+  return text;
+}
+
+std::string Cell(QTableView* grid, int row, int col) {
+  return grid->model()->index(row, col).data().toString().toStdString();
+}
+
+// The file's blank-separated rows.
+std::vector<std::vector<std::string>> ReadTable(const std::string& relative) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream in(test::ReadFileBytes(test::DataPath(relative)));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::vector<std::string> row;
+    for (std::string f; fields >> f;) row.push_back(f);
+    if (!row.empty()) rows.push_back(row);
+  }
+  return rows;
+}
+
+class OstrivaneWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RecordingUI().Clear();
+    Form.SetRunMode(0);
+    RegisterOstrivaneModule(&Form);
+  }
+  void TearDown() override {
+    FreeOstrivaneModule();
+    SetSessionTestMode(true);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w != &Form) w->close();
+    SetSessionTestMode(false);
+    ActiveData().CloseActiveData();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RecordingUI().Clear();
+  }
+  // Diagnose button menu > Detect Clones > Ostrivane, clicked.
+  void ClickOstrivane() {
+    auto* button = Form.findChild<QToolButton*>("DiagnoseBtn");
+    ASSERT_NE(button, nullptr);
+    QMenu* clones = nullptr;
+    for (QAction* a : button->menu()->actions())
+      if (a->text().remove('&') == "Detect Clones") clones = a->menu();
+    ASSERT_NE(clones, nullptr);
+    QAction* item = nullptr;
+    for (QAction* a : clones->actions())
+      if (a->text().remove('&') == "Ostrivane") item = a;
+    ASSERT_NE(item, nullptr);
+    clones->popup(QPoint(20, 20));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(clones));
+    QTest::mouseClick(clones, Qt::LeftButton, {}, clones->actionGeometry(item).center());
+  }
+  TOstrivaneMainForm* OpenModule() {
+    ClickOstrivane();
+    TOstrivaneMainForm* form = OstrivaneMainForm();
+    if (form) EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+    return form;
+  }
+  // File > the item, with the file chosen in the open dialog.
+  void OpenThroughMenu(TOstrivaneMainForm* form, const char* item, const std::string& file) {
+    test::WhenModal<QFileDialog>([file](QFileDialog* d) {
+      const std::filesystem::path path(file);
+      d->setDirectory(QString::fromStdString(path.parent_path().string()));
+      d->selectFile(QString::fromStdString(path.filename().string()));
+      QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+    });
+    test::ClickThrough(form->menuBar(), "File", {item});
+    QCoreApplication::processEvents();
+  }
+  void ClickNode(TOstrivaneMainForm* form, QTreeWidgetItem* node) {
+    ASSERT_FALSE(node->isHidden());
+    const QRect r = form->TreeView->visualItemRect(node);
+    ASSERT_TRUE(r.isValid());
+    QTest::mouseClick(form->TreeView->viewport(), Qt::LeftButton, {}, r.center());
+  }
+  std::string Status(TOstrivaneMainForm* form) { return form->StatusText->text().toStdString(); }
+
+  TKestForm Form{QStringList{"kest"}};
+};
+
+TEST(OstrivaneGridRenderer, BarGeometryForAHundredPixelCell) {
+  const TCellRect cell{10, 20, 110, 40};
+  struct Case {
+    double v;
+    std::optional<TCellRect> bar;
+  };
+  const Case cases[] = {{0.5, TCellRect{13, 24, 57, 36}},
+                        {0.05, TCellRect{13, 24, 15, 36}},
+                        {0.01, std::nullopt},
+                        {0.0, std::nullopt},
+                        {1.0, TCellRect{13, 24, 107, 36}},
+                        // 10.5 pixels rounds to 10: the narrow rule.
+                        {0.105, TCellRect{13, 24, 20, 36}}};
+  for (const Case& c : cases) EXPECT_EQ(MagnitudeBarRect(c.v, cell), c.bar) << c.v;
+}
+
+TEST_F(OstrivaneWindow, CommandOpensTheWindowAndASecondAsksBeforeReplacingIt) {
+  TOstrivaneMainForm* first = OpenModule();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->windowTitle().toStdString(), "Ostrivane");
+  EXPECT_TRUE(first->TumorProfilesNode->isHidden());
+  EXPECT_TRUE(first->ClonesNode->isHidden());
+  EXPECT_FALSE(first->MainPageControl->isVisible());
+  QPointer<TOstrivaneMainForm> kept(first);
+  RecordingUI().QueueAnswer(mrNo);
+  ClickOstrivane();
+  EXPECT_EQ(OstrivaneMainForm(), first);
+  EXPECT_EQ(Messages(),
+            "dialog: Ostrivane analysis is already running. Clear current analysis and restart Ostrivane?\n");
+  RecordingUI().QueueAnswer(mrYes);
+  ClickOstrivane();
+  EXPECT_TRUE(kept.isNull());
+  ASSERT_NE(OstrivaneMainForm(), nullptr);
+  EXPECT_TRUE(OstrivaneMainForm()->isVisible());
+}
+
+TEST_F(OstrivaneWindow, ReadCountsShowAsCountsAndFrequenciesWithBars) {
+  TOstrivaneMainForm* form = OpenModule();
+  ASSERT_NE(form, nullptr);
+  form->resize(900, 560);
+  OpenThroughMenu(form, "Open Read Counts File...", test::DataPath("tumour/small-reads.txt").string());
+  ASSERT_EQ(Messages(), "");
+  EXPECT_EQ(Status(form), "Columns: 7, Rows: 11, ShowCounts: True");
+  EXPECT_TRUE(form->MainPageControl->isVisible());
+  EXPECT_FALSE(form->TumorProfilesNode->isHidden());
+  EXPECT_FALSE(form->ClonesNode->isHidden());
+  EXPECT_TRUE(form->ReadCoverageNode->isHidden());
+  EXPECT_EQ(form->ReadCountsFileNode->child(0)->text(0).toStdString(), "small-reads.txt");
+  EXPECT_EQ(form->TreeView->currentItem(), form->ReadCountsNode);
+  QTableView* grid = form->ReadCountsGrid;
+  EXPECT_EQ(Cell(grid, 0, 0), "");
+  EXPECT_EQ(Cell(grid, 0, 1), "S1:ref");
+  EXPECT_EQ(Cell(grid, 0, 2), "S1:alt");
+  EXPECT_EQ(Cell(grid, 0, 6), "S3:alt");
+  EXPECT_EQ(Cell(grid, 10, 0), "10");
+  // Every count as in the file, padded to four characters.
+  const auto table = ReadTable("tumour/small-reads.txt");
+  ASSERT_EQ(table.size(), 11u);
+  int sevens = 0;
+  for (int r = 1; r <= 10; ++r)
+    for (int c = 1; c <= 6; ++c) {
+      std::string expected = table[r][c - 1];
+      expected.insert(0, 4 - expected.size(), ' ');
+      EXPECT_EQ(Cell(grid, r, c), expected) << r << "," << c;
+      if (table[r][c - 1] == "7") ++sevens;
+    }
+  EXPECT_GT(sevens, 0);
+  EXPECT_EQ(Cell(grid, 4, 2), "   7");
+
+  ClickNode(form, form->SnvFrequenciesNode);
+  EXPECT_EQ(Status(form), "Columns: 4, Rows: 11, ShowCounts: False");
+  EXPECT_EQ(Cell(grid, 0, 1), "S1");
+  EXPECT_EQ(Cell(grid, 1, 1), "0.00%");  // 12 ref, 0 alt
+  EXPECT_EQ(Cell(grid, 1, 2), "66.67%");  // 5 ref, 10 alt
+
+  // Bars: the frame's bottom edge (below the text) in a cell with a frequency, none in the cell without.
+  const auto frameAt = [&](int row, int col) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const QImage image = grid->viewport()->grab().toImage();
+    const QRect r = grid->visualRect(grid->model()->index(row, col));
+    const QColor c = image.pixelColor(r.left() + 10, r.bottom() - 4);
+    return c == QColor(128, 160, 238);
+  };
+  EXPECT_FALSE(frameAt(1, 2));
+  QTest::mouseClick(form->DisplayBarsButton, Qt::LeftButton);
+  EXPECT_TRUE(form->DisplayBarsButton->isChecked());
+  EXPECT_TRUE(frameAt(1, 2));
+  EXPECT_FALSE(frameAt(1, 1));
+  test::SaveScreenshot(form, "ostrivane_frequencies_bars");
+  ClickNode(form, form->ReadCountsNode);
+  EXPECT_EQ(Status(form), "Columns: 7, Rows: 11, ShowCounts: True");
+  // Counts mode: bars in the alt columns only.
+  EXPECT_TRUE(frameAt(1, 4));
+  EXPECT_FALSE(frameAt(1, 3));
+  test::SaveScreenshot(form, "ostrivane_read_counts_bars");
+  QTest::mouseClick(form->DisplayBarsButton, Qt::LeftButton);
+  EXPECT_FALSE(form->DisplayBarsButton->isChecked());
+  EXPECT_FALSE(frameAt(1, 4));
+}
+
+// The three layouts, told from the first line, give the same grid; an ECM header is read as fractions.
+TEST_F(OstrivaneWindow, LayoutsAreToldFromTheFirstLine) {
+  TOstrivaneMainForm* form = OpenModule();
+  ASSERT_NE(form, nullptr);
+  std::vector<std::string> first;
+  for (const char* file : {"tumour/pure-reads.txt", "tumour/pure-reads-annotated.txt",
+                           "tumour/pure-reads-snvid.txt"}) {
+    RecordingUI().Clear();
+    OpenThroughMenu(form, "Open Read Counts File...", test::DataPath(file).string());
+    EXPECT_EQ(Messages(), "") << file;
+    EXPECT_EQ(Status(form), "Columns: 11, Rows: 25, ShowCounts: True") << file;
+    std::vector<std::string> cells;
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c < 11; ++c) cells.push_back(Cell(form->ReadCountsGrid, r, c));
+    if (first.empty())
+      first = cells;
+    else
+      EXPECT_EQ(cells, first) << file;
+  }
+  const auto dir = test::MakeTempDir("ostrivane_layouts");
+  // Any letter case; "position" still names the annotated layout, whose reader then refuses the header.
+  test::WriteFileBytes(dir / "upper.txt", "CHR\tPOSI\tWILD\tMUT\tA:REF\tA:ALT\nchr1\t5\tC\tT\t3\t4\n");
+  RecordingUI().Clear();
+  OpenThroughMenu(form, "Open Read Counts File...", (dir / "upper.txt").string());
+  EXPECT_EQ(Messages(), "");
+  EXPECT_EQ(Status(form), "Columns: 3, Rows: 2, ShowCounts: True");
+  test::WriteFileBytes(dir / "position.txt", "chr\tposition\twild\tmut\tA:ref\tA:alt\nchr1\t5\tC\tT\t3\t4\n");
+  RecordingUI().Clear();
+  OpenThroughMenu(form, "Open Read Counts File...", (dir / "position.txt").string());
+  EXPECT_EQ(Messages().rfind("message: Failed to parse data file: ", 0), 0u) << Messages();
+  EXPECT_NE(Messages().find("position"), std::string::npos) << Messages();
+  EXPECT_EQ(form->Profiles, nullptr);
+  EXPECT_EQ(form->ReadCountsFileNode->child(0)->text(0).toStdString(), "empty");
+
+  // An empty file fails after the profiles have gone.
+  OpenThroughMenu(form, "Open Read Counts File...", test::DataPath("tumour/small-reads.txt").string());
+  ASSERT_NE(form->Profiles, nullptr);
+  test::WriteFileBytes(dir / "empty.txt", "");
+  RecordingUI().Clear();
+  OpenThroughMenu(form, "Open Read Counts File...", (dir / "empty.txt").string());
+  EXPECT_EQ(Messages(), "error: empty read counts file\n");
+  EXPECT_EQ(form->Profiles, nullptr);
+  EXPECT_EQ(form->ReadCountsGrid->model()->rowCount(), 0);
+}
+
+TEST_F(OstrivaneWindow, FractionsAskForACoverageAndKeepTheEcmTable) {
+  TOstrivaneMainForm* form = OpenModule();
+  ASSERT_NE(form, nullptr);
+  RecordingUI().QueueInput("0");
+  RecordingUI().QueueInput("abc");
+  RecordingUI().QueueInput("100");
+  OpenThroughMenu(form, "Open Read Counts File...", test::DataPath("tumour/mix-ecm.txt").string());
+  const std::string refused = "message: Read coverage must be a numeric value between 1 and 2147483647\n";
+  EXPECT_EQ(Messages(), refused + refused);
+  int asked = 0;
+  for (const auto& s : RecordingUI().Log())
+    if (s.Kind == "input") {
+      EXPECT_EQ(s.Caption, "CCF Read Coverage");
+      EXPECT_EQ(s.Text, "Please provide the read coverage value for this CCF file");
+      ++asked;
+    }
+  EXPECT_EQ(asked, 3);
+  ASSERT_NE(form->Profiles, nullptr);
+  EXPECT_EQ(form->Profiles->Count(), 3);
+  EXPECT_EQ(form->CcfReadCoverage, 100);
+  EXPECT_FALSE(form->ReadCoverageNode->isHidden());
+  EXPECT_EQ(form->ReadCoverageNode->child(0)->text(0).toStdString(), "100");
+  EXPECT_EQ(form->TreeView->currentItem(), form->ReadCoverageNode);
+  EXPECT_EQ(Status(form), "Columns: 7, Rows: 25, ShowCounts: True");
+  EXPECT_EQ(Cell(form->ReadCountsGrid, 0, 1), "ECM1:ref");
+  // 0.7075 of 100 reads mutant in the first row.
+  const TReadCount& rc = form->Profiles->GetProfile(0).GetReadCount(0);
+  EXPECT_EQ(rc.Coverage(), 100);
+  EXPECT_TRUE(form->HasCcfData());
+  EXPECT_EQ(form->CcfTextEditor->toPlainText().left(15).toStdString(), "ECM1\tECM2\tECPT\n");
+  const TOstrivaneInputFacts facts = OstrivaneModuleFacts();
+  EXPECT_TRUE(facts.HasCcfTable);
+  EXPECT_EQ(facts.CcfReadCoverage, 100);
+
+  // Cancelled coverage: no read counts, but the ECM table loads and nothing fails.
+  RecordingUI().Clear();
+  RecordingUI().QueueInput("", false);
+  OpenThroughMenu(form, "Open Read Counts File...", test::DataPath("tumour/mix-ecm.txt").string());
+  EXPECT_EQ(Messages(), "");
+  EXPECT_EQ(form->Profiles, nullptr);
+  EXPECT_TRUE(form->HasCcfData());
+
+  // Fractions without an ECM header: the read counts stay, the ECM failure is reported.
+  RecordingUI().Clear();
+  RecordingUI().QueueInput("50");
+  OpenThroughMenu(form, "Open Read Counts File...", test::DataPath("tumour/mix-ccf.txt").string());
+  EXPECT_EQ(Messages().rfind("message: Failed to parse data file: Error when parsing ccf file: ", 0), 0u)
+      << Messages();
+  ASSERT_NE(form->Profiles, nullptr);
+  EXPECT_EQ(form->Profiles->Count(), 4);
+  EXPECT_FALSE(form->HasCcfData());
+}
+
+TEST_F(OstrivaneWindow, CopyNumbersShowAsReadAndOutliveReadCounts) {
+  TOstrivaneMainForm* form = OpenModule();
+  ASSERT_NE(form, nullptr);
+  OpenThroughMenu(form, "Open CNV File...", test::DataPath("tumour/mix-cnv.txt").string());
+  ASSERT_EQ(Messages(), "");
+  ASSERT_TRUE(form->HasCnvData());
+  QTableView* grid = form->CnvDrawGrid;
+  EXPECT_EQ(grid->model()->columnCount(), 5);
+  EXPECT_EQ(grid->model()->rowCount(), 25);
+  const auto table = ReadTable("tumour/mix-cnv.txt");
+  for (int c = 1; c <= 4; ++c) {
+    EXPECT_EQ(Cell(grid, 0, c), table[0][c - 1]);
+    for (int r = 1; r <= 24; ++r) EXPECT_EQ(Cell(grid, r, c), table[r][c - 1]) << r << "," << c;
+  }
+  EXPECT_EQ(form->DataPageControl->currentWidget(), form->CnvTab);
+  EXPECT_EQ(form->CnvFileNode->child(0)->text(0).toStdString(), "mix-cnv.txt");
+  // Bars are never drawn in the copy-number grid.
+  form->CnvRenderer->ShowMagnitudeBars = true;
+  OpenThroughMenu(form, "Open Read Counts File...", test::DataPath("tumour/small-reads.txt").string());
+  EXPECT_TRUE(form->HasCnvData());
+  EXPECT_TRUE(OstrivaneModuleFacts().HasCopyNumberData);
+}
+
+// Infer Clones: the save question's Cancel dispatches nothing; the samples' alignment becomes the active data.
+TEST_F(OstrivaneWindow, InferClonesAsksToSaveResultsFirst) {
+  TOstrivaneMainForm* form = OpenModule();
+  ASSERT_NE(form, nullptr);
+  OpenThroughMenu(form, "Open Read Counts File...", test::DataPath("tumour/pure-reads.txt").string());
+  ASSERT_EQ(Messages(), "");
+  form->CloneFrequencies = std::make_unique<TTumorCloneFrequenciesList>();
+  RecordingUI().QueueAnswer(mrCancel);
+  ClickNode(form, form->InferClonesNode);
+  EXPECT_EQ(Messages(),
+            "dialog: Do you want to save current results before continuing? Otherwise the active results will be "
+            "lost\nmessage: Error in dev button click: Ostrivane analysis returned failure code\n");
+  EXPECT_NE(form->CloneFrequencies, nullptr);
+  // The five samples and Normal, as SNV sequences.
+  EXPECT_EQ(ActiveData().GetDataFileBaseName(), "ostrivane");
+
+  // "No" to the save question goes on without saving.
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrNo);
+  OpenThroughMenu(form, "Open CNV File...", test::DataPath("tumour/mix-cnv.txt").string());
+  EXPECT_TRUE(form->HasCnvData());
+  form->ClearAll();
+  form->UpdateTreeNodes();
+  EXPECT_TRUE(form->ClonesNode->isHidden());
+  EXPECT_TRUE(form->HasCnvData());
+}
+
+}  // namespace
+}  // namespace kest
