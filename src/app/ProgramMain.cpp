@@ -24,8 +24,10 @@
 #include "external/D_Align.h"
 #include "external/MuscleLink.h"
 #include "external/ui/AppOptionsDlg.h"
+#include "external/ui/AnalysisWizardForm.h"
 #include "external/ui/IQTreeResultsMenu.h"
 #include "external/ui/applinkeroptions.h"
+#include "external/ui/thirdpartytoolsdlg.h"
 #include "formats/DataFileOpening.h"
 #include "formats/ui/InputDataOptionsDlg.h"
 #include "formats/ui/SelectGeneticCodeDlg.h"
@@ -156,6 +158,8 @@ int ProgramMain(int argc, char* argv[]) {
       InstallOstrivaneOptionsDlg();
       InstallAppOptionsFactory();
       InstallIQTreeResultsHost();
+      RegisterAnalysisWizard();
+      RegisterWebToolsWindow();
       InstallMuscleAligner();
       InstallMuscleOptionsAsker();
       InstallResultWindowStandIns();
