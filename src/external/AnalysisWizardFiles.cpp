@@ -8,6 +8,7 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/StringList.h"
+#include "analysis/AnalysisSettings.h"
 
 namespace kest {
 
@@ -38,6 +39,26 @@ std::string OptionValue(const std::vector<std::string>& options, const std::stri
     if (entry.substr(0, eq) == flag) return eq == std::string::npos ? std::string() : entry.substr(eq + 1);
   }
   return {};
+}
+
+std::vector<std::string> IQTreeOptionEntries(const TSettingList& settings) {
+  std::vector<std::string> entries;
+  for (const auto& owned : settings) {
+    const TAnalysisSetting& s = *owned;
+    if (!s.IsApplicable() || s.FIsReadOnly || s.GetStringValue() == SectionHeaderValue) continue;
+    const std::string value = Trim(s.GetStringValue());
+    if (value.empty() || value == "No" || value == "Not Applicable" || value == "First Taxon") continue;
+    if (const auto* pick = dynamic_cast<const TPickListAnalysisSetting*>(&s)) {
+      std::string cmd = Trim(pick->GetCmdLineValue());
+      while (!cmd.empty() && (cmd.back() == ',' || cmd.back() == ' ')) cmd.pop_back();
+      if (cmd.empty()) continue;
+      entries.push_back(cmd.find('=') == std::string::npos ? cmd + "=" : cmd);
+    } else {
+      const std::string flag = s.GetLongCmdFlag();
+      if (!flag.empty()) entries.push_back(flag + "=" + value);
+    }
+  }
+  return entries;
 }
 
 std::string IQTreeDataTypeFor(const std::string& substitutionsType, bool aminoData) {

@@ -19,6 +19,10 @@ void RemoveEmptyOptions(std::vector<std::string>& options);
 // The value of the first entry with the flag; empty when there is none.
 std::string OptionValue(const std::vector<std::string>& options, const std::string& flag);
 
+// The settings as the link's entries of a flag, "=" and a value: a pick list gives its chosen command (a
+// bare flag gets "="), choices "No" and texts that stand for the program's default are left out.
+std::vector<std::string> IQTreeOptionEntries(const TSettingList& settings);
+
 // "DNA", "AA" or "CODON" from the analysis option "Substitutions Type"; raises for an unknown type.
 std::string IQTreeDataTypeFor(const std::string& substitutionsType, bool aminoData);
 

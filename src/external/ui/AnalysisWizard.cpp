@@ -55,7 +55,10 @@ std::string IQTreeDocumentationUrl() {
 
 TAnalysisWizard::TAnalysisWizard() = default;
 
-TAnalysisWizard::~TAnalysisWizard() = default;
+TAnalysisWizard::~TAnalysisWizard() {
+  // The analysis lets go of the request first: the request is the wizard's.
+  FreeAnalysisInfo();
+}
 
 void TAnalysisWizard::EnsureAnalysisInfo() {
   if (FAnalysisInfo) return;
@@ -183,9 +186,7 @@ bool TAnalysisWizard::ConfigureIQTree() {
   TIQTreeLink* validator = ValidationLink.get();
   dlg->Core().AppOptionsValidator = [shown, validator](std::string& message) {
     if (!shown->Model().ValidateSettings(message)) return false;
-    TStringList lines;
-    shown->Model().GetCommandLineArgs(lines);
-    std::vector<std::string> options = lines.ToVector();
+    std::vector<std::string> options = IQTreeOptionEntries(shown->Model().Settings);
     RemoveEmptyOptions(options);
     return validator->ValidateOptions(options, message);
   };
@@ -195,9 +196,7 @@ bool TAnalysisWizard::ConfigureIQTree() {
   } hide{dlg};
   FAnalysisInfo->UserTreeFile = facts.UserTreeFile;
   if (!FAnalysisInfo->GetAnalysisOptionsForWizard(Operation, SequenceOptionsFacts())) return false;
-  TStringList lines;
-  shown->Model().GetCommandLineArgs(lines);
-  Options = lines.ToVector();
+  Options = IQTreeOptionEntries(shown->Model().Settings);
   Description.clear();
   for (const auto& s : shown->Model().Settings)
     if (s->FIsApplicable && s->GetStringValue() != SectionHeaderValue)

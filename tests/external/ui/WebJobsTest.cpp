@@ -30,6 +30,8 @@
 #include "external/ui/cipresjobinfo.h"
 #include "external/ui/logindlg.h"
 #include "formats/DataFileOpening.h"
+#include "methods/AnalysisInfoPartsImpl.h"
+#include "treedraw/ui/TreePictureFiles.h"
 #include "shell/ActiveData.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/BrowserWindows.h"
@@ -77,16 +79,22 @@ class WebJobs : public ::testing::Test {
     TDeveloperSwitches on;
     on.IQTreeEnabled = true;
     SetDeveloperSwitches(on);
+    SetIsPrototyperMode(false);
     InstallIQTreeResultsHost();
     InstallDataFileOpener();
+    InstallAnalysisInfoParts();
+    InstallTreePictureServices();
     Form = std::make_unique<TKestForm>(QStringList{"kest"});
     RegisterTextEditor(Form.get());
     RegisterAnalysisPrefDlg(Form.get());
     CreateSharedWindows();
     RegisterAnalysisWizard();
+    // The window starts in prototype mode; the runs need the analyze mode.
+    if (IsPrototyperMode()) Form->AnalyzeBtnClick();
     Form->UpdateIQTreeButton(true);
     Form->resize(1100, 650);
     Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
   }
   void TearDown() override {
     if (TEditorForm* e = EditorForm()) e->close();
@@ -136,7 +144,10 @@ class WebJobs : public ::testing::Test {
       EXPECT_EQ(w->StatusBar1()->currentMessage(), QStringLiteral("Ready to select analysis settings"));
       WhenModal<TAnalysisPrefDlg>([&](TAnalysisPrefDlg* dlg) { QTest::mouseClick(dlg->OkButton(), Qt::LeftButton); });
       QTest::mouseClick(w->AnalysisOptionsBtn(), Qt::LeftButton);
-      EXPECT_TRUE(w->LaunchBtn()->isEnabled());
+      if (!w->LaunchBtn()->isEnabled()) {
+        ADD_FAILURE() << ::testing::PrintToString(Shown());
+        return w->reject();
+      }
       QTest::mouseClick(w->LaunchBtn(), Qt::LeftButton);
     });
     RecordingUI().QueueAnswer(mrYes);  // reuse the active data
@@ -281,6 +292,10 @@ TEST_F(WebJobs, GatewayJobLogsInPollsAndDownloadsItsFilesWithoutKeepingSecrets) 
       QTest::mouseClick(w->SkipTreeBtn(), Qt::LeftButton);
       WhenModal<TAnalysisPrefDlg>([](TAnalysisPrefDlg* dlg) { QTest::mouseClick(dlg->OkButton(), Qt::LeftButton); });
       QTest::mouseClick(w->AnalysisOptionsBtn(), Qt::LeftButton);
+      if (!w->ServerBtn()->isEnabled()) {
+        ADD_FAILURE() << ::testing::PrintToString(Shown());
+        return w->reject();
+      }
       QTest::mouseClick(w->ServerBtn(), Qt::LeftButton);
       EXPECT_EQ(w->StatusBar1()->currentMessage(), QStringLiteral("Ready to launch on the CIPRES server"));
       WhenModal<TLoginForm>([pass, shot](TLoginForm* login) {
