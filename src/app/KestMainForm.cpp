@@ -1,4 +1,5 @@
 #include "app/KestMainForm.h"
+#include "external/WizardHost.h"
 #include "results/ProcessTestCmds.h"
 
 #include <QAction>
@@ -349,6 +350,7 @@ TKestForm::TKestForm(QStringList arguments, QWidget* parent)
 
 TKestForm::~TKestForm() {
   SetCommandWizardsRelease({});
+  SetWizardHost({});
   RegisterSharedWindowFactory("TDisplaySettingsForm", nullptr);
   SetDlgButtonPicturesSource(nullptr);
   SetSideFrameArrowSource(nullptr);
@@ -860,6 +862,7 @@ void TKestForm::FormCreate() {
 
   LoadRecentFiles();
   InitJobQueue();
+  InstallWizardHost();
 
   std::vector<std::string> args;
   for (const QString& a : FArguments) args.push_back(S(a));

@@ -142,6 +142,8 @@ class TKestForm : public QMainWindow,
   // The remote codon-selection jobs (KestMainFormJobs.cpp): the queue file lists them under "Job Results";
   // one browser window shows a job's page.
   void InitJobQueue();
+  // The external-tool jobs reach the tray, the job list and the browser through this window.
+  void InstallWizardHost();
   void UpdateJobQueueList(const std::string& jobId);
   void AppendToJobQueue(const std::string& jobId);
   void OpenSLACWindow();

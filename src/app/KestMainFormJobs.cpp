@@ -12,6 +12,7 @@
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/recentlyusedfiles.h"
+#include "external/WizardHost.h"
 #include "shell/ui/BrowserWindows.h"
 
 namespace kest {
@@ -31,6 +32,20 @@ bool IsJobId(const std::string& id) {
 
 std::string TKestForm::SlacResultsAddress() {
   return SettingOr("KEST_DATAMONKEY_RESULTS_URL", "https://www.datamonkey.org/slac/");
+}
+
+void TKestForm::InstallWizardHost() {
+  TWizardHost host;
+  host.AddIqTreeResult = [this](std::unique_ptr<TIQTreeLink> link) { AddIqTreeResult(std::move(link)); };
+  host.ShowSlacResults = [this](const std::string& address, const std::string& jobPath) {
+    FSlacResultUrl = address;
+    OpenSLACWindow();
+    UpdateJobQueueList(jobPath);
+  };
+  host.OpenWebPage = [this](const std::string& address, const std::string& caption) {
+    OpenWebPage(bmFurtherWeb, address, caption, false, caption);
+  };
+  SetWizardHost(std::move(host));
 }
 
 void TKestForm::InitJobQueue() {

@@ -25,12 +25,14 @@
 #include "explorers/ui/SeqDataExplorer.h"
 #include "external/D_Align.h"
 #include "external/MuscleLink.h"
+#include "external/ui/AnalysisWizardForm.h"
 #include "external/ui/AppOptionsDlg.h"
 #include "external/ui/DurIdizaForm.h"
 #include "external/ui/IQTreeResultsMenu.h"
 #include "external/ui/applinkeroptions.h"
 #include "external/ui/data_collection_settings_form.h"
 #include "external/ui/quarvest_search_frame.h"
+#include "external/ui/thirdpartytoolsdlg.h"
 #include "formats/DataFileOpening.h"
 #include "formats/ui/InputDataOptionsDlg.h"
 #include "formats/ui/SelectGeneticCodeDlg.h"
@@ -172,6 +174,8 @@ int ProgramMain(int argc, char* argv[]) {
       InstallAppOptionsFactory();
       InstallIQTreeResultsHost();
       InstallVelmora(form);
+      RegisterAnalysisWizard();
+      RegisterWebToolsWindow();
       InstallMuscleAligner();
       InstallMuscleOptionsAsker();
       InstallResultWindowStandIns();

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -46,9 +47,28 @@ std::string CaBundleSetting() {
   return SettingOr("KEST_CA_BUNDLE", "");
 }
 
-THttpReply HttpRequest(const THttpRequest& request) {
-  static std::once_flag init;
-  std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+namespace {
+
+// scheme://host:port of an address, lower case; empty when it does not parse.
+std::string Origin(const std::string& url) {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), &curl_url_cleanup);
+  if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
+  std::string parts[3];
+  const CURLUPart which[3] = {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT};
+  for (int i = 0; i < 3; ++i) {
+    char* text = nullptr;
+    const unsigned flags = i == 2 ? CURLU_DEFAULT_PORT : 0;
+    if (curl_url_get(u.get(), which[i], &text, flags) != CURLUE_OK) return {};
+    parts[i] = text;
+    curl_free(text);
+  }
+  std::string origin = parts[0] + "://" + parts[1] + ":" + parts[2];
+  for (char& c : origin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return origin;
+}
+
+// One transfer; *redirect receives the target of a redirect that was not followed.
+THttpReply Perform(const THttpRequest& request, const std::string& url, bool post, std::string* redirect) {
   THttpReply reply;
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
   if (!curl) {
@@ -60,14 +80,19 @@ THttpReply HttpRequest(const THttpRequest& request) {
   curl_slist* headers = nullptr;
   for (const auto& h : request.Headers) headers = curl_slist_append(headers, h.c_str());
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerGuard(headers, &curl_slist_free_all);
+  std::unique_ptr<curl_mime, decltype(&curl_mime_free)> mime(nullptr, &curl_mime_free);
   char errorText[CURL_ERROR_SIZE] = {0};
 
-  curl_easy_setopt(c, CURLOPT_URL, request.Url.c_str());
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  // Once on https, a redirect may not leave it.
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, StartsWithHttps(request.Url) ? "https" : "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+  if (request.SameHostRedirectsOnly) {
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  } else {
+    // Once on https, a redirect may not leave it.
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, StartsWithHttps(url) ? "https" : "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+  }
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   const std::string ca = CaBundleSetting();
@@ -80,13 +105,25 @@ THttpReply HttpRequest(const THttpRequest& request) {
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
   if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
-  if (request.Method == "POST") {
+  if (!request.UserName.empty()) {
+    curl_easy_setopt(c, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+    curl_easy_setopt(c, CURLOPT_USERNAME, request.UserName.c_str());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, request.Password.c_str());
+    curl_easy_setopt(c, CURLOPT_UNRESTRICTED_AUTH, 0L);
+  }
+  if (post && !request.Form.empty()) {
+    mime.reset(curl_mime_init(c));
+    for (const THttpFormPart& part : request.Form) {
+      curl_mimepart* field = curl_mime_addpart(mime.get());
+      curl_mime_name(field, part.Name.c_str());
+      curl_mime_data(field, part.Value.data(), part.Value.size());
+      if (!part.FileName.empty()) curl_mime_filename(field, part.FileName.c_str());
+    }
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+  } else if (post) {
     curl_easy_setopt(c, CURLOPT_POST, 1L);
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.Body.data());
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body.size()));
-  } else if (request.Method != "GET") {
-    reply.Error = "unsupported HTTP method " + request.Method;
-    return reply;
   }
 
   const CURLcode rc = curl_easy_perform(c);
@@ -99,8 +136,48 @@ THttpReply HttpRequest(const THttpRequest& request) {
     reply.Error = "HTTP status " + std::to_string(reply.Status);
   } else {
     reply.Ok = true;
+    char* target = nullptr;
+    if (redirect && reply.Status >= 300 && reply.Status < 400 &&
+        curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target)
+      *redirect = target;
   }
   if (!reply.Ok) reply.Body.clear();
+  return reply;
+}
+
+}  // namespace
+
+std::string UrlOrigin(const std::string& url) {
+  return Origin(url);
+}
+
+THttpReply HttpRequest(const THttpRequest& request) {
+  static std::once_flag init;
+  std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  if (request.Method != "GET" && request.Method != "POST") {
+    THttpReply reply;
+    reply.Error = "unsupported HTTP method " + request.Method;
+    return reply;
+  }
+  bool post = request.Method == "POST";
+  if (!request.SameHostRedirectsOnly) return Perform(request, request.Url, post, nullptr);
+  const std::string origin = Origin(request.Url);
+  std::string url = request.Url;
+  for (int hop = 0; hop <= 5; ++hop) {
+    std::string target;
+    THttpReply reply = Perform(request, url, post, &target);
+    if (!reply.Ok || target.empty()) return reply;
+    if (origin.empty() || Origin(target) != origin) {
+      reply = THttpReply();
+      reply.Error = "a redirect to another server was refused: " + target;
+      return reply;
+    }
+    // Only 307 and 308 repeat a post.
+    if (reply.Status != 307 && reply.Status != 308) post = false;
+    url = target;
+  }
+  THttpReply reply;
+  reply.Error = "too many redirects";
   return reply;
 }
 

@@ -7,11 +7,24 @@
 
 namespace kest {
 
+// One part of a multipart form: a field, or a file sent under FileName (never the local path).
+struct THttpFormPart {
+  std::string Name;
+  std::string Value;     // the field's text, or the file's bytes
+  std::string FileName;  // non-empty for a file part
+};
+
 struct THttpRequest {
   std::string Method = "GET";  // "GET" or "POST"
   std::string Url;
   std::vector<std::string> Headers;  // "Name: value"
   std::string Body;                  // sent byte for byte with POST
+  std::vector<THttpFormPart> Form;   // a multipart POST in place of Body when not empty
+  // Basic authentication when UserName is not empty; the credentials go to the request's own host only.
+  std::string UserName;
+  std::string Password;
+  // Redirects are followed only while they stay on the request's scheme, host and port.
+  bool SameHostRedirectsOnly = false;
   long TimeoutSeconds = 30;
   std::size_t MaxReplyBytes = 8 * 1024 * 1024;
 };
@@ -25,6 +38,10 @@ struct THttpReply {
 
 // Never raises.
 THttpReply HttpRequest(const THttpRequest& request);
+
+// "scheme://host:port" of an address in lower case (the scheme's port when none is given); empty when the
+// address does not parse.
+std::string UrlOrigin(const std::string& url);
 
 // The maker's release server with a trailing "/"; KEST_RELEASE_SERVER_URL overrides it.
 std::string ReleaseServerUrl();

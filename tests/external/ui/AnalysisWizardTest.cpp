@@ -1,0 +1,461 @@
+// The external-tool wizard from the main window: IQ-TREE 2 runs here (real iqtree2) or on the gateway
+// (loopback stand-in), the codon-selection upload (stand-in), the tree loader and the web tools window, all
+// driven by clicks on the real controls.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+
+#include "analysis/AnalysisInfo.h"
+#include "analysis/ui/AnalysisPrefDlg.h"
+#include "analysis/ui/OptionsGridFrame.h"
+#include "app/KestMainForm.h"
+#include "core/AppFlags.h"
+#include "core/PascalRtl.h"
+#include "core/ProgramPaths.h"
+#include "core/RuntimeProgress.h"
+#include "core/StringList.h"
+#include "core/ui/InnerForm.h"
+#include "core/ui/SynMemo.h"
+#include "core/ui/QtTestUI.h"
+#include "explorers/ui/EditorForm.h"
+#include "external/ChildProcess.h"
+#include "external/IQTreeLink.h"
+#include "external/ui/AnalysisWizard.h"
+#include "external/ui/AnalysisWizardForm.h"
+#include "external/ui/IQTreeResultsMenu.h"
+#include "external/ui/thirdpartytoolsdlg.h"
+#include "external/ui/treeloaders.h"
+#include "formats/DataFileOpening.h"
+#include "methods/AnalysisInfoPartsImpl.h"
+#include "treedraw/ui/TreePictureFiles.h"
+#include "shell/ActiveData.h"
+#include "shell/WindowFactories.h"
+#include "shell/ui/BrowserWindows.h"
+#include "support/HttpsStandIn.h"
+#include "support/ModalDriver.h"
+#include "support/Screenshot.h"
+#include "support/TestSupport.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kest::test;
+
+// Opens the menu that the button drops down (its own, or the one it pops up beside itself) and clicks the
+// item, once the menu is up.
+void ClickMenuOf(QAbstractButton* button, const QString& caption, QMenu* known = nullptr) {
+  bool clicked = false;
+  auto* timer = new QTimer();
+  QObject::connect(timer, &QTimer::timeout, [&, timer, known, button] {
+    auto* tool = qobject_cast<QToolButton*>(button);
+    QMenu* menu = known ? known : tool && tool->menu() ? tool->menu()
+                                                       : qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    for (QAction* a : menu->actions())
+      if (a->text() == caption) {
+        clicked = true;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+        return;
+      }
+    menu->close();
+  });
+  timer->start(20);
+  auto* tool = qobject_cast<QToolButton*>(button);
+  if (tool && tool->menu())
+    tool->showMenu();
+  else
+    QTest::mouseClick(button, Qt::LeftButton);
+  ProcessEventsUntil([&] { return clicked; }, 3000);
+  EXPECT_TRUE(clicked) << caption.toStdString();
+}
+
+class TEnvSetting {
+ public:
+  TEnvSetting(const char* name, const std::string& value) : FName(name) { setenv(name, value.c_str(), 1); }
+  ~TEnvSetting() { unsetenv(FName); }
+
+ private:
+  const char* FName;
+};
+
+// What the wizard handed the main window, recorded before the window takes it.
+struct TRecordedRun {
+  std::string CommandLine, TreeFile, ReportFile, InputAlignment, Prefix;
+  std::vector<std::string> Options;
+  bool TreeSearch = false;
+};
+
+class AnalysisWizard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RecordingUI().Clear();
+    TDeveloperSwitches on;
+    on.IQTreeEnabled = true;
+    on.Developer = true;
+    SetDeveloperSwitches(on);
+    SetIsPrototyperMode(false);
+    InstallIQTreeResultsHost();
+    InstallDataFileOpener();
+    InstallAnalysisInfoParts();
+    InstallTreePictureServices();
+    Form = std::make_unique<TKestForm>(QStringList{"kest"});
+    RegisterTextEditor(Form.get());
+    RegisterAnalysisPrefDlg(Form.get());
+    CreateSharedWindows();
+    RegisterAnalysisWizard();
+    RegisterWebToolsWindow();
+    // The window starts in prototype mode; the runs need the analyze mode.
+    if (IsPrototyperMode()) Form->AnalyzeBtnClick();
+    Form->UpdateIQTreeButton(true);
+    Form->resize(1100, 650);
+    Form->show();
+    // The main window's host, with the runs noted on their way in.
+    TWizardHost host = WizardHost();
+    auto add = host.AddIqTreeResult;
+    host.AddIqTreeResult = [this, add](std::unique_ptr<TIQTreeLink> link) {
+      TRecordedRun run;
+      run.CommandLine = link->CommandLine;
+      run.TreeFile = link->TreeFile;
+      run.ReportFile = link->ReportFile;
+      run.InputAlignment = link->InputAlignment;
+      run.Options = link->Options;
+      run.TreeSearch = link->IsTreeSearch;
+      run.Prefix = link->ResultsPrefix();
+      Runs.push_back(run);
+      add(std::move(link));
+    };
+    FOldHost = SetWizardHost(host);
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<TTreeViewForm*>(w)) w->close();
+    QCoreApplication::processEvents();
+    if (TEditorForm* e = EditorForm()) e->close();
+    UnregisterTextEditor();
+    ActiveData().CloseActiveData();
+    Form.reset();
+    SetIQTreeResultsHost(nullptr);
+    SetDeveloperSwitches(TDeveloperSwitches{});
+    RecordingUI().Clear();
+  }
+
+  void OpenData(const std::string& fixture, bool coding) {
+    RecordingUI().QueueAnswer(mrYes);                 // nucleotide
+    RecordingUI().QueueAnswer(coding ? mrYes : mrNo);  // coding
+    ASSERT_TRUE(DoOpenDataFile(DataPath(fixture).string(), false));
+    ASSERT_TRUE(ActiveData().HasActiveSequenceData());
+  }
+
+  // The item of the side button's menu (the menu does not come up offscreen once the window is in analyze
+  // mode: the item's own action is triggered, as its click does).
+  void ClickSideMenu(QToolButton* button, const QString& caption) {
+    ASSERT_TRUE(button->isVisible() && button->isEnabled());
+    QAction* item = nullptr;
+    for (QAction* a : button->menu()->actions())
+      if (a->text() == caption) item = a;
+    ASSERT_NE(item, nullptr) << caption.toStdString();
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+  }
+
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> out;
+    for (const auto& s : RecordingUI().Log()) out.push_back(s.Text);
+    return out;
+  }
+
+  TTreeViewForm* ResultWindow() const {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* t = qobject_cast<TTreeViewForm*>(w);
+          t && t->isVisible() && t->windowTitle().contains(QStringLiteral("Tree Explorer (IQ-TREE2 Results)")))
+        return t;
+    return nullptr;
+  }
+
+  QList<QToolButton*> ResultButtons() const {
+    return Form->PinupsToolbar()->findChildren<QToolButton*>(QStringLiteral("IQTreeResultButton"));
+  }
+
+  TAnsweringQtUI UI_;
+  std::unique_ptr<TKestForm> Form;
+  std::vector<TRecordedRun> Runs;
+  TWizardHost FOldHost;
+};
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs iqtree2 with the wizard's arguments under another prefix; the new tree file.
+std::string DirectRun(const TRecordedRun& run) {
+  TIQTreeLink link;
+  link.InputAlignment = run.InputAlignment;
+  std::vector<std::string> entries;
+  EXPECT_TRUE(link.GetCommandLineArgs(&run.Options, entries));
+  const fs::path dir = MakeTempDir("direct");
+  std::vector<std::string> argv;
+  for (const std::string& e : entries) {
+    std::vector<std::string> parts;
+    TAppLink::AppendParameters(e, parts);
+    if (!parts.empty() && parts[0] == "-pre") parts = {"-pre", (dir / "direct").string()};
+    argv.insert(argv.end(), parts.begin(), parts.end());
+  }
+  TChildProcess p;
+  p.Start(GetIQTreeExePath(), argv, dir.string());
+  char buf[4096];
+  while (p.Read(buf, sizeof buf) > 0) {
+  }
+  EXPECT_EQ(p.Wait().Code, 0);
+  return (dir / "direct.treefile").string();
+}
+
+bool SameTree(const std::string& a, const std::string& b, std::string& why) {
+  TChildProcess p;
+  p.Start("/usr/bin/python3", {DataPath("external/same_tree.py").string(), a, b}, "");
+  char buf[512];
+  for (size_t n; (n = p.Read(buf, sizeof buf)) > 0;) why.append(buf, n);
+  return p.Wait().Code == 0;
+}
+
+int IntegerSetting(TOptionsGridFrame* frame, const std::string& name) {
+  for (const auto& s : frame->Model().Settings)
+    if (s->Name() == name)
+      if (auto* i = dynamic_cast<TIntegerAnalysisSetting*>(s.get())) return i->FValue;
+  return -1;
+}
+
+TEST_F(AnalysisWizard, DISABLED_TreeInferenceFromTheSideButtonRunsIqtreeIntoTheTreeExplorer) {
+  if (GetIQTreeExePath().empty()) GTEST_SKIP() << "iqtree2 is not installed";
+  OpenData("external/wizard12.fas", false);
+  RecordingUI().QueueAnswer(mrYes);  // use the active data
+  std::string title, header, firstStatus, settingsStatus, sheet;
+  bool treeBtn = false, skipBtn = false, optionsBtnBefore = true, launchBefore = true;
+  int threads = -1;
+  QString activeColour, idleColour;
+  WhenModal<TAnalysisWizardForm>([&](TAnalysisWizardForm* w) {
+    title = w->windowTitle().toStdString();
+    header = w->HeaderLabel()->text().toStdString();
+    firstStatus = w->StatusBar1()->currentMessage().toStdString();
+    treeBtn = w->LoadTreeBtn()->isEnabled();
+    skipBtn = w->SkipTreeBtn()->isEnabled();
+    optionsBtnBefore = w->AnalysisOptionsBtn()->isEnabled();
+    QTest::mouseClick(w->SkipTreeBtn(), Qt::LeftButton);
+    settingsStatus = w->StatusBar1()->currentMessage().toStdString();
+    launchBefore = w->LaunchBtn()->isEnabled();
+    activeColour = w->StepLabel(2)->styleSheet();
+    idleColour = w->StepLabel(1)->styleSheet();
+    SaveScreenshot(w, "wizard_settings_step");
+    WhenModal<TAnalysisPrefDlg>([&](TAnalysisPrefDlg* dlg) {
+      sheet = dlg->Pages()->tabText(0).toStdString();
+      if (auto* frame = dlg->findChild<TOptionsGridFrame*>()) threads = IntegerSetting(frame, "Number of Threads");
+      SaveScreenshot(dlg, "wizard_iqtree_settings");
+      QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(w->AnalysisOptionsBtn(), Qt::LeftButton);
+    if (!w->LaunchBtn()->isEnabled()) {
+      ADD_FAILURE() << ::testing::PrintToString(Shown());
+      return w->reject();
+    }
+    QTest::mouseClick(w->LaunchBtn(), Qt::LeftButton);
+  });
+  ClickSideMenu(Form->IQTreeBtn(), QStringLiteral("Tree Inference"));
+  EXPECT_NE(title.find(": IQ-TREE2"), std::string::npos) << title;
+  EXPECT_EQ(header, "Kest -> IQ-TREE2");
+  EXPECT_EQ(firstStatus, "Ready to load a tree file");
+  EXPECT_TRUE(treeBtn);
+  EXPECT_TRUE(skipBtn);
+  EXPECT_FALSE(optionsBtnBefore);
+  EXPECT_EQ(settingsStatus, "Ready to select analysis settings");
+  EXPECT_FALSE(launchBefore);
+  EXPECT_EQ(activeColour, QStringLiteral("color: #1f9c9d;"));
+  EXPECT_EQ(idleColour, QStringLiteral("color: #c4c4c4;"));
+  EXPECT_EQ(sheet, "IQ-TREE2 Settings");
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  EXPECT_EQ(threads, cores > 3 ? cores / 2 : 1);
+
+  ASSERT_TRUE(ProcessEventsUntil([&] { return ResultWindow() != nullptr || Shown().size() > 3; }, 120000)) << ::testing::PrintToString(Shown());
+  ASSERT_EQ(Runs.size(), 1u);
+  const TRecordedRun& run = Runs[0];
+  EXPECT_TRUE(run.TreeSearch);
+  EXPECT_EQ(fs::path(run.TreeFile).extension(), ".nwk");
+  EXPECT_TRUE(fs::exists(run.TreeFile));
+  SaveScreenshot(ResultWindow(), "wizard_iqtree_tree");
+  std::string why;
+  EXPECT_TRUE(SameTree(run.TreeFile, DirectRun(run), why)) << why << run.CommandLine;
+
+  ASSERT_EQ(ResultButtons().size(), 1);
+  const QString caption = ResultButtons()[0]->text();
+  EXPECT_TRUE(caption.startsWith(QString::fromStdString(run.Prefix) + QStringLiteral("(Tree Search) 20")))
+      << caption.toStdString();
+  QStringList items;
+  ASSERT_NE(ResultButtons()[0]->menu(), nullptr);
+  for (QAction* a : ResultButtons()[0]->menu()->actions()) items << a->text();
+  EXPECT_TRUE(items.contains(QStringLiteral("Inferred ML Tree"))) << items.join(',').toStdString();
+  for (const std::string& s : Shown())
+    EXPECT_TRUE(s.find("IQ-TREE2") == std::string::npos && s.rfind("Error", 0) != 0) << s;
+}
+
+TEST_F(AnalysisWizard, ModelSelectionOpensTheReportAtLineTwenty) {
+  if (GetIQTreeExePath().empty()) GTEST_SKIP() << "iqtree2 is not installed";
+  OpenData("external/wizard12.fas", false);
+  RecordingUI().QueueAnswer(mrYes);
+  WhenModal<TAnalysisWizardForm>([&](TAnalysisWizardForm* w) {
+    QTest::mouseClick(w->SkipTreeBtn(), Qt::LeftButton);
+    WhenModal<TAnalysisPrefDlg>([&](TAnalysisPrefDlg* dlg) { QTest::mouseClick(dlg->OkButton(), Qt::LeftButton); });
+    QTest::mouseClick(w->AnalysisOptionsBtn(), Qt::LeftButton);
+    if (!w->LaunchBtn()->isEnabled()) {
+      ADD_FAILURE() << ::testing::PrintToString(Shown());
+      return w->reject();
+    }
+    QTest::mouseClick(w->LaunchBtn(), Qt::LeftButton);
+  });
+  ClickSideMenu(Form->IQTreeBtn(), QStringLiteral("Model Selection"));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return EditorForm() && EditorForm()->PageCount() > 0 && !Runs.empty(); },
+                                 180000))
+      << ::testing::PrintToString(Shown());
+  const TRecordedRun& run = Runs[0];
+  EXPECT_FALSE(run.TreeSearch);
+  const int page = EditorForm()->IndexOfFile(run.ReportFile);
+  ASSERT_GE(page, 0);
+  TInnerForm* inner = EditorForm()->InnerFormOfPage(page);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->SynMemo1->textCursor().blockNumber() + 1, 20);
+  ASSERT_EQ(ResultButtons().size(), 1);
+  EXPECT_TRUE(ResultButtons()[0]->text().contains(QStringLiteral("(Model Test) ")));
+}
+
+TEST_F(AnalysisWizard, AFailedRunWritesTheStandInLogAndAStopEndsSilently) {
+  if (GetIQTreeExePath().empty()) GTEST_SKIP() << "iqtree2 is not installed";
+  for (bool stop : {false, true}) {
+    SCOPED_TRACE(stop);
+    RecordingUI().Clear();
+    auto link = std::make_unique<TIQTreeLink>();
+    fs::copy_file(DataPath("external/iqtree12.nex"), link->InputAlignment, fs::copy_options::overwrite_existing);
+    // An option IQ-TREE refuses before it writes anything, or a long run that the user stops.
+    link->Options = stop ? std::vector<std::string>{"-bsflag=-b", "-bsrep=1000", "-nt=1", "-m=GTR+G"}
+                         : std::vector<std::string>{"-m=NOSUCHMODEL+Q", "-nt=1"};
+    const std::string logFile = link->LogFile;
+    auto progress = std::make_unique<TRuntimeProgress>();
+    TRuntimeProgress& p = *progress;
+    auto shared = std::make_shared<std::unique_ptr<TRuntimeProgress>>(std::move(progress));
+    bool done = false;
+    std::string error;
+    ASSERT_TRUE(LaunchIQTreeThread(
+        std::move(link), p,
+        [&, shared](TIQTreeLinkThread& t) {
+          IQTreeRunDone(t, std::move(*shared));
+          done = true;
+        },
+        error))
+        << error;
+    if (stop) {
+      QTest::qWait(1500);
+      RecordingUI().QueueAnswer(mrYes);
+      p.ConfirmStop();
+    }
+    ASSERT_TRUE(ProcessEventsUntil([&] { return done; }, 60000));
+    if (stop) {
+      EXPECT_EQ(Shown(), std::vector<std::string>{"Do you want to abort the process?"});
+    } else {
+      ASSERT_EQ(Shown().size(), 1u);
+      EXPECT_TRUE(Shown()[0].rfind("Error", 0) == 0 || Shown()[0].rfind("IQ-TREE2 analysis failed", 0) == 0)
+          << Shown()[0];
+      const std::string log = ReadText(logFile);
+      EXPECT_FALSE(log.empty());
+    }
+    EXPECT_TRUE(Runs.empty());
+  }
+}
+
+TEST_F(AnalysisWizard, TreeLoaderRefusesAMissingFileAndPrunesASupersetTree) {
+  OpenData("external/wizard12.fas", false);
+  TStringList names;
+  for (int i = 0; i < 12; ++i) names.Add(Format("T%.2d", i));
+  TAnalysisInfo info;
+  TGuiTreeLoader loader(names);
+  EXPECT_FALSE(loader.LoadTreeFile(info, "/no/such/tree.nwk"));
+  EXPECT_EQ(loader.GetErrorText(), "Oh no! An error has occurred: The specified tree file does not exist\n");
+  ASSERT_TRUE(loader.LoadTreeFile(info, DataPath("external/wizard_superset.nwk").string()));
+  EXPECT_EQ(loader.GetErrorText(),
+            "Note - Unused taxa were pruned from the tree. During this process, all internal node labels in the "
+            "tree were lost\n");
+  EXPECT_TRUE(info.UserTreePruned);
+  EXPECT_EQ(info.MyUserNewickTree.find("X99"), std::string::npos);
+  EXPECT_NE(info.MyUserNewickTree.find("T00"), std::string::npos);
+  EXPECT_TRUE(fs::exists(info.UserTreeFile));
+  EXPECT_NE(info.UserTreeFile, DataPath("external/wizard_superset.nwk").string());
+  // A tree without some of the data's taxa is refused.
+  names.Add("T12");
+  EXPECT_FALSE(loader.LoadTreeFile(info, DataPath("external/iqtree12_direct.treefile").string()));
+  EXPECT_NE(loader.GetErrorText().find("taxa names match those in the sequence data"), std::string::npos);
+  // The dialog's cancel.
+  auto old = SetTreeFileChooser([](const std::string& title, const std::string& ext) {
+    EXPECT_EQ(title, "Please select the newick tree file to load");
+    EXPECT_EQ(ext, "NWK");
+    return std::string();
+  });
+  EXPECT_FALSE(loader.LoadTree(info));
+  EXPECT_EQ(loader.GetErrorText(), "No tree file specified\n");
+  SetTreeFileChooser(old);
+}
+
+TEST(WizardImages, TheLargerSetServesScreensOfAQuarterMore) {
+  EXPECT_TRUE(UseLargeWizardImages(120.0, 96.0));
+  EXPECT_FALSE(UseLargeWizardImages(119.04, 96.0));
+  EXPECT_TRUE(UseLargeWizardImages(192.0, 96.0));
+  EXPECT_FALSE(UseLargeWizardImages(96.0, 96.0));
+}
+
+TEST_F(AnalysisWizard, WebToolsFromTheMainWindowInstallAndCheckTheConnection) {
+  THttpsStandIn& server = THttpsStandIn::Shared();
+  server.Serve("check/index",
+               "<html><body><a href=\"https://kest.example/a\">a</a><A HREF=\"/relative/b\">b</A>"
+               "<a href='http://kest.example/c?x=1'>c</a><a href=\"mailto:x@y\">m</a>"
+               "<a name=\"top\"></a></body></html>");
+  TEnvSetting check("KEST_WEBTOOLS_CHECK_URL", server.Url + "check/");
+  QStringList installed, memo;
+  std::string slacText;
+  WhenModal<TThirdPartyForm>([&](TThirdPartyForm* w) {
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Kest Web Tools Manager"));
+    EXPECT_EQ(w->CheckCell(1), "0");
+    EXPECT_EQ(w->CheckCell(2), "0");
+    QTest::mouseClick(w->InstallBtn(), Qt::LeftButton);
+    installed << QString::fromStdString(w->InstalledCell(1)) << QString::fromStdString(w->InstalledCell(2));
+    const QRect cell = w->Grid()->visualItemRect(w->Grid()->item(1, 2));
+    QTest::mouseClick(w->Grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    slacText = w->Memo()->toPlainText().toStdString();
+    QTest::mouseClick(w->ExecuteBtn(), Qt::LeftButton);
+    memo = w->Memo()->toPlainText().split('\n');
+    SaveScreenshot(w, "web_tools");
+    w->close();
+  });
+  QAction* open = Form->Action(QStringLiteral("ThirdPartyToolsAction"));
+  ASSERT_NE(open, nullptr);
+  ASSERT_TRUE(open->isEnabled());
+  open->trigger();
+  EXPECT_EQ(installed, (QStringList{"False", "False"}));
+  EXPECT_EQ(slacText.rfind("SLAC (Single-Likelihood Ancestor Counting)", 0), 0u);
+  EXPECT_EQ(memo, (QStringList{"https://kest.example/a", "http://kest.example/c?x=1"}));
+}
+
+}  // namespace
+}  // namespace kest

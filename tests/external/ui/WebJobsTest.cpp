@@ -1,0 +1,369 @@
+// The codon-selection upload and the gateway job driven from the main window against loopback stand-ins:
+// what the services receive, what the program opens and keeps, and that no secret is left behind.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QStatusBar>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+
+#include "analysis/AnalysisInfo.h"
+#include "analysis/ui/AnalysisPrefDlg.h"
+#include "app/KestMainForm.h"
+#include "core/AppFlags.h"
+#include "core/PrivateFolder.h"
+#include "core/ProgramPaths.h"
+#include "core/ui/InnerForm.h"
+#include "core/ui/QtTestUI.h"
+#include "explorers/ui/EditorForm.h"
+#include "external/CodonSelectionJob.h"
+#include "external/IQTreeLink.h"
+#include "external/ui/AnalysisWizardForm.h"
+#include "external/ui/IQTreeResultsMenu.h"
+#include "external/ui/cipresjobinfo.h"
+#include "external/ui/logindlg.h"
+#include "formats/DataFileOpening.h"
+#include "methods/AnalysisInfoPartsImpl.h"
+#include "treedraw/ui/TreePictureFiles.h"
+#include "shell/ActiveData.h"
+#include "shell/WindowFactories.h"
+#include "shell/ui/BrowserWindows.h"
+#include "support/HttpsStandIn.h"
+#include "support/ModalDriver.h"
+#include "support/Screenshot.h"
+#include "support/TestSupport.h"
+
+namespace kest {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kest::test;
+
+class TEnvSetting {
+ public:
+  TEnvSetting(const char* name, const std::string& value) : FName(name) { setenv(name, value.c_str(), 1); }
+  ~TEnvSetting() { unsetenv(FName); }
+
+ private:
+  const char* FName;
+};
+
+// Browser windows as plain windows; every request is kept.
+class TBrowserRecorder {
+ public:
+  TBrowserRecorder()
+      : FPrevious(SetBrowserWindowOpener([this](const TBrowserWindowRequest& r) -> QWidget* {
+          Urls.push_back(r.Url);
+          Windows.push_back(std::make_unique<QWidget>());
+          return Windows.back().get();
+        })) {}
+  ~TBrowserRecorder() { SetBrowserWindowOpener(FPrevious); }
+  std::vector<std::string> Urls;
+  std::vector<std::unique_ptr<QWidget>> Windows;
+
+ private:
+  TBrowserWindowOpener FPrevious;
+};
+
+class WebJobs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RecordingUI().Clear();
+    TDeveloperSwitches on;
+    on.IQTreeEnabled = true;
+    SetDeveloperSwitches(on);
+    SetIsPrototyperMode(false);
+    InstallIQTreeResultsHost();
+    InstallDataFileOpener();
+    InstallAnalysisInfoParts();
+    InstallTreePictureServices();
+    Form = std::make_unique<TKestForm>(QStringList{"kest"});
+    RegisterTextEditor(Form.get());
+    RegisterAnalysisPrefDlg(Form.get());
+    CreateSharedWindows();
+    RegisterAnalysisWizard();
+    // The window starts in prototype mode; the runs need the analyze mode.
+    if (IsPrototyperMode()) Form->AnalyzeBtnClick();
+    Form->UpdateIQTreeButton(true);
+    Form->resize(1100, 650);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  }
+  void TearDown() override {
+    if (TEditorForm* e = EditorForm()) e->close();
+    UnregisterTextEditor();
+    ActiveData().CloseActiveData();
+    Form.reset();
+    SetIQTreeResultsHost(nullptr);
+    SetDeveloperSwitches(TDeveloperSwitches{});
+    RecordingUI().Clear();
+  }
+  void OpenData(const std::string& fixture, bool coding) {
+    RecordingUI().QueueAnswer(mrYes);
+    RecordingUI().QueueAnswer(coding ? mrYes : mrNo);
+    ASSERT_TRUE(DoOpenDataFile(DataPath(fixture).string(), false));
+  }
+  void ClickMenuItem(QWidget* button, const QString& caption) {
+    bool clicked = false;
+    QTimer::singleShot(50, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      for (QAction* a : menu->actions())
+        if (a->text() == caption) {
+          clicked = true;
+          QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+          return;
+        }
+      menu->close();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    ProcessEventsUntil([&] { return clicked; }, 2000);
+    EXPECT_TRUE(clicked) << caption.toStdString();
+  }
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> out;
+    for (const auto& s : RecordingUI().Log()) out.push_back(s.Text);
+    return out;
+  }
+  QStringList JobIds() const {
+    QStringList ids;
+    for (QAction* a : Form->JobResultsMenu()->actions()) ids << a->text();
+    return ids;
+  }
+  // Datamonkey side button > SLAC > Set Options > OK > Execute.
+  void RunSlacFromTheSideButton() {
+    WhenModal<TAnalysisWizardForm>([&](TAnalysisWizardForm* w) {
+      EXPECT_EQ(w->HeaderLabel()->text(), QStringLiteral("Codon-by-Codon Selection (Datamonkey)"));
+      EXPECT_EQ(w->StatusBar1()->currentMessage(), QStringLiteral("Ready to select analysis settings"));
+      WhenModal<TAnalysisPrefDlg>([&](TAnalysisPrefDlg* dlg) { QTest::mouseClick(dlg->OkButton(), Qt::LeftButton); });
+      QTest::mouseClick(w->AnalysisOptionsBtn(), Qt::LeftButton);
+      if (!w->LaunchBtn()->isEnabled()) {
+        ADD_FAILURE() << ::testing::PrintToString(Shown());
+        return w->reject();
+      }
+      QTest::mouseClick(w->LaunchBtn(), Qt::LeftButton);
+    });
+    RecordingUI().QueueAnswer(mrYes);  // reuse the active data
+    auto* side = Form->findChild<QToolButton*>(QStringLiteral("DatamonkeyBtn"));
+    ASSERT_NE(side, nullptr);
+    ClickMenuItem(side, QStringLiteral("Codon by Codon Selection (SLAC)"));
+  }
+
+  TAnsweringQtUI UI_;
+  std::unique_ptr<TKestForm> Form;
+};
+
+TEST_F(WebJobs, SlacUploadsTheNexusOpensTheResultsAndKeepsTheJob) {
+  THttpsStandIn& server = THttpsStandIn::Shared();
+  server.Serve("dm/slac", R"({"upload_redirect_path":"job_77"})");
+  TEnvSetting dm("KEST_DATAMONKEY_URL", server.Url + "dm");
+  TBrowserRecorder browser;
+  OpenData("external/wizard_codons.fas", true);
+  ASSERT_TRUE(ActiveData().IsCodingNucleotideData());
+  RunSlacFromTheSideButton();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !browser.Urls.empty() || !Shown().empty(); }, 20000));
+  EXPECT_EQ(Shown(), std::vector<std::string>{});
+  ASSERT_EQ(browser.Urls.size(), 1u);
+  EXPECT_EQ(browser.Urls[0], server.Url + "dm/slac/job_77");
+  EXPECT_EQ(JobIds(), QStringList{QStringLiteral("job_77")});
+  const auto log = server.Requests();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0]["method"], "POST");
+  const std::string body = THttpsStandIn::Body(log[0]);
+  EXPECT_NE(body.find("name=\"gencodeid\"\r\n\r\n0\r\n"), std::string::npos) << body.substr(0, 400);
+  EXPECT_NE(body.find("name=\"files\"; filename=\"HyPhyNexus.nex\""), std::string::npos);
+  EXPECT_NE(body.find("#NEXUS"), std::string::npos);
+  EXPECT_NE(body.find("T00"), std::string::npos);
+  // No local path travels, and the private file is gone.
+  EXPECT_EQ(body.find(GetTempDirectory()), std::string::npos);
+  EXPECT_EQ(body.find(getenv("HOME")), std::string::npos);
+  EXPECT_FALSE(fs::exists(GetTempDirectory() + "HyPhyNexus.nex"));
+  // The uploaded file, for the HyPhy check kept beside the fixtures (tests/data/external/hyphy_slac.sh).
+  if (const char* keep = getenv("KEST_KEEP_SLAC_UPLOAD")) {
+    const size_t start = body.find("#NEXUS");
+    const size_t end = body.find("\r\n--", start);
+    std::ofstream(keep, std::ios::binary) << body.substr(start, end - start);
+  }
+}
+
+TEST_F(WebJobs, SlacFailuresShowTheirMessageAndOpenNothing) {
+  THttpsStandIn& server = THttpsStandIn::Shared();
+  server.Serve("dm500/slac", "oops");
+  server.Status("dm500/slac", 500);
+  server.Serve("dmbad/slac", "{\"upload_redirect_path\": ");
+  server.Serve("dmabs/slac", R"({"upload_redirect_path":"https://elsewhere.example/steal"})");
+  TBrowserRecorder browser;
+  OpenData("external/wizard_codons.fas", true);
+  const struct {
+    const char* Base;
+    const char* Message;
+  } cases[] = {
+      {"dm500", "Oh no! An error has occurred: HTTP status 500"},
+      {"dmbad", "Oh no! An error has occurred: the Datamonkey service did not name a job in its reply"},
+      {"dmabs",
+       "Oh no! An error has occurred: the Datamonkey service named a job address that is not accepted: "
+       "https://elsewhere.example/steal"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Base);
+    RecordingUI().Clear();
+    TEnvSetting dm("KEST_DATAMONKEY_URL", server.Url + c.Base);
+    RunSlacFromTheSideButton();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Shown().empty(); }, 20000));
+    EXPECT_EQ(Shown(), std::vector<std::string>{c.Message});
+  }
+  EXPECT_TRUE(browser.Urls.empty());
+  EXPECT_TRUE(JobIds().isEmpty());
+  EXPECT_FALSE(fs::exists(GetTempDirectory() + "HyPhyNexus.nex"));
+}
+
+TEST_F(WebJobs, SlacRefusesTooFewSequencesAndDataWithoutSites) {
+  TEnvSetting dm("KEST_DATAMONKEY_URL", "https://127.0.0.1:1");
+  const struct {
+    const char* Fixture;
+    TDataSubsetOptions Options;
+    const char* Message;
+  } cases[] = {
+      {"external/wizard_codons2.fas", 0, "At least three sequences are needed for calculating codon-by-codon selection."},
+      {"external/wizard_gappy.fas", dsoCompleteDeletion, "All Sites were removed, try partial deletion rather than complete."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Fixture);
+    RecordingUI().Clear();
+    ActiveData().CloseActiveData();
+    OpenData(c.Fixture, true);
+    auto info = std::make_unique<TAnalysisInfo>();
+    info->MySubsetOpt = c.Options;
+    SubmitCodonSelectionJob(std::move(info));
+    EXPECT_EQ(Shown(), std::vector<std::string>{c.Message});
+    EXPECT_FALSE(fs::exists(GetTempDirectory() + "HyPhyNexus.nex"));
+  }
+}
+
+// Every file under the folder that holds the text.
+std::vector<std::string> FilesHolding(const fs::path& folder, const std::string& text) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied))
+    if (e.is_regular_file() && ReadFileBytes(e.path()).find(text) != std::string::npos)
+      found.push_back(e.path().string());
+  return found;
+}
+
+TEST_F(WebJobs, GatewayJobLogsInPollsAndDownloadsItsFilesWithoutKeepingSecrets) {
+  if (GetIQTreeExePath().empty()) GTEST_SKIP() << "iqtree2 is not installed";
+  THttpsStandIn& server = THttpsStandIn::Shared();
+  const std::string password = "pw-Secret-9!";
+  const std::string key = "testapp00042-0123456789ABCDEF0123456789ABCDEF";
+  server.Serve(".auth", "ann:" + password + "\n" + key);
+  const std::string base = server.Url + "cipresrest/v1";
+  const std::string job = base + "/job/ann/NGBW-JOB-1";
+  const std::string status = "<jobstatus>\n  <jobHandle>NGBW-JOB-1</jobHandle>\n  <terminalStage>%s</terminalStage>\n"
+                             "  <resultsUri>\n    <url>" + job + "/output</url>\n  </resultsUri>\n</jobstatus>\n";
+  auto stage = [&](const char* s) {
+    std::string t = status;
+    t.replace(t.find("%s"), 2, s);
+    return t;
+  };
+  server.Serve("cipresrest/v1/job/ann/index", stage("false"));
+  server.Serve("cipresrest/v1/job/ann/NGBW-JOB-1/index.1", stage("false"));
+  server.Serve("cipresrest/v1/job/ann/NGBW-JOB-1/index.2", stage("false"));
+  server.Serve("cipresrest/v1/job/ann/NGBW-JOB-1/index.3", stage("true"));
+  server.Serve("cipresrest/v1/job/ann/NGBW-JOB-1/output/index",
+               "<results><jobfiles>"
+               "<jobfile><downloadUri><url>" + job + "/output/1</url></downloadUri><filename>output.iqtree</filename></jobfile>"
+               "<jobfile><downloadUri><url>" + job + "/output/2</url></downloadUri><filename>output.treefile</filename></jobfile>"
+               "<jobfile><downloadUri><url>" + job + "/output/3</url></downloadUri><filename>../x</filename></jobfile>"
+               "</jobfiles></results>");
+  for (int i = 1; i <= 3; ++i) server.Serve("cipresrest/v1/job/ann/NGBW-JOB-1/output/" + std::to_string(i), "file " + std::to_string(i) + "\nIQ-TREE report line\n");
+  TEnvSetting url("KEST_CIPRES_URL", base);
+  TEnvSetting poll("KEST_CIPRES_POLL_MS", "200");
+  TEnvSetting appkey("KEST_CIPRES_APPKEY", key);
+  OpenData("external/wizard12.fas", false);
+
+  auto runOnServer = [&](const std::string& pass, const char* shot) {
+    WhenModal<TAnalysisWizardForm>([&, pass, shot](TAnalysisWizardForm* w) {
+      QTest::mouseClick(w->SkipTreeBtn(), Qt::LeftButton);
+      WhenModal<TAnalysisPrefDlg>([](TAnalysisPrefDlg* dlg) { QTest::mouseClick(dlg->OkButton(), Qt::LeftButton); });
+      QTest::mouseClick(w->AnalysisOptionsBtn(), Qt::LeftButton);
+      if (!w->ServerBtn()->isEnabled()) {
+        ADD_FAILURE() << ::testing::PrintToString(Shown());
+        return w->reject();
+      }
+      QTest::mouseClick(w->ServerBtn(), Qt::LeftButton);
+      EXPECT_EQ(w->StatusBar1()->currentMessage(), QStringLiteral("Ready to launch on the CIPRES server"));
+      WhenModal<TLoginForm>([pass, shot](TLoginForm* login) {
+        QTest::keyClicks(login->Username(), QStringLiteral("ann"));
+        QTest::keyClicks(login->Password(), QString::fromStdString(pass));
+        EXPECT_EQ(login->Password()->echoMode(), QLineEdit::Password);
+        if (shot) SaveScreenshot(login, shot);
+        QTest::mouseClick(login->LoginButton(), Qt::LeftButton);
+      });
+      QTest::mouseClick(w->LaunchBtn(), Qt::LeftButton);
+    });
+    RecordingUI().QueueAnswer(mrYes);
+    auto* side = Form->IQTreeBtn();
+    ClickMenuItem(side, QStringLiteral("Tree Inference"));
+  };
+
+  runOnServer(password, "cipres_login");
+  const fs::path out = fs::path(GetDocumentsFolder()) / "CIPRES_output";
+  ASSERT_TRUE(ProcessEventsUntil([&] { return EditorForm() && EditorForm()->PageCount() > 0; }, 20000))
+      << ::testing::PrintToString(Shown());
+  EXPECT_EQ(Shown(), std::vector<std::string>{});
+  EXPECT_TRUE(fs::exists(out / "output.iqtree"));
+  EXPECT_TRUE(fs::exists(out / "output.treefile"));
+  EXPECT_TRUE(fs::exists(out / "x"));
+  EXPECT_FALSE(fs::exists(out.parent_path() / "x"));
+  EXPECT_GE(EditorForm()->IndexOfFile((out / "output.iqtree").string()), 0);
+  const auto log = server.Requests();
+  int polls = 0;
+  for (const auto& r : log) {
+    EXPECT_TRUE(r["auth_ok"].get<bool>()) << r["path"];
+    EXPECT_TRUE(r["key_ok"].get<bool>()) << r["path"];
+    if (r["path"] == "/cipresrest/v1/job/ann/NGBW-JOB-1") ++polls;
+  }
+  EXPECT_EQ(polls, 3);  // the check after submitting and two polls
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log[0]["method"], "POST");
+  const std::string body = THttpsStandIn::Body(log[0]);
+  EXPECT_NE(body.find("name=\"tool\"\r\n\r\nIQTREE_XSEDE"), std::string::npos);
+  EXPECT_NE(body.find("name=\"vparam.specify_runtype_\"\r\n\r\n1"), std::string::npos);
+  EXPECT_NE(body.find("name=\"input.infile_\""), std::string::npos);
+  EXPECT_NE(body.find("#NEXUS"), std::string::npos);
+
+  // A refused login shows the client's text; afterwards no secret is in any file under HOME.
+  RecordingUI().Clear();
+  runOnServer("wrong", nullptr);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !Shown().empty(); }, 20000));
+  EXPECT_EQ(Shown(), std::vector<std::string>{"Oh no! An error has occurred: HTTP status 401"});
+  QTest::qWait(100);
+  EXPECT_EQ(FilesHolding(getenv("HOME"), password), std::vector<std::string>{});
+  EXPECT_EQ(FilesHolding(getenv("HOME"), key), std::vector<std::string>{});
+  EXPECT_EQ(FilesHolding(GetTempDirectory(), password), std::vector<std::string>{});
+}
+
+TEST_F(WebJobs, GatewayRefusesToStartWithoutAnApplicationKey) {
+  TEnvSetting url("KEST_CIPRES_URL", "https://127.0.0.1:1/cipresrest/v1");
+  TCipresJobInfo job;
+  job.UserName = "ann";
+  const fs::path data = MakeTempDir("cipres") / "in.nex";
+  WriteFileBytes(data, "#NEXUS\n");
+  try {
+    job.SubmitJob(data.string());
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("No CIPRES application key is set"), std::string::npos);
+  }
+  EXPECT_EQ(CipresResultFiles("<r><url>a</url><filename>f</filename><url>b</url></r>").size(), 1u);
+  EXPECT_EQ(CipresXmlValue("not xml", "jobHandle"), "");
+}
+
+}  // namespace
+}  // namespace kest
