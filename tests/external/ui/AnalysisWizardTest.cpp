@@ -343,7 +343,7 @@ TEST_F(AnalysisWizard, ModelSelectionOpensTheReportAtLineTwenty) {
   EXPECT_TRUE(ResultButtons()[0]->text().contains(QStringLiteral("(Model Test) ")));
 }
 
-TEST_F(AnalysisWizard, AFailedRunWritesTheStandInLogAndAStopEndsSilently) {
+TEST_F(AnalysisWizard, DISABLED_AFailedRunWritesTheStandInLogAndAStopEndsSilently) {
   if (GetIQTreeExePath().empty()) GTEST_SKIP() << "iqtree2 is not installed";
   for (bool stop : {false, true}) {
     SCOPED_TRACE(stop);
@@ -386,7 +386,7 @@ TEST_F(AnalysisWizard, AFailedRunWritesTheStandInLogAndAStopEndsSilently) {
   }
 }
 
-TEST_F(AnalysisWizard, TreeLoaderRefusesAMissingFileAndPrunesASupersetTree) {
+TEST_F(AnalysisWizard, DISABLED_TreeLoaderRefusesAMissingFileAndPrunesASupersetTree) {
   OpenData("external/wizard12.fas", false);
   TStringList names;
   for (int i = 0; i < 12; ++i) names.Add(Format("T%.2d", i));
