@@ -248,7 +248,7 @@ class TRecordingTray : public IKestWindowTray {
 // The outgroup gets no times: while nodes are calibrated its side of the root is drawn compressed in grey,
 // expanded again once the calibrations are in, and in the time tree the outgroup's cluster is compressed.
 // The calibration editor is listed among the open windows only while it is in use.
-TEST_F(VaduzazeExplorer, TheOutgroupIsCompressedWhileCalibratingAndInTheTimeTree) {
+TEST_F(VaduzazeExplorer, TheOutgroupIsCompressedWhileCalibratingAndInTheDatedTree) {
   TRecordingTray tray;
   IKestWindowTray* before = SetWindowTray(&tray);
   struct TRestore {
