@@ -62,6 +62,20 @@ void SampleDensities(const TTreeSearchThread& thread, std::unique_ptr<TCalibrati
   sampler->ComputeDensityTrees(tree, ratio);
 }
 
+// Every dating road ends alike: the computer's own failure text, the rate-correlation rows, the node-time
+// table and the NEXUS export; the time tree goes first in the list.
+void KeepTimeTree(TRizivozComputer& c, std::unique_ptr<TTreeData> result, std::unique_ptr<TStringList> lines,
+                  TAnalysisInfo& info, const TStringList& names, bool calibrated, bool nexusCoverage,
+                  Extended ratio, TTreeList& trees) {
+  if (!result)
+    throw EKestError(c.Log.Count() > 0 ? c.Log.Text() : "Rizivoz computation failed with an unknown error");
+  if (auto test = c.ComputeDeduRodaOnResult(ratio)) AddDeduRodaRows(info, *test);
+  if (info.AnalysisSummary) info.AnalysisSummary->NumTaxa = result->NoOfOTUs();
+  info.MyNodeTimesLines = std::move(lines);
+  info.NexusExport = c.GenerateNexusExport(names, calibrated, true, nexusCoverage);
+  trees.Insert(0, std::move(result));
+}
+
 }  // namespace
 
 TRizIvozBLenThread::TRizIvozBLenThread() = default;
@@ -111,13 +125,7 @@ void TRizIvozBLenThread::Search() {
       for (const std::string& s : tree.GetInternalNodeLbls()) labels.Add(s);
       result = c.ComputeRizIvozBLensAndExport(tree, *lines, names, &labels, ratio);
     }
-    if (!result)
-      throw EKestError(c.Log.Count() > 0 ? c.Log.Text() : "Rizivoz computation failed with an unknown error");
-    if (auto test = c.ComputeDeduRodaOnResult(ratio)) AddDeduRodaRows(info, *test);
-    if (info.AnalysisSummary) info.AnalysisSummary->NumTaxa = result->NoOfOTUs();
-    info.MyNodeTimesLines = std::move(lines);
-    info.NexusExport = c.GenerateNexusExport(names, calibrated, true, false);
-    trees.Insert(0, std::move(result));
+    KeepTimeTree(c, std::move(result), std::move(lines), info, names, calibrated, false, ratio, trees);
     UpdateRunStatusInfo("Status", "Preparing results");
     OnProgress(100);
     ProgressPercent = 100;
@@ -237,13 +245,7 @@ void TRizIvozLSThread::Search() {
     } else {
       result = c.ComputeRizIvozBLensAndExport(tree, *lines, names, &labels, ratio);
     }
-    if (!result)
-      throw EKestError(c.Log.Count() > 0 ? c.Log.Text() : "Rizivoz computation failed with an unknown error");
-    if (auto test = c.ComputeDeduRodaOnResult(ratio)) AddDeduRodaRows(info, *test);
-    if (info.AnalysisSummary) info.AnalysisSummary->NumTaxa = result->NoOfOTUs();
-    info.MyNodeTimesLines = std::move(lines);
-    info.NexusExport = c.GenerateNexusExport(names, calibrated, true, true);
-    trees.Insert(0, std::move(result));
+    KeepTimeTree(c, std::move(result), std::move(lines), info, names, calibrated, true, ratio, trees);
     trees[1].AssignDataCoverage(trees[0]);
     UpdateRunStatusInfo("Status", "Preparing results");
     OnProgress(99);
