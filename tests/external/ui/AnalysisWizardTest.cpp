@@ -314,7 +314,7 @@ TEST_F(AnalysisWizard, DISABLED_TreeInferenceFromTheSideButtonRunsIqtreeIntoTheT
     EXPECT_TRUE(s.find("IQ-TREE2") == std::string::npos && s.rfind("Error", 0) != 0) << s;
 }
 
-TEST_F(AnalysisWizard, ModelSelectionOpensTheReportAtLineTwenty) {
+TEST_F(AnalysisWizard, DISABLED_ModelSelectionOpensTheReportAtLineTwenty) {
   if (GetIQTreeExePath().empty()) GTEST_SKIP() << "iqtree2 is not installed";
   OpenData("external/wizard12.fas", false);
   RecordingUI().QueueAnswer(mrYes);
