@@ -219,6 +219,17 @@ std::string BoolToStr(bool value, bool useBoolStrs) {
   return value ? "-1" : "0";
 }
 
+namespace {
+// A value past the 64-bit range (a corrupt file's support or length) saturates
+// instead of being undefined; NaN becomes 0.
+int64_t ToInt64Saturated(double r) {
+  if (std::isnan(r)) return 0;
+  if (r >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
+  if (r <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(r);
+}
+}  // namespace
+
 int64_t Round(Extended value) {
   const double f = std::floor(value);
   const double diff = value - f;
@@ -229,11 +240,11 @@ int64_t Round(Extended value) {
     r = f;
   else
     r = (std::fmod(f, 2.0) == 0) ? f : f + 1;
-  return static_cast<int64_t>(r);
+  return ToInt64Saturated(r);
 }
 
 int64_t Trunc(Extended value) {
-  return static_cast<int64_t>(value);
+  return ToInt64Saturated(value);
 }
 Extended Frac(Extended value) {
   return value - std::trunc(value);

@@ -69,6 +69,10 @@ TEST(Round, HalvesGoToTheEvenNeighbour) {
                                               {2.4, 2}, {2.6, 3}, {-2.6, -3}, {3.5, 4}};
   for (auto [v, want] : cases) EXPECT_EQ(Round(v), want) << v;
   EXPECT_EQ(Trunc(-2.7), -2);
+  // A corrupt file's huge number saturates rather than being undefined.
+  EXPECT_EQ(Trunc(6.9e19), std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(Round(-6.9e19), std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(Trunc(std::nan("")), 0);
   EXPECT_DOUBLE_EQ(Frac(-2.75), -0.75);
   EXPECT_DOUBLE_EQ(RoundTo(1.2345, -2), 1.23);
   EXPECT_DOUBLE_EQ(RoundTo(1250.0, 2), 1200.0);
