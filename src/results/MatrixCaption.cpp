@@ -73,8 +73,9 @@ class TFlagClass : public IPropertySource {
 
 class TTemplateMatrixCaption : public IMatrixCaption {
  public:
-  TTemplateMatrixCaption(std::string title, const IPropertySource* info, const TD_DisplayMatrix* matrix)
-      : FTitle(std::move(title)), FInfo(info), FMatrix(matrix) {}
+  TTemplateMatrixCaption(std::string title, const IPropertySource* info, const TD_DisplayMatrix* matrix,
+                         TCaptionFlags fixed)
+      : FTitle(std::move(title)), FFixed(std::move(fixed)), FInfo(info), FMatrix(matrix) {}
   bool Load(const std::string& templateName) { return FGenerator.GenerateLegendFromTemplate(templateName); }
 
   void ResetDataConditions() override {
@@ -101,11 +102,13 @@ class TTemplateMatrixCaption : public IMatrixCaption {
  private:
   void Assign() {
     FGenerator.SetDataFlag("Title", FTitle);
+    for (const auto& [name, value] : FFixed) FGenerator.SetDataFlag(name, value);
     FGenerator.AssignData(&FMatrix);
     if (FInfo) FGenerator.AssignData(FInfo);
   }
 
   std::string FTitle;
+  TCaptionFlags FFixed;
   const IPropertySource* FInfo;
   TMatrixProperties FMatrix;
   TLegendGenerator FGenerator;
@@ -115,8 +118,9 @@ class TTemplateMatrixCaption : public IMatrixCaption {
 
 std::unique_ptr<IMatrixCaption> TemplateMatrixCaption(const std::string& templateName,
                                                       const std::string& title, const IPropertySource* info,
-                                                      const TD_DisplayMatrix* matrix) {
-  auto caption = std::make_unique<TTemplateMatrixCaption>(title, info, matrix);
+                                                      const TD_DisplayMatrix* matrix,
+                                                      TCaptionFlags fixedFlags) {
+  auto caption = std::make_unique<TTemplateMatrixCaption>(title, info, matrix, std::move(fixedFlags));
   if (!caption->Load(templateName)) return LeastMatrixCaption(title, nullptr);
   return caption;
 }

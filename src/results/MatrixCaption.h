@@ -3,6 +3,7 @@
 // export flags first.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kest {
@@ -10,6 +11,9 @@ namespace kest {
 class IPropertySource;
 class TD_DisplayMatrix;
 class TStringList;
+
+// Template variables a caller fixes for the caption's life, as name and value.
+using TCaptionFlags = std::vector<std::pair<std::string, std::string>>;
 
 class IMatrixCaption {
  public:
@@ -26,10 +30,11 @@ class IMatrixCaption {
 std::unique_ptr<IMatrixCaption> LeastMatrixCaption(const std::string& title, const TStringList* summary);
 
 // The caption of the named template in the private folder, filled from the analysis record (may be null) and
-// the matrix, both borrowed for the caption's life. Falls back to the least caption when the template
+// the matrix, both borrowed for the caption's life, and the caller's fixed flags. Falls back to the least caption when the template
 // cannot be read (the engine has said why).
 std::unique_ptr<IMatrixCaption> TemplateMatrixCaption(const std::string& templateName,
                                                       const std::string& title, const IPropertySource* info,
-                                                      const TD_DisplayMatrix* matrix);
+                                                      const TD_DisplayMatrix* matrix,
+                                                      TCaptionFlags fixedFlags = {});
 
 }  // namespace kest

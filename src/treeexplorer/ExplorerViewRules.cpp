@@ -41,6 +41,9 @@ std::vector<TActionStateRule> ExplorerActionStates(const TExplorerFacts& f) {
   set("ActionLaunchGeneDupsSearch", B(f.IsOri && (f.WizardMode || !f.GeneDupAnalysis)));
   set("ActionExportAllTrees", B(f.NoOfTrees >= 2 && f.TreeIndex >= 1));
   set("ActionExportPartitionList", B(f.HasPartitions));
+  const bool timeTree = !f.IsCustomVaduzaze && (f.DatedTree || (f.VaduzazeKinds & 3));
+  set("ActionExportCurrentTreeClock", B(timeTree));
+  set("ActionExportVaduzazeNexus", B(timeTree));
   set("ActionSubtreeOption", B(!f.WizardMode && f.RootingAllowed && f.Focused && !f.RootFocused));
   set("ActionRootOnBranch", B(RootOnBranchAllowed(f)));
   set("ActionAutoSize", B(trad));
@@ -79,7 +82,6 @@ std::vector<TActionStateRule> ExplorerActionStates(const TExplorerFacts& f) {
       B((f.IsOri && f.NoOfTrees > 0 && !radiation && !f.Condensed && !bootTab && !f.WizardMode) ||
         f.Recalibrating));
   set("DedurodaAction", 0);
-  set("ActionExportCurrentTreeCalibrations", 0);
   set("ActionHideOverlappingDivTimes", B(overlapTimes));
   set("ActionDataCoverageDisplay",
       B(!radOrCircle && !f.IsBoot && f.HasAnalysis && !f.Subsampling && !f.DeduRodaComputer &&
@@ -124,6 +126,8 @@ std::vector<TActionStateRule> TreeKindActionStates(const TExplorerFacts& f) {
                            "ActionCurved", "ActionMarkerDisplay", "ActionTaxonFont"})
     set(name, 1);
   set("ActionExportAnalysisSummary", B(f.HasAnalysis && f.AnalysisSeqs > 0 && !f.LoadedFromSession));
+  set("ActionExportCurrentTreeCalibrations", B(f.CalibrationsHeld && !(f.IsRizivoz && (f.VaduzazeKinds & 12))),
+      -1, B(f.CalibrationsHeld));
   const int8_t rooting = B(f.RootingAllowed);
   set("ActionRootOnBranch", -1, -1, rooting);
   set("ActionRootByOutgroup", B(f.HasOutgroup && !f.ForcedRoot && !f.IsRizivoz && !f.WizardMode), -1, rooting);

@@ -34,6 +34,8 @@ struct TExplorerFacts {
   bool HasMLAnalyzer = false, HasParsimInfo = false, ParsimBLensComputed = false;
   bool DeduRodaComputer = false, RizivozComputerEmpty = true, MainHasSeqData = false;
   bool RizivozHoldsTree = false;
+  // The calibration editor holds at least one calibration.
+  bool CalibrationsHeld = false;
   // The RizIvoz command may not start (a wizard runs, a time tree is shown, or the window forbids it).
   bool RizivozLocked = false;
   double TimeFactor = 0, LatestTime = 0;

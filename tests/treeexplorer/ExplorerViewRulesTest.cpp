@@ -32,6 +32,17 @@ TEST(ExplorerViewRules, ActionsFollowTheBoxAndTheAnalysis) {
       {"radiation needs branch lengths", [](TExplorerFacts& f) { f.BranchLengths = false; }, "ActionRadial",
        0, 0},
       {"radiation offered with lengths", [](TExplorerFacts&) {}, "ActionRadial", 1, 0},
+      {"time-tree tables need a time tree", [](TExplorerFacts&) {}, "ActionExportCurrentTreeClock", 0, -1},
+      {"time-tree tables of a dated tree", [](TExplorerFacts& f) { f.DatedTree = true; },
+       "ActionExportCurrentTreeClock", 1, -1},
+      {"NEXUS time tree of a RizIvoz kind", [](TExplorerFacts& f) { f.VaduzazeKinds = 2; },
+       "ActionExportVaduzazeNexus", 1, -1},
+      {"not of the little-bootstrap time tree",
+       [](TExplorerFacts& f) {
+         f.DatedTree = true;
+         f.IsCustomVaduzaze = true;
+       },
+       "ActionExportVaduzazeNexus", 0, -1},
       {"radiation checked", [](TExplorerFacts& f) { f.Style = tsRadiation; }, "ActionRadial", 1, 1},
       {"no radiation in a wizard", [](TExplorerFacts& f) { f.WizardMode = true; }, "ActionRadial", 0, 0},
       {"node ids not in a circle", [](TExplorerFacts& f) { f.Style = tsCircle; }, "ActionNodeIdsDisplay", 0,
@@ -227,6 +238,17 @@ TEST(ExplorerViewRules, TreeKindDecidesWhatIsOffered) {
          f.LoadedFromSession = true;
        }, "ActionExportAnalysisSummary", 0, -1, -1},
       {"no summary of a tree file", [](TExplorerFacts&) {}, "ActionExportAnalysisSummary", 0, -1, -1},
+      {"calibrations export hidden without calibrations", [](TExplorerFacts&) {},
+       "ActionExportCurrentTreeCalibrations", 0, -1, 0},
+      {"calibrations export offered", [](TExplorerFacts& f) { f.CalibrationsHeld = true; },
+       "ActionExportCurrentTreeCalibrations", 1, -1, 1},
+      {"calibrations export shown but off on a strict-clock time tree",
+       [](TExplorerFacts& f) {
+         f.CalibrationsHeld = true;
+         f.IsRizivoz = true;
+         f.VaduzazeKinds = 4;
+       },
+       "ActionExportCurrentTreeCalibrations", 0, -1, 1},
       {"scale bar font needs lengths", [](TExplorerFacts& f) { f.BranchLengths = false; },
        "ActionScaleBarFont", 0, -1, -1},
       {"support font for supports alone", [](TExplorerFacts& f) { f.BranchLengths = false; },

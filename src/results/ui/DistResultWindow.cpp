@@ -118,7 +118,8 @@ TDisplayMatrixDlg* ShowMatrixWindow(std::unique_ptr<TD_DisplayMatrix> m, TPairwi
   m->IsTestResult = info.IsTestResult;
   m->AllowNegative = info.AllowNegative;
   m->SetDescription(info.Description);
-  m->LegendGenerator = TemplateMatrixCaption(info.TemplateName, info.Title, info.Analysis.get(), m.get());
+  m->LegendGenerator = TemplateMatrixCaption(info.TemplateName, info.Title, info.Analysis.get(), m.get(),
+                                            std::move(info.CaptionFlags));
   auto* w = new TDisplayMatrixDlg(parent);
   w->SetAnalysisInfo(std::move(info.Analysis));
   w->SetVS_DisplayMatrix(std::make_unique<TVS_DisplayMatrix>());

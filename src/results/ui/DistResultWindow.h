@@ -9,6 +9,7 @@
 #include "core/DistTreeDlgOption.h"
 #include "core/DistanceMatrix.h"
 #include "core/StringList.h"
+#include "results/MatrixCaption.h"
 
 class QWidget;
 
@@ -33,6 +34,7 @@ struct TPairwiseDistInfo {
   // The analysis the caption reads; the window keeps it. Null: the caption has only the matrix.
   std::unique_ptr<TAnalysisInfo> Analysis;
   std::string TemplateName = "Distance_Matrix.htm";
+  TCaptionFlags CaptionFlags;
   std::string ValueCaption = "d";
   std::string SecondCaption = "S.E.";
   // The values are test probabilities (highlighted when small), and may be negative.

@@ -214,6 +214,13 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void ActionExportCurrentTreeExecute();
   void ActionExportAllTreesExecute();
   void ActionExportElapsedTimesExecute();
+  void ActionExportCurrentTreeClockExecute();
+  void ActionExportCurrentTreeCalibrationsExecute();
+  // The time-tree kind shown is a RizIvoz one; the time-tree box is current and shows a strict clock.
+  bool IsRizivozKind() const { return (FVaduzazeFlags & 3) != 0; }
+  bool IsStrictClockShown() const;
+  // The figure caption as plain lines, for the workbooks' caption sheet.
+  TStringList CaptionLines() const;
   void ActionExportAnalysisSummaryExecute();
   void ActionExportPartitionListExecute();
   void ExportPairwiseDistancesActionExecute();

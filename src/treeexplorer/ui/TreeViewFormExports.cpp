@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "analysis/AnalysisInfo.h"
+#include "analysis/DistPack.h"
 #include "analysis/ui/NewickExportOptionsForm.h"
 #include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
@@ -21,6 +22,7 @@
 #include "core/ProgramPaths.h"
 #include "core/UIServices.h"
 #include "divtime/RizivozComputer.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
 #include "results/ui/DisplayMatrixDlg.h"
 #include "results/ui/DistResultWindow.h"
 #include "results/ui/WriteOutputDlg.h"
@@ -32,7 +34,9 @@
 #include "treedraw/TreeBox.h"
 #include "treedraw/VaduzazeBox.h"
 #include "treedraw/ui/TreePictureWidget.h"
+#include "treeexplorer/TreeCaptionRules.h"
 #include "treeexplorer/TreeExplorerExports.h"
+#include "treeexplorer/ui/CalibrationDlg.h"
 #include "treeexplorer/ui/CaptionPanel.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 
@@ -83,6 +87,10 @@ void TTreeViewForm::BuildSearchAndExportActions() {
   make("ActionExportAllTrees", "Export A&ll Trees (Newick)", [this] { ActionExportAllTreesExecute(); });
   make("ActionExportElapsedTimes", "Export Vaduzaze (&Elapsed Times)",
        [this] { ActionExportElapsedTimesExecute(); });
+  make("ActionExportCurrentTreeClock", "Export &Vaduzaze (Tabular)",
+       [this] { ActionExportCurrentTreeClockExecute(); });
+  make("ActionExportCurrentTreeCalibrations", "Export &Calibrations",
+       [this] { ActionExportCurrentTreeCalibrationsExecute(); });
   make("ActionExportAnalysisSummary", "Export Anal&ysis Summary",
        [this] { ActionExportAnalysisSummaryExecute(); });
   make("ActionExportPartitionList", "Exp&ort Partition List", [this] { ActionExportPartitionListExecute(); });
@@ -110,8 +118,9 @@ void TTreeViewForm::BuildSearchAndExportActions() {
 void TTreeViewForm::AddExportItems(QMenu* file) {
   file->addSeparator();
   for (const char* name :
-       {"ActionExportCurrentTree", "ActionExportAllTrees", "ActionExportVaduzazeNexus",
-        "ActionExportElapsedTimes", "ActionExportTreeTabular", "ExportPairwiseDistancesAction",
+       {"ActionExportCurrentTree", "ActionExportAllTrees", "ActionExportCurrentTreeClock",
+        "ActionExportVaduzazeNexus", "ActionExportElapsedTimes", "ActionExportCurrentTreeCalibrations",
+        "ActionExportTreeTabular", "ExportPairwiseDistancesAction",
         "ActionExportPartitionList", "ActionExportAnalysisSummary", "ActionExportTaxaNames"})
     file->addAction(Action(name));
   file->addSeparator();
@@ -167,7 +176,11 @@ void TTreeViewForm::ActionExportCurrentTreeExecute() {
   TNewickExportOptions o;
   if (!AskNewickOptions(this, GetNewickExportAvailability(), o)) return;
   std::string text;
-  if (b == FState.VaduzazeBox.get() && FState.Rizivoz) {
+  const bool ownComputer = !FState.Analyzer || (FState.Analysis && FState.Analysis->IsSubsampling) ||
+                           (FVaduzazeFlags & vfRizivozLocal);
+  if (b == FState.VaduzazeBox.get() && !ownComputer) {
+    FState.Analyzer->GenerateRizIvozNewick(b->GetOTUNames(), o.DivergenceTimes, text);
+  } else if (b == FState.VaduzazeBox.get() && FState.Rizivoz) {
     FState.Rizivoz->GenerateNewick(b->GetOTUNames(), o.DivergenceTimes, text);
   } else if (FState.LbsBox && b == static_cast<TTreeBox*>(FState.LbsBox.get())) {
     FState.LbsBox->GetVaduzazeNewick(text);
@@ -245,9 +258,14 @@ void TTreeViewForm::ExportPairwiseDistancesActionExecute() {
   const auto distances = adapter.GetPatristicDistances(tree, b->isRooted, false);
   TPairwiseDistInfo info;
   info.TaxonNames = names;
-  info.Title = timeBox ? "Pairwise divergence times" : "Patristic distances";
-  info.Caption = timeBox ? ": Pairwise Divergence Times" : ": Patristic Distances";
+  info.Title = IsRizivozKind() ? "Pairwise divergence times" : "Patristic distances";
+  info.Caption = IsRizivozKind() ? ": Pairwise Divergence Times" : ": Patristic Distances";
   info.ValueCaption = "d";
+  if (FState.Analysis) {
+    info.TemplateName = "Pairwise_Times_Matrix.htm";
+    info.CaptionFlags = {{"Operation", OperationTypeString(FState.Analysis->InitialUsrOperation)},
+                         {"IsLinearized", timeBox ? "True" : "False"}};
+  }
   // Group lines are "taxon=group".
   if (FState.Analysis && FState.Analysis->MyGpNames().Count() > 0) {
     const TStringList& groups = FState.Analysis->MyGpNames();
@@ -310,7 +328,8 @@ void TTreeViewForm::ActionExportElapsedTimesExecute() {
   UI().PleaseWaitBegin("Generating Rizivoz Export");
   try {
     if (!FState.Rizivoz) throw EKestError("the time tree has no divergence times");
-    TStringList labels, caption;
+    TStringList labels;
+    const TStringList caption = CaptionLines();
     box->GetInternalNodeLbls(labels);
     auto book = FState.Rizivoz->GenerateElapsedTimesSpreadsheet(box->GetOTUNames(), &labels, &caption);
     if (!book || !book->SaveFile(name, WorkbookTypeOf(kind)))
@@ -321,6 +340,79 @@ void TTreeViewForm::ActionExportElapsedTimesExecute() {
                      e.what());
   }
   UI().PleaseWaitEnd();
+}
+
+bool TTreeViewForm::IsStrictClockShown() const {
+  return FCurrent && FCurrent == RizivozTreeBox() && (FVaduzazeFlags & (vfStrictClocksMain | vfStrictClocksLocal));
+}
+
+TStringList TTreeViewForm::CaptionLines() const {
+  TStringList lines;
+  if (FCaptionPanel) lines.SetText(FCaptionPanel->PlainText());
+  return lines;
+}
+
+void TTreeViewForm::ActionExportCurrentTreeClockExecute() {
+  TTreeBox* box = FCurrent;
+  if (!box || box->NoOfTrees() == 0) return;
+  const TAnalysisInfo* a = FState.Analysis.get();
+  const std::string userTree = a ? a->UserTreeFile : std::string();
+  std::string base = ExtractFileName(userTree);
+  if (Trim(base).empty() && !FSessionFileName.empty()) base = ExtractFileName(FSessionFileName);
+  if (Trim(base).empty()) base = "Kest_time_tree";
+  std::string name = ChangeFileExt(userTree.empty() ? base : userTree, "-vaduzaze");
+  const TExportType kind = PromptUserWriteOutput(name, true, EXXlsxDisp);
+  if (kind == EXNone || Trim(name).empty()) return;
+  UI().PleaseWaitBegin("Generating Clock Tree Export");
+  try {
+    const bool strict = IsStrictClockShown();
+    if (strict && !FState.Rizivoz) throw EKestError("the time tree has no divergence times");
+    TStringList labels;
+    box->GetInternalNodeLbls(labels);
+    // A strict clock with one calibrated node: that node's time bounds it on both sides.
+    TDivTimesArray minTimes, maxTimes;
+    if (strict) {
+      const size_t nodes = static_cast<size_t>(FState.Rizivoz->GetNodeCount());
+      minTimes.assign(nodes, 0);
+      maxTimes.assign(nodes, 0);
+      if (box->CalibratedNodes.size() == 1) {
+        const int32_t k = box->CalibratedNodes[0] - 1;
+        if (k >= 0 && static_cast<size_t>(k) < nodes)
+          minTimes[static_cast<size_t>(k)] = maxTimes[static_cast<size_t>(k)] = FState.Rizivoz->GetDivTime(k);
+      }
+    }
+    if (kind == EXText || kind == EXTextSave) {
+      TStringList table;
+      if (strict)
+        FState.Rizivoz->GenerateCalibratedNodeTimesTable(table, box->GetOTUNames(), &labels, minTimes, maxTimes);
+      else if (a && a->MyNodeTimesLines)
+        table = *a->MyNodeTimesLines;
+      else
+        throw EKestError("the time tree has no node-times table");
+      if (kind == EXText)
+        OpenStringListInEditor(&table, ChangeFileExt(base, "_vaduzaze.txt"));
+      else
+        table.SaveToFile(name);
+    } else {
+      if (!FState.Rizivoz) throw EKestError("the time tree has no divergence times");
+      const TStringList caption = CaptionLines();
+      std::unique_ptr<TExcelWrite> book =
+          strict && !box->CalibratedNodes.empty()
+              ? FState.Rizivoz->GenerateCalibratedTimesSpreadsheet(box->GetOTUNames(), &labels, minTimes,
+                                                                   maxTimes, &caption)
+              : FState.Rizivoz->GenerateDivTimesSpreadsheet(box->GetOTUNames(), &labels, &caption);
+      if (!book || !book->SaveFile(name, WorkbookTypeOf(kind))) throw EKestError("the workbook was not written");
+      if (IsDisplayKind(kind)) QDesktopServices::openUrl(QUrl::fromLocalFile(Q(book->SavedFileName())));
+    }
+  } catch (const std::exception& e) {
+    UI().ShowMessage(std::string("Oh no! An error has occurred when exporting the vaduzaze results: ") +
+                     e.what());
+  }
+  UI().PleaseWaitEnd();
+}
+
+void TTreeViewForm::ActionExportCurrentTreeCalibrationsExecute() {
+  CalibrationDlg().ExportSelectedCalibrations();
 }
 
 // ---- Names ----

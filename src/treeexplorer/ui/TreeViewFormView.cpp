@@ -32,6 +32,7 @@
 #include "treedraw/ui/TreePictureWidget.h"
 #include "treedraw/ui/TreeQtCanvas.h"
 #include "treeexplorer/ExplorerViewRules.h"
+#include "treeexplorer/ui/CalibrationDlg.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 #include "treeexplorer/ui/TreeViewFormAncestors.h"
 
@@ -1090,6 +1091,7 @@ void TTreeViewForm::TreeActionListUpdate() {
     f.HasMLAnalyzer = static_cast<bool>(FState.Analyzer);
     f.MainHasSeqData = ActiveDataFacts().HasSequenceDataSet();
     f.RizivozHoldsTree = RizivozTreeBox() && RizivozTreeBox()->NoOfTrees() > 0;
+    f.CalibrationsHeld = FCalibrationDlg && FCalibrationDlg->GetCalibrationCount() > 0;
     f.TimeFactor = b.TimeFactor;
     f.LatestTime = b.LatestTime;
     f.GeneDupNodes = ready && b.GetNumGeneDups() > 0;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QLabel>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
@@ -27,9 +28,12 @@
 #include "divtime/RizivozTreeNode.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "results/TreeExplorerOpeners.h"
+#include "results/ui/CaptionWindow.h"
+#include "results/ui/DisplayMatrixDlg.h"
 #include "results/TreeResultInfos.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
+#include "support/MenuClicks.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
 #include "support/TreeClades.h"
@@ -172,6 +176,26 @@ class VaduzazeExplorer : public ::testing::Test {
     ori.GetTreeData(*tree);
     return tree;
   }
+  // Dates the window's tree through the wizard with one calibration of the ingroup (40-60).
+  void DateWithTheIngroupCalibration(TTreeViewForm& w) {
+    w.resize(1100, 800);
+    ASSERT_TRUE(StartWizard(w));
+    Log->Host->BeginCalibration(0);
+    TCalibrationDlg& e = w.CalibrationDlg();
+    ASSERT_TRUE(e.isVisible());
+    TStringList entered;
+    entered.Add(kIngroupCalibration);
+    ASSERT_TRUE(e.ImportCalibrations(entered, false));
+    ASSERT_EQ(e.GetCalibrationCount(), 1);
+    e.OkAction->trigger();
+    ASSERT_EQ(Log->Steps.back(), 7) << testing::PrintToString(ShownTexts());
+    ASSERT_NE(w.Calibrations(), nullptr);
+    EXPECT_EQ(w.Session().Analysis->MyCalibrations, w.Calibrations());
+    Log->Host->LaunchRizivoz();
+    QCoreApplication::processEvents();
+  }
+  static constexpr const char* kIngroupCalibration =
+      "!MRCA='ingroup' TaxonA='Taxon01' TaxonB='Taxon11' MinTime=40 MaxTime=60;";
   std::shared_ptr<TWizardLog> Log;
   int Started = 0;
 };
@@ -711,21 +735,7 @@ std::map<std::string, double> ReadAges(const fs::path& file) {
 TEST_F(VaduzazeExplorer, CalibratedTimesAreTheComputersAndSurviveNexusAndASession) {
   TTreeViewForm* w = OpenNJ(0);
   ASSERT_NE(w, nullptr);
-  w->resize(1100, 800);
-  ASSERT_TRUE(StartWizard(*w));
-  Log->Host->BeginCalibration(0);
-  TCalibrationDlg& e = w->CalibrationDlg();
-  ASSERT_TRUE(e.isVisible());
-  TStringList entered;
-  entered.Add("!MRCA='ingroup' TaxonA='Taxon01' TaxonB='Taxon11' MinTime=40 MaxTime=60;");
-  ASSERT_TRUE(e.ImportCalibrations(entered, false));
-  ASSERT_EQ(e.GetCalibrationCount(), 1);
-  e.OkAction->trigger();
-  ASSERT_EQ(Log->Steps.back(), 7) << testing::PrintToString(ShownTexts());
-  ASSERT_NE(w->Calibrations(), nullptr);
-  EXPECT_EQ(w->Session().Analysis->MyCalibrations, w->Calibrations());
-  Log->Host->LaunchRizivoz();
-  QCoreApplication::processEvents();
+  ASSERT_NO_FATAL_FAILURE(DateWithTheIngroupCalibration(*w));
 
   TTreeBox& v = *w->RizivozTreeBox();
   ASSERT_GT(v.NoOfTrees(), 0) << testing::PrintToString(ShownTexts());
@@ -762,6 +772,7 @@ TEST_F(VaduzazeExplorer, CalibratedTimesAreTheComputersAndSurviveNexusAndASessio
         exportCaption = caption;
         return true;
       });
+  w->TreeActionListUpdate();
   w->Action("ActionExportVaduzazeNexus")->trigger();
   RegisterStringListEditorFactory(previous);
   EXPECT_EQ(exportCaption, "fixture_vaduzaze.nexus");
@@ -838,6 +849,94 @@ TEST_F(VaduzazeExplorer, CalibratedTimesAreTheComputersAndSurviveNexusAndASessio
   });
   for (const auto& [clade, bar] : bars) EXPECT_NEAR(barsBack.at(clade), bar, 1e-6) << clade;
   back->close();
+}
+
+// The time-tree tables from the File menu: the node-times table as text, the workbook's times equal the
+// drawn ones (openpyxl), and the calibrations as their text form.
+TEST_F(VaduzazeExplorer, TimeTreeTablesAndCalibrationsExportFromTheFileMenu) {
+  TTreeViewForm* w = OpenNJ(0);
+  ASSERT_NE(w, nullptr);
+  w->SetActionUpdateClock([t = int64_t(0)]() mutable { return t += 1000; });
+  w->TreeActionListUpdate();
+  EXPECT_FALSE(w->Action("ActionExportCurrentTreeClock")->isEnabled()) << "the NJ tree is not a time tree";
+  EXPECT_FALSE(w->Action("ActionExportCurrentTreeCalibrations")->isVisible());
+  ASSERT_NO_FATAL_FAILURE(DateWithTheIngroupCalibration(*w));
+  TTreeBox& v = *w->RizivozTreeBox();
+  ASSERT_EQ(w->CurrentTreeBox(), &v);
+  w->TreeActionListUpdate();
+  ASSERT_TRUE(w->Action("ActionExportCurrentTreeClock")->isEnabled());
+  ASSERT_TRUE(w->Action("ActionExportCurrentTreeCalibrations")->isVisible());
+  ASSERT_TRUE(w->Action("ActionExportCurrentTreeCalibrations")->isEnabled());
+
+  std::vector<std::pair<std::string, std::vector<std::string>>> opened;
+  auto editor =
+      RegisterStringListEditorFactory([&](const TStringList& text, const std::string& caption, bool) {
+        opened.push_back({caption, Lines(text)});
+        return true;
+      });
+  const fs::path dir = test::MakeTempDir("vaduzaze_tables");
+  TExportType kind = EXText;
+  std::string proposed, written;
+  auto prompt = SetWriteOutputPrompt([&](std::string& fileName, bool, TExportType) {
+    proposed = fileName;
+    fileName = written = (dir / ("times" + SaveKindExtension(kind))).string();
+    return kind;
+  });
+  test::ClickThrough(w->menuBar(), "File", {"Export Vaduzaze (Tabular)"});
+  ASSERT_EQ(opened.size(), 1u) << testing::PrintToString(ShownTexts());
+  EXPECT_EQ(opened[0].first, "Kest_time_tree_vaduzaze.txt");
+  ASSERT_NE(w->Session().Analysis->MyNodeTimesLines, nullptr);
+  EXPECT_EQ(opened[0].second, Lines(*w->Session().Analysis->MyNodeTimesLines))
+      << "the text is the dating's node-times table";
+  EXPECT_EQ(proposed, "Kest_time_tree-vaduzaze") << "no tree file: the proposed name has no folder";
+
+  kind = EXXlsxSave;
+  test::ClickThrough(w->menuBar(), "File", {"Export Vaduzaze (Tabular)"});
+  ASSERT_TRUE(fs::exists(written)) << testing::PrintToString(ShownTexts());
+  QProcess py;
+  py.start("/usr/bin/python3",
+           {"-c",
+            "import sys, openpyxl\n"
+            "ws = openpyxl.load_workbook(sys.argv[1])['Vaduzaze']\n"
+            "rows = list(ws.iter_rows(values_only=True))\n"
+            "head = list(rows[0])\n"
+            "i, t = head.index('NodeId'), head.index('DivTime')\n"
+            "for r in rows[1:]:\n"
+            "    if isinstance(r[t], (int, float)): print(r[i], repr(r[t]))\n",
+            QString::fromStdString(written)});
+  ASSERT_TRUE(py.waitForFinished(30000));
+  ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+  std::istringstream cells(py.readAllStandardOutput().toStdString());
+  int node = 0, rows = 0;
+  double time = 0;
+  while (cells >> node >> time) {
+    EXPECT_NEAR(time, v.GetNodeTime(node), 1e-5 * (1 + time)) << "node " << node;
+    ++rows;
+  }
+  EXPECT_EQ(rows, v.NoOfOTUs() - 2) << "a time for every ingroup node";
+
+  opened.clear();
+  test::ClickThrough(w->menuBar(), "File", {"Export Calibrations"});
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].first, "Calibrations Export");
+  const std::string text = ::testing::PrintToString(opened[0].second);
+  for (const char* part : {"Taxon01", "Taxon11", "40", "60"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+  SetWriteOutputPrompt(prompt);
+  RegisterStringListEditorFactory(editor);
+
+  // Path lengths on the time tree are divergence times, with their own caption.
+  const QList<QWidget*> before = QApplication::topLevelWidgets();
+  test::ClickThrough(w->menuBar(), "File", {"Export Pairwise Distances"});
+  TDisplayMatrixDlg* m = nullptr;
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (!before.contains(t) && qobject_cast<TDisplayMatrixDlg*>(t)) m = qobject_cast<TDisplayMatrixDlg*>(t);
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->windowTitle().contains(": Pairwise Divergence Times")) << m->windowTitle().toStdString();
+  const std::string caption = GenerateMatrixCaption(*m->Matrix(), m->windowTitle().toStdString());
+  EXPECT_NE(caption.find("Pairwise divergence times between taxa"), std::string::npos) << caption;
+  EXPECT_NE(caption.find("by the NJ Phylogeny Reconstruction analysis"), std::string::npos) << caption;
+  m->close();
 }
 
 }  // namespace
