@@ -882,6 +882,16 @@ TEST_F(VaduzazeExplorer, TimeTreeTablesAndCalibrationsExportFromTheFileMenu) {
     fileName = written = (dir / ("times" + SaveKindExtension(kind))).string();
     return kind;
   });
+  // The analysis summary first: what the analysis recorded, as its summary writes it.
+  w->Session().Analysis->AnalysisSummary->AddCalculatedValue("Sum of branch lengths", "0.987");
+  w->TreeActionListUpdate();
+  test::ClickThrough(w->menuBar(), "File", {"Export Analysis Summary"});
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].first, "Analysis Summary");
+  EXPECT_EQ(opened[0].second, w->Session().Analysis->AnalysisSummary->GetSummaryStrings());
+  EXPECT_NE(::testing::PrintToString(opened[0].second).find("0.987"), std::string::npos);
+  opened.clear();
+
   test::ClickThrough(w->menuBar(), "File", {"Export Vaduzaze (Tabular)"});
   ASSERT_EQ(opened.size(), 1u) << testing::PrintToString(ShownTexts());
   EXPECT_EQ(opened[0].first, "Kest_time_tree_vaduzaze.txt");
