@@ -73,11 +73,18 @@ void TTreeViewForm::BuildOptionPageMenus(QMenu* subtree, QMenu* view, QToolBar* 
   item("FormatScaleItem", "Scale", &TTreeViewForm::FormatScaleItemClick);
   item("FormatCuttoffItem", "Cutoff", &TTreeViewForm::FormatCuttoffItemClick);
   view->addMenu(popup);
+  // The format command prepares the items first, then drops the menu below its tool-bar button.
   auto* button = new QToolButton(bar);
-  button->setObjectName(QStringLiteral("TreeOptionsBtn"));
-  button->setText(QStringLiteral("Options"));
-  button->setMenu(popup);
-  button->setPopupMode(QToolButton::InstantPopup);
+  button->setObjectName(QStringLiteral("FormattingToolsBtn"));
+  QAction* format = MakeAction("ActionFormattingTools", "F&ormat Tree", [this, popup, button] {
+    QAction* scale = popup->findChild<QAction*>(QStringLiteral("FormatScaleItem"));
+    QAction* cutoff = popup->findChild<QAction*>(QStringLiteral("FormatCuttoffItem"));
+    if (scale) scale->setEnabled(FCurrent && FCurrent->CanShowScale());
+    if (cutoff)
+      cutoff->setEnabled(Action("ActionCondensed")->isEnabled() || Action("ActionConsensus")->isEnabled());
+    popup->popup(button->mapToGlobal(QPoint(0, button->height())));
+  });
+  button->setDefaultAction(format);
   bar->addWidget(button);
 
   subtree->addSeparator();

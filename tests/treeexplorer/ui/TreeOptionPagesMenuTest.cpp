@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "shell/OptionsPageOpener.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
+#include "core/ui/QtTestUI.h"
 #include "support/MenuClicks.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
@@ -315,6 +317,30 @@ TEST_F(TreeOptionPagesMenu, CutoffDialogShowsTheBoxValues) {
   EXPECT_TRUE(condensedEnabled);
   EXPECT_FALSE(consensusEnabled);
   EXPECT_EQ(b.CondenseValue, 63);
+}
+
+// "Format Tree" on the tool bar drops the options menu below its button, with Cutoff offered only where
+// a condensed or consensus tree can be drawn and Scale only where the tree can show one.
+TEST_F(TreeOptionPagesMenu, FormatTreeButtonOffersTheItemsTheTreeCanUse) {
+  for (const bool supports : {false, true}) {
+    SCOPED_TRACE(supports);
+    TTreeViewForm& w = Open(supports ? "((A:0.1,B:0.2)80:0.05,(C:0.3,(D:0.1,E:0.15)95:0.1)70:0.05,F:0.4);"
+                                     : "((A,B),(C,(D,E)),F);");
+    w.SetActionUpdateClock([t = int64_t(0)]() mutable { return t += 1000; });
+    w.TreeActionListUpdate();
+    auto* button = w.findChild<QToolButton*>(QStringLiteral("FormattingToolsBtn"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->defaultAction()->text(), "F&ormat Tree");
+    QTest::mouseClick(button, Qt::LeftButton);
+    auto* popup = w.findChild<QMenu*>(QStringLiteral("TreeOptionsPopup"));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(test::ProcessEventsUntil([popup] { return popup->isVisible(); }, 2000));
+    EXPECT_GE(popup->pos().y(), button->mapToGlobal(QPoint(0, button->height())).y() - 1) << "below the button";
+    EXPECT_EQ(popup->findChild<QAction*>(QStringLiteral("FormatCuttoffItem"))->isEnabled(), supports);
+    EXPECT_EQ(popup->findChild<QAction*>(QStringLiteral("FormatScaleItem"))->isEnabled(), supports)
+        << "a tree without lengths has no scale";
+    popup->hide();
+  }
 }
 
 TEST_F(TreeOptionPagesMenu, GroupNameNeedsAFocusedNode) {
