@@ -1,13 +1,17 @@
 #include "treeexplorer/ui/FrameUtils.h"
 
 #include <QAction>
+#include <cmath>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QIcon>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QPolygon>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -21,6 +25,116 @@
 namespace kest {
 
 namespace {
+
+// Side-panel buttons are a few pixels wide: an action without an image gets a drawn glyph rather than
+// its clipped caption.
+void ArrowHead(QPainter& p, QPointF tip, QPointF from) {
+  const QPointF d = tip - from;
+  const double len = std::hypot(d.x(), d.y());
+  if (len <= 0) return;
+  const QPointF u = d / len, n(-u.y(), u.x());
+  QPolygonF head;
+  head << tip << tip - 4 * u + 3 * n << tip - 4 * u - 3 * n;
+  p.drawPolygon(head);
+}
+
+void Arrow(QPainter& p, QPointF a, QPointF b, bool both) {
+  p.drawLine(a, b);
+  ArrowHead(p, b, a);
+  if (both) ArrowHead(p, a, b);
+}
+
+// A small rooted tree of three tips, right-facing, in a 20 x 20 box.
+void LittleTree(QPainter& p, bool equalLengths) {
+  const double x2 = equalLengths ? 17 : 13;
+  p.drawLine(QPointF(3, 10), QPointF(3, 4.5));
+  p.drawLine(QPointF(3, 4.5), QPointF(17, 4.5));
+  p.drawLine(QPointF(3, 10), QPointF(3, 14));
+  p.drawLine(QPointF(3, 14), QPointF(9, 14));
+  p.drawLine(QPointF(9, 11), QPointF(9, 17));
+  p.drawLine(QPointF(9, 11), QPointF(x2, 11));
+  p.drawLine(QPointF(9, 17), QPointF(17, 17));
+}
+
+QIcon GlyphIcon(const QString& name, const QString& caption) {
+  QPixmap pix(40, 40);
+  pix.fill(Qt::transparent);
+  QPainter p(&pix);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(2, 2);
+  const QColor ink(0x30, 0x30, 0x30);
+  p.setPen(QPen(ink, 1.4, Qt::SolidLine, Qt::RoundCap));
+  p.setBrush(ink);
+  if (name == QLatin1String("ActionVertAutoSize")) {
+    Arrow(p, {10, 3}, {10, 17}, true);
+  } else if (name == QLatin1String("ActionHorizAutoSize")) {
+    Arrow(p, {3, 10}, {17, 10}, true);
+  } else if (name == QLatin1String("ActionAutoSize")) {
+    Arrow(p, {10, 2.5}, {10, 17.5}, true);
+    Arrow(p, {2.5, 10}, {17.5, 10}, true);
+  } else if (name == QLatin1String("ActionResize")) {
+    Arrow(p, {4, 16}, {16, 4}, true);
+  } else if (name == QLatin1String("ActionTopology")) {
+    p.setBrush(Qt::NoBrush);
+    LittleTree(p, true);
+  } else if (name == QLatin1String("ActionFlip")) {
+    Arrow(p, {7, 16}, {7, 4}, false);
+    Arrow(p, {13, 4}, {13, 16}, false);
+  } else if (name == QLatin1String("ActionSwap")) {
+    Arrow(p, {16, 7}, {4, 7}, false);
+    Arrow(p, {4, 13}, {16, 13}, false);
+  } else if (name == QLatin1String("ActionCompress")) {
+    p.drawLine(QPointF(2, 10), QPointF(7, 10));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolygon(QPolygonF({QPointF(7, 10), QPointF(17, 4), QPointF(17, 16)}));
+  } else if (name == QLatin1String("ActionPoint")) {
+    p.drawPolygon(QPolygonF({QPointF(5, 3), QPointF(5, 16), QPointF(8.5, 12.5), QPointF(11, 17.5),
+                             QPointF(13, 16.5), QPointF(10.5, 11.5), QPointF(15, 11.5)}));
+  } else if (name.startsWith(QLatin1String("ActionRoot"))) {
+    p.setBrush(Qt::NoBrush);
+    LittleTree(p, false);
+    p.setBrush(QColor(0x1a, 0x8a, 0x3a));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(3, 10), 2.6, 2.6);
+  } else if (name == QLatin1String("CaptionZoomInAction") || name == QLatin1String("CaptionZoomOutAction")) {
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(8.5, 8.5), 5.5, 5.5);
+    p.drawLine(QPointF(12.5, 12.5), QPointF(17.5, 17.5));
+    p.drawLine(QPointF(6, 8.5), QPointF(11, 8.5));
+    if (name == QLatin1String("CaptionZoomInAction")) p.drawLine(QPointF(8.5, 6), QPointF(8.5, 11));
+  } else if (name == QLatin1String("ActionDisplaySeparately") ||
+             name == QLatin1String("CaptionShowInNewWindowAction")) {
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(3, 5, 14, 11));
+    p.drawLine(QPointF(3, 8), QPointF(17, 8));
+  } else if (name == QLatin1String("CaptionCopyToClipboardAction")) {
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(3, 3, 9, 11));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(8, 7, 9, 11));
+  } else if (name == QLatin1String("CaptionPrintAction")) {
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(6, 3, 8, 5));
+    p.drawRect(QRectF(3, 8, 14, 6));
+    p.drawRect(QRectF(6, 12, 8, 5));
+  } else if (name == QLatin1String("CaptionSaveToTextAction")) {
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(3.5, 3.5, 13, 13));
+    p.drawRect(QRectF(6.5, 3.5, 7, 4.5));
+    p.drawLine(QPointF(6, 12), QPointF(14, 12));
+  } else {
+    // An action nobody drew a glyph for: its caption's first letter.
+    QString letter = caption;
+    letter.remove(QLatin1Char('&'));
+    QFont f = p.font();
+    f.setPixelSize(13);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRectF(0, 0, 20, 20), Qt::AlignCenter, letter.left(1).toUpper());
+  }
+  p.end();
+  return QIcon(pix);
+}
 
 const QColor kHeaderColor(0xCC, 0xCC, 0xCC);
 const QColor kHeaderHoverColor(0xDD, 0xDD, 0xDD);
@@ -380,6 +494,7 @@ QToolBar* TFrameUtils::AddToolbarRow(ICollapsibleFrame* frame, QToolBar* toolbar
                          placement, label ? label->sizeHint().height() : 0, toolbar->x());
   toolbar->setIconSize(QSize(g.ButtonWidth - 4, g.ButtonHeight - 4));
   for (QAction* a : actions) {
+    if (a->icon().isNull()) a->setIcon(GlyphIcon(a->objectName(), a->text()));
     toolbar->addAction(a);
     if (QWidget* button = toolbar->widgetForAction(a)) button->setFixedSize(g.ButtonWidth, g.ButtonHeight);
   }
