@@ -227,6 +227,17 @@ void TTreeEditBox::SetOTUName(int i, const std::string& text, bool noUndo) {
     if (static_cast<size_t>(i) <= names.size()) names[static_cast<size_t>(i - 1)] = text;
   }
   Node(i)->mappedName = text;
+  // The picture widens with the longest display name (the vertical bar's 17 pixels included).
+  if (!noUndo) ControlWidth = TreeWidth() + 17 + GetMaxDisplayNamesWidth();
+}
+
+int TTreeEditBox::GetMaxDisplayNamesWidth() {
+  TTreeFont bold = OTUFont;
+  bold.Style |= fsBold;
+  int widest = 0;
+  for (int i = 1; i <= NoOfOTUs(); ++i)
+    widest = std::max(widest, TextWidth(bold, " " + Node(i)->mappedName) + TextWidth(OTUFont, " " + GetOTUName(i)));
+  return widest;
 }
 
 std::string TTreeEditBox::GetDisplayName(int n) const {

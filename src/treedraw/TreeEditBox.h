@@ -68,6 +68,8 @@ class TTreeEditBox : public TTreeCustomControl {
   int UndoDepth() const { return static_cast<int>(FUndo.size()); }
 
   void SetOTUName(int i, const std::string& text, bool noUndo);
+  // The widest tip row: " " + display name in bold beside " " + tree name.
+  int GetMaxDisplayNamesWidth();
   std::string GetDisplayName(int n) const;
   int IndexOfDisplayName(const std::string& text) const;
   std::string GetNewickTree();

@@ -217,5 +217,24 @@ TEST(TreeEditBox, TipEditsAndUndoKeepTheRootedFlagAndQuietNameChanges) {
   EXPECT_EQ(b.GetDisplayName(2), "beta");
 }
 
+// A new display name widens the control to the tree, the scroll bar and the widest tip row (the display
+// name in bold beside the tree name); a quiet change leaves the width alone.
+TEST(TreeEditBox, RenamingATipWidensTheControlToTheWidestNameRow) {
+  TFixedMetricCanvas canvas{6, 12, 1};
+  TTreeEditBox box{&canvas};
+  const test::TPairTree t = test::FiveTaxa();
+  auto tree = test::MakeTreeData(t);
+  ASSERT_TRUE(box.SetTreeData(false, *tree, true, {"a", "b", "c", "d", "e"}, t.names));
+  box.BuildTree();
+  const std::string tip3 = box.GetOTUName(3);
+  box.SetOTUName(3, "a-much-longer-name", false);
+  // " " + 18 letters in bold (7 px) beside " " + the tree name (6 px).
+  const int row = 7 * 19 + 6 * static_cast<int>(1 + tip3.size());
+  EXPECT_EQ(box.GetMaxDisplayNamesWidth(), row);
+  EXPECT_EQ(box.ControlWidth, box.TreeWidth() + 17 + row);
+  box.SetOTUName(3, "an-even-longer-display-name", true);
+  EXPECT_EQ(box.ControlWidth, box.TreeWidth() + 17 + row) << "a quiet change keeps the width";
+}
+
 }  // namespace
 }  // namespace kest
