@@ -14,6 +14,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QProcess>
+#include <QTimer>
+#include <QProcessEnvironment>
 #include <QWheelEvent>
 #include <filesystem>
 
@@ -545,6 +548,75 @@ TEST_F(TreeInputForm, UserTreeDialogMapsChecksFiltersAndRefuses) {
   EXPECT_EQ(RecordingUI().Log().back().Text,
             "1 name in the active data is not included in the tree. Continue without using sequence data for "
             "that name?");
+}
+
+// A data name dragged from the map list onto a tip's name maps it there. The offscreen platform cancels
+// every drag at once, so this runs the drag in a child process on the minimal platform, whose drag follows
+// the mouse (the child must not share the window fixture's private files with a live fixture here).
+TEST(TreeInputFormDrag, ADataNameDraggedOntoATipNameMapsIt) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal:enable_fonts"));
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=TreeInputForm.DragOnTheMinimalPlatform")});
+  ASSERT_TRUE(child.waitForFinished(120000));
+  const std::string out = child.readAll().toStdString();
+  EXPECT_EQ(child.exitCode(), 0) << out;
+  EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+  EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
+}
+
+TEST_F(TreeInputForm, DragOnTheMinimalPlatform) {
+  if (QGuiApplication::platformName() != QLatin1String("minimal"))
+    GTEST_SKIP() << "run by TreeInputFormDrag.ADataNameDraggedOntoATipNameMapsIt in a child process";
+  InstallTreeInputForm();
+  const TUserTreeEditor editor = SetUserTreeEditor(nullptr);
+  SetUserTreeEditor(editor);
+  ASSERT_TRUE(editor);
+  TUserTreeEditRequest request;
+  for (const char* n :
+       {"Homo_sapiens", "Pan_troglodytes", "Gorilla_gorilla", "Pongo_abelii", "Hylobates-lar"})
+    request.TaxonNames.Add(n);
+  request.TreeFile = test::DataPath("treeinput/guide.nwk").string();
+  bool dropped = false;
+  std::string mappedTo, row3;
+  test::WhenModal<TTreeInputForm>(
+      [&](TTreeInputForm* f) {
+        f->resize(1000, 620);
+        QCoreApplication::processEvents();
+        QTreeWidget* list = f->NameMapListView();
+        ASSERT_EQ(list->topLevelItemCount(), 5);
+        TTreeClicks t{*f};
+        const int tip = f->Model().TipOfTreeName("Macaca mulatta");
+        ASSERT_GT(tip, 0);
+        const QPoint target = t.NameAt(tip);
+        const QRect r = list->visualItemRect(list->topLevelItem(3));
+        const QPoint from(20, r.center().y());
+        // Inside the drag's own event loop: over the tip's name, then let go.
+        QTimer::singleShot(100, f, [&, target] {
+          QTest::mouseMove(t.vp(), target - QPoint(12, 0));
+          QTest::mouseMove(t.vp(), target);
+          QTest::mouseRelease(t.vp(), Qt::LeftButton, {}, target);
+          dropped = true;
+        });
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(list->viewport(), from + QPoint(QApplication::startDragDistance() + 8, 0));
+        QTest::mouseMove(list->viewport(), from + QPoint(QApplication::startDragDistance() + 16, 4));
+        test::ProcessEventsUntil([&] { return dropped; }, 5000);
+        QCoreApplication::processEvents();
+        mappedTo = f->Box().Node(tip)->mappedName;
+        row3 = list->topLevelItem(3)->text(1).toStdString();
+        RecordingUI().QueueAnswer(mrYes);
+        QTest::mouseClick(f->OKButton(), Qt::LeftButton);
+      },
+      10000);
+  const TUserTreeEditResult result = editor(request);
+  EXPECT_TRUE(dropped);
+  EXPECT_EQ(mappedTo, "Pongo_abelii") << "the dragged data name";
+  EXPECT_EQ(row3, "Macaca mulatta") << "the list shows the new pair";
+  EXPECT_TRUE(result.Accepted);
 }
 
 TEST_F(TreeInputForm, UserTreeDialogRefusesTooFewNamesAndStopsOnDuplicates) {
