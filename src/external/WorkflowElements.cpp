@@ -469,6 +469,9 @@ void TWorkflowOutputDistancesElement::SetInputData(TAnalysisInfo* info, TWorkflo
   TWorkflowOutputDataElement::SetInputData(info, from);
   if (!info || !info->DistResultsWrapper) throw EKestError("missing required TDistCommandResultsWrapper");
   ResultsWrapper = info->DistResultsWrapper;
+  // The results window came with the estimate and is its element's: it is this output's too.
+  if (FSource)
+    for (TResultForm form : std::vector<TResultForm>(FSource->ResultForms())) RegisterForm(form);
 }
 
 bool TWorkflowOutputDistancesElement::Execute() {
