@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -52,6 +53,8 @@
 #include "support/ModalDriver.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedAnalysisOptions.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "tree/TreeData.h"
 #include "tree/TreeList.h"
 #include "treebuild/TreeBuildTestUtil.h"
 #include "treedraw/TreeBox.h"
@@ -129,18 +132,19 @@ double ApeDistance(const std::map<std::pair<std::string, std::string>, double>& 
   return it == ape.end() ? -1 : it->second;
 }
 
-// Model -> (lnL, BIC) of IQ-TREE's ModelFinder on the same alignment and tree (tests/data/modeltest); lnL is
-// the model's converged fit.
+// Model -> (lnL, BIC) of IQ-TREE on the same alignment and tree (tests/data/modeltest/run_peers.sh
+// workflow): lnL is the model's converged fit with 5 gamma categories, BIC is computed from it for the
+// alignment's 1500 sites.
 std::map<std::string, std::pair<double, double>> ModelFinderDna() {
   std::map<std::string, std::pair<double, double>> peer;
-  std::ifstream in(test::DataPath("modeltest/modelfinder_dna.tsv"));
+  std::ifstream in(test::DataPath("modeltest/modelfinder_dna_nj.tsv"));
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#' || line.rfind("model", 0) == 0) continue;
     std::istringstream s(line);
     std::string model;
     double lnL = 0, k = 0, aicc = 0, bic = 0, fit = 0;
     s >> model >> lnL >> k >> aicc >> bic >> fit;
-    peer[model] = {fit, bic};
+    peer[model] = {fit, -2 * fit + k * std::log(1500.0)};
   }
   return peer;
 }
@@ -726,13 +730,27 @@ TEST_F(DurIdizaDesigner, AModelSelectionWritesItsWorkbook) {
   Place(f, out, 560, 60);
   Chain(f, in, ms, "alignment");
   EXPECT_EQ(out->InputCount(), 0);
-  SetOptions(f, ms, {{"No of Discrete Gamma Categories", "4"}, {"Number of Threads", "4"}});
+  SetOptions(f, ms, {{"Number of Threads", "4"}});
   ChooseInput(f, in, Dna30Fasta().string());
   const fs::path book = Dir / "models.xlsx";
   { std::ofstream(book) << "an earlier run"; }
   f->ChooseSaveFile = [book](const std::string&) { return book.string(); };
   Click(f->NodePanel(), ButtonOf(out));
   Execute(f, 1, 300000);
+  // The peer ran on the tree the selection built for itself (tests/data/modeltest/dna30_nj.nwk).
+  {
+    auto* calc = dynamic_cast<TNativeCalculation*>(ms->Element);
+    ASSERT_TRUE(calc && calc->AnalysisInfo && calc->AnalysisInfo->MyMLAnalyzer);
+    TAnalysisInfo& info = *calc->AnalysisInfo;
+    auto tree = info.MyMLAnalyzer->MakeDistanceTree(true);
+    TTreeList ours, peerTree;
+    std::string text;
+    ours.TreeDataToNewick(tree, info.MyOtuNames, text);
+    ASSERT_TRUE(ours.ImportFromNewick(text, nullptr));
+    ASSERT_TRUE(peerTree.ImportFromNewick(test::ReadTextFile(test::DataPath("modeltest/dna30_nj.nwk").string()),
+                                          nullptr));
+    EXPECT_EQ(test::RobinsonFoulds(test::UnrootedEdges(ours[0]), test::UnrootedEdges(peerTree[0])), 0);
+  }
   ASSERT_TRUE(fs::exists(book));
   ASSERT_EQ(Opened, std::vector<std::string>{book.string()});
   const auto sheets = test::ReadBack("xlsx", book);
@@ -755,14 +773,16 @@ TEST_F(DurIdizaDesigner, AModelSelectionWritesItsWorkbook) {
     const auto it = peer.find(PeerModelName(name));
     if (it == peer.end()) continue;
     SCOPED_TRACE(name);
-    EXPECT_NEAR(cells[r][lnLColumn].get<double>(), it->second.first, 0.5);
+    // The fits with gamma end within 0.1 log units of each other (ours is the higher one here).
+    EXPECT_NEAR(cells[r][lnLColumn].get<double>(), it->second.first, 0.1);
+    EXPECT_NEAR(cells[r][bicColumn].get<double>(), it->second.second, 0.2);
     bic.emplace_back(it->second.second, cells[r][bicColumn].get<double>());
   }
   EXPECT_EQ(bic.size(), 20u);
-  // Ascending BIC, as the peer ranks them.
+  // Ascending BIC, in the peer's order too.
   for (size_t k = 1; k < bic.size(); ++k) {
     EXPECT_LE(bic[k - 1].second, bic[k].second);
-    EXPECT_LT(bic[k - 1].first, bic[k].first + 1.0);
+    EXPECT_LT(bic[k - 1].first, bic[k].first);
   }
 }
 
