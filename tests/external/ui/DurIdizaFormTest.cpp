@@ -746,9 +746,9 @@ TEST_F(DurIdizaDesigner, AModelSelectionWritesItsWorkbook) {
     TTreeList ours, peerTree;
     std::string text;
     ours.TreeDataToNewick(tree, info.MyOtuNames, text);
-    ASSERT_TRUE(ours.ImportFromNewick(text, nullptr));
+    ASSERT_TRUE(ours.ImportFromNewick(text, &info.MyOtuNames));
     ASSERT_TRUE(peerTree.ImportFromNewick(test::ReadTextFile(test::DataPath("modeltest/dna30_nj.nwk").string()),
-                                          nullptr));
+                                          &info.MyOtuNames));
     EXPECT_EQ(test::RobinsonFoulds(test::UnrootedEdges(ours[0]), test::UnrootedEdges(peerTree[0])), 0);
   }
   ASSERT_TRUE(fs::exists(book));
@@ -784,6 +784,40 @@ TEST_F(DurIdizaDesigner, AModelSelectionWritesItsWorkbook) {
     EXPECT_LE(bic[k - 1].second, bic[k].second);
     EXPECT_LT(bic[k - 1].first, bic[k].first);
   }
+}
+
+// A Newick input on the user-tree node's tree pin becomes its request's tree file: the ML fit runs on that
+// tree, whose log likelihood equals IQ-TREE's on it (tests/data/modeltest/modelfinder_dna.tsv, K2P+G4).
+TEST_F(DurIdizaDesigner, ATreeFileInputIsTheUserTreeOfTheAnalysis) {
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  TGuiWorkflowNode* in = AddFromPalette(f, "fasta alignment");
+  TGuiWorkflowNode* at = AddFromPalette(f, "Analyze Tree (ML)");
+  TGuiWorkflowNode* out = AddFromPalette(f, "tree explorer");
+  TGuiWorkflowNode* tree = AddFromPalette(f, "newick tree");
+  Place(f, tree, 20, 300);
+  Chain(f, in, at, "alignment", out, "tree");
+  Drag(f->NodePanel(), PinAt(tree->GetOutput(0)), PinAt(at->PinOfKind("tree", 0)));
+  ASSERT_EQ(tree->GetOutput(0)->Connected, at->PinOfKind("tree", 0));
+  SetOptions(f, at,
+             {{"Model/Method", "Kimura 2-parameter model"},
+              {"Rates among Sites", "Gamma Distributed (G)"},
+              {"No of Discrete Gamma Categories", "4"}});
+  ChooseInput(f, in, Dna30Fasta().string());
+  const std::string nwk = test::DataPath("modeltest/dna30.nwk").string();
+  ChooseInput(f, tree, nwk);
+  Execute(f, 1, 120000);
+  EXPECT_EQ(dynamic_cast<TNativeCalculation*>(at->Element)->ProcessPack->Settings.Values("User Tree File"), nwk);
+  std::vector<TTreeViewForm*> explorers;
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return !(explorers = NewExplorers(Before)).empty(); }, 10000));
+  TStringList names;
+  for (int i = 1; i <= 30; ++i) names.Add(Format("s%.2d", i));
+  TTreeList ours, given;
+  ASSERT_TRUE(ours.ImportFromNewick(NewickOf(explorers[0]), &names));
+  ASSERT_TRUE(given.ImportFromNewick(test::ReadTextFile(nwk), &names));
+  EXPECT_EQ(test::RobinsonFoulds(test::UnrootedEdges(ours[0]), test::UnrootedEdges(given[0])), 0);
+  ASSERT_TRUE(explorers[0]->Session().Analyzer);
+  EXPECT_NEAR(static_cast<double>(explorers[0]->Session().Analyzer->GetLogLikelihood()), -22415.6099, 0.1);
 }
 
 }  // namespace
