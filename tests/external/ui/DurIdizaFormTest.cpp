@@ -28,7 +28,9 @@
 #include "analysis/AnalysisPrefDlgCore.h"
 #include "analysis/AnalysisSettings.h"
 #include "analysis/ui/AnalysisPrefDlg.h"
+#include "WebTestSupport.h"
 #include "app/KestMainForm.h"
+#include "app/browser/KestBrowserForm.h"
 #include "core/AppFlags.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
@@ -818,6 +820,49 @@ TEST_F(DurIdizaDesigner, ATreeFileInputIsTheUserTreeOfTheAnalysis) {
   EXPECT_EQ(test::RobinsonFoulds(test::UnrootedEdges(ours[0]), test::UnrootedEdges(given[0])), 0);
   ASSERT_TRUE(explorers[0]->Session().Analyzer);
   EXPECT_NEAR(static_cast<double>(explorers[0]->Session().Analyzer->GetLogLikelihood()), -22415.6099, 0.1);
+}
+
+// FASTA > model selection > caption: the "Models Test" window opens with the models by ascending BIC, as
+// IQ-TREE's fits on the same tree rank them, and belongs to the caption's element.
+TEST_F(DurIdizaDesigner, AModelSelectionCaptionOpensTheModelsTestWindow) {
+  KEST_NEEDS_BROWSER();
+  InstallBrowserWindows();
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  TGuiWorkflowNode* in = AddFromPalette(f, "fasta alignment");
+  TGuiWorkflowNode* ms = AddFromPalette(f, "Model Selection (ML)");
+  TGuiWorkflowNode* out = AddFromPalette(f, "caption expert");
+  Place(f, out, 560, 60);
+  Chain(f, in, ms, "alignment");
+  SetOptions(f, ms, {{"Number of Threads", "4"}});
+  ChooseInput(f, in, Dna30Fasta().string());
+  Execute(f, 1, 300000);
+  std::vector<TKestBrowserFrm*> windows;
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return !(windows = NewWindows<TKestBrowserFrm>()).empty(); },
+                                       10000));
+  ASSERT_EQ(windows.size(), 1u);
+  TKestBrowserFrm* w = windows[0];
+  EXPECT_EQ(w->windowTitle(), "Models Test");
+  EXPECT_TRUE(out->Element->HasResultForms());
+  QStringList rows;
+  ASSERT_TRUE(test::ProcessEventsUntil(
+      [&] {
+        rows = test::RunInPage(w->CurrentPage(),
+                               "Array.from(document.querySelectorAll('table tr')).slice(1).map(function(r){"
+                               "return r.cells[0].innerText.trim();}).join('\\n')")
+                   .split('\n', Qt::SkipEmptyParts);
+        return rows.size() >= 24;
+      },
+      test::kWebWaitMs));
+  const auto peer = ModelFinderDna();
+  std::vector<double> bic;
+  for (const QString& r : rows)
+    if (const auto it = peer.find(PeerModelName(r.toStdString())); it != peer.end()) bic.push_back(it->second.second);
+  ASSERT_EQ(bic.size(), 20u);
+  for (size_t k = 1; k < bic.size(); ++k) EXPECT_LT(bic[k - 1], bic[k]) << rows[static_cast<int>(k)].toStdString();
+  test::SaveScreenshot(w, "duridiza_models_test");
+  delete w;
+  EXPECT_FALSE(out->Element->HasResultForms());
 }
 
 }  // namespace
