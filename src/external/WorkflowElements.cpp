@@ -392,6 +392,8 @@ void TWorkflowTreeSearchElement::SetInputData(TAnalysisInfo* info, TWorkflowElem
 void TWorkflowDistEstimationElement::AfterResult() {
   if (!AnalysisInfo || !AnalysisInfo->DistResultsWrapper)
     throw EKestError("missing DistCommandResultsWrapper");
+  // Group and overall means are no matrix of taxa: the data stay as they are.
+  if (AnalysisInfo->InitialUsrOperation != dtdoPairwiseDist) return;
   if (!WorkflowPresenters().LoadDistances || !WorkflowPresenters().LoadDistances(*AnalysisInfo))
     throw EKestError("failed to process distance matrix results");
 }

@@ -865,5 +865,27 @@ TEST_F(DurIdizaDesigner, AModelSelectionCaptionOpensTheModelsTestWindow) {
   EXPECT_FALSE(out->Element->HasResultForms());
 }
 
+// An overall mean has no matrix of taxa to load: its value is shown (ape's mean of the K80 matrix,
+// tests/data/distance/group_means.txt) and the sequence data stay active.
+TEST_F(DurIdizaDesigner, AnOverallMeanIsShownAndLeavesTheSequenceData) {
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  TGuiWorkflowNode* in = AddFromPalette(f, "fasta alignment");
+  TGuiWorkflowNode* mean = AddFromPalette(f, "Overall Mean Distance");
+  TGuiWorkflowNode* out = AddFromPalette(f, "distance matrix explorer");
+  Chain(f, in, mean, "alignment", out, "distance matrix");
+  SetNJOptions(f, mean);
+  ChooseInput(f, in, test::DataPath("distance/fixture_alignment.fasta").string());
+  Execute(f);
+  std::vector<TDisplayMatrixDlg*> windows;
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return !(windows = NewWindows<TDisplayMatrixDlg>()).empty(); },
+                                       10000));
+  TD_DisplayMatrix* m = windows[0]->Matrix();
+  ASSERT_TRUE(m);
+  bool invalid = false, se = false;
+  EXPECT_NEAR(m->GetValue(1, 1, invalid, se), 0.36639285611842981, 1e-9);
+  EXPECT_TRUE(ActiveData().HasActiveSequenceData());
+}
+
 }  // namespace
 }  // namespace kest
