@@ -949,6 +949,16 @@ bool LoadDistancesAsData(TAnalysisInfo& info) {
          ActiveData().HasActiveDistanceData();
 }
 
+// The results display of model selections that leaves a workflow element's analysis to the element.
+struct TWorkflowAwareModelTestDisplay {
+  TModelTestResultsDisplay Previous;
+  void operator()(IAnalysisRunRecord* analysis) const {
+    if (auto* info = dynamic_cast<TAnalysisInfo*>(analysis); info && info->OwnerCallback) return;
+    if (!Previous) throw EKestError("The model selection results window is not available in this build");
+    Previous(analysis);
+  }
+};
+
 // Kind 1 shows the "Models Test" window; any other kind writes that export to the file.
 bool PresentModelTest(TAnalysisInfo& info, int exportKind, const std::string& fileName) {
   if (exportKind == 1) {
@@ -998,18 +1008,11 @@ void RegisterWorkflowTools(QWidget* owner, std::function<void()> switchBack) {
   if (!p.LoadDistances) p.LoadDistances = LoadDistancesAsData;
   if (!p.ModelTest) p.ModelTest = PresentModelTest;
   // A workflow's model selection is presented by its output element, not by the menu's results window.
-  static bool displayWrapped = false;
-  if (!displayWrapped) {
-    displayWrapped = true;
-    auto previous = std::make_shared<TModelTestResultsDisplay>(SetModelTestResultsDisplay({}));
-    SetModelTestResultsDisplay([previous](IAnalysisRunRecord* analysis) {
-      if (auto* info = dynamic_cast<TAnalysisInfo*>(analysis); info && info->OwnerCallback) return;
-      if (*previous)
-        (*previous)(analysis);
-      else
-        throw EKestError("The model selection results window is not available in this build");
-    });
-  }
+  TModelTestResultsDisplay current = SetModelTestResultsDisplay({});
+  if (current.target<TWorkflowAwareModelTestDisplay>())
+    SetModelTestResultsDisplay(std::move(current));
+  else
+    SetModelTestResultsDisplay(TWorkflowAwareModelTestDisplay{std::move(current)});
   RegisterToolWindowFactory(twWorkflowTools, [owner, switchBack] {
     TAppDepotForm* depot = GetAppDepotForm(owner);
     depot->show();

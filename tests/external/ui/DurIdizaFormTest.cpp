@@ -808,6 +808,7 @@ TEST_F(DurIdizaDesigner, ATreeFileInputIsTheUserTreeOfTheAnalysis) {
   ChooseInput(f, in, Dna30Fasta().string());
   const std::string nwk = test::DataPath("modeltest/dna30.nwk").string();
   ChooseInput(f, tree, nwk);
+  test::SaveScreenshot(f, "duridiza_user_tree");
   Execute(f, 1, 120000);
   EXPECT_EQ(dynamic_cast<TNativeCalculation*>(at->Element)->ProcessPack->Settings.Values("User Tree File"), nwk);
   std::vector<TTreeViewForm*> explorers;
