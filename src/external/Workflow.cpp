@@ -152,17 +152,15 @@ TWorkflow::~TWorkflow() {
 
 void TWorkflow::AddElement(std::unique_ptr<TWorkflowElement> element) {
   element->OnElementDone = [this](TWorkflowElement& sender) { ElementDoneNotify(sender); };
-  if (auto* align = dynamic_cast<TWorkflowAlignmentElement*>(element.get())) {
-    std::weak_ptr<bool> alive = FAlive;
-    align->OnElementFailed = [this, alive](TWorkflowElement&, const std::string& message) {
-      WorkflowScreen().Post([this, alive, message] {
-        const auto a = alive.lock();
-        if (!a || !*a || !IsRunning) return;
-        AddFailure(message);
-        ReportDone();
-      });
-    };
-  }
+  std::weak_ptr<bool> alive = FAlive;
+  element->OnElementFailed = [this, alive](TWorkflowElement&, const std::string& message) {
+    WorkflowScreen().Post([this, alive, message] {
+      const auto a = alive.lock();
+      if (!a || !*a || !IsRunning) return;
+      AddFailure(message);
+      ReportDone();
+    });
+  };
   Elements.push_back(std::move(element));
 }
 

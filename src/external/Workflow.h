@@ -124,6 +124,8 @@ class TWorkflowElement : public IWorkflowFormObserver {
   std::string LastError;
   bool IsOk = true;
   std::function<void(TWorkflowElement& sender)> OnElementDone;
+  // An analysis (or the aligner) that ended without a result: the run ends with the message.
+  std::function<void(TWorkflowElement& sender, const std::string& message)> OnElementFailed;
   std::string Name;
 
  private:

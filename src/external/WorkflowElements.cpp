@@ -9,6 +9,7 @@
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisOptionsFile.h"
 #include "analysis/TreePack.h"
+#include "analysis/WorkflowOwner.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
@@ -71,6 +72,11 @@ void InstallWorkflowResultRouting() {
       }
       element->SetResult(TWorkflowResult::OfInfo(&info));
     };
+  });
+  SetOwnerFailureReport([](TWorkflowElement& owner, const std::string& message) {
+    owner.IsOk = false;
+    owner.LastError = message;
+    if (owner.OnElementFailed) owner.OnElementFailed(owner, message);
   });
   SetAlignmentElementResolver(
       [](TWorkflowElement* owner) -> IAlignmentElement* { return dynamic_cast<IAlignmentElement*>(owner); });

@@ -5,6 +5,7 @@
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisLaunchers.h"
 #include "analysis/ProcessPack.h"
+#include "analysis/WorkflowOwner.h"
 #include "core/ErrorReporting.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -291,6 +292,11 @@ bool StartModelTestThread(TTreeRun run) {
         a->CheckCancelEvent = nullptr;
       }
       receiver(*info.release());
+    } else if (held->Info && held->Info->OwnerCallback) {
+      // A failed or stopped selection leaves its element without a result: its run ends here.
+      if (TProcessPack* request = held->Info->MyProcessPack())
+        ReportOwnerFailure(request->Owner, t.Cancelled() ? std::string("the model selection was stopped")
+                                                         : "the model selection failed: " + t.GetMessagesText());
     }
     held->Free();
   });

@@ -32,10 +32,12 @@
 #include "app/KestMainForm.h"
 #include "app/browser/KestBrowserForm.h"
 #include "core/AppFlags.h"
+#include "core/KESTThread.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
 #include "core/UIServices.h"
 #include "core/ui/QtTestUI.h"
+#include "core/ui/RuntimeProgressDlg.h"
 #include "external/D_Align.h"
 #include "external/WorkflowElements.h"
 #include "external/ui/DurIdizaForm.h"
@@ -886,6 +888,45 @@ TEST_F(DurIdizaDesigner, AnOverallMeanIsShownAndLeavesTheSequenceData) {
   bool invalid = false, se = false;
   EXPECT_NEAR(m->GetValue(1, 1, invalid, se), 0.36639285611842981, 1e-9);
   EXPECT_TRUE(ActiveData().HasActiveSequenceData());
+}
+
+// A model selection stopped from its progress window ends the run with the reason; the next Execute runs.
+TEST_F(DurIdizaDesigner, AStoppedModelSelectionEndsTheRun) {
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  TGuiWorkflowNode* in = AddFromPalette(f, "fasta alignment");
+  TGuiWorkflowNode* ms = AddFromPalette(f, "Model Selection (ML)");
+  TGuiWorkflowNode* out = AddFromPalette(f, "caption expert");
+  Place(f, out, 560, 60);
+  Chain(f, in, ms, "alignment");
+  SetOptions(f, ms, {{"Number of Threads", "1"}});
+  ChooseInput(f, in, Dna30Fasta().string());
+  RecordingUI().Clear();
+  QueueNucleotideAnswers(1);
+  ClickTool(f, "LaunchWorkflowAction");
+  TRuntimeProgressDlg* p = nullptr;
+  ASSERT_TRUE(test::ProcessEventsUntil(
+      [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* d = qobject_cast<TRuntimeProgressDlg*>(w); d && d->isVisible()) p = d;
+        return p != nullptr;
+      },
+      60000))
+      << ::testing::PrintToString(Texts());
+  RecordingUI().QueueAnswer(mrYes);  // stop?
+  RecordingUI().QueueAnswer(mrNo);   // no partial result
+  QTest::mouseClick(p->StopButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitForDone(f, 120000)) << ::testing::PrintToString(Texts());
+  EXPECT_FALSE(f->Workflow()->IsSuccess);
+  EXPECT_TRUE(Shown("Workflow returned failure status: the model selection was stopped"))
+      << ::testing::PrintToString(Texts());
+  test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 60000);
+  // Not refused as still running: the empty graph's own error comes.
+  while (f->NodeList().Count() > 0) f->NodeList().Remove(f->NodeList().Node(0));
+  RecordingUI().Clear();
+  ClickTool(f, "LaunchWorkflowAction");
+  EXPECT_TRUE(Shown("Error when generating workflow: ERROR in GenerateWorkflow: failed to find the workflow "
+                    "starting point"));
 }
 
 }  // namespace
