@@ -152,24 +152,28 @@ TWorkflow::~TWorkflow() {
 
 void TWorkflow::AddElement(std::unique_ptr<TWorkflowElement> element) {
   element->OnElementDone = [this](TWorkflowElement& sender) { ElementDoneNotify(sender); };
-  if (auto* align = dynamic_cast<TWorkflowAlignmentElement*>(element.get())) {
-    std::weak_ptr<bool> alive = FAlive;
-    align->OnElementFailed = [this, alive](TWorkflowElement&, const std::string& message) {
-      WorkflowScreen().Post([this, alive, message] {
-        const auto a = alive.lock();
-        if (!a || !*a || !IsRunning) return;
-        AddFailure(message);
-        ReportDone();
-      });
-    };
-  }
+  std::weak_ptr<bool> alive = FAlive;
+  element->OnElementFailed = [this, alive](TWorkflowElement&, const std::string& message) {
+    WorkflowScreen().Post([this, alive, message] {
+      const auto a = alive.lock();
+      if (!a || !*a || !IsRunning) return;
+      AddFailure(message);
+      ReportDone();
+    });
+  };
   Elements.push_back(std::move(element));
 }
 
 TWorkflowElement* TWorkflow::FindElement(int id) const {
   for (const auto& e : Elements)
     if (e->ID == id) return e.get();
+  for (const auto& e : SideInputs)
+    if (e->ID == id) return e.get();
   return nullptr;
+}
+
+void TWorkflow::AddSideInput(std::unique_ptr<TWorkflowElement> element) {
+  SideInputs.push_back(std::move(element));
 }
 
 std::string TWorkflow::GetDescription() const {
@@ -254,7 +258,13 @@ void TWorkflow::Advance(TWorkflowElement& sender) {
         calc && calc->InputIds && calc->InputIds->Count() > 0)
       for (int i = 0; i < calc->InputIds->Count(); ++i) {
         TWorkflowElement* source = FindElement(calc->InputIds->GetValue(i));
-        if (source && dynamic_cast<IGetsInputDataFilename*>(source)) calc->SetInputFile(*source);
+        if (!source || !dynamic_cast<IGetsInputDataFilename*>(source)) continue;
+        // A side input's own check (its file exists) runs before its file reaches the request.
+        if (std::any_of(SideInputs.begin(), SideInputs.end(), [source](const auto& e) { return e.get() == source; }) &&
+            !source->Execute())
+          throw EKestError("input file not found: " +
+                           dynamic_cast<IGetsInputDataFilename*>(source)->GetInputDataFilename());
+        calc->SetInputFile(*source);
       }
     if (auto* receiver = dynamic_cast<IReceivesInputData*>(next)) {
       auto* fromCalc = dynamic_cast<TNativeCalculation*>(current);

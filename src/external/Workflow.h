@@ -124,6 +124,8 @@ class TWorkflowElement : public IWorkflowFormObserver {
   std::string LastError;
   bool IsOk = true;
   std::function<void(TWorkflowElement& sender)> OnElementDone;
+  // An analysis (or the aligner) that ended without a result: the run ends with the message.
+  std::function<void(TWorkflowElement& sender, const std::string& message)> OnElementFailed;
   std::string Name;
 
  private:
@@ -158,6 +160,9 @@ class TWorkflow : public TBaseWorkflow {
   ~TWorkflow() override;
 
   void AddElement(std::unique_ptr<TWorkflowElement> element);
+  // An input outside the chain (a tree, groups or calibrations file) that calculations take through their
+  // InputIds; it is checked when a calculation takes it and never started.
+  void AddSideInput(std::unique_ptr<TWorkflowElement> element);
   int ElementCount() const { return static_cast<int>(Elements.size()); }
   TWorkflowElement* Element(int i) const { return Elements.at(static_cast<size_t>(i)).get(); }
   TWorkflowElement* FindElement(int id) const;
@@ -167,6 +172,7 @@ class TWorkflow : public TBaseWorkflow {
   void ElementDoneNotify(TWorkflowElement& sender);
 
   std::vector<std::unique_ptr<TWorkflowElement>> Elements;
+  std::vector<std::unique_ptr<TWorkflowElement>> SideInputs;
   int CurrentIndex = 0;
 
  private:

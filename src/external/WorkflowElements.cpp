@@ -9,6 +9,7 @@
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisOptionsFile.h"
 #include "analysis/TreePack.h"
+#include "analysis/WorkflowOwner.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
@@ -71,6 +72,11 @@ void InstallWorkflowResultRouting() {
       }
       element->SetResult(TWorkflowResult::OfInfo(&info));
     };
+  });
+  SetOwnerFailureReport([](TWorkflowElement& owner, const std::string& message) {
+    owner.IsOk = false;
+    owner.LastError = message;
+    if (owner.OnElementFailed) owner.OnElementFailed(owner, message);
   });
   SetAlignmentElementResolver(
       [](TWorkflowElement* owner) -> IAlignmentElement* { return dynamic_cast<IAlignmentElement*>(owner); });
@@ -392,6 +398,8 @@ void TWorkflowTreeSearchElement::SetInputData(TAnalysisInfo* info, TWorkflowElem
 void TWorkflowDistEstimationElement::AfterResult() {
   if (!AnalysisInfo || !AnalysisInfo->DistResultsWrapper)
     throw EKestError("missing DistCommandResultsWrapper");
+  // Group and overall means are no matrix of taxa: the data stay as they are.
+  if (AnalysisInfo->InitialUsrOperation != dtdoPairwiseDist) return;
   if (!WorkflowPresenters().LoadDistances || !WorkflowPresenters().LoadDistances(*AnalysisInfo))
     throw EKestError("failed to process distance matrix results");
 }
@@ -469,6 +477,9 @@ void TWorkflowOutputDistancesElement::SetInputData(TAnalysisInfo* info, TWorkflo
   TWorkflowOutputDataElement::SetInputData(info, from);
   if (!info || !info->DistResultsWrapper) throw EKestError("missing required TDistCommandResultsWrapper");
   ResultsWrapper = info->DistResultsWrapper;
+  // The results window came with the estimate and is its element's: it is this output's too.
+  if (FSource)
+    for (TResultForm form : std::vector<TResultForm>(FSource->ResultForms())) RegisterForm(form);
 }
 
 bool TWorkflowOutputDistancesElement::Execute() {

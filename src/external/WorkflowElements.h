@@ -94,8 +94,6 @@ class TWorkflowAlignmentElement : public TAlignmentInputDataElement, public IAli
   void SetFailed(const std::string& message) override;
   void AlignmentDone(TD_Align& sender) override;
 
-  // A failed alignment ends the run (the aligner reports no result then).
-  std::function<void(TWorkflowElement& sender, const std::string& message)> OnElementFailed;
   TD_Align* FAligner = nullptr;  // the shared aligner; freed with the element
   TSnTokenCode DataKind = snNucleotide;
   bool ContainsCodingNuc = false;

@@ -56,14 +56,33 @@ std::unique_ptr<TBaseWorkflow> TGuiWorkflowGenerator::GenerateIterator(bool& suc
 }
 
 TGuiWorkflowNode* TGuiWorkflowGenerator::FindStartNode() {
-  // Groups and calibrations inputs feed calculations through their IDs: they start no chain.
-  for (auto it = Remaining.begin(); it != Remaining.end(); ++it)
-    if (dynamic_cast<IStartNode*>(*it) && !NameHas(**it, "group") && !NameHas(**it, "calibration")) {
-      TGuiWorkflowNode* n = *it;
-      Remaining.erase(it);
-      return n;
-    }
+  // Groups and calibrations inputs feed calculations through their IDs: they start no chain. A tree input
+  // starts one only when no data input does (beside an alignment it is the calculation's tree file).
+  for (const bool treeToo : {false, true})
+    for (auto it = Remaining.begin(); it != Remaining.end(); ++it)
+      if (dynamic_cast<IStartNode*>(*it) && !NameHas(**it, "group") && !NameHas(**it, "calibration") &&
+          (treeToo || !NameHas(**it, "newick"))) {
+        TGuiWorkflowNode* n = *it;
+        Remaining.erase(it);
+        return n;
+      }
   return nullptr;
+}
+
+std::vector<TGuiWorkflowNode*> TGuiWorkflowGenerator::TakeSideInputs() {
+  std::vector<TGuiWorkflowNode*> side;
+  for (auto it = Remaining.begin(); it != Remaining.end();) {
+    TGuiWorkflowNode* n = *it;
+    const bool fileInput = dynamic_cast<TGuiInputNode*>(n) && !dynamic_cast<TGuiInputIteratorNode*>(n) &&
+                           (NameHas(*n, "newick") || NameHas(*n, "group") || NameHas(*n, "calibration"));
+    if (fileInput && n->OutputCount() > 0 && n->GetOutput(0)->Connected) {
+      side.push_back(n);
+      it = Remaining.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return side;
 }
 
 TGuiWorkflowNode* TGuiWorkflowGenerator::FindOutputNode() {
@@ -193,6 +212,7 @@ std::unique_ptr<TBaseWorkflow> TGuiWorkflowGenerator::GenerateWorkflow(bool& suc
     StartNode = FindStartNode();
     OutputNode = FindOutputNode();
     if (!StartNode) throw EKestError("failed to find the workflow starting point");
+    const std::vector<TGuiWorkflowNode*> sideInputs = TakeSideInputs();
     CurrentNode = StartNode;
     CurrentNode = NextNode();
     auto* operation = dynamic_cast<TGuiOperationNode*>(CurrentNode);
@@ -243,6 +263,7 @@ std::unique_ptr<TBaseWorkflow> TGuiWorkflowGenerator::GenerateWorkflow(bool& suc
     }
     if (workflow->ElementCount() <= 2)
       throw EKestError("at least 3 nodes are needed for generating a workflow");
+    for (TGuiWorkflowNode* n : sideInputs) workflow->AddSideInput(CreateInputElement(*n, settings, false));
     success = true;
   } catch (const std::exception& e) {
     AddError("ERROR in GenerateWorkflow", e);

@@ -39,6 +39,8 @@ class TGuiWorkflowGenerator : public TWorkflowGenerator {
 
  private:
   TGuiWorkflowNode* FindStartNode();
+  // Tree, groups and calibrations inputs linked to a calculation leave the chain's candidates.
+  std::vector<TGuiWorkflowNode*> TakeSideInputs();
   TGuiWorkflowNode* FindOutputNode();
   TGuiWorkflowNode* NextNode();
   void Stamp(TGuiWorkflowNode& node, TWorkflowElement& element, const TGuiNodeList& list);

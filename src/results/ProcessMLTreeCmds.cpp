@@ -5,6 +5,7 @@
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisLaunchers.h"
 #include "analysis/ProcessPack.h"
+#include "analysis/WorkflowOwner.h"
 #include "core/ErrorReporting.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -14,6 +15,7 @@
 #include "distance/DistCommand.h"
 #include "methods/ModelSelectionThreads.h"
 #include "ml/ModelTestThread.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/threads/BootstrapMLThread.h"
 #include "ml/threads/MLClockTestThread.h"
 #include "ml/threads/MLTreeSearchThread.h"
@@ -271,11 +273,30 @@ bool StartModelTestThread(TTreeRun run) {
     const TKESTThread::TNotifyEvent& done =
         dynamic_cast<TAdaptiveModelTestThread*>(&t) && AdaptiveModelTestDone() ? AdaptiveModelTestDone()
                                                                                : ModelTestDone();
+    // A workflow element's request: the main window's handler ends the run (its results display leaves
+    // such an analysis alone) and the element takes the finished analysis.
+    const bool toOwner = held->Info && held->Info->OwnerCallback && t.Success() && !t.Cancelled();
     if (done) {
       done(t);
     } else {
       UndoMLRunCount();
-      UI().ShowErrorMessage("The model selection results window is not available in this build");
+      if (!toOwner) UI().ShowErrorMessage("The model selection results window is not available in this build");
+    }
+    if (toOwner && held->Info) {
+      TAnalysisInfoReceiver receiver = held->Info->OwnerCallback;
+      std::unique_ptr<TAnalysisInfo> info = held->TakeInfo();
+      // The run's progress window and thread go now; the analysis outlives them.
+      info->SetRuntimeProgress(nullptr);
+      if (TMLTreeAnalyzer* a = info->MyMLAnalyzer.get()) {
+        a->OnProgress = nullptr;
+        a->CheckCancelEvent = nullptr;
+      }
+      receiver(*info.release());
+    } else if (held->Info && held->Info->OwnerCallback) {
+      // A failed or stopped selection leaves its element without a result: its run ends here.
+      if (TProcessPack* request = held->Info->MyProcessPack())
+        ReportOwnerFailure(request->Owner, t.Cancelled() ? std::string("the model selection was stopped")
+                                                         : "the model selection failed: " + t.GetMessagesText());
     }
     held->Free();
   });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -476,18 +477,8 @@ class WorkflowRuns : public ::testing::Test {
     InstallAnalysisInfoParts();
     InstallDataFileOpener();
     InstallWorkflowResultRouting();
-    FOld = RegisterAnalysisLauncher(lkDistanceTree, [this](TDistTreeDlgOption op, TProcessPack& request) {
-      Launched.push_back(ActiveData().HasActiveSequenceData());
-      auto info = std::make_unique<TAnalysisInfo>(&request, op);
-      info->InitialUsrOperation = op;
-      auto list = std::make_unique<TTreeList>();
-      TStringList names{"A", "B", "C", "D"};
-      EXPECT_TRUE(list->ImportFromNewick("((A:1,B:2):1,C:3,D:4);", &names));
-      info->MyOtuNames = names;
-      info->SetMyOriTreeList(std::move(list));
-      TAnalysisInfo* raw = info.release();
-      WorkflowScreen().Post([raw] { raw->OwnerCallback(*raw); });
-    });
+    FOld = RegisterAnalysisLauncher(lkDistanceTree,
+                                    [this](TDistTreeDlgOption op, TProcessPack& request) { Answer(op, request); });
     TreeResultOpeners().DistTree = [this](std::unique_ptr<TAnalysisInfo> info) {
       Shown.push_back(std::move(info));
     };
@@ -498,6 +489,18 @@ class WorkflowRuns : public ::testing::Test {
     ResetTreeResultOpeners();
     ActiveData().CloseActiveData();
     RecordingUI().Clear();
+  }
+  void Answer(TDistTreeDlgOption op, TProcessPack& request) {
+    Launched.push_back(ActiveData().HasActiveSequenceData());
+    auto info = std::make_unique<TAnalysisInfo>(&request, op);
+    info->InitialUsrOperation = op;
+    auto list = std::make_unique<TTreeList>();
+    TStringList names{"A", "B", "C", "D"};
+    EXPECT_TRUE(list->ImportFromNewick("((A:1,B:2):1,C:3,D:4);", &names));
+    info->MyOtuNames = names;
+    info->SetMyOriTreeList(std::move(list));
+    TAnalysisInfo* raw = info.release();
+    WorkflowScreen().Post([raw] { raw->OwnerCallback(*raw); });
   }
   std::string Fasta(const std::string& name, bool valid = true) {
     const fs::path p = Dir / name;
@@ -632,6 +635,94 @@ TEST_F(WorkflowRuns, SpreadsheetOutputsStartFromNoFile) {
   EXPECT_FALSE(success);
   EXPECT_EQ(Trim(generator.Log.Text()),
             "ERROR in GenerateWorkflow: save location for spreadsheet results does not exist");
+}
+
+// Tree, groups and calibrations inputs beside a dating node: the launcher's request carries their files, and
+// a missing one stops the run before the dispatch.
+TEST_F(WorkflowRuns, SideInputsReachTheRequestsFileKeys) {
+  const std::string fasta = Fasta("a.fas");
+  const std::string tree = (Dir / "t.nwk").string(), groups = (Dir / "g.txt").string(),
+                    calibrations = (Dir / "c.txt").string();
+  std::ofstream(tree) << "((A,B),C,D);\n";
+  std::ofstream(groups) << "A=outgroup\n";
+  std::ofstream(calibrations) << "!MRCA='AB' TaxonA=A TaxonB=B minTime=1;\n";
+  std::vector<std::map<std::string, std::string>> requests;
+  const TAnalysisLaunchProc old = RegisterAnalysisLauncher(
+      lkRizIvozML, [&requests, this](TDistTreeDlgOption, TProcessPack& request) {
+        std::map<std::string, std::string> keys;
+        for (const char* k : {"User Tree File", "Groups File", "Calibrations File"})
+          keys[k] = request.Settings.Values(k);
+        requests.push_back(keys);
+        // Answered as the distance-tree stand-in does, so that the tree output can show it.
+        Answer(dtdoNJTree, request);
+      });
+  struct TCase {
+    const char* Name;
+    std::string Missing;
+    std::string Message;
+  };
+  const std::vector<TCase> cases = {
+      {"every file there", "", ""},
+      {"no groups file", groups, "input groups file not found: " + groups},
+      {"no calibrations file", calibrations, "input calibrations file not found: " + calibrations},
+      {"no tree file", tree, "input file not found: " + tree},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    requests.clear();
+    std::string moved;
+    if (!c.Missing.empty()) fs::rename(c.Missing, moved = c.Missing + ".away");
+    TGuiNodeList list;
+    auto* in = MakeNode<TGuiInputNode>(list, "fasta alignment", {"ppFastaAlignment"});
+    in->FileName = fasta;
+    auto* t = MakeNode<TGuiInputNode>(list, "newick tree", {"ppNewickIn"});
+    t->FileName = tree;
+    auto* g = MakeNode<TGuiInputNode>(list, "groups", {"ppTaxaGroups"});
+    g->FileName = groups;
+    auto* k = MakeNode<TGuiInputNode>(list, "calibration constraints", {"ppCalibrationConstraints"});
+    k->FileName = calibrations;
+    auto* dated = MakeNode<TGuiComputeNode>(list, "Dated Tree", {"ppRizIvozML"});
+    dated->WriteOptions = [](TStringList& lines) {
+      lines.SetText(
+          "[ DataSettings ]\ndatatype = nucleotide\n[ ProcessTypes ]\nppRizIvozML = true\n[ AnalysisSettings ]\n"
+          "Analysis = Divergence Times\n");
+      return true;
+    };
+    auto* out = MakeNode<TGuiOutputNode>(list, "tree explorer", {"ppTreeExplorer"});
+    Link(*in, *dated, "alignment");
+    Link(*t, *dated, "tree");
+    Link(*g, *dated, "groups");
+    Link(*k, *dated, "calibrations");
+    Link(*dated, *out, "tree");
+    list.ApplyOperationSettings();
+    TGuiWorkflowGenerator generator;
+    bool success = false;
+    Workflow = generator.Generate(success, list);
+    ASSERT_TRUE(success) << generator.Log.Text();
+    EXPECT_EQ(ClassesOf(*Workflow), std::vector<std::string>({"TAlignmentInputDataElement",
+                                                                "TNativeCalculation",
+                                                                "TWorkflowOutputTreeElement"}));
+    TRun run;
+    Watch(*Workflow, run);
+    RecordingUI().QueueAnswer(mrYes);
+    RecordingUI().QueueAnswer(mrNo);
+    Workflow->Launch(0);
+    for (int guard = 0; guard < 100 && run.Done == 0; ++guard) RunPostedWorkflowCalls();
+    ASSERT_EQ(run.Done, 1);
+    EXPECT_EQ(run.Success, c.Missing.empty()) << run.Messages;
+    if (c.Missing.empty()) {
+      ASSERT_EQ(requests.size(), 1u);
+      EXPECT_EQ(requests[0]["User Tree File"], tree);
+      EXPECT_EQ(requests[0]["Groups File"], groups);
+      EXPECT_EQ(requests[0]["Calibrations File"], calibrations);
+    } else {
+      EXPECT_TRUE(requests.empty());
+      EXPECT_EQ(run.Messages.substr(0, c.Message.size()), c.Message);
+    }
+    if (!moved.empty()) fs::rename(moved, c.Missing);
+    ActiveData().CloseActiveData();
+  }
+  RegisterAnalysisLauncher(lkRizIvozML, old);
 }
 
 TEST_F(WorkflowRuns, FileIteratorIndexes) {

@@ -39,7 +39,18 @@
 #include "external/WorkflowGenerator.h"
 #include "external/ui/AppOptionsDlg.h"
 #include "external/ui/applinkeroptions.h"
+#include "analysis/AnalysisInfo.h"
+#include "analysis/CommandThreads.h"
+#include "core/PrivateFolder.h"
+#include "data/D_InputDistData.h"
+#include "data/DistExportOptions.h"
+#include "formats/DataFileOpening.h"
+#include "results/D_DisplayMatrix.h"
+#include "results/TreeExplorerOpeners.h"
+#include "results/model_test_results.h"
+#include "results/ui/DisplayMatrixDlg.h"
 #include "results/ui/DistResultWindow.h"
+#include "shell/ActiveData.h"
 #include "shell/MainFormFacts.h"
 #include "shell/MultithreadedCalc.h"
 #include "shell/WindowFactories.h"
@@ -901,6 +912,72 @@ void TWorkflowForm::WorkflowDone(TBaseWorkflow& sender) {
   UI().ShowMessage("Workflow returned failure status: " + text);
 }
 
+// ---- what output and distance elements present
+
+namespace {
+
+// The pairwise distances of a finished estimate replace the active data, so that the next calculation
+// works on them; group and overall means have no matrix of taxa and load nothing.
+bool LoadDistancesAsData(TAnalysisInfo& info) {
+  TDistCommandResultsWrapper* wrapper = info.DistResultsWrapper;
+  TDisplayMatrixDlg* w = wrapper ? wrapper->ResultsWindow.data() : nullptr;
+  TD_DisplayMatrix* m = w ? w->Matrix() : nullptr;
+  if (!m || m->ComputeType != gdPairwise || !m->IsSquare() || m->NoOfRows < 2) return false;
+  const int n = m->NoOfRows;
+  std::vector<std::string> names;
+  TDistMatrixGuard d(n, false);
+  for (int i = 0; i < n; ++i) names.push_back(m->GetRowName(i));
+  for (int i = 1; i < n; ++i)
+    for (int j = 0; j < i; ++j) {
+      bool invalid = false, se = false;
+      const double v = m->GetValue(i + 1, j + 1, invalid, se);
+      d[i][j] = invalid ? MissingDistance : v;
+    }
+  TDistExportOptions options;
+  options.ExportFormat = defKest;
+  options.Precision = 12;
+  options.IsLowerLeft = true;
+  options.IsUpperRight = false;
+  options.Title = m->Title.empty() ? "Workflow distances" : m->Title;
+  const std::unique_ptr<TStringList> lines = FormatDistanceExport(options, d.Get(), &names);
+  if (!lines) return false;
+  // The data name points at a file that holds these very distances.
+  const std::string file = NewWorkflowTempFile("Kest_workflow_distances", ".kst");
+  lines->SaveToFile(file);
+  ActiveData().CloseActiveData();
+  return ReadDistanceDataLines(*lines, file, true, snDistance, snLowerMatrix) &&
+         ActiveData().HasActiveDistanceData();
+}
+
+// The results display of model selections that leaves a workflow element's analysis to the element.
+struct TWorkflowAwareModelTestDisplay {
+  TModelTestResultsDisplay Previous;
+  void operator()(IAnalysisRunRecord* analysis) const {
+    if (auto* info = dynamic_cast<TAnalysisInfo*>(analysis); info && info->OwnerCallback) return;
+    if (!Previous) throw EKestError("The model selection results window is not available in this build");
+    Previous(analysis);
+  }
+};
+
+// Kind 1 shows the "Models Test" window; any other kind writes that export to the file.
+bool PresentModelTest(TAnalysisInfo& info, int exportKind, const std::string& fileName) {
+  if (exportKind == 1) {
+    const QList<QWidget*> before = QApplication::topLevelWidgets();
+    ShowModelTestResultsOf(info);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (!before.contains(w)) return true;
+    return false;
+  }
+  TModelTestResults results(&info);
+  std::unique_ptr<TModelTestMatrixExport> exporter = std::move(results.GetExport());
+  if (!exporter) return false;
+  std::string name = fileName;
+  exporter->DoExport(static_cast<TExportType>(exportKind), name);
+  return FileExists(name);
+}
+
+}  // namespace
+
 // ---- entry points
 
 TWorkflowForm* GetWorkflowForm(QWidget* owner) {
@@ -928,6 +1005,14 @@ void RegisterWorkflowTools(QWidget* owner, std::function<void()> switchBack) {
       RestoreFromWrapper(info);
       return true;
     };
+  if (!p.LoadDistances) p.LoadDistances = LoadDistancesAsData;
+  if (!p.ModelTest) p.ModelTest = PresentModelTest;
+  // A workflow's model selection is presented by its output element, not by the menu's results window.
+  TModelTestResultsDisplay current = SetModelTestResultsDisplay({});
+  if (current.target<TWorkflowAwareModelTestDisplay>())
+    SetModelTestResultsDisplay(std::move(current));
+  else
+    SetModelTestResultsDisplay(TWorkflowAwareModelTestDisplay{std::move(current)});
   RegisterToolWindowFactory(twWorkflowTools, [owner, switchBack] {
     TAppDepotForm* depot = GetAppDepotForm(owner);
     depot->show();

@@ -4,11 +4,14 @@
 # baseml (Debian's paml) for T92, which ModelFinder does not offer here. Writes modelfinder_dna.tsv,
 # modelfinder_prot.tsv and baseml_t92.tsv: model, lnL, k, AICc, BIC (baseml: lnL, k).
 # Run: tests/data/modeltest/run_peers.sh
+# "run_peers.sh workflow" makes modelfinder_dna_nj.tsv only: the same DNA candidates on dna30_nj.nwk, the
+# neighbor-joining tree that our model selection builds itself when no tree is given (written by the
+# workflow test, tests/external/ui/DurIdizaFormTest.cpp); fit_lnL there uses 5 gamma categories.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-cp "$here"/dna30.phy "$here"/dna30.nwk "$here"/prot20.phy "$here"/prot20.nwk "$work/"
+cp "$here"/dna30.phy "$here"/dna30.nwk "$here"/dna30_nj.nwk "$here"/prot20.phy "$here"/prot20.nwk "$work/"
 cd "$work"
 mf() {
   local name="$1" out="$2"
@@ -30,7 +33,8 @@ fits() {
   local name="$1" out="$2" tmp
   tmp="$(mktemp)"
   {
-    echo "# fit_lnL: iqtree2 -s $name.phy -te $name.nwk -m <model> -T 1 -seed 1 -redo -quiet -pre fit"
+    echo "# fit_lnL: iqtree2 -s $name.phy -te $name.nwk -m <model> -T 1 -seed 1 -redo -quiet -pre fit" \
+      "${GAMMA_CATS:+(+G$GAMMA_CATS in place of +G4)}"
     while IFS= read -r line; do
       case "$line" in
         '#'*) echo "$line" ;;
@@ -44,6 +48,7 @@ fits() {
             JTT*) fitted="JTT+F{$jtt_freqs}${model#JTT}" ;;
             mtREV*) fitted="mtREV+F{$mtrev_freqs}${model#mtREV}" ;;
           esac
+          fitted="${fitted/+G4/+G${GAMMA_CATS:-4}}"
           iqtree2 -s "$name.phy" -te "$name.nwk" -m "$fitted" -T 1 -seed 1 -redo -quiet -pre fit > /dev/null
           printf '%s\t%s\n' "$line" "$(grep -m1 'Log-likelihood of the tree:' fit.iqtree | awk '{print $5}')" ;;
       esac
@@ -51,6 +56,13 @@ fits() {
   } > "$tmp"
   mv "$tmp" "$here/$out"
 }
+if [ "${1:-}" = workflow ]; then
+  cp dna30.phy dna30_nj.phy
+  mf dna30_nj modelfinder_dna_nj.tsv -mset JC,K2P,HKY,TN,GTR -mrate E,I,G,I+G
+  # Our model selection has no gamma-categories option and uses 5.
+  GAMMA_CATS=5 fits dna30_nj modelfinder_dna_nj.tsv
+  exit 0
+fi
 mf dna30 modelfinder_dna.tsv -mset JC,K2P,HKY,TN,GTR -mrate E,I,G,I+G
 fits dna30 modelfinder_dna.tsv
 mf prot20 modelfinder_prot.tsv -mset Dayhoff,JTT,WAG,LG,mtREV,cpREV,rtREV,Poisson -mfreq FU,F -mrate E,I,G,I+G

@@ -16,29 +16,40 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisPrefDlgCore.h"
 #include "analysis/AnalysisSettings.h"
 #include "analysis/ui/AnalysisPrefDlg.h"
+#include "WebTestSupport.h"
 #include "app/KestMainForm.h"
+#include "app/browser/KestBrowserForm.h"
 #include "core/AppFlags.h"
+#include "core/KESTThread.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
 #include "core/UIServices.h"
 #include "core/ui/QtTestUI.h"
+#include "core/ui/RuntimeProgressDlg.h"
 #include "external/D_Align.h"
 #include "external/WorkflowElements.h"
 #include "external/ui/DurIdizaForm.h"
 #include "formats/DataFileOpening.h"
 #include "formats/ui/InputDataOptionsDlg.h"
 #include "methods/AnalysisInfoPartsImpl.h"
+#include "data/D_InputDistData.h"
+#include "results/D_DisplayMatrix.h"
+#include "results/ProcessMLTreeCmds.h"
 #include "results/ProcessTreeCmds.h"
+#include "results/WorkbookReadback.h"
+#include "results/ui/DisplayMatrixDlg.h"
 #include "shell/ActiveData.h"
 #include "shell/MultithreadedCalc.h"
 #include "shell/SessionTest.h"
@@ -46,6 +57,8 @@
 #include "support/ModalDriver.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedAnalysisOptions.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "tree/TreeData.h"
 #include "tree/TreeList.h"
 #include "treebuild/TreeBuildTestUtil.h"
 #include "treedraw/TreeBox.h"
@@ -97,6 +110,59 @@ std::vector<TTreeViewForm*> NewExplorers(const QList<QWidget*>& before) {
     if (auto* t = qobject_cast<TTreeViewForm*>(w); t && !before.contains(w) && t->isVisible())
       found.push_back(t);
   return found;
+}
+
+// ape's dist.dna K80 distances with pairwise deletion (tests/data/distance/make_fixture.R) by taxon names.
+std::map<std::pair<std::string, std::string>, double> ApeK80() {
+  std::map<std::pair<std::string, std::string>, double> d;
+  const TStringList names = FixtureNames();
+  std::ifstream in(test::DataPath("distance/dist_dna.txt"));
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string model, gamma, deletion, value;
+    int i = 0, j = 0;
+    s >> model >> gamma >> deletion >> i >> j >> value;
+    if (model == "K80" && gamma == "none" && deletion == "pairwise" && value != "NA")
+      d[{names[i], names[j]}] = std::stod(value);
+  }
+  return d;
+}
+
+double ApeDistance(const std::map<std::pair<std::string, std::string>, double>& ape, const std::string& a,
+                   const std::string& b) {
+  auto it = ape.find({a, b});
+  if (it == ape.end()) it = ape.find({b, a});
+  return it == ape.end() ? -1 : it->second;
+}
+
+// Model -> (lnL, BIC) of IQ-TREE on the same alignment and tree (tests/data/modeltest/run_peers.sh
+// workflow): lnL is the model's converged fit with 5 gamma categories, BIC is computed from it for the
+// alignment's 1500 sites.
+std::map<std::string, std::pair<double, double>> ModelFinderDna() {
+  std::map<std::string, std::pair<double, double>> peer;
+  std::ifstream in(test::DataPath("modeltest/modelfinder_dna_nj.tsv"));
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#' || line.rfind("model", 0) == 0) continue;
+    std::istringstream s(line);
+    std::string model;
+    double lnL = 0, k = 0, aicc = 0, bic = 0, fit = 0;
+    s >> model >> lnL >> k >> aicc >> bic >> fit;
+    peer[model] = {fit, -2 * fit + k * std::log(1500.0)};
+  }
+  return peer;
+}
+
+// "TN93+G+I" as the peer writes it: "TN+F+I+G4".
+std::string PeerModelName(const std::string& ours) {
+  const size_t plus = ours.find('+');
+  std::string base = ours.substr(0, plus);
+  const std::string rest = plus == std::string::npos ? "" : ours.substr(plus);
+  if (base == "TN93") base = "TN";
+  if (base == "K2") base = "K2P";
+  const bool f = base == "GTR" || base == "TN" || base == "HKY";
+  return base + (f ? "+F" : "") + (rest.find("+I") != std::string::npos ? "+I" : "") +
+         (rest.find("+G") != std::string::npos ? "+G4" : "");
 }
 
 // Mouse events on the node panel, with the button held between press and release.
@@ -220,19 +286,66 @@ class DurIdizaDesigner : public ::testing::Test {
     ASSERT_TRUE(button) << action;
     QTest::mouseClick(button, Qt::LeftButton);
   }
-  // The NJ node's options: K2P with pairwise deletion, as the menu run below uses, accepted with OK.
-  void SetNJOptions(TWorkflowForm* f, TGuiWorkflowNode* nj) {
-    bool seen = false;
-    test::WhenModal<TAnalysisPrefDlg>([&seen](TAnalysisPrefDlg* dlg) {
+  // The node's options dialog with the rows set as a user picks them, accepted with OK.
+  void SetOptions(TWorkflowForm* f, TGuiWorkflowNode* node, const std::map<std::string, std::string>& rows) {
+    std::vector<std::string> missing;
+    bool opened = false;
+    test::WhenModal<TAnalysisPrefDlg>([&](TAnalysisPrefDlg* dlg) {
+      opened = true;
       TAnalysisPrefModel& m = dlg->Core().Layout();
-      seen = m.HasRow("Model/Method") && m.HasRow("Gaps/Missing Data");
-      if (TAnalysisSetting* s = m.FindRow("Model/Method")) s->SetStringValue("Kimura 2-parameter model");
-      if (TAnalysisSetting* s = m.FindRow("Gaps/Missing Data")) s->SetStringValue("Pairwise deletion");
+      for (const auto& [row, value] : rows) {
+        TAnalysisSetting* s = m.FindRow(row);
+        if (!s || !s->SetStringValue(value)) missing.push_back(row);
+        m.OnOptionValueChanged(row);
+      }
       dlg->RefreshRows();
       QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
     });
-    Click(f->NodePanel(), ButtonOf(nj));
-    EXPECT_TRUE(seen);
+    Click(f->NodePanel(), ButtonOf(node));
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+  }
+  // The NJ node's options: K2P with pairwise deletion, as the menu run below uses.
+  void SetNJOptions(TWorkflowForm* f, TGuiWorkflowNode* nj) {
+    SetOptions(f, nj, {{"Model/Method", "Kimura 2-parameter model"}, {"Gaps/Missing Data", "Pairwise deletion"}});
+  }
+  // Three nodes in a row, each first output dragged onto the next node's pin of that kind.
+  void Chain(TWorkflowForm* f, TGuiWorkflowNode* a, TGuiWorkflowNode* b, const std::string& kind,
+             TGuiWorkflowNode* c = nullptr, const std::string& kind2 = "") {
+    // Right to left: the cascade puts the later nodes on top of the earlier ones.
+    if (c) Place(f, c, 560, 60);
+    Place(f, b, 280, 60);
+    Place(f, a, 20, 60);
+    Drag(f->NodePanel(), PinAt(a->GetOutput(0)), PinAt(b->PinOfKind(kind, 0)));
+    ASSERT_EQ(a->GetOutput(0)->Connected, b->PinOfKind(kind, 0));
+    if (!c) return;
+    Drag(f->NodePanel(), PinAt(b->GetOutput(0)), PinAt(c->PinOfKind(kind2, 0)));
+    ASSERT_EQ(b->GetOutput(0)->Connected, c->PinOfKind(kind2, 0));
+  }
+  void Execute(TWorkflowForm* f, int files = 1, int ms = 60000) {
+    RecordingUI().Clear();
+    QueueNucleotideAnswers(files);
+    ClickTool(f, "LaunchWorkflowAction");
+    ASSERT_TRUE(WaitForDone(f, ms)) << ::testing::PrintToString(Texts());
+    ASSERT_TRUE(f->Workflow()->IsSuccess)
+        << f->Workflow()->Messages.Text() << ::testing::PrintToString(Texts());
+  }
+  template <class W>
+  std::vector<W*> NewWindows() {
+    std::vector<W*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* t = qobject_cast<W*>(w); t && !Before.contains(w) && t->isVisible()) found.push_back(t);
+    return found;
+  }
+  // The simulated 30-taxon alignment of the model-test peers as FASTA.
+  fs::path Dna30Fasta() {
+    const fs::path file = Dir / "dna30.fas";
+    std::ifstream in(test::DataPath("modeltest/dna30.phy"));
+    std::ofstream out(file);
+    std::string line;
+    std::getline(in, line);
+    for (std::string name, seq; in >> name >> seq;) out << ">" << name << "\n" << seq << "\n";
+    return file;
   }
   // FASTA input, NJ and tree explorer, placed apart and linked by drags.
   void BuildNJGraph(TWorkflowForm* f, TGuiWorkflowNode*& in, TGuiWorkflowNode*& nj, TGuiWorkflowNode*& out) {
@@ -537,6 +650,283 @@ TEST_F(DurIdizaDesigner, MuscleAlignsBeforeNJ) {
   while (f->NodeList().Count() > 0) f->NodeList().Remove(f->NodeList().Node(0));
   ClickTool(f, "LaunchWorkflowAction");
   EXPECT_FALSE(fs::exists(temp));
+}
+
+// Pairwise distances shown in their window and loaded as the data of the next step, both equal to ape's.
+TEST_F(DurIdizaDesigner, PairwiseDistancesOpenTheirMatrixAndBecomeTheActiveData) {
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  TGuiWorkflowNode* in = AddFromPalette(f, "fasta alignment");
+  TGuiWorkflowNode* dist = AddFromPalette(f, "Pairwise Distances");
+  TGuiWorkflowNode* out = AddFromPalette(f, "distance matrix explorer");
+  Chain(f, in, dist, "alignment", out, "distance matrix");
+  SetNJOptions(f, dist);
+  ChooseInput(f, in, test::DataPath("distance/fixture_alignment.fasta").string());
+  Execute(f);
+  const auto ape = ApeK80();
+  ASSERT_EQ(ape.size(), 66u);
+  std::vector<TDisplayMatrixDlg*> windows;
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return !(windows = NewWindows<TDisplayMatrixDlg>()).empty(); },
+                                       10000));
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_TRUE(out->Element->HasResultForms());
+  TD_DisplayMatrix* m = windows[0]->Matrix();
+  ASSERT_TRUE(m);
+  ASSERT_EQ(m->NoOfRows, 12);
+  int compared = 0;
+  for (int i = 1; i < 12; ++i)
+    for (int j = 0; j < i; ++j) {
+      bool invalid = false, se = false;
+      const double v = m->GetValue(i + 1, j + 1, invalid, se);
+      const double a = ApeDistance(ape, m->GetRowName(i), m->GetRowName(j));
+      ASSERT_GE(a, 0) << m->GetRowName(i) << " " << m->GetRowName(j);
+      EXPECT_FALSE(invalid);
+      EXPECT_NEAR(v, a, 1e-9) << m->GetRowName(i) << " " << m->GetRowName(j);
+      ++compared;
+    }
+  EXPECT_EQ(compared, 66);
+  // The same distances, read back from the file the estimate wrote, are now the active data.
+  ASSERT_TRUE(ActiveData().HasActiveDistanceData());
+  EXPECT_FALSE(ActiveData().HasActiveSequenceData());
+  TD_InputDistdata* data = D_InputDistData();
+  ASSERT_TRUE(data);
+  ASSERT_EQ(data->NoOfTaxa, 12);
+  const auto& taxa = data->OtuInfos->OtuList;
+  for (int i = 1; i < 12; ++i)
+    for (int j = 0; j < i; ++j)
+      EXPECT_NEAR(data->GetDistance(i, j), ApeDistance(ape, taxa[i]->Name, taxa[j]->Name), 1e-9)
+          << taxa[i]->Name << " " << taxa[j]->Name;
+  test::SaveScreenshot(windows[0], "duridiza_distances");
+}
+
+// Distances > NJ: the tree is built from the loaded distances and equals ape's nj on them.
+TEST_F(DurIdizaDesigner, NJAfterPairwiseDistancesWorksOnTheLoadedDistances) {
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  TGuiWorkflowNode* in = AddFromPalette(f, "fasta alignment");
+  TGuiWorkflowNode* dist = AddFromPalette(f, "Pairwise Distances");
+  TGuiWorkflowNode* nj = AddFromPalette(f, "Tree Construction (NJ)");
+  TGuiWorkflowNode* out = AddFromPalette(f, "tree explorer");
+  Place(f, out, 560, 300);
+  Chain(f, in, dist, "alignment", nj, "distance matrix");
+  Drag(f->NodePanel(), PinAt(nj->GetOutput(0)), PinAt(out->GetInput(0)));
+  SetNJOptions(f, dist);
+  ChooseInput(f, in, test::DataPath("distance/fixture_alignment.fasta").string());
+  Execute(f);
+  std::vector<TTreeViewForm*> explorers;
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return !(explorers = NewExplorers(Before)).empty(); }, 10000));
+  EXPECT_TRUE(ActiveData().HasActiveDistanceData());
+  const auto ours = EdgesOf(NewickOf(explorers[0]));
+  const auto ape = EdgesOf(test::ReadTextFile(test::DataPath("distance/nj_k80.tre").string()));
+  ASSERT_EQ(ours.size(), ape.size());
+  EXPECT_EQ(test::RobinsonFoulds(ours, ape), 0);
+  EXPECT_LT(test::MaxLengthDifference(ours, ape), 1e-6);
+}
+
+// FASTA > model selection > spreadsheet: the workbook replaces an old file and reads back (openpyxl) with
+// the candidates' fits equal to IQ-TREE's on the same alignment.
+TEST_F(DurIdizaDesigner, AModelSelectionWritesItsWorkbook) {
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  TGuiWorkflowNode* in = AddFromPalette(f, "fasta alignment");
+  TGuiWorkflowNode* ms = AddFromPalette(f, "Model Selection (ML)");
+  TGuiWorkflowNode* out = AddFromPalette(f, "spreadsheet");
+  Place(f, out, 560, 60);
+  Chain(f, in, ms, "alignment");
+  EXPECT_EQ(out->InputCount(), 0);
+  SetOptions(f, ms, {{"Number of Threads", "4"}});
+  ChooseInput(f, in, Dna30Fasta().string());
+  const fs::path book = Dir / "models.xlsx";
+  { std::ofstream(book) << "an earlier run"; }
+  f->ChooseSaveFile = [book](const std::string&) { return book.string(); };
+  Click(f->NodePanel(), ButtonOf(out));
+  Execute(f, 1, 300000);
+  // The peer ran on the tree the selection built for itself (tests/data/modeltest/dna30_nj.nwk).
+  {
+    auto* calc = dynamic_cast<TNativeCalculation*>(ms->Element);
+    ASSERT_TRUE(calc && calc->AnalysisInfo && calc->AnalysisInfo->MyMLAnalyzer);
+    TAnalysisInfo& info = *calc->AnalysisInfo;
+    auto tree = info.MyMLAnalyzer->MakeDistanceTree(true);
+    TTreeList ours, peerTree;
+    std::string text;
+    ours.TreeDataToNewick(tree, info.MyOtuNames, text);
+    ASSERT_TRUE(ours.ImportFromNewick(text, &info.MyOtuNames));
+    ASSERT_TRUE(peerTree.ImportFromNewick(test::ReadTextFile(test::DataPath("modeltest/dna30_nj.nwk").string()),
+                                          &info.MyOtuNames));
+    EXPECT_EQ(test::RobinsonFoulds(test::UnrootedEdges(ours[0]), test::UnrootedEdges(peerTree[0])), 0);
+  }
+  ASSERT_TRUE(fs::exists(book));
+  ASSERT_EQ(Opened, std::vector<std::string>{book.string()});
+  const auto sheets = test::ReadBack("xlsx", book);
+  ASSERT_TRUE(sheets.is_array());
+  ASSERT_EQ(sheets.size(), 26u);
+  EXPECT_EQ(sheets[0]["name"], "Info");
+  std::map<int, std::map<int, nlohmann::json>> cells;
+  for (const auto& cell : sheets[0]["cells"]) cells[cell["r"]][cell["c"]] = cell["v"];
+  int lnLColumn = -1, bicColumn = -1;
+  for (const auto& [c, v] : cells[0]) {
+    if (v == "lnL") lnLColumn = c;
+    if (v == "BIC") bicColumn = c;
+  }
+  ASSERT_GE(lnLColumn, 0);
+  ASSERT_GE(bicColumn, 0);
+  const auto peer = ModelFinderDna();
+  std::vector<std::pair<double, double>> bic;  // (peer, ours) in our order
+  for (int r = 1; r <= 24; ++r) {
+    const std::string name = cells[r][0].get<std::string>();
+    const auto it = peer.find(PeerModelName(name));
+    if (it == peer.end()) continue;
+    SCOPED_TRACE(name);
+    // The fits with gamma end within 0.1 log units of each other (ours is the higher one here).
+    EXPECT_NEAR(cells[r][lnLColumn].get<double>(), it->second.first, 0.1);
+    EXPECT_NEAR(cells[r][bicColumn].get<double>(), it->second.second, 0.2);
+    bic.emplace_back(it->second.second, cells[r][bicColumn].get<double>());
+  }
+  EXPECT_EQ(bic.size(), 20u);
+  // Ascending BIC, in the peer's order too.
+  for (size_t k = 1; k < bic.size(); ++k) {
+    EXPECT_LE(bic[k - 1].second, bic[k].second);
+    EXPECT_LT(bic[k - 1].first, bic[k].first);
+  }
+}
+
+// A Newick input on the user-tree node's tree pin becomes its request's tree file: the ML fit runs on that
+// tree, whose log likelihood equals IQ-TREE's on it (tests/data/modeltest/modelfinder_dna.tsv, K2P+G4).
+TEST_F(DurIdizaDesigner, ATreeFileInputIsTheUserTreeOfTheAnalysis) {
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  TGuiWorkflowNode* in = AddFromPalette(f, "fasta alignment");
+  TGuiWorkflowNode* at = AddFromPalette(f, "Analyze Tree (ML)");
+  TGuiWorkflowNode* out = AddFromPalette(f, "tree explorer");
+  TGuiWorkflowNode* tree = AddFromPalette(f, "newick tree");
+  Place(f, tree, 20, 300);
+  Chain(f, in, at, "alignment", out, "tree");
+  Drag(f->NodePanel(), PinAt(tree->GetOutput(0)), PinAt(at->PinOfKind("tree", 0)));
+  ASSERT_EQ(tree->GetOutput(0)->Connected, at->PinOfKind("tree", 0));
+  SetOptions(f, at,
+             {{"Model/Method", "Kimura 2-parameter model"},
+              {"Rates among Sites", "Gamma Distributed (G)"},
+              {"No of Discrete Gamma Categories", "4"}});
+  ChooseInput(f, in, Dna30Fasta().string());
+  const std::string nwk = test::DataPath("modeltest/dna30.nwk").string();
+  ChooseInput(f, tree, nwk);
+  test::SaveScreenshot(f, "duridiza_user_tree");
+  Execute(f, 1, 120000);
+  EXPECT_EQ(dynamic_cast<TNativeCalculation*>(at->Element)->ProcessPack->Settings.Values("User Tree File"), nwk);
+  std::vector<TTreeViewForm*> explorers;
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return !(explorers = NewExplorers(Before)).empty(); }, 10000));
+  TStringList names;
+  for (int i = 1; i <= 30; ++i) names.Add(Format("s%.2d", i));
+  TTreeList ours, given;
+  ASSERT_TRUE(ours.ImportFromNewick(NewickOf(explorers[0]), &names));
+  ASSERT_TRUE(given.ImportFromNewick(test::ReadTextFile(nwk), &names));
+  EXPECT_EQ(test::RobinsonFoulds(test::UnrootedEdges(ours[0]), test::UnrootedEdges(given[0])), 0);
+  ASSERT_TRUE(explorers[0]->Session().Analyzer);
+  EXPECT_NEAR(static_cast<double>(explorers[0]->Session().Analyzer->GetLogLikelihood()), -22415.6099, 0.1);
+}
+
+// FASTA > model selection > caption: the "Models Test" window opens with the models by ascending BIC, as
+// IQ-TREE's fits on the same tree rank them, and belongs to the caption's element.
+TEST_F(DurIdizaDesigner, AModelSelectionCaptionOpensTheModelsTestWindow) {
+  KEST_NEEDS_BROWSER();
+  InstallBrowserWindows();
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  TGuiWorkflowNode* in = AddFromPalette(f, "fasta alignment");
+  TGuiWorkflowNode* ms = AddFromPalette(f, "Model Selection (ML)");
+  TGuiWorkflowNode* out = AddFromPalette(f, "caption expert");
+  Place(f, out, 560, 60);
+  Chain(f, in, ms, "alignment");
+  SetOptions(f, ms, {{"Number of Threads", "4"}});
+  ChooseInput(f, in, Dna30Fasta().string());
+  Execute(f, 1, 300000);
+  std::vector<TKestBrowserFrm*> windows;
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return !(windows = NewWindows<TKestBrowserFrm>()).empty(); },
+                                       10000));
+  ASSERT_EQ(windows.size(), 1u);
+  TKestBrowserFrm* w = windows[0];
+  EXPECT_EQ(w->windowTitle(), "Models Test");
+  EXPECT_TRUE(out->Element->HasResultForms());
+  QStringList rows;
+  ASSERT_TRUE(test::ProcessEventsUntil(
+      [&] {
+        rows = test::RunInPage(w->CurrentPage(),
+                               "Array.from(document.querySelectorAll('table tr')).slice(1).map(function(r){"
+                               "return r.cells[0].innerText.trim();}).join('\\n')")
+                   .split('\n', Qt::SkipEmptyParts);
+        return rows.size() >= 24;
+      },
+      test::kWebWaitMs));
+  const auto peer = ModelFinderDna();
+  std::vector<double> bic;
+  for (const QString& r : rows)
+    if (const auto it = peer.find(PeerModelName(r.toStdString())); it != peer.end()) bic.push_back(it->second.second);
+  ASSERT_EQ(bic.size(), 20u);
+  for (size_t k = 1; k < bic.size(); ++k) EXPECT_LT(bic[k - 1], bic[k]) << rows[static_cast<int>(k)].toStdString();
+  test::SaveScreenshot(w, "duridiza_models_test");
+  delete w;
+  EXPECT_FALSE(out->Element->HasResultForms());
+}
+
+// An overall mean has no matrix of taxa to load: its value is shown (ape's mean of the K80 matrix,
+// tests/data/distance/group_means.txt) and the sequence data stay active.
+TEST_F(DurIdizaDesigner, AnOverallMeanIsShownAndLeavesTheSequenceData) {
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  TGuiWorkflowNode* in = AddFromPalette(f, "fasta alignment");
+  TGuiWorkflowNode* mean = AddFromPalette(f, "Overall Mean Distance");
+  TGuiWorkflowNode* out = AddFromPalette(f, "distance matrix explorer");
+  Chain(f, in, mean, "alignment", out, "distance matrix");
+  SetNJOptions(f, mean);
+  ChooseInput(f, in, test::DataPath("distance/fixture_alignment.fasta").string());
+  Execute(f);
+  std::vector<TDisplayMatrixDlg*> windows;
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return !(windows = NewWindows<TDisplayMatrixDlg>()).empty(); },
+                                       10000));
+  TD_DisplayMatrix* m = windows[0]->Matrix();
+  ASSERT_TRUE(m);
+  bool invalid = false, se = false;
+  EXPECT_NEAR(m->GetValue(1, 1, invalid, se), 0.36639285611842981, 1e-9);
+  EXPECT_TRUE(ActiveData().HasActiveSequenceData());
+}
+
+// A model selection stopped from its progress window ends the run with the reason; the next Execute runs.
+TEST_F(DurIdizaDesigner, AStoppedModelSelectionEndsTheRun) {
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  TGuiWorkflowNode* in = AddFromPalette(f, "fasta alignment");
+  TGuiWorkflowNode* ms = AddFromPalette(f, "Model Selection (ML)");
+  TGuiWorkflowNode* out = AddFromPalette(f, "caption expert");
+  Place(f, out, 560, 60);
+  Chain(f, in, ms, "alignment");
+  SetOptions(f, ms, {{"Number of Threads", "1"}});
+  ChooseInput(f, in, Dna30Fasta().string());
+  RecordingUI().Clear();
+  QueueNucleotideAnswers(1);
+  ClickTool(f, "LaunchWorkflowAction");
+  TRuntimeProgressDlg* p = nullptr;
+  ASSERT_TRUE(test::ProcessEventsUntil(
+      [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* d = qobject_cast<TRuntimeProgressDlg*>(w); d && d->isVisible()) p = d;
+        return p != nullptr;
+      },
+      60000))
+      << ::testing::PrintToString(Texts());
+  RecordingUI().QueueAnswer(mrYes);  // stop?
+  RecordingUI().QueueAnswer(mrNo);   // no partial result
+  QTest::mouseClick(p->StopButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitForDone(f, 120000)) << ::testing::PrintToString(Texts());
+  EXPECT_FALSE(f->Workflow()->IsSuccess);
+  EXPECT_TRUE(Shown("Workflow returned failure status: the model selection was stopped"))
+      << ::testing::PrintToString(Texts());
+  test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 60000);
+  // Not refused as still running: the empty graph's own error comes.
+  while (f->NodeList().Count() > 0) f->NodeList().Remove(f->NodeList().Node(0));
+  RecordingUI().Clear();
+  ClickTool(f, "LaunchWorkflowAction");
+  EXPECT_TRUE(Shown("Error when generating workflow: ERROR in GenerateWorkflow: failed to find the workflow "
+                    "starting point"));
 }
 
 }  // namespace
