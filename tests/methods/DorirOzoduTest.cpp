@@ -14,6 +14,7 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisSettings.h"
+#include "core/AppFlags.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "methods/ModelSelectionThreads.h"
@@ -398,6 +399,10 @@ TEST(DorirOzoduThread, ChoosesModelFindersBestOnTheSimulatedAlignment) {
     ASSERT_TRUE(setting->SetStringValue("5"));
     info.MySettings.emplace_back(name, std::move(setting));
   }
+  SetDisplayLogs(true);
+  struct TLogsOff {
+    ~TLogsOff() { SetDisplayLogs(false); }
+  } logsOff;
   TDorirOzoduThread thread(3);
   thread.Seed = 5;
   thread.MLAnalysisInfo = &info;
@@ -415,6 +420,12 @@ TEST(DorirOzoduThread, ChoosesModelFindersBestOnTheSimulatedAlignment) {
   EXPECT_GE(info.NumSitesPerSubSample, 1);
   EXPECT_NE(info.DorirOzoduCaption.find("used by DorirOzodu"), std::string::npos);
   EXPECT_NE(info.ModelSelectionCaption.find("ML calculations were omitted for"), std::string::npos);
+  // The run log goes to the analysis, with the child tests' lines in it.
+  ASSERT_TRUE(info.LbsRunLog);
+  const std::string log = info.LbsRunLog->Text();
+  EXPECT_NE(log.find("random seed 5"), std::string::npos);
+  EXPECT_NE(log.find("--- evaluated GTR"), std::string::npos) << log;
+  EXPECT_NE(log.find("remaining models completed"), std::string::npos);
 }
 
 }  // namespace

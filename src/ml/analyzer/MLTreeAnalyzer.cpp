@@ -37,6 +37,8 @@ TMLTreeAnalyzer::TMLTreeAnalyzer(std::unique_ptr<TStringList> ASeqs, std::unique
 TMLTreeAnalyzer::~TMLTreeAnalyzer() {
   // The progress window must not stop a model that is gone.
   if (RuntimeProgress && Model) RuntimeProgress->UnregisterCancellable(Model.get());
+  // Model selections replace the analysis's analyzer once per batch while the window lives on.
+  if (RuntimeProgress) RuntimeProgress->UnregisterCancellable(this);
   // The tree borrows the model and the sequences: it goes first.
   MLTree.reset();
 }
