@@ -277,12 +277,15 @@ TEST_F(ModelsTestWindow, DorirOzoduFromTheMenuGrowsItsSubsampleAndOpensTheRanked
   test::ClickThrough(Form.menuBar(), "Analysis", {"Models", "Find Best DNA/Protein Models (ML)..."});
   std::map<std::string, std::set<std::string>> seen;
   TKestBrowserFrm* w = nullptr;
+  bool shot = false;
   ASSERT_TRUE(test::ProcessEventsUntil(
       [&] {
-        if (TRuntimeProgressDlg* p = Progress())
+        if (TRuntimeProgressDlg* p = Progress()) {
           for (const char* row :
                {"Current best model", "No. of Site Patterns Sampled", "Subsample size (%)", "Thread-1"})
             if (const std::string v = GridValue(p->RunStatusStrGrid(), row); !v.empty()) seen[row].insert(v);
+          if (!shot && seen.count("Thread-1")) shot = (test::SaveScreenshot(p, "dorir_ozodu_progress"), true);
+        }
         return (w = ModelsWindow()) != nullptr;
       },
       180000))
