@@ -90,7 +90,6 @@ void TDorirOzoduThread::Search() {
   const int aicc = info.GetIntegerSetting("AICc Threshold");
   // The child tests write into the run's log, which exists once the run does.
   TDorirOzodu* current = nullptr;
-  TDorirOzodu** const runLog = &current;
   const auto tester = [&](const TDorirModelTestRequest& r, TModelInfoList& results, int32_t& evaluated) {
     TStringList seqs;
     for (const std::string& s : *r.Seqs) seqs.Add(s);
@@ -113,8 +112,8 @@ void TDorirOzoduThread::Search() {
     if (r.Presets) test.SetPresetModels(*r.Presets);
     test.BicThreshold = bic;
     test.AiccThreshold = aicc;
-    test.OnLogMessage = [&runLog](const std::string& line) {
-      if (*runLog) (*runLog)->Log(line);
+    test.OnLogMessage = [&current](const std::string& line) {
+      if (current) current->Log(line);
     };
     test.OnStatus = [this](const std::string& name, const std::string& value) {
       if (name != "Current best model") UpdateRunStatusInfo(name, value);
