@@ -5,7 +5,7 @@
 //   --boot=ALN.phy:REPS:THREADS  the GTR+G4 tree search and REPS bootstrap replicates (fast SPR, seed 1);
 //       prints its wall time and the supports of the result tree.
 //   --filtered=ALN.phy:TREE.nwk:THREADS  the filtered model test over the same candidates (4 gamma
-//   categories);
+//       categories; the 64 protein candidates for amino-acid data, as --dorir);
 //       prints its wall time, its fits and the best model by BIC;
 //   --dorir=ALN.phy:TREE.nwk:THREADS[:adaptive]  DorirOzodu (subsample 10 % or the adaptive share, seed 1,
 //       4 gamma categories); prints its wall time, fits, final sample size and the best model;
@@ -78,8 +78,15 @@ struct TModelSelectionRun {
     std::ifstream in(a[1]);
     Info.MyUserNewickTree.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     Info.MyDistPack = std::make_unique<TDistPack>();
-    Info.MyDistPack->AddType(gdOneNuc);
-    Info.MyDistPack->AddType(gdHKY);
+    // Amino acids when a residue is no nucleotide code.
+    const bool amino =
+        Seqs.Count() > 0 && Seqs[0].find_first_not_of("ACGTUNacgtun-?") != std::string::npos;
+    if (amino) {
+      Info.MyDistPack->AddType(gdAmino);
+    } else {
+      Info.MyDistPack->AddType(gdOneNuc);
+      Info.MyDistPack->AddType(gdHKY);
+    }
     Info.MyTreePack = std::make_unique<TTreePack>();
     Info.MyTreePack->AddType(ttModelTest);
     Info.MyTreePack->AddType(ttUserTree);
@@ -104,7 +111,7 @@ struct TModelSelectionRun {
 int Filtered(const std::vector<std::string>& a) {
   TModelSelectionRun run;
   if (!run.Load(a)) return 1;
-  TAdaptiveModelTest test(true, EngineBatchFitter(run.Info, run.Info.NumberOfThreads));
+  TAdaptiveModelTest test(!run.Info.isAminoAcid(), EngineBatchFitter(run.Info, run.Info.NumberOfThreads));
   test.NumGammaCats = 4;
   TModelInfoList results;
   const auto t0 = Clock::now();

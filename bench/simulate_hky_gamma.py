@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""Simulates an alignment under HKY+G4 (or GTR+I+G4) on a random tree, seeded, with numpy only.
+"""Simulates an alignment under HKY+G4, GTR+I+G4 or (amino acids) WAG+G4 on a random tree, seeded, numpy only.
 
-usage: simulate_hky_gamma.py TAXA SITES MODEL SEED OUT.phy OUT.nwk     (MODEL: HKY+G4 or GTR+I+G4)
+usage: simulate_hky_gamma.py TAXA SITES MODEL SEED OUT.phy OUT.nwk     (MODEL: HKY+G4, GTR+I+G4 or WAG+G4)
 The tree: tips split at random from two, branch lengths uniform in [0.02, 0.15]. HKY: kappa 4, frequencies
 A C G T 0.35 0.15 0.2 0.3 (no A = T, C = G symmetry); GTR: rates AC 1.2 AG 4.0 AT 0.6 CG 0.9 CT 3.5 GT 1, same frequencies, 20 % invariant
-sites; gamma shape 0.5 in 4 equal-probability categories (category means from a million seeded draws).
+sites; WAG: the exchangeabilities and frequencies of the engine's own table (src/ml/models/ProteinMatrixModel.cpp,
+the published values); gamma shape 0.5 in 4 equal-probability categories (category means from a million seeded
+draws).
 """
+import os
+import re
 import sys
 
 import numpy as np
@@ -33,9 +37,35 @@ def newick(node):
     return "(%s):%.5f" % (inner, node[2]) if node[2] > 0 else "(%s);" % inner
 
 
-def rate_matrix(model, freqs):
+AMINO = "ARNDCQEGHILKMFPSTWYV"
+
+
+def wag_tables():
+    # Lower triangle in the order of AMINO, then the frequencies, as the engine holds them.
+    src = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "ml", "models",
+                       "ProteinMatrixModel.cpp")
+    text = open(src).read()
+
+    def numbers(name):
+        body = re.search(name + r"\[\d+\] = \{(.*?)\};", text, re.S).group(1)
+        return [float(x) for x in re.findall(r"[0-9.]+(?:e-?\d+)?", body)]
+
+    tri, freqs = numbers("kWAGTable"), np.array(numbers("kWAGFreq"))
+    assert len(tri) == 190 and len(freqs) == 20
+    s = np.zeros((20, 20))
+    k = 0
+    for i in range(1, 20):
+        for j in range(i):
+            s[i, j] = s[j, i] = tri[k]
+            k += 1
+    return s, freqs / freqs.sum()
+
+
+def rate_matrix(model, freqs, s=None):
     # States A C G T; exchangeabilities by pair.
-    if model.startswith("HKY"):
+    if s is not None:
+        pass
+    elif model.startswith("HKY"):
         ex = {(0, 2): 4.0, (1, 3): 4.0}
         s = np.ones((4, 4))
         for (i, j), v in ex.items():
@@ -54,8 +84,13 @@ def rate_matrix(model, freqs):
 def main():
     taxa, sites, model, seed = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], int(sys.argv[4])
     rng = np.random.default_rng(seed)
-    freqs = np.array([0.35, 0.15, 0.2, 0.3])
-    q = rate_matrix(model, freqs)
+    if model.startswith("WAG"):
+        ex, freqs = wag_tables()
+        letters = np.array(list(AMINO))
+    else:
+        ex, freqs = None, np.array([0.35, 0.15, 0.2, 0.3])
+        letters = np.array(list("ACGT"))
+    q = rate_matrix(model, freqs, ex)
     # Symmetrised eigen decomposition of the reversible matrix.
     d = np.sqrt(freqs)
     w, v = np.linalg.eigh(np.diag(d) @ q @ np.diag(1 / d))
@@ -85,8 +120,7 @@ def main():
                 out[mask] = (u[:, None] > cum[states[mask]]).sum(1)
             evolve(child, out)
 
-    evolve(tree, rng.choice(4, size=sites, p=freqs))
-    letters = np.array(list("ACGT"))
+    evolve(tree, rng.choice(len(freqs), size=sites, p=freqs))
     with open(sys.argv[5], "w") as f:
         f.write("%d %d\n" % (taxa, sites))
         for name in sorted(seqs):

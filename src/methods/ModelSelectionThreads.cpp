@@ -1,11 +1,14 @@
 #include "methods/ModelSelectionThreads.h"
 
+#include <algorithm>
 #include <random>
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisSummary.h"
 #include "core/AppFlags.h"
 #include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "core/RuntimeProgress.h"
 #include "core/StringList.h"
 #include "methods/adaptive_model_test.h"
 #include "methods/dorir_ozodu.h"
@@ -16,8 +19,18 @@ namespace kest {
 void TChildModelTestThread::SetChild(TKESTThread* child) {
   std::lock_guard<std::mutex> lock(FChildLock);
   FChild = child;
+  // The child reports its fits ("Thread-%d", its status and percent) in this run's progress window.
+  if (auto* search = dynamic_cast<TTreeSearchThread*>(child)) search->SetProgressDlg(ProgressDlg);
   // A stop asked before this child existed stops it too.
   if (child && (Terminated() || StoppedByUser())) child->RequestStop();
+}
+
+void TChildModelTestThread::RemoveThreadRows() {
+  if (!ProgressDlg) return;
+  std::vector<std::string> names;
+  const int32_t n = MLAnalysisInfo ? std::max(MLAnalysisInfo->NumberOfThreads, NoOfThreads) : NoOfThreads;
+  for (int32_t i = 1; i <= n; ++i) names.push_back(Format("Thread-%d", i));
+  ProgressDlg->RemoveRunStatusInfos(names);
 }
 
 void TChildModelTestThread::RequestStop() {
@@ -44,6 +57,7 @@ void TAdaptiveModelTestThread::Search() {
   test.OnStatus = [this](const std::string& name, const std::string& value) {
     UpdateRunStatusInfo(name, value);
   };
+  test.OnVariantStage = [this] { RemoveThreadRows(); };
   TModelInfoList results;
   const bool ok = test.Execute(results);
   for (const std::string& line : test.RunLog) Log.Add(line);
@@ -74,6 +88,8 @@ void TDorirOzoduThread::Search() {
   const bool amino = info.isAminoAcid();
   const int bic = info.GetIntegerSetting("BIC Threshold");
   const int aicc = info.GetIntegerSetting("AICc Threshold");
+  // The child tests write into the run's log, which exists once the run does.
+  TDorirOzodu* current = nullptr;
   const auto tester = [&](const TDorirModelTestRequest& r, TModelInfoList& results, int32_t& evaluated) {
     TStringList seqs;
     for (const std::string& s : *r.Seqs) seqs.Add(s);
@@ -96,11 +112,13 @@ void TDorirOzoduThread::Search() {
     if (r.Presets) test.SetPresetModels(*r.Presets);
     test.BicThreshold = bic;
     test.AiccThreshold = aicc;
-    std::vector<std::string> lines;
-    test.OnLogMessage = [&lines](const std::string& line) { lines.push_back(line); };
+    test.OnLogMessage = [&current](const std::string& line) {
+      if (current) current->Log(line);
+    };
     test.OnStatus = [this](const std::string& name, const std::string& value) {
       if (name != "Current best model") UpdateRunStatusInfo(name, value);
     };
+    test.OnVariantStage = [this] { RemoveThreadRows(); };
     const bool ok = test.Execute(results);
     evaluated = test.NumModelsEvaluated;
     if (!ok) {
@@ -113,6 +131,7 @@ void TDorirOzoduThread::Search() {
   const uint64_t seed =
       Seed ? *Seed : (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
   TDorirOzodu run(fullSeqs, names, amino, tester, seed);
+  current = &run;
   run.BicThreshold = bic;
   run.AiccThreshold = aicc;
   run.UseAdaptivePercentage = info.UseAdaptivePercentageOfSites;
@@ -135,6 +154,11 @@ void TDorirOzoduThread::Search() {
     if (!run.ModelSelectionCaption.empty()) info.ModelSelectionCaption = run.ModelSelectionCaption;
     info.NumSitesPerSubSample = run.SitesPerSample;
     info.NumSitePatternsUsed = run.PatternsSampled;
+    // The results display opens it as the run's own log.
+    if (!run.RunLog.empty()) {
+      info.LbsRunLog = std::make_unique<TStringList>();
+      for (const std::string& line : run.RunLog) info.LbsRunLog->Add(line);
+    }
     if (info.AnalysisSummary)
       for (const auto& [name, value] : run.SummaryRows) info.AnalysisSummary->AddCalculatedValue(name, value);
   }

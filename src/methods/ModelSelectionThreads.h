@@ -18,6 +18,8 @@ class TChildModelTestThread : public TModelTestThread {
 
  protected:
   void SetChild(TKESTThread* child);
+  // The per-thread rows ("Thread-1" ...) the children's fits leave in the progress window.
+  void RemoveThreadRows();
 
  private:
   std::mutex FChildLock;

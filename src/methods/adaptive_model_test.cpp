@@ -246,6 +246,7 @@ void TAdaptiveModelTest::BaseStage() {
 }
 
 void TAdaptiveModelTest::FreqStage() {
+  if (OnVariantStage) OnVariantStage();
   Log("testing amino acid models with +F for best-fit based on BIC and AICc");
   Log("models included in test are: " + KeptNames());
   Status("Candidate Models", KeptNames());
@@ -310,6 +311,7 @@ void TAdaptiveModelTest::FreqStage() {
 }
 
 void TAdaptiveModelTest::GammaInvarStage() {
+  if (OnVariantStage) OnVariantStage();
   Log(IsDna ? "testing base nucleotide models with +G +I for best-fit based on BIC and AICc"
             : "testing amino acid models with +G +I for best-fit based on BIC and AICc");
   Log("models included in test are: " + KeptNames());

@@ -61,6 +61,8 @@ class TAdaptiveModelTest {
   // When set, log lines go here ("--- " first) and RunLog stays empty.
   std::function<void(const std::string&)> OnLogMessage;
   std::function<void(const std::string& name, const std::string& value)> OnStatus;
+  // Before the +F and +G/+I stages: the per-thread rows of the previous stage's fits are stale.
+  std::function<void()> OnVariantStage;
   // "YYYY-MM-DD hh:mm:ss"; tests fix it.
   std::function<std::string()> Clock;
   const TModelInfo* BestModel() const { return FKept.empty() ? nullptr : FKept.front().get(); }

@@ -116,7 +116,9 @@ void ShowModelTestResults(std::unique_ptr<TAnalysisInfo> info, bool /*flag*/, co
 }
 
 void ShowModelTestResultsOf(TAnalysisInfo& info, const std::string& runLog) {
-  WithSetup([&](TTreeDisplaySetup& s) { s.DisplayModelTest(info, EXNone, "", runLog); });
+  // A run that kept its log in the analysis (DorirOzodu) shows it beside the results.
+  const std::string log = runLog.empty() && info.LbsRunLog ? info.LbsRunLog->Text() : runLog;
+  WithSetup([&](TTreeDisplaySetup& s) { s.DisplayModelTest(info, EXNone, "", log); });
 }
 
 bool IsTreeSessionFileName(const std::string& fileName) {

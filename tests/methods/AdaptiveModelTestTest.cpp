@@ -127,9 +127,13 @@ TEST(AdaptiveModelTest, FreqModelReplacesItsPlainModelOnlyBeyondTheMargin) {
   // JTT+F beats JTT by 6 in both: it replaces it. WAG+F beats WAG by exactly 5: both stay.
   s.Values = {{"JTT", {1000, 1000}}, {"JTT+F", {994, 994}}, {"WAG", {998, 998}}, {"WAG+F", {993, 993}}};
   TAdaptiveModelTest t(false, s.Fitter());
+  // The per-thread rows are cleared before each variant batch, not before the base models.
+  std::vector<size_t> clearedBefore;
+  t.OnVariantStage = [&] { clearedBefore.push_back(s.Batches.size()); };
   TModelInfoList results;
   ASSERT_TRUE(t.Execute(results));
   ASSERT_EQ(s.Batches.size(), 3u);
+  EXPECT_EQ(clearedBefore, (std::vector<size_t>{1, 2}));
   EXPECT_EQ(s.Batches[1], (std::vector<std::string>{"JTT+F", "WAG+F"}));
   const auto log = Texts(t);
   EXPECT_TRUE(Has(log, "replaced JTT model (BIC = 1,000, AICc = 1,000) with JTT+F (BIC = 994, AICc = 994)"));

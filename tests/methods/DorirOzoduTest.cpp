@@ -14,9 +14,13 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisSettings.h"
+#include "core/AppFlags.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/RandomNumbers.h"
+#include "core/SitePatterns.h"
 #include "methods/ModelSelectionThreads.h"
+#include "methods/SubsampleUpsample.h"
 #include "methods/adaptive_model_test.h"
 #include "ml/MLTreeTestData.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
@@ -373,9 +377,8 @@ TEST(DorirOzodu, TheSameSeedGivesTheSameSamplesAndModels) {
 // The thread on the likelihood engine, on the 30 x 1,500 GTR+I+G fixture and its true tree: the model chosen
 // on the subsamples is ModelFinder's best by BIC on all sites (tests/data/modeltest/modelfinder_dna.tsv,
 // GTR+F+I+G4), every record is a full-size BIC, and the records come published to the analysis.
-TEST(DorirOzoduThread, ChoosesModelFindersBestOnTheSimulatedAlignment) {
-  TMLSeqData data = test::ReadPhylip("../modeltest/dna30.phy");
-  TAnalysisInfo info;
+// A model selection on the 30-taxon fixture and its tree (tests/data/modeltest), as the launcher leaves it.
+void ModelSelectionInfo(TAnalysisInfo& info, const TStringList& seqs, const TStringList& names) {
   info.InitialUsrOperation = dtdoMLDorirOzodu;
   info.MyDistPack = std::make_unique<TDistPack>();
   info.MyDistPack->AddType(gdOneNuc);
@@ -384,10 +387,10 @@ TEST(DorirOzoduThread, ChoosesModelFindersBestOnTheSimulatedAlignment) {
   info.MyTreePack->AddType(ttModelTest);
   info.MyTreePack->AddType(ttUserTree);
   info.MyUserNewickTree = test::ReadNewick("../modeltest/dna30.nwk");
-  info.MySeqStrings = &data.Seqs;
-  info.MyOtuNames.Assign(data.Names);
-  info.NoOfSeqs = data.Seqs.Count();
-  info.NoOfSites = static_cast<int32_t>(data.Seqs[0].size());
+  info.MySeqStrings = &seqs;
+  info.MyOtuNames.Assign(names);
+  info.NoOfSeqs = seqs.Count();
+  info.NoOfSites = static_cast<int32_t>(seqs[0].size());
   info.NumberOfThreads = 3;
   info.MLSearchFilter = -1;
   info.UseSmartFiltersForModelTest = true;
@@ -395,9 +398,62 @@ TEST(DorirOzoduThread, ChoosesModelFindersBestOnTheSimulatedAlignment) {
   for (const char* name : {"BIC Threshold", "AICc Threshold"}) {
     auto setting = std::make_unique<TIntegerAnalysisSetting>(0);
     setting->SetName(name);
-    ASSERT_TRUE(setting->SetStringValue("5"));
+    setting->SetStringValue("5");
     info.MySettings.emplace_back(name, std::move(setting));
   }
+}
+
+// A weighted subsample stands for the whole alignment: its fits equal those of the alignment that repeats
+// every sampled site by its weight, +I included (the constant sites and the criteria count the weights).
+TEST(DorirOzoduThread, AWeightedSubsampleFitsAsTheAlignmentOfItsRepeatedSites) {
+  const TMLSeqData data = test::ReadPhylip("../modeltest/dna30.phy");
+  const TSeqList full(data.Seqs.begin(), data.Seqs.end());
+  TArrayOfInteger coverages(full.size(), 0);
+  const int32_t patterns = CountSitePatterns(full, "ATUGC", coverages);
+  TRandomEngine random(11);
+  TSubsampleUpSample sample(1, random);
+  sample.Subsample(full, patterns, 0.3);
+  TSiteWeights weights(static_cast<size_t>(sample.NumSampledSites()) + 1, 0);
+  TSeqList sampled;
+  const auto sites = static_cast<int32_t>(full[0].size());
+  sample.Upsample(sites, weights, sampled, true);
+  TStringList weighted, repeated;
+  for (const std::string& row : sampled) {
+    weighted.Add(row);
+    std::string r;
+    for (size_t j = 0; j < row.size(); ++j) r.append(static_cast<size_t>(weights[j + 1]), row[j]);
+    repeated.Add(r);
+  }
+  ASSERT_LT(weighted[0].size(), repeated[0].size());
+  const std::vector<TModelCandidate> candidates = {{"GTR+G", "GTR", false, false, 4},
+                                                   {"GTR+G+I", "GTR", false, true, 4}};
+  const std::vector<const TModelCandidate*> batch = {&candidates[0], &candidates[1]};
+  TAnalysisInfo a, b;
+  ModelSelectionInfo(a, weighted, data.Names);
+  ModelSelectionInfo(b, repeated, data.Names);
+  const std::vector<TModelInfo> w = EngineBatchFitter(a, 2, &weights, sites)(batch, "Testing");
+  const std::vector<TModelInfo> r = EngineBatchFitter(b, 2)(batch, "Testing");
+  ASSERT_EQ(w.size(), 2u);
+  ASSERT_EQ(r.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(w[i].ModelName);
+    // Within the optimiser's convergence; counting the sampled sites only would move BIC by about 80.
+    EXPECT_NEAR(w[i].LnL, r[i].LnL, 0.2);
+    EXPECT_NEAR(w[i].BIC, r[i].BIC, 0.4);
+    EXPECT_NEAR(w[i].AICc, r[i].AICc, 0.4);
+    EXPECT_NEAR(w[i].PropOfInvar, r[i].PropOfInvar, 0.005);
+    EXPECT_LE(w[i].PropOfInvar, 1.0);
+  }
+}
+
+TEST(DorirOzoduThread, ChoosesModelFindersBestOnTheSimulatedAlignment) {
+  TMLSeqData data = test::ReadPhylip("../modeltest/dna30.phy");
+  TAnalysisInfo info;
+  ModelSelectionInfo(info, data.Seqs, data.Names);
+  SetDisplayLogs(true);
+  struct TLogsOff {
+    ~TLogsOff() { SetDisplayLogs(false); }
+  } logsOff;
   TDorirOzoduThread thread(3);
   thread.Seed = 5;
   thread.MLAnalysisInfo = &info;
@@ -415,6 +471,12 @@ TEST(DorirOzoduThread, ChoosesModelFindersBestOnTheSimulatedAlignment) {
   EXPECT_GE(info.NumSitesPerSubSample, 1);
   EXPECT_NE(info.DorirOzoduCaption.find("used by DorirOzodu"), std::string::npos);
   EXPECT_NE(info.ModelSelectionCaption.find("ML calculations were omitted for"), std::string::npos);
+  // The run log goes to the analysis, with the child tests' lines in it.
+  ASSERT_TRUE(info.LbsRunLog);
+  const std::string log = info.LbsRunLog->Text();
+  EXPECT_NE(log.find("random seed 5"), std::string::npos);
+  EXPECT_NE(log.find("--- evaluated GTR"), std::string::npos) << log;
+  EXPECT_NE(log.find("remaining models completed"), std::string::npos);
 }
 
 }  // namespace

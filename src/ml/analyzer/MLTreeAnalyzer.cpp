@@ -37,6 +37,8 @@ TMLTreeAnalyzer::TMLTreeAnalyzer(std::unique_ptr<TStringList> ASeqs, std::unique
 TMLTreeAnalyzer::~TMLTreeAnalyzer() {
   // The progress window must not stop a model that is gone.
   if (RuntimeProgress && Model) RuntimeProgress->UnregisterCancellable(Model.get());
+  // Model selections replace the analysis's analyzer once per batch while the window lives on.
+  if (RuntimeProgress) RuntimeProgress->UnregisterCancellable(this);
   // The tree borrows the model and the sequences: it goes first.
   MLTree.reset();
 }
@@ -87,7 +89,7 @@ void FillFittedModelInfo(TModelInfo& Info, TGammaRateVariationModel& Model, int3
   if (Model.UseInvar) ++k;
   if (const auto* protein = dynamic_cast<const TProteinMatrixModel*>(&Model); protein && protein->UseFreq)
     k += 19;
-  const double n = static_cast<double>(Model.NoOfSites);
+  const double n = static_cast<double>(Model.WeightedNoOfSites());
   Info.AICc = n - k - 1 > 0 ? 2.0 * k * (k + 1) / (n - k - 1) + (-2 * Info.LnL + 2.0 * k)
                             : std::numeric_limits<double>::quiet_NaN();
   Info.BIC = std::log(n) * k - 2 * Info.LnL;

@@ -80,6 +80,9 @@ class TSubstitutionModel : public TCancellable {
   // Raises EAbort "Operation aborted" when a cancel was requested.
   void CheckCancel() const;
   void SetBootTable(const std::vector<int32_t>* Table) { BootTable = Table; }
+  // The sites the data stand for: with weights (a weighted subsample or site patterns) the weighted total,
+  // which the constant-site count and the information criteria are measured against.
+  int64_t WeightedNoOfSites() const { return BootTable && TotalNoOfSites > 0 ? TotalNoOfSites : NoOfSites; }
   Extended GetFreq(int i) const { return Freq[static_cast<size_t>(i)]; }
   Extended GetRate(int i) const;
 

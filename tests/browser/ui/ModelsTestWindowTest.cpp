@@ -118,6 +118,7 @@ class ModelsTestWindow : public ::testing::Test {
     SetAdaptiveModelTestDoneHandler(nullptr);
     SetDorirOzoduDoneHandler(nullptr);
     SetIsSubsamplingEnabled(false);
+    SetDisplayLogs(false);
     SetFixedBootstrapSeed(std::nullopt);
     SetSharedAnalysisOptions(FPrevious);
     std::vector<QPointer<TKestBrowserFrm>> windows;
@@ -184,7 +185,7 @@ TEST_F(ModelsTestWindow, FilteredTestFromTheMenuOpensTheRankedModelsAndExportsTh
   ASSERT_TRUE(test::ProcessEventsUntil(
       [&] {
         if (TRuntimeProgressDlg* p = Progress())
-          for (const char* row : {"Current best model", "Candidate Models"})
+          for (const char* row : {"Current best model", "Candidate Models", "Thread-1", "Thread-2"})
             if (const std::string v = GridValue(p->RunStatusStrGrid(), row); !v.empty() && v != "TBD")
               seen.insert(row);
         return (w = ModelsWindow()) != nullptr;
@@ -192,7 +193,8 @@ TEST_F(ModelsTestWindow, FilteredTestFromTheMenuOpensTheRankedModelsAndExportsTh
       120000))
       << ::testing::PrintToString(Texts());
   ASSERT_TRUE(WaitForThreads());
-  EXPECT_EQ(seen.size(), 2u) << ::testing::PrintToString(seen);
+  // The child fits report per worker thread in the same window.
+  EXPECT_EQ(seen.size(), 4u) << ::testing::PrintToString(seen);
   EXPECT_TRUE(StringListIsOpen("Model Test Log"));
   ASSERT_TRUE(test::ProcessEventsUntil([&] { return PageText(w).contains("ML calculations were omitted"); },
                                        test::kWebWaitMs));
@@ -267,6 +269,7 @@ TEST_F(ModelsTestWindow, StopDuringTheVariantsOffersTheBaseModels) {
 // ranked models open with the subsampling sentences and the run log.
 TEST_F(ModelsTestWindow, DorirOzoduFromTheMenuGrowsItsSubsampleAndOpensTheRankedModels) {
   SetIsSubsamplingEnabled(true);
+  SetDisplayLogs(true);
   SetFixedBootstrapSeed(3);
   OpenFixture();
   Options.Choices = {{"Approach", "DorirOzodu (fast)"}, {"Number of Threads", "2"}};
@@ -274,11 +277,15 @@ TEST_F(ModelsTestWindow, DorirOzoduFromTheMenuGrowsItsSubsampleAndOpensTheRanked
   test::ClickThrough(Form.menuBar(), "Analysis", {"Models", "Find Best DNA/Protein Models (ML)..."});
   std::map<std::string, std::set<std::string>> seen;
   TKestBrowserFrm* w = nullptr;
+  bool shot = false;
   ASSERT_TRUE(test::ProcessEventsUntil(
       [&] {
-        if (TRuntimeProgressDlg* p = Progress())
-          for (const char* row : {"Current best model", "No. of Site Patterns Sampled", "Subsample size (%)"})
+        if (TRuntimeProgressDlg* p = Progress()) {
+          for (const char* row :
+               {"Current best model", "No. of Site Patterns Sampled", "Subsample size (%)", "Thread-1"})
             if (const std::string v = GridValue(p->RunStatusStrGrid(), row); !v.empty()) seen[row].insert(v);
+          if (!shot && seen.count("Thread-1")) shot = (test::SaveScreenshot(p, "dorir_ozodu_progress"), true);
+        }
         return (w = ModelsWindow()) != nullptr;
       },
       180000))
@@ -287,7 +294,10 @@ TEST_F(ModelsTestWindow, DorirOzoduFromTheMenuGrowsItsSubsampleAndOpensTheRanked
   EXPECT_GE(seen["No. of Site Patterns Sampled"].size(), 2u) << ::testing::PrintToString(seen);
   EXPECT_GE(seen["Subsample size (%)"].size(), 2u) << ::testing::PrintToString(seen);
   EXPECT_GE(seen["Current best model"].size(), 2u) << ::testing::PrintToString(seen);
+  EXPECT_FALSE(seen["Thread-1"].empty()) << ::testing::PrintToString(seen);
   EXPECT_TRUE(StringListIsOpen("Model Test Log"));
+  // The run log travels in the analysis to the results display.
+  EXPECT_TRUE(StringListIsOpen("DorirOzodu Run Log"));
   ASSERT_TRUE(
       test::ProcessEventsUntil([&] { return PageText(w).contains("used by DorirOzodu"); }, test::kWebWaitMs))
       << PageText(w).toStdString();
