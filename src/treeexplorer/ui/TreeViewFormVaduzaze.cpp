@@ -245,7 +245,9 @@ void TTreeViewForm::LaunchRizivoz() {
         list->Information.Insert(2, kPostProcessingLine);
       if (v.TreeList()) v.TreeList()->Information = list->Information;
     }
+    // From the root, the automatic compression starts afresh (none is left on the new time tree).
     v.FocusOnRoot();
+    v.ApplyAutoCompression(kOutgroupGrey, v.FocusIndex);
     if (ori.TreeStyle() == tsTraditional && ori.BranchStyle != v.BranchStyle) v.BranchStyle = ori.BranchStyle;
     SetupTreeTabs();
     SelectBox(&v);
@@ -323,6 +325,7 @@ void TTreeViewForm::ShowCalibratedVaduzaze() {
     FVaduzazeHeights = [this](TTreeData& tree) { return CalibratedRizivozBLens(tree); };
   InstallVaduzazeHooks();
   ActionLinearizedExecute();
+  v.ShowSamplingTimeScale = FState.Rizivoz && FState.Rizivoz->IsTipDated;
 }
 
 // The vaduzaze box's tree: the original box's tree as shown, turned into a time tree by the node-heights
@@ -623,13 +626,16 @@ void TTreeViewForm::ShowRizivozAnalysis(std::unique_ptr<TTreeList> datedTrees) {
   const TAnalysisInfo& a = *FState.Analysis;
   const TRizivozComputer& c = *FState.Rizivoz;
   const bool calibrated = a.HasCalibrations();
+  // Tip dates: times grow towards the tips, so the box draws the time tree's lengths and dates its axis.
+  const bool sampling = c.IsTipDated || (calibrated && a.MyCalibrations && a.MyCalibrations->IsSampleTimes());
   TTreeBox& v = *RizivozTreeBox();
   datedTrees->SetIsRooted(true);
   const int n = datedTrees->Count() > 0 ? (*datedTrees)[0].NoOfOTUs() : 0;
   std::vector<bool> outgroup;
   for (int i = 0; i < n; ++i) outgroup.push_back((*datedTrees)[0].GetIsOutgroupMember(i));
   v.isRooted = true;
-  v.HeightsAreTimes = true;
+  v.HeightsAreTimes = !sampling;
+  v.SamplingTimeMode = sampling;
   v.SetIsTimes(true);
   v.SetShowBLen(false);
   v.SetShowStats(false);
@@ -646,7 +652,15 @@ void TTreeViewForm::ShowRizivozAnalysis(std::unique_ptr<TTreeList> datedTrees) {
   const double factor = std::fabs(c.TimeFactor) < kNearZero ? 1.0 : static_cast<double>(c.TimeFactor);
   v.SetTimeFactor(factor / c.EvolutionaryRate);
   v.SetLatestTime(c.IsTipDated ? static_cast<double>(c.LatestSampleTime) : 0.0);
-  v.TimeScaleCaption = calibrated ? "Divergence Time" : "Relative Time";
+  v.ShowSamplingTimeScale = sampling;
+  if (sampling) {
+    v.ShowCalibratedNodeMarker = false;
+    v.ScaleCaption = "Branch Length";
+    v.LatestSampleTime = a.MyCalibrations && a.MyCalibrations->IsSampleTimes()
+                             ? static_cast<Extended>(a.MyCalibrations->GetLatestSamplingTime())
+                             : c.LatestSampleTime;
+  }
+  v.TimeScaleCaption = calibrated || sampling ? "Divergence Time" : "Relative Time";
   v.ShowScale = false;
   v.ShowDivergenceTimes = true;
   v.ShowTimeScale = true;

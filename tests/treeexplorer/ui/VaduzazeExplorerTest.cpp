@@ -10,6 +10,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,8 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "core/AppFlags.h"
+#include "core/DateTime.h"
+#include "core/NumberUtils.h"
 #include "core/PascalRtl.h"
 #include "core/ui/KestWindowInfo.h"
 #include "divtime/RizIvozBLenThreads.h"
@@ -174,6 +177,8 @@ class VaduzazeExplorer : public ::testing::Test {
   }
   std::shared_ptr<TWizardLog> Log;
   int Started = 0;
+  // Tip dates an analysis points to; they outlive its window.
+  std::unique_ptr<TCalibrations> TipDates;
 };
 
 TEST_F(VaduzazeExplorer, RelativeTimesWithAFixedRateAreTheComputersAndTheWindowStaysLocked) {
@@ -501,6 +506,125 @@ TEST_F(VaduzazeExplorer, ARizIvozRunOfTheMainWindowOpensOnItsVaduzazeTab) {
   // The Vaduzaze box's caption is the RizIvoz one, filled in.
   EXPECT_NE(w->CaptionHtml().find("Relative divergence time estimates are shown next to nodes in the tree."),
             std::string::npos);
+}
+
+// A click on node n of the current box's tree.
+void ClickNode(TTreeViewForm& w, int n) {
+  TTreeBox& b = *w.CurrentTreeBox();
+  QWidget* vp = static_cast<TTreePictureWidget*>(w.CurrentTreeView())->viewport();
+  for (int y = 0; y < vp->height(); ++y)
+    for (int x = 0; x < vp->width(); ++x)
+      if (b.GetNodeAtPoint(x, y) == n) {
+        QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(x, y));
+        ASSERT_TRUE(b.NodeFocused && b.FocusIndex == n) << "focus on " << n;
+        return;
+      }
+  FAIL() << "no point on node " << n;
+}
+
+// The information frame's rows for the focused node, as "label=value".
+std::map<std::string, std::string> NodeRows(TTreeViewForm& w) {
+  if (!w.Action("ActionInfo")->isChecked()) w.Action("ActionInfo")->trigger();
+  QApplication::processEvents();
+  w.SideToolbar().RefreshInfoTables();
+  TTreeInfoFrame* frame = w.SideToolbar().InfoFrame();
+  std::map<std::string, std::string> out;
+  if (const std::vector<std::string>* rows = frame->LinesOf(frame->BranchInfoGrid))
+    for (const std::string& r : *rows)
+      if (const size_t eq = r.find('='); eq != std::string::npos) out[r.substr(0, eq)] = r.substr(eq + 1);
+  return out;
+}
+
+// A tip-dated RizIvoz run of the main window: the time tree is drawn from its dated lengths under the
+// sampling-time scale, tips placed by their dates, and a node's information gives its date, the latest
+// sample and the days between them.
+TEST_F(VaduzazeExplorer, ATipDatedRunOfTheMainWindowDrawsSamplingTimes) {
+  // Dates that agree with the tree: a tip further from the outgroup root is sampled later.
+  std::vector<std::pair<double, std::string>> reach;
+  {
+    TTreeViewForm* nj = OpenNJ(0);
+    ASSERT_NE(nj, nullptr);
+    TTreeBox& ori = nj->OriTreeBox();
+    ori.BuildTree();
+    for (int i = 1; i <= ori.NoOfOTUs(); ++i) {
+      if (ori.Node(i)->outgroup) continue;
+      double d = 0;
+      for (const TNode* q = ori.Node(i); q->anc; q = q->anc) d += q->blen;
+      reach.emplace_back(d, ori.GetOTUName(i));
+    }
+    SetSessionTestMode(true);
+    nj->close();
+    SetSessionTestMode(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  ASSERT_EQ(reach.size(), 11u);
+  std::sort(reach.begin(), reach.end());
+  auto info = test::DistTreeInfo(false);
+  info->InitialUsrOperation = dtdoRizIvozBLens;
+  (*info->MyOriTreeList)[0].SetIsOutgroupMember(info->MyOtuNames.IndexOf("Taxon12"), true);
+  TStringList dates;
+  for (size_t r = 0; r < reach.size(); ++r)
+    dates.Add(Format("!Taxon='%s' sampleTime=%d-06-15", reach[r].second, 1992 + 2 * static_cast<int>(r)));
+  TipDates = std::make_unique<TCalibrations>();
+  ASSERT_TRUE(TipDates->LoadFromStrings(dates));
+  ASSERT_TRUE(TipDates->IsSampleTimes());
+  info->MyCalibrations = TipDates.get();
+  TRizIvozBLenThread thread;
+  thread.Info = std::move(info);
+  thread.Start();
+  thread.WaitFor();
+  ASSERT_EQ(thread.ExceptionName, "none") << thread.ExceptionMessage;
+  const TRizivozComputer expected(*thread.Info->MyRizIvozComputer.get());
+  ASSERT_TRUE(expected.IsTipDated);
+  const QList<QWidget*> before = QApplication::topLevelWidgets();
+  ShowRizivozBLensTree(std::move(thread.Info));
+  TTreeViewForm* w = nullptr;
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (!before.contains(t) && qobject_cast<TTreeViewForm*>(t)) w = qobject_cast<TTreeViewForm*>(t);
+  ASSERT_NE(w, nullptr) << testing::PrintToString(ShownTexts());
+  TTreeBox& v = *w->RizivozTreeBox();
+  ASSERT_EQ(w->CurrentTreeBox(), &v);
+  EXPECT_TRUE(v.SamplingTimeMode);
+  EXPECT_FALSE(v.HeightsAreTimes) << "drawn from the dated lengths";
+  EXPECT_TRUE(v.ShowSamplingTimeScale);
+  EXPECT_FALSE(v.ShowCalibratedNodeMarker);
+  EXPECT_EQ(v.TimeScaleCaption, "Divergence Time");
+  EXPECT_NEAR(v.LatestTime, static_cast<double>(expected.LatestSampleTime), 1e-9);
+  EXPECT_NEAR(v.LatestSampleTime, TipDates->GetLatestSamplingTime(), 1e-9);
+  EXPECT_GT(v.LatestSampleTime, 2012) << "the latest date, 2012-06-15";
+  const int n = v.NoOfOTUs();
+  ASSERT_EQ(n, 12);
+  for (int k = n + 1; k <= 2 * n - 1; ++k)
+    EXPECT_NEAR(v.GetNodeTime(k), static_cast<double>(expected.GetDivTime(k - 1)), 1e-9) << k;
+
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  w->AutoSizeTree(true);
+  // A tip sampled later stands further right.
+  std::map<std::string, int> xOf;
+  for (int i = 1; i <= n; ++i)
+    if (!v.Node(i)->outgroup) xOf[v.GetOTUName(i)] = v.Node(i)->x;
+  ASSERT_EQ(xOf.size(), 11u);
+  for (size_t r = 1; r < reach.size(); ++r)
+    EXPECT_GT(xOf.at(reach[r].second), xOf.at(reach[r - 1].second)) << reach[r].second;
+  const int node = v.FindMrcaOfNames("Taxon01", "Taxon11");
+  ASSERT_GT(node, n);
+  const int mrca = v.Node(node)->des1->otu ? v.Node(node)->des2->index : v.Node(node)->des1->index;
+  ASSERT_GT(mrca, n);
+  ClickNode(*w, mrca);
+  std::map<std::string, std::string> rows = NodeRows(*w);
+  const double time = v.GetNodeTime(mrca);
+  EXPECT_EQ(rows["Divergence Time"], FormatDateTime("mmm dd, yyyy", DecimalYearToDate(time)));
+  EXPECT_EQ(rows["Latest Sample Time"], "Jun 15, 2012");
+  const int64_t days = DaysBetweenDecimalYears(time, v.LatestSampleTime);
+  ASSERT_GT(days, 0);
+  EXPECT_EQ(rows["Days Elapsed (from latest sample time)"], Format("%.0n", static_cast<double>(days)));
+  EXPECT_EQ(rows["CI Lower Bound"], FormatDateTime("mmm dd, yyyy", DecimalYearToDate(v.LowerTimeFunc(mrca))));
+  w->resize(1300, 1100);
+  w->AutoSizeTree(true);
+  auto* view = static_cast<TTreePictureWidget*>(w->CurrentTreeView());
+  view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+  test::SaveScreenshot(w, "tip_dated_time_tree");
 }
 
 // A likelihood fit of the 12-taxon fixture on its own tree, t06 as outgroup; a fixed rate when rate > 0.
