@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QSpinBox>
 #include <QTimer>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +23,9 @@
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "shell/GlobalPreferences.h"
 #include "shell/SessionTest.h"
+#include "tree/Calibrations.h"
+#include "divtime/RizivozComputer.h"
+#include "treeexplorer/ui/CalibrationDlg.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
@@ -113,7 +117,7 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
   const bool bootstrap = Holds(a, ttBootstrap);
   TTreeBox& ori = *FState.OriBox;
   TTreeBox& boot = *FState.BootBox;
-  Action("ActionRootOnMidpoint")->setChecked(!KeepsItsRoot(op) && !upgma);
+  UpdateMidpointRootingCheck();
   Action("ActionBalancedTree")->setChecked(false);
   Action("ActionInputOrderTree")->setChecked(false);
 
@@ -148,6 +152,7 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
     ori.SetShowTopologyOnly(true);
     ori.ValueDecimals = 0;
     ori.SetMaxSiteIndex(a.NoOfSites - 1);
+    InitTreeStates();
     ori.SetTreeValue(ori.TreeIndex(), static_cast<double>(Round(firstValue)));
   }
 
@@ -212,12 +217,34 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
   }
   if (a.IsRizivozAnalysis()) FVaduzazeFlags |= vfRizivozMain;
   if (datedTrees) ShowRizivozAnalysis(std::move(datedTrees));
+  if (a.ClockType == 1 || a.IsRizivozAnalysis()) ShowAnalysisCalibrations();
   InstallMLTreeHooks();
   SetupTreeTabs();
   WindowTray().AddWindowToTray(this, false);
   FCaptionDock->show();
   Action("CaptionDockInTEAction")->setChecked(true);
   UpdateCaption();
+}
+
+// The calibrations a dating run used are marked on the tree shown and wait in the calibration editor.
+void TTreeViewForm::ShowAnalysisCalibrations() {
+  TAnalysisInfo& a = *FState.Analysis;
+  TCalibrations* c = a.MyCalibrations;
+  if (!c || c->Count() == 0 || !FCurrent) return;
+  CalibrationDlg().SetCalibrations(*c);
+  FCurrent->SetCalibrations(*c, false);
+  if (FState.Rizivoz && std::fabs(static_cast<double>(FState.Rizivoz->TimeFactor)) > 1e-12 &&
+      FCurrent != RizivozTreeBox())
+    FCurrent->SetTimeFactor(static_cast<double>(FState.Rizivoz->TimeFactor));
+  if (c->IsSampleTimes()) RizivozTreeBox()->LatestSampleTime = c->GetLatestSamplingTime();
+  FCurrent->SetIsTimes(true);
+}
+
+void TTreeViewForm::UpdateMidpointRootingCheck() {
+  const TAnalysisInfo* a = FState.Analysis.get();
+  if (!a) return;
+  // A clock tree keeps the root its clock gave it.
+  Action("ActionRootOnMidpoint")->setChecked(!KeepsItsRoot(a->InitialUsrOperation) && !Holds(*a, ttUPGMA));
 }
 
 std::string TTreeViewForm::GetTrayCaption() const {

@@ -81,11 +81,15 @@ void TTreeViewForm::ReleaseWizard() {
 void TTreeViewForm::GroupNamesChanged(const std::vector<std::string>& groupNames) {
   TStringList lines;
   for (const std::string& line : groupNames) lines.Add(line);
+  // The editor's list is the whole outgroup: a taxon it moved out leaves it.
   TTreeBox& b = OriTreeBox();
   for (int i = 1; i <= b.NoOfOTUs(); ++i)
     b.SetOutgroupMember(i, IsOutgroupGroupName(lines.Values(b.GetOTUName(i))));
-  if (b.HasOutgroup()) b.MakeRootByOutgroup(false);
-  RefreshCurrentBox();
+  ApplyGroupInfoAndRoot(lines);
+}
+
+bool TTreeViewForm::IsVaduzazeWindow() const {
+  return (FVaduzazeFlags & (vfRizivozMain | vfRizivozLocal)) != 0;
 }
 
 void TTreeViewForm::CompressFromNode(TTreeBox& box, TColor colour, int node) {
@@ -644,6 +648,7 @@ void TTreeViewForm::ShowRizivozAnalysis(std::unique_ptr<TTreeList> datedTrees) {
   for (int i = 1; i <= v.NoOfOTUs() && i <= n; ++i)
     v.SetOutgroupMember(i, outgroup[static_cast<size_t>(i - 1)]);
   InstallVaduzazeHooks();
+  if (a.MyGpNames().Count() > 0) ApplyGroupInfo(a.MyGpNames());
   v.CharStateFont = OriTreeBox().CharStateFont;
   v.SetMaxSiteIndex(a.NoOfSites - 1);
   v.ShowHeightErrBar = false;
