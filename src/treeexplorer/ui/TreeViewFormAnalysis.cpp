@@ -230,14 +230,17 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
 void TTreeViewForm::ShowAnalysisCalibrations() {
   TAnalysisInfo& a = *FState.Analysis;
   TCalibrations* c = a.MyCalibrations;
-  if (!c || c->Count() == 0 || !FCurrent) return;
+  // The time tree opens on its own tab.
+  TTreeBox* shown = RizivozTreeBox()->NoOfTrees() > 0 ? RizivozTreeBox() : FCurrent;
+  if (!c || c->Count() == 0 || !shown) return;
   CalibrationDlg().SetCalibrations(*c);
-  FCurrent->SetCalibrations(*c, false);
+  shown->SetCalibrations(*c, false);
+  // The time tree's scale was set from the computer with the tree; another tree takes the factor here.
   if (FState.Rizivoz && std::fabs(static_cast<double>(FState.Rizivoz->TimeFactor)) > 1e-12 &&
-      FCurrent != RizivozTreeBox())
-    FCurrent->SetTimeFactor(static_cast<double>(FState.Rizivoz->TimeFactor));
+      shown != RizivozTreeBox())
+    shown->SetTimeFactor(static_cast<double>(FState.Rizivoz->TimeFactor));
   if (c->IsSampleTimes()) RizivozTreeBox()->LatestSampleTime = c->GetLatestSamplingTime();
-  FCurrent->SetIsTimes(true);
+  shown->SetIsTimes(true);
 }
 
 void TTreeViewForm::UpdateMidpointRootingCheck() {

@@ -9,6 +9,9 @@
 #include <filesystem>
 
 #include "core/TextRoutines.h"
+#include "treeexplorer/TreeOptionPages.h"
+#include "treedraw/NodeAttrib.h"
+#include "core/PrivateFolder.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "results/TreeExplorerOpeners.h"
 #include "results/TreeResultInfos.h"
@@ -272,6 +275,39 @@ TEST_F(TreeDisplayTest, ASingleParsimonyTreeKeepsNoStates) {
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(w->OriTreeBox().NoOfTrees(), 1);
   EXPECT_TRUE(w->TreeDisplayStates().empty());
+}
+
+// The analysis's groups reach the bootstrap consensus as the original tree draws them: a group's stored
+// defaults (a filled red square for its taxa) go to both trees, a group without stored defaults keeps its
+// plain drawing in both.
+TEST_F(TreeDisplayTest, GroupsAndTheirStoredMarkersReachTheBootstrapTree) {
+  TNodeAttrib stored;
+  stored.GroupName = stored.Name = "Alpha";
+  stored.Marker = {msFilledSquare, 0x0000FF};
+  SaveGroupDefaults(GetPrivateDir(), stored);
+  auto info = test::DistTreeInfo(false, 20);
+  TStringList groups;
+  for (int i = 0; i < info->MyOtuNames.Count(); ++i)
+    groups.Add(info->MyOtuNames[i] + "=" + (i < 4 ? "Alpha" : "Beta"));
+  info->SetMyGpNames(groups);
+  const TStringList names = info->MyOtuNames;
+  ShowDistBootstrapTree(std::move(info));
+  TTreeViewForm* w = Opened();
+  ASSERT_NE(w, nullptr);
+  for (TTreeBox* b : {&w->OriTreeBox(), &w->BootTreeBox()}) {
+    SCOPED_TRACE(b == &w->OriTreeBox() ? "original" : "bootstrap");
+    ASSERT_EQ(b->NoOfOTUs(), 12);
+    TNodeAttrib alpha, beta;
+    b->GetGroupAttrib(alpha, "Alpha");
+    b->GetGroupAttrib(beta, "Beta");
+    ASSERT_EQ(alpha.Name, "Alpha");
+    EXPECT_EQ(alpha.Marker, (TNodeMarker{msFilledSquare, 0x0000FF}));
+    EXPECT_EQ(beta.Marker.Shape, msNone);
+    for (int i = 1; i <= b->NoOfOTUs(); ++i) {
+      const bool inAlpha = names.IndexOf(b->GetOTUName(i)) < 4;
+      EXPECT_EQ(b->GetTaxonMarker(i).Shape, inAlpha ? msFilledSquare : msNone) << b->GetOTUName(i);
+    }
+  }
 }
 
 TEST_F(TreeDisplayTest, ALikelihoodFitKeepsItsAnalyzerAndDecimals) {

@@ -301,6 +301,41 @@ TEST_F(VaduzazeExplorer, TheOutgroupIsCompressedWhileCalibratingAndInTheDatedTre
   test::SaveScreenshot(w, "time_tree_outgroup_compressed");
 }
 
+// The wizard's group editor names a new outgroup: the groups reach the tree and it is rooted on them, the
+// old outgroup taxon leaving the outgroup.
+TEST_F(VaduzazeExplorer, TheWizardsGroupNamesRootTheTreeOnTheirOutgroup) {
+  TTreeViewForm* w = OpenNJ(0);
+  ASSERT_NE(w, nullptr);
+  TTreeBox& ori = w->OriTreeBox();
+  const int n = ori.NoOfOTUs();
+  std::string a, b;
+  for (int k = n + 1; k <= 2 * n - 1 && a.empty(); ++k)
+    if (TNode* v = ori.Node(k); v != ori.Root && v->des1->otu && v->des2->otu && !v->des1->outgroup &&
+                                !v->des2->outgroup && v->anc != ori.Root) {
+      a = ori.GetOTUName(v->des1->index);
+      b = ori.GetOTUName(v->des2->index);
+    }
+  ASSERT_FALSE(a.empty());
+  ASSERT_TRUE(StartWizard(*w));
+  std::vector<std::string> lines;
+  for (int i = 1; i <= n; ++i) {
+    const std::string name = ori.GetOTUName(i);
+    lines.push_back(name + (name == a || name == b ? "=outgroup" : "=ingroup"));
+  }
+  Log->Host->GroupNamesChanged(lines);
+  const TStringList groups = ori.GetGroupNames();
+  EXPECT_GE(groups.IndexOf("outgroup"), 0);
+  EXPECT_GE(groups.IndexOf("ingroup"), 0);
+  for (int i = 1; i <= n; ++i) {
+    const std::string name = ori.GetOTUName(i);
+    EXPECT_EQ(ori.Node(i)->outgroup, name == a || name == b) << name;
+  }
+  const TNode* side = ori.Root->des1->size == 2 ? ori.Root->des1 : ori.Root->des2;
+  ASSERT_EQ(side->size, 2) << "the new outgroup is one side of the root";
+  std::set<std::string> tips{ori.GetOTUName(side->des1->index), ori.GetOTUName(side->des2->index)};
+  EXPECT_EQ(tips, (std::set<std::string>{a, b}));
+}
+
 TEST_F(VaduzazeExplorer, QuittingOrCancellingUnlocksAndDoneNeedsCalibrationsOrAFixedRate) {
   TTreeViewForm* w = OpenNJ(0);
   ASSERT_NE(w, nullptr);
@@ -625,6 +660,44 @@ TEST_F(VaduzazeExplorer, ATipDatedRunOfTheMainWindowDrawsSamplingTimes) {
   auto* view = static_cast<TTreePictureWidget*>(w->CurrentTreeView());
   view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
   test::SaveScreenshot(w, "tip_dated_time_tree");
+}
+
+// A calibrated RizIvoz run of the main window: the calibrated node is marked on the time tree shown, the
+// status line says the times are exact, and the calibration editor holds the run's calibration.
+TEST_F(VaduzazeExplorer, ACalibratedRunOfTheMainWindowMarksItsCalibration) {
+  auto info = test::DistTreeInfo(false);
+  info->InitialUsrOperation = dtdoRizIvozBLens;
+  (*info->MyOriTreeList)[0].SetIsOutgroupMember(info->MyOtuNames.IndexOf("Taxon12"), true);
+  TStringList lines;
+  lines.Add("!MRCA='ingroup' TaxonA='Taxon01' TaxonB='Taxon11' MinTime=40 MaxTime=60;");
+  TipDates = std::make_unique<TCalibrations>();
+  ASSERT_TRUE(TipDates->LoadFromStrings(lines));
+  info->MyOriTreeList->ResolveCalibrations(*TipDates);
+  (*info->MyOriTreeList)[0].ResolveCalibrationNodes(*TipDates);
+  info->MyCalibrations = TipDates.get();
+  TRizIvozBLenThread thread;
+  thread.Info = std::move(info);
+  thread.Start();
+  thread.WaitFor();
+  ASSERT_EQ(thread.ExceptionName, "none") << thread.ExceptionMessage;
+  const QList<QWidget*> before = QApplication::topLevelWidgets();
+  ShowRizivozBLensTree(std::move(thread.Info));
+  TTreeViewForm* w = nullptr;
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (!before.contains(t) && qobject_cast<TTreeViewForm*>(t)) w = qobject_cast<TTreeViewForm*>(t);
+  ASSERT_NE(w, nullptr) << testing::PrintToString(ShownTexts());
+  TTreeBox& v = *w->RizivozTreeBox();
+  ASSERT_EQ(w->CurrentTreeBox(), &v);
+  EXPECT_TRUE(w->IsVaduzazeWindow());
+  EXPECT_EQ(v.CalibratedNodes, std::vector<int32_t>{v.FindMrcaOfNames("Taxon01", "Taxon11")});
+  const TAnalysisInfo& a = *w->Session().Analysis;
+  const double time = v.GetNodeTime(v.FindMrcaOfNames("Taxon01", "Taxon11"));
+  EXPECT_GE(time, 40 - 1e-9);
+  EXPECT_LE(time, 60 + 1e-9);
+  EXPECT_EQ(w->StatusText().toStdString().rfind("Vaduzaze (Exact Times)", 0), 0u)
+      << w->StatusText().toStdString();
+  EXPECT_EQ(w->CalibrationDlg().GetCalibrations().Count(), 1);
+  EXPECT_EQ(a.NumCalibrations(), 1);
 }
 
 // A likelihood fit of the 12-taxon fixture on its own tree, t06 as outgroup; a fixed rate when rate > 0.
