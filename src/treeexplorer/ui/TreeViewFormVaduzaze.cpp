@@ -295,6 +295,7 @@ void TTreeViewForm::ShowRelativeVaduzaze() {
     FVaduzazeHeights = [this](TTreeData& tree) { return RizivozBLens(tree); };
   InstallVaduzazeHooks();
   v.SetIsTimes(true);
+  v.ShowSamplingTimeScale = v.SamplingTimeMode = false;
   v.ShowDivergenceTimes = true;
   v.TimeScaleCaption = "Relative Times";
   v.ShowScale = false;
@@ -329,7 +330,10 @@ void TTreeViewForm::ShowCalibratedVaduzaze() {
     FVaduzazeHeights = [this](TTreeData& tree) { return CalibratedRizivozBLens(tree); };
   InstallVaduzazeHooks();
   ActionLinearizedExecute();
-  v.ShowSamplingTimeScale = FState.Rizivoz && FState.Rizivoz->IsTipDated;
+  // Tip dates: times grow towards the tips, and the dates are what the box reports.
+  const bool tips = FState.Rizivoz && FState.Rizivoz->IsTipDated;
+  v.ShowSamplingTimeScale = v.SamplingTimeMode = tips;
+  if (tips && FCalibrations->IsSampleTimes()) v.LatestSampleTime = FCalibrations->GetLatestSamplingTime();
 }
 
 // The vaduzaze box's tree: the original box's tree as shown, turned into a time tree by the node-heights

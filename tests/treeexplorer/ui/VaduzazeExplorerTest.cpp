@@ -181,6 +181,35 @@ class VaduzazeExplorer : public ::testing::Test {
   std::unique_ptr<TCalibrations> TipDates;
 };
 
+// A click on node n of the current box's tree.
+void ClickNode(TTreeViewForm& w, int n) {
+  w.ScrollToNode(n);
+  QApplication::processEvents();
+  TTreeBox& b = *w.CurrentTreeBox();
+  QWidget* vp = static_cast<TTreePictureWidget*>(w.CurrentTreeView())->viewport();
+  for (int y = 0; y < vp->height(); ++y)
+    for (int x = 0; x < vp->width(); ++x)
+      if (b.GetNodeAtPoint(x, y) == n) {
+        QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(x, y));
+        ASSERT_TRUE(b.NodeFocused && b.FocusIndex == n) << "focus on " << n;
+        return;
+      }
+  FAIL() << "no point on node " << n;
+}
+
+// The information frame's rows for the focused node, as "label=value".
+std::map<std::string, std::string> NodeRows(TTreeViewForm& w) {
+  if (!w.Action("ActionInfo")->isChecked()) w.Action("ActionInfo")->trigger();
+  QApplication::processEvents();
+  w.SideToolbar().RefreshInfoTables();
+  TTreeInfoFrame* frame = w.SideToolbar().InfoFrame();
+  std::map<std::string, std::string> out;
+  if (const std::vector<std::string>* rows = frame->LinesOf(frame->BranchInfoGrid))
+    for (const std::string& r : *rows)
+      if (const size_t eq = r.find('='); eq != std::string::npos) out[r.substr(0, eq)] = r.substr(eq + 1);
+  return out;
+}
+
 TEST_F(VaduzazeExplorer, RelativeTimesWithAFixedRateAreTheComputersAndTheWindowStaysLocked) {
   const double rate = 0.25;
   TTreeViewForm* w = OpenNJ(rate);
@@ -502,6 +531,20 @@ TEST_F(VaduzazeExplorer, TipDatesGiveTheComputersSampledTimes) {
   for (int k = n + 1; k <= 2 * n - 1; ++k)
     EXPECT_NEAR(v.GetNodeTime(k), static_cast<double>(direct.GetDivTime(k - 1)), 1e-9) << k;
   EXPECT_NEAR(v.LatestTime, static_cast<double>(direct.LatestSampleTime), 1e-9);
+  // The dated tree reports dates: its node's table gives the latest sample and the days since the node.
+  EXPECT_TRUE(v.SamplingTimeMode);
+  EXPECT_TRUE(v.ShowSamplingTimeScale);
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  w->resize(1300, 1100);
+  w->AutoSizeTree(true);
+  const int top = v.FindMrcaOfNames("Taxon01", "Taxon11");
+  const int node = v.Node(top)->des1->otu ? v.Node(top)->des2->index : v.Node(top)->des1->index;
+  ClickNode(*w, node);
+  std::map<std::string, std::string> rows = NodeRows(*w);
+  EXPECT_EQ(rows["Latest Sample Time"], "Jun 15, 2012");
+  EXPECT_EQ(rows["Days Elapsed (from latest sample time)"],
+            Format("%.0n", static_cast<double>(DaysBetweenDecimalYears(v.GetNodeTime(node), v.LatestSampleTime))));
 }
 
 TEST_F(VaduzazeExplorer, ARizIvozRunOfTheMainWindowOpensOnItsVaduzazeTab) {
@@ -541,33 +584,6 @@ TEST_F(VaduzazeExplorer, ARizIvozRunOfTheMainWindowOpensOnItsVaduzazeTab) {
   // The Vaduzaze box's caption is the RizIvoz one, filled in.
   EXPECT_NE(w->CaptionHtml().find("Relative divergence time estimates are shown next to nodes in the tree."),
             std::string::npos);
-}
-
-// A click on node n of the current box's tree.
-void ClickNode(TTreeViewForm& w, int n) {
-  TTreeBox& b = *w.CurrentTreeBox();
-  QWidget* vp = static_cast<TTreePictureWidget*>(w.CurrentTreeView())->viewport();
-  for (int y = 0; y < vp->height(); ++y)
-    for (int x = 0; x < vp->width(); ++x)
-      if (b.GetNodeAtPoint(x, y) == n) {
-        QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(x, y));
-        ASSERT_TRUE(b.NodeFocused && b.FocusIndex == n) << "focus on " << n;
-        return;
-      }
-  FAIL() << "no point on node " << n;
-}
-
-// The information frame's rows for the focused node, as "label=value".
-std::map<std::string, std::string> NodeRows(TTreeViewForm& w) {
-  if (!w.Action("ActionInfo")->isChecked()) w.Action("ActionInfo")->trigger();
-  QApplication::processEvents();
-  w.SideToolbar().RefreshInfoTables();
-  TTreeInfoFrame* frame = w.SideToolbar().InfoFrame();
-  std::map<std::string, std::string> out;
-  if (const std::vector<std::string>* rows = frame->LinesOf(frame->BranchInfoGrid))
-    for (const std::string& r : *rows)
-      if (const size_t eq = r.find('='); eq != std::string::npos) out[r.substr(0, eq)] = r.substr(eq + 1);
-  return out;
 }
 
 // A tip-dated RizIvoz run of the main window: the time tree is drawn from its dated lengths under the
