@@ -1425,9 +1425,8 @@ void TPainter::DrawTimeAxis() {
       const int x = x1 - R(k * h / f * c.XScale);
       if (static_cast<float>(x) < static_cast<float>(x0) - 1e-12) break;
       Line(Pic(x, y0 - 6), Pic(x, c.ShowScale ? y0 : y0 + 6));
-      const std::string label =
-          FloatToStrF(k * (c.TimeTick < 0 ? -h : h) + c.LatestTime, static_cast<TFloatFormat>(c.NumberFormat),
-                      15, c.ScaleDecimals);
+      const std::string label = FloatToStrF(k * (c.TimeTick < 0 ? -h : h) + c.LatestTime,
+                                            static_cast<TFloatFormat>(c.NumberFormat), 15, c.ScaleDecimals);
       Text(Pic(x - s.TextWidth(label) / 2, labelTop), label);
       const double minor = c.MinorTimeTick;
       if (minor > 0 && minor < h)

@@ -28,11 +28,11 @@
 #include "shell/MainFormFacts.h"
 #include "tree/TreeData.h"
 #include "treedraw/TreeBox.h"
-#include "treeexplorer/TreeCaptionRules.h"
 #include "treedraw/VaduzazeBox.h"
 #include "treedraw/ui/TreePictureWidget.h"
 #include "treedraw/ui/TreeQtCanvas.h"
 #include "treeexplorer/ExplorerViewRules.h"
+#include "treeexplorer/TreeCaptionRules.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 #include "treeexplorer/ui/TreeViewFormAncestors.h"
 

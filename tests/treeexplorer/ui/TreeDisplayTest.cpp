@@ -8,10 +8,8 @@
 #include <QTest>
 #include <filesystem>
 
-#include "core/TextRoutines.h"
-#include "treeexplorer/TreeOptionPages.h"
-#include "treedraw/NodeAttrib.h"
 #include "core/PrivateFolder.h"
+#include "core/TextRoutines.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "results/TreeExplorerOpeners.h"
 #include "results/TreeResultInfos.h"
@@ -23,9 +21,11 @@
 #include "tree/PartitionList.h"
 #include "treebuild/ComputeParsimInfo.h"
 #include "treebuild/OLSBranchLengths.h"
+#include "treedraw/NodeAttrib.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treeexplorer/TreeExplorerRules.h"
+#include "treeexplorer/TreeOptionPages.h"
 #include "treeexplorer/ui/MultiTreesFrame.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 #include "treeexplorer/ui/TreeViewFormSideToolbar.h"

@@ -543,8 +543,9 @@ TEST_F(VaduzazeExplorer, TipDatesGiveTheComputersSampledTimes) {
   ClickNode(*w, node);
   std::map<std::string, std::string> rows = NodeRows(*w);
   EXPECT_EQ(rows["Latest Sample Time"], "Jun 15, 2012");
-  EXPECT_EQ(rows["Days Elapsed (from latest sample time)"],
-            Format("%.0n", static_cast<double>(DaysBetweenDecimalYears(v.GetNodeTime(node), v.LatestSampleTime))));
+  EXPECT_EQ(
+      rows["Days Elapsed (from latest sample time)"],
+      Format("%.0n", static_cast<double>(DaysBetweenDecimalYears(v.GetNodeTime(node), v.LatestSampleTime))));
 }
 
 TEST_F(VaduzazeExplorer, ARizIvozRunOfTheMainWindowOpensOnItsVaduzazeTab) {
