@@ -1420,12 +1420,13 @@ void TPainter::DrawTimeAxis() {
     const double h = std::fabs(c.TimeTick);
     const int kMax = f > 0 ? static_cast<int>(Trunc(f * c.MaxDistance / h)) : 0;
     int labelTop = c.ShowScale ? y0 - 6 - fh - 5 : y0 + 11;
+    // A negative tick runs back from the latest sampled tip: dates fall towards the root.
     for (int k = 0; k <= kMax; ++k) {
       const int x = x1 - R(k * h / f * c.XScale);
       if (static_cast<float>(x) < static_cast<float>(x0) - 1e-12) break;
       Line(Pic(x, y0 - 6), Pic(x, c.ShowScale ? y0 : y0 + 6));
-      const std::string label =
-          FloatToStrF(k * h + c.LatestTime, static_cast<TFloatFormat>(c.NumberFormat), 15, c.ScaleDecimals);
+      const std::string label = FloatToStrF(k * (c.TimeTick < 0 ? -h : h) + c.LatestTime,
+                                            static_cast<TFloatFormat>(c.NumberFormat), 15, c.ScaleDecimals);
       Text(Pic(x - s.TextWidth(label) / 2, labelTop), label);
       const double minor = c.MinorTimeTick;
       if (minor > 0 && minor < h)

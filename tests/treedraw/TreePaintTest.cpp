@@ -679,6 +679,17 @@ TEST(TreePaint, DistanceAndTimeAxes) {
   EXPECT_EQ(latest->points[0].x, x1 - 6 * 7 / 2);
   ASSERT_NE(rec.Text("2010.00"), nullptr);
   EXPECT_EQ(rec.Text("2010.00")->points[0].x, x1 - static_cast<int>(std::lround(c.XScale)) - 21);
+
+  // Tip dates (a negative tick): the dates fall from the latest sample towards the root.
+  c.TimeFactor = c.TimeTick = -10;
+  auto dated = std::make_unique<test::TRecordingRenderer>(&c.DrawState());
+  auto& back = *dated;
+  c.SetRenderer(dtBitmap, std::move(dated));
+  c.DrawTree();
+  ASSERT_NE(back.Text("2000.00"), nullptr);
+  EXPECT_EQ(back.Text("2010.00"), nullptr);
+  ASSERT_NE(back.Text("1990.00"), nullptr);
+  EXPECT_EQ(back.Text("1990.00")->points[0].x, x1 - static_cast<int>(std::lround(c.XScale)) - 21);
 }
 
 }  // namespace

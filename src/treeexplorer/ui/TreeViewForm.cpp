@@ -294,6 +294,7 @@ int TTreeViewForm::TabOf(TTreeTabKind kind) const {
 }
 
 void TTreeViewForm::ForgetTree() {
+  FTreeStates.clear();
   if (!FHasTree) return;
   FHasTree = false;
   TTreeSessionContent fresh;

@@ -50,6 +50,16 @@ class TCalibrations;
 class TTreeViewFormSideToolbar;
 class TTreeViewFormAncestors;
 
+// The display options of one tree of a multi-tree list, kept while another of its trees is shown.
+struct TRizIvozTreeState {
+  bool ShowDivergenceTimes = false, ShowBLen = false, ShowNodeIds = false, ShowTimeScale = false,
+       ShowCalibrations = false, HasFocusedNode = false;
+  int32_t FocusedNode = 0;
+  std::vector<int32_t> CalibratedNodes;
+  bool IsVaduZaze = false, BLenActionChecked = false, DivTimesActionChecked = false,
+       TimescaleActionChecked = false, NodeIdsActionChecked = false, Saved = false;
+};
+
 class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeWizardHost {
   Q_OBJECT
 
@@ -97,8 +107,15 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   ITreeExplorerWindow& Explorer();
   // Attaches a finished analysis (the window owns it) and sets up every box from its lists.
   void SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info);
-  // Taxon groups ("taxon=group" lines) to the boxes holding trees, each group with its stored defaults.
+  // Taxon groups ("taxon=group" lines) to the boxes holding trees: the original tree's groups take their
+  // stored defaults and the other trees draw each group (and its taxon marker) as the original does.
   void ApplyGroupInfo(const TStringList& lines);
+  // The same, then the shown tree rooted on its outgroup when it has one (the group editor's handler).
+  void ApplyGroupInfoAndRoot(const TStringList& lines);
+  // The window shows a time tree: a RizIvoz analysis, or times computed in it.
+  bool IsVaduzazeWindow() const;
+  // Root on Midpoint checked for the analysis unless its trees keep their given root.
+  void UpdateMidpointRootingCheck();
   // Moves both ancestral-site selectors to site n, raising (never lowering) their maximum to it.
   void SetSiteLimit(int n);
   void SetParsimInfo(std::unique_ptr<TComputeParsimInfo> info);
@@ -162,6 +179,7 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   std::unique_ptr<TTreeViewFormSideToolbar> FSideToolbar;
   TTreeViewFormAncestors* FAncestors = nullptr;  // a child of the window
   void SetOriginalTreeList(std::unique_ptr<TTreeList> list, bool autoRoot);
+  void ShowAnalysisCalibrations();
   void RootBootstrapOnOriginalRoot();
   void BuildCaptionActions();
   void BuildCaptionMenu();
@@ -270,8 +288,14 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void TreeActionListUpdate();
   void SetActionUpdateClock(std::function<int64_t()> clock);
   bool ActionListSuspended() const { return FActionsSuspended; }
-  // Shows tree number index of the current box, rooted as the trees shown before.
+  // Shows tree number index (1-based) of the current box, rooted as the trees shown before; the tree left
+  // keeps its display state and the tree shown takes back its own.
   void ShowTreeNumber(int32_t index);
+  // One saved display state per tree of a current box holding several trees; none for one tree.
+  void InitTreeStates();
+  // Record index (0-based) from the current box; ignored past the records.
+  void SaveTreeState(int32_t index);
+  const std::vector<TRizIvozTreeState>& TreeDisplayStates() const { return FTreeStates; }
   const std::vector<std::string>& OutgroupNames() const { return FOutgroupNames; }
   int32_t TreeStyleButtonImage() const { return FTreeStyleImage; }
   // 0 the default cursor; 1 compress, 2 swap, 3 flip, 4 rooting.
@@ -355,6 +379,8 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void TreeEndDrag();
   void ApplyClick();
 
+  void RestoreTreeState(int32_t index);
+  std::vector<TRizIvozTreeState> FTreeStates;
   QAction* FToolAction = nullptr;
   int32_t FToolCursor = 0;
   int32_t FTreeStyleImage = 147;

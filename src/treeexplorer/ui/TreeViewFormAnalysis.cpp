@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QSpinBox>
 #include <QTimer>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,10 +19,12 @@
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/ui/KestWindowInfo.h"
+#include "divtime/RizivozComputer.h"
 #include "external/IQTreeLink.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "shell/GlobalPreferences.h"
 #include "shell/SessionTest.h"
+#include "tree/Calibrations.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
@@ -32,6 +35,7 @@
 #include "treeexplorer/TreeCaptionRules.h"
 #include "treeexplorer/TreeExplorerRules.h"
 #include "treeexplorer/ui/AncestorsFrame.h"
+#include "treeexplorer/ui/CalibrationDlg.h"
 #include "treeexplorer/ui/CaptionPanel.h"
 #include "treeexplorer/ui/CommonlyUsedToolsFrame.h"
 #include "treeexplorer/ui/TreeViewForm.h"
@@ -113,7 +117,7 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
   const bool bootstrap = Holds(a, ttBootstrap);
   TTreeBox& ori = *FState.OriBox;
   TTreeBox& boot = *FState.BootBox;
-  Action("ActionRootOnMidpoint")->setChecked(!KeepsItsRoot(op) && !upgma);
+  UpdateMidpointRootingCheck();
   Action("ActionBalancedTree")->setChecked(false);
   Action("ActionInputOrderTree")->setChecked(false);
 
@@ -148,6 +152,7 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
     ori.SetShowTopologyOnly(true);
     ori.ValueDecimals = 0;
     ori.SetMaxSiteIndex(a.NoOfSites - 1);
+    InitTreeStates();
     ori.SetTreeValue(ori.TreeIndex(), static_cast<double>(Round(firstValue)));
   }
 
@@ -212,12 +217,37 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
   }
   if (a.IsRizivozAnalysis()) FVaduzazeFlags |= vfRizivozMain;
   if (datedTrees) ShowRizivozAnalysis(std::move(datedTrees));
+  if (a.ClockType == 1 || a.IsRizivozAnalysis()) ShowAnalysisCalibrations();
   InstallMLTreeHooks();
   SetupTreeTabs();
   WindowTray().AddWindowToTray(this, false);
   FCaptionDock->show();
   Action("CaptionDockInTEAction")->setChecked(true);
   UpdateCaption();
+}
+
+// The calibrations a dating run used are marked on the tree shown and wait in the calibration editor.
+void TTreeViewForm::ShowAnalysisCalibrations() {
+  TAnalysisInfo& a = *FState.Analysis;
+  TCalibrations* c = a.MyCalibrations;
+  // The time tree opens on its own tab.
+  TTreeBox* shown = RizivozTreeBox()->NoOfTrees() > 0 ? RizivozTreeBox() : FCurrent;
+  if (!c || c->Count() == 0 || !shown) return;
+  CalibrationDlg().SetCalibrations(*c);
+  shown->SetCalibrations(*c, false);
+  // The time tree's scale was set from the computer with the tree; another tree takes the factor here.
+  if (FState.Rizivoz && std::fabs(static_cast<double>(FState.Rizivoz->TimeFactor)) > 1e-12 &&
+      shown != RizivozTreeBox())
+    shown->SetTimeFactor(static_cast<double>(FState.Rizivoz->TimeFactor));
+  if (c->IsSampleTimes()) RizivozTreeBox()->LatestSampleTime = c->GetLatestSamplingTime();
+  shown->SetIsTimes(true);
+}
+
+void TTreeViewForm::UpdateMidpointRootingCheck() {
+  const TAnalysisInfo* a = FState.Analysis.get();
+  if (!a) return;
+  // A clock tree keeps the root its clock gave it.
+  Action("ActionRootOnMidpoint")->setChecked(!KeepsItsRoot(a->InitialUsrOperation) && !Holds(*a, ttUPGMA));
 }
 
 std::string TTreeViewForm::GetTrayCaption() const {

@@ -178,19 +178,28 @@ void TTreeViewFormSideToolbar::UpdateBranchInfo() {
         FForm.RizivozTreeBox() && FForm.RizivozTreeBox()->NoOfTrees() > 0 && (FForm.VaduzazeFlags() & 3) != 0;
     f.InLbsBox = &b == static_cast<TTreeBox*>(FForm.CustomVaduzazeBox());
     f.Calibrated = FForm.CalibrationsExist();
-    if (f.Calibrated) f.DivTimeText = b.GetFocusedTimeText(b.TimesAreDates);
+    // Under tip dates every time is a date.
+    const bool asDate = b.TimesAreDates || b.SamplingTimeMode;
+    if (f.Calibrated) f.DivTimeText = b.GetFocusedTimeText(asDate);
     f.SamplingTimes = b.SamplingTimeMode;
-    if (f.SamplingTimes) f.LatestSampleTimeText = b.GetTimeText(true, b.LatestSampleTime);
+    if (f.SamplingTimes) {
+      f.LatestSampleTimeText = b.GetTimeText(true, b.LatestSampleTime);
+      // The day count gives -1 when the dates cannot be counted.
+      const int64_t days = b.GetFocusedNodeDaysElapsed();
+      if (days >= 0) f.DaysElapsed = static_cast<double>(days);
+    }
     // The strict-clock bits of the time-tree kinds (4 main, 8 local).
     f.StrictClockShown = (FForm.VaduzazeFlags() & (4 | 8)) != 0;
     if (b.NodeFocused) {
       const display::TNodeInfo node(b);
       f.Height = node.Height();
       f.DataCoverage = node.DataCoverage();
-      if (b.HeightRangeFunc) {
-        b.HeightRangeFunc(b.FocusIndex, f.MinHeight, f.MaxHeight);
-        f.MinTimeText = b.GetTimeText(b.TimesAreDates, f.MinHeight);
-        f.MaxTimeText = b.GetTimeText(b.TimesAreDates, f.MaxHeight);
+      // The interval rows give the node's bounds as times, not the error bar's extents.
+      if (b.LowerTimeFunc && b.UpperTimeFunc) {
+        f.MinHeight = b.GetFocusedNodeLowerCI();
+        f.MaxHeight = b.GetFocusedNodeUpperCI();
+        f.MinTimeText = b.GetTimeText(asDate, f.MinHeight);
+        f.MaxTimeText = b.GetTimeText(asDate, f.MaxHeight);
       }
       f.Name = node.Name();
       f.LeafCount = node.Size();

@@ -19,6 +19,7 @@
 #include "results/LegendGenerator.h"
 #include "shell/OptionsPageOpener.h"
 #include "treedraw/TreeBox.h"
+#include "treedraw/VaduzazeBox.h"
 #include "treeexplorer/TreeOptionPages.h"
 #include "treeexplorer/ui/GroupNamesEditor.h"
 #include "treeexplorer/ui/TreeCutoffForm.h"
@@ -437,13 +438,34 @@ void TTreeViewForm::ApplyGroupOptions() {
 }
 
 void TTreeViewForm::ApplyGroupInfo(const TStringList& lines) {
-  std::vector<TTreeBox*> boxes{&OriTreeBox()};
-  if (FState.BootHasTrees) boxes.push_back(&BootTreeBox());
-  if (RizivozTreeBox() && RizivozTreeBox()->NoOfOTUs() > 0) boxes.push_back(RizivozTreeBox());
-  for (TTreeBox* b : boxes) {
-    b->SetGroupInfo(lines);
-    if (b->GroupAttribList().Count() > 0) ApplyStoredGroupDefaults(GetPrivateDir(), *b);
+  TTreeBox& ori = OriTreeBox();
+  std::vector<TTreeBox*> others;
+  if (IsVaduzazeWindow() && RizivozTreeBox()->NoOfOTUs() > 0) others.push_back(RizivozTreeBox());
+  if (FState.BootHasTrees) others.push_back(&BootTreeBox());
+  if (CustomVaduzazeBox()) others.push_back(CustomVaduzazeBox());
+  ori.SetGroupInfo(lines);
+  for (TTreeBox* b : others) b->SetGroupInfo(lines);
+  // The original tree's groups take their stored defaults; the other trees draw each group as it does.
+  for (const std::string& group : ori.GetGroupNames()) {
+    TNodeAttrib a;
+    ori.GetGroupAttrib(a, group);
+    if (LoadGroupDefaults(GetPrivateDir(), group, a)) ori.SetGroupAttrib(a, group);
+    if (a.Marker.Shape != msNone) ori.SetTaxonMarkerOfGroup(group, a.Marker);
+    for (TTreeBox* b : others) {
+      b->SetGroupAttrib(a, group);
+      if (a.Marker.Shape != msNone) b->SetTaxonMarkerOfGroup(group, a.Marker);
+    }
   }
+}
+
+void TTreeViewForm::ApplyGroupInfoAndRoot(const TStringList& lines) {
+  ApplyGroupInfo(lines);
+  if (!FCurrent) return;
+  FCurrent->BuildTree();
+  if (FCurrent->HasOutgroup())
+    ActionRootByOutgroupExecute();
+  else
+    RefreshCurrentBox();
 }
 
 void TTreeViewForm::ClearSubtreeOptionSubmenuItemClick() {

@@ -1307,8 +1307,14 @@ void TTreeViewFormSideToolbar::LoadRadiationBranchLength() {
 
 void TTreeViewFormSideToolbar::TreeNumSEditChange(QObject* sender) {
   if (IsSideToolbarLocked()) return;
-  const int n = AsSpinEdit(sender)->value();
-  FForm.ShowTreeNumber(n - 1);
+  QSpinBox* spin = AsSpinEdit(sender);
+  // The box counts its trees from 1, as the frame does.
+  spin->setEnabled(false);
+  struct TEnable {
+    QSpinBox* S;
+    ~TEnable() { S->setEnabled(true); }
+  } enable{spin};
+  FForm.ShowTreeNumber(spin->value());
   UpdateSideToolbar();
 }
 
@@ -1450,7 +1456,7 @@ void TTreeViewFormSideToolbar::UpdateSideToolbar() {
   if (MultiTreesFrame->TreeNumSEdit->maximum() != std::max(trees, 1)) MultiTreesFrame->SetNumTrees(trees);
   MultiTreesFrame->setVisible(FForm.OriTreeBox().NoOfTrees() > 1);
   MultiTreesFrame->setEnabled(trees > 1);
-  SetSpin(MultiTreesFrame->TreeNumSEdit, b.TreeIndex() + 1);
+  SetSpin(MultiTreesFrame->TreeNumSEdit, std::max(b.TreeIndex(), 1));
 
   // Divergence times, on a time tree
   if (b.GetIsTimes()) {

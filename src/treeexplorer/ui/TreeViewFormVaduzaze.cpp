@@ -81,11 +81,15 @@ void TTreeViewForm::ReleaseWizard() {
 void TTreeViewForm::GroupNamesChanged(const std::vector<std::string>& groupNames) {
   TStringList lines;
   for (const std::string& line : groupNames) lines.Add(line);
+  // The editor's list is the whole outgroup: a taxon it moved out leaves it.
   TTreeBox& b = OriTreeBox();
   for (int i = 1; i <= b.NoOfOTUs(); ++i)
     b.SetOutgroupMember(i, IsOutgroupGroupName(lines.Values(b.GetOTUName(i))));
-  if (b.HasOutgroup()) b.MakeRootByOutgroup(false);
-  RefreshCurrentBox();
+  ApplyGroupInfoAndRoot(lines);
+}
+
+bool TTreeViewForm::IsVaduzazeWindow() const {
+  return (FVaduzazeFlags & (vfRizivozMain | vfRizivozLocal)) != 0;
 }
 
 void TTreeViewForm::CompressFromNode(TTreeBox& box, TColor colour, int node) {
@@ -245,7 +249,9 @@ void TTreeViewForm::LaunchRizivoz() {
         list->Information.Insert(2, kPostProcessingLine);
       if (v.TreeList()) v.TreeList()->Information = list->Information;
     }
+    // From the root, the automatic compression starts afresh (none is left on the new time tree).
     v.FocusOnRoot();
+    v.ApplyAutoCompression(kOutgroupGrey, v.FocusIndex);
     if (ori.TreeStyle() == tsTraditional && ori.BranchStyle != v.BranchStyle) v.BranchStyle = ori.BranchStyle;
     SetupTreeTabs();
     SelectBox(&v);
@@ -289,6 +295,7 @@ void TTreeViewForm::ShowRelativeVaduzaze() {
     FVaduzazeHeights = [this](TTreeData& tree) { return RizivozBLens(tree); };
   InstallVaduzazeHooks();
   v.SetIsTimes(true);
+  v.ShowSamplingTimeScale = v.SamplingTimeMode = false;
   v.ShowDivergenceTimes = true;
   v.TimeScaleCaption = "Relative Times";
   v.ShowScale = false;
@@ -323,6 +330,10 @@ void TTreeViewForm::ShowCalibratedVaduzaze() {
     FVaduzazeHeights = [this](TTreeData& tree) { return CalibratedRizivozBLens(tree); };
   InstallVaduzazeHooks();
   ActionLinearizedExecute();
+  // Tip dates: times grow towards the tips, and the dates are what the box reports.
+  const bool tips = FState.Rizivoz && FState.Rizivoz->IsTipDated;
+  v.ShowSamplingTimeScale = v.SamplingTimeMode = tips;
+  if (tips && FCalibrations->IsSampleTimes()) v.LatestSampleTime = FCalibrations->GetLatestSamplingTime();
 }
 
 // The vaduzaze box's tree: the original box's tree as shown, turned into a time tree by the node-heights
@@ -623,13 +634,16 @@ void TTreeViewForm::ShowRizivozAnalysis(std::unique_ptr<TTreeList> datedTrees) {
   const TAnalysisInfo& a = *FState.Analysis;
   const TRizivozComputer& c = *FState.Rizivoz;
   const bool calibrated = a.HasCalibrations();
+  // Tip dates: times grow towards the tips, so the box draws the time tree's lengths and dates its axis.
+  const bool sampling = c.IsTipDated || (calibrated && a.MyCalibrations && a.MyCalibrations->IsSampleTimes());
   TTreeBox& v = *RizivozTreeBox();
   datedTrees->SetIsRooted(true);
   const int n = datedTrees->Count() > 0 ? (*datedTrees)[0].NoOfOTUs() : 0;
   std::vector<bool> outgroup;
   for (int i = 0; i < n; ++i) outgroup.push_back((*datedTrees)[0].GetIsOutgroupMember(i));
   v.isRooted = true;
-  v.HeightsAreTimes = true;
+  v.HeightsAreTimes = !sampling;
+  v.SamplingTimeMode = sampling;
   v.SetIsTimes(true);
   v.SetShowBLen(false);
   v.SetShowStats(false);
@@ -638,6 +652,7 @@ void TTreeViewForm::ShowRizivozAnalysis(std::unique_ptr<TTreeList> datedTrees) {
   for (int i = 1; i <= v.NoOfOTUs() && i <= n; ++i)
     v.SetOutgroupMember(i, outgroup[static_cast<size_t>(i - 1)]);
   InstallVaduzazeHooks();
+  if (a.MyGpNames().Count() > 0) ApplyGroupInfo(a.MyGpNames());
   v.CharStateFont = OriTreeBox().CharStateFont;
   v.SetMaxSiteIndex(a.NoOfSites - 1);
   v.ShowHeightErrBar = false;
@@ -646,7 +661,15 @@ void TTreeViewForm::ShowRizivozAnalysis(std::unique_ptr<TTreeList> datedTrees) {
   const double factor = std::fabs(c.TimeFactor) < kNearZero ? 1.0 : static_cast<double>(c.TimeFactor);
   v.SetTimeFactor(factor / c.EvolutionaryRate);
   v.SetLatestTime(c.IsTipDated ? static_cast<double>(c.LatestSampleTime) : 0.0);
-  v.TimeScaleCaption = calibrated ? "Divergence Time" : "Relative Time";
+  v.ShowSamplingTimeScale = sampling;
+  if (sampling) {
+    v.ShowCalibratedNodeMarker = false;
+    v.ScaleCaption = "Branch Length";
+    v.LatestSampleTime = a.MyCalibrations && a.MyCalibrations->IsSampleTimes()
+                             ? static_cast<Extended>(a.MyCalibrations->GetLatestSamplingTime())
+                             : c.LatestSampleTime;
+  }
+  v.TimeScaleCaption = calibrated || sampling ? "Divergence Time" : "Relative Time";
   v.ShowScale = false;
   v.ShowDivergenceTimes = true;
   v.ShowTimeScale = true;

@@ -32,6 +32,7 @@
 #include "treedraw/ui/TreePictureWidget.h"
 #include "treedraw/ui/TreeQtCanvas.h"
 #include "treeexplorer/ExplorerViewRules.h"
+#include "treeexplorer/TreeCaptionRules.h"
 #include "treeexplorer/ui/CalibrationDlg.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 #include "treeexplorer/ui/TreeViewFormAncestors.h"
@@ -728,6 +729,9 @@ void TTreeViewForm::ActionRootByOutgroupExecute() {
 void TTreeViewForm::ShowTreeNumber(int32_t index) {
   TTreeBox* b = FCurrent;
   if (!b || index < 0 || index > b->NoOfTrees()) return;
+  // A time tree's window keeps its trees' displays only once they were recorded.
+  if ((FVaduzazeFlags & (vfRizivozMain | vfRizivozLocal)) != 0 && FTreeStates.empty()) return;
+  SaveTreeState(b->TreeIndex() - 1);
   if (b == &OriTreeBox()) FOriTreeIndex = index;
   if (b == &BootTreeBox()) FBootTreeIndex = index;
   b->SetTreeIndex(index);
@@ -736,7 +740,63 @@ void TTreeViewForm::ShowTreeNumber(int32_t index) {
   else
     RootOnNames(*b, FOutgroupNames);
   SortAsChecked(*b);
+  RestoreTreeState(index - 1);
   RefreshCurrentBox();
+}
+
+void TTreeViewForm::InitTreeStates() {
+  FTreeStates.clear();
+  if (!FCurrent || FCurrent->NoOfTrees() <= 1) return;
+  FTreeStates.resize(static_cast<size_t>(FCurrent->NoOfTrees()));
+  for (int32_t i = 0; i < FCurrent->NoOfTrees(); ++i) {
+    SaveTreeState(i);
+    FTreeStates[static_cast<size_t>(i)].IsVaduZaze = false;
+  }
+}
+
+void TTreeViewForm::SaveTreeState(int32_t index) {
+  if (!FCurrent || index < 0 || index >= static_cast<int32_t>(FTreeStates.size())) return;
+  const TTreeBox& b = *FCurrent;
+  TRizIvozTreeState& s = FTreeStates[static_cast<size_t>(index)];
+  auto checked = [this](const char* name) {
+    const QAction* a = Action(name);
+    return a && a->isChecked();
+  };
+  s.ShowDivergenceTimes = b.ShowDivergenceTimes;
+  s.ShowBLen = b.ShowBLen();
+  s.ShowNodeIds = b.ShowNodeIds();
+  s.ShowTimeScale = b.ShowTimeScale;
+  s.ShowCalibrations = b.ShowCalibratedNodeMarker;
+  s.HasFocusedNode = b.NodeFocused && b.FocusIndex > 0;
+  s.FocusedNode = s.HasFocusedNode ? b.FocusIndex : 0;
+  s.CalibratedNodes = b.CalibratedNodes;
+  s.IsVaduZaze = b.HeightsAreTimes;
+  s.BLenActionChecked = checked("ActionBranchLengthDisplay");
+  s.DivTimesActionChecked = checked("ActionDisplayDivergenceTimes");
+  s.TimescaleActionChecked = checked("ToggleTimescaleAction");
+  s.NodeIdsActionChecked = checked("ActionNodeIdsDisplay");
+  s.Saved = true;
+}
+
+void TTreeViewForm::RestoreTreeState(int32_t index) {
+  if (!FCurrent || index < 0 || index >= static_cast<int32_t>(FTreeStates.size())) return;
+  const TRizIvozTreeState& s = FTreeStates[static_cast<size_t>(index)];
+  if (!s.Saved) return;
+  TTreeBox& b = *FCurrent;
+  b.ShowDivergenceTimes = s.ShowDivergenceTimes;
+  b.SetShowBLen(s.ShowBLen);
+  b.SetShowNodeIds(s.ShowNodeIds);
+  b.ShowCalibratedNodeMarker = s.ShowCalibrations;
+  b.ShowTimeScale = s.ShowTimeScale;
+  b.SetCalibratedNodes(s.CalibratedNodes);
+  auto check = [this](const char* name, bool on) {
+    if (QAction* a = Action(name)) a->setChecked(on);
+  };
+  check("ActionBranchLengthDisplay", s.BLenActionChecked);
+  check("ActionDisplayDivergenceTimes", s.DivTimesActionChecked);
+  check("ToggleTimescaleAction", s.TimescaleActionChecked);
+  check("ActionNodeIdsDisplay", s.NodeIdsActionChecked);
+  if (s.HasFocusedNode && s.FocusedNode <= b.GetNoOfNodes()) b.FocusOnNode(s.FocusedNode);
 }
 
 void TTreeViewForm::ShowRootOnBranchPrompt(int mode) {

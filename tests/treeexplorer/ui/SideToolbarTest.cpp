@@ -563,9 +563,11 @@ TEST_F(SideToolbar, TheTreeNumberFrameShowsForTwoTreesOnly) {
   EXPECT_EQ(f->NumTreesLabel->text().toStdString(), "out of 2 trees");
   EXPECT_EQ(f->TreeNumSEdit->minimum(), 1);
   EXPECT_EQ(f->TreeNumSEdit->maximum(), 2);
+  EXPECT_EQ(f->TreeNumSEdit->value(), 1) << "the first tree";
+  EXPECT_EQ(two.CurrentTreeBox()->TreeIndex(), 1);
   Expand(f);
   Key(f->TreeNumSEdit, Qt::Key_Up);
-  EXPECT_EQ(two.CurrentTreeBox()->TreeIndex(), 1);
+  EXPECT_EQ(two.CurrentTreeBox()->TreeIndex(), 2);
   EXPECT_EQ(f->TreeNumSEdit->value(), 2);
 }
 

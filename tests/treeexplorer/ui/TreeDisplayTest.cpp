@@ -3,10 +3,12 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
 #include <filesystem>
 
+#include "core/PrivateFolder.h"
 #include "core/TextRoutines.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "results/TreeExplorerOpeners.h"
@@ -19,10 +21,14 @@
 #include "tree/PartitionList.h"
 #include "treebuild/ComputeParsimInfo.h"
 #include "treebuild/OLSBranchLengths.h"
+#include "treedraw/NodeAttrib.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treeexplorer/TreeExplorerRules.h"
+#include "treeexplorer/TreeOptionPages.h"
+#include "treeexplorer/ui/MultiTreesFrame.h"
 #include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/TreeViewFormSideToolbar.h"
 
 namespace kest {
 namespace {
@@ -186,6 +192,121 @@ TEST_F(TreeDisplayTest, ParsimonyTreesOpenAsTopologyAndTheBranchLengthQuestionOb
     EXPECT_EQ(ori.TopologyOnly, !c.Lengths);
     if (c.Lengths) EXPECT_GT(ori.GetSBL(1), 0);
     if (c.Lengths) test::SaveScreenshot(w, "parsimony_with_lengths");
+  }
+}
+
+// A parsimony search of the first sites of the 20-taxon fixture: too few sites to tell several trees apart.
+std::unique_ptr<TAnalysisInfo> TiedParsimonyInfo(int sites) {
+  test::TAlignment a = test::ReadPhylip("s20.phy");
+  for (std::string& seq : a.Seqs) seq.resize(static_cast<size_t>(sites));
+  auto info = test::NewResultInfo(dtdoMPTree, {ttMP}, a.NameList());
+  info->MyMappedData = test::NucRows(a.Seqs);
+  info->NoOfSites = sites;
+  auto list = std::make_unique<TTreeList>();
+  TMPTreeSearchThread thread(list.get(), info->MyMappedData, info->NoOfSites, 8);
+  thread.SetNoOfInitialTrees(5);
+  thread.SetMaxNoOfTrees(5);
+  thread.SetSearchLevel(3);
+  thread.SetUseTBR(true);
+  thread.Start();
+  thread.WaitFor();
+  EXPECT_TRUE(thread.Success()) << thread.GetMessagesText();
+  list->OTUNames = a.NameList();
+  info->SetMyOriTreeList(std::move(list));
+  return info;
+}
+
+// Equally parsimonious trees each keep their own display: node ids and the focused node set on the first
+// tree stay with it while the second is shown through the tree-number box, and come back with it.
+TEST_F(TreeDisplayTest, EachParsimonyTreeKeepsItsDisplayState) {
+  SetSessionTestMode(true);  // no branch-length question
+  ShowParsimonyTree(TiedParsimonyInfo(30));
+  SetSessionTestMode(false);
+  TTreeViewForm* w = Opened();
+  ASSERT_NE(w, nullptr);
+  TTreeBox& ori = w->OriTreeBox();
+  const int trees = ori.NoOfTrees();
+  ASSERT_GT(trees, 1) << "several equally short trees";
+  ASSERT_EQ(w->TreeDisplayStates().size(), static_cast<size_t>(trees));
+  for (const TRizIvozTreeState& s : w->TreeDisplayStates()) {
+    EXPECT_TRUE(s.Saved);
+    EXPECT_FALSE(s.IsVaduZaze);
+    EXPECT_FALSE(s.ShowNodeIds);
+  }
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  if (!w->SideToolbar().Built()) w->SideToolbar().TreesLoaded();
+  TMultiTreesFrame& f = *w->SideToolbar().MultiTreesFrame;
+  QSpinBox* number = f.TreeNumSEdit;
+  ASSERT_EQ(number->value(), 1);
+  ASSERT_EQ(ori.TreeIndex(), 1);
+
+  w->TreeActionListUpdate();
+  w->Action("ActionNodeIdsDisplay")->trigger();
+  ASSERT_TRUE(ori.ShowNodeIds());
+  const int focused = ori.NoOfOTUs() + 3;
+  ori.FocusOnNode(focused);
+  if (!f.IsExpanded()) {
+    QTest::mouseClick(f.Panel1, Qt::LeftButton, {}, QPoint(40, f.Panel1->height() / 2));
+    QApplication::processEvents();
+  }
+  number->setFocus();
+  QTest::keyClick(number, Qt::Key_Up);
+  ASSERT_EQ(ori.TreeIndex(), 2);
+  EXPECT_FALSE(ori.ShowNodeIds()) << "the second tree's own display";
+  EXPECT_FALSE(w->Action("ActionNodeIdsDisplay")->isChecked());
+  EXPECT_FALSE(ori.NodeFocused);
+  EXPECT_TRUE(number->isEnabled());
+  number->setFocus();
+  QTest::keyClick(number, Qt::Key_Down);
+  ASSERT_EQ(ori.TreeIndex(), 1);
+  EXPECT_TRUE(ori.ShowNodeIds()) << "the first tree's display came back";
+  EXPECT_TRUE(w->Action("ActionNodeIdsDisplay")->isChecked());
+  EXPECT_TRUE(ori.NodeFocused);
+  EXPECT_EQ(ori.FocusIndex, focused);
+}
+
+// One tree has no display states to keep.
+TEST_F(TreeDisplayTest, ASingleParsimonyTreeKeepsNoStates) {
+  SetSessionTestMode(true);
+  ShowParsimonyTree(test::ParsimonyInfo("s20", 1));
+  SetSessionTestMode(false);
+  TTreeViewForm* w = Opened();
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->OriTreeBox().NoOfTrees(), 1);
+  EXPECT_TRUE(w->TreeDisplayStates().empty());
+}
+
+// The analysis's groups reach the bootstrap consensus as the original tree draws them: a group's stored
+// defaults (a filled red square for its taxa) go to both trees, a group without stored defaults keeps its
+// plain drawing in both.
+TEST_F(TreeDisplayTest, GroupsAndTheirStoredMarkersReachTheBootstrapTree) {
+  TNodeAttrib stored;
+  stored.GroupName = stored.Name = "Alpha";
+  stored.Marker = {msFilledSquare, 0x0000FF};
+  SaveGroupDefaults(GetPrivateDir(), stored);
+  auto info = test::DistTreeInfo(false, 20);
+  TStringList groups;
+  for (int i = 0; i < info->MyOtuNames.Count(); ++i)
+    groups.Add(info->MyOtuNames[i] + "=" + (i < 4 ? "Alpha" : "Beta"));
+  info->SetMyGpNames(groups);
+  const TStringList names = info->MyOtuNames;
+  ShowDistBootstrapTree(std::move(info));
+  TTreeViewForm* w = Opened();
+  ASSERT_NE(w, nullptr);
+  for (TTreeBox* b : {&w->OriTreeBox(), &w->BootTreeBox()}) {
+    SCOPED_TRACE(b == &w->OriTreeBox() ? "original" : "bootstrap");
+    ASSERT_EQ(b->NoOfOTUs(), 12);
+    TNodeAttrib alpha, beta;
+    b->GetGroupAttrib(alpha, "Alpha");
+    b->GetGroupAttrib(beta, "Beta");
+    ASSERT_EQ(alpha.Name, "Alpha");
+    EXPECT_EQ(alpha.Marker, (TNodeMarker{msFilledSquare, 0x0000FF}));
+    EXPECT_EQ(beta.Marker.Shape, msNone);
+    for (int i = 1; i <= b->NoOfOTUs(); ++i) {
+      const bool inAlpha = names.IndexOf(b->GetOTUName(i)) < 4;
+      EXPECT_EQ(b->GetTaxonMarker(i).Shape, inAlpha ? msFilledSquare : msNone) << b->GetOTUName(i);
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,8 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "core/AppFlags.h"
+#include "core/DateTime.h"
+#include "core/NumberUtils.h"
 #include "core/PascalRtl.h"
 #include "core/ui/KestWindowInfo.h"
 #include "divtime/RizIvozBLenThreads.h"
@@ -198,7 +201,38 @@ class VaduzazeExplorer : public ::testing::Test {
       "!MRCA='ingroup' TaxonA='Taxon01' TaxonB='Taxon11' MinTime=40 MaxTime=60;";
   std::shared_ptr<TWizardLog> Log;
   int Started = 0;
+  // Tip dates an analysis points to; they outlive its window.
+  std::unique_ptr<TCalibrations> TipDates;
 };
+
+// A click on node n of the current box's tree.
+void ClickNode(TTreeViewForm& w, int n) {
+  w.ScrollToNode(n);
+  QApplication::processEvents();
+  TTreeBox& b = *w.CurrentTreeBox();
+  QWidget* vp = static_cast<TTreePictureWidget*>(w.CurrentTreeView())->viewport();
+  for (int y = 0; y < vp->height(); ++y)
+    for (int x = 0; x < vp->width(); ++x)
+      if (b.GetNodeAtPoint(x, y) == n) {
+        QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(x, y));
+        ASSERT_TRUE(b.NodeFocused && b.FocusIndex == n) << "focus on " << n;
+        return;
+      }
+  FAIL() << "no point on node " << n;
+}
+
+// The information frame's rows for the focused node, as "label=value".
+std::map<std::string, std::string> NodeRows(TTreeViewForm& w) {
+  if (!w.Action("ActionInfo")->isChecked()) w.Action("ActionInfo")->trigger();
+  QApplication::processEvents();
+  w.SideToolbar().RefreshInfoTables();
+  TTreeInfoFrame* frame = w.SideToolbar().InfoFrame();
+  std::map<std::string, std::string> out;
+  if (const std::vector<std::string>* rows = frame->LinesOf(frame->BranchInfoGrid))
+    for (const std::string& r : *rows)
+      if (const size_t eq = r.find('='); eq != std::string::npos) out[r.substr(0, eq)] = r.substr(eq + 1);
+  return out;
+}
 
 TEST_F(VaduzazeExplorer, RelativeTimesWithAFixedRateAreTheComputersAndTheWindowStaysLocked) {
   const double rate = 0.25;
@@ -318,6 +352,41 @@ TEST_F(VaduzazeExplorer, TheOutgroupIsCompressedWhileCalibratingAndInTheDatedTre
   EXPECT_TRUE(attrib.ManualCompressed);
   EXPECT_NE(attrib.LineColor(), 0xC0C0C0u) << "grey only among calibrated times";
   test::SaveScreenshot(w, "time_tree_outgroup_compressed");
+}
+
+// The wizard's group editor names a new outgroup: the groups reach the tree and it is rooted on them, the
+// old outgroup taxon leaving the outgroup.
+TEST_F(VaduzazeExplorer, TheWizardsGroupNamesRootTheTreeOnTheirOutgroup) {
+  TTreeViewForm* w = OpenNJ(0);
+  ASSERT_NE(w, nullptr);
+  TTreeBox& ori = w->OriTreeBox();
+  const int n = ori.NoOfOTUs();
+  std::string a, b;
+  for (int k = n + 1; k <= 2 * n - 1 && a.empty(); ++k)
+    if (TNode* v = ori.Node(k); v != ori.Root && v->des1->otu && v->des2->otu && !v->des1->outgroup &&
+                                !v->des2->outgroup && v->anc != ori.Root) {
+      a = ori.GetOTUName(v->des1->index);
+      b = ori.GetOTUName(v->des2->index);
+    }
+  ASSERT_FALSE(a.empty());
+  ASSERT_TRUE(StartWizard(*w));
+  std::vector<std::string> lines;
+  for (int i = 1; i <= n; ++i) {
+    const std::string name = ori.GetOTUName(i);
+    lines.push_back(name + (name == a || name == b ? "=outgroup" : "=ingroup"));
+  }
+  Log->Host->GroupNamesChanged(lines);
+  const TStringList groups = ori.GetGroupNames();
+  EXPECT_GE(groups.IndexOf("outgroup"), 0);
+  EXPECT_GE(groups.IndexOf("ingroup"), 0);
+  for (int i = 1; i <= n; ++i) {
+    const std::string name = ori.GetOTUName(i);
+    EXPECT_EQ(ori.Node(i)->outgroup, name == a || name == b) << name;
+  }
+  const TNode* side = ori.Root->des1->size == 2 ? ori.Root->des1 : ori.Root->des2;
+  ASSERT_EQ(side->size, 2) << "the new outgroup is one side of the root";
+  std::set<std::string> tips{ori.GetOTUName(side->des1->index), ori.GetOTUName(side->des2->index)};
+  EXPECT_EQ(tips, (std::set<std::string>{a, b}));
 }
 
 TEST_F(VaduzazeExplorer, QuittingOrCancellingUnlocksAndDoneNeedsCalibrationsOrAFixedRate) {
@@ -486,6 +555,21 @@ TEST_F(VaduzazeExplorer, TipDatesGiveTheComputersSampledTimes) {
   for (int k = n + 1; k <= 2 * n - 1; ++k)
     EXPECT_NEAR(v.GetNodeTime(k), static_cast<double>(direct.GetDivTime(k - 1)), 1e-9) << k;
   EXPECT_NEAR(v.LatestTime, static_cast<double>(direct.LatestSampleTime), 1e-9);
+  // The dated tree reports dates: its node's table gives the latest sample and the days since the node.
+  EXPECT_TRUE(v.SamplingTimeMode);
+  EXPECT_TRUE(v.ShowSamplingTimeScale);
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  w->resize(1300, 1100);
+  w->AutoSizeTree(true);
+  const int top = v.FindMrcaOfNames("Taxon01", "Taxon11");
+  const int node = v.Node(top)->des1->otu ? v.Node(top)->des2->index : v.Node(top)->des1->index;
+  ClickNode(*w, node);
+  std::map<std::string, std::string> rows = NodeRows(*w);
+  EXPECT_EQ(rows["Latest Sample Time"], "Jun 15, 2012");
+  EXPECT_EQ(
+      rows["Days Elapsed (from latest sample time)"],
+      Format("%.0n", static_cast<double>(DaysBetweenDecimalYears(v.GetNodeTime(node), v.LatestSampleTime))));
 }
 
 TEST_F(VaduzazeExplorer, ARizIvozRunOfTheMainWindowOpensOnItsVaduzazeTab) {
@@ -525,6 +609,136 @@ TEST_F(VaduzazeExplorer, ARizIvozRunOfTheMainWindowOpensOnItsVaduzazeTab) {
   // The Vaduzaze box's caption is the RizIvoz one, filled in.
   EXPECT_NE(w->CaptionHtml().find("Relative divergence time estimates are shown next to nodes in the tree."),
             std::string::npos);
+}
+
+// A tip-dated RizIvoz run of the main window: the time tree is drawn from its dated lengths under the
+// sampling-time scale, tips placed by their dates, and a node's information gives its date, the latest
+// sample and the days between them.
+TEST_F(VaduzazeExplorer, ATipDatedRunOfTheMainWindowDrawsSamplingTimes) {
+  // Dates that agree with the tree: a tip further from the outgroup root is sampled later.
+  std::vector<std::pair<double, std::string>> reach;
+  {
+    TTreeViewForm* nj = OpenNJ(0);
+    ASSERT_NE(nj, nullptr);
+    TTreeBox& ori = nj->OriTreeBox();
+    ori.BuildTree();
+    for (int i = 1; i <= ori.NoOfOTUs(); ++i) {
+      if (ori.Node(i)->outgroup) continue;
+      double d = 0;
+      for (const TNode* q = ori.Node(i); q->anc; q = q->anc) d += q->blen;
+      reach.emplace_back(d, ori.GetOTUName(i));
+    }
+    SetSessionTestMode(true);
+    nj->close();
+    SetSessionTestMode(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  ASSERT_EQ(reach.size(), 11u);
+  std::sort(reach.begin(), reach.end());
+  auto info = test::DistTreeInfo(false);
+  info->InitialUsrOperation = dtdoRizIvozBLens;
+  (*info->MyOriTreeList)[0].SetIsOutgroupMember(info->MyOtuNames.IndexOf("Taxon12"), true);
+  TStringList dates;
+  for (size_t r = 0; r < reach.size(); ++r)
+    dates.Add(Format("!Taxon='%s' sampleTime=%d-06-15", reach[r].second, 1992 + 2 * static_cast<int>(r)));
+  TipDates = std::make_unique<TCalibrations>();
+  ASSERT_TRUE(TipDates->LoadFromStrings(dates));
+  ASSERT_TRUE(TipDates->IsSampleTimes());
+  info->MyCalibrations = TipDates.get();
+  TRizIvozBLenThread thread;
+  thread.Info = std::move(info);
+  thread.Start();
+  thread.WaitFor();
+  ASSERT_EQ(thread.ExceptionName, "none") << thread.ExceptionMessage;
+  const TRizivozComputer expected(*thread.Info->MyRizIvozComputer.get());
+  ASSERT_TRUE(expected.IsTipDated);
+  const QList<QWidget*> before = QApplication::topLevelWidgets();
+  ShowRizivozBLensTree(std::move(thread.Info));
+  TTreeViewForm* w = nullptr;
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (!before.contains(t) && qobject_cast<TTreeViewForm*>(t)) w = qobject_cast<TTreeViewForm*>(t);
+  ASSERT_NE(w, nullptr) << testing::PrintToString(ShownTexts());
+  TTreeBox& v = *w->RizivozTreeBox();
+  ASSERT_EQ(w->CurrentTreeBox(), &v);
+  EXPECT_TRUE(v.SamplingTimeMode);
+  EXPECT_FALSE(v.HeightsAreTimes) << "drawn from the dated lengths";
+  EXPECT_TRUE(v.ShowSamplingTimeScale);
+  EXPECT_FALSE(v.ShowCalibratedNodeMarker);
+  EXPECT_EQ(v.TimeScaleCaption, "Divergence Time");
+  EXPECT_NEAR(v.LatestTime, static_cast<double>(expected.LatestSampleTime), 1e-9);
+  EXPECT_NEAR(v.LatestSampleTime, TipDates->GetLatestSamplingTime(), 1e-9);
+  EXPECT_GT(v.LatestSampleTime, 2012) << "the latest date, 2012-06-15";
+  const int n = v.NoOfOTUs();
+  ASSERT_EQ(n, 12);
+  for (int k = n + 1; k <= 2 * n - 1; ++k)
+    EXPECT_NEAR(v.GetNodeTime(k), static_cast<double>(expected.GetDivTime(k - 1)), 1e-9) << k;
+
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  w->AutoSizeTree(true);
+  // A tip sampled later stands further right.
+  std::map<std::string, int> xOf;
+  for (int i = 1; i <= n; ++i)
+    if (!v.Node(i)->outgroup) xOf[v.GetOTUName(i)] = v.Node(i)->x;
+  ASSERT_EQ(xOf.size(), 11u);
+  for (size_t r = 1; r < reach.size(); ++r)
+    EXPECT_GT(xOf.at(reach[r].second), xOf.at(reach[r - 1].second)) << reach[r].second;
+  const int node = v.FindMrcaOfNames("Taxon01", "Taxon11");
+  ASSERT_GT(node, n);
+  const int mrca = v.Node(node)->des1->otu ? v.Node(node)->des2->index : v.Node(node)->des1->index;
+  ASSERT_GT(mrca, n);
+  ClickNode(*w, mrca);
+  std::map<std::string, std::string> rows = NodeRows(*w);
+  const double time = v.GetNodeTime(mrca);
+  EXPECT_EQ(rows["Divergence Time"], FormatDateTime("mmm dd, yyyy", DecimalYearToDate(time)));
+  EXPECT_EQ(rows["Latest Sample Time"], "Jun 15, 2012");
+  const int64_t days = DaysBetweenDecimalYears(time, v.LatestSampleTime);
+  ASSERT_GT(days, 0);
+  EXPECT_EQ(rows["Days Elapsed (from latest sample time)"], Format("%.0n", static_cast<double>(days)));
+  EXPECT_EQ(rows["CI Lower Bound"], FormatDateTime("mmm dd, yyyy", DecimalYearToDate(v.LowerTimeFunc(mrca))));
+  w->resize(1300, 1100);
+  w->AutoSizeTree(true);
+  auto* view = static_cast<TTreePictureWidget*>(w->CurrentTreeView());
+  view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+  test::SaveScreenshot(w, "tip_dated_time_tree");
+}
+
+// A calibrated RizIvoz run of the main window: the calibrated node is marked on the time tree shown, the
+// status line says the times are exact, and the calibration editor holds the run's calibration.
+TEST_F(VaduzazeExplorer, ACalibratedRunOfTheMainWindowMarksItsCalibration) {
+  auto info = test::DistTreeInfo(false);
+  info->InitialUsrOperation = dtdoRizIvozBLens;
+  (*info->MyOriTreeList)[0].SetIsOutgroupMember(info->MyOtuNames.IndexOf("Taxon12"), true);
+  TStringList lines;
+  lines.Add("!MRCA='ingroup' TaxonA='Taxon01' TaxonB='Taxon11' MinTime=40 MaxTime=60;");
+  TipDates = std::make_unique<TCalibrations>();
+  ASSERT_TRUE(TipDates->LoadFromStrings(lines));
+  info->MyOriTreeList->ResolveCalibrations(*TipDates);
+  (*info->MyOriTreeList)[0].ResolveCalibrationNodes(*TipDates);
+  info->MyCalibrations = TipDates.get();
+  TRizIvozBLenThread thread;
+  thread.Info = std::move(info);
+  thread.Start();
+  thread.WaitFor();
+  ASSERT_EQ(thread.ExceptionName, "none") << thread.ExceptionMessage;
+  const QList<QWidget*> before = QApplication::topLevelWidgets();
+  ShowRizivozBLensTree(std::move(thread.Info));
+  TTreeViewForm* w = nullptr;
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (!before.contains(t) && qobject_cast<TTreeViewForm*>(t)) w = qobject_cast<TTreeViewForm*>(t);
+  ASSERT_NE(w, nullptr) << testing::PrintToString(ShownTexts());
+  TTreeBox& v = *w->RizivozTreeBox();
+  ASSERT_EQ(w->CurrentTreeBox(), &v);
+  EXPECT_TRUE(w->IsVaduzazeWindow());
+  EXPECT_EQ(v.CalibratedNodes, std::vector<int32_t>{v.FindMrcaOfNames("Taxon01", "Taxon11")});
+  const TAnalysisInfo& a = *w->Session().Analysis;
+  const double time = v.GetNodeTime(v.FindMrcaOfNames("Taxon01", "Taxon11"));
+  EXPECT_GE(time, 40 - 1e-9);
+  EXPECT_LE(time, 60 + 1e-9);
+  EXPECT_EQ(w->StatusText().toStdString().rfind("Vaduzaze (Exact Times)", 0), 0u)
+      << w->StatusText().toStdString();
+  EXPECT_EQ(w->CalibrationDlg().GetCalibrations().Count(), 1);
+  EXPECT_EQ(a.NumCalibrations(), 1);
 }
 
 // A likelihood fit of the 12-taxon fixture on its own tree, t06 as outgroup; a fixed rate when rate > 0.
