@@ -2,7 +2,7 @@
 //   bench_clustalw align IN.fa dna|prot 1|2 OUT.fa OUT.nwk [workers]
 //   bench_clustalw time IN.fa dna|prot [workers]   (prints the pairwise and total wall times)
 // Pass 1 is the default settings, pass 2 the negative matrix, end gap separation, no residue-specific and
-// no hydrophilic penalties with the "clustalw" DNA matrix or the "blosum" protein series.
+// no hydrophilic penalties with the "clustalw" DNA matrix or the "blosum" protein series; 3 and 4 below.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -41,6 +41,10 @@ TClustalWSettings SettingsFor(const std::string& kind, int pass) {
     s.DNAMatrix = "clustalw";
     s.ProteinMatrix = "blosum";
   }
+  // Passes 3 and 4 take pass 1 with the "blosum" series, pass 4 also without the residue-specific and
+  // hydrophilic penalties: they part the matrix series from the penalties where pass 1 differs.
+  if (pass == 3 || pass == 4) s.ProteinMatrix = "blosum";
+  if (pass == 4) s.ResidueSpecificPenalty = s.HydrophilicPenalty = false;
   return s;
 }
 

@@ -124,8 +124,10 @@ void TClustalRun::RootGuideTree() {
   const int32_t q = Nodes[chosen].Parent;
   const double old = Nodes[chosen].BranchLength;
   const double lower = std::clamp(chosenDiff / 2, 0.0, old);
-  Nodes[newRoot].Left = chosen;
-  Nodes[newRoot].Right = q;
+  // The rest of the tree is the new root's left side, the chosen node its right: clustalw's step order
+  // and group sides follow this orientation (dna15 aligns as clustalw does only this way round).
+  Nodes[newRoot].Left = q;
+  Nodes[newRoot].Right = chosen;
   Nodes[chosen].Parent = newRoot;
   Nodes[chosen].BranchLength = lower;
   // Reverse the path from q up to the old root.

@@ -1,27 +1,25 @@
-#!/ usr / bin / python3
-""
-    "Writes ClustalMatrixTables.inc: the stored lower triangles of the aligner's substitution matrices.
+#!/usr/bin/python3
+"""Writes ClustalMatrixTables.inc: the stored lower triangles of the aligner's substitution matrices.
 
-    Sources(published matrices, as Debian ships them)
-    : BLOSUM30 / 40 / 45 / 62 / 80,
-PAM20 / 60 / 120 /
-        350 : the EMBOSS data files EBLOSUMnn /
-              EPAMnn(package emboss - data; pass its data folder, e.g./ usr / share / EMBOSS / data)
-                  .BLOSUM62 is stored doubled
-                  .Gonnet 250 : Biopython's Bio.Align.substitution_matrices "GONNET1992" (python3-biopython), x10 rounded; B, Z and X score 0. Usage
-    : make_matrix_tables.py EMBOSS_DATA_DIR
-    > ClustalMatrixTables
-          .inc
-      ""
-      "
-      import os import sys
+Sources (published matrices, as Debian ships them):
+  BLOSUM30/40/45/62/80, PAM20/60/120/350: the EMBOSS data files EBLOSUMnn / EPAMnn (package emboss-data;
+    pass its data folder, e.g. /usr/share/EMBOSS/data). BLOSUM62 is stored doubled.
+  Gonnet 250: Biopython's Bio.Align.substitution_matrices "GONNET1992" (python3-biopython), x10 rounded;
+    B, Z and X score 0.
+Usage: make_matrix_tables.py EMBOSS_DATA_DIR > ClustalMatrixTables.inc
+"""
+import os
+import sys
 
-      from Bio.Align import substitution_matrices
+from Bio.Align import substitution_matrices
 
-      ORDER = "ABCDEFGHIKLMNPQRSTVWXYZ"
+ORDER = "ABCDEFGHIKLMNPQRSTVWXYZ"
 
-    def read_emboss(path)
-    : rows = {} cols = None with open(path) as f:
+
+def read_emboss(path):
+    rows = {}
+    cols = None
+    with open(path) as f:
         for line in f:
             if line.startswith("#") or not line.strip():
                 continue
