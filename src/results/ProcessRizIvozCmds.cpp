@@ -21,6 +21,7 @@
 #include "data/D_InputSeqData.h"
 #include "distance/DistCommand.h"
 #include "divtime/CorrelationTest.h"
+#include "divtime/CorrelationTest.h"
 #include "divtime/IdenticalSeqs.h"
 #include "divtime/RizIvozBLenThreads.h"
 #include "divtime/RizivozComputer.h"
@@ -363,11 +364,11 @@ void TRizIvozTerminator::DeduRodaDone(TKESTThread& thread) {
       UndoMLRunCount();
       if (!ThreadCancelled(thread)) {
         if (!thread.Success()) throw std::runtime_error(thread.GetMessagesText());
-        ShowDeduRodaML(FRun.TakeInfo(), nullptr);
+        ShowDeduRodaML(FRun.TakeInfo(), std::move(t->DeduRodaResult));
       }
     } else if (auto* b = dynamic_cast<TDeduRodaBlenThread*>(&thread)) {
       if (!b->ExceptionName.empty()) throw std::runtime_error(b->ExceptionMessage);
-      if (!ThreadCancelled(thread)) ShowDeduRodaBLens(FRun.TakeInfo(), nullptr);
+      if (!ThreadCancelled(thread)) ShowDeduRodaBLens(FRun.TakeInfo(), std::move(b->DeduRodaResult));
     }
   } catch (const std::exception& e) {
     if (FRun.Progress) FRun.Progress->Hide();

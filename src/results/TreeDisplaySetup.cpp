@@ -6,6 +6,7 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisSummary.h"
+#include "analysis/SiteCoverage.h"
 #include "core/ExcelWrite.h"
 #include "core/ExportType.h"
 #include "core/KestErrors.h"
@@ -350,6 +351,8 @@ void TTreeDisplaySetup::DisplayParsimonyTree(std::unique_ptr<TAnalysisInfo> info
   if (AnalysisInfo->InitialUsrOperation == dtdoFindClones) AnalysisInfo->MyOriTreeList->SetIsRooted(true);
   CreateTreeExplorer();
   ComputeParsimonyIndices();
+  // The search normally leaves the coverage on the first tree; a failed computation only loses that display.
+  if (!ComputeSiteCoverage(AnalysisInfo.get())) std::cerr << "site coverage of the parsimony tree failed\n";
   const bool ancStates = Holds(*AnalysisInfo, ttAncState);
   TreeExplorer->SetParsimInfo(std::move(ParsimInfo));
   HandOver();
@@ -458,6 +461,18 @@ bool TTreeDisplaySetup::DisplayMLBootstrapTree(std::unique_ptr<TAnalysisInfo> in
     UI().ShowErrorMessage(e.what());
     return false;
   }
+}
+
+void TTreeDisplaySetup::DisplaySiteCoverageTree(std::unique_ptr<TAnalysisInfo> info) {
+  AnalysisInfo = std::move(info);
+  PrepareSummary();
+  PrepareTreeLists();
+  CreateTreeExplorer();
+  HandOver();
+  TreeExplorer->ShowWindow();
+  TreeExplorer->AutoSizeTree(true);
+  TreeExplorer->ActionDataCoverageDisplayExecute();
+  Finalize();
 }
 
 void TTreeDisplaySetup::ShowRizivozWindow(bool rooted) {

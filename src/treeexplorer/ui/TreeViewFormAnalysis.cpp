@@ -365,6 +365,11 @@ void TTreeViewFormExplorer::SetIgnoreMouse(bool ignore) {
   F.setAttribute(Qt::WA_TransparentForMouseEvents, ignore);
 }
 
+void TTreeViewFormExplorer::ActionDataCoverageDisplayExecute() {
+  if (F.FCurrent) F.FCurrent->SetShowDataCoverage(false);
+  Trigger("ActionDataCoverageDisplay");
+}
+
 void TTreeViewFormExplorer::ActionAncStateShowAllExecute() {
   Trigger("ActionAncStateShowAll");
 }
