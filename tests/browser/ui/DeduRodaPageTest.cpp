@@ -1,4 +1,4 @@
-// The rate correlation test from the main window's Clocks menu on the branch lengths of the clock-like
+// The rate correlation test from the main window's Clocks command on the branch lengths of the clock-like
 // simulation's tree: the page in the results window carries the score and the sentence of the test the
 // dating engine computes on that tree directly, and the analysis summary.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "WebTestSupport.h"
+#include "analysis/AnalysisPrefDlgCore.h"
 #include "analysis/CommandWindows.h"
 #include "app/KestMainForm.h"
 #include "app/browser/KestBrowserForm.h"
@@ -18,12 +19,15 @@
 #include "core/ui/QtTestUI.h"
 #include "divtime/CorrelationTest.h"
 #include "divtime/RizivozComputer.h"
+#include "formats/DataFileOpening.h"
 #include "methods/AnalysisInfoPartsImpl.h"
 #include "results/HtmlPlainText.h"
 #include "results/ProcessRizIvozCmds.h"
 #include "results/ProcessTreeCmds.h"
+#include "shell/ActiveData.h"
 #include "shell/WindowFactories.h"
 #include "support/Screenshot.h"
+#include "support/ScriptedAnalysisOptions.h"
 #include "support/TestSupport.h"
 #include "tree/TreeList.h"
 
@@ -39,7 +43,7 @@ TKestBrowserFrm* PageWindow(const QString& title) {
   return nullptr;
 }
 
-TEST(DeduRodaPage, FromTheClocksMenuOnBranchLengthsShowsTheEnginesTest) {
+TEST(DeduRodaPage, OnBranchLengthsFromTheClocksCommandShowsTheEnginesTest) {
   KEST_NEEDS_BROWSER();
   test::TAnsweringQtUI ui;
   TKestForm form{QStringList{"kest"}};
@@ -48,17 +52,30 @@ TEST(DeduRodaPage, FromTheClocksMenuOnBranchLengthsShowsTheEnginesTest) {
   InstallAnalysisInfoParts();
   RegisterTreeLaunchers();
   InstallBrowserWindows();
+  InstallDataFileOpener();
+  test::TScriptedOptions options;
+  options.SetSettingsFilePath((fs::temp_directory_path() / "kest_deduroda_page_settings.json").string());
+  IAnalysisOptionsSource* previous = SetSharedAnalysisOptions(&options);
   const TCommandWindowFactory wizard = RegisterCommandWindowFactory(cwVaduZazeWizard, DispatchWithoutWizard);
   const fs::path tree = test::DataPath("mlclock/clock8.nwk");
   RecordingUI().QueueInput(tree.string());
   RecordingUI().QueueInput("20");
+  // Clocks > Rate Correlation Test > DeduRoda - Branch Lengths is offered with tree data active; the tree
+  // file is asked for, so the test opens none first.
+  form.Action("DeduRodaBlensAction")->setEnabled(true);
   form.Action("DeduRodaBlensAction")->trigger();
   TKestBrowserFrm* w = nullptr;
   ASSERT_TRUE(test::ProcessEventsUntil([&] { return (w = PageWindow("Rate Correlation Test")) != nullptr; },
                                        60000))
-      << RecordingUI().LastText();
+      << [] {
+           std::string log;
+           for (const auto& e : RecordingUI().Log()) log += e.Kind + ": " + e.Text + "\n";
+           for (QWidget* w : QApplication::topLevelWidgets()) log += "window " + w->windowTitle().toStdString() + "\n";
+           return log;
+         }();
   ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 60000));
   RegisterCommandWindowFactory(cwVaduZazeWizard, wizard);
+  SetSharedAnalysisOptions(previous);
 
   std::ifstream in(tree);
   std::string newick;
@@ -77,6 +94,7 @@ TEST(DeduRodaPage, FromTheClocksMenuOnBranchLengthsShowsTheEnginesTest) {
   EXPECT_TRUE(text().contains("taken from the branch lengths of the given tree"));
   test::SaveScreenshot(w, "deduroda_page");
   delete w;
+  ActiveData().CloseActiveData();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   RecordingUI().Clear();
 }
