@@ -19,6 +19,7 @@
 #include "results/ProcessDiagnoseCmds.h"
 #include "results/ProcessTreeCmds.h"
 #include "shell/ActiveData.h"
+#include "shell/SessionTest.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedAnalysisOptions.h"
 #include "support/TestSupport.h"
@@ -95,8 +96,11 @@ TEST(ResultDisplays, SiteCoverageFromTheMenuShowsTheCoverageOnTheUserTree) {
   EXPECT_DOUBLE_EQ(coverage.at("t03,t06"), 0.75);
   EXPECT_DOUBLE_EQ(coverage.at("t01,t02,t03,t04,t05,t06,t07,t08"), 1.0);
   test::SaveScreenshot(window, "site_coverage_tree");
+  // Closing without the session-save question.
+  SetSessionTestMode(true);
   window->close();
   ActiveData().CloseActiveData();
+  SetSessionTestMode(false);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   RecordingUI().Clear();
 }
