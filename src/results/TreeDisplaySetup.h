@@ -19,6 +19,7 @@ class TLegendGenerator;
 class IPropertySource;
 class TExcelWrite;
 class TModelInfo;
+class TStringList;
 
 class TTreeDisplaySetup {
  public:
@@ -57,6 +58,8 @@ class TTreeDisplaySetup {
   // The imputed cells' tree, and the imputation workbook in the format the user picks.
   void DisplayZeziTree(std::unique_ptr<TAnalysisInfo> info);
   bool DisplayMLBootstrapTree(std::unique_ptr<TAnalysisInfo> info);
+  // Little bootstraps: median supports, the tabular report (a tab in developer mode) and the run log.
+  void DisplayLittleBootstrapTree(std::unique_ptr<TAnalysisInfo> info);
   void DisplayRizivozBLensTree(std::unique_ptr<TAnalysisInfo> info);
   void DisplayRizivozMLTree(std::unique_ptr<TAnalysisInfo> info);
   void DisplayRizivozLSTree(std::unique_ptr<TAnalysisInfo> info);
@@ -85,6 +88,7 @@ class TTreeDisplaySetup {
   void ShowMLWindow();
   void AddModelInfos(bool always);
   void ShowRizivozWindow(bool rooted);
+  void LittleBootstrapReport(int treeIndex, bool inference);
 
   bool FHandedOver = false;
 };
@@ -121,6 +125,9 @@ struct TResultCaption {
 std::unique_ptr<TResultCaption> BuildDeduRodaMLCaption(TAnalysisInfo& info, const TModelInfo& model,
                                                        const TCorrelationTest& test);
 std::unique_ptr<TResultCaption> BuildDeduRodaCaption(TAnalysisInfo& info, const TCorrelationTest& test);
+
+// The notes under a little-bootstrap report; the confidence-limit lines with inference.
+void AddLbsNotes(TStringList& report, bool inference);
 
 // "Invalid list of parsimony trees. ..." and the other messages of the set-up, for tests and callers.
 constexpr const char* kUnequalParsimonyTreesMessage =

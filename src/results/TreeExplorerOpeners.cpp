@@ -78,6 +78,10 @@ bool ShowMLBootstrapTree(std::unique_ptr<TAnalysisInfo> info) {
   return WithSessionTest([&](TTreeDisplaySetup& s) { return s.DisplayMLBootstrapTree(std::move(info)); });
 }
 
+void ShowLittleBootstrapTree(std::unique_ptr<TAnalysisInfo> info) {
+  WithSessionTest([&](TTreeDisplaySetup& s) { s.DisplayLittleBootstrapTree(std::move(info)); });
+}
+
 void ShowRizivozBLensTree(std::unique_ptr<TAnalysisInfo> info) {
   WithSetup([&](TTreeDisplaySetup& s) { s.DisplayRizivozBLensTree(std::move(info)); });
 }
