@@ -166,7 +166,7 @@ void TTreeDisplaySetup::DisplaySubstitutionPattern(std::unique_ptr<TAnalysisInfo
     a.AnalysisSummary->ReadAnalysisInfo(&a);
   }
   OpenResultsPage(a, html, "Pattern Results", 600, 500, std::move(exporter));
-  if (DisplayLogs() && a.LbsRunLog && a.LbsRunLog->Count() > 0) OpenStringListInEditor(a.LbsRunLog.get(), "LBS Run Log");
+  if (DisplayLogs() && a.LbsRunLog && a.LbsRunLog->Count() > 0) OpenStringListInEditor(a.LbsRunLog.get(), "LBS Run Log", false);
   Finalize();
 }
 

@@ -496,7 +496,7 @@ void TTreeDisplaySetup::LittleBootstrapReport(int treeIndex, bool inference) {
   report->Insert(0, Format("Little Bootstraps(s = %d, r = %d, l = %.0n)", s ? s->FinalNumSamples : 0,
                            s ? s->FinalNumReps : 0, static_cast<double>(s ? s->AvgNumConfigsUsed : 0)));
   AddLbsNotes(*report, inference);
-  if (IsDeveloper() && !info.LbsTiming) OpenStringListInEditor(report.get(), "Little-Bootstraps-Tree");
+  if (IsDeveloper() && !info.LbsTiming) OpenStringListInEditor(report.get(), "Little-Bootstraps-Tree", false);
 }
 
 void TTreeDisplaySetup::DisplayLittleBootstrapTree(std::unique_ptr<TAnalysisInfo> info) {
@@ -522,7 +522,7 @@ void TTreeDisplaySetup::DisplayLittleBootstrapTree(std::unique_ptr<TAnalysisInfo
     CreateTreeExplorer();
     LittleBootstrapReport(list.Count() - 1, inference);
     if (DisplayLogs() && a.LbsRunLog && a.LbsRunLog->Count() > 0)
-      OpenStringListInEditor(a.LbsRunLog.get(), "LBS Run Log");
+      OpenStringListInEditor(a.LbsRunLog.get(), "LBS Run Log", false);
     if (inference && a.MyBootPartitions) {
       TPartitionList& parts = *a.MyBootPartitions;
       parts.Summary = list.Information;
