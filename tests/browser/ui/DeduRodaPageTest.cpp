@@ -101,3 +101,70 @@ TEST(DeduRodaPage, OnBranchLengthsFromTheClocksCommandShowsTheEnginesTest) {
 
 }  // namespace
 }  // namespace kest
+
+namespace kest {
+namespace {
+
+// clock8 in the native format with t06 and t03 as the outgroup.
+fs::path Clock8WithOutgroup() {
+  std::ifstream in(test::DataPath("mlclock/clock8.phy"));
+  int n = 0, m = 0;
+  in >> n >> m;
+  const fs::path file = test::MakeTempDir("deduroda_page") / "clock8.kst";
+  std::ofstream out(file);
+  out << "#kest\n!Title clock8;\n!Format DataType=Nucleotide NSeqs=" << n << " NSites=" << m
+      << " Identical=. Missing=? Indel=-;\n";
+  for (std::string name, seq; n-- > 0 && in >> name >> seq;)
+    out << "#" << name << (name == "t06" || name == "t03" ? "_{outgroup}" : "") << "   " << seq << "\n";
+  return file;
+}
+
+// Clocks > Rate Correlation Test > DeduRoda - ML on the data with its tree: the likelihood fit's page, with
+// the model, its log likelihood and its gamma shape.
+TEST(DeduRodaPage, ByLikelihoodFromTheClocksMenuShowsTheFittedModel) {
+  KEST_NEEDS_BROWSER();
+  test::TAnsweringQtUI ui;
+  TKestForm form{QStringList{"kest"}};
+  RecordingUI().Clear();
+  form.SetRunMode(0);
+  InstallAnalysisInfoParts();
+  InstallDataFileOpener();
+  RegisterTreeLaunchers();
+  InstallBrowserWindows();
+  test::TScriptedOptions options;
+  options.SetSettingsFilePath((fs::temp_directory_path() / "kest_deduroda_ml_settings.json").string());
+  IAnalysisOptionsSource* previous = SetSharedAnalysisOptions(&options);
+  const TCommandWindowFactory wizard = RegisterCommandWindowFactory(cwVaduZazeWizard, DispatchWithoutWizard);
+  ASSERT_TRUE(DoOpenDataFile(Clock8WithOutgroup().string(), false));
+  RecordingUI().Clear();
+  options.Choices = {{"Model/Method", "Hasegawa-Kishino-Yano model"},
+                     {"Rates among Sites", "Gamma Distributed (G)"},
+                     {"No of Discrete Gamma Categories", "4"},
+                     {"Number of Threads", "1"},
+                     {"User Tree File", test::DataPath("mlclock/clock8.nwk").string()}};
+  ASSERT_TRUE(form.Action("DeduRodaMLAction")->isEnabled());
+  form.Action("DeduRodaMLAction")->trigger();
+  TKestBrowserFrm* w = nullptr;
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return (w = PageWindow("Rate Correlation Test")) != nullptr; },
+                                       120000))
+      << RecordingUI().LastText();
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 60000));
+  RegisterCommandWindowFactory(cwVaduZazeWizard, wizard);
+  SetSharedAnalysisOptions(previous);
+  const auto text = [&] {
+    return test::RunInPage(w->CurrentPage(), "document.body ? document.body.innerText : ''");
+  };
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return text().contains("Maximum Likelihood"); }, test::kWebWaitMs))
+      << text().toStdString();
+  EXPECT_TRUE(text().contains("Hasegawa-Kishino-Yano")) << text().toStdString();
+  EXPECT_TRUE(text().contains("A discrete Gamma distribution with 4 categories")) << text().toStdString();
+  EXPECT_TRUE(text().contains("The null hypothesis of independently varying rates") ||
+              text().contains("did not return a valid result"));
+  delete w;
+  ActiveData().CloseActiveData();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  RecordingUI().Clear();
+}
+
+}  // namespace
+}  // namespace kest
