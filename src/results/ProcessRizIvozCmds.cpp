@@ -21,7 +21,6 @@
 #include "data/D_InputSeqData.h"
 #include "distance/DistCommand.h"
 #include "divtime/CorrelationTest.h"
-#include "divtime/CorrelationTest.h"
 #include "divtime/IdenticalSeqs.h"
 #include "divtime/RizIvozBLenThreads.h"
 #include "divtime/RizivozComputer.h"

@@ -43,8 +43,8 @@ bool TemplateAvailable(const std::string& name) {
 }
 
 // The page with its exporter and the analysis summary; the window takes both.
-void OpenResultsPage(TAnalysisInfo& a, const std::string& html, const std::string& title, int width, int height,
-                     std::unique_ptr<TMatrixExport> exporter) {
+void OpenResultsPage(TAnalysisInfo& a, const std::string& html, const std::string& title, int width,
+                     int height, std::unique_ptr<TMatrixExport> exporter) {
   TBrowserResultsPage page;
   page.Html = html;
   page.Title = title;
@@ -152,8 +152,8 @@ void TTreeDisplaySetup::DisplaySubstitutionPattern(std::unique_ptr<TAnalysisInfo
   const int states = model.DataType == "DNA" ? 4 : 20;
   for (int i = 0; i < states; ++i)
     exporter->SetRow(std::vector<double>(model.Matrix[static_cast<size_t>(i)].begin(),
-                                        model.Matrix[static_cast<size_t>(i)].begin() + states),
-                    i, model.DataType);
+                                         model.Matrix[static_cast<size_t>(i)].begin() + states),
+                     i, model.DataType);
   std::vector<std::string> lines;
   bool keep = a.InitialUsrOperation != dtdoMLComputePattern;
   for (int i = 0; i < captionLines.Count(); ++i) {
@@ -166,7 +166,8 @@ void TTreeDisplaySetup::DisplaySubstitutionPattern(std::unique_ptr<TAnalysisInfo
     a.AnalysisSummary->ReadAnalysisInfo(&a);
   }
   OpenResultsPage(a, html, "Pattern Results", 600, 500, std::move(exporter));
-  if (DisplayLogs() && a.LbsRunLog && a.LbsRunLog->Count() > 0) OpenStringListInEditor(a.LbsRunLog.get(), "LBS Run Log", false);
+  if (DisplayLogs() && a.LbsRunLog && a.LbsRunLog->Count() > 0)
+    OpenStringListInEditor(a.LbsRunLog.get(), "LBS Run Log", false);
   Finalize();
 }
 
@@ -473,8 +474,8 @@ namespace kest {
 namespace {
 
 TPropertyValue Fixed3(Extended v) {
-  return StringProperty(std::isnan(static_cast<double>(v)) ? "NaN"
-                                                           : FloatToStrF(static_cast<double>(v), ffFixed, 12, 3));
+  return StringProperty(
+      std::isnan(static_cast<double>(v)) ? "NaN" : FloatToStrF(static_cast<double>(v), ffFixed, 12, 3));
 }
 
 // The test's figures for templates that show them beside the sentence.
@@ -556,7 +557,8 @@ std::unique_ptr<TResultCaption> BuildDeduRodaMLCaption(TAnalysisInfo& a, const T
   TLegendGenerator& legend = *c->Legend;
   legend.SetDataFlag("FullModelName", model.FullName);
   if (a.MyMLAnalyzer)
-    legend.SetFlag("LogLikelihoodCE", Format("%.2n", static_cast<double>(a.MyMLAnalyzer->GetLogLikelihood())));
+    legend.SetFlag("LogLikelihoodCE",
+                   Format("%.2n", static_cast<double>(a.MyMLAnalyzer->GetLogLikelihood())));
   if (a.MyDistPack && a.MyDistPack->DoesContain(gdGamma)) {
     legend.SetFlag("GammaPara", Format("%12.4f", model.Gamma));
     legend.SetFlag("NoOfGCats", std::to_string(model.NoOfRates));

@@ -6,8 +6,8 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisSummary.h"
-#include "analysis/lbs_summary.h"
 #include "analysis/SiteCoverage.h"
+#include "analysis/lbs_summary.h"
 #include "core/AppFlags.h"
 #include "core/ExcelWrite.h"
 #include "core/ExportType.h"
@@ -479,8 +479,10 @@ void TTreeDisplaySetup::DisplaySiteCoverageTree(std::unique_ptr<TAnalysisInfo> i
 }
 
 void AddLbsNotes(TStringList& report, bool inference) {
-  for (const char* line : {"", "Notes:", "   s       = number of sub-samples", "   r       = number of replicates per sub-sample",
-                           "   l       = mean number of site patterns per-subsample", "   BLen    = branch length"})
+  for (const char* line :
+       {"", "Notes:", "   s       = number of sub-samples",
+        "   r       = number of replicates per sub-sample",
+        "   l       = mean number of site patterns per-subsample", "   BLen    = branch length"})
     report.Add(line);
   if (!inference) return;
   report.Add("   BCL     = bootstrap confidence limit");
@@ -514,8 +516,9 @@ void TTreeDisplaySetup::DisplayLittleBootstrapTree(std::unique_ptr<TAnalysisInfo
       list.StatsName = "Median BCL";
       // Supports count the replicates of one subsample.
       if (a.MyBootPartitions)
-        list.SetMaxStats(a.MyMLAnalyzer && a.MyMLAnalyzer->UseSiteCount ? a.NumRepsPerSubSample
-                                                                        : a.MyBootPartitions->GetTotalFrequency());
+        list.SetMaxStats(a.MyMLAnalyzer && a.MyMLAnalyzer->UseSiteCount
+                             ? a.NumRepsPerSubSample
+                             : a.MyBootPartitions->GetTotalFrequency());
     }
     SetTreeListNames(a);
     if (a.MyTreePack) a.MyTreePack->SearchLevel = static_cast<int>(Round(a.MyTreePack->SearchLevel * 0.5));
@@ -534,7 +537,8 @@ void TTreeDisplaySetup::DisplayLittleBootstrapTree(std::unique_ptr<TAnalysisInfo
     HandOver();
     TreeExplorer->ShowWindow();
     TreeExplorer->AutoSizeTree(true);
-    if (SessionTestMode() && !TestTreeSession(*TreeExplorer)) throw EKestError("tree session file testing failed");
+    if (SessionTestMode() && !TestTreeSession(*TreeExplorer))
+      throw EKestError("tree session file testing failed");
     Finalize();
   } catch (const std::exception& e) {
     if (SessionTestMode()) throw;

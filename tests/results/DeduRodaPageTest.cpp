@@ -106,7 +106,8 @@ TEST(DeduRodaPages, BranchLengthAndLikelihoodPagesCarryTheTestAndTheModel) {
     ASSERT_EQ(r.Pages, 1);
     EXPECT_TRUE(r.Has(score));
     EXPECT_TRUE(r.Has("log likelihood " + Format("%.2n", logL) + ")")) << r.Page.Html;
-    EXPECT_TRUE(r.Has("with 4 categories (shape parameter = " + Format("%12.4f", fitted.Gamma))) << r.Page.Html;
+    EXPECT_TRUE(r.Has("with 4 categories (shape parameter = " + Format("%12.4f", fitted.Gamma)))
+        << r.Page.Html;
     EXPECT_TRUE(r.Has(FloatToStrF(fitted.Rate[0], ffFixed, 12, 2) + ", " +
                       FloatToStrF(fitted.Rate[1], ffFixed, 12, 2)));
     EXPECT_FALSE(r.Has("evolutionarily invariable")) << r.Page.Html;

@@ -229,8 +229,9 @@ std::string TTreeViewForm::GetTrayCaption() const {
 void TTreeViewForm::SetSiteLimit(int n) {
   if (!FSideToolbar || !FSideToolbar->Built()) return;
   TTreeViewFormSideToolbar& s = *FSideToolbar;
-  for (QSpinBox* selector : {s.AncestorsFrame ? s.AncestorsFrame->AncSiteNumSpinEdit : nullptr,
-                             s.CommonlyUsedToolsFrame ? s.CommonlyUsedToolsFrame->AncestorsSiteSpinEdit : nullptr}) {
+  for (QSpinBox* selector :
+       {s.AncestorsFrame ? s.AncestorsFrame->AncSiteNumSpinEdit : nullptr,
+        s.CommonlyUsedToolsFrame ? s.CommonlyUsedToolsFrame->AncestorsSiteSpinEdit : nullptr}) {
     if (!selector) continue;
     if (selector->maximum() < n) selector->setMaximum(n);
     selector->setValue(n);

@@ -33,9 +33,9 @@
 #include "support/Screenshot.h"
 #include "support/ScriptedAnalysisOptions.h"
 #include "tree/TreeData.h"
+#include "tree/TreeList.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreePictureFiles.h"
-#include "tree/TreeList.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 
 namespace kest {
@@ -191,7 +191,9 @@ TEST_F(LittleBootstrapCommands, MenuRunShowsItsRowsThenTheSupportedTreeAndItsLog
   const TAnalysisInfo* info = window->Session().Analysis.get();
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->MyOriTreeList->StatsName, "Median BCL");
-  EXPECT_GE(info->MyOriTreeList->Information.IndexOf("No Of Bootstrap Reps = " + std::to_string(info->MyBootReps)), 0);
+  EXPECT_GE(
+      info->MyOriTreeList->Information.IndexOf("No Of Bootstrap Reps = " + std::to_string(info->MyBootReps)),
+      0);
   EXPECT_TRUE(StringListIsOpen("Little-Bootstraps-Tree"));
   EXPECT_TRUE(StringListIsOpen("LBS Run Log"));
   EXPECT_FALSE(StringListIsOpen("LBS Log")) << "the failed run's log";

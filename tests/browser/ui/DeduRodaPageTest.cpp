@@ -65,12 +65,13 @@ TEST(DeduRodaPage, OnBranchLengthsFromTheClocksCommandShowsTheEnginesTest) {
   form.Action("DeduRodaBlensAction")->setEnabled(true);
   form.Action("DeduRodaBlensAction")->trigger();
   TKestBrowserFrm* w = nullptr;
-  ASSERT_TRUE(test::ProcessEventsUntil([&] { return (w = PageWindow("Rate Correlation Test")) != nullptr; },
-                                       60000))
+  ASSERT_TRUE(
+      test::ProcessEventsUntil([&] { return (w = PageWindow("Rate Correlation Test")) != nullptr; }, 60000))
       << [] {
            std::string log;
            for (const auto& e : RecordingUI().Log()) log += e.Kind + ": " + e.Text + "\n";
-           for (QWidget* w : QApplication::topLevelWidgets()) log += "window " + w->windowTitle().toStdString() + "\n";
+           for (QWidget* w : QApplication::topLevelWidgets())
+             log += "window " + w->windowTitle().toStdString() + "\n";
            return log;
          }();
   ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 60000));
@@ -86,9 +87,13 @@ TEST(DeduRodaPage, OnBranchLengthsFromTheClocksCommandShowsTheEnginesTest) {
   direct.IsDeduRoda = true;
   const auto expected = direct.ComputeDeduRoda(list[0], true, 20);
   ASSERT_TRUE(expected);
-  const QString score = QString::fromStdString(Trim(Format("%8.4f", static_cast<double>(expected->CorrScore))));
-  const auto text = [&] { return test::RunInPage(w->CurrentPage(), "document.body ? document.body.innerText : ''"); };
-  ASSERT_TRUE(test::ProcessEventsUntil([&] { return text().contains(score); }, test::kWebWaitMs)) << text().toStdString();
+  const QString score =
+      QString::fromStdString(Trim(Format("%8.4f", static_cast<double>(expected->CorrScore))));
+  const auto text = [&] {
+    return test::RunInPage(w->CurrentPage(), "document.body ? document.body.innerText : ''");
+  };
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return text().contains(score); }, test::kWebWaitMs))
+      << text().toStdString();
   EXPECT_TRUE(text().contains(QString::fromStdString(HtmlToPlainText(expected->GetConclusionText()))))
       << text().toStdString();
   EXPECT_TRUE(text().contains("taken from the branch lengths of the given tree"));
@@ -145,8 +150,8 @@ TEST(DeduRodaPage, ByLikelihoodFromTheClocksMenuShowsTheFittedModel) {
   ASSERT_TRUE(form.Action("DeduRodaMLAction")->isEnabled());
   form.Action("DeduRodaMLAction")->trigger();
   TKestBrowserFrm* w = nullptr;
-  ASSERT_TRUE(test::ProcessEventsUntil([&] { return (w = PageWindow("Rate Correlation Test")) != nullptr; },
-                                       120000))
+  ASSERT_TRUE(
+      test::ProcessEventsUntil([&] { return (w = PageWindow("Rate Correlation Test")) != nullptr; }, 120000))
       << RecordingUI().LastText();
   ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 60000));
   RegisterCommandWindowFactory(cwVaduZazeWizard, wizard);
@@ -154,7 +159,8 @@ TEST(DeduRodaPage, ByLikelihoodFromTheClocksMenuShowsTheFittedModel) {
   const auto text = [&] {
     return test::RunInPage(w->CurrentPage(), "document.body ? document.body.innerText : ''");
   };
-  ASSERT_TRUE(test::ProcessEventsUntil([&] { return text().contains("Maximum Likelihood"); }, test::kWebWaitMs))
+  ASSERT_TRUE(
+      test::ProcessEventsUntil([&] { return text().contains("Maximum Likelihood"); }, test::kWebWaitMs))
       << text().toStdString();
   EXPECT_TRUE(text().contains("Hasegawa-Kishino-Yano")) << text().toStdString();
   EXPECT_TRUE(text().contains("A discrete Gamma distribution with 4 categories")) << text().toStdString();
