@@ -32,6 +32,7 @@
 #include "external/ui/IQTreeResultsMenu.h"
 #include "methods/EslLinkerThread.h"
 #include "methods/ModelSelectionThreads.h"
+#include "results/ProcessDiagnoseCmds.h"
 #include "results/TajimaTestThreads.h"
 #include "shell/MultithreadedCalc.h"
 #include "shell/WindowFactories.h"
@@ -323,8 +324,7 @@ void TKestForm::SiteCoverageDone(TKESTThread& thread) {
     auto& t = Expect<TSiteCoverageThread>(thread, "expected TSiteCoverageThread but got ");
     if (!Succeeded(t, "Site coverage computation was cancelled", "site coverage compuation failed: ")) return;
     if (!t.Trees) throw EKestError("the site coverage gave no tree");
-    OpenTreeListInWindow(t.Trees, t.Caption);
-    ReportAnalysisUsage(t.AnalysisInfo());
+    if (!ShowSiteCoverageResult(t)) OpenTreeListInWindow(t.Trees, t.Caption);
   } catch (const std::exception& e) {
     ShowError("", e);
   }

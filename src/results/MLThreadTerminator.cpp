@@ -85,6 +85,11 @@ void TMLThreadTerminator::PrepareDisplay() {
 }
 
 bool TMLThreadTerminator::ShowBootstrap() {
+  PrepareBootstrapTree();
+  return TreeResultOpeners().MLBootstrapTree(FRun.TakeInfo());
+}
+
+void TMLThreadTerminator::PrepareBootstrapTree() {
   TAnalysisInfo& info = *FRun.Info;
   if (!info.MyOriTreeList) info.SetMyOriTreeList(std::make_unique<TTreeList>());
   if (info.MyOriTreeList->Count() == 0) {
@@ -104,7 +109,6 @@ bool TMLThreadTerminator::ShowBootstrap() {
   info.ValidReps = info.MyBootPartitions
                        ? static_cast<int32_t>(std::lround(info.MyBootPartitions->GetTotalFrequency()))
                        : info.MyBootReps;
-  return TreeResultOpeners().MLBootstrapTree(FRun.TakeInfo());
 }
 
 void TMLThreadTerminator::OnMLThreadDone(TKESTThread& thread) {
@@ -187,7 +191,9 @@ void TMLThreadTerminator::OnLittleBootstrapThreadDone(TKESTThread& thread) {
     if (lbs->Salvaged()) info.AnalysisSummary->ReadAnalysisInfo(&info);
     PrepareDisplay();
     if (FRun.Progress) FRun.Progress->Hide();
-    if (DisplayLogs() && info.LbsRunLog) OpenStringListInEditor(info.LbsRunLog.get(), "LBS Log", false);
+    // A run that ended shows its log with its display ("LBS Run Log"); "LBS Log" is the failed run's.
+    if (DisplayLogs() && info.LbsRunLog && !info.MyTreePack->DoesContain(ttInferTree))
+      OpenStringListInEditor(info.LbsRunLog.get(), "LBS Log", false);
     if (lbs->DoubleCheckSummary()) {
       TStringList summary;
       std::istringstream text(lbs->GetLbsSummaryText());
@@ -198,9 +204,10 @@ void TMLThreadTerminator::OnLittleBootstrapThreadDone(TKESTThread& thread) {
     const TDistTreeDlgOption op = info.InitialUsrOperation;
     if (op == dtdoLbsTiming && info.MyNodeTimesLines)
       OpenStringListInEditor(info.MyNodeTimesLines.get(), "Divergence Times", false);
-    if (info.MyTreePack->DoesContain(ttInferTree))
-      ShowBootstrap();
-    else if (op == dtdoLbsTiming) {
+    if (info.MyTreePack->DoesContain(ttInferTree)) {
+      PrepareBootstrapTree();
+      TreeResultOpeners().LittleBootstrapTree(FRun.TakeInfo());
+    } else if (op == dtdoLbsTiming) {
       info.ClockType = ctLocal;
       ShowRizivozMLTree(FRun.TakeInfo(), 0);
     } else if (op == dtdoLbsGamma || op == dtdoLbsTsTvBias)

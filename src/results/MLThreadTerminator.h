@@ -25,6 +25,8 @@ class TMLThreadTerminator {
   // The supports of the bootstrap tree and the replicates they count; then the bootstrap display (false
   // when it showed nothing).
   bool ShowBootstrap();
+  // The tree the replicates' supports go on, and the valid replicates they count.
+  void PrepareBootstrapTree();
   void PrepareDisplay();
   void Epilogue();
 

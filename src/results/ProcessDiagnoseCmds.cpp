@@ -76,6 +76,16 @@ TZeziThreadStarter SetZeziThreadStarter(TZeziThreadStarter starter) {
   return old;
 }
 
+bool ShowSiteCoverageResult(TKESTThread& thread) {
+  auto* s = dynamic_cast<TSiteCoverageRunThread*>(&thread);
+  if (!s || !s->Trees || !s->Run.Info) return false;
+  auto trees = std::make_unique<TTreeList>();
+  trees->Assign(*s->Trees);
+  s->Run.Info->SetMyOriTreeList(std::move(trees));
+  ShowSiteCoverageTree(s->Run.TakeInfo());
+  return true;
+}
+
 void SetSiteCoverageDoneHandler(TKESTThread::TNotifyEvent done) {
   SiteCoverageDone() = std::move(done);
 }
@@ -172,9 +182,7 @@ void LaunchSiteCoverageAnalysis(TDistTreeDlgOption operation, TProcessPack& requ
       if (SiteCoverageDone()) {
         SiteCoverageDone()(t);
       } else if (t.Success() && !t.Cancelled() && s.Trees) {
-        auto copy = std::make_unique<TTreeList>();
-        copy->Assign(*s.Trees);
-        ShowTreeListInExplorer(std::move(copy), s.Caption);
+        ShowSiteCoverageResult(t);
       } else if (!t.Cancelled()) {
         UI().ShowErrorMessage("site coverage compuation failed: " + t.GetMessagesText());
       }

@@ -30,6 +30,9 @@ TZeziThreadStarter SetZeziThreadStarter(TZeziThreadStarter starter);
 
 // The main window's handler of finished site-coverage runs; without one the tree opens in the explorer.
 void SetSiteCoverageDoneHandler(TKESTThread::TNotifyEvent done);
+// A finished coverage run's tree and analysis in a tree explorer showing the coverage; false when the
+// thread holds neither.
+bool ShowSiteCoverageResult(TKESTThread& thread);
 
 // The target joins the user tree at its root and the names last: "(" + tree up to ";" + "," + target
 // + ");". Raises the semicolon warning's text for a tree without ";".

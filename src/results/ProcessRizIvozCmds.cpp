@@ -363,11 +363,11 @@ void TRizIvozTerminator::DeduRodaDone(TKESTThread& thread) {
       UndoMLRunCount();
       if (!ThreadCancelled(thread)) {
         if (!thread.Success()) throw std::runtime_error(thread.GetMessagesText());
-        ShowDeduRodaML(FRun.TakeInfo(), nullptr);
+        ShowDeduRodaML(FRun.TakeInfo(), std::move(t->DeduRodaResult));
       }
     } else if (auto* b = dynamic_cast<TDeduRodaBlenThread*>(&thread)) {
       if (!b->ExceptionName.empty()) throw std::runtime_error(b->ExceptionMessage);
-      if (!ThreadCancelled(thread)) ShowDeduRodaBLens(FRun.TakeInfo(), nullptr);
+      if (!ThreadCancelled(thread)) ShowDeduRodaBLens(FRun.TakeInfo(), std::move(b->DeduRodaResult));
     }
   } catch (const std::exception& e) {
     if (FRun.Progress) FRun.Progress->Hide();

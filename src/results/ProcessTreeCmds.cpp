@@ -64,6 +64,7 @@ TTreeResultOpeners DefaultOpeners() {
   o.SiteRates = ShowSiteRates;
   o.SubstitutionPattern = ShowSubstitutionPattern;
   o.MLBootstrapTree = ShowMLBootstrapTree;
+  o.LittleBootstrapTree = ShowLittleBootstrapTree;
   return o;
 }
 

@@ -59,6 +59,7 @@ struct TTreeResultOpeners {
       ParsimonyBootstrapTree, MLTree, ClockTest, SiteRates, SubstitutionPattern;
   // False when the replicates fell short and nothing was shown.
   std::function<bool(std::unique_ptr<TAnalysisInfo>)> MLBootstrapTree;
+  std::function<void(std::unique_ptr<TAnalysisInfo>)> LittleBootstrapTree;
 };
 TTreeResultOpeners& TreeResultOpeners();
 // Puts the one-call openers back.

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "analysis/AnalysisInfo.h"
+#include "analysis/AnalysisSummary.h"
 #include "analysis/PackProperties.h"
 #include "analysis/ProcessPack.h"
 #include "core/AppFlags.h"
@@ -11,8 +12,11 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
+#include "core/PropertySource.h"
 #include "core/RuntimeProgress.h"
 #include "core/SafeText.h"
+#include "core/UIServices.h"
+#include "divtime/CorrelationTest.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/GammaRateVariationModel.h"
 #include "ml/models/ModelInfo.h"
@@ -36,6 +40,22 @@ bool TemplateAvailable(const std::string& name) {
   std::error_code ec;
   return FindEmbeddedResourceByPath("Private/Templates/" + name, entry) ||
          std::filesystem::exists(GetPrivateFilePath("Private/Templates/" + name), ec);
+}
+
+// The page with its exporter and the analysis summary; the window takes both.
+void OpenResultsPage(TAnalysisInfo& a, const std::string& html, const std::string& title, int width,
+                     int height, std::unique_ptr<TMatrixExport> exporter) {
+  TBrowserResultsPage page;
+  page.Html = html;
+  page.Title = title;
+  page.Width = width;
+  page.Height = height;
+  page.Exporter = std::move(exporter);
+  if (a.AnalysisSummary) {
+    page.Summary = std::make_unique<TStringList>();
+    page.Summary->AddStrings(a.AnalysisSummary->GetSummaryStrings());
+  }
+  OpenResultsInBrowser(page);
 }
 
 std::string Percent(double v) {
@@ -128,24 +148,26 @@ void TTreeDisplaySetup::DisplaySubstitutionPattern(std::unique_ptr<TAnalysisInfo
     html = "<html><body><h1>" + title + "</h1>" + table + "</body></html>";
     captionLines.Add(title);
   }
-  TPatternTestMatrixExport exporter;
+  auto exporter = std::make_unique<TPatternTestMatrixExport>();
   const int states = model.DataType == "DNA" ? 4 : 20;
   for (int i = 0; i < states; ++i)
-    exporter.SetRow(std::vector<double>(model.Matrix[static_cast<size_t>(i)].begin(),
-                                        model.Matrix[static_cast<size_t>(i)].begin() + states),
-                    i, model.DataType);
+    exporter->SetRow(std::vector<double>(model.Matrix[static_cast<size_t>(i)].begin(),
+                                         model.Matrix[static_cast<size_t>(i)].begin() + states),
+                     i, model.DataType);
   std::vector<std::string> lines;
   bool keep = a.InitialUsrOperation != dtdoMLComputePattern;
   for (int i = 0; i < captionLines.Count(); ++i) {
     keep = keep || captionLines[i].find("NOTE") != std::string::npos;
     if (keep) lines.push_back(captionLines[i]);
   }
-  exporter.SetCaption(lines);
+  exporter->SetCaption(lines);
   if (a.AnalysisSummary) {
     a.AnalysisSummary->SetModelInfoList(std::make_unique<TStringList>(model.ToStringList()));
     a.AnalysisSummary->ReadAnalysisInfo(&a);
   }
-  OpenHtmlInBrowser(html, "Pattern Results", 600, 500);
+  OpenResultsPage(a, html, "Pattern Results", 600, 500, std::move(exporter));
+  if (DisplayLogs() && a.LbsRunLog && a.LbsRunLog->Count() > 0)
+    OpenStringListInEditor(a.LbsRunLog.get(), "LBS Run Log", false);
   Finalize();
 }
 
@@ -363,6 +385,7 @@ void TTreeDisplaySetup::DisplayClockTest(std::unique_ptr<TAnalysisInfo> info) {
       {"DegreesOfFreedom", a.DegreesOfFreedom},
       {"ChiStatistic", FloatToStrF(chi, ffFixed, 12, 3)}};
   std::string html;
+  std::vector<std::string> noteLines;
   constexpr const char* kTemplate = "Molecular_clock.htm";
   TLegendGenerator legend;
   if (TemplateAvailable(kTemplate) && legend.GenerateLegendFromTemplate(kTemplate)) {
@@ -374,6 +397,9 @@ void TTreeDisplaySetup::DisplayClockTest(std::unique_ptr<TAnalysisInfo> info) {
     if (a.MyDistPack) legend.AssignData((dist = std::make_unique<TDistPackProperties>(*a.MyDistPack)).get());
     if (a.MyTreePack) legend.AssignData((tree = std::make_unique<TTreePackProperties>(*a.MyTreePack)).get());
     html = legend.GenerateLegendAndReferences();
+    TStringList plain;
+    legend.TransferHtmlToViewer(&plain);
+    noteLines.assign(plain.begin(), plain.end());
   } else {
     // Until the caption resources carry the clock-test template the page lists the test's values.
     html = "<html><body><h1>Molecular Clock Test</h1><table>";
@@ -389,7 +415,22 @@ void TTreeDisplaySetup::DisplayClockTest(std::unique_ptr<TAnalysisInfo> info) {
           std::make_unique<TStringList>((*models)[1].ToStringList()));
     a.AnalysisSummary->ReadAnalysisInfo(&a);
   }
-  OpenHtmlInBrowser(html, "Molecular Clock Test");
+  auto exporter = std::make_unique<TClockTestExport>();
+  TClockTestValues values;
+  values.LogLikelihoodWithClock = std::atof(a.LogLikelihoodWithClock.c_str());
+  values.LogLikelihoodWithoutClock = std::atof(a.LogLikelihoodWithoutClock.c_str());
+  values.ParametersWithClock = withClock;
+  values.ParametersWithoutClock = withoutClock;
+  values.HasGamma = a.MyDistPack && a.MyDistPack->DoesContain(gdGamma);
+  values.HasInvar = a.MyDistPack && a.MyDistPack->DoesContain(gdInvar);
+  values.GammaWithClock = a.GammaWithClock;
+  values.GammaWithoutClock = a.GammaWithoutClock;
+  values.InvarWithClock = a.InvarWithClock;
+  values.InvarWithoutClock = a.InvarWithoutClock;
+  std::vector<std::string> note;
+  if (!noteLines.empty()) note.assign(noteLines.begin(), noteLines.end());
+  exporter->WriteResults(values, note);
+  OpenResultsPage(a, html, "Molecular Clock Test", 0, 0, std::move(exporter));
   Finalize();
 }
 
@@ -424,6 +465,165 @@ void TTreeDisplaySetup::DisplayModelTest(TAnalysisInfo& info, TExportType kind, 
   }
   if (info.AnalysisSummary) ReportAnalysisUsage(info.AnalysisSummary.get());
   Finalize();
+}
+
+}  // namespace kest
+
+namespace kest {
+
+namespace {
+
+TPropertyValue Fixed3(Extended v) {
+  return StringProperty(
+      std::isnan(static_cast<double>(v)) ? "NaN" : FloatToStrF(static_cast<double>(v), ffFixed, 12, 3));
+}
+
+// The test's figures for templates that show them beside the sentence.
+class TCorrelationTestProperties : public IPropertySource {
+ public:
+  explicit TCorrelationTestProperties(const TCorrelationTest& test) : FTest(test) {}
+  std::string PropertyClassName() const override { return "TCorrelationTest"; }
+  std::vector<std::string> PropertyNames() const override { return Table().Names(); }
+  bool GetProperty(std::string_view name, TPropertyValue& value) const override {
+    return Table().Get(FTest, name, value);
+  }
+
+ private:
+  static const TPropertyTable<TCorrelationTest>& Table() {
+    static const TPropertyTable<TCorrelationTest> table({
+        {"RhoSisters", [](const TCorrelationTest& t) { return Fixed3(t.RhoSisters); }},
+        {"RhoAncestor", [](const TCorrelationTest& t) { return Fixed3(t.RhoAncestor); }},
+        {"RhoGrandchild", [](const TCorrelationTest& t) { return Fixed3(t.RhoGrandchild); }},
+        {"RhoGreatGrandchild", [](const TCorrelationTest& t) { return Fixed3(t.RhoGreatGrandchild); }},
+        {"PValueString", [](const TCorrelationTest& t) { return StringProperty(t.GetPValueString()); }},
+    });
+    return table;
+  }
+  const TCorrelationTest& FTest;
+};
+
+std::string DeduRodaScore(Extended score) {
+  return std::isnan(static_cast<double>(score)) ? std::string("NaN")
+                                                : Format("%8.4f", static_cast<double>(score));
+}
+
+std::unique_ptr<TResultCaption> DeduRodaCaption(TAnalysisInfo& a, const TCorrelationTest& test, bool ml) {
+  auto c = std::make_unique<TResultCaption>();
+  TLegendGenerator& legend = *c->Legend;
+  if (!legend.GenerateLegendFromTemplate("deduroda.htm")) return c;
+  c->Loaded = true;
+  legend.AssignData(&a);
+  if (a.MyDistPack) c->Sources.push_back(std::make_unique<TDistPackProperties>(*a.MyDistPack));
+  if (a.MyTreePack) c->Sources.push_back(std::make_unique<TTreePackProperties>(*a.MyTreePack));
+  c->Sources.push_back(std::make_unique<TCorrelationTestProperties>(test));
+  for (const auto& s : c->Sources) legend.AssignData(s.get());
+  legend.SetFlag("IsML", ml ? "true" : "false");
+  legend.SetFlag("DedurodaCaptionString", test.GetConclusionText());
+  legend.SetFlag("DedurodaCitation", "Deduroda_Reference");
+  legend.SetFlag("DedurodaScore", DeduRodaScore(test.CorrScore));
+  // Without a model there is nothing to say of rates among sites (a conditional flag is set once only).
+  if (!ml) {
+    legend.SetFlag("GammaPara", "N/A");
+    legend.SetFlag("PropOfInvariant", "N/A");
+  }
+  return c;
+}
+
+// The window shows the page with the summary; what it could not show is said.
+void OpenDeduRodaPage(TAnalysisInfo& a, TResultCaption& caption) {
+  TBrowserResultsPage page;
+  page.Html = caption.Loaded ? caption.Legend->GenerateLegendAndReferences() : std::string();
+  if (page.Html.empty()) throw EKestError("the rate correlation test caption could not be built");
+  page.Title = "Rate Correlation Test";
+  page.Width = 750;
+  page.Height = 350;
+  if (a.AnalysisSummary) {
+    a.AnalysisSummary->ReadAnalysisInfo(&a);
+    page.Summary = std::make_unique<TStringList>();
+    page.Summary->AddStrings(a.AnalysisSummary->GetSummaryStrings());
+  }
+  if (!OpenResultsInBrowser(page)) throw EKestError("the browser window could not be opened");
+}
+
+}  // namespace
+
+TResultCaption::TResultCaption() : Legend(std::make_unique<TLegendGenerator>()) {}
+TResultCaption::~TResultCaption() = default;
+
+std::unique_ptr<TResultCaption> BuildDeduRodaMLCaption(TAnalysisInfo& a, const TModelInfo& model,
+                                                       const TCorrelationTest& test) {
+  auto c = DeduRodaCaption(a, test, true);
+  if (!c->Loaded) return c;
+  TLegendGenerator& legend = *c->Legend;
+  legend.SetDataFlag("FullModelName", model.FullName);
+  if (a.MyMLAnalyzer)
+    legend.SetFlag("LogLikelihoodCE",
+                   Format("%.2n", static_cast<double>(a.MyMLAnalyzer->GetLogLikelihood())));
+  if (a.MyDistPack && a.MyDistPack->DoesContain(gdGamma)) {
+    legend.SetFlag("GammaPara", Format("%12.4f", model.Gamma));
+    legend.SetFlag("NoOfGCats", std::to_string(model.NoOfRates));
+    std::string rates;
+    for (int k = 0; k < model.NoOfRates && k < TModelInfo::kMaxRates; ++k)
+      rates += (k ? ", " : "") + FloatToStrF(model.Rate[static_cast<size_t>(k)], ffFixed, 12, 2);
+    legend.SetFlag("CatRates", rates);
+  } else {
+    legend.SetFlag("GammaPara", "N/A");
+  }
+  legend.SetFlag("PropOfInvariant", a.MyDistPack && a.MyDistPack->DoesContain(gdInvar)
+                                        ? Format("%.0f", model.PropOfInvar * 100)
+                                        : std::string("N/A"));
+  return c;
+}
+
+std::unique_ptr<TResultCaption> BuildDeduRodaCaption(TAnalysisInfo& a, const TCorrelationTest& test) {
+  return DeduRodaCaption(a, test, false);
+}
+
+void TTreeDisplaySetup::DisplayDeduRodaML(std::unique_ptr<TAnalysisInfo> info, const TCorrelationTest& test) {
+  AnalysisInfo = std::move(info);
+  try {
+    TAnalysisInfo& a = *AnalysisInfo;
+    if (!a.MyMLAnalyzer) throw EKestError("the analysis holds no fitted model");
+    TModelInfo model;
+    a.MyMLAnalyzer->GetModelInfo(model);
+    if (a.AnalysisSummary)
+      a.AnalysisSummary->SetModelInfoList(std::make_unique<TStringList>(model.ToStringList()));
+    auto caption = BuildDeduRodaMLCaption(a, model, test);
+    OpenDeduRodaPage(a, *caption);
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Oh no! An error has occurred: ") + e.what());
+  }
+  Finalize();
+}
+
+void TTreeDisplaySetup::DisplayDeduRodaBLens(std::unique_ptr<TAnalysisInfo> info,
+                                             const TCorrelationTest& test) {
+  AnalysisInfo = std::move(info);
+  try {
+    auto caption = BuildDeduRodaCaption(*AnalysisInfo, test);
+    OpenDeduRodaPage(*AnalysisInfo, *caption);
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Oh no! An error has occurred: ") + e.what());
+  }
+  Finalize();
+}
+
+void TTreeDisplaySetup::DisplayDeduRoda(TAnalysisInfo& info, const TCorrelationTest& test) {
+  try {
+    std::unique_ptr<TResultCaption> caption;
+    if (info.MyMLAnalyzer) {
+      TModelInfo model;
+      info.MyMLAnalyzer->GetModelInfo(model);
+      caption = BuildDeduRodaMLCaption(info, model, test);
+    } else {
+      caption = BuildDeduRodaCaption(info, test);
+    }
+    OpenDeduRodaPage(info, *caption);
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Application error when displaying DeduRoda result: ") + e.what());
+  }
+  // The analysis is the tree explorer's.
+  Finalized = true;
 }
 
 }  // namespace kest

@@ -6,6 +6,9 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisSummary.h"
+#include "analysis/SiteCoverage.h"
+#include "analysis/lbs_summary.h"
+#include "core/AppFlags.h"
 #include "core/ExcelWrite.h"
 #include "core/ExportType.h"
 #include "core/KestErrors.h"
@@ -16,6 +19,7 @@
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/ModelInfo.h"
 #include "results/AnalysisUsageReport.h"
+#include "results/TabularTreeExport.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
 #include "tree/PartitionList.h"
@@ -350,6 +354,8 @@ void TTreeDisplaySetup::DisplayParsimonyTree(std::unique_ptr<TAnalysisInfo> info
   if (AnalysisInfo->InitialUsrOperation == dtdoFindClones) AnalysisInfo->MyOriTreeList->SetIsRooted(true);
   CreateTreeExplorer();
   ComputeParsimonyIndices();
+  // The search normally leaves the coverage on the first tree; a failed computation only loses that display.
+  if (!ComputeSiteCoverage(AnalysisInfo.get())) std::cerr << "site coverage of the parsimony tree failed\n";
   const bool ancStates = Holds(*AnalysisInfo, ttAncState);
   TreeExplorer->SetParsimInfo(std::move(ParsimInfo));
   HandOver();
@@ -457,6 +463,86 @@ bool TTreeDisplaySetup::DisplayMLBootstrapTree(std::unique_ptr<TAnalysisInfo> in
     if (SessionTestMode()) throw;
     UI().ShowErrorMessage(e.what());
     return false;
+  }
+}
+
+void TTreeDisplaySetup::DisplaySiteCoverageTree(std::unique_ptr<TAnalysisInfo> info) {
+  AnalysisInfo = std::move(info);
+  PrepareSummary();
+  PrepareTreeLists();
+  CreateTreeExplorer();
+  HandOver();
+  TreeExplorer->ShowWindow();
+  TreeExplorer->AutoSizeTree(true);
+  TreeExplorer->ActionDataCoverageDisplayExecute();
+  Finalize();
+}
+
+void AddLbsNotes(TStringList& report, bool inference) {
+  for (const char* line :
+       {"", "Notes:", "   s       = number of sub-samples",
+        "   r       = number of replicates per sub-sample",
+        "   l       = mean number of site patterns per-subsample", "   BLen    = branch length"})
+    report.Add(line);
+  if (!inference) return;
+  report.Add("   BCL     = bootstrap confidence limit");
+  report.Add("   SE(BCL) = standard error of bootstrap confidence limit");
+}
+
+void TTreeDisplaySetup::LittleBootstrapReport(int treeIndex, bool inference) {
+  TAnalysisInfo& info = *AnalysisInfo;
+  TTabularTreeExport table(*info.MyOriTreeList);
+  std::unique_ptr<TStringList> report = table.Export(treeIndex, true);
+  const TLittleBootstrapsSummary* s = info.LbsSummary.get();
+  report->Insert(0, "");
+  report->Insert(0, Format("Little Bootstraps(s = %d, r = %d, l = %.0n)", s ? s->FinalNumSamples : 0,
+                           s ? s->FinalNumReps : 0, static_cast<double>(s ? s->AvgNumConfigsUsed : 0)));
+  AddLbsNotes(*report, inference);
+  if (IsDeveloper() && !info.LbsTiming) OpenStringListInEditor(report.get(), "Little-Bootstraps-Tree", false);
+}
+
+void TTreeDisplaySetup::DisplayLittleBootstrapTree(std::unique_ptr<TAnalysisInfo> info) {
+  AnalysisInfo = std::move(info);
+  try {
+    TAnalysisInfo& a = *AnalysisInfo;
+    if (!a.MyOriTreeList || a.MyOriTreeList->Count() == 0) throw EKestError("the analysis holds no tree");
+    TTreeList& list = *a.MyOriTreeList;
+    const bool inference = Holds(a, ttInferTree);
+    (void)CheckBootstrapReplicates();
+    PrepareSummary();
+    list.SetInformation(ProgressOptions(a));
+    if (inference) {
+      list.Information.Add("No Of Bootstrap Reps = " + std::to_string(a.MyBootReps));
+      list.StatsName = "Median BCL";
+      // Supports count the replicates of one subsample.
+      if (a.MyBootPartitions)
+        list.SetMaxStats(a.MyMLAnalyzer && a.MyMLAnalyzer->UseSiteCount
+                             ? a.NumRepsPerSubSample
+                             : a.MyBootPartitions->GetTotalFrequency());
+    }
+    SetTreeListNames(a);
+    if (a.MyTreePack) a.MyTreePack->SearchLevel = static_cast<int>(Round(a.MyTreePack->SearchLevel * 0.5));
+    CreateTreeExplorer();
+    LittleBootstrapReport(list.Count() - 1, inference);
+    if (DisplayLogs() && a.LbsRunLog && a.LbsRunLog->Count() > 0)
+      OpenStringListInEditor(a.LbsRunLog.get(), "LBS Run Log", false);
+    if (inference && a.MyBootPartitions) {
+      TPartitionList& parts = *a.MyBootPartitions;
+      parts.Summary = list.Information;
+      CopyOtuNames(a, parts.OTUNames);
+      parts.StatsName = "Median BCL";
+      AddModelInfos(true);
+    }
+    if (a.AnalysisSummary) a.AnalysisSummary->ReadAnalysisInfo(&a);
+    HandOver();
+    TreeExplorer->ShowWindow();
+    TreeExplorer->AutoSizeTree(true);
+    if (SessionTestMode() && !TestTreeSession(*TreeExplorer))
+      throw EKestError("tree session file testing failed");
+    Finalize();
+  } catch (const std::exception& e) {
+    if (SessionTestMode()) throw;
+    UI().ShowErrorMessage(e.what());
   }
 }
 

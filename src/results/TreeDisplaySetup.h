@@ -14,8 +14,12 @@ namespace kest {
 
 class TAnalysisInfo;
 class TComputeParsimInfo;
+class TCorrelationTest;
+class TLegendGenerator;
+class IPropertySource;
 class TExcelWrite;
 class TModelInfo;
+class TStringList;
 
 class TTreeDisplaySetup {
  public:
@@ -54,9 +58,13 @@ class TTreeDisplaySetup {
   // The imputed cells' tree, and the imputation workbook in the format the user picks.
   void DisplayZeziTree(std::unique_ptr<TAnalysisInfo> info);
   bool DisplayMLBootstrapTree(std::unique_ptr<TAnalysisInfo> info);
+  // Little bootstraps: median supports, the tabular report (a tab in developer mode) and the run log.
+  void DisplayLittleBootstrapTree(std::unique_ptr<TAnalysisInfo> info);
   void DisplayRizivozBLensTree(std::unique_ptr<TAnalysisInfo> info);
   void DisplayRizivozMLTree(std::unique_ptr<TAnalysisInfo> info);
   void DisplayRizivozLSTree(std::unique_ptr<TAnalysisInfo> info);
+  // The user tree with the data coverage of its nodes shown.
+  void DisplaySiteCoverageTree(std::unique_ptr<TAnalysisInfo> info);
 
   // Result pages in the browser window.
   void DisplaySubstitutionPattern(std::unique_ptr<TAnalysisInfo> info);
@@ -66,6 +74,11 @@ class TTreeDisplaySetup {
   // the "Models Test" window; another kind on a settings-only request writes the table to the file.
   void DisplayModelTest(TAnalysisInfo& info, TExportType kind, const std::string& fileName,
                         const std::string& runLog = "");
+  // The rate-correlation test of a likelihood fit and of given branch lengths; the analysis is freed here.
+  void DisplayDeduRodaML(std::unique_ptr<TAnalysisInfo> info, const TCorrelationTest& test);
+  void DisplayDeduRodaBLens(std::unique_ptr<TAnalysisInfo> info, const TCorrelationTest& test);
+  // The test run from a tree explorer, whose window keeps the analysis.
+  void DisplayDeduRoda(TAnalysisInfo& info, const TCorrelationTest& test);
 
  private:
   // Reports usage and gives the analysis to the window.
@@ -75,6 +88,7 @@ class TTreeDisplaySetup {
   void ShowMLWindow();
   void AddModelInfos(bool always);
   void ShowRizivozWindow(bool rooted);
+  void LittleBootstrapReport(int treeIndex, bool inference);
 
   bool FHandedOver = false;
 };
@@ -98,6 +112,22 @@ struct TSiteRatesTable {
 };
 // The "Rates" sheet; raises "division by zero in ExportSiteRateExecute" when the mean rate is 0.
 std::unique_ptr<TExcelWrite> SiteRatesWorkbook(TSiteRatesTable& table);
+
+// A caption generator with the objects it reads (they live as long as it does).
+struct TResultCaption {
+  TResultCaption();
+  ~TResultCaption();
+  std::unique_ptr<TLegendGenerator> Legend;
+  std::vector<std::unique_ptr<IPropertySource>> Sources;
+  bool Loaded = false;
+};
+// The "deduroda.htm" captions: with the fitted model's lines, and for branch lengths alone.
+std::unique_ptr<TResultCaption> BuildDeduRodaMLCaption(TAnalysisInfo& info, const TModelInfo& model,
+                                                       const TCorrelationTest& test);
+std::unique_ptr<TResultCaption> BuildDeduRodaCaption(TAnalysisInfo& info, const TCorrelationTest& test);
+
+// The notes under a little-bootstrap report; the confidence-limit lines with inference.
+void AddLbsNotes(TStringList& report, bool inference);
 
 // "Invalid list of parsimony trees. ..." and the other messages of the set-up, for tests and callers.
 constexpr const char* kUnequalParsimonyTreesMessage =

@@ -4,6 +4,7 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
+#include "divtime/CorrelationTest.h"
 #include "results/TreeDisplaySetup.h"
 #include "shell/SessionTest.h"
 #include "tree/SimpleTreeDataAdapter.h"
@@ -41,10 +42,10 @@ auto WithSessionTest(Op op) {
   }
 }
 
-// Pages whose builders are not part of this build say so instead of dropping the result silently.
-void PageNotAvailable(std::unique_ptr<TAnalysisInfo> info, const std::string& title) {
+// A test that gave no result says so instead of dropping the analysis silently.
+void NoDeduRodaResult(std::unique_ptr<TAnalysisInfo> info) {
   if (info) info->SetRuntimeProgress(nullptr);
-  UI().ShowMessage("The " + title + " page is not available in this build.");
+  UI().ShowErrorMessage("Oh no! An error has occurred: the rate correlation test gave no result");
 }
 
 }  // namespace
@@ -77,6 +78,10 @@ bool ShowMLBootstrapTree(std::unique_ptr<TAnalysisInfo> info) {
   return WithSessionTest([&](TTreeDisplaySetup& s) { return s.DisplayMLBootstrapTree(std::move(info)); });
 }
 
+void ShowLittleBootstrapTree(std::unique_ptr<TAnalysisInfo> info) {
+  WithSessionTest([&](TTreeDisplaySetup& s) { s.DisplayLittleBootstrapTree(std::move(info)); });
+}
+
 void ShowRizivozBLensTree(std::unique_ptr<TAnalysisInfo> info) {
   WithSetup([&](TTreeDisplaySetup& s) { s.DisplayRizivozBLensTree(std::move(info)); });
 }
@@ -89,12 +94,18 @@ void ShowRizivozLSTree(std::unique_ptr<TAnalysisInfo> info) {
   WithSetup([&](TTreeDisplaySetup& s) { s.DisplayRizivozLSTree(std::move(info)); });
 }
 
-void ShowDeduRodaML(std::unique_ptr<TAnalysisInfo> info, std::unique_ptr<TDeduRodaDataList> /*result*/) {
-  PageNotAvailable(std::move(info), "DeduRoda");
+void ShowSiteCoverageTree(std::unique_ptr<TAnalysisInfo> info) {
+  WithSetup([&](TTreeDisplaySetup& s) { s.DisplaySiteCoverageTree(std::move(info)); });
 }
 
-void ShowDeduRodaBLens(std::unique_ptr<TAnalysisInfo> info, std::unique_ptr<TDeduRodaDataList> /*result*/) {
-  PageNotAvailable(std::move(info), "DeduRoda");
+void ShowDeduRodaML(std::unique_ptr<TAnalysisInfo> info, std::unique_ptr<TCorrelationTest> result) {
+  if (!result) return NoDeduRodaResult(std::move(info));
+  WithSetup([&](TTreeDisplaySetup& s) { s.DisplayDeduRodaML(std::move(info), *result); });
+}
+
+void ShowDeduRodaBLens(std::unique_ptr<TAnalysisInfo> info, std::unique_ptr<TCorrelationTest> result) {
+  if (!result) return NoDeduRodaResult(std::move(info));
+  WithSetup([&](TTreeDisplaySetup& s) { s.DisplayDeduRodaBLens(std::move(info), *result); });
 }
 
 void ShowClockTest(std::unique_ptr<TAnalysisInfo> info) {

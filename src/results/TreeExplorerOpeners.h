@@ -9,7 +9,7 @@ namespace kest {
 
 class ITreeExplorerWindow;
 class TAnalysisInfo;
-class TDeduRodaDataList;
+class TCorrelationTest;
 class TStringList;
 class TTreeData;
 class TTreeList;
@@ -22,11 +22,14 @@ void ShowMLTree(std::unique_ptr<TAnalysisInfo> info);
 void ShowZeziTree(std::unique_ptr<TAnalysisInfo> info);
 // False when the replicates fell short and nothing was shown.
 bool ShowMLBootstrapTree(std::unique_ptr<TAnalysisInfo> info);
-void ShowDeduRodaML(std::unique_ptr<TAnalysisInfo> info, std::unique_ptr<TDeduRodaDataList> result);
-void ShowDeduRodaBLens(std::unique_ptr<TAnalysisInfo> info, std::unique_ptr<TDeduRodaDataList> result);
+void ShowLittleBootstrapTree(std::unique_ptr<TAnalysisInfo> info);
+// The rate-correlation test's page; without a result the user is told the test gave none.
+void ShowDeduRodaML(std::unique_ptr<TAnalysisInfo> info, std::unique_ptr<TCorrelationTest> result);
+void ShowDeduRodaBLens(std::unique_ptr<TAnalysisInfo> info, std::unique_ptr<TCorrelationTest> result);
 void ShowRizivozBLensTree(std::unique_ptr<TAnalysisInfo> info);
 void ShowRizivozMLTree(std::unique_ptr<TAnalysisInfo> info, int value);
 void ShowRizivozLSTree(std::unique_ptr<TAnalysisInfo> info);
+void ShowSiteCoverageTree(std::unique_ptr<TAnalysisInfo> info);
 void ShowClockTest(std::unique_ptr<TAnalysisInfo> info);
 void ShowSiteRates(std::unique_ptr<TAnalysisInfo> info);
 void ShowSubstitutionPattern(std::unique_ptr<TAnalysisInfo> info);

@@ -27,6 +27,8 @@ class ITreeExplorerWindow {
   virtual void ActionRootByOutgroupExecute() = 0;
   virtual void ActionTopologyExecute() = 0;
   virtual void CaptionHideActionExecute() = 0;
+  // The current box's coverage display reset, then its action switches it on.
+  virtual void ActionDataCoverageDisplayExecute() = 0;
   // The parsimony branch-length question, after the window is shown.
   virtual void OfferMPBranchLengths() = 0;
 

@@ -70,10 +70,7 @@ TEST(LbsLaunch, DoubleCheckAtTheFullDataIsRefusedWithItsMessage) {
     const TStringList seqs = Cherries();
     std::unique_ptr<TAnalysisInfo> opened;
     TTreeResultOpeners& o = TreeResultOpeners();
-    o.MLBootstrapTree = [&](std::unique_ptr<TAnalysisInfo> info) {
-      opened = std::move(info);
-      return true;
-    };
+    o.LittleBootstrapTree = [&](std::unique_ptr<TAnalysisInfo> info) { opened = std::move(info); };
     TTreeRun run;
     run.Info = std::make_unique<TAnalysisInfo>();
     run.Progress = std::make_unique<TRuntimeProgress>();

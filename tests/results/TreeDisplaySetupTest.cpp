@@ -7,9 +7,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "analysis/SiteCoverage.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
+#include "divtime/SiteCoverage.h"
 #include "results/TreeExplorerOpeners.h"
 #include "results/TreeResultInfos.h"
 #include "shell/SessionTest.h"
@@ -46,6 +48,7 @@ class TRecordingExplorer : public ITreeExplorerWindow {
   void ActionRootByOutgroupExecute() override { Calls.push_back("RootByOutgroup"); }
   void ActionTopologyExecute() override { Calls.push_back("Topology"); }
   void CaptionHideActionExecute() override { Calls.push_back("CaptionHide"); }
+  void ActionDataCoverageDisplayExecute() override { Calls.push_back("DataCoverageDisplay"); }
   void OfferMPBranchLengths() override { Calls.push_back("OfferMPBranchLengths"); }
   bool SaveSession(const std::string& fileName, std::string&) override {
     Calls.push_back("SaveSession");
@@ -266,7 +269,12 @@ TEST_F(TreeDisplaySetupTest, ParsimonyIndicesEqualThePeerAndUnequalListsAreRefus
     std::ifstream in(test::DataPath("pars/s20.phangorn.txt"));
     for (std::string k, v; in >> k >> v;) peer[k] = std::atof(v.c_str());
   }
-  ShowParsimonyTree(test::ParsimonyInfo("s20"));
+  // The search ran without its analysis, so the display computes the first tree's coverage (gap-free: 1).
+  InstallSiteCoverage();
+  auto s20 = test::ParsimonyInfo("s20");
+  ASSERT_FALSE(TreeHasSiteCoverage(*s20->MyOriTreeList->GetItems(0)));
+  ShowParsimonyTree(std::move(s20));
+  SetSiteCoverageComputation(nullptr);
   TRecordingExplorer& w = Only();
   EXPECT_EQ(w.Calls, (std::vector<std::string>{"SetParsimInfo", "SetAnalysisInfo", "Show", "AutoSize",
                                                "OfferMPBranchLengths"}));
@@ -274,6 +282,9 @@ TEST_F(TreeDisplaySetupTest, ParsimonyIndicesEqualThePeerAndUnequalListsAreRefus
   const TAnalysisInfo& info = *w.Info;
   EXPECT_EQ(info.MyOriTreeList->GetItems(0)->Value(), peer.at("pratchet_length"));
   EXPECT_EQ(info.MyOriTreeList->ValueName, "TreeLength");
+  const TTreeData& first = *info.MyOriTreeList->GetItems(0);
+  ASSERT_TRUE(TreeHasSiteCoverage(first));
+  for (int32_t k = 0; k < first.NoOfOTUs() - 1; ++k) EXPECT_DOUBLE_EQ(first.GetDataCoverage(k), 1.0) << k;
   const std::vector<std::string> values = info.AnalysisSummary->CalculatedValues();
   const auto line = [&](const std::string& name) {
     for (const auto& v : values)

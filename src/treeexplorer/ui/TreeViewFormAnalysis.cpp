@@ -259,8 +259,9 @@ std::string TTreeViewForm::GetTrayCaption() const {
 void TTreeViewForm::SetSiteLimit(int n) {
   if (!FSideToolbar || !FSideToolbar->Built()) return;
   TTreeViewFormSideToolbar& s = *FSideToolbar;
-  for (QSpinBox* selector : {s.AncestorsFrame ? s.AncestorsFrame->AncSiteNumSpinEdit : nullptr,
-                             s.CommonlyUsedToolsFrame ? s.CommonlyUsedToolsFrame->AncestorsSiteSpinEdit : nullptr}) {
+  for (QSpinBox* selector :
+       {s.AncestorsFrame ? s.AncestorsFrame->AncSiteNumSpinEdit : nullptr,
+        s.CommonlyUsedToolsFrame ? s.CommonlyUsedToolsFrame->AncestorsSiteSpinEdit : nullptr}) {
     if (!selector) continue;
     if (selector->maximum() < n) selector->setMaximum(n);
     selector->setValue(n);
@@ -393,6 +394,11 @@ void TTreeViewFormExplorer::AutoSizeTree(bool rebuild) {
 void TTreeViewFormExplorer::SetIgnoreMouse(bool ignore) {
   F.FIgnoreMouse = ignore;
   F.setAttribute(Qt::WA_TransparentForMouseEvents, ignore);
+}
+
+void TTreeViewFormExplorer::ActionDataCoverageDisplayExecute() {
+  if (F.FCurrent) F.FCurrent->SetShowDataCoverage(false);
+  Trigger("ActionDataCoverageDisplay");
 }
 
 void TTreeViewFormExplorer::ActionAncStateShowAllExecute() {

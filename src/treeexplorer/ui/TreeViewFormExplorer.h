@@ -21,6 +21,7 @@ class TTreeViewFormExplorer : public ITreeExplorerWindow {
   void ActionRootByOutgroupExecute() override;
   void ActionTopologyExecute() override;
   void CaptionHideActionExecute() override;
+  void ActionDataCoverageDisplayExecute() override;
   void OfferMPBranchLengths() override;
   bool SaveSession(const std::string& fileName, std::string& error) override;
   bool OpenSession(const std::string& fileName) override;

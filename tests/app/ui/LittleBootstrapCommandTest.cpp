@@ -33,6 +33,7 @@
 #include "support/Screenshot.h"
 #include "support/ScriptedAnalysisOptions.h"
 #include "tree/TreeData.h"
+#include "tree/TreeList.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treeexplorer/ui/TreeViewForm.h"
@@ -150,6 +151,7 @@ class LittleBootstrapCommands : public ::testing::Test {
 
 TEST_F(LittleBootstrapCommands, MenuRunShowsItsRowsThenTheSupportedTreeAndItsLog) {
   SetDisplayLogs(true);
+  SetIsDeveloper(true);
   test::ClickThrough(Form.menuBar(), "Analysis", {"Phylogeny", "Construct/Test Maximum Likelihood Tree..."});
   EXPECT_EQ(NumSingleThreadedMLAnalyses(), 1);
   // The rows of the run, once its first supports are in.
@@ -184,7 +186,17 @@ TEST_F(LittleBootstrapCommands, MenuRunShowsItsRowsThenTheSupportedTreeAndItsLog
   int supported = 0;
   for (int j = 12; j <= 2 * 12 - 3; ++j) supported += tree.GetStats(j) > 0;
   EXPECT_GE(supported, 12 - 3);
-  EXPECT_TRUE(StringListIsOpen("LBS Log"));
+  // The little-bootstrap display: median supports, the replicate count, its report and the run log.
+  SetIsDeveloper(false);
+  const TAnalysisInfo* info = window->Session().Analysis.get();
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->MyOriTreeList->StatsName, "Median BCL");
+  EXPECT_GE(
+      info->MyOriTreeList->Information.IndexOf("No Of Bootstrap Reps = " + std::to_string(info->MyBootReps)),
+      0);
+  EXPECT_TRUE(StringListIsOpen("Little-Bootstraps-Tree"));
+  EXPECT_TRUE(StringListIsOpen("LBS Run Log"));
+  EXPECT_FALSE(StringListIsOpen("LBS Log")) << "the failed run's log";
   EXPECT_EQ(NumSingleThreadedMLAnalyses(), 0);
 }
 
