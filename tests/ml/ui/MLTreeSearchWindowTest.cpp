@@ -74,6 +74,9 @@ class MLTreeSearchWindow : public ::testing::Test {
 
 TEST_F(MLTreeSearchWindow, RowsShowAndARealStopEndsTheSearchQuietly) {
   TLaunch run(Caterpillar(test::ReadPhylip("sim12.phy").Names));
+  // Every progress step of the search then waits for the window, so that on a loaded machine the search
+  // cannot run to its end between the first rows and the stop.
+  run.Thread.ExternalCheckCancel = [](int32_t, const std::string&) { return false; };
   ASSERT_TRUE(run.Thread.Start());
   ASSERT_TRUE(test::ProcessEventsUntil([&] {
     const std::string lnL = run.Row("Log Likelihood");
