@@ -4,6 +4,7 @@
 #include <immintrin.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "ml/kernels/LikelihoodKernels.h"
@@ -98,25 +99,51 @@ KEST_AVX2 inline bool AllBelowUnderflow(const double* v, int32_t S) {
   return true;
 }
 
-// One side of an L1 or L0 computation: its vector times its matrix, from the code table where it has one.
+// A side's products for all its configurations, when it has fewer configurations than the caller computes:
+// each is then multiplied once instead of at every configuration that refers to it (the sums of MatVec4 and
+// MatVecN, so the numbers are those of the products taken on the fly).
+KEST_AVX2 bool MakeProductTable(const TKernelSide& side, const std::vector<double>& PT, int32_t R, int32_t S,
+                                int32_t Uses, std::unique_ptr<double[]>& Tab) {
+  if (side.Count + int64_t{1} > int64_t{3} * Uses / 4) return false;
+  Tab.reset(new double[static_cast<size_t>(side.Count + 1) * R * S]);
+  for (int32_t c = 0; c <= side.Count; ++c)
+    for (int32_t r = 0; r < R; ++r) {
+      double* y = &Tab[static_cast<size_t>((c * R + r) * S)];
+      if (S == 4)
+        _mm256_storeu_pd(y, MatVec4(&PT[static_cast<size_t>(r * 16)], SideVector(side, c, r)));
+      else
+        MatVecN(&PT[static_cast<size_t>(r * S * S)], SideVector(side, c, r), S, y);
+    }
+  return true;
+}
+
+// One side of an L1 or L0 computation over Uses configurations: its vector times its matrix, from a table
+// (a leaf's codes, or the products of a side with fewer configurations) where it has one.
 struct TSideProduct {
   const TKernelSide& Side;
   std::vector<double> PT, Codes;
+  std::unique_ptr<double[]> Products;
+  // Tab[(c R + r) S + k]: the product of configuration c in category r, or null.
+  const double* Tab = nullptr;
   bool HasCodes;
-  TSideProduct(const TKernelSide& side, int32_t R, int32_t S) : Side(side) {
+  TSideProduct(const TKernelSide& side, int32_t R, int32_t S, int32_t Uses) : Side(side) {
     Transpose(side.P, R, S, PT);
-    HasCodes = MakeCodeTable(side, R, S, Codes);
+    if (MakeCodeTable(side, R, S, Codes))
+      Tab = Codes.data();
+    else if (MakeProductTable(side, PT, R, S, Uses, Products))
+      Tab = Products.get();
+    HasCodes = Tab != nullptr;
   }
 };
 
 KEST_AVX2 inline __m256d Product4(const TSideProduct& p, int32_t c, int32_t r, int32_t R) {
-  if (p.HasCodes) return _mm256_loadu_pd(&p.Codes[static_cast<size_t>((c * R + r) * 4)]);
+  if (p.HasCodes) return _mm256_loadu_pd(p.Tab + (c * R + r) * 4);
   return MatVec4(&p.PT[static_cast<size_t>(r * 16)], SideVector(p.Side, c, r));
 }
 
 KEST_AVX2 inline void ProductN(const TSideProduct& p, int32_t c, int32_t r, int32_t R, int32_t S, double* y) {
   if (p.HasCodes) {
-    const double* src = &p.Codes[static_cast<size_t>((c * R + r) * S)];
+    const double* src = p.Tab + (c * R + r) * S;
     for (int32_t k = 0; k < S; ++k) y[k] = src[k];
   } else {
     MatVecN(&p.PT[static_cast<size_t>(r * S * S)], SideVector(p.Side, c, r), S, y);
@@ -139,8 +166,8 @@ KEST_AVX2 bool Avx2L1Four(const TL1Task& t, const TSideProduct& p1, const TSideP
   const int32_t* site = t.Site;
   const TKernelSide &d1 = t.D1, &d2 = t.D2;
   const int32_t *cfg1 = d1.Config, *cfg2 = d2.Config;
-  const double* tab1 = Codes1 ? p1.Codes.data() : p1.PT.data();
-  const double* tab2 = Codes2 ? p2.Codes.data() : p2.PT.data();
+  const double* tab1 = Codes1 ? p1.Tab : p1.PT.data();
+  const double* tab2 = Codes2 ? p2.Tab : p2.PT.data();
   const int64_t bytes = static_cast<int64_t>(R) * 4 * 8;
   const __m256d underflow = _mm256_set1_pd(kUnderflowSum);
   bool ok = true;
@@ -182,7 +209,8 @@ KEST_AVX2 bool Avx2L1Four(const TL1Task& t, const TSideProduct& p1, const TSideP
 KEST_AVX2 bool Avx2L1(const TL1Task& t) {
   const int32_t S = t.S, R = t.R;
   if (S % 4 != 0) return ScalarLikelihoodKernels().L1(t);
-  const TSideProduct p1(t.D1, R, S), p2(t.D2, R, S);
+  const int32_t uses = t.Last - t.First + 1;
+  const TSideProduct p1(t.D1, R, S, uses), p2(t.D2, R, S, uses);
   if (S == 4 && !t.SingleSite) {
     if (p1.HasCodes)
       return p2.HasCodes ? Avx2L1Four<true, true>(t, p1, p2) : Avx2L1Four<true, false>(t, p1, p2);
@@ -236,7 +264,7 @@ KEST_AVX2 bool Avx2L1(const TL1Task& t) {
 KEST_AVX2 void Avx2L0(const TL0Task& t) {
   const int32_t S = t.S, R = t.R;
   if (S % 4 != 0) return ScalarLikelihoodKernels().L0(t);
-  const TSideProduct sib(t.Sibling, R, S);
+  const TSideProduct sib(t.Sibling, R, S, t.Last - t.First + 1);
   std::vector<double> PvT;
   Transpose(t.Pv, R, S, PvT);
   std::vector<double> w(static_cast<size_t>(S)), z(static_cast<size_t>(S));
