@@ -213,7 +213,9 @@ Extended TMLTree::PatternsLogLikelihood(int32_t First, int32_t Last, const doubl
   // Without an invariant class or bootstrap weights a positive pattern's term is its log, scaled and
   // counted; the rest take the general way.
   const bool plain = !(m.UseInvar && m.NoOfInvarSites > 0) && m.BootTable == nullptr;
-  Extended total = 0;
+  // Four running sums (pattern j of a block goes to sum j mod 4): one sum would wait for each addition in
+  // turn. The order depends on the block alone, not on the thread that sums it.
+  Extended total[4] = {0, 0, 0, 0};
   for (int32_t first = First; first <= Last; first += kPatternBlock) {
     const int32_t n = std::min(kPatternBlock, Last - first + 1);
     for (int32_t j = 0; j < n; ++j) scaled[j] = Sum[first + j] * Factor;
@@ -221,12 +223,12 @@ Extended TMLTree::PatternsLogLikelihood(int32_t First, int32_t Last, const doubl
     for (int32_t j = 0; j < n; ++j) {
       const int32_t i = first + j;
       if (plain && scaled[j] > 0)
-        total += (logs[j] - Scale[i] * kScaleExponent * kLn2) * PatternCount[static_cast<size_t>(i)];
+        total[j & 3] += (logs[j] - Scale[i] * kScaleExponent * kLn2) * PatternCount[static_cast<size_t>(i)];
       else
-        total += PatternLogLikelihood(i, scaled[j], logs[j], Scale[i], m);
+        total[j & 3] += PatternLogLikelihood(i, scaled[j], logs[j], Scale[i], m);
     }
   }
-  return total;
+  return (total[0] + total[2]) + (total[1] + total[3]);
 }
 
 Extended TMLTree::RootLogLikelihood() {
