@@ -349,9 +349,9 @@ KEST_AVX2 void Avx2Branch(const TBranchTask& t) {
 }
 
 // Four logarithms at a time by the classical reduction x = 2^k (1 + f) with 1 + f in [sqrt(2)/2, sqrt(2)),
-// ln(1 + f) = 2 atanh(f / (2 + f)) from its minimax series and k ln 2 in two parts. Lanes that are not
-// positive normal numbers go to the library.
-KEST_AVX2 void Avx2Log(const double* x, double* y, int32_t n) {
+// ln(1 + f) = 2 atanh(f / (2 + f)) from its minimax series and k ln 2 in two parts. Only for lanes that are
+// positive normal numbers (PositiveNormal4).
+KEST_AVX2 inline __m256d Log4(__m256d v) {
   const __m256d one = _mm256_set1_pd(1.0), two = _mm256_set1_pd(2.0), half = _mm256_set1_pd(0.5);
   const __m256d sqrt2 = _mm256_set1_pd(1.41421356237309504880);
   const __m256d lg1 = _mm256_set1_pd(6.666666666666735130e-01),
@@ -363,41 +363,72 @@ KEST_AVX2 void Avx2Log(const double* x, double* y, int32_t n) {
   const __m256d lg7 = _mm256_set1_pd(1.479819860511658591e-01);
   const __m256d ln2hi = _mm256_set1_pd(6.93147180369123816490e-01);
   const __m256d ln2lo = _mm256_set1_pd(1.90821492927058770002e-10);
-  const __m256d lowest = _mm256_set1_pd(0x1p-1022), highest = _mm256_set1_pd(0x1.fffffffffffffp+1023);
   const __m256i mantissa = _mm256_set1_epi64x(0x000fffffffffffffLL);
   const __m256i exponentOne = _mm256_set1_epi64x(0x3ff0000000000000LL);
   // 2^52 as a double: a small integer in its low mantissa bits converts by one subtraction.
   const __m256i magic = _mm256_set1_epi64x(0x4330000000000000LL);
   const __m256d magicBias = _mm256_set1_pd(0x1p52 + 1023.0);
+  const __m256i bits = _mm256_castpd_si256(v);
+  __m256d k =
+      _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(_mm256_srli_epi64(bits, 52), magic)), magicBias);
+  __m256d m = _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(bits, mantissa), exponentOne));
+  const __m256d big = _mm256_cmp_pd(m, sqrt2, _CMP_GE_OQ);
+  m = _mm256_blendv_pd(m, _mm256_mul_pd(m, half), big);
+  k = _mm256_add_pd(k, _mm256_and_pd(big, one));
+  const __m256d f = _mm256_sub_pd(m, one);
+  const __m256d s = _mm256_div_pd(f, _mm256_add_pd(two, f));
+  const __m256d z = _mm256_mul_pd(s, s), w = _mm256_mul_pd(z, z);
+  const __m256d t1 = _mm256_mul_pd(w, _mm256_fmadd_pd(w, _mm256_fmadd_pd(w, lg6, lg4), lg2));
+  const __m256d t2 =
+      _mm256_mul_pd(z, _mm256_fmadd_pd(w, _mm256_fmadd_pd(w, _mm256_fmadd_pd(w, lg7, lg5), lg3), lg1));
+  const __m256d r = _mm256_add_pd(t2, t1);
+  const __m256d hfsq = _mm256_mul_pd(half, _mm256_mul_pd(f, f));
+  const __m256d inner = _mm256_fmadd_pd(s, _mm256_add_pd(hfsq, r), _mm256_mul_pd(k, ln2lo));
+  return _mm256_sub_pd(_mm256_mul_pd(k, ln2hi), _mm256_sub_pd(_mm256_sub_pd(hfsq, inner), f));
+}
+
+KEST_AVX2 inline bool PositiveNormal4(__m256d v) {
+  const __m256d lowest = _mm256_set1_pd(0x1p-1022), highest = _mm256_set1_pd(0x1.fffffffffffffp+1023);
+  return _mm256_movemask_pd(_mm256_and_pd(_mm256_cmp_pd(v, lowest, _CMP_GE_OQ),
+                                          _mm256_cmp_pd(v, highest, _CMP_LE_OQ))) == 0xf;
+}
+
+// Lanes that are not positive normal numbers go to the library.
+KEST_AVX2 void Avx2Log(const double* x, double* y, int32_t n) {
   int32_t i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m256d v = _mm256_loadu_pd(x + i);
-    const __m256d normal =
-        _mm256_and_pd(_mm256_cmp_pd(v, lowest, _CMP_GE_OQ), _mm256_cmp_pd(v, highest, _CMP_LE_OQ));
-    if (_mm256_movemask_pd(normal) != 0xf) {
+    if (!PositiveNormal4(v)) {
       for (int32_t j = i; j < i + 4; ++j) y[j] = std::log(x[j]);
       continue;
     }
-    const __m256i bits = _mm256_castpd_si256(v);
-    __m256d k =
-        _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(_mm256_srli_epi64(bits, 52), magic)), magicBias);
-    __m256d m = _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(bits, mantissa), exponentOne));
-    const __m256d big = _mm256_cmp_pd(m, sqrt2, _CMP_GE_OQ);
-    m = _mm256_blendv_pd(m, _mm256_mul_pd(m, half), big);
-    k = _mm256_add_pd(k, _mm256_and_pd(big, one));
-    const __m256d f = _mm256_sub_pd(m, one);
-    const __m256d s = _mm256_div_pd(f, _mm256_add_pd(two, f));
-    const __m256d z = _mm256_mul_pd(s, s), w = _mm256_mul_pd(z, z);
-    const __m256d t1 = _mm256_mul_pd(w, _mm256_fmadd_pd(w, _mm256_fmadd_pd(w, lg6, lg4), lg2));
-    const __m256d t2 =
-        _mm256_mul_pd(z, _mm256_fmadd_pd(w, _mm256_fmadd_pd(w, _mm256_fmadd_pd(w, lg7, lg5), lg3), lg1));
-    const __m256d r = _mm256_add_pd(t2, t1);
-    const __m256d hfsq = _mm256_mul_pd(half, _mm256_mul_pd(f, f));
-    const __m256d inner = _mm256_fmadd_pd(s, _mm256_add_pd(hfsq, r), _mm256_mul_pd(k, ln2lo));
-    const __m256d out = _mm256_sub_pd(_mm256_mul_pd(k, ln2hi), _mm256_sub_pd(_mm256_sub_pd(hfsq, inner), f));
-    _mm256_storeu_pd(y + i, out);
+    _mm256_storeu_pd(y + i, Log4(v));
   }
   for (; i < n; ++i) y[i] = std::log(x[i]);
+}
+
+// The pattern terms four patterns at a time: the logarithm, the scale steps and the count in registers, each
+// lane's sum in the order of its patterns.
+KEST_AVX2 void Avx2LogTerms(const TLogTermsTask& t) {
+  __m256d acc = _mm256_loadu_pd(t.Lanes);
+  const __m256d factor = _mm256_set1_pd(t.Factor), ln2 = _mm256_set1_pd(kernels::kLn2);
+  const __m256i exponent = _mm256_set1_epi32(kScaleExponent);
+  int32_t i = 0;
+  for (; i + 4 <= t.N; i += 4) {
+    const __m256d x = _mm256_mul_pd(_mm256_loadu_pd(t.Sum + i), factor);
+    if (!PositiveNormal4(x)) {
+      for (int32_t j = i; j < i + 4; ++j) t.General[j] = 1;
+      continue;
+    }
+    const __m128i scale = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.Scale + i));
+    const __m128i steps = _mm256_castsi256_si128(_mm256_mullo_epi32(_mm256_castsi128_si256(scale), exponent));
+    const __m256d shift = _mm256_mul_pd(_mm256_cvtepi32_pd(steps), ln2);
+    const __m256d count = _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.Count + i)));
+    acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_sub_pd(Log4(x), shift), count));
+    for (int32_t j = i; j < i + 4; ++j) t.General[j] = 0;
+  }
+  for (; i < t.N; ++i) t.General[i] = 1;
+  _mm256_storeu_pd(t.Lanes, acc);
 }
 
 // Fetches the three sides' vectors of pattern i of a branch preparation, if it is in the task's range.
@@ -489,8 +520,8 @@ KEST_AVX2 void Avx2Transform(const TTransformTask& t) {
 
 const TLikelihoodKernels* Avx2LikelihoodKernels() {
   static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  static const TLikelihoodKernels kernels{"avx2",         Avx2L1,  Avx2L0,       Avx2Branch,
-                                          Avx2BranchPrep, Avx2Log, Avx2Transform};
+  static const TLikelihoodKernels kernels{"avx2",         Avx2L1,  Avx2L0,        Avx2Branch,
+                                          Avx2BranchPrep, Avx2Log, Avx2Transform, Avx2LogTerms};
   return supported ? &kernels : nullptr;
 }
 
