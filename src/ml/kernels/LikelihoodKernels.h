@@ -142,6 +142,21 @@ using TTransformKernel = void (*)(const TTransformTask& Task);
 // Y[i] := ln X[i] for i < n, within an ulp of the library's log.
 using TLogKernel = void (*)(const double* X, double* Y, int32_t n);
 
+// The log-likelihood terms of N patterns without an invariant class or site weights: for pattern j with
+// x = Sum[j] x Factor a positive normal number, Lanes[j mod 4] += (ln x - Scale[j] kScaleExponent ln 2) x
+// Count[j] in the order of j, and General[j] := 0; the others get General[j] := 1 (their terms are the
+// caller's) and may leave their group of four to the caller as well.
+struct TLogTermsTask {
+  const double* Sum = nullptr;
+  double Factor = 1;
+  const int32_t* Scale = nullptr;
+  const int32_t* Count = nullptr;
+  int32_t N = 0;
+  double* Lanes = nullptr;
+  uint8_t* General = nullptr;
+};
+using TLogTermsKernel = void (*)(const TLogTermsTask& Task);
+
 struct TLikelihoodKernels {
   const char* Name;
   TL1Kernel L1;
@@ -150,6 +165,7 @@ struct TLikelihoodKernels {
   TBranchPrepKernel BranchPrep;
   TLogKernel Log;
   TTransformKernel Transform;
+  TLogTermsKernel LogTerms;
 };
 
 const TLikelihoodKernels& ScalarLikelihoodKernels();

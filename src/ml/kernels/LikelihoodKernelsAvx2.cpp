@@ -4,6 +4,7 @@
 #include <immintrin.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "ml/kernels/LikelihoodKernels.h"
@@ -98,25 +99,51 @@ KEST_AVX2 inline bool AllBelowUnderflow(const double* v, int32_t S) {
   return true;
 }
 
-// One side of an L1 or L0 computation: its vector times its matrix, from the code table where it has one.
+// A side's products for all its configurations, when it has fewer configurations than the caller computes:
+// each is then multiplied once instead of at every configuration that refers to it (the sums of MatVec4 and
+// MatVecN, so the numbers are those of the products taken on the fly).
+KEST_AVX2 bool MakeProductTable(const TKernelSide& side, const std::vector<double>& PT, int32_t R, int32_t S,
+                                int32_t Uses, std::unique_ptr<double[]>& Tab) {
+  if (side.Count + int64_t{1} > int64_t{3} * Uses / 4) return false;
+  Tab.reset(new double[static_cast<size_t>(side.Count + 1) * R * S]);
+  for (int32_t c = 0; c <= side.Count; ++c)
+    for (int32_t r = 0; r < R; ++r) {
+      double* y = &Tab[static_cast<size_t>((c * R + r) * S)];
+      if (S == 4)
+        _mm256_storeu_pd(y, MatVec4(&PT[static_cast<size_t>(r * 16)], SideVector(side, c, r)));
+      else
+        MatVecN(&PT[static_cast<size_t>(r * S * S)], SideVector(side, c, r), S, y);
+    }
+  return true;
+}
+
+// One side of an L1 or L0 computation over Uses configurations: its vector times its matrix, from a table
+// (a leaf's codes, or the products of a side with fewer configurations) where it has one.
 struct TSideProduct {
   const TKernelSide& Side;
   std::vector<double> PT, Codes;
+  std::unique_ptr<double[]> Products;
+  // Tab[(c R + r) S + k]: the product of configuration c in category r, or null.
+  const double* Tab = nullptr;
   bool HasCodes;
-  TSideProduct(const TKernelSide& side, int32_t R, int32_t S) : Side(side) {
+  TSideProduct(const TKernelSide& side, int32_t R, int32_t S, int32_t Uses) : Side(side) {
     Transpose(side.P, R, S, PT);
-    HasCodes = MakeCodeTable(side, R, S, Codes);
+    if (MakeCodeTable(side, R, S, Codes))
+      Tab = Codes.data();
+    else if (MakeProductTable(side, PT, R, S, Uses, Products))
+      Tab = Products.get();
+    HasCodes = Tab != nullptr;
   }
 };
 
 KEST_AVX2 inline __m256d Product4(const TSideProduct& p, int32_t c, int32_t r, int32_t R) {
-  if (p.HasCodes) return _mm256_loadu_pd(&p.Codes[static_cast<size_t>((c * R + r) * 4)]);
+  if (p.HasCodes) return _mm256_loadu_pd(p.Tab + (c * R + r) * 4);
   return MatVec4(&p.PT[static_cast<size_t>(r * 16)], SideVector(p.Side, c, r));
 }
 
 KEST_AVX2 inline void ProductN(const TSideProduct& p, int32_t c, int32_t r, int32_t R, int32_t S, double* y) {
   if (p.HasCodes) {
-    const double* src = &p.Codes[static_cast<size_t>((c * R + r) * S)];
+    const double* src = p.Tab + (c * R + r) * S;
     for (int32_t k = 0; k < S; ++k) y[k] = src[k];
   } else {
     MatVecN(&p.PT[static_cast<size_t>(r * S * S)], SideVector(p.Side, c, r), S, y);
@@ -139,8 +166,8 @@ KEST_AVX2 bool Avx2L1Four(const TL1Task& t, const TSideProduct& p1, const TSideP
   const int32_t* site = t.Site;
   const TKernelSide &d1 = t.D1, &d2 = t.D2;
   const int32_t *cfg1 = d1.Config, *cfg2 = d2.Config;
-  const double* tab1 = Codes1 ? p1.Codes.data() : p1.PT.data();
-  const double* tab2 = Codes2 ? p2.Codes.data() : p2.PT.data();
+  const double* tab1 = Codes1 ? p1.Tab : p1.PT.data();
+  const double* tab2 = Codes2 ? p2.Tab : p2.PT.data();
   const int64_t bytes = static_cast<int64_t>(R) * 4 * 8;
   const __m256d underflow = _mm256_set1_pd(kUnderflowSum);
   bool ok = true;
@@ -182,7 +209,8 @@ KEST_AVX2 bool Avx2L1Four(const TL1Task& t, const TSideProduct& p1, const TSideP
 KEST_AVX2 bool Avx2L1(const TL1Task& t) {
   const int32_t S = t.S, R = t.R;
   if (S % 4 != 0) return ScalarLikelihoodKernels().L1(t);
-  const TSideProduct p1(t.D1, R, S), p2(t.D2, R, S);
+  const int32_t uses = t.Last - t.First + 1;
+  const TSideProduct p1(t.D1, R, S, uses), p2(t.D2, R, S, uses);
   if (S == 4 && !t.SingleSite) {
     if (p1.HasCodes)
       return p2.HasCodes ? Avx2L1Four<true, true>(t, p1, p2) : Avx2L1Four<true, false>(t, p1, p2);
@@ -236,7 +264,7 @@ KEST_AVX2 bool Avx2L1(const TL1Task& t) {
 KEST_AVX2 void Avx2L0(const TL0Task& t) {
   const int32_t S = t.S, R = t.R;
   if (S % 4 != 0) return ScalarLikelihoodKernels().L0(t);
-  const TSideProduct sib(t.Sibling, R, S);
+  const TSideProduct sib(t.Sibling, R, S, t.Last - t.First + 1);
   std::vector<double> PvT;
   Transpose(t.Pv, R, S, PvT);
   std::vector<double> w(static_cast<size_t>(S)), z(static_cast<size_t>(S));
@@ -321,9 +349,9 @@ KEST_AVX2 void Avx2Branch(const TBranchTask& t) {
 }
 
 // Four logarithms at a time by the classical reduction x = 2^k (1 + f) with 1 + f in [sqrt(2)/2, sqrt(2)),
-// ln(1 + f) = 2 atanh(f / (2 + f)) from its minimax series and k ln 2 in two parts. Lanes that are not
-// positive normal numbers go to the library.
-KEST_AVX2 void Avx2Log(const double* x, double* y, int32_t n) {
+// ln(1 + f) = 2 atanh(f / (2 + f)) from its minimax series and k ln 2 in two parts. Only for lanes that are
+// positive normal numbers (PositiveNormal4).
+KEST_AVX2 inline __m256d Log4(__m256d v) {
   const __m256d one = _mm256_set1_pd(1.0), two = _mm256_set1_pd(2.0), half = _mm256_set1_pd(0.5);
   const __m256d sqrt2 = _mm256_set1_pd(1.41421356237309504880);
   const __m256d lg1 = _mm256_set1_pd(6.666666666666735130e-01),
@@ -335,41 +363,72 @@ KEST_AVX2 void Avx2Log(const double* x, double* y, int32_t n) {
   const __m256d lg7 = _mm256_set1_pd(1.479819860511658591e-01);
   const __m256d ln2hi = _mm256_set1_pd(6.93147180369123816490e-01);
   const __m256d ln2lo = _mm256_set1_pd(1.90821492927058770002e-10);
-  const __m256d lowest = _mm256_set1_pd(0x1p-1022), highest = _mm256_set1_pd(0x1.fffffffffffffp+1023);
   const __m256i mantissa = _mm256_set1_epi64x(0x000fffffffffffffLL);
   const __m256i exponentOne = _mm256_set1_epi64x(0x3ff0000000000000LL);
   // 2^52 as a double: a small integer in its low mantissa bits converts by one subtraction.
   const __m256i magic = _mm256_set1_epi64x(0x4330000000000000LL);
   const __m256d magicBias = _mm256_set1_pd(0x1p52 + 1023.0);
+  const __m256i bits = _mm256_castpd_si256(v);
+  __m256d k =
+      _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(_mm256_srli_epi64(bits, 52), magic)), magicBias);
+  __m256d m = _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(bits, mantissa), exponentOne));
+  const __m256d big = _mm256_cmp_pd(m, sqrt2, _CMP_GE_OQ);
+  m = _mm256_blendv_pd(m, _mm256_mul_pd(m, half), big);
+  k = _mm256_add_pd(k, _mm256_and_pd(big, one));
+  const __m256d f = _mm256_sub_pd(m, one);
+  const __m256d s = _mm256_div_pd(f, _mm256_add_pd(two, f));
+  const __m256d z = _mm256_mul_pd(s, s), w = _mm256_mul_pd(z, z);
+  const __m256d t1 = _mm256_mul_pd(w, _mm256_fmadd_pd(w, _mm256_fmadd_pd(w, lg6, lg4), lg2));
+  const __m256d t2 =
+      _mm256_mul_pd(z, _mm256_fmadd_pd(w, _mm256_fmadd_pd(w, _mm256_fmadd_pd(w, lg7, lg5), lg3), lg1));
+  const __m256d r = _mm256_add_pd(t2, t1);
+  const __m256d hfsq = _mm256_mul_pd(half, _mm256_mul_pd(f, f));
+  const __m256d inner = _mm256_fmadd_pd(s, _mm256_add_pd(hfsq, r), _mm256_mul_pd(k, ln2lo));
+  return _mm256_sub_pd(_mm256_mul_pd(k, ln2hi), _mm256_sub_pd(_mm256_sub_pd(hfsq, inner), f));
+}
+
+KEST_AVX2 inline bool PositiveNormal4(__m256d v) {
+  const __m256d lowest = _mm256_set1_pd(0x1p-1022), highest = _mm256_set1_pd(0x1.fffffffffffffp+1023);
+  return _mm256_movemask_pd(_mm256_and_pd(_mm256_cmp_pd(v, lowest, _CMP_GE_OQ),
+                                          _mm256_cmp_pd(v, highest, _CMP_LE_OQ))) == 0xf;
+}
+
+// Lanes that are not positive normal numbers go to the library.
+KEST_AVX2 void Avx2Log(const double* x, double* y, int32_t n) {
   int32_t i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m256d v = _mm256_loadu_pd(x + i);
-    const __m256d normal =
-        _mm256_and_pd(_mm256_cmp_pd(v, lowest, _CMP_GE_OQ), _mm256_cmp_pd(v, highest, _CMP_LE_OQ));
-    if (_mm256_movemask_pd(normal) != 0xf) {
+    if (!PositiveNormal4(v)) {
       for (int32_t j = i; j < i + 4; ++j) y[j] = std::log(x[j]);
       continue;
     }
-    const __m256i bits = _mm256_castpd_si256(v);
-    __m256d k =
-        _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(_mm256_srli_epi64(bits, 52), magic)), magicBias);
-    __m256d m = _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(bits, mantissa), exponentOne));
-    const __m256d big = _mm256_cmp_pd(m, sqrt2, _CMP_GE_OQ);
-    m = _mm256_blendv_pd(m, _mm256_mul_pd(m, half), big);
-    k = _mm256_add_pd(k, _mm256_and_pd(big, one));
-    const __m256d f = _mm256_sub_pd(m, one);
-    const __m256d s = _mm256_div_pd(f, _mm256_add_pd(two, f));
-    const __m256d z = _mm256_mul_pd(s, s), w = _mm256_mul_pd(z, z);
-    const __m256d t1 = _mm256_mul_pd(w, _mm256_fmadd_pd(w, _mm256_fmadd_pd(w, lg6, lg4), lg2));
-    const __m256d t2 =
-        _mm256_mul_pd(z, _mm256_fmadd_pd(w, _mm256_fmadd_pd(w, _mm256_fmadd_pd(w, lg7, lg5), lg3), lg1));
-    const __m256d r = _mm256_add_pd(t2, t1);
-    const __m256d hfsq = _mm256_mul_pd(half, _mm256_mul_pd(f, f));
-    const __m256d inner = _mm256_fmadd_pd(s, _mm256_add_pd(hfsq, r), _mm256_mul_pd(k, ln2lo));
-    const __m256d out = _mm256_sub_pd(_mm256_mul_pd(k, ln2hi), _mm256_sub_pd(_mm256_sub_pd(hfsq, inner), f));
-    _mm256_storeu_pd(y + i, out);
+    _mm256_storeu_pd(y + i, Log4(v));
   }
   for (; i < n; ++i) y[i] = std::log(x[i]);
+}
+
+// The pattern terms four patterns at a time: the logarithm, the scale steps and the count in registers, each
+// lane's sum in the order of its patterns.
+KEST_AVX2 void Avx2LogTerms(const TLogTermsTask& t) {
+  __m256d acc = _mm256_loadu_pd(t.Lanes);
+  const __m256d factor = _mm256_set1_pd(t.Factor), ln2 = _mm256_set1_pd(kernels::kLn2);
+  const __m256i exponent = _mm256_set1_epi32(kScaleExponent);
+  int32_t i = 0;
+  for (; i + 4 <= t.N; i += 4) {
+    const __m256d x = _mm256_mul_pd(_mm256_loadu_pd(t.Sum + i), factor);
+    if (!PositiveNormal4(x)) {
+      for (int32_t j = i; j < i + 4; ++j) t.General[j] = 1;
+      continue;
+    }
+    const __m128i scale = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.Scale + i));
+    const __m128i steps = _mm256_castsi256_si128(_mm256_mullo_epi32(_mm256_castsi128_si256(scale), exponent));
+    const __m256d shift = _mm256_mul_pd(_mm256_cvtepi32_pd(steps), ln2);
+    const __m256d count = _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.Count + i)));
+    acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_sub_pd(Log4(x), shift), count));
+    for (int32_t j = i; j < i + 4; ++j) t.General[j] = 0;
+  }
+  for (; i < t.N; ++i) t.General[i] = 1;
+  _mm256_storeu_pd(t.Lanes, acc);
 }
 
 // Fetches the three sides' vectors of pattern i of a branch preparation, if it is in the task's range.
@@ -461,8 +520,8 @@ KEST_AVX2 void Avx2Transform(const TTransformTask& t) {
 
 const TLikelihoodKernels* Avx2LikelihoodKernels() {
   static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  static const TLikelihoodKernels kernels{"avx2",         Avx2L1,  Avx2L0,       Avx2Branch,
-                                          Avx2BranchPrep, Avx2Log, Avx2Transform};
+  static const TLikelihoodKernels kernels{"avx2",         Avx2L1,  Avx2L0,        Avx2Branch,
+                                          Avx2BranchPrep, Avx2Log, Avx2Transform, Avx2LogTerms};
   return supported ? &kernels : nullptr;
 }
 

@@ -7,6 +7,8 @@
 
 namespace kest::kernels {
 
+constexpr double kLn2 = 0.69314718055994530941723212145818;
+
 inline const double* SideVector(const TKernelSide& side, int32_t c, int32_t r) {
   return side.Vectors + c * side.ConfigStride + r * side.RateStride;
 }

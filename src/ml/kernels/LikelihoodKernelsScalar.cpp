@@ -87,6 +87,14 @@ void ScalarLog(const double* x, double* y, int32_t n) {
   for (int32_t i = 0; i < n; ++i) y[i] = std::log(x[i]);
 }
 
+void ScalarLogTerms(const TLogTermsTask& t) {
+  for (int32_t j = 0; j < t.N; ++j) {
+    const double x = t.Sum[j] * t.Factor;
+    t.General[j] = !(x >= 0x1p-1022 && x <= 0x1.fffffffffffffp+1023);
+    if (!t.General[j]) t.Lanes[j & 3] += (std::log(x) - t.Scale[j] * kScaleExponent * kLn2) * t.Count[j];
+  }
+}
+
 }  // namespace
 
 void ScalarBranchPrep(const TBranchPrepTask& t) {
@@ -116,8 +124,8 @@ void ScalarBranchPrep(const TBranchPrepTask& t) {
 }
 
 const TLikelihoodKernels& ScalarLikelihoodKernels() {
-  static const TLikelihoodKernels kernels{"scalar",         ScalarL1,  ScalarL0,       ScalarBranch,
-                                          ScalarBranchPrep, ScalarLog, ScalarTransform};
+  static const TLikelihoodKernels kernels{"scalar",         ScalarL1,  ScalarL0,        ScalarBranch,
+                                          ScalarBranchPrep, ScalarLog, ScalarTransform, ScalarLogTerms};
   return kernels;
 }
 

@@ -1,8 +1,12 @@
 #include "ml/models/SubstitutionModel.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -12,6 +16,42 @@ namespace kest {
 
 namespace {
 constexpr const char* kAminoLetters = "ARNDCQEGHILKMFPSTWYV";
+
+// Over n bytes of two rows: the positions where neither byte is Missing (Both) and, of those, where they
+// differ (Diff). Sixteen bytes at a time into byte counters that are emptied before they can overflow.
+struct TPairByteCounts {
+  int64_t Both = 0, Diff = 0;
+};
+
+TPairByteCounts CountPairBytes(const uint8_t* a, const uint8_t* b, size_t n, uint8_t Missing) {
+  TPairByteCounts r;
+  size_t k = 0;
+#if defined(__SSE2__)
+  const __m128i missing = _mm_set1_epi8(static_cast<char>(Missing)), zero = _mm_setzero_si128();
+  const __m128i ones = _mm_set1_epi8(-1);
+  while (k + 16 <= n) {
+    __m128i both = zero, diff = zero;
+    const size_t end = std::min(n, k + 16 * 255);
+    for (; k + 16 <= end; k += 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+      const __m128i out = _mm_or_si128(_mm_cmpeq_epi8(x, missing), _mm_cmpeq_epi8(y, missing));
+      const __m128i in = _mm_andnot_si128(out, ones);
+      both = _mm_sub_epi8(both, in);
+      diff = _mm_sub_epi8(diff, _mm_andnot_si128(_mm_cmpeq_epi8(x, y), in));
+    }
+    const __m128i sb = _mm_sad_epu8(both, zero), sd = _mm_sad_epu8(diff, zero);
+    r.Both += _mm_cvtsi128_si32(sb) + _mm_cvtsi128_si32(_mm_srli_si128(sb, 8));
+    r.Diff += _mm_cvtsi128_si32(sd) + _mm_cvtsi128_si32(_mm_srli_si128(sd, 8));
+  }
+#endif
+  for (; k < n; ++k) {
+    const bool in = a[k] != Missing && b[k] != Missing;
+    r.Both += in;
+    r.Diff += in && a[k] != b[k];
+  }
+  return r;
+}
 
 char Upper(char c) {
   return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -197,11 +237,9 @@ bool TSubstitutionModel::ComputePDistMatrix(const TStringList& Seqs, PDistanceMa
           diff += (both && a[k] != b[k]) * weight[k];
         }
       } else {
-        for (size_t k = 0; k < m; ++k) {
-          const bool both = a[k] != kNone && b[k] != kNone;
-          compared += both;
-          diff += both && a[k] != b[k];
-        }
+        const TPairByteCounts counts = CountPairBytes(a, b, m, kNone);
+        compared = counts.Both;
+        diff = counts.Diff;
       }
       D[i][j] = compared > 0 ? static_cast<double>(diff) / compared : -1.0;
       D[j][i] = D[i][j];
@@ -227,9 +265,7 @@ void TSubstitutionModel::OrderSeqsBySimilarity(const TStringList& Seqs, std::vec
   auto differences = [&](int a, int b) {
     const uint8_t* x = &letters[static_cast<size_t>(a * len)];
     const uint8_t* y = &letters[static_cast<size_t>(b * len)];
-    int64_t d = 0;
-    for (int64_t s = 0; s < len; ++s) d += x[s] != 0 && y[s] != 0 && x[s] != y[s];
-    return d;
+    return CountPairBytes(x, y, static_cast<size_t>(len), 0).Diff;
   };
   for (int i = 0; i + 1 < n; ++i) {
     int best = i + 1;

@@ -210,23 +210,37 @@ Extended TMLTree::PatternLogLikelihood(int32_t i, Extended Scaled, Extended LnSc
 Extended TMLTree::PatternsLogLikelihood(int32_t First, int32_t Last, const double* Sum, Extended Factor,
                                         const int32_t* Scale, TSubstitutionModel& m) const {
   double scaled[kPatternBlock], logs[kPatternBlock];
-  // Without an invariant class or bootstrap weights a positive pattern's term is its log, scaled and
-  // counted; the rest take the general way.
-  const bool plain = !(m.UseInvar && m.NoOfInvarSites > 0) && m.BootTable == nullptr;
-  Extended total = 0;
+  // Four running sums (pattern j of a block goes to sum j mod 4): one sum would wait for each addition in
+  // turn. The order depends on the block alone, not on the thread that sums it.
+  double total[4] = {0, 0, 0, 0};
+  if (!(m.UseInvar && m.NoOfInvarSites > 0) && m.BootTable == nullptr) {
+    // Without an invariant class or site weights a positive pattern's term is its log, scaled and counted:
+    // the kernels take those; the rest take the general way.
+    uint8_t general[kPatternBlock];
+    for (int32_t first = First; first <= Last; first += kPatternBlock) {
+      TLogTermsTask t;
+      t.Sum = Sum + first;
+      t.Factor = Factor;
+      t.Scale = Scale + first;
+      t.Count = PatternCount.data() + first;
+      t.N = std::min(kPatternBlock, Last - first + 1);
+      t.Lanes = total;
+      t.General = general;
+      Kernels->LogTerms(t);
+      for (int32_t j = 0; j < t.N; ++j)
+        if (general[j])
+          total[j & 3] += PatternLogLikelihood(first + j, Sum[first + j] * Factor, Scale[first + j], m);
+    }
+    return (total[0] + total[2]) + (total[1] + total[3]);
+  }
   for (int32_t first = First; first <= Last; first += kPatternBlock) {
     const int32_t n = std::min(kPatternBlock, Last - first + 1);
     for (int32_t j = 0; j < n; ++j) scaled[j] = Sum[first + j] * Factor;
     Kernels->Log(scaled, logs, n);
-    for (int32_t j = 0; j < n; ++j) {
-      const int32_t i = first + j;
-      if (plain && scaled[j] > 0)
-        total += (logs[j] - Scale[i] * kScaleExponent * kLn2) * PatternCount[static_cast<size_t>(i)];
-      else
-        total += PatternLogLikelihood(i, scaled[j], logs[j], Scale[i], m);
-    }
+    for (int32_t j = 0; j < n; ++j)
+      total[j & 3] += PatternLogLikelihood(first + j, scaled[j], logs[j], Scale[first + j], m);
   }
-  return total;
+  return (total[0] + total[2]) + (total[1] + total[3]);
 }
 
 Extended TMLTree::RootLogLikelihood() {
