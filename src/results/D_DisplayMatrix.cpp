@@ -493,7 +493,11 @@ std::unique_ptr<TStringList> TD_DisplayMatrix::ExportColumnData(const TDistExpor
       else
         lines.AddStrings(captionLines);
     }
-    if (sheet) {
+    if (sheet && options.FileName.empty() && options.ExportFormat == defCsv) {
+      // No file asked for: the caller takes the CSV lines (an empty name would write ".csv" where the
+      // program happens to run).
+      result->AddStrings(*sheet->GetCsvList());
+    } else if (sheet) {
       // The export codes are the file types' own.
       if (!sheet->SaveFile(options.FileName, static_cast<TOutputFileType>(options.ExportFormat))) {
         LastExportFailed = true;

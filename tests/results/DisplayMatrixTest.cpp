@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -309,6 +310,20 @@ TEST(DisplayMatrix, NegativesAndColumnsAndBlocks) {
   w.Values = {0.1, X};
   c.ShowNegative = true;
   EXPECT_EQ(Lines(*w.Export(c)).back(), "G2  n/c   ");
+  // CSV without a file name: the lines come back and nothing is written where the program runs.
+  w.Values = {0.1, 0.25};
+  TDistExportOptions csv = c;
+  csv.ExportFormat = defCsv;
+  csv.FileName.clear();
+  const auto here = std::filesystem::current_path();
+  std::filesystem::current_path(test::MakeTempDir("column_csv"));
+  const std::vector<std::string> csvRows = Lines(*w.Export(csv));
+  const bool wrote = std::filesystem::exists(".csv");
+  std::filesystem::current_path(here);
+  EXPECT_FALSE(wrote);
+  ASSERT_FALSE(csvRows.empty());
+  EXPECT_NE(csvRows.back().find("G2"), std::string::npos) << ::testing::PrintToString(csvRows);
+  EXPECT_NE(csvRows.back().find("0.25"), std::string::npos) << ::testing::PrintToString(csvRows);
 
   // 12 taxa: two-digit row numbers; blocks of 5 give 5, 5 and 2 columns; 0 gives one block.
   std::vector<std::vector<double>> rows(12);
