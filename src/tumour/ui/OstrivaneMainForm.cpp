@@ -34,6 +34,9 @@
 #include "tumour/data/TumourData.h"
 #include "tumour/data/TumourParsers.h"
 #include "tumour/ui/OstrivaneGridRenderers.h"
+#include "tumour/ui/AlleleFreqViewer.h"
+#include "data/lexallelefreq.h"
+#include "data/OtuInfo.h"
 
 namespace kest {
 
@@ -113,8 +116,6 @@ void TOstrivaneMainForm::BuildControls() {
   OpenCcfAction = file->addAction(QStringLiteral("Open CCF File..."));
   OpenCcfAction->setVisible(false);
   OpenAlleleFreqAction = file->addAction(QStringLiteral("Open Allele Frequencies File..."));
-  // The viewer it opens is not in this window yet.
-  OpenAlleleFreqAction->setVisible(false);
   for (QAction* a : {OpenReadCountsAction, OpenCnvAction, OpenCcfAction, OpenAlleleFreqAction})
     connect(a, &QAction::triggered, this, [this, a] { OpenDataActionExecute(a); });
 
@@ -401,6 +402,10 @@ int TOstrivaneMainForm::SaveResults() {
 
 void TOstrivaneMainForm::ClearResults() {
   CloneFrequencies.reset();
+  // The viewer reads Populations: it goes first.
+  delete AlleleFreqViewer;
+  AlleleFreqViewer = nullptr;
+  Populations.clear();
   if (CloneTreeWindow) CloneTreeWindow->close();
   CloneTreeWindow = nullptr;
   if (TumorTreeWindow) TumorTreeWindow->close();
@@ -461,6 +466,8 @@ void TOstrivaneMainForm::OpenDataActionExecute(QAction* sender) {
       loaded = IsReadCountsFile(fileName) ? LoadReadCountsFile(fileName, msg) : LoadCcfFile(fileName, msg);
     } else if (sender == OpenCnvAction) {
       loaded = LoadCnvFile(fileName, msg);
+    } else if (sender == OpenAlleleFreqAction) {
+      loaded = LoadAlleleFreqFile(fileName, msg, true);
     } else {
       throw EKestError("Missing file handler. This is a bug");
     }
@@ -495,6 +502,40 @@ bool TOstrivaneMainForm::LoadReadCountsFile(const std::string& fileName, std::st
     return true;
   } catch (const std::exception& e) {
     UI().ShowMessage(std::string("Error parsing input data: ") + e.what());
+    msg = e.what();
+    return false;
+  }
+}
+
+bool TOstrivaneMainForm::LoadAlleleFreqFile(const std::string& fileName, std::string& msg, bool formatRequired) {
+  try {
+    TLexAlleleFreq reader;
+    reader.OpenFile(fileName);
+    reader.ReadHeader();
+    if (!reader.HasFormat && formatRequired) throw EKestError("missing format specifier");
+    reader.ReadData();
+    delete AlleleFreqViewer;
+    AlleleFreqViewer = nullptr;
+    AlleleDataKind = reader.DataType;
+    PopulationCount = reader.PopulationCount;
+    LocusCount = reader.NoOfLoci;
+    Populations.clear();
+    std::vector<TOtuInfo*> pops;
+    for (int32_t i = 0; i < PopulationCount; ++i) {
+      auto pop = std::make_unique<TOtuInfo>();
+      pop->Id = i;
+      pop->Name = reader.GetName(i);
+      pop->IsUsed = true;
+      pops.push_back(pop.get());
+      Populations.push_back(std::move(pop));
+    }
+    AlleleFreqViewer = new TAlleleFreqDispForm(this);
+    AlleleFreqViewer->SetData(reader.DataType == snGenotypeFreq, reader.MissingSymbol, std::move(pops),
+                              reader.TakeLoci(), reader.TakePopulationFrequencies());
+    AlleleFreqViewer->SetFileName(fileName);
+    AlleleFreqViewer->show();
+    return true;
+  } catch (const std::exception& e) {
     msg = e.what();
     return false;
   }

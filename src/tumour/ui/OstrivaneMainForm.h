@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tumour/ui/OstrivaneOptionsDlg.h"
 
@@ -19,7 +20,9 @@ class QPlainTextEdit;
 
 namespace kest {
 
+class TAlleleFreqDispForm;
 class TCancerCellFractionList;
+class TOtuInfo;
 class TCloneFreqsGridRenderer;
 class TCnvDrawGridRenderer;
 class TCnvProfileList;
@@ -43,6 +46,8 @@ class TOstrivaneMainForm : public QMainWindow {
   bool LoadReadCountsFile(const std::string& fileName, std::string& msg);
   bool LoadCcfFile(const std::string& fileName, std::string& msg);
   bool LoadCnvFile(const std::string& fileName, std::string& msg);
+  // Opens the allele-frequency viewer on the file's data.
+  bool LoadAlleleFreqFile(const std::string& fileName, std::string& msg, bool formatRequired);
   bool AskReadCoverage(double& coverage);
   // True to go on: nothing to lose, saved, or the user chose not to save.
   bool AskSaveResults();
@@ -96,6 +101,8 @@ class TOstrivaneMainForm : public QMainWindow {
   bool IsClosing = false;
   QWidget* CloneTreeWindow = nullptr;
   QWidget* TumorTreeWindow = nullptr;
+  TAlleleFreqDispForm* AlleleFreqViewer = nullptr;
+  std::vector<std::unique_ptr<TOtuInfo>> Populations;
 
   std::unique_ptr<TTumorSampleProfileList> Profiles;
   std::unique_ptr<TCnvProfileList> CnvProfiles;
