@@ -409,7 +409,9 @@ void TAlleleFreqDispForm::ShowResults(const TStringList& lines, const std::strin
   auto* results = new TAlleleFreqResultsForm(this);
   results->setWindowTitle(Q(title));
   results->SetFileName(FileName);
-  results->SetText(lines.Text());
+  std::string text = lines.Text();
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  results->SetText(text);
   results->exec();
 }
 

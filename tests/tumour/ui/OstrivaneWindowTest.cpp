@@ -26,6 +26,12 @@
 #include "tumour/data/TumourData.h"
 #include "tumour/ui/OstrivaneGridRenderers.h"
 #include "tumour/ui/OstrivaneMainForm.h"
+#include "tumour/ui/AlleleFreqViewer.h"
+#include "data/OtuInfo.h"
+#include <QCheckBox>
+#include <QClipboard>
+#include <QPushButton>
+#include <QToolBar>
 
 namespace kest {
 namespace {
@@ -365,6 +371,279 @@ TEST_F(OstrivaneWindow, InferClonesAsksToSaveResultsFirst) {
   form->UpdateTreeNodes();
   EXPECT_TRUE(form->ClonesNode->isHidden());
   EXPECT_TRUE(form->HasCnvData());
+}
+
+// ---- The allele-frequency viewer, from the module window's File menu ----
+
+std::string ExamplePath(const std::string& name) {
+  return (test::DataPath("").parent_path().parent_path().parent_path() / "resources" / "Private" /
+          "Examples" / "Ferravel" / name)
+      .string();
+}
+
+TAlleleFreqDispForm* ViewerOf(TOstrivaneMainForm* form) {
+  TAlleleFreqDispForm* viewer = form->AlleleFreqViewer;
+  if (viewer) EXPECT_TRUE(QTest::qWaitForWindowExposed(viewer));
+  QCoreApplication::processEvents();
+  return viewer;
+}
+
+// Left click on a population's check box.
+void ClickCheckBox(TAlleleFreqDispForm* viewer, int row) {
+  QTest::mouseClick(viewer->DataGrid->viewport(), Qt::LeftButton, {}, viewer->CheckBoxRect(row).center());
+  QCoreApplication::processEvents();
+}
+
+QImage GridPicture(TAlleleFreqDispForm* viewer) {
+  viewer->DataGrid->clearSelection();
+  viewer->DataGrid->setCurrentIndex({});
+  viewer->DataGrid->viewport()->repaint();
+  return viewer->DataGrid->viewport()->grab().toImage();
+}
+
+QRect CellRect(TAlleleFreqDispForm* viewer, int row, int col) {
+  return viewer->DataGrid->visualRect(viewer->DataGrid->model()->index(row, col));
+}
+
+TEST_F(OstrivaneWindow, AlleleFrequenciesOpenInTheViewerAndChoosePopulations) {
+  TOstrivaneMainForm* form = OpenModule();
+  ASSERT_NE(form, nullptr);
+  // The example's frequencies of Pop 3 at Locus_1 are rounded to a sum of 1.001: the reader asks.
+  RecordingUI().QueueAnswer(mrYes);
+  OpenThroughMenu(form, "Open Allele Frequencies File...", ExamplePath("Pg273_Chap_13_Exp_01_Data.dat"));
+  ASSERT_EQ(Messages(),
+            "dialog: Allele frequencies for Locus Locus_1 for population Pop 3 do not sum to 1. The sum is 1.001. Is "
+            "it OK to proceed further?\n");
+  RecordingUI().Clear();
+  TAlleleFreqDispForm* viewer = ViewerOf(form);
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->windowTitle().toStdString(), "AlleleFreqDispForm");
+  EXPECT_EQ(viewer->FileNamePanel->text().toStdString(), "Pg273_Chap_13_Exp_01_Data.dat");
+  QTableView* grid = viewer->DataGrid;
+  EXPECT_EQ(grid->model()->columnCount(), 11);  // 4 + 2 + 2 + 2 alleles
+  EXPECT_EQ(grid->model()->rowCount(), 7);
+  EXPECT_EQ(Cell(grid, 0, 0), "Locus->  ");
+  EXPECT_EQ(Cell(grid, 1, 0), "Allele->  ");
+  EXPECT_EQ(Cell(grid, 0, 5), "Locus_2");
+  EXPECT_EQ(Cell(grid, 1, 4), "A4");
+  EXPECT_EQ(Cell(grid, 2, 0), "Pop 1");
+  EXPECT_EQ(Cell(grid, 2, 1), "0.443");
+  EXPECT_EQ(Cell(grid, 6, 10), "0.259");
+  EXPECT_TRUE(viewer->AmongPopAction->isEnabled());
+  EXPECT_TRUE(viewer->MultiLocusAction->isEnabled());
+  EXPECT_FALSE(viewer->ShowObservedGenotypeFreqAction->isEnabled());
+  test::SaveScreenshot(viewer, "allele_freq_viewer");
+
+  // Check boxes: four unselected by clicks; the last one refused.
+  for (int row = 2; row <= 5; ++row) ClickCheckBox(viewer, row);
+  EXPECT_EQ(viewer->Data.SelectedCount(), 1);
+  EXPECT_EQ(Messages(), "");
+  ClickCheckBox(viewer, 6);
+  EXPECT_EQ(Messages(), "message: Sorry, you cannot unselect all sequences\n");
+  EXPECT_TRUE(form->Populations[4]->IsUsed);
+  // A click beside the box is no click on it.
+  const QRect name = CellRect(viewer, 2, 0);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(name.right() - 2, name.center().y()));
+  EXPECT_FALSE(form->Populations[0]->IsUsed);
+  ClickCheckBox(viewer, 2);
+  EXPECT_TRUE(form->Populations[0]->IsUsed);
+  test::ClickThrough(viewer->menuBar(), "Data", {"Show Only Selected Populations"});
+  EXPECT_EQ(grid->model()->rowCount(), 4);
+  EXPECT_EQ(Cell(grid, 3, 0), "Pop 5");
+  ClickCheckBox(viewer, 3);  // Pop 5 leaves the shown rows
+  EXPECT_EQ(grid->model()->rowCount(), 3);
+  test::ClickThrough(viewer->menuBar(), "Data", {"Show Only Selected Populations"});
+  EXPECT_EQ(grid->model()->rowCount(), 7);
+
+  // A file without its format statement is refused.
+  RecordingUI().Clear();
+  const auto bare = test::MakeTempDir() / "bare.dat";
+  test::WriteFileBytes(bare, "#KEST\n#Title t\n#Command LocusName=L NAlleles=2;\nA B\n#P NChr=2 1 1\n");
+  RecordingUI().QueueAnswer(mrNo);  // do not save the results of the first file
+  OpenThroughMenu(form, "Open Allele Frequencies File...", bare.string());
+  EXPECT_NE(Messages().find("message: Failed to parse data file: missing format specifier"), std::string::npos)
+      << Messages();
+}
+
+// Grid texts: decimal points line up, zero is grey, a missing value is a red "?"; p-value colours.
+TEST_F(OstrivaneWindow, AlleleFrequencyCellsAndPValueColours) {
+  TOstrivaneMainForm* form = OpenModule();
+  ASSERT_NE(form, nullptr);
+  OpenThroughMenu(form, "Open Allele Frequencies File...", test::DataPath("tumour/allele/freq4.dat").string());
+  ASSERT_EQ(Messages(), "");
+  TAlleleFreqDispForm* viewer = ViewerOf(form);
+  ASSERT_NE(viewer, nullptr);
+  QTableView* grid = viewer->DataGrid;
+  EXPECT_EQ(Cell(grid, 2, 1), "0.500");
+  EXPECT_EQ(Cell(grid, 3, 1), "0.125");
+  EXPECT_EQ(Cell(grid, 3, 3), "?");
+  // The first ink of "0.500" and "0.125" starts at the same x, one digit width in, not centred.
+  const QImage pic = GridPicture(viewer);
+  const auto firstInk = [&](int row, int col, QColor* colour = nullptr) {
+    const QRect r = CellRect(viewer, row, col).adjusted(1, 1, -1, -1);
+    for (int x = r.left(); x <= r.right(); ++x)
+      for (int y = r.top(); y <= r.bottom(); ++y) {
+        const QColor c = pic.pixelColor(x, y);
+        if (c.lightness() < 200 || c.saturation() > 100) {
+          if (colour) *colour = c;
+          return x - CellRect(viewer, row, col).left();
+        }
+      }
+    return -1;
+  };
+  const int a = firstInk(2, 1);
+  EXPECT_GT(a, 0);
+  EXPECT_EQ(a, firstInk(3, 1));
+  EXPECT_LE(std::abs(a - (viewer->DigitWidth + 1)), 2);
+  QColor red;
+  EXPECT_GT(firstInk(3, 3, &red), 0);
+  EXPECT_GT(red.red(), red.green() + 80);
+  // Locus3's 0 for Pop 1 is grey, not black.
+  QColor zero;
+  EXPECT_GT(firstInk(2, 6, &zero), 0);
+  EXPECT_GT(zero.lightness(), 60);
+
+  // P-values: texts given with the data; the tool bar button switches.
+  auto& freqs = (*viewer->Data.FreqTable)[0];
+  freqs[0]->AlleleNames = {"0.97", "0.95"};
+  freqs[1]->AlleleNames = {"NA", "0.5"};
+  freqs[2]->AlleleNames = {"na", "1"};
+  auto* bar = viewer->findChild<QToolBar*>("DisplayToolBar");
+  ASSERT_NE(bar, nullptr);
+  QTest::mouseClick(bar->widgetForAction(viewer->PValuesAction), Qt::LeftButton);
+  EXPECT_TRUE(viewer->PValuesAction->isChecked());
+  EXPECT_FALSE(viewer->FrequenciesAction->isChecked());
+  EXPECT_EQ(Cell(grid, 2, 1), "0.97");
+  const QImage p = GridPicture(viewer);
+  const auto fill = [&](int row, int col) { return p.pixelColor(CellRect(viewer, row, col).topLeft() + QPoint(2, 2)); };
+  EXPECT_EQ(fill(2, 1), QColor(0, 255, 0));
+  EXPECT_EQ(fill(2, 2), QColor(Qt::white));
+  EXPECT_EQ(fill(4, 2), QColor(0, 255, 0));
+  // "NA" in any case: its darkest ink is the grey text colour, where "0.5" has black ink.
+  const auto darkest = [&](int row, int col) {
+    QColor d(Qt::white);
+    const QRect r = CellRect(viewer, row, col).adjusted(1, 1, -1, -1);
+    for (int x = r.left(); x <= r.right(); ++x)
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        if (p.pixelColor(x, y).lightness() < d.lightness()) d = p.pixelColor(x, y);
+    return d;
+  };
+  const QColor grey = viewer->palette().color(QPalette::Disabled, QPalette::Text).toRgb();
+  for (int row : {3, 4}) EXPECT_LE(std::abs(darkest(row, 1).lightness() - grey.lightness()), 12) << row;
+  EXPECT_LT(darkest(3, 2).lightness(), grey.lightness() - 60);
+  test::SaveScreenshot(viewer, "allele_freq_pvalues");
+  QTest::mouseClick(bar->widgetForAction(viewer->FrequenciesAction), Qt::LeftButton);
+  EXPECT_EQ(Cell(grid, 2, 1), "0.500");
+  EXPECT_FALSE(viewer->PValuesAction->isChecked());
+}
+
+TEST_F(OstrivaneWindow, AlleleFrequencyAnalysesShowSaveAndCopyTheirReports) {
+  TOstrivaneMainForm* form = OpenModule();
+  ASSERT_NE(form, nullptr);
+  OpenThroughMenu(form, "Open Allele Frequencies File...", test::DataPath("tumour/allele/freq4.dat").string());
+  TAlleleFreqDispForm* viewer = ViewerOf(form);
+  ASSERT_NE(viewer, nullptr);
+
+  // Cancel: nothing written, no window.
+  bool resultsShown = false;
+  test::WhenModal<TMultiLocusMultiPopDlg>([](TMultiLocusMultiPopDlg* d) { QTest::mouseClick(d->CancelButton, Qt::LeftButton); });
+  test::ClickThrough(viewer->menuBar(), "Analysis", {"Analyze Multiple Loci in a Subdivided Population"});
+  EXPECT_EQ(viewer->findChildren<TAlleleFreqResultsForm*>().size(), 0);
+
+  const auto folder = test::MakeTempDir();
+  const auto saved = folder / "multi.txt";
+  test::WriteFileBytes(saved, "old");
+  std::string shown, clipboard;
+  test::WhenModal<TMultiLocusMultiPopDlg>([&](TMultiLocusMultiPopDlg* d) {
+    QTest::mouseClick(d->Box("WritePopNamesChkBx"), Qt::LeftButton);  // off
+    test::WhenModal<TAlleleFreqResultsForm>([&](TAlleleFreqResultsForm* r) {
+      resultsShown = true;
+      shown = r->windowTitle().toStdString() + "\n" + r->Text();
+      // Save over an existing file: No keeps it, Yes writes.
+      for (int answer : {mrNo, mrYes}) {
+        RecordingUI().QueueAnswer(answer);
+        test::WhenModal<QFileDialog>([&](QFileDialog* f) {
+          f->selectFile(QString::fromStdString(saved.string()));
+          QMetaObject::invokeMethod(f, "accept", Qt::QueuedConnection);
+        });
+        r->SaveAction->trigger();
+        if (answer == mrNo) EXPECT_EQ(test::ReadFileBytes(saved), "old");
+      }
+      r->CopyAction->trigger();
+      clipboard = QApplication::clipboard()->text().toStdString();
+      QTest::mouseClick(r->CloseButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(d->OkButton, Qt::LeftButton);
+  });
+  test::ClickThrough(viewer->menuBar(), "Analysis", {"Analyze Multiple Loci in a Subdivided Population"});
+  ASSERT_TRUE(resultsShown);
+  const std::string report =
+      "No. of Loci: 3 out of 4\nLoci used\n1.  L1\n2.  L2\n3.  Locus3\n4.  L4\nNo. of Pops: 3 out of 3\n\nResults\n"
+      " Hs  : 0.34034\n Ht  : 0.37956\n Dst : 0.03922\n Gst : 0.10332\n Dm  : 0.05882";
+  EXPECT_EQ(shown, "Multilocus Multipopulation Analysis\n" + report);
+  EXPECT_EQ(test::ReadFileBytes(saved), report + "\n");
+  EXPECT_EQ(clipboard, report);
+  EXPECT_NE(Messages().find("dialog: Overwrite the existing file?"), std::string::npos) << Messages();
+
+  // The choice is remembered by the next dialog.
+  bool remembered = true;
+  test::WhenModal<TMultiLocusMultiPopDlg>([&](TMultiLocusMultiPopDlg* d) {
+    remembered = d->Box("WritePopNamesChkBx")->isChecked();
+    QTest::mouseClick(d->Box("WritePopNamesChkBx"), Qt::LeftButton);  // back on for later tests
+    QTest::mouseClick(d->OkButton, Qt::LeftButton);
+    test::WhenModal<TAlleleFreqResultsForm>([](TAlleleFreqResultsForm* r) { r->close(); });
+  });
+  test::ClickThrough(viewer->menuBar(), "Analysis", {"Analyze Multiple Loci in a Subdivided Population"});
+  EXPECT_FALSE(remembered);
+
+  // Within populations on allele data: the genotype-only boxes are disabled; the mean box sets the allele box.
+  test::WhenModal<TOneLocusOnePopDlg>([&](TOneLocusOnePopDlg* d) {
+    EXPECT_FALSE(d->Box("ObsHChkBx")->isEnabled());
+    EXPECT_FALSE(d->Box("HWTestChkBx")->isEnabled());
+    EXPECT_TRUE(d->Box("MeanAlleleFreqChkBx")->isEnabled());
+    QTest::mouseClick(d->Box("MeanAlleleFreqChkBx"), Qt::LeftButton);
+    EXPECT_TRUE(d->Box("AlleleFreqChkBx")->isChecked());
+    test::WhenModal<TAlleleFreqResultsForm>([&](TAlleleFreqResultsForm* r) {
+      shown = r->windowTitle().toStdString() + "\n" + r->Text();
+      r->close();
+    });
+    QTest::mouseClick(d->OkButton, Qt::LeftButton);
+  });
+  test::ClickThrough(viewer->menuBar(), "Analysis", {"Analyze Individual Loci Within Populations"});
+  EXPECT_EQ(shown.substr(0, shown.find('\n', 70)),
+            "Analysis for one locus in one population\nLocus: L1 NAlleles = 2\nPop   he      A1      A2      ");
+  EXPECT_NE(shown.find(" Avg         0.292 0.708"), std::string::npos) << shown;
+
+  // An empty report copies nothing.
+  QApplication::clipboard()->setText(QStringLiteral("kept"));
+  TAlleleFreqResultsForm empty(viewer);
+  empty.SetText("  \n ");
+  empty.CopyAction->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "kept");
+
+  // With a single population selected the among-population analysis refuses.
+  RecordingUI().Clear();
+  ClickCheckBox(viewer, 2);
+  ClickCheckBox(viewer, 3);
+  test::ClickThrough(viewer->menuBar(), "Analysis", {"Analyze Individual Loci in a Subdivided populations"});
+  EXPECT_EQ(Messages(), "message: At least 2 or more populations needed.\n");
+}
+
+TEST_F(OstrivaneWindow, OnePopulationDisablesTheAmongPopulationAnalyses) {
+  TOstrivaneMainForm* form = OpenModule();
+  ASSERT_NE(form, nullptr);
+  const auto one = test::MakeTempDir() / "one.dat";
+  test::WriteFileBytes(one,
+                       "#KEST\n#Title t\n#Format DataType=AlleleFreq;\n#Command LocusName=L1 NAlleles=2;\nA B\n"
+                       "#P NChr=4 0.5 0.5\n#Command LocusName=L2 NAlleles=2;\nA B\n#P NChr=4 0.25 0.75\n");
+  OpenThroughMenu(form, "Open Allele Frequencies File...", one.string());
+  ASSERT_EQ(Messages(), "");
+  TAlleleFreqDispForm* viewer = ViewerOf(form);
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_FALSE(viewer->AmongPopAction->isEnabled());
+  EXPECT_FALSE(viewer->MultiLocusAction->isEnabled());
+  EXPECT_FALSE(viewer->ShowOnlySelectedAction->isEnabled());
+  EXPECT_TRUE(viewer->WithinPopAction->isEnabled());
 }
 
 }  // namespace
