@@ -35,6 +35,7 @@
 #include "tumour/data/TumourParsers.h"
 #include "tumour/ui/OstrivaneGridRenderers.h"
 #include "tumour/ui/AlleleFreqViewer.h"
+#include "tumour/ui/OstrivaneLauncher.h"
 #include "data/lexallelefreq.h"
 #include "data/OtuInfo.h"
 
@@ -689,6 +690,7 @@ void TOstrivaneMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void RegisterOstrivaneModule(QWidget* mainWindow) {
+  RegisterOstrivaneLauncher();
   QPointer<QWidget> owner(mainWindow);
   RegisterCommandWindowFactory(cwOstrivane, [owner](TCommandWindowRequest&) {
     if (Module()) {

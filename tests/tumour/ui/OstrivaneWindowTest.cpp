@@ -27,6 +27,20 @@
 #include "tumour/ui/OstrivaneGridRenderers.h"
 #include "tumour/ui/OstrivaneMainForm.h"
 #include "tumour/ui/AlleleFreqViewer.h"
+#include "tumour/ui/OstrivaneLauncher.h"
+#include "tumour/ui/OstrivaneOptionsDlg.h"
+#include "analysis/AnalysisPrefDlgCore.h"
+#include "core/AppFlags.h"
+#include "core/KESTThread.h"
+#include "formats/DataFileOpening.h"
+#include "methods/AnalysisInfoPartsImpl.h"
+#include "results/ProcessTreeCmds.h"
+#include "support/ScriptedAnalysisOptions.h"
+#include "core/ui/QtTestUI.h"
+#include "treedraw/TreeBox.h"
+#include "treedraw/ui/TreePictureFiles.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+#include "shell/WindowFactories.h"
 #include "data/OtuInfo.h"
 #include <QCheckBox>
 #include <QClipboard>
@@ -644,6 +658,148 @@ TEST_F(OstrivaneWindow, OnePopulationDisablesTheAmongPopulationAnalyses) {
   EXPECT_FALSE(viewer->MultiLocusAction->isEnabled());
   EXPECT_FALSE(viewer->ShowOnlySelectedAction->isEnabled());
   EXPECT_TRUE(viewer->WithinPopAction->isEnabled());
+}
+
+// ---- Infer Clones through the dispatcher ----
+
+TEST(OstrivaneLauncher, LastLogLinesAreTheNewestFirst) {
+  EXPECT_EQ(LastLogLines(TStringList{"a", "b", "c"}, 5), "c\r\nb\r\na\r\n");
+  EXPECT_EQ(LastLogLines(TStringList{"1", "2", "3", "4", "5", "6", "7", "8"}, 5), "8\r\n7\r\n6\r\n5\r\n4\r\n");
+  EXPECT_EQ(LastLogLines(TStringList{}, 5), "");
+}
+
+class OstrivaneRun : public OstrivaneWindow {
+ protected:
+  void SetUp() override {
+    OstrivaneWindow::SetUp();
+    InstallAnalysisInfoParts();
+    InstallDataFileOpener();
+    InstallTreePictureServices();
+    RegisterTreeExplorer();
+    InstallOstrivaneOptionsDlg(OstrivaneModuleFacts);
+    Options.SetSettingsFilePath((test::MakeTempDir("ostrivane_run") / "settings.json").string());
+    FPrevious = SetSharedAnalysisOptions(&Options);
+    Before = QApplication::topLevelWidgets();
+  }
+  void TearDown() override {
+    test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 60000);
+    SetIsPrototyperMode(false);
+    SetSharedAnalysisOptions(FPrevious);
+    OstrivaneWindow::TearDown();
+    ReleaseOstrivaneOptionsDlg();
+  }
+  // OK in the module options dialog when it shows; counts the times.
+  void AcceptModuleOptions() {
+    test::WhenModal<TOstrivaneOptionsDlg>([this](TOstrivaneOptionsDlg* d) {
+      ++ModuleDialogs;
+      QTest::mouseClick(d->ToolBar->widgetForAction(d->OkAction), Qt::LeftButton);
+    });
+  }
+  TTreeViewForm* NewExplorer() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* t = qobject_cast<TTreeViewForm*>(w); t && !Before.contains(w) && t->isVisible()) return t;
+    return nullptr;
+  }
+  void InferClones(TOstrivaneMainForm* form, const std::string& file) {
+    OpenThroughMenu(form, "Open Read Counts File...", file);
+    ASSERT_EQ(Messages(), "");
+    AcceptModuleOptions();
+    ClickNode(form, form->InferClonesNode);
+  }
+
+  test::TAnsweringQtUI UI;  // worker threads reach the GUI thread through Qt
+  test::TScriptedOptions Options;
+  QList<QWidget*> Before;
+  int ModuleDialogs = 0;
+
+ private:
+  IAnalysisOptionsSource* FPrevious = nullptr;
+};
+
+TEST_F(OstrivaneRun, InferClonesOpensTheSamplesTreeWithTheCandidateClonesAsData) {
+  TOstrivaneMainForm* form = OpenModule();
+  ASSERT_NE(form, nullptr);
+  InferClones(form, test::DataPath("tumour/pure-reads.txt").string());
+  TTreeViewForm* window = nullptr;
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return (window = NewExplorer()) != nullptr || !Messages().empty(); },
+                                       120000));
+  ASSERT_NE(window, nullptr) << Messages();
+  EXPECT_EQ(ModuleDialogs, 1);
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 20000));
+  ASSERT_NE(window->CurrentTreeBox(), nullptr);
+  std::string newick;
+  window->CurrentTreeBox()->GetNewickTree(false, newick);
+  // The samples' tree with its tips named as clones, the normal sequence among them.
+  for (const char* tip : {"Normal", "Clone2", "Clone3", "Clone4", "Clone5", "Clone6"})
+    EXPECT_NE(newick.find(std::string(tip) + ":"), std::string::npos) << newick;
+  EXPECT_EQ(ActiveData().GetDataFileBaseName(), "candidate_clones");
+  EXPECT_EQ(Messages(), "");
+  test::SaveScreenshot(window, "ostrivane_samples_tree");
+}
+
+// The launcher's refusal of the data, with its help context: nothing starts.
+class OstrivaneRefusal : public OstrivaneRun {
+ protected:
+  void Expect(const char* text, const std::string& message, int helpContext) {
+    const auto file = test::MakeTempDir("ostrivane_checks") / "reads.txt";
+    test::WriteFileBytes(file, text);
+    TOstrivaneMainForm* form = OpenModule();
+    ASSERT_NE(form, nullptr);
+    InferClones(form, file.string());
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return !Messages().empty(); }, 20000));
+    EXPECT_EQ(Messages(), "dialog: " + message + "\n");
+    EXPECT_EQ(RecordingUI().Log().back().HelpContext, helpContext);
+    EXPECT_EQ(NewExplorer(), nullptr);
+    EXPECT_EQ(TKESTThread::FreeOnTerminateCount(), 0);
+  }
+};
+
+// Two samples with the normal sequence: three sequences.
+TEST_F(OstrivaneRefusal, TwoSamplesAreTooFew) {
+  Expect("S1:ref\tS1:alt\tS2:ref\tS2:alt\n5\t9\t8\t0\n7\t0\t4\t6\n3\t8\t2\t9\n",
+         "At least four samples are needed for the Ostrivane analysis", 4513);
+}
+
+// Every mutation in one sample only: nothing informative.
+TEST_F(OstrivaneRefusal, NoInformativeSite) {
+  Expect("S1:ref\tS1:alt\tS2:ref\tS2:alt\tS3:ref\tS3:alt\n5\t9\t8\t0\t9\t0\n7\t0\t4\t6\t8\t0\n6\t0\t9\t0\t2\t9\n",
+         "There are no parsimony informative sites", 4511);
+}
+
+TEST_F(OstrivaneRun, BootstrapIsRefusedAndStartsNoThread) {
+  TOstrivaneMainForm* form = OpenModule();
+  ASSERT_NE(form, nullptr);
+  Options.Choices = {{"Test of Phylogeny", "Bootstrap method"}};
+  InferClones(form, test::DataPath("tumour/pure-reads.txt").string());
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return !Messages().empty(); }, 20000));
+  EXPECT_EQ(Messages(), "message: Bootstrap is not implemented for Ostrivane\n");
+  EXPECT_EQ(TKESTThread::FreeOnTerminateCount(), 0);
+  QTest::qWait(50);
+  EXPECT_EQ(NewExplorer(), nullptr);
+}
+
+// The module options, then the parsimony options; with neither a window nor a run.
+TEST_F(OstrivaneRun, PrototypeModeShowsBothDialogsAndRunsNothing) {
+  SetIsPrototyperMode(true);
+  struct TCounting : test::TScriptedOptions {
+    int Shown = 0;
+    TPrefModalResult ShowModalOptions() override {
+      ++Shown;
+      return test::TScriptedOptions::ShowModalOptions();
+    }
+  } counting;
+  counting.SetSettingsFilePath((test::MakeTempDir("ostrivane_proto") / "settings.json").string());
+  IAnalysisOptionsSource* previous = SetSharedAnalysisOptions(&counting);
+  AcceptModuleOptions();
+  ClickOstrivane();
+  QTest::qWait(100);
+  SetSharedAnalysisOptions(previous);
+  EXPECT_EQ(ModuleDialogs, 1);
+  EXPECT_EQ(counting.Shown, 1);
+  EXPECT_EQ(OstrivaneMainForm(), nullptr);
+  EXPECT_EQ(TKESTThread::FreeOnTerminateCount(), 0);
+  EXPECT_EQ(NewExplorer(), nullptr);
+  EXPECT_EQ(Messages(), "");
 }
 
 }  // namespace
