@@ -36,6 +36,15 @@
 #include "tumour/ui/OstrivaneGridRenderers.h"
 #include "tumour/ui/AlleleFreqViewer.h"
 #include "tumour/ui/OstrivaneLauncher.h"
+#include "analysis/AnalysisInfo.h"
+#include "analysis/TreePack.h"
+#include "data/D_InputSeqData.h"
+#include "data/SeqExportOptions.h"
+#include "explorers/ui/SeqDataExplorer.h"
+#include "results/ProcessTreeCmds.h"
+#include "treedraw/TreeBox.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+#include <QApplication>
 #include "data/lexallelefreq.h"
 #include "data/OtuInfo.h"
 
@@ -146,8 +155,16 @@ void TOstrivaneMainForm::BuildControls() {
       AddNode(clones, t);
     TreeView->expandAll();
   }
-  connect(TreeView, &QTreeWidget::currentItemChanged, this,
-          [this](QTreeWidgetItem* node, QTreeWidgetItem*) { TreeViewChange(node); });
+  connect(TreeView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node, QTreeWidgetItem*) {
+    FChangedNode = node;
+    TreeViewChange(node);
+  });
+  // A click on the node that is already current acts again (it raises the tumour tree, for one).
+  connect(TreeView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node, int) {
+    const bool handled = node == FChangedNode;
+    FChangedNode = nullptr;
+    if (!handled) TreeViewChange(node);
+  });
 
   const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   FReadCountsModel = new TRendererGridModel(ReadCountsRenderer.get());
@@ -251,7 +268,10 @@ void TOstrivaneMainForm::FindTreeNodes() {
   CloneTreeNode->setHidden(true);
 }
 
-void TOstrivaneMainForm::SelectNode(QTreeWidgetItem* node) { TreeView->setCurrentItem(node); }
+void TOstrivaneMainForm::SelectNode(QTreeWidgetItem* node) {
+  TreeView->setCurrentItem(node);
+  FChangedNode = nullptr;  // not from a click
+}
 
 void TOstrivaneMainForm::TreeViewChange(QTreeWidgetItem* node) {
   if (IsClosing || !node) return;
@@ -398,6 +418,27 @@ int TOstrivaneMainForm::SaveResults() {
     return p.string() + suffix;
   };
   if (CloneFrequencies) CloneFrequencies->ToStringList()->SaveToFile(derived("-frequencies.txt"));
+  TV_SeqDataExplorer* explorer = SeqDataExplorer();
+  if (explorer && explorer->isVisible() && D_InputSeqData()) {
+    TSeqExportOptions options;
+    options.SetExportFormat(sefFasta);
+    options.SitesPerLine = 60;
+    options.Title = ActiveData().GetDataFileBaseName();
+    options.Description = "inferred clone sequences";
+    TStringList lines;
+    const std::string fasta = derived("-clones.fas");
+    if (!D_InputSeqData()->WriteExportToFile(options, fasta, nullptr, &lines)) return mrNo;
+    // The export writes the file itself, or leaves its text in the list.
+    if (lines.Count() > 0) lines.SaveToFile(fasta);
+  }
+  // The trees are written whenever their windows exist, with or without the clone alignment.
+  const auto saveTrees = [&](QWidget* window, const char* suffix) {
+    auto* trees = qobject_cast<TTreeViewForm*>(window);
+    if (trees && trees->CurrentTreeBox() && !trees->CurrentTreeBox()->ExportAllTreesToNewickFile(derived(suffix)))
+      throw EKestError("the trees could not be written to " + derived(suffix));
+  };
+  saveTrees(CloneTreeWindow, "-clone-tree.nwk");
+  saveTrees(TumorTreeWindow, "-tumor-tree.nwk");
   return mrYes;
 }
 
@@ -689,8 +730,28 @@ void TOstrivaneMainForm::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+// The tree results display keeps the explorer of a tumour tree as the module's window.
+void InstallTumorTreeHandOver() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  auto& openers = TreeResultOpeners();
+  openers.DistTree = [previous = openers.DistTree](std::unique_ptr<TAnalysisInfo> info) {
+    const bool tumour = info && info->MyTreePack && info->MyTreePack->DoesContain(ttTumorTree);
+    const QList<QWidget*> before = QApplication::topLevelWidgets();
+    previous(std::move(info));
+    if (!tumour || !Module()) return;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (!before.contains(w) && qobject_cast<TTreeViewForm*>(w)) {
+        Module()->TumorTreeWindow = w;
+        break;
+      }
+  };
+}
+
 void RegisterOstrivaneModule(QWidget* mainWindow) {
   RegisterOstrivaneLauncher();
+  InstallTumorTreeHandOver();
   QPointer<QWidget> owner(mainWindow);
   RegisterCommandWindowFactory(cwOstrivane, [owner](TCommandWindowRequest&) {
     if (Module()) {

@@ -2,6 +2,7 @@
 // The tumour-clone module window: loads read counts (three layouts), cancer-cell fractions turned into read
 // counts at a read coverage the user gives, and copy numbers, and shows them in owner-drawn grids.
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,8 +100,9 @@ class TOstrivaneMainForm : public QMainWindow {
   int LocusCount = 0;
   int AlleleDataKind = 0;
   bool IsClosing = false;
-  QWidget* CloneTreeWindow = nullptr;
-  QWidget* TumorTreeWindow = nullptr;
+  // Tree explorer windows close on their own: the pointers forget them then.
+  QPointer<QWidget> CloneTreeWindow;
+  QPointer<QWidget> TumorTreeWindow;
   TAlleleFreqDispForm* AlleleFreqViewer = nullptr;
   std::vector<std::unique_ptr<TOtuInfo>> Populations;
 
@@ -142,6 +144,7 @@ class TOstrivaneMainForm : public QMainWindow {
   TRendererGridModel* FCnvModel = nullptr;
   TRendererGridModel* FCloneFreqsModel = nullptr;
   bool FSelecting = false;
+  QTreeWidgetItem* FChangedNode = nullptr;  // the node that the last current-item change handled
   QString FOpenFolder;  // where the last file came from
 };
 

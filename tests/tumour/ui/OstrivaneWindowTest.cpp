@@ -38,12 +38,16 @@
 #include "support/ScriptedAnalysisOptions.h"
 #include "core/ui/QtTestUI.h"
 #include "treedraw/TreeBox.h"
+#include "explorers/ui/SeqDataExplorer.h"
+#include "tree/TreeList.h"
+#include <algorithm>
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 #include "shell/WindowFactories.h"
 #include "data/OtuInfo.h"
 #include <QCheckBox>
 #include <QClipboard>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolBar>
 
@@ -676,6 +680,7 @@ class OstrivaneRun : public OstrivaneWindow {
     InstallDataFileOpener();
     InstallTreePictureServices();
     RegisterTreeExplorer();
+    RegisterTreeLaunchers();
     InstallOstrivaneOptionsDlg(OstrivaneModuleFacts);
     Options.SetSettingsFilePath((test::MakeTempDir("ostrivane_run") / "settings.json").string());
     FPrevious = SetSharedAnalysisOptions(&Options);
@@ -692,7 +697,19 @@ class OstrivaneRun : public OstrivaneWindow {
   void AcceptModuleOptions() {
     test::WhenModal<TOstrivaneOptionsDlg>([this](TOstrivaneOptionsDlg* d) {
       ++ModuleDialogs;
-      QTest::mouseClick(d->ToolBar->widgetForAction(d->OkAction), Qt::LeftButton);
+      // A menu that started the command may still hold the pointer under a window system.
+      while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+      if (!IsPrototyperMode()) {
+        QTest::mouseClick(d->ToolBar->widgetForAction(d->OkAction), Qt::LeftButton);
+        return;
+      }
+      // The prototyper saves the options file in place of OK.
+      test::WhenModal<QFileDialog>([](QFileDialog* save) {
+        save->selectFile(QString::fromStdString((test::MakeTempDir("ostrivane_proto") / "clones.ini").string()));
+        QMetaObject::invokeMethod(save, "accept", Qt::QueuedConnection);
+      });
+      QTest::mouseClick(d->ToolBar->widgetForAction(d->SaveSettingsAction), Qt::LeftButton);
     });
   }
   TTreeViewForm* NewExplorer() {
@@ -800,6 +817,83 @@ TEST_F(OstrivaneRun, PrototypeModeShowsBothDialogsAndRunsNothing) {
   EXPECT_EQ(TKESTThread::FreeOnTerminateCount(), 0);
   EXPECT_EQ(NewExplorer(), nullptr);
   EXPECT_EQ(Messages(), "");
+}
+
+// Tumor Tree: the neighbour-joining explorer is the module's window, raised by a second click, saved beside
+// the results and closed when the results are cleared.
+TEST_F(OstrivaneRun, TumorTreeIsKeptRaisedAgainSavedAndCleared) {
+  const auto dir = test::MakeTempDir("ostrivane_tumor_tree");
+  const auto data = dir / "tumours.txt";
+  test::WriteFileBytes(data, test::ReadFileBytes(test::DataPath("tumour/pure-reads.txt")));
+  TOstrivaneMainForm* form = OpenModule();
+  ASSERT_NE(form, nullptr);
+  OpenThroughMenu(form, "Open Read Counts File...", data.string());
+  ASSERT_EQ(Messages(), "");
+  ClickNode(form, form->TumorTreeNode);
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return form->TumorTreeWindow || !Messages().empty(); }, 60000));
+  ASSERT_NE(form->TumorTreeWindow, nullptr) << Messages();
+  QPointer<TTreeViewForm> tree = qobject_cast<TTreeViewForm*>(form->TumorTreeWindow.data());
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(ActiveData().GetDataFileBaseName(), "tumours");
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 20000));
+  std::string shown;
+  tree->CurrentTreeBox()->GetNewickTree(false, shown);
+  tree->hide();
+  const int explorers = [] {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<TTreeViewForm*>(w) != nullptr;
+    return n;
+  }();
+  ClickNode(form, form->TumorTreeNode);
+  EXPECT_TRUE(tree->isVisible());
+  EXPECT_EQ(form->TumorTreeWindow.data(), tree.data());
+  int after = 0;
+  for (QWidget* w : QApplication::topLevelWidgets()) after += qobject_cast<TTreeViewForm*>(w) != nullptr;
+  EXPECT_EQ(after, explorers);
+
+  // Opening a file offers to save: Yes, the proposed name, the tree written beside it; the open cancelled.
+  std::string proposed;
+  const bool explorerShown = SeqDataExplorer() && SeqDataExplorer()->isVisible();
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrYes);
+  test::WhenModal<QFileDialog>([&](QFileDialog* save) {
+    proposed = std::filesystem::path(save->selectedFiles().value(0).toStdString()).filename().string();
+    save->selectFile(QString::fromStdString((dir / "tumours-results.txt").string()));
+    QMetaObject::invokeMethod(save, "accept", Qt::DirectConnection);  // hidden at once: next comes the open dialog
+    test::WhenModal<QFileDialog>([](QFileDialog* open) { QMetaObject::invokeMethod(open, "reject", Qt::QueuedConnection); });
+  });
+  test::ClickThrough(form->menuBar(), "File", {"Open CNV File..."});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(proposed, "tumours-results.txt");
+  const auto nwk = dir / "tumours-results-tumor-tree.nwk";
+  ASSERT_TRUE(std::filesystem::exists(nwk)) << Messages();
+  TTreeList back;
+  ASSERT_TRUE(back.ImportFromNewick(test::ReadFileBytes(nwk), nullptr)) << back.LastNewickError;
+  ASSERT_EQ(back.Count(), 1);
+  std::vector<std::string> names;
+  for (int i = 0; i < back.NoOfOTUs(); ++i) names.push_back(back.GetOTUName(i));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Normal", "S1", "S2", "S3", "S4", "S5"}));
+  // The clone alignment is written when the sequence explorer shows the active data.
+  const auto fasta = dir / "tumours-results-clones.fas";
+  ASSERT_EQ(std::filesystem::exists(fasta), explorerShown);
+  if (explorerShown) {
+    const std::string text = test::ReadFileBytes(fasta);
+    EXPECT_EQ(text.rfind(">", 0), 0u) << "[" << text.substr(0, 300) << "]";
+    EXPECT_NE(text.find("\n>S3"), std::string::npos) << text;
+  }
+
+  // A new read-count file, not saved: the results go, the tree window with them.
+  // (The explorer's own save-session question is left out here.)
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrNo);
+  SetSessionTestMode(true);
+  OpenThroughMenu(form, "Open Read Counts File...", data.string());
+  SetSessionTestMode(false);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form->TumorTreeWindow, nullptr);
+  EXPECT_TRUE(!tree || !tree->isVisible());
+  EXPECT_FALSE(form->HasResults());
 }
 
 }  // namespace
