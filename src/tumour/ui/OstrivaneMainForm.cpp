@@ -34,6 +34,19 @@
 #include "tumour/data/TumourData.h"
 #include "tumour/data/TumourParsers.h"
 #include "tumour/ui/OstrivaneGridRenderers.h"
+#include "tumour/ui/AlleleFreqViewer.h"
+#include "tumour/ui/OstrivaneLauncher.h"
+#include "analysis/AnalysisInfo.h"
+#include "analysis/TreePack.h"
+#include "data/D_InputSeqData.h"
+#include "data/SeqExportOptions.h"
+#include "explorers/ui/SeqDataExplorer.h"
+#include "results/ProcessTreeCmds.h"
+#include "treedraw/TreeBox.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+#include <QApplication>
+#include "data/lexallelefreq.h"
+#include "data/OtuInfo.h"
 
 namespace kest {
 
@@ -113,8 +126,6 @@ void TOstrivaneMainForm::BuildControls() {
   OpenCcfAction = file->addAction(QStringLiteral("Open CCF File..."));
   OpenCcfAction->setVisible(false);
   OpenAlleleFreqAction = file->addAction(QStringLiteral("Open Allele Frequencies File..."));
-  // The viewer it opens is not in this window yet.
-  OpenAlleleFreqAction->setVisible(false);
   for (QAction* a : {OpenReadCountsAction, OpenCnvAction, OpenCcfAction, OpenAlleleFreqAction})
     connect(a, &QAction::triggered, this, [this, a] { OpenDataActionExecute(a); });
 
@@ -144,8 +155,16 @@ void TOstrivaneMainForm::BuildControls() {
       AddNode(clones, t);
     TreeView->expandAll();
   }
-  connect(TreeView, &QTreeWidget::currentItemChanged, this,
-          [this](QTreeWidgetItem* node, QTreeWidgetItem*) { TreeViewChange(node); });
+  connect(TreeView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node, QTreeWidgetItem*) {
+    FChangedNode = node;
+    TreeViewChange(node);
+  });
+  // A click on the node that is already current acts again (it raises the tumour tree, for one).
+  connect(TreeView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node, int) {
+    const bool handled = node == FChangedNode;
+    FChangedNode = nullptr;
+    if (!handled) TreeViewChange(node);
+  });
 
   const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   FReadCountsModel = new TRendererGridModel(ReadCountsRenderer.get());
@@ -249,7 +268,10 @@ void TOstrivaneMainForm::FindTreeNodes() {
   CloneTreeNode->setHidden(true);
 }
 
-void TOstrivaneMainForm::SelectNode(QTreeWidgetItem* node) { TreeView->setCurrentItem(node); }
+void TOstrivaneMainForm::SelectNode(QTreeWidgetItem* node) {
+  TreeView->setCurrentItem(node);
+  FChangedNode = nullptr;  // not from a click
+}
 
 void TOstrivaneMainForm::TreeViewChange(QTreeWidgetItem* node) {
   if (IsClosing || !node) return;
@@ -396,11 +418,36 @@ int TOstrivaneMainForm::SaveResults() {
     return p.string() + suffix;
   };
   if (CloneFrequencies) CloneFrequencies->ToStringList()->SaveToFile(derived("-frequencies.txt"));
+  TV_SeqDataExplorer* explorer = SeqDataExplorer();
+  if (explorer && explorer->isVisible() && D_InputSeqData()) {
+    TSeqExportOptions options;
+    options.SetExportFormat(sefFasta);
+    options.SitesPerLine = 60;
+    options.Title = ActiveData().GetDataFileBaseName();
+    options.Description = "inferred clone sequences";
+    TStringList lines;
+    const std::string fasta = derived("-clones.fas");
+    if (!D_InputSeqData()->WriteExportToFile(options, fasta, nullptr, &lines)) return mrNo;
+    // The export writes the file itself, or leaves its text in the list.
+    if (lines.Count() > 0) lines.SaveToFile(fasta);
+  }
+  // The trees are written whenever their windows exist, with or without the clone alignment.
+  const auto saveTrees = [&](QWidget* window, const char* suffix) {
+    auto* trees = qobject_cast<TTreeViewForm*>(window);
+    if (trees && trees->CurrentTreeBox() && !trees->CurrentTreeBox()->ExportAllTreesToNewickFile(derived(suffix)))
+      throw EKestError("the trees could not be written to " + derived(suffix));
+  };
+  saveTrees(CloneTreeWindow, "-clone-tree.nwk");
+  saveTrees(TumorTreeWindow, "-tumor-tree.nwk");
   return mrYes;
 }
 
 void TOstrivaneMainForm::ClearResults() {
   CloneFrequencies.reset();
+  // The viewer reads Populations: it goes first.
+  delete AlleleFreqViewer;
+  AlleleFreqViewer = nullptr;
+  Populations.clear();
   if (CloneTreeWindow) CloneTreeWindow->close();
   CloneTreeWindow = nullptr;
   if (TumorTreeWindow) TumorTreeWindow->close();
@@ -461,6 +508,8 @@ void TOstrivaneMainForm::OpenDataActionExecute(QAction* sender) {
       loaded = IsReadCountsFile(fileName) ? LoadReadCountsFile(fileName, msg) : LoadCcfFile(fileName, msg);
     } else if (sender == OpenCnvAction) {
       loaded = LoadCnvFile(fileName, msg);
+    } else if (sender == OpenAlleleFreqAction) {
+      loaded = LoadAlleleFreqFile(fileName, msg, true);
     } else {
       throw EKestError("Missing file handler. This is a bug");
     }
@@ -495,6 +544,40 @@ bool TOstrivaneMainForm::LoadReadCountsFile(const std::string& fileName, std::st
     return true;
   } catch (const std::exception& e) {
     UI().ShowMessage(std::string("Error parsing input data: ") + e.what());
+    msg = e.what();
+    return false;
+  }
+}
+
+bool TOstrivaneMainForm::LoadAlleleFreqFile(const std::string& fileName, std::string& msg, bool formatRequired) {
+  try {
+    TLexAlleleFreq reader;
+    reader.OpenFile(fileName);
+    reader.ReadHeader();
+    if (!reader.HasFormat && formatRequired) throw EKestError("missing format specifier");
+    reader.ReadData();
+    delete AlleleFreqViewer;
+    AlleleFreqViewer = nullptr;
+    AlleleDataKind = reader.DataType;
+    PopulationCount = reader.PopulationCount;
+    LocusCount = reader.NoOfLoci;
+    Populations.clear();
+    std::vector<TOtuInfo*> pops;
+    for (int32_t i = 0; i < PopulationCount; ++i) {
+      auto pop = std::make_unique<TOtuInfo>();
+      pop->Id = i;
+      pop->Name = reader.GetName(i);
+      pop->IsUsed = true;
+      pops.push_back(pop.get());
+      Populations.push_back(std::move(pop));
+    }
+    AlleleFreqViewer = new TAlleleFreqDispForm(this);
+    AlleleFreqViewer->SetData(reader.DataType == snGenotypeFreq, reader.MissingSymbol, std::move(pops),
+                              reader.TakeLoci(), reader.TakePopulationFrequencies());
+    AlleleFreqViewer->SetFileName(fileName);
+    AlleleFreqViewer->show();
+    return true;
+  } catch (const std::exception& e) {
     msg = e.what();
     return false;
   }
@@ -647,7 +730,28 @@ void TOstrivaneMainForm::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+// The tree results display keeps the explorer of a tumour tree as the module's window.
+void InstallTumorTreeHandOver() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  auto& openers = TreeResultOpeners();
+  openers.DistTree = [previous = openers.DistTree](std::unique_ptr<TAnalysisInfo> info) {
+    const bool tumour = info && info->MyTreePack && info->MyTreePack->DoesContain(ttTumorTree);
+    const QList<QWidget*> before = QApplication::topLevelWidgets();
+    previous(std::move(info));
+    if (!tumour || !Module()) return;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (!before.contains(w) && qobject_cast<TTreeViewForm*>(w)) {
+        Module()->TumorTreeWindow = w;
+        break;
+      }
+  };
+}
+
 void RegisterOstrivaneModule(QWidget* mainWindow) {
+  RegisterOstrivaneLauncher();
+  InstallTumorTreeHandOver();
   QPointer<QWidget> owner(mainWindow);
   RegisterCommandWindowFactory(cwOstrivane, [owner](TCommandWindowRequest&) {
     if (Module()) {

@@ -2,8 +2,10 @@
 // The tumour-clone module window: loads read counts (three layouts), cancer-cell fractions turned into read
 // counts at a read coverage the user gives, and copy numbers, and shows them in owner-drawn grids.
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tumour/ui/OstrivaneOptionsDlg.h"
 
@@ -19,7 +21,9 @@ class QPlainTextEdit;
 
 namespace kest {
 
+class TAlleleFreqDispForm;
 class TCancerCellFractionList;
+class TOtuInfo;
 class TCloneFreqsGridRenderer;
 class TCnvDrawGridRenderer;
 class TCnvProfileList;
@@ -43,6 +47,8 @@ class TOstrivaneMainForm : public QMainWindow {
   bool LoadReadCountsFile(const std::string& fileName, std::string& msg);
   bool LoadCcfFile(const std::string& fileName, std::string& msg);
   bool LoadCnvFile(const std::string& fileName, std::string& msg);
+  // Opens the allele-frequency viewer on the file's data.
+  bool LoadAlleleFreqFile(const std::string& fileName, std::string& msg, bool formatRequired);
   bool AskReadCoverage(double& coverage);
   // True to go on: nothing to lose, saved, or the user chose not to save.
   bool AskSaveResults();
@@ -94,8 +100,11 @@ class TOstrivaneMainForm : public QMainWindow {
   int LocusCount = 0;
   int AlleleDataKind = 0;
   bool IsClosing = false;
-  QWidget* CloneTreeWindow = nullptr;
-  QWidget* TumorTreeWindow = nullptr;
+  // Tree explorer windows close on their own: the pointers forget them then.
+  QPointer<QWidget> CloneTreeWindow;
+  QPointer<QWidget> TumorTreeWindow;
+  TAlleleFreqDispForm* AlleleFreqViewer = nullptr;
+  std::vector<std::unique_ptr<TOtuInfo>> Populations;
 
   std::unique_ptr<TTumorSampleProfileList> Profiles;
   std::unique_ptr<TCnvProfileList> CnvProfiles;
@@ -135,6 +144,7 @@ class TOstrivaneMainForm : public QMainWindow {
   TRendererGridModel* FCnvModel = nullptr;
   TRendererGridModel* FCloneFreqsModel = nullptr;
   bool FSelecting = false;
+  QTreeWidgetItem* FChangedNode = nullptr;  // the node that the last current-item change handled
   QString FOpenFolder;  // where the last file came from
 };
 

@@ -26,6 +26,30 @@
 #include "tumour/data/TumourData.h"
 #include "tumour/ui/OstrivaneGridRenderers.h"
 #include "tumour/ui/OstrivaneMainForm.h"
+#include "tumour/ui/AlleleFreqViewer.h"
+#include "tumour/ui/OstrivaneLauncher.h"
+#include "tumour/ui/OstrivaneOptionsDlg.h"
+#include "analysis/AnalysisPrefDlgCore.h"
+#include "core/AppFlags.h"
+#include "core/KESTThread.h"
+#include "formats/DataFileOpening.h"
+#include "methods/AnalysisInfoPartsImpl.h"
+#include "results/ProcessTreeCmds.h"
+#include "support/ScriptedAnalysisOptions.h"
+#include "core/ui/QtTestUI.h"
+#include "treedraw/TreeBox.h"
+#include "explorers/ui/SeqDataExplorer.h"
+#include "tree/TreeList.h"
+#include <algorithm>
+#include "treedraw/ui/TreePictureFiles.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+#include "shell/WindowFactories.h"
+#include "data/OtuInfo.h"
+#include <QCheckBox>
+#include <QClipboard>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolBar>
 
 namespace kest {
 namespace {
@@ -365,6 +389,511 @@ TEST_F(OstrivaneWindow, InferClonesAsksToSaveResultsFirst) {
   form->UpdateTreeNodes();
   EXPECT_TRUE(form->ClonesNode->isHidden());
   EXPECT_TRUE(form->HasCnvData());
+}
+
+// ---- The allele-frequency viewer, from the module window's File menu ----
+
+std::string ExamplePath(const std::string& name) {
+  return (test::DataPath("").parent_path().parent_path().parent_path() / "resources" / "Private" /
+          "Examples" / "Ferravel" / name)
+      .string();
+}
+
+TAlleleFreqDispForm* ViewerOf(TOstrivaneMainForm* form) {
+  TAlleleFreqDispForm* viewer = form->AlleleFreqViewer;
+  if (viewer) EXPECT_TRUE(QTest::qWaitForWindowExposed(viewer));
+  QCoreApplication::processEvents();
+  return viewer;
+}
+
+// Left click on a population's check box.
+void ClickCheckBox(TAlleleFreqDispForm* viewer, int row) {
+  QTest::mouseClick(viewer->DataGrid->viewport(), Qt::LeftButton, {}, viewer->CheckBoxRect(row).center());
+  QCoreApplication::processEvents();
+}
+
+QImage GridPicture(TAlleleFreqDispForm* viewer) {
+  viewer->DataGrid->clearSelection();
+  viewer->DataGrid->setCurrentIndex({});
+  viewer->DataGrid->viewport()->repaint();
+  return viewer->DataGrid->viewport()->grab().toImage();
+}
+
+QRect CellRect(TAlleleFreqDispForm* viewer, int row, int col) {
+  return viewer->DataGrid->visualRect(viewer->DataGrid->model()->index(row, col));
+}
+
+TEST_F(OstrivaneWindow, AlleleFrequenciesOpenInTheViewerAndChoosePopulations) {
+  TOstrivaneMainForm* form = OpenModule();
+  ASSERT_NE(form, nullptr);
+  // The example's frequencies of Pop 3 at Locus_1 are rounded to a sum of 1.001: the reader asks.
+  RecordingUI().QueueAnswer(mrYes);
+  OpenThroughMenu(form, "Open Allele Frequencies File...", ExamplePath("Pg273_Chap_13_Exp_01_Data.dat"));
+  ASSERT_EQ(Messages(),
+            "dialog: Allele frequencies for Locus Locus_1 for population Pop 3 do not sum to 1. The sum is 1.001. Is "
+            "it OK to proceed further?\n");
+  RecordingUI().Clear();
+  TAlleleFreqDispForm* viewer = ViewerOf(form);
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->windowTitle().toStdString(), "AlleleFreqDispForm");
+  EXPECT_EQ(viewer->FileNamePanel->text().toStdString(), "Pg273_Chap_13_Exp_01_Data.dat");
+  QTableView* grid = viewer->DataGrid;
+  EXPECT_EQ(grid->model()->columnCount(), 11);  // 4 + 2 + 2 + 2 alleles
+  EXPECT_EQ(grid->model()->rowCount(), 7);
+  EXPECT_EQ(Cell(grid, 0, 0), "Locus->  ");
+  EXPECT_EQ(Cell(grid, 1, 0), "Allele->  ");
+  EXPECT_EQ(Cell(grid, 0, 5), "Locus_2");
+  EXPECT_EQ(Cell(grid, 1, 4), "A4");
+  EXPECT_EQ(Cell(grid, 2, 0), "Pop 1");
+  EXPECT_EQ(Cell(grid, 2, 1), "0.443");
+  EXPECT_EQ(Cell(grid, 6, 10), "0.259");
+  EXPECT_TRUE(viewer->AmongPopAction->isEnabled());
+  EXPECT_TRUE(viewer->MultiLocusAction->isEnabled());
+  EXPECT_FALSE(viewer->ShowObservedGenotypeFreqAction->isEnabled());
+  test::SaveScreenshot(viewer, "allele_freq_viewer");
+
+  // Check boxes: four unselected by clicks; the last one refused.
+  for (int row = 2; row <= 5; ++row) ClickCheckBox(viewer, row);
+  EXPECT_EQ(viewer->Data.SelectedCount(), 1);
+  EXPECT_EQ(Messages(), "");
+  ClickCheckBox(viewer, 6);
+  EXPECT_EQ(Messages(), "message: Sorry, you cannot unselect all sequences\n");
+  EXPECT_TRUE(form->Populations[4]->IsUsed);
+  // A click beside the box is no click on it.
+  const QRect name = CellRect(viewer, 2, 0);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(name.right() - 2, name.center().y()));
+  EXPECT_FALSE(form->Populations[0]->IsUsed);
+  ClickCheckBox(viewer, 2);
+  EXPECT_TRUE(form->Populations[0]->IsUsed);
+  test::ClickThrough(viewer->menuBar(), "Data", {"Show Only Selected Populations"});
+  EXPECT_EQ(grid->model()->rowCount(), 4);
+  EXPECT_EQ(Cell(grid, 3, 0), "Pop 5");
+  ClickCheckBox(viewer, 3);  // Pop 5 leaves the shown rows
+  EXPECT_EQ(grid->model()->rowCount(), 3);
+  test::ClickThrough(viewer->menuBar(), "Data", {"Show Only Selected Populations"});
+  EXPECT_EQ(grid->model()->rowCount(), 7);
+
+  // A file without its format statement is refused.
+  RecordingUI().Clear();
+  const auto bare = test::MakeTempDir() / "bare.dat";
+  test::WriteFileBytes(bare, "#KEST\n#Title t\n#Command LocusName=L NAlleles=2;\nA B\n#P NChr=2 1 1\n");
+  RecordingUI().QueueAnswer(mrNo);  // do not save the results of the first file
+  OpenThroughMenu(form, "Open Allele Frequencies File...", bare.string());
+  EXPECT_NE(Messages().find("message: Failed to parse data file: missing format specifier"), std::string::npos)
+      << Messages();
+}
+
+// Grid texts: decimal points line up, zero is grey, a missing value is a red "?"; p-value colours.
+TEST_F(OstrivaneWindow, AlleleFrequencyCellsAndPValueColours) {
+  TOstrivaneMainForm* form = OpenModule();
+  ASSERT_NE(form, nullptr);
+  OpenThroughMenu(form, "Open Allele Frequencies File...", test::DataPath("tumour/allele/freq4.dat").string());
+  ASSERT_EQ(Messages(), "");
+  TAlleleFreqDispForm* viewer = ViewerOf(form);
+  ASSERT_NE(viewer, nullptr);
+  QTableView* grid = viewer->DataGrid;
+  EXPECT_EQ(Cell(grid, 2, 1), "0.500");
+  EXPECT_EQ(Cell(grid, 3, 1), "0.125");
+  EXPECT_EQ(Cell(grid, 3, 3), "?");
+  // The first ink of "0.500" and "0.125" starts at the same x, one digit width in, not centred.
+  const QImage pic = GridPicture(viewer);
+  const auto firstInk = [&](int row, int col, QColor* colour = nullptr) {
+    const QRect r = CellRect(viewer, row, col).adjusted(1, 1, -1, -1);
+    for (int x = r.left(); x <= r.right(); ++x)
+      for (int y = r.top(); y <= r.bottom(); ++y) {
+        const QColor c = pic.pixelColor(x, y);
+        if (c.lightness() < 200 || c.saturation() > 100) {
+          if (colour) *colour = c;
+          return x - CellRect(viewer, row, col).left();
+        }
+      }
+    return -1;
+  };
+  const int a = firstInk(2, 1);
+  EXPECT_GT(a, 0);
+  EXPECT_EQ(a, firstInk(3, 1));
+  EXPECT_LE(std::abs(a - (viewer->DigitWidth + 1)), 2);
+  QColor red;
+  EXPECT_GT(firstInk(3, 3, &red), 0);
+  EXPECT_GT(red.red(), red.green() + 80);
+  // Locus3's 0 for Pop 1 is grey, not black.
+  QColor zero;
+  EXPECT_GT(firstInk(2, 6, &zero), 0);
+  EXPECT_GT(zero.lightness(), 60);
+
+  // P-values: texts given with the data; the tool bar button switches.
+  auto& freqs = (*viewer->Data.FreqTable)[0];
+  freqs[0]->AlleleNames = {"0.97", "0.95"};
+  freqs[1]->AlleleNames = {"NA", "0.5"};
+  freqs[2]->AlleleNames = {"na", "1"};
+  auto* bar = viewer->findChild<QToolBar*>("DisplayToolBar");
+  ASSERT_NE(bar, nullptr);
+  QTest::mouseClick(bar->widgetForAction(viewer->PValuesAction), Qt::LeftButton);
+  EXPECT_TRUE(viewer->PValuesAction->isChecked());
+  EXPECT_FALSE(viewer->FrequenciesAction->isChecked());
+  EXPECT_EQ(Cell(grid, 2, 1), "0.97");
+  const QImage p = GridPicture(viewer);
+  const auto fill = [&](int row, int col) { return p.pixelColor(CellRect(viewer, row, col).topLeft() + QPoint(2, 2)); };
+  EXPECT_EQ(fill(2, 1), QColor(0, 255, 0));
+  EXPECT_EQ(fill(2, 2), QColor(Qt::white));
+  EXPECT_EQ(fill(4, 2), QColor(0, 255, 0));
+  // "NA" in any case: its darkest ink is the grey text colour, where "0.5" has black ink.
+  const auto darkest = [&](int row, int col) {
+    QColor d(Qt::white);
+    const QRect r = CellRect(viewer, row, col).adjusted(1, 1, -1, -1);
+    for (int x = r.left(); x <= r.right(); ++x)
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        if (p.pixelColor(x, y).lightness() < d.lightness()) d = p.pixelColor(x, y);
+    return d;
+  };
+  const QColor grey = viewer->palette().color(QPalette::Disabled, QPalette::Text).toRgb();
+  for (int row : {3, 4}) EXPECT_LE(std::abs(darkest(row, 1).lightness() - grey.lightness()), 12) << row;
+  EXPECT_LT(darkest(3, 2).lightness(), grey.lightness() - 60);
+  test::SaveScreenshot(viewer, "allele_freq_pvalues");
+  QTest::mouseClick(bar->widgetForAction(viewer->FrequenciesAction), Qt::LeftButton);
+  EXPECT_EQ(Cell(grid, 2, 1), "0.500");
+  EXPECT_FALSE(viewer->PValuesAction->isChecked());
+}
+
+TEST_F(OstrivaneWindow, AlleleFrequencyAnalysesShowSaveAndCopyTheirReports) {
+  TOstrivaneMainForm* form = OpenModule();
+  ASSERT_NE(form, nullptr);
+  OpenThroughMenu(form, "Open Allele Frequencies File...", test::DataPath("tumour/allele/freq4.dat").string());
+  TAlleleFreqDispForm* viewer = ViewerOf(form);
+  ASSERT_NE(viewer, nullptr);
+
+  // Cancel: nothing written, no window.
+  bool resultsShown = false;
+  test::WhenModal<TMultiLocusMultiPopDlg>([](TMultiLocusMultiPopDlg* d) { QTest::mouseClick(d->CancelButton, Qt::LeftButton); });
+  test::ClickThrough(viewer->menuBar(), "Analysis", {"Analyze Multiple Loci in a Subdivided Population"});
+  EXPECT_EQ(viewer->findChildren<TAlleleFreqResultsForm*>().size(), 0);
+
+  const auto folder = test::MakeTempDir();
+  const auto saved = folder / "multi.txt";
+  test::WriteFileBytes(saved, "old");
+  std::string shown, clipboard;
+  test::WhenModal<TMultiLocusMultiPopDlg>([&](TMultiLocusMultiPopDlg* d) {
+    QTest::mouseClick(d->Box("WritePopNamesChkBx"), Qt::LeftButton);  // off
+    test::WhenModal<TAlleleFreqResultsForm>([&](TAlleleFreqResultsForm* r) {
+      resultsShown = true;
+      shown = r->windowTitle().toStdString() + "\n" + r->Text();
+      // Save over an existing file: No keeps it, Yes writes.
+      for (int answer : {mrNo, mrYes}) {
+        RecordingUI().QueueAnswer(answer);
+        test::WhenModal<QFileDialog>([&](QFileDialog* f) {
+          f->selectFile(QString::fromStdString(saved.string()));
+          QMetaObject::invokeMethod(f, "accept", Qt::QueuedConnection);
+        });
+        r->SaveAction->trigger();
+        if (answer == mrNo) EXPECT_EQ(test::ReadFileBytes(saved), "old");
+      }
+      r->CopyAction->trigger();
+      clipboard = QApplication::clipboard()->text().toStdString();
+      QTest::mouseClick(r->CloseButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(d->OkButton, Qt::LeftButton);
+  });
+  test::ClickThrough(viewer->menuBar(), "Analysis", {"Analyze Multiple Loci in a Subdivided Population"});
+  ASSERT_TRUE(resultsShown);
+  const std::string report =
+      "No. of Loci: 3 out of 4\nLoci used\n1.  L1\n2.  L2\n3.  Locus3\n4.  L4\nNo. of Pops: 3 out of 3\n\nResults\n"
+      " Hs  : 0.34034\n Ht  : 0.37956\n Dst : 0.03922\n Gst : 0.10332\n Dm  : 0.05882";
+  EXPECT_EQ(shown, "Multilocus Multipopulation Analysis\n" + report);
+  EXPECT_EQ(test::ReadFileBytes(saved), report + "\n");
+  EXPECT_EQ(clipboard, report);
+  EXPECT_NE(Messages().find("dialog: Overwrite the existing file?"), std::string::npos) << Messages();
+
+  // The choice is remembered by the next dialog.
+  bool remembered = true;
+  test::WhenModal<TMultiLocusMultiPopDlg>([&](TMultiLocusMultiPopDlg* d) {
+    remembered = d->Box("WritePopNamesChkBx")->isChecked();
+    QTest::mouseClick(d->Box("WritePopNamesChkBx"), Qt::LeftButton);  // back on for later tests
+    QTest::mouseClick(d->OkButton, Qt::LeftButton);
+    test::WhenModal<TAlleleFreqResultsForm>([](TAlleleFreqResultsForm* r) { r->close(); });
+  });
+  test::ClickThrough(viewer->menuBar(), "Analysis", {"Analyze Multiple Loci in a Subdivided Population"});
+  EXPECT_FALSE(remembered);
+
+  // Within populations on allele data: the genotype-only boxes are disabled; the mean box sets the allele box.
+  test::WhenModal<TOneLocusOnePopDlg>([&](TOneLocusOnePopDlg* d) {
+    EXPECT_FALSE(d->Box("ObsHChkBx")->isEnabled());
+    EXPECT_FALSE(d->Box("HWTestChkBx")->isEnabled());
+    EXPECT_TRUE(d->Box("MeanAlleleFreqChkBx")->isEnabled());
+    QTest::mouseClick(d->Box("MeanAlleleFreqChkBx"), Qt::LeftButton);
+    EXPECT_TRUE(d->Box("AlleleFreqChkBx")->isChecked());
+    test::WhenModal<TAlleleFreqResultsForm>([&](TAlleleFreqResultsForm* r) {
+      shown = r->windowTitle().toStdString() + "\n" + r->Text();
+      r->close();
+    });
+    QTest::mouseClick(d->OkButton, Qt::LeftButton);
+  });
+  test::ClickThrough(viewer->menuBar(), "Analysis", {"Analyze Individual Loci Within Populations"});
+  EXPECT_EQ(shown.substr(0, shown.find('\n', 70)),
+            "Analysis for one locus in one population\nLocus: L1 NAlleles = 2\nPop   he      A1      A2      ");
+  EXPECT_NE(shown.find(" Avg         0.292 0.708"), std::string::npos) << shown;
+
+  // An empty report copies nothing.
+  QApplication::clipboard()->setText(QStringLiteral("kept"));
+  TAlleleFreqResultsForm empty(viewer);
+  empty.SetText("  \n ");
+  empty.CopyAction->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "kept");
+
+  // With a single population selected the among-population analysis refuses.
+  RecordingUI().Clear();
+  ClickCheckBox(viewer, 2);
+  ClickCheckBox(viewer, 3);
+  test::ClickThrough(viewer->menuBar(), "Analysis", {"Analyze Individual Loci in a Subdivided populations"});
+  EXPECT_EQ(Messages(), "message: At least 2 or more populations needed.\n");
+}
+
+TEST_F(OstrivaneWindow, OnePopulationDisablesTheAmongPopulationAnalyses) {
+  TOstrivaneMainForm* form = OpenModule();
+  ASSERT_NE(form, nullptr);
+  const auto one = test::MakeTempDir() / "one.dat";
+  test::WriteFileBytes(one,
+                       "#KEST\n#Title t\n#Format DataType=AlleleFreq;\n#Command LocusName=L1 NAlleles=2;\nA B\n"
+                       "#P NChr=4 0.5 0.5\n#Command LocusName=L2 NAlleles=2;\nA B\n#P NChr=4 0.25 0.75\n");
+  OpenThroughMenu(form, "Open Allele Frequencies File...", one.string());
+  ASSERT_EQ(Messages(), "");
+  TAlleleFreqDispForm* viewer = ViewerOf(form);
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_FALSE(viewer->AmongPopAction->isEnabled());
+  EXPECT_FALSE(viewer->MultiLocusAction->isEnabled());
+  EXPECT_FALSE(viewer->ShowOnlySelectedAction->isEnabled());
+  EXPECT_TRUE(viewer->WithinPopAction->isEnabled());
+}
+
+// ---- Infer Clones through the dispatcher ----
+
+TEST(OstrivaneLauncher, LastLogLinesAreTheNewestFirst) {
+  EXPECT_EQ(LastLogLines(TStringList{"a", "b", "c"}, 5), "c\r\nb\r\na\r\n");
+  EXPECT_EQ(LastLogLines(TStringList{"1", "2", "3", "4", "5", "6", "7", "8"}, 5), "8\r\n7\r\n6\r\n5\r\n4\r\n");
+  EXPECT_EQ(LastLogLines(TStringList{}, 5), "");
+}
+
+class OstrivaneRun : public OstrivaneWindow {
+ protected:
+  void SetUp() override {
+    OstrivaneWindow::SetUp();
+    InstallAnalysisInfoParts();
+    InstallDataFileOpener();
+    InstallTreePictureServices();
+    RegisterTreeExplorer();
+    RegisterTreeLaunchers();
+    InstallOstrivaneOptionsDlg(OstrivaneModuleFacts);
+    Options.SetSettingsFilePath((test::MakeTempDir("ostrivane_run") / "settings.json").string());
+    FPrevious = SetSharedAnalysisOptions(&Options);
+    Before = QApplication::topLevelWidgets();
+  }
+  void TearDown() override {
+    test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 60000);
+    SetIsPrototyperMode(false);
+    SetSharedAnalysisOptions(FPrevious);
+    OstrivaneWindow::TearDown();
+    ReleaseOstrivaneOptionsDlg();
+  }
+  // OK in the module options dialog when it shows; counts the times.
+  void AcceptModuleOptions() {
+    test::WhenModal<TOstrivaneOptionsDlg>([this](TOstrivaneOptionsDlg* d) {
+      ++ModuleDialogs;
+      // A menu that started the command may still hold the pointer under a window system.
+      while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+      if (!IsPrototyperMode()) {
+        QTest::mouseClick(d->ToolBar->widgetForAction(d->OkAction), Qt::LeftButton);
+        return;
+      }
+      // The prototyper saves the options file in place of OK.
+      test::WhenModal<QFileDialog>([](QFileDialog* save) {
+        save->selectFile(QString::fromStdString((test::MakeTempDir("ostrivane_proto") / "clones.ini").string()));
+        QMetaObject::invokeMethod(save, "accept", Qt::QueuedConnection);
+      });
+      QTest::mouseClick(d->ToolBar->widgetForAction(d->SaveSettingsAction), Qt::LeftButton);
+    });
+  }
+  TTreeViewForm* NewExplorer() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* t = qobject_cast<TTreeViewForm*>(w); t && !Before.contains(w) && t->isVisible()) return t;
+    return nullptr;
+  }
+  void InferClones(TOstrivaneMainForm* form, const std::string& file) {
+    OpenThroughMenu(form, "Open Read Counts File...", file);
+    ASSERT_EQ(Messages(), "");
+    AcceptModuleOptions();
+    ClickNode(form, form->InferClonesNode);
+  }
+
+  test::TAnsweringQtUI UI;  // worker threads reach the GUI thread through Qt
+  test::TScriptedOptions Options;
+  QList<QWidget*> Before;
+  int ModuleDialogs = 0;
+
+ private:
+  IAnalysisOptionsSource* FPrevious = nullptr;
+};
+
+TEST_F(OstrivaneRun, InferClonesOpensTheSamplesTreeWithTheCandidateClonesAsData) {
+  TOstrivaneMainForm* form = OpenModule();
+  ASSERT_NE(form, nullptr);
+  InferClones(form, test::DataPath("tumour/pure-reads.txt").string());
+  TTreeViewForm* window = nullptr;
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return (window = NewExplorer()) != nullptr || !Messages().empty(); },
+                                       120000));
+  ASSERT_NE(window, nullptr) << Messages();
+  EXPECT_EQ(ModuleDialogs, 1);
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 20000));
+  ASSERT_NE(window->CurrentTreeBox(), nullptr);
+  std::string newick;
+  window->CurrentTreeBox()->GetNewickTree(false, newick);
+  // The samples' tree with its tips named as clones, the normal sequence among them.
+  for (const char* tip : {"Normal", "Clone2", "Clone3", "Clone4", "Clone5", "Clone6"})
+    EXPECT_NE(newick.find(std::string(tip) + ":"), std::string::npos) << newick;
+  EXPECT_EQ(ActiveData().GetDataFileBaseName(), "candidate_clones");
+  EXPECT_EQ(Messages(), "");
+  test::SaveScreenshot(window, "ostrivane_samples_tree");
+}
+
+// The launcher's refusal of the data, with its help context: nothing starts.
+class OstrivaneRefusal : public OstrivaneRun {
+ protected:
+  void Expect(const char* text, const std::string& message, int helpContext) {
+    const auto file = test::MakeTempDir("ostrivane_checks") / "reads.txt";
+    test::WriteFileBytes(file, text);
+    TOstrivaneMainForm* form = OpenModule();
+    ASSERT_NE(form, nullptr);
+    InferClones(form, file.string());
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return !Messages().empty(); }, 20000));
+    EXPECT_EQ(Messages(), "dialog: " + message + "\n");
+    EXPECT_EQ(RecordingUI().Log().back().HelpContext, helpContext);
+    EXPECT_EQ(NewExplorer(), nullptr);
+    EXPECT_EQ(TKESTThread::FreeOnTerminateCount(), 0);
+  }
+};
+
+// Two samples with the normal sequence: three sequences.
+TEST_F(OstrivaneRefusal, TwoSamplesAreTooFew) {
+  Expect("S1:ref\tS1:alt\tS2:ref\tS2:alt\n5\t9\t8\t0\n7\t0\t4\t6\n3\t8\t2\t9\n",
+         "At least four samples are needed for the Ostrivane analysis", 4513);
+}
+
+// Every mutation in one sample only: nothing informative.
+TEST_F(OstrivaneRefusal, NoInformativeSite) {
+  Expect("S1:ref\tS1:alt\tS2:ref\tS2:alt\tS3:ref\tS3:alt\n5\t9\t8\t0\t9\t0\n7\t0\t4\t6\t8\t0\n6\t0\t9\t0\t2\t9\n",
+         "There are no parsimony informative sites", 4511);
+}
+
+TEST_F(OstrivaneRun, BootstrapIsRefusedAndStartsNoThread) {
+  TOstrivaneMainForm* form = OpenModule();
+  ASSERT_NE(form, nullptr);
+  Options.Choices = {{"Test of Phylogeny", "Bootstrap method"}};
+  InferClones(form, test::DataPath("tumour/pure-reads.txt").string());
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return !Messages().empty(); }, 20000));
+  EXPECT_EQ(Messages(), "message: Bootstrap is not implemented for Ostrivane\n");
+  EXPECT_EQ(TKESTThread::FreeOnTerminateCount(), 0);
+  QTest::qWait(50);
+  EXPECT_EQ(NewExplorer(), nullptr);
+}
+
+// The module options, then the parsimony options; with neither a window nor a run.
+TEST_F(OstrivaneRun, PrototypeModeShowsBothDialogsAndRunsNothing) {
+  SetIsPrototyperMode(true);
+  struct TCounting : test::TScriptedOptions {
+    int Shown = 0;
+    TPrefModalResult ShowModalOptions() override {
+      ++Shown;
+      return test::TScriptedOptions::ShowModalOptions();
+    }
+  } counting;
+  counting.SetSettingsFilePath((test::MakeTempDir("ostrivane_proto") / "settings.json").string());
+  IAnalysisOptionsSource* previous = SetSharedAnalysisOptions(&counting);
+  AcceptModuleOptions();
+  ClickOstrivane();
+  QTest::qWait(100);
+  SetSharedAnalysisOptions(previous);
+  EXPECT_EQ(ModuleDialogs, 1);
+  EXPECT_EQ(counting.Shown, 1);
+  EXPECT_EQ(OstrivaneMainForm(), nullptr);
+  EXPECT_EQ(TKESTThread::FreeOnTerminateCount(), 0);
+  EXPECT_EQ(NewExplorer(), nullptr);
+  EXPECT_EQ(Messages(), "");
+}
+
+// Tumor Tree: the neighbour-joining explorer is the module's window, raised by a second click, saved beside
+// the results and closed when the results are cleared.
+TEST_F(OstrivaneRun, TumorTreeIsKeptRaisedAgainSavedAndCleared) {
+  const auto dir = test::MakeTempDir("ostrivane_tumor_tree");
+  const auto data = dir / "tumours.txt";
+  test::WriteFileBytes(data, test::ReadFileBytes(test::DataPath("tumour/pure-reads.txt")));
+  TOstrivaneMainForm* form = OpenModule();
+  ASSERT_NE(form, nullptr);
+  OpenThroughMenu(form, "Open Read Counts File...", data.string());
+  ASSERT_EQ(Messages(), "");
+  ClickNode(form, form->TumorTreeNode);
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return form->TumorTreeWindow || !Messages().empty(); }, 60000));
+  ASSERT_NE(form->TumorTreeWindow, nullptr) << Messages();
+  QPointer<TTreeViewForm> tree = qobject_cast<TTreeViewForm*>(form->TumorTreeWindow.data());
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(ActiveData().GetDataFileBaseName(), "tumours");
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 20000));
+  std::string shown;
+  tree->CurrentTreeBox()->GetNewickTree(false, shown);
+  tree->hide();
+  const int explorers = [] {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<TTreeViewForm*>(w) != nullptr;
+    return n;
+  }();
+  ClickNode(form, form->TumorTreeNode);
+  EXPECT_TRUE(tree->isVisible());
+  EXPECT_EQ(form->TumorTreeWindow.data(), tree.data());
+  int after = 0;
+  for (QWidget* w : QApplication::topLevelWidgets()) after += qobject_cast<TTreeViewForm*>(w) != nullptr;
+  EXPECT_EQ(after, explorers);
+
+  // Opening a file offers to save: Yes, the proposed name, the tree written beside it; the open cancelled.
+  std::string proposed;
+  const bool explorerShown = SeqDataExplorer() && SeqDataExplorer()->isVisible();
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrYes);
+  test::WhenModal<QFileDialog>([&](QFileDialog* save) {
+    proposed = std::filesystem::path(save->selectedFiles().value(0).toStdString()).filename().string();
+    save->selectFile(QString::fromStdString((dir / "tumours-results.txt").string()));
+    QMetaObject::invokeMethod(save, "accept", Qt::DirectConnection);  // hidden at once: next comes the open dialog
+    test::WhenModal<QFileDialog>([](QFileDialog* open) { QMetaObject::invokeMethod(open, "reject", Qt::QueuedConnection); });
+  });
+  test::ClickThrough(form->menuBar(), "File", {"Open CNV File..."});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(proposed, "tumours-results.txt");
+  const auto nwk = dir / "tumours-results-tumor-tree.nwk";
+  ASSERT_TRUE(std::filesystem::exists(nwk)) << Messages();
+  TTreeList back;
+  ASSERT_TRUE(back.ImportFromNewick(test::ReadFileBytes(nwk), nullptr)) << back.LastNewickError;
+  ASSERT_EQ(back.Count(), 1);
+  std::vector<std::string> names;
+  for (int i = 0; i < back.NoOfOTUs(); ++i) names.push_back(back.GetOTUName(i));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Normal", "S1", "S2", "S3", "S4", "S5"}));
+  // The clone alignment is written when the sequence explorer shows the active data.
+  const auto fasta = dir / "tumours-results-clones.fas";
+  ASSERT_EQ(std::filesystem::exists(fasta), explorerShown);
+  if (explorerShown) {
+    const std::string text = test::ReadFileBytes(fasta);
+    EXPECT_EQ(text.rfind(">", 0), 0u) << "[" << text.substr(0, 300) << "]";
+    EXPECT_NE(text.find("\n>S3"), std::string::npos) << text;
+  }
+
+  // A new read-count file, not saved: the results go, the tree window with them.
+  // (The explorer's own save-session question is left out here.)
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrNo);
+  SetSessionTestMode(true);
+  OpenThroughMenu(form, "Open Read Counts File...", data.string());
+  SetSessionTestMode(false);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form->TumorTreeWindow, nullptr);
+  EXPECT_TRUE(!tree || !tree->isVisible());
+  EXPECT_FALSE(form->HasResults());
 }
 
 }  // namespace
