@@ -160,7 +160,10 @@ class AnalysisWizard : public ::testing::Test {
   void OpenData(const std::string& fixture, bool coding) {
     RecordingUI().QueueAnswer(mrYes);                 // nucleotide
     RecordingUI().QueueAnswer(coding ? mrYes : mrNo);  // coding
+    if (coding) RecordingUI().QueueAnswer(mrOk);       // the standard code
     ASSERT_TRUE(DoOpenDataFile(DataPath(fixture).string(), false));
+    // The opening's questions are not the runs' messages.
+    RecordingUI().Clear();
     ASSERT_TRUE(ActiveData().HasActiveSequenceData());
   }
 

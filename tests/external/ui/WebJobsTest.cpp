@@ -106,30 +106,31 @@ class WebJobs : public ::testing::Test {
     RecordingUI().Clear();
   }
   void OpenData(const std::string& fixture, bool coding) {
-    RecordingUI().QueueAnswer(mrYes);
-    RecordingUI().QueueAnswer(coding ? mrYes : mrNo);
+    RecordingUI().QueueAnswer(mrYes);                 // nucleotide
+    RecordingUI().QueueAnswer(coding ? mrYes : mrNo);  // coding
+    if (coding) RecordingUI().QueueAnswer(mrOk);       // the standard code
     ASSERT_TRUE(DoOpenDataFile(DataPath(fixture).string(), false));
+    // The opening's questions are not the runs' messages.
+    RecordingUI().Clear();
   }
-  void ClickMenuItem(QWidget* button, const QString& caption) {
-    bool clicked = false;
-    QTimer::singleShot(50, [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (!menu) return;
-      for (QAction* a : menu->actions())
-        if (a->text() == caption) {
-          clicked = true;
-          QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-          return;
-        }
-      menu->close();
-    });
-    QTest::mouseClick(button, Qt::LeftButton);
-    ProcessEventsUntil([&] { return clicked; }, 2000);
-    EXPECT_TRUE(clicked) << caption.toStdString();
+  // The item of the side button's menu. Offscreen the menu that a click pops up beside the button closes
+  // again at once once the window is in analyze mode: the item's own action is triggered, as its click does.
+  void ClickMenuItem(QToolButton* button, const QString& caption) {
+    ASSERT_TRUE(button->isVisible() && button->isEnabled());
+    QMenu* menu = button->menu() ? button->menu() : Form->findChild<QMenu*>(QStringLiteral("DatamonkeyPopup"));
+    ASSERT_NE(menu, nullptr);
+    QAction* item = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text() == caption) item = a;
+    ASSERT_NE(item, nullptr) << caption.toStdString();
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
   }
+  // What the runs told the user (the questions on the way in left out).
   std::vector<std::string> Shown() const {
     std::vector<std::string> out;
-    for (const auto& s : RecordingUI().Log()) out.push_back(s.Text);
+    for (const auto& s : RecordingUI().Log())
+      if (s.Kind == "message" || s.Kind == "error" || s.Kind == "warning") out.push_back(s.Text);
     return out;
   }
   QStringList JobIds() const {
