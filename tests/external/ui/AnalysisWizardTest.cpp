@@ -185,6 +185,14 @@ class AnalysisWizard : public ::testing::Test {
     return out;
   }
 
+  // What the runs told the user (the questions left out).
+  std::vector<std::string> Told() const {
+    std::vector<std::string> out;
+    for (const auto& s : RecordingUI().Log())
+      if (s.Kind == "message" || s.Kind == "error" || s.Kind == "warning") out.push_back(s.Text);
+    return out;
+  }
+
   TTreeViewForm* ResultWindow() const {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* t = qobject_cast<TTreeViewForm*>(w);
@@ -295,7 +303,8 @@ TEST_F(AnalysisWizard, DISABLED_TreeInferenceFromTheSideButtonRunsIqtreeIntoTheT
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
   EXPECT_EQ(threads, cores > 3 ? cores / 2 : 1);
 
-  ASSERT_TRUE(ProcessEventsUntil([&] { return ResultWindow() != nullptr || Shown().size() > 3; }, 120000)) << ::testing::PrintToString(Shown());
+  ASSERT_TRUE(ProcessEventsUntil([&] { return ResultWindow() != nullptr || !Told().empty(); }, 120000))
+      << ::testing::PrintToString(Shown());
   ASSERT_EQ(Runs.size(), 1u);
   const TRecordedRun& run = Runs[0];
   EXPECT_TRUE(run.TreeSearch);
@@ -355,7 +364,7 @@ TEST_F(AnalysisWizard, DISABLED_AFailedRunWritesTheStandInLogAndAStopEndsSilentl
     fs::copy_file(DataPath("external/iqtree12.nex"), link->InputAlignment, fs::copy_options::overwrite_existing);
     // An option IQ-TREE refuses before it writes anything, or a long run that the user stops.
     link->Options = stop ? std::vector<std::string>{"-bsflag=-b", "-bsrep=1000", "-nt=1", "-m=GTR+G"}
-                         : std::vector<std::string>{"-m=NOSUCHMODEL+Q", "-nt=1"};
+                         : std::vector<std::string>{"-nosuchoption=1", "-nt=1"};
     const std::string logFile = link->LogFile;
     auto progress = std::make_unique<TRuntimeProgress>();
     TRuntimeProgress& p = *progress;
@@ -382,8 +391,13 @@ TEST_F(AnalysisWizard, DISABLED_AFailedRunWritesTheStandInLogAndAStopEndsSilentl
       ASSERT_EQ(Shown().size(), 1u);
       EXPECT_TRUE(Shown()[0].rfind("Error", 0) == 0 || Shown()[0].rfind("IQ-TREE2 analysis failed", 0) == 0)
           << Shown()[0];
+      // The stand-in log, kept for the user, names the command line and what IQ-TREE said.
       const std::string log = ReadText(logFile);
-      EXPECT_FALSE(log.empty());
+      EXPECT_EQ(log.rfind("IQ-TREE2 did not produce a result.", 0), 0u) << log;
+      EXPECT_NE(log.find("The command-line given to IQ-TREE2 was:"), std::string::npos) << log;
+      EXPECT_NE(log.find("-nosuchoption"), std::string::npos) << log;
+      EXPECT_NE(log.find("IQ-TREE2 standard out was:"), std::string::npos) << log;
+      EXPECT_FALSE(fs::exists(fs::path(logFile).replace_extension(".nex")));
     }
     EXPECT_TRUE(Runs.empty());
   }
