@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QTableView>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
@@ -106,6 +109,9 @@ struct TRecordedRun {
 class AnalysisWizard : public ::testing::Test {
  protected:
   void SetUp() override {
+    // IQ-TREE's idle threads spin by default: on a machine shared by other jobs a 12-taxon run then takes
+    // minutes instead of a second.
+    setenv("OMP_WAIT_POLICY", "PASSIVE", 0);
     RecordingUI().Clear();
     TDeveloperSwitches on;
     on.IQTreeEnabled = true;
@@ -145,8 +151,17 @@ class AnalysisWizard : public ::testing::Test {
     FOldHost = SetWizardHost(host);
   }
   void TearDown() override {
+    // A results window asks whether to save its session on closing: the results are discarded.
+    QList<QPointer<TTreeViewForm>> trees;
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<TTreeViewForm*>(w)) w->close();
+      if (auto* t = qobject_cast<TTreeViewForm*>(w); t && t->isVisible()) trees << t;
+    for (const QPointer<TTreeViewForm>& t : trees) {
+      if (!t) continue;
+      RecordingUI().Clear();
+      RecordingUI().QueueAnswer(mrNo);
+      t->close();
+      ProcessEventsUntil([&] { return !t || !t->isVisible(); }, 5000);
+    }
     QCoreApplication::processEvents();
     if (TEditorForm* e = EditorForm()) e->close();
     UnregisterTextEditor();
@@ -254,7 +269,29 @@ int IntegerSetting(TOptionsGridFrame* frame, const std::string& name) {
   return -1;
 }
 
-TEST_F(AnalysisWizard, DISABLED_TreeInferenceFromTheSideButtonRunsIqtreeIntoTheTreeExplorer) {
+// Picks the value of a pick-list row in the settings grid with the cell's own editor.
+void PickInGrid(TOptionsGridFrame* frame, const QString& row, const QString& value) {
+  QTableView* grid = frame->Grid();
+  QModelIndex cell;
+  for (int r = 0; r < grid->model()->rowCount(); ++r)
+    if (grid->model()->index(r, 0).data().toString().trimmed() == row) cell = grid->model()->index(r, 2);
+  ASSERT_TRUE(cell.isValid()) << row.toStdString();
+  grid->scrollTo(cell);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+  QComboBox* box = nullptr;
+  ProcessEventsUntil([&] {
+    for (QComboBox* b : grid->findChildren<QComboBox*>())
+      if (b->isVisible()) box = b;
+    return box != nullptr;
+  }, 2000);
+  ASSERT_NE(box, nullptr) << row.toStdString();
+  box->setCurrentIndex(box->findText(value));
+  QTest::keyClick(box, Qt::Key_Tab);
+  EXPECT_EQ(grid->model()->index(cell.row(), 2).data().toString(), value);
+}
+
+TEST_F(AnalysisWizard, TreeInferenceFromTheSideButtonRunsIqtreeIntoTheTreeExplorer) {
   if (GetIQTreeExePath().empty()) GTEST_SKIP() << "iqtree2 is not installed";
   OpenData("external/wizard12.fas", false);
   RecordingUI().QueueAnswer(mrYes);  // use the active data
@@ -326,13 +363,20 @@ TEST_F(AnalysisWizard, DISABLED_TreeInferenceFromTheSideButtonRunsIqtreeIntoTheT
     EXPECT_TRUE(s.find("IQ-TREE2") == std::string::npos && s.rfind("Error", 0) != 0) << s;
 }
 
-TEST_F(AnalysisWizard, DISABLED_ModelSelectionOpensTheReportAtLineTwenty) {
+TEST_F(AnalysisWizard, ModelSelectionOpensTheReportAtLineTwenty) {
   if (GetIQTreeExePath().empty()) GTEST_SKIP() << "iqtree2 is not installed";
   OpenData("external/wizard12.fas", false);
   RecordingUI().QueueAnswer(mrYes);
   WhenModal<TAnalysisWizardForm>([&](TAnalysisWizardForm* w) {
     QTest::mouseClick(w->SkipTreeBtn(), Qt::LeftButton);
-    WhenModal<TAnalysisPrefDlg>([&](TAnalysisPrefDlg* dlg) { QTest::mouseClick(dlg->OkButton(), Qt::LeftButton); });
+    WhenModal<TAnalysisPrefDlg>([&](TAnalysisPrefDlg* dlg) {
+      // A tree search for each model takes minutes on a busy machine: the models on the starting tree.
+      if (auto* frame = dlg->findChild<TOptionsGridFrame*>())
+        PickInGrid(frame, QStringLiteral("Use Full Tree Search"), QStringLiteral("Disabled"));
+      else
+        ADD_FAILURE() << "no settings grid";
+      QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+    });
     QTest::mouseClick(w->AnalysisOptionsBtn(), Qt::LeftButton);
     if (!w->LaunchBtn()->isEnabled()) {
       ADD_FAILURE() << ::testing::PrintToString(Shown());
@@ -346,6 +390,8 @@ TEST_F(AnalysisWizard, DISABLED_ModelSelectionOpensTheReportAtLineTwenty) {
       << ::testing::PrintToString(Shown());
   const TRecordedRun& run = Runs[0];
   EXPECT_FALSE(run.TreeSearch);
+  EXPECT_EQ(run.CommandLine.find("-mtree"), std::string::npos) << run.CommandLine;
+  EXPECT_NE(run.CommandLine.find("TESTONLY"), std::string::npos) << run.CommandLine;
   const int page = EditorForm()->IndexOfFile(run.ReportFile);
   ASSERT_GE(page, 0);
   TInnerForm* inner = EditorForm()->InnerFormOfPage(page);
@@ -355,7 +401,7 @@ TEST_F(AnalysisWizard, DISABLED_ModelSelectionOpensTheReportAtLineTwenty) {
   EXPECT_TRUE(ResultButtons()[0]->text().contains(QStringLiteral("(Model Test) ")));
 }
 
-TEST_F(AnalysisWizard, DISABLED_AFailedRunWritesTheStandInLogAndAStopEndsSilently) {
+TEST_F(AnalysisWizard, AFailedRunWritesTheStandInLogAndAStopEndsSilently) {
   if (GetIQTreeExePath().empty()) GTEST_SKIP() << "iqtree2 is not installed";
   for (bool stop : {false, true}) {
     SCOPED_TRACE(stop);
@@ -403,7 +449,7 @@ TEST_F(AnalysisWizard, DISABLED_AFailedRunWritesTheStandInLogAndAStopEndsSilentl
   }
 }
 
-TEST_F(AnalysisWizard, DISABLED_TreeLoaderRefusesAMissingFileAndPrunesASupersetTree) {
+TEST_F(AnalysisWizard, TreeLoaderRefusesAMissingFileAndPrunesASupersetTree) {
   OpenData("external/wizard12.fas", false);
   TStringList names;
   for (int i = 0; i < 12; ++i) names.Add(Format("T%.2d", i));

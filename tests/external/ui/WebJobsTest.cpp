@@ -161,7 +161,7 @@ class WebJobs : public ::testing::Test {
   std::unique_ptr<TKestForm> Form;
 };
 
-TEST_F(WebJobs, DISABLED_SlacUploadsTheNexusOpensTheResultsAndKeepsTheJob) {
+TEST_F(WebJobs, SlacUploadsTheNexusOpensTheResultsAndKeepsTheJob) {
   THttpsStandIn& server = THttpsStandIn::Shared();
   server.Serve("dm/slac", R"({"upload_redirect_path":"job_77"})");
   TEnvSetting dm("KEST_DATAMONKEY_URL", server.Url + "dm");
@@ -194,7 +194,7 @@ TEST_F(WebJobs, DISABLED_SlacUploadsTheNexusOpensTheResultsAndKeepsTheJob) {
   }
 }
 
-TEST_F(WebJobs, DISABLED_SlacFailuresShowTheirMessageAndOpenNothing) {
+TEST_F(WebJobs, SlacFailuresShowTheirMessageAndOpenNothing) {
   THttpsStandIn& server = THttpsStandIn::Shared();
   server.Serve("dm500/slac", "oops");
   server.Status("dm500/slac", 500);
@@ -225,7 +225,7 @@ TEST_F(WebJobs, DISABLED_SlacFailuresShowTheirMessageAndOpenNothing) {
   EXPECT_FALSE(fs::exists(GetTempDirectory() + "HyPhyNexus.nex"));
 }
 
-TEST_F(WebJobs, DISABLED_SlacRefusesTooFewSequencesAndDataWithoutSites) {
+TEST_F(WebJobs, SlacRefusesTooFewSequencesAndDataWithoutSites) {
   TEnvSetting dm("KEST_DATAMONKEY_URL", "https://127.0.0.1:1");
   const struct {
     const char* Fixture;
@@ -257,7 +257,7 @@ std::vector<std::string> FilesHolding(const fs::path& folder, const std::string&
   return found;
 }
 
-TEST_F(WebJobs, DISABLED_GatewayJobLogsInPollsAndDownloadsItsFilesWithoutKeepingSecrets) {
+TEST_F(WebJobs, GatewayJobLogsInPollsAndDownloadsItsFilesWithoutKeepingSecrets) {
   if (GetIQTreeExePath().empty()) GTEST_SKIP() << "iqtree2 is not installed";
   THttpsStandIn& server = THttpsStandIn::Shared();
   const std::string password = "pw-Secret-9!";
