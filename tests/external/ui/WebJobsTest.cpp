@@ -202,6 +202,8 @@ TEST_F(WebJobs, SlacFailuresShowTheirMessageAndOpenNothing) {
   server.Serve("dmabs/slac", R"({"upload_redirect_path":"https://elsewhere.example/steal"})");
   TBrowserRecorder browser;
   OpenData("external/wizard_codons.fas", true);
+  // The kept jobs of the program (an earlier run's stay): none is added.
+  const QStringList jobsBefore = JobIds();
   const struct {
     const char* Base;
     const char* Message;
@@ -221,7 +223,7 @@ TEST_F(WebJobs, SlacFailuresShowTheirMessageAndOpenNothing) {
     EXPECT_EQ(Shown(), std::vector<std::string>{c.Message});
   }
   EXPECT_TRUE(browser.Urls.empty());
-  EXPECT_TRUE(JobIds().isEmpty());
+  EXPECT_EQ(JobIds(), jobsBefore);
   EXPECT_FALSE(fs::exists(GetTempDirectory() + "HyPhyNexus.nex"));
 }
 
