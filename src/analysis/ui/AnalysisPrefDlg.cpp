@@ -266,6 +266,17 @@ class TPrefGridDelegate : public QStyledItemDelegate {
   TPrefGridModel& FRows;
 };
 
+namespace {
+
+void LabelOkButtonForMode(QPushButton* button) {
+  const bool saving = IsPrototyperMode();
+  button->setText(saving ? QStringLiteral("&Save Settings") : QStringLiteral("&Ok"));
+  button->setToolTip(saving ? QStringLiteral("Save the current settings to a .kao control file")
+                            : QStringLiteral("Save the current settings and continue"));
+}
+
+}  // namespace
+
 // ---- the dialog
 
 class TAnalysisPrefDlg::TWindowCore : public TAnalysisPrefDlgCore {
@@ -335,15 +346,14 @@ TAnalysisPrefDlg::TAnalysisPrefDlg(QWidget* parent)
   FCancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
   FCancelButton->setToolTip(QStringLiteral("Abort the current action"));
   FOkButton = new QPushButton(this);
-  if (IsPrototyperMode()) {
-    FOkButton->setText(QStringLiteral("&Save Settings"));
-    FOkButton->setToolTip(QStringLiteral("Save the current settings to a .kao control file"));
-    connect(FOkButton, &QPushButton::clicked, this, &TAnalysisPrefDlg::SaveSettingsBtnClick);
-  } else {
-    FOkButton->setText(QStringLiteral("&Ok"));
-    FOkButton->setToolTip(QStringLiteral("Save the current settings and continue"));
-    connect(FOkButton, &QPushButton::clicked, this, &TAnalysisPrefDlg::OkBtnClick);
-  }
+  // The one dialog outlives switches between the modes: the button takes the mode of each showing.
+  LabelOkButtonForMode(FOkButton);
+  connect(FOkButton, &QPushButton::clicked, this, [this] {
+    if (IsPrototyperMode())
+      SaveSettingsBtnClick();
+    else
+      OkBtnClick();
+  });
   FOkButton->setDefault(true);
   connect(FCancelButton, &QPushButton::clicked, this, &TAnalysisPrefDlg::reject);
   connect(FHelpButton, &QPushButton::clicked, this, &TAnalysisPrefDlg::HelpBtnClick);
@@ -439,6 +449,7 @@ void TAnalysisPrefDlg::ShowDataTypeSettings() {
 }
 
 void TAnalysisPrefDlg::Activate() {
+  LabelOkButtonForMode(FOkButton);
   FCore->FormActivate();
   if (IsPrototyperMode()) ShowDataTypeSettings();
   RefreshRows();

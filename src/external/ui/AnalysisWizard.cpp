@@ -303,7 +303,8 @@ void TAnalysisWizard::LaunchServerIQTree() {
   // The gateway gets the same prepared NEXUS as a local run; the job reads it before it is deleted.
   TIQTreeLink link;
   WriteAlignmentInput(link);
-  auto* job = new TCipresJobInfo(QApplication::activeWindow());
+  // The job outlives the wizard's window (the active one now): it frees itself when it ends.
+  auto* job = new TCipresJobInfo(QCoreApplication::instance());
   job->UserName = login.UserName();
   job->SetPassword(login.TakePassword());
   job->SubmitJob(link.InputAlignment);
@@ -326,6 +327,12 @@ void IQTreeRunDone(TIQTreeLinkThread& thread, std::unique_ptr<TRuntimeProgress> 
           log.Add(line);
         log.SaveToFile(link->LogFile);
       }
+      // The log stays for the user to read; the other work files go.
+      const std::string kept = link->LogFile + ".kept";
+      std::filesystem::rename(link->LogFile, kept, ec);
+      link->DeleteWorkFiles();
+      link->CleanUpOnDestroy = false;
+      if (!ec) std::filesystem::rename(kept, link->LogFile, ec);
       throw EKestError(IQTreeFailureMessage(link->ErrorKind, thread.MessagesText()));
     }
     if (link->IsTreeSearch) {

@@ -177,7 +177,11 @@ void TCipresJobInfo::FetchResults() {
             CipresResultFiles(reply.Body));
         auto report = std::make_shared<std::string>(ResultsFolder + "output.iqtree");
         auto next = std::make_shared<std::function<void(size_t)>>();
-        *next = [this, files, report, next](size_t j) {
+        // The chain holds itself only weakly: it is freed with its last download.
+        std::weak_ptr<std::function<void(size_t)>> weak = next;
+        *next = [this, files, report, weak](size_t j) {
+          auto next = weak.lock();
+          if (!next) return;
           if (j >= files->size()) {
             if (!OpenFileInEditor(*report)) UI().ShowErrorMessage("Unable to open " + *report);
             return Finish();

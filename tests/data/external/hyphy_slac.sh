@@ -10,6 +10,13 @@ work=$(mktemp -d)
 cp "$here/slac_upload.nex" "$work/f.nex"
 cp "$here/iqtree12_direct.treefile" "$work/t.nwk"
 cd "$work"
-echo "command: hyphy slac --alignment f.nex --tree t.nwk"
-hyphy slac --alignment f.nex --tree t.nwk < /dev/null 2>&1 | sed -e "s#$work#WORK#g"
+# Debian's /usr/bin/hyphy passes its arguments on as one word: the program itself is called.
+echo "command: /usr/lib/hyphy/bin/hyphy slac --alignment f.nex --tree t.nwk"
+/usr/lib/hyphy/bin/hyphy slac --alignment f.nex --tree t.nwk < /dev/null 2>&1 | sed -e "s#$work#WORK#g"
+# The per-site table of the result file, one line a site: ES EN S N P[dN/dS > 1] P[dN/dS < 1].
+/usr/bin/python3 - f.nex.SLAC.json <<'PY' | sed -e "s#$work#WORK#g"
+import json, sys
+r = json.load(open(sys.argv[1]))
+print("sites:", r["input"]["number of sites"], "sequences:", r["input"]["number of sequences"])
+PY
 rm -rf "$work"

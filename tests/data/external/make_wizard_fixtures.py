@@ -2,8 +2,8 @@
 """The external-tool wizard's fixtures, made from the simulated 12-taxon alignment iqtree12.nex (seed 87):
     cd tests/data/external && /usr/bin/python3 make_wizard_fixtures.py
 wizard12.fas: the same rows as FASTA. wizard_codons.fas: its first 300 sites (100 codons), with stop codons
-turned into "AAA". wizard_superset.nwk: the direct run's tree with a thirteenth taxon "X99" grafted on and
-internal support labels, for the tree loader's pruning. wizard_codons2.fas: two of the coding rows.
+turned into "AAA". wizard_superset.nwk: the direct run's tree with a thirteenth taxon "X99" grafted on in a
+clade with a named internal label and support values, for the tree loader's pruning. wizard_codons2.fas: two of the coding rows.
 wizard_gappy.fas: three coding rows in which every codon has a gap in one of them.
 """
 import re
@@ -28,7 +28,8 @@ with open('wizard_codons.fas', 'w') as f:
 with open('iqtree12_direct.treefile') as f:
     tree = f.read().strip()
 with open('wizard_superset.nwk', 'w') as f:
-    f.write(tree.replace('(T00:0.0619508866,', '((X99:0.05,T00:0.0619508866)77:0.01,', 1) + '\n')
+    # The new clade carries a named label besides its support: the pruning loses such labels.
+    f.write(tree.replace('(T00:0.0619508866,', "((X99:0.05,T00:0.0619508866)'clade_x'77:0.01,", 1) + '\n')
 
 coding = []
 with open('wizard_codons.fas') as f:

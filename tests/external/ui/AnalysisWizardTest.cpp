@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QTableView>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
@@ -106,6 +109,9 @@ struct TRecordedRun {
 class AnalysisWizard : public ::testing::Test {
  protected:
   void SetUp() override {
+    // IQ-TREE's idle threads spin by default: on a machine shared by other jobs a 12-taxon run then takes
+    // minutes instead of a second.
+    setenv("OMP_WAIT_POLICY", "PASSIVE", 0);
     RecordingUI().Clear();
     TDeveloperSwitches on;
     on.IQTreeEnabled = true;
@@ -145,8 +151,17 @@ class AnalysisWizard : public ::testing::Test {
     FOldHost = SetWizardHost(host);
   }
   void TearDown() override {
+    // A results window asks whether to save its session on closing: the results are discarded.
+    QList<QPointer<TTreeViewForm>> trees;
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<TTreeViewForm*>(w)) w->close();
+      if (auto* t = qobject_cast<TTreeViewForm*>(w); t && t->isVisible()) trees << t;
+    for (const QPointer<TTreeViewForm>& t : trees) {
+      if (!t) continue;
+      RecordingUI().Clear();
+      RecordingUI().QueueAnswer(mrNo);
+      t->close();
+      ProcessEventsUntil([&] { return !t || !t->isVisible(); }, 5000);
+    }
     QCoreApplication::processEvents();
     if (TEditorForm* e = EditorForm()) e->close();
     UnregisterTextEditor();
@@ -160,7 +175,10 @@ class AnalysisWizard : public ::testing::Test {
   void OpenData(const std::string& fixture, bool coding) {
     RecordingUI().QueueAnswer(mrYes);                 // nucleotide
     RecordingUI().QueueAnswer(coding ? mrYes : mrNo);  // coding
+    if (coding) RecordingUI().QueueAnswer(mrOk);       // the standard code
     ASSERT_TRUE(DoOpenDataFile(DataPath(fixture).string(), false));
+    // The opening's questions are not the runs' messages.
+    RecordingUI().Clear();
     ASSERT_TRUE(ActiveData().HasActiveSequenceData());
   }
 
@@ -179,6 +197,14 @@ class AnalysisWizard : public ::testing::Test {
   std::vector<std::string> Shown() const {
     std::vector<std::string> out;
     for (const auto& s : RecordingUI().Log()) out.push_back(s.Text);
+    return out;
+  }
+
+  // What the runs told the user (the questions left out).
+  std::vector<std::string> Told() const {
+    std::vector<std::string> out;
+    for (const auto& s : RecordingUI().Log())
+      if (s.Kind == "message" || s.Kind == "error" || s.Kind == "warning") out.push_back(s.Text);
     return out;
   }
 
@@ -243,7 +269,29 @@ int IntegerSetting(TOptionsGridFrame* frame, const std::string& name) {
   return -1;
 }
 
-TEST_F(AnalysisWizard, DISABLED_TreeInferenceFromTheSideButtonRunsIqtreeIntoTheTreeExplorer) {
+// Picks the value of a pick-list row in the settings grid with the cell's own editor.
+void PickInGrid(TOptionsGridFrame* frame, const QString& row, const QString& value) {
+  QTableView* grid = frame->Grid();
+  QModelIndex cell;
+  for (int r = 0; r < grid->model()->rowCount(); ++r)
+    if (grid->model()->index(r, 0).data().toString().trimmed() == row) cell = grid->model()->index(r, 2);
+  ASSERT_TRUE(cell.isValid()) << row.toStdString();
+  grid->scrollTo(cell);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+  QComboBox* box = nullptr;
+  ProcessEventsUntil([&] {
+    for (QComboBox* b : grid->findChildren<QComboBox*>())
+      if (b->isVisible()) box = b;
+    return box != nullptr;
+  }, 2000);
+  ASSERT_NE(box, nullptr) << row.toStdString();
+  box->setCurrentIndex(box->findText(value));
+  QTest::keyClick(box, Qt::Key_Tab);
+  EXPECT_EQ(grid->model()->index(cell.row(), 2).data().toString(), value);
+}
+
+TEST_F(AnalysisWizard, TreeInferenceFromTheSideButtonRunsIqtreeIntoTheTreeExplorer) {
   if (GetIQTreeExePath().empty()) GTEST_SKIP() << "iqtree2 is not installed";
   OpenData("external/wizard12.fas", false);
   RecordingUI().QueueAnswer(mrYes);  // use the active data
@@ -292,7 +340,8 @@ TEST_F(AnalysisWizard, DISABLED_TreeInferenceFromTheSideButtonRunsIqtreeIntoTheT
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
   EXPECT_EQ(threads, cores > 3 ? cores / 2 : 1);
 
-  ASSERT_TRUE(ProcessEventsUntil([&] { return ResultWindow() != nullptr || Shown().size() > 3; }, 120000)) << ::testing::PrintToString(Shown());
+  ASSERT_TRUE(ProcessEventsUntil([&] { return ResultWindow() != nullptr || !Told().empty(); }, 120000))
+      << ::testing::PrintToString(Shown());
   ASSERT_EQ(Runs.size(), 1u);
   const TRecordedRun& run = Runs[0];
   EXPECT_TRUE(run.TreeSearch);
@@ -314,13 +363,20 @@ TEST_F(AnalysisWizard, DISABLED_TreeInferenceFromTheSideButtonRunsIqtreeIntoTheT
     EXPECT_TRUE(s.find("IQ-TREE2") == std::string::npos && s.rfind("Error", 0) != 0) << s;
 }
 
-TEST_F(AnalysisWizard, DISABLED_ModelSelectionOpensTheReportAtLineTwenty) {
+TEST_F(AnalysisWizard, ModelSelectionOpensTheReportAtLineTwenty) {
   if (GetIQTreeExePath().empty()) GTEST_SKIP() << "iqtree2 is not installed";
   OpenData("external/wizard12.fas", false);
   RecordingUI().QueueAnswer(mrYes);
   WhenModal<TAnalysisWizardForm>([&](TAnalysisWizardForm* w) {
     QTest::mouseClick(w->SkipTreeBtn(), Qt::LeftButton);
-    WhenModal<TAnalysisPrefDlg>([&](TAnalysisPrefDlg* dlg) { QTest::mouseClick(dlg->OkButton(), Qt::LeftButton); });
+    WhenModal<TAnalysisPrefDlg>([&](TAnalysisPrefDlg* dlg) {
+      // A tree search for each model takes minutes on a busy machine: the models on the starting tree.
+      if (auto* frame = dlg->findChild<TOptionsGridFrame*>())
+        PickInGrid(frame, QStringLiteral("Use Full Tree Search"), QStringLiteral("Disabled"));
+      else
+        ADD_FAILURE() << "no settings grid";
+      QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+    });
     QTest::mouseClick(w->AnalysisOptionsBtn(), Qt::LeftButton);
     if (!w->LaunchBtn()->isEnabled()) {
       ADD_FAILURE() << ::testing::PrintToString(Shown());
@@ -334,6 +390,8 @@ TEST_F(AnalysisWizard, DISABLED_ModelSelectionOpensTheReportAtLineTwenty) {
       << ::testing::PrintToString(Shown());
   const TRecordedRun& run = Runs[0];
   EXPECT_FALSE(run.TreeSearch);
+  EXPECT_EQ(run.CommandLine.find("-mtree"), std::string::npos) << run.CommandLine;
+  EXPECT_NE(run.CommandLine.find("TESTONLY"), std::string::npos) << run.CommandLine;
   const int page = EditorForm()->IndexOfFile(run.ReportFile);
   ASSERT_GE(page, 0);
   TInnerForm* inner = EditorForm()->InnerFormOfPage(page);
@@ -343,7 +401,7 @@ TEST_F(AnalysisWizard, DISABLED_ModelSelectionOpensTheReportAtLineTwenty) {
   EXPECT_TRUE(ResultButtons()[0]->text().contains(QStringLiteral("(Model Test) ")));
 }
 
-TEST_F(AnalysisWizard, DISABLED_AFailedRunWritesTheStandInLogAndAStopEndsSilently) {
+TEST_F(AnalysisWizard, AFailedRunWritesTheStandInLogAndAStopEndsSilently) {
   if (GetIQTreeExePath().empty()) GTEST_SKIP() << "iqtree2 is not installed";
   for (bool stop : {false, true}) {
     SCOPED_TRACE(stop);
@@ -352,7 +410,7 @@ TEST_F(AnalysisWizard, DISABLED_AFailedRunWritesTheStandInLogAndAStopEndsSilentl
     fs::copy_file(DataPath("external/iqtree12.nex"), link->InputAlignment, fs::copy_options::overwrite_existing);
     // An option IQ-TREE refuses before it writes anything, or a long run that the user stops.
     link->Options = stop ? std::vector<std::string>{"-bsflag=-b", "-bsrep=1000", "-nt=1", "-m=GTR+G"}
-                         : std::vector<std::string>{"-m=NOSUCHMODEL+Q", "-nt=1"};
+                         : std::vector<std::string>{"-nosuchoption=1", "-nt=1"};
     const std::string logFile = link->LogFile;
     auto progress = std::make_unique<TRuntimeProgress>();
     TRuntimeProgress& p = *progress;
@@ -379,14 +437,19 @@ TEST_F(AnalysisWizard, DISABLED_AFailedRunWritesTheStandInLogAndAStopEndsSilentl
       ASSERT_EQ(Shown().size(), 1u);
       EXPECT_TRUE(Shown()[0].rfind("Error", 0) == 0 || Shown()[0].rfind("IQ-TREE2 analysis failed", 0) == 0)
           << Shown()[0];
+      // The stand-in log, kept for the user, names the command line and what IQ-TREE said.
       const std::string log = ReadText(logFile);
-      EXPECT_FALSE(log.empty());
+      EXPECT_EQ(log.rfind("IQ-TREE2 did not produce a result.", 0), 0u) << log;
+      EXPECT_NE(log.find("The command-line given to IQ-TREE2 was:"), std::string::npos) << log;
+      EXPECT_NE(log.find("-nosuchoption"), std::string::npos) << log;
+      EXPECT_NE(log.find("IQ-TREE2 standard out was:"), std::string::npos) << log;
+      EXPECT_FALSE(fs::exists(fs::path(logFile).replace_extension(".nex")));
     }
     EXPECT_TRUE(Runs.empty());
   }
 }
 
-TEST_F(AnalysisWizard, DISABLED_TreeLoaderRefusesAMissingFileAndPrunesASupersetTree) {
+TEST_F(AnalysisWizard, TreeLoaderRefusesAMissingFileAndPrunesASupersetTree) {
   OpenData("external/wizard12.fas", false);
   TStringList names;
   for (int i = 0; i < 12; ++i) names.Add(Format("T%.2d", i));

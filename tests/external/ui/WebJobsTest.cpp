@@ -106,30 +106,31 @@ class WebJobs : public ::testing::Test {
     RecordingUI().Clear();
   }
   void OpenData(const std::string& fixture, bool coding) {
-    RecordingUI().QueueAnswer(mrYes);
-    RecordingUI().QueueAnswer(coding ? mrYes : mrNo);
+    RecordingUI().QueueAnswer(mrYes);                 // nucleotide
+    RecordingUI().QueueAnswer(coding ? mrYes : mrNo);  // coding
+    if (coding) RecordingUI().QueueAnswer(mrOk);       // the standard code
     ASSERT_TRUE(DoOpenDataFile(DataPath(fixture).string(), false));
+    // The opening's questions are not the runs' messages.
+    RecordingUI().Clear();
   }
-  void ClickMenuItem(QWidget* button, const QString& caption) {
-    bool clicked = false;
-    QTimer::singleShot(50, [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (!menu) return;
-      for (QAction* a : menu->actions())
-        if (a->text() == caption) {
-          clicked = true;
-          QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-          return;
-        }
-      menu->close();
-    });
-    QTest::mouseClick(button, Qt::LeftButton);
-    ProcessEventsUntil([&] { return clicked; }, 2000);
-    EXPECT_TRUE(clicked) << caption.toStdString();
+  // The item of the side button's menu. Offscreen the menu that a click pops up beside the button closes
+  // again at once once the window is in analyze mode: the item's own action is triggered, as its click does.
+  void ClickMenuItem(QToolButton* button, const QString& caption) {
+    ASSERT_TRUE(button->isVisible() && button->isEnabled());
+    QMenu* menu = button->menu() ? button->menu() : Form->findChild<QMenu*>(QStringLiteral("DatamonkeyPopup"));
+    ASSERT_NE(menu, nullptr);
+    QAction* item = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text() == caption) item = a;
+    ASSERT_NE(item, nullptr) << caption.toStdString();
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
   }
+  // What the runs told the user (the questions on the way in left out).
   std::vector<std::string> Shown() const {
     std::vector<std::string> out;
-    for (const auto& s : RecordingUI().Log()) out.push_back(s.Text);
+    for (const auto& s : RecordingUI().Log())
+      if (s.Kind == "message" || s.Kind == "error" || s.Kind == "warning") out.push_back(s.Text);
     return out;
   }
   QStringList JobIds() const {
@@ -160,7 +161,7 @@ class WebJobs : public ::testing::Test {
   std::unique_ptr<TKestForm> Form;
 };
 
-TEST_F(WebJobs, DISABLED_SlacUploadsTheNexusOpensTheResultsAndKeepsTheJob) {
+TEST_F(WebJobs, SlacUploadsTheNexusOpensTheResultsAndKeepsTheJob) {
   THttpsStandIn& server = THttpsStandIn::Shared();
   server.Serve("dm/slac", R"({"upload_redirect_path":"job_77"})");
   TEnvSetting dm("KEST_DATAMONKEY_URL", server.Url + "dm");
@@ -193,7 +194,7 @@ TEST_F(WebJobs, DISABLED_SlacUploadsTheNexusOpensTheResultsAndKeepsTheJob) {
   }
 }
 
-TEST_F(WebJobs, DISABLED_SlacFailuresShowTheirMessageAndOpenNothing) {
+TEST_F(WebJobs, SlacFailuresShowTheirMessageAndOpenNothing) {
   THttpsStandIn& server = THttpsStandIn::Shared();
   server.Serve("dm500/slac", "oops");
   server.Status("dm500/slac", 500);
@@ -201,6 +202,8 @@ TEST_F(WebJobs, DISABLED_SlacFailuresShowTheirMessageAndOpenNothing) {
   server.Serve("dmabs/slac", R"({"upload_redirect_path":"https://elsewhere.example/steal"})");
   TBrowserRecorder browser;
   OpenData("external/wizard_codons.fas", true);
+  // The kept jobs of the program (an earlier run's stay): none is added.
+  const QStringList jobsBefore = JobIds();
   const struct {
     const char* Base;
     const char* Message;
@@ -220,11 +223,11 @@ TEST_F(WebJobs, DISABLED_SlacFailuresShowTheirMessageAndOpenNothing) {
     EXPECT_EQ(Shown(), std::vector<std::string>{c.Message});
   }
   EXPECT_TRUE(browser.Urls.empty());
-  EXPECT_TRUE(JobIds().isEmpty());
+  EXPECT_EQ(JobIds(), jobsBefore);
   EXPECT_FALSE(fs::exists(GetTempDirectory() + "HyPhyNexus.nex"));
 }
 
-TEST_F(WebJobs, DISABLED_SlacRefusesTooFewSequencesAndDataWithoutSites) {
+TEST_F(WebJobs, SlacRefusesTooFewSequencesAndDataWithoutSites) {
   TEnvSetting dm("KEST_DATAMONKEY_URL", "https://127.0.0.1:1");
   const struct {
     const char* Fixture;
@@ -256,7 +259,7 @@ std::vector<std::string> FilesHolding(const fs::path& folder, const std::string&
   return found;
 }
 
-TEST_F(WebJobs, DISABLED_GatewayJobLogsInPollsAndDownloadsItsFilesWithoutKeepingSecrets) {
+TEST_F(WebJobs, GatewayJobLogsInPollsAndDownloadsItsFilesWithoutKeepingSecrets) {
   if (GetIQTreeExePath().empty()) GTEST_SKIP() << "iqtree2 is not installed";
   THttpsStandIn& server = THttpsStandIn::Shared();
   const std::string password = "pw-Secret-9!";
