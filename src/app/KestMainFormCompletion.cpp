@@ -324,6 +324,8 @@ void TKestForm::SiteCoverageDone(TKESTThread& thread) {
     auto& t = Expect<TSiteCoverageThread>(thread, "expected TSiteCoverageThread but got ");
     if (!Succeeded(t, "Site coverage computation was cancelled", "site coverage compuation failed: ")) return;
     if (!t.Trees) throw EKestError("the site coverage gave no tree");
+    // The display takes the analysis: the run is recorded first.
+    ReportAnalysisUsage(t.AnalysisInfo());
     if (!ShowSiteCoverageResult(t)) OpenTreeListInWindow(t.Trees, t.Caption);
   } catch (const std::exception& e) {
     ShowError("", e);

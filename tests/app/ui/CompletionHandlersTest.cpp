@@ -296,7 +296,7 @@ TEST_F(CompletionHandlers, EachHandlerShowsItsTextsAndOpensItsResult) {
        [&] { return coverage(0); },
        "",
        {},
-       {"tree Site Coverage 0", "usage"}},
+       {"usage", "tree Site Coverage 0"}},
       {"coverage stopped",
        &TKestForm::SiteCoverageDone,
        [&] { return coverage(1); },
