@@ -120,23 +120,26 @@ std::vector<TActionStateRule> TreeKindActionStates(const TExplorerFacts& f) {
   set("ActionDisplayGeneDupMarkers", dups ? -1 : 0, -1, B(dups));
   set("ActionDisplaySpeciationMarkers", dups ? -1 : 0, -1, B(dups));
   set("ActionSearchGeneDups", B(dups), -1, B(dups));
+  set("N2", -1, -1, B(dups));
   for (const char* name : {"ActionExportCurrentTree", "ActionPrint", "ActionCopy", "ActionSaveImageToPdf",
                            "ActionSaveImageToTIFF", "ActionFlip", "ActionHideOverlappingTaxa",
                            "ActionFindTaxaName", "ActionResize", "ActionRectangular", "ActionSlanted",
                            "ActionCurved", "ActionMarkerDisplay", "ActionTaxonFont"})
     set(name, 1);
   set("ActionExportAnalysisSummary", B(f.HasAnalysis && f.AnalysisSeqs > 0 && !f.LoadedFromSession));
-  set("ActionExportCurrentTreeCalibrations", B(f.CalibrationsHeld && !(f.IsRizivoz && (f.VaduzazeKinds & 12))),
-      -1, B(f.CalibrationsHeld));
+  set("ActionExportCurrentTreeCalibrations",
+      B(f.CalibrationsHeld && !(f.IsRizivoz && (f.VaduzazeKinds & 12))), -1, B(f.CalibrationsHeld));
   const int8_t rooting = B(f.RootingAllowed);
   set("ActionRootOnBranch", -1, -1, rooting);
-  set("ActionRootByOutgroup", B(f.HasOutgroup && !f.ForcedRoot && !f.IsRizivoz && !f.WizardMode), -1, rooting);
+  set("ActionRootByOutgroup", B(f.HasOutgroup && !f.ForcedRoot && !f.IsRizivoz && !f.WizardMode), -1,
+      rooting);
   const bool midpoint = f.BranchLengths && RootOnBranchAllowed(f) && !f.WizardMode;
   set("ActionRootOnMidpoint", B(midpoint), midpoint ? -1 : 0, rooting);
   set("ActionScaleBarDisplay", B(f.BranchLengths));
   set("ActionScaleBarFont", B(f.BranchLengths));
   set("ActionBranchInfoFont", B(f.BranchLengths || f.IsStats));
   set("ActionTimesFont", B(f.IsRizivoz || f.IsCustomVaduzaze));
+  set("DisplayNetBootstrapAction", B(f.Subsampling && f.HasStatsRanges));
   return r;
 }
 

@@ -36,6 +36,8 @@ struct TExplorerFacts {
   bool RizivozHoldsTree = false;
   // The calibration editor holds at least one calibration.
   bool CalibrationsHeld = false;
+  // A session whose original tree carries statistic ranges was loaded.
+  bool HasStatsRanges = false;
   // The RizIvoz command may not start (a wizard runs, a time tree is shown, or the window forbids it).
   bool RizivozLocked = false;
   double TimeFactor = 0, LatestTime = 0;

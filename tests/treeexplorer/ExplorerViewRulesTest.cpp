@@ -228,16 +228,31 @@ TEST(ExplorerViewRules, TreeKindDecidesWhatIsOffered) {
        "ActionRootOnMidpoint", 0, 0, 1},
       {"midpoint withdrawn on a time tree", [](TExplorerFacts& f) { f.DatedTree = true; },
        "ActionRootOnMidpoint", 0, 0, 1},
-      {"summary of an analysis", [](TExplorerFacts& f) {
+      {"summary of an analysis",
+       [](TExplorerFacts& f) {
          f.HasAnalysis = true;
          f.AnalysisSeqs = 5;
-       }, "ActionExportAnalysisSummary", 1, -1, -1},
-      {"no summary from a session", [](TExplorerFacts& f) {
+       },
+       "ActionExportAnalysisSummary", 1, -1, -1},
+      {"no summary from a session",
+       [](TExplorerFacts& f) {
          f.HasAnalysis = true;
          f.AnalysisSeqs = 5;
          f.LoadedFromSession = true;
-       }, "ActionExportAnalysisSummary", 0, -1, -1},
+       },
+       "ActionExportAnalysisSummary", 0, -1, -1},
       {"no summary of a tree file", [](TExplorerFacts&) {}, "ActionExportAnalysisSummary", 0, -1, -1},
+      {"mean BCL values need a subsampling session with ranges",
+       [](TExplorerFacts& f) { f.Subsampling = true; }, "DisplayNetBootstrapAction", 0, -1, -1},
+      {"mean BCL values offered",
+       [](TExplorerFacts& f) {
+         f.Subsampling = true;
+         f.HasStatsRanges = true;
+       },
+       "DisplayNetBootstrapAction", 1, -1, -1},
+      {"marker separator on a gene-dup tree", [](TExplorerFacts& f) { f.GeneDupTree = true; }, "N2", -1, -1,
+       1},
+      {"marker separator hidden elsewhere", [](TExplorerFacts&) {}, "N2", -1, -1, 0},
       {"calibrations export hidden without calibrations", [](TExplorerFacts&) {},
        "ActionExportCurrentTreeCalibrations", 0, -1, 0},
       {"calibrations export offered", [](TExplorerFacts& f) { f.CalibrationsHeld = true; },

@@ -604,6 +604,7 @@ bool TTreeViewForm::LoadSession(const std::string& fileName) {
   content->ApplyMarkersAndOutgroup();
   FLoadedFromSession = true;
   TakeOver(std::move(*content), std::move(canvas));
+  FHasStatsRanges = OriTreeBox().NoOfTrees() > 0 && OriTreeBox().CurrentTreeHasStdDev();
   if (FState.Rizivoz && !FState.Rizivoz->IsEmpty() && FState.VaduzazeBox->NoOfTrees() > 0)
     InstallVaduzazeHooks();
   InstallMLTreeHooks();

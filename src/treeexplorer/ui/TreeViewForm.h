@@ -214,6 +214,8 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   bool FWizardMode = false, FNoStoredSettings = false;
   bool FCloseConfirmed = false, FForceClose = false, FPromptQueued = false;
   bool FHasTree = false, FLoadedFromSession = false, FCaptionSet = false;
+  // A session whose original tree carries statistic ranges was loaded.
+  bool FHasStatsRanges = false;
   int32_t FOriTreeIndex = 0, FBootTreeIndex = 0;
   std::string FSessionFileName;
   TTreeFont FOtuFont, FBLensFont, FStatsFont, FTimesFont, FScaleFont, FCharStateFont, FCaptionFont,
@@ -334,6 +336,7 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   QAction* MakeAction(const char* name, const char* caption, std::function<void()> run,
                       bool checkable = false, const char* errorPrefix = "Oh no! An error occurred ");
   void BuildViewActions();
+  void DisplayNetBootstrapActionExecute();
   void BuildViewMenus(QMenu* subtree, QMenu* view, QToolBar* bar);
   void InstallBoxHandlers(TTreeBox& box, QWidget* view);
   void RepaintCurrentBox();

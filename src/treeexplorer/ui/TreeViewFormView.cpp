@@ -1,5 +1,6 @@
 // The explorer's View, Subtree and Compute commands, its mouse tools, rooting and the action update.
 #include <QAction>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFontDialog>
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/TreeType.h"
+#include "core/AppFlags.h"
 #include "core/KestErrors.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
@@ -33,9 +35,11 @@
 #include "treedraw/ui/TreeQtCanvas.h"
 #include "treeexplorer/ExplorerViewRules.h"
 #include "treeexplorer/TreeCaptionRules.h"
+#include "treeexplorer/ui/BootstrapFrame.h"
 #include "treeexplorer/ui/CalibrationDlg.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 #include "treeexplorer/ui/TreeViewFormAncestors.h"
+#include "treeexplorer/ui/TreeViewFormSideToolbar.h"
 
 namespace kest {
 
@@ -121,10 +125,11 @@ void TTreeViewForm::BuildViewActions() {
   make(
       "ActionInputOrderTree", "Sort Tree by &Input Order", [this] { ToggleArrangement(false); }, true);
   // Offered only when the taxa carry the metadata (AssignOtuInfos).
-  for (QAction* a : {make(
-                         "ActionSortTreeByYear", "By Year", [this] { ActionSortTreeByYearExecute(); }, true),
-                     make("ActionSortByContinent", "By Continent", [this] { SortCurrentBy(&TTreeBox::SortByContinent); }),
-                     make("SortTreeByGroup", "By Group", [this] { SortCurrentBy(&TTreeBox::SortByGroup); })}) {
+  for (QAction* a :
+       {make(
+            "ActionSortTreeByYear", "By Year", [this] { ActionSortTreeByYearExecute(); }, true),
+        make("ActionSortByContinent", "By Continent", [this] { SortCurrentBy(&TTreeBox::SortByContinent); }),
+        make("SortTreeByGroup", "By Group", [this] { SortCurrentBy(&TTreeBox::SortByGroup); })}) {
     a->setVisible(false);
     a->setEnabled(false);
   }
@@ -276,6 +281,9 @@ void TTreeViewForm::BuildViewActions() {
   make(
       "AllowNegativeStatsAction", "Allow Negative Node Stat Values",
       [flag] { flag("AllowNegativeStatsAction", &TTreeCustomControl::AllowNegativeStats); }, true);
+  MakeAction(
+      "DisplayNetBootstrapAction", "Show Mean BCL Values", [this] { DisplayNetBootstrapActionExecute(); },
+      true);
   make(
       "ActionAlignTaxaNames", "Align Taxa Names",
       [this, flag] {
@@ -374,8 +382,11 @@ void TTreeViewForm::BuildViewMenus(QMenu* subtree, QMenu* view, QToolBar* bar) {
         "ActionScaleBarDisplay", "ToggleTimescaleAction", "ActionDisplayDivergenceTimes",
         "ActionDisplayErrorBars", "ActionHideOverlappingDivTimes", "ActionDisplaySpeciesNames",
         "ActionDisplayGeneDupMarkers", "ActionDisplaySpeciationMarkers", "ActionEqualBranchLengths",
-        "ActionAlignTaxaNames", "ActionHideOverlappingTaxa", "AllowNegativeStatsAction"})
+        "ActionAlignTaxaNames", "ActionHideOverlappingTaxa", "AllowNegativeStatsAction"}) {
+    // The marker items of a gene-duplication tree get a separator of their own.
+    if (std::string_view(name) == "ActionDisplayGeneDupMarkers") show->addSeparator()->setObjectName("N2");
     show->addAction(Action(name));
+  }
   QMenu* fonts = view->addMenu(QStringLiteral("&Fonts"));
   fonts->setObjectName(QStringLiteral("FontsMenu"));
   for (const char* name : {"ActionTaxonFont", "ActionBranchInfoFont", "ActionBLenFont", "ActionTimesFont",
@@ -391,6 +402,10 @@ void TTreeViewForm::BuildViewMenus(QMenu* subtree, QMenu* view, QToolBar* bar) {
   for (QAction* a : menuBar()->actions())
     if (a->menu() && a->menu()->objectName() == QLatin1String("WindowsMenuItem")) before = a;
   menuBar()->insertMenu(before, compute);
+  auto* developer = new QMenu(QStringLiteral("&Developer"), this);
+  developer->setObjectName(QStringLiteral("DeveloperMenu"));
+  developer->addAction(Action("DisplayNetBootstrapAction"));
+  menuBar()->insertMenu(before, developer)->setVisible(IsDeveloper());
 
   bar->addSeparator();
   FTreeStyleBtn = new QToolButton(bar);
@@ -1179,6 +1194,7 @@ void TTreeViewForm::TreeActionListUpdate() {
     f.HasOutgroup = ready && b.HasOutgroup();
     f.ForcedRoot = b.isRooted;
     f.AnalysisSeqs = info ? info->NoOfSeqs : 0;
+    f.HasStatsRanges = FHasStatsRanges;
     std::vector<TActionStateRule> rules = ExplorerActionStates(f);
     for (TActionStateRule& r : TreeKindActionStates(f)) rules.push_back(std::move(r));
     for (const TActionStateRule& r : rules) {
@@ -1193,6 +1209,24 @@ void TTreeViewForm::TreeActionListUpdate() {
     UI().ShowErrorMessage(std::string("Error when update tree viewer action list: ") + e.what());
   }
   FUpdatingActions = false;
+}
+
+// Subsampling results: the supports shown as mean confidence values instead of the replicate counts.
+void TTreeViewForm::DisplayNetBootstrapActionExecute() {
+  if (!FCurrent) return;
+  const bool on = Action("DisplayNetBootstrapAction")->isChecked();
+  FCurrent->SetDisplayNetBootstrap(on);
+  if (on) {
+    Action("AllowNegativeStatsAction")->setChecked(true);
+    FCurrent->AllowNegativeStats = true;
+    if (FSideToolbar && FSideToolbar->BootstrapFrame) {
+      TSideToolbarGuard guard(FSideToolbar->Lock());
+      FSideToolbar->BootstrapFrame->StatTypeComboBox->setCurrentText(QStringLiteral("Frequency"));
+    }
+    FCurrent->SetShowStatsRange(false);
+    FCurrent->SetShowStats(true);
+  }
+  RefreshCurrentBox();
 }
 
 }  // namespace kest

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFontDialog>
 #include <QLabel>
@@ -25,6 +26,7 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/TreePack.h"
+#include "core/AppFlags.h"
 #include "core/PrivateFolder.h"
 #include "core/StringList.h"
 #include "shell/SessionTest.h"
@@ -39,7 +41,9 @@
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treedraw/ui/TreePictureWidget.h"
 #include "treeexplorer/TreeSessionFile.h"
+#include "treeexplorer/ui/BootstrapFrame.h"
 #include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/TreeViewFormSideToolbar.h"
 
 // The explorer's View, Subtree and Compute commands, its tools and the mouse, driven by clicks on its menus,
 // tool bar and tree.
@@ -332,6 +336,36 @@ TEST_F(ExplorerViewCommands, NodeIdsAndSupportsExcludeEachOther) {
   Show(w, "Toggle Display of Branch Lengths");
   EXPECT_TRUE(b.ShowBLen());
   EXPECT_TRUE(b.ShowStats()) << "branch lengths are no node information";
+}
+
+// The Developer menu's mean-BCL display: shown only in developer mode; turning it on shows supports as values
+// (negative ones too), leaves the range display and picks "Frequency" in the bootstrap frame.
+TEST_F(ExplorerViewCommands, MeanBclValuesReplaceTheSupportRanges) {
+  SetIsDeveloper(true);
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  SetIsDeveloper(false);
+  TTreeBox& b = w.OriTreeBox();
+  QAction* developer = nullptr;
+  for (QAction* a : w.menuBar()->actions())
+    if (a->menu() && a->menu()->objectName() == QLatin1String("DeveloperMenu")) developer = a;
+  ASSERT_NE(developer, nullptr);
+  EXPECT_TRUE(developer->isVisible());
+  b.SetShowStatsRange(true);
+  QAction* mean = w.Action("DisplayNetBootstrapAction");
+  ASSERT_NE(mean, nullptr);
+  // Enabled only for a subsampling session with ranges (the rule table's case); the command itself here.
+  mean->setEnabled(true);
+  test::ClickThrough(w.menuBar(), "Developer", {"Show Mean BCL Values"});
+  EXPECT_TRUE(mean->isChecked());
+  EXPECT_TRUE(b.DisplayNetBootstrap());
+  EXPECT_TRUE(b.AllowNegativeStats);
+  EXPECT_TRUE(w.Action("AllowNegativeStatsAction")->isChecked());
+  EXPECT_FALSE(b.ShowStatsRange());
+  EXPECT_TRUE(b.ShowStats());
+  EXPECT_EQ(w.SideToolbar().BootstrapFrame->StatTypeComboBox->currentText(), "Frequency");
+  test::ClickThrough(w.menuBar(), "Developer", {"Show Mean BCL Values"});
+  EXPECT_FALSE(b.DisplayNetBootstrap());
+  EXPECT_TRUE(b.ShowStats()) << "turning it off leaves the supports";
 }
 
 TEST_F(ExplorerViewCommands, ToolsArmWithoutAFocusAndTheSameCommandDisarms) {
