@@ -90,7 +90,7 @@ constexpr THelpTopicRow kHelpTopics[] = {
     {3062, "Compute_MCL_Transition_Transversion_Bias.htm"},
     {3063, "Compute_Pattern_Disparity_Index.htm"},
     {3065, "Rizivoz_Divergence_Times.htm"},
-    {3066, "Time_Tree_Wizard.htm"},
+    {3066, "Dated_Tree_Wizard.htm"},
     {3067, "Maximum_Likelihood_ML.htm"},
     {3068, "DeduRoda_Branch_Lengths.htm"},
     {3069, "DeduRoda_ML.htm"},

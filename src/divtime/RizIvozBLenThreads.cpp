@@ -64,7 +64,7 @@ void SampleDensities(const TTreeSearchThread& thread, std::unique_ptr<TCalibrati
 
 // Every dating road ends alike: the computer's own failure text, the rate-correlation rows, the node-time
 // table and the NEXUS export; the time tree goes first in the list.
-void KeepTimeTree(TRizivozComputer& c, std::unique_ptr<TTreeData> result, std::unique_ptr<TStringList> lines,
+void KeepDatedTree(TRizivozComputer& c, std::unique_ptr<TTreeData> result, std::unique_ptr<TStringList> lines,
                   TAnalysisInfo& info, const TStringList& names, bool calibrated, bool nexusCoverage,
                   Extended ratio, TTreeList& trees) {
   if (!result)
@@ -125,7 +125,7 @@ void TRizIvozBLenThread::Search() {
       for (const std::string& s : tree.GetInternalNodeLbls()) labels.Add(s);
       result = c.ComputeRizIvozBLensAndExport(tree, *lines, names, &labels, ratio);
     }
-    KeepTimeTree(c, std::move(result), std::move(lines), info, names, calibrated, false, ratio, trees);
+    KeepDatedTree(c, std::move(result), std::move(lines), info, names, calibrated, false, ratio, trees);
     UpdateRunStatusInfo("Status", "Preparing results");
     OnProgress(100);
     ProgressPercent = 100;
@@ -245,7 +245,7 @@ void TRizIvozLSThread::Search() {
     } else {
       result = c.ComputeRizIvozBLensAndExport(tree, *lines, names, &labels, ratio);
     }
-    KeepTimeTree(c, std::move(result), std::move(lines), info, names, calibrated, true, ratio, trees);
+    KeepDatedTree(c, std::move(result), std::move(lines), info, names, calibrated, true, ratio, trees);
     trees[1].AssignDataCoverage(trees[0]);
     UpdateRunStatusInfo("Status", "Preparing results");
     OnProgress(99);

@@ -42,6 +42,16 @@ void TAbstractPrepareEslInputData::AddTaxaNames(const std::string& fileName) {
   }
 }
 
+TExportTextEvent TAbstractPrepareEslInputData::CreateTargetDir() {
+  if (!DirectoryExists(TargetDir) && !ForceDirectories(TargetDir))
+    throw EKestError("failed to create target directory needed for Velmora: " + TargetDir);
+  if (!StatusCallback) return {};
+  return [cb = StatusCallback](const std::string& text) {
+    cb(text);
+    return true;
+  };
+}
+
 bool TAbstractPrepareEslInputData::ListWrittenFiles() {
   const std::string folderName = fs::path(ExcludeTrailingPathDelimiter(TargetDir)).filename().string();
   Files.Clear();
@@ -64,14 +74,7 @@ TSegmentsToFastaFiles::TSegmentsToFastaFiles(TD_InputSeqData* seqData, const std
 }
 
 bool TSegmentsToFastaFiles::PrepareInputData() {
-  if (!DirectoryExists(TargetDir) && !ForceDirectories(TargetDir))
-    throw EKestError("failed to create target directory needed for Velmora: " + TargetDir);
-  TExportTextEvent progress;
-  if (StatusCallback)
-    progress = [cb = StatusCallback](const std::string& text) {
-      cb(text);
-      return true;
-    };
+  const TExportTextEvent progress = CreateTargetDir();
   if (!SeqData || !StartExportDataSegmentsToFasta(SeqData, TargetDir, SegmentSize, progress))
     throw EKestError("failed to copy segments to target directory for Velmora: " + TargetDir);
   return ListWrittenFiles();
@@ -83,14 +86,7 @@ TDomainsToFastaFiles::TDomainsToFastaFiles(TD_InputSeqData* seqData, const std::
 }
 
 bool TDomainsToFastaFiles::PrepareInputData() {
-  if (!DirectoryExists(TargetDir) && !ForceDirectories(TargetDir))
-    throw EKestError("failed to create target directory needed for Velmora: " + TargetDir);
-  TExportTextEvent progress;
-  if (StatusCallback)
-    progress = [cb = StatusCallback](const std::string& text) {
-      cb(text);
-      return true;
-    };
+  const TExportTextEvent progress = CreateTargetDir();
   if (!SeqData || !StartExportActiveDomainsToFasta(SeqData, TargetDir, progress))
     throw EKestError("failed to copy domains to target directory for Velmora: " + TargetDir);
   return ListWrittenFiles();

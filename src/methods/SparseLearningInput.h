@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/StringList.h"
+#include "formats/SeqExportThreads.h"
 
 namespace kest {
 
@@ -48,6 +49,8 @@ class TAbstractPrepareEslInputData : public IPrepareEslInputData {
   TStringList TaxaNames;  // sorted, each name once
 
  protected:
+  // Creates TargetDir when missing (raises otherwise); the status callback as the exporters' progress.
+  TExportTextEvent CreateTargetDir();
   // Lists the files written into TargetDir as entries, collects their names and saves the list beside
   // the folder; false when the list file is not there afterwards.
   bool ListWrittenFiles();

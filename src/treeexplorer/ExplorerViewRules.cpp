@@ -41,9 +41,9 @@ std::vector<TActionStateRule> ExplorerActionStates(const TExplorerFacts& f) {
   set("ActionLaunchGeneDupsSearch", B(f.IsOri && (f.WizardMode || !f.GeneDupAnalysis)));
   set("ActionExportAllTrees", B(f.NoOfTrees >= 2 && f.TreeIndex >= 1));
   set("ActionExportPartitionList", B(f.HasPartitions));
-  const bool timeTree = !f.IsCustomVaduzaze && (f.DatedTree || (f.VaduzazeKinds & 3));
-  set("ActionExportCurrentTreeClock", B(timeTree));
-  set("ActionExportVaduzazeNexus", B(timeTree));
+  const bool datedTables = !f.IsCustomVaduzaze && (f.DatedTree || (f.VaduzazeKinds & 3));
+  set("ActionExportCurrentTreeClock", B(datedTables));
+  set("ActionExportVaduzazeNexus", B(datedTables));
   set("ActionSubtreeOption", B(!f.WizardMode && f.RootingAllowed && f.Focused && !f.RootFocused));
   set("ActionRootOnBranch", B(RootOnBranchAllowed(f)));
   set("ActionAutoSize", B(trad));

@@ -118,7 +118,7 @@ TEST(TreeOptionPages, PagesAreShownWithTheBoxValues) {
   timed.box.TimeTickStep = 0.5;
   timed.box.TimeText = "2";
   timed.box.TimeScaleCaption = "Mya";
-  ExpectGolden("scale_time_tree", ScalePageSteps(timed.box, {true, true, nullptr}).Json());
+  ExpectGolden("scale_dated_tree", ScalePageSteps(timed.box, {true, true, nullptr}).Json());
   // A compressed, captioned group with a marker and a picture, its defaults offered.
   TBox grouped(test::FiveTaxa());
   TNodeAttrib a;

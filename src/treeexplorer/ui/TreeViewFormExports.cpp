@@ -313,7 +313,7 @@ void TTreeViewForm::ActionExportElapsedTimesExecute() {
   if (!box || FCurrent != box || box->NoOfTrees() == 0) return;
   const std::string source = FState.Analysis && !FState.Analysis->UserTreeFile.empty()
                                  ? FState.Analysis->UserTreeFile
-                             : FSessionFileName.empty() ? std::string("Kest_time_tree")
+                             : FSessionFileName.empty() ? std::string("Kest_dated_tree")
                                                         : FSessionFileName;
   std::string name = ChangeFileExt(source, "-elapsed-times");
   // Spreadsheets only: the table has no text form.
@@ -359,7 +359,7 @@ void TTreeViewForm::ActionExportCurrentTreeClockExecute() {
   const std::string userTree = a ? a->UserTreeFile : std::string();
   std::string base = ExtractFileName(userTree);
   if (Trim(base).empty() && !FSessionFileName.empty()) base = ExtractFileName(FSessionFileName);
-  if (Trim(base).empty()) base = "Kest_time_tree";
+  if (Trim(base).empty()) base = "Kest_dated_tree";
   std::string name = ChangeFileExt(userTree.empty() ? base : userTree, "-vaduzaze");
   const TExportType kind = PromptUserWriteOutput(name, true, EXXlsxDisp);
   if (kind == EXNone || Trim(name).empty()) return;

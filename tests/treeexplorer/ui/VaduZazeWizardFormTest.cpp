@@ -271,7 +271,7 @@ TEST_F(VaduZazeWizardWindow, RizIvozByLikelihoodWithACalibrationFromTheMenu) {
   // The wizard window went with the launch.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(Wizard(), nullptr);
-  test::SaveScreenshot(tree, "vaduzaze_wizard_time_tree");
+  test::SaveScreenshot(tree, "vaduzaze_wizard_dated_tree");
 }
 
 // Layouts by kind and system.

@@ -351,7 +351,7 @@ TEST_F(VaduzazeExplorer, TheOutgroupIsCompressedWhileCalibratingAndInTheDatedTre
   v->GetSubtreeAttrib(attrib, base);
   EXPECT_TRUE(attrib.ManualCompressed);
   EXPECT_NE(attrib.LineColor(), 0xC0C0C0u) << "grey only among calibrated times";
-  test::SaveScreenshot(w, "time_tree_outgroup_compressed");
+  test::SaveScreenshot(w, "dated_tree_outgroup_compressed");
 }
 
 // The wizard's group editor names a new outgroup: the groups reach the tree and it is rooted on them, the
@@ -700,7 +700,7 @@ TEST_F(VaduzazeExplorer, ATipDatedRunOfTheMainWindowDrawsSamplingTimes) {
   w->AutoSizeTree(true);
   auto* view = static_cast<TTreePictureWidget*>(w->CurrentTreeView());
   view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
-  test::SaveScreenshot(w, "tip_dated_time_tree");
+  test::SaveScreenshot(w, "tip_dated_tree");
 }
 
 // A calibrated RizIvoz run of the main window: the calibrated node is marked on the time tree shown, the
@@ -1067,7 +1067,7 @@ TEST_F(VaduzazeExplorer, CalibratedTimesAreTheComputersAndSurviveNexusAndASessio
 
 // The time-tree tables from the File menu: the node-times table as text, the workbook's times equal the
 // drawn ones (openpyxl), and the calibrations as their text form.
-TEST_F(VaduzazeExplorer, TimeTreeTablesAndCalibrationsExportFromTheFileMenu) {
+TEST_F(VaduzazeExplorer, DatedTreeTablesAndCalibrationsExportFromTheFileMenu) {
   TTreeViewForm* w = OpenNJ(0);
   ASSERT_NE(w, nullptr);
   w->SetActionUpdateClock([t = int64_t(0)]() mutable { return t += 1000; });
@@ -1108,11 +1108,11 @@ TEST_F(VaduzazeExplorer, TimeTreeTablesAndCalibrationsExportFromTheFileMenu) {
 
   test::ClickThrough(w->menuBar(), "File", {"Export Vaduzaze (Tabular)"});
   ASSERT_EQ(opened.size(), 1u) << testing::PrintToString(ShownTexts());
-  EXPECT_EQ(opened[0].first, "Kest_time_tree_vaduzaze.txt");
+  EXPECT_EQ(opened[0].first, "Kest_dated_tree_vaduzaze.txt");
   ASSERT_NE(w->Session().Analysis->MyNodeTimesLines, nullptr);
   EXPECT_EQ(opened[0].second, Lines(*w->Session().Analysis->MyNodeTimesLines))
       << "the text is the dating's node-times table";
-  EXPECT_EQ(proposed, "Kest_time_tree-vaduzaze") << "no tree file: the proposed name has no folder";
+  EXPECT_EQ(proposed, "Kest_dated_tree-vaduzaze") << "no tree file: the proposed name has no folder";
 
   kind = EXXlsxSave;
   test::ClickThrough(w->menuBar(), "File", {"Export Vaduzaze (Tabular)"});
