@@ -17,8 +17,6 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-constexpr uint8_t kSpecial = 4;
-
 bool ElapsedMoreThan(TClock::time_point since, int milliseconds) {
   return TClock::now() - since > std::chrono::milliseconds(milliseconds);
 }
@@ -80,15 +78,9 @@ bool TRawFastaLoader::Load() {
     FResidues.reserve(4096);
     // Line ends and blanks are dropped (a NUL too, as the other readers read it as a blank), the identical
     // symbol expanded.
-    for (int c = 0; c < 256; ++c) FCharFlags[c] = TResidueEvidence::Kind(static_cast<char>(c));
     for (const char c : {'\n', '\r', ' ', '\0', FIdenticalSymbol})
-      FCharFlags[static_cast<unsigned char>(c)] = kSpecial;
+      FSpecial[static_cast<unsigned char>(c)] = true;
     FEvidence = TResidueEvidence();
-    for (int c = 0; c < 256; ++c) {
-      const uint8_t f = FCharFlags[static_cast<std::size_t>(c)];
-      FPackedKind[static_cast<std::size_t>(c)] =
-          f == kSpecial ? 0 : static_cast<uint64_t>(f & 1) | (static_cast<uint64_t>(f >> 1) << 32);
-    }
     ReadRecords();
 
     FSequences = std::make_unique<TSequenceList>();
@@ -168,29 +160,14 @@ void TRawFastaLoader::ReadResidues() {
   const char* end;
   // The buffer is scanned in place a span at a time, the nucleotide evidence counted on the way: this loop
   // is what bounds the loader's speed.
-  int64_t nucleotide = 0;
-  int64_t protein = 0;
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  const uint64_t identical = kOnes * static_cast<unsigned char>(FIdenticalSymbol);
-  uint64_t packed = 0;  // nucleotide letters in the low half, protein letters in the high half
   while (FScanner->Span(begin, end)) {
     const char* gt = static_cast<const char*>(std::memchr(begin, '>', static_cast<std::size_t>(end - begin)));
     const char* stop = gt ? gt : end;
     for (const char* p = begin; p < stop;) {
-      const char* q = p;
-      // Eight bytes at a time while none is below 0x21 or the identical symbol (none of them can then be
-      // one of the characters a copy cannot take); their evidence adds up in the two halves of one word.
-      for (; q + 8 <= stop; q += 8) {
-        uint64_t x;
-        std::memcpy(&x, q, 8);
-        const uint64_t same = x ^ identical;
-        if ((((x - 0x21 * kOnes) & ~x) | ((same - kOnes) & ~same)) & (0x80 * kOnes)) break;
-        for (int k = 0; k < 8; ++k) packed += FPackedKind[static_cast<uint8_t>(x >> (8 * k))];
-      }
-      for (uint8_t f; q < stop && (f = FCharFlags[static_cast<unsigned char>(*q)]) != kSpecial; ++q) {
-        nucleotide += f & 1;
-        protein += f >> 1;
-      }
+      const char* q = FEvidence.AddRun(p, stop, FIdenticalSymbol);
+      // A control character other than a line end or NUL stays as a residue, as in the other readers.
+      while (q < stop && !FSpecial[static_cast<unsigned char>(*q)])
+        q = FEvidence.AddRun(q + 1, stop, FIdenticalSymbol);
       text.append(p, static_cast<std::size_t>(q - p));
       if (q == stop) break;
       p = q + 1;
@@ -207,17 +184,12 @@ void TRawFastaLoader::ReadResidues() {
       text += (*first)[static_cast<std::size_t>(site - 1)];
       FEvidence.Add(std::string_view(&text.back(), 1));
     }
-    nucleotide += static_cast<int64_t>(packed & 0xFFFFFFFFu);
-    protein += static_cast<int64_t>(packed >> 32);
-    packed = 0;
     FScanner->Consume(gt ? gt + 1 : end);
     if (gt) {
       FNextRecordSeen = true;
       break;
     }
   }
-  FEvidence.Nucleotide += nucleotide;
-  FEvidence.Protein += protein;
   if (IsBlankText(text)) throw EKestError("Fasta data parsing error.  Expected a sequence, but none found.");
   if (isFirst) FirstLength = static_cast<int64_t>(text.size());
   FResidues.push_back(std::move(text));

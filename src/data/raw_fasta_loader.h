@@ -65,11 +65,9 @@ class TRawFastaLoader {
   char FIdenticalSymbol;
   char FMissingSymbol;
   bool FNextRecordSeen = false;
-  // Per byte: the evidence kind of a residue (TResidueEvidence), or a mark for what a copy cannot take.
-  std::array<uint8_t, 256> FCharFlags{};
+  // Per byte: whether a copy of residues cannot take it.
+  std::array<bool, 256> FSpecial{};
   TResidueEvidence FEvidence;
-  // The evidence of a byte packed as nucleotide count (low half) and protein count (high half).
-  std::array<uint64_t, 256> FPackedKind{};
 };
 
 // The characters a sequence name of the alignment grid may begin with and go on with.

@@ -8,6 +8,7 @@
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
 #include "core/StringUtils.h"
+#include "data/ResidueEvidence.h"
 #include "data/char_scanner.h"
 #include "data/raw_fasta_loader.h"
 #include "support/TestSupport.h"
@@ -151,6 +152,43 @@ TEST(RawFastaLoader, NucleotideGuessCountsEveryResidueOnce) {
       // 2 x (270 + extra) nucleotide letters against 2 x 10 protein letters.
       EXPECT_EQ(loader.IsNucleotide, extra == 1);
     }
+}
+
+TEST(ResidueEvidence, RunsCountEveryByteAsItsKindAndStopWhereTheyShould) {
+  // Long runs of every byte value above a blank, upper and lower case letters most, ended at any offset by a
+  // blank, a control byte or the stop symbol: the vector path must give the byte table's counts.
+  std::mt19937 rng(3);
+  const std::string letters = "ACGTUNRYEFILPQXZacgtunryefilpqxz-?*";
+  for (int round = 0; round < 400; ++round) {
+    std::string run;
+    const auto length = static_cast<std::size_t>(rng() % 300);
+    for (std::size_t i = 0; i < length; ++i) {
+      char c = rng() % 3 ? letters[rng() % letters.size()] : static_cast<char>(0x21 + rng() % 0xDF);
+      if (c == '.') c = 'A';
+      run += c;
+    }
+    const char ender = "\n \t\x01."[rng() % 5];
+    const std::string text = run + ender + "ACGTEF";
+    TResidueEvidence expected;
+    for (const char c : run) {
+      expected.Nucleotide += TResidueEvidence::Kind(c) == 1;
+      expected.Protein += TResidueEvidence::Kind(c) == 2;
+    }
+    TResidueEvidence got;
+    const char* end = got.AddRun(text.data(), text.data() + text.size(), '.');
+    ASSERT_EQ(end - text.data(), static_cast<std::ptrdiff_t>(run.size())) << round;
+    EXPECT_EQ(got.Nucleotide, expected.Nucleotide) << round;
+    EXPECT_EQ(got.Protein, expected.Protein) << round;
+    // A run that reaches the end of its buffer ends there.
+    TResidueEvidence whole;
+    EXPECT_EQ(whole.AddRun(run.data(), run.data() + run.size(), '.'), run.data() + run.size());
+    EXPECT_EQ(whole.Nucleotide, expected.Nucleotide);
+    // Whole texts count past blanks and control bytes.
+    TResidueEvidence all;
+    all.Add(text);
+    EXPECT_EQ(all.Nucleotide, expected.Nucleotide + 4) << round;
+    EXPECT_EQ(all.Protein, expected.Protein + 2) << round;
+  }
 }
 
 TEST(RawFastaLoader, FailuresEndAsMessages) {
