@@ -78,6 +78,7 @@ void InstallWorkflowResultRouting() {
     owner.LastError = message;
     if (owner.OnElementFailed) owner.OnElementFailed(owner, message);
   });
+  SetOwnerFormRegistrar([](TWorkflowElement& owner, void* form) { owner.RegisterForm(form); });
   SetAlignmentElementResolver(
       [](TWorkflowElement* owner) -> IAlignmentElement* { return dynamic_cast<IAlignmentElement*>(owner); });
 }
