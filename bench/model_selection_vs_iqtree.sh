@@ -14,11 +14,18 @@ cp "$data.nwk" "$work/aln.nwk"
 echo "nproc: $(nproc), load: $(cut -d' ' -f1-3 /proc/loadavg)"
 for t in ${THREADS:-1 8}; do
   t0=$(date +%s.%N)
-  (cd "$work" && iqtree2 -s aln.phy -te aln.nwk -m TESTONLY -mset JC,K2P,HKY,TN,GTR -mrate E,I,G,I+G \
-    -T "$t" -seed 1 -redo -quiet -pre mf > /dev/null)
+  # On a shared machine ModelFinder's OpenMP workers spin while they wait and -T 8 did not finish in 5 min:
+  # they sleep instead (passive waiting), and the run gets PEER_TIMEOUT seconds.
+  rc=0
+  (cd "$work" && OMP_WAIT_POLICY=PASSIVE timeout "${PEER_TIMEOUT:-600}" iqtree2 -s aln.phy -te aln.nwk -m TESTONLY \
+    -mset JC,K2P,HKY,TN,GTR -mrate E,I,G,I+G -T "$t" -seed 1 -redo -quiet -pre mf > /dev/null) || rc=$?
   peer=$(echo "$(date +%s.%N) - $t0" | bc)
-  best=$(grep -m1 'Best-fit model' "$work/mf.log" | sed 's/.*: //; s/ chosen.*//')
-  echo "threads $t: ModelFinder ${peer} s (best $best)"
+  if [ "$rc" -ne 0 ]; then
+    echo "threads $t: ModelFinder stopped after ${peer} s (exit $rc)"
+  else
+    best=$(grep -m1 'Best-fit model' "$work/mf.log" | sed 's/.*: //; s/ chosen.*//')
+    echo "threads $t: ModelFinder ${peer} s (best $best)"
+  fi
   for mode in modeltest filtered dorir; do
     ours=$("$bench" --$mode="$work/aln.phy:$work/aln.nwk:$t")
     secs=${ours%% s,*}

@@ -7,6 +7,10 @@ TOwnerFailureReport& Report() {
   static TOwnerFailureReport report;
   return report;
 }
+TOwnerFormRegistrar& Registrar() {
+  static TOwnerFormRegistrar registrar;
+  return registrar;
+}
 }  // namespace
 
 TOwnerFailureReport SetOwnerFailureReport(TOwnerFailureReport report) {
@@ -17,6 +21,16 @@ TOwnerFailureReport SetOwnerFailureReport(TOwnerFailureReport report) {
 
 void ReportOwnerFailure(TWorkflowElement* owner, const std::string& message) {
   if (owner && Report()) Report()(*owner, message);
+}
+
+TOwnerFormRegistrar SetOwnerFormRegistrar(TOwnerFormRegistrar registrar) {
+  TOwnerFormRegistrar old = std::move(Registrar());
+  Registrar() = std::move(registrar);
+  return old;
+}
+
+void RegisterOwnerForm(TWorkflowElement* owner, void* form) {
+  if (owner && form && Registrar()) Registrar()(*owner, form);
 }
 
 }  // namespace kest

@@ -1,6 +1,6 @@
 #pragma once
 // How an analysis that a workflow element requested tells the element that it ended without a result (a
-// failure or a stop); the workflows install the report.
+// failure or a stop), and hands it the result window it opened; the workflows install both.
 #include <functional>
 #include <string>
 
@@ -13,5 +13,11 @@ using TOwnerFailureReport = std::function<void(TWorkflowElement& owner, const st
 TOwnerFailureReport SetOwnerFailureReport(TOwnerFailureReport report);
 // Does nothing without an owner or an installed report.
 void ReportOwnerFailure(TWorkflowElement* owner, const std::string& message);
+
+// form: the window as the window layer hands it out (a QWidget pointer).
+using TOwnerFormRegistrar = std::function<void(TWorkflowElement& owner, void* form)>;
+TOwnerFormRegistrar SetOwnerFormRegistrar(TOwnerFormRegistrar registrar);
+// Does nothing without an owner, a form or an installed registrar.
+void RegisterOwnerForm(TWorkflowElement* owner, void* form);
 
 }  // namespace kest

@@ -78,6 +78,7 @@ void InstallWorkflowResultRouting() {
     owner.LastError = message;
     if (owner.OnElementFailed) owner.OnElementFailed(owner, message);
   });
+  SetOwnerFormRegistrar([](TWorkflowElement& owner, void* form) { owner.RegisterForm(form); });
   SetAlignmentElementResolver(
       [](TWorkflowElement* owner) -> IAlignmentElement* { return dynamic_cast<IAlignmentElement*>(owner); });
 }
@@ -512,6 +513,23 @@ bool TWorkflowOutputCaptionExpertElement::Execute() {
   bool result = false;
   if (InputInfo && InputInfo->InitialUsrOperation == dtdoMLModelTest && WorkflowPresenters().ModelTest) {
     const std::vector<TResultForm> before = WorkflowScreen().TopLevelForms();
+    // The calculation took its request back from the analysis; lent again for the display, it lets the
+    // window join the calculation's windows too.
+    struct TLentRequest {
+      TAnalysisInfo& Info;
+      bool Lent = false;
+      TAnalysisInfoReceiver Callback;
+      ~TLentRequest() {
+        if (!Lent) return;
+        Info.SetProcessPack(nullptr);
+        Info.OwnerCallback = std::move(Callback);
+      }
+    } lent{*InputInfo};
+    if (FSource && FSource->ProcessPack && !InputInfo->MyProcessPack()) {
+      lent.Callback = InputInfo->OwnerCallback;
+      lent.Lent = true;
+      InputInfo->SetProcessPack(FSource->ProcessPack.get());
+    }
     result = WorkflowPresenters().ModelTest(*InputInfo, 1, "");
     RegisterNewForms(before);
   }

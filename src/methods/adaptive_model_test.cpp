@@ -103,11 +103,15 @@ TAdaptiveModelTest::TBatchFitter EngineBatchFitter(TAnalysisInfo& info, int32_t 
     if (onChild) onChild(&child);
     if (!child.Start()) throw EKestError("the model test could not start");
     child.WaitFor();
-    if (child.IsCancelled()) throw EAbort("model selection analysis cancelled");
-    if (!child.Success()) throw EKestError(child.GetMessagesText());
     std::vector<TModelInfo> results;
-    const TModelInfoList& list = info.MyMLAnalyzer->ModelInfoList;
-    for (int i = 0; i < list.Count(); ++i) results.push_back(list[i]);
+    if (info.MyMLAnalyzer) {
+      const TModelInfoList& list = info.MyMLAnalyzer->ModelInfoList;
+      // A stopped batch leaves its unfitted models as blank records.
+      for (int i = 0; i < list.Count(); ++i)
+        if (!child.IsCancelled() || list[i].BIC > 1e-12) results.push_back(list[i]);
+    }
+    if (child.IsCancelled()) throw EBatchStopped("model selection analysis cancelled", std::move(results));
+    if (!child.Success()) throw EKestError(child.GetMessagesText());
     return results;
   };
 }
@@ -180,8 +184,19 @@ void TAdaptiveModelTest::Rank() {
 std::vector<TModelInfo> TAdaptiveModelTest::Fit(const std::vector<const TModelCandidate*>& batch,
                                                 const std::string& caption) {
   if (batch.empty()) return {};
-  NumModelsEvaluated += static_cast<int32_t>(batch.size());
-  return FFitter(batch, caption);
+  try {
+    std::vector<TModelInfo> fitted = FFitter(batch, caption);
+    NumModelsEvaluated += static_cast<int32_t>(batch.size());
+    return fitted;
+  } catch (const EBatchStopped& e) {
+    // What was fitted before the stop is published with the rest.
+    for (const TModelInfo& r : e.Fitted) {
+      Log(Format("evaluated %-10s BIC = %-10.0n  AICc = %.0n", r.ModelName, r.BIC, r.AICc));
+      FKept.push_back(std::make_unique<TModelInfo>(r));
+    }
+    NumModelsEvaluated += static_cast<int32_t>(e.Fitted.size());
+    throw;
+  }
 }
 
 void TAdaptiveModelTest::LogExcluded(const TModelInfo& m) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/KestErrors.h"
 #include "ml/models/ModelInfo.h"
 #include "ml/models/ModelInfoList.h"
 
@@ -32,9 +33,17 @@ struct TModelCandidates {
 };
 TModelCandidates FilteredTestCandidates(bool isDna, int32_t numGammaCats, bool baseModelsOnly);
 
+// A stop inside a batch, with the records of the models the batch fitted before it.
+class EBatchStopped : public EAbort {
+ public:
+  EBatchStopped(const std::string& msg, std::vector<TModelInfo> fitted) : EAbort(msg), Fitted(std::move(fitted)) {}
+  std::vector<TModelInfo> Fitted;
+};
+
 class TAdaptiveModelTest {
  public:
-  // Fits the batch under the caption and gives one record per fitted model in order; a stop raises EAbort.
+  // Fits the batch under the caption and gives one record per fitted model in order; a stop raises EAbort,
+  // or EBatchStopped when some models of the batch were fitted.
   using TBatchFitter = std::function<std::vector<TModelInfo>(const std::vector<const TModelCandidate*>& batch,
                                                              const std::string& caption)>;
 

@@ -6,6 +6,7 @@
 #include "analysis/AnalysisSummary.h"
 #include "analysis/PackProperties.h"
 #include "analysis/ProcessPack.h"
+#include "analysis/WorkflowOwner.h"
 #include "core/AppFlags.h"
 #include "core/EmbeddedResources.h"
 #include "core/ExcelWrite.h"
@@ -434,6 +435,11 @@ void TTreeDisplaySetup::DisplayClockTest(std::unique_ptr<TAnalysisInfo> info) {
   Finalize();
 }
 
+void TTreeDisplaySetup::RegisterWithWorkflow(const TAnalysisInfo& info, void* form) {
+  const TProcessPack* request = info.MyProcessPack();
+  if (request && request->SettingsOnly) RegisterOwnerForm(request->Owner, form);
+}
+
 void TTreeDisplaySetup::DisplayModelTest(TAnalysisInfo& info, TExportType kind, const std::string& fileName,
                                          const std::string& runLog) {
   if (info.ARP) info.ARP->Hide();
@@ -457,6 +463,7 @@ void TTreeDisplaySetup::DisplayModelTest(TAnalysisInfo& info, TExportType kind, 
       page.Summary->AddStrings(info.AnalysisSummary->GetSummaryStrings());
     }
     OpenResultsInBrowser(page);
+    RegisterWithWorkflow(info, page.Form);
   }
   if (info.InitialUsrOperation == dtdoMLDorirOzodu && DisplayLogs() && !runLog.empty()) {
     TStringList log;

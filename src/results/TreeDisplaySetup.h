@@ -40,6 +40,9 @@ class TTreeDisplaySetup {
   // Shared steps.
   void PrepareSummary();
   void ReportUsage();
+  // A window a workflow's settings-only request opened belongs to the element that asked (form: a QWidget
+  // pointer, null when none was shown).
+  static void RegisterWithWorkflow(const TAnalysisInfo& info, void* form);
   void PrepareTreeLists();
   // Leaves the window created (and hidden unless the kind shows it).
   void PrepareMLTreeLists();

@@ -105,6 +105,7 @@ struct TBrowserResultsPage {
   int Width = 0, Height = 0;
   std::unique_ptr<TMatrixExport> Exporter;
   std::unique_ptr<TStringList> Summary;
+  void* Form = nullptr;  // set by the factory: the window it showed (a QWidget pointer)
 };
 using TBrowserResultsFactory = std::function<bool(TBrowserResultsPage& page)>;
 TBrowserResultsFactory RegisterBrowserResultsFactory(TBrowserResultsFactory factory);

@@ -11,9 +11,13 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "gamma/GammaExact.h"
+#include "gamma/GammaFuncs.h"
 #include "ml/MLTreeTestData.h"
 #include "ml/ModelTestThread.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
+#include "support/ModelFinderTable.h"
 
 namespace kest {
 namespace {
@@ -22,12 +26,16 @@ struct TScript {
   std::map<std::string, std::pair<double, double>> Values;  // name -> BIC, AICc; others far worse
   std::vector<std::vector<std::string>> Batches;
   int StopAtBatch = -1;
+  int StopAfterModels = -1;  // a stop inside a batch once this many models are fitted in all
+  int Fitted = 0;
   TAdaptiveModelTest::TBatchFitter Fitter() {
     return [this](const std::vector<const TModelCandidate*>& batch, const std::string&) {
       if (static_cast<int>(Batches.size()) == StopAtBatch) throw EAbort("model selection analysis cancelled");
       Batches.emplace_back();
       std::vector<TModelInfo> out;
       for (const TModelCandidate* c : batch) {
+        if (Fitted == StopAfterModels) throw EBatchStopped("model selection analysis cancelled", out);
+        ++Fitted;
         Batches.back().push_back(c->Name);
         TModelInfo m;
         m.ModelName = c->Name;
@@ -226,6 +234,42 @@ TEST(AdaptiveModelTest, CancelInTheVariantsPublishesTheBaseResults) {
   EXPECT_EQ(Texts(t).back(), "model selection was cancelled but results for 6 models are available");
 }
 
+// A stop inside a batch publishes every model fitted so far, not only the whole batches.
+TEST(AdaptiveModelTest, StopInsideABatchPublishesTheModelsFittedSoFar) {
+  struct TCase {
+    int StopAfter;
+    int Published;
+    int Variants;  // of those published
+  } cases[] = {{3, 3, 0}, {0, 0, 0}, {8, 8, 2}, {6, 6, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.StopAfter);
+    TScript s;
+    s.Values = {{"GTR", {100, 100}}, {"TN93", {101, 101}}};
+    s.StopAfterModels = c.StopAfter;
+    TAdaptiveModelTest t(true, s.Fitter());
+    t.Clock = [] { return std::string("2026-01-02 03:04:05"); };
+    TModelInfoList results;
+    EXPECT_FALSE(t.Execute(results));
+    EXPECT_TRUE(t.IsCancelled);
+    EXPECT_EQ(results.Count(), c.Published);
+    EXPECT_EQ(t.NumModelsWithResults, c.Published);
+    EXPECT_EQ(t.NumModelsEvaluated, c.Published);
+    const auto names = Names(results);
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& n) { return n.find('+') != std::string::npos; }),
+              c.Variants)
+        << ::testing::PrintToString(names);
+    for (int i = 1; i < results.Count(); ++i) EXPECT_LE(results[i - 1].BIC, results[i].BIC);
+    if (c.Published > 0) {
+      EXPECT_EQ(Texts(t).back(), Format("model selection was cancelled but results for %d models are available",
+                                        c.Published));
+      EXPECT_EQ(t.ModelSelectionCaption, TAdaptiveModelTest::OmittedModelsSentence(24 - c.Published));
+    } else {
+      EXPECT_EQ(Texts(t).back(), "model selection analysis cancelled");
+    }
+  }
+}
+
 // The engine's fits on the seeded GTR+I+G alignment of 30 taxa and its tree (tests/data/modeltest): every
 // record of the filtered test is the full test's record of that model, with the same best model by BIC and
 // fewer fits (both with five gamma categories).
@@ -276,6 +320,61 @@ TEST(AdaptiveModelTest, EngineRecordsEqualTheFullTestsOnFewerFits) {
     EXPECT_NEAR(results[i].LnL, byName.at(results[i].ModelName)->LnL, 1e-6) << results[i].ModelName;
   }
   EXPECT_EQ(results[0].ModelName, bestFull->ModelName);
+}
+
+// Beside ModelFinder (tests/data/modeltest/run_peers.sh: TESTONLY over the same candidates on the same tree,
+// four gamma categories, each model's own converged fit): with NumGammaCats 4 every record the filtered test
+// fits has the peer's log likelihood, and both choose the same best model on the DNA and protein fixtures.
+TEST(AdaptiveModelTest, EngineAtFourGammaCategoriesChoosesModelFindersBest) {
+  struct TExactRates {
+    TGammaCategoryRatesSource Saved = SetGammaCategoryRatesSource(ExactGammaCategoryRates);
+    ~TExactRates() { SetGammaCategoryRatesSource(Saved); }
+  } exact;
+  struct TCase {
+    const char* Fixture;
+    const char* Peer;
+    bool Dna;
+    int Candidates;
+  } cases[] = {{"dna30", "modelfinder_dna.tsv", true, 24}, {"prot20", "modelfinder_prot.tsv", false, 64}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Fixture);
+    TMLSeqData data = test::ReadPhylip(std::string("../modeltest/") + c.Fixture + ".phy");
+    TAnalysisInfo info;
+    info.MyDistPack = std::make_unique<TDistPack>();
+    info.MyDistPack->AddType(c.Dna ? gdOneNuc : gdAmino);
+    info.MyDistPack->AddType(c.Dna ? gdHKY : gdWAG);
+    info.MyTreePack = std::make_unique<TTreePack>();
+    info.MyTreePack->AddType(ttModelTest);
+    info.MyTreePack->AddType(ttUserTree);
+    info.MyUserNewickTree = test::ReadNewick(std::string("../modeltest/") + c.Fixture + ".nwk");
+    info.MySeqStrings = &data.Seqs;
+    info.MyOtuNames.Assign(data.Names);
+    info.NoOfSeqs = data.Seqs.Count();
+    info.NoOfSites = static_cast<int32_t>(data.Seqs[0].size());
+    info.NumberOfThreads = 4;
+    info.MLSearchFilter = -1;
+    TAdaptiveModelTest t(c.Dna, EngineBatchFitter(info, 4));
+    t.NumGammaCats = 4;
+    TModelInfoList results;
+    ASSERT_TRUE(t.Execute(results)) << ::testing::PrintToString(t.Messages);
+    EXPECT_LT(t.NumModelsEvaluated, c.Candidates);
+    EXPECT_EQ(results.Count(), t.NumModelsEvaluated);
+    const auto peer = test::ModelFinderTable(c.Peer);
+    std::string peerBest;
+    for (const auto& [name, row] : peer)
+      if (peerBest.empty() || row.BIC < peer.at(peerBest).BIC) peerBest = name;
+    int matched = 0;
+    for (int i = 0; i < results.Count(); ++i) {
+      const auto it = peer.find(test::ModelFinderName(results[i].ModelName));
+      if (it == peer.end()) continue;  // T92, which the peer does not offer
+      SCOPED_TRACE(results[i].ModelName);
+      ++matched;
+      EXPECT_NEAR(results[i].LnL, it->second.LnL, 0.05);
+      EXPECT_EQ(results[i].NoOfParams, it->second.K);
+    }
+    EXPECT_GE(matched, results.Count() - 4);
+    EXPECT_EQ(test::ModelFinderName(results[0].ModelName), peerBest);
+  }
 }
 
 TEST(AdaptiveModelTest, LogCallbackLeavesTheRunLogEmpty) {

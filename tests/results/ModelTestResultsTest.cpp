@@ -7,6 +7,8 @@
 #include "analysis/ProcessPack.h"
 #include "core/AppFlags.h"
 #include "core/ExportType.h"
+#include "external/Workflow.h"
+#include "external/WorkflowElements.h"
 #include "ml/models/ModelInfoList.h"
 #include "results/TreeDisplaySetup.h"
 #include "results/TreeResultInfos.h"
@@ -280,6 +282,47 @@ TEST(ModelTestResults, DisplayWritesTheFileForASettingsOnlyRequestAndOpensThePag
   EXPECT_EQ(titles, std::vector<std::string>{"Models Test"});
   EXPECT_TRUE(exporter);
   EXPECT_TRUE(summary);
+}
+
+class TRecordingElement : public TWorkflowElement {
+ public:
+  TRecordingElement() : TWorkflowElement("Model Selection (ML)") {}
+  void SetResult(TWorkflowResult) override {}
+  bool Execute() override { return true; }
+  std::string ClassName() const override { return "TRecordingElement"; }
+};
+
+// The "Models Test" window joins the result windows of the workflow element whose settings-only request
+// opened it; a request of the menus, or one without an element, leaves it to nobody.
+TEST(ModelTestResults, WindowOfAWorkflowRequestIsRegisteredWithItsElement) {
+  InstallWorkflowResultRouting();
+  int window = 0;
+  const auto previous = RegisterBrowserResultsFactory([&](TBrowserResultsPage& page) {
+    page.Form = &window;
+    return true;
+  });
+  struct TCase {
+    const char* Name;
+    bool SettingsOnly, HasOwner, Registered;
+  } cases[] = {{"workflow element's request", true, true, true},
+               {"menu request naming an element", false, true, false},
+               {"settings-only request without an element", true, false, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRecordingElement element;
+    auto info = InfoWith({Record("HKY", 800, true), Record("JC", 900, true)}, true);
+    TProcessPack request;
+    request.SetSettingsOnly(c.SettingsOnly);
+    if (c.HasOwner) request.Owner = &element;
+    info->SetProcessPack(&request);
+    {
+      TTreeDisplaySetup s;
+      s.DisplayModelTest(*info, EXNone, "");
+    }
+    info->SetProcessPack(nullptr);
+    EXPECT_EQ(element.ResultForms(), c.Registered ? std::vector<TResultForm>{&window} : std::vector<TResultForm>{});
+  }
+  RegisterBrowserResultsFactory(previous);
 }
 
 }  // namespace

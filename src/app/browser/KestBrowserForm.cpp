@@ -1266,6 +1266,7 @@ void InstallBrowserWindows() {
     if (page.Exporter) w->SetResultsExporter(std::move(page.Exporter));
     if (page.Summary) w->SetAnalysisSummary(std::move(page.Summary));
     if (page.Width > 0 && page.Height > 0) w->SetScaledSize(page.Width, page.Height);
+    page.Form = static_cast<QWidget*>(w);
     return true;
   });
 }

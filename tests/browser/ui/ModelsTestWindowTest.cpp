@@ -1,6 +1,6 @@
 // Models > Find Best DNA/Protein Models with the filtered approach on the 12-taxon likelihood fixture: the
 // progress rows, the "Models Test" window with its models by ascending BIC, its export to XLSX read back with
-// openpyxl, the run log, and a stop during the variants that offers the base models.
+// openpyxl, the run log, and stops that offer the models fitted so far.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,20 +12,27 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <cstdio>
 #include <set>
 
 #include "WebTestSupport.h"
+#include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisPrefDlgCore.h"
 #include "app/KestMainForm.h"
 #include "app/browser/KestBrowserForm.h"
 #include "core/AppFlags.h"
 #include "core/KESTThread.h"
+#include "core/PascalRtl.h"
 #include "core/UIServices.h"
 #include "core/ui/QtTestUI.h"
 #include "core/ui/RuntimeProgressDlg.h"
 #include "explorers/ui/EditorForm.h"
 #include "formats/DataFileOpening.h"
 #include "methods/AnalysisInfoPartsImpl.h"
+#include "ml/ModelTestThread.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
+#include "ml/MLTreeTestData.h"
+#include "ml/models/ModelInfoList.h"
 #include "results/ProcessLbsCmds.h"
 #include "results/ProcessMLTreeCmds.h"
 #include "results/ProcessTreeCmds.h"
@@ -35,6 +42,7 @@
 #include "shell/OpenDataFile.h"
 #include "shell/WindowFactories.h"
 #include "support/MenuClicks.h"
+#include "support/ModelFinderTable.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedAnalysisOptions.h"
 #include "support/TestSupport.h"
@@ -59,15 +67,20 @@ std::string GridValue(const QTableWidget* grid, const std::string& name) {
   return "";
 }
 
-// The 12-taxon likelihood fixture (tests/data/ml/make_fixture.py) as FASTA.
-fs::path LikelihoodFasta() {
-  const fs::path file = test::MakeTempDir("models_test") / "sim12.fas";
-  std::ifstream in(test::DataPath("ml/sim12.phy"));
+// A sequential PHYLIP fixture of tests/data as FASTA.
+fs::path FastaOf(const std::string& phylip, const std::string& name) {
+  const fs::path file = test::MakeTempDir("models_test") / name;
+  std::ifstream in(test::DataPath(phylip));
   std::ofstream out(file);
   std::string line;
   std::getline(in, line);
   for (std::string name, seq; in >> name >> seq;) out << ">" << name << "\n" << seq << "\n";
   return file;
+}
+
+// The 12-taxon likelihood fixture (tests/data/ml/make_fixture.py).
+fs::path LikelihoodFasta() {
+  return FastaOf("ml/sim12.phy", "sim12.fas");
 }
 
 // The scripted options with the subsample size user-defined, as a user picks it beside the size row.
@@ -233,9 +246,177 @@ TEST_F(ModelsTestWindow, FilteredTestFromTheMenuOpensTheRankedModelsAndExportsTh
   }
 }
 
+// The protein fixture (20 x 400 aa, WAG+G; tests/data/modeltest/simulate.R) with its true tree as the user
+// tree: the window's records are the engine's full-test records of those models, its best model is the full
+// test's and ModelFinder's, and the fits without gamma (where the category counts do not differ) have
+// ModelFinder's log likelihoods. The workbook has the 27 protein columns and the rates on the model sheets.
+TEST_F(ModelsTestWindow, FilteredProteinTestMatchesTheEnginesFullTestAndModelFinder) {
+  RecordingUI().QueueAnswer(mrNo);  // protein
+  ASSERT_TRUE(DoOpenDataFile(FastaOf("modeltest/prot20.phy", "prot20.fas").string(), false));
+  RecordingUI().Clear();
+  const std::string tree = test::DataPath("modeltest/prot20.nwk").string();
+  Options.Choices = {{"Approach", "Filtered (fast)"},
+                     {"Tree to Use", "Use tree from file"},
+                     {"User Tree File", tree},
+                     {"Number of Threads", "4"}};
+  test::ClickThrough(Form.menuBar(), "Analysis", {"Models", "Find Best DNA/Protein Models (ML)..."});
+  std::map<std::string, std::set<std::string>> seen;
+  TKestBrowserFrm* w = nullptr;
+  ASSERT_TRUE(test::ProcessEventsUntil(
+      [&] {
+        if (TRuntimeProgressDlg* p = Progress())
+          for (const char* row : {"Current best model", "Candidate Models"})
+            if (const std::string v = GridValue(p->RunStatusStrGrid(), row); !v.empty() && v != "TBD")
+              seen[row].insert(v);
+        return (w = ModelsWindow()) != nullptr;
+      },
+      300000))
+      << ::testing::PrintToString(Texts());
+  ASSERT_TRUE(WaitForThreads());
+  EXPECT_EQ(seen.size(), 2u) << ::testing::PrintToString(seen);
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return PageText(w).contains("ML calculations were omitted"); },
+                                       test::kWebWaitMs));
+  const auto rows = PageRows(w);
+  ASSERT_GT(rows.size(), 8u);
+  ASSERT_LT(rows.size(), 64u);
+  for (size_t i = 1; i < rows.size(); ++i) EXPECT_LE(rows[i - 1].second, rows[i].second) << rows[i].first;
+  EXPECT_TRUE(PageText(w).contains(QString("omitted for %1 substitution models").arg(64 - rows.size())));
+  test::SaveScreenshot(w, "models_test_protein");
+
+  const fs::path file = test::MakeTempDir("models_export") / "protein.xlsx";
+  const TWriteOutputPrompt previous = SetWriteOutputPrompt([&](std::string& f, bool, TExportType) {
+    f = file.string();
+    return EXXlsxSave;
+  });
+  test::ClickThrough(w->menuBar(), "File", {"Export to Excel"});
+  SetWriteOutputPrompt(previous);
+  ASSERT_TRUE(fs::exists(file)) << ::testing::PrintToString(Texts());
+  const auto book = test::ReadBack("xlsx", file);
+  ASSERT_TRUE(book.is_array());
+  ASSERT_EQ(book.size(), rows.size() + 2);
+  std::map<int, std::map<int, nlohmann::json>> info;
+  for (const auto& cell : book[0]["cells"]) info[cell["r"]][cell["c"]] = cell["v"];
+  // Model, #Param, BIC, AICc, lnL, Invariant, Gamma and 20 frequencies; no rates.
+  EXPECT_EQ(info[0].size(), 27u);
+  EXPECT_EQ(info[0][4], "lnL");
+  for (size_t k = 0; k < rows.size(); ++k) {
+    std::map<int, std::map<int, nlohmann::json>> sheet;
+    for (const auto& cell : book[k + 2]["cells"]) sheet[cell["r"]][cell["c"]] = cell["v"];
+    EXPECT_EQ(book[k + 2]["name"], rows[k].first);
+    EXPECT_EQ(sheet.size(), 21u) << rows[k].first;
+    EXPECT_EQ(sheet[0].size(), 21u) << rows[k].first;
+  }
+
+  // The engine's full test of all 64 candidates on the same sequences and tree.
+  TMLSeqData data = test::ReadPhylip("../modeltest/prot20.phy");
+  TStringList& strings = data.Seqs;
+  TAnalysisInfo full;
+  full.MyDistPack = std::make_unique<TDistPack>();
+  full.MyDistPack->AddType(gdAmino);
+  full.MyDistPack->AddType(gdWAG);
+  full.MyTreePack = std::make_unique<TTreePack>();
+  full.MyTreePack->AddType(ttModelTest);
+  full.MyTreePack->AddType(ttUserTree);
+  full.MyUserNewickTree = test::ReadNewick("../modeltest/prot20.nwk");
+  full.MySeqStrings = &strings;
+  full.MyOtuNames.Assign(data.Names);
+  full.NoOfSeqs = strings.Count();
+  full.NoOfSites = static_cast<int32_t>(strings[0].size());
+  full.NumberOfThreads = 4;
+  full.MLSearchFilter = -1;
+  TModelTestThread thread(nullptr, 4);
+  thread.MLAnalysisInfo = &full;
+  ASSERT_TRUE(thread.Start());
+  thread.WaitFor();
+  ASSERT_TRUE(thread.Success()) << thread.GetMessagesText();
+  const TModelInfoList& all = full.MyMLAnalyzer->ModelInfoList;
+  ASSERT_EQ(all.Count(), 64);
+  std::map<std::string, const TModelInfo*> byName;
+  const TModelInfo* bestFull = &all[0];
+  for (int i = 0; i < all.Count(); ++i) {
+    byName[all[i].ModelName] = &all[i];
+    if (all[i].BIC < bestFull->BIC) bestFull = &all[i];
+  }
+  const auto peer = test::ModelFinderTable("modelfinder_prot.tsv");
+  std::string peerBest;
+  for (const auto& [name, row] : peer)
+    if (peerBest.empty() || row.BIC < peer.at(peerBest).BIC) peerBest = name;
+  int withoutGamma = 0;
+  for (size_t k = 0; k < rows.size(); ++k) {
+    const std::string& name = rows[k].first;
+    SCOPED_TRACE(name);
+    const auto& row = info[static_cast<int>(k) + 1];
+    ASSERT_EQ(row.at(0), name);
+    ASSERT_TRUE(byName.count(name));
+    EXPECT_NEAR(row.at(4).get<double>(), byName.at(name)->LnL, 1e-6);
+    EXPECT_NEAR(row.at(2).get<double>(), byName.at(name)->BIC, 1e-6);
+    EXPECT_EQ(row.at(1).get<int>(), byName.at(name)->NoOfParams);
+    if (name.find("+G") == std::string::npos) {
+      EXPECT_EQ(row.at(6), "n/a");
+      ++withoutGamma;
+      EXPECT_NEAR(row.at(4).get<double>(), peer.at(test::ModelFinderName(name)).LnL, 0.05);
+    }
+    if (name.find("+I") == std::string::npos) {
+      EXPECT_EQ(row.at(5), "n/a");
+    }
+  }
+  EXPECT_GE(withoutGamma, 8);
+  EXPECT_EQ(rows[0].first, bestFull->ModelName);
+  EXPECT_EQ(test::ModelFinderName(rows[0].first), peerBest);
+  // Each best the progress window showed on the way is one of the models listed; the candidates row names
+  // families that were kept.
+  std::set<std::string> fullNames;
+  for (const auto& [name, bic] : rows) fullNames.insert(byName.at(name)->FullName);
+  for (const std::string& v : seen["Current best model"]) EXPECT_TRUE(fullNames.count(v)) << v;
+  for (const std::string& v : seen["Candidate Models"]) EXPECT_NE(v.find("WAG"), std::string::npos) << v;
+}
+
+// The partial-result question as the handler words it, with its model count; -1 when it was not asked.
+int PartialResultCount(const std::vector<std::string>& texts) {
+  for (const std::string& t : texts) {
+    int n = -1;
+    if (std::sscanf(t.c_str(), "The model selection analysis was aborted but %d models have been analyzed.", &n) ==
+            1 &&
+        t == Format("The model selection analysis was aborted but %d models have been analyzed. Do you want to "
+                    "view the partial result?",
+                    n))
+      return n;
+  }
+  return -1;
+}
+
+// A stop while the fourth base model (T92) is fitted: the three fitted before it are the partial result, the
+// question names 3 and Yes shows those three.
+TEST_F(ModelsTestWindow, StopAfterThreeModelsOffersThoseThree) {
+  OpenFixture();
+  Options.Choices = {{"Approach", "Filtered (fast)"}, {"Number of Threads", "1"}};
+  test::ClickThrough(Form.menuBar(), "Analysis", {"Models", "Find Best DNA/Protein Models (ML)..."});
+  TRuntimeProgressDlg* p = nullptr;
+  ASSERT_TRUE(test::ProcessEventsUntil(
+      [&] {
+        p = Progress();
+        return p && GridValue(p->RunStatusStrGrid(), "Thread-1") == "T92";
+      },
+      120000))
+      << ::testing::PrintToString(Texts());
+  RecordingUI().QueueAnswer(mrYes);  // abort?
+  RecordingUI().QueueAnswer(mrYes);  // view the partial result
+  QTest::mouseClick(p->StopButton(), Qt::LeftButton);
+  TKestBrowserFrm* w = nullptr;
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return (w = ModelsWindow()) != nullptr; }, 120000))
+      << ::testing::PrintToString(Texts());
+  ASSERT_TRUE(WaitForThreads());
+  EXPECT_EQ(PartialResultCount(Texts()), 3) << ::testing::PrintToString(Texts());
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return PageRows(w).size() == 3; }, test::kWebWaitMs))
+      << PageText(w).toStdString();
+  std::set<std::string> names;
+  for (const auto& [name, bic] : PageRows(w)) names.insert(name);
+  EXPECT_EQ(names, (std::set<std::string>{"GTR", "TN93", "HKY"}));
+}
+
 // A stop once the variants are being fitted: the child fitting them stops, and the partial-result question
-// offers the six base models; Yes shows them.
-TEST_F(ModelsTestWindow, StopDuringTheVariantsOffersTheBaseModels) {
+// names the base models and the variants fitted before the stop; Yes shows that many.
+TEST_F(ModelsTestWindow, StopDuringTheVariantsOffersTheModelsFittedSoFar) {
   OpenFixture();
   Options.Choices = {{"Approach", "Filtered (fast)"}, {"Number of Threads", "1"}};
   test::ClickThrough(Form.menuBar(), "Analysis", {"Models", "Find Best DNA/Protein Models (ML)..."});
@@ -254,15 +435,15 @@ TEST_F(ModelsTestWindow, StopDuringTheVariantsOffersTheBaseModels) {
   ASSERT_TRUE(test::ProcessEventsUntil([&] { return (w = ModelsWindow()) != nullptr; }, 120000))
       << ::testing::PrintToString(Texts());
   ASSERT_TRUE(WaitForThreads());
-  const std::vector<std::string> texts = Texts();
-  EXPECT_NE(
-      std::find(texts.begin(), texts.end(),
-                "The model selection analysis was aborted but 6 models have been analyzed. Do you want to "
-                "view the partial result?"),
-      texts.end())
-      << ::testing::PrintToString(texts);
-  ASSERT_TRUE(test::ProcessEventsUntil([&] { return PageRows(w).size() == 6; }, test::kWebWaitMs));
-  for (const auto& [name, bic] : PageRows(w)) EXPECT_EQ(name.find('+'), std::string::npos) << name;
+  const int named = PartialResultCount(Texts());
+  EXPECT_GE(named, 6) << ::testing::PrintToString(Texts());
+  EXPECT_LT(named, 24);
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return static_cast<int>(PageRows(w).size()) == named; },
+                                       test::kWebWaitMs))
+      << PageText(w).toStdString();
+  int base = 0;
+  for (const auto& [name, bic] : PageRows(w)) base += name.find('+') == std::string::npos ? 1 : 0;
+  EXPECT_EQ(base, 6);
 }
 
 // Approach "DorirOzodu (fast)": the sample grows over the iterations (its progress rows change), the

@@ -826,7 +826,8 @@ TEST_F(DurIdizaDesigner, ATreeFileInputIsTheUserTreeOfTheAnalysis) {
 }
 
 // FASTA > model selection > caption: the "Models Test" window opens with the models by ascending BIC, as
-// IQ-TREE's fits on the same tree rank them, and belongs to the caption's element.
+// IQ-TREE's fits on the same tree rank them, and belongs to the caption's element and to the model
+// selection's, whose request opened it.
 TEST_F(DurIdizaDesigner, AModelSelectionCaptionOpensTheModelsTestWindow) {
   KEST_NEEDS_BROWSER();
   InstallBrowserWindows();
@@ -847,6 +848,7 @@ TEST_F(DurIdizaDesigner, AModelSelectionCaptionOpensTheModelsTestWindow) {
   TKestBrowserFrm* w = windows[0];
   EXPECT_EQ(w->windowTitle(), "Models Test");
   EXPECT_TRUE(out->Element->HasResultForms());
+  EXPECT_EQ(ms->Element->ResultForms(), std::vector<TResultForm>{static_cast<QWidget*>(w)});
   QStringList rows;
   ASSERT_TRUE(test::ProcessEventsUntil(
       [&] {
@@ -866,6 +868,7 @@ TEST_F(DurIdizaDesigner, AModelSelectionCaptionOpensTheModelsTestWindow) {
   test::SaveScreenshot(w, "duridiza_models_test");
   delete w;
   EXPECT_FALSE(out->Element->HasResultForms());
+  EXPECT_TRUE(ms->Element->ResultForms().empty());
 }
 
 // An overall mean has no matrix of taxa to load: its value is shown (ape's mean of the K80 matrix,
