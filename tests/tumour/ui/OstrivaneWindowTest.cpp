@@ -647,9 +647,11 @@ TEST_F(OstrivaneWindow, AlleleFrequencyAnalysesShowSaveAndCopyTheirReports) {
   test::WhenModal<TMultiLocusMultiPopDlg>([&](TMultiLocusMultiPopDlg* d) {
     QTest::mouseClick(d->Box("WritePopNamesChkBx"), Qt::LeftButton);  // off
     ExpectCentredPictureBar(d, d->ToolBar, false);
+    test::SaveScreenshot(d, "allele_freq_multilocus_dialog");
     test::WhenModal<TAlleleFreqResultsForm>([&](TAlleleFreqResultsForm* r) {
       resultsShown = true;
       ExpectCentredPictureBar(r, r->ButtonBar, true);
+      test::SaveScreenshot(r, "allele_freq_results");
       shown = r->windowTitle().toStdString() + "\n" + r->Text();
       // Save over an existing file: No keeps it, Yes writes.
       for (int answer : {mrNo, mrYes}) {
@@ -1044,6 +1046,7 @@ TEST_F(OstrivaneRun, TumorTreeIsKeptRaisedAgainSavedAndCleared) {
   EXPECT_TRUE(tree->isWindow());
   EXPECT_TRUE(tree->isVisible());
   EXPECT_FALSE(tree->CaptionDock()->isVisible());
+  test::SaveScreenshot(tree, "ostrivane_tumor_tree");
   EXPECT_EQ(ActiveData().GetDataFileBaseName(), "tumours");
   ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 20000));
   std::string shown;
