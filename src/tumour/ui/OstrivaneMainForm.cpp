@@ -393,6 +393,7 @@ void TOstrivaneMainForm::UpdateCnvGrid() {
 }
 
 bool TOstrivaneMainForm::HasResults() const {
+  // An open sequence explorer is no result here: every opening of data shows it, so it would ask each time.
   return CloneTreeWindow || TumorTreeWindow || AlleleFreqViewer || PopulationCount > 0 || CloneFrequencies;
 }
 
@@ -466,6 +467,8 @@ void TOstrivaneMainForm::ClearResults() {
   CloneTreeWindow = nullptr;
   if (TumorTreeWindow) TumorTreeWindow->close();
   TumorTreeWindow = nullptr;
+  // Closing only hides the explorer: the data stay, and Explore Active Data shows them again.
+  if (TV_SeqDataExplorer* explorer = SeqDataExplorer(); explorer && explorer->isVisible()) explorer->close();
 }
 
 void TOstrivaneMainForm::SetReadCountsFileText(const std::string& text) {

@@ -1122,6 +1122,7 @@ TEST_F(OstrivaneRun, TumorTreeIsKeptRaisedAgainSavedAndCleared) {
   QCoreApplication::processEvents();
   EXPECT_EQ(form->TumorTreeWindow, nullptr);
   EXPECT_TRUE(!tree || !tree->isVisible());
+  EXPECT_FALSE(SeqDataExplorer()->isVisible());
   EXPECT_FALSE(form->HasResults());
 }
 
