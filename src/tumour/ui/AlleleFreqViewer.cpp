@@ -4,6 +4,7 @@
 #include "tumour/ui/GridColumnSizing.h"
 
 #include <QAbstractTableModel>
+#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -247,8 +248,11 @@ void TAlleleFreqDispForm::UpdateFirstColumnWidth() {
   MaxPopNameLength = Data.LongestPopulationName();
   MaxLocusNameLength = Data.LongestLocusName();
   const QFontMetrics fm(DataGrid->font());
-  const int width = std::max(fm.horizontalAdvance(QStringLiteral(" Locus-> ")),
-                             kBoxSize + MaxPopNameLength * fm.horizontalAdvance(QLatin1Char('W')) + 4);
+  // The right-aligned headings need their own width too: with short population names " Locus-> " alone
+  // cut the front of "Allele->  ".
+  const int width = std::max({fm.horizontalAdvance(QStringLiteral(" Locus-> ")),
+                              fm.horizontalAdvance(QStringLiteral("Allele->  ")) + 4,
+                              kBoxSize + MaxPopNameLength * fm.horizontalAdvance(QLatin1Char('W')) + 4});
   DataGrid->setColumnWidth(0, width);
 }
 

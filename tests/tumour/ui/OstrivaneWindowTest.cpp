@@ -832,6 +832,9 @@ TEST_F(OstrivaneWindow, CloneFrequenciesOpenInTheViewerAndAreSaved) {
     }
   }
   EXPECT_EQ(viewer->FileName, data.string());
+  // Short tumour names: the right-aligned headings still start inside the first column.
+  for (int row : {0, 1})
+    EXPECT_GE(grid->columnWidth(0), grid->fontMetrics().horizontalAdvance(QString::fromStdString(Cell(grid, row, 0))) + 2);
   // Several tumours: the among-population analysis is offered; one locus: the multi-locus one is not.
   EXPECT_TRUE(viewer->AmongPopAction->isEnabled());
   EXPECT_FALSE(viewer->MultiLocusAction->isEnabled());
