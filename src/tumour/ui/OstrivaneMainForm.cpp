@@ -393,8 +393,12 @@ void TOstrivaneMainForm::UpdateCnvGrid() {
 }
 
 bool TOstrivaneMainForm::HasResults() const {
-  // An open sequence explorer is no result here: every opening of data shows it, so it would ask each time.
-  return CloneTreeWindow || TumorTreeWindow || AlleleFreqViewer || PopulationCount > 0 || CloneFrequencies;
+  // An open sequence explorer counts unless it shows the samples' alignment that this window opened for an
+  // analysis (opening data always shows the explorer here, so that one would be asked about every time).
+  const TV_SeqDataExplorer* explorer = SeqDataExplorer();
+  const bool samples = D_InputSeqData() == FSampleData && ActiveData().DataFileName() == FSampleDataName;
+  return CloneTreeWindow || TumorTreeWindow || AlleleFreqViewer || PopulationCount > 0 || CloneFrequencies ||
+         (explorer && explorer->isVisible() && !samples);
 }
 
 bool TOstrivaneMainForm::AskSaveResults() {
@@ -713,11 +717,17 @@ bool DispatchPack(std::initializer_list<TProcessType> types) {
 
 }  // namespace
 
+void TOstrivaneMainForm::KeepSampleData() {
+  FSampleData = D_InputSeqData();
+  FSampleDataName = ActiveData().DataFileName();
+}
+
 void TOstrivaneMainForm::InferClonesActionExecute() {
   try {
     if (!Profiles) throw EKestError("To infer clones, please load tumor profile data first");
     const std::unique_ptr<TStringList> text = SampleAlignment(*Profiles);
     if (!ReadDataFromLines(*text, false, "ostrivane.kst")) throw EKestError("Failed to parse Kest sequence alignment");
+    KeepSampleData();
     if (!RunOstrivane()) throw EKestError("Ostrivane analysis returned failure code");
   } catch (const std::exception& e) {
     UI().ShowMessage(std::string("Error in dev button click: ") + e.what());
@@ -736,6 +746,7 @@ void TOstrivaneMainForm::BuildTumorTreeActionExecute() {
     const std::unique_ptr<TStringList> text = SampleAlignment(*Profiles);
     const std::string name = std::filesystem::path(DataFileName).replace_extension(".kst").string();
     if (!ReadDataFromLines(*text, false, name)) throw EKestError("Failed to parse Kest sequence alignment");
+    KeepSampleData();
     if (!DispatchPack({ppInfer, ppNJ, ppBuildTumorTree})) throw EKestError("Tumor tree builder returned a failure code");
   } catch (const std::exception& e) {
     UI().ShowMessage(std::string("Error in dev button click: ") + e.what());

@@ -152,6 +152,7 @@ class TOstrivaneMainForm : public QMainWindow {
   void SetReadCountsFileText(const std::string& fileName);
   void SetReadCoverageText(const std::string& text, bool visible);
   void SelectNode(QTreeWidgetItem* node);
+  void KeepSampleData();
   TRendererGridModel* FReadCountsModel = nullptr;
   TRendererGridModel* FCnvModel = nullptr;
   TRendererGridModel* FCloneFreqsModel = nullptr;
@@ -159,6 +160,9 @@ class TOstrivaneMainForm : public QMainWindow {
   QTreeWidgetItem* FChangedNode = nullptr;  // the node that the last current-item change handled
   QString FOpenFolder;  // where the last file came from
   QString FDebugFilter;  // the Debug item's last file filter
+  // The samples' alignment last opened as the active data for an analysis: no result of its own.
+  const void* FSampleData = nullptr;
+  std::string FSampleDataName;
 };
 
 // The program's one module window; null when there is none.

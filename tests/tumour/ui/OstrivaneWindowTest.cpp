@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -962,6 +963,30 @@ TEST_F(OstrivaneRun, InferClonesOpensTheSamplesTreeWithTheCandidateClonesAsData)
   EXPECT_EQ(ActiveData().GetDataFileBaseName(), "candidate_clones");
   EXPECT_EQ(Messages(), "");
   test::SaveScreenshot(window, "ostrivane_samples_tree");
+
+  // The sequence explorer shows the candidate clones: a result, saved as "-clones.fas" when the next file
+  // is opened.
+  ASSERT_NE(SeqDataExplorer(), nullptr);
+  ASSERT_TRUE(SeqDataExplorer()->isVisible());
+  EXPECT_TRUE(form->HasResults());
+  const auto dir = test::MakeTempDir("ostrivane_clones");
+  RecordingUI().QueueAnswer(mrYes);
+  test::WhenModal<QFileDialog>([&](QFileDialog* save) {
+    // Typed over the proposed name, as a user does.
+    auto* name = save->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    EXPECT_NE(name, nullptr);
+    if (name) name->setText(QString::fromStdString((dir / "run-results.txt").string()));
+    QMetaObject::invokeMethod(save, "accept", Qt::DirectConnection);
+    test::WhenModal<QFileDialog>([](QFileDialog* open) { QMetaObject::invokeMethod(open, "reject", Qt::QueuedConnection); });
+  });
+  test::ClickThrough(form->menuBar(), "File", {"Open CNV File..."});
+  QCoreApplication::processEvents();
+  const auto fasta = dir / "run-results-clones.fas";
+  ASSERT_TRUE(std::filesystem::exists(fasta)) << Messages();
+  const std::string text = test::ReadFileBytes(fasta);
+  EXPECT_EQ(text.rfind(">", 0), 0u) << text;
+  for (const char* clone : {"Clone2", "Clone3"}) EXPECT_NE(text.find(std::string(">") + clone), std::string::npos) << text;
+  EXPECT_EQ(text.find(">S1"), std::string::npos) << text;
 }
 
 // The launcher's refusal of the data, with its help context: nothing starts.
