@@ -1,6 +1,10 @@
 #include "tumour/ui/AlleleFreqViewer.h"
 
+#include "core/ui/DlgToolbar.h"
+#include "tumour/ui/GridColumnSizing.h"
+
 #include <QAbstractTableModel>
+#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +24,7 @@
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QShowEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cmath>
@@ -163,6 +168,11 @@ TAlleleFreqDispForm::TAlleleFreqDispForm(QWidget* owner) : QMainWindow(owner) {
   DataGrid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   DataGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   DataGrid->viewport()->installEventFilter(this);
+  // Installed after the check-box filter, so it sees the mouse first: a border drag never ticks a box.
+  ColumnSizer = new TGridColumnSizer(DataGrid, true, [this](int col, int row) {
+    const int text = DataGrid->fontMetrics().horizontalAdvance(QString::fromStdString(CellText(col, row)));
+    return col == 0 && row >= 2 ? 1 + kBoxSize + 2 + text + 4 : text + 8;
+  });
   setCentralWidget(DataGrid);
 
   FileNamePanel = new QLabel(QStringLiteral("Input Data File Name"));
@@ -238,8 +248,11 @@ void TAlleleFreqDispForm::UpdateFirstColumnWidth() {
   MaxPopNameLength = Data.LongestPopulationName();
   MaxLocusNameLength = Data.LongestLocusName();
   const QFontMetrics fm(DataGrid->font());
-  const int width = std::max(fm.horizontalAdvance(QStringLiteral(" Locus-> ")),
-                             kBoxSize + MaxPopNameLength * fm.horizontalAdvance(QLatin1Char('W')) + 4);
+  // The right-aligned headings need their own width too: with short population names " Locus-> " alone
+  // cut the front of "Allele->  ".
+  const int width = std::max({fm.horizontalAdvance(QStringLiteral(" Locus-> ")),
+                              fm.horizontalAdvance(QStringLiteral("Allele->  ")) + 4,
+                              kBoxSize + MaxPopNameLength * fm.horizontalAdvance(QLatin1Char('W')) + 4});
   DataGrid->setColumnWidth(0, width);
 }
 
@@ -478,21 +491,31 @@ TAlleleFreqOptionsDlg::TAlleleFreqOptionsDlg(QWidget* owner, const char* title, 
     inner->addWidget(box);
   }
   layout->addWidget(frame);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  OkButton = new QPushButton(QStringLiteral("OK"));
-  OkButton->setDefault(true);
-  if (okShortcut) OkButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
-  CancelButton = new QPushButton(QStringLiteral("Cancel"));
-  buttons->addWidget(OkButton);
-  buttons->addWidget(CancelButton);
-  buttons->addStretch();
-  layout->addLayout(buttons);
-  connect(OkButton, &QPushButton::clicked, this, [this] {
+  auto* panel = new QWidget(this);
+  panel->setObjectName(QStringLiteral("ButtonPanel"));
+  ToolBar = new QToolBar(panel);
+  ToolBar->setObjectName(QStringLiteral("ToolBar1"));
+  CancelAction = ToolBar->addAction(QStringLiteral("&Cancel"));
+  CancelAction->setShortcut(QKeySequence(Qt::Key_Escape));
+  SetDlgImageIndex(CancelAction, kDlgImageCancel);
+  OkAction = ToolBar->addAction(QStringLiteral("&Ok"));
+  if (okShortcut) OkAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+  SetDlgImageIndex(OkAction, kDlgImageOk);
+  KeepToolbarCentred(ToolBar, 10);
+  layout->addWidget(panel);
+  connect(OkAction, &QAction::triggered, this, [this] {
     for (const TBox& b : FBoxes) *b.Remembered = Checked(b.Name);
     accept();
   });
-  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  connect(CancelAction, &QAction::triggered, this, &QDialog::reject);
+}
+
+void TAlleleFreqOptionsDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  ApplyDlgButtonPictures(ToolBar);
+  ToolBar->adjustSize();
+  if (MinWidthFromBar) setMinimumWidth(ToolBar->sizeHint().width() + 20);
+  CentreToolbar(ToolBar);
 }
 
 QCheckBox* TAlleleFreqOptionsDlg::Box(const char* name) const { return findChild<QCheckBox*>(QString::fromUtf8(name)); }
@@ -518,6 +541,7 @@ TOneLocusOnePopDlg::TOneLocusOnePopDlg(QWidget* owner, bool genotypeData, bool s
                              {"MeanAlleleFreqChkBx", "Mean Allele Frequencies in Subpopulations", &gMeanAlleleFreq,
                               severalPops}},
                             false) {
+  MinWidthFromBar = true;
   connect(Box("MeanAlleleFreqChkBx"), &QCheckBox::toggled, this,
           [this](bool on) { Box("AlleleFreqChkBx")->setChecked(on); });
 }
@@ -544,6 +568,7 @@ TOneLocusMultiPopDlg::TOneLocusMultiPopDlg(QWidget* owner, bool genotypeData)
                              {"FstChkBx", "Fst", &gFst, true},
                              {"DstChkBx", "Average allele differentiation (d'st)", &gDst, true}},
                             true) {
+  MinWidthFromBar = true;
   // Shown, but no report reads it.
   auto* primed = new QGroupBox(QStringLiteral("F'-Statistics"));
   auto* inner = new QHBoxLayout(primed);
@@ -613,16 +638,26 @@ TAlleleFreqResultsForm::TAlleleFreqResultsForm(QWidget* owner) : QDialog(owner) 
   font.setPixelSize(13);
   TextView->setFont(font);
   layout->addWidget(TextView, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  CloseButton = new QPushButton(QStringLiteral("Close"));
-  buttons->addWidget(CloseButton);
-  buttons->addStretch();
-  layout->addLayout(buttons);
+  auto* panel = new QWidget(this);
+  panel->setObjectName(QStringLiteral("ButtonPanel"));
+  ButtonBar = new QToolBar(panel);
+  ButtonBar->setObjectName(QStringLiteral("ButtonBar"));
+  CloseAction = ButtonBar->addAction(QStringLiteral("&Close"));
+  SetDlgImageIndex(CloseAction, kDlgImageClose);
+  KeepToolbarCentred(ButtonBar, 10);
+  layout->addWidget(panel);
   connect(SaveAction, &QAction::triggered, this, [this] { SaveActionExecute(); });
   connect(CopyAction, &QAction::triggered, this, [this] { CopyActionExecute(); });
   connect(PrintAction, &QAction::triggered, this, [] { UI().ShowMessage("not yet implemented"); });
-  connect(CloseButton, &QPushButton::clicked, this, [this] { done(mrClose); });
+  connect(CloseAction, &QAction::triggered, this, [this] { done(mrClose); });
+}
+
+void TAlleleFreqResultsForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  ApplyDlgButtonPictures(ButtonBar);
+  ButtonBar->adjustSize();
+  setMinimumWidth(ButtonBar->sizeHint().width() + 20);
+  CentreToolbar(ButtonBar);
 }
 
 void TAlleleFreqResultsForm::SetText(const std::string& text) { TextView->setPlainText(Q(text)); }

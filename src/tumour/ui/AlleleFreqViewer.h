@@ -19,10 +19,12 @@ class QPushButton;
 class QShowEvent;
 class QLabel;
 class QTableView;
+class QToolBar;
 
 namespace kest {
 
 class TAlleleFreqGridModel;
+class TGridColumnSizer;
 
 class TAlleleFreqDispForm : public QMainWindow {
   Q_OBJECT
@@ -65,6 +67,7 @@ class TAlleleFreqDispForm : public QMainWindow {
   TAlleleFreqData Data;
 
   QTableView* DataGrid = nullptr;
+  TGridColumnSizer* ColumnSizer = nullptr;
   QLabel* FileNamePanel = nullptr;
   QAction* PValuesAction = nullptr;
   QAction* FrequenciesAction = nullptr;
@@ -108,8 +111,15 @@ class TAlleleFreqOptionsDlg : public QDialog {
   bool Counts(const char* name) const;
   bool Checked(const char* name) const;
   QCheckBox* Box(const char* name) const;
-  QPushButton* OkButton = nullptr;
-  QPushButton* CancelButton = nullptr;
+  // The centred bar at the foot, with the dialog-button pictures.
+  QToolBar* ToolBar = nullptr;
+  QAction* OkAction = nullptr;
+  QAction* CancelAction = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  // The per-locus dialogs are never narrower than their bar.
+  bool MinWidthFromBar = false;
 
  private:
   std::vector<TBox> FBoxes;
@@ -151,7 +161,11 @@ class TAlleleFreqResultsForm : public QDialog {
   QAction* SaveAction = nullptr;
   QAction* CopyAction = nullptr;
   QAction* PrintAction = nullptr;
-  QPushButton* CloseButton = nullptr;
+  QToolBar* ButtonBar = nullptr;
+  QAction* CloseAction = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   std::string FFileName;

@@ -1,5 +1,7 @@
 #include "tumour/ui/OstrivaneGridRenderers.h"
 
+#include "tumour/ui/GridColumnSizing.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QHeaderView>
@@ -243,6 +245,7 @@ QTableView* NewRendererGrid(TRendererGridModel* model, QWidget* parent) {
   grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   grid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   grid->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  new TGridColumnSizer(grid, false);
   return grid;
 }
 

@@ -117,8 +117,8 @@ class TRendererGridDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
-// A table view set up as the module's draw grids: no header sections, grid lines, range selection,
-// resizable columns, the platform's monospace font.
+// A table view set up as the module's draw grids: no header sections (row 0 is drawn as the header, its
+// column borders are dragged to size the columns), grid lines, range selection, the platform's monospace font.
 QTableView* NewRendererGrid(TRendererGridModel* model, QWidget* parent);
 
 }  // namespace kest

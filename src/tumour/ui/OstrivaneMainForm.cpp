@@ -47,6 +47,9 @@
 #include <QApplication>
 #include "data/lexallelefreq.h"
 #include "data/OtuInfo.h"
+#include "data/LocusInfo.h"
+#include "core/AppFlags.h"
+#include <QShowEvent>
 
 namespace kest {
 
@@ -128,6 +131,11 @@ void TOstrivaneMainForm::BuildControls() {
   OpenAlleleFreqAction = file->addAction(QStringLiteral("Open Allele Frequencies File..."));
   for (QAction* a : {OpenReadCountsAction, OpenCnvAction, OpenCcfAction, OpenAlleleFreqAction})
     connect(a, &QAction::triggered, this, [this, a] { OpenDataActionExecute(a); });
+  // The clone-frequency file opens from here only: shown to developers.
+  DeveloperMenu = menuBar()->addMenu(QStringLiteral("&Developer"));
+  DebugAction = DeveloperMenu->addAction(QStringLiteral("&Debug"));
+  connect(DebugAction, &QAction::triggered, this, [this] { MenuItem5Click(); });
+  DeveloperMenu->menuAction()->setVisible(IsDeveloper());
 
   ToggleMagnitudeBarsAction = new QAction(QStringLiteral("Display &Bars"), this);
   ToggleMagnitudeBarsAction->setCheckable(true);
@@ -308,7 +316,12 @@ void TOstrivaneMainForm::TreeViewChange(QTreeWidgetItem* node) {
   } else if (node == CloneAlignmentNode) {
     UI().ShowMessage("To view clone sequences, please run the 'Infer Clones' analysis first");
   } else if (node == ClonalCompositionNode) {
-    UI().ShowMessage("To view clone frequencies, please run the 'Infer Clones' analysis first");
+    if (CloneFrequencies && AlleleFreqViewer) {
+      AlleleFreqViewer->show();
+      AlleleFreqViewer->raise();
+    } else {
+      UI().ShowMessage("To view clone frequencies, please run the 'Infer Clones' analysis first");
+    }
   }
   UpdateTreeNodes();
 }
@@ -380,7 +393,12 @@ void TOstrivaneMainForm::UpdateCnvGrid() {
 }
 
 bool TOstrivaneMainForm::HasResults() const {
-  return CloneTreeWindow || TumorTreeWindow || PopulationCount > 0 || CloneFrequencies;
+  // An open sequence explorer counts unless it shows the samples' alignment that this window opened for an
+  // analysis (opening data always shows the explorer here, so that one would be asked about every time).
+  const TV_SeqDataExplorer* explorer = SeqDataExplorer();
+  const bool samples = D_InputSeqData() == FSampleData && ActiveData().DataFileName() == FSampleDataName;
+  return CloneTreeWindow || TumorTreeWindow || AlleleFreqViewer || PopulationCount > 0 || CloneFrequencies ||
+         (explorer && explorer->isVisible() && !samples);
 }
 
 bool TOstrivaneMainForm::AskSaveResults() {
@@ -448,10 +466,13 @@ void TOstrivaneMainForm::ClearResults() {
   delete AlleleFreqViewer;
   AlleleFreqViewer = nullptr;
   Populations.clear();
+  ClonePopulations.clear();
   if (CloneTreeWindow) CloneTreeWindow->close();
   CloneTreeWindow = nullptr;
   if (TumorTreeWindow) TumorTreeWindow->close();
   TumorTreeWindow = nullptr;
+  // Closing only hides the explorer: the data stay, and Explore Active Data shows them again.
+  if (TV_SeqDataExplorer* explorer = SeqDataExplorer(); explorer && explorer->isVisible()) explorer->close();
 }
 
 void TOstrivaneMainForm::SetReadCountsFileText(const std::string& text) {
@@ -696,11 +717,17 @@ bool DispatchPack(std::initializer_list<TProcessType> types) {
 
 }  // namespace
 
+void TOstrivaneMainForm::KeepSampleData() {
+  FSampleData = D_InputSeqData();
+  FSampleDataName = ActiveData().DataFileName();
+}
+
 void TOstrivaneMainForm::InferClonesActionExecute() {
   try {
     if (!Profiles) throw EKestError("To infer clones, please load tumor profile data first");
     const std::unique_ptr<TStringList> text = SampleAlignment(*Profiles);
     if (!ReadDataFromLines(*text, false, "ostrivane.kst")) throw EKestError("Failed to parse Kest sequence alignment");
+    KeepSampleData();
     if (!RunOstrivane()) throw EKestError("Ostrivane analysis returned failure code");
   } catch (const std::exception& e) {
     UI().ShowMessage(std::string("Error in dev button click: ") + e.what());
@@ -719,15 +746,74 @@ void TOstrivaneMainForm::BuildTumorTreeActionExecute() {
     const std::unique_ptr<TStringList> text = SampleAlignment(*Profiles);
     const std::string name = std::filesystem::path(DataFileName).replace_extension(".kst").string();
     if (!ReadDataFromLines(*text, false, name)) throw EKestError("Failed to parse Kest sequence alignment");
+    KeepSampleData();
     if (!DispatchPack({ppInfer, ppNJ, ppBuildTumorTree})) throw EKestError("Tumor tree builder returned a failure code");
   } catch (const std::exception& e) {
     UI().ShowMessage(std::string("Error in dev button click: ") + e.what());
   }
 }
 
+void TOstrivaneMainForm::ShowCloneFrequencies(std::unique_ptr<TTumorCloneFrequenciesList> list) {
+  delete AlleleFreqViewer;
+  AlleleFreqViewer = nullptr;
+  ClonePopulations.clear();
+  PopulationCount = list->Count();
+  LocusCount = list->NumClones();
+  CloneFrequencies = std::move(list);
+  TAlleleFrequencyData converted;
+  auto table = std::make_unique<TPopulationFrequencies>();
+  CloneFrequencies->ToAlleleFrequencies(converted, *table);
+  std::vector<TOtuInfo*> pops;
+  for (auto& taxon : converted.Taxa) {
+    pops.push_back(taxon.get());
+    ClonePopulations.push_back(std::move(taxon));
+  }
+  std::vector<std::unique_ptr<TLocusInfo>> loci;
+  loci.push_back(std::move(converted.Locus));
+  AlleleFreqViewer = new TAlleleFreqDispForm(this);
+  AlleleFreqViewer->SetData(false, '?', std::move(pops), std::move(loci), std::move(table));
+  AlleleFreqViewer->SetFileName(DataFileName);
+  AlleleFreqViewer->show();
+  UpdateTreeNodes();
+}
+
+void TOstrivaneMainForm::MenuItem5Click() {
+  try {
+    QFileDialog dialog(this, QString(), FOpenFolder);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")});
+    if (!FDebugFilter.isEmpty()) dialog.selectNameFilter(FDebugFilter);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    FDebugFilter = dialog.selectedNameFilter();
+    const std::string fileName = dialog.selectedFiles().first().toStdString();
+    FOpenFolder = QString::fromStdString(std::filesystem::path(fileName).parent_path().string());
+    TCloneFrequencyParser parser;
+    parser.SetFileName(fileName);
+    std::string msg;
+    if (!parser.Parse(msg)) throw EKestError(msg);
+    ShowCloneFrequencies(parser.GetCloneFrequencies());
+  } catch (const std::exception& e) {
+    UI().ShowMessage(std::string("debug code error: ") + e.what());
+  }
+}
+
+void TOstrivaneMainForm::showEvent(QShowEvent* event) {
+  DeveloperMenu->menuAction()->setVisible(IsDeveloper());
+  QMainWindow::showEvent(event);
+}
+
 void TOstrivaneMainForm::closeEvent(QCloseEvent* event) {
   IsClosing = true;
   event->accept();
+}
+
+void TOstrivaneMainForm::KeepTumorTreeWindow(QWidget* window) {
+  // Owned by this window: it goes with the module, and stays a window of its own.
+  const bool shown = window->isVisible();
+  if (window->parentWidget() != this) window->setParent(this, window->windowFlags() | Qt::Window);
+  if (shown) window->show();
+  if (QAction* hide = window->findChild<QAction*>(QStringLiteral("CaptionHideAction"))) hide->trigger();
+  TumorTreeWindow = window;
 }
 
 // The tree results display keeps the explorer of a tumour tree as the module's window.
@@ -743,7 +829,7 @@ void InstallTumorTreeHandOver() {
     if (!tumour || !Module()) return;
     for (QWidget* w : QApplication::topLevelWidgets())
       if (!before.contains(w) && qobject_cast<TTreeViewForm*>(w)) {
-        Module()->TumorTreeWindow = w;
+        Module()->KeepTumorTreeWindow(w);
         break;
       }
   };

@@ -12,6 +12,7 @@
 class QAction;
 class QFileDialog;
 class QLabel;
+class QMenu;
 class QTabWidget;
 class QTableView;
 class QToolButton;
@@ -66,6 +67,13 @@ class TOstrivaneMainForm : public QMainWindow {
   void InferClonesActionExecute();
   bool RunOstrivane();
   void BuildTumorTreeActionExecute();
+  // The tumours' clone frequencies in the allele-frequency viewer: one population per tumour, one locus
+  // whose alleles are the clones.
+  void ShowCloneFrequencies(std::unique_ptr<TTumorCloneFrequenciesList> list);
+  // Developer > Debug: a clone-frequency file into the viewer.
+  void MenuItem5Click();
+  // The tree explorer of a tumour tree becomes this window's: owned by it, its caption panel hidden.
+  void KeepTumorTreeWindow(QWidget* window);
 
   // Controls, named as tests and the options dialog find them.
   QTreeWidget* TreeView = nullptr;
@@ -89,6 +97,8 @@ class TOstrivaneMainForm : public QMainWindow {
   QAction* ToggleMagnitudeBarsAction = nullptr;
   QAction* InferClonesAction = nullptr;
   QAction* BuildTumorTreeAction = nullptr;
+  QMenu* DeveloperMenu = nullptr;
+  QAction* DebugAction = nullptr;
   QFileDialog* SaveDialog = nullptr;
 
   std::string DataFileName;
@@ -105,6 +115,7 @@ class TOstrivaneMainForm : public QMainWindow {
   QPointer<QWidget> TumorTreeWindow;
   TAlleleFreqDispForm* AlleleFreqViewer = nullptr;
   std::vector<std::unique_ptr<TOtuInfo>> Populations;
+  std::vector<std::unique_ptr<TOtuInfo>> ClonePopulations;
 
   std::unique_ptr<TTumorSampleProfileList> Profiles;
   std::unique_ptr<TCnvProfileList> CnvProfiles;
@@ -130,6 +141,7 @@ class TOstrivaneMainForm : public QMainWindow {
   QTreeWidgetItem* CloneTreeNode = nullptr;
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -140,12 +152,17 @@ class TOstrivaneMainForm : public QMainWindow {
   void SetReadCountsFileText(const std::string& fileName);
   void SetReadCoverageText(const std::string& text, bool visible);
   void SelectNode(QTreeWidgetItem* node);
+  void KeepSampleData();
   TRendererGridModel* FReadCountsModel = nullptr;
   TRendererGridModel* FCnvModel = nullptr;
   TRendererGridModel* FCloneFreqsModel = nullptr;
   bool FSelecting = false;
   QTreeWidgetItem* FChangedNode = nullptr;  // the node that the last current-item change handled
   QString FOpenFolder;  // where the last file came from
+  QString FDebugFilter;  // the Debug item's last file filter
+  // The samples' alignment last opened as the active data for an analysis: no result of its own.
+  const void* FSampleData = nullptr;
+  std::string FSampleDataName;
 };
 
 // The program's one module window; null when there is none.

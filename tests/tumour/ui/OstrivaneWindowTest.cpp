@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -25,6 +26,7 @@
 #include "support/TestSupport.h"
 #include "tumour/data/TumourData.h"
 #include "tumour/ui/OstrivaneGridRenderers.h"
+#include "tumour/ui/GridColumnSizing.h"
 #include "tumour/ui/OstrivaneMainForm.h"
 #include "tumour/ui/AlleleFreqViewer.h"
 #include "tumour/ui/OstrivaneLauncher.h"
@@ -46,6 +48,7 @@
 #include "shell/WindowFactories.h"
 #include "data/OtuInfo.h"
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QClipboard>
 #include <QPointer>
 #include <QPushButton>
@@ -165,6 +168,7 @@ TEST_F(OstrivaneWindow, CommandOpensTheWindowAndASecondAsksBeforeReplacingIt) {
   EXPECT_TRUE(first->TumorProfilesNode->isHidden());
   EXPECT_TRUE(first->ClonesNode->isHidden());
   EXPECT_FALSE(first->MainPageControl->isVisible());
+  EXPECT_FALSE(first->DeveloperMenu->menuAction()->isVisible());
   QPointer<TOstrivaneMainForm> kept(first);
   RecordingUI().QueueAnswer(mrNo);
   ClickOstrivane();
@@ -391,6 +395,52 @@ TEST_F(OstrivaneWindow, InferClonesAsksToSaveResultsFirst) {
   EXPECT_TRUE(form->HasCnvData());
 }
 
+// The right border of a cell's column, in viewport coordinates, at the cell's height.
+QPoint ColumnBorder(QTableView* grid, int col, int row) {
+  const QRect r = grid->visualRect(grid->model()->index(row, col));
+  return {r.left() + r.width() - 1, r.center().y()};
+}
+
+void DragBorder(QTableView* grid, const QPoint& from, int dx) {
+  QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, from);
+  QTest::mouseMove(grid->viewport(), from + QPoint(dx / 2, 0));
+  QTest::mouseMove(grid->viewport(), from + QPoint(dx, 0));
+  QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, from + QPoint(dx, 0));
+  QCoreApplication::processEvents();
+}
+
+// The module's grids: a column border in the header row is dragged; elsewhere the mouse selects.
+TEST_F(OstrivaneWindow, HeaderRowBordersAreDraggedToSizeColumns) {
+  TOstrivaneMainForm* form = OpenModule();
+  ASSERT_NE(form, nullptr);
+  OpenThroughMenu(form, "Open Read Counts File...", test::DataPath("tumour/small-reads.txt").string());
+  ASSERT_EQ(Messages(), "");
+  QTableView* grid = form->ReadCountsGrid;
+  const int before = grid->columnWidth(1);
+  const int second = grid->columnWidth(2);
+  DragBorder(grid, ColumnBorder(grid, 1, 0), 30);
+  EXPECT_EQ(grid->columnWidth(1), before + 30);
+  EXPECT_EQ(grid->columnWidth(2), second);
+  // Far to the left: the column keeps a few pixels.
+  DragBorder(grid, ColumnBorder(grid, 1, 0), -400);
+  EXPECT_EQ(grid->columnWidth(1), TGridColumnSizer::kMinWidth);
+  DragBorder(grid, ColumnBorder(grid, 1, 0), before - TGridColumnSizer::kMinWidth);
+  EXPECT_EQ(grid->columnWidth(1), before);
+  // The same border in a data row selects cells and sizes nothing.
+  DragBorder(grid, ColumnBorder(grid, 2, 3), 30);
+  EXPECT_EQ(grid->columnWidth(2), second);
+  EXPECT_FALSE(grid->selectionModel()->selectedIndexes().isEmpty());
+  // Fitting by a double click is the allele-frequency viewer's; here the width stays.
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, ColumnBorder(grid, 1, 0));
+  EXPECT_EQ(grid->columnWidth(1), before);
+  // The copy-number grid sizes the same way.
+  OpenThroughMenu(form, "Open CNV File...", test::DataPath("tumour/mix-cnv.txt").string());
+  ASSERT_TRUE(form->CnvDrawGrid->isVisible());
+  const int cnv = form->CnvDrawGrid->columnWidth(1);
+  DragBorder(form->CnvDrawGrid, ColumnBorder(form->CnvDrawGrid, 1, 0), 25);
+  EXPECT_EQ(form->CnvDrawGrid->columnWidth(1), cnv + 25);
+}
+
 // ---- The allele-frequency viewer, from the module window's File menu ----
 
 std::string ExamplePath(const std::string& name) {
@@ -404,6 +454,29 @@ TAlleleFreqDispForm* ViewerOf(TOstrivaneMainForm* form) {
   if (viewer) EXPECT_TRUE(QTest::qWaitForWindowExposed(viewer));
   QCoreApplication::processEvents();
   return viewer;
+}
+
+// A click on the button of a dialog's bar.
+void ClickBar(QToolBar* bar, QAction* action) {
+  QWidget* button = bar->widgetForAction(action);
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The bar at a dialog's foot shows the dialog-button pictures and sits centred in its panel, also after
+// the window is widened; with a minimum width it is the bar's width + 20.
+void ExpectCentredPictureBar(QWidget* dialog, QToolBar* bar, bool minimumWidth) {
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+  for (QAction* a : bar->actions()) EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+  if (minimumWidth) EXPECT_EQ(dialog->minimumWidth(), bar->width() + 20);
+  for (int extra : {0, 160}) {
+    if (extra) dialog->resize(dialog->width() + extra, dialog->height());
+    QCoreApplication::processEvents();
+    const int panel = bar->parentWidget()->width();
+    EXPECT_GT(panel, bar->width());
+    EXPECT_LE(std::abs(bar->x() - (panel - bar->width()) / 2), 1) << extra;
+  }
 }
 
 // Left click on a population's check box.
@@ -564,7 +637,7 @@ TEST_F(OstrivaneWindow, AlleleFrequencyAnalysesShowSaveAndCopyTheirReports) {
 
   // Cancel: nothing written, no window.
   bool resultsShown = false;
-  test::WhenModal<TMultiLocusMultiPopDlg>([](TMultiLocusMultiPopDlg* d) { QTest::mouseClick(d->CancelButton, Qt::LeftButton); });
+  test::WhenModal<TMultiLocusMultiPopDlg>([](TMultiLocusMultiPopDlg* d) { ClickBar(d->ToolBar, d->CancelAction); });
   test::ClickThrough(viewer->menuBar(), "Analysis", {"Analyze Multiple Loci in a Subdivided Population"});
   EXPECT_EQ(viewer->findChildren<TAlleleFreqResultsForm*>().size(), 0);
 
@@ -574,8 +647,12 @@ TEST_F(OstrivaneWindow, AlleleFrequencyAnalysesShowSaveAndCopyTheirReports) {
   std::string shown, clipboard;
   test::WhenModal<TMultiLocusMultiPopDlg>([&](TMultiLocusMultiPopDlg* d) {
     QTest::mouseClick(d->Box("WritePopNamesChkBx"), Qt::LeftButton);  // off
+    ExpectCentredPictureBar(d, d->ToolBar, false);
+    test::SaveScreenshot(d, "allele_freq_multilocus_dialog");
     test::WhenModal<TAlleleFreqResultsForm>([&](TAlleleFreqResultsForm* r) {
       resultsShown = true;
+      ExpectCentredPictureBar(r, r->ButtonBar, true);
+      test::SaveScreenshot(r, "allele_freq_results");
       shown = r->windowTitle().toStdString() + "\n" + r->Text();
       // Save over an existing file: No keeps it, Yes writes.
       for (int answer : {mrNo, mrYes}) {
@@ -589,9 +666,9 @@ TEST_F(OstrivaneWindow, AlleleFrequencyAnalysesShowSaveAndCopyTheirReports) {
       }
       r->CopyAction->trigger();
       clipboard = QApplication::clipboard()->text().toStdString();
-      QTest::mouseClick(r->CloseButton, Qt::LeftButton);
+      ClickBar(r->ButtonBar, r->CloseAction);
     });
-    QTest::mouseClick(d->OkButton, Qt::LeftButton);
+    ClickBar(d->ToolBar, d->OkAction);
   });
   test::ClickThrough(viewer->menuBar(), "Analysis", {"Analyze Multiple Loci in a Subdivided Population"});
   ASSERT_TRUE(resultsShown);
@@ -608,7 +685,7 @@ TEST_F(OstrivaneWindow, AlleleFrequencyAnalysesShowSaveAndCopyTheirReports) {
   test::WhenModal<TMultiLocusMultiPopDlg>([&](TMultiLocusMultiPopDlg* d) {
     remembered = d->Box("WritePopNamesChkBx")->isChecked();
     QTest::mouseClick(d->Box("WritePopNamesChkBx"), Qt::LeftButton);  // back on for later tests
-    QTest::mouseClick(d->OkButton, Qt::LeftButton);
+    ClickBar(d->ToolBar, d->OkAction);
     test::WhenModal<TAlleleFreqResultsForm>([](TAlleleFreqResultsForm* r) { r->close(); });
   });
   test::ClickThrough(viewer->menuBar(), "Analysis", {"Analyze Multiple Loci in a Subdivided Population"});
@@ -616,6 +693,7 @@ TEST_F(OstrivaneWindow, AlleleFrequencyAnalysesShowSaveAndCopyTheirReports) {
 
   // Within populations on allele data: the genotype-only boxes are disabled; the mean box sets the allele box.
   test::WhenModal<TOneLocusOnePopDlg>([&](TOneLocusOnePopDlg* d) {
+    ExpectCentredPictureBar(d, d->ToolBar, true);
     EXPECT_FALSE(d->Box("ObsHChkBx")->isEnabled());
     EXPECT_FALSE(d->Box("HWTestChkBx")->isEnabled());
     EXPECT_TRUE(d->Box("MeanAlleleFreqChkBx")->isEnabled());
@@ -625,7 +703,7 @@ TEST_F(OstrivaneWindow, AlleleFrequencyAnalysesShowSaveAndCopyTheirReports) {
       shown = r->windowTitle().toStdString() + "\n" + r->Text();
       r->close();
     });
-    QTest::mouseClick(d->OkButton, Qt::LeftButton);
+    ClickBar(d->ToolBar, d->OkAction);
   });
   test::ClickThrough(viewer->menuBar(), "Analysis", {"Analyze Individual Loci Within Populations"});
   EXPECT_EQ(shown.substr(0, shown.find('\n', 70)),
@@ -664,6 +742,138 @@ TEST_F(OstrivaneWindow, OnePopulationDisablesTheAmongPopulationAnalyses) {
   EXPECT_TRUE(viewer->WithinPopAction->isEnabled());
 }
 
+// The viewer's fixed row: a border is dragged, and a double click fits the column to its widest cell.
+TEST_F(OstrivaneWindow, ViewerColumnsAreDraggedAndFittedByADoubleClick) {
+  TOstrivaneMainForm* form = OpenModule();
+  ASSERT_NE(form, nullptr);
+  OpenThroughMenu(form, "Open Allele Frequencies File...", test::DataPath("tumour/allele/freq4.dat").string());
+  ASSERT_EQ(Messages(), "");
+  TAlleleFreqDispForm* viewer = ViewerOf(form);
+  ASSERT_NE(viewer, nullptr);
+  QTableView* grid = viewer->DataGrid;
+  const QFontMetrics fm(grid->font());
+  // The widest text, with the check box before the names of the population column.
+  const auto widest = [&](int col) {
+    int w = 0;
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+      w = std::max(w, fm.horizontalAdvance(QString::fromStdString(Cell(grid, r, col))) +
+                          (col == 0 && r >= 2 ? 1 + 11 + 2 : 2));
+    return w;
+  };
+  for (int col : {1, 0}) {
+    SCOPED_TRACE(col);
+    DragBorder(grid, ColumnBorder(grid, col, 0), 12 - grid->columnWidth(col));
+    ASSERT_EQ(grid->columnWidth(col), 12);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, ColumnBorder(grid, col, 0));
+    QCoreApplication::processEvents();
+    const int fitted = grid->columnWidth(col);
+    // Every text fits, and the column is not much wider.
+    const int needed = widest(col);
+    EXPECT_GE(fitted, needed);
+    EXPECT_LE(fitted, needed + 10);
+  }
+  // Nothing above ticked a box.
+  for (TOtuInfo* pop : viewer->Data.Pops) EXPECT_TRUE(pop->IsUsed) << pop->Name;
+}
+
+// Developer > Debug reads a clone-frequency file: the tumours become the viewer's populations and the
+// clones the alleles of one locus; "Clonal Composition" shows it again and the frequencies are saved.
+TEST_F(OstrivaneWindow, CloneFrequenciesOpenInTheViewerAndAreSaved) {
+  struct TDeveloper {
+    TDeveloper() { SetIsDeveloper(true); }
+    ~TDeveloper() { SetIsDeveloper(false); }
+  } developer;
+  const auto dir = test::MakeTempDir("ostrivane_clone_freqs");
+  const auto data = dir / "tumours.txt";
+  test::WriteFileBytes(data, test::ReadFileBytes(test::DataPath("tumour/mix-reads.txt")));
+  TOstrivaneMainForm* form = OpenModule();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->DeveloperMenu->menuAction()->isVisible());
+  OpenThroughMenu(form, "Open Read Counts File...", data.string());
+  ASSERT_EQ(Messages(), "");
+  EXPECT_TRUE(form->ClonalCompositionNode->isHidden());
+
+  // A file without the clone header: the parser's message.
+  test::WhenModal<QFileDialog>([](QFileDialog* d) {
+    d->selectFile(QString::fromStdString(test::DataPath("tumour/small-reads.txt").string()));
+    QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+  });
+  test::ClickThrough(form->menuBar(), "Developer", {"Debug"});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Messages().rfind("message: debug code error: ", 0), 0u) << Messages();
+  EXPECT_NE(Messages().find("Tumor"), std::string::npos) << Messages();
+  EXPECT_EQ(form->AlleleFreqViewer, nullptr);
+  RecordingUI().Clear();
+
+  const std::string freqs = test::DataPath("tumour/mix-frequencies.txt").string();
+  test::WhenModal<QFileDialog>([freqs](QFileDialog* d) {
+    d->selectFile(QString::fromStdString(freqs));
+    QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+  });
+  test::ClickThrough(form->menuBar(), "Developer", {"Debug"});
+  QCoreApplication::processEvents();
+  ASSERT_EQ(Messages(), "");
+  TAlleleFreqDispForm* viewer = ViewerOf(form);
+  ASSERT_NE(viewer, nullptr);
+  const auto table = ReadTable("tumour/mix-frequencies.txt");
+  const int tumours = static_cast<int>(table.size()) - 1, clones = static_cast<int>(table[0].size()) - 1;
+  ASSERT_GE(tumours, 2);
+  EXPECT_EQ(form->PopulationCount, tumours);
+  EXPECT_EQ(form->LocusCount, clones);
+  QTableView* grid = viewer->DataGrid;
+  ASSERT_EQ(grid->model()->rowCount(), tumours + 2);
+  ASSERT_EQ(grid->model()->columnCount(), clones + 1);
+  for (int j = 1; j <= clones; ++j) EXPECT_EQ(Cell(grid, 1, j), table[0][j]);
+  for (int i = 1; i <= tumours; ++i) {
+    EXPECT_EQ(Cell(grid, i + 1, 0), table[i][0]);
+    for (int j = 1; j <= clones; ++j) {
+      char expected[32];
+      std::snprintf(expected, sizeof expected, "%.3f", std::stod(table[i][j]));
+      EXPECT_EQ(Cell(grid, i + 1, j), expected) << i << "," << j;
+    }
+  }
+  EXPECT_EQ(viewer->FileName, data.string());
+  // Short tumour names: the right-aligned headings still start inside the first column.
+  for (int row : {0, 1})
+    EXPECT_GE(grid->columnWidth(0), grid->fontMetrics().horizontalAdvance(QString::fromStdString(Cell(grid, row, 0))) + 2);
+  // Several tumours: the among-population analysis is offered; one locus: the multi-locus one is not.
+  EXPECT_TRUE(viewer->AmongPopAction->isEnabled());
+  EXPECT_FALSE(viewer->MultiLocusAction->isEnabled());
+  test::SaveScreenshot(viewer, "clone_frequencies_viewer");
+
+  ASSERT_FALSE(form->ClonalCompositionNode->isHidden());
+  viewer->hide();
+  ClickNode(form, form->ClonalCompositionNode);
+  EXPECT_TRUE(viewer->isVisible());
+  EXPECT_EQ(form->AlleleFreqViewer, viewer);
+
+  // Opening another file offers to save: the frequencies go beside the chosen name.
+  RecordingUI().QueueAnswer(mrYes);
+  test::WhenModal<QFileDialog>([&](QFileDialog* save) {
+    save->selectFile(QString::fromStdString((dir / "tumours-results.txt").string()));
+    QMetaObject::invokeMethod(save, "accept", Qt::DirectConnection);
+    test::WhenModal<QFileDialog>([](QFileDialog* open) { QMetaObject::invokeMethod(open, "reject", Qt::QueuedConnection); });
+  });
+  test::ClickThrough(form->menuBar(), "File", {"Open CNV File..."});
+  QCoreApplication::processEvents();
+  const auto written = dir / "tumours-results-frequencies.txt";
+  ASSERT_TRUE(std::filesystem::exists(written)) << Messages();
+  std::vector<std::vector<std::string>> back;
+  {
+    std::istringstream in(test::ReadFileBytes(written));
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream fields(line);
+      std::vector<std::string> row;
+      for (std::string f; fields >> f;) row.push_back(f);
+      if (!row.empty()) back.push_back(row);
+    }
+  }
+  ASSERT_EQ(back.size(), table.size());
+  EXPECT_EQ(back[0][0], "TumorName");
+  for (size_t i = 0; i < table.size(); ++i)
+    for (size_t j = i == 0 ? 1 : 0; j < table[i].size(); ++j) EXPECT_EQ(back[i][j], table[i][j]) << i << "," << j;
+}
+
 // ---- Infer Clones through the dispatcher ----
 
 TEST(OstrivaneLauncher, LastLogLinesAreTheNewestFirst) {
@@ -681,6 +891,7 @@ class OstrivaneRun : public OstrivaneWindow {
     InstallTreePictureServices();
     RegisterTreeExplorer();
     RegisterTreeLaunchers();
+    RegisterSeqDataExplorer();
     InstallOstrivaneOptionsDlg(OstrivaneModuleFacts);
     Options.SetSettingsFilePath((test::MakeTempDir("ostrivane_run") / "settings.json").string());
     FPrevious = SetSharedAnalysisOptions(&Options);
@@ -752,6 +963,30 @@ TEST_F(OstrivaneRun, InferClonesOpensTheSamplesTreeWithTheCandidateClonesAsData)
   EXPECT_EQ(ActiveData().GetDataFileBaseName(), "candidate_clones");
   EXPECT_EQ(Messages(), "");
   test::SaveScreenshot(window, "ostrivane_samples_tree");
+
+  // The sequence explorer shows the candidate clones: a result, saved as "-clones.fas" when the next file
+  // is opened.
+  ASSERT_NE(SeqDataExplorer(), nullptr);
+  ASSERT_TRUE(SeqDataExplorer()->isVisible());
+  EXPECT_TRUE(form->HasResults());
+  const auto dir = test::MakeTempDir("ostrivane_clones");
+  RecordingUI().QueueAnswer(mrYes);
+  test::WhenModal<QFileDialog>([&](QFileDialog* save) {
+    // Typed over the proposed name, as a user does.
+    auto* name = save->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    EXPECT_NE(name, nullptr);
+    if (name) name->setText(QString::fromStdString((dir / "run-results.txt").string()));
+    QMetaObject::invokeMethod(save, "accept", Qt::DirectConnection);
+    test::WhenModal<QFileDialog>([](QFileDialog* open) { QMetaObject::invokeMethod(open, "reject", Qt::QueuedConnection); });
+  });
+  test::ClickThrough(form->menuBar(), "File", {"Open CNV File..."});
+  QCoreApplication::processEvents();
+  const auto fasta = dir / "run-results-clones.fas";
+  ASSERT_TRUE(std::filesystem::exists(fasta)) << Messages();
+  const std::string text = test::ReadFileBytes(fasta);
+  EXPECT_EQ(text.rfind(">", 0), 0u) << text;
+  for (const char* clone : {"Clone2", "Clone3"}) EXPECT_NE(text.find(std::string(">") + clone), std::string::npos) << text;
+  EXPECT_EQ(text.find(">S1"), std::string::npos) << text;
 }
 
 // The launcher's refusal of the data, with its help context: nothing starts.
@@ -834,6 +1069,12 @@ TEST_F(OstrivaneRun, TumorTreeIsKeptRaisedAgainSavedAndCleared) {
   ASSERT_NE(form->TumorTreeWindow, nullptr) << Messages();
   QPointer<TTreeViewForm> tree = qobject_cast<TTreeViewForm*>(form->TumorTreeWindow.data());
   ASSERT_NE(tree, nullptr);
+  // The module window owns it, as a window of its own, with its caption panel hidden.
+  EXPECT_EQ(tree->parentWidget(), form);
+  EXPECT_TRUE(tree->isWindow());
+  EXPECT_TRUE(tree->isVisible());
+  EXPECT_FALSE(tree->CaptionDock()->isVisible());
+  test::SaveScreenshot(tree, "ostrivane_tumor_tree");
   EXPECT_EQ(ActiveData().GetDataFileBaseName(), "tumours");
   ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 20000));
   std::string shown;
@@ -852,8 +1093,11 @@ TEST_F(OstrivaneRun, TumorTreeIsKeptRaisedAgainSavedAndCleared) {
   EXPECT_EQ(after, explorers);
 
   // Opening a file offers to save: Yes, the proposed name, the tree written beside it; the open cancelled.
+  // Data > Explore Active Data: the sequence explorer shows the samples' alignment, which the save writes.
+  test::ClickDropDown(Form.findChild<QToolButton*>("DataBtn"), "Explore Active Data");
+  ASSERT_NE(SeqDataExplorer(), nullptr);
+  ASSERT_TRUE(SeqDataExplorer()->isVisible());
   std::string proposed;
-  const bool explorerShown = SeqDataExplorer() && SeqDataExplorer()->isVisible();
   RecordingUI().Clear();
   RecordingUI().QueueAnswer(mrYes);
   test::WhenModal<QFileDialog>([&](QFileDialog* save) {
@@ -874,13 +1118,26 @@ TEST_F(OstrivaneRun, TumorTreeIsKeptRaisedAgainSavedAndCleared) {
   for (int i = 0; i < back.NoOfOTUs(); ++i) names.push_back(back.GetOTUName(i));
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Normal", "S1", "S2", "S3", "S4", "S5"}));
-  // The clone alignment is written when the sequence explorer shows the active data.
+  // The alignment the explorer shows, as FASTA: every sample and the normal sequence, one SNV a site.
   const auto fasta = dir / "tumours-results-clones.fas";
-  ASSERT_EQ(std::filesystem::exists(fasta), explorerShown);
-  if (explorerShown) {
+  ASSERT_TRUE(std::filesystem::exists(fasta));
+  {
     const std::string text = test::ReadFileBytes(fasta);
     EXPECT_EQ(text.rfind(">", 0), 0u) << "[" << text.substr(0, 300) << "]";
-    EXPECT_NE(text.find("\n>S3"), std::string::npos) << text;
+    std::vector<std::string> taxa;
+    std::string sites;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.rfind(">", 0) == 0) {
+        taxa.push_back(line.substr(1, line.find(' ') - 1));
+      } else if (taxa.size() == 1) {
+        sites += line;
+      }
+    }
+    std::sort(taxa.begin(), taxa.end());
+    EXPECT_EQ(taxa, (std::vector<std::string>{"Normal", "S1", "S2", "S3", "S4", "S5"})) << text;
+    EXPECT_EQ(sites.size(), ReadTable("tumour/pure-reads.txt").size() - 1) << text;
   }
 
   // A new read-count file, not saved: the results go, the tree window with them.
@@ -893,6 +1150,7 @@ TEST_F(OstrivaneRun, TumorTreeIsKeptRaisedAgainSavedAndCleared) {
   QCoreApplication::processEvents();
   EXPECT_EQ(form->TumorTreeWindow, nullptr);
   EXPECT_TRUE(!tree || !tree->isVisible());
+  EXPECT_FALSE(SeqDataExplorer()->isVisible());
   EXPECT_FALSE(form->HasResults());
 }
 
