@@ -601,70 +601,84 @@ TStringList SectionLines(const std::string& text, const std::string& section) {
   return lines;
 }
 
-TEST_F(AnalysisWizard, PrototypeTreeInferenceSavesItsSettingsWithTheIqtreeEntriesIntoAKaoThatReadsBack) {
+TEST_F(AnalysisWizard, PrototypeIqtreeCommandsSaveTheirSettingsWithTheIqtreeEntriesIntoAKaoThatReadsBack) {
   WhenModal<TProtoDataTypeDlg>([](TProtoDataTypeDlg* d) {
     d->DataTypeComboBox->setCurrentIndex(0);  // non-coding nucleotides
     QTest::mouseClick(d->OkBtn, Qt::LeftButton);
   });
   Form->PrototypeBtnClick();
   ASSERT_TRUE(IsPrototyperMode());
-  const fs::path dir = MakeTempDir("iqkao");
-  const fs::path file = dir / "tree_inference.kao";
-  bool wizardShown = false;
-  int trayWhileOpen = -1;
-  std::string okText, sheet;
-  std::vector<std::string> entries;
-  WhenModal<TAnalysisWizardForm>([&](TAnalysisWizardForm* w) {
-    wizardShown = true;
-    w->reject();
-  }, 3000);
-  WhenModal<TAnalysisPrefDlg>([&](TAnalysisPrefDlg* dlg) {
-    trayWhileOpen = TrayButtons(QStringLiteral("Analysis Wizard"));
-    okText = dlg->OkButton()->text().toStdString();
-    sheet = dlg->Pages()->tabText(0).toStdString();
-    if (auto* frame = dlg->findChild<TOptionsGridFrame*>())
-      entries = IQTreeOptionEntries(frame->Model().Settings);
-    WhenModal<QFileDialog>([&](QFileDialog* d) {
-      d->selectFile(QString::fromStdString(file.string()));
-      QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+  // A prototype tree inference never shows the wizard, so it takes no tray entry; a model selection does.
+  const struct {
+    const char* Item;
+    const char* File;
+    int Tray;
+    TProcessType Type;
+  } cases[] = {{"Tree Inference", "tree_inference", 0, ppMLIQTree},
+               {"Model Selection", "model_selection", 1, ppModelSelIQTree}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Item);
+    RecordingUI().Clear();
+    const fs::path dir = MakeTempDir("iqkao");
+    const fs::path file = dir / (std::string(c.File) + ".kao");
+    bool wizardShown = false;
+    int trayWhileOpen = -1;
+    std::string okText, sheet;
+    std::vector<std::string> entries;
+    WhenModal<TAnalysisWizardForm>([&](TAnalysisWizardForm* w) {
+      wizardShown = true;
+      w->reject();
+    }, 3000);
+    WhenModal<TAnalysisPrefDlg>([&](TAnalysisPrefDlg* dlg) {
+      trayWhileOpen = TrayButtons(QStringLiteral("Analysis Wizard"));
+      okText = dlg->OkButton()->text().toStdString();
+      sheet = dlg->Pages()->tabText(0).toStdString();
+      if (auto* frame = dlg->findChild<TOptionsGridFrame*>())
+        entries = IQTreeOptionEntries(frame->Model().Settings);
+      WhenModal<QFileDialog>([&](QFileDialog* d) {
+        d->selectFile(QString::fromStdString(file.string()));
+        QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+      });
+      QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
     });
-    QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
-  });
-  ClickSideMenu(Form->IQTreeBtn(), QStringLiteral("Tree Inference"));
-  ASSERT_TRUE(ProcessEventsUntil([&] { return fs::exists(file); }, 10000)) << ::testing::PrintToString(Shown());
-  EXPECT_FALSE(wizardShown) << "the prototype command shows only the settings";
-  EXPECT_EQ(trayWhileOpen, 0);
-  EXPECT_EQ(okText, "&Save Settings");
-  EXPECT_EQ(sheet, "IQ-TREE2 Settings");
-  ASSERT_FALSE(entries.empty());
-  const std::string text = ReadText(file);
-  // The dialog's own text reads back as a request ...
-  TStringList lines;
-  lines.SetText(text);
-  TProcessPack pack;
-  bool coding = true;
-  bool readBack = false;
-  try {
-    readBack = ReadAnalysisOptions(lines, pack, coding);
-  } catch (const std::exception& e) {
-    ADD_FAILURE() << e.what() << "\n" << text;
+    ClickSideMenu(Form->IQTreeBtn(), QString::fromLatin1(c.Item));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return fs::exists(file); }, 10000)) << ::testing::PrintToString(Shown());
+    EXPECT_FALSE(wizardShown) << "the prototype command shows only the settings";
+    EXPECT_EQ(trayWhileOpen, c.Tray);
+    ProcessEventsUntil([&] { return TrayButtons(QStringLiteral("Analysis Wizard")) == 0; }, 2000);
+    EXPECT_EQ(TrayButtons(QStringLiteral("Analysis Wizard")), 0);
+    EXPECT_EQ(okText, "&Save Settings");
+    EXPECT_EQ(sheet, "IQ-TREE2 Settings");
+    ASSERT_FALSE(entries.empty());
+    const std::string text = ReadText(file);
+    // The dialog's own text reads back as a request ...
+    TStringList lines;
+    lines.SetText(text);
+    TProcessPack pack;
+    bool coding = true;
+    bool readBack = false;
+    try {
+      readBack = ReadAnalysisOptions(lines, pack, coding);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what() << "\n" << text;
+    }
+    ASSERT_TRUE(readBack);
+    EXPECT_TRUE(pack.HasProcessType(c.Type));
+    EXPECT_FALSE(coding);
+    // ... and the IQ-TREE entries follow under their section, every one as the settings window gave it.
+    const TStringList section = SectionLines(text, "IQTreeOptions");
+    std::vector<std::string> read;
+    for (int i = 0; i < section.Count(); ++i) read.push_back(section[i]);
+    EXPECT_EQ(read, entries);
+    EXPECT_NE(std::find(read.begin(), read.end(), "-nt=" + std::to_string(std::thread::hardware_concurrency() > 3
+                                                                            ? std::thread::hardware_concurrency() / 2
+                                                                            : 1)),
+              read.end())
+        << ::testing::PrintToString(read);
+    EXPECT_EQ(text.find(kIQTreeOptionsSection), text.rfind('[')) << "the section comes last";
+    EXPECT_TRUE(Runs.empty());
+    EXPECT_TRUE(Told().empty()) << ::testing::PrintToString(Told());
   }
-  ASSERT_TRUE(readBack);
-  EXPECT_TRUE(pack.HasProcessType(ppMLIQTree));
-  EXPECT_FALSE(coding);
-  // ... and the IQ-TREE entries follow under their section, every one as the settings window gave it.
-  const TStringList section = SectionLines(text, "IQTreeOptions");
-  std::vector<std::string> read;
-  for (int i = 0; i < section.Count(); ++i) read.push_back(section[i]);
-  EXPECT_EQ(read, entries);
-  EXPECT_NE(std::find(read.begin(), read.end(), "-nt=" + std::to_string(std::thread::hardware_concurrency() > 3
-                                                                          ? std::thread::hardware_concurrency() / 2
-                                                                          : 1)),
-            read.end())
-      << ::testing::PrintToString(read);
-  EXPECT_EQ(text.find(kIQTreeOptionsSection), text.rfind('[')) << "the section comes last";
-  EXPECT_TRUE(Runs.empty());
-  EXPECT_TRUE(Told().empty()) << ::testing::PrintToString(Told());
 }
 
 TEST_F(AnalysisWizard, AnEmbeddedWizardHandsLaunchAndQuitToItsOwner) {
