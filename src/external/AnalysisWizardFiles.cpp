@@ -1,5 +1,6 @@
 #include "external/AnalysisWizardFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -159,7 +160,8 @@ void AdjustIQTreeSettings(TSettingList& settings, const TIQTreeSettingFacts& fac
         Disable(text);
     } else if (name == "Number of Quartets") {
       auto& n = Expect<TIntegerAnalysisSetting>(s, "TIntegerAnalysisSetting");
-      n.FValue = 25 * facts.NumSeqs;
+      // Prototype mode has no sequences: the value keeps to its own minimum.
+      n.FValue = std::max(25, 25 * facts.NumSeqs);
       n.FText = std::to_string(n.FValue);
       n.FMin = 25;
       n.FMax = std::numeric_limits<int>::max();

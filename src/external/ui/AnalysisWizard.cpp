@@ -6,8 +6,11 @@
 #include <thread>
 
 #include "analysis/AnalysisInfo.h"
+#include "analysis/AnalysisPrefDlgCore.h"
 #include "analysis/ProcessPack.h"
 #include "analysis/ui/AnalysisPrefDlg.h"
+#include "core/AppFlags.h"
+#include "core/AtomicFile.h"
 #include "analysis/ui/OptionsGridFrame.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -48,6 +51,28 @@ TStringList UsedTaxonNames() {
 }
 
 }  // namespace
+
+bool SaveIQTreeOptionsFile(TAnalysisPrefDlgCore& dialog, TProcessPack* request,
+                           const std::vector<std::string>& options) {
+  // The request names the file and its process types; the dialog let go of it when it closed.
+  dialog.SetRequest(request);
+  struct TLetGo {
+    TAnalysisPrefDlgCore& D;
+    ~TLetGo() { D.SetRequest(nullptr); }
+  } letGo{dialog};
+  try {
+    std::string file;
+    if (!dialog.PromptAnalysisOptionsFileName(file)) return false;
+    TStringList lines = dialog.GetAnalysisOptionsLines();
+    lines.Add(kIQTreeOptionsSection);
+    for (const std::string& entry : options) lines.Add(entry);
+    WriteFileAtomically(file, lines.Text());
+    return true;
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Application error when saving analysis options file: ") + e.what());
+    return false;
+  }
+}
 
 std::string IQTreeDocumentationUrl() {
   return SettingOr("KEST_IQTREE_DOC_URL", "http://www.iqtree.org/doc/");
@@ -142,6 +167,8 @@ void TAnalysisWizard::ChooseSettings() {
     ok = false;
   }
   if (!ok) return Step(wsSettings);
+  // Prototype mode has settings without data.
+  if (IsPrototyperMode()) return Step(wsLaunch);
   const TD_InputSeqData* data = D_InputSeqData();
   if (!data || data->NoOfTaxa < 3) {
     UI().ShowMessage("Sequence data must have at least three sequences to run IQ-TREE2 analysis.");
@@ -195,14 +222,19 @@ bool TAnalysisWizard::ConfigureIQTree() {
     ~THide() { D->HideAppOptions(); }
   } hide{dlg};
   FAnalysisInfo->UserTreeFile = facts.UserTreeFile;
-  if (!FAnalysisInfo->GetAnalysisOptionsForWizard(Operation, SequenceOptionsFacts())) return false;
-  Options = IQTreeOptionEntries(shown->Model().Settings);
+  const bool accepted = FAnalysisInfo->GetAnalysisOptionsForWizard(Operation, SequenceOptionsFacts());
+  // In prototype mode the analysis takes no options (false); the dialog's own result says whether to save.
+  if (!accepted && !(IsPrototyperMode() && dlg->result() == QDialog::Accepted)) return false;
   Description.clear();
   for (const auto& s : shown->Model().Settings)
     if (s->FIsApplicable && s->GetStringValue() != SectionHeaderValue)
       Description.push_back(s->Name() + "=" + s->GetStringValue());
   Description.insert(Description.begin(), "Statistical Method=Maximum Likelihood (IQ-TREE2)");
   Description.insert(Description.begin(), "Analysis=Phylogenetic Tree Inference");
+  if (IsPrototyperMode())
+    SaveIQTreeOptionsFile(dlg->Core(), Request.get(), IQTreeOptionEntries(shown->Model().Settings));
+  else
+    Options = IQTreeOptionEntries(shown->Model().Settings);
   return true;
 }
 

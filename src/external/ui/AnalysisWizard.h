@@ -14,11 +14,19 @@
 namespace kest {
 
 class TAnalysisInfo;
+class TAnalysisPrefDlgCore;
 class TApplinkOptionsManager;
 class TIQTreeLink;
 class TIQTreeLinkThread;
 class TProcessPack;
 class TRuntimeProgress;
+
+// The section of a prototype-mode options file that holds the IQ-TREE entries, after the dialog's text.
+inline constexpr const char* kIQTreeOptionsSection = "[ IQTreeOptions ]";
+// Asks the dialog for a .kao name for the request and writes its text, the section line and every entry;
+// false when cancelled or when writing failed (shown).
+bool SaveIQTreeOptionsFile(TAnalysisPrefDlgCore& dialog, TProcessPack* request,
+                           const std::vector<std::string>& options);
 
 // The IQ-TREE documentation page (a setting).
 std::string IQTreeDocumentationUrl();

@@ -2,22 +2,29 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QSvgRenderer>
+#include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "analysis/CommandWindows.h"
 #include "analysis/ProcessPack.h"
+#include "core/AppFlags.h"
 #include "core/KestErrors.h"
+#include "core/ProgramResources.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/helpfiles.h"
+#include "core/ui/KestWindowInfo.h"
 #include "external/ui/AnalysisWizard.h"
 #include "shell/ActiveData.h"
 
@@ -38,7 +45,39 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
   return b;
 }
 
+QPixmap RenderSvg(const char* name, int size) {
+  QPixmap pixmap(size, size);
+  pixmap.fill(Qt::transparent);
+  if (const TProgramResource* r = FindProgramResource(name, "SVG")) {
+    QSvgRenderer renderer(QByteArray(r->Bytes.data(), static_cast<int>(r->Bytes.size())));
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+  }
+  return pixmap;
+}
+
+constexpr const char* kHoverProperty = "wizardHover";
+
+// The launch row's text buttons turn to the active colour, underlined, under the mouse.
+QString LabelStyle(bool lit, uint32_t activeBGR) {
+  return QStringLiteral("QPushButton { color: %1; border: none; %2} QPushButton:disabled { color: #c4c4c4; }")
+      .arg(lit ? ColorOf(activeBGR) : QStringLiteral("#505050"),
+           lit ? QStringLiteral("text-decoration: underline; ") : QString());
+}
+
 }  // namespace
+
+TWizardImageList MakeWizardImages(bool large) {
+  static const char* const names[3][3] = {{"wizard_step", "wizard_step_hover", "wizard_step_disabled"},
+                                          {"wizard_skip", "wizard_skip_hover", "wizard_skip_disabled"},
+                                          {"wizard_help", "wizard_help_hover", "wizard_help_disabled"}};
+  TWizardImageList list;
+  list.Size = large ? 40 : 32;
+  for (size_t k = 0; k < 3; ++k)
+    for (size_t s = 0; s < 3; ++s) list.Images[k][s] = RenderSvg(names[k][s], list.Size);
+  return list;
+}
 
 bool UseLargeWizardImages(double pixelsPerInch, double designPixelsPerInch) {
   if (designPixelsPerInch <= 0) return false;
@@ -62,6 +101,7 @@ TAnalysisWizardForm::TAnalysisWizardForm(std::unique_ptr<TAnalysisWizard> wizard
   const bool large = UseLargeWizardImages(QGuiApplication::primaryScreen()
                                               ? QGuiApplication::primaryScreen()->logicalDotsPerInch()
                                               : 96.0);
+  FImages = MakeWizardImages(large);
   const char* names[4] = {"LoadSeqDataPanel", "LoadTreePanel", "AnalysisSettingsPanel", "LaunchPanel"};
   const char* captions[4] = {"LOAD SEQUENCE DATA", "LOAD TREE FILE", "CHOOSE DATA SETTINGS", "LAUNCH"};
   QGridLayout* grids[4];
@@ -81,20 +121,20 @@ TAnalysisWizardForm::TAnalysisWizardForm(std::unique_ptr<TAnalysisWizard> wizard
     grids[i] = grid;
     column->addWidget(panel);
   }
-  FLoadSeqDataBtn = MakeButton(FPanels[0], "LoadSeqDataBtn", "B&rowse...            ",
-                               "Load the sequence data file to be used");
-  FLoadDataHelpBtn = MakeButton(FPanels[0], "LoadDataHelpBtn", "?", "");
+  FLoadSeqDataBtn = MakeImageButton(FPanels[0], "LoadSeqDataBtn", "B&rowse...            ",
+                                    "Load the sequence data file to be used", wiStep);
+  FLoadDataHelpBtn = MakeImageButton(FPanels[0], "LoadDataHelpBtn", "", "", wiHelp);
   grids[0]->addWidget(FLoadSeqDataBtn, 1, 0);
   grids[0]->addWidget(FLoadDataHelpBtn, 1, 2);
-  FLoadTreeBtn = MakeButton(FPanels[1], "LoadTreeBtn", " B&rowse...            ",
-                            "Load the newick tree file for the phylogeny to be timed");
-  FSkipTreeBtn = MakeButton(FPanels[1], "SkipTreeBtn", "S&kip This Step   ", "Skip this step");
+  FLoadTreeBtn = MakeImageButton(FPanels[1], "LoadTreeBtn", " B&rowse...            ",
+                                 "Load the newick tree file for the phylogeny to be timed", wiStep);
+  FSkipTreeBtn = MakeImageButton(FPanels[1], "SkipTreeBtn", "S&kip This Step   ", "Skip this step", wiSkip);
   grids[1]->addWidget(FLoadTreeBtn, 1, 0);
   grids[1]->addWidget(FSkipTreeBtn, 1, 1);
-  FAnalysisOptionsBtn = MakeButton(FPanels[2], "AnalysisOptionsBtn", "Set &Options...       ",
-                                   "Set analysis settings for the analysis");
+  FAnalysisOptionsBtn = MakeImageButton(FPanels[2], "AnalysisOptionsBtn", "Set &Options...       ",
+                                        "Set analysis settings for the analysis", wiStep);
   grids[2]->addWidget(FAnalysisOptionsBtn, 1, 0);
-  FLaunchBtn = MakeButton(FPanels[3], "LaunchBtn", "&Execute", "Launch the analysis");
+  FLaunchBtn = MakeImageButton(FPanels[3], "LaunchBtn", "&Execute", "Launch the analysis", wiStep);
   FServerBtn = MakeButton(FPanels[3], "ServerIQTreeLabel", "SERVER", "");
   FCancelBtn = MakeButton(FPanels[3], "CancelLabel", "CANCEL", "Quit the Vaduzaze Wizard");
   FResetBtn = MakeButton(FPanels[3], "ResetLabel", "RESET", "Reset this form and start over");
@@ -102,14 +142,17 @@ TAnalysisWizardForm::TAnalysisWizardForm(std::unique_ptr<TAnalysisWizard> wizard
   grids[3]->addWidget(FLaunchBtn, 1, 0);
   grids[3]->addWidget(FServerBtn, 1, 1);
   auto* row = new QHBoxLayout();
-  for (QPushButton* b : {FCancelBtn, FResetBtn, FHelpBtn}) {
+  for (QPushButton* b : {FCancelBtn, FResetBtn, FHelpBtn}) row->addWidget(b);
+  for (QPushButton* b : {FServerBtn, FCancelBtn, FResetBtn, FHelpBtn}) {
     b->setFlat(true);
-    row->addWidget(b);
+    b->setCursor(Qt::PointingHandCursor);
+    b->installEventFilter(this);
+    QFont f = b->font();
+    f.setBold(true);
+    b->setFont(f);
+    b->setStyleSheet(LabelStyle(false, ActiveColorBGR));
   }
-  FServerBtn->setFlat(true);
   grids[3]->addLayout(row, 2, 0, 1, 3);
-  if (large)
-    for (QPushButton* b : findChildren<QPushButton*>()) b->setMinimumHeight(b->sizeHint().height() * 5 / 4);
   FStatus = new QStatusBar(this);
   FStatus->setObjectName(QStringLiteral("StatusBar1"));
   FStatus->setSizeGripEnabled(false);
@@ -133,6 +176,53 @@ TAnalysisWizardForm::TAnalysisWizardForm(std::unique_ptr<TAnalysisWizard> wizard
 
 TAnalysisWizardForm::~TAnalysisWizardForm() {
   FWizard->OnStep = nullptr;
+}
+
+QToolButton* TAnalysisWizardForm::MakeImageButton(QWidget* parent, const char* name, const char* caption,
+                                                  const char* hint, TWizardImageKind kind) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setText(QString::fromUtf8(caption));
+  if (hint && *hint) b->setToolTip(QString::fromUtf8(hint));
+  b->setProperty("wizardImage", static_cast<int>(kind));
+  b->setIconSize(QSize(FImages.Size, FImages.Size));
+  b->setToolButtonStyle(*caption ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+  b->setAutoRaise(true);
+  b->setCursor(Qt::PointingHandCursor);
+  b->installEventFilter(this);
+  ShowImage(b, false);
+  return b;
+}
+
+void TAnalysisWizardForm::ShowImage(QToolButton* button, bool hover) {
+  const auto kind = static_cast<TWizardImageKind>(button->property("wizardImage").toInt());
+  QIcon icon(FImages.Image(kind, hover ? wisHover : wisNormal));
+  icon.addPixmap(FImages.Image(kind, wisDisabled), QIcon::Disabled);
+  button->setIcon(icon);
+  button->setProperty(kHoverProperty, hover);
+}
+
+TWizardImageState TAnalysisWizardForm::ShownState(const QAbstractButton* button) const {
+  if (!button->isEnabled()) return wisDisabled;
+  return button->property(kHoverProperty).toBool() ? wisHover : wisNormal;
+}
+
+bool TAnalysisWizardForm::eventFilter(QObject* watched, QEvent* event) {
+  const bool enter = event->type() == QEvent::Enter, leave = event->type() == QEvent::Leave;
+  if (enter || leave) {
+    if (auto* tool = qobject_cast<QToolButton*>(watched)) {
+      ShowImage(tool, enter);
+    } else if (auto* label = qobject_cast<QPushButton*>(watched)) {
+      const bool lit = enter && label->isEnabled();
+      label->setProperty(kHoverProperty, lit);
+      label->setStyleSheet(LabelStyle(lit, ActiveColorBGR));
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TAnalysisWizardForm::LeaveTray() {
+  WindowTray().RemoveWindowFromTray(this);
 }
 
 void TAnalysisWizardForm::showEvent(QShowEvent* event) {
@@ -182,7 +272,7 @@ void TAnalysisWizardForm::SetPanelActive(int panel, bool active) {
 }
 
 void TAnalysisWizardForm::RefreshView() {
-  for (QPushButton* b : {FLoadSeqDataBtn, FLoadTreeBtn, FSkipTreeBtn, FAnalysisOptionsBtn, FLaunchBtn})
+  for (QToolButton* b : {FLoadSeqDataBtn, FLoadTreeBtn, FSkipTreeBtn, FAnalysisOptionsBtn, FLaunchBtn})
     b->setEnabled(false);
   FServerBtn->setEnabled(false);
   for (int i = 0; i < 4; ++i) SetPanelActive(i, false);
@@ -229,7 +319,7 @@ void TAnalysisWizardForm::SetStep(int step) {
   RefreshView();
 }
 
-void TAnalysisWizardForm::Guarded(QPushButton* button, const std::function<void()>& action) {
+void TAnalysisWizardForm::Guarded(QAbstractButton* button, const std::function<void()>& action) {
   if (!button->isEnabled()) return;
   button->setEnabled(false);
   try {
@@ -253,13 +343,13 @@ void TAnalysisWizardForm::LoadTreeActionExecute() {
 void TAnalysisWizardForm::SkipTreeActionExecute() {
   Guarded(FSkipTreeBtn, [this] {
     FWizard->TreeSkipped = true;
-    SetStep(FWizard->Embedded ? wsLaunch : wsSettings);
+    SetStep(FWizard->Embedded && !IsPrototyperMode() ? wsLaunch : wsSettings);
   });
 }
 
 void TAnalysisWizardForm::SkipActionExecute() {
   FWizard->TreeSkipped = true;
-  SetStep(FWizard->Embedded || !FWizard->IsCodonSelection() ? wsLaunch : wsSettings);
+  SetStep((FWizard->Embedded && !IsPrototyperMode()) || !FWizard->IsCodonSelection() ? wsLaunch : wsSettings);
 }
 
 void TAnalysisWizardForm::AnalysisPreferencesActionExecute() {
@@ -281,6 +371,7 @@ void TAnalysisWizardForm::LaunchAnalysisActionExecute() {
       if (OnEmbeddedLaunch) OnEmbeddedLaunch();
       return;
     }
+    LeaveTray();
     hide();
     setResult(QDialog::Accepted);
     FWizard->Launch();
@@ -294,6 +385,7 @@ void TAnalysisWizardForm::QuitActionExecute() {
     close();
     return;
   }
+  LeaveTray();
   reject();
 }
 
@@ -325,6 +417,14 @@ void RegisterAnalysisWizard() {
     wizard->Request = std::move(request.Pack);
     if (request.InitAnalysisInfo) wizard->EnsureAnalysisInfo();
     TAnalysisWizardForm form(std::move(wizard), QApplication::activeWindow());
+    const bool prototype = IsPrototyperMode();
+    // A prototype tree inference never shows the window, so it gets no tray entry either.
+    if (!(prototype && request.TreeInference)) WindowTray().AddWindowToTray(&form, request.DataSizeCaption);
+    if (prototype && request.Target == 1) {
+      // Prototype IQ-TREE commands only save their settings.
+      form.Wizard().ChooseSettings();
+      return;
+    }
     form.exec();
   });
 }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QTableView>
 #include <QLabel>
 #include <QMenu>
@@ -19,10 +20,14 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "analysis/AnalysisInfo.h"
+#include "analysis/ProcessPack.h"
 #include "analysis/ui/AnalysisPrefDlg.h"
 #include "analysis/ui/OptionsGridFrame.h"
 #include "app/KestMainForm.h"
@@ -31,18 +36,22 @@
 #include "core/ProgramPaths.h"
 #include "core/RuntimeProgress.h"
 #include "core/StringList.h"
+#include "core/custominifile.h"
 #include "core/ui/InnerForm.h"
 #include "core/ui/SynMemo.h"
 #include "core/ui/QtTestUI.h"
 #include "explorers/ui/EditorForm.h"
 #include "external/ChildProcess.h"
+#include "external/AnalysisWizardFiles.h"
 #include "external/IQTreeLink.h"
+#include "external/WorkflowOptionsReader.h"
 #include "external/ui/AnalysisWizard.h"
 #include "external/ui/AnalysisWizardForm.h"
 #include "external/ui/IQTreeResultsMenu.h"
 #include "external/ui/thirdpartytoolsdlg.h"
 #include "external/ui/treeloaders.h"
 #include "formats/DataFileOpening.h"
+#include "formats/ui/InputDataOptionsDlg.h"
 #include "methods/AnalysisInfoPartsImpl.h"
 #include "treedraw/ui/TreePictureFiles.h"
 #include "shell/ActiveData.h"
@@ -81,11 +90,7 @@ void ClickMenuOf(QAbstractButton* button, const QString& caption, QMenu* known =
     menu->close();
   });
   timer->start(20);
-  auto* tool = qobject_cast<QToolButton*>(button);
-  if (tool && tool->menu())
-    tool->showMenu();
-  else
-    QTest::mouseClick(button, Qt::LeftButton);
+  QTest::mouseClick(button, Qt::LeftButton);
   ProcessEventsUntil([&] { return clicked; }, 3000);
   EXPECT_TRUE(clicked) << caption.toStdString();
 }
@@ -182,16 +187,14 @@ class AnalysisWizard : public ::testing::Test {
     ASSERT_TRUE(ActiveData().HasActiveSequenceData());
   }
 
-  // The item of the side button's menu (the menu does not come up offscreen once the window is in analyze
-  // mode: the item's own action is triggered, as its click does).
+  // Clicks the side button and then the item of the menu it pops up. The main window is made active
+  // first, as the user's click makes it: offscreen, a pop-up opening while no window is active turns the
+  // application active, and that change closes every open pop-up at once.
   void ClickSideMenu(QToolButton* button, const QString& caption) {
     ASSERT_TRUE(button->isVisible() && button->isEnabled());
-    QAction* item = nullptr;
-    for (QAction* a : button->menu()->actions())
-      if (a->text() == caption) item = a;
-    ASSERT_NE(item, nullptr) << caption.toStdString();
-    ASSERT_TRUE(item->isEnabled());
-    item->trigger();
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    ClickMenuOf(button, caption);
   }
 
   std::vector<std::string> Shown() const {
@@ -214,6 +217,14 @@ class AnalysisWizard : public ::testing::Test {
           t && t->isVisible() && t->windowTitle().contains(QStringLiteral("Tree Explorer (IQ-TREE2 Results)")))
         return t;
     return nullptr;
+  }
+
+  // The main window's tray buttons with the caption.
+  int TrayButtons(const QString& caption) const {
+    int n = 0;
+    for (QToolButton* b : Form->TrayToolbar()->findChildren<QToolButton*>(QStringLiteral("TrayButton")))
+      if (b->text() == caption) ++n;
+    return n;
   }
 
   QList<QToolButton*> ResultButtons() const {
@@ -299,7 +310,9 @@ TEST_F(AnalysisWizard, TreeInferenceFromTheSideButtonRunsIqtreeIntoTheTreeExplor
   bool treeBtn = false, skipBtn = false, optionsBtnBefore = true, launchBefore = true;
   int threads = -1;
   QString activeColour, idleColour;
+  int trayWhileOpen = -1;
   WhenModal<TAnalysisWizardForm>([&](TAnalysisWizardForm* w) {
+    trayWhileOpen = TrayButtons(QStringLiteral("Analysis Wizard"));
     title = w->windowTitle().toStdString();
     header = w->HeaderLabel()->text().toStdString();
     firstStatus = w->StatusBar1()->currentMessage().toStdString();
@@ -326,6 +339,9 @@ TEST_F(AnalysisWizard, TreeInferenceFromTheSideButtonRunsIqtreeIntoTheTreeExplor
     QTest::mouseClick(w->LaunchBtn(), Qt::LeftButton);
   });
   ClickSideMenu(Form->IQTreeBtn(), QStringLiteral("Tree Inference"));
+  EXPECT_EQ(trayWhileOpen, 1);
+  ProcessEventsUntil([&] { return TrayButtons(QStringLiteral("Analysis Wizard")) == 0; }, 2000);
+  EXPECT_EQ(TrayButtons(QStringLiteral("Analysis Wizard")), 0) << "Execute leaves the tray";
   EXPECT_NE(title.find(": IQ-TREE2"), std::string::npos) << title;
   EXPECT_EQ(header, "Kest -> IQ-TREE2");
   EXPECT_EQ(firstStatus, "Ready to load a tree file");
@@ -355,8 +371,26 @@ TEST_F(AnalysisWizard, TreeInferenceFromTheSideButtonRunsIqtreeIntoTheTreeExplor
   const QString caption = ResultButtons()[0]->text();
   EXPECT_TRUE(caption.startsWith(QString::fromStdString(run.Prefix) + QStringLiteral("(Tree Search) 20")))
       << caption.toStdString();
+  EXPECT_EQ(run.Prefix.rfind("IQTree-2-result", 0), 0u) << run.Prefix;
+  // A click on the tray entry brings up its menu.
+  QToolButton* entry = ResultButtons()[0];
+  ASSERT_NE(entry->menu(), nullptr);
+  Form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+  bool menuUp = false;
+  auto* poll = new QTimer();
+  QObject::connect(poll, &QTimer::timeout, [&, poll, entry] {
+    if (!entry->menu()->isVisible()) return;
+    menuUp = true;
+    poll->stop();
+    poll->deleteLater();
+    entry->menu()->close();
+  });
+  poll->start(20);
+  QTest::mouseClick(entry, Qt::LeftButton);
+  ProcessEventsUntil([&] { return menuUp; }, 3000);
+  EXPECT_TRUE(menuUp);
   QStringList items;
-  ASSERT_NE(ResultButtons()[0]->menu(), nullptr);
   for (QAction* a : ResultButtons()[0]->menu()->actions()) items << a->text();
   EXPECT_TRUE(items.contains(QStringLiteral("Inferred ML Tree"))) << items.join(',').toStdString();
   for (const std::string& s : Shown())
@@ -479,6 +513,207 @@ TEST_F(AnalysisWizard, TreeLoaderRefusesAMissingFileAndPrunesASupersetTree) {
   EXPECT_FALSE(loader.LoadTree(info));
   EXPECT_EQ(loader.GetErrorText(), "No tree file specified\n");
   SetTreeFileChooser(old);
+}
+
+// Moves the mouse over the window to the middle of the control, as the platform reports a move.
+void MoveMouseTo(QWidget* window, QWidget* control) {
+  QTest::mouseMove(window->windowHandle(), control->mapTo(window, control->rect().center()));
+}
+
+// The picture of the button's icon as it is drawn now (its disabled picture when it is disabled).
+QImage IconNow(const QToolButton* b) {
+  return b->icon().pixmap(b->iconSize(), b->isEnabled() ? QIcon::Normal : QIcon::Disabled).toImage();
+}
+
+TEST_F(AnalysisWizard, ImageButtonsAndLabelsChangeUnderTheMouseAndCancelLeavesTheTray) {
+  OpenData("external/wizard12.fas", false);
+  RecordingUI().QueueAnswer(mrYes);  // use the active data
+  int trayWhileOpen = -1, iconSize = -1;
+  TWizardImageState before = wisHover, over = wisNormal, after = wisHover, dataBtn = wisNormal;
+  bool hoverPicture = false, normalPicture = false, disabledPicture = false, skipPicture = false;
+  bool distinct = false;
+  QString labelIdle, labelLit, labelLeft;
+  WhenModal<TAnalysisWizardForm>([&](TAnalysisWizardForm* w) {
+    trayWhileOpen = TrayButtons(QStringLiteral("Analysis Wizard"));
+    const TWizardImageList& images = w->Images();
+    QToolButton* tree = w->LoadTreeBtn();
+    iconSize = tree->iconSize().width();
+    distinct = images.Image(wiStep, wisNormal).toImage() != images.Image(wiStep, wisHover).toImage() &&
+               images.Image(wiStep, wisNormal).toImage() != images.Image(wiSkip, wisNormal).toImage() &&
+               !images.Image(wiHelp, wisDisabled).isNull();
+    before = w->ShownState(tree);
+    // The mouse comes into the window over the header, then goes on to the button.
+    MoveMouseTo(w, w->HeaderLabel());
+    MoveMouseTo(w, tree);
+    ProcessEventsUntil([&] { return w->ShownState(tree) == wisHover; }, 2000);
+    over = w->ShownState(tree);
+    hoverPicture = IconNow(tree) == images.Image(wiStep, wisHover).toImage();
+    SaveScreenshot(w, "wizard_hover");
+    MoveMouseTo(w, w->HeaderLabel());
+    ProcessEventsUntil([&] { return w->ShownState(tree) == wisNormal; }, 2000);
+    after = w->ShownState(tree);
+    normalPicture = IconNow(tree) == images.Image(wiStep, wisNormal).toImage();
+    // The data step is done: its button shows the disabled picture.
+    dataBtn = w->ShownState(w->LoadSeqDataBtn());
+    disabledPicture = IconNow(w->LoadSeqDataBtn()) == images.Image(wiStep, wisDisabled).toImage();
+    skipPicture = IconNow(w->SkipTreeBtn()) == images.Image(wiSkip, wisNormal).toImage();
+    QPushButton* cancel = w->CancelBtn();
+    labelIdle = cancel->styleSheet();
+    MoveMouseTo(w, cancel);
+    ProcessEventsUntil([&] { return cancel->styleSheet() != labelIdle; }, 2000);
+    labelLit = cancel->styleSheet();
+    MoveMouseTo(w, w->HeaderLabel());
+    ProcessEventsUntil([&] { return cancel->styleSheet() == labelIdle; }, 2000);
+    labelLeft = cancel->styleSheet();
+    QTest::mouseClick(cancel, Qt::LeftButton);
+  });
+  ClickSideMenu(Form->IQTreeBtn(), QStringLiteral("Tree Inference"));
+  EXPECT_EQ(trayWhileOpen, 1);
+  ProcessEventsUntil([&] { return TrayButtons(QStringLiteral("Analysis Wizard")) == 0; }, 2000);
+  EXPECT_EQ(TrayButtons(QStringLiteral("Analysis Wizard")), 0) << "Cancel leaves the tray";
+  EXPECT_EQ(iconSize, 32) << "a 96-dpi screen takes the normal set";
+  EXPECT_TRUE(distinct);
+  EXPECT_EQ(before, wisNormal);
+  EXPECT_EQ(over, wisHover);
+  EXPECT_TRUE(hoverPicture);
+  EXPECT_EQ(after, wisNormal);
+  EXPECT_TRUE(normalPicture);
+  EXPECT_EQ(dataBtn, wisDisabled);
+  EXPECT_TRUE(disabledPicture);
+  EXPECT_TRUE(skipPicture);
+  EXPECT_TRUE(labelLit.contains(QStringLiteral("#1f9c9d")) && labelLit.contains(QStringLiteral("underline")))
+      << labelLit.toStdString();
+  EXPECT_FALSE(labelIdle.contains(QStringLiteral("underline")));
+  EXPECT_EQ(labelLeft, labelIdle);
+  EXPECT_TRUE(Runs.empty());
+  EXPECT_EQ(MakeWizardImages(true).Size, 40);
+  EXPECT_EQ(MakeWizardImages(true).Image(wiStep, wisHover).width(), 40);
+}
+
+// The lines of the section (its name framed by blanks, as the options writer writes it).
+TStringList SectionLines(const std::string& text, const std::string& section) {
+  std::istringstream stream(text);
+  const std::unique_ptr<TKestIniFile> ini = TKestIniFile::CreateFromStream(stream);
+  TStringList names, lines;
+  ini->ReadSectionNames(names);
+  for (int i = 0; i < names.Count(); ++i)
+    if (Trim(names[i]) == section) ini->ReadSectionLines(names[i], lines);
+  return lines;
+}
+
+TEST_F(AnalysisWizard, PrototypeIqtreeCommandsSaveTheirSettingsWithTheIqtreeEntriesIntoAKaoThatReadsBack) {
+  WhenModal<TProtoDataTypeDlg>([](TProtoDataTypeDlg* d) {
+    d->DataTypeComboBox->setCurrentIndex(0);  // non-coding nucleotides
+    QTest::mouseClick(d->OkBtn, Qt::LeftButton);
+  });
+  Form->PrototypeBtnClick();
+  ASSERT_TRUE(IsPrototyperMode());
+  // A prototype tree inference never shows the wizard, so it takes no tray entry; a model selection does.
+  const struct {
+    const char* Item;
+    const char* File;
+    int Tray;
+    TProcessType Type;
+  } cases[] = {{"Tree Inference", "tree_inference", 0, ppMLIQTree},
+               {"Model Selection", "model_selection", 1, ppModelSelIQTree}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Item);
+    RecordingUI().Clear();
+    const fs::path dir = MakeTempDir("iqkao");
+    const fs::path file = dir / (std::string(c.File) + ".kao");
+    bool wizardShown = false;
+    int trayWhileOpen = -1;
+    std::string okText, sheet;
+    std::vector<std::string> entries;
+    WhenModal<TAnalysisWizardForm>([&](TAnalysisWizardForm* w) {
+      wizardShown = true;
+      w->reject();
+    }, 3000);
+    WhenModal<TAnalysisPrefDlg>([&](TAnalysisPrefDlg* dlg) {
+      trayWhileOpen = TrayButtons(QStringLiteral("Analysis Wizard"));
+      okText = dlg->OkButton()->text().toStdString();
+      sheet = dlg->Pages()->tabText(0).toStdString();
+      if (auto* frame = dlg->findChild<TOptionsGridFrame*>())
+        entries = IQTreeOptionEntries(frame->Model().Settings);
+      WhenModal<QFileDialog>([&](QFileDialog* d) {
+        d->selectFile(QString::fromStdString(file.string()));
+        QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+      });
+      QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+    });
+    ClickSideMenu(Form->IQTreeBtn(), QString::fromLatin1(c.Item));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return fs::exists(file); }, 10000)) << ::testing::PrintToString(Shown());
+    EXPECT_FALSE(wizardShown) << "the prototype command shows only the settings";
+    EXPECT_EQ(trayWhileOpen, c.Tray);
+    ProcessEventsUntil([&] { return TrayButtons(QStringLiteral("Analysis Wizard")) == 0; }, 2000);
+    EXPECT_EQ(TrayButtons(QStringLiteral("Analysis Wizard")), 0);
+    EXPECT_EQ(okText, "&Save Settings");
+    EXPECT_EQ(sheet, "IQ-TREE2 Settings");
+    ASSERT_FALSE(entries.empty());
+    const std::string text = ReadText(file);
+    // The dialog's own text reads back as a request ...
+    TStringList lines;
+    lines.SetText(text);
+    TProcessPack pack;
+    bool coding = true;
+    bool readBack = false;
+    try {
+      readBack = ReadAnalysisOptions(lines, pack, coding);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what() << "\n" << text;
+    }
+    ASSERT_TRUE(readBack);
+    EXPECT_TRUE(pack.HasProcessType(c.Type));
+    EXPECT_FALSE(coding);
+    // ... and the IQ-TREE entries follow under their section, every one as the settings window gave it.
+    const TStringList section = SectionLines(text, "IQTreeOptions");
+    std::vector<std::string> read;
+    for (int i = 0; i < section.Count(); ++i) read.push_back(section[i]);
+    EXPECT_EQ(read, entries);
+    EXPECT_NE(std::find(read.begin(), read.end(), "-nt=" + std::to_string(std::thread::hardware_concurrency() > 3
+                                                                            ? std::thread::hardware_concurrency() / 2
+                                                                            : 1)),
+              read.end())
+        << ::testing::PrintToString(read);
+    EXPECT_EQ(text.find(kIQTreeOptionsSection), text.rfind('[')) << "the section comes last";
+    EXPECT_TRUE(Runs.empty());
+    EXPECT_TRUE(Told().empty()) << ::testing::PrintToString(Told());
+  }
+}
+
+TEST_F(AnalysisWizard, AnEmbeddedWizardHandsLaunchAndQuitToItsOwner) {
+  OpenData("external/wizard12.fas", false);
+  for (bool prototype : {false, true}) {
+    SCOPED_TRACE(prototype);
+    auto wizard = std::make_unique<TAnalysisWizard>();
+    wizard->SetExternalApp(1);
+    wizard->SetOperation(dtdoMLIQTree);
+    wizard->Embedded = true;
+    wizard->PresetData = true;
+    auto* form = new TAnalysisWizardForm(std::move(wizard));
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<TAnalysisWizardForm> alive(form);
+    int launched = 0, quit = 0;
+    form->OnEmbeddedLaunch = [&] { ++launched; };
+    form->OnEmbeddedQuit = [&] { ++quit; };
+    form->show();
+    form->SetStep(wsLoadTree);
+    SetIsPrototyperMode(prototype);
+    QTest::mouseClick(form->SkipTreeBtn(), Qt::LeftButton);
+    SetIsPrototyperMode(false);
+    // Skipping the tree goes straight to the launch, unless prototyping.
+    EXPECT_EQ(form->Step(), prototype ? wsSettings : wsLaunch);
+    if (!prototype) {
+      QTest::mouseClick(form->LaunchBtn(), Qt::LeftButton);
+      EXPECT_EQ(launched, 1);
+      EXPECT_TRUE(form->isVisible()) << "the owner decides what a launch does";
+      EXPECT_TRUE(Runs.empty());
+    }
+    QTest::mouseClick(form->CancelBtn(), Qt::LeftButton);
+    EXPECT_EQ(quit, 1);
+    ProcessEventsUntil([&] { return alive.isNull(); }, 2000);
+    EXPECT_TRUE(alive.isNull()) << "quitting closes the window";
+  }
 }
 
 TEST(WizardImages, TheLargerSetServesScreensOfAQuarterMore) {

@@ -11,8 +11,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/ui/AnalysisPrefDlg.h"
@@ -113,8 +118,9 @@ class WebJobs : public ::testing::Test {
     // The opening's questions are not the runs' messages.
     RecordingUI().Clear();
   }
-  // The item of the side button's menu. Offscreen the menu that a click pops up beside the button closes
-  // again at once once the window is in analyze mode: the item's own action is triggered, as its click does.
+  // The item of the side button's menu. Offscreen, a pop-up that opens while no window is active turns the
+  // application active, and that change closes it at once (under Xvfb it stays): the item's own action is
+  // triggered, as its click does.
   void ClickMenuItem(QToolButton* button, const QString& caption) {
     ASSERT_TRUE(button->isVisible() && button->isEnabled());
     QMenu* menu = button->menu() ? button->menu() : Form->findChild<QMenu*>(QStringLiteral("DatamonkeyPopup"));
@@ -259,8 +265,37 @@ std::vector<std::string> FilesHolding(const fs::path& folder, const std::string&
   return found;
 }
 
+// Sends this process's standard error (and that of the children it starts meanwhile) to a file.
+class TStderrToFile {
+ public:
+  explicit TStderrToFile(const fs::path& file) : FFile(file) {
+    std::fflush(stderr);
+    FSaved = dup(2);
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 2);
+    close(fd);
+  }
+  ~TStderrToFile() { Restore(); }
+  std::string Restore() {
+    if (FSaved >= 0) {
+      std::cerr.flush();
+      std::fflush(stderr);
+      dup2(FSaved, 2);
+      close(FSaved);
+      FSaved = -1;
+    }
+    std::ifstream in(FFile, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+ private:
+  fs::path FFile;
+  int FSaved = -1;
+};
+
 TEST_F(WebJobs, GatewayJobLogsInPollsAndDownloadsItsFilesWithoutKeepingSecrets) {
   if (GetIQTreeExePath().empty()) GTEST_SKIP() << "iqtree2 is not installed";
+  TStderrToFile errors(MakeTempDir("stderr") / "stderr.txt");
   THttpsStandIn& server = THttpsStandIn::Shared();
   const std::string password = "pw-Secret-9!";
   const std::string key = "testapp00042-0123456789ABCDEF0123456789ABCDEF";
@@ -350,6 +385,9 @@ TEST_F(WebJobs, GatewayJobLogsInPollsAndDownloadsItsFilesWithoutKeepingSecrets) 
   EXPECT_EQ(FilesHolding(getenv("HOME"), password), std::vector<std::string>{});
   EXPECT_EQ(FilesHolding(getenv("HOME"), key), std::vector<std::string>{});
   EXPECT_EQ(FilesHolding(GetTempDirectory(), password), std::vector<std::string>{});
+  const std::string said = errors.Restore();
+  EXPECT_EQ(said.find(password), std::string::npos) << "standard error";
+  EXPECT_EQ(said.find(key), std::string::npos) << "standard error";
 }
 
 TEST_F(WebJobs, GatewayRefusesToStartWithoutAnApplicationKey) {
