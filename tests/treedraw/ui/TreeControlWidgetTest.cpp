@@ -355,6 +355,8 @@ TEST(TreeControlWidget, OnePagePrintIsCentredAtScaleOneOrShrunkAndLeavesTheTopLe
     EXPECT_EQ(h.widget->ScrollBox().Y(), 0);
     // The ink of the printed page is the picture's own ink moved to the placement and scaled.
     const QImage page = PdfPageImage(file, dpi);
+    if (const char* keep = std::getenv("KEST_SCREENSHOT_DIR"))
+      page.save(QDir(keep).filePath(QString::fromLatin1("one_page_%1.png").arg(c.name)));
     ASSERT_EQ(page.width(), pw);
     const QRect inkPic = InkBox(picture), inkPage = InkBox(page);
     ASSERT_FALSE(inkPic.isEmpty());
@@ -460,6 +462,10 @@ TEST(TreeControlWidget, EditBoxDragsClustersByTheMouse) {
   QTest::mouseMove(h.widget->viewport(), to);
   EXPECT_EQ(h.widget->DragCursorShown(), 7);
   EXPECT_GT(CursorPixels(h.widget->viewport()->cursor(), qRgb(0, 255, 255)), 0);
+  if (const char* keep = std::getenv("KEST_SCREENSHOT_DIR")) {
+    refused.pixmap().save(QDir(keep).filePath("drag_cursor_6.png"));
+    h.widget->viewport()->cursor().pixmap().save(QDir(keep).filePath("drag_cursor_7.png"));
+  }
   EXPECT_EQ(CursorPixels(h.widget->viewport()->cursor(), qRgb(255, 0, 0)), 0);
   QTest::mouseRelease(h.widget->viewport(), Qt::LeftButton, {}, to);
   EXPECT_EQ(h.widget->DragCursorShown(), 0);
