@@ -258,6 +258,8 @@ TEST_F(TreeViewFormAncestorsTest, ParsimonyStatesComeBackWithTheSession) {
       ASSERT_EQ(rb.GetAncState(rb.AncStateProc(), v, site), before[key][static_cast<size_t>(site)])
           << key << " site " << site + 1;
   }
+  r->resize(1100, 700);
+  test::SaveScreenshot(r, "mp_session_reopened");
   // Written again by the reopened window, read and written once more: the same bytes.
   ASSERT_TRUE(r->SaveSession(again, error)) << error;
   auto* r2 = new TTreeViewForm(nullptr, false, true);

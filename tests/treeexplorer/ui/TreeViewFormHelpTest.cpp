@@ -18,6 +18,7 @@
 #include "shell/SessionTest.h"
 #include "support/MenuClicks.h"
 #include "support/ModalDriver.h"
+#include "support/Screenshot.h"
 #include "support/TestSupport.h"
 #include "tree/TreeList.h"
 #include "treedraw/ui/TreePictureFiles.h"
@@ -86,6 +87,7 @@ class TreeExplorerHelp : public ::testing::Test {
 TEST_F(TreeExplorerHelp, F1OpensTheWindowsTopicOrTheOpenMenusTopic) {
   TTreeViewForm* w = Window(false);
   w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
   QTest::keyClick(w, Qt::Key_F1);
   ASSERT_EQ(Pages.size(), 1u);
   EXPECT_EQ(LastTopic(), HelpTopicForContext(5500));
@@ -181,6 +183,7 @@ TEST_F(TreeExplorerHelp, AWizardWindowHidesFormattingAndKeepsSessionCommandsOff)
     ASSERT_NE(wizard->Action(name), nullptr);
     EXPECT_FALSE(wizard->Action(name)->isEnabled());
   }
+  test::SaveScreenshot(wizard, "wizard_mode_explorer");
   EXPECT_TRUE(plain->Action("ActionSaveSession")->isEnabled());
   EXPECT_TRUE(plain->Action("ActionInfo")->isEnabled());
   // Leaving wizard mode gives the commands back.
