@@ -1068,13 +1068,16 @@ void TTreeBox::GetSubtree(TTreeBox& target) {
 }
 
 void TTreeBox::GetCurrentTreeAccessor(TNodeLabelAccessor& accessor) const {
-  const TTreeData* t = FTreeIndex >= 1 ? TreeAt(FTreeIndex) : nullptr;
-  if (!t) {
+  const int32_t index = FTreeIndex;
+  if (index < 1 || !TreeAt(index)) {
     accessor = nullptr;
     return;
   }
-  accessor = [t](int32_t k) {
-    return k >= 0 && k < t->NoOfOTUs() - 1 ? t->GetInternalNodeLbl(k) : std::string();
+  // The tree is looked up at each call: a list replaced or shortened since gives empty labels.
+  const TTreeList* list = FTreeList.get();
+  accessor = [this, list, index](int32_t k) {
+    const TTreeData* t = FTreeList.get() == list && index <= NoOfTrees() ? TreeAt(index) : nullptr;
+    return t && k >= 0 && k < t->NoOfOTUs() - 1 ? t->GetInternalNodeLbl(k) : std::string();
   };
 }
 

@@ -1842,6 +1842,8 @@ void TTreeCustomControl::FocusOnNode(int n) {
   NodeFocused = true;
   FocusPoint = {Node(n)->x, Node(n)->y};
   if (OnChange) OnChange();
+  // The mark shows at the next paint of the view.
+  if (OnInvalidate) OnInvalidate();
 }
 
 void TTreeCustomControl::FocusOnBranch(int n) {
@@ -1853,6 +1855,7 @@ void TTreeCustomControl::FocusOnBranch(int n) {
   const TNode* v = Node(n);
   FocusPoint = {(v->anc->x + v->x) / 2, (v->anc->y + v->y) / 2};
   if (OnChange) OnChange();
+  if (OnInvalidate) OnInvalidate();
 }
 
 bool TTreeCustomControl::KeyDown(int key, bool shiftHeld) {

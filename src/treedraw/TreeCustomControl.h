@@ -413,6 +413,8 @@ class TTreeCustomControl : public ITreeLabelSearch {
        ShowRoot = true, HorzTaxonName = false, AlignCaption = false, ShowMappedTreeNames = false,
        FillSubtreeDelta = true, AutoSize = true, ShowGeneDupMarkers = false, ShowSpeciationMarkers = false,
        UseSubtreeAttribs = true, UseGroupAttribs = false, AutoCompressionOn = false;
+  // Every branch drawn rectangular whatever the branch style (the topology editor's view).
+  bool RectangularBranchesOnly = false;
   TColor DefaultHighlightColor = 16711680;
   Extended LatestSampleTime = 0;
   bool NoProgress = false;
@@ -485,6 +487,8 @@ class TTreeCustomControl : public ITreeLabelSearch {
   virtual void PaintTree();
   void DrawTree();
   virtual void DrawFocus();
+  // The focused branch drawn as the topology editor marks it: inverted, then dashed and wide.
+  void DrawEditFocus();
   virtual void DrawScale();
   virtual void DrawBranchLengths();
   void DrawCalibrationMarkers();

@@ -46,6 +46,7 @@ std::vector<std::string> TTreeEditOperation::GetNameMap(const TNames& names) con
 TTreeEditBox::TTreeEditBox(ITreeCanvas* canvas) : TTreeCustomControl(0, canvas) {
   // Every state is shown as it was drawn: no re-rooting on load.
   KeepRoot = true;
+  RectangularBranchesOnly = true;
 }
 
 TTreeEditBox::~TTreeEditBox() = default;
@@ -236,7 +237,8 @@ int TTreeEditBox::GetMaxDisplayNamesWidth() {
   bold.Style |= fsBold;
   int widest = 0;
   for (int i = 1; i <= NoOfOTUs(); ++i)
-    widest = std::max(widest, TextWidth(bold, " " + Node(i)->mappedName) + TextWidth(OTUFont, " " + GetOTUName(i)));
+    widest = std::max(widest,
+                      TextWidth(bold, " " + Node(i)->mappedName) + TextWidth(OTUFont, " " + GetOTUName(i)));
   return widest;
 }
 
@@ -332,6 +334,37 @@ int TTreeEditBox::DropTargetFor(int n) const {
   if (q == f || q == f->anc || InCluster(q, f) || !q->anc) return 0;
   if (f->anc && q->anc == f->anc) return 0;
   return n;
+}
+
+void TTreeEditBox::DrawFocus() {
+  if (EditEnabled)
+    DrawEditFocus();
+  else
+    TTreeCustomControl::DrawFocus();
+}
+
+bool TTreeEditBox::GetDragImage(TDragImage& image) const {
+  if (!BranchFocused || FocusIndex < 1 || FocusIndex > GetNoOfNodes()) return false;
+  const TNode* v = Node(FocusIndex);
+  if (!v->anc) return false;
+  auto at = [this](int x, int y) { return TPoint{x + LeftMargin, y + TopMargin}; };
+  image.HotSpot = at(v->anc->x, v->y);
+  image.BranchEnd = at(v->x, v->y);
+  image.Cluster.clear();
+  std::vector<const TNode*> open;
+  if (!v->otu && v->des1) open = {v->des1, v->des2};
+  while (!open.empty()) {
+    const TNode* w = open.back();
+    open.pop_back();
+    if (w->hidden) continue;
+    image.Cluster.push_back({at(w->anc->x, w->anc->y), at(w->anc->x, w->y)});
+    image.Cluster.push_back({at(w->anc->x, w->y), at(w->x, w->y)});
+    if (!w->otu && !w->compressed && w->des1) {
+      open.push_back(w->des1);
+      open.push_back(w->des2);
+    }
+  }
+  return true;
 }
 
 void TTreeEditBox::EditMouseDown(int x, int y, bool modifierHeld) {

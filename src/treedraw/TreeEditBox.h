@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "treedraw/TreeCustomControl.h"
@@ -88,6 +89,17 @@ class TTreeEditBox : public TTreeCustomControl {
   // break the tree (the branch itself, its ancestor's, one inside the dragged cluster, its sibling's).
   int DropTargetFor(int n) const;
   int DropTarget() const { return FDropTarget; }
+  // The mouse cursor of a drag: 6 over a place that refuses the cluster, 7 over a valid drop target, 0
+  // when no branch is dragged.
+  int DragCursor() const { return FDragging && BranchFocused ? (FDropTarget > 0 ? 7 : 6) : 0; }
+  // What the drag cursors show, in picture points: the dragged branch (its hot spot first) and the branch
+  // lines of the cluster below it. False when no branch is focused.
+  struct TDragImage {
+    TPoint HotSpot, BranchEnd;
+    std::vector<std::pair<TPoint, TPoint>> Cluster;
+  };
+  bool GetDragImage(TDragImage& image) const;
+  void DrawFocus() override;
   bool Dragging() const { return FDragging; }
   // Mouse handling with editing on; x, y are canvas points.
   void EditMouseDown(int x, int y, bool modifierHeld);

@@ -176,6 +176,7 @@ class TPainter {
 
   void Redraw();
   void DrawFocus();
+  void DrawEditFocus();
   void DrawCalibrationMarkers();
   void DrawScale();
   void DrawBranchLengths();
@@ -413,7 +414,8 @@ void TPainter::DrawRootBranch(TNode* v) {
 void TPainter::DrawNodeBranch(TNode* v) {
   if (v == c.Root || !v->anc) {
     if (c.isRooted && c.ShowRoot) DrawRootBranch(v);
-    if (Traditional() && c.BranchStyle == bsRectangular && !v->otu) DrawConnectors(v);
+    if ((c.RectangularBranchesOnly || (Traditional() && c.BranchStyle == bsRectangular)) && !v->otu)
+      DrawConnectors(v);
     if (c.TreeStyle() == tsCircle && !v->otu) DrawCircleBranch(v);
     return;
   }
@@ -448,7 +450,9 @@ void TPainter::DrawNodeBranch(TNode* v) {
     SelectNodeAttrib(d.Inherited);
     SelectPen();
   }
-  if (c.TreeStyle() == tsCircle) {
+  if (c.RectangularBranchesOnly) {
+    DrawRectBranch(v);
+  } else if (c.TreeStyle() == tsCircle) {
     DrawCircleBranch(v);
   } else if (c.TreeStyle() == tsRadiation) {
     if (!v->otu && c.GetIsStats() && c.ShowStats()) DrawRadialStats(v);
@@ -1691,6 +1695,22 @@ void TPainter::DrawFocus() {
   s.Brush.Style = bsClear;
 }
 
+void TPainter::DrawEditFocus() {
+  if (c.DrawingTarget() != dtBitmap || !c.Ready || c.FocusIndex < 1 || c.FocusIndex > c.GetNoOfNodes())
+    return;
+  const TNode* v = c.Node(c.FocusIndex);
+  if (v->hidden || !v->anc) return;
+  const P pts[3] = {At(v->anc->x, v->anc->y), At(v->anc->x, v->y), At(v)};
+  s.Brush.Style = bsClear;
+  // An inverting line first, then a wide dashed one over it.
+  s.Pen = {0x000000, 1, psSolid};
+  s.Mode = pmNotCopy;
+  r.Polyline(pts, 2);
+  s.Pen = {0x000000, 3, psDash};
+  s.Mode = pmCopy;
+  r.Polyline(pts, 2);
+}
+
 }  // namespace
 
 // ---- Entry points ----
@@ -1719,6 +1739,11 @@ void TTreeCustomControl::DrawTree() {
 void TTreeCustomControl::DrawFocus() {
   TTreePaintData& d = Paint();
   TPainter(*this, d, Renderer()).DrawFocus();
+}
+
+void TTreeCustomControl::DrawEditFocus() {
+  TTreePaintData& d = Paint();
+  TPainter(*this, d, Renderer()).DrawEditFocus();
 }
 
 void TTreeCustomControl::DrawScale() {

@@ -17,7 +17,8 @@
 namespace kest {
 
 enum TTreePenCap { pcSquare, pcRound, pcFlat };
-enum TTreePenMode { pmCopy, pmNotXor };
+// pmNotCopy paints the inverse of the pen colour (an inverting mark).
+enum TTreePenMode { pmCopy, pmNotXor, pmNotCopy };
 
 // What a renderer reads at each primitive; Measure gives text extents in the current font.
 struct TTreeDrawState {

@@ -173,4 +173,24 @@ int32_t WizardPixelsPerTaxon(double screenScale) {
   return screenScale < 1.25 - 1e-12 ? 24 : 48;
 }
 
+std::vector<TActionStateRule> WizardModeActionStates(const TExplorerFacts& f) {
+  std::vector<TActionStateRule> rules;
+  const bool open = !f.WizardMode && f.RootingAllowed;
+  if (!open)
+    for (const char* name :
+         {"ActionSaveSession", "ActionBalancedTree", "ActionDisplaySeparately", "ActionCircular",
+          "ActionInputOrderTree", "ActionExportGpNames", "ActionImportGpNames"})
+      rules.push_back({name, 0, -1, -1});
+  if (f.WizardMode) {
+    for (const char* name : {"ActionFormattingTools", "ActionInfo", "ActionPoint", "ActionSwap",
+                             "ActionCompress", "DisplayTaxaNamesAction"})
+      rules.push_back({name, 0, -1, -1});
+    for (const char* name : {"ActionLoadImages", "ActionFormattingTools", "ActionPoint", "ActionSwap",
+                             "ActionCompress", "ActionSubtreeOption", "ActionDisplaySeparately",
+                             "ActionTopology", "ActionRadial", "ActionCircular", "ActionConsensus"})
+      rules.push_back({name, -1, -1, 0});
+  }
+  return rules;
+}
+
 }  // namespace kest

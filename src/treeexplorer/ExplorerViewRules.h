@@ -65,6 +65,9 @@ std::vector<TActionStateRule> ExplorerActionStates(const TExplorerFacts& f);
 // The actions that follow the kind of tree shown (gene duplications, outgroup, lengths, times); applied
 // after ExplorerActionStates.
 std::vector<TActionStateRule> TreeKindActionStates(const TExplorerFacts& f);
+// What a wizard window takes away (applied last): hidden formatting and editing commands, and the session,
+// sorting and group commands off while the window serves the wizard or rooting is not allowed.
+std::vector<TActionStateRule> WizardModeActionStates(const TExplorerFacts& f);
 
 // Drawing feedback: the actions wait while a tree of more than 100 taxa is drawn; progress and stages are
 // shown from 50,000 taxa on.

@@ -58,6 +58,48 @@ void TTreeSessionContent::ApplyMarkersAndOutgroup() {
   }
 }
 
+void StoreParsimonyRows(TTreeSessionContent& content, const TParsimRows& rows, int32_t sites,
+                        bool nucleotide) {
+  content.ParsimonyKind = 1;
+  content.ParsimonySites = sites;
+  content.ParsimonyDataKind = nucleotide ? 4 : 20;
+  content.ParsimonySeqs.clear();
+  for (const TParsimRow& row : rows) {
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(sites) * (nucleotide ? 1 : 4));
+    for (int32_t s = 0; s < sites; ++s) {
+      const auto k = static_cast<size_t>(s);
+      if (nucleotide) {
+        bytes.push_back(static_cast<char>(k < row.Bytes.size() ? row.Bytes[k] : 0));
+      } else {
+        const uint32_t w = k < row.Words.size() ? row.Words[k] : 0;
+        for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<char>((w >> (8 * b)) & 0xFF));
+      }
+    }
+    content.ParsimonySeqs.push_back(std::move(bytes));
+  }
+}
+
+TParsimRows ParsimonyRowsOf(const TTreeSessionContent& content) {
+  TParsimRows rows;
+  if (content.ParsimonyKind != 1) return rows;
+  const bool nucleotide = content.ParsimonyDataKind == 4;
+  for (const std::string& bytes : content.ParsimonySeqs) {
+    TParsimRow row;
+    if (nucleotide) {
+      row.Bytes.assign(bytes.begin(), bytes.end());
+    } else {
+      for (size_t k = 0; k + 3 < bytes.size(); k += 4) {
+        uint32_t w = 0;
+        for (int b = 0; b < 4; ++b) w |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[k + b])) << (8 * b);
+        row.Words.push_back(w);
+      }
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
 std::string SessionReleaseName(int32_t v) {
   const struct {
     int32_t From, To, Release;

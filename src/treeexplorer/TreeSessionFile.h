@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/DataSubsetOptions.h"
 #include "tree/Node.h"
 
 namespace kest {
@@ -57,6 +58,12 @@ struct TTreeSessionContent {
   void CollectMarkersAndOutgroup();
   void ApplyMarkersAndOutgroup();
 };
+
+// A parsimony computer's coded rows as the session keeps them (kind 1: one byte per nucleotide site, four
+// little-endian bytes per amino-acid site), and back.
+void StoreParsimonyRows(TTreeSessionContent& content, const TParsimRows& rows, int32_t sites,
+                        bool nucleotide);
+TParsimRows ParsimonyRowsOf(const TTreeSessionContent& content);
 
 // The release that writes a session version, for the message that refuses old files.
 std::string SessionReleaseName(int32_t version);

@@ -9,9 +9,11 @@
 #include <QPageSetupDialog>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <cstdlib>
 #include <memory>
 
 #include "core/ui/DrawingStylesQt.h"
@@ -129,6 +131,28 @@ TTreeEditBox* EditingBox(TTreeCustomControl& c) {
   return box && box->EditEnabled ? box : nullptr;
 }
 
+// The dragged branch in red (refused place) or aqua (drop target) over the cluster's lines in grey, cropped
+// to the drawing; the hot spot is the branch's upper end.
+QCursor DragCursorFor(const TTreeEditBox::TDragImage& image, const QColor& branch) {
+  QRect box(QPoint(image.HotSpot.X, image.HotSpot.Y), QPoint(image.BranchEnd.X, image.BranchEnd.Y));
+  box = box.normalized();
+  for (const auto& [a, b] : image.Cluster)
+    box = box.united(QRect(QPoint(a.X, a.Y), QPoint(b.X, b.Y)).normalized());
+  box.adjust(-2, -2, 2, 2);
+  // Cursors far larger than the screen's own are cut down to the part around the hot spot.
+  box = box.intersected(QRect(image.HotSpot.X - 2, image.HotSpot.Y - 128, 256, 256));
+  QPixmap pixmap(box.size());
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.translate(-box.topLeft());
+  p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
+  for (const auto& [a, b] : image.Cluster) p.drawLine(a.X, a.Y, b.X, b.Y);
+  p.setPen(QPen(branch, 2));
+  p.drawLine(image.HotSpot.X, image.HotSpot.Y, image.BranchEnd.X, image.BranchEnd.Y);
+  p.end();
+  return QCursor(pixmap, image.HotSpot.X - box.left(), image.HotSpot.Y - box.top());
+}
+
 bool ModifierHeld(const QMouseEvent* e) {
   return (e->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)) != 0;
 }
@@ -145,6 +169,13 @@ void TTreePictureWidget::mousePressEvent(QMouseEvent* event) {
       return;
     }
     box->EditMouseDown(x, y, ModifierHeld(event));
+    TTreeEditBox::TDragImage image;
+    FClusterDragShown = false;
+    FPressAt = QPoint(x, y);
+    if (box->Dragging() && box->GetDragImage(image)) {
+      FDragCursors[0] = DragCursorFor(image, Qt::red);
+      FDragCursors[1] = DragCursorFor(image, Qt::cyan);
+    }
   } else if (!FControl.FocusOnNodeAtPoint(x, y) &&
              !(FControl.EditValuesAllowed && FControl.BranchValueHitTest(x, y)) &&
              !FControl.FocusOnBranchAtPoint(x, y)) {
@@ -167,7 +198,14 @@ void TTreePictureWidget::mouseMoveEvent(QMouseEvent* event) {
   }
   if (TTreeEditBox* box = EditingBox(FControl); box && (event->buttons() & Qt::LeftButton)) {
     box->EditMouseMove(p.x(), p.y());
-    viewport()->setCursor(box->DropTarget() > 0 ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+    // The drag shows once the mouse has moved 4 units.
+    if (box->DragCursor() != 0 &&
+        (std::abs(p.x() - FPressAt.x()) >= 4 || std::abs(p.y() - FPressAt.y()) >= 4))
+      FClusterDragShown = true;
+    if (FClusterDragShown && box->DragCursor() != 0)
+      viewport()->setCursor(DragCursorImage(box->DragCursor()));
+    else
+      viewport()->unsetCursor();
     return;
   }
   viewport()->setCursor(FControl.IsNearLabel(p.x(), p.y(), 2) ? Qt::IBeamCursor : Qt::ArrowCursor);
@@ -183,6 +221,7 @@ void TTreePictureWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (TTreeEditBox* box = EditingBox(FControl)) {
     const QPoint p = event->position().toPoint();
     box->EditMouseUp(p.x(), p.y(), ModifierHeld(event));
+    FClusterDragShown = false;
     viewport()->unsetCursor();
   }
   QAbstractScrollArea::mouseReleaseEvent(event);
@@ -233,6 +272,12 @@ void TTreePictureWidget::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QAbstractScrollArea::keyPressEvent(event);
+}
+
+int TTreePictureWidget::DragCursorShown() const {
+  auto* box = dynamic_cast<const TTreeEditBox*>(&FControl);
+  if (!box || !FClusterDragShown || viewport()->cursor().shape() != Qt::BitmapCursor) return 0;
+  return box->DragCursor();
 }
 
 // ---- In-place editor ----
@@ -375,6 +420,8 @@ bool TTreePictureWidget::PrintPicture(QPrinter& printer, bool onePage) {
   }
   p.end();
   Refresh();
+  // The one-page print leaves the picture at its top-left corner; the pages keep the scroll position.
+  if (onePage) ScrollTo(0, 0);
   return true;
 }
 

@@ -4,6 +4,7 @@
 // Mouse and keys go to the control's hit tests and focus rules; names and branch values are edited in
 // place in a child line editor; the whole picture prints on one page or many and goes to the clipboard.
 #include <QAbstractScrollArea>
+#include <QCursor>
 #include <QImage>
 #include <functional>
 #include <memory>
@@ -27,6 +28,9 @@ class TTreePictureWidget : public QAbstractScrollArea {
   void Refresh();
   const QImage& BackingImage() const { return FImage; }
   TTreeCustomControl& Control() { return FControl; }
+  // The edit box's drag cursor now shown: 6 or 7, 0 for none.
+  int DragCursorShown() const;
+  const QCursor& DragCursorImage(int n) const { return FDragCursors[n == 7 ? 1 : 0]; }
 
   // Scrolling in picture pixels (the scroll box's rules: clamps and scaled bars).
   TVirtualScrollBox& ScrollBox() { return FScroll; }
@@ -89,6 +93,10 @@ class TTreePictureWidget : public QAbstractScrollArea {
   std::unique_ptr<QPrinter> FPrinter;
   bool FDragScrolling = false;
   QPoint FDragFrom;
+  // The edit box's two drag cursors (refused place, valid drop target), built when a drag starts.
+  QCursor FDragCursors[2];
+  bool FClusterDragShown = false;
+  QPoint FPressAt;
 };
 
 }  // namespace kest

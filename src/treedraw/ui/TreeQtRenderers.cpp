@@ -31,8 +31,9 @@ bool TQPainterTreeRenderer::Apply(bool withBrush) {
   FPainter->setBrush(withBrush ? TreeQBrush(*FCanvas) : QBrush(Qt::NoBrush));
   const bool raster = FPainter->device() && FPainter->device()->devType() == QInternal::Image;
   if (raster)
-    FPainter->setCompositionMode(FCanvas->Mode == pmNotXor ? QPainter::RasterOp_NotSourceXorDestination
-                                                           : QPainter::CompositionMode_SourceOver);
+    FPainter->setCompositionMode(FCanvas->Mode == pmNotXor    ? QPainter::RasterOp_NotSourceXorDestination
+                                 : FCanvas->Mode == pmNotCopy ? QPainter::RasterOp_NotSource
+                                                              : QPainter::CompositionMode_SourceOver);
   return true;
 }
 

@@ -47,6 +47,7 @@
 #include "divtime/ui/CalibrationParamsDlg.h"
 #include "divtime/ui/ParseTipDatesForm.h"
 #include "shell/WindowFactories.h"
+#include "tree/TreeData.h"
 #include "tree/TreeList.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreePictureWidget.h"
@@ -911,6 +912,13 @@ void TCalibrationDlg::AddNodeCalibration(QObject* sender, int nodeIndex) {
       while (b > FTreeBox->NoOfOTUs()) b = FTreeBox->Node(b)->des2->index;
       added.TaxonA = names[a - 1];
       added.TaxonB = names[b - 1];
+      if (FNodeLabel) {
+        std::unique_ptr<TTreeData> consensus;
+        if (const TTreeData* shown = FTreeBox->GetCurrentTree(consensus)) {
+          const std::string label = Trim(FNodeLabel(shown->FindMrca(a - 1, b - 1)));
+          if (!label.empty() && added.MrcaName.empty()) added.SetMrcaName(label);
+        }
+      }
     }
     Finalize(added);
     RefreshMarkers(true);

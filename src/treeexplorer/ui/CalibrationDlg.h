@@ -11,6 +11,7 @@
 
 #include "core/StringList.h"
 #include "tree/Calibrations.h"
+#include "treedraw/TreeBox.h"
 
 class QAction;
 class QColor;
@@ -75,6 +76,11 @@ class TCalibrationDlg : public QMainWindow {
   bool GetCalibrationTimesAtNode(int displayNodeId, double& minTime, double& maxTime, bool& selected) const;
   // The taxon names the calibrations refer to (the analysis' or the tree's).
   TStringList TaxonNames() const;
+
+  // The internal-node labels of the tree the host shows: a node calibrated from the tree takes the label of
+  // its node as its MRCA name, so that its row, markers and exported line name the labelled clade.
+  void SetTreeAccessor(TNodeLabelAccessor accessor) { FNodeLabel = std::move(accessor); }
+  bool HasTreeAccessor() const { return static_cast<bool>(FNodeLabel); }
 
   std::function<bool(TCalibrationTime&)> OnFinalizeCalibration;
   std::function<void(TCalibrations&)> OnCalibrationsDone;
@@ -200,6 +206,7 @@ class TCalibrationDlg : public QMainWindow {
   TAnalysisInfo* FAnalysisInfo = nullptr;
   TTreeViewForm* FTreeViewForm = nullptr;
   TTreeBox* FTreeBox = nullptr;
+  TNodeLabelAccessor FNodeLabel;
   bool FSavedToFile = false, FUpdating = false, FBusy = false;
   QAction* FLastTypeMenuItem = nullptr;
   QToolButton* FTypeMenuOrigin = nullptr;

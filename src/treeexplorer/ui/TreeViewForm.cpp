@@ -8,10 +8,13 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
@@ -34,6 +37,7 @@
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "core/helpfiles.h"
+#include "core/ui/aboutbox.h"
 #include "divtime/RizivozComputer.h"
 #include "external/IQTreeLink.h"
 #include "results/LegendGenerator.h"
@@ -43,12 +47,14 @@
 #include "shell/WindowFactories.h"
 #include "shell/ui/WindowsMenu.h"
 #include "tree/Calibrations.h"
+#include "tree/TreeData.h"
 #include "tree/TreeList.h"
 #include "treebuild/ComputeParsimInfo.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/VaduzazeBox.h"
 #include "treedraw/ui/TreePictureWidget.h"
 #include "treedraw/ui/TreeQtCanvas.h"
+#include "treeexplorer/ui/CalibrationDlg.h"
 #include "treeexplorer/ui/TreeViewFormCaptionSource.h"
 #include "treeexplorer/ui/TreeViewFormExplorer.h"
 #include "treeexplorer/ui/TreeViewFormSideToolbar.h"
@@ -115,6 +121,7 @@ TTreeViewForm::TTreeViewForm(QWidget* parent, bool wizardMode, bool noStoredSett
   BuildActions();
   BuildMenusAndToolbar();
   FAncestors = new TTreeViewFormAncestors(*this);
+  SetHelpContexts();
   // A menu shows its commands as they stand now, not as the last timed update left them.
   for (QMenu* menu : menuBar()->findChildren<QMenu*>())
     connect(menu, &QMenu::aboutToShow, this, [this] {
@@ -124,6 +131,7 @@ TTreeViewForm::TTreeViewForm(QWidget* parent, bool wizardMode, bool noStoredSett
   FCurrent = FState.OriBox.get();
   HostBoxes();
   FSideToolbar = std::make_unique<TTreeViewFormSideToolbar>(*this);
+  if (FWizardMode) ApplyWizardMode();
   RestoreProperties();
   resize(900, 640);
   setWindowTitle(Q(FormatWindowCaption("Tree Explorer")));
@@ -149,6 +157,7 @@ void TTreeViewForm::BuildActions() {
   make("ActionAutoSize", "&Autosize", [this] { AutoSizeTree(true); });
   make("ActionDisplaySeparately", "Display Subtree &Separately", [this] { DisplaySubtreeSeparately(); });
   make("ActionHelp", "Tree Explorer Help", [] { ShowHelpPage(HelpTopicForContext(5500)); });
+  make("ActionAbout", "About KEST", [this] { ShowAboutBox(this, {}); });
   make("ActionAskAssistant", "Ask &KEST Assistant", [] {
     const std::string address = KestAssistantAddress();
     if (!address.empty()) QDesktopServices::openUrl(QUrl(Q(address)));
@@ -182,6 +191,7 @@ void TTreeViewForm::BuildMenusAndToolbar() {
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help "));
   help->setObjectName(QStringLiteral("HelpMenu"));
   help->addAction(Action("ActionHelp"));
+  help->addAction(Action("ActionAbout"));
   help->addAction(Action("ActionAskAssistant"));
   QToolBar* bar = addToolBar(QStringLiteral("ToolBar1"));
   bar->setObjectName(QStringLiteral("ToolBar1"));
@@ -189,6 +199,64 @@ void TTreeViewForm::BuildMenusAndToolbar() {
   bar->addAction(Action("ActionAutoSize"));
   BuildViewMenus(subtree, view, bar);
   BuildOptionPageMenus(subtree, view, bar);
+}
+
+// ---- Help ----
+
+namespace {
+
+// F1 while a menu is open asks for that menu's help page.
+class THelpKeyFilter : public QObject {
+ public:
+  THelpKeyFilter(QObject* parent, std::function<void(QObject*)> help)
+      : QObject(parent), FHelp(std::move(help)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+      FHelp(watched);
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void(QObject*)> FHelp;
+};
+
+}  // namespace
+
+void TTreeViewForm::SetHelpContexts() {
+  setProperty("HelpContext", 5500);
+  const std::pair<const char*, int> menus[] = {{"FileMenu", 5502},
+                                               {"ImageMenu", 5503},
+                                               {"SubtreeMenu", 5504},
+                                               {"ViewMenu", 5505},
+                                               {"ComputeMenu", 5506}};
+  auto* filter = new THelpKeyFilter(this, [this](QObject* menu) { FormHelp(HelpContextOf(menu)); });
+  for (const auto& [name, context] : menus) {
+    auto* menu = findChild<QMenu*>(QString::fromLatin1(name));
+    if (!menu) continue;
+    menu->setProperty("HelpContext", context);
+    menu->installEventFilter(filter);
+    for (QMenu* sub : menu->findChildren<QMenu*>()) sub->installEventFilter(filter);
+  }
+  auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(f1, &QShortcut::activated, this, [this] { FormHelp(5500); });
+}
+
+int TTreeViewForm::HelpContextOf(const QObject* o) const {
+  for (; o && o != this; o = o->parent())
+    if (const QVariant v = o->property("HelpContext"); v.isValid()) return v.toInt();
+  return 5500;
+}
+
+void TTreeViewForm::FormHelp(int context) {
+  try {
+    std::string topic = Trim(HelpTopicForContext(context));
+    if (topic.empty()) topic = HelpTopicForContext(5500);
+    ShowHelpPage(topic);
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Oh no! Failed to initialize the help browser: ") + e.what());
+  }
 }
 
 // ---- Fonts and stored settings ----
@@ -533,6 +601,11 @@ bool TTreeViewForm::SaveSession(const std::string& fileName, std::string& error)
     FState.Arrangement = (Action("ActionRootOnMidpoint")->isChecked() ? 1 : 0) |
                          (Action("ActionBalancedTree")->isChecked() ? 2 : 0);
     if (!(FState.Arrangement & 2) && Action("ActionInputOrderTree")->isChecked()) FState.Arrangement |= 4;
+    // The parsimony computer's sequences go with the trees they were read for.
+    const TTreeBox* current = FState.Box(FState.CurrentBox);
+    if (FParsimInfo && current && static_cast<int32_t>(FParsimInfo->Seqs().size()) == current->NoOfOTUs() &&
+        FParsimInfo->NoOfSites > 0)
+      StoreParsimonyRows(FState, FParsimInfo->Seqs(), FParsimInfo->NoOfSites, FParsimInfo->IsNucData());
     SaveReplacing(fileName, [&](const std::filesystem::path& temp) {
       std::ofstream out(temp, std::ios::binary | std::ios::trunc);
       if (!out) throw EKestError("cannot create " + temp.string());
@@ -604,6 +677,10 @@ bool TTreeViewForm::LoadSession(const std::string& fileName) {
   content->ApplyMarkersAndOutgroup();
   FLoadedFromSession = true;
   TakeOver(std::move(*content), std::move(canvas));
+  if (FCalibrationDlg) {
+    FCalibrationDlg->SetTreeViewForm(this, &OriTreeBox());
+    BindCalibrationEditor();
+  }
   FHasStatsRanges = OriTreeBox().NoOfTrees() > 0 && OriTreeBox().CurrentTreeHasStdDev();
   if (FState.Rizivoz && !FState.Rizivoz->IsEmpty() && FState.VaduzazeBox->NoOfTrees() > 0)
     InstallVaduzazeHooks();
@@ -618,8 +695,25 @@ bool TTreeViewForm::LoadSession(const std::string& fileName) {
   FSessionFileName = fileName;
   setWindowTitle(Q(FormatWindowCaption("TreeExplorer (" + ExtractFileName(fileName) + ")")));
   FCaptionSet = true;
+  RestoreParsimonyComputer();
   FAncestors->SessionLoaded();
   return true;
+}
+
+void TTreeViewForm::RestoreParsimonyComputer() {
+  FParsimInfo.reset();
+  if (FState.ParsimonyKind != 1 || FState.ParsimonySites <= 0) return;
+  TTreeBox& ori = OriTreeBox();
+  std::unique_ptr<TTreeData> copy;
+  const TTreeData* tree = ori.GetCurrentTree(copy);
+  if (!tree || static_cast<int32_t>(FState.ParsimonySeqs.size()) != tree->NoOfOTUs()) return;
+  auto info = std::make_unique<TComputeParsimInfo>();
+  info->SetIsNucData(FState.ParsimonyDataKind == 4);
+  info->NoOfSites = FState.ParsimonySites;
+  info->SetSeqs(ParsimonyRowsOf(FState));
+  info->SetTreeData(*tree);
+  ori.SetMaxSiteIndex(FState.ParsimonySites - 1);
+  FParsimInfo = std::move(info);
 }
 
 bool TTreeViewForm::ExecuteSessionSaveDialog(std::string& fileName) {

@@ -330,6 +330,10 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   TCalibrations* Calibrations() const { return FCalibrations.get(); }
   // The window as the tree pane of a rooting wizard.
   void InitForWizard();
+  // Wizard windows hide the formatting and editing commands and keep the session commands off.
+  void SetWizardMode(bool on);
+  // F1: the help page of a help context (the window's 5500, or the open menu's).
+  void FormHelp(int context);
 
  private:
   // An action of the window whose handler's failures are shown, not raised.
@@ -482,6 +486,13 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   double MLClockNodeHeights(TTreeData& tree);
   double MLBranchLengths(TTreeData& tree);
   void InstallMLTreeHooks();
+  // The calibration editor takes the shown original tree's node labels.
+  void BindCalibrationEditor();
+  void ApplyWizardMode();
+  void SetHelpContexts();
+  int HelpContextOf(const QObject* o) const;
+  // The parsimony computer of a session read with parsimony sequences (none otherwise).
+  void RestoreParsimonyComputer();
   // Node 1-based in the vaduzaze box; 0 without a time tree.
   void GetNodeHeightErrors(int node, double& upper, double& lower) const;
   double GetNodeMinDivTime(int node) const;

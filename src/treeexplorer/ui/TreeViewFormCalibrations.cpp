@@ -62,10 +62,18 @@ TCalibrationDlg& TTreeViewForm::CalibrationDlg() {
   return e;
 }
 
+void TTreeViewForm::BindCalibrationEditor() {
+  if (!FCalibrationDlg) return;
+  TNodeLabelAccessor labels;
+  OriTreeBox().GetCurrentTreeAccessor(labels);
+  FCalibrationDlg->SetTreeAccessor(std::move(labels));
+}
+
 void TTreeViewForm::ShowCalibrationEditor() {
   TCalibrationDlg& e = CalibrationDlg();
   if (!FEditorDocked) DockCalibrationEditor();
   e.SetTreeViewForm(this, &OriTreeBox());
+  BindCalibrationEditor();
   FCalibrationDock->show();
   e.show();
   resizeDocks({FCalibrationDock}, {std::max(460, width() * 2 / 5)}, Qt::Horizontal);

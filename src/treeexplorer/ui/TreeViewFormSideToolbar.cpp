@@ -1484,6 +1484,7 @@ void TTreeViewFormSideToolbar::UpdateSideToolbar() {
     SetCheck(GeneDuplicationsFrame->ShowSpeciationsChbx, a->isChecked());
   GeneDuplicationsFrame->setVisible(b.IsGeneDups);
   CollapseNodesFrame->setVisible(!FForm.WizardMode());
+  ComputeFrame->setVisible(!FForm.WizardMode());
 
   // Commonly used tools
   TCommonlyUsedToolsFrame* q = CommonlyUsedToolsFrame;

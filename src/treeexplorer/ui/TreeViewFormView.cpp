@@ -37,6 +37,7 @@
 #include "treeexplorer/TreeCaptionRules.h"
 #include "treeexplorer/ui/BootstrapFrame.h"
 #include "treeexplorer/ui/CalibrationDlg.h"
+#include "treeexplorer/ui/ComputeFrame.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 #include "treeexplorer/ui/TreeViewFormAncestors.h"
 #include "treeexplorer/ui/TreeViewFormSideToolbar.h"
@@ -951,8 +952,31 @@ void TTreeViewForm::UndockCalibrationEditor() {
   RefreshCurrentBox();
 }
 
+void TTreeViewForm::SetWizardMode(bool on) {
+  if (on == FWizardMode) return;
+  FWizardMode = on;
+  ApplyWizardMode();
+}
+
+void TTreeViewForm::ApplyWizardMode() {
+  TExplorerFacts f;
+  f.WizardMode = FWizardMode;
+  for (const TActionStateRule& r : WizardModeActionStates(f)) {
+    QAction* a = Action(r.Name.c_str());
+    if (!a) continue;
+    if (r.Enabled >= 0) a->setEnabled(r.Enabled == 1);
+    if (r.Visible >= 0) a->setVisible(r.Visible == 1);
+  }
+  if (!FWizardMode)
+    for (const char* name : {"ActionLoadImages", "ActionFormattingTools", "ActionPoint", "ActionSwap",
+                             "ActionCompress", "ActionSubtreeOption", "ActionDisplaySeparately",
+                             "ActionTopology", "ActionRadial", "ActionCircular", "ActionConsensus"})
+      if (QAction* a = Action(name)) a->setVisible(true);
+  if (FSideToolbar && FSideToolbar->ComputeFrame) FSideToolbar->ComputeFrame->setVisible(!FWizardMode);
+}
+
 void TTreeViewForm::InitForWizard() {
-  FWizardMode = true;
+  SetWizardMode(true);
   for (const char* name : {"ActionCondensed", "ActionConsensus", "ActionRizivoz"})
     if (QAction* a = Action(name)) a->setEnabled(false);
   TTreeBox& b = OriTreeBox();
@@ -1197,6 +1221,7 @@ void TTreeViewForm::TreeActionListUpdate() {
     f.HasStatsRanges = FHasStatsRanges;
     std::vector<TActionStateRule> rules = ExplorerActionStates(f);
     for (TActionStateRule& r : TreeKindActionStates(f)) rules.push_back(std::move(r));
+    for (TActionStateRule& r : WizardModeActionStates(f)) rules.push_back(std::move(r));
     for (const TActionStateRule& r : rules) {
       QAction* a = Action(r.Name.c_str());
       if (!a) continue;

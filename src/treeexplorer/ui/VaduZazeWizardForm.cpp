@@ -389,6 +389,9 @@ void TVaduZazeWizardForm::OpenCalibrationEditor(const TStringList& sampleTimeLin
   editor->SetCalibrationType(w.CalibrationType == 1 ? ctSampleTimes : ctDivergenceTimes);
   editor->SetAnalysisInfo(info);
   editor->SetTreeViewForm(explorer, &explorer->OriTreeBox());
+  TNodeLabelAccessor labels;
+  explorer->OriTreeBox().GetCurrentTreeAccessor(labels);
+  editor->SetTreeAccessor(std::move(labels));
   editor->SetUsage(w.Operation == dtdoRizivozCalibrations ? ceuSaveToFile : ceuNotifyOnClose);
   // Bound before the tip dates come in: unbound lines would reach the list without their tips.
   editor->OnFinalizeCalibration = [explorer](TCalibrationTime& c) {

@@ -286,6 +286,121 @@ TEST(TreeControlWidget, PrintsToPdfOnOnePageOrMany) {
   EXPECT_FALSE(large.box.WholePicture());
 }
 
+// Bounding box of the pixels darker than near-white.
+QRect InkBox(const QImage& img) {
+  QRect box;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) < 200) box = box.united(QRect(x, y, 1, 1));
+  return box;
+}
+
+QImage PdfPageImage(const QString& pdf, int dpi) {
+  QProcess p;
+  const QString stem = pdf + "-page";
+  p.start("pdftoppm", {"-r", QString::number(dpi), "-png", "-singlefile", pdf, stem});
+  p.waitForFinished(60000);
+  return QImage(stem + ".png");
+}
+
+TEST(TreeControlWidget, OnePagePrintIsCentredAtScaleOneOrShrunkAndLeavesTheTopLeft) {
+  QTemporaryDir dir;
+  THost h(Caterpillar(12), true);
+  h.box.SetPixelsPerOTU(20);
+  h.box.BuildTree();
+  // A view smaller than the picture, so that it can be scrolled away from the top-left corner.
+  h.widget->resize(200, 150);
+  const int dpi = h.widget->logicalDpiX();
+  QPrinter printer(QPrinter::ScreenResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setResolution(dpi);
+  printer.setPageSize(QPageSize(QSizeF(12, 10), QPageSize::Inch));
+  printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+  printer.setOutputFileName(dir.filePath("probe.pdf"));
+  QPainter probe(&printer);
+  const int pw = probe.device()->width(), ph = probe.device()->height();
+  probe.end();
+  struct TCase {
+    const char* name;
+    int treeWidth;  // 0: as it is
+    bool half;
+  };
+  auto scaleOf = [](bool half) { return half ? 0.5 : 1.0; };
+  // A picture that leaves more than 300 pixels free, and one twice as wide as the page less 300.
+  for (const TCase& c : {TCase{"fits", 0, false}, TCase{"twice", 1, true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.treeWidth) {
+      const int room = h.box.PictureWidth * 4 - h.box.TreeWidth();
+      h.box.SetTreeWidth(2 * (pw - 300) - room);
+      h.box.BuildTree();
+    }
+    h.widget->Refresh();
+    const QImage picture = DrawTreeImage(h.box);
+    const int w = picture.width(), ht = picture.height();
+    ASSERT_EQ(c.half, w > pw - 300);
+    ASSERT_LE(ht * scaleOf(c.half), ph - 300);
+    if (c.half) ASSERT_EQ(w, 2 * (pw - 300));
+    const TPrintRect r = OnePagePlacement(w, ht, pw, ph);
+    const double scale = c.half ? 0.5 : 1.0;
+    EXPECT_NEAR(r.Width, w * scale, 1);
+    EXPECT_EQ(r.Left, (pw - r.Width) / 2);
+    EXPECT_EQ(r.Top, (ph - r.Height) / 2);
+    h.widget->ScrollTo(40, 30);
+    ASSERT_EQ(h.widget->ScrollBox().X(), 40);
+    ASSERT_EQ(h.widget->ScrollBox().Y(), 30);
+    const QString file = dir.filePath(QString::fromLatin1(c.name) + ".pdf");
+    printer.setOutputFileName(file);
+    ASSERT_TRUE(h.widget->PrintTreeOnOnePage(printer));
+    EXPECT_EQ(h.widget->ScrollBox().X(), 0);
+    EXPECT_EQ(h.widget->ScrollBox().Y(), 0);
+    // The ink of the printed page is the picture's own ink moved to the placement and scaled.
+    const QImage page = PdfPageImage(file, dpi);
+    if (const char* keep = std::getenv("KEST_SCREENSHOT_DIR"))
+      page.save(QDir(keep).filePath(QString::fromLatin1("one_page_%1.png").arg(c.name)));
+    ASSERT_EQ(page.width(), pw);
+    const QRect inkPic = InkBox(picture), inkPage = InkBox(page);
+    ASSERT_FALSE(inkPic.isEmpty());
+    const double sx = static_cast<double>(r.Width) / w;
+    EXPECT_NEAR(inkPage.left(), r.Left + inkPic.left() * sx, 3);
+    EXPECT_NEAR(inkPage.right(), r.Left + inkPic.right() * sx, 3);
+    EXPECT_NEAR(inkPage.top(), r.Top + inkPic.top() * sx, 3);
+    EXPECT_NEAR(inkPage.bottom(), r.Top + inkPic.bottom() * sx, 3);
+  }
+  // The pages keep the scroll position.
+  h.widget->ScrollTo(40, 0);
+  const int x = h.widget->ScrollBox().X();
+  ASSERT_GT(x, 0);
+  printer.setOutputFileName(dir.filePath("pages.pdf"));
+  ASSERT_TRUE(h.widget->PrintTree(printer));
+  EXPECT_EQ(h.widget->ScrollBox().X(), x);
+}
+
+TEST(TreeControlWidget, CentredPlacementShowsASmallPictureInTheMiddle) {
+  THost h;
+  h.widget->resize(1000 + (h.widget->width() - h.widget->viewport()->width()), 500);
+  h.box.SetTreeWidth(100);
+  h.box.BuildTree();
+  h.widget->Refresh();
+  ASSERT_EQ(h.widget->viewport()->width(), 1000);
+  const int pictureWidth = h.box.PictureWidth * 4;
+  ASSERT_LT(pictureWidth, 1000);
+  QCoreApplication::processEvents();
+  h.widget->viewport()->repaint();
+  const int leftTopInk = InkBox(h.widget->BackingImage()).left();
+  EXPECT_EQ(h.widget->ScrollBox().X(), 0);
+  h.widget->ScrollBox().BoxPlacement = bpCenter;
+  h.widget->Refresh();
+  EXPECT_EQ(h.widget->ScrollBox().X(), -((1000 - pictureWidth) / 2));
+  h.widget->viewport()->repaint();
+  EXPECT_EQ(InkBox(h.widget->BackingImage()).left(), leftTopInk + (1000 - pictureWidth) / 2);
+  // Clicks still find the nodes where they are drawn.
+  h.Click(h.At(6));
+  EXPECT_EQ(h.box.FocusIndex, 6);
+  EXPECT_TRUE(h.box.NodeFocused);
+  if (const char* keep = std::getenv("KEST_SCREENSHOT_DIR"))
+    h.widget->grab().save(QDir(keep).filePath("tree_centred.png"));
+}
+
 TEST(TreeControlWidget, PictureOnTheClipboardAsPngAndSvg) {
   THost h;
   ASSERT_TRUE(h.widget->CopyToClipboard());
@@ -315,14 +430,115 @@ TEST(TreeControlWidget, TallCanvasScrollsThroughScaledBars) {
   EXPECT_EQ(h.box.ScrollPos().y, s.Y());
 }
 
+// Pixels of one colour in a cursor's picture.
+int CursorPixels(const QCursor& c, QRgb rgb) {
+  const QImage img = c.pixmap().toImage();
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qAlpha(img.pixel(x, y)) > 200 && (img.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF)) ++n;
+  return n;
+}
+
 TEST(TreeControlWidget, EditBoxDragsClustersByTheMouse) {
+  THost h;
+  TTreeEditBox& b = h.box;
+  b.EditEnabled = true;
+  const QPoint from = h.BranchMiddle(8), to = h.BranchMiddle(1);
+  QTest::mousePress(h.widget->viewport(), Qt::LeftButton, {}, from);
+  ASSERT_TRUE(b.BranchFocused);
+  EXPECT_EQ(b.FocusIndex, 8);
+  // Two units along its own branch: no drag yet; six: the refused-place cursor.
+  QTest::mouseMove(h.widget->viewport(), from + QPoint(2, 0));
+  EXPECT_EQ(h.widget->DragCursorShown(), 0);
+  QTest::mouseMove(h.widget->viewport(), from + QPoint(6, 0));
+  EXPECT_EQ(h.widget->DragCursorShown(), 6);
+  const QCursor refused = h.widget->viewport()->cursor();
+  EXPECT_GT(CursorPixels(refused, qRgb(255, 0, 0)), 0);
+  EXPECT_EQ(CursorPixels(refused, qRgb(0, 255, 255)), 0);
+  // Node 8's cluster (Gorilla, Mus, Rattus) drawn in grey below the branch; the hot spot at its left end.
+  EXPECT_GT(CursorPixels(refused, qRgb(0x80, 0x80, 0x80)), 0);
+  EXPECT_LT(refused.hotSpot().x(), 4);
+  QTest::mouseMove(h.widget->viewport(), to);
+  EXPECT_EQ(h.widget->DragCursorShown(), 7);
+  EXPECT_GT(CursorPixels(h.widget->viewport()->cursor(), qRgb(0, 255, 255)), 0);
+  if (const char* keep = std::getenv("KEST_SCREENSHOT_DIR")) {
+    refused.pixmap().save(QDir(keep).filePath("drag_cursor_6.png"));
+    h.widget->viewport()->cursor().pixmap().save(QDir(keep).filePath("drag_cursor_7.png"));
+  }
+  EXPECT_EQ(CursorPixels(h.widget->viewport()->cursor(), qRgb(255, 0, 0)), 0);
+  QTest::mouseRelease(h.widget->viewport(), Qt::LeftButton, {}, to);
+  EXPECT_EQ(h.widget->DragCursorShown(), 0);
+  EXPECT_EQ(b.TopOperation()->Kind, ekMoveCluster);
+  // Gorilla's cluster now sits beside Homo sapiens.
+  EXPECT_EQ(b.FindMrcaOfNames("Homo sapiens", "Gorilla"),
+            b.Node(b.FindTaxonIndex("Homo sapiens"))->anc->index);
+  b.Undo();
+  EXPECT_EQ(b.FindMrcaOfNames("Homo sapiens", "Pan homo"), 6);
+}
+
+// Pixels of one colour within a rectangle; the colour 0 counts every dark pixel.
+int CountRgb(const QImage& img, QRgb rgb, QRect within) {
+  int n = 0;
+  for (int y = std::max(0, within.top()); y <= std::min(img.height() - 1, within.bottom()); ++y)
+    for (int x = std::max(0, within.left()); x <= std::min(img.width() - 1, within.right()); ++x) {
+      const QRgb px = img.pixel(x, y);
+      if ((rgb & 0xFFFFFF) == 0 ? qGray(px) < 100 : (px & 0xFFFFFF) == (rgb & 0xFFFFFF)) ++n;
+    }
+  return n;
+}
+
+TEST(TreeControlWidget, EditBoxDrawsRectangularBranchesAndItsOwnFocusMark) {
+  THost h;
+  TTreeEditBox& b = h.box;
+  // Slanted branches asked for: the editor still draws the elbow of Gorilla's branch.
+  b.BranchStyle = bsStraight;
+  b.BuildTree();
+  h.widget->Refresh();
+  h.widget->viewport()->repaint();
+  const TNode* g = b.Node(3);
+  const QPoint tip = h.At(3), anc = h.At(g->anc->index);
+  const QImage plain = h.widget->BackingImage();
+  const QRect elbow(anc.x() + 2, tip.y() - 1, (tip.x() - anc.x()) / 2, 3);
+  EXPECT_GT(CountRgb(plain, qRgb(0, 0, 0), elbow), elbow.width() - 2);
+  const QRect whole(0, 0, plain.width(), plain.height());
+  for (const bool editing : {false, true}) {
+    SCOPED_TRACE(editing ? "editing" : "viewing");
+    b.EditEnabled = editing;
+    b.ClearFocus();
+    b.FocusOnBranch(3);
+    h.widget->viewport()->repaint();
+    const QImage img = h.widget->BackingImage();
+    if (const char* keep = std::getenv("KEST_SCREENSHOT_DIR"))
+      img.save(QDir(keep).filePath(editing ? "edit_focus_on.png" : "edit_focus_off.png"));
+    const int lime = CountRgb(img, qRgb(0, 255, 0), whole);
+    if (editing) {
+      EXPECT_EQ(lime, 0);
+      // The dashed wide line: black on the rows above and below the branch, broken by gaps.
+      const QRect above(elbow.left(), tip.y() - 1, elbow.width(), 1);
+      const int dark = CountRgb(img, qRgb(0, 0, 0), above);
+      EXPECT_GT(dark, 3);
+      EXPECT_LT(dark, above.width());
+    } else {
+      EXPECT_GT(lime, 0);
+    }
+  }
+  if (const char* keep = std::getenv("KEST_SCREENSHOT_DIR"))
+    h.widget->grab().save(QDir(keep).filePath("tree_edit_focus.png"));
+}
+
+TEST(TreeControlWidget, EditBoxDragRefusesItsOwnSide) {
   THost h;
   TTreeEditBox& b = h.box;
   b.EditEnabled = true;
   const QPoint from = h.BranchMiddle(1), to = h.BranchMiddle(4);
   QTest::mousePress(h.widget->viewport(), Qt::LeftButton, {}, from);
   ASSERT_TRUE(b.BranchFocused);
+  // Pan homo's branch is the sibling's: the refused cursor stays.
+  QTest::mouseMove(h.widget->viewport(), h.BranchMiddle(2));
+  EXPECT_EQ(h.widget->DragCursorShown(), 6);
   QTest::mouseMove(h.widget->viewport(), to);
+  EXPECT_EQ(h.widget->DragCursorShown(), 7);
   QTest::mouseRelease(h.widget->viewport(), Qt::LeftButton, {}, to);
   EXPECT_EQ(b.TopOperation()->Kind, ekMoveCluster);
   // Homo sapiens now sits beside Mus.

@@ -339,6 +339,56 @@ TEST_F(CalibrationEditor, ImportAndExportGoThroughTheWindow) {
   test::SaveScreenshot(&w, "calibration_editor_imported");
 }
 
+// A node calibrated from the tree takes the label that the shown tree gives its node, from the tree the
+// box shows (the second of two here), and exports under it; an unlabelled node keeps the taxa's name.
+TEST_F(CalibrationEditor, ANodeCalibratedFromTheTreeTakesTheShownTreesLabel) {
+  TTreeViewForm& w =
+      OpenText("((a:1,b:1)'Apes':1,(c:2,(d:1,e:1)'Mice':1):1);((a:1,b:1)'Hominids':1,(c:2,(d:1,e:1):1):1);");
+  TTreeBox& box = w.OriTreeBox();
+  ASSERT_EQ(box.NoOfTrees(), 2);
+  box.SetTreeIndex(2);
+  box.BuildTree();
+  View(w)->Refresh();
+  {
+    TNodeLabelAccessor labels;
+    box.GetCurrentTreeAccessor(labels);
+    ASSERT_TRUE(labels);
+    std::string all;
+    for (int k = 0; k < 4; ++k) all += labels(k) + "|";
+    EXPECT_NE(all.find("Hominids"), std::string::npos) << all;
+    EXPECT_EQ(all.find("Apes"), std::string::npos) << all;
+  }
+  auto accept = [](TCalibrationParamsDlg* d) {
+    Type(d->NormalDistMeanEdit, QStringLiteral("100"));
+    Type(d->NormalDistStdDevEdit, QStringLiteral("10"));
+    ClickAction(d->ToolBar1, d->OkAction);
+  };
+  TCalibrationDlg& e = AddFromExplorer(w, Mrca(w, "a", "b"), accept);
+  ASSERT_TRUE(e.HasTreeAccessor());
+  ASSERT_EQ(e.GetCalibrationCount(), 1);
+  EXPECT_EQ(e.GetCalibrations().GetCalibration(0)->MrcaName, "Hominids");
+  EXPECT_EQ(e.GetCalibrations().GetCalibration(0)->GetDisplayNodeId(), Mrca(w, "a", "b"));
+  // (d, e) carries no label in the shown tree.
+  ClickNode(w, Mrca(w, "d", "e"));
+  w.TreeActionListUpdate();
+  test::WhenModal<TCalibrationParamsDlg>(accept);
+  test::ClickDropDown(e.NewCalibrationFromSelectedNodeButton, "Normal");
+  ASSERT_EQ(e.GetCalibrationCount(), 2);
+  EXPECT_EQ(e.GetCalibrations().GetCalibration(1)->GetMrcaName(), "d-e");
+  TStringList written;
+  e.GetCalibrations().SaveToStrings(written);
+  ASSERT_EQ(written.Count(), 2);
+  EXPECT_EQ(written[0].rfind("!MRCA='Hominids' TaxonA='a' TaxonB='b'", 0), 0u) << written[0];
+  EXPECT_EQ(written[1].rfind("!MRCA='d-e'", 0), 0u) << written[1];
+  // The line reads back onto the same node.
+  TCalibrations back;
+  back.SetCalibrationType(ctDivergenceTimes);
+  back.LoadFromStrings(written);
+  ASSERT_EQ(back.Count(), 2);
+  EXPECT_EQ(back.GetCalibration(0)->GetMrcaName(), "Hominids");
+  EXPECT_EQ(box.FindMrcaOfCalibration(*back.GetCalibration(0)), Mrca(w, "a", "b"));
+}
+
 TEST_F(CalibrationEditor, TipDatesFromNamesBecomeSampleTimeRows) {
   TParseTipDatesForm d;
   TTipDatesFinder finder;

@@ -228,6 +228,53 @@ TEST_F(TreeViewFormAncestorsTest, ParsimonyStatesAtEveryNodeAreThePeersSets) {
   EXPECT_FALSE(w->Action("ActionActStateExportCurrentSite")->isEnabled());
 }
 
+// A saved session carries the parsimony sequences: the reopened window rebuilds the parsimony computer,
+// shows the same sets at every node and site, and writes the same file again.
+TEST_F(TreeViewFormAncestorsTest, ParsimonyStatesComeBackWithTheSession) {
+  TTreeViewForm* w = OpenParsimony();
+  ASSERT_NE(w, nullptr);
+  TTreeBox& box = w->OriTreeBox();
+  ASSERT_TRUE(box.GetShowCharState());
+  std::map<std::string, std::vector<std::string>> before;
+  for (int v = box.NoOfOTUs() + 1; v <= box.GetNoOfNodes(); ++v)
+    for (int site = 0; site < 400; ++site)
+      before[KeyOf(box, v)].push_back(box.GetAncState(box.AncStateProc(), v, site));
+  const std::string file = (Dir / "mp.ktsx").string(), again = (Dir / "mp2.ktsx").string();
+  std::string error;
+  ASSERT_TRUE(w->SaveSession(file, error)) << error;
+
+  auto* r = new TTreeViewForm(nullptr, false, true);
+  r->show();
+  ASSERT_TRUE(r->LoadSession(file)) << (Messages().empty() ? "" : Messages().back());
+  TTreeBox& rb = r->OriTreeBox();
+  EXPECT_EQ(rb.MaxSiteIndex(), 399);
+  EXPECT_TRUE(r->Action("ActionAncStateShowAll")->isEnabled());
+  EXPECT_TRUE(rb.GetShowCharState()) << "an ancestral analysis reopens with its states shown";
+  ASSERT_TRUE(rb.AncStateProc());
+  for (int v = rb.NoOfOTUs() + 1; v <= rb.GetNoOfNodes(); ++v) {
+    const std::string key = KeyOf(rb, v);
+    ASSERT_TRUE(before.count(key)) << key;
+    for (int site = 0; site < 400; ++site)
+      ASSERT_EQ(rb.GetAncState(rb.AncStateProc(), v, site), before[key][static_cast<size_t>(site)])
+          << key << " site " << site + 1;
+  }
+  r->resize(1100, 700);
+  test::SaveScreenshot(r, "mp_session_reopened");
+  // Written again by the reopened window, read and written once more: the same bytes.
+  ASSERT_TRUE(r->SaveSession(again, error)) << error;
+  auto* r2 = new TTreeViewForm(nullptr, false, true);
+  r2->show();
+  ASSERT_TRUE(r2->LoadSession(again));
+  EXPECT_EQ(r2->OriTreeBox().MaxSiteIndex(), 399);
+  const std::string third = (Dir / "mp3.ktsx").string();
+  ASSERT_TRUE(r2->SaveSession(third, error)) << error;
+  std::ifstream a(again, std::ios::binary), b(third, std::ios::binary);
+  const std::string second((std::istreambuf_iterator<char>(a)), {}),
+      last((std::istreambuf_iterator<char>(b)), {});
+  EXPECT_EQ(second.size(), last.size());
+  EXPECT_TRUE(second == last);
+}
+
 // The panel's change buttons step along the focused branch as the peer's sets change, keep the site when
 // no change is left, and refuse the root; a site number the list lacks moves one site towards it.
 TEST_F(TreeViewFormAncestorsTest, ChangeButtonsStepAlongTheFocusedBranch) {
