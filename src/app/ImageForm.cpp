@@ -4,10 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QPainter>
 #include <QPointer>
 #include <QScreen>
-#include <QSvgRenderer>
 #include <QToolBar>
 #include <cmath>
 
@@ -81,18 +79,6 @@ bool ScaleBelow125(double scale) {
 
 bool ScaleAbove125(double scale) {
   return scale > 1.25 + kScaleTolerance;
-}
-
-QPixmap RenderResourceImage(const QString& name, QSize size) {
-  QPixmap pixmap(size);
-  pixmap.fill(Qt::transparent);
-  const TProgramResource* r = FindProgramResource(name.toStdString(), "SVG");
-  if (!r) return pixmap;
-  QSvgRenderer renderer(QByteArray(r->Bytes.data(), static_cast<int>(r->Bytes.size())));
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  renderer.render(&painter);
-  return pixmap;
 }
 
 TImageForm::TImageForm(QObject* parent) : QObject(parent) {

@@ -10,6 +10,7 @@
 
 #include "core/ui/DlgToolbar.h"
 #include "core/ui/DrawingStylesQt.h"
+#include "core/ui/SharedIcons.h"
 
 class QAbstractButton;
 class QToolBar;
@@ -115,7 +116,5 @@ TImageForm& ImageForm();
 void InstallSharedIcons();
 // The dialog-button pictures, normal and hovered, for the screen's scale (the small dialogs' source).
 TDlgButtonPictures DlgButtonPicturesOfScreen();
-// A picture of the resources (an SVG named without its extension) drawn at the size.
-QPixmap RenderResourceImage(const QString& name, QSize size);
 
 }  // namespace kest

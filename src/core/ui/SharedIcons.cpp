@@ -1,8 +1,12 @@
 #include "core/ui/SharedIcons.h"
 
 #include <QAction>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QWidget>
 #include <utility>
+
+#include "core/ProgramResources.h"
 
 namespace kest {
 
@@ -32,6 +36,18 @@ void ApplySharedIcons(QWidget* form) {
     const QIcon icon = SharedIcon(index);
     if (!icon.isNull()) a->setIcon(icon);
   }
+}
+
+QPixmap RenderResourceImage(const QString& name, QSize size) {
+  QPixmap pixmap(size);
+  pixmap.fill(Qt::transparent);
+  const TProgramResource* r = FindProgramResource(name.toStdString(), "SVG");
+  if (!r) return pixmap;
+  QSvgRenderer renderer(QByteArray(r->Bytes.data(), static_cast<int>(r->Bytes.size())));
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  renderer.render(&painter);
+  return pixmap;
 }
 
 }  // namespace kest

@@ -2,6 +2,8 @@
 // The program's image lists sit above every window folder, so the program installs them here and the lower
 // windows' actions take the shared pictures by index (their "imageIndex" property).
 #include <QIcon>
+#include <QPixmap>
+#include <QSize>
 #include <functional>
 
 class QWidget;
@@ -16,5 +18,7 @@ TSharedIconSource SetSharedIconSource(TSharedIconSource source);
 QIcon SharedIcon(int imageIndex);
 // Each action of the form that carries an "imageIndex" with a picture takes it.
 void ApplySharedIcons(QWidget* form);
+// A picture of the resources (an SVG named without its extension) drawn at the size; transparent when absent.
+QPixmap RenderResourceImage(const QString& name, QSize size);
 
 }  // namespace kest

@@ -7,10 +7,8 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 #include <cctype>
 #include <memory>
@@ -22,6 +20,7 @@
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/custominifile.h"
+#include "core/ui/SharedIcons.h"
 #include "shell/GlobalPreferences.h"
 
 namespace kest {
@@ -35,14 +34,7 @@ QString Q(const std::string& s) {
 }
 
 QPixmap Picture(const char* resource, int size) {
-  QPixmap pixmap(size, size);
-  pixmap.fill(Qt::transparent);
-  if (const TProgramResource* r = FindProgramResource(resource, "SVG")) {
-    QSvgRenderer renderer(QByteArray(r->Bytes.data(), static_cast<int>(r->Bytes.size())));
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
-  }
-  return pixmap;
+  return RenderResourceImage(QString::fromLatin1(resource), QSize(size, size));
 }
 
 bool IsDigest(const std::string& s) {

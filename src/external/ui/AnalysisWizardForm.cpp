@@ -6,11 +6,9 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <QSvgRenderer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -25,6 +23,7 @@
 #include "core/VersionInfo.h"
 #include "core/helpfiles.h"
 #include "core/ui/KestWindowInfo.h"
+#include "core/ui/SharedIcons.h"
 #include "external/ui/AnalysisWizard.h"
 #include "shell/ActiveData.h"
 
@@ -46,15 +45,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
 }
 
 QPixmap RenderSvg(const char* name, int size) {
-  QPixmap pixmap(size, size);
-  pixmap.fill(Qt::transparent);
-  if (const TProgramResource* r = FindProgramResource(name, "SVG")) {
-    QSvgRenderer renderer(QByteArray(r->Bytes.data(), static_cast<int>(r->Bytes.size())));
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter);
-  }
-  return pixmap;
+  return RenderResourceImage(QString::fromLatin1(name), QSize(size, size));
 }
 
 constexpr const char* kHoverProperty = "wizardHover";
@@ -98,9 +89,8 @@ TAnalysisWizardForm::TAnalysisWizardForm(std::unique_ptr<TAnalysisWizard> wizard
   FHeader->setFont(big);
   column->addWidget(FHeader);
 
-  const bool large = UseLargeWizardImages(QGuiApplication::primaryScreen()
-                                              ? QGuiApplication::primaryScreen()->logicalDotsPerInch()
-                                              : 96.0);
+  const bool large = UseLargeWizardImages(
+      QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInch() : 96.0);
   FImages = MakeWizardImages(large);
   const char* names[4] = {"LoadSeqDataPanel", "LoadTreePanel", "AnalysisSettingsPanel", "LaunchPanel"};
   const char* captions[4] = {"LOAD SEQUENCE DATA", "LOAD TREE FILE", "CHOOSE DATA SETTINGS", "LAUNCH"};
@@ -168,9 +158,8 @@ TAnalysisWizardForm::TAnalysisWizardForm(std::unique_ptr<TAnalysisWizard> wizard
   connect(FCancelBtn, &QPushButton::clicked, this, &TAnalysisWizardForm::QuitActionExecute);
   connect(FResetBtn, &QPushButton::clicked, this, &TAnalysisWizardForm::ResetActionExecute);
   connect(FHelpBtn, &QPushButton::clicked, this, &TAnalysisWizardForm::HelpActionExecute);
-  connect(FLoadDataHelpBtn, &QPushButton::clicked, this, [this] {
-    QToolTip::showText(QCursor::pos(), FLoadSeqDataBtn->toolTip(), FLoadDataHelpBtn);
-  });
+  connect(FLoadDataHelpBtn, &QPushButton::clicked, this,
+          [this] { QToolTip::showText(QCursor::pos(), FLoadSeqDataBtn->toolTip(), FLoadDataHelpBtn); });
   resize(460, 520);
 }
 
@@ -247,7 +236,8 @@ void TAnalysisWizardForm::FormShow() {
 
 void TAnalysisWizardForm::SetTargetTexts() {
   if (FWizard->IsCodonSelection()) {
-    setWindowTitle(QString::fromStdString(VersionCaptionPrefix() + ": Codon-by-Codon Selection (Datamonkey)"));
+    setWindowTitle(
+        QString::fromStdString(VersionCaptionPrefix() + ": Codon-by-Codon Selection (Datamonkey)"));
     FHeader->setText(QStringLiteral("Codon-by-Codon Selection (Datamonkey)"));
     FLoadSeqDataBtn->setToolTip(QStringLiteral(
         "The Kest or Fasta formatted sequence alignment file to infer dN and dS substitution rates"));
@@ -402,7 +392,8 @@ void TAnalysisWizardForm::ResetActionExecute() {
 
 void TAnalysisWizardForm::HelpActionExecute() {
   if (!FWizard->IsCodonSelection()) {
-    if (WizardHost().OpenWebPage) WizardHost().OpenWebPage(IQTreeDocumentationUrl(), "IQ-TREE2 Documentation");
+    if (WizardHost().OpenWebPage)
+      WizardHost().OpenWebPage(IQTreeDocumentationUrl(), "IQ-TREE2 Documentation");
     return;
   }
   ShowHelpPage(HelpTopicForContext(FHelpContext));
