@@ -4,6 +4,7 @@
 #include <immintrin.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -407,6 +408,8 @@ KEST_AVX2 void Avx2Log(const double* x, double* y, int32_t n) {
   for (; i < n; ++i) y[i] = std::log(x[i]);
 }
 
+constexpr uint8_t kGeneral4[4] = {1, 1, 1, 1};
+
 // The pattern terms four patterns at a time. A pattern seen once adds its binary exponent (less the scale
 // steps) and multiplies its mantissa in [1, 2) into its lane's product, so a lane takes one logarithm per
 // call, not one per pattern; at most kLogTermsRun mantissas stay below 2^kLogTermsRun. Counted patterns
@@ -426,7 +429,7 @@ KEST_AVX2 void Avx2LogTerms(const TLogTermsTask& t) {
   for (; i + 4 <= t.N; i += 4) {
     const __m256d x = _mm256_mul_pd(_mm256_loadu_pd(t.Sum + i), factor);
     if (!PositiveNormal4(x)) {
-      for (int32_t j = i; j < i + 4; ++j) t.General[j] = 1;
+      std::memcpy(t.General + i, &kGeneral4, 4);
       continue;
     }
     const __m128i scale = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.Scale + i));
@@ -449,7 +452,7 @@ KEST_AVX2 void Avx2LogTerms(const TLogTermsTask& t) {
           _mm256_mul_pd(_mm256_fnmadd_pd(stepsD, ln2, Log4(x)), _mm256_cvtepi32_pd(count));
       acc = _mm256_add_pd(acc, _mm256_andnot_pd(once, term));
     }
-    for (int32_t j = i; j < i + 4; ++j) t.General[j] = 0;
+    std::memset(t.General + i, 0, 4);
     if (++run == kLogTermsRun) {
       acc = _mm256_add_pd(acc, _mm256_fmadd_pd(binary, ln2, Log4(product)));
       product = one;
