@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -516,6 +517,56 @@ TEST(LikelihoodKernels, LogIsWithinAnUlpOfTheLibrary) {
       }
       EXPECT_GE(y[i], std::nextafter(ref, -HUGE_VAL)) << k->Name << " x " << x[i];
       EXPECT_LE(y[i], std::nextafter(ref, HUGE_VAL)) << k->Name << " x " << x[i];
+    }
+  }
+}
+
+// The pattern terms: patterns seen once through the logarithm of their lane's product, counted ones on their
+// own, with scale steps; every lane within rounding of the plain sum, and lanes the kernel cannot take
+// (zero, subnormal, infinite, the tail after the last four) left to the caller. Runs longer than a block
+// (the longest run of mantissas just below 2) must not overflow.
+TEST(LikelihoodKernels, PatternTermsAgreeWithThePlainSum) {
+  std::mt19937_64 rng(23);
+  std::uniform_real_distribution<double> mantissa(1.0, 2.0);
+  std::uniform_int_distribution<int> exponent(-300, -1), scaleSteps(0, 3), counts(2, 40);
+  std::uniform_int_distribution<int> pick(0, 9);
+  for (const int n : {3, 4, 257, 2049}) {
+    std::vector<double> sum(static_cast<size_t>(n));
+    std::vector<int32_t> scale(sum.size()), count(sum.size());
+    for (size_t j = 0; j < sum.size(); ++j) {
+      sum[j] = n == 2049 ? std::nextafter(2.0, 1.0) : std::ldexp(mantissa(rng), exponent(rng));
+      scale[j] = n == 2049 ? 0 : scaleSteps(rng);
+      count[j] = pick(rng) < 2 ? counts(rng) : 1;
+    }
+    if (n == 257) {
+      sum[5] = 0.0;
+      sum[40] = 1e-320;
+      sum[99] = std::numeric_limits<double>::infinity();
+    }
+    const double factor = 0.25;
+    for (const TLikelihoodKernels* k : AllKernels()) {
+      double lanes[4] = {1.5, -2.0, 0.0, 3.0}, ref[4] = {1.5, -2.0, 0.0, 3.0};
+      std::vector<uint8_t> general(sum.size(), 9);
+      TLogTermsTask t;
+      t.Sum = sum.data();
+      t.Factor = factor;
+      t.Scale = scale.data();
+      t.Count = count.data();
+      t.N = n;
+      t.Lanes = lanes;
+      t.General = general.data();
+      k->LogTerms(t);
+      for (size_t j = 0; j < sum.size(); ++j) {
+        const double x = sum[j] * factor;
+        const bool normal = x >= 0x1p-1022 && std::isfinite(x);
+        ASSERT_LE(general[j], 1) << k->Name << " pattern " << j;
+        if (!normal) EXPECT_EQ(general[j], 1) << k->Name << " pattern " << j;
+        if (j >= sum.size() / 4 * 4) EXPECT_TRUE(general[j] || std::string(k->Name) == "scalar");
+        if (general[j]) continue;
+        ref[j & 3] += (std::log(x) - scale[j] * kScaleExponent * std::log(2.0)) * count[j];
+      }
+      for (int l = 0; l < 4; ++l)
+        EXPECT_NEAR(lanes[l], ref[l], 1e-13 * std::max(1.0, std::fabs(ref[l]))) << k->Name << " n " << n;
     }
   }
 }

@@ -144,8 +144,9 @@ using TLogKernel = void (*)(const double* X, double* Y, int32_t n);
 
 // The log-likelihood terms of N patterns without an invariant class or site weights: for pattern j with
 // x = Sum[j] x Factor a positive normal number, Lanes[j mod 4] += (ln x - Scale[j] kScaleExponent ln 2) x
-// Count[j] in the order of j, and General[j] := 0; the others get General[j] := 1 (their terms are the
-// caller's) and may leave their group of four to the caller as well.
+// Count[j], and General[j] := 0; the others get General[j] := 1 (their terms are the caller's) and may leave
+// their group of four to the caller as well. The terms of a lane are summed in an order fixed by the task
+// alone (patterns seen once through the logarithm of their product).
 struct TLogTermsTask {
   const double* Sum = nullptr;
   double Factor = 1;

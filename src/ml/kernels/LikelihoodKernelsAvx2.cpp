@@ -4,6 +4,7 @@
 #include <immintrin.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -407,26 +408,59 @@ KEST_AVX2 void Avx2Log(const double* x, double* y, int32_t n) {
   for (; i < n; ++i) y[i] = std::log(x[i]);
 }
 
-// The pattern terms four patterns at a time: the logarithm, the scale steps and the count in registers, each
-// lane's sum in the order of its patterns.
+constexpr uint8_t kGeneral4[4] = {1, 1, 1, 1};
+
+// The pattern terms four patterns at a time. A pattern seen once adds its binary exponent (less the scale
+// steps) and multiplies its mantissa in [1, 2) into its lane's product, so a lane takes one logarithm per
+// call, not one per pattern; at most kLogTermsRun mantissas stay below 2^kLogTermsRun. Counted patterns
+// take their own logarithm, added in the order of the patterns.
 KEST_AVX2 void Avx2LogTerms(const TLogTermsTask& t) {
   __m256d acc = _mm256_loadu_pd(t.Lanes);
-  const __m256d factor = _mm256_set1_pd(t.Factor), ln2 = _mm256_set1_pd(kernels::kLn2);
+  const __m256d factor = _mm256_set1_pd(t.Factor), ln2 = _mm256_set1_pd(kLn2), one = _mm256_set1_pd(1.0);
   const __m256i exponent = _mm256_set1_epi32(kScaleExponent);
+  const __m128i ones = _mm_set1_epi32(1);
+  const __m256i mantissa = _mm256_set1_epi64x(0x000fffffffffffffLL);
+  const __m256i exponentOne = _mm256_set1_epi64x(0x3ff0000000000000LL);
+  const __m256i magic = _mm256_set1_epi64x(0x4330000000000000LL);
+  const __m256d magicBias = _mm256_set1_pd(0x1p52 + 1023.0);
+  __m256d product = one, binary = _mm256_setzero_pd();
+  int32_t run = 0;
   int32_t i = 0;
   for (; i + 4 <= t.N; i += 4) {
     const __m256d x = _mm256_mul_pd(_mm256_loadu_pd(t.Sum + i), factor);
     if (!PositiveNormal4(x)) {
-      for (int32_t j = i; j < i + 4; ++j) t.General[j] = 1;
+      std::memcpy(t.General + i, &kGeneral4, 4);
       continue;
     }
     const __m128i scale = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.Scale + i));
     const __m128i steps = _mm256_castsi256_si128(_mm256_mullo_epi32(_mm256_castsi128_si256(scale), exponent));
-    const __m256d shift = _mm256_mul_pd(_mm256_cvtepi32_pd(steps), ln2);
-    const __m256d count = _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.Count + i)));
-    acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_sub_pd(Log4(x), shift), count));
-    for (int32_t j = i; j < i + 4; ++j) t.General[j] = 0;
+    const __m256d stepsD = _mm256_cvtepi32_pd(steps);
+    const __m128i count = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.Count + i));
+    const __m128i once32 = _mm_cmpeq_epi32(count, ones);
+    const __m256i bits = _mm256_castpd_si256(x);
+    const __m256d e =
+        _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(_mm256_srli_epi64(bits, 52), magic)), magicBias);
+    const __m256d m = _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(bits, mantissa), exponentOne));
+    if (_mm_movemask_epi8(once32) == 0xffff) {
+      product = _mm256_mul_pd(product, m);
+      binary = _mm256_add_pd(binary, _mm256_sub_pd(e, stepsD));
+    } else {
+      const __m256d once = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(once32));
+      product = _mm256_mul_pd(product, _mm256_blendv_pd(one, m, once));
+      binary = _mm256_add_pd(binary, _mm256_and_pd(once, _mm256_sub_pd(e, stepsD)));
+      const __m256d term =
+          _mm256_mul_pd(_mm256_fnmadd_pd(stepsD, ln2, Log4(x)), _mm256_cvtepi32_pd(count));
+      acc = _mm256_add_pd(acc, _mm256_andnot_pd(once, term));
+    }
+    std::memset(t.General + i, 0, 4);
+    if (++run == kLogTermsRun) {
+      acc = _mm256_add_pd(acc, _mm256_fmadd_pd(binary, ln2, Log4(product)));
+      product = one;
+      binary = _mm256_setzero_pd();
+      run = 0;
+    }
   }
+  if (run > 0) acc = _mm256_add_pd(acc, _mm256_fmadd_pd(binary, ln2, Log4(product)));
   for (; i < t.N; ++i) t.General[i] = 1;
   _mm256_storeu_pd(t.Lanes, acc);
 }

@@ -8,6 +8,9 @@
 namespace kest::kernels {
 
 constexpr double kLn2 = 0.69314718055994530941723212145818;
+// Mantissas in [1, 2) a pattern-term lane multiplies before it takes their logarithm (the product stays far
+// from overflow).
+constexpr int32_t kLogTermsRun = 512;
 
 inline const double* SideVector(const TKernelSide& side, int32_t c, int32_t r) {
   return side.Vectors + c * side.ConfigStride + r * side.RateStride;

@@ -87,12 +87,34 @@ void ScalarLog(const double* x, double* y, int32_t n) {
   for (int32_t i = 0; i < n; ++i) y[i] = std::log(x[i]);
 }
 
+// As the vectorised kernel: a pattern seen once multiplies its mantissa into its lane's product and adds its
+// binary exponent; the product's logarithm is taken once per lane.
 void ScalarLogTerms(const TLogTermsTask& t) {
+  double product[4] = {1, 1, 1, 1}, binary[4] = {0, 0, 0, 0};
+  int32_t run[4] = {0, 0, 0, 0};
+  auto flush = [&](int32_t l) {
+    t.Lanes[l] += binary[l] * kLn2 + std::log(product[l]);
+    product[l] = 1;
+    binary[l] = 0;
+    run[l] = 0;
+  };
   for (int32_t j = 0; j < t.N; ++j) {
     const double x = t.Sum[j] * t.Factor;
     t.General[j] = !(x >= 0x1p-1022 && x <= 0x1.fffffffffffffp+1023);
-    if (!t.General[j]) t.Lanes[j & 3] += (std::log(x) - t.Scale[j] * kScaleExponent * kLn2) * t.Count[j];
+    if (t.General[j]) continue;
+    const double steps = static_cast<double>(t.Scale[j]) * kScaleExponent;
+    if (t.Count[j] != 1) {
+      t.Lanes[j & 3] += (std::log(x) - steps * kLn2) * t.Count[j];
+      continue;
+    }
+    int e = 0;
+    const double m = 2 * std::frexp(x, &e);
+    product[j & 3] *= m;
+    binary[j & 3] += (e - 1) - steps;
+    if (++run[j & 3] == kLogTermsRun) flush(j & 3);
   }
+  for (int32_t l = 0; l < 4; ++l)
+    if (run[l] > 0) flush(l);
 }
 
 }  // namespace

@@ -5,12 +5,24 @@
 // matrix products. Vectors that a branch change makes stale are marked and recomputed when next needed.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ml/models/GammaRateVariationModel.h"
 #include "ml/tree/ComputeL0L1Thread.h"
 #include "ml/tree/MLTree.h"
 
 namespace kest {
+
+namespace {
+
+// The probe's work arrays change size from branch to branch and probe to probe: they only grow, so that a
+// smaller use does not fill the rest with zeros again when the next one grows back.
+template <typename T>
+void GrowTo(std::vector<T>& v, size_t n) {
+  if (v.size() < n) v.resize(n);
+}
+
+}  // namespace
 
 void TMLTree::RunRangeBlocks(int32_t Count, const std::function<void(int32_t, int32_t, int32_t)>& Job) {
   const int32_t blocks = (Count + kPatternBlock - 1) / kPatternBlock;
@@ -73,17 +85,17 @@ void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m, const Extende
   TEigenSystem e;
   b.Eigen = m.GetEigenSystem(e) && e.S == S;
   b.Lambda = e.Lambda;
-  b.Coef.resize(static_cast<size_t>(patterns + 1) * N);
-  b.Scale.resize(static_cast<size_t>(patterns) + 1);
-  b.Config.resize(b.Eigen ? 0 : static_cast<size_t>(patterns) + 1);
+  GrowTo(b.Coef, static_cast<size_t>(patterns + 1) * N);
+  GrowTo(b.Scale, static_cast<size_t>(patterns) + 1);
+  if (!b.Eigen) GrowTo(b.Config, static_cast<size_t>(patterns) + 1);
   std::vector<double> pw;
   w->PackProb(pw);
   const std::vector<double> freq(m.Freq.begin(), m.Freq.end());
   // Per configuration of each side (far fewer than patterns at a leaf): the sibling's vectors through its
   // branch, and the node's vectors in eigen coordinates.
   const int32_t nw = w->L1.Count(), nv = v->L1.Count();
-  b.Sibling.resize(static_cast<size_t>(nw + 1) * N);
-  b.Lower.resize(b.Eigen ? static_cast<size_t>(nv + 1) * N : 0);
+  GrowTo(b.Sibling, static_cast<size_t>(nw + 1) * N);
+  if (b.Eigen) GrowTo(b.Lower, static_cast<size_t>(nv + 1) * N);
   // Both sides in one job: the sibling's configurations, then the node's.
   const int32_t siblingItems = nw + 1, lowerItems = b.Eigen ? nv + 1 : 0;
   TTransformTask sibling;
@@ -170,7 +182,7 @@ void TMLTree::SetUpProbes(const Extended* Lengths, int32_t Count) {
   const int32_t patterns = GetNoOfPatterns();
   const Extended scale = m.Invar < 1.0 ? 1.0 / (1.0 - m.Invar) : 1.0;
   b.Probes = Count;
-  b.Exp.resize(static_cast<size_t>(Count * N));
+  GrowTo(b.Exp, static_cast<size_t>(Count * N));
   b.P.clear();
   std::vector<double> packed;
   for (int32_t p = 0; p < Count; ++p) {
@@ -187,7 +199,7 @@ void TMLTree::SetUpProbes(const Extended* Lengths, int32_t Count) {
     }
   }
   const int32_t blocks = (patterns + kPatternBlock - 1) / kPatternBlock;
-  b.Sum.resize(static_cast<size_t>(Count) * (patterns + 1));
+  GrowTo(b.Sum, static_cast<size_t>(Count) * (patterns + 1));
   b.Block.assign(static_cast<size_t>(Count * blocks), 0.0);
 }
 

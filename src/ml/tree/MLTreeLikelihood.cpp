@@ -1,6 +1,7 @@
 // Partial likelihoods and log likelihoods of the likelihood tree.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/KestErrors.h"
 #include "ml/models/GammaRateVariationModel.h"
@@ -227,6 +228,7 @@ Extended TMLTree::PatternsLogLikelihood(int32_t First, int32_t Last, const doubl
       t.Lanes = total;
       t.General = general;
       Kernels->LogTerms(t);
+      if (!std::memchr(general, 1, static_cast<size_t>(t.N))) continue;
       for (int32_t j = 0; j < t.N; ++j)
         if (general[j])
           total[j & 3] += PatternLogLikelihood(first + j, Sum[first + j] * Factor, Scale[first + j], m);
