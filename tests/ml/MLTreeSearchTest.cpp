@@ -15,6 +15,7 @@
 #include "core/KestErrors.h"
 #include "ml/MLTreeTestData.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
+#include "ml/models/GTRModel.h"
 #include "ml/models/HKYModel.h"
 #include "ml/tree/MLTree.h"
 #include "tree/TreeList.h"
@@ -230,6 +231,35 @@ TEST(MLTreeSearchCandidates, TheRootsFixedBranchStaysAtTheRoot) {
     const TMLTreeNode* v = tree.Node[static_cast<size_t>(i)].get();
     EXPECT_TRUE(!v->FixedBLen || v->Anc == tree.Root) << i;
   }
+}
+
+TEST(MLTreeSearchCandidates, ACandidateThatNeedsSeveralPassesIsKept) {
+  // A bootstrap replicate and the tree an earlier search stopped on: its best interchange starts 15 units
+  // below the tree and ends 1.7 above it after eight branch passes.
+  const TMLSeqData data = ReadPhylip("../mlboot/replicate1.phy");
+  TMLTreeAnalyzer analyzer(std::make_unique<TStringList>(data.Seqs),
+                           TreeFromNewick(ReadNewick("../mlboot/replicate1.nwk"), data.Names),
+                           std::make_unique<TGTRModel>(false, 0, 4));
+  analyzer.SetNoOfThreads(1);
+  analyzer.SearchLevel = 1;
+  analyzer.PrepareInitialTree(false);
+  TMLTreeSearchThread thread(&analyzer);
+  thread.Initialize();
+  thread.TMLTreeSearchOnNodeThread::Initialize();
+  TMLTree& tree = *analyzer.MLTree;
+  tree.Precision = 8;
+  tree.MaxIter = 5;
+  thread.Tolerance = tree.Delta;
+  thread.MaxRounds = 10;
+  thread.PrepareRound();
+  for (int32_t i = 0; i <= 2 * tree.NoOfSeqs - 2; ++i)
+    thread.SearchOnNode(tree.Node[static_cast<size_t>(i)].get());
+  Extended best = 0;
+  for (const auto& swap : thread.SwapList) best = std::max(best, swap->Gain);
+  EXPECT_GT(best, 1.0);
+  const Extended before = tree.LogLikelihood;
+  EXPECT_GT(thread.CollectAndApply(), 0);
+  EXPECT_GT(tree.LogLikelihood, before + 1.0);
 }
 
 TEST(MLTreeSearchApply, OfTwoRecordsSharingANodeOnlyTheLargerGainApplies) {

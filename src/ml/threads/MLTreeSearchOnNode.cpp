@@ -301,8 +301,9 @@ Extended TMLTreeSearchOnNodeThread::RegionLikelihood(TMLTreeNode* Start) {
   TMLTreeNode* top = Copy(0);
   Tree->ComputeL1Config(top, true);
   ComputeCopyL1(top);
-  if (StartFromCandidate) return Tree->NodeLogLikelihood(top, *LocalModel);
-  return FBase;
+  // The candidate's own value: starting from the unchanged tree's would feed the first branch step a value
+  // that is not its own and end every candidate still below the tree after one pass.
+  return Tree->NodeLogLikelihood(top, *LocalModel);
 }
 
 Extended TMLTreeSearchOnNodeThread::BranchPass(TMLTreeNode* Start, Extended Cur) {

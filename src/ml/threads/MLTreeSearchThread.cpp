@@ -204,7 +204,6 @@ void TMLTreeSearchThread::Search() {
     auto w = std::make_unique<TMLTreeSearchOnNodeThread>(this, i, Analyzer);
     w->Tolerance = Tolerance;
     w->MaxRounds = MaxRounds;
-    w->StartFromCandidate = StartFromCandidate;
     Workers[static_cast<size_t>(i)] = w.get();
     FExtraWorkers.push_back(std::move(w));
   }

@@ -113,10 +113,6 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
 
   // The unchanged tree's log likelihood at the centre's parent.
   Extended FBase = 0;
-
- public:
-  // Candidates start from their own log likelihood instead of the unchanged tree's.
-  bool StartFromCandidate = false;
 };
 
 class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
