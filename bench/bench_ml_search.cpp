@@ -3,7 +3,10 @@
 //       neighbour joining and parsimony) and writes the tree; prints its wall time and log likelihood;
 //   --fit=ALN.phy:TREE.nwk:MODEL:THREADS  fits branch lengths and model parameters on the given tree;
 //   --multistart=ALN.phy:MPTREES:LEVEL:THREADS:OUT.nwk  the search from the neighbour-joining tree and up to
-//       MPTREES parsimony trees (GTR+G4), keeping the best.
+//       MPTREES parsimony trees (GTR+G4), keeping the best;
+//   --from=ALN.phy:TREE.nwk:MODEL:LEVEL:THREADS:OUT.nwk  the search from the given tree;
+//   --records=ALN.phy:TREE.nwk:MODEL:LEVEL  one round's improving records from the given tree (centre, pruned
+//       subtree and target as taxon lists, gain), without applying them.
 // MODEL is GTR+G4 or LG+G4.
 #include <chrono>
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include "ml/models/GTRModel.h"
 #include "ml/models/ProteinMatrixModel.h"
 #include "ml/threads/MLTreeSearchThread.h"
+#include "ml/tree/MLTree.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
 
@@ -36,6 +40,72 @@ std::unique_ptr<TGammaRateVariationModel> Model(const std::string& name) {
 }
 
 void WriteTree(const TMLTreeAnalyzer& analyzer, const TStringList& names, const std::string& file);
+
+std::unique_ptr<TTreeData> ReadTree(const std::string& file, const TStringList& names) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  TTreeList list;
+  if (!list.ImportFromNewick(text.str(), &names)) return nullptr;
+  return list[0].Clone();
+}
+
+int From(const std::vector<std::string>& a) {
+  TStringList names, seqs;
+  ReadPhylip(a[0], names, seqs);
+  auto tree = ReadTree(a[1], names);
+  if (!tree) return 2;
+  TMLTreeAnalyzer analyzer(std::make_unique<TStringList>(seqs), std::move(tree), Model(a[2]));
+  analyzer.SearchLevel = std::stoi(a[3]);
+  analyzer.SetNoOfThreads(std::stoi(a[4]));
+  const auto start = std::chrono::steady_clock::now();
+  analyzer.SearchMLTree(false, false, nullptr);
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("from: %.3f s, lnL %.4f\n", secs, static_cast<double>(analyzer.GetLogLikelihood()));
+  WriteTree(analyzer, names, a[5]);
+  return 0;
+}
+
+std::string Taxa(const TMLTreeNode* v, const TStringList& names) {
+  if (v->IsOTU()) return names[v->Index];
+  return Taxa(v->Des1, names) + "," + Taxa(v->Des2, names);
+}
+
+int Records(const std::vector<std::string>& a) {
+  TStringList names, seqs;
+  ReadPhylip(a[0], names, seqs);
+  auto tree = ReadTree(a[1], names);
+  if (!tree) return 2;
+  TMLTreeAnalyzer analyzer(std::make_unique<TStringList>(seqs), std::move(tree), Model(a[2]));
+  analyzer.SearchLevel = std::stoi(a[3]);
+  analyzer.SetNoOfThreads(1);
+  analyzer.PrepareInitialTree(false);
+  TMLTreeSearchThread thread(&analyzer);
+  thread.Initialize();
+  TMLTree& t = *analyzer.MLTree;
+  t.Precision = 8;
+  t.MaxIter = 5;
+  thread.Tolerance = t.Delta;
+  thread.MaxRounds = 2 * t.MaxIter;
+  thread.PrepareRound();
+  thread.NodeTaken.assign(thread.NodeTaken.size(), false);
+  thread.NodeTaken[static_cast<size_t>(t.Root->Index)] = true;
+  thread.NodeTaken[static_cast<size_t>(t.Root->Des1->Index)] = true;
+  thread.TMLTreeSearchOnNodeThread::Search();
+  std::printf("lnL %.4f, root: (%s) | (%s), candidates %lld\n", static_cast<double>(t.LogLikelihood),
+              Taxa(t.Root->Des1, names).c_str(), Taxa(t.Root->Des2, names).c_str(),
+              static_cast<long long>(thread.CandidatesEvaluated));
+  for (const auto& r : thread.SwapList) {
+    auto node = [&](int32_t k) {
+      return t.Node[static_cast<size_t>(r->NodeIndex[static_cast<size_t>(k)])].get();
+    };
+    std::printf("gain %.4f kind %d depth %d: move (%s) next to (%s); centre (%s)\n",
+                static_cast<double>(r->Gain), r->Kind, (r->Count - 1) / 2, Taxa(node(2), names).c_str(),
+                Taxa(node(r->Kind == 1 ? r->Count - 1 : r->Count), names).c_str(),
+                Taxa(node(3), names).c_str());
+  }
+  return 0;
+}
 
 int Run(const std::vector<std::string>& a, bool search) {
   TStringList names, seqs;
@@ -119,6 +189,8 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--search=", 9) == 0) return Run(bench::SplitArgs(argv[i] + 9), true);
     if (std::strncmp(argv[i], "--fit=", 6) == 0) return Run(bench::SplitArgs(argv[i] + 6), false);
     if (std::strncmp(argv[i], "--multistart=", 13) == 0) return MultiStart(bench::SplitArgs(argv[i] + 13));
+    if (std::strncmp(argv[i], "--from=", 7) == 0) return From(bench::SplitArgs(argv[i] + 7));
+    if (std::strncmp(argv[i], "--records=", 10) == 0) return Records(bench::SplitArgs(argv[i] + 10));
   }
   std::fprintf(
       stderr, "usage: bench_ml_search --search=ALN:MODEL:LEVEL:THREADS:OUT | --fit=ALN:TREE:MODEL:THREADS\n");

@@ -15,6 +15,7 @@
 #include "core/KestErrors.h"
 #include "ml/MLTreeTestData.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
+#include "ml/models/GTRModel.h"
 #include "ml/models/HKYModel.h"
 #include "ml/tree/MLTree.h"
 #include "tree/TreeList.h"
@@ -196,6 +197,69 @@ std::unique_ptr<TSwapData> CopySwap(const TSwapData& s, Extended Gain) {
   *c = s;
   c->Gain = Gain;
   return c;
+}
+
+// The simulation tree with t03 and t04 swapped across the branch next to t01, the longest leaf branch,
+// on which the tree is rooted: the interchange that mends it prunes t04 with the root's fixed child.
+const char* kSwappedNextToTheRoot =
+    "((t06:0.072060,(((t07:0.255743,t11:0.063298):0.024057,t12:0.113719):0.034333,(t05:0.109154,t10:0.015674)"
+    ":0.167093):0.218744):0.210351,((t02:0.239650,t08:0.214791):0.272738,t09:0.144618):0.262225,(t03:0."
+    "080142,"
+    "(t04:0.260852,t01:0.277347):0.058727):0.068326);";
+
+TEST(MLTreeSearchCandidates, TheRootsFixedBranchStaysAtTheRoot) {
+  TRound round(kSwappedNextToTheRoot, 1);
+  TMLTree& tree = round.Tree();
+  TMLTreeNode* fixed = tree.Root->Des1->FixedBLen ? tree.Root->Des1 : tree.Root->Des2;
+  ASSERT_TRUE(fixed->FixedBLen);
+  ASSERT_FALSE(fixed->IsOTU());
+  for (int32_t i = 0; i <= 2 * tree.NoOfSeqs - 2; ++i)
+    round.Thread->SearchOnNode(tree.Node[static_cast<size_t>(i)].get());
+  const TSwapData* mend = nullptr;
+  for (const auto& swap : round.Thread->SwapList)
+    if (swap->NodeIndex[1] == fixed->Index && (!mend || swap->Gain > mend->Gain)) mend = swap.get();
+  ASSERT_TRUE(mend);
+  // The fixed node now carries the centre's branch below the root: that branch is optimised.
+  const TMLTreeNode* centre = tree.Node[static_cast<size_t>(mend->NodeIndex[3])].get();
+  EXPECT_NE(mend->BLen[1], centre->BLen);
+  auto truth = MakeAnalyzer(ReadNewick("sim12.nwk"));
+  truth->Initialize();
+  truth->Optimize();
+  round.Thread->Search();
+  EXPECT_EQ(RF(*round.Analyzer, *truth), 0);
+  for (int32_t i = 0; i <= 2 * tree.NoOfSeqs - 2; ++i) {
+    const TMLTreeNode* v = tree.Node[static_cast<size_t>(i)].get();
+    EXPECT_TRUE(!v->FixedBLen || v->Anc == tree.Root) << i;
+  }
+}
+
+TEST(MLTreeSearchCandidates, ACandidateThatNeedsSeveralPassesIsKept) {
+  // A bootstrap replicate and the tree an earlier search stopped on: its best interchange starts 15 units
+  // below the tree and ends 1.7 above it after eight branch passes.
+  const TMLSeqData data = ReadPhylip("../mlboot/replicate1.phy");
+  TMLTreeAnalyzer analyzer(std::make_unique<TStringList>(data.Seqs),
+                           TreeFromNewick(ReadNewick("../mlboot/replicate1.nwk"), data.Names),
+                           std::make_unique<TGTRModel>(false, 0, 4));
+  analyzer.SetNoOfThreads(1);
+  analyzer.SearchLevel = 1;
+  analyzer.PrepareInitialTree(false);
+  TMLTreeSearchThread thread(&analyzer);
+  thread.Initialize();
+  thread.TMLTreeSearchOnNodeThread::Initialize();
+  TMLTree& tree = *analyzer.MLTree;
+  tree.Precision = 8;
+  tree.MaxIter = 5;
+  thread.Tolerance = tree.Delta;
+  thread.MaxRounds = 10;
+  thread.PrepareRound();
+  for (int32_t i = 0; i <= 2 * tree.NoOfSeqs - 2; ++i)
+    thread.SearchOnNode(tree.Node[static_cast<size_t>(i)].get());
+  Extended best = 0;
+  for (const auto& swap : thread.SwapList) best = std::max(best, swap->Gain);
+  EXPECT_GT(best, 1.0);
+  const Extended before = tree.LogLikelihood;
+  EXPECT_GT(thread.CollectAndApply(), 0);
+  EXPECT_GT(tree.LogLikelihood, before + 1.0);
 }
 
 TEST(MLTreeSearchApply, OfTwoRecordsSharingANodeOnlyTheLargerGainApplies) {

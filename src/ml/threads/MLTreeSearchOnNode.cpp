@@ -238,6 +238,12 @@ void TMLTreeSearchOnNodeThread::Insert(TMLTreeNode* a, TMLTreeNode* x) {
   x->Anc = a;
 }
 
+// The fixed mark is the root branch's: a fixed node that a candidate moves below the root (the root's
+// zero-length child pruned with s, or a root child that a takes the place of) would freeze the new branch.
+bool TMLTreeSearchOnNodeThread::IsRootChild(const TMLTreeNode* v) const {
+  return v->Anc == Copy(0) ? RegionNodes[0] == Tree->Root : v->Anc == Tree->Root;
+}
+
 bool TMLTreeSearchOnNodeThread::IsCopy(const TMLTreeNode* v) const {
   for (const auto& c : RegionCopies)
     if (c.get() == v) return true;
@@ -295,8 +301,9 @@ Extended TMLTreeSearchOnNodeThread::RegionLikelihood(TMLTreeNode* Start) {
   TMLTreeNode* top = Copy(0);
   Tree->ComputeL1Config(top, true);
   ComputeCopyL1(top);
-  if (StartFromCandidate) return Tree->NodeLogLikelihood(top, *LocalModel);
-  return FBase;
+  // The candidate's own value: starting from the unchanged tree's would feed the first branch step a value
+  // that is not its own and end every candidate still below the tree after one pass.
+  return Tree->NodeLogLikelihood(top, *LocalModel);
 }
 
 Extended TMLTreeSearchOnNodeThread::BranchPass(TMLTreeNode* Start, Extended Cur) {
@@ -326,7 +333,7 @@ Extended TMLTreeSearchOnNodeThread::LocalLogLikelihood(TMLTreeNode* v, Extended 
 // on their copies, with the same rule: Newton from probes at x0 + h / 2 and x0 + h, undone when it lowers
 // the value handed in.
 Extended TMLTreeSearchOnNodeThread::OptimizeCopyBLen(TMLTreeNode* v, Extended Y) {
-  if (v->FixedBLen || !v->Anc) return Y;
+  if (!v->Anc || (v->FixedBLen && IsRootChild(v))) return Y;
   constexpr Extended a = 0.01;
   const Extended x0 = v->BLen, var0 = v->BLenVar;
   const Extended h = Tree->ProbeOffset(v, a);

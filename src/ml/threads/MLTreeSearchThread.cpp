@@ -204,7 +204,6 @@ void TMLTreeSearchThread::Search() {
     auto w = std::make_unique<TMLTreeSearchOnNodeThread>(this, i, Analyzer);
     w->Tolerance = Tolerance;
     w->MaxRounds = MaxRounds;
-    w->StartFromCandidate = StartFromCandidate;
     Workers[static_cast<size_t>(i)] = w.get();
     FExtraWorkers.push_back(std::move(w));
   }
@@ -325,6 +324,18 @@ void TMLTreeSearchThread::ApplySwap(TSwapData& Swap) {
   }
 }
 
+// The shorter branch of the root is the fixed one, as the optimisation leaves it; a node moved away from
+// the root takes no fixed mark along.
+void TMLTreeSearchThread::KeepRootBranchFixed(bool HadFixed) {
+  for (int32_t i = 0; i <= 2 * Tree->NoOfSeqs - 2; ++i) {
+    TMLTreeNode* v = Tree->Node[static_cast<size_t>(i)].get();
+    if (v->Anc != Tree->Root) v->FixedBLen = false;
+  }
+  TMLTreeNode* d1 = Tree->Root->Des1;
+  TMLTreeNode* d2 = Tree->Root->Des2;
+  if (HadFixed && !d1->FixedBLen && !d2->FixedBLen) (d2->BLen < d1->BLen ? d2 : d1)->FixedBLen = true;
+}
+
 void TMLTreeSearchThread::RecomputeMarked() {
   std::vector<TMLTreeNode*> order;
   PostOrder(Tree->Root, order);
@@ -359,6 +370,9 @@ int32_t TMLTreeSearchThread::CollectAndApply() {
     Tree->GetTreeData(backup);
     const Extended oldLnL = Tree->LogLikelihood;
     SetAllFlags(*Tree);
+    bool hadFixed = false;
+    for (int32_t i = 0; i <= 2 * n - 2; ++i)
+      hadFixed = hadFixed || Tree->Node[static_cast<size_t>(i)]->FixedBLen;
     for (auto& swap : AllSwaps) {
       bool free = true;
       for (int32_t k = 1; k <= swap->Count && free; ++k)
@@ -368,6 +382,7 @@ int32_t TMLTreeSearchThread::CollectAndApply() {
       ApplySwap(*swap);
       ++applied;
     }
+    KeepRootBranchFixed(hadFixed);
     for (auto& swap : AllSwaps) {
       if (!swap->Applied) continue;
       for (TMLTreeNode* v = Tree->Node[static_cast<size_t>(swap->NodeIndex[0])].get(); v && v->Flag;

@@ -89,6 +89,8 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
   TMLTreeNode* Copy(int32_t k) const { return RegionCopies[static_cast<size_t>(k)].get(); }
   void SetSlot(int32_t k, TMLTreeNode* TreeNode);
   bool IsCopy(const TMLTreeNode* v) const;
+  // Whether the branch above v (a copy or a tree node) is one of the root's two branches.
+  bool IsRootChild(const TMLTreeNode* v) const;
   // The region's child of the top copy: the branch passes start there.
   TMLTreeNode* StartNode() const;
   // Takes s with its parent a out of the region, and puts a back above x.
@@ -111,10 +113,6 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
 
   // The unchanged tree's log likelihood at the centre's parent.
   Extended FBase = 0;
-
- public:
-  // Candidates start from their own log likelihood instead of the unchanged tree's.
-  bool StartFromCandidate = false;
 };
 
 class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
@@ -170,6 +168,8 @@ class TMLTreeSearchThread : public TMLTreeSearchOnNodeThread {
   bool PrepareSearch();
   void StopWorkers();
   void ApplySwap(TSwapData& Swap);
+  // After a round's moves only a branch of the root may stay fixed.
+  void KeepRootBranchFixed(bool HadFixed);
   void RecomputeMarked();
   // Multi-start helpers.
   void PrepareStartTree(TMPMLTreeData& T);

@@ -599,7 +599,7 @@ TEST_F(LikelihoodCommands, BootstrapAndModelTestReachTheirThreadsFromTheMenu) {
                      {"Test of Phylogeny", "Standard Bootstrap (slow)"},
                      {"Bootstrap Replicates", "3"},
                      {"Number of Threads", "2"}};
-  Form.Action("ConstructMLTreeAction")->trigger();
+  test::ClickThrough(Form.menuBar(), "Analysis", {"Phylogeny", "Construct/Test Maximum Likelihood Tree..."});
   EXPECT_TRUE(MultithreadedCalcIsRunning());
   ASSERT_TRUE(WaitForOpen()) << ::testing::PrintToString(Texts());
   ASSERT_TRUE(WaitForThreads());
@@ -609,7 +609,7 @@ TEST_F(LikelihoodCommands, BootstrapAndModelTestReachTheirThreadsFromTheMenu) {
 
   Options.Choices = {};
   RecordingUI().Clear();
-  Form.Action("FindBestDNAAction")->trigger();
+  test::ClickThrough(Form.menuBar(), "Analysis", {"Models", "Find Best DNA/Protein Models (ML)..."});
   EXPECT_TRUE(MultithreadedCalcIsRunning());
   ASSERT_TRUE(test::ProcessEventsUntil([this] { return ModelResults > 0; }, 60000))
       << ::testing::PrintToString(Texts());

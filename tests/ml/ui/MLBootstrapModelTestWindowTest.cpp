@@ -2,9 +2,12 @@
 // a real click on Stop ends each cancelled and keeps what was done.
 #include <gtest/gtest.h>
 
+#include <QPixmap>
 #include <QPushButton>
+#include <QString>
 #include <QTableWidget>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -86,6 +89,9 @@ TEST_F(MLBootstrapModelTestWindow, StopDuringTheReplicatesKeepsTheSupportsSoFar)
     const std::string r = run.Row("Replicate No.  ");
     return r.size() > 7 && r.substr(r.size() - 7) == " of 500" && std::stoi(r) >= 4;
   }));
+  // Under a display, KEST_SCREENSHOT_DIR keeps a picture of the window during the replicates.
+  if (const char* dir = std::getenv("KEST_SCREENSHOT_DIR"))
+    run.Dlg().grab().save(QString::fromLocal8Bit(dir) + "/ml_bootstrap_progress.png");
   run.ClickStopAndWait();
   EXPECT_TRUE(thread.IsCancelled());
   EXPECT_TRUE(thread.Success()) << thread.GetMessagesText();
