@@ -39,6 +39,7 @@
 #include "results/LegendGenerator.h"
 #include "results/TreeExplorerOpeners.h"
 #include "results/ui/CaptionWindow.h"
+#include "results/ui/DistResultWindow.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/WindowsMenu.h"
@@ -533,6 +534,7 @@ bool TTreeViewForm::SaveSession(const std::string& fileName, std::string& error)
     FState.Arrangement = (Action("ActionRootOnMidpoint")->isChecked() ? 1 : 0) |
                          (Action("ActionBalancedTree")->isChecked() ? 2 : 0);
     if (!(FState.Arrangement & 2) && Action("ActionInputOrderTree")->isChecked()) FState.Arrangement |= 4;
+    StoreParsimonySequences();
     SaveReplacing(fileName, [&](const std::filesystem::path& temp) {
       std::ofstream out(temp, std::ios::binary | std::ios::trunc);
       if (!out) throw EKestError("cannot create " + temp.string());
@@ -605,6 +607,7 @@ bool TTreeViewForm::LoadSession(const std::string& fileName) {
   FLoadedFromSession = true;
   TakeOver(std::move(*content), std::move(canvas));
   FHasStatsRanges = OriTreeBox().NoOfTrees() > 0 && OriTreeBox().CurrentTreeHasStdDev();
+  RestoreParsimonySequences();
   if (FState.Rizivoz && !FState.Rizivoz->IsEmpty() && FState.VaduzazeBox->NoOfTrees() > 0)
     InstallVaduzazeHooks();
   InstallMLTreeHooks();
@@ -730,6 +733,9 @@ void TTreeViewForm::ShowSavePrompt() {
 void RegisterTreeExplorer() {
   RegisterExplorerGeneDupsWindows();
   SetTreeExplorerFactory([]() -> ITreeExplorerWindow* { return &(new TTreeViewForm())->Explorer(); });
+  SetTreeWindowWorkflowRegistrar([](TWorkflowElement& owner, ITreeExplorerWindow& window) {
+    if (TTreeViewForm* form = TTreeViewForm::Of(&window)) RegisterFormWithWorkflow(owner, *form);
+  });
   RegisterTreeWindowFactory([](std::shared_ptr<TTreeList> trees, const std::string& fileName) {
     // The list is handed over whole; the shared owner gives up its copy.
     auto list = std::make_unique<TTreeList>();

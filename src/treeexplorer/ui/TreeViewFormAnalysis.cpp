@@ -19,9 +19,11 @@
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/ui/KestWindowInfo.h"
+#include "divtime/CorrelationTest.h"
 #include "divtime/RizivozComputer.h"
 #include "external/IQTreeLink.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
+#include "results/TreeExplorerOpeners.h"
 #include "shell/GlobalPreferences.h"
 #include "shell/SessionTest.h"
 #include "tree/Calibrations.h"
@@ -71,6 +73,11 @@ class TQuietAverages : public TAvgBranchLengthsControl {};
 
 }  // namespace
 
+TTreeViewForm* TTreeViewForm::Of(ITreeExplorerWindow* window) {
+  auto* explorer = dynamic_cast<TTreeViewFormExplorer*>(window);
+  return explorer ? &explorer->Form() : nullptr;
+}
+
 ITreeExplorerWindow& TTreeViewForm::Explorer() {
   if (!FExplorer) FExplorer = std::make_unique<TTreeViewFormExplorer>(*this);
   return *FExplorer;
@@ -78,6 +85,69 @@ ITreeExplorerWindow& TTreeViewForm::Explorer() {
 
 void TTreeViewForm::SetParsimInfo(std::unique_ptr<TComputeParsimInfo> info) {
   FParsimInfo = std::move(info);
+}
+
+void TTreeViewForm::StoreParsimonySequences() {
+  FState.ParsimonyKind = 0;
+  FState.ParsimonySeqs.clear();
+  const TComputeParsimInfo* p = FParsimInfo.get();
+  const TTreeBox* current = FState.Box(FState.CurrentBox);
+  if (!p || !current || p->NoOfSites < 1 || static_cast<int32_t>(p->Seqs().size()) != current->NoOfOTUs())
+    return;
+  const bool nuc = p->IsNucData();
+  const size_t sites = static_cast<size_t>(p->NoOfSites);
+  std::vector<std::string> rows;
+  for (const TParsimRow& row : p->Seqs()) {
+    std::string bytes;
+    if (nuc) {
+      // Rows carry a spare value past the last site.
+      if (row.Bytes.size() < sites) return;
+      bytes.assign(row.Bytes.begin(), row.Bytes.begin() + static_cast<std::ptrdiff_t>(sites));
+    } else {
+      if (row.Words.size() < sites) return;
+      bytes.resize(4 * sites);
+      for (size_t i = 0; i < sites; ++i)
+        for (int k = 0; k < 4; ++k) bytes[4 * i + k] = static_cast<char>((row.Words[i] >> (8 * k)) & 0xFF);
+    }
+    rows.push_back(std::move(bytes));
+  }
+  FState.ParsimonyKind = 1;
+  FState.ParsimonySites = p->NoOfSites;
+  FState.ParsimonyDataKind = nuc ? 4 : 20;
+  FState.ParsimonySeqs = std::move(rows);
+}
+
+void TTreeViewForm::RestoreParsimonySequences() {
+  if (FState.ParsimonyKind != 1 || FState.ParsimonySites < 1) return;
+  InitTreeStates();
+  const bool nuc = FState.ParsimonyDataKind == 4;
+  const size_t sites = static_cast<size_t>(FState.ParsimonySites);
+  TParsimRows rows;
+  for (const std::string& bytes : FState.ParsimonySeqs) {
+    TParsimRow row;
+    if (nuc) {
+      row.Bytes.assign(bytes.begin(), bytes.end());
+      row.Bytes.push_back(0);
+    } else {
+      row.Words.assign(sites + 1, 0);
+      for (size_t i = 0; i < sites && 4 * i + 3 < bytes.size(); ++i)
+        for (int k = 0; k < 4; ++k)
+          row.Words[i] |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[4 * i + k])) << (8 * k);
+    }
+    rows.push_back(std::move(row));
+  }
+  TTreeBox& ori = *FState.OriBox;
+  ori.SetMaxSiteIndex(FState.ParsimonySites - 1);
+  auto parsim = std::make_unique<TComputeParsimInfo>();
+  parsim->SetIsNucData(nuc);
+  parsim->NoOfSites = FState.ParsimonySites;
+  parsim->SetSeqs(std::move(rows));
+  if (ori.NoOfOTUs() > 0) {
+    TTreeData tree(ori.NoOfOTUs(), ori.isBranchLength(), false, ori.GetIsStats());
+    ori.GetTreeData(tree);
+    parsim->SetTreeData(tree);
+  }
+  FParsimInfo = std::move(parsim);
 }
 
 void TTreeViewForm::SetOriginalTreeList(std::unique_ptr<TTreeList> list, bool autoRoot) {
@@ -142,6 +212,11 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
       for (int j = 0; j < n; ++j) FState.Distances[i][j] = a.MyDistMat[i][j];
   }
   const double firstValue = shown->Count() > 0 ? shown->GetItems(0)->Value() : 0;
+  if (!a.IsRizivozAnalysis() && (op == dtdoGeneDupInference || a.IsGeneDupsTree())) {
+    // The flags of the search are read with the trees; a wizard's own window draws none.
+    ori.IsGeneDups = !FWizardMode && a.IsGeneDupsTree();
+    if (ori.IsGeneDups) ori.ShowGeneDupMarkers = true;
+  }
   SetOriginalTreeList(std::move(shown), !(Holds(a, ttUserTree) && !Holds(a, ttInferTree)));
   if (FParsimInfo) ori.SetShowBLen(false);
 
@@ -243,11 +318,25 @@ void TTreeViewForm::ShowAnalysisCalibrations() {
   shown->SetIsTimes(true);
 }
 
+void TTreeViewForm::DedurodaActionExecute() {
+  try {
+    TAnalysisInfo* a = FState.Analysis.get();
+    if (!FState.Rizivoz || !a) throw EKestError("Application Error: DeduRoda tree not initialized");
+    const std::unique_ptr<TCorrelationTest> test = FState.Rizivoz->ComputeDeduRodaOnResult(a->MaxRateRatio);
+    if (!test) throw EKestError("the rate correlation test gave no result");
+    ShowDeduRoda(*a, *test);
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Application error when running DeduRoda: ") + e.what());
+  }
+}
+
 void TTreeViewForm::UpdateMidpointRootingCheck() {
   const TAnalysisInfo* a = FState.Analysis.get();
   if (!a) return;
   // A clock tree keeps the root its clock gave it.
-  Action("ActionRootOnMidpoint")->setChecked(!KeepsItsRoot(a->InitialUsrOperation) && !Holds(*a, ttUPGMA));
+  // A gene-duplication result keeps the root its search found, whatever analysis the tree came from.
+  Action("ActionRootOnMidpoint")
+      ->setChecked(!KeepsItsRoot(a->InitialUsrOperation) && !Holds(*a, ttUPGMA) && !a->IsGeneDupsTree());
 }
 
 std::string TTreeViewForm::GetTrayCaption() const {
@@ -423,6 +512,28 @@ void TTreeViewFormExplorer::ActionRootByOutgroupExecute() {
 
 void TTreeViewFormExplorer::ActionTopologyExecute() {
   F.ShowBranchLengthsOfParsimonyTrees();
+}
+
+void TTreeViewFormExplorer::ShowGeneDupMarkers(bool geneDupsFound, bool speciationsFound) {
+  TTreeBox* b = F.FCurrent;
+  if (!b) return;
+  b->ShowGeneDupMarkers = true;
+  b->HasGeneDups = geneDupsFound;
+  b->ShowSpeciationMarkers = speciationsFound;
+  F.RefreshCurrentBox();
+}
+
+void TTreeViewFormExplorer::RootGeneTreeAt(int node) {
+  F.RootGeneTreeAt(node);
+}
+
+void TTreeViewFormExplorer::RepaintTree() {
+  F.RefreshCurrentBox();
+}
+
+void TTreeViewFormExplorer::ImportIQTreeResults(const std::string& treeFile,
+                                                const std::string& consensusFile) {
+  F.ShowIQTreeResults(treeFile, consensusFile);
 }
 
 void TTreeViewFormExplorer::CaptionHideActionExecute() {
