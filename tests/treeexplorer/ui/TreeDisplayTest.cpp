@@ -267,6 +267,32 @@ TEST_F(TreeDisplayTest, EachParsimonyTreeKeepsItsDisplayState) {
 }
 
 // One tree has no display states to keep.
+// A parsimony session keeps its sequences: the reopened window has one display state per tree again and
+// computes the same averaged branch lengths.
+TEST_F(TreeDisplayTest, AParsimonySessionKeepsItsSequencesAndTreeStates) {
+  SetSessionTestMode(true);  // no branch-length question
+  ShowParsimonyTree(TiedParsimonyInfo(30));
+  SetSessionTestMode(false);
+  TTreeViewForm* w = Opened();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->ParsimInfo(), nullptr);
+  const int trees = w->OriTreeBox().NoOfTrees();
+  ASSERT_GT(trees, 1);
+  std::unique_ptr<TTreeViewForm> back = Reopened(*w, "parsimony");
+  ASSERT_NE(back->ParsimInfo(), nullptr) << "the sequences came back";
+  EXPECT_EQ(back->ParsimInfo()->NoOfSites, 30);
+  EXPECT_TRUE(back->ParsimInfo()->IsNucData());
+  EXPECT_EQ(back->ParsimInfo()->Seqs().size(), static_cast<size_t>(w->OriTreeBox().NoOfOTUs()));
+  EXPECT_EQ(back->TreeDisplayStates().size(), static_cast<size_t>(trees));
+  w->ShowBranchLengthsOfParsimonyTrees();
+  back->ShowBranchLengthsOfParsimonyTrees();
+  TTreeBox& a = w->OriTreeBox();
+  TTreeBox& b = back->OriTreeBox();
+  ASSERT_EQ(a.NoOfOTUs(), b.NoOfOTUs());
+  EXPECT_GT(b.GetSBL(b.TreeIndex()), 0);
+  EXPECT_NEAR(a.GetSBL(a.TreeIndex()), b.GetSBL(b.TreeIndex()), 1e-9);
+}
+
 TEST_F(TreeDisplayTest, ASingleParsimonyTreeKeepsNoStates) {
   SetSessionTestMode(true);
   ShowParsimonyTree(test::ParsimonyInfo("s20", 1));
