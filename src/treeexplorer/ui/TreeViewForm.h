@@ -149,9 +149,13 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   TLegendGenerator& LegendGenerator();
   int32_t VaduzazeFlags() const { return FVaduzazeFlags; }
   void SetVaduzazeFlags(int32_t flags) { FVaduzazeFlags = flags; }
-  // The "IQTree" menu of a shown IQ-TREE 2 run: its items open the run's files through the link it keeps.
-  void BuildIQTreeResultsMenu(std::unique_ptr<TIQTreeLink> link, const std::vector<std::string>& items,
+  // The "IQTree" menu of a shown IQ-TREE 2 run: its items open the run's files through its link, which the
+  // main window keeps (the window forgets it when it goes).
+  void BuildIQTreeResultsMenu(TIQTreeLink& link);
+  // The same from given captions, all enabled.
+  void BuildIQTreeResultsMenu(TIQTreeLink& link, const std::vector<std::string>& items,
                               int32_t treeFilesPresent);
+  void ForgetIQTreeLink();
   void IQTreeResultsMenuClick(const std::string& caption);
 
  protected:
@@ -207,7 +211,7 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   QDockWidget* FCaptionDock = nullptr;
   std::vector<std::pair<const TTreeBox*, QWidget*>> FCaptionWindows;
   int32_t FVaduzazeFlags = 0;
-  std::unique_ptr<TIQTreeLink> FIQTreeLink;
+  TIQTreeLink* FIQTreeLink = nullptr;
   std::unique_ptr<TTreeViewFormExplorer> FExplorer;
   std::unique_ptr<TComputeParsimInfo> FParsimInfo;
   bool FIgnoreMouse = false;
@@ -542,5 +546,7 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
 void RegisterTreeExplorer();
 // The tree explorer as the gene-duplication wizard's rooting window and result window.
 void RegisterExplorerGeneDupsWindows();
+// Closes the gene-duplication wizards that no tree explorer started (the main window's).
+void CloseMainGeneDupsWizards();
 
 }  // namespace kest

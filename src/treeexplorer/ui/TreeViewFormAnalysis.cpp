@@ -215,7 +215,10 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
   if (!a.IsRizivozAnalysis() && (op == dtdoGeneDupInference || a.IsGeneDupsTree())) {
     // The flags of the search are read with the trees; a wizard's own window draws none.
     ori.IsGeneDups = !FWizardMode && a.IsGeneDupsTree();
-    if (ori.IsGeneDups) ori.ShowGeneDupMarkers = true;
+    if (ori.IsGeneDups) {
+      ori.ShowGeneDupMarkers = true;
+      CloseMainGeneDupsWizards();
+    }
   }
   SetOriginalTreeList(std::move(shown), !(Holds(a, ttUserTree) && !Holds(a, ttInferTree)));
   if (FParsimInfo) ori.SetShowBLen(false);
@@ -384,9 +387,24 @@ void TTreeViewForm::LoadTaxonImages(const std::string& folder) {
   RefreshCurrentBox();
 }
 
-void TTreeViewForm::BuildIQTreeResultsMenu(std::unique_ptr<TIQTreeLink> link,
-                                           const std::vector<std::string>& items, int32_t treeFilesPresent) {
-  FIQTreeLink = std::move(link);
+void TTreeViewForm::BuildIQTreeResultsMenu(TIQTreeLink& link) {
+  const std::vector<TResultsMenuItem> items = link.ResultsMenuItems();
+  std::vector<std::string> captions;
+  for (const TResultsMenuItem& item : items) captions.push_back(item.Caption);
+  BuildIQTreeResultsMenu(link, captions, link.TreeFileCount());
+  if (QMenu* menu = findChild<QMenu*>(QStringLiteral("IQTreeMenu")))
+    for (QAction* a : menu->actions())
+      for (const TResultsMenuItem& item : items)
+        if (a->text().toStdString() == item.Caption) {
+          a->setEnabled(item.Enabled);
+          a->setStatusTip(QString::fromStdString(item.Hint));
+        }
+  UpdateCaption();
+}
+
+void TTreeViewForm::BuildIQTreeResultsMenu(TIQTreeLink& link, const std::vector<std::string>& items,
+                                           int32_t treeFilesPresent) {
+  FIQTreeLink = &link;
   QMenu* menu = findChild<QMenu*>(QStringLiteral("IQTreeMenu"));
   if (!menu) {
     menu = new QMenu(QStringLiteral("IQTree"), this);
@@ -399,6 +417,14 @@ void TTreeViewForm::BuildIQTreeResultsMenu(std::unique_ptr<TIQTreeLink> link,
     connect(a, &QAction::triggered, this, [this, caption] { IQTreeResultsMenuClick(caption); });
   }
   menu->menuAction()->setVisible(!menu->actions().isEmpty());
+}
+
+void TTreeViewForm::ForgetIQTreeLink() {
+  FIQTreeLink = nullptr;
+  if (QMenu* menu = findChild<QMenu*>(QStringLiteral("IQTreeMenu"))) {
+    menu->clear();
+    menu->menuAction()->setVisible(false);
+  }
 }
 
 void TTreeViewForm::IQTreeResultsMenuClick(const std::string& caption) {

@@ -1,7 +1,9 @@
 // The tree explorer's side of the gene-duplication wizard: the search on the shown tree, the window that
 // roots a tree for the wizard, and the markers of the flagged trees.
+#include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <algorithm>
 
 #include "analysis/AnalysisInfo.h"
 #include "core/KestErrors.h"
@@ -154,6 +156,16 @@ bool TTreeViewForm::RootForGeneDups(TGeneDupsRootingRequest& request) {
   request.Rooted = std::move(rooted);
   request.ChosenRootNodeNo = root;
   return true;
+}
+
+void CloseMainGeneDupsWizards() {
+  std::vector<QWidget*> started;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* t = qobject_cast<TTreeViewForm*>(w); t && t->GeneDupWizardForm)
+      started.push_back(t->GeneDupWizardForm);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<TGDWizardForm*>(w) && std::find(started.begin(), started.end(), w) == started.end())
+      w->close();
 }
 
 void RegisterExplorerGeneDupsWindows() {

@@ -5,7 +5,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -123,10 +125,10 @@ TEST_F(ResultDisplays, AGeneDuplicationSearchFromTheMenuOpensItsMarkedTree) {
   RegisterTreeExplorer();
   if (IsPrototyperMode()) form.AnalyzeBtnClick();
   test::ClickThrough(form.menuBar(), "Analysis", {"User Tree", "Find Gene Duplications"});
-  TGDWizardForm* wizard = nullptr;
+  QPointer<TGDWizardForm> wizard;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* f = qobject_cast<TGDWizardForm*>(w); f && f->isVisible()) wizard = f;
-  ASSERT_NE(wizard, nullptr);
+  ASSERT_FALSE(wizard.isNull());
   QTest::mouseClick(wizard->LoadGeneTreeBtn, Qt::LeftButton);
   ASSERT_EQ(wizard->Step(), 2) << Shown();
   test::WhenModal<TSpeciesMapDlg>([](TSpeciesMapDlg* dlg) {
@@ -143,6 +145,7 @@ TEST_F(ResultDisplays, AGeneDuplicationSearchFromTheMenuOpensItsMarkedTree) {
   TTreeViewForm* w = nullptr;
   ASSERT_TRUE(test::ProcessEventsUntil([&] { return (w = NewExplorer()) != nullptr; }, 20000)) << Shown();
   SetGeneDupsDialogServices(previous);
+  EXPECT_TRUE(!wizard || !wizard->isVisible()) << "the main window's wizard closes with its result shown";
 
   TTreeBox& b = w->OriTreeBox();
   ASSERT_EQ(w->CurrentTreeBox(), &b);
@@ -256,9 +259,34 @@ TEST_F(ResultDisplays, IQTreeResultsOpenThroughTheDisplaySetup) {
   ASSERT_EQ(w->TreeTabControl()->count(), 2);
   EXPECT_GT(w->OriTreeBox().NoOfOTUs(), 3);
   EXPECT_EQ(w->BootTreeBox().NoOfOTUs(), w->OriTreeBox().NoOfOTUs());
+  // The run's link (kept by the main window) gives the window its IQTree menu; its consensus item shows
+  // that page.
+  InstallIQTreeResultsHost();
   TIQTreeLink link;
-  EXPECT_NO_THROW(AttachTreeWindow(link, w));
+  link.CleanUpOnDestroy = false;
+  link.TreeFile = (Dir / "aln.phy.treefile").string();
+  link.ConsensusTree = (Dir / "aln.phy.contree").string();
+  fs::copy_file(dir / "aln.phy.treefile", link.TreeFile);
+  fs::copy_file(dir / "aln.phy.contree", link.ConsensusTree);
+  ASSERT_NO_THROW(AttachTreeWindow(link, w));
+  QMenu* menu = w->findChild<QMenu*>(QStringLiteral("IQTreeMenu"));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->menuAction()->isVisible());
+  QStringList items;
+  for (QAction* a : menu->actions()) items << a->text();
+  EXPECT_TRUE(items.contains("Inferred ML Tree")) << items.join("|").toStdString();
+  EXPECT_TRUE(items.contains("Bootstrap Consensus Tree")) << items.join("|").toStdString();
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  test::ClickThrough(w->menuBar(), "IQTree", {"Bootstrap Consensus Tree"});
+  EXPECT_EQ(w->TreeTabControl()->currentIndex(), 1);
   test::SaveScreenshot(w, "iqtree_results_tree");
+  // With one tree file the ML tree item is left out.
+  fs::remove(link.ConsensusTree);
+  w->BuildIQTreeResultsMenu(link);
+  items.clear();
+  for (QAction* a : menu->actions()) items << a->text();
+  EXPECT_FALSE(items.contains("Inferred ML Tree")) << items.join("|").toStdString();
 
   const fs::path bad = Write("bad.treefile", "((a,b),(c,");
   Before = QApplication::topLevelWidgets();
