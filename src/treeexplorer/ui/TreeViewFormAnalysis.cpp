@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "analysis/AnalysisInfo.h"
 #include "core/KestErrors.h"
@@ -68,6 +69,13 @@ bool ShowsAncestralRoot(TDistTreeDlgOption op) {
          op == dtdoMLInferAncSeqVorel;
 }
 
+// The replicate consensus gets least-squares lengths on the analysis's full matrix.
+double OLSLengths(TTreeData& tree, const TDistMatrixGuard* d) {
+  if (!d) return 0.0;
+  tree.SetIsBLen(true);
+  return static_cast<double>(ComputeOLSBLens(tree, d->Get()));
+}
+
 // Parsimony averages per branch into a tree's lengths.
 class TQuietAverages : public TAvgBranchLengthsControl {};
 
@@ -91,6 +99,13 @@ void TTreeViewForm::StoreParsimonySequences() {
   FState.ParsimonyKind = 0;
   FState.ParsimonySeqs.clear();
   const TComputeParsimInfo* p = FParsimInfo.get();
+  const TAnalysisInfo* a = FState.Analysis.get();
+  // A distance bootstrap's consensus takes least-squares lengths on the matrix the session keeps.
+  if (!p && a && FState.BootHasTrees && FState.BootBox->BLenFunc && !FState.Distances.empty() &&
+      !Holds(*a, ttMP) && !Holds(*a, ttML) && !Holds(*a, ttUPGMA)) {
+    FState.ParsimonyKind = 2;
+    return;
+  }
   const TTreeBox* current = FState.Box(FState.CurrentBox);
   if (!p || !current || p->NoOfSites < 1 || static_cast<int32_t>(p->Seqs().size()) != current->NoOfOTUs())
     return;
@@ -118,6 +133,15 @@ void TTreeViewForm::StoreParsimonySequences() {
 }
 
 void TTreeViewForm::RestoreParsimonySequences() {
+  if (FState.ParsimonyKind == 2 && !FState.Distances.empty()) {
+    const int n = static_cast<int>(FState.Distances.size());
+    auto d = std::make_shared<TDistMatrixGuard>(n, true);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j)
+        (*d)[i][j] = FState.Distances[static_cast<size_t>(i)][static_cast<size_t>(j)];
+    FState.BootBox->BLenFunc = [d](TTreeData& tree) { return OLSLengths(tree, d.get()); };
+    return;
+  }
   if (FState.ParsimonyKind != 1 || FState.ParsimonySites < 1) return;
   InitTreeStates();
   const bool nuc = FState.ParsimonyDataKind == 4;
@@ -240,13 +264,7 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
     else if (mp || ml)
       boot.BLenFunc = ori.BLenFunc;
     else
-      boot.BLenFunc = [this](TTreeData& tree) {
-        // The replicate consensus gets least-squares lengths on the analysis's matrix.
-        const TDistMatrixGuard* d = FState.BootBox->DistMatrix();
-        if (!d) return 0.0;
-        tree.SetIsBLen(true);
-        return static_cast<double>(ComputeOLSBLens(tree, d->Get()));
-      };
+      boot.BLenFunc = [this](TTreeData& tree) { return OLSLengths(tree, FState.BootBox->DistMatrix()); };
     boot.SetPartitionList(std::move(a.MyBootPartitions));
     if (upgma) RootBootstrapOnOriginalRoot();
     boot.SetShowStatsRange(true);

@@ -293,6 +293,28 @@ TEST_F(TreeDisplayTest, AParsimonySessionKeepsItsSequencesAndTreeStates) {
   EXPECT_NEAR(a.GetSBL(a.TreeIndex()), b.GetSBL(b.TreeIndex()), 1e-9);
 }
 
+// A distance bootstrap's session marks its consensus for least-squares lengths: the reopened window fits the
+// same lengths on the matrix it read back.
+TEST_F(TreeDisplayTest, ADistanceBootstrapSessionFitsItsConsensusLengthsAgain) {
+  ShowDistBootstrapTree(test::DistTreeInfo(false, 20));
+  TTreeViewForm* w = Opened();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->BootTreeBox().BLenFunc);
+  std::unique_ptr<TTreeViewForm> back = Reopened(*w, "distance_bootstrap");
+  TTreeBox& b = back->BootTreeBox();
+  ASSERT_TRUE(b.BLenFunc) << "the consensus gets its least-squares lengths again; kind "
+                          << w->Session().ParsimonyKind << " distances " << w->Session().Distances.size()
+                          << " read " << back->Session().ParsimonyKind << " "
+                          << back->Session().Distances.size();
+  b.BuildTree();
+  TTreeData mine(b.NoOfOTUs(), true, false, true), theirs(b.NoOfOTUs(), true, false, true);
+  b.GetTreeData(mine);
+  b.GetTreeData(theirs);
+  const double fitted = b.BLenFunc(mine);
+  EXPECT_GT(fitted, 0);
+  EXPECT_NEAR(fitted, w->BootTreeBox().BLenFunc(theirs), 1e-9);
+}
+
 TEST_F(TreeDisplayTest, ASingleParsimonyTreeKeepsNoStates) {
   SetSessionTestMode(true);
   ShowParsimonyTree(test::ParsimonyInfo("s20", 1));
