@@ -59,6 +59,7 @@ TTreeResultOpeners DefaultOpeners() {
   o.DistBootstrapTree = ShowDistBootstrapTree;
   o.ParsimonyTree = ShowParsimonyTree;
   o.ParsimonyBootstrapTree = ShowParsimonyBootstrapTree;
+  o.CloneTree = ShowCloneTree;
   o.MLTree = ShowMLTree;
   o.ClockTest = ShowClockTest;
   o.SiteRates = ShowSiteRates;

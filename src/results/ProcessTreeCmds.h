@@ -56,7 +56,7 @@ std::optional<uint64_t> FixedBootstrapSeed();
 // Where finished trees go. Defaults to the one-call openers; tests put recorders in.
 struct TTreeResultOpeners {
   std::function<void(std::unique_ptr<TAnalysisInfo>)> DistTree, DistBootstrapTree, ParsimonyTree,
-      ParsimonyBootstrapTree, MLTree, ClockTest, SiteRates, SubstitutionPattern;
+      ParsimonyBootstrapTree, CloneTree, MLTree, ClockTest, SiteRates, SubstitutionPattern;
   // False when the replicates fell short and nothing was shown.
   std::function<bool(std::unique_ptr<TAnalysisInfo>)> MLBootstrapTree;
   std::function<void(std::unique_ptr<TAnalysisInfo>)> LittleBootstrapTree;

@@ -6,6 +6,7 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisSummary.h"
+#include "analysis/ProcessPack.h"
 #include "analysis/SiteCoverage.h"
 #include "analysis/lbs_summary.h"
 #include "core/AppFlags.h"
@@ -22,6 +23,7 @@
 #include "results/TabularTreeExport.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
+#include "tree/FpNodeTreeDataAdapter.h"
 #include "tree/PartitionList.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
@@ -34,6 +36,11 @@ namespace {
 TTreeExplorerFactory& Factory() {
   static TTreeExplorerFactory factory;
   return factory;
+}
+
+TTreeWindowWorkflowRegistrar& WorkflowRegistrar() {
+  static TTreeWindowWorkflowRegistrar registrar;
+  return registrar;
 }
 
 bool Holds(const TAnalysisInfo& info, TTreeType code) {
@@ -60,6 +67,11 @@ TStringList ProgressOptions(const TAnalysisInfo& info) {
 TTreeExplorerFactory SetTreeExplorerFactory(TTreeExplorerFactory factory) {
   std::swap(Factory(), factory);
   return factory;
+}
+
+TTreeWindowWorkflowRegistrar SetTreeWindowWorkflowRegistrar(TTreeWindowWorkflowRegistrar registrar) {
+  std::swap(WorkflowRegistrar(), registrar);
+  return registrar;
 }
 
 TTreeExplorerPtr NewTreeExplorerWindow() {
@@ -102,7 +114,13 @@ void TTreeDisplaySetup::Finish() {
   HandOver();
   TreeExplorer->ShowWindow();
   TreeExplorer->AutoSizeTree(true);
+  SelfTestSession();
   Finalize();
+}
+
+void TTreeDisplaySetup::SelfTestSession() {
+  if (SessionTestMode() && FHandedOver && TreeExplorer && !TestTreeSession(*TreeExplorer))
+    throw EKestError("tree session file testing failed");
 }
 
 void TTreeDisplaySetup::Abandon() {
@@ -216,7 +234,23 @@ void TTreeDisplaySetup::ShowMLWindow() {
 }
 
 void TTreeDisplaySetup::CreateTreeExplorer() {
+  if (AnalysisInfo &&
+      (AnalysisInfo->InitialUsrOperation == dtdoBuildTumorTree || Holds(*AnalysisInfo, ttTumorTree)))
+    RootTumorTrees();
   TreeExplorer = NewTreeExplorerWindow();
+  RegisterWithWorkflow();
+}
+
+void TTreeDisplaySetup::RegisterWithWorkflow() {
+  TProcessPack* request = AnalysisInfo ? AnalysisInfo->MyProcessPack() : nullptr;
+  if (!request || !request->SettingsOnly || !request->Owner || !TreeExplorer || !WorkflowRegistrar()) return;
+  WorkflowRegistrar()(*request->Owner, *TreeExplorer);
+}
+
+void TTreeDisplaySetup::RootTumorTrees() {
+  TTreeList* list = AnalysisInfo ? AnalysisInfo->MyOriTreeList.get() : nullptr;
+  if (!list || !list->MarkOutgroupOtu("Normal")) return;
+  for (int i = 0; i < list->Count(); ++i) RootTreeDataOnOutgroup(*list->GetItems(i));
 }
 
 bool TTreeDisplaySetup::CheckBootstrapReplicates() {
@@ -337,8 +371,15 @@ void TTreeDisplaySetup::DisplayDistTree(std::unique_ptr<TAnalysisInfo> info) {
   PrepareSummary();
   PrepareTreeLists();
   AnalysisInfo->MyOriTreeList->SetIsRooted(Holds(*AnalysisInfo, ttUPGMA));
+  const bool tumour = Holds(*AnalysisInfo, ttTumorTree);
   CreateTreeExplorer();
-  Finish();
+  HandOver();
+  // A tumour tree is drawn in the clone module without its caption.
+  if (tumour) TreeExplorer->CaptionHideActionExecute();
+  TreeExplorer->ShowWindow();
+  TreeExplorer->AutoSizeTree(true);
+  SelfTestSession();
+  Finalize();
 }
 
 void TTreeDisplaySetup::DisplayDistBootstrapTree(std::unique_ptr<TAnalysisInfo> info) {
@@ -363,6 +404,7 @@ void TTreeDisplaySetup::DisplayParsimonyTree(std::unique_ptr<TAnalysisInfo> info
   TreeExplorer->ShowWindow();
   TreeExplorer->AutoSizeTree(true);
   TreeExplorer->OfferMPBranchLengths();
+  SelfTestSession();
   Finalize();
 }
 
@@ -381,8 +423,10 @@ void TTreeDisplaySetup::DisplayParsimonyBootstrapTree(std::unique_ptr<TAnalysisI
     TreeExplorer->ShowWindow();
     TreeExplorer->AutoSizeTree(true);
     TreeExplorer->OfferMPBranchLengths();
+    SelfTestSession();
     Finalize();
   } catch (const std::exception& e) {
+    if (SessionTestMode()) throw;
     UI().ShowErrorMessage(std::string("Application Error: ") + e.what());
   }
 }
@@ -392,8 +436,7 @@ void TTreeDisplaySetup::DisplayMLTree(std::unique_ptr<TAnalysisInfo> info) {
   try {
     PrepareSummary();
     PrepareMLTreeLists();
-    if (SessionTestMode() && FHandedOver && !TestTreeSession(*TreeExplorer))
-      throw EKestError("tree session file testing failed");
+    SelfTestSession();
     Finalize();
   } catch (const std::exception& e) {
     if (SessionTestMode()) throw;
@@ -436,8 +479,7 @@ void TTreeDisplaySetup::DisplayZeziTree(std::unique_ptr<TAnalysisInfo> info) {
     PrepareMLTreeLists();
     if (book) DeliverZeziResults(*book);
     if (AnalysisInfo) AnalysisInfo->ZeziResults = std::move(book);
-    if (SessionTestMode() && FHandedOver && !TestTreeSession(*TreeExplorer))
-      throw EKestError("tree session file testing failed");
+    SelfTestSession();
     Finalize();
   } catch (const std::exception& e) {
     if (SessionTestMode()) throw;
@@ -455,8 +497,7 @@ bool TTreeDisplaySetup::DisplayMLBootstrapTree(std::unique_ptr<TAnalysisInfo> in
     }
     PrepareSummary();
     PrepareMLTreeLists();
-    if (SessionTestMode() && FHandedOver && !TestTreeSession(*TreeExplorer))
-      throw EKestError("tree session file testing failed");
+    SelfTestSession();
     Finalize();
     return true;
   } catch (const std::exception& e) {
@@ -475,7 +516,73 @@ void TTreeDisplaySetup::DisplaySiteCoverageTree(std::unique_ptr<TAnalysisInfo> i
   TreeExplorer->ShowWindow();
   TreeExplorer->AutoSizeTree(true);
   TreeExplorer->ActionDataCoverageDisplayExecute();
+  SelfTestSession();
   Finalize();
+}
+
+void TTreeDisplaySetup::DisplayGeneDupsTree(std::unique_ptr<TAnalysisInfo> info) {
+  AnalysisInfo = std::move(info);
+  try {
+    PrepareSummary();
+    TAnalysisInfo& a = *AnalysisInfo;
+    if (!a.MyOriTreeList || a.MyOriTreeList->Count() == 0) throw EKestError("the analysis holds no tree");
+    const TTreeData& first = *a.MyOriTreeList->GetItems(0);
+    TGeneDupsInfo& dups = a.GeneDups();
+    dups.NumGeneDups = first.NumGeneDups();
+    dups.NumSpeciations = first.NumSpeciations();
+    const bool found = dups.NumGeneDups > 0, speciations = dups.NumSpeciations > 0;
+    const int root = dups.RootIndex;
+    a.MyOriTreeList->SetInformation(ProgressOptions(a));
+    CreateTreeExplorer();
+    HandOver();
+    TreeExplorer->ShowWindow();
+    TreeExplorer->AutoSizeTree(true);
+    TreeExplorer->ShowGeneDupMarkers(found, speciations);
+    if (root >= 0) TreeExplorer->RootGeneTreeAt(root);
+    TreeExplorer->RepaintTree();
+    SelfTestSession();
+    Finalize();
+  } catch (const std::exception& e) {
+    if (SessionTestMode()) throw;
+    UI().ShowErrorMessage(std::string("Oh no! An error occurred when displaying the tree: ") + e.what());
+  }
+}
+
+void TTreeDisplaySetup::DisplayCloneTree(std::unique_ptr<TAnalysisInfo> info) {
+  AnalysisInfo = std::move(info);
+  PrepareSummary();
+  PrepareTreeLists();
+  AnalysisInfo->MyOriTreeList->SetIsRooted(true);
+  if (AnalysisInfo->MyTreePack)
+    AnalysisInfo->MyTreePack->SearchLevel =
+        static_cast<int>(Round(AnalysisInfo->MyTreePack->SearchLevel * 0.5));
+  CreateTreeExplorer();
+  ComputeParsimonyIndices();
+  TreeExplorer->SetParsimInfo(std::move(ParsimInfo));
+  HandOver();
+  TreeExplorer->ShowWindow();
+  TreeExplorer->AutoSizeTree(true);
+  TreeExplorer->ActionAncStateShowAllExecute();
+  SelfTestSession();
+  Finalize();
+}
+
+ITreeExplorerWindow* TTreeDisplaySetup::DisplayIQTreeResults(const std::string& treeFile,
+                                                             const std::string& consensusFile) {
+  try {
+    TreeExplorer = NewTreeExplorerWindow();
+    TreeExplorer->ImportIQTreeResults(treeFile, consensusFile);
+    TreeExplorer->ShowWindow();
+    TreeExplorer->RepaintTree();
+    Finalized = true;
+    return TreeExplorer.release();
+  } catch (const std::exception& e) {
+    TreeExplorer.reset();
+    Finalized = true;
+    UI().ShowErrorMessage(std::string("Application error when preparing IQ-TREE2 results display: ") +
+                          e.what());
+    return nullptr;
+  }
 }
 
 void AddLbsNotes(TStringList& report, bool inference) {
@@ -537,8 +644,7 @@ void TTreeDisplaySetup::DisplayLittleBootstrapTree(std::unique_ptr<TAnalysisInfo
     HandOver();
     TreeExplorer->ShowWindow();
     TreeExplorer->AutoSizeTree(true);
-    if (SessionTestMode() && !TestTreeSession(*TreeExplorer))
-      throw EKestError("tree session file testing failed");
+    SelfTestSession();
     Finalize();
   } catch (const std::exception& e) {
     if (SessionTestMode()) throw;

@@ -47,10 +47,16 @@ class TTreeDisplaySetup {
   // Leaves the window created (and hidden unless the kind shows it).
   void PrepareMLTreeLists();
   void CreateTreeExplorer();
+  // A window of a settings-only request joins the forms of the workflow element that owns the request.
+  void RegisterWithWorkflow();
+  // The taxon "Normal" becomes the root side of every tumour tree.
+  void RootTumorTrees();
   // True when the display must be abandoned.
   bool CheckBootstrapReplicates();
   void ComputeParsimonyIndices();
   bool TestTreeSession(ITreeExplorerWindow& window);
+  // During the session self-test the window shown saves and reopens its session; raises on failure.
+  void SelfTestSession();
 
   // Display operations; each takes the analysis.
   void DisplayDistTree(std::unique_ptr<TAnalysisInfo> info);
@@ -68,6 +74,13 @@ class TTreeDisplaySetup {
   void DisplayRizivozLSTree(std::unique_ptr<TAnalysisInfo> info);
   // The user tree with the data coverage of its nodes shown.
   void DisplaySiteCoverageTree(std::unique_ptr<TAnalysisInfo> info);
+  // The gene tree with its duplication (and speciation) markers, rooted where the user rooted it.
+  void DisplayGeneDupsTree(std::unique_ptr<TAnalysisInfo> info);
+  // The tumour clones' parsimony tree, rooted, with its inferred states.
+  void DisplayCloneTree(std::unique_ptr<TAnalysisInfo> info);
+  // A window on the files of a finished IQ-TREE 2 run; null (the failure shown) when they do not import.
+  // The window lives on its own.
+  ITreeExplorerWindow* DisplayIQTreeResults(const std::string& treeFile, const std::string& consensusFile);
 
   // Result pages in the browser window.
   void DisplaySubstitutionPattern(std::unique_ptr<TAnalysisInfo> info);

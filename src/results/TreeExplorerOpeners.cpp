@@ -26,20 +26,35 @@ auto WithSetup(Op op) {
 }
 
 // During the session self-test a display that saves and reopens its session reports to the self-test's
-// log, and never to a dialog that would stop the run.
+// log, and never to a dialog that would stop the run. The likelihood displays are the ones the program's
+// own self-test run counts.
 template <class Op>
-auto WithSessionTest(Op op) {
+auto WithSessionLog(Op op, bool counted) {
   TTreeDisplaySetup setup;
   if (!SessionTestMode()) return op(setup);
   struct TDone {
-    ~TDone() { NotifySessionTestDone(); }
-  } done;
+    bool Counted;
+    ~TDone() {
+      if (Counted) NotifySessionTestDone();
+    }
+  } done{counted};
   try {
     return op(setup);
   } catch (const std::exception& e) {
     AppendSessionTestLog(SessionTestFailureLine(SessionTestTimeStamp(), "tree display", e.what()));
     return decltype(op(setup))();
   }
+}
+
+template <class Op>
+auto WithSessionTest(Op op) {
+  return WithSessionLog(op, true);
+}
+
+// The other tree displays take part in the self-test without being counted.
+template <class Op>
+auto WithTreeSession(Op op) {
+  return WithSessionLog(op, false);
 }
 
 // A test that gave no result says so instead of dropping the analysis silently.
@@ -51,19 +66,19 @@ void NoDeduRodaResult(std::unique_ptr<TAnalysisInfo> info) {
 }  // namespace
 
 void ShowDistTree(std::unique_ptr<TAnalysisInfo> info) {
-  WithSetup([&](TTreeDisplaySetup& s) { s.DisplayDistTree(std::move(info)); });
+  WithTreeSession([&](TTreeDisplaySetup& s) { s.DisplayDistTree(std::move(info)); });
 }
 
 void ShowDistBootstrapTree(std::unique_ptr<TAnalysisInfo> info) {
-  WithSetup([&](TTreeDisplaySetup& s) { s.DisplayDistBootstrapTree(std::move(info)); });
+  WithTreeSession([&](TTreeDisplaySetup& s) { s.DisplayDistBootstrapTree(std::move(info)); });
 }
 
 void ShowParsimonyTree(std::unique_ptr<TAnalysisInfo> info) {
-  WithSetup([&](TTreeDisplaySetup& s) { s.DisplayParsimonyTree(std::move(info)); });
+  WithTreeSession([&](TTreeDisplaySetup& s) { s.DisplayParsimonyTree(std::move(info)); });
 }
 
 void ShowParsimonyBootstrapTree(std::unique_ptr<TAnalysisInfo> info) {
-  WithSetup([&](TTreeDisplaySetup& s) { s.DisplayParsimonyBootstrapTree(std::move(info)); });
+  WithTreeSession([&](TTreeDisplaySetup& s) { s.DisplayParsimonyBootstrapTree(std::move(info)); });
 }
 
 void ShowMLTree(std::unique_ptr<TAnalysisInfo> info) {
@@ -83,19 +98,19 @@ void ShowLittleBootstrapTree(std::unique_ptr<TAnalysisInfo> info) {
 }
 
 void ShowRizivozBLensTree(std::unique_ptr<TAnalysisInfo> info) {
-  WithSetup([&](TTreeDisplaySetup& s) { s.DisplayRizivozBLensTree(std::move(info)); });
+  WithTreeSession([&](TTreeDisplaySetup& s) { s.DisplayRizivozBLensTree(std::move(info)); });
 }
 
 void ShowRizivozMLTree(std::unique_ptr<TAnalysisInfo> info, int /*value*/) {
-  WithSetup([&](TTreeDisplaySetup& s) { s.DisplayRizivozMLTree(std::move(info)); });
+  WithTreeSession([&](TTreeDisplaySetup& s) { s.DisplayRizivozMLTree(std::move(info)); });
 }
 
 void ShowRizivozLSTree(std::unique_ptr<TAnalysisInfo> info) {
-  WithSetup([&](TTreeDisplaySetup& s) { s.DisplayRizivozLSTree(std::move(info)); });
+  WithTreeSession([&](TTreeDisplaySetup& s) { s.DisplayRizivozLSTree(std::move(info)); });
 }
 
 void ShowSiteCoverageTree(std::unique_ptr<TAnalysisInfo> info) {
-  WithSetup([&](TTreeDisplaySetup& s) { s.DisplaySiteCoverageTree(std::move(info)); });
+  WithTreeSession([&](TTreeDisplaySetup& s) { s.DisplaySiteCoverageTree(std::move(info)); });
 }
 
 void ShowDeduRodaML(std::unique_ptr<TAnalysisInfo> info, std::unique_ptr<TCorrelationTest> result) {
@@ -106,6 +121,22 @@ void ShowDeduRodaML(std::unique_ptr<TAnalysisInfo> info, std::unique_ptr<TCorrel
 void ShowDeduRodaBLens(std::unique_ptr<TAnalysisInfo> info, std::unique_ptr<TCorrelationTest> result) {
   if (!result) return NoDeduRodaResult(std::move(info));
   WithSetup([&](TTreeDisplaySetup& s) { s.DisplayDeduRodaBLens(std::move(info), *result); });
+}
+
+void ShowGeneDupsResultTree(std::unique_ptr<TAnalysisInfo> info) {
+  WithTreeSession([&](TTreeDisplaySetup& s) { s.DisplayGeneDupsTree(std::move(info)); });
+}
+
+void ShowCloneTree(std::unique_ptr<TAnalysisInfo> info) {
+  WithTreeSession([&](TTreeDisplaySetup& s) { s.DisplayCloneTree(std::move(info)); });
+}
+
+ITreeExplorerWindow* ShowIQTreeResults(const std::string& treeFile, const std::string& consensusFile) {
+  return WithSetup([&](TTreeDisplaySetup& s) { return s.DisplayIQTreeResults(treeFile, consensusFile); });
+}
+
+void ShowDeduRoda(TAnalysisInfo& info, const TCorrelationTest& test) {
+  WithSetup([&](TTreeDisplaySetup& s) { s.DisplayDeduRoda(info, test); });
 }
 
 void ShowClockTest(std::unique_ptr<TAnalysisInfo> info) {

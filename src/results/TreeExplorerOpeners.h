@@ -30,6 +30,12 @@ void ShowRizivozBLensTree(std::unique_ptr<TAnalysisInfo> info);
 void ShowRizivozMLTree(std::unique_ptr<TAnalysisInfo> info, int value);
 void ShowRizivozLSTree(std::unique_ptr<TAnalysisInfo> info);
 void ShowSiteCoverageTree(std::unique_ptr<TAnalysisInfo> info);
+void ShowGeneDupsResultTree(std::unique_ptr<TAnalysisInfo> info);
+void ShowCloneTree(std::unique_ptr<TAnalysisInfo> info);
+// The window on an IQ-TREE 2 run's tree files (it lives on its own); null when nothing opened.
+ITreeExplorerWindow* ShowIQTreeResults(const std::string& treeFile, const std::string& consensusFile);
+// The rate-correlation test of a tree explorer's time tree; the analysis stays the window's.
+void ShowDeduRoda(TAnalysisInfo& info, const TCorrelationTest& test);
 void ShowClockTest(std::unique_ptr<TAnalysisInfo> info);
 void ShowSiteRates(std::unique_ptr<TAnalysisInfo> info);
 void ShowSubstitutionPattern(std::unique_ptr<TAnalysisInfo> info);

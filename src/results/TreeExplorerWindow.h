@@ -31,6 +31,15 @@ class ITreeExplorerWindow {
   virtual void ActionDataCoverageDisplayExecute() = 0;
   // The parsimony branch-length question, after the window is shown.
   virtual void OfferMPBranchLengths() = 0;
+  // Gene duplications: the current box draws the flagged nodes' markers (speciation markers when any was
+  // found) and no branch values.
+  virtual void ShowGeneDupMarkers(bool geneDupsFound, bool speciationsFound) = 0;
+  // Roots the shown gene tree above its display node (1-based), where the user rooted it.
+  virtual void RootGeneTreeAt(int node) = 0;
+  virtual void RepaintTree() = 0;
+  // The tree and (when the file exists) the consensus tree of a finished IQ-TREE 2 run; raises when either
+  // file does not import.
+  virtual void ImportIQTreeResults(const std::string& treeFile, const std::string& consensusFile) = 0;
 
   // False with the reason when the file could not be written.
   virtual bool SaveSession(const std::string& fileName, std::string& error) = 0;
@@ -54,6 +63,13 @@ struct TTreeExplorerFree {
   }
 };
 using TTreeExplorerPtr = std::unique_ptr<ITreeExplorerWindow, TTreeExplorerFree>;
+
+class TWorkflowElement;
+// How a tree window joins the forms of the workflow element that owns its request; the workflows install it.
+using TTreeWindowWorkflowRegistrar =
+    std::function<void(TWorkflowElement& owner, ITreeExplorerWindow& window)>;
+// Returns the registrar installed before.
+TTreeWindowWorkflowRegistrar SetTreeWindowWorkflowRegistrar(TTreeWindowWorkflowRegistrar registrar);
 
 using TTreeExplorerFactory = std::function<ITreeExplorerWindow*()>;
 // Returns the factory installed before.

@@ -81,7 +81,7 @@ std::vector<TActionStateRule> ExplorerActionStates(const TExplorerFacts& f) {
   set("ActionAddCalibration",
       B((f.IsOri && f.NoOfTrees > 0 && !radiation && !f.Condensed && !bootTab && !f.WizardMode) ||
         f.Recalibrating));
-  set("DedurodaAction", 0);
+  set("DedurodaAction", B(f.IsRizivoz));
   set("ActionHideOverlappingDivTimes", B(overlapTimes));
   set("ActionDataCoverageDisplay",
       B(!radOrCircle && !f.IsBoot && f.HasAnalysis && !f.Subsampling && !f.DeduRodaComputer &&

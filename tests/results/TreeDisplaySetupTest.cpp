@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "analysis/ProcessPack.h"
 #include "analysis/SiteCoverage.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -50,6 +51,15 @@ class TRecordingExplorer : public ITreeExplorerWindow {
   void CaptionHideActionExecute() override { Calls.push_back("CaptionHide"); }
   void ActionDataCoverageDisplayExecute() override { Calls.push_back("DataCoverageDisplay"); }
   void OfferMPBranchLengths() override { Calls.push_back("OfferMPBranchLengths"); }
+  void ShowGeneDupMarkers(bool dups, bool speciations) override {
+    Calls.push_back(std::string("GeneDupMarkers ") + (dups ? "1" : "0") + (speciations ? "1" : "0"));
+  }
+  void RootGeneTreeAt(int node) override { Calls.push_back("RootGeneTreeAt " + std::to_string(node)); }
+  void RepaintTree() override { Calls.push_back("Repaint"); }
+  void ImportIQTreeResults(const std::string& treeFile, const std::string&) override {
+    Calls.push_back("ImportIQTree");
+    if (treeFile.empty()) throw EKestError("failed to import Newick file from IQ-TREE2");
+  }
   bool SaveSession(const std::string& fileName, std::string&) override {
     Calls.push_back("SaveSession");
     SavedTo = fileName;
@@ -427,6 +437,129 @@ TEST_F(TreeDisplaySetupTest, FileOpenersByExtensionAndCancelledDialog) {
   for (int i = 1; i <= 12; ++i) trees->OTUNames.Add(Format("Taxon%.2d", i));
   EXPECT_NE(ShowTreeListInExplorer(std::move(trees), "/x/good.nwk"), nullptr);
   EXPECT_EQ(Only().Calls, (std::vector<std::string>{"Show", "ShowTreeList"}));
+}
+
+// A gene tree whose first cherry (h1, h2) is flagged a duplication.
+std::unique_ptr<TAnalysisInfo> GeneDupsInfo(int rootIndex, bool speciation) {
+  auto info = test::NewResultInfo(dtdoGeneDupInference, {}, TStringList{"h1", "h2", "m1"});
+  auto list = std::make_unique<TTreeList>();
+  EXPECT_TRUE(list->ImportFromNewick("((h1:1,h2:1):1,m1:1);", nullptr));
+  TTreeData& t = *list->GetItems(0);
+  for (int j = t.NoOfOTUs(); j < 2 * t.NoOfOTUs() - 1; ++j) {
+    const TNodeInfo n = t.GetNode(j - t.NoOfOTUs());
+    const bool cherry = n.des1 < t.NoOfOTUs() && n.des2 < t.NoOfOTUs();
+    t.SetIsGeneDupEvent(j, cherry);
+    t.SetIsSpeciationEvent(j, !cherry && speciation);
+  }
+  info->SetMyOriTreeList(std::move(list));
+  info->GeneDups().RootIndex = rootIndex;
+  return info;
+}
+
+TEST_F(TreeDisplaySetupTest, GeneDuplicationsShowTheirMarkersAndTheChosenRoot) {
+  struct TCase {
+    int Root;
+    bool Speciation;
+    std::vector<std::string> Calls;
+  };
+  const TCase cases[] = {
+      {-1, false, {"SetAnalysisInfo", "Show", "AutoSize", "GeneDupMarkers 10", "Repaint"}},
+      {5, true, {"SetAnalysisInfo", "Show", "AutoSize", "GeneDupMarkers 11", "RootGeneTreeAt 5", "Repaint"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Root);
+    Windows.clear();
+    ShowGeneDupsResultTree(GeneDupsInfo(c.Root, c.Speciation));
+    TRecordingExplorer& w = Only();
+    EXPECT_EQ(w.Calls, c.Calls);
+    ASSERT_NE(w.Info, nullptr);
+    EXPECT_TRUE(w.Info->IsGeneDupsTree());
+    EXPECT_EQ(w.Info->GeneDups().NumGeneDups, 1);
+    EXPECT_EQ(w.Info->GeneDups().NumSpeciations, c.Speciation ? 1 : 0);
+    EXPECT_FALSE(w.Freed);
+  }
+  // A result without a tree is reported, and its window does not stay.
+  Windows.clear();
+  RecordingUI().Clear();
+  auto empty = test::NewResultInfo(dtdoGeneDupInference, {}, TStringList());
+  empty->SetMyOriTreeList(std::make_unique<TTreeList>());
+  ShowGeneDupsResultTree(std::move(empty));
+  EXPECT_TRUE(Windows.empty());
+  EXPECT_EQ(Messages(),
+            std::vector<std::string>{"Oh no! An error occurred when displaying the tree: the analysis "
+                                     "holds no tree"});
+}
+
+// Clone trees are rooted parsimony trees with their indices and states; tumour trees are rooted on the
+// normal sample and drawn without a caption.
+TEST_F(TreeDisplaySetupTest, CloneAndTumourTreesAreRootedOnTheirKinds) {
+  auto clones = test::ParsimonyInfo("s20");
+  clones->MyTreePack->SearchLevel = 3;
+  ShowCloneTree(std::move(clones));
+  {
+    TRecordingExplorer& w = Only();
+    EXPECT_EQ(w.Calls, (std::vector<std::string>{"SetParsimInfo", "SetAnalysisInfo", "Show", "AutoSize",
+                                                 "AncStateShowAll"}));
+    EXPECT_TRUE(w.Info->MyOriTreeList->isRooted);
+    EXPECT_EQ(w.Info->MyTreePack->SearchLevel, 2);
+    EXPECT_EQ(w.Info->MyOriTreeList->ValueName, "TreeLength");
+  }
+
+  Windows.clear();
+  auto tumour = test::DistTreeInfo(false);
+  tumour->MyTreePack->AddType(ttTumorTree);
+  tumour->MyOtuNames.SetStrings(4, "Normal");
+  ShowDistTree(std::move(tumour));
+  TRecordingExplorer& w = Only();
+  EXPECT_EQ(w.Calls, (std::vector<std::string>{"SetAnalysisInfo", "CaptionHide", "Show", "AutoSize"}));
+  const TTreeData& t = *w.Info->MyOriTreeList->GetItems(0);
+  for (int i = 0; i < t.NoOfOTUs(); ++i) EXPECT_EQ(t.GetIsOutgroupMember(i), i == 4) << i;
+  const TNodeInfo root = t.GetNode(t.NoOfOTUs() - 2);
+  EXPECT_TRUE(root.des1 == 4 || root.des2 == 4) << root.des1 << " " << root.des2;
+}
+
+TEST_F(TreeDisplaySetupTest, IQTreeResultsOpenAWindowOrSayWhyNot) {
+  ITreeExplorerWindow* w = ShowIQTreeResults("aln.treefile", "aln.contree");
+  ASSERT_EQ(w, Windows.at(0).get());
+  EXPECT_EQ(Windows[0]->Calls, (std::vector<std::string>{"ImportIQTree", "Show", "Repaint"}));
+  EXPECT_FALSE(Windows[0]->Freed);
+  EXPECT_TRUE(Messages().empty());
+
+  EXPECT_EQ(ShowIQTreeResults("", ""), nullptr);
+  ASSERT_EQ(Windows.size(), 2u);
+  EXPECT_TRUE(Windows[1]->Freed);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Application error when preparing IQ-TREE2 results display: "
+                                                 "failed to import Newick file from IQ-TREE2"});
+}
+
+// Only the window of a settings-only request with an owning element joins that element's forms.
+TEST_F(TreeDisplaySetupTest, WorkflowRequestsRegisterTheirWindow) {
+  std::vector<std::pair<TWorkflowElement*, ITreeExplorerWindow*>> registered;
+  TTreeWindowWorkflowRegistrar previous =
+      SetTreeWindowWorkflowRegistrar([&](TWorkflowElement& owner, ITreeExplorerWindow& window) {
+        registered.emplace_back(&owner, &window);
+      });
+  alignas(8) char element[8];
+  auto* owner = reinterpret_cast<TWorkflowElement*>(element);
+  for (bool settingsOnly : {false, true}) {
+    SCOPED_TRACE(settingsOnly);
+    Windows.clear();
+    registered.clear();
+    // The info owns the request attached to it.
+    auto* request = new TProcessPack{ppInfer, ppNJ};
+    request->SettingsOnly = settingsOnly;
+    auto info = test::DistTreeInfo(false);
+    info->SetProcessPack(request);
+    // Named after the link is made: the stand-in element gives no result receiver.
+    request->Owner = owner;
+    ShowDistTree(std::move(info));
+    ASSERT_EQ(registered.size(), settingsOnly ? 1u : 0u);
+    if (settingsOnly) {
+      EXPECT_EQ(registered[0].first, owner);
+      EXPECT_EQ(registered[0].second, Windows.at(0).get());
+    }
+  }
+  SetTreeWindowWorkflowRegistrar(previous);
 }
 
 TEST_F(TreeDisplaySetupTest, AnUnfinishedSetupFreesWhatItHolds) {

@@ -28,6 +28,7 @@
 #include "external/ui/cipresjobinfo.h"
 #include "external/ui/logindlg.h"
 #include "external/ui/treeloaders.h"
+#include "results/TreeExplorerOpeners.h"
 #include "shell/ActiveData.h"
 #include "shell/WindowFactories.h"
 #include "treeexplorer/ui/TreeViewForm.h"
@@ -374,16 +375,10 @@ void IQTreeRunDone(TIQTreeLinkThread& thread, std::unique_ptr<TRuntimeProgress> 
       std::error_code ec;
       std::filesystem::rename(tree, nwk, ec);
       if (!ec) link->TreeFile = nwk.string();
-      auto* window = new TTreeViewForm();
-      window->setAttribute(Qt::WA_DeleteOnClose);
-      try {
-        window->ShowIQTreeResults(link->TreeFile, link->ConsensusTree);
-      } catch (...) {
-        delete window;
-        throw;
-      }
+      // The display set-up shows a failure itself and gives no window.
+      TTreeViewForm* window = TTreeViewForm::Of(ShowIQTreeResults(link->TreeFile, link->ConsensusTree));
+      if (!window) return;
       AttachTreeWindow(*link, window);
-      window->show();
       if (WizardHost().AddIqTreeResult) WizardHost().AddIqTreeResult(std::move(link));
       return;
     }

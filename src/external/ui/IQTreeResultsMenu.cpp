@@ -73,6 +73,8 @@ class TResultsHost : public IIQTreeResultsHost {
     if (auto* w = static_cast<QWidget*>(link.TreeWindow)) w->close();
   }
   void LinkDestroyed(TIQTreeLink& link) override {
+    if (auto it = Watches().find(&link); it != Watches().end())
+      if (auto* form = qobject_cast<TTreeViewForm*>(it->second)) form->ForgetIQTreeLink();
     Watches().erase(&link);
     Menus().erase(&link);
   }
@@ -115,6 +117,7 @@ void AttachTreeWindow(TIQTreeLink& link, QWidget* window) {
     if (l->TreeWindow == static_cast<void*>(window)) l->ClearResults();
   });
   link.AttachTreeWindow(window);
+  static_cast<TTreeViewForm*>(window)->BuildIQTreeResultsMenu(link);
 }
 
 TFolderChooser SetIQTreeFolderChooser(TFolderChooser chooser) {

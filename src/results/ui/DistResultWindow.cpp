@@ -61,6 +61,10 @@ TWorkflowFormRegistrar SetWorkflowFormRegistrar(TWorkflowFormRegistrar registrar
   return old;
 }
 
+void RegisterFormWithWorkflow(TWorkflowElement& owner, QWidget& form) {
+  RegisterWithOwner(&owner, form);
+}
+
 void RestoreFromWrapper(TAnalysisInfo& info) {
   TDistCommandResultsWrapper* wrapper = info.DistResultsWrapper;
   if (!wrapper || !wrapper->ResultsWindow) throw EKestError("missing required TDistCommandResultsWrapper");

@@ -77,6 +77,8 @@ class TDistCommandResultsWrapper {
 // it. Returns the one installed before.
 using TWorkflowFormRegistrar = std::function<void(TWorkflowElement& owner, QWidget& form)>;
 TWorkflowFormRegistrar SetWorkflowFormRegistrar(TWorkflowFormRegistrar registrar);
+// The form joins the owner's forms through the installed registrar (nothing without one).
+void RegisterFormWithWorkflow(TWorkflowElement& owner, QWidget& form);
 
 // Shows a stored workflow result again: the wrapper gives up the window, which gets the summary and is shown
 // and registered with the wrapper's element. Raises "missing required TDistCommandResultsWrapper".

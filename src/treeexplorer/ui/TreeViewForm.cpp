@@ -43,6 +43,7 @@
 #include "results/LegendGenerator.h"
 #include "results/TreeExplorerOpeners.h"
 #include "results/ui/CaptionWindow.h"
+#include "results/ui/DistResultWindow.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/WindowsMenu.h"
@@ -601,11 +602,7 @@ bool TTreeViewForm::SaveSession(const std::string& fileName, std::string& error)
     FState.Arrangement = (Action("ActionRootOnMidpoint")->isChecked() ? 1 : 0) |
                          (Action("ActionBalancedTree")->isChecked() ? 2 : 0);
     if (!(FState.Arrangement & 2) && Action("ActionInputOrderTree")->isChecked()) FState.Arrangement |= 4;
-    // The parsimony computer's sequences go with the trees they were read for.
-    const TTreeBox* current = FState.Box(FState.CurrentBox);
-    if (FParsimInfo && current && static_cast<int32_t>(FParsimInfo->Seqs().size()) == current->NoOfOTUs() &&
-        FParsimInfo->NoOfSites > 0)
-      StoreParsimonyRows(FState, FParsimInfo->Seqs(), FParsimInfo->NoOfSites, FParsimInfo->IsNucData());
+    StoreParsimonySequences();
     SaveReplacing(fileName, [&](const std::filesystem::path& temp) {
       std::ofstream out(temp, std::ios::binary | std::ios::trunc);
       if (!out) throw EKestError("cannot create " + temp.string());
@@ -682,6 +679,7 @@ bool TTreeViewForm::LoadSession(const std::string& fileName) {
     BindCalibrationEditor();
   }
   FHasStatsRanges = OriTreeBox().NoOfTrees() > 0 && OriTreeBox().CurrentTreeHasStdDev();
+  RestoreParsimonySequences();
   if (FState.Rizivoz && !FState.Rizivoz->IsEmpty() && FState.VaduzazeBox->NoOfTrees() > 0)
     InstallVaduzazeHooks();
   InstallMLTreeHooks();
@@ -695,25 +693,8 @@ bool TTreeViewForm::LoadSession(const std::string& fileName) {
   FSessionFileName = fileName;
   setWindowTitle(Q(FormatWindowCaption("TreeExplorer (" + ExtractFileName(fileName) + ")")));
   FCaptionSet = true;
-  RestoreParsimonyComputer();
   FAncestors->SessionLoaded();
   return true;
-}
-
-void TTreeViewForm::RestoreParsimonyComputer() {
-  FParsimInfo.reset();
-  if (FState.ParsimonyKind != 1 || FState.ParsimonySites <= 0) return;
-  TTreeBox& ori = OriTreeBox();
-  std::unique_ptr<TTreeData> copy;
-  const TTreeData* tree = ori.GetCurrentTree(copy);
-  if (!tree || static_cast<int32_t>(FState.ParsimonySeqs.size()) != tree->NoOfOTUs()) return;
-  auto info = std::make_unique<TComputeParsimInfo>();
-  info->SetIsNucData(FState.ParsimonyDataKind == 4);
-  info->NoOfSites = FState.ParsimonySites;
-  info->SetSeqs(ParsimonyRowsOf(FState));
-  info->SetTreeData(*tree);
-  ori.SetMaxSiteIndex(FState.ParsimonySites - 1);
-  FParsimInfo = std::move(info);
 }
 
 bool TTreeViewForm::ExecuteSessionSaveDialog(std::string& fileName) {
@@ -824,6 +805,9 @@ void TTreeViewForm::ShowSavePrompt() {
 void RegisterTreeExplorer() {
   RegisterExplorerGeneDupsWindows();
   SetTreeExplorerFactory([]() -> ITreeExplorerWindow* { return &(new TTreeViewForm())->Explorer(); });
+  SetTreeWindowWorkflowRegistrar([](TWorkflowElement& owner, ITreeExplorerWindow& window) {
+    if (TTreeViewForm* form = TTreeViewForm::Of(&window)) RegisterFormWithWorkflow(owner, *form);
+  });
   RegisterTreeWindowFactory([](std::shared_ptr<TTreeList> trees, const std::string& fileName) {
     // The list is handed over whole; the shared owner gives up its copy.
     auto list = std::make_unique<TTreeList>();

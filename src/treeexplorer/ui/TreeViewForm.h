@@ -34,6 +34,7 @@ class TFindDlg;
 class TGDWizardForm;
 class TTreeData;
 struct TGeneDupsRootingRequest;
+struct TGeneDupMark;
 class TQtTreeCanvas;
 class TTreeBox;
 class TTreeList;
@@ -105,6 +106,8 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   // ---- Analysis results (TreeViewFormAnalysis.cpp) ----
   // What the tree display set-up drives.
   ITreeExplorerWindow& Explorer();
+  // The window behind what the display set-up returned; null for any other implementation.
+  static TTreeViewForm* Of(ITreeExplorerWindow* window);
   // Attaches a finished analysis (the window owns it) and sets up every box from its lists.
   void SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info);
   // Taxon groups ("taxon=group" lines) to the boxes holding trees: the original tree's groups take their
@@ -112,6 +115,8 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void ApplyGroupInfo(const TStringList& lines);
   // The same, then the shown tree rooted on its outgroup when it has one (the group editor's handler).
   void ApplyGroupInfoAndRoot(const TStringList& lines);
+  // The rate-correlation test on the time tree, its page opened with the window's analysis.
+  void DedurodaActionExecute();
   // The window shows a time tree: a RizIvoz analysis, or times computed in it.
   bool IsVaduzazeWindow() const;
   // Root on Midpoint checked for the analysis unless its trees keep their given root.
@@ -119,6 +124,10 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   // Moves both ancestral-site selectors to site n, raising (never lowering) their maximum to it.
   void SetSiteLimit(int n);
   void SetParsimInfo(std::unique_ptr<TComputeParsimInfo> info);
+  // The parsimony sequences into the session content (one row per taxon of the current box), and back into
+  // a parsimony information with one display state per tree after a session is read.
+  void StoreParsimonySequences();
+  void RestoreParsimonySequences();
   TComputeParsimInfo* ParsimInfo() const { return FParsimInfo.get(); }
   // The parsimony branch-length question (remembered by preference); always yes in the session self-test.
   void PromptForMPBranchLengths();
@@ -140,9 +149,13 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   TLegendGenerator& LegendGenerator();
   int32_t VaduzazeFlags() const { return FVaduzazeFlags; }
   void SetVaduzazeFlags(int32_t flags) { FVaduzazeFlags = flags; }
-  // The "IQTree" menu of a shown IQ-TREE 2 run: its items open the run's files through the link it keeps.
-  void BuildIQTreeResultsMenu(std::unique_ptr<TIQTreeLink> link, const std::vector<std::string>& items,
+  // The "IQTree" menu of a shown IQ-TREE 2 run: its items open the run's files through its link, which the
+  // main window keeps (the window forgets it when it goes).
+  void BuildIQTreeResultsMenu(TIQTreeLink& link);
+  // The same from given captions, all enabled.
+  void BuildIQTreeResultsMenu(TIQTreeLink& link, const std::vector<std::string>& items,
                               int32_t treeFilesPresent);
+  void ForgetIQTreeLink();
   void IQTreeResultsMenuClick(const std::string& caption);
 
  protected:
@@ -198,7 +211,7 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   QDockWidget* FCaptionDock = nullptr;
   std::vector<std::pair<const TTreeBox*, QWidget*>> FCaptionWindows;
   int32_t FVaduzazeFlags = 0;
-  std::unique_ptr<TIQTreeLink> FIQTreeLink;
+  TIQTreeLink* FIQTreeLink = nullptr;
   std::unique_ptr<TTreeViewFormExplorer> FExplorer;
   std::unique_ptr<TComputeParsimInfo> FParsimInfo;
   bool FIgnoreMouse = false;
@@ -265,7 +278,12 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void OnGeneDupsFound(const TTreeData& tree);
   // A wizard-mode window on the request's first tree, modal until the user finishes or closes it.
   static bool RootForGeneDups(TGeneDupsRootingRequest& request);
-  static void ShowGeneDupsResult(std::unique_ptr<TAnalysisInfo> info);
+  // The duplications and speciations of a search drawn on the current box (node order of the display).
+  void ShowGeneDuplications(const std::vector<TGeneDupMark>& marks);
+  // The root moved above display node n (1-based) and the tree list marked rooted.
+  void RootOnNode(int n);
+  // Where the user rooted the gene tree: nothing when n is the root already.
+  void RootGeneTreeAt(int n);
   // Wizard mode: the rooted tree and its root node, handed over when the rooting step is finished.
   std::function<void(std::unique_ptr<TTreeData> tree, int rootNode)> OnWizardRooted;
   QPointer<TGDWizardForm> GeneDupWizardForm;
@@ -491,8 +509,6 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void ApplyWizardMode();
   void SetHelpContexts();
   int HelpContextOf(const QObject* o) const;
-  // The parsimony computer of a session read with parsimony sequences (none otherwise).
-  void RestoreParsimonyComputer();
   // Node 1-based in the vaduzaze box; 0 without a time tree.
   void GetNodeHeightErrors(int node, double& upper, double& lower) const;
   double GetNodeMinDivTime(int node) const;
@@ -539,5 +555,7 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
 void RegisterTreeExplorer();
 // The tree explorer as the gene-duplication wizard's rooting window and result window.
 void RegisterExplorerGeneDupsWindows();
+// Closes the gene-duplication wizards that no tree explorer started (the main window's).
+void CloseMainGeneDupsWizards();
 
 }  // namespace kest

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "analysis/AnalysisInfo.h"
 #include "core/KestErrors.h"
@@ -19,9 +20,11 @@
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/ui/KestWindowInfo.h"
+#include "divtime/CorrelationTest.h"
 #include "divtime/RizivozComputer.h"
 #include "external/IQTreeLink.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
+#include "results/TreeExplorerOpeners.h"
 #include "shell/GlobalPreferences.h"
 #include "shell/SessionTest.h"
 #include "tree/Calibrations.h"
@@ -66,10 +69,22 @@ bool ShowsAncestralRoot(TDistTreeDlgOption op) {
          op == dtdoMLInferAncSeqVorel;
 }
 
+// The replicate consensus gets least-squares lengths on the analysis's full matrix.
+double OLSLengths(TTreeData& tree, const TDistMatrixGuard* d) {
+  if (!d) return 0.0;
+  tree.SetIsBLen(true);
+  return static_cast<double>(ComputeOLSBLens(tree, d->Get()));
+}
+
 // Parsimony averages per branch into a tree's lengths.
 class TQuietAverages : public TAvgBranchLengthsControl {};
 
 }  // namespace
+
+TTreeViewForm* TTreeViewForm::Of(ITreeExplorerWindow* window) {
+  auto* explorer = dynamic_cast<TTreeViewFormExplorer*>(window);
+  return explorer ? &explorer->Form() : nullptr;
+}
 
 ITreeExplorerWindow& TTreeViewForm::Explorer() {
   if (!FExplorer) FExplorer = std::make_unique<TTreeViewFormExplorer>(*this);
@@ -78,6 +93,59 @@ ITreeExplorerWindow& TTreeViewForm::Explorer() {
 
 void TTreeViewForm::SetParsimInfo(std::unique_ptr<TComputeParsimInfo> info) {
   FParsimInfo = std::move(info);
+}
+
+void TTreeViewForm::StoreParsimonySequences() {
+  FState.ParsimonyKind = 0;
+  FState.ParsimonySeqs.clear();
+  const TComputeParsimInfo* p = FParsimInfo.get();
+  const TAnalysisInfo* a = FState.Analysis.get();
+  // A distance bootstrap's consensus takes least-squares lengths on the matrix the session keeps.
+  if (!p && a && FState.BootHasTrees && FState.BootBox->BLenFunc && !FState.Distances.empty() &&
+      !Holds(*a, ttMP) && !Holds(*a, ttML) && !Holds(*a, ttUPGMA)) {
+    FState.ParsimonyKind = 2;
+    return;
+  }
+  const TTreeBox* current = FState.Box(FState.CurrentBox);
+  if (!p || !current || p->NoOfSites < 1 || static_cast<int32_t>(p->Seqs().size()) != current->NoOfOTUs())
+    return;
+  StoreParsimonyRows(FState, p->Seqs(), p->NoOfSites, p->IsNucData());
+}
+
+void TTreeViewForm::RestoreParsimonySequences() {
+  if (FState.ParsimonyKind == 2 && !FState.Distances.empty()) {
+    const int n = static_cast<int>(FState.Distances.size());
+    auto d = std::make_shared<TDistMatrixGuard>(n, true);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j)
+        (*d)[i][j] = FState.Distances[static_cast<size_t>(i)][static_cast<size_t>(j)];
+    FState.BootBox->BLenFunc = [d](TTreeData& tree) { return OLSLengths(tree, d.get()); };
+    return;
+  }
+  if (FState.ParsimonyKind != 1 || FState.ParsimonySites < 1) return;
+  InitTreeStates();
+  const bool nuc = FState.ParsimonyDataKind == 4;
+  const auto sites = static_cast<size_t>(FState.ParsimonySites);
+  TParsimRows rows = ParsimonyRowsOf(FState);
+  // Rows carry a spare value past the last site.
+  for (TParsimRow& row : rows) {
+    if (nuc)
+      row.Bytes.resize(sites + 1, 0);
+    else
+      row.Words.resize(sites + 1, 0);
+  }
+  TTreeBox& ori = *FState.OriBox;
+  ori.SetMaxSiteIndex(FState.ParsimonySites - 1);
+  auto parsim = std::make_unique<TComputeParsimInfo>();
+  parsim->SetIsNucData(nuc);
+  parsim->NoOfSites = FState.ParsimonySites;
+  parsim->SetSeqs(std::move(rows));
+  if (ori.NoOfOTUs() > 0) {
+    TTreeData tree(ori.NoOfOTUs(), ori.isBranchLength(), false, ori.GetIsStats());
+    ori.GetTreeData(tree);
+    parsim->SetTreeData(tree);
+  }
+  FParsimInfo = std::move(parsim);
 }
 
 void TTreeViewForm::SetOriginalTreeList(std::unique_ptr<TTreeList> list, bool autoRoot) {
@@ -142,6 +210,14 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
       for (int j = 0; j < n; ++j) FState.Distances[i][j] = a.MyDistMat[i][j];
   }
   const double firstValue = shown->Count() > 0 ? shown->GetItems(0)->Value() : 0;
+  if (!a.IsRizivozAnalysis() && (op == dtdoGeneDupInference || a.IsGeneDupsTree())) {
+    // The flags of the search are read with the trees; a wizard's own window draws none.
+    ori.IsGeneDups = !FWizardMode && a.IsGeneDupsTree();
+    if (ori.IsGeneDups) {
+      ori.ShowGeneDupMarkers = true;
+      CloseMainGeneDupsWizards();
+    }
+  }
   SetOriginalTreeList(std::move(shown), !(Holds(a, ttUserTree) && !Holds(a, ttInferTree)));
   if (FParsimInfo) ori.SetShowBLen(false);
 
@@ -162,13 +238,7 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
     else if (mp || ml)
       boot.BLenFunc = ori.BLenFunc;
     else
-      boot.BLenFunc = [this](TTreeData& tree) {
-        // The replicate consensus gets least-squares lengths on the analysis's matrix.
-        const TDistMatrixGuard* d = FState.BootBox->DistMatrix();
-        if (!d) return 0.0;
-        tree.SetIsBLen(true);
-        return static_cast<double>(ComputeOLSBLens(tree, d->Get()));
-      };
+      boot.BLenFunc = [this](TTreeData& tree) { return OLSLengths(tree, FState.BootBox->DistMatrix()); };
     boot.SetPartitionList(std::move(a.MyBootPartitions));
     if (upgma) RootBootstrapOnOriginalRoot();
     boot.SetShowStatsRange(true);
@@ -243,11 +313,25 @@ void TTreeViewForm::ShowAnalysisCalibrations() {
   shown->SetIsTimes(true);
 }
 
+void TTreeViewForm::DedurodaActionExecute() {
+  try {
+    TAnalysisInfo* a = FState.Analysis.get();
+    if (!FState.Rizivoz || !a) throw EKestError("Application Error: DeduRoda tree not initialized");
+    const std::unique_ptr<TCorrelationTest> test = FState.Rizivoz->ComputeDeduRodaOnResult(a->MaxRateRatio);
+    if (!test) throw EKestError("the rate correlation test gave no result");
+    ShowDeduRoda(*a, *test);
+  } catch (const std::exception& e) {
+    UI().ShowErrorMessage(std::string("Application error when running DeduRoda: ") + e.what());
+  }
+}
+
 void TTreeViewForm::UpdateMidpointRootingCheck() {
   const TAnalysisInfo* a = FState.Analysis.get();
   if (!a) return;
   // A clock tree keeps the root its clock gave it.
-  Action("ActionRootOnMidpoint")->setChecked(!KeepsItsRoot(a->InitialUsrOperation) && !Holds(*a, ttUPGMA));
+  // A gene-duplication result keeps the root its search found, whatever analysis the tree came from.
+  Action("ActionRootOnMidpoint")
+      ->setChecked(!KeepsItsRoot(a->InitialUsrOperation) && !Holds(*a, ttUPGMA) && !a->IsGeneDupsTree());
 }
 
 std::string TTreeViewForm::GetTrayCaption() const {
@@ -295,9 +379,24 @@ void TTreeViewForm::LoadTaxonImages(const std::string& folder) {
   RefreshCurrentBox();
 }
 
-void TTreeViewForm::BuildIQTreeResultsMenu(std::unique_ptr<TIQTreeLink> link,
-                                           const std::vector<std::string>& items, int32_t treeFilesPresent) {
-  FIQTreeLink = std::move(link);
+void TTreeViewForm::BuildIQTreeResultsMenu(TIQTreeLink& link) {
+  const std::vector<TResultsMenuItem> items = link.ResultsMenuItems();
+  std::vector<std::string> captions;
+  for (const TResultsMenuItem& item : items) captions.push_back(item.Caption);
+  BuildIQTreeResultsMenu(link, captions, link.TreeFileCount());
+  if (QMenu* menu = findChild<QMenu*>(QStringLiteral("IQTreeMenu")))
+    for (QAction* a : menu->actions())
+      for (const TResultsMenuItem& item : items)
+        if (a->text().toStdString() == item.Caption) {
+          a->setEnabled(item.Enabled);
+          a->setStatusTip(QString::fromStdString(item.Hint));
+        }
+  UpdateCaption();
+}
+
+void TTreeViewForm::BuildIQTreeResultsMenu(TIQTreeLink& link, const std::vector<std::string>& items,
+                                           int32_t treeFilesPresent) {
+  FIQTreeLink = &link;
   QMenu* menu = findChild<QMenu*>(QStringLiteral("IQTreeMenu"));
   if (!menu) {
     menu = new QMenu(QStringLiteral("IQTree"), this);
@@ -310,6 +409,14 @@ void TTreeViewForm::BuildIQTreeResultsMenu(std::unique_ptr<TIQTreeLink> link,
     connect(a, &QAction::triggered, this, [this, caption] { IQTreeResultsMenuClick(caption); });
   }
   menu->menuAction()->setVisible(!menu->actions().isEmpty());
+}
+
+void TTreeViewForm::ForgetIQTreeLink() {
+  FIQTreeLink = nullptr;
+  if (QMenu* menu = findChild<QMenu*>(QStringLiteral("IQTreeMenu"))) {
+    menu->clear();
+    menu->menuAction()->setVisible(false);
+  }
 }
 
 void TTreeViewForm::IQTreeResultsMenuClick(const std::string& caption) {
@@ -423,6 +530,28 @@ void TTreeViewFormExplorer::ActionRootByOutgroupExecute() {
 
 void TTreeViewFormExplorer::ActionTopologyExecute() {
   F.ShowBranchLengthsOfParsimonyTrees();
+}
+
+void TTreeViewFormExplorer::ShowGeneDupMarkers(bool geneDupsFound, bool speciationsFound) {
+  TTreeBox* b = F.FCurrent;
+  if (!b) return;
+  b->ShowGeneDupMarkers = true;
+  b->HasGeneDups = geneDupsFound;
+  b->ShowSpeciationMarkers = speciationsFound;
+  F.RefreshCurrentBox();
+}
+
+void TTreeViewFormExplorer::RootGeneTreeAt(int node) {
+  F.RootGeneTreeAt(node);
+}
+
+void TTreeViewFormExplorer::RepaintTree() {
+  F.RefreshCurrentBox();
+}
+
+void TTreeViewFormExplorer::ImportIQTreeResults(const std::string& treeFile,
+                                                const std::string& consensusFile) {
+  F.ShowIQTreeResults(treeFile, consensusFile);
 }
 
 void TTreeViewFormExplorer::CaptionHideActionExecute() {

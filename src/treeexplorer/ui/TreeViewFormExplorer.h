@@ -10,6 +10,7 @@ class TTreeViewForm;
 class TTreeViewFormExplorer : public ITreeExplorerWindow {
  public:
   explicit TTreeViewFormExplorer(TTreeViewForm& form) : F(form) {}
+  TTreeViewForm& Form() const { return F; }
 
   void SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) override;
   void SetParsimInfo(std::unique_ptr<TComputeParsimInfo> info) override;
@@ -23,6 +24,10 @@ class TTreeViewFormExplorer : public ITreeExplorerWindow {
   void CaptionHideActionExecute() override;
   void ActionDataCoverageDisplayExecute() override;
   void OfferMPBranchLengths() override;
+  void ShowGeneDupMarkers(bool geneDupsFound, bool speciationsFound) override;
+  void RootGeneTreeAt(int node) override;
+  void RepaintTree() override;
+  void ImportIQTreeResults(const std::string& treeFile, const std::string& consensusFile) override;
   bool SaveSession(const std::string& fileName, std::string& error) override;
   bool OpenSession(const std::string& fileName) override;
   bool ImportNewickFile(const std::string& fileName, bool unroot) override;

@@ -1,13 +1,16 @@
 // The tree explorer's side of the gene-duplication wizard: the search on the shown tree, the window that
-// roots a tree for the wizard, and the window that shows the flagged trees.
+// roots a tree for the wizard, and the markers of the flagged trees.
+#include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <algorithm>
 
 #include "analysis/AnalysisInfo.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
+#include "results/TreeExplorerOpeners.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
 #include "treebuild/GeneDuplicationWizard.h"
@@ -91,9 +94,37 @@ void TTreeViewForm::ActionLaunchGeneDupsSearchExecute() {
 void TTreeViewForm::OnGeneDupsFound(const TTreeData& tree) {
   TTreeBox* b = FCurrent;
   if (!b || tree.NoOfOTUs() != b->NoOfOTUs()) return;
-  b->ApplyGeneDuplications(MarksOf(tree));
+  ShowGeneDuplications(MarksOf(tree));
+}
+
+void TTreeViewForm::ShowGeneDuplications(const std::vector<TGeneDupMark>& marks) {
+  TTreeBox* b = FCurrent;
+  if (!b) return;
+  b->ApplyGeneDuplications(marks);
+  b->IsGeneDups = true;
   b->ShowGeneDupMarkers = b->ShowSpeciationMarkers = true;
   RefreshCurrentBox();
+}
+
+void TTreeViewForm::RootOnNode(int n) {
+  TTreeBox* b = FCurrent;
+  if (!b || n < 1 || n > b->GetNoOfNodes()) return;
+  b->isRooted = false;
+  b->FocusOnBranch(n);
+  ActionRootOnBranchExecute();
+  b->isRooted = true;
+  b->SetTreeListRooted(true);
+}
+
+void TTreeViewForm::RootGeneTreeAt(int n) {
+  TTreeBox* b = FCurrent;
+  if (!b || !b->Root) return;
+  // The search's trees keep the root the user chose: only another node moves it.
+  if (n == b->Root->index) {
+    b->SetTreeListRooted(true);
+    return;
+  }
+  RootOnNode(n);
 }
 
 bool TTreeViewForm::RootForGeneDups(TGeneDupsRootingRequest& request) {
@@ -127,22 +158,20 @@ bool TTreeViewForm::RootForGeneDups(TGeneDupsRootingRequest& request) {
   return true;
 }
 
-void TTreeViewForm::ShowGeneDupsResult(std::unique_ptr<TAnalysisInfo> info) {
-  if (!info || !info->MyOriTreeList || info->MyOriTreeList->GetCount() == 0) return;
-  auto list = std::make_unique<TTreeList>();
-  list->Assign(*info->MyOriTreeList);
-  auto* w = new TTreeViewForm();
-  w->show();
-  if (!w->ShowTreeList(std::move(list), false, "Gene Duplications")) return;
-  w->FState.Analysis = std::move(info);
-  w->OnGeneDupsFound(*w->FState.Analysis->MyOriTreeList->GetItems(w->OriTreeBox().TreeIndex() - 1));
+void CloseMainGeneDupsWizards() {
+  std::vector<QWidget*> started;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* t = qobject_cast<TTreeViewForm*>(w); t && t->GeneDupWizardForm)
+      started.push_back(t->GeneDupWizardForm);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<TGDWizardForm*>(w) && std::find(started.begin(), started.end(), w) == started.end())
+      w->close();
 }
 
 void RegisterExplorerGeneDupsWindows() {
   RegisterGeneDupsRootingWindow(
       [](TGeneDupsRootingRequest& request) { return TTreeViewForm::RootForGeneDups(request); });
-  RegisterGeneDupsTreeWindow(
-      [](std::unique_ptr<TAnalysisInfo> info) { TTreeViewForm::ShowGeneDupsResult(std::move(info)); });
+  RegisterGeneDupsTreeWindow(ShowGeneDupsResultTree);
 }
 
 }  // namespace kest

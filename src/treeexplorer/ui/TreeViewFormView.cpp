@@ -331,9 +331,7 @@ void TTreeViewForm::BuildViewActions() {
   make(
       "ActionRizivoz", "Compute &Vaduzaze", [this] { ActionRizivozExecute(); }, true);
   BuildVaduzazeActions();
-  // Its engine is not in this build; the action update keeps it disabled.
-  make("DedurodaAction", "DeduRoda",
-       [] { UI().ShowMessage("The divergence-time engine is not in this build."); });
+  make("DedurodaAction", "DeduRoda", [this] { DedurodaActionExecute(); });
   make(
       "ToggleTimescaleAction", "Toggle Display of &Timescale",
       [this] {
@@ -1218,6 +1216,7 @@ void TTreeViewForm::TreeActionListUpdate() {
     f.HasOutgroup = ready && b.HasOutgroup();
     f.ForcedRoot = b.isRooted;
     f.AnalysisSeqs = info ? info->NoOfSeqs : 0;
+    f.GeneDupAnalysis = info && (info->InitialUsrOperation == dtdoGeneDupInference || info->IsGeneDupsTree());
     f.HasStatsRanges = FHasStatsRanges;
     std::vector<TActionStateRule> rules = ExplorerActionStates(f);
     for (TActionStateRule& r : TreeKindActionStates(f)) rules.push_back(std::move(r));

@@ -54,7 +54,7 @@ void TOstrivaneDone::OnThreadDone(TKESTThread& sender) {
     thread.Info = nullptr;
     std::unique_ptr<TAnalysisInfo> info = Run.TakeInfo();
     Run.Free();
-    TreeResultOpeners().ParsimonyTree(std::move(info));
+    TreeResultOpeners().CloneTree(std::move(info));
     thread.CleanUpTempFiles();
   } catch (const std::exception& e) {
     ShowExceptionMessage(e);

@@ -127,6 +127,8 @@ class AnalysisWizard : public ::testing::Test {
     InstallDataFileOpener();
     InstallAnalysisInfoParts();
     InstallTreePictureServices();
+    // The program registers the explorer at start-up; results reach it through the display set-up.
+    RegisterTreeExplorer();
     Form = std::make_unique<TKestForm>(QStringList{"kest"});
     RegisterTextEditor(Form.get());
     RegisterAnalysisPrefDlg(Form.get());

@@ -166,8 +166,9 @@ TEST_F(CaptionPanelTest, TheIQTreeMenuShowsTheRunsItems) {
   auto* menu = w.findChild<QMenu*>(QStringLiteral("IQTreeMenu"));
   EXPECT_EQ(menu, nullptr);
   std::vector<std::string> clicks;
-  w.BuildIQTreeResultsMenu(std::make_unique<TRecordingLink>(clicks),
-                           {"Inferred ML Tree", "Log File", "Unknown"}, 1);
+  TRecordingLink link(clicks);
+  link.CleanUpOnDestroy = false;
+  w.BuildIQTreeResultsMenu(link, {"Inferred ML Tree", "Log File", "Unknown"}, 1);
   menu = w.findChild<QMenu*>(QStringLiteral("IQTreeMenu"));
   ASSERT_NE(menu, nullptr);
   EXPECT_TRUE(menu->menuAction()->isVisible());
@@ -177,7 +178,7 @@ TEST_F(CaptionPanelTest, TheIQTreeMenuShowsTheRunsItems) {
   menu->actions()[1]->trigger();
   EXPECT_EQ(clicks, (std::vector<std::string>{"Log File", "Unknown"}));
   EXPECT_EQ(test::RecordingUI().LastText(), "Application Error: unknown IQ-TREE2 command - Unknown");
-  w.BuildIQTreeResultsMenu(std::make_unique<TRecordingLink>(clicks), {"Inferred ML Tree", "Log File"}, 2);
+  w.BuildIQTreeResultsMenu(link, {"Inferred ML Tree", "Log File"}, 2);
   EXPECT_EQ(menu->actions().size(), 2) << "both tree files: the inferred tree is offered";
 }
 

@@ -267,6 +267,54 @@ TEST_F(TreeDisplayTest, EachParsimonyTreeKeepsItsDisplayState) {
 }
 
 // One tree has no display states to keep.
+// A parsimony session keeps its sequences: the reopened window has one display state per tree again and
+// computes the same averaged branch lengths.
+TEST_F(TreeDisplayTest, AParsimonySessionKeepsItsSequencesAndTreeStates) {
+  SetSessionTestMode(true);  // no branch-length question
+  ShowParsimonyTree(TiedParsimonyInfo(30));
+  SetSessionTestMode(false);
+  TTreeViewForm* w = Opened();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->ParsimInfo(), nullptr);
+  const int trees = w->OriTreeBox().NoOfTrees();
+  ASSERT_GT(trees, 1);
+  std::unique_ptr<TTreeViewForm> back = Reopened(*w, "parsimony");
+  ASSERT_NE(back->ParsimInfo(), nullptr) << "the sequences came back";
+  EXPECT_EQ(back->ParsimInfo()->NoOfSites, 30);
+  EXPECT_TRUE(back->ParsimInfo()->IsNucData());
+  EXPECT_EQ(back->ParsimInfo()->Seqs().size(), static_cast<size_t>(w->OriTreeBox().NoOfOTUs()));
+  EXPECT_EQ(back->TreeDisplayStates().size(), static_cast<size_t>(trees));
+  w->ShowBranchLengthsOfParsimonyTrees();
+  back->ShowBranchLengthsOfParsimonyTrees();
+  TTreeBox& a = w->OriTreeBox();
+  TTreeBox& b = back->OriTreeBox();
+  ASSERT_EQ(a.NoOfOTUs(), b.NoOfOTUs());
+  EXPECT_GT(b.GetSBL(b.TreeIndex()), 0);
+  EXPECT_NEAR(a.GetSBL(a.TreeIndex()), b.GetSBL(b.TreeIndex()), 1e-9);
+}
+
+// A distance bootstrap's session marks its consensus for least-squares lengths: the reopened window fits the
+// same lengths on the matrix it read back.
+TEST_F(TreeDisplayTest, ADistanceBootstrapSessionFitsItsConsensusLengthsAgain) {
+  ShowDistBootstrapTree(test::DistTreeInfo(false, 20));
+  TTreeViewForm* w = Opened();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->BootTreeBox().BLenFunc);
+  std::unique_ptr<TTreeViewForm> back = Reopened(*w, "distance_bootstrap");
+  TTreeBox& b = back->BootTreeBox();
+  ASSERT_TRUE(b.BLenFunc) << "the consensus gets its least-squares lengths again; kind "
+                          << w->Session().ParsimonyKind << " distances " << w->Session().Distances.size()
+                          << " read " << back->Session().ParsimonyKind << " "
+                          << back->Session().Distances.size();
+  b.BuildTree();
+  TTreeData mine(b.NoOfOTUs(), true, false, true), theirs(b.NoOfOTUs(), true, false, true);
+  b.GetTreeData(mine);
+  b.GetTreeData(theirs);
+  const double fitted = b.BLenFunc(mine);
+  EXPECT_GT(fitted, 0);
+  EXPECT_NEAR(fitted, w->BootTreeBox().BLenFunc(theirs), 1e-9);
+}
+
 TEST_F(TreeDisplayTest, ASingleParsimonyTreeKeepsNoStates) {
   SetSessionTestMode(true);
   ShowParsimonyTree(test::ParsimonyInfo("s20", 1));

@@ -957,9 +957,12 @@ TEST_F(OstrivaneRun, InferClonesOpensTheSamplesTreeWithTheCandidateClonesAsData)
   ASSERT_NE(window->CurrentTreeBox(), nullptr);
   std::string newick;
   window->CurrentTreeBox()->GetNewickTree(false, newick);
-  // The samples' tree with its tips named as clones, the normal sequence among them.
+  // The samples' tree with its tips named as clones, the normal sequence among them; a clone tree is
+  // drawn as a rooted topology with its inferred states (no branch lengths).
   for (const char* tip : {"Normal", "Clone2", "Clone3", "Clone4", "Clone5", "Clone6"})
-    EXPECT_NE(newick.find(std::string(tip) + ":"), std::string::npos) << newick;
+    EXPECT_NE(newick.find(tip), std::string::npos) << newick;
+  EXPECT_TRUE(window->CurrentTreeBox()->isRooted);
+  EXPECT_TRUE(window->CurrentTreeBox()->ShowTopologyOnly());
   EXPECT_EQ(ActiveData().GetDataFileBaseName(), "candidate_clones");
   EXPECT_EQ(Messages(), "");
   test::SaveScreenshot(window, "ostrivane_samples_tree");
