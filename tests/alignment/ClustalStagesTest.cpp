@@ -234,6 +234,18 @@ TEST(ClustalProgress, BothStagesTickAsTheRulesCountAndFillTheBarsExactlyOnEvenLe
   }
 }
 
+// Run with KEST_CHECKED_INDEXING (or without NDEBUG) the whole aligner suite indexes through the check.
+TEST(ClustalRows, PositionsOutsideARowOrProfileStopTheCheckedBuild) {
+  if (!kCheckedIndexing) GTEST_SKIP() << "positions are checked only in the checked build";
+  TCodeRow row{0, 4, 7, kRowEnd};
+  EXPECT_EQ(row[3], kRowEnd);
+  EXPECT_THROW(static_cast<void>(row[4]), std::out_of_range);
+  EXPECT_THROW(static_cast<void>(row[static_cast<size_t>(-1)]), std::out_of_range);
+  TProfile profile(3);
+  EXPECT_NO_THROW(profile[2][kOpenEntry] = 1);
+  EXPECT_THROW(static_cast<void>(profile[3]), std::out_of_range);
+}
+
 // A profile set of the rows (letters and "-"), each weighted 1.
 TProfileSet Set(const std::vector<std::string>& rows) {
   TProfileSet s;
