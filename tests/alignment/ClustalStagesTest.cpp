@@ -502,6 +502,34 @@ int64_t BestScore(const TProfile& P1, const TProfile& P2, int32_t L1, int32_t L2
   return H[L1][L2];
 }
 
+// Columns A B C against A B - B C: the second column may take either B of profile 2, leaving the run of
+// columns 3-4 or 2-3 against gaps. Both runs open alike; the one-column step costs a run of profile-2
+// columns by profile 1's extension where the run ends, so the cheaper extensions of profile 2's columns 2-3
+// do not draw the column to the later B: the first choice, the earlier B, stands.
+TEST(ClustalProfiles, AOneColumnStepCostsARunByTheOtherProfilesExtension) {
+  TProfile p1(5), p2(7);
+  const int32_t codes1[] = {0, 1, 2};
+  for (int32_t i = 1; i <= 3; ++i) {
+    p1[i][codes1[i - 1]] = 100;
+    p1[i][kOpenEntry] = 10;
+    p1[i][kExtEntry] = 5;
+  }
+  p1[3][kOpenEntry] = p1[3][kExtEntry] = 0;  // row L is a boundary
+  const int32_t codes2[] = {0, 1, -1, 1, 2};
+  const int32_t ext2[] = {1, 1, 1, 50, 0};
+  for (int32_t j = 1; j <= 5; ++j) {
+    if (codes2[j - 1] >= 0) p2[j][codes2[j - 1]] = 10;
+    p2[j][kOpenEntry] = j < 5 ? 10 : 0;
+    p2[j][kExtEntry] = ext2[j - 1];
+  }
+  int32_t score = 0;
+  const auto edits = AlignProfiles(p1, p2, 3, 5, score);
+  std::string path;
+  for (const TEdit& e : edits)
+    path += std::string(e.Count, e.Kind == TEdit::Match ? 'M' : e.Kind == TEdit::Add ? 'A' : 'D');
+  EXPECT_EQ(path, "MMAAM");
+}
+
 TEST(ClustalProfiles, LinearSpaceProfileAlignmentFindsTheBestPath) {
   int32_t average;
   const TScoreMatrix S = Expand(smGonnet250, 10, false, average);
