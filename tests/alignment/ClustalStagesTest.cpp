@@ -530,6 +530,26 @@ TEST(ClustalProfiles, AOneColumnStepCostsARunByTheOtherProfilesExtension) {
   EXPECT_EQ(path, "MMAAM");
 }
 
+// Columns A X against A Y Y, X scoring far below any pairing: the last column of profile 1 goes against a gap
+// before profile 2's trailing columns, even where the one-column step would find it cheaper after them.
+TEST(ClustalProfiles, AOneColumnStepPutsItsColumnAgainstAGapBeforeTheOtherColumns) {
+  TProfile p1(4), p2(5);
+  p1[1][0] = 100;
+  p1[1][kOpenEntry] = p1[1][kExtEntry] = 1;
+  for (int32_t c = 0; c < 3; ++c) p1[2][c] = -1000;
+  p2[1][0] = 10;
+  p2[1][kOpenEntry] = 10;
+  p2[1][kExtEntry] = 20;
+  p2[2][1] = p2[3][1] = 10;
+  p2[2][kOpenEntry] = 1;
+  p2[2][kExtEntry] = 20;
+  int32_t score = 0;
+  std::string path;
+  for (const TEdit& e : AlignProfiles(p1, p2, 2, 3, score))
+    path += std::string(e.Count, e.Kind == TEdit::Match ? 'M' : e.Kind == TEdit::Add ? 'A' : 'D');
+  EXPECT_EQ(path, "MDAA");
+}
+
 TEST(ClustalProfiles, LinearSpaceProfileAlignmentFindsTheBestPath) {
   int32_t average;
   const TScoreMatrix S = Expand(smGonnet250, 10, false, average);

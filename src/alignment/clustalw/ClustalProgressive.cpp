@@ -89,13 +89,9 @@ class TProfileGlobal {
       return -RunP2(A, B + 1, N);
     }
     if (M == 1) {
-      // The column against a gap before profile 2's columns (its opening is paid above when a gap runs
-      // in from the upper boundary), or after them.
-      const int32_t before = RunP1(A + 1, B, 1) - (tb ? 0 : OpenV(A + 1, B));
-      int32_t midh = -before - RunP2(A + 1, B + 1, N);
-      const int32_t after = -RunP2(A, B + 1, N) - RunP1(A + 1, B + N, 1) + (te ? 0 : OpenV(A + 2, B + N));
-      const bool last = after > midh;
-      if (last) midh = after;
+      // The column against a gap (paid only where a gap may open at the upper boundary), then profile 2's
+      // columns; or the column against one of them.
+      int32_t midh = -(tb ? RunP1(A + 1, B, 1) : 0) - RunP2(A + 1, B + 1, N);
       int32_t midj = 0;
       for (int32_t j = 1; j <= N; ++j) {
         const int32_t h = Score(A + 1, B + j) - RunP2(A, B + 1, j - 1) - RunP2(A + 1, B + j + 1, N - j);
@@ -104,10 +100,7 @@ class TProfileGlobal {
           midj = j;
         }
       }
-      if (midj == 0 && last) {
-        Put(TEdit::Add, N);
-        Put(TEdit::Del, 1);
-      } else if (midj == 0) {
+      if (midj == 0) {
         Put(TEdit::Del, 1);
         Put(TEdit::Add, N);
       } else {
