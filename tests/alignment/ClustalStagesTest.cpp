@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <random>
@@ -158,6 +159,91 @@ TEST(ClustalPairwise, SeveralWorkersGiveTheSerialDistancesAndTicks) {
   EXPECT_EQ(D[0], D[1]);
   EXPECT_EQ(ticks[0], ticks[1]);
   EXPECT_GT(ticks[0], 36 * 4);  // both passes tick Steps times per pair, plus the recursion
+}
+
+// Tick counts as the progress rules state them, for n equal rows of length L (every split halves both
+// sides; no gaps arise).
+struct TTickModel {
+  static int32_t PairPass(int32_t rows, int32_t steps) {
+    return rows < steps ? steps : rows / std::max(1, rows / steps);
+  }
+  static int32_t Calls(int32_t M, int32_t depth, int32_t at) {
+    if (depth == at) return 1;
+    if (M < 2) return 0;
+    return Calls(M / 2, depth + 1, at) + Calls(M - M / 2, depth + 1, at);
+  }
+  static int32_t Pairwise(int32_t n, int32_t L) {
+    const int32_t pairs = n * (n - 1) / 2;
+    const int32_t steps = n < 10 ? std::max(1, 80 / pairs) : 1;
+    const int32_t depth = n < 10 ? FloorLog2(steps) : 0;
+    return pairs * (2 * PairPass(L, steps) + Calls(L, 0, depth));
+  }
+  static int32_t Rows(int32_t half, int32_t depth, int32_t steps) {
+    if (depth > 1) return 0;
+    return half / std::max(1, depth == 0 ? half / (4 * steps) : half / steps);
+  }
+  static int32_t Profile(int32_t M, int32_t depth, int32_t steps, const std::vector<int32_t>& depths) {
+    int32_t t = std::count(depths.begin(), depths.end(), depth) > 0;
+    if (M < 2) return t;
+    return t + Rows(M / 2, depth, steps) + Rows(M - M / 2, depth, steps) +
+           Profile(M / 2, depth + 1, steps, depths) + Profile(M - M / 2, depth + 1, steps, depths);
+  }
+  static int32_t Multiple(int32_t n, int32_t L) {
+    const int32_t steps = n - 1 > 15 ? 1 : 15 / (n - 1);
+    std::vector<int32_t> depths{2};
+    if (n == 2) depths = {2, 3, 4, 5};
+    if (n == 3) depths = {2, 3, 4};
+    if (n == 4) depths = {2, 4};
+    if (n == 5 || n == 6) depths = {2, 3};
+    if (n == 7 || n == 8) depths = {3};
+    return (n - 1) * Profile(L, 0, steps, depths);
+  }
+};
+
+TEST(ClustalProgress, BothStagesTickAsTheRulesCountAndFillTheBarsExactlyOnEvenLengths) {
+  struct Case {
+    int32_t N, L;
+    int32_t PairwiseMax, MultipleMax;  // -1: the length does not divide evenly, the count may differ
+  };
+  const Case cases[] = {
+      {2, 1680, 224, 240}, {5, 120, 240, 192}, {12, 60, 198, 176}, {3, 840, 204, 224},
+      {2, 101, -1, -1},    {3, 50, -1, -1},    {4, 77, -1, -1},    {7, 90, -1, -1},
+      {9, 45, -1, -1},     {12, 33, -1, -1},   {18, 40, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "n " << c.N << " L " << c.L);
+    std::string row;
+    for (int32_t i = 0; i < c.L; ++i) row += "ACGT"[(i * 7 + i / 3) % 4];
+    TClustalRun run(Dna());
+    ASSERT_TRUE(run.SetSequences(std::vector<std::string>(c.N, row)));
+    int32_t pairwiseMax = 0, multipleMax = 0;
+    run.PlanProgress(pairwiseMax, multipleMax);
+    int32_t pairwise = 0, multiple = 0;
+    run.PairwiseTick = [&] { ++pairwise; };
+    run.MultipleTick = [&] { ++multiple; };
+    ASSERT_EQ(run.PairwiseAlign(), 1);
+    run.BuildGuideTree();
+    ASSERT_EQ(run.ProgressiveAlign(), c.N);
+    EXPECT_EQ(pairwise, TTickModel::Pairwise(c.N, c.L));
+    EXPECT_EQ(multiple, TTickModel::Multiple(c.N, c.L));
+    if (c.PairwiseMax < 0) continue;
+    EXPECT_EQ(pairwiseMax, c.PairwiseMax);
+    EXPECT_EQ(multipleMax, c.MultipleMax);
+    EXPECT_EQ(pairwise, pairwiseMax);
+    EXPECT_EQ(multiple, multipleMax);
+  }
+}
+
+// Run with KEST_CHECKED_INDEXING (or without NDEBUG) the whole aligner suite indexes through the check.
+TEST(ClustalRows, PositionsOutsideARowOrProfileStopTheCheckedBuild) {
+  if (!kCheckedIndexing) GTEST_SKIP() << "positions are checked only in the checked build";
+  TCodeRow row{0, 4, 7, kRowEnd};
+  EXPECT_EQ(row[3], kRowEnd);
+  EXPECT_THROW(static_cast<void>(row[4]), std::out_of_range);
+  EXPECT_THROW(static_cast<void>(row[static_cast<size_t>(-1)]), std::out_of_range);
+  TProfile profile(3);
+  EXPECT_NO_THROW(profile[2][kOpenEntry] = 1);
+  EXPECT_THROW(static_cast<void>(profile[3]), std::out_of_range);
 }
 
 // A profile set of the rows (letters and "-"), each weighted 1.
@@ -414,6 +500,54 @@ int64_t BestScore(const TProfile& P1, const TProfile& P2, int32_t L1, int32_t L2
       H[a][b] = std::max({H[a][b], V[a][b], W[a][b]});
     }
   return H[L1][L2];
+}
+
+// Columns A B C against A B - B C: the second column may take either B of profile 2, leaving the run of
+// columns 3-4 or 2-3 against gaps. Both runs open alike; the one-column step costs a run of profile-2
+// columns by profile 1's extension where the run ends, so the cheaper extensions of profile 2's columns 2-3
+// do not draw the column to the later B: the first choice, the earlier B, stands.
+TEST(ClustalProfiles, AOneColumnStepCostsARunByTheOtherProfilesExtension) {
+  TProfile p1(5), p2(7);
+  const int32_t codes1[] = {0, 1, 2};
+  for (int32_t i = 1; i <= 3; ++i) {
+    p1[i][codes1[i - 1]] = 100;
+    p1[i][kOpenEntry] = 10;
+    p1[i][kExtEntry] = 5;
+  }
+  p1[3][kOpenEntry] = p1[3][kExtEntry] = 0;  // row L is a boundary
+  const int32_t codes2[] = {0, 1, -1, 1, 2};
+  const int32_t ext2[] = {1, 1, 1, 50, 0};
+  for (int32_t j = 1; j <= 5; ++j) {
+    if (codes2[j - 1] >= 0) p2[j][codes2[j - 1]] = 10;
+    p2[j][kOpenEntry] = j < 5 ? 10 : 0;
+    p2[j][kExtEntry] = ext2[j - 1];
+  }
+  int32_t score = 0;
+  const auto edits = AlignProfiles(p1, p2, 3, 5, score);
+  std::string path;
+  for (const TEdit& e : edits)
+    path += std::string(e.Count, e.Kind == TEdit::Match ? 'M' : e.Kind == TEdit::Add ? 'A' : 'D');
+  EXPECT_EQ(path, "MMAAM");
+}
+
+// Columns A X against A Y Y, X scoring far below any pairing: the last column of profile 1 goes against a gap
+// before profile 2's trailing columns, even where the one-column step would find it cheaper after them.
+TEST(ClustalProfiles, AOneColumnStepPutsItsColumnAgainstAGapBeforeTheOtherColumns) {
+  TProfile p1(4), p2(5);
+  p1[1][0] = 100;
+  p1[1][kOpenEntry] = p1[1][kExtEntry] = 1;
+  for (int32_t c = 0; c < 3; ++c) p1[2][c] = -1000;
+  p2[1][0] = 10;
+  p2[1][kOpenEntry] = 10;
+  p2[1][kExtEntry] = 20;
+  p2[2][1] = p2[3][1] = 10;
+  p2[2][kOpenEntry] = 1;
+  p2[2][kExtEntry] = 20;
+  int32_t score = 0;
+  std::string path;
+  for (const TEdit& e : AlignProfiles(p1, p2, 2, 3, score))
+    path += std::string(e.Count, e.Kind == TEdit::Match ? 'M' : e.Kind == TEdit::Add ? 'A' : 'D');
+  EXPECT_EQ(path, "MDAA");
 }
 
 TEST(ClustalProfiles, LinearSpaceProfileAlignmentFindsTheBestPath) {

@@ -49,13 +49,7 @@ void TClustalWThread::MultipleProgressTick() {
 }
 
 void TClustalWThread::InitProgress() {
-  const int32_t n = FRun->Count();
-  const int32_t pairs = n * (n - 1) / 2;
-  const int32_t steps = n < 10 ? std::max(1, 80 / pairs) : 1;
-  FRun->Steps = steps;
-  FRun->TickDepth = n < 10 ? FloorLog2(steps) : 0;
-  FPairwiseMax = n < 10 ? (n * (n - 1) * (2 * steps + (1 << FloorLog2(steps)))) / 2 : pairs * steps * 3;
-  FMultipleMax = n - 1 > 15 ? (n - 1) * 16 : (15 / (n - 1)) * 16 * (n - 1);
+  FRun->PlanProgress(FPairwiseMax, FMultipleMax);
   FPairwisePos = 0;
   FMultiplePos = 0;
   if (!FProgress) return;

@@ -198,7 +198,7 @@ double TClustalRun::PairDistance(const TCodeRow& a, int32_t la, const TCodeRow& 
     int32_t done = 0;
     for (int32_t r = 0; r < rows; ++r) {
       body(r);
-      if ((r + 1) % every == 0 && done < Steps) {
+      if ((r + 1) % every == 0) {
         ++done;
         if (tick) tick();
       }
@@ -263,6 +263,15 @@ double TClustalRun::PairDistance(const TCodeRow& a, int32_t la, const TCodeRow& 
   const double score = 100.0 * global.Identities;
   const double P = realA == 0 || realB == 0 ? 0.0 : score / std::min(realA, realB);
   return (100.0 - P) / 100.0;
+}
+
+void TClustalRun::PlanProgress(int32_t& pairwiseMax, int32_t& multipleMax) {
+  const int32_t n = FN;
+  const int32_t pairs = n * (n - 1) / 2;
+  Steps = n < 10 ? std::max(1, 80 / pairs) : 1;
+  TickDepth = n < 10 ? FloorLog2(Steps) : 0;
+  pairwiseMax = n < 10 ? (n * (n - 1) * (2 * Steps + (1 << TickDepth))) / 2 : pairs * Steps * 3;
+  multipleMax = n - 1 > 15 ? (n - 1) * 16 : (15 / (n - 1)) * 16 * (n - 1);
 }
 
 int32_t TClustalRun::PairwiseAlign() {

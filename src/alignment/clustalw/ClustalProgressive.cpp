@@ -47,19 +47,18 @@ class TProfileGlobal {
   int32_t ExtV(int32_t i, int32_t j) const { return j == 0 || j == L2 ? 0 : P1[i][kExtEntry]; }
   int32_t OpenH(int32_t i, int32_t j) const { return i == 0 || i == L1 ? 0 : Open(i, j); }
   int32_t ExtH(int32_t i, int32_t j) const { return i == 0 || i == L1 ? 0 : P2[j][kExtEntry]; }
-  // Runs of k columns costed in one piece in the base cases, with the same boundaries and extensions as
-  // the recurrences (a run of profile-1 columns extends by profile 1's columns).
+  // Runs of k columns costed in one piece in the base cases: k times the other profile's extension where
+  // the run ends (clipped to its last column); free against the other profile's boundary, as in the
+  // recurrences, so end gaps stay free.
   int32_t RunP1(int32_t i, int32_t j, int32_t k) const {
     if (k <= 0 || j == 0 || j == L2) return 0;
-    int32_t c = Open(i, j);
-    for (int32_t x = 0; x < k; ++x) c += P1[i + x][kExtEntry];
-    return c;
+    const int32_t c = std::min(k, L2 - j);
+    return Open(i, j) + (c > 0 ? k * P2[j + c - 1][kExtEntry] : 0);
   }
   int32_t RunP2(int32_t i, int32_t j, int32_t k) const {
     if (k <= 0 || i == 0 || i == L1) return 0;
-    int32_t c = Open(i, j);
-    for (int32_t x = 0; x < k; ++x) c += P2[j + x][kExtEntry];
-    return c;
+    const int32_t c = std::min(k, L1 - i);
+    return Open(i, j) + (c > 0 ? k * P1[i + c - 1][kExtEntry] : 0);
   }
   void Put(TEdit::TKind kind, int32_t count) {
     if (count <= 0) return;
@@ -90,13 +89,9 @@ class TProfileGlobal {
       return -RunP2(A, B + 1, N);
     }
     if (M == 1) {
-      // The column against a gap before profile 2's columns (its opening is paid above when a gap runs
-      // in from the upper boundary), or after them.
-      const int32_t before = RunP1(A + 1, B, 1) - (tb ? 0 : OpenV(A + 1, B));
-      int32_t midh = -before - RunP2(A + 1, B + 1, N);
-      const int32_t after = -RunP2(A, B + 1, N) - RunP1(A + 1, B + N, 1) + (te ? 0 : OpenV(A + 2, B + N));
-      const bool last = after > midh;
-      if (last) midh = after;
+      // The column against a gap (paid only where a gap may open at the upper boundary), then profile 2's
+      // columns; or the column against one of them.
+      int32_t midh = -(tb ? RunP1(A + 1, B, 1) : 0) - RunP2(A + 1, B + 1, N);
       int32_t midj = 0;
       for (int32_t j = 1; j <= N; ++j) {
         const int32_t h = Score(A + 1, B + j) - RunP2(A, B + 1, j - 1) - RunP2(A + 1, B + j + 1, N - j);
@@ -105,10 +100,7 @@ class TProfileGlobal {
           midj = j;
         }
       }
-      if (midj == 0 && last) {
-        Put(TEdit::Add, N);
-        Put(TEdit::Del, 1);
-      } else if (midj == 0) {
+      if (midj == 0) {
         Put(TEdit::Del, 1);
         Put(TEdit::Add, N);
       } else {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,32 @@ struct TClustalWSettings {
   bool IsNucleotide = true;
 };
 
-using TCodeRow = std::vector<uint8_t>;
+// Rows and profiles are addressed from 1, position 0 being a boundary; a build without NDEBUG (the Debug
+// test build) or with KEST_CHECKED_INDEXING stops on any position outside them.
+#if !defined(NDEBUG) || defined(KEST_CHECKED_INDEXING)
+inline constexpr bool kCheckedIndexing = true;
+#else
+inline constexpr bool kCheckedIndexing = false;
+#endif
+
+template <class T>
+class TOneBased : public std::vector<T> {
+ public:
+  using std::vector<T>::vector;
+  T& operator[](size_t p) { return std::vector<T>::operator[](Checked(p)); }
+  const T& operator[](size_t p) const { return std::vector<T>::operator[](Checked(p)); }
+
+ private:
+  size_t Checked(size_t p) const {
+    if constexpr (kCheckedIndexing)
+      if (p >= this->size())
+        throw std::out_of_range("aligner position " + std::to_string(static_cast<ptrdiff_t>(p)) +
+                                " outside 0.." + std::to_string(this->size()) + "-1");
+    return p;
+  }
+};
+
+using TCodeRow = TOneBased<uint8_t>;
 
 // A node of the rooted guide tree; -1 links are absent.
 struct TGuideNode {
@@ -64,7 +90,7 @@ struct TProfileSet {
 };
 
 // Profile rows 0..L+1 of 35 integers: 0..23 residue codes, 30 and 31 the gap codes, 32 open, 33 ext.
-using TProfile = std::vector<std::array<int32_t, 35>>;
+using TProfile = TOneBased<std::array<int32_t, 35>>;
 inline constexpr int32_t kOpenEntry = 32;
 inline constexpr int32_t kExtEntry = 33;
 
@@ -182,6 +208,8 @@ class TClustalRun {
   // Ticks per pair pass, and the depth at which finished recursive calls tick.
   int32_t Steps = 1;
   int32_t TickDepth = 0;
+  // Sets Steps and TickDepth for the loaded rows and gives both bar maxima.
+  void PlanProgress(int32_t& pairwiseMax, int32_t& multipleMax);
 
  private:
   bool Stopped() const { return Terminated && Terminated(); }
