@@ -21,13 +21,16 @@
 #include "analysis/AnalysisSummary.h"
 #include "analysis/lbs_summary.h"
 #include "core/PascalRtl.h"
+#include "methods/LittleBootstrapsVaduzaze.h"
 #include "ml/MLTreeTestData.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/GammaRateVariationModel.h"
 #include "ml/models/ModelInfo.h"
 #include "ml/models/SubstitutionModelFactory.h"
 #include "ml/threads/BootstrapMLThread.h"
+#include "tree/FpNodeTreeDataAdapter.h"
 #include "tree/PartitionList.h"
+#include "tree/SimpleTreeDataAdapter.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
 
@@ -325,6 +328,67 @@ std::string SplitOf(const TTreeData& t, int32_t i, const TStringList& names) {
   std::string text;
   for (const auto& s : side) text += (text.empty() ? "" : ",") + s;
   return text;
+}
+
+// Replicate trees of a seeded run on 16 taxa x 1,000 sites with short inner branches differ in topology, so a clade
+// is pooled over only the replicates holding it and may average older than its ancestor: that average is
+// no time tree and is smoothed, with the smoothing's caption note; the result keeps every ancestor older.
+TEST(LittleBootstrapML, ReplicatesOfDifferentShapesGiveASmoothedTimeTree) {
+  TLbsRun run(Boot20(16, 1000), dtdoLbsInference);
+  run.Fixed(4, 10, 50);
+  auto t = run.Make();
+  run.Run(*t);
+  ASSERT_TRUE(t->Success()) << t->GetMessagesText();
+  auto lists = t->ReplicateTreeLists();
+  ASSERT_EQ(lists.size(), 4u);
+  for (auto& l : lists)
+    for (int j = 0; j < l->GetCount(); ++j) (*l)[j].SetIsOutgroupMember(0, true);
+  auto reference = run.Result().Clone();
+  reference->SetIsOutgroupMember(0, true);
+  // Clades are read below the root, which the replicates' datings put at the outgroup.
+  RootTreeDataOnOutgroup(*reference);
+  TLittleBootstrapsVaduzaze dating(std::move(lists), run.Info.MyOtuNames, *reference);
+  ASSERT_TRUE(dating.ComputeTimes(nullptr));
+
+  const int32_t n = run.Info.NoOfSeqs;
+  TTreeData dated(n, true, false, false);
+  dating.GetTreeData(dated);
+  std::vector<int32_t> parent(static_cast<size_t>(2 * n - 1), -1);
+  for (int32_t k = 0; k < n - 1; ++k) {
+    parent[static_cast<size_t>(dated.GetNode(k).des1)] = n + k;
+    parent[static_cast<size_t>(dated.GetNode(k).des2)] = n + k;
+  }
+  // Pairs of ingroup clades (the root and the outgroup get no times).
+  auto ingroup = [&](int32_t v) { return v >= n && parent[static_cast<size_t>(v)] >= 0; };
+  int contradicting = 0;
+  for (int32_t v = n; v < 2 * n - 1; ++v) {
+    const int32_t a = parent[static_cast<size_t>(v)];
+    if (!ingroup(v) || !ingroup(a)) continue;
+    contradicting += dating.PooledTimes[static_cast<size_t>(v)] > dating.PooledTimes[static_cast<size_t>(a)];
+    EXPECT_GE(dating.NodeTime(a), dating.NodeTime(v) - 1e-12) << v;
+  }
+  ASSERT_GT(contradicting, 0) << "the seeded replicates no longer pool a clade older than its ancestor";
+  EXPECT_TRUE(dating.IsSmoothed);
+  for (int32_t v = n; v < 2 * n - 1; ++v) {
+    if (!ingroup(v)) continue;
+    EXPECT_LE(dating.LowerTime(v), dating.NodeTime(v) + 1e-12) << v;
+    EXPECT_GE(dating.UpperTime(v), dating.NodeTime(v) - 1e-12) << v;
+  }
+  std::string notes;
+  dating.GetCaptionNotes(notes);
+  EXPECT_NE(notes.find("Note: times were computed by applying the Rizivoz method to a non-ultrametric"),
+            std::string::npos)
+      << notes;
+  // The smoothed ingroup written out is a time tree: every tip at the root's time.
+  TStringList names;
+  for (int i = 1; i < n; ++i) names.Add(run.Info.MyOtuNames[i]);
+  TTreeList read;
+  const std::string newick = dating.GetNewick(false);
+  ASSERT_TRUE(read.ImportFromNewick(newick, &names)) << newick;
+  TSimpleTreeDataAdapter a;
+  a.SetTreeDataAndNames(read[0], true, false, names);
+  EXPECT_TRUE(a.IsUltrametric());
+  EXPECT_NEAR(a.GetTreeHeight(), dating.RootTime(), 1e-6);
 }
 
 // 20 taxa x 20,000 sites (tests/data/lbsrun/simulate.R): little-bootstrap supports beside the bootstrap of

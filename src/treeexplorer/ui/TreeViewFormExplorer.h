@@ -12,6 +12,8 @@ class TTreeViewFormExplorer : public ITreeExplorerWindow {
   explicit TTreeViewFormExplorer(TTreeViewForm& form) : F(form) {}
 
   void SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) override;
+  void SetAnalysisInfoWithDivTimes(std::unique_ptr<TAnalysisInfo> info,
+                                   std::unique_ptr<TLittleBootstrapsVaduzaze> timeTree) override;
   void SetParsimInfo(std::unique_ptr<TComputeParsimInfo> info) override;
   void ShowWindow() override;
   void AutoSizeTree(bool rebuild) override;
