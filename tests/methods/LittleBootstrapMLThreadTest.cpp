@@ -402,17 +402,6 @@ TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
   const char* dataEnv = std::getenv("LBS_DATA");
   const std::string base = dataEnv ? dataEnv : "lbsrun/sim";
   const std::string folder = base.substr(0, base.find('/'));
-  std::map<std::string, double> iq;
-  {
-    std::ifstream in(test::DataPath(folder + "/iqtree_supports.tsv"));
-    for (std::string line; std::getline(in, line);) {
-      if (line.empty() || line[0] == '#') continue;
-      std::istringstream row(line);
-      std::string split;
-      double v = 0;
-      if (row >> split >> v) iq[split] = v;
-    }
-  }
   TMLSeqData data = test::ReadPhylip("../" + base + ".phy");
   TLbsRun run(data, dtdoLbsInference, true, true);
   // Both searches as wide as the peer's default: fast SPR.
@@ -429,6 +418,10 @@ TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
   for (int32_t j = n; j <= 2 * n - 3; ++j)
     lbs[SplitOf(run.Result(), j, run.Info.MyOtuNames)] = run.Result().GetStats(j) / t->S.RepsPerSample * 100;
 
+  std::cout << "# lbs done: subsamples " << t->S.NumSamples << ", replicates/subsample " << t->S.RepsPerSample
+            << std::endl;
+  for (const auto& [split, v] : lbs) std::cout << "# lbs\t" << split << "\t" << Format("%.1f", v) << std::endl;
+
   TLbsRun boot(data, dtdoMLTree, true, true);
   boot.Info.MyTreePack->AddType(ttInferTree);
   boot.Info.MyTreePack->AddType(ttBootstrap);
@@ -440,21 +433,34 @@ TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
   b.MLAnalysisInfo = &boot.Info;
   b.ComputeDataCoverage = false;
   b.Seed = 1;
-  b.NoOfBootReps = 100;
+  const char* repsEnv = std::getenv("LBS_BOOT_REPS");
+  b.NoOfBootReps = repsEnv ? std::atoi(repsEnv) : 100;
   b.PartitionList = boot.Info.MyBootPartitions.get();
   ASSERT_TRUE(b.Start());
   b.WaitFor();
   ASSERT_TRUE(b.Success()) << b.GetMessagesText();
   std::map<std::string, double> ours;
   for (int32_t j = n; j <= 2 * n - 3; ++j)
-    ours[SplitOf(boot.Result(), j, boot.Info.MyOtuNames)] = boot.Result().GetStats(j);
+    ours[SplitOf(boot.Result(), j, boot.Info.MyOtuNames)] = boot.Result().GetStats(j) * 100.0 / b.NoOfBootReps;
 
+  std::map<std::string, double> iq;
+  {
+    std::ifstream in(test::DataPath(folder + "/iqtree_supports.tsv"));
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream row(line);
+      std::string split;
+      double v = 0;
+      if (row >> split >> v) iq[split] = v;
+    }
+  }
   std::cout << "# subsamples " << t->S.NumSamples << ", replicates/subsample " << t->S.RepsPerSample
             << ", subsample " << Format("%.2f", t->S.SubsamplePercent) << "% of " << t->NumSitePatterns
             << " patterns\nsplit\tlbs\tbootstrap\tiqtree\n";
   for (const auto& [split, v] : lbs)
     std::cout << "# ours\t" << split << "\t" << Format("%.1f", v) << "\t"
               << (ours.count(split) ? Format("%.0f", ours[split]) : "-") << "\n";
+  std::cout << "# bootstrap replicates " << b.NoOfBootReps << std::endl;
   ASSERT_FALSE(iq.empty());
   double sumIq = 0, sumBoot = 0;
   int compared = 0;

@@ -241,6 +241,8 @@ void TTreeViewForm::SetAnalysisInfoWithVaduzaze(std::unique_ptr<TAnalysisInfo> i
   list->Add(std::move(tree));
   list->SetIsRooted(true);
   auto box = std::make_unique<TCustomVaduzazeBox>(std::move(timeTree), 4, FCanvas.get());
+  // Its heights are the node times: the time scale gets its room below the tree.
+  box->HeightsAreTimes = true;
   if (!box->SetTreeList(std::move(list), false)) throw EKestError("the time tree could not be shown");
   TTreeBox& ori = *FState.OriBox;
   const TDistTreeDlgOption op = a.InitialUsrOperation;
@@ -248,6 +250,12 @@ void TTreeViewForm::SetAnalysisInfoWithVaduzaze(std::unique_ptr<TAnalysisInfo> i
   if (a.MyCalibrations && a.MyCalibrations->Count() > 0) {
     box->SetVaduzazeCalibrations(a.MyCalibrations);
     box->SetCalibrations(*a.MyCalibrations, false);
+  }
+  // Relative times are fractions: the scale shows its tick's decimals, the node times one more.
+  if (const double tick = std::fabs(box->TimeTick); tick > 0 && tick < 1) {
+    const int32_t d = static_cast<int32_t>(-std::floor(std::log10(tick) + 1e-9));
+    box->ScaleDecimals = d;
+    box->DivTimeDecimals = d + 1;
   }
   box->SetPixelsPerOTU(ori.PixelsPerOTU());
   box->SetTreeWidth(ori.TreeWidth());
