@@ -258,10 +258,11 @@ void TLittleBootstrapMLThread::DetermineSubsampleSize(const std::vector<int32_t>
     k = c;
     FCoverageReport = SitePatternCoverageReport(
         names, coverage,
-        Format("Subsample size was determined using the site pattern coverage for sequence #%d (%s) because it "
-               "has minimum coverage (%.0n/%.0n = %.2f%%)",
-               index + 1, name, static_cast<double>(c), static_cast<double>(n),
-               static_cast<double>(c) / static_cast<double>(n) * 100),
+        Format(
+            "Subsample size was determined using the site pattern coverage for sequence #%d (%s) because it "
+            "has minimum coverage (%.0n/%.0n = %.2f%%)",
+            index + 1, name, static_cast<double>(c), static_cast<double>(n),
+            static_cast<double>(c) / static_cast<double>(n) * 100),
         n);
   } else {
     Log(Format("%.0n site configurations found among %.0n sites", static_cast<double>(n),
@@ -632,7 +633,7 @@ void TLittleBootstrapMLThread::DateMeanBranchLengths(std::unique_ptr<TTreeData>&
     for (size_t t = 0; t < FOutgroup.size(); ++t)
       reference->SetIsOutgroupMember(static_cast<int32_t>(t), FOutgroup[t]);
     auto datedTree = std::make_unique<TLittleBootstrapsVaduzaze>(FCalc->GetReplicateTreeLists(),
-                                                                info.MyOtuNames, *reference);
+                                                                 info.MyOtuNames, *reference);
     datedTree->ComputeTimes(calibrated ? calibrations : nullptr);
     FDatedTree = std::move(datedTree);
   } catch (const std::exception& e) {

@@ -330,9 +330,9 @@ std::string SplitOf(const TTreeData& t, int32_t i, const TStringList& names) {
   return text;
 }
 
-// Replicate trees of a seeded run on 16 taxa x 1,000 sites with short inner branches differ in topology, so a clade
-// is pooled over only the replicates holding it and may average older than its ancestor: that average is
-// no time tree and is smoothed, with the smoothing's caption note; the result keeps every ancestor older.
+// Replicate trees of a seeded run on 16 taxa x 1,000 sites with short inner branches differ in topology, so a
+// clade is pooled over only the replicates holding it and may average older than its ancestor: that average
+// is no time tree and is smoothed, with the smoothing's caption note; the result keeps every ancestor older.
 TEST(LittleBootstrapML, ReplicatesOfDifferentShapesGiveASmoothedTimeTree) {
   TLbsRun run(Boot20(16, 1000), dtdoLbsInference);
   run.Fixed(4, 10, 50);
@@ -420,7 +420,8 @@ TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
 
   std::cout << "# lbs done: subsamples " << t->S.NumSamples << ", replicates/subsample " << t->S.RepsPerSample
             << std::endl;
-  for (const auto& [split, v] : lbs) std::cout << "# lbs\t" << split << "\t" << Format("%.1f", v) << std::endl;
+  for (const auto& [split, v] : lbs)
+    std::cout << "# lbs\t" << split << "\t" << Format("%.1f", v) << std::endl;
 
   TLbsRun boot(data, dtdoMLTree, true, true);
   boot.Info.MyTreePack->AddType(ttInferTree);
@@ -441,7 +442,8 @@ TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
   ASSERT_TRUE(b.Success()) << b.GetMessagesText();
   std::map<std::string, double> ours;
   for (int32_t j = n; j <= 2 * n - 3; ++j)
-    ours[SplitOf(boot.Result(), j, boot.Info.MyOtuNames)] = boot.Result().GetStats(j) * 100.0 / b.NoOfBootReps;
+    ours[SplitOf(boot.Result(), j, boot.Info.MyOtuNames)] =
+        boot.Result().GetStats(j) * 100.0 / b.NoOfBootReps;
 
   std::map<std::string, double> iq;
   {

@@ -71,9 +71,8 @@ TEST(LbsLaunch, DoubleCheckAtTheFullDataIsRefusedWithItsMessage) {
     const TStringList seqs = Cherries();
     std::unique_ptr<TAnalysisInfo> opened;
     TTreeResultOpeners& o = TreeResultOpeners();
-    o.LittleBootstrapTree = [&](std::unique_ptr<TAnalysisInfo> info, std::unique_ptr<TLittleBootstrapsVaduzaze>) {
-      opened = std::move(info);
-    };
+    o.LittleBootstrapTree = [&](std::unique_ptr<TAnalysisInfo> info,
+                                std::unique_ptr<TLittleBootstrapsVaduzaze>) { opened = std::move(info); };
     TTreeRun run;
     run.Info = std::make_unique<TAnalysisInfo>();
     run.Progress = std::make_unique<TRuntimeProgress>();

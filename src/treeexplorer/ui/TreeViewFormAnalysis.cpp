@@ -246,7 +246,8 @@ void TTreeViewForm::SetAnalysisInfoWithVaduzaze(std::unique_ptr<TAnalysisInfo> i
   if (!box->SetTreeList(std::move(list), false)) throw EKestError("the time tree could not be shown");
   TTreeBox& ori = *FState.OriBox;
   const TDistTreeDlgOption op = a.InitialUsrOperation;
-  if (op != dtdoRizIvozBLens && op != dtdoRidtBlens && a.MyUsedOtuInfos) box->SetOtuInfos(a.MyUsedOtuInfos.get());
+  if (op != dtdoRizIvozBLens && op != dtdoRidtBlens && a.MyUsedOtuInfos)
+    box->SetOtuInfos(a.MyUsedOtuInfos.get());
   if (a.MyCalibrations && a.MyCalibrations->Count() > 0) {
     box->SetVaduzazeCalibrations(a.MyCalibrations);
     box->SetCalibrations(*a.MyCalibrations, false);

@@ -5,8 +5,8 @@
 
 #include <QApplication>
 #include <QTabBar>
-#include <QTest>
 #include <QTableWidget>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -34,8 +34,8 @@
 #include "support/ScriptedAnalysisOptions.h"
 #include "support/TestSupport.h"
 #include "tree/TreeList.h"
-#include "treedraw/ui/TreePictureFiles.h"
 #include "treedraw/VaduzazeBox.h"
+#include "treedraw/ui/TreePictureFiles.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 
 namespace kest {
