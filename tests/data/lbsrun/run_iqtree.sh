@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# IQ-TREE 2 (Debian's iqtree) nonparametric bootstrap of sim.phy, GTR+F+G4, one thread per run. One tree
-# search on 20 x 20,000 takes about 3 CPU minutes (13 wall minutes under this machine's load), so 100
-# replicates (five hours and more) did not fit: RUNS lists seed:replicates pairs run side by side, and their
+# IQ-TREE 2 (Debian's iqtree) nonparametric bootstrap of sim.phy, GTR+F+G4, one thread per run. "-b 1" on
+# 20 x 20,000 (one replicate and the ML tree) took 177 s of processor time (13 wall minutes under this
+# machine's load), so 100 replicates (2.5 processor hours) did not fit: RUNS lists seed:replicates pairs run side by side, and their
 # replicate trees are pooled. RUN_DIRS=dir1,dir2,... pools runs made earlier by such commands instead (each
 # folder holds sim.phy.log, sim.phy.treefile when finished, and sim.phy.boottrees, which grows one tree per
 # finished replicate).
