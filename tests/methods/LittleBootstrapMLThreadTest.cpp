@@ -149,6 +149,30 @@ TEST(LittleBootstrapML, AgreeingSubsamplesKeepTheFirstTopologyWithFullSupport) {
   EXPECT_EQ(SupportsEqualTo(*t->AnalysedTree(), 1.0), 3);
 }
 
+// The subsample size follows the patterns of the sequence with the fewest valid ones: the coverage report
+// names it in its note (and has none when every sequence covers every pattern).
+TEST(LittleBootstrapML, CoverageReportNamesTheLeastCoveredSequence) {
+  for (const bool gaps : {true, false}) {
+    TMLSeqData data = Cherries();
+    if (gaps) data.Seqs[2].replace(0, 60, std::string(60, '-'));
+    TLbsRun run(data, dtdoLbsInference);
+    run.Fixed(1, 2, 100);
+    run.Info.UseAdaptivePercentageOfSites = true;
+    auto t = run.Make();
+    run.Run(*t);
+    ASSERT_TRUE(t->Success()) << t->GetMessagesText();
+    const auto& report = t->CoverageReport();
+    ASSERT_GT(report.size(), 5u);
+    const std::string first = report[0];
+    EXPECT_EQ(first.rfind("Subsample size was determined using the site pattern coverage for sequence #3 (C)",
+                          0) == 0,
+              gaps)
+        << first;
+    EXPECT_EQ(first.rfind("A total of ", 0) == 0, !gaps) << first;
+    EXPECT_EQ(report.back().rfind("Seq #6", 0), 0u) << report.back();
+  }
+}
+
 TEST(LittleBootstrapML, FullDataStandardDeviationIsTheBinomialOne) {
   TLbsRun run(Boot20(6, 300), dtdoLbsInference);
   run.Fixed(1, 20, 100);
