@@ -26,6 +26,7 @@ else
   wait
 fi
 {
+  echo "# tests/data/lbsrun/run_iqtree.sh pooled the replicate trees of these runs (one folder each):"
   for d in "${dirs[@]}"; do echo "# $(grep -m1 '^Command:' "$d/sim.phy.log" | sed 's/^Command: *//')"; done
   /usr/bin/python3 - "${dirs[0]}/sim.phy.treefile" "${dirs[@]/%//sim.phy.boottrees}" <<'PY'
 import sys
