@@ -237,6 +237,11 @@ std::string TLittleBootstrapMLThread::GetLbsSummaryText() const {
   return text;
 }
 
+std::vector<std::unique_ptr<TTreeList>> TLittleBootstrapMLThread::ReplicateTreeLists() const {
+  if (!FCalc) return {};
+  return FCalc->GetReplicateTreeLists();
+}
+
 // ---- Sizes
 
 void TLittleBootstrapMLThread::DetermineSubsampleSize(const std::vector<int32_t>& coverage) {
@@ -251,9 +256,18 @@ void TLittleBootstrapMLThread::DetermineSubsampleSize(const std::vector<int32_t>
     Log(Format("\"%s\" has valid data at %.0n sites patterns", name, static_cast<double>(c)));
     Log(Format("sub-sample size based on %.0n patterns", static_cast<double>(c)));
     k = c;
+    FCoverageReport = SitePatternCoverageReport(
+        names, coverage,
+        Format(
+            "Subsample size was determined using the site pattern coverage for sequence #%d (%s) because it "
+            "has minimum coverage (%.0n/%.0n = %.2f%%)",
+            index + 1, name, static_cast<double>(c), static_cast<double>(n),
+            static_cast<double>(c) / static_cast<double>(n) * 100),
+        n);
   } else {
     Log(Format("%.0n site configurations found among %.0n sites", static_cast<double>(n),
                static_cast<double>(info.NoOfSites)));
+    FCoverageReport = SitePatternCoverageReport(names, coverage, "", n);
   }
   S.SubsamplePercent = S.BasePercent = LbsSubsamplePercent(k, info.isAminoAcid());
   if (Iterative() && S.SubsamplePercent >= 50 - kTol) {
@@ -619,7 +633,7 @@ void TLittleBootstrapMLThread::DateMeanBranchLengths(std::unique_ptr<TTreeData>&
     for (size_t t = 0; t < FOutgroup.size(); ++t)
       reference->SetIsOutgroupMember(static_cast<int32_t>(t), FOutgroup[t]);
     auto datedTree = std::make_unique<TLittleBootstrapsVaduzaze>(FCalc->GetReplicateTreeLists(),
-                                                                info.MyOtuNames, *reference);
+                                                                 info.MyOtuNames, *reference);
     datedTree->ComputeTimes(calibrated ? calibrations : nullptr);
     FDatedTree = std::move(datedTree);
   } catch (const std::exception& e) {

@@ -24,6 +24,7 @@ class TLittleBootstrapCalculator;
 class TLittleBootstrapsSummary;
 class TLittleBootstrapsVaduzaze;
 class TTreeData;
+class TTreeList;
 
 class TLittleBootstrapMLThread : public TBootstrapMLThread {
  public:
@@ -42,6 +43,8 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   // The run was stopped and its result built from the completed subsamples.
   bool Salvaged() const { return FSalvaged; }
   const TLbsRunLog& RunLog() const { return FLog; }
+  // Site patterns each sequence covers, made when the subsample size follows the coverage (else empty).
+  const std::vector<std::string>& CoverageReport() const { return FCoverageReport; }
   // "Property" table of the run and of its double check.
   std::string GetLbsSummaryText() const;
 
@@ -73,6 +76,8 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   // Timing: the time tree dated from every replicate (the caller takes it), none before the run ends.
   std::unique_ptr<TLittleBootstrapsVaduzaze> TakeDatedTree();
   const TLittleBootstrapsVaduzaze* DatedTree() const { return FDatedTree.get(); }
+  // Copies of the replicate trees of every subsample; empty before the first subsample.
+  std::vector<std::unique_ptr<TTreeList>> ReplicateTreeLists() const;
 
  protected:
   void Execute() override;
@@ -121,6 +126,7 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
 
   TDistTreeDlgOption FOperation;
   TLbsRunLog FLog;
+  std::vector<std::string> FCoverageReport;
   TRandomEngine FRandom;
   std::unique_ptr<TLittleBootstrapCalculator> FCalc, FTwin;
   std::unique_ptr<TLittleBootstrapsSummary> FSummary, FDoubleCheckSummary;

@@ -215,14 +215,42 @@ bool TLittleBootstrapsVaduzaze::ComputeTimes(TCalibrations* calibrations) {
   }
   FAdapter->Root->Flag3 = true;
   FAdapter->Root->Value3 = std::max(FAdapter->Root->Des1->Value3, FAdapter->Root->Des2->Value3);
+  PooledTimes.assign(FAdapter->Nodes.size(), 0);
+  for (const auto& owned : FAdapter->Nodes)
+    if (!owned->IsOTU && !owned->IsOutgroup && owned.get() != FAdapter->Root)
+      PooledTimes[static_cast<size_t>(owned->NodeIndex)] = owned->Value3;
   SetBranchLengthsFromHeights();
+  // Clades pooled over different replicates (a clade missing from some of them) can leave an ancestor
+  // younger than a descendant; its branch is clamped to zero, the tips below no longer lie at the present,
+  // and that average is smoothed.
+  if (!IngroupIsUltrametric() && !SmoothTimes())
+    throw EKestError("failed to apply correction to a non-ultrametric vaduzaze");
   if (AncestorYoungerThanDescendant())
     throw EKestError(
         "Little Bootstraps time estimation failed. At least one computed node time is greater than that of a "
         "descendant node time");
-  if (!FAdapter->IsUltrametric() && !SmoothTimes())
-    throw EKestError("failed to apply correction to a non-ultrametric vaduzaze");
   return true;
+}
+
+// Root distances of the ingroup tips over the clamped lengths; the outgroup gets no times of its own.
+bool TLittleBootstrapsVaduzaze::IngroupIsUltrametric() const {
+  const TSimpleTreeNode* root = FAdapter->Root;
+  const TSimpleTreeNode* ingroup = root->Des2 && !root->Des2->IsOutgroup ? root->Des2 : root->Des1;
+  if (!ingroup || ingroup->IsOTU) return true;
+  Extended lowest = 0, highest = 0;
+  bool first = true;
+  std::function<void(const TSimpleTreeNode*, Extended)> walk = [&](const TSimpleTreeNode* v, Extended d) {
+    if (v->IsOTU) {
+      lowest = first ? d : std::min(lowest, d);
+      highest = first ? d : std::max(highest, d);
+      first = false;
+      return;
+    }
+    walk(v->Des1, d + v->Des1->BLen);
+    walk(v->Des2, d + v->Des2->BLen);
+  };
+  walk(ingroup, 0);
+  return highest - lowest <= kTol * std::max<Extended>(1, ingroup->Value3);
 }
 
 void TLittleBootstrapsVaduzaze::SetBranchLengthsFromHeights() {
@@ -249,8 +277,10 @@ bool TLittleBootstrapsVaduzaze::AncestorYoungerThanDescendant() const {
 bool TLittleBootstrapsVaduzaze::SmoothTimes() {
   if (!HeightsSet)
     throw EKestError("Application Error: node heights must be set before validating a time tree");
-  if (AncestorYoungerThanDescendant())
-    throw EKestError("Application Error: cannot apply time smoothing to a tree with negative branch lengths");
+  for (const auto& owned : FAdapter->Nodes)
+    if (owned->Ancestor && static_cast<float>(owned->BLen) < -kTol)
+      throw EKestError(
+          "Application Error: cannot apply time smoothing to a tree with negative branch lengths");
   const int32_t n = FReference->NoOfOTUs();
   TTreeData averaged(n, true, false, false);
   FAdapter->GetTreeData(averaged);

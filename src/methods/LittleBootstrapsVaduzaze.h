@@ -65,6 +65,8 @@ class TLittleBootstrapsVaduzaze {
   TStringList NodeKeys;
   TStringList SkipLog;
   bool IsSmoothed = false;
+  // The pooled time of every node (by index) before any smoothing; 0 for taxa, the outgroup and the root.
+  std::vector<Extended> PooledTimes;
   bool HeightsSet = false;
   std::string NameFormat;
   TStringList DeveloperDivTimes, DeveloperUpperDivTimes;
@@ -79,6 +81,7 @@ class TLittleBootstrapsVaduzaze {
   void SetUpNodeTimeData();
   void SetBranchLengthsFromHeights();
   bool AncestorYoungerThanDescendant() const;
+  bool IngroupIsUltrametric() const;
   bool SmoothTimes();
   void WriteNewick(const TSimpleTreeNode* node, bool useDivTimes, std::string& out) const;
   double TimeOf(const TSimpleTreeNode* node, bool useDivTimes) const;

@@ -13,6 +13,7 @@
 #include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
 #include "methods/LittleBootstrapMLThread.h"
+#include "methods/LittleBootstrapsVaduzaze.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/GammaRateVariationModel.h"
 #include "ml/threads/BootstrapMLThread.h"
@@ -169,6 +170,23 @@ void TMLThreadTerminator::OnBootstrapThreadDone(TKESTThread& thread) {
   Epilogue();
 }
 
+static void OpenSampleReplicates(const TLittleBootstrapMLThread& lbs) {
+  const std::vector<std::unique_ptr<TTreeList>> lists = lbs.ReplicateTreeLists();
+  TStringList samples;
+  for (size_t i = 0; i < lists.size(); ++i) {
+    TTreeList& list = *lists[i];
+    if (list.Count() == 0) continue;
+    samples.Add(Format("[Sample %d Replicates]", static_cast<int>(i + 1)));
+    TNewickExportOptions o;
+    o.WithBLen = list.GetIsBLen();
+    o.WithStats = list.GetIsStats();
+    o.WithNodeLabels = list.HasInternalNodeLbls(0);
+    samples.AddStrings(list.GetNewickStrings(o, 0, 0));
+    samples.Add("");
+  }
+  if (samples.Count() > 0) OpenStringListInEditor(&samples, "Sample Replicates", false);
+}
+
 void TMLThreadTerminator::OnLittleBootstrapThreadDone(TKESTThread& thread) {
   ReportingFailures(FRun, [&] {
     auto* lbs = dynamic_cast<TLittleBootstrapMLThread*>(&thread);
@@ -194,6 +212,14 @@ void TMLThreadTerminator::OnLittleBootstrapThreadDone(TKESTThread& thread) {
     // A run that ended shows its log with its display ("LBS Run Log"); "LBS Log" is the failed run's.
     if (DisplayLogs() && info.LbsRunLog && !info.MyTreePack->DoesContain(ttInferTree))
       OpenStringListInEditor(info.LbsRunLog.get(), "LBS Log", false);
+    const TDistTreeDlgOption op = info.InitialUsrOperation;
+    if (op == dtdoLbsTiming && info.MyNodeTimesLines)
+      OpenStringListInEditor(info.MyNodeTimesLines.get(), "Divergence Times", false);
+    if (DisplayLogs() && !lbs->CoverageReport().empty()) {
+      TStringList coverage;
+      for (const std::string& line : lbs->CoverageReport()) coverage.Add(line);
+      OpenStringListInEditor(&coverage, "LBS Site Pattern Coverage", false);
+    }
     if (lbs->DoubleCheckSummary()) {
       TStringList summary;
       std::istringstream text(lbs->GetLbsSummaryText());
@@ -201,12 +227,14 @@ void TMLThreadTerminator::OnLittleBootstrapThreadDone(TKESTThread& thread) {
       OpenStringListInEditor(&summary, "Double-Check Summary", false);
     }
     for (const std::string& m : thread.Messages()) UI().ShowMessage(m);
-    const TDistTreeDlgOption op = info.InitialUsrOperation;
-    if (op == dtdoLbsTiming && info.MyNodeTimesLines)
-      OpenStringListInEditor(info.MyNodeTimesLines.get(), "Divergence Times", false);
     if (info.MyTreePack->DoesContain(ttInferTree)) {
+      // The display's developer report begins with every subsample's replicate trees.
+      if (IsDeveloper()) OpenSampleReplicates(*lbs);
       PrepareBootstrapTree();
-      TreeResultOpeners().LittleBootstrapTree(FRun.TakeInfo());
+      TreeResultOpeners().LittleBootstrapTree(FRun.TakeInfo(), nullptr);
+    } else if (op == dtdoLbsTiming && lbs->DatedTree()) {
+      info.ClockType = ctLocal;
+      TreeResultOpeners().LittleBootstrapTree(FRun.TakeInfo(), lbs->TakeDatedTree());
     } else if (op == dtdoLbsTiming) {
       info.ClockType = ctLocal;
       ShowRizivozMLTree(FRun.TakeInfo(), 0);

@@ -16,6 +16,7 @@
 #include "distance/DistCommand.h"
 #include "distance/DistTreeSearch.h"
 #include "distance/SeqDistBase.h"
+#include "methods/LittleBootstrapsVaduzaze.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/GammaRateVariationModel.h"
 #include "results/ProcessRizIvozCmds.h"

@@ -13,6 +13,7 @@
 namespace kest {
 
 class TAnalysisInfo;
+class TLittleBootstrapsVaduzaze;
 class TProcessPack;
 class TRuntimeProgress;
 class TTreeSearchThread;
@@ -59,7 +60,9 @@ struct TTreeResultOpeners {
       ParsimonyBootstrapTree, CloneTree, MLTree, ClockTest, SiteRates, SubstitutionPattern;
   // False when the replicates fell short and nothing was shown.
   std::function<bool(std::unique_ptr<TAnalysisInfo>)> MLBootstrapTree;
-  std::function<void(std::unique_ptr<TAnalysisInfo>)> LittleBootstrapTree;
+  // With the time tree of a little-bootstrap dating, or none.
+  std::function<void(std::unique_ptr<TAnalysisInfo>, std::unique_ptr<TLittleBootstrapsVaduzaze>)>
+      LittleBootstrapTree;
 };
 TTreeResultOpeners& TreeResultOpeners();
 // Puts the one-call openers back.

@@ -17,6 +17,7 @@
 #include "core/PrivateFolder.h"
 #include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
+#include "methods/LittleBootstrapsVaduzaze.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/ModelInfo.h"
 #include "results/AnalysisUsageReport.h"
@@ -608,7 +609,8 @@ void TTreeDisplaySetup::LittleBootstrapReport(int treeIndex, bool inference) {
   if (IsDeveloper() && !info.LbsTiming) OpenStringListInEditor(report.get(), "Little-Bootstraps-Tree", false);
 }
 
-void TTreeDisplaySetup::DisplayLittleBootstrapTree(std::unique_ptr<TAnalysisInfo> info) {
+void TTreeDisplaySetup::DisplayLittleBootstrapTree(std::unique_ptr<TAnalysisInfo> info,
+                                                   std::unique_ptr<TLittleBootstrapsVaduzaze> timeTree) {
   AnalysisInfo = std::move(info);
   try {
     TAnalysisInfo& a = *AnalysisInfo;
@@ -641,7 +643,14 @@ void TTreeDisplaySetup::DisplayLittleBootstrapTree(std::unique_ptr<TAnalysisInfo
       AddModelInfos(true);
     }
     if (a.AnalysisSummary) a.AnalysisSummary->ReadAnalysisInfo(&a);
-    HandOver();
+    if (timeTree) {
+      ReportUsage();
+      AnalysisInfo->SetRuntimeProgress(nullptr);
+      TreeExplorer->SetAnalysisInfoWithDivTimes(std::move(AnalysisInfo), std::move(timeTree));
+      FHandedOver = true;
+    } else {
+      HandOver();
+    }
     TreeExplorer->ShowWindow();
     TreeExplorer->AutoSizeTree(true);
     SelfTestSession();

@@ -13,6 +13,7 @@
 namespace kest {
 
 class TAnalysisInfo;
+class TLittleBootstrapsVaduzaze;
 class TComputeParsimInfo;
 class TCorrelationTest;
 class TLegendGenerator;
@@ -68,7 +69,8 @@ class TTreeDisplaySetup {
   void DisplayZeziTree(std::unique_ptr<TAnalysisInfo> info);
   bool DisplayMLBootstrapTree(std::unique_ptr<TAnalysisInfo> info);
   // Little bootstraps: median supports, the tabular report (a tab in developer mode) and the run log.
-  void DisplayLittleBootstrapTree(std::unique_ptr<TAnalysisInfo> info);
+  void DisplayLittleBootstrapTree(std::unique_ptr<TAnalysisInfo> info,
+                                  std::unique_ptr<TLittleBootstrapsVaduzaze> timeTree = nullptr);
   void DisplayRizivozBLensTree(std::unique_ptr<TAnalysisInfo> info);
   void DisplayRizivozMLTree(std::unique_ptr<TAnalysisInfo> info);
   void DisplayRizivozLSTree(std::unique_ptr<TAnalysisInfo> info);

@@ -5,6 +5,7 @@
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
 #include "divtime/CorrelationTest.h"
+#include "methods/LittleBootstrapsVaduzaze.h"
 #include "results/TreeDisplaySetup.h"
 #include "shell/SessionTest.h"
 #include "tree/SimpleTreeDataAdapter.h"
@@ -93,8 +94,10 @@ bool ShowMLBootstrapTree(std::unique_ptr<TAnalysisInfo> info) {
   return WithSessionTest([&](TTreeDisplaySetup& s) { return s.DisplayMLBootstrapTree(std::move(info)); });
 }
 
-void ShowLittleBootstrapTree(std::unique_ptr<TAnalysisInfo> info) {
-  WithSessionTest([&](TTreeDisplaySetup& s) { s.DisplayLittleBootstrapTree(std::move(info)); });
+void ShowLittleBootstrapTree(std::unique_ptr<TAnalysisInfo> info,
+                             std::unique_ptr<TLittleBootstrapsVaduzaze> timeTree) {
+  WithSessionTest(
+      [&](TTreeDisplaySetup& s) { s.DisplayLittleBootstrapTree(std::move(info), std::move(timeTree)); });
 }
 
 void ShowRizivozBLensTree(std::unique_ptr<TAnalysisInfo> info) {

@@ -10,6 +10,7 @@ namespace kest {
 class ITreeExplorerWindow;
 class TAnalysisInfo;
 class TCorrelationTest;
+class TLittleBootstrapsVaduzaze;
 class TStringList;
 class TTreeData;
 class TTreeList;
@@ -22,7 +23,8 @@ void ShowMLTree(std::unique_ptr<TAnalysisInfo> info);
 void ShowZeziTree(std::unique_ptr<TAnalysisInfo> info);
 // False when the replicates fell short and nothing was shown.
 bool ShowMLBootstrapTree(std::unique_ptr<TAnalysisInfo> info);
-void ShowLittleBootstrapTree(std::unique_ptr<TAnalysisInfo> info);
+void ShowLittleBootstrapTree(std::unique_ptr<TAnalysisInfo> info,
+                             std::unique_ptr<TLittleBootstrapsVaduzaze> timeTree);
 // The rate-correlation test's page; without a result the user is told the test gave none.
 void ShowDeduRodaML(std::unique_ptr<TAnalysisInfo> info, std::unique_ptr<TCorrelationTest> result);
 void ShowDeduRodaBLens(std::unique_ptr<TAnalysisInfo> info, std::unique_ptr<TCorrelationTest> result);

@@ -9,6 +9,7 @@ namespace kest {
 
 class TAnalysisInfo;
 class TComputeParsimInfo;
+class TLittleBootstrapsVaduzaze;
 class TTreeList;
 
 class ITreeExplorerWindow {
@@ -17,6 +18,9 @@ class ITreeExplorerWindow {
 
   // Attaches a finished analysis (the window owns it from here on) and sets up every box from its lists.
   virtual void SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) = 0;
+  // The same with the little-bootstraps time tree on a tab of its own (the window owns both).
+  virtual void SetAnalysisInfoWithDivTimes(std::unique_ptr<TAnalysisInfo> info,
+                                           std::unique_ptr<TLittleBootstrapsVaduzaze> timeTree) = 0;
   // Sequences of a parsimony analysis, kept by the window for branch lengths and ancestral states.
   virtual void SetParsimInfo(std::unique_ptr<TComputeParsimInfo> info) = 0;
   virtual void ShowWindow() = 0;

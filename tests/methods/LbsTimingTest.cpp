@@ -168,7 +168,14 @@ TEST(LbsTiming, MeanLengthsAndReplicatesDateInsideTheFullDataIntervals) {
   ASSERT_TRUE(datedTree);
   EXPECT_EQ(datedTree->ReplicateVaduzazes.size(), 4u);
   for (const auto& list : datedTree->ReplicateVaduzazes) EXPECT_EQ(list->GetCount(), 10);
+  // One tree shape pools every clade over the same replicates: no ancestor averages younger, nothing is
+  // smoothed, the times are the pooled ones and the caption says so.
   EXPECT_FALSE(datedTree->IsSmoothed);
+  std::string notes;
+  datedTree->GetCaptionNotes(notes);
+  EXPECT_NE(notes.find("Note: times and confidence intervals were estimated by applying the Rizivoz"),
+            std::string::npos)
+      << notes;
   const TTreeData& timeRef = (*info.MyOriTreeList)[0];
   std::map<std::string, double> times;
   for (int32_t v = 8; v < 2 * 8 - 1; ++v) {
@@ -176,6 +183,7 @@ TEST(LbsTiming, MeanLengthsAndReplicatesDateInsideTheFullDataIntervals) {
     if (InOutgroup(clade)) continue;
     const double mean = datedTree->NodeTime(v);
     times[clade] = mean;
+    EXPECT_DOUBLE_EQ(mean, datedTree->PooledTimes[static_cast<size_t>(v)]) << clade;
     EXPECT_LE(datedTree->LowerTime(v), mean + 1e-12) << clade;
     EXPECT_GE(datedTree->UpperTime(v), mean - 1e-12) << clade;
     const int32_t w = peerNodes.at(clade);

@@ -21,13 +21,16 @@
 #include "analysis/AnalysisSummary.h"
 #include "analysis/lbs_summary.h"
 #include "core/PascalRtl.h"
+#include "methods/LittleBootstrapsVaduzaze.h"
 #include "ml/MLTreeTestData.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/GammaRateVariationModel.h"
 #include "ml/models/ModelInfo.h"
 #include "ml/models/SubstitutionModelFactory.h"
 #include "ml/threads/BootstrapMLThread.h"
+#include "tree/FpNodeTreeDataAdapter.h"
 #include "tree/PartitionList.h"
+#include "tree/SimpleTreeDataAdapter.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
 
@@ -144,6 +147,30 @@ TEST(LittleBootstrapML, AgreeingSubsamplesKeepTheFirstTopologyWithFullSupport) {
   EXPECT_EQ(run.Info.LbsSummary->FinalNumSamples, 3);
   // The analysed tree's supports during the run are proportions.
   EXPECT_EQ(SupportsEqualTo(*t->AnalysedTree(), 1.0), 3);
+}
+
+// The subsample size follows the patterns of the sequence with the fewest valid ones: the coverage report
+// names it in its note (and has none when every sequence covers every pattern).
+TEST(LittleBootstrapML, CoverageReportNamesTheLeastCoveredSequence) {
+  for (const bool gaps : {true, false}) {
+    TMLSeqData data = Cherries();
+    if (gaps) data.Seqs[2].replace(0, 60, std::string(60, '-'));
+    TLbsRun run(data, dtdoLbsInference);
+    run.Fixed(1, 2, 100);
+    run.Info.UseAdaptivePercentageOfSites = true;
+    auto t = run.Make();
+    run.Run(*t);
+    ASSERT_TRUE(t->Success()) << t->GetMessagesText();
+    const auto& report = t->CoverageReport();
+    ASSERT_GT(report.size(), 5u);
+    const std::string first = report[0];
+    EXPECT_EQ(first.rfind("Subsample size was determined using the site pattern coverage for sequence #3 (C)",
+                          0) == 0,
+              gaps)
+        << first;
+    EXPECT_EQ(first.rfind("A total of ", 0) == 0, !gaps) << first;
+    EXPECT_EQ(report.back().rfind("Seq #6", 0), 0u) << report.back();
+  }
 }
 
 TEST(LittleBootstrapML, FullDataStandardDeviationIsTheBinomialOne) {
@@ -327,6 +354,67 @@ std::string SplitOf(const TTreeData& t, int32_t i, const TStringList& names) {
   return text;
 }
 
+// Replicate trees of a seeded run on 16 taxa x 1,000 sites with short inner branches differ in topology, so a
+// clade is pooled over only the replicates holding it and may average older than its ancestor: that average
+// is no time tree and is smoothed, with the smoothing's caption note; the result keeps every ancestor older.
+TEST(LittleBootstrapML, ReplicatesOfDifferentShapesGiveASmoothedTimeTree) {
+  TLbsRun run(Boot20(16, 1000), dtdoLbsInference);
+  run.Fixed(4, 10, 50);
+  auto t = run.Make();
+  run.Run(*t);
+  ASSERT_TRUE(t->Success()) << t->GetMessagesText();
+  auto lists = t->ReplicateTreeLists();
+  ASSERT_EQ(lists.size(), 4u);
+  for (auto& l : lists)
+    for (int j = 0; j < l->GetCount(); ++j) (*l)[j].SetIsOutgroupMember(0, true);
+  auto reference = run.Result().Clone();
+  reference->SetIsOutgroupMember(0, true);
+  // Clades are read below the root, which the replicates' datings put at the outgroup.
+  RootTreeDataOnOutgroup(*reference);
+  TLittleBootstrapsVaduzaze dating(std::move(lists), run.Info.MyOtuNames, *reference);
+  ASSERT_TRUE(dating.ComputeTimes(nullptr));
+
+  const int32_t n = run.Info.NoOfSeqs;
+  TTreeData dated(n, true, false, false);
+  dating.GetTreeData(dated);
+  std::vector<int32_t> parent(static_cast<size_t>(2 * n - 1), -1);
+  for (int32_t k = 0; k < n - 1; ++k) {
+    parent[static_cast<size_t>(dated.GetNode(k).des1)] = n + k;
+    parent[static_cast<size_t>(dated.GetNode(k).des2)] = n + k;
+  }
+  // Pairs of ingroup clades (the root and the outgroup get no times).
+  auto ingroup = [&](int32_t v) { return v >= n && parent[static_cast<size_t>(v)] >= 0; };
+  int contradicting = 0;
+  for (int32_t v = n; v < 2 * n - 1; ++v) {
+    const int32_t a = parent[static_cast<size_t>(v)];
+    if (!ingroup(v) || !ingroup(a)) continue;
+    contradicting += dating.PooledTimes[static_cast<size_t>(v)] > dating.PooledTimes[static_cast<size_t>(a)];
+    EXPECT_GE(dating.NodeTime(a), dating.NodeTime(v) - 1e-12) << v;
+  }
+  ASSERT_GT(contradicting, 0) << "the seeded replicates no longer pool a clade older than its ancestor";
+  EXPECT_TRUE(dating.IsSmoothed);
+  for (int32_t v = n; v < 2 * n - 1; ++v) {
+    if (!ingroup(v)) continue;
+    EXPECT_LE(dating.LowerTime(v), dating.NodeTime(v) + 1e-12) << v;
+    EXPECT_GE(dating.UpperTime(v), dating.NodeTime(v) - 1e-12) << v;
+  }
+  std::string notes;
+  dating.GetCaptionNotes(notes);
+  EXPECT_NE(notes.find("Note: times were computed by applying the Rizivoz method to a non-ultrametric"),
+            std::string::npos)
+      << notes;
+  // The smoothed ingroup written out is a time tree: every tip at the root's time.
+  TStringList names;
+  for (int i = 1; i < n; ++i) names.Add(run.Info.MyOtuNames[i]);
+  TTreeList read;
+  const std::string newick = dating.GetNewick(false);
+  ASSERT_TRUE(read.ImportFromNewick(newick, &names)) << newick;
+  TSimpleTreeDataAdapter a;
+  a.SetTreeDataAndNames(read[0], true, false, names);
+  EXPECT_TRUE(a.IsUltrametric());
+  EXPECT_NEAR(a.GetTreeHeight(), dating.RootTime(), 1e-6);
+}
+
 // 20 taxa x 20,000 sites (tests/data/lbsrun/simulate.R): little-bootstrap supports beside the bootstrap of
 // the same program and IQ-TREE 2's (tests/data/lbsrun/run_iqtree.sh). Minutes long: run with
 // --gtest_also_run_disabled_tests (LBS_THREADS sets the threads); the table it printed is kept as
@@ -338,17 +426,6 @@ TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
   const char* dataEnv = std::getenv("LBS_DATA");
   const std::string base = dataEnv ? dataEnv : "lbsrun/sim";
   const std::string folder = base.substr(0, base.find('/'));
-  std::map<std::string, double> iq;
-  {
-    std::ifstream in(test::DataPath(folder + "/iqtree_supports.tsv"));
-    for (std::string line; std::getline(in, line);) {
-      if (line.empty() || line[0] == '#') continue;
-      std::istringstream row(line);
-      std::string split;
-      double v = 0;
-      if (row >> split >> v) iq[split] = v;
-    }
-  }
   TMLSeqData data = test::ReadPhylip("../" + base + ".phy");
   TLbsRun run(data, dtdoLbsInference, true, true);
   // Both searches as wide as the peer's default: fast SPR.
@@ -365,6 +442,11 @@ TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
   for (int32_t j = n; j <= 2 * n - 3; ++j)
     lbs[SplitOf(run.Result(), j, run.Info.MyOtuNames)] = run.Result().GetStats(j) / t->S.RepsPerSample * 100;
 
+  std::cout << "# lbs done: subsamples " << t->S.NumSamples << ", replicates/subsample " << t->S.RepsPerSample
+            << std::endl;
+  for (const auto& [split, v] : lbs)
+    std::cout << "# lbs\t" << split << "\t" << Format("%.1f", v) << std::endl;
+
   TLbsRun boot(data, dtdoMLTree, true, true);
   boot.Info.MyTreePack->AddType(ttInferTree);
   boot.Info.MyTreePack->AddType(ttBootstrap);
@@ -376,21 +458,35 @@ TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
   b.MLAnalysisInfo = &boot.Info;
   b.ComputeDataCoverage = false;
   b.Seed = 1;
-  b.NoOfBootReps = 100;
+  const char* repsEnv = std::getenv("LBS_BOOT_REPS");
+  b.NoOfBootReps = repsEnv ? std::atoi(repsEnv) : 100;
   b.PartitionList = boot.Info.MyBootPartitions.get();
   ASSERT_TRUE(b.Start());
   b.WaitFor();
   ASSERT_TRUE(b.Success()) << b.GetMessagesText();
   std::map<std::string, double> ours;
   for (int32_t j = n; j <= 2 * n - 3; ++j)
-    ours[SplitOf(boot.Result(), j, boot.Info.MyOtuNames)] = boot.Result().GetStats(j);
+    ours[SplitOf(boot.Result(), j, boot.Info.MyOtuNames)] =
+        boot.Result().GetStats(j) * 100.0 / b.NoOfBootReps;
 
+  std::map<std::string, double> iq;
+  {
+    std::ifstream in(test::DataPath(folder + "/iqtree_supports.tsv"));
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream row(line);
+      std::string split;
+      double v = 0;
+      if (row >> split >> v) iq[split] = v;
+    }
+  }
   std::cout << "# subsamples " << t->S.NumSamples << ", replicates/subsample " << t->S.RepsPerSample
             << ", subsample " << Format("%.2f", t->S.SubsamplePercent) << "% of " << t->NumSitePatterns
             << " patterns\nsplit\tlbs\tbootstrap\tiqtree\n";
   for (const auto& [split, v] : lbs)
     std::cout << "# ours\t" << split << "\t" << Format("%.1f", v) << "\t"
               << (ours.count(split) ? Format("%.0f", ours[split]) : "-") << "\n";
+  std::cout << "# bootstrap replicates " << b.NoOfBootReps << std::endl;
   ASSERT_FALSE(iq.empty());
   double sumIq = 0, sumBoot = 0;
   int compared = 0;

@@ -13,6 +13,7 @@
 #include "analysis/AnalysisSummary.h"
 #include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
+#include "methods/LittleBootstrapsVaduzaze.h"
 #include "results/ProcessLbsCmds.h"
 #include "results/ProcessTreeCmds.h"
 #include "shell/MultithreadedCalc.h"
@@ -70,7 +71,8 @@ TEST(LbsLaunch, DoubleCheckAtTheFullDataIsRefusedWithItsMessage) {
     const TStringList seqs = Cherries();
     std::unique_ptr<TAnalysisInfo> opened;
     TTreeResultOpeners& o = TreeResultOpeners();
-    o.LittleBootstrapTree = [&](std::unique_ptr<TAnalysisInfo> info) { opened = std::move(info); };
+    o.LittleBootstrapTree = [&](std::unique_ptr<TAnalysisInfo> info,
+                                std::unique_ptr<TLittleBootstrapsVaduzaze>) { opened = std::move(info); };
     TTreeRun run;
     run.Info = std::make_unique<TAnalysisInfo>();
     run.Progress = std::make_unique<TRuntimeProgress>();

@@ -13,6 +13,7 @@
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
 #include "divtime/SiteCoverage.h"
+#include "methods/LittleBootstrapsVaduzaze.h"
 #include "results/TreeExplorerOpeners.h"
 #include "results/TreeResultInfos.h"
 #include "shell/SessionTest.h"
@@ -35,6 +36,11 @@ class TRecordingExplorer : public ITreeExplorerWindow {
 
   void SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) override {
     Calls.push_back("SetAnalysisInfo");
+    Info = std::move(info);
+  }
+  void SetAnalysisInfoWithDivTimes(std::unique_ptr<TAnalysisInfo> info,
+                                   std::unique_ptr<TLittleBootstrapsVaduzaze> timeTree) override {
+    Calls.push_back(timeTree ? "SetAnalysisInfoWithDivTimes" : "SetAnalysisInfoWithDivTimes(none)");
     Info = std::move(info);
   }
   void SetParsimInfo(std::unique_ptr<TComputeParsimInfo> info) override {

@@ -48,6 +48,7 @@ class TTreeViewFormExplorer;
 class TCalibrationDlg;
 class TOtuInfo;
 class TCalibrations;
+class TLittleBootstrapsVaduzaze;
 class TTreeViewFormSideToolbar;
 class TTreeViewFormAncestors;
 
@@ -110,6 +111,9 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   static TTreeViewForm* Of(ITreeExplorerWindow* window);
   // Attaches a finished analysis (the window owns it) and sets up every box from its lists.
   void SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info);
+  // The same, then the little-bootstraps time tree (or none) in its own box on the "Divergence Times" tab.
+  void SetAnalysisInfoWithVaduzaze(std::unique_ptr<TAnalysisInfo> info,
+                                   std::unique_ptr<TLittleBootstrapsVaduzaze> timeTree);
   // Taxon groups ("taxon=group" lines) to the boxes holding trees: the original tree's groups take their
   // stored defaults and the other trees draw each group (and its taxon marker) as the original does.
   void ApplyGroupInfo(const TStringList& lines);

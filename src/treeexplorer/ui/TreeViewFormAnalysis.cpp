@@ -23,6 +23,7 @@
 #include "divtime/CorrelationTest.h"
 #include "divtime/RizivozComputer.h"
 #include "external/IQTreeLink.h"
+#include "methods/LittleBootstrapsVaduzaze.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "results/TreeExplorerOpeners.h"
 #include "shell/GlobalPreferences.h"
@@ -35,6 +36,8 @@
 #include "treebuild/OLSBranchLengths.h"
 #include "treedraw/NodeAttrib.h"
 #include "treedraw/TreeBox.h"
+#include "treedraw/VaduzazeBox.h"
+#include "treedraw/ui/TreeQtCanvas.h"
 #include "treeexplorer/TreeCaptionRules.h"
 #include "treeexplorer/TreeExplorerRules.h"
 #include "treeexplorer/ui/AncestorsFrame.h"
@@ -296,6 +299,49 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
   UpdateCaption();
 }
 
+void TTreeViewForm::SetAnalysisInfoWithVaduzaze(std::unique_ptr<TAnalysisInfo> info,
+                                                std::unique_ptr<TLittleBootstrapsVaduzaze> timeTree) {
+  SetAnalysisInfo(std::move(info));
+  if (!timeTree) return;
+  TAnalysisInfo& a = *FState.Analysis;
+  auto tree = std::make_unique<TTreeData>(timeTree->NumTaxa(), true, false, false);
+  timeTree->GetTreeData(*tree);
+  auto list = std::make_unique<TTreeList>();
+  list->AssignOtuNames(a.MyOtuNames);
+  list->Add(std::move(tree));
+  list->SetIsRooted(true);
+  auto box = std::make_unique<TCustomVaduzazeBox>(std::move(timeTree), 4, FCanvas.get());
+  // Its heights are the node times: the time scale gets its room below the tree.
+  box->HeightsAreTimes = true;
+  if (!box->SetTreeList(std::move(list), false)) throw EKestError("the time tree could not be shown");
+  TTreeBox& ori = *FState.OriBox;
+  const TDistTreeDlgOption op = a.InitialUsrOperation;
+  if (op != dtdoRizIvozBLens && op != dtdoRidtBlens && a.MyUsedOtuInfos)
+    box->SetOtuInfos(a.MyUsedOtuInfos.get());
+  if (a.MyCalibrations && a.MyCalibrations->Count() > 0) {
+    box->SetVaduzazeCalibrations(a.MyCalibrations);
+    box->SetCalibrations(*a.MyCalibrations, false);
+  }
+  // Relative times are fractions: the scale shows its tick's decimals, the node times one more.
+  if (const double tick = std::fabs(box->TimeTick); tick > 0 && tick < 1) {
+    const int32_t d = static_cast<int32_t>(-std::floor(std::log10(tick) + 1e-9));
+    box->ScaleDecimals = d;
+    box->DivTimeDecimals = d + 1;
+  }
+  box->SetPixelsPerOTU(ori.PixelsPerOTU());
+  box->SetTreeWidth(ori.TreeWidth());
+  for (int i = 1; i <= box->NoOfOTUs() && i <= ori.NoOfOTUs(); ++i) box->SetOTUName(i, ori.GetOTUName(i));
+  box->BuildTree();
+  box->FocusOnRoot();
+  FState.LbsBox = std::move(box);
+  FVaduzazeFlags |= vfCustomVaduzaze;
+  TTreeBox* shown = FCurrent;
+  HostBoxes();
+  SelectBox(shown ? shown : &ori);
+  SetupTreeTabs();
+  UpdateCaption();
+}
+
 // The calibrations a dating run used are marked on the tree shown and wait in the calibration editor.
 void TTreeViewForm::ShowAnalysisCalibrations() {
   TAnalysisInfo& a = *FState.Analysis;
@@ -484,6 +530,11 @@ bool TTreeViewFormExplorer::Trigger(const char* name) {
 
 void TTreeViewFormExplorer::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
   F.SetAnalysisInfo(std::move(info));
+}
+
+void TTreeViewFormExplorer::SetAnalysisInfoWithDivTimes(std::unique_ptr<TAnalysisInfo> info,
+                                                        std::unique_ptr<TLittleBootstrapsVaduzaze> timeTree) {
+  F.SetAnalysisInfoWithVaduzaze(std::move(info), std::move(timeTree));
 }
 
 void TTreeViewFormExplorer::SetParsimInfo(std::unique_ptr<TComputeParsimInfo> info) {

@@ -13,6 +13,8 @@ class TTreeViewFormExplorer : public ITreeExplorerWindow {
   TTreeViewForm& Form() const { return F; }
 
   void SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) override;
+  void SetAnalysisInfoWithDivTimes(std::unique_ptr<TAnalysisInfo> info,
+                                   std::unique_ptr<TLittleBootstrapsVaduzaze> timeTree) override;
   void SetParsimInfo(std::unique_ptr<TComputeParsimInfo> info) override;
   void ShowWindow() override;
   void AutoSizeTree(bool rebuild) override;

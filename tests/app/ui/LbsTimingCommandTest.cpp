@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTabBar>
 #include <QTableWidget>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -32,6 +34,7 @@
 #include "support/ScriptedAnalysisOptions.h"
 #include "support/TestSupport.h"
 #include "tree/TreeList.h"
+#include "treedraw/VaduzazeBox.h"
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 
@@ -90,6 +93,7 @@ class LbsTimingCommand : public ::testing::Test {
   }
   void TearDown() override {
     SetIsSubsamplingEnabled(false);
+    SetDisplayLogs(false);
     SetFixedBootstrapSeed(std::nullopt);
     RegisterCommandWindowFactory(cwVaduZazeWizard, FWizard);
     SetSharedAnalysisOptions(FPrevious);
@@ -129,6 +133,7 @@ TEST_F(LbsTimingCommand, SubsamplingChoiceOfRizIvozDatesTheMeanLengthsAndOpensTh
   ASSERT_TRUE(DoOpenDataFile(Clock8WithOutgroup().string(), false)) << ::testing::PrintToString(Texts());
   RecordingUI().Clear();
   SetIsSubsamplingEnabled(true);
+  SetDisplayLogs(true);
   Options.Choices = {{"Model/Method", "Hasegawa-Kishino-Yano model"},
                      {"Number of Threads", "1"},
                      {"Variance Estimation Method", "Subsampling (fast)"},
@@ -160,6 +165,37 @@ TEST_F(LbsTimingCommand, SubsamplingChoiceOfRizIvozDatesTheMeanLengthsAndOpensTh
   EXPECT_GE(info->LbsSummary->FinalNumReps, 25);
   EXPECT_EQ(NumSingleThreadedMLAnalyses(), 0);
   test::SaveScreenshot(window, "lbs_timing_tree");
+
+  // The replicates' time tree on its own tab, reached by a click; saved and read back with the session.
+  EXPECT_TRUE(StringListIsOpen("LBS Site Pattern Coverage"));
+  TCustomVaduzazeBox* lbs = window->CustomVaduzazeBox();
+  ASSERT_NE(lbs, nullptr);
+  ASSERT_NE(lbs->Dating(), nullptr);
+  EXPECT_EQ(lbs->NoOfOTUs(), 8);
+  QTabBar* tabs = window->TreeTabControl();
+  int tab = -1;
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->tabText(i) == "Divergence Times") tab = i;
+  ASSERT_GE(tab, 0);
+  EXPECT_NE(window->CurrentTreeBox(), static_cast<TTreeBox*>(lbs));
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->CurrentTreeBox(), static_cast<TTreeBox*>(lbs));
+  std::string notes;
+  lbs->Dating()->GetCaptionNotes(notes);
+  EXPECT_NE(notes.find("each bootstrap replicate produced using bootstrap subsampling"), std::string::npos);
+  test::SaveScreenshot(window, "lbs_time_tree_tab");
+  std::string newick, error;
+  lbs->GetVaduzazeNewick(newick);
+  ASSERT_FALSE(newick.empty());
+  const fs::path session = test::MakeTempDir("lbs_time_session") / "dated.kts";
+  ASSERT_TRUE(window->SaveSession(session.string(), error)) << error;
+  TTreeViewForm reopened(nullptr, false, true);
+  ASSERT_TRUE(reopened.LoadSession(session.string()));
+  ASSERT_NE(reopened.CustomVaduzazeBox(), nullptr);
+  std::string again;
+  reopened.CustomVaduzazeBox()->GetVaduzazeNewick(again);
+  EXPECT_EQ(again, newick);
 }
 
 }  // namespace

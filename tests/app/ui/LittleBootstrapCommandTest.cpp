@@ -195,6 +195,7 @@ TEST_F(LittleBootstrapCommands, MenuRunShowsItsRowsThenTheSupportedTreeAndItsLog
       info->MyOriTreeList->Information.IndexOf("No Of Bootstrap Reps = " + std::to_string(info->MyBootReps)),
       0);
   EXPECT_TRUE(StringListIsOpen("Little-Bootstraps-Tree"));
+  EXPECT_TRUE(StringListIsOpen("Sample Replicates"));
   EXPECT_TRUE(StringListIsOpen("LBS Run Log"));
   EXPECT_FALSE(StringListIsOpen("LBS Log")) << "the failed run's log";
   EXPECT_EQ(NumSingleThreadedMLAnalyses(), 0);

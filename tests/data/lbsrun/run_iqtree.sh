@@ -1,30 +1,58 @@
 #!/usr/bin/env bash
-# IQ-TREE 2 (Debian's iqtree) nonparametric bootstrap of sim.phy: 100 replicates, GTR+F+G4, one thread.
-# Writes iqtree_supports.tsv: every split of IQ-TREE's ML tree (the taxa on the side without t01, sorted,
-# comma-separated) with its support in percent.
-# Run: tests/data/lbsrun/run_iqtree.sh
+# IQ-TREE 2 (Debian's iqtree) nonparametric bootstrap of sim.phy, GTR+F+G4, one thread per run. "-b 1" on
+# 20 x 20,000 (one replicate and the ML tree) took 177 s of processor time (13 wall minutes under this
+# machine's load), so 100 replicates (2.5 processor hours) did not fit: RUNS lists seed:replicates pairs run side by side, and their
+# replicate trees are pooled. RUN_DIRS=dir1,dir2,... pools runs made earlier by such commands instead (each
+# folder holds sim.phy.log, sim.phy.treefile when finished, and sim.phy.boottrees, which grows one tree per
+# finished replicate).
+# Writes iqtree_supports.tsv: every split of the first run's ML tree (the taxa on the side without t01, sorted,
+# comma-separated) with the percentage of pooled replicate trees that hold it.
+# Run: RUNS="1:1 2:5 3:5 4:5" tests/data/lbsrun/run_iqtree.sh   (default: RUNS="1:100")
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cp "$here/sim.phy" "$work/"
-cd "$work"
-cmd="iqtree2 -s sim.phy -m GTR+F+G4 -b 100 -T 1 --seed 1 -redo -quiet"
-$cmd > /dev/null
+dirs=()
+if [ -n "${RUN_DIRS:-}" ]; then
+  IFS=, read -r -a dirs <<< "$RUN_DIRS"
+else
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+  for r in ${RUNS:-1:100}; do
+    seed=${r%%:*} reps=${r##*:}
+    mkdir -p "$work/s$seed"
+    cp "$here/sim.phy" "$work/s$seed/"
+    (cd "$work/s$seed" && nice iqtree2 -s sim.phy -m GTR+F+G4 -b "$reps" -T 1 --seed "$seed" -redo > /dev/null) &
+    dirs+=("$work/s$seed")
+  done
+  wait
+fi
 {
-  echo "# $cmd"
-  /usr/bin/python3 - sim.phy.treefile <<'PY'
+  echo "# tests/data/lbsrun/run_iqtree.sh pooled the replicate trees of these runs (one folder each):"
+  for d in "${dirs[@]}"; do echo "# $(grep -m1 '^Command:' "$d/sim.phy.log" | sed 's/^Command: *//')"; done
+  /usr/bin/python3 - "${dirs[0]}/sim.phy.treefile" "${dirs[@]/%//sim.phy.boottrees}" <<'PY'
 import sys
 import dendropy
-tree = dendropy.Tree.get(path=sys.argv[1], schema="newick", preserve_underscores=True)
-taxa = sorted(t.label for t in tree.taxon_namespace)
-for node in tree.postorder_internal_node_iter():
-    if node.parent_node is None or node.label is None:
-        continue
-    side = {leaf.taxon.label for leaf in node.leaf_iter()}
-    if "t01" in side:
-        side = set(taxa) - side
-    if 1 < len(side) < len(taxa) - 1:
-        print("%s\t%s" % (",".join(sorted(side)), node.label))
+
+def splits(tree, taxa):
+    out = []
+    for node in tree.postorder_internal_node_iter():
+        if node.parent_node is None:
+            continue
+        side = {leaf.taxon.label for leaf in node.leaf_iter()}
+        if "t01" in side:
+            side = set(taxa) - side
+        if 1 < len(side) < len(taxa) - 1:
+            out.append(",".join(sorted(side)))
+    return out
+
+ns = dendropy.TaxonNamespace()
+ml = dendropy.Tree.get(path=sys.argv[1], schema="newick", preserve_underscores=True, taxon_namespace=ns)
+taxa = sorted(t.label for t in ns)
+reps = []
+for f in sys.argv[2:]:
+    for t in dendropy.TreeList.get(path=f, schema="newick", preserve_underscores=True, taxon_namespace=ns):
+        reps.append(set(splits(t, taxa)))
+print("# %d pooled replicate trees; ML tree of the first run" % len(reps))
+for s in sorted(splits(ml, taxa)):
+    print("%s\t%.1f" % (s, 100.0 * sum(s in r for r in reps) / len(reps)))
 PY
 } > "$here/iqtree_supports.tsv"
