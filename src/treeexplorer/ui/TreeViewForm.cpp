@@ -693,8 +693,25 @@ bool TTreeViewForm::LoadSession(const std::string& fileName) {
   FSessionFileName = fileName;
   setWindowTitle(Q(FormatWindowCaption("TreeExplorer (" + ExtractFileName(fileName) + ")")));
   FCaptionSet = true;
+  ShowParsimonyTreeLength();
   FAncestors->SessionLoaded();
   return true;
+}
+
+void TTreeViewForm::ShowParsimonyTreeLength() {
+  if (!FParsimInfo || !FCurrent || !FCurrent->GetIsValue()) return;
+  std::unique_ptr<TTreeData> copy;
+  const TTreeData* tree = FCurrent->GetCurrentTree(copy);
+  if (!tree || tree->NoOfOTUs() != FParsimInfo->NoOfOTUs()) return;
+  FParsimInfo->SetTreeData(*tree);
+  const int32_t length = FParsimInfo->ComputeTreeLength();
+  FCurrent->SetTreeValue(FCurrent->TreeIndex(), static_cast<double>(length));
+  // The ancestral procedures read the computer as set for the original box's tree.
+  if (FCurrent != FState.OriBox.get()) {
+    std::unique_ptr<TTreeData> oriCopy;
+    if (const TTreeData* ori = OriTreeBox().GetCurrentTree(oriCopy)) FParsimInfo->SetTreeData(*ori);
+  }
+  UpdateStatusBar();
 }
 
 bool TTreeViewForm::ExecuteSessionSaveDialog(std::string& fileName) {

@@ -513,6 +513,8 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void ApplyWizardMode();
   void SetHelpContexts();
   int HelpContextOf(const QObject* o) const;
+  // A reopened parsimony session shows the current tree's length as the computer counts it.
+  void ShowParsimonyTreeLength();
   // Node 1-based in the vaduzaze box; 0 without a time tree.
   void GetNodeHeightErrors(int node, double& upper, double& lower) const;
   double GetNodeMinDivTime(int node) const;
