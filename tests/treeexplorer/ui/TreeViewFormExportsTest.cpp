@@ -36,6 +36,7 @@
 #include "core/PascalRtl.h"
 #include "core/ui/FindDlg.h"
 #include "core/ui/QtTestUI.h"
+#include "results/TreeExplorerWindow.h"
 #include "results/ui/DisplayMatrixDlg.h"
 #include "results/ui/WriteOutputDlg.h"
 #include "shell/RememberedFolder.h"
@@ -893,7 +894,11 @@ TEST_F(ExplorerCommands, GeneDuplicationsOfTheShownTreeComeBackIntoTheWindow) {
   }
   info->SetMyOriTreeList(std::move(list));
   const auto before = QApplication::topLevelWidgets();
+  // The result goes through the tree display set-up, which makes its window as the program does.
+  const TTreeExplorerFactory factory =
+      SetTreeExplorerFactory([]() -> ITreeExplorerWindow* { return &(new TTreeViewForm())->Explorer(); });
   ShowGeneDupsTree(std::move(info));
+  SetTreeExplorerFactory(factory);
   TTreeViewForm* shown = nullptr;
   for (QWidget* t : QApplication::topLevelWidgets())
     if (auto* f = qobject_cast<TTreeViewForm*>(t); f && !before.contains(t)) shown = f;
