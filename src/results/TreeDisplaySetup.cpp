@@ -610,7 +610,7 @@ void TTreeDisplaySetup::LittleBootstrapReport(int treeIndex, bool inference) {
 }
 
 void TTreeDisplaySetup::DisplayLittleBootstrapTree(std::unique_ptr<TAnalysisInfo> info,
-                                                   std::unique_ptr<TLittleBootstrapsVaduzaze> timeTree) {
+                                                   std::unique_ptr<TLittleBootstrapsVaduzaze> datedTree) {
   AnalysisInfo = std::move(info);
   try {
     TAnalysisInfo& a = *AnalysisInfo;
@@ -643,10 +643,10 @@ void TTreeDisplaySetup::DisplayLittleBootstrapTree(std::unique_ptr<TAnalysisInfo
       AddModelInfos(true);
     }
     if (a.AnalysisSummary) a.AnalysisSummary->ReadAnalysisInfo(&a);
-    if (timeTree) {
+    if (datedTree) {
       ReportUsage();
       AnalysisInfo->SetRuntimeProgress(nullptr);
-      TreeExplorer->SetAnalysisInfoWithDivTimes(std::move(AnalysisInfo), std::move(timeTree));
+      TreeExplorer->SetAnalysisInfoWithDivTimes(std::move(AnalysisInfo), std::move(datedTree));
       FHandedOver = true;
     } else {
       HandOver();

@@ -70,7 +70,7 @@ class TTreeDisplaySetup {
   bool DisplayMLBootstrapTree(std::unique_ptr<TAnalysisInfo> info);
   // Little bootstraps: median supports, the tabular report (a tab in developer mode) and the run log.
   void DisplayLittleBootstrapTree(std::unique_ptr<TAnalysisInfo> info,
-                                  std::unique_ptr<TLittleBootstrapsVaduzaze> timeTree = nullptr);
+                                  std::unique_ptr<TLittleBootstrapsVaduzaze> datedTree = nullptr);
   void DisplayRizivozBLensTree(std::unique_ptr<TAnalysisInfo> info);
   void DisplayRizivozMLTree(std::unique_ptr<TAnalysisInfo> info);
   void DisplayRizivozLSTree(std::unique_ptr<TAnalysisInfo> info);

@@ -95,9 +95,9 @@ bool ShowMLBootstrapTree(std::unique_ptr<TAnalysisInfo> info) {
 }
 
 void ShowLittleBootstrapTree(std::unique_ptr<TAnalysisInfo> info,
-                             std::unique_ptr<TLittleBootstrapsVaduzaze> timeTree) {
+                             std::unique_ptr<TLittleBootstrapsVaduzaze> datedTree) {
   WithSessionTest(
-      [&](TTreeDisplaySetup& s) { s.DisplayLittleBootstrapTree(std::move(info), std::move(timeTree)); });
+      [&](TTreeDisplaySetup& s) { s.DisplayLittleBootstrapTree(std::move(info), std::move(datedTree)); });
 }
 
 void ShowRizivozBLensTree(std::unique_ptr<TAnalysisInfo> info) {

@@ -24,7 +24,7 @@ void ShowZeziTree(std::unique_ptr<TAnalysisInfo> info);
 // False when the replicates fell short and nothing was shown.
 bool ShowMLBootstrapTree(std::unique_ptr<TAnalysisInfo> info);
 void ShowLittleBootstrapTree(std::unique_ptr<TAnalysisInfo> info,
-                             std::unique_ptr<TLittleBootstrapsVaduzaze> timeTree);
+                             std::unique_ptr<TLittleBootstrapsVaduzaze> datedTree);
 // The rate-correlation test's page; without a result the user is told the test gave none.
 void ShowDeduRodaML(std::unique_ptr<TAnalysisInfo> info, std::unique_ptr<TCorrelationTest> result);
 void ShowDeduRodaBLens(std::unique_ptr<TAnalysisInfo> info, std::unique_ptr<TCorrelationTest> result);

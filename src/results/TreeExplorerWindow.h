@@ -20,7 +20,7 @@ class ITreeExplorerWindow {
   virtual void SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) = 0;
   // The same with the little-bootstraps time tree on a tab of its own (the window owns both).
   virtual void SetAnalysisInfoWithDivTimes(std::unique_ptr<TAnalysisInfo> info,
-                                           std::unique_ptr<TLittleBootstrapsVaduzaze> timeTree) = 0;
+                                           std::unique_ptr<TLittleBootstrapsVaduzaze> datedTree) = 0;
   // Sequences of a parsimony analysis, kept by the window for branch lengths and ancestral states.
   virtual void SetParsimInfo(std::unique_ptr<TComputeParsimInfo> info) = 0;
   virtual void ShowWindow() = 0;

@@ -357,7 +357,7 @@ std::string SplitOf(const TTreeData& t, int32_t i, const TStringList& names) {
 // Replicate trees of a seeded run on 16 taxa x 1,000 sites with short inner branches differ in topology, so a
 // clade is pooled over only the replicates holding it and may average older than its ancestor: that average
 // is no time tree and is smoothed, with the smoothing's caption note; the result keeps every ancestor older.
-TEST(LittleBootstrapML, ReplicatesOfDifferentShapesGiveASmoothedTimeTree) {
+TEST(LittleBootstrapML, ReplicatesOfDifferentShapesGiveASmoothedDatedTree) {
   TLbsRun run(Boot20(16, 1000), dtdoLbsInference);
   run.Fixed(4, 10, 50);
   auto t = run.Make();

@@ -39,8 +39,8 @@ class TRecordingExplorer : public ITreeExplorerWindow {
     Info = std::move(info);
   }
   void SetAnalysisInfoWithDivTimes(std::unique_ptr<TAnalysisInfo> info,
-                                   std::unique_ptr<TLittleBootstrapsVaduzaze> timeTree) override {
-    Calls.push_back(timeTree ? "SetAnalysisInfoWithDivTimes" : "SetAnalysisInfoWithDivTimes(none)");
+                                   std::unique_ptr<TLittleBootstrapsVaduzaze> datedTree) override {
+    Calls.push_back(datedTree ? "SetAnalysisInfoWithDivTimes" : "SetAnalysisInfoWithDivTimes(none)");
     Info = std::move(info);
   }
   void SetParsimInfo(std::unique_ptr<TComputeParsimInfo> info) override {

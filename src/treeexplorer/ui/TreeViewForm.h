@@ -113,7 +113,7 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info);
   // The same, then the little-bootstraps time tree (or none) in its own box on the "Divergence Times" tab.
   void SetAnalysisInfoWithVaduzaze(std::unique_ptr<TAnalysisInfo> info,
-                                   std::unique_ptr<TLittleBootstrapsVaduzaze> timeTree);
+                                   std::unique_ptr<TLittleBootstrapsVaduzaze> datedTree);
   // Taxon groups ("taxon=group" lines) to the boxes holding trees: the original tree's groups take their
   // stored defaults and the other trees draw each group (and its taxon marker) as the original does.
   void ApplyGroupInfo(const TStringList& lines);

@@ -300,17 +300,17 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
 }
 
 void TTreeViewForm::SetAnalysisInfoWithVaduzaze(std::unique_ptr<TAnalysisInfo> info,
-                                                std::unique_ptr<TLittleBootstrapsVaduzaze> timeTree) {
+                                                std::unique_ptr<TLittleBootstrapsVaduzaze> datedTree) {
   SetAnalysisInfo(std::move(info));
-  if (!timeTree) return;
+  if (!datedTree) return;
   TAnalysisInfo& a = *FState.Analysis;
-  auto tree = std::make_unique<TTreeData>(timeTree->NumTaxa(), true, false, false);
-  timeTree->GetTreeData(*tree);
+  auto tree = std::make_unique<TTreeData>(datedTree->NumTaxa(), true, false, false);
+  datedTree->GetTreeData(*tree);
   auto list = std::make_unique<TTreeList>();
   list->AssignOtuNames(a.MyOtuNames);
   list->Add(std::move(tree));
   list->SetIsRooted(true);
-  auto box = std::make_unique<TCustomVaduzazeBox>(std::move(timeTree), 4, FCanvas.get());
+  auto box = std::make_unique<TCustomVaduzazeBox>(std::move(datedTree), 4, FCanvas.get());
   // Its heights are the node times: the time scale gets its room below the tree.
   box->HeightsAreTimes = true;
   if (!box->SetTreeList(std::move(list), false)) throw EKestError("the time tree could not be shown");
@@ -533,8 +533,8 @@ void TTreeViewFormExplorer::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info)
 }
 
 void TTreeViewFormExplorer::SetAnalysisInfoWithDivTimes(std::unique_ptr<TAnalysisInfo> info,
-                                                        std::unique_ptr<TLittleBootstrapsVaduzaze> timeTree) {
-  F.SetAnalysisInfoWithVaduzaze(std::move(info), std::move(timeTree));
+                                                        std::unique_ptr<TLittleBootstrapsVaduzaze> datedTree) {
+  F.SetAnalysisInfoWithVaduzaze(std::move(info), std::move(datedTree));
 }
 
 void TTreeViewFormExplorer::SetParsimInfo(std::unique_ptr<TComputeParsimInfo> info) {

@@ -14,7 +14,7 @@ class TTreeViewFormExplorer : public ITreeExplorerWindow {
 
   void SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) override;
   void SetAnalysisInfoWithDivTimes(std::unique_ptr<TAnalysisInfo> info,
-                                   std::unique_ptr<TLittleBootstrapsVaduzaze> timeTree) override;
+                                   std::unique_ptr<TLittleBootstrapsVaduzaze> datedTree) override;
   void SetParsimInfo(std::unique_ptr<TComputeParsimInfo> info) override;
   void ShowWindow() override;
   void AutoSizeTree(bool rebuild) override;

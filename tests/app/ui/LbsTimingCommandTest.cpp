@@ -184,7 +184,7 @@ TEST_F(LbsTimingCommand, SubsamplingChoiceOfRizIvozDatesTheMeanLengthsAndOpensTh
   std::string notes;
   lbs->Dating()->GetCaptionNotes(notes);
   EXPECT_NE(notes.find("each bootstrap replicate produced using bootstrap subsampling"), std::string::npos);
-  test::SaveScreenshot(window, "lbs_time_tree_tab");
+  test::SaveScreenshot(window, "lbs_dated_tree_tab");
   std::string newick, error;
   lbs->GetVaduzazeNewick(newick);
   ASSERT_FALSE(newick.empty());
