@@ -29,7 +29,6 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/CommandThreads.h"
-#include "results/TreeExplorerOpeners.h"
 #include "analysis/CommandWindows.h"
 #include "app/HelpBrowserForm.h"
 #include "app/ImageForm.h"
@@ -59,6 +58,7 @@
 #include "explorers/ui/SeqDataExplorer.h"
 #include "external/UsageUpload.h"
 #include "formats/ui/SelectGeneticCodeDlg.h"
+#include "results/TreeExplorerOpeners.h"
 #include "results/ui/CaptionWindow.h"
 #include "results/ui/DistResultWindow.h"
 #include "shell/CommandLine.h"
@@ -434,8 +434,7 @@ void TKestForm::BuildActions() {
   MakeAction("KestPubStoryAction", "The Story of Kest", diCitation, [this] {
     OpenWebPage(bmFurtherWeb, SettingOr("KEST_STORY_URL", ProductWebsiteUrl() + "/story.pdf"), "Kest");
   });
-  MakeAction("AskKestAssistantAction", "Ask &Kest Assistant", diHelp,
-             [this] { OpenWebAddress(KestAssistantAddress(), "failed to open url: "); });
+  MakeAction("AskKestAssistantAction", "Ask &Kest Assistant", diHelp, [] { OpenKestAssistant(); });
   MakeAction("OpenTextEditorAction", "&Edit a Text File", diExamples, [] { FindTextEditorWindow(true); });
   MakeAction("ConvertToKestFormatAction", "&Convert File Format to Kest", diExamples,
              [] { ShowFormatConverter(); });

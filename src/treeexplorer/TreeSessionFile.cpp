@@ -9,7 +9,6 @@
 #include "core/BinaryStream.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
-#include "core/VersionInfo.h"
 #include "divtime/RizivozComputer.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "treedraw/TreeBox.h"
@@ -111,12 +110,15 @@ std::string SessionReleaseName(int32_t v) {
   return "Unknown";
 }
 
-std::string OldSessionMessage(int32_t version) {
+std::string OldSessionMessage(int32_t version, const std::string& downloadAddress) {
   const std::string r = SessionReleaseName(version);
-  return "This session file was created with " + r + " and cannot be opened by this version of Kest. " +
-         "Please use " + r +
-         " to open this session file. You can then export the tree to a .nwk file which can be opened in " +
-         "this version of Kest. " + r + " can be downloaded from " + ProductWebsiteUrl();
+  std::string text =
+      "This session file was created with " + r + " and cannot be opened by this version of Kest. " +
+      "Please use " + r +
+      " to open this session file. You can then export the tree to a .nwk file which can be opened " +
+      "in this version of Kest.";
+  if (!downloadAddress.empty()) text += " " + r + " can be downloaded from " + downloadAddress;
+  return text;
 }
 
 namespace {

@@ -67,7 +67,8 @@ TParsimRows ParsimonyRowsOf(const TTreeSessionContent& content);
 
 // The release that writes a session version, for the message that refuses old files.
 std::string SessionReleaseName(int32_t version);
-std::string OldSessionMessage(int32_t version);
+// downloadAddress: where old releases can be had; the message leaves out where to get them when empty.
+std::string OldSessionMessage(int32_t version, const std::string& downloadAddress);
 
 // Raises EKestError naming what failed.
 void WriteTreeSession(std::ostream& out, TTreeSessionContent& content);

@@ -318,8 +318,11 @@ TEST(TreeSessionFile, OldAndForeignFilesAreRefusedBeforeAnythingIsRead) {
   } names[] = {{500, "Kest 4"},   {551, "Kest 5"},   {603, "Kest 6"},   {700, "Kest 7"},  {1000, "Kest 10"},
                {1001, "Kest 10"}, {1002, "Kest 11"}, {1210, "Kest 12"}, {400, "Unknown"}, {850, "Unknown"}};
   for (const auto& n : names) EXPECT_EQ(SessionReleaseName(n.v), n.release) << n.v;
-  EXPECT_EQ(OldSessionMessage(603).rfind("This session file was created with Kest 6 and cannot be opened", 0),
-            0u);
+  const std::string plain = OldSessionMessage(603, "");
+  EXPECT_EQ(plain.rfind("This session file was created with Kest 6 and cannot be opened", 0), 0u);
+  EXPECT_EQ(plain.substr(plain.size() - 21), "this version of Kest.") << plain;
+  EXPECT_EQ(OldSessionMessage(603, "https://old.example.org"),
+            plain + " Kest 6 can be downloaded from https://old.example.org");
 }
 
 TEST(TreeSessionFile, WriterRefusesWhatTheReaderWouldRefuse) {

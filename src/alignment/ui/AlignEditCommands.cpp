@@ -2,7 +2,6 @@
 // its handling of the grids' mouse events.
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFontDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,7 +11,6 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QUrl>
 #include <algorithm>
 #include <cctype>
 
@@ -635,9 +633,7 @@ void TAlignEditMainForm::ActionReferToGenbankExecute() {
 }
 
 void TAlignEditMainForm::AskAssistantExecute() {
-  const QUrl url(Q(KestAssistantAddress()));
-  if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) return;
-  QDesktopServices::openUrl(url);
+  OpenKestAssistant();
 }
 
 void TAlignEditMainForm::ActionTraceEditExecute() {

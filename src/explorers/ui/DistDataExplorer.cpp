@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QHBoxLayout>
@@ -20,7 +19,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -214,8 +212,7 @@ void TV_DistDataExplorer::BuildActions() {
   BetweenGpsItem = make("Between Groups", [this] { ShowDistDataGroupMeans(gdBetweenGroupMean); });
   NetGpsItem = make("&Net Between Groups", [this] { ShowDistDataGroupMeans(gdNetGroupMean); });
   HelpContentsItem = make("&Contents", [] { ShowHelpPage(HelpTopicForContext(kHelpWindow)); });
-  AskAssistantItem =
-      make("Ask &Kest Assistant", [] { QDesktopServices::openUrl(QUrl(Q(KestAssistantAddress()))); });
+  AskAssistantItem = make("Ask &Kest Assistant", [] { OpenKestAssistant(); });
   MoveToTopAction = make("Move to &Top", [this] {
     if (ClickedRow > 1) MoveRow(ClickedRow, 1);
   });

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
-#include <QDesktopServices>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QHelpEvent>
@@ -21,7 +20,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
-#include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -444,9 +442,8 @@ void TV_SeqDataExplorer::BuildActionsAndMenus() {
                              [this] { ActionSitesChoiceExecute(true); });
   all->setChecked(true);
   only->setEnabled(false);
-  help->addAction(MakeAction("AskKestAssistantAction", "Ask &Kest Assistant", {}, false, [] {
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(KestAssistantAddress())));
-  }));
+  help->addAction(
+      MakeAction("AskKestAssistantAction", "Ask &Kest Assistant", {}, false, [] { OpenKestAssistant(); }));
 
   FToolbar->addAction(identical);
   FToolbar->addSeparator();

@@ -65,10 +65,17 @@ void InstallResultWindowStandIns() {
 }
 
 std::string KestAssistantAddress() {
-  return QSettings()
-      .value(QStringLiteral("KestAssistant/Address"), QString::fromStdString(ProductWebsiteUrl()))
-      .toString()
-      .toStdString();
+  return QSettings().value(QStringLiteral("KestAssistant/Address")).toString().trimmed().toStdString();
+}
+
+bool OpenKestAssistant() {
+  const QUrl url(QString::fromStdString(KestAssistantAddress()));
+  if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) return false;
+  return QDesktopServices::openUrl(url);
+}
+
+std::string OldVersionDownloadAddress() {
+  return QSettings().value(QStringLiteral("OldVersions/DownloadAddress")).toString().trimmed().toStdString();
 }
 
 }  // namespace kest

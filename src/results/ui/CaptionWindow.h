@@ -16,7 +16,11 @@ QWidget* ShowCaptionWindow(const std::string& html, QWidget* parent);
 // Until the text editor is linked in, lines open in a read-only window titled with their caption; files
 // open with the desktop's application for them.
 void InstallResultWindowStandIns();
-// The page of the chat assistant (a setting).
+// The page of the chat assistant: the setting "KestAssistant/Address", empty unless someone sets it.
 std::string KestAssistantAddress();
+// Opens that page in the system browser; false (nothing opened) when it is unset or not a web address.
+bool OpenKestAssistant();
+// Where old releases can be downloaded: the setting "OldVersions/DownloadAddress", empty by default.
+std::string OldVersionDownloadAddress();
 
 }  // namespace kest

@@ -5,7 +5,6 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,7 +21,6 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -491,8 +489,8 @@ void TDisplayMatrixDlg::BuildMenus() {
   windows->menuAction()->setVisible(false);
   QMenu* help = bar->addMenu(QStringLiteral("&Help "));
   help->addAction(QStringLiteral("&Contents"));
-  AskAssistantItem = help->addAction(QStringLiteral("Ask &Kest Assistant"), this,
-                                     [] { QDesktopServices::openUrl(QUrl(Q(KestAssistantAddress()))); });
+  AskAssistantItem =
+      help->addAction(QStringLiteral("Ask &Kest Assistant"), this, [] { OpenKestAssistant(); });
 
   NamesPopup = new QMenu(this);
   NamesPopup->addAction(ActionMoveToTop);

@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -21,7 +20,6 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <fstream>
@@ -159,10 +157,7 @@ void TTreeViewForm::BuildActions() {
   make("ActionDisplaySeparately", "Display Subtree &Separately", [this] { DisplaySubtreeSeparately(); });
   make("ActionHelp", "Tree Explorer Help", [] { ShowHelpPage(HelpTopicForContext(5500)); });
   make("ActionAbout", "About KEST", [this] { ShowAboutBox(this, {}); });
-  make("ActionAskAssistant", "Ask &KEST Assistant", [] {
-    const std::string address = KestAssistantAddress();
-    if (!address.empty()) QDesktopServices::openUrl(QUrl(Q(address)));
-  });
+  make("ActionAskAssistant", "Ask &KEST Assistant", [] { OpenKestAssistant(); });
   // The explorer's own "Edit Taxon Name" first: the view commands add theirs only when it is missing.
   BuildSearchAndExportActions();
   BuildViewActions();
@@ -668,7 +663,7 @@ bool TTreeViewForm::LoadSession(const std::string& fileName) {
     return false;
   }
   if (result == TSessionReadResult::TooOld) {
-    UI().ShowMessage(OldSessionMessage(content->Version));
+    UI().ShowMessage(OldSessionMessage(content->Version, OldVersionDownloadAddress()));
     return false;
   }
   content->ApplyMarkersAndOutgroup();

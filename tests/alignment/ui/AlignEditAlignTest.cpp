@@ -46,6 +46,7 @@
 #include "shell/ui/ComponentState.h"
 #include "support/MenuClicks.h"
 #include "support/ModalDriver.h"
+#include "support/ScopedSetting.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
 
@@ -804,11 +805,21 @@ TEST_F(AlignEditCommands, WebCommandsHandTheirAddressesOnEncoded) {
     ASSERT_EQ(opened.size(), 1u) << c.Url;
     EXPECT_EQ(opened[0], c.Url);
   }
+  // The assistant's page is a setting: unset, nothing opens; a non-web address is not opened either.
+  ClickThrough(w->menuBar(), "Help ", {"Ask Kest Assistant"});
+  {
+    test::TScopedSetting address("KestAssistant/Address", "file:///etc/passwd");
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+    ClickThrough(w->menuBar(), "Help ", {"Ask Kest Assistant"});
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  }
+  EXPECT_TRUE(catcher.Urls.empty());
+  test::TScopedSetting address("KestAssistant/Address", "https://assistant.example.org/chat");
   ClickThrough(w->menuBar(), "Help ", {"Ask Kest Assistant"});
   QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
   QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
   ASSERT_EQ(catcher.Urls.size(), 1u);
-  EXPECT_EQ(catcher.Urls[0].rfind("http", 0), 0u);
+  EXPECT_EQ(catcher.Urls[0], "https://assistant.example.org/chat");
 }
 
 // Caption Expert fills the alignment template with the aligner's settings and shows it as a caption page.

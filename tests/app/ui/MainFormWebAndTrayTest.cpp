@@ -31,12 +31,12 @@
 #include "core/ui/KestWindowInfo.h"
 #include "core/ui/QtTestUI.h"
 #include "core/ui/RuntimeProgressDlg.h"
-#include "results/ui/CaptionWindow.h"
 #include "shell/ActiveData.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/BrowserWindows.h"
 #include "shell/ui/WindowsMenu.h"
 #include "support/MenuClicks.h"
+#include "support/ScopedSetting.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
 
@@ -117,6 +117,7 @@ class MainFormWeb : public ::testing::Test {
   }
   TSetting Website{"KEST_WEBSITE_URL", kServer + "kest"};
   TSetting Ncbi{"KEST_NCBI_URL", kServer + "ncbi"};
+  test::TScopedSetting Assistant{"KestAssistant/Address", QString::fromStdString(kServer + "assistant")};
   test::TAnsweringQtUI UI;
   TSystemBrowser System;
   TBrowserWindows Browsers;
@@ -178,7 +179,7 @@ TEST_F(MainFormWeb, WebsiteManualsBugReportAndAssistantGoToTheSystemBrowser) {
   QTest::mouseClick(Button(Form, "BugReportBtn"), Qt::LeftButton);
   EXPECT_EQ(System.Opened, (std::vector<std::string>{site + "/web_help_10/index.htm",
                                                      site + "/web_help_10/index.htm#t=Kest-CC_Overview.htm",
-                                                     KestAssistantAddress(), site, site + "/bugs"}));
+                                                     kServer + "assistant", site, site + "/bugs"}));
   EXPECT_TRUE(Texts().empty());
 }
 
@@ -404,7 +405,7 @@ TEST_F(MainFormWeb, BottomPanelLinesUpOnTheToolbarAndItsLinksAndHelpPictureWork)
 
   QTest::mouseClick(Form.findChild<QLabel*>("KestAssistantLink"), Qt::LeftButton);
   QTest::mouseClick(Form.findChild<QLabel*>("FeedbackLink"), Qt::LeftButton);
-  EXPECT_EQ(System.Opened, (std::vector<std::string>{KestAssistantAddress(), kServer + "kest/bugs"}));
+  EXPECT_EQ(System.Opened, (std::vector<std::string>{kServer + "assistant", kServer + "kest/bugs"}));
 }
 
 TEST_F(MainFormWeb, ImageButtonsShowTheirHoverPicturesAndLinksUnderline) {

@@ -45,12 +45,12 @@
 #include "formats/DataActivation.h"
 #include "formats/DataFileOpening.h"
 #include "formats/ui/TaxaGpsDlg.h"
-#include "results/ui/CaptionWindow.h"
 #include "results/ui/DisplayMatrixDlg.h"
 #include "results/ui/OutputMatrixDlg.h"
 #include "shell/ActiveData.h"
 #include "shell/WindowFactories.h"
 #include "support/ModalDriver.h"
+#include "support/ScopedSetting.h"
 #include "support/TestSupport.h"
 
 namespace kest {
@@ -606,10 +606,14 @@ TEST_F(DistDataExplorerTest, AskKestAssistantHandsTheAssistantsPageToTheBrowser)
   TUrlRecorder browser;
   TV_DistDataExplorer* e = Open(GroupMeansFile(Dir));
   ASSERT_NE(e, nullptr);
+  // Unset (the default), the command opens nothing.
+  e->AskAssistantItem->trigger();
+  EXPECT_TRUE(browser.Urls.empty());
+  test::TScopedSetting address("KestAssistant/Address", "https://assistant.example.org/chat");
   e->AskAssistantItem->trigger();
   Form.Action("AskKestAssistantAction")->trigger();
-  EXPECT_EQ(browser.Urls, (std::vector<std::string>{KestAssistantAddress(), KestAssistantAddress()}));
-  EXPECT_FALSE(KestAssistantAddress().empty());
+  EXPECT_EQ(browser.Urls, (std::vector<std::string>{"https://assistant.example.org/chat",
+                                                    "https://assistant.example.org/chat"}));
 }
 
 TEST_F(DistDataExplorerTest, FontAndSessionFolderComeBackInTheNextExplorer) {

@@ -40,12 +40,12 @@
 #include "formats/DataFileOpening.h"
 #include "formats/ui/SeqDataExportOptionsDlg.h"
 #include "formats/ui/TaxaGpsDlg.h"
-#include "results/ui/CaptionWindow.h"
 #include "seqdata/SeqDataBuilder.h"
 #include "shell/ActiveData.h"
 #include "shell/WindowFactories.h"
 #include "support/ExplorerTestHost.h"
 #include "support/ModalDriver.h"
+#include "support/ScopedSetting.h"
 #include "support/Screenshot.h"
 
 namespace kest {
@@ -1180,11 +1180,12 @@ TEST_F(SeqDataExplorerTest, CoveragePromptAndTheAssistant) {
   EXPECT_EQ(e->StatusPanelText(1), "Coverage (100%): 52/60");
 
   TRecordingBrowser browser;
+  test::TScopedSetting address("KestAssistant/Address", "https://assistant.example.org/chat");
   for (const char* scheme : {"http", "https"}) QDesktopServices::setUrlHandler(scheme, &browser, "Open");
   Menu(e, {"&Help", "Ask &Kest Assistant"});
   for (const char* scheme : {"http", "https"}) QDesktopServices::unsetUrlHandler(scheme);
   ASSERT_EQ(browser.Opened.size(), 1u);
-  EXPECT_EQ(browser.Opened[0].toString().toStdString(), KestAssistantAddress());
+  EXPECT_EQ(browser.Opened[0].toString().toStdString(), "https://assistant.example.org/chat");
 }
 
 // The mouse resting over a point with no button held, as the window system reports it (QTest only moves

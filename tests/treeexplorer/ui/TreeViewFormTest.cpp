@@ -22,6 +22,7 @@
 #include "shell/SessionTest.h"
 #include "support/MenuClicks.h"
 #include "support/ModalDriver.h"
+#include "support/ScopedSetting.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
 #include "tree/TreeList.h"
@@ -286,6 +287,16 @@ TEST_F(TreeExplorer, DamagedSessionsShowOneMessageAndLeaveTheWindowAsItWas) {
     EXPECT_EQ(target->OriTreeBox().NoOfOTUs(), 12) << "the earlier tree stays";
     EXPECT_EQ(target->windowTitle().toStdString(), FormatWindowCaption("TreeExplorer (iqtree_ufboot.nwk)"));
   }
+  // Where old releases come from is the user's setting; unset, the message names no address.
+  const fs::path old = dir / "damaged.ktsx";
+  EXPECT_EQ(test::RecordingUI().LastText().find("downloaded"), std::string::npos)
+      << test::RecordingUI().LastText();
+  test::TScopedSetting address("OldVersions/DownloadAddress", "https://old.example.org/kest6");
+  EXPECT_FALSE(target->LoadSession(old.string()));
+  const std::string text = test::RecordingUI().LastText(),
+                    tail = "Kest 6 can be downloaded from https://old.example.org/kest6";
+  ASSERT_GT(text.size(), tail.size());
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
 }
 
 // The prompt and the dialogs on the screen, answered by clicks.
