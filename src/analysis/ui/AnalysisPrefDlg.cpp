@@ -336,8 +336,8 @@ TAnalysisPrefDlg::TAnalysisPrefDlg(QWidget* parent)
   new QVBoxLayout(FAppOptionsSheet);
   FAppOptionsSheet->layout()->setContentsMargins(0, 0, 0, 0);
   BuildDataSettingsPage();
-  if (IsPrototyperMode())
-    FPages->addTab(FDataSettingsPage, QStringLiteral("Gaps/Identical/Missing Data Treatment"));
+  FPages->addTab(FDataSettingsPage, QStringLiteral("Gaps/Identical/Missing Data Treatment"));
+  ShowDataSettingsPageForMode();
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
@@ -448,8 +448,14 @@ void TAnalysisPrefDlg::ShowDataTypeSettings() {
     w->setEnabled(enabled);
 }
 
+// Like the OK button, the page follows the mode of each showing.
+void TAnalysisPrefDlg::ShowDataSettingsPageForMode() {
+  FPages->setTabVisible(FPages->indexOf(FDataSettingsPage), IsPrototyperMode());
+}
+
 void TAnalysisPrefDlg::Activate() {
   LabelOkButtonForMode(FOkButton);
+  ShowDataSettingsPageForMode();
   FCore->FormActivate();
   if (IsPrototyperMode()) ShowDataTypeSettings();
   RefreshRows();

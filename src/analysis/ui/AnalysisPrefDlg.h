@@ -63,6 +63,7 @@ class TAnalysisPrefDlg : public QDialog {
   void PlaceRowPanels();
   QWidget* MakeRowPanel(TRowPanelKind kind);
   void BuildDataSettingsPage();
+  void ShowDataSettingsPageForMode();
   void ShowDataTypeSettings();
   void AutoSizeColumns();
   void FitColumns();

@@ -234,6 +234,29 @@ TEST(OptionsGridFrame, EmptySettingsShowTheHeaderOnly) {
   EXPECT_EQ(frame.Grid()->model()->headerData(2, Qt::Horizontal).toString(), "Setting");
 }
 
+// The main window keeps one dialog while the user switches between analysing and prototyping: the data
+// settings page belongs to prototyping only, in whichever mode the dialog was made.
+TEST(AnalysisPrefDlg, DataSettingsPageFollowsTheModeOfEachShowing) {
+  for (const bool madeInPrototyping : {true, false}) {
+    SCOPED_TRACE(madeInPrototyping);
+    SetIsPrototyperMode(madeInPrototyping);
+    TDialogFixture f;
+    const auto pageShown = [&] {
+      for (int i = 0; i < f.Dlg.Pages()->count(); ++i)
+        if (f.Dlg.Pages()->tabText(i) == "Gaps/Identical/Missing Data Treatment")
+          return f.Dlg.Pages()->isTabVisible(i);
+      return false;
+    };
+    for (const bool prototyping : {false, true, false}) {
+      SetIsPrototyperMode(prototyping);
+      f.Open(dtdoNJTree);
+      EXPECT_EQ(pageShown(), prototyping);
+      f.Dlg.hide();
+    }
+  }
+  SetIsPrototyperMode(false);
+}
+
 TEST(AnalysisPrefDlg, HostsAnApplicationOptionsFrame) {
   TDialogFixture f;
   f.Open(dtdoMLTree);
