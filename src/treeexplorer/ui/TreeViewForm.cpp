@@ -558,6 +558,7 @@ void TTreeViewForm::ShowIQTreeResults(const std::string& treeFile, const std::st
     Action(name)->setChecked(false);
   SetupTreeTabs();
   FHasTree = true;
+  FRizivozLocked = true;
 }
 
 TTreeViewForm* TTreeViewForm::DisplaySubtreeSeparately() {
@@ -572,7 +573,9 @@ TTreeViewForm* TTreeViewForm::DisplaySubtreeSeparately() {
   sub.SetPixelsPerOTU(SubtreePixelsPerTaxon(sub.NoOfOTUs(), TreeFontPixels(b->OTUFont), b->PixelsPerOTU()));
   w->SelectBox(&sub);
   w->Action("ActionSaveSession")->setText(QStringLiteral("Save this subtree"));
+  w->Action("ActionExportCurrentTree")->setText(QStringLiteral("Export this subtree"));
   w->FHasTree = true;
+  w->FRizivozLocked = true;
   w->setWindowTitle(Q(SubtreeCaption(windowTitle().toStdString())));
   w->FCaptionSet = true;
   w->SetupTreeTabs();
