@@ -22,6 +22,7 @@
 #include "formats/DataFileOpening.h"
 #include "methods/AnalysisInfoPartsImpl.h"
 #include "results/ProcessRizIvozCmds.h"
+#include "results/TreeExplorerWindow.h"
 #include "shell/ActiveData.h"
 #include "shell/MultithreadedCalc.h"
 #include "support/ScriptedAnalysisOptions.h"
@@ -493,6 +494,12 @@ TEST_F(VaduZazeWizardSteps, LeastSquaresStartsItsThreadOnTheCodedSequences) {
 // road the Clocks command takes; the run ends in its display (which this program does not install) without a
 // failure of its own, and leaves no likelihood analysis counted.
 TEST_F(VaduZazeWizardSteps, SubsamplingGoesToTheLittleBootstrapsTimingRun) {
+  // The run ends in the display set-up; with no explorer to open (whatever earlier tests registered) that
+  // end is its message.
+  struct TNoExplorer {
+    TTreeExplorerFactory Kept = SetTreeExplorerFactory({});
+    ~TNoExplorer() { SetTreeExplorerFactory(Kept); }
+  } noExplorer;
   Open(Clock8(true));
   LikelihoodChoices();
   W.SetOperation(dtdoRizIvozML);
