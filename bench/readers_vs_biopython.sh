@@ -52,6 +52,7 @@ def cat(name):
 # (ours, the peer and its file and format)
 pairs = [
     ("FASTA: raw loader", ("cat", "big.fasta", None)),
+    ("FASTA: loader thread", ("cat", "big.fasta", None)),
     ("fresh memory", ("cat", "big.fasta", None)),
     ("FASTA: raw loader", ("Biopython", "big.fasta", "fasta")),
     ("FASTA: alignment parser", ("Biopython", "big.fasta", "fasta")),
