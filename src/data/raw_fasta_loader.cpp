@@ -234,8 +234,8 @@ std::string TRawFastaLoader::TakeRowText() {
     const int64_t left = std::max<int64_t>(FFileSize - FScanner->Position(), 0);
     const auto expected = static_cast<std::size_t>(left / std::max<int64_t>(FFirstRecordBytes, 1)) + 1;
     constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
-    const std::size_t count = std::min({std::max<std::size_t>(kBatchBytes / length, 1), expected,
-                                        std::size_t{4096}});
+    const std::size_t count =
+        std::min({std::max<std::size_t>(kBatchBytes / length, 1), expected, std::size_t{4096}});
     FRowPool.assign(count, std::string());
     FRowPoolNext = 0;
     // Rows made one after the other mostly lie side by side: each run of neighbours is faulted in at once.
