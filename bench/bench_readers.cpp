@@ -185,6 +185,14 @@ int main(int argc, char** argv) {
          kest::TRawFastaLoader loader(fasta, '-', '.', '?');
          Check(loader.Load() && loader.Count() == n, "raw");
        }},
+      // The road the alignment explorer takes: the loader in its own thread, names checked, blank header.
+      {"FASTA: loader thread (TRawFastaLoaderThread)", fasta,
+       [&] {
+         kest::TRawFastaLoaderThread thread(fasta, nullptr, true, '-', '.', '?');
+         Check(thread.Start(), "loader thread");
+         thread.WaitFor();
+         Check(thread.Success() && thread.LoadedSequences()->Count() == n, "loader thread");
+       }},
       {"FASTA: alignment parser (TFastaParser)", fasta,
        [&] {
          kest::TFastaParser parser(fasta, info);

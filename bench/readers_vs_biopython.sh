@@ -17,6 +17,9 @@ dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 echo "nproc $(nproc); $(uptime)"
 "$root/build/bin/bench_readers" --taxa="$taxa" --sites="$sites" --dir="$dir" --only=none >/dev/null
+# The rounds should not meet the write-back of the files just made: flush them and read each once.
+sync "$dir"/*
+cat "$dir"/* > /dev/null
 /usr/bin/python3 - "$root/build/bin/bench_readers" "$dir" "$taxa" "$sites" "$rounds" "$nexus_timeout" \
   "${SMALL_PAGES:-0}" <<'PY'
 import os, statistics, subprocess, sys, time
@@ -52,6 +55,7 @@ def cat(name):
 # (ours, the peer and its file and format)
 pairs = [
     ("FASTA: raw loader", ("cat", "big.fasta", None)),
+    ("FASTA: loader thread", ("cat", "big.fasta", None)),
     ("fresh memory", ("cat", "big.fasta", None)),
     ("FASTA: raw loader", ("Biopython", "big.fasta", "fasta")),
     ("FASTA: alignment parser", ("Biopython", "big.fasta", "fasta")),

@@ -22,6 +22,7 @@ bool TCharScanner::Fill() {
     return false;
   }
   FBuffer[n] = '\0';
+  FBufferStart += FLastIndex + 1;
   FReadIndex = 0;
   FLastIndex = static_cast<int32_t>(n) - 1;
   return true;

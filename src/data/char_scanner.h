@@ -39,6 +39,8 @@ class TCharScanner {
   // Marks the bytes of the span before next as handed out.
   void Consume(const char* next) { FReadIndex = static_cast<int32_t>(next - FBuffer.data()); }
   bool HasMore() const { return FHasMore; }
+  // Bytes of the file handed out so far.
+  int64_t Position() const { return FBufferStart + FReadIndex; }
   const std::string& FileName() const { return FFileName; }
 
  private:
@@ -47,6 +49,7 @@ class TCharScanner {
   std::FILE* FStream = nullptr;
   std::string FFileName;
   std::vector<char> FBuffer;
+  int64_t FBufferStart = 0;
   int32_t FReadIndex = 0;
   int32_t FLastIndex = -1;
   bool FHasMore = true;

@@ -1,9 +1,15 @@
 #include "data/raw_fasta_loader.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -30,6 +36,27 @@ bool IsLetter(char c) {
 }
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
+}
+
+// Faults in the pages of [begin, end) for writing in one call, leaving their contents as they are. On virtual
+// machines, taking fresh memory a page fault at a time costs more than the whole parse; a kernel without the
+// call, or a range it refuses, only loses the speed.
+void PrefaultForWriting(const char* begin, const char* end) {
+#if defined(__linux__)
+#ifndef MADV_POPULATE_WRITE
+  constexpr int MADV_POPULATE_WRITE = 23;
+#endif
+  static std::atomic<bool> unsupported{false};
+  constexpr uintptr_t kPage = 4096;
+  const uintptr_t from = reinterpret_cast<uintptr_t>(begin) & ~(kPage - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(end) + kPage - 1) & ~(kPage - 1);
+  if (to <= from || unsupported.load(std::memory_order_relaxed)) return;
+  if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) != 0 && errno == EINVAL)
+    unsupported.store(true, std::memory_order_relaxed);
+#else
+  (void)begin;
+  (void)end;
+#endif
 }
 
 }  // namespace
@@ -72,6 +99,7 @@ bool TRawFastaLoader::Load() {
   try {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(FFileName, ec)) throw EKestError("input fasta file not found");
+    FFileSize = static_cast<int64_t>(std::filesystem::file_size(FFileName, ec));
     FScanner = std::make_unique<TCharScanner>(FFileName);
     FNames.reserve(4096);
     FDescriptions.reserve(4096);
@@ -96,6 +124,7 @@ bool TRawFastaLoader::Load() {
     FNames.clear();
     FDescriptions.clear();
     FResidues.clear();
+    FRowPool = {};
     IsNucleotide = FEvidence.IsNucleotide();
     return FSequences->Count() > 0;
   } catch (const std::exception& e) {
@@ -154,8 +183,7 @@ void TRawFastaLoader::ReadResidues() {
   const std::string* first = isFirst ? nullptr : &FResidues.front();
   // Residues go straight into the record's text, sized by the first record: every residue is written
   // once and the text is handed on without a copy.
-  std::string text;
-  if (!isFirst) text.reserve(first->size());
+  std::string text = isFirst ? std::string() : TakeRowText();
   const char* begin;
   const char* end;
   // The buffer is scanned in place a span at a time, the nucleotide evidence counted on the way: this loop
@@ -191,8 +219,42 @@ void TRawFastaLoader::ReadResidues() {
     }
   }
   if (IsBlankText(text)) throw EKestError("Fasta data parsing error.  Expected a sequence, but none found.");
-  if (isFirst) FirstLength = static_cast<int64_t>(text.size());
+  if (isFirst) {
+    FirstLength = static_cast<int64_t>(text.size());
+    FFirstRecordBytes = FScanner->Position();
+  }
   FResidues.push_back(std::move(text));
+}
+
+std::string TRawFastaLoader::TakeRowText() {
+  if (FRowPoolNext == FRowPool.size()) {
+    const std::size_t length = std::max<std::size_t>(FResidues.front().size(), 1);
+    // The records still to come, guessed from the bytes left and the first record's: the last batch
+    // holds few rows the file does not have.
+    const int64_t left = std::max<int64_t>(FFileSize - FScanner->Position(), 0);
+    const auto expected = static_cast<std::size_t>(left / std::max<int64_t>(FFirstRecordBytes, 1)) + 1;
+    constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
+    const std::size_t count =
+        std::min({std::max<std::size_t>(kBatchBytes / length, 1), expected, std::size_t{4096}});
+    FRowPool.assign(count, std::string());
+    FRowPoolNext = 0;
+    // Rows made one after the other mostly lie side by side: each run of neighbours is faulted in at once.
+    const char* runBegin = nullptr;
+    const char* runEnd = nullptr;
+    for (std::string& row : FRowPool) {
+      row.reserve(length);
+      const char* b = row.data();
+      if (runBegin && b >= runEnd && b - runEnd <= 64) {
+        runEnd = b + length;
+        continue;
+      }
+      if (runBegin) PrefaultForWriting(runBegin, runEnd);
+      runBegin = b;
+      runEnd = b + length;
+    }
+    PrefaultForWriting(runBegin, runEnd);
+  }
+  return std::move(FRowPool[FRowPoolNext++]);
 }
 
 void TRawFastaLoader::TakeSequences(TSequenceList& destination) {

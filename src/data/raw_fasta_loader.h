@@ -53,6 +53,8 @@ class TRawFastaLoader {
   void ReadRecords();
   void ReadHeader();
   void ReadResidues();
+  // An empty text with room for a row as long as the first record's.
+  std::string TakeRowText();
 
   std::string FFileName;
   std::unique_ptr<TCharScanner> FScanner;
@@ -60,6 +62,11 @@ class TRawFastaLoader {
   std::vector<std::string> FNames;
   std::vector<std::string> FDescriptions;
   std::vector<std::string> FResidues;
+  // Row texts made a batch at a time, their memory faulted in at once.
+  std::vector<std::string> FRowPool;
+  std::size_t FRowPoolNext = 0;
+  int64_t FFileSize = 0;
+  int64_t FFirstRecordBytes = 0;
   int32_t FCount = 0;
   char FGapSymbol;
   char FIdenticalSymbol;

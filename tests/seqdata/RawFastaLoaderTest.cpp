@@ -60,8 +60,14 @@ TEST(CharScanner, HandsOutEveryByteAcrossBufferRefills) {
   TCharScanner s(path.string());
   std::string got;
   char c = '#';
-  while (s.NextChar(c)) got += c;
+  while (s.NextChar(c)) {
+    got += c;
+    if (got.size() % 999983 == 1 || got.size() + 2 >= bytes.size()) {
+      ASSERT_EQ(s.Position(), static_cast<int64_t>(got.size()));
+    }
+  }
   EXPECT_EQ(got, bytes);
+  EXPECT_EQ(s.Position(), static_cast<int64_t>(bytes.size()));
   EXPECT_FALSE(s.HasMore());
   EXPECT_EQ(c, 'z') << "unchanged by the failed read";
   EXPECT_THROW(TCharScanner((test::MakeTempDir("scan") / "missing").string()), EKestError);
@@ -236,6 +242,47 @@ TEST(RawFastaLoader, ManyRecordsGrowTheArraysWithoutLoss) {
   ASSERT_EQ(loader.Sequences()->Count(), 5000);
   EXPECT_EQ(loader.Sequences()->GetItems(4096)->SeqName, "s4096");
   EXPECT_EQ(loader.Sequences()->GetItems(4999)->SeqName, "s4999");
+}
+
+// Row texts are made ahead in batches sized by the first record and by a guess of the records left: rows
+// longer or shorter than the first, guesses far off either way and several batches read as written.
+TEST(RawFastaLoader, RowsOfAnyLengthReadAsWrittenWhateverTheFirstRecordSuggests) {
+  const struct {
+    const char* what;
+    std::size_t first, count, shortest, longest;
+  } cases[] = {
+      {"later rows longer than the first", 3, 300, 4, 900},
+      {"later rows much shorter (the guess of records left far too low)", 30000, 2000, 1, 30},
+      {"rows as long as the first over several batches", 40, 9000, 40, 40},
+      {"one long first row, then one short", 100000, 1, 5, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::mt19937 rng(static_cast<unsigned>(c.count));
+    std::string first;
+    for (std::size_t i = 0; i < c.first; ++i) first += "ACGT"[rng() % 4];
+    std::vector<std::string> rows{first};
+    std::string text = ">r0\n" + first + "\n";
+    for (std::size_t r = 1; r <= c.count; ++r) {
+      const std::size_t length = c.shortest + rng() % (c.longest - c.shortest + 1);
+      std::string row, written;
+      for (std::size_t i = 0; i < length; ++i) {
+        row += "ACGT-"[rng() % 5];
+        // The identical symbol stands where the first row has a residue at that site.
+        const bool same = i < first.size() && rng() % 4 == 0;
+        if (same) row.back() = first[i];
+        written += same ? '.' : row.back();
+        if (i % 61 == 60) written += '\n';
+      }
+      rows.push_back(row);
+      text += ">r" + std::to_string(r) + "\n" + written + "\n";
+    }
+    const TLoaded loaded = LoadText(text, false);
+    ASSERT_TRUE(loaded.ok) << loaded.messages;
+    ASSERT_EQ(loaded.data.size(), rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) ASSERT_EQ(loaded.data[r], rows[r]) << r;
+    EXPECT_EQ(loaded.names.back(), "r" + std::to_string(c.count));
+  }
 }
 
 TEST(SequenceNameFilter, InvalidCharactersAndLength) {
