@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the ten species pictures of the remote mutation-diagnosis service's genomes as labelled tiles: the
-common name over a band coloured by clade, with the genome build below. Writes 24-bit BMP files into
+"""Draws the ten species pictures of the remote mutation-diagnosis service's genomes as labelled tiles that
+fit one taxon row: the common name on a band coloured by clade, then the genome build. Writes 24-bit BMP files into
 resources/Private/Vorel/bitmaps. Run once: /usr/bin/python3 scripts/make_species_pictures.py (python3-pil,
 fonts-dejavu-core)."""
 import os
@@ -18,19 +18,20 @@ SPECIES = [("cavPor3", "Guinea pig", RODENT), ("equCab2", "Horse", OTHER), ("gor
            ("panTro2", "Chimp", PRIMATE), ("ponAbe2", "Orangutan", PRIMATE), ("rheMac2", "Rhesus", PRIMATE),
            ("rn4", "Rat", RODENT)]
 
-W, H = 76, 30
+W, H = 114, 18
 
 
 def tile(build, name, colour):
     img = Image.new("RGB", (W, H), (255, 255, 255))
     d = ImageDraw.Draw(img)
-    d.rectangle([0, 0, W - 1, H - 1], fill=colour, outline=(40, 40, 40))
-    d.rectangle([2, 19, W - 3, H - 3], fill=(250, 250, 245))
-    big, small = ImageFont.truetype(FONT, 11), ImageFont.truetype(SMALL, 8)
+    big, small = ImageFont.truetype(FONT, 10), ImageFont.truetype(SMALL, 8)
+    split = 66
+    d.rectangle([0, 0, W - 1, H - 1], fill=(250, 250, 245), outline=(40, 40, 40))
+    d.rectangle([0, 0, split, H - 1], fill=colour, outline=(40, 40, 40))
     tw = d.textlength(name, font=big)
-    d.text(((W - tw) / 2, 3), name, font=big, fill=(255, 255, 255))
+    d.text(((split - tw) / 2, 2), name, font=big, fill=(255, 255, 255))
     bw = d.textlength(build, font=small)
-    d.text(((W - bw) / 2, 19), build, font=small, fill=(30, 30, 30))
+    d.text((split + (W - split - bw) / 2, 4), build, font=small, fill=(30, 30, 30))
     return img
 
 

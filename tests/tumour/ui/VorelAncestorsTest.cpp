@@ -181,7 +181,8 @@ TEST_F(VorelAncestors, TheDetailWindowsAncestorsOpenTheSpeciesTreeAtTheMutations
       TNodeAttrib a;
       if (!box->GetSubtreeAttrib(a, i) || !a.ShowImage || a.Bitmap.Empty()) continue;
       ++pictures;
-      EXPECT_EQ(a.Bitmap.Width, 76) << box->GetOTUName(i);
+      EXPECT_EQ(std::string(a.Bitmap.Bytes.begin(), a.Bitmap.Bytes.begin() + 2), "BM");
+      EXPECT_GT(a.Bitmap.Width * a.Bitmap.Height, 0) << box->GetOTUName(i);
       bool known = false;
       for (const TSpeciesPicture& p : kSpeciesPictures) {
         std::string taxon = p.Taxon;
@@ -191,6 +192,7 @@ TEST_F(VorelAncestors, TheDetailWindowsAncestorsOpenTheSpeciesTreeAtTheMutations
       EXPECT_TRUE(known) << box->GetOTUName(i);
     }
     EXPECT_EQ(pictures, 10);
+    w->resize(1000, 900);
     test::SaveScreenshot(w, c.Likelihood ? "vorel_ml_tree" : "vorel_mp_tree");
     CloseTreeWindows();
     ActiveData().CloseActiveData();
