@@ -6,6 +6,7 @@
 
 #include "analysis/AnalysisInfoParts.h"
 #include "analysis/ProcessPack.h"
+#include "analysis/VorelRun.h"
 #include "core/BinaryStream.h"
 #include "core/DateTime.h"
 #include "core/ExcelWrite.h"
@@ -101,11 +102,14 @@ TAnalysisInfo::TAnalysisInfo(TProcessPack* pack, TDistTreeDlgOption operation) :
   InitialUsrOperation = operation;
 }
 
-TAnalysisInfo::~TAnalysisInfo() = default;
+TAnalysisInfo::~TAnalysisInfo() {
+  EndVorelRun(this);
+}
 
 TAnalysisInfo::TAnalysisInfo(TAnalysisInfo&& other) noexcept
     : TAnalysisInfoFields(std::move(other)), FProcessPack(std::move(other.FProcessPack)) {
   if (MySeqStrings == &other.MyPreparedSeqStrings) MySeqStrings = &MyPreparedSeqStrings;
+  MoveVorelRun(&other, this);
 }
 
 void TAnalysisInfo::SetProcessPack(TProcessPack* pack) {

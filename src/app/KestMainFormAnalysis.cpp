@@ -4,6 +4,7 @@
 
 #include "analysis/CommandWindows.h"
 #include "analysis/ProcessPack.h"
+#include "analysis/VorelRun.h"
 #include "app/ImageForm.h"
 #include "app/KestMainForm.h"
 #include "core/AppFlags.h"
@@ -335,7 +336,11 @@ void TKestForm::RunAncestralCommand(const char* name, QObject* sender, const cha
   RunTemplateCommand(name, [&](TProcessPack& pack) {
     if (!sender) return;
     pack.Caption = caption;
-    if (caption == mutationCaption) pack.AddProcessType(ppVorelAncestInfer);
+    if (caption != mutationCaption) return;
+    pack.AddProcessType(ppVorelAncestInfer);
+    // The mutation detail window names the site the analysis is about.
+    const QVariant site = sender->property("vorelSite");
+    SetVorelRequestSite(pack, site.isValid() ? static_cast<int32_t>(site.toLongLong()) : 1);
   });
 }
 

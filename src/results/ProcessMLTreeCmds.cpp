@@ -5,6 +5,7 @@
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisLaunchers.h"
 #include "analysis/ProcessPack.h"
+#include "analysis/VorelRun.h"
 #include "analysis/WorkflowOwner.h"
 #include "core/ErrorReporting.h"
 #include "core/KestErrors.h"
@@ -325,7 +326,9 @@ void LaunchMLAnalysis(TDistTreeDlgOption operation, TProcessPack& request) {
       if (request.ContainsProcessType(ppVorelAncestInfer)) {
         info.IsVorelAnalysis = true;
         info.VorelOutgroupName = "Lamprey";
+        BeginVorelRun(&info);
       }
+      info.InitialSiteIndex = TakeVorelRequestSite(request);
     }
     if (info.MyTreePack->DoesContain(ttUserTree)) {
       if (operation == dtdoMLInferAncSeqVorel) {

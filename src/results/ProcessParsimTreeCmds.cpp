@@ -6,6 +6,7 @@
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisLaunchers.h"
 #include "analysis/ProcessPack.h"
+#include "analysis/VorelRun.h"
 #include "core/ErrorReporting.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -253,7 +254,9 @@ void LaunchMPAnalysis(TDistTreeDlgOption operation, TProcessPack& request) {
     if (operation == dtdoMPInferAncSeqVorel && request.ContainsProcessType(ppVorelAncestInfer)) {
       info.IsVorelAnalysis = true;
       info.VorelOutgroupName = "Lamprey";
+      BeginVorelRun(&info);
     }
+    if (operation == dtdoMPInferAncSeqVorel) info.InitialSiteIndex = TakeVorelRequestSite(request);
     if (!run.GetOptions(operation, SequenceOptionsFacts())) return;
     const TTreePack& pack = *info.MyTreePack;
     if (pack.DoesContain(ttBootstrap)) info.MyBootReps = pack.BootReps;

@@ -8,6 +8,7 @@
 #include "analysis/AnalysisSummary.h"
 #include "analysis/ProcessPack.h"
 #include "analysis/SiteCoverage.h"
+#include "analysis/VorelRun.h"
 #include "analysis/lbs_summary.h"
 #include "core/AppFlags.h"
 #include "core/ExcelWrite.h"
@@ -107,6 +108,8 @@ void TTreeDisplaySetup::Finalize() {
 void TTreeDisplaySetup::HandOver() {
   ReportUsage();
   AnalysisInfo->SetRuntimeProgress(nullptr);
+  // A remote-service analysis has ended once its window has it.
+  EndVorelRun(AnalysisInfo.get());
   TreeExplorer->SetAnalysisInfo(std::move(AnalysisInfo));
   FHandedOver = true;
 }
@@ -175,7 +178,11 @@ void TTreeDisplaySetup::PrepareMLTreeLists() {
   if (!info.MyOriTreeList) throw EKestError("the analysis holds no tree");
   TTreeList& list = *info.MyOriTreeList;
   TMLTreeAnalyzer* analyzer = info.MyMLAnalyzer.get();
-  if (info.IsVorelAnalysis) list.SetIsRooted(true);
+  if (info.IsVorelAnalysis) {
+    list.SetIsRooted(true);
+    // The window roots these trees by outgroup: the service's outgroup is it.
+    if (!info.VorelOutgroupName.empty()) list.MarkOutgroupOtu(info.VorelOutgroupName);
+  }
   if (info.MyBootPartitions) {
     list.StatsName = "Bootstrap value";
     list.SetMaxStats(analyzer && analyzer->UseSiteCount ? info.NumRepsPerSubSample
@@ -204,9 +211,41 @@ void TTreeDisplaySetup::PrepareMLTreeLists() {
     AddModelInfos(true);
     const bool ancStates = Holds(info, ttAncState);
     const bool linearize = Holds(info, ttClock) && info.InitialUsrOperation != dtdoMLComputeUserTreeBLens;
+    const bool vorel = info.IsVorelAnalysis;
+    const int site = info.InitialSiteIndex;
     ShowMLWindow();
     if (ancStates) TreeExplorer->ActionAncStateShowAllExecute();
     if (linearize) TreeExplorer->ActionLinearizedExecute();
+    if (vorel) ShowVorelResult(site, true);
+  }
+}
+
+const TSpeciesPicture kSpeciesPictures[10] = {{"cavPor3.bmp", "Guinea_Pig"}, {"equCab2.bmp", "Horse"},
+                                              {"gorGor1.bmp", "Gorilla"},    {"hg19.bmp", "Human"},
+                                              {"mm9.bmp", "Mouse"},          {"oryCun2.bmp", "Rabbit"},
+                                              {"panTro2.bmp", "Chimp"},      {"ponAbe2.bmp", "Orangutan"},
+                                              {"rheMac2.bmp", "Rhesus"},     {"rn4.bmp", "Rat"}};
+
+std::string TTreeDisplaySetup::GetSpeciesImageFolder() {
+  std::string file;
+  for (const TSpeciesPicture& p : kSpeciesPictures)
+    file = GetPrivateFile(std::string("Private/Vorel/bitmaps/") + p.File, true);
+  return std::filesystem::path(file).parent_path().string() + "/";
+}
+
+void TTreeDisplaySetup::ShowVorelResult(int site, bool rootAndTopology) {
+  TreeExplorer->SetVorelSite(site);
+  if (rootAndTopology) {
+    TreeExplorer->ActionRootByOutgroupExecute();
+    TreeExplorer->ActionTopologyExecute();
+  }
+  try {
+    const std::string folder = GetSpeciesImageFolder();
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) TreeExplorer->LoadSpeciesImages(folder);
+  } catch (const std::exception& e) {
+    // The pictures only decorate the tree.
+    std::cerr << "species pictures not shown: " << e.what() << "\n";
   }
 }
 
@@ -399,9 +438,12 @@ void TTreeDisplaySetup::DisplayParsimonyTree(std::unique_ptr<TAnalysisInfo> info
   // The search normally leaves the coverage on the first tree; a failed computation only loses that display.
   if (!ComputeSiteCoverage(AnalysisInfo.get())) std::cerr << "site coverage of the parsimony tree failed\n";
   const bool ancStates = Holds(*AnalysisInfo, ttAncState);
+  const bool vorel = AnalysisInfo->IsVorelAnalysis;
+  const int site = AnalysisInfo->InitialSiteIndex;
   TreeExplorer->SetParsimInfo(std::move(ParsimInfo));
   HandOver();
   if (ancStates) TreeExplorer->ActionAncStateShowAllExecute();
+  if (vorel) ShowVorelResult(site, false);
   TreeExplorer->ShowWindow();
   TreeExplorer->AutoSizeTree(true);
   TreeExplorer->OfferMPBranchLengths();

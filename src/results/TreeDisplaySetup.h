@@ -56,6 +56,9 @@ class TTreeDisplaySetup {
   bool CheckBootstrapReplicates();
   void ComputeParsimonyIndices();
   bool TestTreeSession(ITreeExplorerWindow& window);
+  // The species pictures written from the program's resources where missing; the folder (with its
+  // separator). Raises when the private folder cannot take them.
+  static std::string GetSpeciesImageFolder();
   // During the session self-test the window shown saves and reopens its session; raises on failure.
   void SelfTestSession();
 
@@ -107,6 +110,9 @@ class TTreeDisplaySetup {
   void AddModelInfos(bool always);
   void ShowRizivozWindow(bool rooted);
   void LittleBootstrapReport(int treeIndex, bool inference);
+  // Remote-service ancestral analyses once the window has the analysis: the focal site, then (rooted on the
+  // outgroup and as topology for likelihood) the pictures.
+  void ShowVorelResult(int site, bool rootAndTopology);
 
   bool FHandedOver = false;
 };
@@ -143,6 +149,13 @@ struct TResultCaption {
 std::unique_ptr<TResultCaption> BuildDeduRodaMLCaption(TAnalysisInfo& info, const TModelInfo& model,
                                                        const TCorrelationTest& test);
 std::unique_ptr<TResultCaption> BuildDeduRodaCaption(TAnalysisInfo& info, const TCorrelationTest& test);
+
+// The pictures of the remote service's genomes, each with the taxon of the built-in species tree it shows.
+struct TSpeciesPicture {
+  const char* File;
+  const char* Taxon;
+};
+extern const TSpeciesPicture kSpeciesPictures[10];
 
 // The notes under a little-bootstrap report; the confidence-limit lines with inference.
 void AddLbsNotes(TStringList& report, bool inference);

@@ -41,6 +41,10 @@ class ITreeExplorerWindow {
   // Roots the shown gene tree above its display node (1-based), where the user rooted it.
   virtual void RootGeneTreeAt(int node) = 0;
   virtual void RepaintTree() = 0;
+  // Remote-service ancestral analyses: the ancestral-state panels show site number site first.
+  virtual void SetVorelSite(int site) = 0;
+  // The species pictures of the folder beside the taxa they show.
+  virtual void LoadSpeciesImages(const std::string& folder) = 0;
   // The tree and (when the file exists) the consensus tree of a finished IQ-TREE 2 run; raises when either
   // file does not import.
   virtual void ImportIQTreeResults(const std::string& treeFile, const std::string& consensusFile) = 0;

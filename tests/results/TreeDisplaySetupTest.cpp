@@ -2,6 +2,7 @@
 #include "results/TreeDisplaySetup.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "analysis/ProcessPack.h"
 #include "analysis/SiteCoverage.h"
+#include "analysis/VorelRun.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
@@ -62,6 +64,12 @@ class TRecordingExplorer : public ITreeExplorerWindow {
   }
   void RootGeneTreeAt(int node) override { Calls.push_back("RootGeneTreeAt " + std::to_string(node)); }
   void RepaintTree() override { Calls.push_back("Repaint"); }
+  void SetVorelSite(int site) override { Calls.push_back("VorelSite " + std::to_string(site)); }
+  void LoadSpeciesImages(const std::string& folder) override {
+    Calls.push_back("SpeciesImages");
+    SpeciesFolder = folder;
+  }
+  std::string SpeciesFolder;
   void ImportIQTreeResults(const std::string& treeFile, const std::string&) override {
     Calls.push_back("ImportIQTree");
     if (treeFile.empty()) throw EKestError("failed to import Newick file from IQ-TREE2");
@@ -576,6 +584,121 @@ TEST_F(TreeDisplaySetupTest, AnUnfinishedSetupFreesWhatItHolds) {
   ASSERT_EQ(Windows.size(), 1u);
   EXPECT_EQ(Windows[0]->Calls, std::vector<std::string>{"IgnoreMouse"});
   EXPECT_TRUE(Windows[0]->Freed);
+}
+
+}  // namespace
+}  // namespace kest
+
+namespace kest {
+namespace {
+
+// Remote-service ancestral results: the detail window's commands come back once the window has the analysis
+// (or the display failed), the focal site, the outgroup root and topology for likelihood, and the pictures,
+// whose failure never stops the window.
+TEST_F(TreeDisplaySetupTest, RemoteServiceAncestorsShowTheirSiteRootAndPictures) {
+  namespace fs = std::filesystem;
+  struct TEnv {
+    const char* Name;
+    std::string Old;
+    bool Had;
+  };
+  std::vector<TEnv> saved;
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR"})
+    saved.push_back({name, getenv(name) ? getenv(name) : "", getenv(name) != nullptr});
+  struct TRestore {
+    std::vector<TEnv>& Env;
+    ~TRestore() {
+      for (const TEnv& e : Env)
+        if (e.Had)
+          setenv(e.Name, e.Old.c_str(), 1);
+        else
+          unsetenv(e.Name);
+    }
+  } restore{saved};
+  int ended = 0;
+  const auto previousHook = SetVorelRunsEndedHook([&ended] { ++ended; });
+
+  const struct {
+    const char* Name;
+    bool Likelihood, BlockPictures, NoTree;
+    std::vector<std::string> Calls;
+  } cases[] = {
+      {"likelihood", true, false, false,
+       {"SetAnalysisInfo", "Show", "AutoSize", "AncStateShowAll", "VorelSite 7", "RootByOutgroup", "Topology",
+        "SpeciesImages"}},
+      {"parsimony", false, false, false,
+       {"SetParsimInfo", "SetAnalysisInfo", "AncStateShowAll", "VorelSite 7", "SpeciesImages", "Show",
+        "AutoSize", "OfferMPBranchLengths"}},
+      {"pictures cannot be written", true, true, false,
+       {"SetAnalysisInfo", "Show", "AutoSize", "AncStateShowAll", "VorelSite 7", "RootByOutgroup",
+        "Topology"}},
+      {"display fails", true, false, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Windows.clear();
+    RecordingUI().Clear();
+    ended = 0;
+    const fs::path home = test::MakeTempDir("vorel_pictures");
+    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", home.c_str(), 1);
+    if (c.BlockPictures) {
+      // Files where the picture folders would go, in the program folder and in the fallback one.
+      const fs::path program = ProgramConfigFolder();
+      fs::create_directories(program / "Private");
+      test::WriteFileBytes(program / "Private" / "Vorel", "x");
+      test::WriteFileBytes(home / ("kest-" + std::to_string(getuid())), "x");
+    }
+    std::unique_ptr<TAnalysisInfo> info;
+    if (c.Likelihood) {
+      info = test::MLUserTreeInfo(40);
+      info->InitialUsrOperation = dtdoMLInferAncSeqVorel;
+    } else {
+      info = test::ParsimonyInfo("s20", 1);
+      info->InitialUsrOperation = dtdoMPInferAncSeqVorel;
+    }
+    info->MyTreePack->AddType(ttAncState);
+    const std::string outgroup = info->MyOtuNames[2];
+    info->IsVorelAnalysis = true;
+    info->VorelOutgroupName = outgroup;
+    info->InitialSiteIndex = 7;
+    BeginVorelRun(info.get());
+    if (c.NoTree) info->SetMyOriTreeList(nullptr);
+    EXPECT_EQ(VorelRunsPending(), 1);
+    {
+      TTreeDisplaySetup setup;
+      if (c.Likelihood)
+        setup.DisplayMLTree(std::move(info));
+      else
+        setup.DisplayParsimonyTree(std::move(info));
+    }
+    EXPECT_EQ(VorelRunsPending(), 0);
+    EXPECT_EQ(ended, 1);
+    if (c.NoTree) {
+      EXPECT_EQ(Messages(), std::vector<std::string>{"Oh no! An error occurred when displaying the tree: "
+                                                     "the analysis holds no tree"});
+      continue;
+    }
+    EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+    TRecordingExplorer& w = Only();
+    EXPECT_EQ(w.Calls, c.Calls);
+    ASSERT_NE(w.Info, nullptr);
+    const TTreeList& list = *w.Info->MyOriTreeList;
+    if (c.Likelihood) {
+      EXPECT_TRUE(list.isRooted);
+      EXPECT_TRUE(list[0].GetIsOutgroupMember(2));
+    }
+    if (c.BlockPictures) continue;
+    ASSERT_FALSE(w.SpeciesFolder.empty());
+    EXPECT_EQ(fs::path(w.SpeciesFolder).parent_path(),
+              fs::path(ProgramConfigFolder()) / "Private" / "Vorel" / "bitmaps");
+    for (const TSpeciesPicture& p : kSpeciesPictures) {
+      const std::string bytes = test::ReadFileBytes(fs::path(w.SpeciesFolder) / p.File);
+      EXPECT_EQ(bytes.substr(0, 2), "BM") << p.File;
+    }
+  }
+  SetVorelRunsEndedHook(previousHook);
 }
 
 }  // namespace

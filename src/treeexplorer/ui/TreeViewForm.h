@@ -142,6 +142,11 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   std::string GetTrayCaption() const override;
   // Pictures of the taxa (and labelled nodes) from files named after them in the folder.
   void LoadTaxonImages(const std::string& folder);
+  // Remote-service ancestral analyses: the ancestral-state panels and boxes move to the site numbered site
+  // (the next one when no site has that number).
+  void SetVorelSite(int site);
+  // The species pictures of the folder beside the taxa of the species tree they show.
+  void LoadSpeciesImages(const std::string& folder);
 
   // ---- Caption (TreeViewFormCaption.cpp) ----
   void UpdateCaption();

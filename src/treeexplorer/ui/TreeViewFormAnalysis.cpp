@@ -2,11 +2,14 @@
 // branch-length question, and the window as the display set-up drives it.
 #include <QAction>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSpinBox>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +28,7 @@
 #include "external/IQTreeLink.h"
 #include "methods/LittleBootstrapsVaduzaze.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
+#include "results/TreeDisplaySetup.h"
 #include "results/TreeExplorerOpeners.h"
 #include "shell/GlobalPreferences.h"
 #include "shell/SessionTest.h"
@@ -45,6 +49,7 @@
 #include "treeexplorer/ui/CaptionPanel.h"
 #include "treeexplorer/ui/CommonlyUsedToolsFrame.h"
 #include "treeexplorer/ui/TreeViewForm.h"
+#include "treeexplorer/ui/TreeViewFormAncestors.h"
 #include "treeexplorer/ui/TreeViewFormExplorer.h"
 #include "treeexplorer/ui/TreeViewFormSideToolbar.h"
 
@@ -425,6 +430,51 @@ void TTreeViewForm::LoadTaxonImages(const std::string& folder) {
   RefreshCurrentBox();
 }
 
+void TTreeViewForm::SetVorelSite(int site) {
+  FAncestors->ShowSiteNumber(site);
+}
+
+namespace {
+
+// Names in data files and in the species tree write blanks as underscores, in any case.
+bool SameTaxonName(std::string a, std::string b) {
+  std::replace(a.begin(), a.end(), '_', ' ');
+  std::replace(b.begin(), b.end(), '_', ' ');
+  return CompareText(Trim(a), Trim(b)) == 0;
+}
+
+}  // namespace
+
+void TTreeViewForm::LoadSpeciesImages(const std::string& folder) {
+  TTreeBox* b = FCurrent;
+  std::error_code ec;
+  if (!b || b->NoOfOTUs() == 0 || !std::filesystem::is_directory(folder, ec)) return;
+  for (const TSpeciesPicture& picture : kSpeciesPictures) {
+    int node = 0;
+    for (int i = 1; i <= b->NoOfOTUs() && node == 0; ++i)
+      if (SameTaxonName(b->GetOTUName(i), picture.Taxon)) node = i;
+    if (node == 0) continue;
+    const std::filesystem::path file =
+        FindTaxonPicture(folder, std::filesystem::path(picture.File).stem().string());
+    QFile f(QString::fromStdString(file.string()));
+    if (file.empty() || !f.open(QIODevice::ReadOnly)) continue;
+    const QByteArray bytes = f.readAll();
+    const QImage decoded = QImage::fromData(bytes);
+    // A damaged picture leaves its taxon without one.
+    if (decoded.isNull()) continue;
+    TAttribImage image;
+    image.Bytes.assign(bytes.begin(), bytes.end());
+    image.Width = decoded.width();
+    image.Height = decoded.height();
+    TNodeAttrib attrib;
+    if (!b->GetSubtreeAttrib(attrib, node)) attrib.ShowBracket = false;
+    attrib.LoadBitmap(std::move(image));
+    attrib.ShowImage = true;
+    b->SetSubtreeAttrib(attrib, node);
+  }
+  RefreshCurrentBox();
+}
+
 void TTreeViewForm::BuildIQTreeResultsMenu(TIQTreeLink& link) {
   const std::vector<TResultsMenuItem> items = link.ResultsMenuItems();
   std::vector<std::string> captions;
@@ -580,7 +630,15 @@ void TTreeViewFormExplorer::ActionRootByOutgroupExecute() {
 }
 
 void TTreeViewFormExplorer::ActionTopologyExecute() {
-  F.ShowBranchLengthsOfParsimonyTrees();
+  Trigger("ActionTopology");
+}
+
+void TTreeViewFormExplorer::SetVorelSite(int site) {
+  F.SetVorelSite(site);
+}
+
+void TTreeViewFormExplorer::LoadSpeciesImages(const std::string& folder) {
+  F.LoadSpeciesImages(folder);
 }
 
 void TTreeViewFormExplorer::ShowGeneDupMarkers(bool geneDupsFound, bool speciationsFound) {

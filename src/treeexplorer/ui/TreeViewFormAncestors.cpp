@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 
 #include "analysis/AnalysisInfo.h"
@@ -572,6 +573,17 @@ void TTreeViewFormAncestors::SetSiteAll(int32_t index) {
   F.OriTreeBox().SetSiteIndex(index);
   F.BootTreeBox().SetSiteIndex(F.OriTreeBox().SiteIndex());
   if (F.RizivozTreeBox()) F.RizivozTreeBox()->SetSiteIndex(F.OriTreeBox().SiteIndex());
+}
+
+void TTreeViewFormAncestors::ShowSiteNumber(int32_t number) {
+  const std::vector<int32_t> numbers = SiteNumbers();
+  if (numbers.empty()) return;
+  const auto at = std::lower_bound(numbers.begin(), numbers.end(), number);
+  SetSiteAll(static_cast<int32_t>(at == numbers.end() ? numbers.size() - 1 : at - numbers.begin()));
+  SyncAncestorsFrame();
+  F.RepaintCurrentBox();
+  if (F.FSideToolbar && F.FSideToolbar->Built()) F.FSideToolbar->RefreshInfoTables();
+  F.UpdateCaption();
 }
 
 void TTreeViewFormAncestors::AncestorsSiteNumSEditChange(QObject* sender) {

@@ -54,6 +54,8 @@ class TTreeViewFormAncestors : public QObject {
   void ActionAncStateExtendedExecute();
   void ActionAncStateFontExecute();
   void AncestorsSiteNumSEditChange(QObject* sender);
+  // The boxes and panels show the site numbered number, or the first after it (the last when none is).
+  void ShowSiteNumber(int32_t number);
   void NextAncStateChangeClick(QObject* sender);
   void PreviousAncStateChangeClick(QObject* sender);
   int64_t FindNextAncStateChange();

@@ -29,6 +29,8 @@ class TTreeViewFormExplorer : public ITreeExplorerWindow {
   void ShowGeneDupMarkers(bool geneDupsFound, bool speciationsFound) override;
   void RootGeneTreeAt(int node) override;
   void RepaintTree() override;
+  void SetVorelSite(int site) override;
+  void LoadSpeciesImages(const std::string& folder) override;
   void ImportIQTreeResults(const std::string& treeFile, const std::string& consensusFile) override;
   bool SaveSession(const std::string& fileName, std::string& error) override;
   bool OpenSession(const std::string& fileName) override;

@@ -9,12 +9,14 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <filesystem>
 #include <mutex>
 #include <thread>
 
+#include "analysis/VorelRun.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
@@ -61,6 +63,11 @@ TMutationDetailViewForm* MutationDetailViewForm() {
 
 TMutationDetailViewForm::TMutationDetailViewForm(QWidget* owner) : QMainWindow(owner) {
   gDetail = this;
+  // The analysis may end on another thread; the window (while it lives) is told on its own.
+  SetVorelRunsEndedHook([this] {
+    QMetaObject::invokeMethod(
+        this, [this] { EnableAncestorsActions(); }, Qt::AutoConnection);
+  });
   setWindowFlag(Qt::Window, true);
   setWindowTitle(QStringLiteral("Detail View"));
   ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
@@ -94,7 +101,15 @@ TMutationDetailViewForm::TMutationDetailViewForm(QWidget* owner) : QMainWindow(o
 }
 
 TMutationDetailViewForm::~TMutationDetailViewForm() {
-  if (gDetail == this) gDetail = nullptr;
+  if (gDetail == this) {
+    gDetail = nullptr;
+    SetVorelRunsEndedHook(nullptr);
+  }
+}
+
+void TMutationDetailViewForm::EnableAncestorsActions() {
+  AncMLAction->setEnabled(true);
+  AncParsimonyAction->setEnabled(true);
 }
 
 void TMutationDetailViewForm::InitLabels() {
@@ -440,6 +455,7 @@ void TMutationDetailViewForm::GetAlignmentActionExecute() {
 }
 
 void TMutationDetailViewForm::RunAncestors(QAction* sender, bool ml) {
+  const int pending = VorelRunsPending();
   try {
     FetchAlignment(false);
     if (TD_InputSeqData* data = D_InputSeqData()) data->MarkAllTaxaUsed();
@@ -448,14 +464,16 @@ void TMutationDetailViewForm::RunAncestors(QAction* sender, bool ml) {
     const auto& command =
         ml ? MutationExplorerHost().AncestralSeqsML : MutationExplorerHost().AncestralSeqsMP;
     if (!command) throw EKestError("the ancestral sequence inference is not available in this build");
+    sender->setProperty("vorelSite", static_cast<qlonglong>(std::max<int64_t>(SitePosition, 1)));
     command(sender);
   } catch (const EAbort&) {
   } catch (const std::exception& e) {
     UI().ShowMessage("Kest error occurred when inferring ancestral sequences: " + std::string(e.what()));
+    EnableAncestorsActions();
+    return;
   }
-  // The main window's command guards its own run; the items are ready again once it has returned.
-  AncMLAction->setEnabled(true);
-  AncParsimonyAction->setEnabled(true);
+  // An analysis the command launched turns them on again when it ends; with none they are ready now.
+  if (VorelRunsPending() <= pending) EnableAncestorsActions();
 }
 
 void TMutationDetailViewForm::AncMLActionExecute() {

@@ -33,6 +33,8 @@ class TMutationDetailViewForm : public QMainWindow {
   void GetAlignmentActionExecute();
   void AncMLActionExecute();
   void AncParsimonyActionExecute();
+  // Both ancestral commands on again (a remote-service analysis has ended).
+  void EnableAncestorsActions();
 
   // Row 1..32: the value shown, empty for section rows and rows outside.
   std::string GetValueText(int row) const;
