@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -67,6 +68,14 @@ bool AllGoneWithin(const std::vector<pid_t>& pids, int ms) {
 void StopAlignment(const std::vector<std::string>& rows, size_t descendants) {
   TScriptedQtUI ui;
   RecordingUI().Clear();
+  // Processes left by earlier tests of this program are not the run's.
+  const std::vector<pid_t> earlier = DescendantProcesses(getpid());
+  const auto runs = [&] {
+    std::vector<pid_t> out;
+    for (pid_t p : DescendantProcesses(getpid()))
+      if (std::find(earlier.begin(), earlier.end(), p) == earlier.end()) out.push_back(p);
+    return out;
+  };
   bool finished = false;
   TMuscleAlignment result;
   std::string error;
@@ -83,8 +92,7 @@ void StopAlignment(const std::vector<std::string>& rows, size_t descendants) {
   ASSERT_TRUE(ProcessEventsUntil(
       [&] {
         progress = ShownProgress();
-        // This test program starts no other processes: its descendants are the run's.
-        tree = DescendantProcesses(getpid());
+        tree = runs();
         return progress && tree.size() > descendants;
       },
       10000));
