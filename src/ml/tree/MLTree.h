@@ -342,8 +342,9 @@ class TMLTree : public TCancellable {
   // Job(First, Last, Block) over the site patterns 1..GetNoOfPatterns() in blocks, on the worker pool
   // when one runs.
   void RunPatternBlocks(const std::function<void(int32_t First, int32_t Last, int32_t Block)>& Job);
-  // Recomputes the L1 vectors of v (and of its stale descendants) when a branch below changed.
-  void EnsureL1(TMLTreeNode* v);
+  // Recomputes the L1 vectors of v and w (and of their stale descendants) when a branch below changed; v
+  // and w are disjoint subtrees (w may be null).
+  void EnsureL1(TMLTreeNode* v, TMLTreeNode* w = nullptr);
   // The L1 vectors of every strict ancestor of v are stale.
   void MarkAncestorsStale(TMLTreeNode* v);
   // Prepares the probes of v's branch under Model (v's and its sibling's L1 vectors current, the parent's
