@@ -4,6 +4,7 @@
 // machine with more runnable threads than cores, a spinning waiter takes the processor from the thread it
 // waits for.
 #include <immintrin.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -31,6 +32,9 @@ void WaitUntil(std::atomic<uint32_t>& Epoch, TReady Ready) {
       if (Ready()) return;
       _mm_pause();
     }
+    // On a machine with every core taken the processor goes to a thread that has work; on an idle one this
+    // returns at once.
+    sched_yield();
   } while (std::chrono::steady_clock::now() < end);
   for (;;) {
     const uint32_t seen = Epoch.load(std::memory_order_acquire);
