@@ -27,7 +27,8 @@ void TComputeL0L1ChildThread::Start() {
 
 void TComputeL0L1ChildThread::Terminate() {
   FTerminated = true;
-  if (Coordinator) Signal(Coordinator->WorkEpoch());
+  // The coordinator signals its workers itself (and is past its own members when its base ends).
+  if (Coordinator && Coordinator != this) Signal(Coordinator->WorkEpoch());
 }
 
 void TComputeL0L1ChildThread::WaitFor() {
