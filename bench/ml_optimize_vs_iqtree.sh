@@ -47,16 +47,20 @@ for data in ${DATA:-ml100 ml1000 cat200 bal500}; do
         ours_secs=$secs
         [ "$nt" = 1 ] && ours_one=$secs
       fi
-      summary="$set_name $model threads $nt:"
+      parts=()
       [ -n "$peer_secs" ] && [ -n "$ours_secs" ] &&
-        summary="$summary Kest / IQ-TREE $(awk -v a="$ours_secs" -v b="$peer_secs" 'BEGIN { printf "%.2f", a / b }')"
+        parts+=("Kest / IQ-TREE $(awk -v a="$ours_secs" -v b="$peer_secs" 'BEGIN { printf "%.2f", a / b }')")
       if [ "$nt" != 1 ]; then
         [ -n "$ours_one" ] && [ -n "$ours_secs" ] &&
-          summary="$summary, Kest gain over 1 thread $(awk -v a="$ours_one" -v b="$ours_secs" 'BEGIN { printf "%.2f", a / b }')"
+          parts+=("Kest gain over 1 thread $(awk -v a="$ours_one" -v b="$ours_secs" 'BEGIN { printf "%.2f", a / b }')")
         [ -n "$peer_one" ] && [ -n "$peer_secs" ] &&
-          summary="$summary, IQ-TREE gain over 1 thread $(awk -v a="$peer_one" -v b="$peer_secs" 'BEGIN { printf "%.2f", a / b }')"
+          parts+=("IQ-TREE gain over 1 thread $(awk -v a="$peer_one" -v b="$peer_secs" 'BEGIN { printf "%.2f", a / b }')")
       fi
-      echo "$summary"
+      if [ ${#parts[@]} -gt 0 ]; then
+        line="$set_name $model threads $nt: ${parts[0]}"
+        for part in "${parts[@]:1}"; do line="$line, $part"; done
+        echo "$line"
+      fi
     done
   done
 done
