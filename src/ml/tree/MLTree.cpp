@@ -27,7 +27,8 @@ void TPartialLikelihoods::Alloc(int32_t Count, int32_t NoOfRates, int32_t NoOfSt
   } else {
     FData.clear();
     FData.resize(size);
-    std::fill(FData.begin(), FData.begin() + std::min<int64_t>(FConfigStride, static_cast<int64_t>(size)), 0.0);
+    std::fill(FData.begin(), FData.begin() + std::min<int64_t>(FConfigStride, static_cast<int64_t>(size)),
+              0.0);
   }
   FScale.assign(static_cast<size_t>(Count) + 1, 0);
 }
