@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "core/KestErrors.h"
 #include "core/SystemMemory.h"
@@ -387,6 +390,51 @@ TEST(MLTreePool, RangesOfOneTask) {
     covered = last;
   }
   EXPECT_EQ(covered, 1000);
+  // The runs of a job over blocks: contiguous, in thread order, as even as possible, the caller's (thread
+  // 0) never the empty one while there is a block.
+  for (const auto& [count, threads] : {std::pair{33, 8}, {3, 8}, {1, 8}, {8, 8}, {100, 7}, {0, 4}, {9, 2}}) {
+    EXPECT_EQ(TComputeL0L1Thread::RunBegin(count, threads, 0), 0);
+    EXPECT_EQ(TComputeL0L1Thread::RunBegin(count, threads, threads), count) << count << " " << threads;
+    if (count > 0) {
+      EXPECT_GE(TComputeL0L1Thread::RunBegin(count, threads, 1), 1) << count << " " << threads;
+    }
+    for (int j = 0; j < threads; ++j) {
+      const int32_t size = TComputeL0L1Thread::RunBegin(count, threads, j + 1) -
+                           TComputeL0L1Thread::RunBegin(count, threads, j);
+      EXPECT_GE(size, count / threads) << count << " " << threads << " run " << j;
+      EXPECT_LE(size, (count + threads - 1) / threads) << count << " " << threads << " run " << j;
+    }
+  }
+}
+
+// A pool without a tree's computations: only its jobs over blocks are used.
+struct TBarePoolTree : TMLTree {
+  explicit TBarePoolTree(int32_t Threads) { NoOfThreads = Threads; }
+};
+
+// Jobs over blocks in quick turn, some with a slow block that holds its taker so that others take over its
+// run, and counts below, at and above the number of threads: every block of every job runs exactly once, and
+// the job is over when RunBlocks returns.
+TEST(MLTreePool, EveryBlockRunsOnceWhoeverTakesIt) {
+  TBarePoolTree tree(8);
+  TComputeL0L1Thread pool(&tree);
+  ASSERT_EQ(pool.NoOfThreads, 8);
+  std::vector<std::atomic<int32_t>> hits(80);
+  std::vector<int32_t> late;
+  for (int32_t job = 0; job < 600; ++job) {
+    const int32_t count = 1 + (job * 7) % 75;
+    for (int32_t b = 0; b < count; ++b) hits[static_cast<size_t>(b)] = 0;
+    const int32_t slow = job % 4 == 0 ? (job / 4) % count : -1;
+    pool.RunBlocks(count, [&](int32_t b) {
+      if (b == slow) std::this_thread::sleep_for(std::chrono::microseconds(300));
+      hits[static_cast<size_t>(b)].fetch_add(1);
+    });
+    for (int32_t b = 0; b < count; ++b)
+      if (hits[static_cast<size_t>(b)].load() != 1) late.push_back(job * 1000 + b);
+  }
+  EXPECT_TRUE(late.empty()) << late.size() << " blocks ran other than once, first job*1000+block "
+                            << late.front();
+  EXPECT_FALSE(pool.Failed());
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ void TComputeL0L1ChildThread::Start() {
 
 void TComputeL0L1ChildThread::Terminate() {
   FTerminated = true;
-  Signal(Wake);
+  // The coordinator signals its workers itself (and is past its own members when its base ends).
+  if (Coordinator && Coordinator != this) Signal(Coordinator->WorkEpoch());
 }
 
 void TComputeL0L1ChildThread::WaitFor() {
@@ -60,7 +61,7 @@ bool TComputeL0L1ChildThread::ComputeRange(TMLTreeNode* Node, bool L0, int32_t F
 void TComputeL0L1ChildThread::Execute() {
   uint32_t seenBlocks = Coordinator->BlockGeneration(), seenWave = Coordinator->WaveGeneration();
   for (;;) {
-    WaitUntil(Wake, [this, seenBlocks, seenWave] {
+    WaitUntil(Coordinator->WorkEpoch(), [this, seenBlocks, seenWave] {
       return Terminated() || Coordinator->BlockGeneration() != seenBlocks ||
              Coordinator->WaveGeneration() != seenWave;
     });
@@ -79,6 +80,7 @@ void TComputeL0L1ChildThread::Execute() {
 
 TComputeL0L1Thread::TComputeL0L1Thread(TMLTree* Tree_) : TComputeL0L1ChildThread(this, Tree_, 0) {
   NoOfThreads = Tree_->NoOfThreads < 1 ? 1 : Tree_->NoOfThreads;
+  FRuns.reset(new TRun[static_cast<size_t>(NoOfThreads)]);
   // The workers are started here, on the caller's thread, so that the caller may read Workers and
   // NoOfThreads at once (a small node is computed by the caller before the coordinator runs).
   Workers.assign(static_cast<size_t>(NoOfThreads), nullptr);
@@ -104,6 +106,7 @@ TComputeL0L1Thread::~TComputeL0L1Thread() {
 
 void TComputeL0L1Thread::Terminate() {
   for (auto& w : FOwnedWorkers) w->Terminate();
+  Signal(FWork);
 }
 
 void TComputeL0L1Thread::WaitFor() {
@@ -114,8 +117,13 @@ void TComputeL0L1Thread::WaitFor() {
   }
 }
 
-void TComputeL0L1Thread::SignalWorkers(int32_t Count) {
-  for (int32_t i = 1; i <= Count; ++i) Signal(Workers[static_cast<size_t>(i)]->Wake);
+void TComputeL0L1Thread::SignalWorkers() {
+  Signal(FWork);
+}
+
+int32_t TComputeL0L1Thread::RunBegin(int32_t Count, int32_t Threads, int32_t Thread) {
+  // Rounded up, so that with fewer blocks than threads the caller's run is not the empty one.
+  return static_cast<int32_t>((static_cast<int64_t>(Thread) * Count + Threads - 1) / Threads);
 }
 
 int32_t TComputeL0L1Thread::NumberOfParts(int32_t NoOfRates, int32_t Count, bool L0, int32_t Threads) {
@@ -159,56 +167,68 @@ bool TComputeL0L1Thread::Compute(TMLTreeNode* Node, bool L0) {
   return true;
 }
 
+template <class TRunBlock>
+void TComputeL0L1Thread::TakeRun(int32_t Thread, uint32_t Gen, int32_t Count, TRunBlock RunBlock) {
+  std::atomic<uint64_t>& cursor = FRuns[static_cast<size_t>(Thread)].Cursor;
+  const int32_t end = RunBegin(Count, NoOfThreads, Thread + 1);
+  uint64_t t = cursor.load(std::memory_order_acquire);
+  while (static_cast<uint32_t>(t >> 32) == Gen && static_cast<int32_t>(t & 0xffffffffu) < end) {
+    if (!cursor.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel)) continue;
+    RunBlock(static_cast<int32_t>(t & 0xffffffffu));
+    t = cursor.load(std::memory_order_acquire);
+  }
+}
+
 void TComputeL0L1Thread::WorkOnBlocks(TComputeL0L1ChildThread& Worker, uint32_t Gen) {
   TBlockSlot& slot = FSlot[Gen & 1];
-  const std::function<void(int32_t)>* job = slot.Job.load();
-  const int32_t count = slot.Count.load();
-  uint64_t t = FTicket.load();
-  while (static_cast<uint32_t>(t >> 32) == Gen && static_cast<int32_t>(t & 0xffffffffu) < count) {
-    if (!FTicket.compare_exchange_weak(t, t + 1)) continue;
+  // Read after the generation; should a newer job have replaced them, no block of Gen is left to take.
+  const std::function<void(int32_t)>* job = slot.Job.load(std::memory_order_acquire);
+  const int32_t count = slot.Count.load(std::memory_order_acquire);
+  auto run = [&](int32_t b) {
     // After a failure the remaining blocks are only counted off, so that the job still ends.
     if (Worker.Success) {
       try {
-        (*job)(static_cast<int32_t>(t & 0xffffffffu));
+        (*job)(b);
       } catch (const std::exception& e) {
         Worker.RecordFailure(e);
       }
     }
-    if (slot.Done.fetch_add(1) + 1 == count) Signal(FWaveEpoch);
-    t = FTicket.load();
-  }
+    if (slot.Done.fetch_add(1, std::memory_order_acq_rel) + 1 == count) Signal(FWaveEpoch);
+  };
+  for (int32_t k = 0; k < NoOfThreads; ++k) TakeRun((Worker.Index + k) % NoOfThreads, Gen, count, run);
 }
 
 void TComputeL0L1Thread::RunBlocks(int32_t Count, const std::function<void(int32_t)>& Job) {
   if (Count <= 0) return;
-  const int32_t helpers = std::min(NoOfThreads - 1, Count - 1);
-  if (helpers <= 0) {
+  if (NoOfThreads <= 1 || Count == 1) {
     for (int32_t b = 0; b < Count; ++b) Job(b);
     return;
   }
-  const uint32_t gen = BlockGeneration() + 1;
+  const uint32_t gen = FBlockGen.load() + 1;
   TBlockSlot& slot = FSlot[gen & 1];
-  slot.Job.store(&Job);
-  slot.Count.store(Count);
-  slot.Done.store(0);
-  FTicket.store(static_cast<uint64_t>(gen) << 32);
-  SignalWorkers(helpers);
+  slot.Job.store(&Job, std::memory_order_release);
+  slot.Count.store(Count, std::memory_order_release);
+  slot.Done.store(0, std::memory_order_release);
+  for (int32_t j = 0; j < NoOfThreads; ++j)
+    FRuns[static_cast<size_t>(j)].Cursor.store(
+        static_cast<uint64_t>(gen) << 32 | static_cast<uint32_t>(RunBegin(Count, NoOfThreads, j)),
+        std::memory_order_release);
+  FBlockGen.store(gen, std::memory_order_release);
+  SignalWorkers();
   // The caller's own failure waits until the blocks that workers took are done.
   std::exception_ptr failure;
-  uint64_t t = FTicket.load();
-  while (static_cast<int32_t>(t & 0xffffffffu) < Count) {
-    if (!FTicket.compare_exchange_weak(t, t + 1)) continue;
+  auto run = [&](int32_t b) {
     if (!failure) {
       try {
-        Job(static_cast<int32_t>(t & 0xffffffffu));
+        Job(b);
       } catch (...) {
         failure = std::current_exception();
       }
     }
-    slot.Done.fetch_add(1);
-    t = FTicket.load();
-  }
-  WaitUntil(FWaveEpoch, [&slot, Count] { return slot.Done.load() == Count; });
+    slot.Done.fetch_add(1, std::memory_order_acq_rel);
+  };
+  for (int32_t k = 0; k < NoOfThreads; ++k) TakeRun(k, gen, Count, run);
+  WaitUntil(FWaveEpoch, [&slot, Count] { return slot.Done.load(std::memory_order_acquire) == Count; });
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -319,7 +339,7 @@ void TComputeL0L1Thread::ComputeWave(const std::vector<TMLTreeNode*>& Nodes, boo
     gen = FWaveGen.load() + 1;
     FWaveGen.store(gen);
   }
-  SignalWorkers(NoOfThreads - 1);
+  SignalWorkers();
   WorkOnWave(*this, gen);
   // Every part is done once no node is left (a part is counted after it is computed).
   WaitUntil(FWaveEpoch, [this] { return FNodesLeft.load() == 0; });

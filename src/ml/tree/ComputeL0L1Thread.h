@@ -4,7 +4,8 @@
 // pass (every L1 vector below a node, or every L0 vector) as one wave whose nodes become ready as the nodes
 // they depend on are finished, and a job over fixed blocks of site patterns. The caller returns when the work
 // is done, not when every worker has looked at it, so a worker that the scheduler has parked costs nothing
-// unless it took a part; waiting threads sleep after a short spin.
+// unless it took a part. Workers wait for the next job spinning for a while before they sleep: the jobs of a
+// fit follow each other closely.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -35,8 +36,6 @@ class TComputeL0L1ChildThread {
   int32_t Index = 0;
   TComputeL0L1Thread* Coordinator = nullptr;
   TMLTree* Tree = nullptr;
-  // Signalled whenever a job is handed out or termination requested.
-  std::atomic<uint32_t> Wake{0};
 
   virtual void Start();
   virtual void Terminate();
@@ -81,8 +80,12 @@ class TComputeL0L1Thread : public TComputeL0L1ChildThread {
   void RunBlocks(int32_t Count, const std::function<void(int32_t)>& Job);
   // The generations of the latest job over blocks and of the latest wave (a worker that has not seen one
   // looks for its work).
-  uint32_t BlockGeneration() const { return static_cast<uint32_t>(FTicket.load() >> 32); }
+  uint32_t BlockGeneration() const { return FBlockGen.load(std::memory_order_acquire); }
   uint32_t WaveGeneration() const { return FWaveGen.load(); }
+  // Signalled whenever a job is handed out or termination requested.
+  std::atomic<uint32_t>& WorkEpoch() { return FWork; }
+  // The run of blocks 0..Count-1 that thread Thread takes first: Begin..End-1.
+  static int32_t RunBegin(int32_t Count, int32_t Threads, int32_t Thread);
   // Raises a recorded failure of any worker: EAbort for a cancel, EKestError with the message otherwise.
   void RaiseFailure() const;
   bool Failed() const;
@@ -112,7 +115,10 @@ class TComputeL0L1Thread : public TComputeL0L1ChildThread {
   };
   // Queues the parts of a node whose prerequisites are done (under FWaveLock).
   void QueueNode(int32_t i);
-  void SignalWorkers(int32_t Count);
+  void SignalWorkers();
+  // Takes and runs, through RunBlock, the blocks left in thread Thread's run of the job of generation Gen.
+  template <class TRunBlock>
+  void TakeRun(int32_t Thread, uint32_t Gen, int32_t Count, TRunBlock RunBlock);
 
   std::vector<std::unique_ptr<TComputeL0L1ChildThread>> FOwnedWorkers;
   // The caller's wave; read by a worker only under FWaveLock with the wave's generation current.
@@ -129,15 +135,23 @@ class TComputeL0L1Thread : public TComputeL0L1ChildThread {
   std::atomic<int32_t> FReadyCount{0};
   // Signalled when a wave's part or a job's last block is done.
   std::atomic<uint32_t> FWaveEpoch{0};
-  // Jobs over blocks: the ticket holds the generation (high half) and the next block (low half); a block is
-  // taken by advancing it, which fails once a newer job has replaced it. Two slots, by the parity of the
-  // generation, so that a worker that read its job late never runs another one's blocks.
+  std::atomic<uint32_t> FWork{0};
+  // Jobs over blocks: the blocks are shared out in one run per thread, which its owner takes front to back
+  // and the others take over once their own run is done, so that a thread meets the same patterns (and their
+  // data in its cache) from job to job while a late one holds nobody up. A run's cursor holds the job's
+  // generation (high half) and the run's next block (low half); a block is taken by advancing it, which
+  // fails once a newer job has replaced it. Two slots, by the parity of the generation, so that a worker that
+  // read its job late never runs another one's blocks.
+  struct alignas(64) TRun {
+    std::atomic<uint64_t> Cursor{0};
+  };
   struct TBlockSlot {
     std::atomic<const std::function<void(int32_t)>*> Job{nullptr};
     std::atomic<int32_t> Count{0};
-    std::atomic<int32_t> Done{0};
+    alignas(64) std::atomic<int32_t> Done{0};
   };
-  std::atomic<uint64_t> FTicket{0};
+  std::atomic<uint32_t> FBlockGen{0};
+  std::unique_ptr<TRun[]> FRuns;
   TBlockSlot FSlot[2];
 };
 

@@ -21,7 +21,15 @@ void TPartialLikelihoods::Alloc(int32_t Count, int32_t NoOfRates, int32_t NoOfSt
   FCount = Count;
   FRateStride = SharedByRates ? 0 : NoOfStates;
   FConfigStride = SharedByRates ? NoOfStates : static_cast<int64_t>(NoOfRates) * NoOfStates;
-  FData.assign(static_cast<size_t>((static_cast<int64_t>(Count) + 1) * FConfigStride), 0.0);
+  const size_t size = static_cast<size_t>((static_cast<int64_t>(Count) + 1) * FConfigStride);
+  if (SharedByRates) {
+    FData.assign(size, 0.0);
+  } else {
+    FData.clear();
+    FData.resize(size);
+    std::fill(FData.begin(), FData.begin() + std::min<int64_t>(FConfigStride, static_cast<int64_t>(size)),
+              0.0);
+  }
   FScale.assign(static_cast<size_t>(Count) + 1, 0);
 }
 
@@ -38,7 +46,7 @@ void TPartialLikelihoods::Reshape(int32_t Count, int32_t NoOfRates, int32_t NoOf
 }
 
 void TPartialLikelihoods::Free() {
-  FData = std::vector<double>();
+  FData = decltype(FData)();
   FScale = std::vector<int32_t>();
   FCount = -1;
   FConfigStride = FRateStride = 0;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Cancellable.h"
@@ -26,11 +27,34 @@ class TSubstitutionModel;
 class TGammaRateVariationModel;
 class TComputeL0L1Thread;
 
+// Storage whose elements are left as they are when it grows: the kernels write every value they later read,
+// and zeroing first would touch every new page once more, on one thread.
+template <class T>
+struct TUninitAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = TUninitAllocator<U>;
+  };
+  TUninitAllocator() = default;
+  template <class U>
+  TUninitAllocator(const TUninitAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+
 // The partial-likelihood vectors of one node: for configurations 0..Count and every rate category one vector
 // of NoOfStates values, with a binary scale count per configuration (see LikelihoodKernels.h). A leaf's code
 // vectors are shared by all categories.
 class TPartialLikelihoods {
  public:
+  // Configuration 0 and the scale counts start at zero, as do a leaf's code vectors (SharedByRates); the
+  // other vectors are the computation's to write.
   void Alloc(int32_t Count, int32_t NoOfRates, int32_t NoOfStates, bool SharedByRates);
   // Alloc over the storage that the vectors already have, for a caller that computes configurations
   // 1..Count itself: only configuration 0 is cleared. Storage that must grow grows to Capacity
@@ -50,7 +74,7 @@ class TPartialLikelihoods {
   void CopyFrom(const TPartialLikelihoods& Source);
 
  private:
-  std::vector<double> FData;
+  std::vector<double, TUninitAllocator<double>> FData;
   std::vector<int32_t> FScale;
   int32_t FCount = -1;
   int64_t FConfigStride = 0;
@@ -342,8 +366,9 @@ class TMLTree : public TCancellable {
   // Job(First, Last, Block) over the site patterns 1..GetNoOfPatterns() in blocks, on the worker pool
   // when one runs.
   void RunPatternBlocks(const std::function<void(int32_t First, int32_t Last, int32_t Block)>& Job);
-  // Recomputes the L1 vectors of v (and of its stale descendants) when a branch below changed.
-  void EnsureL1(TMLTreeNode* v);
+  // Recomputes the L1 vectors of v and w (and of their stale descendants) when a branch below changed; v
+  // and w are disjoint subtrees (w may be null).
+  void EnsureL1(TMLTreeNode* v, TMLTreeNode* w = nullptr);
   // The L1 vectors of every strict ancestor of v are stale.
   void MarkAncestorsStale(TMLTreeNode* v);
   // Prepares the probes of v's branch under Model (v's and its sibling's L1 vectors current, the parent's

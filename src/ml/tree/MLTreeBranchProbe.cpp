@@ -47,19 +47,25 @@ void TMLTree::MarkAncestorsStale(TMLTreeNode* v) {
   for (TMLTreeNode* a = v->Anc; a; a = a->Anc) FL1Stale[static_cast<size_t>(a->Index)] = 1;
 }
 
-void TMLTree::EnsureL1(TMLTreeNode* v) {
+void TMLTree::EnsureL1(TMLTreeNode* v, TMLTreeNode* w) {
   auto stale = [this](const TMLTreeNode* x) {
-    return !x->IsOTU() && FL1Stale.size() == Node.size() && FL1Stale[static_cast<size_t>(x->Index)];
+    return x && !x->IsOTU() && FL1Stale.size() == Node.size() && FL1Stale[static_cast<size_t>(x->Index)];
   };
-  if (!stale(v)) return;
+  if (!stale(v) && !stale(w)) return;
   if (!L0L1Thread) {
-    EnsureL1(v->Des1);
-    EnsureL1(v->Des2);
-    ComputeL1(v);
+    for (TMLTreeNode* x : {v, w}) {
+      if (!stale(x)) continue;
+      EnsureL1(x->Des1);
+      EnsureL1(x->Des2);
+      ComputeL1(x);
+    }
     return;
   }
-  // On the pool the stale nodes (a subtree at v) are one wave: one hand-over instead of one per node.
-  std::vector<TMLTreeNode*> order{v};
+  // On the pool the stale nodes (a subtree at v, another at w) are one wave: one hand-over instead of one
+  // per node.
+  std::vector<TMLTreeNode*> order;
+  for (TMLTreeNode* x : {v, w})
+    if (stale(x)) order.push_back(x);
   for (size_t i = 0; i < order.size(); ++i)
     for (TMLTreeNode* d : {order[i]->Des1, order[i]->Des2})
       if (stale(d)) order.push_back(d);
@@ -75,8 +81,7 @@ void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m, const Extende
                             Extended* Out) {
   TMLTreeNode* p = v->Anc;
   TMLTreeNode* w = v->Sibling();
-  EnsureL1(v);
-  EnsureL1(w);
+  EnsureL1(v, w);
   TBranchProbe& b = FProbe;
   b.Node = v;
   b.Model = &m;

@@ -315,7 +315,16 @@ void TMLTree::Initialize(bool InitParams, bool ResetConfig) {
   }
   if (InitParams && !Model->ParamsReady) Model->InitParamsFromSeqs(*Seqs);
   ComputeAllProb();
-  LogLikelihood = ComputeLogLikelihood();
+  // The first evaluation writes most vectors for the first time: on a pool the new pages are shared out.
+  const bool ownPool = !L0L1Thread;
+  if (ownPool) StartL0L1Thread();
+  try {
+    LogLikelihood = ComputeLogLikelihood();
+  } catch (...) {
+    if (ownPool) StopL0L1Thread(false);
+    throw;
+  }
+  if (ownPool) StopL0L1Thread(true);
   Initialized = true;
 }
 

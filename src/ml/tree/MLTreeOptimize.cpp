@@ -48,6 +48,15 @@ bool TMLTree::Optimize(const TMLTreeProgressEvent& CheckCancel, const std::strin
   bool result = true;
   CheckAbort();
   Delta = ToleranceFromPrecision(LogLikelihood, Precision);
+  // One pool for the whole fit: its workers stay at hand from one pass to the next.
+  struct TPoolGuard {
+    TMLTree& Tree;
+    bool Own;
+    ~TPoolGuard() {
+      if (Own) Tree.StopL0L1Thread(false);
+    }
+  } poolGuard{*this, !L0L1Thread};
+  if (poolGuard.Own) StartL0L1Thread();
   TryInitialRateParams();
 
   const int32_t first = 2 * MaxIter;
@@ -96,6 +105,10 @@ bool TMLTree::Optimize(const TMLTreeProgressEvent& CheckCancel, const std::strin
     }
     if (2 * Delta > std::fabs(LogLikelihood - start) || limit <= k) break;
   }
+  if (poolGuard.Own) {
+    poolGuard.Own = false;
+    StopL0L1Thread(true);
+  }
   AdjustBLenVar(Root);
   CheckAbort();
 
@@ -126,16 +139,18 @@ bool TMLTree::Optimize(const TMLTreeProgressEvent& CheckCancel, const std::strin
 
 void TMLTree::OptimizeBLens(const TMLTreeProgressEvent& CheckCancel, int32_t ProgressValue,
                             const std::string& Status) {
-  if (NoOfThreads > 1 && !L0L1Thread) StartL0L1Thread();
+  // A pool that a caller runs stays; one started here ends here.
+  const bool own = !L0L1Thread;
+  if (own) StartL0L1Thread();
   try {
     DoProgress(0, "Optimizing branch lengths");
     if (!AsksToStop(CheckCancel, ProgressValue, Status)) OptimizeAllBLens(CheckCancel, ProgressValue, Status);
     DoProgress(100, "Optimizing branch lengths");
   } catch (...) {
-    StopL0L1Thread(false);
+    if (own) StopL0L1Thread(false);
     throw;
   }
-  StopL0L1Thread(true);
+  if (own) StopL0L1Thread(true);
 }
 
 void TMLTree::SweepUp(TMLTreeNode* p) {

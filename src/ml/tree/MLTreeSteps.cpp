@@ -165,16 +165,17 @@ void TMLTree::TryInitialRateParams() {
 }
 
 void TMLTree::OptimizeModelParams() {
-  if (NoOfThreads > 1 && !L0L1Thread) StartL0L1Thread();
+  const bool own = !L0L1Thread;
+  if (own) StartL0L1Thread();
   try {
     TModelProgressEvent progress;
     if (OnProgress && !NoProgress) progress = [this](int32_t p, const std::string& s) { DoProgress(p, s); };
     Model->OptimizeParameters(*this, progress);
   } catch (...) {
-    StopL0L1Thread(false);
+    if (own) StopL0L1Thread(false);
     throw;
   }
-  StopL0L1Thread(true);
+  if (own) StopL0L1Thread(true);
 }
 
 }  // namespace kest
