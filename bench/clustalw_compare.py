@@ -4,9 +4,9 @@
 For each set and pass: whether the alignments are equal column for column (else the first differing
 column), whether the guide trees have the same unrooted topology and the largest branch-length difference
 by split, and sum-of-pairs / total-column scores against the true alignment for ours, clustalw's and, with
---peers, mafft --auto and muscle -align run here. With NAME.pP.dist (ours) and NAME.pP.scores (clustalw's
-printed pairwise percent identities) beside our output, each differing set gets its first differing stage
-and the rule behind it; --stages FILE writes that table.
+--peers, mafft --auto and muscle -align run here. With NAME.pP.dist (our percent identities) beside our
+output and clustalw's printed ones (peer/NAME.pP.scores), each set gets its first differing stage and the
+rule behind it; --stages FILE writes that table.
 Usage: clustalw_compare.py OURS_DIR [--peers] [--stages FILE] [sets...]
 """
 import glob
@@ -99,7 +99,9 @@ RULES = {
 
 def pairwise_differs(ours_dir, stem):
     """Pairs whose identity clustalw prints (truncated to an integer) differently from ours, or None."""
-    dist, scores = (os.path.join(ours_dir, stem + ext) for ext in (".dist", ".scores"))
+    dist, scores = os.path.join(ours_dir, stem + ".dist"), os.path.join(ours_dir, stem + ".scores")
+    if not os.path.exists(scores):
+        scores = os.path.join(DATA, "peer", stem + ".scores")
     if not (os.path.exists(dist) and os.path.exists(scores)):
         return None
     mine = {}
