@@ -90,9 +90,10 @@ TREE_DIGITS = 5e-5
 RULES = {
     "pairwise dna": "15.202 step 1: the pairwise matrix has its transitions weighted (trunc(T x S[A][A])); "
                     "clustalw's printed identities are those of the unweighted matrix on every DNA set",
-    "pairwise prot": "15.202 / 15.206: low-identity pairs; gap costs, both passes' tie rules and the split "
-                     "tie rule tried without effect; the stored matrix tables are the likely cause",
-    "guide tree": "15.201 / 15.203: neighbour joining or rooting of equal distances",
+    "pairwise prot": "15.202 / 15.206: a few low-identity pairs, about one identity apart; other gap costs and "
+                     "other tie rules of both passes and of the split tried without effect; cause not found",
+    "guide tree": "15.201: neighbour joining of distances equal to clustalw's printed digits",
+    "tree lengths": "15.202: distances that differ below clustalw's printed digits (same topology)",
     "profile": "15.204 / 15.205: a profile step",
 }
 
@@ -177,8 +178,10 @@ def main():
                 if bad:
                     stage, rule = "pairwise (%d of %d pairs)" % (len(bad), len(names) * (len(names) - 1) // 2), \
                         RULES["pairwise " + kind]
-                elif not tree_equal:
+                elif not tsame:
                     stage, rule = "guide tree", RULES["guide tree"]
+                elif not tree_equal:
+                    stage, rule = "guide tree lengths", RULES["tree lengths"]
                 elif not same:
                     stage, rule = "profile" + first, RULES["profile"]
                 else:
