@@ -188,8 +188,8 @@ def main():
                     stage, rule = "none", ""
                 within = abs(s_m - s_c) <= 0.02 and abs(t_m - t_c) <= 0.02
                 line += " first stage %s" % stage
-                table.append("%s.p%d\t%d\t%s\t%s\t%s\t%s" % (
-                    name, p, len(names), stage, "yes" if within else "no",
+                table.append("%s.p%d\t%d\t%s\t%s\t%s\t%s\t%s" % (
+                    name, p, len(names), "equal" if same else "differs", stage, "yes" if within else "no",
                     "%.3f/%.3f vs %.3f/%.3f" % (s_m, t_m, s_c, t_c), rule))
             if peers and p == 1:
                 for k, v in extra.items():
@@ -198,7 +198,7 @@ def main():
             print(line, flush=True)
     if stages_file:
         with open(stages_file, "w") as f:
-            f.write("# set.pass\trows\tfirst differing stage\tSP/TC within 0.02 of clustalw\t"
+            f.write("# set.pass\trows\talignment\tfirst differing stage\tSP/TC within 0.02 of clustalw\t"
                     "SP/TC ours vs clustalw\trule\n")
             f.write("\n".join(table) + "\n")
     for p in (1, 2):
