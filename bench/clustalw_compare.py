@@ -88,13 +88,13 @@ def tree_compare(a_path, b_path):
 TREE_DIGITS = 5e-5
 
 RULES = {
-    "pairwise dna": "15.202 step 1: the pairwise matrix has its transitions weighted (trunc(T x S[A][A])); "
+    "pairwise dna": "transitions weighted in the pairwise DNA matrix (trunc(T x S[A][A])), as our rules have it; "
                     "clustalw's printed identities are those of the unweighted matrix on every DNA set",
-    "pairwise prot": "15.202 / 15.206: a few low-identity pairs, about one identity apart; other gap costs and "
-                     "other tie rules of both passes and of the split tried without effect; cause not found",
-    "guide tree": "15.201: neighbour joining of distances equal to clustalw's printed digits",
-    "tree lengths": "15.202: distances that differ below clustalw's printed digits (same topology)",
-    "profile": "15.204 / 15.205: a profile step",
+    "pairwise prot": "a few low-identity pairs, about one identity apart; other gap costs and other tie rules "
+                     "of both passes and of the split tried without effect; cause not found",
+    "guide tree": "neighbour joining of distances equal to clustalw's printed digits",
+    "tree lengths": "distances that differ below clustalw's printed digits (same topology)",
+    "profile": "a profile step: position-specific gap penalties or the profile recurrences",
 }
 
 
