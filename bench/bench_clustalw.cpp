@@ -1,8 +1,11 @@
 // The in-process aligner on FASTA files, for the peer comparison and timing beside clustalw.
 //   bench_clustalw align IN.fa dna|prot 1|2 OUT.fa OUT.nwk [workers]
 //   bench_clustalw time IN.fa dna|prot [workers]   (prints the pairwise and total wall times)
+//   bench_clustalw pairwise IN.fa dna|prot [workers] [OUT.nwk]   (pairwise stage and guide tree only)
+//   bench_clustalw dist IN.fa dna|prot PASS   (pairwise stage only; one line "i j percent-identity" a pair)
 // Pass 1 is the default settings, pass 2 the negative matrix, end gap separation, no residue-specific and
 // no hydrophilic penalties with the "clustalw" DNA matrix or the "blosum" protein series; 3 and 4 below.
+// A PASS ending in "u" (1u, 2u) leaves the pairwise matrix's transitions unweighted.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -58,17 +61,31 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1];
   std::vector<std::string> names, rows;
   ReadFasta(argv[2], names, rows);
-  const int pass = mode == "align" && argc > 4 ? std::stoi(argv[4]) : 1;
+  const int pass = (mode == "align" || mode == "dist") && argc > 4 ? std::stoi(argv[4]) : 1;
   TClustalRun run(SettingsFor(argv[3], pass));
-  const int workerArg = mode == "align" ? 7 : 4;
+  run.WeightPairwiseTransitions = !(argc > 4 && std::string(argv[4]).back() == 'u');
+  const int workerArg = mode == "align" ? 7 : mode == "dist" ? 5 : 4;
   run.PairwiseWorkers = argc > workerArg ? std::stoi(argv[workerArg]) : 1;
   run.AskDivergent = [] { return true; };  // clustalw goes on without asking
   if (!run.SetSequences(rows)) return 1;
   const auto t0 = std::chrono::steady_clock::now();
   if (run.PairwiseAlign() != 1) return 1;
   const auto t1 = std::chrono::steady_clock::now();
+  if (mode == "dist") {
+    for (int i = 0; i < run.Count(); ++i)
+      for (int j = i + 1; j < run.Count(); ++j) std::printf("%d %d %.6f\n", i + 1, j + 1, 100 * (1 - run.D[i][j]));
+    return 0;
+  }
   run.BuildGuideTree();
   const std::string nj = run.GuideTreeNewick(names);
+  if (mode == "pairwise") {
+    // The peer's pairwise stage also ends with its guide tree written.
+    if (argc > 5) std::ofstream(argv[5]) << nj << '\n';
+    const auto t2 = std::chrono::steady_clock::now();
+    std::printf("pairwise %.3f s, with guide tree %.3f s\n", std::chrono::duration<double>(t1 - t0).count(),
+                std::chrono::duration<double>(t2 - t0).count());
+    return 0;
+  }
   if (run.ProgressiveAlign() != run.Count()) return 1;
   const auto t2 = std::chrono::steady_clock::now();
   if (mode == "time") {

@@ -4,7 +4,10 @@
 For each set and pass: whether the alignments are equal column for column (else the first differing
 column), whether the guide trees have the same unrooted topology and the largest branch-length difference
 by split, and sum-of-pairs / total-column scores against the true alignment for ours, clustalw's and, with
---peers, mafft --auto and muscle -align run here. Usage: clustalw_compare.py OURS_DIR [--peers] [sets...]
+--peers, mafft --auto and muscle -align run here. With NAME.pP.dist (our percent identities) beside our
+output and clustalw's printed ones (peer/NAME.pP.scores), each set gets its first differing stage and the
+rule behind it; --stages FILE writes that table.
+Usage: clustalw_compare.py OURS_DIR [--peers] [--stages FILE] [sets...]
 """
 import glob
 import os
@@ -81,10 +84,51 @@ def tree_compare(a_path, b_path):
     return same, diff
 
 
+# Path lengths of the stored guide trees carry five decimals; a sum over a path may be off by some of them.
+TREE_DIGITS = 5e-5
+
+RULES = {
+    "pairwise dna": "transitions weighted in the pairwise DNA matrix (trunc(T x S[A][A])), as our rules have it; "
+                    "clustalw's printed identities are those of the unweighted matrix on every DNA set",
+    "pairwise prot": "a few low-identity pairs, about one identity apart; other gap costs and other tie rules "
+                     "of both passes and of the split tried without effect; cause not found",
+    "guide tree": "neighbour joining of distances equal to clustalw's printed digits",
+    "tree lengths": "distances that differ below clustalw's printed digits (same topology)",
+    "profile": "a profile step: position-specific gap penalties or the profile recurrences",
+}
+
+
+def pairwise_differs(ours_dir, stem):
+    """Pairs whose identity clustalw prints (truncated to an integer) differently from ours, or None."""
+    dist, scores = os.path.join(ours_dir, stem + ".dist"), os.path.join(ours_dir, stem + ".scores")
+    if not os.path.exists(scores):
+        scores = os.path.join(DATA, "peer", stem + ".scores")
+    if not (os.path.exists(dist) and os.path.exists(scores)):
+        return None
+    mine = {}
+    for line in open(dist):
+        i, j, p = line.split()
+        mine[(int(i), int(j))] = float(p)
+    bad = []
+    for line in open(scores):
+        i, j, c = (int(v) for v in line.split())
+        p = mine.get((i, j))
+        if p is None or int(p + 1e-9) != c:
+            bad.append((i, j, c, p))
+    return bad
+
+
 def main():
     ours = sys.argv[1]
     peers = "--peers" in sys.argv
-    only = [a for a in sys.argv[2:] if not a.startswith("--")]
+    args = sys.argv[2:]
+    stages_file = None
+    if "--stages" in args:
+        k = args.index("--stages")
+        stages_file = args[k + 1]
+        del args[k:k + 2]
+    only = [a for a in args if not a.startswith("--")]
+    table = []
     sets = sorted(os.path.basename(p)[:-3] for p in glob.glob(os.path.join(DATA, "sets", "*.fa"))
                   if not p.endswith(".true.fa"))
     if only:
@@ -127,11 +171,36 @@ def main():
             line = "%s.p%d n=%d aln %s%s tree %s max path diff %.5f SP/TC ours %.3f/%.3f clustalw %.3f/%.3f" % (
                 name, p, len(names), "equal" if same else "differs", first, "same" if tsame else "differs",
                 tdiff, s_m, t_m, s_c, t_c)
+            bad = pairwise_differs(ours, "%s.p%d" % (name, p))
+            if bad is not None:
+                kind = "dna" if name.startswith("dna") else "prot"
+                tree_equal = tsame and tdiff <= TREE_DIGITS
+                if bad:
+                    stage, rule = "pairwise (%d of %d pairs)" % (len(bad), len(names) * (len(names) - 1) // 2), \
+                        RULES["pairwise " + kind]
+                elif not tsame:
+                    stage, rule = "guide tree", RULES["guide tree"]
+                elif not tree_equal:
+                    stage, rule = "guide tree lengths", RULES["tree lengths"]
+                elif not same:
+                    stage, rule = "profile" + first, RULES["profile"]
+                else:
+                    stage, rule = "none", ""
+                within = abs(s_m - s_c) <= 0.02 and abs(t_m - t_c) <= 0.02
+                line += " first stage %s" % stage
+                table.append("%s.p%d\t%d\t%s\t%s\t%s\t%s\t%s" % (
+                    name, p, len(names), "equal" if same else "differs", stage, "yes" if within else "no",
+                    "%.3f/%.3f vs %.3f/%.3f" % (s_m, t_m, s_c, t_c), rule))
             if peers and p == 1:
                 for k, v in extra.items():
                     s, t = sp_tc(v, true, names)
                     line += " %s %.3f/%.3f" % (k, s, t)
             print(line, flush=True)
+    if stages_file:
+        with open(stages_file, "w") as f:
+            f.write("# set.pass\trows\talignment\tfirst differing stage\tSP/TC within 0.02 of clustalw\t"
+                    "SP/TC ours vs clustalw\trule\n")
+            f.write("\n".join(table) + "\n")
     for p in (1, 2):
         print("pass %d: alignments equal %d/%d, tree topologies equal %d/%d" % (p, equal[p], total[p], topo[p],
                                                                                total[p]))

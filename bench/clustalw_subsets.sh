@@ -4,6 +4,7 @@
 # and counts equal alignments. Needs clustalw and scripts/build.sh --target bench_clustalw.
 # Passes: 1 and 2 as in clustalw_vs_peers.sh; 3 = pass 1 with the BLOSUM series (profile stage), 4 = 3
 # without residue-specific and hydrophilic penalties.
+# UNWEIGHTED=1 leaves our DNA pairwise matrix unweighted, as clustalw has it.
 # Usage: bench/clustalw_subsets.sh BUILD_DIR dna|prot PASS [ROWS]
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,7 +30,7 @@ for f in "$here"/../tests/data/clustalw/sets/$kind*.fa; do
   awk -v n="$rows" '/^>/{k++} k<=n' "$f" > "$out/x.fa"
   (cd "$out" && clustalw -INFILE=x.fa -ALIGN -OUTPUT=FASTA -OUTORDER=INPUT -OUTFILE=c.fa -NEWTREE=c.dnd \
     $common $extra > /dev/null)
-  "$build/bin/bench_clustalw" align "$out/x.fa" "$kind" "$pass" "$out/o.fa" "$out/o.nwk" 0
+  "$build/bin/bench_clustalw" align "$out/x.fa" "$kind" "$pass${UNWEIGHTED:+u}" "$out/o.fa" "$out/o.nwk" 0
   total=$((total + 1))
   if /usr/bin/python3 - "$out/c.fa" "$out/o.fa" <<'PY'
 import sys

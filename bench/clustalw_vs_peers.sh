@@ -1,7 +1,9 @@
 #!/bin/sh
 # Aligns the seeded sets of tests/data/clustalw with the in-process aligner (both settings passes) and
-# compares with clustalw's stored output, mafft and muscle. Needs: scripts/build.sh --target bench_clustalw.
-# Usage: bench/clustalw_vs_peers.sh [BUILD_DIR] [--peers] [set names...]
+# compares with clustalw's stored output (its printed pairwise identities place a differing set's first
+# differing stage), mafft and muscle. Needs: scripts/build.sh --target bench_clustalw.
+# Usage: bench/clustalw_vs_peers.sh [BUILD_DIR] [--peers] [--stages FILE] [set names...]
+# UNWEIGHTED=1 leaves our DNA pairwise matrix's transitions unweighted, as clustalw's pairwise stage has them.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
@@ -11,10 +13,11 @@ trap 'rm -rf "$out"' EXIT
 for f in "$here"/../tests/data/clustalw/sets/*.fa; do
   case "$f" in *.true.fa) continue ;; esac
   name=$(basename "$f" .fa)
-  case "$name" in dna*) kind=dna ;; *) kind=prot ;; esac
+  case "$name" in dna*) kind=dna u=${UNWEIGHTED:+u} ;; *) kind=prot u= ;; esac
   for pass in 1 2; do
-    "$build/bin/bench_clustalw" align "$f" $kind $pass "$out/$name.p$pass.fa" "$out/$name.p$pass.nwk" 0 ||
+    "$build/bin/bench_clustalw" align "$f" $kind $pass$u "$out/$name.p$pass.fa" "$out/$name.p$pass.nwk" 0 ||
       echo "$name.p$pass: our run failed"
+    "$build/bin/bench_clustalw" dist "$f" $kind $pass$u > "$out/$name.p$pass.dist"
   done
 done
 /usr/bin/python3 "$here/clustalw_compare.py" "$out" "$@"

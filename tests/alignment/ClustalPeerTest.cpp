@@ -174,5 +174,39 @@ INSTANTIATE_TEST_SUITE_P(
                       TPeerCase{"prot08", 1, true, false}, TPeerCase{"prot25", 1, true, false},
                       TPeerCase{"prot27", 2, true, true}, TPeerCase{"prot28", 2, true, true}));
 
+struct TPairwiseCase {
+  const char* Set;
+  int32_t Pass;
+  bool WeightTransitions;
+};
+
+class ClustalPeerPairwise : public ::testing::TestWithParam<TPairwiseCase> {};
+
+// clustalw prints each pair's percent identity truncated to an integer (peer/NAME.pP.scores); its DNA
+// pairwise matrix has no transition weighting, so DNA runs here switch ours off to compare the rest.
+TEST_P(ClustalPeerPairwise, PercentIdentitiesEqualClustalwsPrintedOnes) {
+  const TPairwiseCase& c = GetParam();
+  const std::filesystem::path dir = DataPath("clustalw");
+  const TFasta input = ReadFasta(dir / "sets" / (std::string(c.Set) + ".fa"));
+  TClustalRun run(SettingsFor(c.Set[0] == 'd', c.Pass));
+  run.WeightPairwiseTransitions = c.WeightTransitions;
+  ASSERT_TRUE(run.SetSequences(input.Rows));
+  ASSERT_EQ(run.PairwiseAlign(), 1);
+  std::ifstream scores(dir / "peer" / (std::string(c.Set) + ".p" + std::to_string(c.Pass) + ".scores"));
+  int32_t i, j, printed, pairs = 0;
+  while (scores >> i >> j >> printed) {
+    ++pairs;
+    const double P = 100.0 * (1.0 - run.D[i - 1][j - 1]);
+    EXPECT_EQ(static_cast<int32_t>(P + 1e-9), printed) << c.Set << " pair " << i << ":" << j << " ours " << P;
+  }
+  EXPECT_EQ(pairs, run.Count() * (run.Count() - 1) / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, ClustalPeerPairwise,
+                         ::testing::Values(TPairwiseCase{"dna02", 1, false}, TPairwiseCase{"dna02", 2, false},
+                                           TPairwiseCase{"dna03", 1, false}, TPairwiseCase{"prot02", 1, true},
+                                           TPairwiseCase{"prot10", 1, true}, TPairwiseCase{"prot10", 2, true},
+                                           TPairwiseCase{"prot26", 2, true}));
+
 }  // namespace
 }  // namespace kest::test

@@ -154,7 +154,7 @@ bool TClustalRun::PreparePairwise() {
     } else if (FSettings.DNAMatrix != "iub")
       return false;
     built = ScoreMatrix(StoredMatrix(id), FXref.DNA, FPairScale, true, FPairS, FPairAverage);
-    WeightTransitions(FPairS, FSettings.TransitionWeight);
+    if (WeightPairwiseTransitions) WeightTransitions(FPairS, FSettings.TransitionWeight);
   } else {
     TStoredMatrixId id;
     if (FSettings.ProteinMatrix == "blosum")

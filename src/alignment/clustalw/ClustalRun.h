@@ -161,6 +161,8 @@ class TClustalRun {
   std::function<bool()> AskDivergent;
   // Workers for the pairwise stage: 0 the hardware's count, 1 serial.
   int32_t PairwiseWorkers = 1;
+  // Off only in peer comparisons, to see the later stages of a peer whose pairwise matrix is unweighted.
+  bool WeightPairwiseTransitions = true;
 
   // Stage 1: fills D with distances. 1 done, 0 terminated, -1 no matrix.
   int32_t PairwiseAlign();
