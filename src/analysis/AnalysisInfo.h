@@ -189,6 +189,8 @@ struct TAnalysisInfoFields {
   std::vector<int32_t> MySiteIndex;
   TDistCommandResultsWrapper* DistResultsWrapper = nullptr;  // not owned
   std::unique_ptr<TLittleBootstrapsSummary> LbsSummary;
+  // A little-bootstrap inference's replicate trees, one list per subsample; not stored in sessions.
+  std::vector<std::unique_ptr<TTreeList>> LbsReplicateTreeLists;
   std::unique_ptr<TExcelWrite> ZeziResults;
   std::unique_ptr<TStringList> NexusExport;
   // The node-times table of a dating run.

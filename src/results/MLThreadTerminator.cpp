@@ -170,23 +170,6 @@ void TMLThreadTerminator::OnBootstrapThreadDone(TKESTThread& thread) {
   Epilogue();
 }
 
-static void OpenSampleReplicates(const TLittleBootstrapMLThread& lbs) {
-  const std::vector<std::unique_ptr<TTreeList>> lists = lbs.ReplicateTreeLists();
-  TStringList samples;
-  for (size_t i = 0; i < lists.size(); ++i) {
-    TTreeList& list = *lists[i];
-    if (list.Count() == 0) continue;
-    samples.Add(Format("[Sample %d Replicates]", static_cast<int>(i + 1)));
-    TNewickExportOptions o;
-    o.WithBLen = list.GetIsBLen();
-    o.WithStats = list.GetIsStats();
-    o.WithNodeLabels = list.HasInternalNodeLbls(0);
-    samples.AddStrings(list.GetNewickStrings(o, 0, 0));
-    samples.Add("");
-  }
-  if (samples.Count() > 0) OpenStringListInEditor(&samples, "Sample Replicates", false);
-}
-
 void TMLThreadTerminator::OnLittleBootstrapThreadDone(TKESTThread& thread) {
   ReportingFailures(FRun, [&] {
     auto* lbs = dynamic_cast<TLittleBootstrapMLThread*>(&thread);
@@ -228,8 +211,7 @@ void TMLThreadTerminator::OnLittleBootstrapThreadDone(TKESTThread& thread) {
     }
     for (const std::string& m : thread.Messages()) UI().ShowMessage(m);
     if (info.MyTreePack->DoesContain(ttInferTree)) {
-      // The display's developer report begins with every subsample's replicate trees.
-      if (IsDeveloper()) OpenSampleReplicates(*lbs);
+      info.LbsReplicateTreeLists = lbs->ReplicateTreeLists();
       PrepareBootstrapTree();
       TreeResultOpeners().LittleBootstrapTree(FRun.TakeInfo(), nullptr);
     } else if (op == dtdoLbsTiming && lbs->DatedTree()) {

@@ -628,6 +628,22 @@ ITreeExplorerWindow* TTreeDisplaySetup::DisplayIQTreeResults(const std::string& 
   }
 }
 
+static void OpenSampleReplicates(const std::vector<std::unique_ptr<TTreeList>>& lists) {
+  TStringList samples;
+  for (size_t i = 0; i < lists.size(); ++i) {
+    TTreeList& list = *lists[i];
+    if (list.Count() == 0) continue;
+    samples.Add(Format("[Sample %d Replicates]", static_cast<int>(i + 1)));
+    TNewickExportOptions o;
+    o.WithBLen = list.GetIsBLen();
+    o.WithStats = list.GetIsStats();
+    o.WithNodeLabels = list.HasInternalNodeLbls(0);
+    samples.AddStrings(list.GetNewickStrings(o, 0, 0));
+    samples.Add("");
+  }
+  if (samples.Count() > 0) OpenStringListInEditor(&samples, "Sample Replicates", false);
+}
+
 void AddLbsNotes(TStringList& report, bool inference) {
   for (const char* line :
        {"", "Notes:", "   s       = number of sub-samples",
@@ -641,6 +657,7 @@ void AddLbsNotes(TStringList& report, bool inference) {
 
 void TTreeDisplaySetup::LittleBootstrapReport(int treeIndex, bool inference) {
   TAnalysisInfo& info = *AnalysisInfo;
+  if (inference && IsDeveloper()) OpenSampleReplicates(info.LbsReplicateTreeLists);
   TTabularTreeExport table(*info.MyOriTreeList);
   std::unique_ptr<TStringList> report = table.Export(treeIndex, true);
   const TLittleBootstrapsSummary* s = info.LbsSummary.get();

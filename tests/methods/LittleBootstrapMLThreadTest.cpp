@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -415,10 +417,55 @@ TEST(LittleBootstrapML, ReplicatesOfDifferentShapesGiveASmoothedDatedTree) {
   EXPECT_NEAR(a.GetTreeHeight(), dating.RootTime(), 1e-6);
 }
 
+// A rooted tree's branch beside the root may cut off one taxon: no inner split.
+bool IsInnerSplit(const std::string& split, int32_t n) {
+  const auto taxa = std::count(split.begin(), split.end(), ',') + 1;
+  return taxa > 1 && taxa < n - 1;
+}
+
+// The little-bootstrap supports, in percent, of a seeded adaptive run on `threads` threads with the peer's
+// default search width (fast SPR), keyed by split.
+std::map<std::string, double> AdaptiveLbsSupports(const TMLSeqData& data, int32_t threads, std::string* counts) {
+  TLbsRun run(data, dtdoLbsInference, true, true);
+  run.Info.MyTreePack->AddType(ttSPRFast);
+  run.Info.UseAdaptiveNumSamples = run.Info.UseAdaptiveRepsPerSample = run.Info.UseAdaptivePercentageOfSites =
+      true;
+  run.Info.MaxNumRepsPerSubSample = 500;
+  auto t = run.Make(threads);
+  t->Seed = 1;
+  run.Run(*t);
+  EXPECT_TRUE(t->Success()) << t->GetMessagesText();
+  std::map<std::string, double> out;
+  if (!t->Success()) return out;
+  const int32_t n = run.Info.NoOfSeqs;
+  for (int32_t j = n; j <= 2 * n - 3; ++j)
+    if (IsInnerSplit(SplitOf(run.Result(), j, run.Info.MyOtuNames), n))
+      out[SplitOf(run.Result(), j, run.Info.MyOtuNames)] = run.Result().GetStats(j) / t->S.RepsPerSample * 100;
+  if (counts)
+    *counts = Format("subsamples %d, replicates/subsample %d, subsample %.2f%% of %d patterns", t->S.NumSamples,
+                     t->S.RepsPerSample, t->S.SubsamplePercent, static_cast<int>(t->NumSitePatterns));
+  return out;
+}
+
+// Rows "split<TAB>value..." of a table whose lines starting with '#' are notes; '-' reads as NaN.
+std::map<std::string, std::vector<double>> ReadSupportTable(const std::filesystem::path& path) {
+  std::map<std::string, std::vector<double>> rows;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#' || line.rfind("split\t", 0) == 0) continue;
+    std::istringstream row(line);
+    std::string split, v;
+    row >> split;
+    auto& values = rows[split];
+    while (row >> v) values.push_back(v == "-" ? std::nan("") : std::stod(v));
+  }
+  return rows;
+}
+
 // 20 taxa x 20,000 sites (tests/data/lbsrun/simulate.R): little-bootstrap supports beside the bootstrap of
 // the same program and IQ-TREE 2's (tests/data/lbsrun/run_iqtree.sh). Minutes long: run with
-// --gtest_also_run_disabled_tests (LBS_THREADS sets the threads); the table it printed is kept as
-// tests/data/lbsrun/comparison.txt.
+// --gtest_also_run_disabled_tests (LBS_THREADS sets the threads, LBS_BOOT_REPS the bootstrap's replicates);
+// the table it prints is kept as tests/data/lbsrun/comparison.txt.
 TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
   const char* env = std::getenv("LBS_THREADS");
   const int32_t threads = env ? std::atoi(env) : 1;
@@ -427,23 +474,10 @@ TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
   const std::string base = dataEnv ? dataEnv : "lbsrun/sim";
   const std::string folder = base.substr(0, base.find('/'));
   TMLSeqData data = test::ReadPhylip("../" + base + ".phy");
-  TLbsRun run(data, dtdoLbsInference, true, true);
-  // Both searches as wide as the peer's default: fast SPR.
-  run.Info.MyTreePack->AddType(ttSPRFast);
-  run.Info.UseAdaptiveNumSamples = run.Info.UseAdaptiveRepsPerSample = run.Info.UseAdaptivePercentageOfSites =
-      true;
-  run.Info.MaxNumRepsPerSubSample = 500;
-  auto t = run.Make(threads);
-  t->Seed = 1;
-  run.Run(*t);
-  ASSERT_TRUE(t->Success()) << t->GetMessagesText();
-  std::map<std::string, double> lbs;
-  const int32_t n = run.Info.NoOfSeqs;
-  for (int32_t j = n; j <= 2 * n - 3; ++j)
-    lbs[SplitOf(run.Result(), j, run.Info.MyOtuNames)] = run.Result().GetStats(j) / t->S.RepsPerSample * 100;
-
-  std::cout << "# lbs done: subsamples " << t->S.NumSamples << ", replicates/subsample " << t->S.RepsPerSample
-            << std::endl;
+  std::string counts;
+  std::map<std::string, double> lbs = AdaptiveLbsSupports(data, threads, &counts);
+  ASSERT_FALSE(lbs.empty());
+  std::cout << "# lbs done: " << counts << std::endl;
   for (const auto& [split, v] : lbs)
     std::cout << "# lbs\t" << split << "\t" << Format("%.1f", v) << std::endl;
 
@@ -464,52 +498,68 @@ TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
   ASSERT_TRUE(b.Start());
   b.WaitFor();
   ASSERT_TRUE(b.Success()) << b.GetMessagesText();
+  const int32_t n = boot.Info.NoOfSeqs;
   std::map<std::string, double> ours;
   for (int32_t j = n; j <= 2 * n - 3; ++j)
-    ours[SplitOf(boot.Result(), j, boot.Info.MyOtuNames)] =
-        boot.Result().GetStats(j) * 100.0 / b.NoOfBootReps;
+    if (IsInnerSplit(SplitOf(boot.Result(), j, boot.Info.MyOtuNames), n))
+      ours[SplitOf(boot.Result(), j, boot.Info.MyOtuNames)] = boot.Result().GetStats(j) * 100.0 / b.NoOfBootReps;
 
   std::map<std::string, double> iq;
-  {
-    std::ifstream in(test::DataPath(folder + "/iqtree_supports.tsv"));
-    for (std::string line; std::getline(in, line);) {
-      if (line.empty() || line[0] == '#') continue;
-      std::istringstream row(line);
-      std::string split;
-      double v = 0;
-      if (row >> split >> v) iq[split] = v;
-    }
-  }
-  std::cout << "# subsamples " << t->S.NumSamples << ", replicates/subsample " << t->S.RepsPerSample
-            << ", subsample " << Format("%.2f", t->S.SubsamplePercent) << "% of " << t->NumSitePatterns
-            << " patterns\nsplit\tlbs\tbootstrap\tiqtree\n";
-  for (const auto& [split, v] : lbs)
-    std::cout << "# ours\t" << split << "\t" << Format("%.1f", v) << "\t"
-              << (ours.count(split) ? Format("%.0f", ours[split]) : "-") << "\n";
-  std::cout << "# bootstrap replicates " << b.NoOfBootReps << std::endl;
+  for (const auto& [split, v] : ReadSupportTable(test::DataPath(folder + "/iqtree_supports.tsv")))
+    if (!v.empty()) iq[split] = v[0];
   ASSERT_FALSE(iq.empty());
-  double sumIq = 0, sumBoot = 0;
-  int compared = 0;
-  for (const auto& [split, v] : iq) {
-    if (!lbs.count(split)) {
-      std::cout << split << "\t-\t" << (ours.count(split) ? Format("%.0f", ours[split]) : "-") << "\t" << v
-                << "\n";
-      continue;
-    }
-    const double b100 = ours.count(split) ? ours[split] : 0;
-    std::cout << split << "\t" << Format("%.1f", lbs[split]) << "\t" << Format("%.0f", b100) << "\t" << v
+  std::set<std::string> splits;
+  for (const auto* m : {&lbs, &ours, &iq})
+    for (const auto& kv : *m) splits.insert(kv.first);
+  auto cell = [](const std::map<std::string, double>& m, const std::string& s, const char* f) {
+    return m.count(s) ? Format(f, m.at(s)) : std::string("-");
+  };
+  std::cout << "# " << counts << "; bootstrap replicates " << b.NoOfBootReps << "\nsplit\tlbs\tbootstrap\tiqtree\n";
+  for (const auto& s : splits)
+    std::cout << s << "\t" << cell(lbs, s, "%.1f") << "\t" << cell(ours, s, "%.0f") << "\t" << cell(iq, s, "%.1f")
               << "\n";
-    EXPECT_LE(std::fabs(lbs[split] - v), 15) << split;
-    EXPECT_LE(std::fabs(lbs[split] - b100), 15) << split;
-    sumIq += std::fabs(lbs[split] - v);
-    sumBoot += std::fabs(lbs[split] - b100);
-    ++compared;
+}
+
+// The same seed gives the same supports on 1 and 8 threads on the comparison's 20 x 20,000 alignment.
+// Minutes long: run with --gtest_also_run_disabled_tests.
+TEST(LittleBootstrapML, DISABLED_SimulatedSupportsAreTheSameOnOneAndEightThreads) {
+  TMLSeqData data = test::ReadPhylip("../lbsrun/sim.phy");
+  const auto one = AdaptiveLbsSupports(data, 1, nullptr);
+  ASSERT_FALSE(one.empty());
+  EXPECT_EQ(one, AdaptiveLbsSupports(data, 8, nullptr));
+}
+
+// The comparison kept from the run above (tests/data/lbsrun/comparison.txt, its IQ-TREE column from
+// iqtree_supports.tsv): on every split both trees hold, the little-bootstrap support lies within 15 points of
+// the program's bootstrap and of IQ-TREE's, at most 5 apart on average; a split only one tree holds has at
+// most 65 % there, as the other tree's missing it puts it near or below a half.
+TEST(LittleBootstrapML, KeptComparisonLiesWithinFifteenPointsOfBothBootstraps) {
+  const auto table = ReadSupportTable(test::DataPath("lbsrun/comparison.txt"));
+  const auto iq = ReadSupportTable(test::DataPath("lbsrun/iqtree_supports.tsv"));
+  ASSERT_FALSE(table.empty());
+  for (const auto& [split, v] : iq) {
+    ASSERT_TRUE(table.count(split)) << split << " of IQ-TREE's tree is missing from the table";
+    EXPECT_EQ(table.at(split).at(2), v.at(0)) << split << ": the table is older than iqtree_supports.tsv";
   }
-  ASSERT_GT(compared, 0);
-  std::cout << "mean |lbs - iqtree| " << Format("%.2f", sumIq / compared) << ", mean |lbs - bootstrap| "
-            << Format("%.2f", sumBoot / compared) << " over " << compared << " splits\n";
-  EXPECT_LE(sumIq / compared, 5);
-  EXPECT_LE(sumBoot / compared, 5);
+  for (const size_t peer : {1u, 2u}) {
+    SCOPED_TRACE(peer == 1 ? "bootstrap" : "iqtree");
+    double sum = 0;
+    int compared = 0;
+    for (const auto& [split, v] : table) {
+      ASSERT_EQ(v.size(), 3u) << split;
+      const double lbs = v[0], other = v[peer];
+      if (std::isnan(lbs) && std::isnan(other)) continue;
+      if (std::isnan(lbs) || std::isnan(other)) {
+        EXPECT_LE(std::isnan(lbs) ? other : lbs, 65) << split << " is missing from one tree";
+        continue;
+      }
+      EXPECT_LE(std::fabs(lbs - other), 15) << split;
+      sum += std::fabs(lbs - other);
+      ++compared;
+    }
+    ASSERT_GE(compared, 12);
+    EXPECT_LE(sum / compared, 5);
+  }
 }
 
 }  // namespace

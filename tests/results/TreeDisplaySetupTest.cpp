@@ -11,6 +11,7 @@
 #include "analysis/ProcessPack.h"
 #include "analysis/SiteCoverage.h"
 #include "analysis/VorelRun.h"
+#include "core/AppFlags.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
@@ -19,6 +20,7 @@
 #include "results/TreeExplorerOpeners.h"
 #include "results/TreeResultInfos.h"
 #include "shell/SessionTest.h"
+#include "shell/WindowFactories.h"
 #include "support/TestSupport.h"
 #include "treebuild/ComputeParsimInfo.h"
 
@@ -574,6 +576,59 @@ TEST_F(TreeDisplaySetupTest, WorkflowRequestsRegisterTheirWindow) {
     }
   }
   SetTreeWindowWorkflowRegistrar(previous);
+}
+
+// The developer's "Sample Replicates" tab comes with an inference's display, from the lists the info holds:
+// empty subsamples are skipped but keep their numbers.
+TEST_F(TreeDisplaySetupTest, LittleBootstrapInferenceListsEverySubsamplesReplicates) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> tabs;
+  const auto previous =
+      RegisterStringListEditorFactory([&](const TStringList& l, const std::string& c, bool) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < l.Count(); ++i) lines.push_back(l[i]);
+        tabs.emplace_back(c, lines);
+        return true;
+      });
+  const std::vector<std::string> newicks{"((A:1.0,B:2.0):0.5,C:1.0,D:1.0);", "((A:1.0,C:2.0):0.5,B:1.0,D:1.0);"};
+  struct TCase {
+    bool Developer, Inference;
+    std::vector<std::string> Replicates;
+  };
+  const std::vector<TCase> cases{
+      {true, true,
+       {"[Sample 1 Replicates]", newicks[0], newicks[1], "", "[Sample 3 Replicates]", newicks[1], ""}},
+      {false, true, {}},
+      {true, false, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Developer) + std::to_string(c.Inference));
+    tabs.clear();
+    Windows.clear();
+    SetIsDeveloper(c.Developer);
+    auto info = test::MLUserTreeInfo(40);
+    if (c.Inference) info->MyTreePack->AddType(ttInferTree);
+    info->MyBootReps = info->NoOfReps = info->ValidReps = 2;
+    info->IsSubsampling = true;
+    info->LbsSummary = std::make_unique<TLittleBootstrapsSummary>();
+    TStringList four;
+    for (const char* n : {"A", "B", "C", "D"}) four.Add(n);
+    for (const std::vector<int>& picks : std::vector<std::vector<int>>{{0, 1}, {}, {1}}) {
+      auto list = std::make_unique<TTreeList>();
+      std::string text;
+      for (int k : picks) text += newicks[static_cast<size_t>(k)] + "\n";
+      if (!text.empty()) ASSERT_TRUE(list->ImportFromNewick(text, &four));
+      info->LbsReplicateTreeLists.push_back(std::move(list));
+    }
+    TTreeDisplaySetup setup;
+    setup.DisplayLittleBootstrapTree(std::move(info));
+    ASSERT_EQ(Windows.size(), 1u);
+    std::vector<std::string> replicates;
+    for (const auto& [caption, lines] : tabs)
+      if (caption == "Sample Replicates") replicates = lines;
+    EXPECT_EQ(replicates, c.Replicates);
+  }
+  SetIsDeveloper(false);
+  RegisterStringListEditorFactory(previous);
 }
 
 TEST_F(TreeDisplaySetupTest, AnUnfinishedSetupFreesWhatItHolds) {
