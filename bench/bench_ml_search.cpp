@@ -50,14 +50,26 @@ std::unique_ptr<TTreeData> ReadTree(const std::string& file, const TStringList& 
   return list[0].Clone();
 }
 
-int From(const std::vector<std::string>& a) {
-  TStringList names, seqs;
+// The analyzer of alignment a[0], start tree a[1], model a[2] and search level a[3]; null when the tree
+// does not read.
+std::unique_ptr<TMLTreeAnalyzer> Analyzer(const std::vector<std::string>& a, TStringList& names,
+                                          int threads) {
+  TStringList seqs;
   ReadPhylip(a[0], names, seqs);
   auto tree = ReadTree(a[1], names);
-  if (!tree) return 2;
-  TMLTreeAnalyzer analyzer(std::make_unique<TStringList>(seqs), std::move(tree), Model(a[2]));
-  analyzer.SearchLevel = std::stoi(a[3]);
-  analyzer.SetNoOfThreads(std::stoi(a[4]));
+  if (!tree) return nullptr;
+  auto analyzer =
+      std::make_unique<TMLTreeAnalyzer>(std::make_unique<TStringList>(seqs), std::move(tree), Model(a[2]));
+  analyzer->SearchLevel = std::stoi(a[3]);
+  analyzer->SetNoOfThreads(threads);
+  return analyzer;
+}
+
+int From(const std::vector<std::string>& a) {
+  TStringList names;
+  auto made = Analyzer(a, names, std::stoi(a[4]));
+  if (!made) return 2;
+  TMLTreeAnalyzer& analyzer = *made;
   const auto start = std::chrono::steady_clock::now();
   analyzer.SearchMLTree(false, false, nullptr);
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -72,13 +84,10 @@ std::string Taxa(const TMLTreeNode* v, const TStringList& names) {
 }
 
 int Records(const std::vector<std::string>& a) {
-  TStringList names, seqs;
-  ReadPhylip(a[0], names, seqs);
-  auto tree = ReadTree(a[1], names);
-  if (!tree) return 2;
-  TMLTreeAnalyzer analyzer(std::make_unique<TStringList>(seqs), std::move(tree), Model(a[2]));
-  analyzer.SearchLevel = std::stoi(a[3]);
-  analyzer.SetNoOfThreads(1);
+  TStringList names;
+  auto made = Analyzer(a, names, 1);
+  if (!made) return 2;
+  TMLTreeAnalyzer& analyzer = *made;
   analyzer.PrepareInitialTree(false);
   TMLTreeSearchThread thread(&analyzer);
   thread.Initialize();
