@@ -1,5 +1,7 @@
 // The in-process aligner on FASTA files, for the peer comparison and timing beside clustalw.
-//   bench_clustalw align IN.fa dna|prot 1|2 OUT.fa OUT.nwk [workers]
+//   bench_clustalw align IN.fa dna|prot 1|2 OUT.fa OUT.nwk [workers] [TREE.dnd]
+//     (with TREE.dnd, a Newick guide tree such as clustalw's, no pair is aligned: only the profile stage
+//     can differ from a peer given the same tree; KEST_CLUSTAL_STEPS=1 prints each step's score)
 //   bench_clustalw time IN.fa dna|prot [workers]   (prints the pairwise and total wall times)
 //   bench_clustalw pairwise IN.fa dna|prot [workers] [OUT.nwk]   (pairwise stage and guide tree only)
 //   bench_clustalw dist IN.fa dna|prot PASS   (pairwise stage only; one line "i j percent-identity" a pair)
@@ -8,12 +10,16 @@
 // A PASS ending in "u" (1u, 2u) leaves the pairwise matrix's transitions unweighted.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "alignment/clustalw/ClustalRun.h"
+#include "core/StringList.h"
+#include "tree/TreeList.h"
 
 using namespace kest;
 
@@ -68,15 +74,28 @@ int main(int argc, char** argv) {
   run.PairwiseWorkers = argc > workerArg ? std::stoi(argv[workerArg]) : 1;
   run.AskDivergent = [] { return true; };  // clustalw goes on without asking
   if (!run.SetSequences(rows)) return 1;
+  std::string userTree;
+  if (mode == "align" && argc > 8) {
+    std::ifstream in(argv[8]);
+    userTree.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    TTreeList trees;
+    TStringList list;
+    for (const std::string& n : names) list.Add(n);
+    if (!trees.ImportFromNewick(userTree, &list) || trees.Count() == 0 || !run.SetGuideTree(trees[0])) {
+      std::cerr << "the guide tree " << argv[8] << " does not fit the rows\n";
+      return 1;
+    }
+  }
   const auto t0 = std::chrono::steady_clock::now();
-  if (run.PairwiseAlign() != 1) return 1;
+  if (!run.HasGuideTree() && run.PairwiseAlign() != 1) return 1;
   const auto t1 = std::chrono::steady_clock::now();
   if (mode == "dist") {
     for (int i = 0; i < run.Count(); ++i)
-      for (int j = i + 1; j < run.Count(); ++j) std::printf("%d %d %.6f\n", i + 1, j + 1, 100 * (1 - run.D[i][j]));
+      for (int j = i + 1; j < run.Count(); ++j)
+        std::printf("%d %d %.6f\n", i + 1, j + 1, 100 * (1 - run.D[i][j]));
     return 0;
   }
-  run.BuildGuideTree();
+  if (!run.HasGuideTree()) run.BuildGuideTree();
   const std::string nj = run.GuideTreeNewick(names);
   if (mode == "pairwise") {
     // The peer's pairwise stage also ends with its guide tree written.
@@ -87,6 +106,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (run.ProgressiveAlign() != run.Count()) return 1;
+  if (const char* e = std::getenv("KEST_CLUSTAL_STEPS"); e && *e == '1')
+    for (size_t k = 0; k < run.StepScores.size(); ++k)
+      std::fprintf(stderr, "Group %zu: Score:%d\n", k + 1, run.StepScores[k]);
   const auto t2 = std::chrono::steady_clock::now();
   if (mode == "time") {
     std::printf("pairwise %.3f s total %.3f s\n", std::chrono::duration<double>(t1 - t0).count(),

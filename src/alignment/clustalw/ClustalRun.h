@@ -192,6 +192,7 @@ class TClustalRun {
   std::vector<int32_t> Weights;
   std::vector<std::vector<int32_t>> Groups;  // entries 1..n used
   std::vector<bool> Aligned;
+  std::vector<int32_t> StepScores;  // ProfileAlign's result, step by step
   std::vector<TGuideNode> Nodes;
   int32_t Root = -1;
   bool DistanceTree = false;
