@@ -360,6 +360,9 @@ int32_t TClustalRun::ProfileAlign(std::vector<int32_t>& g) {
   const int32_t steps = n - 1 > 15 ? 1 : 15 / (n - 1);
   TProfileGlobal aligner(prof1, prof2, sets[1].Length, sets[2].Length, MultipleTick, steps, TickDepths(n));
   const int32_t score = aligner.Align();
+  if (OnProfileStep)
+    OnProfileStep(
+        {prof1, prof2, sets[1].Length, sets[2].Length, members[1], members[2], aligner.Edits, score});
   // Paths: true where the set has a column at that alignment position.
   std::vector<bool> path1, path2;
   for (const TEdit& e : aligner.Edits)
