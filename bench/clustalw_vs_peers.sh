@@ -5,7 +5,8 @@
 # Usage: bench/clustalw_vs_peers.sh [BUILD_DIR] [--peers] [--stages FILE] [set names...]
 # UNWEIGHTED=1 leaves our DNA pairwise matrix's transitions unweighted, as clustalw's pairwise stage has them.
 # SAMETREE=1 hands each set's stored clustalw guide tree (peer/NAME.pP.dnd; clustalw -USETREE with it gives
-# the stored alignment again) to ours: no pair is aligned, only the profile stage can differ.
+# the stored alignment again) to ours: no pair is aligned, only the profile stage can differ; each differing
+# set is placed at its first differing step from peer/STEPS-sametree.tsv (bench/clustalw_steps.sh).
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
@@ -24,4 +25,6 @@ for f in "$here"/../tests/data/clustalw/sets/*.fa; do
     "$build/bin/bench_clustalw" dist "$f" $kind $pass$u > "$out/$name.p$pass.dist"
   done
 done
-/usr/bin/python3 "$here/clustalw_compare.py" "$out" "$@"
+steps=
+[ -n "$SAMETREE" ] && steps="--steps $here/../tests/data/clustalw/peer/STEPS-sametree.tsv"
+/usr/bin/python3 "$here/clustalw_compare.py" "$out" $steps "$@"
