@@ -98,9 +98,9 @@ RULES = {
     "tree lengths": "distances that differ below clustalw's printed digits (same topology)",
     "profile": "a profile step: position-specific gap penalties or the profile recurrences",
     # Kinds of a first differing step (clustalw_steps.sh), ours given clustalw's guide tree.
-    "step cost": "clustalw's path scores lower under the recurrences' gap costs (a run opens with both "
-                 "openings where it starts, extends by the moving profile's extension): its costs of runs at or "
-                 "beside gap columns differ; not found",
+    "step cost": "clustalw's path scores lower under our costs and weights: in most DNA sets the weights' "
+                 "scale (our rules: trunc(raw x 100 / total); normalised to 1,000 in a trial, 14 of the 19 DNA "
+                 "such sets follow clustalw, see bench/README.md); in the others and in protein not found",
     "step tie": "both paths score alike under our costs; the split's tie rules take the other one",
     "step short": "the base cases cost a run by the other profile's extension where it ends, as our rules "
                   "write it, so our path scores below the split's score; clustalw's path reaches it",
