@@ -1,19 +1,29 @@
 // The in-process aligner on FASTA files, for the peer comparison and timing beside clustalw.
-//   bench_clustalw align IN.fa dna|prot 1|2 OUT.fa OUT.nwk [workers]
+//   bench_clustalw align IN.fa dna|prot 1|2 OUT.fa OUT.nwk [workers] [TREE.dnd]
+//     (with TREE.dnd, a Newick guide tree such as clustalw's, no pair is aligned: only the profile stage
+//     can differ from a peer given the same tree; KEST_CLUSTAL_STEPS=1 prints each step's score;
+//     KEST_CLUSTAL_TARGET=PEER.fa, the peer's alignment of the same rows, prints each step's path beside the
+//     peer's path projected onto the step's two sides, both scored under our costs: "same", "tie" (equal
+//     scores), "cost" (the peer's path scores lower) or "short" (our path scores below our own split score))
 //   bench_clustalw time IN.fa dna|prot [workers]   (prints the pairwise and total wall times)
 //   bench_clustalw pairwise IN.fa dna|prot [workers] [OUT.nwk]   (pairwise stage and guide tree only)
 //   bench_clustalw dist IN.fa dna|prot PASS   (pairwise stage only; one line "i j percent-identity" a pair)
 // Pass 1 is the default settings, pass 2 the negative matrix, end gap separation, no residue-specific and
 // no hydrophilic penalties with the "clustalw" DNA matrix or the "blosum" protein series; 3 and 4 below.
 // A PASS ending in "u" (1u, 2u) leaves the pairwise matrix's transitions unweighted.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "alignment/clustalw/ClustalRun.h"
+#include "core/StringList.h"
+#include "tree/TreeList.h"
 
 using namespace kest;
 
@@ -51,6 +61,57 @@ TClustalWSettings SettingsFor(const std::string& kind, int pass) {
   return s;
 }
 
+// Score of an edit path under the recurrences' costs: a run opens with both profiles' openings where it
+// starts (the moving profile's first column, the other's column before) and extends by the moving
+// profile's extension per column; runs along a profile's boundary are free.
+int64_t PathScore(const TProfileStep& st, const std::vector<TEdit>& edits) {
+  const TProfile &P1 = st.P1, &P2 = st.P2;
+  int64_t total = 0;
+  int32_t i = 0, j = 0;
+  for (const TEdit& e : edits) {
+    if (e.Kind == TEdit::Match) {
+      for (int32_t k = 0; k < e.Count; ++k) {
+        ++i, ++j;
+        int64_t s = 0;
+        for (int32_t c = 0; c <= kMaxResidueCode; ++c) s += static_cast<int64_t>(P1[i][c]) * P2[j][c];
+        s += static_cast<int64_t>(P1[i][kAlignerGap]) * P2[j][kAlignerGap] +
+             static_cast<int64_t>(P1[i][kInputGap]) * P2[j][kInputGap];
+        total += s / 10;
+      }
+    } else if (e.Kind == TEdit::Del) {
+      if (j != 0 && j != st.L2) {
+        total -= P1[i + 1][kOpenEntry] + P2[j][kOpenEntry];
+        for (int32_t k = 1; k <= e.Count; ++k) total -= P1[i + k][kExtEntry];
+      }
+      i += e.Count;
+    } else {
+      if (i != 0 && i != st.L1) {
+        total -= P1[i][kOpenEntry] + P2[j + 1][kOpenEntry];
+        for (int32_t k = 1; k <= e.Count; ++k) total -= P2[j + k][kExtEntry];
+      }
+      j += e.Count;
+    }
+  }
+  return total;
+}
+
+// The peer's path for one step: its alignment's columns where either side has a residue.
+std::vector<TEdit> ProjectedPath(const std::vector<std::string>& target, const TProfileStep& st) {
+  std::vector<TEdit> out;
+  for (size_t c = 0; !target.empty() && c < target[0].size(); ++c) {
+    bool a = false, b = false;
+    for (int32_t i : st.Side1) a |= target[i][c] != '-';
+    for (int32_t i : st.Side2) b |= target[i][c] != '-';
+    if (!a && !b) continue;
+    const TEdit::TKind k = a && b ? TEdit::Match : a ? TEdit::Del : TEdit::Add;
+    if (k != TEdit::Match && !out.empty() && out.back().Kind == k)
+      ++out.back().Count;
+    else
+      out.push_back({k, 1});
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,15 +129,53 @@ int main(int argc, char** argv) {
   run.PairwiseWorkers = argc > workerArg ? std::stoi(argv[workerArg]) : 1;
   run.AskDivergent = [] { return true; };  // clustalw goes on without asking
   if (!run.SetSequences(rows)) return 1;
+  std::vector<std::string> target;
+  if (const char* f = std::getenv("KEST_CLUSTAL_TARGET")) {
+    std::vector<std::string> targetNames;
+    ReadFasta(f, targetNames, target);
+    if (targetNames != names) {
+      std::cerr << f << " holds other rows\n";
+      return 1;
+    }
+    run.OnProfileStep = [&target, step = 0](const TProfileStep& st) mutable {
+      const std::vector<TEdit> peer = ProjectedPath(target, st);
+      const bool same =
+          peer.size() == st.Edits.size() &&
+          std::equal(peer.begin(), peer.end(), st.Edits.begin(),
+                     [](const TEdit& x, const TEdit& y) { return x.Kind == y.Kind && x.Count == y.Count; });
+      const int64_t ours = PathScore(st, st.Edits), theirs = PathScore(st, peer);
+      const char* kind = same              ? "same"
+                         : ours < st.Score ? "short"
+                         : theirs == ours  ? "tie"
+                         : theirs < ours   ? "cost"
+                                           : "better";
+      std::fprintf(stderr, "step %d sides %zu %zu %s: split score %d, our path %lld, peer path %lld\n",
+                   ++step, st.Side1.size(), st.Side2.size(), kind, st.Score, static_cast<long long>(ours),
+                   static_cast<long long>(theirs));
+    };
+  }
+  std::string userTree;
+  if (mode == "align" && argc > 8) {
+    std::ifstream in(argv[8]);
+    userTree.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    TTreeList trees;
+    TStringList list;
+    for (const std::string& n : names) list.Add(n);
+    if (!trees.ImportFromNewick(userTree, &list) || trees.Count() == 0 || !run.SetGuideTree(trees[0])) {
+      std::cerr << "the guide tree " << argv[8] << " does not fit the rows\n";
+      return 1;
+    }
+  }
   const auto t0 = std::chrono::steady_clock::now();
-  if (run.PairwiseAlign() != 1) return 1;
+  if (!run.HasGuideTree() && run.PairwiseAlign() != 1) return 1;
   const auto t1 = std::chrono::steady_clock::now();
   if (mode == "dist") {
     for (int i = 0; i < run.Count(); ++i)
-      for (int j = i + 1; j < run.Count(); ++j) std::printf("%d %d %.6f\n", i + 1, j + 1, 100 * (1 - run.D[i][j]));
+      for (int j = i + 1; j < run.Count(); ++j)
+        std::printf("%d %d %.6f\n", i + 1, j + 1, 100 * (1 - run.D[i][j]));
     return 0;
   }
-  run.BuildGuideTree();
+  if (!run.HasGuideTree()) run.BuildGuideTree();
   const std::string nj = run.GuideTreeNewick(names);
   if (mode == "pairwise") {
     // The peer's pairwise stage also ends with its guide tree written.
@@ -87,6 +186,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (run.ProgressiveAlign() != run.Count()) return 1;
+  if (const char* e = std::getenv("KEST_CLUSTAL_STEPS"); e && *e == '1')
+    for (size_t k = 0; k < run.StepScores.size(); ++k)
+      std::fprintf(stderr, "Group %zu: Score:%d\n", k + 1, run.StepScores[k]);
   const auto t2 = std::chrono::steady_clock::now();
   if (mode == "time") {
     std::printf("pairwise %.3f s total %.3f s\n", std::chrono::duration<double>(t1 - t0).count(),

@@ -7,7 +7,9 @@ by split, and sum-of-pairs / total-column scores against the true alignment for 
 --peers, mafft --auto and muscle -align run here. With NAME.pP.dist (our percent identities) beside our
 output and clustalw's printed ones (peer/NAME.pP.scores), each set gets its first differing stage and the
 rule behind it; --stages FILE writes that table.
-Usage: clustalw_compare.py OURS_DIR [--peers] [--stages FILE] [sets...]
+Usage: clustalw_compare.py OURS_DIR [--peers] [--stages FILE] [--steps STEPS.tsv] [sets...]
+--steps: ours was given clustalw's guide trees (SAMETREE=1), so only the profile stage is placed, with the
+first differing step and its kind from clustalw_steps.sh's table.
 """
 import glob
 import os
@@ -95,7 +97,28 @@ RULES = {
     "guide tree": "neighbour joining of distances equal to clustalw's printed digits",
     "tree lengths": "distances that differ below clustalw's printed digits (same topology)",
     "profile": "a profile step: position-specific gap penalties or the profile recurrences",
+    # Kinds of a first differing step (clustalw_steps.sh), ours given clustalw's guide tree.
+    "step cost": "clustalw's path scores lower under our costs and weights: in most DNA sets the weights' "
+                 "scale (our rules: trunc(raw x 100 / total); normalised to 1,000 in a trial, 14 of the 19 DNA "
+                 "such sets follow clustalw, see bench/README.md); in the others and in protein not found",
+    "step tie": "both paths score alike under our costs; the split's tie rules take the other one",
+    "step short": "the base cases cost a run by the other profile's extension where it ends, as our rules "
+                  "write it, so our path scores below the split's score; clustalw's path reaches it",
+    "step gonnet": "the profile stage's Gonnet 80, 120, 160 and 350 are stood in by Gonnet 250 (no published "
+                   "source in Debian), so every step's matrix differs",
 }
+
+
+def read_steps(path):
+    """First differing step per set.pass from clustalw_steps.sh's table: (step text, kind, scores)."""
+    out = {}
+    for line in open(path):
+        if line.startswith("#"):
+            continue
+        f = line.rstrip("\n").split("\t")
+        if len(f) >= 6 and f[3] != "none":
+            out[f[0]] = (f[3], f[4], f[5])
+    return out
 
 
 def pairwise_differs(ours_dir, stem):
@@ -126,6 +149,11 @@ def main():
     if "--stages" in args:
         k = args.index("--stages")
         stages_file = args[k + 1]
+        del args[k:k + 2]
+    steps = None
+    if "--steps" in args:
+        k = args.index("--steps")
+        steps = read_steps(args[k + 1])
         del args[k:k + 2]
     only = [a for a in args if not a.startswith("--")]
     table = []
@@ -172,6 +200,22 @@ def main():
                 name, p, len(names), "equal" if same else "differs", first, "same" if tsame else "differs",
                 tdiff, s_m, t_m, s_c, t_c)
             bad = pairwise_differs(ours, "%s.p%d" % (name, p))
+            if steps is not None:
+                bad = None
+                stage, rule = "none", ""
+                if not same:
+                    step = steps.get("%s.p%d" % (name, p))
+                    kind = "gonnet" if name.startswith("prot") and p == 1 else step[1] if step else ""
+                    stage = "profile" + first + (", step %s" % step[0] if step else "")
+                    rule = RULES.get("step " + kind, RULES["profile"])
+                    if step and kind in ("cost", "short"):
+                        split, mine_s, peer_s = step[2].split(" / ")
+                        rule += " (split %s, our path %s, clustalw's %s)" % (split, mine_s, peer_s)
+                within = abs(s_m - s_c) <= 0.02 and abs(t_m - t_c) <= 0.02
+                line += " first stage %s" % stage
+                table.append("%s.p%d\t%d\t%s\t%s\t%s\t%s\t%s" % (
+                    name, p, len(names), "equal" if same else "differs", stage, "yes" if within else "no",
+                    "%.3f/%.3f vs %.3f/%.3f" % (s_m, t_m, s_c, t_c), rule))
             if bad is not None:
                 kind = "dna" if name.startswith("dna") else "prot"
                 tree_equal = tsame and tdiff <= TREE_DIGITS

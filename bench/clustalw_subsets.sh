@@ -4,7 +4,8 @@
 # and counts equal alignments. Needs clustalw and scripts/build.sh --target bench_clustalw.
 # Passes: 1 and 2 as in clustalw_vs_peers.sh; 3 = pass 1 with the BLOSUM series (profile stage), 4 = 3
 # without residue-specific and hydrophilic penalties.
-# UNWEIGHTED=1 leaves our DNA pairwise matrix unweighted, as clustalw has it.
+# UNWEIGHTED=1 leaves our DNA pairwise matrix unweighted, as clustalw has it. SAMETREE=1 hands clustalw's
+# guide tree (its x.dnd) to ours, so only the profile stage can differ.
 # Usage: bench/clustalw_subsets.sh BUILD_DIR dna|prot PASS [ROWS]
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,7 +31,8 @@ for f in "$here"/../tests/data/clustalw/sets/$kind*.fa; do
   awk -v n="$rows" '/^>/{k++} k<=n' "$f" > "$out/x.fa"
   (cd "$out" && clustalw -INFILE=x.fa -ALIGN -OUTPUT=FASTA -OUTORDER=INPUT -OUTFILE=c.fa -NEWTREE=c.dnd \
     $common $extra > /dev/null)
-  "$build/bin/bench_clustalw" align "$out/x.fa" "$kind" "$pass${UNWEIGHTED:+u}" "$out/o.fa" "$out/o.nwk" 0
+  "$build/bin/bench_clustalw" align "$out/x.fa" "$kind" "$pass${UNWEIGHTED:+u}" "$out/o.fa" "$out/o.nwk" 0 \
+    ${SAMETREE:+"$out/c.dnd"}
   total=$((total + 1))
   if /usr/bin/python3 - "$out/c.fa" "$out/o.fa" <<'PY'
 import sys
@@ -45,4 +47,4 @@ sys.exit(0 if read(sys.argv[1]) == read(sys.argv[2]) else 1)
 PY
   then equal=$((equal + 1)); else echo "$name differs"; fi
 done
-echo "$kind pass $pass, $rows rows: $equal/$total alignments equal"
+echo "$kind pass $pass, $rows rows${SAMETREE:+, clustalw's guide tree}: $equal/$total alignments equal"

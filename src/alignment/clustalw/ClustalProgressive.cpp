@@ -360,6 +360,9 @@ int32_t TClustalRun::ProfileAlign(std::vector<int32_t>& g) {
   const int32_t steps = n - 1 > 15 ? 1 : 15 / (n - 1);
   TProfileGlobal aligner(prof1, prof2, sets[1].Length, sets[2].Length, MultipleTick, steps, TickDepths(n));
   const int32_t score = aligner.Align();
+  if (OnProfileStep)
+    OnProfileStep(
+        {prof1, prof2, sets[1].Length, sets[2].Length, members[1], members[2], aligner.Edits, score});
   // Paths: true where the set has a column at that alignment position.
   std::vector<bool> path1, path2;
   for (const TEdit& e : aligner.Edits)
@@ -404,6 +407,12 @@ int32_t TClustalRun::ProgressiveAlign() {
   TreeGroups();
   Nodes.clear();
   Aligned.assign(n, false);
+  StepScores.clear();
+  const auto Step = [&](std::vector<int32_t>& g) {
+    const int32_t score = ProfileAlign(g);
+    StepScores.push_back(score);
+    return score >= 0;
+  };
   bool any = false;
   for (auto& g : Groups) {
     if (Stopped()) return 0;
@@ -414,7 +423,7 @@ int32_t TClustalRun::ProgressiveAlign() {
         Aligned[i] = true;
         any = true;
       }
-    if (entries > 0 && ProfileAlign(g) < 0) return 0;
+    if (entries > 0 && !Step(g)) return 0;
   }
   const std::vector<int32_t> saved = Weights;
   if (!any) {
@@ -459,7 +468,7 @@ int32_t TClustalRun::ProgressiveAlign() {
       if (Aligned[j]) g[j + 1] = 1;
     g[s + 1] = 2;
     Aligned[s] = true;
-    if (ProfileAlign(g) < 0) return 0;
+    if (!Step(g)) return 0;
   }
   return Stopped() ? 0 : n;
 }

@@ -141,6 +141,18 @@ int32_t ChooseSplit(const std::vector<int32_t>& CC, const std::vector<int32_t>& 
   return midh;
 }
 
+// One progressive step as the profile alignment saw it: both profiles, the members of each side (0-based
+// sequences) and the chosen path with its score. For diagnostics beside a peer.
+struct TProfileStep {
+  const TProfile& P1;
+  const TProfile& P2;
+  int32_t L1, L2;
+  const std::vector<int32_t>& Side1;
+  const std::vector<int32_t>& Side2;
+  const std::vector<TEdit>& Edits;
+  int32_t Score;
+};
+
 class TClustalRun {
  public:
   explicit TClustalRun(const TClustalWSettings& settings);
@@ -159,6 +171,8 @@ class TClustalRun {
   std::function<void()> PairwiseTick;
   std::function<void()> MultipleTick;
   std::function<bool()> AskDivergent;
+  // Called after each profile alignment, before the rows are rebuilt (benches compare steps with a peer's).
+  std::function<void(const TProfileStep&)> OnProfileStep;
   // Workers for the pairwise stage: 0 the hardware's count, 1 serial.
   int32_t PairwiseWorkers = 1;
   // Off only in peer comparisons, to see the later stages of a peer whose pairwise matrix is unweighted.
@@ -192,6 +206,7 @@ class TClustalRun {
   std::vector<int32_t> Weights;
   std::vector<std::vector<int32_t>> Groups;  // entries 1..n used
   std::vector<bool> Aligned;
+  std::vector<int32_t> StepScores;  // ProfileAlign's result, step by step
   std::vector<TGuideNode> Nodes;
   int32_t Root = -1;
   bool DistanceTree = false;
