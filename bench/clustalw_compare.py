@@ -250,4 +250,5 @@ def main():
                                                                                total[p]))
 
 
-main()
+if __name__ == "__main__":
+    main()

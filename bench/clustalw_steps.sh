@@ -23,17 +23,12 @@ for f in "$here"/../tests/data/clustalw/sets/*.fa; do
     # clustalw writes its rows in input order; its alignment is the target.
     KEST_CLUSTAL_TARGET=$peer/$name.p$pass.fa "$build/bin/bench_clustalw" align "$f" $kind ${pass}u \
       "$out/o.fa" "$out/o.nwk" 0 "$peer/$name.p$pass.dnd" 2> "$out/steps" || echo "$name.p$pass: our run failed"
-    /usr/bin/python3 - "$name.p$pass" "$rows" "$out/o.fa" "$peer/$name.p$pass.fa" "$out/steps" <<'PY'
+    /usr/bin/python3 - "$here" "$name.p$pass" "$rows" "$out/o.fa" "$peer/$name.p$pass.fa" "$out/steps" <<'PY'
 import sys
-tag, rows, ours, theirs, steps = sys.argv[1:]
-def read(p):
-    out, name = {}, None
-    for line in open(p):
-        line = line.strip()
-        if line.startswith('>'): name = line[1:]; out[name] = ''
-        elif line: out[name] += line.upper()
-    return out
-equal = read(ours) == read(theirs)
+sys.path.insert(0, sys.argv[1])
+from clustalw_compare import read_fasta
+tag, rows, ours, theirs, steps = sys.argv[2:]
+equal = read_fasta(ours) == read_fasta(theirs)
 first = next((l.split() for l in open(steps) if l.startswith('step') and ' same:' not in l), None)
 if first is None:
     print(f"{tag}\t{rows}\t{'equal' if equal else 'differs'}\tnone\t\t")

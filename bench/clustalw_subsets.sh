@@ -34,17 +34,14 @@ for f in "$here"/../tests/data/clustalw/sets/$kind*.fa; do
   "$build/bin/bench_clustalw" align "$out/x.fa" "$kind" "$pass${UNWEIGHTED:+u}" "$out/o.fa" "$out/o.nwk" 0 \
     ${SAMETREE:+"$out/c.dnd"}
   total=$((total + 1))
-  if /usr/bin/python3 - "$out/c.fa" "$out/o.fa" <<'PY'
+  if /usr/bin/python3 - "$here" "$out/c.fa" "$out/o.fa" <<'PY'
 import sys
-def read(p):
-    rows, name = {}, None
-    for line in open(p):
-        line = line.strip()
-        if line.startswith('>'): name = line[1:]; rows[name] = ''
-        elif line: rows[name] += line.upper()
-    return rows
-sys.exit(0 if read(sys.argv[1]) == read(sys.argv[2]) else 1)
+sys.path.insert(0, sys.argv[1])
+from clustalw_compare import read_fasta
+sys.exit(0 if read_fasta(sys.argv[2]) == read_fasta(sys.argv[3]) else 1)
 PY
   then equal=$((equal + 1)); else echo "$name differs"; fi
 done
-echo "$kind pass $pass, $rows rows${SAMETREE:+, clustalw's guide tree}: $equal/$total alignments equal"
+tree=""
+[ -n "${SAMETREE:-}" ] && tree=", clustalw's guide tree"
+echo "$kind pass $pass, $rows rows$tree: $equal/$total alignments equal"
