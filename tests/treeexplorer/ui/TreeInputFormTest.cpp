@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDrag>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QListWidget>
@@ -594,13 +595,18 @@ TEST_F(TreeInputForm, DragOnTheMinimalPlatform) {
         const QPoint target = t.NameAt(tip);
         const QRect r = list->visualItemRect(list->topLevelItem(3));
         const QPoint from(20, r.center().y());
-        // Inside the drag's own event loop: over the tip's name, then let go.
-        QTimer::singleShot(100, f, [&, target] {
+        // Inside the drag's own event loop: over the tip's name, then let go. Only once the drag runs: a
+        // release before it starts (a slow machine) would leave the drag waiting for one for ever.
+        auto* poll = new QTimer(f);
+        QObject::connect(poll, &QTimer::timeout, f, [&, target, poll] {
+          if (!list->findChild<QDrag*>()) return;
+          poll->stop();
           QTest::mouseMove(t.vp(), target - QPoint(12, 0));
           QTest::mouseMove(t.vp(), target);
           QTest::mouseRelease(t.vp(), Qt::LeftButton, {}, target);
           dropped = true;
         });
+        poll->start(50);
         QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
         QTest::mouseMove(list->viewport(), from + QPoint(QApplication::startDragDistance() + 8, 0));
         QTest::mouseMove(list->viewport(), from + QPoint(QApplication::startDragDistance() + 16, 4));
