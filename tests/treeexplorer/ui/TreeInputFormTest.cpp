@@ -9,15 +9,15 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QProcess>
-#include <QTimer>
-#include <QProcessEnvironment>
 #include <QWheelEvent>
 #include <filesystem>
 
