@@ -425,7 +425,8 @@ bool IsInnerSplit(const std::string& split, int32_t n) {
 
 // The little-bootstrap supports, in percent, of a seeded adaptive run on `threads` threads with the peer's
 // default search width (fast SPR), keyed by split.
-std::map<std::string, double> AdaptiveLbsSupports(const TMLSeqData& data, int32_t threads, std::string* counts) {
+std::map<std::string, double> AdaptiveLbsSupports(const TMLSeqData& data, int32_t threads,
+                                                  std::string* counts) {
   TLbsRun run(data, dtdoLbsInference, true, true);
   run.Info.MyTreePack->AddType(ttSPRFast);
   run.Info.UseAdaptiveNumSamples = run.Info.UseAdaptiveRepsPerSample = run.Info.UseAdaptivePercentageOfSites =
@@ -440,10 +441,12 @@ std::map<std::string, double> AdaptiveLbsSupports(const TMLSeqData& data, int32_
   const int32_t n = run.Info.NoOfSeqs;
   for (int32_t j = n; j <= 2 * n - 3; ++j)
     if (IsInnerSplit(SplitOf(run.Result(), j, run.Info.MyOtuNames), n))
-      out[SplitOf(run.Result(), j, run.Info.MyOtuNames)] = run.Result().GetStats(j) / t->S.RepsPerSample * 100;
+      out[SplitOf(run.Result(), j, run.Info.MyOtuNames)] =
+          run.Result().GetStats(j) / t->S.RepsPerSample * 100;
   if (counts)
-    *counts = Format("subsamples %d, replicates/subsample %d, subsample %.2f%% of %d patterns", t->S.NumSamples,
-                     t->S.RepsPerSample, t->S.SubsamplePercent, static_cast<int>(t->NumSitePatterns));
+    *counts =
+        Format("subsamples %d, replicates/subsample %d, subsample %.2f%% of %d patterns", t->S.NumSamples,
+               t->S.RepsPerSample, t->S.SubsamplePercent, static_cast<int>(t->NumSitePatterns));
   return out;
 }
 
@@ -464,7 +467,8 @@ std::map<std::string, std::vector<double>> ReadSupportTable(const std::filesyste
 
 // 20 taxa x 20,000 sites (tests/data/lbsrun/simulate.R): little-bootstrap supports beside the bootstrap of
 // the same program and IQ-TREE 2's (tests/data/lbsrun/run_iqtree.sh). Minutes long: run with
-// --gtest_also_run_disabled_tests (LBS_THREADS sets the threads, LBS_BOOT_REPS the bootstrap's replicates);
+// --gtest_also_run_disabled_tests (LBS_THREADS sets the threads, LBS_BOOT_REPS the bootstrap's replicates,
+// LBS_FROM an earlier run's output to take its little-bootstrap supports from);
 // the table it prints is kept as tests/data/lbsrun/comparison.txt.
 TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
   const char* env = std::getenv("LBS_THREADS");
@@ -475,7 +479,23 @@ TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
   const std::string folder = base.substr(0, base.find('/'));
   TMLSeqData data = test::ReadPhylip("../" + base + ".phy");
   std::string counts;
-  std::map<std::string, double> lbs = AdaptiveLbsSupports(data, threads, &counts);
+  std::map<std::string, double> lbs;
+  // LBS_FROM=file takes the little-bootstrap lines an earlier run printed, so a run stopped in its bootstrap
+  // need not repeat them.
+  if (const char* from = std::getenv("LBS_FROM")) {
+    std::ifstream in(from);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("# lbs done: ", 0) == 0) {
+        counts = line.substr(12);
+      } else if (line.rfind("# lbs\t", 0) == 0) {
+        std::istringstream row(line.substr(6));
+        std::string split;
+        double v = 0;
+        if (row >> split >> v) lbs[split] = v;
+      }
+  } else {
+    lbs = AdaptiveLbsSupports(data, threads, &counts);
+  }
   ASSERT_FALSE(lbs.empty());
   std::cout << "# lbs done: " << counts << std::endl;
   for (const auto& [split, v] : lbs)
@@ -502,7 +522,8 @@ TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
   std::map<std::string, double> ours;
   for (int32_t j = n; j <= 2 * n - 3; ++j)
     if (IsInnerSplit(SplitOf(boot.Result(), j, boot.Info.MyOtuNames), n))
-      ours[SplitOf(boot.Result(), j, boot.Info.MyOtuNames)] = boot.Result().GetStats(j) * 100.0 / b.NoOfBootReps;
+      ours[SplitOf(boot.Result(), j, boot.Info.MyOtuNames)] =
+          boot.Result().GetStats(j) * 100.0 / b.NoOfBootReps;
 
   std::map<std::string, double> iq;
   for (const auto& [split, v] : ReadSupportTable(test::DataPath(folder + "/iqtree_supports.tsv")))
@@ -514,10 +535,11 @@ TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
   auto cell = [](const std::map<std::string, double>& m, const std::string& s, const char* f) {
     return m.count(s) ? Format(f, m.at(s)) : std::string("-");
   };
-  std::cout << "# " << counts << "; bootstrap replicates " << b.NoOfBootReps << "\nsplit\tlbs\tbootstrap\tiqtree\n";
+  std::cout << "# " << counts << "; bootstrap replicates " << b.NoOfBootReps
+            << "\nsplit\tlbs\tbootstrap\tiqtree\n";
   for (const auto& s : splits)
-    std::cout << s << "\t" << cell(lbs, s, "%.1f") << "\t" << cell(ours, s, "%.0f") << "\t" << cell(iq, s, "%.1f")
-              << "\n";
+    std::cout << s << "\t" << cell(lbs, s, "%.1f") << "\t" << cell(ours, s, "%.0f") << "\t"
+              << cell(iq, s, "%.1f") << "\n";
 }
 
 // The same seed gives the same supports on 1 and 8 threads on the comparison's 20 x 20,000 alignment.
