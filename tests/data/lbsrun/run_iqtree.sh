@@ -27,7 +27,9 @@ else
 fi
 {
   echo "# tests/data/lbsrun/run_iqtree.sh pooled the replicate trees of these runs (one folder each):"
-  for d in "${dirs[@]}"; do echo "# $(grep -m1 '^Command:' "$d/sim.phy.log" | sed 's/^Command: *//')"; done
+  for d in "${dirs[@]}"; do
+    echo "# $(grep -m1 '^Command:' "$d/sim.phy.log" | sed 's/^Command: *//')   ($(grep -c . "$d/sim.phy.boottrees") replicate trees)"
+  done
   /usr/bin/python3 - "${dirs[0]}/sim.phy.treefile" "${dirs[@]/%//sim.phy.boottrees}" <<'PY'
 import sys
 import dendropy
