@@ -492,10 +492,11 @@ std::map<std::string, double> PrintedSupports(const std::string& path, const std
 TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
   const char* env = std::getenv("LBS_THREADS");
   const int32_t threads = env ? std::atoi(env) : 1;
-  // LBS_DATA=mlboot/boot20 takes the bootstrap comparison's 20 x 1,000 alignment and IQ-TREE's supports.
+  // LBS_DATA=mlboot/boot20 takes the bootstrap comparison's 20 x 1,000 alignment and IQ-TREE's supports,
+  // LBS_DATA=lbsrun/long_tips/sim the 10,950-pattern one.
   const char* dataEnv = std::getenv("LBS_DATA");
   const std::string base = dataEnv ? dataEnv : "lbsrun/sim";
-  const std::string folder = base.substr(0, base.find('/'));
+  const std::string folder = base.substr(0, base.rfind('/'));
   TMLSeqData data = test::ReadPhylip("../" + base + ".phy");
   // LBS_FROM / BOOT_FROM take the little-bootstrap or bootstrap lines an earlier run printed, so the two
   // long runs may go side by side or a stopped one need not be repeated; an empty file leaves a column out.

@@ -10,6 +10,8 @@
 # Run: RUNS="1:25 2:25 3:25 4:25" tests/data/lbsrun/run_iqtree.sh   (default: RUNS="1:100")
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# DATA=folder takes sim.phy from there and writes its iqtree_supports.tsv there (default: this folder).
+here="$(cd "${DATA:-$here}" && pwd)"
 dirs=()
 if [ -n "${RUN_DIRS:-}" ]; then
   IFS=, read -r -a dirs <<< "$RUN_DIRS"
