@@ -1,6 +1,7 @@
 # A harder alignment for the little-bootstrap peer comparison (LBS_DATA=lbsrun/long_tips/sim): 20 taxa x
 # 20,000 sites under GTR+G (four equal gamma categories, shape 0.5) on a random tree with long tips
 # (exponential, mean 0.3; the longest 1.28) and short inner branches (uniform on 0.003-0.01, some 60-200
+# changes each over 20,000 sites). The long tips give
 # 10,950 site patterns, more than the 10,000 below which the little bootstraps take the full data, and pull
 # some splits well below 90 % support (phangorn simSeq, seed 3).
 # Run: Rscript simulate.R   (writes sim.phy and sim.nwk)
