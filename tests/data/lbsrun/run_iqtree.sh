@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # IQ-TREE 2 (Debian's iqtree) nonparametric bootstrap of sim.phy, GTR+F+G4, one thread per run. One replicate's
-# search on 20 x 20,000 (10,950 patterns) takes some 2-3 wall minutes on this shared machine, so 100 replicates
+# search on long_tips/sim.phy (20 x 20,000, 10,950 patterns) takes about 57 s of processor time, 1-3 wall minutes on this shared machine, so 100 replicates
 # on one process do not fit a session: RUNS lists seed:replicates pairs run side by side, and their replicate
 # trees are pooled. RUN_DIRS=dir1,dir2,... pools runs made earlier by such commands instead (each folder holds
 # sim.phy.log, sim.phy.treefile when finished, and sim.phy.boottrees, which grows one tree per finished
