@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# IQ-TREE 2 (Debian's iqtree) nonparametric bootstrap of sim.phy, GTR+F+G4, one thread per run. One replicate's
-# search on long_tips/sim.phy (20 x 20,000, 10,950 patterns) takes about 57 s of processor time, 1-3 wall minutes on this shared machine, so 100 replicates
-# on one process do not fit a session: RUNS lists seed:replicates pairs run side by side, and their replicate
-# trees are pooled. RUN_DIRS=dir1,dir2,... pools runs made earlier by such commands instead (each folder holds
-# sim.phy.log, sim.phy.treefile when finished, and sim.phy.boottrees, which grows one tree per finished
-# replicate).
+# IQ-TREE 2 (Debian's iqtree) nonparametric bootstrap of sim.phy, GTR+F+G4, one thread per run. One
+# replicate's search on long_tips/sim.phy (20 x 20,000, 10,950 patterns) takes about 57 s of processor time,
+# 1-3 wall minutes on this shared machine, so 100 replicates on one process do not fit a session: RUNS lists
+# seed:replicates pairs run side by side, and their replicate trees are pooled. RUN_DIRS=dir1,dir2,... pools
+# runs made earlier by such commands instead (each folder holds sim.phy.log, sim.phy.treefile when finished,
+# and sim.phy.boottrees, which grows one tree per finished replicate).
 # Writes iqtree_supports.tsv: every split of the first run's ML tree (the taxa on the side without t01, sorted,
 # comma-separated) with the percentage of pooled replicate trees that hold it.
 # Run: RUNS="1:25 2:25 3:25 4:25" tests/data/lbsrun/run_iqtree.sh   (default: RUNS="1:100")
