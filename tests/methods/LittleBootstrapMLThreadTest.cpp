@@ -425,7 +425,8 @@ bool IsInnerSplit(const std::string& split, int32_t n) {
 
 // The little-bootstrap supports, in percent, of a seeded adaptive run on `threads` threads with the peer's
 // default search width (fast SPR), keyed by split.
-std::map<std::string, double> AdaptiveLbsSupports(const TMLSeqData& data, int32_t threads, std::string* counts) {
+std::map<std::string, double> AdaptiveLbsSupports(const TMLSeqData& data, int32_t threads,
+                                                  std::string* counts) {
   TLbsRun run(data, dtdoLbsInference, true, true);
   run.Info.MyTreePack->AddType(ttSPRFast);
   run.Info.UseAdaptiveNumSamples = run.Info.UseAdaptiveRepsPerSample = run.Info.UseAdaptivePercentageOfSites =
@@ -440,10 +441,12 @@ std::map<std::string, double> AdaptiveLbsSupports(const TMLSeqData& data, int32_
   const int32_t n = run.Info.NoOfSeqs;
   for (int32_t j = n; j <= 2 * n - 3; ++j)
     if (IsInnerSplit(SplitOf(run.Result(), j, run.Info.MyOtuNames), n))
-      out[SplitOf(run.Result(), j, run.Info.MyOtuNames)] = run.Result().GetStats(j) / t->S.RepsPerSample * 100;
+      out[SplitOf(run.Result(), j, run.Info.MyOtuNames)] =
+          run.Result().GetStats(j) / t->S.RepsPerSample * 100;
   if (counts)
-    *counts = Format("subsamples %d, replicates/subsample %d, subsample %.2f%% of %d patterns", t->S.NumSamples,
-                     t->S.RepsPerSample, t->S.SubsamplePercent, static_cast<int>(t->NumSitePatterns));
+    *counts =
+        Format("subsamples %d, replicates/subsample %d, subsample %.2f%% of %d patterns", t->S.NumSamples,
+               t->S.RepsPerSample, t->S.SubsamplePercent, static_cast<int>(t->NumSitePatterns));
   return out;
 }
 
@@ -462,47 +465,84 @@ std::map<std::string, std::vector<double>> ReadSupportTable(const std::filesyste
   return rows;
 }
 
+// The supports a run of the comparison below printed as "# <what>\tsplit\tvalue" lines, and its
+// "# <what> done: " line's counts.
+std::map<std::string, double> PrintedSupports(const std::string& path, const std::string& what,
+                                              std::string* counts) {
+  std::map<std::string, double> out;
+  std::ifstream in(path);
+  const std::string done = "# " + what + " done: ", row = "# " + what + "\t";
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(done, 0) == 0) {
+      *counts = line.substr(done.size());
+    } else if (line.rfind(row, 0) == 0) {
+      std::istringstream cells(line.substr(row.size()));
+      std::string split;
+      double v = 0;
+      if (cells >> split >> v) out[split] = v;
+    }
+  return out;
+}
+
 // 20 taxa x 20,000 sites (tests/data/lbsrun/simulate.R): little-bootstrap supports beside the bootstrap of
 // the same program and IQ-TREE 2's (tests/data/lbsrun/run_iqtree.sh). Minutes long: run with
-// --gtest_also_run_disabled_tests (LBS_THREADS sets the threads, LBS_BOOT_REPS the bootstrap's replicates);
+// --gtest_also_run_disabled_tests (LBS_THREADS sets the threads, LBS_BOOT_REPS the bootstrap's replicates,
+// LBS_FROM, BOOT_FROM below);
 // the table it prints is kept as tests/data/lbsrun/comparison.txt.
 TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
   const char* env = std::getenv("LBS_THREADS");
   const int32_t threads = env ? std::atoi(env) : 1;
-  // LBS_DATA=mlboot/boot20 takes the bootstrap comparison's 20 x 1,000 alignment and IQ-TREE's supports.
+  // LBS_DATA=mlboot/boot20 takes the bootstrap comparison's 20 x 1,000 alignment and IQ-TREE's supports,
+  // LBS_DATA=lbsrun/long_tips/sim the 10,950-pattern one.
   const char* dataEnv = std::getenv("LBS_DATA");
   const std::string base = dataEnv ? dataEnv : "lbsrun/sim";
-  const std::string folder = base.substr(0, base.find('/'));
+  const std::string folder = base.substr(0, base.rfind('/'));
   TMLSeqData data = test::ReadPhylip("../" + base + ".phy");
-  std::string counts;
-  std::map<std::string, double> lbs = AdaptiveLbsSupports(data, threads, &counts);
-  ASSERT_FALSE(lbs.empty());
+  // LBS_FROM / BOOT_FROM take the little-bootstrap or bootstrap lines an earlier run printed, so the two
+  // long runs may go side by side or a stopped one need not be repeated; an empty file leaves a column out.
+  const char* lbsFrom = std::getenv("LBS_FROM");
+  const char* bootFrom = std::getenv("BOOT_FROM");
+  std::string counts, bootCounts;
+  std::map<std::string, double> lbs =
+      lbsFrom ? PrintedSupports(lbsFrom, "lbs", &counts) : AdaptiveLbsSupports(data, threads, &counts);
+  if (!lbsFrom) {
+    ASSERT_FALSE(lbs.empty());
+  }
   std::cout << "# lbs done: " << counts << std::endl;
   for (const auto& [split, v] : lbs)
     std::cout << "# lbs\t" << split << "\t" << Format("%.1f", v) << std::endl;
 
-  TLbsRun boot(data, dtdoMLTree, true, true);
-  boot.Info.MyTreePack->AddType(ttInferTree);
-  boot.Info.MyTreePack->AddType(ttBootstrap);
-  boot.Info.MyTreePack->AddType(ttSPRFast);
-  auto threshold = std::make_unique<TFloatAnalysisSetting>(0);
-  boot.Info.MySettings.emplace_back("Threshold", std::move(threshold));
-  boot.Info.NumberOfThreads = threads;
-  TBootstrapMLThread b(nullptr);
-  b.MLAnalysisInfo = &boot.Info;
-  b.ComputeDataCoverage = false;
-  b.Seed = 1;
-  const char* repsEnv = std::getenv("LBS_BOOT_REPS");
-  b.NoOfBootReps = repsEnv ? std::atoi(repsEnv) : 100;
-  b.PartitionList = boot.Info.MyBootPartitions.get();
-  ASSERT_TRUE(b.Start());
-  b.WaitFor();
-  ASSERT_TRUE(b.Success()) << b.GetMessagesText();
-  const int32_t n = boot.Info.NoOfSeqs;
   std::map<std::string, double> ours;
-  for (int32_t j = n; j <= 2 * n - 3; ++j)
-    if (IsInnerSplit(SplitOf(boot.Result(), j, boot.Info.MyOtuNames), n))
-      ours[SplitOf(boot.Result(), j, boot.Info.MyOtuNames)] = boot.Result().GetStats(j) * 100.0 / b.NoOfBootReps;
+  if (bootFrom) {
+    ours = PrintedSupports(bootFrom, "bootstrap", &bootCounts);
+  } else {
+    TLbsRun boot(data, dtdoMLTree, true, true);
+    boot.Info.MyTreePack->AddType(ttInferTree);
+    boot.Info.MyTreePack->AddType(ttBootstrap);
+    boot.Info.MyTreePack->AddType(ttSPRFast);
+    auto threshold = std::make_unique<TFloatAnalysisSetting>(0);
+    boot.Info.MySettings.emplace_back("Threshold", std::move(threshold));
+    boot.Info.NumberOfThreads = threads;
+    TBootstrapMLThread b(nullptr);
+    b.MLAnalysisInfo = &boot.Info;
+    b.ComputeDataCoverage = false;
+    b.Seed = 1;
+    const char* repsEnv = std::getenv("LBS_BOOT_REPS");
+    b.NoOfBootReps = repsEnv ? std::atoi(repsEnv) : 100;
+    b.PartitionList = boot.Info.MyBootPartitions.get();
+    ASSERT_TRUE(b.Start());
+    b.WaitFor();
+    ASSERT_TRUE(b.Success()) << b.GetMessagesText();
+    const int32_t n = boot.Info.NoOfSeqs;
+    for (int32_t j = n; j <= 2 * n - 3; ++j)
+      if (IsInnerSplit(SplitOf(boot.Result(), j, boot.Info.MyOtuNames), n))
+        ours[SplitOf(boot.Result(), j, boot.Info.MyOtuNames)] =
+            boot.Result().GetStats(j) * 100.0 / b.NoOfBootReps;
+    bootCounts = Format("bootstrap replicates %d", b.NoOfBootReps);
+  }
+  std::cout << "# bootstrap done: " << bootCounts << std::endl;
+  for (const auto& [split, v] : ours)
+    std::cout << "# bootstrap\t" << split << "\t" << Format("%.1f", v) << std::endl;
 
   std::map<std::string, double> iq;
   for (const auto& [split, v] : ReadSupportTable(test::DataPath(folder + "/iqtree_supports.tsv")))
@@ -514,10 +554,10 @@ TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
   auto cell = [](const std::map<std::string, double>& m, const std::string& s, const char* f) {
     return m.count(s) ? Format(f, m.at(s)) : std::string("-");
   };
-  std::cout << "# " << counts << "; bootstrap replicates " << b.NoOfBootReps << "\nsplit\tlbs\tbootstrap\tiqtree\n";
+  std::cout << "# " << counts << "; " << bootCounts << "\nsplit\tlbs\tbootstrap\tiqtree\n";
   for (const auto& s : splits)
-    std::cout << s << "\t" << cell(lbs, s, "%.1f") << "\t" << cell(ours, s, "%.0f") << "\t" << cell(iq, s, "%.1f")
-              << "\n";
+    std::cout << s << "\t" << cell(lbs, s, "%.1f") << "\t" << cell(ours, s, "%.0f") << "\t"
+              << cell(iq, s, "%.1f") << "\n";
 }
 
 // The same seed gives the same supports on 1 and 8 threads on the comparison's 20 x 20,000 alignment.
