@@ -465,6 +465,14 @@ std::map<std::string, std::vector<double>> ReadSupportTable(const std::filesyste
   return rows;
 }
 
+// Prints supports as the lines PrintedSupports reads back.
+void PrintSupports(const std::string& what, const std::string& counts,
+                   const std::map<std::string, double>& supports) {
+  std::cout << "# " << what << " done: " << counts << std::endl;
+  for (const auto& [split, v] : supports)
+    std::cout << "# " << what << "\t" << split << "\t" << Format("%.1f", v) << std::endl;
+}
+
 // The supports a run of the comparison below printed as "# <what>\tsplit\tvalue" lines, and its
 // "# <what> done: " line's counts.
 std::map<std::string, double> PrintedSupports(const std::string& path, const std::string& what,
@@ -508,9 +516,7 @@ TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
   if (!lbsFrom) {
     ASSERT_FALSE(lbs.empty());
   }
-  std::cout << "# lbs done: " << counts << std::endl;
-  for (const auto& [split, v] : lbs)
-    std::cout << "# lbs\t" << split << "\t" << Format("%.1f", v) << std::endl;
+  PrintSupports("lbs", counts, lbs);
 
   std::map<std::string, double> ours;
   if (bootFrom) {
@@ -540,9 +546,7 @@ TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
             boot.Result().GetStats(j) * 100.0 / b.NoOfBootReps;
     bootCounts = Format("bootstrap replicates %d", b.NoOfBootReps);
   }
-  std::cout << "# bootstrap done: " << bootCounts << std::endl;
-  for (const auto& [split, v] : ours)
-    std::cout << "# bootstrap\t" << split << "\t" << Format("%.1f", v) << std::endl;
+  PrintSupports("bootstrap", bootCounts, ours);
 
   std::map<std::string, double> iq;
   for (const auto& [split, v] : ReadSupportTable(test::DataPath(folder + "/iqtree_supports.tsv")))
