@@ -397,10 +397,9 @@ void TMLTreeSearchOnNodeThread::Execute() {
     if (Terminated()) break;
     try {
       Search();
-    } catch (const EAbort& e) {
+    } catch (const EAbort&) {
+      // A stop of the analyzer: the round ends cancelled, not failed.
       SetIsCancelled(true);
-      SetSuccess(false);
-      AddMessage(e.what());
     } catch (const std::exception& e) {
       SetSuccess(false);
       AddMessage(e.what());

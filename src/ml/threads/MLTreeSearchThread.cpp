@@ -245,7 +245,9 @@ void TMLTreeSearchThread::Search() {
       }
       for (auto& w : FExtraWorkers) w->Done = true;
       if (failure) std::rethrow_exception(failure);
-      if (Terminated()) {
+      bool workerStopped = false;
+      for (auto& w : FExtraWorkers) workerStopped = workerStopped || w->IsCancelled();
+      if (Terminated() || workerStopped) {
         SetIsCancelled(true);
         break;
       }
