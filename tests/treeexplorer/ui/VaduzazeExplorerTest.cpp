@@ -19,6 +19,8 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "analysis/AnalysisInfo.h"
 #include "core/AppFlags.h"
@@ -63,6 +65,13 @@ std::vector<std::string> Lines(const TStringList& list) {
   std::vector<std::string> out;
   for (int i = 0; i < list.Count(); ++i) out.push_back(list[i]);
   return out;
+}
+
+// A summary without its peak-memory line: the process's peak, read when the text is made, may grow between
+// two makings.
+std::vector<std::string> WithoutPeakMemory(std::vector<std::string> lines) {
+  std::erase_if(lines, [](const std::string& l) { return l.find("Peak Memory Used") != std::string::npos; });
+  return lines;
 }
 
 // The texts shown so far, in order.
@@ -1102,7 +1111,8 @@ TEST_F(VaduzazeExplorer, DatedTreeTablesAndCalibrationsExportFromTheFileMenu) {
   test::ClickThrough(w->menuBar(), "File", {"Export Analysis Summary"});
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].first, "Analysis Summary");
-  EXPECT_EQ(opened[0].second, w->Session().Analysis->AnalysisSummary->GetSummaryStrings());
+  EXPECT_EQ(WithoutPeakMemory(opened[0].second),
+            WithoutPeakMemory(w->Session().Analysis->AnalysisSummary->GetSummaryStrings()));
   EXPECT_NE(::testing::PrintToString(opened[0].second).find("0.987"), std::string::npos);
   opened.clear();
 
