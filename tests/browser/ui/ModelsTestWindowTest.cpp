@@ -385,8 +385,9 @@ int PartialResultCount(const std::vector<std::string>& texts) {
   return -1;
 }
 
-// A stop while the fourth base model (T92) is fitted: the three fitted before it are the partial result, the
-// question names 3 and Yes shows those three.
+// A stop while the fourth base model (T92) is fitted: the models fitted before the stop took effect are the
+// partial result, the question names their count and Yes shows those. On a loaded machine T92 (a fit of a
+// fraction of a second) may end between the row that names it and the click, so the count is 3 or more.
 TEST_F(ModelsTestWindow, StopAfterThreeModelsOffersThoseThree) {
   OpenFixture();
   Options.Choices = {{"Approach", "Filtered (fast)"}, {"Number of Threads", "1"}};
@@ -406,12 +407,17 @@ TEST_F(ModelsTestWindow, StopAfterThreeModelsOffersThoseThree) {
   ASSERT_TRUE(test::ProcessEventsUntil([&] { return (w = ModelsWindow()) != nullptr; }, 120000))
       << ::testing::PrintToString(Texts());
   ASSERT_TRUE(WaitForThreads());
-  EXPECT_EQ(PartialResultCount(Texts()), 3) << ::testing::PrintToString(Texts());
-  ASSERT_TRUE(test::ProcessEventsUntil([&] { return PageRows(w).size() == 3; }, test::kWebWaitMs))
+  const int fitted = PartialResultCount(Texts());
+  ASSERT_GE(fitted, 3) << ::testing::PrintToString(Texts());
+  ASSERT_LT(fitted, 6) << ::testing::PrintToString(Texts());
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return static_cast<int>(PageRows(w).size()) == fitted; },
+                                       test::kWebWaitMs))
       << PageText(w).toStdString();
+  // The base models in the order they are fitted: the first `fitted` of them.
+  const std::vector<std::string> order = {"GTR", "TN93", "HKY", "T92", "K2"};
   std::set<std::string> names;
   for (const auto& [name, bic] : PageRows(w)) names.insert(name);
-  EXPECT_EQ(names, (std::set<std::string>{"GTR", "TN93", "HKY"}));
+  EXPECT_EQ(names, (std::set<std::string>(order.begin(), order.begin() + fitted)));
 }
 
 // A stop once the variants are being fitted: the child fitting them stops, and the partial-result question
