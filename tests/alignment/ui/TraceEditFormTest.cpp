@@ -70,6 +70,9 @@ std::shared_ptr<bool> ChooseFiles(const std::vector<fs::path>& files) {
       QTest::qWait(5);
     }
     d->selectFile(names.trimmed());
+    // On a loaded machine the folder may settle later still: the name box is what accept reads, so it gets
+    // the choice itself, with no event between it and the accept.
+    if (auto* box = d->findChild<QLineEdit*>("fileNameEdit")) box->setText(names.trimmed());
     QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
   });
   return answered;
