@@ -5,7 +5,10 @@
 //     KEST_CLUSTAL_TARGET=PEER.fa, the peer's alignment of the same rows, prints each step's path beside the
 //     peer's path projected onto the step's two sides, both scored under our costs: "same", "tie" (equal
 //     scores), "cost" (the peer's path scores lower) or "short" (our path scores below our own split score);
-//     KEST_CLUSTAL_DETAIL=1 adds both paths' match, opening and extension sums and their edit lists)
+//     KEST_CLUSTAL_DETAIL=1 adds both paths' match, opening and extension sums and their edit lists, 2 also
+//     every gap run with its place and costs;
+//     KEST_CLUSTAL_MAXDIV=N and KEST_CLUSTAL_GAPDIST=N set the divergent cutoff and the gap separation
+//     distance, as the peer's -MAXDIV=N and -GAPDIST=N)
 //   bench_clustalw time IN.fa dna|prot [workers]   (prints the pairwise and total wall times)
 //   bench_clustalw pairwise IN.fa dna|prot [workers] [OUT.nwk]   (pairwise stage and guide tree only)
 //   bench_clustalw dist IN.fa dna|prot PASS   (pairwise stage only; one line "i j percent-identity" a pair)
@@ -64,6 +67,9 @@ TClustalWSettings SettingsFor(const std::string& kind, int pass) {
   if (pass >= 5) s.ProteinMatrix = "blosum";
   if (pass == 5 || pass == 7) s.UseNegativeMatrix = true;
   if (pass == 6 || pass == 7) s.EndGapSeparation = true;
+  // As a peer run with another -MAXDIV or -GAPDIST.
+  if (const char* e = std::getenv("KEST_CLUSTAL_MAXDIV")) s.DivergentCutoff = std::atoi(e);
+  if (const char* e = std::getenv("KEST_CLUSTAL_GAPDIST")) s.GapSeparationDistance = std::atoi(e);
   return s;
 }
 
@@ -104,6 +110,27 @@ TPathScore PathScore(const TProfileStep& st, const std::vector<TEdit>& edits) {
     }
   }
   return total;
+}
+
+// Each gap run of a path with its place (columns before it in profiles 1 and 2) and its costs.
+void PrintRuns(const char* who, const TProfileStep& st, const std::vector<TEdit>& edits) {
+  int32_t i = 0, j = 0;
+  for (const TEdit& e : edits) {
+    if (e.Kind == TEdit::Match) {
+      i += e.Count, j += e.Count;
+      continue;
+    }
+    const bool del = e.Kind == TEdit::Del;
+    const bool free = del ? j == 0 || j == st.L2 : i == 0 || i == st.L1;
+    int64_t ext = 0;
+    for (int32_t k = 1; k <= e.Count; ++k) ext += del ? st.P1[i + k][kExtEntry] : st.P2[j + k][kExtEntry];
+    const int32_t open1 = del ? st.P1[i + 1][kOpenEntry] : st.P1[i][kOpenEntry];
+    const int32_t open2 = del ? st.P2[j][kOpenEntry] : st.P2[j + 1][kOpenEntry];
+    std::fprintf(stderr, "  %s run %c%d at (%d, %d): openings %d + %d, extensions %lld%s\n", who,
+                 del ? 'D' : 'I', e.Count, i, j, open1, open2, static_cast<long long>(ext),
+                 free ? " (free)" : "");
+    (del ? i : j) += e.Count;
+  }
 }
 
 void PrintEdits(const char* who, const std::vector<TEdit>& edits) {
@@ -172,13 +199,22 @@ int main(int argc, char** argv) {
                          : theirs == ours  ? "tie"
                          : theirs < ours   ? "cost"
                                            : "better";
-      if (const char* e = std::getenv("KEST_CLUSTAL_DETAIL"); e && *e == '1') {
+      if (const char* e = std::getenv("KEST_CLUSTAL_DETAIL"); e && (*e == '1' || *e == '2')) {
         std::fprintf(stderr, "  ours: match %lld, openings %lld, extensions %lld; peer: %lld, %lld, %lld\n",
                      static_cast<long long>(ourParts.Match), static_cast<long long>(ourParts.Open),
                      static_cast<long long>(ourParts.Ext), static_cast<long long>(peerParts.Match),
                      static_cast<long long>(peerParts.Open), static_cast<long long>(peerParts.Ext));
+        std::fprintf(stderr, "  sides:");
+        for (int32_t i : st.Side1) std::fprintf(stderr, " %d", i + 1);
+        std::fprintf(stderr, " |");
+        for (int32_t i : st.Side2) std::fprintf(stderr, " %d", i + 1);
+        std::fprintf(stderr, "\n");
         PrintEdits("ours", st.Edits);  // M aligned, D profile 1 against gaps, I profile 2 against gaps
         PrintEdits("peer", peer);
+        if (*e == '2') {
+          PrintRuns("ours", st, st.Edits);
+          PrintRuns("peer", st, peer);
+        }
       }
       std::fprintf(stderr, "step %d sides %zu %zu %s: split score %d, our path %lld, peer path %lld\n",
                    ++step, st.Side1.size(), st.Side2.size(), kind, st.Score, static_cast<long long>(ours),
