@@ -7,8 +7,9 @@
 //     scores), "cost" (the peer's path scores lower) or "short" (our path scores below our own split score);
 //     KEST_CLUSTAL_DETAIL=1 adds both paths' match, opening and extension sums and their edit lists, 2 also
 //     every gap run with its place and costs;
-//     KEST_CLUSTAL_MAXDIV=N and KEST_CLUSTAL_GAPDIST=N set the divergent cutoff and the gap separation
-//     distance, as the peer's -MAXDIV=N and -GAPDIST=N)
+//     KEST_CLUSTAL_MAXDIV=N, KEST_CLUSTAL_GAPDIST=N, KEST_CLUSTAL_PWGAPOPEN=F and KEST_CLUSTAL_PWGAPEXT=F set
+//     the divergent cutoff, the gap separation distance and the protein pairwise gap costs, as the peer's
+//     -MAXDIV, -GAPDIST, -PWGAPOPEN and -PWGAPEXT)
 //   bench_clustalw time IN.fa dna|prot [workers]   (prints the pairwise and total wall times)
 //   bench_clustalw pairwise IN.fa dna|prot [workers] [OUT.nwk]   (pairwise stage and guide tree only)
 //   bench_clustalw dist IN.fa dna|prot PASS   (pairwise stage only; one line "i j percent-identity" a pair)
@@ -67,9 +68,11 @@ TClustalWSettings SettingsFor(const std::string& kind, int pass) {
   if (pass >= 5) s.ProteinMatrix = "blosum";
   if (pass == 5 || pass == 7) s.UseNegativeMatrix = true;
   if (pass == 6 || pass == 7) s.EndGapSeparation = true;
-  // As a peer run with another -MAXDIV or -GAPDIST.
+  // As a peer run with other settings.
   if (const char* e = std::getenv("KEST_CLUSTAL_MAXDIV")) s.DivergentCutoff = std::atoi(e);
   if (const char* e = std::getenv("KEST_CLUSTAL_GAPDIST")) s.GapSeparationDistance = std::atoi(e);
+  if (const char* e = std::getenv("KEST_CLUSTAL_PWGAPOPEN")) s.ProteinPairwiseGapOpen = std::atof(e);
+  if (const char* e = std::getenv("KEST_CLUSTAL_PWGAPEXT")) s.ProteinPairwiseGapExtend = std::atof(e);
   return s;
 }
 
