@@ -4,12 +4,17 @@
 //     can differ from a peer given the same tree; KEST_CLUSTAL_STEPS=1 prints each step's score;
 //     KEST_CLUSTAL_TARGET=PEER.fa, the peer's alignment of the same rows, prints each step's path beside the
 //     peer's path projected onto the step's two sides, both scored under our costs: "same", "tie" (equal
-//     scores), "cost" (the peer's path scores lower) or "short" (our path scores below our own split score))
+//     scores), "cost" (the peer's path scores lower) or "short" (our path scores below our own split score);
+//     KEST_CLUSTAL_DETAIL=1 adds both paths' match, opening and extension sums and their edit lists, 2 also
+//     every gap run with its place and costs;
+//     KEST_CLUSTAL_MAXDIV=N, KEST_CLUSTAL_GAPDIST=N, KEST_CLUSTAL_PWGAPOPEN=F and KEST_CLUSTAL_PWGAPEXT=F set
+//     the divergent cutoff, the gap separation distance and the protein pairwise gap costs, as the peer's
+//     -MAXDIV, -GAPDIST, -PWGAPOPEN and -PWGAPEXT)
 //   bench_clustalw time IN.fa dna|prot [workers]   (prints the pairwise and total wall times)
 //   bench_clustalw pairwise IN.fa dna|prot [workers] [OUT.nwk]   (pairwise stage and guide tree only)
 //   bench_clustalw dist IN.fa dna|prot PASS   (pairwise stage only; one line "i j percent-identity" a pair)
 // Pass 1 is the default settings, pass 2 the negative matrix, end gap separation, no residue-specific and
-// no hydrophilic penalties with the "clustalw" DNA matrix or the "blosum" protein series; 3 and 4 below.
+// no hydrophilic penalties with the "clustalw" DNA matrix or the "blosum" protein series; 3 to 7 below.
 // A PASS ending in "u" (1u, 2u) leaves the pairwise matrix's transitions unweighted.
 #include <algorithm>
 #include <chrono>
@@ -57,16 +62,31 @@ TClustalWSettings SettingsFor(const std::string& kind, int pass) {
   // Passes 3 and 4 take pass 1 with the "blosum" series, pass 4 also without the residue-specific and
   // hydrophilic penalties: they part the matrix series from the penalties where pass 1 differs.
   if (pass == 3 || pass == 4) s.ProteinMatrix = "blosum";
-  if (pass == 4) s.ResidueSpecificPenalty = s.HydrophilicPenalty = false;
+  if (pass >= 4) s.ResidueSpecificPenalty = s.HydrophilicPenalty = false;
+  // Passes 5 to 7 add to pass 4 pass 2's other two switches, to tell which one costs the agreement: 5 the
+  // negative matrix, 6 end gap separation, 7 both (pass 2's profile stage after pass 1's pairwise one).
+  if (pass >= 5) s.ProteinMatrix = "blosum";
+  if (pass == 5 || pass == 7) s.UseNegativeMatrix = true;
+  if (pass == 6 || pass == 7) s.EndGapSeparation = true;
+  // As a peer run with other settings.
+  if (const char* e = std::getenv("KEST_CLUSTAL_MAXDIV")) s.DivergentCutoff = std::atoi(e);
+  if (const char* e = std::getenv("KEST_CLUSTAL_GAPDIST")) s.GapSeparationDistance = std::atoi(e);
+  if (const char* e = std::getenv("KEST_CLUSTAL_PWGAPOPEN")) s.ProteinPairwiseGapOpen = std::atof(e);
+  if (const char* e = std::getenv("KEST_CLUSTAL_PWGAPEXT")) s.ProteinPairwiseGapExtend = std::atof(e);
   return s;
 }
 
 // Score of an edit path under the recurrences' costs: a run opens with both profiles' openings where it
 // starts (the moving profile's first column, the other's column before) and extends by the moving
 // profile's extension per column; runs along a profile's boundary are free.
-int64_t PathScore(const TProfileStep& st, const std::vector<TEdit>& edits) {
+struct TPathScore {
+  int64_t Match = 0, Open = 0, Ext = 0;
+  int64_t Total() const { return Match - Open - Ext; }
+};
+
+TPathScore PathScore(const TProfileStep& st, const std::vector<TEdit>& edits) {
   const TProfile &P1 = st.P1, &P2 = st.P2;
-  int64_t total = 0;
+  TPathScore total;
   int32_t i = 0, j = 0;
   for (const TEdit& e : edits) {
     if (e.Kind == TEdit::Match) {
@@ -76,23 +96,55 @@ int64_t PathScore(const TProfileStep& st, const std::vector<TEdit>& edits) {
         for (int32_t c = 0; c <= kMaxResidueCode; ++c) s += static_cast<int64_t>(P1[i][c]) * P2[j][c];
         s += static_cast<int64_t>(P1[i][kAlignerGap]) * P2[j][kAlignerGap] +
              static_cast<int64_t>(P1[i][kInputGap]) * P2[j][kInputGap];
-        total += s / 10;
+        total.Match += s / 10;
       }
     } else if (e.Kind == TEdit::Del) {
       if (j != 0 && j != st.L2) {
-        total -= P1[i + 1][kOpenEntry] + P2[j][kOpenEntry];
-        for (int32_t k = 1; k <= e.Count; ++k) total -= P1[i + k][kExtEntry];
+        total.Open += P1[i + 1][kOpenEntry] + P2[j][kOpenEntry];
+        for (int32_t k = 1; k <= e.Count; ++k) total.Ext += P1[i + k][kExtEntry];
       }
       i += e.Count;
     } else {
       if (i != 0 && i != st.L1) {
-        total -= P1[i][kOpenEntry] + P2[j + 1][kOpenEntry];
-        for (int32_t k = 1; k <= e.Count; ++k) total -= P2[j + k][kExtEntry];
+        total.Open += P1[i][kOpenEntry] + P2[j + 1][kOpenEntry];
+        for (int32_t k = 1; k <= e.Count; ++k) total.Ext += P2[j + k][kExtEntry];
       }
       j += e.Count;
     }
   }
   return total;
+}
+
+// Each gap run of a path with its place (columns before it in profiles 1 and 2) and its costs.
+void PrintRuns(const char* who, const TProfileStep& st, const std::vector<TEdit>& edits) {
+  int32_t i = 0, j = 0;
+  for (const TEdit& e : edits) {
+    if (e.Kind == TEdit::Match) {
+      i += e.Count, j += e.Count;
+      continue;
+    }
+    const bool del = e.Kind == TEdit::Del;
+    const bool free = del ? j == 0 || j == st.L2 : i == 0 || i == st.L1;
+    int64_t ext = 0;
+    for (int32_t k = 1; k <= e.Count; ++k) ext += del ? st.P1[i + k][kExtEntry] : st.P2[j + k][kExtEntry];
+    const int32_t open1 = del ? st.P1[i + 1][kOpenEntry] : st.P1[i][kOpenEntry];
+    const int32_t open2 = del ? st.P2[j][kOpenEntry] : st.P2[j + 1][kOpenEntry];
+    std::fprintf(stderr, "  %s run %c%d at (%d, %d): openings %d + %d, extensions %lld%s\n", who,
+                 del ? 'D' : 'I', e.Count, i, j, open1, open2, static_cast<long long>(ext),
+                 free ? " (free)" : "");
+    (del ? i : j) += e.Count;
+  }
+}
+
+void PrintEdits(const char* who, const std::vector<TEdit>& edits) {
+  std::fprintf(stderr, "  %s:", who);
+  for (size_t k = 0; k < edits.size();) {
+    const TEdit::TKind kind = edits[k].Kind;
+    int32_t count = 0;
+    for (; k < edits.size() && edits[k].Kind == kind; ++k) count += edits[k].Count;
+    std::fprintf(stderr, " %c%d", kind == TEdit::Match ? 'M' : kind == TEdit::Del ? 'D' : 'I', count);
+  }
+  std::fprintf(stderr, "\n");
 }
 
 // The peer's path for one step: its alignment's columns where either side has a residue.
@@ -143,12 +195,30 @@ int main(int argc, char** argv) {
           peer.size() == st.Edits.size() &&
           std::equal(peer.begin(), peer.end(), st.Edits.begin(),
                      [](const TEdit& x, const TEdit& y) { return x.Kind == y.Kind && x.Count == y.Count; });
-      const int64_t ours = PathScore(st, st.Edits), theirs = PathScore(st, peer);
+      const TPathScore ourParts = PathScore(st, st.Edits), peerParts = PathScore(st, peer);
+      const int64_t ours = ourParts.Total(), theirs = peerParts.Total();
       const char* kind = same              ? "same"
                          : ours < st.Score ? "short"
                          : theirs == ours  ? "tie"
                          : theirs < ours   ? "cost"
                                            : "better";
+      if (const char* e = std::getenv("KEST_CLUSTAL_DETAIL"); e && (*e == '1' || *e == '2')) {
+        std::fprintf(stderr, "  ours: match %lld, openings %lld, extensions %lld; peer: %lld, %lld, %lld\n",
+                     static_cast<long long>(ourParts.Match), static_cast<long long>(ourParts.Open),
+                     static_cast<long long>(ourParts.Ext), static_cast<long long>(peerParts.Match),
+                     static_cast<long long>(peerParts.Open), static_cast<long long>(peerParts.Ext));
+        std::fprintf(stderr, "  sides:");
+        for (int32_t i : st.Side1) std::fprintf(stderr, " %d", i + 1);
+        std::fprintf(stderr, " |");
+        for (int32_t i : st.Side2) std::fprintf(stderr, " %d", i + 1);
+        std::fprintf(stderr, "\n");
+        PrintEdits("ours", st.Edits);  // M aligned, D profile 1 against gaps, I profile 2 against gaps
+        PrintEdits("peer", peer);
+        if (*e == '2') {
+          PrintRuns("ours", st, st.Edits);
+          PrintRuns("peer", st, peer);
+        }
+      }
       std::fprintf(stderr, "step %d sides %zu %zu %s: split score %d, our path %lld, peer path %lld\n",
                    ++step, st.Side1.size(), st.Side2.size(), kind, st.Score, static_cast<long long>(ours),
                    static_cast<long long>(theirs));

@@ -100,12 +100,31 @@ RULES = {
     # Kinds of a first differing step (clustalw_steps.sh), ours given clustalw's guide tree.
     "step cost": "clustalw's path scores lower under our costs and weights: in most DNA sets the weights' "
                  "scale (our rules: trunc(raw x 100 / total); normalised to 1,000 in a trial, 14 of the 19 DNA "
-                 "such sets follow clustalw, see bench/README.md); in the others and in protein not found",
+                 "such sets follow clustalw, see bench/README.md); in the others not found",
+    "step cost prot": "clustalw's path scores lower under our costs and weights: clustalw raises the gap "
+                      "openings of d columns after a gap block (the d-th x 2; our rules: d - 1, the d-th "
+                      "unchanged; bench/clustalw_gap_marks.sh) and, as in DNA, scales the weights otherwise; "
+                      "first differing step in trials (bench/README.md), marks to d / weights to 1,000 / both: ",
+    "step cost prot unmoved": "clustalw's path scores lower under our costs and weights; neither trial of the "
+                              "other protein sets (after-block marks to d, weights to 1,000; bench/README.md) "
+                              "moves this step: not found",
     "step tie": "both paths score alike under our costs; the split's tie rules take the other one",
     "step short": "the base cases cost a run by the other profile's extension where it ends, as our rules "
                   "write it, so our path scores below the split's score; clustalw's path reaches it",
     "step gonnet": "the profile stage's Gonnet 80, 120, 160 and 350 are stood in by Gonnet 250 (no published "
                    "source in Debian), so every step's matrix differs",
+}
+
+
+# Protein pass 2 with clustalw's trees: the first differing step in the trials of bench/README.md (after-block
+# marks to d, weights to 1,000, both; None: the alignment is equal).
+PROT_P2_TRIALS = {
+    "prot01": (7, 30, 30), "prot03": (36, 28, 36), "prot04": (12, 26, 33), "prot05": (4, 24, 24),
+    "prot06": (20, 16, 33), "prot07": (12, 17, 17), "prot09": (13, 5, 20), "prot10": (10, 10, 10),
+    "prot11": (11, 6, None), "prot12": (6, 12, 12), "prot13": (10, 5, 17), "prot14": (9, 34, 34),
+    "prot15": (14, 24, 31), "prot16": (7, 7, 7), "prot17": (26, 26, 26), "prot18": (7, 22, 22),
+    "prot19": (13, 24, 24), "prot21": (8, 8, 8), "prot22": (14, 16, 20), "prot23": (11, 11, None),
+    "prot24": (20, 10, 20), "prot26": (None, 16, None), "prot29": (14, 14, 24), "prot30": (11, 13, None),
 }
 
 
@@ -208,6 +227,13 @@ def main():
                     kind = "gonnet" if name.startswith("prot") and p == 1 else step[1] if step else ""
                     stage = "profile" + first + (", step %s" % step[0] if step else "")
                     rule = RULES.get("step " + kind, RULES["profile"])
+                    if kind == "cost" and p == 2 and name in PROT_P2_TRIALS:
+                        trials = PROT_P2_TRIALS[name]
+                        if all(t == int(step[0].split()[0]) for t in trials):
+                            rule = RULES["step cost prot unmoved"]
+                        else:
+                            rule = RULES["step cost prot"] + " / ".join(
+                                "equal" if t is None else str(t) for t in trials)
                     if step and kind in ("cost", "short"):
                         split, mine_s, peer_s = step[2].split(" / ")
                         rule += " (split %s, our path %s, clustalw's %s)" % (split, mine_s, peer_s)

@@ -3,7 +3,8 @@
 # 3: a step against a gapped profile) of every seeded set with the in-process aligner and with clustalw,
 # and counts equal alignments. Needs clustalw and scripts/build.sh --target bench_clustalw.
 # Passes: 1 and 2 as in clustalw_vs_peers.sh; 3 = pass 1 with the BLOSUM series (profile stage), 4 = 3
-# without residue-specific and hydrophilic penalties.
+# without residue-specific and hydrophilic penalties; 5 = 4 with the negative matrix, 6 = 4 with end gap
+# separation, 7 = 4 with both (pass 2's profile stage after pass 1's pairwise stage).
 # UNWEIGHTED=1 leaves our DNA pairwise matrix unweighted, as clustalw has it. SAMETREE=1 hands clustalw's
 # guide tree (its x.dnd) to ours, so only the profile stage can differ.
 # Usage: bench/clustalw_subsets.sh BUILD_DIR dna|prot PASS [ROWS]
@@ -22,7 +23,10 @@ else
   case $pass in 1) extra="-PWMATRIX=GONNET -MATRIX=GONNET" ;;
     2) extra="-PWMATRIX=BLOSUM -MATRIX=BLOSUM -NEGATIVE -ENDGAPS -NOPGAP -NOHGAP" ;;
     3) extra="-PWMATRIX=GONNET -MATRIX=BLOSUM" ;;
-    4) extra="-PWMATRIX=GONNET -MATRIX=BLOSUM -NOPGAP -NOHGAP" ;; esac
+    4) extra="-PWMATRIX=GONNET -MATRIX=BLOSUM -NOPGAP -NOHGAP" ;;
+    5) extra="-PWMATRIX=GONNET -MATRIX=BLOSUM -NOPGAP -NOHGAP -NEGATIVE" ;;
+    6) extra="-PWMATRIX=GONNET -MATRIX=BLOSUM -NOPGAP -NOHGAP -ENDGAPS" ;;
+    7) extra="-PWMATRIX=GONNET -MATRIX=BLOSUM -NOPGAP -NOHGAP -NEGATIVE -ENDGAPS" ;; esac
 fi
 equal=0 total=0
 for f in "$here"/../tests/data/clustalw/sets/$kind*.fa; do
