@@ -2,14 +2,21 @@
 # Little-bootstrap ML tree beside the same program's bootstrap (100 replicates) and IQ-TREE 2's -b 100
 # (GTR+F+G4), all on the same threads in the same run, on an alignment simulated by phangorn (50 x 50,000 by
 # default: TAXA, SITES). Run: bench/lbs_vs_iqtree.sh   (after scripts/build.sh --target bench_ml_boot);
-# THREADS=1, REPS=100. ALN=path.phy skips the simulation. With REPS below 100 both standard bootstraps also
-# print the 100-replicate time their run implies: wall / (REPS + 1) per tree search (the search on the full
-# data counted as one), times 101.
+# THREADS=1, REPS=100. ALN=path.phy skips the simulation; INNER="MIN MAX" sets the range of the inner branch
+# lengths (default "3e-4 1.5e-3": barely resolved); WORK=dir keeps the alignment and each program's output
+# there. With REPS below 100 both standard bootstraps also print the 100-replicate time their run implies:
+# wall / (REPS + 1) per tree search (the search on the full data counted as one), times 101.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bench="${BENCH:-$root/build/bin/bench_ml_boot}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+if [ -n "${WORK:-}" ]; then
+  work="$WORK"
+  mkdir -p "$work"
+else
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+fi
+read -r inner_min inner_max <<< "${INNER:-3e-4 1.5e-3}"
 taxa=${TAXA:-50}
 sites=${SITES:-50000}
 threads=${THREADS:-1}
@@ -17,14 +24,14 @@ reps=${REPS:-100}
 if [ -n "${ALN:-}" ]; then
   cp "$ALN" "$work/aln.phy"
 else
-  (cd "$work" && Rscript - "$taxa" "$sites" <<'R' > /dev/null 2>&1)
+  (cd "$work" && Rscript - "$taxa" "$sites" "$inner_min" "$inner_max" <<'R' > /dev/null 2>&1)
 args <- commandArgs(trailingOnly = TRUE)
 n <- as.integer(args[1]); m <- as.integer(args[2])
 library(phangorn)
 set.seed(95)
 tree <- rtree(n, rooted = FALSE, br = function(k) rexp(k, 20))
 inner <- tree$edge[, 2] > Ntip(tree)
-tree$edge.length[inner] <- runif(sum(inner), 3e-4, 1.5e-3)
+tree$edge.length[inner] <- runif(sum(inner), as.numeric(args[3]), as.numeric(args[4]))
 rates <- phangorn:::discrete.gamma(0.5, 4)
 parts <- lapply(rates, function(r) simSeq(tree, l = m / 4, Q = c(1.5, 4, 0.8, 1.2, 5, 1), bf = c(0.3, 0.2, 0.22, 0.28), rate = r))
 x <- as.character(do.call(cbind, parts))
