@@ -177,5 +177,31 @@ TEST(LittleBootstrapCalculator, PrecisionEqualsTheReferenceOnTheSameDraws) {
   EXPECT_EQ(pos, 2123u) << "the draws the reference used";
 }
 
+// A reference tree whose node list holds a parent before its child (as a consensus tree may) is matched
+// split by split: every replicate holding every split gives each branch a precision of 0, not the full
+// spread of a split never found.
+TEST(LittleBootstrapCalculator, PrecisionOfAReferenceListingAParentBeforeItsChild) {
+  TRandomEngine random(1);
+  TLittleBootstrapCalculator calc(6, 2, 10, &SixTaxa(), random);
+  for (int s = 0; s < 2; ++s)
+    for (int r = 0; r < 10; ++r) calc.AddReplicateTree(*Tree("((t0,(t1,t2)),((t3,t4),t5));"), s);
+  // Nodes 6..10: 6 = (7, t0) before 7 = (t1, t2); 8 = (t3, t4); 9 = (8, t5); the root 10 = (6, 9).
+  TTreeData reference(6, false, false, true);
+  reference.SetNode(0, 7, 0);
+  reference.SetNode(1, 1, 2);
+  reference.SetNode(2, 3, 4);
+  reference.SetNode(3, 8, 5);
+  reference.SetNode(4, 6, 9);
+  ASSERT_EQ(SplitOf(reference, 6), "t3,t4,t5");
+  reference.SetIsStats(true);
+  for (int b = 6; b < 10; ++b) reference.SetStats(b, 1.0);
+  for (const bool useMean : {true, false}) {
+    std::vector<Extended> precisions;
+    calc.ComputeBclPrecision(reference, 20, useMean, precisions);
+    ASSERT_EQ(precisions.size(), 4u);
+    for (int b = 0; b < 4; ++b) EXPECT_EQ(precisions[b], 0) << SplitOf(reference, 6 + b) << " " << useMean;
+  }
+}
+
 }  // namespace
 }  // namespace kest
