@@ -84,56 +84,63 @@ struct TPathScore {
   int64_t Total() const { return Match - Open - Ext; }
 };
 
-TPathScore PathScore(const TProfileStep& st, const std::vector<TEdit>& edits) {
-  const TProfile &P1 = st.P1, &P2 = st.P2;
-  TPathScore total;
+// One gap run of a path: where it starts (columns before it in profiles 1 and 2), its openings and
+// extensions, and whether it runs along a profile's boundary (free).
+struct TGapRun {
+  bool Del;
+  int32_t Count, I, J, Open1, Open2;
+  int64_t Ext;
+  bool Free;
+};
+
+// Walks a path: Match(i, j) for each aligned column pair (1-based), Run(run) for each gap run.
+template <class TMatch, class TRun>
+void WalkPath(const TProfileStep& st, const std::vector<TEdit>& edits, TMatch Match, TRun Run) {
   int32_t i = 0, j = 0;
   for (const TEdit& e : edits) {
     if (e.Kind == TEdit::Match) {
-      for (int32_t k = 0; k < e.Count; ++k) {
-        ++i, ++j;
+      for (int32_t k = 0; k < e.Count; ++k) Match(++i, ++j);
+      continue;
+    }
+    const bool del = e.Kind == TEdit::Del;
+    TGapRun r{del, e.Count, i, j, 0, 0, 0, del ? j == 0 || j == st.L2 : i == 0 || i == st.L1};
+    for (int32_t k = 1; k <= e.Count; ++k) r.Ext += del ? st.P1[i + k][kExtEntry] : st.P2[j + k][kExtEntry];
+    r.Open1 = del ? st.P1[i + 1][kOpenEntry] : st.P1[i][kOpenEntry];
+    r.Open2 = del ? st.P2[j][kOpenEntry] : st.P2[j + 1][kOpenEntry];
+    Run(r);
+    (del ? i : j) += e.Count;
+  }
+}
+
+TPathScore PathScore(const TProfileStep& st, const std::vector<TEdit>& edits) {
+  const TProfile &P1 = st.P1, &P2 = st.P2;
+  TPathScore total;
+  WalkPath(
+      st, edits,
+      [&](int32_t i, int32_t j) {
         int64_t s = 0;
         for (int32_t c = 0; c <= kMaxResidueCode; ++c) s += static_cast<int64_t>(P1[i][c]) * P2[j][c];
         s += static_cast<int64_t>(P1[i][kAlignerGap]) * P2[j][kAlignerGap] +
              static_cast<int64_t>(P1[i][kInputGap]) * P2[j][kInputGap];
         total.Match += s / 10;
-      }
-    } else if (e.Kind == TEdit::Del) {
-      if (j != 0 && j != st.L2) {
-        total.Open += P1[i + 1][kOpenEntry] + P2[j][kOpenEntry];
-        for (int32_t k = 1; k <= e.Count; ++k) total.Ext += P1[i + k][kExtEntry];
-      }
-      i += e.Count;
-    } else {
-      if (i != 0 && i != st.L1) {
-        total.Open += P1[i][kOpenEntry] + P2[j + 1][kOpenEntry];
-        for (int32_t k = 1; k <= e.Count; ++k) total.Ext += P2[j + k][kExtEntry];
-      }
-      j += e.Count;
-    }
-  }
+      },
+      [&](const TGapRun& r) {
+        if (r.Free) return;
+        total.Open += r.Open1 + r.Open2;
+        total.Ext += r.Ext;
+      });
   return total;
 }
 
-// Each gap run of a path with its place (columns before it in profiles 1 and 2) and its costs.
+// Each gap run of a path with its place and its costs.
 void PrintRuns(const char* who, const TProfileStep& st, const std::vector<TEdit>& edits) {
-  int32_t i = 0, j = 0;
-  for (const TEdit& e : edits) {
-    if (e.Kind == TEdit::Match) {
-      i += e.Count, j += e.Count;
-      continue;
-    }
-    const bool del = e.Kind == TEdit::Del;
-    const bool free = del ? j == 0 || j == st.L2 : i == 0 || i == st.L1;
-    int64_t ext = 0;
-    for (int32_t k = 1; k <= e.Count; ++k) ext += del ? st.P1[i + k][kExtEntry] : st.P2[j + k][kExtEntry];
-    const int32_t open1 = del ? st.P1[i + 1][kOpenEntry] : st.P1[i][kOpenEntry];
-    const int32_t open2 = del ? st.P2[j][kOpenEntry] : st.P2[j + 1][kOpenEntry];
-    std::fprintf(stderr, "  %s run %c%d at (%d, %d): openings %d + %d, extensions %lld%s\n", who,
-                 del ? 'D' : 'I', e.Count, i, j, open1, open2, static_cast<long long>(ext),
-                 free ? " (free)" : "");
-    (del ? i : j) += e.Count;
-  }
+  WalkPath(
+      st, edits, [](int32_t, int32_t) {},
+      [&](const TGapRun& r) {
+        std::fprintf(stderr, "  %s run %c%d at (%d, %d): openings %d + %d, extensions %lld%s\n", who,
+                     r.Del ? 'D' : 'I', r.Count, r.I, r.J, r.Open1, r.Open2, static_cast<long long>(r.Ext),
+                     r.Free ? " (free)" : "");
+      });
 }
 
 void PrintEdits(const char* who, const std::vector<TEdit>& edits) {

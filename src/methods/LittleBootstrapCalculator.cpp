@@ -72,7 +72,6 @@ std::vector<std::string> SplitKeys(const TNodeArray& nodes, int32_t n) {
         continue;
       }
       stack.pop_back();
-      if (state[i] == 2) continue;
       add(i, nodes[i].des1);
       add(i, nodes[i].des2);
       state[i] = 2;
