@@ -504,7 +504,7 @@ void TAlignGridCore::StartHeader(int64_t f) {
       start = 1;
     HeaderString.resize(static_cast<std::size_t>(MaxSeqLength()) + 1, ' ');
   }
-  auto t = std::make_unique<TUpdateHeaderStringThread>(HeaderString, start, FixedRowStyle,
+  auto t = std::make_shared<TUpdateHeaderStringThread>(HeaderString, start, FixedRowStyle,
                                                        THeaderRows::Of(Sequences));
   const uint64_t generation = ++FHeaderGeneration;
   std::weak_ptr<TAlignGridCore*> alive = FAlive;
@@ -519,11 +519,16 @@ void TAlignGridCore::StartHeader(int64_t f) {
   FHeaderThread->Start();
 }
 
+// Waiting on the GUI thread runs queued calls, and one of them may take the thread (a stop, a nested
+// completion) or start the next: a waiter holds its own reference and goes on only if the thread is still the
+// grid's.
 void TAlignGridCore::HeaderComputed(uint64_t generation) {
   if (generation != FHeaderGeneration || !FHeaderThread) return;
+  const std::shared_ptr<TUpdateHeaderStringThread> t = FHeaderThread;
+  t->WaitFor();
+  if (FHeaderThread != t) return;
+  FHeaderThread.reset();
   ++FHeaderGeneration;
-  FHeaderThread->WaitFor();
-  std::unique_ptr<TUpdateHeaderStringThread> t = std::move(FHeaderThread);
   if (FHeaderLock) {
     std::lock_guard<std::mutex> lock(*FHeaderLock);
     if (t->IsSuccess && !t->IsCancelled) {
@@ -536,25 +541,28 @@ void TAlignGridCore::HeaderComputed(uint64_t generation) {
 }
 
 void TAlignGridCore::StopHeaderThread() {
-  if (!FHeaderThread) return;
-  ++FHeaderGeneration;
-  FHeaderThread->Terminate();
-  FHeaderThread->WaitFor();
-  std::unique_ptr<TUpdateHeaderStringThread> t = std::move(FHeaderThread);
-  if (t->IsSuccess && !t->IsCancelled) {
-    const std::size_t n = std::min(HeaderString.size(), t->Header().size());
-    HeaderString.replace(0, n, t->Header(), 0, n);
-  } else {
-    HeaderRequestSite = HeaderRequestPending ? std::min(HeaderRequestSite, t->FirstSite()) : t->FirstSite();
-    HeaderRequestPending = true;
+  while (FHeaderThread) {
+    const std::shared_ptr<TUpdateHeaderStringThread> t = FHeaderThread;
+    ++FHeaderGeneration;  // its completion, queued or to come, is not taken as a result
+    t->Terminate();
+    t->WaitFor();
+    if (FHeaderThread != t) continue;
+    FHeaderThread.reset();
+    if (t->IsSuccess && !t->IsCancelled) {
+      const std::size_t n = std::min(HeaderString.size(), t->Header().size());
+      HeaderString.replace(0, n, t->Header(), 0, n);
+    } else {
+      HeaderRequestSite = HeaderRequestPending ? std::min(HeaderRequestSite, t->FirstSite()) : t->FirstSite();
+      HeaderRequestPending = true;
+    }
   }
 }
 
 void TAlignGridCore::WaitForHeader() {
   while (FHeaderThread) {
-    TUpdateHeaderStringThread* t = FHeaderThread.get();
+    const std::shared_ptr<TUpdateHeaderStringThread> t = FHeaderThread;
     t->WaitFor();
-    if (FHeaderThread.get() == t) HeaderComputed(FHeaderGeneration);
+    if (FHeaderThread == t) HeaderComputed(FHeaderGeneration);
   }
 }
 

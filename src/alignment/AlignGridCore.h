@@ -332,7 +332,7 @@ class TAlignGridCore : public TDrawGridState {
   int32_t FChangeDepth = 0;
 
   std::shared_ptr<std::mutex> FHeaderLock;
-  std::unique_ptr<TUpdateHeaderStringThread> FHeaderThread;
+  std::shared_ptr<TUpdateHeaderStringThread> FHeaderThread;
   // Completion calls of stopped computations compare it and do nothing.
   uint64_t FHeaderGeneration = 0;
   // Lets queued completion calls see that the grid is gone.

@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "AlignGridTestRows.h"
 #include "alignment/SiteHeader.h"
@@ -200,6 +201,18 @@ TEST(SiteHeaderThread, EditsWhileTheHeaderComputesEndInTheRightHeader) {
   while (g.CanUndo()) g.Undo();
   g.WaitForHeader();
   EXPECT_EQ(g.HeaderString, b.Fresh());
+}
+
+TEST(SiteHeaderThread, ACallQueuedBehindTheCompletionMayStopTheThreadWhileItIsTaken) {
+  // Taking the finished thread runs the calls queued after its completion; this one stops the thread first.
+  TBusyGrid b(20, 300, 9);
+  b.G->UpdateHeader(1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the computation ends and queues its completion
+  std::thread([&] { UI().RunOnGuiThread([&] { b.G->StopHeaderThread(); }, false); }).join();
+  UI().ProcessQueuedCalls();
+  EXPECT_FALSE(b.G->HeaderThreadRunning());
+  b.G->WaitForHeader();
+  EXPECT_EQ(b.G->HeaderString, b.Fresh());
 }
 
 TEST(SiteHeaderThread, AGridDestroyedMidComputationStopsItFirst) {
