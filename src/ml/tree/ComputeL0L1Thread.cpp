@@ -270,7 +270,7 @@ void TComputeL0L1Thread::WorkOnWave(TComputeL0L1ChildThread& Worker, uint32_t Ge
     TMLTreeNode* v = nullptr;
     bool l0 = false;
     {
-      std::lock_guard<std::mutex> g(FWaveLock);
+      std::lock_guard<pool::TSpinLock> g(FWaveLock);
       if (FWaveGen.load() != Gen || (FReady.empty() && FNodesLeft.load() == 0)) return;
       if (FReady.empty()) continue;
       part = FReady.front();
@@ -284,7 +284,7 @@ void TComputeL0L1Thread::WorkOnWave(TComputeL0L1ChildThread& Worker, uint32_t Ge
     // The wave cannot end, nor another begin, before this part is counted.
     bool changed = false;
     {
-      std::lock_guard<std::mutex> g(FWaveLock);
+      std::lock_guard<pool::TSpinLock> g(FWaveLock);
       if (!ok) (*FWaveOk)[static_cast<size_t>(part.Node)] = 0;
       if (--FPartsLeft[static_cast<size_t>(part.Node)] == 0) {
         --FNodesLeft;
@@ -307,7 +307,7 @@ void TComputeL0L1Thread::ComputeWave(const std::vector<TMLTreeNode*>& Nodes, boo
   for (int32_t i = 0; i < n; ++i) position[static_cast<size_t>(Nodes[static_cast<size_t>(i)]->Index)] = i;
   uint32_t gen;
   {
-    std::lock_guard<std::mutex> g(FWaveLock);
+    std::lock_guard<pool::TSpinLock> g(FWaveLock);
     FWaveNodes = &Nodes;
     FWaveOk = &Ok;
     FWaveL0 = L0;
@@ -343,7 +343,7 @@ void TComputeL0L1Thread::ComputeWave(const std::vector<TMLTreeNode*>& Nodes, boo
   WorkOnWave(*this, gen);
   // Every part is done once no node is left (a part is counted after it is computed).
   WaitUntil(FWaveEpoch, [this] { return FNodesLeft.load() == 0; });
-  std::lock_guard<std::mutex> g(FWaveLock);
+  std::lock_guard<pool::TSpinLock> g(FWaveLock);
   FWaveNodes = nullptr;
   FWaveOk = nullptr;
 }

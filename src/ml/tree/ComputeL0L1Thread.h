@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "ml/tree/PoolWait.h"
+
 namespace kest {
 
 class TMLTree;
@@ -125,7 +127,7 @@ class TComputeL0L1Thread : public TComputeL0L1ChildThread {
   const std::vector<TMLTreeNode*>* FWaveNodes = nullptr;
   std::vector<uint8_t>* FWaveOk = nullptr;
   bool FWaveL0 = false;
-  std::mutex FWaveLock;
+  pool::TSpinLock FWaveLock;
   std::deque<TPart> FReady;
   std::vector<int32_t> FPartsLeft, FWaitingFor;
   // The nodes that wait for each node: its parent (L1) or its children (L0).

@@ -43,4 +43,22 @@ void WaitUntil(std::atomic<uint32_t>& Epoch, TReady Ready) {
   }
 }
 
+// A lock for the few instructions of a hand-over: a contended mutex would put its waiters to sleep in the
+// kernel and cost its holder a wake-up call on release, several times the work it guards.
+class TSpinLock {
+ public:
+  void lock() {
+    for (int n = 0; FHeld.exchange(true, std::memory_order_acquire); ++n)
+      while (FHeld.load(std::memory_order_relaxed)) {
+        _mm_pause();
+        // A holder without a processor (more runnable threads than cores) gets one.
+        if ((++n & 1023) == 0) sched_yield();
+      }
+  }
+  void unlock() { FHeld.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> FHeld{false};
+};
+
 }  // namespace kest::pool
