@@ -5,7 +5,8 @@
 # THREADS=1, REPS=100. ALN=path.phy skips the simulation; INNER="MIN MAX" sets the range of the inner branch
 # lengths (default "3e-4 1.5e-3": barely resolved); WORK=dir keeps the alignment and each program's output
 # there. With REPS below 100 both standard bootstraps also print the 100-replicate time their run implies:
-# wall / (REPS + 1) per tree search (the search on the full data counted as one), times 101.
+# wall / (REPS + 1) per tree search (the search on the full data counted as one), times 101. STEPS="iqtree boot
+# lbs" chooses the runs and their order (default "lbs boot iqtree", one after the other).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bench="${BENCH:-$root/build/bin/bench_ml_boot}"
@@ -64,8 +65,11 @@ if [ -n "${PARALLEL:-}" ]; then
   wait
   cat "$work/lbs.txt" "$work/boot.txt" "$work/iq.txt"
 else
-  lbs
-  boot
-  iqtree
+  for step in ${STEPS:-lbs boot iqtree}; do
+    case "$step" in
+      lbs | boot | iqtree) "$step" ;;
+      *) echo "unknown step: $step" >&2; exit 2 ;;
+    esac
+  done
 fi
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
