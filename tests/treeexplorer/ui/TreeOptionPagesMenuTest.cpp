@@ -118,8 +118,8 @@ TEST_F(TreeOptionPagesMenu, ReplyWaitsForTheTimerAndOnlyTheLastOneIsApplied) {
   Shown->OnReply({"31", "700", "true", "0", "1", "1", "true", "1", "0"});
   Shown->OnReply({"33", "700", "true", "0", "1", "1", "true", "1", "0"});
   EXPECT_NE(b.PixelsPerOTU(), 33);  // nothing on the reply's own call
-  QTest::qWait(250);
-  EXPECT_EQ(b.PixelsPerOTU(), 33);
+  // The timer's 100 ms may stretch on a loaded machine: waited for, not slept through.
+  EXPECT_TRUE(test::ProcessEventsUntil([&] { return b.PixelsPerOTU() == 33; }));
   EXPECT_TRUE(w.isEnabled());
   EXPECT_GE(Hidden, 1);
   // Dismissed: the window comes back, nothing changes.
@@ -134,22 +134,23 @@ TEST_F(TreeOptionPagesMenu, ReplyWaitsForTheTimerAndOnlyTheLastOneIsApplied) {
   test::ClickThrough(w.menuBar(), QStringLiteral("View"),
                      {QStringLiteral("Options"), QStringLiteral("Labels")});
   Shown->OnReply({"RENDER_PROCESS_ERROR: missing element taxon_markers_list"});
-  QTest::qWait(250);
+  const std::string unread =
+      "An application error has occurred: RENDER_PROCESS_ERROR: missing element taxon_markers_list";
+  EXPECT_TRUE(test::ProcessEventsUntil([&] { return test::RecordingUI().LastText() == unread; }))
+      << test::RecordingUI().LastText();
   EXPECT_TRUE(b.ShowOTUName());
-  EXPECT_EQ(test::RecordingUI().LastText(),
-            "An application error has occurred: RENDER_PROCESS_ERROR: missing element taxon_markers_list");
   // The group page has no message of its own: its failure reaches the error handler, the window stays usable.
   b.SetTaxonGroup("A", "Apes");
   w.GroupOptionSubmenuItemClick("Apes");
   Shown->OnReply({"RENDER_PROCESS_ERROR: the page could not be read"});
-  QTest::qWait(250);
+  auto reported = [] {
+    for (const auto& shown : test::RecordingUI().Log())
+      if (shown.Kind == "error" && shown.Text.find("failed to retrieve group attribute values") != std::string::npos)
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(test::ProcessEventsUntil(reported));
   EXPECT_TRUE(w.isEnabled());
-  bool reported = false;
-  for (const auto& shown : test::RecordingUI().Log())
-    reported =
-        reported || (shown.Kind == "error" &&
-                     shown.Text.find("failed to retrieve group attribute values") != std::string::npos);
-  EXPECT_TRUE(reported);
 }
 
 TEST_F(TreeOptionPagesMenu, DrawOptionsSubmenuListsGroupsAndSubtrees) {
@@ -220,8 +221,7 @@ TEST_F(TreeOptionPagesMenu, GroupPageSavesItsDefaults) {
   r[5] = "true";
   r[32] = "true";
   Shown->OnReply(r);
-  QTest::qWait(250);
-  EXPECT_EQ(b.GetTaxonMarker(1), (TNodeMarker{msOpenSquare, 0x0000FF}));
+  EXPECT_TRUE(test::ProcessEventsUntil([&] { return b.GetTaxonMarker(1) == TNodeMarker{msOpenSquare, 0x0000FF}; }));
   EXPECT_TRUE(fs::exists(GroupAttribFile(GetPrivateDir(), "Apes")));
 
   // The next window given these groups by its analysis draws them with the stored defaults.
@@ -275,7 +275,9 @@ TEST_F(TreeOptionPagesMenu, ReceivedPictureSavedThroughTheDialog) {
   for (const bool save : {false, true}) {
     w.SubtreeOptionSubmenuItemClick(ab);
     ASSERT_TRUE(Shown.has_value());
+    bool asked = false;
     test::WhenModal<QFileDialog>([&](QFileDialog* d) {
+      asked = true;
       if (!save) {
         d->reject();
         return;
@@ -284,7 +286,8 @@ TEST_F(TreeOptionPagesMenu, ReceivedPictureSavedThroughTheDialog) {
       QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
     });
     Shown->OnReply(r);
-    QTest::qWait(300);
+    EXPECT_TRUE(test::ProcessEventsUntil([&] { return asked && (!save || fs::exists(dir / "clade.bmp")); }));
+    QTest::qWait(100);  // a refused dialog's return
     EXPECT_EQ(fs::exists(dir / "clade.bmp"), save);
   }
   EXPECT_FALSE(fs::exists(dir / "clade.png"));
