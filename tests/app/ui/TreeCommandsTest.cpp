@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -384,8 +385,9 @@ TEST_F(TreeCommands, ANegativeDistanceStopsTheMatrixTree) {
   RecordOpeners();
   RecordingUI().Clear();
   Form.Action("ConstructNJTreeAction")->trigger();
-  QTest::qWait(200);
-  EXPECT_TRUE(Shown("Missing data or invalid distances in the marix")) << ::testing::PrintToString(Texts());
+  EXPECT_TRUE(test::ProcessEventsUntil([this] {
+    return Shown("Missing data or invalid distances in the marix") && TKESTThread::FreeOnTerminateCount() == 0;
+  })) << ::testing::PrintToString(Texts());
   EXPECT_TRUE(Opened.empty());
   EXPECT_EQ(TKESTThread::FreeOnTerminateCount(), 0);
 }
@@ -433,7 +435,10 @@ TEST_F(TreeCommands, RefusalsStartNoThread) {
     SetMultithreadedCalcIsRunning(c.Busy);
     Options.Choices = c.Choices;
     Form.Action(c.Action)->trigger();
-    QTest::qWait(100);
+    test::ProcessEventsUntil([&] {
+      return std::all_of(c.Messages.begin(), c.Messages.end(), [this](const std::string& m) { return Shown(m); }) &&
+             TKESTThread::FreeOnTerminateCount() == 0;
+    });
     for (const std::string& m : c.Messages) EXPECT_TRUE(Shown(m)) << m << ::testing::PrintToString(Texts());
     EXPECT_TRUE(Opened.empty());
     EXPECT_EQ(TKESTThread::FreeOnTerminateCount(), 0);
@@ -708,8 +713,9 @@ TEST_F(ParsimonyCommands, RefusalsStartNoThread) {
     OpenFasta(file);
     RecordParsimony();
     Form.Action("ConstructMPTreeAction")->trigger();
-    QTest::qWait(50);
-    EXPECT_TRUE(Shown(c.Message)) << c.Message << ::testing::PrintToString(Texts());
+    EXPECT_TRUE(test::ProcessEventsUntil(
+        [&] { return Shown(c.Message) && TKESTThread::FreeOnTerminateCount() == 0; }))
+        << c.Message << ::testing::PrintToString(Texts());
     EXPECT_TRUE(Opened.empty());
     EXPECT_EQ(TKESTThread::FreeOnTerminateCount(), 0);
     ActiveData().CloseActiveData();

@@ -824,8 +824,8 @@ TEST_F(BrowserWindow, PrintSendsThePageToTheChosenPrinter) {
   };
   printed = false;
   w->Action("actPrint")->trigger();
-  QTest::qWait(200);
-  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(WaitFor([&] { return asked == 2; })) << asked;
+  QTest::qWait(100);  // a print would follow the choice
   EXPECT_FALSE(printed);
 }
 
