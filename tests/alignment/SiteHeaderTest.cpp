@@ -207,7 +207,8 @@ TEST(SiteHeaderThread, ACallQueuedBehindTheCompletionMayStopTheThreadWhileItIsTa
   // Taking the finished thread runs the calls queued after its completion; this one stops the thread first.
   TBusyGrid b(20, 300, 9);
   b.G->UpdateHeader(1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the computation ends and queues its completion
+  // The computation ends and queues its completion meanwhile.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   std::thread([&] { UI().RunOnGuiThread([&] { b.G->StopHeaderThread(); }, false); }).join();
   UI().ProcessQueuedCalls();
   EXPECT_FALSE(b.G->HeaderThreadRunning());

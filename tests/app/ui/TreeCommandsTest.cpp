@@ -386,7 +386,8 @@ TEST_F(TreeCommands, ANegativeDistanceStopsTheMatrixTree) {
   RecordingUI().Clear();
   Form.Action("ConstructNJTreeAction")->trigger();
   EXPECT_TRUE(test::ProcessEventsUntil([this] {
-    return Shown("Missing data or invalid distances in the marix") && TKESTThread::FreeOnTerminateCount() == 0;
+    return Shown("Missing data or invalid distances in the marix") &&
+           TKESTThread::FreeOnTerminateCount() == 0;
   })) << ::testing::PrintToString(Texts());
   EXPECT_TRUE(Opened.empty());
   EXPECT_EQ(TKESTThread::FreeOnTerminateCount(), 0);
@@ -436,7 +437,8 @@ TEST_F(TreeCommands, RefusalsStartNoThread) {
     Options.Choices = c.Choices;
     Form.Action(c.Action)->trigger();
     test::ProcessEventsUntil([&] {
-      return std::all_of(c.Messages.begin(), c.Messages.end(), [this](const std::string& m) { return Shown(m); }) &&
+      return std::all_of(c.Messages.begin(), c.Messages.end(),
+                         [this](const std::string& m) { return Shown(m); }) &&
              TKESTThread::FreeOnTerminateCount() == 0;
     });
     for (const std::string& m : c.Messages) EXPECT_TRUE(Shown(m)) << m << ::testing::PrintToString(Texts());
@@ -713,9 +715,10 @@ TEST_F(ParsimonyCommands, RefusalsStartNoThread) {
     OpenFasta(file);
     RecordParsimony();
     Form.Action("ConstructMPTreeAction")->trigger();
-    EXPECT_TRUE(test::ProcessEventsUntil(
-        [&] { return Shown(c.Message) && TKESTThread::FreeOnTerminateCount() == 0; }))
-        << c.Message << ::testing::PrintToString(Texts());
+    EXPECT_TRUE(test::ProcessEventsUntil([&] {
+      return Shown(c.Message) && TKESTThread::FreeOnTerminateCount() == 0;
+    })) << c.Message
+        << ::testing::PrintToString(Texts());
     EXPECT_TRUE(Opened.empty());
     EXPECT_EQ(TKESTThread::FreeOnTerminateCount(), 0);
     ActiveData().CloseActiveData();

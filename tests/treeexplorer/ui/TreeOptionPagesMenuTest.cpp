@@ -145,7 +145,8 @@ TEST_F(TreeOptionPagesMenu, ReplyWaitsForTheTimerAndOnlyTheLastOneIsApplied) {
   Shown->OnReply({"RENDER_PROCESS_ERROR: the page could not be read"});
   auto reported = [] {
     for (const auto& shown : test::RecordingUI().Log())
-      if (shown.Kind == "error" && shown.Text.find("failed to retrieve group attribute values") != std::string::npos)
+      if (shown.Kind == "error" &&
+          shown.Text.find("failed to retrieve group attribute values") != std::string::npos)
         return true;
     return false;
   };
@@ -221,7 +222,9 @@ TEST_F(TreeOptionPagesMenu, GroupPageSavesItsDefaults) {
   r[5] = "true";
   r[32] = "true";
   Shown->OnReply(r);
-  EXPECT_TRUE(test::ProcessEventsUntil([&] { return b.GetTaxonMarker(1) == TNodeMarker{msOpenSquare, 0x0000FF}; }));
+  EXPECT_TRUE(test::ProcessEventsUntil([&] {
+    return b.GetTaxonMarker(1) == TNodeMarker{msOpenSquare, 0x0000FF};
+  }));
   EXPECT_TRUE(fs::exists(GroupAttribFile(GetPrivateDir(), "Apes")));
 
   // The next window given these groups by its analysis draws them with the stored defaults.
