@@ -519,6 +519,11 @@ void TAlignGridCore::StartHeader(int64_t f) {
   FHeaderThread->Start();
 }
 
+void TAlignGridCore::TakeHeader(const TUpdateHeaderStringThread& t) {
+  const std::size_t n = std::min(HeaderString.size(), t.Header().size());
+  HeaderString.replace(0, n, t.Header(), 0, n);
+}
+
 // Waiting on the GUI thread runs queued calls, and one of them may take the thread (a stop, a nested
 // completion) or start the next: a waiter holds its own reference and goes on only if the thread is still the
 // grid's.
@@ -531,10 +536,7 @@ void TAlignGridCore::HeaderComputed(uint64_t generation) {
   ++FHeaderGeneration;
   if (FHeaderLock) {
     std::lock_guard<std::mutex> lock(*FHeaderLock);
-    if (t->IsSuccess && !t->IsCancelled) {
-      const std::size_t n = std::min(HeaderString.size(), t->Header().size());
-      HeaderString.replace(0, n, t->Header(), 0, n);
-    }
+    if (t->IsSuccess && !t->IsCancelled) TakeHeader(*t);
   }
   Host().HeaderRowRepaint();
   if (HeaderRequestPending) UpdateHeader(HeaderRequestSite);
@@ -549,8 +551,7 @@ void TAlignGridCore::StopHeaderThread() {
     if (FHeaderThread != t) continue;
     FHeaderThread.reset();
     if (t->IsSuccess && !t->IsCancelled) {
-      const std::size_t n = std::min(HeaderString.size(), t->Header().size());
-      HeaderString.replace(0, n, t->Header(), 0, n);
+      TakeHeader(*t);
     } else {
       HeaderRequestSite = HeaderRequestPending ? std::min(HeaderRequestSite, t->FirstSite()) : t->FirstSite();
       HeaderRequestPending = true;

@@ -321,6 +321,8 @@ class TAlignGridCore : public TDrawGridState {
     return !SavedDNA.empty() && static_cast<int32_t>(SavedDNA.size()) == NoOfSeqs();
   }
   void HeaderComputed(uint64_t generation);
+  // The finished computation's header line, as far as the rows still reach.
+  void TakeHeader(const TUpdateHeaderStringThread& t);
   void StartHeader(int64_t firstSite);
 
  private:

@@ -55,27 +55,20 @@ std::vector<std::string> SplitKeys(const TNodeArray& nodes, int32_t n) {
       sizes[i] += sizes[c];
     }
   };
-  // A consensus tree may list a parent before its children: each node is filled after its internal
-  // children (depth-first from every node not yet filled).
-  std::vector<uint8_t> state(nodes.size(), 0);  // 0 new, 1 children pending, 2 filled
-  std::vector<size_t> stack;
-  for (size_t start = 0; start < nodes.size(); ++start) {
-    if (state[start]) continue;
-    stack.push_back(start);
-    while (!stack.empty()) {
-      const size_t i = stack.back();
-      if (state[i] == 0) {
-        state[i] = 1;
-        for (int32_t child : {nodes[i].des1, nodes[i].des2})
-          if (child >= n && state[static_cast<size_t>(child - n)] == 0)
-            stack.push_back(static_cast<size_t>(child - n));
-        continue;
-      }
-      stack.pop_back();
-      add(i, nodes[i].des1);
-      add(i, nodes[i].des2);
-      state[i] = 2;
-    }
+  // A consensus tree may list a parent before its children: the nodes are taken parents first from the root
+  // (the last node) and filled in reverse, children first.
+  std::vector<size_t> order, stack;
+  if (!nodes.empty()) stack.push_back(nodes.size() - 1);
+  while (!stack.empty()) {
+    const size_t i = stack.back();
+    stack.pop_back();
+    order.push_back(i);
+    for (int32_t child : {nodes[i].des1, nodes[i].des2})
+      if (child >= n) stack.push_back(static_cast<size_t>(child - n));
+  }
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    add(*it, nodes[*it].des1);
+    add(*it, nodes[*it].des2);
   }
   std::vector<std::string> keys(nodes.size());
   for (size_t i = 0; i < nodes.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
 
 #include "core/KestErrors.h"
 #include "ml/tree/MLTree.h"

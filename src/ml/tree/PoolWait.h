@@ -48,7 +48,8 @@ void WaitUntil(std::atomic<uint32_t>& Epoch, TReady Ready) {
 class TSpinLock {
  public:
   void lock() {
-    for (int n = 0; FHeld.exchange(true, std::memory_order_acquire); ++n)
+    int n = 0;
+    while (FHeld.exchange(true, std::memory_order_acquire))
       while (FHeld.load(std::memory_order_relaxed)) {
         _mm_pause();
         // A holder without a processor (more runnable threads than cores) gets one.
