@@ -92,8 +92,8 @@ TREE_DIGITS = 5e-5
 RULES = {
     "pairwise dna": "transitions weighted in the pairwise DNA matrix (trunc(T x S[A][A])), as our rules have it; "
                     "clustalw's printed identities are those of the unweighted matrix on every DNA set",
-    "pairwise prot": "a few low-identity pairs, about one identity apart; other gap costs and other tie rules "
-                     "of both passes and of the split tried without effect; cause not found",
+    "pairwise prot": "pairs whose identity differs from clustalw's printed one (none in the stored runs); "
+                     "not explained",
     "guide tree": "neighbour joining of distances equal to clustalw's printed digits",
     "tree lengths": "distances that differ below clustalw's printed digits (same topology)",
     "profile": "a profile step: position-specific gap penalties or the profile recurrences",

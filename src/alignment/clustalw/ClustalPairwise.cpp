@@ -54,9 +54,10 @@ class TPairGlobal {
       return;
     }
     const int32_t midi = M / 2;
-    // Forward scores of the upper half.
+    // Forward scores of the upper half. A gap along the call's upper boundary, down or across, opens at tb
+    // (after a split through a gap that is 0), and one along the lower boundary at te.
     CC[0] = 0;
-    int32_t t = -g;
+    int32_t t = -tb;
     for (int32_t j = 1; j <= N; ++j) {
       t -= e;
       CC[j] = t;
@@ -88,7 +89,7 @@ class TPairGlobal {
     DD[0] = CC[0];
     // Reverse scores of the lower half.
     RR[N] = 0;
-    t = -g;
+    t = -te;
     for (int32_t j = N - 1; j >= 0; --j) {
       t -= e;
       RR[j] = t;
