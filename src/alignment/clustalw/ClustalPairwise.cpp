@@ -54,8 +54,9 @@ class TPairGlobal {
       return;
     }
     const int32_t midi = M / 2;
-    // Forward scores of the upper half. A gap along the call's upper boundary, down or across, opens at tb
-    // (after a split through a gap that is 0), and one along the lower boundary at te.
+    // Forward scores of the upper half. A gap along the call's upper boundary, down or across, opens at tb,
+    // one along its lower boundary at te (0 where the boundary meets a split through a gap, and at the
+    // region's ends).
     CC[0] = 0;
     int32_t t = -tb;
     for (int32_t j = 1; j <= N; ++j) {
