@@ -919,9 +919,18 @@ TEST_F(BrowserWindow, LinkMenuOpensTabsAndWindowsAndCopiesTheAddress) {
     });
     timer->start(10);
     QWebEngineView* view = w->Panel()->CurrentTab()->Browser();
-    QWidget* target = view->focusProxy() ? view->focusProxy() : view;
-    QTest::mouseClick(target, Qt::RightButton, {}, QPoint(100, 30));
-    return WaitFor([done] { return *done; });
+    // A click that reaches the page before its renderer takes input is lost (seen under a full test run's
+    // load): click again while no menu has come up.
+    QElapsedTimer sinceClick;
+    return WaitFor([&, done] {
+      if (*done) return true;
+      if (!QApplication::activePopupWidget() && (!sinceClick.isValid() || sinceClick.elapsed() > 1000)) {
+        QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+        QTest::mouseClick(target, Qt::RightButton, {}, QPoint(100, 30));
+        sinceClick.start();
+      }
+      return false;
+    });
   };
   const int tabs = w->Panel()->TabCount();
   ASSERT_TRUE(choose("Open Link in New Tab"));
