@@ -206,8 +206,8 @@ INSTANTIATE_TEST_SUITE_P(Sets, ClustalPeerPairwise,
                          ::testing::Values(TPairwiseCase{"dna02", 1, false}, TPairwiseCase{"dna02", 2, false},
                                            TPairwiseCase{"dna03", 1, false}, TPairwiseCase{"prot01", 1, true},
                                            TPairwiseCase{"prot02", 1, true}, TPairwiseCase{"prot03", 1, true},
-                                           TPairwiseCase{"prot14", 2, true}, TPairwiseCase{"prot10", 1, true},
-                                           TPairwiseCase{"prot10", 2, true},
+                                           TPairwiseCase{"prot10", 1, true}, TPairwiseCase{"prot10", 2, true},
+                                           TPairwiseCase{"prot14", 2, true},
                                            TPairwiseCase{"prot26", 2, true}));
 
 }  // namespace
