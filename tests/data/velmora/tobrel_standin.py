@@ -5,7 +5,8 @@ Records its argument vector (JSON) in $TOBREL_STANDIN_ARGV when set, reads the a
 the clade list, prints its progress in chunks that split lines, and writes into the --output folder (relative
 to its working folder) the model grid as a real PNG and as text, three score tables and a run_part2 folder.
 $TOBREL_STANDIN_MODE: "exit3" ends with status 3 after writing a grid text; "noresults" writes nothing;
-"slow" starts a child and waits a minute (for the stop test).
+"slow" starts a child and waits a minute (for the stop test). $TOBREL_STANDIN_MODE_FILE, when the file
+exists, holds the mode in its place (a test that starts threads cannot change its environment safely).
 """
 import json
 import os
@@ -46,6 +47,10 @@ def main(argv):
         with open(os.environ["TOBREL_STANDIN_ARGV"], "w") as f:
             json.dump(argv, f)
     mode = os.environ.get("TOBREL_STANDIN_MODE", "")
+    mode_file = os.environ.get("TOBREL_STANDIN_MODE_FILE")
+    if mode_file and os.path.exists(mode_file):
+        with open(mode_file) as f:
+            mode = f.read().strip()
     opts, positional, i = {}, [], 0
     while i < len(argv):
         a = argv[i]

@@ -91,10 +91,6 @@ void ClickMenuItem(QToolButton* button, const QString& caption) {
 class VelmoraWindows : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("KEST_TOBREL_PATH", test::DataPath("velmora/tobrel_standin.py").c_str(), 1);
-    Argv = test::MakeTempDir("argv") / "argv.json";
-    setenv("TOBREL_STANDIN_ARGV", Argv.c_str(), 1);
-    unsetenv("TOBREL_STANDIN_MODE");
     test::RecordingUI().Clear();
     InstallTreePictureServices();
     InstallVelmora(Form);
@@ -119,9 +115,6 @@ class VelmoraWindows : public ::testing::Test {
     SetVelmoraFolderChooser(nullptr);
     ReleaseVelmora();
     if (TEslOptionsDlg* d = EslOptionsDlg()) d->close();
-    unsetenv("KEST_TOBREL_PATH");
-    unsetenv("TOBREL_STANDIN_ARGV");
-    unsetenv("TOBREL_STANDIN_MODE");
   }
   std::vector<std::string> Messages() const {
     std::vector<std::string> out;
@@ -159,9 +152,30 @@ class VelmoraWindows : public ::testing::Test {
         << testing::PrintToString(Messages());
   }
 
+  // The stand-in's environment is set before the form starts its background threads and left alone while
+  // they may run: changing the environment while another thread reads it (the help check's archive reader
+  // asks for TZ) crashes. A run's mode goes through a file instead.
+  struct TStandIn {
+    fs::path Argv = test::MakeTempDir("argv") / "argv.json";
+    fs::path ModeFile = Argv.parent_path() / "mode";
+    TStandIn() {
+      setenv("KEST_TOBREL_PATH", test::DataPath("velmora/tobrel_standin.py").c_str(), 1);
+      setenv("TOBREL_STANDIN_ARGV", Argv.c_str(), 1);
+      setenv("TOBREL_STANDIN_MODE_FILE", ModeFile.c_str(), 1);
+      unsetenv("TOBREL_STANDIN_MODE");
+    }
+    ~TStandIn() {
+      unsetenv("KEST_TOBREL_PATH");
+      unsetenv("TOBREL_STANDIN_ARGV");
+      unsetenv("TOBREL_STANDIN_MODE_FILE");
+    }
+    void SetMode(const char* mode) const { test::WriteFileBytes(ModeFile, mode); }
+  };
+
   test::TAnsweringQtUI Ui;
+  TStandIn StandIn;
   TKestForm Form{QStringList{"kest"}};
-  fs::path Argv;
+  const fs::path Argv = StandIn.Argv;
   struct TGrid {
     std::string Html, Image, DocumentTitle;
   };
@@ -362,7 +376,7 @@ TEST_F(VelmoraWindows, FailedAndStoppedRunsSayWhy) {
        {TCase{"exit3", "ESL failed with error: unknown error code"},
         TCase{"noresults", "ESL failed with error: ESL has encountered a Fatal Exception."}}) {
     SCOPED_TRACE(c.Mode);
-    setenv("TOBREL_STANDIN_MODE", c.Mode, 1);
+    StandIn.SetMode(c.Mode);
     test::RecordingUI().Clear();
     TEslOptionsDlg* d = ShowVelmoraOptions(Request(), [this](TKESTThread& t) { Form.VelmoraDone(t); });
     TypeInto(d->VelmoraFastaDirectoryEdit, Genes().string());
@@ -372,7 +386,7 @@ TEST_F(VelmoraWindows, FailedAndStoppedRunsSayWhy) {
     EXPECT_NE(Messages()[0].find(c.Shown), std::string::npos) << Messages()[0];
     EXPECT_EQ(Form.VelmoraResultCount(), 0);
   }
-  setenv("TOBREL_STANDIN_MODE", "slow", 1);
+  StandIn.SetMode("slow");
   fs::remove(Argv);
   test::RecordingUI().Clear();
   TEslOptionsDlg* d = ShowVelmoraOptions(Request(), [this](TKESTThread& t) { Form.VelmoraDone(t); });
