@@ -248,14 +248,18 @@ TEST(MLTreeLikelihood, PoolAndSingleThreadAgreeExactly) {
 
 // Jobs of every kind follow each other on one pool (waves of L1 and L0 vectors, single nodes split into
 // parts, blocks of patterns), so that a worker still busy with, or late for, one job meets the next: every
-// result stays the single thread's to the bit.
+// result stays the single thread's to the bit. The nodes near the root are split into several parts in a
+// wave, so that a part runs as soon as the parts it reads are done, while the rest of them still run.
 TEST(MLTreeLikelihood, PoolJobsOfEveryKindInTurn) {
-  TOneAndPooled pair(8, ManyPatterns());
+  TOneAndPooled pair(8, ManyPatterns(8));
   TMLTree &one = pair.One, &pooled = pair.Pooled;
   pooled.StartL0L1Thread();
   ASSERT_NE(pooled.L0L1Thread, nullptr);
   const TMLTreeNode* root = pooled.Root;
   ASSERT_GT(TComputeL0L1Thread::NumberOfParts(root->NoOfRates, root->NoOfL1Configs, false, 8), 2);
+  for (const TMLTreeNode* x :
+       {root, static_cast<const TMLTreeNode*>(root->Des1->IsOTU() ? root->Des2 : root->Des1)})
+    ASSERT_GE(x->NoOfRates * x->NoOfL1Configs / TComputeL0L1Thread::kWaveGrain, 4) << "parts in a wave";
   auto sameVectors = [&](int round) {
     for (int v = 12; v <= 22; ++v) {
       const TMLTreeNode &a = *one.Node[static_cast<size_t>(v)], &b = *pooled.Node[static_cast<size_t>(v)];

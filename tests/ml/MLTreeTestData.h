@@ -66,13 +66,13 @@ inline std::string ReadNewick(const std::string& file) {
 
 // sim12 twice over with one site in five redrawn: many more patterns than the fixtures (several blocks of
 // patterns, nodes large enough to be split over a pool).
-inline TMLSeqData ManyPatterns() {
+inline TMLSeqData ManyPatterns(int Copies = 2) {
   TMLSeqData data = ReadPhylip("sim12.phy");
   std::mt19937_64 rng(34);
   TMLSeqData out;
   for (int i = 0; i < data.NoOfSeqs(); ++i) {
     std::string seq;
-    for (int copy = 0; copy < 2; ++copy)
+    for (int copy = 0; copy < Copies; ++copy)
       for (char c : data.Seqs[i]) seq += rng() % 5 == 0 ? "ACGT"[rng() % 4] : c;
     out.Names.Add(data.Names[i]);
     out.Seqs.Add(seq);

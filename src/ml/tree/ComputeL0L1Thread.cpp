@@ -246,20 +246,21 @@ void TComputeL0L1Thread::RaiseFailure() const {
     if (w && !w->Success) throw EKestError(w->Message);
 }
 
-void TComputeL0L1Thread::QueueNode(int32_t i) {
-  const TMLTreeNode* v = (*FWaveNodes)[static_cast<size_t>(i)];
-  const int32_t parts = FPartsLeft[static_cast<size_t>(i)];
+void TComputeL0L1Thread::QueueReadyParts(int32_t i) {
+  const size_t n = static_cast<size_t>(i);
+  const int32_t parts = FParts[n];
+  const TMLTreeNode* v = (*FWaveNodes)[n];
   const int32_t count = FWaveL0 ? v->NoOfL0Configs : v->NoOfL1Configs;
-  for (int32_t p = 0; p < parts; ++p) {
-    TPart part{i, 0, 0};
-    PartRange(count, parts, p, part.First, part.Last);
+  for (int32_t& q = FQueued[n]; q < parts; ++q) {
+    const std::array<int32_t, 2>& need = FNeed[static_cast<size_t>(FPartBase[n] + q)];
+    for (int k = 0; k < 2; ++k) {
+      const int32_t r = FReads[n][static_cast<size_t>(k)];
+      if (r >= 0 && FPrefix[static_cast<size_t>(r)] < need[static_cast<size_t>(k)]) return;
+    }
+    TPart part{i, q, 0, 0};
+    PartRange(count, parts, q, part.First, part.Last);
     FReady.push_back(part);
   }
-  if (parts > 0) return;
-  // A node without configurations is done at once; so may be the nodes that wait for it.
-  --FNodesLeft;
-  for (int32_t d : FDependents[static_cast<size_t>(i)])
-    if (d >= 0 && --FWaitingFor[static_cast<size_t>(d)] == 0) QueueNode(d);
 }
 
 void TComputeL0L1Thread::WorkOnWave(TComputeL0L1ChildThread& Worker, uint32_t Gen) {
@@ -286,11 +287,21 @@ void TComputeL0L1Thread::WorkOnWave(TComputeL0L1ChildThread& Worker, uint32_t Ge
     bool changed = false;
     {
       std::lock_guard<pool::TSpinLock> g(FWaveLock);
-      if (!ok) (*FWaveOk)[static_cast<size_t>(part.Node)] = 0;
-      if (--FPartsLeft[static_cast<size_t>(part.Node)] == 0) {
+      const size_t n = static_cast<size_t>(part.Node);
+      if (!ok) (*FWaveOk)[n] = 0;
+      const int32_t parts = FParts[n];
+      const int32_t base = FPartBase[n], q = part.Part;
+      FPartDone[static_cast<size_t>(base + q)] = 1;
+      const int32_t before = FPrefix[n];
+      while (FPrefix[n] < parts && FPartDone[static_cast<size_t>(base + FPrefix[n])]) ++FPrefix[n];
+      if (FPrefix[n] != before) {
+        const size_t queued = FReady.size();
+        for (int32_t d : FDependents[n])
+          if (d >= 0) QueueReadyParts(d);
+        changed = FReady.size() != queued;
+      }
+      if (--FPartsLeft[n] == 0) {
         --FNodesLeft;
-        for (int32_t d : FDependents[static_cast<size_t>(part.Node)])
-          if (d >= 0 && --FWaitingFor[static_cast<size_t>(d)] == 0) QueueNode(d);
         changed = true;
       }
       FReadyCount = static_cast<int32_t>(FReady.size());
@@ -299,6 +310,16 @@ void TComputeL0L1Thread::WorkOnWave(TComputeL0L1ChildThread& Worker, uint32_t Ge
   }
 }
 
+namespace {
+
+// The number of configurations (of FirstSite, Count of them) whose first site is at or before Site.
+int32_t ConfigsUpTo(const std::vector<int32_t>& FirstSite, int32_t Count, int32_t Site) {
+  const auto begin = FirstSite.begin() + 1;
+  return static_cast<int32_t>(std::upper_bound(begin, begin + Count, Site) - begin);
+}
+
+}  // namespace
+
 void TComputeL0L1Thread::ComputeWave(const std::vector<TMLTreeNode*>& Nodes, bool L0,
                                      std::vector<uint8_t>& Ok) {
   Ok.assign(Nodes.size(), 1);
@@ -306,36 +327,72 @@ void TComputeL0L1Thread::ComputeWave(const std::vector<TMLTreeNode*>& Nodes, boo
   const int32_t n = static_cast<int32_t>(Nodes.size());
   std::vector<int32_t> position(Tree->Node.size(), -1);
   for (int32_t i = 0; i < n; ++i) position[static_cast<size_t>(Nodes[static_cast<size_t>(i)]->Index)] = i;
+  auto configs = [L0](const TMLTreeNode* v) { return L0 ? v->NoOfL0Configs : v->NoOfL1Configs; };
+  auto firstSites = [L0](const TMLTreeNode* v) -> const std::vector<int32_t>& {
+    return L0 ? v->L0Site : v->L1Site;
+  };
   uint32_t gen;
   {
     std::lock_guard<pool::TSpinLock> g(FWaveLock);
     FWaveNodes = &Nodes;
     FWaveOk = &Ok;
     FWaveL0 = L0;
-    FPartsLeft.assign(static_cast<size_t>(n), 0);
-    FWaitingFor.assign(static_cast<size_t>(n), 0);
+    FParts.assign(static_cast<size_t>(n), 0);
+    FPartBase.assign(static_cast<size_t>(n), 0);
+    FQueued.assign(static_cast<size_t>(n), 0);
+    FPrefix.assign(static_cast<size_t>(n), 0);
+    FReads.assign(static_cast<size_t>(n), {-1, -1});
     FDependents.assign(static_cast<size_t>(n), {-1, -1});
+    int32_t total = 0;
     for (int32_t i = 0; i < n; ++i) {
       const TMLTreeNode* v = Nodes[static_cast<size_t>(i)];
-      const int32_t count = L0 ? v->NoOfL0Configs : v->NoOfL1Configs;
+      const int32_t count = configs(v);
       const int64_t parts = (static_cast<int64_t>(v->NoOfRates) * count + kWaveGrain - 1) / kWaveGrain;
-      FPartsLeft[static_cast<size_t>(i)] = static_cast<int32_t>(parts < count ? parts : count);
-      // L1 waits for the internal children, L0 for the parent.
+      FParts[static_cast<size_t>(i)] = static_cast<int32_t>(parts < count ? parts : count);
+      FPartBase[static_cast<size_t>(i)] = total;
+      total += FParts[static_cast<size_t>(i)];
+      // L1 reads the internal children, L0 the parent.
       const int32_t parent = v->Anc ? position[static_cast<size_t>(v->Anc->Index)] : -1;
       if (parent < 0) continue;
+      auto add = [](std::array<int32_t, 2>& a, int32_t x) { (a[0] < 0 ? a[0] : a[1]) = x; };
       if (L0) {
-        ++FWaitingFor[static_cast<size_t>(i)];
-        auto& dep = FDependents[static_cast<size_t>(parent)];
-        (dep[0] < 0 ? dep[0] : dep[1]) = i;
+        add(FReads[static_cast<size_t>(i)], parent);
+        add(FDependents[static_cast<size_t>(parent)], i);
       } else {
-        ++FWaitingFor[static_cast<size_t>(parent)];
+        add(FReads[static_cast<size_t>(parent)], i);
         FDependents[static_cast<size_t>(i)][0] = parent;
+      }
+    }
+    FPartsLeft = FParts;
+    FPartDone.assign(static_cast<size_t>(total), 0);
+    FNeed.assign(static_cast<size_t>(total), {0, 0});
+    for (int32_t i = 0; i < n; ++i) {
+      const TMLTreeNode* v = Nodes[static_cast<size_t>(i)];
+      const int32_t count = configs(v), parts = FParts[static_cast<size_t>(i)];
+      for (int k = 0; k < 2; ++k) {
+        const int32_t r = FReads[static_cast<size_t>(i)][static_cast<size_t>(k)];
+        if (r < 0) continue;
+        const TMLTreeNode* u = Nodes[static_cast<size_t>(r)];
+        const int32_t uCount = configs(u), uParts = FParts[static_cast<size_t>(r)];
+        for (int32_t q = 0; q < parts; ++q) {
+          int32_t first, last;
+          PartRange(count, parts, q, first, last);
+          // A configuration refers to the ones its first site has below (or above), which that site numbered.
+          const int32_t need =
+              uParts <= 1 ? uParts
+                          : ConfigsUpTo(firstSites(u), uCount, firstSites(v)[static_cast<size_t>(last)]);
+          FNeed[static_cast<size_t>(FPartBase[static_cast<size_t>(i)] + q)][static_cast<size_t>(k)] =
+              uParts <= 1 ? need
+                          : static_cast<int32_t>((static_cast<int64_t>(need) * uParts + uCount - 1) / uCount);
+        }
       }
     }
     FReady.clear();
     FNodesLeft = n;
-    for (int32_t i = 0; i < n; ++i)
-      if (FWaitingFor[static_cast<size_t>(i)] == 0) QueueNode(i);
+    for (int32_t i = 0; i < n; ++i) {
+      if (FParts[static_cast<size_t>(i)] == 0) --FNodesLeft;
+      QueueReadyParts(i);
+    }
     FReadyCount = static_cast<int32_t>(FReady.size());
     gen = FWaveGen.load() + 1;
     FWaveGen.store(gen);

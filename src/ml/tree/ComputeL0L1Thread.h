@@ -73,7 +73,10 @@ class TComputeL0L1Thread : public TComputeL0L1ChildThread {
   bool Compute(TMLTreeNode* Node, bool L0);
   // The caller's side of a wave over Nodes (internal nodes, every parent before its children): L1 vectors
   // bottom-up or L0 vectors top-down, each node's storage already allocated. Ok[i] receives the L1 underflow
-  // result of Nodes[i].
+  // result of Nodes[i]. A part of a node waits only for the parts of the nodes it reads that hold the
+  // configurations it refers to: configurations are numbered by their first site, so a node's first
+  // configurations refer only to the first ones of its children (L1) or of its parent (L0), and a chain of
+  // large nodes is computed as a pipeline rather than a node at a time.
   void ComputeWave(const std::vector<TMLTreeNode*>& Nodes, bool L0, std::vector<uint8_t>& Ok);
   // The caller's side of a job over blocks 0..Count-1: each block runs once, on the caller or a worker. The
   // caller returns when every block is done, without waiting for workers that came too late to take one. A
@@ -112,10 +115,11 @@ class TComputeL0L1Thread : public TComputeL0L1ChildThread {
  private:
   struct TPart {
     int32_t Node;  // position in FWaveNodes
+    int32_t Part;
     int32_t First, Last;
   };
-  // Queues the parts of a node whose prerequisites are done (under FWaveLock).
-  void QueueNode(int32_t i);
+  // Queues, in order, the parts of node i whose prerequisites are done (under FWaveLock).
+  void QueueReadyParts(int32_t i);
   void SignalWorkers();
   // Takes and runs, through RunBlock, the blocks left in thread Thread's run of the job of generation Gen.
   template <class TRunBlock>
@@ -128,9 +132,14 @@ class TComputeL0L1Thread : public TComputeL0L1ChildThread {
   bool FWaveL0 = false;
   pool::TSpinLock FWaveLock;
   std::deque<TPart> FReady;
-  std::vector<int32_t> FPartsLeft, FWaitingFor;
-  // The nodes that wait for each node: its parent (L1) or its children (L0).
-  std::vector<std::array<int32_t, 2>> FDependents;
+  // Per node of the wave: its parts (they start at FPartBase in the per-part arrays), those not yet done,
+  // those queued (a prefix) and those done from the first on.
+  std::vector<int32_t> FParts, FPartBase, FPartsLeft, FQueued, FPrefix;
+  // The nodes each node reads (its children in the wave for L1, its parent for L0) and those that read it.
+  std::vector<std::array<int32_t, 2>> FReads, FDependents;
+  // Per part: done; the number of parts of each node it reads that must be done before it can run.
+  std::vector<uint8_t> FPartDone;
+  std::vector<std::array<int32_t, 2>> FNeed;
   std::atomic<uint32_t> FWaveGen{0};
   std::atomic<int32_t> FNodesLeft{0};
   std::atomic<int32_t> FReadyCount{0};
