@@ -20,8 +20,8 @@ TGTRModel::TGTRModel(bool UseInvar_, Extended Gamma_, int32_t NoOfRates_)
   EigenValues.assign(4, 0);
   SqrtFreq.assign(4, 0);
   InvSqrtFreq.assign(4, 0);
-  for (TExtMatrix* m : {&EigenVectors, &InvEigenVectors, &SymEigenVectors, &WorkMatrix, &ScaledRateMatrix,
-                        &SymRateMatrix, &RateMatrix})
+  for (TExtMatrix* m :
+       {&EigenVectors, &InvEigenVectors, &SymEigenVectors, &ScaledRateMatrix, &SymRateMatrix, &RateMatrix})
     m->Resize(4);
   BuildRateMatrix(SubstRate);
   SetSqrtFreqs();
@@ -111,23 +111,22 @@ void TGTRModel::SetRates(Extended r0, Extended r1, Extended r2, Extended r3, Ext
 }
 
 void TGTRModel::ComputeTreeProb(TMLTree& Tree) {
-  for (int32_t i = 0; i <= 2 * Tree.NoOfSeqs - 2; ++i) {
-    TMLTreeNode* node = Tree.Node[static_cast<size_t>(i)].get();
-    if (node != Tree.Root) ComputeNodeProbOfChange(*node, node->BLen);
-  }
+  Tree.ForEachBranch([this](TMLTreeNode* v) { ComputeNodeProbOfChange(*v, v->BLen); });
 }
 
 template <class TExp>
-void TGTRModel::FillProbOfChange(TExtMatrix& P, Extended d, TExp E, Extended Floor) {
+void TGTRModel::FillProbOfChange(TExtMatrix& P, Extended d, TExp E, Extended Floor) const {
+  // Scratch of its own: the matrices of many branches are computed at once on the likelihood pool.
+  Extended work[4][4];
   for (int k = 0; k < 4; ++k) {
     const Extended e = E(d * EigenValues[static_cast<size_t>(k)] / TotalRate);
-    for (int i = 0; i < 4; ++i) WorkMatrix[i][k] = e * EigenVectors[i][k];
+    for (int i = 0; i < 4; ++i) work[i][k] = e * EigenVectors[i][k];
   }
   for (int i = 0; i < 4; ++i) {
     Extended rest = 1;
     for (int j = 0; j < 4; ++j) {
       Extended p = 0;
-      for (int k = 0; k < 4; ++k) p += WorkMatrix[i][k] * InvEigenVectors[k][j];
+      for (int k = 0; k < 4; ++k) p += work[i][k] * InvEigenVectors[k][j];
       if (p < Floor) p = 0;
       P[i][j] = p;
       if (j != i) rest -= p;
@@ -267,7 +266,6 @@ void TGTRModel::Assign(const TGammaRateVariationModel& Source) {
   CopyExtMatrix(EigenVectors, g->EigenVectors, 0, 3);
   CopyExtMatrix(InvEigenVectors, g->InvEigenVectors, 0, 3);
   CopyExtMatrix(SymEigenVectors, g->SymEigenVectors, 0, 3);
-  CopyExtMatrix(WorkMatrix, g->WorkMatrix, 0, 3);
   CopyExtMatrix(ScaledRateMatrix, g->ScaledRateMatrix, 0, 3);
   CopyExtMatrix(SymRateMatrix, g->SymRateMatrix, 0, 3);
   CopyExtMatrix(RateMatrix, g->RateMatrix, 0, 3);

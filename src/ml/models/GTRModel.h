@@ -29,8 +29,7 @@ class TGTRModel : public TGammaRateVariationModel {
   // 1-based index of the rate held at 1.
   int32_t FixedRate = 1;
   std::vector<Extended> EigenValues, SqrtFreq, InvSqrtFreq;
-  TExtMatrix EigenVectors, InvEigenVectors, SymEigenVectors, WorkMatrix, ScaledRateMatrix, SymRateMatrix,
-      RateMatrix;
+  TExtMatrix EigenVectors, InvEigenVectors, SymEigenVectors, ScaledRateMatrix, SymRateMatrix, RateMatrix;
   bool UseSymmetric = false;
 
   int ComputeEigen();
@@ -57,7 +56,7 @@ class TGTRModel : public TGammaRateVariationModel {
   void SetSqrtFreqs();
   Extended Pi(int i) const;
   template <class TExp>
-  void FillProbOfChange(TExtMatrix& P, Extended d, TExp E, Extended Floor);
+  void FillProbOfChange(TExtMatrix& P, Extended d, TExp E, Extended Floor) const;
   void ApplyRates(TMLTree& Tree, const std::array<Extended, 6>& r);
 };
 

@@ -47,10 +47,7 @@ void TNucleotideRateModel::ComputeNodeProbAtRates(TMLTreeNode& Node, Extended b,
 }
 
 void TNucleotideRateModel::SetTreeMatrices(TMLTree& Tree, Extended k1, Extended k2) const {
-  for (int32_t i = 0; i <= 2 * Tree.NoOfSeqs - 2; ++i) {
-    TMLTreeNode* node = Tree.Node[static_cast<size_t>(i)].get();
-    if (node != Tree.Root) ComputeNodeProbAtRates(*node, node->BLen, k1, k2);
-  }
+  Tree.ForEachBranch([&](TMLTreeNode* v) { ComputeNodeProbAtRates(*v, v->BLen, k1, k2); });
 }
 
 void TNucleotideRateModel::TreeRateStep(TMLTree& Tree, int which, Extended& k, Extended L0, Extended& delta) {

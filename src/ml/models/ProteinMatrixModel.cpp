@@ -177,10 +177,8 @@ TProteinMatrixModel::TProteinMatrixModel(bool UseInvar_, Extended Gamma_, bool U
   SeqDataType = 1;
   Freq.assign(20, 0.05);
   EigenValues.assign(20, 0);
-  ExpTerms.assign(20, 0);
   EigenVectors.Resize(20);
   InvEigenVectors.Resize(20);
-  WorkMatrix.Resize(20);
 }
 
 void TProteinMatrixModel::StartWith(const Extended* Freqs) {
@@ -226,16 +224,18 @@ void TProteinMatrixModel::SetFreqs(const Extended* Values) {
 }
 
 template <class TExp>
-void TProteinMatrixModel::FillProbOfChange(TExtMatrix& P, Extended d, TExp E) {
-  for (int k = 0; k < 20; ++k) ExpTerms[static_cast<size_t>(k)] = E(d * EigenValues[static_cast<size_t>(k)]);
+void TProteinMatrixModel::FillProbOfChange(TExtMatrix& P, Extended d, TExp E) const {
+  // Scratch of its own: the matrices of many branches are computed at once on the likelihood pool.
+  Extended exps[20], work[20][20];
+  for (int k = 0; k < 20; ++k) exps[k] = E(d * EigenValues[static_cast<size_t>(k)]);
   for (int i = 0; i < 20; ++i)
-    for (int k = 0; k < 20; ++k) WorkMatrix[i][k] = EigenVectors[i][k] * ExpTerms[static_cast<size_t>(k)];
+    for (int k = 0; k < 20; ++k) work[i][k] = EigenVectors[i][k] * exps[k];
   for (int i = 0; i < 20; ++i) {
     // A row's twenty sums run side by side, each over k in order: the same sums as one at a time, without
     // waiting on each addition.
     Extended sum[20] = {};
     for (int k = 0; k < 20; ++k) {
-      const Extended w = WorkMatrix[i][k];
+      const Extended w = work[i][k];
       const Extended* inv = InvEigenVectors[k];
       for (int j = 0; j < 20; ++j) sum[j] += w * inv[j];
     }
@@ -279,10 +279,8 @@ void TProteinMatrixModel::Assign(const TGammaRateVariationModel& Source) {
   UseFreq = p->UseFreq;
   Freq = p->Freq;
   EigenValues = p->EigenValues;
-  ExpTerms = p->ExpTerms;
   CopyExtMatrix(EigenVectors, p->EigenVectors, 0, 19);
   CopyExtMatrix(InvEigenVectors, p->InvEigenVectors, 0, 19);
-  CopyExtMatrix(WorkMatrix, p->WorkMatrix, 0, 19);
   ComputeEigen();
 }
 

@@ -18,8 +18,8 @@ class TProteinMatrixModel : public TGammaRateVariationModel {
 
   TProteinMatrixModel(bool UseInvar, Extended Gamma, bool UseFreq, int32_t NoOfRates);
 
-  std::vector<Extended> EigenValues, ExpTerms;
-  TExtMatrix EigenVectors, InvEigenVectors, WorkMatrix;
+  std::vector<Extended> EigenValues;
+  TExtMatrix EigenVectors, InvEigenVectors;
   bool UseFreq = false;
   // The model's own equilibrium frequencies (normalised to a sum of 1 where the published values are not).
   std::array<Extended, 20> ModelFreq{};
@@ -52,7 +52,7 @@ class TProteinMatrixModel : public TGammaRateVariationModel {
 
  private:
   template <class TExp>
-  void FillProbOfChange(TExtMatrix& P, Extended d, TExp E);
+  void FillProbOfChange(TExtMatrix& P, Extended d, TExp E) const;
 };
 
 #define KEST_PROTEIN_MODEL(Class)                                          \

@@ -232,6 +232,8 @@ class TMLTree : public TCancellable {
   // Likelihoods.
   void ComputeNodeProb(TMLTreeNode* Node);
   virtual void ComputeAllProb();
+  // Job(v) for every node but the root, on the worker pool when one runs: Job writes v's matrices only.
+  void ForEachBranch(const std::function<void(TMLTreeNode*)>& Job);
   bool ComputeL1Range(TMLTreeNode* Node, int32_t First, int32_t Last);
   void ComputeL0Range(TMLTreeNode* Node, int32_t First, int32_t Last);
   bool ComputeL1(TMLTreeNode* Node);

@@ -50,7 +50,28 @@ void TMLTree::ComputeNodeProb(TMLTreeNode* v) {
 }
 
 void TMLTree::ComputeAllProb() {
-  for (int32_t i = 0; i <= 2 * NoOfSeqs - 2; ++i) ComputeNodeProb(Node[static_cast<size_t>(i)].get());
+  ForEachBranch([this](TMLTreeNode* v) { ComputeNodeProb(v); });
+}
+
+void TMLTree::ForEachBranch(const std::function<void(TMLTreeNode*)>& Job) {
+  const int32_t nodes = 2 * NoOfSeqs - 1;
+  auto run = [&](int32_t First, int32_t Last) {
+    for (int32_t i = First; i <= Last; ++i) {
+      TMLTreeNode* v = Node[static_cast<size_t>(i)].get();
+      if (v != Root) Job(v);
+    }
+  };
+  // Every parameter probe sets all matrices before the tree is evaluated: on one thread they would hold the
+  // others up.
+  constexpr int32_t kNodesPerBlock = 16;
+  if (!L0L1Thread || L0L1Thread->NoOfThreads <= 1 || nodes <= kNodesPerBlock) {
+    run(0, nodes - 1);
+    return;
+  }
+  L0L1Thread->RunBlocks((nodes + kNodesPerBlock - 1) / kNodesPerBlock, [&](int32_t b) {
+    run(b * kNodesPerBlock, std::min(nodes, (b + 1) * kNodesPerBlock) - 1);
+  });
+  if (L0L1Thread->Failed()) L0L1Thread->RaiseFailure();
 }
 
 bool TMLTree::ComputeL1Range(TMLTreeNode* v, int32_t First, int32_t Last) {
