@@ -247,18 +247,17 @@ void TComputeL0L1Thread::RaiseFailure() const {
 }
 
 void TComputeL0L1Thread::QueueReadyParts(int32_t i) {
+  const TWaveLayout& w = *FLayout;
   const size_t n = static_cast<size_t>(i);
-  const int32_t parts = FParts[n];
-  const TMLTreeNode* v = (*FWaveNodes)[n];
-  const int32_t count = FWaveL0 ? v->NoOfL0Configs : v->NoOfL1Configs;
+  const int32_t parts = w.Parts[n];
   for (int32_t& q = FQueued[n]; q < parts; ++q) {
-    const std::array<int32_t, 2>& need = FNeed[static_cast<size_t>(FPartBase[n] + q)];
-    for (int k = 0; k < 2; ++k) {
-      const int32_t r = FReads[n][static_cast<size_t>(k)];
-      if (r >= 0 && FPrefix[static_cast<size_t>(r)] < need[static_cast<size_t>(k)]) return;
+    const std::array<int32_t, 2>& need = w.Need[static_cast<size_t>(w.PartBase[n] + q)];
+    for (size_t k = 0; k < 2; ++k) {
+      const int32_t r = w.Reads[n][k];
+      if (r >= 0 && FPrefix[static_cast<size_t>(r)] < need[k]) return;
     }
     TPart part{i, q, 0, 0};
-    PartRange(count, parts, q, part.First, part.Last);
+    PartRange(w.Counts[n], parts, q, part.First, part.Last);
     FReady.push_back(part);
   }
 }
@@ -287,16 +286,16 @@ void TComputeL0L1Thread::WorkOnWave(TComputeL0L1ChildThread& Worker, uint32_t Ge
     bool changed = false;
     {
       std::lock_guard<pool::TSpinLock> g(FWaveLock);
+      const TWaveLayout& w = *FLayout;
       const size_t n = static_cast<size_t>(part.Node);
       if (!ok) (*FWaveOk)[n] = 0;
-      const int32_t parts = FParts[n];
-      const int32_t base = FPartBase[n], q = part.Part;
-      FPartDone[static_cast<size_t>(base + q)] = 1;
+      const int32_t parts = w.Parts[n];
+      FPartDone[static_cast<size_t>(w.PartBase[n] + part.Part)] = 1;
       const int32_t before = FPrefix[n];
-      while (FPrefix[n] < parts && FPartDone[static_cast<size_t>(base + FPrefix[n])]) ++FPrefix[n];
+      while (FPrefix[n] < parts && FPartDone[static_cast<size_t>(w.PartBase[n] + FPrefix[n])]) ++FPrefix[n];
       if (FPrefix[n] != before) {
         const size_t queued = FReady.size();
-        for (int32_t d : FDependents[n])
+        for (int32_t d : w.Dependents[n])
           if (d >= 0) QueueReadyParts(d);
         changed = FReady.size() != queued;
       }
@@ -320,77 +319,105 @@ int32_t ConfigsUpTo(const std::vector<int32_t>& FirstSite, int32_t Count, int32_
 
 }  // namespace
 
+bool TComputeL0L1Thread::TWaveLayout::Fits(const std::vector<TMLTreeNode*>& Nodes_, bool L0_,
+                                           uint32_t Epoch_) const {
+  if (L0_ != L0 || Epoch_ != Epoch || Nodes_.size() != Nodes.size()) return false;
+  for (size_t i = 0; i < Nodes.size(); ++i) {
+    const TMLTreeNode* v = Nodes_[i];
+    if (v != Nodes[i] || Links[3 * i] != v->Anc || Links[3 * i + 1] != v->Des1 || Links[3 * i + 2] != v->Des2 ||
+        Counts[i] != (L0 ? v->NoOfL0Configs : v->NoOfL1Configs))
+      return false;
+  }
+  return true;
+}
+
+void TComputeL0L1Thread::TWaveLayout::Build(const std::vector<TMLTreeNode*>& Nodes_, bool L0_, uint32_t Epoch_,
+                                            size_t TreeNodes) {
+  const size_t n = Nodes_.size();
+  Nodes.assign(Nodes_.begin(), Nodes_.end());
+  L0 = L0_;
+  Epoch = Epoch_;
+  Links.resize(3 * n);
+  Counts.resize(n);
+  Parts.resize(n);
+  PartBase.resize(n);
+  Reads.assign(n, {-1, -1});
+  Dependents.assign(n, {-1, -1});
+  std::vector<int32_t> position(TreeNodes, -1);
+  for (size_t i = 0; i < n; ++i) position[static_cast<size_t>(Nodes[i]->Index)] = static_cast<int32_t>(i);
+  auto firstSites = [this](const TMLTreeNode* v) -> const std::vector<int32_t>& {
+    return L0 ? v->L0Site : v->L1Site;
+  };
+  int32_t total = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const TMLTreeNode* v = Nodes[i];
+    Links[3 * i] = v->Anc;
+    Links[3 * i + 1] = v->Des1;
+    Links[3 * i + 2] = v->Des2;
+    const int32_t count = L0 ? v->NoOfL0Configs : v->NoOfL1Configs;
+    Counts[i] = count;
+    const int64_t parts = (static_cast<int64_t>(v->NoOfRates) * count + kWaveGrain - 1) / kWaveGrain;
+    Parts[i] = static_cast<int32_t>(parts < count ? parts : count);
+    PartBase[i] = total;
+    total += Parts[i];
+    // L1 reads the internal children, L0 the parent.
+    const int32_t parent = v->Anc ? position[static_cast<size_t>(v->Anc->Index)] : -1;
+    if (parent < 0) continue;
+    auto add = [](std::array<int32_t, 2>& a, int32_t x) { (a[0] < 0 ? a[0] : a[1]) = x; };
+    const int32_t self = static_cast<int32_t>(i);
+    if (L0) {
+      add(Reads[i], parent);
+      add(Dependents[static_cast<size_t>(parent)], self);
+    } else {
+      add(Reads[static_cast<size_t>(parent)], self);
+      Dependents[i][0] = parent;
+    }
+  }
+  Need.assign(static_cast<size_t>(total), {0, 0});
+  for (size_t i = 0; i < n; ++i)
+    for (size_t k = 0; k < 2; ++k) {
+      const int32_t r = Reads[i][k];
+      if (r < 0) continue;
+      const size_t u = static_cast<size_t>(r);
+      for (int32_t q = 0; q < Parts[i]; ++q) {
+        int32_t need = Parts[u];
+        if (need > 1) {
+          int32_t first, last;
+          PartRange(Counts[i], Parts[i], q, first, last);
+          // A configuration refers to the ones its first site has below (or above), which that site numbered.
+          const int32_t configs =
+              ConfigsUpTo(firstSites(Nodes[u]), Counts[u], firstSites(Nodes[i])[static_cast<size_t>(last)]);
+          need = static_cast<int32_t>((static_cast<int64_t>(configs) * Parts[u] + Counts[u] - 1) / Counts[u]);
+        }
+        Need[static_cast<size_t>(PartBase[i] + q)][k] = need;
+      }
+    }
+}
+
 void TComputeL0L1Thread::ComputeWave(const std::vector<TMLTreeNode*>& Nodes, bool L0,
                                      std::vector<uint8_t>& Ok) {
   Ok.assign(Nodes.size(), 1);
   if (Nodes.empty()) return;
   const int32_t n = static_cast<int32_t>(Nodes.size());
-  std::vector<int32_t> position(Tree->Node.size(), -1);
-  for (int32_t i = 0; i < n; ++i) position[static_cast<size_t>(Nodes[static_cast<size_t>(i)]->Index)] = i;
-  auto configs = [L0](const TMLTreeNode* v) { return L0 ? v->NoOfL0Configs : v->NoOfL1Configs; };
-  auto firstSites = [L0](const TMLTreeNode* v) -> const std::vector<int32_t>& {
-    return L0 ? v->L0Site : v->L1Site;
-  };
+  const uint32_t epoch = Tree->ConfigEpoch();
   uint32_t gen;
   {
     std::lock_guard<pool::TSpinLock> g(FWaveLock);
+    // One layout for the whole tree's waves, one for the few nodes of a branch step's.
+    TWaveLayout& layout = FLayouts[n >= 8 ? 0 : 1];
+    if (!layout.Fits(Nodes, L0, epoch)) layout.Build(Nodes, L0, epoch, Tree->Node.size());
+    FLayout = &layout;
     FWaveNodes = &Nodes;
     FWaveOk = &Ok;
     FWaveL0 = L0;
-    FParts.assign(static_cast<size_t>(n), 0);
-    FPartBase.assign(static_cast<size_t>(n), 0);
+    FPartsLeft = layout.Parts;
     FQueued.assign(static_cast<size_t>(n), 0);
     FPrefix.assign(static_cast<size_t>(n), 0);
-    FReads.assign(static_cast<size_t>(n), {-1, -1});
-    FDependents.assign(static_cast<size_t>(n), {-1, -1});
-    int32_t total = 0;
-    for (int32_t i = 0; i < n; ++i) {
-      const TMLTreeNode* v = Nodes[static_cast<size_t>(i)];
-      const int32_t count = configs(v);
-      const int64_t parts = (static_cast<int64_t>(v->NoOfRates) * count + kWaveGrain - 1) / kWaveGrain;
-      FParts[static_cast<size_t>(i)] = static_cast<int32_t>(parts < count ? parts : count);
-      FPartBase[static_cast<size_t>(i)] = total;
-      total += FParts[static_cast<size_t>(i)];
-      // L1 reads the internal children, L0 the parent.
-      const int32_t parent = v->Anc ? position[static_cast<size_t>(v->Anc->Index)] : -1;
-      if (parent < 0) continue;
-      auto add = [](std::array<int32_t, 2>& a, int32_t x) { (a[0] < 0 ? a[0] : a[1]) = x; };
-      if (L0) {
-        add(FReads[static_cast<size_t>(i)], parent);
-        add(FDependents[static_cast<size_t>(parent)], i);
-      } else {
-        add(FReads[static_cast<size_t>(parent)], i);
-        FDependents[static_cast<size_t>(i)][0] = parent;
-      }
-    }
-    FPartsLeft = FParts;
-    FPartDone.assign(static_cast<size_t>(total), 0);
-    FNeed.assign(static_cast<size_t>(total), {0, 0});
-    for (int32_t i = 0; i < n; ++i) {
-      const TMLTreeNode* v = Nodes[static_cast<size_t>(i)];
-      const int32_t count = configs(v), parts = FParts[static_cast<size_t>(i)];
-      for (int k = 0; k < 2; ++k) {
-        const int32_t r = FReads[static_cast<size_t>(i)][static_cast<size_t>(k)];
-        if (r < 0) continue;
-        const TMLTreeNode* u = Nodes[static_cast<size_t>(r)];
-        const int32_t uCount = configs(u), uParts = FParts[static_cast<size_t>(r)];
-        for (int32_t q = 0; q < parts; ++q) {
-          int32_t first, last;
-          PartRange(count, parts, q, first, last);
-          // A configuration refers to the ones its first site has below (or above), which that site numbered.
-          const int32_t need =
-              uParts <= 1 ? uParts
-                          : ConfigsUpTo(firstSites(u), uCount, firstSites(v)[static_cast<size_t>(last)]);
-          FNeed[static_cast<size_t>(FPartBase[static_cast<size_t>(i)] + q)][static_cast<size_t>(k)] =
-              uParts <= 1 ? need
-                          : static_cast<int32_t>((static_cast<int64_t>(need) * uParts + uCount - 1) / uCount);
-        }
-      }
-    }
+    FPartDone.assign(layout.Need.size(), 0);
     FReady.clear();
     FNodesLeft = n;
     for (int32_t i = 0; i < n; ++i) {
-      if (FParts[static_cast<size_t>(i)] == 0) --FNodesLeft;
+      if (layout.Parts[static_cast<size_t>(i)] == 0) --FNodesLeft;
       QueueReadyParts(i);
     }
     FReadyCount = static_cast<int32_t>(FReady.size());

@@ -132,14 +132,27 @@ class TComputeL0L1Thread : public TComputeL0L1ChildThread {
   bool FWaveL0 = false;
   pool::TSpinLock FWaveLock;
   std::deque<TPart> FReady;
-  // Per node of the wave: its parts (they start at FPartBase in the per-part arrays), those not yet done,
-  // those queued (a prefix) and those done from the first on.
-  std::vector<int32_t> FParts, FPartBase, FPartsLeft, FQueued, FPrefix;
-  // The nodes each node reads (its children in the wave for L1, its parent for L0) and those that read it.
-  std::vector<std::array<int32_t, 2>> FReads, FDependents;
-  // Per part: done; the number of parts of each node it reads that must be done before it can run.
+  // How a wave over some nodes is split and what waits for what; kept while the nodes, their links and their
+  // configurations stay (the whole tree's waves of a fit repeat one layout hundreds of times).
+  struct TWaveLayout {
+    std::vector<const TMLTreeNode*> Nodes, Links;
+    std::vector<int32_t> Counts;
+    bool L0 = false;
+    uint32_t Epoch = 0;
+    // Per node: its parts (they start at PartBase in the per-part arrays); the nodes it reads (its children in
+    // the wave for L1, its parent for L0) and those that read it.
+    std::vector<int32_t> Parts, PartBase;
+    std::vector<std::array<int32_t, 2>> Reads, Dependents;
+    // Per part: the number of parts of each node it reads that must be done before it can run.
+    std::vector<std::array<int32_t, 2>> Need;
+    bool Fits(const std::vector<TMLTreeNode*>& Nodes, bool L0, uint32_t Epoch) const;
+    void Build(const std::vector<TMLTreeNode*>& Nodes, bool L0, uint32_t Epoch, size_t TreeNodes);
+  };
+  TWaveLayout FLayouts[2];
+  const TWaveLayout* FLayout = nullptr;
+  // Per node of the wave: parts not yet done, queued (a prefix) and done from the first on; per part: done.
+  std::vector<int32_t> FPartsLeft, FQueued, FPrefix;
   std::vector<uint8_t> FPartDone;
-  std::vector<std::array<int32_t, 2>> FNeed;
   std::atomic<uint32_t> FWaveGen{0};
   std::atomic<int32_t> FNodesLeft{0};
   std::atomic<int32_t> FReadyCount{0};

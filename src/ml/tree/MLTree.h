@@ -223,6 +223,8 @@ class TMLTree : public TCancellable {
   void CheckMemory() const;
 
   // Site configurations.
+  // Advanced whenever a node's configurations are renumbered (the pool keeps what it derives from them).
+  uint32_t ConfigEpoch() const { return FConfigEpoch.load(std::memory_order_acquire); }
   void InitLeafConfigs();
   void ComputeL1Config(TMLTreeNode* Node, bool AllocL1);
   void ComputeL0Config(TMLTreeNode* Node);
@@ -357,6 +359,7 @@ class TMLTree : public TCancellable {
   void ScaleClockHeights(Extended f);
   void SetClockHeightsFromBLens();
   Extended ClockNodeLogLikelihood(TMLTreeNode* p, Extended g, Extended h, Extended l);
+  std::atomic<uint32_t> FConfigEpoch{0};
   // Per node: its L1 vectors lag behind a branch change below it and are recomputed when next needed.
   std::vector<uint8_t> FL1Stale;
   // Per node: how often the one-site vectors of ComputeSiteVectors were scaled up (SiteL1, SiteL0).

@@ -177,6 +177,7 @@ void TMLTree::ComputeL1Config(TMLTreeNode* v, bool AllocL1) {
     v->SubtreeGaps[s] = CombineGaps(d1.SubtreeGaps[s], d2.SubtreeGaps[s]);
   }
   const int32_t count = next - 1;
+  FConfigEpoch.fetch_add(1, std::memory_order_acq_rel);
   if (v->NoOfL1Configs >= 1) v->FreeL1();
   v->NoOfL1Configs = count;
   v->L1Site = std::move(firstSite);
@@ -213,6 +214,7 @@ void TMLTree::ComputeL0Config(TMLTreeNode* v) {
       count = next - 1;
     }
   }
+  FConfigEpoch.fetch_add(1, std::memory_order_acq_rel);
   v->FreeL0();
   v->L0Site = std::move(firstSite);
   v->L0Site.resize(static_cast<size_t>(count) + 1, 0);
