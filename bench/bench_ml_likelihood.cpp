@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "MLBenchIO.h"
 #include "gamma/GammaFuncs.h"
 #include "ml/MLSeqData.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
@@ -226,11 +227,25 @@ uint64_t FitSeed(const std::string& shape) {
 
 constexpr int kProteinSites = 1000;
 
+// With --fit-dir=DIR before --fit, the data set is read from the files that --export=DIR wrote (as the peer
+// reads them), so that a run's wall time holds no simulation.
+std::string gFitDir;
+
 // Name: a tree shape, with "aa" appended for its protein alignment.
 const TFitData& FitData(const std::string& name) {
   static std::map<std::string, TFitData> cache;
   auto it = cache.find(name);
   if (it != cache.end()) return it->second;
+  if (!gFitDir.empty()) {
+    TFitData d;
+    const std::filesystem::path dir(gFitDir);
+    bench::ReadPhylip((dir / (name + ".phy")).string(), d.Seqs.Names, d.Seqs.Seqs);
+    std::ifstream nwk(dir / (name + ".nwk"));
+    if (d.Seqs.NoOfSeqs() == 0 || !std::getline(nwk, d.Newick))
+      throw std::runtime_error("cannot read " + name + " from " + gFitDir);
+    d.Seqs.IsAminoAcid = name.size() > 2 && name.compare(name.size() - 2, 2, "aa") == 0;
+    return cache.emplace(name, std::move(d)).first->second;
+  }
   const bool protein = name.size() > 2 && name.compare(name.size() - 2, 2, "aa") == 0;
   const std::string shape = protein ? name.substr(0, name.size() - 2) : name;
   TFitData d;
@@ -504,6 +519,8 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--export=", 9) == 0) {
       Export(argv[i] + 9);
       return 0;
+    } else if (std::strncmp(argv[i], "--fit-dir=", 10) == 0) {
+      gFitDir = argv[i] + 10;
     } else if (std::strncmp(argv[i], "--fit-tree=", 11) == 0) {
       gFitTree = argv[i] + 11;
     } else if (std::strncmp(argv[i], "--fit=", 6) == 0) {

@@ -41,7 +41,7 @@ for data in ${DATA:-ml100 ml1000 cat200 bal500}; do
         [ "$nt" = 1 ] && peer_one=$secs
       fi
       if [ "${OURS:-1}" = 1 ]; then
-        /usr/bin/time -f "%e %M" -o "$work/time" "$bench" --fit="$set_name:$model:$nt" > "$work/ours"
+        /usr/bin/time -f "%e %M" -o "$work/time" "$bench" --fit-dir="$work" --fit="$set_name:$model:$nt" > "$work/ours"
         read -r secs kb < "$work/time"
         echo "$set_name $model threads $nt: Kest ${secs} s, ${kb} KiB, $(sed 's/.*: //' "$work/ours"), load $(cut -d' ' -f1-3 /proc/loadavg)"
         ours_secs=$secs
