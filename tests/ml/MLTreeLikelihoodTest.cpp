@@ -362,6 +362,26 @@ void ExpectKernelsAgree(const TMLSeqData& data, const std::string& newick, TGamm
   }
 }
 
+// Six protein rows of Sites residues: one random row, each copy with a quarter of its residues changed (a few
+// to X), for the tree below.
+TMLSeqData SixProteins(int Sites) {
+  TMLSeqData protein;
+  std::mt19937_64 rng(3);
+  const std::string letters = "ARNDCQEGHILKMFPSTWYV";
+  std::string root;
+  for (int s = 0; s < Sites; ++s) root += letters[rng() % 20];
+  for (int i = 0; i < 6; ++i) {
+    std::string seq = root;
+    for (char& ch : seq)
+      if (rng() % 4 == 0) ch = (rng() % 15 == 0) ? 'X' : letters[rng() % 20];
+    protein.Names.Add("p" + std::to_string(i));
+    protein.Seqs.Add(seq);
+  }
+  return protein;
+}
+constexpr const char* kSixProteinTree =
+    "(((p0:0.1,p1:0.2):0.05,p2:0.3):0.1,((p3:0.1,p4:0.02):0.2,p5:0.4):0.1);";
+
 TEST(MLTreeLikelihood, VectorisedKernelsGiveTheReferenceNumbers) {
   const TMLSeqData data = ReadPhylip("sim12amb.phy");
   auto model = MakeModel("HKY+G", data.Seqs, false);
@@ -371,23 +391,50 @@ TEST(MLTreeLikelihood, VectorisedKernelsGiveTheReferenceNumbers) {
   auto deep = MakeModel("HKY+G", big.Seqs, false);
   ExpectKernelsAgree(big, ReadNewick("sim1000.nwk"), *deep);
 
-  TMLSeqData protein;
-  std::mt19937_64 rng(3);
-  const std::string letters = "ARNDCQEGHILKMFPSTWYV";
-  std::string root;
-  for (int s = 0; s < 150; ++s) root += letters[rng() % 20];
-  for (int i = 0; i < 6; ++i) {
-    std::string seq = root;
-    for (char& ch : seq)
-      if (rng() % 4 == 0) ch = (rng() % 15 == 0) ? 'X' : letters[rng() % 20];
-    protein.Names.Add("p" + std::to_string(i));
-    protein.Seqs.Add(seq);
-  }
   test::TPoissonTestModel poisson(false, 0.8, 4);
   poisson.SetGamma(0.8);
   poisson.ParamsReady = true;
-  ExpectKernelsAgree(protein, "(((p0:0.1,p1:0.2):0.05,p2:0.3):0.1,((p3:0.1,p4:0.02):0.2,p5:0.4):0.1);",
-                     poisson);
+  ExpectKernelsAgree(SixProteins(150), kSixProteinTree, poisson);
+}
+
+// Twenty states split a wave's nodes and a branch's preparation in many more parts than four: the pool still
+// gives the single thread's numbers to the bit.
+TEST(MLTreeLikelihood, ProteinPoolAgreesExactly) {
+  const TMLSeqData data = SixProteins(600);
+  test::TPoissonTestModel model(false, 0.8, 4);
+  model.SetGamma(0.8);
+  model.ParamsReady = true;
+  auto td = TreeFromNewick(kSixProteinTree, data.Names);
+  TMLTree one(data.Seqs, *td, model, false), pooled(data.Seqs, *td, model, false);
+  pooled.SetNoOfThreads(8);
+  one.Initialize(false, true);
+  pooled.Initialize(false, true);
+  pooled.StartL0L1Thread();
+  ASSERT_NE(pooled.L0L1Thread, nullptr);
+  const TMLTreeNode* root = pooled.Root;
+  ASSERT_GE(root->NoOfRates * root->NoOfL1Configs * 5 / TComputeL0L1Thread::kWaveGrain, 4)
+      << "parts in a wave";
+  for (Extended scale : {1.0, 1.4, 0.7}) {
+    for (TMLTree* t : {&one, &pooled}) {
+      for (int i = 0; i < 10; ++i) t->Node[static_cast<size_t>(i)]->BLen *= scale;
+      t->ComputeAllProb();
+      t->LogLikelihood = t->ComputeLogLikelihood();
+      t->ComputeAllL0();
+    }
+    ASSERT_EQ(one.LogLikelihood, pooled.LogLikelihood);
+    for (int v = 6; v <= 10; ++v) {
+      const TMLTreeNode &a = *one.Node[static_cast<size_t>(v)], &b = *pooled.Node[static_cast<size_t>(v)];
+      for (int c = 1; c <= a.NoOfL1Configs; ++c)
+        for (int r = 0; r < 4; ++r)
+          for (int k = 0; k < 20; ++k) ASSERT_EQ(a.L1.At(r, c)[k], b.L1.At(r, c)[k]) << v << " " << c;
+    }
+  }
+  // A branch step: its preparation's blocks and probes on the pool.
+  const Extended y1 = one.OptimizeBLen(one.Node[7].get(), 0.001, one.LogLikelihood);
+  const Extended y8 = pooled.OptimizeBLen(pooled.Node[7].get(), 0.001, pooled.LogLikelihood);
+  EXPECT_EQ(y1, y8);
+  EXPECT_EQ(one.Node[7]->BLen, pooled.Node[7]->BLen);
+  pooled.StopL0L1Thread(true);
 }
 
 // A kernel task over hand-made vectors, some tiny enough to be scaled, some zero.

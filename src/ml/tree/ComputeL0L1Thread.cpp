@@ -356,7 +356,8 @@ void TComputeL0L1Thread::TWaveLayout::Build(const std::vector<TMLTreeNode*>& Nod
     Links[3 * i + 2] = v->Des2;
     const int32_t count = L0 ? v->NoOfL0Configs : v->NoOfL1Configs;
     Counts[i] = count;
-    const int64_t parts = (static_cast<int64_t>(v->NoOfRates) * count + kWaveGrain - 1) / kWaveGrain;
+    const int64_t work = static_cast<int64_t>(v->NoOfRates) * count * v->NoOfStates / 4;
+    const int64_t parts = (work + kWaveGrain - 1) / kWaveGrain;
     Parts[i] = static_cast<int32_t>(parts < count ? parts : count);
     PartBase[i] = total;
     total += Parts[i];

@@ -97,7 +97,10 @@ class TComputeL0L1Thread : public TComputeL0L1ChildThread {
   // Category-configurations per part: a part must outweigh the cost of handing it to another thread.
   static constexpr int64_t kL1Grain = 512;
   static constexpr int64_t kL0Grain = 256;
-  // Within a wave, parts are queued rather than handed over, and may be larger.
+  // Within a wave, parts are queued rather than handed over, and may be larger. Counted in configurations of
+  // four states, one of S states counting S / 4 of them: its arithmetic grows with S^2, but so does what each
+  // part makes for itself first (transposed matrices, the products of a leaf's codes), and S / 4 balanced the
+  // two best.
   static constexpr int64_t kWaveGrain = 2048;
   // The ranges of one task: k parts of count configurations, as even as possible; part p is
   // First[p]..Last[p] (empty when First > Last).

@@ -365,9 +365,10 @@ class TMLTree : public TCancellable {
   // Per node: how often the one-site vectors of ComputeSiteVectors were scaled up (SiteL1, SiteL0).
   std::vector<int32_t> FSiteL1Scale, FSiteL0Scale;
 
-  // Job(First, Last, Block) over items 1..Count in blocks of kPatternBlock, on the worker pool when one runs.
+  // Job(First, Last, Block) over items 1..Count in blocks of PerBlock, on the worker pool when one runs.
   void RunRangeBlocks(int32_t Count,
-                      const std::function<void(int32_t First, int32_t Last, int32_t Block)>& Job);
+                      const std::function<void(int32_t First, int32_t Last, int32_t Block)>& Job,
+                      int32_t PerBlock = kPatternBlock);
   // Job(First, Last, Block) over the site patterns 1..GetNoOfPatterns() in blocks, on the worker pool
   // when one runs.
   void RunPatternBlocks(const std::function<void(int32_t First, int32_t Last, int32_t Block)>& Job);

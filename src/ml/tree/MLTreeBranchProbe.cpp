@@ -24,11 +24,12 @@ void GrowTo(std::vector<T>& v, size_t n) {
 
 }  // namespace
 
-void TMLTree::RunRangeBlocks(int32_t Count, const std::function<void(int32_t, int32_t, int32_t)>& Job) {
-  const int32_t blocks = (Count + kPatternBlock - 1) / kPatternBlock;
+void TMLTree::RunRangeBlocks(int32_t Count, const std::function<void(int32_t, int32_t, int32_t)>& Job,
+                             int32_t PerBlock) {
+  const int32_t blocks = (Count + PerBlock - 1) / PerBlock;
   auto block = [&](int32_t b) {
     CheckAbort();
-    Job(1 + b * kPatternBlock, std::min(Count, (b + 1) * kPatternBlock), b);
+    Job(1 + b * PerBlock, std::min(Count, (b + 1) * PerBlock), b);
   };
   if (!L0L1Thread) {
     for (int32_t b = 0; b < blocks; ++b) block(b);
@@ -121,16 +122,22 @@ void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m, const Extende
     lower.InRateStride = v->L1.RateStride();
     lower.Out = b.Lower.data();
   }
-  RunRangeBlocks(siblingItems + lowerItems, [&](int32_t first, int32_t last, int32_t) {
-    TTransformTask part = sibling;
-    part.First = first - 1;
-    part.Last = std::min(last, siblingItems) - 1;
-    if (part.First <= part.Last) Kernels->Transform(part);
-    part = lower;
-    part.First = std::max(first - 1, siblingItems) - siblingItems;
-    part.Last = last - 1 - siblingItems;
-    if (part.First <= part.Last) Kernels->Transform(part);
-  });
+  // No sums here: on the pool a block holds about a pattern block's work of four states (a vector of S states
+  // costs (S / 4)^2 of those), so that twenty states are spread over the threads too.
+  const int32_t perBlock = L0L1Thread ? std::max(16, kPatternBlock * 16 / (S * S)) : kPatternBlock;
+  RunRangeBlocks(
+      siblingItems + lowerItems,
+      [&](int32_t first, int32_t last, int32_t) {
+        TTransformTask part = sibling;
+        part.First = first - 1;
+        part.Last = std::min(last, siblingItems) - 1;
+        if (part.First <= part.Last) Kernels->Transform(part);
+        part = lower;
+        part.First = std::max(first - 1, siblingItems) - siblingItems;
+        part.Last = last - 1 - siblingItems;
+        if (part.First <= part.Last) Kernels->Transform(part);
+      },
+      perBlock);
   TBranchPrepTask t;
   t.S = S;
   t.R = R;
