@@ -159,9 +159,7 @@ void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m, const Extende
   }
   t.Coef = b.Coef.data();
   t.Scale = b.Scale.data();
-  // The first probes read each block's coefficients while they are still in the cache.
-  SetUpProbes(Lengths, Count);
-  RunPatternBlocks([&](int32_t first, int32_t last, int32_t block) {
+  auto prepare = [&](int32_t first, int32_t last) {
     TBranchPrepTask part = t;
     part.First = first;
     part.Last = last;
@@ -169,8 +167,21 @@ void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m, const Extende
     if (!b.Eigen)
       for (int32_t i = first; i <= last; ++i)
         b.Config[static_cast<size_t>(i)] = v->L1Config[Root->L1Site[static_cast<size_t>(i)]];
-    ProbeBlock(first, last, block);
-  });
+  };
+  SetUpProbes(Lengths, Count);
+  if (L0L1Thread && perBlock < kPatternBlock) {
+    // Many states: the preparation outweighs the probes many times, and a pattern block of it is too large a
+    // share of the threads' work; it goes in smaller blocks of its own (it sums nothing), then the probes.
+    RunRangeBlocks(
+        patterns, [&](int32_t first, int32_t last, int32_t) { prepare(first, last); }, perBlock);
+    RunPatternBlocks([&](int32_t first, int32_t last, int32_t block) { ProbeBlock(first, last, block); });
+  } else {
+    // The first probes read each block's coefficients while they are still in the cache.
+    RunPatternBlocks([&](int32_t first, int32_t last, int32_t block) {
+      prepare(first, last);
+      ProbeBlock(first, last, block);
+    });
+  }
   SumProbes(Out);
 }
 
