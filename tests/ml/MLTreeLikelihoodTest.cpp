@@ -213,6 +213,29 @@ struct TOneAndPooled {
   }
 };
 
+// Every branch of each tree times Scale, then its matrices, log likelihood and L0 vectors.
+void ScaleAndEvaluate(std::initializer_list<TMLTree*> Trees, Extended Scale) {
+  for (TMLTree* t : Trees) {
+    for (int i = 0; i < 2 * t->NoOfSeqs - 2; ++i) t->Node[static_cast<size_t>(i)]->BLen *= Scale;
+    t->ComputeAllProb();
+    t->LogLikelihood = t->ComputeLogLikelihood();
+    t->ComputeAllL0();
+  }
+}
+
+// The internal nodes' L0 (or L1) vectors of two trees over the same data are equal to the bit.
+void ExpectSameVectors(const TMLTree& One, const TMLTree& Other, bool L0) {
+  for (int v = One.NoOfSeqs; v <= 2 * One.NoOfSeqs - 2; ++v) {
+    const TMLTreeNode &a = *One.Node[static_cast<size_t>(v)], &b = *Other.Node[static_cast<size_t>(v)];
+    const TPartialLikelihoods &x = L0 ? a.L0 : a.L1, &y = L0 ? b.L0 : b.L1;
+    if (x.IsNil()) continue;
+    for (int c = 1; c <= x.Count(); ++c)
+      for (int r = 0; r < a.NoOfRates; ++r)
+        for (int k = 0; k < a.NoOfStates; ++k)
+          ASSERT_EQ(x.At(r, c)[k], y.At(r, c)[k]) << "node " << v << " configuration " << c;
+  }
+}
+
 TEST(MLTreeLikelihood, PoolAndSingleThreadAgreeExactly) {
   TOneAndPooled pair(4);
   TMLTree &one = pair.One, &four = pair.Pooled;
@@ -221,19 +244,9 @@ TEST(MLTreeLikelihood, PoolAndSingleThreadAgreeExactly) {
   EXPECT_EQ(one.L0L1Thread, nullptr) << "no pool for one thread";
   ASSERT_NE(four.L0L1Thread, nullptr);
   for (Extended scale : {1.0, 1.7, 0.4}) {
-    for (auto* t : {&one, &four}) {
-      for (int i = 0; i < 22; ++i) t->Node[static_cast<size_t>(i)]->BLen *= scale;
-      t->ComputeAllProb();
-      t->LogLikelihood = t->ComputeLogLikelihood();
-      t->ComputeAllL0();
-    }
+    ScaleAndEvaluate({&one, &four}, scale);
     EXPECT_EQ(one.LogLikelihood, four.LogLikelihood);
-    for (int v = 12; v <= 22; ++v) {
-      const TMLTreeNode &a = *one.Node[static_cast<size_t>(v)], &b = *four.Node[static_cast<size_t>(v)];
-      for (int c = 1; c <= a.NoOfL0Configs; ++c)
-        for (int r = 0; r < 4; ++r)
-          for (int k = 0; k < 4; ++k) ASSERT_EQ(a.L0.At(r, c)[k], b.L0.At(r, c)[k]);
-    }
+    ExpectSameVectors(one, four, true);
   }
   // Single nodes through the pool: a branch step.
   TMLTreeNode* v1 = one.Node[14].get();
@@ -260,20 +273,6 @@ TEST(MLTreeLikelihood, PoolJobsOfEveryKindInTurn) {
   for (const TMLTreeNode* x :
        {root, static_cast<const TMLTreeNode*>(root->Des1->IsOTU() ? root->Des2 : root->Des1)})
     ASSERT_GE(x->NoOfRates * x->NoOfL1Configs / TComputeL0L1Thread::kWaveGrain, 4) << "parts in a wave";
-  auto sameVectors = [&](int round) {
-    for (int v = 12; v <= 22; ++v) {
-      const TMLTreeNode &a = *one.Node[static_cast<size_t>(v)], &b = *pooled.Node[static_cast<size_t>(v)];
-      for (int c = 1; c <= a.NoOfL1Configs; ++c)
-        for (int r = 0; r < 4; ++r)
-          for (int k = 0; k < 4; ++k)
-            ASSERT_EQ(a.L1.At(r, c)[k], b.L1.At(r, c)[k]) << v << " round " << round;
-      if (a.L0.IsNil()) continue;
-      for (int c = 1; c <= a.NoOfL0Configs; ++c)
-        for (int r = 0; r < 4; ++r)
-          for (int k = 0; k < 4; ++k)
-            ASSERT_EQ(a.L0.At(r, c)[k], b.L0.At(r, c)[k]) << v << " round " << round;
-    }
-  };
   const Extended scales[] = {1.3, 0.6, 1.1, 0.9};
   for (int round = 0; round < 24; ++round) {
     for (TMLTree* t : {&one, &pooled}) {
@@ -298,7 +297,9 @@ TEST(MLTreeLikelihood, PoolJobsOfEveryKindInTurn) {
       }
     }
     ASSERT_EQ(one.LogLikelihood, pooled.LogLikelihood) << "round " << round;
-    sameVectors(round);
+    SCOPED_TRACE(round);
+    ExpectSameVectors(one, pooled, false);
+    ExpectSameVectors(one, pooled, true);
   }
   EXPECT_FALSE(pooled.L0L1Thread->Failed());
   pooled.StopL0L1Thread(true);
@@ -415,19 +416,10 @@ TEST(MLTreeLikelihood, ProteinPoolAgreesExactly) {
   ASSERT_GE(root->NoOfRates * root->NoOfL1Configs * 5 / TComputeL0L1Thread::kWaveGrain, 4)
       << "parts in a wave";
   for (Extended scale : {1.0, 1.4, 0.7}) {
-    for (TMLTree* t : {&one, &pooled}) {
-      for (int i = 0; i < 10; ++i) t->Node[static_cast<size_t>(i)]->BLen *= scale;
-      t->ComputeAllProb();
-      t->LogLikelihood = t->ComputeLogLikelihood();
-      t->ComputeAllL0();
-    }
+    ScaleAndEvaluate({&one, &pooled}, scale);
     ASSERT_EQ(one.LogLikelihood, pooled.LogLikelihood);
-    for (int v = 6; v <= 10; ++v) {
-      const TMLTreeNode &a = *one.Node[static_cast<size_t>(v)], &b = *pooled.Node[static_cast<size_t>(v)];
-      for (int c = 1; c <= a.NoOfL1Configs; ++c)
-        for (int r = 0; r < 4; ++r)
-          for (int k = 0; k < 20; ++k) ASSERT_EQ(a.L1.At(r, c)[k], b.L1.At(r, c)[k]) << v << " " << c;
-    }
+    ExpectSameVectors(one, pooled, false);
+    ExpectSameVectors(one, pooled, true);
   }
   // A branch step: its preparation's blocks and probes on the pool.
   const Extended y1 = one.OptimizeBLen(one.Node[7].get(), 0.001, one.LogLikelihood);
