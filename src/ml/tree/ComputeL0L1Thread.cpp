@@ -324,15 +324,15 @@ bool TComputeL0L1Thread::TWaveLayout::Fits(const std::vector<TMLTreeNode*>& Node
   if (L0_ != L0 || Epoch_ != Epoch || Nodes_.size() != Nodes.size()) return false;
   for (size_t i = 0; i < Nodes.size(); ++i) {
     const TMLTreeNode* v = Nodes_[i];
-    if (v != Nodes[i] || Links[3 * i] != v->Anc || Links[3 * i + 1] != v->Des1 || Links[3 * i + 2] != v->Des2 ||
-        Counts[i] != (L0 ? v->NoOfL0Configs : v->NoOfL1Configs))
+    if (v != Nodes[i] || Links[3 * i] != v->Anc || Links[3 * i + 1] != v->Des1 ||
+        Links[3 * i + 2] != v->Des2 || Counts[i] != (L0 ? v->NoOfL0Configs : v->NoOfL1Configs))
       return false;
   }
   return true;
 }
 
-void TComputeL0L1Thread::TWaveLayout::Build(const std::vector<TMLTreeNode*>& Nodes_, bool L0_, uint32_t Epoch_,
-                                            size_t TreeNodes) {
+void TComputeL0L1Thread::TWaveLayout::Build(const std::vector<TMLTreeNode*>& Nodes_, bool L0_,
+                                            uint32_t Epoch_, size_t TreeNodes) {
   const size_t n = Nodes_.size();
   Nodes.assign(Nodes_.begin(), Nodes_.end());
   L0 = L0_;

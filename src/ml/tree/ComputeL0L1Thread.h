@@ -142,8 +142,8 @@ class TComputeL0L1Thread : public TComputeL0L1ChildThread {
     std::vector<int32_t> Counts;
     bool L0 = false;
     uint32_t Epoch = 0;
-    // Per node: its parts (they start at PartBase in the per-part arrays); the nodes it reads (its children in
-    // the wave for L1, its parent for L0) and those that read it.
+    // Per node: its parts (they start at PartBase in the per-part arrays); the nodes it reads (its children
+    // in the wave for L1, its parent for L0) and those that read it.
     std::vector<int32_t> Parts, PartBase;
     std::vector<std::array<int32_t, 2>> Reads, Dependents;
     // Per part: the number of parts of each node it reads that must be done before it can run.
