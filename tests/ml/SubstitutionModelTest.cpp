@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "core/KestErrors.h"
 #include "ml/MLTestModels.h"
+#include "ml/models/GTRModel.h"
 #include "ml/tree/MLTree.h"
 
 namespace kest {
@@ -208,6 +210,100 @@ TEST(SubstitutionModel, PDistances) {
   TDistMatrixGuard f(2, true);
   EXPECT_FALSE(m.ComputePDistMatrix(disjoint, f.Get()));
   EXPECT_EQ(f[1][0], -1.0);
+}
+
+// Everything the summary, the similarity chain and the p-distances give, for comparing runs to the bit.
+struct TSummaryRun {
+  TSummary Summary;
+  TPairCounts Pairs;
+  std::vector<Extended> Freq;
+  std::vector<int32_t> SiteStates, Coverage;
+  int32_t Invar = 0, Gaps = 0;
+  std::vector<int> Order;
+  bool Enough = false;
+  std::vector<double> D;
+};
+
+TSummaryRun SummarizeOnThreads(const TStringList& seqs, const std::vector<int32_t>* weights,
+                               int32_t threads) {
+  TJCTestModel m(false, 0, 1);
+  m.NoOfThreads = threads;
+  m.SetBootTable(weights);
+  TSummaryRun r;
+  const int n = seqs.Count();
+  AllocPairCounts(r.Pairs, n, 4);
+  r.Summary = Summarize(m, seqs, &r.Pairs);
+  r.Freq = m.Freq;
+  r.SiteStates = m.SiteStates;
+  r.Coverage = m.Coverage;
+  r.Invar = m.NoOfInvarSites;
+  r.Gaps = m.NoOfGapSites;
+  m.OrderSeqsBySimilarity(seqs, r.Order);
+  TDistMatrixGuard d(n, true);
+  r.Enough = m.ComputePDistMatrix(seqs, d.Get());
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) r.D.push_back(d[i][j]);
+  return r;
+}
+
+TEST(SubstitutionModel, SummaryAndDistancesAreTheSameOnAnyThreadCount) {
+  // 13 sequences (an odd number of pairs for the pieces), gaps, unknowns and ambiguity codes, with and
+  // without site weights.
+  std::mt19937 rng(34);
+  const std::string letters = "ACGTACGTACGTACGT-?RN";
+  TStringList seqs;
+  std::string base(157, 'A');
+  for (char& c : base) c = "ACGT"[rng() % 4];
+  for (int i = 0; i < 13; ++i) {
+    std::string s = base;
+    for (char& c : s)
+      if (rng() % 4 == 0) c = letters[rng() % letters.size()];
+    seqs.Add(s);
+  }
+  std::vector<int32_t> weights(158, 0);
+  for (size_t k = 1; k < weights.size(); ++k) weights[k] = static_cast<int32_t>(rng() % 3);
+  for (const std::vector<int32_t>* w : std::vector<const std::vector<int32_t>*>{nullptr, &weights}) {
+    const TSummaryRun one = SummarizeOnThreads(seqs, w, 1);
+    for (int32_t threads : {2, 3, 8, 40}) {
+      SCOPED_TRACE(std::to_string(threads) + (w ? " threads, weighted" : " threads"));
+      const TSummaryRun many = SummarizeOnThreads(seqs, w, threads);
+      EXPECT_EQ(many.Summary.Used, one.Summary.Used);
+      EXPECT_EQ(many.Summary.Unchanged, one.Summary.Unchanged);
+      EXPECT_EQ(many.Summary.RateSum, one.Summary.RateSum);
+      EXPECT_EQ(many.Summary.RateSqSum, one.Summary.RateSqSum);
+      EXPECT_EQ(many.Pairs.Data, one.Pairs.Data);
+      EXPECT_EQ(many.Freq, one.Freq);
+      EXPECT_EQ(many.SiteStates, one.SiteStates);
+      EXPECT_EQ(many.Coverage, one.Coverage);
+      EXPECT_EQ(many.Invar, one.Invar);
+      EXPECT_EQ(many.Gaps, one.Gaps);
+      EXPECT_EQ(many.Order, one.Order);
+      EXPECT_EQ(many.Enough, one.Enough);
+      EXPECT_EQ(many.D, one.D);
+    }
+  }
+}
+
+TEST(SubstitutionModel, GTRStartKeepsItsThreadsAndItsValues) {
+  // The GTR start goes through a TN93 estimate that it copies from: the copy must keep the model's threads.
+  std::mt19937 rng(7);
+  TStringList seqs;
+  std::string base(300, 'A');
+  for (char& c : base) c = "ACGT"[rng() % 4];
+  for (int i = 0; i < 9; ++i) {
+    std::string s = base;
+    for (char& c : s)
+      if (rng() % 5 == 0) c = "ACGT"[rng() % 4];
+    seqs.Add(s);
+  }
+  TGTRModel one(false, 0, 4), four(false, 0, 4);
+  four.NoOfThreads = 4;
+  one.InitParamsFromSeqs(seqs);
+  four.InitParamsFromSeqs(seqs);
+  EXPECT_EQ(four.NoOfThreads, 4);
+  EXPECT_EQ(four.Gamma, one.Gamma);
+  for (size_t k = 0; k < 6; ++k) EXPECT_EQ(four.SubstRate[k], one.SubstRate[k]) << k;
+  EXPECT_EQ(four.Freq, one.Freq);
 }
 
 TEST(SubstitutionModel, DegenerateDataGiveNoNaN) {

@@ -46,6 +46,7 @@ TMLTreeAnalyzer::~TMLTreeAnalyzer() {
 void TMLTreeAnalyzer::SetNoOfThreads(int32_t n) {
   n = std::min(n, ProcessorCount());
   NoOfThreads = n;
+  if (Model) Model->NoOfThreads = std::max(1, n);
   if (MLTree) MLTree->SetNoOfThreads(n);
 }
 

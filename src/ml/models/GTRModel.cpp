@@ -166,6 +166,7 @@ bool TGTRModel::GetEigenSystem(TEigenSystem& E) const {
 void TGTRModel::InitParamsFromSeqs(const TStringList& Seqs) {
   {
     TTN93Model tn(UseInvar, 0, NoOfRates);
+    tn.NoOfThreads = NoOfThreads;
     tn.SiteCoverage = SiteCoverage;
     if (BootTable) {
       tn.SetBootTable(BootTable);

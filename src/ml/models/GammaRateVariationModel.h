@@ -22,7 +22,6 @@ class TGammaRateVariationModel : public TSubstitutionModel {
   // NoOfThreads is capped by the processors the platform reports.
   TGammaRateVariationModel(bool UseInvar, Extended Gamma, int32_t NoOfRates, int32_t NoOfThreads);
 
-  int32_t NoOfThreads = 1;
   bool FixedGamma = false;
   Extended Gamma = 0;
   Extended GammaNoInvar = 0;

@@ -1,15 +1,18 @@
 #include "ml/models/SubstitutionModel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/ThreadRanges.h"
 #include "ml/tree/MLTree.h"
 
 namespace kest {
@@ -21,6 +24,21 @@ constexpr const char* kAminoLetters = "ARNDCQEGHILKMFPSTWYV";
 // differ (Diff). Sixteen bytes at a time into byte counters that are emptied before they can overflow.
 struct TPairByteCounts {
   int64_t Both = 0, Diff = 0;
+};
+
+// Walks the pairs i > j in the order p = i (i - 1) / 2 + j.
+struct TPairCursor {
+  int i = 1, j = 0;
+  explicit TPairCursor(int64_t p) {
+    while (static_cast<int64_t>(i) * (i + 1) / 2 <= p) ++i;
+    j = static_cast<int>(p - static_cast<int64_t>(i) * (i - 1) / 2);
+  }
+  void Next() {
+    if (++j == i) {
+      ++i;
+      j = 0;
+    }
+  }
 };
 
 TPairByteCounts CountPairBytes(const uint8_t* a, const uint8_t* b, size_t n, uint8_t Missing) {
@@ -146,13 +164,18 @@ void TSubstitutionModel::SetSiteCoverage(const TStringList& Seqs) {
   const int64_t len = SeqLength(Seqs);
   const int n = Seqs.Count();
   Coverage.assign(static_cast<size_t>(len + 1), 0);
-  for (int i = 0; i < n; ++i) {
-    if (OnProgress)
-      DoProgress(n > 1 ? static_cast<int32_t>(Round(100.0 * i / (n - 1))) : 100, "Setting site coverage");
-    const std::string& seq = Seqs[i];
-    for (int64_t s = 1; s <= len; ++s)
-      if (IsValidLetter(CharAt(seq, s))) ++Coverage[static_cast<size_t>(s)];
-  }
+  // A block of sites for each thread; the caller's block reports.
+  const auto self = std::this_thread::get_id();
+  RunInThreadRanges(NoOfThreads, len, [&](int64_t First, int64_t Last) {
+    const bool reports = OnProgress && std::this_thread::get_id() == self;
+    for (int i = 0; i < n; ++i) {
+      if (reports)
+        DoProgress(n > 1 ? static_cast<int32_t>(Round(100.0 * i / (n - 1))) : 100, "Setting site coverage");
+      const std::string& seq = Seqs[i];
+      for (int64_t s = First + 1; s <= Last; ++s)
+        if (IsValidLetter(CharAt(seq, s))) ++Coverage[static_cast<size_t>(s)];
+    }
+  });
   DoProgress(100, "Setting site coverage");
 }
 
@@ -198,7 +221,6 @@ Extended TSubstitutionModel::GetAverageCoverage(const TStringList& Seqs) {
 
 bool TSubstitutionModel::ComputePDistMatrix(const TStringList& Seqs, PDistanceMatrix D) {
   const int n = Seqs.Count();
-  const double total = n * (n - 1) / 2.0;
   DoProgress(0, "Computing distance matrix");
   SetSiteCoverage(Seqs);
   const int64_t len = SeqLength(Seqs);
@@ -217,17 +239,29 @@ bool TSubstitutionModel::ComputePDistMatrix(const TStringList& Seqs, PDistanceMa
   }
   const size_t m = kept.size();
   std::vector<uint8_t> code(static_cast<size_t>(n) * m);
-  for (int i = 0; i < n; ++i)
-    for (size_t k = 0; k < m; ++k) {
-      const char c = CharAt(Seqs[i], kept[k]);
-      code[static_cast<size_t>(i) * m + k] = IsValidLetter(c) ? static_cast<uint8_t>(StateCode(c)) : kNone;
+  RunInThreadRanges(NoOfThreads, n, [&](int64_t First, int64_t Last) {
+    for (int64_t i = First; i < Last; ++i) {
+      const std::string& seq = Seqs[static_cast<int>(i)];
+      for (size_t k = 0; k < m; ++k) {
+        const char c = CharAt(seq, kept[k]);
+        code[static_cast<size_t>(i) * m + k] = IsValidLetter(c) ? static_cast<uint8_t>(StateCode(c)) : kNone;
+      }
     }
-  bool result = true;
-  for (int i = 1; i < n; ++i) {
-    if (OnProgress)
-      DoProgress(static_cast<int32_t>(Round((i - 1) * i / 2.0 / total * 100)), "Computing distance matrix");
-    const uint8_t* a = &code[static_cast<size_t>(i) * m];
-    for (int j = 0; j < i; ++j) {
+  });
+  // Pairs numbered row by row over i > j, cut into pieces for the threads; the caller's piece reports.
+  const int64_t pairs = static_cast<int64_t>(n) * (n - 1) / 2;
+  std::atomic<bool> result{true};
+  const auto self = std::this_thread::get_id();
+  RunInThreadRanges(NoOfThreads, pairs, [&](int64_t First, int64_t Last) {
+    const bool reports = OnProgress && std::this_thread::get_id() == self;
+    bool enough = true;
+    TPairCursor pair(First);
+    for (int64_t p = First; p < Last; ++p, pair.Next()) {
+      const int i = pair.i, j = pair.j;
+      if (j == 0 && reports)
+        DoProgress(static_cast<int32_t>(Round(static_cast<double>(p - First) / (Last - First) * 100)),
+                   "Computing distance matrix");
+      const uint8_t* a = &code[static_cast<size_t>(i) * m];
       const uint8_t* b = &code[static_cast<size_t>(j) * m];
       int64_t compared = 0, diff = 0;
       if (weighted) {
@@ -243,9 +277,10 @@ bool TSubstitutionModel::ComputePDistMatrix(const TStringList& Seqs, PDistanceMa
       }
       D[i][j] = compared > 0 ? static_cast<double>(diff) / compared : -1.0;
       D[j][i] = D[i][j];
-      result = result && compared >= 10;
+      enough = enough && compared >= 10;
     }
-  }
+    if (!enough) result = false;
+  });
   return result;
 }
 
@@ -256,16 +291,38 @@ void TSubstitutionModel::OrderSeqsBySimilarity(const TStringList& Seqs, std::vec
   for (int i = 0; i < n; ++i) Order[static_cast<size_t>(i)] = i;
   // Upper-case letters, 0 where a gap or unknown leaves the site out of a comparison.
   std::vector<uint8_t> letters(static_cast<size_t>(n) * static_cast<size_t>(len));
-  for (int i = 0; i < n; ++i)
-    for (int64_t s = 1; s <= len; ++s) {
-      const char x = CharAt(Seqs[i], s);
-      letters[static_cast<size_t>(i * len + s - 1)] =
-          x == '-' || x == '?' ? 0 : static_cast<uint8_t>(Upper(x));
+  RunInThreadRanges(NoOfThreads, n, [&](int64_t First, int64_t Last) {
+    for (int64_t i = First; i < Last; ++i) {
+      const std::string& seq = Seqs[static_cast<int>(i)];
+      for (int64_t s = 1; s <= len; ++s) {
+        const char x = CharAt(seq, s);
+        letters[static_cast<size_t>(i * len + s - 1)] =
+            x == '-' || x == '?' ? 0 : static_cast<uint8_t>(Upper(x));
+      }
     }
-  auto differences = [&](int a, int b) {
+  });
+  auto count = [&](int a, int b) {
     const uint8_t* x = &letters[static_cast<size_t>(a * len)];
     const uint8_t* y = &letters[static_cast<size_t>(b * len)];
     return CountPairBytes(x, y, static_cast<size_t>(len), 0).Diff;
+  };
+  // With threads every pair is counted first, on all of them, while the table stays small; the chain
+  // itself is sequential.
+  const int64_t pairs = static_cast<int64_t>(n) * (n - 1) / 2;
+  constexpr int64_t kMaxTablePairs = int64_t{1} << 25;
+  std::vector<int32_t> table;
+  if (NoOfThreads > 1 && pairs <= kMaxTablePairs) {
+    table.resize(static_cast<size_t>(pairs));
+    RunInThreadRanges(NoOfThreads, pairs, [&](int64_t First, int64_t Last) {
+      TPairCursor pair(First);
+      for (int64_t p = First; p < Last; ++p, pair.Next())
+        table[static_cast<size_t>(p)] = static_cast<int32_t>(count(pair.i, pair.j));
+    });
+  }
+  auto differences = [&](int a, int b) {
+    if (table.empty()) return count(a, b);
+    if (a < b) std::swap(a, b);
+    return static_cast<int64_t>(table[static_cast<size_t>(static_cast<int64_t>(a) * (a - 1) / 2 + b)]);
   };
   for (int i = 0; i + 1 < n; ++i) {
     int best = i + 1;
@@ -304,7 +361,16 @@ void TSubstitutionModel::SummarizeSeqs(const TStringList& Seqs, TPairCounts* Pai
   RateSum = RateSqSum = 0;
   Extended expectedConstant = 0;
 
-  std::vector<int32_t> codes(static_cast<size_t>(n));
+  // The state codes site by site in the chain's order, made on the threads a block of sites each; the sums
+  // below stay in site order.
+  std::vector<int8_t> table(static_cast<size_t>(NoOfSites) * static_cast<size_t>(n));
+  RunInThreadRanges(NoOfThreads, NoOfSites, [&](int64_t First, int64_t Last) {
+    for (int i = 0; i < n; ++i) {
+      const std::string& seq = Seqs[order[static_cast<size_t>(i)]];
+      for (int64_t s = First; s < Last; ++s)
+        table[static_cast<size_t>(s * n + i)] = static_cast<int8_t>(StateCode(CharAt(seq, s + 1)));
+    }
+  });
   for (int64_t s = 1; s <= NoOfSites; ++s) {
     // Sites left out of the counts still get their own code: the likelihood reads it for every site.
     const bool counted = Coverage[static_cast<size_t>(s)] >= SiteCoverage && SiteWeight(s) != 0;
@@ -313,11 +379,10 @@ void TSubstitutionModel::SummarizeSeqs(const TStringList& Seqs, TPairCounts* Pai
     int32_t site = kSiteOther;
     int comparisons = 0, changes = 0;
     bool complete = true;
-    for (int i = 0; i < n; ++i)
-      codes[static_cast<size_t>(i)] = StateCode(CharAt(Seqs[order[static_cast<size_t>(i)]], s));
+    const int8_t* codes = &table[static_cast<size_t>((s - 1) * n)];
 
     for (int i = 0; i < n; ++i) {
-      const int32_t x = codes[static_cast<size_t>(i)];
+      const int32_t x = codes[i];
       if (x == kSiteOther) complete = false;
       if (x != site) {
         if (site == kSiteGap || site == kSiteOther)

@@ -52,6 +52,8 @@ class TSubstitutionModel : public TCancellable {
 
   Extended Delta = 1e-5;
   int32_t MaxIter = 20;
+  // The threads of the model's sequence summary and distance matrices.
+  int32_t NoOfThreads = 1;
   // Index 1..NoOfSites; entry 0 is not used.
   std::vector<int32_t> SiteStates;
   std::atomic<bool> Cancelled{false};

@@ -77,24 +77,29 @@ TMLTreeNode::TMLTreeNode(int32_t Index_, bool IsLeaf, int32_t NoOfSeqs_, int32_t
 void TMLTreeNode::ShapeSiteArrays(bool Leaf) {
   const size_t n = static_cast<size_t>(NoOfSites) + 1;
   FLeafShape = Leaf;
-  FL1ConfigStore.assign(n, 0);
-  FSubtreeGapsStore.assign(n, 0);
+  if (Leaf) {
+    FL1ConfigStore.assign(n, 0);
+    FSubtreeGapsStore.assign(n, 0);
+    FL0ConfigStore = decltype(FL0ConfigStore)();
+    FDes1SideGapsStore = decltype(FDes1SideGapsStore)();
+    FDes2SideGapsStore = decltype(FDes2SideGapsStore)();
+  } else {
+    // The site configuration pass writes every site of an internal node's arrays on its worker threads, so
+    // that their pages are first touched there; slot 0 stands for no site.
+    for (auto* store : {&FL1ConfigStore, &FL0ConfigStore}) {
+      store->resize(n);
+      (*store)[0] = 0;
+    }
+    for (auto* store : {&FSubtreeGapsStore, &FDes1SideGapsStore, &FDes2SideGapsStore}) {
+      store->resize(n);
+      (*store)[0] = 0;
+    }
+  }
   L1Config = FL1ConfigStore.data();
   SubtreeGaps = FSubtreeGapsStore.data();
-  if (Leaf) {
-    FL0ConfigStore = std::vector<int32_t>();
-    FDes1SideGapsStore = std::vector<uint8_t>();
-    FDes2SideGapsStore = std::vector<uint8_t>();
-    L0Config = L1Config;
-    Des1SideGaps = Des2SideGaps = SubtreeGaps;
-  } else {
-    FL0ConfigStore.assign(n, 0);
-    FDes1SideGapsStore.assign(n, 0);
-    FDes2SideGapsStore.assign(n, 0);
-    L0Config = FL0ConfigStore.data();
-    Des1SideGaps = FDes1SideGapsStore.data();
-    Des2SideGaps = FDes2SideGapsStore.data();
-  }
+  L0Config = Leaf ? L1Config : FL0ConfigStore.data();
+  Des1SideGaps = Leaf ? SubtreeGaps : FDes1SideGapsStore.data();
+  Des2SideGaps = Leaf ? SubtreeGaps : FDes2SideGapsStore.data();
 }
 
 Extended TMLTreeNode::GetSE() const {

@@ -150,8 +150,8 @@ class TMLTreeNode {
   // Gives the node the per-site arrays of a leaf (shared) or of an internal node (separate).
   void ShapeSiteArrays(bool Leaf);
   bool FLeafShape = false;
-  std::vector<int32_t> FL1ConfigStore, FL0ConfigStore;
-  std::vector<uint8_t> FSubtreeGapsStore, FDes1SideGapsStore, FDes2SideGapsStore;
+  std::vector<int32_t, TUninitAllocator<int32_t>> FL1ConfigStore, FL0ConfigStore;
+  std::vector<uint8_t, TUninitAllocator<uint8_t>> FSubtreeGapsStore, FDes1SideGapsStore, FDes2SideGapsStore;
 };
 
 // Progress: true asks the computation to stop.

@@ -267,13 +267,7 @@ void TMLTree::ResetSiteConfig() {
 }
 
 void TMLTree::InitSiteConfig() {
-  const size_t sites = static_cast<size_t>(NoOfSites) + 1;
-  for (int32_t i = NoOfSeqs; i <= 2 * NoOfSeqs - 2; ++i) {
-    TMLTreeNode& v = *Node[static_cast<size_t>(i)];
-    v.Flag = false;
-    std::memset(v.L0Config, 0, sites * sizeof(int32_t));
-    std::memset(v.L1Config, 0, sites * sizeof(int32_t));
-  }
+  for (int32_t i = NoOfSeqs; i <= 2 * NoOfSeqs - 2; ++i) Node[static_cast<size_t>(i)]->Flag = false;
   ResetSiteConfig();
 }
 

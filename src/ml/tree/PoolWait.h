@@ -14,9 +14,10 @@ namespace kest::pool {
 
 // Pauses between looks at the clock while spinning.
 constexpr int kSpinPauses = 128;
-// The jobs of a fit follow each other within tens of microseconds: a waiter that slept would cost the thread
-// that hands it work a system call, and would arrive when the job is done.
-constexpr int64_t kSpinMicros = 100;
+// The jobs of a fit follow each other within tens of microseconds, and within some hundreds where the caller
+// works alone in between (a branch's set-up): a waiter that slept would cost the thread that hands it work a
+// system call, and would arrive when the job is done.
+constexpr int64_t kSpinMicros = 1000;
 
 // Each change that a waiter may be waiting for is followed by a Signal on the waiter's epoch.
 inline void Signal(std::atomic<uint32_t>& Epoch) {

@@ -1,0 +1,14 @@
+#pragma once
+// Independent work over a range of items, cut into consecutive pieces for a few threads.
+#include <cstdint>
+#include <functional>
+
+namespace kest {
+
+// Work(First, Last) for every piece [First, Last) of [0, Count), on at most Threads threads (the caller
+// runs the first piece); returns once all are done. An exception of any piece is raised on the caller after
+// the others end. Work must not report progress or read the GUI: the pieces run off the caller's thread.
+void RunInThreadRanges(int32_t Threads, int64_t Count,
+                       const std::function<void(int64_t First, int64_t Last)>& Work);
+
+}  // namespace kest
