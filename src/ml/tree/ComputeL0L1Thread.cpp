@@ -185,6 +185,9 @@ void TComputeL0L1Thread::WorkOnBlocks(TComputeL0L1ChildThread& Worker, uint32_t 
   // Read after the generation; should a newer job have replaced them, no block of Gen is left to take.
   const std::function<void(int32_t)>* job = slot.Job.load(std::memory_order_acquire);
   const int32_t count = slot.Count.load(std::memory_order_acquire);
+  // Blocks are counted off once, when the worker finds none left: a count per block would pass one cache
+  // line from core to core for every block.
+  int32_t done = 0;
   auto run = [&](int32_t b) {
     // After a failure the remaining blocks are only counted off, so that the job still ends.
     if (Worker.Success) {
@@ -194,9 +197,10 @@ void TComputeL0L1Thread::WorkOnBlocks(TComputeL0L1ChildThread& Worker, uint32_t 
         Worker.RecordFailure(e);
       }
     }
-    if (slot.Done.fetch_add(1, std::memory_order_acq_rel) + 1 == count) Signal(FWaveEpoch);
+    ++done;
   };
   for (int32_t k = 0; k < NoOfThreads; ++k) TakeRun((Worker.Index + k) % NoOfThreads, Gen, count, run);
+  if (done > 0 && slot.Done.fetch_add(done, std::memory_order_acq_rel) + done == count) Signal(FWaveEpoch);
 }
 
 void TComputeL0L1Thread::RunBlocks(int32_t Count, const std::function<void(int32_t)>& Job) {
@@ -218,6 +222,7 @@ void TComputeL0L1Thread::RunBlocks(int32_t Count, const std::function<void(int32
   SignalWorkers();
   // The caller's own failure waits until the blocks that workers took are done.
   std::exception_ptr failure;
+  int32_t done = 0;
   auto run = [&](int32_t b) {
     if (!failure) {
       try {
@@ -226,9 +231,10 @@ void TComputeL0L1Thread::RunBlocks(int32_t Count, const std::function<void(int32
         failure = std::current_exception();
       }
     }
-    slot.Done.fetch_add(1, std::memory_order_acq_rel);
+    ++done;
   };
   for (int32_t k = 0; k < NoOfThreads; ++k) TakeRun(k, gen, Count, run);
+  if (done > 0) slot.Done.fetch_add(done, std::memory_order_acq_rel);
   WaitUntil(FWaveEpoch, [&slot, Count] { return slot.Done.load(std::memory_order_acquire) == Count; });
   if (failure) std::rethrow_exception(failure);
 }
@@ -263,27 +269,25 @@ void TComputeL0L1Thread::QueueReadyParts(int32_t i) {
 }
 
 void TComputeL0L1Thread::WorkOnWave(TComputeL0L1ChildThread& Worker, uint32_t Gen) {
+  TPart part{};
+  bool have = false;
   for (;;) {
-    WaitUntil(FWaveEpoch, [this, Gen] {
-      return FWaveGen.load() != Gen || FReadyCount.load() > 0 || FNodesLeft.load() == 0;
-    });
-    TPart part{};
-    TMLTreeNode* v = nullptr;
-    bool l0 = false;
-    {
+    if (!have) {
+      WaitUntil(FWaveEpoch, [this, Gen] {
+        return FWaveGen.load() != Gen || FReadyCount.load() > 0 || FNodesLeft.load() == 0;
+      });
       std::lock_guard<pool::TSpinLock> g(FWaveLock);
       if (FWaveGen.load() != Gen || (FReady.empty() && FNodesLeft.load() == 0)) return;
       if (FReady.empty()) continue;
       part = FReady.front();
       FReady.pop_front();
       FReadyCount = static_cast<int32_t>(FReady.size());
-      v = (*FWaveNodes)[static_cast<size_t>(part.Node)];
-      l0 = FWaveL0;
     }
+    TMLTreeNode* v = (*FWaveNodes)[static_cast<size_t>(part.Node)];
     // After a failure the remaining parts are only counted off, so that the wave still ends.
-    const bool ok = Worker.Success ? Worker.ComputeRange(v, l0, part.First, part.Last) : true;
+    const bool ok = Worker.Success ? Worker.ComputeRange(v, FWaveL0, part.First, part.Last) : true;
     // The wave cannot end, nor another begin, before this part is counted.
-    bool changed = false;
+    bool wake = false;
     {
       std::lock_guard<pool::TSpinLock> g(FWaveLock);
       const TWaveLayout& w = *FLayout;
@@ -293,19 +297,26 @@ void TComputeL0L1Thread::WorkOnWave(TComputeL0L1ChildThread& Worker, uint32_t Ge
       FPartDone[static_cast<size_t>(w.PartBase[n] + part.Part)] = 1;
       const int32_t before = FPrefix[n];
       while (FPrefix[n] < parts && FPartDone[static_cast<size_t>(w.PartBase[n] + FPrefix[n])]) ++FPrefix[n];
-      if (FPrefix[n] != before) {
-        const size_t queued = FReady.size();
+      const size_t queued = FReady.size();
+      if (FPrefix[n] != before)
         for (int32_t d : w.Dependents[n])
           if (d >= 0) QueueReadyParts(d);
-        changed = FReady.size() != queued;
-      }
-      if (--FPartsLeft[n] == 0) {
-        --FNodesLeft;
-        changed = true;
+      const bool added = FReady.size() != queued;
+      if (--FPartsLeft[n] == 0 && --FNodesLeft == 0) wake = true;
+      // The next part is taken in the same hold: one that this part made ready, when there is one, as it
+      // reads what this thread has just written.
+      have = !FReady.empty();
+      if (added) {
+        part = FReady.back();
+        FReady.pop_back();
+      } else if (have) {
+        part = FReady.front();
+        FReady.pop_front();
       }
       FReadyCount = static_cast<int32_t>(FReady.size());
+      wake = wake || (added && FReadyCount > 0);
     }
-    if (changed) Signal(FWaveEpoch);
+    if (wake) Signal(FWaveEpoch);
   }
 }
 
