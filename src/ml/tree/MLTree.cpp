@@ -38,9 +38,14 @@ void TPartialLikelihoods::Reshape(int32_t Count, int32_t NoOfRates, int32_t NoOf
   FRateStride = NoOfStates;
   FConfigStride = static_cast<int64_t>(NoOfRates) * NoOfStates;
   const int64_t configs = std::max(Count, Capacity) + int64_t{1};
-  if (FData.size() < static_cast<size_t>((Count + int64_t{1}) * FConfigStride))
+  if (FData.size() < static_cast<size_t>((Count + int64_t{1}) * FConfigStride)) {
+    FData.clear();
     FData.resize(static_cast<size_t>(configs * FConfigStride));
-  if (FScale.size() < static_cast<size_t>(Count) + 1) FScale.resize(static_cast<size_t>(configs));
+  }
+  if (FScale.size() < static_cast<size_t>(Count) + 1) {
+    FScale.clear();
+    FScale.resize(static_cast<size_t>(configs));
+  }
   std::fill(FData.begin(), FData.begin() + FConfigStride, 0.0);
   FScale[0] = 0;
 }
