@@ -212,6 +212,21 @@ TEST(SubstitutionModel, PDistances) {
   EXPECT_EQ(f[1][0], -1.0);
 }
 
+// Count copies of one random ACGT sequence of Sites sites, about one site in OneIn of each replaced by one of
+// Letters.
+TStringList RandomCopies(std::mt19937& rng, int Count, size_t Sites, uint32_t OneIn, const std::string& Letters) {
+  std::string base(Sites, 'A');
+  for (char& c : base) c = "ACGT"[rng() % 4];
+  TStringList seqs;
+  for (int i = 0; i < Count; ++i) {
+    std::string s = base;
+    for (char& c : s)
+      if (rng() % OneIn == 0) c = Letters[rng() % Letters.size()];
+    seqs.Add(s);
+  }
+  return seqs;
+}
+
 // Everything the summary, the similarity chain and the p-distances give, for comparing runs to the bit.
 struct TSummaryRun {
   TSummary Summary;
@@ -250,16 +265,7 @@ TEST(SubstitutionModel, SummaryAndDistancesAreTheSameOnAnyThreadCount) {
   // 13 sequences (an odd number of pairs for the pieces), gaps, unknowns and ambiguity codes, with and
   // without site weights.
   std::mt19937 rng(34);
-  const std::string letters = "ACGTACGTACGTACGT-?RN";
-  TStringList seqs;
-  std::string base(157, 'A');
-  for (char& c : base) c = "ACGT"[rng() % 4];
-  for (int i = 0; i < 13; ++i) {
-    std::string s = base;
-    for (char& c : s)
-      if (rng() % 4 == 0) c = letters[rng() % letters.size()];
-    seqs.Add(s);
-  }
+  const TStringList seqs = RandomCopies(rng, 13, 157, 4, "ACGTACGTACGTACGT-?RN");
   std::vector<int32_t> weights(158, 0);
   for (size_t k = 1; k < weights.size(); ++k) weights[k] = static_cast<int32_t>(rng() % 3);
   for (const std::vector<int32_t>* w : std::vector<const std::vector<int32_t>*>{nullptr, &weights}) {
@@ -287,15 +293,7 @@ TEST(SubstitutionModel, SummaryAndDistancesAreTheSameOnAnyThreadCount) {
 TEST(SubstitutionModel, GTRStartKeepsItsThreadsAndItsValues) {
   // The GTR start goes through a TN93 estimate that it copies from: the copy must keep the model's threads.
   std::mt19937 rng(7);
-  TStringList seqs;
-  std::string base(300, 'A');
-  for (char& c : base) c = "ACGT"[rng() % 4];
-  for (int i = 0; i < 9; ++i) {
-    std::string s = base;
-    for (char& c : s)
-      if (rng() % 5 == 0) c = "ACGT"[rng() % 4];
-    seqs.Add(s);
-  }
+  const TStringList seqs = RandomCopies(rng, 9, 300, 5, "ACGT");
   TGTRModel one(false, 0, 4), four(false, 0, 4);
   four.NoOfThreads = 4;
   one.InitParamsFromSeqs(seqs);
