@@ -236,6 +236,7 @@ const TFitData& FitData(const std::string& name) {
   static std::map<std::string, TFitData> cache;
   auto it = cache.find(name);
   if (it != cache.end()) return it->second;
+  const bool protein = name.size() > 2 && name.compare(name.size() - 2, 2, "aa") == 0;
   if (!gFitDir.empty()) {
     TFitData d;
     const std::filesystem::path dir(gFitDir);
@@ -243,10 +244,9 @@ const TFitData& FitData(const std::string& name) {
     std::ifstream nwk(dir / (name + ".nwk"));
     if (d.Seqs.NoOfSeqs() == 0 || !std::getline(nwk, d.Newick))
       throw std::runtime_error("cannot read " + name + " from " + gFitDir);
-    d.Seqs.IsAminoAcid = name.size() > 2 && name.compare(name.size() - 2, 2, "aa") == 0;
+    d.Seqs.IsAminoAcid = protein;
     return cache.emplace(name, std::move(d)).first->second;
   }
-  const bool protein = name.size() > 2 && name.compare(name.size() - 2, 2, "aa") == 0;
   const std::string shape = protein ? name.substr(0, name.size() - 2) : name;
   TFitData d;
   if (!protein && (shape == "ml100" || shape == "ml1000")) {

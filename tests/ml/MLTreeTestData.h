@@ -64,8 +64,8 @@ inline std::string ReadNewick(const std::string& file) {
   return s.str();
 }
 
-// sim12 twice over with one site in five redrawn: many more patterns than the fixtures (several blocks of
-// patterns, nodes large enough to be split over a pool).
+// sim12 Copies times over (twice unless said) with one site in five redrawn: many more patterns than the
+// fixtures (several blocks of patterns, nodes large enough to be split over a pool).
 inline TMLSeqData ManyPatterns(int Copies = 2) {
   TMLSeqData data = ReadPhylip("sim12.phy");
   std::mt19937_64 rng(34);

@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -164,10 +163,9 @@ void TSubstitutionModel::SetSiteCoverage(const TStringList& Seqs) {
   const int64_t len = SeqLength(Seqs);
   const int n = Seqs.Count();
   Coverage.assign(static_cast<size_t>(len + 1), 0);
-  // A block of sites for each thread; the caller's block reports.
-  const auto self = std::this_thread::get_id();
+  // A block of sites for each thread; the caller's block, the first, reports.
   RunInThreadRanges(NoOfThreads, len, [&](int64_t First, int64_t Last) {
-    const bool reports = OnProgress && std::this_thread::get_id() == self;
+    const bool reports = OnProgress && First == 0;
     for (int i = 0; i < n; ++i) {
       if (reports)
         DoProgress(n > 1 ? static_cast<int32_t>(Round(100.0 * i / (n - 1))) : 100, "Setting site coverage");
@@ -248,12 +246,12 @@ bool TSubstitutionModel::ComputePDistMatrix(const TStringList& Seqs, PDistanceMa
       }
     }
   });
-  // Pairs numbered row by row over i > j, cut into pieces for the threads; the caller's piece reports.
+  // Pairs numbered row by row over i > j, cut into pieces for the threads; the caller's piece, the first,
+  // reports.
   const int64_t pairs = static_cast<int64_t>(n) * (n - 1) / 2;
   std::atomic<bool> result{true};
-  const auto self = std::this_thread::get_id();
   RunInThreadRanges(NoOfThreads, pairs, [&](int64_t First, int64_t Last) {
-    const bool reports = OnProgress && std::this_thread::get_id() == self;
+    const bool reports = OnProgress && First == 0;
     bool enough = true;
     TPairCursor pair(First);
     for (int64_t p = First; p < Last; ++p, pair.Next()) {
