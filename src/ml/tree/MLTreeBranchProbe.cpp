@@ -70,6 +70,12 @@ void TMLTree::EnsureL1(TMLTreeNode* v, TMLTreeNode* w) {
   for (size_t i = 0; i < order.size(); ++i)
     for (TMLTreeNode* d : {order[i]->Des1, order[i]->Des2})
       if (stale(d)) order.push_back(d);
+  // A single node (most often the parent of the branch just done) goes in parts of its own: a wave's parts
+  // are sized for whole trees.
+  if (order.size() == 1) {
+    ComputeL1(order[0]);
+    return;
+  }
   for (TMLTreeNode* x : order)
     if (x->L1.IsNil() || x->L1.Count() != x->NoOfL1Configs) x->AllocL1();
   std::vector<uint8_t> ok;
