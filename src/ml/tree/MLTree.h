@@ -391,8 +391,8 @@ class TMLTree : public TCancellable {
   // The same at Count lengths in one pass over the patterns; each value is the one BranchLogLikelihood
   // gives.
   void BranchLogLikelihoods(const Extended* Lengths, int32_t Count, Extended* Out);
-  // After a branch step: the node's matrices at its length, its ancestors' L1 vectors stale.
-  void FinishBranch(TMLTreeNode* v);
+  // After a branch step: the node's matrices at its length, its ancestors' L1 vectors stale when it changed.
+  void FinishBranch(TMLTreeNode* v, bool Changed);
   void InitCommon(int32_t TotalNoOfSites, const TStringList& Seqs, const TTreeData& Tree,
                   TGammaRateVariationModel& Model, bool UseOutgroup);
   // The local log likelihood after a change of Node's branch: its matrices, L1 of its parent, evaluated

@@ -284,9 +284,10 @@ void TMLTree::SumProbes(Extended* Out) const {
   }
 }
 
-void TMLTree::FinishBranch(TMLTreeNode* v) {
+void TMLTree::FinishBranch(TMLTreeNode* v, bool Changed) {
   FProbe.Model->ComputeNodeProbOfChange(*v, v->BLen);
-  MarkAncestorsStale(v);
+  // A branch back at its old length leaves the vectors above it as they were.
+  if (Changed) MarkAncestorsStale(v);
 }
 
 }  // namespace kest

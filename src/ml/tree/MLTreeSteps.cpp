@@ -62,7 +62,7 @@ Extended TMLTree::OptimizeBLen(TMLTreeNode* v, Extended a, Extended Y) {
     v->BLenVar = var0;
     Y1new = Y0;
   }
-  FinishBranch(v);
+  FinishBranch(v, v->BLen != x0);
   return Y1new;
 }
 
