@@ -108,6 +108,9 @@ RULES = {
     "step cost prot unmoved": "clustalw's path scores lower under our costs and weights; neither trial of the "
                               "other protein sets (after-block marks to d, weights to 1,000; bench/README.md) "
                               "moves this step: not found",
+    "step cost prot written": "clustalw's written path is not the path of its printed score: it prints our "
+                              "split score while its path scores lower, and cutting the rows at their far "
+                              "ends gives our path (bench/clustalw_trim_probe.sh, peer/TRIM-PROBE.tsv)",
     "step tie": "both paths score alike under our costs; the split's tie rules take the other one",
     "step short": "the base cases cost a run by the other profile's extension where it ends, as our rules "
                   "write it, so our path scores below the split's score; clustalw's path reaches it",
@@ -126,6 +129,11 @@ PROT_P2_TRIALS = {
     "prot19": (13, 24, 24), "prot21": (8, 8, 8), "prot22": (14, 16, 20), "prot23": (11, 11, None),
     "prot24": (20, 10, 20), "prot26": (None, 16, None), "prot29": (14, 14, 24), "prot30": (11, 13, None),
 }
+
+
+# Sets whose first differing step bench/clustalw_trim_probe.sh found to be clustalw's written path (its
+# printed score ours, its path lower; our path with the rows cut at their far ends).
+WRITTEN_PATH = {"prot21"}
 
 
 def read_steps(path):
@@ -230,7 +238,8 @@ def main():
                     if kind == "cost" and p == 2 and name in PROT_P2_TRIALS:
                         trials = PROT_P2_TRIALS[name]
                         if all(t == int(step[0].split()[0]) for t in trials):
-                            rule = RULES["step cost prot unmoved"]
+                            rule = RULES["step cost prot written" if name in WRITTEN_PATH else
+                                         "step cost prot unmoved"]
                         else:
                             rule = RULES["step cost prot"] + " / ".join(
                                 "equal" if t is None else str(t) for t in trials)

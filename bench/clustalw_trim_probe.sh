@@ -3,9 +3,11 @@
 # rows of a seeded set, with HEAD residues cut from the start and TAIL from the end of every row (far from
 # where the paths part), aligned by both programs on clustalw's guide tree of the uncut rows (clustalw
 # -USETREE, so that only the lengths move). Prints per cut clustalw's printed score of the step beside our
-# split score and our cost of clustalw's path (both div 100, as clustalw prints), and whether the two paths
-# are the same. A printed score equal to our split score while clustalw's path scores lower, and a cut far
-# away that makes the paths equal, say that clustalw's written path is not the one its score was taken from.
+# split score and our cost of clustalw's path (both div 100, as clustalw prints), the kind of the step as
+# bench_clustalw tells it (same path; tie: another path of our score; cost: clustalw's scores lower under
+# our costs) and whether every step before it took the same path. A printed score equal to our split score
+# while clustalw's path scores lower, and a cut far away that makes the paths equal, say that clustalw's
+# written path is not the one its score was taken from.
 # Needs clustalw and scripts/build.sh --target bench_clustalw.
 # Usage: bench/clustalw_trim_probe.sh [BUILD_DIR]
 set -e
@@ -14,9 +16,10 @@ build=${1:-$here/../build}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 echo "# bench/clustalw_trim_probe.sh BUILD_DIR ($(clustalw -help 2>/dev/null | grep -m1 -i 'clustal' | tr -s ' ' | sed 's/^ //'))"
-printf 'set\trows\tpass\tstep\thead cut\ttail cut\tclustalw score\tour split score\tour cost of its path\tpaths\n'
+printf 'set\trows\tpass\tstep\thead cut\ttail cut\tclustalw score\tour split score\tour cost of its path\tstep kind\tearlier steps\n'
 common="-TYPE=PROTEIN -PWGAPOPEN=10 -PWGAPEXT=0.1 -GAPOPEN=10 -GAPEXT=0.2 -MAXDIV=30 -GAPDIST=4"
-for spec in "prot04 3 5 2" "prot19 3 3 2" "prot19 3 5 2" "prot21 40 2 8"; do
+for spec in "prot04 3 5 2" "prot19 3 3 2" "prot19 3 5 2" "prot21 40 2 8" "prot10 40 2 10" "prot16 40 2 7" \
+  "prot17 40 2 26"; do
   set -- $spec
   name=$1 rows=$2 pass=$3 step=$4
   case $pass in
@@ -52,12 +55,14 @@ PY
 import re, sys
 out, name, rows, pass_, step, head, tail = sys.argv[1:]
 groups = re.findall(r"^Group +\d+: Sequences: +\d+ +Score: *(-?\d+)", open(out + "/c.log").read(), re.M)
-line = [l for l in open(out + "/o.log") if l.startswith("step %s " % step)][0]
+log = [l for l in open(out + "/o.log") if l.startswith("step ")]
+line = log[int(step) - 1]
+earlier = "same" if all(" same: " in l for l in log[:int(step) - 1]) else "differ"
 m = re.search(r" (\w+): split score (-?\d+), our path -?\d+, peer path (-?\d+)", line)
 kind, split, peer = m.group(1), int(m.group(2)), int(m.group(3))
 trunc = lambda x: int(x / 100)  # toward zero, as clustalw prints
 print("\t".join([name, rows, pass_, step, head, tail, groups[int(step) - 1], str(trunc(split)), str(trunc(peer)),
-                 "same" if kind == "same" else "differ"]))
+                 kind, earlier]))
 PY
   done
 done
