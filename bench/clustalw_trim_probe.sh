@@ -1,6 +1,6 @@
 #!/bin/sh
-# Probes from outside whether clustalw's written path is the path of its printed step score: the first ROWS
-# rows of a seeded set, with HEAD residues cut from the start and TAIL from the end of every row (far from
+# Probes from outside whether clustalw's written path is the path of its printed step score: the first rows
+# of a seeded set (three, or all), with some residues cut from the start or the end of every row (far from
 # where the paths part), aligned by both programs on clustalw's guide tree of the uncut rows (clustalw
 # -USETREE, so that only the lengths move). Prints per cut clustalw's printed score of the step beside our
 # split score and our cost of clustalw's path (both div 100, as clustalw prints), the kind of the step as
@@ -61,8 +61,8 @@ earlier = "same" if all(" same: " in l for l in log[:int(step) - 1]) else "diffe
 m = re.search(r" (\w+): split score (-?\d+), our path -?\d+, peer path (-?\d+)", line)
 kind, split, peer = m.group(1), int(m.group(2)), int(m.group(3))
 trunc = lambda x: int(x / 100)  # toward zero, as clustalw prints
-print("\t".join([name, rows, pass_, step, head, tail, groups[int(step) - 1], str(trunc(split)), str(trunc(peer)),
-                 kind, earlier]))
+print("\t".join([name, rows, pass_, step, head, tail, groups[int(step) - 1], str(trunc(split)),
+                 str(trunc(peer)), kind, earlier]))
 PY
   done
 done
