@@ -175,7 +175,7 @@ void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m, const Extende
         b.Config[static_cast<size_t>(i)] = v->L1Config[Root->L1Site[static_cast<size_t>(i)]];
   };
   SetUpProbes(Lengths, Count);
-  if (L0L1Thread && perBlock < kPatternBlock) {
+  if (perBlock < kPatternBlock) {
     // Many states: the preparation outweighs the probes many times, and a pattern block of it is too large a
     // share of the threads' work; it goes in smaller blocks of its own (it sums nothing), then the probes.
     RunRangeBlocks(

@@ -64,7 +64,7 @@ void TMLTree::ForEachBranch(const std::function<void(TMLTreeNode*)>& Job) {
   // Every parameter probe sets all matrices before the tree is evaluated: on one thread they would hold the
   // others up.
   constexpr int32_t kNodesPerBlock = 16;
-  if (!L0L1Thread || L0L1Thread->NoOfThreads <= 1 || nodes <= kNodesPerBlock) {
+  if (!L0L1Thread) {
     run(0, nodes - 1);
     return;
   }
