@@ -6,11 +6,14 @@
 # holds 1 before the larger counts).
 # Run: bench/ml_optimize_vs_iqtree.sh   (after scripts/build.sh)
 # Narrow it with DATA="ml100 cat200", MODELS="GTR+G4", THREADS="1 8", PEER=0 (ours only), OURS=0 (peer only),
-# BENCH=path (another build of bench_ml_likelihood).
+# BENCH=path (another build of bench_ml_likelihood), SMALL_PAGES=1 (our fits without the huge-page heap that
+# the program starts with).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bench="${BENCH:-$root/build/bin/bench_ml_likelihood}"
 work="$(mktemp -d)"
+pages=()
+[ "${SMALL_PAGES:-0}" = 1 ] && pages=(--small-pages)
 trap 'rm -rf "$work"' EXIT
 "$bench" --export="$work"
 echo "nproc: $(nproc)"
@@ -41,7 +44,7 @@ for data in ${DATA:-ml100 ml1000 cat200 bal500}; do
         [ "$nt" = 1 ] && peer_one=$secs
       fi
       if [ "${OURS:-1}" = 1 ]; then
-        /usr/bin/time -f "%e %M" -o "$work/time" "$bench" --fit-dir="$work" --fit="$set_name:$model:$nt" > "$work/ours"
+        /usr/bin/time -f "%e %M" -o "$work/time" "$bench" "${pages[@]}" --fit-dir="$work" --fit="$set_name:$model:$nt" > "$work/ours"
         read -r secs kb < "$work/time"
         echo "$set_name $model threads $nt: Kest ${secs} s, ${kb} KiB, $(sed 's/.*: //' "$work/ours"), load $(cut -d' ' -f1-3 /proc/loadavg)"
         ours_secs=$secs
