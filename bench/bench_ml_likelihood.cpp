@@ -3,8 +3,8 @@
 // model-parameter step costs), and full fixed-topology fits. Instead of the benchmarks: --export=DIR writes
 // the alignments and trees of the fits (PHYLIP and Newick) for the peer's script; [--fit-tree=PATH]
 // --fit=DATA:MODEL:THREADS runs one fit; --pass-count=DATA counts the partial vectors of one branch-length
-// pass. The fits start as the program does (the allocator's huge pages); --small-pages leaves the allocator as
-// the system sets it.
+// pass. The fits start as the program does (the allocator's huge pages); --small-pages leaves the allocator
+// as the system sets it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "BenchHeap.h"
 #include "MLBenchIO.h"
-#include "core/HeapPolicy.h"
 #include "gamma/GammaFuncs.h"
 #include "ml/MLSeqData.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
@@ -518,8 +518,7 @@ void Export(const std::filesystem::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (std::none_of(argv + 1, argv + argc, [](const char* s) { return std::strcmp(s, "--small-pages") == 0; }))
-    kest::RequestHugePageHeap(argv);
+  kest::bench::StartWithProgramHeap(argc, argv);
   for (int i = 1; i < argc; ++i)
     if (std::strncmp(argv[i], "--export=", 9) == 0) {
       Export(argv[i] + 9);

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "core/HeapPolicy.h"
+#include "BenchHeap.h"
 #include "core/KestErrors.h"
 #include "data/raw_fasta_loader.h"
 #include "formats/DataFileInfo.h"
@@ -130,9 +130,7 @@ size_t ReadNative(const std::string& path, int taxa) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // As the program starts; --small-pages leaves the allocator as the system sets it.
-  if (std::none_of(argv + 1, argv + argc, [](const char* s) { return std::string(s) == "--small-pages"; }))
-    kest::RequestHugePageHeap(argv);
+  kest::bench::StartWithProgramHeap(argc, argv);
   TArgs a;
   for (int i = 1; i < argc; ++i) {
     const std::string s = argv[i];

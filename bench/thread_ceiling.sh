@@ -4,7 +4,7 @@
 # others is the machine's (a shared host, clocks lowered under load), not a program's. Prints, per thread
 # count, the wall time and N x (one thread's time) / (N threads' time), the gain a perfectly parallel
 # program could reach. Run under the same taskset as the runs it is read beside.
-# Run: taskset -c 1-8 bench/thread_ceiling.sh   (THREADS="1 8" ROUNDS=3 by default)
+# Run: taskset -c 1-8 bench/thread_ceiling.sh   (each round 1 thread, then THREADS="8"; ROUNDS=3)
 set -euo pipefail
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -43,10 +43,10 @@ CPP
 g++ -O2 -mavx2 -mfma -pthread "$work/burn.cpp" -o "$work/burn"
 echo "nproc: $(nproc)"
 for round in $(seq "${ROUNDS:-3}"); do
-  one=""
-  for nt in ${THREADS:-1 8}; do
+  read -r one _ < <("$work/burn" 1)
+  echo "round $round, 1 thread: $one s"
+  for nt in ${THREADS:-8}; do
     read -r secs _ < <("$work/burn" "$nt")
-    [ -z "$one" ] && one=$secs
     echo "round $round, $nt threads: $secs s, ceiling of the gain $(awk -v n="$nt" -v a="$one" -v b="$secs" 'BEGIN { printf "%.2f", n * a / b }')"
   done
 done
