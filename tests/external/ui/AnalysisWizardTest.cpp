@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -304,6 +305,29 @@ void PickInGrid(TOptionsGridFrame* frame, const QString& row, const QString& val
   EXPECT_EQ(grid->model()->index(cell.row(), 2).data().toString(), value);
 }
 
+// Types a number into an integer row of the settings grid with the cell's own spin box.
+void TypeInGrid(TOptionsGridFrame* frame, const QString& row, int value) {
+  QTableView* grid = frame->Grid();
+  QModelIndex cell;
+  for (int r = 0; r < grid->model()->rowCount(); ++r)
+    if (grid->model()->index(r, 0).data().toString().trimmed() == row) cell = grid->model()->index(r, 2);
+  ASSERT_TRUE(cell.isValid()) << row.toStdString();
+  grid->scrollTo(cell);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+  QSpinBox* spin = nullptr;
+  ProcessEventsUntil([&] {
+    for (QSpinBox* b : grid->findChildren<QSpinBox*>("IntegerSpinEdit"))
+      if (b->isVisible()) spin = b;
+    return spin != nullptr;
+  }, 2000);
+  ASSERT_NE(spin, nullptr) << row.toStdString();
+  QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(spin, QString::number(value));
+  QTest::keyClick(spin, Qt::Key_Tab);
+  EXPECT_EQ(grid->model()->index(cell.row(), 2).data().toString(), QString::number(value));
+}
+
 TEST_F(AnalysisWizard, TreeInferenceFromTheSideButtonRunsIqtreeIntoTheTreeExplorer) {
   if (GetIQTreeExePath().empty()) GTEST_SKIP() << "iqtree2 is not installed";
   OpenData("external/wizard12.fas", false);
@@ -329,7 +353,12 @@ TEST_F(AnalysisWizard, TreeInferenceFromTheSideButtonRunsIqtreeIntoTheTreeExplor
     SaveScreenshot(w, "wizard_settings_step");
     WhenModal<TAnalysisPrefDlg>([&](TAnalysisPrefDlg* dlg) {
       sheet = dlg->Pages()->tabText(0).toStdString();
-      if (auto* frame = dlg->findChild<TOptionsGridFrame*>()) threads = IntegerSetting(frame, "Number of Threads");
+      if (auto* frame = dlg->findChild<TOptionsGridFrame*>()) {
+        threads = IntegerSetting(frame, "Number of Threads");
+        // On a dozen sequences IQ-TREE's threads mostly wait for each other, which a loaded shared machine
+        // stretches from seconds to minutes: one thread keeps the run (and the direct run beside it) short.
+        TypeInGrid(frame, QStringLiteral("Number of Threads"), 1);
+      }
       SaveScreenshot(dlg, "wizard_iqtree_settings");
       QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
     });
@@ -363,6 +392,7 @@ TEST_F(AnalysisWizard, TreeInferenceFromTheSideButtonRunsIqtreeIntoTheTreeExplor
   ASSERT_EQ(Runs.size(), 1u);
   const TRecordedRun& run = Runs[0];
   EXPECT_TRUE(run.TreeSearch);
+  EXPECT_NE(run.CommandLine.find("-nt 1 "), std::string::npos) << run.CommandLine;
   EXPECT_EQ(fs::path(run.TreeFile).extension(), ".nwk");
   EXPECT_TRUE(fs::exists(run.TreeFile));
   SaveScreenshot(ResultWindow(), "wizard_iqtree_tree");
@@ -406,10 +436,12 @@ TEST_F(AnalysisWizard, ModelSelectionOpensTheReportAtLineTwenty) {
   WhenModal<TAnalysisWizardForm>([&](TAnalysisWizardForm* w) {
     QTest::mouseClick(w->SkipTreeBtn(), Qt::LeftButton);
     WhenModal<TAnalysisPrefDlg>([&](TAnalysisPrefDlg* dlg) {
-      // A tree search for each model takes minutes on a busy machine: the models on the starting tree.
-      if (auto* frame = dlg->findChild<TOptionsGridFrame*>())
+      // A tree search for each model takes minutes on a busy machine: the models on the starting tree, on one
+      // thread (as above).
+      if (auto* frame = dlg->findChild<TOptionsGridFrame*>()) {
         PickInGrid(frame, QStringLiteral("Use Full Tree Search"), QStringLiteral("Disabled"));
-      else
+        TypeInGrid(frame, QStringLiteral("Number of Threads"), 1);
+      } else
         ADD_FAILURE() << "no settings grid";
       QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
     });
