@@ -283,49 +283,46 @@ int IntegerSetting(TOptionsGridFrame* frame, const std::string& name) {
   return -1;
 }
 
-// Picks the value of a pick-list row in the settings grid with the cell's own editor.
-void PickInGrid(TOptionsGridFrame* frame, const QString& row, const QString& value) {
+// Opens the editor of a row's value in the settings grid with a click and a double-click, as a user does, and
+// answers the editor of type T that shows (null when the row or its editor is missing).
+template <class T>
+T* OpenInGrid(TOptionsGridFrame* frame, const QString& row, QModelIndex& cell) {
   QTableView* grid = frame->Grid();
-  QModelIndex cell;
+  cell = QModelIndex();
   for (int r = 0; r < grid->model()->rowCount(); ++r)
     if (grid->model()->index(r, 0).data().toString().trimmed() == row) cell = grid->model()->index(r, 2);
-  ASSERT_TRUE(cell.isValid()) << row.toStdString();
+  if (!cell.isValid()) return nullptr;
   grid->scrollTo(cell);
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
   QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
-  QComboBox* box = nullptr;
+  T* editor = nullptr;
   ProcessEventsUntil([&] {
-    for (QComboBox* b : grid->findChildren<QComboBox*>())
-      if (b->isVisible()) box = b;
-    return box != nullptr;
+    for (T* e : grid->findChildren<T*>())
+      if (e->isVisible()) editor = e;
+    return editor != nullptr;
   }, 2000);
+  return editor;
+}
+
+// Picks the value of a pick-list row in the settings grid with the cell's own editor.
+void PickInGrid(TOptionsGridFrame* frame, const QString& row, const QString& value) {
+  QModelIndex cell;
+  QComboBox* box = OpenInGrid<QComboBox>(frame, row, cell);
   ASSERT_NE(box, nullptr) << row.toStdString();
   box->setCurrentIndex(box->findText(value));
   QTest::keyClick(box, Qt::Key_Tab);
-  EXPECT_EQ(grid->model()->index(cell.row(), 2).data().toString(), value);
+  EXPECT_EQ(frame->Grid()->model()->index(cell.row(), 2).data().toString(), value);
 }
 
 // Types a number into an integer row of the settings grid with the cell's own spin box.
 void TypeInGrid(TOptionsGridFrame* frame, const QString& row, int value) {
-  QTableView* grid = frame->Grid();
   QModelIndex cell;
-  for (int r = 0; r < grid->model()->rowCount(); ++r)
-    if (grid->model()->index(r, 0).data().toString().trimmed() == row) cell = grid->model()->index(r, 2);
-  ASSERT_TRUE(cell.isValid()) << row.toStdString();
-  grid->scrollTo(cell);
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
-  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
-  QSpinBox* spin = nullptr;
-  ProcessEventsUntil([&] {
-    for (QSpinBox* b : grid->findChildren<QSpinBox*>("IntegerSpinEdit"))
-      if (b->isVisible()) spin = b;
-    return spin != nullptr;
-  }, 2000);
+  QSpinBox* spin = OpenInGrid<QSpinBox>(frame, row, cell);
   ASSERT_NE(spin, nullptr) << row.toStdString();
   QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(spin, QString::number(value));
   QTest::keyClick(spin, Qt::Key_Tab);
-  EXPECT_EQ(grid->model()->index(cell.row(), 2).data().toString(), QString::number(value));
+  EXPECT_EQ(frame->Grid()->model()->index(cell.row(), 2).data().toString(), QString::number(value));
 }
 
 TEST_F(AnalysisWizard, TreeInferenceFromTheSideButtonRunsIqtreeIntoTheTreeExplorer) {
