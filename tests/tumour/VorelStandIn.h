@@ -26,6 +26,11 @@ class TVorelStandIn {
     server.Reset();
     return server;
   }
+  // For a suite's SetUpTestSuite, after it has set its own variables: a main form starts threads as it is
+  // made (its background checks), and the C library's time functions read the environment there; a variable
+  // added while they run moves the environment under them (a crash), one that exists only takes a new value.
+  // So the stand-in's address is added before any form of the suite is made.
+  static void BeforeForms() { Shared(); }
 
   TVorelStandIn() {
     FDir = MakeTempDir("vorel");

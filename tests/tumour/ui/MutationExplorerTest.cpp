@@ -73,9 +73,17 @@ int CountPaths(const std::vector<std::string>& paths, const std::string& part) {
 
 class MutationExplorer : public ::testing::Test {
  protected:
-  void SetUp() override {
+  static void SetEnvironment() {
     setenv("KEST_VOREL_POLL_MS", "20", 1);
     setenv("KEST_VOREL_TIMEOUT_MS", "1500", 1);
+  }
+  // Before any of the suite's forms starts its threads (see TVorelStandIn::BeforeForms).
+  static void SetUpTestSuite() {
+    SetEnvironment();
+    TVorelStandIn::BeforeForms();
+  }
+  void SetUp() override {
+    SetEnvironment();
     Server = &TVorelStandIn::Shared();
     RecordingUI().Clear();
     InstallDataFileOpener();

@@ -84,9 +84,17 @@ fs::path QueryFile(const std::string& name, int lines, int lowerAt = -1) {
 
 class MutationPredictions : public ::testing::Test {
  protected:
-  void SetUp() override {
+  static void SetEnvironment() {
     setenv("KEST_VOREL_POLL_MS", "20", 1);
     setenv("KEST_VOREL_TIMEOUT_MS", "5000", 1);
+  }
+  // Before any of the suite's forms starts its threads (see TVorelStandIn::BeforeForms).
+  static void SetUpTestSuite() {
+    SetEnvironment();
+    TVorelStandIn::BeforeForms();
+  }
+  void SetUp() override {
+    SetEnvironment();
     Server = &TVorelStandIn::Shared();
     RecordingUI().Clear();
     InstallDataFileOpener();

@@ -71,6 +71,11 @@ std::vector<std::string> RootSides(const std::string& newick) {
 
 class VorelAncestors : public ::testing::Test {
  protected:
+  // Before any of the suite's forms starts its threads (see TVorelStandIn::BeforeForms).
+  static void SetUpTestSuite() {
+    setenv("KEST_VOREL_POLL_MS", "20", 1);
+    test::TVorelStandIn::BeforeForms();
+  }
   void SetUp() override {
     setenv("KEST_VOREL_POLL_MS", "20", 1);
     Server = &test::TVorelStandIn::Shared();
