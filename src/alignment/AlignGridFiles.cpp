@@ -29,10 +29,6 @@ TTraceImporter& TraceImporter() {
   return importer;
 }
 
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
 std::string Underscored(std::string s) {
   std::replace(s.begin(), s.end(), ' ', '_');
   return s;
@@ -42,7 +38,7 @@ std::string Underscored(std::string s) {
 std::string WithMissingMarks(std::string s, bool dna) {
   const char missing = dna ? 'N' : 'X';
   for (char& c : s)
-    if (Upper(c) == missing) c = '?';
+    if (UpCase(c) == missing) c = '?';
   return s;
 }
 
@@ -322,7 +318,7 @@ bool TAlignGridCore::ImportTextFile(const std::string& fileName) {
     }
     const std::string& allowed = IsDNA() ? DNAChars : ProteinChars;
     for (char c : residues) {
-      if (c == '-' || allowed.find(Upper(c)) != std::string::npos) continue;
+      if (c == '-' || allowed.find(UpCase(c)) != std::string::npos) continue;
       if (!AskIgnore("Invalid character found. Continue?")) return false;
     }
     s->SetSeqData(std::move(residues));

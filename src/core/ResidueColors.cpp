@@ -1,5 +1,7 @@
 #include "core/ResidueColors.h"
 
+#include "core/PascalRtl.h"
+
 namespace kest {
 
 namespace {
@@ -9,14 +11,10 @@ constexpr TColor Hex(uint32_t rrggbb) {
                     static_cast<uint8_t>(rrggbb));
 }
 
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 }  // namespace
 
 TColor NucleotideColor(char c) {
-  switch (Upper(c)) {
+  switch (UpCase(c)) {
     case '-':
       return Hex(0xFFFFFF);
     case 'A':
@@ -34,7 +32,7 @@ TColor NucleotideColor(char c) {
 }
 
 TColor AminoAcidColor(char c) {
-  switch (Upper(c)) {
+  switch (UpCase(c)) {
     case '-':
       return Hex(0xFFFFFF);
     case 'A':
@@ -71,7 +69,7 @@ TColor AminoAcidColor(char c) {
 }
 
 TColor NucleotideTextColor(char c) {
-  switch (Upper(c)) {
+  switch (UpCase(c)) {
     case '-':
       return Hex(0x000000);
     case 'A':
@@ -89,7 +87,7 @@ TColor NucleotideTextColor(char c) {
 }
 
 TColor AminoAcidTextColor(char c) {
-  switch (Upper(c)) {
+  switch (UpCase(c)) {
     case '-':
       return Hex(0x000000);
     case 'A':

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -70,10 +70,6 @@ TPairByteCounts CountPairBytes(const uint8_t* a, const uint8_t* b, size_t n, uin
   return r;
 }
 
-char Upper(char c) {
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-}
-
 int64_t SeqLength(const TStringList& Seqs) {
   return Seqs.Count() > 0 ? static_cast<int64_t>(Seqs[0].size()) : 0;
 }
@@ -124,7 +120,7 @@ void TSubstitutionModel::ComputeNodeProbOfChange(TMLTreeNode& Node, Extended b) 
 }
 
 int32_t TSubstitutionModel::StateCode(char c) const {
-  const char u = Upper(c);
+  const char u = UpCase(c);
   if (u == '-') return kSiteGap;
   if (SeqDataType == 1) {
     const char* at = u ? std::strchr(kAminoLetters, u) : nullptr;
@@ -146,7 +142,7 @@ int32_t TSubstitutionModel::StateCode(char c) const {
 }
 
 bool TSubstitutionModel::IsValidLetter(char c) const {
-  const char u = Upper(c);
+  const char u = UpCase(c);
   if (SeqDataType == 1) return u && std::strchr(kAminoLetters, u) != nullptr;
   return u == 'A' || u == 'C' || u == 'G' || u == 'T' || u == 'U';
 }
@@ -295,7 +291,7 @@ void TSubstitutionModel::OrderSeqsBySimilarity(const TStringList& Seqs, std::vec
       for (int64_t s = 1; s <= len; ++s) {
         const char x = CharAt(seq, s);
         letters[static_cast<size_t>(i * len + s - 1)] =
-            x == '-' || x == '?' ? 0 : static_cast<uint8_t>(Upper(x));
+            x == '-' || x == '?' ? 0 : static_cast<uint8_t>(UpCase(x));
       }
     }
   });
@@ -359,72 +355,102 @@ void TSubstitutionModel::SummarizeSeqs(const TStringList& Seqs, TPairCounts* Pai
   RateSum = RateSqSum = 0;
   Extended expectedConstant = 0;
 
-  // The state codes site by site in the chain's order, made on the threads a block of sites each; the sums
-  // below stay in site order.
+  // The threads take a block of sites each: its state codes in the chain's order, then its counts. Counts
+  // are whole numbers, so their order does not matter; a variable site's rate terms are kept per site and
+  // summed below in site order, as one thread would.
   std::vector<int8_t> table(static_cast<size_t>(NoOfSites) * static_cast<size_t>(n));
+  struct TTerms {
+    Extended Constant = 0, Rate = 0, RateSq = 0;
+  };
+  std::vector<TTerms> terms(static_cast<size_t>(NoOfSites) + 1);
+  std::vector<uint8_t> variable(static_cast<size_t>(NoOfSites) + 1, 0);
+  std::mutex merge;
   RunInThreadRanges(NoOfThreads, NoOfSites, [&](int64_t First, int64_t Last) {
     for (int i = 0; i < n; ++i) {
       const std::string& seq = Seqs[order[static_cast<size_t>(i)]];
       for (int64_t s = First; s < Last; ++s)
         table[static_cast<size_t>(s * n + i)] = static_cast<int8_t>(StateCode(CharAt(seq, s + 1)));
     }
+    std::vector<Extended> freq(Freq.size(), 0.0);
+    std::vector<int32_t> pairs(PairCounts ? PairCounts->Data.size() : 0, 0);
+    const int32_t N = PairCounts ? PairCounts->N : 0;
+    int64_t countedStates = 0, commonSites = 0;
+    int32_t invarSites = 0, gapSites = 0, usedSites = 0, unchangedSites = 0;
+    for (int64_t s = First + 1; s <= Last; ++s) {
+      // Sites left out of the counts still get their own code: the likelihood reads it for every site.
+      const bool counted = Coverage[static_cast<size_t>(s)] >= SiteCoverage && SiteWeight(s) != 0;
+      const int32_t w = counted ? SiteWeight(s) : 0;
+      CheckCancel();
+      int32_t site = kSiteOther;
+      int comparisons = 0, changes = 0;
+      bool complete = true;
+      const int8_t* codes = &table[static_cast<size_t>((s - 1) * n)];
+
+      for (int i = 0; i < n; ++i) {
+        const int32_t x = codes[i];
+        if (x == kSiteOther) complete = false;
+        if (x != site) {
+          if (site == kSiteGap || site == kSiteOther)
+            site = x;
+          else if (site >= 0 && x >= 0)
+            site = kSiteVariable;
+        }
+        if (x < 0 || !counted) continue;
+        countedStates += w;
+        freq[static_cast<size_t>(x)] += w;
+        int partner = -1;
+        for (int j = (i == n - 1 ? 0 : i + 1); j < n; ++j)
+          if (codes[static_cast<size_t>(j)] >= 0) {
+            partner = j;
+            break;
+          }
+        if (partner < 0) continue;
+        const int32_t y = codes[static_cast<size_t>(partner)];
+        if (y != x) ++changes;
+        ++comparisons;
+        if (PairCounts) pairs[(static_cast<size_t>(i) * N + x) * N + y] += w;
+      }
+      SiteStates[static_cast<size_t>(s)] = site;
+      if (!counted) continue;
+
+      if (complete) commonSites += w;
+      if (site >= 0)
+        invarSites += w;
+      else if (site == kSiteGap)
+        gapSites += 1;
+
+      if (comparisons >= 3) usedSites += w;
+      if (changes < 1e-11) {
+        unchangedSites += w;
+      } else {
+        const Extended c = comparisons;
+        const Extended p = changes / c;
+        Extended b = SeqDataType == 1 ? p * 20.0 / 19.0 : p * 4.0 / 3.0;
+        if (b >= 1.0) b = (c - 1.0) / c;
+        const Extended r = -std::log(1.0 - b);
+        TTerms& t = terms[static_cast<size_t>(s)];
+        t.Constant = w * std::exp(-c * r);
+        t.Rate = w * c * r;
+        t.RateSq = w * (c * r) * (c * r);
+        variable[static_cast<size_t>(s)] = 1;
+      }
+    }
+    std::lock_guard<std::mutex> hold(merge);
+    for (size_t k = 0; k < freq.size(); ++k) Freq[k] += freq[k];
+    for (size_t k = 0; k < pairs.size(); ++k) PairCounts->Data[k] += pairs[k];
+    NoOfCountedStates += countedStates;
+    NoOfCommonSites += commonSites;
+    NoOfInvarSites += invarSites;
+    NoOfGapSites += gapSites;
+    UsedSites += usedSites;
+    UnchangedSites += unchangedSites;
   });
   for (int64_t s = 1; s <= NoOfSites; ++s) {
-    // Sites left out of the counts still get their own code: the likelihood reads it for every site.
-    const bool counted = Coverage[static_cast<size_t>(s)] >= SiteCoverage && SiteWeight(s) != 0;
-    const int32_t w = counted ? SiteWeight(s) : 0;
-    CheckCancel();
-    int32_t site = kSiteOther;
-    int comparisons = 0, changes = 0;
-    bool complete = true;
-    const int8_t* codes = &table[static_cast<size_t>((s - 1) * n)];
-
-    for (int i = 0; i < n; ++i) {
-      const int32_t x = codes[i];
-      if (x == kSiteOther) complete = false;
-      if (x != site) {
-        if (site == kSiteGap || site == kSiteOther)
-          site = x;
-        else if (site >= 0 && x >= 0)
-          site = kSiteVariable;
-      }
-      if (x < 0 || !counted) continue;
-      NoOfCountedStates += w;
-      Freq[static_cast<size_t>(x)] += w;
-      int partner = -1;
-      for (int j = (i == n - 1 ? 0 : i + 1); j < n; ++j)
-        if (codes[static_cast<size_t>(j)] >= 0) {
-          partner = j;
-          break;
-        }
-      if (partner < 0) continue;
-      const int32_t y = codes[static_cast<size_t>(partner)];
-      if (y != x) ++changes;
-      ++comparisons;
-      if (PairCounts) PairCounts->At(i, x, y) += w;
-    }
-    SiteStates[static_cast<size_t>(s)] = site;
-    if (!counted) continue;
-
-    if (complete) NoOfCommonSites += w;
-    if (site >= 0)
-      NoOfInvarSites += w;
-    else if (site == kSiteGap)
-      NoOfGapSites += 1;
-
-    if (comparisons >= 3) UsedSites += w;
-    if (changes < 1e-11) {
-      UnchangedSites += w;
-    } else {
-      const Extended c = comparisons;
-      const Extended p = changes / c;
-      Extended b = SeqDataType == 1 ? p * 20.0 / 19.0 : p * 4.0 / 3.0;
-      if (b >= 1.0) b = (c - 1.0) / c;
-      const Extended r = -std::log(1.0 - b);
-      expectedConstant += w * std::exp(-c * r);
-      RateSum += w * c * r;
-      RateSqSum += w * (c * r) * (c * r);
-    }
+    if (!variable[static_cast<size_t>(s)]) continue;
+    const TTerms& t = terms[static_cast<size_t>(s)];
+    expectedConstant += t.Constant;
+    RateSum += t.Rate;
+    RateSqSum += t.RateSq;
   }
 
   Extended freqSum = 0;

@@ -1,6 +1,6 @@
 // Site configurations of the likelihood tree: the leaves' character codes, the classes of sites that agree
 // below (L1) and outside (L0) every internal node, and the site patterns at the root.
-#include <cctype>
+#include <array>
 #include <cstring>
 
 #include "core/KestErrors.h"
@@ -26,7 +26,7 @@ constexpr uint8_t kNucStates[17][4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0},
                                        {1, 1, 1, 1}, {1, 1, 1, 1}};
 
 int32_t NucCode(char ch) {
-  switch (std::toupper(static_cast<unsigned char>(ch))) {
+  switch (UpCase(ch)) {
     case 'A':
       return 1;
     case 'T':
@@ -64,11 +64,21 @@ int32_t NucCode(char ch) {
 }
 
 int32_t AminoCode(char ch) {
-  const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const char u = UpCase(ch);
   if (u == '-') return kAminoGapCode;
   const char* at = u ? std::strchr(kAminoLetters, u) : nullptr;
   return at ? static_cast<int32_t>(at - kAminoLetters) + 1 : kAminoOtherCode;
 }
+
+// The code of every byte, for one data type (0 nucleotides, 1 amino acids).
+struct TCodeTable {
+  std::array<uint8_t, 256> Code{};
+  explicit TCodeTable(uint8_t DataType) {
+    for (int c = 0; c < 256; ++c)
+      Code[static_cast<size_t>(c)] =
+          static_cast<uint8_t>(DataType == 0 ? NucCode(static_cast<char>(c)) : AminoCode(static_cast<char>(c)));
+  }
+};
 
 // The combined gap set: the common part when there is one, else both.
 inline uint8_t CombineGaps(uint8_t x, uint8_t y) {
@@ -139,9 +149,10 @@ void TMLTree::InitLeafConfigs() {
     const std::string& seq = (*Seqs)[i];
     if (dataType == 0 || dataType == 1) {
       const int32_t gap = dataType == 0 ? kNucGapCode : kAminoGapCode;
+      static const TCodeTable nucleotides(0), aminoAcids(1);
+      const uint8_t* codes = (dataType == 0 ? nucleotides : aminoAcids).Code.data();
       for (int32_t s = NoOfSites; s >= 1; --s) {
-        const char ch = seq[static_cast<size_t>(s - 1)];
-        const int32_t code = dataType == 0 ? NucCode(ch) : AminoCode(ch);
+        const int32_t code = codes[static_cast<uint8_t>(seq[static_cast<size_t>(s - 1)])];
         leaf.L1Config[s] = code;
         leaf.L1Site[static_cast<size_t>(code)] = s;
         leaf.SubtreeGaps[s] = code == gap ? 2 : 1;
