@@ -17,13 +17,13 @@
 #include "core/StringList.h"
 #include "ml/kernels/LikelihoodKernels.h"
 #include "ml/matrix/ExtMatrix.h"
+#include "ml/models/SubstitutionModel.h"
 #include "ml/tree/AncStateRec.h"
 
 namespace kest {
 
 class TTreeData;
 class TRizivozComputer;
-class TSubstitutionModel;
 class TGammaRateVariationModel;
 class TComputeL0L1Thread;
 
@@ -338,6 +338,9 @@ class TMLTree : public TCancellable {
     // Lengths in the present pass of probes.
     int32_t Probes = 1;
     std::vector<double> Lambda, Coef, Exp, P, Sum;
+    // The model's eigen system, the sibling's packed matrices and the state frequencies of this step.
+    TEigenSystem System;
+    std::vector<double> SiblingP, Freq;
     // Per configuration: the sibling's vectors through its branch; the node's own in eigen coordinates.
     std::vector<double> Sibling, Lower;
     std::vector<int32_t> Scale, Config;
@@ -362,6 +365,11 @@ class TMLTree : public TCancellable {
   std::atomic<uint32_t> FConfigEpoch{0};
   // Per node: its L1 vectors lag behind a branch change below it and are recomputed when next needed.
   std::vector<uint8_t> FL1Stale;
+  // The work buffers of the whole-tree passes and of the root's sums, kept from evaluation to evaluation.
+  std::vector<TMLTreeNode*> FOrder, FOrderStack;
+  std::vector<uint8_t> FWaveOk;
+  std::vector<Extended> FRootBlocks;
+  std::vector<double, TUninitAllocator<double>> FRootSums;
   // Per node: how often the one-site vectors of ComputeSiteVectors were scaled up (SiteL1, SiteL0).
   std::vector<int32_t> FSiteL1Scale, FSiteL0Scale;
 

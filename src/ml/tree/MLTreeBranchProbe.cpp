@@ -94,15 +94,16 @@ void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m, const Extende
   b.Model = &m;
   const int32_t S = v->NoOfStates, R = v->NoOfRates, N = R * S;
   const int32_t patterns = GetNoOfPatterns();
-  TEigenSystem e;
+  TEigenSystem& e = b.System;
   b.Eigen = m.GetEigenSystem(e) && e.S == S;
   b.Lambda = e.Lambda;
   GrowTo(b.Coef, static_cast<size_t>(patterns + 1) * N);
   GrowTo(b.Scale, static_cast<size_t>(patterns) + 1);
   if (!b.Eigen) GrowTo(b.Config, static_cast<size_t>(patterns) + 1);
-  std::vector<double> pw;
+  std::vector<double>& pw = b.SiblingP;
   w->PackProb(pw);
-  const std::vector<double> freq(m.Freq.begin(), m.Freq.end());
+  std::vector<double>& freq = b.Freq;
+  freq.assign(m.Freq.begin(), m.Freq.end());
   // Per configuration of each side (far fewer than patterns at a leaf): the sibling's vectors through its
   // branch, and the node's vectors in eigen coordinates.
   const int32_t nw = w->L1.Count(), nv = v->L1.Count();

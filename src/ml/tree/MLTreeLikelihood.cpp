@@ -29,9 +29,9 @@ TKernelSide Side(const TPartialLikelihoods& V, const int32_t* Config, const doub
   return s;
 }
 
-// Internal nodes of the subtree of v, parents before children.
-std::vector<TMLTreeNode*> PreOrderInternal(TMLTreeNode* v) {
-  std::vector<TMLTreeNode*> order, stack;
+// Appends the internal nodes of the subtree of v to order, parents before children.
+void PreOrderInternal(TMLTreeNode* v, std::vector<TMLTreeNode*>& order, std::vector<TMLTreeNode*>& stack) {
+  stack.clear();
   if (v && !v->IsOTU()) stack.push_back(v);
   while (!stack.empty()) {
     TMLTreeNode* x = stack.back();
@@ -40,7 +40,6 @@ std::vector<TMLTreeNode*> PreOrderInternal(TMLTreeNode* v) {
     if (!x->Des2->IsOTU()) stack.push_back(x->Des2);
     if (!x->Des1->IsOTU()) stack.push_back(x->Des1);
   }
-  return order;
 }
 
 }  // namespace
@@ -153,13 +152,16 @@ void TMLTree::ComputeL0(TMLTreeNode* v) {
 }
 
 void TMLTree::ComputeAllL1(TMLTreeNode* v) {
-  const std::vector<TMLTreeNode*> order = PreOrderInternal(v);
+  // Kept between the evaluations of a fit, so that each evaluation allocates nothing.
+  std::vector<TMLTreeNode*>& order = FOrder;
+  order.clear();
+  PreOrderInternal(v, order, FOrderStack);
   if (L0L1Thread && order.size() > 1) {
     // One wave over the whole subtree; it stands when no node needs the rescue below, which then runs as a
     // pass of its own from the bottom.
     for (TMLTreeNode* x : order)
       if (x->L1.IsNil() || x->L1.Count() != x->NoOfL1Configs) x->AllocL1();
-    std::vector<uint8_t> ok;
+    std::vector<uint8_t>& ok = FWaveOk;
     L0L1Thread->ComputeWave(order, false, ok);
     if (L0L1Thread->Failed()) L0L1Thread->RaiseFailure();
     for (TMLTreeNode* x : order)
@@ -185,14 +187,13 @@ void TMLTree::ComputeAllL1(TMLTreeNode* v) {
 }
 
 void TMLTree::ComputeAllL0() {
-  std::vector<TMLTreeNode*> order;
-  for (TMLTreeNode* child : {Root->Des1, Root->Des2})
-    for (TMLTreeNode* x : PreOrderInternal(child)) order.push_back(x);
+  std::vector<TMLTreeNode*>& order = FOrder;
+  order.clear();
+  for (TMLTreeNode* child : {Root->Des1, Root->Des2}) PreOrderInternal(child, order, FOrderStack);
   if (L0L1Thread && order.size() > 1) {
     for (TMLTreeNode* x : order)
       if (x->L0.IsNil() || x->L0.Count() != x->NoOfL0Configs) x->AllocL0();
-    std::vector<uint8_t> ok;
-    L0L1Thread->ComputeWave(order, true, ok);
+    L0L1Thread->ComputeWave(order, true, FWaveOk);
     if (L0L1Thread->Failed()) L0L1Thread->RaiseFailure();
     return;
   }
@@ -271,8 +272,11 @@ Extended TMLTree::RootLogLikelihood() {
   const int32_t R = Root->NoOfRates, S = Root->NoOfStates;
   const int32_t patterns = GetNoOfPatterns();
   const Extended variable = (1.0 - m.Invar) / R;
-  std::vector<Extended> blocks(static_cast<size_t>((patterns + kPatternBlock - 1) / kPatternBlock), 0.0);
-  std::vector<double> sums(static_cast<size_t>(patterns) + 1);
+  std::vector<Extended>& blocks = FRootBlocks;
+  blocks.assign(static_cast<size_t>((patterns + kPatternBlock - 1) / kPatternBlock), 0.0);
+  // Every pattern's sum is written before it is read.
+  auto& sums = FRootSums;
+  sums.resize(static_cast<size_t>(patterns) + 1);
   RunPatternBlocks([&](int32_t first, int32_t last, int32_t block) {
     for (int32_t i = first; i <= last; ++i) {
       Extended sum = 0;
