@@ -182,6 +182,33 @@ TEST(MLTreeLikelihood, RootPositionDoesNotMatter) {
   }
 }
 
+TEST(MLTreeLikelihood, ANewTopologyOnTheSameNodesIsEvaluatedAfresh) {
+  const TMLSeqData data = ReadPhylip("sim12amb.phy");
+  auto model = MakeModel("HKY+G", data.Seqs, false);
+  auto first = TreeFromNewick(ReadNewick("sim12.nwk"), data.Names);
+  // The cherry (t05, t10) moved next to t04: the same root node with other internal links below it.
+  auto second = TreeFromNewick(
+      "((t06:0.072060,((t07:0.255743,t11:0.063298):0.024057,t12:0.113719):0.218744):0.210351,"
+      "((t02:0.239650,t08:0.214791):0.272738,t09:0.144618):0.262225,"
+      "((t04:0.260852,(t05:0.109154,t10:0.015674):0.167093):0.030000,"
+      "(t03:0.080142,t01:0.277347):0.058727):0.068326);",
+      data.Names);
+  TMLTree fresh(data.Seqs, *second, *model, false);
+  fresh.Initialize(false, true);
+  for (int threads : {1, 3}) {
+    TMLTree tree(data.Seqs, *first, *model, false);
+    tree.SetNoOfThreads(threads);
+    tree.StartL0L1Thread();
+    tree.Initialize(false, true);
+    const TMLTreeNode* root = tree.Root;
+    tree.SetTreeData(*second);
+    ASSERT_EQ(tree.Root, root);
+    tree.Initialize(false, true);
+    EXPECT_EQ(tree.LogLikelihood, fresh.LogLikelihood) << threads << " threads";
+    tree.StopL0L1Thread(true);
+  }
+}
+
 TEST(MLTreeLikelihood, EveryNodeSeesTheSameLikelihood) {
   const TMLSeqData data = ReadPhylip("sim12amb.phy");
   auto model = MakeModel("HKY+I+G", data.Seqs, false);

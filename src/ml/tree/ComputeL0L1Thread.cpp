@@ -44,6 +44,7 @@ void TComputeL0L1ChildThread::RecordFailure(const std::exception& e) {
     Message = e.what();
   }
   Success = false;
+  if (Coordinator) Coordinator->NoteFailure();
 }
 
 bool TComputeL0L1ChildThread::ComputeRange(TMLTreeNode* Node, bool L0, int32_t First, int32_t Last) {
@@ -240,9 +241,7 @@ void TComputeL0L1Thread::RunBlocks(int32_t Count, const std::function<void(int32
 }
 
 bool TComputeL0L1Thread::Failed() const {
-  for (const TComputeL0L1ChildThread* w : Workers)
-    if (w && !w->Success) return true;
-  return false;
+  return FAnyFailure.load(std::memory_order_acquire);
 }
 
 void TComputeL0L1Thread::RaiseFailure() const {

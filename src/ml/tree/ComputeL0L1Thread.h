@@ -92,7 +92,9 @@ class TComputeL0L1Thread : public TComputeL0L1ChildThread {
   static int32_t RunBegin(int32_t Count, int32_t Threads, int32_t Thread);
   // Raises a recorded failure of any worker: EAbort for a cancel, EKestError with the message otherwise.
   void RaiseFailure() const;
+  // Some thread recorded a failure (asked after every job: one flag, not a look at every worker).
   bool Failed() const;
+  void NoteFailure() { FAnyFailure.store(true, std::memory_order_release); }
 
   // Category-configurations per part: a part must outweigh the cost of handing it to another thread.
   static constexpr int64_t kL1Grain = 512;
@@ -177,6 +179,7 @@ class TComputeL0L1Thread : public TComputeL0L1ChildThread {
     alignas(64) std::atomic<int32_t> Done{0};
   };
   std::atomic<uint32_t> FBlockGen{0};
+  std::atomic<bool> FAnyFailure{false};
   std::unique_ptr<TRun[]> FRuns;
   TBlockSlot FSlot[2];
 };

@@ -365,8 +365,20 @@ class TMLTree : public TCancellable {
   std::atomic<uint32_t> FConfigEpoch{0};
   // Per node: its L1 vectors lag behind a branch change below it and are recomputed when next needed.
   std::vector<uint8_t> FL1Stale;
+  // The internal nodes below Top, parents first, with the children each had and its index: kept while those
+  // links stay. Making the order chases pointers from node to node, one cache miss after another on a large
+  // tree; checking it reads the nodes independently. Leaves never gain children.
+  struct TNodeOrder {
+    TMLTreeNode* Top = nullptr;
+    std::vector<TMLTreeNode*> Nodes;
+    std::vector<std::array<const TMLTreeNode*, 2>> Children;
+    std::vector<int32_t> Index;
+  };
+  TNodeOrder FOrder;
+  // The order below v (see TNodeOrder).
+  const TNodeOrder& InternalOrder(TMLTreeNode* v);
   // The work buffers of the whole-tree passes and of the root's sums, kept from evaluation to evaluation.
-  std::vector<TMLTreeNode*> FOrder, FOrderStack;
+  std::vector<TMLTreeNode*> FOrderStack, FL0Order;
   std::vector<uint8_t> FWaveOk;
   std::vector<Extended> FRootBlocks;
   std::vector<double, TUninitAllocator<double>> FRootSums;

@@ -323,6 +323,8 @@ void TMLTree::Assign(const TMLTree& Source) {
   Kernels = Source.Kernels;
   FL1Stale = Source.FL1Stale;
   if (!RizivozComputer) RizivozComputer = std::make_unique<TRizivozComputer>();
+  // The cached order points at the nodes about to go.
+  FOrder = {};
   Node.clear();
   Node.resize(Source.Node.size());
   const int32_t rates = Model ? Model->NoOfRates : 1;

@@ -151,11 +151,30 @@ void TMLTree::ComputeL0(TMLTreeNode* v) {
   ComputeL0Range(v, 1, v->NoOfL0Configs);
 }
 
+const TMLTree::TNodeOrder& TMLTree::InternalOrder(TMLTreeNode* v) {
+  TNodeOrder& o = FOrder;
+  bool fits = o.Top == v;
+  // A node is read only once its parent's link to it has been checked.
+  for (size_t i = 0; fits && i < o.Nodes.size(); ++i) {
+    const TMLTreeNode* x = o.Nodes[i];
+    fits = x->Des1 == o.Children[i][0] && x->Des2 == o.Children[i][1];
+  }
+  if (fits) return o;
+  o.Top = v;
+  o.Nodes.clear();
+  PreOrderInternal(v, o.Nodes, FOrderStack);
+  o.Children.resize(o.Nodes.size());
+  o.Index.resize(o.Nodes.size());
+  for (size_t i = 0; i < o.Nodes.size(); ++i) {
+    o.Children[i] = {o.Nodes[i]->Des1, o.Nodes[i]->Des2};
+    o.Index[i] = o.Nodes[i]->Index;
+  }
+  return o;
+}
+
 void TMLTree::ComputeAllL1(TMLTreeNode* v) {
-  // Kept between the evaluations of a fit, so that each evaluation allocates nothing.
-  std::vector<TMLTreeNode*>& order = FOrder;
-  order.clear();
-  PreOrderInternal(v, order, FOrderStack);
+  const TNodeOrder& o = InternalOrder(v);
+  const std::vector<TMLTreeNode*>& order = o.Nodes;
   if (L0L1Thread && order.size() > 1) {
     // One wave over the whole subtree; it stands when no node needs the rescue below, which then runs as a
     // pass of its own from the bottom.
@@ -164,8 +183,8 @@ void TMLTree::ComputeAllL1(TMLTreeNode* v) {
     std::vector<uint8_t>& ok = FWaveOk;
     L0L1Thread->ComputeWave(order, false, ok);
     if (L0L1Thread->Failed()) L0L1Thread->RaiseFailure();
-    for (TMLTreeNode* x : order)
-      if (static_cast<size_t>(x->Index) < FL1Stale.size()) FL1Stale[static_cast<size_t>(x->Index)] = 0;
+    for (int32_t i : o.Index)
+      if (static_cast<size_t>(i) < FL1Stale.size()) FL1Stale[static_cast<size_t>(i)] = 0;
     bool rescue = false;
     for (size_t i = 0; i < order.size() && !rescue; ++i)
       rescue = !ok[i] && order[i]->Des1->BLen < 1e-12 && order[i]->Des2->BLen < 1e-12;
@@ -187,9 +206,10 @@ void TMLTree::ComputeAllL1(TMLTreeNode* v) {
 }
 
 void TMLTree::ComputeAllL0() {
-  std::vector<TMLTreeNode*>& order = FOrder;
-  order.clear();
-  for (TMLTreeNode* child : {Root->Des1, Root->Des2}) PreOrderInternal(child, order, FOrderStack);
+  // Below the root's children, that is the root's own order without the root.
+  const std::vector<TMLTreeNode*>& all = InternalOrder(Root).Nodes;
+  std::vector<TMLTreeNode*>& order = FL0Order;
+  order.assign(all.empty() ? all.end() : all.begin() + 1, all.end());
   if (L0L1Thread && order.size() > 1) {
     for (TMLTreeNode* x : order)
       if (x->L0.IsNil() || x->L0.Count() != x->NoOfL0Configs) x->AllocL0();
