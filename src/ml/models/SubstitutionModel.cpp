@@ -362,8 +362,8 @@ void TSubstitutionModel::SummarizeSeqs(const TStringList& Seqs, TPairCounts* Pai
   struct TTerms {
     Extended Constant = 0, Rate = 0, RateSq = 0;
   };
+  // Zero at the other sites, which adds nothing.
   std::vector<TTerms> terms(static_cast<size_t>(NoOfSites) + 1);
-  std::vector<uint8_t> variable(static_cast<size_t>(NoOfSites) + 1, 0);
   std::mutex merge;
   RunInThreadRanges(NoOfThreads, NoOfSites, [&](int64_t First, int64_t Last) {
     for (int i = 0; i < n; ++i) {
@@ -432,7 +432,6 @@ void TSubstitutionModel::SummarizeSeqs(const TStringList& Seqs, TPairCounts* Pai
         t.Constant = w * std::exp(-c * r);
         t.Rate = w * c * r;
         t.RateSq = w * (c * r) * (c * r);
-        variable[static_cast<size_t>(s)] = 1;
       }
     }
     std::lock_guard<std::mutex> hold(merge);
@@ -446,7 +445,6 @@ void TSubstitutionModel::SummarizeSeqs(const TStringList& Seqs, TPairCounts* Pai
     UnchangedSites += unchangedSites;
   });
   for (int64_t s = 1; s <= NoOfSites; ++s) {
-    if (!variable[static_cast<size_t>(s)]) continue;
     const TTerms& t = terms[static_cast<size_t>(s)];
     expectedConstant += t.Constant;
     RateSum += t.Rate;
