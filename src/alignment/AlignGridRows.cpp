@@ -384,7 +384,7 @@ void TAlignGridCore::ParseFastaLines(const std::vector<std::string>& lines, TSeq
     if (check) {
       for (char c : residues) {
         if (c == '-') continue;
-        const char u = static_cast<char>((c >= 'a' && c <= 'z') ? c - 32 : c);
+        const char u = UpCase(c);
         std::string question;
         if (IsDNA()) {
           if (!InSet(DNAChars, u))
@@ -537,7 +537,7 @@ bool TAlignGridCore::ValidatePastedText(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     for (char c : line) {
       if (c == '-') continue;
-      const char u = static_cast<char>((c >= 'a' && c <= 'z') ? c - 32 : c);
+      const char u = UpCase(c);
       if (InSet(allowed, u)) continue;
       if (!AskIgnore("Invalid character found. Continue?")) return false;
       break;

@@ -26,7 +26,7 @@ struct TTables {
   std::array<uint8_t, 256> ProteinIndex{};
   TTables() {
     for (int c = 0; c < 256; ++c) {
-      Upper[c] = static_cast<uint8_t>((c >= 'a' && c <= 'z') ? c - 32 : c);
+      Upper[c] = static_cast<uint8_t>(UpCase(static_cast<char>(c)));
       ProteinIndex[c] = 255;
     }
     const std::pair<char, uint32_t> bits[] = {{'A', 1},  {'T', 2},  {'U', 2}, {'C', 4},  {'G', 8}, {'R', 9},

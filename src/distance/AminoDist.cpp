@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analysis/DistPack.h"
+#include "core/PascalRtl.h"
 #include "distance/AminoModelTables.h"
 
 namespace kest {
@@ -32,7 +33,7 @@ std::string IncalculableMessage(int i, int j) {
 
 uint8_t AminoStateCode(char letter) {
   static const char* order = "ACDEFGHIKLMNPQRSTVWY";
-  const char up = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
+  const char up = UpCase(letter);
   for (uint8_t k = 0; k < 20; ++k)
     if (order[k] == up) return k;
   return AminoStateMissing;

@@ -21,7 +21,7 @@ constexpr uint32_t kAminoAll = 0x0FFFFFFF;
 
 int32_t AminoLetterIndex(char c) {
   static const char* order = "ACDEFGHIKLMNPQRSTVWY";
-  const char u = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+  const char u = UpCase(c);
   const char* p = u ? std::strchr(order, u) : nullptr;
   return p ? static_cast<int32_t>(p - order) : -1;
 }
@@ -59,7 +59,7 @@ TMPTree::TMPTree(const std::vector<std::string>& sequences, int32_t bitsPerState
         // The four nucleotide planes; anything that is not an IUPAC code is all four.
         const uint32_t code = IupacCharToNucBits(c) & 15u;
         codes[t][static_cast<size_t>(s)] = code;
-        const char u = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+        const char u = UpCase(c);
         counted[t][static_cast<size_t>(s)] = u == 'A' || u == 'C' || u == 'G' || u == 'T' || u == 'U';
       }
     }
