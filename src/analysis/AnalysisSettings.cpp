@@ -1,6 +1,7 @@
 #include "analysis/AnalysisSettings.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <nlohmann/json.hpp>
 
 #include "analysis/AnalysisOptionsFile.h"
 #include "core/KestErrors.h"

@@ -1,5 +1,6 @@
 // An external tool's settings as the options grid loads, shows and writes them.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "GoldenFile.h"
 #include "analysis/OptionsGridModel.h"

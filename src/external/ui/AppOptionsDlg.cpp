@@ -6,6 +6,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <nlohmann/json.hpp>
+
 #include "analysis/ui/OptionsGridFrame.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"

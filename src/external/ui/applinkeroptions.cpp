@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "alignment/MuscleAlignSeam.h"
 #include "analysis/ProcessPack.h"

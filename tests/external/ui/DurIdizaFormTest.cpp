@@ -23,6 +23,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <nlohmann/json.hpp>
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisPrefDlgCore.h"
