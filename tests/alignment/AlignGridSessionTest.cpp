@@ -13,7 +13,8 @@
 #include "support/TestSupport.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace align_grid_session_test {
 
 using test::RecordingUI;
 

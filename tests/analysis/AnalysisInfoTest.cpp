@@ -16,7 +16,8 @@
 
 namespace kest {
 
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace analysis_info_test {
 
 std::string Text(const IPropertySource& source, const std::string& name) {
   TPropertyValue v;
@@ -30,7 +31,8 @@ std::unique_ptr<TDistPack> PackOf(std::initializer_list<TDistType> codes) {
   return pack;
 }
 
-}  // namespace
+}  // namespace analysis_info_test
+using namespace analysis_info_test;
 
 TEST(AnalysisInfo, NewInfoValues) {
   TAnalysisInfo info;
@@ -89,7 +91,7 @@ TEST(AnalysisInfo, LargeDatasetThresholds) {
                          {false, 2, 25001, true}};
   for (const TCase& c : cases) {
     TAnalysisInfo info;
-    info.MyDistPack = PackOf({c.Amino ? gdAmino : gdOneNuc});
+    info.MyDistPack = analysis_info_test::PackOf({c.Amino ? gdAmino : gdOneNuc});
     info.NoOfSeqs = c.Seqs;
     info.NoOfSites = c.Sites;
     EXPECT_EQ(info.IsLargeDataset(), c.Large) << c.Amino << " " << c.Seqs << " x " << c.Sites;
@@ -155,7 +157,7 @@ TEST(AnalysisInfo, AssignCopiesDeeplyAndOwnsItsTaxa) {
   source->MyPartitionList->Add(std::make_unique<TStringList>(TStringList{"AC", "GT"}));
   TStringList seqs{"AC", "AG", "TT"};
   source->MySeqStrings = &seqs;
-  source->MyDistPack = PackOf({gdAmino, gdPairwise, gdPoisson});
+  source->MyDistPack = analysis_info_test::PackOf({gdAmino, gdPairwise, gdPoisson});
   source->MyOriDistMat.Reset(3);
   source->MyOriDistMat[2][1] = 0.5;
   source->SetMyOriTreeList(test::TreesOf({"(a,(b,c));"}));
@@ -242,7 +244,7 @@ TEST(AnalysisInfo, RequestAndInfoFreedInEitherOrder) {
 
 TEST(AnalysisInfo, PublishedNamesOfTheInfoAndThePacks) {
   TAnalysisInfo info;
-  info.MyDistPack = PackOf({gdOneNuc, gdPairwise, gdKimura2para, gdGamma});
+  info.MyDistPack = analysis_info_test::PackOf({gdOneNuc, gdPairwise, gdKimura2para, gdGamma});
   info.MyDistPack->GammaParameter = 0.75;
   TTreePack tree;
   tree.Clear();

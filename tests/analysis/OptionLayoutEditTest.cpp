@@ -8,7 +8,8 @@
 #include "support/TestSupport.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace option_layout_edit_test {
 
 using test::TLayoutData;
 using test::TLayoutMachine;

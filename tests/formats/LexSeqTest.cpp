@@ -12,7 +12,8 @@
 #include "support/TestSupport.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace lex_seq_test {
 
 std::unique_ptr<TLexSeq> ReadText(const std::string& text) {
   auto r = std::make_unique<TLexSeq>();

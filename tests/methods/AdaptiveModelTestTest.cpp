@@ -274,7 +274,7 @@ TEST(AdaptiveModelTest, StopInsideABatchPublishesTheModelsFittedSoFar) {
 // record of the filtered test is the full test's record of that model, with the same best model by BIC and
 // fewer fits (both with five gamma categories).
 TEST(AdaptiveModelTest, EngineRecordsEqualTheFullTestsOnFewerFits) {
-  TMLSeqData data = test::ReadPhylip("../modeltest/dna30.phy");
+  TMLSeqData data = test::ReadMLPhylip("../modeltest/dna30.phy");
   // Its first 1,000 sites keep the run short.
   for (int i = 0; i < data.Seqs.Count(); ++i) data.Seqs[i].resize(1000);
   auto info = [&data](TAnalysisInfo& a) {
@@ -338,7 +338,7 @@ TEST(AdaptiveModelTest, EngineAtFourGammaCategoriesChoosesModelFindersBest) {
   } cases[] = {{"dna30", "modelfinder_dna.tsv", true, 24}, {"prot20", "modelfinder_prot.tsv", false, 64}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Fixture);
-    TMLSeqData data = test::ReadPhylip(std::string("../modeltest/") + c.Fixture + ".phy");
+    TMLSeqData data = test::ReadMLPhylip(std::string("../modeltest/") + c.Fixture + ".phy");
     TAnalysisInfo info;
     info.MyDistPack = std::make_unique<TDistPack>();
     info.MyDistPack->AddType(c.Dna ? gdOneNuc : gdAmino);

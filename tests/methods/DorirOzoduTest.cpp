@@ -26,7 +26,8 @@
 #include "ml/analyzer/MLTreeAnalyzer.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace dorir_ozodu_test {
 
 // n taxa x sites of uniform random nucleotides (seed 7), or of a few columns repeated.
 TSeqList RandomAlignment(int taxa, int sites, int distinctColumns = 0) {
@@ -406,7 +407,7 @@ void ModelSelectionInfo(TAnalysisInfo& info, const TStringList& seqs, const TStr
 // A weighted subsample stands for the whole alignment: its fits equal those of the alignment that repeats
 // every sampled site by its weight, +I included (the constant sites and the criteria count the weights).
 TEST(DorirOzoduThread, AWeightedSubsampleFitsAsTheAlignmentOfItsRepeatedSites) {
-  const TMLSeqData data = test::ReadPhylip("../modeltest/dna30.phy");
+  const TMLSeqData data = test::ReadMLPhylip("../modeltest/dna30.phy");
   const TSeqList full(data.Seqs.begin(), data.Seqs.end());
   TArrayOfInteger coverages(full.size(), 0);
   const int32_t patterns = CountSitePatterns(full, "ATUGC", coverages);
@@ -447,7 +448,7 @@ TEST(DorirOzoduThread, AWeightedSubsampleFitsAsTheAlignmentOfItsRepeatedSites) {
 }
 
 TEST(DorirOzoduThread, ChoosesModelFindersBestOnTheSimulatedAlignment) {
-  TMLSeqData data = test::ReadPhylip("../modeltest/dna30.phy");
+  TMLSeqData data = test::ReadMLPhylip("../modeltest/dna30.phy");
   TAnalysisInfo info;
   ModelSelectionInfo(info, data.Seqs, data.Names);
   SetDisplayLogs(true);

@@ -64,7 +64,7 @@ TMLSeqData Cherries() {
 }
 
 TMLSeqData Boot20(int taxa, int sites) {
-  const TMLSeqData all = test::ReadPhylip("../mlboot/boot20.phy");
+  const TMLSeqData all = test::ReadMLPhylip("../mlboot/boot20.phy");
   TMLSeqData d;
   for (int i = 0; i < taxa; ++i) {
     d.Names.Add(all.Names[i]);
@@ -505,7 +505,7 @@ TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
   const char* dataEnv = std::getenv("LBS_DATA");
   const std::string base = dataEnv ? dataEnv : "lbsrun/sim";
   const std::string folder = base.substr(0, base.rfind('/'));
-  TMLSeqData data = test::ReadPhylip("../" + base + ".phy");
+  TMLSeqData data = test::ReadMLPhylip("../" + base + ".phy");
   // LBS_FROM / BOOT_FROM take the little-bootstrap or bootstrap lines an earlier run printed, so the two
   // long runs may go side by side or a stopped one need not be repeated; an empty file leaves a column out.
   const char* lbsFrom = std::getenv("LBS_FROM");
@@ -567,7 +567,7 @@ TEST(LittleBootstrapML, DISABLED_SupportsBesideBootstrapAndIQTree) {
 // The same seed gives the same supports on 1 and 8 threads on the comparison's 20 x 20,000 alignment.
 // Minutes long: run with --gtest_also_run_disabled_tests.
 TEST(LittleBootstrapML, DISABLED_SimulatedSupportsAreTheSameOnOneAndEightThreads) {
-  TMLSeqData data = test::ReadPhylip("../lbsrun/sim.phy");
+  TMLSeqData data = test::ReadMLPhylip("../lbsrun/sim.phy");
   const auto one = AdaptiveLbsSupports(data, 1, nullptr);
   ASSERT_FALSE(one.empty());
   EXPECT_EQ(one, AdaptiveLbsSupports(data, 8, nullptr));

@@ -17,7 +17,8 @@
 #include "tree/TreeList.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace little_bootstraps_vaduzaze_test {
 
 const TStringList& Names() {
   static const TStringList names{"o", "a", "b", "c", "d", "e"};

@@ -12,7 +12,8 @@
 #include "tree/tree_split.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace partition_statistics_test {
 
 const TStringList kSix{"A", "B", "C", "D", "E", "F"};
 

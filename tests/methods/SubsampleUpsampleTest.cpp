@@ -219,7 +219,7 @@ TEST(SubsampleUpsample, CompressionKeepsEveryColumnWeighedAndTheLikelihood) {
   EXPECT_EQ(w, (TSiteWeights{0, 4}));
 
   // The likelihood of the patterns with their weights is the alignment's.
-  TMLSeqData data = test::ReadPhylip("sim12.phy");
+  TMLSeqData data = test::ReadMLPhylip("sim12.phy");
   TSeqList rows;
   for (int i = 0; i < data.NoOfSeqs(); ++i) rows.push_back(data.Seqs[i]);
   const TSeqList packed = s.CompressToSitePatterns(rows, w);

@@ -25,12 +25,12 @@
 namespace kest {
 namespace {
 
-using test::ReadPhylip;
+using test::ReadMLPhylip;
 
 // An analysis of the first taxa and sites of a fixture under HKY (GTR+G for the peer data).
 struct TBootRun {
   TBootRun(const std::string& file, int32_t taxa, int32_t sites, int32_t threads, bool gtr = false) {
-    const TMLSeqData all = ReadPhylip(file);
+    const TMLSeqData all = ReadMLPhylip(file);
     for (int i = 0; i < std::min(taxa, all.Seqs.Count()); ++i) {
       Data.Names.Add(all.Names[i]);
       Data.Seqs.Add(sites > 0 ? all.Seqs[i].substr(0, static_cast<size_t>(sites)) : all.Seqs[i]);

@@ -14,7 +14,7 @@ namespace kest {
 namespace {
 
 const TMLSeqData& Sim12() {
-  static const TMLSeqData data = test::ReadPhylip("sim12.phy");
+  static const TMLSeqData data = test::ReadMLPhylip("sim12.phy");
   return data;
 }
 

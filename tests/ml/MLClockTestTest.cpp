@@ -29,7 +29,8 @@
 #include "tree/TreeList.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace ml_clock_test_test {
 
 TMLSeqData ReadClockData(const std::string& name) {
   std::ifstream in(test::DataPath("mlclock/" + name + ".phy"));
@@ -222,7 +223,7 @@ TEST(MLClockTest, FailuresAndStops) {
 // ---- the hand-over ----
 
 const TMLSeqData& Sim12() {
-  static const TMLSeqData data = test::ReadPhylip("sim12.phy");
+  static const TMLSeqData data = test::ReadMLPhylip("sim12.phy");
   return data;
 }
 

@@ -18,12 +18,12 @@ namespace kest {
 namespace {
 
 using test::ReadNewick;
-using test::ReadPhylip;
+using test::ReadMLPhylip;
 using test::TreeFromNewick;
 
 // The first Sites sites of the 12-taxon fixture under HKY+G on its tree, branch lengths as given.
 std::unique_ptr<TMLTreeAnalyzer> FixedAnalyzer(int Sites = 40) {
-  TMLSeqData data = ReadPhylip("sim12.phy");
+  TMLSeqData data = ReadMLPhylip("sim12.phy");
   for (int i = 0; i < data.Seqs.Count(); ++i) data.Seqs.SetStrings(i, data.Seqs[i].substr(0, Sites));
   auto model = std::make_unique<THKYModel>(false, 0, 4);
   model->InitParamsFromSeqs(data.Seqs);

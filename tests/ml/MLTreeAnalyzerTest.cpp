@@ -24,7 +24,7 @@ namespace kest {
 namespace {
 
 using test::ReadNewick;
-using test::ReadPhylip;
+using test::ReadMLPhylip;
 using test::TreeFromNewick;
 
 struct TFit {
@@ -62,7 +62,7 @@ std::unique_ptr<TGammaRateVariationModel> MakeModel(const std::string& name) {
 
 std::unique_ptr<TMLTreeAnalyzer> MakeAnalyzer(const std::string& model) {
   const bool protein = model == "LG+G";
-  TMLSeqData data = ReadPhylip(protein ? "../mlmodels/prot10.phy" : "sim12.phy");
+  TMLSeqData data = ReadMLPhylip(protein ? "../mlmodels/prot10.phy" : "sim12.phy");
   auto tree = TreeFromNewick(ReadNewick(protein ? "../mlmodels/prot10.nwk" : "sim12.nwk"), data.Names);
   auto seqs = std::make_unique<TStringList>(data.Seqs);
   auto a = std::make_unique<TMLTreeAnalyzer>(std::move(seqs), std::move(tree), MakeModel(model));
@@ -95,7 +95,7 @@ TEST(MLTreeAnalyzer, FixedTopologyFitsAgreeWithThePeers) {
 }
 
 TEST(MLTreeAnalyzer, WithoutATreeNothingHappens) {
-  TMLSeqData data = ReadPhylip("sim12.phy");
+  TMLSeqData data = ReadMLPhylip("sim12.phy");
   TMLTreeAnalyzer a(std::make_unique<TStringList>(data.Seqs), nullptr,
                     std::make_unique<TJCModel>(false, 0, 1));
   EXPECT_FALSE(a.HasInitialTree());
@@ -113,7 +113,7 @@ TEST(MLTreeAnalyzer, WithoutATreeNothingHappens) {
 
 TEST(MLTreeAnalyzer, ThreadCountIsCappedByTheProcessors) {
   SetNumberOfCoresQuery([] { return 4; });
-  TMLSeqData data = ReadPhylip("sim12.phy");
+  TMLSeqData data = ReadMLPhylip("sim12.phy");
   TMLTreeAnalyzer a(std::make_unique<TStringList>(data.Seqs), nullptr,
                     std::make_unique<TJCModel>(false, 0, 1));
   EXPECT_EQ(a.GetNoOfThreads(), 4);
@@ -165,7 +165,7 @@ TEST(MLTreeAnalyzer, ModelSummaryCountsParametersAndNormalisesTheMatrix) {
 TEST(MLTreeAnalyzer, CopyKeepsTheModelsClassAndComputesAgain) {
   auto a = MakeAnalyzer("GTR+G");
   a->Optimize();
-  TMLSeqData data = ReadPhylip("sim12.phy");
+  TMLSeqData data = ReadMLPhylip("sim12.phy");
   TMLTreeAnalyzer copy(std::make_unique<TStringList>(), nullptr, std::make_unique<TJCModel>(false, 0, 1));
   copy.Assign(*a);
   ASSERT_NE(dynamic_cast<TGTRModel*>(copy.GetModel()), nullptr);
@@ -213,7 +213,7 @@ TEST(MLTreeAnalyzer, InitialTrees) {
     b->MakeInitialTree(4);
     ASSERT_TRUE(b->InitTree);
     TTreeList list;
-    list.OTUNames = ReadPhylip("sim12.phy").Names;
+    list.OTUNames = ReadMLPhylip("sim12.phy").Names;
     list.Add(b->InitTree->Clone());
     list.OutputNewickTree(0, false, false, 0, *text);
   }

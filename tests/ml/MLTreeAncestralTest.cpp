@@ -20,10 +20,11 @@
 #include "tree/TreeData.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace ml_tree_ancestral_test {
 
 using test::ReadNewick;
-using test::ReadPhylip;
+using test::ReadMLPhylip;
 using test::TreeFromNewick;
 
 // IQ-TREE prints five decimals.
@@ -102,7 +103,7 @@ struct TPeerCase {
   std::unique_ptr<TGammaRateVariationModel> Model;
   std::unique_ptr<TMLTree> Tree;
   TPeerCase(const std::string& alignment, const std::string& model, bool zeroT05 = false) {
-    Data = ReadPhylip(alignment);
+    Data = ReadMLPhylip(alignment);
     for (int i = 0; i < Data.Seqs.Count(); ++i) Data.Seqs.SetStrings(i, Data.Seqs[i].substr(0, 120));
     Model = PeerModel(model, Data.Seqs);
     std::string newick = ReadNewick("sim12.nwk");
@@ -113,7 +114,7 @@ struct TPeerCase {
     Tree->Initialize(false, true);
   }
   int Leaf(const std::string& name) const { return Data.Names.IndexOf(name); }
-  std::map<std::string, int> NodesBySides() const { return kest::NodesBySides(*Tree, Data.Names); }
+  std::map<std::string, int> NodesBySides() const { return ml_tree_ancestral_test::NodesBySides(*Tree, Data.Names); }
 };
 
 struct TStateRow {
@@ -269,7 +270,7 @@ TEST(MLTreeAncestral, PosteriorMeanRatesEqualThePeer) {
 // likelihoods.
 TEST(MLTreeAncestral, InvariantShareOfPatternsStaysAProbability) {
   TExactGammaRates exact;
-  TMLSeqData data = ReadPhylip("sim12.phy");
+  TMLSeqData data = ReadMLPhylip("sim12.phy");
   auto model = PeerModel("HKY+I+G", data.Seqs);
   auto td = TreeFromNewick(ReadNewick("sim12.nwk"), data.Names);
   TMLTree tree(600 * 50, data.Seqs, *td, *model, false);
@@ -360,7 +361,7 @@ TEST(MLTreeAncestral, OneCategoryHasTheWholePosterior) {
 // Leaf vectors multiply to far below the smallest double on a thousand taxa: the answers still sum to 1.
 TEST(MLTreeAncestral, DeepTreesDoNotUnderflow) {
   TExactGammaRates exact;
-  const TMLSeqData data = ReadPhylip("sim1000.phy");
+  const TMLSeqData data = ReadMLPhylip("sim1000.phy");
   THKYModel model(false, 0, 4);
   model.Kappa = 3.2;
   model.SetFreqs(0.31, 0.28, 0.19, 0.22);

@@ -21,11 +21,12 @@
 #include "tree/TreeData.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace ml_tree_likelihood_test {
 
 using test::ManyPatterns;
 using test::ReadNewick;
-using test::ReadPhylip;
+using test::ReadMLPhylip;
 using test::TreeFromNewick;
 
 // Parameters of the fixtures (tests/data/ml/make_fixture.py).
@@ -107,7 +108,7 @@ TEST(MLTreeLikelihood, EqualsThePeersOnFixedTrees) {
   TExactGammaRates exact;
   int compared = 0;
   for (const TPeerRow& row : PeerRows()) {
-    const TMLSeqData data = ReadPhylip(row.Alignment);
+    const TMLSeqData data = ReadMLPhylip(row.Alignment);
     const std::string newick =
         ReadNewick(row.Alignment.rfind("sim1000", 0) == 0 ? "sim1000.nwk" : "sim12.nwk");
     auto model = MakeModel(row.Model, data.Seqs, row.Peer != "iqtree2");
@@ -122,7 +123,7 @@ TEST(MLTreeLikelihood, EqualsThePeersOnFixedTrees) {
 }
 
 TEST(MLTreeLikelihood, TableRatesAgainstExactMeans) {
-  const TMLSeqData data = ReadPhylip("sim12.phy");
+  const TMLSeqData data = ReadMLPhylip("sim12.phy");
   const std::string newick = ReadNewick("sim12.nwk");
   auto table = MakeModel("HKY+G", data.Seqs, false);
   const Extended withTable = TreeLogLikelihood(data, newick, *table);
@@ -139,7 +140,7 @@ TEST(MLTreeLikelihood, TableRatesAgainstExactMeans) {
 
 TEST(MLTreeLikelihood, ThousandTaxaNeedScaling) {
   TExactGammaRates exact;
-  const TMLSeqData data = ReadPhylip("sim1000.phy");
+  const TMLSeqData data = ReadMLPhylip("sim1000.phy");
   auto model = MakeModel("HKY+G", data.Seqs, false);
   auto td = TreeFromNewick(ReadNewick("sim1000.nwk"), data.Names);
   TMLTree tree(data.Seqs, *td, *model, false);
@@ -159,7 +160,7 @@ TEST(MLTreeLikelihood, ThousandTaxaNeedScaling) {
 }
 
 TEST(MLTreeLikelihood, RootPositionDoesNotMatter) {
-  const TMLSeqData data = ReadPhylip("sim12amb.phy");
+  const TMLSeqData data = ReadMLPhylip("sim12amb.phy");
   auto model = MakeModel("HKY+I+G", data.Seqs, false);
   auto td = TreeFromNewick(ReadNewick("sim12.nwk"), data.Names);
   TMLTree tree(data.Seqs, *td, *model, false);
@@ -183,7 +184,7 @@ TEST(MLTreeLikelihood, RootPositionDoesNotMatter) {
 }
 
 TEST(MLTreeLikelihood, ANewTopologyOnTheSameNodesIsEvaluatedAfresh) {
-  const TMLSeqData data = ReadPhylip("sim12amb.phy");
+  const TMLSeqData data = ReadMLPhylip("sim12amb.phy");
   auto model = MakeModel("HKY+G", data.Seqs, false);
   auto first = TreeFromNewick(ReadNewick("sim12.nwk"), data.Names);
   // The cherry (t05, t10) moved next to t04: the same root node with other internal links below it.
@@ -210,7 +211,7 @@ TEST(MLTreeLikelihood, ANewTopologyOnTheSameNodesIsEvaluatedAfresh) {
 }
 
 TEST(MLTreeLikelihood, EveryNodeSeesTheSameLikelihood) {
-  const TMLSeqData data = ReadPhylip("sim12amb.phy");
+  const TMLSeqData data = ReadMLPhylip("sim12amb.phy");
   auto model = MakeModel("HKY+I+G", data.Seqs, false);
   auto td = TreeFromNewick(ReadNewick("sim12.nwk"), data.Names);
   TMLTree tree(data.Seqs, *td, *model, false);
@@ -229,7 +230,7 @@ struct TOneAndPooled {
   std::unique_ptr<THKYModel> Model = MakeModel("HKY+G", Data.Seqs, false);
   std::unique_ptr<TTreeData> Tree = TreeFromNewick(ReadNewick("sim12.nwk"), Data.Names);
   TMLTree One, Pooled;
-  explicit TOneAndPooled(int Threads, TMLSeqData Data_ = ReadPhylip("sim12amb.phy"))
+  explicit TOneAndPooled(int Threads, TMLSeqData Data_ = ReadMLPhylip("sim12amb.phy"))
       : Data(std::move(Data_)),
         One(Data.Seqs, *Tree, *Model, false),
         Pooled(Data.Seqs, *Tree, *Model, false) {
@@ -411,11 +412,11 @@ constexpr const char* kSixProteinTree =
     "(((p0:0.1,p1:0.2):0.05,p2:0.3):0.1,((p3:0.1,p4:0.02):0.2,p5:0.4):0.1);";
 
 TEST(MLTreeLikelihood, VectorisedKernelsGiveTheReferenceNumbers) {
-  const TMLSeqData data = ReadPhylip("sim12amb.phy");
+  const TMLSeqData data = ReadMLPhylip("sim12amb.phy");
   auto model = MakeModel("HKY+G", data.Seqs, false);
   ExpectKernelsAgree(data, ReadNewick("sim12.nwk"), *model);
 
-  const TMLSeqData big = ReadPhylip("sim1000.phy");
+  const TMLSeqData big = ReadMLPhylip("sim1000.phy");
   auto deep = MakeModel("HKY+G", big.Seqs, false);
   ExpectKernelsAgree(big, ReadNewick("sim1000.nwk"), *deep);
 

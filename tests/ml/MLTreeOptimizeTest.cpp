@@ -19,11 +19,12 @@
 #include "tree/TreeData.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace ml_tree_optimize_test {
 
 using test::ManyPatterns;
 using test::ReadNewick;
-using test::ReadPhylip;
+using test::ReadMLPhylip;
 using test::TJCTestModel;
 using test::TreeFromNewick;
 
@@ -49,7 +50,7 @@ std::map<std::string, TPeerRow> OptimizePeers() {
 }
 
 struct TFixture {
-  TMLSeqData Data = ReadPhylip("sim12.phy");
+  TMLSeqData Data = ReadMLPhylip("sim12.phy");
   std::unique_ptr<TTreeData> Tree = TreeFromNewick(ReadNewick("sim12.nwk"), Data.Names);
   TJCModel Model;
 

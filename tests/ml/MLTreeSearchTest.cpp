@@ -25,11 +25,11 @@ namespace kest {
 namespace {
 
 using test::ReadNewick;
-using test::ReadPhylip;
+using test::ReadMLPhylip;
 using test::TreeFromNewick;
 
 const TMLSeqData& Sim12() {
-  static const TMLSeqData data = ReadPhylip("sim12.phy");
+  static const TMLSeqData data = ReadMLPhylip("sim12.phy");
   return data;
 }
 
@@ -236,7 +236,7 @@ TEST(MLTreeSearchCandidates, TheRootsFixedBranchStaysAtTheRoot) {
 TEST(MLTreeSearchCandidates, ACandidateThatNeedsSeveralPassesIsKept) {
   // A bootstrap replicate and the tree an earlier search stopped on: its best interchange starts 15 units
   // below the tree and ends 1.7 above it after eight branch passes.
-  const TMLSeqData data = ReadPhylip("../mlboot/replicate1.phy");
+  const TMLSeqData data = ReadMLPhylip("../mlboot/replicate1.phy");
   TMLTreeAnalyzer analyzer(std::make_unique<TStringList>(data.Seqs),
                            TreeFromNewick(ReadNewick("../mlboot/replicate1.nwk"), data.Names),
                            std::make_unique<TGTRModel>(false, 0, 4));

@@ -14,11 +14,11 @@ namespace kest {
 namespace {
 
 using test::ReadNewick;
-using test::ReadPhylip;
+using test::ReadMLPhylip;
 using test::TreeFromNewick;
 
 struct TFixture {
-  TMLSeqData Data = ReadPhylip("sim12amb.phy");
+  TMLSeqData Data = ReadMLPhylip("sim12amb.phy");
   std::unique_ptr<TTreeData> Tree = TreeFromNewick(ReadNewick("sim12.nwk"), Data.Names);
   THKYModel Model{false, 0, 4};
 

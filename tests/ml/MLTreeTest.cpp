@@ -266,7 +266,7 @@ TEST(MLTreeSiteConfig, PatternsAreTheDistinctCodedColumns) {
 }
 
 TEST(MLTreeSiteConfig, OneAndFourWorkersBuildTheSameConfigurations) {
-  const TMLSeqData data = test::ReadPhylip("sim12.phy");
+  const TMLSeqData data = test::ReadMLPhylip("sim12.phy");
   TReadyJC model;
   auto td = TreeFromNewick(test::ReadNewick("sim12.nwk"), data.Names);
   TMLTree one(data.Seqs, *td, model, false), four(data.Seqs, *td, model, false);

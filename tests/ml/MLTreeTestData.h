@@ -34,7 +34,8 @@ class TPoissonTestModel : public TGammaRateVariationModel {
   void ComputeProbOfChangeWithGamma(TExtMatrix& P, Extended d) override { ComputeProbOfChange(P, d); }
 };
 
-inline TMLSeqData ReadPhylip(const std::string& file) {
+// Named apart from the parsimony tests' reader, which returns another type: one program may include both.
+inline TMLSeqData ReadMLPhylip(const std::string& file) {
   std::ifstream in(DataPath("ml/" + file));
   if (!in) throw std::runtime_error("missing fixture " + file);
   int n = 0, m = 0;
@@ -67,7 +68,7 @@ inline std::string ReadNewick(const std::string& file) {
 // sim12 Copies times over (twice unless said) with one site in five redrawn: many more patterns than the
 // fixtures (several blocks of patterns, nodes large enough to be split over a pool).
 inline TMLSeqData ManyPatterns(int Copies = 2) {
-  TMLSeqData data = ReadPhylip("sim12.phy");
+  TMLSeqData data = ReadMLPhylip("sim12.phy");
   std::mt19937_64 rng(34);
   TMLSeqData out;
   for (int i = 0; i < data.NoOfSeqs(); ++i) {

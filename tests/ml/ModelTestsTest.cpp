@@ -31,7 +31,7 @@ namespace kest {
 namespace {
 
 using test::ReadNewick;
-using test::ReadPhylip;
+using test::ReadMLPhylip;
 using test::TreeFromNewick;
 
 struct TExactGammaRates {
@@ -100,7 +100,7 @@ std::string PeerName(const std::string& ours) {
 
 std::unique_ptr<TMLTreeAnalyzer> Analyzer(const std::string& file, bool userTree, int32_t sites = 0,
                                           std::unique_ptr<TGammaRateVariationModel> model = nullptr) {
-  TMLSeqData data = ReadPhylip(file + ".phy");
+  TMLSeqData data = ReadMLPhylip(file + ".phy");
   auto seqs = std::make_unique<TStringList>(data.Seqs);
   if (sites > 0)
     for (int i = 0; i < seqs->Count(); ++i) (*seqs)[i].resize(static_cast<size_t>(sites));
@@ -344,7 +344,7 @@ TEST(ModelInfoList, DeletePackAndCopy) {
 // The analysis of the small fixture as a launcher sets it up.
 struct TModelTestRun {
   TModelTestRun() {
-    Data = ReadPhylip("sim12.phy");
+    Data = ReadMLPhylip("sim12.phy");
     for (int i = 0; i < Data.Seqs.Count(); ++i) Data.Seqs[i].resize(300);
     Info.MyDistPack = std::make_unique<TDistPack>();
     Info.MyDistPack->AddType(gdOneNuc);

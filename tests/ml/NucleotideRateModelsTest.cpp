@@ -13,10 +13,11 @@
 #include "ml/tree/MLTree.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace nucleotide_rate_models_test {
 
 const TMLSeqData& Sim12() {
-  static const TMLSeqData data = test::ReadPhylip("sim12.phy");
+  static const TMLSeqData data = test::ReadMLPhylip("sim12.phy");
   return data;
 }
 

@@ -20,7 +20,7 @@ namespace kest {
 namespace {
 
 const TStringList& NucSeqs() {
-  static const TMLSeqData data = test::ReadPhylip("sim12.phy");
+  static const TMLSeqData data = test::ReadMLPhylip("sim12.phy");
   return data.Seqs;
 }
 

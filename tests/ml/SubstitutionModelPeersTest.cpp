@@ -24,7 +24,7 @@ namespace kest {
 namespace {
 
 using test::ReadNewick;
-using test::ReadPhylip;
+using test::ReadMLPhylip;
 using test::TreeFromNewick;
 
 struct TPeerRow {
@@ -52,7 +52,7 @@ std::vector<TPeerRow> PeerRows() {
 constexpr Extended kFreq[4] = {0.30, 0.25, 0.20, 0.25};  // A, T, C, G
 
 TMLSeqData ReadAlignment(const std::string& name) {
-  if (name == "sim12.phy") return ReadPhylip(name);
+  if (name == "sim12.phy") return ReadMLPhylip(name);
   // The protein alignment lives beside this suite's other fixtures.
   std::ifstream in(test::DataPath("mlmodels/" + name));
   int n = 0, m = 0;
@@ -145,7 +145,7 @@ TEST(SubstitutionModelPeers, OptimisedKappaOnAFixedTreeAgreesWithBaseml) {
     if (row.Model == "HKY-optimised-kappa") peerLnL = std::stod(row.Value);
   }
   ASSERT_GT(peerKappa, 0);
-  const TMLSeqData data = ReadPhylip("sim12.phy");
+  const TMLSeqData data = ReadMLPhylip("sim12.phy");
   THKYModel model(false, 0, 1);
   auto td = TreeFromNewick(ReadNewick("sim12.nwk"), data.Names);
   TMLTree tree(data.Seqs, *td, model, false);

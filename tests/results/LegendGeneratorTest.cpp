@@ -10,7 +10,8 @@
 #include "support/TestSupport.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace legend_generator_test {
 
 // Published properties of a made-up object of any class name.
 class TFakeSource : public IPropertySource {

@@ -13,7 +13,8 @@ namespace kest {
 using test::BuildSeqData;
 using test::TTaxonSpec;
 
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace codon_export_nexus_test {
 
 std::vector<TTaxonSpec> Taxa(const std::vector<std::string>& seqs) {
   std::vector<TTaxonSpec> taxa;
@@ -48,7 +49,8 @@ std::unique_ptr<TD_InputSeqData> Coding(const std::vector<std::string>& seqs) {
   return BuildSeqData(Taxa(seqs), true, true, {{"g", "", 0, static_cast<int32_t>(seqs[0].size()) - 1}});
 }
 
-}  // namespace
+}  // namespace codon_export_nexus_test
+using namespace codon_export_nexus_test;
 
 TEST(CodonExport, KeptCodonsAndTheirNumbers) {
   // Codon 2 holds a stop in taxon 1; codon 4 is gaps everywhere.

@@ -10,7 +10,8 @@
 
 namespace kest {
 
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace lexbase_test {
 
 std::string WriteText(const std::string& text) {
   static int n = 0;
@@ -52,7 +53,8 @@ std::string ParseFailure(const std::string& text) {
   return "no error";
 }
 
-}  // namespace
+}  // namespace lexbase_test
+using namespace lexbase_test;
 
 TEST(LexBase, TokenKinds) {
   using V = std::vector<TTok>;
@@ -95,7 +97,7 @@ TEST(LexBase, FilesLargerThanTheBufferReadWholeWithTheirLineCount) {
     std::string text;
     for (int i = 0; i < 3000; ++i) text += "tok" + std::to_string(i) + " " + std::to_string(i) + eol;
     TLexBase lex;
-    lex.OpenFile(WriteText(text));
+    lex.OpenFile(lexbase_test::WriteText(text));
     lex.StartReading();
     int symbols = 0;
     int64_t sum = 0;
@@ -118,7 +120,7 @@ TEST(LexBase, PushBackSymbolsAndDelimitedStrings) {
   TLexBase lex;
   std::string longText(6000, 'd');
   for (std::size_t i = 100; i < longText.size(); i += 100) longText[i] = '\n';
-  lex.OpenFile(WriteText("Format  Example data;\n" + longText + "x;Title line\r\nnext"));
+  lex.OpenFile(lexbase_test::WriteText("Format  Example data;\n" + longText + "x;Title line\r\nnext"));
   lex.StartReading();
   lex.NextToken();
   EXPECT_TRUE(lex.TokenSymbolIs("format"));
@@ -149,7 +151,7 @@ TEST(LexBase, AssignmentsAndKeywordLists) {
       std::make_unique<TStringList>(TStringList{"datatype=1", "allelefreq=-1", "nloci=0", "other=-2"});
   lex.TokenTexts = std::make_unique<TStringList>(
       TStringList{"datatype=snDataType", "allelefreq=snAlleleFreq", "nloci=snNLoci"});
-  lex.OpenFile(WriteText("DataType=AlleleFreq NLoci = 12 DataType=foo DataType=other x=1"));
+  lex.OpenFile(lexbase_test::WriteText("DataType=AlleleFreq NLoci = 12 DataType=foo DataType=other x=1"));
   lex.StartReading();
   TSnTokenCode key = snNoToken, value = snNoToken;
   int32_t number = 0;

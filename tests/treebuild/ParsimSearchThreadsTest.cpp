@@ -12,7 +12,8 @@
 #include "treebuild/ParsimonyTestUtil.h"
 
 namespace kest::test {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace parsim_search_threads_test {
 
 using TSplits = std::set<uint32_t>;
 

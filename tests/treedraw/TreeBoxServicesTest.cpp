@@ -18,7 +18,8 @@
 #include "treedraw/TreeDrawTestUtil.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace tree_box_services_test {
 
 using test::ListOf;
 using test::TPairTree;

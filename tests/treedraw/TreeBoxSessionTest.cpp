@@ -13,7 +13,8 @@
 // The tree box's section of tree session files: written, read into a fresh box and written again gives
 // the same bytes; older layouts read; damaged sections are refused and leave the box as it was.
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace tree_box_session_test {
 
 std::unique_ptr<TTreeList> ThreeTrees() {
   auto l = std::make_unique<TTreeList>();

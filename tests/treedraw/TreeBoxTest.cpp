@@ -20,7 +20,8 @@
 // DendroPy's reading of the same tree, and its exports as DendroPy and ape read them
 // (tests/data/treebox/make_fixtures.sh).
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace tree_box_test {
 
 using test::ListOf;
 using test::TPairTree;

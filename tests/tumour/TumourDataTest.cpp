@@ -11,7 +11,8 @@
 #include "tumour/data/TumourParsers.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace tumour_data_test {
 
 using namespace test;
 

@@ -48,7 +48,8 @@
 #include "support/TestSupport.h"
 
 namespace kest::test {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace align_edit_main_form_test {
 
 namespace fs = std::filesystem;
 using VS = std::vector<std::string>;

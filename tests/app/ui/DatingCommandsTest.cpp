@@ -43,7 +43,8 @@
 #include "treeexplorer/ui/TreeViewForm.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace dating_commands_test {
 
 namespace fs = std::filesystem;
 using test::RecordingUI;

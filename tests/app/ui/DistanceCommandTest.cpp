@@ -50,7 +50,8 @@
 #include "support/ScriptedAnalysisOptions.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace distance_command_test {
 
 namespace fs = std::filesystem;
 using test::RecordingUI;

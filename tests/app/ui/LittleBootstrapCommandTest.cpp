@@ -39,7 +39,8 @@
 #include "treeexplorer/ui/TreeViewForm.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace little_bootstrap_command_test {
 
 namespace fs = std::filesystem;
 using test::RecordingUI;

@@ -41,7 +41,8 @@
 #include "support/TestSupport.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace main_form_web_and_tray_test {
 
 using test::RecordingUI;
 namespace fs = std::filesystem;

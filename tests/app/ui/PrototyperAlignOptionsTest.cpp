@@ -24,7 +24,8 @@
 #include "support/TestSupport.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace prototyper_align_options_test {
 using namespace kest::test;
 namespace fs = std::filesystem;
 

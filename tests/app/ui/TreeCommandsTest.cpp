@@ -47,7 +47,8 @@
 #include "treeexplorer/ui/TreeViewForm.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace tree_commands_test {
 
 namespace fs = std::filesystem;
 using test::RecordingUI;
@@ -454,7 +455,7 @@ TEST_F(TreeCommands, RefusalsStartNoThread) {
 }  // namespace kest
 
 namespace kest {
-namespace {
+namespace tree_commands_test {
 
 // The simulated parsimony fixture (tests/data/pars/simulate.R) written as FASTA.
 fs::path ParsimonyFasta() {
@@ -531,7 +532,7 @@ TEST_F(ParsimonyCommands, TBRSearchFromTheMenuFindsPhangornsLength) {
 }  // namespace kest
 
 namespace kest {
-namespace {
+namespace tree_commands_test {
 
 // The 12-taxon likelihood fixture (tests/data/ml/make_fixture.py) written as FASTA, or its first taxa; the
 // last one all gaps when asked.
@@ -689,7 +690,7 @@ TEST_F(LikelihoodCommands, RequestsThatStartNoThreadLeaveNothingCounted) {
 }  // namespace kest
 
 namespace kest {
-namespace {
+namespace tree_commands_test {
 
 // Requests the parsimony launcher refuses: their message and no thread.
 TEST_F(ParsimonyCommands, RefusalsStartNoThread) {
@@ -798,7 +799,7 @@ TEST_F(ParsimonyCommands, MinMiniTakesTheWholeSearchFactor) {
 }  // namespace kest
 
 namespace kest {
-namespace {
+namespace tree_commands_test {
 
 // The clock test from the menu on the clock-like simulation of tests/data/mlclock: both fits within 0.05 of
 // baseml's (peers.txt), no evidence against the clock; an unrooted tree without an outgroup asks for one, and

@@ -23,7 +23,8 @@
 #include "treeexplorer/ui/TreeViewForm.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace tree_explorer_openers_test {
 
 namespace fs = std::filesystem;
 using test::ClickThrough;

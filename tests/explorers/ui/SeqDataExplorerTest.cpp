@@ -49,7 +49,8 @@
 #include "support/Screenshot.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace seq_data_explorer_test {
 
 using test::RecordingUI;
 

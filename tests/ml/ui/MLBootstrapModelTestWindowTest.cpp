@@ -38,7 +38,7 @@ std::string GridValue(const QTableWidget* grid, const std::string& name) {
 // The 12-taxon fixture under HKY, shown in the progress window; the thread is the window's.
 struct TLaunch {
   explicit TLaunch(TTreeSearchThread& thread) : Thread(thread) {
-    Data = test::ReadPhylip("sim12.phy");
+    Data = test::ReadMLPhylip("sim12.phy");
     Info.MyDistPack = std::make_unique<TDistPack>();
     for (TDistType c : {gdOneNuc, gdHKY}) Info.MyDistPack->AddType(c);
     Info.MyTreePack = std::make_unique<TTreePack>();

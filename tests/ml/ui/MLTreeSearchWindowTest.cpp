@@ -18,7 +18,8 @@
 #include "ml/threads/MLTreeSearchThread.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace ml_tree_search_window_test {
 
 std::string GridValue(const QTableWidget* grid, const std::string& name) {
   for (int r = 0; r < grid->rowCount(); ++r)
@@ -30,7 +31,7 @@ std::string GridValue(const QTableWidget* grid, const std::string& name) {
 // A search of the 12-taxon fixture from a caterpillar user tree (long enough to be stopped).
 struct TLaunch {
   explicit TLaunch(const std::string& newick) {
-    Data = test::ReadPhylip("sim12.phy");
+    Data = test::ReadMLPhylip("sim12.phy");
     Info.MyDistPack = std::make_unique<TDistPack>();
     for (TDistType c : {gdOneNuc, gdHKY, gdGamma}) Info.MyDistPack->AddType(c);
     Info.MyDistPack->NoOfGammaCats = 4;
@@ -73,7 +74,7 @@ class MLTreeSearchWindow : public ::testing::Test {
 };
 
 TEST_F(MLTreeSearchWindow, RowsShowAndARealStopEndsTheSearchQuietly) {
-  TLaunch run(Caterpillar(test::ReadPhylip("sim12.phy").Names));
+  TLaunch run(Caterpillar(test::ReadMLPhylip("sim12.phy").Names));
   // Every progress step of the search then waits for the window, so that on a loaded machine the search
   // cannot run to its end between the first rows and the stop.
   run.Thread.ExternalCheckCancel = [](int32_t, const std::string&) { return false; };

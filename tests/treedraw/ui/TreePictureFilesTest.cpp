@@ -30,7 +30,8 @@
 #include "treedraw/ui/TreeQtRenderers.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace tree_picture_files_test {
 
 struct TSmallTree {
   std::vector<std::string> names;
@@ -292,7 +293,7 @@ TEST_F(TreePictureFiles, EmfRecordsHoldBranchesAndNames) {
 }  // namespace kest
 
 namespace kest {
-namespace {
+namespace tree_picture_files_test {
 
 // 40 tips joined at random (fixed seed), lengths 0.02 .. 0.22.
 TSmallTree FortyTaxa() {
@@ -399,7 +400,7 @@ TEST(TreePictureStyles, FiveStylesOfAFormattedTree) {
 }  // namespace kest
 
 namespace kest {
-namespace {
+namespace tree_picture_files_test {
 
 TEST(TreePictureWidget, ScrolledViewAndFocusOverlay) {
   InstallTreePictureServices();
@@ -443,7 +444,7 @@ TEST(TreePictureWidget, ScrolledViewAndFocusOverlay) {
 }  // namespace kest
 
 namespace kest {
-namespace {
+namespace tree_picture_files_test {
 
 // A black square, a clear-brushed polygon over its middle and a red node picture, on the raster canvas and
 // on a PDF page.
@@ -502,7 +503,7 @@ TEST(TreeRenderers, ClearBrushesAndPicturesByTarget) {
 }  // namespace kest
 
 namespace kest {
-namespace {
+namespace tree_picture_files_test {
 
 // A caterpillar of n tips with unit lengths.
 TSmallTree Caterpillar(int n) {

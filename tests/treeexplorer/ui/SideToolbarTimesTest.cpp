@@ -47,7 +47,8 @@
 #include "treeexplorer/ui/VaduZazeWizardHost.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace side_toolbar_times_test {
 
 using test::RecordingUI;
 
@@ -332,7 +333,7 @@ TEST_F(SideToolbarTimes, TheInformationWindowShowsTheModelTheStatesAndTheRates) 
 }  // namespace kest
 
 namespace kest {
-namespace {
+namespace side_toolbar_times_test {
 
 // Taxa that carry sampling dates and groups but no continent: the explorer offers sorting by year and by
 // group only; By Year puts the clade with the older latest sample first at every node; the branch page

@@ -35,7 +35,8 @@
 #include "treeexplorer/ui/TreeViewForm.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace tree_option_pages_menu_test {
 
 namespace fs = std::filesystem;
 

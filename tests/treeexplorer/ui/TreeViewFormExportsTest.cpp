@@ -61,7 +61,8 @@
 
 // The explorer's search, label, export, picture, print and copy commands, driven through its menus.
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace tree_view_form_exports_test {
 
 namespace fs = std::filesystem;
 

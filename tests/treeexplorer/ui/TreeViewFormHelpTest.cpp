@@ -43,7 +43,8 @@ class TUrlRecorder : public QObject {
   void Open(const QUrl& url) { Opened.push_back(url.toString().toStdString()); }
 };
 
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace tree_view_form_help_test {
 
 const bool kPictureServices = (InstallTreePictureServices(), true);
 

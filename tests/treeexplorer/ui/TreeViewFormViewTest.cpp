@@ -48,7 +48,8 @@
 // The explorer's View, Subtree and Compute commands, its tools and the mouse, driven by clicks on its menus,
 // tool bar and tree.
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace tree_view_form_view_test {
 
 namespace fs = std::filesystem;
 
@@ -677,7 +678,7 @@ TEST_F(ExplorerViewCommands, CircleWithSupportsAndACompressedCluster) {
 }  // namespace kest
 
 namespace kest {
-namespace {
+namespace tree_view_form_view_test {
 
 TEST_F(ExplorerViewCommands, SearchHighlightsOneTaxonAtATimeAndJumpsFocus) {
   TTreeViewForm& w = Open(Rooting("nj.nwk"));
@@ -740,7 +741,7 @@ TEST_F(ExplorerViewCommands, TheBootstrapBoxTakesTheRectangularStyleOfTheOrigina
 }  // namespace kest
 
 namespace kest {
-namespace {
+namespace tree_view_form_view_test {
 
 // The box reports its drawing through the window's callbacks; a box only counted at the sizes keeps the
 // test fast (laying out 50,000 taxa takes seconds).
@@ -767,7 +768,7 @@ TEST_F(ExplorerViewCommands, DrawingProgressAndStagesShowFrom50000Taxa) {
 }  // namespace kest
 
 namespace kest {
-namespace {
+namespace tree_view_form_view_test {
 
 TEST_F(ExplorerViewCommands, DockingTheCalibrationEditorTurnsRadiationTraditionalAndRestoresTheCaption) {
   TTreeViewForm& w = Open(Rooting("nj.nwk"));
@@ -818,7 +819,7 @@ TEST_F(ExplorerViewCommands, AWizardPaneShowsTheTopologyAndWaitsForTheRootingCli
 }  // namespace kest
 
 namespace kest {
-namespace {
+namespace tree_view_form_view_test {
 
 // A session of the NJ tree whose analysis ran 100 replicates of a bootstrap or of a CP test.
 TEST_F(ExplorerViewCommands, SupportRangesAreNotOfferedForACPTest) {
@@ -855,7 +856,7 @@ TEST_F(ExplorerViewCommands, SupportRangesAreNotOfferedForACPTest) {
 }  // namespace kest
 
 namespace kest {
-namespace {
+namespace tree_view_form_view_test {
 
 TEST_F(ExplorerViewCommands, DefaultFontsResetEveryLabelAndAutoSizeFitsOneDirection) {
   TTreeViewForm& w = OpenText(Caterpillar(20));
@@ -891,7 +892,7 @@ TEST_F(ExplorerViewCommands, DefaultFontsResetEveryLabelAndAutoSizeFitsOneDirect
 }  // namespace kest
 
 namespace kest {
-namespace {
+namespace tree_view_form_view_test {
 
 TEST_F(ExplorerViewCommands, TheConsensusOfTheBootstrapTreesComesAndGoesWithItsTab) {
   TTreeViewForm& w = OpenBootstrapWindow();

@@ -58,7 +58,8 @@
 #include "treeexplorer/ui/VaduZazeWizardHost.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace vadu_zaze_wizard_form_test {
 
 namespace fs = std::filesystem;
 using test::RecordingUI;

@@ -36,7 +36,8 @@
 #include "tumour/ui/MutationExplorerForm.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace mutation_predictions_test {
 
 namespace fs = std::filesystem;
 using test::RecordingUI;

@@ -34,7 +34,8 @@
 #include "tumour/zezi/ZeziThread.h"
 
 namespace kest {
-namespace {
+// Named: the test programs compile their sources in batches, where anonymous namespaces merge.
+namespace zezi_command_test {
 
 namespace fs = std::filesystem;
 using test::RecordingUI;
