@@ -308,7 +308,7 @@ TEST_F(ModelsTestWindow, FilteredProteinTestMatchesTheEnginesFullTestAndModelFin
   }
 
   // The engine's full test of all 64 candidates on the same sequences and tree.
-  TMLSeqData data = test::ReadPhylip("../modeltest/prot20.phy");
+  TMLSeqData data = test::ReadMLPhylip("../modeltest/prot20.phy");
   TStringList& strings = data.Seqs;
   TAnalysisInfo full;
   full.MyDistPack = std::make_unique<TDistPack>();
