@@ -454,5 +454,5 @@ TEST(AlignGridSession, AFailedSaveKeepsThePreviousFile) {
   EXPECT_EQ(test::ReadFileBytes(saved.File), before);
 }
 
-}  // namespace
+}  // namespace align_grid_session_test
 }  // namespace kest

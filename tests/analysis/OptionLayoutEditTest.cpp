@@ -511,5 +511,5 @@ TEST(OptionLayoutPanels, HelpContextsAndPacks) {
   EXPECT_EQ(model.SummaryCaption(), OperationTypeString(dtdoPairwiseDist));
 }
 
-}  // namespace
+}  // namespace option_layout_edit_test
 }  // namespace kest

@@ -295,5 +295,5 @@ TEST(LexSeq, AlignmentWrittenByBiopythonReadsTheSameSequentialAndInterleaved) {
   }
 }
 
-}  // namespace
+}  // namespace lex_seq_test
 }  // namespace kest

@@ -480,5 +480,5 @@ TEST(DorirOzoduThread, ChoosesModelFindersBestOnTheSimulatedAlignment) {
   EXPECT_NE(log.find("remaining models completed"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace dorir_ozodu_test
 }  // namespace kest

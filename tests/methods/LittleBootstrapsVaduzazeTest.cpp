@@ -239,5 +239,5 @@ TEST(LittleBootstrapsVaduzaze, FailingCalibratedReplicatesAreSkipped) {
   EXPECT_EQ(none.SkipLog.Count(), 6);
 }
 
-}  // namespace
+}  // namespace little_bootstraps_vaduzaze_test
 }  // namespace kest

@@ -172,5 +172,5 @@ TEST(BclPrecisionList, KeepsTheTwoSeriesParallel) {
   EXPECT_EQ(list.PrecisionValues.Count(), 0);
 }
 
-}  // namespace
+}  // namespace partition_statistics_test
 }  // namespace kest

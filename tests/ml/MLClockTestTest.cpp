@@ -359,5 +359,5 @@ TEST(MLTreeRizIvozHandOver, AFailedRunRaisesWithTheLogAndRestoresTheOutgroupFlag
   EXPECT_TRUE(a->MLTree->RizivozComputer->RerootOnOutgroup);
 }
 
-}  // namespace
+}  // namespace ml_clock_test_test
 }  // namespace kest

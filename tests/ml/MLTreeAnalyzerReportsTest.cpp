@@ -17,8 +17,8 @@
 namespace kest {
 namespace {
 
-using test::ReadNewick;
 using test::ReadMLPhylip;
+using test::ReadNewick;
 using test::TreeFromNewick;
 
 // The first Sites sites of the 12-taxon fixture under HKY+G on its tree, branch lengths as given.

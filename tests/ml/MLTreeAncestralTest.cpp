@@ -23,8 +23,8 @@ namespace kest {
 // Named: the test programs compile their sources in batches, where anonymous namespaces merge.
 namespace ml_tree_ancestral_test {
 
-using test::ReadNewick;
 using test::ReadMLPhylip;
+using test::ReadNewick;
 using test::TreeFromNewick;
 
 // IQ-TREE prints five decimals.
@@ -114,7 +114,9 @@ struct TPeerCase {
     Tree->Initialize(false, true);
   }
   int Leaf(const std::string& name) const { return Data.Names.IndexOf(name); }
-  std::map<std::string, int> NodesBySides() const { return ml_tree_ancestral_test::NodesBySides(*Tree, Data.Names); }
+  std::map<std::string, int> NodesBySides() const {
+    return ml_tree_ancestral_test::NodesBySides(*Tree, Data.Names);
+  }
 };
 
 struct TStateRow {
@@ -402,5 +404,5 @@ TEST(MLTreeAncestral, CopyAnswersAsItsSourceAndComputesAgain) {
   EXPECT_NEAR(copy->ComputeLogLikelihood(), p.Tree->LogLikelihood, 1e-9);
 }
 
-}  // namespace
+}  // namespace ml_tree_ancestral_test
 }  // namespace kest

@@ -25,8 +25,8 @@ namespace kest {
 namespace ml_tree_likelihood_test {
 
 using test::ManyPatterns;
-using test::ReadNewick;
 using test::ReadMLPhylip;
+using test::ReadNewick;
 using test::TreeFromNewick;
 
 // Parameters of the fixtures (tests/data/ml/make_fixture.py).
@@ -859,5 +859,5 @@ TEST(MLTreeLikelihood, TwoEmptySiblingBranchesAreRescued) {
   EXPECT_GT(tree.LogLikelihood, -706.0);
 }
 
-}  // namespace
+}  // namespace ml_tree_likelihood_test
 }  // namespace kest

@@ -23,8 +23,8 @@ namespace kest {
 namespace ml_tree_optimize_test {
 
 using test::ManyPatterns;
-using test::ReadNewick;
 using test::ReadMLPhylip;
+using test::ReadNewick;
 using test::TJCTestModel;
 using test::TreeFromNewick;
 
@@ -327,5 +327,5 @@ TEST(MLTreeOptimize, OutgroupRooting) {
   }
 }
 
-}  // namespace
+}  // namespace ml_tree_optimize_test
 }  // namespace kest

@@ -24,8 +24,8 @@
 namespace kest {
 namespace {
 
-using test::ReadNewick;
 using test::ReadMLPhylip;
+using test::ReadNewick;
 using test::TreeFromNewick;
 
 const TMLSeqData& Sim12() {

@@ -30,8 +30,8 @@
 namespace kest {
 namespace {
 
-using test::ReadNewick;
 using test::ReadMLPhylip;
+using test::ReadNewick;
 using test::TreeFromNewick;
 
 struct TExactGammaRates {

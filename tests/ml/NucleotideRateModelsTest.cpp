@@ -211,5 +211,5 @@ TEST(NucleotideRateModels, CopiesRecordsAndTheModelBlock) {
   EXPECT_EQ(back.FixedRate, gtr.FixedRate);
 }
 
-}  // namespace
+}  // namespace nucleotide_rate_models_test
 }  // namespace kest

@@ -294,5 +294,5 @@ TEST(LegendGenerator, PlainTextDropsTheTableAndTrimsLines) {
   EXPECT_EQ(shown, expected);
 }
 
-}  // namespace
+}  // namespace legend_generator_test
 }  // namespace kest

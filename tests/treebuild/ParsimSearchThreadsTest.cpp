@@ -599,5 +599,5 @@ TEST(ParsimBootstrap, ThreadCountFollowsProcessorsAndMemory) {
   EXPECT_EQ(ParsimBootstrapThreadCount(8, 0, 50, 100000), 1);
 }
 
-}  // namespace
+}  // namespace parsim_search_threads_test
 }  // namespace kest::test

@@ -462,5 +462,5 @@ TEST(TreeControlServices, SimpleTreeCopiesLinksSpeciesAndNames) {
   EXPECT_EQ(nodes[1]->Name, "");
 }
 
-}  // namespace
+}  // namespace tree_box_services_test
 }  // namespace kest

@@ -232,5 +232,5 @@ TEST(TreeBoxSession, DamagedSectionsAreRefusedAndLeaveTheBox) {
   }
 }
 
-}  // namespace
+}  // namespace tree_box_session_test
 }  // namespace kest

@@ -516,5 +516,5 @@ TEST(TreeBoxExport, NativeFormatCarriesARootMoveMadeOnTheDisplay) {
   b.box.SetTreeListRooted(true);
 }
 
-}  // namespace
+}  // namespace tree_box_test
 }  // namespace kest

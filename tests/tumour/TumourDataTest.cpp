@@ -377,5 +377,5 @@ TEST(OstrivaneAlignment, DuplicatesNormalAndCandidateClones) {
   EXPECT_EQ(clones.GetClone(2)->Name, "S3");
 }
 
-}  // namespace
+}  // namespace tumour_data_test
 }  // namespace kest

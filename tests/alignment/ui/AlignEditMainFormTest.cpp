@@ -1175,5 +1175,5 @@ TEST_F(AlignEditWindow, Screenshot) {
   EXPECT_NE(w->DnaGrid()->HeaderString.find('*'), std::string::npos);
 }
 
-}  // namespace
+}  // namespace align_edit_main_form_test
 }  // namespace kest::test

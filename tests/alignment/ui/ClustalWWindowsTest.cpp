@@ -320,7 +320,10 @@ TEST_F(ClustalWProgressDlgTest, CancelRightAfterTheStartEndsFailedWithBarsAndTim
   const QString time = dlg->TimeLabel()->text();
   EXPECT_LT(pairwise, dlg->PairwiseProgressBar()->maximum());
   dlg->Timer1Timer();
-  QTest::qWait(120);
+  // With none of the window's timers running, nothing moves the bars or the clock later.
+  for (const QTimer* t : dlg->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
+    EXPECT_FALSE(t->isActive()) << t->objectName().toStdString();
+  QCoreApplication::processEvents();
   EXPECT_EQ(dlg->PairwiseProgressBar()->value(), pairwise);
   EXPECT_EQ(dlg->MultipleProgressBar()->value(), 0);
   EXPECT_EQ(dlg->TimeLabel()->text(), time);

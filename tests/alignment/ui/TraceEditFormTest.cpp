@@ -63,15 +63,10 @@ std::shared_ptr<bool> ChooseFiles(const std::vector<fs::path>& files) {
     for (const fs::path& f : files)
       names += files.size() == 1 ? QString::fromStdString(f.string())
                                  : "\"" + QString::fromStdString(f.filename().string()) + "\" ";
-    // The dialog fills its folder in the background and may put its own proposal back in the name box
-    // meanwhile: choose again until the folder has settled, then accept at once.
-    for (int k = 0; k < 20; ++k) {
-      d->selectFile(names.trimmed());
-      QTest::qWait(5);
-    }
+    // The dialog fills its folder in the background and may put its own proposal in the name box. The
+    // name box is what accept reads, so it gets the choice itself, with no event between it and the
+    // accept: nothing needs to wait for the folder.
     d->selectFile(names.trimmed());
-    // On a loaded machine the folder may settle later still: the name box is what accept reads, so it gets
-    // the choice itself, with no event between it and the accept.
     if (auto* box = d->findChild<QLineEdit*>("fileNameEdit")) box->setText(names.trimmed());
     QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
   });

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolBar>
@@ -91,14 +92,16 @@ TEST_F(WelcomeFormTest, TheToolbarIsCentredAndStaysPutInAFormNarrowerThanIt) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   QToolBar* bar = form.ToolBar1();
   EXPECT_EQ(form.minimumWidth(), bar->width() + 20);
+  // The form's layout has passed its width on to the toolbar's panel.
+  const auto laidOut = [&] { return bar->parentWidget()->width() == form.layout()->contentsRect().width(); };
   form.resize(601, form.height());
-  QTest::qWait(20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.width() == 601 && laidOut(); }, 5000));
   const int panel = bar->parentWidget()->width();
   EXPECT_LE(std::abs(bar->x() - (panel - bar->width()) / 2), 1);
   const int left = bar->x();
   form.setMinimumWidth(0);
   form.resize(bar->width() / 2, form.height());
-  QTest::qWait(20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.width() < 601 && laidOut(); }, 5000));
   ASSERT_LT(bar->parentWidget()->width(), bar->width());
   EXPECT_EQ(bar->x(), left);
 }
@@ -154,7 +157,8 @@ TEST_F(WelcomeFormTest, FromTheAlignMenuTheChoiceIsKeptAndCancelOpensNothing) {
     // The editor is back for the next round.
     GetAlignEditMainForm(true);
   }
-  QTest::qWait(100);
+  // A file dialog that a Cancel queued would open, and be counted, here.
+  QCoreApplication::processEvents();
   EXPECT_EQ(*fileDialogs, 1);
   if (TAlignEditMainForm* w = ShownEditor()) w->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

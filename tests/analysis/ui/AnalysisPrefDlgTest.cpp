@@ -30,8 +30,10 @@ void Screenshot(QWidget& w, const char* name) {
     w.grab().save(QString::fromLocal8Bit(dir) + "/" + QString::fromLatin1(name) + ".png");
 }
 
+// Runs what the clicks and keys posted (editors opening and closing, layouts) until nothing is left.
 void Settle() {
-  for (int i = 0; i < 3; ++i) QTest::qWait(1);
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 5000);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 struct TDialogFixture {

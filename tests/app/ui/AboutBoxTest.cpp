@@ -147,9 +147,8 @@ TEST_F(AboutFromMainWindow, TheRightCodeOpensTheDeveloperSettingsOnce) {
     std::vector<std::string> asked;
     auto unexpected = AnswerPassword(nullptr, &asked);
     DoubleClickPicture(box);
-    QTest::qWait(30);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return DeveloperSettingsOpened() == 2; }, 5000)) << FOpened;
     EXPECT_TRUE(asked.empty()) << "a second double-click asks nothing";
-    EXPECT_EQ(DeveloperSettingsOpened(), 2);
   });
   // A new window asks again.
   std::vector<std::string> asked;

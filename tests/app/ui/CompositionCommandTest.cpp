@@ -20,6 +20,7 @@
 
 #include "app/KestMainForm.h"
 #include "core/ExportType.h"
+#include "core/KESTThread.h"
 #include "core/UIServices.h"
 #include "core/ui/InnerForm.h"
 #include "core/ui/QtTestUI.h"
@@ -306,7 +307,8 @@ TEST_F(CompositionCommand, StopFromTheProgressWindowWritesNothingAndFreesTheData
   qApp->removeEventFilter(&stop);
   ASSERT_TRUE(stop.Stopped);
   ASSERT_TRUE(ended) << ::testing::PrintToString(Log());
-  QTest::qWait(20);
+  // The run hands the data back when its thread is freed.
+  ASSERT_TRUE(QTest::qWaitFor([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 20000));
   EXPECT_FALSE(fs::exists(Dir / "stopped.csv"));
   EXPECT_FALSE(D_InputSeqData()->IsBusy);
   // The data's own listener heard nothing of the run and is back afterwards.

@@ -750,5 +750,5 @@ TEST_F(DatingCommands, RizIvozOnBranchLengthsFromTheMenuOpensTheComputersDatedTr
   }
 }
 
-}  // namespace
+}  // namespace dating_commands_test
 }  // namespace kest

@@ -262,7 +262,8 @@ TEST_F(DistanceCommand, StopOnTheProgressWindowEndsTheRunWithoutAWindow) {
       },
       20000))
       << ::testing::PrintToString(Texts());
-  QTest::qWait(20);
+  // A window of the aborted run would come before its thread is freed.
+  ASSERT_TRUE(QTest::qWaitFor([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 20000));
   EXPECT_EQ(ResultWindow(), nullptr);
 }
 
@@ -495,7 +496,8 @@ TEST_F(DistanceCommand, CompositionAnalysesNeedTenCommonSites) {
     RecordingUI().Clear();
     Options.Choices = {{"Gaps/Missing Data", "Complete deletion"}};
     Form.Action(action)->trigger();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Texts().empty(); }, 10000));
+    QCoreApplication::processEvents();
     const auto texts = Texts();
     ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
     EXPECT_EQ(texts[0].rfind("Less than 10 common sites found! \r\n If you", 0), 0u) << texts[0];
@@ -626,11 +628,13 @@ TEST_F(DistanceCommand, BadInputStopsWithItsMessageBeforeAnyThread) {
     RecordingUI().Clear();
     Options.Choices = c.Choices;
     EXPECT_EQ(Run(c.Op), c.OptionsTaken);
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Texts().empty(); }, 10000));
+    QCoreApplication::processEvents();
     const auto texts = Texts();
     ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
     EXPECT_EQ(texts[0].rfind(c.Lead, 0), 0u) << texts[0];
     EXPECT_EQ(ResultWindow(), nullptr);
+    EXPECT_EQ(TKESTThread::FreeOnTerminateCount(), 0);
     ActiveData().CloseActiveData();
   }
 }
@@ -660,5 +664,5 @@ TEST(SelectionTestValue, ProbabilityAndStatisticOfOnePair) {
   EXPECT_LT(StudentTPValue120(z), 0.01);
 }
 
-}  // namespace
+}  // namespace distance_command_test
 }  // namespace kest

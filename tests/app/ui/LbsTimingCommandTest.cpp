@@ -199,5 +199,5 @@ TEST_F(LbsTimingCommand, SubsamplingChoiceOfRizIvozDatesTheMeanLengthsAndOpensTh
   EXPECT_EQ(again, newick);
 }
 
-}  // namespace
+}  // namespace lbs_timing_command_test
 }  // namespace kest

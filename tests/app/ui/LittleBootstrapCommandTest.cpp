@@ -216,7 +216,8 @@ TEST_F(LittleBootstrapCommands, EarlyStopShowsOnlyTheMinimumMessage) {
   RecordingUI().QueueAnswer(mrYes);  // abort
   QTest::mouseClick(progress->StopButton(), Qt::LeftButton);
   ASSERT_TRUE(WaitForThreads());
-  QTest::qWait(50);
+  // A window of the stopped run would come in what its end queued.
+  QCoreApplication::processEvents();
   EXPECT_EQ(NewExplorer(), nullptr);
   const std::vector<std::string> texts = Texts();
   ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
@@ -322,5 +323,5 @@ TEST_F(LittleBootstrapCommands, LaunchChecksOnThreeSequences) {
   }
 }
 
-}  // namespace
+}  // namespace little_bootstrap_command_test
 }  // namespace kest

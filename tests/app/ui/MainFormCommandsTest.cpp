@@ -499,8 +499,8 @@ TEST(MainFormPicture, MenusDrawInTheProgramsColoursInAnalyzeModeWithData) {
   QTest::mouseMove(analysis, analysis->actionGeometry(distance).center());
   analysis->setActiveAction(distance);
   EXPECT_EQ(analysis->activeAction(), distance);
-  QTest::qWait(50);
   if (const char* dir = std::getenv("KEST_SCREENSHOT_DIR"); dir && QGuiApplication::platformName() == "xcb") {
+    QTest::qWait(50);  // the highlighted item paints
     QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(dir) +
                                                          "/main_window_menu.png");
     test::SaveScreenshot(&form, "main_window");

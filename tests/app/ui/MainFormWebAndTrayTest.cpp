@@ -632,7 +632,7 @@ TEST_F(MainFormJobs, AnEmptyListLeavesTheQueueFileUnchanged) {
   EXPECT_EQ(test::ReadFileBytes(QueueFile()), "\r\n  \r\n");
 }
 
-}  // namespace
+}  // namespace main_form_web_and_tray_test
 }  // namespace kest
 
 #include "MainFormWebAndTrayTest.moc"

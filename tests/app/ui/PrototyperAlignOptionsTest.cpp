@@ -134,5 +134,5 @@ TEST(PrototyperAlign, MuscleDnaAlignmentEditsSavesAndProposesItsOptionsFile) {
   RecordingUI().Clear();
 }
 
-}  // namespace
+}  // namespace prototyper_align_options_test
 }  // namespace kest

@@ -15,6 +15,7 @@
 #include "analysis/DistPack.h"
 #include "analysis/ProcessPack.h"
 #include "app/KestMainForm.h"
+#include "core/KESTThread.h"
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
 #include "core/ui/QtTestUI.h"
@@ -40,6 +41,11 @@ std::vector<std::string> Texts() {
   for (const auto& s : RecordingUI().Log())
     if (s.Kind != "custom" && s.Kind != "wait") texts.push_back(s.Text);
   return texts;
+}
+
+// A message is shown and no run is left: all that the command says has been said.
+bool Ended() {
+  return QTest::qWaitFor([] { return !Texts().empty() && TKESTThread::FreeOnTerminateCount() == 0; }, 20000);
 }
 
 // The data-type questions of opening a file go to the recording services' queued answers.
@@ -128,7 +134,7 @@ TEST_F(TajimaCommand, NeutralityNeedsTenCommonSites) {
           << Pages[0].second;
       EXPECT_NE(Pages[0].second.find("a total of 10 positions"), std::string::npos);
     } else {
-      QTest::qWait(50);
+      ASSERT_TRUE(Ended());
       const auto texts = Texts();
       ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
       EXPECT_EQ(texts[0].rfind("Less than 10 common sites found! \r\n If you", 0), 0u) << texts[0];
@@ -182,7 +188,7 @@ TEST_F(TajimaCommand, RelativeRateTakesTheChosenTaxaAndChecksTheirSites) {
       EXPECT_NE(html.find("<td>Unique differences in Sequence B</td><td>0</td>"), std::string::npos);
       EXPECT_NE(html.find("<td>Unique differences in Sequence C</td><td>1</td>"), std::string::npos);
     } else {
-      QTest::qWait(50);
+      ASSERT_TRUE(Ended());
       const auto texts = Texts();
       ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
       EXPECT_EQ(texts[0].rfind(c.Lead, 0), 0u) << texts[0];
@@ -287,8 +293,7 @@ TEST_F(TajimaCommand, MclProteinDataEndsWithoutAPage) {
   OpenFile(p.string(), false);
   TProcessPack request;
   EXPECT_TRUE(ProcessMCLCommand(dtdoMCLComputePattern, request));
-  ASSERT_TRUE(test::ProcessEventsUntil([] { return !Texts().empty(); }, 20000));
-  QTest::qWait(50);
+  ASSERT_TRUE(Ended());
   const auto texts = Texts();
   ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
   EXPECT_EQ(texts[0], "MCL calculation failed - MCL computation not available for amino acid data");

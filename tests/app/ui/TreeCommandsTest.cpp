@@ -451,7 +451,7 @@ TEST_F(TreeCommands, RefusalsStartNoThread) {
   }
 }
 
-}  // namespace
+}  // namespace tree_commands_test
 }  // namespace kest
 
 namespace kest {
@@ -528,7 +528,7 @@ TEST_F(ParsimonyCommands, TBRSearchFromTheMenuFindsPhangornsLength) {
   }
 }
 
-}  // namespace
+}  // namespace tree_commands_test
 }  // namespace kest
 
 namespace kest {
@@ -686,7 +686,7 @@ TEST_F(LikelihoodCommands, RequestsThatStartNoThreadLeaveNothingCounted) {
   }
 }
 
-}  // namespace
+}  // namespace tree_commands_test
 }  // namespace kest
 
 namespace kest {
@@ -795,7 +795,7 @@ TEST_F(ParsimonyCommands, MinMiniTakesTheWholeSearchFactor) {
   EXPECT_GE(Opened[0].Info->MyOriTreeList->Count(), 1);
 }
 
-}  // namespace
+}  // namespace tree_commands_test
 }  // namespace kest
 
 namespace kest {
@@ -959,5 +959,5 @@ TEST_F(LikelihoodCommands, UserTreesFromTheMenuKeepTheirTopology) {
   }
 }
 
-}  // namespace
+}  // namespace tree_commands_test
 }  // namespace kest

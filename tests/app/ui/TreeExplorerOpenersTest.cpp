@@ -138,5 +138,5 @@ TEST_F(TreeExplorerOpeners, ADamagedNewickFileShowsTheReasonAndNoTree) {
   EXPECT_EQ(w->windowTitle().toStdString(), FormatWindowCaption("TreeExplorer"));
 }
 
-}  // namespace
+}  // namespace tree_explorer_openers_test
 }  // namespace kest

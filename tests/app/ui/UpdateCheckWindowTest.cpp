@@ -62,19 +62,24 @@ class UpdatesButton : public ::testing::Test {
   }
   // Clicks Updates; the action runs in the notice when one opens. False when none opened.
   bool ClickUpdates(std::function<void(TUpdatesDlg*)> inNotice) {
-    bool shown = false;
+    // The watcher outlives a click that showed no notice: it then leaves a later click's notice alone.
+    auto shown = std::make_shared<bool>(false);
+    auto live = std::make_shared<bool>(true);
     const size_t before = RecordingUI().Log().size();
     test::WhenModal<TUpdatesDlg>(
-        [&](TUpdatesDlg* dlg) {
-          shown = true;
+        [shown, live, inNotice](TUpdatesDlg* dlg) {
+          if (!*live) return;
+          *shown = true;
           inNotice(dlg);
         },
         30000);
     QTest::mouseClick(Form->findChild<QToolButton*>(QStringLiteral("UpdatesBtn")), Qt::LeftButton);
     // Done when the notice was answered or a message was shown.
-    for (int i = 0; i < 3000 && !shown && RecordingUI().Log().size() == before; ++i) QTest::qWait(10);
-    for (int i = 0; i < 100 && Form->UpdatesDlg()->isVisible(); ++i) QTest::qWait(10);
-    return shown;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return *shown || RecordingUI().Log().size() != before; }, 30000))
+        << "neither a notice nor a message";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Form->UpdatesDlg()->isVisible(); }, 5000));
+    *live = false;
+    return *shown;
   }
   static void Click(TUpdatesDlg* dlg, QAction* action) {
     QTest::mouseClick(dlg->ToolBar1->widgetForAction(action), Qt::LeftButton);
@@ -138,7 +143,8 @@ TEST_F(UpdatesButton, NoServerIsReportedOnlyToTheUser) {
   Form->StartUpdateCheck(false);
   ASSERT_TRUE(Form->UpdateCheckRunning());
   QTRY_VERIFY_WITH_TIMEOUT(!Form->UpdateCheckRunning(), 20000);
-  QTest::qWait(20);
+  // What the check's end queued runs before the look.
+  QCoreApplication::processEvents();
   EXPECT_TRUE(RecordingUI().Log().empty());
   EXPECT_FALSE(Form->UpdatesDlg()->isVisible());
   server.Reset();

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -22,10 +23,12 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QWebEngineFindTextResult>
 #include <QWebEngineView>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -60,12 +63,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Chromium works in many small posted steps: each turn runs all that is ready and naps 1 ms
+// (QTest::qWaitFor naps 10 ms after each single pass, which makes a page round trip slow).
 bool WaitFor(const std::function<bool()>& done, int ms = test::kWebWaitMs) {
-  QElapsedTimer t;
-  t.start();
+  const QDeadlineTimer deadline(ms);
   while (!done()) {
-    if (t.elapsed() > ms) return false;
-    QTest::qWait(10);
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QThread::msleep(1);
   }
   return true;
 }
@@ -284,7 +290,7 @@ TEST_F(BrowserWindow, SharedWebWindowTabsKeysAndPopups) {
   QWebEngineView* shown = w->Panel()->CurrentTab()->Browser();
   QTest::mouseMove(shown->focusProxy() ? shown->focusProxy() : shown, QPoint(100, 30));
   EXPECT_TRUE(WaitFor([&] { return w->StatusPanel(0)->text().endsWith("/target"); }));
-  QTest::qWait(300);
+  if (std::getenv("KEST_SCREENSHOT_DIR")) QTest::qWait(300);  // the page paints on its own time
   test::SaveScreenshot(w, "web_window_two_tabs");
   EXPECT_TRUE(w->statusBar()->isVisible());
   ClickElement(w->Panel()->CurrentTab()->Browser(), "l");
@@ -331,6 +337,7 @@ TEST_F(BrowserWindow, FailedLoadsShowTheirPagesAndDownloadsAreOnlySaved) {
   w->OpenUrl(Server.Base() + "/slow");
   ASSERT_TRUE(WaitFor([&] { return Server.Count("/slow") == 1; }));
   w->Action("actStop")->trigger();
+  // A page put in place of the stopped load has no sign to wait for: a fixed wait.
   QTest::qWait(500);
   EXPECT_EQ(Text(w->CurrentPage()), "home page");
 
@@ -401,7 +408,9 @@ TEST_F(BrowserWindow, ResultsPagesShowWholeSaveTheirTextAndFreeTheirExporter) {
   caption->LoadHtml("<html><body>caption</body></html>");
   QPointer<TKestBrowserFrm> kept(caption);
   caption->close();
-  QTest::qWait(50);
+  // A window freed on closing would be gone once the posted work and deletions have run.
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_FALSE(kept.isNull());
   EXPECT_FALSE(caption->isVisible());
 }
@@ -567,7 +576,8 @@ TEST_F(BrowserWindow, OddSpeciesNamesArriveUnchangedAndCancelledTypeChangesAddNo
   ASSERT_TRUE(WaitFor([&] { return !test::RecordingUI().Log().empty(); }));
   EXPECT_EQ(test::RecordingUI().LastText(),
             "Warning: about to add protein sequence(s) to DNA alignment. Please confirm.");
-  QTest::qWait(100);
+  // Rows the answer wrongly let through would be added in what it queued.
+  QCoreApplication::processEvents();
   EXPECT_EQ(Target.Rows.size(), 2u);
   EXPECT_TRUE(Target.Dna);
 }
@@ -825,7 +835,9 @@ TEST_F(BrowserWindow, PrintSendsThePageToTheChosenPrinter) {
   printed = false;
   w->Action("actPrint")->trigger();
   EXPECT_TRUE(WaitFor([&] { return asked == 2; })) << asked;
-  QTest::qWait(100);  // a print would follow the choice
+  // No print is under way: the next Print asks again at once.
+  w->Action("actPrint")->trigger();
+  EXPECT_TRUE(WaitFor([&] { return asked == 3; })) << asked;
   EXPECT_FALSE(printed);
 }
 
@@ -838,7 +850,11 @@ TEST_F(BrowserWindow, FindDialogSearchesThePageByCaseAndDirection) {
   ASSERT_TRUE(PageShows(w, "needle two"));
   // The page searches what it has laid out on screen.
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-  QTest::qWait(200);
+  test::RunInPage(w->CurrentPage(),
+                  "window.kestPainted = false; requestAnimationFrame(function () {"
+                  " requestAnimationFrame(function () { window.kestPainted = true; }); }); 1");
+  ASSERT_TRUE(
+      WaitFor([&] { return test::RunInPage(w->CurrentPage(), "String(window.kestPainted)") == "true"; }));
   w->activateWindow();
   QTest::keyClick(w, Qt::Key_F, Qt::ControlModifier);
   QDialog* find = w->FindDialog();

@@ -9,10 +9,11 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <cstdio>
 #include <set>
 
 #include "WebTestSupport.h"
@@ -493,7 +494,7 @@ TEST_F(ModelsTestWindow, DorirOzoduFromTheMenuGrowsItsSubsampleAndOpensTheRanked
   for (size_t i = 1; i < rows.size(); ++i) EXPECT_LE(rows[i - 1].second, rows[i].second) << rows[i].first;
   // The caption under the table, as a user scrolls to it.
   test::RunInPage(w->CurrentPage(), "window.scrollTo(0, document.body.scrollHeight); 1");
-  QTest::qWait(800);
+  if (std::getenv("KEST_SCREENSHOT_DIR")) QTest::qWait(800);  // the page paints on its own time
   test::SaveScreenshot(w, "dorir_ozodu_results");
 }
 

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -188,10 +189,10 @@ QAction* MenuItem(QMenu* menu, const std::string& text) {
   return nullptr;
 }
 
-// Opens the menu as a click on its title would, so that it rebuilds itself, and closes it again.
+// Opens the menu as a click on its title would, so that it rebuilds itself (as it shows, within the
+// popup call), and closes it again.
 void PopUpAndClose(QMenu* menu) {
   menu->popup(QPoint(10, 10));
-  QTest::qWait(10);
   menu->hide();
 }
 
@@ -784,7 +785,8 @@ TEST_F(DistDataExplorerTest, ShiftedArrowsPageAndTheLabelEdgeDragsWider) {
   TV_DistDataExplorer* e = Open(WriteDistanceFile(Dir / "forty.kst", taxa, rows));
   ASSERT_NE(e, nullptr);
   e->resize(520, 360);
-  QTest::qWait(10);
+  // The scroll bars come and go in posted events, and with them the grid's visible counts.
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 5000);
   TDistDataGrid* g = e->Grid();
   const int lc = g->VisibleColCount(), lr = g->VisibleRowCount();
   ASSERT_GE(lc, 2);
@@ -870,8 +872,8 @@ TEST_F(DistDataExplorerTest, Screenshot) {
   e->SearchEdit->setText("taxon 5");  // the reader turns underscores into blanks
   e->FindFirstAction->trigger();
   ASSERT_EQ(e->FoundRow, 4);
-  QTest::qWait(20);
-  EXPECT_GT(PixelsOf(e->Grid(), 3, 7, QColor(255, 0, 0)), 3);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return PixelsOf(e->Grid(), 3, 7, QColor(255, 0, 0)) > 3; }, 5000))
+      << PixelsOf(e->Grid(), 3, 7, QColor(255, 0, 0));
   test::Screenshot(*e, "dist_data_explorer.png");
   e->ChooseCheckImages(2 * kDesignPixelsPerInch);
   ASSERT_EQ(e->CheckImageSize(), 32);
@@ -879,7 +881,7 @@ TEST_F(DistDataExplorerTest, Screenshot) {
   e->WithinGpsItem->trigger();
   e->activateWindow();
   e->WindowsMenu->popup(e->mapToGlobal(QPoint(200, 30)));
-  QTest::qWait(20);
+  if (std::getenv("KEST_SCREENSHOT_DIR")) QTest::qWait(20);  // the menu paints on its own time
   test::Screenshot(*e->WindowsMenu, "dist_data_explorer_windows_menu.png");
   e->WindowsMenu->hide();
 }

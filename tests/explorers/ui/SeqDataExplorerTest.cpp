@@ -1391,7 +1391,7 @@ TEST_F(SeqDataExplorerTest, GroupingByIdentityNamesGroupsOfIdenticalSequences) {
   EXPECT_GT(grouped, 1);
 }
 
-}  // namespace
+}  // namespace seq_data_explorer_test
 }  // namespace kest
 
 #include "SeqDataExplorerTest.moc"

@@ -27,6 +27,8 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "analysis/AnalysisInfo.h"
 #include "analysis/ProcessPack.h"
 #include "analysis/ui/AnalysisPrefDlg.h"
@@ -94,6 +96,16 @@ void ClickMenuOf(QAbstractButton* button, const QString& caption, QMenu* known =
   QTest::mouseClick(button, Qt::LeftButton);
   ProcessEventsUntil([&] { return clicked; }, 3000);
   EXPECT_TRUE(clicked) << caption.toStdString();
+}
+
+// True once the IQ-TREE program runs under this process.
+bool IqtreeRuns() {
+  std::error_code ec;
+  const fs::path exe = fs::canonical(GetIQTreeExePath(), ec);
+  if (exe.empty()) return false;
+  for (pid_t p : DescendantProcesses(getpid()))
+    if (fs::read_symlink("/proc/" + std::to_string(p) + "/exe", ec) == exe) return true;
+  return false;
 }
 
 class TEnvSetting {
@@ -491,7 +503,7 @@ TEST_F(AnalysisWizard, AFailedRunWritesTheStandInLogAndAStopEndsSilently) {
         error))
         << error;
     if (stop) {
-      QTest::qWait(1500);
+      ASSERT_TRUE(QTest::qWaitFor(IqtreeRuns, 20000));
       RecordingUI().QueueAnswer(mrYes);
       p.ConfirmStop();
     }

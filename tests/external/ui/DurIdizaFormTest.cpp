@@ -20,10 +20,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <set>
 #include <sstream>
-#include <nlohmann/json.hpp>
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisPrefDlgCore.h"

@@ -96,7 +96,6 @@ void StopAlignment(const std::vector<std::string>& rows, size_t descendants) {
         return progress && tree.size() > descendants;
       },
       10000));
-  QTest::qWait(300);
   RecordingUI().QueueAnswer(mrYes);
   QTest::mouseClick(progress->StopButton(), Qt::LeftButton);
   EXPECT_TRUE(AllGoneWithin(tree, 2000));

@@ -381,7 +381,9 @@ TEST_F(WebJobs, GatewayJobLogsInPollsAndDownloadsItsFilesWithoutKeepingSecrets) 
   runOnServer("wrong", nullptr);
   ASSERT_TRUE(ProcessEventsUntil([&] { return !Shown().empty(); }, 20000));
   EXPECT_EQ(Shown(), std::vector<std::string>{"Oh no! An error has occurred: HTTP status 401"});
-  QTest::qWait(100);
+  // Writes that the failure queued (settings, freed windows) happen before the files are read.
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 5000);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(FilesHolding(getenv("HOME"), password), std::vector<std::string>{});
   EXPECT_EQ(FilesHolding(getenv("HOME"), key), std::vector<std::string>{});
   EXPECT_EQ(FilesHolding(GetTempDirectory(), password), std::vector<std::string>{});

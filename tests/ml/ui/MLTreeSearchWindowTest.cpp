@@ -114,5 +114,5 @@ TEST_F(MLTreeSearchWindow, AFailureEndsWithItsMessageAndTheSuccessFlagCleared) {
   EXPECT_EQ(run.Thread.Messages().back(), "failed to load the newick string: ((t01,t02),(t03");
 }
 
-}  // namespace
+}  // namespace ml_tree_search_window_test
 }  // namespace kest

@@ -2,12 +2,13 @@
 // WebEngine.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTcpServer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -15,6 +16,7 @@
 #include <QWebEngineView>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "WebTestSupport.h"
@@ -48,19 +50,26 @@ class HtmlOptionsDialogTest : public ::testing::Test {
   }
   void TearDown() override { Dialog.reset(); }
 
+  // Chromium works in many small posted steps: each turn runs all that is ready and naps 1 ms
+  // (QTest::qWaitFor naps 10 ms after each single pass, which makes a page round trip slow).
+  static bool WaitFor(const std::function<bool()>& done) {
+    const QDeadlineTimer deadline(test::kWebWaitMs);
+    while (!done()) {
+      if (deadline.hasExpired()) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QThread::msleep(1);
+    }
+    return true;
+  }
   // Waits until the window shows the copy loaded last, with its scripts run.
   bool WaitForCopy() {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < test::kWebWaitMs) {
-      QTest::qWait(10);
+    return WaitFor([&] {
       QWebEngineView* view = Dialog->Chromium1();
-      if (!view || Dialog->TempFiles.empty()) continue;
-      if (view->url().toLocalFile().toStdString() == Dialog->TempFiles.back() &&
-          RunInPage(view->page(), QStringLiteral("document.readyState")) == QLatin1String("complete"))
-        return true;
-    }
-    return false;
+      if (!view || Dialog->TempFiles.empty()) return false;
+      return view->url().toLocalFile().toStdString() == Dialog->TempFiles.back() &&
+             RunInPage(view->page(), QStringLiteral("document.readyState")) == QLatin1String("complete");
+    });
   }
   QString InPage(const QString& script) { return RunInPage(Dialog->Chromium1()->page(), script); }
   void Click(QAction* action) {
@@ -70,10 +79,7 @@ class HtmlOptionsDialogTest : public ::testing::Test {
   }
   // Waits for the window to handle n more replies of the page.
   bool WaitForReplies(QSignalSpy& spy, int n) {
-    QElapsedTimer t;
-    t.start();
-    while (spy.count() < n && t.elapsed() < test::kWebWaitMs) QTest::qWait(10);
-    return spy.count() >= n;
+    return WaitFor([&] { return spy.count() >= n; });
   }
   void LoadTreePage(const std::string& script) {
     Dialog->DomProcedureName = "visitdomproc-treeoptions";
@@ -292,8 +298,13 @@ TEST_F(HtmlOptionsDialogTest, LocalPagesReachNoOtherAddress) {
                            "/a.js\"></script><iframe src=\"" + address + "/f.html\"></iframe></body></html>");
   Dialog->LoadHtmlPage("Private/OptionsDialogs/kest_web_dialogs/remote.html", "", "Remote", 300, 300, 0);
   ASSERT_TRUE(WaitForCopy());
-  InPage(QStringLiteral("fetch('%1/x').catch(function () {}); 1").arg(QString::fromStdString(address)));
-  QTest::qWait(300);
+  InPage(QStringLiteral(
+             "window.kestRefused = false; fetch('%1/x').catch(function () { window.kestRefused = true; }); 1")
+             .arg(QString::fromStdString(address)));
+  // The stand-in never answers: only a refusal ends the fetch.
+  EXPECT_TRUE(WaitFor([&] { return InPage(QStringLiteral("String(window.kestRefused)")) == "true"; }));
+  // Takes in a connection the system may already hold for the server.
+  server.waitForNewConnection(0);
   EXPECT_FALSE(server.hasPendingConnections());
 }
 
@@ -301,10 +312,7 @@ TEST_F(HtmlOptionsDialogTest, TheWaitInterludeHidesTheWindowForElevenTicks) {
   Dialog->WaitOnActivate = true;
   Dialog->DomProcedureName = "visitdomproc-treeoptions";
   Dialog->LoadHtmlPage(kTreePage, "", "Tree Drawing Options", 350, 580, 5508);
-  QElapsedTimer t;
-  t.start();
-  while (!Dialog->WaitWindow && t.elapsed() < 5000) QTest::qWait(2);
-  ASSERT_NE(Dialog->WaitWindow, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Dialog->WaitWindow != nullptr; }, 10000));
   EXPECT_FALSE(Dialog->isVisible());
   EXPECT_FALSE(Dialog->WaitOnActivate);
   int ticks = 0, shownDuring = 0;
@@ -312,8 +320,7 @@ TEST_F(HtmlOptionsDialogTest, TheWaitInterludeHidesTheWindowForElevenTicks) {
     ++ticks;
     shownDuring += Dialog->isVisible();
   });
-  while (Dialog->WaitWindow && t.elapsed() < 5000) QTest::qWait(5);
-  EXPECT_EQ(Dialog->WaitWindow, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Dialog->WaitWindow == nullptr; }, 10000));
   EXPECT_EQ(ticks, 11);
   EXPECT_EQ(shownDuring, 1);
   EXPECT_TRUE(Dialog->isVisible());
@@ -340,8 +347,10 @@ TEST_F(HtmlOptionsDialogTest, TreeOptionsPageWithCentredButtons) {
                    .Val("tree_options_rect_width", "640")
                    .AccordionActive(0)
                    .Text());
-  QTest::qWait(300);
   QToolBar* bar = Dialog->ToolBar1();
+  // The pictures widen the bar, which the panel then centres again.
+  const auto margin = [&] { return Dialog->ButtonsPanel()->width() - bar->x() - bar->width(); };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bar->x() > 0 && std::abs(bar->x() - margin()) <= 1; }, 5000));
   const int left = bar->x();
   const int right = Dialog->ButtonsPanel()->width() - bar->x() - bar->width();
   EXPECT_LE(std::abs(left - right), 1);

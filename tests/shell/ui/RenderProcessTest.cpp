@@ -328,7 +328,7 @@ TEST(RenderProcess, RepliesOncePerRequestAndNeverToAnUnknownName) {
   const std::string name = "/tmp/a \"b\"\\</script>.txt";
   ASSERT_TRUE(RenderProcessMessageReceived(page, {"visitdomproc-macsavecaptiontotext", {name}}, record));
   EXPECT_EQ(MacSaveCaptionFileName(), name);
-  for (int i = 0; i < 400 && replies.size() < 3; ++i) QTest::qWait(25);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return replies.size() >= 3; }, 10000));
   // One more round trip: a late reply to the unknown names would be here by now.
   EXPECT_EQ(Ask(page, "visitdomproc-js-message-dialog").Name, "visitdomproc-js-message-dialog-complete");
   EXPECT_EQ(replies, (std::vector<std::string>{"visitdomproc-check-form-validated-complete=true",

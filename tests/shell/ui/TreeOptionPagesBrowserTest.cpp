@@ -4,14 +4,16 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenuBar>
 #include <QTest>
+#include <QThread>
 #include <QToolBar>
 #include <QWebEngineView>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -78,16 +80,13 @@ class TreeOptionPagesBrowser : public ::testing::Test {
   }
   // Waits until the options window shows its latest page copy with the caller's steps run.
   bool WaitForPage() {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < test::kWebWaitMs) {
-      QTest::qWait(20);
+    const bool ready = WaitFor([&] {
       THtmlOptionsDialog* d = HtmlOptionsDialog();
-      if (!d || !d->Chromium1() || d->TempFiles.empty() || !d->isVisible()) continue;
-      if (d->Chromium1()->url().toLocalFile().toStdString() == d->TempFiles.back() &&
-          InPage(QStringLiteral("document.readyState")) == QLatin1String("complete"))
-        return true;
-    }
+      if (!d || !d->Chromium1() || d->TempFiles.empty() || !d->isVisible()) return false;
+      return d->Chromium1()->url().toLocalFile().toStdString() == d->TempFiles.back() &&
+             InPage(QStringLiteral("document.readyState")) == QLatin1String("complete");
+    });
+    if (ready) return true;
     for (const auto& shown : test::RecordingUI().Log()) ADD_FAILURE() << shown.Kind << ": " << shown.Text;
     return false;
   }
@@ -113,11 +112,17 @@ class TreeOptionPagesBrowser : public ::testing::Test {
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
   }
+  // Chromium works in many small posted steps: each turn runs all that is ready and naps 1 ms
+  // (QTest::qWaitFor naps 10 ms after each single pass, which makes a page round trip slow).
   bool WaitFor(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < test::kWebWaitMs) QTest::qWait(20);
-    return done();
+    const QDeadlineTimer deadline(test::kWebWaitMs);
+    while (!done()) {
+      if (deadline.hasExpired()) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QThread::msleep(1);
+    }
+    return true;
   }
 };
 
@@ -183,6 +188,7 @@ TEST_F(TreeOptionPagesBrowser, CancelLeavesTheTreeAndTheWindowUsable) {
   SetInPage("tree_options_rect_taxon_separation", QStringLiteral("'41'"));
   Click(HtmlOptionsDialog()->CancelAction());
   EXPECT_TRUE(WaitFor([&] { return w.isEnabled(); }));
+  // A late page reply, which Cancel must drop, gives no sign to wait for: a fixed wait.
   QTest::qWait(300);
   EXPECT_EQ(b.PixelsPerOTU(), perOtu);
   EXPECT_DOUBLE_EQ(w.windowOpacity(), 1.0);
@@ -267,7 +273,7 @@ TEST_F(TreeOptionPagesBrowser, TreePageOverACircleTree) {
   EXPECT_EQ(Value("tree_options_circle_radius"), QString::number(w.OriTreeBox().Radius));
   EXPECT_EQ(InPage(QStringLiteral("String(document.querySelectorAll('#accordion > details')[1].open)")),
             QStringLiteral("true"));
-  QTest::qWait(300);
+  if (std::getenv("KEST_SCREENSHOT_DIR")) QTest::qWait(300);  // the page paints on its own time
   test::SaveScreenshot(HtmlOptionsDialog(), "tree_options_over_circle_tree");
   test::SaveScreenshot(&w, "circle_tree_behind_the_options");
   SetInPage("tree_options_circle_radius", QStringLiteral("'420'"));
@@ -310,7 +316,7 @@ TEST_F(TreeOptionPagesBrowser, TaxonNamesShowAsTextAndMarkersComeBackByRow) {
   EXPECT_EQ(cells, QString::fromUtf8(
                        QJsonDocument(QJsonArray::fromStringList(expected)).toJson(QJsonDocument::Compact)));
   InPage(QStringLiteral("document.querySelectorAll('details')[1].open = true; 'ok'"));
-  QTest::qWait(300);
+  if (std::getenv("KEST_SCREENSHOT_DIR")) QTest::qWait(300);  // the page paints on its own time
   test::SaveScreenshot(HtmlOptionsDialog(), "labels_page_with_odd_names");
   EXPECT_EQ(InPage(QStringLiteral("String(document.querySelectorAll('img, script[src=x]').length)")),
             QStringLiteral("0"));

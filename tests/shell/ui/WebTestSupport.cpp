@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QSignalSpy>
-#include <QTest>
+#include <QThread>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+#include <functional>
 #include <memory>
 
 #include "core/PrivateFolder.h"
@@ -48,6 +50,19 @@ class TBrowserEnvironment : public ::testing::Environment {
 
 const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new TBrowserEnvironment);
 
+// Chromium works in many small posted steps: each turn runs all that is ready and naps 1 ms
+// (QTest::qWaitFor naps 10 ms after each single pass, which makes a page round trip slow).
+bool PumpUntil(const std::function<bool()>& done, int ms) {
+  const QDeadlineTimer deadline(ms);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
 bool WaitLoaded(QWebEnginePage* page, const std::function<void()>& start) {
   QSignalSpy spy(page, &QWebEnginePage::loadFinished);
   start();
@@ -79,9 +94,7 @@ TProcessMessage Ask(QWebEnginePage* page, const std::string& request) {
         ++replies;
       }))
     return {};
-  QElapsedTimer t;
-  t.start();
-  while (replies == 0 && t.elapsed() < kWebWaitMs) QTest::qWait(5);
+  if (!PumpUntil([&] { return replies > 0; }, kWebWaitMs)) return {};
   return reply;
 }
 
@@ -92,9 +105,7 @@ QString RunInPage(QWebEnginePage* page, const QString& script) {
     out = v.toString();
     done = true;
   });
-  QElapsedTimer t;
-  t.start();
-  while (!done && t.elapsed() < kWebWaitMs) QTest::qWait(5);
+  if (!PumpUntil([&] { return done; }, kWebWaitMs)) return {};
   return out;
 }
 

@@ -289,7 +289,7 @@ TEST_F(TreePictureFiles, EmfRecordsHoldBranchesAndNames) {
     EXPECT_NE(out.find(std::string("\" ") + name + "\""), std::string::npos) << name << " in " << out;
 }
 
-}  // namespace
+}  // namespace tree_picture_files_test
 }  // namespace kest
 
 namespace kest {
@@ -396,7 +396,7 @@ TEST(TreePictureStyles, FiveStylesOfAFormattedTree) {
   }
 }
 
-}  // namespace
+}  // namespace tree_picture_files_test
 }  // namespace kest
 
 namespace kest {
@@ -440,7 +440,7 @@ TEST(TreePictureWidget, ScrolledViewAndFocusOverlay) {
   EXPECT_EQ(limeInExport, 0);
 }
 
-}  // namespace
+}  // namespace tree_picture_files_test
 }  // namespace kest
 
 namespace kest {
@@ -499,7 +499,7 @@ TEST(TreeRenderers, ClearBrushesAndPicturesByTarget) {
   EXPECT_EQ(page.pixel(62, 12) & 0xFFFFFF, 0xFFFFFFu) << "no pictures in PDF";
 }
 
-}  // namespace
+}  // namespace tree_picture_files_test
 }  // namespace kest
 
 namespace kest {
@@ -547,5 +547,5 @@ TEST(TreePictureWhole, MetafileAndClipboardHoldEveryLabelOfALargeTree) {
   EXPECT_EQ(p.c.DrawingTarget(), dtBitmap);
 }
 
-}  // namespace
+}  // namespace tree_picture_files_test
 }  // namespace kest

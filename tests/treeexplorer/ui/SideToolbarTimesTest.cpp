@@ -329,7 +329,7 @@ TEST_F(SideToolbarTimes, TheInformationWindowShowsTheModelTheStatesAndTheRates) 
   test::SaveScreenshot(s.InfoForm(), "explorer_information_states.png");
 }
 
-}  // namespace
+}  // namespace side_toolbar_times_test
 }  // namespace kest
 
 namespace kest {
@@ -392,5 +392,5 @@ TEST_F(SideToolbarTimes, TaxonRecordsOfferTheirSortsAndTheCladesDates) {
   EXPECT_TRUE(has("Latest Date=" + DateToStr(hi))) << testing::PrintToString(*rows);
 }
 
-}  // namespace
+}  // namespace side_toolbar_times_test
 }  // namespace kest

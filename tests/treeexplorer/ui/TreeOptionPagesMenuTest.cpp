@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
@@ -129,7 +130,11 @@ TEST_F(TreeOptionPagesMenu, ReplyWaitsForTheTimerAndOnlyTheLastOneIsApplied) {
   EXPECT_FALSE(w.isEnabled());
   Shown->OnClosed();
   EXPECT_TRUE(w.isEnabled());
-  QTest::qWait(200);
+  // Replies are applied only by the window's timer: with it stopped, nothing is left to apply.
+  auto* applier = w.findChild<QTimer*>(QStringLiteral("ProcessCefMsgTimer"));
+  ASSERT_NE(applier, nullptr);
+  EXPECT_FALSE(applier->isActive());
+  QCoreApplication::processEvents();
   EXPECT_EQ(b.PixelsPerOTU(), 33);
   // A page that could not be read changes nothing and says why.
   test::ClickThrough(w.menuBar(), QStringLiteral("View"),
@@ -291,7 +296,9 @@ TEST_F(TreeOptionPagesMenu, ReceivedPictureSavedThroughTheDialog) {
     });
     Shown->OnReply(r);
     EXPECT_TRUE(test::ProcessEventsUntil([&] { return asked && (!save || fs::exists(dir / "clade.bmp")); }));
-    QTest::qWait(100);  // a refused dialog's return
+    // The dialog has returned, and what its return queued has run.
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(fs::exists(dir / "clade.bmp"), save);
   }
   EXPECT_FALSE(fs::exists(dir / "clade.png"));
@@ -374,5 +381,5 @@ TEST_F(TreeOptionPagesMenu, GroupNameNeedsAFocusedNode) {
   EXPECT_EQ(b.GetGroupName(Cluster(b, {"C"})), "");
 }
 
-}  // namespace
+}  // namespace tree_option_pages_menu_test
 }  // namespace kest

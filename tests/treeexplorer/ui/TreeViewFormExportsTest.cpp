@@ -909,5 +909,5 @@ TEST_F(ExplorerCommands, GeneDuplicationsOfTheShownTreeComeBackIntoTheWindow) {
   EXPECT_TRUE(r.Node(r.FindMrcaOfTaxa({"h1", "h2"}))->isGeneDup);
 }
 
-}  // namespace
+}  // namespace tree_view_form_exports_test
 }  // namespace kest

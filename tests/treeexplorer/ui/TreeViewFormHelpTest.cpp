@@ -151,7 +151,8 @@ TEST_F(TreeExplorerHelp, HelpMenuOpensTheTopicTheAboutBoxAndTheAssistantAddress)
   // An empty address opens nothing.
   settings.setValue("KestAssistant/Address", "");
   test::ClickThrough(w->menuBar(), "Help ", {"Ask KEST Assistant"});
-  QTest::qWait(50);
+  // An opening that the click queued would come here.
+  QCoreApplication::processEvents();
   EXPECT_EQ(browser.Opened.size(), 1u);
   if (kept.isValid())
     settings.setValue("KestAssistant/Address", kept);
@@ -162,9 +163,8 @@ TEST_F(TreeExplorerHelp, HelpMenuOpensTheTopicTheAboutBoxAndTheAssistantAddress)
 TEST_F(TreeExplorerHelp, AWizardWindowHidesFormattingAndKeepsSessionCommandsOff) {
   TTreeViewForm* plain = Window(false);
   TTreeViewForm* wizard = Window(true);
-  // The timed action update has run in both.
+  // The action update has run in both: a menu runs it as it shows, within the popup call.
   for (TTreeViewForm* w : {plain, wizard}) MenuOf(*w, "ViewMenu")->popup(QPoint(10, 10));
-  QTest::qWait(50);
   for (TTreeViewForm* w : {plain, wizard}) MenuOf(*w, "ViewMenu")->close();
   const char* hidden[] = {"ActionFormattingTools", "ActionPoint",         "ActionSwap",
                           "ActionCompress",        "ActionSubtreeOption", "ActionDisplaySeparately",
@@ -192,7 +192,7 @@ TEST_F(TreeExplorerHelp, AWizardWindowHidesFormattingAndKeepsSessionCommandsOff)
   for (const char* name : hidden) EXPECT_TRUE(wizard->Action(name)->isVisible()) << name;
 }
 
-}  // namespace
+}  // namespace tree_view_form_help_test
 }  // namespace kest
 
 #include "TreeViewFormHelpTest.moc"

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "core/KestErrors.h"
 #include "core/PrivateFolder.h"
@@ -322,25 +323,34 @@ class ClosePrompt : public TreeExplorer {
       }
     ADD_FAILURE() << "no button " << caption.toStdString();
   }
-  // Asks to close and answers the prompt with the button.
-  static void CloseAnswering(TTreeViewForm* w, const QString& button, std::function<void()> after = {}) {
-    test::WhenModal<QMessageBox>([button, after](QMessageBox* box) {
+  // Asks to close and answers the prompt with the button; the flag turns true once it has.
+  static std::shared_ptr<bool> CloseAnswering(TTreeViewForm* w, const QString& button,
+                                              std::function<void()> after = {}) {
+    auto answered = std::make_shared<bool>(false);
+    test::WhenModal<QMessageBox>([button, after, answered](QMessageBox* box) {
       EXPECT_EQ(box->windowTitle(), "Save Session?");
       EXPECT_EQ(box->text(),
                 "Exiting Tree Explorer will discard the results. Save this session to store "
                 "information for the future?");
       if (after) after();
       Click(box, button);
+      *answered = true;
     });
     w->close();
+    return answered;
+  }
+  // The prompt comes after the close returns; the answer's own work is done when the flag is seen.
+  static bool Answered(const std::shared_ptr<bool>& answered) {
+    const bool seen = QTest::qWaitFor([&] { return *answered; }, 10000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return seen;
   }
   TQtUIServices qt;
 };
 
 TEST_F(ClosePrompt, CancelKeepsDiscardClosesAndSaveClosesOnlyWhenSaved) {
   QPointer<TTreeViewForm> w = DressedWindow();
-  CloseAnswering(w, "Cancel");
-  QTest::qWait(100);
+  ASSERT_TRUE(Answered(CloseAnswering(w, "Cancel")));
   ASSERT_FALSE(w.isNull());
   EXPECT_TRUE(w->isVisible());
   // Save into a place that cannot be written: the reason is shown and the window stays.
@@ -348,7 +358,7 @@ TEST_F(ClosePrompt, CancelKeepsDiscardClosesAndSaveClosesOnlyWhenSaved) {
   const fs::path blocker = dir / "blocker";
   std::ofstream(blocker) << "x";
   const QString unwritable = QString::fromStdString((blocker / "s.ktsx").string());
-  CloseAnswering(w, "Save Session...", [unwritable] {
+  const auto failed = CloseAnswering(w, "Save Session...", [unwritable] {
     test::WhenModal<QFileDialog>([unwritable](QFileDialog* d) {
       d->selectFile(unwritable);
       test::WhenModal<QMessageBox>([](QMessageBox* m) {
@@ -359,7 +369,7 @@ TEST_F(ClosePrompt, CancelKeepsDiscardClosesAndSaveClosesOnlyWhenSaved) {
       QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
     });
   });
-  QTest::qWait(300);
+  ASSERT_TRUE(Answered(failed));
   ASSERT_FALSE(w.isNull());
   EXPECT_TRUE(w->isVisible());
   const fs::path good = dir / "kept.ktsx";

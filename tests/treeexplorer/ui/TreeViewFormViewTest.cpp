@@ -674,7 +674,7 @@ TEST_F(ExplorerViewCommands, CircleWithSupportsAndACompressedCluster) {
   test::SaveScreenshot(&w, "tree_explorer_circle_supports_compressed");
 }
 
-}  // namespace
+}  // namespace tree_view_form_view_test
 }  // namespace kest
 
 namespace kest {
@@ -737,7 +737,7 @@ TEST_F(ExplorerViewCommands, TheBootstrapBoxTakesTheRectangularStyleOfTheOrigina
   EXPECT_EQ(w.BootTreeBox().BranchStyle, bsRectangular);
 }
 
-}  // namespace
+}  // namespace tree_view_form_view_test
 }  // namespace kest
 
 namespace kest {
@@ -764,7 +764,7 @@ TEST_F(ExplorerViewCommands, DrawingProgressAndStagesShowFrom50000Taxa) {
   box.SetNoOfOTUs(0);
 }
 
-}  // namespace
+}  // namespace tree_view_form_view_test
 }  // namespace kest
 
 namespace kest {
@@ -815,7 +815,7 @@ TEST_F(ExplorerViewCommands, AWizardPaneShowsTheTopologyAndWaitsForTheRootingCli
   EXPECT_EQ(tall.OriTreeBox().PixelsPerOTU(), 24);
 }
 
-}  // namespace
+}  // namespace tree_view_form_view_test
 }  // namespace kest
 
 namespace kest {
@@ -852,7 +852,7 @@ TEST_F(ExplorerViewCommands, SupportRangesAreNotOfferedForACPTest) {
   }
 }
 
-}  // namespace
+}  // namespace tree_view_form_view_test
 }  // namespace kest
 
 namespace kest {
@@ -888,7 +888,7 @@ TEST_F(ExplorerViewCommands, DefaultFontsResetEveryLabelAndAutoSizeFitsOneDirect
   EXPECT_GE(b.PixelsPerOTU(), 24);
 }
 
-}  // namespace
+}  // namespace tree_view_form_view_test
 }  // namespace kest
 
 namespace kest {
@@ -922,5 +922,5 @@ TEST_F(ExplorerViewCommands, TheConsensusOfTheBootstrapTreesComesAndGoesWithItsT
   EXPECT_FALSE(w.OriTreeBox().isCondensed);
 }
 
-}  // namespace
+}  // namespace tree_view_form_view_test
 }  // namespace kest

@@ -667,5 +667,5 @@ TEST_F(VaduZazeWizardWindow, InTheTreeExplorerTheHostCalibratesLaunchesAndQuits)
   InstallVaduZazeWizard(nullptr);
 }
 
-}  // namespace
+}  // namespace vadu_zaze_wizard_form_test
 }  // namespace kest

@@ -434,5 +434,5 @@ TEST_F(MutationPredictions, TheSequenceExplorerSendsTheChosenSitesSubstitutions)
   EXPECT_TRUE(explorer->isVisible());
 }
 
-}  // namespace
+}  // namespace mutation_predictions_test
 }  // namespace kest

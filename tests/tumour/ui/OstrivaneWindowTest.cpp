@@ -1029,7 +1029,8 @@ TEST_F(OstrivaneRun, BootstrapIsRefusedAndStartsNoThread) {
   ASSERT_TRUE(test::ProcessEventsUntil([&] { return !Messages().empty(); }, 20000));
   EXPECT_EQ(Messages(), "message: Bootstrap is not implemented for Ostrivane\n");
   EXPECT_EQ(TKESTThread::FreeOnTerminateCount(), 0);
-  QTest::qWait(50);
+  // With no run, a window could come only from what the refusal queued.
+  QCoreApplication::processEvents();
   EXPECT_EQ(NewExplorer(), nullptr);
 }
 
@@ -1047,7 +1048,8 @@ TEST_F(OstrivaneRun, PrototypeModeShowsBothDialogsAndRunsNothing) {
   IAnalysisOptionsSource* previous = SetSharedAnalysisOptions(&counting);
   AcceptModuleOptions();
   ClickOstrivane();
-  QTest::qWait(100);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ModuleDialogs == 1 && counting.Shown == 1; }, 10000));
+  QCoreApplication::processEvents();
   SetSharedAnalysisOptions(previous);
   EXPECT_EQ(ModuleDialogs, 1);
   EXPECT_EQ(counting.Shown, 1);

@@ -179,7 +179,8 @@ TEST_F(ZeziCommand, StopEndsTheRunQuietly) {
   RecordingUI().QueueAnswer(mrYes);  // abort
   QTest::mouseClick(progress->StopButton(), Qt::LeftButton);
   ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 60000));
-  QTest::qWait(50);
+  // A window of the stopped run would come in what its end queued.
+  QCoreApplication::processEvents();
   EXPECT_EQ(NewExplorer(Before), nullptr);
   int asked = 0;
   for (const auto& s : RecordingUI().Log())
@@ -192,5 +193,5 @@ TEST_F(ZeziCommand, StopEndsTheRunQuietly) {
   EXPECT_EQ(NumSingleThreadedMLAnalyses(), 0);
 }
 
-}  // namespace
+}  // namespace zezi_command_test
 }  // namespace kest

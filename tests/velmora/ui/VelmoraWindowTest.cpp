@@ -22,6 +22,7 @@
 #include "app/KestMainForm.h"
 #include "app/VelmoraResults.h"
 #include "app/browser/KestBrowserForm.h"
+#include "core/KESTThread.h"
 #include "core/PascalRtl.h"
 #include "core/ui/QtTestUI.h"
 #include "explorers/ui/EditorForm.h"
@@ -404,9 +405,9 @@ TEST_F(VelmoraWindows, FailedAndStoppedRunsSayWhy) {
     return stop && Messages().empty() && fs::exists(Argv);
   };
   ASSERT_TRUE(test::ProcessEventsUntil(findStop));
-  // The windows of the failed runs above are freed with their threads by now.
-  QTest::qWait(300);
-  ASSERT_TRUE(findStop());
+  // The windows of the failed runs above go with their threads: only this run's is left.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return TKESTThread::FreeOnTerminateCount() == 1 && findStop(); }, 10000))
+      << TKESTThread::FreeOnTerminateCount();
   test::RecordingUI().QueueAnswer(mrYes);
   QTest::mouseClick(stop.data(), Qt::LeftButton);
   ASSERT_TRUE(test::ProcessEventsUntil([&] { return !Messages().empty(); }, 15000));
