@@ -15,8 +15,9 @@ import sys
 
 
 def read_log(path):
-    """The newest entry of each output from .ninja_log (a rebuilt output appears again further down)."""
+    """The newest entry of each step from .ninja_log (a rebuilt output appears again further down)."""
     steps = {}
+    seen = {}
     with open(path, encoding="utf-8") as f:
         header = f.readline()
         if not header.startswith("# ninja log"):
@@ -26,6 +27,11 @@ def read_log(path):
             if len(parts) < 5:
                 sys.exit(f"{path}:{n}: expected 5 tab-separated fields")
             start, end, output = int(parts[0]), int(parts[1]), parts[3]
+            # A step with several outputs (moc's) has one line per output: keep the first one's name.
+            key = (start, end, parts[4])
+            if key in seen and seen[key] in steps:
+                continue
+            seen[key] = output
             steps[output] = (start, end)
     return steps
 

@@ -63,19 +63,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Chromium works in many small posted steps: each turn runs all that is ready and naps 1 ms
-// (QTest::qWaitFor naps 10 ms after each single pass, which makes a page round trip slow).
-bool WaitFor(const std::function<bool()>& done, int ms = test::kWebWaitMs) {
-  const QDeadlineTimer deadline(ms);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QThread::msleep(1);
-  }
-  return true;
-}
-
 // Serves a few pages on loopback and keeps every request line.
 class TStandIn : public QTcpServer {
  public:
@@ -196,7 +183,7 @@ class BrowserWindow : public ::testing::Test {
                 : QString();
   }
   static bool PageShows(TKestBrowserFrm* w, const QString& part) {
-    return WaitFor([&] { return Text(w->CurrentPage()).contains(part); });
+    return test::PumpUntil([&] { return Text(w->CurrentPage()).contains(part); });
   }
   static void ClickTool(TKestBrowserFrm* w, const char* action) {
     QWidget* button = w->ToolBar1()->widgetForAction(w->Action(action));
@@ -219,7 +206,7 @@ class BrowserWindow : public ::testing::Test {
   // Waits for the options window to show the page loaded last, scripts run.
   static THtmlOptionsDialog* OptionsPage(const QString& caption) {
     THtmlOptionsDialog* d = nullptr;
-    const bool shown = WaitFor([&] {
+    const bool shown = test::PumpUntil([&] {
       d = HtmlOptionsDialog();
       if (!d || !d->isVisible() || d->windowTitle() != caption || d->TempFiles.empty()) return false;
       QWebEngineView* v = d->Chromium1();
@@ -284,23 +271,23 @@ TEST_F(BrowserWindow, SharedWebWindowTabsKeysAndPopups) {
   EXPECT_EQ(w->windowTitle(), "Kest Web Browser: Home");
   w->OpenUrl(Server.Base() + "/popup", "Links tab");
   ASSERT_TRUE(PageShows(w, "open"));
-  EXPECT_TRUE(WaitFor([&] { return w->edAddress()->text().endsWith("/popup"); }));
+  EXPECT_TRUE(test::PumpUntil([&] { return w->edAddress()->text().endsWith("/popup"); }));
   // The link under the mouse shows in the status bar.
   w->resize(900, 600);
   QWebEngineView* shown = w->Panel()->CurrentTab()->Browser();
   QTest::mouseMove(shown->focusProxy() ? shown->focusProxy() : shown, QPoint(100, 30));
-  EXPECT_TRUE(WaitFor([&] { return w->StatusPanel(0)->text().endsWith("/target"); }));
+  EXPECT_TRUE(test::PumpUntil([&] { return w->StatusPanel(0)->text().endsWith("/target"); }));
   if (std::getenv("KEST_SCREENSHOT_DIR")) QTest::qWait(300);  // the page paints on its own time
   test::SaveScreenshot(w, "web_window_two_tabs");
   EXPECT_TRUE(w->statusBar()->isVisible());
   ClickElement(w->Panel()->CurrentTab()->Browser(), "l");
-  ASSERT_TRUE(WaitFor([&] { return w->Panel()->TabCount() == 3; }));
+  ASSERT_TRUE(test::PumpUntil([&] { return w->Panel()->TabCount() == 3; }));
   EXPECT_EQ(w->Panel()->CurrentIndex(), 2);
   EXPECT_TRUE(PageShows(w, "/target"));
   // Enter in the address field loads the address without its blanks.
   w->edAddress()->setText(QString::fromStdString("   " + Server.Base() + "/typed   "));
   QTest::keyClick(w->edAddress(), Qt::Key_Return);
-  ASSERT_TRUE(WaitFor([&] { return Server.Count("/typed") == 1; }));
+  ASSERT_TRUE(test::PumpUntil([&] { return Server.Count("/typed") == 1; }));
   EXPECT_TRUE(PageShows(w, "/typed"));
   // Right from the last tab comes round to the first.
   w->activateWindow();
@@ -335,7 +322,7 @@ TEST_F(BrowserWindow, FailedLoadsShowTheirPagesAndDownloadsAreOnlySaved) {
   w->OpenUrl(Server.Base() + "/home");
   ASSERT_TRUE(PageShows(w, "home page"));
   w->OpenUrl(Server.Base() + "/slow");
-  ASSERT_TRUE(WaitFor([&] { return Server.Count("/slow") == 1; }));
+  ASSERT_TRUE(test::PumpUntil([&] { return Server.Count("/slow") == 1; }));
   w->Action("actStop")->trigger();
   // A page put in place of the stopped load has no sign to wait for: a fixed wait.
   QTest::qWait(500);
@@ -355,7 +342,7 @@ TEST_F(BrowserWindow, FailedLoadsShowTheirPagesAndDownloadsAreOnlySaved) {
                                                              nullptr});
   const int tabs = w->Panel()->TabCount();
   w->OpenUrl(Server.Base() + "/download");
-  EXPECT_TRUE(WaitFor([&] {
+  EXPECT_TRUE(test::PumpUntil([&] {
     return fs::exists(folder / "saved.fas") && test::ReadFileBytes(folder / "saved.fas") == ">d1\nACGT\n";
   }));
   EXPECT_EQ(asked, std::vector<std::string>{"data.fas"});
@@ -392,7 +379,7 @@ TEST_F(BrowserWindow, ResultsPagesShowWholeSaveTheirTextAndFreeTheirExporter) {
     return file.string();
   };
   ClickTool(w, "actSaveToTextFile");
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(file); }));
+  ASSERT_TRUE(test::PumpUntil([&] { return fs::exists(file); }));
   EXPECT_EQ(proposed, "Results.txt");
   const std::string saved = test::ReadFileBytes(file);
   EXPECT_EQ(saved.substr(0, 30), "result line 0 of the big table");
@@ -401,7 +388,7 @@ TEST_F(BrowserWindow, ResultsPagesShowWholeSaveTheirTextAndFreeTheirExporter) {
 
   QPointer<TKestBrowserFrm> alive(w);
   w->close();
-  ASSERT_TRUE(WaitFor([&] { return alive.isNull(); }));
+  ASSERT_TRUE(test::PumpUntil([&] { return alive.isNull(); }));
   EXPECT_TRUE(freed);
 
   TKestBrowserFrm* caption = CreateBrowserWindow(bmCaption, nullptr, false);
@@ -461,7 +448,7 @@ TEST_F(BrowserWindow, FastaPageAppendsItsRowsAndOtherTextShowsTheMessagePage) {
   TKestBrowserFrm* w = WebWindowAt("/fasta");
   ASSERT_TRUE(PageShows(w, ">seq2"));
   ClickTool(w, "AddToAlignment");
-  ASSERT_TRUE(WaitFor([&] { return Target.Rows.size() == 2; }));
+  ASSERT_TRUE(test::PumpUntil([&] { return Target.Rows.size() == 2; }));
   EXPECT_EQ(Target.Rows, (std::vector<std::string>{"seq1 first=ACGTACGTACGGTT", "seq2=ACGTTTGTACGGTA"}));
   EXPECT_EQ(Target.Shown, 1);
 
@@ -475,7 +462,7 @@ TEST_F(BrowserWindow, FastaPageAppendsItsRowsAndOtherTextShowsTheMessagePage) {
           .startsWith("Unable to find sequence data in the web document. Please make sure that you display "
                       "the sequence data in FASTA/GenBank format."));
   ClickOk(d);
-  EXPECT_TRUE(WaitFor([&] { return !d->isVisible(); }));
+  EXPECT_TRUE(test::PumpUntil([&] { return !d->isVisible(); }));
   EXPECT_EQ(Target.Rows.size(), 2u);
 }
 
@@ -505,7 +492,7 @@ TEST_F(BrowserWindow, GenBankPageLeadsThroughTheFeatureAndNamingPages) {
             "KX000002\n full sequence sites (1..60)");
   test::SaveScreenshot(d, "feature_page_two_groups");
   ClickElement(d->Chromium1(), "KX000001_CDS alpA");
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(test::PumpUntil([&] {
     return test::RunInPage(page, "document.getElementById('KX000001_CDS alpA').getAttribute('ischecked')") ==
            "false";
   }));
@@ -524,7 +511,7 @@ TEST_F(BrowserWindow, GenBankPageLeadsThroughTheFeatureAndNamingPages) {
         page, QString::fromStdString("(function(){var s=document.getElementById('" + id + "');s.value='" +
                                      value + "';s.dispatchEvent(new Event('change',{bubbles:true}));})()"));
   ClickOk(d);
-  ASSERT_TRUE(WaitFor([&] { return Target.Rows.size() == 2; }));
+  ASSERT_TRUE(test::PumpUntil([&] { return Target.Rows.size() == 2; }));
   // The first sequence keeps the label shown on the page, which differs from the composed name.
   EXPECT_EQ(Target.Rows[0], "Testus exemplaris alpA and betB genes.=" + peer.at("betB"));
   EXPECT_EQ(Target.Rows[1].substr(0, Target.Rows[1].find('=')), "Testus otheri   gamC");
@@ -563,7 +550,7 @@ TEST_F(BrowserWindow, OddSpeciesNamesArriveUnchangedAndCancelledTypeChangesAddNo
                   "var s=document.getElementById('seqname_first');s.value='species';"
                   "s.dispatchEvent(new Event('change',{bubbles:true}));''");
   ClickOk(d);
-  ASSERT_TRUE(WaitFor([&] { return Target.Rows.size() == 2; }));
+  ASSERT_TRUE(test::PumpUntil([&] { return Target.Rows.size() == 2; }));
   EXPECT_EQ(Target.Rows[1].substr(0, Target.Rows[1].find('=')), odd);
 
   // Protein rows into the DNA rows now there: Cancel on the question adds nothing.
@@ -573,7 +560,7 @@ TEST_F(BrowserWindow, OddSpeciesNamesArriveUnchangedAndCancelledTypeChangesAddNo
   test::RecordingUI().Clear();
   test::RecordingUI().QueueAnswer(mrCancel);
   ClickTool(w, "AddToAlignment");
-  ASSERT_TRUE(WaitFor([&] { return !test::RecordingUI().Log().empty(); }));
+  ASSERT_TRUE(test::PumpUntil([&] { return !test::RecordingUI().Log().empty(); }));
   EXPECT_EQ(test::RecordingUI().LastText(),
             "Warning: about to add protein sequence(s) to DNA alignment. Please confirm.");
   // Rows the answer wrongly let through would be added in what it queued.
@@ -587,20 +574,20 @@ TEST_F(BrowserWindow, DatabaseAddressesReachTheStandIn) {
   TKestBrowserFrm* w = WebWindowAt("/home");
   ASSERT_TRUE(PageShows(w, "home page"));
   w->OpenBlastSearch("ACGT TTGA", true);
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(test::PumpUntil([&] {
     return Server.Count(
                "/Blast.cgi?PROGRAM=blastn&PAGE_TYPE=BlastSearch&LINK_LOC=blasthome&QUERY=ACGT%20TTGA") == 1;
   }));
   w->SetNcbiAddresses();
   w->OpenNcbiRecords("P12345,Q67890", false);
-  EXPECT_TRUE(WaitFor([&] {
+  EXPECT_TRUE(test::PumpUntil([&] {
     return Server.Count(
                "/entrez/query.fcgi?cmd=Retrieve&db=protein&list_uids=P12345%2CQ67890&dopt=GenPept") == 1;
   }));
   w->OpenNcbiQueryPage(true);
-  EXPECT_TRUE(WaitFor([&] { return Server.Count("/nucleotide") == 1; }));
+  EXPECT_TRUE(test::PumpUntil([&] { return Server.Count("/nucleotide") == 1; }));
   // The address field follows the page's URL change, which may come after the request.
-  EXPECT_TRUE(WaitFor([&] { return w->edAddress()->text().toStdString() == Server.Base() + "/nucleotide"; }))
+  EXPECT_TRUE(test::PumpUntil([&] { return w->edAddress()->text().toStdString() == Server.Base() + "/nucleotide"; }))
       << w->edAddress()->text().toStdString();
   unsetenv("KEST_NCBI_RECORDS_URL");
 }
@@ -612,7 +599,7 @@ TEST_F(BrowserWindow, FastaPageFillsTheAlignmentEditor) {
   ASSERT_TRUE(PageShows(w, ">e2"));
   ClickTool(w, "AddToAlignment");
   TAlignEditMainForm* editor = nullptr;
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(test::PumpUntil([&] {
     editor = GetAlignEditMainForm(false);
     return editor && editor->DnaGrid()->Sequences.Count() == 2;
   }));
@@ -806,7 +793,7 @@ TEST_F(BrowserWindow, PrintSendsThePageToTheChosenPrinter) {
     ok = success;
   });
   ClickTool(w, "actPrint");
-  ASSERT_TRUE(WaitFor([&] { return printed; }));
+  ASSERT_TRUE(test::PumpUntil([&] { return printed; }));
   EXPECT_EQ(asked, 1);
   EXPECT_TRUE(ok);
   // The page prints as a picture: one page whose upper part carries the two dark lines of text.
@@ -834,10 +821,10 @@ TEST_F(BrowserWindow, PrintSendsThePageToTheChosenPrinter) {
   };
   printed = false;
   w->Action("actPrint")->trigger();
-  EXPECT_TRUE(WaitFor([&] { return asked == 2; })) << asked;
+  EXPECT_TRUE(test::PumpUntil([&] { return asked == 2; })) << asked;
   // No print is under way: the next Print asks again at once.
   w->Action("actPrint")->trigger();
-  EXPECT_TRUE(WaitFor([&] { return asked == 3; })) << asked;
+  EXPECT_TRUE(test::PumpUntil([&] { return asked == 3; })) << asked;
   EXPECT_FALSE(printed);
 }
 
@@ -854,7 +841,7 @@ TEST_F(BrowserWindow, FindDialogSearchesThePageByCaseAndDirection) {
                   "window.kestPainted = false; requestAnimationFrame(function () {"
                   " requestAnimationFrame(function () { window.kestPainted = true; }); }); 1");
   ASSERT_TRUE(
-      WaitFor([&] { return test::RunInPage(w->CurrentPage(), "String(window.kestPainted)") == "true"; }));
+      test::PumpUntil([&] { return test::RunInPage(w->CurrentPage(), "String(window.kestPainted)") == "true"; }));
   w->activateWindow();
   QTest::keyClick(w, Qt::Key_F, Qt::ControlModifier);
   QDialog* find = w->FindDialog();
@@ -871,7 +858,7 @@ TEST_F(BrowserWindow, FindDialogSearchesThePageByCaseAndDirection) {
   const auto findNext = [&](std::pair<int, int> expected) {
     const std::size_t before = results.size();
     QTest::mouseClick(find->findChild<QPushButton*>("FindNextButton"), Qt::LeftButton);
-    return WaitFor([&] { return results.size() > before && results.back() == expected; });
+    return test::PumpUntil([&] { return results.size() > before && results.back() == expected; });
   };
   QTest::keyClicks(find->findChild<QLineEdit*>("FindText"), "needle");
   EXPECT_TRUE(findNext({2, 1}));
@@ -938,7 +925,7 @@ TEST_F(BrowserWindow, LinkMenuOpensTabsAndWindowsAndCopiesTheAddress) {
     // A click that reaches the page before its renderer takes input is lost (seen under a full test run's
     // load): click again while no menu has come up.
     QElapsedTimer sinceClick;
-    return WaitFor([&, done] {
+    return test::PumpUntil([&, done] {
       if (*done) return true;
       if (!QApplication::activePopupWidget() && (!sinceClick.isValid() || sinceClick.elapsed() > 1000)) {
         QWidget* target = view->focusProxy() ? view->focusProxy() : view;
@@ -950,15 +937,15 @@ TEST_F(BrowserWindow, LinkMenuOpensTabsAndWindowsAndCopiesTheAddress) {
   };
   const int tabs = w->Panel()->TabCount();
   ASSERT_TRUE(choose("Open Link in New Tab"));
-  ASSERT_TRUE(WaitFor([&] { return w->Panel()->TabCount() == tabs + 1; }));
+  ASSERT_TRUE(test::PumpUntil([&] { return w->Panel()->TabCount() == tabs + 1; }));
   EXPECT_TRUE(PageShows(w, "/target"));
   w->Panel()->SelectTab(tabs - 1);
   ASSERT_TRUE(PageShows(w, "open"));
   ASSERT_TRUE(choose("Copy Link to Clipboard"));
-  EXPECT_TRUE(WaitFor([&] { return QApplication::clipboard()->text().endsWith("/target"); }));
+  EXPECT_TRUE(test::PumpUntil([&] { return QApplication::clipboard()->text().endsWith("/target"); }));
   ASSERT_TRUE(choose("Open Link in New Window"));
   TKestBrowserFrm* other = nullptr;
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(test::PumpUntil([&] {
     for (QWidget* top : QApplication::topLevelWidgets())
       if (auto* b = qobject_cast<TKestBrowserFrm*>(top); b && b != w && b->isVisible()) other = b;
     return other != nullptr;

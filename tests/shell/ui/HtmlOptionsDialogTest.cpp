@@ -50,21 +50,9 @@ class HtmlOptionsDialogTest : public ::testing::Test {
   }
   void TearDown() override { Dialog.reset(); }
 
-  // Chromium works in many small posted steps: each turn runs all that is ready and naps 1 ms
-  // (QTest::qWaitFor naps 10 ms after each single pass, which makes a page round trip slow).
-  static bool WaitFor(const std::function<bool()>& done) {
-    const QDeadlineTimer deadline(test::kWebWaitMs);
-    while (!done()) {
-      if (deadline.hasExpired()) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QThread::msleep(1);
-    }
-    return true;
-  }
   // Waits until the window shows the copy loaded last, with its scripts run.
   bool WaitForCopy() {
-    return WaitFor([&] {
+    return test::PumpUntil([&] {
       QWebEngineView* view = Dialog->Chromium1();
       if (!view || Dialog->TempFiles.empty()) return false;
       return view->url().toLocalFile().toStdString() == Dialog->TempFiles.back() &&
@@ -79,7 +67,7 @@ class HtmlOptionsDialogTest : public ::testing::Test {
   }
   // Waits for the window to handle n more replies of the page.
   bool WaitForReplies(QSignalSpy& spy, int n) {
-    return WaitFor([&] { return spy.count() >= n; });
+    return test::PumpUntil([&] { return spy.count() >= n; });
   }
   void LoadTreePage(const std::string& script) {
     Dialog->DomProcedureName = "visitdomproc-treeoptions";
@@ -302,7 +290,7 @@ TEST_F(HtmlOptionsDialogTest, LocalPagesReachNoOtherAddress) {
              "window.kestRefused = false; fetch('%1/x').catch(function () { window.kestRefused = true; }); 1")
              .arg(QString::fromStdString(address)));
   // The stand-in never answers: only a refusal ends the fetch.
-  EXPECT_TRUE(WaitFor([&] { return InPage(QStringLiteral("String(window.kestRefused)")) == "true"; }));
+  EXPECT_TRUE(test::PumpUntil([&] { return InPage(QStringLiteral("String(window.kestRefused)")) == "true"; }));
   // Takes in a connection the system may already hold for the server.
   server.waitForNewConnection(0);
   EXPECT_FALSE(server.hasPendingConnections());

@@ -80,7 +80,7 @@ class TreeOptionPagesBrowser : public ::testing::Test {
   }
   // Waits until the options window shows its latest page copy with the caller's steps run.
   bool WaitForPage() {
-    const bool ready = WaitFor([&] {
+    const bool ready = test::PumpUntil([&] {
       THtmlOptionsDialog* d = HtmlOptionsDialog();
       if (!d || !d->Chromium1() || d->TempFiles.empty() || !d->isVisible()) return false;
       return d->Chromium1()->url().toLocalFile().toStdString() == d->TempFiles.back() &&
@@ -111,18 +111,6 @@ class TreeOptionPagesBrowser : public ::testing::Test {
     QWidget* button = d->ToolBar1()->widgetForAction(action);
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
-  }
-  // Chromium works in many small posted steps: each turn runs all that is ready and naps 1 ms
-  // (QTest::qWaitFor naps 10 ms after each single pass, which makes a page round trip slow).
-  bool WaitFor(const std::function<bool()>& done) {
-    const QDeadlineTimer deadline(test::kWebWaitMs);
-    while (!done()) {
-      if (deadline.hasExpired()) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QThread::msleep(1);
-    }
-    return true;
   }
 };
 
@@ -172,7 +160,7 @@ TEST_F(TreeOptionPagesBrowser, EachPageOpensWithTheBoxValuesAndOkChangesTheTree)
     EXPECT_EQ(Value(c.ShownId), c.Shown()) << label;
     c.Change();
     Click(HtmlOptionsDialog()->OkAction());
-    EXPECT_TRUE(WaitFor([&] { return c.Applied() && w.isEnabled(); })) << label;
+    EXPECT_TRUE(test::PumpUntil([&] { return c.Applied() && w.isEnabled(); })) << label;
     EXPECT_FALSE(HtmlOptionsDialog()->isVisible()) << label;
   }
   for (const auto& shown : test::RecordingUI().Log()) EXPECT_NE(shown.Kind, "error") << shown.Text;
@@ -187,7 +175,7 @@ TEST_F(TreeOptionPagesBrowser, CancelLeavesTheTreeAndTheWindowUsable) {
   ASSERT_TRUE(WaitForPage());
   SetInPage("tree_options_rect_taxon_separation", QStringLiteral("'41'"));
   Click(HtmlOptionsDialog()->CancelAction());
-  EXPECT_TRUE(WaitFor([&] { return w.isEnabled(); }));
+  EXPECT_TRUE(test::PumpUntil([&] { return w.isEnabled(); }));
   // A late page reply, which Cancel must drop, gives no sign to wait for: a fixed wait.
   QTest::qWait(300);
   EXPECT_EQ(b.PixelsPerOTU(), perOtu);
@@ -212,7 +200,7 @@ TEST_F(TreeOptionPagesBrowser, SubtreePageNamesTheFocusedClade) {
   EXPECT_EQ(Value("node_id"), QString::number(de));
   SetInPage("subtree_options_name_caption", QStringLiteral("'D & \"E\" </script>'"));
   Click(HtmlOptionsDialog()->OkAction());
-  ASSERT_TRUE(WaitFor([&] { return b.SubtreeAttribList().Count() > 1 && w.isEnabled(); }));
+  ASSERT_TRUE(test::PumpUntil([&] { return b.SubtreeAttribList().Count() > 1 && w.isEnabled(); }));
   TNodeAttrib a;
   ASSERT_TRUE(b.GetSubtreeAttrib(a, de));
   EXPECT_EQ(a.Name, "D & \"E\" </script>");
@@ -248,14 +236,14 @@ TEST_F(TreeOptionPagesBrowser, SubtreePictureShowsFromItsOwnBytes) {
   ASSERT_TRUE(WaitForPage());
   EXPECT_TRUE(InPage(QStringLiteral("document.getElementById('subtree_options_image').getAttribute('src')"))
                   .startsWith(QStringLiteral("data:image/png;base64,")));
-  EXPECT_TRUE(WaitFor([&] {
+  EXPECT_TRUE(test::PumpUntil([&] {
     return InPage(QStringLiteral("String(document.getElementById('subtree_options_image').naturalWidth)")) ==
            QLatin1String("6");
   }));
   // Clearing the picture in the page clears it in the tree.
   ClickInPage("subtree_options_clear_image_button");
   Click(HtmlOptionsDialog()->OkAction());
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(test::PumpUntil([&] {
     TNodeAttrib now;
     b.GetSubtreeAttrib(now, node);
     return !now.HasImage() && w.isEnabled();
@@ -278,7 +266,7 @@ TEST_F(TreeOptionPagesBrowser, TreePageOverACircleTree) {
   test::SaveScreenshot(&w, "circle_tree_behind_the_options");
   SetInPage("tree_options_circle_radius", QStringLiteral("'420'"));
   Click(HtmlOptionsDialog()->OkAction());
-  EXPECT_TRUE(WaitFor([&] { return w.OriTreeBox().Radius == 420; }));
+  EXPECT_TRUE(test::PumpUntil([&] { return w.OriTreeBox().Radius == 420; }));
 }
 
 TEST_F(TreeOptionPagesBrowser, TaxonNamesShowAsTextAndMarkersComeBackByRow) {
@@ -321,7 +309,7 @@ TEST_F(TreeOptionPagesBrowser, TaxonNamesShowAsTextAndMarkersComeBackByRow) {
   EXPECT_EQ(InPage(QStringLiteral("String(document.querySelectorAll('img, script[src=x]').length)")),
             QStringLiteral("0"));
   Click(HtmlOptionsDialog()->OkAction());
-  ASSERT_TRUE(WaitFor([&] { return !reply.empty(); }));
+  ASSERT_TRUE(test::PumpUntil([&] { return !reply.empty(); }));
   for (const auto& shown : test::RecordingUI().Log()) EXPECT_NE(shown.Kind, "message") << shown.Text;
   TOptionPageWindow w;
   w.Current = w.Ori = &box;

@@ -50,8 +50,15 @@ class TBrowserEnvironment : public ::testing::Environment {
 
 const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new TBrowserEnvironment);
 
-// Chromium works in many small posted steps: each turn runs all that is ready and naps 1 ms
-// (QTest::qWaitFor naps 10 ms after each single pass, which makes a page round trip slow).
+bool WaitLoaded(QWebEnginePage* page, const std::function<void()>& start) {
+  QSignalSpy spy(page, &QWebEnginePage::loadFinished);
+  start();
+  if (!spy.wait(kWebWaitMs)) return false;
+  return spy.first().first().toBool();
+}
+
+}  // namespace
+
 bool PumpUntil(const std::function<bool()>& done, int ms) {
   const QDeadlineTimer deadline(ms);
   while (!done()) {
@@ -62,15 +69,6 @@ bool PumpUntil(const std::function<bool()>& done, int ms) {
   }
   return true;
 }
-
-bool WaitLoaded(QWebEnginePage* page, const std::function<void()>& start) {
-  QSignalSpy spy(page, &QWebEnginePage::loadFinished);
-  start();
-  if (!spy.wait(kWebWaitMs)) return false;
-  return spy.first().first().toBool();
-}
-
-}  // namespace
 
 QWebEnginePage* SharedTestPage() {
   if (!FPage) FPage = std::make_unique<QWebEnginePage>(WebEngineRuntime().Profile());

@@ -3,6 +3,7 @@
 // running as root and without a GPU are set here, in the tests only), pages on its profile, and bounded
 // waits for loads and replies.
 #include <QString>
+#include <functional>
 #include <string>
 
 #include "shell/ui/web/KestRenderProcess.h"
@@ -23,6 +24,10 @@ constexpr bool kBrowserUnderThreadSanitizer = false;
 #define KEST_NEEDS_BROWSER()                      \
   if (::kest::test::kBrowserUnderThreadSanitizer) \
   GTEST_SKIP() << "Qt WebEngine does not run under ThreadSanitizer"
+
+// Runs events until done() holds or the time is up (false). Chromium works in many small posted steps: each turn
+// runs all that is ready and naps 1 ms, where QTest::qWaitFor naps 10 ms after each pass and slows a page round trip.
+bool PumpUntil(const std::function<bool()>& done, int ms = kWebWaitMs);
 
 // The page is deleted at the end of the test program, before the runtime.
 QWebEnginePage* SharedTestPage();
