@@ -62,7 +62,7 @@ def main():
         print(f"{d / 1000:8.1f}  {out}")
     print(f"steps {len(durations)}, summed {total / 1000:.0f} s, wall {span / 1000:.0f} s, "
           f"compiles {sum(d for d, o in durations if o.endswith('.o')) / 1000:.0f} s, "
-          f"other steps (links, moc) {sum(d for d, _ in links) / 1000:.0f} s")
+          f"other steps (links, moc, precompiled headers) {sum(d for d, _ in links) / 1000:.0f} s")
     if a.by_target:
         per = collections.Counter()
         for d, out in durations:
