@@ -256,6 +256,17 @@ void TSynNonsynDist::Components(const TPart& syn, const TPart& nonsyn, bool tsTv
   }
 }
 
+namespace {
+// Site counts are sums of sixths and difference counts averages over pathways: a whole count may come out of the
+// floating sums a hair off (899.9999999999998 for 900 sites), and rounds as the whole number it is.
+double CeilCount(double v) {
+  return std::ceil(v - 1e-9 * std::max(1.0, std::fabs(v)));
+}
+double FloorCount(double v) {
+  return std::floor(v + 1e-9 * std::max(1.0, std::fabs(v)));
+}
+}  // namespace
+
 void TSynNonsynDist::ExactTest(double S, double N, double Sd, double Nd, bool modified) {
   const double pS = Sd / S, pN = Nd / N;
   if (!(CheckSites(S, true) && CheckSites(N, false) && CheckProportion(pS, true) &&
@@ -263,15 +274,14 @@ void TSynNonsynDist::ExactTest(double S, double N, double Sd, double Nd, bool mo
     return;
   try {
     N = N + S;
-    S = std::ceil(S);
+    S = CeilCount(S);
     N = N - S;
-    Sd = std::ceil(Sd);
-    Nd = std::floor(Nd);
+    Sd = CeilCount(Sd);
+    Nd = FloorCount(Nd);
     const bool compute = modified ? Nd / N >= Sd / S : pS <= pN;
-    PairDistance =
-        compute ? FisherExactTest(static_cast<int32_t>(std::floor(Sd)), static_cast<int32_t>(std::floor(S)),
-                                  static_cast<int32_t>(std::floor(Nd)), static_cast<int32_t>(std::floor(N)))
-                : 1.0;
+    PairDistance = compute ? FisherExactTest(static_cast<int32_t>(Sd), static_cast<int32_t>(S),
+                                             static_cast<int32_t>(Nd), static_cast<int32_t>(FloorCount(N)))
+                           : 1.0;
     if (!std::isfinite(PairDistance)) throw EKestError("no value");
   } catch (const std::exception&) {
     PairDistance = InvalidDistValue;

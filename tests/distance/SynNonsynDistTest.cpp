@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 
 #include "DistTestSupport.h"
 #include "core/GeneticCodeTables.h"
@@ -277,6 +278,53 @@ TEST(SynNonsynDist, ExactAndZTestsOfSelection) {
   TCodonRun ss({gdNeiGojobori, gdNoOfSynSites}, texts);
   const double p = ps.Run(2, 1), L = ss.Run(2, 1);
   EXPECT_NEAR((*dS.V)[2][1], p * (1 - p) / ((1 - 4 * p / 3) * (1 - 4 * p / 3) * L), 1e-12);
+}
+
+// Site counts are sums of sixths and difference counts averages over two to six pathways, in floating point:
+// the whole total of 3 sites a codon must round as the whole number it is, or the exact test loses a
+// nonsynonymous site on most pairs.
+TEST(SynNonsynDist, ExactTestRoundsWholeCountsAsWhole) {
+  const char* bases = "TCAG";
+  std::vector<std::string> sense;
+  for (int i = 0; i < 64; ++i) {
+    const std::string c{bases[i / 16], bases[i / 4 % 4], bases[i % 4]};
+    if (c != "TAA" && c != "TAG" && c != "TGA") sense.push_back(c);
+  }
+  std::mt19937 rng(126);
+  std::uniform_int_distribution<size_t> pick(0, sense.size() - 1);
+  std::uniform_real_distribution<double> coin(0, 1);
+  const int codons = 300;
+  std::string root;
+  for (int k = 0; k < codons; ++k) root += sense[pick(rng)];
+  std::vector<std::string> seqs;
+  for (int t = 0; t < 12; ++t) {
+    std::string s = root;
+    for (int k = 0; k < codons; ++k)
+      if (coin(rng) < 0.3) s.replace(3 * k, 3, sense[pick(rng)]);
+    seqs.push_back(s);
+  }
+  TCodonRun sites({gdNeiGojobori, gdNoOfSynSites}, seqs), nsites({gdNeiGojobori, gdNoOfNonsynSites}, seqs);
+  TCodonRun sd({gdNeiGojobori, gdNoOfDiff, gdSynOnly}, seqs),
+      nd({gdNeiGojobori, gdNoOfDiff, gdNonsynOnly}, seqs);
+  TCodonRun exact({gdNeiGojobori, gdPropDist, gdSynOnly, gdExactTest}, seqs);
+  for (TCodonRun* r : {&sites, &nsites, &sd, &nd, &exact}) r->Run();
+  const auto exactly = [](double v) { return std::round(v * 60) / 60; };
+  int offTotals = 0, tested = 0;
+  for (int i = 1; i < 12; ++i)
+    for (int j = 0; j < i; ++j) {
+      const double S = (*sites.D)[i][j], N = (*nsites.D)[i][j], Sd = (*sd.D)[i][j], Nd = (*nd.D)[i][j];
+      const int32_t wholeS = static_cast<int32_t>(std::ceil(exactly(S)));
+      // What plain rounding of the floating sums gives for the nonsynonymous sites.
+      if (std::floor(N + S - std::ceil(S)) != 3 * codons - wholeS) ++offTotals;
+      if (Sd / S > Nd / N) continue;
+      ++tested;
+      const double expected =
+          FisherExactTest(static_cast<int32_t>(std::ceil(exactly(Sd))), wholeS,
+                          static_cast<int32_t>(std::floor(exactly(Nd))), 3 * codons - wholeS);
+      EXPECT_DOUBLE_EQ((*exact.D)[i][j], expected) << i << "," << j;
+    }
+  EXPECT_GT(offTotals, 0) << "no pair whose floating total is off: the fixture shows nothing";
+  EXPECT_GT(tested, 10);
 }
 
 TEST(SynNonsynDist, LimitCases) {
