@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <random>
 
 #include "DistTestSupport.h"
@@ -282,7 +283,8 @@ TEST(SynNonsynDist, ExactAndZTestsOfSelection) {
 
 // Site counts are sums of sixths and difference counts averages over two to six pathways, in floating point:
 // the whole total of 3 sites a codon must round as the whole number it is, or the exact test loses a
-// nonsynonymous site on most pairs.
+// nonsynonymous site on most pairs. The pairs' whole tables and their probabilities from scipy:
+// tests/data/protdist/make_fisher_whole_counts.py.
 TEST(SynNonsynDist, ExactTestRoundsWholeCountsAsWhole) {
   const char* bases = "TCAG";
   std::vector<std::string> sense;
@@ -309,6 +311,9 @@ TEST(SynNonsynDist, ExactTestRoundsWholeCountsAsWhole) {
   TCodonRun exact({gdNeiGojobori, gdPropDist, gdSynOnly, gdExactTest}, seqs);
   for (TCodonRun* r : {&sites, &nsites, &sd, &nd, &exact}) r->Run();
   const auto exactly = [](double v) { return std::round(v * 60) / 60; };
+  std::map<std::pair<int, int>, std::vector<std::string>> peer;
+  for (const auto& row : ReadTable(DataPath("protdist/fisher_whole_counts.txt").string()))
+    peer[{std::stoi(row[0]), std::stoi(row[1])}] = row;
   int offTotals = 0, tested = 0;
   for (int i = 1; i < 12; ++i)
     for (int j = 0; j < i; ++j) {
@@ -318,10 +323,14 @@ TEST(SynNonsynDist, ExactTestRoundsWholeCountsAsWhole) {
       if (std::floor(N + S - std::ceil(S)) != 3 * codons - wholeS) ++offTotals;
       if (Sd / S > Nd / N) continue;
       ++tested;
-      const double expected =
-          FisherExactTest(static_cast<int32_t>(std::ceil(exactly(Sd))), wholeS,
-                          static_cast<int32_t>(std::floor(exactly(Nd))), 3 * codons - wholeS);
-      EXPECT_DOUBLE_EQ((*exact.D)[i][j], expected) << i << "," << j;
+      const int32_t x1 = static_cast<int32_t>(std::ceil(exactly(Sd)));
+      const int32_t x2 = static_cast<int32_t>(std::floor(exactly(Nd)));
+      const auto row = peer.find({i, j});
+      ASSERT_NE(row, peer.end()) << i << "," << j;
+      EXPECT_EQ(row->second[2] + " " + row->second[3] + " " + row->second[4] + " " + row->second[5],
+                std::to_string(x1) + " " + std::to_string(wholeS) + " " + std::to_string(x2) + " " +
+                    std::to_string(3 * codons - wholeS));
+      EXPECT_LT(RelativeDifference((*exact.D)[i][j], std::stod(row->second[6])), 1e-9) << i << "," << j;
     }
   EXPECT_GT(offTotals, 0) << "no pair whose floating total is off: the fixture shows nothing";
   EXPECT_GT(tested, 10);
