@@ -4,8 +4,11 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "core/AnalysisCodes.h"
 #include "core/KestErrors.h"
@@ -219,6 +222,29 @@ TEST(MLTreeAnalyzer, InitialTrees) {
   }
   EXPECT_FALSE(first.empty());
   EXPECT_EQ(first, second);
+
+  // The parsimony start trees use the threads the user set: one is the caller's alone, more give the same
+  // tree.
+  std::string one, eight;
+  for (const auto& [threads, text] : {std::pair{1, &one}, std::pair{8, &eight}}) {
+    auto b = MakeAnalyzer("HKY+I+G");
+    b->SetNoOfThreads(threads);
+    std::mutex lock;
+    std::set<std::thread::id> callers;
+    b->CheckCancelEvent = [&](int32_t, const std::string&) {
+      std::lock_guard<std::mutex> hold(lock);
+      callers.insert(std::this_thread::get_id());
+      return false;
+    };
+    b->MakeInitialTree(4);
+    if (threads == 1) EXPECT_EQ(callers, std::set<std::thread::id>{std::this_thread::get_id()});
+    TTreeList list;
+    list.OTUNames = ReadMLPhylip("sim12.phy").Names;
+    list.Add(b->InitTree->Clone());
+    list.OutputNewickTree(0, false, false, 0, *text);
+  }
+  EXPECT_EQ(one, eight);
+  EXPECT_EQ(one, first);
 
   auto c = MakeAnalyzer("HKY+I+G");
   EXPECT_TRUE(c->PrepareInitialTree(true));

@@ -2,6 +2,7 @@
 // by parsimony searches from random addition orders (alone or against neighbour joining), the set of
 // distinct random-order start trees with its stop rules, and the first likelihood tree of a search.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <thread>
@@ -77,9 +78,16 @@ void TInitMPTreeSearchThread::Run(const std::vector<uint64_t>& Seeds) {
       messages[i] = e.what();
     }
   };
+  // The user's thread count, not one thread a seed: each search writes its own slot, so the trees are the
+  // same on any count.
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < Seeds.size(); i = next++) one(i);
+  };
   std::vector<std::thread> children;
-  for (size_t i = 1; i < Seeds.size(); ++i) children.emplace_back(one, i);
-  if (!Seeds.empty()) one(0);
+  const size_t workers = std::min(static_cast<size_t>(NoOfThreads), Seeds.size());
+  for (size_t w = 1; w < workers; ++w) children.emplace_back(work);
+  work();
   for (auto& t : children) t.join();
   for (const auto& m : messages)
     if (!m.empty()) {
@@ -115,7 +123,7 @@ void TMLTreeAnalyzer::MakeInitialTree(int32_t Method) {
     FRandom.seed(RandSeed);
     std::vector<uint64_t> seeds(10);
     for (auto& s : seeds) s = FRandom();
-    TInitMPTreeSearchThread search(topologies, *Seqs, BitsPerState(), 10);
+    TInitMPTreeSearchThread search(topologies, *Seqs, BitsPerState(), NoOfThreads);
     search.OnProgress = CheckCancelEvent;
     search.Run(seeds);
     if (!search.Success) throw EKestError(search.Message);
