@@ -255,8 +255,9 @@ bool TSubstitutionModel::ComputePDistMatrix(const TStringList& Seqs, PDistanceMa
       if (j == 0 && reports)
         DoProgress(static_cast<int32_t>(Round(static_cast<double>(p - First) / (Last - First) * 100)),
                    "Computing distance matrix");
-      const uint8_t* a = &code[static_cast<size_t>(i) * m];
-      const uint8_t* b = &code[static_cast<size_t>(j) * m];
+      // data(), not &code[k]: with no sites the codes are empty and there is no element to refer to.
+      const uint8_t* a = code.data() + static_cast<size_t>(i) * m;
+      const uint8_t* b = code.data() + static_cast<size_t>(j) * m;
       int64_t compared = 0, diff = 0;
       if (weighted) {
         for (size_t k = 0; k < m; ++k) {
