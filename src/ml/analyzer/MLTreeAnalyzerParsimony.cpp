@@ -2,15 +2,14 @@
 // by parsimony searches from random addition orders (alone or against neighbour joining), the set of
 // distinct random-order start trees with its stop rules, and the first likelihood tree of a search.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <mutex>
-#include <thread>
 
 #include "core/DateTime.h"
 #include "core/DistanceMatrix.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/ThreadRanges.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/SubstitutionModelFactory.h"
 #include "tree/TreeList.h"
@@ -80,15 +79,9 @@ void TInitMPTreeSearchThread::Run(const std::vector<uint64_t>& Seeds) {
   };
   // The user's thread count, not one thread a seed: each search writes its own slot, so the trees are the
   // same on any count.
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i = next++; i < Seeds.size(); i = next++) one(i);
-  };
-  std::vector<std::thread> children;
-  const size_t workers = std::min(static_cast<size_t>(NoOfThreads), Seeds.size());
-  for (size_t w = 1; w < workers; ++w) children.emplace_back(work);
-  work();
-  for (auto& t : children) t.join();
+  RunInThreadRanges(NoOfThreads, static_cast<int64_t>(Seeds.size()), [&](int64_t first, int64_t last) {
+    for (int64_t i = first; i < last; ++i) one(static_cast<size_t>(i));
+  });
   for (const auto& m : messages)
     if (!m.empty()) {
       Success = false;
