@@ -409,6 +409,25 @@ TEST(ClustalGuideTree, RootingBalancesTheLeafDepthsAndWeightsFavourLoners) {
   EXPECT_GE(sum, 96);
 }
 
+TEST(ClustalGuideTree, RootingWalksPastANegativeBranch) {
+  // ((0:0.1,1:0.1):-0.05,(2:0.1,3:0.5):0.05), as neighbour joining can give: the mean distance of 0, 1 and 2
+  // to taxon 3 is 0.6, so the root sits 0.3 above it.
+  TTreeData t(4, true, false, false);
+  t.SetNode(0, 0, 1);
+  t.SetNode(1, 2, 3);
+  t.SetNode(2, 4, 5);
+  const double len[] = {0.1, 0.1, 0.1, 0.5, -0.05, 0.05};
+  for (int32_t b = 0; b < 6; ++b) t.SetBLen(b, len[b]);
+  TClustalRun run(Dna());
+  ASSERT_TRUE(run.SetSequences({"ACGT", "ACGA", "ACTT", "AGGT"}));
+  ASSERT_TRUE(run.SetGuideTree(t));
+  run.GuideTreeNodes();
+  const TGuideNode& root = run.Nodes[run.Root];
+  EXPECT_TRUE(root.Left == 3 || root.Right == 3);
+  EXPECT_EQ(root.LeafCount, 4);
+  EXPECT_NEAR(run.Nodes[3].BranchLength, 0.3, 1e-12);
+}
+
 TEST(ClustalProgressive, AlignsAlongTheTreeOrDivergentSequencesLast) {
   const auto rows = RandomRows(6, 60, "ACGT", 3);
   std::vector<std::string> results[3];

@@ -81,11 +81,14 @@ void TClustalRun::RootGuideTree() {
       }
     } else {
       for (int32_t leaf : LeavesBelow(p)) below[leaf] = true;
-      // Ancestors of p with the length from p up to each.
-      std::vector<double> upFromP(count, -1.0);
+      // Ancestors of p with the length from p up to each. Neighbour-joining guide trees can have negative
+      // branches, so the length itself cannot mark a node as an ancestor.
+      std::vector<double> upFromP(count, 0.0);
+      std::vector<bool> aboveP(count, false);
       double acc = 0;
       for (int32_t v = p; v >= 0; v = Nodes[v].Parent) {
         upFromP[v] = acc;
+        aboveP[v] = true;
         acc += Nodes[v].BranchLength;
       }
       for (int32_t leaf = 0; leaf < n; ++leaf) {
@@ -97,7 +100,7 @@ void TClustalRun::RootGuideTree() {
         }
         double d = 0;
         int32_t v = leaf;
-        while (upFromP[v] < 0) {
+        while (!aboveP[v]) {
           d += Nodes[v].BranchLength;
           v = Nodes[v].Parent;
         }
