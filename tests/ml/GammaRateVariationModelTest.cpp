@@ -149,6 +149,8 @@ TEST(GammaRateVariationModel, InvariantStep) {
   TJCTestModel m(true, 0, 1);
   m.NoOfSites = 100;
   m.NoOfInvarSites = 40;
+  m.SiteStates.assign(101, kSiteVariable);
+  for (int s = 1; s <= 40; ++s) m.SiteStates[static_cast<size_t>(s)] = s % 4;
   TScriptedTree tree(m);
   tree.LogLikelihood = -50;
   // From 0 it first moves to 1e-9; the Newton step from there is held to the constant-site share 0.4.
@@ -209,6 +211,9 @@ TEST(GammaRateVariationModel, StepsOnARealLikelihoodNeverLoseGround) {
   m.SetGamma(0.3);
   m.NoOfSites = 200;
   m.NoOfInvarSites = 150;
+  m.SiteStates.assign(201, kSiteVariable);
+  for (size_t s = 0; s < a.size(); ++s)
+    if (a[s] == b[s]) m.SiteStates[s + 1] = m.StateCode(a[s]);
   m.Invar = 0.1;
   TPairTree tree(m, a, b, 0.4);
   tree.ComputeAllProb();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -94,6 +96,76 @@ TEST(MLTreeAnalyzer, FixedTopologyFitsAgreeWithThePeers) {
     // With the same k and n the criteria differ from the peer's by twice the log-likelihood difference.
     EXPECT_NEAR(info.AICc - iq.AICc, -2 * (lnL - iq.LnL), 0.01);
     EXPECT_NEAR(info.BIC - iq.BIC, -2 * (lnL - iq.LnL), 0.01);
+  }
+}
+
+// model -> IQ-TREE's fit, and the frequencies (A, T, C, G) given to it, from tests/data/mlgaps/fits.tsv.
+struct TGapFits {
+  std::map<std::string, TFit> Fits;
+  std::map<std::string, int> ConstantSites;
+  std::array<double, 4> Freq{};
+};
+
+TGapFits GapFits() {
+  std::ifstream in(test::DataPath("mlgaps/fits.tsv"));
+  TGapFits out;
+  std::string line;
+  std::getline(in, line);
+  std::istringstream head(line.substr(line.find("A C G T") + 7));
+  double acgt[4];
+  for (double& x : acgt) head >> x;
+  out.Freq = {acgt[0], acgt[3], acgt[1], acgt[2]};
+  std::getline(in, line);
+  auto num = [](const std::string& x) { return x == "NA" ? 0.0 : std::stod(x); };
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string f[5];
+    for (auto& x : f) std::getline(s, x, '\t');
+    out.Fits[f[0]] = {num(f[1]), num(f[3]), num(f[2])};
+    out.ConstantSites[f[0]] = std::stoi(f[4]);
+  }
+  return out;
+}
+
+TEST(MLTreeAnalyzer, InvariantSitesOfAGappyAlignmentReachThePeersOptimum) {
+  // Two sites in five lie below the coverage cut-off; many of them are constant and the likelihood gives
+  // them the invariant class, so the proportion may rise above the share of covered constant sites.
+  TExactGammaRates exact;
+  const TGapFits peer = GapFits();
+  TMLSeqData data = ReadMLPhylip("../mlgaps/gaps16.phy");
+  const std::string newick = ReadNewick("../mlgaps/gaps16.nwk");
+  struct Case {
+    std::string name;
+    std::function<std::unique_ptr<TGammaRateVariationModel>()> make;
+  };
+  const std::vector<Case> cases = {
+      {"JC+I", [] { return std::make_unique<TJCModel>(true, 0, 1); }},
+      {"K2+I", [] { return std::make_unique<TK2Model>(true, 0, 1); }},
+      {"HKY+I", [] { return std::make_unique<THKYModel>(true, 0, 1); }},
+      {"GTR+I", [] { return std::make_unique<TGTRModel>(true, 0, 1); }},
+      {"HKY+G+I", [] { return std::make_unique<THKYModel>(true, 0, 4); }},
+  };
+  ASSERT_EQ(peer.Fits.size(), cases.size());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TFit& iq = peer.Fits.at(c.name);
+    TMLTreeAnalyzer a(std::make_unique<TStringList>(data.Seqs), TreeFromNewick(newick, data.Names), c.make());
+    a.SetNoOfThreads(1);
+    a.Optimize();
+    const TGammaRateVariationModel& m = *a.GetModel();
+    if (c.name.rfind("HKY", 0) == 0 || c.name.rfind("GTR", 0) == 0)
+      for (int i = 0; i < 4; ++i)
+        ASSERT_NEAR(m.Freq[static_cast<size_t>(i)], peer.Freq[static_cast<size_t>(i)], 1e-9);
+    // The peer counts constant sites as the likelihood's invariant class does.
+    EXPECT_DOUBLE_EQ(m.InvarClassShare(), peer.ConstantSites.at(c.name) / static_cast<double>(m.NoOfSites));
+    const double covered = static_cast<double>(m.NoOfInvarSites) / static_cast<double>(m.NoOfSites);
+    const double lnL = static_cast<double>(a.GetLogLikelihood()), pinv = static_cast<double>(m.Invar);
+    std::printf("%s: Kest %.4f p-inv %.4f, IQ-TREE %.4f p-inv %.4f; covered constant share %.4f\n",
+                c.name.c_str(), lnL, pinv, iq.LnL, iq.PInv, covered);
+    EXPECT_NEAR(lnL, iq.LnL, 0.01);
+    EXPECT_NEAR(pinv, iq.PInv, 0.002);
+    EXPECT_GT(pinv, covered + 0.005) << "held at the covered constant sites' share";
+    if (iq.Alpha > 0) EXPECT_NEAR(static_cast<double>(m.Gamma), iq.Alpha, 0.01 * iq.Alpha);
   }
 }
 

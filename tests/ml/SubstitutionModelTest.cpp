@@ -103,6 +103,34 @@ TEST(SubstitutionModel, SitesBelowTheCoverageCutOffGetTheirOwnCodes) {
   EXPECT_EQ(m.NoOfCountedStates, 200);
 }
 
+TEST(SubstitutionModel, TheInvariantShareTakesEveryConstantSiteAsThePatternsWeighIt) {
+  // Ten sequences; the last four sites fall below the cut-off, three of them constant.
+  const TStringList seqs =
+      FromColumns({"CCCCCCCCCC", "ACGTACGTAC", "GGGGGGGGGG", "ACGTACGTAC", "TTTTTTTTTT", "ACGTACGTAC",
+                   "AA--------", "AG--------", "T-T-------", "A---------"});
+  struct Case {
+    std::vector<int32_t> weights;
+    Extended share;
+  };
+  const std::vector<Case> cases = {
+      {{}, 6.0 / 10},
+      {{0, 2, 1, 0, 1, 1, 1, 3, 5, 0, 1}, (2.0 + 1 + 3 + 1) / 15},
+  };
+  for (const Case& c : cases) {
+    TJCTestModel m(true, 0, 1);
+    m.SetBootTable(c.weights.empty() ? nullptr : &c.weights);
+    Summarize(m, seqs);
+    ASSERT_EQ(m.SiteCoverage, 10);
+    EXPECT_EQ(m.NoOfInvarSites, 3) << "covered constant sites, weighted";
+    EXPECT_DOUBLE_EQ(m.InvarClassShare(), c.share);
+  }
+  // Without a counted constant site the likelihood has no invariant class at all.
+  TJCTestModel none(true, 0, 1);
+  Summarize(none, FromColumns({"ACGTACGTAC", "ACGTACGTAC", "AA--------"}));
+  EXPECT_EQ(none.SiteStates[3], 0);
+  EXPECT_EQ(none.InvarClassShare(), 0.0);
+}
+
 TEST(SubstitutionModel, WeightsCountIntoEveryTotal) {
   const TStringList seqs = FromColumns({"AAAA", "ACGT", "CCCC"});
   const std::vector<int32_t> weights = {0, 3, 0, 2};

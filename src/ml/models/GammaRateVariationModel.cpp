@@ -104,7 +104,7 @@ void TGammaRateVariationModel::OptimizeInvar(TMLTree& Tree) {
   const Extended D1 = (Lplus - Lminus) / h * 0.5;
   const Extended D2 = ((Lplus - L0) - (L0 - Lminus)) / h / h;
   Invar = std::fabs(D2) > 0 ? p0 - D1 / D2 : p0;
-  const Extended f = WeightedNoOfSites() > 0 ? static_cast<Extended>(NoOfInvarSites) / WeightedNoOfSites() : 0.0;
+  const Extended f = InvarClassShare();
   if (!(Invar >= 0)) Invar = 0;
   if (Invar > f) Invar = f;
 

@@ -154,6 +154,19 @@ int32_t TSubstitutionModel::SiteWeight(int64_t s) const {
   return (*BootTable)[static_cast<size_t>(s)];
 }
 
+Extended TSubstitutionModel::InvarClassShare() const {
+  // The likelihood leaves the class out altogether when no counted site is constant.
+  if (NoOfInvarSites <= 0) return 0;
+  const int64_t sites = std::min<int64_t>(NoOfSites, static_cast<int64_t>(SiteStates.size()) - 1);
+  int64_t inClass = 0, all = 0;
+  for (int64_t s = 1; s <= sites; ++s) {
+    const int64_t w = SiteWeight(s);
+    all += w;
+    if (SiteStates[static_cast<size_t>(s)] >= 0) inClass += w;
+  }
+  return all > 0 ? static_cast<Extended>(inClass) / all : 0.0;
+}
+
 void TSubstitutionModel::SetSiteCoverage(const TStringList& Seqs) {
   DoProgress(1, "Setting site coverage");
   const int64_t len = SeqLength(Seqs);

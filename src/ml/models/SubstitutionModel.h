@@ -85,6 +85,10 @@ class TSubstitutionModel : public TCancellable {
   // The sites the data stand for: with weights (a weighted subsample or site patterns) the weighted total,
   // which the constant-site count and the information criteria are measured against.
   int64_t WeightedNoOfSites() const { return BootTable && TotalNoOfSites > 0 ? TotalNoOfSites : NoOfSites; }
+  // The upper bound of Invar: the weighted share of the sites that the likelihood gives the invariant class,
+  // every site whose code is a state, below the coverage cut-off or not, weighted as the tree weights its
+  // patterns. NoOfInvarSites counts the covered ones only and would hold Invar below its optimum.
+  Extended InvarClassShare() const;
   Extended GetFreq(int i) const { return Freq[static_cast<size_t>(i)]; }
   Extended GetRate(int i) const;
 
