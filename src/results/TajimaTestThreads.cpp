@@ -1,6 +1,7 @@
 #include "results/TajimaTestThreads.h"
 
 #include <array>
+#include <bit>
 #include <boost/math/special_functions/gamma.hpp>
 #include <cmath>
 
@@ -47,6 +48,45 @@ std::string CodonPositionsOf(const TAnalysisInfo* info) {
   return info ? info->CodonPositions() : std::string();
 }
 
+// With missing data each pair is compared over the sites both resolve, and pi is the mean of the pairs'
+// proportions, as pairwise deletion does for distances; a pair without a common site has no proportion and
+// stays out of the mean. Sites go 64 to a word, one mask per state.
+bool MeanPairDifference(const std::vector<std::string>& seqs, int32_t sites, uint8_t states,
+                        const TProgressCheckCancelFunc& cancel, double& pi) {
+  const std::size_t m = seqs.size(), words = (static_cast<std::size_t>(sites) + 63) / 64;
+  const std::size_t stride = words * (states + 1u);
+  std::vector<uint64_t> masks(m * stride, 0);
+  for (std::size_t i = 0; i < m; ++i) {
+    uint64_t* own = masks.data() + i * stride;
+    for (int32_t s = 0; s < sites; ++s) {
+      const auto c = static_cast<uint8_t>(seqs[i][static_cast<std::size_t>(s)]);
+      if (c >= states) continue;
+      const uint64_t bit = uint64_t{1} << (s % 64);
+      own[static_cast<std::size_t>(s / 64)] |= bit;  // resolved
+      own[(c + 1u) * words + static_cast<std::size_t>(s / 64)] |= bit;
+    }
+  }
+  double sum = 0;
+  int64_t compared = 0;
+  int lastPercent = -1;
+  for (std::size_t i = 1; i < m; ++i) {
+    const uint64_t* a = masks.data() + i * stride;
+    for (std::size_t j = 0; j < i; ++j) {
+      const uint64_t* b = masks.data() + j * stride;
+      int64_t common = 0, same = 0;
+      for (std::size_t w = 0; w < words; ++w) common += std::popcount(a[w] & b[w]);
+      if (common == 0) continue;
+      for (std::size_t w = words; w < stride; ++w) same += std::popcount(a[w] & b[w]);
+      sum += static_cast<double>(common - same) / static_cast<double>(common);
+      ++compared;
+    }
+    const int percent = static_cast<int>(static_cast<double>(i) * (i + 1) / 2 / (m * (m - 1) / 2.0) * 100);
+    if (cancel && percent != lastPercent && cancel(lastPercent = percent)) return false;
+  }
+  pi = compared > 0 ? sum / static_cast<double>(compared) : 0.0;
+  return true;
+}
+
 }  // namespace
 
 bool ComputeTajimaNeutrality(const std::vector<std::string>& seqs, int32_t sites, bool amino,
@@ -63,12 +103,16 @@ bool ComputeTajimaNeutrality(const std::vector<std::string>& seqs, int32_t sites
   out.NoOfPairs = static_cast<int64_t>(m) * (m - 1) / 2;
   // Pairs that differ at a site, neither unresolved: all resolved pairs less those in the same state.
   std::array<int64_t, 256> count{};
+  bool anyUnresolved = false;
   for (int32_t s = 0; s < sites; ++s) {
     count.fill(0);
     int64_t resolved = 0;
     for (const std::string& q : seqs) {
       const auto c = static_cast<uint8_t>(q[static_cast<std::size_t>(s)]);
-      if (c >= unresolved) continue;
+      if (c >= unresolved) {
+        anyUnresolved = true;
+        continue;
+      }
       ++count[c];
       ++resolved;
     }
@@ -84,7 +128,13 @@ bool ComputeTajimaNeutrality(const std::vector<std::string>& seqs, int32_t sites
   }
   const double md = m, L = sites;
   out.PS = static_cast<double>(out.S) / L;
-  out.Pi = 2.0 * static_cast<double>(out.SumOfDifferences) / md / (md - 1) / L;
+  if (!anyUnresolved) {
+    out.Pi = 2.0 * static_cast<double>(out.SumOfDifferences) / md / (md - 1) / L;
+  } else {
+    double pi = 0;
+    if (!MeanPairDifference(seqs, sites, unresolved, cancel, pi)) return false;
+    out.Pi = pi;
+  }
   for (int i = 1; i < m; ++i) {
     out.A1 += 1.0 / i;
     out.A2 += 1.0 / (static_cast<double>(i) * i);

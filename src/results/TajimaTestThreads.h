@@ -33,7 +33,8 @@ struct TTajimaNeutralityStats {
 };
 
 // A pair of sequences adds a difference at a site when their codes differ and neither is the unresolved
-// code (20 for amino acids, else 4). False when cancel answered true (the statistics are then unset).
+// code (20 for amino acids, else 4). With unresolved codes pi is the mean over the pairs that share a site
+// of their differences per shared site. False when cancel answered true (the statistics are then unset).
 bool ComputeTajimaNeutrality(const std::vector<std::string>& seqs, int32_t sites, bool amino,
                              const TProgressCheckCancelFunc& cancel, TTajimaNeutralityStats& out);
 

@@ -115,19 +115,28 @@ TEST(TajimaNeutrality, UnresolvedCodesAndSitesWithoutVariation) {
     std::vector<std::string> Seqs;
     bool Amino;
     int64_t S, SumOfDifferences;
+    double Pi;  // the mean over pairs sharing a site of differences per shared site
   };
   const std::vector<TCase> cases = {
-      {"identical", {Codes("ACGTAC"), Codes("ACGTAC"), Codes("ACGTAC")}, false, 0, 0},
+      {"identical", {Codes("ACGTAC"), Codes("ACGTAC"), Codes("ACGTAC")}, false, 0, 0, 0},
       // N against A adds nothing for that pair; the other two pairs still differ at site 0
-      {"N in one", {Codes("NCGT"), Codes("ACGT"), Codes("GCGT")}, false, 1, 1},
-      {"N everywhere but one", {Codes("NNNN"), Codes("ACGT"), Codes("ACGT")}, false, 0, 0},
-      {"gap is unresolved", {Codes("-CGT"), Codes("ACGT"), Codes("TCGT")}, false, 1, 1},
-      // amino acids: 4 is a residue there, 20 the unresolved one
+      {"N in one", {Codes("NCGT"), Codes("ACGT"), Codes("GCGT")}, false, 1, 1, (0.0 + 0.0 + 1.0 / 4) / 3},
+      {"N everywhere but one", {Codes("NNNN"), Codes("ACGT"), Codes("ACGT")}, false, 0, 0, 0},
+      {"gap is unresolved", {Codes("-CGT"), Codes("ACGT"), Codes("TCGT")}, false, 1, 1, (1.0 / 4) / 3},
+      // the first two share no site and stay out of the mean: 1 of 2 sites, then 0 of 2
+      {"pair without a common site",
+       {Codes("NNGT"), Codes("ACNN"), Codes("ACGA")},
+       false,
+       1,
+       1,
+       (0.5 + 0.0) / 2},
+      // amino acids: 4 is a residue there, 20 the unresolved one; 1 of 2 sites, 1 of 1, 1 of 1
       {"amino",
        {std::string("\x04\x01", 2), std::string("\x03\x01", 2), std::string("\x14\x02", 2)},
        true,
        2,
-       1 + 2},
+       1 + 2,
+       (0.5 + 1.0 + 1.0) / 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -136,6 +145,7 @@ TEST(TajimaNeutrality, UnresolvedCodesAndSitesWithoutVariation) {
     EXPECT_EQ(s.S, c.S);
     EXPECT_EQ(s.SumOfDifferences, c.SumOfDifferences);
     EXPECT_EQ(s.NoOfPairs, 3);
+    EXPECT_NEAR(s.Pi, c.Pi, 1e-15);
     if (c.S == 0) {
       EXPECT_EQ(s.Pi, 0);
       EXPECT_EQ(s.PS, 0);

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Makes the Tajima test fixtures: alignments simulated with a fixed seed, DendroPy popgenstat's figures for
-the gap-free ones, a direct count of the pairwise rule for those with N, and relative-rate cases whose P
-values come from R's pchisq.  Run from this folder with /usr/bin/python3 (DendroPy from Debian) and Rscript
+the gap-free ones; for those with N, DendroPy's pi (the mean over pairs of differences per site both hold)
+beside a direct count of S and of D from that pi; and relative-rate cases whose P values come from R's
+pchisq.  Run from this folder with /usr/bin/python3 (DendroPy from Debian) and Rscript
 on the PATH; it rewrites neutrality.tsv, relative_rate.tsv and the *.fasta files."""
 import random
 import subprocess
@@ -29,19 +30,16 @@ def write_fasta(name, seqs):
             f.write(">s%d\n%s\n" % (i + 1, s))
 
 
-def direct(seqs):
-    """The pairwise rule itself: a pair differs at a site when neither holds N and the bases differ."""
+def direct(seqs, pi):
+    """S by the pairwise rule (a pair differs at a site when neither holds N and the bases differ), D from pi."""
     m, sites = len(seqs), len(seqs[0])
-    seg = total = 0
+    seg = 0
     for s in range(sites):
-        d = sum(1 for i in range(1, m) for j in range(i)
-                if seqs[i][s] != "N" and seqs[j][s] != "N" and seqs[i][s] != seqs[j][s])
-        if d:
+        if any(seqs[i][s] != "N" and seqs[j][s] != "N" and seqs[i][s] != seqs[j][s]
+               for i in range(1, m) for j in range(i)):
             seg += 1
-            total += d
     a1 = sum(1.0 / i for i in range(1, m))
     a2 = sum(1.0 / (i * i) for i in range(1, m))
-    pi = 2.0 * total / m / (m - 1) / sites
     b1 = (m + 1) / 3.0 / (m - 1)
     b2 = 2.0 * (m * m + m + 3) / 9 / m / (m - 1)
     e1 = (b1 * a1 - 1) / a1 / a1
@@ -67,8 +65,10 @@ for m, sites in [(12, 200), (25, 150)]:
     seqs = ["".join(s) for s in seqs]
     name = "sim_n_%d.fasta" % m
     write_fasta(name, seqs)
-    seg, pi, d = direct(seqs)
-    rows.append("%s\t%d\t%d\t%d\t%.17g\t%.17g\tdirect" % (name, m, sites, seg, pi, d))
+    mat = DnaCharacterMatrix.get(path=name, schema="fasta")
+    # every pair shares sites here, so DendroPy's mean over all pairs is the mean over those sharing one
+    seg, pi, d = direct(seqs, popgenstat.nucleotide_diversity(mat, ignore_uncertain=True))
+    rows.append("%s\t%d\t%d\t%d\t%.17g\t%.17g\tdendropy pi, direct S and D" % (name, m, sites, seg, pi, d))
 with open("neutrality.tsv", "w") as f:
     f.write("\n".join(rows) + "\n")
 
