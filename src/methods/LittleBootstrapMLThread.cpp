@@ -316,6 +316,8 @@ void TLittleBootstrapMLThread::SetUpSubsampling() {
 
 void TLittleBootstrapMLThread::PrepareSubsample(int32_t i) {
   TLittleBootstrapSubSampleData* sub = FCalc->AddSubSample(S.RepsPerSample);
+  // The run log tells how many sites and patterns each subsample drew.
+  sub->OnStatusUpdate = FCalc->OnStatusUpdate;
   FTwin->AddSubSample(S.RepsPerSample);
   Stream(i, kSubsampleStream);
   sub->Subsample(FSaved, static_cast<int32_t>(NumSitePatterns), S.SubsamplePercent);
@@ -1026,6 +1028,8 @@ void TLittleBootstrapMLThread::FinalizeSubsampling() {
   info.MyBootReps = FCalc->TotalReps();
   info.NoOfReps = info.MyBootReps;
   info.NumSitePatterns = NumSitePatterns;
+  // The counts the run reached, not those it started from: captions state them.
+  info.NumSubSamples = S.NumSamples;
   info.NumRepsPerSubSample = S.RepsPerSample;
   info.PercentSitesPerSubSample = S.SubsamplePercent;
   info.NumSitesPerSubSample = static_cast<int32_t>(

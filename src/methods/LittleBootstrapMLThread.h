@@ -78,6 +78,8 @@ class TLittleBootstrapMLThread : public TBootstrapMLThread {
   const TLittleBootstrapsVaduzaze* DatedTree() const { return FDatedTree.get(); }
   // Copies of the replicate trees of every subsample; empty before the first subsample.
   std::vector<std::unique_ptr<TTreeList>> ReplicateTreeLists() const;
+  // The subsamples of the last pass (none before the run).
+  const TLittleBootstrapCalculator* Calculator() const { return FCalc.get(); }
 
  protected:
   void Execute() override;

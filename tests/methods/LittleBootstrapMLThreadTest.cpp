@@ -23,6 +23,7 @@
 #include "analysis/AnalysisSummary.h"
 #include "analysis/lbs_summary.h"
 #include "core/PascalRtl.h"
+#include "methods/LittleBootstrapCalculator.h"
 #include "methods/LittleBootstrapsVaduzaze.h"
 #include "ml/MLTreeTestData.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
@@ -30,6 +31,9 @@
 #include "ml/models/ModelInfo.h"
 #include "ml/models/SubstitutionModelFactory.h"
 #include "ml/threads/BootstrapMLThread.h"
+#include "results/CaptionSources.h"
+#include "results/rizivoz_caption.h"
+#include "results/subsampling_caption.h"
 #include "tree/FpNodeTreeDataAdapter.h"
 #include "tree/PartitionList.h"
 #include "tree/SimpleTreeDataAdapter.h"
@@ -603,6 +607,206 @@ TEST(LittleBootstrapML, KeptComparisonLiesWithinFifteenPointsOfBothBootstraps) {
     }
     ASSERT_GE(compared, 12);
     EXPECT_LE(sum / compared, 5);
+  }
+}
+
+// Jukes-Cantor sites on (((A,B),(C,D)),((E,F),(G,H))) from one seed: tips of 0.6, inner branches of 0.1 but
+// 0.002 above (A,B), whose support then differs between subsamples. Most columns are distinct.
+TMLSeqData SimulatedEight(int sites, uint32_t seed) {
+  // Node v's parent and branch length: taxa 0-7, then AB, CD, ABCD, EF, GH, EFGH, the root.
+  const int parent[14] = {8, 8, 9, 9, 11, 11, 12, 12, 10, 10, 14, 13, 13, 14};
+  const double length[14] = {0.6, 0.6, 0.6, 0.6, 0.6, 0.6, 0.6, 0.6, 0.002, 0.1, 0.1, 0.1, 0.1, 0.1};
+  std::mt19937 g(seed);
+  std::vector<std::string> rows(8);
+  int state[15];
+  for (int s = 0; s < sites; ++s) {
+    state[14] = static_cast<int>(g() % 4);
+    for (int v = 13; v >= 0; --v) {
+      state[v] = state[parent[v]];
+      // A change with probability 1 - e^(-4t/3) draws any of the four bases.
+      if (g() / 4294967296.0 < 1 - std::exp(-4.0 / 3 * length[v])) state[v] = static_cast<int>(g() % 4);
+    }
+    for (int t = 0; t < 8; ++t) rows[static_cast<size_t>(t)] += "ACGT"[state[t]];
+  }
+  TMLSeqData d;
+  for (int t = 0; t < 8; ++t) {
+    d.Names.Add(std::string(1, static_cast<char>('A' + t)));
+    d.Seqs.Add(rows[static_cast<size_t>(t)]);
+  }
+  return d;
+}
+
+std::vector<std::string> ColumnsOf(const std::vector<std::string>& rows) {
+  std::vector<std::string> columns(rows.empty() ? 0 : rows[0].size());
+  for (const std::string& row : rows)
+    for (size_t s = 0; s < row.size(); ++s) columns[s] += row[s];
+  return columns;
+}
+
+// Median of the counts at least `floor` (none: 0).
+double MedianFrom(std::vector<int> counts, int floor) {
+  std::vector<int> kept;
+  for (int c : counts)
+    if (c >= floor) kept.push_back(c);
+  if (kept.empty()) return 0;
+  std::sort(kept.begin(), kept.end());
+  const size_t h = kept.size() / 2;
+  return kept.size() % 2 ? kept[h] : (kept[h - 1] + kept[h]) / 2.0;
+}
+
+// Every option "Adaptive": the subsample share follows the site patterns (twice C k^-1.043 x 100 percent,
+// C = 4594.2 for nucleotides, the full data once that expectation reaches 30), and the counts follow the
+// growth rules. 300 sites of six taxa hold too few patterns: one subsample of all sites and 25 replicates at
+// first. 14,000 simulated sites of eight taxa hold more than 10,294: five subsamples of ~58 % of the patterns
+// at first, ten replicates each, grown one subsample at a time until the average support settles.
+TEST(LittleBootstrapML, EveryOptionAdaptiveSubsamplesAsThePatternsAllow) {
+  struct TCase {
+    std::string Name;
+    TMLSeqData Data;
+    bool Full;
+  };
+  std::vector<TCase> cases;
+  cases.push_back({"cherries", Cherries(), true});
+  cases.push_back({"simulated eight", SimulatedEight(14000, 95), false});
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLbsRun run(c.Data, dtdoLbsInference);
+    run.Info.UseAdaptiveNumSamples = run.Info.UseAdaptiveRepsPerSample =
+        run.Info.UseAdaptivePercentageOfSites = true;
+    std::vector<std::string> rows;
+    for (int i = 0; i < run.Data.Seqs.Count(); ++i) rows.push_back(run.Data.Seqs[i]);
+    const std::vector<std::string> columns = ColumnsOf(rows);
+    std::map<std::string, int> inAlignment;
+    for (const std::string& col : columns) ++inAlignment[col];
+    const double k = static_cast<double>(inAlignment.size()), sites = static_cast<double>(columns.size());
+    const double expected = 4594.2 * std::pow(k, -1.043) * 100;
+    const double percent = expected >= 30 ? 100 : std::min(2 * expected, 100.0);
+    ASSERT_EQ(percent >= 100, c.Full) << k << " patterns";
+
+    auto t = run.Make();
+    run.Run(*t);
+    ASSERT_TRUE(t->Success()) << t->GetMessagesText();
+    EXPECT_EQ(t->NumSitePatterns, static_cast<int64_t>(k));
+    EXPECT_NEAR(t->S.SubsamplePercent, percent, 1e-9);
+    const TLittleBootstrapsSummary& summary = *run.Info.LbsSummary;
+    EXPECT_EQ(summary.FullAlignmentWasForciblyUsed, c.Full);
+    const int32_t s = t->S.NumSamples, r = t->S.RepsPerSample;
+    if (c.Full) {
+      EXPECT_EQ(s, 1);
+      EXPECT_EQ(t->S.MaxRepsPerSample, 500);
+      // 25 to start and at most five rounds of one more.
+      EXPECT_GE(r, 25);
+      EXPECT_LE(r, 30);
+      EXPECT_TRUE(run.Logged(*t, "The full data will be analyzed with only 1 subsample"));
+    } else {
+      EXPECT_TRUE(run.Logged(*t, "The number of subsamples will be between 5 and 20"));
+      // Three full support updates at the least (five subsamples, then one more each), at most twenty.
+      EXPECT_GE(s, 7);
+      EXPECT_LE(s, 20);
+      EXPECT_TRUE(s == 20 || run.Logged(*t, "has stabilized"));
+      EXPECT_GE(r, 10);
+    }
+    EXPECT_EQ(summary.FinalNumSamples, s);
+    EXPECT_EQ(summary.FinalNumReps, r);
+    EXPECT_EQ(run.Info.NumSubSamples, s);
+    EXPECT_EQ(run.Info.NumRepsPerSubSample, r);
+    EXPECT_EQ(run.Info.MyBootReps, s * r);
+
+    // Each subsample: sites drawn without repeats, at least the share of the sites, and more only until the
+    // share of the patterns is reached; the run log reports what each drew.
+    const TLittleBootstrapCalculator* calc = t->Calculator();
+    ASSERT_NE(calc, nullptr);
+    ASSERT_EQ(calc->NumSubSamples(), s);
+    const double f = percent / 100;
+    const int32_t minSites = static_cast<int32_t>(std::nearbyint(sites * f));
+    const int32_t minPatterns = static_cast<int32_t>(std::nearbyint(k * f));
+    int32_t largest = 0;
+    for (int32_t i = 0; i < s; ++i) {
+      const TLittleBootstrapSubSampleData& sub = *calc->SubSample(i);
+      const std::vector<std::string> drawn = ColumnsOf(sub.GetSubsampledSeqs());
+      std::map<std::string, int> inSubsample;
+      for (const std::string& col : drawn) ++inSubsample[col];
+      for (const auto& [col, count] : inSubsample)
+        ASSERT_LE(count, inAlignment[col]) << "subsample " << i + 1 << " took a site twice";
+      const int32_t nSites = static_cast<int32_t>(drawn.size());
+      const int32_t nPatterns = static_cast<int32_t>(inSubsample.size());
+      EXPECT_EQ(nSites, sub.NumSampledSites());
+      EXPECT_EQ(nPatterns, sub.NumSitePatterns());
+      EXPECT_GE(nSites, minSites) << i + 1;
+      EXPECT_GE(nPatterns, minPatterns) << i + 1;
+      if (nSites > minSites) {
+        EXPECT_EQ(nPatterns, minPatterns) << i + 1;
+      }
+      if (c.Full) {
+        EXPECT_EQ(inSubsample, inAlignment);
+      }
+      EXPECT_TRUE(run.Logged(*t, Format("Subsample-%d uses %.0n patterns and %.0n sites", i + 1,
+                                        static_cast<double>(nPatterns), static_cast<double>(nSites))))
+          << i + 1;
+      largest = std::max(largest, nSites);
+    }
+    EXPECT_EQ(summary.FinalSubsampleSize, largest);
+
+    // Each support of the result is the median over the subsamples of the replicates holding the split
+    // (counts below a tenth of the replicates left out).
+    const auto lists = t->ReplicateTreeLists();
+    ASSERT_EQ(static_cast<int32_t>(lists.size()), s);
+    const int32_t n = run.Info.NoOfSeqs;
+    const TStringList& names = run.Info.MyOtuNames;
+    bool differ = false;
+    for (int32_t j = n; j <= 2 * n - 3; ++j) {
+      const std::string split = SplitOf(run.Result(), j, names);
+      if (!IsInnerSplit(split, n)) continue;
+      std::vector<int> counts;
+      for (const auto& list : lists) {
+        ASSERT_EQ(list->GetCount(), r);
+        int held = 0;
+        for (int k2 = 0; k2 < list->GetCount(); ++k2) {
+          const TTreeData& rep = (*list)[k2];
+          bool has = false;
+          for (int32_t v = n; v <= 2 * n - 2 && !has; ++v) has = SplitOf(rep, v, names) == split;
+          held += has;
+        }
+        counts.push_back(held);
+      }
+      differ |=
+          *std::min_element(counts.begin(), counts.end()) != *std::max_element(counts.begin(), counts.end());
+      EXPECT_DOUBLE_EQ(run.Result().GetStats(j),
+                       MedianFrom(counts, TLittleBootstrapCalculator::MinBclCountFor(r)))
+          << split << " " << ::testing::PrintToString(counts);
+    }
+    if (!c.Full) {
+      EXPECT_TRUE(differ) << "no split whose support differs between subsamples";
+    }
+
+    // The captions state the counts used.
+    std::string sentence;
+    TSubsamplingCaption::GetCaption(run.Info, sentence);
+    const std::string branchLengths =
+        TRizivozCaption(run.Info, TCaptionTreeBox{}, nullptr, {}).GenerateCaption();
+    if (c.Full) {
+      EXPECT_EQ(sentence, "");
+      EXPECT_NE(branchLengths.find(
+                    Format("The Little Bootstraps analysis used 1 sample, %.0n sites in each sample, "
+                           "and %.0n bootstrap replicates per sample.",
+                           sites, static_cast<double>(r))),
+                std::string::npos)
+          << branchLengths;
+    } else {
+      EXPECT_EQ(
+          sentence.find(Format("The analysis used a subsampling procedure that included %d subsamples with "
+                               "%.0n replicates per sample and %.0n sites per sample",
+                               s, static_cast<double>(r), static_cast<double>(largest))),
+          0u)
+          << sentence;
+      EXPECT_NE(
+          branchLengths.find(Format("the number of subsamples (%d), sites in each subsample (%.0n), and "
+                                    "bootstrap replicates (%.0n) were determined adaptively.",
+                                    s, static_cast<double>(calc->SubSample(s - 1)->NumSampledSites()),
+                                    static_cast<double>(r))),
+          std::string::npos)
+          << branchLengths;
+    }
   }
 }
 
