@@ -102,8 +102,10 @@ void WriteNexus(const TAlignGridCore& g, std::ostream& out) {
   for (int32_t i = 0; i < g.NoOfSeqs(); ++i) {
     const TSequence& s = *g.SequenceAt(i);
     const std::string& label = labels[static_cast<std::size_t>(i)];
-    out << label << std::string(longestName - label.size() + 4, ' ')
-        << WithMissingMarks(s.GetSeqData(), g.IsDNA()) << GapFill(g, s) << "\n";
+    // N and X are residues of NEXUS data (any base, any amino acid): written as "?" they would come back
+    // as missing data.
+    out << label << std::string(longestName - label.size() + 4, ' ') << s.GetSeqData() << GapFill(g, s)
+        << "\n";
   }
   out << ";\nEND;\n";
 }

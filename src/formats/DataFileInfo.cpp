@@ -1,9 +1,11 @@
 #include "formats/DataFileInfo.h"
 
+#include "shell/DataFileKind.h"
+
 namespace kest {
 
 TDataFileFormat TDataFileInfo::GetFileFormat() {
-  FileFormat = DataFileFormatOfFile(FileName);
+  FileFormat = DataFileFormatForOpening(FileName);
   return FileFormat;
 }
 

@@ -15,7 +15,7 @@ class TDataFileInfo {
 
   TSnTokenCode GetDataType() const { return DataType; }
   TSnTokenCode GetDataFormat() const { return DataFormat; }
-  // Worked out from the file name on every call, through the one extension table.
+  // Worked out on every call: the extension's kind, or the kind the file's first bytes plainly show.
   TDataFileFormat GetFileFormat();
   char GetMissingSym() const { return MissingSym; }
   char GetIdenticalSym() const { return IdenticalSym; }

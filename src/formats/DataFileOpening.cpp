@@ -14,6 +14,7 @@
 #include "formats/DataActivation.h"
 #include "formats/DataSessionOpening.h"
 #include "formats/FastaDataFile.h"
+#include "formats/FormatConvertToKest.h"
 #include "formats/GTokenizer.h"
 #include "formats/InputDataPrompts.h"
 #include "formats/LexDist.h"
@@ -21,6 +22,7 @@
 #include "formats/NexusDataFile.h"
 #include "shell/ActiveData.h"
 #include "shell/ActiveDataShell.h"
+#include "shell/DataFileKind.h"
 #include "shell/WindowFactories.h"
 
 namespace kest {
@@ -261,7 +263,7 @@ void ConnectReaderProgress(TTokenizer& reader, TRuntimeProgress& progress) {
 bool OpenDataFileByKind(const std::string& fileName, bool showExplorer, const TDataFileInfoEvent& event) {
   bool opened = false;
   bool dataOpened = true;
-  switch (DataFileFormatOfFile(fileName)) {
+  switch (DataFileFormatForOpening(fileName)) {
     case dffDataSession:
       opened = OpenDataSession(fileName);
       break;
@@ -280,6 +282,10 @@ bool OpenDataFileByKind(const std::string& fileName, bool showExplorer, const TD
     case dffNexus:
       opened = OpenNexusDataFile(fileName, showExplorer, event);
       break;
+    case dffPhylip:
+    case dffClustal:
+      opened = OpenConvertedAlignmentFile(fileName, showExplorer);
+      break;
     default:
       opened = OpenNativeDataFile(fileName, showExplorer, event);
       break;
@@ -288,6 +294,20 @@ bool OpenDataFileByKind(const std::string& fileName, bool showExplorer, const TD
   if (!IsPrototyperMode()) RememberFileFolder(fileName);
   if (dataOpened) SetActiveDataFileNameOfMainForm(fileName);
   return true;
+}
+
+bool OpenConvertedAlignmentFile(const std::string& fileName, bool showExplorer) {
+  TFormatConvertToKest converter(fileName);
+  converter.DetectFormat(false);
+  const TStringList* lines = nullptr;
+  try {
+    converter.LoadIfEmpty();
+    lines = converter.Convert();
+  } catch (const std::exception& e) {
+    ShowOpeningError(e);
+    return false;
+  }
+  return lines && ReadDataFromLines(*lines, showExplorer, fileName);
 }
 
 bool OpenNativeDataFile(const std::string& fileName, bool showExplorer, const TDataFileInfoEvent& event) {

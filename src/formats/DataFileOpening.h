@@ -53,6 +53,9 @@ TFormatStatementScan ScanFormatStatementInLines(const TStringList& lines);
 TSnTokenCode DataTypeOfText(const std::string& text);
 
 bool OpenNativeDataFile(const std::string& fileName, bool showExplorer, const TDataFileInfoEvent& event = {});
+// A PHYLIP or CLUSTAL alignment, converted to native text in memory and read as that; a failed conversion
+// is shown and gives false.
+bool OpenConvertedAlignmentFile(const std::string& fileName, bool showExplorer);
 // Lines of native text held in memory; fileName may be empty (the active data's file name is used).
 bool ReadDataFromLines(const TStringList& lines, bool showExplorer, const std::string& fileName);
 

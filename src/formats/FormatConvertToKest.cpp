@@ -19,6 +19,7 @@
 #include "core/UIServices.h"
 #include "formats/NexusCharactersBlock.h"
 #include "formats/Tokenizer.h"
+#include "shell/DataFileKind.h"
 
 namespace kest {
 
@@ -38,8 +39,10 @@ const std::array<const char*, 11> ImportFormatExtensions = {
     "NONE", ".aln",  ".nexus,.nex", ".phylip", ".gcg", ".fasta,.fas,.fst,.fsta,.fsa,.fta,.fa",
     ".pir", ".nbrf", ".msf",        ".ig",     ".xml"};
 
-TImportFormatType ImportFormatFromExtension(const std::string& fileName) {
-  switch (DataFileFormatOfFile(fileName)) {
+namespace {
+
+TImportFormatType ImportFormatOfKind(TDataFileFormat kind) {
+  switch (kind) {
     case dffClustal:
       return gm_ALN;
     case dffNexus:
@@ -63,6 +66,12 @@ TImportFormatType ImportFormatFromExtension(const std::string& fileName) {
     default:
       return gm_NONE;
   }
+}
+
+}  // namespace
+
+TImportFormatType ImportFormatFromExtension(const std::string& fileName) {
+  return ImportFormatOfKind(DataFileFormatOfFile(fileName));
 }
 
 TImportFormatType ImportFormatFromCaption(const std::string& fileName) {
@@ -228,7 +237,7 @@ std::unique_ptr<TFormatConvertToKest> TFormatConvertToKest::CreateFromLines(cons
 }
 
 void TFormatConvertToKest::DetectFormat(bool load) {
-  ImportFormat = ImportFormatFromExtension(FileName);
+  ImportFormat = ImportFormatOfKind(DataFileFormatForOpening(FileName));
   if (load) LoadIfEmpty();
 }
 

@@ -44,6 +44,8 @@ class TFormatConvertToKest {
   static std::unique_ptr<TFormatConvertToKest> CreateFromLines(const TStringList& lines,
                                                                TImportFormatType format);
 
+  // The format of the file as the opening routines take it: its extension's, unless its first bytes show
+  // another (a PHYLIP alignment named .phy).
   void DetectFormat(bool load);
   void LoadIfEmpty();
   // The native-format lines, or null when the input is empty or the conversion failed (the failure has

@@ -11,6 +11,7 @@
 #include "core/PascalRtl.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
+#include "shell/DataFileKind.h"
 #include "shell/GlobalPreferences.h"
 #include "shell/MainFormFacts.h"
 #include "shell/SessionTest.h"
@@ -348,7 +349,7 @@ bool TActiveData::EnsureCodingData() {
 bool TActiveData::OpenFileByExtension(const std::string& fileName) {
   TEntryScope scope(*this);
   if (!IsRegularFile(fileName)) return false;
-  const TDataFileFormat format = DataFileFormatOfFile(fileName);
+  const TDataFileFormat format = DataFileFormatForOpening(fileName);
   if (format == dffNewick) {
     OpenInFileWindow(fwNewickTree, fileName);
     return false;
@@ -373,12 +374,13 @@ bool TActiveData::OpenDataFileWithPrompt(const std::string& fileName, const std:
   TEntryScope scope(*this);
   try {
     const bool openAsData = !IsPrototyperMode();
-    const TDataFileFormat format = DataFileFormatOfExtension(extension);
+    const TDataFileFormat format = DataFileFormatForOpening(fileName, DataFileFormatOfExtension(extension));
     bool openedDataFile = false;
     bool result = false;
     // A FASTA file asked about (mode 2) may go to the aligner: only its Analyze answer asks about the data.
     if (format == dffFasta && mode != 2 && !AskToCloseActiveData(true)) return false;
-    if (IsNativeDataFormat(format) || format == dffNexus) {
+    // Aligned text formats open as the data they hold, as NEXUS does.
+    if (IsNativeDataFormat(format) || format == dffNexus || format == dffPhylip || format == dffClustal) {
       if (!AskToCloseActiveData(true)) return false;
       result = DoOpenDataFile(fileName, openAsData);
       openedDataFile = true;

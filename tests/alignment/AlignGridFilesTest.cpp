@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 
@@ -29,7 +30,7 @@ std::string Repeat(const std::string& unit, int times) {
   return s;
 }
 
-// 120 residues with an N that the data file and NEXUS write as "?".
+// 120 residues with an N that the data file writes as "?" and NEXUS as it is.
 const std::string k120 = Repeat("ACGT", 14) + "ACGN" + Repeat("TGCA", 15);
 
 struct TGridSpec {
@@ -171,9 +172,17 @@ TNamedRows NexusRows(const std::string& file) {
   return rows;
 }
 
+// The peer's rows with N (nucleotides) or X (amino acids) as "?", as the data file writes them.
+TNamedRows MarkedMissing(TNamedRows rows, bool dna) {
+  for (auto& row : rows)
+    for (char& c : row.second)
+      if (std::toupper(static_cast<unsigned char>(c)) == (dna ? 'N' : 'X')) c = '?';
+  return rows;
+}
+
 // Each grid's golden files read by the program's own readers give the names and residues that Biopython
-// read: the data file and NEXUS those of the peer's NEXUS reading (missing data as "?"), the FASTA file,
-// imported into a grid, those of the peer's FASTA reading.
+// read: NEXUS those of the peer's NEXUS reading (N and X kept), the data file the same with N or X as
+// missing data, the FASTA file, imported into a grid, those of the peer's FASTA reading.
 TEST(AlignGridFiles, GoldenFilesReadBackToThePeersRows) {
   const auto peer = PeerRows();
   for (const TGridSpec& spec : kGrids) {
@@ -184,7 +193,7 @@ TEST(AlignGridFiles, GoldenFilesReadBackToThePeersRows) {
     EXPECT_EQ(NexusRows(Golden(stem + ".nexus").string()), nexusRows);
     TNamedRows native = NativeRows(Golden(stem + ".kst").string());
     for (auto& row : native) std::replace(row.first.begin(), row.first.end(), ' ', '_');
-    EXPECT_EQ(native, nexusRows);
+    EXPECT_EQ(native, MarkedMissing(nexusRows, spec.Dna));
 
     TAlignGridCore g;
     test::SetUpLabelColumns(g);

@@ -494,10 +494,11 @@ TEST_F(ActiveDataTest, OpenDataFileWithPromptRoutes) {
     std::optional<TFileWindowKind> WantWindow;
     bool WantData;
   } rows[] = {
-      {"x.aln", {}, fwTextEditor, false},
+      // CLUSTAL and PHYLIP alignments open as data, as NEXUS does; the other foreign formats in the editor.
+      {"x.aln", {}, {}, true},
       {"x.MSF", {}, fwTextEditor, false},
       {"x.ig", {}, fwTextEditor, false},
-      {"x.phylip2", {}, fwTextEditor, false},
+      {"x.phylip2", {}, {}, true},
       {"x.ab1", {}, fwTraceEditor, false},
       {"x.nwk", {}, fwNewickTree, false},
       {"x.kts", {}, fwTreeSession, false},

@@ -988,7 +988,9 @@ void TAlignEditMainForm::ActionExportExecute(const std::string& which) {
     if (FCurrent->IsDNA() && !SessionTestMode())
       FCurrent->SetIsCoding(AskYesNo("", "Protein-coding nucleotide sequence data?"));
   }
-  const std::string target = ChangeFileExt(S(chosen), "." + which);
+  // The name as typed: the default extension only completes a name that has none.
+  const std::string target =
+      ExtractFileExt(S(chosen)).size() <= 1 ? ChangeFileExt(S(chosen), "." + which) : S(chosen);
   const bool force = FDnaGrid->ForceAlignment;
   FDnaGrid->ForceAlignment = true;
   const bool ok = writer(*FCurrent, target);
@@ -999,9 +1001,9 @@ void TAlignEditMainForm::ActionExportExecute(const std::string& which) {
       FSessionFileName = ChangeFileExt(target, ".kas");
     }
     if (which == "nexus")
-      setWindowTitle(Q(FormatWindowCaption("Alignment Explorer (" + S(chosen) + ")")));
+      setWindowTitle(Q(FormatWindowCaption("Alignment Explorer (" + target + ")")));
     else
-      SetCaption(which == "kst" ? target : S(chosen));
+      SetCaption(target);
   }
   FSaveFolder = ExtractFilePath(target);
 }

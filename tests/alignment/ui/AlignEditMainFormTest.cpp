@@ -1078,6 +1078,37 @@ TEST_F(AlignEditWindow, KestExportAsksTheTitleAndTheCodingQuestion) {
   EXPECT_EQ(w->windowTitle().toStdString(), FormatWindowCaption("Alignment Explorer (exported.kst)"));
 }
 
+// An export is written under the name typed; only a name without an extension gets the format's own.
+TEST_F(AlignEditWindow, ExportsKeepTheTypedNameAndTheCaptionShowsIt) {
+  RecordingUI().QueueAnswer(mrNo);
+  TAlignEditMainForm* w = OpenAlignmentFile(WriteNative(Dir / "n.kst", {"ACGNT", "ACGTT"}).string());
+  ASSERT_NE(w, nullptr);
+  const struct {
+    const char* Item;
+    const char* Typed;
+    const char* Written;
+    bool FullPathCaption;  // the NEXUS export's caption names the whole path
+  } rows[] = {
+      {"NEXUS/PAUP Format", "edited.nex", "edited.nex", true},
+      {"NEXUS/PAUP Format", "plain", "plain.nexus", true},
+      {"FASTA Format", "edited.fasta", "edited.fasta", false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Typed);
+    ChooseFile(Dir / r.Typed);
+    ClickThrough(w->menuBar(), "Data", {"Export Alignment", r.Item});
+    const fs::path written = Dir / r.Written;
+    ASSERT_TRUE(fs::exists(written)) << ::testing::PrintToString(Texts());
+    const std::string shown = r.FullPathCaption ? written.string() : std::string(r.Written);
+    EXPECT_EQ(w->windowTitle().toStdString(), FormatWindowCaption("Alignment Explorer (" + shown + ")"));
+  }
+  EXPECT_FALSE(fs::exists(Dir / "edited.nexus"));
+  EXPECT_FALSE(fs::exists(Dir / "edited.fas"));
+  // N is a residue of NEXUS data, not missing data.
+  EXPECT_NE(ReadFileBytes(Dir / "edited.nex").find("ACGNT"), std::string::npos)
+      << ReadFileBytes(Dir / "edited.nex");
+}
+
 TEST_F(AlignEditWindow, ChecksFollowTheGridAndTheStatusLabelsFollowEditing) {
   RecordingUI().QueueAnswer(mrYes);
   TAlignEditMainForm* w = OpenAlignmentFile(WriteNative(Dir / "c.kst", RandomRows(3, 20, 9)).string());
