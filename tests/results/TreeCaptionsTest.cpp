@@ -9,6 +9,7 @@
 #include "analysis/AnalysisInfo.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/ModelInfo.h"
 #include "results/CaptionSources.h"
 #include "results/LegendGenerator.h"
@@ -603,6 +604,35 @@ TEST(TreeCaptions, CaptionFlags) {
     EXPECT_EQ(shown.rfind("[The vaduzaze was inferred by the RizIvoz method [1][2].", 0), 0u)
         << flag << shown;
   }
+}
+
+// Dating by RizIvoz without a clock fit puts the time tree in the analyzer's place; the legend and its log
+// likelihood flag still report the fit of the likelihood tree, as the status line does.
+TEST(TreeCaptions, ADatedTreeReportsTheFitsLogLikelihood) {
+  test::TFakeMainFormFacts facts(test::fdNucleotide);
+  auto info = test::MLUserTreeInfo(60, 1);
+  info->InitialUsrOperation = dtdoRizIvozML;
+  info->MyDistPack = std::make_unique<TDistPack>(test::MakePack({gdOneNuc, gdHKY}));
+  TMLTreeAnalyzer& analyzer = *info->MyMLAnalyzer;
+  const double fit = static_cast<double>(analyzer.GetLogLikelihood());
+  TTreeData time(analyzer.NoOfSeqs(), true, true, true);
+  analyzer.GetTreeData(time);
+  analyzer.ComputeRizIvozs(time, info->MyOtuNames, 20);
+  // The time tree's own fit is worse: the figures would differ if the legend took it.
+  ASSERT_LT(static_cast<double>(analyzer.GetLogLikelihood()), fit - 0.01);
+  TCaptionTreeBox vaduzaze;
+  vaduzaze.BoxKind = 2;
+  TCaptionTreeWindow window;
+  TCaptionHelper h;
+  h.AnalysisInfo = info.get();
+  h.Analyzer = &analyzer;
+  h.TreeBox = &vaduzaze;
+  h.TreeViewForm = &window;
+  const std::string shown =
+      FlagsShown(h, "{TLegendGenerator.RizivozCaption}|LogL={TLegendGenerator.LogLikelihoodCE}");
+  ExpectInOrder(shown,
+                {Format("The estimated log likelihood of the tree is %.2n.", fit), Format("|LogL=%.2n", fit)},
+                "dated tree");
 }
 
 // The captions of real results: the numbers of the result and the references in order of citation.
