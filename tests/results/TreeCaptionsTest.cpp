@@ -131,7 +131,7 @@ TEST(TreeCaptions, WorkedLegends) {
          return TDataSubsetCaption(*a).GenerateCaption();
        },
        {"The analytical procedure encompassed 1,234 nucleotide sequences with 5,000 positions in the final "
-        "dataset. Evolutionary analyses were conducted in Kest12 [1]."}},
+        "dataset. Evolutionary analyses were conducted in Kest 12 [1]."}},
       {"subset: codon positions",
        [] {
          test::TFakeMainFormFacts coding(test::fdCodingNucleotide);
@@ -159,7 +159,7 @@ TEST(TreeCaptions, WorkedLegends) {
          a->NumberOfThreads = 8;
          return TDataSubsetCaption(*a).GenerateCaption();
        },
-       {"conducted in Kest12 [1] utilizing up to 8 parallel computing threads."}},
+       {"conducted in Kest 12 [1] utilizing up to 8 parallel computing threads."}},
       {"subset: twenty amino-acid frequencies",
        [] {
          std::string text;
@@ -666,7 +666,7 @@ TEST(TreeCaptions, RealResultsOfTheEngines) {
                    Format("sum of branch length = %.3f is shown.", box.SBLs[1]),
                    "bootstrap test (100 replicates) are shown next to the branches [2].",
                    "computed using the Kimura 2-parameter", "[3] and are in the units of the",
-                   "encompassed 12 nucleotide sequences", "Kest12 [4]."},
+                   "encompassed 12 nucleotide sequences", "Kest 12 [4]."},
                   "NJ bootstrap");
     ASSERT_EQ(refs.size(), 4u);
     ExpectInOrder(refs[0] + refs[1] + refs[2] + refs[3], {"Saitou", "Felsenstein", "Kimura", "Kest"},
@@ -697,7 +697,7 @@ TEST(TreeCaptions, RealResultsOfTheEngines) {
         html,
         {"by the Maximum Parsimony method", "most parsimonious tree with length = 1,028 is shown.",
          "The consistency index is 0.802", "the retention index is 0.873",
-         "(TBR) algorithm (pg. 126 in ref. [1]) with search level 3", "(5 replicates).", "Kest12 [2]."},
+         "(TBR) algorithm (pg. 126 in ref. [1]) with search level 3", "(5 replicates).", "Kest 12 [2]."},
         "MP");
     ASSERT_EQ(refs.size(), 2u);
     EXPECT_NE(refs[1].find("Kest 12"), std::string::npos) << refs[1];
@@ -716,7 +716,7 @@ TEST(TreeCaptions, RealResultsOfTheEngines) {
         html,
         {"by the Maximum Likelihood method", "Likelihood method and Hasegawa-Kishino-Yano (1985) model [1]",
          Format("the log likelihood of the tree is %.2n.", static_cast<double>(analyzer->GetLogLikelihood())),
-         Format("across 4 categories (<i>+G</i>, parameter = %.4f).", model.Gamma), "Kest12 [2]."},
+         Format("across 4 categories (<i>+G</i>, parameter = %.4f).", model.Gamma), "Kest 12 [2]."},
         "ML");
     EXPECT_LT(analyzer->GetLogLikelihood(), -100);
     ASSERT_EQ(refs.size(), 2u);
