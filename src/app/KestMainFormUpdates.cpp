@@ -17,6 +17,7 @@
 #include "core/AppFlags.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
+#include "core/ProgramCitation.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
@@ -32,19 +33,18 @@ QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
-// The publication reference is a build setting (SettingOr: overridable for test installations).
+// The publication reference is the program's own (ProgramReference); a setting overrides it for test
+// installations.
 std::string PublicationAuthors() {
-  return SettingOr("KEST_PUBLICATION_AUTHORS", "The Kest authors");
+  return SettingOr("KEST_PUBLICATION_AUTHORS", ProgramReference().Authors);
 }
 std::string PublicationYear() {
-  return SettingOr("KEST_PUBLICATION_YEAR", "2026");
+  return SettingOr("KEST_PUBLICATION_YEAR", ProgramReference().Year);
 }
 std::string PublicationReferenceHtml() {
-  return SettingOr(
-      "KEST_PUBLICATION_REFERENCE",
-      "<p>" + PublicationAuthors() + " (" + PublicationYear() +
-          "). <i>Kest: a workbench for molecular evolution and phylogenetics</i>. Reference to be "
-          "announced.</p>");
+  std::string html;
+  FormatProgramCitation("html", html);
+  return SettingOr("KEST_PUBLICATION_REFERENCE", html);
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 #include "core/ProgramCitation.h"
 
 #include "core/PascalRtl.h"
+#include "core/VersionInfo.h"
 
 namespace kest {
 
 const TProgramReference& ProgramReference() {
-  static const TProgramReference ref{"The Kest developers", "2026",
-                                     "Kest: a workbench for molecular evolution and phylogenetics",
-                                     "Kest Project Reports", "12:1-10"};
+  static const TProgramReference ref{
+      "The Kest project", std::string(kBuildDate).substr(0, 4),
+      ProductNameWithVersion() + ": a workbench for molecular evolution and phylogenetics",
+      "Software release", "version " + MajorVersionStr() + MinorVersionSuffix()};
   return ref;
 }
 
@@ -48,6 +50,18 @@ void ProgramCitationKey(int majorVersion, std::string& key) {
     default:
       key.clear();
   }
+}
+
+std::string ExpandProgramCitationWords(const std::string& text) {
+  if (text.find("$kest") == std::string::npos) return text;
+  const TProgramReference& r = ProgramReference();
+  std::string reference;
+  FormatProgramCitation("one-line", reference);
+  std::string s = StringReplace(text, "$kestReference", reference, rfReplaceAll);
+  s = StringReplace(s, "$kestAuthors", r.Authors, rfReplaceAll);
+  s = StringReplace(s, "$kestYear", r.Year, rfReplaceAll);
+  s = StringReplace(s, "$kestName", ProductNameWithVersion(), rfReplaceAll);
+  return StringReplace(s, "$kestVersion", MajorVersionStr() + MinorVersionSuffix(), rfReplaceAll);
 }
 
 }  // namespace kest

@@ -7,6 +7,7 @@
 
 #include "core/PascalRtl.h"
 #include "core/ProgramCitation.h"
+#include "core/VersionInfo.h"
 #include "methods/SparseLearningInput.h"
 
 namespace kest {
@@ -131,10 +132,9 @@ std::string TVelmoraCaption::BuildText() const {
       " recieving the highest average |GSC| across all species in the clade. Shown are GSCs for as many as " +
       n(f.NumColumns) + " " + (f.DataSourceKind == kEslSegments ? "segments" : "domains") + " (columns)";
   std::string key;
-  ProgramCitationKey(12, key);
-  s += " and " + n(f.NumRows) +
-       " species, based on user preferences. ESL analyses were conducted in Kest12 [{" + kPost + ":" + key +
-       "}] which";
+  ProgramCitationKey(kMajorVersion, key);
+  s += " and " + n(f.NumRows) + " species, based on user preferences. ESL analyses were conducted in " +
+       ProductNameWithVersion() + " [{" + kPost + ":" + key + "}] which";
   s += Format(" used the --Velmora flag in the Tobrel software [{%s:TobrelCitation}]", kPost);
   return s;
 }

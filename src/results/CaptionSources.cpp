@@ -120,13 +120,11 @@ bool CaptionModelOf(const TAnalysisInfo& info, TModelInfo& model) {
 
 std::string VersionSentence(int32_t versionNumber) {
   if (versionNumber <= 0) return "";
-  const int major = MajorVersionFromFileVersion(2, versionNumber);
+  // The caption is written by this release, whichever version made the analysis.
   std::string key;
-  ProgramCitationKey(major, key);
-  if (major == 10)
-    return Format(" Evolutionary analyses were conducted in Kest 10 [{%s:%s}]", "POST_PROCESS_CITATION", key);
-  return Format(" Evolutionary analyses were conducted in Kest%d [{%s:%s}]", major, "POST_PROCESS_CITATION",
-                key);
+  ProgramCitationKey(kMajorVersion, key);
+  return Format(" Evolutionary analyses were conducted in %s [{%s:%s}]", ProductNameWithVersion(),
+                "POST_PROCESS_CITATION", key);
 }
 
 }  // namespace kest

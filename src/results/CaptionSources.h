@@ -113,7 +113,7 @@ class TCaptionAnalyzerScope {
 void AnalyzerModelInfo(const TMLTreeAnalyzer& analyzer, TModelInfo& model);
 // The fitted model of the analysis: its analyzer's, else the summary it stores; false when it has neither.
 bool CaptionModelOf(const TAnalysisInfo& info, TModelInfo& model);
-// The closing sentence on the program version the analysis was made with; empty for none.
+// The closing sentence that names this release; empty when the analysis records no version.
 std::string VersionSentence(int32_t versionNumber);
 
 }  // namespace kest

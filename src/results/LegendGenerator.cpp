@@ -9,6 +9,7 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
+#include "core/ProgramCitation.h"
 #include "core/PropertySource.h"
 #include "core/SafeText.h"
 #include "core/StringUtils.h"
@@ -352,6 +353,8 @@ bool TLegendGenerator::LoadTemplateConstants() {
     if (!FileExists(path)) throw EKestError("missing caption template file");
     FConstants.LoadFromFile(path);
     for (int i = 0; i < FConstants.Count(); ++i) SetFlag(FConstants.Names(i), FConstants.ValueFromIndex(i));
+    // Every template names the program as the version constants do, whoever fills the rest.
+    SetFlag("MajorVersion", ProductNameWithVersion());
     SetFlag(
         "InDevelopment",
         "<h2>This template is still under development and the results can not be considered to be accurate.  "
@@ -472,7 +475,7 @@ std::string TLegendGenerator::CitationNumber(const std::string& key) {
   std::string body =
       page.substr(start, stop == std::string::npos || stop < start ? std::string::npos : stop - start);
   const std::size_t gt = body.find('>');
-  body = gt == std::string::npos ? std::string() : body.substr(gt + 1);
+  body = gt == std::string::npos ? std::string() : ExpandProgramCitationWords(body.substr(gt + 1));
   const std::string entry = "<P class=\"reference\" >$refNumber. </i> " + body + "</P>";
   for (int j = 0; j < FReferences.Count(); ++j)
     if (FReferences[j] == entry) return std::to_string(j + 1);

@@ -96,7 +96,7 @@ void TCaptionHelper::SetCaptionFlags(TLegendGenerator& g) {
   if (Analyzer) {
     TModelInfo model;
     AnalyzerModelInfo(*Analyzer, model);
-    g.SetFlag("LogLikelihoodCE", Format("%.2n", static_cast<double>(Analyzer->GetLogLikelihood())));
+    g.SetFlag("LogLikelihoodCE", Format("%.2n", static_cast<double>(Analyzer->FittedLogLikelihood())));
     g.SetDataFlag("FullModelName", model.FullName);
     if (invar) g.SetFlag("PropOfInvariant", Format("%.2f", model.PropOfInvar * 100));
     if (gamma) {

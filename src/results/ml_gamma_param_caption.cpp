@@ -13,7 +13,7 @@ namespace kest {
 std::string MLTopologySentence(const TAnalysisInfo& info) {
   if (const TMLTreeAnalyzer* analyzer = CaptionAnalyzerOf(info); analyzer && analyzer->GetIsUserTree())
     return " For estimating ML values, a user-specified topology was used.";
-  return Format(" For estimating ML values, a tree topology was automatically computed [{%s:Kest5Citation}].",
+  return Format(" For estimating ML values, a tree topology was automatically computed [{%s:KestCitation}].",
                 "POST_PROCESS_CITATION");
 }
 

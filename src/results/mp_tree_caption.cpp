@@ -3,6 +3,7 @@
 #include "analysis/AnalysisInfo.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
+#include "core/ProgramCitation.h"
 #include "core/StringList.h"
 #include "data/KestStringBuilder.h"
 #include "results/data_subset_caption.h"
@@ -25,7 +26,7 @@ std::string RizivozAuthorYear() {
     if (at == std::string::npos) return "";
     const std::size_t start = at + tag.size();
     const std::size_t end = text.find('"', start);
-    return end == std::string::npos ? "" : text.substr(start, end - start);
+    return end == std::string::npos ? "" : ExpandProgramCitationWords(text.substr(start, end - start));
   } catch (const std::exception&) {
     return "";
   }

@@ -42,7 +42,7 @@ std::string TRizivozCaption::BranchLengthSentences() const {
               a.NumSubSamples, a.NumSubSamples == 1 ? "sample" : "samples",
               static_cast<double>(a.NumSitesPerSubSample), static_cast<double>(a.NumRepsPerSubSample));
       } else {
-        const double l = FAnalyzer ? static_cast<double>(FAnalyzer->GetLogLikelihood()) : 0.0;
+        const double l = FAnalyzer ? static_cast<double>(FAnalyzer->FittedLogLikelihood()) : 0.0;
         s += Format(". The estimated log likelihood of the tree is %.2n.", l);
       }
       return s;

@@ -51,9 +51,10 @@ TEST(AnalysisSummary, CitationHeader) {
       ";",
       ";   Suggested Citation for " + ProductNameWithVersion() + ":",
       ";",
-      ";   The Kest developers.",
-      ";   Kest: a workbench for molecular evolution and phylogenetics.",
-      ";   Kest Project Reports (2026) 12:1-10",
+      ";   The Kest project.",
+      ";   " + ProductNameWithVersion() + ": a workbench for molecular evolution and phylogenetics.",
+      ";   Software release (" + std::string(kBuildDate).substr(0, 4) + ") version " + MajorVersionStr() +
+          MinorVersionSuffix(),
   };
   EXPECT_EQ(GetCitationHeader(), expected);
 }

@@ -255,7 +255,7 @@ TEST(LegendGenerator, FlagsQueriesAndResets) {
   ASSERT_TRUE(g.GenerateLegendFromTemplate("flags.htm"));
   EXPECT_TRUE(g.HasFlag("mltreecaption"));
   EXPECT_FALSE(g.HasFlag("Absent"));
-  EXPECT_EQ(g.Constants().Count(), 42);
+  EXPECT_EQ(g.Constants().Count(), 43);
   TFakeSource info("TAnalysisInfo");
   info.Set("IsRidt", BooleanProperty(true));
   g.AssignData(&info);

@@ -9,6 +9,7 @@
 #include "analysis/AnalysisInfo.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/ModelInfo.h"
 #include "results/CaptionSources.h"
 #include "results/LegendGenerator.h"
@@ -130,7 +131,7 @@ TEST(TreeCaptions, WorkedLegends) {
          return TDataSubsetCaption(*a).GenerateCaption();
        },
        {"The analytical procedure encompassed 1,234 nucleotide sequences with 5,000 positions in the final "
-        "dataset. Evolutionary analyses were conducted in Kest12 [1]."}},
+        "dataset. Evolutionary analyses were conducted in Kest 12 [1]."}},
       {"subset: codon positions",
        [] {
          test::TFakeMainFormFacts coding(test::fdCodingNucleotide);
@@ -158,7 +159,7 @@ TEST(TreeCaptions, WorkedLegends) {
          a->NumberOfThreads = 8;
          return TDataSubsetCaption(*a).GenerateCaption();
        },
-       {"conducted in Kest12 [1] utilizing up to 8 parallel computing threads."}},
+       {"conducted in Kest 12 [1] utilizing up to 8 parallel computing threads."}},
       {"subset: twenty amino-acid frequencies",
        [] {
          std::string text;
@@ -605,6 +606,35 @@ TEST(TreeCaptions, CaptionFlags) {
   }
 }
 
+// Dating by RizIvoz without a clock fit puts the time tree in the analyzer's place; the legend and its log
+// likelihood flag still report the fit of the likelihood tree, as the status line does.
+TEST(TreeCaptions, ADatedTreeReportsTheFitsLogLikelihood) {
+  test::TFakeMainFormFacts facts(test::fdNucleotide);
+  auto info = test::MLUserTreeInfo(60, 1);
+  info->InitialUsrOperation = dtdoRizIvozML;
+  info->MyDistPack = std::make_unique<TDistPack>(test::MakePack({gdOneNuc, gdHKY}));
+  TMLTreeAnalyzer& analyzer = *info->MyMLAnalyzer;
+  const double fit = static_cast<double>(analyzer.GetLogLikelihood());
+  TTreeData time(analyzer.NoOfSeqs(), true, true, true);
+  analyzer.GetTreeData(time);
+  analyzer.ComputeRizIvozs(time, info->MyOtuNames, 20);
+  // The time tree's own fit is worse: the figures would differ if the legend took it.
+  ASSERT_LT(static_cast<double>(analyzer.GetLogLikelihood()), fit - 0.01);
+  TCaptionTreeBox vaduzaze;
+  vaduzaze.BoxKind = 2;
+  TCaptionTreeWindow window;
+  TCaptionHelper h;
+  h.AnalysisInfo = info.get();
+  h.Analyzer = &analyzer;
+  h.TreeBox = &vaduzaze;
+  h.TreeViewForm = &window;
+  const std::string shown =
+      FlagsShown(h, "{TLegendGenerator.RizivozCaption}|LogL={TLegendGenerator.LogLikelihoodCE}");
+  ExpectInOrder(shown,
+                {Format("The estimated log likelihood of the tree is %.2n.", fit), Format("|LogL=%.2n", fit)},
+                "dated tree");
+}
+
 // The captions of real results: the numbers of the result and the references in order of citation.
 TEST(TreeCaptions, RealResultsOfTheEngines) {
   test::TFakeMainFormFacts facts(test::fdNucleotide);
@@ -636,7 +666,7 @@ TEST(TreeCaptions, RealResultsOfTheEngines) {
                    Format("sum of branch length = %.3f is shown.", box.SBLs[1]),
                    "bootstrap test (100 replicates) are shown next to the branches [2].",
                    "computed using the Kimura 2-parameter", "[3] and are in the units of the",
-                   "encompassed 12 nucleotide sequences", "Kest12 [4]."},
+                   "encompassed 12 nucleotide sequences", "Kest 12 [4]."},
                   "NJ bootstrap");
     ASSERT_EQ(refs.size(), 4u);
     ExpectInOrder(refs[0] + refs[1] + refs[2] + refs[3], {"Saitou", "Felsenstein", "Kimura", "Kest"},
@@ -667,7 +697,7 @@ TEST(TreeCaptions, RealResultsOfTheEngines) {
         html,
         {"by the Maximum Parsimony method", "most parsimonious tree with length = 1,028 is shown.",
          "The consistency index is 0.802", "the retention index is 0.873",
-         "(TBR) algorithm (pg. 126 in ref. [1]) with search level 3", "(5 replicates).", "Kest12 [2]."},
+         "(TBR) algorithm (pg. 126 in ref. [1]) with search level 3", "(5 replicates).", "Kest 12 [2]."},
         "MP");
     ASSERT_EQ(refs.size(), 2u);
     EXPECT_NE(refs[1].find("Kest 12"), std::string::npos) << refs[1];
@@ -686,7 +716,7 @@ TEST(TreeCaptions, RealResultsOfTheEngines) {
         html,
         {"by the Maximum Likelihood method", "Likelihood method and Hasegawa-Kishino-Yano (1985) model [1]",
          Format("the log likelihood of the tree is %.2n.", static_cast<double>(analyzer->GetLogLikelihood())),
-         Format("across 4 categories (<i>+G</i>, parameter = %.4f).", model.Gamma), "Kest12 [2]."},
+         Format("across 4 categories (<i>+G</i>, parameter = %.4f).", model.Gamma), "Kest 12 [2]."},
         "ML");
     EXPECT_LT(analyzer->GetLogLikelihood(), -100);
     ASSERT_EQ(refs.size(), 2u);

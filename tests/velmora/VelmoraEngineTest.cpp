@@ -176,7 +176,7 @@ TEST(VelmoraResultFiles, CaptionSentenceFourAndElevenFollowTheRun) {
               std::string::npos);
     EXPECT_NE(text.find("each species' clustering"), std::string::npos);
     EXPECT_NE(text.find("[{POST_PROCESS_CITATION:TobrelCitation}]"), std::string::npos);
-    EXPECT_NE(text.find("conducted in Kest12 [{POST_PROCESS_CITATION:"), std::string::npos);
+    EXPECT_NE(text.find("conducted in Kest 12 [{POST_PROCESS_CITATION:"), std::string::npos);
   }
 }
 

@@ -74,6 +74,10 @@ Extended TMLTreeAnalyzer::GetLogLikelihood() const {
   return InitTree && MLTree ? MLTree->LogLikelihood : 0.0;
 }
 
+Extended TMLTreeAnalyzer::FittedLogLikelihood() const {
+  return SavedTree ? SavedLogLikelihood : GetLogLikelihood();
+}
+
 void TMLTreeAnalyzer::GetTreeData(TTreeData& Tree) const {
   if (MLTree) MLTree->GetTreeData(Tree);
 }
@@ -208,6 +212,7 @@ void TMLTreeAnalyzer::Assign(const TMLTreeAnalyzer& Source) {
     SavedTree->Assign(s);
   }
   SavedModel = CopySubstitutionModel(Source.SavedModel.get());
+  SavedLogLikelihood = Source.SavedLogLikelihood;
   MLSearchFilter = Source.MLSearchFilter;
   InitialTreeMethod = Source.InitialTreeMethod;
   SampleTimes = Source.SampleTimes;

@@ -53,6 +53,7 @@ class TMLTreeAnalyzer : public TCancellable {
   TModelInfoList ModelInfoList;
   std::unique_ptr<TTreeData> SavedTree;
   std::unique_ptr<TGammaRateVariationModel> SavedModel;
+  Extended SavedLogLikelihood = 0;  // of SavedTree under SavedModel
   Extended MLSearchFilter = 1.000000000001;
   int32_t InitialTreeMethod = 4;
   std::vector<Extended> SampleTimes;
@@ -99,6 +100,9 @@ class TMLTreeAnalyzer : public TCancellable {
   void SetIsRooted(bool Value) { IsRooted = Value; }
   void SetTotalNoOfSites(bool Use, int64_t Count);
   Extended GetLogLikelihood() const;
+  // The log likelihood of the fitted tree: dating without a clock fit replaces the likelihood tree by the
+  // time tree, whose own log likelihood GetLogLikelihood then gives.
+  Extended FittedLogLikelihood() const;
   void GetTreeData(TTreeData& Tree) const;
   // The fitted model with its parameter count, AICc and BIC over the model's sites and the normalised rate
   // matrix. AICc is not a number (shown as not applicable) when the sites do not exceed the parameters + 1.

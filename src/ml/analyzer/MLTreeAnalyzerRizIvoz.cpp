@@ -28,6 +28,7 @@ void TMLTreeAnalyzer::ComputeRizIvozs(TTreeData& Tree, const TStringList& Names,
     SavedTree = std::make_unique<TTreeData>(NoOfSeqs(), true, false, false);
     MLTree->GetTreeData(*SavedTree);
     SavedModel = CopySubstitutionModel(MLTree->Model);
+    SavedLogLikelihood = MLTree->LogLikelihood;
   }
   MLTree->RizivozStrings = &Names;
   MLTree->SetUseOutgroup(IsRooted);

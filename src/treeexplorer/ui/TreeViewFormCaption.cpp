@@ -368,7 +368,7 @@ std::string TTreeViewForm::StatusLineText(bool bootstrapTab) {
   f.SecondValue = FormatTreeValue(b.GetTreeValue2(t), b.ValueDecimals);
   f.SBL = FormatTreeValue(b.GetSBL(t), b.ValueDecimals);
   if (FState.Analyzer) {
-    f.LogL = FormatTreeValue(static_cast<double>(FState.Analyzer->GetLogLikelihood()), b.ValueDecimals);
+    f.LogL = FormatTreeValue(static_cast<double>(FState.Analyzer->FittedLogLikelihood()), b.ValueDecimals);
     if (!f.HasValue) {
       f.ValueName = "LogL";
       f.Value = f.LogL;

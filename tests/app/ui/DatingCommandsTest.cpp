@@ -264,6 +264,15 @@ TEST_F(DatingCommands, RizIvozByLikelihoodFromTheMenuOpensTheComputersDatedTree)
   // The status line reports the likelihood tree's fit, the one without a clock.
   const std::string status = window->StatusText().toStdString();
   EXPECT_EQ(status.rfind("Vaduzaze (Relative Times) ; LogL = -7063.277", 0), 0u) << status;
+  // So does the caption, not the time tree's own fit (-7,563.88).
+  window->UpdateCaption();
+  EXPECT_NE(window->CaptionHtml().find("The estimated log likelihood of the tree is -7,063.28."),
+            std::string::npos)
+      << window->CaptionHtml();
+  window->TreeTabControl()->setCurrentIndex(0);
+  const std::string original = window->StatusText().toStdString();
+  EXPECT_EQ(original, "Original Tree (LogL = -7063.28)");
+  window->TreeTabControl()->setCurrentIndex(1);
   test::SaveScreenshot(window, "dating_rizivoz_ml");
 }
 

@@ -104,7 +104,7 @@ TEST_F(TreeCaptionFromMenu, AnNJBootstrapTreeShowsItsLegend) {
       "in the bootstrap test (50 replicates) are shown next to the branches [2].",
       "The evolutionary distances were computed using the Kimura 2-parameter",
       "The pairwise deletion option was applied to all ambiguous positions for each sequence pair",
-      "Evolutionary analyses were conducted in Kest12 [4]",
+      "Evolutionary analyses were conducted in Kest 12 [4]",
       "1. Saitou N. and Nei M. (1987)",
       "2. ",
       "3. ",

@@ -319,8 +319,8 @@ TEST_F(DisplayMatrixDlgTest, TextsAboutTheAnalysis) {
   EXPECT_TRUE(text.contains("fixture")) << text.toStdString();
   EXPECT_TRUE(text.contains("between sequences is shown below the diagonal")) << text.toStdString();
   EXPECT_TRUE(text.contains("Standard error estimates are shown above the diagonal")) << text.toStdString();
-  EXPECT_TRUE(text.contains("conducted in Kest 1.")) << text.toStdString();
-  EXPECT_TRUE(text.contains("1. The publication describing Kest")) << text.toStdString();
+  EXPECT_TRUE(text.contains("conducted in Kest 12 [1].")) << text.toStdString();
+  EXPECT_TRUE(text.contains("1. The Kest project (")) << text.toStdString();
   EXPECT_FALSE(text.contains("using the .")) << text.toStdString();
   test::SaveScreenshot(shown, "matrix_caption");
 }
