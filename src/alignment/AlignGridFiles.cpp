@@ -17,6 +17,8 @@
 #include "core/PleaseWait.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
+#include "data/NativeTaxonName.h"
+#include "tree/NexusWriter.h"
 
 namespace kest {
 
@@ -62,7 +64,7 @@ void WriteData(const TAlignGridCore& g, std::ostream& out) {
     const TSequence& s = *g.SequenceAt(i);
     // The information text follows the group as a quoted note after a blank: the data-file reader ends the
     // name at a quote and would take a group behind the note for residues.
-    std::string label = Underscored(s.SeqName);
+    std::string label = NativeTaxonToken(Trim(s.SeqName));
     if (!Trim(s.GroupName).empty()) label += "_{" + Underscored(s.GroupName) + "}";
     if (!s.Description.empty()) label += " \"" + Underscored(s.Description) + "\"";
     out << "#" << label << "\n";
@@ -73,24 +75,11 @@ void WriteData(const TAlignGridCore& g, std::ostream& out) {
   }
 }
 
-// A taxon label with NEXUS punctuation goes in single quotes: the grid itself names a second "a" "a(2)",
-// which NEXUS readers would otherwise split at the parenthesis.
-std::string NexusLabel(const std::string& name) {
-  std::string label = Underscored(name);
-  if (!label.empty() && label.find_first_of("()[]{}/\\,;:=*'\"`+<>~") == std::string::npos) return label;
-  std::string quoted = "'";
-  for (char c : label) {
-    quoted += c;
-    if (c == '\'') quoted += c;
-  }
-  return quoted + "'";
-}
-
 void WriteNexus(const TAlignGridCore& g, std::ostream& out) {
   std::vector<std::string> labels;
   std::size_t longestName = 0;
   for (int32_t i = 0; i < g.NoOfSeqs(); ++i) {
-    labels.push_back(NexusLabel(g.SequenceAt(i)->SeqName));
+    labels.push_back(NexusTaxonWord(g.SequenceAt(i)->SeqName));
     longestName = std::max(longestName, labels.back().size());
   }
   out << "#NEXUS\n[ TITLE " << g.DataTitle() << "]\nBEGIN TAXA;\n       DIMENSIONS NTAX=" << g.NoOfSeqs()

@@ -14,10 +14,13 @@
 #include "core/SequenceCharCodes.h"
 #include "core/StringList.h"
 #include "core/TextRoutines.h"
+#include "core/UIServices.h"
+#include "core/UniqueNames.h"
 #include "data/D_InputSeqData.h"
 #include "data/NativeTaxonName.h"
 #include "data/SeqExportOptions.h"
 #include "data/VS_SeqDataExplorer.h"
+#include "tree/NexusWriter.h"
 
 namespace kest {
 
@@ -62,6 +65,9 @@ class TSeqExporter {
   bool Included(int32_t site) const;
   std::string NameOf(int32_t row, bool withMetadata) const;
   std::string NameField(const std::string& name) const;
+  // The names of the used rows as NEXUS, PHYLIP and FASTA write them; names the format cannot hold are
+  // reported.
+  void FormatNames();
   // The characters of sites[from, to) for one taxon, with the identical symbol and the spacing.
   std::string DataText(std::size_t rowIndex, std::size_t from, std::size_t to) const;
   std::string Spacing(int32_t site, int32_t written, bool last) const;
@@ -89,6 +95,8 @@ class TSeqExporter {
   std::vector<int32_t> FSites;  // included sites
   std::vector<int32_t> FRows;   // used displayed rows
   std::vector<const char*> FSeqs;
+  std::vector<std::string> FNames;  // per used row
+  std::vector<bool> FCut;           // the PHYLIP name of the row was cut to its 10 characters
   std::string FText;
 };
 
@@ -150,17 +158,46 @@ std::string TSeqExporter::NameOf(int32_t row, bool withMetadata) const {
   const std::string metadata = withMetadata && geo && geo->HasInfoToWrite() ? geo->ToCommandString() : "";
   // The native reader gives a quoted name back as written, blanks and underscores alike.
   if (Native()) return NativeTaxonToken(Trim(name)) + SpacesToUnderscores(metadata);
-  name = SpacesToUnderscores(Trim(name + metadata));
-  if (O.IsNexus)
-    for (char& c : name)
-      if (std::string_view("(){}[]/\\,;:=*\"'`<>^").find(c) != std::string_view::npos) c = '_';
-  return name;
+  return SpacesToUnderscores(Trim(name + metadata));
+}
+
+void TSeqExporter::FormatNames() {
+  FNames.clear();
+  FCut.clear();
+  for (int32_t row : FRows) {
+    const std::string name = Trim(D.GetTaxonName(row));
+    if (Nexus())
+      FNames.push_back(NexusTaxonWord(name));
+    else if (Phylip())
+      FNames.push_back(CutUtf8(SpacesToUnderscores(name), 10));
+    else
+      FNames.push_back(SpacesToUnderscores(name));
+    FCut.push_back(Phylip() && SpacesToUnderscores(name).size() > 10);
+  }
+  if (Nexus()) return;
+  MakeNamesDistinct(FNames, Phylip() ? 10 : 0);
+  std::string changed;
+  for (std::size_t i = 0; i < FRows.size(); ++i) {
+    const std::string name = Trim(D.GetTaxonName(FRows[i]));
+    if (FNames[i] != name) changed += "\n\"" + name + "\" is written as \"" + FNames[i] + "\"";
+  }
+  if (changed.empty()) return;
+  const std::string message =
+      (Phylip() ? std::string("A PHYLIP name holds at most 10 characters and no blank")
+                : std::string("A FASTA name ends at the first blank")) +
+      ", so these names are written otherwise:" + changed;
+  if (UI().IsGuiThread())
+    UI().ShowWarning(message);
+  else
+    UI().RunOnGuiThread([message] { UI().ShowWarning(message); }, false);
 }
 
 std::string TSeqExporter::NameField(const std::string& name) const {
   const auto w = static_cast<std::size_t>(FNameWidth);
   if (name.size() < w) return name + std::string(w - name.size(), ' ');
   if (name.size() == w) return name;
+  // A NEXUS name is never cut: the column only aligns the shorter ones.
+  if (Nexus()) return name + " ";
   return name.substr(0, w) + " ";
 }
 
@@ -240,7 +277,7 @@ void TSeqExporter::HeadLines() {
       Line("begin taxa;");
       Line("   dimensions ntax= " + nSeqs + ";");
       Line("   taxlabels");
-      for (int32_t row : FRows) Line("      " + NameField(NameOf(row, false)));
+      for (const std::string& name : FNames) Line("      " + NameField(name));
       Line(";");
       Line("end;");
       Line("begin characters;");
@@ -389,11 +426,16 @@ bool TSeqExporter::Run(const std::string& fileName) {
   FBreakAtDomains = Native() || Spreadsheet() || FInterleaved;
   FIdentical = VS && VS->UseIdenticalSymbol && !Fasta();
 
+  if (Nexus() || Phylip() || Fasta()) FormatNames();
   if (Phylip()) {
     FNameWidth = 10;
   } else {
     int32_t w = 0;
-    for (int32_t row : FRows) w = std::max(w, static_cast<int32_t>(NameOf(row, true).size()));
+    // The column is as wide as the longest name with its metadata, as the native format writes it.
+    for (std::size_t ri = 0; ri < FRows.size(); ++ri) {
+      w = std::max(w, static_cast<int32_t>(NameOf(FRows[ri], true).size()));
+      if (!FNames.empty()) w = std::max(w, static_cast<int32_t>(FNames[ri].size()));
+    }
     if (Nexus()) w = std::min(w, 32);
     if (Fasta()) w += 1;
     FNameWidth = w;
@@ -423,16 +465,19 @@ bool TSeqExporter::Run(const std::string& fileName) {
         SheetRow(ri, k, end);
       } else {
         const std::string prefix = Native() ? "#" : Fasta() ? ">" : "";
-        const std::string name = NameOf(FRows[ri], Native());
+        const std::string name = FNames.empty() ? NameOf(FRows[ri], Native()) : FNames[ri];
         if (FInterleaved) {
           std::string field = (Phylip() && !firstBlock) ? std::string(10, ' ') : NameField(name);
+          // A cut name is set off from its residues, as a whole one fills the column.
+          if (Phylip() && firstBlock && FCut[ri]) field += " ";
           if (Native() || Nexus()) field += " ";
           std::string line = prefix + field + DataText(ri, k, end);
           if (O.SiteNumbersAtLineEnd && !Phylip())
             line += " [" + IntToStrWidth(FSites[end - 1] + 1, FDigits) + "]";
           Line(line);
         } else {
-          Line(Fasta() ? TrimRight(prefix + NameField(name)) : prefix + NameField(name));
+          Line(Fasta() ? TrimRight(prefix + NameField(name))
+                       : prefix + NameField(name) + (Phylip() && FCut[ri] ? " " : ""));
           for (std::size_t from = k; from < end; from += static_cast<std::size_t>(FSitesPerLine))
             Line(DataText(ri, from, std::min(end, from + static_cast<std::size_t>(FSitesPerLine))));
         }

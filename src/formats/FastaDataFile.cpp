@@ -5,6 +5,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <utility>
 
 #include "core/KestErrors.h"
@@ -12,6 +13,7 @@
 #include "core/RuntimeProgress.h"
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
+#include "core/UniqueNames.h"
 #include "data/char_scanner.h"
 #include "formats/DataActivation.h"
 #include "formats/DataFileOpening.h"
@@ -76,6 +78,7 @@ TFastaRead ReadFastaRecords(const TDataFileInfo& info, TRuntimeProgress* progres
         std::string("Fasta parse error.  Expected '>', but found ") + c +
         ".  Make sure your file is aligned before analysis, all sequences must be the same length.");
   bool atEnd = false;
+  std::vector<int64_t> nameLines;
   while (!atEnd) {
     // c is the '>' of the next sequence.
     std::string name;
@@ -94,6 +97,7 @@ TFastaRead ReadFastaRecords(const TDataFileInfo& info, TRuntimeProgress* progres
       result.Sequences.reserve(result.Names.size() + kGrowStep);
     }
     result.Names.push_back(name);
+    nameLines.push_back(line - 1);
 
     const bool first = result.Sequences.empty();
     const std::string* firstSeq = first ? nullptr : &result.Sequences.front();
@@ -168,6 +172,15 @@ TFastaRead ReadFastaRecords(const TDataFileInfo& info, TRuntimeProgress* progres
     }
   }
   if (progress) progress->SetMarqueeMode(false);
+  // Titles cut at their first blank may make two names alike.
+  const std::vector<std::string> asWritten = result.Names;
+  std::map<std::string, int64_t> firstLine;
+  for (std::size_t k = 0; k < asWritten.size(); ++k) firstLine.emplace(asWritten[k], nameLines[k]);
+  for (std::size_t k : MakeNamesDistinct(result.Names))
+    result.Warnings.push_back("The names on lines " + IntToStr(firstLine[asWritten[k]]) + " and " +
+                              IntToStr(nameLines[k]) + " are both \"" + asWritten[k] +
+                              "\" as the file writes them; the second is read as \"" + result.Names[k] +
+                              "\".");
   result.NoOfSites = static_cast<int32_t>(result.Sequences.front().size());
   return result;
 }
@@ -189,6 +202,11 @@ bool ReadFastaDataFile(const TDataFileInfo& info, bool showExplorer) {
   auto progress = CreateReadingProgress(": Reading Input Data File", "Data file", info.GetFileName());
   progress->UpdateRunStatusInfo("Status", "Reading sequence data");
   TFastaRead read = ReadFastaFile(info, progress.get());
+  if (!read.Warnings.empty()) {
+    std::string text;
+    for (const std::string& w : read.Warnings) text += (text.empty() ? "" : "\n") + w;
+    UI().ShowWarning(text);
+  }
   const bool activated = ActivateFastaData(read, info, progress.get(), showExplorer);
   progress->Hide();
   return activated;

@@ -17,6 +17,8 @@ struct TFastaRead {
   std::vector<std::string> Names;
   std::vector<std::string> Sequences;
   int32_t NoOfSites = 0;
+  // One line per name that repeats an earlier one and was told apart by "(2)", "(3)" ...
+  std::vector<std::string> Warnings;
 };
 
 // Raises EKestError with the reader's messages.

@@ -17,6 +17,7 @@
 #include "core/PascalRtl.h"
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
+#include "core/UniqueNames.h"
 #include "formats/NexusCharactersBlock.h"
 #include "formats/Tokenizer.h"
 #include "shell/DataFileKind.h"
@@ -332,31 +333,34 @@ TStringList& TFormatConvertToKest::ConvertOrRaise() {
 }
 
 void TFormatConvertToKest::ConvertFasta() {
-  std::string name;
-  std::string sequence;
-  auto close = [&]() {
-    if (!name.empty() && !sequence.empty()) Sequences.Add(name + "=" + sequence);
-    name.clear();
-    sequence.clear();
-  };
+  std::vector<std::string> names, sequences;
+  std::vector<int> nameLines, outputAt;
   for (const std::string& raw : InputLines) {
     ++LinesProcessed;
     const std::string line = Trim(raw);
     if (line.empty()) continue;
     if (line[0] == '>') {
-      close();
       // The name is the title's first word, as written.
-      name = FirstWord(line.substr(1));
+      const std::string name = FirstWord(line.substr(1));
       if (name.empty())
         throw EKestError("Fasta parse error.  Expected a aName to follow '>', but none found (line " +
                          IntToStr(LinesProcessed) + ")");
-      OutputLines.Add("#" + NativeTaxonToken(name));
+      names.push_back(name);
+      sequences.emplace_back();
+      nameLines.push_back(LinesProcessed);
+      outputAt.push_back(OutputLines.Count());
+      OutputLines.Add("");
       continue;
     }
     OutputLines.Add(line);
-    if (!name.empty()) sequence += line;
+    if (!names.empty()) sequences.back() += line;
   }
-  close();
+  // Titles cut at their first blank may make two names alike.
+  MakeNamesUnique(names, nameLines);
+  for (size_t k = 0; k < names.size(); ++k) {
+    OutputLines[outputAt[k]] = "#" + NativeTaxonToken(names[k]);
+    if (!sequences[k].empty()) Sequences.Add(names[k] + "=" + sequences[k]);
+  }
 }
 
 // A PIR or NBRF entry is a header (">" code ";" name), a title line and residues ended by "*". The title
@@ -434,18 +438,13 @@ void TFormatConvertToKest::ConvertClustal() {
 }
 
 void TFormatConvertToKest::MakeNamesUnique(std::vector<std::string>& names, const std::vector<int>& lines) {
-  std::map<std::string, std::pair<int, int>> seen;  // name -> (count, first line)
-  for (size_t k = 0; k < names.size(); ++k) {
-    auto& [count, first] = seen[names[k]];
-    if (++count == 1) {
-      first = lines[k];
-      continue;
-    }
-    const std::string renamed = names[k] + "(" + IntToStr(count) + ")";
-    Warnings.Add("The names on lines " + IntToStr(first) + " and " + IntToStr(lines[k]) + " are both \"" +
-                 names[k] + "\" as the file writes them; the second is read as \"" + renamed + "\".");
-    names[k] = renamed;
-  }
+  const std::vector<std::string> asWritten = names;
+  std::map<std::string, int> firstLine;
+  for (size_t k = 0; k < names.size(); ++k) firstLine.emplace(names[k], lines[k]);
+  for (size_t k : MakeNamesDistinct(names))
+    Warnings.Add("The names on lines " + IntToStr(firstLine[asWritten[k]]) + " and " + IntToStr(lines[k]) +
+                 " are both \"" + asWritten[k] + "\" as the file writes them; the second is read as \"" +
+                 names[k] + "\".");
   if (!Warnings.IsEmpty()) UI().ShowWarning(Trim(Warnings.Text()));
 }
 

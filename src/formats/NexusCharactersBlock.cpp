@@ -7,6 +7,7 @@
 #include "core/PascalRtl.h"
 #include "formats/FormatConvertToKest.h"
 #include "formats/Tokenizer.h"
+#include "tree/NexusWriter.h"
 
 namespace kest {
 
@@ -161,7 +162,18 @@ void TCharactersBlock::ReadFormat() {
 void TCharactersBlock::ReadMatrix() {
   int32_t mtx = -1;
   if (!FindToken("MATRIX", true, mtx)) throw EKestError("missing required MATRIX command");
-  const int32_t semi = FindNextToken(mtx, ";", true);
+  // The matrix ends at the first ";" outside a quoted name.
+  int32_t semi = -1;
+  for (int32_t k = mtx + 1; k < TokenCount(true) && semi < 0; ++k) {
+    const TNexusToken* t = GetToken(k, true);
+    if (t->NexusType == ntSingleQuote) {
+      const int32_t close = FindClosingQuote(k);
+      if (close < 0) break;
+      k = close;
+    } else if (t->Pattern == ";") {
+      semi = k;
+    }
+  }
   if (semi < 0) throw EKestError("failed to parse the MATRIX command, missing semicolon not found");
   TStringList names;
   TStringList rows;
@@ -191,12 +203,34 @@ void TCharactersBlock::ReadMatrix() {
     } else {
       label = t->Original;
       ++i;
+      // A quote that touches an unquoted word belongs to the name, which only a quoted name may hold.
+      const TNexusToken* q = i < semi ? GetToken(i, true) : nullptr;
+      if (q && q->NexusType == ntSingleQuote && q->Row == t->Row && q->Column == t->EndColumn()) {
+        std::string word = label;
+        int32_t column = t->EndColumn();
+        for (int32_t k = i; k < semi; ++k) {
+          const TNexusToken* x = GetToken(k, true);
+          if (x->Row != t->Row || x->Column != column) break;
+          word += x->Original;
+          column = x->EndColumn();
+        }
+        raiseAt(*t, "The name " + word +
+                        " holds a single quote, which NEXUS allows only in a quoted name "
+                        "with the quote doubled: " +
+                        NexusTaxonWord(word));
+      }
     }
     ++labels;
     if (i >= semi) break;
     std::string row;
     if (!FIsInterleaved) {
       while (i < semi && static_cast<int32_t>(row.size()) < FNumSites) row += GetToken(i++, true)->Pattern;
+      // NEXUS names are one taxon whatever their letter case.
+      const auto [at, added] = index.emplace(UpperCase(label), names.Count());
+      if (!added)
+        raiseAt(*t, "The names on lines " + IntToStr(rowLabels[static_cast<size_t>(at->second)]->Row) +
+                        " and " + IntToStr(t->Row) + " are both \"" + label +
+                        "\": every row of the matrix needs a name of its own");
       names.Add(label);
       rows.Add(row);
       rowLabels.push_back(t);

@@ -331,7 +331,8 @@ std::string TTreeList::RepairParentheses(const std::string& text) {
     std::string work = Trim(text);
     auto protect = [&]() {
       std::vector<char> prot(work.size(), 0);
-      for (char q : {'"', '\''}) {
+      // Single-quoted names first: a double quote inside one is a character of the name.
+      for (char q : {'\'', '"'}) {
         size_t i = 0;
         while (i < work.size()) {
           if (!prot[i] && work[i] == q) {

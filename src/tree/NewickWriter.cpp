@@ -22,7 +22,7 @@ bool NeedsQuotes(const std::string& name) {
   if (name.empty()) return true;
   for (char c : name)
     if (c == ',' || c == '[' || c == ']' || c == '(' || c == ')' || c == ':' || c == ';' || c == '\'' ||
-        c == '\t')
+        c == '\t' || c == '=' || c == '\\')
       return true;
   // Unquoted names are cleaned when read: quote any name that would not read back as itself.
   std::string readBack = SpacesToUnderscores(name);

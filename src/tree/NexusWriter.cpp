@@ -18,14 +18,18 @@ std::string Sci(long double v) {
 }  // namespace
 
 std::string NexusTaxonWord(const std::string& name) {
-  std::string word = name;
-  for (char& c : word)
-    if (c == ' ') c = '_';
-  static const std::string kPunctuation = "()[]{}/\\,;:=*'\"`+<>\t\r\n";
-  if (!word.empty() && word.find_first_of(kPunctuation) == std::string::npos) return word;
+  // Unquoted, a NEXUS reader takes "_" for a blank while others keep it: a name holding either is quoted,
+  // so that every reader gives it back as it stands.
+  static const std::string kPunctuation = "()[]{}/\\,;:=*'\"`+<>_ ";
+  bool plain = !name.empty();
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u >= 0x7F || kPunctuation.find(c) != std::string::npos) plain = false;
+  }
+  if (plain) return name;
   std::string quoted = "'";
-  for (char c : word) {
-    quoted += c;
+  for (char c : name) {
+    quoted += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
     if (c == '\'') quoted += '\'';
   }
   return quoted + "'";
@@ -100,8 +104,6 @@ std::unique_ptr<TStringList> TNexusWriter::BuildNexusStrings() {
   FIngroupNames.clear();
   FIngroupNumbers.clear();
   for (size_t i = 0; i < FNames.size(); ++i) {
-    for (char& c : FNames[i])
-      if (c == ' ') c = '_';
     if (i < FNodes.size() && !FNodes[i].IsOutgroup) {
       FIngroupNames.push_back(NexusTaxonWord(FNames[i]));
       FIngroupNumbers.push_back(static_cast<int32_t>(i + 1));

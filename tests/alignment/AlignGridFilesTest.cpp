@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -110,6 +111,11 @@ TEST(AlignGridFiles, WritersGiveTheGoldenFiles) {
       const std::string file = (dir / name).string();
       (g.*w.Write)(file);
       EXPECT_FALSE(g.Modified);
+      // KEST_WRITER_GOLDEN_DIR names a folder to write the golden files afresh.
+      if (const char* out = std::getenv("KEST_WRITER_GOLDEN_DIR")) {
+        test::WriteFileBytes(std::filesystem::path(out) / name, test::ReadFileBytes(file));
+        continue;
+      }
       ASSERT_TRUE(std::filesystem::exists(Golden(name))) << name;
       EXPECT_EQ(test::ReadFileBytes(file), test::ReadFileBytes(Golden(name)));
     }
@@ -191,9 +197,8 @@ TEST(AlignGridFiles, GoldenFilesReadBackToThePeersRows) {
     ASSERT_TRUE(peer.count(stem + ".nexus") && peer.count(stem + ".fas"));
     const TNamedRows& nexusRows = peer.at(stem + ".nexus");
     EXPECT_EQ(NexusRows(Golden(stem + ".nexus").string()), nexusRows);
-    TNamedRows native = NativeRows(Golden(stem + ".kst").string());
-    for (auto& row : native) std::replace(row.first.begin(), row.first.end(), ' ', '_');
-    EXPECT_EQ(native, MarkedMissing(nexusRows, spec.Dna));
+    // Both keep a name's blanks; the native file marks N and X as missing.
+    EXPECT_EQ(NativeRows(Golden(stem + ".kst").string()), MarkedMissing(nexusRows, spec.Dna));
 
     TAlignGridCore g;
     test::SetUpLabelColumns(g);

@@ -47,6 +47,18 @@ TEST(FastaDataFile, ReadsAlignedSequencesOverSeveralLines) {
   EXPECT_EQ(r.Sequences[2], "??-TAC");
 }
 
+// Titles cut at their first blank that become alike are told apart, the warning naming both lines.
+TEST(FastaDataFile, NamesMadeAlikeByTheCutAreToldApart) {
+  TFastaRead r =
+      ReadFastaFile(InfoFor(">Homo sapiens\nAC\n>Homo erectus\nAG\n>Homo\nAT\n", snNucleotide), nullptr);
+  EXPECT_EQ(r.Names, (std::vector<std::string>{"Homo", "Homo(2)", "Homo(3)"}));
+  ASSERT_EQ(r.Warnings.size(), 2u);
+  EXPECT_EQ(r.Warnings[0],
+            "The names on lines 1 and 3 are both \"Homo\" as the file writes them; the second is read as "
+            "\"Homo(2)\".");
+  EXPECT_EQ(r.Warnings[1].substr(0, 32), "The names on lines 1 and 5 are b");
+}
+
 TEST(FastaDataFile, MessagesOfBadFiles) {
   struct Row {
     const char* Text;

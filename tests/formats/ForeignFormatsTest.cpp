@@ -95,13 +95,19 @@ TEST(ForeignFormatsTest, UnknownFormatIsShownAsAConversionFailure) {
 }
 
 TEST(ForeignFormatsTest, FastaNamesAndEntries) {
+  RecordingUI().Clear();
   auto c = TFormatConvertToKest::CreateFromLines(
       Lines({">seq one=a", "ACGT", "AC", "", ">seq one=a", "TTTT", "TT"}), gm_FASTA);
   const TStringList& out = c->ConvertOrRaise();
   EXPECT_EQ(out[3], "#seq");  // the title's first word, as Biopython's id
+  EXPECT_EQ(out[6], "#seq(2)");
   EXPECT_EQ(c->Sequences.Count(), 2);
   EXPECT_EQ(c->Sequences[0], "seq=ACGTAC");
-  EXPECT_EQ(c->Sequences[1], "seq=TTTTTT");
+  // The cut made the two names alike: the second is told apart, and the warning names both lines.
+  EXPECT_EQ(c->Sequences[1], "seq(2)=TTTTTT");
+  EXPECT_EQ(RecordingUI().LastText(),
+            "The names on lines 1 and 5 are both \"seq\" as the file writes them; the second is read as "
+            "\"seq(2)\".");
   EXPECT_EQ(c->LinesProcessed, 7);
 }
 

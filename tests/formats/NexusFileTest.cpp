@@ -92,6 +92,22 @@ TEST(NexusFileTest, EdgeCases) {
        }},
       {"nested comment", "#NEXUS\nBEGIN DATA; [a [b] ] END;\n", oRaises, "Nested comments are not allowed",
        nullptr},
+      {"quote inside an unquoted name",
+       "#NEXUS\n" + DataBlock("DATATYPE=DNA", "  O'Brien's ACGTACGT\n  b ACGTACGA"), oInvalid,
+       "Line 6, Column 3 - The name O'Brien's holds a single quote, which NEXUS allows only in a quoted name "
+       "with the quote doubled: 'O''Brien''s'",
+       nullptr},
+      {"two rows of one name",
+       "#NEXUS\n" + DataBlock("DATATYPE=DNA", "  a ACGTACGT\n  b ACGTACGA\n  A ACGTACGC", 8, 3), oInvalid,
+       "Line 8, Column 3 - The names on lines 6 and 8 are both \"A\": every row of the matrix needs a name "
+       "of "
+       "its own",
+       nullptr},
+      {"semicolon inside a quoted name",
+       "#NEXUS\n" + DataBlock("DATATYPE=DNA", "  'semi;colon' ACGTACGT\n  b ACGTACGA"), oValid, "",
+       [](TNexusFile& f) {
+         ExpectRows(f, {{"semi;colon", "ACGTACGT"}, {"b", "ACGTACGA"}});
+       }},
       {"quoted title keeps quotes and brackets",
        "#NEXUS\nBEGIN DATA; TITLE 'my [x] data';\n"
        " DIMENSIONS NTAX=2 NCHAR=8;\n MATRIX\n a ACGTACGT\n b ACGTACGA\n ;\nEND;\n",

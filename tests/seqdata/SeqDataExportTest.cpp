@@ -82,15 +82,19 @@ TEST(SeqDataExportTest, ExportsReadBackByPeersGiveTheSameResidues) {
   std::ifstream in(test::DataPath("distdata/export_readback.txt"));
   std::map<std::string, int> readers;
   std::string line;
-  const std::map<std::string, std::string> residues = {{"alpha", kTaxa[0].Seq},
-                                                       {"beta_beta", kTaxa[1].Seq},
-                                                       {"longtaxonname1", kTaxa[2].Seq},
-                                                       {"longtaxonn", kTaxa[2].Seq},
-                                                       {"gamma", kTaxa[4].Seq}};
+  const std::map<std::string, std::string> residues = {
+      {"alpha", kTaxa[0].Seq},          {"beta_beta", kTaxa[1].Seq},  {"beta beta", kTaxa[1].Seq},
+      {"longtaxonname1", kTaxa[2].Seq}, {"longtaxonn", kTaxa[2].Seq}, {"gamma", kTaxa[4].Seq}};
   while (std::getline(in, line)) {
     std::istringstream ls(line);
-    std::string reader, file, name, seq;
-    ls >> reader >> file >> name >> seq;
+    std::string reader, file, name, seq, word;
+    ls >> reader >> file;
+    // A name may hold blanks: the residues are the last word.
+    std::vector<std::string> words;
+    while (ls >> word) words.push_back(word);
+    ASSERT_GE(words.size(), 2u) << line;
+    seq = words.back();
+    for (size_t k = 0; k + 1 < words.size(); ++k) name += (k ? " " : "") + words[k];
     ASSERT_TRUE(residues.count(name)) << line;
     EXPECT_EQ(UpperCase(seq), residues.at(name)) << line;
     ++readers[reader + " " + file];

@@ -73,8 +73,8 @@ TEST(NexusWriter, FullTextWithEveryAnnotation) {
   };
   const std::string expected =
       "#NEXUS\n\nBegin Taxa;\n\tDimensions "
-      "ntax=3;\n\tTaxLabels\n\t\tHomo_sapiens\n\t\t'Pan_(chimp)'\n\t\tGorilla\n"
-      "\t\t;\nEnd;\n\nBegin Trees;\n\tTranslate\n\t\t1 Homo_sapiens,\n\t\t2 'Pan_(chimp)',\n\t\t4 "
+      "ntax=3;\n\tTaxLabels\n\t\t'Homo sapiens'\n\t\t'Pan (chimp)'\n\t\tGorilla\n"
+      "\t\t;\nEnd;\n\nBegin Trees;\n\tTranslate\n\t\t1 'Homo sapiens',\n\t\t2 'Pan (chimp)',\n\t\t4 "
       "Gorilla\n\t\t;\n"
       "tree TREE1 = [&R] ((1" +
       tip + ":5.0000000000000000E-001,2" + tip + ":5.0000000000000000E-001)" + inner("12") +
@@ -183,13 +183,13 @@ TEST(NexusWriter, TwoTipCladeAndNoOutgroup) {
 }
 
 TEST(NexusWriter, QuotesNamesThatHoldPunctuation) {
-  const std::vector<std::pair<std::string, std::string>> cases{{"Homo sapiens", "Homo_sapiens"},
+  const std::vector<std::pair<std::string, std::string>> cases{{"Homo sapiens", "'Homo sapiens'"},
                                                                {"a,b", "'a,b'"},
                                                                {"O'Brien", "'O''Brien'"},
                                                                {"x:y", "'x:y'"},
                                                                {"[n]", "'[n]'"},
                                                                {"semi;colon", "'semi;colon'"},
-                                                               {"under_score", "under_score"},
+                                                               {"under_score", "'under_score'"},
                                                                {"", "''"},
                                                                {"dash-ed", "dash-ed"}};
   for (const auto& [name, word] : cases) EXPECT_EQ(NexusTaxonWord(name), word) << name;
@@ -236,9 +236,7 @@ struct TTwelve {
       const int x = stack.back();
       stack.pop_back();
       if (Nodes[x].IsTip()) {
-        std::string s = Names[x];
-        std::replace(s.begin(), s.end(), '_', ' ');
-        below.insert(s);
+        below.insert(Names[x]);
       } else {
         stack.push_back(Nodes[x].Des1);
         stack.push_back(Nodes[x].Des2);
@@ -265,11 +263,7 @@ TEST(NexusWriter, DendroPyReadsTopologyLengthsAndAnnotations) {
   std::map<std::string, nlohmann::json> byLeaves;
   for (const auto& node : peer) {
     std::string key;
-    for (const auto& l : node["leaves"]) {
-      std::string s = l.get<std::string>();
-      std::replace(s.begin(), s.end(), '_', ' ');
-      key += (key.empty() ? "" : "|") + s;
-    }
+    for (const auto& l : node["leaves"]) key += (key.empty() ? "" : "|") + l.get<std::string>();
     byLeaves[key] = node;
   }
   // The written clade: every node under the root's first descendant, outgroup left out.

@@ -1,0 +1,37 @@
+#include "core/UniqueNames.h"
+
+#include <unordered_set>
+
+namespace kest {
+
+std::string CutUtf8(const std::string& text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  std::size_t end = maxBytes;
+  // Back to the first byte of the character that would be split.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+std::vector<std::size_t> MakeNamesDistinct(std::vector<std::string>& names, std::size_t maxBytes) {
+  std::unordered_set<std::string> taken(names.begin(), names.end());
+  std::unordered_set<std::string> seen;
+  std::vector<std::size_t> renamed;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (seen.insert(names[i]).second) continue;
+    for (int k = 2;; ++k) {
+      const std::string suffix = "(" + std::to_string(k) + ")";
+      const std::string base =
+          maxBytes > suffix.size() ? CutUtf8(names[i], maxBytes - suffix.size()) : names[i];
+      const std::string candidate = base + suffix;
+      if (taken.count(candidate)) continue;
+      names[i] = candidate;
+      taken.insert(candidate);
+      seen.insert(candidate);
+      renamed.push_back(i);
+      break;
+    }
+  }
+  return renamed;
+}
+
+}  // namespace kest
