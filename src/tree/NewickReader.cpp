@@ -281,6 +281,7 @@ class TNewickParser {
     StoreSupportValue(node, support, text);
   }
 
+ public:
   // The first of numbers joined by "/" (a slot may be empty), or empty when a part is no number.
   static std::string SupportParts(const std::string& text) {
     std::string first;
@@ -296,6 +297,7 @@ class TNewickParser {
     }
   }
 
+ private:
   void StoreSupportValue(int32_t node, double support, const std::string& text) {
     FTree.SetStats(node, support);
     if (text.find('.') != std::string::npos && support > FList.MaxStats) {
@@ -310,6 +312,10 @@ class TNewickParser {
 // A digit, or the empty first slot of supports joined by "/" ("/0.998": IQ-TREE's aBayes alone).
 bool StartsSupport(const std::string& s, size_t i) {
   return i < s.size() && (IsDigit(s[i]) || (s[i] == '/' && i + 1 < s.size() && IsDigit(s[i + 1])));
+}
+
+bool IsJoinedSupportLabel(const std::string& label) {
+  return label.find('/') != std::string::npos && !TNewickParser::SupportParts(label).empty();
 }
 
 bool HasGeneDupMarks(const std::string& text) {

@@ -75,7 +75,12 @@ std::string FormatNewickBranchLength(double x) {
   return ":" + FloatToStrF(x, ffGeneral, 15, 0);
 }
 
+// Supports read as one label ("99.4/100") are written as read, so that none of them is lost to the first.
 std::string TTreeList::SupportText(const TTreeData& tree, int32_t node, bool rootForm) const {
+  if (node >= tree.NoOfOTUs()) {
+    const std::string label = Trim(tree.GetInternalNodeLbl(node - tree.NoOfOTUs()));
+    if (IsJoinedSupportLabel(label)) return label;
+  }
   const double s = tree.GetStats(node);
   if (std::fabs(MaxStats) < 1e-12) return IntToStr(Trunc(s + (rootForm ? 1e-12 : 1e-13)));
   return FloatToStrF(s / MaxStats, ffFixed, 8, 4);
@@ -83,15 +88,19 @@ std::string TTreeList::SupportText(const TTreeData& tree, int32_t node, bool roo
 
 // The clade below internal node k, without its own parentheses. Iterative and appending to one text, so that
 // a caterpillar or a resolved star of any size neither deepens the stack nor copies its text per level.
+// A collapsed clade hands its branch length on to the branches that take its place (extra), so that every
+// tip keeps its distance from the nodes that remain.
 std::string TTreeList::WriteNewickNode(const TTreeData& tree, int32_t k, double cutOff, bool showBLen,
-                                       bool showStats) {
+                                       bool showStats, double extra, bool keepChildren) {
   const int32_t n = tree.NoOfOTUs();
-  // What is still to write, last first: a text, or (node >= 0) the clade of an internal node.
+  // What is still to write, last first: a text, or (node >= 0) the clade of an internal node with the length
+  // its children inherit from collapsed clades above them.
   struct TPiece {
     int32_t Node;
     std::string Text;
+    double Extra = 0;
   };
-  std::vector<TPiece> todo{{k, {}}};
+  std::vector<TPiece> todo{{k, {}, extra}};
   std::string out;
   int32_t expanded = 0;
   while (!todo.empty()) {
@@ -110,7 +119,9 @@ std::string TTreeList::WriteNewickNode(const TTreeData& tree, int32_t k, double 
     for (int side = 0; side < 2; ++side) {
       const int32_t d = side == 0 ? pair.des1 : pair.des2;
       if (side == 1) parts.push_back({-1, ","});
-      const bool shown = tree.GetStats(d) + 1e-12 >= cutOff || tree.HasMeanBcl();
+      // Taxa are never collapsed, whatever support they carry, nor the sides of a kept root.
+      const bool shown =
+          d < n || (keepChildren && node == k) || tree.GetStats(d) + 1e-12 >= cutOff || tree.HasMeanBcl();
       std::string after;
       if (d < n) {
         parts.push_back({-1, QuoteNewickName(GetOTUName(d))});
@@ -119,7 +130,8 @@ std::string TTreeList::WriteNewickNode(const TTreeData& tree, int32_t k, double 
         parts.push_back({d - n, {}});
         after = ")";
         const std::string label = tree.GetInternalNodeLbl(d - n);
-        if (NewickOptions.WithNodeLabels && !Trim(label).empty()) {
+        if (NewickOptions.WithNodeLabels && !Trim(label).empty() &&
+            !(showStats && IsJoinedSupportLabel(label))) {
           if (NewickOptions.QuoteNodeLabels)
             after += "'" + DoubleQuotes(label) + "'";
           else {
@@ -133,13 +145,15 @@ std::string TTreeList::WriteNewickNode(const TTreeData& tree, int32_t k, double 
         else if (NewickOptions.WithSpeciations && tree.GetIsSpeciationEvent(d))
           after += "[Speciation]";
       } else {
-        parts.push_back({d - n, {}});
+        parts.push_back({d - n, {}, piece.Extra + tree.GetBLen(d)});
         continue;
       }
-      if (d >= n && showStats) after += SupportText(tree, d, false);
+      const bool besideTaxon =
+          WritingPlacedRoot && keepChildren && node == k && (side == 0 ? pair.des2 : pair.des1) < n;
+      if (d >= n && showStats && !besideTaxon) after += SupportText(tree, d, false);
       if (d >= n && NewickOptions.WithStdDev && tree.HasStdDev())
         after += Format("[stddev=%.8f]", tree.GetStdDev(d));
-      if (showBLen) after += FormatNewickBranchLength(tree.GetBLen(d));
+      if (showBLen) after += FormatNewickBranchLength(tree.GetBLen(d) + piece.Extra);
       parts.push_back({-1, std::move(after)});
     }
     for (auto it = parts.rbegin(); it != parts.rend(); ++it) todo.push_back(std::move(*it));
@@ -161,7 +175,8 @@ void TTreeList::OutputNewickTree(int index, bool withBLen, bool withStats, doubl
     const int32_t r = root - n;
     std::string out = "(";
     if (isRooted) {
-      out += WriteNewickNode(tree, r, cutOff, showBLen, showStats);
+      // The two sides of a root stay apart: merging one into the root would leave a tree read as unrooted.
+      out += WriteNewickNode(tree, r, cutOff, showBLen, showStats, 0, true);
     } else {
       const TNodeInfo p = tree.GetNode(r);
       const int32_t d1 = p.des1, d2 = p.des2;
@@ -181,7 +196,8 @@ void TTreeList::OutputNewickTree(int index, bool withBLen, bool withStats, doubl
           out += ",(" + WriteNewickNode(tree, d2 - n, cutOff, showBLen, showStats) + ")";
           // The label of the joined branch survives too.
           const std::string label = tree.GetInternalNodeLbl(d2 - n);
-          if (NewickOptions.WithNodeLabels && !Trim(label).empty()) {
+          if (NewickOptions.WithNodeLabels && !Trim(label).empty() &&
+              !(showStats && IsJoinedSupportLabel(label))) {
             if (NewickOptions.QuoteNodeLabels) {
               out += "'" + DoubleQuotes(label) + "'";
             } else {
@@ -198,7 +214,9 @@ void TTreeList::OutputNewickTree(int index, bool withBLen, bool withStats, doubl
           if (NewickOptions.WithStdDev && tree.HasStdDev()) out += Format("[stddev=%f]", tree.GetStdDev(d2));
           out += joined;
         } else {
-          out += "," + WriteNewickNode(tree, d2 - n, cutOff, showBLen, showStats);
+          // The joined root branch goes with d2 into the branches of its children.
+          out += "," + WriteNewickNode(tree, d2 - n, cutOff, showBLen, showStats,
+                                       tree.GetBLen(d1) + tree.GetBLen(d2));
         }
       }
     }

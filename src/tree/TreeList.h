@@ -53,6 +53,9 @@ class TTreeList {
   TStringList OTUNames;
   std::unique_ptr<TStringList> SpeciesNames;
   bool isRooted = false;
+  // Set while an unrooted list is written as rooted on the root the user placed: the root's two sides are
+  // then one branch, and a side beside a taxon names that taxon's split, which carries no support.
+  bool WritingPlacedRoot = false;
   TNewickExportOptions NewickOptions;
   // Why the last Newick import failed (empty after a successful one).
   std::string LastNewickError;
@@ -166,12 +169,15 @@ class TTreeList {
   std::vector<std::unique_ptr<TTreeData>> FTrees;
 
   void ResolveNodeCalibration(TCalibrationTime& calibration);
-  std::string WriteNewickNode(const TTreeData& tree, int32_t k, double cutOff, bool showBLen, bool showStats);
+  std::string WriteNewickNode(const TTreeData& tree, int32_t k, double cutOff, bool showBLen, bool showStats,
+                              double extra = 0, bool keepChildren = false);
   std::string SupportText(const TTreeData& tree, int32_t node, bool rootForm) const;
   friend class TNewickParser;
 };
 
 bool HasGeneDupMarks(const std::string& text);
+// A node label of several supports joined by "/" ("99.4/100"), as the reader keeps it beside the first one.
+bool IsJoinedSupportLabel(const std::string& label);
 bool IsRootedNewickTree(const std::string& text, const TStringList* otuNames);
 // A taxon name as Newick text: blanks become "_" when that reads back as the same name, else the name is
 // single-quoted with its quotes doubled.

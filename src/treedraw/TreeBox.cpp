@@ -302,6 +302,7 @@ void TTreeBox::InitTree() {
   for (int i = 1; i <= GetNoOfNodes(); ++i) FStatePointers.push_back(&Node(i)->charState);
   FDataReady.assign(count, 0);
   FLayoutDone.assign(count, 0);
+  FRootChosen.assign(count, 0);
   FTreeAttribs.clear();
   FTreeAttribs.resize(count);
   FAutoAttribs.clear();
@@ -322,6 +323,7 @@ void TTreeBox::ClearTree() {
   FStatePointers.clear();
   FDataReady.clear();
   FLayoutDone.clear();
+  FRootChosen.clear();
   while (SubtreeAttribList().Count() > 1) SubtreeAttribList().Delete(SubtreeAttribList().Count() - 1);
   FTreeAttribs.clear();
   FAutoAttribs.clear();
@@ -597,6 +599,28 @@ void TTreeBox::RebuildAfterLoad(int n) {
   ComputeSubtreeHeights(Root);
   EnterTreeAttribs(n);
   ApplyNodeAttributes();
+}
+
+void TTreeBox::MoveRoot() {
+  const bool acts = Ready && Root && FocusIndex != 0 && FocusIndex != Root->index;
+  TTreeCustomControl::MoveRoot();
+  if (acts) MarkRootChosen();
+}
+
+void TTreeBox::MakeRootByTaxa(const TStringList& names, bool rearrange) {
+  const bool acts = Ready && !isRooted && HasMarkedNodes();
+  TTreeCustomControl::MakeRootByTaxa(names, rearrange);
+  if (acts) MarkRootChosen();
+}
+
+void TTreeBox::MarkRootChosen() {
+  if (FTreeIndex >= 0 && static_cast<size_t>(FTreeIndex) < FRootChosen.size())
+    FRootChosen[static_cast<size_t>(FTreeIndex)] = 1;
+}
+
+bool TTreeBox::IsRootChosen() const {
+  return FTreeIndex >= 0 && static_cast<size_t>(FTreeIndex) < FRootChosen.size() &&
+         FRootChosen[static_cast<size_t>(FTreeIndex)] != 0;
 }
 
 void TTreeBox::RootOnFirstDisplay(int n) {

@@ -202,6 +202,14 @@ class TTreeBox : public TTreeCustomControl {
   bool ClustersAreAutoCompressed() const { return AutoFlag(FAutoClusters); }
   bool SimilarSeqsAreAutoCompressed() const { return AutoFlag(FAutoSimilar); }
   void MoveRootTo(TNode* node, bool midpoint) override;
+  // A root placed by the user (a hand move, rooting on chosen taxa, or a command that calls MarkRootChosen)
+  // makes the Newick exports of that tree rooted where it is drawn; the roots the box places on a tree's
+  // first display do not.
+  void MoveRoot() override;
+  void MakeRootByTaxa(const TStringList& names, bool rearrange) override;
+  void MarkRootChosen();
+  bool IsRootChosen() const;
+  bool EveryRootChosen() const;
 
   // Export.
   void GetNewickTree(bool quoteLabels, std::string& text);
@@ -279,7 +287,7 @@ class TTreeBox : public TTreeCustomControl {
   bool FIsTimes = false;
   int32_t FSiteIndex = 0, FMaxSiteIndex = 0;
   TAncStateProc FAncStateProc;
-  std::vector<uint8_t> FDataReady, FLayoutDone;
+  std::vector<uint8_t> FDataReady, FLayoutDone, FRootChosen;
   // Per tree index; the displayed tree's entries live in the control's lists while it is shown.
   std::vector<std::unique_ptr<TNodeAttribList>> FTreeAttribs;
   std::vector<std::unique_ptr<TNodeAttribList>> FAutoAttribs;

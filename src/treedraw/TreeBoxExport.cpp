@@ -1,4 +1,5 @@
 // Newick texts and files and the native text format of the tree box.
+#include <algorithm>
 #include <fstream>
 #include <variant>
 
@@ -68,6 +69,24 @@ std::string TopologyText(const TTreeData& t, bool rooted) {
   return out + ");";
 }
 
+// Writes a list as rooted for the length of one export, when the user placed the root.
+class TRootedWhileWriting {
+ public:
+  TRootedWhileWriting(TTreeList& list, bool rooted) : FList(list), FWas(list.isRooted) {
+    if (rooted && !FWas) FList.isRooted = FList.WritingPlacedRoot = true;
+  }
+  ~TRootedWhileWriting() {
+    FList.isRooted = FWas;
+    FList.WritingPlacedRoot = false;
+  }
+  TRootedWhileWriting(const TRootedWhileWriting&) = delete;
+  TRootedWhileWriting& operator=(const TRootedWhileWriting&) = delete;
+
+ private:
+  TTreeList& FList;
+  bool FWas;
+};
+
 void WriteTextFile(const std::string& fileName, const std::string& text) {
   std::ofstream f(fileName, std::ios::binary | std::ios::trunc);
   if (!f) throw EKestError("Cannot create file \"" + fileName + "\"");
@@ -111,6 +130,7 @@ void TTreeBox::GetNewickTree(bool quoteLabels, std::string& text) {
   if (FTreeIndex < 1 || !FTreeList) throw EKestError("Application Error: no tree of the list is displayed");
   TNewickExportOptions o;
   FillNewickOptions(o, quoteLabels);
+  const TRootedWhileWriting rooted(*FTreeList, IsRootChosen());
   FTreeList->OutputNewickTreeEx(FTreeIndex - 1, o,
                                 CutOffOf(TTreeCustomControl::ShowTopologyOnly() && isCondensed), text);
 }
@@ -123,6 +143,7 @@ void TTreeBox::GetNewickTree(const TNewickExportOptions& options, std::string& t
     return;
   }
   if (!FTreeList) return;
+  const TRootedWhileWriting rooted(*FTreeList, IsRootChosen());
   FTreeList->OutputNewickTreeEx(FTreeIndex - 1, options, CutOffOf(isCondensed), text);
 }
 
@@ -136,6 +157,7 @@ std::unique_ptr<TTreeList> TTreeBox::ConsensusTreeList(bool withBLen) const {
   t->SetIsBLen(withBLen);
   t->SetIsSE(false);
   l->Add(std::move(t));
+  l->isRooted = l->WritingPlacedRoot = !FRootChosen.empty() && FRootChosen[0] != 0;
   return l;
 }
 
@@ -176,9 +198,17 @@ void TTreeBox::GetSubtreeNewick(bool quoteLabels, std::string& text) {
   l->OutputNewickTreeEx(0, o, 0, text);
 }
 
+// The trees of a file share one rooted flag: they are written rooted when the user placed the root of each.
+bool TTreeBox::EveryRootChosen() const {
+  if (FNoOfTrees < 1 || FRootChosen.size() < static_cast<size_t>(FNoOfTrees + 1)) return false;
+  return std::all_of(FRootChosen.begin() + 1, FRootChosen.begin() + FNoOfTrees + 1,
+                     [](uint8_t chosen) { return chosen != 0; });
+}
+
 TStringList TTreeBox::GetAllNewickTrees(const TNewickExportOptions& options) {
   StoreTreeData();
   if (!FTreeList) return {};
+  const TRootedWhileWriting rooted(*FTreeList, EveryRootChosen());
   return FTreeList->GetNewickStrings(options, 0, TreesCutOff(isCondensed));
 }
 
@@ -187,6 +217,7 @@ bool TTreeBox::ExportCurrentTreeToNewickFile(const std::string& fileName) {
   const bool topologyOnly = TTreeCustomControl::ShowTopologyOnly();
   if (FTreeIndex >= 1) {
     if (!FTreeList) return false;
+    const TRootedWhileWriting rooted(*FTreeList, IsRootChosen());
     return FTreeList->ExportToNewickFile(FTreeIndex - 1, fileName, "", CutOffOf(topologyOnly && isCondensed),
                                          ShowStats(), !topologyOnly);
   }
@@ -199,6 +230,7 @@ bool TTreeBox::ExportAllTreesToNewickFile(const std::string& fileName) {
   StoreTreeData();
   if (!FTreeList) return false;
   const bool topologyOnly = TTreeCustomControl::ShowTopologyOnly();
+  const TRootedWhileWriting rooted(*FTreeList, EveryRootChosen());
   return FTreeList->ExportTreesToNewickFile(fileName, !topologyOnly, FTreeList->GetCount(),
                                             TreesCutOff(topologyOnly && isCondensed), ShowStats());
 }

@@ -10,6 +10,7 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/StringUtils.h"
+#include "tree/TreeList.h"
 #include "treedraw/TreeCustomControl.h"
 #include "treedraw/TreeRenderer.h"
 
@@ -249,6 +250,11 @@ class TPainter {
   void SetMarkerPens(const TNodeMarker& m, int b, bool bold);
   void DrawShape(TMarkerShape shape, P centre, double theta, int b);
   void DrawStats();
+  // The support shown on a branch: its whole label when that holds several supports, so that none of them
+  // is dropped for the rounded first one.
+  static std::string SupportText(const TNode* v) {
+    return !v->otu && IsJoinedSupportLabel(v->name) ? v->name : std::to_string(v->stats);
+  }
   void DrawNodeIds();
   void DrawDataCoverage();
   void DrawCharStates();
@@ -1090,7 +1096,7 @@ void TPainter::DrawStats() {
     if (!c.AllowNegativeStats && value < c.StatsCutoff()) continue;
     std::string text;
     if (c.ShowStats() || v->stdDev <= 1e-12) {
-      text = c.DisplayNetBootstrap() ? FloatToStrF(v->statsValue, ffFixed, 15, 0) : std::to_string(v->stats);
+      text = c.DisplayNetBootstrap() ? FloatToStrF(v->statsValue, ffFixed, 15, 0) : SupportText(v);
     } else {
       const int lo = std::max<int>(0, R(v->stats - v->stdDev));
       const int hi = std::min<int>(100, R(v->stats + v->stdDev));
@@ -1301,7 +1307,7 @@ void TPainter::DrawRadialStats(TNode* v) {
     if (v->otu || o->otu || v->sector > o->sector) return;
   }
   if (v->stats < c.StatsCutoff()) return;
-  const std::string text = std::to_string(v->stats);
+  const std::string text = SupportText(v);
   UseFont(c.StatsFont);
   const int w = s.TextWidth(text), t = s.TextHeight(), f = FH(c.StatsFont), lw = c.GetLineWidth(v);
   double ang = v->angle;
@@ -1316,7 +1322,7 @@ void TPainter::DrawRadialStats(TNode* v) {
     };
     auto childShort = [&](const TNode* ch) {
       if (ch->otu) return false;
-      return dist(v, ch) < TW(c.StatsFont, std::to_string(ch->stats)) + f + c.StatsOffset.x + lw;
+      return dist(v, ch) < TW(c.StatsFont, SupportText(ch)) + f + c.StatsOffset.x + lw;
     };
     const bool own = dist(v, a) < 2 * w + c.StatsOffset.x + lw;
     const bool s1 = childShort(v->des1), s2 = childShort(v->des2);

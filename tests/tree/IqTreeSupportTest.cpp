@@ -72,6 +72,46 @@ TEST(IqTreeSupport, EverySupportOptionReadsAsDendroPyReadsIt) {
   }
 }
 
+// Support value and label of every internal branch, by split.
+std::map<std::string, std::pair<double, std::string>> BranchSupports(const TTreeList& list) {
+  const TTreeData& tree = list[0];
+  const int n = tree.NoOfOTUs();
+  const auto clades = test::Clades(list, 0);
+  const std::set<std::string> all = clades[static_cast<size_t>(tree.FindRoot())];
+  std::map<std::string, std::pair<double, std::string>> out;
+  for (int v = n; v < 2 * n - 2; ++v) {
+    if (tree.GetInternalNodeLbl(v - n).empty()) continue;
+    out[test::SplitKey(clades[v], all, *all.begin())] = {tree.GetStats(v), tree.GetInternalNodeLbl(v - n)};
+  }
+  return out;
+}
+
+// Written with support values, with or without node labels, every label of several supports comes out as
+// IQ-TREE wrote it and reads back to the same supports: the second value is never left behind.
+TEST(IqTreeSupport, SupportsJoinedInALabelWriteBackAsRead) {
+  for (const char* name : {"alrt_bb", "alrt_abayes_ufboot", "abayes_ufboot"}) {
+    for (const bool labels : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (labels ? " with labels" : ""));
+      TTreeList list;
+      ASSERT_TRUE(list.ImportFromNewickFile(
+          test::DataPath(std::string("newick/iqtree/") + name + ".treefile"), nullptr));
+      const auto read = BranchSupports(list);
+      ASSERT_GE(read.size(), 5u);
+      TNewickExportOptions o;
+      o.WithStats = true;
+      o.WithNodeLabels = labels;
+      std::string text;
+      list.OutputNewickTreeEx(0, o, 0, text);
+      for (const auto& [split, support] : read)
+        EXPECT_NE(text.find(")" + support.second + ":"), std::string::npos)
+            << support.second << " in " << text;
+      TTreeList again;
+      ASSERT_TRUE(again.ImportFromNewick(text, nullptr, false)) << text;
+      EXPECT_EQ(BranchSupports(again), read) << text;
+    }
+  }
+}
+
 TEST(IqTreeSupport, SupportLabelsThatAreNoNumbersStillFail) {
   for (const char* text : {"((A,B)95/x:0.1,C,D);", "((A,B)95/9a:0.1,C,D);", "((A,B)95/1e/3:0.1,C,D);"}) {
     TTreeList list;

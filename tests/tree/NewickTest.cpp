@@ -320,6 +320,39 @@ TEST(NewickWriter, CutOffCollapsesWeakClades) {
   EXPECT_EQ(text, "((A,B,C)80,(D,E)90);");
 }
 
+TEST(NewickWriter, CollapsedCladesHandTheirLengthsToTheBranchesThatRemain) {
+  const struct {
+    const char* Text;
+    bool Rooted;
+    const char* Expected;
+    bool PlacedRoot = false;
+  } cases[] = {
+      // Taxa keep their lengths under a cut-off, and a collapsed clade's length goes to its members.
+      {"(((A:0.1,B:0.2)30:0.05,C:0.3)80:0.4,(D:0.1,E:0.2)90:0.3);", true,
+       "((A:0.15,B:0.25,C:0.3)80:0.4,(D:0.1,E:0.2)90:0.3);"},
+      // A chain of collapsed clades adds up.
+      {"((((A:0.1,B:0.1)20:0.05,C:0.2)30:0.02,D:0.3)90:0.1,(E:0.4,F:0.1)60:0.2);", true,
+       "((A:0.17,B:0.17,C:0.22,D:0.3)90:0.1,(E:0.4,F:0.1)60:0.2);"},
+      // Unrooted: the joined root branch goes to the members of a collapsed second side.
+      {"((A:0.1,B:0.2)95:0.3,(C:0.1,D:0.2)40:0.4);", false, "(A:0.1,B:0.2,C:0.8,D:0.9);"},
+      // Rooted: a weak side of the root stays a side, or the tree would read as unrooted.
+      {"((A:0.1,B:0.2)95:0.3,(C:0.1,D:0.2)40:0.4);", true, "((A:0.1,B:0.2)95:0.3,(C:0.1,D:0.2)40:0.4);"},
+      // On a root placed on an unrooted tree, the side beside a taxon names that taxon's split: no support.
+      {"(((A:0.1,B:0.2)95:0.3,C:0.2)0:0.1,D:0.3);", true, "(((A:0.1,B:0.2)95:0.3,C:0.2):0.1,D:0.3);", true},
+      {"(((A:0.1,B:0.2)95:0.3,C:0.2)70:0.1,D:0.3);", true, "(((A:0.1,B:0.2)95:0.3,C:0.2)70:0.1,D:0.3);"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    auto list = ReadNewick(c.Text);
+    ASSERT_TRUE(list);
+    list->isRooted = c.Rooted;
+    list->WritingPlacedRoot = c.PlacedRoot;
+    std::string text;
+    list->OutputNewickTree(0, true, true, 50, text);
+    EXPECT_EQ(text, c.Expected);
+  }
+}
+
 TEST(NewickWriter, NamesAreQuotedWhereNeeded) {
   EXPECT_EQ(QuoteNewickName("Homo sapiens"), "Homo_sapiens");
   EXPECT_EQ(QuoteNewickName("Homo (sapiens)"), "'Homo (sapiens)'");

@@ -478,6 +478,73 @@ TEST(TreeBoxExport, PeersReadTheExportedNewickAsShown) {
   }
 }
 
+// Path lengths between taxa as drawn, and the lengths that a collapsed clade adds to the paths that turn
+// inside it: its children carry its branch (and those of collapsed clades above it) on both sides.
+std::map<std::pair<std::string, std::string>, double> DrawnDistances(TTreeBox& b, double condenseAt) {
+  auto collapsed = [&](const TNode* v) {
+    return condenseAt > 0 && !v->otu && v != b.Root && v->anc != b.Root && v->statsValue + 1e-12 < condenseAt;
+  };
+  std::map<std::pair<std::string, std::string>, double> out;
+  for (int i = 1; i <= b.NoOfOTUs(); ++i)
+    for (int j = i + 1; j <= b.NoOfOTUs(); ++j) {
+      std::map<const TNode*, double> up;  // ancestors of tip i with their distance from it
+      double d = 0;
+      for (const TNode* v = b.Node(i); v; d += v->blen, v = v->anc) up[v] = d;
+      d = 0;
+      const TNode* m = b.Node(j);
+      for (; !up.count(m); m = m->anc) d += m->blen;
+      d += up[m];
+      for (; collapsed(m); m = m->anc) d += 2 * m->blen;
+      auto key = std::minmax(b.Node(i)->name, b.Node(j)->name);
+      out[{key.first, key.second}] = d;
+    }
+  return out;
+}
+
+// The exports of a tree rooted by hand on a taxon, whole and condensed at 90, as DendroPy reads them rooted
+// as written (tests/data/treebox/make_fixtures.sh): the root keeps its two sides, and the path lengths are
+// those drawn, a collapsed clade's length going to the branches that remain.
+TEST(TreeBoxExport, DendroPyReadsTheHandRootedExportsWithTheirRootAndLengths) {
+  TBox b;
+  LoadEditedSupportTree(b.box);
+  ASSERT_TRUE(b.box.IsRootChosen());
+  const std::set<std::string> all = AllNames(b.box);
+  std::string rest;
+  for (const std::string& name : all)
+    if (name != "T06") rest += (rest.empty() ? "" : "|") + name;
+  for (const bool condensed : {false, true}) {
+    SCOPED_TRACE(condensed ? "condensed at 90" : "whole");
+    const auto drawn = DrawnDistances(b.box, condensed ? 90 : 0);
+    if (condensed) CondenseAt90(b.box);
+    std::string text;
+    b.box.GetNewickTree(false, text);
+    const std::string file = condensed ? "export_condensed" : "export";
+    ASSERT_EQ(text + "\n", test::ReadFileBytes(test::DataPath("treebox/" + file + ".tree")))
+        << "DendroPy read an older export: run tests/data/treebox/make_fixtures.sh";
+    std::istringstream view(test::ReadFileBytes(test::DataPath("treebox/" + file + "_view_dendropy.txt")));
+    std::vector<std::string> sides;
+    std::string line, rootChildren;
+    size_t pairs = 0;
+    while (std::getline(view, line)) {
+      std::istringstream fields(line);
+      std::string kind, a, bName, value;
+      std::getline(fields, kind, '\t');
+      std::getline(fields, a, '\t');
+      if (kind == "root_children") rootChildren = a;
+      if (kind == "root_side") sides.push_back(a);
+      if (kind != "dist") continue;
+      std::getline(fields, bName, '\t');
+      std::getline(fields, value, '\t');
+      ASSERT_TRUE(drawn.count({a, bName})) << a << " " << bName;
+      EXPECT_NEAR(std::stod(value), drawn.at({a, bName}), 1e-9) << a << " " << bName;
+      ++pairs;
+    }
+    EXPECT_EQ(rootChildren, "2");
+    EXPECT_EQ(sides, (std::vector<std::string>{rest, "T06"}));
+    EXPECT_EQ(pairs, drawn.size());
+  }
+}
+
 TEST(TreeBoxExport, NativeFormatExampleByteForByte) {
   TPairTree t{{" a  b ", "c", "d"}, {{1, 2}, {0, 3}}, {}, {}};
   for (auto [name, line] : {std::pair{"a b", "[1] #a_b"}, {" a  b ", "[1] #a__b"}}) {

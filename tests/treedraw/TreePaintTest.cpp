@@ -9,6 +9,9 @@
 #include "RecordingRenderer.h"
 #include "TreeDrawTestUtil.h"
 #include "core/KestErrors.h"
+#include "support/TestSupport.h"
+#include "tree/TreeList.h"
+#include "treedraw/TreeBox.h"
 
 namespace kest {
 namespace {
@@ -185,6 +188,31 @@ TEST(TreePaint, SupportRangesAndBranchLengthColours) {
   EXPECT_EQ(r.Text("-0.50")->font.Color, kBlue);
   ASSERT_NE(r.Text("3.00"), nullptr);
   EXPECT_EQ(r.Text("3.00")->font.Color, f.c.BLenFont.Color);
+}
+
+// IQ-TREE's branch labels of two supports ("80.3/79", tests/data/newick/iqtree) are shown as written, not as
+// the first support rounded.
+TEST(TreePaint, SupportsJoinedInALabelAreShownAsWritten) {
+  TFixedMetricCanvas canvas(6, 12);
+  TTreeBox box(0, &canvas);
+  auto list = std::make_unique<TTreeList>();
+  ASSERT_TRUE(list->ImportFromNewickFile(test::DataPath("newick/iqtree/alrt_bb.treefile"), nullptr));
+  ASSERT_TRUE(box.SetTreeList(std::move(list), false));
+  box.SetShowStats(true);
+  auto& r = Record(box);
+  box.DrawTree();
+  int joined = 0;
+  for (int i = box.NoOfOTUs() + 1; i < box.GetNoOfNodes(); ++i) {
+    const TNode* v = box.Node(i);
+    if (v->anc == box.Root) continue;  // the root's two sides are one branch, drawn once
+    ASSERT_NE(v->name.find('/'), std::string::npos) << i;
+    EXPECT_NE(r.Text(v->name), nullptr) << v->name;
+    ++joined;
+  }
+  EXPECT_GE(joined, 5);
+  for (const auto& call : r.Of("text"))
+    EXPECT_FALSE(!call.text.empty() && std::all_of(call.text.begin(), call.text.end(), ::isdigit))
+        << "a support drawn as a lone number: " << call.text;
 }
 
 TEST(TreePaint, CalibrationTimeTexts) {

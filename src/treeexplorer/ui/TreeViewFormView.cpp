@@ -722,6 +722,7 @@ void TTreeViewForm::ActionRootOnMidpointExecute() {
     for (TTreeBox* box : {&OriTreeBox(), &BootTreeBox()}) {
       if (box->NoOfTrees() == 0) continue;
       box->MakeRootOnMidPoint();
+      if (box->GetIsBranchLength()) box->MarkRootChosen();
       SortAsChecked(*box);
       if (box != FCurrent) box->BuildTree();
     }
@@ -734,6 +735,7 @@ void TTreeViewForm::ActionRootByOutgroupExecute() {
   for (TTreeBox* box : {&OriTreeBox(), &BootTreeBox()}) {
     if (box->NoOfTrees() == 0) continue;
     box->MakeRootByOutgroup(false);
+    if (box->HasOutgroup()) box->MarkRootChosen();
     SortAsChecked(*box);
     if (box != FCurrent) box->BuildTree();
   }

@@ -9,6 +9,8 @@
 #                       condensed at 90 (written by the test TreeBoxExport.PeersReadTheExportedNewickAsShown)
 #   export*_dendropy.txt, export*_ape.txt   those exports as DendroPy (peer_edges.py) and ape (ape_edges.R)
 #                       read them
+#   export*_view_dendropy.txt   dendropy_view.py: those exports rooted as written (the tree is rooted by hand
+#                       on T06): the root's sides and the path length between every two taxa
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 bin="${1:-$here/../../../build/bin/test_treedraw}"
@@ -20,6 +22,7 @@ test -s "$here/export.tree" -a -s "$here/export_condensed.tree"
 for f in export export_condensed; do
   /usr/bin/python3 "$here/peer_edges.py" "$here/$f.tree" > "$here/${f}_dendropy.txt"
   Rscript "$here/ape_edges.R" "$here/$f.tree" > "$here/${f}_ape.txt"
+  /usr/bin/python3 "$here/dendropy_view.py" "$here/$f.tree" > "$here/${f}_view_dendropy.txt"
 done
 for p in r-base-core r-cran-ape python3-dendropy; do
   echo "$p $(dpkg-query -W -f='${Version}' "$p")"

@@ -255,6 +255,10 @@ TEST_F(ExplorerCommands, CurrentTreeNewickThroughTheOptionsDialogReadsBackInPeer
     test::WriteFileBytes(fs::path(keep) / "export_current.nwk", text);
   ASSERT_EQ(text, test::ReadFileBytes(test::DataPath("treeexplorer/export_current.nwk")))
       << "the peers read an older export: run tests/data/treeexplorer/make_export_fixtures.sh";
+  // Rooted by hand on T06, the export keeps that root.
+  TTreeList back;
+  ASSERT_TRUE(back.ImportFromNewick(text, nullptr, false));
+  EXPECT_TRUE(back.isRooted) << text;
   const TEdges mine = ShownEdges(b);
   for (const char* peer : {"dendropy", "ape"}) {
     SCOPED_TRACE(peer);
