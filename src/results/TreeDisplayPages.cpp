@@ -462,6 +462,9 @@ void TTreeDisplaySetup::DisplayModelTest(TAnalysisInfo& info, TExportType kind, 
       page.Summary = std::make_unique<TStringList>();
       page.Summary->AddStrings(info.AnalysisSummary->GetSummaryStrings());
     }
+    if (std::string newick = results.TestTreeNewick(); !newick.empty())
+      page.Texts.push_back({kModelTestTreeCommand, "Newick Files (*.nwk);;All Files (*)",
+                            "model_test_tree.nwk", newick + "\n"});
     OpenResultsInBrowser(page);
     RegisterWithWorkflow(info, page.Form);
   }

@@ -13,6 +13,19 @@ std::string TDataSubsetCaption::GenerateCaption() const {
   const bool amino = CaptionIsAmino(a);
   const bool coding = a.IsCoding();
   TKestStringBuilder b;
+  // Without sites (a distance matrix, a gene tree) there are no sequences or positions to speak of.
+  if (a.NoOfSites < 1) {
+    if (a.NoOfSeqs > 0)
+      b.Add(Format("The analytical procedure encompassed %.0n taxa.", static_cast<double>(a.NoOfSeqs)));
+    const std::string version = VersionSentence(a.SessionVersion);
+    if (!version.empty()) {
+      b.Add(a.NoOfSeqs > 0 ? version : version.substr(1));
+      if (a.NumberOfThreads > 1)
+        b.Add(Format(" utilizing up to %d parallel computing threads", a.NumberOfThreads));
+      b.Add(".");
+    }
+    return b.GenerateString();
+  }
   b.Add(Format("The analytical procedure encompassed %.0n", static_cast<double>(a.NoOfSeqs)));
   if (amino) {
     b.Add(" amino acid sequences");

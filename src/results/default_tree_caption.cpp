@@ -48,6 +48,23 @@ std::string TDefaultTreeCaption::SiteCoverageCaption() const {
   return b.GenerateString();
 }
 
+// A gene tree read from a file: no method made it and no distances measure it, so the legend keeps to the
+// duplications, the tree's own branch lengths and the data.
+std::string TDefaultTreeCaption::GeneDupsCaption() const {
+  std::string dups = GeneDupsSentences(FInfo, FBox);
+  if (!dups.empty() && dups[0] == ' ') dups.erase(0, 1);
+  TKestStringBuilder b;
+  b.Add(dups);
+  if (!FBox.ShowTopologyOnly && FBox.GetSBL(FBox.TreeIndex) > 0) {
+    b.Add(" The tree is drawn to scale, with branch lengths");
+    if (!FWindow.BLenCaption.empty()) b.Add(Format(" &#32;(%s)", FWindow.BLenCaption));
+    b.Add(" taken from the user-provided tree.");
+  }
+  b.Add(SubsetSentences(FInfo));
+  b.Add(" </div>");
+  return b.GenerateString();
+}
+
 std::string TDefaultTreeCaption::BootstrapTestSentence(int32_t reps) const {
   const std::string& p = FWindow.StatPosCaption;
   if (FInfo.MyTreePack && FInfo.MyTreePack->TestType() == ttCPTest)
@@ -65,6 +82,7 @@ std::string TDefaultTreeCaption::BootstrapTestSentence(int32_t reps) const {
 std::string TDefaultTreeCaption::GenerateCaption() const {
   const TAnalysisInfo& a = FInfo;
   if (a.InitialUsrOperation == dtdoSiteCoverage) return SiteCoverageCaption();
+  if (a.InitialUsrOperation == dtdoGeneDupInference && FBox.IsGeneDups) return GeneDupsCaption();
   const TCaptionTreeBox& box = FBox;
   const TTreePack* tp = a.MyTreePack.get();
   const TDistPack* dp = a.MyDistPack.get();
@@ -169,7 +187,9 @@ std::string TDefaultTreeCaption::GenerateCaption() const {
         " &#32;in the same units as those of the evolutionary distances used to infer the phylogenetic "
         "tree.");
   }
-  if (a.HasDistPack()) {
+  // Distances read from a matrix have no sites: the pack's model did not make them.
+  const bool computedDistances = a.HasDistPack() && a.NoOfSites > 0;
+  if (computedDistances) {
     std::string modelText;
     TModelInfo model;
     if (CaptionAnalyzerOf(a) && CaptionModelOf(a, model))
@@ -194,7 +214,7 @@ std::string TDefaultTreeCaption::GenerateCaption() const {
   } else {
     b.Add(" The evolutionary distances were provided by the user.");
   }
-  if (!a.DistHeteroPatternCaption().empty())
+  if (computedDistances && !a.DistHeteroPatternCaption().empty())
     b.Add(Format(" &#32; %s [{%s:HeteroPatternDistCitation}].", a.DistHeteroPatternCaption(), kPPC));
   if (tp && tp->NameAcronym() == "ME")
     b.Add(Format(

@@ -18,6 +18,7 @@ class TDefaultTreeCaption {
 
  private:
   std::string SiteCoverageCaption() const;
+  std::string GeneDupsCaption() const;
   std::string BootstrapTestSentence(int32_t reps) const;
 
   const TAnalysisInfo& FInfo;

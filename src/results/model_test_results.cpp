@@ -6,6 +6,8 @@
 #include "core/PascalRtl.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/ModelInfoList.h"
+#include "tree/TreeData.h"
+#include "tree/TreeList.h"
 
 namespace kest {
 
@@ -96,6 +98,22 @@ std::string TModelTestResults::MatrixTable() const {
   return t;
 }
 
+const TTreeData* TModelTestResults::TestTree() const {
+  const TMLTreeAnalyzer* analyzer = AnalysisInfo ? AnalysisInfo->MyMLAnalyzer.get() : nullptr;
+  if (!analyzer || analyzer->UseBootTable) return nullptr;
+  return analyzer->ModelTestTree.get();
+}
+
+std::string TModelTestResults::TestTreeNewick() const {
+  const TTreeData* tree = TestTree();
+  if (!tree) return std::string();
+  std::unique_ptr<TTreeData> copy = tree->Clone();
+  TTreeList list;
+  std::string text;
+  list.TreeDataToNewick(copy, AnalysisInfo->MyOtuNames, text);
+  return text;
+}
+
 void TModelTestResults::BuildCaption() {
   auto legend = std::make_unique<TLegendGenerator>();
   if (!legend->GenerateLegendFromTemplate("Model_Test_Template.htm")) {
@@ -109,13 +127,26 @@ void TModelTestResults::BuildCaption() {
   legend->SetFlag("NoOfBLenPara", std::to_string(2 * seqs - 3));
   legend->SetFlag("NoOfSites", std::to_string(a ? a->NoOfSites : 0));
   legend->SetFlag("NoOfGammaCat", std::to_string(analyzer ? analyzer->NoOfGammaCats : 0));
-  legend->SetFlag(
-      "TreeUsedString",
+  std::string treeUsed =
       analyzer && analyzer->GetIsUserTree()
           ? std::string("The ML analyses were conducted using a user-specified topology.")
-          : Format("The ML analyses were conducted using an automatically generated tree topology "
-                   "[{%s:Kest5Citation}].",
-                   "POST_PROCESS_CITATION"));
+          : Format(
+                "The ML analyses were conducted using an automatically generated tree topology "
+                "[{%s:Kest5Citation}].",
+                "POST_PROCESS_CITATION");
+  // Every model's fit depends on this one topology: the caption says how it was made and where to get it.
+  if (const TTreeData* tree = TestTree()) {
+    if (analyzer->ModelTestTreeIsDistanceTree)
+      treeUsed += Format(
+          " This topology was obtained by applying the Neighbor-Joining method [{%s:NJCitation}] to a matrix "
+          "of pairwise p-distances.",
+          "POST_PROCESS_CITATION");
+    treeUsed += Format(
+        " The tree of %d taxa on which all models were fitted can be exported in Newick format (File menu, "
+        "\"%s\").",
+        tree->NoOfOTUs(), kModelTestTreeCommand);
+  }
+  legend->SetFlag("TreeUsedString", treeUsed);
   legend->SetFlag("MatrixTable", MatrixTable());
   legend->SetFlag("OmissionSentence",
                   a && !a->ModelSelectionCaption.empty() ? a->ModelSelectionCaption + ". " : std::string());

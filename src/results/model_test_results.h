@@ -12,6 +12,10 @@ namespace kest {
 
 class TAnalysisInfo;
 class TModelInfoList;
+class TTreeData;
+
+// The result window's command that saves the test tree; the caption names it.
+inline constexpr const char* kModelTestTreeCommand = "Export Test Tree (Newick)";
 
 class TModelTestResults {
  public:
@@ -28,6 +32,9 @@ class TModelTestResults {
 
   // The model table of the caption (one HTML string).
   std::string MatrixTable() const;
+  // The tree every model was fitted on, as Newick text with the analysis's taxon names; empty when the
+  // analysis kept none (a test on subsamples fits each subsample on a tree of its own).
+  std::string TestTreeNewick() const;
 
   TAnalysisInfo* AnalysisInfo;
   std::unique_ptr<TLegendGenerator> CaptionGenerator;
@@ -36,6 +43,7 @@ class TModelTestResults {
 
  private:
   void BuildCaption();
+  const TTreeData* TestTree() const;
   void BuildExport();
   const TModelInfoList* Models() const;
   bool IsDna() const;

@@ -105,6 +105,11 @@ struct TBrowserResultsPage {
   int Width = 0, Height = 0;
   std::unique_ptr<TMatrixExport> Exporter;
   std::unique_ptr<TStringList> Summary;
+  // Further results the window offers to save as they are, one File-menu command each.
+  struct TSavedText {
+    std::string Command, FileFilter, ProposedName, Text;
+  };
+  std::vector<TSavedText> Texts;
   void* Form = nullptr;  // set by the factory: the window it showed (a QWidget pointer)
 };
 using TBrowserResultsFactory = std::function<bool(TBrowserResultsPage& page)>;

@@ -547,6 +547,27 @@ void TKestBrowserFrm::SetResultsExporter(std::unique_ptr<TMatrixExport> exporter
   FExporter = std::move(exporter);
 }
 
+QAction* TKestBrowserFrm::AddTextExport(const std::string& command, const std::string& filter,
+                                        const std::string& proposed, std::string text) {
+  const std::string name = "actSaveText" + std::to_string(FTextExports++);
+  QAction* a = AddAction(
+      nullptr, name.c_str(), command.c_str(), {}, [this, command, filter, proposed, text = std::move(text)] {
+        const std::string file = AskSaveFile(command, filter, proposed);
+        if (file.empty()) return;
+        try {
+          WriteFileAtomically(file, text);
+        } catch (const std::exception& e) {
+          UI().ShowMessage(std::string("Oh no! An error occurred when saving ") + file + ": " + e.what());
+        }
+      });
+  // Beside the other exports, before the separator above Exit.
+  QMenu* file = FMenus["FileMenu"];
+  const QList<QAction*> items = file->actions();
+  const qsizetype exit = items.indexOf(Action("actExit"));
+  file->insertAction(exit > 0 ? items[exit - 1] : nullptr, a);
+  return a;
+}
+
 void TKestBrowserFrm::ShowImage(const std::string& fileName) {
   QPixmap picture(Q(fileName));
   FImage->setPixmap(picture);
@@ -1265,6 +1286,7 @@ void InstallBrowserWindows() {
     if (!page.Title.empty()) w->setWindowTitle(Q(page.Title));
     if (page.Exporter) w->SetResultsExporter(std::move(page.Exporter));
     if (page.Summary) w->SetAnalysisSummary(std::move(page.Summary));
+    for (auto& t : page.Texts) w->AddTextExport(t.Command, t.FileFilter, t.ProposedName, std::move(t.Text));
     if (page.Width > 0 && page.Height > 0) w->SetScaledSize(page.Width, page.Height);
     page.Form = static_cast<QWidget*>(w);
     return true;

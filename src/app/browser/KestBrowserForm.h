@@ -60,6 +60,9 @@ class TKestBrowserFrm : public QMainWindow {
   void SetScaledSize(int width, int height);
   void SetAnalysisSummary(std::unique_ptr<TStringList> summary);
   void SetResultsExporter(std::unique_ptr<TMatrixExport> exporter);
+  // A File-menu command, above Exit, that saves the text as it is to a file the user chooses.
+  QAction* AddTextExport(const std::string& command, const std::string& filter, const std::string& proposed,
+                         std::string text);
   void ShowImage(const std::string& fileName);
   void ShowJSMessageDialog(const std::string& text);
 
@@ -166,6 +169,7 @@ class TKestBrowserFrm : public QMainWindow {
   std::unique_ptr<TStringList> FAnalysisSummary;
   std::unique_ptr<TMatrixExport> FExporter;
   std::unique_ptr<TBrowserImportController> FImport;
+  int FTextExports = 0;
   bool FClosing = false;
   bool FShownOnce = false;
   std::vector<std::string> FPageFiles;

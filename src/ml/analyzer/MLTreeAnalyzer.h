@@ -199,6 +199,10 @@ class TMLTreeAnalyzer : public TCancellable {
   void RemoveUntestedModels();
   // The worker count of the last model test (after the memory budget).
   int32_t ModelTestThreads = 0;
+  // The tree the last model test fitted its models on, kept so that its result can name and export it;
+  // ModelTestTreeIsDistanceTree tells the analyzer's own neighbour-joining tree from the initial tree.
+  std::unique_ptr<TTreeData> ModelTestTree;
+  bool ModelTestTreeIsDistanceTree = false;
 
  private:
   void RunModelTest(bool IsBase, const std::vector<TGammaRateVariationModel*>& Models, int32_t MaxThreads,

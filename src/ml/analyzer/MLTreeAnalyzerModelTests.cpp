@@ -82,13 +82,10 @@ void TMLTreeAnalyzer::RunProteinModelTest(bool IsBase, const std::vector<TGammaR
 
 void TMLTreeAnalyzer::RunModelTest(bool IsBase, const std::vector<TGammaRateVariationModel*>& Models,
                                    int32_t MaxThreads, bool IsNucleotide) {
-  std::unique_ptr<TTreeData> tree;
-  if (InitTree)
-    tree = InitTree->Clone();
-  else
-    tree = MakeDistanceTree(IsNucleotide);
-  TTestModelsThread thread(*Seqs, *tree, ModelInfoList, static_cast<int32_t>(Models.size()), MaxThreads,
-                           UseBootTable, TotalNoOfSites, 50);
+  ModelTestTree = InitTree ? InitTree->Clone() : MakeDistanceTree(IsNucleotide);
+  ModelTestTreeIsDistanceTree = !InitTree;
+  TTestModelsThread thread(*Seqs, *ModelTestTree, ModelInfoList, static_cast<int32_t>(Models.size()),
+                           MaxThreads, UseBootTable, TotalNoOfSites, 50);
   ModelTestThreads = thread.NoOfThreads;
   thread.RuntimeProgress = RuntimeProgress;
   thread.Models = Models;

@@ -126,8 +126,20 @@ void ProcessOstrivaneCommand(TDistTreeDlgOption /*operation*/, TProcessPack& req
     info.InitialUsrOperation = dtdoMPTree;
     if (info.NoOfSites < 1) RaiseErrorMessage(kHelpNoCommonSites, NoCommonSitesMessage("No common sites found.  "));
     // Fewer than four sequences never have an informative site: the samples' count is checked first.
-    if (info.NoOfSeqs < 4)
+    if (info.NoOfSeqs < 4) {
+      // The alignment holds one sequence per SNV pattern (a sample without SNVs is the normal one's): enough
+      // samples whose patterns coincide are told so, not that samples are missing.
+      const TOstrivaneMainForm* module = OstrivaneMainForm();
+      const int32_t samples = module && module->Profiles ? module->Profiles->Count() : 0;
+      if (samples >= 3)
+        RaiseErrorMessage(
+            kHelpTooFewSamples,
+            Format("The %d samples show only %d distinct SNV pattern(s) besides the normal "
+                   "sequence (samples with the same pattern count once); at least 3 are needed for "
+                   "the Ostrivane analysis",
+                   samples, info.NoOfSeqs - 1));
       RaiseErrorMessage(kHelpTooFewSamples, "At least four samples are needed for the Ostrivane analysis");
+    }
     if (info.NoOfInfoSites < 1) RaiseErrorMessage(kHelpNoCommonSites, "There are no parsimony informative sites");
     run.Progress->UpdateRunStatusInfo("No. of Sites", IntToStr(info.NoOfSites));
     info.SetMyOriTreeList(std::make_unique<TTreeList>());

@@ -694,12 +694,13 @@ bool TOstrivaneMainForm::LoadCnvFile(const std::string& fileName, std::string& m
 
 namespace {
 
-// The samples' SNV alignment as native data text, repeated sequences removed.
-std::unique_ptr<TStringList> SampleAlignment(const TTumorSampleProfileList& profiles) {
+// The samples' SNV alignment as native data text. The clone search wants each SNV pattern once; the tumour
+// tree shows every sample, also those whose patterns are the same.
+std::unique_ptr<TStringList> SampleAlignment(const TTumorSampleProfileList& profiles, bool removeDuplicates) {
   TOstrivaneAlignment alignment;
   if (!alignment.BuildFromProfiles(profiles))
     throw EKestError("Failed to initialize tumor profile to alignment converter");
-  return alignment.GetStrings(true);
+  return alignment.GetStrings(removeDuplicates);
 }
 
 bool DispatchPack(std::initializer_list<TProcessType> types) {
@@ -725,7 +726,7 @@ void TOstrivaneMainForm::KeepSampleData() {
 void TOstrivaneMainForm::InferClonesActionExecute() {
   try {
     if (!Profiles) throw EKestError("To infer clones, please load tumor profile data first");
-    const std::unique_ptr<TStringList> text = SampleAlignment(*Profiles);
+    const std::unique_ptr<TStringList> text = SampleAlignment(*Profiles, true);
     if (!ReadDataFromLines(*text, false, "ostrivane.kst")) throw EKestError("Failed to parse Kest sequence alignment");
     KeepSampleData();
     if (!RunOstrivane()) throw EKestError("Ostrivane analysis returned failure code");
@@ -743,7 +744,7 @@ bool TOstrivaneMainForm::RunOstrivane() {
 void TOstrivaneMainForm::BuildTumorTreeActionExecute() {
   try {
     if (!Profiles) throw EKestError("To build a tumor tree, please load tumor profile data first");
-    const std::unique_ptr<TStringList> text = SampleAlignment(*Profiles);
+    const std::unique_ptr<TStringList> text = SampleAlignment(*Profiles, false);
     const std::string name = std::filesystem::path(DataFileName).replace_extension(".kst").string();
     if (!ReadDataFromLines(*text, false, name)) throw EKestError("Failed to parse Kest sequence alignment");
     KeepSampleData();

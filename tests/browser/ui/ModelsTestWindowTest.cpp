@@ -30,9 +30,9 @@
 #include "explorers/ui/EditorForm.h"
 #include "formats/DataFileOpening.h"
 #include "methods/AnalysisInfoPartsImpl.h"
+#include "ml/MLTreeTestData.h"
 #include "ml/ModelTestThread.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
-#include "ml/MLTreeTestData.h"
 #include "ml/models/ModelInfoList.h"
 #include "results/ProcessLbsCmds.h"
 #include "results/ProcessMLTreeCmds.h"
@@ -44,6 +44,7 @@
 #include "shell/WindowFactories.h"
 #include "support/MenuClicks.h"
 #include "support/ModelFinderTable.h"
+#include "support/NewickSplits.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedAnalysisOptions.h"
 #include "support/TestSupport.h"
@@ -245,6 +246,39 @@ TEST_F(ModelsTestWindow, FilteredTestFromTheMenuOpensTheRankedModelsAndExportsTh
       EXPECT_EQ(info[static_cast<int>(k) + 1][6], "n/a");
     }
   }
+}
+
+// The full test from the menu without a tree fits every model on the neighbour-joining tree of p-distances:
+// the caption says so, and File > "Export Test Tree (Newick)" saves that tree, whose topology is ape's nj()
+// of dist.dna(model = "raw") on the same alignment (tests/data/modeltest/make_sim12_nj.R).
+TEST_F(ModelsTestWindow, FullTestNamesItsNeighborJoiningTreeAndExportsIt) {
+  OpenFixture();
+  Options.Choices = {{"Number of Threads", "4"}};
+  test::ClickThrough(Form.menuBar(), "Analysis", {"Models", "Find Best DNA/Protein Models (ML)..."});
+  TKestBrowserFrm* w = nullptr;
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return (w = ModelsWindow()) != nullptr; }, 120000))
+      << ::testing::PrintToString(Texts());
+  ASSERT_TRUE(WaitForThreads());
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return PageText(w).contains("Neighbor-Joining method"); },
+                                       test::kWebWaitMs))
+      << PageText(w).toStdString();
+  EXPECT_TRUE(PageText(w).contains("to a matrix of pairwise p-distances."));
+  EXPECT_FALSE(PageText(w).contains("POST_PROCESS")) << "every citation resolved";
+  EXPECT_TRUE(PageText(w).contains("The tree of 12 taxa on which all models were fitted can be exported"));
+  const fs::path file = test::MakeTempDir("models_test_tree") / "tree.nwk";
+  std::string asked, proposed;
+  w->SaveFileChooser = [&](const std::string& caption, const std::string&, const std::string& name) {
+    asked = caption;
+    proposed = name;
+    return file.string();
+  };
+  test::ClickThrough(w->menuBar(), "File", {"Export Test Tree (Newick)"});
+  EXPECT_EQ(asked, "Export Test Tree (Newick)");
+  EXPECT_EQ(proposed, "model_test_tree.nwk");
+  ASSERT_TRUE(fs::exists(file)) << ::testing::PrintToString(Texts());
+  const auto ours = test::NewickSplits(test::ReadFileBytes(file));
+  EXPECT_EQ(ours.size(), 9u);
+  EXPECT_EQ(ours, test::NewickSplits(test::ReadFileBytes(test::DataPath("modeltest/sim12_nj_p.nwk"))));
 }
 
 // The protein fixture (20 x 400 aa, WAG+G; tests/data/modeltest/simulate.R) with its true tree as the user

@@ -722,6 +722,16 @@ TEST_F(DurIdizaDesigner, NJAfterPairwiseDistancesWorksOnTheLoadedDistances) {
   ASSERT_EQ(ours.size(), ape.size());
   EXPECT_EQ(test::RobinsonFoulds(ours, ape), 0);
   EXPECT_LT(test::MaxLengthDifference(ours, ape), 1e-6);
+  // The NJ step read a matrix: its legend has taxa, not sequences and positions, and the NJ node's own
+  // (unused) distance model is not named.
+  explorers[0]->UpdateCaption();
+  const std::string caption = explorers[0]->CaptionHtml();
+  EXPECT_NE(caption.find(" The evolutionary distances were provided by the user. The analytical procedure "
+                         "encompassed 12 taxa. Evolutionary analyses were conducted in Kest"),
+            std::string::npos)
+      << caption;
+  for (const char* absent : {"positions", "nucleotide sequences", "Composite Likelihood"})
+    EXPECT_EQ(caption.find(absent), std::string::npos) << absent << "\n" << caption;
 }
 
 // FASTA > model selection > spreadsheet: the workbook replaces an old file and reads back (openpyxl) with

@@ -167,6 +167,21 @@ TEST_F(ResultDisplays, AGeneDuplicationSearchFromTheMenuOpensItsMarkedTree) {
   EXPECT_FALSE(w->Action("ActionLaunchGeneDupsSearch")->isEnabled()) << "a result is not searched again";
   EXPECT_TRUE(w->Action("ActionDisplaySpeciesNames")->isEnabled());
   test::SaveScreenshot(w, "gene_dups_tree");
+  // The legend of a gene tree read from a file: no tree-building method, distances or sequences.
+  w->UpdateCaption();
+  const std::string caption = w->CaptionHtml();
+  EXPECT_NE(
+      caption.find("<div id=\"content\">The evolutionary history shown is from a user-provided tree. Gene "
+                   "duplications were inferred using the method described in [1]."),
+      std::string::npos)
+      << caption;
+  EXPECT_NE(
+      caption.find(" 1 gene duplications and 3 speciations were found in the tree. Evolutionary analyses "
+                   "were conducted in Kest"),
+      std::string::npos)
+      << caption;
+  for (const char* absent : {"None method", "No publication is cited", "sequences", "positions", "distances"})
+    EXPECT_EQ(caption.find(absent), std::string::npos) << absent << "\n" << caption;
 
   const fs::path file = Dir / "dups.ktsx";
   std::string error;

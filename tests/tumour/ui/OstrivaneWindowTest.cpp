@@ -92,8 +92,9 @@ class OstrivaneWindow : public ::testing::Test {
     RegisterOstrivaneModule(&Form);
   }
   void TearDown() override {
-    FreeOstrivaneModule();
+    // A result window the module still owns closes with it, without its save-session question.
     SetSessionTestMode(true);
+    FreeOstrivaneModule();
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w != &Form) w->close();
     SetSessionTestMode(false);
@@ -1015,6 +1016,15 @@ TEST_F(OstrivaneRefusal, TwoSamplesAreTooFew) {
          "At least four samples are needed for the Ostrivane analysis", 4513);
 }
 
+// Bulk samples that all carry every SNV (tests/data/tumour/mix-reads.txt, T1 to T4) are one SNV pattern.
+TEST_F(OstrivaneRefusal, SamplesOfOnePatternAreCountedOnce) {
+  Expect(
+      test::ReadFileBytes(test::DataPath("tumour/mix-reads.txt")).c_str(),
+      "The 4 samples show only 1 distinct SNV pattern(s) besides the normal sequence (samples with the same "
+      "pattern count once); at least 3 are needed for the Ostrivane analysis",
+      4513);
+}
+
 // Every mutation in one sample only: nothing informative.
 TEST_F(OstrivaneRefusal, NoInformativeSite) {
   Expect("S1:ref\tS1:alt\tS2:ref\tS2:alt\tS3:ref\tS3:alt\n5\t9\t8\t0\t9\t0\n7\t0\t4\t6\t8\t0\n6\t0\t9\t0\t2\t9\n",
@@ -1057,6 +1067,28 @@ TEST_F(OstrivaneRun, PrototypeModeShowsBothDialogsAndRunsNothing) {
   EXPECT_EQ(TKESTThread::FreeOnTerminateCount(), 0);
   EXPECT_EQ(NewExplorer(), nullptr);
   EXPECT_EQ(Messages(), "");
+}
+
+// Tumor Tree on samples whose SNV patterns are the same: every sample is a tip of the tree.
+TEST_F(OstrivaneRun, TumorTreeKeepsSamplesOfTheSamePattern) {
+  TOstrivaneMainForm* form = OpenModule();
+  ASSERT_NE(form, nullptr);
+  OpenThroughMenu(form, "Open Read Counts File...", test::DataPath("tumour/mix-reads.txt").string());
+  ASSERT_EQ(Messages(), "");
+  ClickNode(form, form->TumorTreeNode);
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return form->TumorTreeWindow || !Messages().empty(); }, 60000));
+  ASSERT_NE(form->TumorTreeWindow, nullptr) << Messages();
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 20000));
+  auto* tree = qobject_cast<TTreeViewForm*>(form->TumorTreeWindow.data());
+  ASSERT_NE(tree, nullptr);
+  std::string shown;
+  tree->CurrentTreeBox()->GetNewickTree(false, shown);
+  TTreeList back;
+  ASSERT_TRUE(back.ImportFromNewick(shown, nullptr)) << shown;
+  std::vector<std::string> names;
+  for (int i = 0; i < back.NoOfOTUs(); ++i) names.push_back(back.GetOTUName(i));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Normal", "T1", "T2", "T3", "T4"})) << shown;
 }
 
 // Tumor Tree: the neighbour-joining explorer is the module's window, raised by a second click, saved beside
