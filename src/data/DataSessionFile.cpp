@@ -11,6 +11,7 @@
 #include "core/ErrorReporting.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/ReadErrors.h"
 #include "core/StringList.h"
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
@@ -739,10 +740,17 @@ TDataSessionContent ReadDataSessionBytes(const std::string& bytes, bool quiet) {
 TDataSessionContent ReadDataSessionFile(const std::string& fileName, bool quiet) {
   std::ifstream file(fileName, std::ios::binary);
   if (!file)
-    throw EKestError("Unable to open Kest Session file for reading : " + std::string(std::strerror(errno)));
+    throw EKestError(ReadErrorText(
+        fileName, 0, "Unable to open Kest Session file for reading : " + std::string(std::strerror(errno))));
   std::ostringstream all;
   all << file.rdbuf();
-  return ReadDataSessionBytes(all.str(), quiet);
+  try {
+    return ReadDataSessionBytes(all.str(), quiet);
+  } catch (const EAbort&) {
+    throw;
+  } catch (const EKestError& e) {
+    throw EKestError(ReadErrorText(fileName, 0, e.what()), e.HelpContext());
+  }
 }
 
 TSessionSequences ReadSessionSequencesBytes(const std::string& bytes) {

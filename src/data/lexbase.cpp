@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/PascalRtl.h"
+#include "core/ReadErrors.h"
 
 namespace kest {
 
@@ -28,8 +29,9 @@ bool IsBlank(char c) {
 
 }  // namespace
 
-ELexParseError::ELexParseError(const std::string& message, int32_t line)
-    : EKestError(Format("%s: %s - Line %d", "Error while parsing data or file", message, line)),
+ELexParseError::ELexParseError(const std::string& message, int32_t line, const std::string& fileName)
+    : EKestError(ReadErrorText(
+          fileName, 0, Format("%s: %s - Line %d", "Error while parsing data or file", message, line))),
       FDetail(message),
       FLine(line) {}
 
@@ -257,7 +259,7 @@ void TLexBase::ExpectSymbol(const std::string& text) {
 }
 
 void TLexBase::RaiseParseError(const std::string& message) const {
-  throw ELexParseError(message, LineNo);
+  throw ELexParseError(message, LineNo, FileName);
 }
 
 TSnTokenCode TLexBase::LookupVariable(const std::string& name) {

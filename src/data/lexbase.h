@@ -14,10 +14,11 @@
 
 namespace kest {
 
-// A fault in the text of a data file: "Error while parsing data or file: <message> - Line <n>".
+// A fault in the text of a data file: "Error while parsing data or file: <message> - Line <n>", after the
+// file's name when it has one.
 class ELexParseError : public EKestError {
  public:
-  ELexParseError(const std::string& message, int32_t line);
+  ELexParseError(const std::string& message, int32_t line, const std::string& fileName = {});
   const std::string& Detail() const { return FDetail; }
   int32_t Line() const { return FLine; }
 

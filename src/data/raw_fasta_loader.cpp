@@ -13,6 +13,7 @@
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/ReadErrors.h"
 #include "core/RuntimeProgress.h"
 #include "core/TextRoutines.h"
 #include "data/char_scanner.h"
@@ -22,6 +23,13 @@ namespace kest {
 namespace {
 
 using TClock = std::chrono::steady_clock;
+
+// A fault at a byte of the file: the scan counts no lines, so the line is found once it has failed.
+class EFastaFault : public EKestError {
+ public:
+  EFastaFault(const std::string& message, int64_t offset) : EKestError(message), Offset(offset) {}
+  int64_t Offset;
+};
 
 bool ElapsedMoreThan(TClock::time_point since, int milliseconds) {
   return TClock::now() - since > std::chrono::milliseconds(milliseconds);
@@ -98,14 +106,15 @@ TRawFastaLoader::~TRawFastaLoader() = default;
 bool TRawFastaLoader::Load() {
   try {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(FFileName, ec)) throw EKestError("input fasta file not found");
+    if (!std::filesystem::is_regular_file(FFileName, ec))
+      throw EKestError(ReadErrorText(FFileName, 0, "input fasta file not found"));
     FFileSize = static_cast<int64_t>(std::filesystem::file_size(FFileName, ec));
     FScanner = std::make_unique<TCharScanner>(FFileName);
     FNames.reserve(4096);
     FDescriptions.reserve(4096);
     FResidues.reserve(4096);
-    // Line ends and blanks are dropped (a NUL too, as the other readers read it as a blank), the identical
-    // symbol expanded.
+    // Line ends and blanks are dropped, the identical symbol expanded, a NUL refused (as the parser of
+    // aligned files refuses it).
     for (const char c : {'\n', '\r', ' ', '\0', FIdenticalSymbol})
       FSpecial[static_cast<unsigned char>(c)] = true;
     FEvidence = TResidueEvidence();
@@ -127,6 +136,14 @@ bool TRawFastaLoader::Load() {
     FRowPool = {};
     IsNucleotide = FEvidence.IsNucleotide();
     return FSequences->Count() > 0;
+  } catch (const EFastaFault& e) {
+    // Nothing of a refused file stays behind.
+    FNames.clear();
+    FDescriptions.clear();
+    FResidues.clear();
+    FRowPool = {};
+    Messages.Add(ReadErrorText(FFileName, LineOfFileOffset(FFileName, e.Offset), e.what()));
+    return false;
   } catch (const std::exception& e) {
     Messages.Add(e.what());
     return false;
@@ -135,12 +152,14 @@ bool TRawFastaLoader::Load() {
 
 void TRawFastaLoader::ReadRecords() {
   char c = '\0';
-  FScanner->NextChar(c);
+  const bool any = FScanner->NextChar(c);
+  if (any && c == '\0') throw EFastaFault(kFastaNulByte, 0);
   if (c != '>') {
-    // A NUL (an empty file) would cut the message short.
-    const std::string found = c == '\0' ? std::string() : std::string(1, c);
-    throw EKestError("Fasta parse error.  Expected '>', but found " + found +
-                     ". Please make sure that your FASTA file is formatted correctly.");
+    // An empty file finds nothing.
+    const std::string found = any ? std::string(1, c) : std::string();
+    throw EFastaFault("Fasta parse error.  Expected '>', but found " + found +
+                          ". Please make sure that your FASTA file is formatted correctly.",
+                      0);
   }
   TClock::time_point last = TClock::now();
   do {
@@ -156,10 +175,12 @@ void TRawFastaLoader::ReadRecords() {
 
 void TRawFastaLoader::ReadHeader() {
   ++FCount;
+  FHeaderOffset = FScanner->Position() - 1;
   std::string line;
   char c;
   while (FScanner->NextChar(c)) {
     if (c == '\n') break;
+    if (c == '\0') throw EFastaFault(kFastaNulByte, FScanner->Position() - 1);
     if (c == '\r') {
       // Only the line feed of a CR LF pair belongs to the line end: a file with CR alone keeps its residues.
       char next;
@@ -172,7 +193,8 @@ void TRawFastaLoader::ReadHeader() {
   const std::size_t space = line.find_first_of(" \t");
   std::string name = line.substr(0, space);
   std::string description = space == std::string::npos ? std::string() : Trim(line.substr(space));
-  if (name.empty()) throw EKestError("Fasta parse error.  Expected a aName to follow '>', but none found");
+  if (name.empty())
+    throw EFastaFault("Fasta parse error.  Expected a aName to follow '>', but none found", FHeaderOffset);
   FNames.push_back(std::move(name));
   FDescriptions.push_back(std::move(description));
 }
@@ -199,16 +221,19 @@ void TRawFastaLoader::ReadResidues() {
       text.append(p, static_cast<std::size_t>(q - p));
       if (q == stop) break;
       p = q + 1;
+      const int64_t at = FScanner->Position() + (q - begin);
+      if (*q == '\0') throw EFastaFault(kFastaNulByte, at);
       if (*q != FIdenticalSymbol) continue;
       const int64_t site = static_cast<int64_t>(text.size()) + 1;
       if (isFirst)
-        throw EKestError("Fasta parse error.  An identical symbol was found in the first sequence.");
+        throw EFastaFault("Fasta parse error.  An identical symbol was found in the first sequence.", at);
       if (site > static_cast<int64_t>(first->size()))
-        throw EKestError(
+        throw EFastaFault(
             Format("Identical base symbol found at site %d  for sequence %d but that sequence is longer than "
                    "the first "
                    "sequence",
-                   site, FCount));
+                   site, FCount),
+            at);
       text += (*first)[static_cast<std::size_t>(site - 1)];
       FEvidence.Add(std::string_view(&text.back(), 1));
     }
@@ -218,7 +243,8 @@ void TRawFastaLoader::ReadResidues() {
       break;
     }
   }
-  if (IsBlankText(text)) throw EKestError("Fasta data parsing error.  Expected a sequence, but none found.");
+  if (IsBlankText(text))
+    throw EFastaFault("Fasta data parsing error.  Expected a sequence, but none found.", FHeaderOffset);
   if (isFirst) {
     FirstLength = static_cast<int64_t>(text.size());
     FFirstRecordBytes = FScanner->Position();

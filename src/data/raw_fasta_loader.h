@@ -21,6 +21,10 @@ namespace kest {
 class TCharScanner;
 class TRuntimeProgress;
 
+// Both FASTA readers refuse a NUL byte with this message.
+constexpr const char* kFastaNulByte =
+    "Fasta parse error.  A NUL byte was found: the file is damaged or is not a text file.";
+
 // True asks the work to stop.
 using TCancelCheck = std::function<bool()>;
 using TStatusUpdate = std::function<void(const std::string& name, const std::string& value)>;
@@ -67,6 +71,8 @@ class TRawFastaLoader {
   std::size_t FRowPoolNext = 0;
   int64_t FFileSize = 0;
   int64_t FFirstRecordBytes = 0;
+  // Where the ">" of the record being read stands.
+  int64_t FHeaderOffset = 0;
   int32_t FCount = 0;
   char FGapSymbol;
   char FIdenticalSymbol;

@@ -7,7 +7,9 @@
 #include "core/KestErrors.h"
 #include "core/MappedFile.h"
 #include "core/PascalRtl.h"
+#include "core/ReadErrors.h"
 #include "core/TextRoutines.h"
+#include "data/raw_fasta_loader.h"
 #include "formats/DataFileInfo.h"
 
 namespace kest {
@@ -42,6 +44,7 @@ bool TFastaParser::Parse() {
   FText = mapped.View();
   FPos = 0;
   try {
+    if (!FText.empty() && FText[0] == '\0') throw EKestError(kFastaNulByte);
     if (FText.empty() || FText[0] != '>')
       throw EKestError(std::string("Fasta parse error.  Expected '>', but found ") +
                        (FText.empty() ? std::string() : std::string(1, FText[0])) + ".");
@@ -52,7 +55,8 @@ bool TFastaParser::Parse() {
     }
   } catch (const std::exception& e) {
     FText = {};
-    throw EKestError(std::string(e.what()) + " On line: " + IntToStr(LineNumber));
+    throw EKestError(
+        ReadErrorText(FFileName, 0, std::string(e.what()) + " On line: " + IntToStr(LineNumber)));
   }
   FText = {};
   return FSequences->Count() > 0;
@@ -62,6 +66,7 @@ void TFastaParser::ReadName() {
   const size_t start = FPos;
   while (FPos < FText.size() && FText[FPos] != '\r' && FText[FPos] != '\n') ++FPos;
   const std::string header(FText.substr(start, FPos - start));
+  if (header.find('\0') != std::string::npos) throw EKestError(kFastaNulByte);
   if (FPos < FText.size()) {
     if (FText[FPos] == '\r' && FPos + 1 < FText.size() && FText[FPos + 1] == '\n') ++FPos;
     ++FPos;
@@ -106,6 +111,8 @@ void TFastaParser::ReadSequence() {
       continue;
     }
     if (c == ' ') continue;
+    // A NUL in the message would cut it short.
+    if (c == '\0') throw EKestError(kFastaNulByte);
     if (!FFirstSequence && count >= expected)
       throw EKestError(
           std::string("Fasta parse error.  Expected '>', but found ") + c +

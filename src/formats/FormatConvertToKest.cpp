@@ -15,6 +15,7 @@
 #include "core/KestErrors.h"
 #include "core/MappedFile.h"
 #include "core/PascalRtl.h"
+#include "core/ReadErrors.h"
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "core/UniqueNames.h"
@@ -295,39 +296,47 @@ TStringList& TFormatConvertToKest::ConvertOrRaise() {
   OutputLines.Add("#Kest");
   OutputLines.Add("!Title " + ExtractFileName(FileName) + ";");
   OutputLines.Add("");
-  switch (ImportFormat) {
-    case gm_ALN:
-      ConvertClustal();
-      break;
-    case gm_NEXUS:
-      ConvertNexus();
-      break;
-    case gm_PHYLIP:
-      ConvertPhylip();
-      break;
-    case gm_GCG:
-      ConvertGcg();
-      break;
-    case gm_FASTA:
-      ConvertFasta();
-      break;
-    case gm_PIR:
-    case gm_NBRF:
-      ConvertPir();
-      break;
-    case gm_MSF:
-      ConvertMsf();
-      break;
-    case gm_IG:
-      ConvertIg();
-      break;
-    case gm_XML:
-      ConvertXml();
-      break;
-    default:
-      throw EKestError(
-          "Unknown data file format. Please use one of the prespecified filename extensions so that Kest can "
-          "infer the file format.");
+  try {
+    switch (ImportFormat) {
+      case gm_ALN:
+        ConvertClustal();
+        break;
+      case gm_NEXUS:
+        ConvertNexus();
+        break;
+      case gm_PHYLIP:
+        ConvertPhylip();
+        break;
+      case gm_GCG:
+        ConvertGcg();
+        break;
+      case gm_FASTA:
+        ConvertFasta();
+        break;
+      case gm_PIR:
+      case gm_NBRF:
+        ConvertPir();
+        break;
+      case gm_MSF:
+        ConvertMsf();
+        break;
+      case gm_IG:
+        ConvertIg();
+        break;
+      case gm_XML:
+        ConvertXml();
+        break;
+      default:
+        throw EKestError(
+            "Unknown data file format. Please use one of the prespecified filename extensions so that Kest "
+            "can "
+            "infer the file format.");
+    }
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    if (FileName.empty()) throw;
+    throw EKestError(ReadErrorText(FileName, 0, e.what()));
   }
   return OutputLines;
 }

@@ -115,9 +115,11 @@ void TLexDist::ReadData() {
         value = MissingDistance;
       } else if (IsNumericText(w) && TryStrToFloat(w, value)) {
         if (value < 0) value = MissingDistance;
-        // A last number that stops at its decimal point with no line end after it is a file cut short.
-        if (k + 1 == cells.size() && w.back() == '.' && AtInputEnd())
-          Error("The file ends inside its last distance: " + w);
+        // Every writer ends the matrix with a line end: a last number that touches the end of the file
+        // may have lost its decimal point or digits ("0.35" cut to "0"), and would pass for a distance.
+        if (k + 1 == cells.size() && AtInputEnd())
+          Error("The file may be cut short: it ends inside or right after its last distance, " + w +
+                ", with no line end");
       } else {
         Error("Expecting a distance value, but found :" + w);
       }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/KestErrors.h"
+#include "core/ReadErrors.h"
 #include "core/RuntimeProgress.h"
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
@@ -91,13 +92,14 @@ bool NexusToActiveData(const TDataFileInfo& info, int32_t& line, int32_t& column
     TCharactersBlock* block = file->ActiveCharactersBlock();
     if (!block && file->CharactersBlockCount() > 0) block = file->GetCharactersBlock(0);
     if (!block) {
-      message = "No CHARACTERS block was found in the NEXUS file";
+      message = ReadErrorText(info.GetFileName(), 0, "No CHARACTERS block was found in the NEXUS file");
       return false;
     }
     ActivateNexusData(std::move(file), *block, info, progress);
     return true;
   } catch (const std::exception& e) {
-    message = std::string("Oh no! An error occurred while parsing the NEXUS file: ") + e.what();
+    message = std::string("Oh no! An error occurred while parsing the NEXUS file: ") +
+              ReadErrorText(info.GetFileName(), 0, e.what());
     return false;
   }
 }

@@ -2,6 +2,7 @@
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/ReadErrors.h"
 #include "core/StringList.h"
 #include "formats/NexusBlock.h"
 #include "formats/NexusCharactersBlock.h"
@@ -147,7 +148,7 @@ TCharactersBlock* TNexusFile::GetCharactersBlock(int32_t index) const {
 }
 
 std::string TNexusFile::ErrorText() const {
-  return Format("Line %d, Column %d - %s", ErrorLine, ErrorColumn, ErrorMessage);
+  return ReadErrorText(FFileName, 0, Format("Line %d, Column %d - %s", ErrorLine, ErrorColumn, ErrorMessage));
 }
 
 void TNexusFile::SetError(const TNexusToken& token, const std::string& message) {

@@ -91,7 +91,7 @@ class TNexusFile {
   // False leaves the reason in ErrorLine, ErrorColumn and ErrorMessage; exceptions raised while a block is
   // cut out propagate.
   bool Parse();
-  // "Line %d, Column %d - %s".
+  // "Line %d, Column %d - %s", after the file's name.
   std::string ErrorText() const;
 
   int32_t CharactersBlockCount() const { return static_cast<int32_t>(CharactersBlocks.size()); }

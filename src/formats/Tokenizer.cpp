@@ -7,6 +7,7 @@
 
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
+#include "core/ReadErrors.h"
 #include "core/TextRoutines.h"
 #include "data/GeographicalInfo.h"
 
@@ -719,11 +720,11 @@ void TTokenizer::Error(const std::string& message) const {
 }
 
 void TTokenizer::ErrorInLine(const std::string& message, int32_t line) const {
-  throw EParserError(Format("%s (in line %d)", message, line));
+  throw EParserError(ReadErrorText(FileName, 0, Format("%s (in line %d)", message, line)));
 }
 
 void TTokenizer::ErrorNoLine(const std::string& message) const {
-  throw EKestError(message);
+  throw EKestError(ReadErrorText(FileName, 0, message));
 }
 
 }  // namespace kest

@@ -118,7 +118,8 @@ class TTokenizer {
 
   int32_t Line() const { return FLine; }
   int32_t CurrentColumn() const { return FPos - FLineStart; }
-  // EParserError "%s (in line %d)" with the current line, help context 4525.
+  // EParserError "%s (in line %d)" with the current line, help context 4525; the file's name, when there is
+  // one, goes in front of it, as it does for a failure without a line.
   [[noreturn]] void Error(const std::string& message) const;
   [[noreturn]] void ErrorInLine(const std::string& message, int32_t line) const;
   [[noreturn]] void ErrorNoLine(const std::string& message) const;

@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cmath>
+#include <fstream>
 
 #include "core/DateTime.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/ReadErrors.h"
 #include "core/TextRoutines.h"
 
 namespace kest {
@@ -335,17 +337,41 @@ TCalibrationArray TCalibrationReader::ParseLines(const TStringList& lines) const
   for (int i = 0; i < lines.Count(); ++i) {
     const std::string line = Trim(lines[i]);
     if (line.empty()) continue;
-    if (line[0] != '!') throw EKestError("Calibration commands must start with '!'");
-    out.push_back(ParseLine(line, i, static_cast<int>(out.size()) + 1));
+    try {
+      if (line[0] != '!') throw EKestError("Calibration commands must start with '!'");
+      out.push_back(ParseLine(line, i, static_cast<int>(out.size()) + 1));
+    } catch (const std::exception& e) {
+      if (FileName.empty()) throw;
+      throw EKestError(ReadErrorText(FileName, i + 1, e.what()));
+    }
   }
   return out;
 }
 
+TStringList LoadCalibrationFileLines(const std::string& fileName) {
+  TStringList lines;
+  lines.LoadFromFile(fileName);
+  char last = '\n';
+  std::ifstream in(fileName, std::ios::binary | std::ios::ate);
+  if (in && in.tellg() > 0) {
+    in.seekg(-1, std::ios::end);
+    in.get(last);
+  }
+  // A command may leave out its ";", but then its line end shows it whole; without either, the file was
+  // cut inside it and its values would load in part.
+  if (last != '\n' && last != '\r' && lines.Count() > 0) {
+    const std::string command = Trim(lines[lines.Count() - 1]);
+    if (!command.empty() && command.back() != ';')
+      throw EKestError(ReadErrorText(
+          fileName, lines.Count(),
+          "The file ends inside this calibration command: it has neither its closing ';' nor a line end."));
+  }
+  return lines;
+}
+
 TCalibrationArray TCalibrationReader::ReadFile() const {
   if (FileName.empty() || !FileExists(FileName)) return {};
-  TStringList lines;
-  lines.LoadFromFile(FileName);
-  return ParseLines(lines);
+  return ParseLines(LoadCalibrationFileLines(FileName));
 }
 
 bool TCalibrationReader::ReadCalibrationsFromFile(const std::string& fileName, TCalibrationArray& list) {

@@ -15,7 +15,8 @@ class TCalibrationReader {
   int32_t NumTaxa = 0;
   std::string FileName;
 
-  // Raises on the first faulty line with its message; then nothing is returned.
+  // Raises on the first faulty line with its message, after the file and the line when FileName is set;
+  // then nothing is returned.
   TCalibrationArray ParseLines(const TStringList& lines) const;
   TCalibrationArray ReadFile() const;
   bool ReadCalibrationsFromFile(const std::string& fileName, TCalibrationArray& list);
@@ -24,6 +25,10 @@ class TCalibrationReader {
  private:
   std::unique_ptr<TCalibrationTime> ParseLine(const std::string& text, int lineIndex, int id) const;
 };
+
+// The lines of a calibration file; a last command cut short (no ";" and no line end) raises EKestError
+// with the file and the line.
+TStringList LoadCalibrationFileLines(const std::string& fileName);
 
 // Splits a command into parameters at white space outside quotes; inside one kind of quote the other is
 // an ordinary character.

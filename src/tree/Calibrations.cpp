@@ -818,17 +818,16 @@ void TCalibrations::SaveSelectedToStrings(TStringList& lines) const {
 
 bool TCalibrations::LoadFromFile(const std::string& fileName) {
   if (!FileExists(fileName)) return false;
-  TStringList lines;
-  lines.LoadFromFile(fileName);
-  LoadFromStrings(lines);
+  LoadFromStrings(LoadCalibrationFileLines(fileName), fileName);
   return true;
 }
 
-bool TCalibrations::LoadFromStrings(const TStringList& lines) {
+bool TCalibrations::LoadFromStrings(const TStringList& lines, const std::string& fileName) {
   if (lines.Count() == 0) return false;
   if (!FReader) FReader = std::make_unique<TCalibrationReader>(GetNumTaxa());
   // The tree may have been bound since the first load.
   FReader->NumTaxa = GetNumTaxa();
+  FReader->FileName = fileName;
   TCalibrationArray read = FReader->ParseLines(lines);
   for (auto& r : read) Add(std::move(r));
   std::string msg;

@@ -251,7 +251,8 @@ class TCalibrations {
   void SaveSelectedToStrings(TStringList& lines) const;
   // False when the file does not exist; a parsing error raises and leaves the list as it was.
   bool LoadFromFile(const std::string& fileName);
-  bool LoadFromStrings(const TStringList& lines);
+  // fileName, when the lines come from a file, goes in front of a parse error's message with the line.
+  bool LoadFromStrings(const TStringList& lines, const std::string& fileName = {});
   bool CheckSingleType(std::string& msg);
 
   bool Validate(std::string& msg, bool onlySelected, const TStringList* names);

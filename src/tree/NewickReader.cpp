@@ -10,6 +10,7 @@
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/ReadErrors.h"
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "tree/TreeList.h"
@@ -784,7 +785,19 @@ bool TTreeList::ImportFromNewickFile(const std::filesystem::path& fileName, cons
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }),
              text.end());
-  return ImportFromNewick(text, otuNames, showProgress);
+  // The lines are gone by now: the message names the file alone.
+  const std::string file = fileName.string();
+  LastNewickError.clear();
+  bool read = false;
+  try {
+    read = ImportFromNewick(text, otuNames, showProgress);
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw EKestError(ReadErrorText(file, 0, e.what()));
+  }
+  if (!read && !LastNewickError.empty()) LastNewickError = ReadErrorText(file, 0, LastNewickError);
+  return read;
 }
 
 bool IsRootedNewickTree(const std::string& text, const TStringList* otuNames) {

@@ -157,7 +157,7 @@ bool ImportCalibrationLines(TCalibrations& target, const TStringList& lines, boo
     incoming.SetCalibrationType(host.Kind);
     incoming.SetInfo(host.NumTaxa, host.TreeList);
     incoming.SetUseRizivozNodeIds(host.UseRizivozNodeIds);
-    incoming.LoadFromStrings(lines);
+    incoming.LoadFromStrings(lines, host.FileName);
     // A file of the other kind cannot join this list.
     bool divergence = false, samples = false;
     incoming.GetKinds(divergence, samples);

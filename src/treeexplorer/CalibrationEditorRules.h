@@ -64,6 +64,8 @@ struct TCalibrationImportHost {
   std::function<void(int, const std::string&)> Progress;
   // Milliseconds since some fixed moment, for the 200 ms progress interval.
   std::function<int64_t()> Clock;
+  // The file the lines were read from, named in a parse error; empty for lines made in the program.
+  std::string FileName;
 };
 
 // Imports the lines into target; messages and the overwrite question go through the UI services. True

@@ -114,7 +114,10 @@ TEST(AlignmentConcatenatorTest, FailuresEndTheRunWithTheReasonInTheLog) {
   test::WriteFileBytes(dir / "b.fas", ">X\nACGT\n");
   run = RunConcatenation(dir);
   EXPECT_FALSE(run.Success);
-  EXPECT_NE(run.Log.find("Exception when processing a file: a.fas. Fasta parse error."), std::string::npos);
+  EXPECT_NE(run.Log.find("Exception when processing a file: a.fas. " + (dir / "a.fas").string() +
+                         ": Fasta parse error."),
+            std::string::npos)
+      << run.Log;
   EXPECT_EQ(run.Log.find("b.fas"), std::string::npos);
 
   run = RunConcatenation(test::MakeTempDir("concatempty"));

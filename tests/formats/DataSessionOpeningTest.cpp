@@ -166,8 +166,8 @@ TEST_F(DataSessionOpening, DamagedSessionsAreRefusedAndTheEarlierDataStay) {
   OpenDistances();
   const TD_InputDistdata* earlier = D_InputDistData();
 
+  const std::string file = (dir / "bad.kdsx").string();
   auto refused = [&](const std::string& content) {
-    const std::string file = (dir / "bad.kdsx").string();
     test::WriteFileBytes(file, content);
     std::string message;
     try {
@@ -181,13 +181,15 @@ TEST_F(DataSessionOpening, DamagedSessionsAreRefusedAndTheEarlierDataStay) {
     EXPECT_EQ(D_InputSeqData(), nullptr);
     return message;
   };
-  EXPECT_EQ(refused("#BAD" + bytes.substr(4)),
-            "The file selected is a Kest session file, but appears to have been not fully saved when it was "
-            "created");
+  EXPECT_EQ(
+      refused("#BAD" + bytes.substr(4)),
+      file +
+          ": The file selected is a Kest session file, but appears to have been not fully saved when it was "
+          "created");
   EXPECT_EQ(refused("#KST" + bytes.substr(4)),
-            "The file selected does not appear to be a Kest Session File, it may be corrupt");
+            file + ": The file selected does not appear to be a Kest Session File, it may be corrupt");
   EXPECT_EQ(refused(bytes.substr(0, bytes.size() - 4) + "#END"),
-            "Data integrity marker at the end of the file was not found");
+            file + ": Data integrity marker at the end of the file was not found");
   std::mt19937_64 random(20261216);
   std::uniform_int_distribution<std::size_t> cut(0, bytes.size() - 1);
   for (int k = 0; k < 40; ++k) {

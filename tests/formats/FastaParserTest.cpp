@@ -109,7 +109,7 @@ TEST(FastaParserTest, ReadsAlignedFilesStrictly) {
         parser.Parse();
         ADD_FAILURE() << "no error";
       } catch (const EKestError& e) {
-        EXPECT_EQ(std::string(e.what()), c.Error);
+        EXPECT_EQ(std::string(e.what()), file.string() + ": " + c.Error);
       }
       continue;
     }

@@ -89,7 +89,7 @@ TEST(ForeignFormatsTest, UnknownFormatIsShownAsAConversionFailure) {
   EXPECT_EQ(converter.Convert(), nullptr);
   EXPECT_EQ(
       RecordingUI().LastText(),
-      "Conversion failed: Unknown data file format. Please use one of the prespecified filename extensions "
+      "Conversion failed: x.txt: Unknown data file format. Please use one of the prespecified filename extensions "
       "so that Kest can infer the file format.");
   EXPECT_EQ(TFormatConvertToKest("x.fa").Convert(), nullptr);  // empty input
 }

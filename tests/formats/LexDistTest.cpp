@@ -52,11 +52,14 @@ TEST(LexDist, ALastNumberCutAtItsPointIsRefused) {
   const std::string head = "#kest\n!Format DataType=Distance;\n#a\n#b\n#c\n0.1\n0.2 ";
   EXPECT_THROW(ReadText(head + "0."), EKestError);
   EXPECT_THROW(ReadText(head + "3."), EKestError);
+  // Cut before the point or among the digits, the text is a number still: only the missing line end tells.
+  EXPECT_THROW(ReadText(head + "0"), EKestError);
+  EXPECT_THROW(ReadText(head + "0.3"), EKestError);
   EXPECT_DOUBLE_EQ(ReadText(head + "3.\n")->GetDistance(2, 1), 3.0);
-  EXPECT_DOUBLE_EQ(ReadText(head + "0.3")->GetDistance(2, 1), 0.3);
-  EXPECT_DOUBLE_EQ(ReadText(head + "0")->GetDistance(2, 1), 0.0);
-  EXPECT_DOUBLE_EQ(ReadText("#kest\n!Format DataType=Distance;\n#a\n#b\n#c\n1.\n0.2 0.3")->GetDistance(1, 0),
-                   1.0);
+  EXPECT_DOUBLE_EQ(ReadText(head + "0.3\n")->GetDistance(2, 1), 0.3);
+  EXPECT_DOUBLE_EQ(ReadText(head + "0 ")->GetDistance(2, 1), 0.0);
+  EXPECT_DOUBLE_EQ(
+      ReadText("#kest\n!Format DataType=Distance;\n#a\n#b\n#c\n1.\n0.2 0.3\n")->GetDistance(1, 0), 1.0);
 }
 
 TEST(LexDist, SwapExchangesFirstAndLastTaxaInEveryList) {
@@ -99,7 +102,7 @@ TEST(LexDist, BuildsTheDistanceDataSet) {
 }
 
 TEST(LexDist, OldTitleHeaderAndColumnLayout) {
-  auto r = ReadText("#kest Title Old one\r\n#a #b #c 0.1 0.2 0.3");
+  auto r = ReadText("#kest Title Old one\r\n#a #b #c 0.1 0.2 0.3\r\n");
   EXPECT_EQ(r->Title, "Old one");
   EXPECT_DOUBLE_EQ(r->GetDistance(2, 1), 0.3);
   // The column layout is accepted by the Format statement, but its values cannot be read.

@@ -12,10 +12,15 @@
 namespace kest {
 namespace {
 
+// Every message follows the file's name.
+std::string ErrorsPath(const std::string& file) {
+  return test::DataPath("formats/native/errors/" + file).string();
+}
+
 std::string SeqError(const std::string& file) {
   try {
     TLexSeq r;
-    r.OpenFile(test::DataPath("formats/native/errors/" + file).string());
+    r.OpenFile(ErrorsPath(file));
     r.ReadHeader();
     r.Read();
     r.GetSequence(0);
@@ -28,7 +33,7 @@ std::string SeqError(const std::string& file) {
 std::string DistError(const std::string& file) {
   try {
     TLexDist r;
-    r.OpenFile(test::DataPath("formats/native/errors/" + file).string());
+    r.OpenFile(ErrorsPath(file));
     r.ReadHeader();
     r.Read();
   } catch (const std::exception& e) {
@@ -101,7 +106,7 @@ TEST(NativeFormatErrors, EverySequenceFileMessageWithItsLine) {
   for (const auto& r : rows) {
     test::RecordingUI().Clear();
     test::RecordingUI().QueueAnswer(mrNo);
-    EXPECT_EQ(SeqError(r.File), r.Message) << r.File;
+    EXPECT_EQ(SeqError(r.File), ErrorsPath(r.File) + ": " + r.Message) << r.File;
   }
   test::RecordingUI().Clear();
 }
@@ -130,7 +135,7 @@ TEST(NativeFormatErrors, EveryDistanceFileMessageWithItsLine) {
       {"dist-invalid-property.kst", "Invalid Property (in line 3)"},
       {"dist-two-commands.kst", "Two consecutive Command statements are not allowed (in line 5)"},
   };
-  for (const auto& r : rows) EXPECT_EQ(DistError(r.File), r.Message) << r.File;
+  for (const auto& r : rows) EXPECT_EQ(DistError(r.File), ErrorsPath(r.File) + ": " + r.Message) << r.File;
 }
 
 }  // namespace

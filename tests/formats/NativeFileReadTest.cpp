@@ -63,7 +63,7 @@ TEST(NativeFileRead, FailuresAndQuestionsComeBackToTheGuiThread) {
   StartNativeSequenceRead(request, Into(failed));
   WaitFor(failed.Done);
   EXPECT_EQ(failed.Reader, nullptr);
-  EXPECT_EQ(failed.Error, "Invalid base found: X (in line 5)");
+  EXPECT_EQ(failed.Error, request.FileName + ": Invalid base found: X (in line 5)");
   EXPECT_FALSE(failed.Cancelled);
 
   // The worker waits for the user's answer about the declared count.

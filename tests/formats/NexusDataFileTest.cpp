@@ -42,11 +42,13 @@ TEST_F(NexusDataFile, DataBlockBecomesActiveWithMatchCharactersResolved) {
 }
 
 TEST_F(NexusDataFile, FileWithoutCharactersShowsTheMessageAndOpensNothing) {
-  EXPECT_FALSE(DoOpenDataFile(test::DataPath("opening/trees_only.nex").string(), true));
+  const std::string file = test::DataPath("opening/trees_only.nex").string();
+  EXPECT_FALSE(DoOpenDataFile(file, true));
   EXPECT_FALSE(ActiveData().HasActiveData());
   bool shown = false;
   for (const auto& s : RecordingUI().Log())
-    shown = shown || (s.Kind == "error" && s.Text == "No CHARACTERS block was found in the NEXUS file");
+    shown =
+        shown || (s.Kind == "error" && s.Text == file + ": No CHARACTERS block was found in the NEXUS file");
   EXPECT_TRUE(shown);
 }
 

@@ -347,11 +347,13 @@ TEST(DataSessionFileTest, SavingWritesTheFileOrReportsFailure) {
   EXPECT_FALSE(RecordingUI().Log().empty());
   EXPECT_FALSE(SaveDistanceSession(*d, TVS_DistDataExplorer(), (dir / "no" / "d.kdsx").string(), &error));
 
+  const std::string missing = (dir / "missing.kdsx").string();
   try {
-    ReadDataSessionFile((dir / "missing.kdsx").string());
+    ReadDataSessionFile(missing);
     ADD_FAILURE();
   } catch (const EKestError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("Unable to open Kest Session file for reading : ", 0), 0u);
+    EXPECT_EQ(std::string(e.what()).rfind(missing + ": Unable to open Kest Session file for reading : ", 0),
+              0u);
   }
 }
 

@@ -25,6 +25,7 @@ std::string WriteFasta(const std::string& bytes) {
 }
 
 struct TLoaded {
+  std::string path;
   bool ok = false;
   std::string messages;
   std::vector<std::string> names;
@@ -33,8 +34,9 @@ struct TLoaded {
 };
 
 TLoaded LoadText(const std::string& bytes, bool checkNames = true) {
-  TRawFastaLoader loader(WriteFasta(bytes), '-', '.', '?');
   TLoaded r;
+  r.path = WriteFasta(bytes);
+  TRawFastaLoader loader(r.path, '-', '.', '?');
   r.ok = loader.Load();
   if (r.ok && checkNames) loader.CheckNames();
   r.messages = Trim(loader.GetMessagesText());
@@ -111,10 +113,6 @@ TEST(RawFastaLoader, RecordsAndTheirTexts) {
   EXPECT_EQ(r.names, (std::vector<std::string>{"seq1", "seq2"}));
   EXPECT_EQ(r.descriptions, (std::vector<std::string>{"first sample", ""}));
   EXPECT_EQ(r.data, (std::vector<std::string>{"ACGTTT", "A\tC1"})) << "tabs and digits stay";
-
-  r = LoadText(std::string(">a\nAC\0GT\n>b\n\0TTTT\0\n", 19));
-  ASSERT_TRUE(r.ok) << r.messages;
-  EXPECT_EQ(r.data, (std::vector<std::string>{"ACGT", "TTTT"})) << "a NUL is no residue";
 
   r = LoadText(">a\rACGT\r>b\rTTTT\r");
   ASSERT_TRUE(r.ok) << r.messages;
@@ -199,30 +197,37 @@ TEST(ResidueEvidence, RunsCountEveryByteAsItsKindAndStopWhereTheyShould) {
 
 TEST(RawFastaLoader, FailuresEndAsMessages) {
   const std::string expectedGt = "Please make sure that your FASTA file is formatted correctly.";
+  const std::string nul = kFastaNulByte;
   const struct {
     std::string text;
+    int line;
     std::string message;
   } cases[] = {
-      {"\n>a\nAC\n", "Fasta parse error.  Expected '>', but found \n. " + expectedGt},
-      {"ACGT\n", "Fasta parse error.  Expected '>', but found A. " + expectedGt},
-      {"", "Fasta parse error.  Expected '>', but found . " + expectedGt},
-      {">  \nACGT\n", "Fasta parse error.  Expected a aName to follow '>', but none found"},
-      {">a\n\n\n>b\nAC\n", "Fasta data parsing error.  Expected a sequence, but none found."},
-      {">a\nAC\n>b\n", "Fasta data parsing error.  Expected a sequence, but none found."},
-      {">a\nA.GT\n", "Fasta parse error.  An identical symbol was found in the first sequence."},
-      {">a\nACGT\n>b\nACGT.\n",
+      {"\n>a\nAC\n", 1, "Fasta parse error.  Expected '>', but found \n. " + expectedGt},
+      {"ACGT\n", 1, "Fasta parse error.  Expected '>', but found A. " + expectedGt},
+      {"", 1, "Fasta parse error.  Expected '>', but found . " + expectedGt},
+      {">  \nACGT\n", 1, "Fasta parse error.  Expected a aName to follow '>', but none found"},
+      {">a\n\n\n>b\nAC\n", 1, "Fasta data parsing error.  Expected a sequence, but none found."},
+      {">a\nAC\n>b\n", 3, "Fasta data parsing error.  Expected a sequence, but none found."},
+      {">a\nA.GT\n", 2, "Fasta parse error.  An identical symbol was found in the first sequence."},
+      {">a\r\nACGT\r\n>b\r\nACGT.\r\n", 4,
        "Identical base symbol found at site 5  for sequence 2 but that sequence is longer than the first "
        "sequence"},
+      // A NUL byte, among residues, in a name or first, is refused as the parser of aligned files does.
+      {std::string(">a\nACGT\n>b\rAC\0GT\n", 17), 4, nul},
+      {std::string(">a\0b\nAC\n", 8), 1, nul},
+      {std::string("\0>a\nAC\n", 7), 1, nul},
   };
   for (const auto& c : cases) {
     const TLoaded r = LoadText(c.text);
     EXPECT_FALSE(r.ok) << c.text;
-    EXPECT_EQ(r.messages, c.message) << c.text;
+    EXPECT_EQ(r.messages, r.path + ", line " + std::to_string(c.line) + ": " + c.message) << c.text;
     EXPECT_TRUE(r.names.empty());
   }
-  TRawFastaLoader missing((test::MakeTempDir("fasta") / "none.fas").string(), '-', '.', '?');
+  const std::string none = (test::MakeTempDir("fasta") / "none.fas").string();
+  TRawFastaLoader missing(none, '-', '.', '?');
   EXPECT_FALSE(missing.Load());
-  EXPECT_EQ(Trim(missing.GetMessagesText()), "input fasta file not found");
+  EXPECT_EQ(Trim(missing.GetMessagesText()), none + ": input fasta file not found");
 }
 
 TEST(RawFastaLoader, RepeatedNamesBecomeUnique) {

@@ -215,7 +215,7 @@ TEST(LexAlleleFreq, ErrorsNameTheLine) {
     lex.ReadData();
     FAIL();
   } catch (const ELexParseError& e) {
-    EXPECT_STREQ(e.what(), "Error while parsing data or file: Number Expected - Line 7");
+    EXPECT_EQ(e.what(), path + ": Error while parsing data or file: Number Expected - Line 7");
   }
 }
 

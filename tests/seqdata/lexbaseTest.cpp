@@ -31,9 +31,9 @@ std::ostream& operator<<(std::ostream& os, const TTok& t) {
 }
 
 // Every token up to the end of the input; a just-character token's text is its character.
-std::vector<TTok> Tokens(const std::string& text) {
+std::vector<TTok> TokensOfFile(const std::string& file) {
   TLexBase lex;
-  lex.OpenFile(WriteText(text));
+  lex.OpenFile(file);
   lex.StartReading();
   std::vector<TTok> out;
   for (int guard = 0; guard < 100000; ++guard) {
@@ -44,11 +44,18 @@ std::vector<TTok> Tokens(const std::string& text) {
   return out;
 }
 
+std::vector<TTok> Tokens(const std::string& text) {
+  return TokensOfFile(WriteText(text));
+}
+
+// The message after the file's name, which every message begins with.
 std::string ParseFailure(const std::string& text) {
+  const std::string file = WriteText(text);
   try {
-    Tokens(text);
+    TokensOfFile(file);
   } catch (const ELexParseError& e) {
-    return e.what();
+    const std::string what = e.what();
+    return what.rfind(file + ": ", 0) == 0 ? what.substr(file.size() + 2) : "(file not named) " + what;
   }
   return "no error";
 }

@@ -47,6 +47,7 @@
 #include "divtime/ui/CalibrationParamsDlg.h"
 #include "divtime/ui/ParseTipDatesForm.h"
 #include "shell/WindowFactories.h"
+#include "tree/CalibrationReader.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
 #include "treedraw/TreeBox.h"
@@ -1393,16 +1394,15 @@ void TCalibrationDlg::LoadDataActionExecute() {
 
 bool TCalibrationDlg::LoadCalibrationFile(const std::string& fileName) {
   try {
-    TStringList lines;
-    lines.LoadFromFile(fileName);
-    return ImportCalibrations(lines, false);
+    return ImportCalibrations(LoadCalibrationFileLines(fileName), false, nullptr, fileName);
   } catch (const std::exception& e) {
     UI().ShowMessage(std::string("An error occurred while parsing calibration data: ") + e.what());
     return false;
   }
 }
 
-bool TCalibrationDlg::ImportCalibrations(const TStringList& lines, bool fromSearch, int* taken) {
+bool TCalibrationDlg::ImportCalibrations(const TStringList& lines, bool fromSearch, int* taken,
+                                         const std::string& fileName) {
   const QString noted = StatusBar->currentMessage();
   const bool hadCalibrations = FCalibrations->Count() > 0;
   TCalibrationImportHost host;
@@ -1416,6 +1416,7 @@ bool TCalibrationDlg::ImportCalibrations(const TStringList& lines, bool fromSear
   QElapsedTimer clock;
   clock.start();
   host.Clock = [&clock] { return static_cast<int64_t>(clock.elapsed()); };
+  host.FileName = fileName;
   const bool result = ImportCalibrationLines(*FCalibrations, lines, fromSearch, host, FSavedToFile, taken);
   RebuildRows();
   StatusBar->showMessage(noted);

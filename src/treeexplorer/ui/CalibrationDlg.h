@@ -100,7 +100,9 @@ class TCalibrationDlg : public QMainWindow {
   void CloseActionExecute();
   void LoadDataActionExecute();
   bool LoadCalibrationFile(const std::string& fileName);
-  bool ImportCalibrations(const TStringList& lines, bool fromSearch, int* taken = nullptr);
+  // fileName: the file the lines were read from, named in a parse error.
+  bool ImportCalibrations(const TStringList& lines, bool fromSearch, int* taken = nullptr,
+                          const std::string& fileName = {});
   bool SaveCalibrationsToFile();
   void ExportCalibrationDataActionExecute();
   void ExportSelectedCalibrations();

@@ -220,7 +220,9 @@ TEST_F(EditorFormTest, MainWindowOpensTextFilesAndDamagedNexusFilesAtTheFault) {
   for (const auto& s : RecordingUI().Log())
     if (s.Kind == "error") error = s.Text;
   int line = 0, column = 0;
-  ASSERT_EQ(std::sscanf(error.c_str(), "Line %d, Column %d", &line, &column), 2) << error;
+  const std::string named = nexus.string() + ": ";
+  ASSERT_EQ(error.rfind(named, 0), 0u) << error;
+  ASSERT_EQ(std::sscanf(error.c_str() + named.size(), "Line %d, Column %d", &line, &column), 2) << error;
   EXPECT_GE(line, 9);
   EXPECT_EQ(Caret(), std::to_string(line) + " : " + std::to_string(column));
   Discard();
