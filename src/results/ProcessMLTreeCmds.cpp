@@ -254,7 +254,11 @@ bool StartMLClockTestThread(TTreeRun run) {
       return false;
     }
   }
-  return StartWithMLTerminator(std::make_unique<TMLClockTestThread>(nullptr), std::move(run), false);
+  auto thread = std::make_unique<TMLClockTestThread>(nullptr);
+  // The fit without the clock fits the model's parameters too: left at their start values it ends below the
+  // other analyses' fit of the same model, and the clock fit (which fits them) looks the better for it.
+  thread->DoOptimizeParams = true;
+  return StartWithMLTerminator(std::move(thread), std::move(run), false);
 }
 
 bool StartModelTestThread(TTreeRun run) {

@@ -959,5 +959,85 @@ TEST_F(LikelihoodCommands, UserTreesFromTheMenuKeepTheirTopology) {
   }
 }
 
+// One model on one tree reaches one optimum whichever analysis fits it from the menu: the clock test's fit
+// without the clock, the user-tree fit, the ancestral-states fit and the search's value on the tree it ends
+// on are all IQ-TREE 2's fit of TN93 on that tree (tests/data/mlclock/make_gappy20.py: gappy alignment,
+// its tree and the peer's value).
+TEST_F(LikelihoodCommands, EveryAnalysisFitsTheSameModelToTheSameOptimum) {
+  const fs::path dir = test::MakeTempDir("one_optimum");
+  const fs::path fasta = dir / "gappy20.fas";
+  {
+    std::ifstream in(test::DataPath("mlclock/gappy20.phy"));
+    std::ofstream out(fasta);
+    int n = 0, m = 0;
+    in >> n >> m;
+    for (std::string name, seq; in >> name >> seq;) out << ">" << name << "\n" << seq << "\n";
+  }
+  double peer = 0;
+  {
+    std::ifstream in(test::DataPath("mlclock/gappy20.iqtree.tsv"));
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("TN93\t", 0) == 0) peer = std::stod(line.substr(5));
+  }
+  ASSERT_LT(peer, 0);
+  // The clock test wants a rooted tree: the unrooted one with its first two root clades joined by a branch
+  // of length 0 (the same unrooted tree).
+  const fs::path unrooted = test::DataPath("mlclock/gappy20.nwk");
+  const std::string text = test::ReadTextFile(unrooted);
+  std::vector<size_t> commas;  // at the top level
+  for (size_t i = 0, depth = 0; i < text.size(); ++i) {
+    if (text[i] == '(')
+      ++depth;
+    else if (text[i] == ')')
+      --depth;
+    else if (text[i] == ',' && depth == 1)
+      commas.push_back(i);
+  }
+  ASSERT_EQ(commas.size(), 2u);
+  const fs::path rooted = dir / "rooted.nwk";
+  std::ofstream(rooted) << "((" << text.substr(1, commas[1] - 1) << "):0.0" << text.substr(commas[1]);
+  const auto choices = [](const fs::path& tree) {
+    std::vector<std::pair<std::string, std::string>> c = {{"Model/Method", "Tamura-Nei model"},
+                                                          {"Rates among Sites", "Uniform Rates"}};
+    if (!tree.empty()) c.push_back({"User Tree File", tree.string()});
+    return c;
+  };
+  TTreeResultOpeners& o = TreeResultOpeners();
+  o.ClockTest = [this](std::unique_ptr<TAnalysisInfo> info) { Opened.push_back({"clock", std::move(info)}); };
+  const struct {
+    const char* Action;
+    fs::path Tree;
+  } cases[] = {{"MolecularClockTestAction", rooted},
+               {"AnalyzeTreeMLAction", unrooted},
+               {"AncestralSeqsMLAction", unrooted},
+               {"ConstructMLTreeAction", fs::path()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Action);
+    OpenFasta(fasta);
+    Opened.clear();
+    RecordingUI().Clear();
+    RecordingUI().QueueAnswer(mrYes);  // use the active data
+    Options.Choices = choices(c.Tree);
+    Form.Action(c.Action)->trigger();
+    ASSERT_TRUE(test::ProcessEventsUntil([this] { return !Opened.empty(); }, 120000))
+        << ::testing::PrintToString(Texts());
+    ASSERT_TRUE(WaitForThreads());
+    TAnalysisInfo& info = *Opened[0].Info;
+    ASSERT_TRUE(info.MyMLAnalyzer);
+    if (Opened[0].Kind == "clock") {
+      EXPECT_NEAR(std::stod(info.LogLikelihoodWithoutClock), peer, 0.01);
+    } else {
+      EXPECT_NEAR(info.MyMLAnalyzer->GetLogLikelihood(), peer, 0.01);
+      // Each value is on the simulation's tree, the search's too.
+      info.MyOriTreeList->AssignOtuNames(info.MyOtuNames);
+      std::string found;
+      info.MyOriTreeList->OutputNewickTree(0, true, false, 0, found);
+      EXPECT_EQ(test::RobinsonFoulds(EdgesOf(found, info.MyOtuNames), EdgesOf(text, info.MyOtuNames)), 0);
+    }
+    Opened.clear();
+    ActiveData().CloseActiveData();
+  }
+}
+
 }  // namespace tree_commands_test
 }  // namespace kest
