@@ -568,7 +568,33 @@ void OpenFileWithDefaultApp(const std::string& fileName) {
       error = e.what();
     }
   }
-  if (!ok) UI().ShowMessage("Oh no! An error occurred when trying to open a document: " + error);
+  if (ok) return;
+  const std::string failure = "Oh no! An error occurred when trying to open a document: " + error;
+  std::error_code ec;
+  const std::filesystem::path file(fileName);
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    UI().ShowMessage(failure);
+    return;
+  }
+  // The file was written all the same: say where, so that the export is not lost.
+  const std::string folder = file.parent_path().string();
+  const std::string where = "\n\nThe file is saved as " + fileName + ".";
+  if (!hook) {
+    UI().ShowMessage(failure + where);
+    return;
+  }
+  if (UI().MessageDlg("", failure + where + "\nDo you want to open its folder?", mtWarning, {mbYes, mbNo},
+                      mbNo) != mrYes)
+    return;
+  ok = false;
+  error.clear();
+  try {
+    ok = hook(folder, error);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  if (!ok)
+    UI().ShowMessage("Oh no! An error occurred when trying to open the folder " + folder + ": " + error);
 }
 
 }  // namespace kest

@@ -175,7 +175,8 @@ std::string GetExportFileName(TExportType kind);
 std::string GetFileNameForFileType(TOutputFileType type);
 
 // Opens a file with the desktop's application for it. The window side installs the opener; a failure shows
-// "Oh no! An error occurred when trying to open a document:" and the reason, and returns normally.
+// "Oh no! An error occurred when trying to open a document:" and the reason, and returns normally. When the
+// file exists the message also says where it is and offers to open its folder.
 using TOpenFileHook = std::function<bool(const std::string& fileName, std::string& error)>;
 void SetOpenFileWithDefaultAppHook(TOpenFileHook hook);
 void OpenFileWithDefaultApp(const std::string& fileName);

@@ -1,5 +1,7 @@
 #include "core/NumberUtils.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -179,6 +181,15 @@ int64_t DaysBetweenDecimalYears(Extended first, Extended second) {
   } catch (...) {
     return -1;
   }
+}
+
+int RoundTripDecimals(double value) {
+  if (!std::isfinite(value)) return 0;
+  char buf[400];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  if (ec != std::errc()) return 17;
+  const char* point = std::find(buf, end, '.');
+  return point == end ? 0 : static_cast<int>(end - point - 1);
 }
 
 }  // namespace kest

@@ -29,6 +29,8 @@ std::string IntToStrWidth(int64_t value, int width);
 std::string FloatToStrWidth(Extended value, int width, int decimals);
 Extended RoundToDecimals(Extended value, int decimals);
 std::string NumberFormatMask(int decimals);
+// The fewest decimals with which the value in fixed notation reads back as itself (0 for non-finite).
+int RoundTripDecimals(double value);
 // Floor(Log10(v)) + 1 from 1 up, Floor(Log10(v)) - 1 below; 0 for values of 0 and below.
 int DecimalMagnitude(Extended value);
 

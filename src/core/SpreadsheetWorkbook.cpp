@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -207,10 +208,23 @@ std::string GroupThousands(const std::string& fixed) {
 
 }  // namespace
 
+static std::string GeneralNumberText(double v) {
+  // Fifteen digits as a spreadsheet shows them, more only where fifteen would not read back as the value:
+  // a CSV file is the value itself.
+  std::string s;
+  for (int digits = 15; digits <= 17; ++digits) {
+    s = FloatToStrF(v, ffGeneral, digits, 0);
+    double back = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), back);
+    if (ec == std::errc() && end == s.data() + s.size() && back == v) break;
+  }
+  return s;
+}
+
 std::string FormatCellNumber(double v, const std::string& pattern) {
   if (!std::isfinite(v)) return std::isnan(v) ? "NaN" : (v > 0 ? "INF" : "-INF");
   const TNumberFormatInfo f = ParseNumberFormat(pattern);
-  if (f.General) return FloatToStr(v);
+  if (f.General) return GeneralNumberText(v);
   if (f.Percent) v *= 100;
   char buf[400];
   if (f.Scientific) {

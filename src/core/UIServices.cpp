@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -47,6 +48,32 @@ int IUIServices::QuestionDlg(const std::string& caption, const std::string& msg,
                              const std::vector<TQuestionButton>&, int defaultResult, int) {
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), msg.c_str());
   return defaultResult;
+}
+
+bool IUIServices::AskSaveFileName(const TSaveFileQuestion& question, std::string&) {
+  std::fprintf(stderr, "%s: no dialog to choose %s\n", question.Caption.c_str(), question.FileName.c_str());
+  return false;
+}
+
+bool AskSaveFile(const TSaveFileQuestion& question, std::string& fileName) {
+  TSaveFileQuestion q = question;
+  for (;;) {
+    std::string chosen;
+    if (!UI().AskSaveFileName(q, chosen) || chosen.empty()) return false;
+    std::error_code ec;
+    if (!std::filesystem::exists(chosen, ec)) {
+      fileName = chosen;
+      return true;
+    }
+    const int answer = UI().MessageDlg("", "The specified file already exists. Shall we overwrite it?",
+                                       mtWarning, {mbYes, mbNo, mbCancel}, mbNo);
+    if (answer == mrYes) {
+      fileName = chosen;
+      return true;
+    }
+    if (answer != mrNo) return false;
+    q.FileName = chosen;
+  }
 }
 
 std::unique_ptr<IRuntimeProgressView> IUIServices::CreateRuntimeProgressView(TRuntimeProgress&) {

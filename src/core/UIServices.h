@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kest {
@@ -64,6 +65,14 @@ struct TCustomMsgRequest {
   int HelpContext = 0;
 };
 
+// The question for the file a result is saved to.
+struct TSaveFileQuestion {
+  std::string Caption = "Please specify a file to save to";
+  std::string FileName;  // proposed, with its folder
+  // Offered file types: a description and a mask such as "*.csv"; the first is selected.
+  std::vector<std::pair<std::string, std::string>> Filters;
+};
+
 // A button of a question whose captions the caller gives; choosing it returns ModalResult.
 struct TQuestionButton {
   int ModalResult;
@@ -94,6 +103,10 @@ class IUIServices {
   // A one-line text prompt; false when cancelled.
   virtual bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) = 0;
 
+  // The save dialog alone (AskSaveFile adds the overwrite question); false when the user gave up. The
+  // default has no dialog and gives up, so nothing is written where nobody chose.
+  virtual bool AskSaveFileName(const TSaveFileQuestion& question, std::string& fileName);
+
   virtual void PleaseWaitBegin(const std::string& msg) = 0;
   virtual void PleaseWaitEnd() = 0;
 
@@ -123,6 +136,10 @@ IUIServices* SetUIServices(IUIServices* services);
 inline bool AskYesNo(const std::string& caption, const std::string& msg, TMsgDlgBtn defaultButton = mbYes) {
   return UI().MessageDlg(caption, msg, mtConfirmation, {mbYes, mbNo}, defaultButton) == mrYes;
 }
+
+// Asks where to save; an existing file is replaced only when the user says so (No asks again). False when
+// the user gave up; otherwise fileName is the chosen file.
+bool AskSaveFile(const TSaveFileQuestion& question, std::string& fileName);
 
 // A GUI-thread queue used by the headless and recording services: the thread that created it is the GUI
 // thread; other threads post calls and, when waiting, block until the GUI thread runs them.

@@ -41,11 +41,26 @@ class TDistFormatter {
         Names(names),
         N(static_cast<int32_t>(names.size())),
         X(extras),
-        FStdErr(extras && o.UseStdErr ? extras->StdErr : nullptr) {}
+        FStdErr(extras && o.UseStdErr ? extras->StdErr : nullptr),
+        P(o.IsFullPrecision() ? FullDecimals() : o.Precision),
+        FMask(o.IsFullPrecision() ? std::string() : NumberFormatMask(o.Precision)) {}
 
   double Value(int32_t r, int32_t c) const { return FMatrix[std::max(r, c)][std::min(r, c)]; }
   double StdErr(int32_t r, int32_t c) const { return FStdErr[std::max(r, c)][std::min(r, c)]; }
   bool IsMissing(double v) const { return v <= MissingDistance || (v < 0.0 && !O.ShowNegative); }
+  // A spreadsheet cell's number: rounded only to the decimals the user chose.
+  double SheetValue(double v) const { return O.IsFullPrecision() ? v : RoundToDecimals(v, O.Precision); }
+
+  // Decimals of the text formats at full precision: enough for every written value to read back.
+  int32_t FullDecimals() const {
+    int32_t d = 0;
+    for (int32_t r = 1; r < N; ++r)
+      for (int32_t c = 0; c < r; ++c) {
+        if (!IsMissing(Value(r, c))) d = std::max(d, RoundTripDecimals(Value(r, c)));
+        if (FStdErr && !IsMissing(StdErr(r, c))) d = std::max(d, RoundTripDecimals(StdErr(r, c)));
+      }
+    return d;
+  }
 
   void HeadLines(TStringList& out) const {
     const TStringList* description = X ? X->Description : nullptr;
@@ -73,7 +88,6 @@ class TDistFormatter {
   void Pairs(TStringList& out, TExcelWrite* sheet, TPleaseWait& wait) const {
     int32_t longest = 0;
     for (const std::string& name : Names) longest = std::max(longest, static_cast<int32_t>(name.size()));
-    const std::string mask = NumberFormatMask(O.Precision);
     if (sheet) {
       sheet->Add("Species 1");
       sheet->Add("Species 2");
@@ -97,20 +111,20 @@ class TDistFormatter {
           if (IsMissing(v))
             sheet->Add(X ? " n/c" : "n/c");
           else
-            sheet->Add(v);
+            sheet->Add(SheetValue(v));
           if (FStdErr) {
             const double se = StdErr(i, j);
             if (IsMissing(se))
               sheet->Add(" n/c");
             else
-              sheet->Add(se);
+              sheet->Add(SheetValue(se));
           }
-          sheet->WriteLine(0, "A", mask);
+          sheet->WriteLine(0, "A", FMask);
         } else {
           const std::string whole = IntToStr(static_cast<int64_t>(std::floor(v)));
-          const int width = O.Precision + 1 + static_cast<int>(whole.size());
+          const int width = P + 1 + static_cast<int>(whole.size());
           out.Add(PadStrRight(a, longest + 1) + PadStrRight(b, longest + 1) +
-                  (IsMissing(v) ? missingText : FloatToStrWidth(v, width, O.Precision)));
+                  (IsMissing(v) ? missingText : FloatToStrWidth(v, width, P)));
         }
       }
       if (sheet) wait.SetPercentDone(static_cast<int>(static_cast<int64_t>(i) * 100 / N) - 1);
@@ -150,22 +164,21 @@ class TDistFormatter {
       whole = std::max(whole, wholeSE + 1);
     }
     const int32_t signed_ = O.ShowNegative ? whole + 1 : whole;
-    const int32_t cell = O.Precision > 0 ? O.Precision + signed_ + 1 : signed_;
+    const int32_t cell = P > 0 ? P + signed_ + 1 : signed_;
     const bool beside = FStdErr && O.MatrixFormatIndex != 0;
     const bool opposite = FStdErr && !beside;
     const int32_t w = beside ? 2 * cell + 3 : (opposite ? cell + 2 : cell);
     const std::string blank(static_cast<std::size_t>(w + 1), ' ');
-    const std::string mask = NumberFormatMask(O.Precision);
     // Spreadsheets drop the text lines, so their cells are not formatted as text.
     const auto text = [&](double v) {
       if (sheet) return std::string();
-      return IsMissing(v) ? PadStrRight("?", cell) : FloatToStrWidth(v, cell, O.Precision);
+      return IsMissing(v) ? PadStrRight("?", cell) : FloatToStrWidth(v, cell, P);
     };
     const auto cellValue = [&](double v, TColor font) {
       if (IsMissing(v))
         sheet->Add("?", clNoColor, font);
       else
-        sheet->Add(RoundToDecimals(v, O.Precision), clNoColor, font);
+        sheet->Add(SheetValue(v), clNoColor, font);
     };
 
     if (N < 2) return;
@@ -216,7 +229,7 @@ class TDistFormatter {
           }
         }
         out.Add(line);
-        if (sheet) sheet->WriteLine(0, "A", mask);
+        if (sheet) sheet->WriteLine(0, "A", FMask);
       }
       out.Add("");
       if (sheet) sheet->SkipRow(0);
@@ -240,6 +253,8 @@ class TDistFormatter {
   int32_t N;
   const TDistExportExtras* X;
   PDistanceMatrix FStdErr;
+  int32_t P;          // decimals of the text formats
+  std::string FMask;  // number format of the spreadsheet cells
 };
 
 std::string WaitCaption(uint8_t format) {

@@ -21,9 +21,13 @@ enum TDistExportFormat : uint8_t {
   defKest = 5
 };
 
+// Precision of an export that writes every value as it is held: spreadsheets get the values unrounded, text
+// as many decimals as the most precise value needs to read back as itself.
+constexpr int32_t kFullPrecision = -1;
+
 class TDistExportOptions {
  public:
-  int32_t Precision = 4;
+  int32_t Precision = 4;  // decimals, or kFullPrecision
   uint8_t ExportFormat = defText;
   bool UseStdErr = false;
   bool AsColumn = false;
@@ -41,6 +45,7 @@ class TDistExportOptions {
   int32_t NoOfRows = 0;
 
   bool IsSpreadsheet() const { return ExportFormat <= defCsv; }
+  bool IsFullPrecision() const { return Precision < 0; }
 };
 
 // What a results matrix adds to a plain distance export: second values (in the other triangle or beside

@@ -435,12 +435,20 @@ std::unique_ptr<TStringList> TD_DisplayMatrix::ExportColumnData(const TDistExpor
     digits = std::max(digits, whole + 1);
   }
   if (options.ShowNegative) ++digits;
-  const int32_t cell = options.Precision > 0 ? digits + options.Precision + 1 : digits;
+  int32_t decimals = options.Precision;
+  if (options.IsFullPrecision()) {
+    decimals = 0;
+    for (int32_t r = 0; r < n; ++r) {
+      if (!missing(values[r][0])) decimals = std::max(decimals, RoundTripDecimals(values[r][0]));
+      if (stdErr && !missing(stdErr[r][0])) decimals = std::max(decimals, RoundTripDecimals(stdErr[r][0]));
+    }
+  }
+  const int32_t cell = decimals > 0 ? digits + decimals + 1 : digits;
   int32_t nameWidth = 0;
   for (const std::string& name : names) nameWidth = std::max(nameWidth, static_cast<int32_t>(name.size()));
   ++nameWidth;
   const auto text = [&](double v) {
-    return missing(v) ? PadStrRight("n/c", cell) + " " : FloatToStrWidth(v, cell, options.Precision);
+    return missing(v) ? PadStrRight("n/c", cell) + " " : FloatToStrWidth(v, cell, decimals);
   };
   std::unique_ptr<TExcelWrite> sheet;
   if (options.IsSpreadsheet()) {
@@ -459,12 +467,12 @@ std::unique_ptr<TStringList> TD_DisplayMatrix::ExportColumnData(const TDistExpor
       if (stdErr) head += " " + options.StdErrColumnHeader;
       lines.Add(head);
     }
-    const std::string mask = NumberFormatMask(options.Precision);
+    const std::string mask = options.IsFullPrecision() ? std::string() : NumberFormatMask(options.Precision);
     const auto cellOf = [&](double v) {
       if (missing(v))
         sheet->Add("n/c", 0x0000FF, 0xC0C0C0);
       else
-        sheet->Add(RoundToDecimals(v, options.Precision));
+        sheet->Add(options.IsFullPrecision() ? v : RoundToDecimals(v, options.Precision));
     };
     for (int32_t r = 0; r < n; ++r) {
       const double v = values[r][0];

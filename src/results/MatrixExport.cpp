@@ -6,6 +6,7 @@
 #include "core/PascalRtl.h"
 #include "core/StringUtils.h"
 #include "core/TextRoutines.h"
+#include "core/UIServices.h"
 #include "shell/WindowFactories.h"
 
 namespace kest {
@@ -44,7 +45,11 @@ bool TMatrixExport::SaveAs(TExportType kind, const std::string& fileName) {
 
 void TMatrixExport::SaveFile(TExportType kind, std::string& fileName) {
   if (fileName.empty()) fileName = GetExportFileName(kind);
-  if (fileName.empty() || !SaveAs(kind, fileName)) return;
+  if (fileName.empty()) return;
+  if (!SaveAs(kind, fileName)) {
+    if (Writer) UI().ShowErrorMessage(Writer->LastError());
+    return;
+  }
   const std::string saved = IsTextKind(kind) ? ChangeFileExt(fileName, ".txt") : Writer->SavedFileName();
   if (Writer->IsSpreadsheet()) {
     if (CanOpenFileType(".xls")) OpenFileWithDefaultApp(saved);
@@ -104,7 +109,10 @@ void TModelTestMatrixExport::SaveFile(TExportType kind, std::string& fileName) {
   if (fileName.empty()) fileName = GetExportFileName(kind);
   if (fileName.empty()) return;
   bool saved = false;
-  if (kind != EXText) saved = SaveAs(kind, fileName);
+  if (kind != EXText) {
+    saved = SaveAs(kind, fileName);
+    if (!saved && Writer) UI().ShowErrorMessage(Writer->LastError());
+  }
   const bool display = kind == EXCsvDisp || kind == EXXlsDisp || kind == EXXlsxDisp || kind == EXOdsDisp;
   if (saved && Writer->IsSpreadsheet() && CanOpenFileType(".xls") && display) {
     OpenFileWithDefaultApp(Writer->SavedFileName());

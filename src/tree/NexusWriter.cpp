@@ -1,5 +1,6 @@
 #include "tree/NexusWriter.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "core/KestErrors.h"
@@ -15,7 +16,79 @@ std::string Sci(long double v) {
   return FormatArgs("%.17e", {TFormatArg(static_cast<double>(v))}, kC);
 }
 
+// "#NEXUS", the TAXA block and the head of the TREES block up to its translate table.
+void AddTaxaAndTranslate(TStringList& lines, const std::vector<std::string>& words,
+                         const std::vector<int32_t>& numbers) {
+  lines.Add("#NEXUS");
+  lines.Add("");
+  lines.Add("Begin Taxa;");
+  lines.Add("\tDimensions ntax=" + std::to_string(words.size()) + ";");
+  lines.Add("\tTaxLabels");
+  for (const auto& word : words) lines.Add("\t\t" + word);
+  lines.Add("\t\t;");
+  lines.Add("End;");
+  lines.Add("");
+  lines.Add("Begin Trees;");
+  lines.Add("\tTranslate");
+  for (size_t i = 0; i < words.size(); ++i)
+    lines.Add("\t\t" + std::to_string(numbers[i]) + " " + words[i] + (i + 1 < words.size() ? "," : ""));
+  lines.Add("\t\t;");
+}
+
+std::string ShortestText(double v) {
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
+
 }  // namespace
+
+std::unique_ptr<TStringList> BuildNexusTreeFile(const std::vector<std::string>& names,
+                                                const std::vector<TNexusTreeNode>& nodes, int32_t root,
+                                                bool withLengths, bool rooted) {
+  const auto n = static_cast<int32_t>(names.size());
+  const auto count = static_cast<int32_t>(nodes.size());
+  if (n < 2 || root < n || root >= count) throw EKestError("the NEXUS tree has no root");
+  std::vector<std::string> words;
+  std::vector<int32_t> numbers;
+  for (int32_t i = 0; i < n; ++i) {
+    words.push_back(NexusTaxonWord(names[static_cast<size_t>(i)]));
+    numbers.push_back(i + 1);
+  }
+  // Iterative: a tree read from a file may be a long caterpillar.
+  std::string tree;
+  std::vector<std::pair<int32_t, int>> stack;  // node, descendants written
+  std::vector<char> seen(static_cast<size_t>(count), 0);
+  const auto push = [&](int32_t v) {
+    if (v < 0 || v >= count || seen[static_cast<size_t>(v)]) throw EKestError("the NEXUS tree is not a tree");
+    seen[static_cast<size_t>(v)] = 1;
+    stack.emplace_back(v, 0);
+  };
+  push(root);
+  while (!stack.empty()) {
+    const auto [v, step] = stack.back();
+    const TNexusTreeNode& node = nodes[static_cast<size_t>(v)];
+    if (v >= n && step < 2) {
+      tree += step == 0 ? "(" : ",";
+      stack.back().second = step + 1;
+      push(step == 0 ? node.Des1 : node.Des2);
+      continue;
+    }
+    if (v < n) {
+      tree += std::to_string(v + 1);
+    } else {
+      tree += ")";
+      if (!node.Label.empty()) tree += NexusTaxonWord(node.Label);
+    }
+    stack.pop_back();
+    if (v != root && withLengths) tree += ":" + ShortestText(node.BLen);
+  }
+  auto lines = std::make_unique<TStringList>();
+  AddTaxaAndTranslate(*lines, words, numbers);
+  lines->Add(std::string("tree TREE1 = ") + (rooted ? "[&R] " : "[&U] ") + tree + ";");
+  lines->Add("End;");
+  return lines;
+}
 
 std::string NexusTaxonWord(const std::string& name) {
   // Unquoted, a NEXUS reader takes "_" for a blank while others keep it: a name holding either is quoted,
@@ -109,21 +182,7 @@ std::unique_ptr<TStringList> TNexusWriter::BuildNexusStrings() {
       FIngroupNumbers.push_back(static_cast<int32_t>(i + 1));
     }
   }
-  FLines.Add("#NEXUS");
-  FLines.Add("");
-  FLines.Add("Begin Taxa;");
-  FLines.Add("\tDimensions ntax=" + std::to_string(FIngroupNames.size()) + ";");
-  FLines.Add("\tTaxLabels");
-  for (const auto& name : FIngroupNames) FLines.Add("\t\t" + name);
-  FLines.Add("\t\t;");
-  FLines.Add("End;");
-  FLines.Add("");
-  FLines.Add("Begin Trees;");
-  FLines.Add("\tTranslate");
-  for (size_t i = 0; i < FIngroupNames.size(); ++i)
-    FLines.Add("\t\t" + std::to_string(FIngroupNumbers[i]) + " " + FIngroupNames[i] +
-               (i + 1 < FIngroupNames.size() ? "," : ""));
-  FLines.Add("\t\t;");
+  AddTaxaAndTranslate(FLines, FIngroupNames, FIngroupNumbers);
   const int32_t clade = FNodes[static_cast<size_t>(FRoot)].Des1;
   FLines.Add("tree TREE1 = [&R] " + NodeNewick(clade) + Annotation(clade) + ";");
   FLines.Add("End;");

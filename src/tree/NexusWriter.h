@@ -73,6 +73,21 @@ class TNexusWriter {
   TStringList FLines;
 };
 
+// One node of an ordinary tree for a NEXUS tree file: nodes 0 to n-1 are the tips of taxa 0 to n-1;
+// Label (a support value) is written after an internal node.
+struct TNexusTreeNode {
+  int32_t Des1 = -1;
+  int32_t Des2 = -1;
+  double BLen = 0;
+  std::string Label;
+};
+
+// A NEXUS file of one tree: a TAXA block, a TREES block with a translate table, and the tree with numbered
+// taxa, its branch lengths (when asked for) written to read back as the very values.
+std::unique_ptr<TStringList> BuildNexusTreeFile(const std::vector<std::string>& names,
+                                                const std::vector<TNexusTreeNode>& nodes, int32_t root,
+                                                bool withLengths, bool rooted);
+
 // A taxon name as a NEXUS word: blanks become "_"; a name holding NEXUS punctuation is quoted, a quote
 // doubled, so that it cannot end the list or attach a label to the wrong taxon.
 std::string NexusTaxonWord(const std::string& name);

@@ -182,7 +182,7 @@ TEST(ExcelWrite, FormatCellNumber) {
     const char* pattern;
     const char* text;
   } cases[] = {{0.5, "", "0.5"},
-               {1.0 / 3, "", "0.333333333333333"},
+               {1.0 / 3, "", "0.3333333333333333"},  // general: as many digits as read back
                {1234567.891, "#,##0.00", "1,234,567.89"},
                {-0.0004, "0.000", "0.000"},
                {12345.678, "0.00E+00", "1.23E+04"},

@@ -3,6 +3,8 @@
 // run gives: caption, workbook and summary rows; and the other tables of test results.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -541,6 +543,32 @@ TEST(MatrixExports, PatternTablesShowPercentRoundedToEvenWithADashedDiagonal) {
     EXPECT_DOUBLE_EQ(cells["3,1"].get<double>(), 3.0);
     for (const auto& cell : got[0]["cells"])
       if (cell["r"] > 0 && cell["c"] > 0 && cell["v"].is_number()) EXPECT_EQ(cell["fmt"], "0.0000");
+  }
+}
+
+// A table that cannot be written says so, whichever export holds it.
+TEST(MatrixExports, AFileThatCannotBeWrittenIsReported) {
+  const std::string missing = (test::MakeTempDir("unwritable") / "no such folder" / "t.xlsx").string();
+  const std::vector<std::pair<const char*, std::function<void(std::string&)>>> cases = {
+      {"Tajima",
+       [](std::string& name) {
+         TTajimaNeutralityTestExport e;
+         e.DoExport(EXXlsxSave, name);
+       }},
+      {"model selection", [](std::string& name) {
+         TModelTestMatrixExport e;
+         e.DataLines = std::make_unique<TStringList>(TStringList{"Model,BIC", "GTR,1.5"});
+         e.DoExport(EXXlsxSave, name);
+       }}};
+  for (const auto& [what, run] : cases) {
+    SCOPED_TRACE(what);
+    test::RecordingUI().Clear();
+    std::string name = missing;
+    run(name);
+    const auto log = test::RecordingUI().Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].Kind, "error");
+    EXPECT_EQ(log[0].Text.rfind("Unable to write Excel file.  The following error occured: ", 0), 0u);
   }
 }
 

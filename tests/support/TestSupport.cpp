@@ -73,6 +73,15 @@ bool TRecordingUIServices::InputQuery(const std::string& caption, const std::str
   return ok;
 }
 
+bool TRecordingUIServices::AskSaveFileName(const TSaveFileQuestion& question, std::string& fileName) {
+  Record("save", question.Caption, question.FileName);
+  std::lock_guard<std::mutex> lock(FM);
+  if (FSaveFiles.empty()) return false;
+  fileName = FSaveFiles.front();
+  FSaveFiles.pop_front();
+  return !fileName.empty();
+}
+
 void TRecordingUIServices::PleaseWaitBegin(const std::string& msg) {
   Record("wait", "", msg);
   std::lock_guard<std::mutex> lock(FM);
@@ -102,6 +111,11 @@ void TRecordingUIServices::QueueInput(const std::string& text, bool ok) {
   FInputs.emplace_back(text, ok);
 }
 
+void TRecordingUIServices::QueueSaveFile(const std::string& fileName) {
+  std::lock_guard<std::mutex> lock(FM);
+  FSaveFiles.push_back(fileName);
+}
+
 std::vector<TRecordingUIServices::Shown> TRecordingUIServices::Log() const {
   std::lock_guard<std::mutex> lock(FM);
   return FLog;
@@ -112,6 +126,7 @@ void TRecordingUIServices::Clear() {
   FLog.clear();
   FAnswers.clear();
   FInputs.clear();
+  FSaveFiles.clear();
   FHaveCustomCheck = false;
   FWaitDepth = 0;
   FLastProgressView.reset();

@@ -43,7 +43,9 @@ class TRecordedProgressView {
 class TRecordingUIServices : public IUIServices {
  public:
   struct Shown {
-    std::string Kind;  // "message", "error", "warning", "dialog", "question", "custom", "input", "wait"
+    // "message", "error", "warning", "dialog", "question", "custom", "input", "wait", "save" (the caption
+    // and the proposed file)
+    std::string Kind;
     std::string Caption;
     std::string Text;
     TMsgDlgButtons Buttons;                   // of dialogs
@@ -61,6 +63,7 @@ class TRecordingUIServices : public IUIServices {
                   int helpContext = 0) override;
   int CustomMessageDlg(TCustomMsgRequest& request) override;
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
+  bool AskSaveFileName(const TSaveFileQuestion& question, std::string& fileName) override;
   void PleaseWaitBegin(const std::string& msg) override;
   void PleaseWaitEnd() override;
   void RunOnGuiThread(std::function<void()> call, bool wait) override;
@@ -70,6 +73,8 @@ class TRecordingUIServices : public IUIServices {
   // Answers for the next prompts, in order: modal results for dialogs, texts for input queries.
   void QueueAnswer(int modalResult);
   void QueueInput(const std::string& text, bool ok = true);
+  // The file chosen in the next save dialog; an empty name cancels it (as does an empty script).
+  void QueueSaveFile(const std::string& fileName);
   // Sets the check-box state that the next custom dialogs report back.
   void SetCustomCheckResult(bool checked) {
     FCustomCheck = checked;
@@ -93,6 +98,7 @@ class TRecordingUIServices : public IUIServices {
   std::vector<Shown> FLog;
   std::deque<int> FAnswers;
   std::deque<std::pair<std::string, bool>> FInputs;
+  std::deque<std::string> FSaveFiles;
   bool FCustomCheck = false;
   bool FHaveCustomCheck = false;
   int FWaitDepth = 0;

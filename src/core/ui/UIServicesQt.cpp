@@ -2,11 +2,19 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QThread>
+#include <QUrl>
 
 #include "core/AppFlags.h"
 #include "core/RuntimeProgress.h"
@@ -143,6 +151,53 @@ bool TQtUIServices::InputQuery(const std::string& caption, const std::string& pr
       QInputDialog::getText(ActiveParent(), Q(caption), Q(prompt), QLineEdit::Normal, Q(value), &ok);
   if (ok) value = v.toStdString();
   return ok;
+}
+
+bool TQtUIServices::AskSaveFileName(const TSaveFileQuestion& question, std::string& fileName) {
+  QFileDialog dlg(ActiveParent(), Q(question.Caption));
+  dlg.setAcceptMode(QFileDialog::AcceptSave);
+  dlg.setOption(QFileDialog::DontUseNativeDialog);
+  // AskSaveFile asks about an existing file through these services, where tests can answer it.
+  dlg.setOption(QFileDialog::DontConfirmOverwrite);
+  QStringList filters;
+  for (const auto& [description, mask] : question.Filters) filters << Q(description + " (" + mask + ")");
+  if (!filters.isEmpty()) {
+    dlg.setNameFilters(filters);
+    dlg.selectNameFilter(filters.first());
+  }
+  const QFileInfo proposed(Q(question.FileName));
+  if (!question.FileName.empty()) {
+    if (proposed.absoluteDir().exists()) dlg.setDirectory(proposed.absolutePath());
+    dlg.selectFile(proposed.fileName());
+  }
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+  fileName = dlg.selectedFiles().first().toStdString();
+  return !fileName.empty();
+}
+
+bool DesktopOpenFile(const std::string& fileName, std::string& error) {
+  const QString file = Q(fileName);
+  const QFileInfo info(file);
+  if (!info.exists()) {
+    error = fileName + " does not exist";
+    return false;
+  }
+  // The desktop's opener starts without waiting, so a missing application would go unnoticed: ask the
+  // desktop first which application it would use.
+  const QString mime = QMimeDatabase().mimeTypeForFile(info).name();
+  const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+  if (!query.isEmpty()) {
+    QProcess p;
+    p.start(query, {QStringLiteral("query"), QStringLiteral("default"), mime});
+    if (p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit &&
+        QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().isEmpty()) {
+      error = "no application is installed that opens " + mime.toStdString() + " files";
+      return false;
+    }
+  }
+  if (QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()))) return true;
+  error = "the desktop has no program to open " + fileName;
+  return false;
 }
 
 void TQtUIServices::PleaseWaitBegin(const std::string& msg) {

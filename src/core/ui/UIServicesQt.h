@@ -12,6 +12,9 @@ namespace kest {
 
 class TPleaseWaitDlg;
 
+// Opens a file or folder with the desktop's application for it; false with the reason when there is none.
+bool DesktopOpenFile(const std::string& fileName, std::string& error);
+
 class TQtUIServices : public IUIServices {
  public:
   TQtUIServices();
@@ -26,6 +29,7 @@ class TQtUIServices : public IUIServices {
                   int helpContext = 0) override;
   int CustomMessageDlg(TCustomMsgRequest& request) override;
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
+  bool AskSaveFileName(const TSaveFileQuestion& question, std::string& fileName) override;
   void PleaseWaitBegin(const std::string& msg) override;
   void PleaseWaitEnd() override;
   void RunOnGuiThread(std::function<void()> call, bool wait) override;

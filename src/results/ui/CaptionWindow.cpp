@@ -10,6 +10,7 @@
 #include "core/ExcelWrite.h"
 #include "core/StringList.h"
 #include "core/VersionInfo.h"
+#include "core/ui/UIServicesQt.h"
 #include "results/D_DisplayMatrix.h"
 #include "shell/WindowFactories.h"
 
@@ -57,11 +58,7 @@ void InstallResultWindowStandIns() {
       return true;
     };
   RegisterStringListEditorFactory(editor);
-  SetOpenFileWithDefaultAppHook([](const std::string& fileName, std::string& error) {
-    if (QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(fileName)))) return true;
-    error = "no application opens " + fileName;
-    return false;
-  });
+  SetOpenFileWithDefaultAppHook(DesktopOpenFile);
 }
 
 std::string KestAssistantAddress() {

@@ -23,11 +23,14 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cmath>
+#include <filesystem>
 
+#include "core/AnalysisCodes.h"
 #include "core/ErrorReporting.h"
 #include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/SafeText.h"
 #include "core/SearchQuery.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
@@ -35,6 +38,7 @@
 #include "core/ui/KestWindowInfo.h"
 #include "results/ui/CaptionWindow.h"
 #include "results/ui/OutputMatrixDlg.h"
+#include "shell/RememberedFolder.h"
 #include "shell/WindowFactories.h"
 
 namespace kest {
@@ -932,15 +936,41 @@ void TDisplayMatrixDlg::ExportMatrix(const std::string& preset) {
     o->Title = m.Title;
     o->ValueColumnHeader = m.ValueCaption;
     o->StdErrColumnHeader = m.StdErrCaption;
+    // A file in the private temporary folder would be lost when no application opens it.
+    if (o->IsSpreadsheet() && !AskExportFileName(*o)) return;
     std::unique_ptr<TStringList> lines = m.Export(*o);
     if (m.LastExportFailed) return;
-    if (o->ExportFormat <= defCsv)
+    if (o->IsSpreadsheet())
       OpenFileWithDefaultApp(o->FileName);
     else
       OpenInEditor(*lines, "Distance Data");
   } catch (const std::exception& e) {
     UI().ShowMessage(std::string("Application error when exporting results: ") + e.what());
   }
+}
+
+bool TDisplayMatrixDlg::AskExportFileName(TDistExportOptions& options) const {
+  const std::string ext = SpreadsheetFormatExtension(options.ExportFormat);
+  const std::string title = Trim(FMatrix->Title);
+  const std::string base = title.empty() ? std::string("Distance Data") : SanitizeFileName(title);
+  TSaveFileQuestion q;
+  q.FileName = RememberedFolder() + base + ext;
+  const std::string upper = UpperCase(ext.substr(1));
+  q.Filters = {{upper + " files", "*" + ext}, {"All files", "*"}};
+  std::string chosen;
+  if (!AskSaveFile(q, chosen)) return false;
+  // The writer gives the file its format's extension; asking about the name it will really write.
+  if (!SameText(ExtractFileExt(chosen), ext)) {
+    chosen = ChangeFileExt(chosen, ext);
+    std::error_code ec;
+    if (std::filesystem::exists(chosen, ec) &&
+        UI().MessageDlg("", "The specified file already exists. Shall we overwrite it?", mtWarning,
+                        {mbYes, mbNo}, mbNo) != mrYes)
+      return false;
+  }
+  options.FileName = chosen;
+  SetRememberedFolder(ExtractFilePath(chosen));
+  return true;
 }
 
 void TDisplayMatrixDlg::OpenInEditor(const TStringList& lines, const std::string& caption) {

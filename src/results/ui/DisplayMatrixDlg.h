@@ -158,6 +158,8 @@ class TDisplayMatrixDlg : public QMainWindow {
   void FocusRow(int row);
   void GpsAvgItemClick(QObject* sender);
   void OpenInEditor(const TStringList& lines, const std::string& caption);
+  // Asks where a spreadsheet export goes; false when the user gave up.
+  bool AskExportFileName(TDistExportOptions& options) const;
 
   // Declared before the matrix: its caption reads the info until the matrix goes.
   std::unique_ptr<TAnalysisInfo> FAnalysisInfo;

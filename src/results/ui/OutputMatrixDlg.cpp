@@ -1,12 +1,15 @@
 #include "results/ui/OutputMatrixDlg.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -55,7 +58,12 @@ TOutputMatrixDlg::TOutputMatrixDlg(QWidget* parent) : QDialog(parent) {
   form->addRow(TypeLabel, TypeCombo);
   form->addRow(SideLabel, MatrixSideComboBx);
   form->addRow(FormatLabel, MatrixFormatComboBx);
-  form->addRow(QStringLiteral("Decimal Places"), PrecisionSE);
+  FullPrecisionBox = new QCheckBox(QStringLiteral("Full precision"), this);
+  FullPrecisionBox->setChecked(true);
+  auto* decimals = new QHBoxLayout();
+  decimals->addWidget(PrecisionSE);
+  decimals->addWidget(FullPrecisionBox);
+  form->addRow(QStringLiteral("Decimal Places"), decimals);
   auto* write = new QGroupBox(QStringLiteral("Information to Write"), this);
   auto* writeLayout = new QVBoxLayout(write);
   DistancesBtn = new QRadioButton(QStringLiteral("Distances"), write);
@@ -75,6 +83,7 @@ TOutputMatrixDlg::TOutputMatrixDlg(QWidget* parent) : QDialog(parent) {
   connect(OutputFormatComboBox, &QComboBox::currentIndexChanged, this, update);
   connect(TypeCombo, &QComboBox::currentIndexChanged, this, update);
   connect(StdErrBtn, &QRadioButton::toggled, this, update);
+  connect(PrecisionSE, &QSpinBox::valueChanged, this, [this] { FullPrecisionBox->setChecked(false); });
   connect(MatrixFormatComboBx, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (!FUpdating && i >= 0) gMatrixFormatChoice = i;
   });
@@ -133,7 +142,10 @@ void TOutputMatrixDlg::Prepare() {
   MatrixSideComboBx->setCurrentIndex(0);
   StdErrBtn->setChecked(FHasStdErr);
   DistancesBtn->setChecked(!FHasStdErr);
-  PrecisionSE->setValue(Precision);
+  {
+    const QSignalBlocker quiet(PrecisionSE);
+    PrecisionSE->setValue(Precision);
+  }
   UpdateControls();
 }
 
@@ -181,7 +193,7 @@ std::unique_ptr<TDistExportOptions> TOutputMatrixDlg::GetExportOptions() const {
   o->StdErrAvailable = FHasStdErr;
   if (code <= defCsv) o->FileName = GetFileNameForFileType(static_cast<TOutputFileType>(code));
   o->NoOfRows = NoOfRows;
-  o->Precision = PrecisionSE->value();
+  o->Precision = FullPrecisionBox->isChecked() ? kFullPrecision : PrecisionSE->value();
   o->AsColumn = TypeCombo->currentIndex() == 1 && code != defKest;
   o->OneColumn = IsColumnarData;
   o->ShowNegative = AllowNegative;

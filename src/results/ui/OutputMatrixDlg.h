@@ -7,6 +7,7 @@
 
 #include "data/DistExportOptions.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QRadioButton;
@@ -28,7 +29,7 @@ class TOutputMatrixDlg : public QDialog {
   bool AllowXlsx = true;
   bool AllowCsv = true;
   bool AllowText = true;
-  int Precision = 2;
+  int Precision = 2;  // the decimals offered when the user turns full precision off
 
   void SetHasStdErr(bool on);
   bool HasStdErr() const { return FHasStdErr; }
@@ -51,6 +52,8 @@ class TOutputMatrixDlg : public QDialog {
   QComboBox* MatrixSideComboBx = nullptr;
   QComboBox* MatrixFormatComboBx = nullptr;
   QSpinBox* PrecisionSE = nullptr;
+  // On at first: the file gets every value as it is held; choosing decimals turns it off.
+  QCheckBox* FullPrecisionBox = nullptr;
   QRadioButton* DistancesBtn = nullptr;
   QRadioButton* StdErrBtn = nullptr;
   QLabel* TypeLabel = nullptr;

@@ -529,6 +529,8 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void ActionLinearizedExecute();
   void ActionRecalibrateVaduzazeExecute();
   void ActionExportVaduzazeNexusExecute();
+  // Asks where and writes the shown tree as a NEXUS tree file.
+  void ActionExportCurrentTreeNexusExecute();
 
  private:
   void BuildVaduzazeActions();

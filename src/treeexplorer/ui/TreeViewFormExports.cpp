@@ -16,6 +16,7 @@
 #include "analysis/AnalysisInfo.h"
 #include "analysis/DistPack.h"
 #include "analysis/ui/NewickExportOptionsForm.h"
+#include "core/AtomicFile.h"
 #include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -29,6 +30,7 @@
 #include "shell/ActiveData.h"
 #include "shell/RememberedFolder.h"
 #include "shell/WindowFactories.h"
+#include "tree/NexusWriter.h"
 #include "tree/SimpleTreeDataAdapter.h"
 #include "tree/TreeData.h"
 #include "treedraw/TreeBox.h"
@@ -85,6 +87,8 @@ void TTreeViewForm::BuildSearchAndExportActions() {
   make("ActionExportCurrentTree", "Export Current Tree (&Newick)",
        [this] { ActionExportCurrentTreeExecute(); });
   make("ActionExportAllTrees", "Export A&ll Trees (Newick)", [this] { ActionExportAllTreesExecute(); });
+  make("ActionExportCurrentTreeNexus", "Export Current Tree (NEXUS)",
+       [this] { ActionExportCurrentTreeNexusExecute(); });
   make("ActionExportElapsedTimes", "Export Vaduzaze (&Elapsed Times)",
        [this] { ActionExportElapsedTimesExecute(); });
   make("ActionExportCurrentTreeClock", "Export &Vaduzaze (Tabular)",
@@ -118,9 +122,9 @@ void TTreeViewForm::BuildSearchAndExportActions() {
 void TTreeViewForm::AddExportItems(QMenu* file) {
   file->addSeparator();
   for (const char* name :
-       {"ActionExportCurrentTree", "ActionExportAllTrees", "ActionExportCurrentTreeClock",
-        "ActionExportVaduzazeNexus", "ActionExportElapsedTimes", "ActionExportCurrentTreeCalibrations",
-        "ActionExportTreeTabular", "ExportPairwiseDistancesAction",
+       {"ActionExportCurrentTree", "ActionExportAllTrees", "ActionExportCurrentTreeNexus",
+        "ActionExportCurrentTreeClock", "ActionExportVaduzazeNexus", "ActionExportElapsedTimes",
+        "ActionExportCurrentTreeCalibrations", "ActionExportTreeTabular", "ExportPairwiseDistancesAction",
         "ActionExportPartitionList", "ActionExportAnalysisSummary", "ActionExportTaxaNames"})
     file->addAction(Action(name));
   file->addSeparator();
@@ -199,6 +203,42 @@ void TTreeViewForm::ActionExportAllTreesExecute() {
   if (!AskNewickOptions(this, GetNewickExportAvailability(), o)) return;
   const TStringList lines = b->GetAllNewickTrees(o);
   OpenStringListInEditor(&lines, "Newick Export.nwk");
+}
+
+void TTreeViewForm::ActionExportCurrentTreeNexusExecute() {
+  TTreeBox* b = FCurrent;
+  if (!b || b->NoOfOTUs() < 2 || !b->Root) return;
+  try {
+    // The tree as shown: its rooting, its order and the supports it displays.
+    const int32_t n = b->NoOfOTUs();
+    std::vector<std::string> names;
+    std::vector<TNexusTreeNode> nodes(static_cast<size_t>(b->GetNoOfNodes()));
+    const bool supports = b->GetIsStats();
+    for (int k = 1; k <= b->GetNoOfNodes(); ++k) {
+      const TNode* v = b->Node(k);
+      TNexusTreeNode& out = nodes[static_cast<size_t>(v->index - 1)];
+      out.BLen = v->blen;
+      if (v->index <= n) continue;
+      out.Des1 = v->des1->index - 1;
+      out.Des2 = v->des2->index - 1;
+      // Unrooted, the two edges at the root are one edge: its support belongs to neither half.
+      const bool rootEdge = v->anc == b->Root && !b->isRooted;
+      if (supports && v != b->Root && !rootEdge && v->stats >= 0) out.Label = std::to_string(v->stats);
+    }
+    for (int i = 1; i <= n; ++i) names.push_back(b->Node(i)->name);
+    const auto lines = BuildNexusTreeFile(names, nodes, b->Root->index - 1, b->isBranchLength(), b->isRooted);
+    TSaveFileQuestion q;
+    q.FileName = RememberedFolder() + "NEXUS Export.nex";
+    q.Filters = {{"NEXUS files", "*.nex *.nexus"}, {"All files", "*"}};
+    std::string file;
+    if (!AskSaveFile(q, file)) return;
+    std::string text;
+    for (int i = 0; i < lines->Count(); ++i) text.append((*lines)[i]).push_back('\n');
+    WriteFileAtomically(file, text);
+    Remember(file);
+  } catch (const std::exception& e) {
+    UI().ShowMessage(std::string("Oh no! An error occurred when exporting the tree: ") + e.what());
+  }
 }
 
 // ---- Tables ----

@@ -139,6 +139,7 @@ class DistanceCommand : public ::testing::Test {
       QTest::mouseClick(dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
     const std::size_t before = Opened.size();
+    RecordingUI().QueueSaveFile((test::MakeTempDir("csv") / "matrix.csv").string());
     QTest::mouseClick(w.ToolBar->widgetForAction(w.ExportToCsvAction), Qt::LeftButton);
     std::vector<std::vector<std::string>> rows;
     if (Opened.size() != before + 1) return rows;

@@ -32,6 +32,9 @@ class TScriptedQtUI : public TQtUIServices {
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override {
     return RecordingUI().InputQuery(caption, prompt, value);
   }
+  bool AskSaveFileName(const TSaveFileQuestion& question, std::string& fileName) override {
+    return RecordingUI().AskSaveFileName(question, fileName);
+  }
 
  private:
   IUIServices* FPrevious;

@@ -361,7 +361,7 @@ TEST_F(DistDataExplorerTest, ExportsOpenTheDataSetsOwnTextAndTheWorkbookFollowsT
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_NE(options, nullptr) << button->objectName().toStdString();
     EXPECT_EQ(options->ExportFormat, format);
-    EXPECT_EQ(options->Precision, 4);
+    EXPECT_EQ(options->Precision, kFullPrecision);  // the shown 4 decimals stay offered
     ASSERT_NE(EditorForm(), nullptr);
     ASSERT_EQ(EditorForm()->PageCount(), pages + 1);
     const int page = EditorForm()->PageControl1->currentIndex();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -19,6 +20,7 @@
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -30,6 +32,7 @@
 #include "formats/LexDist.h"
 #include "results/ui/DistResultWindow.h"
 #include "results/ui/OutputMatrixDlg.h"
+#include "shell/RememberedFolder.h"
 #include "shell/WindowFactories.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshot.h"
@@ -345,12 +348,14 @@ nlohmann::json ReadBack(const std::string& kind, const std::string& file) {
   return nlohmann::json::parse(out);
 }
 
-// Runs the export of the button with the dialog's controls set by set, then OK.
+// Runs the export of the button with the dialog's controls set by set, then OK; a spreadsheet goes to a file
+// named matrix in a new folder.
 void ExportWith(TDisplayMatrixDlg* w, QAction* button, const std::function<void(TOutputMatrixDlg*)>& set) {
   test::WhenModal<TOutputMatrixDlg>([set](TOutputMatrixDlg* dlg) {
     set(dlg);
     QTest::mouseClick(dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
   });
+  test::RecordingUI().QueueSaveFile((test::MakeTempDir("export") / "matrix").string());
   QWidget* b = w->ToolBar->widgetForAction(button);
   ASSERT_NE(b, nullptr);
   QTest::mouseClick(b, Qt::LeftButton);
@@ -377,6 +382,72 @@ TEST_F(DisplayMatrixDlgTest, CsvExportThroughTheDialog) {
   ASSERT_GE(cells.size(), 4u);
   for (int j = 0; j < 3; ++j) EXPECT_NEAR(std::stod(cells[1 + j]), ape.D[3][j], 5e-7);
   EXPECT_NE(lines[6].find(",?"), std::string::npos);  // Taxon06 - Taxon03
+}
+
+// No application opens spreadsheets: the export asks where to save, writes every value as the window holds
+// it, says that opening failed and where the file is, and reports that its folder did not open either.
+TEST_F(DisplayMatrixDlgTest, CsvExportWithoutAnOpenerAsksWhereAndWritesFullPrecision) {
+  TDisplayMatrixDlg* w = OpenFixture();
+  const fs::path dir = test::MakeTempDir("no_opener");
+  SetRememberedFolder(dir.string() + "/");
+  std::vector<std::string> asked;
+  SetOpenFileWithDefaultAppHook([&asked](const std::string& f, std::string& error) {
+    asked.push_back(f);
+    error = "no application is installed that opens text/csv files";
+    return false;
+  });
+  const auto exportCsv = [w](const std::string& chosen) {
+    test::WhenModal<TOutputMatrixDlg>([](TOutputMatrixDlg* dlg) {
+      EXPECT_TRUE(dlg->FullPrecisionBox->isChecked());
+      test::ClickMark(dlg->DistancesBtn);
+      QTest::mouseClick(dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    test::RecordingUI().QueueSaveFile(chosen);
+    QTest::mouseClick(w->ToolBar->widgetForAction(w->ExportToCsvAction), Qt::LeftButton);
+  };
+
+  // Cancelled: nothing is written and nothing opened.
+  exportCsv("");
+  EXPECT_TRUE(fs::is_empty(dir));
+  EXPECT_TRUE(asked.empty());
+
+  const fs::path file = dir / "k2p.csv";
+  test::RecordingUI().Clear();
+  test::RecordingUI().QueueAnswer(mrYes);  // open the folder
+  exportCsv(file.string());
+  const auto log = test::RecordingUI().Log();
+  const auto shown = [&log](const std::string& kind, const std::string& start) {
+    return std::count_if(log.begin(), log.end(),
+                         [&](const auto& s) { return s.Kind == kind && s.Text.rfind(start, 0) == 0; });
+  };
+  EXPECT_EQ(shown("save", (dir / "fixture.csv").string()), 1);
+  EXPECT_EQ(asked, (std::vector<std::string>{file.string(), dir.string()}));
+  EXPECT_EQ(shown("dialog",
+                  "Oh no! An error occurred when trying to open a document: no application is "
+                  "installed that opens text/csv files\n\nThe file is saved as " +
+                      file.string() + "."),
+            1);
+  EXPECT_EQ(shown("message", "Oh no! An error occurred when trying to open the folder " + dir.string()), 1);
+
+  std::ifstream in(file);
+  std::vector<std::vector<std::string>> rows;
+  for (std::string l; std::getline(in, l);) {
+    std::vector<std::string> cells;
+    std::stringstream row(l);
+    for (std::string c; std::getline(row, c, ',');) cells.push_back(c);
+    rows.push_back(cells);
+  }
+  ASSERT_GE(rows.size(), 13u);
+  const TD_DisplayMatrix& m = *w->Matrix();
+  int compared = 0;
+  for (int i = 1; i < 12; ++i)
+    for (int j = 0; j < i; ++j) {
+      ASSERT_GT(rows[i + 1].size(), static_cast<size_t>(j + 1));
+      EXPECT_EQ(std::stod(rows[i + 1][j + 1]), m.DistMatrix[i][j]) << rows[i + 1][j + 1];
+      ++compared;
+    }
+  EXPECT_EQ(compared, 66);
+  SetRememberedFolder("");
 }
 
 // XLSX, XLS and ODS with the standard errors on the other side, read back by openpyxl, xlrd and odfpy.

@@ -273,6 +273,38 @@ TEST_F(ExplorerCommands, CurrentTreeNewickThroughTheOptionsDialogReadsBackInPeer
   }
 }
 
+// The shown tree as a NEXUS file where the user asks; DendroPy reads the taxa from its TAXA block and
+// translate table and finds the splits, lengths and supports the window shows
+// (tests/data/treeexplorer/make_nexus_export_fixture.sh runs this test with KEST_EXPLORER_EXPORT_DIR set
+// and DendroPy on what it writes).
+TEST_F(ExplorerCommands, CurrentTreeNexusReadsBackInDendroPy) {
+  TTreeViewForm* w = OpenFile(test::DataPath("treebox/support.tree").string());
+  TTreeBox& b = w->OriTreeBox();
+  test::RecordingUI().QueueSaveFile("");
+  Click(w, "File", "Export Current Tree (NEXUS)");
+  EXPECT_TRUE(fs::is_empty(dir)) << "cancelled";
+
+  const fs::path file = dir / "tree.nex";
+  test::RecordingUI().Clear();
+  test::RecordingUI().QueueSaveFile(file.string());
+  Click(w, "File", "Export Current Tree (NEXUS)");
+  ASSERT_TRUE(fs::exists(file)) << test::RecordingUI().LastText();
+  EXPECT_EQ(test::RecordingUI().Log().front().Text, (dir / "NEXUS Export.nex").string());
+  const std::string text = test::ReadFileBytes(file);
+  if (const char* keep = std::getenv("KEST_EXPLORER_EXPORT_DIR"))
+    test::WriteFileBytes(fs::path(keep) / "export_current.nex", text);
+  ASSERT_EQ(text, test::ReadFileBytes(test::DataPath("treeexplorer/export_current.nex")))
+      << "DendroPy read an older export: run tests/data/treeexplorer/make_nexus_export_fixture.sh";
+  const TEdges mine = ShownEdges(b);
+  const TEdges read = PeerEdges("treeexplorer/export_current_nex_dendropy.txt");
+  ASSERT_EQ(read.size(), mine.size());
+  for (const auto& [key, edge] : read) {
+    ASSERT_TRUE(mine.count(key)) << key;
+    EXPECT_NEAR(edge.first, mine.at(key).first, 1e-10) << key;
+    EXPECT_EQ(edge.second, mine.at(key).second) << key;
+  }
+}
+
 TEST_F(ExplorerCommands, NewickOptionsWithoutLengthsAndCancelledExportsWriteNothing) {
   TTreeViewForm* w = Open("((a,b),(c,d),(e,f));\n((a,c),(b,d),(e,f));\n");
   bool lengthsOffered = true;
