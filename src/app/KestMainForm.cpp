@@ -388,7 +388,7 @@ void TKestForm::BuildActions() {
              [this] { DataOpenAFileActionExecute(); });
   MakeAction("CloseDataAction", "Close Data", diClose, [this] { CloseDataActionExecute(); });
   MakeAction("DataExitAction", "&Quit Kest", diExit, [this] { close(); });
-  MakeAction("DevSettingsAction", "&Developer Settings...", diPreferences,
+  MakeAction("DevSettingsAction", "De&veloper Settings...", diPreferences,
              [this] { DevSettingsActionExecute(); });
   MakeAction("DisplaySettingsAction", "&Display Settings", diPreferences,
              [this] { DisplaySettingsActionExecute(); });

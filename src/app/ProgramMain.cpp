@@ -101,6 +101,65 @@ void ApplyDefaultFonts() {
   QToolTip::setPalette(tips);
 }
 
+void InstallProgramServices() {
+  InstallDataFileOpener();
+  InstallTreePictureServices();
+  InstallAnalysisInfoParts();
+  RegisterTreeLaunchers();
+  RegisterBatchAlignmentLauncher();
+  InstallInputDataOptionsPrompt();
+  InstallGeneticCodePrompt();
+  RegisterTaxaGpsDlg();
+  InstallOutgroupDialog();
+  RegisterGeneDomainDlg();
+  RegisterSeqDataExplorer();
+  RegisterDistDataExplorer();
+  RegisterTreeExplorer();
+  RegisterVaduZazeWizard();
+  InstallTreeInputForm();
+}
+
+void InstallMainWindowServices(TKestForm& form) {
+  InstallDataCollectionSettingsForm(&form);
+  InstallQuarvestWindows();
+  SetDistTreeSearchDoneHandler([&form](TKESTThread& t) { form.DistTreeSearchDone(t); });
+  SetModelTestDoneHandler([&form](TKESTThread& t) { form.ModelSelectionDone(t); });
+  SetAdaptiveModelTestDoneHandler([&form](TKESTThread& t) { form.AdaptiveModelTestDone(t); });
+  SetDorirOzoduDoneHandler([&form](TKESTThread& t) { form.DorirOzoduDone(t); });
+  SetSiteCoverageDoneHandler([&form](TKESTThread& t) { form.SiteCoverageDone(t); });
+  RegisterTextEditor(&form);
+  RegisterSharedWindowFactory("TImageForm", [] { ImageForm(); });
+  InstallSharedIcons();
+  RegisterEvoPathsDlg();
+  RegisterGeneDupsWizard();
+  RegisterMutationExplorer(MutationDiagnosisHost(form));
+  RegisterAnalysisPrefDlg(&form);
+  RegisterWriteOutputDlg();
+  RegisterTreeDialogs();
+  RegisterAlignmentWindows();
+  InstallOstrivaneOptionsDlg(OstrivaneModuleFacts);
+  RegisterOstrivaneModule(&form);
+  InstallZeziThreadStarter();
+  InstallAppOptionsFactory();
+  InstallIQTreeResultsHost();
+  InstallVelmora(form);
+  RegisterAnalysisWizard();
+  RegisterWebToolsWindow();
+  InstallMuscleAligner();
+  InstallMuscleOptionsAsker();
+  InstallResultWindowStandIns();
+  RegisterWorkflowTools(&form, [&form] { form.SetRunMode(0); });
+  CreateSharedWindows();
+}
+
+void ReleaseMainWindowServices() {
+  ReleaseVelmora();
+  ReleaseWriteOutputDlg();
+  ReleaseTreeDialogs();
+  FreeOstrivaneModule();
+  ReleaseOstrivaneOptionsDlg();
+}
+
 void ReleaseGlobalObjects() {
   ShutdownBrowserRuntime();
 }
@@ -135,61 +194,14 @@ int ProgramMain(int argc, char* argv[]) {
         return 0;
       }
       SetUIServices(&services);
-      InstallDataFileOpener();
-      InstallTreePictureServices();
-      InstallAnalysisInfoParts();
-      RegisterTreeLaunchers();
-      RegisterBatchAlignmentLauncher();
-      InstallInputDataOptionsPrompt();
-      InstallGeneticCodePrompt();
-      RegisterTaxaGpsDlg();
-      InstallOutgroupDialog();
-      RegisterGeneDomainDlg();
-      RegisterSeqDataExplorer();
-      RegisterDistDataExplorer();
-      RegisterTreeExplorer();
-      RegisterVaduZazeWizard();
-      InstallTreeInputForm();
+      InstallProgramServices();
       TKestForm form(arguments);
-      InstallDataCollectionSettingsForm(&form);
-      InstallQuarvestWindows();
-      SetDistTreeSearchDoneHandler([&form](TKESTThread& t) { form.DistTreeSearchDone(t); });
-      SetModelTestDoneHandler([&form](TKESTThread& t) { form.ModelSelectionDone(t); });
-      SetAdaptiveModelTestDoneHandler([&form](TKESTThread& t) { form.AdaptiveModelTestDone(t); });
-      SetDorirOzoduDoneHandler([&form](TKESTThread& t) { form.DorirOzoduDone(t); });
-      SetSiteCoverageDoneHandler([&form](TKESTThread& t) { form.SiteCoverageDone(t); });
-      RegisterTextEditor(&form);
-      RegisterSharedWindowFactory("TImageForm", [] { ImageForm(); });
-      InstallSharedIcons();
-      RegisterEvoPathsDlg();
-      RegisterGeneDupsWizard();
-      RegisterMutationExplorer(MutationDiagnosisHost(form));
-      RegisterAnalysisPrefDlg(&form);
-      RegisterWriteOutputDlg();
-      RegisterTreeDialogs();
-      RegisterAlignmentWindows();
-      InstallOstrivaneOptionsDlg(OstrivaneModuleFacts);
-      RegisterOstrivaneModule(&form);
-      InstallZeziThreadStarter();
-      InstallAppOptionsFactory();
-      InstallIQTreeResultsHost();
-      InstallVelmora(form);
-      RegisterAnalysisWizard();
-      RegisterWebToolsWindow();
-      InstallMuscleAligner();
-      InstallMuscleOptionsAsker();
-      InstallResultWindowStandIns();
-      RegisterWorkflowTools(&form, [&form] { form.SetRunMode(0); });
-      CreateSharedWindows();
+      InstallMainWindowServices(form);
       ApplyDefaultFonts();
       form.show();
       if (!SessionTestMode()) StartVelmoraExampleFiles();
       exitCode = QApplication::exec();
-      ReleaseVelmora();
-      ReleaseWriteOutputDlg();
-      ReleaseTreeDialogs();
-      FreeOstrivaneModule();
-      ReleaseOstrivaneOptionsDlg();
+      ReleaseMainWindowServices();
     }
   } catch (const std::exception& e) {
     ShowApplicationError(e.what());

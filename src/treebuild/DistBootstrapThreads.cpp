@@ -183,6 +183,12 @@ void TBootstrapCustomTreeThread::AddReplicateTree(const TTreeData& tree) {
   SetBootstrapProgress(NoOfReplicates > 0 ? static_cast<int32_t>(100.0 * done / NoOfReplicates) : 100, done);
 }
 
+std::string TBootstrapCustomTreeThread::BootstrapStatusRow(int32_t done, int32_t replicates,
+                                                           const std::string& timeRemaining) {
+  const std::string row = IntToStr(done) + "/" + IntToStr(replicates);
+  return timeRemaining.empty() ? row : row + " [" + timeRemaining + " remaining]";
+}
+
 void TBootstrapCustomTreeThread::SetBootstrapProgress(int32_t percent, int32_t done) {
   std::string row;
   {
@@ -190,7 +196,7 @@ void TBootstrapCustomTreeThread::SetBootstrapProgress(int32_t percent, int32_t d
     if (done < FDoneCount.load() && percent < BootstrapPercent) return;
     BootstrapPercent = percent;
     EstimateTimeRemaining(percent);
-    row = IntToStr(done) + "/" + IntToStr(NoOfReplicates) + " [" + TimeRemaining + " remaining]";
+    row = BootstrapStatusRow(done, NoOfReplicates, TimeRemaining);
   }
   if (!ProgressDlg || !ShowBootstrapProgress) return;
   try {

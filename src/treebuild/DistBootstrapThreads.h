@@ -101,6 +101,9 @@ class TBootstrapCustomTreeThread : public TBootstrapCustomTreeChildThread {
   int32_t GetNextReplicate();
   void AddReplicateTree(const TTreeData& tree);
   void SetBootstrapProgress(int32_t percent, int32_t done);
+  // The "Bootstrap Rep #" status: "12/500 [00:01:23 remaining]", without the bracket while no time is
+  // estimated yet.
+  static std::string BootstrapStatusRow(int32_t done, int32_t replicates, const std::string& timeRemaining);
   bool AllChildrenDone() const;
   void SummarizeReplicates();
   int32_t CompletedReplicates() const override { return FDoneCount.load(); }

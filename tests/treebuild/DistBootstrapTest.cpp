@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/RuntimeProgress.h"
 #include "distance/DistTestSupport.h"
 #include "shell/MultithreadedCalc.h"
 #include "tree/PartitionList.h"
@@ -186,6 +187,25 @@ TEST(DistBootstrapTest, StopEndsTheReplicatesAndKeepsWhatWasCounted) {
   EXPECT_LT(thread.ReplicatesDone, 100000);
   EXPECT_NEAR(splits.GetTotalFrequency(), thread.ReplicatesDone, 1e-9);
   EXPECT_FALSE(MultithreadedCalcIsRunning());
+}
+
+TEST(DistBootstrapTest, TheReplicateRowShowsTheRemainingTimeOnceThereIsOne) {
+  TBootstrapData data(6, 50, 3);
+  TTreeData tree(6, true, false, false);
+  TBootstrapUPGMAThread thread(&tree, data.Matrix.Get());
+  TRuntimeProgress progress;
+  thread.SetProgressDlg(&progress);
+  thread.NoOfReplicates = 500;
+  const struct {
+    const char* Remaining;
+    int32_t Done;
+    const char* Row;
+  } cases[] = {{"", 0, "0/500"}, {"00:01:23", 12, "12/500 [00:01:23 remaining]"}};
+  for (const auto& c : cases) {
+    thread.TimeRemaining = c.Remaining;
+    thread.SetBootstrapProgress(0, c.Done);
+    EXPECT_EQ(progress.RunStatus().Values("Bootstrap Rep #"), c.Row);
+  }
 }
 
 TEST(InteriorBranchTest, BranchStatisticsWorkedCases) {

@@ -530,6 +530,8 @@ QWidget* TAnalysisPrefDlg::MakeRowPanel(TRowPanelKind kind) {
       });
       connect(hours, &QDoubleSpinBox::valueChanged, this,
               [this](double v) { FCore->Layout().MaxExecutionHours = v; });
+      // A narrow column squeezes the hours field, not the check box's caption.
+      box->setMinimumWidth(box->sizeHint().width());
       row->addWidget(box);
       row->addWidget(hours);
       row->addWidget(new QLabel(QStringLiteral("hours"), panel));
@@ -603,8 +605,9 @@ void TAnalysisPrefDlg::AutoSizeColumns() {
     if (s->Name() != "User Tree File" && s->Name() != "Tree to Use")
       values = std::max(values, plain.horizontalAdvance(Q("  " + s->GetStringValue())));
   }
-  if (FPanels[rpCodonPositions])
-    values = std::max(values, FPanels[rpCodonPositions]->sizeHint().width() + 10);
+  // The rows drawn by controls of their own (codon positions, the run-time limit) keep them whole.
+  for (QWidget* panel : FPanels)
+    if (panel) values = std::max(values, panel->sizeHint().width() + 10);
   FGrid->setColumnWidth(0, std::max(100, names + 16 + 24 + 10));
   FGrid->setColumnWidth(1, std::max(200, values + 10));
   FGrid->setColumnWidth(2, 4);

@@ -1,6 +1,8 @@
 #include "core/ui/drawmenuitems.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
@@ -79,7 +81,7 @@ QColor TMenuRenderer::TextColor(TOwnerDrawState state, bool inMenuBar) {
 }
 
 QFont TMenuRenderer::Font() const {
-  QFont f = QApplication::font();
+  QFont f = Base.resolveMask() ? Base : QApplication::font();
   f.setPointSize(FontSize);
   return f;
 }
@@ -87,23 +89,15 @@ QFont TMenuRenderer::Font() const {
 void TMenuRenderer::DrawMainMenuItem(const TMenuItemInfo& item, QPainter& canvas, const QRect& rect,
                                      TOwnerDrawState state, const QPixmap& checkMark, QPixmap& itemImage) {
   if (!item.Visible) return;
-  Pieces.clear();
   const QString caption = item.Caption.trimmed();
-  if (state & odNoAccel) {
-    Pieces << WithoutFirstAmpersand(caption);
-    AccelIndex = -1;
-  } else {
-    SplitCaption(caption);
-  }
+  const TCaptionLayout layout = LayoutCaption(item, rect, state, false, itemImage.width());
+  Pieces = layout.Pieces;
+  AccelIndex = layout.AccelIndex;
   canvas.save();
   canvas.setClipRect(rect);
   QFont font = Font();
   canvas.setFont(font);
-  const QFontMetrics metrics(font);
-  const int x = item.InMenuBar
-                    ? rect.left() + HalfRounded(rect.width() -
-                                                metrics.horizontalAdvance(WithoutFirstAmpersand(caption)))
-                    : rect.left() + itemImage.width() + 12;
+  const int x = layout.Left;
   const QColor background = BackgroundColor(state, item.InMenuBar);
   if (background == kGreen) {
     QLinearGradient gradient(rect.topLeft(), QPointF(rect.left(), rect.top() + rect.height()));
@@ -168,8 +162,17 @@ void TMenuRenderer::DrawMenuItem(const TMenuItemInfo& item, QPainter& canvas, co
     const int y = rect.top() + HalfRounded(rect.height());
     canvas.drawLine(rect.left() + 2, y, rect.left() + rect.width() - 2, y);
   } else {
+    const TCaptionLayout layout = LayoutCaption(item, rect, state, true, 0);
     canvas.setPen(TextColor(state, item.InMenuBar));
-    canvas.drawText(QPoint(rect.left() + 18, rect.top() + 2 + QFontMetrics(Font()).ascent()), caption);
+    QFont font = Font();
+    const int y = rect.top() + 2 + QFontMetrics(font).ascent();
+    int at = layout.Left;
+    for (int i = 0; i < layout.Pieces.size(); ++i) {
+      font.setUnderline(i == layout.AccelIndex);
+      canvas.setFont(font);
+      canvas.drawText(QPoint(at, y), layout.Pieces[i]);
+      at += QFontMetrics(font).horizontalAdvance(layout.Pieces[i]);
+    }
   }
   canvas.restore();
 }
@@ -183,6 +186,34 @@ void TMenuRenderer::MeasureMenuItem(const TMenuItemInfo& item, int& width, int& 
   if (item.HasSubItems) width += itemImage.width();
   if (!item.Shortcut.isEmpty()) width += metrics.horizontalAdvance(item.Shortcut) + 16;
   height = item.Caption == QLatin1String("-") ? 8 : metrics.height() + 4;
+}
+
+TCaptionLayout TMenuRenderer::LayoutCaption(const TMenuItemInfo& item, const QRect& rect,
+                                            TOwnerDrawState state, bool popup, int imageWidth) const {
+  TCaptionLayout layout;
+  const QFontMetrics metrics(Font());
+  layout.Room = rect;
+  QString caption = item.Caption.trimmed();
+  // A pop-up item without a caption of its own shows its action's.
+  if (popup && caption.isEmpty()) caption = item.ActionCaption;
+  // The accelerator is underlined in pop-up menus too: a "&" drawn as it is reads as part of the text.
+  if (state & odNoAccel) {
+    layout.Pieces << WithoutFirstAmpersand(caption);
+  } else {
+    TMenuRenderer split;
+    split.SplitCaption(caption);
+    layout.Pieces = split.Pieces;
+    layout.AccelIndex = split.AccelIndex;
+  }
+  for (const QString& piece : layout.Pieces) layout.Width += metrics.horizontalAdvance(piece);
+  layout.Left = popup ? rect.left() + 18
+                : item.InMenuBar
+                    ? rect.left() + HalfRounded(rect.width() -
+                                                metrics.horizontalAdvance(WithoutFirstAmpersand(caption)))
+                    : rect.left() + imageWidth + 12;
+  if (!item.Shortcut.isEmpty())
+    layout.Room.setRight(rect.right() - imageWidth - metrics.horizontalAdvance(item.Shortcut));
+  return layout;
 }
 
 QPixmap MenuCheckMark(int size) {
@@ -234,6 +265,24 @@ bool IsPopupMenu(const QWidget* widget) {
 
 }  // namespace
 
+TCaptionLayout TMenuRendererStyle::CaptionLayoutOf(const QMenu* menu, const QAction* action,
+                                                   const QRect& rect) const {
+  TMenuItemInfo item;
+  item.Caption = action->text();
+  item.Shortcut = action->shortcut().toString(QKeySequence::NativeText);
+  item.HasSubItems = action->menu() != nullptr;
+  item.Checked = action->isCheckable() && action->isChecked();
+  item.Image = action->icon();
+  TOwnerDrawState state = action->isEnabled() ? 0 : odDisabled;
+  QStyleOptionMenuItem option;
+  option.initFrom(menu);
+  if (!styleHint(SH_UnderlineShortcut, &option, menu)) state |= odNoAccel;
+  // What a painter on the menu draws in: the font set resolved against the menu's.
+  TMenuRenderer renderer = FRenderer;
+  renderer.Base = menu->font();
+  return renderer.LayoutCaption(item, rect, state, IsPopupMenu(menu), FItemImage.width());
+}
+
 void TMenuRendererStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                                      const QWidget* widget) const {
   const auto* o = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
@@ -241,6 +290,9 @@ void TMenuRendererStyle::drawControl(ControlElement element, const QStyleOption*
     const bool inMenuBar = element == CE_MenuBarItem;
     TMenuItemInfo item = ItemInfo(*o, inMenuBar);
     TOwnerDrawState state = StateOf(*o, inMenuBar);
+    // Drawn and measured in the menu's font: a painter would resolve a font set apart from it against the
+    // menu's (bold), wider than the measure.
+    FRenderer.Base = widget ? widget->font() : painter->font();
     if (!styleHint(SH_UnderlineShortcut, option, widget)) state |= odNoAccel;
     if (!inMenuBar && IsPopupMenu(widget))
       FRenderer.DrawMenuItem(item, *painter, o->rect, state, FCheckMark);
@@ -260,6 +312,7 @@ QSize TMenuRendererStyle::sizeFromContents(ContentsType type, const QStyleOption
   const auto* o = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
   if (o && (type == CT_MenuItem || type == CT_MenuBarItem)) {
     int w = 0, h = 0;
+    FRenderer.Base = widget ? widget->font() : QFont();
     FRenderer.MeasureMenuItem(ItemInfo(*o, type == CT_MenuBarItem), w, h, FItemImage);
     // A menu's frame and margins come on top of the item's measure: room for them, so captions are whole.
     if (type == CT_MenuItem) w += 24;

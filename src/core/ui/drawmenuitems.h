@@ -3,11 +3,14 @@
 // light grey ground otherwise, centred captions in the menu bar, underlined accelerator letters, check
 // marks and item images. Qt draws menus through the style, so TMenuRendererStyle routes the menu items
 // of the menu bar and of menus through one TMenuRenderer.
+#include <QFont>
 #include <QIcon>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QStringList>
 
+class QAction;
+class QMenu;
 class QPainter;
 
 namespace kest {
@@ -36,11 +39,24 @@ struct TMenuItemInfo {
   QString Shortcut;
 };
 
+// Where an item's caption is drawn: its pieces one after another from Left (the accelerator's piece
+// underlined), inside Room, the part of the item that the caption may take.
+struct TCaptionLayout {
+  QStringList Pieces;
+  int AccelIndex = -1;
+  int Left = 0;
+  int Width = 0;
+  QRect Room;
+  int Right() const { return Left + Width; }
+};
+
 class TMenuRenderer {
  public:
   QStringList Pieces;
   int FontSize = 10;
   int AccelIndex = -1;
+  // The font that items are drawn in, at FontSize: the menu's own.
+  QFont Base;
 
   void SplitCaption(const QString& caption);
   // Edges with the painter's pen; the rectangle's right and bottom are outside it.
@@ -51,6 +67,9 @@ class TMenuRenderer {
   void DrawMenuItem(const TMenuItemInfo& item, QPainter& canvas, const QRect& rect, TOwnerDrawState state,
                     const QPixmap& checkMark);
   void MeasureMenuItem(const TMenuItemInfo& item, int& width, int& height, const QPixmap& itemImage) const;
+  // The caption's place in an item's rectangle, as the main-menu or the pop-up drawing puts it.
+  TCaptionLayout LayoutCaption(const TMenuItemInfo& item, const QRect& rect, TOwnerDrawState state,
+                               bool popup, int imageWidth) const;
 
   // Background and text of an item in a state (first rule that applies).
   static QColor BackgroundColor(TOwnerDrawState state, bool inMenuBar);
@@ -68,6 +87,8 @@ class TMenuRendererStyle : public QProxyStyle {
   QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                          const QWidget* widget) const override;
   TMenuRenderer& Renderer() const { return FRenderer; }
+  // Where the menu's item of the action draws its caption.
+  TCaptionLayout CaptionLayoutOf(const QMenu* menu, const QAction* action, const QRect& rect) const;
   const QPixmap& CheckMark() const { return FCheckMark; }
 
  private:

@@ -177,6 +177,46 @@ TEST(MenuRenderer, TheAcceleratorLetterIsUnderlined) {
   EXPECT_GT(rightmost, x0 + ab + 2) << "the ampersand is drawn after ab";
 }
 
+TEST(MenuRenderer, PopUpItemsUnderlineTheirAcceleratorInsteadOfDrawingIt) {
+  TMenuRenderer r;
+  const QFontMetrics m(r.Font());
+  const int a = m.horizontalAdvance(QStringLiteral("a")), ab = a + m.horizontalAdvance(QStringLiteral("b"));
+  const QImage plain = Paint(Item("abc"), 0, true);
+  const auto [from, to] = UnderlineColumns(plain, Paint(Item("a&bc"), 0, true));
+  ASSERT_GE(from, 0) << "the accelerator is underlined";
+  EXPECT_GE(from, 18 + a - 1);
+  EXPECT_LE(to, 18 + ab + 1);
+  EXPECT_EQ(Paint(Item("a&bc"), odNoAccel, true), Paint(Item("abc"), odNoAccel, true)) << "no \"&\" is drawn";
+}
+
+// The items' rows of a menu in a bold font end in ground colour: the captions are not cut off.
+TEST(MenuRenderer, CaptionsOfABoldMenuFitTheirItems) {
+  for (const bool popup : {false, true}) {
+    TMenuRendererStyle style;
+    QMenu menu;
+    QFont bold = menu.font();
+    bold.setBold(true);
+    menu.setFont(bold);
+    menu.setProperty("kestPopupMenu", popup);
+    menu.setStyle(&style);
+    menu.addAction(QStringLiteral("Construct/Test Maximum Parsimony Tree(s)"));
+    menu.addAction(QStringLiteral("Open Multiple Files (&concatenate)..."));
+    menu.adjustSize();
+    const QImage image = menu.grab().toImage();
+    for (QAction* action : menu.actions()) {
+      const QRect rect = menu.actionGeometry(action);
+      int rightmost = -1;
+      for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+          if (Dark(image.pixel(x, y))) rightmost = std::max(rightmost, x);
+      EXPECT_LT(rightmost, rect.right() - 3) << action->text().toStdString() << (popup ? " pop-up" : " main");
+      const TCaptionLayout layout = style.CaptionLayoutOf(&menu, action, rect);
+      EXPECT_LE(layout.Right(), layout.Room.right() + 1) << action->text().toStdString();
+      EXPECT_FALSE(layout.Pieces.join(QString()).contains('&')) << action->text().toStdString();
+    }
+  }
+}
+
 TEST(MenuRenderer, MeasuresItems) {
   TMenuRenderer r;
   QPixmap image(16, 16);

@@ -320,6 +320,30 @@ TEST_F(ExplorerViewCommands, EachStyleDrawsItsOwnPictureAndRadiationNeedsLengths
   EXPECT_EQ(bare.OriTreeBox().TreeStyle(), tsTraditional);
 }
 
+// Alt and a letter picks one item of an open menu: no two items of one menu underline the same letter.
+TEST_F(ExplorerViewCommands, NoTwoBranchStylesShareTheirAcceleratorLetter) {
+  TTreeViewForm& w = Open(Rooting("nj.nwk"));
+  std::vector<std::string> clashes;
+  std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+    std::map<QChar, QString> letters;
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator() || !a->isVisible()) continue;
+      const QString text = a->text();
+      const int at = text.indexOf('&');
+      if (at >= 0 && at + 1 < text.size() && text[at + 1] != '&') {
+        auto [it, fresh] = letters.emplace(text[at + 1].toLower(), text);
+        if (!fresh) clashes.push_back((it->second + " / " + text).toStdString());
+      }
+    }
+  };
+  for (QAction* top : w.menuBar()->actions())
+    if (top->menu() && top->text().remove('&') == QLatin1String("View"))
+      for (QAction* a : top->menu()->actions())
+        if (a->menu() && a->text().remove('&') == QLatin1String("Tree/Branch Style")) walk(a->menu());
+  const std::vector<std::string> none;
+  EXPECT_EQ(clashes, none);
+}
+
 TEST_F(ExplorerViewCommands, NodeIdsAndSupportsExcludeEachOther) {
   TTreeViewForm& w = Open(Rooting("nj.nwk"));
   TTreeBox& b = w.OriTreeBox();

@@ -1,0 +1,506 @@
+// The window audit: the main window, its menus and every window or dialog that one of its menu items
+// opens, at a 1280 x 800 and a 1920 x 1080 screen (the two screens of the test's offscreen display). A
+// window fails where a control lies outside its window or over another visible control, where a text is
+// wider than its room, where a "&" is drawn, or where a button has neither a picture nor a text. A picture
+// of each window and menu goes to the gallery folder, for looking at them by eye.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "app/KestMainForm.h"
+#include "app/ProgramMain.h"
+#include "core/AppFlags.h"
+#include "core/PrivateFolder.h"
+#include "core/ui/drawmenuitems.h"
+#include "shell/ActiveData.h"
+#include "shell/OpenDataFile.h"
+#include "support/TestSupport.h"
+
+namespace kest {
+namespace {
+
+// Menu items that are not opened: what they open is outside the program or ends it.
+const std::map<QString, const char*> kNotOpened = {
+    {"DataExitAction", "quits the program"},
+    {"DataPrinterSetupAction", "the platform's printer dialog"},
+    {"OnlineManualAction", "the system's web browser"},
+    {"KestCCOnlineManualAction", "the system's web browser"},
+    {"KESTWebsiteAction", "the system's web browser"},
+    {"QuarvestWebsiteAction", "the system's web browser"},
+    {"AskKestAssistantAction", "the system's web browser"},
+};
+
+// Findings that are allowed, each with its reason: "window|control|check" (a control by its path).
+const std::map<QString, const char*> kAllowed = {
+    {"MainWindow_prototype|MainPanel|overlap", "the prototyper notice floats over the window's corner"},
+    {"MainWindow_analyze|MainPanel|overlap", "the prototyper notice floats over the window's corner"},
+};
+
+// Buttons still waiting for their pictures: they fail the picture check until they are drawn, and are
+// reported as expected failures meanwhile.
+const std::set<QString> kExpectedFailuresUntilPicturesDrawn = {};
+
+QString Path(const QWidget* w, const QWidget* top) {
+  QStringList parts;
+  for (const QWidget* p = w; p && p != top; p = p->parentWidget()) {
+    QString name = p->objectName();
+    if (name.isEmpty()) name = QString::fromLatin1(p->metaObject()->className());
+    parts.prepend(name);
+  }
+  return parts.join('/');
+}
+
+QString WindowName(const QWidget* w) {
+  QString name = w->objectName();
+  if (name.isEmpty()) name = QString::fromLatin1(w->metaObject()->className());
+  return name;
+}
+
+// Text as a label or button shows it: mnemonics taken out where they are processed.
+QString Shown(QString text, bool mnemonic) {
+  if (!mnemonic) return text;
+  QString out;
+  for (int i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    out += text[i];
+  }
+  return out;
+}
+
+int TextWidth(const QFontMetrics& fm, const QString& text) {
+  int width = 0;
+  for (const QString& line : text.split('\n')) width = std::max(width, fm.horizontalAdvance(line));
+  return width;
+}
+
+// A "&" that stays in the text as drawn: a single one, not a doubled one.
+bool HasLiteralAmpersand(const QString& drawn, const QString& source) {
+  return drawn.contains('&') && !source.contains(QLatin1String("&&"));
+}
+
+bool InsideViewport(const QWidget* w) {
+  for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+    if (p->objectName() == QLatin1String("qt_scrollarea_viewport")) return true;
+    if (p->isWindow()) break;
+  }
+  return false;
+}
+
+bool IsQtPart(const QWidget* w) {
+  return w->objectName().startsWith(QLatin1String("qt_"));
+}
+
+class TAuditor {
+ public:
+  explicit TAuditor(QString size) : FSize(std::move(size)) {
+    // The gallery sits in the build folder, beside the folder of the test programs.
+    FGallery = QDir(QCoreApplication::applicationDirPath() + "/../gallery").absoluteFilePath(FSize);
+    QDir().mkpath(FGallery);
+  }
+
+  std::vector<std::string> Findings;
+  std::vector<std::string> ExpectedFailures;
+  std::set<QString> Audited;
+
+  void Find(const QString& window, const QString& control, const QString& check, const QString& detail) {
+    const QString key = window + '|' + control + '|' + check;
+    if (kAllowed.count(key)) return;
+    const QString line = FSize + ' ' + key + ": " + detail;
+    if (check == QLatin1String("picture") &&
+        kExpectedFailuresUntilPicturesDrawn.count(window + '|' + control))
+      ExpectedFailures.push_back(line.toStdString());
+    else
+      Findings.push_back(line.toStdString());
+  }
+
+  void Save(QWidget* w, const QString& name) {
+    QString file = name;
+    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
+    w->grab().save(QDir(FGallery).filePath(file + ".png"));
+  }
+
+  void AuditWindow(QWidget* top, const QString& label = {}) {
+    const QString name = label.isEmpty() ? WindowName(top) : label;
+    if (!Audited.insert(name).second) return;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    Save(top, name);
+    if (QScreen* screen = top->screen()) {
+      const QRect room = screen->availableGeometry();
+      const QRect frame = top->frameGeometry();
+      if (!room.contains(frame))
+        Find(name, {}, "on screen",
+             QStringLiteral("%1x%2 at (%3,%4) leaves the %5x%6 screen")
+                 .arg(frame.width())
+                 .arg(frame.height())
+                 .arg(frame.x() - room.x())
+                 .arg(frame.y() - room.y())
+                 .arg(room.width())
+                 .arg(room.height()));
+    }
+    if (HasLiteralAmpersand(top->windowTitle(), top->windowTitle()))
+      Find(name, {}, "ampersand", "title \"" + top->windowTitle() + "\"");
+    AuditChildren(top, top, name);
+  }
+
+  void AuditMenu(QMenu* menu, const QString& name) {
+    const QString key = "menu " + name;
+    if (menu->actions().isEmpty() || !Audited.insert(key).second) return;
+    menu->popup(QPoint(40, 40) + menu->parentWidget()->window()->geometry().topLeft());
+    if (!QTest::qWaitForWindowExposed(menu)) {
+      Find(name, {}, "menu", "did not open");
+      return;
+    }
+    Save(menu, "menu_" + name);
+    const auto* style = dynamic_cast<const TMenuRendererStyle*>(menu->style());
+    std::map<QChar, QString> mnemonics;
+    for (QAction* a : menu->actions()) {
+      if (!a->isVisible() || a->isSeparator()) continue;
+      const QString caption = a->text();
+      const QKeySequence key = QKeySequence::mnemonic(caption);
+      if (!key.isEmpty()) {
+        const QChar letter = caption.at(caption.indexOf('&') + 1).toLower();
+        auto [it, fresh] = mnemonics.emplace(letter, caption);
+        if (!fresh)
+          Find(name, a->objectName().isEmpty() ? caption : a->objectName(), "mnemonic",
+               "\"" + caption + "\" and \"" + it->second + "\" share the letter " + letter);
+      }
+      if (!style) continue;
+      const QRect rect = menu->actionGeometry(a);
+      const TCaptionLayout layout = style->CaptionLayoutOf(menu, a, rect);
+      if (HasLiteralAmpersand(layout.Pieces.join(QString()), caption))
+        Find(name, caption, "ampersand", "drawn as \"" + layout.Pieces.join(QString()) + "\"");
+      if (layout.Right() > layout.Room.right() + 1)
+        Find(name, caption, "room",
+             QStringLiteral("caption ends at %1, its room at %2")
+                 .arg(layout.Right())
+                 .arg(layout.Room.right() + 1));
+    }
+    for (QAction* a : menu->actions()) {
+      if (QMenu* sub = a->menu(); sub && a->isVisible()) {
+        AuditMenu(sub, name + "_" + Shown(a->text(), true).remove(' '));
+      }
+    }
+    menu->hide();
+    QCoreApplication::processEvents();
+  }
+
+ private:
+  QString FSize;
+  QString FGallery;
+
+  void AuditChildren(QWidget* parent, QWidget* top, const QString& window) {
+    std::vector<QWidget*> shown;
+    for (QObject* o : parent->children()) {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (!w || w->isWindow() || !w->isVisible()) continue;
+      shown.push_back(w);
+    }
+    for (QWidget* w : shown) {
+      AuditControl(w, top, window);
+      AuditChildren(w, top, window);
+    }
+    // Scrolled contents and Qt's own parts of a control lie where their owner puts them.
+    if (parent->objectName() == QLatin1String("qt_scrollarea_viewport")) return;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      if (IsQtPart(shown[i])) continue;
+      for (std::size_t j = i + 1; j < shown.size(); ++j) {
+        if (IsQtPart(shown[j])) continue;
+        const QRect both = shown[i]->geometry() & shown[j]->geometry();
+        if (both.width() > 0 && both.height() > 0)
+          Find(window, Path(shown[i], top), "overlap",
+               "lies over " + Path(shown[j], top) +
+                   QStringLiteral(" (%1x%2 pixels)").arg(both.width()).arg(both.height()));
+      }
+    }
+  }
+
+  void AuditControl(QWidget* w, QWidget* top, const QString& window) {
+    const QString path = Path(w, top);
+    QWidget* parent = w->parentWidget();
+    // A control of no size shows nothing (a page not laid out yet).
+    if (w->width() <= 0 || w->height() <= 0) return;
+    if (!IsQtPart(w) && !InsideViewport(w) && !parent->rect().contains(w->geometry()))
+      Find(window, path, "inside",
+           QStringLiteral("at (%1,%2) %3x%4 outside its %5x%6 parent")
+               .arg(w->x())
+               .arg(w->y())
+               .arg(w->width())
+               .arg(w->height())
+               .arg(parent->width())
+               .arg(parent->height()));
+    const QFontMetrics fm = w->fontMetrics();
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+      const QString text = label->text();
+      const bool rich = label->textFormat() == Qt::RichText ||
+                        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+      if (text.isEmpty()) return;
+      if (!rich && HasLiteralAmpersand(Shown(text, label->buddy() != nullptr), text))
+        Find(window, path, "ampersand", "label \"" + text + "\"");
+      const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
+                                                        -label->margin());
+      if (label->wordWrap() || rich) {
+        const int need = label->heightForWidth(label->width());
+        if (need > label->height() + 1)
+          Find(window, path, "room",
+               QStringLiteral("\"%1\" needs %2 pixels of height, has %3")
+                   .arg(text.left(40))
+                   .arg(need)
+                   .arg(label->height()));
+      } else {
+        const int need = TextWidth(fm, Shown(text, label->buddy() != nullptr)) + std::max(label->indent(), 0);
+        if (need > room.width())
+          Find(window, path, "room",
+               QStringLiteral("\"%1\" needs %2 pixels, has %3").arg(text).arg(need).arg(room.width()));
+      }
+      return;
+    }
+    if (auto* box = qobject_cast<QGroupBox*>(w)) {
+      const int need = fm.horizontalAdvance(Shown(box->title(), true)) + (box->isCheckable() ? 20 : 0) + 8;
+      if (!box->title().isEmpty() && need > box->width())
+        Find(window, path, "room",
+             QStringLiteral("title \"%1\" needs %2 pixels, has %3")
+                 .arg(box->title())
+                 .arg(need)
+                 .arg(box->width()));
+      return;
+    }
+    auto* button = qobject_cast<QAbstractButton*>(w);
+    if (!button || IsQtPart(w)) return;
+    const auto* tool = qobject_cast<QToolButton*>(w);
+    const bool picture = !button->icon().isNull() || (tool && tool->arrowType() != Qt::NoArrow) ||
+                         qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
+    if (button->text().isEmpty() && !picture) {
+      Find(window, path, "picture", "a button with neither a picture nor a text");
+      return;
+    }
+    if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) || tool) {
+      // Their size hints are exactly what their indicator or picture and text need.
+      const bool textShown =
+          !tool || tool->toolButtonStyle() != Qt::ToolButtonIconOnly || button->icon().isNull();
+      const QSize need = w->sizeHint();
+      if (textShown && (need.width() > w->width() || need.height() > w->height()))
+        Find(window, path, "room",
+             QStringLiteral("\"%1\" needs %2x%3 pixels, has %4x%5")
+                 .arg(button->text())
+                 .arg(need.width())
+                 .arg(need.height())
+                 .arg(w->width())
+                 .arg(w->height()));
+      return;
+    }
+    if (!button->text().isEmpty()) {
+      // A push button's size hint is what its picture and text need, or the style's least width of a
+      // button with a text (80), which may be more than they need.
+      const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+      int need = w->sizeHint().width();
+      if (need <= 80) need = std::min(need, fm.horizontalAdvance(Shown(button->text(), true)) + icon + 8);
+      if (need > w->width())
+        Find(window, path, "room",
+             QStringLiteral("\"%1\" needs %2 pixels, has %3").arg(button->text()).arg(need).arg(w->width()));
+      const int high = std::max(fm.height(), button->icon().isNull() ? 0 : button->iconSize().height());
+      if (high > w->height())
+        Find(window, path, "room",
+             QStringLiteral("\"%1\" needs %2 pixels of height, has %3")
+                 .arg(button->text())
+                 .arg(high)
+                 .arg(w->height()));
+    }
+  }
+};
+
+// The menus of the main window: its menu bar's and every drop-down of its buttons, with their names.
+std::vector<std::pair<QString, QMenu*>> MainWindowMenus(TKestForm& form) {
+  std::vector<std::pair<QString, QMenu*>> menus;
+  for (QAction* a : form.menuBar()->actions())
+    if (a->menu()) menus.emplace_back("MenuBar_" + Shown(a->text(), true).trimmed(), a->menu());
+  // Qt's own extension buttons repeat what does not fit; hidden buttons are left to their own tests.
+  for (QToolButton* b : form.findChildren<QToolButton*>())
+    if (b->menu() && !IsQtPart(b) && b->isVisible()) menus.emplace_back(b->objectName(), b->menu());
+  for (const char* popup :
+       {"DatamonkeyPopup", "QuarvestDBPopup", "PublicationsPopupMenu", "AlignProtoPopupMenu"})
+    if (auto* m = form.findChild<QMenu*>(QString::fromLatin1(popup))) menus.emplace_back(popup, m);
+  return menus;
+}
+
+// Menus rebuild some of their items (the windows menu, recent files): a gone item is passed over.
+void CollectActions(QMenu* menu, std::vector<QPointer<QAction>>& actions, std::set<QAction*>& seen) {
+  for (QAction* a : menu->actions()) {
+    if (a->isSeparator()) continue;
+    if (a->menu()) {
+      CollectActions(a->menu(), actions, seen);
+      continue;
+    }
+    if (seen.insert(a).second) actions.push_back(a);
+  }
+}
+
+QString ActionName(const QAction* a) {
+  return a->objectName().isEmpty() ? Shown(a->text(), true) : a->objectName();
+}
+
+// Closes as Escape or the window's close box would; a window whose only way out is its own button (the
+// consent question) is ended all the same.
+void CloseWindow(QWidget* w, bool accept) {
+  if (auto* d = qobject_cast<QDialog*>(w)) {
+    accept ? d->accept() : d->reject();
+    if (d->isVisible()) d->done(accept ? QDialog::Accepted : QDialog::Rejected);
+  } else {
+    w->close();
+  }
+}
+
+// Audits every modal window once it is up, from inside its own event loop, and answers it: a rejection
+// (as Escape gives), or acceptance while data are being opened. Open menus are closed.
+class TModalWatcher {
+ public:
+  explicit TModalWatcher(TAuditor& auditor) : FAuditor(auditor) {
+    QObject::connect(&FTimer, &QTimer::timeout, [this] { Tick(); });
+    FTimer.start(20);
+  }
+  QString Context = QStringLiteral("start");
+  bool Accept = false;
+  bool ClosePopups = true;
+  int Opened = 0;
+
+  void Audit(QWidget* w) {
+    if (Opened == 20)
+      FAuditor.Find(Context, WindowName(w), "opens again",
+                    "a window that opens again each time it is closed");
+    if (!qobject_cast<QFileDialog*>(w) && Opened < 20)
+      FAuditor.AuditWindow(w, QStringLiteral("%1_%2_%3").arg(Context).arg(Opened + 1).arg(WindowName(w)));
+    ++Opened;
+  }
+
+ private:
+  TAuditor& FAuditor;
+  QTimer FTimer;
+  void Tick() {
+    if (QWidget* popup = QApplication::activePopupWidget(); popup && ClosePopups) popup->close();
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    Audit(modal);
+    CloseWindow(modal, Accept);
+  }
+};
+
+// Runs the action and audits what it opens: modal windows through the watcher, any other new window
+// after the action, which is then closed.
+void OpenAndAudit(QAction* action, TModalWatcher& watcher, const QString& prefix) {
+  QSet<QWidget*> before;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) before.insert(w);
+  watcher.Context = prefix + ActionName(action);
+  watcher.Opened = 0;
+  action->trigger();
+  for (int i = 0; i < 3; ++i) QTest::qWait(10);
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || before.contains(w) || qobject_cast<QMenu*>(w)) continue;
+    watcher.Audit(w);
+    CloseWindow(w, false);
+    QCoreApplication::processEvents();
+  }
+}
+
+class WindowAudit : public ::testing::TestWithParam<int> {};
+
+TEST_P(WindowAudit, EveryWindowAMenuReachesIsLaidOutWhole) {
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  ASSERT_GT(screens.size(), GetParam()) << "the test's display has two screens";
+  QScreen* screen = screens.at(GetParam());
+  const QString size =
+      QStringLiteral("%1x%2").arg(screen->geometry().width()).arg(screen->geometry().height());
+  TAuditor auditor(size);
+  TModalWatcher watcher(auditor);
+  InstallProgramServices();
+  {
+    TKestForm form(QStringList{"kest"});
+    InstallMainWindowServices(form);
+    ApplyDefaultFonts();
+    form.setScreen(screen);
+    form.setGeometry(screen->availableGeometry());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // The window with its frame fills the screen.
+    const QMargins frame(form.geometry().left() - form.frameGeometry().left(),
+                         form.geometry().top() - form.frameGeometry().top(),
+                         form.frameGeometry().right() - form.geometry().right(),
+                         form.frameGeometry().bottom() - form.geometry().bottom());
+    form.setGeometry(screen->availableGeometry().marginsRemoved(frame));
+    form.activateWindow();
+    QTest::qWait(20);
+    auditor.AuditWindow(&form, "MainWindow_prototype");
+
+    const auto menus = MainWindowMenus(form);
+    std::vector<QPointer<QAction>> actions;
+    std::set<QAction*> seen;
+    watcher.ClosePopups = false;
+    for (const auto& [name, menu] : menus) {
+      auditor.AuditMenu(menu, name);
+      CollectActions(menu, actions, seen);
+    }
+    watcher.ClosePopups = true;
+    // Prototyper mode first: the analysis commands open their option dialogs.
+    for (const QPointer<QAction>& a : actions)
+      if (a && a->isEnabled() && !kNotOpened.count(a->objectName())) OpenAndAudit(a, watcher, "prototype_");
+
+    // Then analysis mode with a sequence data set active.
+    form.AnalyzeBtnClick();
+    QTest::qWait(20);
+    const std::string data = GetPrivateFile("Private/Examples/Drosophila_Adh.kst", true);
+    watcher.Context = QStringLiteral("open_data");
+    watcher.Accept = true;
+    ASSERT_TRUE(DoOpenDataFile(data, false)) << data;
+    watcher.Accept = false;
+    QTest::qWait(20);
+    auditor.Audited.erase("MainWindow_prototype");
+    auditor.AuditWindow(&form, "MainWindow_analyze");
+    watcher.ClosePopups = false;
+    for (const auto& [name, menu] : menus) auditor.AuditMenu(menu, "analyze_" + name);
+    watcher.ClosePopups = true;
+    for (const QPointer<QAction>& a : actions)
+      if (a && a->isEnabled() && !kNotOpened.count(a->objectName())) OpenAndAudit(a, watcher, "analyze_");
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w != &form && w->isVisible()) w->close();
+    ActiveData().CloseActiveData();
+    ReleaseMainWindowServices();
+  }
+  for (const auto& line : auditor.ExpectedFailures) std::printf("expected failure: %s\n", line.c_str());
+  std::string all;
+  for (const auto& line : auditor.Findings) all += line + "\n";
+  EXPECT_TRUE(auditor.Findings.empty()) << auditor.Findings.size() << " findings:\n" << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, WindowAudit, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == 0 ? std::string("At1280x800") : std::string("At1920x1080");
+                         });
+
+}  // namespace
+}  // namespace kest
