@@ -460,9 +460,8 @@ void TTreeDisplaySetup::DisplayParsimonyBootstrapTree(std::unique_ptr<TAnalysisI
     CreateTreeExplorer();
     ComputeParsimonyIndices();
     TreeExplorer->SetParsimInfo(std::move(ParsimInfo));
-    ReportUsage();
-    AnalysisInfo->SetRuntimeProgress(nullptr);
-    TreeExplorer->SetAnalysisInfo(std::move(AnalysisInfo));
+    // Through the one hand-over, so that the window keeps itself once the set-up ends.
+    HandOver();
     TreeExplorer->ShowWindow();
     TreeExplorer->AutoSizeTree(true);
     TreeExplorer->OfferMPBranchLengths();

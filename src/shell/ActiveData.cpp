@@ -24,6 +24,11 @@ namespace {
 constexpr int kAlignButton = 21;
 constexpr int kAnalyzeButton = 22;
 
+// "Analyze or Align File?": Analyze is the usual answer (Enter); Cancel and Escape open nothing.
+std::vector<TQuestionButton> OpenModeButtons() {
+  return {{kAlignButton, "Align"}, {kAnalyzeButton, "Analyze"}, {mrCancel, "Cancel"}};
+}
+
 bool IsRegularFile(const std::string& fileName) {
   std::error_code ec;
   return !fileName.empty() && std::filesystem::is_regular_file(fileName, ec);
@@ -389,9 +394,9 @@ bool TActiveData::OpenDataFileWithPrompt(const std::string& fileName, const std:
     } else if (format == dffTreeSession) {
       OpenInFileWindow(fwTreeSession, fileName);
     } else if (format == dffAlignmentSession) {
-      const int answer = UI().QuestionDlg(
-          "How would you like to open this KAS file?", "Analyze or Align File?", mtInformation,
-          {{kAlignButton, "Align"}, {kAnalyzeButton, "Analyze"}}, kAlignButton);
+      const int answer =
+          UI().QuestionDlg("How would you like to open this KAS file?", "Analyze or Align File?",
+                           mtInformation, OpenModeButtons(), kAnalyzeButton);
       if (answer == kAlignButton) {
         OpenInFileWindow(fwAlignmentSession, fileName);
       } else if (answer == kAnalyzeButton) {
@@ -427,7 +432,7 @@ void TActiveData::AskFastaOpenMode(const std::string& fileName) {
   try {
     const int answer =
         UI().QuestionDlg("How would you like to open this fasta file?", "Analyze or Align File?",
-                         mtInformation, {{kAlignButton, "Align"}, {kAnalyzeButton, "Analyze"}}, kAlignButton);
+                         mtInformation, OpenModeButtons(), kAnalyzeButton);
     if (answer == kAlignButton) {
       OpenInFileWindow(fwAlignmentEditor, fileName);
     } else if (answer == kAnalyzeButton) {

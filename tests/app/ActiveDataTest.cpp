@@ -543,8 +543,34 @@ TEST_F(ActiveDataTest, FastaPromptAnalyzeOpensAsDataAfterAskingAboutTheActiveDat
   EXPECT_TRUE(OldFreed);
   EXPECT_EQ(ActiveData().DataFileName(), "/data/s.fas");
   ASSERT_EQ(Shown().size(), 2u);
-  EXPECT_EQ(RecordingUI().Log()[0].ButtonCaptions, (std::vector<std::string>{"Align", "Analyze"}));
+  EXPECT_EQ(RecordingUI().Log()[0].ButtonCaptions, (std::vector<std::string>{"Align", "Analyze", "Cancel"}));
+  EXPECT_EQ(RecordingUI().Log()[0].DefaultResult, 22);
   EXPECT_EQ(Host.StatusText, "s.fas     ");
+}
+
+// Cancel (and Escape, which gives it) opens nothing and keeps the active data, for a FASTA file and an
+// alignment session alike.
+TEST_F(ActiveDataTest, OpenModeCancelOpensNothing) {
+  for (const char* file : {"/data/s.fas", "/data/s.kasx"}) {
+    SCOPED_TRACE(file);
+    OpenOldData();
+    RecordingUI().Clear();
+    std::vector<std::string> windows;
+    const auto previous = RegisterFileWindowFactory(fwAlignmentSession, [&](const std::string& name) {
+      windows.push_back(name);
+      return true;
+    });
+    RecordingUI().QueueAnswer(mrCancel);
+    EXPECT_FALSE(
+        ActiveData().OpenDataFileWithPrompt(file, std::filesystem::path(file).extension().string(), 2));
+    Host.RunPosted();
+    RegisterFileWindowFactory(fwAlignmentSession, previous);
+    ASSERT_EQ(RecordingUI().Log().size(), 1u);
+    EXPECT_EQ(RecordingUI().Log()[0].Text, "Analyze or Align File?");
+    EXPECT_EQ(RecordingUI().Log()[0].ButtonCaptions.back(), "Cancel");
+    EXPECT_FALSE(OldFreed);
+    EXPECT_TRUE(windows.empty());
+  }
 }
 
 TEST_F(ActiveDataTest, WindowsThatAreNotBuiltSaySo) {

@@ -43,7 +43,7 @@ int TRecordingUIServices::QuestionDlg(const std::string& caption, const std::str
                                       const std::vector<TQuestionButton>& buttons, int defaultResult,
                                       int helpContext) {
   std::lock_guard<std::mutex> lock(FM);
-  Shown shown{"question", caption, msg, {}, helpContext, {}};
+  Shown shown{"question", caption, msg, {}, helpContext, {}, defaultResult};
   for (const auto& b : buttons) shown.ButtonCaptions.push_back(b.Caption);
   FLog.push_back(std::move(shown));
   if (FAnswers.empty()) return defaultResult;

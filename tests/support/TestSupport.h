@@ -51,6 +51,7 @@ class TRecordingUIServices : public IUIServices {
     TMsgDlgButtons Buttons;                   // of dialogs
     int HelpContext = 0;                      // of dialogs
     std::vector<std::string> ButtonCaptions;  // of questions with the caller's captions
+    int DefaultResult = 0;                    // of questions with the caller's captions
   };
 
   void ShowMessage(const std::string& msg) override;

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QShortcut>
 #include <QStatusBar>
@@ -113,6 +114,7 @@ TKestCustomMsgDlg::TKestCustomMsgDlg(QWidget* owner) : QDialog(owner) {
   FThirdCancelAction = FToolBar1->addAction(QStringLiteral("&Cancel"));
   FThirdCancelAction->setObjectName(QStringLiteral("ThirdCancelAction"));
   FThirdCancelAction->setVisible(false);
+  FThirdCancelAction->setShortcut(QKeySequence::mnemonic(FThirdCancelAction->text()));
   SetDlgImageIndex(FThirdCancelAction, kImgCancel);
   FCancelAction = FToolBar1->addAction(QStringLiteral("&Cancel"));
   FCancelAction->setObjectName(QStringLiteral("CancelAction"));
@@ -136,6 +138,11 @@ TKestCustomMsgDlg::TKestCustomMsgDlg(QWidget* owner) : QDialog(owner) {
   if (!gInstance) gInstance = this;
 }
 
+QString TKestCustomMsgDlg::PictureCaption(int index) {
+  if (index < 0 || index >= static_cast<int>(std::size(kButtonCaptions))) return {};
+  return QString::fromLatin1(kButtonCaptions[index]);
+}
+
 TKestCustomMsgDlg::~TKestCustomMsgDlg() {
   if (gInstance == this) gInstance = nullptr;
 }
@@ -148,15 +155,26 @@ void TKestCustomMsgDlg::SetIcon(int index) {
 void TKestCustomMsgDlg::SetYesNoMode(bool value) {
   if (FYesNoMode == value) return;
   FYesNoMode = value;
-  SetDlgImageIndex(FOkAction, value ? kImgYes : kImgOk);
-  SetDlgImageIndex(FCancelAction, value ? kImgNo : kImgCancel);
+  ApplyModePictures();
   SetIcon(value ? 0 : 1);
-  ApplyButtonPictures(FToolBar1, FButtonsImages, FButtonsHoverImages);
 }
 
 void TKestCustomMsgDlg::SetCloseQuestionMode(bool flag) {
-  SetDlgImageIndex(FOkAction, flag ? kImgCloseKest : kImgOk);
-  SetDlgImageIndex(FCancelAction, kImgCancel);
+  FCloseQuestion = flag;
+  ApplyModePictures();
+}
+
+void TKestCustomMsgDlg::ApplyModePictures() {
+  // Only the close question has pictures of its own; any other keeps those of its option switch, so a
+  // Yes/No question never shows OK and Cancel.
+  const int ok = FCloseQuestion ? kImgCloseKest : FYesNoMode ? kImgYes : kImgOk;
+  const int cancel = FYesNoMode && !FCloseQuestion ? kImgNo : kImgCancel;
+  for (const auto& [action, index] : {std::pair{FOkAction, ok}, std::pair{FCancelAction, cancel}}) {
+    SetDlgImageIndex(action, index);
+    // The caption says what the picture says, and its letter with Alt chooses it.
+    action->setText(QStringLiteral("&") + PictureCaption(index));
+    action->setShortcut(QKeySequence::mnemonic(action->text()));
+  }
   ApplyButtonPictures(FToolBar1, FButtonsImages, FButtonsHoverImages);
 }
 
@@ -174,6 +192,10 @@ int TKestCustomMsgDlg::ShowDialog(const std::string& caption, const std::string&
   FCheckBox1->setChecked(checked);
   FCheckBox1->setVisible(!checkBoxCaption.empty());
   FHelpContext = helpContext;
+  // Sized for this question's words and buttons, not the last one's: the nested layouts would otherwise
+  // answer from what they measured then, cutting a longer message off.
+  for (QWidget* child : findChildren<QWidget*>()) child->updateGeometry();
+  for (QLayout* layout : findChildren<QLayout*>()) layout->invalidate();
   adjustSize();
   const int result = exec();
   checked = FCheckBox1->isChecked();
@@ -203,6 +225,9 @@ void TKestCustomMsgDlg::showEvent(QShowEvent* event) {
 void TKestCustomMsgDlg::FormActivate() {
   ApplyButtonPictures(FToolBar1, FButtonsImages, FButtonsHoverImages);
   setMinimumWidth(FToolBar1->sizeHint().width() + 10 + FIconImage->parentWidget()->sizeHint().width());
+  // From the left edge: where it was centred for a question of fewer buttons would push the last past the
+  // edge, and centring leaves a toolbar as wide as its panel where it finds it.
+  FToolBar1->move(0, FToolBar1->y());
   CentreToolbar(FToolBar1);
 }
 

@@ -46,6 +46,8 @@ class TKestCustomMsgDlg : public QDialog {
   int HelpContext() const { return FHelpContext; }
   bool ClosedByButton() const { return FClosedByButton; }
   const QVector<QPixmap>& ButtonsImageList() const { return FButtonsImages; }
+  // The caption that picture index of ButtonsImageList shows.
+  static QString PictureCaption(int index);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -55,10 +57,12 @@ class TKestCustomMsgDlg : public QDialog {
  private:
   void FormActivate();
   void SetIcon(int index);
+  void ApplyModePictures();
   int FrameCloseResult() const;
 
   bool FClosedByButton = false;
   bool FYesNoMode = false;
+  bool FCloseQuestion = false;
   bool FWithCancel = false;
   int FIconIndex = 1;
   int FHelpContext = 0;

@@ -62,6 +62,34 @@ QMessageBox::StandardButton ToQt(TMsgDlgBtn b) {
 QWidget* ActiveParent() {
   return QApplication::activeWindow();
 }
+
+// The buttons' captions, each with a letter that Alt chooses: Cancel takes its C first, the others the
+// first free letter that starts a word, else any free letter. A caption with a marked letter keeps it.
+std::vector<QString> WithMnemonics(const std::vector<TQuestionButton>& buttons) {
+  std::vector<QString> captions;
+  QString used;
+  for (const auto& b : buttons) {
+    captions.push_back(Q(b.Caption));
+    const int marked = captions.back().indexOf('&');
+    if (marked >= 0 && marked + 1 < captions.back().size()) used += captions.back()[marked + 1].toLower();
+  }
+  auto mark = [&](QString& caption) {
+    if (caption.contains('&')) return;
+    for (const bool wordStart : {true, false})
+      for (int i = 0; i < caption.size(); ++i) {
+        const QChar c = caption[i];
+        if (!c.isLetterOrNumber() || used.contains(c.toLower())) continue;
+        if (wordStart && i > 0 && caption[i - 1].isLetterOrNumber()) continue;
+        used += c.toLower();
+        caption.insert(i, '&');
+        return;
+      }
+  };
+  for (size_t i = 0; i < buttons.size(); ++i)
+    if (buttons[i].ModalResult == mrCancel) mark(captions[i]);
+  for (QString& caption : captions) mark(caption);
+  return captions;
+}
 }  // namespace
 
 TQtUIServices::TQtUIServices() = default;
@@ -119,9 +147,11 @@ int TQtUIServices::QuestionDlg(const std::string& caption, const std::string& ms
               : type == mtConfirmation ? QMessageBox::Question
                                        : QMessageBox::NoIcon);
   std::vector<std::pair<QAbstractButton*, int>> made;
-  for (const auto& b : buttons) {
+  const std::vector<QString> captions = WithMnemonics(buttons);
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    const TQuestionButton& b = buttons[i];
     const auto role = b.ModalResult == mrCancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
-    QPushButton* button = box.addButton(Q(b.Caption), role);
+    QPushButton* button = box.addButton(captions[i], role);
     if (b.ModalResult == defaultResult) box.setDefaultButton(button);
     made.emplace_back(button, b.ModalResult);
   }

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QShortcut>
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -771,12 +773,41 @@ void TTreeViewForm::resizeEvent(QResizeEvent* event) {
   if (isVisible()) UpdateStatusBar();
 }
 
+namespace {
+// Windows whose save question waits, in the order their close was asked for. Quitting asks every window to
+// close at once; the questions still come one after another, each once the one before is answered.
+std::deque<QPointer<TTreeViewForm>>& SavePromptQueue() {
+  static std::deque<QPointer<TTreeViewForm>> queue;
+  return queue;
+}
+bool gSavePromptShowing = false;
+}  // namespace
+
+void TTreeViewForm::RunNextSavePrompt() {
+  if (gSavePromptShowing) return;
+  auto& queue = SavePromptQueue();
+  while (!queue.empty() && queue.front().isNull()) queue.pop_front();
+  if (queue.empty()) return;
+  QPointer<TTreeViewForm> next = queue.front();
+  queue.pop_front();
+  struct TShowing {
+    TShowing() { gSavePromptShowing = true; }
+    ~TShowing() { gSavePromptShowing = false; }
+  };
+  {
+    TShowing showing;
+    next->ShowSavePrompt();
+  }
+  if (!queue.empty()) QTimer::singleShot(0, qApp, &TTreeViewForm::RunNextSavePrompt);
+}
+
 void TTreeViewForm::closeEvent(QCloseEvent* event) {
   if (!(SessionTestMode() || FForceClose || FWizardMode || FCloseConfirmed)) {
     event->ignore();
     if (!FPromptQueued) {
       FPromptQueued = true;
-      QTimer::singleShot(0, this, [this] { ShowSavePrompt(); });
+      SavePromptQueue().push_back(this);
+      QTimer::singleShot(0, qApp, &TTreeViewForm::RunNextSavePrompt);
     }
     return;
   }

@@ -192,6 +192,8 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   bool ExecuteSessionSaveDialog(std::string& fileName);
   void ActionCloneSessionExecute();
   void ShowSavePrompt();
+  // Shows the first waiting save question unless one is on screen.
+  static void RunNextSavePrompt();
   void ApplyArrangement();
 
   // ---- Analysis results and caption (TreeViewFormAnalysis.cpp, TreeViewFormCaption.cpp) ----

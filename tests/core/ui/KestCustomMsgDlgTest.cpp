@@ -19,9 +19,10 @@
 namespace kest {
 namespace {
 
-enum TEnding { ClickOk, ClickCancel, CloseFrame, PressEscape };
+enum TEnding { ClickOk, ClickCancel, CloseFrame, PressEscape, AltY, AltN, AltO, AltC };
 
-// Shows the dialog and ends it the way given, with a real click, frame close or key.
+// Shows the dialog and ends it the way given, with a real click, frame close or key (a letter that chooses
+// nothing leaves the dialog to its frame's close box).
 int ShowAndEnd(TKestCustomMsgDlg& dlg, TEnding ending, const std::string& message, bool& checked,
                const char* screenshot = nullptr) {
   QTimer::singleShot(0, &dlg, [&dlg, ending, screenshot] {
@@ -39,6 +40,16 @@ int ShowAndEnd(TKestCustomMsgDlg& dlg, TEnding ending, const std::string& messag
       case PressEscape:
         QTest::keyClick(&dlg, Qt::Key_Escape);
         break;
+      case AltY:
+      case AltN:
+      case AltO:
+      case AltC: {
+        const Qt::Key keys[] = {Qt::Key_Y, Qt::Key_N, Qt::Key_O, Qt::Key_C};
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        QTest::keyClick(&dlg, keys[ending - AltY], Qt::AltModifier);
+        if (dlg.isVisible()) dlg.close();
+        break;
+      }
     }
   });
   return dlg.ShowDialog("Caption", "Do not ask again", checked, 0, message);
@@ -51,10 +62,19 @@ TEST(KestCustomMsgDlg, ModesGiveTheirResultsForEachWayOfClosing) {
     int Result;
     bool ByButton;
   } cases[] = {
-      {true, ClickOk, mrYes, true},        {true, ClickCancel, mrNo, true},
-      {true, CloseFrame, mrNo, false},     {true, PressEscape, mrNo, false},
-      {false, ClickOk, mrOk, true},        {false, ClickCancel, mrAbort, true},
-      {false, CloseFrame, mrAbort, false}, {false, PressEscape, mrAbort, false},
+      {true, ClickOk, mrYes, true},
+      {true, ClickCancel, mrNo, true},
+      {true, CloseFrame, mrNo, false},
+      {true, PressEscape, mrNo, false},
+      {false, ClickOk, mrOk, true},
+      {false, ClickCancel, mrAbort, true},
+      {false, CloseFrame, mrAbort, false},
+      {false, PressEscape, mrAbort, false},
+      // Each button's letter, as its picture reads.
+      {true, AltY, mrYes, true},
+      {true, AltN, mrNo, true},
+      {false, AltO, mrOk, true},
+      {false, AltC, mrAbort, true},
   };
   TKestCustomMsgDlg dlg;
   for (const auto& c : cases) {
@@ -98,8 +118,7 @@ TEST(KestCustomMsgDlg, PicturesFollowTheModesAndTheCloseQuestion) {
   EXPECT_EQ(dlg.IconIndex(), 0);
 
   // The shared routine picks the close question by its exact text; the Qt services show it here. The close
-  // question mode comes second and sets the pictures of both buttons, so any other message has OK's
-  // picture even in yes/no mode.
+  // question has pictures of its own; any other message keeps those of its mode, Yes and No included.
   TQtUIServices services;
   IUIServices* previous = SetUIServices(&services);
   const struct {
@@ -109,10 +128,11 @@ TEST(KestCustomMsgDlg, PicturesFollowTheModesAndTheCloseQuestion) {
     int CancelPicture;
   } cases[] = {
       {kCloseQuestion, true, 11, 0},
-      {"Are you sure you want to close Kest?", true, 5, 0},  // without the blanks: not the close question
-      {"Use the active data?", true, 5, 0},
+      {"Are you sure you want to close Kest?", true, 7, 4},  // without the blanks: not the close question
+      {"Use the active data?", true, 7, 4},
       {kCloseQuestion, false, 11, 0},
       {"Use the active data?", false, 5, 0},
+      {kCloseQuestion, true, 11, 0},  // after another question the close question's pictures come back
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Message);
@@ -147,6 +167,42 @@ TEST(KestCustomMsgDlg, WithCancelATrueCancelBesideYesAndNo) {
   dlg.SetWithCancel(false);
   EXPECT_FALSE(dlg.ThirdCancelAction()->isVisible());
   EXPECT_EQ(ShowAndEnd(dlg, CloseFrame, "m", checked), mrNo);
+}
+
+// The one dialog shows question after question: each is measured for its own text and buttons, so a
+// longer message after a short one, or a third button, is not cut off.
+TEST(KestCustomMsgDlg, EachQuestionIsLaidOutForItsOwnTextAndButtons) {
+  const std::string longText =
+      "MP branch lengths are not automatically computed because it can be time consuming. Compute branch "
+      "lengths now? This can also be done at a later time by unselecting the \"Topology Only\" setting.";
+  const struct {
+    bool WithCancel;
+    std::string Message;
+  } questions[] = {{false, "Go on?"}, {true, longText}, {false, longText + " " + longText}, {true, "Go on?"}};
+  TKestCustomMsgDlg dlg;
+  dlg.SetYesNoMode(true);
+  for (const auto& q : questions) {
+    SCOPED_TRACE(q.Message.substr(0, 20) + (q.WithCancel ? " with Cancel" : ""));
+    dlg.SetWithCancel(q.WithCancel);
+    QTimer::singleShot(0, &dlg, [&dlg] {
+      QCoreApplication::sendPostedEvents();
+      QLabel* label = dlg.MsgLabel();
+      EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+      QWidget* panel = dlg.ToolBar1()->parentWidget();
+      for (QAction* a : dlg.ToolBar1()->actions()) {
+        if (!a->isVisible()) continue;
+        QWidget* button = dlg.ToolBar1()->widgetForAction(a);
+        const QRect at(button->mapTo(panel, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(panel->rect().contains(at)) << a->objectName().toStdString() << " at " << at.x() << "+"
+                                                << at.width() << " in " << panel->width();
+      }
+      static int shot = 0;
+      test::SaveScreenshot(&dlg, ("custom_msg_question_" + std::to_string(++shot)).c_str());
+      QTest::keyClick(&dlg, Qt::Key_Escape);
+    });
+    bool checked = false;
+    dlg.ShowDialog("Question", "Do not prompt again", checked, 0, q.Message);
+  }
 }
 
 TEST(KestCustomMsgDlg, TheFirstInstanceIsTheSharedOne) {

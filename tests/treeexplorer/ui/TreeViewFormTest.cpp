@@ -317,7 +317,7 @@ class ClosePrompt : public TreeExplorer {
   }
   static void Click(QMessageBox* box, const QString& caption) {
     for (QAbstractButton* b : box->buttons())
-      if (b->text() == caption) {
+      if (QString(b->text()).remove('&') == caption) {
         QTest::mouseClick(b, Qt::LeftButton);
         return;
       }
@@ -384,6 +384,36 @@ TEST_F(ClosePrompt, CancelKeepsDiscardClosesAndSaveClosesOnlyWhenSaved) {
   QPointer<TTreeViewForm> d = DressedWindow();
   CloseAnswering(d, "Discard Results");
   EXPECT_TRUE(test::ProcessEventsUntil([&] { return d.isNull(); }));
+}
+
+// Quitting asks every window to close at once: the questions come one at a time, in the order the windows
+// were asked, each after the one before is answered.
+TEST_F(ClosePrompt, WindowsClosedTogetherAskOneAtATimeInOrder) {
+  QPointer<TTreeViewForm> first = DressedWindow(), second = DressedWindow();
+  std::vector<int> boxesOnScreen;
+  std::vector<bool> firstOpen, secondOpen;
+  int answered = 0;
+  std::function<void()> answerNext = [&] {
+    test::WhenModal<QMessageBox>([&](QMessageBox* box) {
+      int boxes = 0;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox*>(w) && w->isVisible()) ++boxes;
+      boxesOnScreen.push_back(boxes);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      firstOpen.push_back(!first.isNull() && first->isVisible());
+      secondOpen.push_back(!second.isNull() && second->isVisible());
+      if (++answered < 2) answerNext();
+      Click(box, "Discard Results");
+    });
+  };
+  answerNext();
+  first->close();
+  second->close();
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return answered == 2 && first.isNull() && second.isNull(); }));
+  EXPECT_EQ(boxesOnScreen, (std::vector<int>{1, 1}));
+  // What was still open when each question came: the first window is asked about first.
+  EXPECT_EQ(firstOpen, (std::vector<bool>{true, false}));
+  EXPECT_EQ(secondOpen, (std::vector<bool>{true, true}));
 }
 
 TEST_F(ClosePrompt, WizardAndSelfTestWindowsCloseWithoutAsking) {
