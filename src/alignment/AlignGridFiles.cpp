@@ -16,7 +16,9 @@
 #include "core/PascalRtl.h"
 #include "core/PleaseWait.h"
 #include "core/StringList.h"
+#include "core/TextRoutines.h"
 #include "core/UIServices.h"
+#include "core/UniqueNames.h"
 #include "data/NativeTaxonName.h"
 #include "tree/NexusWriter.h"
 
@@ -99,10 +101,28 @@ void WriteNexus(const TAlignGridCore& g, std::ostream& out) {
   out << ";\nEND;\n";
 }
 
+// The names as the FASTA title writes them, as the data export does: our FASTA readers take the title's
+// first word, so a blank becomes "_" and the names that makes alike are told apart. The message names every
+// name written otherwise.
+std::vector<std::string> FastaNames(const TAlignGridCore& g, std::string* message = nullptr) {
+  std::vector<std::string> names, written;
+  for (int32_t i = 0; i < g.NoOfSeqs(); ++i) {
+    names.push_back(Trim(g.SequenceAt(i)->SeqName));
+    written.push_back(SpacesToUnderscores(names.back()));
+  }
+  MakeNamesDistinct(written);
+  if (message) {
+    const std::string changed = NamesWrittenOtherwise(names, written);
+    *message = changed.empty() ? std::string() : kFastaNamesWarning + changed;
+  }
+  return written;
+}
+
 void WriteFasta(const TAlignGridCore& g, std::ostream& out) {
+  const std::vector<std::string> names = FastaNames(g);
   for (int32_t i = 0; i < g.NoOfSeqs(); ++i) {
     const TSequence& s = *g.SequenceAt(i);
-    out << ">" << Underscored(s.SeqName);
+    out << ">" << names[static_cast<std::size_t>(i)];
     if (!s.Description.empty()) out << " " << s.Description;
     out << "\n" << s.GetSeqData() << GapFill(g, s) << "\n";
   }
@@ -181,7 +201,11 @@ void TAlignGridCore::WriteNexusFile(const std::string& fileName) {
 }
 
 void TAlignGridCore::WriteFastaFile(const std::string& fileName) {
+  if (IsEmpty()) return;
   WriteGridFile(*this, fileName, WriteFasta);
+  std::string message;
+  FastaNames(*this, &message);
+  if (!message.empty()) UI().ShowWarning(message);
 }
 
 std::string TAlignGridCore::DataFileText() const {

@@ -374,7 +374,7 @@ void TAlignGridCore::ParseFastaLines(const std::vector<std::string>& lines, TSeq
       const std::string description = Trim(header.substr(blank + 1));
       if (!description.empty()) s->Description = description;
     }
-    std::replace(name.begin(), name.end(), '_', ' ');
+    // "_" is a character of FASTA names: the grid's FASTA writer says which blanks it wrote as "_".
     s->SeqName = name;
     std::string residues;
     for (; i < lines.size() && (lines[i].empty() || lines[i][0] != '>'); ++i)

@@ -1,5 +1,6 @@
 #include "core/UniqueNames.h"
 
+#include <unordered_map>
 #include <unordered_set>
 
 namespace kest {
@@ -32,6 +33,27 @@ std::vector<std::size_t> MakeNamesDistinct(std::vector<std::string>& names, std:
     }
   }
   return renamed;
+}
+
+std::string NamesWrittenOtherwise(const std::vector<std::string>& names,
+                                  const std::vector<std::string>& written) {
+  std::string changed;
+  for (std::size_t i = 0; i < names.size() && i < written.size(); ++i)
+    if (written[i] != names[i]) changed += "\n\"" + names[i] + "\" is written as \"" + written[i] + "\"";
+  return changed;
+}
+
+std::vector<std::string> MakeReadNamesDistinct(std::vector<std::string>& names,
+                                               const std::vector<int64_t>& lines) {
+  const std::vector<std::string> asWritten = names;
+  std::unordered_map<std::string, int64_t> firstLine;
+  for (std::size_t k = 0; k < asWritten.size(); ++k) firstLine.emplace(asWritten[k], lines[k]);
+  std::vector<std::string> warnings;
+  for (std::size_t k : MakeNamesDistinct(names))
+    warnings.push_back("The names on lines " + std::to_string(firstLine[asWritten[k]]) + " and " +
+                       std::to_string(lines[k]) + " are both \"" + asWritten[k] +
+                       "\" as the file writes them; the second is read as \"" + names[k] + "\".");
+  return warnings;
 }
 
 }  // namespace kest

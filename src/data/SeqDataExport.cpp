@@ -176,16 +176,15 @@ void TSeqExporter::FormatNames() {
   }
   if (Nexus()) return;
   MakeNamesDistinct(FNames, Phylip() ? 10 : 0);
-  std::string changed;
-  for (std::size_t i = 0; i < FRows.size(); ++i) {
-    const std::string name = Trim(D.GetTaxonName(FRows[i]));
-    if (FNames[i] != name) changed += "\n\"" + name + "\" is written as \"" + FNames[i] + "\"";
-  }
+  std::vector<std::string> names;
+  for (int32_t row : FRows) names.push_back(Trim(D.GetTaxonName(row)));
+  const std::string changed = NamesWrittenOtherwise(names, FNames);
   if (changed.empty()) return;
   const std::string message =
-      (Phylip() ? std::string("A PHYLIP name holds at most 10 characters and no blank")
-                : std::string("A FASTA name ends at the first blank")) +
-      ", so these names are written otherwise:" + changed;
+      (Phylip() ? std::string("A PHYLIP name holds at most 10 characters and no blank, so these names are "
+                              "written otherwise:")
+                : std::string(kFastaNamesWarning)) +
+      changed;
   if (UI().IsGuiThread())
     UI().ShowWarning(message);
   else

@@ -69,13 +69,18 @@ void PrefaultForWriting(const char* begin, const char* end) {
 
 }  // namespace
 
+// Bytes of a UTF-8 letter (Ñ, ü ...) and the apostrophe of O'Brien are part of the name: every writer of
+// the grid quotes a name holding them.
 bool IsValidFirstNameChar(char c) {
-  return c == '+' || c == '-' || c == '.' || IsDigit(c) || IsLetter(c);
+  return c == '+' || c == '-' || c == '.' || IsDigit(c) || IsLetter(c) ||
+         static_cast<unsigned char>(c) >= 0x80;
 }
 
 bool IsValidLaterNameChar(char c) {
+  if (static_cast<unsigned char>(c) >= 0x80) return true;
   switch (c) {
     case ' ':
+    case '\'':
     case '(':
     case ')':
     case '*':

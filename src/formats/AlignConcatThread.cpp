@@ -18,6 +18,10 @@ std::string TAlignConcatThread::GetLogText() const {
   return FConcatenator->Messages.Text();
 }
 
+std::string TAlignConcatThread::GetWarningsText() const {
+  return FConcatenator->Warnings.Count() == 0 ? std::string() : FConcatenator->Warnings.Text();
+}
+
 int32_t TAlignConcatThread::FileCount() const {
   return FConcatenator->Files.Count();
 }

@@ -29,6 +29,8 @@ class TAlignConcatThread : public TKESTThread {
   bool IsSuccess() const { return FIsSuccess; }
   bool IsCancelled() const { return FCancelled; }
   std::string GetLogText() const;
+  // The names the loaders told apart, one line each; empty when none.
+  std::string GetWarningsText() const;
   int32_t FileCount() const;
   // The joined alignment, still owned by the thread; TakeAlignment hands it over.
   TFastSequenceList* GetAlignment() const;

@@ -90,6 +90,7 @@ void TAlignmentConcatenator::DoAddFile(const std::string& fileName) {
   FLoader.reset();
   FLoader = CreateLoader(fileName);
   if (!FLoader->LoadFile()) throw EKestError("Unkown error");
+  for (const std::string& w : FLoader->Warnings) Warnings.Add(ExtractFileName(fileName) + ": " + w);
   char gap = FGapSym, identical = FIdenticalSym, missing = FMissingSym;
   if (FLoader->GetSpecialSymbols(gap, identical, missing)) {
     if (!FSymbolsRecorded) {

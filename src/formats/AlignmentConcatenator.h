@@ -35,6 +35,8 @@ class TAlignmentConcatenator {
   bool SearchSubfolders = false;
   TStringList Files;
   TStringList Messages;
+  // Names the loaders told apart, each line after its file's name; shown when the concatenation succeeds.
+  TStringList Warnings;
   std::unique_ptr<TFastSequenceList> Alignment;
   std::unique_ptr<TAllDomainInfo> Domains;
 

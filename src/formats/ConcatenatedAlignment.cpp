@@ -122,6 +122,7 @@ void ConcatenationDone(TAlignConcatThread& thread, const TDataFileInfo& info, TR
   }
   std::unique_ptr<TFastSequenceList> alignment = thread.TakeAlignment();
   if (!alignment) return;
+  if (const std::string warnings = thread.GetWarningsText(); !warnings.empty()) UI().ShowWarning(warnings);
   ActivateConcatenatedAlignment(*alignment, thread.TakeDomains(), info, progress, true);
 }
 

@@ -19,6 +19,7 @@ TFastaAlignmentLoader::~TFastaAlignmentLoader() = default;
 
 bool TFastaAlignmentLoader::LoadFile() {
   if (!FParser->Parse()) throw EKestError("failed to parse fasta file: " + FileName);
+  for (const std::string& w : FParser->Warnings) Warnings.Add(w);
   OrganizeSequences();
   Sequences = SeqData->GetSequenceList();
   return true;

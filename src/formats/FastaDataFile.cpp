@@ -5,7 +5,6 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
-#include <map>
 #include <utility>
 
 #include "core/KestErrors.h"
@@ -173,14 +172,7 @@ TFastaRead ReadFastaRecords(const TDataFileInfo& info, TRuntimeProgress* progres
   }
   if (progress) progress->SetMarqueeMode(false);
   // Titles cut at their first blank may make two names alike.
-  const std::vector<std::string> asWritten = result.Names;
-  std::map<std::string, int64_t> firstLine;
-  for (std::size_t k = 0; k < asWritten.size(); ++k) firstLine.emplace(asWritten[k], nameLines[k]);
-  for (std::size_t k : MakeNamesDistinct(result.Names))
-    result.Warnings.push_back("The names on lines " + IntToStr(firstLine[asWritten[k]]) + " and " +
-                              IntToStr(nameLines[k]) + " are both \"" + asWritten[k] +
-                              "\" as the file writes them; the second is read as \"" + result.Names[k] +
-                              "\".");
+  result.Warnings = MakeReadNamesDistinct(result.Names, nameLines);
   result.NoOfSites = static_cast<int32_t>(result.Sequences.front().size());
   return result;
 }

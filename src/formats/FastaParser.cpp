@@ -9,6 +9,7 @@
 #include "core/PascalRtl.h"
 #include "core/ReadErrors.h"
 #include "core/TextRoutines.h"
+#include "core/UniqueNames.h"
 #include "data/raw_fasta_loader.h"
 #include "formats/DataFileInfo.h"
 
@@ -36,6 +37,8 @@ bool TFastaParser::Parse() {
   FFirstSequence = true;
   FExpectedLength = 0;
   FSequences->Clear();
+  FNameLines.clear();
+  Warnings.clear();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(FFileName, ec))
     throw EKestError("Input data file not found: " + FFileName);
@@ -59,12 +62,17 @@ bool TFastaParser::Parse() {
         ReadErrorText(FFileName, 0, std::string(e.what()) + " On line: " + IntToStr(LineNumber)));
   }
   FText = {};
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < FSequences->Count(); ++i) names.push_back(FSequences->GetItems(i)->SeqName);
+  Warnings = MakeReadNamesDistinct(names, FNameLines);
+  for (int32_t i = 0; i < FSequences->Count(); ++i) FSequences->GetItems(i)->SeqName = names[i];
   return FSequences->Count() > 0;
 }
 
 void TFastaParser::ReadName() {
   const size_t start = FPos;
   while (FPos < FText.size() && FText[FPos] != '\r' && FText[FPos] != '\n') ++FPos;
+  FNameLines.push_back(LineNumber);
   const std::string header(FText.substr(start, FPos - start));
   if (header.find('\0') != std::string::npos) throw EKestError(kFastaNulByte);
   if (FPos < FText.size()) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/D_Sequences.h"
 
@@ -26,6 +27,8 @@ class TFastaParser {
   TSequenceList& Sequences() { return *FSequences; }
 
   int32_t LineNumber = 0;
+  // A name the file gives twice is read the second time with "(2)" after it; one line per such name.
+  std::vector<std::string> Warnings;
 
  private:
   void ReadName();
@@ -36,6 +39,7 @@ class TFastaParser {
   std::unique_ptr<TSequenceList> FSequences;
   int32_t FExpectedLength = 0;
   bool FFirstSequence = true;
+  std::vector<int64_t> FNameLines;
   std::string_view FText;  // the mapped file while parsing
   size_t FPos = 0;
   bool FValid[256] = {};

@@ -88,6 +88,19 @@ int32_t TNexusBlock::FindClosingQuote(int32_t open) const {
   return -1;
 }
 
+int32_t TNexusBlock::FindCommandEnd(int32_t start) const {
+  for (int32_t k = start + 1; k < TokenCount(true); ++k) {
+    const TNexusToken* t = GetToken(k, true);
+    if (t->NexusType == ntSingleQuote) {
+      k = FindClosingQuote(k);
+      if (k < 0) return -1;
+    } else if (t->Pattern == ";") {
+      return k;
+    }
+  }
+  return -1;
+}
+
 std::string TNexusBlock::QuotedWord(int32_t open, int32_t close) {
   const std::string joined = JoinQuotedTokens(open, close, true);
   std::string word;
@@ -233,7 +246,7 @@ void TTaxaBlock::ReadDimensions() {
 void TTaxaBlock::ReadTaxLabels() {
   int32_t start = -1;
   if (!FindToken("TAXLABELS", true, start)) throw EKestError("missing required TAXLABELS command");
-  const int32_t semi = FindNextToken(start, ";", true);
+  const int32_t semi = FindCommandEnd(start);
   if (semi < 0)
     RaiseTokenError(*GetToken(start, true),
                     "invalid TAXLABELS command, did not find a terminating semicolon");
@@ -281,14 +294,15 @@ bool TTreeBlock::ParseTranslate() {
   if (!FindToken("TRANSLATE", true, start)) return false;
   if (!Translations) Translations = std::make_unique<TStringList>();
   Translations->Clear();
-  const int32_t semi = FindNextToken(start, ";", true);
+  const int32_t semi = FindCommandEnd(start);
   if (semi < 0)
     throw EKestError("Expected a semicolon to terminate the TRANSLATE command but it was not found");
   auto readItem = [&](int32_t& i, const TNexusToken& keyToken) {
     const TNexusToken* t = GetToken(i, true);
     if (!t) RaiseTokenError(keyToken, "malformed label in TRANSLATE command");
     if (t->NexusType != ntSingleQuote) return t->Pattern;
-    const int32_t close = FindNextToken(i, "'", true);
+    // A doubled quote inside the label (O''Brien) does not end it.
+    const int32_t close = FindClosingQuote(i);
     if (close < 0 || close >= semi) RaiseTokenError(keyToken, "malformed label in TRANSLATE command");
     const std::string text = JoinQuotedTokens(i, close, true);
     i = close;
@@ -334,7 +348,7 @@ bool TTreeBlock::GetNewickString(int32_t index, std::string& newick) {
   for (++i; i < TokenCount(true); ++i) {
     const TNexusToken* t = GetToken(i, true);
     if (t->NexusType == ntSingleQuote) {
-      const int32_t close = FindNextToken(i, "'", true);
+      const int32_t close = FindClosingQuote(i);
       if (close < 0) throw EKestError("malformed quoted label in Newick string of NEXUS file");
       text += JoinQuotedTokens(i, close, true);
       i = close;

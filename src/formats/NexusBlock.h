@@ -48,6 +48,8 @@ class TNexusBlock {
   // The quote that closes the quoted word opened at index: two quotes side by side stand for one quote
   // inside it. -1 when there is none.
   int32_t FindClosingQuote(int32_t open) const;
+  // The first ";" after start outside a quoted name (-1 when none): 'semi;colon' does not end a command.
+  int32_t FindCommandEnd(int32_t start) const;
   // The quoted word from open to its closing quote as the name it holds: outer quotes gone, doubled
   // quotes one.
   std::string QuotedWord(int32_t open, int32_t close);

@@ -162,18 +162,7 @@ void TCharactersBlock::ReadFormat() {
 void TCharactersBlock::ReadMatrix() {
   int32_t mtx = -1;
   if (!FindToken("MATRIX", true, mtx)) throw EKestError("missing required MATRIX command");
-  // The matrix ends at the first ";" outside a quoted name.
-  int32_t semi = -1;
-  for (int32_t k = mtx + 1; k < TokenCount(true) && semi < 0; ++k) {
-    const TNexusToken* t = GetToken(k, true);
-    if (t->NexusType == ntSingleQuote) {
-      const int32_t close = FindClosingQuote(k);
-      if (close < 0) break;
-      k = close;
-    } else if (t->Pattern == ";") {
-      semi = k;
-    }
-  }
+  const int32_t semi = FindCommandEnd(mtx);
   if (semi < 0) throw EKestError("failed to parse the MATRIX command, missing semicolon not found");
   TStringList names;
   TStringList rows;

@@ -42,6 +42,8 @@ class TAlignmentFileLoader {
   std::string GetMessagesText() const { return Messages.Text(); }
 
   TStringList Messages;
+  // What the load changed without failing (names told apart), for the user to see.
+  TStringList Warnings;
   bool UsePresetSettings = false;
   bool ShowProgress;
   std::unique_ptr<TRuntimeProgress> Progress;

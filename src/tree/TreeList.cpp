@@ -471,9 +471,11 @@ void TTreeList::ReadFromFile(TBinaryReader& file, int32_t version) {
     if (t < 0 || n < 0 || (t > 0 && n < 2))
       throw EKestError(Format("Damaged session data: %d trees of %d taxa", t, n));
     file.CheckCount(n, 4, "number of taxa");
+    // Records from 1210 on hold the names as the user had them, underscores and apostrophes included;
+    // older ones are cleaned as they always were.
     for (int32_t i = 0; i < n; ++i) {
       SetOTUName(i, file.ReadString());
-      SetOTUName(i, Cleaned(OTUNames[i]));
+      if (version < 1210) SetOTUName(i, Cleaned(OTUNames[i]));
     }
     // The smallest tree record: three values and the node pairs.
     file.CheckCount(t, 24 + 8 * static_cast<int64_t>(std::max(n - 1, 0)), "number of trees");

@@ -281,7 +281,7 @@ TEST_F(AlignGridEdit, FastaTextFromTheClipboard) {
   TSequenceOwners list;
   g.ParseFastaLines({"junk", ">ab_c  two words", "AC GT", "", "TT", ">empty", ">n2", "GG"}, list, true);
   ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list[0]->SeqName, "ab c");
+  EXPECT_EQ(list[0]->SeqName, "ab_c");
   EXPECT_EQ(list[0]->Description, "two words");
   EXPECT_EQ(list[0]->GetSeqData(), "ACGTTT");
   EXPECT_EQ(list[1]->SeqName, "n2");
@@ -412,8 +412,14 @@ TEST_F(AlignGridEdit, NameRepair) {
     std::string repaired;
   };
   const Case cases[] = {
-      {"x#y", "xy"}, {"", "Sequence 2"}, {"abc", "abc(3)"},
-      {"_ab", "ab"}, {"a_b", "a_b"},     {std::string(1030, 'q'), std::string(1021, 'q') + "..."},
+      {"x#y", "xy"},
+      {"", "Sequence 2"},
+      {"abc", "abc(3)"},
+      {"_ab", "ab"},
+      {"a_b", "a_b"},
+      {std::string(1030, 'q'), std::string(1021, 'q') + "..."},
+      {"O'Brien's strain", "O'Brien's strain"},
+      {"Ñandú común", "Ñandú común"},
   };
   TAlignGridCore g;
   SetUpLabelColumns(g);

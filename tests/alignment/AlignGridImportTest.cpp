@@ -107,7 +107,7 @@ TEST(AlignGridImport, FastaRowsGoInAtTheCurrentRow) {
   g.SetRow(g.FixedRows() + 1);
   ASSERT_TRUE(
       g.ImportSequenceFile(Write("rows.fas", "a header line\n>x_1 from the lab\nAC GT\nAA\n>y\nCCCC\n")));
-  EXPECT_EQ(test::RowNames(g), (std::vector<std::string>{"first", "x 1", "y", "second"}));
+  EXPECT_EQ(test::RowNames(g), (std::vector<std::string>{"first", "x_1", "y", "second"}));
   EXPECT_EQ(g.SequenceAt(1)->GetSeqData(), "ACGTAA");
   EXPECT_EQ(g.SequenceAt(1)->Description, "from the lab");
   // A file with no rows answers false.

@@ -29,6 +29,7 @@ struct TFastaCase {
   TSnTokenCode Type;
   std::string Error;  // exact message; empty: the file reads
   test::TNamedRows Rows;
+  std::vector<std::string> Warnings = {};
 };
 
 TEST(FastaParserTest, ReadsAlignedFilesStrictly) {
@@ -44,6 +45,13 @@ TEST(FastaParserTest, ReadsAlignedFilesStrictly) {
        snNucleotide,
        "",
        {{"a", "ACGT"}, {"b", "ACGA"}}},
+      {"a name cut alike told apart",
+       ">O'Brien one\nACGT\n>O'Brien two\nACGA\n",
+       snNucleotide,
+       "",
+       {{"O'Brien", "ACGT"}, {"O'Brien(2)", "ACGA"}},
+       {"The names on lines 1 and 3 are both \"O'Brien\" as the file writes them; the second is read as "
+        "\"O'Brien(2)\"."}},
       {"identical symbol resolved", ">a\nACGT\n>b\n.C.A\n", snNucleotide, "", {{"a", "ACGT"}, {"b", "ACGA"}}},
       {"identical symbol in the first sequence",
        ">a\nA.GT\n",
@@ -118,6 +126,7 @@ TEST(FastaParserTest, ReadsAlignedFilesStrictly) {
     for (int i = 0; i < parser.SequenceCount(); ++i)
       rows.emplace_back(parser.GetSequence(i)->SeqName, parser.GetSequence(i)->SeqData);
     EXPECT_EQ(rows, c.Rows);
+    EXPECT_EQ(parser.Warnings, c.Warnings);
     EXPECT_EQ(parser.SiteCount(), static_cast<int32_t>(c.Rows[0].second.size()));
   }
   TDataFileInfo info = Info("missing.fas", snNucleotide);

@@ -9,13 +9,16 @@
 #include <set>
 #include <sstream>
 
+#include "alignment/AlignGridTestRows.h"
 #include "data/SeqExportOptions.h"
 #include "formats/FormatConvertToKest.h"
 #include "formats/LexSeq.h"
+#include "formats/NexusBlock.h"
 #include "formats/NexusCharactersBlock.h"
 #include "formats/NexusFile.h"
 #include "seqdata/SeqDataBuilder.h"
 #include "support/TestSupport.h"
+#include "tree/NexusWriter.h"
 #include "tree/TreeList.h"
 
 namespace kest {
@@ -47,16 +50,26 @@ const std::vector<std::string> kNames = {"O'Brien's strain",
 struct TWritten {
   std::string File;
   std::string Text;
-  std::string Message;  // the writer's warning, empty when it has none
+  std::string Message;                      // the writer's warning, empty when it has none
+  std::vector<std::string> Names = kNames;  // the names the writer was given
 };
+
+std::string ShownWarnings() {
+  std::string message;
+  for (const auto& shown : RecordingUI().Log())
+    if (shown.Kind == "warning") message += shown.Text;
+  return message;
+}
 
 std::vector<TWritten> WriteAll() {
   std::vector<test::TTaxonSpec> taxa;
+  std::vector<std::string> rows;
   const std::string bases = "ACGT";
   for (size_t i = 0; i < kNames.size(); ++i) {
     std::string seq;
     for (size_t k = 0; k < 24; ++k) seq += bases[(i * 7 + k * (i % 3 + 1)) % 4];
     taxa.push_back({kNames[i], seq, "", true});
+    rows.push_back(seq);
   }
   test::TScopedSeqExplorerState vs;
   auto d = test::BuildSeqData(taxa, true, false);
@@ -76,10 +89,40 @@ std::vector<TWritten> WriteAll() {
     RecordingUI().Clear();
     const std::string path = (dir / file).string();
     EXPECT_TRUE(d->WriteExportToFile(o, path, nullptr, nullptr)) << file;
-    std::string message;
-    for (const auto& shown : RecordingUI().Log())
-      if (shown.Kind == "warning") message += shown.Text;
-    out.push_back({file, test::ReadFileBytes(path), message});
+    out.push_back({file, test::ReadFileBytes(path), ShownWarnings()});
+  }
+  {
+    TAlignGridCore grid;
+    test::SetUpLabelColumns(grid);
+    test::LoadRows(grid, rows, true, kNames);
+    RecordingUI().Clear();
+    const std::string path = (dir / "names_editor.fas").string();
+    grid.WriteFastaFile(path);
+    // The grid drops the characters its name rules refuse (the alignment tests' NameRepair): the writer
+    // is given the names the grid holds.
+    std::vector<std::string> held;
+    for (int32_t i = 0; i < grid.NoOfSeqs(); ++i) held.push_back(grid.SequenceAt(i)->SeqName);
+    out.push_back({"names_editor.fas", test::ReadFileBytes(path), ShownWarnings(), held});
+  }
+  {
+    // The time-tree writer leaves the outgroup out: a caterpillar over the twenty names, then the outgroup.
+    const auto n = static_cast<int32_t>(kNames.size());
+    std::vector<TNexusTimeNode> nodes(static_cast<size_t>(2 * n + 1));
+    auto join = [&](int32_t parent, int32_t a, int32_t b) {
+      nodes[parent].Des1 = a;
+      nodes[parent].Des2 = b;
+      nodes[a].Anc = nodes[b].Anc = parent;
+      nodes[parent].height = std::max(nodes[a].height, nodes[b].height) + 1;
+    };
+    join(n + 1, 0, 1);
+    for (int32_t k = 2; k < n; ++k) join(n + k, n + k - 1, k);
+    join(2 * n, 2 * n - 1, n);
+    nodes[n].IsOutgroup = true;
+    std::vector<std::string> names = kNames;
+    names.push_back("outgroup");
+    TNexusWriter writer;
+    writer.Initialize(2 * n, nodes, names, n + 1);
+    out.push_back({"names_tree.nex", writer.BuildNexusStrings()->Text(), ""});
   }
   // A caterpillar tree over the twenty names.
   std::string newick = "t0";
@@ -105,6 +148,12 @@ std::vector<std::string> OurNames(const TWritten& w) {
     r.ReadHeader();
     r.Read();
     for (int i = 0; i < r.NoOfTaxa; ++i) names.push_back(r.GetOtuName(i));
+  } else if (w.File == "names_tree.nex") {
+    TNexusFile f(false);
+    f.SetFileName(path);
+    EXPECT_TRUE(f.Parse()) << f.ErrorText();
+    if (!f.TaxaBlocks.empty())
+      for (const std::string& n : static_cast<TTaxaBlock*>(f.TaxaBlocks[0])->TaxonLabels) names.push_back(n);
   } else if (w.File.find(".nex") != std::string::npos) {
     TNexusFile f(false);
     f.SetFileName(path);
@@ -128,13 +177,13 @@ std::vector<std::string> OurNames(const TWritten& w) {
 
 // Each name read back is the name written, or the writer's message says how it was written.
 void ExpectExactOrNamed(const TWritten& w, const std::vector<std::string>& read, const std::string& who) {
-  ASSERT_EQ(read.size(), kNames.size()) << who;
+  ASSERT_EQ(read.size(), w.Names.size()) << who;
   std::set<std::string> distinct(read.begin(), read.end());
   EXPECT_EQ(distinct.size(), read.size()) << who << ": two names were read alike";
-  for (size_t i = 0; i < kNames.size(); ++i) {
-    if (read[i] == kNames[i]) continue;
-    EXPECT_NE(w.Message.find("\"" + kNames[i] + "\" is written as \"" + read[i] + "\""), std::string::npos)
-        << who << " reads \"" << read[i] << "\" for \"" << kNames[i] << "\" and the writer does not say so";
+  for (size_t i = 0; i < w.Names.size(); ++i) {
+    if (read[i] == w.Names[i]) continue;
+    EXPECT_NE(w.Message.find("\"" + w.Names[i] + "\" is written as \"" + read[i] + "\""), std::string::npos)
+        << who << " reads \"" << read[i] << "\" for \"" << w.Names[i] << "\" and the writer does not say so";
   }
 }
 

@@ -296,8 +296,9 @@ TEST(SequenceNameFilter, InvalidCharactersAndLength) {
   const struct {
     const char* name;
     int32_t position;
-  } cases[] = {{"", 0},     {"abc", 0},          {"_abc", 1},       {"a_b c(1)|x", 0}, {"ab#c", 3},
-               {"-x.y", 0}, {"abcdefghijk", 10}, {"abcdefghij", 0}, {"a\tb", 2},       {"abcdefghij#", 11}};
+  } cases[] = {{"", 0},     {"abc", 0},          {"_abc", 1},         {"a_b c(1)|x", 0},
+               {"ab#c", 3}, {"-x.y", 0},         {"abcdefghijk", 10}, {"abcdefghij", 0},
+               {"a\tb", 2}, {"abcdefghij#", 11}, {"O'Brien", 0},      {"Müller", 0}};
   for (const auto& c : cases) EXPECT_EQ(f.InvalidCharPosition(c.name), c.position) << c.name;
 
   const struct {

@@ -132,6 +132,24 @@ TEST(SessionRecords, EmptyListsAndInformationForms) {
   EXPECT_EQ(back->Information.Count(), 1);  // one empty line still reads back as one line
 }
 
+TEST(SessionRecords, NamesReadBackAsTheUserHadThem) {
+  const struct {
+    std::string name;
+    std::string before1210;  // older records were cleaned on reading
+  } cases[] = {
+      {"O'Brien's strain", "O Brien s strain"}, {"Homo_sapiens", "Homo sapiens"}, {"Müller", "M ller"}};
+  TTreeList list;
+  for (const auto& c : cases) list.OTUNames.Add(c.name);
+  std::ostringstream out;
+  list.WriteToFile(out);
+  for (const int version : {1210, 1209}) {
+    auto back = Read(out.str(), version);
+    ASSERT_EQ(back->OTUNames.Count(), 3);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(back->OTUNames[i], version >= 1210 ? cases[i].name : cases[i].before1210) << version;
+  }
+}
+
 TEST(SessionRecords, DamagedRecordsAreClearErrorsAndLeaveNothingBehind) {
   const std::string good = Fixture("treelist_current.bin");
   // Every truncation fails cleanly.

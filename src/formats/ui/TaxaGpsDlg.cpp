@@ -22,7 +22,6 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/StringList.h"
-#include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/helpfiles.h"
@@ -542,7 +541,10 @@ void TTaxaGpsDlg::NodeEdited(QTreeWidgetItem* node) {
   const QString before = node->data(0, kNameRole).toString();
   std::string name = S(node->text(0));
   if (name == S(before)) return;
-  CleanTaxonName(name);
+  // The name as typed, an apostrophe or an underscore included: every writer quotes what it must.
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < ' ') c = ' ';
+  name = Trim(name);
   auto revert = [&] {
     FUpdating = true;
     node->setText(0, before);

@@ -37,8 +37,12 @@ for f in ["names_paup4.nex", "names_paup3.nex"]:
                                 dendropy.DataSet.get(path=path(f), schema="nexus").char_matrices[0].taxon_namespace])
 # PHYLIP columns are bytes: read as Latin-1, the names decoded from UTF-8 after.
 add("names.phy", "biopython", phylip_names)
-add("names.fas", "biopython", lambda: [r.id for r in AlignIO.read(path("names.fas"), "fasta")])
+for f in ["names.fas", "names_editor.fas"]:
+    add(f, "biopython", lambda: [r.id for r in AlignIO.read(path(f), "fasta")])
 add("names.nwk", "dendropy", lambda: [leaf.taxon.label for leaf in
                                       dendropy.Tree.get(path=path("names.nwk"), schema="newick").leaf_node_iter()])
+add("names_tree.nex", "dendropy", lambda: [t.label for t in
+                                           dendropy.Tree.get(path=path("names_tree.nex"),
+                                                             schema="nexus").taxon_namespace])
 with open(path("peers.txt"), "w", encoding="utf-8") as out:
     out.write("\n".join(lines) + "\n")

@@ -206,6 +206,10 @@ TEST_F(TaxaGpsDlgTest, NewGroupsIconClicksAndRenames) {
   g3->setText(0, "Outgroup");
   EXPECT_EQ(TTaxaGpsDlg::StateOf(g3), tnsOutgroupAllUsed);
   EXPECT_EQ(taxa->GetInfo(1)->GetGpName(), "Outgroup");
+  // A taxon keeps the name as typed, apostrophes and underscores included.
+  t1->setText(0, " O'Brien's_strain ");
+  EXPECT_EQ(taxa->GetInfo(0)->Name, "O'Brien's_strain");
+  EXPECT_EQ(t1->text(0), "O'Brien's_strain");
 }
 
 TEST_F(TaxaGpsDlgTest, MovesDeleteAndTheTaxaOrder) {
