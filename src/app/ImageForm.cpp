@@ -66,6 +66,8 @@ bool KeepsOwnImages(const QWidget* form, const QToolBar* toolbar) {
 }
 
 void ApplyActionImage(const TImageForm& images, QAction* action) {
+  // An analysis command keeps its own picture over the shared one of its group.
+  if (action->property("commandPicture").toBool()) return;
   bool ok = false;
   const int index = action->property("imageIndex").toInt(&ok);
   if (ok && index >= 0 && index < images.DefaultIcons.Count()) action->setIcon(images.DefaultIcon(index));

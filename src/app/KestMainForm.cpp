@@ -48,6 +48,7 @@
 #include "core/custominifile.h"
 #include "core/helpfiles.h"
 #include "core/recentlyusedfiles.h"
+#include "core/ui/ButtonPictures.h"
 #include "core/ui/DlgToolbar.h"
 #include "core/ui/KestCustomMsgDlg.h"
 #include "core/ui/aboutbox.h"
@@ -335,6 +336,7 @@ TKestForm::TKestForm(QWidget* parent) : TKestForm(QCoreApplication::arguments(),
 TKestForm::TKestForm(QStringList arguments, QWidget* parent)
     : QMainWindow(parent), FArguments(std::move(arguments)) {
   FKestForm = this;
+  WatchButtonPictures(this);
   SetSessionTestDoneHandler([this] { SessionTestDone(); });
   FormCreate();
   // The explorer's statistics run the main window's commands with the explorer's choices.

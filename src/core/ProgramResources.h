@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kest {
 
@@ -22,6 +23,14 @@ inline void RegisterEmbeddedResources() {
 // nullptr when no resource of that name (ignoring case) and type (compared in upper case) is registered.
 const TProgramResource* FindProgramResource(std::string_view name, std::string_view type);
 std::size_t ProgramResourceCount();
+
+struct TNamedResource {
+  const char* Name;
+  const char* Type;
+  bool Empty = false;  // an empty file in waiting
+};
+// The resources the program asks for by name: each must be registered, and hold bytes unless marked empty.
+const std::vector<TNamedResource>& NamedProgramResources();
 const TProgramResource& ProgramResourceAt(std::size_t index);
 
 }  // namespace kest

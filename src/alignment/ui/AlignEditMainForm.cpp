@@ -46,6 +46,7 @@
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/recentlyusedfiles.h"
+#include "core/ui/ButtonPictures.h"
 #include "core/ui/KestWindowInfo.h"
 #include "core/ui/SharedIcons.h"
 #include "data/raw_fasta_loader.h"
@@ -222,6 +223,7 @@ TAlignEditFileHooks SetAlignEditFileHooks(TAlignEditFileHooks hooks) {
 TAlignEditMainForm::TAlignEditMainForm(QWidget* parent)
     : QMainWindow(parent), FState(std::make_unique<TAlignEditState>()) {
   setObjectName(QStringLiteral("AlignEditMainForm"));
+  WatchButtonPictures(this);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(Q(VersionCaptionPrefix() + ": Alignment Explorer"));
   resize(900, 560);

@@ -20,6 +20,7 @@
 #include "core/PascalRtl.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
+#include "core/ui/ButtonPictures.h"
 #include "shell/RememberedFolder.h"
 #include "treebuild/GeneDuplicationWizard.h"
 #include "treebuild/ui/CleanSpeciesNamesDlg.h"
@@ -63,6 +64,7 @@ class TMapCellDelegate : public QStyledItemDelegate {
 
 TSpeciesMapDlg::TSpeciesMapDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("TSpeciesMapDlg");
+  WatchButtonPictures(this);
   setWindowTitle("Gene to Species Mapping");
   setModal(true);
   auto make = [this](const char* text, const char* hint) {

@@ -37,6 +37,7 @@
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "core/helpfiles.h"
+#include "core/ui/ButtonPictures.h"
 #include "core/ui/aboutbox.h"
 #include "divtime/RizivozComputer.h"
 #include "external/IQTreeLink.h"
@@ -96,6 +97,7 @@ TTreeViewForm::TTreeViewForm(QWidget* parent, bool wizardMode, bool noStoredSett
       FWizardMode(wizardMode),
       FNoStoredSettings(noStoredSettings) {
   setObjectName(QStringLiteral("TTreeViewForm"));
+  WatchButtonPictures(this);
   setAttribute(Qt::WA_DeleteOnClose);
   FState.OriBox = std::make_unique<TTreeBox>(0, FCanvas.get());
   FState.BootBox = std::make_unique<TTreeBox>(1, FCanvas.get());

@@ -27,6 +27,7 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
+#include "core/ui/ButtonPictures.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/VaduzazeBox.h"
 #include "treeexplorer/ui/AncestorsFrame.h"
@@ -258,6 +259,8 @@ void TTreeViewFormSideToolbar::InitSideToolbar() {
   FollowWindowCommands();
   FBuilt = true;
   FForm.Ancestors().WireFrames();
+  // Frames built collapsed are not shown, so the window's own watch would not reach their buttons.
+  ApplyButtonPictures(&FForm);
 }
 
 void TTreeViewFormSideToolbar::WireCommonlyUsedTools() {

@@ -21,6 +21,7 @@
 #include "analysis/TreeType.h"
 #include "core/AppFlags.h"
 #include "core/KestErrors.h"
+#include "core/ProgramResources.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
 #include "core/ui/KestWindowInfo.h"
@@ -57,7 +58,14 @@ int64_t SteadyMs() {
 // The tool cursors: a small glyph beside the arrow's tip, so the armed tool shows where the click lands.
 QCursor ToolCursor(int index) {
   static const char* const glyphs[] = {"", "C", "S", "F", "R", "W", "+", "-"};
+  // The program's own cursor pictures, where a tool has one; hot spot at their centre.
+  static const char* const pictures[] = {"", "compress", "flip", "flipall", "root", "", "zoom", ""};
   if (index <= 0 || index > 7) return QCursor(Qt::ArrowCursor);
+  if (const TProgramResource* r = *pictures[index] ? FindProgramResource(pictures[index], "CUR") : nullptr) {
+    const QImage image =
+        QImage::fromData(QByteArray(r->Bytes.data(), static_cast<int>(r->Bytes.size())), "CUR");
+    if (!image.isNull()) return QCursor(QPixmap::fromImage(image), image.width() / 2, image.height() / 2);
+  }
   QPixmap pm(24, 24);
   pm.fill(Qt::transparent);
   QPainter p(&pm);

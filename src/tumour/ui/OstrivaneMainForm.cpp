@@ -49,6 +49,7 @@
 #include "data/OtuInfo.h"
 #include "data/LocusInfo.h"
 #include "core/AppFlags.h"
+#include "core/ui/ButtonPictures.h"
 #include <QShowEvent>
 
 namespace kest {
@@ -99,6 +100,7 @@ TOstrivaneMainForm* OstrivaneMainForm() { return Module().data(); }
 
 TOstrivaneMainForm::TOstrivaneMainForm(QWidget* owner) : QMainWindow(owner, Qt::Window) {
   setObjectName(QStringLiteral("OstrivaneMainForm"));
+  WatchButtonPictures(this);
   setWindowTitle(QStringLiteral("Ostrivane"));
   ReadCountsRenderer = std::make_unique<TReadCountsDrawGridRenderer>();
   CnvRenderer = std::make_unique<TCnvDrawGridRenderer>();
