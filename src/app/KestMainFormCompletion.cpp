@@ -366,8 +366,9 @@ void TKestForm::RunEslHandler(TKESTThread& thread, bool velmora) {
                     "to view by clicking on the ") +
         (FVelmoraResults.size() > 1 ? "right-most " : "") + "\"Vlm\" icon on the main form.");
   } catch (const std::exception& e) {
+    // The run has ended: its progress window goes (its clock with it) before the message is shown.
+    if (t) t->Progress.reset();
     if (IsQuietStop(e)) {
-      if (t) t->Progress.reset();
       UI().ShowMessage(name + " calculation has been cancelled");
     } else if (!t || (!t->Success() && t->Messages().empty())) {
       UI().ShowErrorMessage(e.what());  // nothing more to show than the text

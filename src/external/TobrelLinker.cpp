@@ -1,6 +1,7 @@
 #include "external/TobrelLinker.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -41,6 +42,17 @@ bool IsInside(const fs::path& inner, const fs::path& outer) {
 
 std::string GetTobrelExePath() {
   return FindToolExecutable("KEST_TOBREL_PATH", {"Tobrel", "tobrel"});
+}
+
+std::string TobrelNotFoundMessage() {
+  const char* setting = std::getenv("KEST_TOBREL_PATH");
+  if (setting && *setting)
+    return Format(
+        "The Tobrel program was not found: the setting KEST_TOBREL_PATH names \"%s\", which is not an "
+        "executable program. Set KEST_TOBREL_PATH to the path of the Tobrel program.",
+        setting);
+  return "The Tobrel program was not found: the setting KEST_TOBREL_PATH is not set and no \"Tobrel\" or "
+         "\"tobrel\" is on the PATH. Set KEST_TOBREL_PATH to the path of the Tobrel program.";
 }
 
 std::string VelmoraModuleDir() {
@@ -154,6 +166,7 @@ bool TEslLinker::InitExecutionEnvironment() {
     return true;
   } catch (const std::exception& e) {
     AddEslLog(e.what());
+    SetupError = e.what();
     RunSucceeded = false;
     return false;
   }
@@ -163,7 +176,7 @@ bool TEslLinker::ExtractBinaries() {
   AddEslLog("Checking execution environment...");
   // The program is never unpacked into, nor run from, a folder the user can write: it is looked up.
   ExePath = GetTobrelExePath();
-  if (ExePath.empty()) throw EKestError("Required ESL resources are missing. Please try reinstalling Kest.");
+  if (ExePath.empty()) throw EKestError(TobrelNotFoundMessage());
   return FileExists(ExePath);
 }
 
@@ -565,7 +578,9 @@ void TVelmoraLinkerThread::Execute() {
   FLink->EslRootDir = ExcludeTrailingPathDelimiter(EslDir);
   if (!FLink->InitExecutionEnvironment()) {
     SetSuccess(false);
-    AddMessage("ESL execution directory was not initialized properly");
+    // The cause is what the user can act on.
+    AddMessage(FLink->SetupError.empty() ? "ESL execution directory was not initialized properly"
+                                         : FLink->SetupError);
     finish();
     return;
   }

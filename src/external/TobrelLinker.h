@@ -23,6 +23,8 @@ class TEslLinker;
 
 // Tobrel: setting KEST_TOBREL_PATH, else "Tobrel" or "tobrel" on PATH; empty when neither finds it.
 std::string GetTobrelExePath();
+// Why GetTobrelExePath found nothing, naming the setting KEST_TOBREL_PATH.
+std::string TobrelNotFoundMessage();
 // Private/Velmora, the module folder every run works in (no trailing separator).
 std::string VelmoraModuleDir();
 
@@ -105,6 +107,8 @@ class TEslLinker : public TAppLink, public TEslResult {
   TDateTime RunStart = 0;
   TDateTime RunEnd = 0;
   bool RunSucceeded = false;
+  // The failure of InitExecutionEnvironment, as the user is told it.
+  std::string SetupError;
   TStringList EslLog;
   std::string InputDir;
   std::string AlignmentsName = kEslAlignmentsName;

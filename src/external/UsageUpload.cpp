@@ -104,19 +104,22 @@ bool ReportOptInOrOutNow(TDataCollectAnswer answer) {
 void ReportOptInOrOut() {
   const std::string dir = GetPrivateDir();
   if (dir.empty() || FileExists(dir + kPrefsSaved)) return;
-  const TDataCollectAnswer answer = RecordedDataCollectAnswer();
   // Reports started close together (the consent window's, the main window's) run one after the other, so
-  // the later one finds the first one's "prefsSaved.txt" and sends nothing twice.
-  RunInBackground([answer, dir] {
+  // the later one finds the first one's "prefsSaved.txt" and sends nothing twice. The answer is read when
+  // the report's turn comes: one saved meanwhile is the one that counts.
+  RunInBackground([dir] {
     static std::mutex running;
     std::lock_guard<std::mutex> lock(running);
-    if (!FileExists(dir + kPrefsSaved)) ReportOptInOrOutNow(answer);
+    if (!FileExists(dir + kPrefsSaved)) ReportOptInOrOutNow(RecordedDataCollectAnswer());
   });
 }
 
 void ReportDemographics(const std::string& json) {
   if (RecordedDataCollectAnswer() != dcaAllowed) return;
-  RunInBackground([json] { PostJsonReport(kDemographicsPath, json); });
+  RunInBackground([json] {
+    // Asked again at the moment of sending: a "No" saved since stops it.
+    if (RecordedDataCollectAnswer() == dcaAllowed) PostJsonReport(kDemographicsPath, json);
+  });
 }
 
 }  // namespace kest

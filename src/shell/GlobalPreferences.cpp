@@ -83,12 +83,13 @@ void TPreferencesMenu::SetEnabled(int index, bool enabled) {
 
 void TPreferencesMenu::Click(int index) {
   TPreferenceItem& item = FItems.at(index);
-  if (item.AutoCheck) item.Checked = !item.Checked;
   if (item.Caption == kPrefUsageData) {
+    // The consent changes only when the window's choice is saved; the menu shows the mark as it was.
     Changed();
     EditDataCollectionConsent();
     return;
   }
+  if (item.AutoCheck) item.Checked = !item.Checked;
   for (auto& i : FItems) i.Enabled = true;
   Changed();
 }
@@ -252,8 +253,14 @@ void CheckDataCollectionConsent() {
 void EditDataCollectionConsent() {
   try {
     if (!FConsentDialog) {
-      const int index = PreferencesMenu().IndexOfCaption(kPrefUsageData);
-      if (index >= 0) SaveDataCollectPref(PreferencesMenu().Item(index).Checked);
+      // Without the window the click itself is the user's choice.
+      TPreferencesMenu& menu = PreferencesMenu();
+      const int index = menu.IndexOfCaption(kPrefUsageData);
+      if (index >= 0) {
+        const bool allowed = !menu.Item(index).Checked;
+        menu.SetChecked(index, allowed);
+        SaveDataCollectPref(allowed);
+      }
       SetConsentAsked(true);
       return;
     }

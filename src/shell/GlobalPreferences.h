@@ -49,8 +49,8 @@ class TPreferencesMenu {
   int Add(const std::string& caption, bool checked);
   void SetChecked(int index, bool checked);
   void SetEnabled(int index, bool enabled);
-  // A click on an item: automatic checking flips its mark, then the usage-data item opens the consent
-  // settings and every other item enables all items.
+  // A click on an item: the usage-data item opens the consent settings with its mark unchanged; every other
+  // item flips its mark (automatic checking) and enables all items.
   void Click(int index);
   // Called after every change of the items; one listener (the main window's menu).
   void SetOnChanged(TChanged onChanged) { FOnChanged = std::move(onChanged); }
@@ -106,8 +106,8 @@ bool GetConsentAsked();
 void SetConsentAsked(bool asked);
 // Once per run: asks for consent unless the user's answer is recorded; sets ConsentAsked.
 void CheckDataCollectionConsent();
-// The usage-data item was clicked: the consent settings open; without the dialog the item's new mark is
-// recorded as the user's answer.
+// The usage-data item was clicked: the consent settings open; without the dialog the item's mark flips and
+// is recorded as the user's answer.
 void EditDataCollectionConsent();
 
 }  // namespace kest

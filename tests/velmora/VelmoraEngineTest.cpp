@@ -301,18 +301,25 @@ TEST_F(VelmoraRun, FailuresEndWithTheirMessages) {
     EXPECT_EQ(log[log.Count() - 1],
               "Error when executing the Kest ESL linker: failed to retrieve results files");
   }
-  {
-    setenv("KEST_TOBREL_PATH", "/nonexistent/Tobrel", 1);
+  // Without the program the run says so and names the setting that finds it.
+  const std::string standIn = getenv("KEST_TOBREL_PATH");
+  for (const char* setting : {"/nonexistent/Tobrel", ""}) {
+    SCOPED_TRACE(setting);
+    setenv("KEST_TOBREL_PATH", setting, 1);
     const std::string path = getenv("PATH");
     setenv("PATH", "/nonexistent", 1);
     auto t = MakeRun();
     RunToEnd(*t);
     setenv("PATH", path.c_str(), 1);
-    EXPECT_EQ(t->Messages(),
-              std::vector<std::string>{"ESL execution directory was not initialized properly"});
+    ASSERT_EQ(t->Messages().size(), 1u);
+    const std::string said = t->Messages()[0];
+    EXPECT_EQ(said.rfind("The Tobrel program was not found: ", 0), 0u) << said;
+    EXPECT_NE(said.find("Set KEST_TOBREL_PATH to the path of the Tobrel program."), std::string::npos) << said;
+    if (*setting) EXPECT_NE(said.find(setting), std::string::npos) << said;
     const TStringList log = t->GetLog();
-    EXPECT_EQ(log[log.Count() - 1], "Required ESL resources are missing. Please try reinstalling Kest.");
+    EXPECT_EQ(log[log.Count() - 1], said);
   }
+  setenv("KEST_TOBREL_PATH", standIn.c_str(), 1);
   EXPECT_THROW(TVelmoraLinkerThread::CreateForFastaFiles(kEslSegments, "x"), std::exception);
   try {
     TVelmoraLinkerThread::CreateForSegments(kEslDomains, 5, nullptr);

@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/ui/KeepAboveOwner.h"
+
 namespace kest {
 
 namespace {
@@ -69,14 +71,17 @@ TPleaseWaitDlg::~TPleaseWaitDlg() {
 
 void TPleaseWaitDlg::ApplyFlags() {
   const bool shown = isVisible();
-  Qt::WindowFlags flags =
-      Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint;
+  // In front of its owner only (KeepAboveOwner, on show), so that questions and menus come above it.
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   if (FShowCancel) flags |= Qt::WindowCloseButtonHint;
   setWindowFlags(flags);
-  if (shown) show();
+  if (!shown) return;
+  KeepAboveOwner(this, true, FOwnerWindow);
+  show();
 }
 
 void TPleaseWaitDlg::Show() {
+  KeepAboveOwner(this, true, FOwnerWindow);
   show();
   raise();
 }
@@ -91,6 +96,7 @@ void TPleaseWaitDlg::Close() {
 }
 
 void TPleaseWaitDlg::SetVisible(bool on) {
+  if (on) KeepAboveOwner(this, true, FOwnerWindow);
   setVisible(on);
 }
 

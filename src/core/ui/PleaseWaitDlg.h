@@ -1,6 +1,7 @@
 #pragma once
 // The please-wait window: a message panel, a Cancel button and a bar, kept in front of other windows.
 #include <QDialog>
+#include <QPointer>
 
 #include "core/PleaseWait.h"
 #include "core/UIServices.h"
@@ -48,6 +49,8 @@ class TPleaseWaitDlg : public QDialog, public IPleaseWaitView {
   void reject() override;
 
  private:
+  // The window it is kept in front of (not owned).
+  QPointer<QWidget> FOwnerWindow;
   void ApplyFlags();
   QLabel* FStringDispPanel = nullptr;
   QPushButton* FCancelBtn = nullptr;

@@ -28,6 +28,7 @@
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
 #include "core/VersionInfo.h"
+#include "core/ui/KeepAboveOwner.h"
 
 namespace kest {
 
@@ -150,8 +151,9 @@ class TRuntimeProgressDlg::TGaugeFace : public IProgressGauge {
 TRuntimeProgressDlg::TRuntimeProgressDlg(TRuntimeProgress& owner, QWidget* parent)
     : QDialog(parent), FOwner(owner) {
   setObjectName(QStringLiteral("RuntimeProgressDlg"));
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowStaysOnTopHint);
+  // In front of its owner only (KeepAboveOwner): a window on top of everything would cover the message
+  // that ends its run.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
   setModal(false);
   BuildControls();
   FGaugeFace = std::make_unique<TGaugeFace>(FGauge);
@@ -268,18 +270,13 @@ void TRuntimeProgressDlg::BuildControls() {
     FitHeight();
     update();
   });
-  connect(FStayInFront, &QCheckBox::toggled, this, [this](bool on) {
-    FChangingFlags = true;
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    if (shown) show();
-    FChangingFlags = false;
-  });
+  connect(FStayInFront, &QCheckBox::toggled, this, [this](bool on) { KeepAboveOwner(this, on, FOwnerWindow); });
   connect(FPages, &QTabWidget::currentChanged, this, [this] { FitHeight(); });
 }
 
 void TRuntimeProgressDlg::Show() {
   FClosed = false;
+  KeepAboveOwner(this, FStayInFront->isChecked(), FOwnerWindow);
   show();
   raise();
   activateWindow();
@@ -287,6 +284,7 @@ void TRuntimeProgressDlg::Show() {
 
 void TRuntimeProgressDlg::MakeVisible() {
   FClosed = false;
+  KeepAboveOwner(this, FStayInFront->isChecked(), FOwnerWindow);
   setVisible(true);
 }
 
@@ -316,12 +314,12 @@ void TRuntimeProgressDlg::ProcessMessages() {
 
 void TRuntimeProgressDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous() && !FChangingFlags) FormShow();
+  if (!event->spontaneous()) FormShow();
 }
 
 void TRuntimeProgressDlg::hideEvent(QHideEvent* event) {
   QDialog::hideEvent(event);
-  if (!event->spontaneous() && !FChangingFlags) FormHide();
+  if (!event->spontaneous()) FormHide();
 }
 
 void TRuntimeProgressDlg::closeEvent(QCloseEvent* event) {

@@ -2,6 +2,7 @@
 // The window of a run-time progress object: the percent gauge with extra bars, the Stop button, and the
 // run status, analysis options and command-line output pages.
 #include <QDialog>
+#include <QPointer>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,6 +119,8 @@ class TRuntimeProgressDlg : public QDialog, public IRuntimeProgressView, public 
   void reject() override;
 
  private:
+  // The window it is kept in front of (not owned).
+  QPointer<QWidget> FOwnerWindow;
   class TGaugeFace;
 
   void BuildControls();
@@ -164,7 +167,6 @@ class TRuntimeProgressDlg : public QDialog, public IRuntimeProgressView, public 
   bool FMarqueeMode = false;
   bool FStatusTimerWanted = false;
   bool FExternalProcessMode = false;
-  bool FChangingFlags = false;
   bool FClosed = false;
   int FGaugeAreaHeight = 0;
   int FPanelCount = 0;

@@ -102,7 +102,8 @@ TDataCollectionSettingsForm::TDataCollectionSettingsForm(QWidget* parent) : QDia
   auto* radios = new QHBoxLayout(AllowCollectionRadioGrp);
   YesRadio = new QRadioButton(QStringLiteral("Yes"), AllowCollectionRadioGrp);
   NoRadio = new QRadioButton(QStringLiteral("No"), AllowCollectionRadioGrp);
-  YesRadio->setChecked(true);
+  // Nothing is shared until the user says yes.
+  NoRadio->setChecked(true);
   radios->addWidget(YesRadio);
   radios->addWidget(NoRadio);
   radios->addStretch(1);
@@ -133,9 +134,25 @@ TDataCollectionSettingsForm::TDataCollectionSettingsForm(QWidget* parent) : QDia
   SetDlgImageIndex(SaveAction, 5);
   ToolBar->addAction(SaveAction);
   addAction(SaveAction);
+  CancelAction = new QAction(QStringLiteral("Cancel"), this);
+  CancelAction->setObjectName(QStringLiteral("CancelAction"));
+  SetDlgImageIndex(CancelAction, kDlgImageCancel);
+  ToolBar->addAction(CancelAction);
+  addAction(CancelAction);
+  CancelAction->setVisible(false);
   KeepToolbarCentred(ToolBar, 8);
   layout->addWidget(bottom);
   connect(SaveAction, &QAction::triggered, this, [this] { SaveActionExecute(); });
+  connect(CancelAction, &QAction::triggered, this, [this] { reject(); });
+}
+
+void TDataCollectionSettingsForm::SetCancelAllowed(bool allowed) {
+  FCancelAllowed = allowed;
+  CancelAction->setVisible(allowed);
+}
+
+void TDataCollectionSettingsForm::reject() {
+  if (FCancelAllowed) QDialog::reject();
 }
 
 QCheckBox* TDataCollectionSettingsForm::Box(const std::string& key) const {
@@ -153,7 +170,7 @@ void TDataCollectionSettingsForm::SetCollectionAllowed(bool allowed) {
 }
 
 void TDataCollectionSettingsForm::closeEvent(QCloseEvent* e) {
-  if (FSaved)
+  if (FSaved || FCancelAllowed)
     QDialog::closeEvent(e);
   else
     e->ignore();
@@ -271,11 +288,12 @@ void TDataCollectionSettingsForm::UpdateOptInFiles(bool allowed) {
 }
 
 void TDataCollectionSettingsForm::SaveActionExecute() {
-  if (!HasDemographicsChoice()) {
+  const bool allowed = YesRadio->isChecked();
+  // A "No" needs no more than itself.
+  if (allowed && !HasDemographicsChoice()) {
     UI().ShowMessage("Please select at least 1 \"Demographics\" item");
     return;
   }
-  const bool allowed = YesRadio->isChecked();
   try {
     SaveDataCollectPref(allowed);
     SaveUserType(GetUserType());
@@ -291,12 +309,15 @@ void TDataCollectionSettingsForm::SaveActionExecute() {
 
 void InstallDataCollectionSettingsForm(QWidget* mainWindow) {
   QPointer<QWidget> parent(mainWindow);
-  // The menu item has already flipped its mark when this runs, so the recorded answer is what is shown.
+  // The recorded answer is what is shown; the menu's mark follows the window's saved choice only.
   SetDataCollectionSettingsDialog([parent](bool) {
     if (SessionTestMode()) return;
     TDataCollectionSettingsForm form(parent.data());
-    if (Exists(GetPrivateDir() + kDataCollectPrefsFile))
+    // Once an answer is recorded the window may be left without changing it.
+    if (RecordedDataCollectAnswer() != dcaNone) {
       form.SetCollectionAllowed(RecordedDataCollectAnswer() == dcaAllowed);
+      form.SetCancelAllowed(true);
+    }
     form.exec();
   });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The usage-data consent window: whether anonymous usage data may be collected and which demographic
-// statements apply. Shown on the first start and from the preferences menu; the only way out is Save.
+// statements apply. Shown on the first start, where the only way out is Save, and from the preferences menu,
+// where Cancel leaves the recorded answer as it was.
 #include <QDialog>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ class TDataCollectionSettingsForm : public QDialog {
   explicit TDataCollectionSettingsForm(QWidget* parent = nullptr);
 
   void SetCollectionAllowed(bool allowed);
+  void SetCancelAllowed(bool allowed);
   void SaveActionExecute();
   std::string GetUserType() const;
   bool HasDemographicsChoice() const;
@@ -36,6 +38,7 @@ class TDataCollectionSettingsForm : public QDialog {
   QGroupBox* DemographicsGroup = nullptr;
   QToolBar* ToolBar = nullptr;
   QAction* SaveAction = nullptr;
+  QAction* CancelAction = nullptr;
   // The sixteen boxes in the order of the JSON keys.
   std::vector<QCheckBox*> Boxes;
   QCheckBox* Box(const std::string& key) const;
@@ -43,7 +46,7 @@ class TDataCollectionSettingsForm : public QDialog {
   std::string LastError;
 
  protected:
-  void reject() override {}
+  void reject() override;
   void closeEvent(QCloseEvent* e) override;
   void showEvent(QShowEvent* e) override;
 
@@ -51,6 +54,7 @@ class TDataCollectionSettingsForm : public QDialog {
   void FormActivate();
   bool Updating = false;
   bool FSaved = false;
+  bool FCancelAllowed = false;
 };
 
 // The JSON keys of the boxes, in order.

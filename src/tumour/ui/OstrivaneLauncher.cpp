@@ -124,7 +124,12 @@ void ProcessOstrivaneCommand(TDistTreeDlgOption /*operation*/, TProcessPack& req
     info.InitialUsrOperation = dtdoFindClones;
     PrepareActiveDataForParsimony(info);
     info.InitialUsrOperation = dtdoMPTree;
-    if (info.NoOfSites < 1) RaiseErrorMessage(kHelpNoCommonSites, NoCommonSitesMessage("No common sites found.  "));
+    // A refusal ends the run: its progress window goes before the warning is shown, never above it.
+    const auto refuse = [&run](int helpContext, const std::string& message) {
+      run.Progress->Hide();
+      RaiseErrorMessage(helpContext, message);
+    };
+    if (info.NoOfSites < 1) refuse(kHelpNoCommonSites, NoCommonSitesMessage("No common sites found.  "));
     // Fewer than four sequences never have an informative site: the samples' count is checked first.
     if (info.NoOfSeqs < 4) {
       // The alignment holds one sequence per SNV pattern (a sample without SNVs is the normal one's): enough
@@ -132,24 +137,24 @@ void ProcessOstrivaneCommand(TDistTreeDlgOption /*operation*/, TProcessPack& req
       const TOstrivaneMainForm* module = OstrivaneMainForm();
       const int32_t samples = module && module->Profiles ? module->Profiles->Count() : 0;
       if (samples >= 3)
-        RaiseErrorMessage(
+        refuse(
             kHelpTooFewSamples,
             Format("The %d samples show only %d distinct SNV pattern(s) besides the normal "
                    "sequence (samples with the same pattern count once); at least 3 are needed for "
                    "the Ostrivane analysis",
                    samples, info.NoOfSeqs - 1));
-      RaiseErrorMessage(kHelpTooFewSamples, "At least four samples are needed for the Ostrivane analysis");
+      refuse(kHelpTooFewSamples, "At least four samples are needed for the Ostrivane analysis");
     }
-    if (info.NoOfInfoSites < 1) RaiseErrorMessage(kHelpNoCommonSites, "There are no parsimony informative sites");
+    if (info.NoOfInfoSites < 1) refuse(kHelpNoCommonSites, "There are no parsimony informative sites");
     run.Progress->UpdateRunStatusInfo("No. of Sites", IntToStr(info.NoOfSites));
     info.SetMyOriTreeList(std::make_unique<TTreeList>());
     if (!request.SettingsOnly) info.SetProcessPack(nullptr);
     if (pack.DoesContain(ttBootstrap)) {
       info.MyBootPartitions = std::make_unique<TPartitionList>(info.NoOfSeqs, 0, false);
       run.Progress->UpdateRunStatusInfo("Status", "Bootstrapping for MP trees");
-      NotImplementedBootstrap();
-      run.Progress->Hide();
+      // The run ends here: its window goes before the message says why.
       run.Free();
+      NotImplementedBootstrap();
       return;
     }
     run.Progress->UpdateRunStatusInfo("Status", "Searching for MP trees");

@@ -37,7 +37,8 @@ TEST_F(PleaseWaitDlg, TheObjectDrivesItsWindow) {
   EXPECT_EQ(dlg->windowTitle().toStdString(), "PROGRESS");
   EXPECT_EQ(dlg->StringDispPanel()->text().toStdString(), "PLEASE WAIT...");
   EXPECT_TRUE(dlg->StringDispPanel()->font().italic());
-  EXPECT_TRUE(dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  // In front of the window it works for, not of every window.
+  EXPECT_FALSE(dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_EQ(dlg->ProgressBar1()->value(), 0);
 
   wait.SetCaption("Please Wait...");

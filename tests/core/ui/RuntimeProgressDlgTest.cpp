@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -12,7 +13,9 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <QToolButton>
 #include <atomic>
 #include <cstdlib>
@@ -314,9 +317,16 @@ TEST_F(RuntimeProgressDlg, DetailsPagesAndTheCommandLinePage) {
   EXPECT_EQ(dlg.windowTitle().toStdString(), VersionCaptionPrefix() + ": Progress");
   EXPECT_TRUE(dlg.DetailsButton()->isChecked());
   EXPECT_TRUE(dlg.StayInFrontBox()->isChecked());
-  EXPECT_TRUE(dlg.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  // In front of the window it reports for, not of every window: messages and menus must come above it.
+  EXPECT_FALSE(dlg.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_FALSE(dlg.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+  QMainWindow owner;
+  owner.show();
+  owner.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
   progress.Show();
+  ASSERT_NE(dlg.windowHandle(), nullptr);
+  EXPECT_EQ(dlg.windowHandle()->transientParent(), owner.windowHandle());
   const int expanded = dlg.height();
   progress.CollapseDetails();
   EXPECT_FALSE(dlg.Pages()->isVisible());
@@ -325,8 +335,10 @@ TEST_F(RuntimeProgressDlg, DetailsPagesAndTheCommandLinePage) {
   dlg.DetailsButton()->click();
   EXPECT_TRUE(dlg.Pages()->isVisible());
   progress.SetKeepOnTop(false);
-  EXPECT_FALSE(dlg.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(dlg.windowHandle()->transientParent(), nullptr);
   EXPECT_TRUE(dlg.isVisible());
+  progress.SetKeepOnTop(true);
+  EXPECT_EQ(dlg.windowHandle()->transientParent(), owner.windowHandle());
 
   // The command-line page: offered only in external-process mode; the activity line stays last.
   EXPECT_FALSE(dlg.Pages()->isTabVisible(2));

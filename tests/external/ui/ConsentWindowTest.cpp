@@ -44,6 +44,12 @@ void Save(TDataCollectionSettingsForm* f) {
   QTest::mouseClick(f->ToolBar->widgetForAction(f->SaveAction), Qt::LeftButton);
 }
 
+// The window's Cancel, when it offers one.
+QAction* Cancel(TDataCollectionSettingsForm* f) {
+  QAction* a = f->findChild<QAction*>(QStringLiteral("CancelAction"));
+  return a && a->isVisible() ? a : nullptr;
+}
+
 class ConsentWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -108,12 +114,16 @@ TEST_F(ConsentWindow, FirstStartAndThePreferencesMenu) {
     shown = true;
     EXPECT_FALSE(f->windowFlags() & Qt::WindowCloseButtonHint) << "no close button";
     EXPECT_TRUE(f->windowTitle().endsWith(": Data Collection Settings"));
-    EXPECT_TRUE(f->YesRadio->isChecked());
+    EXPECT_TRUE(f->NoRadio->isChecked()) << "the default answer shares nothing";
+    EXPECT_FALSE(f->YesRadio->isChecked());
     EXPECT_FALSE(f->HasDemographicsChoice());
+    EXPECT_EQ(Cancel(f), nullptr) << "the first start has only Save";
     test::SaveScreenshot(f, "consent_window");
     f->close();
     EXPECT_TRUE(f->isVisible()) << "only Save closes it";
     test::RecordingUI().Clear();
+    // A yes asks who the user is.
+    test::ClickMark(f->YesRadio);
     Save(f);
     EXPECT_EQ(test::RecordingUI().LastText(), "Please select at least 1 \"Demographics\" item");
     EXPECT_TRUE(f->isVisible());
@@ -205,6 +215,74 @@ TEST_F(ConsentWindow, FirstStartAndThePreferencesMenu) {
   AwaitRequests(1);
   EXPECT_EQ(Private("prefsSaved.txt"), saved);
   EXPECT_EQ(Paths(), std::vector<std::string>{"/current_release/uploadDemographics.php"});
+}
+
+// "No" closes the first start's window with nothing more; later the preferences command changes nothing
+// while its window is open, and Cancel leaves the answer as it was.
+TEST_F(ConsentWindow, NoNeedsNothingMoreAndOnlyASavedChoiceChangesConsent) {
+  bool shown = false;
+  test::WhenModal<TDataCollectionSettingsForm>([&](TDataCollectionSettingsForm* f) {
+    shown = true;
+    EXPECT_TRUE(f->NoRadio->isChecked());
+    Save(f);
+    if (f->isVisible()) {
+      ADD_FAILURE() << "No did not close the window: " << test::RecordingUI().LastText();
+      f->done(QDialog::Rejected);
+    }
+  });
+  Form = std::make_unique<TKestForm>(QStringList{"kest"});
+  Form->show();
+  Form->activateWindow();
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return shown && !QApplication::activeModalWidget(); }, 10000));
+  EXPECT_EQ(Private("KestDataCollectPrefs.txt"), "disallowed\n");
+  EXPECT_EQ(Private("userType.txt"), "OTHER_UNDEFINED\n");
+  AwaitFile("optedOut.txt");
+  AwaitRequests(1);
+  EXPECT_TRUE(server.Requests().empty()) << ::testing::PrintToString(Paths());
+
+  const auto usageMark = [this] {
+    bool checked = false;
+    std::string value;
+    EXPECT_TRUE(GetGlobalPreference(kPrefUsageData, checked, value));
+    auto* menu = Form->findChild<QMenu*>(QStringLiteral("PreferencesPopupMenu"));
+    for (QAction* a : menu->actions())
+      if (a->text() == QString::fromLatin1(kPrefUsageData)) EXPECT_EQ(a->isChecked(), checked);
+    return checked;
+  };
+  const auto cancel = [](TDataCollectionSettingsForm* f) {
+    QAction* a = Cancel(f);
+    if (!a) {
+      ADD_FAILURE() << "no Cancel";
+      f->done(QDialog::Rejected);
+      return;
+    }
+    QTest::mouseClick(f->ToolBar->widgetForAction(a), Qt::LeftButton);
+  };
+  struct TStep {
+    const char* Name;
+    bool Before;  // the mark while the window is open
+    bool Yes;     // the choice made in the window
+    bool Saved;   // Save (else Cancel)
+    const char* Recorded;
+  };
+  for (const TStep& step : {TStep{"yes, cancelled", false, true, false, "disallowed\n"},
+                            TStep{"yes, saved", false, true, true, "allowed\n"},
+                            TStep{"no, cancelled", true, false, false, "allowed\n"}}) {
+    SCOPED_TRACE(step.Name);
+    FromPreferencesMenu([&](TDataCollectionSettingsForm* f) {
+      EXPECT_EQ(usageMark(), step.Before) << "changed before the window's choice";
+      EXPECT_EQ(RecordedDataCollectAnswer(), step.Before ? dcaAllowed : dcaDisallowed);
+      test::ClickMark(step.Yes ? f->YesRadio : f->NoRadio);
+      if (step.Yes && !f->HasDemographicsChoice()) Tick(f, {"declined"});
+      if (step.Saved)
+        Save(f);
+      else
+        cancel(f);
+      EXPECT_FALSE(f->isVisible());
+    });
+    EXPECT_EQ(Private("KestDataCollectPrefs.txt"), step.Recorded);
+    EXPECT_EQ(usageMark(), std::string(step.Recorded) == "allowed\n");
+  }
 }
 
 TEST_F(ConsentWindow, ADemographicsFileMissingAKeyLoadsTheBoxesReadBeforeIt) {

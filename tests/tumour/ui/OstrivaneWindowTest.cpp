@@ -39,6 +39,7 @@
 #include "results/ProcessTreeCmds.h"
 #include "support/ScriptedAnalysisOptions.h"
 #include "core/ui/QtTestUI.h"
+#include "core/ui/RuntimeProgressDlg.h"
 #include "treedraw/TreeBox.h"
 #include "explorers/ui/SeqDataExplorer.h"
 #include "tree/TreeList.h"
@@ -936,7 +937,28 @@ class OstrivaneRun : public OstrivaneWindow {
     ClickNode(form, form->InferClonesNode);
   }
 
-  test::TAnsweringQtUI UI;  // worker threads reach the GUI thread through Qt
+  // Counts the progress windows still shown when a message that ends a run comes.
+  struct TProgressWatchingUI : test::TAnsweringQtUI {
+    int ProgressUnderMessages = 0;
+    void Watch() {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<TRuntimeProgressDlg*>(w) && w->isVisible()) ++ProgressUnderMessages;
+    }
+    void ShowMessage(const std::string& msg) override {
+      Watch();
+      TAnsweringQtUI::ShowMessage(msg);
+    }
+    void ShowErrorMessage(const std::string& msg) override {
+      Watch();
+      TAnsweringQtUI::ShowErrorMessage(msg);
+    }
+    int MessageDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
+                   const TMsgDlgButtons& buttons, TMsgDlgBtn defaultButton, int helpContext = 0) override {
+      Watch();
+      return TAnsweringQtUI::MessageDlg(caption, msg, type, buttons, defaultButton, helpContext);
+    }
+  };
+  TProgressWatchingUI UI;  // worker threads reach the GUI thread through Qt
   test::TScriptedOptions Options;
   QList<QWidget*> Before;
   int ModuleDialogs = 0;
@@ -1005,6 +1027,7 @@ class OstrivaneRefusal : public OstrivaneRun {
     ASSERT_TRUE(test::ProcessEventsUntil([&] { return !Messages().empty(); }, 20000));
     EXPECT_EQ(Messages(), "dialog: " + message + "\n");
     EXPECT_EQ(RecordingUI().Log().back().HelpContext, helpContext);
+    EXPECT_EQ(UI.ProgressUnderMessages, 0) << "the refusal is shown over the run's progress window";
     EXPECT_EQ(NewExplorer(), nullptr);
     EXPECT_EQ(TKESTThread::FreeOnTerminateCount(), 0);
   }
@@ -1038,6 +1061,7 @@ TEST_F(OstrivaneRun, BootstrapIsRefusedAndStartsNoThread) {
   InferClones(form, test::DataPath("tumour/pure-reads.txt").string());
   ASSERT_TRUE(test::ProcessEventsUntil([&] { return !Messages().empty(); }, 20000));
   EXPECT_EQ(Messages(), "message: Bootstrap is not implemented for Ostrivane\n");
+  EXPECT_EQ(UI.ProgressUnderMessages, 0) << "the refusal is shown over the run's progress window";
   EXPECT_EQ(TKESTThread::FreeOnTerminateCount(), 0);
   // With no run, a window could come only from what the refusal queued.
   QCoreApplication::processEvents();

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -25,9 +26,12 @@
 #include "core/KESTThread.h"
 #include "core/PascalRtl.h"
 #include "core/ui/QtTestUI.h"
+#include "core/ui/RuntimeProgressDlg.h"
+#include "core/ui/UIServicesQt.h"
 #include "explorers/ui/EditorForm.h"
 #include "external/TobrelLinker.h"
 #include "external/ui/VelmoraOptionsDlg.h"
+#include "support/ModalDriver.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
 #include "treedraw/TreeBox.h"
@@ -159,8 +163,11 @@ class VelmoraWindows : public ::testing::Test {
   struct TStandIn {
     fs::path Argv = test::MakeTempDir("argv") / "argv.json";
     fs::path ModeFile = Argv.parent_path() / "mode";
+    // The setting names a link to the stand-in, so that a test can take the program away.
+    fs::path Program = Argv.parent_path() / "Tobrel";
     TStandIn() {
-      setenv("KEST_TOBREL_PATH", test::DataPath("velmora/tobrel_standin.py").c_str(), 1);
+      fs::create_symlink(fs::absolute(test::DataPath("velmora/tobrel_standin.py")), Program);
+      setenv("KEST_TOBREL_PATH", Program.c_str(), 1);
       setenv("TOBREL_STANDIN_ARGV", Argv.c_str(), 1);
       setenv("TOBREL_STANDIN_MODE_FILE", ModeFile.c_str(), 1);
       unsetenv("TOBREL_STANDIN_MODE");
@@ -412,6 +419,51 @@ TEST_F(VelmoraWindows, FailedAndStoppedRunsSayWhy) {
   QTest::mouseClick(stop.data(), Qt::LeftButton);
   ASSERT_TRUE(test::ProcessEventsUntil([&] { return !Messages().empty(); }, 15000));
   EXPECT_EQ(Messages(), std::vector<std::string>{"Velmora calculation has been cancelled"});
+}
+
+// Without the program the run ends with a message that names it and its setting, shown by the real
+// message box with the run's progress window gone (nothing left counting, nothing kept above the message).
+TEST_F(VelmoraWindows, WithoutTobrelTheMessageSaysSoOverNoProgressWindow) {
+  fs::remove(StandIn.Program);
+  TQtUIServices real;
+  IUIServices* scripted = SetUIServices(&real);
+  struct {
+    bool Seen = false;
+    std::string Text;
+    int ProgressShown = 0, Counting = 0, OnTop = 0;
+  } at;
+  test::WhenModal<QMessageBox>(
+      [&](QMessageBox* box) {
+        at.Seen = true;
+        at.Text = box->text().toStdString();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+          if (w == box || !w->isVisible()) continue;
+          if (w->windowFlags() & Qt::WindowStaysOnTopHint) ++at.OnTop;
+          if (auto* p = qobject_cast<TRuntimeProgressDlg*>(w)) {
+            ++at.ProgressShown;
+            if (p->RuntimeTimer()->isActive()) ++at.Counting;
+          }
+        }
+        test::SaveScreenshot(box, "velmora_without_tobrel");
+        box->accept();
+      },
+      20000);
+  TEslOptionsDlg* d = ShowVelmoraOptions(Request(), [this](TKESTThread& t) { Form.VelmoraDone(t); });
+  TypeInto(d->VelmoraFastaDirectoryEdit, Genes().string());
+  if (!d->VelmoraDnaCheckBox->isChecked()) test::ClickMark(d->VelmoraDnaCheckBox);
+  ClickAction(d->ToolBar, d->LaunchAction);
+  const bool ended = test::ProcessEventsUntil([&] { return at.Seen && !QApplication::activeModalWidget(); }, 20000);
+  SetUIServices(scripted);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(at.Text, "Exception in Velmora thread done procedure: The Tobrel program was not found: the setting "
+                     "KEST_TOBREL_PATH names \"" +
+                         StandIn.Program.string() +
+                         "\", which is not an executable program. Set KEST_TOBREL_PATH to the path of the "
+                         "Tobrel program.");
+  EXPECT_EQ(at.ProgressShown, 0);
+  EXPECT_EQ(at.Counting, 0);
+  EXPECT_EQ(at.OnTop, 0);
+  EXPECT_EQ(Form.VelmoraResultCount(), 0);
 }
 
 }  // namespace
