@@ -16,15 +16,19 @@ namespace {
 constexpr const char* kDlgImageProperty = "dlgImageIndex";
 class TToolbarCentrer : public QObject {
  public:
-  TToolbarCentrer(QToolBar* toolbar, int margin) : QObject(toolbar), FToolbar(toolbar), FMargin(margin) {}
+  TToolbarCentrer(QToolBar* toolbar, int margin, bool fitWidth)
+      : QObject(toolbar), FToolbar(toolbar), FMargin(margin), FFitWidth(fitWidth) {}
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Resize || event->type() == QEvent::Show ||
         event->type() == QEvent::LayoutRequest) {
       if (FBusy || FToolbar->isHidden()) return false;
       FBusy = true;
       QWidget* panel = FToolbar->parentWidget();
-      const int height = FToolbar->sizeHint().height();
-      if (panel->minimumHeight() != height + FMargin) panel->setMinimumHeight(height + FMargin);
+      const QSize hint = FToolbar->sizeHint();
+      if (panel->minimumHeight() != hint.height() + FMargin) panel->setMinimumHeight(hint.height() + FMargin);
+      // The panel has no layout: without this the dialog may open narrower than its buttons.
+      if (FFitWidth && panel->minimumWidth() != hint.width() + FMargin)
+        panel->setMinimumWidth(hint.width() + FMargin);
       CentreToolbar(FToolbar);
       FToolbar->move(FToolbar->x(), (panel->height() - FToolbar->height()) / 2);
       FBusy = false;
@@ -35,6 +39,7 @@ class TToolbarCentrer : public QObject {
  private:
   QToolBar* FToolbar;
   int FMargin;
+  bool FFitWidth;
   bool FBusy = false;  // moving and resizing the toolbar sends events of its own
 };
 
@@ -92,6 +97,11 @@ void ApplyButtonPictures(QToolBar* toolbar, const QVector<QPixmap>& normal, cons
   }
   toolbar->setIconSize(size);
   toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  // An action without a picture of its own (a dialog's extra button) keeps its caption, not a blank button.
+  for (QAction* action : toolbar->actions())
+    if (action->icon().isNull())
+      if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(action)))
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
 }
 
 void ApplyDlgButtonPictures(QToolBar* toolbar) {
@@ -110,13 +120,19 @@ void CentreToolbar(QToolBar* toolbar) {
   }
 }
 
-void KeepToolbarCentred(QToolBar* toolbar, int margin) {
+namespace {
+void KeepCentred(QToolBar* toolbar, int margin, bool fitWidth) {
   if (!toolbar || !toolbar->parentWidget()) return;
   toolbar->parentWidget()->setMinimumHeight(toolbar->sizeHint().height() + margin);
-  auto* centrer = new TToolbarCentrer(toolbar, margin);
+  auto* centrer = new TToolbarCentrer(toolbar, margin, fitWidth);
   toolbar->parentWidget()->installEventFilter(centrer);
   // New pictures change the toolbar's own size.
   toolbar->installEventFilter(centrer);
+}
+}  // namespace
+
+void KeepToolbarCentred(QToolBar* toolbar, int margin) {
+  KeepCentred(toolbar, margin, false);
 }
 
 TDlgActions AddHelpCancelOkToolbar(QWidget* dialog, QBoxLayout* into) {
@@ -134,7 +150,8 @@ TDlgActions AddHelpCancelOkToolbar(QWidget* dialog, QBoxLayout* into) {
   const TDlgActions actions{toolbar, action("HelpAction", "&Help", QKeySequence(Qt::Key_F1), kDlgImageHelp),
                             action("CancelAction", "&Cancel", QKeySequence(Qt::Key_Escape), kDlgImageCancel),
                             action("OkAction", "&Ok", QKeySequence(QStringLiteral("Ctrl+S")), kDlgImageOk)};
-  KeepToolbarCentred(toolbar, 10);
+  // A dialog is never narrower than its buttons (an extra button and wide pictures could push OK out).
+  KeepCentred(toolbar, 10, true);
   dialog->installEventFilter(new TPicturesOnShow(toolbar));
   into->addWidget(panel);
   return actions;

@@ -30,6 +30,7 @@
 #include "alignment/ui/AlnProgress.h"
 #include "alignment/ui/ClustalOptionForm.h"
 #include "core/ProgressReceiver.h"
+#include "core/ui/DlgToolbar.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 #include "treedraw/ui/TreePictureFiles.h"
@@ -216,6 +217,35 @@ TEST_F(ClustalSetupDlgTest, TheSharedPanelSitsOnThePageOfTheDataKind) {
        {"DnaAlignmentHeader", "DnaMatrixHeader", "ProteinAlignmentHeader", "ProteinMatrixHeader"})
     EXPECT_EQ(Child<QWidget>(&dlg, header)->palette().color(QPalette::Window), QColor(0x16, 0xA2, 0xB1))
         << header;
+}
+
+TEST_F(ClustalSetupDlgTest, OpensWideEnoughForEveryButtonOfItsToolbar) {
+  // Button pictures as wide as the program's, which make the toolbar wider than the pages.
+  QPixmap picture(120, 36);
+  picture.fill(Qt::darkCyan);
+  const TDlgButtonPicturesSource old = SetDlgButtonPicturesSource(
+      [picture] { return TDlgButtonPictures{QVector<QPixmap>(5, picture), {}}; });
+  TClustalW c;
+  TClustalSetupDlg dlg;
+  dlg.SetClustalW(&c);
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  QApplication::processEvents();
+  SetDlgButtonPicturesSource(old);
+  auto* toolbar = Child<QToolBar>(&dlg, "ToolBar1");
+  ASSERT_NE(toolbar, nullptr);
+  for (const char* name : {"HelpAction", "CancelAction", "OkAction", "ResetAction"}) {
+    SCOPED_TRACE(name);
+    QWidget* button = toolbar->widgetForAction(Child<QAction>(&dlg, name));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    const QRect r(button->mapTo(&dlg, QPoint(0, 0)), button->size());
+    EXPECT_TRUE(dlg.rect().contains(r)) << r.x() << "+" << r.width() << " in " << dlg.width();
+    auto* tool = qobject_cast<QToolButton*>(button);
+    ASSERT_NE(tool, nullptr);
+    EXPECT_TRUE(!tool->icon().isNull() || tool->toolButtonStyle() != Qt::ToolButtonIconOnly)
+        << "a button with neither picture nor caption";
+  }
 }
 
 TEST_F(ClustalSetupDlgTest, OpeningTheGeneticCodeListAsksTheEditorAndShowsItsOneCode) {
