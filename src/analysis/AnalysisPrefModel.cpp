@@ -9,6 +9,7 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
+#include "shell/MultithreadedCalc.h"
 
 namespace kest {
 
@@ -2247,6 +2248,16 @@ void TAnalysisPrefModel::PanelValuesIntoRows() {
     row->FValue = static_cast<int>(std::lround(NumReplicates.Value));
   if (auto* row = dynamic_cast<TFloatAnalysisSetting*>(FindRow("Subsample size (%)")))
     row->FValue = PercentSites.Value;
+}
+
+IRunningAnalyses& ProgramRunningAnalyses() {
+  class TProgramRunning : public IRunningAnalyses {
+   public:
+    bool MultithreadedCalcRunning() const override { return MultithreadedCalcIsRunning(); }
+    int NumSingleThreadMLRuns() const override { return NumSingleThreadedMLAnalyses(); }
+  };
+  static TProgramRunning running;
+  return running;
 }
 
 }  // namespace kest

@@ -23,6 +23,8 @@ class IRunningAnalyses {
   virtual bool MultithreadedCalcRunning() const = 0;
   virtual int NumSingleThreadMLRuns() const = 0;
 };
+// The program's own counts, kept by the launchers and done handlers.
+IRunningAnalyses& ProgramRunningAnalyses();
 
 // The seven panels that edit a row in place of the grid's editors, in the dialog's order.
 enum TRowPanelKind {

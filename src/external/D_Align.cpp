@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "alignment/clustalw/ClustalW.h"
+#include "core/TextRoutines.h"
+#include "data/NativeTaxonName.h"
 #include "analysis/AnalysisLaunchers.h"
 #include "analysis/AnalysisSettings.h"
 #include "analysis/AnalysisSummary.h"
@@ -666,9 +668,14 @@ std::string NativeFileText(const TSequenceList& list, bool isCoding, const std::
   const char missing = dna ? 'N' : 'X';
   for (int32_t i = 0; i < list.Count(); ++i) {
     const TSequence& s = *list.GetItems(i);
-    std::string name = s.SeqName;
-    std::replace(name.begin(), name.end(), ' ', '_');
-    out << "#" << name;
+    // Blanks are written as underscores; a name that reading would change that way (it holds an
+    // underscore or another character the reader cleans) is quoted instead, so it reads back unchanged.
+    std::string name = Trim(s.SeqName);
+    std::string written = name;
+    std::replace(written.begin(), written.end(), ' ', '_');
+    std::string read = written;
+    CleanTaxonName(read);
+    out << "#" << (read == name ? written : NativeTaxonToken(name));
     if (!s.Description.empty()) out << " \"" << s.Description << "\"";
     out << "\n";
     std::string residues = s.GetSeqData();

@@ -86,6 +86,7 @@ void TWorkflowElement::RegisterForm(TResultForm form) {
   FResultForms.push_back(form);
   if (IWorkflowObservableForm* observable = WorkflowScreen().Observable(form))
     observable->AddFormObserver(this);
+  WorkflowScreen().Registered(form);
 }
 
 int TWorkflowElement::UnregisterForm(TResultForm form) {

@@ -72,6 +72,8 @@ class IWorkflowScreen {
   virtual IWorkflowObservableForm* Observable(TResultForm form) = 0;
   // Runs the call later on the GUI thread, after the current event.
   virtual void Post(std::function<void()> call) = 0;
+  // An element took the window as one of its results.
+  virtual void Registered(TResultForm) {}
 };
 // Installs the screen (not owned; nullptr restores the default, which knows no window and keeps posted
 // calls until RunPostedWorkflowCalls). Returns the previous one.

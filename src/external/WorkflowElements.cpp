@@ -3,6 +3,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "core/PrivateFolder.h"
 #include "data/D_InputSeqData.h"
 #include "external/WorkflowOptionsReader.h"
+#include "formats/InputDataPrompts.h"
 #include "results/ProcessTreeCmds.h"
 #include "shell/ActiveData.h"
 #include "shell/OpenDataFile.h"
@@ -25,6 +27,64 @@ namespace kest {
 namespace fs = std::filesystem;
 
 namespace {
+
+struct TDataAnswer {
+  bool HasType = false;
+  TInputDataChoice Type;
+  int Coding = -1;  // -1 not asked yet
+};
+std::map<std::string, TDataAnswer>& DataAnswers() {
+  static std::map<std::string, TDataAnswer> answers;
+  return answers;
+}
+
+// While a file opens, its remembered answers stand in for the questions; new answers are kept.
+class TRememberedAnswers {
+ public:
+  explicit TRememberedAnswers(const std::string& file) : FKey(Key(file)) {
+    FType = SetDataTypePrompt([this](TInputDataChoice& choice) {
+      TDataAnswer& a = DataAnswers()[FKey];
+      if (a.HasType) {
+        choice = a.Type;
+        return true;
+      }
+      // The question itself is the one installed before.
+      TDataTypePrompt mine = SetDataTypePrompt(FType);
+      const bool ok = AskInputDataOptions(choice);
+      SetDataTypePrompt(std::move(mine));
+      if (ok) {
+        a.HasType = true;
+        a.Type = choice;
+      }
+      return ok;
+    });
+    FCoding = SetCodingPrompt([this] {
+      TDataAnswer& a = DataAnswers()[FKey];
+      if (a.Coding >= 0) return a.Coding == 1;
+      TCodingPrompt mine = SetCodingPrompt(FCoding);
+      const bool coding = AskCodingData();
+      SetCodingPrompt(std::move(mine));
+      a.Coding = coding ? 1 : 0;
+      return coding;
+    });
+  }
+  ~TRememberedAnswers() {
+    SetDataTypePrompt(std::move(FType));
+    SetCodingPrompt(std::move(FCoding));
+  }
+  TRememberedAnswers(const TRememberedAnswers&) = delete;
+  TRememberedAnswers& operator=(const TRememberedAnswers&) = delete;
+
+ private:
+  static std::string Key(const std::string& file) {
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(fs::path(file), ec);
+    return ec ? file : p.string();
+  }
+  std::string FKey;
+  TDataTypePrompt FType;
+  TCodingPrompt FCoding;
+};
 
 void RemoveQuietly(const std::string& name) {
   if (name.empty()) return;
@@ -41,6 +101,10 @@ bool Applicable(const std::string& v) {
 }
 
 }  // namespace
+
+void ForgetWorkflowDataAnswers() {
+  DataAnswers().clear();
+}
 
 std::string NewWorkflowTempFile(const std::string& prefix, const std::string& extension) {
   static std::atomic<int> serial{0};
@@ -175,6 +239,7 @@ bool TAlignmentInputDataElement::Execute() {
   if (!FileExists(FileName)) throw EKestError("input alignment file not found");
   bool opened = false;
   try {
+    TRememberedAnswers remembered(FileName);
     opened = DoOpenDataFile(FileName, false);
   } catch (const std::exception&) {
     opened = false;
@@ -201,6 +266,7 @@ void TAlignmentInputDataElement::SetResult(TWorkflowResult obj) {
 bool TAlignmentInputDataElement::ShowResultForms() {
   if (!FileExists(FileName)) return false;
   try {
+    TRememberedAnswers remembered(FileName);
     return DoOpenDataFile(FileName, true);
   } catch (const std::exception&) {
     return false;

@@ -220,6 +220,10 @@ TWorkflowPresenters& WorkflowPresenters();
 // their element; installed once.
 void InstallWorkflowResultRouting();
 
+// A workflow's runs ask the data type and the coding of an input file once: later runs of the session
+// reuse the answers. The designer forgets them when it closes.
+void ForgetWorkflowDataAnswers();
+
 // A new file name in the private temporary folder: prefix, a serial number, the extension.
 std::string NewWorkflowTempFile(const std::string& prefix, const std::string& extension);
 

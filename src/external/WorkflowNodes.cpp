@@ -541,6 +541,54 @@ bool TGuiNodeList::HasIteratorNode() const {
                      [](const auto& p) { return dynamic_cast<TGuiInputIteratorNode*>(p.get()) != nullptr; });
 }
 
+namespace {
+// A node's box widened by the room its pins and arrows take.
+TNodeRect Footprint(const TNodeRect& b) {
+  return {b.Left - 30, b.Top - 10, b.Right + 30, b.Bottom + 10};
+}
+bool Intersect(const TNodeRect& a, const TNodeRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+}  // namespace
+
+bool TGuiNodeList::Overlaps(const TGuiWorkflowNode* node) const {
+  const TNodeRect mine = Footprint(node->Bounds);
+  for (const auto& n : FNodes)
+    if (n.get() != node && Intersect(mine, Footprint(n->Bounds))) return true;
+  return false;
+}
+
+void TGuiNodeList::PlaceAt(TGuiWorkflowNode* node, int left, int top) {
+  constexpr int kMinLeft = 20;
+  const auto put = [node](int x, int y) {
+    node->Bounds = {x, y, x + TGuiWorkflowNode::kWidth, y + TGuiWorkflowNode::kHeight};
+    node->Layout();
+  };
+  left = std::max(kMinLeft, left);
+  top = std::max(TopMargin, top);
+  put(left, top);
+  if (!Overlaps(node)) {
+    Changed();
+    return;
+  }
+  // The free cell nearest to the wanted place, on a grid of node-sized steps around it.
+  constexpr int kStepX = TGuiWorkflowNode::kWidth + 70, kStepY = TGuiWorkflowNode::kHeight + 30;
+  const int columns = std::max(1, Width > 0 ? Width / kStepX : 4) + 2;
+  int bestX = left, bestY = top;
+  long best = -1;
+  for (int row = -6; row <= 12; ++row)
+    for (int col = -columns; col <= columns; ++col) {
+      const int x = left + col * kStepX, y = top + row * kStepY;
+      if (x < kMinLeft || y < TopMargin) continue;
+      put(x, y);
+      if (Overlaps(node)) continue;
+      const long d = static_cast<long>(x - left) * (x - left) + static_cast<long>(y - top) * (y - top);
+      if (best < 0 || d < best) best = d, bestX = x, bestY = y;
+    }
+  put(bestX, bestY);
+  Changed();
+}
+
 void TGuiNodeList::SetSize(int width, int height) {
   Width = width;
   Height = height;

@@ -269,6 +269,12 @@ class TGuiNodeList {
   std::unique_ptr<TLongintList> GetInputIds(const TGuiWorkflowNode& node) const;
   // Moves the node to the end of the list (drawn on top).
   void BringToFront(TGuiWorkflowNode* node);
+  // Puts the node's box at (left, top) or, when it would cover another node there, at the nearest free
+  // place; never above TopMargin or left of the input pins' room.
+  void PlaceAt(TGuiWorkflowNode* node, int left, int top);
+  // True when the node's box with its pins covers another node's.
+  bool Overlaps(const TGuiWorkflowNode* node) const;
+  int TopMargin = 0;
 
   int PlaceX = 0, PlaceY = 0;
   bool ContainsCodingNuc = false;

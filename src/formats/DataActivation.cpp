@@ -204,7 +204,7 @@ TNewSequenceData BuildSequenceData(TSequenceSource& source, TRuntimeProgress* pr
   if (source.DataType == snNucleotide && source.AskCodingQuestion &&
       (source.Domains->NoOfDomains() < 2 || source.CodingAnswerForAllDomains)) {
     if (progress) progress->Hide();
-    if (AskYesNo("", "Protein-coding nucleotide sequence data?")) {
+    if (AskCodingData()) {
       if (source.CodingAnswerForAllDomains) {
         for (const auto& d : source.Domains->Items) {
           d->IsCoding = true;

@@ -18,6 +18,7 @@ constexpr int kProteinAnswer = mrNo;
 std::mutex FPromptMutex;
 TDataTypePrompt FDataTypePrompt;
 TGeneticCodePrompt FGeneticCodePrompt;
+TCodingPrompt FCodingPrompt;
 
 bool DefaultDataTypePrompt(TInputDataChoice& choice) {
   const int answer = UI().QuestionDlg(
@@ -64,6 +65,21 @@ TGeneticCodePrompt SetGeneticCodePrompt(TGeneticCodePrompt prompt) {
   std::lock_guard<std::mutex> lock(FPromptMutex);
   std::swap(FGeneticCodePrompt, prompt);
   return prompt;
+}
+
+TCodingPrompt SetCodingPrompt(TCodingPrompt prompt) {
+  std::lock_guard<std::mutex> lock(FPromptMutex);
+  std::swap(FCodingPrompt, prompt);
+  return prompt;
+}
+
+bool AskCodingData() {
+  TCodingPrompt prompt;
+  {
+    std::lock_guard<std::mutex> lock(FPromptMutex);
+    prompt = FCodingPrompt;
+  }
+  return prompt ? prompt() : AskYesNo("", "Protein-coding nucleotide sequence data?");
 }
 
 bool AskInputDataOptions(TInputDataChoice& choice) {

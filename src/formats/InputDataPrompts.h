@@ -30,6 +30,11 @@ using TGeneticCodePrompt = std::function<bool(TGeneticCodeChoice& choice)>;
 TDataTypePrompt SetDataTypePrompt(TDataTypePrompt prompt);
 TGeneticCodePrompt SetGeneticCodePrompt(TGeneticCodePrompt prompt);
 
+// Whether nucleotide data are protein-coding; the default asks "Protein-coding nucleotide sequence data?".
+using TCodingPrompt = std::function<bool()>;
+TCodingPrompt SetCodingPrompt(TCodingPrompt prompt);
+bool AskCodingData();
+
 bool AskInputDataOptions(TInputDataChoice& choice);
 bool AskGeneticCode(TGeneticCodeChoice& choice);
 

@@ -555,6 +555,9 @@ TEST(D_Align, NativeFileOfRowsAsTheFormatSays) {
   EXPECT_NE(coding.find("!Format DataType=DNA indel=- CodeTable=Vertebrate_Mitochondrial;\n\n"
                         "!Domain=Data property=Coding CodonStart=1;\n#taxon_one\n"),
             std::string::npos);
+  // A name that the reader's cleaning would change is quoted.
+  list.GetItems(1)->SeqName = "Sp_01";
+  EXPECT_NE(NativeFileText(list, false, "Standard").find("\n#'Sp_01'\n"), std::string::npos);
 }
 
 TEST(OptionFiles, DefaultFilesHoldTheirSettingsInOrder) {

@@ -723,23 +723,10 @@ void TAnalysisPrefDlg::HideAppOptions() {
   FAppFrame = nullptr;
 }
 
-namespace {
-
-// The main window's note of a running multithreaded calculation; single-thread likelihood runs are not
-// counted anywhere yet.
-class TShellRunningAnalyses : public IRunningAnalyses {
- public:
-  bool MultithreadedCalcRunning() const override { return MultithreadedCalcIsRunning(); }
-  int NumSingleThreadMLRuns() const override { return 0; }
-};
-
-}  // namespace
-
 void RegisterAnalysisPrefDlg(QWidget* mainForm) {
   RegisterSharedWindowFactory("TAnalysisPrefDlg", [mainForm] {
-    static TShellRunningAnalyses running;
     auto* dlg = new TAnalysisPrefDlg(mainForm);
-    dlg->Core().Layout().SetRunningAnalyses(&running);
+    dlg->Core().Layout().SetRunningAnalyses(&ProgramRunningAnalyses());
     SetSharedAnalysisOptions(&dlg->Source());
     QObject::connect(dlg, &QObject::destroyed, [] { SetSharedAnalysisOptions(nullptr); });
   });

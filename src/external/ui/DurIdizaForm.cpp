@@ -42,6 +42,9 @@
 #include "analysis/AnalysisInfo.h"
 #include "analysis/CommandThreads.h"
 #include "core/PrivateFolder.h"
+#include "core/ProgramPaths.h"
+#include "core/SafeText.h"
+#include "external/IQTreeLink.h"
 #include "data/D_InputDistData.h"
 #include "data/DistExportOptions.h"
 #include "formats/DataFileOpening.h"
@@ -84,6 +87,8 @@ std::string MiddleShortened(const std::string& s, size_t n) {
   return s.substr(0, head) + "..." + s.substr(s.size() - (n - 3 - head));
 }
 
+QPointer<TWorkflowForm>& Designer();
+
 // The windows' side of the engine's screen: which windows exist, and closing reported to observers.
 class TQtWorkflowScreen : public IWorkflowScreen {
  public:
@@ -109,6 +114,9 @@ class TQtWorkflowScreen : public IWorkflowScreen {
     return slot.get();
   }
   void Post(std::function<void()> call) override { QTimer::singleShot(0, qApp, std::move(call)); }
+  void Registered(TResultForm form) override {
+    if (TWorkflowForm* designer = Designer()) designer->NoteResultWindow(static_cast<QWidget*>(form));
+  }
 
  private:
   // Every window reports its closing through its destruction.
@@ -133,16 +141,15 @@ class TQtWorkflowScreen : public IWorkflowScreen {
   std::map<TResultForm, std::unique_ptr<TObservable>> FObservables;
 };
 
+QPointer<TWorkflowForm>& Designer() {
+  static QPointer<TWorkflowForm> form;
+  return form;
+}
+
 TQtWorkflowScreen& QtScreen() {
   static TQtWorkflowScreen screen;
   return screen;
 }
-
-class TShellRunning : public IRunningAnalyses {
- public:
-  bool MultithreadedCalcRunning() const override { return MultithreadedCalcIsRunning(); }
-  int NumSingleThreadMLRuns() const override { return 0; }
-};
 
 TWorkflowNodeKind Compute(const std::string& name, const std::string& caption, std::vector<std::string> types,
                           const std::string& image) {
@@ -455,15 +462,34 @@ void TWorkflowNodePanel::paintEvent(QPaintEvent*) {
 
 // ---- app depot
 
+std::string AppDepotPage(const std::string& musclePath, const std::string& iqtreePath) {
+  std::string html = "<h3>Kest AppDepot</h3><p>The external programs that workflows and the Alignment and "
+                     "Phylogeny menus can run:</p><ul>";
+  const auto row = [&html](const char* tool, const char* use, const std::string& path, const char* setting) {
+    html += std::string("<li><b>") + tool + "</b> (" + use + "): ";
+    html += path.empty() ? std::string("not found on the search path; install it or give its path in the ") +
+                               setting + " environment setting"
+                         : "found at " + HtmlEscape(path);
+    html += "</li>";
+  };
+  row("MUSCLE", "sequence alignment", musclePath, "KEST_MUSCLE_PATH");
+  row("IQ-TREE 2", "maximum-likelihood trees and model selection", iqtreePath, "KEST_IQTREE_PATH");
+  html += "</ul>";
+  if (musclePath.empty() && iqtreePath.empty())
+    html += "<p>No tool can be activated: none of these programs was found on this computer.</p>";
+  html += "<p>The built-in analyses need no external program.</p>";
+  return html;
+}
+
 TAppDepotForm::TAppDepotForm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("TAppDepotForm"));
   setWindowTitle(QStringLiteral("Kest AppDepot"));
   setWindowFlag(Qt::Window);
   resize(640, 440);
   auto* layout = new QVBoxLayout(this);
-  // The depot's page is not settled: the view stays empty.
   auto* browser = new QTextBrowser(this);
   browser->setObjectName(QStringLiteral("Chromium1"));
+  browser->setHtml(Q(AppDepotPage(GetMuscleExePath(), GetIQTreeExePath())));
   layout->addWidget(browser, 1);
   FBottom = new QWidget(this);
   FBottom->setObjectName(QStringLiteral("BottomPanel"));
@@ -539,6 +565,7 @@ TWorkflowForm::~TWorkflowForm() {
   FWorkflow.reset();
   ForgetNodeOptions();
   FNodeList.reset();
+  ForgetWorkflowDataAnswers();
 }
 
 void TWorkflowForm::ForgetNodeOptions() {
@@ -563,7 +590,9 @@ void TWorkflowForm::BuildWindow() {
 
   FPalette = new QListWidget(splitter1);
   FPalette->setObjectName(QStringLiteral("PaletteList"));
-  FPalette->setToolTip(QStringLiteral("Double-click a kind of node to add it to the workflow"));
+  FPalette->setToolTip(
+      QStringLiteral("Drag a kind of node onto the workflow editor, or double-click it to add it"));
+  FPalette->viewport()->installEventFilter(this);
   for (const TWorkflowNodeKind& k : WorkflowNodeKinds()) {
     auto* item = new QListWidgetItem(Q(k.Caption), FPalette);
     item->setToolTip(Q(k.Name + " (" + k.Image + ")"));
@@ -585,6 +614,8 @@ void TWorkflowForm::BuildWindow() {
   header->setStyleSheet(QStringLiteral("background:#e8e8e8; font-weight:bold"));
   header->setGeometry(0, 0, 2000, 22);
   FNodePanel->LegendTop = 22;
+  // New nodes stay below the header and the legend.
+  FNodeList->TopMargin = 22 + 50;
   FMemo = new QPlainTextEdit(splitter3);
   FMemo->setObjectName(QStringLiteral("MessagesMemo"));
   FMemo->setReadOnly(true);
@@ -666,6 +697,8 @@ void TWorkflowForm::BuildWindow() {
           [] { UI().ShowMessage("not implemented"); });
   connect(Action("LaunchWorkflowAction"), &QAction::triggered, this,
           [this] { LaunchWorkflowActionExecute(); });
+  connect(Action("ValidateWorkflowAction"), &QAction::triggered, this,
+          [this] { ValidateWorkflowActionExecute(); });
 
   splitter1->setStretchFactor(0, 0);
   splitter1->setStretchFactor(1, 4);
@@ -674,16 +707,118 @@ void TWorkflowForm::BuildWindow() {
 }
 
 TGuiWorkflowNode* TWorkflowForm::AddNodeOfKind(int kindIndex) {
+  return AddNodeOfKindAt(kindIndex, QPoint(-1, -1));
+}
+
+TGuiWorkflowNode* TWorkflowForm::AddNodeOfKindAt(int kindIndex, QPoint at) {
   const auto& kinds = WorkflowNodeKinds();
   if (kindIndex < 0 || kindIndex >= static_cast<int>(kinds.size())) return nullptr;
   try {
     TGuiWorkflowNode* n = AddWorkflowNode(*FNodeList, kinds[static_cast<size_t>(kindIndex)]);
+    // The list's cascade would put a new node over the earlier ones.
+    if (at.x() >= 0)
+      FNodeList->PlaceAt(n, at.x(), at.y());
+    else
+      FNodeList->PlaceAt(n, n->Bounds.Left, n->Bounds.Top);
     AddMessage("Added " + n->GetDescription());
     return n;
   } catch (const std::exception& e) {
     UI().ShowErrorMessage(e.what());
     return nullptr;
   }
+}
+
+bool TWorkflowForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != FPalette->viewport()) return QMainWindow::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      FDragging = false;
+      FDragKind = -1;
+      if (e->button() == Qt::LeftButton)
+        if (QListWidgetItem* item = FPalette->itemAt(e->position().toPoint())) {
+          FDragKind = FPalette->row(item);
+          FDragStart = e->position().toPoint();
+        }
+      break;
+    }
+    case QEvent::MouseMove: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (FDragKind >= 0 && (e->buttons() & Qt::LeftButton) && !FDragging &&
+          (e->position().toPoint() - FDragStart).manhattanLength() >= QApplication::startDragDistance()) {
+        FDragging = true;
+        FPalette->viewport()->setCursor(Qt::DragCopyCursor);
+      }
+      if (FDragging) return true;
+      break;
+    }
+    case QEvent::MouseButtonRelease: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      const bool dropped = FDragging && e->button() == Qt::LeftButton;
+      const int kind = FDragKind;
+      FDragging = false;
+      FDragKind = -1;
+      if (!dropped) break;
+      FPalette->viewport()->unsetCursor();
+      const QPoint p = FNodePanel->mapFromGlobal(e->globalPosition().toPoint());
+      // The dropped point is where the node's header is held: its box's top-left lies above and left.
+      if (FNodePanel->rect().contains(p))
+        AddNodeOfKindAt(kind, QPoint(p.x() - TGuiWorkflowNode::kWidth / 2, p.y() - FNodeList->HeaderHeight / 2));
+      return true;
+    }
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool TWorkflowForm::ValidateWorkflowActionExecute() {
+  std::string error;
+  std::string description;
+  if (FWorkflow && FWorkflow->IsRunning) {
+    error = "a workflow is running; validate it when it has finished";
+  } else {
+    // A trial generation must not take the nodes from the last run's elements and result windows.
+    std::vector<std::pair<TWorkflowElement*, std::weak_ptr<bool>>> kept;
+    for (int i = 0; i < FNodeList->Count(); ++i)
+      kept.emplace_back(FNodeList->Node(i)->Element, FNodeList->Node(i)->ElementAlive);
+    try {
+      for (int i = 0; i < FNodeList->Count(); ++i) {
+        TGuiWorkflowNode* n = FNodeList->Node(i);
+        if (auto* in = dynamic_cast<TGuiInputNode*>(n); in && in->FileName.empty())
+          throw EKestError(Format("node %d (%s) has no input file", n->ID, n->GetName()));
+        if (auto* it = dynamic_cast<TGuiInputIteratorNode*>(n); it && it->Directory.empty())
+          throw EKestError(Format("node %d (%s) has no folder", n->ID, n->GetName()));
+      }
+      ApplyNodeSettings();
+      TGuiWorkflowGenerator generator;
+      bool success = false;
+      // An iterator builds its chain at every iteration: the chain is what can fail.
+      std::unique_ptr<TBaseWorkflow> trial = FNodeList->HasIteratorNode()
+                                                 ? generator.GenerateWorkflow(success, *FNodeList)
+                                                 : generator.Generate(success, *FNodeList);
+      if (!success) throw EKestError(Trim(generator.Log.Text()));
+      auto* chain = dynamic_cast<TWorkflow*>(trial.get());
+      if (!chain || chain->ElementCount() == 0 ||
+          !dynamic_cast<TWorkflowOutputDataElement*>(chain->Element(chain->ElementCount() - 1)))
+        throw EKestError("invalid workflow - last element is not an output");
+      description = trial->GetDescription();
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    for (int i = 0; i < FNodeList->Count(); ++i) {
+      FNodeList->Node(i)->Element = kept[static_cast<size_t>(i)].first;
+      FNodeList->Node(i)->ElementAlive = kept[static_cast<size_t>(i)].second;
+    }
+  }
+  if (error.empty()) {
+    AddMessage("Workflow is valid: " + description);
+    UI().ShowMessage("Workflow is valid: " + description);
+    return true;
+  }
+  AddMessage("Workflow is not valid: " + error);
+  UI().ShowMessage("Workflow is not valid: " + error);
+  return false;
 }
 
 void TWorkflowForm::SetDataContext(TSnTokenCode dataKind, bool containsCodingNuc) {
@@ -766,11 +901,10 @@ void TWorkflowForm::ShowNodeSettings() {
 TAnalysisPrefDlg* TWorkflowForm::ComputeOptions(TGuiComputeNode& node) {
   auto& slot = FComputeOptions[&node];
   if (slot) return slot.get();
-  static TShellRunning running;
   auto dlg = std::make_unique<TAnalysisPrefDlg>(this);
   TAnalysisPrefDlgCore& core = dlg->Core();
   TAnalysisPrefModel& layout = core.Layout();
-  layout.SetRunningAnalyses(&running);
+  layout.SetRunningAnalyses(&ProgramRunningAnalyses());
   const TSnTokenCode kind = FNodeList->DataKind;
   const bool sequences = kind != snDistance;
   layout.NoOfSites = 1000;
@@ -875,14 +1009,8 @@ void TWorkflowForm::LaunchWorkflowActionExecute() {
   }
   try {
     if (SwitchToAnalysisMode) SwitchToAnalysisMode();
-    // A node whose options were never opened runs with the options' defaults.
-    for (int i = 0; i < FNodeList->Count(); ++i) {
-      if (auto* c = dynamic_cast<TGuiComputeNode*>(FNodeList->Node(i)); c && !c->WriteOptions)
-        ComputeOptions(*c);
-      if (auto* a = dynamic_cast<TGuiAlignmentNode*>(FNodeList->Node(i)); a && !a->WriteOptions)
-        AlignmentOptions(*a);
-    }
-    FNodeList->ApplyOperationSettings();
+    ReplaceLastRunWindows();
+    ApplyNodeSettings();
     TGuiWorkflowGenerator generator;
     FWorkflow.reset();
     bool success = false;
@@ -897,6 +1025,45 @@ void TWorkflowForm::LaunchWorkflowActionExecute() {
     UI().ShowMessage(message);
     FWorkflow.reset();
   }
+}
+
+void TWorkflowForm::ApplyNodeSettings() {
+  // A node whose options were never opened runs with the options' defaults.
+  for (int i = 0; i < FNodeList->Count(); ++i) {
+    if (auto* c = dynamic_cast<TGuiComputeNode*>(FNodeList->Node(i)); c && !c->WriteOptions)
+      ComputeOptions(*c);
+    if (auto* a = dynamic_cast<TGuiAlignmentNode*>(FNodeList->Node(i)); a && !a->WriteOptions)
+      AlignmentOptions(*a);
+  }
+  FNodeList->ApplyOperationSettings();
+}
+
+void TWorkflowForm::NoteResultWindow(QWidget* window) {
+  if (!window) return;
+  for (const QPointer<QWidget>& w : FRunWindows)
+    if (w == window) return;
+  FRunWindows.emplace_back(window);
+}
+
+std::string TWorkflowForm::RunKey() const {
+  std::string key = FNodeList->GetDescription();
+  for (int i = 0; i < FNodeList->Count(); ++i) {
+    const TGuiWorkflowNode* n = FNodeList->Node(i);
+    if (auto* in = dynamic_cast<const TGuiInputNode*>(n)) key += "\n" + in->FileName;
+    if (auto* it = dynamic_cast<const TGuiInputIteratorNode*>(n)) key += "\n" + it->Directory;
+  }
+  return key;
+}
+
+void TWorkflowForm::ReplaceLastRunWindows() {
+  // The same workflow on the same data shows its new results in place of the last run's; a changed
+  // workflow leaves them for comparison.
+  const std::string key = RunKey();
+  if (key == FLastRunKey)
+    for (const QPointer<QWidget>& w : FRunWindows)
+      if (w) w->close();
+  FRunWindows.clear();
+  FLastRunKey = key;
 }
 
 void TWorkflowForm::WorkflowDone(TBaseWorkflow& sender) {
@@ -945,8 +1112,14 @@ bool LoadDistancesAsData(TAnalysisInfo& info) {
   const std::string file = NewWorkflowTempFile("Kest_workflow_distances", ".kst");
   lines->SaveToFile(file);
   ActiveData().CloseActiveData();
-  return ReadDistanceDataLines(*lines, file, true, snDistance, snLowerMatrix) &&
-         ActiveData().HasActiveDistanceData();
+  if (!ReadDistanceDataLines(*lines, file, true, snDistance, snLowerMatrix) ||
+      !ActiveData().HasActiveDistanceData())
+    return false;
+  // The file's reader cleans names (an underscore reads back as a blank): the taxa keep the names the
+  // matrix window shows.
+  if (TD_InputDistdata* data = D_InputDistData(); data && data->OtuInfos && data->OtuInfos->Count() == n)
+    for (int i = 0; i < n; ++i) data->OtuInfos->OtuList[static_cast<size_t>(i)]->Name = names[static_cast<size_t>(i)];
+  return true;
 }
 
 // The results display of model selections that leaves a workflow element's analysis to the element.
@@ -981,7 +1154,7 @@ bool PresentModelTest(TAnalysisInfo& info, int exportKind, const std::string& fi
 // ---- entry points
 
 TWorkflowForm* GetWorkflowForm(QWidget* owner) {
-  static QPointer<TWorkflowForm> form;
+  QPointer<TWorkflowForm>& form = Designer();
   if (!form) form = new TWorkflowForm(owner);
   form->show();
   return form;

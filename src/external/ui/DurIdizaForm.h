@@ -3,6 +3,8 @@
 // and the launch of the workflow the generator builds; and the app depot window opened beside it.
 #include <QDialog>
 #include <QMainWindow>
+#include <QPoint>
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -64,6 +66,9 @@ class TWorkflowNodePanel : public QWidget {
   TGuiNodeList& FList;
 };
 
+// The app depot's page: the external programs found, or why there are none. Empty paths are not found.
+std::string AppDepotPage(const std::string& musclePath, const std::string& iqtreePath);
+
 class TAppDepotForm : public QDialog {
   Q_OBJECT
  public:
@@ -90,10 +95,16 @@ class TWorkflowForm : public QMainWindow {
   void AddMessage(const std::string& text);
   TGuiNodeList& NodeList() { return *FNodeList; }
   TBaseWorkflow* Workflow() const { return FWorkflow.get(); }
-  // Adds the palette's kind i.
+  // Adds the palette's kind i at the first free place, or with its box's top-left at the point (panel
+  // coordinates; moved along when another node is there).
   TGuiWorkflowNode* AddNodeOfKind(int kindIndex);
+  TGuiWorkflowNode* AddNodeOfKindAt(int kindIndex, QPoint at);
+  // Builds the workflow without running it: true when it would run; the log and a message say why not.
+  bool ValidateWorkflowActionExecute();
 
   void LaunchWorkflowActionExecute();
+  // A window that an element of this designer's run opened.
+  void NoteResultWindow(QWidget* window);
   void WorkflowDone(TBaseWorkflow& sender);
   void ShowNodeSettings();
   void RefreshNodeComboBox();
@@ -123,6 +134,9 @@ class TWorkflowForm : public QMainWindow {
   void AlignmentButton(TGuiAlignmentNode& node);
   void FillSettingsGrid(TGuiWorkflowNode* node);
   void ForgetNodeOptions();
+  std::string RunKey() const;
+  void ApplyNodeSettings();
+  void ReplaceLastRunWindows();
 
   std::unique_ptr<TGuiNodeList> FNodeList;
   std::unique_ptr<TBaseWorkflow> FWorkflow;
@@ -138,6 +152,13 @@ class TWorkflowForm : public QMainWindow {
   std::map<const TGuiWorkflowNode*, std::unique_ptr<TAppOptions>> FAlignOptions;
   TAppDepotForm* FAppDepot = nullptr;
   bool FRefreshingCombo = false;
+  std::vector<QPointer<QWidget>> FRunWindows;
+  std::string FLastRunKey;
+  // A palette entry being dragged towards the node panel.
+  int FDragKind = -1;
+  QPoint FDragStart;
+  bool FDragging = false;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // The single designer window (made on first use, owned by owner) and the app depot.

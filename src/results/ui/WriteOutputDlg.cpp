@@ -18,6 +18,7 @@
 #include "core/ExcelWrite.h"
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
+#include "core/helpfiles.h"
 #include "core/VersionInfo.h"
 #include "core/ui/DrawingStylesQt.h"
 #include "shell/RememberedFolder.h"
@@ -182,6 +183,7 @@ TWriteOutputDlg::TWriteOutputDlg(QWidget* parent) : QDialog(parent) {
   connect(chosenSitesCBx, &QComboBox::currentIndexChanged, this, [this](int i) { ChosenSites = i; });
   connect(OkBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  connect(HelpBtn, &QPushButton::clicked, this, [] { ShowHelpPage(kHelpTopic); });
   EnableDisableFilenameOptions();
 }
 

@@ -21,6 +21,7 @@ class TWriteOutputDlg : public QDialog {
 
  public:
   explicit TWriteOutputDlg(QWidget* parent = nullptr);
+  static constexpr const char* kHelpTopic = "Display_Results_in_XL_CSV_Text.htm";
   ~TWriteOutputDlg() override;
 
   TExportType GetExportType() const;

@@ -29,6 +29,7 @@
 #include <fstream>
 
 #include "core/KestErrors.h"
+#include "core/helpfiles.h"
 #include "core/PrivateFolder.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
@@ -336,6 +337,7 @@ TSubtreeDlg::TSubtreeDlg(QWidget* parent) : QDialog(parent) {
   connect(BranchWidthCmbBx, &QComboBox::activated, this, [this](int i) {
     if (i != 1) BranchStyleCmbBx->setCurrentIndex(0);
   });
+  connect(HelpBtn, &QPushButton::clicked, this, [] { ShowHelpPageForContext(kHelpContext); });
   connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
   connect(OkBtn, &QPushButton::clicked, this, [this] { done(1); });
 }

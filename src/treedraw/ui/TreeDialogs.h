@@ -60,6 +60,7 @@ class TSubtreeDlg : public QDialog {
   Q_OBJECT
  public:
   explicit TSubtreeDlg(QWidget* parent = nullptr);
+  static constexpr int kHelpContext = 5513;
 
   QTabWidget* PageControl;
   QLineEdit* NameEditBx;

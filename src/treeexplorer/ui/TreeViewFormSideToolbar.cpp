@@ -487,6 +487,7 @@ void TTreeViewFormSideToolbar::WireSubtree() {
   Row(f, "ActionPoint", f->PointerLabel);
   Row(f, "ActionDisplaySeparately", f->DisplayTreeSeparatelyLabel);
   f->OnDrawingOptions = [this] { FForm.ActionSubtreeOptionExecute(); };
+  f->FormatSubtreeBtn->setDefaultAction(FForm.Action("ActionSubtreeOption"));
   FUtils->AddSpacerRow(f);
   FLabelToolbars.push_back(f->ToolBar1);
   On(f->UseSubtreeOptionsCheckBx, &QCheckBox::toggled, &TTreeViewFormSideToolbar::UseSubtreeOptionsNotify);

@@ -10,10 +10,12 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
 #include <cmath>
@@ -46,6 +48,7 @@
 #include "formats/ui/InputDataOptionsDlg.h"
 #include "methods/AnalysisInfoPartsImpl.h"
 #include "data/D_InputDistData.h"
+#include "data/OtuInfo.h"
 #include "results/D_DisplayMatrix.h"
 #include "results/ProcessMLTreeCmds.h"
 #include "results/ProcessTreeCmds.h"
@@ -207,6 +210,8 @@ class DurIdizaDesigner : public ::testing::Test {
     RegisterTreeLaunchers();
     RegisterBatchAlignmentLauncher();
     RegisterWorkflowTools(&Form, [this] { Form.SetRunMode(0); });
+    // The designer outlives a test: what an earlier test answered about a file is not this test's.
+    ForgetWorkflowDataAnswers();
     WorkflowPresenters().OpenFile = [this](const std::string& f) { Opened.push_back(f); };
     Options.SetSettingsFilePath((fs::temp_directory_path() / "kest_workflow_settings.json").string());
     FPrevious = SetSharedAnalysisOptions(&Options);
@@ -266,6 +271,23 @@ class DurIdizaDesigner : public ::testing::Test {
     QTest::mouseClick(p->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(p->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(f->NodeList().Count(), before + 1) << name;
+    return f->NodeList().Node(f->NodeList().Count() - 1);
+  }
+  // Drags the palette's entry onto the node panel and lets go at the panel's point.
+  TGuiWorkflowNode* DropFromPalette(TWorkflowForm* f, const std::string& name, QPoint at) {
+    const int before = f->NodeList().Count();
+    QListWidget* p = f->Palette();
+    QListWidgetItem* item = p->item(KindIndex(name));
+    p->scrollToItem(item);
+    QWidget* v = p->viewport();
+    const QPoint start = p->visualItemRect(item).center();
+    const QPoint end = v->mapFromGlobal(f->NodePanel()->mapToGlobal(at));
+    MoveTo(v, start.x(), start.y(), false);
+    Press(v, start.x(), start.y());
+    MoveTo(v, start.x() + 25, start.y() + 2, true);
+    MoveTo(v, end.x(), end.y(), true);
+    Release(v, end.x(), end.y());
+    if (f->NodeList().Count() != before + 1) return nullptr;
     return f->NodeList().Node(f->NodeList().Count() - 1);
   }
   // Drags the node by its header so that its box lands at (left, top).
@@ -469,6 +491,97 @@ TEST_F(DurIdizaDesigner, PaletteNodesPinsAndDragsFromTheMainWindow) {
   test::SaveScreenshot(f, "duridiza_designer");
 }
 
+TEST_F(DurIdizaDesigner, ToolsDraggedOntoTheEditorLandWhereDroppedAndNeverStacked) {
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  const int h = f->NodeList().HeaderHeight;
+  const struct {
+    const char* Kind;
+    QPoint At;
+  } drops[] = {{"fasta alignment", {150, 160}}, {"Tree Construction (NJ)", {450, 160}}, {"tree explorer", {750, 160}}};
+  for (const auto& d : drops) {
+    TGuiWorkflowNode* n = DropFromPalette(f, d.Kind, d.At);
+    ASSERT_TRUE(n) << d.Kind;
+    // The point let go of is on the node's header, at its middle.
+    EXPECT_EQ(n->Bounds.Left, (d.At.x() - TGuiWorkflowNode::kWidth / 2) / 10 * 10) << d.Kind;
+    EXPECT_EQ(n->Bounds.Top, (d.At.y() - h / 2) / 10 * 10) << d.Kind;
+    EXPECT_FALSE(f->NodeList().Overlaps(n)) << d.Kind;
+  }
+  QCoreApplication::processEvents();
+  test::SaveScreenshot(f, "duridiza_dropped_nodes");
+  // Let go of over the palette itself: nothing is added.
+  EXPECT_EQ(DropFromPalette(f, "fasta alignment", QPoint(-40, 100)), nullptr);
+  EXPECT_EQ(f->NodeList().Count(), 3);
+  // Dropped on a node, or added by double-click, a node finds a free place.
+  ASSERT_TRUE(DropFromPalette(f, "tree explorer", drops[0].At));
+  for (const char* kind : {"fasta alignment", "Tree Construction (NJ)", "tree explorer"}) AddFromPalette(f, kind);
+  ASSERT_EQ(f->NodeList().Count(), 7);
+  for (int i = 0; i < f->NodeList().Count(); ++i) {
+    EXPECT_FALSE(f->NodeList().Overlaps(f->NodeList().Node(i))) << i;
+    EXPECT_GE(f->NodeList().Node(i)->Bounds.Top, f->NodeList().TopMargin) << i;
+  }
+}
+
+TEST_F(DurIdizaDesigner, ValidateReportsTheWorkflowOrItsExactError) {
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  const auto validate = [&] {
+    RecordingUI().Clear();
+    ClickTool(f, "ValidateWorkflowAction");
+    const std::vector<std::string> texts = Texts();
+    return texts.empty() ? std::string() : texts.back();
+  };
+  EXPECT_EQ(validate(),
+            "Workflow is not valid: ERROR in GenerateWorkflow: failed to find the workflow starting point");
+  TGuiWorkflowNode *in = nullptr, *nj = nullptr, *out = nullptr;
+  BuildNJGraph(f, in, nj, out);
+  EXPECT_EQ(validate(), Format("Workflow is not valid: node %d (%s) has no input file", in->ID, in->GetName()));
+  ChooseInput(f, in, test::DataPath("distance/fixture_alignment.fasta").string());
+  const std::string valid = validate();
+  EXPECT_EQ(valid.rfind("Workflow is valid: Workflow = ", 0), 0u) << valid;
+  EXPECT_EQ(f->Workflow(), nullptr) << "validating runs nothing";
+  // A chain that ends in a calculation is caught before it runs.
+  f->NodeList().Remove(out);
+  TGuiWorkflowNode* mp = AddFromPalette(f, "Analyze Tree (MP)");
+  Place(f, mp, 560, 300);
+  Drag(f->NodePanel(), PinAt(nj->GetOutput(0)), PinAt(mp->PinOfKind("tree", 0)));
+  ASSERT_EQ(nj->GetOutput(0)->Connected, mp->PinOfKind("tree", 0));
+  EXPECT_EQ(validate(), "Workflow is not valid: invalid workflow - last element is not an output");
+  EXPECT_EQ(f->MessagesMemo()->toPlainText().split('\n').front().toStdString(),
+            Format("%d. Workflow is not valid: invalid workflow - last element is not an output",
+                   f->MessagesMemo()->toPlainText().split('\n').size() - 1));
+}
+
+TEST_F(DurIdizaDesigner, TheThreadCountIsRestrictedWhileAOneThreadMLRunRuns) {
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  auto* ml = dynamic_cast<TGuiComputeNode*>(AddFromPalette(f, "Tree Construction (ML)"));
+  ASSERT_TRUE(ml);
+  SetNumSingleThreadedMLAnalyses(1);
+  const std::string threads = f->ComputeOptions(*ml)->Core().Layout().GetRowValue("Number of Threads");
+  SetNumSingleThreadedMLAnalyses(0);
+  EXPECT_EQ(threads, "Multithreading restricted to single ML analysis");
+}
+
+TEST_F(DurIdizaDesigner, TheAppDepotSaysWhichToolsItFound) {
+  const struct {
+    std::string Muscle, IQTree;
+    std::vector<std::string> Wanted;
+  } cases[] = {
+      {"/opt/bin/muscle", "", {"found at /opt/bin/muscle", "IQ-TREE 2", "not found on the search path"}},
+      {"", "", {"No tool can be activated: none of these programs was found on this computer."}},
+  };
+  for (const auto& c : cases)
+    for (const std::string& w : c.Wanted)
+      EXPECT_NE(AppDepotPage(c.Muscle, c.IQTree).find(w), std::string::npos) << w;
+  EXPECT_EQ(AppDepotPage("/a", "/b").find("No tool can be activated"), std::string::npos);
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  auto* page = GetAppDepotForm()->findChild<QTextBrowser*>(QStringLiteral("Chromium1"));
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(page->toPlainText().contains("MUSCLE")) << page->toPlainText().toStdString();
+}
+
 TEST_F(DurIdizaDesigner, ExecuteOpensTheMenusNJTreeAndApes) {
   TWorkflowForm* f = OpenTools();
   ASSERT_TRUE(f);
@@ -537,6 +650,42 @@ TEST_F(DurIdizaDesigner, ExecuteOpensTheMenusNJTreeAndApes) {
   f->WorkflowDone(failed);
   EXPECT_TRUE(Shown("Workflow returned failure status: " + std::string(200, 'x')));
   EXPECT_FALSE(Shown(std::string(201, 'x')));
+}
+
+TEST_F(DurIdizaDesigner, ASecondRunAsksNoDataTypeAndReplacesItsTreeWindow) {
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  TGuiWorkflowNode *in = nullptr, *nj = nullptr, *out = nullptr;
+  BuildNJGraph(f, in, nj, out);
+  SetNJOptions(f, nj);
+  ChooseInput(f, in, test::DataPath("distance/fixture_alignment.fasta").string());
+  Execute(f);
+  EXPECT_TRUE(Shown("Protein-coding nucleotide sequence data?"));
+  std::vector<TTreeViewForm*> first;
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return !(first = NewExplorers(Before)).empty(); }, 10000));
+  ASSERT_EQ(first.size(), 1u);
+  const QPointer<TTreeViewForm> firstWindow = first[0];
+  const std::string firstTree = NewickOf(first[0]);
+
+  // Only the old tree window's own question is answered: any other would be logged and answered by
+  // default.
+  RecordingUI().Clear();
+  RecordingUI().QueueAnswer(mrNo);  // "Discard Results"
+  ClickTool(f, "LaunchWorkflowAction");
+  ASSERT_TRUE(WaitForDone(f)) << ::testing::PrintToString(Texts());
+  ASSERT_TRUE(f->Workflow()->IsSuccess) << f->Workflow()->Messages.Text();
+  for (const char* question :
+       {"The data file does not state its data type", "Protein-coding nucleotide sequence data?"})
+    EXPECT_FALSE(Shown(question)) << question;
+  std::vector<TTreeViewForm*> second;
+  ASSERT_TRUE(test::ProcessEventsUntil(
+      [&] { return (second = NewExplorers(Before)).size() == 1 && second[0] != firstWindow; }, 10000))
+      << NewExplorers(Before).size();
+  EXPECT_TRUE(!firstWindow || !firstWindow->isVisible());
+  EXPECT_TRUE(Shown("Exiting Tree Explorer will discard the results."));
+  EXPECT_EQ(NewickOf(second[0]), firstTree);
+  ASSERT_TRUE(out->Element);
+  EXPECT_TRUE(out->Element->HasResultForms());
 }
 
 TEST_F(DurIdizaDesigner, ACaptionAfterNJFailsAndAnEmptyGraphIsRefused) {
@@ -732,6 +881,41 @@ TEST_F(DurIdizaDesigner, NJAfterPairwiseDistancesWorksOnTheLoadedDistances) {
       << caption;
   for (const char* absent : {"positions", "nucleotide sequences", "Composite Likelihood"})
     EXPECT_EQ(caption.find(absent), std::string::npos) << absent << "\n" << caption;
+}
+
+// Names with underscores pass from the alignment through the distances to the tree unchanged.
+TEST_F(DurIdizaDesigner, TaxonNamesKeepTheirFormThroughTheSteps) {
+  const fs::path fasta = Dir / "underscored.fas";
+  {
+    std::ifstream in(test::DataPath("distance/fixture_alignment.fasta"));
+    std::ofstream out(fasta);
+    for (std::string line; std::getline(in, line);)
+      out << (line.rfind(">Taxon", 0) == 0 ? ">Sp_" + line.substr(6) : line) << "\n";
+  }
+  TWorkflowForm* f = OpenTools();
+  ASSERT_TRUE(f);
+  TGuiWorkflowNode* in = AddFromPalette(f, "fasta alignment");
+  TGuiWorkflowNode* dist = AddFromPalette(f, "Pairwise Distances");
+  TGuiWorkflowNode* nj = AddFromPalette(f, "Tree Construction (NJ)");
+  TGuiWorkflowNode* out = AddFromPalette(f, "tree explorer");
+  Place(f, out, 560, 300);
+  Chain(f, in, dist, "alignment", nj, "distance matrix");
+  Drag(f->NodePanel(), PinAt(nj->GetOutput(0)), PinAt(out->GetInput(0)));
+  SetNJOptions(f, dist);
+  ChooseInput(f, in, fasta.string());
+  Execute(f);
+  std::vector<TTreeViewForm*> explorers;
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return !(explorers = NewExplorers(Before)).empty(); }, 10000));
+  std::set<std::string> inTree;
+  const TStringList names = explorers[0]->CurrentTreeBox()->GetOTUNames();
+  for (int i = 0; i < names.Count(); ++i) inTree.insert(names[i]);
+  std::set<std::string> wanted;
+  for (int i = 1; i <= 12; ++i) wanted.insert(Format("Sp_%.2d", i));
+  EXPECT_EQ(inTree, wanted);
+  ASSERT_TRUE(D_InputDistData());
+  std::set<std::string> inData;
+  for (const auto& o : D_InputDistData()->OtuInfos->OtuList) inData.insert(o->Name);
+  EXPECT_EQ(inData, wanted);
 }
 
 // FASTA > model selection > spreadsheet: the workbook replaces an old file and reads back (openpyxl) with

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/HelpBrowser.h"
 #include "core/StringList.h"
+#include "core/helpfiles.h"
 #include "core/ui/QtTestUI.h"
 #include "results/ui/OutputMatrixDlg.h"
 #include "results/ui/SaveFilePrompts.h"
@@ -124,6 +126,20 @@ TEST_F(WriteOutputTest, DisplayAndSaveKinds) {
   test::WhenModal<TWriteOutputDlg>([](TWriteOutputDlg* d) { Click(d->CancelBtn); });
   EXPECT_EQ(PromptUserWriteOutput(name, true, EXNone), EXNone);
   EXPECT_EQ(name, folder + "/matrix.xlsx");
+}
+
+TEST_F(WriteOutputTest, HelpOpensTheResultsFormatTopic) {
+  std::vector<std::string> opened;
+  THelpBrowserOpener old = SetHelpBrowserOpener([&](const std::string& path) { opened.push_back(path); });
+  std::string name = "ignored";
+  test::WhenModal<TWriteOutputDlg>([](TWriteOutputDlg* d) {
+    Click(d->HelpBtn);
+    Click(d->CancelBtn);
+  });
+  PromptUserWriteOutput(name, true, EXNone);
+  SetHelpBrowserOpener(old);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], HelpPageAddress("Display_Results_in_XL_CSV_Text.htm"));
 }
 
 TEST_F(WriteOutputTest, TheSitesChoiceIsPreselectedAndTheAnswerKept) {

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "core/HelpBrowser.h"
+#include "core/helpfiles.h"
 #include "shell/WindowFactories.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
@@ -81,6 +83,18 @@ TEST(SubtreeDlg, WidthAndStyleListsAndTheImage) {
   test::SaveScreenshot(&d, "subtree_dlg");
   d.PageControl->setCurrentIndex(1);
   test::SaveScreenshot(&d, "subtree_dlg_display");
+}
+
+TEST(SubtreeDlg, HelpOpensTheSubtreeDrawingOptionsTopic) {
+  std::vector<std::string> opened;
+  THelpBrowserOpener old = SetHelpBrowserOpener([&](const std::string& path) { opened.push_back(path); });
+  TSubtreeDlg d;
+  d.show();
+  QTest::mouseClick(d.HelpBtn, Qt::LeftButton);
+  SetHelpBrowserOpener(old);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], HelpPageAddress(HelpTopicForContext(5513)));
+  EXPECT_NE(opened[0].find("Subtree_Drawing_Options.htm"), std::string::npos) << opened[0];
 }
 
 TEST(SelectOutgroupTaxaDlg, MovingAndImportingNames) {

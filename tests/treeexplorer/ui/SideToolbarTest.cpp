@@ -757,6 +757,9 @@ TEST_F(SideToolbar, TheFramesButtonsRunTheirCommands) {
   EXPECT_EQ(k->DedurodaLabel->isEnabled(), w.Action("DedurodaAction")->isEnabled());
   EXPECT_EQ(k->ConsensusLabel->isEnabled(), w.Action("ActionConsensus")->isEnabled());
 
+  // The subtree frame's format button holds the window's subtree formatting command.
+  EXPECT_EQ(s.SubtreeFrame->FormatSubtreeBtn->defaultAction(), w.Action("ActionSubtreeOption"));
+
   // The gene-tree frame's name source: sequence names or species names, never both.
   TGeneDuplicationsFrame* g = s.GeneDuplicationsFrame;
   {
