@@ -7,6 +7,7 @@
 #include "core/StringUtils.h"
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
+#include "shell/ResultFileQuestion.h"
 #include "shell/WindowFactories.h"
 
 namespace kest {
@@ -43,9 +44,16 @@ bool TMatrixExport::SaveAs(TExportType kind, const std::string& fileName) {
   return Writer->SaveFile(fileName, static_cast<TOutputFileType>(ExportTypeToSpreadsheetFormat(kind)), true);
 }
 
+bool TMatrixExport::ChooseFileName(TExportType kind, std::string& fileName) const {
+  if (!fileName.empty()) return true;
+  // A file another program opens must outlive this one: the user says where it goes.
+  if (IsDisplayExportType(kind)) return AskResultFileName(GetDefaultName(), SaveKindExtension(kind), fileName);
+  fileName = GetExportFileName(kind);
+  return !fileName.empty();
+}
+
 void TMatrixExport::SaveFile(TExportType kind, std::string& fileName) {
-  if (fileName.empty()) fileName = GetExportFileName(kind);
-  if (fileName.empty()) return;
+  if (!ChooseFileName(kind, fileName)) return;
   if (!SaveAs(kind, fileName)) {
     if (Writer) UI().ShowErrorMessage(Writer->LastError());
     return;
@@ -106,8 +114,7 @@ void TClockTestExport::DoExport(TExportType kind, std::string& fileName) {
 }
 
 void TModelTestMatrixExport::SaveFile(TExportType kind, std::string& fileName) {
-  if (fileName.empty()) fileName = GetExportFileName(kind);
-  if (fileName.empty()) return;
+  if (!ChooseFileName(kind, fileName)) return;
   bool saved = false;
   if (kind != EXText) {
     saved = SaveAs(kind, fileName);

@@ -20,8 +20,8 @@ class TMatrixExport {
   TMatrixExport(const TMatrixExport&) = delete;
   TMatrixExport& operator=(const TMatrixExport&) = delete;
 
-  // An empty name becomes a new temporary result file of the kind. The file is opened only once the writer
-  // saved it.
+  // For an empty name the user is asked where a kind that is opened goes (a cancelled question writes
+  // nothing); other kinds get a temporary name. The file is opened only once the writer saved it.
   virtual void SaveFile(TExportType kind, std::string& fileName);
   virtual void DoExport(TExportType kind, std::string& fileName) = 0;
   virtual std::string GetDefaultName() const = 0;
@@ -36,6 +36,8 @@ class TMatrixExport {
   void CreateWriter(const std::string& sheetName);
   // Saves in the kind's format; false (the writer has said why) when that failed.
   bool SaveAs(TExportType kind, const std::string& fileName);
+  // Fills an empty fileName as SaveFile says; false when there is nothing to write.
+  bool ChooseFileName(TExportType kind, std::string& fileName) const;
 };
 
 // The table of Tajima's test of neutrality, filled by its thread.

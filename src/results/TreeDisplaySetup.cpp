@@ -503,7 +503,7 @@ void DeliverZeziResults(TExcelWrite& book) {
   if (kind == EXOdsDisp || kind == EXOdsSave) type = oftOds;
   if (kind == EXCsvDisp || kind == EXCsvSave) type = oftCsv;
   const bool display = kind == EXXlsxDisp || kind == EXXlsDisp || kind == EXOdsDisp || kind == EXCsvDisp;
-  if (display || fileName.empty()) fileName = GetFileNameForFileType(type);
+  if (Trim(fileName).empty()) return;
   if (!book.SaveFile(fileName, type))
     throw EKestError("failed to save the ZEZI results: " + book.LastError());
   if (display) OpenFileWithDefaultApp(book.SavedFileName().empty() ? fileName : book.SavedFileName());

@@ -476,26 +476,30 @@ TEST(TajimaResults, WorkbooksReadBackInEveryFormat) {
 
 // Other tables of test results.
 
-TEST(MatrixExports, SaveWithoutANameGoesToANewTemporaryFileAndOpensIt) {
+// A table that is opened is saved where the user says, each export asked anew.
+TEST(MatrixExports, SaveWithoutANameAsksWhereAndOpensTheChosenFile) {
   std::vector<std::string> opened;
   SetOpenFileWithDefaultAppHook([&](const std::string& f, std::string&) {
     opened.push_back(f);
     return true;
   });
+  test::RecordingUI().Clear();
+  const std::filesystem::path dir = test::MakeTempDir("asked");
   TTajimaClockTestExport e;
   e.Writer->Add("x");
   e.Writer->WriteLine();
   std::string name;
+  test::RecordingUI().QueueSaveFile((dir / "first").string());
   e.DoExport(EXXlsxDisp, name);
-  SetOpenFileWithDefaultAppHook(nullptr);
-  ASSERT_FALSE(name.empty());
+  EXPECT_EQ(name, (dir / "first.xlsx").string());
   EXPECT_TRUE(std::filesystem::exists(name));
-  EXPECT_EQ(std::filesystem::path(name).extension(), ".xlsx");
   EXPECT_EQ(opened, std::vector<std::string>{name});
-  // a second export gets a name of its own
   std::string second;
+  test::RecordingUI().QueueSaveFile((dir / "second.xlsx").string());
   e.DoExport(EXXlsxDisp, second);
-  EXPECT_NE(second, name);
+  SetOpenFileWithDefaultAppHook(nullptr);
+  EXPECT_EQ(second, (dir / "second.xlsx").string());
+  EXPECT_EQ(opened.size(), 2u);
 }
 
 TEST(MatrixExports, PatternTablesShowPercentRoundedToEvenWithADashedDiagonal) {

@@ -23,6 +23,7 @@
 #include <algorithm>
 
 #include "analysis/AnalysisLaunchers.h"
+#include "core/AnalysisCodes.h"
 #include "core/AppFlags.h"
 #include "core/ErrorReporting.h"
 #include "core/ExcelWrite.h"
@@ -44,6 +45,7 @@
 #include "results/ui/DisplayMatrixDlg.h"
 #include "results/ui/OutputMatrixDlg.h"
 #include "shell/ActiveData.h"
+#include "shell/ResultFileQuestion.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/WindowsMenu.h"
 
@@ -746,11 +748,16 @@ void TV_DistDataExplorer::FileSaveToFileItemClick(QObject* sender) {
       dlg.SelectTextFormat();
     if (dlg.exec() != QDialog::Accepted) return;
     std::unique_ptr<TDistExportOptions> options = dlg.GetExportOptions();
+    // A workbook is opened by another program, so it goes where the user says; CSV is shown here.
+    const bool workbook = options->ExportFormat <= defOds && options->ExportFormat != defCsv;
+    if (workbook && !AskResultFileName(ChangeFileExt(ExtractFileName(GetActiveDataFileName()), ""),
+                                       SpreadsheetFormatExtension(options->ExportFormat), options->FileName))
+      return;
     std::unique_ptr<TStringList> lines = d->ExportDistances(*options);
-    if (options->ExportFormat <= defOds && options->ExportFormat != defCsv)
-      OpenFileWithDefaultApp(options->FileName);
-    else
+    if (!workbook)
       OpenStringListInEditor(lines.get(), "Distance Data");
+    else if (FileExists(options->FileName))
+      OpenFileWithDefaultApp(options->FileName);
   } catch (const std::exception& e) {
     UI().ShowMessage(std::string("Application error when exporting distance data: ") + e.what());
   }

@@ -39,6 +39,7 @@
 #include "results/ui/CaptionWindow.h"
 #include "results/ui/OutputMatrixDlg.h"
 #include "shell/RememberedFolder.h"
+#include "shell/ResultFileQuestion.h"
 #include "shell/WindowFactories.h"
 
 namespace kest {
@@ -950,27 +951,9 @@ void TDisplayMatrixDlg::ExportMatrix(const std::string& preset) {
 }
 
 bool TDisplayMatrixDlg::AskExportFileName(TDistExportOptions& options) const {
-  const std::string ext = SpreadsheetFormatExtension(options.ExportFormat);
   const std::string title = Trim(FMatrix->Title);
-  const std::string base = title.empty() ? std::string("Distance Data") : SanitizeFileName(title);
-  TSaveFileQuestion q;
-  q.FileName = RememberedFolder() + base + ext;
-  const std::string upper = UpperCase(ext.substr(1));
-  q.Filters = {{upper + " files", "*" + ext}, {"All files", "*"}};
-  std::string chosen;
-  if (!AskSaveFile(q, chosen)) return false;
-  // The writer gives the file its format's extension; asking about the name it will really write.
-  if (!SameText(ExtractFileExt(chosen), ext)) {
-    chosen = ChangeFileExt(chosen, ext);
-    std::error_code ec;
-    if (std::filesystem::exists(chosen, ec) &&
-        UI().MessageDlg("", "The specified file already exists. Shall we overwrite it?", mtWarning,
-                        {mbYes, mbNo}, mbNo) != mrYes)
-      return false;
-  }
-  options.FileName = chosen;
-  SetRememberedFolder(ExtractFilePath(chosen));
-  return true;
+  return AskResultFileName(title.empty() ? std::string("Distance Data") : title,
+                           SpreadsheetFormatExtension(options.ExportFormat), options.FileName);
 }
 
 void TDisplayMatrixDlg::OpenInEditor(const TStringList& lines, const std::string& caption) {

@@ -22,6 +22,7 @@
 #include "core/VersionInfo.h"
 #include "core/ui/DrawingStylesQt.h"
 #include "shell/RememberedFolder.h"
+#include "shell/ResultFileQuestion.h"
 #include "shell/WindowFactories.h"
 
 namespace kest {
@@ -388,9 +389,12 @@ TExportType TWriteOutputDlg::Prompt(std::string& fileName, bool hideSites, TExpo
     case EXCsvDisp:
     case EXXlsDisp:
     case EXXlsxDisp:
-    case EXOdsDisp:
-      fileName = GetExportFileName(kind);
+    case EXOdsDisp: {
+      // Another program opens the file, so it must outlive this one: the user says where it goes.
+      const std::string title = fs::path(Trim(fileName)).filename().string();
+      if (!AskResultFileName(title, SaveKindExtension(kind), fileName)) return EXNone;
       break;
+    }
     case EXTextSave:
     case EXCsvSave:
     case EXXlsSave:

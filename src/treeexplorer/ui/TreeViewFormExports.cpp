@@ -2,7 +2,6 @@
 // group names and name translations, the analysis summary and partitions; the picture saved in six
 // formats, printed and copied; taxon pictures from a folder.
 #include <QAction>
-#include <QDesktopServices>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
@@ -11,7 +10,6 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QUrl>
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/DistPack.h"
@@ -372,9 +370,9 @@ void TTreeViewForm::ActionExportElapsedTimesExecute() {
     const TStringList caption = CaptionLines();
     box->GetInternalNodeLbls(labels);
     auto book = FState.Rizivoz->GenerateElapsedTimesSpreadsheet(box->GetOTUNames(), &labels, &caption);
-    if (!book || !book->SaveFile(name, WorkbookTypeOf(kind)))
-      throw EKestError("the workbook was not written");
-    if (IsDisplayKind(kind)) QDesktopServices::openUrl(QUrl::fromLocalFile(Q(book->SavedFileName())));
+    if (!book) throw EKestError("the workbook was not written");
+    if (!book->SaveFile(name, WorkbookTypeOf(kind))) throw EKestError(book->LastError());
+    if (IsDisplayKind(kind)) OpenFileWithDefaultApp(book->SavedFileName());
   } catch (const std::exception& e) {
     UI().ShowMessage(std::string("Oh no! An error has occurred when exporting the vaduzaze results: ") +
                      e.what());
@@ -441,8 +439,9 @@ void TTreeViewForm::ActionExportCurrentTreeClockExecute() {
               ? FState.Rizivoz->GenerateCalibratedTimesSpreadsheet(box->GetOTUNames(), &labels, minTimes,
                                                                    maxTimes, &caption)
               : FState.Rizivoz->GenerateDivTimesSpreadsheet(box->GetOTUNames(), &labels, &caption);
-      if (!book || !book->SaveFile(name, WorkbookTypeOf(kind))) throw EKestError("the workbook was not written");
-      if (IsDisplayKind(kind)) QDesktopServices::openUrl(QUrl::fromLocalFile(Q(book->SavedFileName())));
+      if (!book) throw EKestError("the workbook was not written");
+      if (!book->SaveFile(name, WorkbookTypeOf(kind))) throw EKestError(book->LastError());
+      if (IsDisplayKind(kind)) OpenFileWithDefaultApp(book->SavedFileName());
     }
   } catch (const std::exception& e) {
     UI().ShowMessage(std::string("Oh no! An error has occurred when exporting the vaduzaze results: ") +

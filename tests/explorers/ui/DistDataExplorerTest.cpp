@@ -380,11 +380,13 @@ TEST_F(DistDataExplorerTest, ExportsOpenTheDataSetsOwnTextAndTheWorkbookFollowsT
   e->ByNameItem->trigger();
   EXPECT_TRUE(e->DisplayChanged);
   std::unique_ptr<TDistExportOptions> options;
+  // The workbook goes where the user says, not into the private folder that goes with the program.
   AcceptExport(options);
+  RecordingUI().QueueSaveFile((Dir / "sorted").string());
   QTest::mouseClick(e->ExportXLTBtn, Qt::LeftButton);
   ASSERT_NE(options, nullptr);
   EXPECT_EQ(options->ExportFormat, defXlsx);
-  ASSERT_EQ(Opened.size(), 1u);
+  ASSERT_EQ(Opened, std::vector<std::string>{(Dir / "sorted.xlsx").string()});
   const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
   const std::string cmd =
       python + " '" + test::DataPath("results/readback.py").string() + "' xlsx '" + Opened[0] + "' 2>&1";

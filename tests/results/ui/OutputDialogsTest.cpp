@@ -10,11 +10,16 @@
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
+#include "core/ExcelWrite.h"
 #include "core/HelpBrowser.h"
 #include "core/StringList.h"
 #include "core/helpfiles.h"
 #include "core/ui/QtTestUI.h"
+#include "formats/GeneticCodeReports.h"
+#include "results/MatrixExport.h"
 #include "results/ui/OutputMatrixDlg.h"
 #include "results/ui/SaveFilePrompts.h"
 #include "results/ui/WriteOutputDlg.h"
@@ -107,9 +112,9 @@ TEST_F(WriteOutputTest, DisplayAndSaveKinds) {
     EXPECT_FALSE(d->selFilename->isEnabled());
     Click(d->OkBtn);
   });
+  test::RecordingUI().QueueSaveFile((Dir / "shown").string());
   EXPECT_EQ(PromptUserWriteOutput(name, true, EXNone), EXCsvDisp);
-  EXPECT_EQ(fs::path(name).filename().string().rfind("Kest-result", 0), 0u);
-  EXPECT_EQ(fs::path(name).extension(), ".csv");
+  EXPECT_EQ(name, (Dir / "shown.csv").string());
 
   const std::string folder = Dir.string();  // no trailing separator
   test::WhenModal<TWriteOutputDlg>([folder](TWriteOutputDlg* d) {
@@ -140,6 +145,94 @@ TEST_F(WriteOutputTest, HelpOpensTheResultsFormatTopic) {
   SetHelpBrowserOpener(old);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], HelpPageAddress("Display_Results_in_XL_CSV_Text.htm"));
+}
+
+// Results that another program opens: each exporter asks where to save, proposing the remembered folder
+// and its own name, writes there every digit, opens that file, writes nothing when the question is
+// cancelled, and reports a file it cannot write.
+TEST_F(WriteOutputTest, ResultsThatAreOpenedGoWhereTheUserSays) {
+  const double third = 1.0 / 3;
+  const auto displayCsv = [] {
+    test::WhenModal<TWriteOutputDlg>([](TWriteOutputDlg* d) {
+      test::ClickMark(d->DisplayOnlyBtn);
+      test::ChooseWithKeys(d->SelectOutputCBx, "CSV: Comma-Separated-Values");
+      Click(d->OkBtn);
+    });
+  };
+  struct Case {
+    const char* What;
+    const char* Proposed;
+    std::function<void()> Run;
+  };
+  const std::vector<Case> cases = {
+      {"code table report", "Code Table.csv",
+       [&] {
+         displayCsv();
+         std::string name = "Code Table";
+         const TExportType kind = PromptUserWriteOutput(name, true, EXText);
+         if (kind == EXNone) return;
+         TExcelWrite sheet("Code Table");
+         sheet.SetIsSpreadsheet(true);
+         sheet.Add(third);
+         sheet.WriteLine();
+         DeliverReport(kind, name, TStringList{}, sheet, "Code Table");
+       }},
+      {"test result table", "tajima_neutrality_test.csv",
+       [&] {
+         TTajimaNeutralityTestExport e;
+         e.Writer->Add(third);
+         e.Writer->WriteLine();
+         std::string name;
+         e.DoExport(EXCsvDisp, name);
+       }},
+  };
+  std::vector<std::string> opened;
+  SetOpenFileWithDefaultAppHook([&opened](const std::string& f, std::string&) {
+    opened.push_back(f);
+    return true;
+  });
+  const auto run = [](const Case& c) {
+    try {
+      c.Run();
+    } catch (const std::exception& e) {
+      test::RecordingUI().ShowErrorMessage(e.what());  // as the windows around these exporters do
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const fs::path dir = test::MakeTempDir("opened");
+    SetRememberedFolder(dir.string());
+    opened.clear();
+    test::RecordingUI().Clear();
+
+    test::RecordingUI().QueueSaveFile("");
+    run(c);
+    EXPECT_TRUE(fs::is_empty(dir));
+    EXPECT_TRUE(opened.empty());
+
+    test::RecordingUI().Clear();
+    test::RecordingUI().QueueSaveFile((dir / "picked").string());
+    run(c);
+    const auto log = test::RecordingUI().Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0].Kind, "save");
+    EXPECT_EQ(log[0].Text, (dir / c.Proposed).string());
+    const fs::path file = dir / "picked.csv";
+    EXPECT_EQ(opened, std::vector<std::string>{file.string()});
+    std::ifstream in(file);
+    std::string cell;
+    std::getline(in, cell);
+    EXPECT_EQ(std::stod(cell), third) << cell;
+
+    opened.clear();
+    test::RecordingUI().Clear();
+    test::RecordingUI().QueueSaveFile((dir / "no such folder" / "t").string());
+    run(c);
+    EXPECT_TRUE(opened.empty());
+    const auto failed = test::RecordingUI().Log();
+    EXPECT_TRUE(std::any_of(failed.begin(), failed.end(), [](const auto& s) { return s.Kind == "error"; }));
+  }
+  SetOpenFileWithDefaultAppHook(nullptr);
 }
 
 TEST_F(WriteOutputTest, TheSitesChoiceIsPreselectedAndTheAnswerKept) {
