@@ -120,7 +120,7 @@ void TTreeViewForm::BuildViewActions() {
   make(
       "ActionRadial", "R&adiation", [this] { ApplyTreeStyle(tsRadiation, bsRectangular); }, true);
   make(
-      "ActionCircular", "&Circle", [this] { ApplyTreeStyle(tsCircle, bsRectangular); }, true);
+      "ActionCircular", "C&ircle", [this] { ApplyTreeStyle(tsCircle, bsRectangular); }, true);
   make(
       "ActionBalancedTree", "Sort Tree for &Balanced Shape", [this] { ToggleArrangement(true); }, true);
   make(
