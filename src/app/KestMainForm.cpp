@@ -489,6 +489,8 @@ void TKestForm::BuildMenus() {
                   Act("DiagnoseMutationAction"), Act("ZeziAction"), Act("TobrelAction")});
   FWindowsMenu = menuBar()->addMenu(QStringLiteral("&Windows"));
   FWindowsMenu->setObjectName(QStringLiteral("WindowsMenu"));
+  // Captions change while windows live (a tree explorer gets its trees after it shows).
+  connect(FWindowsMenu, &QMenu::aboutToShow, this, [this] { UpdateWindowsMenu(FWindowsMenu, this); });
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help "));
   help->setObjectName(QStringLiteral("HelpMenu"));
   fill(help, {Act("DisplayHelpContentsAction"), Act("AboutWindowAction"), Act("FirstTimeUserAction"),
@@ -1123,8 +1125,9 @@ void TKestForm::HandleCommandLine() {
         if (request.OldSessionTest) {
           SetSessionTestMode(true);
           SetOldSessionTestMode(true);
-          if (IsPrototyperMode()) SetRunMode(0);
         }
+        // Naming a file to open is the choice to analyse it, as if Analyze had been clicked.
+        if (IsPrototyperMode()) AnalyzeBtnClick();
         const bool opened = ActiveData().OpenFileByExtension(request.FileName);
         if (SessionTestMode()) {
           AppendSessionTestLog(OldSessionTestLine(SessionTestTimeStamp(), request.FileName, opened));
@@ -1305,8 +1308,15 @@ void TKestForm::PrototypeBtnClick() {
   SetRunMode(1);
 }
 
+void TKestForm::SayOpenIsLocked() {
+  UI().ShowMessage("Cannot open files in PROTOTYPE mode. Click the ANALYZE button to unlock this feature");
+}
+
 void TKestForm::OpenFileActionExecute() {
-  if (IsPrototyperMode()) return;
+  if (IsPrototyperMode()) {
+    SayOpenIsLocked();
+    return;
+  }
   PostCall([this] {
     try {
       const QString file = QFileDialog::getOpenFileName(
@@ -1321,6 +1331,10 @@ void TKestForm::OpenFileActionExecute() {
 }
 
 void TKestForm::DataOpenAFileActionExecute() {
+  if (IsPrototyperMode()) {
+    SayOpenIsLocked();
+    return;
+  }
   try {
     const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open a File"), QString(),
                                                       QStringLiteral("All Files (*);;Kest Files (*.kst)"));

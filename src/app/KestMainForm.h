@@ -368,6 +368,7 @@ class TKestForm : public QMainWindow,
   void PopupNotifierClosed();
   // Commands of the window.
   void OpenFileActionExecute();
+  void SayOpenIsLocked();
   void DataOpenAFileActionExecute();
   void CloseDataActionExecute();
   void ExampleFilesActionExecute(bool fromButton);

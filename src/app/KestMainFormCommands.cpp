@@ -176,9 +176,11 @@ void TKestForm::UpdateActionsForDataKind() {
     std::vector<const char*> Names;
     bool On;
   } rows[] = {
-      {{"CloseDataAction", "DataOpenAFileAction", "OpenTreeSessionAction", "EditTreeAction",
-        "DisplayNewickTreeAction", "GeneDupsAction", "DiagnoseMutationAction"},
+      {{"CloseDataAction", "OpenTreeSessionAction", "EditTreeAction", "DisplayNewickTreeAction",
+        "GeneDupsAction", "DiagnoseMutationAction"},
        !proto},
+      // File > Open stays live in prototyper mode to say what unlocks it.
+      {{"DataOpenAFileAction"}, true},
       // The statistics also stay off while the data are too large to show.
       {{"AminoAcidCompAction", "NucleotideCompAction", "CodonUsageAction"},
        !proto && !FDataTooLargeToDisplay},

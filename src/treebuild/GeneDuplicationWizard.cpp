@@ -113,7 +113,8 @@ bool TGeneDuplicationsWizard::LoadGeneTree() {
   std::error_code ec;
   if (!std::filesystem::exists(fileName, ec)) throw EKestError("The specified gene tree file does not exist");
   auto info = std::make_unique<TAnalysisInfo>();
-  info->DataFilename = GetActiveDataFileName();
+  // The result is the gene tree's: it is named by that file, not by whatever data happen to be active.
+  info->DataFilename = fileName;
   info->GeneDups();
   info->MyTreePack = std::make_unique<TTreePack>();
   info->InitialUsrOperation = dtdoGeneDupInference;
@@ -279,7 +280,7 @@ std::unique_ptr<TGeneDuplicationThread> TGeneDuplicationsWizard::PrepareThread()
   const bool usedSpeciesTree = GetUsedSpeciesTree();
   if (usedSpeciesTree && !SpeciesTreeRooted) throw EKestError("Please set the root of the species tree");
   auto progress = std::make_unique<TRuntimeProgress>();
-  progress->SetDataFileName(GetActiveDataFileName());
+  progress->SetDataFileName(GeneTreeFromFile ? AnalysisInfo->DataFilename : GetActiveDataFileName());
   progress->SetDataTitle(GetActiveDataTitleOfMainForm());
   AnalysisInfo->SetRuntimeProgress(progress.get());
   progress->SetAnalysisInfo(AnalysisInfo.get());

@@ -824,6 +824,7 @@ void TAlignEditMainForm::LimitNameColumn() {
 
 void TAlignEditMainForm::SetupLoadedAlignment(const std::string& fileName, TRuntimeProgress* progress) {
   FSessionFileName = ChangeFileExt(fileName, ".kas");
+  FLoadedFileName = fileName;
   AddToRecentFiles(fileName);
   FOpenFolder = ExtractFilePath(fileName);
   if (progress)
@@ -876,6 +877,7 @@ void TAlignEditMainForm::ActionNewFileExecute() {
   FDnaGrid->setFocus();
   SetCaption("");
   FSessionFileName.clear();
+  FLoadedFileName.clear();
   FExportedDataFileName.clear();
   UpdateActions(true);
 }
@@ -1033,6 +1035,10 @@ void TAlignEditMainForm::ActionAnalyzeExecute() {
     FDnaGrid->ForceAlignment = force;
     if (written && ActiveData().AskToCloseActiveData(false) && !ActiveData().HasActiveData()) {
       ActiveData().OpenDataFileWithPrompt(FExportedDataFileName, ".kst", 0);
+      // The hand-off file is private and gone in a moment: titles and captions name the user's file.
+      if (ActiveData().HasActiveData() && ActiveData().DataFileName() == FExportedDataFileName)
+        ActiveData().SetDataFileName(!FLoadedFileName.empty() ? FLoadedFileName
+                                                             : ExtractFileName(FExportedDataFileName));
       std::error_code ec;
       fs::remove(FExportedDataFileName, ec);
       if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr) main->activateWindow();

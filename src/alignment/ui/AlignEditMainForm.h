@@ -224,6 +224,8 @@ class TAlignEditMainForm : public QMainWindow {
   bool FFastaRunning = false;
   std::string FSessionFileName;
   std::string FExportedDataFileName;
+  // The file the rows were loaded from; empty for a new alignment.
+  std::string FLoadedFileName;
   // The file last chosen in the open dialog.
   std::string FOpenFileName;
   std::string FOpenFolder;

@@ -165,8 +165,12 @@ int TQtUIServices::CustomMessageDlg(TCustomMsgRequest& r) {
   // The main window's instance; before it exists (or after), one made for this question.
   std::unique_ptr<TKestCustomMsgDlg> own;
   TKestCustomMsgDlg* dlg = KestCustomMsgDlg();
+  // Asked from another window, the question is that window's: one owned by the main window would lift the
+  // main window over the asker.
+  QWidget* asker = ActiveParent();
+  if (dlg && asker && asker != dlg && asker != dlg->parentWidget()) dlg = nullptr;
   if (!dlg) {
-    own = std::make_unique<TKestCustomMsgDlg>(ActiveParent());
+    own = std::make_unique<TKestCustomMsgDlg>(asker);
     dlg = own.get();
   }
   dlg->SetYesNoMode(r.OptionSwitch);

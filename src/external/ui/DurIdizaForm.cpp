@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -35,6 +36,7 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
+#include "core/ui/KestWindowInfo.h"
 #include "external/WorkflowElements.h"
 #include "external/WorkflowGenerator.h"
 #include "external/ui/AppOptionsDlg.h"
@@ -1200,6 +1202,16 @@ void RegisterWorkflowTools(QWidget* owner, std::function<void()> switchBack) {
     form->activateWindow();
     return true;
   });
+}
+
+void TWorkflowForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  WindowTray().AddWindowToTray(this, false);
+}
+
+void TWorkflowForm::closeEvent(QCloseEvent* event) {
+  WindowTray().RemoveWindowFromTray(this);
+  QMainWindow::closeEvent(event);
 }
 
 }  // namespace kest

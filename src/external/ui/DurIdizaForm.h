@@ -127,6 +127,10 @@ class TWorkflowForm : public QMainWindow {
   std::function<std::string()> ChooseFolder;
   std::function<std::string(const std::string& filter)> ChooseSaveFile;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void BuildWindow();
   void NodeButton(TGuiWorkflowNode& node);

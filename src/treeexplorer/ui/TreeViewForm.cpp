@@ -28,6 +28,7 @@
 #include <thread>
 
 #include "analysis/AnalysisInfo.h"
+#include "core/ui/KestWindowInfo.h"
 #include "core/AtomicFile.h"
 #include "core/DrawingStyles.h"
 #include "core/IniPropStorage.h"
@@ -697,6 +698,26 @@ bool TTreeViewForm::LoadSession(const std::string& fileName) {
   FCaptionSet = true;
   ShowParsimonyTreeLength();
   FAncestors->SessionLoaded();
+  // Nor does it keep support shown as ranges: a tree with support values, saved showing none of the node
+  // values, shows its support as the analysis first did.
+  const TAnalysisInfo* a = FState.Analysis.get();
+  const bool ranges = a && (a->InitialUsrOperation == dtdoLbsInference ||
+                            (a->InitialUsrOperation == dtdoMLTree && a->MyBootReps >= 1 &&
+                             a->UseAdaptiveRepsPerSample));
+  for (TTreeBox* box : {FState.OriBox.get(), FState.BootBox.get()})
+    if (box && box->NoOfTrees() > 0 && box->GetIsStats() && !box->ShowStats() && !box->ShowStatsRange() &&
+        !box->ShowDataCoverage() && !box->ShowNodeIds()) {
+      if (ranges)
+        box->SetShowStatsRange(true);
+      else
+        box->SetShowStats(true);
+    }
+  RefreshCurrentBox();
+  // The file does not keep the caption's place: it comes back docked, as a new result shows it.
+  if (FCaptionDock->isHidden() && !FWizardMode) {
+    CaptionDockInTEActionExecute();
+    if (FSideToolbar && FSideToolbar->Built()) FSideToolbar->UpdateSideToolbar();
+  }
   return true;
 }
 
@@ -767,6 +788,8 @@ void TTreeViewForm::ActionCloneSessionExecute() {
 void TTreeViewForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (!FCaptionSet) setWindowTitle(Q(FormatWindowCaption("Tree Explorer")));
+  // Every explorer has its button and Windows-menu entry, however it got its trees.
+  WindowTray().AddWindowToTray(this, false);
   RefreshCurrentBox();
 }
 

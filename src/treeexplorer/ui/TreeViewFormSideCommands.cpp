@@ -187,7 +187,8 @@ TSubtreeFrames TTreeViewFormSideToolbar::Subtrees() const {
 }
 
 void TTreeViewFormSideToolbar::ApplySubtreeFramesFormat(QObject*) {
-  if (ApplySubtreeFormatting(Box(), Subtrees(), IsSideToolbarLocked())) Repaint();
+  // Compression and the vertical unit change the layout, not only the look.
+  if (ApplySubtreeFormatting(Box(), Subtrees(), IsSideToolbarLocked())) Rebuild();
 }
 
 void TTreeViewFormSideToolbar::DisableComputeFrame() {

@@ -101,7 +101,7 @@ class TAlleleFreqGridDelegate : public QStyledItemDelegate {
 TAlleleFreqDispForm::TAlleleFreqDispForm(QWidget* owner) : QMainWindow(owner) {
   setWindowFlag(Qt::Window);
   setAttribute(Qt::WA_DeleteOnClose, false);
-  setWindowTitle(QStringLiteral("AlleleFreqDispForm"));
+  setWindowTitle(QStringLiteral("Allele Frequencies"));
   resize(640, 420);
 
   const auto action = [this](const char* text, bool checkable = false) {
@@ -215,6 +215,8 @@ void TAlleleFreqDispForm::Initialize() {
   const QFontMetrics fm(DataGrid->font());
   DigitWidth = std::max(fm.horizontalAdvance(QLatin1Char('0')), fm.horizontalAdvance(QLatin1Char('1')));
   FileNamePanel->setText(Q(std::filesystem::path(FileName).filename().string()));
+  if (!FileName.empty())
+    setWindowTitle(Q("Allele Frequencies (" + std::filesystem::path(FileName).filename().string() + ")"));
   IsInitialized = true;
   UpdateActions();
 }

@@ -27,6 +27,7 @@
 #include "core/KestErrors.h"
 #include "analysis/ProcessPack.h"
 #include "core/UIServices.h"
+#include "core/ui/KestWindowInfo.h"
 #include "formats/DataFileOpening.h"
 #include "shell/ActiveData.h"
 #include "tumour/data/OstrivaneAlignment.h"
@@ -803,10 +804,12 @@ void TOstrivaneMainForm::MenuItem5Click() {
 void TOstrivaneMainForm::showEvent(QShowEvent* event) {
   DeveloperMenu->menuAction()->setVisible(IsDeveloper());
   QMainWindow::showEvent(event);
+  WindowTray().AddWindowToTray(this, false);
 }
 
 void TOstrivaneMainForm::closeEvent(QCloseEvent* event) {
   IsClosing = true;
+  WindowTray().RemoveWindowFromTray(this);
   event->accept();
 }
 

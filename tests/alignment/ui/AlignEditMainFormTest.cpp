@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -35,10 +36,12 @@
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "core/recentlyusedfiles.h"
+#include "core/ui/KestCustomMsgDlg.h"
 #include "core/ui/QtTestUI.h"
 #include "data/D_InputSeqData.h"
 #include "formats/DataFileOpening.h"
 #include "shell/ActiveData.h"
+#include "shell/GlobalPreferences.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/ComponentState.h"
@@ -727,6 +730,8 @@ TEST_F(AlignEditWindow, PhylogeneticAnalysisMakesTheGridTheMainWindowsData) {
   EXPECT_EQ(fs::path(written).filename(), "PhyloAnalysis.kst");
   EXPECT_NE(fs::path(written).parent_path(), fs::temp_directory_path());
   EXPECT_FALSE(fs::exists(written));
+  // Titles and captions name the user's file, not the private one.
+  EXPECT_EQ(ActiveData().DataFileName(), (Dir / "h.kst").string());
 
   // The main window keeps its data: nothing changes and the written file stays.
   RecordingUI().QueueAnswer(mrNo);  // not protein-coding
@@ -736,6 +741,44 @@ TEST_F(AlignEditWindow, PhylogeneticAnalysisMakesTheGridTheMainWindowsData) {
   EXPECT_EQ(ActiveData().ObjectAs<TD_InputSeqData>(adoSeqData), data);
   EXPECT_TRUE(fs::exists(written));
   fs::remove(written);
+}
+
+// The Qt services with the program's own question window, the rest scripted.
+class TOwnQuestionUI : public test::TScriptedQtUI {
+ public:
+  int CustomMessageDlg(TCustomMsgRequest& request) override { return TQtUIServices::CustomMessageDlg(request); }
+};
+
+TEST_F(AlignEditWindow, TheGeneticCodeQuestionStaysWithTheAlignmentEditor) {
+  TOwnQuestionUI ui;
+  ASSERT_NE(KestCustomMsgDlg(), nullptr) << "the main window's shared question";
+  bool notAgain = false;
+  std::string value;
+  GetGlobalPreference(kPrefAlignmentGeneticCode, notAgain, value);
+  SetGlobalPreference(kPrefAlignmentGeneticCode, false, "false");
+  const fs::path file = Dir / "coding.kst";
+  std::ofstream(file) << "#kest\n!Title t;\n!Format DataType=Nucleotide Missing=? Indel=- Identical=.;\n"
+                         "#a\nATGGCTGAAAAACTGTTC\n#b\nATGGCAGAGAAGCTTTTT\n";
+  RecordingUI().QueueAnswer(mrYes);  // protein-coding
+  TAlignEditMainForm* editor = OpenAlignmentFile(file.string());
+  ASSERT_NE(editor, nullptr);
+  editor->show();
+  editor->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+  QWidget* owner = nullptr;
+  bool asked = false;
+  WhenModal<TKestCustomMsgDlg>([&](TKestCustomMsgDlg* d) {
+    asked = true;
+    owner = d->parentWidget();
+    d->done(mrYes);
+  });
+  QTabBar* tabs = editor->PageControl1()->tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  EXPECT_TRUE(asked);
+  // Owned by the main window, the question would bring the main window up over the editor.
+  EXPECT_EQ(owner, editor);
+  EXPECT_EQ(editor->PageControl1()->currentIndex(), 1);
+  SetGlobalPreference(kPrefAlignmentGeneticCode, notAgain, value);
 }
 
 // ---- command states ----

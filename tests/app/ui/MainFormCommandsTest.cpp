@@ -61,10 +61,11 @@ bool NotIn(int k, std::initializer_list<int> kinds) {
 
 const std::vector<TRule>& Rules() {
   static const std::vector<TRule> rules = {
-      {{"CloseDataAction", "DataOpenAFileAction", "AminoAcidCompAction", "NucleotideCompAction",
-        "CodonUsageAction", "OpenTreeSessionAction", "EditTreeAction", "DisplayNewickTreeAction",
-        "GeneDupsAction", "DiagnoseMutationAction"},
+      {{"CloseDataAction", "AminoAcidCompAction", "NucleotideCompAction", "CodonUsageAction",
+        "OpenTreeSessionAction", "EditTreeAction", "DisplayNewickTreeAction", "GeneDupsAction",
+        "DiagnoseMutationAction"},
        [](int, bool proto, bool) { return !proto; }},
+      {{"DataOpenAFileAction"}, [](int, bool, bool) { return true; }},
       {{"AlignDnaMuscleAction", "AlignDnaClustalAction"}, [](int k, bool, bool) { return k == 2; }},
       {{"AlignProteinMuscleAction", "AlignProteinClustalAction"}, [](int k, bool, bool) { return k == 3; }},
       {{"AlignCodonsMuscleAction", "AlignCodonsClustalAction"},

@@ -2,6 +2,8 @@
 // labels and the tip-name search box, each driven by clicks and keys on the frame controls.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -26,9 +29,11 @@
 #include "support/TestSupport.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreePictureFiles.h"
+#include "treedraw/ui/TreePictureWidget.h"
 #include "treeexplorer/ui/CollapseNodesFrame.h"
 #include "treeexplorer/ui/CommonlyUsedToolsFrame.h"
 #include "treeexplorer/ui/NodeStatsFrame.h"
+#include "treeexplorer/ui/SubtreeCompressFrame.h"
 #include "treeexplorer/ui/TaxaNamesFrame.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 #include "treeexplorer/ui/TreeViewFormSideToolbar.h"
@@ -171,6 +176,41 @@ TEST_F(SideHandlers, CollapseFrameCompressesLineagesBySizeAndDifferenceAndExpand
   test::SaveScreenshot(&w, "explorer_collapse_off");
   Click(c->CollapseNodesChbx);
   test::SaveScreenshot(&w, "explorer_collapsed_lineages");
+}
+
+TEST_F(SideHandlers, CompressingASubtreeRepaintsTheTreeAtOnce) {
+  const struct {
+    const char* Name;
+    std::function<void(TTreeViewForm&)> Compress;
+  } ways[] = {{"the subtree menu", [](TTreeViewForm& w) { w.Action("ActionCompress")->trigger(); }},
+              {"the side panel",
+               [](TTreeViewForm& w) { Click(w.SideToolbar().SubtreeCompressFrame->CompressSubtreeCBx); }},
+              {"the collapse frame",
+               [](TTreeViewForm& w) { Click(w.SideToolbar().CollapseNodesFrame->CollapseNodesChbx); }}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Name);
+    TTreeViewForm& w = Open();
+    TTreeBox& box = w.OriTreeBox();
+    int clade = 0;  // t5..t8
+    for (int k = box.NoOfOTUs() + 1; k <= box.GetNoOfNodes() && !clade; ++k)
+      if (box.Node(k)->size == 4) clade = k;
+    ASSERT_GT(clade, 0);
+    box.FocusOnNode(clade);
+    w.SideToolbar().UpdateSideToolbar();
+    QApplication::processEvents();
+    auto* view = qobject_cast<QAbstractScrollArea*>(w.CurrentTreeView());
+    ASSERT_NE(view, nullptr);
+    way.Compress(w);
+    // Only paint and timer events: no mouse event comes to help.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const QImage shown = view->viewport()->grab().toImage();
+    // What the tree looks like once laid out afresh.
+    box.BuildTree();
+    static_cast<TTreePictureWidget*>(view)->Refresh();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    EXPECT_EQ(shown, view->viewport()->grab().toImage());
+  }
 }
 
 TEST_F(SideHandlers, NodeFrameButtonsNameEveryUnnamedNodeAndClearTheLabels) {

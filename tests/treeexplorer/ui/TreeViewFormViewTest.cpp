@@ -304,6 +304,17 @@ TEST_F(ExplorerViewCommands, EachStyleDrawsItsOwnPictureAndRadiationNeedsLengths
     for (size_t j = i + 1; j < pictures.size(); ++j)
       EXPECT_NE(pictures[i], pictures[j]) << styles[i].item << " and " << styles[j].item << " draw alike";
   EXPECT_TRUE(pictures[1].count("path C")) << "curved branches are Bezier curves";
+  // Each style has a key of its own in the menu.
+  QMenu* menu = w.findChild<QMenu*>(QStringLiteral("TreeStyleMenu"));
+  ASSERT_NE(menu, nullptr);
+  std::map<QChar, QString> keys;
+  for (QAction* a : menu->actions()) {
+    const int amp = a->text().indexOf('&');
+    ASSERT_GE(amp, 0) << a->text().toStdString();
+    const QChar key = a->text().at(amp + 1).toLower();
+    EXPECT_TRUE(keys.emplace(key, a->text()).second)
+        << a->text().toStdString() << " shares its key with " << keys[key].toStdString();
+  }
 
   // Topology only returns a radiation tree to the rectangular style.
   test::ClickThrough(w.menuBar(), "View", {"Tree/Branch Style", "Radiation"});

@@ -510,7 +510,7 @@ TEST_F(OstrivaneWindow, AlleleFrequenciesOpenInTheViewerAndChoosePopulations) {
   RecordingUI().Clear();
   TAlleleFreqDispForm* viewer = ViewerOf(form);
   ASSERT_NE(viewer, nullptr);
-  EXPECT_EQ(viewer->windowTitle().toStdString(), "AlleleFreqDispForm");
+  EXPECT_EQ(viewer->windowTitle().toStdString(), "Allele Frequencies (Pg273_Chap_13_Exp_01_Data.dat)");
   EXPECT_EQ(viewer->FileNamePanel->text().toStdString(), "Pg273_Chap_13_Exp_01_Data.dat");
   QTableView* grid = viewer->DataGrid;
   EXPECT_EQ(grid->model()->columnCount(), 11);  // 4 + 2 + 2 + 2 alleles
