@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <numbers>
+#include <unordered_map>
 #include <vector>
 
 #include "core/KestErrors.h"
@@ -41,6 +42,12 @@ struct TTreePaintData {
   const TNodeAttrib* Current = nullptr;
   const TNodeAttrib* NodeAttr = nullptr;
   int Inherited = 0;
+  // Boxes of the texts written so far, in canvas units and bucketed by rows, kept while branch lengths
+  // are shown so that their labels can keep clear of names and supports.
+  bool KeepBoxes = false;
+  std::unordered_map<int, std::vector<TRect>> Boxes;
+  // Where each branch-length label went when it had to leave its usual place, in layout units.
+  std::unordered_map<int, TTreePoint> BLenMoved;
 };
 
 TTreePaintData& TTreeCustomControl::Paint() {
@@ -183,6 +190,7 @@ class TPainter {
   void DrawBranchLengths();
   TTreePoint GetNodeLabelPosition(TNode* v);
   TTreePoint GetBranchLengthPosition(TNode* v, int w);
+  void PlaceBranchLength(TNode* v, const std::string& text);
   // The curve's 3n + 1 points from v's ancestor to v, in canvas units.
   std::vector<P> CurvePoints(TNode* v, int n) const;
 
@@ -202,7 +210,24 @@ class TPainter {
     const P pts[2] = {a, b};
     r.Polyline(pts, 1);
   }
-  void Text(P p, const std::string& text, int angle = 0) { r.TextOut(p.x, p.y, text, angle); }
+  void Text(P p, const std::string& text, int angle = 0) {
+    r.TextOut(p.x, p.y, text, angle);
+    if (d.KeepBoxes && angle == 0) KeepBox({p.x, p.y, p.x + s.TextWidth(text), p.y + s.TextHeight()});
+  }
+  static constexpr int kBoxRow = 32;
+  void KeepBox(const TRect& b) {
+    for (int k = FloorDiv(b.Top, kBoxRow); k <= FloorDiv(b.Bottom - 1, kBoxRow); ++k) d.Boxes[k].push_back(b);
+  }
+  bool BoxIsFree(const TRect& b) const {
+    for (int k = FloorDiv(b.Top, kBoxRow); k <= FloorDiv(b.Bottom - 1, kBoxRow); ++k) {
+      const auto it = d.Boxes.find(k);
+      if (it == d.Boxes.end()) continue;
+      for (const TRect& o : it->second)
+        if (b.Left < o.Right && o.Left < b.Right && b.Top < o.Bottom && o.Top < b.Bottom) return false;
+    }
+    return true;
+  }
+  static int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
   int FH(const TTreeFont& f) const { return std::abs(c.MeasureCanvas().FontHeight(f)); }
   int TW(const TTreeFont& f, const std::string& text) {
     c.MeasureCanvas().SetFont(f);
@@ -314,6 +339,9 @@ int TPainter::InheritedIndex(const TNode* v) const {
 void TPainter::Redraw() {
   d.NameBottom = 0;
   d.LastName = {0, 0, 0, 0};
+  d.Boxes.clear();
+  d.BLenMoved.clear();
+  d.KeepBoxes = !c.isCondensed && c.GetIsBranchLength() && c.ShowBLen() && Traditional();
   d.Flip = false;
   if (c.OnDrawingState) c.OnDrawingState(4);
   // Background.
@@ -345,7 +373,8 @@ void TPainter::Redraw() {
     DrawDataCoverage();
   else if (Traditional() && c.GetIsStats() && (c.ShowStats() || c.ShowStatsRange()))
     DrawStats();
-  if (!c.isCondensed && c.GetIsBranchLength() && c.ShowBLen() && Traditional()) c.DrawBranchLengths();
+  if (d.KeepBoxes) c.DrawBranchLengths();
+  d.KeepBoxes = false;
   if (c.GetShowCharState()) DrawCharStates();
   if (c.TreeStyle() == tsRadiation)
     DrawRadiationScale();
@@ -1294,8 +1323,36 @@ void TPainter::DrawBranchLengths() {
     }
     const std::string text = FloatToStrF(value, ffFixed, 15, c.BLenDecimals);
     s.Font.Color = v->blen < 0 ? clBlue : std::fabs(v->blen) <= 1e-7 ? clGrayText : c.BLenFont.Color;
-    const TTreePoint p = GetBranchLengthPosition(v, s.TextWidth(text));
-    Text(At(p.x, p.y), text);
+    PlaceBranchLength(v, text);
+  }
+}
+
+// A short branch cannot hold its length where the rules put it: the label would run into the tip's name or
+// a support beside the node. It then moves to end before the node, or to the branch's other side, and, when
+// no place is free, loses its trailing zeros or stays unwritten rather than cover another text.
+void TPainter::PlaceBranchLength(TNode* v, const std::string& text) {
+  const std::string trimmed = text.find('.') != std::string::npos ? TrimTrailingZeros(text) : text;
+  const int h = s.TextHeight();
+  const bool tracked = d.KeepBoxes;
+  for (int round = 0; round < 2; ++round) {
+    if (round == 1 && trimmed == text) break;
+    const std::string& t = round == 0 ? text : trimmed;
+    const int w = s.TextWidth(t);
+    const TTreePoint p = GetBranchLengthPosition(v, w);
+    if (!tracked) {
+      Text(At(p.x, p.y), t);
+      return;
+    }
+    const int B = 2 * c.GetLineWidth(v) + (3 * FH(c.BLenFont)) / 2;
+    const int otherY = p.y < v->y ? B / 4 + v->y : v->y - B;
+    const TTreePoint tries[4] = {p, {v->x - w - 2, p.y}, {p.x, otherY}, {v->x - w - 2, otherY}};
+    for (const TTreePoint& q : tries) {
+      const P at = At(q.x, q.y);
+      if (!BoxIsFree({at.x, at.y, at.x + w, at.y + h})) continue;
+      if (!(q == p)) d.BLenMoved[v->index] = q;
+      Text(at, t);
+      return;
+    }
   }
 }
 
@@ -1787,8 +1844,11 @@ class TMeasureOnlyRenderer : public TAbstractTreeRenderer {
 }  // namespace
 
 TTreePoint TTreeCustomControl::BranchLengthPosition(int n, int w) {
-  TMeasureOnlyRenderer measure(&Paint().State);
-  return TPainter(*this, Paint(), measure).GetBranchLengthPosition(Node(n), w);
+  TTreePaintData& d = Paint();
+  // The label stands where the last drawing put it, so that clicks and edits find it there.
+  if (const auto it = d.BLenMoved.find(n); it != d.BLenMoved.end()) return it->second;
+  TMeasureOnlyRenderer measure(&d.State);
+  return TPainter(*this, d, measure).GetBranchLengthPosition(Node(n), w);
 }
 
 std::vector<TTreePoint> TTreeCustomControl::BranchCurve(int n) {

@@ -1023,3 +1023,65 @@ TEST(TreePaint, FocusBandsAroundTheRoot) {
 
 }  // namespace
 }  // namespace kest
+
+namespace kest {
+namespace {
+
+struct TTextBox {
+  std::string text;
+  TRect r;
+};
+
+// The boxes of all drawn texts, as the fixed-metric canvas measures them.
+std::vector<TTextBox> TextBoxes(const test::TRecordingRenderer& rec, int charWidth, int height) {
+  std::vector<TTextBox> out;
+  for (const auto& call : rec.Of("text")) {
+    const std::string t = call.text;
+    const size_t lead = t.find_first_not_of(' ');
+    if (lead == std::string::npos) continue;
+    const int x = call.points[0].x + charWidth * static_cast<int>(lead);
+    out.push_back({t, {x, call.points[0].y, call.points[0].x + charWidth * static_cast<int>(t.size()),
+                       call.points[0].y + height}});
+  }
+  return out;
+}
+
+bool Intersect(const TRect& a, const TRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// Short terminal branches beside supported clusters: branch lengths, supports and tip names must all be
+// readable, whichever place the branch lengths are given.
+TEST(TreePaint, BranchLengthsSupportsAndNamesDoNotOverlap) {
+  test::TPairTree t{{"Alpha", "Beta", "Gamma", "Delta", "Epsilon"},
+                    {{0, 1}, {3, 4}, {2, 6}, {5, 7}},
+                    {0.02, 0.01, 0.01, 0.02, 0.015, 0.3, 0.25, 0.2},
+                    {95, 95, 95, 95, 95, 95, 88, 72}};
+  struct {
+    TBranchInfoPosition place;
+    bool stats;
+    int ppo;
+  } const cases[] = {{bipAutomatic, true, 20},  {bipAutomatic, false, 20}, {bipAboveBranch, true, 20},
+                     {bipBelowBranch, true, 20}, {bipAutomatic, true, 30}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "place " << k.place << " stats " << k.stats << " ppo " << k.ppo);
+    test::TFixedControl f;
+    f.Load(t, true);
+    f.c.SetPixelsPerOTU(k.ppo);
+    f.c.SetShowBLen(true);
+    f.c.BLenDecimals = 3;
+    f.c.SetShowStats(k.stats);
+    f.c.BLenPosition = k.place;
+    auto& rec = Record(f.c);
+    f.c.DrawTree();
+    const auto boxes = TextBoxes(rec, 6, 12);
+    // Every name, branch length and support is written, and the scale bar's figure.
+    EXPECT_EQ(boxes.size(), 5u + 8u + (k.stats ? 3u : 0u) + 1u);
+    for (size_t i = 0; i < boxes.size(); ++i)
+      for (size_t j = i + 1; j < boxes.size(); ++j)
+        EXPECT_FALSE(Intersect(boxes[i].r, boxes[j].r)) << '"' << boxes[i].text << "\" and \"" << boxes[j].text << '"';
+  }
+}
+
+}  // namespace
+}  // namespace kest

@@ -469,13 +469,14 @@ void TV_SeqDataExplorer::BuildActionsAndMenus() {
   FToolbar->addAction(next);
   FToolbar->addAction(Action("ActionHighlightLabelledSites"));
   FToolbar->widgetForAction(Action("ActionHighlightLabelledSites"))->setObjectName("LabelledSitesBtn");
-  FToolbar->addSeparator();
-  FToolbar->addWidget(new QLabel("Site# ", FToolbar));
-  FSiteNum = new QSpinBox(FToolbar);
+  // The site number stands before the first status panel, which carries only "/" and the site count.
+  auto* siteLabel = new QLabel("Site# ", statusBar());
+  FSiteNum = new QSpinBox(statusBar());
   FSiteNum->setObjectName("SiteNumSpinEdit");
   FSiteNum->setRange(1, 9999999);
   FSiteNum->setAlignment(Qt::AlignRight);
-  FToolbar->addWidget(FSiteNum);
+  statusBar()->insertWidget(0, siteLabel);
+  statusBar()->insertWidget(1, FSiteNum);
   connect(FSiteNum, &QSpinBox::valueChanged, this, [this](int v) { SiteNumChanged(v); });
   BuildGroupMenus(display, groups);
   BuildSearchPanel(search);

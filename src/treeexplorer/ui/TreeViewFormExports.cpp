@@ -80,7 +80,7 @@ void TTreeViewForm::BuildSearchAndExportActions() {
   make("EditNodeLabelAction", "Edit Node Label", [this] { EditNodeLabelActionExecute(); });
   make("ActionEditTaxonName", "Edit &Taxon Name", [this] { ActionEditTaxonNameExecute(); });
   make("VelmoraAction", "Launch Velmora", [this] { VelmoraActionExecute(); });
-  make("ActionLaunchGeneDupsSearch", "Find &Gene Duplications",
+  make("ActionLaunchGeneDupsSearch", "Find Gene &Duplications",
        [this] { ActionLaunchGeneDupsSearchExecute(); });
   make("ActionExportCurrentTree", "Export Current Tree (&Newick)",
        [this] { ActionExportCurrentTreeExecute(); });
@@ -100,7 +100,7 @@ void TTreeViewForm::BuildSearchAndExportActions() {
        [this] { ExportPairwiseDistancesActionExecute(); });
   make("ActionExportTreeTabular", "&Write Tree in a Table Format",
        [this] { ActionExportTreeTabularExecute(); });
-  make("ActionExportGpNames", "&Export Group Names", [this] { ActionExportGpNamesExecute(); });
+  make("ActionExportGpNames", "Export &Group Names", [this] { ActionExportGpNamesExecute(); });
   make("ActionImportGpNames", "&Import Group Names", [this] { ActionImportGpNamesExecute(); });
   make("ActionImportNames", "Import Name Translations", [this] { ActionImportNamesExecute(); });
   make("ActionExportTaxaNames", "Export Taxa Names", [this] { ActionExportTaxaNamesExecute(); });

@@ -38,7 +38,7 @@ void TTreeViewFormSideToolbar::AddTreeInfoFrame() {
   FInfoFrame->SetFrameAlign(alClient);
   FInfoForm->TreeViewer = &FForm;
   FInfoForm->resize(420, 480);
-  auto* info = new QAction(QStringLiteral("&Information"), &FForm);
+  auto* info = new QAction(QStringLiteral("I&nformation"), &FForm);
   info->setObjectName(QStringLiteral("ActionInfo"));
   info->setCheckable(true);
   connect(info, &QAction::toggled, this, [this](bool on) {

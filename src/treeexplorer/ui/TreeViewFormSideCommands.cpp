@@ -93,7 +93,7 @@ class TLabelCommand : public QObject {
 
 void TTreeViewFormSideToolbar::BuildSideCommands() {
   if (!FForm.Action("ActionGlobalFont")) {
-    auto* font = new QAction(QStringLiteral("&Base Font"), &FForm);
+    auto* font = new QAction(QStringLiteral("Ba&se Font"), &FForm);
     font->setObjectName(QStringLiteral("ActionGlobalFont"));
     font->setToolTip(QStringLiteral("One font family for all labels"));
     connect(font, &QAction::triggered, this, Reporting([this] { ActionGlobalFontExecute(); }));

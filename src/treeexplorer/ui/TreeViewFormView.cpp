@@ -148,7 +148,7 @@ void TTreeViewForm::BuildViewActions() {
   make(
       "ActionFlip", "&Flip Subtree", [this] { ActionFlipExecute(); }, true);
   make(
-      "ActionSwap", "&Swap Subtree", [this] { ActionSwapExecute(); }, true);
+      "ActionSwap", "S&wap Subtree", [this] { ActionSwapExecute(); }, true);
   make(
       "ActionCompress", "&Compress/Expand Subtree", [this] { ActionCompressExecute(); }, true);
   QAction* resize = make(
@@ -213,7 +213,7 @@ void TTreeViewForm::BuildViewActions() {
       },
       true);
   make(
-      "ActionScaleBarDisplay", "Toggle Display of Scale &Bar",
+      "ActionScaleBarDisplay", "Toggle Display of S&cale Bar",
       [this] {
         if (!FCurrent) return;
         FCurrent->ShowScale = Action("ActionScaleBarDisplay")->isChecked();
@@ -323,7 +323,7 @@ void TTreeViewForm::BuildViewActions() {
   make("ActionBLenFont", "&Branch Length Font", [this] { ChooseFontFor(kBLenFont); });
   make("ActionTimesFont", "&Divergence Times Font", [this] { ChooseFontFor(kTimesFont); });
   make("ActionScaleBarFont", "&Scale Bar Font", [this] { ChooseFontFor(kScaleFont); });
-  make("UseDefaultFontsAction", "Use &Default Fonts", [this] {
+  make("UseDefaultFontsAction", "&Use Default Fonts", [this] {
     FOtuFont = FBLensFont = FStatsFont = FTimesFont = FScaleFont = TTreeFont();
     FStatsFont.Size = FTimesFont.Size = FBLensFont.Size = FScaleFont.Size = 10;
     ApplyFonts();
@@ -349,7 +349,7 @@ void TTreeViewForm::BuildViewActions() {
         RepaintCurrentBox();
       },
       true);
-  make("ActionAddCalibration", "&Calibrate the Selected Node", [this] { ActionAddCalibrationExecute(); });
+  make("ActionAddCalibration", "Calibrate the Selected &Node", [this] { ActionAddCalibrationExecute(); });
   make("ActionMolecularClock", "Calibrate Molecular Clock",
        [] { UI().ShowErrorMessage("The molecular clock action is deprecated"); });
   if (!Action("ActionEditTaxonName"))

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -274,6 +275,17 @@ TEST_F(SeqDataExplorerTest, PagingKeysScrollBarsAndTheStrip) {
   EXPECT_EQ(m.Col, j.Col);
   EXPECT_TRUE(IsColVisible(m, m.Col));
   EXPECT_EQ(e->StatusPanelText(3).toStdString().find("exon"), 0u);
+  // The site number stands in the status bar just before the first panel, which reads "/" and the count.
+  auto* site = e->statusBar()->findChild<QSpinBox*>("SiteNumSpinEdit");
+  ASSERT_NE(site, nullptr);
+  EXPECT_TRUE(site->isVisible());
+  EXPECT_EQ(site->value(), m.Col - e->LeadCount() + 1);
+  EXPECT_EQ(e->StatusPanelText(0), "/60");
+  const QLabel* first = nullptr;
+  for (const QLabel* l : e->statusBar()->findChildren<QLabel*>())
+    if (l->text() == e->StatusPanelText(0)) first = l;
+  ASSERT_NE(first, nullptr);
+  EXPECT_LE(site->geometry().right(), first->geometry().left());
 }
 
 TEST_F(SeqDataExplorerTest, PleaseWaitOnlyAboveAMillionCells) {

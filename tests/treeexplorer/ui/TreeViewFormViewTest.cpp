@@ -331,11 +331,12 @@ TEST_F(ExplorerViewCommands, EachStyleDrawsItsOwnPictureAndRadiationNeedsLengths
   EXPECT_EQ(bare.OriTreeBox().TreeStyle(), tsTraditional);
 }
 
-// Alt and a letter picks one item of an open menu: no two items of one menu underline the same letter.
-TEST_F(ExplorerViewCommands, NoTwoBranchStylesShareTheirAcceleratorLetter) {
+// Alt and a letter picks one item of an open menu: no two items of one menu of the explorer underline the
+// same letter.
+TEST_F(ExplorerViewCommands, NoTwoItemsOfOneMenuShareTheirAcceleratorLetter) {
   TTreeViewForm& w = Open(Rooting("nj.nwk"));
   std::vector<std::string> clashes;
-  std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+  std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu, const QString& path) {
     std::map<QChar, QString> letters;
     for (QAction* a : menu->actions()) {
       if (a->isSeparator() || !a->isVisible()) continue;
@@ -343,14 +344,13 @@ TEST_F(ExplorerViewCommands, NoTwoBranchStylesShareTheirAcceleratorLetter) {
       const int at = text.indexOf('&');
       if (at >= 0 && at + 1 < text.size() && text[at + 1] != '&') {
         auto [it, fresh] = letters.emplace(text[at + 1].toLower(), text);
-        if (!fresh) clashes.push_back((it->second + " / " + text).toStdString());
+        if (!fresh) clashes.push_back((path + ": " + it->second + " / " + text).toStdString());
       }
+      if (a->menu()) walk(a->menu(), path + " > " + QString(text).remove('&'));
     }
   };
   for (QAction* top : w.menuBar()->actions())
-    if (top->menu() && top->text().remove('&') == QLatin1String("View"))
-      for (QAction* a : top->menu()->actions())
-        if (a->menu() && a->text().remove('&') == QLatin1String("Tree/Branch Style")) walk(a->menu());
+    if (top->menu()) walk(top->menu(), QString(top->text()).remove('&'));
   const std::vector<std::string> none;
   EXPECT_EQ(clashes, none);
 }
