@@ -69,6 +69,7 @@ std::string Origin(const std::string& url) {
 
 // One transfer; *redirect receives the target of a redirect that was not followed.
 THttpReply Perform(const THttpRequest& request, const std::string& url, bool post, std::string* redirect) {
+  const bool sameHostOnly = redirect != nullptr;
   THttpReply reply;
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
   if (!curl) {
@@ -85,7 +86,7 @@ THttpReply Perform(const THttpRequest& request, const std::string& url, bool pos
 
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  if (request.SameHostRedirectsOnly) {
+  if (sameHostOnly) {
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
   } else {
     // Once on https, a redirect may not leave it.
@@ -160,7 +161,8 @@ THttpReply HttpRequest(const THttpRequest& request) {
     return reply;
   }
   bool post = request.Method == "POST";
-  if (!request.SameHostRedirectsOnly) return Perform(request, request.Url, post, nullptr);
+  // A post's body (a report, a user's file) goes to no server but the one it was meant for.
+  if (!request.SameHostRedirectsOnly && !post) return Perform(request, request.Url, post, nullptr);
   const std::string origin = Origin(request.Url);
   std::string url = request.Url;
   for (int hop = 0; hop <= 5; ++hop) {

@@ -23,7 +23,7 @@ struct THttpRequest {
   // Basic authentication when UserName is not empty; the credentials go to the request's own host only.
   std::string UserName;
   std::string Password;
-  // Redirects are followed only while they stay on the request's scheme, host and port.
+  // Redirects are followed only while they stay on the request's scheme, host and port; always so for POST.
   bool SameHostRedirectsOnly = false;
   long TimeoutSeconds = 30;
   std::size_t MaxReplyBytes = 8 * 1024 * 1024;

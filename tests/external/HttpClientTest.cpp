@@ -60,6 +60,43 @@ TEST(HttpClient, GetPostRedirectsAndRefusals) {
   EXPECT_EQ(test::THttpsStandIn::Body(requests.back()), post.Body);
 }
 
+// A post that is sent on keeps its body: only to the server it was meant for.
+TEST(HttpClient, PostsFollowOnlyRedirectsToTheirOwnServer) {
+  static test::THttpsStandIn other;  // another loopback port: another server
+  test::THttpsStandIn& server = test::THttpsStandIn::Shared();
+  ASSERT_TRUE(server.Running() && other.Running());
+  const struct {
+    int Status;
+    bool SameServer;
+  } cases[] = {{307, true}, {308, true}, {307, false}, {308, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Status) + (c.SameServer ? " same server" : " other server"));
+    other.Reset();
+    other.Serve("landing", "stolen");
+    server.Reset();  // last: the program's settings point at the first server
+    server.Serve("landing", "kept");
+    server.Redirect("report", (c.SameServer ? server.Url : other.Url) + "landing");
+    server.Status("report", c.Status);
+    THttpRequest post;
+    post.Method = "POST";
+    post.Url = server.Url + "report";
+    post.Body = "installation=42";
+    const THttpReply reply = HttpRequest(post);
+    EXPECT_EQ(reply.Ok, c.SameServer) << reply.Error;
+    EXPECT_TRUE(other.Requests().empty());
+    const auto requests = server.Requests();
+    if (c.SameServer) {
+      EXPECT_EQ(reply.Body, "kept");
+      ASSERT_EQ(requests.size(), 2u);
+      EXPECT_EQ(requests[1]["method"], "POST");
+      EXPECT_EQ(test::THttpsStandIn::Body(requests[1]), post.Body);
+    } else {
+      EXPECT_TRUE(reply.Body.empty());
+      EXPECT_EQ(requests.size(), 1u);
+    }
+  }
+}
+
 TEST(HttpClient, ServerCertificateIsVerified) {
   test::THttpsStandIn& server = test::THttpsStandIn::Shared();
   server.Serve("a.txt", "x");

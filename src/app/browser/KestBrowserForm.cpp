@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -168,9 +169,17 @@ TKestBrowserFrm::TKestBrowserFrm(QWidget* owner) : QMainWindow(owner, Qt::Window
 TKestBrowserFrm::~TKestBrowserFrm() {
   FClosing = true;
   for (const std::string& f : FPageFiles) {
+    if (f.rfind(kProgramPageScheme, 0) == 0) {
+      if (auto* runtime = dynamic_cast<TWebEngineRuntime*>(BrowserRuntime())) runtime->DropPage(f);
+      continue;
+    }
     std::error_code ec;
     std::filesystem::remove(f, ec);
   }
+}
+
+bool TKestBrowserFrm::ShowsProgramPages() const {
+  return FMode == bmCaption || FMode == bmResults || FMode == bmCitation;
 }
 
 QAction* TKestBrowserFrm::AddAction(QMenu* menu, const char* name, const char* caption,
@@ -419,6 +428,13 @@ void TKestBrowserFrm::WireFrame(TBrowserTab& tab, TBrowserFrame& frame) {
   frame.OnLoadingStateChanged = [this, f] { LoadingStateChange(f); };
   frame.OnOpenInNewTab = [this](const std::string& url) { OpenInNewTab(url); };
   frame.OnContextMenuCommand = [this](int id, const std::string& link) { ContextMenuCommand(id, link); };
+  frame.ProgramPages = ShowsProgramPages();
+  frame.OnExternalLink = [this](const std::string& url) {
+    if (ExternalOpener)
+      ExternalOpener(url);
+    else
+      QDesktopServices::openUrl(QUrl(Q(url)));
+  };
 }
 
 bool TKestBrowserFrm::IsCurrentFrame(TBrowserFrame* frame) const {
@@ -521,6 +537,16 @@ void TKestBrowserFrm::LoadUrlAfterPlaceholder(const std::string& url) {
 void TKestBrowserFrm::LoadHtml(const std::string& html) {
   try {
     FHtml = html;
+    std::string url;
+    if (ShowsProgramPages()) {
+      url = WebEngineRuntime().AddPage(html);
+      FPageFiles.push_back(url);
+      if (CurrentPage())
+        LoadUrlAfterPlaceholder(url);
+      else
+        OpenInNewTab(url);
+      return;
+    }
     // Written to a file: pages given as data addresses end near 2 MB.
     const std::string folder = GetTempDirectory();
     if (folder.empty()) throw EKestError("no private temporary folder could be made");
@@ -528,7 +554,7 @@ void TKestBrowserFrm::LoadHtml(const std::string& html) {
         UnusedFilePath(folder, "browser-page-" + std::to_string(FPageFiles.size()) + ".html").string();
     WriteFileAtomically(file, html);
     FPageFiles.push_back(file);
-    const std::string url = QUrl::fromLocalFile(Q(file)).toString().toStdString();
+    url = QUrl::fromLocalFile(Q(file)).toString().toStdString();
     if (CurrentPage())
       LoadUrlAfterPlaceholder(url);
     else
@@ -731,6 +757,17 @@ void TKestBrowserFrm::actNewWindowExecute() {
 
 void TKestBrowserFrm::ContextMenuCommand(int command, const std::string& link) {
   FLinkAddress = link.empty() ? FStatus[0]->text().toStdString() : link;
+  // The program's own pages open no address of another kind in the program.
+  if (ShowsProgramPages() && command != kCopyLinkToClipboard &&
+      QUrl(Q(FLinkAddress)).scheme() != QLatin1String(kProgramPageScheme)) {
+    if (!FLinkAddress.empty()) {
+      if (ExternalOpener)
+        ExternalOpener(FLinkAddress);
+      else
+        QDesktopServices::openUrl(QUrl(Q(FLinkAddress)));
+    }
+    return;
+  }
   if (command == kOpenLinkInNewTab) {
     OpenInNewTab(FLinkAddress);
   } else if (command == kOpenLinkInNewWindow) {

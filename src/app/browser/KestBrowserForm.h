@@ -124,6 +124,10 @@ class TKestBrowserFrm : public QMainWindow {
   std::function<std::unique_ptr<QPagedPaintDevice>()> CaptionPrinter;
   // The printer a page prints on; the print dialog's unless set (null: cancelled).
   std::function<std::unique_ptr<QPrinter>()> PagePrinter;
+  // Opens an address in the system's browser; a clicked link on the program's own pages goes here.
+  std::function<bool(const std::string&)> ExternalOpener;
+  // Result, caption and citation pages: shown from memory on their own profile.
+  bool ShowsProgramPages() const;
   // The HTML file the developer's Load HTML opens; the open dialog's unless set.
   std::function<std::string()> OpenFileChooser;
 

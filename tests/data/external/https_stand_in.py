@@ -2,7 +2,7 @@
 """Loopback HTTPS stand-in for the program's web requests in tests.
 
 Serves <root>/<path> for GET (a path ending in "/" or naming a folder serves <root>/<path>/index); <file>.status holds another
-status code, <file>.location a redirect target, <file>.delay seconds to wait before answering; <file>.1,
+status code, <file>.location a redirect target (302, or the 3xx in <file>.status), <file>.delay seconds to wait before answering; <file>.1,
 <file>.2, ... answer the first, second, ... request to the path (the last one the later ones). <root>/.auth
 ("user:password" and an application key, one a line) makes every request need basic authentication (401)
 and the key in "cipres-appkey" (403). Every request is appended to the log as one JSON line (method, path,
@@ -74,8 +74,12 @@ class Handler(BaseHTTPRequestHandler):
                 n -= 1
             path = path + "." + str(n)
         if os.path.exists(path + ".location"):
+            code = 302
+            if os.path.exists(path + ".status"):
+                with open(path + ".status", encoding="utf-8") as f:
+                    code = int(f.read().strip())
             with open(path + ".location", encoding="utf-8") as f:
-                self.send_response(302)
+                self.send_response(code)
                 self.send_header("Location", f.read().strip())
                 self.send_header("Content-Length", "0")
                 self.end_headers()

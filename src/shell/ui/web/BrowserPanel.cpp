@@ -50,7 +50,24 @@ std::string BrowserLoadErrorHtml(int code, const std::string& errorText, const s
 
 TBrowserPage::TBrowserPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
 
+bool TBrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+  if (!OnLeavingProgramPages) return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+  if (url.scheme() == QLatin1String(kProgramPageScheme) || url.scheme() == QLatin1String("about")) return true;
+  // A page's own script never takes it elsewhere.
+  if (type == NavigationTypeLinkClicked) OnLeavingProgramPages(url);
+  return false;
+}
+
 QWebEnginePage* TBrowserPage::createWindow(WebWindowType) {
+  // A program page's pop-up opens nothing itself: a clicked link goes where the page's own would.
+  if (OnLeavingProgramPages) {
+    auto* popup = new TBrowserPage(profile(), this);
+    popup->OnLeavingProgramPages = [this, popup](const QUrl& url) {
+      OnLeavingProgramPages(url);
+      popup->deleteLater();
+    };
+    return popup;
+  }
   // The popup's page only tells its address; the address opens in a tab of this window instead.
   auto* popup = new QWebEnginePage(profile(), this);
   connect(popup, &QWebEnginePage::urlChanged, this, [this, popup](const QUrl& url) {
@@ -86,8 +103,16 @@ void TBrowserFrame::CreateBrowser() {
   QWidget* host = findChild<QWidget*>(QStringLiteral("CEFWindowParent1"));
   FView = new QWebEngineView(host);
   FView->setObjectName(QStringLiteral("Chromium1"));
-  FPage = new TBrowserPage(WebEngineRuntime().Profile(), FView);
+  TWebEngineRuntime& runtime = WebEngineRuntime();
+  FPage = new TBrowserPage(ProgramPages ? runtime.PagesProfile() : runtime.Profile(), FView);
   FPage->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+  if (ProgramPages)
+    FPage->OnLeavingProgramPages = [this](const QUrl& url) {
+      const std::string address = url.toString().toStdString();
+      Queue([this, address] {
+        if (OnExternalLink) OnExternalLink(address);
+      });
+    };
   FView->setPage(FPage);
   host->layout()->addWidget(FView);
   FView->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -39,9 +39,12 @@ class TBrowserPage : public QWebEnginePage {
  public:
   TBrowserPage(QWebEngineProfile* profile, QObject* parent);
   std::function<void(const QUrl& url)> OnPopup;
+  // Set on a page of the program's own: it leaves them only by the user's click, handed here.
+  std::function<void(const QUrl& url)> OnLeavingProgramPages;
 
  protected:
   QWebEnginePage* createWindow(WebWindowType type) override;
+  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
 };
 
 class TBrowserFrame : public QWidget {
@@ -57,6 +60,9 @@ class TBrowserFrame : public QWidget {
   TBrowserPage* Page() const { return FPage; }
 
   std::string HomeURL;
+  // The program's own pages: their own profile, and a clicked link outside them goes to OnExternalLink.
+  bool ProgramPages = false;
+  std::function<void(const std::string&)> OnExternalLink;
   std::string GetAddress() const;
   std::string GetTitle() const;
   std::string GetStatusText() const;

@@ -1,13 +1,63 @@
 #include "shell/ui/web/WebEngineRuntime.h"
 
+#include <QBuffer>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 #include <filesystem>
 
 #include "core/KestErrors.h"
 #include "core/PrivateFolder.h"
 
 namespace kest {
+
+namespace {
+
+class TProgramPageHandler : public QWebEngineUrlSchemeHandler {
+ public:
+  TProgramPageHandler(TWebEngineRuntime& runtime, QObject* parent)
+      : QWebEngineUrlSchemeHandler(parent), FRuntime(runtime) {}
+  void requestStarted(QWebEngineUrlRequestJob* job) override {
+    const std::string* page = FRuntime.FindPage(job->requestUrl().path().toStdString());
+    if (!page) {
+      job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+      return;
+    }
+    auto* body = new QBuffer(job);
+    body->setData(page->data(), static_cast<qsizetype>(page->size()));
+    job->reply(QByteArrayLiteral("text/html;charset=utf-8"), body);
+  }
+
+ private:
+  TWebEngineRuntime& FRuntime;
+};
+
+// A program page reaches nothing but other program pages and what it holds itself.
+class TProgramPageGuard : public QWebEngineUrlRequestInterceptor {
+ public:
+  using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+    const QString scheme = info.requestUrl().scheme();
+    if (scheme != QLatin1String(kProgramPageScheme) && scheme != QLatin1String("data") &&
+        scheme != QLatin1String("blob") && scheme != QLatin1String("about"))
+      info.block(true);
+  }
+};
+
+void RegisterProgramPageScheme() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  QWebEngineUrlScheme scheme(kProgramPageScheme);
+  scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+  scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
+  QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+}  // namespace
 
 TWebEngineRuntime::TWebEngineRuntime(const std::string& exeFolder) {
   std::error_code ec;
@@ -23,10 +73,13 @@ TWebEngineRuntime::~TWebEngineRuntime() {
   auto hooks = std::move(FShutdownHooks);
   for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
     if (*it) (*it)();
+  FPagesProfile.reset();
   FProfile.reset();
 }
 
 bool TWebEngineRuntime::StartMainProcess() {
+  // Schemes are known to Chromium only when registered before its first class is made.
+  RegisterProgramPageScheme();
   // Chromium reads its flags once, when the first page is made; errors only go to the log.
   QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
   // The flags are split at blanks, so a log path with one cannot be passed.
@@ -46,12 +99,43 @@ QWebEngineProfile* TWebEngineRuntime::Profile() {
     FProfile->setCachePath(QString::fromStdString(FCacheFolder));
     FProfile->setPersistentStoragePath(browserFolder + QStringLiteral("/storage"));
     FProfile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
-    // Local pages may read the files beside them, never a remote address.
+    // A local page the user opens reads no other file and reaches no remote address.
     QWebEngineSettings* s = FProfile->settings();
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
   }
   return FProfile.get();
+}
+
+QWebEngineProfile* TWebEngineRuntime::PagesProfile() {
+  if (!FPagesProfile) {
+    RegisterProgramPageScheme();
+    FPagesProfile = std::make_unique<QWebEngineProfile>();  // off the record: nothing kept on disk
+    FPagesProfile->installUrlSchemeHandler(QByteArray(kProgramPageScheme),
+                                           new TProgramPageHandler(*this, FPagesProfile.get()));
+    FPagesProfile->setUrlRequestInterceptor(new TProgramPageGuard(FPagesProfile.get()));
+    QWebEngineSettings* s = FPagesProfile->settings();
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+  }
+  return FPagesProfile.get();
+}
+
+std::string TWebEngineRuntime::AddPage(std::string html) {
+  const std::string name = "page-" + std::to_string(++FLastPage) + ".html";
+  FPages[name] = std::move(html);
+  return std::string(kProgramPageScheme) + ":" + name;
+}
+
+void TWebEngineRuntime::DropPage(const std::string& address) {
+  const std::string prefix = std::string(kProgramPageScheme) + ":";
+  if (address.rfind(prefix, 0) == 0) FPages.erase(address.substr(prefix.size()));
+}
+
+const std::string* TWebEngineRuntime::FindPage(const std::string& name) const {
+  const auto it = FPages.find(name);
+  return it == FPages.end() ? nullptr : &it->second;
 }
 
 void TWebEngineRuntime::AddShutdownHook(std::function<void()> hook) {

@@ -3,6 +3,7 @@
 // in the private folder and Chromium's log through its command-line flags. Qt's own helper process renders
 // the pages, so this process always runs on as the program.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 class QWebEngineProfile;
 
 namespace kest {
+
+// The scheme of the program's own pages, served from memory to their own profile.
+constexpr const char* kProgramPageScheme = "kest-page";
 
 class TWebEngineRuntime : public IBrowserRuntime {
  public:
@@ -24,12 +28,21 @@ class TWebEngineRuntime : public IBrowserRuntime {
 
   // Made on first use: it needs the application object.
   QWebEngineProfile* Profile();
+  // The profile of the program's own pages: no file access, no storage, no request but to its own pages.
+  QWebEngineProfile* PagesProfile();
+  // Keeps the page in memory; its address on the pages profile.
+  std::string AddPage(std::string html);
+  void DropPage(const std::string& address);
+  const std::string* FindPage(const std::string& name) const;
   void AddShutdownHook(std::function<void()> hook);
 
  private:
   std::string FLogFile;
   std::string FCacheFolder;
   std::unique_ptr<QWebEngineProfile> FProfile;
+  std::unique_ptr<QWebEngineProfile> FPagesProfile;
+  std::map<std::string, std::string> FPages;
+  int FLastPage = 0;
   std::vector<std::function<void()>> FShutdownHooks;
 };
 
