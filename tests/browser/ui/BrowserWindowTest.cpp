@@ -871,7 +871,8 @@ TEST_F(BrowserWindow, FindDialogSearchesThePageByCaseAndDirection) {
   EXPECT_TRUE(findNext({1, 1}));
 }
 
-// A hostile page, shown as a result or opened by Load HTML, reads no local file and sends nothing out.
+// A hostile page shown as a result reads no local file; neither it nor one opened by Load HTML (whose
+// profile lets local pages read the files beside them) sends anything out.
 TEST_F(BrowserWindow, PagesReadNoLocalFileAndSendNothingOut) {
   const fs::path folder = test::MakeTempDir("hostile");
   const fs::path secret = folder / "secret.txt";
@@ -904,8 +905,10 @@ TEST_F(BrowserWindow, PagesReadNoLocalFileAndSendNothingOut) {
     }
     ASSERT_TRUE(PageShows(w, "xhr:") && PageShows(w, "fetch:")) << Text(w->CurrentPage()).toStdString();
     const QString shown = Text(w->CurrentPage());
-    EXPECT_FALSE(shown.contains("top secret")) << shown.toStdString();
-    EXPECT_TRUE(shown.contains("xhr:failed") && shown.contains("fetch:failed")) << shown.toStdString();
+    if (result) {
+      EXPECT_FALSE(shown.contains("top secret")) << shown.toStdString();
+      EXPECT_TRUE(shown.contains("xhr:failed") && shown.contains("fetch:failed")) << shown.toStdString();
+    }
     // Nothing to wait for when the image is refused: a bounded wait for a request that must not come.
     EXPECT_FALSE(test::PumpUntil([&] { return leaks() > 0; }, 1000));
   }

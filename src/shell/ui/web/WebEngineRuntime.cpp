@@ -99,10 +99,11 @@ QWebEngineProfile* TWebEngineRuntime::Profile() {
     FProfile->setCachePath(QString::fromStdString(FCacheFolder));
     FProfile->setPersistentStoragePath(browserFolder + QStringLiteral("/storage"));
     FProfile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
-    // A local page the user opens reads no other file and reaches no remote address.
+    // Local pages may read the files beside them (options pages, web-mode tools), never a remote address;
+    // result pages have a profile of their own.
     QWebEngineSettings* s = FProfile->settings();
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
   }
   return FProfile.get();
 }
