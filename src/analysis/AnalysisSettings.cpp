@@ -1,6 +1,8 @@
 #include "analysis/AnalysisSettings.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "core/KestErrors.h"
@@ -40,8 +42,34 @@ std::string RequiredString(const ordered_json& j, const char* key, const char* m
 bool RequiredBool(const ordered_json& j, const char* key, const char* message) {
   return Required(j, key, message, &ordered_json::is_boolean).get<bool>();
 }
+// A whole number in the range of int, or a finite number in it (its fraction dropped); a number outside
+// the range would convert to no int at all.
+bool JsonToInt(const ordered_json& v, int& out) {
+  constexpr auto lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<uint64_t>();
+    if (u > static_cast<uint64_t>(hi)) return false;
+    out = static_cast<int>(u);
+    return true;
+  }
+  if (v.is_number_integer()) {
+    const auto i = v.get<int64_t>();
+    if (i < lo || i > hi) return false;
+    out = static_cast<int>(i);
+    return true;
+  }
+  if (!v.is_number()) return false;
+  const double d = v.get<double>();
+  if (!(d > lo - 1.0 && d < hi + 1.0)) return false;
+  out = static_cast<int>(d);
+  return true;
+}
+
 int RequiredInt(const ordered_json& j, const char* key, const char* message) {
-  return Required(j, key, message, &ordered_json::is_number_integer).get<int>();
+  int value = 0;
+  if (!JsonToInt(Required(j, key, message, &ordered_json::is_number_integer), value))
+    throw EKestError(std::string(key) + " is out of range: " + j.at(key).dump());
+  return value;
 }
 double RequiredNumber(const ordered_json& j, const char* key, const char* message) {
   return Required(j, key, message, &ordered_json::is_number).get<double>();
@@ -673,7 +701,8 @@ std::unique_ptr<TAnalysisSetting> CreateSettingFromJson(const std::string& json)
     throw EKestError("failed to parse JSON settings");
   TSettingType kind = stNone;
   if (!SettingTypeFromName(type->get<std::string>(), kind)) return nullptr;
-  const int level = indent->get<int>();
+  int level = 0;
+  if (!JsonToInt(*indent, level)) throw EKestError("FIndentLevel is out of range: " + indent->dump());
   std::unique_ptr<TAnalysisSetting> setting;
   switch (kind) {
     case stInteger:

@@ -1,7 +1,9 @@
 #include "external/ReleaseInfo.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -108,14 +110,32 @@ bool TKestReleases::ParseReleases() {
         throw std::runtime_error(std::string("expected \"") + key + "\" value not found");
       return e[key];
     };
-    auto asInt = [](const json& v) -> int {
-      return v.is_number_integer() ? v.get<int>() : static_cast<int>(v.get<double>());
+    // The server's numbers are whole and small; one outside int would convert to no int at all.
+    auto asInt = [&need](const json& e, const char* key) -> int {
+      const json& v = need(e, key, true);
+      constexpr auto lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+      bool ok = false;
+      int out = 0;
+      if (v.is_number_unsigned()) {
+        ok = v.get<uint64_t>() <= static_cast<uint64_t>(hi);
+        if (ok) out = static_cast<int>(v.get<uint64_t>());
+      } else if (v.is_number_integer()) {
+        const auto i = v.get<int64_t>();
+        ok = i >= lo && i <= hi;
+        if (ok) out = static_cast<int>(i);
+      } else {
+        const double d = v.get<double>();
+        ok = d > lo - 1.0 && d < hi + 1.0;
+        if (ok) out = static_cast<int>(d);
+      }
+      if (!ok) throw std::runtime_error(std::string("\"") + key + "\" value out of range: " + v.dump());
+      return out;
     };
     for (const json& e : doc) {
-      const int major = asInt(need(e, "major", true));
-      const int minor = asInt(need(e, "minor", true));
-      const int release = asInt(need(e, "release", true));
-      const int buildCode = asInt(need(e, "build_code", true));
+      const int major = asInt(e, "major");
+      const int minor = asInt(e, "minor");
+      const int release = asInt(e, "release");
+      const int buildCode = asInt(e, "build_code");
       const std::string os = need(e, "operating_system", false).get<std::string>();
       const std::string cpuText = need(e, "cpu_arch", false).get<std::string>();
       const int bits = StrToInt(cpuText);

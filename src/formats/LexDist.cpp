@@ -1,6 +1,8 @@
 #include "formats/LexDist.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 
 #include "core/PascalRtl.h"
 #include "data/D_InputDistData.h"
@@ -63,6 +65,8 @@ void TLexDist::ReadData() {
   if (FHeaderEndedOnCommand) Error("Command statements are not allowed in the distance data files.");
   uint8_t kind = NextToken();
   int32_t count = 0;
+  // Names as the list compares them, ignoring case: looking each up in the list would take n^2 steps.
+  std::unordered_set<std::string> seen;
   for (;; kind = NextToken()) {
     if (kind == '!') Error("Command statements are not allowed in the distance data files.");
     if (kind == '"') {
@@ -76,7 +80,7 @@ void TLexDist::ReadData() {
     if (kind == tkEnd) Error("Unexpected end of file while reading taxa names.");
     if (kind != '#') break;
     ReadTaxonName();
-    if (FTaxonNames.IndexOf(CurrentTaxon.Name) >= 0) Error("Kest has detected duplicate taxa labels.");
+    if (!seen.insert(LowerCase(CurrentTaxon.Name)).second) Error("Kest has detected duplicate taxa labels.");
     AddCurrentTaxon();
     ++count;
   }

@@ -278,11 +278,9 @@ void TLexSeq::ReadSequence() {
   const auto row = static_cast<size_t>(CurSeqInBlock);
   if (row == SequenceList.size()) {
     SequenceList.emplace_back();
-    // Without a declared width, the first taxon's text so far: all of it in a sequential file.
-    if (NoOfSites > 0)
-      SequenceList.back().reserve(static_cast<size_t>(NoOfSites));
-    else if (row > 0)
-      SequenceList.back().reserve(SequenceList.front().size());
+    // The first taxon's text so far, all of it in a sequential file; never the declared width, which only
+    // the header claims.
+    if (row > 0) SequenceList.back().reserve(SequenceList.front().size());
   }
   std::string& text = SequenceList[row];
   const size_t before = text.size();

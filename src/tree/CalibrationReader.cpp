@@ -231,10 +231,6 @@ std::unique_ptr<TCalibrationTime> TCalibrationReader::ParseLine(const std::strin
         r->TaxonA = r->TaxonB = name;
         r->IsSampleTime = true;
         r->SetCalibrationType(ctSampleTimes);
-        // A tip's sampling time is never sampled: do not keep the per-sample arrays of every tip.
-        r->SampledMinTimes.clear();
-        r->SampledMaxTimes.clear();
-        r->SampledTimes.clear();
         break;
       }
       case kDistribution:

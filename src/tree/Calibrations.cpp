@@ -61,11 +61,6 @@ std::string QuoteCalibrationName(const std::string& name) {
 // ---- TCalibrationTime
 
 TCalibrationTime::TCalibrationTime(bool isSampleTime) : IsSampleTime(isSampleTime) {
-  if (!isSampleTime) {
-    SampledMinTimes.assign(kCalibrationSamples, 0.0);
-    SampledMaxTimes.assign(kCalibrationSamples, 0.0);
-    SampledTimes.assign(kCalibrationSamples, 0.0);
-  }
   CalibrationType = isSampleTime ? ctSampleTimes : ctDivergenceTimes;
   SetMinTime(-1);
   SetMaxTime(-1);
@@ -246,7 +241,14 @@ double TCalibrationTime::GetSampledMaxTime(int32_t index) const {
   return index >= 0 && static_cast<size_t>(index) < SampledMaxTimes.size() ? SampledMaxTimes[index] : 0;
 }
 
+void TCalibrationTime::PrepareSamples() {
+  // Three arrays of every sample cost 240 KB a record: made when sampling starts, not on reading.
+  for (TArrayOfExt* a : {&SampledMinTimes, &SampledMaxTimes, &SampledTimes})
+    if (a->size() < static_cast<size_t>(kCalibrationSamples)) a->resize(kCalibrationSamples, 0.0);
+}
+
 void TCalibrationTime::SetSampledTime(int32_t index, double value) {
+  if (SampledTimes.empty()) PrepareSamples();
   SampledTimes.at(static_cast<size_t>(index)) = value;
 }
 
@@ -258,6 +260,7 @@ void TCalibrationTime::DrawSample(int32_t index, TRandomEngine& engine) {
     lo = MinTime > 0 ? MinTime : 0;
     hi = MaxTime > 0 ? MaxTime : 2147483647.0;
   }
+  if (SampledMinTimes.empty()) PrepareSamples();
   SampledMinTimes.at(static_cast<size_t>(index)) = lo;
   SampledMaxTimes.at(static_cast<size_t>(index)) = hi;
 }

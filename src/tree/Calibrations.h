@@ -122,6 +122,8 @@ class TCalibrationTime {
   std::string GetConstraintText() const;
   double GetSampledMinTime(int32_t index) const;
   double GetSampledMaxTime(int32_t index) const;
+  // Sizes the per-sample arrays to kCalibrationSamples; a record holds none until it is sampled.
+  void PrepareSamples();
   void SetSampledTime(int32_t index, double value);
   void DrawSample(int32_t index, TRandomEngine& engine);
   void UpdateDensityBoundsFromSamples();

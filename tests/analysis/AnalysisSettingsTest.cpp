@@ -357,6 +357,25 @@ TEST(AnalysisSettingJson, FailuresNameTheMissingPart) {
   for (const TCase& c : cases)
     EXPECT_EQ(MessageOf([&] { CreateSettingFromJson(c.Json); }), c.Message) << c.Json;
 
+  // A number no int holds is refused by name rather than converted.
+  const struct {
+    const char* key;
+    nlohmann::ordered_json value;
+    const char* message;
+  } outOfRange[] = {
+      {"FValue", 3000000000LL, "FValue is out of range: 3000000000"},
+      {"FMax", -3000000000LL, "FMax is out of range: -3000000000"},
+      {"FMin", 18446744073709551615ULL, "FMin is out of range: 18446744073709551615"},
+      {"FIndentLevel", 1e300, "FIndentLevel is out of range: 1e+300"},
+      {"FIndentLevel", -2147483649.0, "FIndentLevel is out of range: -2147483649.0"},
+      {"FIndentLevel", 4294967296LL, "FIndentLevel is out of range: 4294967296"},
+  };
+  for (const auto& c : outOfRange) {
+    nlohmann::ordered_json copy = j;
+    copy[c.key] = c.value;
+    EXPECT_EQ(MessageOf([&] { CreateSettingFromJson(copy.dump()); }), c.message) << c.key;
+  }
+
   nlohmann::ordered_json none = j;
   none["FSettingType"] = "stNone";
   EXPECT_EQ(CreateSettingFromJson(none.dump()), nullptr);

@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <locale>
+#include <sstream>
 
+#include "core/BinaryStream.h"
 #include "core/DateTime.h"
 #include "core/KestErrors.h"
 #include "core/StringList.h"
+#include "support/HeapPeak.h"
 #include "support/TestSupport.h"
 #include "tree/CalibrationReader.h"
 #include "tree/Calibrations.h"
@@ -216,6 +219,47 @@ TEST(CalibrationText, ListLoading) {
   ASSERT_EQ(list.Count(), 2);
   EXPECT_EQ(list.GetCalibration(1)->CalibrationId, 2);
   EXPECT_EQ(list.GetCalibration(1)->MaxTime, 4);
+}
+
+// Reading holds about what the file holds: no record keeps per-sample arrays before sampling starts.
+TEST(CalibrationText, LoadingHoldsAboutWhatTheFileHolds) {
+  if (!test::HeapIsCounted()) GTEST_SKIP() << "the sanitizer's allocator is not counted";
+  const auto dir = test::MakeTempDir("calmem");
+  struct Case {
+    const char* name;
+    std::string (*line)(int);
+  };
+  const Case cases[] = {
+      {"tips", [](int i) { return "!Taxon='t" + std::to_string(i) + "' sampleTime=2001-03-04;"; }},
+      {"pairs", [](int i) {
+         return "!MRCA='m" + std::to_string(i) + "' TaxonA='a" + std::to_string(i) + "' TaxonB='b" +
+                std::to_string(i) + "' minTime=3 maxTime=8;";
+       }},
+  };
+  for (const Case& c : cases) {
+    const std::string file = (dir / (std::string(c.name) + ".txt")).string();
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += c.line(i) + "\n";
+    std::ofstream(file, std::ios::binary) << text;
+    TCalibrations list;
+    const std::size_t peak = test::PeakHeapOf([&] { list.LoadFromFile(file); });
+    ASSERT_EQ(list.Count(), 300) << c.name;
+    EXPECT_LT(peak, 40 * text.size()) << c.name << ": " << peak << " bytes for a file of " << text.size();
+
+    // The records a session holds read back just as lean.
+    std::stringstream s;
+    TBinaryWriter w(s);
+    ASSERT_TRUE(list.WriteToSession(w));
+    TCalibrations back;
+    const std::string bytes = s.str();
+    const std::size_t sessionPeak = test::PeakHeapOf([&] {
+      std::stringstream in(bytes);
+      TBinaryReader r(in);
+      back.ReadFromSession(r, 1210, list.Count());
+    });
+    ASSERT_EQ(back.Count(), 300) << c.name;
+    EXPECT_LT(sessionPeak, 40 * text.size()) << c.name << " session: " << sessionPeak << " bytes";
+  }
 }
 
 TEST(CalibrationText, MixedKindsRaiseAndKeepBothRecords) {

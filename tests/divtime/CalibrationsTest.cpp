@@ -30,8 +30,8 @@ class TMapStandIn : public TCalibrationOrigin {
 
 TEST(CalibrationTime, ConstructionAndSamples) {
   TCalibrationTime divergence(false), sample(true);
-  EXPECT_EQ(divergence.SampledMinTimes, TArrayOfExt(10000, 0.0));
-  EXPECT_EQ(divergence.SampledTimes.size(), 10000u);
+  // The arrays come with the first sample drawn.
+  EXPECT_TRUE(divergence.SampledMinTimes.empty());
   EXPECT_TRUE(sample.SampledMaxTimes.empty());
   EXPECT_EQ(sample.GetSampledMinTime(0), 0);
   EXPECT_EQ(sample.CalibrationType, ctSampleTimes);
@@ -45,6 +45,8 @@ TEST(CalibrationTime, ConstructionAndSamples) {
   for (const Case& c : {Case{5, -1, 5, 2147483647.0}, Case{-1, -1, 0, 2147483647.0}, Case{2, 9, 2, 9}}) {
     auto r = Pair("a", "b", c.lo, c.hi);
     r->DrawSample(3, e);
+    EXPECT_EQ(r->SampledMinTimes.size(), 10000u);
+    EXPECT_EQ(r->SampledTimes.size(), 10000u);
     EXPECT_EQ(r->GetSampledMinTime(3), c.drawnLo);
     EXPECT_EQ(r->GetSampledMaxTime(3), c.drawnHi);
   }
@@ -295,6 +297,7 @@ TEST(Calibrations, PerNodeArrays) {
   ASSERT_GE(labels.Count(), 3);
   EXPECT_EQ(labels[0], "a-b");
   EXPECT_EQ(labels[2], "a-c");
+  list.GetCalibration(0)->PrepareSamples();
   list.GetCalibration(0)->SampledMinTimes[2] = 1.5;
   list.GetSampledMinMaxTimesArrays(lo, hi, 4, false, 2);
   EXPECT_EQ(lo[4], 1.5);

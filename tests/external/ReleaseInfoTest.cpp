@@ -65,6 +65,34 @@ TEST(ReleaseInfo, BadRepliesAreInvalidWithTheirMessage) {
   EXPECT_TRUE(TKestReleases("[]").Messages().empty());
 }
 
+// A number no int holds is refused by name; a fraction is dropped.
+TEST(ReleaseInfo, NumbersOutsideIntAreRefused) {
+  const auto reply = [](const std::string& major, const std::string& build) {
+    return R"([{"major":)" + major + R"(,"minor":2,"release":1,"build_code":)" + build +
+           R"(,"operating_system":"linux","cpu_arch":"64","app_name":"a","release_type":"stable","message":"m"}])";
+  };
+  const struct {
+    std::string major, build, message;
+  } refused[] = {
+      {"1e300", "5", "\"major\" value out of range: 1e+300"},
+      {"-1e300", "5", "\"major\" value out of range: -1e+300"},
+      {"2147483648.0", "5", "\"major\" value out of range: 2147483648.0"},
+      {"12", "4294967296", "\"build_code\" value out of range: 4294967296"},
+      {"12", "18446744073709551615", "\"build_code\" value out of range: 18446744073709551615"},
+      {"12", "-9223372036854775808", "\"build_code\" value out of range: -9223372036854775808"},
+  };
+  for (const auto& c : refused) {
+    TKestReleases r(reply(c.major, c.build));
+    EXPECT_FALSE(r.IsValid()) << c.major << " " << c.build;
+    ASSERT_EQ(r.Messages().size(), 1u) << c.major << " " << c.build;
+    EXPECT_EQ(r.Messages()[0], c.message);
+  }
+  TKestReleases kept(reply("12.9", "-2147483648"));
+  ASSERT_TRUE(kept.IsValid());
+  EXPECT_EQ(kept[0].Major(), 12);
+  EXPECT_EQ(kept[0].BuildCode(), -2147483647 - 1);
+}
+
 TEST(ReleaseInfo, LatestIsTheFirstHighestBuildForThePlatform) {
   TKestReleases r("[" + Release(7, "stable", "linux", "64", "first") + "," + Release(9, "stable", "mac") +
                   "," + Release(7, "beta", "linux", "64", "second") + "," + Release(3, "stable") + "," +

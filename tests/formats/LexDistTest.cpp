@@ -37,6 +37,31 @@ TEST(LexDist, LowerLeftAndUpperRightGiveTheSameMatrix) {
   EXPECT_EQ(upper->DataFormat, snUpperMatrix);
 }
 
+// A repeated name, in any case and however far down the list, is refused at its own line.
+TEST(LexDist, ARepeatedNameIsRefusedAtItsLine) {
+  std::string names;
+  for (int i = 0; i < 2000; ++i) names += "#t" + std::to_string(i) + "\n";
+  const struct {
+    std::string list;
+    int line;
+  } cases[] = {
+      {"#a\n#b\n#a\n", 5},
+      {"#Abc\n#b\n#aBC\n", 5},
+      {names + "#T1999\n", 2003},
+      {names + "#x\n#t0\n", 2004},
+  };
+  for (const auto& c : cases) {
+    try {
+      ReadText("#kest\n!Format DataType=Distance;\n" + c.list + "0.1\n0.2 0.3\n");
+      ADD_FAILURE() << "read with a repeated name, line " << c.line;
+    } catch (const EKestError& e) {
+      const std::string m = e.what();
+      EXPECT_NE(m.find("Kest has detected duplicate taxa labels."), std::string::npos) << m;
+      EXPECT_NE(m.find(std::to_string(c.line)), std::string::npos) << m;
+    }
+  }
+}
+
 TEST(LexDist, MissingAndNegativeValuesAreMissing) {
   auto r = ReadText("#kest\n!Format DataType=Distance;\n#a\n#b\n#c\n#d\n?\n-1 [x] 0.5\n-0.5 \"q\" 0.25 2\n");
   EXPECT_EQ(r->GetDistance(1, 0), MissingDistance);

@@ -9,6 +9,7 @@
 #include "core/StringList.h"
 #include "core/UIServices.h"
 #include "data/GeographicalInfo.h"
+#include "support/HeapPeak.h"
 #include "support/TestSupport.h"
 
 namespace kest {
@@ -206,6 +207,21 @@ TEST(LexSeq, DeclaredCountsAreAskedAbout) {
           "The specified number of sites in the format statement (100) does not match the number of sites "
           "found by Kest (4).  Ignore the difference and proceed with what Kest read?"),
       std::string::npos);
+}
+
+// The header's site count is a claim: reading reserves what the file holds (within the reader's own
+// fixed buffers), never a row of the declared width per taxon.
+TEST(LexSeq, ADeclaredWidthReservesNothing) {
+  if (!test::HeapIsCounted()) GTEST_SKIP() << "the sanitizer's allocator is not counted";
+  for (const char* layout : {"#a ACGT\n#b ACGT\n#c ACGT\n", "#a AC\n#b AC\n#c AC\n\n#a GT\n#b GT\n#c GT\n"}) {
+    test::RecordingUI().Clear();
+    test::RecordingUI().QueueAnswer(mrYes);
+    std::unique_ptr<TLexSeq> r;
+    const std::size_t peak = test::PeakHeapOf(
+        [&] { r = ReadText(std::string("#kest\n!Format DataType=Nucleotide NSites=2000000000;\n") + layout); });
+    EXPECT_EQ(r->NoOfSites, 4) << layout;
+    EXPECT_LT(peak, 1u << 20) << layout;
+  }
 }
 
 TEST(LexSeq, FileFarLargerThanTheBufferReadsAsTheSmallOne) {
