@@ -221,6 +221,13 @@ static std::string GeneralNumberText(double v) {
   return s;
 }
 
+std::string ExactNumberText(double v) {
+  if (!std::isfinite(v)) return std::isnan(v) ? "NaN" : (v > 0 ? "INF" : "-INF");
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return ec == std::errc() ? std::string(buf, end) : GeneralNumberText(v);
+}
+
 std::string FormatCellNumber(double v, const std::string& pattern) {
   if (!std::isfinite(v)) return std::isnan(v) ? "NaN" : (v > 0 ? "INF" : "-INF");
   const TNumberFormatInfo f = ParseNumberFormat(pattern);
