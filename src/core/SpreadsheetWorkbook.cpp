@@ -223,9 +223,12 @@ static std::string GeneralNumberText(double v) {
 
 std::string ExactNumberText(double v) {
   if (!std::isfinite(v)) return std::isnan(v) ? "NaN" : (v > 0 ? "INF" : "-INF");
-  char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return ec == std::errc() ? std::string(buf, end) : GeneralNumberText(v);
+  // Plain decimals read best in a table; exponents only where those would run long.
+  char buf[400];
+  std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  if (r.ec == std::errc() && r.ptr - buf <= 24) return std::string(buf, r.ptr);
+  r = std::to_chars(buf, buf + sizeof buf, v);
+  return r.ec == std::errc() ? std::string(buf, r.ptr) : GeneralNumberText(v);
 }
 
 std::string FormatCellNumber(double v, const std::string& pattern) {
