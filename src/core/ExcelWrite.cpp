@@ -484,7 +484,7 @@ bool TExcelWrite::SaveFile(const std::string& fileName, TOutputFileType type, bo
         SaveWorkbookOds(*FWorkbook, name);
         break;
       default:
-        SaveWorkbookCsv(*FWorkbook, name, FCsvDelimiter);
+        SaveWorkbookCsv(*FWorkbook, name, FCsvDelimiter, FCsvFullPrecision);
         break;
     }
     FSavedFileName = name;
@@ -497,13 +497,13 @@ bool TExcelWrite::SaveFile(const std::string& fileName, TOutputFileType type, bo
 
 std::unique_ptr<TStringList> TExcelWrite::GetCsvList(char delimiter) const {
   auto list = std::make_unique<TStringList>();
-  list->AddStrings(WorkbookCsvLines(*FWorkbook, 0, delimiter));
+  list->AddStrings(WorkbookCsvLines(*FWorkbook, 0, delimiter, FCsvFullPrecision));
   return list;
 }
 
 std::string TExcelWrite::GetCsvText() const {
   std::string out;
-  for (const std::string& line : WorkbookCsvLines(*FWorkbook, 0, FCsvDelimiter)) out += line + "\n";
+  for (const std::string& line : WorkbookCsvLines(*FWorkbook, 0, FCsvDelimiter, FCsvFullPrecision)) out += line + "\n";
   return out;
 }
 

@@ -130,6 +130,12 @@ class TExcelWrite {
   std::unique_ptr<TStringList> GetTabDelimitedList() const { return GetCsvList('\t'); }
   std::string GetCsvText() const;
 
+  // CSV and tab-delimited output writes every number as the shortest text that reads back as its value; off,
+  // numbers are written as their cells show them (for a file whose decimals the user chose, and for text
+  // that a window shows).
+  bool CsvFullPrecision() const { return FCsvFullPrecision; }
+  void SetCsvFullPrecision(bool on) { FCsvFullPrecision = on; }
+
   char CsvDelimiter() const { return FCsvDelimiter; }
   void SetCsvDelimiter(char d) { FCsvDelimiter = d; }
 
@@ -159,6 +165,7 @@ class TExcelWrite {
   std::vector<std::vector<int>> FColumnWidthTable;  // per sheet, by 0-based column; -1 unset
   std::vector<int> FRowCounters;                    // per sheet: 1-based number of the next row
   char FCsvDelimiter = ',';
+  bool FCsvFullPrecision = true;
   std::string FLastError;
   std::string FSavedFileName;
 };

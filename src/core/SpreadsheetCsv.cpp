@@ -26,7 +26,7 @@ void AppendField(std::string& line, const std::string& field, char delimiter) {
 }
 
 template <class F>
-void ForEachLine(const TSpreadsheetWorkbook& wb, int sheet, char delimiter, F f) {
+void ForEachLine(const TSpreadsheetWorkbook& wb, int sheet, char delimiter, bool exact, F f) {
   const TWorksheet& ws = wb.Sheet(sheet);
   const int width = ws.UsedColumnCount();
   std::string line;
@@ -34,7 +34,11 @@ void ForEachLine(const TSpreadsheetWorkbook& wb, int sheet, char delimiter, F f)
     line.clear();
     for (int c = 0; c < width; ++c) {
       if (c > 0) line += delimiter;
-      if (c < static_cast<int>(row.size())) AppendField(line, wb.DisplayText(row[c]), delimiter);
+      if (c >= static_cast<int>(row.size())) continue;
+      const TCell& cell = row[c];
+      // A percent cell goes out as its value too: that is what a spreadsheet reads "25%" as.
+      AppendField(line, exact && cell.Kind() == ckNumber ? ExactNumberText(cell.Num) : wb.DisplayText(cell),
+                  delimiter);
     }
     f(line);
   }
@@ -42,18 +46,20 @@ void ForEachLine(const TSpreadsheetWorkbook& wb, int sheet, char delimiter, F f)
 
 }  // namespace
 
-std::vector<std::string> WorkbookCsvLines(const TSpreadsheetWorkbook& wb, int sheet, char delimiter) {
+std::vector<std::string> WorkbookCsvLines(const TSpreadsheetWorkbook& wb, int sheet, char delimiter,
+                                          bool exactNumbers) {
   std::vector<std::string> lines;
-  ForEachLine(wb, sheet, delimiter, [&](const std::string& l) { lines.push_back(l); });
+  ForEachLine(wb, sheet, delimiter, exactNumbers, [&](const std::string& l) { lines.push_back(l); });
   return lines;
 }
 
-void SaveWorkbookCsv(const TSpreadsheetWorkbook& wb, const std::filesystem::path& file, char delimiter) {
+void SaveWorkbookCsv(const TSpreadsheetWorkbook& wb, const std::filesystem::path& file, char delimiter,
+                     bool exactNumbers) {
   SaveReplacing(file, [&](const std::filesystem::path& tmp) {
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(tmp.c_str(), "wb"), &std::fclose);
     if (!f) throw EKestError("Cannot write " + file.string() + ": " + std::strerror(errno));
     bool ok = true;
-    ForEachLine(wb, 0, delimiter, [&](const std::string& l) {
+    ForEachLine(wb, 0, delimiter, exactNumbers, [&](const std::string& l) {
       ok = ok && std::fwrite(l.data(), 1, l.size(), f.get()) == l.size() && std::fputc('\n', f.get()) != EOF;
     });
     if (!ok || std::fclose(f.release()) != 0)

@@ -221,6 +221,16 @@ static std::string GeneralNumberText(double v) {
   return s;
 }
 
+std::string ExactNumberText(double v) {
+  if (!std::isfinite(v)) return std::isnan(v) ? "NaN" : (v > 0 ? "INF" : "-INF");
+  // Plain decimals read best in a table; exponents only where those would run long.
+  char buf[400];
+  std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  if (r.ec == std::errc() && r.ptr - buf <= 24) return std::string(buf, r.ptr);
+  r = std::to_chars(buf, buf + sizeof buf, v);
+  return r.ec == std::errc() ? std::string(buf, r.ptr) : GeneralNumberText(v);
+}
+
 std::string FormatCellNumber(double v, const std::string& pattern) {
   if (!std::isfinite(v)) return std::isnan(v) ? "NaN" : (v > 0 ? "INF" : "-INF");
   const TNumberFormatInfo f = ParseNumberFormat(pattern);

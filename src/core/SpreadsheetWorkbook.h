@@ -161,6 +161,9 @@ TNumberFormatInfo ParseNumberFormat(const std::string& pattern);
 // A number as the pattern shows it (C locale); general numbers as up to 15 significant digits.
 std::string FormatCellNumber(double v, const std::string& pattern);
 
+// The shortest text that reads back as exactly v ("NaN", "INF", "-INF" for the non-finite).
+std::string ExactNumberText(double v);
+
 // UTF-8 to UTF-16 (invalid bytes become U+FFFD); used by the XLS writer.
 std::u16string Utf8ToUtf16(const std::string& s);
 // Number of characters (code points) of a UTF-8 text.

@@ -288,6 +288,7 @@ std::unique_ptr<TStringList> FormatDistanceExport(const TDistExportOptions& opti
   if (options.IsSpreadsheet()) {
     sheet = std::make_unique<TExcelWrite>(extras ? "MatrixOutput" : "Distance Data");
     sheet->SetIsSpreadsheet(true);
+    sheet->SetCsvFullPrecision(options.IsFullPrecision());
   }
   TStringList lines;
   const auto fail = [&](const std::string& message) {

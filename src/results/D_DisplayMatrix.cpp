@@ -454,6 +454,7 @@ std::unique_ptr<TStringList> TD_DisplayMatrix::ExportColumnData(const TDistExpor
   if (options.IsSpreadsheet()) {
     sheet = std::make_unique<TExcelWrite>("Tab1");
     sheet->SetIsSpreadsheet(true);
+    sheet->SetCsvFullPrecision(options.IsFullPrecision());
   }
   TStringList lines;
   try {

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 
 #include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
@@ -357,6 +359,43 @@ TEST(ExcelWrite, TheDelimiterBelongsToOneCall) {
   const auto csv = b->GetCsvList();
   EXPECT_EQ((*csv)[0], "\"x,y\",1,\"say \"\"hi\"\"\"");
   EXPECT_EQ(a->GetCsvText(), "\"x,y\",1,\"say \"\"hi\"\"\"\n");
+}
+
+// Every way a caller shows a number with fewer decimals: CSV and tab-delimited text still carry the value.
+TEST(ExcelWrite, CsvNumbersReadBackAsTheirValues) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TExcelWrite&, double)> Write;
+    std::string Shown;  // the first value as the cell shows it
+  };
+  const std::vector<TCase> cases = {
+      {"with precision", [](TExcelWrite& w, double v) { w.AddWithPrecision(v, 3), w.WriteLine(); }, "0.333"},
+      {"own format", [](TExcelWrite& w, double v) { w.Add(v, clNoColor, "0.00"), w.WriteLine(); }, "0.33"},
+      {"row format", [](TExcelWrite& w, double v) { w.Add(v), w.WriteLine(0, "A", "0.0000"); }, "0.3333"},
+      {"percent", [](TExcelWrite& w, double v) { w.Add(v, clNoColor, "0.0%"), w.WriteLine(); }, "33.3%"},
+      {"value line", [](TExcelWrite& w, double v) { w.WriteValueLine(v, 0, "0.00"); }, "0.33"},
+  };
+  const double values[] = {1.0 / 3.0, 0.1 + 0.2, -2.0 / 3.0e7};
+  const auto dir = MakeTempDir("csv-exact");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto w = NewWriter();
+    for (double v : values) c.Write(*w, v);
+    const std::string file = (dir / (std::string(c.Name) + ".csv")).string();
+    ASSERT_TRUE(w->SaveFile(file, oftCsv));
+    const auto tab = w->GetTabDelimitedList();
+    const std::string saved = test::ReadFileBytes(file);
+    EXPECT_EQ(saved, w->GetCsvText());
+    std::istringstream in(saved);
+    std::string line;
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(std::getline(in, line));
+      EXPECT_EQ(std::stod(line), values[i]) << line;
+      EXPECT_EQ((*tab)[i], line);
+    }
+    w->SetCsvFullPrecision(false);
+    EXPECT_EQ((*w->GetCsvList())[0], c.Shown);
+  }
 }
 
 TEST(ExcelWrite, FileTypeFromExtension) {

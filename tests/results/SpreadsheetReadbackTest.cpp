@@ -162,6 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, SpreadsheetReadback,
 TEST(SpreadsheetText, CsvAndTabTextMatchTheGoldenFiles) {
   const fs::path dir = test::MakeTempDir("csv");
   auto w = FixtureWorkbook();
+  // The numbers as their formats show them, as in a file whose decimals the user chose.
+  w->SetCsvFullPrecision(false);
   ASSERT_TRUE(w->SaveFile((dir / "fixture").string(), oftCsv)) << w->LastError();
   EXPECT_EQ(test::ReadFileBytes(dir / "fixture.csv"),
             test::ReadFileBytes(test::DataPath("results/fixture.csv")));

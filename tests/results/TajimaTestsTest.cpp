@@ -651,5 +651,32 @@ TEST(MatrixExports, ClockTableShowsNotApplicableForParametersNotEstimated) {
   }
 }
 
+// The table shows the lnL with 3 decimals; its CSV file holds the value itself.
+TEST(MatrixExports, ClockTableCsvKeepsTheLikelihoodsWhole) {
+  const std::pair<double, double> cases[] = {{-1.0 / 3.0, -(0.1 + 0.2)}, {-1234.56789, -2e-7 / 3.0}};
+  const auto dir = test::MakeTempDir("clock-csv");
+  int k = 0;
+  for (const auto& [withClock, withoutClock] : cases) {
+    SCOPED_TRACE(withClock);
+    TClockTestExport e;
+    TClockTestValues v;
+    v.LogLikelihoodWithClock = withClock;
+    v.LogLikelihoodWithoutClock = withoutClock;
+    e.WriteResults(v, {"note"});
+    std::string name = (dir / ("clock" + std::to_string(k++) + ".csv")).string();
+    e.SaveFile(EXCsvSave, name);
+    std::istringstream in(test::ReadFileBytes(name));
+    std::string line;
+    std::vector<double> lnL;
+    while (std::getline(in, line)) {
+      const auto comma = line.find(',');
+      if (line.rfind("With", 0) == 0) lnL.push_back(std::stod(line.substr(comma + 1)));
+    }
+    ASSERT_EQ(lnL.size(), 2u);
+    EXPECT_EQ(lnL[0], withClock);
+    EXPECT_EQ(lnL[1], withoutClock);
+  }
+}
+
 }  // namespace
 }  // namespace kest

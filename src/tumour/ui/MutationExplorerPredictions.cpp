@@ -798,6 +798,7 @@ void TMutationExplorerForm::CopyActionExecute() {
   const int top = SelectionTop(), bottom = SelectionBottom();
   if (top < 0 || bottom < 0) return;
   const auto book = BuildPredictionWorkbook();
+  book->SetCsvFullPrecision(false);  // a copy carries the table as the window shows it
   const auto lines = book->GetTabDelimitedList();
   std::string text;
   for (int i = top; i <= bottom && i < lines->Count(); ++i) text += (*lines)[i] + "\r\n";
