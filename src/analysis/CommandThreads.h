@@ -63,7 +63,8 @@ class TDistTreeSearchThread : public TKESTThread {
 
 class TMclCommandThread : public TKESTThread {
  public:
-  std::string Html;  // the result page
+  std::string Html;   // the result page
+  std::string Title;  // the result's name, the caption of its window
 };
 
 // Builds the results window of a finished distance command; false with the reason in messages.

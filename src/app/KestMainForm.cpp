@@ -1128,7 +1128,9 @@ void TKestForm::HandleCommandLine() {
         }
         // Naming a file to open is the choice to analyse it, as if Analyze had been clicked.
         if (IsPrototyperMode()) AnalyzeBtnClick();
+        const QWidgetList before = QApplication::topLevelWidgets();
         const bool opened = ActiveData().OpenFileByExtension(request.FileName);
+        if (opened && !SessionTestMode()) BringOpenedWindowToFront(before, 40);
         if (SessionTestMode()) {
           AppendSessionTestLog(OldSessionTestLine(SessionTestTimeStamp(), request.FileName, opened));
           Halt(0);
@@ -1145,6 +1147,24 @@ void TKestForm::HandleCommandLine() {
                             e.what());
     }
   }
+}
+
+void TKestForm::BringOpenedWindowToFront(const QWidgetList& before, int triesLeft) {
+  // The main window is still being shown when the file opens, and would cover the window it opened; some
+  // windows appear only once queued calls have run.
+  QTimer::singleShot(triesLeft == 40 ? 0 : 50, this, [this, before, triesLeft] {
+    QWidget* opened = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w != this && w->isVisible() && w->isWindow() && !before.contains(w) &&
+          !w->inherits("QMenu") && w->windowType() != Qt::ToolTip)
+        opened = w;
+    if (!opened) {
+      if (triesLeft > 0) BringOpenedWindowToFront(before, triesLeft - 1);
+      return;
+    }
+    opened->raise();
+    opened->activateWindow();
+  });
 }
 
 void TKestForm::RunNewSessionTests() {
@@ -1228,8 +1248,7 @@ void TKestForm::ShowPrototypeNotice() {
     connect(FPrototypeNoticeTimer, &QTimer::timeout, this, [this] { FPrototypeNoticeTimer->stop(); });
   }
   FPrototypeNotice->adjustSize();
-  FPrototypeNotice->move(width() - FPrototypeNotice->width() - 10,
-                         height() - FPrototypeNotice->height() - statusBar()->height() - 40);
+  PlacePrototypeNotice();
   FPrototypeNotice->show();
   FPrototypeNotice->raise();
   FPrototypeNoticeTimer->start();
@@ -1242,7 +1261,7 @@ void TKestForm::HidePrototypeNotice() {
 
 void TKestForm::PopupNotifierClosed() {
   HidePrototypeNotice();
-  const bool again = AskYesNo("", "Would you like to see the Protoyper mode notification again?");
+  const bool again = AskYesNo("", "Would you like to see the Prototyper mode notification again?");
   SetGlobalPreference(kPrefPrototyperNotice, !again, again ? "False" : "True");
   try {
     SaveSettingsToIni();
@@ -1843,9 +1862,15 @@ void TKestForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   LayoutStatusBar();
   LayoutBottomPanel();
-  if (FPrototypeNotice && FPrototypeNotice->isVisible())
-    FPrototypeNotice->move(width() - FPrototypeNotice->width() - 10,
-                           height() - FPrototypeNotice->height() - statusBar()->height() - 40);
+  // After the layouts have placed the mode label for the new size.
+  if (FPrototypeNotice && !FPrototypeNotice->isHidden())
+    QTimer::singleShot(0, this, [this] { PlacePrototypeNotice(); });
+}
+
+void TKestForm::PlacePrototypeNotice() {
+  // In the empty middle under the mode label: at the corner it hid the Analyze button it points to.
+  const QPoint label = FModeLabel->mapTo(this, QPoint(0, FModeLabel->height()));
+  FPrototypeNotice->move(std::max(0, (width() - FPrototypeNotice->width()) / 2), label.y() + 16);
 }
 
 bool TKestForm::ExecuteOpenDataDialog(TOpenDataDialogRequest& request) {

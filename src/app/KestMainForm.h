@@ -365,6 +365,8 @@ class TKestForm : public QMainWindow,
   QWidget* OpenWebPage(int mode, const std::string& url, const std::string& tab, bool browsing = false,
                        const std::string& title = {});
   void HidePrototypeNotice();
+  void PlacePrototypeNotice();
+  void BringOpenedWindowToFront(const QWidgetList& before, int triesLeft);
   void PopupNotifierClosed();
   // Commands of the window.
   void OpenFileActionExecute();

@@ -188,7 +188,7 @@ void TKestForm::MclDone(TKESTThread& thread) {
     if (!Succeeded(t, "MCL computation was cancelled by user", "MCL calculation failed - ")) return;
     try {
       ReportAnalysisUsage(t.AnalysisInfo());
-      OpenHtmlInBrowser(t.Html, "MCL");
+      OpenHtmlInBrowser(t.Html, t.Title.empty() ? "MCL" : t.Title);
     } catch (const std::exception& e) {
       ShowError("Application Error: ", e);
     }

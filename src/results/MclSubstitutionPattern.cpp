@@ -31,13 +31,16 @@ TMclPattern ComputeMclPattern(const TMclEstimates& e) {
   return p;
 }
 
+std::string MclResultTitle(TDistTreeDlgOption operation) {
+  return operation == dtdoMCLTsTvBias ? "MCL Transition/Transversion Bias" : "MCL Substitution Matrix";
+}
+
 std::string MclSubstitutionPatternHtml(TDistTreeDlgOption operation, const TMclEstimates& e,
                                        const IPropertySource* distPack, const IPropertySource* info) {
   const TMclPattern p = ComputeMclPattern(e);
   TLegendGenerator g;
   g.GenerateLegendFromTemplate("MCL_substitution_pattern.htm");
-  const bool bias = operation == dtdoMCLTsTvBias;
-  g.SetFlag("Title", bias ? "MCL Transition/Transversion Bias" : "MCL Substitution Matrix");
+  g.SetFlag("Title", MclResultTitle(operation));
   g.SetFlag("k1", FloatToStr(RoundTo(e.K1, -3)));
   g.SetFlag("k2", FloatToStr(RoundTo(e.K2, -3)));
   const auto freq = [](double v) { return FloatToStrF(RoundTo(v, -4) * 100.0, ffFixed, 12, 2) + "%"; };
@@ -51,7 +54,7 @@ std::string MclSubstitutionPatternHtml(TDistTreeDlgOption operation, const TMclE
       g.SetFlag(std::string("Q") + kBases[i] + kBases[j],
                 i == j ? std::string("-") : FloatToStr(p.Percent[i][j]));
   g.SetFlag("R", FloatToStr(p.R));
-  g.SetFlag("MCLType", bias ? "TsTvBias" : "Pattern");
+  g.SetFlag("MCLType", operation == dtdoMCLTsTvBias ? "TsTvBias" : "Pattern");
   g.AssignData(distPack);
   g.AssignData(info);
   return g.GenerateLegendAndReferences();

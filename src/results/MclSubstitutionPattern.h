@@ -25,6 +25,8 @@ TMclPattern ComputeMclPattern(const TMclEstimates& e);
 
 // The page for dtdoMCLComputePattern or dtdoMCLTsTvBias; the sources (may be null) fill the rest of the
 // caption.
+// The name of the result of the matrix or the bias command.
+std::string MclResultTitle(TDistTreeDlgOption operation);
 std::string MclSubstitutionPatternHtml(TDistTreeDlgOption operation, const TMclEstimates& e,
                                        const IPropertySource* distPack, const IPropertySource* info);
 

@@ -168,6 +168,7 @@ void TMclCommandRun::Execute() {
     e.FreqG = computer->FreqG;
     const TDistPackProperties packProperties(pack);
     Html = MclSubstitutionPatternHtml(FOperation, e, &packProperties, FInfo.get());
+    Title = MclResultTitle(FOperation);
   } catch (const EAbort& e) {
     AddMessage(e.what());
     SetSuccess(false);

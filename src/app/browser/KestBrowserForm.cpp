@@ -458,7 +458,8 @@ void TKestBrowserFrm::TitleChange(TBrowserTab* tab, const std::string& title) {
       setWindowTitle(Q("Kest Caption Builder: " + title));
       break;
     case bmResults:
-      setWindowTitle(QStringLiteral("Results"));
+      // The result's name, which its opener gave, tells two results windows apart.
+      setWindowTitle(ResultTitle.empty() ? QStringLiteral("Results") : Q(ResultTitle));
       break;
     case bmHelp:
       setWindowTitle(QStringLiteral("Kest Help"));
@@ -1312,6 +1313,7 @@ void InstallBrowserWindows() {
     TKestBrowserFrm* w = CreateBrowserWindowOfMainForm(bmResults, false);
     w->ExportBaseName = title;
     w->LoadHtml(html);
+    w->ResultTitle = title;
     if (!title.empty()) w->setWindowTitle(Q(title));
     if (width > 0 && height > 0) w->SetScaledSize(width, height);
     return true;
@@ -1320,6 +1322,7 @@ void InstallBrowserWindows() {
     TKestBrowserFrm* w = CreateBrowserWindowOfMainForm(bmResults, false);
     w->ExportBaseName = page.Title;
     w->LoadHtml(page.Html);
+    w->ResultTitle = page.Title;
     if (!page.Title.empty()) w->setWindowTitle(Q(page.Title));
     if (page.Exporter) w->SetResultsExporter(std::move(page.Exporter));
     if (page.Summary) w->SetAnalysisSummary(std::move(page.Summary));

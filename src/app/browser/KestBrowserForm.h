@@ -115,6 +115,8 @@ class TKestBrowserFrm : public QMainWindow {
   const std::vector<std::string>& PageFiles() const { return FPageFiles; }
 
   std::string ExportBaseName = "Web Browser";
+  // The caption of a results window; without one it reads "Results".
+  std::string ResultTitle;
   std::function<void(QObject* sender)> OnWindowClosed;
   bool SkipLoadingCaption = false;
   std::string BlastBaseAddress, BlastnSearchPage, BlastpSearchPage, RecordsEndpoint, DatabankHome;

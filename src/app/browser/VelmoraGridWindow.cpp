@@ -22,6 +22,7 @@ void InstallVelmoraGridWindow() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screenHeight = screen ? screen->availableGeometry().height() : 900;
     w->SetScaledSize(900, std::min(screenHeight - 100, 800));
+    w->ResultTitle = title;
     w->setWindowTitle(QString::fromStdString(title));
     return w;
   });

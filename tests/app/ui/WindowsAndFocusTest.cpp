@@ -2,6 +2,7 @@
 // line or File > Open leaves, and a tree session reopened as it was saved.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -155,12 +156,39 @@ TEST_F(WindowsAndFocus, AFileOnTheCommandLineIsOpenedInAnalyzeMode) {
   form.show();
   TTreeViewForm* w = Opened();
   ASSERT_NE(w, nullptr);
+  // In front of the main window, ready for the keyboard.
+  EXPECT_TRUE(test::ProcessEventsUntil([w] { return QApplication::activeWindow() == w; }))
+      << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
   EXPECT_FALSE(IsPrototyperMode()) << "the main window behind the reopened session";
   EXPECT_TRUE(form.Action("CloseDataAction")->isEnabled());
   // Nor does it still say it runs in Prototype mode.
   QWidget* notice = form.findChild<QWidget*>(QStringLiteral("PrototypeNotice"));
   ASSERT_NE(notice, nullptr) << "the notice a start in Prototype mode shows";
   EXPECT_FALSE(notice->isVisible());
+}
+
+TEST_F(WindowsAndFocus, ThePrototypeNoticeCoversNoButtonAndAsksInPlainWords) {
+  for (const QSize size : {QSize(1600, 1000), QSize(1280, 800)}) {
+    SCOPED_TRACE(size.width());
+    TKestForm form{QStringList{"kest"}};
+    form.resize(size);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QApplication::processEvents();
+    QWidget* notice = form.findChild<QWidget*>(QStringLiteral("PrototypeNotice"));
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(notice->isVisible());
+    const QRect area(notice->mapTo(&form, QPoint(0, 0)), notice->size());
+    EXPECT_TRUE(form.rect().contains(area));
+    for (QAbstractButton* b : form.findChildren<QAbstractButton*>()) {
+      if (!b->isVisibleTo(&form) || notice->isAncestorOf(b)) continue;
+      const QRect r(b->mapTo(&form, QPoint(0, 0)), b->size());
+      EXPECT_FALSE(area.intersects(r)) << b->objectName().toStdString() << " " << b->text().toStdString();
+    }
+    RecordingUI().QueueAnswer(mrYes);
+    QTest::mouseClick(form.findChild<QAbstractButton*>(QStringLiteral("PrototypeNoticeClose")), Qt::LeftButton);
+    EXPECT_EQ(RecordingUI().LastText(), "Would you like to see the Prototyper mode notification again?");
+  }
 }
 
 TEST_F(WindowsAndFocus, FileOpenInPrototypeModeSaysWhatUnlocksIt) {
