@@ -122,7 +122,7 @@ TTreeViewFormAncestors::TTreeViewFormAncestors(TTreeViewForm& form) : QObject(&f
   make(
       "ActionAncStateExtended", "&Extended Character Format", [this] { ActionAncStateExtendedExecute(); },
       true);
-  make("ActionAncStateFont", "&Ancestral State Font", [this] { ActionAncStateFontExecute(); });
+  make("ActionAncStateFont", "Ancestral State &Font", [this] { ActionAncStateFontExecute(); });
   make("ActionActStateExportMostProbableSequence", "Export Most &Probable Sequences",
        [this] { ActionActStateExportMostProbableSequenceExecute(); });
   make("ActionActStateExportCurrentSite", "Export Current &Site Ancestors",

@@ -80,14 +80,14 @@ void TTreeViewForm::BuildSearchAndExportActions() {
   make("EditNodeLabelAction", "Edit Node Label", [this] { EditNodeLabelActionExecute(); });
   make("ActionEditTaxonName", "Edit &Taxon Name", [this] { ActionEditTaxonNameExecute(); });
   make("VelmoraAction", "Launch Velmora", [this] { VelmoraActionExecute(); });
-  make("ActionLaunchGeneDupsSearch", "Find &Gene Duplications",
+  make("ActionLaunchGeneDupsSearch", "Find Gene &Duplications",
        [this] { ActionLaunchGeneDupsSearchExecute(); });
   make("ActionExportCurrentTree", "Export Current Tree (&Newick)",
        [this] { ActionExportCurrentTreeExecute(); });
   make("ActionExportAllTrees", "Export A&ll Trees (Newick)", [this] { ActionExportAllTreesExecute(); });
   make("ActionExportCurrentTreeNexus", "Export Current Tree (NEXUS)",
        [this] { ActionExportCurrentTreeNexusExecute(); });
-  make("ActionExportElapsedTimes", "Export Vaduzaze (&Elapsed Times)",
+  make("ActionExportElapsedTimes", "Export Vaduzaze (Elapsed &Times)",
        [this] { ActionExportElapsedTimesExecute(); });
   make("ActionExportCurrentTreeClock", "Export &Vaduzaze (Tabular)",
        [this] { ActionExportCurrentTreeClockExecute(); });

@@ -40,7 +40,7 @@ void TTreeViewForm::BuildOptionPageActions() {
   MakeAction("ActionSubtreeOption", "Format S&ubtree", [this] {
     ActionSubtreeOptionExecute();
   })->setToolTip(QStringLiteral("Set formatting options for the selected subtree"));
-  MakeAction("EditGroupAction", "Edit &Group Name", [this] { EditGroupActionExecute(); });
+  MakeAction("EditGroupAction", "Edit Group &Name", [this] { EditGroupActionExecute(); });
   FProcessCefMsgTimer = new QTimer(this);
   FProcessCefMsgTimer->setObjectName(QStringLiteral("ProcessCefMsgTimer"));
   FProcessCefMsgTimer->setInterval(100);

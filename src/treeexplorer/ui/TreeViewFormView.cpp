@@ -148,7 +148,7 @@ void TTreeViewForm::BuildViewActions() {
   make(
       "ActionFlip", "&Flip Subtree", [this] { ActionFlipExecute(); }, true);
   make(
-      "ActionSwap", "&Swap Subtree", [this] { ActionSwapExecute(); }, true);
+      "ActionSwap", "S&wap Subtree", [this] { ActionSwapExecute(); }, true);
   make(
       "ActionCompress", "&Compress/Expand Subtree", [this] { ActionCompressExecute(); }, true);
   QAction* resize = make(
@@ -349,7 +349,7 @@ void TTreeViewForm::BuildViewActions() {
         RepaintCurrentBox();
       },
       true);
-  make("ActionAddCalibration", "&Calibrate the Selected Node", [this] { ActionAddCalibrationExecute(); });
+  make("ActionAddCalibration", "Ca&librate the Selected Node", [this] { ActionAddCalibrationExecute(); });
   make("ActionMolecularClock", "Calibrate Molecular Clock",
        [] { UI().ShowErrorMessage("The molecular clock action is deprecated"); });
   if (!Action("ActionEditTaxonName"))
