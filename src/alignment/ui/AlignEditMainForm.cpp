@@ -447,7 +447,7 @@ void TAlignEditMainForm::BuildMenus() {
        [this] { ActionSaveSessionExecute(); });
   bind(AddAction(data, "ActionClose", "C&lose"), [this] { ActionCloseExecute(); });
   data->addSeparator();
-  bind(AddAction(data, "ActionAddFromFile", "I&nsert Sequence From File", QKeySequence(Qt::CTRL | Qt::Key_I)),
+  bind(AddAction(data, "ActionAddFromFile", "&Insert Sequence From File", QKeySequence(Qt::CTRL | Qt::Key_I)),
        [this] { ActionAddFromFileExecute(); });
   QMenu* exportMenu = data->addMenu(QStringLiteral("E&xport Alignment"));
   FActions["ExportAlignmentItem"] = exportMenu->menuAction();
@@ -484,7 +484,7 @@ void TAlignEditMainForm::BuildMenus() {
        [grid] { grid()->DeleteSelectedSequences(); });
   edit->addSeparator();
   bind(AddAction(edit, "ActionSelectSite", "Select &Site(s)"), [grid] { grid()->SelectSites(); });
-  bind(AddAction(edit, "ActionSelectSeq", "Select Se&quence(s)"), [grid] { grid()->SelectSequences(); });
+  bind(AddAction(edit, "ActionSelectSeq", "Se&lect Sequence(s)"), [grid] { grid()->SelectSequences(); });
   bind(AddAction(edit, "ActionSelectAll", "Select &All", QKeySequence(Qt::CTRL | Qt::Key_A)),
        [grid] { grid()->SelectAll(); });
   edit->addSeparator();
@@ -495,19 +495,19 @@ void TAlignEditMainForm::BuildMenus() {
     FStatusLabel->setText(grid()->EditEnabled ? QStringLiteral("Editing enabled")
                                               : QStringLiteral("Editing disabled."));
   });
-  AddAction(edit, "ActionEditSeqName", "Edit Sequence &Name");
-  AddAction(edit, "ActionEditGrpName", "Edit &Group Name");
-  AddAction(edit, "ActionToUpper", "Modify All Bases To &Upper Case");
+  AddAction(edit, "ActionEditSeqName", "Edit Sequence Na&me");
+  AddAction(edit, "ActionEditGrpName", "Edit Gr&oup Name");
+  AddAction(edit, "ActionToUpper", "Modify All &Bases To Upper Case");
   edit->addSeparator();
   bind(AddAction(edit, "ActionDataType", "&Toggle DNA/Protein"), [this] {
     FDnaGrid->SetIsDNA(!FDnaGrid->IsDNA());
     ResetPages();
   });
-  bind(AddAction(edit, "DNAMenuItem", "&DNA"), [this] {
+  bind(AddAction(edit, "DNAMenuItem", "D&NA"), [this] {
     FDnaGrid->SetIsDNA(true);
     ResetPages();
   });
-  bind(AddAction(edit, "ProteinMenuItem", "&Protein"), [this] {
+  bind(AddAction(edit, "ProteinMenuItem", "P&rotein"), [this] {
     FDnaGrid->SetIsDNA(false);
     ResetPages();
   });
@@ -522,7 +522,7 @@ void TAlignEditMainForm::BuildMenus() {
   AddAction(search, "ActionFindMark", "Find M&arked Site", QKeySequence(Qt::Key_F4));
   bind(AddAction(search, "ActionMarkSite", "Ma&rk/Unmark Site", QKeySequence(Qt::CTRL | Qt::Key_M)),
        [grid] { grid()->ToggleMarkedSite(); });
-  AddAction(search, "ActionUnmarkSite", "U&nmark All Sites");
+  AddAction(search, "ActionUnmarkSite", "&Unmark All Sites");
 
   QMenu* align = bar->addMenu(QStringLiteral("&Alignment"));
   align->setObjectName(QStringLiteral("AlignmentMenu"));
@@ -535,14 +535,14 @@ void TAlignEditMainForm::BuildMenus() {
   AddAction(align, "ActionDelGapOnlySites", "Delete Gap-&Only Sites");
   bind(AddAction(align, "ActionFillEnd", "Auto-&Fill Gaps"),
        [grid] { grid()->ForceAlignment = !grid()->ForceAlignment; });
-  AddAction(align, "ActionMoveLeft", "Move &Left");
-  AddAction(align, "ActionMoveRight", "Move &Right");
+  AddAction(align, "ActionMoveLeft", "Move L&eft");
+  AddAction(align, "ActionMoveRight", "Move R&ight");
   align->addSeparator();
   AddAction(align, "ActionTranslate", "&Translate/Untranslate");
   AddAction(align, "ActionGeneticCode", "&Genetic Code");
   AddAction(align, "ActionRevComp", "&Reverse Complement");
   AddAction(align, "ActionRev", "Re&verse");
-  AddAction(align, "ActionComp", "&Complement");
+  AddAction(align, "ActionComp", "Com&plement");
 
   QMenu* web = bar->addMenu(QStringLiteral("&Web"));
   web->setObjectName(QStringLiteral("WebMenu"));

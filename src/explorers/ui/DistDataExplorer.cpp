@@ -178,7 +178,7 @@ void TV_DistDataExplorer::BuildActions() {
   SaveSessionItem = make("Save Session", [this] { QTimer::singleShot(0, this, [this] { SaveSession(); }); });
   ExportItem = make("&Export/Print Distances", [this] { FileSaveToFileItemClick(ExportItem); });
   QuitItem = make("&Quit Viewer", [this] { close(); });
-  ShowSelTaxaItem = make("&Show only Selected Taxa", [this] { ShowSelectedTaxaToggled(); });
+  ShowSelTaxaItem = make("Show &only Selected Taxa", [this] { ShowSelectedTaxaToggled(); });
   ShowSelTaxaItem->setCheckable(true);
   InputOrderItem = make("&Input Data Order", [this] { Sort(dtoInput, true); });
   ByNameItem = make("&By Name", [this] { Sort(dtoName, true); });

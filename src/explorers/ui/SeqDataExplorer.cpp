@@ -406,7 +406,7 @@ void TV_SeqDataExplorer::BuildActionsAndMenus() {
   display->addAction(MakeAction("ActionDispBirdsEyeView", "Show Summary &View", {}, true,
                                 [this] { ActionDispBirdsEyeViewExecute(); }));
   display->addAction(
-      MakeAction("ActionChangeFont", "&Change Font", {}, false, [this] { ActionChangeFontExecute(); }));
+      MakeAction("ActionChangeFont", "Change &Font", {}, false, [this] { ActionChangeFontExecute(); }));
 
   for (const auto& h : kHighlights) {
     const TSeqHighlightSender s = h.Sender;
@@ -422,9 +422,9 @@ void TV_SeqDataExplorer::BuildActionsAndMenus() {
   }
   highlight->addSeparator();
   QAction* coverage =
-      MakeAction("ActionCoverage", "&Coverage...", {}, true, [this] { HighlightSitesClick(hsCoverage); });
+      MakeAction("ActionCoverage", "Cove&rage...", {}, true, [this] { HighlightSitesClick(hsCoverage); });
   QAction* cpg =
-      MakeAction("ActionCpG", "&Percent Conservation...", {}, true, [this] { HighlightSitesClick(hsCpG); });
+      MakeAction("ActionCpG", "Percent C&onservation...", {}, true, [this] { HighlightSitesClick(hsCpG); });
   highlight->addAction(coverage);
   highlight->addAction(cpg);
   QAction* next = MakeAction("ActionNextHighlight", "Next Highlighted Site", QKeySequence("Ctrl+G"), false,

@@ -52,7 +52,7 @@ const struct {
      &TVS_SeqDataExplorer::StatDispInXl},
     {"ActionStatDispInOds", "Display Results in Spreadsheet (.ods Libre/Open Office)", EXOdsDisp,
      &TVS_SeqDataExplorer::StatDispInOds},
-    {"ActionStatDispInCsv", "Display Results as &CSV (comma separated values)", EXCsvDisp,
+    {"ActionStatDispInCsv", "Display Results as CS&V (comma separated values)", EXCsvDisp,
      &TVS_SeqDataExplorer::StatDispInCsv},
     {"ActionStatDispInText", "Display Results in &Text Editor", EXText, &TVS_SeqDataExplorer::StatDispInText},
 };

@@ -158,6 +158,8 @@ bool TKestFontNameDialog::event(QEvent* event) {
     FFilled = true;
     InitializeDialog();
     ApplyDlgButtonPictures(ToolBar1);
+    // The pictures make the bar taller: its row grows with it, so the buttons are not cut at the bottom.
+    ToolBar1->parentWidget()->setMinimumHeight(std::max(42, ToolBar1->sizeHint().height()));
     CentreToolbar(ToolBar1);
   }
   return QDialog::event(event);

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -771,7 +772,14 @@ void TTreeViewForm::ActionCloneSessionExecute() {
     if (!clone->LoadSession(temp)) throw EKestError("failed to load temporary session file");
     clone->FSessionFileName.clear();
     clone->setWindowTitle(windowTitle());
-    clone->move(clone->pos() - QPoint(40, 40));
+    // Offset from where it opened, but never past the screen's top or left edge, where its title bar
+    // could not be reached.
+    QPoint at = clone->pos() - QPoint(40, 40);
+    if (const QScreen* screen = clone->screen()) {
+      const QRect room = screen->availableGeometry();
+      at = QPoint(std::max(at.x(), room.left()), std::max(at.y(), room.top()));
+    }
+    clone->move(at);
   } catch (const std::exception& e) {
     UI().ShowErrorMessage(std::string("Application error when cloning tree session: ") + e.what());
     if (clone) {

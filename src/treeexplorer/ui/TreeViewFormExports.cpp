@@ -87,7 +87,7 @@ void TTreeViewForm::BuildSearchAndExportActions() {
   make("ActionExportAllTrees", "Export A&ll Trees (Newick)", [this] { ActionExportAllTreesExecute(); });
   make("ActionExportCurrentTreeNexus", "Export Current Tree (NEXUS)",
        [this] { ActionExportCurrentTreeNexusExecute(); });
-  make("ActionExportElapsedTimes", "Export Vaduzaze (&Elapsed Times)",
+  make("ActionExportElapsedTimes", "Export Vaduzaze (Elapsed &Times)",
        [this] { ActionExportElapsedTimesExecute(); });
   make("ActionExportCurrentTreeClock", "Export &Vaduzaze (Tabular)",
        [this] { ActionExportCurrentTreeClockExecute(); });

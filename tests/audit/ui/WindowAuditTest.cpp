@@ -29,10 +29,12 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWidgetAction>
 #include <functional>
 #include <map>
 #include <set>
 
+#include "analysis/CommandWindows.h"
 #include "app/KestMainForm.h"
 #include "app/ProgramMain.h"
 #include "core/AppFlags.h"
@@ -40,6 +42,7 @@
 #include "core/ui/drawmenuitems.h"
 #include "shell/ActiveData.h"
 #include "shell/OpenDataFile.h"
+#include "shell/WindowFactories.h"
 #include "support/TestSupport.h"
 
 namespace kest {
@@ -60,6 +63,23 @@ const std::map<QString, const char*> kNotOpened = {
 const std::map<QString, const char*> kAllowed = {
     {"MainWindow_prototype|MainPanel|overlap", "the prototyper notice floats over the window's corner"},
     {"MainWindow_analyze|MainPanel|overlap", "the prototyper notice floats over the window's corner"},
+};
+
+// The tree explorer's View menu and its submenus: their accelerator letters are being chosen anew in
+// another branch; until it lands their clashes are expected failures.
+bool TreeExplorerViewMenuLetters(const QString& window, const QString& check) {
+  return check == QLatin1String("mnemonic") && window.contains(QLatin1String("TreeExplorer_MenuBar_View"));
+}
+
+// Found by the walk of the windows the main window's commands open and not mended yet: each is printed as
+// an expected failure ("window|control|check", the window by its name in the walk).
+const std::set<QString> kFoundNotYetMended = {
+    "AlignmentEditor_MenuBar_Edit|ActionDataType|mnemonic",
+    "TreeExplorer|SidePanelDock/SidePanel/qt_scrollarea_viewport/QWidget/CommonlyUsedToolsFrame/Panel2/"
+    "QFrame/"
+    "QCheckBox|room",
+    "TreeExplorer_ActionCloneSession_1_TTreeViewForm|SidePanelDock/SidePanel/qt_scrollarea_viewport/QWidget/"
+    "CommonlyUsedToolsFrame/Panel2/QFrame/QCheckBox|room",
 };
 
 // Buttons still waiting for their pictures: they fail the picture check until they are drawn, and are
@@ -112,8 +132,14 @@ bool InsideViewport(const QWidget* w) {
   return false;
 }
 
+// Qt's own parts of a control: named "qt_...", the parts of a tab bar, a corner's size grip, a table's
+// corner button. They lie where Qt puts them.
 bool IsQtPart(const QWidget* w) {
-  return w->objectName().startsWith(QLatin1String("qt_"));
+  if (w->objectName().startsWith(QLatin1String("qt_"))) return true;
+  if (const QWidget* p = w->parentWidget(); p && p->objectName() == QLatin1String("qt_tabwidget_tabbar"))
+    return true;
+  const QString cls = QString::fromLatin1(w->metaObject()->className());
+  return cls == QLatin1String("QSizeGrip") || cls == QLatin1String("QTableCornerButton");
 }
 
 class TAuditor {
@@ -127,13 +153,15 @@ class TAuditor {
   std::vector<std::string> Findings;
   std::vector<std::string> ExpectedFailures;
   std::set<QString> Audited;
+  std::set<QString> Walked;
 
   void Find(const QString& window, const QString& control, const QString& check, const QString& detail) {
     const QString key = window + '|' + control + '|' + check;
     if (kAllowed.count(key)) return;
     const QString line = FSize + ' ' + key + ": " + detail;
-    if (check == QLatin1String("picture") &&
-        kExpectedFailuresUntilPicturesDrawn.count(window + '|' + control))
+    if ((check == QLatin1String("picture") &&
+         kExpectedFailuresUntilPicturesDrawn.count(window + '|' + control)) ||
+        TreeExplorerViewMenuLetters(window, check) || kFoundNotYetMended.count(key))
       ExpectedFailures.push_back(line.toStdString());
     else
       Findings.push_back(line.toStdString());
@@ -410,9 +438,99 @@ class TModalWatcher {
   }
 };
 
+// Items of the windows that the main window's commands open which are not opened: what they start runs
+// long, reaches outside the program, or ends the window being walked. By name, or by the text shown.
+const std::map<QString, const char*> kNotOpenedInWindows = {
+    {"Exit", "closes the window being walked"},
+    {"Close", "closes the window being walked"},
+    {"Close Window", "closes the window being walked"},
+    {"Print", "the platform's printer dialog"},
+    {"Printer Setup", "the platform's printer dialog"},
+    {"Printer Setup...", "the platform's printer dialog"},
+    {"Print...", "the platform's printer dialog"},
+    {"ActionPrint", "the platform's printer dialog"},
+    {"ActionPrintSmall", "the platform's printer dialog"},
+    {"CaptionPrintAction", "the platform's printer dialog"},
+};
+
+// Items whose text starts so, for the same reasons.
+const std::map<QString, const char*> kNotOpenedInWindowsByStart = {
+    {"Quit", "closes the window being walked"},
+    {"Exit", "closes the window being walked"},
+};
+
+bool NotOpenedInWindow(const QAction* a) {
+  if (kNotOpened.count(a->objectName()) || kNotOpenedInWindows.count(a->objectName())) return true;
+  QString shown = Shown(a->text(), true).trimmed();
+  for (const auto& [start, reason] : kNotOpenedInWindowsByStart)
+    if (shown.startsWith(start)) return true;
+  if (kNotOpenedInWindows.count(shown)) return true;
+  shown.remove(QRegularExpression(QStringLiteral("\\.\\.\\.$")));
+  return kNotOpenedInWindows.count(shown) > 0;
+}
+
+// The menus of a window: its menu bar's, its tool bars' drop-downs and those of its buttons.
+std::vector<std::pair<QString, QMenu*>> WindowMenus(QWidget* window, const QString& prefix) {
+  std::vector<std::pair<QString, QMenu*>> menus;
+  std::set<QMenu*> seen;
+  const auto add = [&](const QString& name, QMenu* m) {
+    if (m && seen.insert(m).second) menus.emplace_back(prefix + name, m);
+  };
+  for (QMenuBar* bar : window->findChildren<QMenuBar*>())
+    if (bar->window() == window)
+      for (QAction* a : bar->actions())
+        if (a->menu() && a->isVisible()) add("MenuBar_" + Shown(a->text(), true).trimmed(), a->menu());
+  for (QToolButton* b : window->findChildren<QToolButton*>())
+    if (b->menu() && !IsQtPart(b) && b->isVisible() && b->window() == window)
+      add(b->objectName().isEmpty() ? Shown(b->text(), true).remove(' ') : b->objectName(), b->menu());
+  return menus;
+}
+
+// The items of a window's menus and the commands of its tool bars.
+std::vector<QPointer<QAction>> WindowActions(QWidget* window,
+                                             const std::vector<std::pair<QString, QMenu*>>& menus) {
+  std::vector<QPointer<QAction>> actions;
+  std::set<QAction*> seen;
+  for (const auto& [name, menu] : menus) CollectActions(menu, actions, seen);
+  for (QToolBar* bar : window->findChildren<QToolBar*>()) {
+    if (bar->window() != window || !bar->isVisible()) continue;
+    for (QAction* a : bar->actions()) {
+      if (a->isSeparator() || !a->isVisible()) continue;
+      if (a->menu())
+        CollectActions(a->menu(), actions, seen);
+      else if (!qobject_cast<QWidgetAction*>(a) && seen.insert(a).second)
+        actions.push_back(a);
+    }
+  }
+  return actions;
+}
+
+void OpenAndAudit(QAction* action, TModalWatcher& watcher, const QString& prefix, TAuditor* walker = nullptr);
+
+// Walks a window that a command of the main window opened: its menus, and what their items and its tool
+// bars' commands open, one level down.
+void WalkWindow(QWidget* window, TModalWatcher& watcher, TAuditor& auditor, const QString& name) {
+  // A window that several commands show is walked once.
+  if (!auditor.Walked.insert(QString::fromLatin1(window->metaObject()->className())).second) return;
+  QPointer<QWidget> alive(window);
+  window->raise();
+  window->activateWindow();
+  QCoreApplication::processEvents();
+  const auto menus = WindowMenus(window, name + "_");
+  const bool closing = watcher.ClosePopups;
+  watcher.ClosePopups = false;
+  for (const auto& [menuName, menu] : menus) auditor.AuditMenu(menu, menuName);
+  watcher.ClosePopups = closing;
+  const auto actions = WindowActions(window, menus);
+  for (const QPointer<QAction>& a : actions) {
+    if (!alive || !alive->isVisible()) break;
+    if (a && a->isEnabled() && !NotOpenedInWindow(a)) OpenAndAudit(a, watcher, name + "_");
+  }
+}
+
 // Runs the action and audits what it opens: modal windows through the watcher, any other new window
-// after the action, which is then closed.
-void OpenAndAudit(QAction* action, TModalWatcher& watcher, const QString& prefix) {
+// after the action, which is walked when a walker is given, and then closed.
+void OpenAndAudit(QAction* action, TModalWatcher& watcher, const QString& prefix, TAuditor* walker) {
   QSet<QWidget*> before;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible()) before.insert(w);
@@ -420,12 +538,49 @@ void OpenAndAudit(QAction* action, TModalWatcher& watcher, const QString& prefix
   watcher.Opened = 0;
   action->trigger();
   for (int i = 0; i < 3; ++i) QTest::qWait(10);
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (!w->isVisible() || before.contains(w) || qobject_cast<QMenu*>(w)) continue;
+  const QString context = watcher.Context;
+  // Closing one window may delete another.
+  std::vector<QPointer<QWidget>> windows;
+  for (QWidget* w : QApplication::topLevelWidgets()) windows.emplace_back(w);
+  for (const QPointer<QWidget>& w : windows) {
+    if (!w || !w->isVisible() || before.contains(w) || qobject_cast<QMenu*>(w.data())) continue;
+    QPointer<QWidget> opened(w);
+    const int number = watcher.Opened;
     watcher.Audit(w);
-    CloseWindow(w, false);
+    if (walker && !qobject_cast<QDialog*>(w))
+      WalkWindow(w, watcher, *walker,
+                 QStringLiteral("%1_%2_%3").arg(context).arg(number + 1).arg(WindowName(w)));
+    watcher.Context = context;
+    if (opened) CloseWindow(opened, false);
     QCoreApplication::processEvents();
   }
+}
+
+// Opens a window with data by a call of its own, waits for it, audits and walks it, and closes it.
+void OpenWalkAndClose(const QString& name, const std::function<void()>& open, TModalWatcher& watcher,
+                      TAuditor& auditor) {
+  QSet<QWidget*> before;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) before.insert(w);
+  watcher.Context = name;
+  watcher.Opened = 0;
+  open();
+  QWidget* opened = nullptr;
+  for (int i = 0; i < 200 && !opened; ++i) {
+    QTest::qWait(10);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && !before.contains(w) && !qobject_cast<QMenu*>(w) && !qobject_cast<QDialog*>(w))
+        opened = w;
+  }
+  if (!opened) {
+    auditor.Find(name, {}, "opens", "the window did not open");
+    return;
+  }
+  QPointer<QWidget> alive(opened);
+  auditor.AuditWindow(opened, name);
+  WalkWindow(opened, watcher, auditor, name);
+  if (alive) CloseWindow(alive, false);
+  QCoreApplication::processEvents();
 }
 
 class WindowAudit : public ::testing::TestWithParam<int> {};
@@ -468,16 +623,24 @@ TEST_P(WindowAudit, EveryWindowAMenuReachesIsLaidOutWhole) {
     watcher.ClosePopups = true;
     // Prototyper mode first: the analysis commands open their option dialogs.
     for (const QPointer<QAction>& a : actions)
-      if (a && a->isEnabled() && !kNotOpened.count(a->objectName())) OpenAndAudit(a, watcher, "prototype_");
+      if (a && a->isEnabled() && !kNotOpened.count(a->objectName()))
+        OpenAndAudit(a, watcher, "prototype_", &auditor);
 
     // Then analysis mode with a sequence data set active.
     form.AnalyzeBtnClick();
     QTest::qWait(20);
     const std::string data = GetPrivateFile("Private/Examples/Drosophila_Adh.kst", true);
-    watcher.Context = QStringLiteral("open_data");
-    watcher.Accept = true;
-    ASSERT_TRUE(DoOpenDataFile(data, false)) << data;
-    watcher.Accept = false;
+    // Opening the data shows their explorer, which is walked.
+    bool opened = false;
+    OpenWalkAndClose(
+        "SequenceExplorer",
+        [&] {
+          watcher.Accept = true;
+          opened = DoOpenDataFile(data, false);
+          watcher.Accept = false;
+        },
+        watcher, auditor);
+    ASSERT_TRUE(opened) << data;
     QTest::qWait(20);
     auditor.Audited.erase("MainWindow_prototype");
     auditor.AuditWindow(&form, "MainWindow_analyze");
@@ -485,7 +648,36 @@ TEST_P(WindowAudit, EveryWindowAMenuReachesIsLaidOutWhole) {
     for (const auto& [name, menu] : menus) auditor.AuditMenu(menu, "analyze_" + name);
     watcher.ClosePopups = true;
     for (const QPointer<QAction>& a : actions)
-      if (a && a->isEnabled() && !kNotOpened.count(a->objectName())) OpenAndAudit(a, watcher, "analyze_");
+      if (a && a->isEnabled() && !kNotOpened.count(a->objectName()))
+        OpenAndAudit(a, watcher, "analyze_", &auditor);
+    // Windows that need data of their own: an alignment, a tree, the tumour module, distance data.
+    const auto example = [](const char* file) {
+      return GetPrivateFile(std::string("Private/Examples/") + file, true);
+    };
+    OpenWalkAndClose(
+        "AlignmentEditor", [&] { OpenInFileWindow(fwAlignmentEditor, example("hsp20.fas")); }, watcher,
+        auditor);
+    OpenWalkAndClose(
+        "TreeExplorer", [&] { OpenInFileWindow(fwNewickTree, example("NewickTree.nwk")); }, watcher, auditor);
+    OpenWalkAndClose(
+        "TumourModule",
+        [&] {
+          // The module the analysis commands opened stays, hidden, once closed.
+          for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("OstrivaneMainForm")) return w->show();
+          TCommandWindowRequest request;
+          OpenCommandWindow(cwOstrivane, request);
+        },
+        watcher, auditor);
+    OpenWalkAndClose(
+        "DistanceExplorer",
+        [&] {
+          watcher.Accept = true;
+          opened = DoOpenDataFile(example("Distance_Data.kst"), false);
+          watcher.Accept = false;
+        },
+        watcher, auditor);
+    EXPECT_TRUE(opened);
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w != &form && w->isVisible()) w->close();
     ActiveData().CloseActiveData();

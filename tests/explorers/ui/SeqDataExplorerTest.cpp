@@ -1180,7 +1180,7 @@ TEST_F(SeqDataExplorerTest, CoveragePromptAndTheAssistant) {
   // Asked again until the answer is a whole percent from 1 to 100; 100 % keeps the 52 gap-free sites.
   RecordingUI().Clear();
   for (const char* answer : {"0", "101", "abc", "100"}) RecordingUI().QueueInput(answer);
-  Menu(e, {"&Highlight", "&Coverage..."});
+  Menu(e, {"&Highlight", "Cove&rage..."});
   EXPECT_EQ(Texts("input").size(), 4u);
   EXPECT_EQ(e->Action("ActionCoverage")->text(), "Coverage (100%)");
   EXPECT_EQ(e->View()->CoveragePercent, 100);
