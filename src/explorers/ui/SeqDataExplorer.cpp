@@ -324,10 +324,11 @@ TV_SeqDataExplorer::TV_SeqDataExplorer(TD_InputSeqData* data, TVS_SeqDataExplore
   setCentralWidget(central);
   connect(FHorizScrollbar, &QScrollBar::valueChanged, this, [this] { ScrollBarMoved(); });
   connect(FVertScrollbar, &QScrollBar::valueChanged, this, [this] { ScrollBarMoved(); });
+  // The last panel takes what the site box and the first three leave, so a narrow window never stacks them.
   for (int i = 0; i < 4; ++i) {
     FStatus[static_cast<std::size_t>(i)] = new QLabel(this);
-    FStatus[static_cast<std::size_t>(i)]->setMinimumWidth(200);
-    statusBar()->addWidget(FStatus[static_cast<std::size_t>(i)]);
+    if (i < 3) FStatus[static_cast<std::size_t>(i)]->setMinimumWidth(200);
+    statusBar()->addWidget(FStatus[static_cast<std::size_t>(i)], i == 3 ? 1 : 0);
   }
   FStatus[1]->setText("Highlighted:");
   FHintTimer = new QTimer(this);
