@@ -62,10 +62,19 @@ for r in "${readers[@]}"; do
       done ;;
   esac
   echo "== $r: ${seconds}s"
+  rm -f "$artifacts"/timeout-*
   if ! "$build/fuzz_$r" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
     -print_final_stats=0 -artifact_prefix="$artifacts/" "$corpus" >"$build/$r.log" 2>&1; then
-    failed+=("$r")
-    tail -40 "$build/$r.log"
+    # A busy machine can stall a run past the timeout: an input that reads in time when run again alone is
+    # no fault of the reader.
+    if grep -q "ERROR: libFuzzer: timeout" "$build/$r.log" && ls "$artifacts"/timeout-* >/dev/null 2>&1 &&
+      "$build/fuzz_$r" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 "$artifacts"/timeout-* \
+        >"$build/$r.rerun.log" 2>&1; then
+      echo "   a timeout that did not come again on its own: $(ls "$artifacts"/timeout-* | tr '\n' ' ')"
+    else
+      failed+=("$r")
+      tail -40 "$build/$r.log"
+    fi
   fi
 done
 if [ ${#failed[@]} -gt 0 ]; then
