@@ -54,7 +54,7 @@ TEST(DataFileKind, ContentDecidesOnlyForPlainTextKinds) {
       {"a.txt", phylip, dffPhylip},
       {"f.txt", ">a\nACGT\n", dffFasta},
       {"n.kst", "#NEXUS\n", dffNexus},
-      {"k.meg", "#kest\n", dffKest},
+      {"k.dat", "#kest\n", dffKest},
       {"plain.txt", "notes\n", dffText},
       {"plain.nwk", "", dffNewick},
       // PIR starts with ">" as FASTA does; sessions and traces keep their kind whatever they start with.

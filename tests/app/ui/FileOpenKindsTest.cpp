@@ -97,7 +97,7 @@ TEST_F(FileOpenKinds, EachExtensionOpensAsTheKindItHolds) {
       {"opening/dna.nex", "x.nex", oData, 3, {mrNo}},
       {"opening/dna.nex", "x.nxs", oData, 3, {mrNo}},
       {"formats/native/biopython-sequential.kst", "x.kst", oData, 7, {}},
-      {"formats/native/biopython-sequential.kst", "x.meg", oData, 7, {}},
+      {"formats/native/biopython-sequential.kst", "x.dat", oData, 7, {}},
       // Trees, among them a tree under the extension that PHYLIP alignments also use.
       {"tree/corpus/iqtree_plain.nwk", "x.nwk", oTree, 12, {}},
       {"tree/corpus/iqtree_plain.nwk", "x.tre", oTree, 12, {}},
