@@ -145,6 +145,17 @@ TEST(HelpFiles, TopicsOfHelpContexts) {
       {2585, "Analysis_Preferences_Maximum_Likelihood.htm"},
       {2588, "Estimate_Selection_for_each_Codon_HyPhy.htm"},
       {3077, "Estimate_Selection_for_each_Codon_HyPhy.htm"},
+      // The options dialog's context of each operation opens the page of that operation's options.
+      {2501, "Analysis_Preferences_Maximum_Parsimony.htm"},
+      {2502, "Analysis_Preferences_Distance_Options.htm"},
+      {2503, "Analysis_Preferences_NJ_and_UPGMA_Trees.htm"},
+      {2505, "Analysis_Preferences_Codon_Fisher_Exact_Test.htm"},
+      {2507, "Analysis_Preferences_Composition_and_Disparity.htm"},
+      {6010, "Analysis_Preferences.htm"},
+      // The main window's tree commands open the page of their own method.
+      {3030, "UPGMA_Construct_Phylogeny.htm"},
+      {3033, "Maximum_Parsimony_Construct_Phylogeny.htm"},
+      {3034, "Open_Tree_Session.htm"},
       {3002, "Open_Data.htm"},
       {3003, "Export_Data_(Sequence_Data_Explorer).htm"},
       {3501, "Export_Data_(Sequence_Data_Explorer).htm"},
