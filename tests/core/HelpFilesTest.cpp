@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include "core/HelpBrowser.h"
 #include "core/KestErrors.h"
@@ -186,6 +187,19 @@ TEST(HelpFiles, TopicsOfHelpContexts) {
   EXPECT_TRUE(std::is_sorted(table.begin(), table.end(), [](const THelpTopicRow& a, const THelpTopicRow& b) {
     return a.Context <= b.Context;
   }));
+}
+
+// The sequence explorer's commands open the page of the command, not of a neighbouring menu.
+TEST(HelpFiles, SequenceExplorerCommandsOpenTheirOwnPages) {
+  const std::pair<int, const char*> cases[] = {
+      {3502, "Translate_Untranslate_(in_Sequence_Data_Explorer).htm"},
+      {3504, "Select_Genetic_Code_(in_Sequence_Data_Explorer).htm"},
+      {3505, "Setup_Select_Taxa_Groups_in_Sequence_Data_Explorer.htm"},
+      {3506, "Quit_Data_Viewer.htm"},
+      {3514, "Sort_Sequences_As_per_Taxa_Group_Organizer.htm"},
+      {3518, "Change_Font.htm"},
+  };
+  for (const auto& [context, topic] : cases) EXPECT_EQ(HelpTopicForContext(context), topic) << context;
 }
 
 TEST(HelpFiles, ShowHelpPageOpensTheIndexPageWithTheTopic) {
