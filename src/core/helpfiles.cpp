@@ -84,7 +84,7 @@ constexpr THelpTopicRow kHelpTopics[] = {
     {3056, "Estimate_Transition_Transversion_Bias_(ML).htm"},
     {3057, "Estimate_Gamma_Parameter_(ML).htm"},
     {3058, "Estimate_Position_by_Position_Rates_(ML).htm"},
-    {3059, "Test_Molecular_Clock_(ML).htm"},
+    {3059, "Test_Molecular_Clock_ML.htm"},
     {3060, "Compute_MCL_Substitution_Matrix.htm"},
     {3061, "Compute_MCL_Transition_Transversion_Bias.htm"},
     {3062, "Analyze_User_Tree_by_Least_Squares.htm"},
