@@ -30,8 +30,13 @@ SHARED_LIMIT = 1.0 / 3.0
 SHINGLE = 8
 
 
+# Pages that windows open by their name, not through a context of the table.
+PAGES_BY_NAME = ["Display_Results_in_XL_CSV_Text.htm"]
+
+
 def help_topics():
-    """The distinct topics of the help-context table in table order, then the default page."""
+    """The distinct topics of the help-context table in table order, then the default page and the pages that
+    windows open by name."""
     source = open(os.path.join(REPO, "src", "core", "helpfiles.cpp")).read()
     macros = dict(re.findall(r'#define (\w+) "([^"]*)"', source))
     topics = []
@@ -41,8 +46,9 @@ def help_topics():
             topics.append(topic)
     header = open(os.path.join(REPO, "src", "core", "helpfiles.h")).read()
     default = re.search(r'kDefaultHelpTopic = "([^"]+)"', header).group(1)
-    if default not in topics:
-        topics.append(default)
+    for page in [default] + PAGES_BY_NAME:
+        if page not in topics:
+            topics.append(page)
     return topics
 
 
@@ -90,7 +96,7 @@ class Page:
         """Escapes the text and turns the inline markup into HTML; returns (html, plain text)."""
         out, plain = [], []
         pos = 0
-        pattern = re.compile(r"`([^`]+)`|\*\*(.+?)\*\*|\*([^*\s][^*]*?)\*|\[([^\]]+)\]\(([^)\s]+)\)|"
+        pattern = re.compile(r"`([^`]+)`|\*\*(.+?)\*\*|\*([^*\s][^*]*?)\*|\[([^\]]+)\]\(((?:[^()\s]|\([^()\s]*\))+)\)|"
                              r"</?(?:sub|sup)>|<br\s*/?>|&(?:#\d+|#x[0-9a-fA-F]+|[A-Za-z][A-Za-z0-9]*);")
         for m in pattern.finditer(text):
             out.append(html.escape(text[pos:m.start()], quote=False))

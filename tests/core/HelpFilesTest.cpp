@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include "core/HelpBrowser.h"
 #include "core/KestErrors.h"
@@ -145,6 +146,17 @@ TEST(HelpFiles, TopicsOfHelpContexts) {
       {2585, "Analysis_Preferences_Maximum_Likelihood.htm"},
       {2588, "Estimate_Selection_for_each_Codon_HyPhy.htm"},
       {3077, "Estimate_Selection_for_each_Codon_HyPhy.htm"},
+      // The options dialog's context of each operation opens the page of that operation's options.
+      {2501, "Analysis_Preferences_Maximum_Parsimony.htm"},
+      {2502, "Analysis_Preferences_Distance_Options.htm"},
+      {2503, "Analysis_Preferences_NJ_and_UPGMA_Trees.htm"},
+      {2505, "Analysis_Preferences_Codon_Fisher_Exact_Test.htm"},
+      {2507, "Analysis_Preferences_Composition_and_Disparity.htm"},
+      {6010, "Analysis_Preferences.htm"},
+      // The main window's tree commands open the page of their own method.
+      {3030, "UPGMA_Construct_Phylogeny.htm"},
+      {3033, "Maximum_Parsimony_Construct_Phylogeny.htm"},
+      {3034, "Open_Tree_Session.htm"},
       {3002, "Open_Data.htm"},
       {3003, "Export_Data_(Sequence_Data_Explorer).htm"},
       {3501, "Export_Data_(Sequence_Data_Explorer).htm"},
@@ -175,6 +187,19 @@ TEST(HelpFiles, TopicsOfHelpContexts) {
   EXPECT_TRUE(std::is_sorted(table.begin(), table.end(), [](const THelpTopicRow& a, const THelpTopicRow& b) {
     return a.Context <= b.Context;
   }));
+}
+
+// The sequence explorer's commands open the page of the command, not of a neighbouring menu.
+TEST(HelpFiles, SequenceExplorerCommandsOpenTheirOwnPages) {
+  const std::pair<int, const char*> cases[] = {
+      {3502, "Translate_Untranslate_(in_Sequence_Data_Explorer).htm"},
+      {3504, "Select_Genetic_Code_(in_Sequence_Data_Explorer).htm"},
+      {3505, "Setup_Select_Taxa_Groups_in_Sequence_Data_Explorer.htm"},
+      {3506, "Quit_Data_Viewer.htm"},
+      {3514, "Sort_Sequences_As_per_Taxa_Group_Organizer.htm"},
+      {3518, "Change_Font.htm"},
+  };
+  for (const auto& [context, topic] : cases) EXPECT_EQ(HelpTopicForContext(context), topic) << context;
 }
 
 TEST(HelpFiles, ShowHelpPageOpensTheIndexPageWithTheTopic) {

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -357,6 +358,8 @@ TAnalysisPrefDlg::TAnalysisPrefDlg(QWidget* parent)
   FOkButton->setDefault(true);
   connect(FCancelButton, &QPushButton::clicked, this, &TAnalysisPrefDlg::reject);
   connect(FHelpButton, &QPushButton::clicked, this, &TAnalysisPrefDlg::HelpBtnClick);
+  auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(helpKey, &QShortcut::activated, this, &TAnalysisPrefDlg::HelpBtnClick);
   buttons->addWidget(FHelpButton);
   buttons->addWidget(FCancelButton);
   buttons->addWidget(FOkButton);

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/ui/HelpKey.h"
 #include "core/AnalysisCodes.h"
 #include "core/ErrorReporting.h"
 #include "core/ExcelWrite.h"
@@ -255,6 +256,8 @@ TDisplayMatrixDlg::TDisplayMatrixDlg(QWidget* parent) : QMainWindow(parent) {
   statusBar()->addWidget(FStatus1);
   statusBar()->addWidget(FStatus2, 1);
   BuildMenus();
+  AssignHelpContextsByCaption(this, {{"&File", 3545}, {"&Display", 3544}, {"&Average", 3543}});
+  InstallHelpKey(this, 3542);
   connect(FGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateStatus(); });
   connect(FGrid->verticalHeader(), &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
     // The header only reports the drag; the matrix keeps the order, so the header goes back to identity.
@@ -493,7 +496,7 @@ void TDisplayMatrixDlg::BuildMenus() {
   QMenu* windows = bar->addMenu(QStringLiteral("&Windows"));
   windows->menuAction()->setVisible(false);
   QMenu* help = bar->addMenu(QStringLiteral("&Help "));
-  help->addAction(QStringLiteral("&Contents"));
+  help->addAction(QStringLiteral("&Contents"), this, [this] { ShowWindowHelp(this); });
   AskAssistantItem =
       help->addAction(QStringLiteral("Ask &Kest Assistant"), this, [] { OpenKestAssistant(); });
 

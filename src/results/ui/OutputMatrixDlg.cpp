@@ -17,6 +17,7 @@
 #include "core/ExcelWrite.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
+#include "core/ui/HelpKey.h"
 
 namespace kest {
 
@@ -72,9 +73,12 @@ TOutputMatrixDlg::TOutputMatrixDlg(QWidget* parent) : QDialog(parent) {
   StdErrBtn->setEnabled(false);
   writeLayout->addWidget(DistancesBtn);
   writeLayout->addWidget(StdErrBtn);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  auto* buttons =
+      new QDialogButtonBox(QDialogButtonBox::Help | QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowWindowHelp(this); });
+  InstallHelpKey(this, 3537);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(write);

@@ -21,6 +21,7 @@
 #include "core/helpfiles.h"
 #include "core/VersionInfo.h"
 #include "core/ui/DrawingStylesQt.h"
+#include "core/ui/HelpKey.h"
 #include "shell/RememberedFolder.h"
 #include "shell/ResultFileQuestion.h"
 #include "shell/WindowFactories.h"
@@ -184,7 +185,8 @@ TWriteOutputDlg::TWriteOutputDlg(QWidget* parent) : QDialog(parent) {
   connect(chosenSitesCBx, &QComboBox::currentIndexChanged, this, [this](int i) { ChosenSites = i; });
   connect(OkBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-  connect(HelpBtn, &QPushButton::clicked, this, [] { ShowHelpPage(kHelpTopic); });
+  connect(HelpBtn, &QPushButton::clicked, this, [this] { ShowWindowHelp(this); });
+  InstallHelpKey(this, kHelpContext, kHelpTopic);
   EnableDisableFilenameOptions();
 }
 

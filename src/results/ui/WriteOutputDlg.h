@@ -22,6 +22,7 @@ class TWriteOutputDlg : public QDialog {
  public:
   explicit TWriteOutputDlg(QWidget* parent = nullptr);
   static constexpr const char* kHelpTopic = "Display_Results_in_XL_CSV_Text.htm";
+  static constexpr int kHelpContext = 3558;
   ~TWriteOutputDlg() override;
 
   TExportType GetExportType() const;

@@ -17,6 +17,7 @@
 #include "core/KestErrors.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
+#include "core/ui/HelpKey.h"
 #include "treebuild/GeneDuplicationWizard.h"
 #include "treebuild/ui/SpeciesMapDlg.h"
 
@@ -200,6 +201,8 @@ TGDWizardForm::TGDWizardForm(QWidget* parent) : QWidget(parent, Qt::Window) {
   connect(RootSpeciesTreeAction, &QAction::triggered, this, [this] { RootSpeciesTreeActionExecute(); });
   connect(InferGeneDupsAction, &QAction::triggered, this, [this] { InferGeneDupsActionExecute(); });
   connect(CancelAction, &QAction::triggered, this, [this] { CancelActionExecute(); });
+  connect(HelpAction, &QAction::triggered, this, [this] { ShowWindowHelp(this); });
+  InstallHelpKey(this, 3094);
   connect(SkipSpTreeBtn, &QToolButton::clicked, this, [this] { SkipSpTreeBtnClick(); });
   connect(SkipRootGeneTreeBtn, &QToolButton::clicked, this, [this] { SkipRootGeneTreeBtnClick(); });
   connect(SkipRootSpTreeBtn, &QToolButton::clicked, this, [this] { SkipRootSpTreeBtnClick(); });

@@ -34,6 +34,7 @@
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/ui/DlgToolbar.h"
+#include "core/ui/HelpKey.h"
 #include "shell/WindowFactories.h"
 #include "treedraw/OutgroupSelection.h"
 
@@ -561,6 +562,7 @@ TTreeInfoForm::TTreeInfoForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   connect(CopyItem, &QAction::triggered, this, [this] { CopyItemClick(); });
   connect(StayOnTopChkBx, &QCheckBox::toggled, this, [this] { UpdateStayOnTop(); });
   connect(TreeViewerBtn, &QPushButton::clicked, this, [this] { TreeViewerBtnClick(); });
+  InstallHelpKey(this, 5512);
   UpdateStayOnTop();
 }
 

@@ -33,12 +33,16 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <variant>
 
 #include "analysis/CommandWindows.h"
 #include "app/KestMainForm.h"
 #include "app/ProgramMain.h"
 #include "core/AppFlags.h"
+#include "core/HelpBrowser.h"
 #include "core/PrivateFolder.h"
+#include "core/ZipArchive.h"
+#include "core/helpfiles.h"
 #include "core/ui/drawmenuitems.h"
 #include "shell/ActiveData.h"
 #include "shell/OpenDataFile.h"
@@ -142,6 +146,62 @@ bool IsQtPart(const QWidget* w) {
   return cls == QLatin1String("QSizeGrip") || cls == QLatin1String("QTableCornerButton");
 }
 
+// The topic of the last help page asked for while the audit runs (the help window itself is not opened).
+std::string& LastHelpTopic() {
+  static std::string topic;
+  return topic;
+}
+
+void CaptureHelpPages() {
+  SetHelpBrowserOpener([](const std::string& path) {
+    const std::size_t at = path.find("#t=");
+    LastHelpTopic() = at == std::string::npos ? std::string("(no topic)") : path.substr(at + 3);
+  });
+}
+
+bool IsHelpCaption(const QString& text) {
+  const QString shown = Shown(text, true).trimmed();
+  return shown == QLatin1String("Help") || shown == QLatin1String("Help Contents");
+}
+
+QString ActionName(const QAction* a);
+
+// The page F1 opens on each window the audit reaches, by the window's class: the help context its window
+// gives it, or the page it names. A window whose context has no page of its own opens the default page.
+const std::map<QString, std::variant<int, const char*>> kWindowHelp = {
+    {"kest::TKestForm", 3000},
+    {"kest::TAlignEditMainForm", 2000},
+    {"kest::TClustalSetupDlg", 2025},
+    {"kest::TAppOptions", 2028},
+    {"kest::TEditorForm", 5000},
+    {"kest::TFormatConvertOptDlg", 5023},
+    {"kest::TTaxaGpsDlg", 3012},
+    {"kest::TGeneDomainDlg", 3055},
+    {"kest::TSelectGeneticCodeDlg", 3056},
+    {"kest::TVaduZazeWizardForm", 3093},
+    {"kest::TGDWizardForm", 3094},
+    {"kest::TSeqDataExportOptionsDlg", 3501},
+    {"kest::TOutputMatrixDlg", 3537},
+    {"kest::TV_DistDataExplorer", 3538},
+    {"kest::TDisplayMatrixDlg", 3542},
+    {"kest::TTreeViewForm", 5500},
+    {"kest::TTreeCutoffForm", 5507},
+    {"kest::TTreeInfoForm", 5512},
+    {"kest::TV_SeqDataExplorer", "Sequence_Data_Explorer.htm"},
+    {"kest::TWriteOutputDlg", "Display_Results_in_XL_CSV_Text.htm"},
+};
+
+// The analysis options dialog's page follows the command that opened it.
+const std::map<QString, int> kOptionsHelp = {
+    {"PairwiseDistanceAction", 2502}, {"OverallMeanDistanceAction", 2502}, {"MCLBiasAction", 2502},
+    {"MeanDiversityWithinAction", 2502}, {"ConstructNJTreeAction", 2503}, {"ConstructUPGMATreeAction", 2503},
+    {"ConstructMETreeAction", 2504}, {"ConstructMPTreeAction", 2501}, {"AncestralSeqsMPAction", 2501},
+    {"CodonFisherTestAction", 2505}, {"CodonZTestAction", 2506}, {"CompositionDistanceAction", 2507},
+    {"DisparityIndexAction", 2507}, {"TajimaNeutralityTestAction", 3040}, {"TajimaRateTestAction", 3038},
+    {"ConstructMLTreeAction", 2585}, {"FindBestDNAAction", 2585}, {"MolecularClockTestAction", 2585},
+    {"AncestralSeqsMLAction", 2585},
+};
+
 class TAuditor {
  public:
   explicit TAuditor(QString size) : FSize(std::move(size)) {
@@ -154,6 +214,10 @@ class TAuditor {
   std::vector<std::string> ExpectedFailures;
   std::set<QString> Audited;
   std::set<QString> Walked;
+  // F1 and the Help buttons are pressed on each window when set; what opened, by the window's class.
+  bool CheckHelp = false;
+  std::map<QString, std::string> HelpOfWindow;
+  std::map<QString, std::string> HelpOfLabel;
 
   void Find(const QString& window, const QString& control, const QString& check, const QString& detail) {
     const QString key = window + '|' + control + '|' + check;
@@ -195,6 +259,69 @@ class TAuditor {
     if (HasLiteralAmpersand(top->windowTitle(), top->windowTitle()))
       Find(name, {}, "ampersand", "title \"" + top->windowTitle() + "\"");
     AuditChildren(top, top, name);
+    if (CheckHelp) AuditHelp(top, name);
+  }
+
+  // F1 opens the window's topic, every Help button or command of the window opens that same topic, and the
+  // topic is one the help holds.
+  void AuditHelp(QWidget* top, const QString& name) {
+    QPointer<QWidget> alive(top);
+    // The pages of the help archive the program carries, named as topics.
+    static const std::set<std::string> topics = [] {
+      std::set<std::string> all;
+      TZipReader zip;
+      zip.Open(GetPrivateFile(kHelpArchiveFile, true));
+      for (std::string entry : zip.EntryNames()) {
+        for (std::size_t at; (at = entry.find('/')) != std::string::npos;) entry.replace(at, 1, "%2F");
+        all.insert(entry);
+      }
+      return all;
+    }();
+    const auto press = [&](const std::function<void()>& how) {
+      LastHelpTopic().clear();
+      how();
+      for (int i = 0; i < 3 && LastHelpTopic().empty(); ++i) QTest::qWait(5);
+      return LastHelpTopic();
+    };
+    top->activateWindow();
+    QWidget* target = top->focusWidget() ? top->focusWidget() : top;
+    const std::string f1 = press([&] { QTest::keyClick(target, Qt::Key_F1); });
+    if (!alive) return;
+    const QString cls = QString::fromLatin1(top->metaObject()->className());
+    HelpOfWindow.emplace(cls, f1);
+    HelpOfLabel.emplace(name, f1);
+    if (!f1.empty() && !topics.count(f1))
+      Find(name, {}, "help", "F1 opens " + QString::fromStdString(f1) + ", no page of the help");
+    std::vector<std::pair<QString, std::function<void()>>> helps;
+    // Buttons named so, or captioned "Help"; the wizards' hint pictures (LoadDataHelpBtn...) show a hint
+    // and are left out, as are buttons that drop down a menu of help documents.
+    for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
+      if (b->window() == top && b->isVisible() && b->isEnabled() &&
+          !(qobject_cast<QPushButton*>(b) && static_cast<QPushButton*>(b)->menu()) &&
+          !(qobject_cast<QToolButton*>(b) &&
+            (static_cast<QToolButton*>(b)->defaultAction() || static_cast<QToolButton*>(b)->menu())) &&
+          (IsHelpCaption(b->text()) || b->objectName() == QLatin1String("HelpBtn") ||
+           b->objectName() == QLatin1String("HelpButton")))
+        helps.emplace_back(Path(b, top), [b] { b->click(); });
+    for (QToolBar* bar : top->findChildren<QToolBar*>())
+      if (bar->window() == top && bar->isVisible())
+        for (QAction* a : bar->actions())
+          if (a->isVisible() && a->isEnabled() && !a->menu() &&
+              (IsHelpCaption(a->text()) || a->objectName() == QLatin1String("HelpAction")))
+            helps.emplace_back(ActionName(a), [a] { a->trigger(); });
+    for (const auto& [control, how] : helps) {
+      if (!alive) return;
+      const std::string opened = press(how);
+      if (opened.empty())
+        Find(name, control, "help", "the Help button opens nothing");
+      else if (!topics.count(opened))
+        Find(name, control, "help", "opens " + QString::fromStdString(opened) + ", no page of the help");
+      else if (!f1.empty() && opened != f1)
+        Find(name, control, "help",
+             "opens " + QString::fromStdString(opened) + " where F1 opens " + QString::fromStdString(f1));
+      else if (HelpOfWindow[cls].empty())
+        HelpOfWindow[cls] = opened;
+    }
   }
 
   void AuditMenu(QMenu* menu, const QString& name) {
@@ -597,6 +724,8 @@ TEST_P(WindowAudit, EveryWindowAMenuReachesIsLaidOutWhole) {
   {
     TKestForm form(QStringList{"kest"});
     InstallMainWindowServices(form);
+    auditor.CheckHelp = GetParam() == 0;
+    if (auditor.CheckHelp) CaptureHelpPages();
     ApplyDefaultFonts();
     form.setScreen(screen);
     form.setGeometry(screen->availableGeometry());
@@ -682,6 +811,25 @@ TEST_P(WindowAudit, EveryWindowAMenuReachesIsLaidOutWhole) {
       if (w != &form && w->isVisible()) w->close();
     ActiveData().CloseActiveData();
     ReleaseMainWindowServices();
+  }
+  if (auditor.CheckHelp) {
+    for (const auto& [cls, expected] : kWindowHelp) {
+      const std::string topic = std::holds_alternative<int>(expected) ? HelpTopicForContext(std::get<int>(expected))
+                                                                       : std::string(std::get<const char*>(expected));
+      const auto it = auditor.HelpOfWindow.find(cls);
+      if (it == auditor.HelpOfWindow.end())
+        ADD_FAILURE() << qPrintable(cls) << " was not reached";
+      else
+        EXPECT_EQ(it->second, topic) << "F1 on " << qPrintable(cls);
+    }
+    for (const auto& [action, context] : kOptionsHelp) {
+      auto it = auditor.HelpOfLabel.find("prototype_" + action + "_1_TAnalysisPrefDlg");
+      if (it == auditor.HelpOfLabel.end()) it = auditor.HelpOfLabel.find("analyze_" + action + "_1_TAnalysisPrefDlg");
+      if (it == auditor.HelpOfLabel.end())
+        ADD_FAILURE() << "the options of " << qPrintable(action) << " were not reached";
+      else
+        EXPECT_EQ(it->second, HelpTopicForContext(context)) << "F1 on the options of " << qPrintable(action);
+    }
   }
   for (const auto& line : auditor.ExpectedFailures) std::printf("expected failure: %s\n", line.c_str());
   std::string all;
