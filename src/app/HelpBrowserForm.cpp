@@ -37,7 +37,10 @@ THelpBrowserForm::THelpBrowserForm(QWidget* parent)
 
 void THelpBrowserForm::OpenHelpFile(const std::string& filePath) {
   FBrowser->setSource(QUrl::fromLocalFile(QString::fromStdString(HelpFileOfAddress(filePath))));
-  show();
+  if (isMinimized())
+    showNormal();
+  else
+    show();
   raise();
   activateWindow();
 }

@@ -1282,10 +1282,13 @@ void ShowHelpFile(const std::string& path) {
     gHelp->SetupHelpMode();
     gHelp->setProperty(kBrowserModeProperty, static_cast<int>(bmHelp));
   }
-  if (gHelp->isVisible())
-    gHelp->raise();
+  // A minimised help window would take the page out of sight: bring it back in front.
+  if (gHelp->isMinimized())
+    gHelp->showNormal();
   else
     gHelp->show();
+  gHelp->raise();
+  gHelp->activateWindow();
   std::string file = HelpFileOfAddress(path);
   for (char& c : file)
     if (c == '\\') c = '/';

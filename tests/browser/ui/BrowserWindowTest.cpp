@@ -637,6 +637,12 @@ TEST_F(BrowserWindow, HelpContentsAndTopicsOpenTheHelpMode) {
     EXPECT_EQ(HelpWindow(), help);
     EXPECT_TRUE(PageShows(help, "The topic page"));
     EXPECT_EQ(help->Panel()->TabCount(), 1);
+    // A minimised help window comes back in front for the next topic.
+    help->showMinimized();
+    ASSERT_TRUE(test::PumpUntil([&] { return help->isMinimized(); }));
+    ShowHelpPage("Open_Data.htm");
+    EXPECT_TRUE(test::PumpUntil([&] { return !help->isMinimized(); }));
+    EXPECT_TRUE(help->isVisible());
   }
   InstallBrowserWindows();
 }
