@@ -258,14 +258,15 @@ void TAlignEditMainForm::BuildCommandMenus() {
   BindCommand(AddAction(help, "MenuItem82", "Ask &Kest Assistant"), [this] { AskAssistantExecute(); });
   BindCommand(AddAction(help, "ActionCaptionExpert", "Caption E&xpert"),
               [this] { ActionCaptionExpertExecute(); });
-  // Each menu's own page in the help table (Data 2012 to Help 2019).
-  int context = 2012;
+  // Each menu's own page in the help table (Data 2013 to Display 2019); Help falls back to the window's.
+  int context = 2013;
   for (const char* name : {"DataMenu", "EditMenu", "SearchMenu", "AlignmentMenu", "WebMenu", "SequencerMenu",
-                           "DisplayMenu", "HelpMenu"}) {
+                           "DisplayMenu"}) {
     QMenu* m = bar->findChild<QMenu*>(QString::fromLatin1(name));
     m->setProperty("helpContext", context++);
     m->installEventFilter(this);
   }
+  help->installEventFilter(this);
   auto* f1 = new QAction(this);
   f1->setShortcut(QKeySequence(Qt::Key_F1));
   f1->setShortcutContext(Qt::WindowShortcut);

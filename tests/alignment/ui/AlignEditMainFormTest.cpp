@@ -1083,23 +1083,33 @@ TEST_F(AlignEditWindow, DroppedFilesOpenUntilOneFails) {
 
 // F1 opens the page of the menu that is open, else the window's page.
 TEST_F(AlignEditWindow, HelpOpensThePageOfTheOpenMenu) {
+  const std::vector<std::pair<const char*, const char*>> menus = {
+      {"DataMenu", "Data_Menu_in_Alignment_Explorer.htm"},
+      {"SearchMenu", "Search_Menu_in_Alignment_Explorer.htm"},
+      {"DisplayMenu", "Display_Menu_in_Alignment_Explorer.htm"},
+      {"HelpMenu", "Alignment_Explorer.htm"},
+  };
   std::vector<std::string> opened;
   auto old = SetHelpBrowserOpener([&opened](const std::string& path) { opened.push_back(path); });
   TAlignEditMainForm* w = GetAlignEditMainForm(true);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
   QTest::keyClick(w, Qt::Key_F1);
-  auto* search = w->menuBar()->findChild<QMenu*>(QStringLiteral("SearchMenu"));
-  QTimer::singleShot(0, [search] {
-    QTest::keyClick(search, Qt::Key_F1);
-    search->close();
-  });
-  search->exec(w->mapToGlobal(QPoint(20, 20)));
+  for (const auto& [name, topic] : menus) {
+    auto* menu = w->menuBar()->findChild<QMenu*>(QString::fromLatin1(name));
+    ASSERT_NE(menu, nullptr) << name;
+    QTimer::singleShot(0, [menu] {
+      QTest::keyClick(menu, Qt::Key_F1);
+      menu->close();
+    });
+    menu->exec(w->mapToGlobal(QPoint(20, 20)));
+  }
   ClickThrough(w->menuBar(), "Help ", {"Contents"});
   SetHelpBrowserOpener(old);
-  ASSERT_EQ(opened.size(), 3u);
+  ASSERT_EQ(opened.size(), menus.size() + 2);
   EXPECT_NE(opened[0].find("#t=Alignment_Explorer.htm"), std::string::npos) << opened[0];
-  EXPECT_NE(opened[1].find("#t=Search_Menu_in_Alignment_Explorer.htm"), std::string::npos) << opened[1];
-  EXPECT_NE(opened[2].find("#t=Alignment_Explorer.htm"), std::string::npos) << opened[2];
+  for (std::size_t i = 0; i < menus.size(); ++i)
+    EXPECT_NE(opened[i + 1].find(std::string("#t=") + menus[i].second), std::string::npos) << opened[i + 1];
+  EXPECT_NE(opened.back().find("#t=Alignment_Explorer.htm"), std::string::npos) << opened.back();
 }
 
 // The native export asks for the title and whether the DNA codes for proteins, and writes both.
