@@ -106,7 +106,7 @@ constexpr THelpTopicRow kHelpTopics[] = {
     {3093, "Time_Tree_Wizard.htm"},
     {3094, "Gene_Duplication_Wizard.htm"},
     {3095, "Calibration_Editor.htm"},
-    {3096, "Citing_Kest.htm"},
+    {3096, "Mutation_Explorer.htm"},
     {3097, "Evolutionary_Probabilities_Wizard.htm"},
     {3098, "Rate_Correlation_Test_Wizard.htm"},
     {3099, "Writing_Command_Statements_for_Defining_Groups_of_Taxa.htm"},
