@@ -293,21 +293,28 @@ INDEX = """<!DOCTYPE html>
 <style>
 html, body { height: 100%%; }
 body { margin: 0; display: flex; }
-nav { width: 300px; min-width: 220px; overflow-y: auto; border-right: 1px solid #d0d0d0; padding: 8px;
+nav { width: 250px; min-width: 200px; overflow-y: auto; border-right: 1px solid #d0d0d0; padding: 8px;
       background: #f4f6f8; box-sizing: border-box; }
 nav h2 { margin: 4px 0 8px 0; }
-nav input { width: 100%%; box-sizing: border-box; padding: 4px; font-size: 13px; margin-bottom: 8px; }
+nav .find { position: sticky; top: -8px; background: #f4f6f8; padding: 8px 0 4px 0; margin-top: -8px; }
+nav input { width: 100%%; box-sizing: border-box; padding: 4px; font-size: 13px; margin-bottom: 4px; }
 nav a { display: block; padding: 2px 0; font-size: 12px; }
 nav .hit { margin-bottom: 6px; }
 nav .hit span { display: block; font-size: 11px; color: #555; }
 nav .none { font-size: 12px; color: #555; }
 iframe { flex: 1; border: 0; height: 100%%; }
+@media (max-width: 760px) {
+  body { flex-direction: column; }
+  nav { width: auto; min-width: 0; max-height: 32%%; border-right: 0; border-bottom: 1px solid #d0d0d0; }
+}
 </style>
 </head>
 <body>
 <nav>
+<div class="find">
 <h2>Kest Help</h2>
 <input id="search" type="search" placeholder="Search the help" aria-label="Search the help">
+</div>
 <div id="results"></div>
 <div id="contents">
 %s</div>

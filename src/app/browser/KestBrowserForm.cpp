@@ -404,6 +404,8 @@ void TKestBrowserFrm::SetDefaultSize() {
   if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
     const QRect r = s->availableGeometry();
     resize(static_cast<int>(std::lround(r.width() * 0.5)), static_cast<int>(std::lround(r.height() * 0.7)));
+    // Centred, so that the window manager cannot place it partly below the screen.
+    move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
   }
 }
 
@@ -1289,10 +1291,14 @@ void ShowHelpFile(const std::string& path) {
     gHelp->show();
   gHelp->raise();
   gHelp->activateWindow();
-  std::string file = HelpFileOfAddress(path);
+  // The index page takes the topic from its address ("#t=topic"), shows it beside the contents and the search.
+  const std::size_t mark = path.find("#t=");
+  std::string file = mark == std::string::npos ? path : path.substr(0, mark);
   for (char& c : file)
     if (c == '\\') c = '/';
-  const std::string url = QUrl::fromLocalFile(Q(file)).toString().toStdString();
+  QUrl address = QUrl::fromLocalFile(Q(file));
+  if (mark != std::string::npos) address.setFragment(Q(path.substr(mark + 1)), QUrl::StrictMode);
+  const std::string url = address.toString(QUrl::FullyEncoded).toStdString();
   if (gHelp->CurrentPage())
     gHelp->OpenUrl(url);
   else

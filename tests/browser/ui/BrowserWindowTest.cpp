@@ -612,13 +612,15 @@ TEST_F(BrowserWindow, FastaPageFillsTheAlignmentEditor) {
 }
 
 TEST_F(BrowserWindow, HelpContentsAndTopicsOpenTheHelpMode) {
+  // The help the program carries, unpacked as at start-up.
+  THelpFilesManager help;
+  ASSERT_TRUE(help.CheckHelpFiles()) << help.LastError;
   const std::string index = GetPrivateFilePath(kHelpIndexFile);
-  fs::create_directories(fs::path(index).parent_path());
-  test::WriteFileBytes(index,
-                       "<html><head><title>Help index</title></head><body>Help index page</body></html>");
-  const fs::path topic = fs::path(index).parent_path() / HelpTopicForContext(2023);
-  fs::create_directories(topic.parent_path());
-  test::WriteFileBytes(topic, "<html><body>The topic page</body></html>");
+  // The page shown in the index page's frame, and the titles the search lists.
+  const auto frame = [](TKestBrowserFrm* w) {
+    return test::RunInPage(w->CurrentPage(),
+                           "document.getElementById('topic').contentDocument.querySelector('h1').textContent");
+  };
   {
     TKestForm form{QStringList{"kest"}};
     InstallBrowserWindows();
@@ -627,16 +629,26 @@ TEST_F(BrowserWindow, HelpContentsAndTopicsOpenTheHelpMode) {
     TKestBrowserFrm* help = HelpWindow();
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->Mode(), bmHelp);
-    ASSERT_TRUE(PageShows(help, "Help index page"));
+    ASSERT_TRUE(PageShows(help, "Kest Help"));
     EXPECT_EQ(help->CurrentPage()->url().toLocalFile().toStdString(), index);
     EXPECT_EQ(help->windowTitle(), "Kest Help");
     EXPECT_FALSE(help->Panel()->Tabs()->isVisible());
     EXPECT_FALSE(help->statusBar()->isVisible());
-    // A help context's topic opens in the same window.
-    ShowHelpPage(HelpTopicForContext(2023));
+    // A help context's topic opens in the same window, in the index page's frame, also from a folder.
+    ShowHelpPageForContext(5500);
     EXPECT_EQ(HelpWindow(), help);
-    EXPECT_TRUE(PageShows(help, "The topic page"));
+    EXPECT_TRUE(test::PumpUntil([&] { return frame(help) == QLatin1String("Tree Explorer"); })) << frame(help).toStdString();
     EXPECT_EQ(help->Panel()->TabCount(), 1);
+    ShowHelpPage("Open_Data.htm");
+    EXPECT_TRUE(test::PumpUntil([&] { return frame(help).startsWith(QLatin1String("Open")); })) << frame(help).toStdString();
+    // The search lists the pages that hold every word typed.
+    test::RunInPage(help->CurrentPage(),
+                    "var s=document.getElementById('search');s.value='tajima neutrality';"
+                    "s.dispatchEvent(new Event('input'));");
+    const QString hits = test::RunInPage(help->CurrentPage(),
+                                         "document.getElementById('results').innerText");
+    EXPECT_TRUE(hits.contains("Tajima")) << hits.toStdString();
+    EXPECT_FALSE(hits.contains("No page holds")) << hits.toStdString();
     // A minimised help window comes back in front for the next topic.
     help->showMinimized();
     ASSERT_TRUE(test::PumpUntil([&] { return help->isMinimized(); }));
