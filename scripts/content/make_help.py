@@ -31,7 +31,10 @@ SHINGLE = 8
 
 
 # Pages that windows open by their name, not through a context of the table.
-PAGES_BY_NAME = ["Display_Results_in_XL_CSV_Text.htm", "Citing_Kest.htm"]
+PAGES_BY_NAME = ["Display_Results_in_XL_CSV_Text.htm", "Citing_Kest.htm", "Rizivoz_Divergence_Times.htm",
+                 "Little_Bootstraps.htm", "DeduRoda_ML.htm", "Evolutionary_Sparse_Learning.htm",
+                 "Tumour_Clone_Phylogeny.htm", "ZEZI_Imputation.htm", "Dorir_Ozodu_Model_Test.htm",
+                 "Quarvest_Divergence_Times.htm"]
 
 
 def help_topics():
