@@ -31,7 +31,7 @@ SHINGLE = 8
 
 
 # Pages that windows open by their name, not through a context of the table.
-PAGES_BY_NAME = ["Display_Results_in_XL_CSV_Text.htm"]
+PAGES_BY_NAME = ["Display_Results_in_XL_CSV_Text.htm", "Mutation_Explorer.htm"]
 
 
 def help_topics():
