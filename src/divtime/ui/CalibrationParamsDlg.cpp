@@ -232,6 +232,7 @@ void TCalibrationParamsDlg::BuildControls() {
   ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
   HelpAction = ToolBar1->addAction(QStringLiteral("Help"));
   HelpAction->setObjectName(QStringLiteral("HelpAction"));
+  HelpAction->setShortcut(QKeySequence(Qt::Key_F1));
   SetDlgImageIndex(HelpAction, kDlgImageHelp);
   CancelAction = ToolBar1->addAction(QStringLiteral("Cancel"));
   CancelAction->setObjectName(QStringLiteral("CancelAction"));

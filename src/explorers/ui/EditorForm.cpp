@@ -34,6 +34,7 @@
 #include "core/VersionInfo.h"
 #include "core/helpfiles.h"
 #include "core/recentlyusedfiles.h"
+#include "core/ui/HelpKey.h"
 #include "core/ui/InnerForm.h"
 #include "core/ui/KestWindowInfo.h"
 #include "core/ui/SynMemo.h"
@@ -186,8 +187,10 @@ TEditorForm::TEditorForm(QWidget* owner) : QMainWindow(owner), FOwner(owner) {
   ReverseCompItem =
       MakeAction("ReverseCompItem", "&Reverse Complement", [this] { FormatSelection(stmReverseComplement); });
   HelpMenuItem = MakeAction(
-      "HelpMenuItem", "&Help", [] { ShowHelpPage(HelpTopicForContext(kHelpContext)); },
-      QKeySequence::HelpContents);
+      "HelpMenuItem", "&Help", [this] { ShowWindowHelp(this); }, QKeySequence::HelpContents);
+  // The item only shows the key: the window's F1 below also serves its menus, and two F1 shortcuts of one
+  // window would cancel each other.
+  HelpMenuItem->setShortcutContext(Qt::WidgetShortcut);
 
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -229,6 +232,33 @@ TEditorForm::TEditorForm(QWidget* owner) : QMainWindow(owner), FOwner(owner) {
   statusBar()->setObjectName(QStringLiteral("StatusBar1"));
 
   BuildMenus();
+  AssignHelpContextsByCaption(this, {{"New", 5001},
+                                     {"Save", 5002},
+                                     {"Open", 5003},
+                                     {"Save As", 5004},
+                                     {"Print", 5005},
+                                     {"Exit Editor", 5006},
+                                     {"Undo", 5007},
+                                     {"Cut", 5008},
+                                     {"Copy", 5009},
+                                     {"Paste", 5010},
+                                     {"Set Font", 5011},
+                                     {"Find", 5012},
+                                     {"Replace", 5014},
+                                     {"Close File", 5016},
+                                     {"Delete", 5017},
+                                     {"Select All", 5018},
+                                     {"Go to Line #", 5019},
+                                     {"Show Line Numbers", 5020},
+                                     {"Word Wrap", 5021},
+                                     {"Convert to KEST Format", 5022},
+                                     {"Format Selected Sequence", 5024},
+                                     {"Merge Multiple Lines", 5024},
+                                     {"Remove Spaces/Digits", 5024},
+                                     {"Insert Spaces Every 3", 5024},
+                                     {"Insert Spaces Every 10", 5024},
+                                     {"Reverse Complement", 5025}});
+  InstallHelpKey(this, kHelpContext);
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdateActions(); });
 
   NotifyWindowOpened(this);

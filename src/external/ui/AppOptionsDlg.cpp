@@ -46,6 +46,7 @@ TAppOptions::TAppOptions(QWidget* owner) : QDialog(owner) {
   FRestore = MakeAction(this, "RestoreDefaultsAction", "&Restore Defaults",
                         "Restore all settings to their defaults");
   FCompute = MakeAction(this, "ComputeAction", "&Compute", "Launch the analysis with the current settings");
+  FHelp->setShortcut(QKeySequence(Qt::Key_F1));
   SetDlgImageIndex(FHelp, kDlgImageHelp);
   SetDlgImageIndex(FCancel, kDlgImageCancel);
   SetDlgImageIndex(FCompute, kDlgImageOk);

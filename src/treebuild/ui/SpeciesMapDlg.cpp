@@ -21,6 +21,7 @@
 #include "core/StringList.h"
 #include "core/UIServices.h"
 #include "core/ui/ButtonPictures.h"
+#include "core/ui/HelpKey.h"
 #include "shell/RememberedFolder.h"
 #include "treebuild/GeneDuplicationWizard.h"
 #include "treebuild/ui/CleanSpeciesNamesDlg.h"
@@ -98,6 +99,8 @@ TSpeciesMapDlg::TSpeciesMapDlg(QWidget* parent) : QDialog(parent) {
   edit->addAction(CleanSpeciesNamesAction);
   MainMenu->addMenu("Help")->addAction(HelpContentsAction);
   layout->setMenuBar(MainMenu);
+  connect(HelpContentsAction, &QAction::triggered, this, [this] { ShowWindowHelp(this); });
+  InstallHelpKey(this, 3094);
 
   ToolBar = new QToolBar(this);
   ToolBar->addActions({ImportDataAction, ExportDataAction, CopyAction, PasteAction, SelectAllAction,

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -42,6 +43,7 @@
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/helpfiles.h"
+#include "core/ui/HelpKey.h"
 #include "core/ui/KestWindowInfo.h"
 #include "data/tipdatesfinder.h"
 #include "divtime/ui/CalibrationParamsDlg.h"
@@ -130,9 +132,23 @@ TCalibrationDlg::TCalibrationDlg(QWidget* parent) : QMainWindow(parent) {
   BuildTreeCommands();
   BuildControls();
   SetCalibrationType(ctDivergenceTimes);
+  setProperty(kHelpContextPropertyName, 3095);
 }
 
 TCalibrationDlg::~TCalibrationDlg() = default;
+
+// F1 is taken here rather than by a window shortcut: docked in the tree explorer, a second F1 shortcut of the
+// same window would make both ambiguous. While the focus is inside the editor, its own page wins.
+bool TCalibrationDlg::event(QEvent* e) {
+  if ((e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) &&
+      static_cast<QKeyEvent*>(e)->key() == Qt::Key_F1 &&
+      static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier) {
+    e->accept();
+    if (e->type() == QEvent::KeyPress) HelpAction->trigger();
+    return true;
+  }
+  return QMainWindow::event(e);
+}
 
 QAction* TCalibrationDlg::TypeItem(QMenu* menu, int index, const char* suffix) {
   QAction* a = menu->addAction(QString::fromLatin1(kCalibrationTypeCaptions[index]));

@@ -159,6 +159,7 @@ class TCalibrationDlg : public QMainWindow {
   QPointer<QLabel> WelcomeMsgLbl;
 
  protected:
+  bool event(QEvent* e) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

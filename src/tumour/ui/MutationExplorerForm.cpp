@@ -195,7 +195,7 @@ void TMutationExplorerForm::BuildActions() {
   AddAction("ShowToolbarAction", "&Show Toolbar", "Toggle the display of the toolbar", {}, [this] {
     ShowToolbar1Click();
   })->setCheckable(true);
-  AddAction("HelpAction", "&Contents", "Display user documentation", {},
+  AddAction("HelpAction", "&Contents", "Display user documentation", QKeySequence(Qt::Key_F1),
             [] { ShowHelpPage("Mutation_Explorer.htm"); });
   AddAction("AboutAction", "&About", "Display the about window", {}, [this] { AboutItemClick(); });
 }

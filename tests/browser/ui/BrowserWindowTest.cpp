@@ -43,6 +43,7 @@
 #include "alignment/ui/AlignGrid.h"
 #include "app/KestMainForm.h"
 #include "app/browser/KestBrowserForm.h"
+#include "core/HelpBrowser.h"
 #include "core/PrivateFolder.h"
 #include "core/SafeText.h"
 #include "core/StringList.h"
@@ -464,6 +465,43 @@ TEST_F(BrowserWindow, FastaPageAppendsItsRowsAndOtherTextShowsTheMessagePage) {
   ClickOk(d);
   EXPECT_TRUE(test::PumpUntil([&] { return !d->isVisible(); }));
   EXPECT_EQ(Target.Rows.size(), 2u);
+}
+
+// The import's pages in the options window open the import's help page by F1 and by Help.
+TEST_F(BrowserWindow, ImportPagesOpenTheirHelpPage) {
+  Server.Pages["/genbank"] =
+      PrePage("GenBank", test::ReadFileBytes(test::DataPath("alignment/browser_import/records.gb")));
+  const std::string topic = HelpTopicForContext(2014);
+  std::vector<std::string> topics;
+  const THelpBrowserOpener old = SetHelpBrowserOpener([&topics](const std::string& page) {
+    const std::size_t at = page.find("#t=");
+    topics.push_back(at == std::string::npos ? page : page.substr(at + 3));
+  });
+  const struct {
+    const char* Path;
+    const char* Shows;
+    const char* Caption;
+  } cases[] = {{"/nothing", "/nothing", "Message"}, {"/genbank", "KX000002", "Features to Import"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Caption);
+    TKestBrowserFrm* w = WebWindowAt(c.Path);
+    ASSERT_TRUE(PageShows(w, c.Shows));
+    ClickTool(w, "AddToAlignment");
+    THtmlOptionsDialog* d = OptionsPage(c.Caption);
+    ASSERT_NE(d, nullptr);
+    topics.clear();
+    QApplication::setActiveWindow(d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_F1);
+    EXPECT_EQ(topics, std::vector<std::string>{topic}) << "F1";
+    topics.clear();
+    QTest::mouseClick(d->ToolBar1()->widgetForAction(d->HelpAction()), Qt::LeftButton);
+    EXPECT_EQ(topics, std::vector<std::string>{topic}) << "Help";
+    QTest::mouseClick(d->ToolBar1()->widgetForAction(d->CancelAction()), Qt::LeftButton);
+    EXPECT_TRUE(test::PumpUntil([&] { return !d->isVisible(); }));
+  }
+  SetHelpBrowserOpener(old);
+  EXPECT_NE(topic, kDefaultHelpTopic);
 }
 
 TEST_F(BrowserWindow, GenBankPageLeadsThroughTheFeatureAndNamingPages) {

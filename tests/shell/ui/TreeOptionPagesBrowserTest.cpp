@@ -20,7 +20,10 @@
 #include <set>
 
 #include "WebTestSupport.h"
+#include "core/HelpBrowser.h"
 #include "core/PrivateFolder.h"
+#include "core/ZipArchive.h"
+#include "core/helpfiles.h"
 #include "shell/OptionsPageOpener.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
@@ -164,6 +167,58 @@ TEST_F(TreeOptionPagesBrowser, EachPageOpensWithTheBoxValuesAndOkChangesTheTree)
     EXPECT_FALSE(HtmlOptionsDialog()->isVisible()) << label;
   }
   for (const auto& shown : test::RecordingUI().Log()) EXPECT_NE(shown.Kind, "error") << shown.Text;
+}
+
+// F1 and Help in the options window open the page of the options it shows, a page of the help archive.
+TEST_F(TreeOptionPagesBrowser, F1AndHelpOpenThePageOfTheShownOptions) {
+  TTreeViewForm& w = Open();
+  TTreeBox& b = w.OriTreeBox();
+  std::set<std::string> archived;
+  TZipReader zip;
+  zip.Open(GetPrivateFile(kHelpArchiveFile, true));
+  for (std::string entry : zip.EntryNames()) {
+    for (std::size_t at; (at = entry.find('/')) != std::string::npos;) entry.replace(at, 1, "%2F");
+    archived.insert(entry);
+  }
+  std::vector<std::string> topics;
+  const THelpBrowserOpener old = SetHelpBrowserOpener([&topics](const std::string& page) {
+    const std::size_t at = page.find("#t=");
+    topics.push_back(at == std::string::npos ? page : page.substr(at + 3));
+  });
+  struct TCase {
+    QString Menu;
+    QStringList Path;
+    int Context;
+  };
+  const TCase cases[] = {
+      {QStringLiteral("View"), {QStringLiteral("Options"), QStringLiteral("Tree")}, 5508},
+      {QStringLiteral("View"), {QStringLiteral("Options"), QStringLiteral("Branches")}, 5509},
+      {QStringLiteral("View"), {QStringLiteral("Options"), QStringLiteral("Labels")}, 5510},
+      {QStringLiteral("View"), {QStringLiteral("Options"), QStringLiteral("Scale")}, 5511},
+      {QStringLiteral("Subtree"), {QStringLiteral("Draw Options"), QStringLiteral("Format Subtree")}, 5513},
+  };
+  for (const TCase& c : cases) {
+    const std::string label = c.Path.join(QLatin1Char('/')).toStdString();
+    const std::string topic = HelpTopicForContext(c.Context);
+    EXPECT_NE(topic, kDefaultHelpTopic) << label;
+    EXPECT_TRUE(archived.count(topic)) << label << ": " << topic << " is no page of the help";
+    b.FocusOnNode(b.Root->index == b.NoOfOTUs() + 1 ? b.NoOfOTUs() + 2 : b.NoOfOTUs() + 1);
+    w.TreeActionListUpdate();
+    test::ClickThrough(w.menuBar(), c.Menu, c.Path);
+    ASSERT_TRUE(WaitForPage()) << label;
+    THtmlOptionsDialog* d = HtmlOptionsDialog();
+    topics.clear();
+    QApplication::setActiveWindow(d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d)) << label;
+    QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_F1);
+    EXPECT_EQ(topics, std::vector<std::string>{topic}) << label << ": F1";
+    topics.clear();
+    Click(d->HelpAction());
+    EXPECT_EQ(topics, std::vector<std::string>{topic}) << label << ": Help";
+    Click(d->CancelAction());
+    EXPECT_TRUE(test::PumpUntil([&] { return w.isEnabled(); })) << label;
+  }
+  SetHelpBrowserOpener(old);
 }
 
 TEST_F(TreeOptionPagesBrowser, CancelLeavesTheTreeAndTheWindowUsable) {
