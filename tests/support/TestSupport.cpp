@@ -8,6 +8,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/PrivateFolder.h"
+#include "core/ZipArchive.h"
+#include "core/helpfiles.h"
+
 namespace kest::test {
 
 namespace fs = std::filesystem;
@@ -346,6 +350,20 @@ std::map<std::string, std::string> ReadTabTable(const std::string& relative) {
     out[line.substr(0, tab)] = tab == std::string::npos ? std::string() : line.substr(tab + 1);
   }
   return out;
+}
+
+const std::set<std::string>& HelpArchiveTopics() {
+  static const std::set<std::string> topics = [] {
+    std::set<std::string> all;
+    TZipReader zip;
+    zip.Open(GetPrivateFile(kHelpArchiveFile, true));
+    for (std::string entry : zip.EntryNames()) {
+      for (std::size_t at; (at = entry.find('/')) != std::string::npos;) entry.replace(at, 1, "%2F");
+      all.insert(entry);
+    }
+    return all;
+  }();
+  return topics;
 }
 
 }  // namespace kest::test

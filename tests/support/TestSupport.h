@@ -3,6 +3,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -118,6 +119,9 @@ std::string ReadFileBytes(const std::filesystem::path& p);
 void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes);
 // A fixture of "key<TAB>value" lines below tests/data; empty lines and "#" lines are comments.
 std::map<std::string, std::string> ReadTabTable(const std::string& relative);
+
+// The pages of the help archive the program carries, named as help topics (folders written "%2F").
+const std::set<std::string>& HelpArchiveTopics();
 
 // Sets HOME and the XDG folders to a private temporary folder (called by the test mains).
 void IsolateUserFolders();

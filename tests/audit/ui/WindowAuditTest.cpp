@@ -266,17 +266,7 @@ class TAuditor {
   // topic is one the help holds.
   void AuditHelp(QWidget* top, const QString& name) {
     QPointer<QWidget> alive(top);
-    // The pages of the help archive the program carries, named as topics.
-    static const std::set<std::string> topics = [] {
-      std::set<std::string> all;
-      TZipReader zip;
-      zip.Open(GetPrivateFile(kHelpArchiveFile, true));
-      for (std::string entry : zip.EntryNames()) {
-        for (std::size_t at; (at = entry.find('/')) != std::string::npos;) entry.replace(at, 1, "%2F");
-        all.insert(entry);
-      }
-      return all;
-    }();
+    const std::set<std::string>& topics = test::HelpArchiveTopics();
     const auto press = [&](const std::function<void()>& how) {
       LastHelpTopic().clear();
       how();

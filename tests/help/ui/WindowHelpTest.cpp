@@ -57,20 +57,6 @@ namespace window_help_test {
 
 const bool kPictureServices = (InstallTreePictureServices(), true);
 
-// The pages of the help archive the program carries, named as topics (folders written %2F).
-const std::set<std::string>& ArchiveTopics() {
-  static const std::set<std::string> topics = [] {
-    std::set<std::string> all;
-    TZipReader zip;
-    zip.Open(GetPrivateFile(kHelpArchiveFile, true));
-    for (std::string entry : zip.EntryNames()) {
-      for (std::size_t at; (at = entry.find('/')) != std::string::npos;) entry.replace(at, 1, "%2F");
-      all.insert(entry);
-    }
-    return all;
-  }();
-  return topics;
-}
 
 class WindowHelp : public ::testing::Test {
  protected:
@@ -227,7 +213,7 @@ TEST_F(WindowHelp, F1AndHelpOpenTheWindowsPage) {
     SCOPED_TRACE(c.Window);
     const std::string page = c.Keyword ? std::string(c.Keyword) : HelpTopicForContext(c.Context);
     EXPECT_NE(page, kDefaultHelpTopic) << "context " << c.Context << " has no page of its own";
-    EXPECT_TRUE(ArchiveTopics().count(page)) << page << " is no page of the help";
+    EXPECT_TRUE(test::HelpArchiveTopics().count(page)) << page << " is no page of the help";
     TOpened opened = c.Open();
     ASSERT_TRUE(opened.Window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(opened.Window));

@@ -173,13 +173,7 @@ TEST_F(TreeOptionPagesBrowser, EachPageOpensWithTheBoxValuesAndOkChangesTheTree)
 TEST_F(TreeOptionPagesBrowser, F1AndHelpOpenThePageOfTheShownOptions) {
   TTreeViewForm& w = Open();
   TTreeBox& b = w.OriTreeBox();
-  std::set<std::string> archived;
-  TZipReader zip;
-  zip.Open(GetPrivateFile(kHelpArchiveFile, true));
-  for (std::string entry : zip.EntryNames()) {
-    for (std::size_t at; (at = entry.find('/')) != std::string::npos;) entry.replace(at, 1, "%2F");
-    archived.insert(entry);
-  }
+  const std::set<std::string>& archived = test::HelpArchiveTopics();
   std::vector<std::string> topics;
   const THelpBrowserOpener old = SetHelpBrowserOpener([&topics](const std::string& page) {
     const std::size_t at = page.find("#t=");
