@@ -153,6 +153,8 @@ void InstallMainWindowServices(TKestForm& form) {
 }
 
 void ReleaseMainWindowServices() {
+  // The termination handlers refer to the main window: every run ends while it still exists.
+  TKESTThread::StopRunning();
   ReleaseVelmora();
   ReleaseWriteOutputDlg();
   ReleaseTreeDialogs();

@@ -37,8 +37,7 @@ int StartColumn(const std::string& letters) {
 }
 
 int NumberTextLength(double v, int decimals) {
-  char buf[400];
-  return std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 30), v);
+  return static_cast<int>(CFixedText(v, std::clamp(decimals, 0, 30)).size());
 }
 
 std::string DecimalsMask(int decimals) {

@@ -123,6 +123,29 @@ int32_t TKESTThread::FreeOnTerminateCount() {
   return static_cast<int32_t>(Running().Items.size());
 }
 
+int32_t TKESTThread::StopRunning(const std::function<bool(const TKESTThread&)>& filter) {
+  int32_t stopped = 0;
+  std::vector<TKESTThread*> waited;
+  for (;;) {
+    TKESTThread* next = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(Running().Lock);
+      for (const auto& p : Running().Items)
+        if ((!filter || filter(*p)) && std::find(waited.begin(), waited.end(), p.get()) == waited.end()) {
+          next = p.get();
+          break;
+        }
+    }
+    if (!next) break;
+    waited.push_back(next);
+    ++stopped;
+    next->RequestStop();
+    // Its handler runs meanwhile, and the release it queued frees it before WaitFor returns.
+    next->WaitFor();
+  }
+  return stopped;
+}
+
 void TKESTThread::ThreadProc() {
   try {
     Execute();

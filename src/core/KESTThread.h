@@ -42,6 +42,14 @@ class TKESTThread {
   static bool StartFreeOnTerminate(std::unique_ptr<TKESTThread> thread);
   // Threads started free-on-terminate that have not been freed (joined) yet.
   static int32_t FreeOnTerminateCount();
+  // On the GUI thread: stops the free-on-terminate threads that pass the filter (every one without a
+  // filter), waits for each to end with its termination handler run, and frees it. What such a thread or
+  // its handler refers to (a window, the active data) may go once this returns. The count stopped.
+  static int32_t StopRunning(const std::function<bool(const TKESTThread&)>& filter = {});
+
+  // The run reads the active data in place: closing the data stops it first.
+  void SetUsesActiveData(bool on) { FUsesActiveData = on; }
+  bool UsesActiveData() const { return FUsesActiveData; }
 
   // The terminate request that Execute polls through Terminated.
   void Terminate();
@@ -137,6 +145,7 @@ class TKESTThread {
   std::atomic<bool> FPauseRequested{false};
   std::atomic<bool> FWaitingAtPause{false};
   bool FFreeOnTerminate = false;
+  bool FUsesActiveData = false;
   std::mutex FLock;
   std::condition_variable FChanged;
 };

@@ -121,9 +121,8 @@ Extended SpinIncrementForValue(Extended value) {
   if (AtLeast(f, 10)) return 2;
   if (AtLeast(f, 1)) return 1;
   if (f <= 0) return 0.1;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.20f", static_cast<double>(f));
-  const char* dot = std::strchr(buf, '.');
+  const std::string text = CFixedText(static_cast<double>(f), 20);
+  const char* dot = std::strchr(text.c_str(), '.');
   if (dot == nullptr || dot[1] == '\0') return 0.01;
   int zeros = 0;
   for (const char* p = dot + 1; *p == '0'; ++p) ++zeros;

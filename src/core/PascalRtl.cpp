@@ -195,6 +195,28 @@ std::string FloatToStrF(Extended value, TFloatFormat format, int precision, int 
   return {};
 }
 
+namespace {
+
+std::string CText(double value, int decimals, std::chars_format form) {
+  if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, form, std::clamp(decimals, 0, 60));
+  return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string();
+}
+
+}  // namespace
+
+std::string CFixedText(double value, int decimals) {
+  return CText(value, decimals, std::chars_format::fixed);
+}
+
+std::string CScientificText(double value, int decimals) {
+  std::string s = CText(value, decimals, std::chars_format::scientific);
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
 std::string FloatToStr(Extended value, const TFormatSettings& fs) {
   return FloatToStrF(value, ffGeneral, 15, 0, fs);
 }

@@ -70,6 +70,10 @@ std::string FloatToStrF(Extended value, TFloatFormat format, int precision, int 
                         const TFormatSettings& fs = DefaultFormatSettings());
 // FloatToStrF(value, ffGeneral, 15, 0).
 std::string FloatToStr(Extended value, const TFormatSettings& fs = DefaultFormatSettings());
+// printf's "%.*f" and "%.*E" as the C locale writes them, whatever locale the user runs: files and
+// messages keep the point. Decimals are clamped to 0..60.
+std::string CFixedText(double value, int decimals);
+std::string CScientificText(double value, int decimals);
 std::string IntToStr(int64_t value);
 std::string IntToHex(int64_t value, int digits);
 std::string BoolToStr(bool value, bool useBoolStrs = false);  // "-1"/"0", or "True"/"False"

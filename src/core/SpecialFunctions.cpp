@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/KestErrors.h"
+#include "core/PascalRtl.h"
 
 namespace kest {
 
@@ -256,9 +257,7 @@ void SumsAndSquares(const TArrayOfExt& values, int32_t n, Extended& sum, Extende
 
 Extended BootstrapConfidenceStdErr(int32_t n, Extended p) {
   if (p > 100 + kTolerance) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "bad BCL value = %.8f is > 100", p);
-    throw EKestError(buf);
+    throw EKestError("bad BCL value = " + CFixedText(p, 8) + " is > 100");
   }
   if (n < 1) return 0;
   // p a hair above 100 (within the tolerance) would give the root of a negative number.

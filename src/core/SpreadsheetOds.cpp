@@ -12,6 +12,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/KestErrors.h"
+#include "core/PascalRtl.h"
 
 namespace kest {
 
@@ -98,15 +99,13 @@ std::string Hex(TColor c) {
 }
 
 std::string Length(double v, const char* unit) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.4f%s", v, unit);
-  return buf;
+  return CFixedText(v, 4) + unit;
 }
 
 std::string NumberText(double v) {
   char buf[64];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
+  return ec == std::errc() ? std::string(buf, end) : CScientificText(v, 17);
 }
 
 void NumberStyle(TOut& o, int index, const TNumberFormatInfo& f) {

@@ -236,13 +236,7 @@ std::string FormatCellNumber(double v, const std::string& pattern) {
   const TNumberFormatInfo f = ParseNumberFormat(pattern);
   if (f.General) return GeneralNumberText(v);
   if (f.Percent) v *= 100;
-  char buf[400];
-  if (f.Scientific) {
-    std::snprintf(buf, sizeof buf, "%.*E", f.Decimals, v);
-  } else {
-    std::snprintf(buf, sizeof buf, "%.*f", f.Decimals, v);
-  }
-  std::string s = buf;
+  std::string s = f.Scientific ? CScientificText(v, f.Decimals) : CFixedText(v, f.Decimals);
   if (s == "-0" || (s.rfind("-0.", 0) == 0 && s.find_first_not_of("0.", 1) == std::string::npos))
     s.erase(0, 1);
   if (f.Grouping && !f.Scientific) s = GroupThousands(s);

@@ -422,7 +422,14 @@ bool TD_InputSeqData::UpdateProgress(int percent, const std::string& text) {
 }
 
 void TD_InputSeqData::HidePleaseWait() {
-  if (PleaseWait && !ProgressFromThread && PleaseWait->Visible()) PleaseWait->Hide();
+  auto hide = [this] {
+    if (PleaseWait && !ProgressFromThread && PleaseWait->Visible()) PleaseWait->Hide();
+  };
+  // A report computed in a worker thread ends here too; the window is the GUI thread's.
+  if (UI().IsGuiThread())
+    hide();
+  else
+    UI().RunOnGuiThread(hide, true);
 }
 
 void TD_InputSeqData::SetNexusFile(TNexusFileOwner file) {

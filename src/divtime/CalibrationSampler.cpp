@@ -136,7 +136,7 @@ void TCalibrationDensitySampler::ComputeDensityTrees(const TTreeData& ATree, Ext
   std::vector<TCalibrationTime*> active;
   for (int i = 0; i < Calibrations.Count(); ++i) {
     TCalibrationTime* c = Calibrations.GetCalibration(i);
-    if (UseBLens) c->RizivozNodeId = dynamic_cast<TIngroupRootCalibration*>(c) ? c->NodeId : c->NodeId + n;
+    if (UseBLens) c->RizivozNodeId = c->GetTreeNodeId();
     if (c->IsValid && c->IsSelected) active.push_back(c);
   }
   const int32_t workers = std::max(1, NumThreads);

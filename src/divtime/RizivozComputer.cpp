@@ -892,6 +892,26 @@ void TRizivozComputer::BoundsConstrained() {
 
 // ---- calibrated times ----
 
+namespace {
+
+// A calibration numbers its node internal nodes first (0 .. n-2, then the taxa); a tip's sample time and
+// the ingroup root keep the tree's number. The computer's nodes carry the tree's number.
+bool KeepsTreeNumber(const TCalibrationTime& c) {
+  return c.IsSampleTime || dynamic_cast<const TIngroupRootCalibration*>(&c) != nullptr;
+}
+
+int32_t CalibrationNodeId(const TCalibrationTime& c, int32_t treeIndex, int32_t n) {
+  if (KeepsTreeNumber(c)) return treeIndex;
+  return treeIndex >= n ? treeIndex - n : treeIndex + n - 1;
+}
+
+int32_t TreeNodeIndex(const TCalibrationTime& c, int32_t n) {
+  if (c.NodeId < 0 || KeepsTreeNumber(c)) return c.NodeId;
+  return c.NodeId < n - 1 ? c.NodeId + n : c.NodeId - n + 1;
+}
+
+}  // namespace
+
 bool TRizivozComputer::ResolveCalibrationNodes(TCalibrations& calibrations) {
   if (calibrations.Count() == 0) return false;
   TRizIvozTreeNode* in = Root->des1;
@@ -916,8 +936,12 @@ bool TRizivozComputer::ResolveCalibrationNodes(TCalibrations& calibrations) {
         if (m == 3) found = q;
       }
     }
-    if (found == nullptr) continue;
-    c->SetNodeId(found->index);
+    if (found == nullptr) {
+      // Bound by its node alone: the tree's number of that node.
+      c->RizivozNodeId = TreeNodeIndex(*c, NoOfOtus);
+      continue;
+    }
+    c->SetNodeId(CalibrationNodeId(*c, found->index, NoOfOtus));
     c->RizivozNodeId = found->index;
   }
   return true;
@@ -1134,7 +1158,7 @@ std::unique_ptr<TTreeData> TRizivozComputer::ComputeCalibratedRizIvozBLens(const
   try {
     if (!ComputeRizIvozBLensForCalibrations(tree, calibrations, maxRateRatio)) return nullptr;
     ResolveCalibrationNodes(calibrations);
-    calibrations.GetMinMaxTimesArrays(MinTimes, MaxTimes, NoOfOtus, false, &NodeLabels, false);
+    calibrations.GetMinMaxTimesArrays(MinTimes, MaxTimes, NoOfOtus, true, &NodeLabels, true);
     auto result = AnchorTimes(MinTimes, MaxTimes);
     resultLines.Clear();
     TStringList labels;
@@ -1162,7 +1186,7 @@ std::unique_ptr<TTreeData> TRizivozComputer::ComputeCalibratedRizIvozLS(
     if (!relative) return nullptr;
     relative->ResolveCalibrationNodes(calibrations);
     ResolveCalibrationNodes(calibrations);
-    calibrations.GetMinMaxTimesArrays(MinTimes, MaxTimes, NoOfOtus, false, &NodeLabels, false);
+    calibrations.GetMinMaxTimesArrays(MinTimes, MaxTimes, NoOfOtus, true, &NodeLabels, true);
     auto result = AnchorTimes(MinTimes, MaxTimes);
     resultLines.Clear();
     GenerateCalibratedNodeTimesTable(resultLines, taxonNames, labels, OrigMinTimes, OrigMaxTimes);
@@ -1184,7 +1208,7 @@ std::unique_ptr<TTreeData> TRizivozComputer::ComputeCalibratedRizIvozWithNodeIds
   }
   IsTipDated = false;
   if (!ComputeNodeHeights()) throw EKestError(Log.Count() > 0 ? Log[Log.Count() - 1] : "");
-  calibrations.GetMinMaxTimesArraysWithRoot(MinTimes, MaxTimes, NoOfOtus, false, Root->des1->index, false);
+  calibrations.GetMinMaxTimesArraysWithRoot(MinTimes, MaxTimes, NoOfOtus, true, Root->des1->index, true);
   return AnchorTimes(MinTimes, MaxTimes);
 }
 

@@ -483,6 +483,7 @@ std::unique_ptr<TVelmoraLinkerThread> TVelmoraLinkerThread::CreateForSegments(co
   std::unique_ptr<TVelmoraLinkerThread> t(new TVelmoraLinkerThread(kind));
   t->SegmentSize = segmentSize;
   t->SeqData = seqData;
+  t->SetUsesActiveData(true);
   t->FLink->SegmentSize = segmentSize;
   return t;
 }
@@ -493,6 +494,7 @@ std::unique_ptr<TVelmoraLinkerThread> TVelmoraLinkerThread::CreateForDomains(con
     throw EKestError(Format("constructor reserved for %s but got %s", kEslDomains, kind));
   std::unique_ptr<TVelmoraLinkerThread> t(new TVelmoraLinkerThread(kind));
   t->SeqData = seqData;
+  t->SetUsesActiveData(true);
   return t;
 }
 

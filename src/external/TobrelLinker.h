@@ -150,6 +150,7 @@ class TVelmoraLinkerThread : public TEslLinkerThread {
   void RequestStop() override;
 
   int32_t CladeSize = 0;
+  // The active data, read in place: closing them stops the run first (it uses the active data).
   TD_InputSeqData* SeqData = nullptr;
   std::string EslDir;
   std::string FastaDir;

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "core/KestErrors.h"
-#include "core/MappedFile.h"
+#include "core/FileBytes.h"
 #include "core/PascalRtl.h"
 #include "core/ReadErrors.h"
 #include "core/TextRoutines.h"
@@ -42,9 +42,8 @@ bool TFastaParser::Parse() {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(FFileName, ec))
     throw EKestError("Input data file not found: " + FFileName);
-  // The file is mapped rather than copied: a large alignment is read without a second copy in memory.
-  TMappedFile mapped(FFileName);
-  FText = mapped.View();
+  TFileBytes file(FFileName);
+  FText = file.View();
   FPos = 0;
   try {
     if (!FText.empty() && FText[0] == '\0') throw EKestError(kFastaNulByte);

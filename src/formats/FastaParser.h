@@ -40,7 +40,7 @@ class TFastaParser {
   int32_t FExpectedLength = 0;
   bool FFirstSequence = true;
   std::vector<int64_t> FNameLines;
-  std::string_view FText;  // the mapped file while parsing
+  std::string_view FText;  // the file read whole, while parsing
   size_t FPos = 0;
   bool FValid[256] = {};
 };

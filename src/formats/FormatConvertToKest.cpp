@@ -13,7 +13,7 @@
 
 #include "core/DataFileFormats.h"
 #include "core/KestErrors.h"
-#include "core/MappedFile.h"
+#include "core/FileBytes.h"
 #include "core/PascalRtl.h"
 #include "core/ReadErrors.h"
 #include "core/TextRoutines.h"
@@ -246,13 +246,14 @@ void TFormatConvertToKest::DetectFormat(bool load) {
 // One read of the whole file: alignments can be large.
 void TFormatConvertToKest::LoadIfEmpty() {
   if (!InputLines.IsEmpty()) return;
-  std::unique_ptr<TMappedFile> mapped;
+  std::unique_ptr<TFileBytes> file;
   try {
-    mapped = std::make_unique<TMappedFile>(FileName);
-  } catch (const EKestError&) {
+    file = std::make_unique<TFileBytes>(FileName);
+  } catch (const EKestError& e) {
+    if (std::string_view(e.what()).starts_with(kFileCutShort)) throw;
     throw EKestError("Unable to open file \"" + FileName + "\"");
   }
-  const std::string_view text = mapped->View();
+  const std::string_view text = file->View();
   // Lines end at CR, LF or CR LF.
   const char* p = text.data() + (text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0);
   const char* const end = text.data() + text.size();

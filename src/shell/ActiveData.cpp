@@ -7,6 +7,7 @@
 #include "core/DataFileFormats.h"
 #include "core/ExampleFiles.h"
 #include "core/GeneticCodeTables.h"
+#include "core/KESTThread.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/StringList.h"
@@ -162,6 +163,8 @@ void TActiveData::SetActiveDataInfo(const std::string& fileName, const std::stri
 }
 
 void TActiveData::CloseActiveData() {
+  // Runs that read the data in place end before the data go.
+  TKESTThread::StopRunning([](const TKESTThread& t) { return t.UsesActiveData(); });
   if (FHost) FHost->ActiveDataClosing();
   FDataTitle.clear();
   FDataDescription.clear();

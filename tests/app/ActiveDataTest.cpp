@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "core/AppFlags.h"
+#include "core/KESTThread.h"
 #include "core/KestErrors.h"
 #include "core/PrivateFolder.h"
 #include "core/StringList.h"
@@ -584,6 +587,60 @@ TEST_F(ActiveDataTest, WindowsThatAreNotBuiltSaySo) {
   EXPECT_EQ(RecordingUI().LastText(),
             "Oh no! An error has occurred: Opening data files is not available in this build: /data/x.kst");
   SetDataFileOpener(opener);
+}
+
+// A run that reads the data in place (as the sparse-learning runs do) ends before the data go; other runs
+// go on.
+TEST_F(ActiveDataTest, ClosingTheDataStopsTheRunsThatReadThemFirst) {
+  struct TData {
+    std::atomic<int> Reads{0};
+  };
+  auto* data = new TData;
+  bool freed = false;
+  struct TOwner {
+    TOwner(TData* d, bool* f) : Data(d), Freed(f) {}
+    ~TOwner() {
+      *Freed = true;
+      delete Data;
+    }
+    TData* Data;
+    bool* Freed;
+  };
+  ActiveData().SetObject(adoSeqData, MakeActiveDataObject(std::make_unique<TOwner>(data, &freed)));
+  ActiveData().SetActiveDataInfo("/d/x.kst", "T", "D", snNucleotide);
+  class TReader : public TKESTThread {
+   public:
+    explicit TReader(TData* d) : Data(d) {}
+    TData* Data;
+
+   protected:
+    void Execute() override {
+      while (!Terminated()) {
+        if (Data) ++Data->Reads;
+        std::this_thread::yield();
+      }
+    }
+  };
+  std::vector<std::string> ended;
+  auto reader = std::make_unique<TReader>(data);
+  reader->SetUsesActiveData(true);
+  reader->OnTerminate = [&](TKESTThread& t) {
+    ended.push_back(freed ? "reader after the data" : "reader");
+    EXPECT_TRUE(t.StoppedByUser());
+  };
+  auto other = std::make_unique<TReader>(nullptr);
+  other->OnTerminate = [&](TKESTThread&) { ended.push_back("other"); };
+  const int32_t before = TKESTThread::FreeOnTerminateCount();
+  ASSERT_TRUE(TKESTThread::StartFreeOnTerminate(std::move(reader)));
+  ASSERT_TRUE(TKESTThread::StartFreeOnTerminate(std::move(other)));
+  ActiveData().CloseActiveData();
+  EXPECT_TRUE(freed);
+  EXPECT_EQ(ended, std::vector<std::string>{"reader"});
+  EXPECT_EQ(TKESTThread::FreeOnTerminateCount(), before + 1);
+  // The main window's end stops every run, each handler running while the window still exists.
+  EXPECT_EQ(TKESTThread::StopRunning(), 1);
+  EXPECT_EQ(ended, (std::vector<std::string>{"reader", "other"}));
+  EXPECT_EQ(TKESTThread::FreeOnTerminateCount(), before);
 }
 
 TEST_F(ActiveDataTest, CloseActiveDataFreesEverythingInRoleOrder) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/KestErrors.h"
+#include "divtime/RizivozComputer.h"
 #include "support/TestSupport.h"
 #include "tree/CalibrationDensity.h"
 #include "tree/Calibrations.h"
@@ -128,6 +129,53 @@ TEST(CalibrationSampler, NestedSamplesAgreeOrTheConflictIsNamed) {
                     std::to_string(below));
     }
     EXPECT_FALSE(sampler.IsConsistent);
+  }
+}
+
+// The records are resolved on the tree, by the dating computer and by the sampler, twice over: every step
+// names the same nodes.
+TEST(CalibrationSampler, ASecondSamplingOnTheSameRecordsKeepsTheirNodes) {
+  TSetup s;
+  struct TPair {
+    const char* A;
+    const char* B;
+    double Min, Max;
+  };
+  const std::vector<TPair> pairs = {{"t08", "t04", 90, 110}, {"t02", "t04", 20, 40}, {"t08", "t07", 30, 60}};
+  for (const TPair& p : pairs) {
+    auto c = std::make_unique<TCalibrationTime>(false);
+    c->NumTaxa = 8;
+    c->TaxonA = p.A;
+    c->TaxonB = p.B;
+    c->TaxonAIndex = s.Names.IndexOf(p.A);
+    c->TaxonBIndex = s.Names.IndexOf(p.B);
+    c->CalibrationName = std::string(p.A) + "-" + p.B;
+    c->SetMinTime(p.Min);
+    c->SetMaxTime(p.Max);
+    s.Calibrations.Add(std::move(c));
+  }
+  const auto expectNodes = [&](const char* step) {
+    for (int i = 0; i < s.Calibrations.Count(); ++i) {
+      const TCalibrationTime& c = *s.Calibrations.GetCalibration(i);
+      const int32_t mrca = s.Mrca(pairs[i].A, pairs[i].B);
+      EXPECT_EQ(c.GetTreeNodeId(), mrca) << step << " " << c.CalibrationName;
+      EXPECT_EQ(c.NodeId, mrca - 8) << step << " " << c.CalibrationName;
+    }
+  };
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(s.Tree().ResolveCalibrationNodes(s.Calibrations));
+    expectNodes("tree");
+    TRizivozComputer computer;
+    ASSERT_TRUE(computer.ComputeCalibratedRizIvozWithNodeIds(s.Tree(), s.Calibrations));
+    expectNodes("dating");
+    for (int i = 0; i < s.Calibrations.Count(); ++i)
+      EXPECT_EQ(s.Calibrations.GetCalibration(i)->RizivozNodeId, s.Mrca(pairs[i].A, pairs[i].B));
+    TCalibrationDensitySampler sampler(s.Calibrations, s.Tree(), s.Names, true);
+    sampler.Seed = 5;
+    sampler.NumSamples = 20;
+    ASSERT_TRUE(sampler.DrawSamples());
+    expectNodes("sampling");
   }
 }
 

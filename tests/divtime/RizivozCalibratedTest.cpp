@@ -37,10 +37,11 @@ TEST_F(RizivozCalibrated, TimesStayInsideTheirConstraints) {
   TStringList lines;
   auto tree = rc.ComputeCalibratedRizIvozBLens(*t.Tree, lines, t.Names, cals, 20);
   ASSERT_TRUE(tree) << rc.Log.Text();
-  const TRizIvozTreeNode* ab = rc.GetNode(pair->NodeId);
+  const TRizIvozTreeNode* ab = rc.GetNode(pair->RizivozNodeId);
   ASSERT_TRUE(ab);
   EXPECT_EQ(test::CladeKey(ab, t.Names), "A,B");
-  EXPECT_EQ(pair->RizivozNodeId, pair->NodeId);
+  // The calibration numbers the node internal nodes first; the computer by the tree's number.
+  EXPECT_EQ(pair->NodeId, pair->RizivozNodeId - t.Tree->NoOfOTUs());
   EXPECT_GE(rc.GetDivTime(ab->index), 10);
   EXPECT_LE(rc.GetDivTime(ab->index), 20);
   const int32_t in = rc.Root->des1->index;

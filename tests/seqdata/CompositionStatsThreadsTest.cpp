@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 
 #include "SeqDataBuilder.h"
+#include "core/PleaseWait.h"
 #include "core/RuntimeProgress.h"
 #include "data/D_InputSeqData.h"
 #include "support/TestSupport.h"
@@ -119,6 +121,64 @@ TEST(CompositionStatsThreads, EachReportHasItsNameAndSpreadsheet) {
     EXPECT_EQ(t->Sheet->SheetCount(), c.Sheets);
     EXPECT_EQ(t->Sheet->GetCsvList()->Count() > 0, c.Spreadsheet);
   }
+}
+
+// A please-wait window that counts what reached it off the GUI thread.
+class TThreadCheckedWaitView : public IPleaseWaitView {
+ public:
+  explicit TThreadCheckedWaitView(std::atomic<int>& offGui) : FOffGui(offGui) {}
+  void Show() override { Touch(), FVisible = true; }
+  void Hide() override { Touch(), FVisible = false; }
+  void Close() override { Touch(), FVisible = false; }
+  void SetVisible(bool on) override { Touch(), FVisible = on; }
+  bool Visible() const override { return Touch(), FVisible; }
+  void SetCaption(const std::string&) override { Touch(); }
+  void SetAction(const std::string&) override { Touch(); }
+  void SetBarPosition(int) override { Touch(); }
+  void SetShowCancel(bool) override { Touch(); }
+  bool CancelButtonShown() const override { return Touch(), false; }
+  bool CancelPressed() const override { return Touch(), false; }
+  void SetMarquee() override { Touch(); }
+  void SetTimerEnabled(bool) override { Touch(); }
+  void SetPosition(TPosition) override { Touch(); }
+  void ProcessMessages() override { Touch(); }
+
+ private:
+  void Touch() const {
+    if (!UI().IsGuiThread()) ++FOffGui;
+  }
+  std::atomic<int>& FOffGui;
+  bool FVisible = false;
+};
+
+class TUIWithCheckedWaitWindows : public test::TRecordingUIServices {
+ public:
+  TUIWithCheckedWaitWindows() : FPrevious(SetUIServices(this)) {}
+  ~TUIWithCheckedWaitWindows() override { SetUIServices(FPrevious); }
+  std::unique_ptr<IPleaseWaitView> CreatePleaseWaitView() override {
+    return std::make_unique<TThreadCheckedWaitView>(OffGui);
+  }
+  std::atomic<int> OffGui{0};
+
+ private:
+  IUIServices* FPrevious;
+};
+
+TEST(CompositionStatsThreads, TheDataWindowIsHiddenOnTheGuiThreadOnly) {
+  TUIWithCheckedWaitWindows ui;
+  auto d = CompositionData();
+  d->PleaseWait = std::make_unique<TPleaseWait>();
+  for (const TKind& k : Kinds()) {
+    SCOPED_TRACE(k.Name);
+    d->PleaseWait->Show();
+    auto t = k.Make(*d, nullptr);
+    ASSERT_TRUE(t->Start());
+    t->WaitFor();
+    EXPECT_TRUE(t->Success()) << t->GetMessagesText();
+    EXPECT_EQ(ui.OffGui.load(), 0);
+    EXPECT_FALSE(d->PleaseWait->Visible());
+  }
+  d->PleaseWait.reset();
 }
 
 TEST(CompositionStatsThreads, DataWithoutSequencesEndsWithItsOnlyMessage) {

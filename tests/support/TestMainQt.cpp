@@ -7,6 +7,7 @@
 int main(int argc, char** argv) {
   kest::test::IsolateUserFolders();
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  kest::test::RunBeforeThreadsSteps();
   QApplication app(argc, argv);
   kest::SetUIServices(&kest::test::RecordingUI());
   ::testing::InitGoogleTest(&argc, argv);

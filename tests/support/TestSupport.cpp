@@ -294,6 +294,22 @@ fs::path& Root() {
 }
 }  // namespace
 
+namespace {
+std::vector<void (*)()>& BeforeThreadsSteps() {
+  static std::vector<void (*)()> steps;
+  return steps;
+}
+}  // namespace
+
+bool AddBeforeThreadsStep(void (*step)()) {
+  BeforeThreadsSteps().push_back(step);
+  return true;
+}
+
+void RunBeforeThreadsSteps() {
+  for (auto* step : BeforeThreadsSteps()) step();
+}
+
 void IsolateUserFolders() {
   std::string templ = (fs::temp_directory_path() / "kest-test-XXXXXX").string();
   if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");

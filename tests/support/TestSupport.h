@@ -126,4 +126,9 @@ const std::set<std::string>& HelpArchiveTopics();
 // Sets HOME and the XDG folders to a private temporary folder (called by the test mains).
 void IsolateUserFolders();
 
+// Steps that a window test program runs after IsolateUserFolders and before its application object (and so
+// any thread) exists: the place to write the environment. Registered from static initialisers.
+bool AddBeforeThreadsStep(void (*step)());
+void RunBeforeThreadsSteps();
+
 }  // namespace kest::test

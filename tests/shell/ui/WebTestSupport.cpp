@@ -18,6 +18,7 @@
 #include "shell/BrowserRuntime.h"
 #include "shell/ui/web/HtmlOptionsDialog.h"
 #include "shell/ui/web/WebEngineRuntime.h"
+#include "support/TestSupport.h"
 
 // Chromium frees some objects through a base-class pointer of another size, inside Qt WebEngine.
 extern "C" const char* __asan_default_options() {
@@ -33,8 +34,6 @@ std::unique_ptr<QWebEnginePage> FPage;
 class TBrowserEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-      qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
     // Chromium's set-up report and the pages' console stay out of the test log.
     QLoggingCategory::setFilterRules(
         QStringLiteral("qt.webenginecontext.info=false\njs.info=false\njs.warning=false"));
@@ -49,6 +48,9 @@ class TBrowserEnvironment : public ::testing::Environment {
 };
 
 const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new TBrowserEnvironment);
+// The browser's variables are written while the test program still has one thread.
+[[maybe_unused]] const bool gEnvironmentPrepared = AddBeforeThreadsStep(
+    [] { PrepareBrowserEnvironment("/nonexistent/kest", "--no-sandbox --disable-gpu"); });
 
 bool WaitLoaded(QWebEnginePage* page, const std::function<void()>& start) {
   QSignalSpy spy(page, &QWebEnginePage::loadFinished);

@@ -59,12 +59,27 @@ void RegisterProgramPageScheme() {
 
 }  // namespace
 
-TWebEngineRuntime::TWebEngineRuntime(const std::string& exeFolder) {
+void PrepareBrowserEnvironment(const std::string& programPath, const std::string& extraFlags) {
+  const std::filesystem::path folder = std::filesystem::path(programPath).parent_path();
   std::error_code ec;
-  const std::filesystem::path locales = std::filesystem::path(exeFolder) / "locales";
-  if (!exeFolder.empty() && std::filesystem::is_directory(locales, ec) &&
+  const std::filesystem::path locales = folder / "locales";
+  if (!folder.empty() && std::filesystem::is_directory(locales, ec) &&
       qEnvironmentVariableIsEmpty("QTWEBENGINE_LOCALES_PATH"))
     qputenv("QTWEBENGINE_LOCALES_PATH", QByteArray::fromStdString(locales.string()));
+  // Chromium reads its flags once, when the first page is made; errors only go to the log.
+  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  const QByteArray extra = QByteArray::fromStdString(extraFlags);
+  if (flags.isEmpty()) flags = extra;
+  const std::string log = GetPrivateFilePath(kBrowserLogFile);
+  // The flags are split at blanks, so a log path with one cannot be passed.
+  if (!flags.contains("--log-file") && log.find(' ') == std::string::npos) {
+    if (!flags.isEmpty()) flags += ' ';
+    flags += "--enable-logging --log-level=2 --log-file=" + QByteArray::fromStdString(log);
+  }
+  if (flags != qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
+TWebEngineRuntime::TWebEngineRuntime(const std::string& /*exeFolder*/) {
   FLogFile = GetPrivateFilePath(kBrowserLogFile);
   FCacheFolder = GetPrivateFilePath(kBrowserCacheFolder);
 }
@@ -78,16 +93,9 @@ TWebEngineRuntime::~TWebEngineRuntime() {
 }
 
 bool TWebEngineRuntime::StartMainProcess() {
-  // Schemes are known to Chromium only when registered before its first class is made.
+  // Schemes are known to Chromium only when registered before its first class is made. The environment
+  // was prepared before any thread started: writing it now would race with the threads that read it.
   RegisterProgramPageScheme();
-  // Chromium reads its flags once, when the first page is made; errors only go to the log.
-  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-  // The flags are split at blanks, so a log path with one cannot be passed.
-  if (!flags.contains("--log-file") && FLogFile.find(' ') == std::string::npos) {
-    if (!flags.isEmpty()) flags += ' ';
-    flags += "--enable-logging --log-level=2 --log-file=" + QByteArray::fromStdString(FLogFile);
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-  }
   return true;
 }
 

@@ -46,6 +46,11 @@ class TWebEngineRuntime : public IBrowserRuntime {
   std::vector<std::function<void()>> FShutdownHooks;
 };
 
+// Sets the variables Chromium reads (its locales beside the program, its flags with the log file, the
+// caller's extra flags when none are set) before any thread of the process starts: the environment cannot
+// be written safely once a thread may read it. Needs the private folder's location (HOME) to be final.
+void PrepareBrowserEnvironment(const std::string& programPath, const std::string& extraFlags = "");
+
 std::unique_ptr<IBrowserRuntime> CreateBrowserRuntime(const std::string& exeFolder);
 // Makes CreateBrowserRuntime the factory that StartBrowserRuntime uses.
 void InstallBrowserRuntime();

@@ -1,0 +1,25 @@
+#pragma once
+// A whole file read into memory. Not mapped: another program that truncates a mapped file kills the reader
+// with SIGBUS at the first page beyond the new end.
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace kest {
+
+class TFileBytes {
+ public:
+  // A file that cannot be opened raises EKestError "Input data file not found: " and the name; one that
+  // ends before the size it had when opened (cut by another program) raises kFileCutShort and the name.
+  // afterOpen runs between the open and the read (tests cut the file there).
+  explicit TFileBytes(const std::string& fileName, const std::function<void()>& afterOpen = {});
+
+  std::string_view View() const { return FBytes; }
+
+ private:
+  std::string FBytes;
+};
+
+inline constexpr const char* kFileCutShort = "The file was cut short while it was read: ";
+
+}  // namespace kest
