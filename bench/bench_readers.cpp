@@ -100,6 +100,16 @@ void WriteFiles(const TArgs& a, const fs::path& dir) {
   std::fprintf(f, "%d %d\n", a.Taxa, a.Sites);
   for (int t = 0; t < a.Taxa; ++t) std::fprintf(f, "%s %s\n", Name(t).c_str(), rows[t].c_str());
   std::fclose(f);
+  // The interleaved layout for the peer's interleaved reading: names in the first block only.
+  f = open("big_interleaved.phy");
+  std::fprintf(f, "%d %d\n", a.Taxa, a.Sites);
+  for (int p = 0; p < a.Sites; p += kLine) {
+    if (p > 0) std::fputc('\n', f);
+    for (int t = 0; t < a.Taxa; ++t)
+      std::fprintf(f, "%s%s%.*s\n", p == 0 ? Name(t).c_str() : "", p == 0 ? " " : "", std::min(kLine, a.Sites - p),
+                   rows[t].data() + p);
+  }
+  std::fclose(f);
 }
 
 kest::TDataFileInfo FastaInfo(const std::string& path) {
@@ -156,7 +166,7 @@ int main(int argc, char** argv) {
   } else {
     fs::create_directories(dir);
   }
-  if (!fs::exists(dir / "big.phy")) WriteFiles(a, dir);
+  if (!fs::exists(dir / "big_interleaved.phy")) WriteFiles(a, dir);
   const std::string fasta = (dir / "big.fasta").string();
   const std::string nexus = (dir / "big.nex").string();
   const kest::TDataFileInfo info = FastaInfo(fasta);

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Times every alignment reader (bench_readers) beside Biopython's AlignIO (python3-biopython) and cat on the
+# Times every alignment reader (bench_readers) beside Biopython's SeqIO.parse (python3-biopython) and cat on the
 # same files, paired: each round runs ours and the peer one after the other, each in a fresh process, so that
 # both meet the same load and neither finds memory freed by the other. Prints the median of the rounds and
 # the median of the per-round ratios. Files go to a private temporary folder, removed at exit. "fresh memory"
 # writes as much newly allocated memory as the FASTA file holds, once: the floor of any reader that keeps it.
 #   bench/readers_vs_biopython.sh TAXA SITES [ROUNDS] [NEXUS_TIMEOUT_SECONDS]
 # A NEXUS timeout of 0 leaves Biopython's NEXUS reader out (it takes minutes on 25 MB). SMALL_PAGES=1 runs
-# ours without the huge-page heap the program asks for at start.
+# ours without the huge-page heap the program asks for at start; BENCH=PATH times another build of bench_readers.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 taxa=${1:-2000}
@@ -16,11 +16,12 @@ nexus_timeout=${4:-600}
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 echo "nproc $(nproc); $(uptime)"
-"$root/build/bin/bench_readers" --taxa="$taxa" --sites="$sites" --dir="$dir" --only=none >/dev/null
+bench="${BENCH:-$root/build/bin/bench_readers}"
+"$bench" --taxa="$taxa" --sites="$sites" --dir="$dir" --only=none >/dev/null
 # The rounds should not meet the write-back of the files just made: flush them and read each once.
 sync "$dir"/*
 cat "$dir"/* > /dev/null
-/usr/bin/python3 - "$root/build/bin/bench_readers" "$dir" "$taxa" "$sites" "$rounds" "$nexus_timeout" \
+/usr/bin/python3 - "$bench" "$dir" "$taxa" "$sites" "$rounds" "$nexus_timeout" \
   "${SMALL_PAGES:-0}" <<'PY'
 import os, statistics, subprocess, sys, time
 
@@ -36,10 +37,10 @@ def ours(case):
 
 PEER = r'''
 import sys, time
-from Bio import AlignIO
+from Bio import SeqIO
 t = time.perf_counter()
-AlignIO.read(sys.argv[1], sys.argv[2])
-print(time.perf_counter() - t)
+n = sum(len(r.seq) for r in SeqIO.parse(sys.argv[1], sys.argv[2]))
+print(n, time.perf_counter() - t)
 '''
 
 def peer(name, fmt, timeout=None):
@@ -62,6 +63,7 @@ pairs = [
     ("FASTA: opening reader", ("Biopython", "big.fasta", "fasta")),
     ("native sequential", ("Biopython", "big.fasta", "fasta")),
     ("native interleaved", ("Biopython", "big.fasta", "fasta")),
+    ("native interleaved", ("Biopython", "big_interleaved.phy", "phylip-relaxed")),
     ("PHYLIP: conversion", ("Biopython", "big.phy", "phylip-relaxed")),
 ]
 results = []

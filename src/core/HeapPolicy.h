@@ -11,7 +11,8 @@ namespace kest {
 // gives huge pages always or never, or off Linux; returns when the restart cannot be made.
 void RequestHugePageHeap(char** argv);
 
-// The tunables text with the huge-page setting added; empty when it already names the setting.
+// The tunables text with the huge-page setting (and, unless the user set one, the heap pad that lets thread
+// heaps have huge pages too) added; empty when it already names the huge-page setting.
 std::string HugePageTunables(const char* current);
 
 }  // namespace kest

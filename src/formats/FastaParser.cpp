@@ -39,6 +39,9 @@ bool TFastaParser::Parse() {
   FSequences->Clear();
   FNameLines.clear();
   Warnings.clear();
+  for (int c = 0; c < 256; ++c) FPlain[c] = FValid[c];
+  for (const char c : {'\n', '\r', ' ', '\0', FInfo.GetIdenticalSym()})
+    FPlain[static_cast<unsigned char>(c)] = false;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(FFileName, ec))
     throw EKestError("Input data file not found: " + FFileName);
@@ -106,7 +109,23 @@ void TFastaParser::ReadSequence() {
   char* out = residues.data();
   size_t count = 0;
   const size_t expected = static_cast<size_t>(FExpectedLength);
+  const auto* u = reinterpret_cast<const unsigned char*>(text);
   for (size_t p = FPos; p < end; ++p) {
+    // Runs of plain residues are copied whole, eight tested at a time: most of a line is one.
+    size_t q = p;
+    while (q + 8 <= end && (FPlain[u[q]] & FPlain[u[q + 1]] & FPlain[u[q + 2]] & FPlain[u[q + 3]] &
+                            FPlain[u[q + 4]] & FPlain[u[q + 5]] & FPlain[u[q + 6]] & FPlain[u[q + 7]]))
+      q += 8;
+    while (q < end && FPlain[u[q]]) ++q;
+    size_t run = q - p;
+    // Past the first sequence's length the residue is refused below, as one at a time would be.
+    if (!FFirstSequence) run = std::min(run, expected > count ? expected - count : 0);
+    if (run > 0) {
+      std::memcpy(out + count, text + p, run);
+      count += run;
+      p += run - 1;
+      continue;
+    }
     char c = text[p];
     if (c == '\n') {
       ++LineNumber;

@@ -43,6 +43,8 @@ class TFastaParser {
   std::string_view FText;  // the file read whole, while parsing
   size_t FPos = 0;
   bool FValid[256] = {};
+  // Valid and nothing else to do: no line end, blank, NUL or identical symbol.
+  bool FPlain[256] = {};
 };
 
 }  // namespace kest

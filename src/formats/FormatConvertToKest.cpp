@@ -87,13 +87,11 @@ TImportFormatType ImportFormatFromCaption(const std::string& fileName) {
 void WrapSequenceLines(std::string_view sequence, TStringList& lines) {
   for (size_t at = 0; at < sequence.size(); at += 80) {
     const size_t n = std::min<size_t>(80, sequence.size() - at);
-    std::string line;
-    line.reserve(n + n / 10);
-    for (size_t k = 0; k < n; k += 10) {
-      const size_t piece = std::min<size_t>(10, n - k);
-      line.append(sequence, at + k, piece);
-      if (piece == 10) line += ' ';
-    }
+    // Made at its final length, blanks in place, and the pieces copied over: millions of these lines.
+    std::string line(n + n / 10, ' ');
+    char* out = line.data();
+    for (size_t k = 0; k < n; k += 10, out += 11)
+      std::memcpy(out, sequence.data() + at + k, std::min<size_t>(10, n - k));
     lines.Add(std::move(line));
   }
 }

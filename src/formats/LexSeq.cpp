@@ -236,8 +236,15 @@ void TLexSeq::ReadCommand() {
 }
 
 void TLexSeq::ReadSequence() {
-  ReadTaxonName();
-  const std::string name = CurrentTaxon.Name;
+  // In later blocks a name is mostly written as in the first one: taken as it stands, it needs no parse.
+  const TFirstBlockTaxon* known = nullptr;
+  if (!InFirstBlock) {
+    const auto k = static_cast<size_t>(CurSeqInBlock == SeqsPerBlock ? 0 : CurSeqInBlock);
+    if (k < FFirstBlockTaxa.size() && ReadKnownTaxonToken(FFirstBlockTaxa[k].Token))
+      known = &FFirstBlockTaxa[k];
+  }
+  if (!known) ReadTaxonName();
+  const std::string& name = known ? known->Name : CurrentTaxon.Name;
   if (InFirstBlock) {
     if (OtuNameExists(name) >= 0) {
       if (!SameText(name, FTaxonNames[0]))
@@ -254,8 +261,15 @@ void TLexSeq::ReadSequence() {
       CurSeqInBlock = 0;
       SiteCount += CurBlockWidth;
       CurBlockWidth = 0;
+      // Every row will grow by as much as the first block gave it, again and again: room for all of it
+      // at once, as far as the input can hold (a declared width alone is only a claim).
+      const int64_t bound = InputSize() / std::max(SeqsPerBlock, 1) + 1;
+      const int64_t room = NoOfSites > 0 ? std::min<int64_t>(NoOfSites, bound) : bound;
+      for (std::string& row : SequenceList) row.reserve(static_cast<size_t>(room));
     } else {
       FNameIndex.emplace(LowerCase(name), FTaxonNames.Count());
+      FFirstBlockTaxa.push_back(
+          {IsPlainTaxonToken(TaxonToken) ? TaxonToken : std::string(), name, CurrentTaxon.Values[0]});
       AddCurrentTaxon();
       if (CurrentTaxon.IsOutgroup) SetGroupName(FTaxonNames.Count() - 1, "outgroup");
     }
@@ -266,9 +280,10 @@ void TLexSeq::ReadSequence() {
       CurBlockWidth = 0;
     }
     if (CurSeqInBlock == 0) BlockStart = SiteCount;
-    const std::string expected = FTaxonNames[CurSeqInBlock];
-    if (!SameText(name, expected)) Error("Expecting Sequence " + expected + ", but found " + name + ".");
-    const std::string& group = CurrentTaxon.Values[0];
+    const std::string& expected = FTaxonNames[CurSeqInBlock];
+    if (name != expected && !SameText(name, expected))
+      Error("Expecting Sequence " + expected + ", but found " + name + ".");
+    const std::string& group = known ? known->Group : CurrentTaxon.Values[0];
     if (!group.empty() && !SameText(group, FGroupNames[CurSeqInBlock]))
       Error("Conflicting Group designations [" + FGroupNames[CurSeqInBlock] + "," + group + " for Sequence " +
             name + ".");

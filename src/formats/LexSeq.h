@@ -87,6 +87,14 @@ class TLexSeq : public TTokenizer {
   int32_t OtuNameExists(const std::string& name) const;
 
   std::unordered_map<std::string, int32_t> FNameIndex;
+  // Each taxon of the first block as written and as parsed: a later block that repeats the token is
+  // checked against these without parsing the name again.
+  struct TFirstBlockTaxon {
+    std::string Token;
+    std::string Name;
+    std::string Group;
+  };
+  std::vector<TFirstBlockTaxon> FFirstBlockTaxa;
   // Characters a sequence takes: in the block's first sequence ([0], no identical symbol) and later ones.
   bool FAccept[2][256] = {};
 };

@@ -342,40 +342,80 @@ uint8_t TTokenizer::NextToken() {
 
 char TTokenizer::ReadCharacterRun(const bool* accept, std::string& out, int32_t& lastLine) {
   if (PushedBack || FBuffer.empty()) return '\0';
+  // Taken characters gather here and go onto the text in long pieces: converted text breaks its residues
+  // into runs of ten, and a piece appended per run cost more than the scan.
+  char stage[4096];
+  std::size_t staged = 0;
+  const auto flush = [&] {
+    out.append(stage, staged);
+    staged = 0;
+  };
   for (;;) {
-    const char* p = FBuffer.data() + FPos;
-    const char* const start = p;
-    // Plain characters up to the next blank, punctuation or the buffer's end (NUL).
-    while (accept[static_cast<unsigned char>(*p)]) ++p;
-    const auto taken = static_cast<int32_t>(p - start);
-    if (taken > 0) {
-      out.append(start, static_cast<size_t>(taken));
-      FPos += taken;
-      lastLine = FLine;
-      FAfterCR = false;
-      if (FProgress && (FStepCount += taken) > FCharsPerStep) {
-        FStepCount = 0;
-        Progress();
+    const char* const begin = FBuffer.data() + FPos;
+    const char* const end = FBuffer.data() + FSentinel;
+    // As far as the next progress report at most.
+    const int64_t budget = FProgress ? std::max<int64_t>(FCharsPerStep - FStepCount + 1, 1) : end - begin;
+    const char* const stop = end - begin > budget ? begin + budget : end;
+    const char* p = begin;
+    int32_t line = FLine;
+    const char* lineStart = FBuffer.data() + FLineStart;
+    bool afterCR = FAfterCR;
+    while (p < stop) {
+      // A run of taken characters (the buffer's closing NUL ends it at the latest) is copied whole.
+      const char* r = p;
+      while (accept[static_cast<unsigned char>(*r)]) ++r;
+      if (r != p) {
+        const auto n = static_cast<std::size_t>(r - p);
+        if (staged + n > sizeof stage) flush();
+        if (n >= sizeof stage) {
+          out.append(p, n);
+        } else {
+          std::memcpy(stage + staged, p, n);
+          staged += n;
+        }
+        lastLine = line;
+        afterCR = false;
+        p = r;
+        continue;
       }
+      const auto c = static_cast<unsigned char>(*p);
+      if (c == '\n') {
+        if (!afterCR) ++line;
+        lineStart = p + 1;
+        afterCR = false;
+      } else if (c == '\r') {
+        ++line;
+        lineStart = p + 1;
+        afterCR = true;
+      } else if (c != 0 && c <= 32) {
+        // Blanks between runs (one after every ten residues of converted text) change no line.
+        afterCR = false;
+      } else {
+        break;
+      }
+      ++p;
     }
+    FPos = static_cast<int32_t>(p - FBuffer.data());
+    FLine = line;
+    FLineStart = static_cast<int32_t>(lineStart - FBuffer.data());
+    FAfterCR = afterCR;
+    if (FProgress && (FStepCount += p - begin) > FCharsPerStep) {
+      flush();
+      FStepCount = 0;
+      Progress();
+    }
+    if (p >= stop && p != end) continue;
     const char c = *p;
-    if (c == ' ' || c == '\t') {
-      // Blanks between runs (one after every ten residues of converted text) change no line.
-      ++FPos;
-      FAfterCR = false;
-      if (FProgress && ++FStepCount > FCharsPerStep) {
-        FStepCount = 0;
-        Progress();
-      }
-    } else if (c == '\0') {
-      if (AtInputEnd()) return '\0';
+    if (c == '\0') {
+      if (AtInputEnd()) break;
       FillBuffer();
-    } else if (IsBlank(c)) {
-      Consume();
-    } else {
-      return IsPunctuation(c) ? '\0' : c;
+      continue;
     }
+    flush();
+    return IsPunctuation(c) ? '\0' : c;
   }
+  flush();
+  return '\0';
 }
 
 bool TTokenizer::IsToken(const std::string& text) const {
@@ -560,6 +600,33 @@ void TTokenizer::ReadTaxonName() {
     throw;
   }
   TokenMode = tmGeneral;
+}
+
+bool TTokenizer::IsPlainTaxonToken(const std::string& token) {
+  if (token.empty()) return false;
+  const char first = token[0];
+  return (first == '+' || first == '-' || first == '.' || IsDigit(first) || IsLetter(first)) &&
+         std::all_of(token.begin(), token.end(), IsNativeTaxonChar);
+}
+
+bool TTokenizer::ReadKnownTaxonToken(const std::string& token) {
+  if (!PushedBack || FTokenKind != '#' || FBuffer.empty() || token.empty()) return false;
+  const auto n = static_cast<int32_t>(token.size());
+  // The character after it must be in the buffer too, to know that the token ends there.
+  if (FSentinel - FPos <= n) return false;
+  const char* p = FBuffer.data() + FPos;
+  if (std::memcmp(p, token.data(), token.size()) != 0 || IsNativeTaxonChar(p[n])) return false;
+  FPos += n;
+  FAfterCR = false;
+  if (FProgress && (FStepCount += n) > FCharsPerStep) {
+    FStepCount = 0;
+    Progress();
+  }
+  PushedBack = false;
+  FTokenText = token;
+  FTokenKind = tkWord;
+  TaxonToken = token;
+  return true;
 }
 
 // A quoted name stays on its line: "''" inside it is one quote; metadata in braces may follow the closing

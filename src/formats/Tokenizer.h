@@ -101,6 +101,15 @@ class TTokenizer {
 
   // Reads "#" (when it is the next token) and a taxon token into the current-taxon fields.
   void ReadTaxonName();
+  // A token that ReadTaxonName reads as one word wherever it stands: a name's first character, then name
+  // characters only.
+  static bool IsPlainTaxonToken(const std::string& token);
+  // After a pushed-back "#": when the input goes on with exactly this plain taxon token, takes it as
+  // ReadTaxonName would (without parsing it: the current-taxon fields stay as they were) and answers true;
+  // otherwise reads nothing and answers false. An empty token is never found.
+  bool ReadKnownTaxonToken(const std::string& token);
+  // The bytes of the input as opened.
+  int64_t InputSize() const { return FStreamSize; }
 
   int32_t NoOfOtus() const { return FTaxonNames.Count(); }
   std::string GetOtuName(int32_t i) const;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "core/KestErrors.h"
 #include "data/D_InputSeqData.h"
@@ -81,6 +82,13 @@ TEST(FastaParserTest, ReadsAlignedFilesStrictly) {
        "have "
        "been aligned BEFORE analysis. On line: 4",
        {}},
+      {"longer second sequence in long lines",
+       ">a\nACGTACGTACGTACGTACGT\n>b\nACGTACGTACGTACGTACGTG\n",
+       snNucleotide,
+       "Fasta parse error.  Expected '>', but found G.  Sequences are different lengths, check that they "
+       "have "
+       "been aligned BEFORE analysis. On line: 4",
+       {}},
       {"short middle sequence",
        ">a\nACGTACGTAC\n>b\nACGTACGTAC\n>c\nACGTACGTA\n>d\nACGTACGTAC\n",
        snNucleotide,
@@ -133,6 +141,49 @@ TEST(FastaParserTest, ReadsAlignedFilesStrictly) {
   TFastaParser missing((dir / "missing.fas").string(), info);
   EXPECT_THROW(missing.Parse(), EKestError);
   EXPECT_THROW(missing.GetSequence(0), EKestError);
+}
+
+// Long records in every layout a writer uses give what the generator wrote, residue for residue.
+TEST(FastaParserTest, WrappedRecordsGiveTheGeneratedRows) {
+  struct TLayout {
+    const char* Name;
+    size_t Width;
+    std::string Eol;
+    bool BlankLines;
+  };
+  const TLayout layouts[] = {{"lines of 60", 60, "\n", false},
+                             {"lines of 61, CR LF", 61, "\r\n", false},
+                             {"one line per record, blank lines", 100000, "\n", true},
+                             {"lines of 7, CR LF, blank lines", 7, "\r\n", true}};
+  std::mt19937 rng(132);
+  const std::filesystem::path dir = test::MakeTempDir("fasta-wrapped");
+  for (const TLayout& l : layouts) {
+    SCOPED_TRACE(l.Name);
+    test::TNamedRows rows;
+    std::string text;
+    for (int t = 0; t < 50; ++t) {
+      std::string row;
+      for (int k = 0; k < 1003; ++k) row += "ACGTRYN-?acgt"[rng() % 13];
+      // Later rows write the identical symbol where they match the first.
+      std::string written = row;
+      if (t > 0)
+        for (size_t k = 0; k < row.size(); k += 5)
+          if (row[k] == rows[0].second[k]) written[k] = '.';
+      rows.emplace_back("taxon" + std::to_string(t), row);
+      text += ">taxon" + std::to_string(t) + " sample " + std::to_string(t) + l.Eol;
+      for (size_t k = 0; k < written.size(); k += l.Width) text += written.substr(k, l.Width) + l.Eol;
+      if (l.BlankLines) text += l.Eol;
+    }
+    const std::filesystem::path file = dir / (std::string(l.Name).substr(0, 12) + ".fas");
+    test::WriteFileBytes(file, text);
+    const TDataFileInfo info = Info(file.string(), snNucleotide);
+    TFastaParser parser(file.string(), info);
+    ASSERT_TRUE(parser.Parse());
+    test::TNamedRows read;
+    for (int i = 0; i < parser.SequenceCount(); ++i)
+      read.emplace_back(parser.GetSequence(i)->SeqName, parser.GetSequence(i)->SeqData);
+    EXPECT_EQ(read, rows);
+  }
 }
 
 TEST(FastaParserTest, PeerAlignmentLoadsIntoASequenceList) {

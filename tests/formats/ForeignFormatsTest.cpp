@@ -87,10 +87,10 @@ TEST(ForeignFormatsTest, UnknownFormatIsShownAsAConversionFailure) {
   converter.InputLines = Lines({"ACGT"});
   converter.DetectFormat(false);
   EXPECT_EQ(converter.Convert(), nullptr);
-  EXPECT_EQ(
-      RecordingUI().LastText(),
-      "Conversion failed: x.txt: Unknown data file format. Please use one of the prespecified filename extensions "
-      "so that Kest can infer the file format.");
+  EXPECT_EQ(RecordingUI().LastText(),
+            "Conversion failed: x.txt: Unknown data file format. Please use one of the prespecified filename "
+            "extensions "
+            "so that Kest can infer the file format.");
   EXPECT_EQ(TFormatConvertToKest("x.fa").Convert(), nullptr);  // empty input
 }
 
@@ -253,6 +253,24 @@ TEST(ForeignFormatsTest, WrappedLinesHoldEightyResidues) {
   EXPECT_EQ(lines[0].size(), 88u);
   EXPECT_EQ(lines[0].back(), ' ');
   EXPECT_EQ(lines[1], "AAAAA");
+}
+
+// Every length around the line and block ends: residues in order, a blank after every tenth of a line.
+TEST(ForeignFormatsTest, WrappedLinesKeepEveryResidueInPlace) {
+  for (const size_t length : {0, 1, 9, 10, 11, 79, 80, 81, 90, 159, 160, 165}) {
+    std::string sequence;
+    for (size_t i = 0; i < length; ++i) sequence += "ACGTRYKM"[(i * 7 + i / 3) % 8];
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < length; ++i) {
+      if (i % 80 == 0) expected.emplace_back();
+      expected.back() += sequence[i];
+      if (i % 10 == 9) expected.back() += ' ';
+    }
+    TStringList lines;
+    WrapSequenceLines(sequence, lines);
+    ASSERT_EQ(lines.Count(), static_cast<int>(expected.size())) << length;
+    for (int k = 0; k < lines.Count(); ++k) EXPECT_EQ(lines[k], expected[k]) << length << " line " << k;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -217,8 +218,9 @@ TEST(LexSeq, ADeclaredWidthReservesNothing) {
     test::RecordingUI().Clear();
     test::RecordingUI().QueueAnswer(mrYes);
     std::unique_ptr<TLexSeq> r;
-    const std::size_t peak = test::PeakHeapOf(
-        [&] { r = ReadText(std::string("#kest\n!Format DataType=Nucleotide NSites=2000000000;\n") + layout); });
+    const std::size_t peak = test::PeakHeapOf([&] {
+      r = ReadText(std::string("#kest\n!Format DataType=Nucleotide NSites=2000000000;\n") + layout);
+    });
     EXPECT_EQ(r->NoOfSites, 4) << layout;
     EXPECT_LT(peak, 1u << 20) << layout;
   }
@@ -309,6 +311,86 @@ TEST(LexSeq, AlignmentWrittenByBiopythonReadsTheSameSequentialAndInterleaved) {
       EXPECT_EQ(r->GetSequence(t), fasta[t].second) << file << " " << name;
     }
   }
+}
+
+// Later blocks of an interleaved file mostly repeat each name as the first block wrote it, which the reader
+// takes without parsing it again; every other way of writing it goes the long way. Both must give what the
+// generator wrote, in files long enough for many refills of the reader's buffer.
+TEST(LexSeq, InterleavedBlocksGiveTheGeneratedNamesAndRows) {
+  struct TCase {
+    const char* What;
+    int Taxa;
+    int Sites;
+    std::string Eol;
+    bool BlankLines;
+    // The token written for taxon t in the first block and in later ones.
+    std::string (*First)(int t);
+    std::string (*Later)(int t);
+    // The name the reader gives.
+    std::string (*Name)(int t);
+  };
+  const auto plain = [](int t) { return "taxon" + std::to_string(t); };
+  const TCase cases[] = {
+      {"plain names", 300, 5000, "\n", true, plain, plain, plain},
+      {"CR LF, no blank lines", 300, 2000, "\r\n", false, plain, plain, plain},
+      {"later blocks in capitals", 40, 700, "\n", true, plain,
+       [](int t) { return "TAXON" + std::to_string(t); }, plain},
+      {"a blank after the hash", 40, 700, "\n", true, plain,
+       [](int t) { return " taxon" + std::to_string(t); }, plain},
+      {"groups in the first block only", 40, 700, "\n", true,
+       [](int t) { return "taxon" + std::to_string(t) + "{g" + std::to_string(t % 3) + "}"; }, plain, plain},
+      {"groups in every block", 40, 700, "\r\n", true,
+       [](int t) { return "taxon" + std::to_string(t) + "{g" + std::to_string(t % 3) + "}"; },
+       [](int t) { return "taxon" + std::to_string(t) + "{g" + std::to_string(t % 3) + "}"; }, plain},
+      {"quoted names with blanks", 40, 700, "\n", true,
+       [](int t) { return "'taxon " + std::to_string(t) + "'"; },
+       [](int t) { return "'taxon " + std::to_string(t) + "'"; },
+       [](int t) { return "taxon " + std::to_string(t); }},
+      {"long names", 30, 700, "\n", true, [](int t) { return std::string(300, 'n') + std::to_string(t); },
+       [](int t) { return std::string(300, 'n') + std::to_string(t); },
+       [](int t) { return std::string(300, 'n') + std::to_string(t); }},
+  };
+  std::mt19937 rng(132);
+  for (const TCase& c : cases) {
+    std::vector<std::string> rows(static_cast<size_t>(c.Taxa));
+    for (std::string& row : rows)
+      for (int s = 0; s < c.Sites; ++s) row += "ACGT-"[rng() % 5];
+    std::string text = "#kest" + c.Eol + "!Title t;" + c.Eol +
+                       "!Format DataType=Nucleotide NSeqs=" + std::to_string(c.Taxa) +
+                       " NSites=" + std::to_string(c.Sites) + ";" + c.Eol;
+    std::string sequential = text;
+    for (int p = 0; p < c.Sites; p += 60) {
+      for (int t = 0; t < c.Taxa; ++t) {
+        // Later taxa write the identical symbol where they match the first.
+        std::string piece = rows[t].substr(p, 60);
+        if (t > 0)
+          for (size_t k = 0; k < piece.size(); ++k)
+            if (piece[k] == rows[0][p + k] && k % 7 == 0) piece[k] = '.';
+        text += "#" + (p == 0 ? c.First(t) : c.Later(t)) + "  " + piece + c.Eol;
+      }
+      if (c.BlankLines) text += c.Eol;
+    }
+    for (int t = 0; t < c.Taxa; ++t) sequential += "#" + c.First(t) + c.Eol + rows[t] + c.Eol;
+    auto r = ReadText(text);
+    auto reference = ReadText(sequential);
+    ASSERT_EQ(r->NoOfTaxa, c.Taxa) << c.What;
+    ASSERT_EQ(r->NoOfSites, c.Sites) << c.What;
+    EXPECT_GT(r->BlockCount, 0) << c.What;
+    for (int t = 0; t < c.Taxa; ++t) {
+      EXPECT_EQ(r->GetOtuName(t), c.Name(t)) << c.What;
+      EXPECT_EQ(r->GetGroupName(t), reference->GetGroupName(t)) << c.What;
+      EXPECT_EQ(r->GetSequence(t), rows[t]) << c.What << ", taxon " << t;
+    }
+  }
+}
+
+TEST(LexSeq, LaterBlocksStillCheckTheirNamesAndGroups) {
+  const std::string first = kHead + "#a{g1} ACGT\n#bb ACGT\n\n";
+  EXPECT_EQ(ErrorOf(first + "#a ACGT\n#b ACGT\n"), "Expecting Sequence bb, but found b. (in line 8)");
+  EXPECT_EQ(ErrorOf(first + "#a ACGT\n#bbb ACGT\n"), "Expecting Sequence bb, but found bbb. (in line 8)");
+  EXPECT_EQ(ErrorOf(first + "#a{g2} ACGT\n#bb ACGT\n"),
+            "Conflicting Group designations [g1,g2 for Sequence a. (in line 7)");
+  EXPECT_EQ(ErrorOf(first + "#a ACGT\n#bb ACG\n"), "Aligned sequences must be equal lengths. (in line 8)");
 }
 
 }  // namespace lex_seq_test
