@@ -1,5 +1,7 @@
-// Neighbour joining on random matrices and a 500-replicate NJ bootstrap on 1, 2 and 4 workers; see
-// bench/README.md. "bench_disttree phylip N FILE" writes the seeded N-taxon matrix for the peer runs.
+// Neighbour joining on random matrices (the full row scan beside the bounded search) and a 500-replicate
+// NJ bootstrap on 1, 2 and 4 workers; see bench/README.md. "bench_disttree phylip N FILE" writes the
+// seeded N-taxon matrix for the peer runs; "bench_disttree nj N scan|bounded|lower" joins it once in a
+// process of its own (for whole-process timings and peak memory; "lower" keeps only the lower triangle).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,21 +16,26 @@
 #include "distance/NucDist.h"
 #include "tree/TreeData.h"
 #include "treebuild/DistBootstrapThreads.h"
+#include "treebuild/JoinKernels.h"
 #include "treebuild/TreeComputer.h"
 
 namespace {
 
 using namespace kest;
 
-void FillRandom(PDistanceMatrix m, int n) {
+void FillRandom(PDistanceMatrix m, int n, bool full = true) {
   std::mt19937_64 e(static_cast<uint64_t>(n));
   std::uniform_real_distribution<double> u(0.05, 1.0);
   for (int i = 0; i < n; ++i) {
     m[i][i] = 0;
-    for (int j = 0; j < i; ++j) m[i][j] = m[j][i] = u(e);
+    for (int j = 0; j < i; ++j) {
+      m[i][j] = u(e);
+      if (full) m[j][i] = m[i][j];
+    }
   }
 }
 
+// Second argument: 0 the full row scan (the kernel before the bounded search), 1 the bounded search.
 void BM_NJ(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   TDistMatrixGuard m(n, true);
@@ -36,11 +43,15 @@ void BM_NJ(benchmark::State& state) {
   for (auto _ : state) {
     TTreeData tree(n, true, false, false);
     TNJTreeComputer nj(&tree, m.Get());
+    nj.Kernel = state.range(1) ? jkBounded : jkAvx2;
     nj.Compute();
     benchmark::DoNotOptimize(tree.GetBLen(0));
   }
 }
-BENCHMARK(BM_NJ)->Arg(1000)->Arg(5000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NJ)
+    ->ArgsProduct({{100, 300, 1000, 3000, 5000, 10000}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_NJBootstrap500(benchmark::State& state) {
   const int workers = static_cast<int>(state.range(0));
@@ -98,6 +109,25 @@ int main(int argc, char** argv) {
       std::fprintf(f, "\n");
     }
     std::fclose(f);
+    return 0;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "nj") == 0) {
+    const int n = std::stoi(argv[2]);
+    TTreeData tree(n, true, false, false);
+    if (std::strcmp(argv[3], "lower") == 0) {
+      // The same values in a lower triangle alone (half the memory), joined by the bounded search.
+      TDistMatrixGuard m(n, false);
+      FillRandom(m.Get(), n, false);
+      JoinClusters(jcNJ, m.Get(), n, tree, nullptr, nullptr, jkBounded);
+    } else {
+      TDistMatrixGuard m(n, true);
+      FillRandom(m.Get(), n);
+      TNJTreeComputer nj(&tree, m.Get());
+      nj.Kernel = std::strcmp(argv[3], "scan") == 0 ? jkAvx2 : jkBounded;
+      nj.Compute();
+    }
+    std::printf("last join %d %d, root branch %.17g\n", tree.GetNode(n - 2).des1, tree.GetNode(n - 2).des2,
+                tree.GetBLen(tree.GetNode(n - 2).des1));
     return 0;
   }
   benchmark::Initialize(&argc, argv);

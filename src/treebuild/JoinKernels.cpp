@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -14,6 +15,8 @@ namespace kest {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
+// Below this many taxa the triangle fits the caches and a full scan costs less than sorting partners.
+constexpr int32_t kBoundedFrom = 1000;
 
 int64_t JoinProgressValue(int64_t n, int64_t r) {
   return n * (n - 1) - (r - 1) * (r - 2);
@@ -160,10 +163,39 @@ int32_t RowLastIndexOf(TJoinCriterion criterion, const double* row, const double
   return -1;
 }
 
+// A partner in the bounded NJ search's lists: its distance (the matrix value itself) and node number.
+struct TPartner {
+  double D;
+  int32_t Node;
+};
+
+// How many of its nearest partners a new cluster keeps sorted; the rest are read from the matrix when a
+// step's bound reaches past them, and then the cluster keeps twice as many.
+constexpr size_t kPartnersKept = 128;
+
+// Keeps the nearest count of all into list, sorted; true when none was left out.
+bool KeepNearest(std::vector<TPartner>& all, std::vector<TPartner>& list, size_t count) {
+  auto byD = [](const TPartner& x, const TPartner& y) { return x.D < y.D; };
+  const bool whole = all.size() <= count;
+  if (!whole)
+    std::nth_element(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count - 1), all.end(), byD);
+  list.assign(all.begin(), whole ? all.end() : all.begin() + static_cast<std::ptrdiff_t>(count));
+  std::sort(list.begin(), list.end(), byD);
+  return whole;
+}
+
 // Rows and columns are physical matrix rows in scan order; joined-away rows stay in place as dead
 // entries until enough of them have gathered, then the live triangle is moved together.
+//
+// The bounded search (NJ only) finds the same pair as the full scan without reading whole rows: each
+// live cluster keeps its nearest partners sorted by distance (of the clusters that existed when it was
+// made, so every live pair belongs to the list of its younger member), and since Q(i,j) >= (r-2) d(i,j)
+// - (R(i) + max R) holds in floating point too (each step is monotone), a row's walk stops at the first
+// entry whose bound exceeds the best Q so far; a walk that runs past the kept partners reads the whole
+// row and keeps twice as many of its nearest. Ties are broken as the scan breaks them: the last pair in scan
+// order, i.e. the greatest (row, column) of positions.
 bool JoinFast(TJoinCriterion criterion, PDistanceMatrix D, int32_t n, TTreeData& tree,
-              const TJoinProgress& progress, bool avx2) {
+              const TJoinProgress& progress, bool avx2, bool bounded) {
   std::vector<int32_t> node(n);
   std::vector<char> alive(n, 1);
   std::vector<double> size(n, 1.0), w(n, 0.0);
@@ -171,18 +203,47 @@ bool JoinFast(TJoinCriterion criterion, PDistanceMatrix D, int32_t n, TTreeData&
   int32_t m = n;
   int32_t dead = 0;
   auto cell = [&](int32_t a, int32_t b) -> double& { return a > b ? D[a][b] : D[b][a]; };
-  // Exact net divergences of the live rows, summed in scan order.
+  // Exact net divergences of the live rows, summed in scan order: row i's own sum runs along its row,
+  // then the rows below add to it one by one (kept in that order, in two loops that need not wait on
+  // each other's sums).
   auto recomputeR = [&] {
     for (int32_t i = 0; i < m; ++i) w[i] = 0;
     for (int32_t i = 1; i < m; ++i) {
       const double* rowi = D[i];
-      for (int32_t j = 0; j < i; ++j) {
-        w[i] += rowi[j];
-        w[j] += rowi[j];
-      }
+      double own = 0;
+      for (int32_t j = 0; j < i; ++j) own += rowi[j];
+      double* wj = w.data();
+      for (int32_t j = 0; j < i; ++j) wj[j] += rowi[j];
+      w[i] = own;
     }
   };
   if (criterion == jcNJ) recomputeR();
+  bounded = bounded && criterion == jcNJ;
+  // Per position: the sorted nearest partners, whether they are all of its partners, the start of their
+  // live part and a lower bound of every partner's distance; per node number: its position or -1.
+  std::vector<std::vector<TPartner>> partners(bounded ? n : 0);
+  std::vector<char> whole(bounded ? n : 0, 1);
+  std::vector<int32_t> head(bounded ? n : 0, 0), pos(bounded ? 2 * n - 1 : 0, -1);
+  std::vector<double> headKey(bounded ? n : 0, kInf), rowBound(bounded ? n : 0, kInf);
+  std::vector<TPartner> all;
+  if (bounded) all.reserve(static_cast<size_t>(n));
+  auto setHead = [&](int32_t i, int32_t h) {
+    const auto& list = partners[i];
+    head[i] = h;
+    headKey[i] = h < static_cast<int32_t>(list.size()) ? list[h].D : whole[i] ? kInf : list.back().D;
+  };
+  std::vector<size_t> kept(bounded ? n : 0, kPartnersKept);
+  auto keep = [&](int32_t i) {
+    whole[i] = KeepNearest(all, partners[i], kept[i]);
+    setHead(i, 0);
+  };
+  if (bounded)
+    for (int32_t i = 0; i < n; ++i) {
+      pos[i] = i;
+      all.clear();
+      for (int32_t j = 0; j < i; ++j) all.push_back({D[i][j], j});
+      keep(i);
+    }
   auto compact = [&] {
     int32_t p = 0;
     for (int32_t o = 0; o < m; ++o) {
@@ -196,6 +257,14 @@ bool JoinFast(TJoinCriterion criterion, PDistanceMatrix D, int32_t n, TTreeData&
           if (alive[oq]) dst[q++] = src[oq];
         node[p] = node[o];
         size[p] = size[o];
+        if (bounded) {
+          partners[p].swap(partners[o]);
+          whole[p] = whole[o];
+          kept[p] = kept[o];
+          head[p] = head[o];
+          headKey[p] = headKey[o];
+          pos[node[p]] = p;
+        }
       }
       ++p;
     }
@@ -216,15 +285,70 @@ bool JoinFast(TJoinCriterion criterion, PDistanceMatrix D, int32_t n, TTreeData&
     while (!alive[a1]) ++a1;
     int32_t bi = a1, bj = a0;
     double best = criterion == jcNJ ? rm2 * D[a1][a0] - (w[a1] + w[a0]) : D[a1][a0] + w[a0];
-    for (int32_t i = a1; i < m; ++i) {
-      if (!alive[i]) continue;
-      const double* rowi = D[i];
-      const double rowMin = avx2 ? RowMinAvx2(criterion, rowi, w.data(), i, rm2, w[i])
-                                 : RowMinScalar(criterion, rowi, w.data(), i, rm2, w[i]);
-      if (rowMin <= best) {
-        best = rowMin;
-        bi = i;
-        bj = RowLastIndexOf(criterion, rowi, w.data(), i, rm2, w[i], rowMin);
+    if (bounded && r > 2) {
+      // d is the pair's matrix value, which the lists carry.
+      auto consider = [&](int32_t a, int32_t b, double d) {
+        if (a < b) std::swap(a, b);
+        const double q = rm2 * d - (w[a] + w[b]);
+        if (q < best || (q == best && (a > bi || (a == bi && b > bj)))) {
+          best = q;
+          bi = a;
+          bj = b;
+        }
+      };
+      double rMax = -kInf;
+      for (int32_t i = a0; i < m; ++i)
+        if (alive[i]) rMax = std::max(rMax, w[i]);
+      // A list's first key bounds all of it, dead entries included, so whole rows drop out by two
+      // contiguous arrays; the row with the lowest bound is walked first, for a low best early.
+      int32_t first = -1;
+      double firstBound = kInf;
+      for (int32_t i = a0; i < m; ++i) {
+        if (!alive[i]) continue;
+        const double b = rm2 * headKey[i] - (w[i] + rMax);
+        rowBound[i] = b;
+        if (b < firstBound) {
+          firstBound = b;
+          first = i;
+        }
+      }
+      auto walk = [&](int32_t i) {
+        const auto& list = partners[i];
+        const auto len = static_cast<int32_t>(list.size());
+        int32_t h = head[i];
+        while (h < len && pos[list[h].Node] < 0) ++h;
+        setHead(i, h);
+        const double wBound = w[i] + rMax;
+        for (int32_t t = h; t < len; ++t) {
+          if (rm2 * list[t].D - wBound > best) return;
+          const int32_t j = pos[list[t].Node];
+          if (j >= 0) consider(i, j, list[t].D);
+        }
+        if (whole[i] || rm2 * list.back().D - wBound > best) return;
+        all.clear();
+        for (int32_t k = 0; k < m; ++k)
+          if (alive[k] && k != i) {
+            const double d = cell(i, k);
+            all.push_back({d, node[k]});
+            consider(i, k, d);
+          }
+        kept[i] *= 2;
+        keep(i);
+      };
+      if (first >= 0) walk(first);
+      for (int32_t i = a0; i < m; ++i)
+        if (alive[i] && i != first && rowBound[i] <= best) walk(i);
+    } else {
+      for (int32_t i = a1; i < m; ++i) {
+        if (!alive[i]) continue;
+        const double* rowi = D[i];
+        const double rowMin = avx2 ? RowMinAvx2(criterion, rowi, w.data(), i, rm2, w[i])
+                                   : RowMinScalar(criterion, rowi, w.data(), i, rm2, w[i]);
+        if (rowMin <= best) {
+          best = rowMin;
+          bi = i;
+          bj = RowLastIndexOf(criterion, rowi, w.data(), i, rm2, w[i], rowMin);
+        }
       }
     }
     const int32_t p1 = bj, p2 = bi;
@@ -236,6 +360,7 @@ bool JoinFast(TJoinCriterion criterion, PDistanceMatrix D, int32_t n, TTreeData&
     tree.SetBLen(node[p2], b2);
     double rNew = 0;
     const double s1 = size[p1], s2 = size[p2];
+    if (bounded) all.clear();
     for (int32_t k = 0; k < m; ++k) {
       if (!alive[k] || k == p1 || k == p2) continue;
       double& c1 = cell(p1, k);
@@ -245,9 +370,18 @@ bool JoinFast(TJoinCriterion criterion, PDistanceMatrix D, int32_t n, TTreeData&
         w[k] = ((w[k] - c1) - c2) + nd;
         rNew += nd;
         c1 = nd;
+        if (bounded) all.push_back({nd, node[k]});
       } else {
         c1 = (s1 * c1 + s2 * c2) / (s1 + s2);
       }
+    }
+    if (bounded) {
+      pos[node[p1]] = -1;
+      pos[node[p2]] = -1;
+      pos[2 * n - r] = p1;
+      kept[p1] = kPartnersKept;
+      keep(p1);
+      std::vector<TPartner>().swap(partners[p2]);
     }
     node[p1] = 2 * n - r;
     size[p1] = s1 + s2;
@@ -275,11 +409,10 @@ TJoinKernel BestJoinKernel() {
 bool JoinClusters(TJoinCriterion criterion, PDistanceMatrix D, int32_t n, TTreeData& tree,
                   const TJoinProgress& progress, TRandomEngine* shuffle, TJoinKernel kernel) {
   if (n < 2) return true;
-  if (kernel == jkAuto) kernel = BestJoinKernel();
-  if (kernel == jkAvx2 && BestJoinKernel() != jkAvx2) kernel = jkScalar;
   if (shuffle || kernel == jkReference || !AllFinite(D, n))
     return JoinReference(criterion, D, n, tree, progress, shuffle);
-  return JoinFast(criterion, D, n, tree, progress, kernel == jkAvx2);
+  const bool bounded = kernel == jkBounded || (kernel == jkAuto && criterion == jcNJ && n >= kBoundedFrom);
+  return JoinFast(criterion, D, n, tree, progress, BestJoinKernel() == jkAvx2 && kernel != jkScalar, bounded);
 }
 
 }  // namespace kest

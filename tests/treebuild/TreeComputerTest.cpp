@@ -108,6 +108,66 @@ TEST(TreeComputerTest, FastKernelMatchesReferenceOnRandomMatrices) {
     }
 }
 
+// A uniform random matrix in which some taxa copy another taxon's row (exact ties of Q between the
+// copies) and a share of cells repeat one value.
+TMatrix MatrixWithPlantedTies(int n, uint64_t seed) {
+  TMatrix m = test::RandomMatrix(n, seed);
+  TRandomEngine e(seed + 1);
+  for (int c = 0; c < n / 8; ++c) {
+    const int from = static_cast<int>(RandomIntBelow(e, n)), to = static_cast<int>(RandomIntBelow(e, n));
+    if (from == to) continue;
+    for (int k = 0; k < n; ++k)
+      if (k != from && k != to) m[to][k] = m[k][to] = m[from][k];
+    m[to][from] = m[from][to] = 0.01;
+  }
+  for (int i = 1; i < n; ++i)
+    for (int j = 0; j < i; ++j)
+      if (RandomIntBelow(e, 10) == 0) m[i][j] = m[j][i] = 0.5;
+  return m;
+}
+
+// Uniform random distances, with a few taxa far from all others (their walks reach past the partners
+// that the bounded search keeps sorted).
+TMatrix MatrixWithOutliers(int n, uint64_t seed) {
+  TMatrix m = test::RandomMatrix(n, seed);
+  for (int o = 0; o < n; o += 37)
+    for (int k = 0; k < n; ++k)
+      if (k != o) m[o][k] = m[k][o] = m[o][k] + 3.0;
+  return m;
+}
+
+TEST(TreeComputerTest, BoundedSearchJoinsAsTheFullScan) {
+  struct TCase {
+    const char* Kind;
+    int N;
+  } cases[] = {{"random", 3},    {"random", 4},    {"random", 17},    {"random", 64},    {"random", 150},
+               {"random", 400},  {"integer", 5},   {"integer", 40},   {"integer", 130},  {"integer", 300},
+               {"ties", 20},     {"ties", 100},    {"ties", 257},     {"fixture", 10},   {"fixture", 30},
+               {"fixture", 100}, {"fixture", 300}, {"outliers", 300}, {"outliers", 600}, {"additive", 300}};
+  for (const auto& c : cases)
+    for (uint64_t seed = 1; seed <= (std::string(c.Kind) == "fixture" ? 1u : 3u); ++seed) {
+      const std::string kind = c.Kind;
+      const TMatrix input =
+          kind == "random"     ? test::RandomMatrix(c.N, seed * 1000 + c.N)
+          : kind == "integer"  ? test::IntegerMatrix(c.N, seed * 1000 + c.N, 6)
+          : kind == "ties"     ? MatrixWithPlantedTies(c.N, seed * 1000 + c.N)
+          : kind == "outliers" ? MatrixWithOutliers(c.N, seed * 1000 + c.N)
+          : kind == "additive"
+              ? test::AdditiveMatrix(*test::RandomTree(c.N, seed * 1000 + c.N))
+              : test::ReadMatrixFile(test::DataPath("treebuild/join_" + std::to_string(c.N) + ".mat"));
+      ASSERT_EQ(input.N, c.N);
+      const std::string what = kind + " n=" + std::to_string(c.N) + " seed " + std::to_string(seed);
+      TMatrix a(c.N), b(c.N);
+      a.CopyFrom(input);
+      b.CopyFrom(input);
+      const auto scan = Join(jcNJ, a, jkAvx2);
+      const auto bounded = Join(jcNJ, b, jkBounded);
+      ASSERT_TRUE(bounded.Completed) << what;
+      ExpectSameTree(*scan.Tree, *bounded.Tree, what);
+      EXPECT_EQ(b.Values(), input.Values()) << what;
+    }
+}
+
 TEST(TreeComputerTest, NeighbourJoiningRecoversAnAdditiveTree) {
   for (int n : {4, 9, 30}) {
     const auto truth = test::RandomTree(n, 11 + n);
