@@ -6,7 +6,7 @@
 # IQ-TREE runs with OMP_WAIT_POLICY=PASSIVE: on a machine shared with other work its spinning threads
 # otherwise take minutes where they take seconds (220 s for one model fit of the small set at load 30).
 # Run: bench/ml_search_speed_vs_iqtree.sh   (after scripts/build.sh)
-#   ROUNDS=3 THREADS=8 SIZES="100x2000" BOOT=1; SIZES="100x2000 1000x10000" adds the large set.
+#   ROUNDS=3 THREADS=8 SIZES="100x2000" BOOT=1 REPS=100; SIZES="100x2000 1000x10000" adds the large set.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 search="${BENCH:-$root/build/bin/bench_ml_search}"
@@ -40,8 +40,8 @@ for size in ${SIZES:-100x2000}; do
     peer_t="$peer_t $p" ours_t="$ours_t $o"
     if [ "${BOOT:-1}" = 1 ] && [ "$taxa" -le 100 ]; then
       p=$(secs env OMP_WAIT_POLICY=PASSIVE iqtree2 -s "$aln" -m GTR+F+G4 -B 1000 -T "$t" --seed 1 -redo -quiet -pre "$work/ufb")
-      o=$(secs "$boot" --boot="$aln:100:$t")
-      echo "$size round $r: IQ-TREE -B 1000 $p s, Kest 100 replicates $o s, ratio $(echo "scale=3; $o / $p" | bc), load $(cut -d' ' -f1 /proc/loadavg)"
+      o=$(secs "$boot" --boot="$aln:${REPS:-100}:$t")
+      echo "$size round $r: IQ-TREE -B 1000 $p s, Kest ${REPS:-100} replicates $o s, ratio $(echo "scale=3; $o / $p" | bc), load $(cut -d' ' -f1 /proc/loadavg)"
       boot_peer_t="$boot_peer_t $p" boot_ours_t="$boot_ours_t $o"
     fi
   done
@@ -49,7 +49,7 @@ for size in ${SIZES:-100x2000}; do
   echo "$size search medians: IQ-TREE -fast $mp s, Kest $mo s, ratio $(echo "scale=3; $mo / $mp" | bc)"
   if [ -n "$boot_peer_t" ]; then
     mp=$(echo "$boot_peer_t" | median) mo=$(echo "$boot_ours_t" | median)
-    echo "$size bootstrap medians: IQ-TREE -B 1000 $mp s, Kest 100 replicates $mo s, ratio $(echo "scale=3; $mo / $mp" | bc)"
+    echo "$size bootstrap medians: IQ-TREE -B 1000 $mp s, Kest ${REPS:-100} replicates $mo s, ratio $(echo "scale=3; $mo / $mp" | bc)"
   fi
 done
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
