@@ -224,6 +224,104 @@ TEST(MLTreeLikelihood, EveryNodeSeesTheSameLikelihood) {
   EXPECT_EQ(tree.NodeLogLikelihood(tree.Node[0].get(), *model), 0.0) << "leaves have no L0";
 }
 
+std::vector<const TLikelihoodKernels*> AllKernels();
+
+// A node's log likelihood, its logarithms taken a block of patterns at a time through scaled products, is the
+// sum of one logarithm per pattern: on the thousand-taxon tree (most sites need scale steps), with counted
+// and with a replicate's weighted patterns (several drawn twice or more, some not at all), on every kernel.
+TEST(MLTreeLikelihood, NodeTermsInBlocksEqualThePerPatternSum) {
+  TExactGammaRates exact;
+  struct TCase {
+    std::string Alignment, Newick;
+    bool Weighted;
+  };
+  const std::vector<TCase> cases{{"sim1000.phy", "sim1000.nwk", false},
+                                 {"sim1000.phy", "sim1000.nwk", true},
+                                 {"sim12amb.phy", "sim12.nwk", false},
+                                 {"sim12amb.phy", "sim12.nwk", true}};
+  for (const TCase& c : cases) {
+    const TMLSeqData data = ReadMLPhylip(c.Alignment);
+    const int32_t sites = static_cast<int32_t>(data.Seqs[0].size());
+    std::vector<int32_t> weights(static_cast<size_t>(sites) + 1, 0);
+    std::mt19937 rng(3);
+    for (int32_t i = 0; i < sites; ++i) ++weights[1 + rng() % static_cast<uint32_t>(sites)];
+    auto model = MakeModel("HKY+G", data.Seqs, false);
+    if (c.Weighted) model->SetBootTable(&weights);
+    auto td = TreeFromNewick(ReadNewick(c.Newick), data.Names);
+    TMLTree tree(data.Seqs, *td, *model, false);
+    tree.Initialize(false, true);
+    tree.ComputeAllL0();
+    const int32_t n = tree.NoOfSeqs;
+    const int32_t step = std::max(1, (n - 1) / 16);
+    int scaled = 0;
+    for (int32_t v = n; v <= 2 * n - 2; v += step) {
+      TMLTreeNode* x = tree.Node[static_cast<size_t>(v)].get();
+      const bool upper = x != tree.Root;
+      long double ref = 0;
+      for (int32_t i = 1; i <= tree.GetNoOfPatterns(); ++i) {
+        const int32_t s = tree.Root->L1Site[static_cast<size_t>(i)];
+        const int32_t c1 = x->L1Config[s], c0 = upper ? x->L0Config[s] : 0;
+        int32_t scale = x->L1.Scale()[c1] + (upper ? x->L0.Scale()[c0] : 0);
+        double sum = 0;
+        for (int r = 0; r < 4; ++r)
+          for (int k = 0; k < 4; ++k)
+            sum += model->Freq[static_cast<size_t>(k)] * (upper ? x->L0.At(r, c0)[k] : 1.0) * x->L1.At(r, c1)[k];
+        scaled += scale > 0;
+        const int32_t w = (c.Weighted ? tree.PatternWeight : tree.PatternCount)[static_cast<size_t>(i)];
+        ref += w * (std::log(static_cast<long double>(sum) / 4) - scale * kScaleExponent * std::log(2.0L));
+      }
+      for (const TLikelihoodKernels* k : AllKernels()) {
+        tree.Kernels = k;
+        const double got = tree.NodeLogLikelihood(x, *model);
+        EXPECT_NEAR(got, static_cast<double>(ref), 1e-9 * std::fabs(static_cast<double>(ref)))
+            << c.Alignment << (c.Weighted ? " weighted" : "") << " node " << v << " " << k->Name;
+      }
+      tree.Kernels = &ActiveLikelihoodKernels();
+    }
+    if (c.Alignment == "sim1000.phy") {
+      EXPECT_GT(scaled, 0) << "patterns with scale steps";
+    }
+  }
+}
+
+// A search worker's probes of a branch, taken in the model's eigen space from one preparation of its sides,
+// give the log likelihood of the tree with the parent's vectors recomputed at each length: on the thousand-
+// taxon tree (scale steps) and with an invariant class, at lengths shorter and longer than the branch's.
+TEST(MLTreeLikelihood, BranchProbesOnCopiesEqualTheRecomputedValue) {
+  TExactGammaRates exact;
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"sim1000.phy", "HKY+G"}, {"sim12amb.phy", "HKY+I+G"}, {"sim12amb.phy", "HKY+G"}};
+  for (const auto& [alignment, modelName] : cases) {
+    const TMLSeqData data = ReadMLPhylip(alignment);
+    auto model = MakeModel(modelName, data.Seqs, false);
+    auto td = TreeFromNewick(ReadNewick(alignment == "sim1000.phy" ? "sim1000.nwk" : "sim12.nwk"), data.Names);
+    TMLTree tree(data.Seqs, *td, *model, false);
+    tree.Initialize(false, true);
+    tree.ComputeAllL0();
+    TBranchProbe probe;
+    const int32_t nodes = 2 * tree.NoOfSeqs - 1;
+    int compared = 0;
+    for (int32_t i = 0; i < nodes; i += std::max(1, nodes / 12)) {
+      TMLTreeNode* v = tree.Node[static_cast<size_t>(i)].get();
+      TMLTreeNode* p = v->Anc;
+      if (!p || p->L0.IsNil()) continue;
+      const Extended lengths[2] = {0.3 * v->BLen, v->BLen + 0.05};
+      Extended y[2];
+      tree.ProbeBranchOnCopy(v, *model, probe, lengths, 2, y);
+      for (int k = 0; k < 2; ++k) {
+        model->ComputeNodeProbOfChange(*v, lengths[k]);
+        tree.ComputeL1Range(p, 1, p->NoOfL1Configs);
+        const Extended direct = tree.NodeLogLikelihood(p, *model);
+        EXPECT_NEAR(y[k], direct, 1e-9 * std::fabs(direct)) << alignment << " " << modelName << " node " << i;
+        ++compared;
+      }
+      model->ComputeNodeProbOfChange(*v, v->BLen);
+      tree.ComputeL1Range(p, 1, p->NoOfL1Configs);
+    }
+    EXPECT_GT(compared, 10) << alignment;
+  }
+}
+
 // The sim12 tree under HKY+G on one thread and with a pool of the given threads, both initialised.
 struct TOneAndPooled {
   TMLSeqData Data;
@@ -640,6 +738,69 @@ TEST(LikelihoodKernels, PatternTermsAgreeWithThePlainSum) {
         EXPECT_NEAR(lanes[l], ref[l], 1e-13 * std::max(1.0, std::fabs(ref[l]))) << k->Name << " n " << n;
     }
   }
+}
+
+// The site sums of a node's patterns with and without its upper side, a lower side shared by all categories
+// (a leaf's codes) or one per category, four states and twenty (a block of four at a time) and five (no
+// such block), counts of patterns not a multiple of four: every kernel's sums are the plain sums, its scale
+// counts the two sides' added.
+TEST(LikelihoodKernels, NodeSumsAreThePlainSums) {
+  std::mt19937_64 rng(41);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  const int R = 3, C = 12, patterns = 23, first = 3, count = 18;
+  for (int S : {4, 20, 5})
+    for (bool upper : {false, true})
+      for (bool sharedLower : {false, true}) {
+        std::vector<double> freq(static_cast<size_t>(S)), lower(static_cast<size_t>((C + 1) * R * S)),
+            up(static_cast<size_t>((C + 1) * R * S));
+        for (double& x : freq) x = u(rng);
+        for (double& x : lower) x = u(rng);
+        for (double& x : up) x = u(rng);
+        std::vector<int32_t> site(static_cast<size_t>(patterns) + 1), config1(static_cast<size_t>(patterns) + 1),
+            config0(site.size()), scale1(static_cast<size_t>(C) + 1), scale0(scale1.size());
+        for (int i = 1; i <= patterns; ++i) {
+          site[static_cast<size_t>(i)] = patterns + 1 - i;
+          config1[static_cast<size_t>(i)] = static_cast<int32_t>(rng() % (C + 1));
+          config0[static_cast<size_t>(i)] = static_cast<int32_t>(rng() % (C + 1));
+        }
+        for (int c = 0; c <= C; ++c) {
+          scale1[static_cast<size_t>(c)] = static_cast<int32_t>(rng() % 3);
+          scale0[static_cast<size_t>(c)] = static_cast<int32_t>(rng() % 3);
+        }
+        TNodeSumsTask t;
+        t.S = S;
+        t.R = R;
+        t.First = first;
+        t.N = count;
+        t.Site = site.data();
+        t.Freq = freq.data();
+        t.Lower = {nullptr, lower.data(), sharedLower ? S : R * S, sharedLower ? 0 : S, C, scale1.data(),
+                   config1.data()};
+        if (upper) t.Upper = {nullptr, up.data(), R * S, S, C, scale0.data(), config0.data()};
+        for (const TLikelihoodKernels* k : AllKernels()) {
+          std::vector<double> sums(static_cast<size_t>(count), -1.0);
+          std::vector<int32_t> scales(static_cast<size_t>(count), -1);
+          t.Sum = sums.data();
+          t.Scale = scales.data();
+          k->NodeSums(t);
+          for (int j = 0; j < count; ++j) {
+            const int32_t s = site[static_cast<size_t>(first + j)];
+            const int32_t c1 = config1[static_cast<size_t>(s)], c0 = config0[static_cast<size_t>(s)];
+            double ref = 0;
+            for (int r = 0; r < R; ++r)
+              for (int e = 0; e < S; ++e) {
+                const double x = lower[static_cast<size_t>(c1 * t.Lower.ConfigStride + r * t.Lower.RateStride + e)];
+                const double y = upper ? up[static_cast<size_t>((c0 * R + r) * S + e)] : 1.0;
+                ref += freq[static_cast<size_t>(e)] * y * x;
+              }
+            EXPECT_NEAR(sums[static_cast<size_t>(j)], ref, 1e-14 * ref)
+                << k->Name << " S " << S << " pattern " << first + j;
+            EXPECT_EQ(scales[static_cast<size_t>(j)],
+                      scale1[static_cast<size_t>(c1)] + (upper ? scale0[static_cast<size_t>(c0)] : 0))
+                << k->Name << " S " << S << " pattern " << first + j;
+          }
+        }
+      }
 }
 
 // Probes at lengths known together read the coefficients once; each sum stays the one of its own probe.

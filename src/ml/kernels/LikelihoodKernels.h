@@ -158,6 +158,23 @@ struct TLogTermsTask {
 };
 using TLogTermsKernel = void (*)(const TLogTermsTask& Task);
 
+// The site sums of N patterns at one node, from pattern First: with c1 and c0 the configurations of the
+// pattern's first site Site[First + j] on the lower side (the node's L1) and the upper side (its L0; none
+// when Upper.Vectors is null), Sum[j] := sum over r, k of Freq[k] x Lower(c1, r)[k] x Upper(c0, r)[k] and
+// Scale[j] := the sides' scale counts added.
+struct TNodeSumsTask {
+  int32_t S = 4;
+  int32_t R = 1;
+  int32_t First = 1;
+  int32_t N = 0;
+  const int32_t* Site = nullptr;
+  const double* Freq = nullptr;
+  TKernelSide Lower, Upper;
+  double* Sum = nullptr;
+  int32_t* Scale = nullptr;
+};
+using TNodeSumsKernel = void (*)(const TNodeSumsTask& Task);
+
 struct TLikelihoodKernels {
   const char* Name;
   TL1Kernel L1;
@@ -167,6 +184,7 @@ struct TLikelihoodKernels {
   TLogKernel Log;
   TTransformKernel Transform;
   TLogTermsKernel LogTerms;
+  TNodeSumsKernel NodeSums;
 };
 
 const TLikelihoodKernels& ScalarLikelihoodKernels();

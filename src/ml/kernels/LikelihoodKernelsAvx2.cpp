@@ -465,6 +465,78 @@ KEST_AVX2 void Avx2LogTerms(const TLogTermsTask& t) {
   _mm256_storeu_pd(t.Lanes, acc);
 }
 
+// Four sums in one register: lane l takes the four lanes of a[l] added.
+KEST_AVX2 inline __m256d HorizontalSums4(__m256d a0, __m256d a1, __m256d a2, __m256d a3) {
+  const __m256d h01 = _mm256_hadd_pd(a0, a1), h23 = _mm256_hadd_pd(a2, a3);
+  return _mm256_add_pd(_mm256_permute2f128_pd(h01, h23, 0x20), _mm256_permute2f128_pd(h01, h23, 0x31));
+}
+
+// One pattern's vector of state terms (the categories added), to be summed across its lanes.
+template <bool HasUpper>
+KEST_AVX2 inline __m256d NodeTermsFour(const TNodeSumsTask& t, int32_t j, const __m256d freq, int32_t& scale) {
+  const int32_t s = t.Site[t.First + j];
+  const int32_t c1 = t.Lower.Config[s];
+  const double* x = SideVector(t.Lower, c1, 0);
+  scale = SideScale(t.Lower, c1);
+  __m256d acc;
+  if (HasUpper) {
+    const int32_t c0 = t.Upper.Config[s];
+    const double* y = SideVector(t.Upper, c0, 0);
+    scale += SideScale(t.Upper, c0);
+    acc = _mm256_mul_pd(_mm256_loadu_pd(x), _mm256_loadu_pd(y));
+    for (int32_t r = 1; r < t.R; ++r)
+      acc = _mm256_fmadd_pd(_mm256_loadu_pd(x + r * t.Lower.RateStride), _mm256_loadu_pd(y + r * t.Upper.RateStride),
+                            acc);
+  } else {
+    acc = _mm256_loadu_pd(x);
+    for (int32_t r = 1; r < t.R; ++r) acc = _mm256_add_pd(acc, _mm256_loadu_pd(x + r * t.Lower.RateStride));
+  }
+  return _mm256_mul_pd(acc, freq);
+}
+
+template <bool HasUpper>
+KEST_AVX2 void Avx2NodeSumsFour(const TNodeSumsTask& t) {
+  const __m256d freq = _mm256_loadu_pd(t.Freq);
+  int32_t j = 0;
+  for (; j + 4 <= t.N; j += 4) {
+    const __m256d a0 = NodeTermsFour<HasUpper>(t, j, freq, t.Scale[j]);
+    const __m256d a1 = NodeTermsFour<HasUpper>(t, j + 1, freq, t.Scale[j + 1]);
+    const __m256d a2 = NodeTermsFour<HasUpper>(t, j + 2, freq, t.Scale[j + 2]);
+    const __m256d a3 = NodeTermsFour<HasUpper>(t, j + 3, freq, t.Scale[j + 3]);
+    _mm256_storeu_pd(t.Sum + j, HorizontalSums4(a0, a1, a2, a3));
+  }
+  for (; j < t.N; ++j) {
+    const __m256d a = NodeTermsFour<HasUpper>(t, j, freq, t.Scale[j]);
+    alignas(32) double lanes[4];
+    _mm256_store_pd(lanes, a);
+    t.Sum[j] = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+  }
+}
+
+KEST_AVX2 void Avx2NodeSums(const TNodeSumsTask& t) {
+  const int32_t S = t.S, R = t.R;
+  const bool upper = t.Upper.Vectors != nullptr;
+  if (S == 4) return upper ? Avx2NodeSumsFour<true>(t) : Avx2NodeSumsFour<false>(t);
+  if (S % 4 != 0) return ScalarLikelihoodKernels().NodeSums(t);
+  for (int32_t j = 0; j < t.N; ++j) {
+    const int32_t s = t.Site[t.First + j];
+    const int32_t c1 = t.Lower.Config[s], c0 = upper ? t.Upper.Config[s] : 0;
+    __m256d acc = _mm256_setzero_pd();
+    for (int32_t r = 0; r < R; ++r) {
+      const double* x = SideVector(t.Lower, c1, r);
+      const double* y = upper ? SideVector(t.Upper, c0, r) : nullptr;
+      for (int32_t kb = 0; kb < S; kb += 4) {
+        const __m256d fx = _mm256_mul_pd(_mm256_loadu_pd(t.Freq + kb), _mm256_loadu_pd(x + kb));
+        acc = upper ? _mm256_fmadd_pd(fx, _mm256_loadu_pd(y + kb), acc) : _mm256_add_pd(acc, fx);
+      }
+    }
+    alignas(32) double lanes[4];
+    _mm256_store_pd(lanes, acc);
+    t.Sum[j] = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    t.Scale[j] = SideScale(t.Lower, c1) + (upper ? SideScale(t.Upper, c0) : 0);
+  }
+}
+
 // Fetches the three sides' vectors of pattern i of a branch preparation, if it is in the task's range.
 KEST_AVX2 inline void PrefetchBranchSides(const TBranchPrepTask& t, int32_t i, int32_t N) {
   if (i > t.Last) return;
@@ -555,7 +627,8 @@ KEST_AVX2 void Avx2Transform(const TTransformTask& t) {
 const TLikelihoodKernels* Avx2LikelihoodKernels() {
   static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   static const TLikelihoodKernels kernels{"avx2",         Avx2L1,  Avx2L0,        Avx2Branch,
-                                          Avx2BranchPrep, Avx2Log, Avx2Transform, Avx2LogTerms};
+                                          Avx2BranchPrep, Avx2Log, Avx2Transform, Avx2LogTerms,
+                                          Avx2NodeSums};
   return supported ? &kernels : nullptr;
 }
 

@@ -117,6 +117,27 @@ void ScalarLogTerms(const TLogTermsTask& t) {
     if (run[l] > 0) flush(l);
 }
 
+void ScalarNodeSums(const TNodeSumsTask& t) {
+  const int32_t S = t.S, R = t.R;
+  const bool upper = t.Upper.Vectors != nullptr;
+  for (int32_t j = 0; j < t.N; ++j) {
+    const int32_t s = t.Site[t.First + j];
+    const int32_t c1 = t.Lower.Config[s], c0 = upper ? t.Upper.Config[s] : 0;
+    double sum = 0;
+    for (int32_t r = 0; r < R; ++r) {
+      const double* x = SideVector(t.Lower, c1, r);
+      if (upper) {
+        const double* y = SideVector(t.Upper, c0, r);
+        for (int32_t k = 0; k < S; ++k) sum += t.Freq[k] * y[k] * x[k];
+      } else {
+        for (int32_t k = 0; k < S; ++k) sum += t.Freq[k] * x[k];
+      }
+    }
+    t.Sum[j] = sum;
+    t.Scale[j] = SideScale(t.Lower, c1) + (upper ? SideScale(t.Upper, c0) : 0);
+  }
+}
+
 }  // namespace
 
 void ScalarBranchPrep(const TBranchPrepTask& t) {
@@ -147,7 +168,8 @@ void ScalarBranchPrep(const TBranchPrepTask& t) {
 
 const TLikelihoodKernels& ScalarLikelihoodKernels() {
   static const TLikelihoodKernels kernels{"scalar",         ScalarL1,  ScalarL0,        ScalarBranch,
-                                          ScalarBranchPrep, ScalarLog, ScalarTransform, ScalarLogTerms};
+                                          ScalarBranchPrep, ScalarLog, ScalarTransform, ScalarLogTerms,
+                                          ScalarNodeSums};
   return kernels;
 }
 

@@ -337,9 +337,18 @@ Extended TMLTreeSearchOnNodeThread::OptimizeCopyBLen(TMLTreeNode* v, Extended Y)
   constexpr Extended a = 0.01;
   const Extended x0 = v->BLen, var0 = v->BLenVar;
   const Extended h = Tree->ProbeOffset(v, a);
-  const Extended y2 = LocalLogLikelihood(v, x0 + h);
-  const Extended y1 = LocalLogLikelihood(v, x0 + h / 2);
-  const Extended x = Tree->NewtonBLen(v, a, h, Y, y1, y2, false);
+  const Extended lengths[2] = {x0 + h, x0 + h / 2};
+  Extended y[2];
+  // Both probes in the model's eigen space from one preparation of the branch's sides, as the tree's own
+  // step takes them; the parent's vectors are recomputed only at the length the step ends on.
+  if (!v->Anc->L0.IsNil()) {
+    if (!Probe) Probe = std::make_unique<TBranchProbe>();
+    Tree->ProbeBranchOnCopy(v, *LocalModel, *Probe, lengths, 2, y);
+  } else {
+    y[0] = LocalLogLikelihood(v, lengths[0]);
+    y[1] = LocalLogLikelihood(v, lengths[1]);
+  }
+  const Extended x = Tree->NewtonBLen(v, a, h, Y, y[1], y[0], false);
   v->BLen = x;
   bool underflow = false;
   Extended Ynew = LocalLogLikelihood(v, x, &underflow);

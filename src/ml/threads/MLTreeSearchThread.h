@@ -15,6 +15,7 @@
 
 namespace kest {
 
+struct TBranchProbe;
 class TGammaRateVariationModel;
 class TMLTree;
 class TMLTreeNode;
@@ -59,6 +60,8 @@ class TMLTreeSearchOnNodeThread : public TMLTreeThread {
   int32_t MaxDepth = 1;
   Extended SearchFilter = 1.000000000001;
   std::unique_ptr<TGammaRateVariationModel> LocalModel;
+  // The work arrays of the branch probes on the region's copies.
+  std::unique_ptr<TBranchProbe> Probe;
   std::vector<TMLTreeNode*> RegionNodes;
   std::vector<std::unique_ptr<TMLTreeNode>> RegionCopies;
   int32_t Depth = 0;

@@ -157,6 +157,26 @@ class TMLTreeNode {
 // Progress: true asks the computation to stop.
 using TMLTreeProgressEvent = std::function<bool(int32_t Progress, const std::string& Status)>;
 
+// The two sides of the branch being optimised, prepared for its probes (MLTreeBranchProbe.cpp).
+struct TBranchProbe {
+  TMLTreeNode* Node = nullptr;
+  TSubstitutionModel* Model = nullptr;
+  // In the model's eigen space Coef[pattern][r][k] is the product of both sides' projections on
+  // eigenvector k; otherwise Coef holds the upper side (times the frequencies) and Config the node's L1
+  // configuration, and every probe multiplies by the node's matrices.
+  bool Eigen = false;
+  // Lengths in the present pass of probes.
+  int32_t Probes = 1;
+  std::vector<double> Lambda, Coef, Exp, P, Sum;
+  // The model's eigen system, the sibling's packed matrices and the state frequencies of this step.
+  TEigenSystem System;
+  std::vector<double> SiblingP, Freq;
+  // Per configuration: the sibling's vectors through its branch; the node's own in eigen coordinates.
+  std::vector<double> Sibling, Lower;
+  std::vector<int32_t> Scale, Config;
+  std::vector<Extended> Block;
+};
+
 // The 2n-1 nodes: leaves 0..n-1 in the order of the sequences, internal node n+i for node pair i.
 class TMLTree : public TCancellable {
  public:
@@ -260,6 +280,11 @@ class TMLTree : public TCancellable {
   // The Newton step's new length from the values at the present length x0, x0 + h / 2 and x0 + h.
   Extended NewtonBLen(TMLTreeNode* Node, Extended a, Extended h, Extended Y0, Extended Y1, Extended Y2,
                       bool halveLargeSteps);
+  // The log likelihoods at Count lengths of the branch of v, a node that is not this tree's own (a search
+  // worker's copy), with the work arrays in Probe, on the calling thread: v's and its sibling's L1 vectors
+  // and the parent's L0 vectors as they are. Each value is the one the tree's own probes would give.
+  void ProbeBranchOnCopy(TMLTreeNode* v, TSubstitutionModel& Model, TBranchProbe& Probe, const Extended* Lengths,
+                         int32_t Count, Extended* Out) const;
   Extended OptimizeTreeLengthStep();
   void OptimizeTreeLength();
   void TryInitialRateParams();
@@ -327,25 +352,6 @@ class TMLTree : public TCancellable {
   TMLTree();
 
  private:
-  // The two sides of the branch being optimised, prepared for its probes (MLTreeBranchProbe.cpp).
-  struct TBranchProbe {
-    TMLTreeNode* Node = nullptr;
-    TSubstitutionModel* Model = nullptr;
-    // In the model's eigen space Coef[pattern][r][k] is the product of both sides' projections on
-    // eigenvector k; otherwise Coef holds the upper side (times the frequencies) and Config the node's L1
-    // configuration, and every probe multiplies by the node's matrices.
-    bool Eigen = false;
-    // Lengths in the present pass of probes.
-    int32_t Probes = 1;
-    std::vector<double> Lambda, Coef, Exp, P, Sum;
-    // The model's eigen system, the sibling's packed matrices and the state frequencies of this step.
-    TEigenSystem System;
-    std::vector<double> SiblingP, Freq;
-    // Per configuration: the sibling's vectors through its branch; the node's own in eigen coordinates.
-    std::vector<double> Sibling, Lower;
-    std::vector<int32_t> Scale, Config;
-    std::vector<Extended> Block;
-  };
   TBranchProbe FProbe;
   // L0 storage that the branch passes freed, for the next node on their way down.
   std::vector<TPartialLikelihoods> FSpareL0;
@@ -403,9 +409,9 @@ class TMLTree : public TCancellable {
                      Extended* Out);
   // The parts of a pass of probes: the exponentials (or matrices) of each length, the patterns of one
   // block, and the totals of the blocks.
-  void SetUpProbes(const Extended* Lengths, int32_t Count);
-  void ProbeBlock(int32_t First, int32_t Last, int32_t Block);
-  void SumProbes(Extended* Out) const;
+  void SetUpProbes(TBranchProbe& b, const Extended* Lengths, int32_t Count) const;
+  void ProbeBlock(TBranchProbe& b, int32_t First, int32_t Last, int32_t Block) const;
+  static void SumProbes(const TBranchProbe& b, Extended* Out);
   // The tree's log likelihood with the prepared branch at Length (nothing else recomputed).
   Extended BranchLogLikelihood(Extended Length);
   // The same at Count lengths in one pass over the patterns; each value is the one BranchLogLikelihood
@@ -433,6 +439,10 @@ class TMLTree : public TCancellable {
   // their logarithms taken by the kernels a block at a time.
   Extended PatternsLogLikelihood(int32_t First, int32_t Last, const double* Sum, Extended Factor,
                                  const int32_t* Scale, TSubstitutionModel& Model) const;
+  // Adds the terms of the N <= kPatternBlock patterns from First to Lanes (pattern First + j to lane j mod
+  // 4), with variable-site parts Sum[j] x Factor and scale counts Scale[j].
+  void AddPatternTerms(int32_t First, int32_t N, const double* Sum, Extended Factor, const int32_t* Scale,
+                       TSubstitutionModel& Model, double* Lanes) const;
 };
 
 // Memory that a model needs over the given sites and rate categories, in bytes.

@@ -175,21 +175,21 @@ void TMLTree::PrepareBranch(TMLTreeNode* v, TSubstitutionModel& m, const Extende
       for (int32_t i = first; i <= last; ++i)
         b.Config[static_cast<size_t>(i)] = v->L1Config[Root->L1Site[static_cast<size_t>(i)]];
   };
-  SetUpProbes(Lengths, Count);
+  SetUpProbes(b, Lengths, Count);
   if (perBlock < kPatternBlock) {
     // Many states: the preparation outweighs the probes many times, and a pattern block of it is too large a
     // share of the threads' work; it goes in smaller blocks of its own (it sums nothing), then the probes.
     RunRangeBlocks(
         patterns, [&](int32_t first, int32_t last, int32_t) { prepare(first, last); }, perBlock);
-    RunPatternBlocks([&](int32_t first, int32_t last, int32_t block) { ProbeBlock(first, last, block); });
+    RunPatternBlocks([&](int32_t first, int32_t last, int32_t block) { ProbeBlock(b, first, last, block); });
   } else {
     // The first probes read each block's coefficients while they are still in the cache.
     RunPatternBlocks([&](int32_t first, int32_t last, int32_t block) {
       prepare(first, last);
-      ProbeBlock(first, last, block);
+      ProbeBlock(b, first, last, block);
     });
   }
-  SumProbes(Out);
+  SumProbes(b, Out);
 }
 
 Extended TMLTree::BranchLogLikelihood(Extended t) {
@@ -199,13 +199,12 @@ Extended TMLTree::BranchLogLikelihood(Extended t) {
 }
 
 void TMLTree::BranchLogLikelihoods(const Extended* Lengths, int32_t Count, Extended* Out) {
-  SetUpProbes(Lengths, Count);
-  RunPatternBlocks([&](int32_t first, int32_t last, int32_t block) { ProbeBlock(first, last, block); });
-  SumProbes(Out);
+  SetUpProbes(FProbe, Lengths, Count);
+  RunPatternBlocks([&](int32_t first, int32_t last, int32_t block) { ProbeBlock(FProbe, first, last, block); });
+  SumProbes(FProbe, Out);
 }
 
-void TMLTree::SetUpProbes(const Extended* Lengths, int32_t Count) {
-  TBranchProbe& b = FProbe;
+void TMLTree::SetUpProbes(TBranchProbe& b, const Extended* Lengths, int32_t Count) const {
   TMLTreeNode* v = b.Node;
   TSubstitutionModel& m = *b.Model;
   const int32_t S = v->NoOfStates, R = v->NoOfRates, N = R * S;
@@ -233,8 +232,7 @@ void TMLTree::SetUpProbes(const Extended* Lengths, int32_t Count) {
   b.Block.assign(static_cast<size_t>(Count * blocks), 0.0);
 }
 
-void TMLTree::ProbeBlock(int32_t first, int32_t last, int32_t block) {
-  TBranchProbe& b = FProbe;
+void TMLTree::ProbeBlock(TBranchProbe& b, int32_t first, int32_t last, int32_t block) const {
   TMLTreeNode* v = b.Node;
   TSubstitutionModel& m = *b.Model;
   const int32_t S = v->NoOfStates, R = v->NoOfRates, N = R * S;
@@ -275,14 +273,89 @@ void TMLTree::ProbeBlock(int32_t first, int32_t last, int32_t block) {
         PatternsLogLikelihood(first, last, b.Sum.data() + p * stride, variable, b.Scale.data(), m);
 }
 
-void TMLTree::SumProbes(Extended* Out) const {
-  const TBranchProbe& b = FProbe;
+void TMLTree::SumProbes(const TBranchProbe& b, Extended* Out) {
   const int32_t blocks = static_cast<int32_t>(b.Block.size()) / b.Probes;
   for (int32_t p = 0; p < b.Probes; ++p) {
     Extended total = 0;
     for (int32_t k = 0; k < blocks; ++k) total += b.Block[static_cast<size_t>(p * blocks + k)];
     Out[p] = total;
   }
+}
+
+void TMLTree::ProbeBranchOnCopy(TMLTreeNode* v, TSubstitutionModel& m, TBranchProbe& b, const Extended* Lengths,
+                                int32_t Count, Extended* Out) const {
+  TMLTreeNode* p = v->Anc;
+  TMLTreeNode* w = v->Sibling();
+  b.Node = v;
+  b.Model = &m;
+  const int32_t S = v->NoOfStates, R = v->NoOfRates, N = R * S;
+  const int32_t patterns = GetNoOfPatterns();
+  TEigenSystem& e = b.System;
+  b.Eigen = m.GetEigenSystem(e) && e.S == S;
+  b.Lambda = e.Lambda;
+  GrowTo(b.Coef, static_cast<size_t>(patterns + 1) * N);
+  GrowTo(b.Scale, static_cast<size_t>(patterns) + 1);
+  if (!b.Eigen) GrowTo(b.Config, static_cast<size_t>(patterns) + 1);
+  w->PackProb(b.SiblingP);
+  b.Freq.assign(m.Freq.begin(), m.Freq.end());
+  const int32_t nw = w->L1.Count(), nv = v->L1.Count();
+  GrowTo(b.Sibling, static_cast<size_t>(nw + 1) * N);
+  TTransformTask sibling;
+  sibling.S = S;
+  sibling.R = R;
+  sibling.First = 0;
+  sibling.Last = nw;
+  sibling.M = b.SiblingP.data();
+  sibling.MStride = S * S;
+  sibling.In = w->L1.At(0, 0);
+  sibling.InConfigStride = w->L1.ConfigStride();
+  sibling.InRateStride = w->L1.RateStride();
+  sibling.Out = b.Sibling.data();
+  Kernels->Transform(sibling);
+  if (b.Eigen) {
+    GrowTo(b.Lower, static_cast<size_t>(nv + 1) * N);
+    TTransformTask lower = sibling;
+    lower.Last = nv;
+    lower.M = e.VInv.data();
+    lower.MStride = 0;
+    lower.In = v->L1.At(0, 0);
+    lower.InConfigStride = v->L1.ConfigStride();
+    lower.InRateStride = v->L1.RateStride();
+    lower.Out = b.Lower.data();
+    Kernels->Transform(lower);
+  }
+  TBranchPrepTask t;
+  t.S = S;
+  t.R = R;
+  t.Site = Root->L1Site.data();
+  t.Freq = b.Freq.data();
+  t.V = b.Eigen ? e.V.data() : nullptr;
+  t.Sibling = b.Sibling.data();
+  t.SiblingConfig = w->L1Config;
+  t.SiblingScale = w->L1.Scale();
+  t.Lower = b.Eigen ? b.Lower.data() : nullptr;
+  t.LowerConfig = v->L1Config;
+  t.LowerScale = v->L1.Scale();
+  t.Upper = p->L0.At(0, 0);
+  t.UpperConfigStride = p->L0.ConfigStride();
+  t.UpperRateStride = p->L0.RateStride();
+  t.UpperConfig = p->L0Config;
+  t.UpperScale = p->L0.Scale();
+  t.Coef = b.Coef.data();
+  t.Scale = b.Scale.data();
+  SetUpProbes(b, Lengths, Count);
+  const int32_t blocks = (patterns + kPatternBlock - 1) / kPatternBlock;
+  for (int32_t k = 0; k < blocks; ++k) {
+    CheckAbort();
+    t.First = 1 + k * kPatternBlock;
+    t.Last = std::min(patterns, (k + 1) * kPatternBlock);
+    Kernels->BranchPrep(t);
+    if (!b.Eigen)
+      for (int32_t i = t.First; i <= t.Last; ++i)
+        b.Config[static_cast<size_t>(i)] = v->L1Config[Root->L1Site[static_cast<size_t>(i)]];
+    ProbeBlock(b, t.First, t.Last, k);
+  }
+  SumProbes(b, Out);
 }
 
 void TMLTree::FinishBranch(TMLTreeNode* v, bool Changed) {

@@ -250,40 +250,41 @@ Extended TMLTree::PatternLogLikelihood(int32_t i, Extended Scaled, Extended LnSc
   return (hi + std::log1p(std::exp(lo - hi))) * weight;
 }
 
+void TMLTree::AddPatternTerms(int32_t First, int32_t N, const double* Sum, Extended Factor,
+                              const int32_t* Scale, TSubstitutionModel& m, double* Lanes) const {
+  if (!(m.UseInvar && m.NoOfInvarSites > 0) && m.BootTable == nullptr) {
+    // Without an invariant class or site weights a positive pattern's term is its log, scaled and counted:
+    // the kernels take those; the rest take the general way. Weighted terms keep one logarithm each, so
+    // that a replicate's search sees the sums it always saw.
+    uint8_t general[kPatternBlock];
+    TLogTermsTask t;
+    t.Sum = Sum;
+    t.Factor = Factor;
+    t.Scale = Scale;
+    t.Count = (m.BootTable != nullptr ? PatternWeight : PatternCount).data() + First;
+    t.N = N;
+    t.Lanes = Lanes;
+    t.General = general;
+    Kernels->LogTerms(t);
+    if (!std::memchr(general, 1, static_cast<size_t>(N))) return;
+    for (int32_t j = 0; j < N; ++j)
+      if (general[j]) Lanes[j & 3] += PatternLogLikelihood(First + j, Sum[j] * Factor, Scale[j], m);
+    return;
+  }
+  double scaled[kPatternBlock] = {}, logs[kPatternBlock];
+  for (int32_t j = 0; j < N; ++j) scaled[j] = Sum[j] * Factor;
+  Kernels->Log(scaled, logs, N);
+  for (int32_t j = 0; j < N; ++j) Lanes[j & 3] += PatternLogLikelihood(First + j, scaled[j], logs[j], Scale[j], m);
+}
+
 Extended TMLTree::PatternsLogLikelihood(int32_t First, int32_t Last, const double* Sum, Extended Factor,
                                         const int32_t* Scale, TSubstitutionModel& m) const {
-  double scaled[kPatternBlock], logs[kPatternBlock];
   // Four running sums (pattern j of a block goes to sum j mod 4): one sum would wait for each addition in
   // turn. The order depends on the block alone, not on the thread that sums it.
   double total[4] = {0, 0, 0, 0};
-  if (!(m.UseInvar && m.NoOfInvarSites > 0) && m.BootTable == nullptr) {
-    // Without an invariant class or site weights a positive pattern's term is its log, scaled and counted:
-    // the kernels take those; the rest take the general way.
-    uint8_t general[kPatternBlock];
-    for (int32_t first = First; first <= Last; first += kPatternBlock) {
-      TLogTermsTask t;
-      t.Sum = Sum + first;
-      t.Factor = Factor;
-      t.Scale = Scale + first;
-      t.Count = PatternCount.data() + first;
-      t.N = std::min(kPatternBlock, Last - first + 1);
-      t.Lanes = total;
-      t.General = general;
-      Kernels->LogTerms(t);
-      if (!std::memchr(general, 1, static_cast<size_t>(t.N))) continue;
-      for (int32_t j = 0; j < t.N; ++j)
-        if (general[j])
-          total[j & 3] += PatternLogLikelihood(first + j, Sum[first + j] * Factor, Scale[first + j], m);
-    }
-    return (total[0] + total[2]) + (total[1] + total[3]);
-  }
-  for (int32_t first = First; first <= Last; first += kPatternBlock) {
-    const int32_t n = std::min(kPatternBlock, Last - first + 1);
-    for (int32_t j = 0; j < n; ++j) scaled[j] = Sum[first + j] * Factor;
-    Kernels->Log(scaled, logs, n);
-    for (int32_t j = 0; j < n; ++j)
-      total[j & 3] += PatternLogLikelihood(first + j, scaled[j], logs[j], Scale[first + j], m);
-  }
+  for (int32_t first = First; first <= Last; first += kPatternBlock)
+    AddPatternTerms(first, std::min(kPatternBlock, Last - first + 1), Sum + first, Factor, Scale + first, m,
+                    total);
   return (total[0] + total[2]) + (total[1] + total[3]);
 }
 
@@ -316,33 +317,29 @@ Extended TMLTree::RootLogLikelihood() {
 
 Extended TMLTree::NodeLogLikelihood(TMLTreeNode* v, TSubstitutionModel& m) {
   if (v->L0.IsNil()) return 0;
-  const int32_t R = v->NoOfRates, S = v->NoOfStates;
   const int32_t patterns = GetNoOfPatterns();
-  const Extended variable = (1.0 - m.Invar) / R;
-  const bool alone = v == Root || v->IsOTU();
-  Extended total = 0;
-  for (int32_t i = 1; i <= patterns; ++i) {
+  const Extended variable = (1.0 - m.Invar) / v->NoOfRates;
+  // Search workers call this at once on their own nodes: the work arrays are the call's own.
+  double sums[kPatternBlock];
+  int32_t scales[kPatternBlock];
+  TNodeSumsTask t;
+  t.S = v->NoOfStates;
+  t.R = v->NoOfRates;
+  t.Site = Root->L1Site.data();
+  t.Freq = m.Freq.data();
+  t.Lower = Side(v->L1, v->L1Config, nullptr);
+  if (v != Root && !v->IsOTU()) t.Upper = Side(v->L0, v->L0Config, nullptr);
+  t.Sum = sums;
+  t.Scale = scales;
+  double total[4] = {0, 0, 0, 0};
+  for (int32_t first = 1; first <= patterns; first += kPatternBlock) {
     CheckAbort();
-    const int32_t s = Root->L1Site[static_cast<size_t>(i)];
-    const int32_t c1 = v->L1Config[s], c0 = v->L0Config[s];
-    Extended sum = 0;
-    int32_t scale = v->L1.Scale()[c1];
-    if (alone) {
-      for (int32_t r = 0; r < R; ++r) {
-        const double* x = v->L1.At(r, c1);
-        for (int32_t k = 0; k < S; ++k) sum += m.Freq[static_cast<size_t>(k)] * x[k];
-      }
-    } else {
-      scale += v->L0.Scale()[c0];
-      for (int32_t r = 0; r < R; ++r) {
-        const double* x = v->L1.At(r, c1);
-        const double* y = v->L0.At(r, c0);
-        for (int32_t k = 0; k < S; ++k) sum += m.Freq[static_cast<size_t>(k)] * y[k] * x[k];
-      }
-    }
-    total += PatternLogLikelihood(i, sum * variable, scale, m);
+    t.First = first;
+    t.N = std::min(kPatternBlock, patterns - first + 1);
+    Kernels->NodeSums(t);
+    AddPatternTerms(first, t.N, sums, variable, scales, m, total);
   }
-  return total;
+  return (total[0] + total[2]) + (total[1] + total[3]);
 }
 
 Extended TMLTree::ComputeLogLikelihood() {

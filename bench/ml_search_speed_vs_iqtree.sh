@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Paired wall times of the tree search (fast SPR, SearchLevel 3) beside IQ-TREE 2's `-fast`, and of 100
+# standard bootstrap replicates beside IQ-TREE's ultrafast bootstrap (`-B 1000`), on alignments simulated
+# with fixed seeds by simulate_hky_gamma.py (HKY+G4 data, both programs fit GTR+G4). Each round runs the peer
+# and ours back to back; the script prints every round and the medians.
+# IQ-TREE runs with OMP_WAIT_POLICY=PASSIVE: on a machine shared with other work its spinning threads
+# otherwise take minutes where they take seconds (220 s for one model fit of the small set at load 30).
+# Run: bench/ml_search_speed_vs_iqtree.sh   (after scripts/build.sh)
+#   ROUNDS=3 THREADS=8 SIZES="100x2000" BOOT=1 REPS=100; SIZES="100x2000 1000x10000" adds the large set.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+search="${BENCH:-$root/build/bin/bench_ml_search}"
+boot="${BENCH_BOOT:-$root/build/bin/bench_ml_boot}"
+py=/usr/bin/python3
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+rounds=${ROUNDS:-3}
+t=${THREADS:-8}
+echo "nproc: $(nproc), threads $t, load: $(cut -d' ' -f1-3 /proc/loadavg)"
+secs() {  # wall seconds of a command, its output to $work/out
+  local t0
+  t0=$(date +%s.%N)
+  "$@" > "$work/out" 2>&1
+  echo "$(date +%s.%N) - $t0" | bc
+}
+median() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+seed=1
+for size in ${SIZES:-100x2000}; do
+  taxa=${size%x*} sites=${size#*x}
+  aln="$work/s$taxa.phy"
+  "$py" "$root/bench/simulate_hky_gamma.py" "$taxa" "$sites" HKY+G4 "$seed" "$aln" "$work/s$taxa.nwk"
+  seed=$((seed + 1))
+  peer_t="" ours_t="" boot_peer_t="" boot_ours_t=""
+  for r in $(seq "$rounds"); do
+    p=$(secs env OMP_WAIT_POLICY=PASSIVE iqtree2 -s "$aln" -m GTR+F+G4 -fast -T "$t" --seed 1 -redo -quiet -pre "$work/iq")
+    plnl=$(grep -m1 'Log-likelihood of the tree:' "$work/iq.iqtree" | awk '{print $5}')
+    o=$(secs "$search" --search="$aln:GTR+G4:3:$t:$work/ours.nwk")
+    olnl=$(sed 's/.*lnL //' "$work/out")
+    echo "$size round $r: IQ-TREE -fast $p s (lnL $plnl), Kest $o s (lnL $olnl), ratio $(echo "scale=3; $o / $p" | bc), load $(cut -d' ' -f1 /proc/loadavg)"
+    peer_t="$peer_t $p" ours_t="$ours_t $o"
+    if [ "${BOOT:-1}" = 1 ] && [ "$taxa" -le 100 ]; then
+      p=$(secs env OMP_WAIT_POLICY=PASSIVE iqtree2 -s "$aln" -m GTR+F+G4 -B 1000 -T "$t" --seed 1 -redo -quiet -pre "$work/ufb")
+      o=$(secs "$boot" --boot="$aln:${REPS:-100}:$t")
+      echo "$size round $r: IQ-TREE -B 1000 $p s, Kest ${REPS:-100} replicates $o s, ratio $(echo "scale=3; $o / $p" | bc), load $(cut -d' ' -f1 /proc/loadavg)"
+      boot_peer_t="$boot_peer_t $p" boot_ours_t="$boot_ours_t $o"
+    fi
+  done
+  mp=$(echo "$peer_t" | median) mo=$(echo "$ours_t" | median)
+  echo "$size search medians: IQ-TREE -fast $mp s, Kest $mo s, ratio $(echo "scale=3; $mo / $mp" | bc)"
+  if [ -n "$boot_peer_t" ]; then
+    mp=$(echo "$boot_peer_t" | median) mo=$(echo "$boot_ours_t" | median)
+    echo "$size bootstrap medians: IQ-TREE -B 1000 $mp s, Kest ${REPS:-100} replicates $mo s, ratio $(echo "scale=3; $mo / $mp" | bc)"
+  fi
+done
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
