@@ -101,7 +101,8 @@ void BM_RawLibxlsxwriter(benchmark::State& state) {
   bool invalid = false, se = false;
   for (int i = 0; i < kTaxa; ++i) {
     names[i] = m->GetRowName(i) + "_{" + m->GetGroupName(i) + "}";
-    for (int j = 0; j < i; ++j) rows[i].push_back(kest::RoundToDecimals(m->GetValue(i + 1, j + 1, invalid, se), 6));
+    for (int j = 0; j < i; ++j)
+      rows[i].push_back(kest::RoundToDecimals(m->GetValue(i + 1, j + 1, invalid, se), 6));
   }
   const std::string file = (OutDir() / "raw_matrix.xlsx").string();
   for (auto _ : state) {

@@ -70,6 +70,10 @@ std::string FloatToStrF(Extended value, TFloatFormat format, int precision, int 
                         const TFormatSettings& fs = DefaultFormatSettings());
 // FloatToStrF(value, ffGeneral, 15, 0).
 std::string FloatToStr(Extended value, const TFormatSettings& fs = DefaultFormatSettings());
+// The length of FloatToStr(value) with a one-character decimal separator, without making the text; and a
+// bound of it from the value's binary exponent alone, for callers that only need to know it cannot grow.
+int FloatToStrLength(Extended value);
+int FloatToStrLengthBound(Extended value);
 std::string IntToStr(int64_t value);
 std::string IntToHex(int64_t value, int digits);
 std::string BoolToStr(bool value, bool useBoolStrs = false);  // "-1"/"0", or "True"/"False"

@@ -27,29 +27,27 @@ constexpr double X = InvalidDistValue;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-const std::vector<std::string> kNames = {"plain",      "with blank", "comma,name", "quo\"ted",
-                                         "\xC3\xBCml\xC3\xA4ut", "t6",        "t7",         "t8"};
+const std::vector<std::string> kNames = {
+    "plain", "with blank", "comma,name", "quo\"ted", "\xC3\xBCml\xC3\xA4ut", "t6", "t7", "t8"};
 const std::vector<std::string> kGroups = {"", "g,1", "g,1", "", "g \"2\"", "", "", ""};
 
 // Row i holds the i values from taxon i to the taxa before it.
-const std::vector<std::vector<double>> kValues = {
-    {},
-    {0.25},
-    {-0.5, 1e-9},
-    {0.0000005, 0.125, 2.5e-7},
-    {X, 1234567.891, 9.9999996, -1e-7},
-    {1e16, kNaN, 0.0, 1.0 / 3, 0.0049999999999999999},
-    {2.0 / 3, 100.0, 0.015, -0.0, 7.0000005, kInf},
-    {-kInf, 0.1, 0.2, 0.3, 12.5, 0.45, 3.14159265358979}};
-const std::vector<std::vector<double>> kStdErr = {
-    {},
-    {0.05},
-    {X, 1e-12},
-    {0.00000049, -0.125, 0.5},
-    {0.01, kNaN, 99.99999999, 0.0},
-    {1e-5, 0.25, X, 1.0 / 7, 2e20},
-    {0.001, 0.002, 0.0035, 0.0045, 0.5, 0.6},
-    {0.7, 0.8, 0.9, 1.0, 1.1, 1.2, 1.3}};
+const std::vector<std::vector<double>> kValues = {{},
+                                                  {0.25},
+                                                  {-0.5, 1e-9},
+                                                  {0.0000005, 0.125, 2.5e-7},
+                                                  {X, 1234567.891, 9.9999996, -1e-7},
+                                                  {1e16, kNaN, 0.0, 1.0 / 3, 0.0049999999999999999},
+                                                  {2.0 / 3, 100.0, 0.015, -0.0, 7.0000005, kInf},
+                                                  {-kInf, 0.1, 0.2, 0.3, 12.5, 0.45, 3.14159265358979}};
+const std::vector<std::vector<double>> kStdErr = {{},
+                                                  {0.05},
+                                                  {X, 1e-12},
+                                                  {0.00000049, -0.125, 0.5},
+                                                  {0.01, kNaN, 99.99999999, 0.0},
+                                                  {1e-5, 0.25, X, 1.0 / 7, 2e20},
+                                                  {0.001, 0.002, 0.0035, 0.0045, 0.5, 0.6},
+                                                  {0.7, 0.8, 0.9, 1.0, 1.1, 1.2, 1.3}};
 
 PDistanceMatrix Triangle(const std::vector<std::vector<double>>& rows) {
   const int n = static_cast<int>(rows.size());
@@ -148,7 +146,8 @@ void CompareOrRecord(const std::string& got, const fs::path& golden, const std::
   ASSERT_TRUE(fs::exists(golden)) << golden;
   const std::string want = test::ReadFileBytes(golden);
   EXPECT_EQ(got.size(), want.size()) << what;
-  EXPECT_TRUE(got == want) << what << "\n--- got:\n" << got.substr(0, 4000) << "\n--- want:\n"
+  EXPECT_TRUE(got == want) << what << "\n--- got:\n"
+                           << got.substr(0, 4000) << "\n--- want:\n"
                            << want.substr(0, 4000);
 }
 
