@@ -1,7 +1,8 @@
 // The results matrix window on 5,000 taxa with standard errors (fixed seed): time to the first painted
-// picture, and the CSV and XLSX exports of the whole matrix. bench/matrix_export_vs_python.sh times Python's
-// csv module and openpyxl writing the same matrix.
+// picture, and the CSV and XLSX exports of the whole matrix; beside them libxlsxwriter alone writing the same
+// cells. bench/matrix_export_vs_python.sh times Python's csv module and openpyxl writing the same matrix.
 #include <benchmark/benchmark.h>
+#include <xlsxwriter.h>
 
 #include <QApplication>
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <random>
 
+#include "core/NumberUtils.h"
 #include "data/DistExportOptions.h"
 #include "results/D_DisplayMatrix.h"
 #include "results/ui/DisplayMatrixDlg.h"
@@ -89,6 +91,40 @@ void BM_ExportXlsx(benchmark::State& state) {
   Export(state, kest::defXlsx, "kest_bench_matrix.xlsx");
 }
 BENCHMARK(BM_ExportXlsx)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The floor of the XLSX export: the same cells (names, values rounded to 6 decimals in the "0.000000"
+// format, the same column widths) written straight through libxlsxwriter's row-at-a-time mode.
+void BM_RawLibxlsxwriter(benchmark::State& state) {
+  auto m = Matrix();
+  std::vector<std::string> names(kTaxa);
+  std::vector<std::vector<double>> rows(kTaxa);
+  bool invalid = false, se = false;
+  for (int i = 0; i < kTaxa; ++i) {
+    names[i] = m->GetRowName(i) + "_{" + m->GetGroupName(i) + "}";
+    for (int j = 0; j < i; ++j)
+      rows[i].push_back(kest::RoundToDecimals(m->GetValue(i + 1, j + 1, invalid, se), 6));
+  }
+  const std::string file = (OutDir() / "raw_matrix.xlsx").string();
+  for (auto _ : state) {
+    lxw_workbook_options o{};
+    o.constant_memory = LXW_TRUE;
+    o.use_zip64 = LXW_TRUE;
+    lxw_workbook* book = workbook_new_opt(file.c_str(), &o);
+    lxw_worksheet* ws = workbook_add_worksheet(book, "MatrixOutput");
+    lxw_format* f = workbook_add_format(book);
+    format_set_num_format(f, "0.000000");
+    worksheet_set_column(ws, 0, 0, 22, nullptr);
+    worksheet_set_column(ws, 1, kTaxa, 17, nullptr);
+    for (int j = 0; j < kTaxa; ++j) worksheet_write_string(ws, 0, j + 1, names[j].c_str(), nullptr);
+    for (int i = 0; i < kTaxa; ++i) {
+      worksheet_write_string(ws, i + 1, 0, names[i].c_str(), nullptr);
+      for (int j = 0; j < i; ++j) worksheet_write_number(ws, i + 1, j + 1, rows[i][j], f);
+    }
+    if (workbook_close(book) != LXW_NO_ERROR) state.SkipWithError("libxlsxwriter failed");
+  }
+  state.counters["cells"] = static_cast<double>(kTaxa) * (kTaxa - 1) / 2;
+}
+BENCHMARK(BM_RawLibxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

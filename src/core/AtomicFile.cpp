@@ -109,18 +109,49 @@ std::vector<fs::path> StaleSaveTemporaries(const fs::path& target) {
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  bool given = false;
+  WriteFileAtomically(path, [&](std::string_view& piece) {
+    if (given) return false;
+    piece = bytes;
+    return given = true;
+  });
+}
+
+void WriteFileAtomically(const std::string& path, const std::function<bool(std::string_view&)>& next) {
   fs::path part;
   const int fd = CreateTemporary(path, part);
-  std::size_t done = 0;
   int err = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
+  const auto put = [&](std::string_view bytes) {
+    std::size_t done = 0;
+    while (err == 0 && done < bytes.size()) {
+      const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0) {
+        if (errno != EINTR) err = errno;
+        continue;
+      }
+      done += static_cast<std::size_t>(n);
     }
-    done += static_cast<std::size_t>(n);
+  };
+  // Small pieces are gathered so that a file of short lines is not a system call per line.
+  constexpr std::size_t kGather = std::size_t(1) << 20;
+  std::string gathered;
+  try {
+    std::string_view piece;
+    while (err == 0 && next(piece)) {
+      if (gathered.size() + piece.size() > kGather) {
+        put(gathered);
+        gathered.clear();
+      }
+      if (piece.size() >= kGather)
+        put(piece);
+      else
+        gathered.append(piece);
+    }
+    put(gathered);
+  } catch (...) {
+    close(fd);
+    RemoveTemporary(part);
+    throw;
   }
   if (err == 0 && fsync(fd) != 0) err = errno;
   if (close(fd) != 0 && err == 0) err = errno;

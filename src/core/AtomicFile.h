@@ -12,6 +12,8 @@ namespace kest {
 
 // Raises EKestError naming the file when it cannot be written; the old file then stays as it was.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
+// The same for bytes made piece by piece: next gives the following piece, and false after the last.
+void WriteFileAtomically(const std::string& path, const std::function<bool(std::string_view&)>& next);
 
 // The same for writers that make their own file: write receives the temporary path (it may also put files
 // of its own beside it, named by that path and a suffix) and throws on failure; the failure is raised again

@@ -8,6 +8,7 @@
 
 #include "core/AnalysisCodes.h"
 #include "core/KestErrors.h"
+#include "core/NumberUtils.h"
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
 #include "core/SpreadsheetCsv.h"
@@ -37,7 +38,7 @@ int StartColumn(const std::string& letters) {
 }
 
 int NumberTextLength(double v, int decimals) {
-  return static_cast<int>(CFixedText(v, std::clamp(decimals, 0, 30)).size());
+  return PrintFixedLength(v, decimals);
 }
 
 std::string DecimalsMask(int decimals) {
@@ -74,12 +75,12 @@ TExcelWrite::~TExcelWrite() = default;
 
 bool TExcelWrite::Add(const TCellValue& value, TColor fillColor, TColor fontColor, uint8_t rotation) {
   if (!FIsSpreadsheet) return true;
-  TPendingCell c;
+  // Made in place: a table export adds millions of cells.
+  TPendingCell& c = FPending.emplace_back();
   if (!(value.IsText() && value.AsText().empty())) c.Value = value;
   c.Fill = fillColor;
   c.Font = fontColor;
   c.Rotation = rotation;
-  FPending.push_back(std::move(c));
   return true;
 }
 
@@ -92,20 +93,17 @@ bool TExcelWrite::Add(const TCellValue& value, TColor fillColor, const std::stri
 
 bool TExcelWrite::AddWithPrecision(double value, int decimals, TColor fillColor, TColor fontColor) {
   if (!FIsSpreadsheet) return true;
-  TPendingCell c;
+  TPendingCell& c = FPending.emplace_back();
   c.Value = value;
   c.Fill = fillColor;
   c.Font = fontColor;
   c.Decimals = std::clamp(decimals, 0, 30);
-  FPending.push_back(std::move(c));
   return true;
 }
 
 bool TExcelWrite::AddBlank(TColor fillColor) {
   if (!FIsSpreadsheet) return true;
-  TPendingCell c;
-  c.Fill = fillColor;
-  FPending.push_back(std::move(c));
+  FPending.emplace_back().Fill = fillColor;
   return true;
 }
 
@@ -178,13 +176,17 @@ void TExcelWrite::WriteLine(int sheet, const std::string& startColumn, const std
       } else if (!p.Format.empty()) {
         format = FWorkbook->InternNumberFormat(p.Format);
         setFormat = true;
-        width = Utf8Length(FormatCellNumber(v, p.Format));
+        width = Utf8Length(FWorkbook->DisplayText(v, format));
       } else {
         width =
             p.Value.IsDouble() ? NumberTextLength(v, 4) + 1 : int(std::to_string(p.Value.AsInteger()).size());
       }
-      if (p.Value.IsDouble() && p.Decimals < 0)
-        width = std::max(width, Utf8Length(FloatToStr(static_cast<float>(v))));
+      if (p.Value.IsDouble() && p.Decimals < 0) {
+        // The single-precision text is only made when it could widen the column.
+        const double single = static_cast<float>(v);
+        const int known = std::max(width, c < static_cast<int>(FWidthTracker.size()) ? FWidthTracker[c] : 0);
+        if (FloatToStrLengthBound(single) > known) width = std::max(width, FloatToStrLength(single));
+      }
       // Never narrower than the number as its format shows it, or the viewer shows "###".
       if (setFormat && (p.Value.IsInteger() || std::fabs(v) >= 10))
         width = std::max(width, Utf8Length(FWorkbook->DisplayText(v, format)) + 1);
@@ -496,7 +498,9 @@ bool TExcelWrite::SaveFile(const std::string& fileName, TOutputFileType type, bo
 
 std::unique_ptr<TStringList> TExcelWrite::GetCsvList(char delimiter) const {
   auto list = std::make_unique<TStringList>();
-  list->AddStrings(WorkbookCsvLines(*FWorkbook, 0, delimiter, FCsvFullPrecision));
+  std::vector<std::string> lines = WorkbookCsvLines(*FWorkbook, 0, delimiter, FCsvFullPrecision);
+  list->Reserve(static_cast<int>(lines.size()));
+  for (std::string& line : lines) list->Add(std::move(line));
   return list;
 }
 

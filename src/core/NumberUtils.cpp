@@ -98,9 +98,121 @@ std::string FloatToStrWidth(Extended value, int width, int decimals) {
   return PadLeft(FloatToStrF(value, ffFixed, width, decimals), width);
 }
 
-Extended RoundToDecimals(Extended value, int decimals) {
+namespace {
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr uint64_t kPow10Int[] = {1ull,
+                                  10ull,
+                                  100ull,
+                                  1000ull,
+                                  10000ull,
+                                  100000ull,
+                                  1000000ull,
+                                  10000000ull,
+                                  100000000ull,
+                                  1000000000ull,
+                                  10000000000ull,
+                                  100000000000ull,
+                                  1000000000000ull,
+                                  10000000000000ull,
+                                  100000000000000ull,
+                                  1000000000000000ull,
+                                  10000000000000000ull,
+                                  100000000000000000ull};
+
+Extended RoundToDecimalsByText(Extended value, int decimals) {
   Extended back = 0;
   return TryStrToFloat(FloatToStrF(value, ffFixed, 100, decimals), back) ? back : value;
+}
+
+}  // namespace
+
+Extended RoundToDecimals(Extended value, int decimals) {
+  // The text keeps 18 significant digits before it rounds at the decimal; that differs from rounding the
+  // value itself only within a few units of the 16th digit of a half, which the text route settles.
+  if (decimals >= 0 && decimals <= 15 && std::isfinite(value)) {
+    const double x = std::fabs(value);
+    const double scale = kPow10[decimals];
+    const double p = x * scale;
+    if (p < 1e15) {
+      const double whole = std::floor(p);
+      const double frac = p - whole;
+      if (std::fabs(frac - 0.5) > 1e-15 * p) {
+        const double m = frac > 0.5 ? whole + 1 : whole;
+        if (m == 0) return 0.0;
+        // Both exact, so the quotient is the double nearest to the decimal text, as the parse gives.
+        const double r = m / scale;
+        return value < 0 ? -r : r;
+      }
+    }
+  }
+  return RoundToDecimalsByText(value, decimals);
+}
+
+namespace {
+
+// |value| x 10^decimals rounded to a whole number as printf rounds: the exact product, halves to even.
+// False where the product is 2^52 or more (or not finite). Below 2^52 a half is a multiple of the product's
+// last bit, so the product tells the side of a half unless it lands on one; there the exact remainder
+// decides.
+bool ScaledWhole(double value, int decimals, uint64_t& m) {
+  if (decimals > 17) return false;
+  const double x = std::fabs(value);
+  const double scale = kPow10[decimals];
+  const double p = x * scale;
+  if (!(p < 4503599627370496.0)) return false;
+  const double whole = std::floor(p);
+  const double frac = p - whole;
+  m = static_cast<uint64_t>(whole);
+  if (frac > 0.5) {
+    ++m;
+  } else if (frac == 0.5) {
+    const double rest = std::fma(x, scale, -p);
+    if (rest > 0 || (rest == 0 && (m & 1))) ++m;
+  }
+  return true;
+}
+
+int DecimalDigits(uint64_t m) {
+  int n = 1;
+  while (n < 20 && m >= kPow10Int[n]) ++n;
+  return n;
+}
+
+}  // namespace
+
+int PrintFixed(char* out, double value, int decimals) {
+  decimals = std::clamp(decimals, 0, 30);
+  uint64_t m = 0;
+  if (!ScaledWhole(value, decimals, m)) {
+    // The C locale's text, whatever locale the user runs.
+    const std::string text = CFixedText(value, decimals);
+    std::memcpy(out, text.data(), text.size());
+    return static_cast<int>(text.size());
+  }
+  char* at = out;
+  if (std::signbit(value)) *at++ = '-';
+  // The digits of m, at least one before the point, then the point moved in.
+  const int digits = DecimalDigits(m);
+  const int lead = std::max(0, decimals + 1 - digits);
+  std::memset(at, '0', static_cast<size_t>(lead));
+  char* end = std::to_chars(at + lead, at + 40, m).ptr;
+  if (decimals > 0) {
+    std::memmove(end - decimals + 1, end - decimals, static_cast<size_t>(decimals));
+    end[-decimals] = '.';
+    ++end;
+  }
+  return static_cast<int>(end - out);
+}
+
+int PrintFixedLength(double value, int decimals) {
+  decimals = std::clamp(decimals, 0, 30);
+  // Below 9.5 the rounded value keeps one integer digit, whatever the decimals.
+  if (std::fabs(value) < 9.5) return (std::signbit(value) ? 1 : 0) + 1 + (decimals > 0 ? decimals + 1 : 0);
+  uint64_t m = 0;
+  if (!ScaledWhole(value, decimals, m)) return static_cast<int>(CFixedText(value, decimals).size());
+  return (std::signbit(value) ? 1 : 0) + std::max(DecimalDigits(m), decimals + 1) + (decimals > 0 ? 1 : 0);
 }
 
 std::string NumberFormatMask(int decimals) {

@@ -27,7 +27,15 @@ void ReadSessionFloat(std::istream& in, Extended& value, bool extended);
 // Right-aligned in the width (a longer number is not cut); widths above 4095 raise EKestError.
 std::string IntToStrWidth(int64_t value, int width);
 std::string FloatToStrWidth(Extended value, int width, int decimals);
+// The value as its text with that many decimals reads back (18 significant digits rounded half up at the
+// last decimal).
 Extended RoundToDecimals(Extended value, int decimals);
+// Room PrintFixed needs: the integer part of a double has at most 309 digits.
+constexpr int kPrintFixedCapacity = 400;
+// The bytes of printf's "%.*f" (C locale, decimals clamped to 0..30) without the call; returns the length.
+int PrintFixed(char* out, double value, int decimals);
+// The length PrintFixed gives, without the text.
+int PrintFixedLength(double value, int decimals);
 std::string NumberFormatMask(int decimals);
 // The fewest decimals with which the value in fixed notation reads back as itself (0 for non-finite).
 int RoundTripDecimals(double value);

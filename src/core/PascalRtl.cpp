@@ -9,8 +9,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 #include "core/KestErrors.h"
 
@@ -219,6 +221,74 @@ std::string CScientificText(double value, int decimals) {
 
 std::string FloatToStr(Extended value, const TFormatSettings& fs) {
   return FloatToStrF(value, ffGeneral, 15, 0, fs);
+}
+
+namespace {
+
+// GeneralForm's length at precision 15 for k significant digits and decimal exponent e.
+int GeneralLength(int k, int e) {
+  if (e > 15 || e < -4) {
+    const int x = std::abs(e - 1);
+    return 1 + (k > 1 ? k : 0) + 1 + (e - 1 < 0 ? 1 : 0) + (x < 10 ? 1 : x < 100 ? 2 : 3);
+  }
+  if (e <= 0) return 2 - e + k;
+  return k <= e ? e : k + 1;
+}
+
+}  // namespace
+
+int FloatToStrLength(Extended value) {
+  if (!std::isfinite(value)) return std::isnan(value) ? 3 : 4;
+  if (value == 0) return 1;
+  // The digits of ToDecimal and RoundDigitsAt(15) of GeneralForm, in place.
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 17);
+  char digits[18];
+  digits[0] = buf[0];
+  std::memcpy(digits + 1, buf + 2, 17);
+  int exp = 0;
+  const char* e = buf + 19;
+  std::from_chars(e + 2, r.ptr, exp);
+  if (e[1] == '-') exp = -exp;
+  int exp10 = exp + 1;
+  int k = 15;
+  if (digits[15] >= '5') {
+    int i = 14;
+    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    if (i >= 0) {
+      ++digits[i];
+    } else {
+      digits[0] = '1';
+      k = 1;
+      ++exp10;
+    }
+  }
+  while (k > 1 && digits[k - 1] == '0') --k;
+  return (std::signbit(value) ? 1 : 0) + GeneralLength(k, exp10);
+}
+
+int FloatToStrLengthBound(Extended value) {
+  if (!std::isfinite(value) || value == 0) return 4;
+  // |value| lies in [2^(q-1), 2^q); the bound of each binary exponent covers the decimal exponents there
+  // and one more where rounding carries.
+  static const std::vector<uint8_t> kByExponent = [] {
+    std::vector<uint8_t> t(2200);
+    constexpr double kLog2 = 0.30102999566398120;
+    for (int q = -1100; q < 1100; ++q) {
+      const int lo = static_cast<int>(std::floor((q - 1) * kLog2)) + 1;
+      const int hi = static_cast<int>(std::floor(q * kLog2)) + 2;
+      int most = 0;
+      for (int e = lo; e <= hi; ++e) most = std::max(most, GeneralLength(15, e));
+      t[static_cast<size_t>(q + 1100)] = static_cast<uint8_t>(most);
+    }
+    return t;
+  }();
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  // frexp's exponent read from the bits, except for the subnormals.
+  int q = static_cast<int>((bits >> 52) & 0x7FF) - 1022;
+  if (q == -1022) std::frexp(value, &q);
+  return kByExponent[static_cast<size_t>(q + 1100)] + (value < 0 ? 1 : 0);
 }
 std::string IntToStr(int64_t value) {
   return std::to_string(value);

@@ -74,6 +74,10 @@ std::string FloatToStr(Extended value, const TFormatSettings& fs = DefaultFormat
 // messages keep the point. Decimals are clamped to 0..60.
 std::string CFixedText(double value, int decimals);
 std::string CScientificText(double value, int decimals);
+// The length of FloatToStr(value) with a one-character decimal separator, without making the text; and a
+// bound of it from the value's binary exponent alone, for callers that only need to know it cannot grow.
+int FloatToStrLength(Extended value);
+int FloatToStrLengthBound(Extended value);
 std::string IntToStr(int64_t value);
 std::string IntToHex(int64_t value, int digits);
 std::string BoolToStr(bool value, bool useBoolStrs = false);  // "-1"/"0", or "True"/"False"

@@ -1,9 +1,11 @@
 #include "core/SpreadsheetCsv.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "core/AtomicFile.h"
 #include "core/KestErrors.h"
@@ -12,11 +14,17 @@ namespace kest {
 
 namespace {
 
-void AppendField(std::string& line, const std::string& field, char delimiter) {
-  if (field.find_first_of(std::string{delimiter, '"', '\n', '\r'}) == std::string::npos) {
-    line += field;
-    return;
-  }
+bool NeedsQuotes(std::string_view field, char delimiter) {
+  for (char ch : field)
+    if (ch == delimiter || ch == '"' || ch == '\n' || ch == '\r') return true;
+  return false;
+}
+
+// The field goes to the end of line first; quoted afterwards in the rare case that it needs quotes.
+void QuoteFrom(std::string& line, size_t start, char delimiter) {
+  if (!NeedsQuotes(std::string_view(line).substr(start), delimiter)) return;
+  const std::string field = line.substr(start);
+  line.resize(start);
   line += '"';
   for (char ch : field) {
     if (ch == '"') line += '"';
@@ -32,14 +40,20 @@ void ForEachLine(const TSpreadsheetWorkbook& wb, int sheet, char delimiter, bool
   std::string line;
   for (const auto& row : ws.Rows) {
     line.clear();
-    for (int c = 0; c < width; ++c) {
+    const int cells = std::min(width, static_cast<int>(row.size()));
+    for (int c = 0; c < cells; ++c) {
       if (c > 0) line += delimiter;
-      if (c >= static_cast<int>(row.size())) continue;
       const TCell& cell = row[c];
+      if (cell.Kind() == ckEmpty) continue;
+      const size_t start = line.size();
       // A percent cell goes out as its value too: that is what a spreadsheet reads "25%" as.
-      AppendField(line, exact && cell.Kind() == ckNumber ? ExactNumberText(cell.Num) : wb.DisplayText(cell),
-                  delimiter);
+      if (exact && cell.Kind() == ckNumber)
+        AppendExactNumberText(line, cell.Num);
+      else
+        wb.AppendDisplayText(line, cell);
+      QuoteFrom(line, start, delimiter);
     }
+    if (width > 0) line.append(static_cast<size_t>(width - std::max(cells, 1)), delimiter);
     f(line);
   }
 }
@@ -49,6 +63,7 @@ void ForEachLine(const TSpreadsheetWorkbook& wb, int sheet, char delimiter, bool
 std::vector<std::string> WorkbookCsvLines(const TSpreadsheetWorkbook& wb, int sheet, char delimiter,
                                           bool exactNumbers) {
   std::vector<std::string> lines;
+  lines.reserve(wb.Sheet(sheet).Rows.size());
   ForEachLine(wb, sheet, delimiter, exactNumbers, [&](const std::string& l) { lines.push_back(l); });
   return lines;
 }

@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "core/KestErrors.h"
+#include "core/NumberUtils.h"
 #include "core/PascalRtl.h"
 
 namespace kest {
@@ -76,6 +77,7 @@ TSpreadsheetWorkbook::TSpreadsheetWorkbook() {
   FStyles.emplace_back();
   FStyleIndex.emplace(FStyles[0], 0);
   FNumberFormats.emplace_back();
+  FNumberFormatInfos.emplace_back();
 }
 
 int TSpreadsheetWorkbook::IndexOfSheet(const std::string& name) const {
@@ -128,6 +130,7 @@ uint16_t TSpreadsheetWorkbook::InternNumberFormat(const std::string& pattern) {
     if (FNumberFormats[i] == pattern) return static_cast<uint16_t>(i);
   if (FNumberFormats.size() >= 0xFFFF) throw EKestError("too many number formats");
   FNumberFormats.push_back(pattern);
+  FNumberFormatInfos.push_back(ParseNumberFormat(pattern));
   return static_cast<uint16_t>(FNumberFormats.size() - 1);
 }
 
@@ -149,10 +152,23 @@ void TSpreadsheetWorkbook::SetText(int sheet, int row, int col, const std::strin
   c.SetKind(ckText);
 }
 
+void TSpreadsheetWorkbook::AppendDisplayText(std::string& out, const TCell& c) const {
+  switch (c.Kind()) {
+    case ckNumber:
+      AppendCellNumber(out, c.Num, FNumberFormatInfos[FStyles[c.Style()].NumberFormat]);
+      break;
+    case ckText:
+      out += FStrings[c.Str];
+      break;
+    default:
+      break;
+  }
+}
+
 std::string TSpreadsheetWorkbook::DisplayText(const TCell& c) const {
   switch (c.Kind()) {
     case ckNumber:
-      return FormatCellNumber(c.Num, FNumberFormats[FStyles[c.Style()].NumberFormat]);
+      return FormatCellNumber(c.Num, FNumberFormatInfos[FStyles[c.Style()].NumberFormat]);
     case ckText:
       return FStrings[c.Str];
     default:
@@ -210,7 +226,8 @@ std::string GroupThousands(const std::string& fixed) {
 
 static std::string GeneralNumberText(double v) {
   // Fifteen digits as a spreadsheet shows them, more only where fifteen would not read back as the value:
-  // a CSV file is the value itself.
+  // a CSV file is the value itself. Whole numbers of up to 15 digits are their digits.
+  if (v == std::trunc(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<int64_t>(v));
   std::string s;
   for (int digits = 15; digits <= 17; ++digits) {
     s = FloatToStrF(v, ffGeneral, digits, 0);
@@ -221,24 +238,73 @@ static std::string GeneralNumberText(double v) {
   return s;
 }
 
-std::string ExactNumberText(double v) {
-  if (!std::isfinite(v)) return std::isnan(v) ? "NaN" : (v > 0 ? "INF" : "-INF");
+void AppendExactNumberText(std::string& out, double v) {
+  if (!std::isfinite(v)) {
+    out += std::isnan(v) ? "NaN" : (v > 0 ? "INF" : "-INF");
+    return;
+  }
   // Plain decimals read best in a table; exponents only where those would run long.
   char buf[400];
   std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-  if (r.ec == std::errc() && r.ptr - buf <= 24) return std::string(buf, r.ptr);
+  if (r.ec == std::errc() && r.ptr - buf <= 24) {
+    out.append(buf, r.ptr);
+    return;
+  }
   r = std::to_chars(buf, buf + sizeof buf, v);
-  return r.ec == std::errc() ? std::string(buf, r.ptr) : GeneralNumberText(v);
+  if (r.ec == std::errc())
+    out.append(buf, r.ptr);
+  else
+    out += GeneralNumberText(v);
+}
+
+std::string ExactNumberText(double v) {
+  std::string s;
+  AppendExactNumberText(s, v);
+  return s;
+}
+
+namespace {
+
+// A negative number that shows as zero is shown without its sign.
+bool IsNegativeZeroText(const char* s, size_t n) {
+  if (n < 2 || s[0] != '-') return false;
+  for (size_t i = 1; i < n; ++i)
+    if (s[i] != '0' && s[i] != '.') return false;
+  return true;
+}
+
+}  // namespace
+
+void AppendCellNumber(std::string& out, double v, const TNumberFormatInfo& f) {
+  // Plain decimals, the kind of nearly every exported cell, go straight into the text.
+  if (!f.General && !f.Percent && !f.Scientific && !f.Grouping && f.Decimals <= 30 && std::isfinite(v)) {
+    char buf[kPrintFixedCapacity];
+    const int n = PrintFixed(buf, v, f.Decimals);
+    const bool dropSign = IsNegativeZeroText(buf, static_cast<size_t>(n));
+    out.append(buf + (dropSign ? 1 : 0), buf + n);
+    return;
+  }
+  out += FormatCellNumber(v, f);
 }
 
 std::string FormatCellNumber(double v, const std::string& pattern) {
+  return FormatCellNumber(v, ParseNumberFormat(pattern));
+}
+
+std::string FormatCellNumber(double v, const TNumberFormatInfo& f) {
   if (!std::isfinite(v)) return std::isnan(v) ? "NaN" : (v > 0 ? "INF" : "-INF");
-  const TNumberFormatInfo f = ParseNumberFormat(pattern);
   if (f.General) return GeneralNumberText(v);
   if (f.Percent) v *= 100;
-  std::string s = f.Scientific ? CScientificText(v, f.Decimals) : CFixedText(v, f.Decimals);
-  if (s == "-0" || (s.rfind("-0.", 0) == 0 && s.find_first_not_of("0.", 1) == std::string::npos))
-    s.erase(0, 1);
+  std::string s;
+  if (f.Scientific) {
+    s = CScientificText(v, f.Decimals);
+  } else if (f.Decimals <= 30) {
+    char buf[400];
+    s.assign(buf, PrintFixed(buf, v, f.Decimals));
+  } else {
+    s = CFixedText(v, f.Decimals);
+  }
+  if (IsNegativeZeroText(s.data(), s.size())) s.erase(0, 1);
   if (f.Grouping && !f.Scientific) s = GroupThousands(s);
   if (f.Percent) s += '%';
   return s;

@@ -97,7 +97,23 @@ class TWorksheet {
   std::vector<TMergedRange> ResolvedMerges(int columnLimit) const;
 };
 
+// A parsed number-format pattern of the kinds the writer's callers use ("0", "0.000", "#,##0.00", "0.00E+00",
+// "0.0%"); anything else is general.
+struct TNumberFormatInfo {
+  bool General = true;
+  int Decimals = 0;
+  bool Grouping = false;
+  bool Scientific = false;
+  bool Percent = false;
+};
+TNumberFormatInfo ParseNumberFormat(const std::string& pattern);
+// A number as the pattern shows it (C locale); general numbers as up to 15 significant digits.
 std::string FormatCellNumber(double v, const std::string& pattern);
+
+// The same from a parsed pattern.
+std::string FormatCellNumber(double v, const TNumberFormatInfo& format);
+// Appended to out.
+void AppendCellNumber(std::string& out, double v, const TNumberFormatInfo& format);
 
 class TSpreadsheetWorkbook {
  public:
@@ -134,8 +150,10 @@ class TSpreadsheetWorkbook {
   // The cell as a viewer shows it: text as it is, numbers through their number format, empty for none.
   std::string DisplayText(const TCell& c) const;
   std::string DisplayText(double v, uint16_t numberFormat) const {
-    return FormatCellNumber(v, FNumberFormats[numberFormat]);
+    return FormatCellNumber(v, FNumberFormatInfos[numberFormat]);
   }
+  // The same appended to out: a number through the number format of its style.
+  void AppendDisplayText(std::string& out, const TCell& c) const;
 
  private:
   struct StyleHash {
@@ -146,23 +164,12 @@ class TSpreadsheetWorkbook {
   std::vector<TCellStyle> FStyles;
   std::unordered_map<TCellStyle, uint32_t, StyleHash> FStyleIndex;
   std::vector<std::string> FNumberFormats;
+  std::vector<TNumberFormatInfo> FNumberFormatInfos;  // the patterns parsed once
 };
-
-// A parsed number-format pattern of the kinds the writer's callers use ("0", "0.000", "#,##0.00", "0.00E+00",
-// "0.0%"); anything else is general.
-struct TNumberFormatInfo {
-  bool General = true;
-  int Decimals = 0;
-  bool Grouping = false;
-  bool Scientific = false;
-  bool Percent = false;
-};
-TNumberFormatInfo ParseNumberFormat(const std::string& pattern);
-// A number as the pattern shows it (C locale); general numbers as up to 15 significant digits.
-std::string FormatCellNumber(double v, const std::string& pattern);
 
 // The shortest text that reads back as exactly v ("NaN", "INF", "-INF" for the non-finite).
 std::string ExactNumberText(double v);
+void AppendExactNumberText(std::string& out, double v);
 
 // UTF-8 to UTF-16 (invalid bytes become U+FFFD); used by the XLS writer.
 std::u16string Utf8ToUtf16(const std::string& s);

@@ -133,11 +133,14 @@ class TDistFormatter {
 
   void Matrix(TStringList& out, TExcelWrite* sheet) const {
     const int32_t digits = std::max<int32_t>(1, static_cast<int32_t>(IntToStr(N).size()));
-    out.Add("");
-    for (int32_t i = 0; i < N; ++i)
-      out.Add("[" + IntToStrWidth(i + 1, digits) + "] #" +
-              SpacesToUnderscores(Names[static_cast<std::size_t>(i)]));
-    out.Add("");
+    // A spreadsheet's export keeps no text lines, so none are made for it.
+    if (!sheet) {
+      out.Add("");
+      for (int32_t i = 0; i < N; ++i)
+        out.Add("[" + IntToStrWidth(i + 1, digits) + "] #" +
+                SpacesToUnderscores(Names[static_cast<std::size_t>(i)]));
+      out.Add("");
+    }
     if (sheet && X) {
       sheet->AddBlank();
       for (const std::string& name : Names) sheet->Add(SpacesToUnderscores(name));
@@ -169,9 +172,7 @@ class TDistFormatter {
     const bool opposite = FStdErr && !beside;
     const int32_t w = beside ? 2 * cell + 3 : (opposite ? cell + 2 : cell);
     const std::string blank(static_cast<std::size_t>(w + 1), ' ');
-    // Spreadsheets drop the text lines, so their cells are not formatted as text.
     const auto text = [&](double v) {
-      if (sheet) return std::string();
       return IsMissing(v) ? PadStrRight("?", cell) : FloatToStrWidth(v, cell, P);
     };
     const auto cellValue = [&](double v, TColor font) {
@@ -187,57 +188,84 @@ class TDistFormatter {
       const int32_t start = static_cast<int32_t>(std::min<int64_t>(start64, N - 1));
       int32_t end = static_cast<int32_t>(std::min<int64_t>(start64 + O.ColumnsPerBlock - 1, N - 1));
       if (end <= start) end = N - 1;
-      std::string head = "[" + std::string(static_cast<std::size_t>(digits + 1), ' ') + " ";
-      for (int32_t c = start; c <= end; ++c) head += IntToStrWidth(c + 1, w) + " ";
-      out.Add(head + "]");
-      for (int32_t r = 0; r < N; ++r) {
-        if (!opposite && O.IsLowerLeft && r < start) continue;
-        if (!opposite && !O.IsLowerLeft && r > end) continue;
-        std::string line = "[" + IntToStrWidth(r + 1, digits) + "]  ";
-        if (sheet) sheet->Add(SpacesToUnderscores(Names[static_cast<std::size_t>(r)]));
-        for (int32_t c = start; c <= end; ++c) {
-          if (c == r) {
-            line += blank;
-            if (sheet) sheet->AddBlank();
-            if (beside && sheet) sheet->AddBlank();
-            if (O.IsLowerLeft && !opposite) break;
-            continue;
-          }
-          const bool valueSide = O.IsLowerLeft ? c < r : c > r;
-          if (opposite) {
-            const double v = valueSide ? Value(r, c) : StdErr(r, c);
-            line += valueSide ? " " + text(v) + "  " : "[" + text(v) + " ]";
-            if (sheet) cellValue(v, valueSide ? clNoColor : kStdErrFont);
-            continue;
-          }
-          if (!valueSide) {
-            line += blank;
-            if (sheet) sheet->AddBlank();
-            if (beside && sheet) sheet->AddBlank();
-            continue;
-          }
-          const double v = Value(r, c);
-          if (beside) {
-            line += text(v) + " [" + text(StdErr(r, c)) + "] ";
-            if (sheet) {
-              cellValue(v, clNoColor);
-              cellValue(StdErr(r, c), kStdErrFont);
-            }
-          } else {
-            line += text(v) + " ";
-            if (sheet) cellValue(v, clNoColor);
-          }
-        }
-        out.Add(line);
-        if (sheet) sheet->WriteLine(0, "A", FMask);
-      }
-      out.Add("");
-      if (sheet) sheet->SkipRow(0);
+      if (sheet)
+        SheetBlock(*sheet, start, end, beside, opposite, cellValue);
+      else
+        TextBlock(out, start, end, digits, w, beside, opposite, blank, text);
       if (end >= N - 1) break;
     }
   }
 
  private:
+  template <class CellValue>
+  void SheetBlock(TExcelWrite& sheet, int32_t start, int32_t end, bool beside, bool opposite,
+                  const CellValue& cellValue) const {
+    for (int32_t r = 0; r < N; ++r) {
+      if (!opposite && O.IsLowerLeft && r < start) continue;
+      if (!opposite && !O.IsLowerLeft && r > end) continue;
+      sheet.Add(SpacesToUnderscores(Names[static_cast<std::size_t>(r)]));
+      for (int32_t c = start; c <= end; ++c) {
+        if (c == r) {
+          sheet.AddBlank();
+          if (beside) sheet.AddBlank();
+          if (O.IsLowerLeft && !opposite) break;
+          continue;
+        }
+        const bool valueSide = O.IsLowerLeft ? c < r : c > r;
+        if (opposite) {
+          cellValue(valueSide ? Value(r, c) : StdErr(r, c), valueSide ? clNoColor : kStdErrFont);
+          continue;
+        }
+        if (!valueSide) {
+          sheet.AddBlank();
+          if (beside) sheet.AddBlank();
+          continue;
+        }
+        cellValue(Value(r, c), clNoColor);
+        if (beside) cellValue(StdErr(r, c), kStdErrFont);
+      }
+      sheet.WriteLine(0, "A", FMask);
+    }
+    sheet.SkipRow(0);
+  }
+
+  template <class Text>
+  void TextBlock(TStringList& out, int32_t start, int32_t end, int32_t digits, int32_t w, bool beside,
+                 bool opposite, const std::string& blank, const Text& text) const {
+    std::string head = "[" + std::string(static_cast<std::size_t>(digits + 1), ' ') + " ";
+    for (int32_t c = start; c <= end; ++c) head += IntToStrWidth(c + 1, w) + " ";
+    out.Add(head + "]");
+    for (int32_t r = 0; r < N; ++r) {
+      if (!opposite && O.IsLowerLeft && r < start) continue;
+      if (!opposite && !O.IsLowerLeft && r > end) continue;
+      std::string line = "[" + IntToStrWidth(r + 1, digits) + "]  ";
+      for (int32_t c = start; c <= end; ++c) {
+        if (c == r) {
+          line += blank;
+          if (O.IsLowerLeft && !opposite) break;
+          continue;
+        }
+        const bool valueSide = O.IsLowerLeft ? c < r : c > r;
+        if (opposite) {
+          const double v = valueSide ? Value(r, c) : StdErr(r, c);
+          line += valueSide ? " " + text(v) + "  " : "[" + text(v) + " ]";
+          continue;
+        }
+        if (!valueSide) {
+          line += blank;
+          continue;
+        }
+        const double v = Value(r, c);
+        if (beside)
+          line += text(v) + " [" + text(StdErr(r, c)) + "] ";
+        else
+          line += text(v) + " ";
+      }
+      out.Add(line);
+    }
+    out.Add("");
+  }
+
   static void AddDescription(TStringList& out, const TStringList& lines) {
     for (int i = 0; i < lines.Count(); ++i) {
       std::string line = lines[i];
@@ -316,12 +344,18 @@ std::unique_ptr<TStringList> FormatDistanceExport(const TDistExportOptions& opti
       if (options.ExportFormat != defCsv) {
         if (!sheet->SaveFile(options.FileName, SheetType(options.ExportFormat))) fail(sheet->LastError());
       } else {
-        result->AddStrings(*sheet->GetCsvList());
+        result = sheet->GetCsvList();
         // The lines are the file: formatting the workbook a second time would double the cost.
         if (extras && !options.FileName.empty()) {
-          std::string text;
-          for (int i = 0; i < result->Count(); ++i) text.append((*result)[i]).push_back('\n');
-          WriteFileAtomically(options.FileName, text);
+          int line = 0;
+          bool ending = false;
+          WriteFileAtomically(options.FileName, [&](std::string_view& piece) {
+            if (line >= result->Count()) return false;
+            piece = ending ? std::string_view("\n") : std::string_view((*result)[line]);
+            if (ending) ++line;
+            ending = !ending;
+            return true;
+          });
         }
       }
     }

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "core/Extended80.h"
 #include "core/KestErrors.h"
 #include "core/NumberUtils.h"
+#include "core/PascalRtl.h"
 
 namespace kest {
 
@@ -121,6 +124,80 @@ TEST(NumberUtils, FixedWidthOutput) {
     int m;
   } mags[] = {{5, 1}, {50, 2}, {1, 1}, {999, 3}, {1000, 4}, {0.5, -2}, {0.05, -3}, {0.1, -2}, {0, 0}};
   for (const auto& c : mags) EXPECT_EQ(DecimalMagnitude(c.v), c.m) << c.v;
+}
+
+namespace {
+
+// Awkward values, values at and next to the halves of each number of decimals, and random values of every
+// magnitude (fixed seed).
+std::vector<double> RoundingCases() {
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> v = {0.0,          -0.0,
+                           0.5,          1.5,
+                           2.5,          0.125,
+                           0.375,        -0.125,
+                           1e-9,         -1e-7,
+                           0.0000005,    0.00000049,
+                           2.5e-7,       9.9999996,
+                           7.0000005,    0.015,
+                           0.0045,       1.0 / 3,
+                           2.0 / 3,      100.0,
+                           1234567.891,  1e15,
+                           9.99e14,      4.5e15,
+                           1e16,         2e20,
+                           1e300,        -1.5e300,
+                           5e-324,       2.2e-308,
+                           inf,          -inf,
+                           std::nan(""), 1.7976931348623157e308,
+                           -214748364.0};
+  std::mt19937_64 rng(20261220);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::uniform_int_distribution<int> exp10(-20, 20);
+  for (int i = 0; i < 3000; ++i) {
+    const double x = unit(rng) * std::pow(10.0, exp10(rng));
+    v.push_back(i % 2 ? x : -x);
+  }
+  std::uniform_int_distribution<int64_t> whole(0, 99999999);
+  for (int d = 0; d <= 8; ++d)
+    for (int i = 0; i < 200; ++i) {
+      const double half = (static_cast<double>(whole(rng)) + 0.5) / std::pow(10.0, d);
+      v.push_back(half);
+      v.push_back(std::nextafter(half, 0.0));
+      v.push_back(std::nextafter(half, 1e300));
+      v.push_back(-std::nextafter(std::nextafter(half, 0.0), 0.0));
+    }
+  return v;
+}
+
+bool SameDouble(double a, double b) {
+  return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
+// The exporters round and print every cell without texts; the results are those of the text routes.
+TEST(NumberUtils, RoundingAndFixedTextAreThoseOfTheTextRoutes) {
+  int mismatches = 0;
+  for (const double v : RoundingCases()) {
+    for (int d = -1; d <= 18; ++d) {
+      Extended back = 0;
+      const double byText = TryStrToFloat(FloatToStrF(v, ffFixed, 100, d), back) ? back : v;
+      const double fast = RoundToDecimals(v, d);
+      if (!SameDouble(fast, byText) && mismatches++ < 20)
+        ADD_FAILURE() << "RoundToDecimals(" << v << ", " << d << "): " << fast << " against " << byText;
+    }
+    for (int d = -1; d <= 32; ++d) {
+      char want[400], got[kPrintFixedCapacity];
+      const int n = std::snprintf(want, sizeof want, "%.*f", std::clamp(d, 0, 30), v);
+      const int m = PrintFixed(got, v, d);
+      const bool same = n == m && n == PrintFixedLength(v, d) &&
+                        std::memcmp(want, got, static_cast<size_t>(std::min(n, 399))) == 0;
+      if (!same && mismatches++ < 20)
+        ADD_FAILURE() << "PrintFixed(" << v << ", " << d << "): " << std::string(got, std::min(m, 399))
+                      << " against " << want;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST(NumberUtils, SpinSteps) {

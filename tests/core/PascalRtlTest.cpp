@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "core/DateTime.h"
 #include "core/KestErrors.h"
@@ -62,6 +64,54 @@ TEST(FloatToStrF, FormatsPrecisionsAndDigits) {
   comma.DecimalSeparator = ',';
   comma.ThousandSeparator = '.';
   EXPECT_EQ(FloatToStrF(1234.5, ffNumber, 15, 1, comma), "1.234,5");
+}
+
+// Column widths are measured from this length for every number cell of an export.
+TEST(FloatToStrF, LengthOfTheGeneralTextWithoutTheText) {
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                0.1,
+                                0.5,
+                                -2.5,
+                                1e-4,
+                                1e-5,
+                                9.9999999999999999e-5,
+                                123456789012345.0,
+                                1e15,
+                                1e16,
+                                -1e16,
+                                999999999999999.9,
+                                0.99999999999999999,
+                                1e-300,
+                                1e300,
+                                5e-324,
+                                inf,
+                                -inf,
+                                std::nan(""),
+                                1.0 / 3,
+                                2.0 / 3,
+                                0.30000001192092896};
+  std::mt19937_64 rng(1220);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::uniform_int_distribution<int> exp10(-40, 40);
+  for (int i = 0; i < 20000; ++i) {
+    const double x = unit(rng) * std::pow(10.0, exp10(rng));
+    // Half as the single-precision values that the writer measures.
+    values.push_back(i % 2 || x > 1e38 ? x : static_cast<double>(static_cast<float>(-x)));
+  }
+  int mismatches = 0;
+  for (const double v : values) {
+    const int want = static_cast<int>(FloatToStr(v).size());
+    if (FloatToStrLength(v) != want && mismatches++ < 20)
+      ADD_FAILURE() << v << ": " << FloatToStrLength(v) << " against " << FloatToStr(v);
+    if (FloatToStrLengthBound(v) < want && mismatches++ < 20)
+      ADD_FAILURE() << v << ": bound " << FloatToStrLengthBound(v) << " below " << FloatToStr(v);
+  }
+  EXPECT_EQ(mismatches, 0);
+  // The bound is tight enough to save the work: values of one decade share it.
+  EXPECT_EQ(FloatToStrLengthBound(0.5), 17);
+  EXPECT_EQ(FloatToStrLengthBound(1.25), 16);
 }
 
 TEST(Round, HalvesGoToTheEvenNeighbour) {
