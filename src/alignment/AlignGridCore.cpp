@@ -395,9 +395,9 @@ void TAlignGridCore::CenterSelection() {
   Host().GridRepaint();
 }
 
-void TAlignGridCore::GoToSite(int32_t n, bool countGaps) {
+bool TAlignGridCore::GoToSite(int32_t n, bool countGaps) {
   const TSequence* s = SequenceAt(CurrentSeq());
-  if (n <= 0 || !s || s->GetSeqLength() < n) return;
+  if (n <= 0 || !s || s->GetSeqLength() < n) return false;
   int32_t col = SiteToCol(n);
   if (!countGaps) {
     const std::string& d = s->GetSeqData();
@@ -409,11 +409,12 @@ void TAlignGridCore::GoToSite(int32_t n, bool countGaps) {
         break;
       }
     // Fewer residues than n: the cursor stays.
-    if (col < 0) return;
+    if (col < 0) return false;
   }
   SetSelection({col, FSelection.Top, col, FSelection.Bottom});
   SetCol(col);
   CenterSelection();
+  return true;
 }
 
 int32_t TAlignGridCore::CurrentSiteNumber(bool countGaps) const {

@@ -4,6 +4,7 @@
 // clipboard texts and the name rules, and the background header line. The window class TAlignGrid
 // derives from it and supplies the host (painting, text metrics, clipboard, focus).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -67,6 +68,9 @@ class TAlignGridCore : public TDrawGridState {
   TSequenceList Sequences;
   // Each row's DNA while translated, in step with the rows; a row added since has none and keeps its text.
   std::vector<std::optional<std::string>> SavedDNA;
+  // Each row's position when the grid was translated, in step with the rows while translated (-1 for a row
+  // added since); left after untranslation, so that the rows can go back to the rows they came from.
+  std::vector<int32_t> TranslatedFrom;
   TUndoInfoList UndoList;
   bool ShowColor = true;
   bool ShowBGColor = false;
@@ -92,8 +96,12 @@ class TAlignGridCore : public TDrawGridState {
   std::string CodeTableName;
   bool HeaderRequestPending = false;
   int64_t HeaderRequestSite = 0;
+  // The search-hit background and ink of the painting code, colour values (blue, green, red from the high
+  // byte down): yellow and red.
   int32_t PaintLimitA = 65535;
   int32_t PaintLimitB = 255;
+  // Told of every mouse press on a cell (column, row) before the grid's own handling, when set.
+  std::function<void(int32_t col, int32_t row)> OnCellAction;
   TColList Columns;
 
   bool ShowFixedRow() const { return FShowFixedRow; }
@@ -160,7 +168,8 @@ class TAlignGridCore : public TDrawGridState {
   TGridRect SaveSelectionRect() const { return FSelection; }
   void RestoreSelectionRect(const TGridRect& r);
   void CenterSelection();
-  void GoToSite(int32_t n, bool countGaps);
+  // False when the current row has no such site: the cursor stays.
+  bool GoToSite(int32_t n, bool countGaps);
   int32_t CurrentSiteNumber(bool countGaps) const;
   bool CanDeleteSelection() const;
   bool CanDelete() const { return EditEnabled && CanDeleteSelection(); }
@@ -203,9 +212,10 @@ class TAlignGridCore : public TDrawGridState {
 
   // ---- rows ----
   void RemoveSequence(int32_t row);
-  // kept: the row's DNA when the grid is translated (none for a row that came in translated).
+  // kept: the row's DNA when the grid is translated (none for a row that came in translated); from: its
+  // position at the translation (-1 for none).
   void PlaceSequence(int32_t row, std::unique_ptr<TSequence> s,
-                     std::optional<std::string> kept = std::nullopt);
+                     std::optional<std::string> kept = std::nullopt, int32_t from = -1);
   // The user dragged a row from grid row from to grid row to.
   void RowMoved(bool isColumn, int32_t from, int32_t to);
   void MoveRow(int32_t from, int32_t to);
@@ -319,6 +329,9 @@ class TAlignGridCore : public TDrawGridState {
   // SavedDNA has one entry per row (the grid is translated).
   bool SavedDNAInStep() const {
     return !SavedDNA.empty() && static_cast<int32_t>(SavedDNA.size()) == NoOfSeqs();
+  }
+  bool TranslatedFromInStep() const {
+    return Translated && static_cast<int32_t>(TranslatedFrom.size()) == NoOfSeqs();
   }
   void HeaderComputed(uint64_t generation);
   // The finished computation's header line, as far as the rows still reach.

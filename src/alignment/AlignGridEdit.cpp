@@ -260,7 +260,7 @@ void TAlignGridCore::Undo() {
           s->SeqId = r.Texts.size() > 2 ? r.Texts[2] : "";
           s->SetSeqData(r.Texts.size() > 3 ? r.Texts[3] : "");
           s->MarkedSite = r.ToSite;
-          PlaceSequence(r.FromSeq, std::move(s), r.SavedDNA);
+          PlaceSequence(r.FromSeq, std::move(s), r.SavedDNA, r.SavedTranslatedFrom);
           SetColWidths(0, r.FromSite);
           counts = true;
           break;

@@ -74,20 +74,26 @@ void TAlignGridCore::MoveListItem(int32_t from, int32_t to) {
     SavedDNA.erase(SavedDNA.begin() + from);
     SavedDNA.insert(SavedDNA.begin() + to, std::move(line));
   }
+  if (TranslatedFromInStep()) {
+    const int32_t at = TranslatedFrom[static_cast<std::size_t>(from)];
+    TranslatedFrom.erase(TranslatedFrom.begin() + from);
+    TranslatedFrom.insert(TranslatedFrom.begin() + to, at);
+  }
 }
 
 void TAlignGridCore::RemoveSequence(int32_t row) {
   if (row < 0 || row >= NoOfSeqs()) return;
   TRowChange change(*this);
   if (SavedDNAInStep()) SavedDNA.erase(SavedDNA.begin() + row);
+  if (TranslatedFromInStep()) TranslatedFrom.erase(TranslatedFrom.begin() + row);
   TSequenceOwners items = Sequences.ReleaseAll();
   items.erase(items.begin() + row);
   for (auto& item : items) Sequences.Add(std::move(item));
   Modified = true;
 }
 
-void TAlignGridCore::PlaceSequence(int32_t row, std::unique_ptr<TSequence> s,
-                                   std::optional<std::string> kept) {
+void TAlignGridCore::PlaceSequence(int32_t row, std::unique_ptr<TSequence> s, std::optional<std::string> kept,
+                                   int32_t from) {
   TRowChange change(*this);
   struct TEnd {
     TAlignGridCore& G;
@@ -97,10 +103,12 @@ void TAlignGridCore::PlaceSequence(int32_t row, std::unique_ptr<TSequence> s,
     }
   } end{*this};
   if (!s) s = std::make_unique<TSequence>();
+  const bool fromInStep = TranslatedFromInStep();
   TSequenceOwners items = Sequences.ReleaseAll();
   row = std::clamp<int32_t>(row, 0, static_cast<int32_t>(items.size()));
   if (!SavedDNA.empty() && SavedDNA.size() == items.size())
     SavedDNA.insert(SavedDNA.begin() + row, std::move(kept));
+  if (fromInStep) TranslatedFrom.insert(TranslatedFrom.begin() + row, from);
   items.insert(items.begin() + row, std::move(s));
   for (auto& item : items) Sequences.Add(std::move(item));
 }
@@ -197,6 +205,7 @@ void TAlignGridCore::DeleteSelectedSequences() {
       r->SavedSequence = std::make_shared<TSequence>();
       r->SavedSequence->Assign(s);
       if (SavedDNAInStep()) r->SavedDNA = SavedDNA[static_cast<std::size_t>(row)];
+      if (TranslatedFromInStep()) r->SavedTranslatedFrom = TranslatedFrom[static_cast<std::size_t>(row)];
       first = false;
       RemoveSequence(row);
       UndoList.Add(std::move(r));

@@ -211,6 +211,7 @@ bool WriteSessionBody(TAlignGridCore& g, const TGridFont& font, TBinaryWriter& w
     w.WriteInt32(s.MarkedSite);
     w.WriteString(s.SourceFile);
     w.WriteInt32(0);
+    w.WriteString(s.GroupName);
     if (progress && Clock::now() - last >= std::chrono::milliseconds(500)) {
       progress->UpdatePercentProgress(static_cast<int>(std::lround(100.0 * i / n)));
       last = Clock::now();
@@ -269,6 +270,7 @@ bool ReadSessionBody(TAlignGridCore& g, TGridFont& font, TBinaryReader& r) {
     s->MarkedSite = r.ReadInt32();
     s->SourceFile = r.ReadString();
     r.ReadInt32();
+    if (v >= kSessionGroupNamesVersion) s->GroupName = r.ReadString();
     list.Add(std::move(s));
   }
   for (int k = 0; k < 4; ++k) r.ReadInt32();

@@ -14,7 +14,9 @@ class TCustomClustalW;
 class TRuntimeProgress;
 
 constexpr int32_t kSessionMagic = 0x53414B23;  // "#KAS" on disk
-constexpr int32_t kSessionVersion = 1200;
+constexpr int32_t kSessionVersion = 1201;
+// The first body version whose row records end with the row's group name.
+constexpr int32_t kSessionGroupNamesVersion = 1201;
 constexpr int32_t kSessionFontNameLimit = 4095;
 
 // The grid's font as the window has it; the session keeps it for the window to apply.

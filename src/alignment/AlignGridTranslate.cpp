@@ -67,6 +67,8 @@ void TAlignGridCore::TranslateToProtein() {
     coder.CodeTable = CodeTable;
     SavedDNA.clear();
     SavedDNA.reserve(static_cast<std::size_t>(NoOfSeqs()));
+    TranslatedFrom.resize(static_cast<std::size_t>(NoOfSeqs()));
+    for (std::size_t i = 0; i < TranslatedFrom.size(); ++i) TranslatedFrom[i] = static_cast<int32_t>(i);
     for (int32_t i = 0; i < NoOfSeqs(); ++i) {
       std::string& d = Residues(*SequenceAt(i));
       SavedDNA.push_back(d);

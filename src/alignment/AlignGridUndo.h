@@ -56,6 +56,8 @@ class TUndoInfo {
   std::shared_ptr<TSequence> SavedSequence;
   // The deleted row's DNA when it was deleted from a translated grid.
   std::optional<std::string> SavedDNA;
+  // Its position when the grid was translated (-1 for none).
+  int32_t SavedTranslatedFrom = -1;
   bool Grouped = false;
 };
 

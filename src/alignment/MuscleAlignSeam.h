@@ -20,6 +20,10 @@ struct TMuscleAlignRequest {
   bool Translated = false;  // codons aligned as their translation
   std::vector<std::string> Options;
   std::string InputFasta;  // ">TX0", ">TX1" ... records, each sequence on one line
+  // Called on the worker as the run goes: its description rows, its status rows and its percent.
+  std::function<void(const std::vector<std::string>& lines)> OnAnalysisInfo;
+  std::function<void(const std::string& name, const std::string& value)> OnStatus;
+  std::function<void(int percent)> OnPercent;
 };
 
 // Exit statuses as the link reports them.

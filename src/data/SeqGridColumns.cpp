@@ -21,9 +21,11 @@ void TCol::CycleSortState() {
   SortState = SortState == 1 ? 2 : 1;
 }
 
-TCol* TColList::Add(const std::string& caption) {
+TCol* TColList::Add(const std::string& caption, bool visible) {
   auto col = std::make_unique<TCol>();
   col->Caption = caption;
+  // Before it joins the list: one notice for the new column, not two.
+  col->SetVisible(visible);
   TCol* raw = col.get();
   AddCol(std::move(col));
   return raw;

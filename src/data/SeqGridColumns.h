@@ -37,7 +37,8 @@ class TColList {
   TColList(const TColList&) = delete;
   TColList& operator=(const TColList&) = delete;
 
-  TCol* Add(const std::string& caption);
+  // visible: whether the new column shows (the alignment editor adds its label columns shown).
+  TCol* Add(const std::string& caption, bool visible = true);
   void AddCol(std::unique_ptr<TCol> col);
   void Clear();
   // Nothing happens when the source has no columns; otherwise a deep copy, with the source's owner notice.

@@ -12,8 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "alignment/clustalw/ClustalW.h"
-#include "core/TextRoutines.h"
-#include "data/NativeTaxonName.h"
+#include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisLaunchers.h"
 #include "analysis/AnalysisSettings.h"
 #include "analysis/AnalysisSummary.h"
@@ -29,6 +28,7 @@
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "data/D_Sequences.h"
+#include "data/NativeTaxonName.h"
 #include "external/MuscleLink.h"
 #include "formats/DataFileInfo.h"
 #include "formats/FormatConvertToKest.h"
@@ -775,16 +775,19 @@ void AddRow(TSequenceList& list, const std::string& name, const std::string& res
   list.Add(std::move(s));
 }
 
-std::unique_ptr<TSequenceList> PairwiseAlign(TProcessPack& pack, bool alignCodons, bool clustal) {
+// given: the target, when it is none of the rows; otherwise the last row is the target.
+std::unique_ptr<TSequenceList> PairwiseAlign(TProcessPack& pack, bool alignCodons, bool clustal,
+                                             const TSequence* given = nullptr) {
   TD_Align* a = D_Align();
-  if (!a || !a->Sequences || a->Sequences->Count() < 2)
+  if (!a || !a->Sequences || a->Sequences->Count() < (given ? 1 : 2))
     throw EKestError("You must first load data for alignment");
   TSequenceList all;
   all.Assign(*a->Sequences);
-  const TSequence target = *all.GetItems(all.Count() - 1);
+  const TSequence target = given ? *given : *all.GetItems(all.Count() - 1);
+  const int32_t references = given ? all.Count() : all.Count() - 1;
   auto result = std::make_unique<TSequenceList>();
   result->IsDNA = all.IsDNA;
-  for (int32_t i = 0; i + 1 < all.Count(); ++i) {
+  for (int32_t i = 0; i < references; ++i) {
     auto pair = std::make_unique<TSequenceList>();
     pair->IsDNA = all.IsDNA;
     AddRow(*pair, target.SeqName, target.GetSeqData());
@@ -826,8 +829,12 @@ std::unique_ptr<TSequenceList> PairwiseAlignWithMuscle(TProcessPack& pack, bool 
   return PairwiseAlign(pack, alignCodons, false);
 }
 
-std::unique_ptr<TSequenceList> PairwiseAlignWithClustalW(TProcessPack& pack) {
-  return PairwiseAlign(pack, false, true);
+std::unique_ptr<TSequenceList> PairwiseAlignWithClustalW(TProcessPack& pack, const TAnalysisInfo& info) {
+  if (info.PhyloQTargetSequence.empty()) return PairwiseAlign(pack, false, true);
+  TSequence target;
+  target.SeqName = info.PhyloQTargetName;
+  target.SetSeqData(info.PhyloQTargetSequence);
+  return PairwiseAlign(pack, false, true, &target);
 }
 
 std::string MuscleDefaultsName(TSnTokenCode kind) {

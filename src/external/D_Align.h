@@ -110,12 +110,14 @@ void LoadAlignerInput(const std::string& fileName, TSnTokenCode dataKind);
 void FreeAligner();
 void SetAlignerCodeTable(const std::string& codeTableName);
 
-// Placement alignments, run on a worker that waits for each run: the target is the last row. The profile
-// gives target and reference i for every reference; the pairwise ones align the target with each reference.
+// Placement alignments, run on a worker that waits for each run: for MUSCLE the target is the last row. The
+// profile gives target and reference i for every reference; the pairwise ones align the target with each
+// reference. ClustalW takes the analysis's target sequence and name, every row being a reference; an
+// analysis without a target sequence leaves the last row the target.
 std::unique_ptr<TSequenceList> ProfileAlignWithMuscle(TProcessPack& pack, bool alignCodons,
                                                       bool isNucleotide);
 std::unique_ptr<TSequenceList> PairwiseAlignWithMuscle(TProcessPack& pack, bool alignCodons);
-std::unique_ptr<TSequenceList> PairwiseAlignWithClustalW(TProcessPack& pack);
+std::unique_ptr<TSequenceList> PairwiseAlignWithClustalW(TProcessPack& pack, const TAnalysisInfo& info);
 
 // The data kind of converted rows: nucleotide when 9 times the amino-acid letters (E F I L N P Q beside the
 // shared ones) are fewer than the nucleotide letters.

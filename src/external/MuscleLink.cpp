@@ -553,6 +553,12 @@ TMuscleAlignResult RunMuscleForEditor(const TMuscleAlignRequest& request, const 
   // Codons arrive already translated: the aligner sees protein.
   link.IsDNA = request.IsDNA && !request.Translated;
   link.IsProtein = !link.IsDNA;
+  if (request.OnAnalysisInfo)
+    link.OnAnalysisInfo = [&request](const std::vector<std::string>& lines, bool) {
+      request.OnAnalysisInfo(lines);
+    };
+  if (request.OnStatus) link.OnStatusInfo = request.OnStatus;
+  if (request.OnPercent) link.OnPercent = request.OnPercent;
   std::atomic<bool> done{false};
   // MUSCLE can be silent for a long while, so the stop is watched apart from its output.
   std::thread watcher([&] {

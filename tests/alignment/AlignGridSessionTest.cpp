@@ -38,6 +38,7 @@ void FillGrid(TAlignGridCore& g) {
     s->Accession = i == 5 ? "AB000005" : "";
     s->SourceFile = i == 6 ? "/data/trace6.ab1" : "";
     s->MarkedSite = i == 7 ? 12 : 0;
+    s->GroupName = i % 3 == 0 ? "group " + std::to_string(i % 2) : "";
     list.Add(std::move(s));
   }
   g.AssignSequences(list);
@@ -97,6 +98,7 @@ void ExpectSameGrid(const TAlignGridCore& a, const TAlignGridCore& b) {
     EXPECT_EQ(x.GetSeqData(), y.GetSeqData());
     EXPECT_EQ(x.MarkedSite, y.MarkedSite);
     EXPECT_EQ(x.SourceFile, y.SourceFile);
+    EXPECT_EQ(x.GroupName, y.GroupName);
   }
   EXPECT_EQ(a.DataTitle(), b.DataTitle());
   EXPECT_EQ(a.IsDNA(), b.IsDNA());
@@ -231,7 +233,7 @@ TEST(AlignGridSession, AChangedChecksumAsksTheUser) {
 
 // Hand-made files of older layouts.
 struct TRow {
-  std::string Name, Residues, Accession;
+  std::string Name, Residues, Accession, Group;
 };
 
 struct THandMade {
@@ -265,6 +267,7 @@ std::string MakeFile(const THandMade& m) {
     w.WriteInt32(0);
     w.WriteString("");
     w.WriteInt32(0);
+    if (m.BodyVersion >= 1201) w.WriteString(r.Group);
   }
   for (int k = 0; k < 4; ++k) w.WriteInt32(0);
   w.WriteString("");
@@ -310,8 +313,10 @@ TEST(AlignGridSession, OlderLayoutsAreReadByTheirVersions) {
     int32_t FontStyle;   // as restored
     bool ConservedRead;  // HighlightConserved and ConservedLevel come from the file
   };
-  const std::vector<TRow> rows = {{"a", "ACGT", "X1"}, {"a", "ACGA", "X2"}};
+  const std::vector<TRow> rows = {{"a", "ACGT", "X1", "g1"}, {"a", "ACGA", "X2", "g2"}};
   const Case cases[] = {
+      {"body 1201 with group names", {1201, 1201, rows}, true, 3, true},
+      {"body 1200 without group names", {1200, 1200, rows}, true, 3, true},
       {"file 1000 without the header word", {1000, 1200, rows}, true, 3, true},
       {"body 1011 with accessions", {1200, 1011, rows}, true, 3, true},
       {"body 1010 without accessions", {1200, 1010, rows}, false, 3, true},
@@ -335,6 +340,7 @@ TEST(AlignGridSession, OlderLayoutsAreReadByTheirVersions) {
     EXPECT_EQ(test::RowNames(g), (std::vector<std::string>{"a", "a(2)"}));
     EXPECT_EQ(test::RowTexts(g), (std::vector<std::string>{"ACGT", "ACGA"}));
     EXPECT_EQ(g.SequenceAt(1)->Accession, c.Accession ? "X2" : "");
+    EXPECT_EQ(g.SequenceAt(1)->GroupName, c.File.BodyVersion >= 1201 ? "g2" : "");
     EXPECT_EQ(g.DataTitle(), "hand made");
     EXPECT_EQ(font.Name, "Courier");
     EXPECT_EQ(font.Style, c.FontStyle);

@@ -43,6 +43,16 @@ TEST(SeqGridColumns, ListMembershipVisibilityAndNotices) {
   EXPECT_EQ(list.VisibleIndexOf(group), 0);
   EXPECT_THROW(list.GetItems(2), EKestError);
   EXPECT_THROW(list.GetItems(-1), EKestError);
+  // A column added hidden: one notice, counted among the columns but not the visible ones.
+  TCol* hidden = list.Add("Hidden", false);
+  EXPECT_EQ(notices, 4);
+  EXPECT_FALSE(hidden->Visible());
+  EXPECT_EQ(hidden->DefaultWidth, 80);
+  EXPECT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.VisibleCount(), 1);
+  EXPECT_EQ(list.VisibleIndexOf(hidden), -1);
+  EXPECT_TRUE(list.Add("Shown", true)->Visible());
+  EXPECT_EQ(list.VisibleCount(), 2);
 }
 
 TEST(SeqGridColumns, AssignCopiesDeeplyAndAnEmptySourceChangesNothing) {

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "alignment/clustalw/ClustalW.h"
+#include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisSettings.h"
 #include "analysis/OptionsGridModel.h"
 #include "analysis/ProcessPack.h"
@@ -372,19 +373,32 @@ TEST_F(D_AlignRuns, PlacementPairsAlignTheTargetWithEachReferenceOnAWorker) {
   TFasta three{{set.Names[0], set.Names[1], set.Names[2]}, {set.Rows[0], set.Rows[1], set.Rows[2]}};
   const fs::path input = Dir / "three.fa";
   WriteFileBytes(input, FastaText(three));
-  for (bool clustal : {false, true}) {
-    SCOPED_TRACE(clustal ? "ClustalW" : "MUSCLE");
+  // MUSCLE's target is the last row; ClustalW's the analysis's target, or the last row when it has none.
+  struct TCase {
+    const char* Name;
+    bool Clustal;
+    bool InfoTarget;
+  };
+  for (const TCase& c : {TCase{"MUSCLE", false, false}, TCase{"ClustalW, no target given", true, false},
+                         TCase{"ClustalW, the analysis's target", true, true}}) {
+    SCOPED_TRACE(c.Name);
+    const bool clustal = c.Clustal;
     FreeAligner();
     LoadAlignerInput(input.string(), snNucleotide);
     TProcessPack pack{ppAlign, clustal ? ppClustalW : ppMuscle, ppPhyloQ};
     pack.Settings.Add("datatype=snNucleotide");
     pack.Settings.Add("DataType=DNA");
+    TAnalysisInfo info;
+    if (c.InfoTarget) {
+      info.PhyloQTargetName = set.Names[3];
+      info.PhyloQTargetSequence = set.Rows[3];
+    }
     std::unique_ptr<TSequenceList> pairs;
     std::string error;
     std::atomic<bool> done{false};
     std::thread worker([&] {
       try {
-        pairs = clustal ? PairwiseAlignWithClustalW(pack) : PairwiseAlignWithMuscle(pack, false);
+        pairs = clustal ? PairwiseAlignWithClustalW(pack, info) : PairwiseAlignWithMuscle(pack, false);
       } catch (const std::exception& e) {
         error = e.what();
       }
@@ -393,14 +407,18 @@ TEST_F(D_AlignRuns, PlacementPairsAlignTheTargetWithEachReferenceOnAWorker) {
     EXPECT_TRUE(WaitUntil([&] { return done.load(); }));
     worker.join();
     ASSERT_TRUE(error.empty()) << error;
-    ASSERT_EQ(pairs->Count(), 4);
-    for (int32_t i = 0; i < 4; ++i) {
+    const int32_t references = c.InfoTarget ? 3 : 2;
+    ASSERT_EQ(pairs->Count(), 2 * references);
+    for (int32_t i = 0; i < 2 * references; ++i) {
       const TSequence& s = *pairs->GetItems(i);
-      const size_t source = i % 2 == 0 ? 2 : static_cast<size_t>(i / 2);
-      EXPECT_EQ(s.SeqName, three.Names[source]);
+      const std::string& name = i % 2 == 0 ? (c.InfoTarget ? set.Names[3] : three.Names[2])
+                                           : three.Names[static_cast<size_t>(i / 2)];
+      const std::string& row =
+          i % 2 == 0 ? (c.InfoTarget ? set.Rows[3] : three.Rows[2]) : three.Rows[static_cast<size_t>(i / 2)];
+      EXPECT_EQ(s.SeqName, name);
       std::string residues = s.GetSeqData();
       std::erase(residues, '-');
-      EXPECT_EQ(residues, three.Rows[source]);
+      EXPECT_EQ(residues, row);
     }
     EXPECT_EQ(D_Align()->Sequences->Count(), 3) << "the aligner keeps its own rows";
   }

@@ -13,6 +13,8 @@
 #include "alignment/ui/AlignEditState.h"
 #include "alignment/ui/AlignGrid.h"
 #include "alignment/ui/ClustalOptionForm.h"
+#include "analysis/AnalysisInfo.h"
+#include "analysis/ProcessPack.h"
 #include "core/AppFlags.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -444,6 +446,25 @@ void TAlignEditMainForm::ActionMuscleAlignExecute(bool codons) {
     thread->Request.Options = options;
     thread->Request.InputFasta = input.Fasta;
     s.MuscleProgress = std::make_unique<TRuntimeProgress>();
+    TRuntimeProgress* progress = s.MuscleProgress.get();
+    // The run is an analysis of its own: the progress window reads its request and describes the run.
+    s.MuscleAnalysis = std::make_shared<TAnalysisInfo>();
+    s.MuscleAnalysis->SetProcessPack(
+        std::make_unique<TProcessPack>(std::initializer_list<TProcessType>{ppAlign, ppMuscle}).release());
+    s.MuscleAnalysis->SetRuntimeProgress(progress);
+    s.MuscleAnalysis->NoOfSeqs = list.Count();
+    s.MuscleAnalysis->NoOfSites = FCurrent->MaxSeqLength();
+    progress->SetAnalysisInfo(s.MuscleAnalysis.get());
+    progress->SetExternalProcessMode(true);
+    progress->SetRunningActivity("Executing MUSCLE sequence alignment...");
+    TEditorMuscleThread* worker = thread.get();
+    thread->Request.OnAnalysisInfo = [worker, progress](const std::vector<std::string>& lines) {
+      worker->Queue([progress, lines] { progress->AddAnalysisOptions(lines); });
+    };
+    thread->Request.OnStatus = [progress](const std::string& name, const std::string& value) {
+      progress->UpdateRunStatusInfo(name, value);
+    };
+    thread->Request.OnPercent = [progress](int percent) { progress->SetPercentDone(percent); };
     s.MuscleProgress->SetMarqueeMode(true);
     s.MuscleProgress->Show();
     thread->OnTerminate = [this](TKESTThread&) { MuscleDone(); };
@@ -454,7 +475,10 @@ void TAlignEditMainForm::ActionMuscleAlignExecute(bool codons) {
   } catch (const std::exception& e) {
     UI().ShowErrorMessage(std::string("An error occurred when doing MUSCLE sequence alignment: ") + e.what());
     SetAligningState(false);
-    if (s.MuscleProgress) s.MuscleProgress->Hide();
+    if (s.MuscleProgress) {
+      s.MuscleProgress->Hide();
+      s.MuscleProgress->SetAnalysisInfo(nullptr);
+    }
   }
 }
 
@@ -475,6 +499,11 @@ void TAlignEditMainForm::MuscleDone() {
       UI().ShowErrorMessage(Trim(m).empty() ? std::string("MUSCLE alignment failed with an unknown error")
                                             : m);
     } else if (r.ExitStatus == msOk) {
+      const TProcessPack* request = s.MuscleAnalysis ? s.MuscleAnalysis->MyProcessPack() : nullptr;
+      if (s.MuscleProgress && !(request && request->ContainsProcessType(ppPhyloQ))) {
+        s.MuscleProgress->UpdateRunStatusInfo("Status", "Reading in MUSCLE Results...");
+        s.MuscleProgress->SetPercentDone(10);
+      }
       TMuscleMerge merged =
           MergeMuscleResult(r.ResultFasta, s.MuscleNames, s.MuscleRows, s.MuscleReplaced, s.MuscleDNA);
       if (!merged.Warning.empty()) UI().ShowWarning(merged.Warning);
@@ -500,6 +529,8 @@ void TAlignEditMainForm::MuscleDone() {
   }
   SetAligningState(false);
   s.SavedResidues = s.SavedRow = 0;
+  if (s.MuscleProgress) s.MuscleProgress->SetAnalysisInfo(nullptr);
+  s.MuscleAnalysis.reset();
   FCurrent->Refresh();
   SyncScrollBars(FPages->currentIndex(), false);
   UpdateActions(true);

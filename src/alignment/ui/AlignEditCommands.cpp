@@ -313,6 +313,12 @@ void TAlignEditMainForm::BuildCommandMenus() {
   for (TAlignGrid* g : {FDnaGrid, FProteinGrid}) {
     g->viewport()->installEventFilter(this);
     g->viewport()->setMouseTracking(true);
+    // The last click cell, read by the "on click" commands, name editing and the pop-up menus.
+    g->OnCellAction = [this, g](int32_t col, int32_t row) {
+      if (g->IsEmpty()) return;
+      FState->LastClickCol = col;
+      FState->LastClickRow = row;
+    };
   }
   FPages->tabBar()->installEventFilter(this);
   disconnect(FPages, &QTabWidget::currentChanged, nullptr, nullptr);
@@ -510,6 +516,7 @@ void TAlignEditMainForm::DataTabSheetShow() {
     for (int32_t i = 0; i < FProteinGrid->NoOfSeqs(); ++i)
       aminoLengths.push_back(FProteinGrid->SequenceAt(i)->GetSeqData().size());
     FProteinGrid->UntranslateToDNA();
+    const std::vector<int32_t> from = FProteinGrid->TranslatedFrom;
     TSequenceList list;
     FProteinGrid->GetSequenceList(list);
     std::vector<std::string> rows;
@@ -523,7 +530,7 @@ void TAlignEditMainForm::DataTabSheetShow() {
     if (FState->LastTranslationAll) FDnaGrid->SelectAll();
     const bool edit = FDnaGrid->EditEnabled;
     FDnaGrid->EditEnabled = true;
-    FDnaGrid->ReplaceSelection(rows);
+    if (DropRowsGoneFromTranslation(from, rows)) FDnaGrid->ReplaceSelection(rows);
     FDnaGrid->EditEnabled = edit;
     if (!dnaHadSelection || FState->LastTranslationAll) {
       const int32_t fc = FDnaGrid->FixedCols();
@@ -546,6 +553,44 @@ void TAlignEditMainForm::DataTabSheetShow() {
   } catch (const std::exception& e) {
     UI().ShowErrorMessage(std::string("Oh no! An error occurred: ") + e.what());
   }
+}
+
+bool TAlignEditMainForm::DropRowsGoneFromTranslation(const std::vector<int32_t>& from,
+                                                     std::vector<std::string>& rows) {
+  int32_t first = 0, last = 0;
+  FDnaGrid->GetSelectedRowRange(first, last);
+  const int32_t count = last - first + 1;
+  if (count <= 0 || from.size() != rows.size()) return true;
+  // Row by row the translation's rows meet the rows they came from; a row deleted from the translation
+  // goes from the alignment too, or every row after it would take its neighbour's DNA.
+  std::vector<char> kept(static_cast<std::size_t>(count), 0);
+  std::vector<std::string> own;
+  for (std::size_t i = 0; i < from.size(); ++i)
+    if (from[i] >= 0 && from[i] < count && !kept[static_cast<std::size_t>(from[i])]) {
+      kept[static_cast<std::size_t>(from[i])] = 1;
+      own.push_back(std::move(rows[i]));
+    }
+  rows = std::move(own);
+  if (static_cast<int32_t>(rows.size()) == count) return true;
+  const TGridRect was = FDnaGrid->Selection();
+  const bool wholeRows = FDnaGrid->AnyRowSelected();
+  int32_t removed = 0;
+  for (int32_t k = count - 1; k >= 0; --k) {
+    if (kept[static_cast<std::size_t>(k)]) continue;
+    const int32_t row = first + k + FDnaGrid->FixedRows();
+    FDnaGrid->SelectBlock(FDnaGrid->FixedCols(), row, row, FDnaGrid->FixedCols());
+    FDnaGrid->SelectSequences();
+    FDnaGrid->DeleteSelectedSequences();
+    ++removed;
+  }
+  if (rows.empty()) return false;
+  if (FState->LastTranslationAll) {
+    FDnaGrid->SelectAll();
+  } else {
+    FDnaGrid->SelectBlock(was.Left, was.Top, was.Bottom - removed, was.Right);
+    if (wholeRows) FDnaGrid->SelectSequences();
+  }
+  return true;
 }
 
 void TAlignEditMainForm::ActionGeneticCodeExecute() {
@@ -792,9 +837,9 @@ bool TAlignEditMainForm::GridMouse(TAlignGrid* g, QEvent* e) {
     return false;
   }
   if (g->IsEmpty()) return false;
-  s.LastClickCol = col;
-  s.LastClickRow = row;
+  // Presses the grid sees tell it through its cell action; a pop-up takes the press from the grid.
   if (me->button() != Qt::RightButton || row < g->FixedRows()) return false;
+  if (g->OnCellAction) g->OnCellAction(col, row);
   OpenPopup(g, me->globalPosition().toPoint(), col, row);
   return true;
 }

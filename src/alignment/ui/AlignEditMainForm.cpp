@@ -370,8 +370,8 @@ void TAlignEditMainForm::ShowGroupColumn(TAlignGrid* grid, bool show) {
 void TAlignEditMainForm::SetupGrid(TAlignGrid* grid, int page) {
   grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  grid->Columns.Add("Species/Abbrv");
-  grid->Columns.Add("Group Name");
+  grid->Columns.Add("Species/Abbrv", true);
+  grid->Columns.Add("Group Name", true);
   ShowGroupColumn(grid, false);
   grid->SetHeaderLock(FHeaderLock);
   grid->ShowBGColor = true;
@@ -765,7 +765,9 @@ void TAlignEditMainForm::ScrollBarMoved(int page, bool horizontal, int value) {
 void TAlignEditMainForm::SiteBoxChanged(int value) {
   if (FSiteBoxGuard || !FSiteBox->hasFocus() || FCurrent->NoOfSeqs() == 0) return;
   FSiteBoxGuard = true;
-  FCurrent->GoToSite(value, FWithGaps->isChecked());
+  // A site past the end of the cursor's row moves nothing: the box then names the cursor's site again.
+  if (!FCurrent->GoToSite(value, FWithGaps->isChecked()))
+    FSiteBox->setValue(FCurrent->CurrentSiteNumber(FWithGaps->isChecked()));
   FCurrent->Refresh();
   FSiteBoxGuard = false;
 }
@@ -969,14 +971,13 @@ void TAlignEditMainForm::ActionExportExecute(const std::string& which) {
                                   : "Exporting NEXUS");
     return;
   }
-  const bool dnaGrid = FCurrent == FDnaGrid;
   std::string preset;
-  if (dnaGrid && which == "kst")
+  if (which == "kst")
     preset = !FExportedDataFileName.empty() ? FExportedDataFileName
              : !FSessionFileName.empty()    ? ChangeFileExt(FSessionFileName, ".kst")
              : !FOpenFileName.empty()       ? ChangeFileExt(FOpenFileName, ".kst")
                                             : std::string();
-  else if (dnaGrid && !FOpenFileName.empty())
+  else if (!FOpenFileName.empty())
     preset = ChangeFileExt(FOpenFileName, "." + which);
   const char* filter = which == "kst"   ? "Kest Files|*.kst|All Files|*.*"
                        : which == "fas" ? "FASTA Files|*.fas;*.fst;*.fta|All Files|*.*"
@@ -986,6 +987,9 @@ void TAlignEditMainForm::ActionExportExecute(const std::string& which) {
       this, QStringLiteral("Export Alignment"),
       preset.empty() ? folder : folder + "/" + Q(ExtractFileName(preset)), QtFilter(filter));
   if (chosen.isEmpty()) return;
+  // The protein page shows a translation of the DNA grid: what is written is the coding DNA, with the
+  // translation's edits taken back first, as a session save does.
+  ShowDnaPageForWriting();
   if (which == "kst") {
     std::string title = FCurrent->DataTitle();
     if (UI().InputQuery("Title", "Input title of the data", title)) FCurrent->SetDataTitle(title);
@@ -999,7 +1003,7 @@ void TAlignEditMainForm::ActionExportExecute(const std::string& which) {
   FDnaGrid->ForceAlignment = true;
   const bool ok = writer(*FCurrent, target);
   FDnaGrid->ForceAlignment = force;
-  if (ok && dnaGrid) {
+  if (ok) {
     if (which == "kst") {
       FExportedDataFileName = target;
       FSessionFileName = ChangeFileExt(target, ".kas");
@@ -1010,6 +1014,12 @@ void TAlignEditMainForm::ActionExportExecute(const std::string& which) {
       SetCaption(target);
   }
   FSaveFolder = ExtractFilePath(target);
+}
+
+void TAlignEditMainForm::ShowDnaPageForWriting() {
+  if (FPages->currentIndex() != 1) return;
+  FPages->setCurrentIndex(0);
+  FCurrent = FDnaGrid;
 }
 
 void TAlignEditMainForm::ActionAnalyzeExecute() {
@@ -1024,6 +1034,8 @@ void TAlignEditMainForm::ActionAnalyzeExecute() {
   }
   FHandOffRunning = true;
   if (QAction* a = Action("ActionAnalyze")) a->setEnabled(false);
+  ShowDnaPageForWriting();
+  g = FCurrent;
   try {
     const bool force = FDnaGrid->ForceAlignment;
     FDnaGrid->ForceAlignment = true;
@@ -1134,6 +1146,7 @@ bool TAlignEditMainForm::OpenFile(const std::string& fileName) {
     FDnaGrid->SetCol(col);
     FDnaGrid->SetRow(row);
     FDnaGrid->SetSelection(selection);
+    ShowGroupColumn(FDnaGrid, FDnaGrid->HasGroupNames());
     SyncScrollBars(0, false);
     SyncScrollBars(1, false);
     return true;
@@ -1401,12 +1414,12 @@ void TAlignEditMainForm::OpenDroppedFiles(const std::vector<std::string>& files)
 
 void TAlignEditMainForm::RestoreWindowSettings() {
   RestoreComponentState(this, kAlignEditMainFormStateFile);
-  // The store knows one grid (the first the page control holds); the other page looks the same.
+  // The store knows one grid (the first the page control holds); the other page looks the same, but for
+  // the search-hit colours of its own that the translation page keeps.
   auto* stored = qobject_cast<TAlignGrid*>(FirstEligibleComponent(this));
   TAlignGrid* other = stored == FDnaGrid ? FProteinGrid : FDnaGrid;
   if (stored)
-    for (const char* name : {"ShowColor", "ShowBGColor", "HighlightSearchBox", "ShowLabels", "SearchHitColor",
-                             "SearchHitFontColor", "GridFont"})
+    for (const char* name : {"ShowColor", "ShowBGColor", "HighlightSearchBox", "ShowLabels", "GridFont"})
       other->setProperty(name, stored->property(name));
   const TIniPropStorage ini("TAlignEditMainForm");
   std::error_code ec;

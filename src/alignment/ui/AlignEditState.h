@@ -16,6 +16,8 @@ class QMenu;
 
 namespace kest {
 
+class TAnalysisInfo;
+
 // One external alignment on its worker thread.
 class TEditorMuscleThread : public TKESTThread {
  public:
@@ -44,6 +46,9 @@ struct TAlignEditState {
 
   std::unique_ptr<TEditorMuscleThread> Muscle;
   std::unique_ptr<TRuntimeProgress> MuscleProgress;
+  // The run's analysis, which owns its request (align, MUSCLE), kept until the run ends; shared only so
+  // that this header needs the type not whole.
+  std::shared_ptr<TAnalysisInfo> MuscleAnalysis;
   std::vector<std::string> MuscleNames;
   std::vector<std::string> MuscleRows;
   std::string MuscleReplaced;

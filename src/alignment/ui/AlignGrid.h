@@ -21,8 +21,8 @@ class TAlignGrid : public TKestDrawGrid, public TAlignGridCore, private IAlignGr
   Q_PROPERTY(bool ShowBGColor MEMBER ShowBGColor)
   Q_PROPERTY(bool HighlightSearchBox MEMBER HighlightSearchBox)
   Q_PROPERTY(bool ShowLabels MEMBER ShowLabels)
-  Q_PROPERTY(QColor SearchHitColor MEMBER SearchHitColor)
-  Q_PROPERTY(QColor SearchHitFontColor MEMBER SearchHitFontColor)
+  Q_PROPERTY(QColor SearchHitColor READ SearchHitColor WRITE SetSearchHitColor)
+  Q_PROPERTY(QColor SearchHitFontColor READ SearchHitFontColor WRITE SetSearchHitFontColor)
   Q_PROPERTY(QFont GridFont READ font WRITE SetGridFont)
 
  public:
@@ -51,9 +51,12 @@ class TAlignGrid : public TKestDrawGrid, public TAlignGridCore, private IAlignGr
   std::function<void(QKeyEvent*)> OnKeyDown;
   // Each name is followed by its row's label (SeqId) when that is set.
   bool ShowLabels = false;
-  // A selected residue inside a motif match, with HighlightSearchBox on.
-  QColor SearchHitColor = QColor(255, 255, 0);
-  QColor SearchHitFontColor = QColor(Qt::red);
+  // A selected residue inside a motif match, with HighlightSearchBox on: background PaintLimitA and ink
+  // PaintLimitB, both colour values of the grid's own.
+  QColor SearchHitColor() const;
+  void SetSearchHitColor(const QColor& c);
+  QColor SearchHitFontColor() const;
+  void SetSearchHitFontColor(const QColor& c);
   int FixedRowStyleValue() const { return static_cast<int>(FixedRowStyle); }
   void SetFixedRowStyleValue(int v);
   // The font, with cell sizes following it.

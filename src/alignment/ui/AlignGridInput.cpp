@@ -84,6 +84,7 @@ void TAlignGrid::mousePressEvent(QMouseEvent* e) {
   if (NameEditing()) FinishNameEdit();
   int32_t col = 0, row = 0;
   const bool inCell = CellAt(pos, col, row);
+  if (inCell && OnCellAction) OnCellAction(col, row);
   if (NameEditing() || !inCell) return TKestDrawGrid::mousePressEvent(e);
   const Qt::KeyboardModifiers mods = e->modifiers();
   if (e->button() != Qt::LeftButton) return TKestDrawGrid::mousePressEvent(e);

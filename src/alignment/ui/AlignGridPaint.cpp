@@ -40,6 +40,22 @@ void TextAt(QPainter& p, int32_t x, int32_t y, const QString& text) {
 
 }  // namespace
 
+QColor TAlignGrid::SearchHitColor() const {
+  return ToQColor(static_cast<TColor>(PaintLimitA));
+}
+
+void TAlignGrid::SetSearchHitColor(const QColor& c) {
+  PaintLimitA = static_cast<int32_t>(ToColor(c));
+}
+
+QColor TAlignGrid::SearchHitFontColor() const {
+  return ToQColor(static_cast<TColor>(PaintLimitB));
+}
+
+void TAlignGrid::SetSearchHitFontColor(const QColor& c) {
+  PaintLimitB = static_cast<int32_t>(ToColor(c));
+}
+
 void TAlignGrid::BeforePaint() {
   RebuildSiteCountsIfChanged();
   if (ColCount() > FixedCols()) SetColWidths(FixedCols(), DefaultColWidth);
@@ -154,7 +170,7 @@ void TAlignGrid::DrawResidueCell(QPainter& p, int32_t col, int32_t row, const QR
     const char c = s->GetSeqData()[static_cast<std::size_t>(site - 1)];
     const bool h = HighlightConserved && IsConservedResidue(c, site - 1);
     const QColor residue = ToQColor(IsDNA() ? NucleotideColor(c) : AminoAcidColor(c));
-    QColor bg = SearchHitColor;
+    QColor bg = SearchHitColor();
     if ((enabled && !selected) || editing) {
       if (ShowColor)
         bg = ShowBGColor == h ? QColor(Qt::white) : residue;
@@ -170,7 +186,7 @@ void TAlignGrid::DrawResidueCell(QPainter& p, int32_t col, int32_t row, const QR
       p.fillRect(r, bg);
       emphasised = true;
     } else if (enabled && selected && HighlightSearchBox && IsInMotifMatch(row - FixedRows(), site)) {
-      bg = SearchHitColor;
+      bg = SearchHitColor();
       p.fillRect(r, bg);
       hit = emphasised = true;
     }
@@ -181,7 +197,7 @@ void TAlignGrid::DrawResidueCell(QPainter& p, int32_t col, int32_t row, const QR
       if (found) {
         ink = Qt::blue;
       } else if (hit) {
-        ink = SearchHitFontColor;
+        ink = SearchHitFontColor();
         QFont f = p.font();
         f.setBold(true);
         f.setItalic(true);

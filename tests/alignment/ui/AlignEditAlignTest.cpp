@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,6 +17,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -450,6 +452,14 @@ TEST_F(AlignEditCommands, MuscleFromTheMenuGivesTheRowsOfADirectRun) {
   SetMuscleOptionsAsker(asker);
   EXPECT_EQ(Rows(*w->DnaGrid()), expected) << ::testing::PrintToString(Texts());
   EXPECT_EQ(w->DnaGrid()->SequenceAt(0)->SeqName, in.Names[0]);
+  // The run's progress window described the run and read its results.
+  ASSERT_NE(w->MuscleProgress(), nullptr);
+  const std::string described = w->MuscleProgress()->AnalysisOptions().Text();
+  EXPECT_NE(described.find("Analysis=MUSCLE Multiple Sequence Alignment[fsBold]\r\nParameters=[fsBold]\r\n"
+                           "threads=1\r\n"),
+            std::string::npos)
+      << described;
+  EXPECT_EQ(w->MuscleProgress()->RunStatus().Values("Status"), "Reading in MUSCLE Results...");
 }
 
 TEST_F(AlignEditCommands, PrototypeModeRunsMuscleWithoutTheSelectionChecks) {
@@ -691,6 +701,140 @@ TEST_F(AlignEditCommands, TranslatingMapsSitesToCodonsAndBackAndTheCodeQuestionC
   ClickThrough(w->menuBar(), "Alignment", {"Translate/Untranslate"});
   EXPECT_EQ(w->PageControl1()->currentIndex(), 0);
   EXPECT_EQ(Rows(*g), set.Rows);
+  ClosePreferences();
+}
+
+// The grid's rows replaced by the set's, as coding DNA with nothing selected.
+void SetCodingRows(TAlignGrid* g, const TSet& set) {
+  g->Clear();
+  TSequenceList list;
+  for (std::size_t i = 0; i < set.Rows.size(); ++i) {
+    auto s = std::make_unique<TSequence>();
+    s->SeqName = set.Names[i];
+    s->SetSeqData(set.Rows[i]);
+    list.Add(std::move(s));
+  }
+  list.IsDNA = true;
+  list.IsProteinCoding = true;
+  g->AssignSequences(list);
+  g->SetIsCoding(true);
+  g->CollapseSelection();
+}
+
+// Rows deleted from the translation leave the alignment; every other row keeps its own DNA and name.
+TEST_F(AlignEditCommands, RowsDeletedFromTheTranslationGoAndTheOthersKeepTheirOwnDna) {
+  LoadPreferences((Dir / "Settings.ini").string());
+  const TSet set{
+      {"a", "b", "c", "d", "e"},
+      {"ATGGCTGAAAAACTG", "ATGCCCGGGTTTAAA", "ATGAAACCCGGGTTT", "ATGTTTTTTCCCGGG", "ATGGGGAAACCCTTT"}};
+  TAlignEditMainForm* w = Open(set, true, true);
+  ASSERT_NE(w, nullptr);
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  TAlignGrid* g = w->DnaGrid();
+  TAlignGrid* p = w->ProteinGrid();
+  QTabBar* tabs = w->PageControl1()->tabBar();
+  auto names = [](const TAlignGrid* grid) {
+    VS out;
+    for (int32_t i = 0; i < grid->NoOfSeqs(); ++i) out.push_back(grid->SequenceAt(i)->SeqName);
+    return out;
+  };
+  auto deleteRow = [&](int32_t row) {
+    QTest::mouseClick(p->viewport(), Qt::LeftButton, {}, p->CellRect(0, row).center());
+    w->UpdateActions(true);
+    QTest::keyClick(p, Qt::Key_Delete, Qt::ShiftModifier);
+    QApplication::processEvents();
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<int32_t> Deleted;  // grid rows on the protein page, in the order deleted
+    bool UndoLast;
+    VS Left;
+  };
+  const std::vector<TCase> cases = {
+      {"second row", {2}, false, {"a", "c", "d", "e"}},
+      {"first and fourth", {4, 1}, false, {"b", "c", "e"}},
+      {"a delete undone", {3}, true, {"a", "b", "c", "d", "e"}},
+      {"the last", {5}, false, {"a", "b", "c", "d"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetCodingRows(g, set);
+    if (&c == &cases.front()) {
+      RecordingUI().QueueAnswer(mrYes);  // the code is right, and not asked again
+      RecordingUI().SetCustomCheckResult(true);
+    }
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(w->PageControl1()->currentIndex(), 1);
+    for (int32_t row : c.Deleted) deleteRow(row);
+    ASSERT_EQ(p->NoOfSeqs(), 5 - static_cast<int32_t>(c.Deleted.size()));
+    if (c.UndoLast) {
+      QTest::keyClick(p, Qt::Key_Z, Qt::ControlModifier);
+      QApplication::processEvents();
+    }
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    ASSERT_EQ(w->PageControl1()->currentIndex(), 0);
+    EXPECT_EQ(names(g), c.Left);
+    VS own;
+    for (const std::string& n : c.Left)
+      own.push_back(set.Rows[static_cast<std::size_t>(std::find(set.Names.begin(), set.Names.end(), n) -
+                                                      set.Names.begin())]);
+    EXPECT_EQ(Rows(*g), own);
+  }
+  ClosePreferences();
+}
+
+// Exports from the protein page write the coding DNA with the translation's edits, not the translation.
+TEST_F(AlignEditCommands, ExportsFromTheProteinPageWriteTheCodingDna) {
+  LoadPreferences((Dir / "Settings.ini").string());
+  const TSet set{{"a", "b"}, {"ATGGCTGAAAAACTG", "ATGCCCGGGTTTAAA"}};
+  TAlignEditMainForm* w = Open(set, true, true);
+  ASSERT_NE(w, nullptr);
+  TAlignGrid* p = w->ProteinGrid();
+  QTabBar* tabs = w->PageControl1()->tabBar();
+  struct TCase {
+    const char* Item;
+    const char* File;
+    std::vector<std::string> Expected;  // pieces of the written text
+  };
+  const TCase cases[] = {
+      {"FASTA Format", "out.fas", {">a\nATG---GCTGAAAAACTG\n", ">b\nATG---CCCGGGTTTAAA\n"}},
+      {"Kest Format",
+       "out.kst",
+       {"!Format DataType=DNA indel=-", "!Domain=Data property=Coding", "ATG---GCT"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Item);
+    if (&c == &cases[0]) {
+      RecordingUI().QueueAnswer(mrYes);  // the code is right, and not asked again
+      RecordingUI().SetCustomCheckResult(true);
+    }
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(w->PageControl1()->currentIndex(), 1);
+    // A gap typed after the first amino acid of both rows.
+    for (int32_t row : {1, 2}) {
+      ClickCell(p, p->SiteToCol(2), row);
+      QTest::keyClicks(p, QStringLiteral("-"));
+    }
+    ASSERT_EQ(Rows(*p), (VS{"M-AEKL", "M-PGFK"}));
+    const fs::path out = Dir / c.File;
+    WhenModal<QFileDialog>([out](QFileDialog* d) {
+      d->selectFile(QString::fromStdString(out.string()));
+      QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+    });
+    RecordingUI().QueueInput("coding");
+    RecordingUI().QueueAnswer(mrYes);
+    w->UpdateActions(true);
+    ClickThrough(w->menuBar(), "Data", {"Export Alignment", c.Item});
+    ASSERT_TRUE(fs::exists(out)) << ::testing::PrintToString(Texts());
+    const std::string text = ReadFileBytes(out);
+    for (const std::string& piece : c.Expected) EXPECT_NE(text.find(piece), std::string::npos) << text;
+    EXPECT_EQ(w->PageControl1()->currentIndex(), 0);
+    EXPECT_EQ(Rows(*w->DnaGrid()), (VS{"ATG---GCTGAAAAACTG", "ATG---CCCGGGTTTAAA"}));
+    // The next case starts from the rows as opened.
+    SetCodingRows(w->DnaGrid(), set);
+    RecordingUI().Clear();
+  }
   ClosePreferences();
 }
 

@@ -306,6 +306,10 @@ TEST_F(AlignEditWindow, SavedSessionsComeBackFromTheRecentFiles) {
   ASSERT_NE(w, nullptr);
   TAlignGrid& g = *w->DnaGrid();
   g.SequenceAt(1)->SeqName = "second_row";
+  g.SequenceAt(1)->GroupName = "group two";
+  w->UpdateActions(true);
+  ClickThrough(w->menuBar(), "Display", {"Show Group"});
+  ASSERT_TRUE(g.Columns.GetItems(1)->Visible());
   g.SequenceAt(2)->MarkedSite = 5;
   g.SetCol(g.FixedCols() + 9);
   g.SetRow(2);
@@ -340,6 +344,9 @@ TEST_F(AlignEditWindow, SavedSessionsComeBackFromTheRecentFiles) {
   ASSERT_EQ(back.NoOfSeqs(), 3);
   EXPECT_EQ(back.SequenceAt(1)->SeqName, "second_row");
   EXPECT_EQ(back.SequenceAt(2)->MarkedSite, 5);
+  EXPECT_EQ(back.SequenceAt(1)->GroupName, "group two");
+  EXPECT_EQ(back.SequenceAt(0)->GroupName, "");
+  EXPECT_TRUE(back.Columns.GetItems(1)->Visible()) << "the rows carry group names";
   const TGridRect got = back.Selection();
   EXPECT_EQ(std::vector<int32_t>({got.Left, got.Top, got.Right, got.Bottom}),
             std::vector<int32_t>({selection.Left, selection.Top, selection.Right, selection.Bottom}));
@@ -1232,6 +1239,22 @@ TEST_F(AlignEditWindow, ScrollBarsAndTheSiteBoxMoveTheGrid) {
   Settle(w);
   EXPECT_EQ(w->SiteIndexNSEdit()->value(), g->CurrentSiteNumber(true));
   EXPECT_EQ(w->SiteIndexNSEdit()->maximum(), 3000);
+  // On a row of 120 sites the cursor goes no further than its row has sites, and the box says where it is.
+  g->SequenceAt(2)->SetSeqData(g->SequenceAt(2)->GetSeqData().substr(0, 120));
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->CellRect(g->LeftCol() + 1, 3).center());
+  for (const bool withGaps : {true, false}) {
+    SCOPED_TRACE(withGaps ? "with gaps" : "without gaps");
+    QRadioButton* counting = withGaps ? w->findChild<QRadioButton*>(QStringLiteral("WGapRBtn"))
+                                      : w->findChild<QRadioButton*>(QStringLiteral("WOGapRBtn"));
+    ASSERT_NE(counting, nullptr);
+    QTest::mouseClick(counting, Qt::LeftButton, {}, QPoint(6, counting->height() / 2));
+    QTest::mouseClick(w->SiteIndexNSEdit(), Qt::LeftButton);
+    w->SiteIndexNSEdit()->selectAll();
+    QTest::keyClicks(w->SiteIndexNSEdit(), "2500");
+    EXPECT_EQ(g->Row(), 3);
+    EXPECT_EQ(g->CurrentSiteNumber(withGaps), 25);
+    EXPECT_EQ(w->SiteIndexNSEdit()->value(), 25);
+  }
 }
 
 TEST_F(AlignEditWindow, Screenshot) {

@@ -480,6 +480,24 @@ TEST_F(AlignGridInput, SortByNameBothWays) {
   EXPECT_EQ(Grid->ColumnIndexToCol(1), 1);
 }
 
+// Every press on a cell is told to the cell action first, whatever the grid then does with it.
+TEST_F(AlignGridInput, PressesOnCellsAreToldToTheCellAction) {
+  Load({"ACGT", "ACGA"});
+  std::vector<std::pair<int32_t, int32_t>> told;
+  Grid->OnCellAction = [&told](int32_t col, int32_t row) { told.emplace_back(col, row); };
+  Click(Site(3), 2);
+  Click(0, 1);
+  Click(Site(2), 0);
+  Click(Site(4), 1, Qt::ControlModifier);
+  QTest::mouseClick(View(), Qt::RightButton, {}, Center(Site(1), 2));
+  EXPECT_EQ(told, (std::vector<std::pair<int32_t, int32_t>>{
+                      {Site(3), 2}, {0, 1}, {Site(2), 0}, {Site(4), 1}, {Site(1), 2}}));
+  // Below the last row there is no cell.
+  QTest::mouseClick(View(), Qt::LeftButton, {}, QPoint(Center(Site(1), 2).x(), View()->height() - 2));
+  EXPECT_EQ(told.size(), 5u);
+  Grid->OnCellAction = nullptr;
+}
+
 TEST_F(AlignGridInput, CtrlClickMarksAndUnmarksTheResidue) {
   Load({"AC-GT", "ACCGT"});
   struct TCase {

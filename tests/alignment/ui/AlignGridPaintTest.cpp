@@ -187,10 +187,10 @@ TEST_F(AlignGridPaint, SortTrianglePointsTheSortWay) {
   EXPECT_EQ(img.pixelColor(R - 10, T + 8), kWhite);
 }
 
+// The search-hit colours are the grid's PaintLimitA (background) and PaintLimitB (ink): yellow on red by
+// default, and what the alignment editor gives its translation page, fuchsia and white.
 TEST_F(AlignGridPaint, SearchHitsInTheSelectionTakeTheSearchColours) {
   Load({"AAGTCAAA", "CCCCCCCC"});
-  Grid->SearchHitColor = QColor(255, 255, 0);
-  Grid->SearchHitFontColor = QColor(Qt::red);
   Grid->SetCol(Grid->SiteToCol(1));
   Grid->SetRow(1);
   Grid->CollapseSelection();
@@ -200,11 +200,20 @@ TEST_F(AlignGridPaint, SearchHitsInTheSelectionTakeTheSearchColours) {
   Grid->SetCol(Grid->SiteToCol(7));
   const QColor yellow(243, 244, 181);
   struct TCase {
+    int32_t LimitA, LimitB;  // 0: the grid's own
     bool Highlight;
     QColor Background, Ink;
   };
-  for (const TCase& k : {TCase{true, QColor(255, 255, 0), QColor(Qt::red)}, TCase{false, yellow, Qt::blue}}) {
-    SCOPED_TRACE(testing::Message() << "HighlightSearchBox " << k.Highlight);
+  for (const TCase& k : {TCase{0, 0, true, QColor(255, 255, 0), QColor(Qt::red)},
+                         TCase{0xFF00FF, 0xFFFFFF, true, QColor(255, 0, 255), QColor(Qt::white)},
+                         TCase{0x00FF00, 0x800000, true, QColor(0, 255, 0), QColor(0, 0, 128)},
+                         TCase{0, 0, false, yellow, Qt::blue}}) {
+    SCOPED_TRACE(testing::Message() << "HighlightSearchBox " << k.Highlight << " limits " << k.LimitA << " "
+                                    << k.LimitB);
+    if (k.LimitA) {
+      Grid->PaintLimitA = k.LimitA;
+      Grid->PaintLimitB = k.LimitB;
+    }
     Grid->HighlightSearchBox = k.Highlight;
     const QImage img = Render();
     for (int32_t site : {3, 4}) {
@@ -213,6 +222,8 @@ TEST_F(AlignGridPaint, SearchHitsInTheSelectionTakeTheSearchColours) {
     }
     // Outside the match the cell keeps its own colour.
     EXPECT_EQ(Background(img, 2, 1), kWhite);
+    Grid->PaintLimitA = 65535;
+    Grid->PaintLimitB = 255;
   }
   Grid->HighlightSearchBox = true;
   SaveScreenshot(Grid.get(), "align_grid_search_hit");
