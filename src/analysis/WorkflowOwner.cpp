@@ -1,5 +1,8 @@
 #include "analysis/WorkflowOwner.h"
 
+#include "analysis/AnalysisInfo.h"
+#include "analysis/ProcessPack.h"
+
 namespace kest {
 
 namespace {
@@ -21,6 +24,13 @@ TOwnerFailureReport SetOwnerFailureReport(TOwnerFailureReport report) {
 
 void ReportOwnerFailure(TWorkflowElement* owner, const std::string& message) {
   if (owner && Report()) Report()(*owner, message);
+}
+
+bool ReportOwnerFailure(TAnalysisInfo& info, const std::string& message) {
+  if (!info.OwnerCallback) return false;
+  // The request goes with its element: without it there is nobody left to tell.
+  if (TProcessPack* request = info.MyProcessPack()) ReportOwnerFailure(request->Owner, message);
+  return true;
 }
 
 TOwnerFormRegistrar SetOwnerFormRegistrar(TOwnerFormRegistrar registrar) {

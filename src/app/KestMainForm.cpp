@@ -910,6 +910,10 @@ void TKestForm::StartBackgroundChecks() {
   FBackgroundChecks.push_back(std::move(dialogs));
 }
 
+void TKestForm::WaitForBackgroundChecks() {
+  for (const auto& check : FBackgroundChecks) check->WaitFor();
+}
+
 void TKestForm::LoadRecentFiles() {
   FRecentFiles = std::make_unique<TRecentlyUsedFilesList>(
       GetPrivateFilePath(kMainMruFile), [this](TRecentlyUsedItem& item) {

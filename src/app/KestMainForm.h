@@ -264,6 +264,8 @@ class TKestForm : public QMainWindow,
   void NewickTreeLoaded(TKESTThread& thread);
   void MclDone(TKESTThread& thread);
   void DistanceCommandDone(TKESTThread& thread);
+  // Until the help and dialog files that the start unpacks are in place (they are written meanwhile).
+  void WaitForBackgroundChecks();
   void DistTreeSearchDone(TKESTThread& thread);
   void ModelSelectionDone(TKESTThread& thread);
   void AdaptiveModelTestDone(TKESTThread& thread);

@@ -15,7 +15,9 @@
 #include "analysis/AnalysisInfo.h"
 #include "analysis/CommandThreads.h"
 #include "analysis/CommandWindows.h"
+#include "analysis/ProcessPack.h"
 #include "analysis/SiteCoverage.h"
+#include "analysis/WorkflowOwner.h"
 #include "app/ImageForm.h"
 #include "app/KestMainForm.h"
 #include "core/AnalysisCodes.h"
@@ -200,12 +202,24 @@ void TKestForm::MclDone(TKESTThread& thread) {
 void TKestForm::DistanceCommandDone(TKESTThread& thread) {
   try {
     auto& t = Expect<TDistCommandThread>(thread, "APPLICATION ERROR: expected TDistCommandThread but got ");
+    // A workflow's calculation that brings no result ends the workflow with the reason; the display hands
+    // the analysis over, so the element is noted before it.
+    TAnalysisInfo* analysis = t.Info();
+    const bool forWorkflow = analysis && analysis->OwnerCallback;
+    TWorkflowElement* owner =
+        forWorkflow && analysis->MyProcessPack() ? analysis->MyProcessPack()->Owner : nullptr;
     if (t.Cancelled()) {
+      if (forWorkflow) {
+        ReportOwnerFailure(owner, "the distance calculation was stopped");
+        return;
+      }
       UI().ShowMessage("Distance calculation was aborted");
       return;
     }
     if (!t.Success()) {
-      if (t.ErrorCode < 0)
+      if (forWorkflow)
+        ReportOwnerFailure(owner, Trim("the distance calculation failed: " + t.GetMessagesText()));
+      else if (t.ErrorCode < 0)
         UI().ShowErrorMessage("APPLICATION ERROR: TDistCommandThread reported failure. " +
                               t.GetMessagesText());
       else
@@ -215,7 +229,10 @@ void TKestForm::DistanceCommandDone(TKESTThread& thread) {
     }
     ReportAnalysisUsage(t.AnalysisInfo());
     std::string messages;
-    if (!TDistCommandFinalize(t, messages))
+    if (TDistCommandFinalize(t, messages)) return;
+    if (forWorkflow)
+      ReportOwnerFailure(owner, "failed to finalize distance calculation display. " + messages);
+    else
       UI().ShowErrorMessage("APPLICATION ERROR: failed to finalize distance calculation display. " +
                             messages);
   } catch (const std::exception& e) {

@@ -17,6 +17,7 @@
 #include "data/D_InputSeqData.h"
 #include "external/WorkflowOptionsReader.h"
 #include "formats/InputDataPrompts.h"
+#include "results/ProcessRizIvozCmds.h"
 #include "results/ProcessTreeCmds.h"
 #include "shell/ActiveData.h"
 #include "shell/OpenDataFile.h"
@@ -437,12 +438,21 @@ void TNativeCalculation::SetInputFile(TWorkflowElement& element) {
     throw EKestError("expected IGetsInputDataFilename but got something else instead: " +
                      element.ClassName());
   const std::string file = source->GetInputDataFilename();
-  if (dynamic_cast<TGroupsInputDataElement*>(&element))
-    ProcessPack->SetSetting("Groups File", file);
-  else if (dynamic_cast<TCalibrationsInputDataElement*>(&element))
-    ProcessPack->SetSetting("Calibrations File", file);
-  else if (dynamic_cast<TNewickInputDataElement*>(&element))
+  // A file the analysis would not read must not pass unnoticed: the run ends saying so.
+  auto take = [&](const char* key, const char* what) {
+    if (!RequestReadsFile(*ProcessPack, key))
+      throw EKestError("the step " + Name + " cannot use the " + what + " file " + file);
+    ProcessPack->SetSetting(key, file);
+  };
+  if (dynamic_cast<TGroupsInputDataElement*>(&element)) {
+    take(kRequestGroupsFile, "groups");
+  } else if (dynamic_cast<TCalibrationsInputDataElement*>(&element)) {
+    take(kRequestCalibrationFile, "calibrations");
+  } else if (dynamic_cast<TNewickInputDataElement*>(&element)) {
     ProcessPack->SetSetting("User Tree File", file);
+    // The branch-length dating reads its tree under its own name.
+    if (RequestReadsFile(*ProcessPack, kRequestTreeFile)) ProcessPack->SetSetting(kRequestTreeFile, file);
+  }
 }
 
 TWorkflowTreeSearchElement::~TWorkflowTreeSearchElement() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <set>
 
 #include "analysis/AnalysisInfo.h"
 #include "core/KestErrors.h"
@@ -100,15 +101,21 @@ TAdaptiveModelTest::TBatchFitter EngineBatchFitter(TAnalysisInfo& info, int32_t 
         if (Event) Event(nullptr);
       }
     } scope{onChild};
+    // The records are the analyzer's: a child stopped before it wrote any must not hand back the earlier
+    // batch's as its own.
+    if (info.MyMLAnalyzer) info.MyMLAnalyzer->ModelInfoList.Clear();
     if (onChild) onChild(&child);
     if (!child.Start()) throw EKestError("the model test could not start");
     child.WaitFor();
     std::vector<TModelInfo> results;
     if (info.MyMLAnalyzer) {
+      std::set<std::string> asked;
+      for (const TModelCandidate* c : batch) asked.insert(c->Name);
       const TModelInfoList& list = info.MyMLAnalyzer->ModelInfoList;
       // A stopped batch leaves its unfitted models as blank records.
       for (int i = 0; i < list.Count(); ++i)
-        if (!child.IsCancelled() || list[i].BIC > 1e-12) results.push_back(list[i]);
+        if ((!child.IsCancelled() || list[i].BIC > 1e-12) && asked.count(list[i].ModelName))
+          results.push_back(list[i]);
     }
     if (child.IsCancelled()) throw EBatchStopped("model selection analysis cancelled", std::move(results));
     if (!child.Success()) throw EKestError(child.GetMessagesText());

@@ -71,6 +71,15 @@ bool TMLThreadTerminator::Prologue(TKESTThread& thread) {
     if (a.MLTree) a.MLTree->OnProgress = nullptr;
   }
   if (info->OwnerCallback) {
+    // A stop that kept enough replicates still ends with a result; any other stop or failure ends the
+    // workflow's run with its reason, and the analysis goes with this handler.
+    auto* lbs = dynamic_cast<TLittleBootstrapMLThread*>(&thread);
+    const bool stopped = IsCancelled(thread) && !(lbs && lbs->Salvaged());
+    if (stopped || !thread.Success()) {
+      if (FRun.Progress) FRun.Progress->Hide();
+      EndWorkflowRunWithoutResult(*info, thread, stopped, "the likelihood analysis");
+      return false;
+    }
     TAnalysisInfoReceiver receiver = info->OwnerCallback;
     receiver(*FRun.TakeInfo().release());
     return false;
@@ -179,6 +188,10 @@ void TMLThreadTerminator::OnLittleBootstrapThreadDone(TKESTThread& thread) {
     if (!stopped && !thread.Success()) {
       if (!Prologue(thread)) return;
       RaiseRunFailure(thread, false);
+    }
+    if (stopped && FRun.Info && FRun.Info->OwnerCallback) {
+      Prologue(thread);
+      return;
     }
     if (stopped) {
       // The stop kept too few replicates: its message says so, and nothing opens.

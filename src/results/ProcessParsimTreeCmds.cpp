@@ -7,6 +7,7 @@
 #include "analysis/AnalysisLaunchers.h"
 #include "analysis/ProcessPack.h"
 #include "analysis/VorelRun.h"
+#include "analysis/WorkflowOwner.h"
 #include "core/ErrorReporting.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -213,7 +214,12 @@ void TParsimThreadTerminator::ThreadDone(TKESTThread& thread) {
       errorName = "Exception";
       errorMessage = thread.GetMessagesText();
     }
-    if (info->OwnerCallback) {
+    if (info->OwnerCallback && (cancelled || errorName != "none")) {
+      // The search's own message says more than the thread's list.
+      std::string said = errorName == "none" || errorMessage.empty() ? thread.GetMessagesText() : errorMessage;
+      ReportOwnerFailure(*info, "the parsimony search " + std::string(cancelled ? "was stopped" : "failed") +
+                                    (Trim(said).empty() ? "" : ": " + Trim(said)));
+    } else if (info->OwnerCallback) {
       TAnalysisInfoReceiver receiver = info->OwnerCallback;
       receiver(*FRun.TakeInfo().release());
     } else if (errorName != "none") {

@@ -475,6 +475,18 @@ bool StartRizIvozLSThread(TTreeRun run) {
 
 // ---- launchers
 
+bool RequestReadsFile(const TProcessPack& request, const char* name) {
+  const TAnalysisLauncherKind launcher = request.ResolveDispatch().Launcher;
+  const std::string file = name;
+  if (file == kRequestGroupsFile) return launcher == lkRizIvozBLens;
+  if (file == kRequestCalibrationFile)
+    return launcher == lkRizIvozML || launcher == lkRizIvozLS || launcher == lkRizIvozBLens ||
+           (launcher == lkDistanceTree && request.RequiresTree());
+  if (file == kRequestTreeFile) return launcher == lkRizIvozBLens;
+  return false;
+}
+
+
 void LaunchRizIvozMLAnalysis(TDistTreeDlgOption operation, TProcessPack& request) {
   TTreeRun run(request, operation);
   try {

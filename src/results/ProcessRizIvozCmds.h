@@ -20,6 +20,9 @@ class TTreeData;
 inline constexpr const char* kRequestTreeFile = "Tree File";
 inline constexpr const char* kRequestGroupsFile = "Groups File";
 inline constexpr const char* kRequestCalibrationFile = "Calibration File";
+// Whether the analysis the request goes to reads its file of that name (one of the three above); raises
+// what the dispatch raises for a request the active data cannot serve.
+bool RequestReadsFile(const TProcessPack& request, const char* name);
 
 void LaunchRizIvozMLAnalysis(TDistTreeDlgOption operation, TProcessPack& request);
 void LaunchRizIvozLSAnalysis(TDistTreeDlgOption operation, TProcessPack& request);

@@ -6,6 +6,7 @@
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisLaunchers.h"
 #include "analysis/ProcessPack.h"
+#include "analysis/WorkflowOwner.h"
 #include "core/ErrorReporting.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -358,6 +359,14 @@ void CountMLRun(const TAnalysisInfo& info) {
     SetNumSingleThreadedMLAnalyses(NumSingleThreadedMLAnalyses() + 1);
 }
 
+bool EndWorkflowRunWithoutResult(TAnalysisInfo& info, const TKESTThread& thread, bool stopped,
+                                 const std::string& what) {
+  const std::string said = Trim(thread.GetMessagesText());
+  std::string message = what + (stopped ? " was stopped" : " failed");
+  if (!said.empty()) message += ": " + said;
+  return ReportOwnerFailure(info, message);
+}
+
 void UndoMLRunCount() {
   if (MultithreadedCalcIsRunning())
     SetMultithreadedCalcIsRunning(false);
@@ -400,7 +409,9 @@ void TTreeThreadTerminator::ThreadDone(TKESTThread& thread) {
     if (!info) throw EKestError("the tree thread ended without its analysis");
     auto* t = dynamic_cast<TTreeSearchThread*>(&thread);
     const bool cancelled = thread.Cancelled() || (t && t->IsCancelled());
-    if (info->OwnerCallback) {
+    if (info->OwnerCallback && (cancelled || !thread.Success())) {
+      EndWorkflowRunWithoutResult(*info, thread, cancelled, "the tree search");
+    } else if (info->OwnerCallback) {
       TAnalysisInfoReceiver receiver = info->OwnerCallback;
       receiver(*FRun.TakeInfo().release());
     } else if (!thread.Success() && !cancelled) {

@@ -46,6 +46,11 @@ class TTreeRun {
 
 // Likelihood runs on the main window: several threads or a model test set the multithreaded flag, other
 // runs add one to the single-threaded count; the done handler (or a launch that started nothing) undoes it.
+// A workflow's analysis that failed or was stopped: its element hears why (the thread's messages, else what
+// failed or was stopped) instead of receiving the analysis. False for an analysis that is no workflow's.
+bool EndWorkflowRunWithoutResult(TAnalysisInfo& info, const TKESTThread& thread, bool stopped,
+                                 const std::string& what);
+
 void CountMLRun(const TAnalysisInfo& info);
 void UndoMLRunCount();
 

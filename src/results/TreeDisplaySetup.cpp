@@ -237,7 +237,8 @@ void TTreeDisplaySetup::ShowVorelResult(int site, bool rootAndTopology) {
   TreeExplorer->SetVorelSite(site);
   if (rootAndTopology) {
     TreeExplorer->ActionRootByOutgroupExecute();
-    TreeExplorer->ActionTopologyExecute();
+    // The window may open as topology already (the user's remembered display): a toggle would undo it.
+    if (!TreeExplorer->ShowsTopologyOnly()) TreeExplorer->ActionTopologyExecute();
   }
   try {
     const std::string folder = GetSpeciesImageFolder();

@@ -29,7 +29,9 @@ class ITreeExplorerWindow {
   virtual void ActionAncStateShowAllExecute() = 0;
   virtual void ActionLinearizedExecute() = 0;
   virtual void ActionRootByOutgroupExecute() = 0;
+  // Toggles the current tree between topology and branch lengths.
   virtual void ActionTopologyExecute() = 0;
+  virtual bool ShowsTopologyOnly() const = 0;
   virtual void CaptionHideActionExecute() = 0;
   // The current box's coverage display reset, then its action switches it on.
   virtual void ActionDataCoverageDisplayExecute() = 0;

@@ -25,6 +25,7 @@
 #include "external/WorkflowOptionsReader.h"
 #include "formats/DataFileOpening.h"
 #include "methods/AnalysisInfoPartsImpl.h"
+#include "results/ProcessRizIvozCmds.h"
 #include "results/ProcessTreeCmds.h"
 #include "shell/ActiveData.h"
 #include "support/FakeMainFormFacts.h"
@@ -637,8 +638,9 @@ TEST_F(WorkflowRuns, SpreadsheetOutputsStartFromNoFile) {
             "ERROR in GenerateWorkflow: save location for spreadsheet results does not exist");
 }
 
-// Tree, groups and calibrations inputs beside a dating node: the launcher's request carries their files, and
-// a missing one stops the run before the dispatch.
+// Tree, groups and calibrations inputs beside a dating node: the launcher's request carries their files under
+// the names its analysis reads, a missing one stops the run before the dispatch, and a file the analysis
+// would not read stops it too, saying so.
 TEST_F(WorkflowRuns, SideInputsReachTheRequestsFileKeys) {
   const std::string fasta = Fasta("a.fas");
   const std::string tree = (Dir / "t.nwk").string(), groups = (Dir / "g.txt").string(),
@@ -647,25 +649,46 @@ TEST_F(WorkflowRuns, SideInputsReachTheRequestsFileKeys) {
   std::ofstream(groups) << "A=outgroup\n";
   std::ofstream(calibrations) << "!MRCA='AB' TaxonA=A TaxonB=B minTime=1;\n";
   std::vector<std::map<std::string, std::string>> requests;
-  const TAnalysisLaunchProc old = RegisterAnalysisLauncher(
-      lkRizIvozML, [&requests, this](TDistTreeDlgOption, TProcessPack& request) {
-        std::map<std::string, std::string> keys;
-        for (const char* k : {"User Tree File", "Groups File", "Calibrations File"})
-          keys[k] = request.Settings.Values(k);
-        requests.push_back(keys);
-        // Answered as the distance-tree stand-in does, so that the tree output can show it.
-        Answer(dtdoNJTree, request);
-      });
+  const auto record = [&requests, this](TDistTreeDlgOption, TProcessPack& request) {
+    std::map<std::string, std::string> keys;
+    for (const char* k : {"User Tree File", kRequestTreeFile, kRequestGroupsFile, kRequestCalibrationFile})
+      if (const std::string v = request.Settings.Values(k); !v.empty()) keys[k] = v;
+    requests.push_back(keys);
+    // Answered as the distance-tree stand-in does, so that the tree output can show it.
+    Answer(dtdoNJTree, request);
+  };
+  const TAnalysisLaunchProc oldML = RegisterAnalysisLauncher(lkRizIvozML, record);
+  const TAnalysisLaunchProc oldBLens = RegisterAnalysisLauncher(lkRizIvozBLens, record);
   struct TCase {
     const char* Name;
+    const char* Analysis;  // the dating node's process type
+    std::vector<std::string> Inputs;  // its side inputs
     std::string Missing;
-    std::string Message;
+    std::string Message;  // the run's message (its start); empty: the run succeeds
+    std::map<std::string, std::string> Keys;
   };
   const std::vector<TCase> cases = {
-      {"every file there", "", ""},
-      {"no groups file", groups, "input groups file not found: " + groups},
-      {"no calibrations file", calibrations, "input calibrations file not found: " + calibrations},
-      {"no tree file", tree, "input file not found: " + tree},
+      {"likelihood dating, every file there",
+       "ppRizIvozML",
+       {"tree", "calibrations"},
+       "",
+       "",
+       {{"User Tree File", tree}, {kRequestCalibrationFile, calibrations}}},
+      {"no calibrations file", "ppRizIvozML", {"tree", "calibrations"}, calibrations,
+       "input calibrations file not found: " + calibrations, {}},
+      {"no tree file", "ppRizIvozML", {"tree", "calibrations"}, tree, "input file not found: " + tree, {}},
+      {"groups beside a likelihood dating", "ppRizIvozML", {"tree", "groups"}, "",
+       "the step Dated Tree cannot use the groups file " + groups, {}},
+      {"branch-length dating, every file there",
+       "ppRizIvozBLens",
+       {"tree", "groups", "calibrations"},
+       "",
+       "",
+       {{"User Tree File", tree},
+        {kRequestTreeFile, tree},
+        {kRequestGroupsFile, groups},
+        {kRequestCalibrationFile, calibrations}}},
+      {"no groups file", "ppRizIvozBLens", {"tree", "groups"}, groups, "input groups file not found: " + groups, {}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -673,35 +696,39 @@ TEST_F(WorkflowRuns, SideInputsReachTheRequestsFileKeys) {
     std::string moved;
     if (!c.Missing.empty()) fs::rename(c.Missing, moved = c.Missing + ".away");
     TGuiNodeList list;
-    auto* in = MakeNode<TGuiInputNode>(list, "fasta alignment", {"ppFastaAlignment"});
-    in->FileName = fasta;
-    auto* t = MakeNode<TGuiInputNode>(list, "newick tree", {"ppNewickIn"});
-    t->FileName = tree;
-    auto* g = MakeNode<TGuiInputNode>(list, "groups", {"ppTaxaGroups"});
-    g->FileName = groups;
-    auto* k = MakeNode<TGuiInputNode>(list, "calibration constraints", {"ppCalibrationConstraints"});
-    k->FileName = calibrations;
-    auto* dated = MakeNode<TGuiComputeNode>(list, "Dated Tree", {"ppRizIvozML"});
-    dated->WriteOptions = [](TStringList& lines) {
-      lines.SetText(
-          "[ DataSettings ]\ndatatype = nucleotide\n[ ProcessTypes ]\nppRizIvozML = true\n[ AnalysisSettings ]\n"
-          "Analysis = Divergence Times\n");
+    // The branch-length dating reads no sequences: its chain starts at the tree.
+    const std::string analysis = c.Analysis;
+    const bool fromTree = analysis == "ppRizIvozBLens";
+    TGuiInputNode* in = nullptr;
+    if (!fromTree) {
+      in = MakeNode<TGuiInputNode>(list, "fasta alignment", {"ppFastaAlignment"});
+      in->FileName = fasta;
+    }
+    auto* dated = MakeNode<TGuiComputeNode>(list, "Dated Tree", {c.Analysis});
+    dated->WriteOptions = [analysis](TStringList& lines) {
+      lines.SetText("[ DataSettings ]\ndatatype = nucleotide\n[ ProcessTypes ]\n" + analysis +
+                    " = true\n[ AnalysisSettings ]\nAnalysis = Divergence Times\n");
       return true;
     };
+    for (const std::string& kind : c.Inputs) {
+      TGuiInputNode* side = kind == "tree"     ? MakeNode<TGuiInputNode>(list, "newick tree", {"ppNewickIn"})
+                            : kind == "groups" ? MakeNode<TGuiInputNode>(list, "groups", {"ppTaxaGroups"})
+                                               : MakeNode<TGuiInputNode>(list, "calibration constraints",
+                                                                         {"ppCalibrationConstraints"});
+      side->FileName = kind == "tree" ? tree : kind == "groups" ? groups : calibrations;
+      Link(*side, *dated, kind);
+    }
     auto* out = MakeNode<TGuiOutputNode>(list, "tree explorer", {"ppTreeExplorer"});
-    Link(*in, *dated, "alignment");
-    Link(*t, *dated, "tree");
-    Link(*g, *dated, "groups");
-    Link(*k, *dated, "calibrations");
+    if (in) Link(*in, *dated, "alignment");
     Link(*dated, *out, "tree");
     list.ApplyOperationSettings();
     TGuiWorkflowGenerator generator;
     bool success = false;
     Workflow = generator.Generate(success, list);
     ASSERT_TRUE(success) << generator.Log.Text();
-    EXPECT_EQ(ClassesOf(*Workflow), std::vector<std::string>({"TAlignmentInputDataElement",
-                                                                "TNativeCalculation",
-                                                                "TWorkflowOutputTreeElement"}));
+    EXPECT_EQ(ClassesOf(*Workflow),
+              std::vector<std::string>({fromTree ? "TNewickInputDataElement" : "TAlignmentInputDataElement",
+                                        "TNativeCalculation", "TWorkflowOutputTreeElement"}));
     TRun run;
     Watch(*Workflow, run);
     RecordingUI().QueueAnswer(mrYes);
@@ -709,12 +736,10 @@ TEST_F(WorkflowRuns, SideInputsReachTheRequestsFileKeys) {
     Workflow->Launch(0);
     for (int guard = 0; guard < 100 && run.Done == 0; ++guard) RunPostedWorkflowCalls();
     ASSERT_EQ(run.Done, 1);
-    EXPECT_EQ(run.Success, c.Missing.empty()) << run.Messages;
-    if (c.Missing.empty()) {
+    EXPECT_EQ(run.Success, c.Message.empty()) << run.Messages;
+    if (c.Message.empty()) {
       ASSERT_EQ(requests.size(), 1u);
-      EXPECT_EQ(requests[0]["User Tree File"], tree);
-      EXPECT_EQ(requests[0]["Groups File"], groups);
-      EXPECT_EQ(requests[0]["Calibrations File"], calibrations);
+      EXPECT_EQ(requests[0], c.Keys);
     } else {
       EXPECT_TRUE(requests.empty());
       EXPECT_EQ(run.Messages.substr(0, c.Message.size()), c.Message);
@@ -722,7 +747,8 @@ TEST_F(WorkflowRuns, SideInputsReachTheRequestsFileKeys) {
     if (!moved.empty()) fs::rename(moved, c.Missing);
     ActiveData().CloseActiveData();
   }
-  RegisterAnalysisLauncher(lkRizIvozML, old);
+  RegisterAnalysisLauncher(lkRizIvozML, oldML);
+  RegisterAnalysisLauncher(lkRizIvozBLens, oldBLens);
 }
 
 TEST_F(WorkflowRuns, FileIteratorIndexes) {

@@ -9,6 +9,7 @@
 
 #include "alignment/trace/TraceData.h"
 #include "core/KestErrors.h"
+#include "core/PascalRtl.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
 #include "core/custominifile.h"
@@ -47,24 +48,42 @@ std::string ScratchFile(const uint8_t* data, size_t size, const char* extension)
   return p.string();
 }
 
+// One line, and the same in every process: the scratch file is named "<input>".
+std::string Refused(std::string message) {
+  const std::string scratch = (fs::temp_directory_path() / ("kest-fuzz-" + std::to_string(getpid()))).string();
+  for (size_t at; (at = message.find(scratch)) != std::string::npos;) message.replace(at, scratch.size(), "<input>");
+  for (char& c : message)
+    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+  std::string oneBlank;
+  for (char c : Trim(message))
+    if (c != ' ' || oneBlank.empty() || oneBlank.back() != ' ') oneBlank += c;
+  return "refused: " + oneBlank;
+}
+
+std::string TaxaBySites(int64_t taxa, int64_t sites) {
+  return "read: " + std::to_string(taxa) + " taxa x " + std::to_string(sites) + " sites";
+}
+
 TStringList Lines(const uint8_t* data, size_t size) {
   TStringList lines;
   lines.SetText(Bytes(data, size));
   return lines;
 }
 
-void NativeSequence(const uint8_t* data, size_t size) {
+std::string NativeSequence(const uint8_t* data, size_t size) {
   TNativeReadRequest request;
   request.FileName = ScratchFile(data, size, ".kst");
   try {
     auto lex = ReadNativeSequenceFile(request);
     for (int32_t i = 0; i < lex->NoOfOtus(); ++i) lex->GetSequence(i);
     lex->BuildSiteDomainMarks();
-  } catch (const EKestError&) {
+    return TaxaBySites(lex->NoOfOtus(), lex->NoOfSites);
+  } catch (const EKestError& e) {
+    return Refused(e.what());
   }
 }
 
-void NativeDistance(const uint8_t* data, size_t size) {
+std::string NativeDistance(const uint8_t* data, size_t size) {
   TNativeReadRequest request;
   request.FileName = ScratchFile(data, size, ".kst");
   try {
@@ -73,30 +92,41 @@ void NativeDistance(const uint8_t* data, size_t size) {
     for (int32_t i = 1; i < n; ++i)
       for (int32_t j = 0; j < i; ++j) lex->GetDistance(i, j);
     lex->BuildDistData();
-  } catch (const EKestError&) {
+    return "read: " + std::to_string(n) + " taxa";
+  } catch (const EKestError& e) {
+    return Refused(e.what());
   }
 }
 
-void Nexus(const uint8_t* data, size_t size) {
+std::string Nexus(const uint8_t* data, size_t size) {
   TNexusFile file(false);
   file.SetFileName(ScratchFile(data, size, ".nex"));
   try {
-    if (!file.Parse()) return;
-    for (int32_t i = 0; i < file.CharactersBlockCount(); ++i) file.GetCharactersBlock(i)->ToKestText("fuzz");
-  } catch (const EKestError&) {
+    if (!file.Parse()) return Refused(file.ErrorText());
+    std::string outcome = "read: " + std::to_string(file.CharactersBlockCount()) + " characters blocks";
+    for (int32_t i = 0; i < file.CharactersBlockCount(); ++i) {
+      TCharactersBlock* block = file.GetCharactersBlock(i);
+      block->ToKestText("fuzz");
+      outcome += ", " + std::to_string(block->TaxonNames.Count()) + " taxa";
+    }
+    return outcome;
+  } catch (const EKestError& e) {
+    return Refused(e.what());
   }
 }
 
-void FastaLoader(const uint8_t* data, size_t size) {
+std::string FastaLoader(const uint8_t* data, size_t size) {
   TRawFastaLoader loader(ScratchFile(data, size, ".fas"), '-', '.', '?');
-  if (!loader.Load()) return;
+  if (!loader.Load()) return Refused(loader.GetMessagesText());
   loader.CheckNames();
   TSequenceList taken;
   loader.TakeSequences(taken);
   Require(taken.Count() == loader.Count(), "every loaded sequence is handed over");
+  return "read: " + std::to_string(taken.Count()) + " sequences of " + std::to_string(taken.MinSeqLength()) +
+         " to " + std::to_string(taken.MaxSeqLength()) + " sites";
 }
 
-void FastaParser(const uint8_t* data, size_t size) {
+std::string FastaParser(const uint8_t* data, size_t size) {
   TDataFileInfo info(ScratchFile(data, size, ".fas"));
   info.SetDataType(size % 2 ? snProtein : snNucleotide);
   info.SetGapSym('-');
@@ -104,31 +134,38 @@ void FastaParser(const uint8_t* data, size_t size) {
   info.SetMissingSym('?');
   TFastaParser parser(info.FileName, info);
   try {
-    if (!parser.Parse()) return;
-  } catch (const EKestError&) {
-    return;
+    if (!parser.Parse()) return "refused: no sequence";
+  } catch (const EKestError& e) {
+    return Refused(e.what());
   }
   for (int32_t i = 0; i < parser.SequenceCount(); ++i)
     Require(parser.GetSequence(i)->GetSeqData().size() == static_cast<size_t>(parser.SiteCount()),
             "every sequence is as long as the first");
+  return TaxaBySites(parser.SequenceCount(), parser.SiteCount());
 }
 
+// What a conversion read: the taxa are the native text's "#name" lines.
 template <TImportFormatType Format>
-void Conversion(const uint8_t* data, size_t size) {
+std::string Conversion(const uint8_t* data, size_t size) {
   auto converter = TFormatConvertToKest::CreateFromLines(Lines(data, size), Format);
   try {
-    converter->ConvertOrRaise();
-  } catch (const EKestError&) {
+    const TStringList& out = converter->ConvertOrRaise();
+    int taxa = 0;
+    for (int i = 1; i < out.Count(); ++i)
+      if (!out[i].empty() && out[i][0] == '#') ++taxa;
+    return "read: " + std::to_string(taxa) + " taxa";
+  } catch (const EKestError& e) {
+    return Refused(e.what());
   }
 }
 
 // A tree that reads is written and read back as the same number of taxa.
-void Newick(const uint8_t* data, size_t size) {
+std::string Newick(const uint8_t* data, size_t size) {
   TTreeList list;
   try {
-    if (!list.ImportFromNewick(Bytes(data, size), nullptr)) return;
-  } catch (const EKestError&) {
-    return;
+    if (!list.ImportFromNewick(Bytes(data, size), nullptr)) return Refused(list.LastNewickError);
+  } catch (const EKestError& e) {
+    return Refused(e.what());
   }
   for (int i = 0; i < list.GetCount(); ++i) {
     std::string text;
@@ -138,67 +175,83 @@ void Newick(const uint8_t* data, size_t size) {
     Require(again.ImportFromNewick(text, nullptr), "a written tree reads back: " + text);
     Require(again.NoOfOTUs() == list.NoOfOTUs(), "the written tree keeps every taxon: " + text);
   }
+  // The reader repairs what it can, and says so.
+  return "read: " + std::to_string(list.GetCount()) + " trees of " + std::to_string(list.NoOfOTUs()) + " tips, " +
+         std::to_string(list.Warnings.Count()) + " warnings";
 }
 
-void DataSession(const uint8_t* data, size_t size) {
+std::string DataSession(const uint8_t* data, size_t size) {
+  std::string outcome;
   try {
     ReadDataSessionBytes(Bytes(data, size), true);
-  } catch (const EKestError&) {
+    outcome = "read: a session";
+  } catch (const EKestError& e) {
+    outcome = Refused(e.what());
   }
   try {
     ReadSessionSequencesBytes(Bytes(data, size));
-  } catch (const EKestError&) {
+    outcome += "; read: its sequences";
+  } catch (const EKestError& e) {
+    outcome += "; " + Refused(e.what());
   }
+  return outcome;
 }
 
 // The session version is the first four bytes (little endian), the record the rest.
-void TreeListRecord(const uint8_t* data, size_t size) {
-  if (size < 4) return;
+std::string TreeListRecord(const uint8_t* data, size_t size) {
+  if (size < 4) return "refused: no version";
   const int32_t version =
       static_cast<int32_t>(data[0] | data[1] << 8 | data[2] << 16 | uint32_t(data[3]) << 24);
   std::istringstream in(Bytes(data + 4, size - 4));
   TTreeList list;
   try {
     list.ReadFromFile(in, version);
-  } catch (const EKestError&) {
+  } catch (const EKestError& e) {
     Require(list.GetCount() == 0 && list.OTUNames.Count() == 0, "a refused record leaves the list empty");
-    return;
+    return Refused(e.what());
   }
   std::ostringstream out;
   list.WriteToFile(out);
+  return "read: " + std::to_string(list.GetCount()) + " trees";
 }
 
-void AlleleFrequencies(const uint8_t* data, size_t size) {
+std::string AlleleFrequencies(const uint8_t* data, size_t size) {
   TLexAlleleFreq lex;
   try {
     lex.OpenFile(ScratchFile(data, size, ".txt"));
-    if (!lex.ReadHeader() || !lex.ReadData()) return;
-    lex.TakeLoci();
+    if (!lex.ReadHeader()) return "refused: no header";
+    if (!lex.ReadData()) return "refused: no data";
+    const size_t loci = lex.TakeLoci().size();
     lex.TakePopulationFrequencies();
-  } catch (const EKestError&) {
+    return "read: " + std::to_string(loci) + " loci";
+  } catch (const EKestError& e) {
+    return Refused(e.what());
   }
 }
 
-void GenBank(const uint8_t* data, size_t size) {
+std::string GenBank(const uint8_t* data, size_t size) {
   TSequenceFactory factory;
   const TStringList lines = Lines(data, size);
   try {
-    factory.CreateSequence(lines);
+    const std::unique_ptr<TSequence> sequence = factory.CreateSequence(lines);
     TCDSArray cds;
     factory.GetCDSList(lines, cds);
-    factory.IsCompleteRecord(lines);
-  } catch (const EKestError&) {
+    const bool complete = factory.IsCompleteRecord(lines);
+    return "read: " + std::to_string(sequence ? sequence->GetSeqLength() : -1) + " sites, " +
+           std::to_string(cds.size()) + " coding regions" + (complete ? ", complete" : "");
+  } catch (const EKestError& e) {
+    return Refused(e.what());
   }
 }
 
 // What the store holds survives its own write and read back.
-void Ini(const uint8_t* data, size_t size) {
+std::string Ini(const uint8_t* data, size_t size) {
   std::stringstream stream(Bytes(data, size));
   std::unique_ptr<TKestIniFile> ini;
   try {
     ini = TKestIniFile::CreateFromStream(stream);
-  } catch (const EKestError&) {
-    return;
+  } catch (const EKestError& e) {
+    return Refused(e.what());
   }
   auto snapshot = [](const TKestIniFile& store) {
     TStringList names;
@@ -214,14 +267,23 @@ void Ini(const uint8_t* data, size_t size) {
   const std::string before = snapshot(*ini);
   ini->UpdateFile();
   Require(snapshot(*ini) == before, "the store reads back as it was written");
+  TStringList names;
+  ini->ReadSectionNames(names);
+  return "read: " + std::to_string(names.Count()) + " sections";
 }
 
 // A trace read keeps its masked ends and peaks inside itself, and its SCF writing reads back the same.
-void Trace(const uint8_t* data, size_t size) {
+std::string Trace(const uint8_t* data, size_t size) {
   TTraceData t;
-  if (!t.LoadFromBytes(Bytes(data, size), "fuzz.ab1")) {
+  bool loaded = false;
+  try {
+    loaded = t.LoadFromBytes(Bytes(data, size), "fuzz.ab1");
+  } catch (const EKestError& e) {
+    return Refused(e.what());
+  }
+  if (!loaded) {
     Require(t.NoOfBases == 0 && t.Bases.empty() && t.NoOfPoints == 0, "a refused trace keeps nothing");
-    return;
+    return "refused: no trace or a damaged one";
   }
   Require(0 <= t.LeftClip && t.LeftClip <= t.RightClip - 1 && t.RightClip - 1 <= t.NoOfBases,
           "the masked ends lie within the bases");
@@ -236,6 +298,7 @@ void Trace(const uint8_t* data, size_t size) {
   Require(back.Bases == t.Bases && back.PeakPos == t.PeakPos && back.Traces == t.Traces &&
               back.LeftClip == t.LeftClip && back.RightClip == t.RightClip,
           "the written SCF reads back as it was");
+  return "read: " + std::to_string(t.NoOfBases) + " bases, " + std::to_string(t.NoOfPoints) + " points";
 }
 
 class TQuietUI : public THeadlessUIServices {

@@ -15,7 +15,8 @@ class EFuzzBroken : public std::logic_error {
   using std::logic_error::logic_error;
 };
 
-using TFuzzBody = void (*)(const uint8_t* data, size_t size);
+// Returns the outcome in one line: "refused: " and the reader's message, or "read: " and what was read.
+using TFuzzBody = std::string (*)(const uint8_t* data, size_t size);
 
 struct TFuzzReader {
   const char* Name;

@@ -322,6 +322,39 @@ TEST(AdaptiveModelTest, EngineRecordsEqualTheFullTestsOnFewerFits) {
   EXPECT_EQ(results[0].ModelName, bestFull->ModelName);
 }
 
+// A stop that reaches the variants' fitter before it fitted anything (a busy machine starts the child late):
+// the partial result is the base models once, never the earlier batch's records a second time.
+TEST(AdaptiveModelTest, AStopBeforeTheVariantsFitKeepsEachBaseModelOnce) {
+  TMLSeqData data = test::ReadMLPhylip("../modeltest/dna30.phy");
+  for (int i = 0; i < data.Seqs.Count(); ++i) data.Seqs[i].resize(300);
+  TAnalysisInfo info;
+  info.MyDistPack = std::make_unique<TDistPack>();
+  info.MyDistPack->AddType(gdOneNuc);
+  info.MyDistPack->AddType(gdHKY);
+  info.MyTreePack = std::make_unique<TTreePack>();
+  info.MyTreePack->AddType(ttModelTest);
+  info.MyTreePack->AddType(ttUserTree);
+  info.MyUserNewickTree = test::ReadNewick("../modeltest/dna30.nwk");
+  info.MySeqStrings = &data.Seqs;
+  info.MyOtuNames.Assign(data.Names);
+  info.NoOfSeqs = data.Seqs.Count();
+  info.NoOfSites = static_cast<int32_t>(data.Seqs[0].size());
+  info.NumberOfThreads = 1;
+  info.MLSearchFilter = -1;
+  int children = 0;
+  // The second batch's child is stopped as it is handed over, before it runs.
+  TAdaptiveModelTest t(true, EngineBatchFitter(info, 1, nullptr, 0, [&children](TKESTThread* child) {
+                         if (child && ++children == 2) child->RequestStop();
+                       }));
+  TModelInfoList results;
+  EXPECT_FALSE(t.Execute(results));
+  EXPECT_TRUE(t.IsCancelled);
+  ASSERT_EQ(children, 2);
+  std::map<std::string, int> seen;
+  for (int i = 0; i < results.Count(); ++i) ++seen[results[i].ModelName];
+  EXPECT_EQ(seen, (std::map<std::string, int>{{"GTR", 1}, {"HKY", 1}, {"JC", 1}, {"K2", 1}, {"T92", 1}, {"TN93", 1}}));
+}
+
 // Beside ModelFinder (tests/data/modeltest/run_peers.sh: TESTONLY over the same candidates on the same tree,
 // four gamma categories, each model's own converged fit): with NumGammaCats 4 every record the filtered test
 // fits has the peer's log likelihood, and both choose the same best model on the DNA and protein fixtures.

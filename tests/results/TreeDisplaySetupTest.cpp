@@ -57,7 +57,12 @@ class TRecordingExplorer : public ITreeExplorerWindow {
   void ActionAncStateShowAllExecute() override { Calls.push_back("AncStateShowAll"); }
   void ActionLinearizedExecute() override { Calls.push_back("Linearized"); }
   void ActionRootByOutgroupExecute() override { Calls.push_back("RootByOutgroup"); }
-  void ActionTopologyExecute() override { Calls.push_back("Topology"); }
+  void ActionTopologyExecute() override {
+    Calls.push_back("Topology");
+    Topology = !Topology;
+  }
+  bool ShowsTopologyOnly() const override { return Topology; }
+  bool Topology = false;
   void CaptionHideActionExecute() override { Calls.push_back("CaptionHide"); }
   void ActionDataCoverageDisplayExecute() override { Calls.push_back("DataCoverageDisplay"); }
   void OfferMPBranchLengths() override { Calls.push_back("OfferMPBranchLengths"); }

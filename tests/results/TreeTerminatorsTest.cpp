@@ -8,10 +8,12 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/ProcessPack.h"
+#include "analysis/WorkflowOwner.h"
 #include "core/KestErrors.h"
 #include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
 #include "data/OtuInfo.h"
+#include "external/Workflow.h"
 #include "methods/AnalysisInfoPartsImpl.h"
 #include "ml/threads/BootstrapMLThread.h"
 #include "ml/threads/MLTreeSearchThread.h"
@@ -164,18 +166,104 @@ TEST_F(TreeTerminators, DistanceTreeHandlerInEveryEnd) {
   }
 }
 
-TEST_F(TreeTerminators, AWorkflowReceivesTheAnalysisInsteadOfAWindow) {
-  TTreeRun run = Run({ttNJ});
-  TAnalysisInfo* received = nullptr;
-  run.Info->OwnerCallback = [&received](TAnalysisInfo& info) { received = &info; };
-  TAnalysisInfo* info = run.Info.get();
-  TTreeThreadTerminator term(std::move(run));
-  TEnded<TSearch> thread;
-  term.ThreadDone(thread);
-  EXPECT_EQ(received, info);
-  EXPECT_TRUE(Opened.empty());
-  // The workflow owns it now.
-  delete received;
+// A workflow step of its own: it only has to exist as the request's owner.
+class TStep : public TWorkflowElement {
+ public:
+  TStep() : TWorkflowElement("step") {}
+  void SetResult(TWorkflowResult) override {}
+  bool Execute() override { return true; }
+  std::string ClassName() const override { return "TStep"; }
+};
+
+// A workflow's run: the analysis goes to the step when it ended well, and otherwise the step hears why and
+// receives nothing (the workflow would carry on with no result or a stopped one).
+TEST_F(TreeTerminators, AWorkflowsStepGetsTheAnalysisOrTheReasonThereIsNone) {
+  TParsimRows rows(kTaxa);
+  for (TParsimRow& r : rows) r.Bytes.assign(3, 1);
+  struct TCase {
+    const char* Handler;  // "tree", "mp", "ml", "ml bootstrap"
+    char End;             // 'o' ok, 's' stopped, 'f' failed
+    std::string Failure;  // what the step hears; empty: it receives the analysis
+  };
+  const std::vector<TCase> cases = {
+      {"tree", 'o', ""},
+      {"tree", 'f', "the tree search failed: boom"},
+      {"tree", 's', "the tree search was stopped: stopped"},
+      {"mp", 'o', ""},
+      {"mp", 'f', "the parsimony search failed: boom"},
+      {"mp", 's', "the parsimony search was stopped: stopped"},
+      {"ml", 'o', ""},
+      {"ml", 'f', "the likelihood analysis failed: boom"},
+      {"ml", 's', "the likelihood analysis was stopped: stopped"},
+      {"ml bootstrap", 'o', ""},
+      {"ml bootstrap", 'f', "the likelihood analysis failed: boom"},
+      {"ml bootstrap", 's', "the likelihood analysis was stopped: stopped"},
+  };
+  TStep step;
+  std::vector<std::pair<TWorkflowElement*, std::string>> heard;
+  const TOwnerFailureReport old = SetOwnerFailureReport(
+      [&heard](TWorkflowElement& owner, const std::string& message) { heard.emplace_back(&owner, message); });
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Handler) + " " + c.End);
+    Opened.clear();
+    heard.clear();
+    RecordingUI().Clear();
+    const std::string handler = c.Handler;
+    TTreeRun run = handler == "tree" ? Run({ttNJ})
+                   : handler == "mp" ? Run({ttBranchBound}, dtdoMPTree)
+                   : handler == "ml" ? Run({ttInferTree}, dtdoMLTree)
+                                     : Run({ttInferTree, ttBootstrap}, dtdoMLTree, 40);
+    TProcessPack request;
+    request.SettingsOnly = true;
+    request.Owner = &step;
+    run.Info->SetProcessPack(&request);
+    TAnalysisInfo* received = nullptr;
+    run.Info->OwnerCallback = [&received](TAnalysisInfo& info) { received = &info; };
+    TAnalysisInfo* info = run.Info.get();
+    auto end = [&c](auto& thread) {
+      if (c.End == 's') thread.Stop("stopped");
+      if (c.End == 'f') thread.Fail("boom");
+    };
+    if (handler == "tree") {
+      TTreeThreadTerminator term(std::move(run));
+      TEnded<TSearch> thread;
+      end(thread);
+      term.ThreadDone(thread);
+    } else if (handler == "mp") {
+      TParsimThreadTerminator term(std::move(run));
+      TEnded<TBranchBoundSearchThread> thread(nullptr, &rows, 2, 8);
+      end(thread);
+      term.ThreadDone(thread);
+    } else {
+      CountMLRun(*run.Info);
+      TMLThreadTerminator term(std::move(run));
+      if (handler == "ml") {
+        TEnded<TMLTreeSearchThread> thread(nullptr);
+        end(thread);
+        term.OnMLThreadDone(thread);
+      } else {
+        TEnded<TBootstrapMLThread> thread(nullptr);
+        end(thread);
+        term.OnBootstrapThreadDone(thread);
+      }
+      EXPECT_EQ(NumSingleThreadedMLAnalyses(), 0);
+    }
+    EXPECT_TRUE(Opened.empty()) << "a workflow's analysis opens no window of its own";
+    if (c.Failure.empty()) {
+      EXPECT_EQ(received, info);
+      EXPECT_TRUE(heard.empty());
+      // The workflow owns it now; the request is this test's.
+      received->SetProcessPack(nullptr);
+      delete received;
+    } else {
+      EXPECT_EQ(received, nullptr);
+      ASSERT_EQ(heard.size(), 1u);
+      EXPECT_EQ(heard[0].first, &step);
+      EXPECT_EQ(heard[0].second, c.Failure);
+      EXPECT_TRUE(RecordingUI().Log().empty()) << Last();
+    }
+  }
+  SetOwnerFailureReport(old);
 }
 
 TEST_F(TreeTerminators, LikelihoodHandlersInEveryEnd) {

@@ -512,6 +512,7 @@ void TTreeInputForm::RunStartChoice() {
         end = true;
     }
     if (end) {
+      FStartDone = true;
       FinishWith(false);
       return;
     }
@@ -536,6 +537,7 @@ void TTreeInputForm::RunStartChoice() {
   FView->Refresh();
   UpdateStatusBar();
   UpdateActionStates(true);
+  FStartDone = true;
 }
 
 void TTreeInputForm::OpenTreeFile(const std::string& fileName) {

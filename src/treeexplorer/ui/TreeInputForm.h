@@ -55,6 +55,9 @@ class TTreeInputForm : public QMainWindow, public ITrayCaption {
   void SetTreeFileToOpen(const std::string& fileName) { FTreeFileToOpen = fileName; }
   void MapTaxaNames();
   int GetNoOfOTUs() const;
+  // The start (the tree opened and its names mapped, or the start question answered) has ended; until then
+  // the window may already take events while it maps names.
+  bool StartDone() const { return FStartDone; }
   std::string GetTrayCaption() const override;
 
   // Shown as a dialog: true when closed with OK.
@@ -173,7 +176,7 @@ class TTreeInputForm : public QMainWindow, public ITrayCaption {
   bool FResizeDragging = false, FEditEnabledBeforeResize = false;
   QPoint FResizeFrom, FResizeLast;
   int FSavedPixelsPerOTU = 0, FSavedTreeWidth = 0;
-  bool FShown = false, FAccepted = false, FModal = false, FClosing = false;
+  bool FShown = false, FAccepted = false, FModal = false, FClosing = false, FStartDone = false;
   QEventLoop* FLoop = nullptr;
   QElapsedTimer FLastActionUpdate, FLastProgressUpdate;
   std::mt19937 FRandom;

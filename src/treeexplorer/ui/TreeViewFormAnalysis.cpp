@@ -633,6 +633,10 @@ void TTreeViewFormExplorer::ActionTopologyExecute() {
   Trigger("ActionTopology");
 }
 
+bool TTreeViewFormExplorer::ShowsTopologyOnly() const {
+  return F.FCurrent && F.FCurrent->ShowTopologyOnly();
+}
+
 void TTreeViewFormExplorer::SetVorelSite(int site) {
   F.SetVorelSite(site);
 }

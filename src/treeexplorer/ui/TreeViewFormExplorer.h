@@ -23,6 +23,7 @@ class TTreeViewFormExplorer : public ITreeExplorerWindow {
   void ActionLinearizedExecute() override;
   void ActionRootByOutgroupExecute() override;
   void ActionTopologyExecute() override;
+  bool ShowsTopologyOnly() const override;
   void CaptionHideActionExecute() override;
   void ActionDataCoverageDisplayExecute() override;
   void OfferMPBranchLengths() override;

@@ -157,6 +157,9 @@ TEST(DeveloperConsole, NumbersCountTheLinesBeforeAndABareLineBreakHasNone) {
   EXPECT_EQ(DeveloperConsole(), console);
   EXPECT_EQ(console->Memo1()->toPlainText(), "       0 again");
   SetIsDeveloper(false);
+  // The console outlives its test otherwise; later tests start without one.
+  delete console;
+  EXPECT_EQ(DeveloperConsole(), nullptr);
 }
 
 }  // namespace

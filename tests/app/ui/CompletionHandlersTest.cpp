@@ -15,13 +15,16 @@
 #include "analysis/AnalysisInfo.h"
 #include "analysis/CommandThreads.h"
 #include "analysis/CommandWindows.h"
+#include "analysis/ProcessPack.h"
 #include "analysis/SiteCoverage.h"
+#include "analysis/WorkflowOwner.h"
 #include "app/KestMainForm.h"
 #include "core/AnalysisRunRecord.h"
 #include "core/ui/QtTestUI.h"
 #include "data/CompositionStatsThreads.h"
 #include "data/D_InputSeqData.h"
 #include "external/IQTreeLink.h"
+#include "external/Workflow.h"
 #include "external/ui/IQTreeResultsMenu.h"
 #include "formats/DataFileOpening.h"
 #include "methods/EslLinkerThread.h"
@@ -372,6 +375,63 @@ TEST_F(CompletionHandlers, EachHandlerShowsItsTextsAndOpensItsResult) {
     }
     EXPECT_EQ(Opened, c.Opened);
   }
+}
+
+// A workflow step of its own: it only has to exist as the request's owner.
+class TStep : public TWorkflowElement {
+ public:
+  TStep() : TWorkflowElement("step") {}
+  void SetResult(TWorkflowResult) override {}
+  bool Execute() override { return true; }
+  std::string ClassName() const override { return "TStep"; }
+};
+
+// A workflow's distance calculation that brings no result (stopped, failed, or its display failed) ends the
+// workflow's run with the reason instead of leaving it waiting; no message box is shown for it.
+TEST_F(CompletionHandlers, AWorkflowsDistanceRunThatBringsNothingTellsItsStep) {
+  struct TCase {
+    const char* Name;
+    int State;  // 0 succeeded, 1 stopped, 2 failed
+    std::string FinalizerFailure;
+    std::string Heard;  // empty: the step hears nothing (the display hands it the result)
+  };
+  const std::vector<TCase> cases = {
+      {"succeeded", 0, "", ""},
+      {"stopped", 1, "", "the distance calculation was stopped"},
+      {"failed", 2, "", "the distance calculation failed: too divergent"},
+      {"display fails", 0, "no grid", "failed to finalize distance calculation display. no grid"},
+  };
+  TStep step;
+  std::vector<std::string> heard;
+  const TOwnerFailureReport old = SetOwnerFailureReport([&heard, &step](TWorkflowElement& owner, const std::string& m) {
+    EXPECT_EQ(&owner, &step);
+    heard.push_back(m);
+  });
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    heard.clear();
+    Opened.clear();
+    RecordingUI().Clear();
+    FinalizerFailure = c.FinalizerFailure;
+    TProcessPack request;
+    request.SettingsOnly = true;
+    request.Owner = &step;
+    auto t = Ended<TDistCommandThread>(c.State, "too divergent");
+    t->ErrorCode = 3;
+    auto info = std::make_unique<TAnalysisInfo>();
+    info->SetProcessPack(&request);
+    info->OwnerCallback = [](TAnalysisInfo&) {};
+    t->AdoptInfo(std::move(info));
+    Form.DistanceCommandDone(*t);
+    if (c.Heard.empty())
+      EXPECT_TRUE(heard.empty()) << ::testing::PrintToString(heard);
+    else
+      EXPECT_EQ(heard, std::vector<std::string>{c.Heard});
+    EXPECT_EQ(Shown(), std::vector<std::string>{});
+    // The request is this test's, not the analysis's.
+    if (t->Info()) t->Info()->SetProcessPack(nullptr);
+  }
+  SetOwnerFailureReport(old);
 }
 
 TEST_F(CompletionHandlers, ModelSelectionsAskForPartialResultsAndKeepTheLikelihoodBookkeeping) {

@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "app/HelpBrowserForm.h"
+#include "app/ImageForm.h"
 #include "app/KestMainForm.h"
 #include "core/HelpBrowser.h"
 #include "core/PrivateFolder.h"
@@ -251,6 +252,8 @@ TEST(MainFormScaling, OneTwentyDotsPerInchKeepTheNormalPicturesAndOneFortyFourTa
     EXPECT_EQ(form.StretchIcons(), !large);
     EXPECT_EQ(TKestForm::ToolbarButtonWidth(form.PinupsToolbar()), large ? 120 : 60);
   }
+  // The shared pictures keep the last window's choice; later tests start from the normal ones.
+  ImageForm().UseLargeIconSize = false;
 }
 
 TEST(MainFormTrayButtons, BrowserWindowsByModeWindowsMenusAndPinnedMenus) {

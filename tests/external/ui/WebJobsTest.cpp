@@ -384,6 +384,8 @@ TEST_F(WebJobs, GatewayJobLogsInPollsAndDownloadsItsFilesWithoutKeepingSecrets) 
   // Writes that the failure queued (settings, freed windows) happen before the files are read.
   QCoreApplication::processEvents(QEventLoop::AllEvents, 5000);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // The start's own unpacking writes under HOME too (through files it renames): it ends first.
+  Form->WaitForBackgroundChecks();
   EXPECT_EQ(FilesHolding(getenv("HOME"), password), std::vector<std::string>{});
   EXPECT_EQ(FilesHolding(getenv("HOME"), key), std::vector<std::string>{});
   EXPECT_EQ(FilesHolding(GetTempDirectory(), password), std::vector<std::string>{});

@@ -585,6 +585,16 @@ TEST_F(TreeInputForm, DragOnTheMinimalPlatform) {
   std::string mappedTo, row3;
   test::WhenModal<TTreeInputForm>(
       [&](TTreeInputForm* f) {
+        // A failed check below must still end the dialog, or the parent waits for this process in vain.
+        struct TCloseAtEnd {
+          TTreeInputForm* Form;
+          bool Ended = false;
+          ~TCloseAtEnd() {
+            if (!Ended) Form->Action("CancelAction")->trigger();
+          }
+        } closeAtEnd{f};
+        // The tree opens after the window shows (see the save test).
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f->StartDone(); }, 30000));
         f->resize(1000, 620);
         QCoreApplication::processEvents();
         QTreeWidget* list = f->NameMapListView();
@@ -615,6 +625,7 @@ TEST_F(TreeInputForm, DragOnTheMinimalPlatform) {
         mappedTo = f->Box().Node(tip)->mappedName;
         row3 = list->topLevelItem(3)->text(1).toStdString();
         RecordingUI().QueueAnswer(mrYes);
+        closeAtEnd.Ended = true;
         QTest::mouseClick(f->OKButton(), Qt::LeftButton);
       },
       10000);
@@ -693,8 +704,10 @@ TEST_F(TreeInputForm, UserTreeSaveWritesDataNamesAndAnOriginalNamesCopy) {
   const fs::path dir = test::MakeTempDir("usersave");
   test::WriteFileBytes(dir / "mapped_orig.nwk", "taken");
   test::WhenModal<TTreeInputForm>([&](TTreeInputForm* f) {
-    // The tree file opens from a queued call after the window shows; a busy machine can reach here first.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f->GetNoOfOTUs() == 6; }, 5000));
+    // The tree file opens from a queued call after the window shows, and its names are mapped while the
+    // progress bar lets events through: a busy machine can reach here in between.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f->StartDone(); }, 30000));
+    ASSERT_EQ(f->GetNoOfOTUs(), 6);
     // Unrooted, answered No: the question comes first, the file stays unrooted.
     RecordingUI().QueueAnswer(mrNo);
     RecordingUI().QueueAnswer(mrYes);

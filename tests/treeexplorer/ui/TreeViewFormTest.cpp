@@ -432,7 +432,8 @@ TEST_F(ClosePrompt, WizardAndSelfTestWindowsCloseWithoutAsking) {
 TEST_F(TreeExplorer, DisplaySettingsAreKeptBetweenWindowsAndUnreadableFilesDeleted) {
   const std::string settings = BoxSettingsFile(0);
   std::error_code ec;
-  fs::remove(settings, ec);
+  // Windows of earlier tests in this program may have left any of the boxes' files.
+  for (int kind : {0, 1, 2, 4}) fs::remove(BoxSettingsFile(kind), ec);
   {
     QPointer<TTreeViewForm> w = new TTreeViewForm();
     w->show();

@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "analysis/AnalysisOptionsSource.h"
@@ -29,6 +30,7 @@
 #include "treedraw/NodeAttrib.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreePictureFiles.h"
+#include "treeexplorer/TreeExplorerRules.h"
 #include "treeexplorer/ui/AncestorsFrame.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 #include "treeexplorer/ui/TreeViewFormSideToolbar.h"
@@ -78,6 +80,8 @@ class VorelAncestors : public ::testing::Test {
   }
   void SetUp() override {
     setenv("KEST_VOREL_POLL_MS", "20", 1);
+    // Tree windows of earlier tests in this program remember their display here; these start from none.
+    ForgetTreeDisplays();
     Server = &test::TVorelStandIn::Shared();
     RecordingUI().Clear();
     Form.SetRunMode(0);
@@ -97,6 +101,10 @@ class VorelAncestors : public ::testing::Test {
     ActiveData().CloseActiveData();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     RecordingUI().Clear();
+  }
+
+  static void ForgetTreeDisplays() {
+    for (int kind : {0, 1, 2, 4}) std::filesystem::remove(BoxSettingsFile(kind));
   }
 
   // Closed without the prompt to save their session.
@@ -132,9 +140,14 @@ TEST_F(VorelAncestors, TheDetailWindowsAncestorsOpenTheSpeciesTreeAtTheMutations
   const struct {
     const char* Item;
     bool Likelihood;
-  } cases[] = {{"Infer Ancestral Seqs (ML)", true}, {"Infer Ancestral Seqs (MP)", false}};
+    bool RememberedTopology;  // the user's last tree window showed topology only
+  } cases[] = {{"Infer Ancestral Seqs (ML)", true, false},
+               {"Infer Ancestral Seqs (MP)", false, false},
+               {"Infer Ancestral Seqs (ML)", true, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Item);
+    SCOPED_TRACE(std::string(c.Item) + (c.RememberedTopology ? ", topology remembered" : ""));
+    ForgetTreeDisplays();
+    if (c.RememberedTopology) std::ofstream(BoxSettingsFile(0)) << "{\"ShowTopologyOnly\": true}\n";
     Server->Reset();
     Server->SearchReply("nmid=NM_007294",
                         "<?xml version=\"1.0\"?>\n<Results><Result><nmid>NM_007294</nmid>"
@@ -198,7 +211,7 @@ TEST_F(VorelAncestors, TheDetailWindowsAncestorsOpenTheSpeciesTreeAtTheMutations
     }
     EXPECT_EQ(pictures, 10);
     w->resize(1000, 900);
-    test::SaveScreenshot(w, c.Likelihood ? "vorel_ml_tree" : "vorel_mp_tree");
+    if (!c.RememberedTopology) test::SaveScreenshot(w, c.Likelihood ? "vorel_ml_tree" : "vorel_mp_tree");
     CloseTreeWindows();
     ActiveData().CloseActiveData();
   }
