@@ -971,13 +971,14 @@ void TAlignEditMainForm::ActionExportExecute(const std::string& which) {
                                   : "Exporting NEXUS");
     return;
   }
+  const bool dnaGrid = FCurrent == FDnaGrid;
   std::string preset;
-  if (which == "kst")
+  if (dnaGrid && which == "kst")
     preset = !FExportedDataFileName.empty() ? FExportedDataFileName
              : !FSessionFileName.empty()    ? ChangeFileExt(FSessionFileName, ".kst")
              : !FOpenFileName.empty()       ? ChangeFileExt(FOpenFileName, ".kst")
                                             : std::string();
-  else if (!FOpenFileName.empty())
+  else if (dnaGrid && !FOpenFileName.empty())
     preset = ChangeFileExt(FOpenFileName, "." + which);
   const char* filter = which == "kst"   ? "Kest Files|*.kst|All Files|*.*"
                        : which == "fas" ? "FASTA Files|*.fas;*.fst;*.fta|All Files|*.*"
@@ -987,9 +988,6 @@ void TAlignEditMainForm::ActionExportExecute(const std::string& which) {
       this, QStringLiteral("Export Alignment"),
       preset.empty() ? folder : folder + "/" + Q(ExtractFileName(preset)), QtFilter(filter));
   if (chosen.isEmpty()) return;
-  // The protein page shows a translation of the DNA grid: what is written is the coding DNA, with the
-  // translation's edits taken back first, as a session save does.
-  ShowDnaPageForWriting();
   if (which == "kst") {
     std::string title = FCurrent->DataTitle();
     if (UI().InputQuery("Title", "Input title of the data", title)) FCurrent->SetDataTitle(title);
@@ -1003,7 +1001,7 @@ void TAlignEditMainForm::ActionExportExecute(const std::string& which) {
   FDnaGrid->ForceAlignment = true;
   const bool ok = writer(*FCurrent, target);
   FDnaGrid->ForceAlignment = force;
-  if (ok) {
+  if (ok && dnaGrid) {
     if (which == "kst") {
       FExportedDataFileName = target;
       FSessionFileName = ChangeFileExt(target, ".kas");
@@ -1014,12 +1012,6 @@ void TAlignEditMainForm::ActionExportExecute(const std::string& which) {
       SetCaption(target);
   }
   FSaveFolder = ExtractFilePath(target);
-}
-
-void TAlignEditMainForm::ShowDnaPageForWriting() {
-  if (FPages->currentIndex() != 1) return;
-  FPages->setCurrentIndex(0);
-  FCurrent = FDnaGrid;
 }
 
 void TAlignEditMainForm::ActionAnalyzeExecute() {
@@ -1034,8 +1026,6 @@ void TAlignEditMainForm::ActionAnalyzeExecute() {
   }
   FHandOffRunning = true;
   if (QAction* a = Action("ActionAnalyze")) a->setEnabled(false);
-  ShowDnaPageForWriting();
-  g = FCurrent;
   try {
     const bool force = FDnaGrid->ForceAlignment;
     FDnaGrid->ForceAlignment = true;

@@ -133,8 +133,6 @@ class TAlignEditMainForm : public QMainWindow {
   void ActionTranslateExecute();
   bool TranslateToProteinGrid(bool selectionOnly, bool mapSelection);
   void DataTabSheetShow();
-  // Writing from the protein page writes the coding DNA: the page goes back to the DNA grid first.
-  void ShowDnaPageForWriting();
   // Deletes the rows of the DNA grid's selection whose translation is gone and keeps, in rows, the
   // untranslated rows that have a row to go back to; false when none is left.
   bool DropRowsGoneFromTranslation(const std::vector<int32_t>& from, std::vector<std::string>& rows);

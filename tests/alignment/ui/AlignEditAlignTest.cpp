@@ -784,60 +784,6 @@ TEST_F(AlignEditCommands, RowsDeletedFromTheTranslationGoAndTheOthersKeepTheirOw
   ClosePreferences();
 }
 
-// Exports from the protein page write the coding DNA with the translation's edits, not the translation.
-TEST_F(AlignEditCommands, ExportsFromTheProteinPageWriteTheCodingDna) {
-  LoadPreferences((Dir / "Settings.ini").string());
-  const TSet set{{"a", "b"}, {"ATGGCTGAAAAACTG", "ATGCCCGGGTTTAAA"}};
-  TAlignEditMainForm* w = Open(set, true, true);
-  ASSERT_NE(w, nullptr);
-  TAlignGrid* p = w->ProteinGrid();
-  QTabBar* tabs = w->PageControl1()->tabBar();
-  struct TCase {
-    const char* Item;
-    const char* File;
-    std::vector<std::string> Expected;  // pieces of the written text
-  };
-  const TCase cases[] = {
-      {"FASTA Format", "out.fas", {">a\nATG---GCTGAAAAACTG\n", ">b\nATG---CCCGGGTTTAAA\n"}},
-      {"Kest Format",
-       "out.kst",
-       {"!Format DataType=DNA indel=-", "!Domain=Data property=Coding", "ATG---GCT"}},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Item);
-    if (&c == &cases[0]) {
-      RecordingUI().QueueAnswer(mrYes);  // the code is right, and not asked again
-      RecordingUI().SetCustomCheckResult(true);
-    }
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    ASSERT_EQ(w->PageControl1()->currentIndex(), 1);
-    // A gap typed after the first amino acid of both rows.
-    for (int32_t row : {1, 2}) {
-      ClickCell(p, p->SiteToCol(2), row);
-      QTest::keyClicks(p, QStringLiteral("-"));
-    }
-    ASSERT_EQ(Rows(*p), (VS{"M-AEKL", "M-PGFK"}));
-    const fs::path out = Dir / c.File;
-    WhenModal<QFileDialog>([out](QFileDialog* d) {
-      d->selectFile(QString::fromStdString(out.string()));
-      QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
-    });
-    RecordingUI().QueueInput("coding");
-    RecordingUI().QueueAnswer(mrYes);
-    w->UpdateActions(true);
-    ClickThrough(w->menuBar(), "Data", {"Export Alignment", c.Item});
-    ASSERT_TRUE(fs::exists(out)) << ::testing::PrintToString(Texts());
-    const std::string text = ReadFileBytes(out);
-    for (const std::string& piece : c.Expected) EXPECT_NE(text.find(piece), std::string::npos) << text;
-    EXPECT_EQ(w->PageControl1()->currentIndex(), 0);
-    EXPECT_EQ(Rows(*w->DnaGrid()), (VS{"ATG---GCTGAAAAACTG", "ATG---CCCGGGTTTAAA"}));
-    // The next case starts from the rows as opened.
-    SetCodingRows(w->DnaGrid(), set);
-    RecordingUI().Clear();
-  }
-  ClosePreferences();
-}
-
 // ---- pop-up menus, sorting, column width ----
 
 TEST_F(AlignEditCommands, RightClicksOpenTheMenuOfWhereTheyLand) {
