@@ -3,6 +3,7 @@
 #include "analysis/AnalysisInfo.h"
 #include "core/KestErrors.h"
 #include "core/RuntimeProgress.h"
+#include "core/StringList.h"
 
 namespace kest {
 
@@ -38,6 +39,18 @@ void TDistCommandThread::AdoptInfo(std::unique_ptr<TAnalysisInfo> info) {
 std::unique_ptr<TAnalysisInfo> TDistCommandThread::ReleaseInfo() {
   SetAnalysisInfo(nullptr);
   return std::move(FInfo);
+}
+
+TMclCommandThread::TMclCommandThread() = default;
+
+TMclCommandThread::~TMclCommandThread() {
+  WaitFor();
+}
+
+std::unique_ptr<TStringList> TMclCommandThread::GetResultLines() const {
+  auto lines = std::make_unique<TStringList>();
+  if (ResultLines) lines->AddStrings(*ResultLines);
+  return lines;
 }
 
 TKESTThread::TNotifyEvent SetDistCommandDoneHandler(TKESTThread::TNotifyEvent handler) {

@@ -16,6 +16,7 @@ namespace kest {
 class IAnalysisRunRecord;
 class TAnalysisInfo;
 class TRuntimeProgress;
+class TStringList;
 
 class TDistCommandThread : public TKESTThread {
  public:
@@ -61,9 +62,16 @@ class TDistTreeSearchThread : public TKESTThread {
   bool LongComputation = false;
 };
 
-class TMclCommandThread : public TKESTThread {
+// The composite-likelihood substitution pattern and transition/transversion bias: a distance command whose
+// run also turns the estimates into the result page.
+class TMclCommandThread : public TDistCommandThread {
  public:
-  std::string Html;   // the result page
+  TMclCommandThread();
+  ~TMclCommandThread() override;
+  // The finished page, null until it is built.
+  std::unique_ptr<TStringList> ResultLines;
+  // A copy of ResultLines, empty when there is none.
+  std::unique_ptr<TStringList> GetResultLines() const;
   std::string Title;  // the result's name, the caption of its window
 };
 

@@ -402,10 +402,11 @@ void TKestForm::RunCompositionCommand(TCompositionKind kind, QObject* sender) {
       UI().ShowMessage(refusal);
       return;
     }
-    if (kind == ckNucleotide)
-      SetWriteOutputSiteChoice(view && view->StatsOnHighlightedSites     ? 1
-                               : view && view->StatsOnUnhighlightedSites ? 2
-                                                                         : 0);
+    // Every statistic: with the choice hidden the dialog hands back what it was preselected with, and a
+    // stale answer would count every site.
+    SetWriteOutputSiteChoice(view && view->StatsOnHighlightedSites     ? 1
+                             : view && view->StatsOnUnhighlightedSites ? 2
+                                                                       : 0);
     std::string fileName = data.GetDataFileBaseName() + kSuffixes[kind];
     TExportType preferred = EXXlsxDisp;
     if (view) {

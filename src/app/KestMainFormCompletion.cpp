@@ -28,12 +28,14 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
+#include "core/StringList.h"
 #include "core/UIServices.h"
 #include "data/CompositionStatsThreads.h"
 #include "data/D_InputSeqData.h"
 #include "external/ui/IQTreeResultsMenu.h"
 #include "methods/EslLinkerThread.h"
 #include "methods/ModelSelectionThreads.h"
+#include "results/MatrixExport.h"
 #include "results/ProcessDiagnoseCmds.h"
 #include "results/TajimaTestThreads.h"
 #include "shell/MultithreadedCalc.h"
@@ -190,7 +192,10 @@ void TKestForm::MclDone(TKESTThread& thread) {
     if (!Succeeded(t, "MCL computation was cancelled by user", "MCL calculation failed - ")) return;
     try {
       ReportAnalysisUsage(t.AnalysisInfo());
-      OpenHtmlInBrowser(t.Html, t.Title.empty() ? "MCL" : t.Title);
+      const std::unique_ptr<TStringList> lines = t.GetResultLines();
+      std::string html;
+      for (int i = 0; i < lines->Count(); ++i) html += (i ? "\n" : "") + (*lines)[i];
+      OpenHtmlInBrowser(html, t.Title.empty() ? "MCL" : t.Title);
     } catch (const std::exception& e) {
       ShowError("Application Error: ", e);
     }
@@ -363,6 +368,7 @@ void TKestForm::RunEslHandler(TKESTThread& thread, bool velmora) {
       throw EKestError(t->GetMessagesText());
     }
     if (!t->Result) throw EKestError("the " + name + " run gave no result");
+    t->FreeInfo();
     t->Progress.reset();
     TEslResult* result = t->Result.get();
     AddVelmoraResult(std::move(t->Result));
@@ -383,8 +389,12 @@ void TKestForm::RunEslHandler(TKESTThread& thread, bool velmora) {
                     "to view by clicking on the ") +
         (FVelmoraResults.size() > 1 ? "right-most " : "") + "\"Vlm\" icon on the main form.");
   } catch (const std::exception& e) {
-    // The run has ended: its progress window goes (its clock with it) before the message is shown.
-    if (t) t->Progress.reset();
+    // The run has ended: its analysis and progress window go (its clock with it) before the message is
+    // shown.
+    if (t) {
+      t->FreeInfo();
+      t->Progress.reset();
+    }
     if (IsQuietStop(e)) {
       UI().ShowMessage(name + " calculation has been cancelled");
     } else if (!t || (!t->Success() && t->Messages().empty())) {
@@ -423,8 +433,13 @@ void TKestForm::RunTajimaHandler(TKESTThread& thread, bool clock) {
       return;
     }
     if (t->Progress) t->Progress->UpdateRunStatusInfo("Status", "Preparing result display");
-    OpenHtmlInBrowser(t->GetCaptionHtml(), clock ? "Tajima Clock Test" : "Tajima Neutrality Test",
-                      ImageForm().ScaleToForm(clock ? 700 : 800), ImageForm().ScaleToForm(clock ? 510 : 400));
+    TBrowserResultsPage page;
+    page.Html = t->GetCaptionHtml();
+    page.Title = clock ? "Tajima Clock Test" : "Tajima Neutrality Test";
+    page.Width = ImageForm().ScaleToForm(clock ? 700 : 800);
+    page.Height = ImageForm().ScaleToForm(clock ? 510 : 400);
+    page.Exporter = t->GetExport();
+    OpenResultsInBrowser(page);
     if (t->Info() && t->Info()->AnalysisSummary) t->AddToSummary(*t->Info()->AnalysisSummary);
     hideProgress();
     ReportAnalysisUsage(t->AnalysisInfo());

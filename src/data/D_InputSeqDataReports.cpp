@@ -80,13 +80,21 @@ T& BlockOf(std::vector<TBlock<T>>& blocks, const TDomainInfo* d, const T& fresh)
   return blocks.back().Data;
 }
 
+// Which sites the statistics cover: a restriction to the highlighted sites or to the others holds only
+// while a highlight is current.
+enum TStatsScope { ssAllSites, ssHighlighted, ssUnhighlighted };
+
+bool SiteInScope(const TD_InputSeqData& data, int32_t s, TStatsScope scope, int32_t highlight) {
+  return scope == ssAllSites || data.SiteHasAttr(s, highlight) == (scope == ssHighlighted);
+}
+
 // The codon position (0-2; 0 outside coding domains) under which a site counts in the composition and pair
-// reports, or -1 when it does not count: its domain is unused, it lacks the highlight the scope asks for, or
-// it is a coding site without a position.
-int ReportedCodonPosition(const TD_InputSeqData& data, int32_t s, const TDomainInfo* d, bool overHighlight,
+// reports, or -1 when it does not count: its domain is unused, it is outside the scope, or it is a coding
+// site without a position.
+int ReportedCodonPosition(const TD_InputSeqData& data, int32_t s, const TDomainInfo* d, TStatsScope scope,
                           int32_t highlight) {
   if (d && !d->IsUsed) return -1;
-  if (overHighlight && !data.SiteHasAttr(s, highlight)) return -1;
+  if (!SiteInScope(data, s, scope, highlight)) return -1;
   if (!d || !d->IsCoding) return 0;
   if (data.SiteHasAttr(s, saFirstPos)) return 0;
   if (data.SiteHasAttr(s, saSecondPos)) return 1;
@@ -106,7 +114,7 @@ std::vector<const TOtuInfo*> UsedTaxaWithSequences(const TAllOtuInfo* otus) {
 // One pass over the sites that the reports count: count(block data, codon position, site) for each, blocks
 // by gene/domain in order of first appearance; progress (and a stop) through cancel(percent, caption).
 template <class T, class TCancel, class TCount>
-std::vector<TBlock<T>> CountSiteBlocks(const TD_InputSeqData& data, bool overHighlight, int32_t highlight,
+std::vector<TBlock<T>> CountSiteBlocks(const TD_InputSeqData& data, TStatsScope scope, int32_t highlight,
                                        const T& fresh, const char* caption, TCancel&& cancel,
                                        TCount&& count) {
   std::vector<TBlock<T>> blocks;
@@ -114,7 +122,7 @@ std::vector<TBlock<T>> CountSiteBlocks(const TD_InputSeqData& data, bool overHig
   const int32_t sites = std::max(data.NoOfSites, 0);
   for (int32_t s = 0; s < sites; ++s) {
     const TDomainInfo* d = data.GetDomainMark(s);
-    const int pos = ReportedCodonPosition(data, s, d, overHighlight, highlight);
+    const int pos = ReportedCodonPosition(data, s, d, scope, highlight);
     if (pos < 0) continue;
     count(BlockOf(blocks, d, fresh), pos, s);
     if ((s & 0x3FF) == 0) cancel(static_cast<int>(static_cast<int64_t>(s) * 100 / sites), caption);
@@ -131,17 +139,20 @@ void TD_InputSeqData::UpdateMaxNameLength() {
       if (o) MaxTaxonNameLen = std::max(MaxTaxonNameLen, static_cast<int32_t>(o->Name.size()));
 }
 
-// What the "Sites Used:" line names: the active highlight when statistics cover highlighted sites only.
-static std::string SitesUsedCaption(int32_t highlight) {
+static TStatsScope StatsScope(int32_t highlight) {
   const TVS_SeqDataExplorer* vs = VS_SeqDataExplorer();
-  if (vs && vs->StatsOnHighlightedSites && highlight > 0)
-    return vs->StatusTexts.Count() > 1 ? vs->StatusTexts[1] : std::string();
-  return "All selected";
+  if (!vs || highlight <= 0) return ssAllSites;
+  if (vs->StatsOnHighlightedSites) return ssHighlighted;
+  return vs->StatsOnUnhighlightedSites ? ssUnhighlighted : ssAllSites;
 }
 
-static bool StatsOverHighlight(int32_t highlight) {
+// What the "Sites Used:" and "Codons Used:" lines name: the active highlight, or the sites without it.
+static std::string SitesUsedCaption(int32_t highlight) {
   const TVS_SeqDataExplorer* vs = VS_SeqDataExplorer();
-  return vs && vs->StatsOnHighlightedSites && highlight > 0;
+  const TStatsScope scope = StatsScope(highlight);
+  if (scope == ssAllSites) return "All selected";
+  const std::string shown = vs->StatusTexts.Count() > 1 ? vs->StatusTexts[1] : std::string();
+  return scope == ssHighlighted ? shown : "Not highlighted (" + shown + ")";
 }
 
 static void WriteReportHead(TStringList& lines, TExcelWrite& sheet, const std::string& title,
@@ -164,7 +175,7 @@ static void WriteReportHead(TStringList& lines, TExcelWrite& sheet, const std::s
 void TD_InputSeqData::WriteNucFreqsReport(TStringList& lines, TExcelWrite& sheet) {
   UpdateMaxNameLength();
   const int32_t highlight = CurrentHighlight();
-  const bool overHighlight = StatsOverHighlight(highlight);
+  const TStatsScope scope = StatsScope(highlight);
   const std::vector<const TOtuInfo*> used = UsedTaxaWithSequences(OtuInfos.get());
   const auto m = static_cast<int32_t>(used.size());
   const auto cancel = [this](int percent, const char* text) { CheckCancel(percent, text); };
@@ -172,7 +183,7 @@ void TD_InputSeqData::WriteNucFreqsReport(TStringList& lines, TExcelWrite& sheet
   using TCounts = std::vector<std::array<double, 12>>;
   const TCounts fresh(static_cast<std::size_t>(m), std::array<double, 12>{});
   const auto blocks =
-      CountSiteBlocks(*this, overHighlight, highlight, fresh, "Computing Base Frequencies...", cancel,
+      CountSiteBlocks(*this, scope, highlight, fresh, "Computing Base Frequencies...", cancel,
                       [&](TCounts& c, int pos, int32_t s) {
                         for (int32_t t = 0; t < m; ++t) {
                           const int b = NucIndex(used[static_cast<std::size_t>(t)]->Sequence()[s]);
@@ -264,7 +275,7 @@ void TD_InputSeqData::WriteNucFreqsReport(TStringList& lines, TExcelWrite& sheet
 void TD_InputSeqData::WritePairFreqsReport(TStringList& lines, TExcelWrite& sheet, bool directional) {
   UpdateMaxNameLength();
   const int32_t highlight = CurrentHighlight();
-  const bool overHighlight = StatsOverHighlight(highlight);
+  const TStatsScope scope = StatsScope(highlight);
   const std::vector<const TOtuInfo*> used = UsedTaxaWithSequences(OtuInfos.get());
   const auto n = static_cast<int32_t>(used.size());
   if (n < 2) throw EKestError("You need to select at least two sequences.");
@@ -272,7 +283,7 @@ void TD_InputSeqData::WritePairFreqsReport(TStringList& lines, TExcelWrite& shee
   using TPairs = std::array<double, 48>;  // [position][first][second]
   std::vector<int> bases(static_cast<std::size_t>(n));
   const auto blocks = CountSiteBlocks(
-      *this, overHighlight, highlight, TPairs{}, "Computing nucleotide pair frequencies...", cancel,
+      *this, scope, highlight, TPairs{}, "Computing nucleotide pair frequencies...", cancel,
       [&](TPairs& c, int pos, int32_t s) {
         for (int32_t t = 0; t < n; ++t)
           bases[static_cast<std::size_t>(t)] = NucIndex(used[static_cast<std::size_t>(t)]->Sequence()[s]);
@@ -446,7 +457,7 @@ void TD_InputSeqData::WriteCodonUsageReport(TStringList& lines, std::unique_ptr<
   RefreshSiteAttributes(false);
   IdentifyCodons();
   const int32_t highlight = CurrentHighlight();
-  const bool overHighlight = StatsOverHighlight(highlight);
+  const TStatsScope scope = StatsScope(highlight);
   auto sheet = std::make_unique<TExcelWrite>("Codon Usage");
   const TVS_SeqDataExplorer* vs = VS_SeqDataExplorer();
   if (vs && vs->IsSpreadsheetStatsOutput()) sheet->SetIsSpreadsheet(true);
@@ -463,9 +474,10 @@ void TD_InputSeqData::WriteCodonUsageReport(TStringList& lines, std::unique_ptr<
     const int32_t s1 = CodonSites1->GetValue(k), s2 = CodonSites2->GetValue(k), s3 = CodonSites3->GetValue(k);
     const TDomainInfo* d = DomainMarks ? DomainMarks->GetDomainMark(s1) : nullptr;
     if (d && !d->IsUsed) continue;
-    if (overHighlight && !SiteHasAttr(s1, highlight) && !SiteHasAttr(s2, highlight) &&
-        !SiteHasAttr(s3, highlight))
-      continue;
+    // A codon is highlighted when any of its sites is.
+    const bool marked =
+        SiteHasAttr(s1, highlight) || SiteHasAttr(s2, highlight) || SiteHasAttr(s3, highlight);
+    if (scope != ssAllSites && marked != (scope == ssHighlighted)) continue;
     TCounts& c = BlockOf(blocks, d, TCounts{});
     for (const TOtuInfo* o : used) {
       const char* seq = o->Sequence();
@@ -481,12 +493,13 @@ void TD_InputSeqData::WriteCodonUsageReport(TStringList& lines, std::unique_ptr<
   lines.Add("");
   lines.Add("Codon Usage");
   lines.Add("Code Table: " + CodeTableName);
-  lines.Add("Codons Used: All selected");
+  lines.Add("Codons Used: " + SitesUsedCaption(highlight));
   lines.Add("No. of sequences used: " + IntToStr(n));
   lines.Add("Sequences used");
   sheet->WriteValueLine("Codon Usage", info);
   sheet->WriteValueLine("Codon Table", info);
-  sheet->WritePairLine("Codons Used", "All Selected", info);
+  sheet->WritePairLine("Codons Used", scope == ssAllSites ? "All Selected" : SitesUsedCaption(highlight),
+                       info);
   sheet->WritePairLine("No. of sequences used", n, info);
   sheet->WriteValueLine("Sequences used", info);
   for (const TOtuInfo* o : used) {
@@ -528,7 +541,7 @@ void TD_InputSeqData::WriteAminoAcidCompositionByDomain(TStringList& lines, TExc
   UpdateMaxNameLength();
   RefreshSiteAttributes(false);
   const int32_t highlight = CurrentHighlight();
-  const bool overHighlight = StatsOverHighlight(highlight);
+  const TStatsScope scope = StatsScope(highlight);
   const bool translated = IsNuc && IsTranslatedDisplay();
   std::vector<const TOtuInfo*> used;
   if (OtuInfos)
@@ -546,7 +559,7 @@ void TD_InputSeqData::WriteAminoAcidCompositionByDomain(TStringList& lines, TExc
   for (int32_t s = 0; s < sites; ++s) {
     const TDomainInfo* d = GetDomainMark(s);
     if (d && !d->IsUsed) continue;
-    if (overHighlight && !SiteHasAttr(s, highlight)) continue;
+    if (!SiteInScope(*this, s, scope, highlight)) continue;
     TCounts& c = BlockOf(blocks, d, fresh);
     for (int32_t t = 0; t < m; ++t) {
       const TOtuInfo* o = used[static_cast<std::size_t>(t)];

@@ -283,8 +283,11 @@ std::string SequenceSessionBytes(const TD_InputSeqData& data, TVS_SeqDataExplore
   view.LastMatchSite = std::max(view.LastMatchSite, 1);
   out.WriteInt32(view.LastMatchLength);
   out.WriteInt32(view.LastMatchSite);
-  out.WriteInt32(1);
+  // A second byte carries the statistics' unhighlighted-sites choice, which has no slot of its own;
+  // readers take the first byte and pass over the rest.
+  out.WriteInt32(2);
   out.WriteByte(static_cast<uint8_t>(data.PendingUpdates.to_ulong()));
+  out.WriteByte(view.StatsOnUnhighlightedSites ? 1 : 0);
   return Finish(buffer);
 }
 
@@ -626,9 +629,11 @@ void RestoreSequenceSession(TBinaryReader& in, int32_t version, TDataSessionCont
   const int32_t refresh = in.ReadInt32();
   in.CheckCount(refresh, 1, "size of the refresh flags");
   uint8_t pending = 0;
+  view->StatsOnUnhighlightedSites = false;
   for (int32_t k = 0; k < refresh; ++k) {
     const uint8_t b = in.ReadByte();
     if (k == 0) pending = b;
+    if (k == 1) view->StatsOnUnhighlightedSites = (b & 1) != 0 && !view->StatsOnHighlightedSites;
   }
   CheckEndMarker(in);
 

@@ -28,8 +28,19 @@ class TEslResult {
 // The exit code of a run the user stopped.
 constexpr int kEslUserCancelled = 999;
 
+class TAnalysisInfo;
+
 class TEslLinkerThread : public TKESTThread {
  public:
+  TEslLinkerThread();
+  ~TEslLinkerThread() override;
+
+  // The run's analysis (its process type and progress window), owned by the run until the completion
+  // handler frees it.
+  void AdoptInfo(std::unique_ptr<TAnalysisInfo> info);
+  void FreeInfo();
+  TAnalysisInfo* Info() const { return FInfo.get(); }
+
   int ExitCode = 0;
   TStringList Log;
   std::unique_ptr<TEslResult> Result;
@@ -38,6 +49,9 @@ class TEslLinkerThread : public TKESTThread {
   std::string InputKind;  // "FASTA_FILES" when the run read sequence files
   // The run's scratch folder, removed once its results are kept.
   virtual void DeleteWorkingDir() {}
+
+ private:
+  std::unique_ptr<TAnalysisInfo> FInfo;
 };
 
 }  // namespace kest

@@ -8,6 +8,7 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
+#include "core/StringList.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "data/D_InputSeqData.h"
@@ -132,31 +133,36 @@ class TMclCommandProcessor : public TDistCommandProcessor {
 
 }  // namespace
 
-TMclCommandRun::TMclCommandRun(std::unique_ptr<TAnalysisInfo> info, TDistTreeDlgOption operation)
-    : FOperation(operation), FInfo(std::move(info)) {
-  SetAnalysisInfo(FInfo.get());
+TMclCommandRun::TMclCommandRun(std::unique_ptr<TAnalysisInfo> info, TDistTreeDlgOption operation) {
+  ErrorCode = -1;
+  Operation = operation;
+  AdoptInfo(std::move(info));
 }
 
 TMclCommandRun::~TMclCommandRun() {
   WaitFor();
 }
 
+// Whatever happened, the progress window leaves the analysis and goes.
 void TMclCommandRun::HideProgress() {
   if (!Progress) return;
-  FInfo->SetRuntimeProgress(nullptr);
+  Info()->SetRuntimeProgress(nullptr);
   Synchronize([this] { Progress->Hide(); });
 }
 
 void TMclCommandRun::Execute() {
   try {
-    const TDistPack& pack = *FInfo->MyDistPack;
+    TAnalysisInfo& info = *Info();
+    const TDistPack& pack = *info.MyDistPack;
     if (pack.DoesContain(gdAmino)) throw EKestError("MCL computation not available for amino acid data");
+    // The distance command's own work: every pair estimated at once into the thread's matrix.
     std::unique_ptr<TSeqDistBase> computer = NewDistComputer(pack, Progress.get());
-    TDistSeqList seqs = FInfo->MySeqStrings ? FInfo->MySeqStrings->ToVector() : TDistSeqList();
-    computer->SetSequences(&seqs, FInfo->NoOfSites);
+    TDistSeqList seqs = info.MySeqStrings ? info.MySeqStrings->ToVector() : TDistSeqList();
+    computer->SetSequences(&seqs, info.NoOfSites);
     computer->FailOnIncalculable = false;
-    TDistMatrixGuard d(FInfo->NoOfSeqs, false);
-    computer->D = d.Get();
+    ResultRows = info.NoOfSeqs;
+    D = NewDistMatrix(ResultRows, false);
+    computer->D = D;
     if (Progress) Synchronize([this] { Progress->UpdateRunStatusInfo("Status", "Computing distances"); });
     if (!RunDistComputerFor(*computer, pack) || Terminated()) throw EAbort("MCL computation was cancelled");
     TMclEstimates e;
@@ -167,12 +173,17 @@ void TMclCommandRun::Execute() {
     e.FreqC = computer->FreqC;
     e.FreqG = computer->FreqG;
     const TDistPackProperties packProperties(pack);
-    Html = MclSubstitutionPatternHtml(FOperation, e, &packProperties, FInfo.get());
-    Title = MclResultTitle(FOperation);
+    ResultLines = std::make_unique<TStringList>();
+    ResultLines->Add(MclSubstitutionPatternHtml(Operation, e, &packProperties, &info));
+    Title = MclResultTitle(Operation);
   } catch (const EAbort& e) {
     AddMessage(e.what());
     SetSuccess(false);
     Terminate();
+  } catch (const EDistComputationError& e) {
+    ErrorCode = e.ErrorCode;
+    AddMessage(e.what());
+    SetSuccess(false);
   } catch (const std::exception& e) {
     AddMessage(e.what());
     SetSuccess(false);

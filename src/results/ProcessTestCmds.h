@@ -28,18 +28,11 @@ class TMclCommandRun : public TMclCommandThread {
   TMclCommandRun(std::unique_ptr<TAnalysisInfo> info, TDistTreeDlgOption operation);
   ~TMclCommandRun() override;
 
-  TAnalysisInfo* Info() const { return FInfo.get(); }
-  // The run's progress window; it goes with the thread.
-  std::unique_ptr<TRuntimeProgress> Progress;
-
  protected:
   void Execute() override;
 
  private:
   void HideProgress();
-
-  TDistTreeDlgOption FOperation;
-  std::unique_ptr<TAnalysisInfo> FInfo;
 };
 
 // Launches dtdoMCLComputePattern or dtdoMCLTsTvBias; false when the options were not accepted or the launch

@@ -831,6 +831,7 @@ void TV_SeqDataExplorer::HighlightSitesClick(TSeqHighlightSender sender) {
     only->setEnabled(false);
   }
   VS->StatsOnHighlightedSites = only->isChecked();
+  VS->StatsOnAllSelectedSites = Action("ActionAllSelectedSites")->isChecked();
   const bool codingTotal = kind == hsZeroFold || kind == hsTwoFold || kind == hsFourFold || kind == hsCpG;
   const int32_t n = kind ? D->NoOfSitesOfAttr[static_cast<std::size_t>(kind)] : 0;
   VS->SetStatusText(1, HighlightStatusText(kind, n, codingTotal ? D->NoOfUsedCodingSites : D->NoOfUsedSites,

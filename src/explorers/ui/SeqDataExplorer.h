@@ -141,7 +141,8 @@ class TV_SeqDataExplorer : public QMainWindow {
   void ActionPairFrequenciesExecute(bool directional);
   // Export and the data session; preselect is a format code the dialog starts with (255: its own).
   void ActionExportDataExecute(uint8_t preselect);
-  bool PromptExportFileName(uint8_t format, std::string& fileName);
+  // A workbook name ending in ".xlsx" or ".xls" chooses that kind of workbook (the format changes).
+  bool PromptExportFileName(uint8_t& format, std::string& fileName);
   void StartExport(std::unique_ptr<TSeqExportOptions> options, const std::string& fileName);
   void ExportDone(class TExportSeqDataThread& thread, const std::string& fileName, uint8_t format);
   void ActionExportSearchResultsExecute();

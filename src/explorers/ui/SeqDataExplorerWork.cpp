@@ -224,7 +224,7 @@ bool TV_SeqDataExplorer::DoSaveSession() {
 
 // Export.
 
-bool TV_SeqDataExplorer::PromptExportFileName(uint8_t format, std::string& fileName) {
+bool TV_SeqDataExplorer::PromptExportFileName(uint8_t& format, std::string& fileName) {
   QFileDialog dlg(this, QStringLiteral("Export Data"), QDir::currentPath());
   dlg.setObjectName(QStringLiteral("ExportFileDialog"));
   dlg.setOption(QFileDialog::DontUseNativeDialog);
@@ -235,7 +235,14 @@ bool TV_SeqDataExplorer::PromptExportFileName(uint8_t format, std::string& fileN
   dlg.selectFile(QString::fromStdString(ext.empty() ? base : ChangeFileExt(base, ext)));
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
   const std::string chosen = dlg.selectedFiles().first().toStdString();
-  fileName = ext.empty() ? chosen : ChangeFileExt(chosen, ext);
+  // The workbook filter offers both kinds: the name typed says which one is written.
+  if (format == sefXls || format == sefXlsx) {
+    const std::string typed = ExtractFileExt(chosen);
+    if (SameText(typed, ".xlsx")) format = sefXlsx;
+    if (SameText(typed, ".xls")) format = sefXls;
+  }
+  const std::string wanted = SeqExportExtension(format);
+  fileName = wanted.empty() ? chosen : ChangeFileExt(chosen, wanted);
   return true;
 }
 
@@ -257,7 +264,9 @@ void TV_SeqDataExplorer::ActionExportDataExecute(uint8_t preselect) {
       dlg.SitesPerLineSE->setValue(250);
     auto options = std::make_unique<TSeqExportOptions>(dlg.GetExportOptions());
     std::string fileName = Trim(D->DataFileName).empty() ? std::string("sequence_data") : D->DataFileName;
-    if (!PromptExportFileName(options->ExportFormat, fileName)) return;
+    uint8_t format = options->ExportFormat;
+    if (!PromptExportFileName(format, fileName)) return;
+    options->SetExportFormat(format);
     D->RefreshSiteAttributes(false);
     if (options->IsSpreadsheetFormat()) options->Interleaved = true;
     StartExport(std::move(options), fileName);
@@ -315,7 +324,8 @@ void TV_SeqDataExplorer::UpdateIdleActionStates() {
 void TV_SeqDataExplorer::ActionExportSearchResultsExecute() {
   try {
     std::string fileName = ActiveData().GetDataFileBaseName() + "-Search-Results.txt";
-    if (!PromptExportFileName(sefText, fileName)) return;
+    uint8_t format = sefText;
+    if (!PromptExportFileName(format, fileName)) return;
     TStringList lines;
     TPleaseWait wait;
     wait.SetCaption("Exporting Search Results...");

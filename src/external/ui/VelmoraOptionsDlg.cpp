@@ -21,6 +21,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "analysis/AnalysisInfo.h"
+#include "analysis/ProcessPack.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
@@ -556,6 +558,12 @@ void TEslOptionsDlg::LaunchVelmora() {
   };
   t->Progress = std::make_unique<TRuntimeProgress>();
   TRuntimeProgress* p = t->Progress.get();
+  auto info = std::make_unique<TAnalysisInfo>();
+  auto pack = std::make_unique<TProcessPack>();
+  pack->AddProcessType(ppVelmora);
+  info->SetProcessPack(pack.release());  // the info frees an attached request
+  info->SetRuntimeProgress(p);
+  t->AdoptInfo(std::move(info));
   p->SetExternalProcessMode(true);
   t->OnPercent = [p](int percent) { p->SetPercentDone(percent); };
   t->OnStatusInfo = [p](const std::string& n, const std::string& v) { p->UpdateRunStatusInfo(n, v); };

@@ -1,6 +1,7 @@
 // The tree explorer's side of analysis results: the set-up from a finished analysis, the parsimony
 // branch-length question, and the window as the display set-up drives it.
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
@@ -17,6 +18,7 @@
 #include <memory>
 
 #include "analysis/AnalysisInfo.h"
+#include "analysis/CommandWindows.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/TextRoutines.h"
@@ -185,6 +187,9 @@ void TTreeViewForm::RootBootstrapOnOriginalRoot() {
 
 void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
   if (!info) throw EKestError("no analysis to show");
+  // A result has arrived: the main window's wizards of earlier commands go. Queued, since a wizard may
+  // still be on the stack that brought the result here.
+  QTimer::singleShot(0, qApp, [] { ReleaseCommandWizards(); });
   ForgetTree();
   TAnalysisInfo& a = *info;
   FState.Analysis = std::move(info);

@@ -14,6 +14,7 @@
 #include "analysis/PackProperties.h"
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
+#include "external/IQTreeLink.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "results/LegendGenerator.h"
 #include "results/caption_helper.h"
@@ -220,6 +221,7 @@ void TTreeViewForm::UpdateCaption() {
     helper.TreeViewForm = &window;
     helper.AnalysisInfo = a;
     helper.Analyzer = FState.Analyzer.get();
+    helper.IQTreeLink = FIQTreeLink;
     helper.MolecularClockTest = FCaptionSource->MolecularClockTest;
     helper.DisplayingDivTimes = FCurrent->ShowDivergenceTimes;
     helper.DisplayingErrorBars = FCurrent->ShowHeightErrBar;

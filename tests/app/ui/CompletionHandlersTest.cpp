@@ -171,7 +171,8 @@ TEST_F(CompletionHandlers, EachHandlerShowsItsTextsAndOpensItsResult) {
   using THandler = void (TKestForm::*)(TKESTThread&);
   auto mcl = [] {
     auto t = std::make_unique<TFinished<TMclCommandThread>>();
-    t->Html = "<p>mcl</p>";
+    t->ResultLines = std::make_unique<TStringList>();
+    t->ResultLines->Add("<p>mcl</p>");
     return t;
   };
   auto dist = [](int code) {
@@ -268,9 +269,9 @@ TEST_F(CompletionHandlers, EachHandlerShowsItsTextsAndOpensItsResult) {
        {}},
       {"distance other",
        &TKestForm::DistanceCommandDone,
-       [] { return std::unique_ptr<TKESTThread>(std::make_unique<TMclCommandThread>()); },
+       other,
        "",
-       {"APPLICATION ERROR: expected TDistCommandThread but got TMclCommandThread"},
+       {"APPLICATION ERROR: expected TDistCommandThread but got *"},
        {}},
       {"tree search succeeded",
        &TKestForm::DistTreeSearchDone,
@@ -657,6 +658,7 @@ TEST_F(CompletionHandlers, SparseLearningRunsKeepTheirResultsAndSayHowTheyEnded)
     run.Summary.DataType = snNucleotide;
     run.Log.Add("step 1");
     run.Result = std::make_unique<TRecordedResult>("run", &Opened);
+    run.AdoptInfo(std::make_unique<TAnalysisInfo>());
     if (c.State == 1) run.Stopped();
     if (c.State == 2) run.Failed({});
     if (c.State == 3) run.Failed({"bad alignment"});
@@ -665,6 +667,9 @@ TEST_F(CompletionHandlers, SparseLearningRunsKeepTheirResultsAndSayHowTheyEnded)
     EXPECT_EQ(Opened, c.Opened);
     EXPECT_EQ(Form.VelmoraResultCount(), c.Results);
     EXPECT_EQ(run.WorkingDirDeleted, c.State == 0 && c.ExitCode == 0);
+    // However the run ended, its analysis went with it.
+    EXPECT_EQ(run.Info(), nullptr);
+    EXPECT_EQ(run.AnalysisInfo(), nullptr);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <regex>
 
 #include "analysis/AnalysisPrefDlgCore.h"
+#include "analysis/CommandThreads.h"
 #include "analysis/DistPack.h"
 #include "analysis/ProcessPack.h"
 #include "app/KestMainForm.h"
@@ -227,14 +228,36 @@ TEST_F(TajimaCommand, MclBothCommandsShowTheEstimatorsRatesAndFrequencies) {
     const char* Title;
     bool StatesR;
   };
+  // The run is a distance command: what the handler gets carries the operation and the pairwise matrix.
+  TDistTreeDlgOption operation = dtdoPairwiseDist;
+  int rows = 0;
+  std::vector<double> matrix;
+  SetMclDoneHandler([&](TKESTThread& t) {
+    if (auto* d = dynamic_cast<TDistCommandThread*>(&t)) {
+      operation = d->Operation;
+      rows = d->ResultRows;
+      for (int i = 1; d->D && i < rows; ++i)
+        for (int j = 0; j < i; ++j) matrix.push_back(d->D[i][j]);
+    }
+    Form.MclDone(t);
+  });
+  struct TRestore {
+    TKestForm& F;
+    ~TRestore() {
+      SetMclDoneHandler([this](TKESTThread& t) { F.MclDone(t); });
+    }
+  } restore{Form};
   for (const TCase& c : {TCase{"MCLMatrixAction", "MCL Substitution Matrix", false},
                          TCase{"MCLBiasAction", "MCL Transition/Transversion Bias", true}}) {
     SCOPED_TRACE(c.Action);
     Pages.clear();
+    matrix.clear();
     OpenFile(fasta, true);
     Form.Action(c.Action)->trigger();
     ASSERT_TRUE(test::ProcessEventsUntil([this] { return !Pages.empty(); }, 20000))
         << ::testing::PrintToString(Texts());
+    EXPECT_EQ(operation,
+              std::string(c.Action) == "MCLMatrixAction" ? dtdoMCLComputePattern : dtdoMCLTsTvBias);
     const std::string& html = Pages[0].second;
     EXPECT_NE(html.find(std::string("<h1>") + c.Title + "</h1>"), std::string::npos) << html;
     QTextBrowser view;
@@ -252,6 +275,10 @@ TEST_F(TajimaCommand, MclBothCommandsShowTheEstimatorsRatesAndFrequencies) {
     engine.FailOnIncalculable = false;
     engine.D = d.Get();
     ASSERT_TRUE(engine.ComputeSimultaneousDistances());
+    ASSERT_EQ(rows, static_cast<int>(seqs.size()));
+    ASSERT_EQ(matrix.size(), seqs.size() * (seqs.size() - 1) / 2);
+    for (std::size_t i = 1, k = 0; i < seqs.size(); ++i)
+      for (std::size_t j = 0; j < i; ++j, ++k) EXPECT_NEAR(matrix[k], d.Get()[i][j], 1e-12) << i << "," << j;
     const double k1 = engine.K1, k2 = engine.K2;
     ASSERT_GT(k1, 0.0);
     ASSERT_NE(k1, 1.0);

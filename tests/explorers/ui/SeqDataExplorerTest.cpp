@@ -24,6 +24,7 @@
 #include <QUrl>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "app/KestMainForm.h"
@@ -41,6 +42,8 @@
 #include "formats/DataFileOpening.h"
 #include "formats/ui/SeqDataExportOptionsDlg.h"
 #include "formats/ui/TaxaGpsDlg.h"
+#include "results/WorkbookReadback.h"
+#include "results/ui/WriteOutputDlg.h"
 #include "seqdata/SeqDataBuilder.h"
 #include "shell/ActiveData.h"
 #include "shell/WindowFactories.h"
@@ -320,6 +323,8 @@ TEST_F(SeqDataExplorerTest, ADataSessionBringsTheViewBack) {
   Click(e, "VariableBtn");
   const QString variable = e->StatusPanelText(1);
   ASSERT_TRUE(variable.startsWith("Variable: "));
+  // The statistics' last site choice: only the sites without the highlight.
+  e->View()->StatsOnUnhighlightedSites = true;
   const int col = e->Metrics().Col;
   // Ctrl+S proposes the data file's name as a session; an extension other than exactly .kdsx gets one.
   const std::filesystem::path dir = test::MakeTempDir("seqexplorer");
@@ -358,6 +363,8 @@ TEST_F(SeqDataExplorerTest, ADataSessionBringsTheViewBack) {
   EXPECT_TRUE(r->View()->HighlightVariable);
   EXPECT_TRUE(r->Action("ActionHighlightVariableSites")->isChecked());
   EXPECT_EQ(r->StatusPanelText(1), variable);
+  EXPECT_TRUE(r->View()->StatsOnUnhighlightedSites);
+  EXPECT_FALSE(r->View()->StatsOnHighlightedSites);
 }
 
 TEST_F(SeqDataExplorerTest, ScreenshotOfCodingDataWithConservedSites) {
@@ -1085,6 +1092,184 @@ TEST_F(SeqDataExplorerTest, StatisticsFromTheExplorerWriteTheChosenOutput) {
   SetWriteOutputPrompt(previous);
 }
 
+// The numbers after the name on the report line of a taxon (a whole line per taxon).
+std::map<std::string, std::vector<double>> ReportRows(const std::string& text,
+                                                      const std::vector<std::string>& names) {
+  std::map<std::string, std::vector<double>> rows;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string first;
+    words >> first;
+    if (std::find(names.begin(), names.end(), first) == names.end() || rows.count(first)) continue;
+    for (double x; words >> x;) rows[first].push_back(x);
+  }
+  return rows;
+}
+
+// Codon name -> average count in the first codon table of a codon usage report.
+std::map<std::string, double> CodonAverages(const std::string& text) {
+  std::map<std::string, double> averages;
+  const std::regex cell(R"(([UCAG]{3})\([A-Z*]\) *([0-9.]+)\()");
+  for (auto m = std::sregex_iterator(text.begin(), text.end(), cell); m != std::sregex_iterator(); ++m)
+    if (!averages.count((*m)[1])) averages[(*m)[1]] = std::stod((*m)[2]);
+  return averages;
+}
+
+std::string LineStarting(const std::string& text, const std::string& lead) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind(lead, 0) == 0) return line;
+  return "";
+}
+
+// Three coding sequences of four codons whose conserved sites are 1-5, 7 and 8 (the last codon has none):
+// every count below is made by hand from these rows.
+TEST_F(SeqDataExplorerTest, StatisticsCountOnlyTheChosenSites) {
+  const std::filesystem::path dir = test::MakeTempDir("seqsitechoice");
+  const std::filesystem::path file = dir / "site_choice.kst";
+  std::ofstream(file) << "#kest\n!Title Site choice;\n"
+                         "!Format DataType=Nucleotide NSeqs=3 NSites=12 Identical=. Missing=? Indel=-;\n"
+                         "!Domain=cds Gene=g1 Property=Coding CodonStart=1;\n"
+                         "#T1 ATGAAACCCTTT\n#T2 ATGAAGCCAGGG\n#T3 ATGAAACCGCAC\n";
+  InstallWriteOutputDlg();
+  struct TRelease {
+    ~TRelease() { ReleaseWriteOutputDlg(); }
+  } release;
+  RecordingUI().QueueAnswer(mrYes);
+  TV_SeqDataExplorer* e = OpenThroughMenu(file.string());
+  ASSERT_NE(e, nullptr);
+  Click(e, "ConservedBtn");
+  ASSERT_EQ(e->StatusPanelText(1).toStdString(), "Conserved: 7/12");
+  const std::vector<std::string> taxa = {"T1", "T2", "T3"};
+  int run = 0;
+  // Runs the statistic from the explorer's menu, answering the output dialog with a text file and, when
+  // the dialog offers it, the site entry; the report's text.
+  const auto report = [&](const char* statistic, int siteEntry, bool* offered) {
+    const std::string name = "report" + std::to_string(++run) + ".txt";
+    test::WhenModal<TWriteOutputDlg>([&](TWriteOutputDlg* d) {
+      *offered = d->SitesPanel->isVisible();
+      test::ClickMark(d->SaveToDiskRadioBtn);
+      test::ChooseWithKeys(d->SelectOutputCBx, QStringLiteral("TXT: Text File"));
+      d->selDirectory->setText(QString::fromStdString(dir.string()));
+      d->selFilename->setText(QString::fromStdString(name));
+      if (*offered) test::ChooseWithKeys(d->chosenSitesCBx, siteEntry);
+      QTest::mouseClick(d->OkBtn, Qt::LeftButton);
+    });
+    Menu(e, {"S&tatistics", statistic});
+    test::ProcessEventsUntil(
+        [&] { return TKESTThread::FreeOnTerminateCount() == 0 && std::filesystem::exists(dir / name); },
+        10000);
+    std::ifstream in(dir / name);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  using TRows = std::map<std::string, std::vector<double>>;
+  // T, C, A, G percentages and the bases counted, over the whole domain.
+  const TRows nucHighlighted = {{"T1", {14.3, 28.6, 42.9, 14.3, 7}},
+                                {"T2", {14.3, 28.6, 42.9, 14.3, 7}},
+                                {"T3", {14.3, 28.6, 42.9, 14.3, 7}}};
+  const TRows nucOthers = {{"T1", {60, 20, 20, 0, 5}}, {"T2", {0, 0, 20, 80, 5}}, {"T3", {0, 40, 40, 20, 5}}};
+  const TRows nucAll = {{"T1", {33.3, 25, 33.3, 8.3, 12}},
+                        {"T2", {8.3, 16.7, 33.3, 41.7, 12}},
+                        {"T3", {8.3, 33.3, 41.7, 16.7, 12}}};
+  // Averages over the three taxa of AUG, AAA, UUU and CAC.
+  const std::vector<double> codonsHighlighted = {1.0, 0.7, 0.0, 0.0}, codonsOthers = {0.0, 0.0, 0.3, 0.3},
+                            codonsAll = {1.0, 0.7, 0.3, 0.3};
+  const struct {
+    const char* Name;
+    const char* SitesItem;  // the explorer's site choice before the run
+    int DialogEntry;        // the dialog's site entry when it offers one
+    bool Offered;
+    bool Codons;
+    const TRows* Nuc;
+    const std::vector<double>* CodonValues;
+    std::string UsedLine;
+  } cases[] = {
+      {"highlighted only, nucleotides", "Use Only &Highlighted Sites", 0, false, false, &nucHighlighted,
+       nullptr, "Sites Used: Conserved: 7/12"},
+      {"highlighted only, codons", "Use Only &Highlighted Sites", 0, false, true, nullptr, &codonsHighlighted,
+       "Codons Used: Conserved: 7/12"},
+      {"unhighlighted, nucleotides", "&Use All Selected Sites", 2, true, false, &nucOthers, nullptr,
+       "Sites Used: Not highlighted (Conserved: 7/12)"},
+      {"unhighlighted, codons", "&Use All Selected Sites", 2, true, true, nullptr, &codonsOthers,
+       "Codons Used: Not highlighted (Conserved: 7/12)"},
+      {"all, codons", "&Use All Selected Sites", 0, true, true, nullptr, &codonsAll,
+       "Codons Used: All selected"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Menu(e, {"S&tatistics", c.SitesItem});
+    bool offered = false;
+    const std::string text =
+        report(c.Codons ? "&Codon Usage" : "&Nucleotide Composition", c.DialogEntry, &offered);
+    EXPECT_EQ(offered, c.Offered);
+    EXPECT_EQ(LineStarting(text, c.Codons ? "Codons Used:" : "Sites Used:"), c.UsedLine) << text;
+    if (c.Nuc) {
+      const TRows rows = ReportRows(text, taxa);
+      for (const auto& [taxon, expected] : *c.Nuc) {
+        ASSERT_TRUE(rows.count(taxon)) << taxon << "\n" << text;
+        ASSERT_GE(rows.at(taxon).size(), 5u) << taxon;
+        for (std::size_t k = 0; k < 5; ++k)
+          EXPECT_DOUBLE_EQ(rows.at(taxon)[k], expected[k]) << taxon << " " << k;
+      }
+    } else {
+      const auto averages = CodonAverages(text);
+      const char* codons[] = {"AUG", "AAA", "UUU", "CAC"};
+      for (std::size_t k = 0; k < 4; ++k) {
+        ASSERT_TRUE(averages.count(codons[k])) << codons[k] << "\n" << text;
+        EXPECT_DOUBLE_EQ(averages.at(codons[k]), (*c.CodonValues)[k]) << codons[k];
+      }
+    }
+  }
+
+  // Clearing the highlight leaves "Use All Selected Sites" checked, and the dialog agrees: it offers the
+  // site choice again.
+  Menu(e, {"S&tatistics", "Use Only &Highlighted Sites"});
+  Click(e, "ConservedBtn");
+  EXPECT_TRUE(e->Action("ActionAllSelectedSites")->isChecked());
+  EXPECT_TRUE(e->View()->StatsOnAllSelectedSites);
+  bool offered = false;
+  std::string text = report("&Nucleotide Composition", 0, &offered);
+  EXPECT_TRUE(offered);
+  TRows whole = ReportRows(text, taxa);
+  for (auto& [taxon, row] : whole) row.resize(std::min<std::size_t>(row.size(), 5));
+  EXPECT_EQ(whole, nucAll) << text;
+
+  // Amino acids of the translated rows: M K P, then F, G or H; the first three sites are conserved.
+  Key(e, Qt::Key_T);
+  ASSERT_TRUE(e->View()->IsTranslated);
+  Click(e, "ConservedBtn");
+  ASSERT_EQ(e->StatusPanelText(1).toStdString(), "Conserved: 3/4");
+  // Percentages of F, G, H, K, M and P (alphabetical places 4, 5, 6, 8, 10, 12) and the total.
+  const auto amino = [](const std::vector<double>& row) {
+    return row.size() < 21 ? std::vector<double>{}
+                           : std::vector<double>{row[4], row[5], row[6], row[8], row[10], row[12], row[20]};
+  };
+  const struct {
+    const char* Name;
+    const char* SitesItem;
+    int DialogEntry;
+    std::vector<double> T1, T2;
+  } aminoCases[] = {
+      {"highlighted only",
+       "Use Only &Highlighted Sites",
+       0,
+       {0, 0, 0, 33.33, 33.33, 33.33, 3},
+       {0, 0, 0, 33.33, 33.33, 33.33, 3}},
+      {"unhighlighted", "&Use All Selected Sites", 2, {100, 0, 0, 0, 0, 0, 1}, {0, 100, 0, 0, 0, 0, 1}},
+      {"all", "&Use All Selected Sites", 0, {25, 0, 0, 25, 25, 25, 4}, {0, 25, 0, 25, 25, 25, 4}},
+  };
+  for (const auto& c : aminoCases) {
+    SCOPED_TRACE(std::string("amino acids, ") + c.Name);
+    Menu(e, {"S&tatistics", c.SitesItem});
+    text = report("&Amino Acid Composition", c.DialogEntry, &offered);
+    const TRows rows = ReportRows(text, taxa);
+    ASSERT_EQ(rows.size(), 3u) << text;
+    EXPECT_EQ(amino(rows.at("T1")), c.T1) << text;
+    EXPECT_EQ(amino(rows.at("T2")), c.T2) << text;
+  }
+}
+
 // Exports through the clicked export dialog and save dialog; the written files equal the stored ones that
 // Biopython's AlignIO read back to the data (tests/data/explorers/exports/check_exports.py).
 TEST_F(SeqDataExplorerTest, ExportsThroughTheOptionsDialog) {
@@ -1141,6 +1326,22 @@ TEST_F(SeqDataExplorerTest, ExportsThroughTheOptionsDialog) {
   EXPECT_EQ(exportAs(TSeqDataExportOptionsDlg::feExcel, "two_genes.xls", 500, false),
             std::make_pair(std::string("two_genes.xls"), 250));
   EXPECT_GT(std::filesystem::file_size(dir / "two_genes.xls"), 0u);
+  // The workbook filter offers both kinds: a name typed with ".xlsx" writes that kind, with the same cells
+  // (read back by openpyxl and xlrd).
+  EXPECT_EQ(exportAs(TSeqDataExportOptionsDlg::feExcel, "two_genes.xlsx", 500, false).first, "two_genes.xls");
+  ASSERT_TRUE(std::filesystem::exists(dir / "two_genes.xlsx"));
+  const auto xlsx = test::ReadBack("xlsx", dir / "two_genes.xlsx");
+  const auto xls = test::ReadBack("xls", dir / "two_genes.xls");
+  ASSERT_TRUE(xlsx.is_array() && xls.is_array());
+  ASSERT_FALSE(xlsx.empty());
+  EXPECT_EQ(xlsx[0]["name"], "Sequence Data");
+  const auto cellValues = [](const nlohmann::json& sheet) {
+    std::vector<std::string> v;
+    for (const auto& c : sheet["cells"]) v.push_back(c["v"].dump());
+    return v;
+  };
+  EXPECT_GT(cellValues(xlsx[0]).size(), 60u);
+  EXPECT_EQ(cellValues(xlsx[0]), cellValues(xls[0]));
 
   // Data from no file propose "sequence_data".
   e->Data()->DataFileName.clear();

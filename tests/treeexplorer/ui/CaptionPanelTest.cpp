@@ -182,6 +182,26 @@ TEST_F(CaptionPanelTest, TheIQTreeMenuShowsTheRunsItems) {
   EXPECT_EQ(menu->actions().size(), 2) << "both tree files: the inferred tree is offered";
 }
 
+// A tree with its IQ-TREE run: the caption names the run's kind of analysis and the tree's log likelihood
+// from the run's report.
+TEST_F(CaptionPanelTest, AnIQTreeRunsCaptionReadsTheRunsReport) {
+  ShowMLTree(test::MLUserTreeInfo());
+  TTreeViewForm* w = Newest();
+  ASSERT_NE(w, nullptr);
+  std::vector<std::string> clicks;
+  TRecordingLink link(clicks);
+  link.CleanUpOnDestroy = false;
+  link.ReportLines = {"Type of analysis: tree reconstruction",
+                      "Log-likelihood of the tree: -1234.5678 (s.e. 12.3456)"};
+  w->BuildIQTreeResultsMenu(link);
+  const std::string text = w->CaptionPanel()->PlainText();
+  w->ForgetIQTreeLink();
+  EXPECT_NE(text.find("inferred by IQ-TREE"), std::string::npos) << text;
+  EXPECT_NE(text.find("(tree reconstruction)"), std::string::npos) << text;
+  EXPECT_NE(text.find("the log likelihood of the tree is -1234.5678 (s.e. 12.3456)."), std::string::npos)
+      << text;
+}
+
 // Printing draws the viewer's picture (not its text) on one page.
 TEST_F(CaptionPanelTest, PrintingTheCaptionPutsThePictureOfTheViewerOnOnePage) {
   ShowDistBootstrapTree(test::DistTreeInfo(false, 100));

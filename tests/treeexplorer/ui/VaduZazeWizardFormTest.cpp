@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -273,6 +274,24 @@ TEST_F(VaduZazeWizardWindow, RizIvozByLikelihoodWithACalibrationFromTheMenu) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(Wizard(), nullptr);
   test::SaveScreenshot(tree, "vaduzaze_wizard_dated_tree");
+}
+
+// The main window frees the wizard of an earlier divergence-time command once the tree explorer receives the
+// result of another analysis.
+TEST_F(VaduZazeWizardWindow, AnotherResultInTheTreeExplorerFreesAnOpenWizard) {
+  Open(Clock8Native());
+  Form.Action("RizivozMLMenu2")->trigger();
+  QPointer<TVaduZazeWizardForm> w = Wizard();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->isVisible());
+  const QList<QWidget*> beforeTree = QApplication::topLevelWidgets();
+  Form.Action("ConstructNJTreeAction")->trigger();
+  TTreeViewForm* tree = nullptr;
+  ASSERT_TRUE(test::ProcessEventsUntil(
+      [&] { return (tree = NewTopLevel<TTreeViewForm>(beforeTree)) != nullptr; }, 60000))
+      << RecordingUI().LastText();
+  ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 60000));
+  EXPECT_TRUE(test::ProcessEventsUntil([&] { return !w || !w->isVisible(); }, 5000));
 }
 
 // Layouts by kind and system.
