@@ -1,6 +1,7 @@
 // Preparation and layout of large trees by the tree display engine, per style, on a fixed-metric canvas.
 // Usage: bench_treedraw <newick file> [style ...]; styles: rectangular curved straight circle radiation,
-// each optionally followed by ":topology". Prints the best of five runs per style in milliseconds.
+// each optionally followed by ":topology". Prints the best of five runs per style in milliseconds: the whole
+// (records, preparation and layout) and the layout in that style alone (BuildTree).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
   for (const std::string& spec : styles) {
     const std::string style = spec.substr(0, spec.find(':'));
     const bool topology = spec.find(":topology") != std::string::npos;
-    double best = 1e300;
+    double best = 1e300, bestLayout = 1e300;
     for (int run = 0; run < 5; ++run) {
       TFixedMetricCanvas canvas;
       TTreeCustomControl c(0, &canvas);
@@ -47,12 +48,15 @@ int main(int argc, char** argv) {
       if (style == "straight") c.BranchStyle = bsStraight;
       if (style == "circle") c.SetTreeStyle(tsCircle);
       if (style == "radiation") c.SetTreeStyle(tsRadiation);
+      const auto tl = std::chrono::steady_clock::now();
       c.BuildTree();
       const auto t1 = std::chrono::steady_clock::now();
       best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
+      bestLayout = std::min(bestLayout, std::chrono::duration<double, std::milli>(t1 - tl).count());
       if (c.ExtentWidth <= 0) return 1;
     }
-    std::printf("%s\t%d tips\t%s\t%.1f ms\n", argv[1], list.NoOfOTUs(), spec.c_str(), best);
+    std::printf("%s\t%d tips\t%s\t%.1f ms\tlayout %.1f ms\n", argv[1], list.NoOfOTUs(), spec.c_str(), best,
+                bestLayout);
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Tree display preparation and layout beside R ape plot.phylo(plot = FALSE) on the same trees: random trees
-# of 10,000 and 50,000 tips (ape rtree, seed 51) and a 10,000-tip caterpillar without lengths. Time is the
+# of 10,000 and 50,000 tips (ape rtree, seed 51) and caterpillars of 10,000 and 20,000 tips without lengths (the Newick reader takes 20,000 levels)
+# (every topology style beside ape's cladogram and fan). Time is the
 # best of five runs; peak memory the whole process's maximum resident set (GNU time), reading included.
 # Run from the repository root after scripts/build.sh.
 set -e
@@ -11,16 +12,22 @@ Rscript --vanilla -e 'suppressMessages(library(ape)); set.seed(51);
   write.tree(rtree(10000, br = runif), file.path(commandArgs(TRUE)[1], "r10k.nwk"));
   write.tree(rtree(50000, br = runif), file.path(commandArgs(TRUE)[1], "r50k.nwk"));
   cat(paste(c(rep("(", 9999), "t1", paste0(",t", 2:10000, ")")), collapse = ""), ";\n", sep = "",
-      file = file.path(commandArgs(TRUE)[1], "cat10k.nwk"))' "$tmp"
-for f in r10k r50k cat10k; do
-  if [ "$f" = cat10k ]; then styles="curved:topology"; rtype='"phylogram"'; else
-    styles="rectangular curved straight circle radiation"; rtype=''; fi
+      file = file.path(commandArgs(TRUE)[1], "cat10k.nwk"))
+  cat(paste(c(rep("(", 19999), "t1", paste0(",t", 2:20000, ")")), collapse = ""), ";\n", sep = "",
+      file = file.path(commandArgs(TRUE)[1], "cat20k.nwk"))' "$tmp"
+echo "nproc $(nproc); $(uptime)"
+for f in r10k r50k cat10k cat20k; do
+  case $f in
+    cat*) styles="rectangular:topology curved:topology straight:topology circle:topology" ;;
+    *) styles="rectangular curved straight circle radiation" ;;
+  esac
   /usr/bin/time -f "kest peak %M kB" "$bin" "$tmp/$f.nwk" $styles
   for t in phylogram cladogram fan radial; do
-    [ "$f" = cat10k ] && [ "$t" != cladogram ] && continue
+    case $f in cat*) [ "$t" = cladogram ] || [ "$t" = fan ] || continue ;; esac
     /usr/bin/time -f "ape peak %M kB" Rscript --vanilla -e 'suppressMessages(library(ape));
       pdf(NULL); tr <- read.tree(commandArgs(TRUE)[1]); best <- Inf
       for (i in 1:5) best <- min(best, system.time(plot.phylo(tr, type = commandArgs(TRUE)[2], plot = FALSE))[["elapsed"]])
       cat(sprintf("%s\tape %s\t%.1f ms\n", commandArgs(TRUE)[1], commandArgs(TRUE)[2], 1000 * best))' "$tmp/$f.nwk" "$t"
   done
 done
+echo "$(uptime)"

@@ -47,14 +47,60 @@ std::vector<TNode*> PostOrder(TNode* start) {
   return NodesPostOrder(start);
 }
 
-TNode* DownFirst(TNode* v) {
-  while (!IsLeafLike(v)) v = v->des1;
-  return v;
+// Per-node results of the layout's walks, indexed by node number, each filled children before parents
+// (or parents before children) so that a long run of nodes is crossed once rather than once per node above
+// it: walking from every node is quadratic in the depth of a caterpillar.
+using TNodeTable = std::vector<TNode*>;
+
+TNodeTable NewNodeTable(const std::vector<TNode*>& walk) {
+  size_t top = 0;
+  for (const TNode* v : walk) top = std::max(top, static_cast<size_t>(v->index));
+  return TNodeTable(top + 1, nullptr);
 }
 
-TNode* DownSecond(TNode* v) {
-  while (!IsLeafLike(v)) v = v->des2;
-  return v;
+// The tip or compressed node reached down the first children, and down the second, from every node of a
+// post-order walk.
+struct TOuterTips {
+  TNodeTable first, second;
+  explicit TOuterTips(const std::vector<TNode*>& post) : first(NewNodeTable(post)), second(first) {
+    for (TNode* v : post) {
+      const size_t i = static_cast<size_t>(v->index);
+      if (IsLeafLike(v)) {
+        first[i] = second[i] = v;
+      } else {
+        first[i] = first[static_cast<size_t>(v->des1->index)];
+        second[i] = second[static_cast<size_t>(v->des2->index)];
+      }
+    }
+  }
+  TNode* First(const TNode* v) const { return first[static_cast<size_t>(v->index)]; }
+  TNode* Second(const TNode* v) const { return second[static_cast<size_t>(v->index)]; }
+};
+
+// The first node down v's child line (child) that is a tip, compressed, or whose key exceeds v's; reach
+// holds that node for each internal node already passed (children first), and once the line meets a node
+// at v's own key the rest of the walk is that node's.
+template <class Key>
+TNode* PassNotAbove(TNode* v, TNode* TNode::*child, Key key, TNodeTable& reach) {
+  TNode* c = v->*child;
+  const auto k = key(v);
+  while (!IsLeafLike(c) && key(c) <= k) {
+    if (key(c) == k) {
+      c = reach[static_cast<size_t>(c->index)];
+      break;
+    }
+    c = c->*child;
+  }
+  reach[static_cast<size_t>(v->index)] = c;
+  return c;
+}
+
+// The first node down v's child line that is a tip, compressed, or not at v's x, the same way.
+TNode* PassSameX(TNode* v, TNode* TNode::*child, TNodeTable& reach) {
+  TNode* c = v->*child;
+  if (!IsLeafLike(c) && c->x == v->x) c = reach[static_cast<size_t>(c->index)];
+  reach[static_cast<size_t>(v->index)] = c;
+  return c;
 }
 
 }  // namespace
@@ -793,7 +839,12 @@ void TTreeCustomControl::SetSlantedSpans() {
 
 void TTreeCustomControl::SetSlantedX() {
   const double T = std::max<double>(2, static_cast<double>(Round(Root->tipSpan)));
-  for (TNode* v : PreOrder(Root, [](TNode* v) { return v->compressed; })) {
+  const std::vector<TNode*> pre = PreOrder(Root, [](TNode* v) { return v->compressed; });
+  // The top of each node's run of equal depths (the node the climb of the rule stops at).
+  TNodeTable runTop = NewNodeTable(pre);
+  for (TNode* v : pre) {
+    runTop[static_cast<size_t>(v->index)] =
+        v != Root && v->anc->depth == v->depth ? runTop[static_cast<size_t>(v->anc->index)] : v;
     if (v == Root) {
       v->x = 0;
       continue;
@@ -802,8 +853,7 @@ void TTreeCustomControl::SetSlantedX() {
       v->x = R32(MaxDepthSteps * XScale);
       if (IsInternal(v)) v->des1->x = v->des2->x = v->x;
     } else {
-      TNode* s = v;
-      while (s != Root && v->depth == s->anc->depth) s = s->anc;
+      const TNode* s = runTop[static_cast<size_t>(v->index)];
       v->x = R32((1 - (s->tipSpan - 1) / (T - 1)) * MaxDepthSteps * XScale);
     }
     if (v->x == v->anc->x) v->hidden = true;
@@ -831,29 +881,29 @@ bool TTreeCustomControl::PlaceRow(TNode* v, bool groupGap) {
 }
 
 void TTreeCustomControl::SetRectangularY() {
-  for (TNode* v : PostOrder(Root, [](TNode* v) { return v->compressed; })) {
+  const std::vector<TNode*> post = PostOrder(Root, [](TNode* v) { return v->compressed; });
+  TNodeTable reach1 = NewNodeTable(post), reach2 = reach1;
+  auto x = [](const TNode* v) { return v->x; };
+  for (TNode* v : post) {
     if (!PlaceRow(v, true) && IsInternal(v)) {
-      TNode* r = v->des1;
-      while (!IsLeafLike(r) && r->x <= v->x) r = r->des1;
-      TNode* s = v->des2;
-      while (!IsLeafLike(s) && s->x <= v->x) s = s->des2;
+      const TNode* r = PassNotAbove(v, &TNode::des1, x, reach1);
+      const TNode* s = PassNotAbove(v, &TNode::des2, x, reach2);
       v->y = (r->y + s->y) / 2;
     }
   }
 }
 
 void TTreeCustomControl::SetMiddleY() {
-  for (TNode* v : PostOrder(Root, [](TNode* v) { return v->compressed; })) {
+  const std::vector<TNode*> post = PostOrder(Root, [](TNode* v) { return v->compressed; });
+  const TOuterTips tips(post);
+  TNodeTable reach1 = NewNodeTable(post), reach2 = reach1;
+  for (TNode* v : post) {
     if (!PlaceRow(v, false) && IsInternal(v)) {
       if (TopologyOnly) {
-        v->y = (DownFirst(v)->y + DownSecond(v)->y) / 2;
+        v->y = (tips.First(v)->y + tips.Second(v)->y) / 2;
       } else {
-        TNode* r = v->des1;
-        while (!IsLeafLike(r) && r->x == v->x) r = r->des1;
-        r = DownSecond(r);
-        TNode* s = v->des2;
-        while (!IsLeafLike(s) && s->x == v->x) s = s->des2;
-        s = DownFirst(s);
+        const TNode* r = tips.Second(PassSameX(v, &TNode::des1, reach1));
+        const TNode* s = tips.First(PassSameX(v, &TNode::des2, reach2));
         v->y = (r->y + s->y) / 2;
       }
     }
@@ -870,21 +920,29 @@ void TTreeCustomControl::SetSlopedY() {
 }
 
 void TTreeCustomControl::SetCurvedX() {
-  for (TNode* v : PreOrder(Root, [](TNode* v) { return v->compressed; })) {
+  const std::vector<TNode*> pre = PreOrder(Root, [](TNode* v) { return v->compressed; });
+  const TOuterTips tips(PostOrder(Root, [](TNode* v) { return v->compressed; }));
+  // Where the climb of the rule stops from each node, upwards (first children above their ancestors) and
+  // downwards; y does not change here, so each is the node itself or its ancestor's.
+  TNodeTable climbUp = NewNodeTable(pre), climbDown = climbUp;
+  for (TNode* v : pre) {
+    const size_t i = static_cast<size_t>(v->index);
+    const TNode* a = v->anc;
+    const bool up = v != Root && (v->y < a->y || (v->y == a->y && v == a->des1));
+    const bool down = v != Root && (v->y > a->y || (v->y == a->y && v == a->des2));
+    climbUp[i] = up ? climbUp[static_cast<size_t>(a->index)] : v;
+    climbDown[i] = down ? climbDown[static_cast<size_t>(a->index)] : v;
+  }
+  for (TNode* v : pre) {
     if (v == Root || !IsInternal(v)) continue;
     TNode* a = v->anc;
-    TNode* c = a;
-    if (a->des1 == v && v->y < a->y) {
-      TNode* m = v;
-      while (m != Root && (m->y < m->anc->y || (m->y == m->anc->y && m == m->anc->des1))) m = m->anc;
-      c = m;
-    } else if (a->des2 == v && v->y > a->y) {
-      TNode* m = v;
-      while (m != Root && (m->y > m->anc->y || (m->y == m->anc->y && m == m->anc->des2))) m = m->anc;
-      c = m;
-    }
+    const TNode* c = a;
+    if (a->des1 == v && v->y < a->y)
+      c = climbUp[static_cast<size_t>(v->index)];
+    else if (a->des2 == v && v->y > a->y)
+      c = climbDown[static_cast<size_t>(v->index)];
     const double cx = c->x, b = c->y;
-    const TNode* t = v->y < b ? DownFirst(v) : DownSecond(v);
+    const TNode* t = v->y < b ? tips.First(v) : tips.Second(v);
     if (v->depth == a->depth) {
       v->x = a->x;
     } else {
@@ -974,7 +1032,10 @@ void TTreeCustomControl::SetCirclePositions() {
   const double a0 = (0.5 - StartAngle / 6.0) * kPi;
   double A = a0;
   bool first = true;
-  for (TNode* v : PostOrder(Root, [](TNode* v) { return v->compressed; })) {
+  const std::vector<TNode*> post = PostOrder(Root, [](TNode* v) { return v->compressed; });
+  TNodeTable reach1 = NewNodeTable(post), reach2 = reach1;
+  auto radius = [](const TNode* v) { return v->radius; };
+  for (TNode* v : post) {
     if (IsLeafLike(v)) {
       if (first) {
         v->angle = a0;
@@ -985,10 +1046,8 @@ void TTreeCustomControl::SetCirclePositions() {
         A -= v->tipSpan * d;
       }
     } else {
-      TNode* r = v->des1;
-      while (!IsLeafLike(r) && r->radius <= v->radius) r = r->des1;
-      TNode* s = v->des2;
-      while (!IsLeafLike(s) && s->radius <= v->radius) s = s->des2;
+      const TNode* r = PassNotAbove(v, &TNode::des1, radius, reach1);
+      const TNode* s = PassNotAbove(v, &TNode::des2, radius, reach2);
       v->angle = (r->angle + s->angle) / 2;
     }
   }
@@ -1147,13 +1206,13 @@ void TTreeCustomControl::SetBracketPositions() {
       a->bracketX = std::max(a->bracketX, p->CaptionExtent + v->bracketX);
     }
   }
-  for (TNode* v : PostOrder(Root, [](TNode* v) { return v->compressed; })) {
+  const std::vector<TNode*> spanWalk = PostOrder(Root, [](TNode* v) { return v->compressed; });
+  const TOuterTips tips(spanWalk);
+  for (TNode* v : spanWalk) {
     if (v == Root) continue;
-    TNode* r = v;
-    while (!IsLeafLike(r)) r = r->des1;
+    TNode* r = tips.First(v);
     if (r->compressed && IsInternal(r) && !TopologyOnly) r = r->des1;
-    TNode* s = v;
-    while (!IsLeafLike(s)) s = s->des2;
+    TNode* s = tips.Second(v);
     if (s->compressed && IsInternal(s) && !TopologyOnly) s = s->des2;
     v->bracketTop = r->y - std::min(FPixelsPerOTU / 2, FontHeight(GetNodeAttrib(r)->Font) / 2);
     v->bracketBottom = s->y + std::min(FPixelsPerOTU / 2, FontHeight(GetNodeAttrib(s)->Font) / 2);

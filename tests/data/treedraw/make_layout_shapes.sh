@@ -1,0 +1,12 @@
+#!/bin/sh
+# Writes layout_shapes.txt beside this script: one line per tree, style and extra of the test
+# TreeLayoutShapes (tests/treedraw/TreeLayoutShapesTest.cpp), with a digest of every node's position,
+# hidden flag and bracket extents. It was written by the build of commit c4be151, whose layout still
+# walked down (or up) the tree from every node; the test holds the present layout to it.
+#   git worktree add /tmp/old c4be151 && cp tests/treedraw/TreeLayoutShapesTest.cpp /tmp/old/tests/treedraw/
+#   (cd /tmp/old && scripts/build.sh --target test_treedraw)
+#   BUILD_DIR=/tmp/old/build sh tests/data/treedraw/make_layout_shapes.sh
+set -e
+here=$(cd "$(dirname "$0")" && pwd)
+KEST_LAYOUT_SHAPES_OUT="$here/layout_shapes.txt" "${BUILD_DIR:-build}/bin/test_treedraw" \
+  --gtest_filter='TreeLayoutShapes.*'

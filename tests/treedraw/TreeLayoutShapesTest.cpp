@@ -1,0 +1,220 @@
+// Node positions of caterpillars (both ways round), balanced and random trees of several sizes in every
+// style, against tests/data/treedraw/layout_shapes.txt: the positions the layout gave while it still walked
+// the tree from every node (make_layout_shapes.sh wrote them; with KEST_LAYOUT_SHAPES_OUT set this test
+// writes that file instead of reading it).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TreeDrawTestUtil.h"
+#include "support/TestSupport.h"
+#include "treedraw/NodeAttrib.h"
+
+
+namespace kest {
+namespace {
+
+using test::TPairTree;
+
+enum class TLengths { none, unit, mixed };
+
+// Lengths with zero and negative branches among them, so that merged nodes and clamped x occur.
+std::vector<double> MixedLengths(int n, uint32_t seed) {
+  std::mt19937 g(seed);
+  std::vector<double> b(static_cast<size_t>(2 * n - 2));
+  for (double& x : b) {
+    const uint32_t r = g();
+    x = r % 7 == 0 ? 0.0 : r % 53 == 0 ? -0.05 : 0.01 + static_cast<double>(r % 1000) / 1000.0;
+  }
+  return b;
+}
+
+TPairTree Named(int n) {
+  TPairTree t;
+  for (int i = 0; i < n; ++i) t.names.push_back("t" + std::to_string(i + 1));
+  return t;
+}
+
+// The mirror of test::Caterpillar: each new tip is the first child, the chain runs down second children.
+TPairTree RightCaterpillar(int n) {
+  TPairTree t = Named(n);
+  t.pairs.push_back({0, 1});
+  for (int k = 1; k < n - 1; ++k) t.pairs.push_back({k + 1, n + k - 1});
+  return t;
+}
+
+TPairTree Balanced(int n) {
+  TPairTree t = Named(n);
+  std::vector<int> level;
+  for (int i = 0; i < n; ++i) level.push_back(i);
+  int next = n;
+  while (level.size() > 1) {
+    std::vector<int> up;
+    for (size_t i = 0; i + 1 < level.size(); i += 2) {
+      t.pairs.push_back({level[i], level[i + 1]});
+      up.push_back(next++);
+    }
+    if (level.size() % 2) up.push_back(level.back());
+    level = up;
+  }
+  return t;
+}
+
+TPairTree RandomJoins(int n, uint32_t seed) {
+  TPairTree t = Named(n);
+  std::mt19937 g(seed);
+  std::vector<int> pool;
+  for (int i = 0; i < n; ++i) pool.push_back(i);
+  int next = n;
+  while (pool.size() > 1) {
+    const size_t a = g() % pool.size();
+    std::swap(pool[a], pool.back());
+    const int x = pool.back();
+    pool.pop_back();
+    const size_t b = g() % pool.size();
+    t.pairs.push_back({x, pool[b]});
+    pool[b] = next++;
+  }
+  return t;
+}
+
+struct TStyle {
+  const char* name;
+  TTreeStyle tree;
+  TBranchStyle branch;
+  bool topology;
+};
+
+const TStyle kStyles[] = {
+    {"rectangular", tsTraditional, bsRectangular, false}, {"curved", tsTraditional, bsCurved, false},
+    {"straight", tsTraditional, bsStraight, false},       {"circle", tsCircle, bsRectangular, false},
+    {"radiation", tsRadiation, bsRectangular, false},     {"rectangular-topology", tsTraditional, bsRectangular, true},
+    {"curved-topology", tsTraditional, bsCurved, true},   {"straight-topology", tsTraditional, bsStraight, true},
+    {"circle-topology", tsCircle, bsRectangular, true},
+};
+
+enum class TExtra { none, compressed, brackets };
+
+uint64_t Mix(uint64_t h, int64_t v) {
+  for (int i = 0; i < 8; ++i) {
+    h ^= static_cast<uint64_t>(v >> (8 * i)) & 0xff;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// Every position the layout writes, folded into one number.
+uint64_t LayoutPrint(const TTreeCustomControl& c) {
+  uint64_t h = 14695981039346656037ull;
+  for (int i = 1; i <= c.GetNoOfNodes(); ++i) {
+    const TNode* v = c.Node(i);
+    for (int64_t k : {int64_t{v->x}, int64_t{v->y}, int64_t{v->hidden}, int64_t{v->bracketX},
+                      int64_t{v->bracketTop}, int64_t{v->bracketBottom}, int64_t{v->bracketLevel}})
+      h = Mix(h, k);
+  }
+  return Mix(h, c.LowestTipY);
+}
+
+struct TShapeCase {
+  std::string name;
+  TPairTree tree;
+  bool rooted;
+};
+
+std::vector<TShapeCase> ShapeCases() {
+  std::vector<TShapeCase> out;
+  for (int n : {3, 17, 150, 700}) {
+    const std::string sz = std::to_string(n);
+    for (TLengths len : {TLengths::none, TLengths::unit, TLengths::mixed}) {
+      const std::string ln = len == TLengths::none ? "nolen" : len == TLengths::unit ? "unit" : "mixed";
+      auto withLengths = [&](TPairTree t, uint32_t seed) {
+        if (len == TLengths::unit) t.blens.assign(static_cast<size_t>(2 * n - 2), 1.0);
+        if (len == TLengths::mixed) t.blens = MixedLengths(n, seed);
+        return t;
+      };
+      out.push_back({"leftcat" + sz + "-" + ln, withLengths(test::Caterpillar(n, 0), 11), true});
+      out.push_back({"rightcat" + sz + "-" + ln, withLengths(RightCaterpillar(n), 12), true});
+      out.push_back({"balanced" + sz + "-" + ln, withLengths(Balanced(n), 13), true});
+      out.push_back({"random" + sz + "-" + ln, withLengths(RandomJoins(n, 14 + n), 15), true});
+      if (len == TLengths::mixed)
+        out.push_back({"random" + sz + "-" + ln + "-midpoint", withLengths(RandomJoins(n, 16 + n), 17), false});
+    }
+  }
+  return out;
+}
+
+// Lays out one tree in every style and extra, keyed by case name.
+void LayOut(const TShapeCase& sc, std::map<std::string, uint64_t>& out) {
+  const int n = static_cast<int>(sc.tree.names.size());
+  for (const TStyle& st : kStyles) {
+    for (TExtra extra : {TExtra::none, TExtra::compressed, TExtra::brackets}) {
+      if (extra != TExtra::none && n < 17) continue;
+      if (extra == TExtra::brackets && st.tree != tsTraditional) continue;
+      test::TFixedControl f;
+      f.Load(sc.tree, sc.rooted);
+      TTreeCustomControl& c = f.c;
+      if (st.tree == tsRadiation && !c.isBranchLength()) continue;
+      c.SetShowTopologyOnly(st.topology);
+      c.BranchStyle = st.branch;
+      c.SetTreeStyle(st.tree);
+      if (extra == TExtra::compressed) {
+        c.CompressCluster(n + n / 3);
+        c.CompressCluster(n + (2 * n) / 3);
+        c.ComputeSubtreeHeights(c.Root);
+      }
+      if (extra == TExtra::brackets) {
+        for (int node : {n + n / 4, n + n / 2, 2 * n - 3, 5}) {
+          auto a = std::make_unique<TNodeAttrib>();
+          a->NodeIndex = node;
+          a->Name = "S" + std::to_string(node);
+          a->ShowBracket = true;
+          a->ShowCaption = node % 2 == 0;
+          a->CaptionExtent = 20;
+          c.SubtreeAttribList().Add(std::move(a));
+        }
+        c.AlignCaption = n % 2 == 0;
+        c.ApplyNodeAttributes();
+      }
+      c.BuildTree();
+      const char* ex = extra == TExtra::none ? "" : extra == TExtra::compressed ? "+compressed" : "+brackets";
+      out[sc.name + "/" + st.name + ex] = LayoutPrint(c);
+    }
+  }
+}
+
+TEST(TreeLayoutShapes, PositionsAsStoredForEveryShapeAndStyle) {
+  std::map<std::string, uint64_t> got;
+  for (const TShapeCase& sc : ShapeCases()) LayOut(sc, got);
+  if (const char* path = std::getenv("KEST_LAYOUT_SHAPES_OUT")) {
+    std::ofstream o(path);
+    for (const auto& [k, h] : got) o << k << ' ' << std::hex << h << std::dec << '\n';
+    GTEST_SKIP() << "wrote " << got.size() << " layouts to " << path;
+  }
+  std::ifstream in(test::DataPath("treedraw/layout_shapes.txt"));
+  ASSERT_TRUE(in) << "missing layout_shapes.txt";
+  std::map<std::string, uint64_t> want;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string k;
+    uint64_t h = 0;
+    if (s >> k >> std::hex >> h) want[k] = h;
+  }
+  ASSERT_EQ(want.size(), got.size());
+  for (const auto& [k, h] : want) {
+    auto it = got.find(k);
+    ASSERT_NE(it, got.end()) << k;
+    EXPECT_EQ(it->second, h) << k;
+  }
+}
+
+}  // namespace
+}  // namespace kest
