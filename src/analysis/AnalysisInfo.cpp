@@ -7,6 +7,7 @@
 #include "analysis/AnalysisInfoParts.h"
 #include "analysis/ProcessPack.h"
 #include "analysis/VorelRun.h"
+#include "core/AppFlags.h"
 #include "core/BinaryStream.h"
 #include "core/DateTime.h"
 #include "core/ExcelWrite.h"
@@ -543,6 +544,10 @@ std::string TAnalysisInfo::UserTreeFileNameOnly() const {
 
 int TAnalysisInfo::NumCalibrations() const {
   return MyCalibrations ? MyCalibrations->Count() : 0;
+}
+
+Extended TAnalysisInfo::RizIvozRateRatio() const {
+  return IsDeveloper() || MaxRateRatio > 0 ? MaxRateRatio : 20.0;
 }
 
 bool TAnalysisInfo::OutgroupDefined() const {

@@ -399,6 +399,10 @@ class TAnalysisInfo : public TAnalysisInfoFields, public IAnalysisRunRecord, pub
   std::string OperatingSystem() const { return "Linux"; }
   std::string UserTreeFileNameOnly() const;
   int NumCalibrations() const;
+  // The maximum relative rate ratio that dating runs use. The user's answer to the ratio box is kept in
+  // every mode; a ratio at or below 0 falls back to 20, except that developer mode hands RizIvoz even that.
+  Extended RizIvozRateRatio() const;
+  Extended DeduRodaRateRatio() const { return MaxRateRatio > 0 ? MaxRateRatio : 20.0; }
   bool OutgroupDefined() const;
   bool IngroupDefined() const;
   bool IsGeneDupsTree() const { return GeneDupsInfo != nullptr; }

@@ -89,7 +89,7 @@ void TRizIvozBLenThread::Search() {
   try {
     if (!Info) throw EKestError("the divergence time analysis has no analysis");
     TAnalysisInfo& info = *Info;
-    const Extended ratio = IsDeveloper() ? info.MaxRateRatio : 20.0;
+    const Extended ratio = info.RizIvozRateRatio();
     if (info.AnalysisSummary) info.AnalysisSummary->DataType = snTree;
     TTreeList& trees = FirstTrees(info);
     const TStringList& names = trees.OTUNames.Count() > 0 ? trees.OTUNames : info.MyOtuNames;
@@ -194,7 +194,7 @@ void TRizIvozLSThread::Search() {
   try {
     if (!Info) throw EKestError("the least-squares dating run has no analysis");
     TAnalysisInfo& info = *Info;
-    const Extended ratio = IsDeveloper() ? info.MaxRateRatio : 20.0;
+    const Extended ratio = info.RizIvozRateRatio();
     TTreeList& trees = FirstTrees(info);
     TStringList labels;
     if (const auto* l = trees.GetInternalNodeLbls(0))
@@ -270,7 +270,7 @@ void TDeduRodaBlenThread::Search() {
   try {
     if (!Info) throw EKestError("the rate correlation test has no analysis");
     TAnalysisInfo& info = *Info;
-    const Extended ratio = IsDeveloper() && info.MaxRateRatio > 0 ? info.MaxRateRatio : 20.0;
+    const Extended ratio = info.DeduRodaRateRatio();
     if (info.AnalysisSummary) info.AnalysisSummary->DataType = snTree;
     TTreeList& trees = FirstTrees(info);
     TRizivozComputer c;

@@ -21,14 +21,11 @@ namespace kest {
 
 namespace {
 
-// The ratio handed to RizIvoz: the analysis's in developer mode, else 20.
 Extended RizIvozRatio(const TAnalysisInfo& info) {
-  return IsDeveloper() ? info.MaxRateRatio : 20.0;
+  return info.RizIvozRateRatio();
 }
-
-// The ratio handed to DeduRoda: the analysis's in developer mode when above 0, else 20.
 Extended DeduRodaRatio(const TAnalysisInfo& info) {
-  return IsDeveloper() && info.MaxRateRatio > 0 ? info.MaxRateRatio : 20.0;
+  return info.DeduRodaRateRatio();
 }
 
 }  // namespace
@@ -76,6 +73,8 @@ bool TRizIvozMLThread::Initialize() {
     return SearchCheckCancel(Progress, S);
   };
   if (ProgressDlg) ProgressDlg->RegisterCancellable(Analyzer);
+  if (info.ClockLevel == clOneStdErr || info.ClockLevel == clTwoStdErr || info.ClockLevel == clThreeStdErr)
+    Analyzer->ClockTestLevel = static_cast<int32_t>(info.ClockLevel);
   if (info.MLSearchFilter > 0) Analyzer->MLSearchFilter = info.MLSearchFilter;
   return true;
 }
@@ -229,7 +228,7 @@ void TAnchoredRizIvozMLThread::Search() {
     calibrations.GetMinMaxTimesArrays(MinTimes, MaxTimes, time.NoOfOTUs(), false, nullptr, true);
     const bool developer = IsDeveloper();
     if (developer) Analyzer->MLTree->SetCheckTimeConstraints(info.DoMinMax);
-    IsSuccess = Analyzer->AnchorRizIvozs(&time, MinTimes, MaxTimes, developer ? info.MaxRateRatio : 20.0);
+    IsSuccess = Analyzer->AnchorRizIvozs(&time, MinTimes, MaxTimes, info.RizIvozRateRatio());
     auto lines = std::make_unique<TStringList>();
     TStringList labels;
     Analyzer->GenerateCalibratedNodeTimesTable(*lines, info.MyOtuNames, &labels,

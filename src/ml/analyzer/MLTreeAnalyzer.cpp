@@ -220,6 +220,7 @@ void TMLTreeAnalyzer::Assign(const TMLTreeAnalyzer& Source) {
   NoOfGammaCats = Source.NoOfGammaCats;
   SearchLevel = Source.SearchLevel;
   OptimizeClockTree = Source.OptimizeClockTree;
+  ClockTestLevel = Source.ClockTestLevel;
   RizIvozReserved = Source.RizIvozReserved;
   RizIvozResult = Source.RizIvozResult;
   RizIvozNodeValues = Source.RizIvozNodeValues;

@@ -68,6 +68,9 @@ class TMLTreeAnalyzer : public TCancellable {
   int32_t TotalNoOfSites = 0;
   int32_t SearchLevel = 2;
   bool OptimizeClockTree = false;
+  // How many standard errors apart clock rates must lie to stay separate (1 to 3), as the dating run's
+  // clock stringency asked; 0 while no run has set it.
+  int32_t ClockTestLevel = 0;
   int32_t RizIvozReserved = 2;
   int32_t RizIvozResult = 0;
   bool IsUserTree = false;

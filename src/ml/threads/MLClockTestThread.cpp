@@ -129,7 +129,7 @@ void TMLClockTestThread::Search() {
   auto clockTree = std::make_unique<TTreeData>(info.NoOfSeqs, first.isBLen(), first.isSE(), first.isStats());
   Analyzer->MLTree->GetTreeData(*clockTree);
   auto results = std::make_unique<TStringList>();
-  const Extended ratio = IsDeveloper() ? info.MaxRateRatio : 20.0;
+  const Extended ratio = info.RizIvozRateRatio();
   Analyzer->ComputeRizIvozsAndExport(*clockTree, *results, info.MyOtuNames, labels, ratio);
   info.MyNodeTimesLines = std::move(results);
   trees.Add(std::move(clockTree));

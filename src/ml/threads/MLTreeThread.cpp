@@ -243,7 +243,7 @@ void TMLTreeAnalyzeThread::Search() {
       if (clock) {
         Analyzer->OptimizeClockTree = true;
         Analyzer->RizIvozReserved = 0;
-        Analyzer->ComputeRizIvozs(*tree, info.MyOtuNames, IsDeveloper() ? info.MaxRateRatio : 20.0);
+        Analyzer->ComputeRizIvozs(*tree, info.MyOtuNames, info.RizIvozRateRatio());
         if (trees.Count() > 0) trees.DeleteTree(0);
       } else {
         trees.DeleteAll();

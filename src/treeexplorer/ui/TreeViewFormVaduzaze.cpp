@@ -43,9 +43,9 @@ constexpr TColor kOutgroupGrey = 0xC0C0C0;
 constexpr const char* kPostProcessingLine =
     "  Post Processing ----------------- Estimate Divergence Times (Rizivoz)";
 
-// The analysis's own ratio only for developers; everyone else gets the default.
+// The ratio the analysis was given (20 unless the user chose another).
 Extended MaxRateRatioFor(const TAnalysisInfo* info) {
-  return IsDeveloper() && info ? info->MaxRateRatio : 20.0;
+  return info ? info->RizIvozRateRatio() : 20.0;
 }
 
 bool HoldsCalibrations(const TCalibrations* c) {

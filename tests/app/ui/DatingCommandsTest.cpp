@@ -17,6 +17,7 @@
 #include "analysis/ProcessPack.h"
 #include "analysis/SiteCoverage.h"
 #include "app/KestMainForm.h"
+#include "core/AppFlags.h"
 #include "core/UIServices.h"
 #include "core/ui/QtTestUI.h"
 #include "divtime/RizivozComputer.h"
@@ -118,6 +119,16 @@ TTreeViewForm* NewExplorer(const QList<QWidget*>& before) {
   return nullptr;
 }
 
+// The scripted dialog, with a clock stringency as an options file can carry it (no dating layout shows the
+// row).
+class TDatingOptions : public test::TScriptedOptions {
+ public:
+  TClockLevel Stringency = clUnknown;
+  TClockLevel GetClockLevel() const override {
+    return Stringency == clUnknown ? test::TScriptedOptions::GetClockLevel() : Stringency;
+  }
+};
+
 class DatingCommands : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -185,7 +196,7 @@ class DatingCommands : public ::testing::Test {
 
   test::TAnsweringQtUI UI;
   TKestForm Form{QStringList{"kest"}};
-  test::TScriptedOptions Options;
+  TDatingOptions Options;
   QList<QWidget*> Before;
   std::vector<std::unique_ptr<TProcessPack>> Requests;
   std::map<std::string, std::string> RequestFiles;
@@ -206,6 +217,7 @@ TEST_F(DatingCommands, RizIvozByLikelihoodFromTheMenuOpensTheComputersDatedTree)
   RegisterCommandWindowFactory(cwVaduZazeWizard, DispatchWithoutWizard);
   Open(Clock8Native(true));
   LikelihoodChoices(test::DataPath("mlclock/clock8.nwk").string());
+  Options.Stringency = clTwoStdErr;
   Form.Action("RizivozMLMenu2")->trigger();
   TTreeViewForm* window = nullptr;
   ASSERT_TRUE(test::ProcessEventsUntil([&] { return (window = NewExplorer(Before)) != nullptr; }, 120000))
@@ -248,6 +260,9 @@ TEST_F(DatingCommands, RizIvozByLikelihoodFromTheMenuOpensTheComputersDatedTree)
   TTreeBox& v = *window->RizivozTreeBox();
   ASSERT_EQ(window->CurrentTreeBox(), &v);
   ASSERT_NE(window->Session().Analyzer, nullptr);
+  EXPECT_EQ(info->ClockLevel, clTwoStdErr);
+  EXPECT_EQ(window->Session().Analyzer->ClockTestLevel, 2)
+      << "the run's clock stringency reaches its analyzer";
   const TRizivozComputer& computer = *window->Session().Analyzer->MLTree->RizivozComputer;
   std::vector<Extended> analyzerHeights;
   window->Session().Analyzer->GetNodeHeights(analyzerHeights);
@@ -723,40 +738,56 @@ TEST_F(DatingCommands, EvolutionaryProbabilitiesFromTheMenuWriteTheTable) {
 }
 
 // RizIvoz on the branch lengths of a tree file, from the Clocks menu without data: the file named, the ratio
-// given, the time tree opens in the explorer with the computer's node heights on that tree.
+// given, the time tree opens in the explorer with the computer's node heights on that tree for that ratio
+// (outside developer mode too: the ratio box is the user's only say).
 TEST_F(DatingCommands, RizIvozOnBranchLengthsFromTheMenuOpensTheComputersDatedTree) {
   RegisterCommandWindowFactory(cwVaduZazeWizard, DispatchWithoutWizard);
-  const fs::path tree = test::DataPath("mlclock/clock8.nwk");
-  RecordingUI().QueueInput(tree.string());
-  RecordingUI().QueueInput("20");
-  Form.Action("RizivozBLensMenu2")->trigger();
-  TTreeViewForm* window = nullptr;
-  ASSERT_TRUE(test::ProcessEventsUntil([&] { return (window = NewExplorer(Before)) != nullptr; }, 60000))
-      << ::testing::PrintToString(Texts());
-  ASSERT_TRUE(WaitForThreads());
-  const TAnalysisInfo* info = window->Session().Analysis.get();
-  ASSERT_NE(info, nullptr);
-  const TStringList& names = info->MyOtuNames;
-  TTreeList given;
-  ASSERT_TRUE(given.ImportFromNewick(ReadLine(tree), &names));
-  TRizivozComputer direct;
-  direct.IsDeduRoda = true;
-  TStringList lines, labels;
-  const auto expected = direct.ComputeRizIvozBLensAndExport(given[0], lines, names, &labels, 20);
-  ASSERT_TRUE(expected);
-  ASSERT_TRUE(info->MyNodeTimesLines);
-  EXPECT_EQ(std::vector<std::string>(info->MyNodeTimesLines->begin(), info->MyNodeTimesLines->end()),
-            std::vector<std::string>(lines.begin(), lines.end()));
-  std::string newick;
-  window->CurrentTreeBox()->GetNewickTree(false, newick);
-  TTreeList shown;
-  ASSERT_TRUE(shown.ImportFromNewick(newick, &names)) << newick;
-  const auto want = IngroupHeights(*expected, names), got = IngroupHeights(shown[0], names);
-  ASSERT_FALSE(want.empty());
-  for (const auto& [clade, h] : want) {
-    ASSERT_TRUE(got.count(clade)) << clade << " in " << newick;
-    EXPECT_NEAR(got.at(clade), h, 1e-6 * std::max(1.0, h)) << clade;
+  // Sisters a and b differ twentyfold in length, so a ratio of 5 caps their rates where 20 does not.
+  const fs::path uneven = WriteFile("uneven.nwk", "(((a:0.05,b:1.0):0.3,(c:0.2,d:0.25):0.3):0.2,e:0.8);\n");
+  const struct {
+    fs::path Tree;
+    const char* Ratio;
+  } cases[] = {{test::DataPath("mlclock/clock8.nwk"), "20"}, {uneven, "20"}, {uneven, "5"}};
+  std::map<std::string, std::vector<std::string>> tables;
+  for (const auto& [tree, ratio] : cases) {
+    SCOPED_TRACE(tree.filename().string() + " " + ratio);
+    ASSERT_FALSE(IsDeveloper());
+    Before = QApplication::topLevelWidgets();
+    RecordingUI().QueueInput(tree.string());
+    RecordingUI().QueueInput(ratio);
+    Form.Action("RizivozBLensMenu2")->trigger();
+    TTreeViewForm* window = nullptr;
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return (window = NewExplorer(Before)) != nullptr; }, 60000))
+        << ::testing::PrintToString(Texts());
+    ASSERT_TRUE(WaitForThreads());
+    const TAnalysisInfo* info = window->Session().Analysis.get();
+    ASSERT_NE(info, nullptr);
+    const TStringList& names = info->MyOtuNames;
+    TTreeList given;
+    ASSERT_TRUE(given.ImportFromNewick(ReadLine(tree), &names));
+    TRizivozComputer direct;
+    direct.IsDeduRoda = true;
+    TStringList lines, labels;
+    const auto expected =
+        direct.ComputeRizIvozBLensAndExport(given[0], lines, names, &labels, std::stod(ratio));
+    ASSERT_TRUE(expected);
+    std::vector<std::string>& table = tables[tree.filename().string() + ratio];
+    table.assign(lines.begin(), lines.end());
+    ASSERT_TRUE(info->MyNodeTimesLines);
+    EXPECT_EQ(std::vector<std::string>(info->MyNodeTimesLines->begin(), info->MyNodeTimesLines->end()),
+              table);
+    std::string newick;
+    window->CurrentTreeBox()->GetNewickTree(false, newick);
+    TTreeList shown;
+    ASSERT_TRUE(shown.ImportFromNewick(newick, &names)) << newick;
+    const auto want = IngroupHeights(*expected, names), got = IngroupHeights(shown[0], names);
+    ASSERT_FALSE(want.empty());
+    for (const auto& [clade, h] : want) {
+      ASSERT_TRUE(got.count(clade)) << clade << " in " << newick;
+      EXPECT_NEAR(got.at(clade), h, 1e-6 * std::max(1.0, h)) << clade;
+    }
   }
+  EXPECT_NE(tables["uneven.nwk20"], tables["uneven.nwk5"]) << "the ratio changes these times";
 }
 
 }  // namespace dating_commands_test

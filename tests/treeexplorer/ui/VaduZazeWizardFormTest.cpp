@@ -442,9 +442,9 @@ TEST_F(VaduZazeWizardWindow, RizIvozOnBranchLengthsAsksTheRateRatio) {
     file.MarkOutgroupOtus(marked);
     RerootOnOutgroup(file[0]);
     TRizivozComputer direct;
-    // The analysis keeps the ratio asked; outside developer mode the thread dates with 20, which binds
-    // once t03's long branch is in the ingroup.
-    const auto expected = direct.ComputeRizIvozBLens(file[0], 20);
+    // The thread dates with the ratio asked (outside developer mode too); 30 and 20 differ here once
+    // t03's long branch is in the ingroup.
+    const auto expected = direct.ComputeRizIvozBLens(file[0], 30);
     ASSERT_TRUE(expected);
     ASSERT_TRUE(tree->CurrentTreeBox());
     std::string newick;

@@ -434,11 +434,11 @@ TEST_F(VaduzazeExplorer, QuittingOrCancellingUnlocksAndDoneNeedsCalibrationsOrAF
   EXPECT_EQ(w->RizivozTreeBox()->NoOfTrees(), 0);
 }
 
-TEST_F(VaduzazeExplorer, TheRateRatioIsTwentyOutsideDeveloperModeAndAnEmptyListGivesRelativeTimes) {
+TEST_F(VaduzazeExplorer, TheRateRatioIsTheAnalysissInEveryModeAndAnEmptyListGivesRelativeTimes) {
   const struct {
     bool developer;
     double analysisRatio, used;
-  } cases[] = {{false, 50, 20}, {true, 50, 50}, {true, 7, 7}};
+  } cases[] = {{false, 50, 50}, {true, 50, 50}, {true, 7, 7}, {false, 7, 7}, {false, 0, 20}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "developer " << c.developer << " ratio " << c.analysisRatio);
     SetIsDeveloper(c.developer);
