@@ -507,6 +507,8 @@ bool TTreeViewForm::ImportNewickFile(const std::string& fileName, bool unroot) {
       Action(name)->setChecked(false);
     SetupTreeTabs();
     FHasTree = true;
+    FSessionSaved = false;
+    FRizivozLocked = true;
     result = true;
   } catch (const std::exception& e) {
     UI().ShowErrorMessage(std::string("Oh no! Failed to import the newick tree: ") + e.what());
@@ -537,6 +539,8 @@ bool TTreeViewForm::ShowTreeList(std::unique_ptr<TTreeList> list, bool fullLayou
     Action("ActionInputOrderTree")->setChecked(true);
     SetupTreeTabs();
     FHasTree = true;
+    FSessionSaved = false;
+    FRizivozLocked = true;
     if (fullLayout) {
       box.SetShowDataCoverage(false);
       box.SetPixelsPerOTU(24);
@@ -565,6 +569,7 @@ void TTreeViewForm::ShowIQTreeResults(const std::string& treeFile, const std::st
     Action(name)->setChecked(false);
   SetupTreeTabs();
   FHasTree = true;
+  FSessionSaved = false;
   FRizivozLocked = true;
 }
 
@@ -616,6 +621,7 @@ bool TTreeViewForm::SaveSession(const std::string& fileName, std::string& error)
       if (!out) throw EKestError("cannot write " + temp.string());
     });
     FSessionFileName = fileName;
+    FSessionSaved = true;
     return true;
   } catch (const std::exception& e) {
     error = e.what();
@@ -695,6 +701,7 @@ bool TTreeViewForm::LoadSession(const std::string& fileName) {
   Action("ActionInputOrderTree")->setChecked(FState.Arrangement & 4);
   SetupTreeTabs();
   FHasTree = true;
+  FSessionSaved = true;
   FSessionFileName = fileName;
   setWindowTitle(Q(FormatWindowCaption("TreeExplorer (" + ExtractFileName(fileName) + ")")));
   FCaptionSet = true;
@@ -765,13 +772,16 @@ void TTreeViewForm::ActionCloneSessionExecute() {
   try {
     std::string error;
     const std::string previous = FSessionFileName;
+    const bool wasSaved = FSessionSaved;
     const bool written = SaveSession(temp, error);
     FSessionFileName = previous;
+    FSessionSaved = wasSaved;
     if (!written) throw EKestError(error);
     clone = new TTreeViewForm(parentWidget());
     clone->show();
     if (!clone->LoadSession(temp)) throw EKestError("failed to load temporary session file");
     clone->FSessionFileName.clear();
+    clone->FSessionSaved = false;  // its file was a temporary one
     clone->setWindowTitle(windowTitle());
     // Offset from where it opened, but never past the screen's top or left edge, where its title bar
     // could not be reached.
@@ -836,7 +846,7 @@ void TTreeViewForm::RunNextSavePrompt() {
 }
 
 void TTreeViewForm::closeEvent(QCloseEvent* event) {
-  if (!(SessionTestMode() || FForceClose || FWizardMode || FCloseConfirmed)) {
+  if (!(SessionTestMode() || FForceClose || FWizardMode || FCloseConfirmed || FSessionSaved)) {
     event->ignore();
     if (!FPromptQueued) {
       FPromptQueued = true;

@@ -238,6 +238,9 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   bool FWizardMode = false, FNoStoredSettings = false;
   bool FCloseConfirmed = false, FForceClose = false, FPromptQueued = false;
   bool FHasTree = false, FLoadedFromSession = false, FCaptionSet = false;
+  // The trees shown are those of the last session saved or loaded: closing then loses nothing, so it asks
+  // nothing. Every entry that brings trees clears it.
+  bool FSessionSaved = false;
   // A session whose original tree carries statistic ranges was loaded.
   bool FHasStatsRanges = false;
   int32_t FOriTreeIndex = 0, FBootTreeIndex = 0;
@@ -489,6 +492,7 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
  public:
   bool CanRunRizivoz() const;
   bool RizivozLocked() const { return FRizivozLocked; }
+  bool SessionSaved() const { return FSessionSaved; }
   // The wizard started by the RizIvoz command; null when none runs.
   IVaduZazeWizardSession* VaduZazeWizard() const { return FWizard.get(); }
   // The wizard's host calls.

@@ -170,6 +170,7 @@ void TTreeViewForm::SetOriginalTreeList(std::unique_ptr<TTreeList> list, bool au
   else
     setWindowTitle(QString::fromStdString(prefix + ": Tree Explorer"));
   FHasTree = true;
+  FSessionSaved = false;
 }
 
 void TTreeViewForm::RootBootstrapOnOriginalRoot() {
@@ -298,7 +299,10 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
     boot.SetPixelsPerOTU(ori.PixelsPerOTU());
     boot.SetTreeWidth(ori.TreeWidth());
   }
-  if (a.IsRizivozAnalysis()) FVaduzazeFlags |= vfRizivozMain;
+  if (a.IsRizivozAnalysis()) {
+    FVaduzazeFlags |= vfRizivozMain;
+    FRizivozLocked = true;
+  }
   if (datedTrees) ShowRizivozAnalysis(std::move(datedTrees));
   if (a.ClockType == 1 || a.IsRizivozAnalysis()) ShowAnalysisCalibrations();
   InstallMLTreeHooks();

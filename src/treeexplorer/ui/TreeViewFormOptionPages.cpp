@@ -16,6 +16,7 @@
 #include "core/PrivateFolder.h"
 #include "core/StringList.h"
 #include "core/UIServices.h"
+#include "core/ui/SharedIcons.h"
 #include "results/LegendGenerator.h"
 #include "shell/OptionsPageOpener.h"
 #include "treedraw/TreeBox.h"
@@ -32,6 +33,13 @@ namespace {
 
 QString Q(const std::string& s) {
   return QString::fromStdString(s);
+}
+
+// The items are made anew at each opening, after the program's pictures were handed out, so each takes its
+// own; -1 is an item without a picture.
+void SetItemImage(QAction* item, int imageIndex) {
+  item->setProperty("imageIndex", imageIndex);
+  item->setIcon(SharedIcon(imageIndex));
 }
 
 }  // namespace
@@ -312,6 +320,7 @@ void TTreeViewForm::DrawOptionsItemClick() {
     QAction* a = menu->addAction(Q(g->GroupName));
     a->setToolTip(Q(g->GroupName));
     a->setObjectName(QStringLiteral("GroupOptionItem"));
+    SetItemImage(a, 36);
     const std::string name = g->GroupName;
     connect(a, &QAction::triggered, this, [this, name] {
       try {
@@ -333,6 +342,7 @@ void TTreeViewForm::DrawOptionsItemClick() {
     QAction* a = menu->addAction(Q(t->Name.empty() ? "(Node " + hint + ")" : t->Name));
     a->setToolTip(Q(hint));
     a->setObjectName(QStringLiteral("SubtreeOptionItem"));
+    SetItemImage(a, 175);
     const int node = t->NodeIndex;
     connect(a, &QAction::triggered, this, [this, node] {
       try {
@@ -350,6 +360,7 @@ void TTreeViewForm::DrawOptionsItemClick() {
   const bool enabled = subtreeOption && subtreeOption->isEnabled() && own;
   QAction* clear = menu->addAction(QStringLiteral("Clear Selected Subtree Drawing Options"));
   clear->setObjectName(QStringLiteral("ClearSubtreeOptionItem"));
+  SetItemImage(clear, 24);
   clear->setEnabled(enabled);
   if (options1) options1->setText(QStringLiteral("Selected Subtree"));
   if (enabled) {
@@ -361,6 +372,7 @@ void TTreeViewForm::DrawOptionsItemClick() {
   connect(clear, &QAction::triggered, this, [this] { ClearSubtreeOptionSubmenuItemClick(); });
   QAction* clearAll = menu->addAction(QStringLiteral("Clear All Subtree Drawing Options"));
   clearAll->setObjectName(QStringLiteral("ClearAllSubtreeOptionItem"));
+  SetItemImage(clearAll, -1);
   connect(clearAll, &QAction::triggered, this, [this] { ClearAllSubtreeOptionSubmenuItemClick(); });
 }
 

@@ -307,12 +307,14 @@ void TTreeViewForm::ShowRelativeVaduzaze() {
   if (FHeightsDone && a && !a->NexusExport)
     a->NexusExport = FState.Rizivoz->GenerateNexusExport(OriTreeBox().GetOTUNames(), false, true, false);
   FRizivozLocked = true;
+  FSessionSaved = false;  // a time tree computed here is not in any saved session
   FCalibrationMode = false;
 }
 
 void TTreeViewForm::ShowCalibratedVaduzaze() {
   FCalibrationMode = false;
   FRizivozLocked = true;
+  FSessionSaved = false;  // a time tree computed here is not in any saved session
   FVaduzazeFlags = (FVaduzazeFlags | vfRizivozLocal) & ~vfStrictClocksMain;
   TTreeBox& v = *RizivozTreeBox();
   v.SetIsTimes(true);
@@ -684,6 +686,7 @@ void TTreeViewForm::ShowRizivozAnalysis(std::unique_ptr<TTreeList> datedTrees) {
   }
   CompressOutgroupSide(v);
   FRizivozLocked = true;
+  FSessionSaved = false;  // a time tree computed here is not in any saved session
 }
 
 // ---- Recalibration ----

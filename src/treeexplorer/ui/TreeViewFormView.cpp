@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <chrono>
+#include <utility>
 
 #include "analysis/AnalysisInfo.h"
 #include "analysis/TreeType.h"
@@ -133,6 +134,15 @@ void TTreeViewForm::BuildViewActions() {
       "ActionBalancedTree", "Sort Tree for &Balanced Shape", [this] { ToggleArrangement(true); }, true);
   make(
       "ActionInputOrderTree", "Sort Tree by &Input Order", [this] { ToggleArrangement(false); }, true);
+  // The Subtree menu's own entries for the two orders: a click runs the order's action, and the check
+  // follows the action however it is set (a sort by year, a session, a tree list clear both).
+  for (const auto& [item, action] : {std::pair{"SortClusterShapeItem", "ActionBalancedTree"},
+                                     std::pair{"SortClusterOrderItem", "ActionInputOrderTree"}}) {
+    QAction* order = Action(action);
+    QAction* entry = make(
+        item, order->text().toUtf8().constData(), [order] { order->trigger(); }, true);
+    connect(order, &QAction::toggled, entry, &QAction::setChecked);
+  }
   // Offered only when the taxa carry the metadata (AssignOtuInfos).
   for (QAction* a :
        {make(
@@ -368,6 +378,9 @@ void TTreeViewForm::BuildViewActions() {
 void TTreeViewForm::BuildViewMenus(QMenu* subtree, QMenu* view, QToolBar* bar) {
   for (const char* name : {"ActionFlip", "ActionSwap", "ActionCompress", "ActionRootOnBranch"})
     subtree->addAction(Action(name));
+  subtree->addSeparator();
+  subtree->addAction(Action("SortClusterShapeItem"));
+  subtree->addAction(Action("SortClusterOrderItem"));
   QMenu* style = view->addMenu(QStringLiteral("Tree/Branch St&yle"));
   style->setObjectName(QStringLiteral("TreeStyleMenu"));
   for (const char* name :

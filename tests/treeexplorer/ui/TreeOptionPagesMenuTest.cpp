@@ -16,11 +16,13 @@
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 
 #include "analysis/AnalysisInfo.h"
 #include "core/PrivateFolder.h"
+#include "core/ui/SharedIcons.h"
 #include "shell/OptionsPageOpener.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
@@ -193,6 +195,44 @@ TEST_F(TreeOptionPagesMenu, DrawOptionsSubmenuListsGroupsAndSubtrees) {
   w.DrawOptionsMenu()->actions().last()->trigger();
   EXPECT_EQ(b.SubtreeAttribList().Count(), 1);
   EXPECT_EQ(test::RecordingUI().LastText(), "Are you sure you want to clear all subtree drawing options?");
+}
+
+// Each kind of item shows its own picture of the program's images; the clear-all item none.
+TEST_F(TreeOptionPagesMenu, DrawOptionsItemsShowTheirPictures) {
+  const TSharedIconSource old = SetSharedIconSource([](int index) {
+    QPixmap p(8, 8);
+    p.fill(QColor(index, 0, 0));
+    return QIcon(p);
+  });
+  struct TRestore {
+    TSharedIconSource Old;
+    ~TRestore() { SetSharedIconSource(Old); }
+  } restore{old};
+  TTreeViewForm& w = Open();
+  TTreeBox& b = w.OriTreeBox();
+  const int ab = Cluster(b, {"A", "B"}), de = Cluster(b, {"D", "E"});
+  TNodeAttrib named, plain;
+  named.Name = "Clade AB";
+  b.SetSubtreeAttrib(named, ab);
+  b.SetSubtreeAttrib(plain, de);
+  b.SetTaxonGroup("C", "Outliers");
+  b.BuildTree();
+  b.FocusOnNode(de);
+  w.TreeActionListUpdate();
+  test::ClickThrough(w.menuBar(), QStringLiteral("Subtree"), {QStringLiteral("Draw Options")});
+  auto picture = [](const QAction* a) {
+    return a->icon().isNull() ? -1 : a->icon().pixmap(8, 8).toImage().pixelColor(1, 1).red();
+  };
+  std::map<std::string, std::vector<int>> pictures;
+  for (QAction* a : w.DrawOptionsMenu()->actions())
+    if (!a->isSeparator() && a != w.DrawOptionsMenu()->actions().value(0))
+      pictures[a->objectName().toStdString()].push_back(picture(a));
+  for (int open = 0; open < 3 && QApplication::activePopupWidget(); ++open)
+    QApplication::activePopupWidget()->close();
+  EXPECT_EQ(pictures["GroupOptionItem"], std::vector<int>{36});
+  EXPECT_EQ(pictures["SubtreeOptionItem"], (std::vector<int>{175, 175}));
+  EXPECT_EQ(pictures["ClearSubtreeOptionItem"], std::vector<int>{24});
+  EXPECT_EQ(pictures["ClearAllSubtreeOptionItem"], std::vector<int>{-1});
 }
 
 TEST_F(TreeOptionPagesMenu, GroupPageSavesItsDefaults) {

@@ -429,6 +429,46 @@ TEST_F(ClosePrompt, WizardAndSelfTestWindowsCloseWithoutAsking) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// Closing loses nothing once the trees shown are those of a session saved or opened; new trees ask again.
+TEST_F(ClosePrompt, ASavedOrOpenedSessionClosesWithoutAsking) {
+  QPointer<TTreeViewForm> w = DressedWindow();
+  const fs::path file = dir / "saved.ktsx";
+  test::WhenModal<QFileDialog>([file](QFileDialog* d) {
+    d->selectFile(QString::fromStdString(file.string()));
+    QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+  });
+  test::ClickThrough(w->menuBar(), "File", {"Save Current Session"});
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return fs::exists(file); }));
+  EXPECT_TRUE(w->SessionSaved());
+  // A question, should one come, is counted and answered, so that the window still goes.
+  auto closeCountingQuestions = [](QPointer<TTreeViewForm> window) {
+    auto asked = std::make_shared<int>(0);
+    auto armed = std::make_shared<bool>(true);
+    test::WhenModal<QMessageBox>([asked, armed](QMessageBox* box) {
+      if (!*armed) return;
+      ++*asked;
+      Click(box, "Discard Results");
+    });
+    window->close();
+    EXPECT_TRUE(test::ProcessEventsUntil([&] { return window.isNull(); }));
+    *armed = false;
+    return *asked;
+  };
+  EXPECT_EQ(closeCountingQuestions(w), 0);
+  QPointer<TTreeViewForm> opened = new TTreeViewForm(nullptr, false, true);
+  opened->show();
+  ASSERT_TRUE(opened->LoadSession(file.string()));
+  EXPECT_EQ(closeCountingQuestions(opened), 0);
+  // Another tree after the save: its results are not in the file, so the question comes.
+  QPointer<TTreeViewForm> changed = new TTreeViewForm(nullptr, false, true);
+  changed->show();
+  ASSERT_TRUE(changed->LoadSession(file.string()));
+  ASSERT_TRUE(changed->ImportNewickFile(test::DataPath("tree/corpus/iqtree_ufboot.nwk").string(), false));
+  EXPECT_FALSE(changed->SessionSaved());
+  ASSERT_TRUE(Answered(CloseAnswering(changed, "Discard Results")));
+  EXPECT_TRUE(test::ProcessEventsUntil([&] { return changed.isNull(); }));
+}
+
 TEST_F(TreeExplorer, DisplaySettingsAreKeptBetweenWindowsAndUnreadableFilesDeleted) {
   const std::string settings = BoxSettingsFile(0);
   std::error_code ec;

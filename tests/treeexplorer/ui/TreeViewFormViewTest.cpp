@@ -683,18 +683,51 @@ TEST_F(ExplorerViewCommands, ARightClickOnANameEnablesRenamingAndThePopupActs) {
   EXPECT_EQ(test::RecordingUI().LastText(), "The molecular clock action is deprecated");
 }
 
-TEST_F(ExplorerViewCommands, ComputingADatedTreeWithoutDataOrOutgroupShowsTheWizardHint) {
+// A tree read from a Newick file is locked against timing in the window: the wizard is the way there.
+TEST_F(ExplorerViewCommands, ATreeFromANewickFileOffersNoDatedTree) {
   TTreeViewForm& w = Open(Rooting("nj.nwk"));
-  int64_t now = 0;
-  w.SetActionUpdateClock([&now] { return now; });
+  w.SetActionUpdateClock([t = int64_t(0)]() mutable { return t += 1000; });
   w.TreeActionListUpdate();
-  test::ClickThrough(w.menuBar(), "Compute", {"Compute Vaduzaze"});
-  EXPECT_NE(test::RecordingUI().LastText().find("only supports the Rizivoz analysis without sequence data"),
-            std::string::npos)
-      << test::RecordingUI().LastText();
-  now += 500;
-  w.TreeActionListUpdate();
-  EXPECT_FALSE(w.Action("ActionRizivoz")->isEnabled()) << "refused once, not offered again";
+  EXPECT_TRUE(w.RizivozLocked());
+  EXPECT_FALSE(w.Action("ActionRizivoz")->isEnabled());
+  QMenu* compute = nullptr;
+  for (QAction* a : w.menuBar()->actions())
+    if (a->text().remove('&') == "Compute") compute = a->menu();
+  ASSERT_NE(compute, nullptr);
+  compute->popup(QPoint(10, 10));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(compute));
+  QTest::mouseClick(compute, Qt::LeftButton, {}, compute->actionGeometry(w.Action("ActionRizivoz")).center());
+  compute->close();
+  EXPECT_TRUE(test::RecordingUI().Log().empty()) << test::RecordingUI().LastText();
+  EXPECT_TRUE(w.RizivozLocked());
+}
+
+TEST_F(ExplorerViewCommands, TheSubtreeMenusSortItemsRunTheOrdersAndShowTheirChecks) {
+  TTreeViewForm& w = OpenText("(a:1,((b:1,c:1):1,(d:1,(e:1,f:1):1):1):1,g:1);");
+  TTreeBox& b = w.OriTreeBox();
+  QAction* shape = w.Action("SortClusterShapeItem");
+  QAction* order = w.Action("SortClusterOrderItem");
+  ASSERT_TRUE(shape && order);
+  test::ClickThrough(w.menuBar(), "Subtree", {"Sort Tree for Balanced Shape"});
+  EXPECT_TRUE(w.Action("ActionBalancedTree")->isChecked());
+  EXPECT_TRUE(shape->isChecked());
+  EXPECT_FALSE(order->isChecked());
+  const std::string balanced = Newick(b);
+  test::ClickThrough(w.menuBar(), "Subtree", {"Sort Tree by Input Order"});
+  EXPECT_TRUE(w.Action("ActionInputOrderTree")->isChecked());
+  EXPECT_FALSE(w.Action("ActionBalancedTree")->isChecked());
+  EXPECT_FALSE(shape->isChecked());
+  EXPECT_TRUE(order->isChecked());
+  EXPECT_NE(Newick(b), balanced);
+  // The View menu's command moves the Subtree menu's checks too.
+  test::ClickThrough(w.menuBar(), "View", {"Sort Tree for Balanced Shape"});
+  EXPECT_TRUE(shape->isChecked());
+  EXPECT_FALSE(order->isChecked());
+  EXPECT_EQ(Newick(b), balanced);
+  test::ClickThrough(w.menuBar(), "Subtree", {"Sort Tree for Balanced Shape"});
+  EXPECT_FALSE(shape->isChecked());
+  EXPECT_FALSE(w.Action("ActionBalancedTree")->isChecked());
+  EXPECT_EQ(Newick(b), balanced) << "switching the order off leaves the tree as it is";
 }
 
 TEST_F(ExplorerViewCommands, CircleWithSupportsAndACompressedCluster) {
