@@ -12,7 +12,12 @@ std::string GetExamplesFolder() {
   return GetDocumentsFolder() + "Kest_" + MajorVersionStr() + "/Examples";
 }
 
+std::string GetTumourExamplesFolder() { return GetExamplesFolder() + "/Ostrivane"; }
+
 TExampleFiles::TExampleFiles() {
+  for (const char* name : {"SCF01.scf", "Ostrivane/Tumour_Read_Counts.txt", "Ostrivane/Tumour_Copy_Numbers.txt",
+                           "Ostrivane/Tumour_Truth.txt"})
+    ModuleFileNames.Add(name);
   for (const char* name : {"ABI01.abi",
                            "Chloroplast_Orlimat.kst",
                            "Contigs.kst",
@@ -105,6 +110,8 @@ bool TExampleFiles::CopyExampleFiles() {
     };
     copyMissing(ExampleFileNames, GetExamplesFolder(), "Private/Examples/");
     copyMissing(BookFileNames, GetBookFolder(), "Private/Examples/" + BookFolderName + "/");
+    if (!ForceDirectories(GetTumourExamplesFolder())) return false;
+    copyMissing(ModuleFileNames, GetExamplesFolder(), "Private/Examples/");
   } catch (const std::exception& e) {
     UI().ShowMessage(std::string("Failed to copy example files: ") + e.what());
     result = false;

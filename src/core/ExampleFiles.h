@@ -9,6 +9,8 @@ namespace kest {
 
 // ~/Documents/Kest_12/Examples (no trailing separator).
 std::string GetExamplesFolder();
+// The tumour-clone module's examples: the example folder + "/Ostrivane".
+std::string GetTumourExamplesFolder();
 
 class TExampleFiles {
  public:
@@ -25,6 +27,8 @@ class TExampleFiles {
   std::string BookFolderName = "Ferravel";
   TStringList ExampleFileNames;
   TStringList BookFileNames;
+  // Examples of the modules and the trace editor, by their paths below the example folder.
+  TStringList ModuleFileNames;
 };
 
 }  // namespace kest

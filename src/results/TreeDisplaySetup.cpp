@@ -522,6 +522,10 @@ void TTreeDisplaySetup::DisplayZeziTree(std::unique_ptr<TAnalysisInfo> info) {
     PrepareMLTreeLists();
     if (book) DeliverZeziResults(*book);
     if (AnalysisInfo) AnalysisInfo->ZeziResults = std::move(book);
+    if (TreeExplorer) {
+      TreeExplorer->ShowStateLabelsAtTipsOnly();
+      TreeExplorer->ActionAncStateShowAllExecute();
+    }
     SelfTestSession();
     Finalize();
   } catch (const std::exception& e) {

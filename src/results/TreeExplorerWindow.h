@@ -27,6 +27,8 @@ class ITreeExplorerWindow {
   virtual void AutoSizeTree(bool rebuild) = 0;
   virtual void SetIgnoreMouse(bool ignore) = 0;
   virtual void ActionAncStateShowAllExecute() = 0;
+  // The current box writes its state labels beside the tips only.
+  virtual void ShowStateLabelsAtTipsOnly() = 0;
   virtual void ActionLinearizedExecute() = 0;
   virtual void ActionRootByOutgroupExecute() = 0;
   // Toggles the current tree between topology and branch lengths.

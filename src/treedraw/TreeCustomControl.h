@@ -465,6 +465,8 @@ class TTreeCustomControl : public ITreeLabelSearch {
   bool UpdatesLocked = false;
   bool Visible = true;
   bool CalibrationEditing = false, ShowNameBoxes = false;
+  // Character states are written beside the tips and not at the inner nodes (imputed single-cell trees).
+  bool ShowTipStatesOnly = false;
   // Tells whether a rectangle's pixels are already drawn (non-white); the raster canvas answers it.
   std::function<bool(int, int, int, int)> PixelDrawnAt;
   std::function<void(int, double&, double&, bool&)> TimeRangeFunc;

@@ -1171,6 +1171,7 @@ void TPainter::DrawCharStates() {
     TNode* v = c.Node(i);
     if (v->hidden || !c.IsNodeVisible(v) || v->charState.empty()) continue;
     if (v == c.Root && !c.isRooted) continue;
+    if (c.ShowTipStatesOnly && !v->otu) continue;
     const int w = (v->otu || v->compressed) ? c.GetLineWidth(v) : c.GetBranchWidth(v);
     Text(At(v->x + 4 + w, v->y - R(s.TextHeight() / 2.0)), v->charState);
   }

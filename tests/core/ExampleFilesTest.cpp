@@ -41,6 +41,10 @@ TEST(ExampleFiles, EveryNamedFileIsCopiedAsItsResource) {
     EXPECT_EQ(ReadFileBytes(GetExamplesFolder() + "/" + name), ResourceOf(name)) << name;
   for (const std::string& name : ex.BookFileNames)
     EXPECT_EQ(ReadFileBytes(ex.GetBookFolder() + "/" + name), ResourceOf(name)) << name;
+  ASSERT_EQ(ex.ModuleFileNames.Count(), 4);
+  for (const std::string& name : ex.ModuleFileNames)
+    EXPECT_EQ(ReadFileBytes(GetExamplesFolder() + "/" + name), ResourceOf(name)) << name;
+  EXPECT_TRUE(FileExists(GetTumourExamplesFolder() + "/Tumour_Read_Counts.txt"));
 }
 
 TEST(ExampleFiles, DataFilesCarryTheirFormatsMagic) {

@@ -55,6 +55,7 @@ class TRecordingExplorer : public ITreeExplorerWindow {
   void AutoSizeTree(bool) override { Calls.push_back("AutoSize"); }
   void SetIgnoreMouse(bool) override { Calls.push_back("IgnoreMouse"); }
   void ActionAncStateShowAllExecute() override { Calls.push_back("AncStateShowAll"); }
+  void ShowStateLabelsAtTipsOnly() override { Calls.push_back("StateLabelsAtTipsOnly"); }
   void ActionLinearizedExecute() override { Calls.push_back("Linearized"); }
   void ActionRootByOutgroupExecute() override { Calls.push_back("RootByOutgroup"); }
   void ActionTopologyExecute() override {

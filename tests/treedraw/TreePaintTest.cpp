@@ -1085,3 +1085,27 @@ TEST(TreePaint, BranchLengthsSupportsAndNamesDoNotOverlap) {
 
 }  // namespace
 }  // namespace kest
+
+namespace kest {
+namespace {
+
+// State labels beside every node, or beside the tips alone.
+TEST(TreePaint, CharStatesAtInnerNodesOnlyWhenNotTipsOnly) {
+  for (const bool tipsOnly : {false, true}) {
+    test::TFixedControl f;
+    f.Load(test::FiveTaxa(), true);
+    f.c.SetShowCharState(true);
+    f.c.ShowTipStatesOnly = tipsOnly;
+    f.c.Node(3)->charState = "A";
+    f.c.Node(7)->charState = "G";
+    auto r = std::make_unique<test::TRecordingRenderer>(&f.c.DrawState());
+    auto& rec = *r;
+    f.c.SetRenderer(dtBitmap, std::move(r));
+    f.c.DrawTree();
+    EXPECT_NE(rec.Text("A"), nullptr) << tipsOnly;
+    EXPECT_EQ(rec.Text("G") != nullptr, !tipsOnly) << tipsOnly;
+  }
+}
+
+}  // namespace
+}  // namespace kest

@@ -622,6 +622,12 @@ void TTreeViewFormExplorer::ActionAncStateShowAllExecute() {
   Trigger("ActionAncStateShowAll");
 }
 
+void TTreeViewFormExplorer::ShowStateLabelsAtTipsOnly() {
+  if (!F.CurrentTreeBox()) return;
+  F.CurrentTreeBox()->ShowTipStatesOnly = true;
+  F.RefreshCurrentBox();
+}
+
 void TTreeViewFormExplorer::ActionLinearizedExecute() {
   if (Trigger("ActionLinearized")) return;
   if (F.FCurrent) {

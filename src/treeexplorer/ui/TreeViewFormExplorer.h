@@ -20,6 +20,7 @@ class TTreeViewFormExplorer : public ITreeExplorerWindow {
   void AutoSizeTree(bool rebuild) override;
   void SetIgnoreMouse(bool ignore) override;
   void ActionAncStateShowAllExecute() override;
+  void ShowStateLabelsAtTipsOnly() override;
   void ActionLinearizedExecute() override;
   void ActionRootByOutgroupExecute() override;
   void ActionTopologyExecute() override;

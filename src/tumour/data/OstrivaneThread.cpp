@@ -74,13 +74,18 @@ void TOstrivaneThread::Execute() {
     if (!Info) throw EKestError("the clone analysis has no analysis");
     CheckSearchSettings();
     RunMpSearch();
-    // The clone-frequency regression is not part of this build: the run ends with the candidate clones.
+    RunRegression();
     IsSuccess = true;
   } catch (const std::exception& e) {
     IsSuccess = false;
     if (!IsQuietStop(e)) Log.Add(e.what());
   }
   SetSuccess(IsSuccess);
+}
+
+void TOstrivaneThread::RunRegression() {
+  // The clone frequencies have no computer yet: every run ends here, the candidate clones kept as the data.
+  throw EKestError("need to replace this with TCloneFrequecyComputer version");
 }
 
 void TOstrivaneThread::CheckSearchSettings() {

@@ -1,6 +1,7 @@
 #pragma once
 // The worker of Infer Clones: the samples' most parsimonious trees, their taxa renamed to clones, the
-// ancestral SNV pattern of every node as a candidate clone, the distinct candidates as the active data.
+// ancestral SNV pattern of every node as a candidate clone, the distinct candidates as the active data; the
+// clone-frequency stage after them ends the run as a failure.
 #include <array>
 #include <atomic>
 #include <memory>
@@ -59,6 +60,8 @@ class TOstrivaneThread : public TKESTThread {
   void BuildCandidateClones();
   void InferAncestralClones();
   void ReloadCandidateClones();
+  // The clone-frequency stage: ends every run, before it computes anything.
+  void RunRegression();
 
   std::atomic<TMPTreeSearchThread*> FSearch{nullptr};
   std::string FDoneError;

@@ -24,6 +24,7 @@
 #include <filesystem>
 
 #include "analysis/CommandWindows.h"
+#include "core/ExampleFiles.h"
 #include "core/KestErrors.h"
 #include "analysis/ProcessPack.h"
 #include "core/UIServices.h"
@@ -110,6 +111,9 @@ TOstrivaneMainForm::TOstrivaneMainForm(QWidget* owner) : QMainWindow(owner, Qt::
   MainPageControl->setCurrentWidget(DataTab);
   FindTreeNodes();
   HideDataPages();
+  // A first open starts among the module's examples, so that the module can be tried at once.
+  if (std::filesystem::is_directory(GetTumourExamplesFolder()))
+    FOpenFolder = QString::fromStdString(GetTumourExamplesFolder());
   resize(900, 560);
 }
 
@@ -280,8 +284,11 @@ void TOstrivaneMainForm::FindTreeNodes() {
 }
 
 void TOstrivaneMainForm::SelectNode(QTreeWidgetItem* node) {
+  // The node of a click whose action selects another one has acted: its release must not act again (a
+  // second open dialog after a file was loaded from the "Read Counts File" node).
+  QTreeWidgetItem* const clicked = FChangedNode;
   TreeView->setCurrentItem(node);
-  FChangedNode = nullptr;  // not from a click
+  FChangedNode = clicked;
 }
 
 void TOstrivaneMainForm::TreeViewChange(QTreeWidgetItem* node) {
@@ -733,6 +740,13 @@ void TOstrivaneMainForm::InferClonesActionExecute() {
     if (!ReadDataFromLines(*text, false, "ostrivane.kst")) throw EKestError("Failed to parse Kest sequence alignment");
     KeepSampleData();
     if (!RunOstrivane()) throw EKestError("Ostrivane analysis returned failure code");
+    // The samples' alignment in the sequence data explorer while the run goes on. The data are the text just
+    // opened under the same name, so the explorer is shown over them: reading it again would replace the
+    // candidate clones when the run's search ends during the read.
+    if (TV_SeqDataExplorer* explorer = SeqDataExplorer()) {
+      explorer->show();
+      explorer->raise();
+    }
   } catch (const std::exception& e) {
     UI().ShowMessage(std::string("Error in dev button click: ") + e.what());
   }

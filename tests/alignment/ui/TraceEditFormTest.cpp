@@ -27,6 +27,7 @@
 #include "alignment/ui/TraceEditForm.h"
 #include "app/ImageForm.h"
 #include "app/KestMainForm.h"
+#include "core/ExampleFiles.h"
 #include "core/HelpBrowser.h"
 #include "core/KestErrors.h"
 #include "core/helpfiles.h"
@@ -596,6 +597,37 @@ TEST_F(TraceEditFormTest, MenusArePaintedInTheProgramsColours) {
   EXPECT_EQ(ink, 0);
   test::Screenshot(*width, "trace_editor_line_width_menu.png");
   width->hide();
+}
+
+// The SCF example the program carries (scripts/content/make_tumour_examples.py), from the example folder into
+// the editor: every called base stands on the peak of its own curve, the masked ends as written.
+TEST_F(TraceEditFormTest, TheScfExampleOpensFromTheMainWindow) {
+  TKestForm form(QStringList{"kest"});
+  form.show();
+  ASSERT_TRUE(TExampleFiles().CopyExampleFiles());
+  const fs::path scf = fs::path(GetExamplesFolder()) / "SCF01.scf";
+  ASSERT_TRUE(fs::exists(scf));
+  const auto answered = ChooseFiles({scf});
+  form.Action("EditSequencerAction")->trigger();
+  test::ProcessEventsUntil([&] { return *answered && Loaded() == 1; });
+  TTraceEditForm* window = Showing("SCF01.scf");
+  ASSERT_NE(window, nullptr) << test::RecordingUI().LastText();
+  const TTraceData* trace = window->TraceEdit->Data();
+  ASSERT_NE(trace, nullptr);
+  EXPECT_EQ(trace->NoOfBases, 260);
+  EXPECT_EQ(trace->LeftClip, 12);
+  EXPECT_EQ(trace->RightClip, 241);
+  int onOwnPeak = 0;
+  for (int i = 0; i < trace->NoOfBases; ++i) {
+    const int channel = std::string("ACGT").find(trace->Bases[i]);
+    ASSERT_GE(channel, 0) << i;
+    const int at = trace->PeakPos[i];
+    bool highest = true;
+    for (int c = 0; c < 4; ++c)
+      if (c != channel && trace->Traces[c][at] >= trace->Traces[channel][at]) highest = false;
+    onOwnPeak += highest;
+  }
+  EXPECT_EQ(onOwnPeak, trace->NoOfBases);
 }
 
 }  // namespace

@@ -140,6 +140,9 @@ TEST_F(ZeziCommand, ImputedTreeOpensInTheExplorerAndTheWorkbookReadsBack) {
   window->CurrentTreeBox()->GetNewickTree(false, newick);
   EXPECT_EQ(newick.find("normal"), std::string::npos) << newick;
   EXPECT_NE(newick.find("cell40"), std::string::npos) << newick;
+  // The imputed states are labelled beside the cells, not at the inner nodes.
+  EXPECT_TRUE(window->CurrentTreeBox()->GetShowCharState());
+  EXPECT_TRUE(window->CurrentTreeBox()->ShowTipStatesOnly);
   EXPECT_EQ(NumSingleThreadedMLAnalyses(), 0);
   test::SaveScreenshot(window, "zezi_tree");
 
