@@ -91,7 +91,13 @@ void BM_NJBootstrap500(benchmark::State& state) {
     benchmark::DoNotOptimize(boot.ReplicatesDone);
   }
 }
-BENCHMARK(BM_NJBootstrap500)->Arg(1)->Arg(2)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NJBootstrap500)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

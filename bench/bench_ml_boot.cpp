@@ -79,8 +79,7 @@ struct TModelSelectionRun {
     Info.MyUserNewickTree.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     Info.MyDistPack = std::make_unique<TDistPack>();
     // Amino acids when a residue is no nucleotide code.
-    const bool amino =
-        Seqs.Count() > 0 && Seqs[0].find_first_not_of("ACGTUNacgtun-?") != std::string::npos;
+    const bool amino = Seqs.Count() > 0 && Seqs[0].find_first_not_of("ACGTUNacgtun-?") != std::string::npos;
     if (amino) {
       Info.MyDistPack->AddType(gdAmino);
     } else {

@@ -106,8 +106,8 @@ void WriteFiles(const TArgs& a, const fs::path& dir) {
   for (int p = 0; p < a.Sites; p += kLine) {
     if (p > 0) std::fputc('\n', f);
     for (int t = 0; t < a.Taxa; ++t)
-      std::fprintf(f, "%s%s%.*s\n", p == 0 ? Name(t).c_str() : "", p == 0 ? " " : "", std::min(kLine, a.Sites - p),
-                   rows[t].data() + p);
+      std::fprintf(f, "%s%s%.*s\n", p == 0 ? Name(t).c_str() : "", p == 0 ? " " : "",
+                   std::min(kLine, a.Sites - p), rows[t].data() + p);
   }
   std::fclose(f);
 }

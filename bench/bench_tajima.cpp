@@ -1,5 +1,5 @@
-// Tajima's test of neutrality on a FASTA alignment (KEST_BENCH_TAJIMA_FASTA), for the comparison with DendroPy
-// in tajima_vs_dendropy.sh; prints S, pi and D once so that both sides can be seen to agree.
+// Tajima's test of neutrality on a FASTA alignment (KEST_BENCH_TAJIMA_FASTA), for the comparison with
+// DendroPy in tajima_vs_dendropy.sh; prints S, pi and D once so that both sides can be seen to agree.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -35,7 +35,8 @@ void BM_TajimaNeutrality(benchmark::State& state) {
   const std::vector<std::string> seqs = ReadCoded(path);
   const auto sites = static_cast<int32_t>(seqs.at(0).size());
   kest::TTajimaNeutralityStats s;
-  for (auto _ : state) benchmark::DoNotOptimize(kest::ComputeTajimaNeutrality(seqs, sites, false, nullptr, s));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(kest::ComputeTajimaNeutrality(seqs, sites, false, nullptr, s));
   static bool printed = false;
   if (!printed) {
     std::printf("kest: m=%zu L=%d S=%lld pi=%.12g D=%.12g\n", seqs.size(), sites, static_cast<long long>(s.S),

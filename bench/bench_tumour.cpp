@@ -34,8 +34,8 @@ std::string Run(const std::string& command) {
 
 void Reads(const std::string& simulator, const std::filesystem::path& dir, int snvs, int samples) {
   const std::string file = (dir / "reads.txt").string();
-  Run("/usr/bin/python3 " + simulator + " --bench-reads " + std::to_string(snvs) + " " + std::to_string(samples) +
-      " " + file);
+  Run("/usr/bin/python3 " + simulator + " --bench-reads " + std::to_string(snvs) + " " +
+      std::to_string(samples) + " " + file);
   double best = 1e9;
   for (int rep = 0; rep < 3; ++rep) {
     TDefaultCloneDataParser parser;
@@ -45,19 +45,19 @@ void Reads(const std::string& simulator, const std::filesystem::path& dir, int s
     best = std::min(best, bench::Seconds([&] { ok = parser.Parse(msg); }));
     if (!ok) std::printf("parse failed: %s\n", msg.c_str());
   }
-  const std::string peer = Run(
-      "/usr/bin/python3 -c \"import time, numpy; f='" + file +
-      "'; b=1e9\nfor _ in range(3):\n t=time.perf_counter(); a=numpy.loadtxt(f, skiprows=1, dtype=numpy.int32); "
-      "b=min(b, time.perf_counter()-t)\nprint(b)\"");
+  const std::string peer = Run("/usr/bin/python3 -c \"import time, numpy; f='" + file +
+                               "'; b=1e9\nfor _ in range(3):\n t=time.perf_counter(); a=numpy.loadtxt(f, "
+                               "skiprows=1, dtype=numpy.int32); "
+                               "b=min(b, time.perf_counter()-t)\nprint(b)\"");
   const double numpy = std::atof(peer.c_str());
-  std::printf("read counts %d SNVs x %d samples: %.3f s; numpy.loadtxt %.3f s; ratio %.2f; peak %ld kB\n", snvs,
-              samples, best, numpy, numpy > 0 ? best / numpy : 0.0, bench::PeakKB());
+  std::printf("read counts %d SNVs x %d samples: %.3f s; numpy.loadtxt %.3f s; ratio %.2f; peak %ld kB\n",
+              snvs, samples, best, numpy, numpy > 0 ? best / numpy : 0.0, bench::PeakKB());
 }
 
 void Zezi(const std::string& simulator, const std::filesystem::path& dir, int cells, int sites) {
   const std::string file = (dir / "cells.fas").string();
-  Run("/usr/bin/python3 " + simulator + " --bench-cells " + std::to_string(cells) + " " + std::to_string(sites) +
-      " " + file);
+  Run("/usr/bin/python3 " + simulator + " --bench-cells " + std::to_string(cells) + " " +
+      std::to_string(sites) + " " + file);
   TStringList seqs, names;
   std::ifstream in(file);
   for (std::string line; std::getline(in, line);)
@@ -83,8 +83,9 @@ void Zezi(const std::string& simulator, const std::filesystem::path& dir, int ce
   TZeziThread z(std::move(run), 2.0);
   auto last = std::chrono::steady_clock::now();
   const auto start = last;
-  static const char* const stages[] = {"search 1", "posteriors 1", "search 2", "posteriors 2", "search 3",
-                                       "posteriors 3", "clones + final search"};
+  static const char* const stages[] = {
+      "search 1",     "posteriors 1",         "search 2", "posteriors 2", "search 3",
+      "posteriors 3", "clones + final search"};
   int stage = 0;
   z.OnProgress = [&](int32_t percent) {
     const auto now = std::chrono::steady_clock::now();
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir);
   const std::string what = argc > 1 ? argv[1] : "all";
   if (what == "all" || what == "reads") Reads(simulator, dir, 100000, 100);
-  if (what == "all" || what == "zezi") Zezi(simulator, dir, argc > 2 ? std::atoi(argv[2]) : 200,
-                                             argc > 3 ? std::atoi(argv[3]) : 2000);
+  if (what == "all" || what == "zezi")
+    Zezi(simulator, dir, argc > 2 ? std::atoi(argv[2]) : 200, argc > 3 ? std::atoi(argv[3]) : 2000);
   return 0;
 }

@@ -31,7 +31,9 @@ class TLineRecorder : public TAbstractTreeRenderer {
   using TAbstractTreeRenderer::TAbstractTreeRenderer;
   std::vector<QLine> lines;
   std::vector<std::pair<QPoint, QString>> texts;
-  void TextOut(int x, int y, const std::string& t, int) override { texts.push_back({{x, y}, QString::fromStdString(t)}); }
+  void TextOut(int x, int y, const std::string& t, int) override {
+    texts.push_back({{x, y}, QString::fromStdString(t)});
+  }
   void Polyline(const TRenderPoint* p, int high) override {
     for (int i = 1; i <= high; ++i) lines.emplace_back(p[i - 1].x, p[i - 1].y, p[i].x, p[i].y);
   }
@@ -49,7 +51,8 @@ double Best(int runs, const std::function<void()>& f) {
   for (int i = 0; i < runs; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
     f();
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    best = std::min(best,
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   return best;
 }
@@ -114,10 +117,12 @@ int main(int argc, char** argv) {
       for (const QLine& l : r.lines) p.drawLine(l);
       for (const auto& [at, s] : r.texts) p.drawText(at.x(), at.y() + 13, s);
     });
-    std::printf("%s\t%d tips\t%s\t%dx%d\tlayout %.0f ms\tlayout+image %.0f ms\tsvg %.0f ms\tpdf %.0f ms\tplain QPainter %.0f ms "
-                "(%zu lines, %zu texts)\n",
-                argv[1], list.NoOfOTUs(), style.c_str(), w, h, tLayout, tImage, tSvg, tPdf, tPlain, r.lines.size(),
-                r.texts.size());
+    std::printf(
+        "%s\t%d tips\t%s\t%dx%d\tlayout %.0f ms\tlayout+image %.0f ms\tsvg %.0f ms\tpdf %.0f ms\tplain "
+        "QPainter %.0f ms "
+        "(%zu lines, %zu texts)\n",
+        argv[1], list.NoOfOTUs(), style.c_str(), w, h, tLayout, tImage, tSvg, tPdf, tPlain, r.lines.size(),
+        r.texts.size());
   }
   return 0;
 }

@@ -19,8 +19,7 @@ std::string& Residues(TSequence& s) {
 
 void UpperAscii(std::string& d, std::size_t from, std::size_t count) {
   const std::size_t end = std::min(d.size(), from + count);
-  for (std::size_t k = from; k < end; ++k)
-    d[k] = UpCase(d[k]);
+  for (std::size_t k = from; k < end; ++k) d[k] = UpCase(d[k]);
 }
 
 std::vector<std::string> Gaps(int32_t rows) {

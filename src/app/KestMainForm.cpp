@@ -1159,8 +1159,8 @@ void TKestForm::BringOpenedWindowToFront(const QWidgetList& before, int triesLef
   QTimer::singleShot(triesLeft == 40 ? 0 : 50, this, [this, before, triesLeft] {
     QWidget* opened = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (w != this && w->isVisible() && w->isWindow() && !before.contains(w) &&
-          !w->inherits("QMenu") && w->windowType() != Qt::ToolTip)
+      if (w != this && w->isVisible() && w->isWindow() && !before.contains(w) && !w->inherits("QMenu") &&
+          w->windowType() != Qt::ToolTip)
         opened = w;
     if (!opened) {
       if (triesLeft > 0) BringOpenedWindowToFront(before, triesLeft - 1);

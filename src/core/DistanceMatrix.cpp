@@ -134,9 +134,8 @@ void QuickSortExtended(TArrayOfExt& values, int low, int high) {
   if (low >= high) return;
   // Ascending order is unique up to equal values, so an introsort gives the same array as a plain quicksort
   // without its quadratic worst case (organ-pipe input). NaN goes last, which keeps the order well defined.
-  std::sort(values.begin() + low, values.begin() + high + 1, [](Extended a, Extended b) {
-    return a < b || (!std::isnan(a) && std::isnan(b));
-  });
+  std::sort(values.begin() + low, values.begin() + high + 1,
+            [](Extended a, Extended b) { return a < b || (!std::isnan(a) && std::isnan(b)); });
 }
 
 std::vector<std::string> Int2DArrayToStrings(const T2DArrayOfInteger& a, const std::string& title) {

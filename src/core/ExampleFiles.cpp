@@ -12,11 +12,13 @@ std::string GetExamplesFolder() {
   return GetDocumentsFolder() + "Kest_" + MajorVersionStr() + "/Examples";
 }
 
-std::string GetTumourExamplesFolder() { return GetExamplesFolder() + "/Ostrivane"; }
+std::string GetTumourExamplesFolder() {
+  return GetExamplesFolder() + "/Ostrivane";
+}
 
 TExampleFiles::TExampleFiles() {
-  for (const char* name : {"SCF01.scf", "Ostrivane/Tumour_Read_Counts.txt", "Ostrivane/Tumour_Copy_Numbers.txt",
-                           "Ostrivane/Tumour_Truth.txt"})
+  for (const char* name : {"SCF01.scf", "Ostrivane/Tumour_Read_Counts.txt",
+                           "Ostrivane/Tumour_Copy_Numbers.txt", "Ostrivane/Tumour_Truth.txt"})
     ModuleFileNames.Add(name);
   for (const char* name : {"ABI01.abi",
                            "Chloroplast_Orlimat.kst",

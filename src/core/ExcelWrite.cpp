@@ -506,7 +506,8 @@ std::unique_ptr<TStringList> TExcelWrite::GetCsvList(char delimiter) const {
 
 std::string TExcelWrite::GetCsvText() const {
   std::string out;
-  for (const std::string& line : WorkbookCsvLines(*FWorkbook, 0, FCsvDelimiter, FCsvFullPrecision)) out += line + "\n";
+  for (const std::string& line : WorkbookCsvLines(*FWorkbook, 0, FCsvDelimiter, FCsvFullPrecision))
+    out += line + "\n";
   return out;
 }
 

@@ -111,7 +111,9 @@ std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 std::string UpperCase(std::string_view s);  // ASCII letters only
 // One ASCII letter upper-cased, inline: the sequence readers call it for every site of every sequence.
-inline char UpCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline char UpCase(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 std::string LowerCase(std::string_view s);
 // ASCII case-insensitive comparisons: negative, 0 or positive.
 int CompareText(std::string_view a, std::string_view b);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <fstream>
 #include <numeric>
-#include <utility>
 #include <sstream>
+#include <utility>
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"

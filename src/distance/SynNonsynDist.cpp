@@ -257,8 +257,8 @@ void TSynNonsynDist::Components(const TPart& syn, const TPart& nonsyn, bool tsTv
 }
 
 namespace {
-// Site counts are sums of sixths and difference counts averages over pathways: a whole count may come out of the
-// floating sums a hair off (899.9999999999998 for 900 sites), and rounds as the whole number it is.
+// Site counts are sums of sixths and difference counts averages over pathways: a whole count may come out of
+// the floating sums a hair off (899.9999999999998 for 900 sites), and rounds as the whole number it is.
 double CeilCount(double v) {
   return std::ceil(v - 1e-9 * std::max(1.0, std::fabs(v)));
 }

@@ -65,8 +65,8 @@ void SampleDensities(const TTreeSearchThread& thread, std::unique_ptr<TCalibrati
 // Every dating road ends alike: the computer's own failure text, the rate-correlation rows, the node-time
 // table and the NEXUS export; the time tree goes first in the list.
 void KeepDatedTree(TRizivozComputer& c, std::unique_ptr<TTreeData> result, std::unique_ptr<TStringList> lines,
-                  TAnalysisInfo& info, const TStringList& names, bool calibrated, bool nexusCoverage,
-                  Extended ratio, TTreeList& trees) {
+                   TAnalysisInfo& info, const TStringList& names, bool calibrated, bool nexusCoverage,
+                   Extended ratio, TTreeList& trees) {
   if (!result)
     throw EKestError(c.Log.Count() > 0 ? c.Log.Text() : "Rizivoz computation failed with an unknown error");
   if (auto test = c.ComputeDeduRodaOnResult(ratio)) AddDeduRodaRows(info, *test);

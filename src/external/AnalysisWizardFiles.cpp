@@ -6,10 +6,10 @@
 #include <limits>
 #include <typeinfo>
 
+#include "analysis/AnalysisSettings.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/StringList.h"
-#include "analysis/AnalysisSettings.h"
 
 namespace kest {
 

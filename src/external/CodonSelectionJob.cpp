@@ -4,8 +4,8 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "analysis/AnalysisInfo.h"
 #include "core/GeneticCodeTables.h"
@@ -168,7 +168,8 @@ void SubmitCodonSelectionJob(std::unique_ptr<TAnalysisInfo> info) {
     }
     try {
       const std::string path = SlacJobPathFromReply(reply.Body);
-      if (WizardHost().ShowSlacResults) WizardHost().ShowSlacResults(SlacResultsAddress(endpoint, path), path);
+      if (WizardHost().ShowSlacResults)
+        WizardHost().ShowSlacResults(SlacResultsAddress(endpoint, path), path);
     } catch (const std::exception& e) {
       UI().ShowErrorMessage(std::string("Oh no! An error has occurred: ") + e.what());
     }

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "alignment/MuscleAlignSeam.h"
 #include "analysis/AnalysisInfo.h"
 #include "analysis/ProcessPack.h"
 #include "core/KestErrors.h"
@@ -21,7 +22,6 @@
 #include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
 #include "data/D_Sequences.h"
-#include "alignment/MuscleAlignSeam.h"
 #include "external/AppOptionsWindow.h"
 #include "external/ChildProcess.h"
 
@@ -597,6 +597,8 @@ TMuscleAlignResult RunMuscleForEditor(const TMuscleAlignRequest& request, const 
 
 }  // namespace
 
-void InstallMuscleAligner() { SetMuscleAligner(RunMuscleForEditor); }
+void InstallMuscleAligner() {
+  SetMuscleAligner(RunMuscleForEditor);
+}
 
 }  // namespace kest

@@ -261,7 +261,8 @@ void TWorkflow::Advance(TWorkflowElement& sender) {
         TWorkflowElement* source = FindElement(calc->InputIds->GetValue(i));
         if (!source || !dynamic_cast<IGetsInputDataFilename*>(source)) continue;
         // A side input's own check (its file exists) runs before its file reaches the request.
-        if (std::any_of(SideInputs.begin(), SideInputs.end(), [source](const auto& e) { return e.get() == source; }) &&
+        if (std::any_of(SideInputs.begin(), SideInputs.end(),
+                        [source](const auto& e) { return e.get() == source; }) &&
             !source->Execute())
           throw EKestError("input file not found: " +
                            dynamic_cast<IGetsInputDataFilename*>(source)->GetInputDataFilename());

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/KestErrors.h"
 #include "core/FileBytes.h"
+#include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/ReadErrors.h"
 #include "core/TextRoutines.h"

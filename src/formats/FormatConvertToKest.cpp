@@ -12,8 +12,8 @@
 #include <unordered_map>
 
 #include "core/DataFileFormats.h"
-#include "core/KestErrors.h"
 #include "core/FileBytes.h"
+#include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/ReadErrors.h"
 #include "core/TextRoutines.h"

@@ -36,7 +36,8 @@ TModelCandidates FilteredTestCandidates(bool isDna, int32_t numGammaCats, bool b
 // A stop inside a batch, with the records of the models the batch fitted before it.
 class EBatchStopped : public EAbort {
  public:
-  EBatchStopped(const std::string& msg, std::vector<TModelInfo> fitted) : EAbort(msg), Fitted(std::move(fitted)) {}
+  EBatchStopped(const std::string& msg, std::vector<TModelInfo> fitted)
+      : EAbort(msg), Fitted(std::move(fitted)) {}
   std::vector<TModelInfo> Fitted;
 };
 

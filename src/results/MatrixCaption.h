@@ -30,8 +30,8 @@ class IMatrixCaption {
 std::unique_ptr<IMatrixCaption> LeastMatrixCaption(const std::string& title, const TStringList* summary);
 
 // The caption of the named template in the private folder, filled from the analysis record (may be null) and
-// the matrix, both borrowed for the caption's life, and the caller's fixed flags. Falls back to the least caption when the template
-// cannot be read (the engine has said why).
+// the matrix, both borrowed for the caption's life, and the caller's fixed flags. Falls back to the least
+// caption when the template cannot be read (the engine has said why).
 std::unique_ptr<IMatrixCaption> TemplateMatrixCaption(const std::string& templateName,
                                                       const std::string& title, const IPropertySource* info,
                                                       const TD_DisplayMatrix* matrix,

@@ -47,7 +47,8 @@ bool TMatrixExport::SaveAs(TExportType kind, const std::string& fileName) {
 bool TMatrixExport::ChooseFileName(TExportType kind, std::string& fileName) const {
   if (!fileName.empty()) return true;
   // A file another program opens must outlive this one: the user says where it goes.
-  if (IsDisplayExportType(kind)) return AskResultFileName(GetDefaultName(), SaveKindExtension(kind), fileName);
+  if (IsDisplayExportType(kind))
+    return AskResultFileName(GetDefaultName(), SaveKindExtension(kind), fileName);
   fileName = GetExportFileName(kind);
   return !fileName.empty();
 }

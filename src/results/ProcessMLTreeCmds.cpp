@@ -285,7 +285,8 @@ bool StartModelTestThread(TTreeRun run) {
       done(t);
     } else {
       UndoMLRunCount();
-      if (!toOwner) UI().ShowErrorMessage("The model selection results window is not available in this build");
+      if (!toOwner)
+        UI().ShowErrorMessage("The model selection results window is not available in this build");
     }
     if (toOwner && held->Info) {
       TAnalysisInfoReceiver receiver = held->Info->OwnerCallback;
@@ -300,8 +301,9 @@ bool StartModelTestThread(TTreeRun run) {
     } else if (held->Info && held->Info->OwnerCallback) {
       // A failed or stopped selection leaves its element without a result: its run ends here.
       if (TProcessPack* request = held->Info->MyProcessPack())
-        ReportOwnerFailure(request->Owner, t.Cancelled() ? std::string("the model selection was stopped")
-                                                         : "the model selection failed: " + t.GetMessagesText());
+        ReportOwnerFailure(request->Owner, t.Cancelled()
+                                               ? std::string("the model selection was stopped")
+                                               : "the model selection failed: " + t.GetMessagesText());
     }
     held->Free();
   });

@@ -216,7 +216,8 @@ void TParsimThreadTerminator::ThreadDone(TKESTThread& thread) {
     }
     if (info->OwnerCallback && (cancelled || errorName != "none")) {
       // The search's own message says more than the thread's list.
-      std::string said = errorName == "none" || errorMessage.empty() ? thread.GetMessagesText() : errorMessage;
+      std::string said =
+          errorName == "none" || errorMessage.empty() ? thread.GetMessagesText() : errorMessage;
       ReportOwnerFailure(*info, "the parsimony search " + std::string(cancelled ? "was stopped" : "failed") +
                                     (Trim(said).empty() ? "" : ": " + Trim(said)));
     } else if (info->OwnerCallback) {

@@ -486,7 +486,6 @@ bool RequestReadsFile(const TProcessPack& request, const char* name) {
   return false;
 }
 
-
 void LaunchRizIvozMLAnalysis(TDistTreeDlgOption operation, TProcessPack& request) {
   TTreeRun run(request, operation);
   try {

@@ -108,8 +108,7 @@ bool TCustomVaduzazeBox::ReadVaduzazeBox(TBinaryReader& in, int32_t sessionVersi
   FOutgroupTip = 0;
   if (TreeList() && TreeList()->GetCount() > 0)
     for (int i = 1; i <= NoOfOTUs(); ++i) Node(i)->outgroup = (*TreeList())[0].GetIsOutgroupMember(i - 1);
-  FDating =
-      std::make_unique<TLittleBootstrapsVaduzaze>(in, GetOTUNames(), NoOfOTUs(), flag, sessionVersion);
+  FDating = std::make_unique<TLittleBootstrapsVaduzaze>(in, GetOTUNames(), NoOfOTUs(), flag, sessionVersion);
   return true;
 }
 

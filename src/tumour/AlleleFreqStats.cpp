@@ -24,7 +24,9 @@ double Genotype(const TLocusPopFreqInfo& f, int32_t j, int32_t l) {
   return j >= l ? f.GenotypeFreqs[j][l] : f.GenotypeFreqs[l][j];
 }
 
-std::string W(double v, int width, int decimals) { return FloatToStrWidth(v, width, decimals); }
+std::string W(double v, int width, int decimals) {
+  return FloatToStrWidth(v, width, decimals);
+}
 
 }  // namespace
 
@@ -66,7 +68,8 @@ void TAlleleFreqData::MarkIncompleteLoci() {
 }
 
 bool TAlleleFreqData::IsUsableLocus(int32_t locus) const {
-  return LocusInfos[locus]->IsUsed && !(locus < static_cast<int32_t>(ExcludedLoci.size()) && ExcludedLoci[locus]);
+  return LocusInfos[locus]->IsUsed &&
+         !(locus < static_cast<int32_t>(ExcludedLoci.size()) && ExcludedLoci[locus]);
 }
 
 int32_t TAlleleFreqData::CountUsableLoci() const {
@@ -91,7 +94,8 @@ int32_t TAlleleFreqData::LongestLocusName() const {
 int32_t TAlleleFreqData::LongestAlleleName(int32_t locus) const {
   int32_t n = 1;
   if (LocusInfos[locus]->AlleleNames)
-    for (const std::string& a : *LocusInfos[locus]->AlleleNames) n = std::max(n, static_cast<int32_t>(a.size()));
+    for (const std::string& a : *LocusInfos[locus]->AlleleNames)
+      n = std::max(n, static_cast<int32_t>(a.size()));
   return n;
 }
 
@@ -108,7 +112,8 @@ double TAlleleFreqData::HarmonicMeanSampleSize(int32_t locus) const {
   return Divide(m, sum);
 }
 
-TOneLocusOnePopValues TAlleleFreqData::OneLocusOnePopStats(int32_t locus, int32_t pop, bool testWanted) const {
+TOneLocusOnePopValues TAlleleFreqData::OneLocusOnePopStats(int32_t locus, int32_t pop,
+                                                           bool testWanted) const {
   TOneLocusOnePopValues v;
   const TLocusPopFreqInfo& f = Freq(locus, pop);
   if (f.IsMissing) return v;
@@ -212,7 +217,8 @@ TMultiLocusValues TAlleleFreqData::MultiLocusStats() const {
   return v;
 }
 
-std::unique_ptr<TStringList> WithinPopulationsReport(const TAlleleFreqData& data, const TWithinPopChoices& c) {
+std::unique_ptr<TStringList> WithinPopulationsReport(const TAlleleFreqData& data,
+                                                     const TWithinPopChoices& c) {
   auto lines = std::make_unique<TStringList>();
   const int32_t p = std::max(3, data.LongestPopulationName());
   const bool mean = c.MeanAlleleFreqs && data.SelectedCount() > 1;
@@ -299,7 +305,8 @@ std::unique_ptr<TStringList> MultiLocusReport(const TAlleleFreqData& data, const
   if (c.WriteLocusNames) {
     lines->Add("Loci used");
     for (int32_t l = 0; l < data.NumLoci(); ++l)
-      if (data.LocusInfos[l]->IsUsed) lines->Add(PadStrRight(IntToStr(l + 1) + ". ", 4) + data.LocusInfos[l]->Name);
+      if (data.LocusInfos[l]->IsUsed)
+        lines->Add(PadStrRight(IntToStr(l + 1) + ". ", 4) + data.LocusInfos[l]->Name);
   }
   lines->Add("No. of Pops: " + IntToStr(data.SelectedCount()) + " out of " + IntToStr(data.NumPops()));
   if (c.WritePopNames) {

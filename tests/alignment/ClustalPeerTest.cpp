@@ -169,10 +169,11 @@ TEST_P(ClustalPeer, GuideTreeAndAlignmentBesideClustalw) {
 INSTANTIATE_TEST_SUITE_P(
     Sets, ClustalPeer,
     ::testing::Values(TPeerCase{"dna02", 1, false, true}, TPeerCase{"dna03", 1, false, true},
-                      TPeerCase{"dna03", 2, true, true}, TPeerCase{"dna15", 1, false, true}, TPeerCase{"dna15", 2, false, true},
-                      TPeerCase{"dna20", 2, false, true}, TPeerCase{"prot02", 2, true, true},
-                      TPeerCase{"prot08", 1, true, false}, TPeerCase{"prot25", 1, true, false},
-                      TPeerCase{"prot27", 2, true, true}, TPeerCase{"prot28", 2, true, true}));
+                      TPeerCase{"dna03", 2, true, true}, TPeerCase{"dna15", 1, false, true},
+                      TPeerCase{"dna15", 2, false, true}, TPeerCase{"dna20", 2, false, true},
+                      TPeerCase{"prot02", 2, true, true}, TPeerCase{"prot08", 1, true, false},
+                      TPeerCase{"prot25", 1, true, false}, TPeerCase{"prot27", 2, true, true},
+                      TPeerCase{"prot28", 2, true, true}));
 
 struct TPairwiseCase {
   const char* Set;

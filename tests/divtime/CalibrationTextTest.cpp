@@ -231,7 +231,8 @@ TEST(CalibrationText, LoadingHoldsAboutWhatTheFileHolds) {
   };
   const Case cases[] = {
       {"tips", [](int i) { return "!Taxon='t" + std::to_string(i) + "' sampleTime=2001-03-04;"; }},
-      {"pairs", [](int i) {
+      {"pairs",
+       [](int i) {
          return "!MRCA='m" + std::to_string(i) + "' TaxonA='a" + std::to_string(i) + "' TaxonB='b" +
                 std::to_string(i) + "' minTime=3 maxTime=8;";
        }},

@@ -5,9 +5,9 @@
 #include "core/KestConsts.h"
 #include "core/KestErrors.h"
 #include "core/LongintList.h"
+#include "data/SeqGridColumns.h"
 #include "data/VS_SeqDataExplorer.h"
 #include "explorers/SeqExplorerRules.h"
-#include "data/SeqGridColumns.h"
 
 namespace kest {
 namespace {

@@ -8,9 +8,9 @@
 #include <random>
 #include <thread>
 
+#include "alignment/MuscleAlignSeam.h"
 #include "core/ProgramPaths.h"
 #include "data/D_Sequences.h"
-#include "alignment/MuscleAlignSeam.h"
 #include "external/AppOptionsWindow.h"
 #include "external/ChildProcess.h"
 #include "support/TestSupport.h"

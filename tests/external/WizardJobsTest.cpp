@@ -51,8 +51,8 @@ TEST(WizardFiles, DataTypeFromTheSubstitutionsType) {
 
 TSettingList ShippedSettings(const std::string& file) {
   TOptionsGridModel model;
-  EXPECT_TRUE(model.LoadSettingsFromJsonFile(
-      DataPath("../../resources/Private/json/" + file).string(), snNucleotide));
+  EXPECT_TRUE(model.LoadSettingsFromJsonFile(DataPath("../../resources/Private/json/" + file).string(),
+                                             snNucleotide));
   return std::move(model.Settings);
 }
 
@@ -125,8 +125,9 @@ TEST(WizardFiles, FailureMessagesAndTheStandInLog) {
       {1, "Error: IQ-TREE2 application did not produce any output!"},
       {2, "Error: An error has occurred during the Alignment Process."},
       {3, "Error: IQ-TREE2 Log file did not end properly, suggesting an unhandled exception."},
-      {5, "Error. IQ-TREE2 needs more memory than you specified. You can try to re-run the analysis and specify "
-          "a higher value for max memory (MB)"},
+      {5,
+       "Error. IQ-TREE2 needs more memory than you specified. You can try to re-run the analysis and specify "
+       "a higher value for max memory (MB)"},
       {6, "Error: No IQ-TREE2 log file was found."},
       {7, "Error: An error has occurred during the Alignment Process."},
       {8, "Error: IQ-TREE2 has encountered a Fatal Exception."},

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -478,8 +478,8 @@ class WorkflowRuns : public ::testing::Test {
     InstallAnalysisInfoParts();
     InstallDataFileOpener();
     InstallWorkflowResultRouting();
-    FOld = RegisterAnalysisLauncher(lkDistanceTree,
-                                    [this](TDistTreeDlgOption op, TProcessPack& request) { Answer(op, request); });
+    FOld = RegisterAnalysisLauncher(
+        lkDistanceTree, [this](TDistTreeDlgOption op, TProcessPack& request) { Answer(op, request); });
     TreeResultOpeners().DistTree = [this](std::unique_ptr<TAnalysisInfo> info) {
       Shown.push_back(std::move(info));
     };
@@ -661,7 +661,7 @@ TEST_F(WorkflowRuns, SideInputsReachTheRequestsFileKeys) {
   const TAnalysisLaunchProc oldBLens = RegisterAnalysisLauncher(lkRizIvozBLens, record);
   struct TCase {
     const char* Name;
-    const char* Analysis;  // the dating node's process type
+    const char* Analysis;             // the dating node's process type
     std::vector<std::string> Inputs;  // its side inputs
     std::string Missing;
     std::string Message;  // the run's message (its start); empty: the run succeeds
@@ -674,11 +674,19 @@ TEST_F(WorkflowRuns, SideInputsReachTheRequestsFileKeys) {
        "",
        "",
        {{"User Tree File", tree}, {kRequestCalibrationFile, calibrations}}},
-      {"no calibrations file", "ppRizIvozML", {"tree", "calibrations"}, calibrations,
-       "input calibrations file not found: " + calibrations, {}},
+      {"no calibrations file",
+       "ppRizIvozML",
+       {"tree", "calibrations"},
+       calibrations,
+       "input calibrations file not found: " + calibrations,
+       {}},
       {"no tree file", "ppRizIvozML", {"tree", "calibrations"}, tree, "input file not found: " + tree, {}},
-      {"groups beside a likelihood dating", "ppRizIvozML", {"tree", "groups"}, "",
-       "the step Dated Tree cannot use the groups file " + groups, {}},
+      {"groups beside a likelihood dating",
+       "ppRizIvozML",
+       {"tree", "groups"},
+       "",
+       "the step Dated Tree cannot use the groups file " + groups,
+       {}},
       {"branch-length dating, every file there",
        "ppRizIvozBLens",
        {"tree", "groups", "calibrations"},
@@ -688,7 +696,12 @@ TEST_F(WorkflowRuns, SideInputsReachTheRequestsFileKeys) {
         {kRequestTreeFile, tree},
         {kRequestGroupsFile, groups},
         {kRequestCalibrationFile, calibrations}}},
-      {"no groups file", "ppRizIvozBLens", {"tree", "groups"}, groups, "input groups file not found: " + groups, {}},
+      {"no groups file",
+       "ppRizIvozBLens",
+       {"tree", "groups"},
+       groups,
+       "input groups file not found: " + groups,
+       {}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -50,8 +50,10 @@ std::string ScratchFile(const uint8_t* data, size_t size, const char* extension)
 
 // One line, and the same in every process: the scratch file is named "<input>".
 std::string Refused(std::string message) {
-  const std::string scratch = (fs::temp_directory_path() / ("kest-fuzz-" + std::to_string(getpid()))).string();
-  for (size_t at; (at = message.find(scratch)) != std::string::npos;) message.replace(at, scratch.size(), "<input>");
+  const std::string scratch =
+      (fs::temp_directory_path() / ("kest-fuzz-" + std::to_string(getpid()))).string();
+  for (size_t at; (at = message.find(scratch)) != std::string::npos;)
+    message.replace(at, scratch.size(), "<input>");
   for (char& c : message)
     if (c == '\r' || c == '\n' || c == '\t') c = ' ';
   std::string oneBlank;
@@ -176,8 +178,8 @@ std::string Newick(const uint8_t* data, size_t size) {
     Require(again.NoOfOTUs() == list.NoOfOTUs(), "the written tree keeps every taxon: " + text);
   }
   // The reader repairs what it can, and says so.
-  return "read: " + std::to_string(list.GetCount()) + " trees of " + std::to_string(list.NoOfOTUs()) + " tips, " +
-         std::to_string(list.Warnings.Count()) + " warnings";
+  return "read: " + std::to_string(list.GetCount()) + " trees of " + std::to_string(list.NoOfOTUs()) +
+         " tips, " + std::to_string(list.Warnings.Count()) + " warnings";
 }
 
 std::string DataSession(const uint8_t* data, size_t size) {

@@ -261,8 +261,8 @@ TEST(AdaptiveModelTest, StopInsideABatchPublishesTheModelsFittedSoFar) {
         << ::testing::PrintToString(names);
     for (int i = 1; i < results.Count(); ++i) EXPECT_LE(results[i - 1].BIC, results[i].BIC);
     if (c.Published > 0) {
-      EXPECT_EQ(Texts(t).back(), Format("model selection was cancelled but results for %d models are available",
-                                        c.Published));
+      EXPECT_EQ(Texts(t).back(),
+                Format("model selection was cancelled but results for %d models are available", c.Published));
       EXPECT_EQ(t.ModelSelectionCaption, TAdaptiveModelTest::OmittedModelsSentence(24 - c.Published));
     } else {
       EXPECT_EQ(Texts(t).back(), "model selection analysis cancelled");
@@ -352,7 +352,8 @@ TEST(AdaptiveModelTest, AStopBeforeTheVariantsFitKeepsEachBaseModelOnce) {
   ASSERT_EQ(children, 2);
   std::map<std::string, int> seen;
   for (int i = 0; i < results.Count(); ++i) ++seen[results[i].ModelName];
-  EXPECT_EQ(seen, (std::map<std::string, int>{{"GTR", 1}, {"HKY", 1}, {"JC", 1}, {"K2", 1}, {"T92", 1}, {"TN93", 1}}));
+  EXPECT_EQ(seen, (std::map<std::string, int>{
+                      {"GTR", 1}, {"HKY", 1}, {"JC", 1}, {"K2", 1}, {"T92", 1}, {"TN93", 1}}));
 }
 
 // Beside ModelFinder (tests/data/modeltest/run_peers.sh: TESTONLY over the same candidates on the same tree,

@@ -265,7 +265,8 @@ TEST(MLTreeLikelihood, NodeTermsInBlocksEqualThePerPatternSum) {
         double sum = 0;
         for (int r = 0; r < 4; ++r)
           for (int k = 0; k < 4; ++k)
-            sum += model->Freq[static_cast<size_t>(k)] * (upper ? x->L0.At(r, c0)[k] : 1.0) * x->L1.At(r, c1)[k];
+            sum +=
+                model->Freq[static_cast<size_t>(k)] * (upper ? x->L0.At(r, c0)[k] : 1.0) * x->L1.At(r, c1)[k];
         scaled += scale > 0;
         const int32_t w = (c.Weighted ? tree.PatternWeight : tree.PatternCount)[static_cast<size_t>(i)];
         ref += w * (std::log(static_cast<long double>(sum) / 4) - scale * kScaleExponent * std::log(2.0L));
@@ -294,7 +295,8 @@ TEST(MLTreeLikelihood, BranchProbesOnCopiesEqualTheRecomputedValue) {
   for (const auto& [alignment, modelName] : cases) {
     const TMLSeqData data = ReadMLPhylip(alignment);
     auto model = MakeModel(modelName, data.Seqs, false);
-    auto td = TreeFromNewick(ReadNewick(alignment == "sim1000.phy" ? "sim1000.nwk" : "sim12.nwk"), data.Names);
+    auto td =
+        TreeFromNewick(ReadNewick(alignment == "sim1000.phy" ? "sim1000.nwk" : "sim12.nwk"), data.Names);
     TMLTree tree(data.Seqs, *td, *model, false);
     tree.Initialize(false, true);
     tree.ComputeAllL0();
@@ -756,8 +758,9 @@ TEST(LikelihoodKernels, NodeSumsAreThePlainSums) {
         for (double& x : freq) x = u(rng);
         for (double& x : lower) x = u(rng);
         for (double& x : up) x = u(rng);
-        std::vector<int32_t> site(static_cast<size_t>(patterns) + 1), config1(static_cast<size_t>(patterns) + 1),
-            config0(site.size()), scale1(static_cast<size_t>(C) + 1), scale0(scale1.size());
+        std::vector<int32_t> site(static_cast<size_t>(patterns) + 1),
+            config1(static_cast<size_t>(patterns) + 1), config0(site.size()),
+            scale1(static_cast<size_t>(C) + 1), scale0(scale1.size());
         for (int i = 1; i <= patterns; ++i) {
           site[static_cast<size_t>(i)] = patterns + 1 - i;
           config1[static_cast<size_t>(i)] = static_cast<int32_t>(rng() % (C + 1));
@@ -774,8 +777,8 @@ TEST(LikelihoodKernels, NodeSumsAreThePlainSums) {
         t.N = count;
         t.Site = site.data();
         t.Freq = freq.data();
-        t.Lower = {nullptr, lower.data(), sharedLower ? S : R * S, sharedLower ? 0 : S, C, scale1.data(),
-                   config1.data()};
+        t.Lower = {nullptr, lower.data(),  sharedLower ? S : R * S, sharedLower ? 0 : S,
+                   C,       scale1.data(), config1.data()};
         if (upper) t.Upper = {nullptr, up.data(), R * S, S, C, scale0.data(), config0.data()};
         for (const TLikelihoodKernels* k : AllKernels()) {
           std::vector<double> sums(static_cast<size_t>(count), -1.0);
@@ -789,7 +792,8 @@ TEST(LikelihoodKernels, NodeSumsAreThePlainSums) {
             double ref = 0;
             for (int r = 0; r < R; ++r)
               for (int e = 0; e < S; ++e) {
-                const double x = lower[static_cast<size_t>(c1 * t.Lower.ConfigStride + r * t.Lower.RateStride + e)];
+                const double x =
+                    lower[static_cast<size_t>(c1 * t.Lower.ConfigStride + r * t.Lower.RateStride + e)];
                 const double y = upper ? up[static_cast<size_t>((c0 * R + r) * S + e)] : 1.0;
                 ref += freq[static_cast<size_t>(e)] * y * x;
               }

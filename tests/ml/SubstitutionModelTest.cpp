@@ -242,7 +242,8 @@ TEST(SubstitutionModel, PDistances) {
 
 // Count copies of one random ACGT sequence of Sites sites, about one site in OneIn of each replaced by one of
 // Letters.
-TStringList RandomCopies(std::mt19937& rng, int Count, size_t Sites, uint32_t OneIn, const std::string& Letters) {
+TStringList RandomCopies(std::mt19937& rng, int Count, size_t Sites, uint32_t OneIn,
+                         const std::string& Letters) {
   std::string base(Sites, 'A');
   for (char& c : base) c = "ACGT"[rng() % 4];
   TStringList seqs;

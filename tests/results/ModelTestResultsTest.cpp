@@ -320,7 +320,8 @@ TEST(ModelTestResults, WindowOfAWorkflowRequestIsRegisteredWithItsElement) {
       s.DisplayModelTest(*info, EXNone, "");
     }
     info->SetProcessPack(nullptr);
-    EXPECT_EQ(element.ResultForms(), c.Registered ? std::vector<TResultForm>{&window} : std::vector<TResultForm>{});
+    EXPECT_EQ(element.ResultForms(),
+              c.Registered ? std::vector<TResultForm>{&window} : std::vector<TResultForm>{});
   }
   RegisterBrowserResultsFactory(previous);
 }

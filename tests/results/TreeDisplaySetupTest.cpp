@@ -595,13 +595,15 @@ TEST_F(TreeDisplaySetupTest, LittleBootstrapInferenceListsEverySubsamplesReplica
         tabs.emplace_back(c, lines);
         return true;
       });
-  const std::vector<std::string> newicks{"((A:1.0,B:2.0):0.5,C:1.0,D:1.0);", "((A:1.0,C:2.0):0.5,B:1.0,D:1.0);"};
+  const std::vector<std::string> newicks{"((A:1.0,B:2.0):0.5,C:1.0,D:1.0);",
+                                         "((A:1.0,C:2.0):0.5,B:1.0,D:1.0);"};
   struct TCase {
     bool Developer, Inference;
     std::vector<std::string> Replicates;
   };
   const std::vector<TCase> cases{
-      {true, true,
+      {true,
+       true,
        {"[Sample 1 Replicates]", newicks[0], newicks[1], "", "[Sample 3 Replicates]", newicks[1], ""}},
       {false, true, {}},
       {true, false, {}},
@@ -684,13 +686,22 @@ TEST_F(TreeDisplaySetupTest, RemoteServiceAncestorsShowTheirSiteRootAndPictures)
     bool Likelihood, BlockPictures, NoTree;
     std::vector<std::string> Calls;
   } cases[] = {
-      {"likelihood", true, false, false,
+      {"likelihood",
+       true,
+       false,
+       false,
        {"SetAnalysisInfo", "Show", "AutoSize", "AncStateShowAll", "VorelSite 7", "RootByOutgroup", "Topology",
         "SpeciesImages"}},
-      {"parsimony", false, false, false,
+      {"parsimony",
+       false,
+       false,
+       false,
        {"SetParsimInfo", "SetAnalysisInfo", "AncStateShowAll", "VorelSite 7", "SpeciesImages", "Show",
         "AutoSize", "OfferMPBranchLengths"}},
-      {"pictures cannot be written", true, true, false,
+      {"pictures cannot be written",
+       true,
+       true,
+       false,
        {"SetAnalysisInfo", "Show", "AutoSize", "AncStateShowAll", "VorelSite 7", "RootByOutgroup",
         "Topology"}},
       {"display fails", true, false, true, {}},

@@ -56,7 +56,8 @@ inline std::string ModelFinderName(const std::string& ours) {
   const std::string rest = plus == std::string::npos ? "" : ours.substr(plus);
   const bool g = rest.find("+G") != std::string::npos, i = rest.find("+I") != std::string::npos;
   bool f = rest.find("+F") != std::string::npos;
-  static const std::map<std::string, std::string> names = {{"TN93", "TN"}, {"K2", "K2P"}, {"mtREV24", "mtREV"}};
+  static const std::map<std::string, std::string> names = {
+      {"TN93", "TN"}, {"K2", "K2P"}, {"mtREV24", "mtREV"}};
   if (names.count(base)) base = names.at(base);
   if (base == "GTR" || base == "TN" || base == "HKY") f = true;
   return base + (f ? "+F" : "") + (i ? "+I" : "") + (g ? "+G4" : "");

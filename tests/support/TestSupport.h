@@ -3,9 +3,9 @@
 #include <deque>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 

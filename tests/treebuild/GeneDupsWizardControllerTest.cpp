@@ -57,7 +57,8 @@ TEST(GeneDupsWizardControllerTest, LoadFailuresKeepTheWizardWhereItWas) {
   EXPECT_EQ(wizard.GeneTreeList, nullptr);
   script.Files = {(dir / "gene.nwk").string(), (dir / "species.nwk").string()};
   ASSERT_TRUE(wizard.LoadGeneTree());
-  EXPECT_EQ(wizard.AnalysisInfo->DataFilename, (dir / "gene.nwk").string()) << "the result is named by its tree";
+  EXPECT_EQ(wizard.AnalysisInfo->DataFilename, (dir / "gene.nwk").string())
+      << "the result is named by its tree";
   EXPECT_TRUE(wizard.GeneTreeRooted);  // a bifurcating root
   // No species mapped yet: the species tree cannot be checked.
   test::RecordingUI().Clear();

@@ -18,7 +18,6 @@
 #include "support/TestSupport.h"
 #include "treedraw/NodeAttrib.h"
 
-
 namespace kest {
 namespace {
 
@@ -94,10 +93,14 @@ struct TStyle {
 };
 
 const TStyle kStyles[] = {
-    {"rectangular", tsTraditional, bsRectangular, false}, {"curved", tsTraditional, bsCurved, false},
-    {"straight", tsTraditional, bsStraight, false},       {"circle", tsCircle, bsRectangular, false},
-    {"radiation", tsRadiation, bsRectangular, false},     {"rectangular-topology", tsTraditional, bsRectangular, true},
-    {"curved-topology", tsTraditional, bsCurved, true},   {"straight-topology", tsTraditional, bsStraight, true},
+    {"rectangular", tsTraditional, bsRectangular, false},
+    {"curved", tsTraditional, bsCurved, false},
+    {"straight", tsTraditional, bsStraight, false},
+    {"circle", tsCircle, bsRectangular, false},
+    {"radiation", tsRadiation, bsRectangular, false},
+    {"rectangular-topology", tsTraditional, bsRectangular, true},
+    {"curved-topology", tsTraditional, bsCurved, true},
+    {"straight-topology", tsTraditional, bsStraight, true},
     {"circle-topology", tsCircle, bsRectangular, true},
 };
 
@@ -145,7 +148,8 @@ std::vector<TShapeCase> ShapeCases() {
       out.push_back({"balanced" + sz + "-" + ln, withLengths(Balanced(n), 13), true});
       out.push_back({"random" + sz + "-" + ln, withLengths(RandomJoins(n, 14 + n), 15), true});
       if (len == TLengths::mixed)
-        out.push_back({"random" + sz + "-" + ln + "-midpoint", withLengths(RandomJoins(n, 16 + n), 17), false});
+        out.push_back(
+            {"random" + sz + "-" + ln + "-midpoint", withLengths(RandomJoins(n, 16 + n), 17), false});
     }
   }
   return out;

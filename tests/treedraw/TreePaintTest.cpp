@@ -1040,8 +1040,9 @@ std::vector<TTextBox> TextBoxes(const test::TRecordingRenderer& rec, int charWid
     const size_t lead = t.find_first_not_of(' ');
     if (lead == std::string::npos) continue;
     const int x = call.points[0].x + charWidth * static_cast<int>(lead);
-    out.push_back({t, {x, call.points[0].y, call.points[0].x + charWidth * static_cast<int>(t.size()),
-                       call.points[0].y + height}});
+    out.push_back({t,
+                   {x, call.points[0].y, call.points[0].x + charWidth * static_cast<int>(t.size()),
+                    call.points[0].y + height}});
   }
   return out;
 }
@@ -1061,8 +1062,11 @@ TEST(TreePaint, BranchLengthsSupportsAndNamesDoNotOverlap) {
     TBranchInfoPosition place;
     bool stats;
     int ppo;
-  } const cases[] = {{bipAutomatic, true, 20},  {bipAutomatic, false, 20}, {bipAboveBranch, true, 20},
-                     {bipBelowBranch, true, 20}, {bipAutomatic, true, 30}};
+  } const cases[] = {{bipAutomatic, true, 20},
+                     {bipAutomatic, false, 20},
+                     {bipAboveBranch, true, 20},
+                     {bipBelowBranch, true, 20},
+                     {bipAutomatic, true, 30}};
   for (const auto& k : cases) {
     SCOPED_TRACE(::testing::Message() << "place " << k.place << " stats " << k.stats << " ppo " << k.ppo);
     test::TFixedControl f;
@@ -1079,7 +1083,8 @@ TEST(TreePaint, BranchLengthsSupportsAndNamesDoNotOverlap) {
     EXPECT_EQ(boxes.size(), 5u + 8u + (k.stats ? 3u : 0u) + 1u);
     for (size_t i = 0; i < boxes.size(); ++i)
       for (size_t j = i + 1; j < boxes.size(); ++j)
-        EXPECT_FALSE(Intersect(boxes[i].r, boxes[j].r)) << '"' << boxes[i].text << "\" and \"" << boxes[j].text << '"';
+        EXPECT_FALSE(Intersect(boxes[i].r, boxes[j].r))
+            << '"' << boxes[i].text << "\" and \"" << boxes[j].text << '"';
   }
 }
 

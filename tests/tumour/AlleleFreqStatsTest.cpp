@@ -76,8 +76,13 @@ TEST(AlleleFreqStats, GenotypeStatisticsAgreeWithR) {
     }
     const TOneLocusMultiPopValues m = d.OneLocusMultiPopStats(l);
     const std::string key = std::string(loci[l]) + ".";
-    for (const auto& [name, value] : {std::pair{"Ho", m.Ho}, {"Hs", m.Hs}, {"Ht", m.Ht}, {"Fis", m.Fis},
-                                      {"Fit", m.Fit}, {"Fst", m.Fst}, {"Dst", m.Dst}})
+    for (const auto& [name, value] : {std::pair{"Ho", m.Ho},
+                                      {"Hs", m.Hs},
+                                      {"Ht", m.Ht},
+                                      {"Fis", m.Fis},
+                                      {"Fit", m.Fit},
+                                      {"Fst", m.Fst},
+                                      {"Dst", m.Dst}})
       EXPECT_NEAR(value, ex.at(key + name), 1e-10) << key << name;
     EXPECT_NEAR(m.MeanN, 40, 1e-12);
   }
@@ -182,9 +187,24 @@ TEST(AlleleFreqStats, AmongPopulationsAndMultiLocusReportLayouts) {
 
   const auto m = Lines(*MultiLocusReport(loaded->Data, TMultiLocusChoices{}));
   const std::vector<std::string> expectedMulti = {
-      "No. of Loci: 3 out of 4", "Loci used", "1.  L1", "2.  L2", "3.  Locus3", "4.  L4",
-      "No. of Pops: 3 out of 3", "Populations used", "1.  Pop 1", "2.  Pop 2", "3.  Pop 3", "", "Results",
-      " Hs  : 0.34034", " Ht  : 0.37956", " Dst : 0.03922", " Gst : 0.10332", " Dm  : 0.05882",
+      "No. of Loci: 3 out of 4",
+      "Loci used",
+      "1.  L1",
+      "2.  L2",
+      "3.  Locus3",
+      "4.  L4",
+      "No. of Pops: 3 out of 3",
+      "Populations used",
+      "1.  Pop 1",
+      "2.  Pop 2",
+      "3.  Pop 3",
+      "",
+      "Results",
+      " Hs  : 0.34034",
+      " Ht  : 0.37956",
+      " Dst : 0.03922",
+      " Gst : 0.10332",
+      " Dm  : 0.05882",
   };
   EXPECT_EQ(m, expectedMulti);
 

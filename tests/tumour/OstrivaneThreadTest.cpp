@@ -57,7 +57,8 @@ class OstrivaneThreadTest : public ::testing::Test {
     Thread->Start();
     Thread->WaitFor();
     for (int32_t i = 0; i < Thread->CandidateClones.Count(); ++i)
-      Trace += Thread->CandidateClones.GetClone(i)->Name + " " + Thread->CandidateClones.GetClone(i)->Sequence + "\n";
+      Trace += Thread->CandidateClones.GetClone(i)->Name + " " +
+               Thread->CandidateClones.GetClone(i)->Sequence + "\n";
     return *Thread;
   }
 
@@ -99,7 +100,8 @@ TEST_F(OstrivaneThreadTest, PureClonesGiveTheSimulatedGenotypesAsCandidates) {
   std::set<std::string> expected = TruthGenotypes();
   expected.insert(std::string(snvs, 'A'));
   std::set<std::string> found;
-  for (int32_t i = 0; i < t.CandidateClones.Count(); ++i) found.insert(t.CandidateClones.GetClone(i)->Sequence);
+  for (int32_t i = 0; i < t.CandidateClones.Count(); ++i)
+    found.insert(t.CandidateClones.GetClone(i)->Sequence);
   EXPECT_EQ(found, expected);
   EXPECT_EQ(t.CandidateClones.Count(), static_cast<int32_t>(expected.size()));
   EXPECT_EQ(t.CandidateClones.GetClone(0)->Name, "hg19");

@@ -58,7 +58,8 @@ TEST(ReadCountsFile, FirstLineChoosesTheLayout) {
   EXPECT_FALSE(parser->Parse(msg));
   EXPECT_NE(msg.find("Invalid header token found: position"), std::string::npos) << msg;
   // The simulated files.
-  for (const char* f : {"tumour/pure-reads.txt", "tumour/pure-reads-annotated.txt", "tumour/pure-reads-snvid.txt"})
+  for (const char* f :
+       {"tumour/pure-reads.txt", "tumour/pure-reads-annotated.txt", "tumour/pure-reads-snvid.txt"})
     EXPECT_TRUE(IsReadCountsFile(DataPath(f).string())) << f;
   EXPECT_FALSE(IsReadCountsFile(DataPath("tumour/mix-ecm.txt").string()));
 }

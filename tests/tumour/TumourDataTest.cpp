@@ -17,15 +17,15 @@ namespace tumour_data_test {
 using namespace test;
 
 // The message an expression raises.
-#define EXPECT_THROW_MSG(expr, text)                     \
-  do {                                                   \
-    std::string raised = "<nothing raised>";             \
-    try {                                                \
-      (void)(expr);                                      \
-    } catch (const std::exception& e) {                  \
-      raised = e.what();                                 \
-    }                                                    \
-    EXPECT_EQ(raised, text);                             \
+#define EXPECT_THROW_MSG(expr, text)         \
+  do {                                       \
+    std::string raised = "<nothing raised>"; \
+    try {                                    \
+      (void)(expr);                          \
+    } catch (const std::exception& e) {      \
+      raised = e.what();                     \
+    }                                        \
+    EXPECT_EQ(raised, text);                 \
   } while (0)
 
 std::unique_ptr<TTumorSampleProfile> Profile(const std::string& name, std::vector<int> alts) {
@@ -180,7 +180,8 @@ bool RunParser(Kind kind, const std::string& file, std::string& msg, std::string
       auto list = parser.GetCnvProfiles();
       for (int32_t p = 0; ok && p < list->Count(); ++p) {
         out << list->GetProfile(p)->Name << ":";
-        for (int32_t i = 0; i < list->GetProfile(p)->Count(); ++i) out << " " << list->GetProfile(p)->GetData(i)->Value;
+        for (int32_t i = 0; i < list->GetProfile(p)->Count(); ++i)
+          out << " " << list->GetProfile(p)->GetData(i)->Value;
         out << ";";
       }
       break;
@@ -212,8 +213,10 @@ TEST(TumourParsers, TableOfLayoutsAndTheirFailures) {
       {"column without colon", Kind::Plain, "S1 S1:alt\n1 2\n", false, "invalid column header: S1"},
       {"lone column", Kind::Plain, "S1:ref\n1\n", false, "Invalid header. Reference count column not found"},
       {"empty file", Kind::Plain, "  \n\n", false, "No data found in input file"},
-      {"bad ref", Kind::Plain, "S1:ref S1:alt\n1x 2\n", false, "Invalid ref count string at row 2, col 1 (1x)"},
-      {"bad alt", Kind::Plain, "S1:ref S1:alt\n1 2.5\n", false, "Invalid alt count string at row 2, col 3 (2.5)"},
+      {"bad ref", Kind::Plain, "S1:ref S1:alt\n1x 2\n", false,
+       "Invalid ref count string at row 2, col 1 (1x)"},
+      {"bad alt", Kind::Plain, "S1:ref S1:alt\n1 2.5\n", false,
+       "Invalid alt count string at row 2, col 3 (2.5)"},
       // Each row is its own line: a short row names its line, the next row's first value is not taken.
       {"short row", Kind::Plain, "S1:ref S1:alt S2:ref S2:alt\n10 2 7\n5 1 3 3\n", false,
        "Too few values at line 2: found 3 but expected 4"},
@@ -231,7 +234,8 @@ TEST(TumourParsers, TableOfLayoutsAndTheirFailures) {
       {"annotated short", Kind::Annotated, "chr posi wild mut S1:ref S1:alt\n1 5\n", false,
        "invalid data on row 2. Expected more tokens but only found 2"},
       {"snvid", Kind::SnvId, "SNVID wild mut A:ref A:alt\nrs1 C T 3 4\n", true, "A: 3/4#rs1C>T;"},
-      {"snvid bad column", Kind::SnvId, "snvid base mut A:ref A:alt\n", false, "Invalid header token found: base"},
+      {"snvid bad column", Kind::SnvId, "snvid base mut A:ref A:alt\n", false,
+       "Invalid header token found: base"},
       {"ccf at coverage 100", Kind::Ccf, "T1 T2\n0.6 0.25\n", true, "T1: 70/30;T2: 88/12;"},
       {"ccf not a number", Kind::Ccf, "T1\nx\n", false, "Invalid count string at row 2, col 1 (x)"},
       {"cnv as read", Kind::Cnv, "T1 T2\n2 1.5\nNA 3\n", true, "T1: 2 NA;T2: 1.5 3;"},
@@ -243,7 +247,8 @@ TEST(TumourParsers, TableOfLayoutsAndTheirFailures) {
       {"frequency not a number", Kind::CloneFreq, "Tumor C1\nT1 a\n", false,
        "Invalid clone frequency string at row 2, col 4 (a)"},
       {"ecm", Kind::Ecm, "ECM1 ECM2 ECPT\n0.5 0.25 1\n", true, "ECM1\tECM2\tECPT|0.5000\t0.2500\t1.0000"},
-      {"ecm bad second", Kind::Ecm, "ECM1 ECM3 ECPT\n", false, "invalid header token. Expected ECM2 but got ECM3"},
+      {"ecm bad second", Kind::Ecm, "ECM1 ECM3 ECPT\n", false,
+       "invalid header token. Expected ECM2 but got ECM3"},
       {"ecm missing", Kind::Ecm, "ECM1 ECM2", false, "missing header token"},
       {"ecm short row", Kind::Ecm, "ECM1 ECM2 ECPT\n0.5 0.25\n0.1 0.1 0.1\n", false,
        "cancer cell fraction value not found at line 2"},
@@ -334,7 +339,8 @@ TEST(TumourParsers, SimulatedLayoutsGiveTheSameCountsAndTheGenotypes) {
     EXPECT_NEAR(sum, 1.0, 1e-4);
   }
   for (Kind kind : {Kind::Ccf, Kind::Cnv})
-    EXPECT_TRUE(RunParser(kind, DataPath(kind == Kind::Ccf ? "tumour/mix-ccf.txt" : "tumour/mix-cnv.txt").string(),
+    EXPECT_TRUE(RunParser(kind,
+                          DataPath(kind == Kind::Ccf ? "tumour/mix-ccf.txt" : "tumour/mix-cnv.txt").string(),
                           msg, summary))
         << msg;
   EXPECT_TRUE(RunParser(Kind::Ecm, DataPath("tumour/mix-ecm.txt").string(), msg, summary)) << msg;
@@ -358,7 +364,8 @@ TEST(OstrivaneAlignment, DuplicatesNormalAndCandidateClones) {
   EXPECT_FALSE(empty.BuildFromCandidateClones(clones));
   EXPECT_EQ(empty.Lines().ToVector(), (std::vector<std::string>{"#Normal", ""}));
 
-  for (const char* s : {"AT", "AT", "TA", "AT"}) clones.AddClone(std::string("c") + IntToStr(clones.Count()), s);
+  for (const char* s : {"AT", "AT", "TA", "AT"})
+    clones.AddClone(std::string("c") + IntToStr(clones.Count()), s);
   EXPECT_EQ(clones.GetClone(-1), nullptr);
   TCandidateClones copy;
   copy.Assign(clones);
@@ -368,8 +375,8 @@ TEST(OstrivaneAlignment, DuplicatesNormalAndCandidateClones) {
   EXPECT_EQ(copy.GetClone(1)->Name, "c2");
   EXPECT_EQ(clones.Count(), 4);
   EXPECT_EQ(clones.ToAlignment()->ToVector(),
-            (std::vector<std::string>{"#KEST", "!Title SNVs;", "!Format datatype=dna;", "", "#Normal", "AA", "#c0",
-                                      "AT", "#c2", "TA"}));
+            (std::vector<std::string>{"#KEST", "!Title SNVs;", "!Format datatype=dna;", "", "#Normal", "AA",
+                                      "#c0", "AT", "#c2", "TA"}));
 
   clones.BuildFromProfiles(profiles);
   ASSERT_EQ(clones.Count(), 3);

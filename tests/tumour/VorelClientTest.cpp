@@ -123,10 +123,15 @@ TEST(VorelRecords, FindTextSearchesColumnsOneToSeventeen) {
     int Column;
   } cases[] = {
       {"probably DAMAGING", 1, 9},  // the PolyPhen-2 prediction comes before the balanced one
-      {"Probably Damaging", 10, 10}, {"rs80357064", 1, -1},  // only the search text is upper-cased: the
-                                                             // stored rsID is lower case
-      {"np_009225", 1, 2},           {"0.000123", 1, 8},    {"tolerated, low", 1, 12}, {"-2", 1, 17},
-      {"NM_007294", 18, -1},         {"nowhere", 1, -1},
+      {"Probably Damaging", 10, 10},
+      {"rs80357064", 1, -1},  // only the search text is upper-cased: the
+                              // stored rsID is lower case
+      {"np_009225", 1, 2},
+      {"0.000123", 1, 8},
+      {"tolerated, low", 1, 12},
+      {"-2", 1, 17},
+      {"NM_007294", 18, -1},
+      {"nowhere", 1, -1},
   };
   for (const auto& c : cases) EXPECT_EQ(first.FindText(c.Text, c.Start), c.Column) << c.Text;
 }

@@ -13,8 +13,8 @@
 #include "core/ExcelWrite.h"
 #include "core/KestErrors.h"
 #include "core/RuntimeProgress.h"
-#include "results/ProcessTreeCmds.h"
 #include "methods/AnalysisInfoPartsImpl.h"
+#include "results/ProcessTreeCmds.h"
 #include "support/TestSupport.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
@@ -26,7 +26,9 @@ namespace {
 
 using namespace test;
 
-TAncStateRecArray Probs(double a, double t) { return {{"A", a}, {"C", 0}, {"G", 0}, {"T", t}}; }
+TAncStateRecArray Probs(double a, double t) {
+  return {{"A", a}, {"C", 0}, {"G", 0}, {"T", t}};
+}
 
 std::string ErrorOf(const std::function<void()>& f) {
   try {
@@ -42,8 +44,8 @@ TEST(ZeziTypes, LettersNamesAndUpdates) {
   EXPECT_EQ(SnvStateFromText("a"), zsWild);
   EXPECT_EQ(SnvStateFromText("?"), zsMissing);
   for (const char* bad : {"n", "-"})
-    EXPECT_EQ(ErrorOf([&] { SnvStateFromText(bad); }),
-              std::string("invalid ZEZI snv info: got ") + bad + " but expected one of \"T\", \"A\", or \"?\"");
+    EXPECT_EQ(ErrorOf([&] { SnvStateFromText(bad); }), std::string("invalid ZEZI snv info: got ") + bad +
+                                                           " but expected one of \"T\", \"A\", or \"?\"");
 
   struct TCase {
     const char* Name;
@@ -73,7 +75,9 @@ TEST(ZeziTypes, LettersNamesAndUpdates) {
   EXPECT_EQ(missing.CurrentStateName(), "wild");
   EXPECT_EQ(missing.ObservedStateName(), "?");
   TZeziSnvInfo odd = TZeziSnvInfo::CreateFromChar('A');
-  EXPECT_EQ(ErrorOf([&] { odd.Update({{"A", 0.1}, {"C", 0.8}, {"G", 0}, {"T", 0.1}}, true); }),
+  EXPECT_EQ(ErrorOf([&] {
+              odd.Update({{"A", 0.1}, {"C", 0.8}, {"G", 0}, {"T", 0.1}}, true);
+            }),
             "invalid ZEZI snv info: got C but expected one of \"T\", \"A\", or \"?\"");
 }
 
@@ -307,7 +311,6 @@ TEST_F(ZeziRun, StopAtTheFirstReportEndsQuietly) {
   EXPECT_TRUE(z->Messages().empty());
   EXPECT_EQ(percents, (std::vector<int32_t>{13}));
   EXPECT_EQ(z->Stage, 1);
-
 }
 
 // Through the starter, as the launcher hands the run over: the clone threshold comes from the analysis's
@@ -343,8 +346,7 @@ TEST_F(ZeziRun, StarterRunsToTheDisplayOrReportsTheFailure) {
   ASSERT_TRUE(StartZeziThread(std::move(broken)));
   ASSERT_TRUE(ProcessQueuedUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }));
   EXPECT_FALSE(shown);
-  EXPECT_NE(LogText().find("ZEZI analysis failed with message - \""), std::string::npos)
-      << LogText();
+  EXPECT_NE(LogText().find("ZEZI analysis failed with message - \""), std::string::npos) << LogText();
   SetZeziDisplay({});
 }
 

@@ -314,7 +314,8 @@ TEST_F(VelmoraRun, FailuresEndWithTheirMessages) {
     ASSERT_EQ(t->Messages().size(), 1u);
     const std::string said = t->Messages()[0];
     EXPECT_EQ(said.rfind("The Tobrel program was not found: ", 0), 0u) << said;
-    EXPECT_NE(said.find("Set KEST_TOBREL_PATH to the path of the Tobrel program."), std::string::npos) << said;
+    EXPECT_NE(said.find("Set KEST_TOBREL_PATH to the path of the Tobrel program."), std::string::npos)
+        << said;
     if (*setting) EXPECT_NE(said.find(setting), std::string::npos) << said;
     const TStringList log = t->GetLog();
     EXPECT_EQ(log[log.Count() - 1], said);

@@ -260,8 +260,8 @@ void TAlignEditMainForm::BuildCommandMenus() {
               [this] { ActionCaptionExpertExecute(); });
   // Each menu's own page in the help table (Data 2013 to Display 2019); Help falls back to the window's.
   int context = 2013;
-  for (const char* name : {"DataMenu", "EditMenu", "SearchMenu", "AlignmentMenu", "WebMenu", "SequencerMenu",
-                           "DisplayMenu"}) {
+  for (const char* name :
+       {"DataMenu", "EditMenu", "SearchMenu", "AlignmentMenu", "WebMenu", "SequencerMenu", "DisplayMenu"}) {
     QMenu* m = bar->findChild<QMenu*>(QString::fromLatin1(name));
     m->setProperty("helpContext", context++);
     m->installEventFilter(this);

@@ -1040,7 +1040,7 @@ void TAlignEditMainForm::ActionAnalyzeExecute() {
       // The hand-off file is private and gone in a moment: titles and captions name the user's file.
       if (ActiveData().HasActiveData() && ActiveData().DataFileName() == FExportedDataFileName)
         ActiveData().SetDataFileName(!FLoadedFileName.empty() ? FLoadedFileName
-                                                             : ExtractFileName(FExportedDataFileName));
+                                                              : ExtractFileName(FExportedDataFileName));
       std::error_code ec;
       fs::remove(FExportedDataFileName, ec);
       if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr) main->activateWindow();

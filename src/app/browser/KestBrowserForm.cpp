@@ -1291,7 +1291,8 @@ void ShowHelpFile(const std::string& path) {
     gHelp->show();
   gHelp->raise();
   gHelp->activateWindow();
-  // The index page takes the topic from its address ("#t=topic"), shows it beside the contents and the search.
+  // The index page takes the topic from its address ("#t=topic"), shows it beside the contents and the
+  // search.
   const std::size_t mark = path.find("#t=");
   std::string file = mark == std::string::npos ? path : path.substr(0, mark);
   for (char& c : file)

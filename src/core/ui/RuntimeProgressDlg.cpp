@@ -270,7 +270,8 @@ void TRuntimeProgressDlg::BuildControls() {
     FitHeight();
     update();
   });
-  connect(FStayInFront, &QCheckBox::toggled, this, [this](bool on) { KeepAboveOwner(this, on, FOwnerWindow); });
+  connect(FStayInFront, &QCheckBox::toggled, this,
+          [this](bool on) { KeepAboveOwner(this, on, FOwnerWindow); });
   connect(FPages, &QTabWidget::currentChanged, this, [this] { FitHeight(); });
 }
 

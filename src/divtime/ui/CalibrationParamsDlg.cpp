@@ -21,8 +21,8 @@
 #include "core/PascalRtl.h"
 #include "core/PrivateFolder.h"
 #include "core/UIServices.h"
-#include "core/helpfiles.h"
 #include "core/VersionInfo.h"
+#include "core/helpfiles.h"
 #include "core/ui/DlgToolbar.h"
 
 namespace kest {

@@ -23,12 +23,12 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "core/ui/HelpKey.h"
 #include "core/KestErrors.h"
 #include "core/ResidueColors.h"
 #include "core/RuntimeProgress.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
+#include "core/ui/HelpKey.h"
 #include "data/D_InputSeqData.h"
 #include "formats/ui/SelectGeneticCodeDlg.h"
 #include "results/ui/CaptionWindow.h"
@@ -487,44 +487,43 @@ void TV_SeqDataExplorer::BuildActionsAndMenus() {
   display->addAction(Action("ActionShowDomainBoundaries"));
   // F1 on the window, or on a menu item, opens the item's page; the window's own context has no page of its
   // own, so the explorer's page is its keyword.
-  AssignHelpContextsByCaption(
-      this, {{"&Export Data...", 3501},
-             {"&Translate Sequences", 3502},
-             {"Select && Edit Genes/&Domains...", 3503},
-             {"Se&lect Code Table...", 3504},
-             {"Select && Edit Taxa/&Groups...", 3505},
-             {"&Quit Data Explorer", 3506},
-             {"&Show Only Selected Sequences", 3507},
-             {"Use &Identical Symbol", 3508},
-             {"&Color Cells", 3509},
-             {"Sort Sequences", 3510},
-             {"By Sequence Names", 3511},
-             {"By Group Names", 3512},
-             {"By Group and Sequence Names", 3513},
-             {"As Per Taxa/Groups Organizer", 3514},
-             {"&Restore Input Order", 3515},
-             {"Show Sequence &Names", 3516},
-             {"Show &Group Names", 3517},
-             {"Change &Font", 3518},
-             {"&Conserved Sites", 3519},
-             {"&Variable Sites", 3520},
-             {"&Parsim-Info Sites", 3521},
-             {"&Singleton Sites", 3522},
-             {"&0-fold Degenerate Sites", 3523},
-             {"4-fold Degenerate Sites", 3524},
-             {"&2-fold Degenerate Sites", 3525},
-             {"&Nucleotide Composition", 3526},
-             {"Nucleotide &Pair Frequencies", 3527},
-             {"&Codon Usage", 3528},
-             {"&Amino Acid Composition", 3529},
-             {"&Use All Selected Sites", 3530},
-             {"Use Only &Highlighted Sites", 3531},
-             {"&Data", 3532},
-             {"D&isplay", 3533},
-             {"&Highlight", 3534},
-             {"S&tatistics", 3535},
-             {"Group Source", 3099},
-             {"Set Group Tag", 3099}});
+  AssignHelpContextsByCaption(this, {{"&Export Data...", 3501},
+                                     {"&Translate Sequences", 3502},
+                                     {"Select && Edit Genes/&Domains...", 3503},
+                                     {"Se&lect Code Table...", 3504},
+                                     {"Select && Edit Taxa/&Groups...", 3505},
+                                     {"&Quit Data Explorer", 3506},
+                                     {"&Show Only Selected Sequences", 3507},
+                                     {"Use &Identical Symbol", 3508},
+                                     {"&Color Cells", 3509},
+                                     {"Sort Sequences", 3510},
+                                     {"By Sequence Names", 3511},
+                                     {"By Group Names", 3512},
+                                     {"By Group and Sequence Names", 3513},
+                                     {"As Per Taxa/Groups Organizer", 3514},
+                                     {"&Restore Input Order", 3515},
+                                     {"Show Sequence &Names", 3516},
+                                     {"Show &Group Names", 3517},
+                                     {"Change &Font", 3518},
+                                     {"&Conserved Sites", 3519},
+                                     {"&Variable Sites", 3520},
+                                     {"&Parsim-Info Sites", 3521},
+                                     {"&Singleton Sites", 3522},
+                                     {"&0-fold Degenerate Sites", 3523},
+                                     {"4-fold Degenerate Sites", 3524},
+                                     {"&2-fold Degenerate Sites", 3525},
+                                     {"&Nucleotide Composition", 3526},
+                                     {"Nucleotide &Pair Frequencies", 3527},
+                                     {"&Codon Usage", 3528},
+                                     {"&Amino Acid Composition", 3529},
+                                     {"&Use All Selected Sites", 3530},
+                                     {"Use Only &Highlighted Sites", 3531},
+                                     {"&Data", 3532},
+                                     {"D&isplay", 3533},
+                                     {"&Highlight", 3534},
+                                     {"S&tatistics", 3535},
+                                     {"Group Source", 3099},
+                                     {"Set Group Tag", 3099}});
   InstallHelpKey(this, 3500, "Sequence_Data_Explorer.htm");
 }
 

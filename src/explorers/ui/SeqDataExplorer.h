@@ -15,10 +15,10 @@
 
 #include "data/D_InputSeqData.h"
 #include "data/SeqExportOptions.h"
+#include "data/SeqGridColumns.h"
 #include "data/SeqMotif.h"
 #include "data/VS_SeqDataExplorer.h"
 #include "explorers/SeqExplorerRules.h"
-#include "data/SeqGridColumns.h"
 #include "shell/ActiveData.h"
 #include "shell/SeqStatsCommands.h"
 

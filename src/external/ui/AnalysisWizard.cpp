@@ -9,9 +9,9 @@
 #include "analysis/AnalysisPrefDlgCore.h"
 #include "analysis/ProcessPack.h"
 #include "analysis/ui/AnalysisPrefDlg.h"
+#include "analysis/ui/OptionsGridFrame.h"
 #include "core/AppFlags.h"
 #include "core/AtomicFile.h"
-#include "analysis/ui/OptionsGridFrame.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/RuntimeProgress.h"
@@ -284,7 +284,8 @@ std::string TAnalysisWizard::WriteAlignmentInput(TIQTreeLink& link) {
 void TAnalysisWizard::LaunchLocalIQTree() {
   std::string error;
   if (GetIQTreeExePath().empty() && !ExtractIQTreeFiles(error))
-    throw EKestError(Format("Failed to extract IQ-TREE2 binaries - %s. %sPlease reinstall Kest.", error, "\n"));
+    throw EKestError(
+        Format("Failed to extract IQ-TREE2 binaries - %s. %sPlease reinstall Kest.", error, "\n"));
   EnsureAnalysisInfo();
   auto progress = std::make_unique<TRuntimeProgress>();
   progress->SetDataTitle(GetActiveDataTitleOfMainForm());
@@ -356,8 +357,7 @@ void IQTreeRunDone(TIQTreeLinkThread& thread, std::unique_ptr<TRuntimeProgress> 
       std::error_code ec;
       if (!std::filesystem::exists(link->LogFile, ec)) {
         TStringList log;
-        for (const std::string& line : MissingIQTreeLogText(link->CommandLine, link->Messages))
-          log.Add(line);
+        for (const std::string& line : MissingIQTreeLogText(link->CommandLine, link->Messages)) log.Add(line);
         log.SaveToFile(link->LogFile);
       }
       // The log stays for the user to read; the other work files go.

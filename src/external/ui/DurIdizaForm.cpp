@@ -28,27 +28,27 @@
 #include <cmath>
 #include <filesystem>
 
+#include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisPrefModel.h"
 #include "analysis/AnalysisSettings.h"
+#include "analysis/CommandThreads.h"
 #include "analysis/ProcessPack.h"
 #include "analysis/ui/AnalysisPrefDlg.h"
 #include "analysis/ui/OptionsGridFrame.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
+#include "core/PrivateFolder.h"
+#include "core/ProgramPaths.h"
+#include "core/SafeText.h"
 #include "core/UIServices.h"
 #include "core/ui/KestWindowInfo.h"
+#include "data/D_InputDistData.h"
+#include "data/DistExportOptions.h"
+#include "external/IQTreeLink.h"
 #include "external/WorkflowElements.h"
 #include "external/WorkflowGenerator.h"
 #include "external/ui/AppOptionsDlg.h"
 #include "external/ui/applinkeroptions.h"
-#include "analysis/AnalysisInfo.h"
-#include "analysis/CommandThreads.h"
-#include "core/PrivateFolder.h"
-#include "core/ProgramPaths.h"
-#include "core/SafeText.h"
-#include "external/IQTreeLink.h"
-#include "data/D_InputDistData.h"
-#include "data/DistExportOptions.h"
 #include "formats/DataFileOpening.h"
 #include "results/D_DisplayMatrix.h"
 #include "results/TreeExplorerOpeners.h"
@@ -465,8 +465,9 @@ void TWorkflowNodePanel::paintEvent(QPaintEvent*) {
 // ---- app depot
 
 std::string AppDepotPage(const std::string& musclePath, const std::string& iqtreePath) {
-  std::string html = "<h3>Kest AppDepot</h3><p>The external programs that workflows and the Alignment and "
-                     "Phylogeny menus can run:</p><ul>";
+  std::string html =
+      "<h3>Kest AppDepot</h3><p>The external programs that workflows and the Alignment and "
+      "Phylogeny menus can run:</p><ul>";
   const auto row = [&html](const char* tool, const char* use, const std::string& path, const char* setting) {
     html += std::string("<li><b>") + tool + "</b> (" + use + "): ";
     html += path.empty() ? std::string("not found on the search path; install it or give its path in the ") +
@@ -765,7 +766,8 @@ bool TWorkflowForm::eventFilter(QObject* watched, QEvent* event) {
       const QPoint p = FNodePanel->mapFromGlobal(e->globalPosition().toPoint());
       // The dropped point is where the node's header is held: its box's top-left lies above and left.
       if (FNodePanel->rect().contains(p))
-        AddNodeOfKindAt(kind, QPoint(p.x() - TGuiWorkflowNode::kWidth / 2, p.y() - FNodeList->HeaderHeight / 2));
+        AddNodeOfKindAt(kind,
+                        QPoint(p.x() - TGuiWorkflowNode::kWidth / 2, p.y() - FNodeList->HeaderHeight / 2));
       return true;
     }
     default:
@@ -1120,7 +1122,8 @@ bool LoadDistancesAsData(TAnalysisInfo& info) {
   // The file's reader cleans names (an underscore reads back as a blank): the taxa keep the names the
   // matrix window shows.
   if (TD_InputDistdata* data = D_InputDistData(); data && data->OtuInfos && data->OtuInfos->Count() == n)
-    for (int i = 0; i < n; ++i) data->OtuInfos->OtuList[static_cast<size_t>(i)]->Name = names[static_cast<size_t>(i)];
+    for (int i = 0; i < n; ++i)
+      data->OtuInfos->OtuList[static_cast<size_t>(i)]->Name = names[static_cast<size_t>(i)];
   return true;
 }
 

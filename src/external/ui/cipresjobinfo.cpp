@@ -113,8 +113,9 @@ void TCipresJobInfo::SubmitJob(const std::string& dataFile) {
   FPoll->stop();
   FKey = CipresAppKey();
   if (FKey.empty())
-    throw EKestError("No CIPRES application key is set. Please enter the key of your CIPRES application in "
-                     "the settings (KEST_CIPRES_APPKEY).");
+    throw EKestError(
+        "No CIPRES application key is set. Please enter the key of your CIPRES application in "
+        "the settings (KEST_CIPRES_APPKEY).");
   const std::string base = CipresRestUrl();
   if (base.compare(0, 8, "https://") != 0) throw EKestError("Failed to connect to CIPRES server");
   std::ifstream in(dataFile, std::ios::binary);
@@ -173,8 +174,8 @@ void TCipresJobInfo::FetchResults() {
       try {
         const std::string listFile = GetTempDirectory() + "resultURL.xml";
         std::ofstream(listFile, std::ios::binary | std::ios::trunc) << reply.Body;
-        auto files = std::make_shared<std::vector<std::pair<std::string, std::string>>>(
-            CipresResultFiles(reply.Body));
+        auto files =
+            std::make_shared<std::vector<std::pair<std::string, std::string>>>(CipresResultFiles(reply.Body));
         auto report = std::make_shared<std::string>(ResultsFolder + "output.iqtree");
         auto next = std::make_shared<std::function<void(size_t)>>();
         // The chain holds itself only weakly: it is freed with its last download.

@@ -31,7 +31,8 @@ constexpr const char* kQuarvestText =
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(text[i])) != std::toupper(static_cast<unsigned char>(prefix[i])))
+    if (std::toupper(static_cast<unsigned char>(text[i])) !=
+        std::toupper(static_cast<unsigned char>(prefix[i])))
       return false;
   return true;
 }
@@ -151,7 +152,8 @@ void TThirdPartyForm::ExecuteBtnClick() {
     return;
   }
   FMemo->clear();
-  for (const std::string& link : AbsoluteHttpLinks(reply.Body)) FMemo->appendPlainText(QString::fromStdString(link));
+  for (const std::string& link : AbsoluteHttpLinks(reply.Body))
+    FMemo->appendPlainText(QString::fromStdString(link));
 }
 
 void RegisterWebToolsWindow() {

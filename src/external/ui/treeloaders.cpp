@@ -25,8 +25,8 @@ std::string AskTreeFile(const std::string& title, const std::string& ext) {
   if (Chooser()) return Chooser()(title, ext);
   QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(title));
   dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilters({QStringLiteral("Newick tree files (*.nwk *.newick *.tre *.tree)"),
-                         QStringLiteral("All files (*)")});
+  dialog.setNameFilters(
+      {QStringLiteral("Newick tree files (*.nwk *.newick *.tre *.tree)"), QStringLiteral("All files (*)")});
   dialog.setDefaultSuffix(QString::fromStdString(ext));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().first().toStdString();
@@ -63,10 +63,11 @@ bool TGuiTreeLoader::LoadTreeFile(TAnalysisInfo& info, const std::string& fileNa
     }
     auto trees = std::make_unique<TTreeList>();
     if (!trees->ImportFromNewickFile(fileName, nullptr) || trees->Count() < 1)
-      throw EKestError(names.Count() > 0
-                           ? "Failed to load the tree file. Please check that the file is formatted correctly "
-                             "and taxa names match those in the sequence data"
-                           : "Failed to load the tree file. Please check that the file is formatted correctly");
+      throw EKestError(
+          names.Count() > 0
+              ? "Failed to load the tree file. Please check that the file is formatted correctly "
+                "and taxa names match those in the sequence data"
+              : "Failed to load the tree file. Please check that the file is formatted correctly");
     bool pruned = false;
     const bool hadLabels = trees->HasInternalNodeLbls(0);
     std::string treeFile = fileName;

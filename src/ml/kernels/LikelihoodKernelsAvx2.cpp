@@ -448,8 +448,7 @@ KEST_AVX2 void Avx2LogTerms(const TLogTermsTask& t) {
       const __m256d once = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(once32));
       product = _mm256_mul_pd(product, _mm256_blendv_pd(one, m, once));
       binary = _mm256_add_pd(binary, _mm256_and_pd(once, _mm256_sub_pd(e, stepsD)));
-      const __m256d term =
-          _mm256_mul_pd(_mm256_fnmadd_pd(stepsD, ln2, Log4(x)), _mm256_cvtepi32_pd(count));
+      const __m256d term = _mm256_mul_pd(_mm256_fnmadd_pd(stepsD, ln2, Log4(x)), _mm256_cvtepi32_pd(count));
       acc = _mm256_add_pd(acc, _mm256_andnot_pd(once, term));
     }
     std::memset(t.General + i, 0, 4);
@@ -473,7 +472,8 @@ KEST_AVX2 inline __m256d HorizontalSums4(__m256d a0, __m256d a1, __m256d a2, __m
 
 // One pattern's vector of state terms (the categories added), to be summed across its lanes.
 template <bool HasUpper>
-KEST_AVX2 inline __m256d NodeTermsFour(const TNodeSumsTask& t, int32_t j, const __m256d freq, int32_t& scale) {
+KEST_AVX2 inline __m256d NodeTermsFour(const TNodeSumsTask& t, int32_t j, const __m256d freq,
+                                       int32_t& scale) {
   const int32_t s = t.Site[t.First + j];
   const int32_t c1 = t.Lower.Config[s];
   const double* x = SideVector(t.Lower, c1, 0);
@@ -485,8 +485,8 @@ KEST_AVX2 inline __m256d NodeTermsFour(const TNodeSumsTask& t, int32_t j, const 
     scale += SideScale(t.Upper, c0);
     acc = _mm256_mul_pd(_mm256_loadu_pd(x), _mm256_loadu_pd(y));
     for (int32_t r = 1; r < t.R; ++r)
-      acc = _mm256_fmadd_pd(_mm256_loadu_pd(x + r * t.Lower.RateStride), _mm256_loadu_pd(y + r * t.Upper.RateStride),
-                            acc);
+      acc = _mm256_fmadd_pd(_mm256_loadu_pd(x + r * t.Lower.RateStride),
+                            _mm256_loadu_pd(y + r * t.Upper.RateStride), acc);
   } else {
     acc = _mm256_loadu_pd(x);
     for (int32_t r = 1; r < t.R; ++r) acc = _mm256_add_pd(acc, _mm256_loadu_pd(x + r * t.Lower.RateStride));
@@ -626,9 +626,8 @@ KEST_AVX2 void Avx2Transform(const TTransformTask& t) {
 
 const TLikelihoodKernels* Avx2LikelihoodKernels() {
   static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  static const TLikelihoodKernels kernels{"avx2",         Avx2L1,  Avx2L0,        Avx2Branch,
-                                          Avx2BranchPrep, Avx2Log, Avx2Transform, Avx2LogTerms,
-                                          Avx2NodeSums};
+  static const TLikelihoodKernels kernels{"avx2",  Avx2L1,        Avx2L0,       Avx2Branch,  Avx2BranchPrep,
+                                          Avx2Log, Avx2Transform, Avx2LogTerms, Avx2NodeSums};
   return supported ? &kernels : nullptr;
 }
 

@@ -167,9 +167,9 @@ void ScalarBranchPrep(const TBranchPrepTask& t) {
 }
 
 const TLikelihoodKernels& ScalarLikelihoodKernels() {
-  static const TLikelihoodKernels kernels{"scalar",         ScalarL1,  ScalarL0,        ScalarBranch,
-                                          ScalarBranchPrep, ScalarLog, ScalarTransform, ScalarLogTerms,
-                                          ScalarNodeSums};
+  static const TLikelihoodKernels kernels{"scalar",        ScalarL1,         ScalarL0,
+                                          ScalarBranch,    ScalarBranchPrep, ScalarLog,
+                                          ScalarTransform, ScalarLogTerms,   ScalarNodeSums};
   return kernels;
 }
 

@@ -472,7 +472,8 @@ void TSubstitutionModel::SummarizeSeqs(const TStringList& Seqs, TPairCounts* Pai
   if (!UseInvar) {
     Invar = 0;
   } else {
-    const Extended f = WeightedNoOfSites() > 0 ? static_cast<Extended>(NoOfInvarSites) / WeightedNoOfSites() : 0.0;
+    const Extended f =
+        WeightedNoOfSites() > 0 ? static_cast<Extended>(NoOfInvarSites) / WeightedNoOfSites() : 0.0;
     const int64_t variable = static_cast<int64_t>(UsedSites) - UnchangedSites;
     // Without a used variable site there is nothing to tell invariant sites from slow ones.
     Invar = variable > 0 ? f - expectedConstant / variable : 0.0;

@@ -10,9 +10,9 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "core/SystemMemory.h"
+#include "divtime/RizivozComputer.h"
 #include "ml/models/GammaRateVariationModel.h"
 #include "ml/tree/ComputeL0L1Thread.h"
-#include "divtime/RizivozComputer.h"
 #include "tree/TreeData.h"
 
 namespace kest {

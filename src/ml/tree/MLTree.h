@@ -283,8 +283,8 @@ class TMLTree : public TCancellable {
   // The log likelihoods at Count lengths of the branch of v, a node that is not this tree's own (a search
   // worker's copy), with the work arrays in Probe, on the calling thread: v's and its sibling's L1 vectors
   // and the parent's L0 vectors as they are. Each value is the one the tree's own probes would give.
-  void ProbeBranchOnCopy(TMLTreeNode* v, TSubstitutionModel& Model, TBranchProbe& Probe, const Extended* Lengths,
-                         int32_t Count, Extended* Out) const;
+  void ProbeBranchOnCopy(TMLTreeNode* v, TSubstitutionModel& Model, TBranchProbe& Probe,
+                         const Extended* Lengths, int32_t Count, Extended* Out) const;
   Extended OptimizeTreeLengthStep();
   void OptimizeTreeLength();
   void TryInitialRateParams();

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "divtime/RizivozComputer.h"
 #include "ml/models/GammaRateVariationModel.h"
 #include "ml/models/SubstitutionModelFactory.h"
 #include "ml/tree/MLTree.h"
-#include "divtime/RizivozComputer.h"
 
 namespace kest {
 

@@ -200,7 +200,8 @@ Extended TMLTree::BranchLogLikelihood(Extended t) {
 
 void TMLTree::BranchLogLikelihoods(const Extended* Lengths, int32_t Count, Extended* Out) {
   SetUpProbes(FProbe, Lengths, Count);
-  RunPatternBlocks([&](int32_t first, int32_t last, int32_t block) { ProbeBlock(FProbe, first, last, block); });
+  RunPatternBlocks(
+      [&](int32_t first, int32_t last, int32_t block) { ProbeBlock(FProbe, first, last, block); });
   SumProbes(FProbe, Out);
 }
 
@@ -282,8 +283,8 @@ void TMLTree::SumProbes(const TBranchProbe& b, Extended* Out) {
   }
 }
 
-void TMLTree::ProbeBranchOnCopy(TMLTreeNode* v, TSubstitutionModel& m, TBranchProbe& b, const Extended* Lengths,
-                                int32_t Count, Extended* Out) const {
+void TMLTree::ProbeBranchOnCopy(TMLTreeNode* v, TSubstitutionModel& m, TBranchProbe& b,
+                                const Extended* Lengths, int32_t Count, Extended* Out) const {
   TMLTreeNode* p = v->Anc;
   TMLTreeNode* w = v->Sibling();
   b.Node = v;

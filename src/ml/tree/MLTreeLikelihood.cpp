@@ -274,7 +274,8 @@ void TMLTree::AddPatternTerms(int32_t First, int32_t N, const double* Sum, Exten
   double scaled[kPatternBlock] = {}, logs[kPatternBlock];
   for (int32_t j = 0; j < N; ++j) scaled[j] = Sum[j] * Factor;
   Kernels->Log(scaled, logs, N);
-  for (int32_t j = 0; j < N; ++j) Lanes[j & 3] += PatternLogLikelihood(First + j, scaled[j], logs[j], Scale[j], m);
+  for (int32_t j = 0; j < N; ++j)
+    Lanes[j & 3] += PatternLogLikelihood(First + j, scaled[j], logs[j], Scale[j], m);
 }
 
 Extended TMLTree::PatternsLogLikelihood(int32_t First, int32_t Last, const double* Sum, Extended Factor,

@@ -75,8 +75,8 @@ struct TCodeTable {
   std::array<uint8_t, 256> Code{};
   explicit TCodeTable(uint8_t DataType) {
     for (int c = 0; c < 256; ++c)
-      Code[static_cast<size_t>(c)] =
-          static_cast<uint8_t>(DataType == 0 ? NucCode(static_cast<char>(c)) : AminoCode(static_cast<char>(c)));
+      Code[static_cast<size_t>(c)] = static_cast<uint8_t>(DataType == 0 ? NucCode(static_cast<char>(c))
+                                                                        : AminoCode(static_cast<char>(c)));
   }
 };
 

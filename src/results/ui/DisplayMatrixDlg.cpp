@@ -25,7 +25,6 @@
 #include <cmath>
 #include <filesystem>
 
-#include "core/ui/HelpKey.h"
 #include "core/AnalysisCodes.h"
 #include "core/ErrorReporting.h"
 #include "core/ExcelWrite.h"
@@ -36,6 +35,7 @@
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
 #include "core/ui/DrawingStylesQt.h"
+#include "core/ui/HelpKey.h"
 #include "core/ui/KestWindowInfo.h"
 #include "results/ui/CaptionWindow.h"
 #include "results/ui/OutputMatrixDlg.h"

@@ -123,7 +123,7 @@ TDisplayMatrixDlg* ShowMatrixWindow(std::unique_ptr<TD_DisplayMatrix> m, TPairwi
   m->AllowNegative = info.AllowNegative;
   m->SetDescription(info.Description);
   m->LegendGenerator = TemplateMatrixCaption(info.TemplateName, info.Title, info.Analysis.get(), m.get(),
-                                            std::move(info.CaptionFlags));
+                                             std::move(info.CaptionFlags));
   auto* w = new TDisplayMatrixDlg(parent);
   w->SetAnalysisInfo(std::move(info.Analysis));
   w->SetVS_DisplayMatrix(std::make_unique<TVS_DisplayMatrix>());

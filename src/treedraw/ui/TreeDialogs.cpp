@@ -29,10 +29,10 @@
 #include <fstream>
 
 #include "core/KestErrors.h"
-#include "core/helpfiles.h"
 #include "core/PrivateFolder.h"
 #include "core/UIServices.h"
 #include "core/VersionInfo.h"
+#include "core/helpfiles.h"
 #include "core/ui/DlgToolbar.h"
 #include "core/ui/HelpKey.h"
 #include "shell/WindowFactories.h"

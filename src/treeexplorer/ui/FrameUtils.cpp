@@ -1,12 +1,11 @@
 #include "treeexplorer/ui/FrameUtils.h"
 
 #include <QAction>
-#include <cmath>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
-#include <QIcon>
 #include <QGridLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,6 +17,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "core/KestErrors.h"
 #include "core/UIServices.h"

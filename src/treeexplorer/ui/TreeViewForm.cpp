@@ -30,7 +30,6 @@
 #include <thread>
 
 #include "analysis/AnalysisInfo.h"
-#include "core/ui/KestWindowInfo.h"
 #include "core/AtomicFile.h"
 #include "core/DrawingStyles.h"
 #include "core/IniPropStorage.h"
@@ -41,6 +40,7 @@
 #include "core/UIServices.h"
 #include "core/helpfiles.h"
 #include "core/ui/ButtonPictures.h"
+#include "core/ui/KestWindowInfo.h"
 #include "core/ui/aboutbox.h"
 #include "divtime/RizivozComputer.h"
 #include "external/IQTreeLink.h"
@@ -710,9 +710,9 @@ bool TTreeViewForm::LoadSession(const std::string& fileName) {
   // Nor does it keep support shown as ranges: a tree with support values, saved showing none of the node
   // values, shows its support as the analysis first did.
   const TAnalysisInfo* a = FState.Analysis.get();
-  const bool ranges = a && (a->InitialUsrOperation == dtdoLbsInference ||
-                            (a->InitialUsrOperation == dtdoMLTree && a->MyBootReps >= 1 &&
-                             a->UseAdaptiveRepsPerSample));
+  const bool ranges =
+      a && (a->InitialUsrOperation == dtdoLbsInference ||
+            (a->InitialUsrOperation == dtdoMLTree && a->MyBootReps >= 1 && a->UseAdaptiveRepsPerSample));
   for (TTreeBox* box : {FState.OriBox.get(), FState.BootBox.get()})
     if (box && box->NoOfTrees() > 0 && box->GetIsStats() && !box->ShowStats() && !box->ShowStatsRange() &&
         !box->ShowDataCoverage() && !box->ShowNodeIds()) {

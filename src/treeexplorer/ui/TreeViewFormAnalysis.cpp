@@ -591,8 +591,8 @@ void TTreeViewFormExplorer::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info)
   F.SetAnalysisInfo(std::move(info));
 }
 
-void TTreeViewFormExplorer::SetAnalysisInfoWithDivTimes(std::unique_ptr<TAnalysisInfo> info,
-                                                        std::unique_ptr<TLittleBootstrapsVaduzaze> datedTree) {
+void TTreeViewFormExplorer::SetAnalysisInfoWithDivTimes(
+    std::unique_ptr<TAnalysisInfo> info, std::unique_ptr<TLittleBootstrapsVaduzaze> datedTree) {
   F.SetAnalysisInfoWithVaduzaze(std::move(info), std::move(datedTree));
 }
 

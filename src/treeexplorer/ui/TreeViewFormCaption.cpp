@@ -170,10 +170,10 @@ bool TTreeViewForm::TCaptionSource::GetProperty(std::string_view name, TProperty
             : "");
   } else if (SamePropertyName(name, "AncStateCaption")) {
     const bool zezi = a && a->InitialUsrOperation == dtdoZEZI;
-    value = StringProperty(box ? AncStateCaption(traditional, box->GetShowCharState(),
-                                                 F.FState.Analyzer != nullptr, zezi, F.Ancestors().AncStateMode(),
-                                                 F.Action("ActionAncStateExtended")->isChecked())
-                               : "");
+    value = StringProperty(
+        box ? AncStateCaption(traditional, box->GetShowCharState(), F.FState.Analyzer != nullptr, zezi,
+                              F.Ancestors().AncStateMode(), F.Action("ActionAncStateExtended")->isChecked())
+            : "");
   } else if (SamePropertyName(name, "MolecularClockTest")) {
     value = FloatProperty(MolecularClockTest);
   } else if (SamePropertyName(name, "codonsUsed")) {

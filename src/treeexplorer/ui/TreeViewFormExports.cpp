@@ -381,7 +381,8 @@ void TTreeViewForm::ActionExportElapsedTimesExecute() {
 }
 
 bool TTreeViewForm::IsStrictClockShown() const {
-  return FCurrent && FCurrent == RizivozTreeBox() && (FVaduzazeFlags & (vfStrictClocksMain | vfStrictClocksLocal));
+  return FCurrent && FCurrent == RizivozTreeBox() &&
+         (FVaduzazeFlags & (vfStrictClocksMain | vfStrictClocksLocal));
 }
 
 TStringList TTreeViewForm::CaptionLines() const {
@@ -422,7 +423,8 @@ void TTreeViewForm::ActionExportCurrentTreeClockExecute() {
     if (kind == EXText || kind == EXTextSave) {
       TStringList table;
       if (strict)
-        FState.Rizivoz->GenerateCalibratedNodeTimesTable(table, box->GetOTUNames(), &labels, minTimes, maxTimes);
+        FState.Rizivoz->GenerateCalibratedNodeTimesTable(table, box->GetOTUNames(), &labels, minTimes,
+                                                         maxTimes);
       else if (a && a->MyNodeTimesLines)
         table = *a->MyNodeTimesLines;
       else

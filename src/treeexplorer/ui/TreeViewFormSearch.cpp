@@ -44,7 +44,8 @@ void TTreeViewForm::AddSearchAndImageMenus() {
       search->addSeparator();
   }
   // A clade's sparse-learning analysis starts from the node the user right-clicked.
-  if (FTreePopupMenu && Action("VelmoraAction") && !FTreePopupMenu->actions().contains(Action("VelmoraAction"))) {
+  if (FTreePopupMenu && Action("VelmoraAction") &&
+      !FTreePopupMenu->actions().contains(Action("VelmoraAction"))) {
     FTreePopupMenu->addSeparator();
     FTreePopupMenu->addAction(Action("VelmoraAction"));
   }

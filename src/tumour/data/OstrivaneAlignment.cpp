@@ -84,7 +84,8 @@ std::unique_ptr<TStringList> TOstrivaneAlignment::GetStrings(bool removeDuplicat
 }
 
 bool TOstrivaneAlignment::RemoveDuplicateSequences() {
-  if (FLines.Count() % 2 != 0) throw EKestError("invalid ostrivane alignment strings - must be name/value pairs");
+  if (FLines.Count() % 2 != 0)
+    throw EKestError("invalid ostrivane alignment strings - must be name/value pairs");
   TStringList kept;
   for (int32_t i = 0; i + 1 < FLines.Count(); i += 2) {
     bool seen = false;

@@ -90,7 +90,8 @@ void TOstrivaneThread::RunRegression() {
 
 void TOstrivaneThread::CheckSearchSettings() {
   TAnalysisInfo& info = *Info;
-  if (HasOption(info.MySubsetOpt, dsoUseAmino)) throw EKestError("APPLICATION ERROR: data type not inferred correctly");
+  if (HasOption(info.MySubsetOpt, dsoUseAmino))
+    throw EKestError("APPLICATION ERROR: data type not inferred correctly");
   if (!info.MyTreePack) throw EKestError("APPLICATION ERROR: heuristic search method not set correctly");
   const TTreePack& pack = *info.MyTreePack;
   info.TvWeight = pack.DoesContain(ttWtParsim) ? pack.TvWeight : 1;

@@ -18,7 +18,8 @@ TLayout LayoutOf(const std::string& fileName) {
   if (!in || !std::getline(in, line)) throw EKestError("empty read counts file");
   const std::string first = LowerCase(line);
   auto has = [&](const char* word) { return first.find(word) != std::string::npos; };
-  if (has("chr") && has("posi") && has("wild") && has("mut") && has(":alt") && has(":ref")) return lyAnnotated;
+  if (has("chr") && has("posi") && has("wild") && has("mut") && has(":alt") && has(":ref"))
+    return lyAnnotated;
   if (has("snvid") && has("wild") && has("mut")) return lySnvId;
   if (has(":alt") && has(":ref")) return lyPlain;
   return lyNone;
@@ -26,7 +27,9 @@ TLayout LayoutOf(const std::string& fileName) {
 
 }  // namespace
 
-bool IsReadCountsFile(const std::string& fileName) { return LayoutOf(fileName) != lyNone; }
+bool IsReadCountsFile(const std::string& fileName) {
+  return LayoutOf(fileName) != lyNone;
+}
 
 std::unique_ptr<TDefaultCloneDataParser> CreateReadCountsParser(const std::string& fileName) {
   switch (LayoutOf(fileName)) {

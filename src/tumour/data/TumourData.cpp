@@ -46,7 +46,9 @@ TTumorSampleProfile& TTumorSampleProfileList::GetProfile(int32_t index) const {
   return *FProfiles[index];
 }
 
-int32_t TTumorSampleProfileList::NumSnvs() const { return GetProfile(0).Count(); }
+int32_t TTumorSampleProfileList::NumSnvs() const {
+  return GetProfile(0).Count();
+}
 
 void TTumorSampleProfileList::Assign(const TTumorSampleProfileList& source) {
   if (&source == this) return;
@@ -120,7 +122,7 @@ std::unique_ptr<TStringList> TTumorCloneFrequenciesList::ToStringList() const {
 }
 
 void TTumorCloneFrequenciesList::ToAlleleFrequencies(TAlleleFrequencyData& out,
-                                                    TPopulationFrequencies& populations) const {
+                                                     TPopulationFrequencies& populations) const {
   out.Taxa.clear();
   out.Locus = std::make_unique<TLocusInfo>();
   TLocusPopFreqList list;
@@ -183,7 +185,8 @@ std::unique_ptr<TStringList> TCancerCellFractionList::ToStringList() const {
   auto lines = std::make_unique<TStringList>();
   lines->Add("ECM1\tECM2\tECPT");
   for (const auto& item : FItems)
-    lines->Add(Format("%.4f", item->ECM1) + "\t" + Format("%.4f", item->ECM2) + "\t" + Format("%.4f", item->ECpt));
+    lines->Add(Format("%.4f", item->ECM1) + "\t" + Format("%.4f", item->ECM2) + "\t" +
+               Format("%.4f", item->ECpt));
   return lines;
 }
 

@@ -13,7 +13,6 @@
 
 namespace kest {
 
-
 class TReadCount {
  public:
   std::string Chromosome;

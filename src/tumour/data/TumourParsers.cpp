@@ -64,8 +64,9 @@ std::string TumourRowLengthMessage(int32_t line, int32_t found, int32_t expected
   if (found > expected)
     return Format("Too many values at line %d: expected %d. Please check the input file formatting.", line,
                   expected);
-  return Format("Too few values at line %d: found %d but expected %d. Please check the input file formatting.",
-                line, found, expected);
+  return Format(
+      "Too few values at line %d: found %d but expected %d. Please check the input file formatting.", line,
+      found, expected);
 }
 
 void TTumourTableTokens::Open(const std::string& fileName) {
@@ -112,8 +113,8 @@ bool TDefaultCloneDataParser::Parse(std::string& msg) {
   if (ec) FFileSize = 0;
   FBytesRead = 0;
   FRowsRead = 0;
-  return RunParse(Tokens, FileName, Messages, [this] { return ReadHeader(); },
-                  [this] { return ReadDataRow(); }, msg);
+  return RunParse(
+      Tokens, FileName, Messages, [this] { return ReadHeader(); }, [this] { return ReadDataRow(); }, msg);
 }
 
 bool TDefaultCloneDataParser::ReadHeader() {
@@ -167,7 +168,8 @@ bool TDefaultCloneDataParser::EndOfRow(int32_t line, int32_t found) {
   return false;
 }
 
-bool TDefaultCloneDataParser::ReadCountPairs(int32_t line, int32_t readBefore, std::vector<TReadCount*>& added) {
+bool TDefaultCloneDataParser::ReadCountPairs(int32_t line, int32_t readBefore,
+                                             std::vector<TReadCount*>& added) {
   const int32_t expected = readBefore + 2 * Profiles.Count();
   int32_t found = readBefore;
   for (int32_t i = 0; i < Profiles.Count(); ++i) {
@@ -297,7 +299,8 @@ bool TAnnotatedCloneDataParser2::ReadDataRow() {
 }
 
 bool TCancerCellFractionsParser::Parse(std::string& msg) {
-  if (!(ReadCoverage > 0)) throw EKestError("read coverage is required for parsing cancer cell fraction data");
+  if (!(ReadCoverage > 0))
+    throw EKestError("read coverage is required for parsing cancer cell fraction data");
   const bool ok = TDefaultCloneDataParser::Parse(msg);
   for (int32_t p = 0; p < Profiles.Count(); ++p) {
     TTumorSampleProfile& profile = Profiles.GetProfile(p);
@@ -331,7 +334,8 @@ bool TCancerCellFractionsParser::ReadDataRow() {
     const TTokenBase token = Tokens.Next();
     double value = 0;
     if (!ReadDecimal(token.Pattern, value)) {
-      Messages.Add(Format("Invalid count string at row %d, col %d (%s)", token.Row, token.Column, token.Pattern));
+      Messages.Add(
+          Format("Invalid count string at row %d, col %d (%s)", token.Row, token.Column, token.Pattern));
       return false;
     }
     auto rc = std::make_unique<TReadCount>();
@@ -344,8 +348,8 @@ bool TCancerCellFractionsParser::ReadDataRow() {
 }
 
 bool TCnvFileParser::Parse(std::string& msg) {
-  return RunParse(Tokens, FileName, Messages, [this] { return ReadHeader(); },
-                  [this] { return ReadDataRow(); }, msg);
+  return RunParse(
+      Tokens, FileName, Messages, [this] { return ReadHeader(); }, [this] { return ReadDataRow(); }, msg);
 }
 
 std::unique_ptr<TCnvProfileList> TCnvFileParser::GetCnvProfiles() const {
@@ -394,8 +398,8 @@ bool TCnvFileParser::ReadDataRow() {
 }
 
 bool TCloneFrequencyParser::Parse(std::string& msg) {
-  return RunParse(Tokens, FileName, Messages, [this] { return ReadHeader(); },
-                  [this] { return ReadDataRow(); }, msg);
+  return RunParse(
+      Tokens, FileName, Messages, [this] { return ReadHeader(); }, [this] { return ReadDataRow(); }, msg);
 }
 
 std::unique_ptr<TTumorCloneFrequenciesList> TCloneFrequencyParser::GetCloneFrequencies() const {
@@ -458,8 +462,8 @@ bool TCloneFrequencyParser::ReadDataRow() {
 }
 
 bool TCcfFileParser::Parse(std::string& msg) {
-  return RunParse(Tokens, FileName, Messages, [this] { return ReadHeader(); },
-                  [this] { return ReadDataRow(); }, msg);
+  return RunParse(
+      Tokens, FileName, Messages, [this] { return ReadHeader(); }, [this] { return ReadDataRow(); }, msg);
 }
 
 std::unique_ptr<TCancerCellFractionList> TCcfFileParser::GetCancerCellFractions() const {
@@ -494,8 +498,8 @@ bool TCcfFileParser::ReadDataRow() {
     }
     const TTokenBase token = Tokens.Next();
     if (!ReadDecimal(token.Pattern, values[k])) {
-      Messages.Add(Format("Invalid cancer cell fraction value at row %d, col %d (%s)", token.Row, token.Column,
-                          token.Pattern));
+      Messages.Add(Format("Invalid cancer cell fraction value at row %d, col %d (%s)", token.Row,
+                          token.Column, token.Pattern));
       return false;
     }
   }

@@ -4,7 +4,6 @@
 #include "tumour/ui/GridColumnSizing.h"
 
 #include <QAbstractTableModel>
-#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -21,12 +20,13 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QShowEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -40,7 +40,9 @@ namespace kest {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
 constexpr int kBoxSize = 11;
 
@@ -61,7 +63,8 @@ QPixmap CheckBoxImage(bool checked) {
 // The choices of the last confirmed dialog of each kind, for the program's life.
 bool gAlleleFreq = false, gObsH = true, gExpH = true, gFIndex = true, gHwTest = true, gMeanAlleleFreq = false;
 bool gHo = true, gHs = true, gHt = true, gFis = true, gFit = true, gFst = true, gDst = true;
-bool gMlHs = true, gMlHt = true, gMlDst = true, gMlDm = true, gMlGst = true, gWritePops = true, gWriteLoci = true;
+bool gMlHs = true, gMlHt = true, gMlDst = true, gMlDm = true, gMlGst = true, gWritePops = true,
+     gWriteLoci = true;
 
 }  // namespace
 
@@ -146,7 +149,8 @@ TAlleleFreqDispForm::TAlleleFreqDispForm(QWidget* owner) : QMainWindow(owner) {
   analysis->addAction(MultiLocusAction);
 
   connect(PValuesAction, &QAction::triggered, this, [this] { ShowFrequencies(!PValuesAction->isChecked()); });
-  connect(FrequenciesAction, &QAction::triggered, this, [this] { ShowFrequencies(FrequenciesAction->isChecked()); });
+  connect(FrequenciesAction, &QAction::triggered, this,
+          [this] { ShowFrequencies(FrequenciesAction->isChecked()); });
   connect(ShowOnlySelectedAction, &QAction::triggered, this, [this] { ShowOnlySelectedActionExecute(); });
   connect(ChangeFontAction, &QAction::triggered, this, [this] { ChangeFontActionExecute(); });
   connect(WithinPopAction, &QAction::triggered, this, [this] { WithinPopulationsActionExecute(); });
@@ -357,8 +361,9 @@ void TAlleleFreqDispForm::DrawCell(QPainter& painter, const QRect& rect, int col
         painter.fillRect(rect, number > 0.95 ? QColor(0x00, 0xFF, 0x00) : QColor(Qt::white));
       if (SameText(Trim(text), "NA")) pen = grey;
       painter.setPen(pen);
-      painter.drawText(rect.left() + static_cast<int>(std::lround((rect.width() - fm.horizontalAdvance(Q(text))) / 2.0)),
-                       baseline, Q(text));
+      painter.drawText(
+          rect.left() + static_cast<int>(std::lround((rect.width() - fm.horizontalAdvance(Q(text))) / 2.0)),
+          baseline, Q(text));
     }
   }
   if (focused) {
@@ -520,7 +525,9 @@ void TAlleleFreqOptionsDlg::showEvent(QShowEvent* event) {
   CentreToolbar(ToolBar);
 }
 
-QCheckBox* TAlleleFreqOptionsDlg::Box(const char* name) const { return findChild<QCheckBox*>(QString::fromUtf8(name)); }
+QCheckBox* TAlleleFreqOptionsDlg::Box(const char* name) const {
+  return findChild<QCheckBox*>(QString::fromUtf8(name));
+}
 
 bool TAlleleFreqOptionsDlg::Checked(const char* name) const {
   QCheckBox* b = Box(name);
@@ -533,16 +540,16 @@ bool TAlleleFreqOptionsDlg::Counts(const char* name) const {
 }
 
 TOneLocusOnePopDlg::TOneLocusOnePopDlg(QWidget* owner, bool genotypeData, bool severalPops)
-    : TAlleleFreqOptionsDlg(owner, "Within Population Description of Loci",
-                            "Compute for Each Locus (within subpopulations)",
-                            {{"AlleleFreqChkBx", "A&llele Frequencies", &gAlleleFreq, true},
-                             {"ObsHChkBx", "Observed &Heterozygosity (ho)", &gObsH, genotypeData},
-                             {"ExpHChkBx", "&Expected Heterozygosity (he)", &gExpH, true},
-                             {"FIndexChkBx", "&Fixation Index (F)", &gFIndex, genotypeData},
-                             {"HWTestChkBx", "Chi-&Square Test for H. W. Genotype Freqs", &gHwTest, genotypeData},
-                             {"MeanAlleleFreqChkBx", "Mean Allele Frequencies in Subpopulations", &gMeanAlleleFreq,
-                              severalPops}},
-                            false) {
+    : TAlleleFreqOptionsDlg(
+          owner, "Within Population Description of Loci", "Compute for Each Locus (within subpopulations)",
+          {{"AlleleFreqChkBx", "A&llele Frequencies", &gAlleleFreq, true},
+           {"ObsHChkBx", "Observed &Heterozygosity (ho)", &gObsH, genotypeData},
+           {"ExpHChkBx", "&Expected Heterozygosity (he)", &gExpH, true},
+           {"FIndexChkBx", "&Fixation Index (F)", &gFIndex, genotypeData},
+           {"HWTestChkBx", "Chi-&Square Test for H. W. Genotype Freqs", &gHwTest, genotypeData},
+           {"MeanAlleleFreqChkBx", "Mean Allele Frequencies in Subpopulations", &gMeanAlleleFreq,
+            severalPops}},
+          false) {
   MinWidthFromBar = true;
   connect(Box("MeanAlleleFreqChkBx"), &QCheckBox::toggled, this,
           [this](bool on) { Box("AlleleFreqChkBx")->setChecked(on); });
@@ -560,16 +567,16 @@ TWithinPopChoices TOneLocusOnePopDlg::Choices() const {
 }
 
 TOneLocusMultiPopDlg::TOneLocusMultiPopDlg(QWidget* owner, bool genotypeData)
-    : TAlleleFreqOptionsDlg(owner, "Among Population Description of Loci",
-                            "Compute for Each Locus (among subpopulations)",
-                            {{"HoChkBx", "Observed Heterozygosities over all subpopulations (ho)", &gHo, genotypeData},
-                             {"HsChkBx", "Expected Heterozygosities over all subpopulations (hs)", &gHs, true},
-                             {"HtChkBx", "Total observed heterozygosity (ht)", &gHt, true},
-                             {"FisChkBx", "Fis", &gFis, genotypeData},
-                             {"FitChkBx", "Fit", &gFit, genotypeData},
-                             {"FstChkBx", "Fst", &gFst, true},
-                             {"DstChkBx", "Average allele differentiation (d'st)", &gDst, true}},
-                            true) {
+    : TAlleleFreqOptionsDlg(
+          owner, "Among Population Description of Loci", "Compute for Each Locus (among subpopulations)",
+          {{"HoChkBx", "Observed Heterozygosities over all subpopulations (ho)", &gHo, genotypeData},
+           {"HsChkBx", "Expected Heterozygosities over all subpopulations (hs)", &gHs, true},
+           {"HtChkBx", "Total observed heterozygosity (ht)", &gHt, true},
+           {"FisChkBx", "Fis", &gFis, genotypeData},
+           {"FitChkBx", "Fit", &gFit, genotypeData},
+           {"FstChkBx", "Fst", &gFst, true},
+           {"DstChkBx", "Average allele differentiation (d'st)", &gDst, true}},
+          true) {
   MinWidthFromBar = true;
   // Shown, but no report reads it.
   auto* primed = new QGroupBox(QStringLiteral("F'-Statistics"));
@@ -592,16 +599,16 @@ TAmongPopChoices TOneLocusMultiPopDlg::Choices() const {
 }
 
 TMultiLocusMultiPopDlg::TMultiLocusMultiPopDlg(QWidget* owner)
-    : TAlleleFreqOptionsDlg(owner, "Analysis of Multiple Loci in Subpopulations",
-                            "Compute for all loci over all subpopulation",
-                            {{"HsChkBx", "Average Gene Diversity (Hs)", &gMlHs, true},
-                             {"HtChkBx", "Total Gene Diversity (Ht)", &gMlHt, true},
-                             {"DstChkBx", "Total Allele Frequency Differentiation (Dst)", &gMlDst, true},
-                             {"DmChkBx", "Minimum Genetic Distance Among Subpopulations (Dm)", &gMlDm, true},
-                             {"GstChkBx", "Relative Gene Differentiation Among Subpopulations (Gst)", &gMlGst, true},
-                             {"WritePopNamesChkBx", "Write Used Population Names", &gWritePops, true},
-                             {"WriteLocusNamesChkBx", "Write Used Locus Names", &gWriteLoci, true}},
-                            true) {}
+    : TAlleleFreqOptionsDlg(
+          owner, "Analysis of Multiple Loci in Subpopulations", "Compute for all loci over all subpopulation",
+          {{"HsChkBx", "Average Gene Diversity (Hs)", &gMlHs, true},
+           {"HtChkBx", "Total Gene Diversity (Ht)", &gMlHt, true},
+           {"DstChkBx", "Total Allele Frequency Differentiation (Dst)", &gMlDst, true},
+           {"DmChkBx", "Minimum Genetic Distance Among Subpopulations (Dm)", &gMlDm, true},
+           {"GstChkBx", "Relative Gene Differentiation Among Subpopulations (Gst)", &gMlGst, true},
+           {"WritePopNamesChkBx", "Write Used Population Names", &gWritePops, true},
+           {"WriteLocusNamesChkBx", "Write Used Locus Names", &gWriteLoci, true}},
+          true) {}
 
 TMultiLocusChoices TMultiLocusMultiPopDlg::Choices() const {
   TMultiLocusChoices c;
@@ -662,9 +669,13 @@ void TAlleleFreqResultsForm::showEvent(QShowEvent* event) {
   CentreToolbar(ButtonBar);
 }
 
-void TAlleleFreqResultsForm::SetText(const std::string& text) { TextView->setPlainText(Q(text)); }
+void TAlleleFreqResultsForm::SetText(const std::string& text) {
+  TextView->setPlainText(Q(text));
+}
 
-std::string TAlleleFreqResultsForm::Text() const { return TextView->toPlainText().toStdString(); }
+std::string TAlleleFreqResultsForm::Text() const {
+  return TextView->toPlainText().toStdString();
+}
 
 void TAlleleFreqResultsForm::SaveActionExecute() {
   try {
@@ -676,8 +687,8 @@ void TAlleleFreqResultsForm::SaveActionExecute() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const std::string file = dialog.selectedFiles().first().toStdString();
     if (std::filesystem::exists(file) &&
-        UI().MessageDlg("Confirm File Overwrite", "Overwrite the existing file?", mtConfirmation, {mbYes, mbNo},
-                        mbNo) != mrYes)
+        UI().MessageDlg("Confirm File Overwrite", "Overwrite the existing file?", mtConfirmation,
+                        {mbYes, mbNo}, mbNo) != mrYes)
       return;
     TStringList lines;
     lines.SetText(Text());

@@ -19,7 +19,9 @@ namespace kest {
 namespace {
 
 // Halves go to the even neighbour.
-int RoundEven(double x) { return static_cast<int>(std::nearbyint(x)); }
+int RoundEven(double x) {
+  return static_cast<int>(std::nearbyint(x));
+}
 
 std::string Format(const char* format, double v) {
   char buffer[64];
@@ -123,8 +125,7 @@ void TAbstractGridRenderer::DrawSelectionBorders() {
   if (FCol == range.left()) FPainter->drawLine(FRect.Left, FRect.Top, FRect.Left, FRect.Bottom);
   if (FCol == range.right()) FPainter->drawLine(FRect.Right - 1, FRect.Top, FRect.Right - 1, FRect.Bottom);
   if (FRow == range.top() && FRow != 1) FPainter->drawLine(FRect.Left, FRect.Top, FRect.Right, FRect.Top);
-  if (FRow == range.bottom())
-    FPainter->drawLine(FRect.Left, FRect.Bottom - 1, FRect.Right, FRect.Bottom - 1);
+  if (FRow == range.bottom()) FPainter->drawLine(FRect.Left, FRect.Bottom - 1, FRect.Right, FRect.Bottom - 1);
   FPainter->restore();
 }
 

@@ -34,7 +34,8 @@ class TAbstractGridRenderer {
   virtual ~TAbstractGridRenderer() = default;
   bool ShowMagnitudeBars = false;
   // Paints one cell: background, borders, the bar when bars are shown, the text.
-  void Draw(QPainter& painter, const QTableView* grid, int col, int row, const TCellRect& rect, bool selected);
+  void Draw(QPainter& painter, const QTableView* grid, int col, int row, const TCellRect& rect,
+            bool selected);
   virtual std::string GetCellText(int col, int row) const = 0;
 
  protected:
@@ -118,7 +119,8 @@ class TRendererGridDelegate : public QStyledItemDelegate {
 };
 
 // A table view set up as the module's draw grids: no header sections (row 0 is drawn as the header, its
-// column borders are dragged to size the columns), grid lines, range selection, the platform's monospace font.
+// column borders are dragged to size the columns), grid lines, range selection, the platform's monospace
+// font.
 QTableView* NewRendererGrid(TRendererGridModel* model, QWidget* parent);
 
 }  // namespace kest

@@ -82,7 +82,9 @@ std::string LastLogLines(const TStringList& lines, int n) {
   return text;
 }
 
-void NotImplementedBootstrap() { UI().ShowMessage("Bootstrap is not implemented for Ostrivane"); }
+void NotImplementedBootstrap() {
+  UI().ShowMessage("Bootstrap is not implemented for Ostrivane");
+}
 
 void ProcessOstrivaneCommand(TDistTreeDlgOption /*operation*/, TProcessPack& request) {
   TTreeRun run(request, dtdoMPTree);
@@ -137,12 +139,11 @@ void ProcessOstrivaneCommand(TDistTreeDlgOption /*operation*/, TProcessPack& req
       const TOstrivaneMainForm* module = OstrivaneMainForm();
       const int32_t samples = module && module->Profiles ? module->Profiles->Count() : 0;
       if (samples >= 3)
-        refuse(
-            kHelpTooFewSamples,
-            Format("The %d samples show only %d distinct SNV pattern(s) besides the normal "
-                   "sequence (samples with the same pattern count once); at least 3 are needed for "
-                   "the Ostrivane analysis",
-                   samples, info.NoOfSeqs - 1));
+        refuse(kHelpTooFewSamples,
+               Format("The %d samples show only %d distinct SNV pattern(s) besides the normal "
+                      "sequence (samples with the same pattern count once); at least 3 are needed for "
+                      "the Ostrivane analysis",
+                      samples, info.NoOfSeqs - 1));
       refuse(kHelpTooFewSamples, "At least four samples are needed for the Ostrivane analysis");
     }
     if (info.NoOfInfoSites < 1) refuse(kHelpNoCommonSites, "There are no parsimony informative sites");
@@ -161,7 +162,8 @@ void ProcessOstrivaneCommand(TDistTreeDlgOption /*operation*/, TProcessPack& req
     TOstrivaneOptionsDlg* dlg = OstrivaneOptionsDlg();
     if (!dlg) throw EKestError("the tumour-clone options dialog is not available");
     const std::unique_ptr<TOstrivaneOptions> options = dlg->GetOptions();
-    if (!LaunchOstrivaneThread(std::move(run), *options)) throw EKestError("failed to launch the Ostrivane thread");
+    if (!LaunchOstrivaneThread(std::move(run), *options))
+      throw EKestError("failed to launch the Ostrivane thread");
   } catch (const std::exception& e) {
     if (run.Progress) run.Progress->Hide();
     if (run.Info) run.Info->SetProcessPack(nullptr);
@@ -170,6 +172,8 @@ void ProcessOstrivaneCommand(TDistTreeDlgOption /*operation*/, TProcessPack& req
   }
 }
 
-void RegisterOstrivaneLauncher() { RegisterAnalysisLauncher(lkTumourClones, ProcessOstrivaneCommand); }
+void RegisterOstrivaneLauncher() {
+  RegisterAnalysisLauncher(lkTumourClones, ProcessOstrivaneCommand);
+}
 
 }  // namespace kest

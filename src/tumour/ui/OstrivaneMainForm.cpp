@@ -23,36 +23,36 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <QApplication>
+#include <QShowEvent>
+#include "analysis/AnalysisInfo.h"
 #include "analysis/CommandWindows.h"
+#include "analysis/ProcessPack.h"
+#include "analysis/TreePack.h"
+#include "core/AppFlags.h"
 #include "core/ExampleFiles.h"
 #include "core/KestErrors.h"
-#include "analysis/ProcessPack.h"
 #include "core/UIServices.h"
+#include "core/ui/ButtonPictures.h"
 #include "core/ui/KestWindowInfo.h"
+#include "data/D_InputSeqData.h"
+#include "data/LocusInfo.h"
+#include "data/OtuInfo.h"
+#include "data/SeqExportOptions.h"
+#include "data/lexallelefreq.h"
+#include "explorers/ui/SeqDataExplorer.h"
 #include "formats/DataFileOpening.h"
+#include "results/ProcessTreeCmds.h"
 #include "shell/ActiveData.h"
+#include "treedraw/TreeBox.h"
+#include "treeexplorer/ui/TreeViewForm.h"
 #include "tumour/data/OstrivaneAlignment.h"
 #include "tumour/data/ReadCountsFile.h"
 #include "tumour/data/TumourData.h"
 #include "tumour/data/TumourParsers.h"
-#include "tumour/ui/OstrivaneGridRenderers.h"
 #include "tumour/ui/AlleleFreqViewer.h"
+#include "tumour/ui/OstrivaneGridRenderers.h"
 #include "tumour/ui/OstrivaneLauncher.h"
-#include "analysis/AnalysisInfo.h"
-#include "analysis/TreePack.h"
-#include "data/D_InputSeqData.h"
-#include "data/SeqExportOptions.h"
-#include "explorers/ui/SeqDataExplorer.h"
-#include "results/ProcessTreeCmds.h"
-#include "treedraw/TreeBox.h"
-#include "treeexplorer/ui/TreeViewForm.h"
-#include <QApplication>
-#include "data/lexallelefreq.h"
-#include "data/OtuInfo.h"
-#include "data/LocusInfo.h"
-#include "core/AppFlags.h"
-#include "core/ui/ButtonPictures.h"
-#include <QShowEvent>
 
 namespace kest {
 
@@ -63,7 +63,9 @@ QPointer<TOstrivaneMainForm>& Module() {
   return form;
 }
 
-std::string BaseName(const std::string& fileName) { return std::filesystem::path(fileName).filename().string(); }
+std::string BaseName(const std::string& fileName) {
+  return std::filesystem::path(fileName).filename().string();
+}
 
 std::string FormatInt(const char* format, double v) {
   char buffer[64];
@@ -98,7 +100,9 @@ QWidget* PageWithToolBar(QWidget* content, QToolBar* bar, bool vertical) {
 
 }  // namespace
 
-TOstrivaneMainForm* OstrivaneMainForm() { return Module().data(); }
+TOstrivaneMainForm* OstrivaneMainForm() {
+  return Module().data();
+}
 
 TOstrivaneMainForm::TOstrivaneMainForm(QWidget* owner) : QMainWindow(owner, Qt::Window) {
   setObjectName(QStringLiteral("OstrivaneMainForm"));
@@ -337,8 +341,8 @@ void TOstrivaneMainForm::TreeViewChange(QTreeWidgetItem* node) {
 }
 
 void TOstrivaneMainForm::UpdateTreeNodes() {
-  const bool profiles = (Profiles && Profiles->Count() > 0) ||
-                        (CancerCellFractions && CancerCellFractions->Count() > 0);
+  const bool profiles =
+      (Profiles && Profiles->Count() > 0) || (CancerCellFractions && CancerCellFractions->Count() > 0);
   TumorProfilesNode->setHidden(!profiles);
   ClonesNode->setHidden(!profiles);
   CloneAlignmentNode->setHidden(true);  // no clone sequences are kept by this window
@@ -383,12 +387,14 @@ void TOstrivaneMainForm::UpdateReadCountsGrid() {
   const int rows = snvs + 1;
   const int cols = ReadCountsRenderer->ShowCounts ? 2 * Profiles->Count() + 1 : Profiles->Count() + 1;
   FReadCountsModel->SetSize(cols, rows);
-  ReadCountsGrid->setColumnWidth(0, ReadCountsGrid->fontMetrics().horizontalAdvance(QString::number(snvs)) + 8);
+  ReadCountsGrid->setColumnWidth(0,
+                                 ReadCountsGrid->fontMetrics().horizontalAdvance(QString::number(snvs)) + 8);
   ReadCountsGrid->viewport()->update();
-  StatusText->setText(QStringLiteral("Columns: %1, Rows: %2, ShowCounts: %3")
-                          .arg(cols)
-                          .arg(rows)
-                          .arg(ReadCountsRenderer->ShowCounts ? QStringLiteral("True") : QStringLiteral("False")));
+  StatusText->setText(
+      QStringLiteral("Columns: %1, Rows: %2, ShowCounts: %3")
+          .arg(cols)
+          .arg(rows)
+          .arg(ReadCountsRenderer->ShowCounts ? QStringLiteral("True") : QStringLiteral("False")));
 }
 
 void TOstrivaneMainForm::UpdateCnvGrid() {
@@ -462,7 +468,8 @@ int TOstrivaneMainForm::SaveResults() {
   // The trees are written whenever their windows exist, with or without the clone alignment.
   const auto saveTrees = [&](QWidget* window, const char* suffix) {
     auto* trees = qobject_cast<TTreeViewForm*>(window);
-    if (trees && trees->CurrentTreeBox() && !trees->CurrentTreeBox()->ExportAllTreesToNewickFile(derived(suffix)))
+    if (trees && trees->CurrentTreeBox() &&
+        !trees->CurrentTreeBox()->ExportAllTreesToNewickFile(derived(suffix)))
       throw EKestError("the trees could not be written to " + derived(suffix));
   };
   saveTrees(CloneTreeWindow, "-clone-tree.nwk");
@@ -526,8 +533,9 @@ void TOstrivaneMainForm::OpenDataActionExecute(QAction* sender) {
     const bool allele = sender == OpenAlleleFreqAction;
     QFileDialog dialog(this, QString(), FOpenFolder);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(allele ? QStringList{QStringLiteral("Kest Files (*.kst)"), QStringLiteral("All Files (*)")}
-                                 : QStringList{QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")});
+    dialog.setNameFilters(
+        allele ? QStringList{QStringLiteral("Kest Files (*.kst)"), QStringLiteral("All Files (*)")}
+               : QStringList{QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const std::string fileName = dialog.selectedFiles().first().toStdString();
     FOpenFolder = QString::fromStdString(std::filesystem::path(fileName).parent_path().string());
@@ -580,7 +588,8 @@ bool TOstrivaneMainForm::LoadReadCountsFile(const std::string& fileName, std::st
   }
 }
 
-bool TOstrivaneMainForm::LoadAlleleFreqFile(const std::string& fileName, std::string& msg, bool formatRequired) {
+bool TOstrivaneMainForm::LoadAlleleFreqFile(const std::string& fileName, std::string& msg,
+                                            bool formatRequired) {
   try {
     TLexAlleleFreq reader;
     reader.OpenFile(fileName);
@@ -720,8 +729,8 @@ bool DispatchPack(std::initializer_list<TProcessType> types) {
     pack.Dispatch();
     return true;
   } catch (const std::exception& e) {
-    UI().ShowMessage(std::string("Oh no! An error has occurred so that the analysis could not be completed: ") +
-                     e.what());
+    UI().ShowMessage(
+        std::string("Oh no! An error has occurred so that the analysis could not be completed: ") + e.what());
     return false;
   }
 }
@@ -737,7 +746,8 @@ void TOstrivaneMainForm::InferClonesActionExecute() {
   try {
     if (!Profiles) throw EKestError("To infer clones, please load tumor profile data first");
     const std::unique_ptr<TStringList> text = SampleAlignment(*Profiles, true);
-    if (!ReadDataFromLines(*text, false, "ostrivane.kst")) throw EKestError("Failed to parse Kest sequence alignment");
+    if (!ReadDataFromLines(*text, false, "ostrivane.kst"))
+      throw EKestError("Failed to parse Kest sequence alignment");
     KeepSampleData();
     if (!RunOstrivane()) throw EKestError("Ostrivane analysis returned failure code");
     // The samples' alignment in the sequence data explorer while the run goes on. The data are the text just
@@ -765,7 +775,8 @@ void TOstrivaneMainForm::BuildTumorTreeActionExecute() {
     const std::string name = std::filesystem::path(DataFileName).replace_extension(".kst").string();
     if (!ReadDataFromLines(*text, false, name)) throw EKestError("Failed to parse Kest sequence alignment");
     KeepSampleData();
-    if (!DispatchPack({ppInfer, ppNJ, ppBuildTumorTree})) throw EKestError("Tumor tree builder returned a failure code");
+    if (!DispatchPack({ppInfer, ppNJ, ppBuildTumorTree}))
+      throw EKestError("Tumor tree builder returned a failure code");
   } catch (const std::exception& e) {
     UI().ShowMessage(std::string("Error in dev button click: ") + e.what());
   }
@@ -861,9 +872,10 @@ void RegisterOstrivaneModule(QWidget* mainWindow) {
   QPointer<QWidget> owner(mainWindow);
   RegisterCommandWindowFactory(cwOstrivane, [owner](TCommandWindowRequest&) {
     if (Module()) {
-      if (UI().MessageDlg("Confirmation Needed",
-                          "Ostrivane analysis is already running. Clear current analysis and restart Ostrivane?",
-                          mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
+      if (UI().MessageDlg(
+              "Confirmation Needed",
+              "Ostrivane analysis is already running. Clear current analysis and restart Ostrivane?",
+              mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
         return;
       delete Module().data();
     }
@@ -882,6 +894,8 @@ TOstrivaneInputFacts OstrivaneModuleFacts() {
   return facts;
 }
 
-void FreeOstrivaneModule() { delete Module().data(); }
+void FreeOstrivaneModule() {
+  delete Module().data();
+}
 
 }  // namespace kest

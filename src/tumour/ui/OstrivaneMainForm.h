@@ -158,8 +158,8 @@ class TOstrivaneMainForm : public QMainWindow {
   TRendererGridModel* FCloneFreqsModel = nullptr;
   bool FSelecting = false;
   QTreeWidgetItem* FChangedNode = nullptr;  // the node that the last current-item change handled
-  QString FOpenFolder;  // where the last file came from
-  QString FDebugFilter;  // the Debug item's last file filter
+  QString FOpenFolder;                      // where the last file came from
+  QString FDebugFilter;                     // the Debug item's last file filter
   // The samples' alignment last opened as the active data for an analysis: no result of its own.
   const void* FSampleData = nullptr;
   std::string FSampleDataName;

@@ -54,7 +54,8 @@ void ZeziThreadDone(TKESTThread& thread) {
   const bool cancelled = z.IsCancelled || z.Cancelled();
   run.Free();
   // A stop ends quietly.
-  if (!cancelled) throw EKestError(Format("ZEZI analysis failed with message - \"%s\"", Trim(z.GetMessagesText())));
+  if (!cancelled)
+    throw EKestError(Format("ZEZI analysis failed with message - \"%s\"", Trim(z.GetMessagesText())));
 }
 
 }  // namespace
@@ -62,7 +63,8 @@ void ZeziThreadDone(TKESTThread& thread) {
 TZeziThread::TZeziThread(TTreeRun run, std::optional<double> maxPercentSnvDiffs) : FRun(std::move(run)) {
   AnalysisInfo = FRun.Info.get();
   Progress = FRun.Progress.get();
-  if (!AnalysisInfo || !AnalysisInfo->MySeqStrings) throw EKestError("the ZEZI analysis has no cell sequences");
+  if (!AnalysisInfo || !AnalysisInfo->MySeqStrings)
+    throw EKestError("the ZEZI analysis has no cell sequences");
   TAnalysisInfo& info = *AnalysisInfo;
   SetAnalysisInfo(&info);
   SetSuccess(false);
@@ -109,7 +111,9 @@ void TZeziThread::RemoveNormalSequence() {
   PublishSeqs();
 }
 
-void TZeziThread::PublishSeqs() { AnalysisInfo->ReplaceSeqStrings(Seqs); }
+void TZeziThread::PublishSeqs() {
+  AnalysisInfo->ReplaceSeqStrings(Seqs);
+}
 
 void TZeziThread::RequestStop() {
   TKESTThread::RequestStop();
@@ -384,11 +388,13 @@ std::unique_ptr<TExcelWrite> TZeziThread::ExportResults() const {
     x->WriteLine();
     x->AddBlank();
     x->Add("PP wild");
-    for (const TZeziSnvInfo& snv : row) x->Add(Format("%.3e", snv.AncStates.empty() ? 0.0 : snv.AncStates[0].Prob));
+    for (const TZeziSnvInfo& snv : row)
+      x->Add(Format("%.3e", snv.AncStates.empty() ? 0.0 : snv.AncStates[0].Prob));
     x->WriteLine();
     x->AddBlank();
     x->Add("PP mutant");
-    for (const TZeziSnvInfo& snv : row) x->Add(Format("%.3e", snv.AncStates.size() < 4 ? 0.0 : snv.AncStates[3].Prob));
+    for (const TZeziSnvInfo& snv : row)
+      x->Add(Format("%.3e", snv.AncStates.size() < 4 ? 0.0 : snv.AncStates[3].Prob));
     x->WriteLine();
     x->AddBlank();
     x->Add("Imputation");
@@ -398,7 +404,8 @@ std::unique_ptr<TExcelWrite> TZeziThread::ExportResults() const {
   x->WriteLine();
   x->Add("Legend");
   x->WriteLine();
-  for (const char* text : {"FP = False Positive", "FN = False Negative", "MB = Missing Base/Info", "- = No Change"}) {
+  for (const char* text :
+       {"FP = False Positive", "FN = False Negative", "MB = Missing Base/Info", "- = No Change"}) {
     x->AddBlank();
     x->Add(text);
     x->WriteLine();
@@ -410,13 +417,17 @@ bool StartZeziThread(TTreeRun run) {
   TRuntimeProgress* progress = run.Progress.get();
   if (progress) progress->UpdateRunStatusInfo("Status", "Computing Posterior Probabilities");
   auto thread = std::make_unique<TZeziThread>(std::move(run));
-  thread->OnProgress = [progress](int32_t percent) { return progress ? progress->ProgressCheckCancel(percent) : false; };
+  thread->OnProgress = [progress](int32_t percent) {
+    return progress ? progress->ProgressCheckCancel(percent) : false;
+  };
   if (progress) progress->SetThread(thread.get());
   thread->OnTerminate = ZeziThreadDone;
   return TKESTThread::StartFreeOnTerminate(std::move(thread));
 }
 
-void InstallZeziThreadStarter() { SetZeziThreadStarter(StartZeziThread); }
+void InstallZeziThreadStarter() {
+  SetZeziThreadStarter(StartZeziThread);
+}
 
 void SetZeziDisplay(std::function<void(std::unique_ptr<TAnalysisInfo>)> display) {
   ZeziDisplay() = std::move(display);

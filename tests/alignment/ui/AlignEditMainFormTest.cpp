@@ -753,7 +753,9 @@ TEST_F(AlignEditWindow, PhylogeneticAnalysisMakesTheGridTheMainWindowsData) {
 // The Qt services with the program's own question window, the rest scripted.
 class TOwnQuestionUI : public test::TScriptedQtUI {
  public:
-  int CustomMessageDlg(TCustomMsgRequest& request) override { return TQtUIServices::CustomMessageDlg(request); }
+  int CustomMessageDlg(TCustomMsgRequest& request) override {
+    return TQtUIServices::CustomMessageDlg(request);
+  }
 };
 
 TEST_F(AlignEditWindow, TheGeneticCodeQuestionStaysWithTheAlignmentEditor) {

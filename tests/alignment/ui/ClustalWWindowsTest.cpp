@@ -223,8 +223,9 @@ TEST_F(ClustalSetupDlgTest, OpensWideEnoughForEveryButtonOfItsToolbar) {
   // Button pictures as wide as the program's, which make the toolbar wider than the pages.
   QPixmap picture(120, 36);
   picture.fill(Qt::darkCyan);
-  const TDlgButtonPicturesSource old = SetDlgButtonPicturesSource(
-      [picture] { return TDlgButtonPictures{QVector<QPixmap>(5, picture), {}}; });
+  const TDlgButtonPicturesSource old = SetDlgButtonPicturesSource([picture] {
+    return TDlgButtonPictures{QVector<QPixmap>(5, picture), {}};
+  });
   TClustalW c;
   TClustalSetupDlg dlg;
   dlg.SetClustalW(&c);

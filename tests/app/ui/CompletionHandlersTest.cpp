@@ -404,10 +404,11 @@ TEST_F(CompletionHandlers, AWorkflowsDistanceRunThatBringsNothingTellsItsStep) {
   };
   TStep step;
   std::vector<std::string> heard;
-  const TOwnerFailureReport old = SetOwnerFailureReport([&heard, &step](TWorkflowElement& owner, const std::string& m) {
-    EXPECT_EQ(&owner, &step);
-    heard.push_back(m);
-  });
+  const TOwnerFailureReport old =
+      SetOwnerFailureReport([&heard, &step](TWorkflowElement& owner, const std::string& m) {
+        EXPECT_EQ(&owner, &step);
+        heard.push_back(m);
+      });
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     heard.clear();

@@ -908,9 +908,9 @@ TEST_F(LikelihoodCommands, SiteRatesOnATimedUserTreeTakeItsHeight) {
                                 "calculated.") != texts.end();
     EXPECT_EQ(told, c.Message);
     const auto values = info.AnalysisSummary->CalculatedValues();
-    EXPECT_TRUE(std::any_of(values.begin(), values.end(),
-                            [](const std::string& v) { return v.find('(') != std::string::npos; }))
-        << ::testing::PrintToString(values);
+    EXPECT_TRUE(std::any_of(values.begin(), values.end(), [](const std::string& v) {
+      return v.find('(') != std::string::npos;
+    })) << ::testing::PrintToString(values);
     Opened.clear();
     ActiveData().CloseActiveData();
   }

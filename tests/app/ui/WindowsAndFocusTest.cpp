@@ -186,7 +186,8 @@ TEST_F(WindowsAndFocus, ThePrototypeNoticeCoversNoButtonAndAsksInPlainWords) {
       EXPECT_FALSE(area.intersects(r)) << b->objectName().toStdString() << " " << b->text().toStdString();
     }
     RecordingUI().QueueAnswer(mrYes);
-    QTest::mouseClick(form.findChild<QAbstractButton*>(QStringLiteral("PrototypeNoticeClose")), Qt::LeftButton);
+    QTest::mouseClick(form.findChild<QAbstractButton*>(QStringLiteral("PrototypeNoticeClose")),
+                      Qt::LeftButton);
     EXPECT_EQ(RecordingUI().LastText(), "Would you like to see the Prototyper mode notification again?");
   }
 }

@@ -193,12 +193,15 @@ const std::map<QString, std::variant<int, const char*>> kWindowHelp = {
 
 // The analysis options dialog's page follows the command that opened it.
 const std::map<QString, int> kOptionsHelp = {
-    {"PairwiseDistanceAction", 2502}, {"OverallMeanDistanceAction", 2502}, {"MCLBiasAction", 2502},
-    {"MeanDiversityWithinAction", 2502}, {"ConstructNJTreeAction", 2503}, {"ConstructUPGMATreeAction", 2503},
-    {"ConstructMETreeAction", 2504}, {"ConstructMPTreeAction", 2501}, {"AncestralSeqsMPAction", 2501},
-    {"CodonFisherTestAction", 2505}, {"CodonZTestAction", 2506}, {"CompositionDistanceAction", 2507},
-    {"DisparityIndexAction", 2507}, {"TajimaNeutralityTestAction", 3040}, {"TajimaRateTestAction", 3038},
-    {"ConstructMLTreeAction", 2585}, {"FindBestDNAAction", 2585}, {"MolecularClockTestAction", 2585},
+    {"PairwiseDistanceAction", 2502}, {"OverallMeanDistanceAction", 2502},
+    {"MCLBiasAction", 2502},          {"MeanDiversityWithinAction", 2502},
+    {"ConstructNJTreeAction", 2503},  {"ConstructUPGMATreeAction", 2503},
+    {"ConstructMETreeAction", 2504},  {"ConstructMPTreeAction", 2501},
+    {"AncestralSeqsMPAction", 2501},  {"CodonFisherTestAction", 2505},
+    {"CodonZTestAction", 2506},       {"CompositionDistanceAction", 2507},
+    {"DisparityIndexAction", 2507},   {"TajimaNeutralityTestAction", 3040},
+    {"TajimaRateTestAction", 3038},   {"ConstructMLTreeAction", 2585},
+    {"FindBestDNAAction", 2585},      {"MolecularClockTestAction", 2585},
     {"AncestralSeqsMLAction", 2585},
 };
 
@@ -804,8 +807,9 @@ TEST_P(WindowAudit, EveryWindowAMenuReachesIsLaidOutWhole) {
   }
   if (auditor.CheckHelp) {
     for (const auto& [cls, expected] : kWindowHelp) {
-      const std::string topic = std::holds_alternative<int>(expected) ? HelpTopicForContext(std::get<int>(expected))
-                                                                       : std::string(std::get<const char*>(expected));
+      const std::string topic = std::holds_alternative<int>(expected)
+                                    ? HelpTopicForContext(std::get<int>(expected))
+                                    : std::string(std::get<const char*>(expected));
       const auto it = auditor.HelpOfWindow.find(cls);
       if (it == auditor.HelpOfWindow.end())
         ADD_FAILURE() << qPrintable(cls) << " was not reached";
@@ -814,7 +818,8 @@ TEST_P(WindowAudit, EveryWindowAMenuReachesIsLaidOutWhole) {
     }
     for (const auto& [action, context] : kOptionsHelp) {
       auto it = auditor.HelpOfLabel.find("prototype_" + action + "_1_TAnalysisPrefDlg");
-      if (it == auditor.HelpOfLabel.end()) it = auditor.HelpOfLabel.find("analyze_" + action + "_1_TAnalysisPrefDlg");
+      if (it == auditor.HelpOfLabel.end())
+        it = auditor.HelpOfLabel.find("analyze_" + action + "_1_TAnalysisPrefDlg");
       if (it == auditor.HelpOfLabel.end())
         ADD_FAILURE() << "the options of " << qPrintable(action) << " were not reached";
       else

@@ -410,11 +410,12 @@ TEST_F(ModelsTestWindow, FilteredProteinTestMatchesTheEnginesFullTestAndModelFin
 int PartialResultCount(const std::vector<std::string>& texts) {
   for (const std::string& t : texts) {
     int n = -1;
-    if (std::sscanf(t.c_str(), "The model selection analysis was aborted but %d models have been analyzed.", &n) ==
-            1 &&
-        t == Format("The model selection analysis was aborted but %d models have been analyzed. Do you want to "
-                    "view the partial result?",
-                    n))
+    if (std::sscanf(t.c_str(), "The model selection analysis was aborted but %d models have been analyzed.",
+                    &n) == 1 &&
+        t == Format(
+                 "The model selection analysis was aborted but %d models have been analyzed. Do you want to "
+                 "view the partial result?",
+                 n))
       return n;
   }
   return -1;

@@ -15,8 +15,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
-#include <QWindow>
 #include <QToolButton>
+#include <QWindow>
 #include <atomic>
 #include <cstdlib>
 #include <thread>

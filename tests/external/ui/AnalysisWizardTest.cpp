@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QTableView>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -16,6 +15,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -41,11 +41,11 @@
 #include "core/StringList.h"
 #include "core/custominifile.h"
 #include "core/ui/InnerForm.h"
-#include "core/ui/SynMemo.h"
 #include "core/ui/QtTestUI.h"
+#include "core/ui/SynMemo.h"
 #include "explorers/ui/EditorForm.h"
-#include "external/ChildProcess.h"
 #include "external/AnalysisWizardFiles.h"
+#include "external/ChildProcess.h"
 #include "external/IQTreeLink.h"
 #include "external/WorkflowOptionsReader.h"
 #include "external/ui/AnalysisWizard.h"
@@ -56,7 +56,6 @@
 #include "formats/DataFileOpening.h"
 #include "formats/ui/InputDataOptionsDlg.h"
 #include "methods/AnalysisInfoPartsImpl.h"
-#include "treedraw/ui/TreePictureFiles.h"
 #include "shell/ActiveData.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/BrowserWindows.h"
@@ -64,6 +63,7 @@
 #include "support/ModalDriver.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
+#include "treedraw/ui/TreePictureFiles.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 
 namespace kest {
@@ -79,8 +79,9 @@ void ClickMenuOf(QAbstractButton* button, const QString& caption, QMenu* known =
   auto* timer = new QTimer();
   QObject::connect(timer, &QTimer::timeout, [&, timer, known, button] {
     auto* tool = qobject_cast<QToolButton*>(button);
-    QMenu* menu = known ? known : tool && tool->menu() ? tool->menu()
-                                                       : qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QMenu* menu = known                  ? known
+                  : tool && tool->menu() ? tool->menu()
+                                         : qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!menu || !menu->isVisible()) return;
     timer->stop();
     timer->deleteLater();
@@ -193,7 +194,7 @@ class AnalysisWizard : public ::testing::Test {
   }
 
   void OpenData(const std::string& fixture, bool coding) {
-    RecordingUI().QueueAnswer(mrYes);                 // nucleotide
+    RecordingUI().QueueAnswer(mrYes);                  // nucleotide
     RecordingUI().QueueAnswer(coding ? mrYes : mrNo);  // coding
     if (coding) RecordingUI().QueueAnswer(mrOk);       // the standard code
     ASSERT_TRUE(DoOpenDataFile(DataPath(fixture).string(), false));
@@ -229,7 +230,8 @@ class AnalysisWizard : public ::testing::Test {
   TTreeViewForm* ResultWindow() const {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* t = qobject_cast<TTreeViewForm*>(w);
-          t && t->isVisible() && t->windowTitle().contains(QStringLiteral("Tree Explorer (IQ-TREE2 Results)")))
+          t && t->isVisible() &&
+          t->windowTitle().contains(QStringLiteral("Tree Explorer (IQ-TREE2 Results)")))
         return t;
     return nullptr;
   }
@@ -308,11 +310,13 @@ T* OpenInGrid(TOptionsGridFrame* frame, const QString& row, QModelIndex& cell) {
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
   QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
   T* editor = nullptr;
-  ProcessEventsUntil([&] {
-    for (T* e : grid->findChildren<T*>())
-      if (e->isVisible()) editor = e;
-    return editor != nullptr;
-  }, 2000);
+  ProcessEventsUntil(
+      [&] {
+        for (T* e : grid->findChildren<T*>())
+          if (e->isVisible()) editor = e;
+        return editor != nullptr;
+      },
+      2000);
   return editor;
 }
 
@@ -462,8 +466,8 @@ TEST_F(AnalysisWizard, ModelSelectionOpensTheReportAtLineTwenty) {
     QTest::mouseClick(w->LaunchBtn(), Qt::LeftButton);
   });
   ClickSideMenu(Form->IQTreeBtn(), QStringLiteral("Model Selection"));
-  ASSERT_TRUE(ProcessEventsUntil([&] { return EditorForm() && EditorForm()->PageCount() > 0 && !Runs.empty(); },
-                                 180000))
+  ASSERT_TRUE(ProcessEventsUntil(
+      [&] { return EditorForm() && EditorForm()->PageCount() > 0 && !Runs.empty(); }, 180000))
       << ::testing::PrintToString(Shown());
   const TRecordedRun& run = Runs[0];
   EXPECT_FALSE(run.TreeSearch);
@@ -484,7 +488,8 @@ TEST_F(AnalysisWizard, AFailedRunWritesTheStandInLogAndAStopEndsSilently) {
     SCOPED_TRACE(stop);
     RecordingUI().Clear();
     auto link = std::make_unique<TIQTreeLink>();
-    fs::copy_file(DataPath("external/iqtree12.nex"), link->InputAlignment, fs::copy_options::overwrite_existing);
+    fs::copy_file(DataPath("external/iqtree12.nex"), link->InputAlignment,
+                  fs::copy_options::overwrite_existing);
     // An option IQ-TREE refuses before it writes anything, or a long run that the user stops.
     link->Options = stop ? std::vector<std::string>{"-bsflag=-b", "-bsrep=1000", "-nt=1", "-m=GTR+G"}
                          : std::vector<std::string>{"-nosuchoption=1", "-nt=1"};
@@ -535,9 +540,10 @@ TEST_F(AnalysisWizard, TreeLoaderRefusesAMissingFileAndPrunesASupersetTree) {
   EXPECT_FALSE(loader.LoadTreeFile(info, "/no/such/tree.nwk"));
   EXPECT_EQ(loader.GetErrorText(), "Oh no! An error has occurred: The specified tree file does not exist\n");
   ASSERT_TRUE(loader.LoadTreeFile(info, DataPath("external/wizard_superset.nwk").string()));
-  EXPECT_EQ(loader.GetErrorText(),
-            "Note - Unused taxa were pruned from the tree. During this process, all internal node labels in the "
-            "tree were lost\n");
+  EXPECT_EQ(
+      loader.GetErrorText(),
+      "Note - Unused taxa were pruned from the tree. During this process, all internal node labels in the "
+      "tree were lost\n");
   EXPECT_TRUE(info.UserTreePruned);
   EXPECT_EQ(info.MyUserNewickTree.find("X99"), std::string::npos);
   EXPECT_NE(info.MyUserNewickTree.find("T00"), std::string::npos);
@@ -668,10 +674,12 @@ TEST_F(AnalysisWizard, PrototypeIqtreeCommandsSaveTheirSettingsWithTheIqtreeEntr
     int trayWhileOpen = -1;
     std::string okText, sheet;
     std::vector<std::string> entries;
-    WhenModal<TAnalysisWizardForm>([&](TAnalysisWizardForm* w) {
-      wizardShown = true;
-      w->reject();
-    }, 3000);
+    WhenModal<TAnalysisWizardForm>(
+        [&](TAnalysisWizardForm* w) {
+          wizardShown = true;
+          w->reject();
+        },
+        3000);
     WhenModal<TAnalysisPrefDlg>([&](TAnalysisPrefDlg* dlg) {
       trayWhileOpen = TrayButtons(QStringLiteral("Analysis Wizard"));
       okText = dlg->OkButton()->text().toStdString();
@@ -685,7 +693,8 @@ TEST_F(AnalysisWizard, PrototypeIqtreeCommandsSaveTheirSettingsWithTheIqtreeEntr
       QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
     });
     ClickSideMenu(Form->IQTreeBtn(), QString::fromLatin1(c.Item));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return fs::exists(file); }, 10000)) << ::testing::PrintToString(Shown());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return fs::exists(file); }, 10000))
+        << ::testing::PrintToString(Shown());
     EXPECT_FALSE(wizardShown) << "the prototype command shows only the settings";
     EXPECT_EQ(trayWhileOpen, c.Tray);
     ProcessEventsUntil([&] { return TrayButtons(QStringLiteral("Analysis Wizard")) == 0; }, 2000);
@@ -713,9 +722,10 @@ TEST_F(AnalysisWizard, PrototypeIqtreeCommandsSaveTheirSettingsWithTheIqtreeEntr
     std::vector<std::string> read;
     for (int i = 0; i < section.Count(); ++i) read.push_back(section[i]);
     EXPECT_EQ(read, entries);
-    EXPECT_NE(std::find(read.begin(), read.end(), "-nt=" + std::to_string(std::thread::hardware_concurrency() > 3
-                                                                            ? std::thread::hardware_concurrency() / 2
-                                                                            : 1)),
+    EXPECT_NE(std::find(read.begin(), read.end(),
+                        "-nt=" + std::to_string(std::thread::hardware_concurrency() > 3
+                                                    ? std::thread::hardware_concurrency() / 2
+                                                    : 1)),
               read.end())
         << ::testing::PrintToString(read);
     EXPECT_EQ(text.find(kIQTreeOptionsSection), text.rfind('[')) << "the section comes last";

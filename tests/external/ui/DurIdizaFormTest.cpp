@@ -27,11 +27,11 @@
 #include <set>
 #include <sstream>
 
+#include "WebTestSupport.h"
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisPrefDlgCore.h"
 #include "analysis/AnalysisSettings.h"
 #include "analysis/ui/AnalysisPrefDlg.h"
-#include "WebTestSupport.h"
 #include "app/KestMainForm.h"
 #include "app/browser/KestBrowserForm.h"
 #include "core/AppFlags.h"
@@ -41,14 +41,15 @@
 #include "core/UIServices.h"
 #include "core/ui/QtTestUI.h"
 #include "core/ui/RuntimeProgressDlg.h"
+#include "data/D_InputDistData.h"
+#include "data/OtuInfo.h"
 #include "external/D_Align.h"
 #include "external/WorkflowElements.h"
 #include "external/ui/DurIdizaForm.h"
 #include "formats/DataFileOpening.h"
 #include "formats/ui/InputDataOptionsDlg.h"
 #include "methods/AnalysisInfoPartsImpl.h"
-#include "data/D_InputDistData.h"
-#include "data/OtuInfo.h"
+#include "ml/analyzer/MLTreeAnalyzer.h"
 #include "results/D_DisplayMatrix.h"
 #include "results/ProcessMLTreeCmds.h"
 #include "results/ProcessTreeCmds.h"
@@ -61,7 +62,6 @@
 #include "support/ModalDriver.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedAnalysisOptions.h"
-#include "ml/analyzer/MLTreeAnalyzer.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
 #include "treebuild/TreeBuildTestUtil.h"
@@ -330,7 +330,8 @@ class DurIdizaDesigner : public ::testing::Test {
   }
   // The NJ node's options: K2P with pairwise deletion, as the menu run below uses.
   void SetNJOptions(TWorkflowForm* f, TGuiWorkflowNode* nj) {
-    SetOptions(f, nj, {{"Model/Method", "Kimura 2-parameter model"}, {"Gaps/Missing Data", "Pairwise deletion"}});
+    SetOptions(f, nj,
+               {{"Model/Method", "Kimura 2-parameter model"}, {"Gaps/Missing Data", "Pairwise deletion"}});
   }
   // Three nodes in a row, each first output dragged onto the next node's pin of that kind.
   void Chain(TWorkflowForm* f, TGuiWorkflowNode* a, TGuiWorkflowNode* b, const std::string& kind,
@@ -498,7 +499,8 @@ TEST_F(DurIdizaDesigner, ToolsDraggedOntoTheEditorLandWhereDroppedAndNeverStacke
   const struct {
     const char* Kind;
     QPoint At;
-  } drops[] = {{"fasta alignment", {150, 160}}, {"Tree Construction (NJ)", {450, 160}}, {"tree explorer", {750, 160}}};
+  } drops[] = {
+      {"fasta alignment", {150, 160}}, {"Tree Construction (NJ)", {450, 160}}, {"tree explorer", {750, 160}}};
   for (const auto& d : drops) {
     TGuiWorkflowNode* n = DropFromPalette(f, d.Kind, d.At);
     ASSERT_TRUE(n) << d.Kind;
@@ -514,7 +516,8 @@ TEST_F(DurIdizaDesigner, ToolsDraggedOntoTheEditorLandWhereDroppedAndNeverStacke
   EXPECT_EQ(f->NodeList().Count(), 3);
   // Dropped on a node, or added by double-click, a node finds a free place.
   ASSERT_TRUE(DropFromPalette(f, "tree explorer", drops[0].At));
-  for (const char* kind : {"fasta alignment", "Tree Construction (NJ)", "tree explorer"}) AddFromPalette(f, kind);
+  for (const char* kind : {"fasta alignment", "Tree Construction (NJ)", "tree explorer"})
+    AddFromPalette(f, kind);
   ASSERT_EQ(f->NodeList().Count(), 7);
   for (int i = 0; i < f->NodeList().Count(); ++i) {
     EXPECT_FALSE(f->NodeList().Overlaps(f->NodeList().Node(i))) << i;
@@ -535,7 +538,8 @@ TEST_F(DurIdizaDesigner, ValidateReportsTheWorkflowOrItsExactError) {
             "Workflow is not valid: ERROR in GenerateWorkflow: failed to find the workflow starting point");
   TGuiWorkflowNode *in = nullptr, *nj = nullptr, *out = nullptr;
   BuildNJGraph(f, in, nj, out);
-  EXPECT_EQ(validate(), Format("Workflow is not valid: node %d (%s) has no input file", in->ID, in->GetName()));
+  EXPECT_EQ(validate(),
+            Format("Workflow is not valid: node %d (%s) has no input file", in->ID, in->GetName()));
   ChooseInput(f, in, test::DataPath("distance/fixture_alignment.fasta").string());
   const std::string valid = validate();
   EXPECT_EQ(valid.rfind("Workflow is valid: Workflow = ", 0), 0u) << valid;
@@ -816,8 +820,8 @@ TEST_F(DurIdizaDesigner, PairwiseDistancesOpenTheirMatrixAndBecomeTheActiveData)
   const auto ape = ApeK80();
   ASSERT_EQ(ape.size(), 66u);
   std::vector<TDisplayMatrixDlg*> windows;
-  ASSERT_TRUE(test::ProcessEventsUntil([&] { return !(windows = NewWindows<TDisplayMatrixDlg>()).empty(); },
-                                       10000));
+  ASSERT_TRUE(
+      test::ProcessEventsUntil([&] { return !(windows = NewWindows<TDisplayMatrixDlg>()).empty(); }, 10000));
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_TRUE(out->Element->HasResultForms());
   TD_DisplayMatrix* m = windows[0]->Matrix();
@@ -946,8 +950,8 @@ TEST_F(DurIdizaDesigner, AModelSelectionWritesItsWorkbook) {
     std::string text;
     ours.TreeDataToNewick(tree, info.MyOtuNames, text);
     ASSERT_TRUE(ours.ImportFromNewick(text, &info.MyOtuNames));
-    ASSERT_TRUE(peerTree.ImportFromNewick(test::ReadTextFile(test::DataPath("modeltest/dna30_nj.nwk").string()),
-                                          &info.MyOtuNames));
+    ASSERT_TRUE(peerTree.ImportFromNewick(
+        test::ReadTextFile(test::DataPath("modeltest/dna30_nj.nwk").string()), &info.MyOtuNames));
     EXPECT_EQ(test::RobinsonFoulds(test::UnrootedEdges(ours[0]), test::UnrootedEdges(peerTree[0])), 0);
   }
   ASSERT_TRUE(fs::exists(book));
@@ -1007,7 +1011,8 @@ TEST_F(DurIdizaDesigner, ATreeFileInputIsTheUserTreeOfTheAnalysis) {
   ChooseInput(f, tree, nwk);
   test::SaveScreenshot(f, "duridiza_user_tree");
   Execute(f, 1, 120000);
-  EXPECT_EQ(dynamic_cast<TNativeCalculation*>(at->Element)->ProcessPack->Settings.Values("User Tree File"), nwk);
+  EXPECT_EQ(dynamic_cast<TNativeCalculation*>(at->Element)->ProcessPack->Settings.Values("User Tree File"),
+            nwk);
   std::vector<TTreeViewForm*> explorers;
   ASSERT_TRUE(test::ProcessEventsUntil([&] { return !(explorers = NewExplorers(Before)).empty(); }, 10000));
   TStringList names;
@@ -1037,8 +1042,8 @@ TEST_F(DurIdizaDesigner, AModelSelectionCaptionOpensTheModelsTestWindow) {
   ChooseInput(f, in, Dna30Fasta().string());
   Execute(f, 1, 300000);
   std::vector<TKestBrowserFrm*> windows;
-  ASSERT_TRUE(test::ProcessEventsUntil([&] { return !(windows = NewWindows<TKestBrowserFrm>()).empty(); },
-                                       10000));
+  ASSERT_TRUE(
+      test::ProcessEventsUntil([&] { return !(windows = NewWindows<TKestBrowserFrm>()).empty(); }, 10000));
   ASSERT_EQ(windows.size(), 1u);
   TKestBrowserFrm* w = windows[0];
   EXPECT_EQ(w->windowTitle(), "Models Test");
@@ -1057,9 +1062,11 @@ TEST_F(DurIdizaDesigner, AModelSelectionCaptionOpensTheModelsTestWindow) {
   const auto peer = ModelFinderDna();
   std::vector<double> bic;
   for (const QString& r : rows)
-    if (const auto it = peer.find(PeerModelName(r.toStdString())); it != peer.end()) bic.push_back(it->second.second);
+    if (const auto it = peer.find(PeerModelName(r.toStdString())); it != peer.end())
+      bic.push_back(it->second.second);
   ASSERT_EQ(bic.size(), 20u);
-  for (size_t k = 1; k < bic.size(); ++k) EXPECT_LT(bic[k - 1], bic[k]) << rows[static_cast<int>(k)].toStdString();
+  for (size_t k = 1; k < bic.size(); ++k)
+    EXPECT_LT(bic[k - 1], bic[k]) << rows[static_cast<int>(k)].toStdString();
   test::SaveScreenshot(w, "duridiza_models_test");
   delete w;
   EXPECT_FALSE(out->Element->HasResultForms());
@@ -1079,8 +1086,8 @@ TEST_F(DurIdizaDesigner, AnOverallMeanIsShownAndLeavesTheSequenceData) {
   ChooseInput(f, in, test::DataPath("distance/fixture_alignment.fasta").string());
   Execute(f);
   std::vector<TDisplayMatrixDlg*> windows;
-  ASSERT_TRUE(test::ProcessEventsUntil([&] { return !(windows = NewWindows<TDisplayMatrixDlg>()).empty(); },
-                                       10000));
+  ASSERT_TRUE(
+      test::ProcessEventsUntil([&] { return !(windows = NewWindows<TDisplayMatrixDlg>()).empty(); }, 10000));
   TD_DisplayMatrix* m = windows[0]->Matrix();
   ASSERT_TRUE(m);
   bool invalid = false, se = false;
@@ -1123,8 +1130,9 @@ TEST_F(DurIdizaDesigner, AStoppedModelSelectionEndsTheRun) {
   while (f->NodeList().Count() > 0) f->NodeList().Remove(f->NodeList().Node(0));
   RecordingUI().Clear();
   ClickTool(f, "LaunchWorkflowAction");
-  EXPECT_TRUE(Shown("Error when generating workflow: ERROR in GenerateWorkflow: failed to find the workflow "
-                    "starting point"));
+  EXPECT_TRUE(
+      Shown("Error when generating workflow: ERROR in GenerateWorkflow: failed to find the workflow "
+            "starting point"));
 }
 
 }  // namespace

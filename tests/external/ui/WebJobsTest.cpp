@@ -2,17 +2,17 @@
 // what the services receive, what the program opens and keeps, and that no secret is left behind.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QLabel>
-#include <QStatusBar>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -36,7 +36,6 @@
 #include "external/ui/logindlg.h"
 #include "formats/DataFileOpening.h"
 #include "methods/AnalysisInfoPartsImpl.h"
-#include "treedraw/ui/TreePictureFiles.h"
 #include "shell/ActiveData.h"
 #include "shell/WindowFactories.h"
 #include "shell/ui/BrowserWindows.h"
@@ -44,6 +43,7 @@
 #include "support/ModalDriver.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
+#include "treedraw/ui/TreePictureFiles.h"
 
 namespace kest {
 namespace {
@@ -111,7 +111,7 @@ class WebJobs : public ::testing::Test {
     RecordingUI().Clear();
   }
   void OpenData(const std::string& fixture, bool coding) {
-    RecordingUI().QueueAnswer(mrYes);                 // nucleotide
+    RecordingUI().QueueAnswer(mrYes);                  // nucleotide
     RecordingUI().QueueAnswer(coding ? mrYes : mrNo);  // coding
     if (coding) RecordingUI().QueueAnswer(mrOk);       // the standard code
     ASSERT_TRUE(DoOpenDataFile(DataPath(fixture).string(), false));
@@ -123,7 +123,8 @@ class WebJobs : public ::testing::Test {
   // triggered, as its click does.
   void ClickMenuItem(QToolButton* button, const QString& caption) {
     ASSERT_TRUE(button->isVisible() && button->isEnabled());
-    QMenu* menu = button->menu() ? button->menu() : Form->findChild<QMenu*>(QStringLiteral("DatamonkeyPopup"));
+    QMenu* menu =
+        button->menu() ? button->menu() : Form->findChild<QMenu*>(QStringLiteral("DatamonkeyPopup"));
     ASSERT_NE(menu, nullptr);
     QAction* item = nullptr;
     for (QAction* a : menu->actions())
@@ -149,7 +150,8 @@ class WebJobs : public ::testing::Test {
     WhenModal<TAnalysisWizardForm>([&](TAnalysisWizardForm* w) {
       EXPECT_EQ(w->HeaderLabel()->text(), QStringLiteral("Codon-by-Codon Selection (Datamonkey)"));
       EXPECT_EQ(w->StatusBar1()->currentMessage(), QStringLiteral("Ready to select analysis settings"));
-      WhenModal<TAnalysisPrefDlg>([&](TAnalysisPrefDlg* dlg) { QTest::mouseClick(dlg->OkButton(), Qt::LeftButton); });
+      WhenModal<TAnalysisPrefDlg>(
+          [&](TAnalysisPrefDlg* dlg) { QTest::mouseClick(dlg->OkButton(), Qt::LeftButton); });
       QTest::mouseClick(w->AnalysisOptionsBtn(), Qt::LeftButton);
       if (!w->LaunchBtn()->isEnabled()) {
         ADD_FAILURE() << ::testing::PrintToString(Shown());
@@ -240,8 +242,10 @@ TEST_F(WebJobs, SlacRefusesTooFewSequencesAndDataWithoutSites) {
     TDataSubsetOptions Options;
     const char* Message;
   } cases[] = {
-      {"external/wizard_codons2.fas", 0, "At least three sequences are needed for calculating codon-by-codon selection."},
-      {"external/wizard_gappy.fas", dsoCompleteDeletion, "All Sites were removed, try partial deletion rather than complete."},
+      {"external/wizard_codons2.fas", 0,
+       "At least three sequences are needed for calculating codon-by-codon selection."},
+      {"external/wizard_gappy.fas", dsoCompleteDeletion,
+       "All Sites were removed, try partial deletion rather than complete."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Fixture);
@@ -259,7 +263,8 @@ TEST_F(WebJobs, SlacRefusesTooFewSequencesAndDataWithoutSites) {
 // Every file under the folder that holds the text.
 std::vector<std::string> FilesHolding(const fs::path& folder, const std::string& text) {
   std::vector<std::string> found;
-  for (const auto& e : fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied))
+  for (const auto& e :
+       fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied))
     if (e.is_regular_file() && ReadFileBytes(e.path()).find(text) != std::string::npos)
       found.push_back(e.path().string());
   return found;
@@ -302,8 +307,10 @@ TEST_F(WebJobs, GatewayJobLogsInPollsAndDownloadsItsFilesWithoutKeepingSecrets) 
   server.Serve(".auth", "ann:" + password + "\n" + key);
   const std::string base = server.Url + "cipresrest/v1";
   const std::string job = base + "/job/ann/NGBW-JOB-1";
-  const std::string status = "<jobstatus>\n  <jobHandle>NGBW-JOB-1</jobHandle>\n  <terminalStage>%s</terminalStage>\n"
-                             "  <resultsUri>\n    <url>" + job + "/output</url>\n  </resultsUri>\n</jobstatus>\n";
+  const std::string status =
+      "<jobstatus>\n  <jobHandle>NGBW-JOB-1</jobHandle>\n  <terminalStage>%s</terminalStage>\n"
+      "  <resultsUri>\n    <url>" +
+      job + "/output</url>\n  </resultsUri>\n</jobstatus>\n";
   auto stage = [&](const char* s) {
     std::string t = status;
     t.replace(t.find("%s"), 2, s);
@@ -315,11 +322,19 @@ TEST_F(WebJobs, GatewayJobLogsInPollsAndDownloadsItsFilesWithoutKeepingSecrets) 
   server.Serve("cipresrest/v1/job/ann/NGBW-JOB-1/index.3", stage("true"));
   server.Serve("cipresrest/v1/job/ann/NGBW-JOB-1/output/index",
                "<results><jobfiles>"
-               "<jobfile><downloadUri><url>" + job + "/output/1</url></downloadUri><filename>output.iqtree</filename></jobfile>"
-               "<jobfile><downloadUri><url>" + job + "/output/2</url></downloadUri><filename>output.treefile</filename></jobfile>"
-               "<jobfile><downloadUri><url>" + job + "/output/3</url></downloadUri><filename>../x</filename></jobfile>"
-               "</jobfiles></results>");
-  for (int i = 1; i <= 3; ++i) server.Serve("cipresrest/v1/job/ann/NGBW-JOB-1/output/" + std::to_string(i), "file " + std::to_string(i) + "\nIQ-TREE report line\n");
+               "<jobfile><downloadUri><url>" +
+                   job +
+                   "/output/1</url></downloadUri><filename>output.iqtree</filename></jobfile>"
+                   "<jobfile><downloadUri><url>" +
+                   job +
+                   "/output/2</url></downloadUri><filename>output.treefile</filename></jobfile>"
+                   "<jobfile><downloadUri><url>" +
+                   job +
+                   "/output/3</url></downloadUri><filename>../x</filename></jobfile>"
+                   "</jobfiles></results>");
+  for (int i = 1; i <= 3; ++i)
+    server.Serve("cipresrest/v1/job/ann/NGBW-JOB-1/output/" + std::to_string(i),
+                 "file " + std::to_string(i) + "\nIQ-TREE report line\n");
   TEnvSetting url("KEST_CIPRES_URL", base);
   TEnvSetting poll("KEST_CIPRES_POLL_MS", "200");
   TEnvSetting appkey("KEST_CIPRES_APPKEY", key);
@@ -328,7 +343,8 @@ TEST_F(WebJobs, GatewayJobLogsInPollsAndDownloadsItsFilesWithoutKeepingSecrets) 
   auto runOnServer = [&](const std::string& pass, const char* shot) {
     WhenModal<TAnalysisWizardForm>([&, pass, shot](TAnalysisWizardForm* w) {
       QTest::mouseClick(w->SkipTreeBtn(), Qt::LeftButton);
-      WhenModal<TAnalysisPrefDlg>([](TAnalysisPrefDlg* dlg) { QTest::mouseClick(dlg->OkButton(), Qt::LeftButton); });
+      WhenModal<TAnalysisPrefDlg>(
+          [](TAnalysisPrefDlg* dlg) { QTest::mouseClick(dlg->OkButton(), Qt::LeftButton); });
       QTest::mouseClick(w->AnalysisOptionsBtn(), Qt::LeftButton);
       if (!w->ServerBtn()->isEnabled()) {
         ADD_FAILURE() << ::testing::PrintToString(Shown());

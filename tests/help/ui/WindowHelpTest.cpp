@@ -57,7 +57,6 @@ namespace window_help_test {
 
 const bool kPictureServices = (InstallTreePictureServices(), true);
 
-
 class WindowHelp : public ::testing::Test {
  protected:
   void SetUp() override {

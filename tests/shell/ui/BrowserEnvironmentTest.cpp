@@ -37,7 +37,9 @@ TEST(BrowserEnvironment, PreparedBeforeThreadsWithTheLogFileAndTheCallersFlags) 
               setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--single-process --log-file=/tmp/x.log", 1);
               PrepareBrowserEnvironment("/nonexistent/kest", "--no-sandbox");
               return std::strcmp(std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"),
-                                 "--single-process --log-file=/tmp/x.log") == 0 ? 0 : 1;
+                                 "--single-process --log-file=/tmp/x.log") == 0
+                         ? 0
+                         : 1;
             }),
             0);
 }

@@ -290,7 +290,8 @@ TEST_F(HtmlOptionsDialogTest, LocalPagesReachNoOtherAddress) {
              "window.kestRefused = false; fetch('%1/x').catch(function () { window.kestRefused = true; }); 1")
              .arg(QString::fromStdString(address)));
   // The stand-in never answers: only a refusal ends the fetch.
-  EXPECT_TRUE(test::PumpUntil([&] { return InPage(QStringLiteral("String(window.kestRefused)")) == "true"; }));
+  EXPECT_TRUE(
+      test::PumpUntil([&] { return InPage(QStringLiteral("String(window.kestRefused)")) == "true"; }));
   // Takes in a connection the system may already hold for the server.
   server.waitForNewConnection(0);
   EXPECT_FALSE(server.hasPendingConnections());

@@ -25,8 +25,9 @@ constexpr bool kBrowserUnderThreadSanitizer = false;
   if (::kest::test::kBrowserUnderThreadSanitizer) \
   GTEST_SKIP() << "Qt WebEngine does not run under ThreadSanitizer"
 
-// Runs events until done() holds or the time is up (false). Chromium works in many small posted steps: each turn
-// runs all that is ready and naps 1 ms, where QTest::qWaitFor naps 10 ms after each pass and slows a page round trip.
+// Runs events until done() holds or the time is up (false). Chromium works in many small posted steps: each
+// turn runs all that is ready and naps 1 ms, where QTest::qWaitFor naps 10 ms after each pass and slows a
+// page round trip.
 bool PumpUntil(const std::function<bool()>& done, int ms = kWebWaitMs);
 
 // The page is deleted at the end of the test program, before the runtime.

@@ -21,8 +21,8 @@
 #include "analysis/AnalysisInfo.h"
 #include "core/DateTime.h"
 #include "core/KestErrors.h"
-#include "data/OtuInfo.h"
 #include "core/PascalRtl.h"
+#include "data/OtuInfo.h"
 #include "methods/AnalysisInfoPartsImpl.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/ModelInfo.h"
@@ -378,8 +378,7 @@ TEST_F(SideToolbarTimes, TaxonRecordsOfferTheirSortsAndTheCladesDates) {
   std::function<int(const TNode*)> latest = [&](const TNode* v) {
     return v->otu ? v->otuInfo->GetYear() : std::max(latest(v->des1), latest(v->des2));
   };
-  for (int k = n + 1; k <= 2 * n - 1; ++k)
-    EXPECT_LE(latest(b.Node(k)->des1), latest(b.Node(k)->des2)) << k;
+  for (int k = n + 1; k <= 2 * n - 1; ++k) EXPECT_LE(latest(b.Node(k)->des1), latest(b.Node(k)->des2)) << k;
 
   b.FocusOnNode(b.Root->index);
   w->Action("ActionInfo")->trigger();
@@ -387,7 +386,9 @@ TEST_F(SideToolbarTimes, TaxonRecordsOfferTheirSortsAndTheCladesDates) {
   TTreeInfoFrame* frame = w->SideToolbar().InfoFrame();
   const std::vector<std::string>* rows = frame->LinesOf(frame->BranchInfoGrid);
   ASSERT_NE(rows, nullptr);
-  auto has = [rows](const std::string& row) { return std::find(rows->begin(), rows->end(), row) != rows->end(); };
+  auto has = [rows](const std::string& row) {
+    return std::find(rows->begin(), rows->end(), row) != rows->end();
+  };
   EXPECT_TRUE(has("Earliest Date=" + DateToStr(lo))) << testing::PrintToString(*rows);
   EXPECT_TRUE(has("Latest Date=" + DateToStr(hi))) << testing::PrintToString(*rows);
 }

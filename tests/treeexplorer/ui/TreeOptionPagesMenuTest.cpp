@@ -22,11 +22,11 @@
 
 #include "analysis/AnalysisInfo.h"
 #include "core/PrivateFolder.h"
+#include "core/ui/QtTestUI.h"
 #include "core/ui/SharedIcons.h"
 #include "shell/OptionsPageOpener.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
-#include "core/ui/QtTestUI.h"
 #include "support/MenuClicks.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
@@ -389,7 +389,8 @@ TEST_F(TreeOptionPagesMenu, FormatTreeButtonOffersTheItemsTheTreeCanUse) {
     auto* popup = w.findChild<QMenu*>(QStringLiteral("TreeOptionsPopup"));
     ASSERT_NE(popup, nullptr);
     ASSERT_TRUE(test::ProcessEventsUntil([popup] { return popup->isVisible(); }, 2000));
-    EXPECT_GE(popup->pos().y(), button->mapToGlobal(QPoint(0, button->height())).y() - 1) << "below the button";
+    EXPECT_GE(popup->pos().y(), button->mapToGlobal(QPoint(0, button->height())).y() - 1)
+        << "below the button";
     EXPECT_EQ(popup->findChild<QAction*>(QStringLiteral("FormatCuttoffItem"))->isEnabled(), supports);
     EXPECT_EQ(popup->findChild<QAction*>(QStringLiteral("FormatScaleItem"))->isEnabled(), supports)
         << "a tree without lengths has no scale";

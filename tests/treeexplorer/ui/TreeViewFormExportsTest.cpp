@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QDockWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImageReader>

@@ -33,9 +33,9 @@
 #include "divtime/RizivozTreeNode.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "results/TreeExplorerOpeners.h"
+#include "results/TreeResultInfos.h"
 #include "results/ui/CaptionWindow.h"
 #include "results/ui/DisplayMatrixDlg.h"
-#include "results/TreeResultInfos.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
 #include "support/MenuClicks.h"
@@ -860,8 +860,9 @@ TEST_F(VaduzazeExplorer, ALikelihoodWindowDatesItsLikelihoodTree) {
         TTreeInfoFrame* frame = w->SideToolbar().InfoFrame();
         const std::vector<std::string>* rows = frame->LinesOf(frame->BranchInfoGrid);
         ASSERT_NE(rows, nullptr);
-        const auto row = std::find_if(rows->begin(), rows->end(),
-                                      [](const std::string& r) { return r.rfind("Local Clock Rate=", 0) == 0; });
+        const auto row = std::find_if(rows->begin(), rows->end(), [](const std::string& r) {
+          return r.rfind("Local Clock Rate=", 0) == 0;
+        });
         ASSERT_NE(row, rows->end()) << k << testing::PrintToString(*rows);
         const std::string value = row->substr(std::string("Local Clock Rate=").size());
         EXPECT_NEAR(std::stod(value), static_cast<double>(c.Nodes[static_cast<size_t>(k - 1)]->rate()),
@@ -1128,16 +1129,15 @@ TEST_F(VaduzazeExplorer, DatedTreeTablesAndCalibrationsExportFromTheFileMenu) {
   test::ClickThrough(w->menuBar(), "File", {"Export Vaduzaze (Tabular)"});
   ASSERT_TRUE(fs::exists(written)) << testing::PrintToString(ShownTexts());
   QProcess py;
-  py.start("/usr/bin/python3",
-           {"-c",
-            "import sys, openpyxl\n"
-            "ws = openpyxl.load_workbook(sys.argv[1])['Vaduzaze']\n"
-            "rows = list(ws.iter_rows(values_only=True))\n"
-            "head = list(rows[0])\n"
-            "i, t = head.index('NodeId'), head.index('DivTime')\n"
-            "for r in rows[1:]:\n"
-            "    if isinstance(r[t], (int, float)): print(r[i], repr(r[t]))\n",
-            QString::fromStdString(written)});
+  py.start("/usr/bin/python3", {"-c",
+                                "import sys, openpyxl\n"
+                                "ws = openpyxl.load_workbook(sys.argv[1])['Vaduzaze']\n"
+                                "rows = list(ws.iter_rows(values_only=True))\n"
+                                "head = list(rows[0])\n"
+                                "i, t = head.index('NodeId'), head.index('DivTime')\n"
+                                "for r in rows[1:]:\n"
+                                "    if isinstance(r[t], (int, float)): print(r[i], repr(r[t]))\n",
+                                QString::fromStdString(written)});
   ASSERT_TRUE(py.waitForFinished(30000));
   ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
   std::istringstream cells(py.readAllStandardOutput().toStdString());

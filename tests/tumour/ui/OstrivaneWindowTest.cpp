@@ -16,45 +16,45 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/KestMainForm.h"
-#include "core/UIServices.h"
-#include "shell/ActiveData.h"
-#include "shell/SessionTest.h"
-#include "support/MenuClicks.h"
-#include "support/ModalDriver.h"
-#include "support/Screenshot.h"
-#include "support/TestSupport.h"
-#include "tumour/data/TumourData.h"
-#include "tumour/ui/OstrivaneGridRenderers.h"
-#include "tumour/ui/GridColumnSizing.h"
-#include "tumour/ui/OstrivaneMainForm.h"
-#include "tumour/ui/AlleleFreqViewer.h"
-#include "tumour/ui/OstrivaneLauncher.h"
-#include "tumour/ui/OstrivaneOptionsDlg.h"
-#include "analysis/AnalysisPrefDlgCore.h"
-#include "core/AppFlags.h"
-#include "core/ExampleFiles.h"
-#include "core/KESTThread.h"
-#include "formats/DataFileOpening.h"
-#include "methods/AnalysisInfoPartsImpl.h"
-#include "results/ProcessTreeCmds.h"
-#include "support/ScriptedAnalysisOptions.h"
-#include "core/ui/QtTestUI.h"
-#include "core/ui/RuntimeProgressDlg.h"
-#include "treedraw/TreeBox.h"
-#include "explorers/ui/SeqDataExplorer.h"
-#include "tree/TreeList.h"
-#include <algorithm>
-#include "treedraw/ui/TreePictureFiles.h"
-#include "treeexplorer/ui/TreeViewForm.h"
-#include "shell/WindowFactories.h"
-#include "data/OtuInfo.h"
 #include <QCheckBox>
-#include <QDockWidget>
 #include <QClipboard>
+#include <QDockWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolBar>
+#include <algorithm>
+#include "analysis/AnalysisPrefDlgCore.h"
+#include "app/KestMainForm.h"
+#include "core/AppFlags.h"
+#include "core/ExampleFiles.h"
+#include "core/KESTThread.h"
+#include "core/UIServices.h"
+#include "core/ui/QtTestUI.h"
+#include "core/ui/RuntimeProgressDlg.h"
+#include "data/OtuInfo.h"
+#include "explorers/ui/SeqDataExplorer.h"
+#include "formats/DataFileOpening.h"
+#include "methods/AnalysisInfoPartsImpl.h"
+#include "results/ProcessTreeCmds.h"
+#include "shell/ActiveData.h"
+#include "shell/SessionTest.h"
+#include "shell/WindowFactories.h"
+#include "support/MenuClicks.h"
+#include "support/ModalDriver.h"
+#include "support/Screenshot.h"
+#include "support/ScriptedAnalysisOptions.h"
+#include "support/TestSupport.h"
+#include "tree/TreeList.h"
+#include "treedraw/TreeBox.h"
+#include "treedraw/ui/TreePictureFiles.h"
+#include "treeexplorer/ui/TreeViewForm.h"
+#include "tumour/data/TumourData.h"
+#include "tumour/ui/AlleleFreqViewer.h"
+#include "tumour/ui/GridColumnSizing.h"
+#include "tumour/ui/OstrivaneGridRenderers.h"
+#include "tumour/ui/OstrivaneLauncher.h"
+#include "tumour/ui/OstrivaneMainForm.h"
+#include "tumour/ui/OstrivaneOptionsDlg.h"
 
 namespace kest {
 namespace {
@@ -221,7 +221,7 @@ TEST_F(OstrivaneWindow, ReadCountsShowAsCountsAndFrequenciesWithBars) {
   ClickNode(form, form->SnvFrequenciesNode);
   EXPECT_EQ(Status(form), "Columns: 4, Rows: 11, ShowCounts: False");
   EXPECT_EQ(Cell(grid, 0, 1), "S1");
-  EXPECT_EQ(Cell(grid, 1, 1), "0.00%");  // 12 ref, 0 alt
+  EXPECT_EQ(Cell(grid, 1, 1), "0.00%");   // 12 ref, 0 alt
   EXPECT_EQ(Cell(grid, 1, 2), "66.67%");  // 5 ref, 10 alt
 
   // Bars: the frame's bottom edge (below the text) in a cell with a frequency, none in the cell without.
@@ -255,8 +255,8 @@ TEST_F(OstrivaneWindow, LayoutsAreToldFromTheFirstLine) {
   TOstrivaneMainForm* form = OpenModule();
   ASSERT_NE(form, nullptr);
   std::vector<std::string> first;
-  for (const char* file : {"tumour/pure-reads.txt", "tumour/pure-reads-annotated.txt",
-                           "tumour/pure-reads-snvid.txt"}) {
+  for (const char* file :
+       {"tumour/pure-reads.txt", "tumour/pure-reads-annotated.txt", "tumour/pure-reads-snvid.txt"}) {
     RecordingUI().Clear();
     OpenThroughMenu(form, "Open Read Counts File...", test::DataPath(file).string());
     EXPECT_EQ(Messages(), "") << file;
@@ -371,7 +371,8 @@ TEST_F(OstrivaneWindow, CopyNumbersShowAsReadAndOutliveReadCounts) {
   EXPECT_TRUE(OstrivaneModuleFacts().HasCopyNumberData);
 }
 
-// Infer Clones: the save question's Cancel dispatches nothing; the samples' alignment becomes the active data.
+// Infer Clones: the save question's Cancel dispatches nothing; the samples' alignment becomes the active
+// data.
 TEST_F(OstrivaneWindow, InferClonesAsksToSaveResultsFirst) {
   TOstrivaneMainForm* form = OpenModule();
   ASSERT_NE(form, nullptr);
@@ -380,9 +381,10 @@ TEST_F(OstrivaneWindow, InferClonesAsksToSaveResultsFirst) {
   form->CloneFrequencies = std::make_unique<TTumorCloneFrequenciesList>();
   RecordingUI().QueueAnswer(mrCancel);
   ClickNode(form, form->InferClonesNode);
-  EXPECT_EQ(Messages(),
-            "dialog: Do you want to save current results before continuing? Otherwise the active results will be "
-            "lost\nmessage: Error in dev button click: Ostrivane analysis returned failure code\n");
+  EXPECT_EQ(
+      Messages(),
+      "dialog: Do you want to save current results before continuing? Otherwise the active results will be "
+      "lost\nmessage: Error in dev button click: Ostrivane analysis returned failure code\n");
   EXPECT_NE(form->CloneFrequencies, nullptr);
   // The five samples and Normal, as SNV sequences.
   EXPECT_EQ(ActiveData().GetDataFileBaseName(), "ostrivane");
@@ -506,7 +508,8 @@ TEST_F(OstrivaneWindow, AlleleFrequenciesOpenInTheViewerAndChoosePopulations) {
   RecordingUI().QueueAnswer(mrYes);
   OpenThroughMenu(form, "Open Allele Frequencies File...", ExamplePath("Pg273_Chap_13_Exp_01_Data.dat"));
   ASSERT_EQ(Messages(),
-            "dialog: Allele frequencies for Locus Locus_1 for population Pop 3 do not sum to 1. The sum is 1.001. Is "
+            "dialog: Allele frequencies for Locus Locus_1 for population Pop 3 do not sum to 1. The sum is "
+            "1.001. Is "
             "it OK to proceed further?\n");
   RecordingUI().Clear();
   TAlleleFreqDispForm* viewer = ViewerOf(form);
@@ -555,7 +558,8 @@ TEST_F(OstrivaneWindow, AlleleFrequenciesOpenInTheViewerAndChoosePopulations) {
   test::WriteFileBytes(bare, "#KEST\n#Title t\n#Command LocusName=L NAlleles=2;\nA B\n#P NChr=2 1 1\n");
   RecordingUI().QueueAnswer(mrNo);  // do not save the results of the first file
   OpenThroughMenu(form, "Open Allele Frequencies File...", bare.string());
-  EXPECT_NE(Messages().find("message: Failed to parse data file: missing format specifier"), std::string::npos)
+  EXPECT_NE(Messages().find("message: Failed to parse data file: missing format specifier"),
+            std::string::npos)
       << Messages();
 }
 
@@ -563,7 +567,8 @@ TEST_F(OstrivaneWindow, AlleleFrequenciesOpenInTheViewerAndChoosePopulations) {
 TEST_F(OstrivaneWindow, AlleleFrequencyCellsAndPValueColours) {
   TOstrivaneMainForm* form = OpenModule();
   ASSERT_NE(form, nullptr);
-  OpenThroughMenu(form, "Open Allele Frequencies File...", test::DataPath("tumour/allele/freq4.dat").string());
+  OpenThroughMenu(form, "Open Allele Frequencies File...",
+                  test::DataPath("tumour/allele/freq4.dat").string());
   ASSERT_EQ(Messages(), "");
   TAlleleFreqDispForm* viewer = ViewerOf(form);
   ASSERT_NE(viewer, nullptr);
@@ -609,7 +614,9 @@ TEST_F(OstrivaneWindow, AlleleFrequencyCellsAndPValueColours) {
   EXPECT_FALSE(viewer->FrequenciesAction->isChecked());
   EXPECT_EQ(Cell(grid, 2, 1), "0.97");
   const QImage p = GridPicture(viewer);
-  const auto fill = [&](int row, int col) { return p.pixelColor(CellRect(viewer, row, col).topLeft() + QPoint(2, 2)); };
+  const auto fill = [&](int row, int col) {
+    return p.pixelColor(CellRect(viewer, row, col).topLeft() + QPoint(2, 2));
+  };
   EXPECT_EQ(fill(2, 1), QColor(0, 255, 0));
   EXPECT_EQ(fill(2, 2), QColor(Qt::white));
   EXPECT_EQ(fill(4, 2), QColor(0, 255, 0));
@@ -634,13 +641,15 @@ TEST_F(OstrivaneWindow, AlleleFrequencyCellsAndPValueColours) {
 TEST_F(OstrivaneWindow, AlleleFrequencyAnalysesShowSaveAndCopyTheirReports) {
   TOstrivaneMainForm* form = OpenModule();
   ASSERT_NE(form, nullptr);
-  OpenThroughMenu(form, "Open Allele Frequencies File...", test::DataPath("tumour/allele/freq4.dat").string());
+  OpenThroughMenu(form, "Open Allele Frequencies File...",
+                  test::DataPath("tumour/allele/freq4.dat").string());
   TAlleleFreqDispForm* viewer = ViewerOf(form);
   ASSERT_NE(viewer, nullptr);
 
   // Cancel: nothing written, no window.
   bool resultsShown = false;
-  test::WhenModal<TMultiLocusMultiPopDlg>([](TMultiLocusMultiPopDlg* d) { ClickBar(d->ToolBar, d->CancelAction); });
+  test::WhenModal<TMultiLocusMultiPopDlg>(
+      [](TMultiLocusMultiPopDlg* d) { ClickBar(d->ToolBar, d->CancelAction); });
   test::ClickThrough(viewer->menuBar(), "Analysis", {"Analyze Multiple Loci in a Subdivided Population"});
   EXPECT_EQ(viewer->findChildren<TAlleleFreqResultsForm*>().size(), 0);
 
@@ -676,7 +685,8 @@ TEST_F(OstrivaneWindow, AlleleFrequencyAnalysesShowSaveAndCopyTheirReports) {
   test::ClickThrough(viewer->menuBar(), "Analysis", {"Analyze Multiple Loci in a Subdivided Population"});
   ASSERT_TRUE(resultsShown);
   const std::string report =
-      "No. of Loci: 3 out of 4\nLoci used\n1.  L1\n2.  L2\n3.  Locus3\n4.  L4\nNo. of Pops: 3 out of 3\n\nResults\n"
+      "No. of Loci: 3 out of 4\nLoci used\n1.  L1\n2.  L2\n3.  Locus3\n4.  L4\nNo. of Pops: 3 out of "
+      "3\n\nResults\n"
       " Hs  : 0.34034\n Ht  : 0.37956\n Dst : 0.03922\n Gst : 0.10332\n Dm  : 0.05882";
   EXPECT_EQ(shown, "Multilocus Multipopulation Analysis\n" + report);
   EXPECT_EQ(test::ReadFileBytes(saved), report + "\n");
@@ -694,7 +704,8 @@ TEST_F(OstrivaneWindow, AlleleFrequencyAnalysesShowSaveAndCopyTheirReports) {
   test::ClickThrough(viewer->menuBar(), "Analysis", {"Analyze Multiple Loci in a Subdivided Population"});
   EXPECT_FALSE(remembered);
 
-  // Within populations on allele data: the genotype-only boxes are disabled; the mean box sets the allele box.
+  // Within populations on allele data: the genotype-only boxes are disabled; the mean box sets the allele
+  // box.
   test::WhenModal<TOneLocusOnePopDlg>([&](TOneLocusOnePopDlg* d) {
     ExpectCentredPictureBar(d, d->ToolBar, true);
     EXPECT_FALSE(d->Box("ObsHChkBx")->isEnabled());
@@ -709,8 +720,9 @@ TEST_F(OstrivaneWindow, AlleleFrequencyAnalysesShowSaveAndCopyTheirReports) {
     ClickBar(d->ToolBar, d->OkAction);
   });
   test::ClickThrough(viewer->menuBar(), "Analysis", {"Analyze Individual Loci Within Populations"});
-  EXPECT_EQ(shown.substr(0, shown.find('\n', 70)),
-            "Analysis for one locus in one population\nLocus: L1 NAlleles = 2\nPop   he      A1      A2      ");
+  EXPECT_EQ(
+      shown.substr(0, shown.find('\n', 70)),
+      "Analysis for one locus in one population\nLocus: L1 NAlleles = 2\nPop   he      A1      A2      ");
   EXPECT_NE(shown.find(" Avg         0.292 0.708"), std::string::npos) << shown;
 
   // An empty report copies nothing.
@@ -732,9 +744,10 @@ TEST_F(OstrivaneWindow, OnePopulationDisablesTheAmongPopulationAnalyses) {
   TOstrivaneMainForm* form = OpenModule();
   ASSERT_NE(form, nullptr);
   const auto one = test::MakeTempDir() / "one.dat";
-  test::WriteFileBytes(one,
-                       "#KEST\n#Title t\n#Format DataType=AlleleFreq;\n#Command LocusName=L1 NAlleles=2;\nA B\n"
-                       "#P NChr=4 0.5 0.5\n#Command LocusName=L2 NAlleles=2;\nA B\n#P NChr=4 0.25 0.75\n");
+  test::WriteFileBytes(
+      one,
+      "#KEST\n#Title t\n#Format DataType=AlleleFreq;\n#Command LocusName=L1 NAlleles=2;\nA B\n"
+      "#P NChr=4 0.5 0.5\n#Command LocusName=L2 NAlleles=2;\nA B\n#P NChr=4 0.25 0.75\n");
   OpenThroughMenu(form, "Open Allele Frequencies File...", one.string());
   ASSERT_EQ(Messages(), "");
   TAlleleFreqDispForm* viewer = ViewerOf(form);
@@ -749,7 +762,8 @@ TEST_F(OstrivaneWindow, OnePopulationDisablesTheAmongPopulationAnalyses) {
 TEST_F(OstrivaneWindow, ViewerColumnsAreDraggedAndFittedByADoubleClick) {
   TOstrivaneMainForm* form = OpenModule();
   ASSERT_NE(form, nullptr);
-  OpenThroughMenu(form, "Open Allele Frequencies File...", test::DataPath("tumour/allele/freq4.dat").string());
+  OpenThroughMenu(form, "Open Allele Frequencies File...",
+                  test::DataPath("tumour/allele/freq4.dat").string());
   ASSERT_EQ(Messages(), "");
   TAlleleFreqDispForm* viewer = ViewerOf(form);
   ASSERT_NE(viewer, nullptr);
@@ -838,7 +852,8 @@ TEST_F(OstrivaneWindow, CloneFrequenciesOpenInTheViewerAndAreSaved) {
   EXPECT_EQ(viewer->FileName, data.string());
   // Short tumour names: the right-aligned headings still start inside the first column.
   for (int row : {0, 1})
-    EXPECT_GE(grid->columnWidth(0), grid->fontMetrics().horizontalAdvance(QString::fromStdString(Cell(grid, row, 0))) + 2);
+    EXPECT_GE(grid->columnWidth(0),
+              grid->fontMetrics().horizontalAdvance(QString::fromStdString(Cell(grid, row, 0))) + 2);
   // Several tumours: the among-population analysis is offered; one locus: the multi-locus one is not.
   EXPECT_TRUE(viewer->AmongPopAction->isEnabled());
   EXPECT_FALSE(viewer->MultiLocusAction->isEnabled());
@@ -855,7 +870,8 @@ TEST_F(OstrivaneWindow, CloneFrequenciesOpenInTheViewerAndAreSaved) {
   test::WhenModal<QFileDialog>([&](QFileDialog* save) {
     save->selectFile(QString::fromStdString((dir / "tumours-results.txt").string()));
     QMetaObject::invokeMethod(save, "accept", Qt::DirectConnection);
-    test::WhenModal<QFileDialog>([](QFileDialog* open) { QMetaObject::invokeMethod(open, "reject", Qt::QueuedConnection); });
+    test::WhenModal<QFileDialog>(
+        [](QFileDialog* open) { QMetaObject::invokeMethod(open, "reject", Qt::QueuedConnection); });
   });
   test::ClickThrough(form->menuBar(), "File", {"Open CNV File..."});
   QCoreApplication::processEvents();
@@ -874,14 +890,16 @@ TEST_F(OstrivaneWindow, CloneFrequenciesOpenInTheViewerAndAreSaved) {
   ASSERT_EQ(back.size(), table.size());
   EXPECT_EQ(back[0][0], "TumorName");
   for (size_t i = 0; i < table.size(); ++i)
-    for (size_t j = i == 0 ? 1 : 0; j < table[i].size(); ++j) EXPECT_EQ(back[i][j], table[i][j]) << i << "," << j;
+    for (size_t j = i == 0 ? 1 : 0; j < table[i].size(); ++j)
+      EXPECT_EQ(back[i][j], table[i][j]) << i << "," << j;
 }
 
 // ---- Infer Clones through the dispatcher ----
 
 TEST(OstrivaneLauncher, LastLogLinesAreTheNewestFirst) {
   EXPECT_EQ(LastLogLines(TStringList{"a", "b", "c"}, 5), "c\r\nb\r\na\r\n");
-  EXPECT_EQ(LastLogLines(TStringList{"1", "2", "3", "4", "5", "6", "7", "8"}, 5), "8\r\n7\r\n6\r\n5\r\n4\r\n");
+  EXPECT_EQ(LastLogLines(TStringList{"1", "2", "3", "4", "5", "6", "7", "8"}, 5),
+            "8\r\n7\r\n6\r\n5\r\n4\r\n");
   EXPECT_EQ(LastLogLines(TStringList{}, 5), "");
 }
 
@@ -920,7 +938,8 @@ class OstrivaneRun : public OstrivaneWindow {
       }
       // The prototyper saves the options file in place of OK.
       test::WhenModal<QFileDialog>([](QFileDialog* save) {
-        save->selectFile(QString::fromStdString((test::MakeTempDir("ostrivane_proto") / "clones.ini").string()));
+        save->selectFile(
+            QString::fromStdString((test::MakeTempDir("ostrivane_proto") / "clones.ini").string()));
         QMetaObject::invokeMethod(save, "accept", Qt::QueuedConnection);
       });
       QTest::mouseClick(d->ToolBar->widgetForAction(d->SaveSettingsAction), Qt::LeftButton);
@@ -968,17 +987,18 @@ class OstrivaneRun : public OstrivaneWindow {
   IAnalysisOptionsSource* FPrevious = nullptr;
 };
 
-// The run ends at the clone-frequency stage with its failure text; the candidate clones stay the data, and the
-// sequence explorer that Infer Clones opened after the dispatch shows them.
+// The run ends at the clone-frequency stage with its failure text; the candidate clones stay the data, and
+// the sequence explorer that Infer Clones opened after the dispatch shows them.
 TEST_F(OstrivaneRun, InferClonesEndsAtTheCloneFrequenciesWithTheCandidateClonesAsData) {
   TOstrivaneMainForm* form = OpenModule();
   ASSERT_NE(form, nullptr);
   InferClones(form, test::DataPath("tumour/pure-reads.txt").string());
   ASSERT_TRUE(test::ProcessEventsUntil([&] { return !Messages().empty(); }, 120000));
   ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 20000));
-  EXPECT_EQ(Messages(),
-            "dialog: The Ostrivane analysis returned failure: need to replace this with TCloneFrequecyComputer "
-            "version\r\n\n");
+  EXPECT_EQ(
+      Messages(),
+      "dialog: The Ostrivane analysis returned failure: need to replace this with TCloneFrequecyComputer "
+      "version\r\n\n");
   EXPECT_EQ(ModuleDialogs, 1);
   EXPECT_EQ(UI.ProgressUnderMessages, 0) << "the failure is shown over the run's progress window";
   EXPECT_EQ(NewExplorer(), nullptr);
@@ -998,7 +1018,8 @@ TEST_F(OstrivaneRun, InferClonesEndsAtTheCloneFrequenciesWithTheCandidateClonesA
     EXPECT_NE(name, nullptr);
     if (name) name->setText(QString::fromStdString((dir / "run-results.txt").string()));
     QMetaObject::invokeMethod(save, "accept", Qt::DirectConnection);
-    test::WhenModal<QFileDialog>([](QFileDialog* open) { QMetaObject::invokeMethod(open, "reject", Qt::QueuedConnection); });
+    test::WhenModal<QFileDialog>(
+        [](QFileDialog* open) { QMetaObject::invokeMethod(open, "reject", Qt::QueuedConnection); });
   });
   test::ClickThrough(form->menuBar(), "File", {"Open CNV File..."});
   QCoreApplication::processEvents();
@@ -1006,7 +1027,8 @@ TEST_F(OstrivaneRun, InferClonesEndsAtTheCloneFrequenciesWithTheCandidateClonesA
   ASSERT_TRUE(std::filesystem::exists(fasta)) << Messages();
   const std::string text = test::ReadFileBytes(fasta);
   EXPECT_EQ(text.rfind(">", 0), 0u) << text;
-  for (const char* clone : {"Clone2", "Clone3"}) EXPECT_NE(text.find(std::string(">") + clone), std::string::npos) << text;
+  for (const char* clone : {"Clone2", "Clone3"})
+    EXPECT_NE(text.find(std::string(">") + clone), std::string::npos) << text;
   EXPECT_EQ(text.find(">S1"), std::string::npos) << text;
 }
 
@@ -1045,8 +1067,10 @@ TEST_F(OstrivaneRefusal, SamplesOfOnePatternAreCountedOnce) {
 
 // Every mutation in one sample only: nothing informative.
 TEST_F(OstrivaneRefusal, NoInformativeSite) {
-  Expect("S1:ref\tS1:alt\tS2:ref\tS2:alt\tS3:ref\tS3:alt\n5\t9\t8\t0\t9\t0\n7\t0\t4\t6\t8\t0\n6\t0\t9\t0\t2\t9\n",
-         "There are no parsimony informative sites", 4511);
+  Expect(
+      "S1:ref\tS1:alt\tS2:ref\tS2:alt\tS3:ref\tS3:"
+      "alt\n5\t9\t8\t0\t9\t0\n7\t0\t4\t6\t8\t0\n6\t0\t9\t0\t2\t9\n",
+      "There are no parsimony informative sites", 4511);
 }
 
 TEST_F(OstrivaneRun, BootstrapIsRefusedAndStartsNoThread) {
@@ -1159,8 +1183,10 @@ TEST_F(OstrivaneRun, TumorTreeIsKeptRaisedAgainSavedAndCleared) {
   test::WhenModal<QFileDialog>([&](QFileDialog* save) {
     proposed = std::filesystem::path(save->selectedFiles().value(0).toStdString()).filename().string();
     save->selectFile(QString::fromStdString((dir / "tumours-results.txt").string()));
-    QMetaObject::invokeMethod(save, "accept", Qt::DirectConnection);  // hidden at once: next comes the open dialog
-    test::WhenModal<QFileDialog>([](QFileDialog* open) { QMetaObject::invokeMethod(open, "reject", Qt::QueuedConnection); });
+    QMetaObject::invokeMethod(save, "accept",
+                              Qt::DirectConnection);  // hidden at once: next comes the open dialog
+    test::WhenModal<QFileDialog>(
+        [](QFileDialog* open) { QMetaObject::invokeMethod(open, "reject", Qt::QueuedConnection); });
   });
   test::ClickThrough(form->menuBar(), "File", {"Open CNV File..."});
   QCoreApplication::processEvents();
@@ -1253,7 +1279,8 @@ TEST_F(OstrivaneRun, ExamplesOpenFromTheModuleAndItsAnalysesRunOnThem) {
   box->GetNewickTree(false, shown);
   ASSERT_NE(box->Root, nullptr);
   ASSERT_NE(box->Root->des1, nullptr);
-  const TNode* normal = box->Root->des1->otu && box->Root->des1->name == "Normal" ? box->Root->des1 : box->Root->des2;
+  const TNode* normal =
+      box->Root->des1->otu && box->Root->des1->name == "Normal" ? box->Root->des1 : box->Root->des2;
   ASSERT_NE(normal, nullptr) << shown;
   EXPECT_TRUE(normal->otu && normal->name == "Normal") << shown;
   EXPECT_FALSE(box->isRooted) << "a neighbour-joining tree stays unrooted, drawn from its outgroup";
@@ -1265,7 +1292,8 @@ TEST_F(OstrivaneRun, ExamplesOpenFromTheModuleAndItsAnalysesRunOnThem) {
   ClickNode(form, form->InferClonesNode);
   SetSessionTestMode(false);
   ASSERT_TRUE(test::ProcessEventsUntil(
-      [&] { return Messages().find("returned failure") != std::string::npos; }, 120000)) << Messages();
+      [&] { return Messages().find("returned failure") != std::string::npos; }, 120000))
+      << Messages();
   ASSERT_TRUE(test::ProcessEventsUntil([] { return TKESTThread::FreeOnTerminateCount() == 0; }, 20000));
   EXPECT_NE(Messages().find("dialog: The Ostrivane analysis returned failure: need to replace this with "
                             "TCloneFrequecyComputer version"),

@@ -452,14 +452,16 @@ TEST_F(VelmoraWindows, WithoutTobrelTheMessageSaysSoOverNoProgressWindow) {
   TypeInto(d->VelmoraFastaDirectoryEdit, Genes().string());
   if (!d->VelmoraDnaCheckBox->isChecked()) test::ClickMark(d->VelmoraDnaCheckBox);
   ClickAction(d->ToolBar, d->LaunchAction);
-  const bool ended = test::ProcessEventsUntil([&] { return at.Seen && !QApplication::activeModalWidget(); }, 20000);
+  const bool ended =
+      test::ProcessEventsUntil([&] { return at.Seen && !QApplication::activeModalWidget(); }, 20000);
   SetUIServices(scripted);
   ASSERT_TRUE(ended);
-  EXPECT_EQ(at.Text, "Exception in Velmora thread done procedure: The Tobrel program was not found: the setting "
-                     "KEST_TOBREL_PATH names \"" +
-                         StandIn.Program.string() +
-                         "\", which is not an executable program. Set KEST_TOBREL_PATH to the path of the "
-                         "Tobrel program.");
+  EXPECT_EQ(at.Text,
+            "Exception in Velmora thread done procedure: The Tobrel program was not found: the setting "
+            "KEST_TOBREL_PATH names \"" +
+                StandIn.Program.string() +
+                "\", which is not an executable program. Set KEST_TOBREL_PATH to the path of the "
+                "Tobrel program.");
   EXPECT_EQ(at.ProgressShown, 0);
   EXPECT_EQ(at.Counting, 0);
   EXPECT_EQ(at.OnTop, 0);

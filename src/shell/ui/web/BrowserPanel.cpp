@@ -52,7 +52,8 @@ TBrowserPage::TBrowserPage(QWebEngineProfile* profile, QObject* parent) : QWebEn
 
 bool TBrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
   if (!OnLeavingProgramPages) return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
-  if (url.scheme() == QLatin1String(kProgramPageScheme) || url.scheme() == QLatin1String("about")) return true;
+  if (url.scheme() == QLatin1String(kProgramPageScheme) || url.scheme() == QLatin1String("about"))
+    return true;
   // A page's own script never takes it elsewhere.
   if (type == NavigationTypeLinkClicked) OnLeavingProgramPages(url);
   return false;
