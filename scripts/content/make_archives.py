@@ -15,8 +15,10 @@ STAMP = (2024, 1, 1, 0, 0, 0)
 
 
 def write_zip(path, entries):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with zipfile.ZipFile(path, "w") as z:
+    """Writes the entries (name: text or bytes) in sorted order, whole or not at all."""
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    tmp = path + ".tmp"
+    with zipfile.ZipFile(tmp, "w") as z:
         for name in sorted(entries):
             info = zipfile.ZipInfo(name, STAMP)
             info.compress_type = zipfile.ZIP_DEFLATED
@@ -24,6 +26,7 @@ def write_zip(path, entries):
             info.external_attr = 0o100644 << 16
             data = entries[name]
             z.writestr(info, data.encode("utf-8") if isinstance(data, str) else data)
+    os.replace(tmp, path)
 
 
 def dialogs_archive():

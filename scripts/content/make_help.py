@@ -19,12 +19,12 @@ import json
 import os
 import re
 import sys
-import zipfile
+
+from make_archives import write_zip
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
 PAGES = os.path.join(REPO, "resources", "help", "pages")
-STAMP = (2024, 1, 1, 0, 0, 0)
 MIN_WORDS = 250
 SHARED_LIMIT = 1.0 / 3.0
 SHINGLE = 8
@@ -409,19 +409,6 @@ def index_page(pages):
     search = [{"entry": p.entry, "title": p.title, "text": plain_text(p).lower()} for p in pages]
     data = json.dumps(search, ensure_ascii=True, separators=(",", ":")).replace("</", "<\\/")
     return INDEX % (contents, data)
-
-
-def write_zip(path, entries):
-    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
-    tmp = path + ".tmp"
-    with zipfile.ZipFile(tmp, "w") as z:
-        for name in sorted(entries):
-            info = zipfile.ZipInfo(name, STAMP)
-            info.compress_type = zipfile.ZIP_DEFLATED
-            info.create_system = 3
-            info.external_attr = 0o100644 << 16
-            z.writestr(info, entries[name].encode("utf-8"))
-    os.replace(tmp, path)
 
 
 def build(out):

@@ -38,7 +38,6 @@
 #include "alignment/BrowserImportController.h"
 #include "alignment/SequenceImportTarget.h"
 #include "alignment/ui/AlignEditImportTarget.h"
-#include "app/HelpBrowserForm.h"
 #include "app/ImageForm.h"
 #include "core/AtomicFile.h"
 #include "core/HelpBrowser.h"
