@@ -2,6 +2,8 @@
 // Turns alignment text of the foreign formats into native-format text: one "#" line per taxon followed by
 // its sequence lines, plus, for the formats whose rows it recognises, a list of name=sequence entries.
 #include <array>
+#include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,22 +13,24 @@
 
 namespace kest {
 
+// The foreign formats are the rows of formats/convert/ForeignFormatTable.h, numbered from 1 in their order.
 enum TImportFormatType {
   gm_NONE = 0,
-  gm_ALN = 1,
-  gm_NEXUS = 2,
-  gm_PHYLIP = 3,
-  gm_GCG = 4,
-  gm_FASTA = 5,
-  gm_PIR = 6,
-  gm_NBRF = 7,
-  gm_MSF = 8,
-  gm_IG = 9,
-  gm_XML = 10
+#define KEST_FOREIGN_FORMAT(value, kind, caption, extensions, convert) value,
+#include "formats/convert/ForeignFormatTable.h"
+#undef KEST_FOREIGN_FORMAT
 };
 
-extern const std::array<const char*, 11> ImportFormatCaptions;
-extern const std::array<const char*, 11> ImportFormatExtensions;
+// gm_NONE and one value per foreign format.
+inline constexpr std::size_t kImportFormatCount = 1
+#define KEST_FOREIGN_FORMAT(value, kind, caption, extensions, convert) +1
+#include "formats/convert/ForeignFormatTable.h"
+#undef KEST_FOREIGN_FORMAT
+    ;
+
+// Indexed by the format value.
+extern const std::array<const char*, kImportFormatCount> ImportFormatCaptions;
+extern const std::array<const char*, kImportFormatCount> ImportFormatExtensions;
 
 // The format of a file by its extension, decided by the program's one table of file kinds; gm_NONE for
 // kinds that are no foreign alignment format.
@@ -65,20 +69,8 @@ class TFormatConvertToKest {
   // Names that the format made equal and how they were read apart, one line each; also shown.
   TStringList Warnings;
 
- private:
-  void MakeNamesUnique(std::vector<std::string>& names, const std::vector<int>& lines);
-  void ConvertFasta();
-  void ConvertPir();
-  void ConvertClustal();
-  void ConvertMsf();
-  void ConvertNexus();
-  void ConvertPhylip();
-  void ConvertGcg();
-  void ConvertIg();
-  void ConvertXml();
-  bool IsInterleaved();
-
-  int FInterleavedAnswer = -1;  // -1 not asked yet, 0 no, 1 yes
+  // The user's answers to the questions of the conversion under way (Yes true), by question text.
+  std::map<std::string, bool> Answers;
 };
 
 }  // namespace kest

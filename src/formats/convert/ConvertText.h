@@ -1,0 +1,50 @@
+#pragma once
+// Text routines shared by the converters of the foreign formats. The blank scans are inline: the PHYLIP
+// and CLUSTAL converters run them over every residue of large files.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace kest::convert {
+
+inline bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// The trimmed text before the first blank.
+std::string FirstWord(const std::string& line);
+// The trimmed text after the first word.
+std::string AfterFirstWord(const std::string& line);
+
+// The place of the first blank or control character of s at or after from; s.size() when none. Rows are
+// long and mostly without one, so eight bytes are tested at a time.
+inline size_t NextBlank(std::string_view s, size_t from) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  for (; from + 8 <= s.size(); from += 8) {
+    uint64_t x;
+    std::memcpy(&x, s.data() + from, 8);
+    // A byte below 0x21 sets its high bit here (bytes of 0x80 and above never do).
+    if (((x - 0x21 * kOnes) & ~x & 0x80 * kOnes) != 0) break;
+  }
+  while (from < s.size() && static_cast<unsigned char>(s[from]) > ' ') ++from;
+  return from;
+}
+
+// Appends s to out without its blanks and control characters.
+inline void AppendWithoutBlanks(std::string& out, std::string_view s) {
+  for (size_t from = 0; from < s.size();) {
+    const size_t stop = NextBlank(s, from);
+    out.append(s, from, stop - from);
+    from = stop + 1;
+  }
+}
+
+inline std::string WithoutBlanks(std::string_view s) {
+  std::string r;
+  r.reserve(s.size());
+  AppendWithoutBlanks(r, s);
+  return r;
+}
+
+}  // namespace kest::convert

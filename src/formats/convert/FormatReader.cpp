@@ -1,0 +1,44 @@
+#include "formats/convert/FormatReader.h"
+
+#include <map>
+
+#include "core/PascalRtl.h"
+#include "core/UIServices.h"
+#include "core/UniqueNames.h"
+#include "formats/FormatConvertToKest.h"
+
+namespace kest {
+
+TFormatReader::TFormatReader(TFormatConvertToKest& converter)
+    : InputLines(converter.InputLines),
+      OutputLines(converter.OutputLines),
+      Sequences(converter.Sequences),
+      Warnings(converter.Warnings),
+      LinesProcessed(converter.LinesProcessed),
+      FileName(converter.FileName),
+      FConverter(converter) {}
+
+bool TFormatReader::Answer(const TReadQuestion& question) {
+  const auto known = FConverter.Answers.find(question.Text);
+  if (known != FConverter.Answers.end()) return known->second;
+  const bool yes = AskYesNo(question.Caption, question.Text);
+  FConverter.Answers[question.Text] = yes;
+  return yes;
+}
+
+void TFormatReader::Notice(const std::string& text) {
+  UI().ShowWarning(text);
+}
+
+void TFormatReader::MakeNamesUnique(std::vector<std::string>& names, const std::vector<int>& lines) {
+  const std::vector<std::string> asWritten = names;
+  std::map<std::string, int> firstLine;
+  for (size_t k = 0; k < names.size(); ++k) firstLine.emplace(names[k], lines[k]);
+  for (size_t k : MakeNamesDistinct(names))
+    Warnings.Add("The names on lines " + IntToStr(firstLine[asWritten[k]]) + " and " + IntToStr(lines[k]) +
+                 " are both \"" + asWritten[k] + "\" as the file writes them; the second is read as \"" +
+                 names[k] + "\".");
+  if (!Warnings.IsEmpty()) Notice(Trim(Warnings.Text()));
+}
+
+}  // namespace kest

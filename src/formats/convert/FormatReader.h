@@ -1,0 +1,42 @@
+#pragma once
+// What the converter of one foreign format works on: the front door's input and results, the user's
+// answers and the notices for the user. Each format's converter is a function of its own unit in this
+// folder, declared here from the rows of ForeignFormatTable.h.
+#include <string>
+#include <vector>
+
+#include "core/ReadQuestion.h"
+#include "core/StringList.h"
+
+namespace kest {
+
+class TFormatConvertToKest;
+
+class TFormatReader {
+ public:
+  explicit TFormatReader(TFormatConvertToKest& converter);
+
+  TStringList& InputLines;
+  TStringList& OutputLines;
+  TStringList& Sequences;
+  TStringList& Warnings;
+  int& LinesProcessed;
+  const std::string& FileName;
+
+ protected:
+  // The user's answer (true for Yes) to the question, asked once per conversion.
+  bool Answer(const TReadQuestion& question);
+  // A message for the user that does not stop the reading.
+  void Notice(const std::string& text);
+  // Names the format made equal are told apart; each pair becomes a line of Warnings and a notice.
+  void MakeNamesUnique(std::vector<std::string>& names, const std::vector<int>& lines);
+
+ private:
+  TFormatConvertToKest& FConverter;
+};
+
+#define KEST_FOREIGN_FORMAT(value, kind, caption, extensions, convert) void convert(TFormatReader& reader);
+#include "formats/convert/ForeignFormatTable.h"
+#undef KEST_FOREIGN_FORMAT
+
+}  // namespace kest

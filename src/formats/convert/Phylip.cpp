@@ -1,0 +1,309 @@
+#include "formats/convert/FormatReader.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/KestErrors.h"
+#include "core/PascalRtl.h"
+#include "data/NativeTaxonName.h"
+#include "formats/FormatConvertToKest.h"
+#include "formats/convert/ConvertText.h"
+
+namespace kest {
+
+namespace {
+
+using namespace convert;
+
+// The count of residues in s (blanks not counted), or -1 when s holds anything else or nothing.
+long ResidueCount(std::string_view s, bool nucleotides) {
+  static const auto tables = [] {
+    std::array<std::array<char, 256>, 2> t{};  // 0 other, 1 residue, 2 blank; [1] nucleotides
+    for (int n = 0; n < 2; ++n) {
+      for (const char* c = n ? "ABCDGHKMNRSTUVWYabcdghkmnrstuvwy"
+                             : "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+           *c; ++c)
+        t[n][static_cast<unsigned char>(*c)] = 1;
+      for (char c : std::string("-.?*~")) t[n][static_cast<unsigned char>(c)] = 1;
+      t[n][' '] = t[n]['\t'] = 2;
+    }
+    return t;
+  }();
+  const auto& t = tables[nucleotides ? 1 : 0];
+  long count = 0;
+  for (char c : s) {
+    const char k = t[static_cast<unsigned char>(c)];
+    if (k == 0) return -1;
+    count += k == 1;
+  }
+  return count > 0 ? count : -1;
+}
+
+bool IsBlankLine(const std::string& s) {
+  return s.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// Bytes taken by the first n characters of UTF-8 text.
+size_t Utf8Prefix(const std::string& s, size_t n) {
+  size_t i = 0;
+  for (; i < s.size() && n > 0; --n) {
+    ++i;
+    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+  }
+  return i;
+}
+
+class TPhylipReader : public TFormatReader {
+ public:
+  explicit TPhylipReader(const TFormatReader& reader) : TFormatReader(reader) {}
+  void Convert();
+
+ private:
+  bool IsInterleaved();
+};
+
+bool TPhylipReader::IsInterleaved() {
+  return Answer({"Confirm", "Is this file interleaved?"});
+}
+
+void TPhylipReader::Convert() {
+  const int count = InputLines.Count();
+  const std::string first = Trim(InputLines[0]);
+  size_t blank = 0;
+  while (blank < first.size() && !IsBlank(first[blank])) ++blank;
+  int numSeqs = 0;
+  if (!TryStrToInt(first.substr(0, blank), numSeqs) || numSeqs < 1)
+    throw EKestError("Expected number of sequences, no number found.");
+  const std::string rest = Trim(first.substr(blank));
+  const std::string sitesText = FirstWord(rest);
+  int numSites = 0;
+  if (sitesText.empty() || !TryStrToInt(sitesText, numSites) || numSites < 1)
+    throw EKestError("Expected number of sites, no number found.");
+  if (!AfterFirstWord(rest).empty())
+    throw EKestError(
+        "The first line should ONLY contain the number of sequences, and the number of sites.  eg. 2 150 "
+        "would "
+        "mean 2 sequences, 150 sites.");
+
+  int idx = 1;
+  while (idx < count && IsBlankLine(InputLines[idx])) ++idx;
+  // Every taxon takes at least one line: a count beyond what the file holds is refused before anything is
+  // sized by it.
+  if (idx >= count || numSeqs > count - idx)
+    throw EKestError("Number of taxa specified does not match the data found in this file.");
+  const size_t firstLen = Trim(InputLines[idx]).size();
+  const bool ownLine = firstLen >= 1 && firstLen <= 10;
+  // Shared lines: the strict layout's first ten columns (characters, or bytes as some writers count them)
+  // are the name, blanks included; the relaxed layout's name is the first word. The layout whose names
+  // leave residues alone, all rows of the first block equally long, wins.
+  enum { kStrictChars, kStrictBytes, kRelaxed } layout = kStrictChars;
+  // The width of the name's columns.
+  auto strictWidth = [](const std::string& line, int mode) {
+    return mode == kStrictChars ? Utf8Prefix(line, 10) : std::min<size_t>(10, line.size());
+  };
+  if (!ownLine) {
+    // A sample of the first block's rows (their beginnings) tells the layout.
+    std::vector<std::string_view> first;
+    for (int i = idx; i < count && static_cast<int>(first.size()) < std::min(numSeqs, 100); ++i) {
+      std::string_view line = std::string_view(InputLines[i]).substr(0, 2000);
+      while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+      if (line.find_first_not_of(" \t") != std::string_view::npos) first.push_back(line);
+    }
+    // Nucleotide data make a name's tail of other letters tell.
+    size_t letters = 0, bases = 0;
+    for (std::string_view line : first)
+      for (size_t k = std::min<size_t>(10, line.size()); k < std::min<size_t>(line.size(), 210); ++k)
+        if (std::isalpha(static_cast<unsigned char>(line[k]))) {
+          ++letters;
+          switch (line[k] | 0x20) {
+            case 'a':
+            case 'c':
+            case 'g':
+            case 't':
+            case 'u':
+            case 'n':
+              ++bases;
+          }
+        }
+    const bool nucleotides = letters > 0 && bases * 10 >= letters * 9;
+    auto fits = [&](int mode) {
+      long width = -1;
+      for (std::string_view line : first) {
+        size_t at;  // where the name ends
+        if (mode == kRelaxed) {
+          const size_t a = line.find_first_not_of(" \t");
+          at = std::min(line.find_first_of(" \t", a), line.size());
+        } else {
+          at = mode == kStrictChars ? Utf8Prefix(std::string(line.substr(0, 40)), 10)
+                                    : std::min<size_t>(10, line.size());
+        }
+        const std::string_view name = line.substr(0, at);
+        const long w = ResidueCount(line.substr(at), nucleotides);
+        if (name.find_first_not_of(" \t") == std::string_view::npos || w < 0 || (width >= 0 && w != width))
+          return false;
+        width = w;
+      }
+      return true;
+    };
+    // The relaxed reading first: it gives the strict one's names wherever a blank follows them.
+    layout = kRelaxed;
+    for (int mode : {kRelaxed, kStrictChars, kStrictBytes})
+      if (fits(mode)) {
+        layout = static_cast<decltype(layout)>(mode);
+        break;
+      }
+  }
+  bool relaxed = false;
+  std::vector<std::string> names(static_cast<size_t>(numSeqs));
+  // Each sequence is read behind its name and "=", ready to become its name-sequence entry without a copy.
+  std::vector<std::string> seqs(static_cast<size_t>(numSeqs));
+  std::vector<size_t> prefix(static_cast<size_t>(numSeqs));
+  auto residues = [&](int s) { return static_cast<int>(seqs[s].size() - prefix[s]); };
+  std::vector<int> nameLines(static_cast<size_t>(numSeqs));
+
+  auto checkLengths = [&]() {
+    for (int s = 0; s < numSeqs; ++s)
+      if (residues(s) != numSites)
+        throw EKestError("A sequence with an incorrect number of sites was encountered. " +
+                         IntToStr(numSites) + " sites were expected but " + IntToStr(residues(s)) +
+                         " were found for sequence #" + IntToStr(s + 1) +
+                         ". Please validate your Phylip file.");
+  };
+
+  int entry = 0;
+  bool done = false;
+  while (!done) {
+    while (idx < count && IsBlankLine(InputLines[idx])) ++idx;
+    if (idx >= count) break;
+    const int lineNo = idx + 1;
+    // Rows of the first block are cut straight from their lines: they may be very long.
+    const bool cutRow = entry < numSeqs && !ownLine;
+    const std::string line = cutRow ? std::string() : Trim(InputLines[idx]);
+    std::string data;
+    const int k = entry % numSeqs;
+    if (entry < numSeqs) {
+      nameLines[k] = lineNo;
+      std::string name;
+      std::string_view rest;  // the residues after the name, blanks included
+      if (ownLine) {
+        name = line;
+        ++idx;
+        if (idx < count) rest = InputLines[idx];
+      } else if (layout != kRelaxed) {
+        const size_t w = strictWidth(InputLines[idx], layout);
+        name = Trim(std::string_view(InputLines[idx]).substr(0, w));
+        rest = std::string_view(InputLines[idx]).substr(w);
+      } else {
+        if (!relaxed) {
+          relaxed = true;
+          Notice("Please check your results carefully");
+        }
+        const std::string& raw = InputLines[idx];
+        size_t p = raw.find_first_not_of(" \t");
+        if (raw[p] == '\'' || raw[p] == '"') {
+          const size_t close = raw.find(raw[p], p + 1);
+          if (close == std::string::npos) throw EKestError("Invalid name found at line " + IntToStr(lineNo));
+          name = raw.substr(p + 1, close - p - 1);
+          for (char& c : name)
+            if (IsBlank(c)) c = '_';
+          p = close + 1;
+        } else {
+          const size_t end = std::min(raw.find_first_of(" \t", p), raw.size());
+          name = raw.substr(p, end - p);
+          p = end;
+        }
+        rest = std::string_view(raw).substr(p);
+      }
+      names[k] = name;
+      prefix[k] = name.size() + 1;
+      std::string& source = InputLines[idx];
+      size_t restAt = ownLine ? 0 : static_cast<size_t>(rest.data() - source.data());
+      while (restAt < source.size() && static_cast<unsigned char>(source[restAt]) <= ' ') ++restAt;
+      if (!ownLine && prefix[k] <= restAt) {
+        // The row becomes its sequence in place: the residues move forward over the name's blanks, so
+        // the file's text is not held twice.
+        data = std::move(source);
+        data.replace(0, prefix[k], name + "=");
+        size_t to = prefix[k];
+        for (size_t from = restAt; from < data.size();) {
+          const size_t stop = NextBlank(data, from);
+          if (to != from) std::memmove(data.data() + to, data.data() + from, stop - from);
+          to += stop - from;
+          from = stop + 1;
+        }
+        data.resize(to);
+      } else {
+        // Sized once: a row on one line is written straight into its sequence.
+        data.reserve(prefix[k] + std::min(static_cast<size_t>(numSites), rest.size()));
+        data.append(name).append(1, '=');
+        AppendWithoutBlanks(data, rest);
+      }
+      ++idx;
+      const auto full = prefix[k] + static_cast<size_t>(numSites);
+      if (data.size() < full && !IsInterleaved()) {
+        while (data.size() < full && idx < count) AppendWithoutBlanks(data, InputLines[idx++]);
+      }
+      seqs[k] = std::move(data);
+    } else {
+      if (!IsInterleaved())
+        throw EKestError(
+            "Number of taxa specified does not match the data found in this file. Maybe it is interleaved?");
+      // Later blocks may repeat the names or, as most writers do, carry residues only.
+      std::string word = FirstWord(line);
+      if (ownLine && SameText(line, names[k])) {
+        ++idx;
+        data = idx < count ? InputLines[idx] : std::string();
+      } else if (!word.empty() && (word[0] == '\'' || word[0] == '"')) {
+        const size_t close = line.find(line[0], 1);
+        std::string quoted = close == std::string::npos ? std::string() : line.substr(1, close - 1);
+        for (char& c : quoted)
+          if (IsBlank(c)) c = '_';
+        if (!SameText(quoted, names[k])) throw EKestError("Invalid name found at line " + IntToStr(lineNo));
+        data = line.substr(close + 1);
+      } else if (SameText(word, names[k]) && !AfterFirstWord(line).empty()) {
+        data = AfterFirstWord(line);
+      } else {
+        data = line;
+      }
+      ++idx;
+      AppendWithoutBlanks(seqs[k], data);
+    }
+    ++entry;
+    if (entry % numSeqs == 0 && residues(numSeqs - 1) >= numSites) done = true;
+  }
+  if (entry < numSeqs)
+    throw EKestError("Number of taxa specified does not match the data found in this file.");
+  // Rows beyond the declared taxa are not passed over silently.
+  while (idx < count && IsBlankLine(InputLines[idx])) ++idx;
+  if (idx < count)
+    throw EKestError(
+        "Number of taxa specified does not match the data found in this file. Maybe it is interleaved?");
+  checkLengths();
+  MakeNamesUnique(names, nameLines);
+  OutputLines.Reserve(OutputLines.Count() + numSeqs * (2 + (numSites + 79) / 80));
+  Sequences.Reserve(Sequences.Count() + numSeqs);
+  for (int s = 0; s < numSeqs; ++s) {
+    std::string& entry = seqs[s];
+    if (std::string_view(entry).substr(0, prefix[s] - 1) != names[s]) {
+      entry.replace(0, prefix[s], names[s] + "=");
+      prefix[s] = names[s].size() + 1;
+    }
+    OutputLines.Add("#" + NativeTaxonToken(names[s]));
+    WrapSequenceLines(std::string_view(entry).substr(prefix[s]), OutputLines);
+    OutputLines.Add("");
+    Sequences.Add(std::move(entry));
+  }
+}
+
+}  // namespace
+
+void ConvertPhylip(TFormatReader& reader) {
+  TPhylipReader(reader).Convert();
+}
+
+}  // namespace kest
