@@ -168,6 +168,9 @@ TStringList& TFormatConvertToKest::ConvertOrRaise() {
     row->Convert(reader);
   } catch (const EAbort&) {
     throw;
+  } catch (const EFormatLineError& e) {
+    if (FileName.empty()) throw;
+    throw EKestError(ReadErrorText(FileName, e.Line(), e.what()));
   } catch (const std::exception& e) {
     if (FileName.empty()) throw;
     throw EKestError(ReadErrorText(FileName, 0, e.what()));

@@ -22,7 +22,7 @@
 namespace kest {
 namespace {
 
-std::string Fixture(const std::string& name) {
+std::string ReadErrorsFixture(const std::string& name) {
   return test::DataPath("formats/readerrors/" + name).string();
 }
 
@@ -93,7 +93,7 @@ TEST(ReadErrors, DamagedFilesAreRefusedWithTheirFileAndLine) {
        "end."},
   };
   for (const auto& r : rows) {
-    const std::string file = Fixture(r.File);
+    const std::string file = ReadErrorsFixture(r.File);
     EXPECT_EQ(r.Read(file), file + r.Message) << r.File;
   }
 }
@@ -172,7 +172,7 @@ TEST(ReadErrors, EveryReaderNamesTheFile) {
        ": Line 3, Column 28 - the file ends inside the block begun at line 2, before its END; (the last text "
        "read is at line 3)"},
       {"tree.nwk", "(a);\n", ReadNewick, ": the tree has fewer than two taxa"},
-      {"data.phylip", "x y\n", ConvertPhylip, ": Expected number of sequences, no number found."},
+      {"data.phylip", "x y\n", ConvertPhylip, ", line 1: Expected number of sequences, no number found."},
       {"raw.fas", ">a\nACGT\n>b\n\n>c\nACGT\n", LoadRawFasta,
        ", line 3: Fasta data parsing error.  Expected a sequence, but none found."},
       {"calibrations.txt", "!MRCA='ab' TaxonA='a' TaxonB='b' Time=10;\n!MRCA='cd' TaxonA='c' foo=1;\n",

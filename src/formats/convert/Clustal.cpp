@@ -44,6 +44,7 @@ void TClustalReader::Convert() {
   std::vector<std::string> rows;
   size_t inBlock = 0;
   bool firstBlock = true;
+  int lastRow = 0;
   for (int i = 1; i < n; ++i) {
     if (!isRow(i)) {
       if (Trim(InputLines[i]).empty() && inBlock > 0) {
@@ -67,10 +68,11 @@ void TClustalReader::Convert() {
                        (inBlock < names.size() ? names[inBlock] : std::string()) + "\"");
     }
     AppendWithoutBlanks(rows[inBlock++], rest);
+    lastRow = i + 1;
   }
   if (!firstBlock && inBlock > 0 && inBlock != names.size())
-    throw EKestError("The last block holds " + IntToStr(int(inBlock)) +
-                     " sequences but the first block holds " + IntToStr(int(names.size())));
+    Fail(lastRow, "The last block holds " + IntToStr(int(inBlock)) + " sequences but the first block holds " +
+                      IntToStr(int(names.size())));
   MakeNamesUnique(names, nameLines);
   for (size_t k = 0; k < names.size(); ++k) {
     OutputLines.Add("#" + NativeTaxonToken(names[k]));

@@ -5,12 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "core/KestErrors.h"
 #include "core/ReadQuestion.h"
 #include "core/StringList.h"
 
 namespace kest {
 
 class TFormatConvertToKest;
+
+// A failure at a line of the input (from 1) that its message does not name; the front door puts the line
+// in front of the message.
+class EFormatLineError : public EKestError {
+ public:
+  EFormatLineError(int line, const std::string& message) : EKestError(message), FLine(line) {}
+  int Line() const { return FLine; }
+
+ private:
+  int FLine;
+};
 
 class TFormatReader {
  public:
@@ -30,6 +42,9 @@ class TFormatReader {
   void Notice(const std::string& text);
   // Names the format made equal are told apart; each pair becomes a line of Warnings and a notice.
   void MakeNamesUnique(std::vector<std::string>& names, const std::vector<int>& lines);
+  [[noreturn]] static void Fail(int line, const std::string& message) {
+    throw EFormatLineError(line, message);
+  }
 
  private:
   TFormatConvertToKest& FConverter;

@@ -39,7 +39,8 @@ void TMsfReader::Convert() {
       slashes = i;
       break;
     }
-  if (slashes < 0) throw EKestError("the MSF alignment has no \"//\" line ending its header");
+  // Named at the file's end, where the search for it stopped.
+  if (slashes < 0) Fail(InputLines.Count(), "the MSF alignment has no \"//\" line ending its header");
   // The header's names with their declared lengths; the rows are then taken in one pass.
   struct TMsfSeq {
     std::string Name;

@@ -58,6 +58,13 @@ size_t Utf8Prefix(const std::string& s, size_t n) {
   return i;
 }
 
+// The last line that holds text, from 1; 1 when none does.
+int LastTextLine(const TStringList& lines) {
+  int line = lines.Count();
+  while (line > 1 && IsBlankLine(lines[line - 1])) --line;
+  return line;
+}
+
 class TPhylipReader : public TFormatReader {
  public:
   explicit TPhylipReader(const TFormatReader& reader) : TFormatReader(reader) {}
@@ -78,24 +85,24 @@ void TPhylipReader::Convert() {
   while (blank < first.size() && !IsBlank(first[blank])) ++blank;
   int numSeqs = 0;
   if (!TryStrToInt(first.substr(0, blank), numSeqs) || numSeqs < 1)
-    throw EKestError("Expected number of sequences, no number found.");
+    Fail(1, "Expected number of sequences, no number found.");
   const std::string rest = Trim(first.substr(blank));
   const std::string sitesText = FirstWord(rest);
   int numSites = 0;
   if (sitesText.empty() || !TryStrToInt(sitesText, numSites) || numSites < 1)
-    throw EKestError("Expected number of sites, no number found.");
+    Fail(1, "Expected number of sites, no number found.");
   if (!AfterFirstWord(rest).empty())
-    throw EKestError(
-        "The first line should ONLY contain the number of sequences, and the number of sites.  eg. 2 150 "
-        "would "
-        "mean 2 sequences, 150 sites.");
+    Fail(1,
+         "The first line should ONLY contain the number of sequences, and the number of sites.  eg. 2 150 "
+         "would "
+         "mean 2 sequences, 150 sites.");
 
   int idx = 1;
   while (idx < count && IsBlankLine(InputLines[idx])) ++idx;
   // Every taxon takes at least one line: a count beyond what the file holds is refused before anything is
   // sized by it.
   if (idx >= count || numSeqs > count - idx)
-    throw EKestError("Number of taxa specified does not match the data found in this file.");
+    Fail(LastTextLine(InputLines), "Number of taxa specified does not match the data found in this file.");
   const size_t firstLen = Trim(InputLines[idx]).size();
   const bool ownLine = firstLen >= 1 && firstLen <= 10;
   // Shared lines: the strict layout's first ten columns (characters, or bytes as some writers count them)
@@ -169,10 +176,10 @@ void TPhylipReader::Convert() {
   auto checkLengths = [&]() {
     for (int s = 0; s < numSeqs; ++s)
       if (residues(s) != numSites)
-        throw EKestError("A sequence with an incorrect number of sites was encountered. " +
-                         IntToStr(numSites) + " sites were expected but " + IntToStr(residues(s)) +
-                         " were found for sequence #" + IntToStr(s + 1) +
-                         ". Please validate your Phylip file.");
+        Fail(nameLines[s], "A sequence with an incorrect number of sites was encountered. " +
+                               IntToStr(numSites) + " sites were expected but " + IntToStr(residues(s)) +
+                               " were found for sequence #" + IntToStr(s + 1) +
+                               ". Please validate your Phylip file.");
   };
 
   int entry = 0;
@@ -251,8 +258,8 @@ void TPhylipReader::Convert() {
       seqs[k] = std::move(data);
     } else {
       if (!IsInterleaved())
-        throw EKestError(
-            "Number of taxa specified does not match the data found in this file. Maybe it is interleaved?");
+        Fail(lineNo,
+             "Number of taxa specified does not match the data found in this file. Maybe it is interleaved?");
       // Later blocks may repeat the names or, as most writers do, carry residues only.
       std::string word = FirstWord(line);
       if (ownLine && SameText(line, names[k])) {
@@ -276,13 +283,15 @@ void TPhylipReader::Convert() {
     ++entry;
     if (entry % numSeqs == 0 && residues(numSeqs - 1) >= numSites) done = true;
   }
+  // The taxa ran out after the last one found.
   if (entry < numSeqs)
-    throw EKestError("Number of taxa specified does not match the data found in this file.");
+    Fail(entry > 0 ? nameLines[entry - 1] : LastTextLine(InputLines),
+         "Number of taxa specified does not match the data found in this file.");
   // Rows beyond the declared taxa are not passed over silently.
   while (idx < count && IsBlankLine(InputLines[idx])) ++idx;
   if (idx < count)
-    throw EKestError(
-        "Number of taxa specified does not match the data found in this file. Maybe it is interleaved?");
+    Fail(idx + 1,
+         "Number of taxa specified does not match the data found in this file. Maybe it is interleaved?");
   checkLengths();
   MakeNamesUnique(names, nameLines);
   OutputLines.Reserve(OutputLines.Count() + numSeqs * (2 + (numSites + 79) / 80));

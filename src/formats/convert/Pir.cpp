@@ -24,6 +24,8 @@ void TPirReader::Convert() {
   bool titleNext = false;
   for (const std::string& raw : InputLines) {
     if (titleNext) {
+      // Kept as an empty line, which FASTA passes over: the lines keep their numbers in its messages.
+      rewritten.Add("");
       titleNext = false;
       continue;
     }
