@@ -137,6 +137,7 @@ void TFormatConvertToKest::LoadIfEmpty() {
     p = stop + 1;
     if (*stop == '\r' && p < end && *p == '\n') ++p;
   }
+  FInputFromFile = true;
 }
 
 TStringList* TFormatConvertToKest::Convert() {
@@ -150,11 +151,44 @@ TStringList* TFormatConvertToKest::Convert() {
 }
 
 TStringList& TFormatConvertToKest::ConvertOrRaise() {
+  Answers.clear();
+  FShown.clear();
+  try {
+    while (const std::optional<TReadQuestion> question = Read()) {
+      ShowNotices();
+      Answers[question->Text] = AskYesNo(question->Caption, question->Text);
+    }
+  } catch (...) {
+    ShowNotices();
+    throw;
+  }
+  ShowNotices();
+  return OutputLines;
+}
+
+void TFormatConvertToKest::ShowNotices() {
+  for (const std::string& notice : Notices)
+    if (FShown.insert(notice).second) UI().ShowWarning(notice);
+}
+
+std::optional<TReadQuestion> TFormatConvertToKest::Read() {
+  // A reading stopped at a question may have taken rows out of the input.
+  if (FStoppedAtQuestion) {
+    if (FInputFromFile) {
+      InputLines.Clear();
+      LoadIfEmpty();
+    } else {
+      InputLines = FInputCopy;
+    }
+  } else if (!FInputFromFile) {
+    FInputCopy = InputLines;
+  }
+  FStoppedAtQuestion = false;
   OutputLines.Clear();
   Sequences.Clear();
   LinesProcessed = 0;
-  Answers.clear();
   Warnings.Clear();
+  Notices.clear();
   OutputLines.Add("#Kest");
   OutputLines.Add("!Title " + ExtractFileName(FileName) + ";");
   OutputLines.Add("");
@@ -166,6 +200,9 @@ TStringList& TFormatConvertToKest::ConvertOrRaise() {
           "can infer the file format.");
     TFormatReader reader(*this);
     row->Convert(reader);
+  } catch (const EReadQuestion& stop) {
+    FStoppedAtQuestion = true;
+    return stop.Question;
   } catch (const EAbort&) {
     throw;
   } catch (const EFormatLineError& e) {
@@ -175,7 +212,8 @@ TStringList& TFormatConvertToKest::ConvertOrRaise() {
     if (FileName.empty()) throw;
     throw EKestError(ReadErrorText(FileName, 0, e.what()));
   }
-  return OutputLines;
+  FInputCopy.Clear();
+  return std::nullopt;
 }
 
 }  // namespace kest

@@ -5,10 +5,13 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/ReadQuestion.h"
 #include "core/StringList.h"
 
 namespace kest {
@@ -57,6 +60,11 @@ class TFormatConvertToKest {
   TStringList* Convert();
   // As Convert, but a failure raises EKestError with its message instead of being shown.
   TStringList& ConvertOrRaise();
+  // One reading of the input with the answers given so far, showing and asking nothing: the question that
+  // the format's converter could not answer from the text, or nothing when the output is complete (a
+  // failure raises as in ConvertOrRaise). Convert and ConvertOrRaise ask the question, record the answer
+  // in Answers and read again; each reading starts from the whole input.
+  std::optional<TReadQuestion> Read();
 
   TImportFormatType ImportFormat = gm_NONE;
   // The PHYLIP conversion takes the first block's rows out of these lines: they become the entries
@@ -71,6 +79,19 @@ class TFormatConvertToKest {
 
   // The user's answers to the questions of the conversion under way (Yes true), by question text.
   std::map<std::string, bool> Answers;
+  // What the last reading has for the user (the relaxed PHYLIP layout, names told apart); Convert and
+  // ConvertOrRaise show each once.
+  std::vector<std::string> Notices;
+
+ private:
+  void ShowNotices();
+
+  bool FInputFromFile = false;
+  // The input as it was before a reading that may stop at a question; empty for input from the file,
+  // which is read again instead.
+  TStringList FInputCopy;
+  bool FStoppedAtQuestion = false;
+  std::set<std::string> FShown;
 };
 
 }  // namespace kest

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
@@ -169,6 +172,55 @@ TEST(ForeignFormatsTest, PhylipLayoutsQuestionsAndWarnings) {
         gm_PHYLIP);
     expected = {{"one", "ACGTACGTACGTAAAAACCCCCGG"}, {"two", "TTTTACGTACGTCCCCCAAAAA-?"}};
     EXPECT_EQ(test::NativeTextRows(inter->ConvertOrRaise()), expected) << namedBlocks;
+  }
+  RecordingUI().Clear();
+}
+
+// The reading asks nobody: it stops with its question, and once answered reads the whole input again,
+// held in memory or read again from the file.
+TEST(ForeignFormatsTest, PhylipQuestionIsReturnedToTheCaller) {
+  const struct {
+    TStringList Input;
+    bool FromFile;
+    bool Interleaved;
+    test::TNamedRows Expected;
+  } cases[] = {
+      {Lines({"2 16", "one  ACGTACGTAC", "two  TTTTACGTAC", "", "ONE  AAAAAA", "two  CCCCCC"}),
+       false,
+       true,
+       {{"one", "ACGTACGTACAAAAAA"}, {"two", "TTTTACGTACCCCCCC"}}},
+      {Lines({"2 16", "one  ACGTACGTAC", "two  TTTTACGTAC", "", "ONE  AAAAAA", "two  CCCCCC"}),
+       true,
+       true,
+       {{"one", "ACGTACGTACAAAAAA"}, {"two", "TTTTACGTACCCCCCC"}}},
+      {Lines({" 2 12", "'A b' ACGTAC", "GTAC GT", "B ACGTACGTACGT"}),
+       true,
+       false,
+       {{"A_b", "ACGTACGTACGT"}, {"B", "ACGTACGTACGT"}}},
+  };
+  const std::filesystem::path folder = test::MakeTempDir("phylipquestion");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Input[1] + (c.FromFile ? " (file)" : ""));
+    RecordingUI().Clear();
+    std::unique_ptr<TFormatConvertToKest> converter;
+    if (c.FromFile) {
+      const std::string file = (folder / "asked.phylip").string();
+      test::WriteFileBytes(file, c.Input.Text());
+      converter = std::make_unique<TFormatConvertToKest>(file);
+      converter->DetectFormat(true);
+    } else {
+      converter = TFormatConvertToKest::CreateFromLines(c.Input, gm_PHYLIP);
+    }
+    const std::optional<TReadQuestion> question = converter->Read();
+    ASSERT_TRUE(question.has_value());
+    EXPECT_EQ(question->Caption, "Confirm");
+    EXPECT_EQ(question->Text, "Is this file interleaved?");
+    EXPECT_EQ(converter->Notices, std::vector<std::string>{"Please check your results carefully"});
+    converter->Answers[question->Text] = c.Interleaved;
+    EXPECT_FALSE(converter->Read().has_value());
+    EXPECT_EQ(test::NativeTextRows(converter->OutputLines), c.Expected);
+    EXPECT_EQ(converter->Sequences.Count(), 2);
+    EXPECT_TRUE(RecordingUI().Log().empty());
   }
   RecordingUI().Clear();
 }

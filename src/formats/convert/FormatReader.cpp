@@ -3,7 +3,6 @@
 #include <map>
 
 #include "core/PascalRtl.h"
-#include "core/UIServices.h"
 #include "core/UniqueNames.h"
 #include "formats/FormatConvertToKest.h"
 
@@ -20,14 +19,12 @@ TFormatReader::TFormatReader(TFormatConvertToKest& converter)
 
 bool TFormatReader::Answer(const TReadQuestion& question) {
   const auto known = FConverter.Answers.find(question.Text);
-  if (known != FConverter.Answers.end()) return known->second;
-  const bool yes = AskYesNo(question.Caption, question.Text);
-  FConverter.Answers[question.Text] = yes;
-  return yes;
+  if (known == FConverter.Answers.end()) throw EReadQuestion{question};
+  return known->second;
 }
 
 void TFormatReader::Notice(const std::string& text) {
-  UI().ShowWarning(text);
+  FConverter.Notices.push_back(text);
 }
 
 void TFormatReader::MakeNamesUnique(std::vector<std::string>& names, const std::vector<int>& lines) {

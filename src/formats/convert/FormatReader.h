@@ -1,7 +1,8 @@
 #pragma once
 // What the converter of one foreign format works on: the front door's input and results, the user's
-// answers and the notices for the user. Each format's converter is a function of its own unit in this
-// folder, declared here from the rows of ForeignFormatTable.h.
+// answers and the notices for the user. Converters show and ask nothing: a question they cannot answer
+// from the text stops the reading, and the front door asks it and reads again. Each format's converter is
+// a function of its own unit in this folder, declared here from the rows of ForeignFormatTable.h.
 #include <string>
 #include <vector>
 
@@ -36,9 +37,10 @@ class TFormatReader {
   const std::string& FileName;
 
  protected:
-  // The user's answer (true for Yes) to the question, asked once per conversion.
+  // The user's answer (true for Yes) to the question; while there is none, the reading stops with the
+  // question (EReadQuestion).
   bool Answer(const TReadQuestion& question);
-  // A message for the user that does not stop the reading.
+  // A message for the user that does not stop the reading; the front door shows it.
   void Notice(const std::string& text);
   // Names the format made equal are told apart; each pair becomes a line of Warnings and a notice.
   void MakeNamesUnique(std::vector<std::string>& names, const std::vector<int>& lines);
