@@ -795,6 +795,7 @@ void TKestForm::FormCreate() {
   FStretchIcons = true;
   FProportionalIcons = true;
   ApplyLogoScaling();
+  BuildImageLists();
   ApplyLargeImages();
   RegisterSharedWindowFactory("TDisplaySettingsForm", [this] { CreateDisplaySettingsForm(); });
   RegisterDistanceCommandLauncher();
@@ -981,14 +982,89 @@ int TKestForm::ToolbarButtonWidth(const QToolBar* toolbar) {
   return toolbar ? toolbar->property(kButtonWidthProperty).toInt() : 0;
 }
 
-void TKestForm::ApplyIconSizes() {
-  const double scale = FScaledIcons ? ScreenScaleFactor() : 1.0;
-  const int top = static_cast<int>((FUseLargeIconSize ? 48 : 32) * scale);
-  const int bottom = static_cast<int>((FUseLargeIconSize ? 36 : 24) * scale);
-  FToolBar1->setIconSize(QSize(top, top));
-  FBottomToolbar->setIconSize(QSize(bottom, bottom));
-  for (QToolButton* button : FBottomToolbar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
-    button->setIconSize(QSize(bottom, bottom));
+namespace {
+// The buttons of a tool bar in their order on it.
+std::vector<QToolButton*> ToolbarButtons(QToolBar* toolbar) {
+  std::vector<QToolButton*> buttons;
+  for (QAction* place : toolbar->actions())
+    if (auto* b = qobject_cast<QToolButton*>(toolbar->widgetForAction(place))) buttons.push_back(b);
+  return buttons;
+}
+
+constexpr const char* kSideButtons[] = {"QuarvestBtn", "DatamonkeyBtn", "IQTreeBtn", "VelmoraBtn"};
+}  // namespace
+
+void TKestForm::BuildImageLists() {
+  std::vector<QIcon> top, bottom, side;
+  for (QToolButton* b : FTopButtons) top.push_back(b->icon());
+  for (QToolButton* b : ToolbarButtons(FBottomToolbar)) bottom.push_back(b->icon());
+  for (const char* name : kSideButtons) {
+    auto* b = findChild<QToolButton*>(QString::fromLatin1(name));
+    side.push_back(b ? b->icon() : QIcon());
+  }
+  FImages.Build(top, bottom, side, FAnalyzeBtn->property("sourcePicture").value<QIcon>(),
+                FPrototypeBtn->property("sourcePicture").value<QIcon>());
+}
+
+void TKestForm::ApplyImageLists() {
+  const bool large = FUseLargeIconSize;
+  const auto list = [this](const char* name) -> const TImageList& {
+    return FImages.List(QString::fromLatin1(name));
+  };
+  const auto apply = [](QToolBar* toolbar, const std::vector<QToolButton*>& buttons, const TImageList& normal,
+                        const TImageList& hover, bool byPicture) {
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+      // Pinned and tray buttons carry the index of their shared picture.
+      const int index = byPicture ? buttons[i]->property("pictureIndex").toInt() : static_cast<int>(i);
+      buttons[i]->setIcon(TMainFormImages::ButtonIcon(normal, hover, index));
+      buttons[i]->setIconSize(normal.Size());
+    }
+    toolbar->setIconSize(normal.Size());
+  };
+  apply(FToolBar1, FTopButtons, list(large ? "TopToolbarLarge" : "TopToolbarImages"),
+        list(large ? "TopToolbarHoverLarge" : "TopToolbarHoverImages"), false);
+  apply(FBottomToolbar, ToolbarButtons(FBottomToolbar),
+        list(large ? "BottomToolbarLargeImages" : "BottomToolbarDefaultImages"),
+        list(large ? "BottomToolbarLargeHoverImages" : "BottomToolbarHoverImages"), false);
+  const TImageList& pinups = list(large ? "PinupImages2" : "PinupImages");
+  apply(FPinupsToolbar, ToolbarButtons(FPinupsToolbar), pinups, pinups, true);
+  const TImageList& tray = list(large ? "TrayIconHot2" : "TrayIconHot");
+  std::vector<QToolButton*> trayButtons;
+  for (QToolButton* b : ToolbarButtons(FTrayToolbar))
+    if (b->property("pictureIndex").isValid()) trayButtons.push_back(b);
+  apply(FTrayToolbar, trayButtons, tray, tray, true);
+  // The side buttons and the run-mode buttons take their pictures, hovered ones and sizes from the lists of
+  // the chosen size.
+  const TImageList& third = list(large ? "ThirdPartyIcons2" : "ThirdPartyIcons");
+  const TImageList& modes = list(large ? "RunModeImages2" : "RunModeImages");
+  for (auto& p : FHoverPictures) {
+    if (!p.Button) continue;
+    int side = -1;
+    for (int k = 0; k < static_cast<int>(std::size(kSideButtons)); ++k)
+      if (p.Button->objectName() == QLatin1String(kSideButtons[k])) side = k;
+    if (side >= 0 && qobject_cast<QToolButton*>(p.Button) &&
+        static_cast<QToolButton*>(p.Button.data())->defaultAction()) {
+      // A button that shows its action takes the action's picture back on every change of the action.
+      p.Normal = p.Hover = QIcon();
+      p.Button->setIconSize(third.Size());
+      continue;
+    }
+    if (side >= 0) {
+      p.Normal = QIcon(third.Image(2 * side));
+      p.Hover = QIcon(third.Image(2 * side + 1));
+      p.Button->setIconSize(third.Size());
+    } else if (p.Button == FAnalyzeBtn || p.Button == FPrototypeBtn) {
+      const bool analyze = p.Button == FAnalyzeBtn;
+      p.Normal = QIcon(modes.Image(analyze ? rmAnalyze : rmPrototype));
+      p.Hover = QIcon(modes.Image(analyze ? rmAnalyzeHover : rmPrototypeHover));
+      p.Idle = QIcon(modes.Image(analyze ? rmAnalyzeIdle : rmPrototypeIdle));
+      p.Button->setIconSize(modes.Size());
+    } else {
+      continue;
+    }
+    const bool idle = !p.Idle.isNull() && (p.Button == FPrototypeBtn) != IsPrototyperMode();
+    p.Button->setIcon(idle ? p.Idle : p.Normal);
+  }
 }
 
 void TKestForm::ApplyLogoScaling() {
@@ -1012,15 +1088,16 @@ void TKestForm::ApplyLargeImages() {
   SetToolbarButtonsWidth(FBottomToolbar, 72);
   SetToolbarButtonsWidth(FPinupsToolbar, flag ? 120 : 60);
   SetToolbarButtonsWidth(FTrayToolbar, flag ? 94 : 47);
-  ApplyIconSizes();
   ImageForm().ApplyImagesToToolbar(FTrayToolbar);
+  ApplyImageLists();
   update();
 }
 
 void TKestForm::SetScaledImages(bool flag) {
   if (flag == FScaledIcons) return;
   FScaledIcons = flag;
-  ApplyIconSizes();
+  FImages.SetScaled(flag, ScreenScaleFactor());
+  ApplyImageLists();
   update();
 }
 
@@ -1560,7 +1637,9 @@ void TKestForm::AddWindowToTray(QWidget* window, bool activate) {
   button->setText(text);
   button->setToolTip(text.trimmed());
   button->setProperty("imageIndex", image);
-  button->setIcon(ImageForm().DefaultIcon(progress ? diClocks : tray ? diData : diExplore));
+  const int picture = progress ? diClocks : tray ? diData : diExplore;
+  button->setProperty("pictureIndex", picture);
+  button->setIcon(ImageForm().DefaultIcon(picture));
   button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   button->setMinimumWidth(ToolbarButtonWidth(bar));
   // The data explorer's button sits just before the close-data button; every other goes to the far end.
@@ -1652,6 +1731,7 @@ QToolButton* TKestForm::AddPinnedButton(QMenu* menu, int imageIndex, const QStri
   button->setObjectName(QStringLiteral("PinnedButton"));
   button->setText(text);
   button->setProperty("imageIndex", imageIndex);
+  button->setProperty("pictureIndex", imageIndex);
   button->setIcon(ImageForm().DefaultIcon(imageIndex));
   button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   button->setPopupMode(QToolButton::InstantPopup);

@@ -13,6 +13,7 @@
 #include "analysis/ProcessPack.h"
 #include "analysis/ui/DeveloperSettingsDlg.h"
 #include "analysis/ui/DisplaySettingsForm.h"
+#include "app/MainFormImages.h"
 #include "core/ExportType.h"
 #include "core/ui/KestWindowInfo.h"
 #include "external/IQTreeLink.h"
@@ -202,6 +203,7 @@ class TKestForm : public QMainWindow,
 
   // Display properties for the run; each setter does nothing when the value is unchanged.
   bool UseLargeIconSize() const override { return FUseLargeIconSize; }
+  const TMainFormImages& Images() const { return FImages; }
   bool ScaledIcons() const override { return FScaledIcons; }
   bool StretchIcons() const override { return FStretchIcons; }
   bool ProportionalIcons() const override { return FProportionalIcons; }
@@ -496,7 +498,9 @@ class TKestForm : public QMainWindow,
   bool FProportionalIcons = false;
   int FButtonWidth = 72;
   void ApplyLargeImages();
-  void ApplyIconSizes();
+  void BuildImageLists();
+  void ApplyImageLists();
+  TMainFormImages FImages;
   void ApplyLogoScaling();
   QLabel* FStatusPanels[2] = {nullptr, nullptr};
   QWidget* FPrototypeNotice = nullptr;

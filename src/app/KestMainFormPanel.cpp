@@ -19,6 +19,7 @@
 
 #include "app/ImageForm.h"
 #include "app/KestMainForm.h"
+#include "app/MainFormImages.h"
 #include "core/AppFlags.h"
 #include "core/HelpBrowser.h"
 #include "core/KestErrors.h"
@@ -35,25 +36,6 @@ namespace {
 
 constexpr const char* kHoverProperty = "kestHoverImage";
 constexpr int kPanelMargin = 8;
-
-// The hovered picture: the normal one on the band colour of a hot menu item.
-QIcon HoverIcon(const QIcon& normal, QSize size) {
-  QPixmap picture(size);
-  picture.fill(Qt::transparent);
-  QPainter painter(&picture);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath band;
-  band.addRoundedRect(QRectF(0, 0, size.width(), size.height()), 6, 6);
-  painter.fillPath(band, TMenuRenderer::BackgroundColor(odSelected, false));
-  normal.paint(&painter, QRect(QPoint(0, 0), size));
-  painter.end();
-  return QIcon(picture);
-}
-
-// An idle run-mode picture: the normal one greyed.
-QIcon IdleIcon(const QIcon& normal, QSize size) {
-  return QIcon(normal.pixmap(size, QIcon::Disabled));
-}
 
 }  // namespace
 
@@ -99,8 +81,10 @@ QWidget* TKestForm::BuildBottomPanel(QWidget* parent) {
   for (const auto& m : modes) {
     m.Button->setIconSize(modeSize);
     m.Button->setCheckable(true);
+    // The run-mode lists give the pictures (ApplyImageLists); the source is kept for them.
     const QIcon normal(RenderResourceImage(QString::fromLatin1(m.Picture), modeSize));
-    FHoverPictures.push_back({m.Button, normal, HoverIcon(normal, modeSize), IdleIcon(normal, modeSize)});
+    m.Button->setProperty("sourcePicture", normal);
+    FHoverPictures.push_back({m.Button, normal, normal, normal});
     m.Button->setIcon(normal);
   }
   connect(FPrototypeBtn, &QPushButton::clicked, this, [this] { PrototypeBtnClick(); });
@@ -147,10 +131,10 @@ void TKestForm::InstallHoverHandlers() {
 void TKestForm::ShowHoverPicture(QAbstractButton* button, bool hover) {
   for (auto& p : FHoverPictures) {
     if (p.Button != button) continue;
-    // A side button's picture may have been replaced since (by its action): the hover one follows it.
-    if (p.Idle.isNull() && hover) {
+    // A picture that no list holds (the help picture): its hovered one is drawn from it.
+    if (p.Idle.isNull() && hover && p.Hover.isNull()) {
       p.Normal = button->icon();
-      p.Hover = HoverIcon(p.Normal, button->iconSize());
+      p.Hover = QIcon(HoverPicture(p.Normal, button->iconSize()));
     }
     if (hover) {
       button->setIcon(p.Hover);

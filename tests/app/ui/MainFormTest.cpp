@@ -454,7 +454,51 @@ TEST(MainFormWindows, DisplaySettingsFromTheFileMenu) {
     EXPECT_EQ(TKestForm::ToolbarButtonWidth(form.TrayToolbar()), c.Tray);
     EXPECT_EQ(form.MainToolbar()->iconSize().width(), c.TopIcon);
     EXPECT_GE(form.MainToolbar()->findChild<QToolButton*>(QStringLiteral("AlignBtn"))->minimumWidth(), 72);
+    // Each button shows its picture from the named list of the chosen size, and its hovered one from the
+    // hover list.
+    const auto list = [&](const char* name) -> const TImageList& { return form.Images().List(name); };
+    const struct {
+      const char* Button;
+      const char* Normal;
+      const char* Hover;
+      int Index, Side;
+    } pictures[] = {
+        {"AlignBtn", c.Large ? "TopToolbarLarge" : "TopToolbarImages",
+         c.Large ? "TopToolbarHoverLarge" : "TopToolbarHoverImages", 0, c.Large ? 48 : 32},
+        {"DiagnoseBtn", c.Large ? "TopToolbarLarge" : "TopToolbarImages",
+         c.Large ? "TopToolbarHoverLarge" : "TopToolbarHoverImages", 11, c.Large ? 48 : 32},
+        {"HelpBtn", c.Large ? "BottomToolbarLargeImages" : "BottomToolbarDefaultImages",
+         c.Large ? "BottomToolbarLargeHoverImages" : "BottomToolbarHoverImages", 0, c.Large ? 36 : 24},
+        {"PreferencesBtn", c.Large ? "BottomToolbarLargeImages" : "BottomToolbarDefaultImages",
+         c.Large ? "BottomToolbarLargeHoverImages" : "BottomToolbarHoverImages", 7, c.Large ? 36 : 24},
+    };
+    for (const auto& p : pictures) {
+      SCOPED_TRACE(p.Button);
+      auto* b = form.findChild<QToolButton*>(QString::fromLatin1(p.Button));
+      ASSERT_NE(b, nullptr);
+      const QSize size(p.Side, p.Side);
+      EXPECT_EQ(list(p.Normal).Size(), size);
+      EXPECT_EQ(b->iconSize(), size);
+      EXPECT_EQ(b->icon().pixmap(size).toImage(), list(p.Normal).Image(p.Index).toImage());
+      EXPECT_EQ(b->icon().pixmap(size, QIcon::Active).toImage(), list(p.Hover).Image(p.Index).toImage());
+      EXPECT_NE(list(p.Normal).Image(p.Index).toImage(), list(p.Hover).Image(p.Index).toImage());
+    }
+    auto* analyze = form.findChild<QPushButton*>(QStringLiteral("AnalyzeBtn"));
+    const TImageList& modes = list(c.Large ? "RunModeImages2" : "RunModeImages");
+    EXPECT_EQ(analyze->iconSize(), modes.Size());
+    // The window is in prototype mode: the Analyze button rests on its idle picture.
+    EXPECT_EQ(analyze->icon().pixmap(modes.Size()).toImage(), modes.Image(rmAnalyzeIdle).toImage());
+    auto* quarvest = form.findChild<QToolButton*>(QStringLiteral("QuarvestBtn"));
+    EXPECT_EQ(quarvest->iconSize(), list(c.Large ? "ThirdPartyIcons2" : "ThirdPartyIcons").Size());
   }
+  // The Scaled flag reaches the eleven toolbar lists and no other.
+  form.SetScaledImages(true);
+  int scaled = 0;
+  for (const QString& name : form.Images().Names()) scaled += form.Images().IsScaled(name);
+  EXPECT_EQ(scaled, 11);
+  EXPECT_TRUE(form.Images().IsScaled("PinupImagesHot"));
+  EXPECT_FALSE(form.Images().IsScaled("TrayIconHot"));
+  form.SetScaledImages(false);
   test::ClickMark(settings->ProportionalCbox());
   EXPECT_FALSE(form.ProportionalIcons());
   settings->SpinEdit1()->setFocus();

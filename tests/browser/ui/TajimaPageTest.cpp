@@ -1,8 +1,13 @@
 // Tajima's two tests from the main window's commands on small FASTA files: the result page opens in the
-// results window, whose File > Export to CSV writes the test's table.
+// results window, whose File > Export to CSV writes the test's table; the two composite-likelihood results
+// keep their own names.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +22,7 @@
 #include "methods/AnalysisInfoPartsImpl.h"
 #include "shell/ActiveData.h"
 #include "shell/WindowFactories.h"
+#include "shell/ui/web/BrowserPanel.h"
 #include "support/MenuClicks.h"
 #include "support/ScriptedAnalysisOptions.h"
 #include "support/TestSupport.h"
@@ -136,6 +142,66 @@ TEST(TajimaPage, BothTestsExportTheirTablesFromTheResultsWindow) {
     ActiveData().CloseActiveData();
   }
   SetWriteOutputPrompt(previousPrompt);
+  SetSharedAnalysisOptions(previousOptions);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  RecordingUI().Clear();
+}
+
+// Both composite-likelihood results opened from the menus keep the names their command gives them once
+// their pages have loaded, so the Windows menu tells them apart.
+TEST(TajimaPage, TheTwoMclResultsKeepTheirNamesInTheWindowsMenu) {
+  KEST_NEEDS_BROWSER();
+  test::TAnsweringQtUI ui;
+  TKestForm form{QStringList{"kest"}};
+  RecordingUI().Clear();
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.AnalyzeBtnClick();
+  InstallAnalysisInfoParts();
+  InstallBrowserWindows();
+  InstallDataFileOpener();
+  test::TScriptedOptions options;
+  options.SetSettingsFilePath((fs::temp_directory_path() / "kest_mcl_page_settings.json").string());
+  IAnalysisOptionsSource* previousOptions = SetSharedAnalysisOptions(&options);
+  RecordingUI().QueueAnswer(mrYes);  // nucleotide
+  RecordingUI().QueueAnswer(mrNo);   // not coding
+  ASSERT_TRUE(DoOpenDataFile(test::DataPath("distance/fixture_alignment.fasta").string(), false));
+  const QString titles[] = {QStringLiteral("MCL Substitution Matrix"),
+                            QStringLiteral("MCL Transition/Transversion Bias")};
+  std::vector<TKestBrowserFrm*> windows;
+  for (const QString& t : titles) {
+    test::ClickDropDown(form.findChild<QToolButton*>(QStringLiteral("ModelsBtn")), "Compute " + t);
+    TKestBrowserFrm* w = nullptr;
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return (w = PageWindow(t)) != nullptr; }, 60000))
+        << t.toStdString() << [] {
+             std::string log;
+             for (const auto& e : RecordingUI().Log()) log += e.Kind + ": " + e.Text + "\n";
+             for (QWidget* w : QApplication::topLevelWidgets())
+               if (w->isVisible()) log += "window: " + w->windowTitle().toStdString() + "\n";
+             return log;
+           }();
+    windows.push_back(w);
+  }
+  // The page's own title reaches the window once it has loaded: that used to rename the window "Results".
+  for (TKestBrowserFrm* w : windows)
+    ASSERT_TRUE(test::PumpUntil([w] {
+      const TBrowserTab* tab = w->Panel()->CurrentTab();
+      return tab && tab->Frame() && !tab->Frame()->GetIsLoading() && !tab->Frame()->GetTitle().empty();
+    }));
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(windows[i]->windowTitle().toStdString(), titles[i].toStdString());
+  // The menu is filled as it drops down.
+  form.WindowsMenu()->popup(QPoint(10, 10));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.WindowsMenu()));
+  QStringList listed;
+  for (QAction* a : form.WindowsMenu()->actions()) listed << a->text();
+  form.WindowsMenu()->close();
+  for (const QString& t : titles) {
+    EXPECT_EQ(listed.count(QStringLiteral("Results Browser (%1)").arg(t)), 1)
+        << listed.join(" | ").toStdString();
+  }
+  EXPECT_EQ(listed.count(QStringLiteral("Results Browser (Results)")), 0) << listed.join(" | ").toStdString();
+  for (TKestBrowserFrm* w : windows) w->close();
+  ActiveData().CloseActiveData();
   SetSharedAnalysisOptions(previousOptions);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   RecordingUI().Clear();
