@@ -147,6 +147,7 @@ class TPairGlobal {
 // Eight pairs at once: one row a against up to eight rows b, one b in each lane.
 using TLanes = int32_t __attribute__((vector_size(32)));
 constexpr int32_t kLanes = 8;
+constexpr int32_t kLaneRowLimit = 16384;
 // A vector type as a template argument loses its alignment: containers hold this instead.
 struct alignas(32) TLaneCell {
   TLanes V;
@@ -410,15 +411,23 @@ void TClustalRun::PlanProgress(int32_t& pairwiseMax, int32_t& multipleMax) {
 int32_t TClustalRun::PairwiseAlign() {
   if (!PreparePairwise()) return -1;
   // Each row against every block of eight rows after it runs as one forward pass over eight lanes; the pairs
-  // inside a block run one by one.
+  // inside a block run one by one, and so do the pairs of a block whose scores would take more than 16 MB
+  // per worker (rows longer than 16,383 residues).
   const int32_t blocks = (FN + kLanes - 1) / kLanes;
   struct TUnit {
     int32_t Block;  // -1 for a single pair
     int32_t I, J;
   };
   std::vector<TUnit> units;
-  for (int32_t k = 1; k < blocks; ++k)
-    for (int32_t i = 0; i < k * kLanes; ++i) units.push_back({k, i, 0});
+  for (int32_t k = 1; k < blocks; ++k) {
+    const int32_t first = k * kLanes, end = std::min(FN, first + kLanes);
+    const bool fits = *std::max_element(Lengths.begin() + first, Lengths.begin() + end) < kLaneRowLimit;
+    for (int32_t i = 0; i < first; ++i)
+      if (fits)
+        units.push_back({k, i, 0});
+      else
+        for (int32_t j = first; j < end; ++j) units.push_back({-1, i, j});
+  }
   for (int32_t k = 0; k < blocks; ++k)
     for (int32_t i = k * kLanes; i < std::min(FN, (k + 1) * kLanes); ++i)
       for (int32_t j = i + 1; j < std::min(FN, (k + 1) * kLanes); ++j) units.push_back({-1, i, j});
