@@ -119,13 +119,29 @@ int main(int argc, char** argv) {
   Row("deleting a block of all rows x 1,000 sites", grid, plain);
   Row("undoing it", gridBlockUndo, plainBlockUndo);
 
-  // The gaps of every row, from the delete-gaps command: one undo step per row.
+  // The gaps of every row, from the delete-gaps command: one undo step for the command. Then the same
+  // records made one step per row again (as the command used to record them), undone step by step.
+  std::vector<std::string> before;
+  for (const std::string* s : data) before.push_back(*s);
   g.SetSelection({g.FixedCols(), 1, g.ColCount() - 1, rows});
   grid = Seconds([&] { g.DeleteGaps(); });
   const int32_t steps = g.UndoList.Count();
   const double gridGapsUndo = Seconds([&] {
     while (g.CanUndo()) g.Undo();
   });
+  bool sameAfterUndo = true;
+  for (std::size_t i = 0; i < data.size(); ++i) sameAfterUndo = sameAfterUndo && *data[i] == before[i];
+  g.SetSelection({g.FixedCols(), 1, g.ColCount() - 1, rows});
+  g.DeleteGaps();
+  for (int32_t i = 0; i < g.UndoList.Count(); ++i)
+    if (g.UndoList.Items(i)->Kind == ukResiduesDeleted) g.UndoList.Items(i)->Grouped = false;
+  int32_t rowSteps = 0;
+  const double rowStepsUndo = Seconds([&] {
+    for (; g.CanUndo(); ++rowSteps) g.Undo();
+  });
+  for (std::size_t i = 0; i < data.size(); ++i) sameAfterUndo = sameAfterUndo && *data[i] == before[i];
+  before.clear();
+  before.shrink_to_fit();
   // The same string edits as the grid's: the row out, its gapless form in; undo the other way round.
   std::vector<std::size_t> kept;
   plain = Seconds([&] {
@@ -148,8 +164,10 @@ int main(int argc, char** argv) {
   saved.clear();
   saved.shrink_to_fit();
   Row("deleting the gaps of all rows", grid, plain);
-  std::printf("| undoing it (%d records, one step per row) | %.3f s | %.3f s | %.2f |\n", steps, gridGapsUndo,
+  std::printf("| undoing it (%d records, one step) | %.3f s | %.3f s | %.2f |\n", steps, gridGapsUndo,
               plainGapsUndo, gridGapsUndo / plainGapsUndo);
+  std::printf("| (undoing the same records as %d steps, one per row) | %.3f s | %.3f s | %.2f |\n", rowSteps,
+              rowStepsUndo, plainGapsUndo, rowStepsUndo / plainGapsUndo);
 
   // The header line, computed row by row, beside the plain loop over sites and then rows.
   const THeaderRows hr = THeaderRows::Of(g.Sequences);
@@ -172,9 +190,40 @@ int main(int argc, char** argv) {
   std::printf("| header (conserved) from site 1 | %.3f s | %.3f s | %.2f |\n", fromOne, plainHeaderTime,
               fromOne / plainHeaderTime);
   std::printf("| header (majority consensus) from site 1 | %.3f s | | |\n", majority);
+  // The header thread with a window's worth of shown sites (150) from site 1 and from the middle: time until
+  // the shown sites are handed over, and until the whole line is done, beside one pass over the line (the
+  // shown sites were ready only at its end).
+  bool shownEqual = true;
+  std::printf(
+      "\n| header from site | style | shown sites ready | whole line, shown first | one pass | shown / one "
+      "pass |\n"
+      "|---|---|---|---|---|---|\n");
+  for (const int64_t from : {int64_t{1}, int64_t{mid}})
+    for (const auto& [style, name] :
+         {std::pair{frConserved, "conserved"}, std::pair{frMajorityConsensus, "majority"}}) {
+      const std::string blank(static_cast<std::size_t>(sites) + 1, ' ');
+      std::string onePass = blank;
+      const double whole = Seconds([&] { ComputeSiteHeader(hr, style, from, onePass, {}, {}, {}); });
+      TUpdateHeaderStringThread t(blank, from, style, hr);
+      t.FirstShown = from;
+      t.LastShown = from + 149;
+      const auto start = std::chrono::steady_clock::now();
+      double shown = 0;
+      t.OnShownComputed = [&](int64_t, std::string) {
+        shown = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      };
+      t.Start();
+      t.WaitFor();
+      const double all = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      shownEqual = shownEqual && t.Header() == onePass;
+      std::printf("| %lld | %s | %.4f s | %.3f s | %.3f s | %.4f |\n", static_cast<long long>(from), name,
+                  shown, all, whole, shown / whole);
+    }
+  std::printf("\nrows equal after both undos: %s\nlines with the shown sites first equal to one pass: %s\n",
+              sameAfterUndo ? "yes" : "no", shownEqual ? "yes" : "no");
   std::string conservedAgain(static_cast<std::size_t>(sites) + 1, ' ');
   ComputeSiteHeader(hr, frConserved, 1, conservedAgain, {}, {}, {});
   std::printf("\nheader equal to the plain loop's: %s\npeak resident memory: %.2f GB\n",
               conservedAgain == plainHeader ? "yes" : "no", static_cast<double>(PeakKB()) / 1048576.0);
-  return conservedAgain == plainHeader ? 0 : 1;
+  return conservedAgain == plainHeader && sameAfterUndo && shownEqual ? 0 : 1;
 }

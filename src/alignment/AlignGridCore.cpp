@@ -509,6 +509,15 @@ void TAlignGridCore::StartHeader(int64_t f) {
                                                        THeaderRows::Of(Sequences));
   const uint64_t generation = ++FHeaderGeneration;
   std::weak_ptr<TAlignGridCore*> alive = FAlive;
+  t->FirstShown = std::max(FLeftCol - FFixedCols + 1, 1);
+  t->LastShown = t->FirstShown + std::max(VisibleColCount(), 1);
+  t->OnShownComputed = [alive, generation](int64_t first, std::string text) {
+    UI().RunOnGuiThread(
+        [alive, generation, first, text = std::move(text)] {
+          if (auto g = alive.lock()) (*g)->HeaderShownComputed(generation, first, text);
+        },
+        false);
+  };
   t->OnComputed = [alive, generation] {
     UI().RunOnGuiThread(
         [alive, generation] {
@@ -523,6 +532,18 @@ void TAlignGridCore::StartHeader(int64_t f) {
 void TAlignGridCore::TakeHeader(const TUpdateHeaderStringThread& t) {
   const std::size_t n = std::min(HeaderString.size(), t.Header().size());
   HeaderString.replace(0, n, t.Header(), 0, n);
+}
+
+void TAlignGridCore::HeaderShownComputed(uint64_t generation, int64_t firstSite, const std::string& text) {
+  if (generation != FHeaderGeneration || !FHeaderThread || !FHeaderLock || firstSite < 1) return;
+  {
+    std::lock_guard<std::mutex> lock(*FHeaderLock);
+    const std::size_t at = static_cast<std::size_t>(firstSite - 1);
+    if (at >= HeaderString.size()) return;
+    HeaderString.replace(at, std::min(text.size(), HeaderString.size() - at), text, 0,
+                         std::min(text.size(), HeaderString.size() - at));
+  }
+  Host().HeaderRowRepaint();
 }
 
 // Waiting on the GUI thread runs queued calls, and one of them may take the thread (a stop, a nested

@@ -334,6 +334,8 @@ class TAlignGridCore : public TDrawGridState {
     return Translated && static_cast<int32_t>(TranslatedFrom.size()) == NoOfSeqs();
   }
   void HeaderComputed(uint64_t generation);
+  // The shown sites' characters of the running computation, ahead of the rest.
+  void HeaderShownComputed(uint64_t generation, int64_t firstSite, const std::string& text);
   // The finished computation's header line, as far as the rows still reach.
   void TakeHeader(const TUpdateHeaderStringThread& t);
   void StartHeader(int64_t firstSite);

@@ -526,7 +526,8 @@ void TAlignGridCore::DeleteGaps() {
           s.erase(std::remove(s.begin(), s.end(), '-'), s.end());
           if (static_cast<int32_t>(s.size()) < m) {
             DeleteResidues(i, firstSite, m);
-            if (EditFlag) UndoList.Last()->Grouped = grouped;
+            // One undo gives back every row the command changed.
+            UndoList.Last()->Grouped = grouped;
             grouped = true;
             if (!s.empty()) {
               InsertResidues(i, firstSite, s);

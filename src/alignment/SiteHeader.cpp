@@ -90,8 +90,15 @@ THeaderRows THeaderRows::Of(const TSequenceList& list) {
 bool ComputeSiteHeader(const THeaderRows& rows, TFixedRowStyle style, int64_t firstSite, std::string& header,
                        const std::function<bool()>& stopNow, const TStatusUpdate& status,
                        const TCancelCheck& cancelCheck) {
+  return ComputeSiteHeaderRange(rows, style, firstSite, static_cast<int64_t>(header.size()), header, stopNow,
+                                status, cancelCheck);
+}
+
+bool ComputeSiteHeaderRange(const THeaderRows& rows, TFixedRowStyle style, int64_t firstSite,
+                            int64_t lastSite, std::string& header, const std::function<bool()>& stopNow,
+                            const TStatusUpdate& status, const TCancelCheck& cancelCheck) {
   const TTables& t = Tables();
-  const int64_t H = static_cast<int64_t>(header.size());
+  const int64_t H = std::min(static_cast<int64_t>(header.size()), lastSite);
   const int64_t f = std::max<int64_t>(firstSite, 1);
   if (H < f) return true;
   const std::size_t n = rows.Rows.size();
@@ -259,8 +266,25 @@ void TUpdateHeaderStringThread::Execute() {
         Synchronize([&] { OnStatus(name, text); });
       };
     }
-    if (!ComputeSiteHeader(
-            FRows, FStyle, FFirstSite, FHeader, [this] { return Terminated(); }, report, check)) {
+    const auto stop = [this] { return Terminated(); };
+    const int64_t H = static_cast<int64_t>(FHeader.size());
+    const int64_t f = std::max<int64_t>(FFirstSite, 1);
+    const int64_t shownFrom = std::max(f, FirstShown), shownTo = std::min(H, LastShown);
+    // The shown sites first, so that the window shows them at once; the rest follows. Sites do not depend
+    // on each other, so the two passes give the line that one pass gives.
+    bool done = true;
+    if (OnShownComputed && shownFrom <= shownTo && (shownFrom > f || shownTo < H)) {
+      done = ComputeSiteHeaderRange(FRows, FStyle, shownFrom, shownTo, FHeader, stop, report, check);
+      if (done) {
+        OnShownComputed(shownFrom, FHeader.substr(static_cast<std::size_t>(shownFrom - 1),
+                                                  static_cast<std::size_t>(shownTo - shownFrom + 1)));
+        done = ComputeSiteHeaderRange(FRows, FStyle, f, shownFrom - 1, FHeader, stop, report, check) &&
+               ComputeSiteHeaderRange(FRows, FStyle, shownTo + 1, H, FHeader, stop, report, check);
+      }
+    } else {
+      done = ComputeSiteHeaderRange(FRows, FStyle, f, H, FHeader, stop, report, check);
+    }
+    if (!done) {
       IsSuccess = false;
       IsCancelled = true;
     }

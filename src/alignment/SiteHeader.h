@@ -31,6 +31,11 @@ bool ComputeSiteHeader(const THeaderRows& rows, TFixedRowStyle style, int64_t fi
                        const std::function<bool()>& stopNow, const TStatusUpdate& status,
                        const TCancelCheck& cancelCheck);
 
+// The same for the sites firstSite to lastSite only (both 1-based, lastSite cut to the header's length).
+bool ComputeSiteHeaderRange(const THeaderRows& rows, TFixedRowStyle style, int64_t firstSite,
+                            int64_t lastSite, std::string& header, const std::function<bool()>& stopNow,
+                            const TStatusUpdate& status, const TCancelCheck& cancelCheck);
+
 // The header computation the FASTA loader thread runs, in the given style.
 TSiteHeaderComputation MakeSiteHeaderComputation(TFixedRowStyle style);
 
@@ -48,6 +53,11 @@ class TUpdateHeaderStringThread : public TKESTThread {
   TCancelCheck OnCheckCancel;
   // Runs on the worker once the computation has ended (before the thread finishes).
   std::function<void()> OnComputed;
+  // The sites the window shows (1-based, inclusive): computed first and handed to OnShownComputed (on the
+  // worker) with their characters, when set, before the other sites.
+  int64_t FirstShown = 1;
+  int64_t LastShown = 0;
+  std::function<void(int64_t firstSite, std::string text)> OnShownComputed;
 
   const std::string& Header() const { return FHeader; }
   int64_t FirstSite() const { return FFirstSite; }

@@ -245,6 +245,29 @@ TEST_F(AlignGridEdit, DeletedRowsComeBackInOneStep) {
   EXPECT_EQ(RowTexts(g)[3], "TTTT");
 }
 
+TEST_F(AlignGridEdit, DeletedGapsOfSeveralRowsComeBackInOneUndo) {
+  TAlignGridCore g;
+  SetUpLabelColumns(g);
+  const VS rows{"AC--GT-A", "A-CGT", "ACGTACGT", "--A-C---"};
+  LoadRows(g, rows);
+  g.SetMarkedSite(0, 8);
+  Cursor(g, 0, 2);
+  g.SetSelection({g.FixedCols(), 1, g.ColCount() - 1, 4});
+  const TGridRect sel = g.Selection();
+  const int32_t cols = g.ColCount();
+  g.DeleteGaps();
+  EXPECT_EQ(RowTexts(g), (VS{"ACGTA", "ACGT", "ACGTACGT", "AC"}));
+  EXPECT_EQ(g.ColCount(), cols);
+  g.Undo();
+  EXPECT_TRUE(g.UndoList.Empty());
+  EXPECT_EQ(RowTexts(g), rows);
+  EXPECT_EQ(g.SequenceAt(0)->MarkedSite, 8);
+  EXPECT_EQ(g.ColCount(), cols);
+  EXPECT_EQ(g.Selection(), sel);
+  EXPECT_EQ(g.Col(), g.SiteToCol(2));
+  EXPECT_FALSE(g.Modified);
+}
+
 TEST_F(AlignGridEdit, InsertedListGoesBeforeTheCurrentRowAndLeavesInOneUndo) {
   TAlignGridCore g;
   SetUpLabelColumns(g);

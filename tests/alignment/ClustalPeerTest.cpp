@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "alignment/clustalw/ClustalRun.h"
 #include "support/TestSupport.h"
@@ -201,6 +202,31 @@ TEST_P(ClustalPeerPairwise, PercentIdentitiesEqualClustalwsPrintedOnes) {
     EXPECT_EQ(static_cast<int32_t>(P + 1e-9), printed) << c.Set << " pair " << i << ":" << j << " ours " << P;
   }
   EXPECT_EQ(pairs, run.Count() * (run.Count() - 1) / 2);
+}
+
+// The identities of four sets as the pairwise stage gave them before it ran pairs in lanes
+// (pairwise/make_identities.sh).
+TEST(ClustalPairwiseStored, IdentitiesEqualTheStoredOnes) {
+  const std::filesystem::path dir = DataPath("clustalw");
+  std::ifstream in(dir / "pairwise" / "identities.tsv");
+  ASSERT_TRUE(in);
+  std::map<std::pair<std::string, int32_t>, std::vector<std::tuple<int32_t, int32_t, double>>> stored;
+  std::string set;
+  int32_t pass, i, j;
+  double identity;
+  while (in >> set >> pass >> i >> j >> identity) stored[{set, pass}].emplace_back(i, j, identity);
+  ASSERT_EQ(stored.size(), 8u);
+  for (const auto& [key, pairs] : stored)
+    for (const int32_t workers : {1, 3}) {
+      TClustalRun run(SettingsFor(key.first[0] == 'd', key.second));
+      ASSERT_TRUE(run.SetSequences(ReadFasta(dir / "sets" / (key.first + ".fa")).Rows));
+      run.PairwiseWorkers = workers;
+      ASSERT_EQ(run.PairwiseAlign(), 1);
+      ASSERT_EQ(pairs.size(), static_cast<size_t>(run.Count() * (run.Count() - 1) / 2));
+      for (const auto& [a, b, p] : pairs)
+        EXPECT_NEAR(100 * (1 - run.D[a - 1][b - 1]), p, 5e-7)
+            << key.first << " pass " << key.second << " pair " << a << ":" << b;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, ClustalPeerPairwise,

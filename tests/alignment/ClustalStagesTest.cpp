@@ -140,6 +140,23 @@ TEST(ClustalPairwise, DistancesOfTheEdgeCases) {
   }
 }
 
+TEST(ClustalPairwise, PairsRunInLanesGiveTheOnePairDistances) {
+  // Rows of uneven lengths (one empty, some with gaps), more than two blocks of lanes and a part block.
+  for (const bool dna : {true, false}) {
+    auto rows = RandomRows(21, 150, dna ? "ACGT" : "ACDEFGHIKLMNPQRSTVWY", dna ? 3 : 4);
+    for (size_t k = 0; k < rows.size(); k += 4) rows[k].resize(rows[k].size() * (k + 1) / 23);
+    rows[6].insert(20, "---");
+    rows[13].clear();
+    TClustalRun run(dna ? Dna() : Protein());
+    ASSERT_TRUE(run.SetSequences(rows));
+    ASSERT_EQ(run.PairwiseAlign(), 1);
+    for (int32_t i = 0; i < run.Count(); ++i)
+      for (int32_t j = i + 1; j < run.Count(); ++j)
+        EXPECT_EQ(run.D[i][j], run.PairDistance(run.Rows[i], run.Lengths[i], run.Rows[j], run.Lengths[j], {}))
+            << dna << " pair " << i << ":" << j;
+  }
+}
+
 TEST(ClustalPairwise, SeveralWorkersGiveTheSerialDistancesAndTicks) {
   const auto rows = RandomRows(9, 120, "ACDEFGHIKLMNPQRSTVWY", 7);
   std::vector<std::vector<double>> D[2];

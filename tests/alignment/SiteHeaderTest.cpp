@@ -116,6 +116,41 @@ TEST(SiteHeader, EqualsTheSiteBySiteComputationOfSeededAlignments) {
   }
 }
 
+TEST(SiteHeader, TheShownSitesComeFirstAndTheLineEqualsOnePass) {
+  const VS rows = MakeRows(31, 40, 900, "ACGTACGTacgt--RYN");
+  std::vector<const std::string*> ptrs;
+  for (const auto& r : rows) ptrs.push_back(&r);
+  const std::string blank(901, ' ');
+  struct Case {
+    int64_t from, shownFrom, shownTo;
+  };
+  // Shown sites inside, at the start, at the end of the computed part, past the line, and before the start.
+  const Case cases[] = {{1, 300, 420}, {1, 1, 50}, {200, 850, 990}, {1, 950, 990}, {500, 100, 600}};
+  for (const TFixedRowStyle style : {frConserved, frStrictConsensus, frMajorityConsensus})
+    for (const Case& c : cases) {
+      std::string whole = blank;
+      ComputeSiteHeader({ptrs, true}, style, c.from, whole, {}, {}, {});
+      TUpdateHeaderStringThread t(blank, c.from, style, {ptrs, true});
+      t.FirstShown = c.shownFrom;
+      t.LastShown = c.shownTo;
+      int calls = 0;
+      t.OnShownComputed = [&](int64_t first, std::string text) {
+        ++calls;
+        const std::size_t at = static_cast<std::size_t>(first - 1);
+        EXPECT_EQ(text, whole.substr(at, text.size()));
+        // Nothing outside the shown sites is written yet.
+        std::string rest = t.Header();
+        rest.replace(at, text.size(), text.size(), ' ');
+        EXPECT_EQ(rest, blank);
+      };
+      t.Start();
+      t.WaitFor();
+      EXPECT_TRUE(t.IsSuccess);
+      EXPECT_EQ(t.Header(), whole) << style << " " << c.from << " " << c.shownFrom;
+      EXPECT_EQ(calls, c.shownFrom <= 901 && c.shownTo >= c.from ? 1 : 0) << c.shownFrom;
+    }
+}
+
 TEST(SiteHeader, ConservedResidueCounts) {
   TSequenceList list;
   list.Add(MakeSeq("a", "ACu-"));

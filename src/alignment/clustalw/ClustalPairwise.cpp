@@ -2,8 +2,11 @@
 // whose identities give the distance.
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <thread>
+#include <type_traits>
 
 #include "alignment/clustalw/ClustalRun.h"
 
@@ -141,6 +144,119 @@ class TPairGlobal {
   std::vector<int32_t> CC, DD, RR, SS;
 };
 
+// Eight pairs at once: one row a against up to eight rows b, one b in each lane.
+using TLanes = int32_t __attribute__((vector_size(32)));
+constexpr int32_t kLanes = 8;
+constexpr int32_t kLaneRowLimit = 16384;
+// A vector type as a template argument loses its alignment: containers hold this instead.
+struct alignas(32) TLaneCell {
+  TLanes V;
+};
+
+// The lane helpers are always inlined and the lane cells stay in memory, so no vector crosses a call between
+// code built for different instruction sets (the ABI warning does not apply).
+#pragma GCC diagnostic ignored "-Wpsabi"
+inline __attribute__((always_inline)) TLanes LaneMax(TLanes x, TLanes y) {
+  return x > y ? x : y;
+}
+
+// The forward pass of PairDistance for each lane: profile holds, for every residue code, the lanes' scores
+// against column c at [code * stride + c]; columns past a lane's length score 0 and never count. Ties keep
+// the first cell in row order, as the single pass does.
+inline __attribute__((always_inline)) void LocalEndsBody(const TLanes* profile, int32_t stride,
+                                                         const uint8_t* a, int32_t la, int32_t shortest,
+                                                         int32_t longest, const int32_t* lengths,
+                                                         const int32_t* opens, int32_t extend, TLanes* H,
+                                                         TLanes* E, int32_t* best, int32_t* endR,
+                                                         int32_t* endC) {
+  const TLanes zero = {};
+  TLanes len, g;
+  std::memcpy(&len, lengths, sizeof len);
+  std::memcpy(&g, opens, sizeof g);
+  const TLanes e = zero + extend, ge = g + e;
+  for (int32_t c = 0; c <= longest; ++c) {
+    H[c] = zero;
+    E[c] = -g;
+  }
+  TLanes vb = zero, vr = zero, vc = zero;
+  for (int32_t r = 1; r <= la; ++r) {
+    const TLanes* prof = profile + static_cast<std::ptrdiff_t>(a[r]) * stride;
+    const TLanes rv = zero + r;
+    TLanes h = zero, p = zero, f = -g;
+    auto cell = [&](int32_t c, auto masked) __attribute__((always_inline)) {
+      f = LaneMax(f - e, h - ge);
+      const TLanes ec = LaneMax(E[c] - e, H[c] - ge);
+      E[c] = ec;
+      h = LaneMax(LaneMax(p + prof[c], f), LaneMax(ec, zero));
+      p = H[c];
+      H[c] = h;
+      const TLanes cv = zero + c;
+      TLanes m = h > vb;
+      if constexpr (decltype(masked)::value) m &= cv <= len;
+      vb = m ? h : vb;
+      vr = m ? rv : vr;
+      vc = m ? cv : vc;
+    };
+    int32_t c = 1;
+    for (; c <= shortest; ++c) cell(c, std::false_type{});
+    for (; c <= longest; ++c) cell(c, std::true_type{});
+  }
+  std::memcpy(best, &vb, sizeof vb);
+  std::memcpy(endR, &vr, sizeof vr);
+  std::memcpy(endC, &vc, sizeof vc);
+}
+
+__attribute__((target("avx2"))) void LocalEndsAvx2(const TLanes* profile, int32_t stride, const uint8_t* a,
+                                                   int32_t la, int32_t shortest, int32_t longest,
+                                                   const int32_t* lengths, const int32_t* opens,
+                                                   int32_t extend, TLanes* H, TLanes* E, int32_t* best,
+                                                   int32_t* endR, int32_t* endC) {
+  LocalEndsBody(profile, stride, a, la, shortest, longest, lengths, opens, extend, H, E, best, endR, endC);
+}
+
+void LocalEndsPlain(const TLanes* profile, int32_t stride, const uint8_t* a, int32_t la, int32_t shortest,
+                    int32_t longest, const int32_t* lengths, const int32_t* opens, int32_t extend, TLanes* H,
+                    TLanes* E, int32_t* best, int32_t* endR, int32_t* endC) {
+  LocalEndsBody(profile, stride, a, la, shortest, longest, lengths, opens, extend, H, E, best, endR, endC);
+}
+
+// The rows b of one block of lanes, as the forward pass reads them.
+struct TLaneProfile {
+  int32_t Block = -1;
+  int32_t Count = 0;
+  int32_t Shortest = 0;
+  int32_t Longest = 0;
+  std::vector<TLaneCell> Scores;
+  std::vector<TLaneCell> H, E;
+
+  void Build(int32_t block, const std::vector<TCodeRow>& rows, const std::vector<int32_t>& lengths,
+             const TScoreMatrix& S) {
+    Block = block;
+    const int32_t first = block * kLanes;
+    Count = std::min<int32_t>(kLanes, static_cast<int32_t>(rows.size()) - first);
+    Shortest = INT32_MAX;
+    Longest = 0;
+    for (int32_t l = 0; l < Count; ++l) {
+      Shortest = std::min(Shortest, lengths[first + l]);
+      Longest = std::max(Longest, lengths[first + l]);
+    }
+    // Empty lanes stop the unmasked columns at once.
+    if (Count < kLanes) Shortest = 0;
+    const int32_t stride = Longest + 1;
+    Scores.assign(static_cast<std::size_t>(32) * stride, TLaneCell{});
+    for (int32_t l = 0; l < Count; ++l) {
+      const TCodeRow& b = rows[first + l];
+      const int32_t lb = lengths[first + l];
+      for (int32_t code = 0; code < 32; ++code) {
+        TLaneCell* out = Scores.data() + static_cast<std::ptrdiff_t>(code) * stride;
+        for (int32_t c = 1; c <= lb; ++c) out[c].V[l] = S[code][b[c]];
+      }
+    }
+    H.resize(stride);
+    E.resize(stride);
+  }
+};
+
 }  // namespace
 
 bool TClustalRun::PreparePairwise() {
@@ -187,75 +303,91 @@ int32_t TClustalRun::PairwiseOpen(int32_t minLength) const {
                            : static_cast<int32_t>(base * 2 * FPairAverage);
 }
 
+void TClustalRun::PassTicks(int32_t rows, const std::function<void(int32_t)>& body,
+                            const std::function<void()>& tick) const {
+  const int32_t every = std::max(1, rows / std::max(1, Steps));
+  int32_t done = 0;
+  for (int32_t r = 0; r < rows; ++r) {
+    body(r);
+    if ((r + 1) % every == 0) {
+      ++done;
+      if (tick) tick();
+    }
+  }
+  for (; done < Steps; ++done)
+    if (tick) tick();
+}
+
 double TClustalRun::PairDistance(const TCodeRow& a, int32_t la, const TCodeRow& b, int32_t lb,
                                  const std::function<void()>& tick) const {
+  if (la == 0 || lb == 0) return 1.0;
+  const int32_t g = PairwiseOpen(std::min(la, lb));
+  const int32_t e = FPairExtend;
+  std::vector<int32_t> H(lb + 1, 0), E(lb + 1, -g);
+  int32_t best = 0, endR = 0, endC = 0;
+  PassTicks(
+      la,
+      [&](int32_t r0) {
+        const int32_t r = r0 + 1;
+        int32_t h = 0, p = 0, f = -g;
+        const auto& Srow = FPairS[a[r]];
+        for (int32_t c = 1; c <= lb; ++c) {
+          f = std::max(f - e, h - g - e);
+          E[c] = std::max(E[c] - e, H[c] - g - e);
+          h = std::max({p + Srow[b[c]], f, E[c], 0});
+          p = H[c];
+          H[c] = h;
+          if (h > best) {
+            best = h;
+            endR = r;
+            endC = c;
+          }
+        }
+      },
+      tick);
+  if (Stopped()) return -1;
+  return PairDistanceFrom(a, la, b, lb, best, endR, endC, tick);
+}
+
+double TClustalRun::PairDistanceFrom(const TCodeRow& a, int32_t la, const TCodeRow& b, int32_t lb,
+                                     int32_t best, int32_t endR, int32_t endC,
+                                     const std::function<void()>& tick) const {
   if (la == 0 || lb == 0) return 1.0;
   int32_t realA = 0, realB = 0;
   for (int32_t p = 1; p <= la; ++p) realA += !IsGapCode(a[p]);
   for (int32_t p = 1; p <= lb; ++p) realB += !IsGapCode(b[p]);
   const int32_t g = PairwiseOpen(std::min(la, lb));
   const int32_t e = FPairExtend;
-  const auto passTicks = [&](int32_t rows, auto&& body) {
-    const int32_t every = std::max(1, rows / std::max(1, Steps));
-    int32_t done = 0;
-    for (int32_t r = 0; r < rows; ++r) {
-      body(r);
-      if ((r + 1) % every == 0) {
-        ++done;
-        if (tick) tick();
-      }
-    }
-    for (; done < Steps; ++done)
-      if (tick) tick();
-  };
-  std::vector<int32_t> H(lb + 1, 0), E(lb + 1, -g);
-  int32_t best = 0, endR = 0, endC = 0;
-  passTicks(la, [&](int32_t r0) {
-    const int32_t r = r0 + 1;
-    int32_t h = 0, p = 0, f = -g;
-    const auto& Srow = FPairS[a[r]];
-    for (int32_t c = 1; c <= lb; ++c) {
-      f = std::max(f - e, h - g - e);
-      E[c] = std::max(E[c] - e, H[c] - g - e);
-      h = std::max({p + Srow[b[c]], f, E[c], 0});
-      p = H[c];
-      H[c] = h;
-      if (h > best) {
-        best = h;
-        endR = r;
-        endC = c;
-      }
-    }
-  });
-  if (Stopped()) return -1;
+  std::vector<int32_t> H(lb + 1, -1), E(lb + 1, -1);
   int32_t startR = 1, startC = 1;
   {
-    std::fill(H.begin(), H.end(), -1);
-    std::fill(E.begin(), E.end(), -1);
     int32_t cost = 0;
     bool stop = false;
-    passTicks(endR, [&](int32_t k) {
-      if (stop) return;
-      const int32_t r = endR - k;
-      int32_t h = -1, f = -1, p = r == endR ? 0 : -1;
-      const auto& Srow = FPairS[a[r]];
-      for (int32_t c = endC; c >= 1; --c) {
-        f = std::max(f - e, h - g - e);
-        E[c] = std::max(E[c] - e, H[c] - g - e);
-        h = std::max({p + Srow[b[c]], f, E[c]});
-        p = H[c];
-        H[c] = h;
-        if (h > cost) {
-          cost = h;
-          startR = r;
-          startC = c;
-          if (cost >= best) {
-            stop = true;
-            break;
+    PassTicks(
+        endR,
+        [&](int32_t k) {
+          if (stop) return;
+          const int32_t r = endR - k;
+          int32_t h = -1, f = -1, p = r == endR ? 0 : -1;
+          const auto& Srow = FPairS[a[r]];
+          for (int32_t c = endC; c >= 1; --c) {
+            f = std::max(f - e, h - g - e);
+            E[c] = std::max(E[c] - e, H[c] - g - e);
+            h = std::max({p + Srow[b[c]], f, E[c]});
+            p = H[c];
+            H[c] = h;
+            if (h > cost) {
+              cost = h;
+              startR = r;
+              startC = c;
+              if (cost >= best) {
+                stop = true;
+                break;
+              }
+            }
           }
-        }
-      }
-    });
+        },
+        tick);
   }
   if (Stopped()) return -1;
   const int32_t M = endR - startR + 1, N = endC - startC + 1;
@@ -278,26 +410,77 @@ void TClustalRun::PlanProgress(int32_t& pairwiseMax, int32_t& multipleMax) {
 
 int32_t TClustalRun::PairwiseAlign() {
   if (!PreparePairwise()) return -1;
-  std::vector<std::pair<int32_t, int32_t>> pairs;
-  for (int32_t i = 0; i < FN; ++i)
-    for (int32_t j = i + 1; j < FN; ++j) pairs.emplace_back(i, j);
+  // Each row against every block of eight rows after it runs as one forward pass over eight lanes; the pairs
+  // inside a block run one by one, and so do the pairs of a block whose scores would take more than 16 MB
+  // per worker (rows longer than 16,383 residues).
+  const int32_t blocks = (FN + kLanes - 1) / kLanes;
+  struct TUnit {
+    int32_t Block;  // -1 for a single pair
+    int32_t I, J;
+  };
+  std::vector<TUnit> units;
+  for (int32_t k = 1; k < blocks; ++k) {
+    const int32_t first = k * kLanes, end = std::min(FN, first + kLanes);
+    const bool fits = *std::max_element(Lengths.begin() + first, Lengths.begin() + end) < kLaneRowLimit;
+    for (int32_t i = 0; i < first; ++i)
+      if (fits)
+        units.push_back({k, i, 0});
+      else
+        for (int32_t j = first; j < end; ++j) units.push_back({-1, i, j});
+  }
+  for (int32_t k = 0; k < blocks; ++k)
+    for (int32_t i = k * kLanes; i < std::min(FN, (k + 1) * kLanes); ++i)
+      for (int32_t j = i + 1; j < std::min(FN, (k + 1) * kLanes); ++j) units.push_back({-1, i, j});
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  const auto localEnds = avx2 ? LocalEndsAvx2 : LocalEndsPlain;
   std::atomic<size_t> next{0};
   std::atomic<bool> stopped{false};
   const auto work = [&] {
-    for (size_t k; !stopped && (k = next++) < pairs.size();) {
-      const auto [i, j] = pairs[k];
-      const double d = PairDistance(Rows[i], Lengths[i], Rows[j], Lengths[j], PairwiseTick);
-      if (d < 0 || Stopped()) {
+    TLaneProfile profile;
+    for (size_t k; !stopped && (k = next++) < units.size();) {
+      const TUnit& u = units[k];
+      if (u.Block < 0) {
+        const double d = PairDistance(Rows[u.I], Lengths[u.I], Rows[u.J], Lengths[u.J], PairwiseTick);
+        if (d < 0 || Stopped()) {
+          stopped = true;
+          return;
+        }
+        D[u.I][u.J] = D[u.J][u.I] = d;
+        continue;
+      }
+      if (profile.Block != u.Block) profile.Build(u.Block, Rows, Lengths, FPairS);
+      const int32_t i = u.I, la = Lengths[i], first = u.Block * kLanes;
+      alignas(32) int32_t lengths[kLanes] = {}, opens[kLanes] = {}, best[kLanes], endR[kLanes], endC[kLanes];
+      for (int32_t l = 0; l < profile.Count; ++l) {
+        lengths[l] = Lengths[first + l];
+        opens[l] = PairwiseOpen(std::min(la, lengths[l]));
+      }
+      localEnds(&profile.Scores.data()->V, profile.Longest + 1, Rows[i].data(), la, profile.Shortest,
+                profile.Longest, lengths, opens, FPairExtend, &profile.H.data()->V, &profile.E.data()->V,
+                best, endR, endC);
+      for (int32_t l = 0; l < profile.Count; ++l)
+        for (int32_t t = 0; t < Steps && la > 0 && lengths[l] > 0; ++t)
+          if (PairwiseTick) PairwiseTick();
+      if (Stopped()) {
         stopped = true;
         return;
       }
-      D[i][j] = D[j][i] = d;
+      for (int32_t l = 0; l < profile.Count; ++l) {
+        const int32_t j = first + l;
+        const double d =
+            PairDistanceFrom(Rows[i], la, Rows[j], lengths[l], best[l], endR[l], endC[l], PairwiseTick);
+        if (d < 0 || Stopped()) {
+          stopped = true;
+          return;
+        }
+        D[i][j] = D[j][i] = d;
+      }
     }
   };
   int32_t workers = PairwiseWorkers > 0
                         ? PairwiseWorkers
                         : static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
-  workers = std::min<int32_t>(workers, static_cast<int32_t>(pairs.size()));
+  workers = std::min<int32_t>(workers, static_cast<int32_t>(units.size()));
   if (workers <= 1)
     work();
   else {

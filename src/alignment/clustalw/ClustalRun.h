@@ -230,6 +230,12 @@ class TClustalRun {
 
  private:
   bool Stopped() const { return Terminated && Terminated(); }
+  // Runs body for rows 0..rows-1 and ticks Steps times along them.
+  void PassTicks(int32_t rows, const std::function<void(int32_t)>& body,
+                 const std::function<void()>& tick) const;
+  // PairDistance after its forward pass: the local best score and the cell where it ends.
+  double PairDistanceFrom(const TCodeRow& a, int32_t la, const TCodeRow& b, int32_t lb, int32_t best,
+                          int32_t endR, int32_t endC, const std::function<void()>& tick) const;
   void RootGuideTree();
   std::vector<int32_t> LeavesBelow(int32_t node) const;
   double PathLength(int32_t leaf, int32_t ancestor) const;

@@ -89,7 +89,6 @@ class TAlignGrid : public TKestDrawGrid, public TAlignGridCore, private IAlignGr
   void BandColumns(int32_t step);
   void BandRows(int32_t step);
   void Backspace();
-  void DeleteGapsAsOneStep();
   void ReplaceAtCursor(char c);
   // Painting helpers (AlignGridPaint.cpp).
   void DrawHeaderCell(QPainter& p, int32_t col, const QRect& r);

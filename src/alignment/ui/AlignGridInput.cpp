@@ -232,7 +232,7 @@ bool TAlignGrid::KeyDown(QKeyEvent* e) {
         SelectAll();
         return true;
       case Qt::Key_Delete:
-        DeleteGapsAsOneStep();
+        DeleteGaps();
         return true;
       case Qt::Key_Left:
       case Qt::Key_Right:
@@ -295,7 +295,7 @@ bool TAlignGrid::KeyDown(QKeyEvent* e) {
         if (EditEnabled)
           DeleteSelection();
         else if (AlignEnabled)
-          DeleteGapsAsOneStep();
+          DeleteGaps();
       } else {
         TKestDrawGrid::keyPressEvent(e);
       }
@@ -356,14 +356,6 @@ void TAlignGrid::Backspace() {
   SetHeaderString(header);
   RestoreOnChange();
   if (UndoList.OnChange) UndoList.OnChange(CurrentSite());
-}
-
-void TAlignGrid::DeleteGapsAsOneStep() {
-  // Without the edit flag every row's change would be its own undo step.
-  const bool flag = EditFlag;
-  EditFlag = true;
-  DeleteGaps();
-  EditFlag = flag;
 }
 
 bool TAlignGrid::MoveBlock(int32_t step) {
