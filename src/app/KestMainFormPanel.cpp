@@ -110,6 +110,10 @@ QWidget* TKestForm::BuildBottomPanel(QWidget* parent) {
     room += w->width() + kPanelMargin;
   }
   row->addSpacing(room);
+  // The pictures follow the panel's own layout, which may settle after the window's resize and without an
+  // activation (a question asked while the window first shows takes it).
+  panel->installEventFilter(this);
+  FBottomToolbar->installEventFilter(this);
   panel->setMinimumHeight(std::max(FBottomToolbar->sizeHint().height(), logo->height()) + 4);
   return panel;
 }
@@ -269,6 +273,11 @@ void TKestForm::TrayButtonShowHint(QToolButton* button) {
 
 bool TKestForm::PanelEvent(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if ((type == QEvent::Resize || type == QEvent::Move) && FBottomToolbar &&
+      (watched == FBottomToolbar || watched == FBottomToolbar->parentWidget())) {
+    LayoutBottomPanel();
+    return false;
+  }
   if (watched->property(kHoverProperty).toBool() && (type == QEvent::Enter || type == QEvent::Leave)) {
     ShowHoverPicture(static_cast<QAbstractButton*>(watched), type == QEvent::Enter);
     return false;

@@ -6,11 +6,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include <QToolBar>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -165,6 +169,42 @@ TEST_F(WindowsAndFocus, AFileOnTheCommandLineIsOpenedInAnalyzeMode) {
   QWidget* notice = form.findChild<QWidget*>(QStringLiteral("PrototypeNotice"));
   ASSERT_NE(notice, nullptr) << "the notice a start in Prototype mode shows";
   EXPECT_FALSE(notice->isVisible());
+}
+
+// A file on the command line asks its question while the window first shows: the bottom panel is laid
+// out for the window's size by then (its pictures lay over the toolbar's buttons).
+TEST_F(WindowsAndFocus, TheBottomPanelIsLaidOutUnderAQuestionAskedAsTheWindowShows) {
+  test::TScriptedQtUI ui;
+  const fs::path fasta = Dir / "start.fas";
+  std::ofstream(fasta) << ">a\nMKVLAT\n>b\nMKVLST\n";
+  TKestForm form{QStringList{"kest", QString::fromStdString(fasta.string())}};
+  form.resize(1280, 800);
+  // The question takes the activation, as it does under a window manager.
+  struct TNoActivation : QObject {
+    bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::WindowActivate; }
+  } noActivation;
+  form.installEventFilter(&noActivation);
+  bool asked = false;
+  test::WhenModal<QDialog>([&](QDialog* question) {
+    asked = true;
+    QWidget* panel = form.BottomToolbar()->parentWidget();
+    const auto* logo = panel->findChild<QLabel*>("KestLogoImg");
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->geometry().right(), panel->width() - 1 - 8);
+    int left = form.BottomToolbar()->geometry().right();
+    for (const char* name : {"PrototypeBtn", "AnalyzeBtn", "ProtoHelpImage"}) {
+      const QWidget* w = panel->findChild<QWidget*>(name);
+      ASSERT_NE(w, nullptr) << name;
+      EXPECT_GT(w->x(), left) << name;
+      left = w->geometry().right();
+    }
+    EXPECT_LT(left, logo->x());
+    for (QAbstractButton* b : question->findChildren<QAbstractButton*>())
+      if (b->text().remove('&') == QLatin1String("Cancel")) return b->click();
+    question->reject();
+  });
+  form.show();
+  EXPECT_TRUE(test::ProcessEventsUntil([&] { return asked && !QApplication::activeModalWidget(); }));
 }
 
 TEST_F(WindowsAndFocus, ThePrototypeNoticeCoversNoButtonAndAsksInPlainWords) {
