@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -777,8 +778,21 @@ TEST_P(WindowAudit, EveryWindowAMenuReachesIsLaidOutWhole) {
       return GetPrivateFile(std::string("Private/Examples/") + file, true);
     };
     OpenWalkAndClose(
-        "AlignmentEditor", [&] { OpenInFileWindow(fwAlignmentEditor, example("hsp20.fas")); }, watcher,
-        auditor);
+        "AlignmentEditor",
+        [&] {
+          // The file's questions (its data type) are answered, or the editor opens empty.
+          watcher.Accept = true;
+          OpenInFileWindow(fwAlignmentEditor, example("hsp20.fas"));
+          // A FASTA file loads on a thread of its own: the pages show once its rows are in.
+          QTest::qWaitFor([] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+              if (w->inherits("kest::TAlignEditMainForm"))
+                if (auto* pages = w->findChild<QTabWidget*>(); pages && pages->isVisible()) return true;
+            return false;
+          });
+          watcher.Accept = false;
+        },
+        watcher, auditor);
     OpenWalkAndClose(
         "TreeExplorer", [&] { OpenInFileWindow(fwNewickTree, example("NewickTree.nwk")); }, watcher, auditor);
     OpenWalkAndClose(
