@@ -11,8 +11,10 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "BenchHeap.h"
 #include "analysis/AnalysisInfo.h"
 #include "divtime/CalibrationSampler.h"
 #include "divtime/IdenticalSeqs.h"
@@ -161,8 +163,21 @@ void DensitySampler(benchmark::State& state) {
     state.counters["first_min"] = calibrations.GetCalibration(0)->GetMinTime();
   }
 }
+// Paired: 1 worker then 8 in each of three repetitions (--benchmark_repetitions=3 gives the medians).
 BENCHMARK(DensitySampler)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Starts as the program does (its heap policy); --small-pages leaves the allocator as the system sets it.
+int main(int argc, char** argv) {
+  kest::bench::StartWithProgramHeap(argc, argv);
+  int kept = 1;
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) != "--small-pages") argv[kept++] = argv[i];
+  argc = kept;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

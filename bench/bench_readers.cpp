@@ -1,8 +1,9 @@
 // Reading speed of the alignment readers on one generated alignment written in every layout they read:
 // FASTA (lines of 60), interleaved NEXUS (blocks of 60), native text sequential and interleaved (blocks of
-// 60), relaxed PHYLIP (one line per taxon, read through the conversion to native text and the native
-// reader). The files go to --dir (a private temporary folder by default, removed at exit) so that
-// bench/readers_vs_biopython.sh can time Biopython and cat on the same files.
+// 60), relaxed PHYLIP (one line per taxon: converted to native text, its rows then taken from the
+// conversion as the opening road does, or the text read back by the native reader). The files go to --dir (a
+// private temporary folder by default, removed at exit) so that bench/readers_vs_biopython.sh can time
+// Biopython and cat on the same files.
 //   bench_readers --taxa=2000 --sites=10000 --reps=3 [--dir=DIR] [--keep]
 #include <sys/resource.h>
 #include <unistd.h>
@@ -137,6 +138,27 @@ size_t ReadNative(const std::string& path, int taxa) {
   return total;
 }
 
+// The opening road of a PHYLIP file: conversion, the header, then the rows taken from the conversion's
+// entries (takeRows) or the converted text read back.
+void ReadPhylip(const fs::path& file, int n, bool takeRows) {
+  kest::TFormatConvertToKest converter(file.string());
+  converter.LoadIfEmpty();
+  converter.ImportFormat = kest::gm_PHYLIP;
+  kest::TLexSeq reader;
+  reader.SetDefaultKeywordFile();
+  reader.OpenLines(converter.ConvertOrRaise());
+  reader.ReadHeader();
+  reader.DataType = kest::snNucleotide;
+  reader.GapSym = '-';
+  reader.IdenticalSym = '.';
+  reader.MissingSym = '?';
+  if (!takeRows || !reader.TakeRows(converter.Sequences)) {
+    Check(!takeRows, "phylip rows taken");
+    reader.Read();
+  }
+  Check(reader.NoOfTaxa == n, "phylip");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -220,22 +242,10 @@ int main(int argc, char** argv) {
        [&] { ReadNative((dir / "big_sequential.kst").string(), n); }},
       {"native interleaved (TLexSeq)", (dir / "big_interleaved.kst").string(),
        [&] { ReadNative((dir / "big_interleaved.kst").string(), n); }},
-      {"PHYLIP: conversion + native reader", (dir / "big.phy").string(),
-       [&] {
-         kest::TFormatConvertToKest converter((dir / "big.phy").string());
-         converter.LoadIfEmpty();
-         converter.ImportFormat = kest::gm_PHYLIP;
-         kest::TLexSeq reader;
-         reader.SetDefaultKeywordFile();
-         reader.OpenLines(std::move(converter.ConvertOrRaise()));
-         reader.ReadHeader();
-         reader.DataType = kest::snNucleotide;
-         reader.GapSym = '-';
-         reader.IdenticalSym = '.';
-         reader.MissingSym = '?';
-         reader.Read();
-         Check(reader.NoOfTaxa == n, "phylip");
-       }},
+      {"PHYLIP: conversion, rows taken", (dir / "big.phy").string(),
+       [&] { ReadPhylip(dir / "big.phy", n, true); }},
+      // The road before the rows were taken: the converted text read back.
+      {"PHYLIP: text read back", (dir / "big.phy").string(), [&] { ReadPhylip(dir / "big.phy", n, false); }},
   };
   std::printf("%d taxa x %d sites, nproc %ld, best of %d\n", a.Taxa, a.Sites, sysconf(_SC_NPROCESSORS_ONLN),
               a.Reps);

@@ -1,5 +1,6 @@
 // Tumour data: reading a large read-count file (beside numpy reading the same file in the same run), and
 // the ZEZI imputation of simulated single cells timed per stage. See bench/README.md.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "BenchClock.h"
+#include "BenchHeap.h"
 #include "analysis/AnalysisInfo.h"
 #include "analysis/AnalysisSummary.h"
 #include "analysis/DistPack.h"
@@ -36,22 +38,40 @@ void Reads(const std::string& simulator, const std::filesystem::path& dir, int s
   const std::string file = (dir / "reads.txt").string();
   Run("/usr/bin/python3 " + simulator + " --bench-reads " + std::to_string(snvs) + " " +
       std::to_string(samples) + " " + file);
-  double best = 1e9;
-  for (int rep = 0; rep < 3; ++rep) {
+  // Paired rounds: the rows through the tokens (the road every row took before), from the bytes, then numpy.
+  auto parse = [&](bool tokensOnly) {
     TDefaultCloneDataParser parser;
+    parser.TokenRowsOnly = tokensOnly;
     parser.SetFileName(file);
     std::string msg;
     bool ok = false;
-    best = std::min(best, bench::Seconds([&] { ok = parser.Parse(msg); }));
+    const double t = bench::Seconds([&] { ok = parser.Parse(msg); });
     if (!ok) std::printf("parse failed: %s\n", msg.c_str());
+    return t;
+  };
+  const std::string numpyCommand = "/usr/bin/python3 -c \"import time, numpy; f='" + file +
+                                   "'; t=time.perf_counter(); a=numpy.loadtxt(f, skiprows=1, "
+                                   "dtype=numpy.int32); print(time.perf_counter()-t)\"";
+  std::vector<double> tokens, bytes, numpy, before, after;
+  for (int round = 0; round < 3; ++round) {
+    tokens.push_back(parse(true));
+    bytes.push_back(parse(false));
+    numpy.push_back(std::atof(Run(numpyCommand).c_str()));
+    before.push_back(tokens.back() / numpy.back());
+    after.push_back(bytes.back() / numpy.back());
+    std::printf("round %d: tokens %.3f s, bytes %.3f s, numpy.loadtxt %.3f s\n", round + 1, tokens.back(),
+                bytes.back(), numpy.back());
   }
-  const std::string peer = Run("/usr/bin/python3 -c \"import time, numpy; f='" + file +
-                               "'; b=1e9\nfor _ in range(3):\n t=time.perf_counter(); a=numpy.loadtxt(f, "
-                               "skiprows=1, dtype=numpy.int32); "
-                               "b=min(b, time.perf_counter()-t)\nprint(b)\"");
-  const double numpy = std::atof(peer.c_str());
-  std::printf("read counts %d SNVs x %d samples: %.3f s; numpy.loadtxt %.3f s; ratio %.2f; peak %ld kB\n",
-              snvs, samples, best, numpy, numpy > 0 ? best / numpy : 0.0, bench::PeakKB());
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf(
+      "read counts %d SNVs x %d samples (median of 3): tokens %.3f s (ratio %.2f), bytes %.3f s (ratio "
+      "%.2f), "
+      "numpy.loadtxt %.3f s; peak %ld kB\n",
+      snvs, samples, median(tokens), median(before), median(bytes), median(after), median(numpy),
+      bench::PeakKB());
 }
 
 void Zezi(const std::string& simulator, const std::filesystem::path& dir, int cells, int sites) {
@@ -106,11 +126,12 @@ void Zezi(const std::string& simulator, const std::filesystem::path& dir, int ce
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::StartWithProgramHeap(argc, argv);
   InstallAnalysisInfoParts();
   const std::string simulator = std::string(KEST_SOURCE_DIR) + "/tests/data/tumour/simulate.py";
   const auto dir = std::filesystem::temp_directory_path() / "kest_bench_tumour";
   std::filesystem::create_directories(dir);
-  const std::string what = argc > 1 ? argv[1] : "all";
+  const std::string what = argc > 1 && std::string(argv[1]) != "--small-pages" ? argv[1] : "all";
   if (what == "all" || what == "reads") Reads(simulator, dir, 100000, 100);
   if (what == "all" || what == "zezi")
     Zezi(simulator, dir, argc > 2 ? std::atoi(argv[2]) : 200, argc > 3 ? std::atoi(argv[3]) : 2000);

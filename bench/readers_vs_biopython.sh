@@ -65,6 +65,7 @@ pairs = [
     ("native interleaved", ("Biopython", "big.fasta", "fasta")),
     ("native interleaved", ("Biopython", "big_interleaved.phy", "phylip-relaxed")),
     ("PHYLIP: conversion", ("Biopython", "big.phy", "phylip-relaxed")),
+    ("PHYLIP: text read back", ("Biopython", "big.phy", "phylip-relaxed")),
 ]
 results = []
 for case, (who, name, fmt) in pairs:

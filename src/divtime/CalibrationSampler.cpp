@@ -108,7 +108,8 @@ bool TCalibrationDensitySampler::DrawSamples() {
 }
 
 void TCalibrationDensitySampler::DateSample(int32_t i, Extended MaxRateRatio,
-                                            std::vector<TCalibrationTime*>& active) {
+                                            std::vector<TCalibrationTime*>& active,
+                                            TRizIvozTreeNodeArray& nodes) {
   const int32_t n = Tree->NoOfOTUs();
   TArrayOfExt minTimes(static_cast<size_t>(2 * n - 1), 0.0), maxTimes(static_cast<size_t>(2 * n - 1), 0.0);
   for (const TCalibrationTime* c : active) {
@@ -119,7 +120,9 @@ void TCalibrationDensitySampler::DateSample(int32_t i, Extended MaxRateRatio,
     minTimes[static_cast<size_t>(k)] = c->GetSampledMinTime(i);
     maxTimes[static_cast<size_t>(k)] = c->GetSampledMaxTime(i);
   }
+  // A fresh computer each sample, on the node objects of the worker's last one.
   TRizivozComputer computer;
+  computer.Nodes = std::move(nodes);
   computer.IsDeduRoda = UseBLens;
   if (!computer.AnchorRizIvozBLens(*Tree, minTimes, MaxRateRatio, maxTimes))
     throw EKestError("Rizivoz computation failed for calibration sample " + IntToStr(i) + ": " +
@@ -128,6 +131,7 @@ void TCalibrationDensitySampler::DateSample(int32_t i, Extended MaxRateRatio,
     TCalibrationTime* cal = Calibrations.GetCalibration(c);
     cal->SetSampledTime(i, computer.GetDivTime(cal->GetTreeNodeId()));
   }
+  nodes = std::move(computer.Nodes);
 }
 
 void TCalibrationDensitySampler::ComputeDensityTrees(const TTreeData& ATree, Extended MaxRateRatio) {
@@ -145,9 +149,10 @@ void TCalibrationDensitySampler::ComputeDensityTrees(const TTreeData& ATree, Ext
     if (ProgressProc) ProgressProc(Percent, "Status", StatusText);
   };
   if (workers == 1) {
+    TRizIvozTreeNodeArray nodes;
     for (int32_t i = 0; i < NumSamples; ++i) {
       if (i % 100 == 0) report(i);
-      DateSample(i, MaxRateRatio, active);
+      DateSample(i, MaxRateRatio, active, nodes);
     }
   } else {
     // Workers take the next sample as they get free; this thread tells the progress at every hundredth
@@ -160,10 +165,11 @@ void TCalibrationDensitySampler::ComputeDensityTrees(const TTreeData& ATree, Ext
     std::vector<std::thread> pool;
     for (int32_t w = 0; w < workers; ++w)
       pool.emplace_back([&] {
+        TRizIvozTreeNodeArray nodes;
         for (int32_t i; (i = next.fetch_add(1)) < NumSamples;) {
           std::exception_ptr error;
           try {
-            DateSample(i, MaxRateRatio, active);
+            DateSample(i, MaxRateRatio, active, nodes);
           } catch (...) {
             error = std::current_exception();
           }

@@ -4,6 +4,7 @@
 // calibrated nodes, and each density then reports the 2.5 and 97.5 percent points of its node's times.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace kest {
 
 class TCalibrations;
 class TCalibrationTime;
+class TRizIvozTreeNode;
 class TTreeData;
 
 class TCalibrationDensitySampler {
@@ -54,7 +56,8 @@ class TCalibrationDensitySampler {
   // reverse of the node-second-first walk (children's subtrees before the node).
   std::vector<int32_t> FPreOrder, FPostOrder;
   void SettleSample(int32_t j);
-  void DateSample(int32_t i, Extended MaxRateRatio, std::vector<TCalibrationTime*>& active);
+  void DateSample(int32_t i, Extended MaxRateRatio, std::vector<TCalibrationTime*>& active,
+                  std::vector<std::unique_ptr<TRizIvozTreeNode>>& nodes);
 };
 
 }  // namespace kest

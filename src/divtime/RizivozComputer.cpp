@@ -82,13 +82,17 @@ void TRizivozComputer::MergeRootBranches() {
 
 void TRizivozComputer::BuildNodes(const TTreeData& tree) {
   const int32_t n = tree.NoOfOTUs();
-  Nodes.clear();
   Root = nullptr;
-  Nodes.reserve(static_cast<size_t>(2 * n - 1));
-  for (int32_t k = 0; k < 2 * n - 1; ++k) {
-    Nodes.push_back(std::make_unique<TRizIvozTreeNode>(k));
-    Nodes.back()->size = 1;
+  // Node objects left by a run on a tree of this size are made new in place: runs one after another (a
+  // sampler's) then give no memory back and take none.
+  if (Nodes.size() != static_cast<size_t>(2 * n - 1)) {
+    Nodes.clear();
+    Nodes.reserve(static_cast<size_t>(2 * n - 1));
+    for (int32_t k = 0; k < 2 * n - 1; ++k) Nodes.push_back(std::make_unique<TRizIvozTreeNode>(k));
+  } else {
+    for (int32_t k = 0; k < 2 * n - 1; ++k) *Nodes[static_cast<size_t>(k)] = TRizIvozTreeNode(k);
   }
+  for (auto& node : Nodes) node->size = 1;
   NoOfOtus = n;
   IsSE = tree.isSE();
   LinkNodes(tree);

@@ -307,7 +307,9 @@ bool OpenConvertedAlignmentFile(const std::string& fileName, bool showExplorer) 
     ShowOpeningError(e);
     return false;
   }
-  return lines && ReadDataFromLines(*lines, showExplorer, fileName);
+  // PHYLIP rows are the converter's entries already: they are taken as they stand, not read back.
+  return lines && ReadDataFromLines(*lines, showExplorer, fileName,
+                                    converter.ImportFormat == gm_PHYLIP ? &converter.Sequences : nullptr);
 }
 
 bool OpenNativeDataFile(const std::string& fileName, bool showExplorer, const TDataFileInfoEvent& event) {
@@ -332,7 +334,8 @@ bool OpenNativeDataFile(const std::string& fileName, bool showExplorer, const TD
   RaiseUndeterminedDataType();
 }
 
-bool ReadDataFromLines(const TStringList& lines, bool showExplorer, const std::string& fileName) {
+bool ReadDataFromLines(const TStringList& lines, bool showExplorer, const std::string& fileName,
+                       TStringList* rows) {
   std::unique_ptr<TDataFileInfo> info;
   try {
     info = GetDataFileInfoForLines(lines, fileName);
@@ -347,7 +350,7 @@ bool ReadDataFromLines(const TStringList& lines, bool showExplorer, const std::s
   const TSnTokenCode type = info->GetDataType();
   if (type == snNucleotide || type == snProtein)
     return ReadSequenceDataLines(lines, info->GetFileName(), true, type, showExplorer, info->GetGapSym(),
-                                 info->GetIdenticalSym(), info->GetMissingSym(), info->GetDataFormat());
+                                 info->GetIdenticalSym(), info->GetMissingSym(), info->GetDataFormat(), rows);
   if (type == snDistance || IsNotActivatedKind(type))
     throw EKestError("Selected option is not yet activated.", kNotActivatedHelpContext);
   RaiseUndeterminedDataType();
@@ -366,19 +369,19 @@ bool ReadSequenceDataFile(const std::string& fileName, bool useDefaults, TSnToke
 
 bool ReadSequenceDataLines(const TStringList& lines, const std::string& fileName, bool useDefaults,
                            TSnTokenCode dataType, bool showExplorer, char gap, char identical, char missing,
-                           TSnTokenCode dataFormat) {
+                           TSnTokenCode dataFormat, TStringList* rows) {
   auto progress = CreateReadingProgress(": Reading Input Data File", "Data file", fileName);
   TLexSeq reader;
   reader.OpenLines(lines);
   reader.FileName = fileName;
   ConnectReaderProgress(reader, *progress);
   return ReadSequenceData(reader, *progress, useDefaults, showExplorer, gap, identical, missing, dataFormat,
-                          dataType);
+                          dataType, rows);
 }
 
 bool ReadSequenceData(TLexSeq& reader, TRuntimeProgress& progress, bool useDefaults, bool showExplorer,
-                      char gap, char identical, char missing, TSnTokenCode dataFormat,
-                      TSnTokenCode dataType) {
+                      char gap, char identical, char missing, TSnTokenCode dataFormat, TSnTokenCode dataType,
+                      TStringList* rows) {
   reader.ReadHeader();
   if (!reader.FormatSeen && useDefaults) {
     reader.DataType = dataType;
@@ -388,7 +391,7 @@ bool ReadSequenceData(TLexSeq& reader, TRuntimeProgress& progress, bool useDefau
     if (missing != '\0') reader.MissingSym = missing;
   }
   Status(progress, "Reading sequence data");
-  reader.Read();
+  if (!rows || !reader.TakeRows(*rows)) reader.Read();
   Status(progress, "Storing information");
   const bool activated = ActivateSequenceData(reader, &progress, showExplorer);
   progress.Hide();

@@ -53,20 +53,24 @@ TFormatStatementScan ScanFormatStatementInLines(const TStringList& lines);
 TSnTokenCode DataTypeOfText(const std::string& text);
 
 bool OpenNativeDataFile(const std::string& fileName, bool showExplorer, const TDataFileInfoEvent& event = {});
-// A PHYLIP or CLUSTAL alignment, converted to native text in memory and read as that; a failed conversion
-// is shown and gives false.
+// A PHYLIP or CLUSTAL alignment, converted to native text in memory and read as that (PHYLIP rows taken
+// from the conversion where that reads the same); a failed conversion is shown and gives false.
 bool OpenConvertedAlignmentFile(const std::string& fileName, bool showExplorer);
-// Lines of native text held in memory; fileName may be empty (the active data's file name is used).
-bool ReadDataFromLines(const TStringList& lines, bool showExplorer, const std::string& fileName);
+// Lines of native text held in memory; fileName may be empty (the active data's file name is used). rows,
+// when given, are the text's taxa as name=residues entries, taken in place of reading their lines where
+// that reads the same (TLexSeq::TakeRows).
+bool ReadDataFromLines(const TStringList& lines, bool showExplorer, const std::string& fileName,
+                       TStringList* rows = nullptr);
 
 // Reading routines: true when the data became active. Reader errors and the user's stop propagate.
 bool ReadSequenceDataFile(const std::string& fileName, bool useDefaults, TSnTokenCode dataType,
                           bool showExplorer, char gap, char identical, char missing, TSnTokenCode dataFormat);
 bool ReadSequenceDataLines(const TStringList& lines, const std::string& fileName, bool useDefaults,
                            TSnTokenCode dataType, bool showExplorer, char gap, char identical, char missing,
-                           TSnTokenCode dataFormat);
+                           TSnTokenCode dataFormat, TStringList* rows = nullptr);
 bool ReadSequenceData(TLexSeq& reader, TRuntimeProgress& progress, bool useDefaults, bool showExplorer,
-                      char gap, char identical, char missing, TSnTokenCode dataFormat, TSnTokenCode dataType);
+                      char gap, char identical, char missing, TSnTokenCode dataFormat, TSnTokenCode dataType,
+                      TStringList* rows = nullptr);
 bool ReadDistanceDataFile(const std::string& fileName, bool useDefaults, TSnTokenCode dataType,
                           TSnTokenCode dataFormat);
 bool ReadDistanceDataLines(const TStringList& lines, const std::string& fileName, bool useDefaults,

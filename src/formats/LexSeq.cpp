@@ -5,6 +5,7 @@
 
 #include "core/PascalRtl.h"
 #include "core/UIServices.h"
+#include "data/NativeTaxonName.h"
 
 namespace kest {
 
@@ -147,13 +148,83 @@ int32_t TLexSeq::OtuNameExists(const std::string& name) const {
   return it == FNameIndex.end() ? -1 : it->second;
 }
 
-void TLexSeq::ReadData() {
+void TLexSeq::SetAcceptedCharacters() {
   for (int c = 1; c < 256; ++c) {
     const char ch = static_cast<char>(c);
     const bool valid = !IsBlankOrPunctuation(ch) && IsValidSequenceChar(ch);
     FAccept[1][c] = valid;
     FAccept[0][c] = valid && ch != IdenticalSym;
   }
+}
+
+bool TLexSeq::TakeRows(TStringList& entries) {
+  const int32_t n = entries.Count();
+  if (n == 0 || HeaderEndedOnCommand || DomainPending || !SequenceList.empty() || FTaxonNames.Count() > 0)
+    return false;
+  CheckSymbolsDiffer();
+  FormatEnd();
+  SetAcceptedCharacters();
+  std::vector<size_t> nameEnds(static_cast<size_t>(n));
+  std::vector<bool> quoted(static_cast<size_t>(n));
+  std::unordered_map<std::string, int32_t> index;
+  // Residues hold no "=" (nor does a taken row), names may: every row is as wide as the narrowest reading.
+  size_t width = std::string::npos;
+  for (int32_t i = 0; i < n; ++i) {
+    const size_t equals = entries[i].find('=');
+    if (equals == std::string::npos) return false;
+    width = std::min(width, entries[i].size() - equals - 1);
+  }
+  if (width == 0) return false;
+  for (int32_t i = 0; i < n; ++i) {
+    const std::string& entry = entries[i];
+    if (entry.size() < width + 1 || entry[entry.size() - width - 1] != '=') return false;
+    const size_t equals = entry.size() - width - 1;
+    const std::string name = entry.substr(0, equals);
+    // The text's "#" line reads back as this very name when the name is its own plain token, or else when
+    // it is quoted whole (no control characters, no blanks at its ends).
+    const bool plain =
+        IsPlainTaxonToken(name) && NativeTaxonToken(name) == name && name.find('{') == std::string::npos;
+    if (!plain &&
+        (name.empty() || name.front() == ' ' || name.back() == ' ' ||
+         std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < ' '; })))
+      return false;
+    quoted[static_cast<size_t>(i)] = !plain;
+    if (!index.emplace(LowerCase(name), i).second) return false;
+    const bool* accept = FAccept[i == 0 ? 0 : 1];
+    for (size_t k = equals + 1; k < entry.size(); ++k)
+      if (!accept[static_cast<unsigned char>(entry[k])]) return false;
+    nameEnds[static_cast<size_t>(i)] = equals;
+  }
+  SequenceList.reserve(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    std::string& entry = entries[i];
+    const size_t equals = nameEnds[static_cast<size_t>(i)];
+    const std::string name = entry.substr(0, equals);
+    if (quoted[static_cast<size_t>(i)]) {
+      TaxonToken = QuotedTaxonName(name);
+      CurrentTaxon = ParseTaxonText("'", &name);
+    } else {
+      TaxonToken = name;
+      CurrentTaxon = ParseTaxonText(TaxonToken);
+    }
+    IsOutgroup = CurrentTaxon.IsOutgroup;
+    FNameIndex.emplace(LowerCase(CurrentTaxon.Name), FTaxonNames.Count());
+    FFirstBlockTaxa.push_back({IsPlainTaxonToken(TaxonToken) ? TaxonToken : std::string(), CurrentTaxon.Name,
+                               CurrentTaxon.Values[0]});
+    AddCurrentTaxon();
+    if (CurrentTaxon.IsOutgroup) SetGroupName(FTaxonNames.Count() - 1, "outgroup");
+    entry.erase(0, equals + 1);
+    SequenceList.push_back(std::move(entry));
+  }
+  CurSeqInBlock = n;
+  FirstSeqLength = static_cast<int32_t>(width);
+  CurBlockWidth = static_cast<int32_t>(width);
+  EndData();
+  return true;
+}
+
+void TLexSeq::ReadData() {
+  SetAcceptedCharacters();
   SingleCharLimit = false;
   SiteCount = BlockStart = BlockEnd = BlockCount = SeqsPerBlock = 0;
   CurBlockWidth = CurSeqInBlock = 0;
@@ -184,6 +255,10 @@ void TLexSeq::ReadData() {
       Error("Unexpected symbol : " + TokenText());
     }
   }
+  EndData();
+}
+
+void TLexSeq::EndData() {
   if (DomainPending) ProcessGeneDomain(SiteCount + CurBlockWidth, false);
   SiteCount += CurBlockWidth;
   CurBlockWidth = 0;

@@ -26,6 +26,11 @@ class TLexSeq : public TTokenizer {
   void ReadHeader();
   // Reads the data part; true or raises.
   bool Read();
+  // In place of Read, after ReadHeader, for text that is one "#name" line per entry followed by its
+  // residues (a conversion's name=residues entries, in order): takes the residues out of the entries
+  // when Read would read them unchanged (names the text writes plain or quoted whole, every residue one
+  // Read takes, no command). False, with nothing read or taken, otherwise; Read then reads the text.
+  bool TakeRows(TStringList& entries);
 
   void FormatVariable(const std::string& name, const std::string& value);
   void FormatEnd();
@@ -77,6 +82,9 @@ class TLexSeq : public TTokenizer {
 
  private:
   void ReadData();
+  void SetAcceptedCharacters();
+  // The counts and checks that end the data part.
+  void EndData();
   // The command whose name is the current token.
   void ReadCommand();
   void ReadSequence();

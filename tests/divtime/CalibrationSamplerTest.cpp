@@ -71,7 +71,7 @@ TEST(CalibrationSampler, ANormalDensityReportsTheSortedTimesAtTwoAndAHalfPercent
   TSetup s;
   TCalibrationTime& c = s.Add(s.Mrca("t08", "t04"), TCalibrationDensity::CreateNormal(100, 10));
   std::vector<std::vector<double>> times;
-  for (int32_t workers : {1, 4}) {
+  for (int32_t workers : {1, 4, 8}) {
     TCalibrationDensitySampler sampler(s.Calibrations, s.Tree(), s.Names, true);
     sampler.Seed = 78;
     sampler.NumThreads = workers;
@@ -100,6 +100,7 @@ TEST(CalibrationSampler, ANormalDensityReportsTheSortedTimesAtTwoAndAHalfPercent
     c.GetDensity()->ResetSampledBounds();
   }
   EXPECT_EQ(times[0], times[1]);
+  EXPECT_EQ(times[0], times[2]);
 }
 
 TEST(CalibrationSampler, NestedSamplesAgreeOrTheConflictIsNamed) {
@@ -176,6 +177,38 @@ TEST(CalibrationSampler, ASecondSamplingOnTheSameRecordsKeepsTheirNodes) {
     sampler.NumSamples = 20;
     ASSERT_TRUE(sampler.DrawSamples());
     expectNodes("sampling");
+  }
+}
+
+// The sampler dates each sample on the node objects of the run before: every node's time and bounds are
+// those of a run on new nodes, whatever the earlier window was.
+TEST(CalibrationSampler, ADatingRunOnTheNodesOfAnEarlierOneEqualsAFreshRun) {
+  TSetup s;
+  const size_t a = static_cast<size_t>(s.Mrca("t08", "t04")), b = static_cast<size_t>(s.Mrca("t02", "t04"));
+  struct TWindow {
+    double AMin, AMax, BMin, BMax;
+  };
+  const TWindow windows[] = {{90, 110, 20, 40}, {60, 61, 50, 59}, {0, 200, 0, 0}, {90, 110, 20, 40}};
+  TRizIvozTreeNodeArray carried;
+  for (const TWindow& w : windows) {
+    TArrayOfExt mins(15, 0.0), maxs(15, 0.0);
+    mins[a] = w.AMin;
+    maxs[a] = w.AMax;
+    mins[b] = w.BMin;
+    maxs[b] = w.BMax;
+    TRizivozComputer fresh, reused;
+    fresh.IsDeduRoda = reused.IsDeduRoda = true;
+    reused.Nodes = std::move(carried);
+    ASSERT_TRUE(fresh.AnchorRizIvozBLens(s.Tree(), mins, 20.0, maxs));
+    ASSERT_TRUE(reused.AnchorRizIvozBLens(s.Tree(), mins, 20.0, maxs));
+    for (int32_t k = 0; k < 15; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(reused.GetDivTime(k), fresh.GetDivTime(k));
+      EXPECT_EQ(reused.GetMinDivTime(k), fresh.GetMinDivTime(k));
+      EXPECT_EQ(reused.GetMaxDivTime(k), fresh.GetMaxDivTime(k));
+      EXPECT_EQ(reused.GetNode(k)->size, fresh.GetNode(k)->size);
+    }
+    carried = std::move(reused.Nodes);
   }
 }
 

@@ -4,12 +4,14 @@
 
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/StringList.h"
 #include "core/UIServices.h"
 #include "data/GeographicalInfo.h"
+#include "formats/FormatConvertToKest.h"
 #include "support/HeapPeak.h"
 #include "support/TestSupport.h"
 
@@ -391,6 +393,84 @@ TEST(LexSeq, LaterBlocksStillCheckTheirNamesAndGroups) {
   EXPECT_EQ(ErrorOf(first + "#a{g2} ACGT\n#bb ACGT\n"),
             "Conflicting Group designations [g1,g2 for Sequence a. (in line 7)");
   EXPECT_EQ(ErrorOf(first + "#a ACGT\n#bb ACG\n"), "Aligned sequences must be equal lengths. (in line 8)");
+}
+
+// A converted PHYLIP file read as the opening road reads it: the header, then the conversion's rows taken
+// (takeRows) or the converted text read back. What was read, or the reading's error.
+std::pair<bool, std::string> ReadConvertedPhylip(const TStringList& file, TSnTokenCode type, bool takeRows) {
+  auto converter = TFormatConvertToKest::CreateFromLines(file, gm_PHYLIP);
+  std::ostringstream out;
+  bool took = false;
+  try {
+    TLexSeq reader;
+    reader.OpenLines(converter->ConvertOrRaise());
+    reader.ReadHeader();
+    reader.DataType = type;
+    reader.GapSym = '-';
+    reader.IdenticalSym = '.';
+    reader.MissingSym = '?';
+    took = takeRows && reader.TakeRows(converter->Sequences);
+    if (!took) reader.Read();
+    out << reader.Title << " " << reader.NoOfTaxa << " x " << reader.NoOfSites << ";";
+    for (int32_t i = 0; i < reader.NoOfTaxa; ++i)
+      out << reader.GetOtuName(i) << "|" << reader.GetGroupName(i) << "|" << reader.GetSpeciesName(i) << "|"
+          << reader.IsOutgroupTaxon(i) << "|" << reader.GetSequence(i) << ";";
+    reader.BuildSiteDomainMarks();
+    out << reader.NoOfDomains() << " " << reader.AllDomainInfo->GetItem(0)->ToSite;
+  } catch (const std::exception& e) {
+    out << "error: " << e.what();
+  }
+  return {took, out.str()};
+}
+
+TStringList TextLines(std::initializer_list<std::string> lines) {
+  return TStringList(lines);
+}
+
+TStringList FileLines(const std::string& fixture) {
+  TStringList lines;
+  std::ifstream in(test::DataPath(fixture));
+  for (std::string line; std::getline(in, line);) lines.Add(line);
+  return lines;
+}
+
+// Rows taken from the conversion read as the converted text does; names and residues the text would read
+// otherwise leave it to the text.
+TEST(LexSeq, ConvertedPhylipRowsTakenAsTheTextReadsThem) {
+  struct TCase {
+    const char* Name;
+    TStringList File;
+    TSnTokenCode Type;
+    bool Taken;
+  };
+  const TCase cases[] = {
+      {"clock8", FileLines("mlclock/clock8.phy"), snNucleotide, true},
+      {"gaps16", FileLines("mlgaps/gaps16.phy"), snNucleotide, true},
+      {"awkward names", FileLines("names/names.phy"), snNucleotide, true},
+      {"proteins", FileLines("modeltest/prot20.phy"), snProtein, true},
+      {"proteins read as nucleotides: a refused residue", FileLines("modeltest/prot20.phy"), snNucleotide,
+       false},
+      {"identical symbol below", TextLines({"2 12", "ab ACGTAACGTACG", "c.d AC.T-ACG.ACG"}), snNucleotide,
+       true},
+      {"identical symbol on top", TextLines({"2 12", "ab AC.TAACGTACG", "cd ACGTAACGTACG"}), snNucleotide,
+       false},
+      {"names alike but for case", TextLines({"2 12", "Ab ACGTACGTACGT", "aB ACGTACGTACGT"}), snNucleotide,
+       false},
+      {"underscore", TextLines({"2 12", "a_b ACGTACGTACGT", "cd ACGTACGTACGT"}), snNucleotide, true},
+      {"quoted name", TextLines({"2 12", "'a b' ACGTACGTACGT", "cd AC?TACGTACGT"}), snNucleotide, true},
+      {"names led by signs and a point",
+       TextLines({"3 12", "-x ACGTACGTACGT", "+y ACGTACGTACGT", ".z ACGTACGTACGT"}), snNucleotide, true},
+      {"missing and gaps", TextLines({"3 12", "x-1 ??ACGTACGTAC", "x+2 --ACGTACGTAC", "3x ACGTNNACGTAC"}),
+       snNucleotide, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    test::RecordingUI().Clear();
+    const auto rows = ReadConvertedPhylip(c.File, c.Type, true);
+    const auto text = ReadConvertedPhylip(c.File, c.Type, false);
+    EXPECT_EQ(rows.first, c.Taken);
+    EXPECT_EQ(rows.second, text.second);
+  }
 }
 
 }  // namespace lex_seq_test

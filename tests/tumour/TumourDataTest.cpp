@@ -270,6 +270,61 @@ TEST(TumourParsers, TableOfLayoutsAndTheirFailures) {
   }
 }
 
+// Plain read counts read from the file's bytes and through the tokens: the same rows, the same messages.
+TEST(TumourParsers, PlainRowsFromTheBytesMatchTheTokens) {
+  auto read = [](const std::string& file, bool tokensOnly, std::string& msg) {
+    TDefaultCloneDataParser parser;
+    parser.TokenRowsOnly = tokensOnly;
+    parser.SetFileName(file);
+    std::ostringstream out;
+    out << parser.Parse(msg) << "|";
+    for (int32_t p = 0; p < parser.Profiles.Count(); ++p) {
+      const TTumorSampleProfile& profile = parser.Profiles.GetProfile(p);
+      out << profile.Name << ":";
+      for (int32_t i = 0; i < profile.Count(); ++i) {
+        const TReadCount& rc = profile.GetReadCount(i);
+        out << " " << rc.RefCount << "/" << rc.AltCount << rc.SnvId << rc.Chromosome << rc.Position
+            << int(rc.WildBase) << int(rc.MutantBase);
+      }
+      out << ";";
+    }
+    return out.str();
+  };
+  const std::string head = "S1:ref S1:alt S2:ref S2:alt";
+  const std::pair<const char*, std::string> cases[] = {
+      {"CR LF lines", head + "\r\n10 2 7 0\r\n3 4 5 6\r\n"},
+      {"CR lines", head + "\r10 2 7 0\r3 4 5 6"},
+      {"blank lines and tabs", "\n \n" + head + "\n\n10\t2  7 0\n \t\n3 4 5 6\n\n"},
+      {"no final line end", head + "\n10 2 7 0\n3 4 5 6"},
+      {"header alone", head},
+      {"header and blanks", head + "\n  \n"},
+      {"leading zeros and the largest count", head + "\n007 2147483647 0 00\n"},
+      {"count beyond int32", head + "\n1 2147483648 0 0\n"},
+      {"eleven digits", head + "\n1 00000000001 0 0\n"},
+      {"signed counts", head + "\n+1 2 -0 3\n"},
+      {"letters", head + "\n1 2 3 4x\n"},
+      {"short row", head + "\n1 2 3\n4 5 6 7\n"},
+      {"long row", head + "\n1 2 3 4 5\n"},
+      {"bad header", "S1:ref S2:alt\n1 2\n"},
+      {"form feed", head + "\n1 2 3 4\f\n"},
+  };
+  const auto dir = MakeTempDir("plainrows");
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    const std::string file = (dir / "in.txt").string();
+    WriteFileBytes(file, text);
+    std::string fastMsg, tokenMsg;
+    EXPECT_EQ(read(file, false, fastMsg), read(file, true, tokenMsg));
+    EXPECT_EQ(fastMsg, tokenMsg);
+  }
+  for (const char* file : {"tumour/pure-reads.txt", "tumour/mix-reads.txt", "tumour/small-reads.txt"}) {
+    std::string fastMsg, tokenMsg;
+    const std::string fast = read(DataPath(file).string(), false, fastMsg);
+    EXPECT_EQ(fast.substr(0, 2), "1|") << file << ": " << fastMsg;
+    EXPECT_EQ(fast, read(DataPath(file).string(), true, tokenMsg)) << file;
+  }
+}
+
 TEST(TumourParsers, CcfNeedsCoverageBeforeTheFileAndMissingFilesFail) {
   TCancerCellFractionsParser parser;
   parser.SetFileName("/nonexistent/none.txt");

@@ -6,6 +6,17 @@
 
 namespace kest {
 
+void TTumorSampleProfile::AddCountPairs(const int32_t* refAlt, size_t count, size_t stride) {
+  const size_t first = FReadCounts.size();
+  FReadCounts.resize(first + count);
+  for (size_t r = 0; r < count; ++r) {
+    TReadCount& rc = FReadCounts[first + r];
+    rc.SnvId = "-1";
+    rc.RefCount = refAlt[r * stride];
+    rc.AltCount = refAlt[r * stride + 1];
+  }
+}
+
 double TReadCount::Vaf() const {
   const int32_t coverage = Coverage();
   return coverage > 0 ? static_cast<double>(AltCount) / coverage : 0.0;

@@ -38,6 +38,9 @@ class TTumorSampleProfile {
   void Add(std::unique_ptr<TReadCount> readCount) { FReadCounts.push_back(std::move(*readCount)); }
   void Add(TReadCount&& readCount) { FReadCounts.push_back(std::move(readCount)); }
   void Reserve(int32_t count) { FReadCounts.reserve(static_cast<size_t>(std::max(count, 0))); }
+  // Adds count records of the given counts, the id "-1" and no annotations: count rows of refAlt's pairs,
+  // each stride pairs apart.
+  void AddCountPairs(const int32_t* refAlt, size_t count, size_t stride);
   int32_t Count() const { return static_cast<int32_t>(FReadCounts.size()); }
   // Raise "Invalid index for read count access" outside the list.
   TReadCount& GetReadCount(int32_t index) const;
@@ -56,6 +59,10 @@ class TTumorSampleProfileList {
   std::string Text;
 
   void Clear() { FProfiles.clear(); }
+  // Keeps the first count profiles.
+  void Truncate(int32_t count) {
+    FProfiles.resize(std::min(FProfiles.size(), static_cast<size_t>(std::max(count, 0))));
+  }
   void Add(std::unique_ptr<TTumorSampleProfile> profile) { FProfiles.push_back(std::move(profile)); }
   int32_t Count() const { return static_cast<int32_t>(FProfiles.size()); }
   // Raises "Invalid tumor sample profile access" outside the list.

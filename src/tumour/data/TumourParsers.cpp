@@ -1,8 +1,14 @@
 #include "tumour/data/TumourParsers.h"
 
+#include <algorithm>
+#include <cstring>
+#include <exception>
 #include <filesystem>
 #include <functional>
+#include <thread>
+#include <typeinfo>
 
+#include "core/FileBytes.h"
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 
@@ -113,8 +119,93 @@ bool TDefaultCloneDataParser::Parse(std::string& msg) {
   if (ec) FFileSize = 0;
   FBytesRead = 0;
   FRowsRead = 0;
+  // Large files are rows of plain counts: those are read from the bytes at once, the header and every
+  // irregular file (whose messages the tokens give) through the tokens.
+  if (!TokenRowsOnly && typeid(*this) == typeid(TDefaultCloneDataParser) && FFileSize > 0) {
+    const int32_t profilesBefore = Profiles.Count();
+    const int32_t messagesBefore = Messages.Count();
+    bool plain = false;
+    try {
+      TFileBytes bytes(FileName);
+      Tokens.Open(FileName);
+      plain = ReadHeader() && ReadPlainRows(bytes.View(), Tokens.HeaderLine);
+    } catch (const std::exception&) {
+      plain = false;
+    }
+    Tokens.Close();
+    if (plain) return true;
+    Profiles.Truncate(profilesBefore);
+    while (Messages.Count() > messagesBefore) Messages.Delete(Messages.Count() - 1);
+  }
   return RunParse(
       Tokens, FileName, Messages, [this] { return ReadHeader(); }, [this] { return ReadDataRow(); }, msg);
+}
+
+bool TDefaultCloneDataParser::ReadPlainRows(std::string_view text, int32_t headerLine) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  // Past the header's line; lines end at CR, LF or CR LF, as the tokens count them.
+  for (int32_t line = 1; line <= headerLine; ++line) {
+    while (p < end && *p != '\r' && *p != '\n') ++p;
+    if (p == end) return true;
+    if (*p++ == '\r' && p < end && *p == '\n') ++p;
+  }
+  const int32_t samples = Profiles.Count();
+  const size_t perRow = static_cast<size_t>(2 * samples);
+  std::vector<int32_t> counts;
+  // One row per line at most: sized by the line ends still to come.
+  size_t lines = 1;
+  for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(end - q))));
+       ++q)
+    ++lines;
+  counts.reserve(lines * perRow);
+  while (p < end) {
+    size_t found = 0;
+    for (;;) {
+      while (p < end && (*p == ' ' || *p == '\t')) ++p;
+      if (p == end || *p == '\r' || *p == '\n') break;
+      uint64_t v = 0;
+      const char* const start = p;
+      while (p < end && static_cast<unsigned char>(*p - '0') < 10)
+        v = v * 10 + static_cast<uint64_t>(*p++ - '0');
+      if (p == start || p - start > 10 || v > 2147483647u) return false;
+      if (p < end && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') return false;
+      if (++found > perRow) return false;
+      counts.push_back(static_cast<int32_t>(v));
+    }
+    if (found != 0 && found != perRow) return false;
+    if (p < end && *p++ == '\r' && p < end && *p == '\n') ++p;
+  }
+  const size_t rows = counts.size() / (perRow ? perRow : 1);
+  // Each sample's records are apart from the others': large tables are spread over a few threads, as
+  // writing the records (80-odd bytes each, fresh memory) is most of the time.
+  auto fill = [&](int32_t from, int32_t step) {
+    for (int32_t i = from; i < samples; i += step)
+      Profiles.GetProfile(i).AddCountPairs(counts.data() + 2 * static_cast<size_t>(i), rows, perRow);
+  };
+  const int32_t threads =
+      rows * static_cast<size_t>(samples) < 1000000
+          ? 1
+          : std::min({samples, 8, std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()))});
+  std::vector<std::thread> pool;
+  std::vector<std::exception_ptr> failures(static_cast<size_t>(threads));
+  for (int32_t t = 1; t < threads; ++t)
+    pool.emplace_back([&, t] {
+      try {
+        fill(t, threads);
+      } catch (...) {
+        failures[static_cast<size_t>(t)] = std::current_exception();
+      }
+    });
+  try {
+    fill(0, threads);
+  } catch (...) {
+    failures[0] = std::current_exception();
+  }
+  for (std::thread& t : pool) t.join();
+  for (const std::exception_ptr& f : failures)
+    if (f) std::rethrow_exception(f);
+  return true;
 }
 
 bool TDefaultCloneDataParser::ReadHeader() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/StringList.h"
 #include "formats/GTokenizer.h"
@@ -49,6 +50,9 @@ class TAbstractCloneDataParser {
 class TDefaultCloneDataParser : public TAbstractCloneDataParser {
  public:
   bool Parse(std::string& msg) override;
+  // Rows of plain whole numbers are read straight from the file's bytes; this makes every row go through
+  // the tokens (the road that also gives the messages), for comparing the two.
+  bool TokenRowsOnly = false;
 
  protected:
   virtual bool ReadHeader();
@@ -60,6 +64,9 @@ class TDefaultCloneDataParser : public TAbstractCloneDataParser {
   bool EndOfRow(int32_t line, int32_t found);
   // After a few rows the profiles are sized for the rows the file's length promises.
   void ReserveRows();
+  // The rows after the header line when each is blank or holds 2 counts per sample, all plain decimals
+  // within int32: true with the profiles filled; false, the profiles' rows untouched, on anything else.
+  bool ReadPlainRows(std::string_view text, int32_t headerLine);
   TStringList HeaderParts;
   uintmax_t FFileSize = 0;
   uintmax_t FBytesRead = 0;
