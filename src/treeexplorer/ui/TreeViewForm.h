@@ -463,8 +463,13 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   // Applies a stored page reply (the options window's answer waits for it).
   void ProcessCefMsgTimerTimer();
   QMenu* DrawOptionsMenu() const { return FDrawOptionsMenu; }
+  // The window's own subtree dialog, made on first use: where no options page can be shown it edits a
+  // subtree's or a group's drawing options.
+  class TSubtreeDlg* SubtreeDlg();
 
  private:
+  void RunSubtreeDlg(const class TNodeAttrib& attrib, bool group, int node);
+  QPointer<class TSubtreeDlg> FSubtreeDlg;
   void BuildOptionPageActions();
   void BuildOptionPageMenus(QMenu* subtree, QMenu* view, QToolBar* bar);
   void OpenOptionPage(const struct TOptionPageInfo& page, const std::string& script,
