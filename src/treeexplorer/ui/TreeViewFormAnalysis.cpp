@@ -497,6 +497,12 @@ void TTreeViewForm::BuildIQTreeResultsMenu(TIQTreeLink& link) {
           a->setStatusTip(QString::fromStdString(item.Hint));
         }
   UpdateCaption();
+  // The run's description rows stay with the shown trees (sessions and the summary carry them).
+  if (TTreeList* list = FCurrent ? FCurrent->TreeList() : nullptr) {
+    TStringList rows;
+    for (const std::string& row : link.AnalysisDescription) rows.Add(row);
+    list->SetInformation(rows);
+  }
 }
 
 void TTreeViewForm::BuildIQTreeResultsMenu(TIQTreeLink& link, const std::vector<std::string>& items,
