@@ -32,6 +32,7 @@
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "results/TreeDisplaySetup.h"
 #include "results/TreeExplorerOpeners.h"
+#include "shell/ActiveData.h"
 #include "shell/GlobalPreferences.h"
 #include "shell/SessionTest.h"
 #include "tree/Calibrations.h"
@@ -194,6 +195,8 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
   ForgetTree();
   TAnalysisInfo& a = *info;
   FState.Analysis = std::move(info);
+  // Dating in the window reads the active data's sequences: without them it is not offered.
+  FRizivozLocked = !ActiveData().HasActiveSequenceData();
   const TDistTreeDlgOption op = a.InitialUsrOperation;
   const bool upgma = Holds(a, ttUPGMA), mp = Holds(a, ttMP), ml = Holds(a, ttML);
   const bool bootstrap = Holds(a, ttBootstrap);
