@@ -28,7 +28,7 @@ struct TTreeHitIndex {
   bool BranchesBuilt = false;
   // Straight branches (slanted, radiation, circle) in smaller cells along each segment, for the style and
   // width they were filed for.
-  static constexpr int kStraightCell = 16;
+  static constexpr int kStraightCell = 24;
   TCells Straight;
   bool StraightBuilt = false;
   TTreeStyle StraightStyle = tsTraditional;
@@ -270,9 +270,9 @@ int TTreeCustomControl::GetStraightBranchAtPoint(int x, int y) {
   if (!h.StraightBuilt || h.StraightStyle != style || h.StraightD != d) {
     h.Straight.clear();
     // Every point the test takes lies within pad of the segment (a little past its ends included): the
-    // segment is walked in steps of half a cell, and each step files the node under the cells its
+    // segment is walked in steps of at most a cell, and each step files the node under the cells its
     // widened square touches, in number order. Long slanted rays so touch only the cells along them.
-    const int pad = 2 * d + 4, reach = pad + kCell / 2;
+    const int pad = 2 * d + 4, reach = pad + kCell / 2 + 2;
     for (int i = 1; i <= GetNoOfNodes(); ++i) {
       const TNode* v = Node(i);
       const TNode* a = v->anc;
@@ -281,7 +281,7 @@ int TTreeCustomControl::GetStraightBranchAtPoint(int x, int y) {
       if (style == tsCircle && !v->otu && v->radius == a->radius) continue;
       const TTreePoint from = StraightBranchStart(v, style);
       const double len = std::hypot(v->x - from.x, v->y - from.y);
-      const int steps = std::max(1, static_cast<int>(std::ceil(len / (kCell / 2.0))));
+      const int steps = std::max(1, static_cast<int>(std::ceil(len / kCell)));
       for (int k = 0; k <= steps; ++k) {
         const double t = static_cast<double>(k) / steps;
         const int sx = Rnd(from.x + t * (v->x - from.x)), sy = Rnd(from.y + t * (v->y - from.y));
