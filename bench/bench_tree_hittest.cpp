@@ -1,7 +1,8 @@
 // Mouse hit tests on a large laid-out tree: the click tests (node, branch; the edit box also asks the branch
 // test on every move of a drag) and the hover test (is an editable label within 2 pixels), each beside a
 // plain scan over every node position for the same points.
-// Usage: bench_tree_hittest [tips] [points]; a random joining tree of the given size (seed 54).
+// Usage: bench_tree_hittest [tips] [points] [style]; a random joining tree of the given size (seed 54), drawn
+// rectangular (style 0, the default), as a radiation (1) or as a circle (2).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -51,6 +52,7 @@ std::unique_ptr<TTreeData> RandomTree(int n, std::mt19937& rng) {
 int main(int argc, char** argv) {
   const int n = argc > 1 ? std::atoi(argv[1]) : 50000;
   const int points = argc > 2 ? std::atoi(argv[2]) : 5000;
+  const int style = argc > 3 ? std::atoi(argv[3]) : 0;
   std::mt19937 rng(54);
   auto tree = RandomTree(n, rng);
   std::vector<std::string> names;
@@ -62,6 +64,8 @@ int main(int argc, char** argv) {
   c.isRooted = true;
   c.PrepareTree();
   c.SetPixelsPerOTU(16);
+  if (style == 1) c.SetTreeStyle(tsRadiation);
+  if (style == 2) c.SetTreeStyle(tsCircle);
   c.BuildTree();
   const int w = c.PictureWidth * 4, h = c.PictureHeight * 4;
   // Points near nodes and names as a mouse over the picture meets them, and plain random ones.
@@ -131,7 +135,8 @@ int main(int argc, char** argv) {
   t1 = Clock::now();
   const double plain = Ms(t0, t1);
   const double perK = 1000.0 / points;
-  std::printf("tips %d, picture %d x %d, %d points; index built in %.1f ms\n", n, w, h, points, build);
+  std::printf("tips %d, style %d, picture %d x %d, %d points; index built in %.1f ms\n", n, style, w, h,
+              points, build);
   std::printf("node click  indexed %.3f us/point, scan %.3f us/point (ratio %.4f), %ld hits\n",
               nodeIndexed * perK, nodeScan * perK, nodeIndexed / nodeScan, hits);
   std::printf("branch click indexed %.3f us/point, scan %.3f us/point (ratio %.4f), %ld hits\n",

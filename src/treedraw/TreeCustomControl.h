@@ -189,6 +189,8 @@ class TTreeCustomControl : public ITreeLabelSearch {
   // The same answers by walking every node, for checking the index.
   int GetNodeAtPointByScan(int x, int y) const;
   int GetBranchAtPointByScan(int x, int y) const;
+  // How many straight branches the last query tested exactly (the index keeps it to a few).
+  int BranchTestsOfLastHit() const { return FBranchTests; }
   bool IsOverLabelByScan(int x, int y);
   TRect GetNamePosition(int n);
   void ScrollToTaxon(const std::string& name);
@@ -455,6 +457,10 @@ class TTreeCustomControl : public ITreeLabelSearch {
   // Replaces the renderer of a target (the window's canvas, a test's recorder).
   void SetRenderer(int target, std::unique_ptr<TAbstractTreeRenderer> renderer);
   TTreeDrawState& DrawState();
+  // Text in the draw state's font through the current renderer: modes 0-3 centre it in the rectangle
+  // unturned, turned by 90 and -90 degrees, and upside down; mode 4 writes it at the rectangle's top-left
+  // corner turned by angle (tenths of a degree, counter-clockwise).
+  void DrawTextInRect(const TRect& r, const std::string& text, int angle, int mode);
   // The scroll position and the visible rectangle, in picture units (margins not added).
   void SetScrollPos(int x, int y);
   TTreePoint ScrollPos() const;
@@ -543,6 +549,8 @@ class TTreeCustomControl : public ITreeLabelSearch {
   std::shared_ptr<TTreePaintData> FPaint;
   TTreePaintData& Paint();
   std::shared_ptr<TTreeHitIndex> FHitIndex;
+  mutable int FBranchTests = 0;
+  int GetStraightBranchAtPoint(int x, int y);
   TTreeHitIndex& HitIndex();
   bool NameBox(const TNode* v, TRect& box);
   bool PointInName(int px, int py);

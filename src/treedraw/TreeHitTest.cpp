@@ -26,6 +26,13 @@ struct TTreeHitIndex {
   // Rectangular branches' boxes (layout units), for the traditional rectangular picture only.
   TCells Branches;
   bool BranchesBuilt = false;
+  // Straight branches (slanted, radiation, circle) in smaller cells along each segment, for the style and
+  // width they were filed for.
+  static constexpr int kStraightCell = 24;
+  TCells Straight;
+  bool StraightBuilt = false;
+  TTreeStyle StraightStyle = tsTraditional;
+  int StraightD = 0;
   // Label boxes: names in search order, then the editable values; each cell holds box numbers ascending.
   std::vector<TRect> Boxes;
   std::vector<bool> BoxIsName;
@@ -88,6 +95,34 @@ bool NodeHittable(const TTreeCustomControl& c, const TNode* v) {
   return c.TreeStyle() == tsCircle ? v->radius != v->anc->radius : v->x != v->anc->x;
 }
 
+// Straight segments: slanted and radiation branches, circle rays. The circle's ray starts on the
+// ancestor's circle.
+TTreePoint StraightBranchStart(const TNode* v, TTreeStyle style) {
+  const TNode* a = v->anc;
+  if (style != tsCircle) return {a->x, a->y};
+  return {static_cast<int32_t>(std::lround(std::cos(v->angle) * a->radius)),
+          -static_cast<int32_t>(std::lround(std::sin(v->angle) * a->radius))};
+}
+
+bool StraightBranchHolds(const TNode* v, TTreeStyle style, int d, int px, int py) {
+  const TTreePoint from = StraightBranchStart(v, style);
+  const int dx = v->x - from.x, dy = v->y - from.y;
+  const int mx = (from.x + v->x) / 2, my = (from.y + v->y) / 2;
+  if (std::abs(dx) > 2 * d && std::abs(dy) > 2 * d) {
+    int cx = v->x, cy = v->y;
+    if (InBox(px, py, mx, my, d + Rnd(std::abs(dx) / 2.0), d + Rnd(std::abs(dy) / 2.0))) {
+      const double len2 = static_cast<double>(dx) * dx + static_cast<double>(dy) * dy;
+      const double t =
+          ((px - from.x) * static_cast<double>(dx) + (py - from.y) * static_cast<double>(dy)) / len2;
+      cx = Rnd(from.x + t * dx);
+      cy = Rnd(from.y + t * dy);
+    }
+    return InBox(px, py, cx, cy, d, d);
+  }
+  if (std::abs(dy) <= 2 * d) return InBox(px, py, mx, my, Rnd(std::abs(dx) / 2.0), d);
+  return InBox(px, py, mx, my, d, Rnd(std::abs(dy) / 2.0));
+}
+
 }  // namespace
 
 int TTreeCustomControl::GetNodeAtPointByScan(int x, int y) const {
@@ -135,6 +170,7 @@ int TTreeCustomControl::GetBranchAtPointByScan(int x, int y) const {
   const int px = x + s.x - LeftMargin, py = y + s.y - TopMargin;
   const int d = BranchPen.Width / 2 + 5;
   const TTreeStyle style = TreeStyle();
+  FBranchTests = 0;
   for (int i = 1; i <= GetNoOfNodes(); ++i) {
     const TNode* v = Node(i);
     const TNode* a = v->anc;
@@ -186,35 +222,17 @@ int TTreeCustomControl::GetBranchAtPointByScan(int x, int y) const {
       if (InBox(px, py, (a->x + v->x) / 2, Rnd(cy), std::max(Rnd(dx / 2.0), d), h)) return i;
       continue;
     }
-    // Straight segments: slanted and radiation branches, circle rays.
-    TTreePoint from{a->x, a->y};
-    if (style == tsCircle)
-      from = {static_cast<int32_t>(std::lround(std::cos(v->angle) * a->radius)),
-              -static_cast<int32_t>(std::lround(std::sin(v->angle) * a->radius))};
-    const int dx = v->x - from.x, dy = v->y - from.y;
-    const int mx = (from.x + v->x) / 2, my = (from.y + v->y) / 2;
-    if (std::abs(dx) > 2 * d && std::abs(dy) > 2 * d) {
-      int cx = v->x, cy = v->y;
-      if (InBox(px, py, mx, my, d + Rnd(std::abs(dx) / 2.0), d + Rnd(std::abs(dy) / 2.0))) {
-        const double len2 = static_cast<double>(dx) * dx + static_cast<double>(dy) * dy;
-        const double t =
-            ((px - from.x) * static_cast<double>(dx) + (py - from.y) * static_cast<double>(dy)) / len2;
-        cx = Rnd(from.x + t * dx);
-        cy = Rnd(from.y + t * dy);
-      }
-      if (InBox(px, py, cx, cy, d, d)) return i;
-    } else if (std::abs(dy) <= 2 * d) {
-      if (InBox(px, py, mx, my, Rnd(std::abs(dx) / 2.0), d)) return i;
-    } else if (InBox(px, py, mx, my, d, Rnd(std::abs(dy) / 2.0))) {
-      return i;
-    }
+    ++FBranchTests;
+    if (StraightBranchHolds(v, style, d, px, py)) return i;
   }
   return 0;
 }
 
 int TTreeCustomControl::GetBranchAtPoint(int x, int y) {
   if (!Root) return 0;
-  if (TreeStyle() != tsTraditional || BranchStyle != bsRectangular) return GetBranchAtPointByScan(x, y);
+  const TTreeStyle style = TreeStyle();
+  if (style == tsTraditional && BranchStyle == bsCurved) return GetBranchAtPointByScan(x, y);
+  if (style != tsTraditional || BranchStyle != bsRectangular) return GetStraightBranchAtPoint(x, y);
   TTreeHitIndex& h = HitIndex();
   const int d = BranchPen.Width / 2 + 5;
   auto box = [&](const TNode* v) {
@@ -240,6 +258,53 @@ int TTreeCustomControl::GetBranchAtPoint(int x, int y) {
   if (it == h.Branches.end()) return 0;
   for (int i : it->second)
     if (Inside(box(Node(i)), px, py)) return i;
+  return 0;
+}
+
+int TTreeCustomControl::GetStraightBranchAtPoint(int x, int y) {
+  TTreeHitIndex& h = HitIndex();
+  const TTreeStyle style = TreeStyle();
+  const int d = BranchPen.Width / 2 + 5;
+  constexpr int kCell = TTreeHitIndex::kStraightCell;
+  auto cell = [](int v) { return v >= 0 ? v / kCell : -((-v + kCell - 1) / kCell); };
+  if (!h.StraightBuilt || h.StraightStyle != style || h.StraightD != d) {
+    h.Straight.clear();
+    // Every point the test takes lies within pad of the segment (a little past its ends included): the
+    // segment is walked in steps of at most a cell, and each step files the node under the cells its
+    // widened square touches, in number order. Long slanted rays so touch only the cells along them.
+    const int pad = 2 * d + 4, reach = pad + kCell / 2 + 2;
+    for (int i = 1; i <= GetNoOfNodes(); ++i) {
+      const TNode* v = Node(i);
+      const TNode* a = v->anc;
+      if (v == Root || !a || v->hidden) continue;
+      if (style == tsTraditional && !v->otu && v->x == a->x) continue;
+      if (style == tsCircle && !v->otu && v->radius == a->radius) continue;
+      const TTreePoint from = StraightBranchStart(v, style);
+      const double len = std::hypot(v->x - from.x, v->y - from.y);
+      const int steps = std::max(1, static_cast<int>(std::ceil(len / kCell)));
+      for (int k = 0; k <= steps; ++k) {
+        const double t = static_cast<double>(k) / steps;
+        const int sx = Rnd(from.x + t * (v->x - from.x)), sy = Rnd(from.y + t * (v->y - from.y));
+        for (int cx = cell(sx - reach); cx <= cell(sx + reach); ++cx)
+          for (int cy = cell(sy - reach); cy <= cell(sy + reach); ++cy) {
+            std::vector<int>& at = h.Straight[TTreeHitIndex::Key(cx, cy)];
+            if (at.empty() || at.back() != i) at.push_back(i);
+          }
+      }
+    }
+    h.StraightBuilt = true;
+    h.StraightStyle = style;
+    h.StraightD = d;
+  }
+  FBranchTests = 0;
+  const TTreePoint s = ScrollPos();
+  const int px = x + s.x - LeftMargin, py = y + s.y - TopMargin;
+  const auto it = h.Straight.find(TTreeHitIndex::Key(cell(px), cell(py)));
+  if (it == h.Straight.end()) return 0;
+  for (int i : it->second) {
+    ++FBranchTests;
+    if (StraightBranchHolds(Node(i), style, d, px, py)) return i;
+  }
   return 0;
 }
 

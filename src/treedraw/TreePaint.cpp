@@ -62,6 +62,31 @@ TTreeDrawState& TTreeCustomControl::DrawState() {
   return Paint().State;
 }
 
+void TTreeCustomControl::DrawTextInRect(const TRect& r, const std::string& text, int angle, int mode) {
+  TTreeDrawState& s = DrawState();
+  const int w = s.TextWidth(text), h = s.TextHeight();
+  const int rw = r.Right - r.Left, rh = r.Bottom - r.Top;
+  // The renderers turn a run about its top-left corner (counter-clockwise, the y axis down), so the corner
+  // that centres the turned box moves with the turn.
+  switch (mode) {
+    case 0:
+      Renderer().TextOut(r.Left + (rw - w) / 2, r.Top + (rh - h) / 2, text, 0);
+      break;
+    case 1:
+      Renderer().TextOut(r.Left + (rw - h) / 2, r.Top + (rh + w) / 2, text, 900);
+      break;
+    case 2:
+      Renderer().TextOut(r.Left + (rw + h) / 2, r.Top + (rh - w) / 2, text, -900);
+      break;
+    case 3:
+      Renderer().TextOut(r.Left + (rw + w) / 2, r.Top + (rh + h) / 2, text, 1800);
+      break;
+    default:
+      Renderer().TextOut(r.Left, r.Top, text, angle);
+      break;
+  }
+}
+
 void TTreeCustomControl::SetDrawingTarget(int target) {
   if (target < 0 || target > 3) throw EKestError("invalid tree drawing target");
   Paint().Target = static_cast<uint8_t>(target);

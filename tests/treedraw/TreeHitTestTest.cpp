@@ -2,6 +2,7 @@
 // nodes 1..9 at x 300 300 400 400 400 200 300 100 0, y 36 108 180 252 324 72 288 234 153; margins 65, 17).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "TreeDrawTestUtil.h"
@@ -134,6 +135,75 @@ TEST(TreeHitTest, IndexAnswersAsTheScan) {
       nodeHits += f.c.GetNodeAtPoint(x, y) > 0;
     }
     EXPECT_GT(nodeHits, 0);
+  }
+}
+
+// n tips joined at random (fixed seed), lengths 0.05 .. 0.5.
+test::TPairTree ScatteredJoins(int n, unsigned seed) {
+  test::TPairTree t;
+  std::mt19937 rng(seed);
+  std::vector<int> open;
+  for (int i = 0; i < n; ++i) {
+    t.names.push_back("t" + std::to_string(i + 1));
+    open.push_back(i);
+  }
+  for (int k = 0; k < n - 1; ++k) {
+    std::shuffle(open.begin(), open.end(), rng);
+    const int a = open.back();
+    open.pop_back();
+    const int b = open.back();
+    open.back() = n + k;
+    t.pairs.push_back({a, b});
+  }
+  std::uniform_real_distribution<double> len(0.05, 0.5);
+  for (int j = 0; j < 2 * n - 2; ++j) t.blens.push_back(len(rng));
+  return t;
+}
+
+// Straight branches (radiation, circle, slanted) are looked up through the index: the same answers as the
+// walk over every node, on points scattered over the picture and on every branch's middle, while each
+// query tests only the few branches near the point.
+TEST(TreeHitTest, StraightBranchesAnswerAsTheScanFromTheIndex) {
+  struct TCase {
+    const char* what;
+    TTreeStyle style;
+    TBranchStyle branches;
+    int penWidth;
+  };
+  const TCase cases[] = {
+      {"radiation", tsRadiation, bsRectangular, 1},
+      {"radiation, wide pen", tsRadiation, bsRectangular, 6},
+      {"circle", tsCircle, bsRectangular, 1},
+      {"slanted", tsTraditional, bsStraight, 1},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    TLaidOut f(ScatteredJoins(300, 11));
+    TTreeCustomControl& c = f.c;
+    c.SetTreeStyle(k.style);
+    c.BranchStyle = k.branches;
+    c.BranchPen.Width = k.penWidth;
+    c.BuildTree();
+    const int nodes = c.GetNoOfNodes();
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> px(-20, c.PictureWidth * 4 + 20), py(-20, c.PictureHeight * 4 + 20);
+    std::vector<std::pair<int, int>> points;
+    for (int n = 0; n < 3000; ++n) points.push_back({px(rng), py(rng)});
+    for (int i = 1; i <= nodes; ++i) {
+      const TNode* v = c.Node(i);
+      if (!v->anc) continue;
+      points.push_back({(v->x + v->anc->x) / 2 + c.LeftMargin, (v->y + v->anc->y) / 2 + c.TopMargin});
+    }
+    int hits = 0, tests = 0, queries = 0;
+    for (auto [x, y] : points) {
+      const int indexed = c.GetBranchAtPoint(x, y);
+      tests += c.BranchTestsOfLastHit();
+      ++queries;
+      ASSERT_EQ(indexed, c.GetBranchAtPointByScan(x, y)) << x << "," << y;
+      hits += indexed > 0;
+    }
+    EXPECT_GT(hits, nodes / 2);
+    EXPECT_LT(tests, queries * nodes / 10) << "the index leaves a few branches per query";
   }
 }
 

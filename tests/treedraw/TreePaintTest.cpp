@@ -478,6 +478,51 @@ TEST(TreePaint, RadiationScaleFindsAFreePlace) {
 }
 
 // Renderer arithmetic and the SVG element templates.
+// Modes 0-3 centre the run in the rectangle: the box the turned run covers (turned about the corner handed
+// to the renderer, counter-clockwise with the y axis down) has the rectangle's centre and the run's extent,
+// swapped for the quarter turns. Mode 4 writes at the corner, turned by the angle given.
+TEST(TreePaint, DrawTextInRectCentresTheTurnedRun) {
+  TFixedControl f;
+  f.Load(test::FiveTaxa(), true);
+  f.c.BuildTree();
+  TRecordingRenderer& r = Record(f.c);
+  const std::string text = "Kestrel";
+  f.c.DrawState().Font = f.c.OTUFont;
+  const int w = f.c.DrawState().TextWidth(text), h = f.c.DrawState().TextHeight();
+  ASSERT_GT(w, h);
+  const struct {
+    int mode, givenAngle, angle;
+    bool swapped;
+  } cases[] = {{0, 450, 0, false}, {1, 450, 900, true}, {2, 450, -900, true}, {3, 450, 1800, false}};
+  for (const TRect& rect : {TRect{100, 200, 160, 300}, TRect{-40, 10, 41, 23}}) {
+    for (const auto& k : cases) {
+      SCOPED_TRACE(testing::Message() << "mode " << k.mode << " in " << rect.Left << "," << rect.Top);
+      r.calls.clear();
+      f.c.DrawTextInRect(rect, text, k.givenAngle, k.mode);
+      ASSERT_EQ(r.Of("text").size(), 1u);
+      const test::TRecordedCall call = r.Of("text")[0];
+      EXPECT_EQ(call.text, text);
+      EXPECT_EQ(call.angle, k.angle);
+      const double a = call.angle / 10.0 * std::numbers::pi / 180;
+      double l = 1e9, t = 1e9, rr = -1e9, b = -1e9;
+      for (auto [u, v] : {std::pair{0, 0}, std::pair{w, 0}, std::pair{0, h}, std::pair{w, h}}) {
+        const double x = call.points[0].x + u * std::cos(a) + v * std::sin(a);
+        const double y = call.points[0].y - u * std::sin(a) + v * std::cos(a);
+        l = std::min(l, x), t = std::min(t, y), rr = std::max(rr, x), b = std::max(b, y);
+      }
+      EXPECT_NEAR(rr - l, k.swapped ? h : w, 1e-9);
+      EXPECT_NEAR(b - t, k.swapped ? w : h, 1e-9);
+      EXPECT_NEAR((l + rr) / 2, (rect.Left + rect.Right) / 2.0, 1.0);
+      EXPECT_NEAR((t + b) / 2, (rect.Top + rect.Bottom) / 2.0, 1.0);
+    }
+  }
+  r.calls.clear();
+  f.c.DrawTextInRect({100, 200, 160, 300}, text, 450, 4);
+  ASSERT_EQ(r.Of("text").size(), 1u);
+  EXPECT_EQ(r.Of("text")[0].points[0], (TRenderPoint{100, 200}));
+  EXPECT_EQ(r.Of("text")[0].angle, 450);
+}
+
 TEST(TreeRenderer, AngleToDegrees) {
   TTreeDrawState s;
   TSvgTreeRenderer r(&s);

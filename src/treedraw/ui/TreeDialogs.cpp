@@ -1,6 +1,7 @@
 #include "treedraw/ui/TreeDialogs.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -26,6 +27,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <fstream>
 
 #include "core/KestErrors.h"
@@ -34,8 +36,10 @@
 #include "core/VersionInfo.h"
 #include "core/helpfiles.h"
 #include "core/ui/DlgToolbar.h"
+#include "core/ui/DrawingStylesQt.h"
 #include "core/ui/HelpKey.h"
 #include "shell/WindowFactories.h"
+#include "treedraw/NodeAttrib.h"
 #include "treedraw/OutgroupSelection.h"
 
 namespace kest {
@@ -385,6 +389,126 @@ void TSubtreeDlg::ImageClearBtnClick() {
   Picture = QImage();
   ShowPicture();
   UpdateImageButtons();
+}
+
+namespace {
+
+// The width list's items ("  Min" is the thinnest line a pen draws, width 0) and the fill list's styles.
+constexpr int kBranchWidths[] = {0, 1, 2, 3, 4, 5, 6, 8, 10};
+constexpr TFPBrushStyle kFillStyles[] = {bsSolid, bsClear,     bsBDiagonal,  bsFDiagonal,
+                                         bsCross, bsDiagCross, bsHorizontal, bsVertical};
+// The image list's items: after, before, above and below the text.
+constexpr TGraphicAlign kImagePositions[] = {gaRight, gaLeft, gaTop, gaBottom};
+
+QFont DialogFont(const TTreeFont& f) {
+  QFont q(QString::fromStdString(f.Name));
+  q.setPointSize(std::max(1, std::abs(f.Size)));
+  q.setBold(f.Style & fsBold);
+  q.setItalic(f.Style & fsItalic);
+  q.setUnderline(f.Style & fsUnderline);
+  q.setStrikeOut(f.Style & fsStrikeOut);
+  return q;
+}
+
+TTreeFont TreeFontOf(const QFont& q, TColor color) {
+  TTreeFont f;
+  f.Name = q.family().toStdString();
+  f.Size = q.pointSize() > 0 ? q.pointSize() : std::max(1, qRound(q.pixelSize() * 72.0 / 96));
+  f.Color = color;
+  f.Style = (q.bold() ? fsBold : 0) | (q.italic() ? fsItalic : 0) | (q.underline() ? fsUnderline : 0) |
+            (q.strikeOut() ? fsStrikeOut : 0);
+  return f;
+}
+
+template <class T, size_t N>
+int IndexIn(const T (&table)[N], T value, int otherwise) {
+  for (size_t i = 0; i < N; ++i)
+    if (table[i] == value) return static_cast<int>(i);
+  return otherwise;
+}
+
+}  // namespace
+
+void TSubtreeDlg::SetNodeAttrib(const TNodeAttrib& a) {
+  NameEditBx->setText(QString::fromStdString(a.Name));
+  CaptionFont = DialogFont(a.CaptionFont);
+  FCaptionFontColor = a.CaptionFont.Color;
+  MarkerShapeCmbBx->setCurrentIndex(
+      std::clamp(static_cast<int>(a.Marker.Shape), 0, MarkerShapeCmbBx->count() - 1));
+  MarkerColorCmbBx->SetColor(ToQColor(a.Marker.Color));
+  OverwriteMarkerCkBx->setChecked(a.OverwriteMarker);
+  BranchOptionCmbBx->setCurrentIndex(static_cast<int>(a.BranchOption));
+  // A width between two items shows the next wider one.
+  int width = 0;
+  while (width + 1 < static_cast<int>(std::size(kBranchWidths)) && kBranchWidths[width] < a.LinePen.Width)
+    ++width;
+  BranchWidthCmbBx->setCurrentIndex(width);
+  // Dash-dot lines show as dashed; the other pen styles as solid.
+  const TFPPenStyle style = a.LinePen.Style;
+  BranchStyleCmbBx->setCurrentIndex(style == psDot                                                     ? 2
+                                    : (style == psDash || style == psDashDot || style == psDashDotDot) ? 1
+                                                                                                       : 0);
+  ColorCmbBx->SetColor(ToQColor(a.LineColor()));
+  ShowCaptionCBx->setChecked(a.ShowCaption);
+  ShowBracketCBx->setChecked(a.ShowBracket);
+  BracketStyleCmbBx->setCurrentIndex(static_cast<int>(a.BracketStyle));
+  BracketWidthSEdit->setValue(a.BracketPen.Width);
+  BracketColorCmbBx->SetColor(ToQColor(a.BracketPen.Color));
+  ShowTaxonNameCkBx->setChecked(a.ShowTaxonName);
+  ShowNodeMarkerCkBx->setChecked(a.ShowNodeMarker);
+  ShowTaxonMarkerCkBx->setChecked(a.ShowTaxonMarker);
+  NamesFont = DialogFont(a.Font);
+  FNamesFontColor = a.Font.Color;
+  CompressSubtreeCBx->setChecked(a.ManualCompressed);
+  FillStyleCmbBx->setCurrentIndex(IndexIn(kFillStyles, a.Brush.Style, 0));
+  ShowImageCkBx->setChecked(a.ShowImage);
+  ImagePositionCBx->setCurrentIndex(IndexIn(kImagePositions, a.ImagePosition, 0));
+  Picture = a.HasImage() ? QImage::fromData(a.Bitmap.Bytes.data(), static_cast<int>(a.Bitmap.Bytes.size()))
+                         : QImage();
+  ShowPicture();
+  UpdateImageButtons();
+  ClearCkBx->setChecked(a.OverwriteDownstream);
+}
+
+void TSubtreeDlg::GetNodeAttrib(TNodeAttrib& a) const {
+  a.Name = NameEditBx->text().toStdString();
+  a.CaptionFont = TreeFontOf(CaptionFont, FCaptionFontColor);
+  a.Marker.Shape = static_cast<TNodeMarkerShape>(std::max(0, MarkerShapeCmbBx->currentIndex()));
+  a.Marker.Color = ToColor(MarkerColorCmbBx->Color());
+  a.OverwriteMarker = OverwriteMarkerCkBx->isChecked();
+  a.BranchOption = static_cast<TBranchOption>(std::max(0, BranchOptionCmbBx->currentIndex()));
+  a.LinePen.Width = kBranchWidths[std::clamp(BranchWidthCmbBx->currentIndex(), 0, 8)];
+  static const TFPPenStyle kStyles[] = {psSolid, psDash, psDot};
+  a.LinePen.Style = kStyles[std::clamp(BranchStyleCmbBx->currentIndex(), 0, 2)];
+  a.SetLineColor(ToColor(ColorCmbBx->Color()));
+  a.ShowCaption = ShowCaptionCBx->isChecked();
+  a.ShowBracket = ShowBracketCBx->isChecked();
+  a.BracketStyle = static_cast<TBracketStyle>(std::max(0, BracketStyleCmbBx->currentIndex()));
+  a.BracketPen.Width = BracketWidthSEdit->value();
+  a.BracketPen.Color = ToColor(BracketColorCmbBx->Color());
+  a.ShowTaxonName = ShowTaxonNameCkBx->isChecked();
+  a.ShowNodeMarker = ShowNodeMarkerCkBx->isChecked();
+  a.ShowTaxonMarker = ShowTaxonMarkerCkBx->isChecked();
+  a.Font = TreeFontOf(NamesFont, FNamesFontColor);
+  a.ManualCompressed = CompressSubtreeCBx->isChecked();
+  a.Brush.Style = kFillStyles[std::clamp(FillStyleCmbBx->currentIndex(), 0, 7)];
+  a.ShowImage = ShowImageCkBx->isChecked();
+  a.ImagePosition = kImagePositions[std::clamp(ImagePositionCBx->currentIndex(), 0, 3)];
+  // The picture is stored as the file bytes it came in, or as PNG once the user loaded another one.
+  const QImage had = a.HasImage()
+                         ? QImage::fromData(a.Bitmap.Bytes.data(), static_cast<int>(a.Bitmap.Bytes.size()))
+                         : QImage();
+  if (Picture.isNull()) {
+    a.ClearImage();
+  } else if (had.isNull() || had != Picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    Picture.save(&buffer, "PNG");
+    a.LoadBitmap(
+        TAttribImage{std::vector<uint8_t>(bytes.begin(), bytes.end()), Picture.width(), Picture.height()});
+  }
+  a.OverwriteDownstream = ClearCkBx->isChecked();
 }
 
 // ---- Outgroup selection ----

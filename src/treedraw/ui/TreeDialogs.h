@@ -22,7 +22,11 @@ class QSpinBox;
 class QTabWidget;
 class QToolBar;
 
+#include "core/DrawingStyles.h"
+
 namespace kest {
+
+class TNodeAttrib;
 
 // A drop-down list whose items paint a sample of what they stand for.
 class TSampleComboBox : public QComboBox {
@@ -107,12 +111,19 @@ class TSubtreeDlg : public QDialog {
   void ImageExportBtnClick();
   void ImageClearBtnClick();
 
+  // The controls show an attribute, and write back into one what they show. "Align Vertically" and the
+  // compressed height belong to the tree box, not to an attribute: the window sets and reads them itself.
+  void SetNodeAttrib(const TNodeAttrib& attrib);
+  void GetNodeAttrib(TNodeAttrib& attrib) const;
+
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
   void UpdateImageButtons();
   void ShowPicture();
+  // Colours of the two fonts, which the font dialog does not edit.
+  TColor FNamesFontColor = 0, FCaptionFontColor = 0;
 };
 
 class TSelectOutgroupTaxaDlg : public QDialog {

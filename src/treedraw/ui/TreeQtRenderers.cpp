@@ -261,8 +261,29 @@ void TEmfTreeRenderer::PolyBezier(const TRenderPoint* p, int, int numPts, bool, 
   }
 }
 
-void TEmfTreeRenderer::Draw(int, int, const TAttribImage&) {
-  // The metafile writer has no image records; the caption and bracket still place themselves around it.
+void TEmfTreeRenderer::Draw(int x, int y, const TAttribImage& picture) {
+  if (!FWriter || picture.Empty()) return;
+  QImage img;
+  if (!img.loadFromData(picture.Bytes.data(), static_cast<int>(picture.Bytes.size()))) return;
+  // The record copies pixels: transparent parts are laid on white first, as the screen shows them.
+  QImage flat(img.size(), QImage::Format_RGB32);
+  flat.fill(Qt::white);
+  {
+    QPainter p(&flat);
+    p.drawImage(0, 0, img);
+  }
+  std::vector<uint8_t> bgr(static_cast<size_t>(flat.width()) * flat.height() * 4);
+  for (int row = 0; row < flat.height(); ++row) {
+    const auto* line = reinterpret_cast<const QRgb*>(flat.constScanLine(row));
+    uint8_t* to = bgr.data() + static_cast<size_t>(row) * flat.width() * 4;
+    for (int col = 0; col < flat.width(); ++col) {
+      to[4 * col] = static_cast<uint8_t>(qBlue(line[col]));
+      to[4 * col + 1] = static_cast<uint8_t>(qGreen(line[col]));
+      to[4 * col + 2] = static_cast<uint8_t>(qRed(line[col]));
+      to[4 * col + 3] = 0;
+    }
+  }
+  FWriter->Picture(x, y, flat.width(), flat.height(), bgr);
 }
 
 void TEmfTreeRenderer::Arc(int l, int t, int r, int b, int start16, int sweep16) {

@@ -1,6 +1,6 @@
 #pragma once
 // The renderers that need Qt: the screen and bitmap renderer on a QPainter, the PDF renderer on QPdfWriter
-// and the metafile renderer on libEMF.
+// and the metafile renderer on our own metafile writer.
 #include <QPainter>
 #include <functional>
 #include <memory>

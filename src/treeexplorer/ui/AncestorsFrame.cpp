@@ -2,15 +2,19 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
 #include <climits>
+
+#include "analysis/ui/DeveloperConsole.h"
 
 namespace kest {
 
@@ -62,6 +66,33 @@ TAncestorsFrame::TAncestorsFrame(QWidget* owner) : TCollapsibleFrame(owner, QStr
   el->addWidget(AncExportSpeedBtn);
   AddFormRow(g, {}, exp);
   FitHeight();
+  AncSiteNumSpinEdit->installEventFilter(this);
+  if (auto* edit = AncSiteNumSpinEdit->findChild<QLineEdit*>()) edit->installEventFilter(this);
+}
+
+bool TAncestorsFrame::eventFilter(QObject* watched, QEvent* event) {
+  // A press lands on the text or on the arrows, never on both; keys and focus belong to the box itself.
+  if (event->type() == QEvent::MouseButtonPress)
+    AncSiteNumSpinEditClick();
+  else if (watched == AncSiteNumSpinEdit && event->type() == QEvent::KeyPress)
+    AncSiteNumSpinEditKeyDown();
+  else if (watched == AncSiteNumSpinEdit && event->type() == QEvent::FocusIn)
+    AncSiteNumSpinEditEnter();
+  else if (watched == AncSiteNumSpinEdit && event->type() == QEvent::FocusOut)
+    AncSiteNumSpinEditExit();
+  return TCollapsibleFrame::eventFilter(watched, event);
+}
+
+void TAncestorsFrame::AncSiteNumSpinEditClick() {
+  WriteToDevConsole("spin edit click", false);
+}
+
+void TAncestorsFrame::AncSiteNumSpinEditExit() {
+  WriteToDevConsole("spin edit exit", false);
+}
+
+void TAncestorsFrame::AncSiteNumSpinEditKeyDown() {
+  WriteToDevConsole("spin edit key down", false);
 }
 
 void TAncestorsFrame::SetSites(const std::vector<int>& sites) {

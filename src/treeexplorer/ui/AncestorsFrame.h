@@ -42,6 +42,15 @@ class TAncestorsFrame : public TCollapsibleFrame {
   void SetExportTypes(bool parsimony);
   TAncStatesExportType GetExportType() const;
 
+  // Developer trace of the site box: a line in the developer console for a click, a key and leaving it.
+  void AncSiteNumSpinEditClick();
+  void AncSiteNumSpinEditEnter() {}
+  void AncSiteNumSpinEditExit();
+  void AncSiteNumSpinEditKeyDown();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   std::vector<int> FSites;
   int FSiteIndex = 0;

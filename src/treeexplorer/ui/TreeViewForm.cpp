@@ -52,6 +52,7 @@
 #include "shell/WindowFactories.h"
 #include "shell/ui/WindowsMenu.h"
 #include "tree/Calibrations.h"
+#include "tree/SimpleTreeDataAdapter.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
 #include "treebuild/ComputeParsimInfo.h"

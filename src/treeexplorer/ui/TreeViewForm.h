@@ -33,6 +33,8 @@ class TAnalysisInfo;
 class TFindDlg;
 class TGDWizardForm;
 class TTreeData;
+class TSimpleTreeDataAdapter;
+class TStringList;
 struct TGeneDupsRootingRequest;
 struct TGeneDupMark;
 class TQtTreeCanvas;
@@ -296,11 +298,28 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   void ShowGeneDuplications(const std::vector<TGeneDupMark>& marks);
   // The root moved above display node n (1-based) and the tree list marked rooted.
   void RootOnNode(int n);
+  // Forwards to the attached analysis (nothing without one), as a gene-duplication search reports.
+  void SetUsedSpeciesTree(bool value);
+  void SetGeneTreeRooted(bool value);
+  void SetSpeciesTreeRooted(bool value);
+  void SetNumGeneDups(int32_t value);
+  void SetNumSpeciations(int32_t value);
+  // Forwards to the current box: its outgroup taxa, added to the list; name=value pairs renaming its taxa
+  // (the names shown follow); always true.
+  void GetOutgroupNames(TStringList& names) const;
+  bool ApplyNameMapping(const TStringList& pairs);
+  // The window's simple-tree adapter (made empty on first use and kept) written into a tree.
+  void CopySimpleTreeTo(TTreeData& tree);
   // Where the user rooted the gene tree: nothing when n is the root already.
   void RootGeneTreeAt(int n);
   // Wizard mode: the rooted tree and its root node, handed over when the rooting step is finished.
   std::function<void(std::unique_ptr<TTreeData> tree, int rootNode)> OnWizardRooted;
   QPointer<TGDWizardForm> GeneDupWizardForm;
+
+ private:
+  std::unique_ptr<TSimpleTreeDataAdapter> FSimpleTree;
+
+ public:
   TTreePictureWidget* CurrentView() const;
   // The printer the print commands offer (created on first use).
   QPrinter& Printer();
@@ -463,8 +482,13 @@ class TTreeViewForm : public QMainWindow, public ITrayCaption, public IVaduZazeW
   // Applies a stored page reply (the options window's answer waits for it).
   void ProcessCefMsgTimerTimer();
   QMenu* DrawOptionsMenu() const { return FDrawOptionsMenu; }
+  // The window's own subtree dialog, made on first use: where no options page can be shown it edits a
+  // subtree's or a group's drawing options.
+  class TSubtreeDlg* SubtreeDlg();
 
  private:
+  void RunSubtreeDlg(const class TNodeAttrib& attrib, bool group, int node);
+  QPointer<class TSubtreeDlg> FSubtreeDlg;
   void BuildOptionPageActions();
   void BuildOptionPageMenus(QMenu* subtree, QMenu* view, QToolBar* bar);
   void OpenOptionPage(const struct TOptionPageInfo& page, const std::string& script,

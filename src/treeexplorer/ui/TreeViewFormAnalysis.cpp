@@ -32,6 +32,7 @@
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "results/TreeDisplaySetup.h"
 #include "results/TreeExplorerOpeners.h"
+#include "shell/ActiveData.h"
 #include "shell/GlobalPreferences.h"
 #include "shell/SessionTest.h"
 #include "tree/Calibrations.h"
@@ -194,6 +195,8 @@ void TTreeViewForm::SetAnalysisInfo(std::unique_ptr<TAnalysisInfo> info) {
   ForgetTree();
   TAnalysisInfo& a = *info;
   FState.Analysis = std::move(info);
+  // Dating in the window reads the active data's sequences: without them it is not offered.
+  FRizivozLocked = !ActiveData().HasActiveSequenceData();
   const TDistTreeDlgOption op = a.InitialUsrOperation;
   const bool upgma = Holds(a, ttUPGMA), mp = Holds(a, ttMP), ml = Holds(a, ttML);
   const bool bootstrap = Holds(a, ttBootstrap);
@@ -497,6 +500,12 @@ void TTreeViewForm::BuildIQTreeResultsMenu(TIQTreeLink& link) {
           a->setStatusTip(QString::fromStdString(item.Hint));
         }
   UpdateCaption();
+  // The run's description rows stay with the shown trees (sessions and the summary carry them).
+  if (TTreeList* list = FCurrent ? FCurrent->TreeList() : nullptr) {
+    TStringList rows;
+    for (const std::string& row : link.AnalysisDescription) rows.Add(row);
+    list->SetInformation(rows);
+  }
 }
 
 void TTreeViewForm::BuildIQTreeResultsMenu(TIQTreeLink& link, const std::vector<std::string>& items,

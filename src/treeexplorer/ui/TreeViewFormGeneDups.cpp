@@ -11,6 +11,7 @@
 #include "core/TextRoutines.h"
 #include "core/UIServices.h"
 #include "results/TreeExplorerOpeners.h"
+#include "tree/SimpleTreeDataAdapter.h"
 #include "tree/TreeData.h"
 #include "tree/TreeList.h"
 #include "treebuild/GeneDuplicationWizard.h"
@@ -95,6 +96,51 @@ void TTreeViewForm::OnGeneDupsFound(const TTreeData& tree) {
   TTreeBox* b = FCurrent;
   if (!b || tree.NoOfOTUs() != b->NoOfOTUs()) return;
   ShowGeneDuplications(MarksOf(tree));
+  // The search ran on the shown tree as the user rooted it; a species tree is used once it is rooted.
+  const bool speciesTree = GeneDupWizardForm && GeneDupWizardForm->Wizard().SpeciesTreeRooted;
+  SetGeneTreeRooted(true);
+  SetUsedSpeciesTree(speciesTree);
+  SetSpeciesTreeRooted(speciesTree);
+  SetNumGeneDups(tree.NumGeneDups());
+  SetNumSpeciations(tree.NumSpeciations());
+  UpdateStatusBar();
+}
+
+void TTreeViewForm::SetUsedSpeciesTree(bool value) {
+  if (FState.Analysis) FState.Analysis->GeneDups().UsedSpeciesTree = value;
+}
+
+void TTreeViewForm::SetGeneTreeRooted(bool value) {
+  if (FState.Analysis) FState.Analysis->GeneDups().GeneTreeRooted = value;
+}
+
+void TTreeViewForm::SetSpeciesTreeRooted(bool value) {
+  if (FState.Analysis) FState.Analysis->GeneDups().SpeciesTreeRooted = value;
+}
+
+void TTreeViewForm::SetNumGeneDups(int32_t value) {
+  if (FState.Analysis) FState.Analysis->GeneDups().NumGeneDups = value;
+}
+
+void TTreeViewForm::SetNumSpeciations(int32_t value) {
+  if (FState.Analysis) FState.Analysis->GeneDups().NumSpeciations = value;
+}
+
+void TTreeViewForm::GetOutgroupNames(TStringList& names) const {
+  if (FCurrent) FCurrent->GetOutgroupTaxa(names);
+}
+
+bool TTreeViewForm::ApplyNameMapping(const TStringList& pairs) {
+  if (FCurrent) {
+    FCurrent->RenameTaxa(pairs);
+    RefreshCurrentBox();
+  }
+  return true;
+}
+
+void TTreeViewForm::CopySimpleTreeTo(TTreeData& tree) {
+  if (!FSimpleTree) FSimpleTree = std::make_unique<TSimpleTreeDataAdapter>();
+  FSimpleTree->GetTreeData(tree);
 }
 
 void TTreeViewForm::ShowGeneDuplications(const std::vector<TGeneDupMark>& marks) {

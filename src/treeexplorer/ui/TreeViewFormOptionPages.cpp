@@ -21,6 +21,7 @@
 #include "shell/OptionsPageOpener.h"
 #include "treedraw/TreeBox.h"
 #include "treedraw/VaduzazeBox.h"
+#include "treedraw/ui/TreeDialogs.h"
 #include "treeexplorer/TreeOptionPages.h"
 #include "treeexplorer/ui/GroupNamesEditor.h"
 #include "treeexplorer/ui/TreeCutoffForm.h"
@@ -407,8 +408,46 @@ void TTreeViewForm::ActionSubtreeOptionExecute() {
   SetupSubtreeOptionsDlg(a, false, false, node);
 }
 
+TSubtreeDlg* TTreeViewForm::SubtreeDlg() {
+  if (!FSubtreeDlg) FSubtreeDlg = new TSubtreeDlg(this);
+  return FSubtreeDlg;
+}
+
+void TTreeViewForm::RunSubtreeDlg(const TNodeAttrib& attrib, bool group, int node) {
+  TTreeBox& b = *FCurrent;
+  TSubtreeDlg* d = SubtreeDlg();
+  d->SetNodeAttrib(attrib);
+  d->DefaultCkBx->setVisible(group);
+  d->VertAlignCBx->setChecked(b.AlignCaption);
+  d->CompressedSizeSEdit->setValue(b.PixelsPerGroupMember());
+  if (d->exec() != 1) return;
+  TNodeAttrib a;
+  a.Assign(attrib);
+  d->GetNodeAttrib(a);
+  b.AlignCaption = d->VertAlignCBx->isChecked();
+  b.SetPixelsPerGroupMember(d->CompressedSizeSEdit->value());
+  if (group) {
+    b.SetGroupAttrib(a, a.GroupName);
+    if (a.OverwriteMarker) b.SetTaxonMarkerOfGroup(a.GroupName, a.Marker);
+    if (d->DefaultCkBx->isChecked()) SaveGroupDefaults(GetPrivateDir(), a);
+  } else {
+    a.NodeIndex = node;
+    b.SetInternalNodeLabel(node, a.Name);
+    b.SetSubtreeAttrib(a, node);
+    if (a.OverwriteDownstream) b.OverwriteAttribDownstream(node);
+    if (a.OverwriteMarker) b.SetTaxonMarkerOfSubtree(node, a.Marker);
+  }
+  b.BuildTree();
+  RefreshCurrentBox();
+  if (FSideToolbar) FSideToolbar->UpdateSideToolbar();
+}
+
 void TTreeViewForm::SetupSubtreeOptionsDlg(const TNodeAttrib& attrib, bool group, bool showDefaults,
                                            int node) {
+  if (!HasOptionsPageOpener()) {
+    RunSubtreeDlg(attrib, group, node);
+    return;
+  }
   const std::string script =
       SubtreePageSteps(attrib, *FCurrent, showDefaults, node, ImageDataUrl(attrib.Bitmap)).Script();
   OpenOptionPage(kSubtreeOptionsPage, script,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -17,6 +18,8 @@
 #include "external/ui/IQTreeResultsMenu.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
+#include "tree/TreeList.h"
+#include "treedraw/TreeBox.h"
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treeexplorer/ui/TreeViewForm.h"
 
@@ -95,6 +98,8 @@ class IQTreeResults : public ::testing::Test {
     fs::copy_file(DataPath("external/iqtree12_direct.treefile"), Link->ConsensusTree);
     fs::copy_file(DataPath("external/iqtree12_direct.iqtree"), Link->ReportFile);
     WriteFileBytes(Link->LogFile, "IQ-TREE multicore version 2.0.7\n");
+    Link->AnalysisDescription = {"Statistical Method=Maximum Likelihood (IQ-TREE2)",
+                                 "Analysis=Phylogenetic Tree Inference", "Substitution Model=GTR+G"};
     Tree = new TTreeViewForm(nullptr, false, true);
     Tree->ShowIQTreeResults(Link->TreeFile, Link->ConsensusTree);
     AttachTreeWindow(*Link, Tree);
@@ -133,6 +138,25 @@ TEST_F(IQTreeResults, MenuOffersOnlyExistingFilesAndOpensThem) {
   ClickMenuItem(Menu, "IQ-TREE2 Run Log");
   ASSERT_NE(EditorForm(), nullptr);
   EXPECT_GE(EditorForm()->IndexOfFile(Link->LogFile), 0);
+}
+
+// The shown tree's information lines are the run's description rows, and a saved session keeps them.
+TEST_F(IQTreeResults, TheTreeCarriesTheRunsDescriptionRows) {
+  const TStringList* info = Tree->OriTreeBox().GetTreeListInfo();
+  ASSERT_NE(info, nullptr);
+  std::vector<std::string> rows;
+  for (int i = 0; i < info->Count(); ++i) rows.push_back((*info)[i]);
+  EXPECT_EQ(rows, Link->AnalysisDescription);
+  const std::string session = (fs::path(Link->TreeFile).parent_path() / "iq.ktsx").string();
+  std::string error;
+  ASSERT_TRUE(Tree->SaveSession(session, error)) << error;
+  QPointer<TTreeViewForm> again = new TTreeViewForm(nullptr, false, true);
+  ASSERT_TRUE(again->LoadSession(session));
+  const TStringList* back = again->OriTreeBox().GetTreeListInfo();
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Values("Substitution Model"), "GTR+G");
+  EXPECT_EQ(back->Values("Analysis"), "Phylogenetic Tree Inference");
+  delete again.data();
 }
 
 TEST_F(IQTreeResults, ClearCancelKeepsAllAndDiscardDeletesTheWorkFiles) {

@@ -17,13 +17,17 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
 #include "tree/TreeData.h"
+#include "treedraw/NodeAttrib.h"
 #include "treedraw/TreeCustomControl.h"
 #include "treedraw/TreeRenderer.h"
+#include "treedraw/ui/TreeEmfWriter.h"
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treedraw/ui/TreePictureWidget.h"
 #include "treedraw/ui/TreeQtCanvas.h"
@@ -287,6 +291,197 @@ TEST_F(TreePictureFiles, EmfRecordsHoldBranchesAndNames) {
   EXPECT_EQ(three, branches) << out;
   for (const char* name : {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta"})
     EXPECT_NE(out.find(std::string("\" ") + name + "\""), std::string::npos) << name << " in " << out;
+}
+
+// A small reader of the metafile records the writer makes: every record's type and bytes, as laid down.
+struct TEmfRead {
+  std::string error;
+  std::vector<uint8_t> bytes;
+  struct TRecord {
+    uint32_t type = 0;
+    size_t at = 0, size = 0;
+  };
+  std::vector<TRecord> records;
+  uint32_t U32(size_t at) const {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+  }
+  int32_t I32(size_t at) const { return static_cast<int32_t>(U32(at)); }
+  uint16_t U16(size_t at) const { return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8); }
+  std::vector<const TRecord*> Of(uint32_t type) const {
+    std::vector<const TRecord*> out;
+    for (const TRecord& r : records)
+      if (r.type == type) out.push_back(&r);
+    return out;
+  }
+  // The UTF-16 text of a wide text record, as UTF-8.
+  std::string Text(const TRecord& r) const {
+    const uint32_t n = U32(r.at + 44), off = U32(r.at + 48);
+    QString t;
+    for (uint32_t k = 0; k < n; ++k) t += QChar(U16(r.at + off + 2 * k));
+    return t.toStdString();
+  }
+};
+
+TEmfRead ReadEmf(const std::string& file) {
+  TEmfRead e;
+  std::ifstream in(file, std::ios::binary);
+  e.bytes.assign(std::istreambuf_iterator<char>(in), {});
+  size_t at = 0;
+  while (at + 8 <= e.bytes.size()) {
+    const uint32_t type = e.U32(at), size = e.U32(at + 4);
+    if (size < 8 || size % 4 || at + size > e.bytes.size()) {
+      e.error = "record " + std::to_string(e.records.size()) + " has size " + std::to_string(size);
+      return e;
+    }
+    e.records.push_back({type, at, size});
+    at += size;
+    if (type == TEmfWriter::emrEof) break;
+  }
+  if (at != e.bytes.size()) e.error = "bytes after the end record";
+  return e;
+}
+
+// The header, the record sizes and the object handles hold; every line and text of the picture is the
+// one the SVG writer was handed in the same drawing, and the node picture is a bitmap record where the
+// PNG shows it.
+TEST_F(TreePictureFiles, MetafileRecordsReadBackAsTheDrawingMadeThem) {
+  QImage red(6, 4, QImage::Format_RGB32);
+  red.fill(QColor(255, 0, 0));
+  QByteArray png;
+  QBuffer buf(&png);
+  buf.open(QIODevice::WriteOnly);
+  red.save(&buf, "PNG");
+  auto a = std::make_unique<TNodeAttrib>();
+  a->NodeIndex = 7;
+  a->ShowImage = true;
+  a->LoadBitmap(TAttribImage{std::vector<uint8_t>(png.begin(), png.end()), 6, 4});
+  TTreeCustomControl& c = tree.c;
+  c.SubtreeAttribList().Add(std::move(a));
+  c.ApplyNodeAttributes();
+  c.BuildTree();
+  const std::string emf = Path("read.emf"), svg = Path("read.svg"), pic = Path("read.png");
+  ASSERT_TRUE(c.SaveAsEMF(emf));
+  ASSERT_TRUE(c.SaveAsSVG(svg));
+  ASSERT_TRUE(c.SaveAsPNG(pic));
+  Keep(emf);
+  const TEmfRead e = ReadEmf(emf);
+  ASSERT_EQ(e.error, "");
+  ASSERT_GE(e.records.size(), 3u);
+
+  // Header.
+  const int W = c.PictureWidth * 4, H = c.PictureHeight * 4;
+  ASSERT_EQ(e.records.front().type, TEmfWriter::emrHeader);
+  EXPECT_EQ(e.records.front().size, 108u);
+  EXPECT_EQ(e.U32(40), 0x464D4520u);
+  EXPECT_EQ(e.U32(44), 0x10000u);
+  EXPECT_EQ(e.U32(48), e.bytes.size());
+  EXPECT_EQ(e.U32(52), e.records.size());
+  const uint16_t handles = e.U16(56);
+  EXPECT_EQ((std::vector<int32_t>{e.I32(8), e.I32(12), e.I32(16), e.I32(20)}),
+            (std::vector<int32_t>{0, 0, W - 1, H - 1}));
+  EXPECT_EQ(e.I32(32), static_cast<int32_t>(std::lround(W * 2540.0 / 96)));
+  EXPECT_EQ(e.records.back().type, TEmfWriter::emrEof);
+  EXPECT_EQ(e.records.back().size, 20u);
+
+  // Objects: made in a slot below the handle count, selected only while they exist, deleted once.
+  std::set<uint32_t> live;
+  for (const auto& r : e.records) {
+    const uint32_t first = r.size >= 12 ? e.U32(r.at + 8) : 0;
+    if (r.type == TEmfWriter::emrExtCreatePen || r.type == TEmfWriter::emrCreateBrushIndirect ||
+        r.type == TEmfWriter::emrExtCreateFontIndirectW) {
+      EXPECT_GT(first, 0u);
+      EXPECT_LT(first, handles);
+      EXPECT_TRUE(live.insert(first).second) << "slot " << first << " made twice";
+    } else if (r.type == TEmfWriter::emrSelectObject) {
+      EXPECT_TRUE((first & 0x80000000u) || live.count(first)) << "selects " << first;
+    } else if (r.type == TEmfWriter::emrDeleteObject) {
+      EXPECT_EQ(live.erase(first), 1u) << "deletes " << first;
+    }
+  }
+
+  // Lines and texts against the SVG of the same drawing (its first polyline is the white background; its
+  // texts stand a quarter of the font height right of and one font height below the corner).
+  std::ifstream in(svg);
+  const std::string doc((std::istreambuf_iterator<char>(in)), {});
+  std::vector<std::vector<TEmfPoint>> svgLines;
+  const std::regex line(R"re(<line x1="(-?\d+)" y1="(-?\d+)" x2="(-?\d+)" y2="(-?\d+)")re"),
+      poly(R"re(<polyline points="([^"]*)" fill="none")re"), point(R"re((-?\d+),(-?\d+))re"),
+      text(R"re(<text x="(-?\d+)" y="(-?\d+)" fill="[^"]*" font-size="(\d+)"[^>]*>([^<]*)</text>)re");
+  std::vector<std::tuple<std::string, int, int>> svgTexts;
+  const std::regex element(R"re(<(line|polyline|text)[^\n]*)re");
+  for (auto it = std::sregex_iterator(doc.begin(), doc.end(), element); it != std::sregex_iterator(); ++it) {
+    const std::string el = it->str();
+    std::smatch m;
+    if (std::regex_search(el, m, line)) {
+      svgLines.push_back({{std::stoi(m[1]), std::stoi(m[2])}, {std::stoi(m[3]), std::stoi(m[4])}});
+    } else if (std::regex_search(el, m, poly)) {
+      std::vector<TEmfPoint> pts;
+      const std::string list = m[1];
+      for (auto p = std::sregex_iterator(list.begin(), list.end(), point); p != std::sregex_iterator(); ++p)
+        pts.push_back({std::stoi((*p)[1]), std::stoi((*p)[2])});
+      svgLines.push_back(pts);
+    } else if (std::regex_search(el, m, text)) {
+      const int fh = std::stoi(m[3]);
+      svgTexts.emplace_back(m[4], std::stoi(m[1]) - fh / 4, std::stoi(m[2]) - fh);
+    }
+  }
+  std::vector<std::vector<TEmfPoint>> emfLines;
+  for (const auto* r : e.Of(TEmfWriter::emrPolyline)) {
+    std::vector<TEmfPoint> pts;
+    for (uint32_t k = 0; k < e.U32(r->at + 24); ++k)
+      pts.push_back({e.I32(r->at + 28 + 8 * k), e.I32(r->at + 32 + 8 * k)});
+    EXPECT_EQ(r->size, 28 + 8 * pts.size());
+    emfLines.push_back(pts);
+  }
+  auto same = [](const std::vector<std::vector<TEmfPoint>>& x, const std::vector<std::vector<TEmfPoint>>& y) {
+    if (x.size() != y.size()) return false;
+    for (size_t i = 0; i < x.size(); ++i) {
+      if (x[i].size() != y[i].size()) return false;
+      for (size_t k = 0; k < x[i].size(); ++k)
+        if (x[i][k].x != y[i][k].x || x[i][k].y != y[i][k].y) return false;
+    }
+    return true;
+  };
+  EXPECT_GE(emfLines.size(), static_cast<size_t>(c.GetNoOfNodes() - 1));
+  EXPECT_TRUE(same(emfLines, svgLines))
+      << emfLines.size() << " metafile lines, " << svgLines.size() << " SVG";
+  std::vector<std::tuple<std::string, int, int>> emfTexts;
+  for (const auto* r : e.Of(TEmfWriter::emrExtTextOutW)) {
+    const std::string t = e.Text(*r);
+    emfTexts.emplace_back(t, e.I32(r->at + 36), e.I32(r->at + 40));
+    // One advance for each character, together as wide as the run.
+    const uint32_t n = e.U32(r->at + 44), offDx = e.U32(r->at + 72);
+    EXPECT_EQ(r->size, offDx + 4 * n) << t;
+    int32_t run = 0;
+    for (uint32_t k = 0; k < n; ++k) run += e.I32(r->at + offDx + 4 * k);
+    EXPECT_GT(run, 0) << t;
+  }
+  EXPECT_EQ(emfTexts, svgTexts);
+  for (const char* name : {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta"})
+    EXPECT_TRUE(std::any_of(emfTexts.begin(), emfTexts.end(), [&](const auto& t) {
+      return std::get<0>(t).find(name) != std::string::npos;
+    })) << name;
+
+  // The node picture: one bitmap record of the picture's size, its pixels red, where the PNG has them.
+  const auto pictures = e.Of(TEmfWriter::emrStretchDIBits);
+  ASSERT_EQ(pictures.size(), 1u);
+  const TEmfRead::TRecord& p = *pictures[0];
+  const int x = e.I32(p.at + 24), y = e.I32(p.at + 28);
+  EXPECT_EQ(e.I32(p.at + 72), 6);
+  EXPECT_EQ(e.I32(p.at + 76), 4);
+  const uint32_t offBmi = e.U32(p.at + 48), offBits = e.U32(p.at + 56), cbBits = e.U32(p.at + 60);
+  EXPECT_EQ(e.I32(p.at + offBmi + 4), 6);
+  EXPECT_EQ(e.I32(p.at + offBmi + 8), 4);
+  EXPECT_EQ(e.U16(p.at + offBmi + 14), 32);
+  EXPECT_EQ(cbBits, 6u * 4 * 4);
+  EXPECT_EQ(p.size, offBits + cbBits);
+  for (uint32_t k = 0; k < cbBits; k += 4)
+    ASSERT_EQ(e.U32(p.at + offBits + k) & 0xFFFFFF, 0xFF0000u) << "pixel " << k / 4 << " is red (B G R)";
+  const QImage shown(QString::fromStdString(pic));
+  ASSERT_FALSE(shown.isNull());
+  for (int dy = 0; dy < 4; ++dy)
+    for (int dx = 0; dx < 6; ++dx)
+      EXPECT_EQ(shown.pixel(x + dx, y + dy) & 0xFFFFFF, 0xFF0000u) << "PNG at " << x + dx << "," << y + dy;
 }
 
 }  // namespace tree_picture_files_test

@@ -23,11 +23,14 @@
 #include "core/KestErrors.h"
 #include "core/PascalRtl.h"
 #include "data/OtuInfo.h"
+#include "formats/DataFileOpening.h"
 #include "methods/AnalysisInfoPartsImpl.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "ml/models/ModelInfo.h"
 #include "results/TreeExplorerOpeners.h"
 #include "results/TreeResultInfos.h"
+#include "shell/ActiveData.h"
+#include "shell/OpenDataFile.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
 #include "support/MenuClicks.h"
@@ -86,8 +89,12 @@ class SideToolbarTimes : public ::testing::Test {
       Host = r.Host;
       return std::make_unique<TScriptedWizard>();
     });
+    // The analyses come from the active data, as in the program: without them no dating is offered.
+    InstallDataFileOpener();
+    ASSERT_TRUE(DoOpenDataFile(test::DataPath("names/names.kst").string(), false));
   }
   void TearDown() override {
+    ActiveData().CloseActiveData();
     InstallVaduZazeWizard(nullptr);
     SetSessionTestMode(true);
     for (QWidget* w : QApplication::topLevelWidgets())

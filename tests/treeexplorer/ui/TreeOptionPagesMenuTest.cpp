@@ -5,12 +5,15 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -30,7 +33,9 @@
 #include "support/MenuClicks.h"
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
+#include "treedraw/NodeAttrib.h"
 #include "treedraw/TreeBox.h"
+#include "treedraw/ui/TreeDialogs.h"
 #include "treedraw/ui/TreePictureFiles.h"
 #include "treeexplorer/TreeCaptionRules.h"
 #include "treeexplorer/ui/GroupNamesEditor.h"
@@ -233,6 +238,105 @@ TEST_F(TreeOptionPagesMenu, DrawOptionsItemsShowTheirPictures) {
   EXPECT_EQ(pictures["SubtreeOptionItem"], (std::vector<int>{175, 175}));
   EXPECT_EQ(pictures["ClearSubtreeOptionItem"], std::vector<int>{24});
   EXPECT_EQ(pictures["ClearAllSubtreeOptionItem"], std::vector<int>{-1});
+}
+
+// Where no options page can be shown, a subtree's item opens the window's subtree dialog: it shows the
+// subtree's attribute, and OK writes what the user changed (and keeps the rest) back into the tree.
+TEST_F(TreeOptionPagesMenu, WithoutTheOptionsWindowTheSubtreeDialogEditsTheAttribute) {
+  const TOptionsPageOpener pages = RegisterOptionsPageOpener({});
+  struct TRestore {
+    TOptionsPageOpener Pages;
+    ~TRestore() { RegisterOptionsPageOpener(Pages); }
+  } restore{pages};
+  TTreeViewForm& w = Open();
+  TTreeBox& b = w.OriTreeBox();
+  const int ab = Cluster(b, {"A", "B"});
+  QImage red(6, 4, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  QByteArray png;
+  QBuffer buf(&png);
+  buf.open(QIODevice::WriteOnly);
+  red.save(&buf, "PNG");
+  TNodeAttrib given;
+  given.Name = "Clade AB";
+  given.ShowCaption = true;
+  given.Marker = TNodeMarker{msOpenSquare, 0x0000FF};
+  given.LinePen.Width = 3;
+  given.LinePen.Style = psDot;
+  given.SetLineColor(0x00AA00);
+  given.ShowBracket = true;
+  given.BracketStyle = brsLine;
+  given.BracketPen = TTreePen{0x123456, 4, psSolid};
+  given.ShowTaxonName = false;
+  given.Font = TTreeFont{"DejaVu Sans", 11, 0x0000FF, fsBold};
+  given.CaptionFont = TTreeFont{"DejaVu Serif", 14, 0xFF0000, fsItalic};
+  given.Brush.Style = bsCross;
+  given.ImagePosition = gaTop;
+  given.ShowImage = true;
+  given.LoadBitmap(TAttribImage{std::vector<uint8_t>(png.begin(), png.end()), 6, 4});
+  given.OverwriteDownstream = true;
+  b.SetSubtreeAttrib(given, ab);
+  b.BuildTree();
+  bool shown = false;
+  test::WhenModal<TSubtreeDlg>([&](TSubtreeDlg* d) {
+    shown = true;
+    EXPECT_EQ(d->NameEditBx->text(), QStringLiteral("Clade AB"));
+    EXPECT_TRUE(d->ShowCaptionCBx->isChecked());
+    EXPECT_EQ(d->MarkerShapeCmbBx->currentIndex(), static_cast<int>(msOpenSquare));
+    EXPECT_EQ(d->MarkerColorCmbBx->Color(), QColor(Qt::red));
+    EXPECT_EQ(d->BranchWidthCmbBx->currentText(), QStringLiteral("  3 pt"));
+    EXPECT_EQ(d->BranchStyleCmbBx->currentText(), QStringLiteral("Dot"));
+    EXPECT_EQ(d->ColorCmbBx->Color(), QColor(0x00, 0xAA, 0x00));
+    EXPECT_TRUE(d->ShowBracketCBx->isChecked());
+    EXPECT_EQ(d->BracketStyleCmbBx->currentText(), QStringLiteral("Line"));
+    EXPECT_EQ(d->BracketWidthSEdit->value(), 4);
+    EXPECT_EQ(d->BracketColorCmbBx->Color(), QColor(0x56, 0x34, 0x12));
+    EXPECT_FALSE(d->ShowTaxonNameCkBx->isChecked());
+    EXPECT_EQ(d->NamesFont.family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(d->NamesFont.pointSize(), 11);
+    EXPECT_TRUE(d->NamesFont.bold());
+    EXPECT_TRUE(d->CaptionFont.italic());
+    EXPECT_EQ(d->FillStyleCmbBx->currentIndex(), 4) << "the cross fill";
+    EXPECT_EQ(d->ImagePositionCBx->currentText(), QStringLiteral("Above Text"));
+    EXPECT_TRUE(d->ShowImageCkBx->isChecked());
+    EXPECT_EQ(d->Picture.size(), QSize(6, 4));
+    EXPECT_TRUE(d->ImageExportBtn->isEnabled());
+    EXPECT_TRUE(d->ClearCkBx->isChecked());
+    // The user renames the subtree, hides its bracket, widens the bracket line and picks the next fill.
+    d->PageControl->setCurrentIndex(0);
+    d->NameEditBx->selectAll();
+    QTest::keyClicks(d->NameEditBx, "Renamed");
+    d->PageControl->setCurrentIndex(1);
+    QTest::mouseClick(d->ShowBracketCBx, Qt::LeftButton, {}, QPoint(4, d->ShowBracketCBx->height() / 2));
+    d->BracketWidthSEdit->setFocus();
+    QTest::keyClick(d->BracketWidthSEdit, Qt::Key_Up);
+    d->FillStyleCmbBx->setFocus();
+    QTest::keyClick(d->FillStyleCmbBx, Qt::Key_Down);
+    QTest::mouseClick(d->OkBtn, Qt::LeftButton);
+  });
+  test::ClickThrough(w.menuBar(), QStringLiteral("Subtree"),
+                     {QStringLiteral("Draw Options"), QStringLiteral("Clade AB")});
+  ASSERT_TRUE(shown);
+  TNodeAttrib a;
+  ASSERT_TRUE(b.GetSubtreeAttrib(a, ab));
+  EXPECT_EQ(a.Name, "Renamed");
+  EXPECT_FALSE(a.ShowBracket);
+  EXPECT_EQ(a.BracketPen.Width, 5);
+  EXPECT_EQ(a.Brush.Style, bsDiagCross);
+  // What the user left alone comes back as it was.
+  EXPECT_TRUE(a.ShowCaption);
+  EXPECT_EQ(a.Marker, given.Marker);
+  EXPECT_EQ(a.LinePen, given.LinePen);
+  EXPECT_EQ(a.LineColor(), given.LineColor());
+  EXPECT_EQ(a.BracketStyle, brsLine);
+  EXPECT_EQ(a.BracketPen.Color, given.BracketPen.Color);
+  EXPECT_FALSE(a.ShowTaxonName);
+  EXPECT_EQ(a.Font, given.Font);
+  EXPECT_EQ(a.CaptionFont, given.CaptionFont);
+  EXPECT_EQ(a.ImagePosition, gaTop);
+  EXPECT_TRUE(a.ShowImage);
+  EXPECT_EQ(a.Bitmap.Bytes, given.Bitmap.Bytes);
+  EXPECT_TRUE(a.OverwriteDownstream);
 }
 
 TEST_F(TreeOptionPagesMenu, GroupPageSavesItsDefaults) {

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -19,6 +20,7 @@
 #include <set>
 
 #include "analysis/TreePack.h"
+#include "analysis/ui/DeveloperConsole.h"
 #include "core/AppFlags.h"
 #include "core/ExcelWrite.h"
 #include "core/PascalRtl.h"
@@ -354,6 +356,40 @@ TEST_F(TreeViewFormAncestorsTest, NavigatorEdgesThroughTheWindow) {
   EXPECT_EQ(anc.FindPreviousAncStateChange(), -1);
   fr->AncSiteNumSpinEdit->setValue(2);
   EXPECT_EQ(anc.FindPreviousAncStateChange(), mine[0] != up[0] ? 1 : -1);
+}
+
+// In developer mode the site box writes a trace line for a click, a key and leaving it; entering writes none,
+// and outside developer mode nothing is written.
+TEST_F(TreeViewFormAncestorsTest, SiteBoxTracesToTheDeveloperConsole) {
+  TTreeViewForm* w = OpenParsimony();
+  ASSERT_NE(w, nullptr);
+  TAncestorsFrame* fr = w->SideToolbar().AncestorsFrame;
+  ASSERT_NE(fr, nullptr);
+  if (!fr->IsExpanded()) fr->ToggleCollapsed();
+  w->activateWindow();
+  QApplication::setActiveWindow(w);
+  QSpinBox* box = fr->AncSiteNumSpinEdit;
+  auto lines = [] {
+    return DeveloperConsole() ? DeveloperConsole()->Memo1()->toPlainText().toStdString() : std::string();
+  };
+  auto drive = [&] {
+    QTest::mouseClick(box->findChild<QLineEdit*>(), Qt::LeftButton);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Up);
+    fr->PrevChangeBtn->setFocus();
+    QCoreApplication::processEvents();
+  };
+  const bool wasDeveloper = IsDeveloper();
+  SetIsDeveloper(false);
+  const std::string before = lines();
+  drive();
+  EXPECT_EQ(lines(), before) << "no console outside developer mode";
+  SetIsDeveloper(true);
+  if (DeveloperConsole()) DeveloperConsole()->Memo1()->clear();
+  drive();
+  SetIsDeveloper(wasDeveloper);
+  EXPECT_EQ(lines(), "spin edit click\nspin edit key down\nspin edit exit");
+  if (DeveloperConsole()) DeveloperConsole()->hide();
 }
 
 // The current-site table and the changes list read back as workbooks (cells and fills) and as text.

@@ -896,6 +896,44 @@ TEST_F(ExplorerCommands, RootingWindowHandsTheRootedTreeBack) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// A search on the shown tree of an analysis window tells the window's analysis what it found: the gene
+// tree was rooted, no species tree was used, one duplication and no speciation.
+TEST_F(ExplorerCommands, GeneDuplicationsFoundOnAnAnalysisTreeReachItsAnalysis) {
+  test::TAnsweringQtUI ui;
+  auto list = std::make_unique<TTreeList>();
+  ASSERT_TRUE(list->ImportFromNewick("((h1:1,h2:1):1,m1:1);", nullptr));
+  auto info = std::make_unique<TAnalysisInfo>();
+  info->InitialUsrOperation = dtdoNJTree;
+  info->MyOtuNames = list->OTUNames;
+  info->NoOfSeqs = list->OTUNames.Count();
+  info->SetMyOriTreeList(std::move(list));
+  auto* w = new TTreeViewForm(nullptr, false, true);
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  w->SetAnalysisInfo(std::move(info));
+  TTreeBox& b = w->OriTreeBox();
+  b.isRooted = true;
+  ASSERT_TRUE(b.SetSpeciesNames(TStringList{"h1=Homo", "h2=Homo", "m1=Mus"}));
+  const TAnalysisInfo* a = w->Session().Analysis.get();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->GeneDupsInfo, nullptr);
+  Click(w, "Search", "Find Gene Duplications");
+  QPointer<TGDWizardForm> wizard = w->GeneDupWizardForm;
+  ASSERT_NE(wizard, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
+  QTest::mouseClick(wizard->SkipSpTreeBtn, Qt::LeftButton);
+  ASSERT_EQ(wizard->Step(), 5);
+  QTest::mouseClick(wizard->LaunchAnalysisBtn, Qt::LeftButton);
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return b.GetNumGeneDups() > 0; }, 10000)) << Messages().size();
+  ASSERT_NE(a->GeneDupsInfo, nullptr);
+  EXPECT_TRUE(a->GeneDupsInfo->GeneTreeRooted);
+  EXPECT_FALSE(a->GeneDupsInfo->UsedSpeciesTree);
+  EXPECT_FALSE(a->GeneDupsInfo->SpeciesTreeRooted);
+  EXPECT_EQ(a->GeneDupsInfo->NumGeneDups, 1);
+  EXPECT_EQ(a->GeneDupsInfo->NumSpeciations, 0);
+  delete wizard.data();
+}
+
 // The search on the shown tree: the wizard opens on it with the species it has, and the flagged tree comes
 // back into the window.
 TEST_F(ExplorerCommands, GeneDuplicationsOfTheShownTreeComeBackIntoTheWindow) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -442,6 +444,49 @@ TEST_F(ExplorerViewCommands, ToolsArmWithoutAFocusAndTheSameCommandDisarms) {
   const int pair = b.FindMrcaOfNames("t5", "t6");
   QTest::mouseClick(View(w)->viewport(), Qt::LeftButton, {}, NodePoint(w, pair));
   EXPECT_TRUE(b.Node(pair)->compressed);
+}
+
+// n tips joined at random (fixed seed) with lengths 0.05 .. 0.5, as Newick.
+std::string RandomJoinsNewick(int n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> len(0.05, 0.5);
+  std::vector<std::string> open;
+  for (int i = 1; i <= n; ++i) open.push_back("t" + std::to_string(i));
+  auto withLength = [&](const std::string& s) { return s + ":" + std::to_string(len(rng)); };
+  while (open.size() > 2) {
+    std::shuffle(open.begin(), open.end(), rng);
+    const std::string a = open.back();
+    open.pop_back();
+    open.back() = "(" + withLength(a) + "," + withLength(open.back()) + ")";
+  }
+  return "(" + withLength(open[0]) + "," + withLength(open[1]) + ");";
+}
+
+// In the radiation and circle pictures a click on an inner branch focuses that branch, found among the few
+// branches near the click: far fewer tried than the walk over every node tries for the same point.
+TEST_F(ExplorerViewCommands, ClicksOnRadiationAndCircleBranchesFocusThemFromTheIndex) {
+  TTreeViewForm& w = OpenText(RandomJoinsNewick(150, 3));
+  TTreeBox& b = w.OriTreeBox();
+  for (const char* item : {"Radiation", "Circle"}) {
+    SCOPED_TRACE(item);
+    test::ClickThrough(w.menuBar(), "View", {"Tree/Branch Style", item});
+    QWidget* vp = View(w)->viewport();
+    int clicked = 0;
+    for (int y = 2; y < vp->height() && clicked < 3; y += 7)
+      for (int x = 2; x < vp->width() && clicked < 3; x += 3) {
+        const int n = b.GetBranchAtPointByScan(x, y);
+        if (n <= b.NoOfOTUs() || b.GetNodeAtPointByScan(x, y) != 0) continue;
+        const int walked = b.BranchTestsOfLastHit();
+        QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(x, y));
+        EXPECT_TRUE(b.BranchFocused) << x << "," << y;
+        EXPECT_EQ(b.FocusIndex, n) << x << "," << y;
+        EXPECT_LT(4 * b.BranchTestsOfLastHit(), walked) << x << "," << y;
+        ++clicked;
+        y += 60;
+        break;
+      }
+    EXPECT_EQ(clicked, 3);
+  }
 }
 
 TEST_F(ExplorerViewCommands, BalancedOrderSwitchedOffKeepsTheOrder) {

@@ -31,11 +31,14 @@
 #include "divtime/RizIvozBLenThreads.h"
 #include "divtime/RizivozComputer.h"
 #include "divtime/RizivozTreeNode.h"
+#include "formats/DataFileOpening.h"
 #include "ml/analyzer/MLTreeAnalyzer.h"
 #include "results/TreeExplorerOpeners.h"
 #include "results/TreeResultInfos.h"
 #include "results/ui/CaptionWindow.h"
 #include "results/ui/DisplayMatrixDlg.h"
+#include "shell/ActiveData.h"
+#include "shell/OpenDataFile.h"
 #include "shell/SessionTest.h"
 #include "shell/WindowFactories.h"
 #include "support/MenuClicks.h"
@@ -148,8 +151,19 @@ class VaduzazeExplorer : public ::testing::Test {
       Log->Outgroup = r.Outgroup;
       return std::make_unique<TScriptedWizard>(Log);
     });
+    // The analyses come from the active data, as in the program: without them no dating is offered. The
+    // file is named as the analyses' data file, whose name the exports take.
+    InstallDataFileOpener();
+    ASSERT_TRUE(OpenActiveData());
+  }
+  static bool OpenActiveData() {
+    const fs::path file = test::MakeTempDir("vaduzaze_data") / "fixture.kst";
+    std::error_code ec;
+    fs::copy_file(test::DataPath("names/names.kst"), file, fs::copy_options::overwrite_existing, ec);
+    return !ec && DoOpenDataFile(file.string(), false);
   }
   void TearDown() override {
+    ActiveData().CloseActiveData();
     InstallVaduZazeWizard(nullptr);
     SetIsDeveloper(false);
     SetSessionTestMode(true);
@@ -241,6 +255,21 @@ std::map<std::string, std::string> NodeRows(TTreeViewForm& w) {
     for (const std::string& r : *rows)
       if (const size_t eq = r.find('='); eq != std::string::npos) out[r.substr(0, eq)] = r.substr(eq + 1);
   return out;
+}
+
+// A result window offers dating only while the main window holds sequence data: opened without them, the
+// RizIvoz command is off and its click starts nothing.
+TEST_F(VaduzazeExplorer, WithoutActiveSequenceDataAResultIsNotDated) {
+  ActiveData().CloseActiveData();
+  TTreeViewForm* w = OpenNJ(0.01);
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(StartWizard(*w));
+  EXPECT_EQ(Started, 0);
+  ASSERT_TRUE(OpenActiveData());
+  TTreeViewForm* withData = OpenNJ(0.01);
+  ASSERT_NE(withData, nullptr);
+  EXPECT_TRUE(StartWizard(*withData));
+  EXPECT_EQ(Started, 1);
 }
 
 TEST_F(VaduzazeExplorer, RelativeTimesWithAFixedRateAreTheComputersAndTheWindowStaysLocked) {
